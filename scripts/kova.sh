@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Kova ERP developer entry point.
+#   scripts/kova.sh setup   install whatever Debian packages are missing
+#   scripts/kova.sh build   setup, then configure and build
+#   scripts/kova.sh run     build, then start the program on the embedded database
+#   scripts/kova.sh test    build, start a loopback Firebird server, run every test
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${KOVA_BUILD_DIR:-$here/build}"
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
+  libssl-dev libxml2-dev libxmlsec1-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev
+  libgtest-dev
+)
+
+setup() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Instalando: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # The server package must not start the machine's own service: the tests run a private one.
+    [ -e /usr/sbin/policy-rc.d ] || { printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d; chmod +x /usr/sbin/policy-rc.d; trap 'rm -f /usr/sbin/policy-rc.d' EXIT; }
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+build() {
+  setup
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$build" -- -j"$(nproc)"
+}
+
+case "${1:-}" in
+  setup) setup ;;
+  build) build ;;
+  run)
+    build
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+      echo "Sem tela gráfica (DISPLAY vazio): o programa abre em modo offscreen." >&2
+      export QT_QPA_PLATFORM=offscreen
+    fi
+    exec "$build/app/kova"
+    ;;
+  test)
+    build
+    server_dir="$build/fbserver"
+    eval "$(bash "$here/scripts/fbserver.sh" "$server_dir" | sed 's/^/export /')"
+    trap 'bash "$here/scripts/fbserver.sh" "$server_dir" stop' EXIT
+    export KOVA_TEST_DIR="$build/testdata"
+    rm -rf "$KOVA_TEST_DIR"
+    mkdir -p "$KOVA_TEST_DIR"
+    ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+    ;;
+  *)
+    echo "uso: scripts/kova.sh setup|build|run|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "kxfield.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class EKxError;
+class TKxClientDataSet;
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+enum TUpdateKind { ukModify, ukInsert, ukDelete };
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+enum TFilterOption { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+
+// What a data set tells the controls and views bound to it.
+enum TKxDataEvent {
+    deFieldChange,     // a field's value changed (field given)
+    deRecordChange,    // the current record's values changed as a whole
+    deDataSetChange,   // rows added, removed, re-sorted, filtered; reload everything
+    deDataSetScroll,   // the current row moved
+    deLayoutChange,    // fields changed (open, close)
+    deUpdateState,     // state changed (browse, edit, insert, inactive)
+    deUpdateRecord,    // controls must write their pending text into the fields (before post)
+    deCheckBrowseMode
+};
+
+class TKxDataSetObserver {
+public:
+    virtual ~TKxDataSetObserver() = default;
+    virtual void DataSetEvent(TKxClientDataSet* dataSet, TKxDataEvent event, TKxField* field) = 0;
+};
+
+// A stable handle on one row, valid while the row exists.
+using TKxBookmark = qint64;
+
+// Read-only view of one changed row, handed to an update resolver.
+class TKxChangedRow {
+public:
+    virtual ~TKxChangedRow() = default;
+    virtual TUpdateKind Kind() const = 0;
+    virtual int FieldCount() const = 0;
+    virtual const TKxField* Field(int index) const = 0;
+    virtual QVariant OldValue(int index) const = 0;  // null for an inserted row
+    virtual QVariant NewValue(int index) const = 0;  // current value (the old one for a delete)
+    virtual bool Changed(int index) const = 0;       // new differs from old (always true for inserts of non-null values)
+};
+
+// Writes one changed row to its store; throws (usually EKxDatabaseError) on failure.
+class TKxUpdateResolver {
+public:
+    virtual ~TKxUpdateResolver() = default;
+    virtual void ApplyRow(TKxClientDataSet* dataSet, const TKxChangedRow& row) = 0;
+};
+
+// The in-memory data set: rows fetched whole, each with its original and current
+// values and a state; fields, filters, index fields, ranges, Locate, bookmarks,
+// the change log and events in the usual order. Subclasses fill it on open
+// (InternalOpen) and write it back through an update resolver. No Qt widgets here.
+class TKxClientDataSet {
+public:
+    TKxClientDataSet();
+    virtual ~TKxClientDataSet();
+    TKxClientDataSet(const TKxClientDataSet&) = delete;
+    TKxClientDataSet& operator=(const TKxClientDataSet&) = delete;
+
+    QString Name;  // component name, used in messages and traces
+    virtual QString ClassName() const { return QStringLiteral("TKxClientDataSet"); }
+
+    // --- fields
+    QVector<TKxFieldDef>& FieldDefs() { return m_fieldDefs; }
+    int FieldCount() const;
+    TKxField* Fields(int index) const;
+    TKxField* FindField(const QString& name) const;   // without regard to case; nullptr when missing
+    TKxField* FieldByName(const QString& name) const; // throws EKxError "Campo 'X' não encontrado."
+    QStringList FieldNames() const;
+
+    // --- open and close
+    void Open();
+    void Close();
+    bool Active() const { return m_state != dsInactive; }
+    void SetActive(bool value);
+    // An empty in-memory table made from FieldDefs.
+    void CreateDataSet();
+    TDataSetState State() const { return m_state; }
+
+    // --- navigation (over the visible rows: filter, range and index applied)
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Bof() const;
+    bool Eof() const;
+    bool IsEmpty() const;
+    int RecordCount() const;
+    int RecNo() const;           // 1-based; 0 when empty
+    void SetRecNo(int value);
+
+    // --- editing
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode();      // posts a pending edit
+    // Deletes every visible row through Delete (the change log records them).
+    void DeleteAll();
+    // Drops all rows and the change log (no deletes recorded).
+    void EmptyDataSet();
+
+    // --- change log
+    int ChangeCount() const;
+    TUpdateStatus UpdateStatus() const;
+    void MergeChangeLog();
+    void CancelUpdates();
+    void RevertRecord();
+    // Hands each changed row of the given kinds, in the order of the changes, to
+    // the resolver. A failing row goes to OnReconcileError and counts as an error;
+    // after more than maxErrors errors (maxErrors < 0: no limit) it stops.
+    // The change log is not merged here: the caller merges after its commit.
+    int ApplyUpdates(TKxUpdateResolver& resolver, int maxErrors,
+                     const QVector<TUpdateKind>& kinds = {ukDelete, ukInsert, ukModify});
+
+    // --- filters, index, ranges
+    QString Filter;              // "NOME = 'ANA*' AND VALOR > 10", see below
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool value);
+    void SetFilter(const QString& filter);
+    int FilterOptions = 0;
+    void SetIndexFieldNames(const QString& names);  // "NOME;CODIGO"
+    QString IndexFieldNames() const { return m_indexFieldNames; }
+    void SetRange(const QVariantList& startValues, const QVariantList& endValues);
+    void CancelRange();
+    // Re-applies filter, range and order to the rows (after a change to OnFilterRecord's inputs).
+    void Refresh();
+
+    bool Locate(const QString& keyFields, const QVariant& keyValues, int options = 0);
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+
+    // --- bookmarks
+    TKxBookmark GetBookmark() const;  // 0 when empty
+    void GotoBookmark(TKxBookmark bookmark);
+    bool BookmarkValid(TKxBookmark bookmark) const;
+
+    // --- controls
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+    void AddObserver(TKxDataSetObserver* observer);
+    void RemoveObserver(TKxDataSetObserver* observer);
+
+    // Value of a field at a visible row, without moving (views read rows this way).
+    QVariant ValueAt(int row, int field) const;
+    // Current row's value array position, for the field setters.
+    QVariant CurrentValue(int field) const;
+    QVariant CurrentOldValue(int field) const;
+    void SetCurrentValue(TKxField* field, const QVariant& value);
+
+    // --- events, in the usual order
+    using TDataSetNotify = std::function<void(TKxClientDataSet*)>;
+    TDataSetNotify BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotify BeforeInsert, AfterInsert, OnNewRecord;
+    TDataSetNotify BeforeEdit, AfterEdit, BeforePost, AfterPost;
+    TDataSetNotify BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
+    TDataSetNotify BeforeScroll, AfterScroll;
+    TDataSetNotify BeforeApplyUpdates, AfterApplyUpdates;
+    std::function<bool(TKxClientDataSet*)> OnFilterRecord;  // true to show the row
+    std::function<void(TKxClientDataSet*, const EKxError&, const TKxChangedRow&)> OnReconcileError;
+
+protected:
+    // Fills the data set on Open: define FieldDefs then call LoadRow for each row.
+    // The default opens an empty table from FieldDefs.
+    virtual void InternalOpen();
+    virtual void InternalClose() {}
+    // Adds one fetched row (unchanged state), values in FieldDefs order.
+    void LoadRow(QVector<QVariant>&& values);
+    void ReserveRows(int count);
+
+    // Event steps; overrides call the base where the platform event belongs.
+    virtual void DoBeforeOpen();
+    virtual void DoAfterOpen();
+    virtual void DoBeforeClose();
+    virtual void DoAfterClose();
+    virtual void DoBeforeInsert();
+    virtual void DoOnNewRecord();
+    virtual void DoAfterInsert();
+    virtual void DoBeforeEdit();
+    virtual void DoAfterEdit();
+    virtual void DoBeforePost();
+    virtual void DoAfterPost();
+    virtual void DoBeforeCancel();
+    virtual void DoAfterCancel();
+    virtual void DoBeforeDelete();
+    virtual void DoAfterDelete();
+    virtual void DoBeforeScroll();
+    virtual void DoAfterScroll();
+
+    void Notify(TKxDataEvent event, TKxField* field = nullptr);
+
+private:
+    struct Row;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    QVector<TKxFieldDef> m_fieldDefs;
+    TDataSetState m_state = dsInactive;
+    bool m_filtered = false;
+    QString m_indexFieldNames;
+    int m_disableCount = 0;
+};
