@@ -27,7 +27,6 @@ function(kova_add_tests area)
   endforeach()
   target_link_libraries(test_${area} PRIVATE kova_testsupport GTest::gtest ${A_LIBS})
   include(GoogleTest)
-  gtest_discover_tests(test_${area}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOVA_TEST_DIR=${CMAKE_BINARY_DIR}/testdata")
+  # The test program sets QT_QPA_PLATFORM itself; scripts/kova.sh exports KOVA_TEST_DIR.
+  gtest_discover_tests(test_${area} DISCOVERY_TIMEOUT 60)
 endfunction()

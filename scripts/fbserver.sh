@@ -48,6 +48,10 @@ fi
 running=0
 if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then running=1; fi
 if [ $running = 0 ]; then
+  # Another program may hold the port: take the next free one.
+  while (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; do port=$((port + 1)); done
+  sed -i "s/^RemoteServicePort = .*/RemoteServicePort = $port/" "$root/firebird.conf"
+  echo "$port" > "$root/port"
   FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" setsid /usr/sbin/firebird > "$root/server.log" 2>&1 < /dev/null &
   echo $! > "$pidfile"
   for _ in $(seq 1 50); do
@@ -55,6 +59,7 @@ if [ $running = 0 ]; then
     sleep 0.1
   done
 fi
+[ -f "$root/port" ] && port=$(cat "$root/port")
 echo "KOVA_TEST_SERVER=127.0.0.1/$port"
 echo "KOVA_TEST_SERVER_USER=SYSDBA"
 echo "KOVA_TEST_SERVER_PASSWORD=$password"

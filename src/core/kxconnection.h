@@ -84,15 +84,23 @@ public:
     TFbConnectParams ConnectParams() const;
 
 private:
+    struct CommitAction {
+        QPointer<QObject> context;
+        bool hasContext = false; // an action given without context always runs
+        std::function<void()> action;
+    };
+
     void RefuseForeignServer() const;
     void PrepareDriver();
+    static void RunCommitActions(QVector<CommitAction> actions);
 
     TKxServerType m_serverType = KxConFireBiard;
     QString m_server, m_dataBase, m_userName, m_password;
     QString m_sqlDateFormat, m_sqlShortDateFormat;
     std::unique_ptr<TFbDatabase> m_database;
     std::unique_ptr<TFbTransaction> m_transaction;
-    struct CommitAction { QPointer<QObject> context; std::function<void()> action; };
+    // The transaction of a RunInTransaction without an explicit one, while its work runs.
+    TFbTransaction* m_shortTransaction = nullptr;
     QVector<CommitAction> m_commitActions;
 };
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 class TKxDataSet;
 
@@ -39,6 +40,10 @@ public:
 
     // A data set on the default connection with the SQL and RefreshCache on, unopened.
     static TKxDataSet* CreateQuery(const QString& sql, QObject* owner = nullptr);
+
+    // Design-time settings the data set keeps and does not use itself.
+    QStringList FieldsCheck;
+    std::function<void(TKxField*)> OnFieldsError;
 
     TKxConnection* Connection() const { return m_connection; }
     void SetConnection(TKxConnection* value);
@@ -86,6 +91,9 @@ public:
     static std::function<QString(const QString& table, const QString& column)> DisplayMaskOf;
     static std::function<double(double value, const QString& mask)> RoundByMaskHook;
 
+    // Where the data set's warnings go (refused MasterTable); the message sink replaces it.
+    static std::function<void(const QString& message)> ShowMessageHook;
+
     // Dialect code of the whole program: 10 until start-up sets it (20 Firebird, 10 SQL Server, 30 Oracle).
     static int Dialect;
 
@@ -100,6 +108,10 @@ protected:
 
 private:
     TKxConnection* EffectiveConnection() const;
+    void ApplyCommandText();
+    void CollectTree(QVector<TKxDataSet*>& preOrder, QVector<TKxDataSet*>& postOrder);
+    void ApplyOwn(TFbTransaction& transaction, const QVector<TUpdateKind>& kinds);
+    void SetParamFromMaster();
 
     QPointer<TKxConnection> m_connection;
     QString m_commandText;     // rewritten, as stored

@@ -4,12 +4,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The database follows the program: the scripts under db/ (compiled into the
 // program as resources) are applied in name order, each once, and recorded in
 // the database. A missing embedded database is created from them.
 class TKxSchema {
 public:
+    struct TScript {
+        QString Name;
+        QString Text;
+    };
+
     // Names of every script the program carries, in the order they apply.
     static QStringList ScriptNames();
     // Creates the database file and applies every script.
@@ -18,4 +24,14 @@ public:
     static int ApplyPending(TFbDatabase& database);
     // Attaches; when the embedded file is missing creates it first; then applies what is pending.
     static void EnsureDatabase(const TFbConnectParams& params);
+
+    // The scripts the program carries, in the order they apply.
+    static QVector<TScript> Scripts();
+    // Applies those of `scripts` not yet recorded, in the order given; returns how many ran.
+    static int ApplyScripts(TFbDatabase& database, const QVector<TScript>& scripts);
+    // Names recorded as applied in the attached database.
+    static QStringList AppliedScripts(TFbDatabase& database);
+    // Cuts a script into statements as isql does: ";" ends a statement, "SET TERM"
+    // changes the terminator (for PSQL bodies), "--" and "/* */" comments are dropped.
+    static QStringList SplitStatements(const QString& script);
 };

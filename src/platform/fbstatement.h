@@ -36,7 +36,9 @@ struct TFbColumn {
 // QTime, TKxTimeStamp, QByteArray (binary BLOB), and a null QVariant for NULL.
 // Parameters take the same types, and convert sensibly from the others
 // (a double for a NUMERIC is rounded by decimal rounding, a QDateTime for a
-// TIMESTAMP, a QString for a number is parsed); an impossible conversion throws.
+// TIMESTAMP, a QString for a number is parsed; a blank text for a number or a
+// date and an invalid date are NULL); an impossible conversion or a value out
+// of the column's range throws EKxError.
 class TFbStatement {
 public:
     TFbStatement(TFbDatabase& database, TFbTransaction& transaction);
@@ -44,6 +46,7 @@ public:
     TFbStatement(const TFbStatement&) = delete;
     TFbStatement& operator=(const TFbStatement&) = delete;
 
+    // Works before the transaction starts too (the metadata is read in a short one).
     void Prepare(const QString& sql);
     bool IsPrepared() const;
     const QString& Sql() const;

@@ -89,6 +89,8 @@ public:
     // An empty in-memory table made from FieldDefs.
     void CreateDataSet();
     TDataSetState State() const { return m_state; }
+    // A field was set since Edit or Insert; CheckBrowseMode posts such a record and cancels the others.
+    bool Modified() const;
 
     // --- navigation (over the visible rows: filter, range and index applied)
     void First();
@@ -208,6 +210,28 @@ protected:
 private:
     struct Row;
     struct Impl;
+    class ChangedRow;
+
+    void CheckActive() const;
+    void EnsureFields();
+    int CurrentRow() const;                // storage index of the current row, -1 when none
+    int FindInView(int row) const;
+    int FindRowById(TKxBookmark id) const;
+    bool RowPasses(int row);               // filter and range
+    bool RowLess(int a, int b) const;      // index order
+    bool InRange(int row) const;
+    void PrepareFilter();
+    void RebuildView(bool keepCurrent);
+    void PlaceRow(int row);                // after a post: index position, or out of the view
+    void DiscardRow(int row);              // an inserted row vanishes entirely
+    void ClearRows();
+    void SetState(TDataSetState state);
+    void SetFlagsAfterMove();
+    void BeginInsert(bool append);
+    void DropEdit();
+    QVector<int> ResolveFields(const QString& names) const;
+    int FindMatch(const QVector<int>& keys, const QVariant& keyValues, int options) const;
+
     std::unique_ptr<Impl> d;
     QVector<TKxFieldDef> m_fieldDefs;
     TDataSetState m_state = dsInactive;

@@ -97,7 +97,17 @@ public:
     QVariant Coerce(const QVariant& value) const;
 
 private:
+    friend class TKxClientDataSet;
+    // The conversion of Coerce; ranges and filters skip the size check.
+    QVariant Convert(const QVariant& value, bool checkSize) const;
+    QString Label() const;
+    [[noreturn]] void Refuse(const QString& what, const QVariant& value) const;
+    void CheckEditing() const;
+
     TKxClientDataSet* m_dataSet;
     TKxFieldDef m_def;
     int m_index;
+    // While OnValidate runs, Value() shows the value being set.
+    bool m_validating = false;
+    QVariant m_pending;
 };

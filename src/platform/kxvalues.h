@@ -68,6 +68,6 @@ private:
 Q_DECLARE_METATYPE(TKxTimeStamp)
 
 // Registers the QVariant conversions of the two types above (to double/QString,
-// to QDateTime/QDate/QString). Called once at start-up and by the tests' main;
-// safe to call more than once.
+// to QDateTime/QDate/QString; a timestamp's text is "yyyy-MM-ddThh:mm:ss.ffff").
+// Called once at start-up and by the tests' main; safe to call more than once.
 void KxRegisterValueTypes();

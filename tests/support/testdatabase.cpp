@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QUuid>
 
@@ -14,18 +13,14 @@
 
 namespace {
 
-// The template follows the scripts: its name carries a digest of db/.
+// The template follows the scripts compiled into this test program: its name
+// carries their digest.
 QString ScriptsDigest()
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    QDir dir(QStringLiteral(KOVA_DB_DIR));
-    const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    for (const QString& name : names) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) {
-            hash.addData(name.toUtf8());
-            hash.addData(file.readAll());
-        }
+    for (const TKxSchema::TScript& script : TKxSchema::Scripts()) {
+        hash.addData(script.Name.toUtf8());
+        hash.addData(script.Text.toUtf8());
     }
     return QString::fromLatin1(hash.result().toHex().left(12));
 }

@@ -1,0 +1,492 @@
+#include "kxconnection.h"
+
+#include "fbstatement.h"
+#include "kxexception.h"
+#include "kxvalues.h"
+
+#include <utility>
+
+namespace {
+
+TKxConnection* g_kxDefaultConnection = nullptr;
+// Database number and key base of the default connection; -1 until read.
+qint64 g_kxDbId = -1;
+qint64 g_kxBaseGenerator = -1;
+
+// Server values answered on Firebird, each from one query on rdb$database.
+QString ConParameterSql(const QString& name)
+{
+    static const struct { const char* name; const char* sql; } queries[] = {
+        {"CURRENT_DATETIME", "select (current_date+current_time) as Retorno from rdb$database"},
+        {"CURRENT_DATE", "select current_date as Retorno from rdb$database"},
+        {"CURRENT_TIME", "select current_time as Retorno from rdb$database"},
+        {"CURRENT_USER", "select current_user as Retorno from rdb$database"},
+        {"CURRENT_CONNECTION", "select current_connection as Retorno from rdb$database"},
+        {"CURRENT_TRANSACTION", "select current_transaction as Retorno from rdb$database"},
+        {"CURRENT_TIMESTAMP", "select current_timestamp as Retorno from rdb$database"},
+    };
+    for (const auto& q : queries) {
+        if (name == QLatin1String(q.name))
+            return QString::fromLatin1(q.sql);
+    }
+    return QString();
+}
+
+QVariant ConFirstValue(TFbDatabase& database, TFbTransaction& transaction, const QString& sql,
+                    const QVariantList& params = {})
+{
+    TFbStatement statement(database, transaction);
+    statement.Prepare(sql);
+    for (int i = 0; i < params.size(); ++i)
+        statement.SetParam(i, params.at(i));
+    statement.Execute();
+    QVariant value;
+    if (statement.Fetch())
+        value = statement.Value(0);
+    statement.CloseCursor();
+    return value;
+}
+
+bool ConGeneratorExists(TFbDatabase& database, TFbTransaction& transaction, const QString& name)
+{
+    return !ConFirstValue(database, transaction,
+                       QStringLiteral("select 1 from rdb$generators where rdb$generator_name = ?"),
+                       {name.toUpper()})
+                .isNull();
+}
+
+} // namespace
+
+TKxConnection::TKxConnection(QObject* owner) : QObject(owner)
+{
+    if (!g_kxDefaultConnection)
+        g_kxDefaultConnection = this;
+    SetServerType(KxConFireBiard);
+}
+
+TKxConnection::~TKxConnection()
+{
+    // No events from a dying connection: their handlers may already be gone.
+    OnConnected = nullptr;
+    OnClose = nullptr;
+    m_commitActions.clear();
+    m_transaction.reset();
+    m_database.reset();
+    if (g_kxDefaultConnection == this)
+        g_kxDefaultConnection = nullptr;
+}
+
+TKxConnection* TKxConnection::GetDefault()
+{
+    if (!g_kxDefaultConnection)
+        new TKxConnection(nullptr); // becomes the default in its constructor
+    return g_kxDefaultConnection;
+}
+
+void TKxConnection::SetDefault(TKxConnection* connection)
+{
+    g_kxDefaultConnection = connection;
+}
+
+TKxConnection* GetDefaultConnection()
+{
+    return TKxConnection::GetDefault();
+}
+
+bool TKxConnection::Connected() const
+{
+    return m_serverType == KxConFireBiard && m_database && m_database->IsAttached();
+}
+
+void TKxConnection::SetConnected(bool value)
+{
+    if (value)
+        Open();
+    else
+        Close();
+}
+
+void TKxConnection::SetServerType(TKxServerType value)
+{
+    m_serverType = value;
+    PrepareDriver();
+    Close();
+}
+
+void TKxConnection::SetServer(const QString& value)
+{
+    m_server = value;
+    Close();
+}
+
+void TKxConnection::SetDataBase(const QString& value)
+{
+    m_dataBase = value;
+    Close();
+}
+
+void TKxConnection::SetUserName(const QString& value)
+{
+    m_userName = value;
+    Close();
+}
+
+void TKxConnection::SetPassword(const QString& value)
+{
+    m_password = value;
+    Close();
+}
+
+void TKxConnection::PrepareDriver()
+{
+    switch (m_serverType) {
+    case KxConFireBiard:
+        m_sqlDateFormat = m_sqlShortDateFormat = QStringLiteral("MM/DD/YYYY");
+        break;
+    case KxConSQLServer:
+        m_sqlDateFormat = m_sqlShortDateFormat = QStringLiteral("YYYY/MM/DD");
+        break;
+    case KxConOracle:
+        m_sqlDateFormat = QStringLiteral("DD/MM/YYYY");
+        m_sqlShortDateFormat = QStringLiteral("DD/MM/YY");
+        break;
+    }
+}
+
+void TKxConnection::RefuseForeignServer() const
+{
+    if (m_serverType == KxConSQLServer)
+        throw EKxError(QStringLiteral("-Conexão com SQL Server não disponível: o cliente desse servidor não existe nesta instalação."));
+    if (m_serverType == KxConOracle)
+        throw EKxError(QStringLiteral("-Conexão com Oracle não disponível: o cliente desse servidor não existe nesta instalação."));
+}
+
+TFbConnectParams TKxConnection::ConnectParams() const
+{
+    TFbConnectParams params;
+    params.Server = m_server.trimmed();
+    params.Database = m_dataBase.trimmed();
+    params.UserName = m_userName;
+    params.Password = m_password;
+    return params;
+}
+
+void TKxConnection::Open()
+{
+    RefuseForeignServer();
+    if (Connected())
+        return;
+    // The driver object outlives each attachment, so transactions and statements
+    // that still refer to it fail cleanly after a Close instead of dangling.
+    if (!m_database)
+        m_database = std::make_unique<TFbDatabase>();
+    m_database->Attach(ConnectParams());
+    if (OnConnected)
+        OnConnected(this);
+}
+
+void TKxConnection::Close()
+{
+    const bool wasAttached = m_database && m_database->IsAttached();
+    m_commitActions.clear();
+    // Closing ends the work in progress: what was not committed is lost.
+    for (TFbTransaction* transaction : {m_transaction.get(), m_shortTransaction}) {
+        if (!transaction || !transaction->IsActive())
+            continue;
+        try {
+            transaction->Rollback();
+        } catch (const EKxError&) {
+        }
+    }
+    m_transaction.reset();
+    if (wasAttached) {
+        try {
+            m_database->Detach();
+        } catch (const EKxError&) {
+            // The attachment is gone either way (server down, network lost); a new
+            // driver object makes sure the next use attaches again.
+            m_database = std::make_unique<TFbDatabase>();
+        }
+        if (OnClose)
+            OnClose(this);
+    }
+}
+
+void TKxConnection::GetTableNames(QStringList& list, bool systemTables)
+{
+    if (m_serverType == KxConOracle)
+        return;
+    RefuseForeignServer();
+    list.clear();
+    RunInTransaction(
+        [&](TFbTransaction& transaction) {
+            TFbStatement statement(Database(), transaction);
+            QString sql = QStringLiteral("select rdb$relation_name from rdb$relations where rdb$view_blr is null");
+            if (!systemTables)
+                sql += QStringLiteral(" and coalesce(rdb$system_flag, 0) = 0");
+            sql += QStringLiteral(" order by rdb$relation_name");
+            statement.Prepare(sql);
+            statement.Execute();
+            while (statement.Fetch())
+                list << statement.Value(0).toString().trimmed();
+        },
+        true);
+}
+
+TFbDatabase& TKxConnection::Database()
+{
+    Open();
+    return *m_database;
+}
+
+TFbTransaction* TKxConnection::ActiveTransaction()
+{
+    return m_transaction && m_transaction->IsActive() ? m_transaction.get() : nullptr;
+}
+
+void TKxConnection::StartTransaction()
+{
+    if (m_serverType == KxConOracle)
+        return; // the Oracle driver commits every statement
+    RefuseForeignServer();
+    if (ActiveTransaction())
+        throw EKxError(QStringLiteral("-Já existe uma transação ativa nesta conexão."));
+    Open();
+    auto transaction = std::make_unique<TFbTransaction>(*m_database);
+    transaction->Start();
+    m_commitActions.clear();
+    m_transaction = std::move(transaction);
+}
+
+void TKxConnection::Commit()
+{
+    if (m_serverType == KxConOracle)
+        return;
+    TFbTransaction* transaction = ActiveTransaction();
+    if (!transaction)
+        throw EKxError(QStringLiteral("Não há transação ativa nesta conexão para confirmar."));
+    // A failed commit leaves the transaction open for the caller's rollback.
+    transaction->Commit();
+    m_transaction.reset();
+    RunCommitActions(std::exchange(m_commitActions, {}));
+}
+
+void TKxConnection::Rollback()
+{
+    if (m_serverType == KxConOracle)
+        return;
+    m_commitActions.clear();
+    if (!m_transaction)
+        return;
+    std::unique_ptr<TFbTransaction> transaction = std::move(m_transaction);
+    if (transaction->IsActive())
+        transaction->Rollback();
+}
+
+bool TKxConnection::InTransaction() const
+{
+    if (m_serverType != KxConFireBiard)
+        return false;
+    return m_transaction && m_transaction->IsActive();
+}
+
+void TKxConnection::OnCommit(QObject* context, std::function<void()> action)
+{
+    if (!action)
+        return;
+    if (!ActiveTransaction() && !m_shortTransaction) {
+        // Nothing pending: what the action waits for is already committed.
+        action();
+        return;
+    }
+    m_commitActions.append({QPointer<QObject>(context), context != nullptr, std::move(action)});
+}
+
+void TKxConnection::RunCommitActions(QVector<CommitAction> actions)
+{
+    for (const CommitAction& commitAction : actions) {
+        if (commitAction.hasContext && !commitAction.context)
+            continue; // its owner is gone
+        commitAction.action();
+    }
+}
+
+void TKxConnection::RunInTransaction(const std::function<void(TFbTransaction&)>& work, bool readOnly)
+{
+    if (TFbTransaction* transaction = ActiveTransaction()) {
+        work(*transaction);
+        return;
+    }
+    if (m_shortTransaction) {
+        // Nested use inside a short transaction joins it rather than waiting on it.
+        work(*m_shortTransaction);
+        return;
+    }
+    RefuseForeignServer();
+    TFbTransaction transaction(Database());
+    transaction.Start(readOnly);
+    m_shortTransaction = &transaction;
+    QVector<CommitAction> pending = std::exchange(m_commitActions, {});
+    try {
+        work(transaction);
+        transaction.Commit();
+    } catch (...) {
+        m_shortTransaction = nullptr;
+        m_commitActions = std::move(pending);
+        throw; // the transaction's destructor rolls back
+    }
+    m_shortTransaction = nullptr;
+    RunCommitActions(std::exchange(m_commitActions, std::move(pending)));
+}
+
+QVariant TKxConnection::GetParameters(const QString& name)
+{
+    const QString key = name.trimmed().toUpper();
+    if (m_serverType != KxConFireBiard) {
+        // Only the clock is known there; anything else reads as unassigned.
+        const bool known = key == QLatin1String("CURRENT_DATETIME") || key == QLatin1String("CURRENT_DATE");
+        if (!known)
+            return QVariant();
+        RefuseForeignServer();
+    }
+    if (key == QLatin1String("DB_ID") || key == QLatin1String("BASE_GENERATOR"))
+        return QVariant(static_cast<qlonglong>(GenId(key, 0)));
+    const QString sql = ConParameterSql(key);
+    if (sql.isEmpty())
+        throw EKxError(QStringLiteral("Parâmetro do servidor desconhecido: \"%1\".").arg(name));
+    QVariant value;
+    RunInTransaction([&](TFbTransaction& transaction) { value = ConFirstValue(*m_database, transaction, sql); },
+                     true);
+    if (key == QLatin1String("CURRENT_USER"))
+        value = value.toString().trimmed();
+    return value;
+}
+
+QDateTime TKxConnection::DATETIME()
+{
+    const QVariant value = GetDefault()->GetParameters(QStringLiteral("CURRENT_DATETIME"));
+    if (value.userType() == qMetaTypeId<TKxTimeStamp>())
+        return value.value<TKxTimeStamp>().ToDateTime();
+    return value.toDateTime();
+}
+
+QDate TKxConnection::DATE()
+{
+    const QVariant value = GetDefault()->GetParameters(QStringLiteral("CURRENT_DATE"));
+    if (value.userType() == qMetaTypeId<TKxTimeStamp>())
+        return value.value<TKxTimeStamp>().Date();
+    return value.toDate();
+}
+
+qint64 TKxConnection::GetDbId()
+{
+    if (g_kxDbId < 0)
+        g_kxDbId = GetDefault()->GetParameters(QStringLiteral("DB_ID")).toLongLong();
+    return g_kxDbId;
+}
+
+qint64 TKxConnection::GetBaseGenerator()
+{
+    if (g_kxBaseGenerator < 0)
+        g_kxBaseGenerator = GetDefault()->GetParameters(QStringLiteral("BASE_GENERATOR")).toLongLong();
+    return g_kxBaseGenerator;
+}
+
+void TKxConnection::LoadDatabaseIds()
+{
+    TKxConnection* connection = GetDefault();
+    g_kxDbId = -1;
+    g_kxBaseGenerator = -1;
+    g_kxDbId = connection->GetParameters(QStringLiteral("DB_ID")).toLongLong();
+    g_kxBaseGenerator = connection->GetParameters(QStringLiteral("BASE_GENERATOR")).toLongLong();
+    connection->Close();
+}
+
+qint64 TKxConnection::GenId(const QString& name, qint64 step)
+{
+    // The name is pasted into DDL and gen_id(): nothing but an identifier may pass.
+    if (!FbIsIdentifier(name))
+        throw EKxError(QStringLiteral("Nome de gerador inválido: \"%1\".").arg(name));
+    RefuseForeignServer();
+    TFbDatabase& database = Database();
+
+    bool exists = false;
+    RunInTransaction([&](TFbTransaction& transaction) { exists = ConGeneratorExists(database, transaction, name); },
+                     true);
+    if (!exists) {
+        // DDL in a transaction of its own: it must be committed before gen_id can use it.
+        try {
+            database.ExecuteImmediate(QStringLiteral("CREATE GENERATOR ") + name);
+        } catch (const EKxDatabaseError&) {
+            // Another workstation may have created it meanwhile; only that is tolerated.
+            bool createdElsewhere = false;
+            TFbTransaction check(database);
+            check.Start(true);
+            createdElsewhere = ConGeneratorExists(database, check, name);
+            check.Commit();
+            if (!createdElsewhere)
+                throw;
+        }
+    }
+
+    qint64 value = 0;
+    RunInTransaction([&](TFbTransaction& transaction) {
+        value = ConFirstValue(database, transaction,
+                           QStringLiteral("select gen_id(%1, %2) as \"ID\" from rdb$database").arg(name).arg(step))
+                    .toLongLong();
+    });
+    return value;
+}
+
+qint64 TKxConnection::NextID(const QString& tableName, bool distributed)
+{
+    const qint64 raw = GenId(tableName, 1);
+    if (!distributed)
+        return raw;
+    const qint64 dbId = GetDbId();
+    if (dbId <= 0)
+        return raw;
+    // Two digits hold the database number: a larger one would repeat other databases' keys.
+    if (dbId > 99)
+        throw EKxError(QStringLiteral("Número do banco de dados (DB_ID = %1) fora da faixa de 1 a 99.").arg(dbId));
+    const qint64 base = GetBaseGenerator();
+    qint64 key = 0;
+    bool overflow = __builtin_mul_overflow(raw, qint64(100), &key);
+    overflow = overflow || __builtin_add_overflow(key, dbId, &key);
+    // The base applies to every key: adding it only below the base would give the same key twice.
+    if (base > 0)
+        overflow = overflow || __builtin_add_overflow(key, base, &key);
+    if (overflow)
+        throw EKxError(QStringLiteral("A chave gerada para \"%1\" excede o limite de valores inteiros.").arg(tableName));
+    return key;
+}
+
+TKxTransacao::TKxTransacao(TKxConnection* connection)
+    : m_connection(connection ? connection : TKxConnection::GetDefault())
+{
+    m_connection->StartTransaction();
+    m_open = true;
+}
+
+TKxTransacao::~TKxTransacao()
+{
+    if (!m_open)
+        return;
+    try {
+        m_connection->Rollback();
+    } catch (const EKxError&) {
+        // A destructor must not throw; the server drops the transaction with the attachment.
+    }
+}
+
+void TKxTransacao::Commit()
+{
+    m_connection->Commit();
+    m_open = false;
+}
+
+void TKxTransacao::Rollback()
+{
+    m_open = false;
+    m_connection->Rollback();
+}

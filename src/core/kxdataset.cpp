@@ -1,0 +1,574 @@
+#include "kxdataset.h"
+
+#include "fbstatement.h"
+#include "kxexception.h"
+#include "kxresolver.h"
+
+#include <QHash>
+#include <QSet>
+#include <QtDebug>
+
+std::function<QString(const QString&, const QString&)> TKxDataSet::DisplayMaskOf;
+std::function<double(double, const QString&)> TKxDataSet::RoundByMaskHook;
+std::function<void(const QString&)> TKxDataSet::ShowMessageHook = [](const QString& message) {
+    qWarning().noquote() << message;
+};
+int TKxDataSet::Dialect = 10;
+
+// --- Tracer
+
+namespace {
+
+QString DataSetTraceLine(const QString& className, const QString& name, const QString& message)
+{
+    QString line = QLatin1Char('$') + className.toUpper() + QLatin1String(" -> ") + message;
+    if (!name.isEmpty())
+        line += QLatin1String("   <") + name + QLatin1Char('>');
+    return line;
+}
+
+bool DataSetHasPrefix(const QString& name, const char* prefix)
+{
+    return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+int DataSetDigitsOf(const TFbColumn& column)
+{
+    switch (column.SqlType) {
+    case SQL_SHORT:
+        return 4;
+    case SQL_LONG:
+        return 9;
+    default:
+        return 18;
+    }
+}
+
+} // namespace
+
+void TKxTracer::Add(const QObject* sender, const QString& message)
+{
+    if (!Active)
+        return;
+    if (!sender) {
+        m_lines << QLatin1String("$ -> ") + message;
+        return;
+    }
+    m_lines << DataSetTraceLine(QString::fromLatin1(sender->metaObject()->className()), sender->objectName(), message);
+}
+
+void TKxTracer::Add(const TKxDataSet* sender, const QString& message)
+{
+    if (!Active)
+        return;
+    if (!sender) {
+        Add(static_cast<const QObject*>(nullptr), message);
+        return;
+    }
+    const QString name = sender->Name.isEmpty() ? sender->objectName() : sender->Name;
+    m_lines << DataSetTraceLine(sender->ClassName(), name, message);
+}
+
+TKxTracer* GetTracer()
+{
+    static TKxTracer tracer;
+    return &tracer;
+}
+
+// --- TKxDataSet
+
+TKxDataSet::TKxDataSet(QObject* owner) : QObject(owner)
+{
+}
+
+TKxDataSet::~TKxDataSet()
+{
+    if (m_master)
+        m_master->m_details.removeAll(QPointer<TKxDataSet>(this));
+}
+
+TKxDataSet* TKxDataSet::CreateQuery(const QString& sql, QObject* owner)
+{
+    auto* dataSet = new TKxDataSet(owner);
+    dataSet->SetConnection(TKxConnection::GetDefault());
+    dataSet->SetCommandText(sql);
+    dataSet->SetRefreshCache(true);
+    return dataSet;
+}
+
+TKxConnection* TKxDataSet::EffectiveConnection() const
+{
+    return m_connection ? m_connection.data() : TKxConnection::GetDefault();
+}
+
+void TKxDataSet::SetConnection(TKxConnection* value)
+{
+    m_connection = value;
+    // The caller's text is rewritten again, never the stored one (no second "dbo.").
+    ApplyCommandText();
+}
+
+void TKxDataSet::SetCommandText(const QString& value)
+{
+    const QString previous = m_sourceText;
+    m_sourceText = value;
+    try {
+        ApplyCommandText();
+    } catch (...) {
+        m_sourceText = previous;
+        throw;
+    }
+}
+
+void TKxDataSet::SetCommandUpperCase(bool value)
+{
+    m_commandUpperCase = value;
+    ApplyCommandText();
+}
+
+void TKxDataSet::ApplyCommandText()
+{
+    // The dialect is the default connection's, whatever this data set's connection is.
+    const QString text = KxRewriteSql(m_sourceText.trimmed(), TKxConnection::GetDefault()->ServerType());
+    QStringList names;
+    FbReplaceNamedParams(text, &names);
+    QHash<QString, QVariant> previous;
+    for (int i = 0; i < m_paramNames.size(); ++i)
+        previous.insert(m_paramNames[i], m_paramValues.value(i));
+    m_paramNames.clear();
+    m_paramValues.clear();
+    for (const QString& name : std::as_const(names)) {
+        const QString upper = name.toUpper();
+        if (m_paramNames.contains(upper))
+            continue;
+        m_paramNames << upper;
+        m_paramValues << previous.value(upper);
+    }
+    m_commandText = text;
+    m_tableName = KxTableNameOf(text);
+}
+
+// --- parameters
+
+QStringList TKxDataSet::ParamNames() const
+{
+    return m_paramNames;
+}
+
+QVariant TKxDataSet::ParamByName(const QString& name) const
+{
+    const int at = m_paramNames.indexOf(name.trimmed().toUpper());
+    if (at < 0)
+        throw EKxError(QStringLiteral("%1: parâmetro '%2' não encontrado.").arg(Name, name));
+    return m_paramValues.value(at);
+}
+
+void TKxDataSet::SetParamByName(const QString& name, const QVariant& value)
+{
+    const int at = m_paramNames.indexOf(name.trimmed().toUpper());
+    if (at < 0)
+        throw EKxError(QStringLiteral("%1: parâmetro '%2' não encontrado.").arg(Name, name));
+    m_paramValues[at] = value;
+}
+
+void TKxDataSet::SetParamByIndex(int index, const QVariant& value)
+{
+    if (index < 0 || index >= m_paramValues.size())
+        throw EKxError(QStringLiteral("%1: parâmetro %2 não existe.").arg(Name).arg(index));
+    m_paramValues[index] = value;
+}
+
+// --- master and details
+
+void TKxDataSet::SetMasterTable(TKxDataSet* value)
+{
+    if (value == this) {
+        if (ShowMessageHook)
+            ShowMessageHook(Name + QStringLiteral(" :TKxDataSet:Referencia circular não é permitida!"));
+        return;
+    }
+    if (value == m_master)
+        return;
+    if (Active()) {
+        if (ShowMessageHook)
+            ShowMessageHook(Name + QStringLiteral(" :TKxDataSet:A query está aberta não é permitido anexar MasterTable"));
+        return;
+    }
+    m_master = value;
+}
+
+TKxDataSet* TKxDataSet::GetDetail(int index) const
+{
+    if (index < 0 || index >= m_details.size())
+        return nullptr;
+    return m_details[index].data();
+}
+
+void TKxDataSet::SetIndexFields(const QString& list)
+{
+    m_orderFields = list;
+    QStringList names = list.trimmed().split(QLatin1Char(','));
+    for (QString& name : names)
+        name = name.trimmed();
+    SetIndexFieldNames(list.trimmed().isEmpty() ? QString() : names.join(QLatin1Char(';')));
+}
+
+void TKxDataSet::SetParamFromMaster()
+{
+    if (!m_master || !m_master->Active() || !m_master->m_pkField)
+        return;
+    const int at = m_paramNames.indexOf(m_master->m_pkField->FieldName().toUpper());
+    if (at >= 0)
+        m_paramValues[at] = m_master->IsEmpty() ? QVariant() : m_master->m_pkField->Value();
+}
+
+// --- opening
+
+void TKxDataSet::DoBeforeOpen()
+{
+    if (!m_commandText.isEmpty())
+        Trace(QLatin1String("Executando SQL [") + m_commandText + QLatin1Char(']'));
+    m_pkField = nullptr;
+    m_linkField = nullptr;
+    if (m_master && !m_master->m_details.contains(QPointer<TKxDataSet>(this)))
+        m_master->m_details.append(this);
+    SetParamFromMaster();
+    TKxClientDataSet::DoBeforeOpen();
+}
+
+void TKxDataSet::InternalOpen()
+{
+    if (m_commandText.trimmed().isEmpty()) {
+        TKxClientDataSet::InternalOpen();  // an in-memory table from FieldDefs
+        return;
+    }
+    TKxConnection* connection = EffectiveConnection();
+    QStringList names;
+    const QString sql = FbReplaceNamedParams(m_commandText, &names);
+    QVariantList values;
+    for (const QString& name : std::as_const(names))
+        values << ParamByName(name);
+
+    connection->RunInTransaction(
+        [&](TFbTransaction& transaction) {
+            TFbStatement statement(connection->Database(), transaction);
+            statement.Prepare(sql);
+            for (int i = 0; i < values.size(); ++i)
+                statement.SetParam(i, values[i]);
+            statement.Execute();
+
+            QVector<TKxFieldDef>& defs = FieldDefs();
+            defs.clear();
+            QSet<QString> used;
+            for (const TFbColumn& column : statement.Columns()) {
+                TKxFieldDef def;
+                def.Name = column.Alias.isEmpty() ? column.Name : column.Alias;
+                if (def.Name.isEmpty())
+                    def.Name = QStringLiteral("COLUMN%1").arg(defs.size() + 1);
+                // Two columns of the same name (a join): the second is NAME_1, as the platform does.
+                const QString base = def.Name;
+                for (int n = 1; used.contains(def.Name.toUpper()); ++n)
+                    def.Name = base + QLatin1Char('_') + QString::number(n);
+                used.insert(def.Name.toUpper());
+                def.DataType = column.FieldType();
+                if (def.DataType == ftString)
+                    def.Size = column.CharLength;
+                else if (def.DataType == ftBCD || def.DataType == ftFMTBcd || def.DataType == ftCurrency) {
+                    def.Size = column.DecimalPlaces();
+                    def.Precision = DataSetDigitsOf(column);
+                }
+                def.Required = !column.Nullable;
+                if (!column.Relation.isEmpty() && !column.Name.isEmpty())
+                    def.Origin = column.Relation + QLatin1Char('.') + column.Name;
+                defs.append(def);
+            }
+            QVector<QVariant> row;
+            while (statement.Fetch()) {
+                statement.TakeRow(row);
+                LoadRow(std::move(row));
+                row = QVector<QVariant>();
+            }
+        },
+        true);
+}
+
+void TKxDataSet::DoAfterOpen()
+{
+    if (!m_commandText.isEmpty())
+        Trace(QString::number(RecordCount()) + QLatin1String(" registros retornados."));
+    m_pkField = nullptr;
+    m_linkField = nullptr;
+    for (int i = 0; i < FieldCount() && !m_pkField; ++i) {
+        if (DataSetHasPrefix(Fields(i)->FieldName(), "PK_"))
+            m_pkField = Fields(i);
+    }
+    if (m_master && m_master->m_pkField) {
+        const QString masterKey = m_master->m_pkField->FieldName().toUpper();
+        for (int i = 0; i < FieldCount() && !m_linkField; ++i) {
+            const QString name = Fields(i)->FieldName();
+            if (name.size() > 3 && QLatin1String("PK_") + name.mid(3).toUpper() == masterKey)
+                m_linkField = Fields(i);
+        }
+    }
+    TKxClientDataSet::DoAfterOpen();
+}
+
+void TKxDataSet::DoAfterClose()
+{
+    if (m_master)
+        m_master->m_details.removeAll(QPointer<TKxDataSet>(this));
+    m_pkField = nullptr;
+    m_linkField = nullptr;
+    TKxClientDataSet::DoAfterClose();
+}
+
+void TKxDataSet::DoAfterScroll()
+{
+    if (!m_pkField) {
+        for (int i = 0; i < FieldCount() && !m_pkField; ++i) {
+            if (DataSetHasPrefix(Fields(i)->FieldName(), "PK_"))
+                m_pkField = Fields(i);
+        }
+    }
+    if (m_pkField)
+        m_keyValue = IsEmpty() ? QVariant() : m_pkField->Value();
+    TKxClientDataSet::DoAfterScroll();
+}
+
+void TKxDataSet::Reopen()
+{
+    Close();
+    Open();
+}
+
+// --- new records and posting
+
+void TKxDataSet::DoAfterInsert()
+{
+    if (m_refreshCache && !m_tableName.isEmpty() && m_pkField)
+        m_pkField->SetValue(EffectiveConnection()->NextID(m_tableName, true));
+    if (m_master && m_master->Active() && m_master->m_pkField && m_linkField)
+        m_linkField->SetValue(m_master->m_pkField->Value());
+
+    m_fillingDefaults = true;
+    try {
+        for (int i = 0; i < FieldCount(); ++i) {
+            TKxField* field = Fields(i);
+            switch (field->DataType()) {
+            case ftSmallint:
+            case ftInteger:
+            case ftLargeint:
+            case ftFloat:
+            case ftCurrency:
+            case ftBCD:
+            case ftFMTBcd:
+                break;
+            default:
+                continue;
+            }
+            const QString& name = field->FieldName();
+            if (field->IsNull() && !DataSetHasPrefix(name, "PK_") && !DataSetHasPrefix(name, "FK_"))
+                field->SetValue(0);
+        }
+    } catch (...) {
+        m_fillingDefaults = false;
+        throw;
+    }
+    m_fillingDefaults = false;
+    TKxClientDataSet::DoAfterInsert();
+}
+
+void TKxDataSet::DoBeforePost()
+{
+    TKxClientDataSet::DoBeforePost();
+    // An empty foreign key is no reference at all: it goes to the server as null.
+    for (int i = 0; i < FieldCount(); ++i) {
+        TKxField* field = Fields(i);
+        if (field->IsNull() || !DataSetHasPrefix(field->FieldName(), "FK_"))
+            continue;
+        bool empty = false;
+        switch (field->DataType()) {
+        case ftString:
+            empty = field->AsString().trimmed().isEmpty();
+            break;
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint:
+            empty = field->AsLargeInt() == 0;
+            break;
+        case ftBCD:
+        case ftFMTBcd: {
+            const TKxDecimal value = field->AsBCD();
+            qint64 unit = 1;
+            for (int s = 0; s < value.Scale(); ++s)
+                unit *= 10;
+            empty = value.Units() / unit == 0;
+            break;
+        }
+        default:
+            break;
+        }
+        if (empty)
+            field->Clear();
+    }
+}
+
+// --- writing back
+
+void TKxDataSet::CollectTree(QVector<TKxDataSet*>& preOrder, QVector<TKxDataSet*>& postOrder)
+{
+    if (preOrder.contains(this))
+        return;  // a master loop must not recurse forever
+    preOrder.append(this);
+    for (const QPointer<TKxDataSet>& detail : std::as_const(m_details)) {
+        if (detail && detail->Active())
+            detail->CollectTree(preOrder, postOrder);
+    }
+    postOrder.append(this);
+}
+
+void TKxDataSet::ApplyOwn(TFbTransaction& transaction, const QVector<TUpdateKind>& kinds)
+{
+    if (!Active() || ChangeCount() == 0)
+        return;
+    TKxResolver resolver(EffectiveConnection()->Database(), transaction, m_tableName);
+    QStringList errors;
+    const auto previous = OnReconcileError;
+    OnReconcileError = [&](TKxClientDataSet*, const EKxError& error, const TKxChangedRow& row) {
+        if (row.Kind() == ukDelete &&
+            error.Message().contains(QLatin1String("RECORD NOT FOUND OR CHANGED BY ANOTHER USER"), Qt::CaseInsensitive))
+            return;  // already removed by another user
+        const auto* dbError = dynamic_cast<const EKxDatabaseError*>(&error);
+        const QString message =
+            dbError && !dbError->ServerMessage().isEmpty() ? dbError->ServerMessage() : error.Message();
+        QString line = QLatin1String("Query: ") + Name + QLatin1String(" | Erro: ") + message;
+        if (!resolver.LastSql().isEmpty())
+            line += QLatin1String("| Contexto: ") + resolver.LastSql();
+        if (line.contains(QLatin1String("VIOLATION OF FOREIGN KEY"), Qt::CaseInsensitive) ||
+            (dbError && dbError->IsForeignKeyViolation()))
+            line = QStringLiteral("Registro já está em uso não é possível exclui-lo!\r\n\r\n[") + line +
+                   QLatin1Char(']');
+        errors << line;
+    };
+    int failed = 0;
+    try {
+        failed = ApplyUpdates(resolver, 0, kinds);
+    } catch (...) {
+        OnReconcileError = previous;
+        throw;
+    }
+    OnReconcileError = previous;
+    if (failed > 0 && !errors.isEmpty()) {
+        QString text = Name + QLatin1Char(' ');
+        for (const QString& line : std::as_const(errors))
+            text += line + QLatin1String("\r\n");
+        throw EKxError(text);
+    }
+}
+
+void TKxDataSet::ApplyChanges(bool detailsFirst)
+{
+    // The order does not follow detailsFirst: a detail inserted before its new
+    // master, or a master deleted before its details, breaks the foreign key.
+    Q_UNUSED(detailsFirst);
+    QVector<TKxDataSet*> preOrder, postOrder;
+    CollectTree(preOrder, postOrder);
+    bool changed = false;
+    for (TKxDataSet* dataSet : std::as_const(preOrder)) {
+        if (!dataSet->Active())
+            continue;
+        dataSet->CheckBrowseMode();
+        changed = changed || dataSet->ChangeCount() > 0;
+    }
+    if (!changed)
+        return;
+
+    TKxConnection* connection = EffectiveConnection();
+    const bool explicitTransaction = connection->ActiveTransaction() != nullptr;
+    connection->RunInTransaction([&](TFbTransaction& transaction) {
+        for (TKxDataSet* dataSet : std::as_const(postOrder))
+            dataSet->ApplyOwn(transaction, {ukDelete});
+        for (TKxDataSet* dataSet : std::as_const(preOrder))
+            dataSet->ApplyOwn(transaction, {ukInsert, ukModify});
+    });
+
+    // Only a committed apply leaves the change log; after a rollback the edits stay to be retried.
+    QVector<QPointer<TKxDataSet>> applied;
+    for (TKxDataSet* dataSet : std::as_const(preOrder))
+        applied << dataSet;
+    auto merge = [applied]() {
+        for (const QPointer<TKxDataSet>& dataSet : applied) {
+            if (dataSet && dataSet->Active())
+                dataSet->MergeChangeLog();
+        }
+    };
+    if (explicitTransaction)
+        connection->OnCommit(this, merge);
+    else
+        merge();
+}
+
+void TKxDataSet::ReopenDetails()
+{
+    const QVector<QPointer<TKxDataSet>> details = m_details;
+    for (int i = details.size() - 1; i >= 0; --i) {
+        TKxDataSet* detail = details[i];
+        if (!detail)
+            continue;
+        detail->Close();
+        detail->Open();
+        detail->ReopenDetails();
+    }
+}
+
+void TKxDataSet::EmptyDetails()
+{
+    const QVector<QPointer<TKxDataSet>> details = m_details;
+    for (int i = details.size() - 1; i >= 0; --i) {
+        TKxDataSet* detail = details[i];
+        if (!detail)
+            continue;
+        detail->EmptyDetails();
+        const bool filtered = detail->Filtered();
+        detail->SetFiltered(false);
+        try {
+            detail->DeleteAll();
+        } catch (...) {
+            detail->SetFiltered(filtered);
+            throw;
+        }
+        detail->SetFiltered(filtered);
+    }
+}
+
+// --- rounding and trace
+
+double TKxDataSet::GetFloatRounded(const QString& fieldName) const
+{
+    TKxField* field = FieldByName(fieldName);
+    const double value = field->AsFloat();
+    if (!DisplayMaskOf || !RoundByMaskHook)
+        return value;
+    const QString table = field->OriginTable().isEmpty() ? m_tableName : field->OriginTable();
+    const QString column = field->OriginColumn().isEmpty() ? field->FieldName() : field->OriginColumn();
+    const QString mask = DisplayMaskOf(table, column);
+    return mask.isEmpty() ? value : RoundByMaskHook(value, mask);
+}
+
+void TKxDataSet::SetFloatRounded(const QString& fieldName, double value)
+{
+    TKxField* field = FieldByName(fieldName);
+    if (DisplayMaskOf && RoundByMaskHook) {
+        const QString table = field->OriginTable().isEmpty() ? m_tableName : field->OriginTable();
+        const QString column = field->OriginColumn().isEmpty() ? field->FieldName() : field->OriginColumn();
+        const QString mask = DisplayMaskOf(table, column);
+        if (!mask.isEmpty())
+            value = RoundByMaskHook(value, mask);
+    }
+    field->SetAsFloat(value);
+}
+
+void TKxDataSet::Trace(const QString& message) const
+{
+    GetTracer()->Add(this, message);
+}

@@ -1,0 +1,248 @@
+#include "kxresolver.h"
+
+#include "fbdatabase.h"
+#include "fbstatement.h"
+#include "fbtransaction.h"
+#include "kxexception.h"
+
+#include <QHash>
+
+namespace {
+
+QString ResolverQuoteName(const QString& name)
+{
+    if (FbIsIdentifier(name))
+        return name;
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool ResolverIsBlob(TFieldType type)
+{
+    return type == ftBlob || type == ftMemo;
+}
+
+} // namespace
+
+TKxResolver::TKxResolver(TFbDatabase& database, TFbTransaction& transaction, const QString& tableName)
+    : m_database(database), m_transaction(transaction), m_table(tableName.trimmed().toUpper())
+{
+}
+
+TKxResolver::~TKxResolver() = default;
+
+QStringList TKxResolver::PrimaryKeyOf(TFbDatabase& database, TFbTransaction& transaction, const QString& tableName)
+{
+    static QHash<QString, QStringList> cache;
+    const QString cacheKey = database.Params().ConnectString() + QLatin1Char('|') + tableName;
+    const auto found = cache.constFind(cacheKey);
+    if (found != cache.constEnd())
+        return *found;
+    TFbStatement statement(database, transaction);
+    statement.Prepare(QStringLiteral(
+        "SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C "
+        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+        "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+        "ORDER BY S.RDB$FIELD_POSITION"));
+    statement.SetParam(0, tableName);
+    statement.Execute();
+    QStringList columns;
+    while (statement.Fetch())
+        columns << statement.Value(0).toString().trimmed();
+    cache.insert(cacheKey, columns);
+    return columns;
+}
+
+void TKxResolver::PrepareColumns(const TKxChangedRow& row, TKxClientDataSet* dataSet)
+{
+    if (m_prepared)
+        return;
+    // The table name comes from the query text: it is pasted only as a plain identifier.
+    if (!FbIsIdentifier(m_table))
+        throw EKxError(QStringLiteral("%1: nome de tabela inválido para gravação: \"%2\".").arg(dataSet->Name, m_table));
+    m_prepared = true;
+    QStringList seen;
+    int pkPrefixed = -1;
+    for (int i = 0; i < row.FieldCount(); ++i) {
+        const TKxField* field = row.Field(i);
+        if (field->OriginTable().compare(m_table, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString column = field->OriginColumn();
+        if (column.isEmpty() || seen.contains(column))
+            continue;
+        seen << column;
+        m_columns.append({i, column, ResolverIsBlob(field->DataType())});
+        if (pkPrefixed < 0 && field->FieldName().startsWith(QLatin1String("PK_"), Qt::CaseInsensitive))
+            pkPrefixed = m_columns.size() - 1;
+    }
+    if (m_columns.isEmpty())
+        throw EKxError(QStringLiteral("%1: nenhuma coluna da tabela %2 para gravar.").arg(dataSet->Name, m_table));
+
+    // The declared key when the data set carries all of it; else its PK_ field;
+    // else the row can only be found by all its original values.
+    const QStringList declared = PrimaryKeyOf(m_database, m_transaction, m_table);
+    for (const QString& keyColumn : declared) {
+        const int at = seen.indexOf(keyColumn);
+        if (at < 0) {
+            m_key.clear();
+            break;
+        }
+        m_key.append(at);
+    }
+    if (m_key.isEmpty() && pkPrefixed >= 0)
+        m_key.append(pkPrefixed);
+    m_keyIsWholeRow = m_key.isEmpty();
+}
+
+TFbStatement& TKxResolver::Statement(const QString& sql)
+{
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end())
+        return *found->second;
+    auto statement = std::make_unique<TFbStatement>(m_database, m_transaction);
+    statement->Prepare(sql);
+    TFbStatement& result = *statement;
+    m_statements.emplace(sql, std::move(statement));
+    return result;
+}
+
+qint64 TKxResolver::Run(const QString& sql, const QVariantList& values)
+{
+    m_lastSql = sql;
+    TFbStatement& statement = Statement(sql);
+    for (int i = 0; i < values.size(); ++i)
+        statement.SetParam(i, values[i]);
+    statement.Execute();
+    if (statement.IsSelect()) {
+        const bool any = statement.Fetch();
+        statement.CloseCursor();
+        return any ? 1 : 0;
+    }
+    return statement.RowsAffected();
+}
+
+void TKxResolver::AddKeyCondition(const TKxChangedRow& row, QStringList& where, QVariantList& values) const
+{
+    for (int at : m_key) {
+        const TColumn& column = m_columns[at];
+        const QVariant old = row.OldValue(column.Field);
+        if (old.isNull()) {
+            where << ResolverQuoteName(column.Name) + QLatin1String(" IS NULL");
+        } else {
+            where << ResolverQuoteName(column.Name) + QLatin1String(" = ?");
+            values << old;
+        }
+    }
+}
+
+// Adds "COL = ?" with the original value, or "COL IS NULL"; blobs cannot be compared.
+static void ResolverAddOriginal(const QString& name, const QVariant& old, QStringList& where, QVariantList& values)
+{
+    if (old.isNull()) {
+        where << ResolverQuoteName(name) + QLatin1String(" IS NULL");
+    } else {
+        where << ResolverQuoteName(name) + QLatin1String(" = ?");
+        values << old;
+    }
+}
+
+void TKxResolver::ApplyInsert(const TKxChangedRow& row)
+{
+    QStringList names, marks;
+    QVariantList values;
+    for (const TColumn& column : m_columns) {
+        const QVariant value = row.NewValue(column.Field);
+        if (value.isNull())
+            continue;
+        names << ResolverQuoteName(column.Name);
+        marks << QStringLiteral("?");
+        values << value;
+    }
+    if (names.isEmpty())
+        throw EKxError(QStringLiteral("Registro sem valores para incluir em %1.").arg(m_table));
+    Run(QLatin1String("INSERT INTO ") + m_table + QLatin1String(" (") + names.join(QLatin1String(", ")) +
+            QLatin1String(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')'),
+        values);
+}
+
+void TKxResolver::ApplyUpdate(const TKxChangedRow& row)
+{
+    QStringList sets, where;
+    QVariantList values, whereValues;
+    for (const TColumn& column : m_columns) {
+        if (!row.Changed(column.Field))
+            continue;
+        sets << ResolverQuoteName(column.Name) + QLatin1String(" = ?");
+        values << row.NewValue(column.Field);
+    }
+    if (sets.isEmpty())
+        return;  // only columns of other tables changed
+    if (m_keyIsWholeRow) {
+        for (const TColumn& column : m_columns) {
+            if (!column.Blob)
+                ResolverAddOriginal(column.Name, row.OldValue(column.Field), where, whereValues);
+        }
+    } else {
+        AddKeyCondition(row, where, whereValues);
+        for (int i = 0; i < m_columns.size(); ++i) {
+            const TColumn& column = m_columns[i];
+            if (column.Blob || m_key.contains(i) || !row.Changed(column.Field))
+                continue;
+            ResolverAddOriginal(column.Name, row.OldValue(column.Field), where, whereValues);
+        }
+    }
+    const QString sql = QLatin1String("UPDATE ") + m_table + QLatin1String(" SET ") + sets.join(QLatin1String(", ")) +
+                        QLatin1String(" WHERE ") + where.join(QLatin1String(" AND "));
+    if (Run(sql, values + whereValues) == 0)
+        throw EKxError(QStringLiteral("Record not found or changed by another user"));
+}
+
+bool TKxResolver::KeyExists(const TKxChangedRow& row)
+{
+    QStringList where;
+    QVariantList values;
+    AddKeyCondition(row, where, values);
+    return Run(QLatin1String("SELECT 1 FROM ") + m_table + QLatin1String(" WHERE ") +
+                   where.join(QLatin1String(" AND ")),
+               values) > 0;
+}
+
+void TKxResolver::ApplyDelete(const TKxChangedRow& row)
+{
+    QStringList where;
+    QVariantList values;
+    if (!m_keyIsWholeRow)
+        AddKeyCondition(row, where, values);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const TColumn& column = m_columns[i];
+        if (column.Blob || m_key.contains(i))
+            continue;
+        ResolverAddOriginal(column.Name, row.OldValue(column.Field), where, values);
+    }
+    const QString sql = QLatin1String("DELETE FROM ") + m_table + QLatin1String(" WHERE ") +
+                        where.join(QLatin1String(" AND "));
+    if (Run(sql, values) > 0)
+        return;
+    // Nothing deleted: gone already (another user removed it) is fine; still
+    // there means it was changed since it was read, and the delete did not happen.
+    if (!m_keyIsWholeRow && KeyExists(row))
+        throw EKxError(QStringLiteral("Record changed by another user"));
+}
+
+void TKxResolver::ApplyRow(TKxClientDataSet* dataSet, const TKxChangedRow& row)
+{
+    PrepareColumns(row, dataSet);
+    switch (row.Kind()) {
+    case ukInsert:
+        ApplyInsert(row);
+        break;
+    case ukModify:
+        ApplyUpdate(row);
+        break;
+    case ukDelete:
+        ApplyDelete(row);
+        break;
+    }
+    m_lastSql.clear();
+}

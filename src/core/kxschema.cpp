@@ -1,0 +1,271 @@
+#include "kxschema.h"
+
+#include "fbstatement.h"
+#include "fbtransaction.h"
+#include "kxexception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kSchemaScriptsDir = QStringLiteral(":/db");
+
+bool SchemaTableExists(TFbDatabase& database)
+{
+    TFbTransaction transaction(database);
+    transaction.Start(true);
+    TFbStatement statement(database, transaction);
+    statement.Prepare(QStringLiteral("select 1 from rdb$relations where rdb$relation_name = 'KX_SCRIPTS'"));
+    statement.Execute();
+    const bool exists = statement.Fetch();
+    statement.CloseCursor();
+    transaction.Commit();
+    return exists;
+}
+
+void EnsureSchemaTable(TFbDatabase& database)
+{
+    if (SchemaTableExists(database))
+        return;
+    database.ExecuteImmediate(QStringLiteral(
+        "CREATE TABLE KX_SCRIPTS (NOME VARCHAR(100) NOT NULL, APLICADO TIMESTAMP NOT NULL, "
+        "CONSTRAINT PK_KX_SCRIPTS PRIMARY KEY (NOME))"));
+}
+
+QString SchemaFirstWord(const QString& statement)
+{
+    static const QRegularExpression word(QStringLiteral("^\\s*([A-Za-z]+)"));
+    const QRegularExpressionMatch match = word.match(statement);
+    return match.hasMatch() ? match.captured(1).toUpper() : QString();
+}
+
+// Firebird applies metadata changes only at commit, and the next statement may
+// need them: everything that is not plain data work is committed at once.
+bool SchemaIsDdl(const QString& statement)
+{
+    static const QStringList dataWords = {
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("MERGE"),
+        QStringLiteral("SELECT"), QStringLiteral("EXECUTE"), QStringLiteral("WITH")};
+    return !dataWords.contains(SchemaFirstWord(statement));
+}
+
+bool SchemaIsCommit(const QString& statement)
+{
+    static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return commit.match(statement.trimmed()).hasMatch();
+}
+
+[[noreturn]] void SchemaRaise(const QString& scriptName, const QString& statement, const EKxError& error)
+{
+    QString message = statement.isEmpty()
+        ? QStringLiteral("Erro ao registrar o script \"%1\" no banco de dados.").arg(scriptName)
+        : QStringLiteral("Erro ao aplicar o script \"%1\" no comando:\n%2").arg(scriptName, statement);
+    message += QStringLiteral("\n") + error.Message();
+    if (const auto* databaseError = dynamic_cast<const EKxDatabaseError*>(&error)) {
+        throw EKxDatabaseError(message, databaseError->ServerMessage(), databaseError->GdsCodes(),
+                               databaseError->SqlCode(), databaseError->SqlState());
+    }
+    throw EKxError(message);
+}
+
+// One script, in one transaction, recorded with its last data work. A failure
+// rolls back what was not committed yet and leaves the script unrecorded.
+void ApplySchemaScript(TFbDatabase& database, const TKxSchema::TScript& script)
+{
+    const QStringList statements = TKxSchema::SplitStatements(script.Text);
+    TFbTransaction transaction(database);
+    QString current;
+    try {
+        transaction.Start();
+        for (const QString& statementText : statements) {
+            current = statementText;
+            if (SchemaIsCommit(statementText)) {
+                transaction.Commit();
+                transaction.Start();
+                continue;
+            }
+            {
+                TFbStatement statement(database, transaction);
+                statement.Prepare(statementText);
+                statement.Execute();
+                if (statement.IsSelect())
+                    statement.CloseCursor();
+            }
+            if (SchemaIsDdl(statementText)) {
+                transaction.Commit();
+                transaction.Start();
+            }
+        }
+        current.clear();
+        TFbStatement record(database, transaction);
+        record.Prepare(QStringLiteral("insert into KX_SCRIPTS (NOME, APLICADO) values (?, current_timestamp)"));
+        record.SetParam(0, script.Name);
+        record.Execute();
+        transaction.Commit();
+    } catch (const EKxError& error) {
+        if (transaction.IsActive()) {
+            try {
+                transaction.Rollback();
+            } catch (const EKxError&) {
+            }
+        }
+        SchemaRaise(script.Name, current, error);
+    }
+}
+
+} // namespace
+
+QStringList TKxSchema::ScriptNames()
+{
+    QStringList names = QDir(kSchemaScriptsDir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+QVector<TKxSchema::TScript> TKxSchema::Scripts()
+{
+    QVector<TScript> scripts;
+    for (const QString& name : ScriptNames()) {
+        QFile file(kSchemaScriptsDir + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EKxError(QStringLiteral("Script do banco de dados não encontrado: \"%1\".").arg(name));
+        scripts.append({name, QString::fromUtf8(file.readAll())});
+    }
+    return scripts;
+}
+
+QStringList TKxSchema::AppliedScripts(TFbDatabase& database)
+{
+    QStringList names;
+    if (!SchemaTableExists(database))
+        return names;
+    TFbTransaction transaction(database);
+    transaction.Start(true);
+    TFbStatement statement(database, transaction);
+    statement.Prepare(QStringLiteral("select NOME from KX_SCRIPTS order by NOME"));
+    statement.Execute();
+    while (statement.Fetch())
+        names << statement.Value(0).toString();
+    transaction.Commit();
+    return names;
+}
+
+int TKxSchema::ApplyScripts(TFbDatabase& database, const QVector<TScript>& scripts)
+{
+    EnsureSchemaTable(database);
+    const QStringList applied = AppliedScripts(database);
+    int count = 0;
+    for (const TScript& script : scripts) {
+        if (applied.contains(script.Name))
+            continue;
+        ApplySchemaScript(database, script);
+        ++count;
+    }
+    return count;
+}
+
+int TKxSchema::ApplyPending(TFbDatabase& database)
+{
+    return ApplyScripts(database, Scripts());
+}
+
+void TKxSchema::CreateDatabase(const TFbConnectParams& params)
+{
+    if (params.Server.trimmed().isEmpty())
+        QDir().mkpath(QFileInfo(params.Database).absolutePath());
+    TFbDatabase database;
+    database.Create(params);
+    try {
+        ApplyPending(database);
+    } catch (const EKxError&) {
+        // A half-built database would pass for a good one at the next start.
+        try {
+            database.Drop();
+        } catch (const EKxError&) {
+        }
+        throw;
+    }
+    database.Detach();
+}
+
+void TKxSchema::EnsureDatabase(const TFbConnectParams& params)
+{
+    if (params.Server.trimmed().isEmpty() && !QFileInfo::exists(params.Database)) {
+        CreateDatabase(params);
+        return;
+    }
+    TFbDatabase database;
+    database.Attach(params);
+    ApplyPending(database);
+    database.Detach();
+}
+
+QStringList TKxSchema::SplitStatements(const QString& script)
+{
+    static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList statements;
+    QString terminator = QStringLiteral(";");
+    QString current;
+
+    auto finish = [&]() {
+        const QString statement = current.trimmed();
+        current.clear();
+        if (statement.isEmpty())
+            return;
+        const QRegularExpressionMatch match = setTerm.match(statement);
+        if (match.hasMatch())
+            terminator = match.captured(1);
+        else
+            statements << statement;
+    };
+
+    const int size = script.size();
+    int i = 0;
+    while (i < size) {
+        const QChar c = script.at(i);
+        const QChar next = i + 1 < size ? script.at(i + 1) : QChar();
+        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            while (i < size && script.at(i) != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const int end = script.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? size : end + 2;
+            current += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A doubled quote stays inside the literal.
+            int j = i + 1;
+            while (j < size) {
+                if (script.at(j) == c) {
+                    if (j + 1 < size && script.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            const int end = qMin(j + 1, size);
+            current += script.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (QStringView(script).mid(i).startsWith(terminator)) {
+            i += terminator.size();
+            finish();
+            continue;
+        }
+        current += c;
+        ++i;
+    }
+    finish();
+    return statements;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Small services of the operating system: folders, files, the printers the
+// program knows, the file manager, the browser and the machine's name.
+
+// Creates every missing folder of the path, level by level. True when all exist
+// afterwards (also for an empty path or the root), false at the first folder
+// that cannot be created.
+bool ForceDirectoryPath(const QString& path);
+// folder + "/" + name, without doubling a separator that ends the folder.
+QString PathJoin(const QString& folder, const QString& name);
+
+// Entry attributes as the listing routines ask for them.
+enum TKxFileAttribute {
+    faReadOnly = 1,
+    faHidden = 2,
+    faSysFile = 4,
+    faDirectory = 16,
+    faArchive = 32,
+    faNormal = 128
+};
+// Adds to the list the names of the entries of the folder matching the wildcard
+// mask ("*.txt") that have all the given attributes, and every plain file;
+// returns how many were added. A regular file counts as archive; a name that
+// begins with "." as hidden.
+int ListFiles(const QString& folder, QStringList& list, const QString& mask, int attributes);
+int ListArchiveFiles(const QString& folder, QStringList& list, const QString& mask);
+// Copies the whole file; the target is made anew.
+bool CopyFileTo(const QString& source, const QString& target);
+
+// Deletes every non-null object and clears the pointers.
+template <typename... T>
+void FreeObjects(T*&... objects)
+{
+    ((delete objects, objects = nullptr), ...);
+}
+
+// The printers are the business of the screens' library: the shell installs the
+// source of their names and of the machine's default one. The program's own
+// default printer (SetDefaultPrinter) is kept here and never changes the machine's.
+struct TKxPrinterSource {
+    std::function<QStringList()> names;
+    std::function<QString()> systemDefault;
+};
+void KxSetPrinterSource(const TKxPrinterSource& source);
+// The program's default printer, else the machine's, else
+// "Nenhuma impressora Padrão foi detectada".
+QString GetDefaultPrinterName();
+// Makes the printer of that name the program's default; its index among the
+// printers, or -1 (nothing changes) when no printer has that name.
+int SetDefaultPrinter(const QString& name);
+
+// Opens the folder in the desktop's file manager; `explore` and `asRoot` have no
+// meaning there and are accepted for the callers' sake. True when it started.
+bool OpenExplorer(const QString& path, bool explore = false, bool asRoot = false);
+// The program that opens addresses in the default browser; tells the user and
+// gives an empty text when there is none.
+QString GetDefaultBrowser();
+QString GetMachineName();

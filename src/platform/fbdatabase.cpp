@@ -1,0 +1,181 @@
+#include "fbdatabase.h"
+
+#include "fbtransaction.h"
+
+#include <QStringList>
+
+namespace FbDatabaseDetail {
+
+// The parameter buffer of an attachment: tag, length byte, bytes.
+class TFbDpb {
+public:
+    TFbDpb() { m_bytes.append(char(isc_dpb_version1)); }
+
+    void AddFlag(char tag)
+    {
+        m_bytes.append(tag);
+        m_bytes.append(char(0));
+    }
+    void AddString(char tag, const QString& value)
+    {
+        const QByteArray bytes = value.toUtf8();
+        if (bytes.size() > 255)
+            throw EKxError(QStringLiteral("Parâmetro de conexão longo demais."));
+        m_bytes.append(tag);
+        m_bytes.append(char(bytes.size()));
+        m_bytes.append(bytes);
+    }
+    void AddInt(char tag, qint32 value)
+    {
+        m_bytes.append(tag);
+        m_bytes.append(char(4));
+        for (int i = 0; i < 4; ++i)
+            m_bytes.append(char((value >> (8 * i)) & 0xFF));
+    }
+
+    const QByteArray& Bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+TFbDpb ConnectionDpb(const TFbConnectParams& params)
+{
+    TFbDpb dpb;
+    // Every string of this buffer, the file name included, is UTF-8.
+    dpb.AddFlag(isc_dpb_utf8_filename);
+    if (!params.UserName.trimmed().isEmpty())
+        dpb.AddString(isc_dpb_user_name, params.UserName.trimmed());
+    if (!params.Password.isEmpty())
+        dpb.AddString(isc_dpb_password, params.Password);
+    if (!params.Role.trimmed().isEmpty())
+        dpb.AddString(isc_dpb_sql_role_name, params.Role.trimmed());
+    dpb.AddString(isc_dpb_lc_ctype,
+                  params.Charset.trimmed().isEmpty() ? QStringLiteral("UTF8") : params.Charset.trimmed());
+    return dpb;
+}
+
+} // namespace FbDatabaseDetail
+
+
+QString TFbConnectParams::ConnectString() const
+{
+    const QString server = Server.trimmed();
+    const QString database = Database.trimmed();
+    return server.isEmpty() ? database : server + QLatin1Char(':') + database;
+}
+
+TFbDatabase::~TFbDatabase()
+{
+    if (m_handle) {
+        ISC_STATUS_ARRAY status;
+        isc_detach_database(status, &m_handle);
+        m_handle = 0;
+    }
+}
+
+void TFbDatabase::Attach(const TFbConnectParams& params)
+{
+    Detach();
+    m_params = params;
+    const QString connectString = params.ConnectString();
+    if (params.Database.trimmed().isEmpty())
+        throw EKxError(QStringLiteral("Banco de dados não informado."));
+    const QByteArray path = connectString.toUtf8();
+    const FbDatabaseDetail::TFbDpb dpb = FbDatabaseDetail::ConnectionDpb(params);
+    ISC_STATUS_ARRAY status;
+    if (isc_attach_database(status, static_cast<short>(path.size()), path.constData(), &m_handle,
+                            static_cast<short>(dpb.Bytes().size()), dpb.Bytes().constData())) {
+        m_handle = 0;
+        FbRaise(status, QStringLiteral("Não foi possível abrir o banco de dados \"%1\".").arg(connectString));
+    }
+}
+
+void TFbDatabase::Create(const TFbConnectParams& params, int pageSize)
+{
+    Detach();
+    m_params = params;
+    const QString connectString = params.ConnectString();
+    if (params.Database.trimmed().isEmpty())
+        throw EKxError(QStringLiteral("Banco de dados não informado."));
+    const QByteArray path = connectString.toUtf8();
+    FbDatabaseDetail::TFbDpb dpb = FbDatabaseDetail::ConnectionDpb(params);
+    dpb.AddInt(isc_dpb_page_size, pageSize);
+    dpb.AddInt(isc_dpb_sql_dialect, SQL_DIALECT_V6);
+    dpb.AddString(isc_dpb_set_db_charset, QStringLiteral("UTF8"));
+    ISC_STATUS_ARRAY status;
+    if (isc_create_database(status, static_cast<short>(path.size()), path.constData(), &m_handle,
+                            static_cast<short>(dpb.Bytes().size()), dpb.Bytes().constData(), 0)) {
+        m_handle = 0;
+        FbRaise(status, QStringLiteral("Não foi possível criar o banco de dados \"%1\".").arg(connectString));
+    }
+}
+
+void TFbDatabase::Detach()
+{
+    if (!m_handle)
+        return;
+    ISC_STATUS_ARRAY status;
+    if (isc_detach_database(status, &m_handle))
+        FbRaise(status, QStringLiteral("Erro ao fechar o banco de dados \"%1\".").arg(m_params.ConnectString()));
+    m_handle = 0;
+}
+
+void TFbDatabase::Drop()
+{
+    if (!m_handle)
+        throw EKxError(QStringLiteral("Banco de dados não conectado."));
+    ISC_STATUS_ARRAY status;
+    if (isc_drop_database(status, &m_handle))
+        FbRaise(status, QStringLiteral("Erro ao apagar o banco de dados \"%1\".").arg(m_params.ConnectString()));
+    m_handle = 0;
+}
+
+void TFbDatabase::ExecuteImmediate(const QString& sql)
+{
+    if (!m_handle)
+        throw EKxError(QStringLiteral("Banco de dados não conectado."));
+    TFbTransaction transaction(*this);
+    transaction.Start();
+    const QByteArray text = sql.toUtf8();
+    ISC_STATUS_ARRAY status;
+    if (isc_dsql_execute_immediate(status, &m_handle, transaction.Handle(), 0, text.constData(),
+                                   SQL_DIALECT_V6, nullptr))
+        FbRaise(status, QStringLiteral("Erro ao executar SQL."));
+    transaction.Commit();
+}
+
+void FbRaise(const ISC_STATUS* status, const QString& context)
+{
+    QStringList lines;
+    char buffer[1024];
+    const ISC_STATUS* cursor = status;
+    while (fb_interpret(buffer, sizeof buffer, &cursor) > 0)
+        lines << QString::fromUtf8(buffer);
+    const QString serverMessage = lines.join(QLatin1Char('\n'));
+
+    QVector<qint64> codes;
+    for (const ISC_STATUS* item = status; *item != isc_arg_end;) {
+        const ISC_STATUS type = *item++;
+        if (type == isc_arg_warning)
+            break;
+        if (type == isc_arg_gds)
+            codes << *item;
+        item += type == isc_arg_cstring ? 2 : 1;
+    }
+
+    char sqlState[6] = {};
+    fb_sqlstate(sqlState, status);
+    const int sqlCode = static_cast<int>(isc_sqlcode(status));
+
+    QString message = context;
+    if (!serverMessage.isEmpty())
+        message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + serverMessage;
+    throw EKxDatabaseError(message, serverMessage, codes, sqlCode, QString::fromLatin1(sqlState));
+}
+
+void FbCheck(const ISC_STATUS* status, const QString& context)
+{
+    if (status[0] == isc_arg_gds && status[1] != 0)
+        FbRaise(status, context);
+}

@@ -1,0 +1,1282 @@
+#include "kxclientdataset.h"
+
+#include "kxexception.h"
+#include "kxfieldvalue.h"
+#include "kxfilterexpr.h"
+
+#include <algorithm>
+
+// One row of the table. Originals exist only once a loaded row changed, so an
+// unchanged table costs its values and a few words per row.
+struct TKxClientDataSet::Row {
+    QVector<QVariant> values;
+    std::unique_ptr<QVector<QVariant>> original;
+    TKxBookmark id = 0;       // bookmark; rows are stored in increasing id order
+    quint32 seq = 0;          // order of the change, for ApplyUpdates
+    quint8 status = usUnmodified;
+    bool dead = false;        // gone for good (an inserted row deleted, or a merged delete)
+};
+
+struct TKxClientDataSet::Impl {
+    std::vector<std::unique_ptr<TKxField>> fields;
+    bool fieldsReady = false;
+    QVector<QMetaType> storageTypes;  // per field; invalid for ftUnknown
+    QVector<int> scales;              // per field; decimal places of a decimal field, -1 otherwise
+
+    std::vector<Row> rows;
+    QVector<int> order;               // every live row (deleted ones too) in its natural order
+    QVector<int> view;                // visible rows, in index order
+    int cur = -1;                     // position in view
+    bool bof = true;
+    bool eof = true;
+    TKxBookmark nextId = 1;           // never reused, so a stale bookmark never finds another row
+    quint32 nextSeq = 1;
+
+    int editRow = -1;                 // row being edited or inserted
+    QVector<QVariant> backup;         // values before Edit
+    int preInsertRow = -1;            // where Cancel of an insert returns
+    bool modified = false;
+    bool creating = false;
+
+    std::unique_ptr<TKxFilterExpr> filterExpr;
+    int filterRow = -1;               // the row OnFilterRecord sees as current
+    QVector<int> indexFields;
+    bool rangeActive = false;
+    QVariantList rangeStart, rangeEnd;
+
+    QVector<TKxDataSetObserver*> observers;
+    TDataSetState stateAtDisable = dsInactive;
+    bool layoutPending = false;
+};
+
+// What a resolver sees of one changed row.
+class TKxClientDataSet::ChangedRow final : public TKxChangedRow {
+public:
+    ChangedRow(const TKxClientDataSet* dataSet, const Row& row, TUpdateKind kind)
+        : m_dataSet(dataSet), m_row(row), m_kind(kind)
+    {
+    }
+    TUpdateKind Kind() const override { return m_kind; }
+    int FieldCount() const override { return m_dataSet->FieldCount(); }
+    const TKxField* Field(int index) const override { return m_dataSet->Fields(index); }
+    QVariant OldValue(int index) const override
+    {
+        if (m_kind == ukInsert)
+            return QVariant();
+        const QVector<QVariant>& source = m_row.original ? *m_row.original : m_row.values;
+        return index >= 0 && index < source.size() ? source[index] : QVariant();
+    }
+    QVariant NewValue(int index) const override
+    {
+        if (m_kind == ukDelete)
+            return OldValue(index);
+        return index >= 0 && index < m_row.values.size() ? m_row.values[index] : QVariant();
+    }
+    bool Changed(int index) const override
+    {
+        switch (m_kind) {
+        case ukInsert:
+            return !KxIsNull(NewValue(index));
+        case ukModify:
+            return !KxSameValue(OldValue(index), NewValue(index));
+        case ukDelete:
+            break;
+        }
+        return false;
+    }
+
+private:
+    const TKxClientDataSet* m_dataSet;
+    const Row& m_row;
+    TUpdateKind m_kind;
+};
+
+namespace {
+
+TUpdateKind CdsKindOf(quint8 status)
+{
+    return status == usInserted ? ukInsert : status == usDeleted ? ukDelete : ukModify;
+}
+
+bool CdsIsTextType(TFieldType type)
+{
+    return type == ftString || type == ftMemo;
+}
+
+}  // namespace
+
+TKxClientDataSet::TKxClientDataSet() : d(std::make_unique<Impl>()) {}
+
+TKxClientDataSet::~TKxClientDataSet() = default;
+
+// --- fields
+
+int TKxClientDataSet::FieldCount() const
+{
+    return int(d->fields.size());
+}
+
+TKxField* TKxClientDataSet::Fields(int index) const
+{
+    return index >= 0 && index < FieldCount() ? d->fields[index].get() : nullptr;
+}
+
+TKxField* TKxClientDataSet::FindField(const QString& name) const
+{
+    const QString wanted = name.trimmed();
+    for (const auto& f : d->fields) {
+        if (f->FieldName().compare(wanted, Qt::CaseInsensitive) == 0)
+            return f.get();
+    }
+    return nullptr;
+}
+
+TKxField* TKxClientDataSet::FieldByName(const QString& name) const
+{
+    TKxField* f = FindField(name);
+    if (!f)
+        throw EKxError(QStringLiteral("Campo '%1' não encontrado.").arg(name.trimmed()));
+    return f;
+}
+
+QStringList TKxClientDataSet::FieldNames() const
+{
+    QStringList names;
+    for (const auto& f : d->fields)
+        names << f->FieldName();
+    return names;
+}
+
+// Fields follow FieldDefs; a field of the same name and type survives a reopen
+// with the settings its owner gave it (labels, masks, events).
+void TKxClientDataSet::EnsureFields()
+{
+    std::vector<std::unique_ptr<TKxField>> old = std::move(d->fields);
+    d->fields.clear();
+    d->storageTypes.clear();
+    d->scales.clear();
+    for (int i = 0; i < m_fieldDefs.size(); ++i) {
+        const TKxFieldDef& def = m_fieldDefs[i];
+        std::unique_ptr<TKxField> field;
+        for (auto& f : old) {
+            if (f && f->m_def.DataType == def.DataType && f->FieldName().compare(def.Name, Qt::CaseInsensitive) == 0) {
+                field = std::move(f);
+                field->m_def = def;
+                field->m_index = i;
+                break;
+            }
+        }
+        if (!field)
+            field = std::make_unique<TKxField>(this, def, i);
+        d->fields.push_back(std::move(field));
+        d->storageTypes.push_back(KxStorageType(def.DataType));
+        const bool decimal = def.DataType == ftBCD || def.DataType == ftFMTBcd || def.DataType == ftCurrency;
+        d->scales.push_back(!decimal ? -1 : def.DataType == ftCurrency ? 4 : qMax(0, def.Size));
+    }
+    d->fieldsReady = true;
+}
+
+// --- open and close
+
+void TKxClientDataSet::CheckActive() const
+{
+    if (!Active()) {
+        throw EKxError(QStringLiteral("%1: operação não permitida com o conjunto de dados fechado.")
+                           .arg(Name.isEmpty() ? ClassName() : Name));
+    }
+}
+
+void TKxClientDataSet::ClearRows()
+{
+    d->rows.clear();
+    d->rows.shrink_to_fit();
+    d->order = QVector<int>();
+    d->view = QVector<int>();
+    d->cur = -1;
+    d->bof = d->eof = true;
+    d->editRow = -1;
+    d->preInsertRow = -1;
+    d->backup.clear();
+    d->modified = false;
+    d->filterRow = -1;
+}
+
+void TKxClientDataSet::Open()
+{
+    if (Active())
+        return;
+    DoBeforeOpen();
+    ClearRows();
+    d->fieldsReady = false;
+    d->filterExpr.reset();
+    try {
+        if (!d->creating)
+            InternalOpen();
+        if (!d->fieldsReady)
+            EnsureFields();
+        d->indexFields = ResolveFields(m_indexFieldNames);
+        RebuildView(false);
+    } catch (...) {
+        ClearRows();
+        throw;
+    }
+    d->cur = d->view.isEmpty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->view.isEmpty();
+    SetState(dsBrowse);
+    Notify(deLayoutChange);
+    DoAfterOpen();
+    if (!IsEmpty())
+        DoAfterScroll();
+}
+
+void TKxClientDataSet::Close()
+{
+    if (!Active())
+        return;
+    DoBeforeClose();
+    SetState(dsInactive);
+    InternalClose();
+    ClearRows();
+    d->rangeActive = false;
+    Notify(deLayoutChange);
+    DoAfterClose();
+}
+
+void TKxClientDataSet::SetActive(bool value)
+{
+    if (value)
+        Open();
+    else
+        Close();
+}
+
+void TKxClientDataSet::CreateDataSet()
+{
+    if (m_fieldDefs.isEmpty())
+        throw EKxError(QStringLiteral("Não há campos definidos para criar o conjunto de dados."));
+    Close();
+    d->creating = true;
+    try {
+        Open();
+    } catch (...) {
+        d->creating = false;
+        throw;
+    }
+    d->creating = false;
+}
+
+void TKxClientDataSet::InternalOpen() {}
+
+void TKxClientDataSet::LoadRow(QVector<QVariant>&& values)
+{
+    if (!d->fieldsReady)
+        EnsureFields();
+    const int n = m_fieldDefs.size();
+    if (values.size() != n)
+        values.resize(n);
+    static const QMetaType decimalType = QMetaType::fromType<TKxDecimal>();
+    for (int i = 0; i < n; ++i) {
+        QVariant& v = values[i];
+        if (!v.isValid())
+            continue;
+        const QMetaType& want = d->storageTypes[i];
+        if (!want.isValid())
+            continue;
+        if (v.metaType() == want) {
+            if (want != decimalType || v.value<TKxDecimal>().Scale() == d->scales[i])
+                continue;
+        }
+        v = d->fields[i]->Convert(v, false);
+    }
+    Row row;
+    row.values = std::move(values);
+    row.id = d->nextId++;
+    d->rows.push_back(std::move(row));
+    d->order.push_back(int(d->rows.size()) - 1);
+}
+
+void TKxClientDataSet::ReserveRows(int count)
+{
+    if (count <= 0)
+        return;
+    d->rows.reserve(d->rows.size() + size_t(count));
+    d->order.reserve(d->order.size() + count);
+}
+
+void TKxClientDataSet::SetState(TDataSetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Notify(deUpdateState);
+}
+
+bool TKxClientDataSet::Modified() const
+{
+    return d->modified;
+}
+
+// --- the view
+
+int TKxClientDataSet::CurrentRow() const
+{
+    if ((m_state == dsEdit || m_state == dsInsert) && d->editRow >= 0)
+        return d->editRow;
+    return d->cur >= 0 && d->cur < d->view.size() ? d->view[d->cur] : -1;
+}
+
+int TKxClientDataSet::FindInView(int row) const
+{
+    if (row < 0)
+        return -1;
+    if (d->cur >= 0 && d->cur < d->view.size() && d->view[d->cur] == row)
+        return d->cur;
+    return int(d->view.indexOf(row));
+}
+
+int TKxClientDataSet::FindRowById(TKxBookmark id) const
+{
+    const auto it = std::lower_bound(d->rows.begin(), d->rows.end(), id,
+                                     [](const Row& r, TKxBookmark value) { return r.id < value; });
+    if (it == d->rows.end() || it->id != id || it->dead)
+        return -1;
+    return int(it - d->rows.begin());
+}
+
+QVector<int> TKxClientDataSet::ResolveFields(const QString& names) const
+{
+    QVector<int> result;
+    for (const QString& part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (part.trimmed().isEmpty())
+            continue;
+        result.push_back(FieldByName(part)->Index());
+    }
+    return result;
+}
+
+void TKxClientDataSet::PrepareFilter()
+{
+    if (!m_filtered || Filter.trimmed().isEmpty()) {
+        d->filterExpr.reset();
+        return;
+    }
+    if (!d->filterExpr || d->filterExpr->Text() != Filter)
+        d->filterExpr = std::make_unique<TKxFilterExpr>(Filter, m_fieldDefs);
+}
+
+bool TKxClientDataSet::InRange(int row) const
+{
+    const QVector<QVariant>& values = d->rows[row].values;
+    auto compareTo = [&](const QVariantList& bound) {
+        const int n = qMin(int(bound.size()), int(d->indexFields.size()));
+        for (int i = 0; i < n; ++i) {
+            const int c = KxCompareValues(values[d->indexFields[i]], bound[i]);
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    };
+    return compareTo(d->rangeStart) >= 0 && compareTo(d->rangeEnd) <= 0;
+}
+
+bool TKxClientDataSet::RowPasses(int row)
+{
+    if (d->rangeActive && !d->indexFields.isEmpty() && !InRange(row))
+        return false;
+    if (!m_filtered)
+        return true;
+    if (d->filterExpr && !d->filterExpr->Matches(d->rows[row].values, FilterOptions))
+        return false;
+    if (OnFilterRecord) {
+        d->filterRow = row;
+        bool accepted = false;
+        try {
+            accepted = OnFilterRecord(this);
+        } catch (...) {
+            d->filterRow = -1;
+            throw;
+        }
+        d->filterRow = -1;
+        return accepted;
+    }
+    return true;
+}
+
+bool TKxClientDataSet::RowLess(int a, int b) const
+{
+    const QVector<QVariant>& va = d->rows[a].values;
+    const QVector<QVariant>& vb = d->rows[b].values;
+    for (int f : d->indexFields) {
+        const int c = KxCompareValues(va[f], vb[f]);
+        if (c != 0)
+            return c < 0;
+    }
+    return false;
+}
+
+void TKxClientDataSet::SetFlagsAfterMove()
+{
+    d->bof = d->eof = d->view.isEmpty();
+}
+
+void TKxClientDataSet::RebuildView(bool keepCurrent)
+{
+    const int keep = keepCurrent ? CurrentRow() : -1;
+    const int oldPos = d->cur;
+    PrepareFilter();
+    QVector<int> view;
+    view.reserve(d->order.size());
+    for (int row : std::as_const(d->order)) {
+        const Row& r = d->rows[row];
+        if (r.dead || r.status == usDeleted)
+            continue;
+        if (row != d->editRow && !RowPasses(row))
+            continue;
+        view.push_back(row);
+    }
+    if (!d->indexFields.isEmpty())
+        std::stable_sort(view.begin(), view.end(), [this](int a, int b) { return RowLess(a, b); });
+    d->view = std::move(view);
+    int pos = keep >= 0 ? int(d->view.indexOf(keep)) : -1;
+    if (pos < 0)
+        pos = d->view.isEmpty() ? -1 : qBound(0, oldPos, int(d->view.size()) - 1);
+    d->cur = pos;
+    SetFlagsAfterMove();
+}
+
+void TKxClientDataSet::PlaceRow(int row)
+{
+    int pos = FindInView(row);
+    if (pos >= 0)
+        d->view.remove(pos);
+    if (RowPasses(row)) {
+        int at = pos >= 0 ? pos : int(d->view.size());
+        if (!d->indexFields.isEmpty()) {
+            // Stay put when the old place is still in order; otherwise after the equal keys.
+            const bool fits = pos >= 0 && (pos == 0 || !RowLess(row, d->view[pos - 1]))
+                && (pos >= d->view.size() || !RowLess(d->view[pos], row));
+            if (!fits) {
+                at = int(std::upper_bound(d->view.begin(), d->view.end(), row,
+                                          [this](int a, int b) { return RowLess(a, b); })
+                         - d->view.begin());
+            }
+        }
+        d->view.insert(at, row);
+        d->cur = at;
+    } else {
+        d->cur = d->view.isEmpty() ? -1 : qBound(0, pos, int(d->view.size()) - 1);
+    }
+    SetFlagsAfterMove();
+}
+
+void TKxClientDataSet::DiscardRow(int row)
+{
+    const int pos = FindInView(row);
+    if (pos >= 0)
+        d->view.remove(pos);
+    const qsizetype at = d->order.lastIndexOf(row);
+    if (at >= 0)
+        d->order.remove(at);
+    if (row == int(d->rows.size()) - 1) {
+        d->rows.pop_back();
+    } else {
+        Row& r = d->rows[row];
+        r.dead = true;
+        r.values = QVector<QVariant>();
+        r.original.reset();
+    }
+}
+
+// --- navigation
+
+void TKxClientDataSet::First()
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    d->cur = d->view.isEmpty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->view.isEmpty();
+    Notify(deDataSetScroll);
+    DoAfterScroll();
+}
+
+void TKxClientDataSet::Last()
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    d->cur = int(d->view.size()) - 1;
+    d->eof = true;
+    d->bof = d->view.isEmpty();
+    Notify(deDataSetScroll);
+    DoAfterScroll();
+}
+
+void TKxClientDataSet::Next()
+{
+    MoveBy(1);
+}
+
+void TKxClientDataSet::Prior()
+{
+    MoveBy(-1);
+}
+
+int TKxClientDataSet::MoveBy(int distance)
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    int moved = 0;
+    if ((distance > 0 && !d->eof) || (distance < 0 && !d->bof)) {
+        d->bof = d->eof = false;
+        if (d->view.isEmpty()) {
+            d->bof = d->eof = true;
+        } else {
+            qint64 target = qint64(d->cur) + distance;
+            if (target >= d->view.size()) {
+                target = d->view.size() - 1;
+                d->eof = true;
+            } else if (target < 0) {
+                target = 0;
+                d->bof = true;
+            }
+            moved = int(target) - d->cur;
+            d->cur = int(target);
+        }
+    }
+    if (moved != 0)
+        Notify(deDataSetScroll);
+    DoAfterScroll();
+    return moved;
+}
+
+bool TKxClientDataSet::Bof() const
+{
+    return !Active() || d->bof;
+}
+
+bool TKxClientDataSet::Eof() const
+{
+    return !Active() || d->eof;
+}
+
+bool TKxClientDataSet::IsEmpty() const
+{
+    return !Active() || d->view.isEmpty();
+}
+
+int TKxClientDataSet::RecordCount() const
+{
+    return Active() ? int(d->view.size()) : 0;
+}
+
+int TKxClientDataSet::RecNo() const
+{
+    if (!Active() || d->view.isEmpty())
+        return 0;
+    const int pos = FindInView(CurrentRow());
+    return pos < 0 ? 0 : pos + 1;
+}
+
+void TKxClientDataSet::SetRecNo(int value)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (d->view.isEmpty())
+        return;
+    const int target = qBound(0, value - 1, int(d->view.size()) - 1);
+    if (target == d->cur)
+        return;
+    DoBeforeScroll();
+    d->cur = target;
+    SetFlagsAfterMove();
+    Notify(deDataSetScroll);
+    DoAfterScroll();
+}
+
+// --- editing
+
+void TKxClientDataSet::BeginInsert(bool append)
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeInsert();
+    DoBeforeScroll();
+    const int previous = CurrentRow();
+    Row row;
+    row.values = QVector<QVariant>(FieldCount());
+    row.id = d->nextId++;
+    row.status = usInserted;
+    d->rows.push_back(std::move(row));
+    const int index = int(d->rows.size()) - 1;
+    if (append || d->cur < 0 || d->cur >= d->view.size()) {
+        d->order.push_back(index);
+        d->view.push_back(index);
+        d->cur = int(d->view.size()) - 1;
+    } else {
+        const qsizetype at = d->order.indexOf(d->view[d->cur]);
+        d->order.insert(at < 0 ? d->order.size() : at, index);
+        d->view.insert(d->cur, index);
+    }
+    d->editRow = index;
+    d->preInsertRow = previous;
+    d->backup.clear();
+    d->bof = d->eof = false;
+    SetState(dsInsert);
+    try {
+        DoOnNewRecord();
+    } catch (...) {
+        DiscardRow(index);
+        d->editRow = -1;
+        const int back = FindInView(previous);
+        d->cur = back >= 0 ? back : (d->view.isEmpty() ? -1 : 0);
+        SetFlagsAfterMove();
+        SetState(dsBrowse);
+        Notify(deDataSetChange);
+        throw;
+    }
+    d->modified = false;
+    Notify(deDataSetChange);
+    DoAfterInsert();
+    DoAfterScroll();
+}
+
+void TKxClientDataSet::Append()
+{
+    BeginInsert(true);
+}
+
+void TKxClientDataSet::Insert()
+{
+    BeginInsert(false);
+}
+
+void TKxClientDataSet::Edit()
+{
+    CheckActive();
+    if (m_state == dsEdit || m_state == dsInsert)
+        return;
+    if (d->view.isEmpty()) {
+        Insert();
+        return;
+    }
+    DoBeforeEdit();
+    d->editRow = d->view[d->cur];
+    d->backup = d->rows[d->editRow].values;
+    d->modified = false;
+    SetState(dsEdit);
+    DoAfterEdit();
+}
+
+void TKxClientDataSet::Post()
+{
+    CheckActive();
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    Notify(deUpdateRecord);
+    DoBeforePost();
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;  // BeforePost cancelled the edit
+    const int index = d->editRow;
+    Row& row = d->rows[index];
+    for (const auto& f : d->fields) {
+        if (f->Required && KxIsNull(row.values[f->Index()])) {
+            throw EKxError(QStringLiteral("-Campo '%1' precisa ser preenchido.")
+                               .arg(f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel));
+        }
+    }
+    if (m_state == dsInsert) {
+        row.seq = d->nextSeq++;
+    } else if (row.status == usUnmodified) {
+        bool changed = false;
+        for (int i = 0; i < row.values.size() && !changed; ++i)
+            changed = !KxSameValue(row.values[i], d->backup[i]);
+        if (changed) {
+            row.original = std::make_unique<QVector<QVariant>>(d->backup);
+            row.status = usModified;
+            row.seq = d->nextSeq++;
+        }
+    }
+    DropEdit();
+    SetState(dsBrowse);
+    PlaceRow(index);
+    Notify(deDataSetChange);
+    DoAfterPost();
+}
+
+void TKxClientDataSet::DropEdit()
+{
+    d->editRow = -1;
+    d->preInsertRow = -1;
+    d->backup.clear();
+    d->modified = false;
+}
+
+void TKxClientDataSet::Cancel()
+{
+    CheckActive();
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    DoBeforeCancel();
+    const int index = d->editRow;
+    if (m_state == dsInsert) {
+        const int previous = d->preInsertRow;
+        const int pos = FindInView(index);
+        DiscardRow(index);
+        int back = FindInView(previous);
+        if (back < 0)
+            back = d->view.isEmpty() ? -1 : qBound(0, pos, int(d->view.size()) - 1);
+        d->cur = back;
+    } else {
+        d->rows[index].values = d->backup;
+    }
+    DropEdit();
+    SetFlagsAfterMove();
+    SetState(dsBrowse);
+    Notify(deDataSetChange);
+    DoAfterCancel();
+}
+
+void TKxClientDataSet::Delete()
+{
+    CheckActive();
+    if (m_state == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (d->view.isEmpty())
+        throw EKxError(QStringLiteral("-Não há registro para excluir."));
+    DoBeforeDelete();
+    DoBeforeScroll();
+    if (m_state == dsEdit) {
+        d->rows[d->editRow].values = d->backup;
+        DropEdit();
+    }
+    if (d->cur < 0 || d->cur >= d->view.size()) {
+        SetState(dsBrowse);
+        return;
+    }
+    const int pos = d->cur;
+    const int index = d->view[pos];
+    Row& row = d->rows[index];
+    if (row.status == usInserted) {
+        DiscardRow(index);
+    } else {
+        row.status = usDeleted;
+        row.seq = d->nextSeq++;
+        d->view.remove(pos);
+    }
+    d->cur = d->view.isEmpty() ? -1 : qMin(pos, int(d->view.size()) - 1);
+    SetFlagsAfterMove();
+    SetState(dsBrowse);
+    Notify(deDataSetChange);
+    DoAfterDelete();
+    DoAfterScroll();
+}
+
+void TKxClientDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    Notify(deCheckBrowseMode);
+    if (m_state == dsEdit || m_state == dsInsert) {
+        Notify(deUpdateRecord);
+        if (d->modified)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TKxClientDataSet::DeleteAll()
+{
+    CheckActive();
+    CheckBrowseMode();
+    DisableControls();
+    try {
+        // From the end, so that each removal from the view is cheap.
+        Last();
+        while (!IsEmpty())
+            Delete();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+void TKxClientDataSet::EmptyDataSet()
+{
+    CheckActive();
+    Cancel();
+    ClearRows();
+    Notify(deDataSetChange);
+}
+
+// --- change log
+
+int TKxClientDataSet::ChangeCount() const
+{
+    int count = 0;
+    for (size_t i = 0; i < d->rows.size(); ++i) {
+        const Row& r = d->rows[i];
+        if (!r.dead && r.status != usUnmodified && !(m_state == dsInsert && int(i) == d->editRow))
+            ++count;
+    }
+    return count;
+}
+
+TUpdateStatus TKxClientDataSet::UpdateStatus() const
+{
+    const int row = Active() ? CurrentRow() : -1;
+    return row < 0 ? usUnmodified : TUpdateStatus(d->rows[row].status);
+}
+
+void TKxClientDataSet::MergeChangeLog()
+{
+    bool anyGone = false;
+    for (size_t i = 0; i < d->rows.size(); ++i) {
+        Row& r = d->rows[i];
+        if (r.dead || (m_state == dsInsert && int(i) == d->editRow))
+            continue;
+        if (r.status == usDeleted) {
+            r.dead = true;
+            r.values = QVector<QVariant>();
+            anyGone = true;
+        }
+        r.status = usUnmodified;
+        r.original.reset();
+        r.seq = 0;
+    }
+    if (anyGone)
+        d->order.removeIf([this](int row) { return d->rows[row].dead; });
+}
+
+void TKxClientDataSet::CancelUpdates()
+{
+    CheckActive();
+    Cancel();
+    bool anyGone = false;
+    for (Row& r : d->rows) {
+        if (r.dead)
+            continue;
+        if (r.status == usInserted) {
+            r.dead = true;
+            r.values = QVector<QVariant>();
+            anyGone = true;
+        } else if (r.original) {
+            r.values = std::move(*r.original);
+        }
+        r.status = usUnmodified;
+        r.original.reset();
+        r.seq = 0;
+    }
+    if (anyGone)
+        d->order.removeIf([this](int row) { return d->rows[row].dead; });
+    RebuildView(true);
+    Notify(deDataSetChange);
+}
+
+void TKxClientDataSet::RevertRecord()
+{
+    CheckActive();
+    Cancel();
+    const int index = CurrentRow();
+    if (index < 0)
+        return;
+    Row& row = d->rows[index];
+    if (row.status == usInserted) {
+        const int pos = d->cur;
+        DiscardRow(index);
+        d->cur = d->view.isEmpty() ? -1 : qMin(pos, int(d->view.size()) - 1);
+        SetFlagsAfterMove();
+    } else if (row.status == usModified) {
+        row.values = std::move(*row.original);
+        row.original.reset();
+        row.status = usUnmodified;
+        row.seq = 0;
+        PlaceRow(index);
+    } else {
+        return;
+    }
+    Notify(deDataSetChange);
+}
+
+int TKxClientDataSet::ApplyUpdates(TKxUpdateResolver& resolver, int maxErrors, const QVector<TUpdateKind>& kinds)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (BeforeApplyUpdates)
+        BeforeApplyUpdates(this);
+    std::vector<int> changed;
+    for (size_t i = 0; i < d->rows.size(); ++i) {
+        const Row& r = d->rows[i];
+        if (!r.dead && r.status != usUnmodified && kinds.contains(CdsKindOf(r.status)))
+            changed.push_back(int(i));
+    }
+    std::stable_sort(changed.begin(), changed.end(),
+                     [this](int a, int b) { return d->rows[a].seq < d->rows[b].seq; });
+    int errors = 0;
+    for (int index : changed) {
+        const Row& r = d->rows[index];
+        const ChangedRow view(this, r, CdsKindOf(r.status));
+        try {
+            resolver.ApplyRow(this, view);
+        } catch (const EKxError& e) {
+            ++errors;
+            if (OnReconcileError)
+                OnReconcileError(this, e, view);
+            if (maxErrors >= 0 && errors > maxErrors)
+                break;
+        }
+    }
+    if (AfterApplyUpdates)
+        AfterApplyUpdates(this);
+    return errors;
+}
+
+// --- filters, index, ranges
+
+void TKxClientDataSet::SetFiltered(bool value)
+{
+    if (value == m_filtered)
+        return;
+    if (!Active()) {
+        m_filtered = value;
+        return;
+    }
+    CheckBrowseMode();
+    m_filtered = value;
+    try {
+        RebuildView(false);
+    } catch (...) {
+        m_filtered = !value;
+        RebuildView(false);
+        throw;
+    }
+    Notify(deDataSetChange);
+    First();
+}
+
+void TKxClientDataSet::SetFilter(const QString& filter)
+{
+    if (filter == Filter)
+        return;
+    if (!Active() || !m_filtered) {
+        Filter = filter;
+        return;
+    }
+    CheckBrowseMode();
+    const QString previous = Filter;
+    Filter = filter;
+    try {
+        RebuildView(false);
+    } catch (...) {
+        Filter = previous;
+        RebuildView(false);
+        throw;
+    }
+    Notify(deDataSetChange);
+    First();
+}
+
+void TKxClientDataSet::SetIndexFieldNames(const QString& names)
+{
+    QStringList parts;
+    for (const QString& part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!part.trimmed().isEmpty())
+            parts << part.trimmed();
+    }
+    const QString normalized = parts.join(QLatin1Char(';'));
+    if (!Active()) {
+        m_indexFieldNames = normalized;
+        d->rangeActive = false;
+        return;
+    }
+    CheckBrowseMode();
+    const QVector<int> fields = ResolveFields(normalized);
+    m_indexFieldNames = normalized;
+    d->indexFields = fields;
+    d->rangeActive = false;
+    RebuildView(true);
+    Notify(deDataSetChange);
+}
+
+void TKxClientDataSet::SetRange(const QVariantList& startValues, const QVariantList& endValues)
+{
+    CheckActive();
+    if (d->indexFields.isEmpty())
+        throw EKxError(QStringLiteral("Não há campos de índice para o intervalo."));
+    CheckBrowseMode();
+    auto convert = [this](const QVariantList& values) {
+        QVariantList result;
+        for (int i = 0; i < values.size() && i < d->indexFields.size(); ++i)
+            result << d->fields[d->indexFields[i]]->Convert(values[i], false);
+        return result;
+    };
+    d->rangeStart = convert(startValues);
+    d->rangeEnd = convert(endValues);
+    d->rangeActive = true;
+    RebuildView(false);
+    Notify(deDataSetChange);
+    First();
+}
+
+void TKxClientDataSet::CancelRange()
+{
+    if (!d->rangeActive)
+        return;
+    if (!Active()) {
+        d->rangeActive = false;
+        return;
+    }
+    CheckBrowseMode();
+    d->rangeActive = false;
+    RebuildView(true);
+    Notify(deDataSetChange);
+    First();
+}
+
+void TKxClientDataSet::Refresh()
+{
+    CheckActive();
+    CheckBrowseMode();
+    RebuildView(true);
+    Notify(deDataSetChange);
+}
+
+// --- Locate and Lookup
+
+int TKxClientDataSet::FindMatch(const QVector<int>& keys, const QVariant& keyValues, int options) const
+{
+    QVariantList values;
+    if (keyValues.metaType() == QMetaType::fromType<QVariantList>())
+        values = keyValues.toList();
+    else
+        values << keyValues;
+    if (keys.isEmpty() || values.size() != keys.size())
+        throw EKxError(QStringLiteral("A busca tem %1 campo(s) e %2 valor(es).").arg(keys.size()).arg(values.size()));
+
+    const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = options & loPartialKey;
+    QVector<bool> text(keys.size());
+    for (int i = 0; i < keys.size(); ++i) {
+        const TKxField* f = d->fields[keys[i]].get();
+        text[i] = CdsIsTextType(f->DataType());
+        if (KxIsNull(values[i]))
+            values[i] = QVariant();
+        else if (text[i])
+            values[i] = values[i].toString();
+        else {
+            try {
+                values[i] = f->Convert(values[i], false);
+            } catch (const EKxError&) {
+                return -1;  // a value the field cannot hold matches no row
+            }
+        }
+    }
+    for (int pos = 0; pos < d->view.size(); ++pos) {
+        const QVector<QVariant>& row = d->rows[d->view[pos]].values;
+        bool match = true;
+        for (int i = 0; i < keys.size() && match; ++i) {
+            const QVariant& v = row[keys[i]];
+            const QVariant& k = values[i];
+            if (KxIsNull(k) || KxIsNull(v))
+                match = KxIsNull(k) && KxIsNull(v);
+            else if (text[i])
+                match = partial ? v.toString().startsWith(k.toString(), cs)
+                                : QString::compare(v.toString(), k.toString(), cs) == 0;
+            else
+                match = KxCompareValues(v, k) == 0;
+        }
+        if (match)
+            return pos;
+    }
+    return -1;
+}
+
+bool TKxClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues, int options)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const QVector<int> keys = ResolveFields(keyFields);
+    DoBeforeScroll();
+    const int pos = FindMatch(keys, keyValues, options);
+    if (pos < 0)
+        return false;
+    d->cur = pos;
+    SetFlagsAfterMove();
+    Notify(deDataSetScroll);
+    DoAfterScroll();
+    return true;
+}
+
+QVariant TKxClientDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
+{
+    CheckActive();
+    const QVector<int> keys = ResolveFields(keyFields);
+    const QVector<int> results = ResolveFields(resultFields);
+    const int pos = FindMatch(keys, keyValues, 0);
+    if (pos < 0)
+        return QVariant();
+    const QVector<QVariant>& row = d->rows[d->view[pos]].values;
+    if (results.size() == 1)
+        return row[results.first()];
+    QVariantList list;
+    for (int f : results)
+        list << row[f];
+    return list;
+}
+
+// --- bookmarks
+
+TKxBookmark TKxClientDataSet::GetBookmark() const
+{
+    const int row = Active() ? CurrentRow() : -1;
+    return row < 0 ? 0 : d->rows[row].id;
+}
+
+bool TKxClientDataSet::BookmarkValid(TKxBookmark bookmark) const
+{
+    if (!Active() || bookmark <= 0)
+        return false;
+    const int row = FindRowById(bookmark);
+    return row >= 0 && d->rows[row].status != usDeleted && FindInView(row) >= 0;
+}
+
+void TKxClientDataSet::GotoBookmark(TKxBookmark bookmark)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const int row = bookmark > 0 ? FindRowById(bookmark) : -1;
+    const int pos = row >= 0 && d->rows[row].status != usDeleted ? FindInView(row) : -1;
+    if (pos < 0)
+        throw EKxError(QStringLiteral("-Registro não encontrado."));
+    DoBeforeScroll();
+    d->cur = pos;
+    SetFlagsAfterMove();
+    Notify(deDataSetScroll);
+    DoAfterScroll();
+}
+
+// --- controls
+
+void TKxClientDataSet::DisableControls()
+{
+    if (m_disableCount == 0) {
+        d->stateAtDisable = m_state;
+        d->layoutPending = false;
+    }
+    ++m_disableCount;
+}
+
+void TKxClientDataSet::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0)
+        return;
+    if (m_state != d->stateAtDisable)
+        Notify(deUpdateState);
+    if (d->layoutPending) {
+        d->layoutPending = false;
+        Notify(deLayoutChange);
+    } else {
+        Notify(deDataSetChange);
+    }
+}
+
+void TKxClientDataSet::AddObserver(TKxDataSetObserver* observer)
+{
+    if (observer && !d->observers.contains(observer))
+        d->observers.push_back(observer);
+}
+
+void TKxClientDataSet::RemoveObserver(TKxDataSetObserver* observer)
+{
+    d->observers.removeAll(observer);
+}
+
+void TKxClientDataSet::Notify(TKxDataEvent event, TKxField* field)
+{
+    if (m_disableCount > 0) {
+        if (event == deLayoutChange)
+            d->layoutPending = true;
+        return;
+    }
+    // An observer may leave (or another join) while the event goes round.
+    const QVector<TKxDataSetObserver*> observers = d->observers;
+    for (TKxDataSetObserver* o : observers) {
+        if (d->observers.contains(o))
+            o->DataSetEvent(this, event, field);
+    }
+}
+
+// --- values
+
+QVariant TKxClientDataSet::ValueAt(int row, int field) const
+{
+    if (!Active() || row < 0 || row >= d->view.size())
+        return QVariant();
+    const QVector<QVariant>& values = d->rows[d->view[row]].values;
+    return field >= 0 && field < values.size() ? values[field] : QVariant();
+}
+
+QVariant TKxClientDataSet::CurrentValue(int field) const
+{
+    int row = d->filterRow;
+    if (row < 0)
+        row = Active() ? CurrentRow() : -1;
+    if (row < 0)
+        return QVariant();
+    const QVector<QVariant>& values = d->rows[row].values;
+    return field >= 0 && field < values.size() ? values[field] : QVariant();
+}
+
+QVariant TKxClientDataSet::CurrentOldValue(int field) const
+{
+    const int row = Active() ? CurrentRow() : -1;
+    if (row < 0 || field < 0 || field >= FieldCount())
+        return QVariant();
+    const Row& r = d->rows[row];
+    if (r.original)
+        return (*r.original)[field];
+    if (r.status == usInserted)
+        return QVariant();
+    if (m_state == dsEdit && row == d->editRow)
+        return d->backup[field];
+    return r.values[field];
+}
+
+void TKxClientDataSet::SetCurrentValue(TKxField* field, const QVariant& value)
+{
+    if (m_state != dsEdit && m_state != dsInsert)
+        throw EKxError(QStringLiteral("-O registro não está em modo de edição."));
+    if (!field || field->Index() < 0 || field->Index() >= FieldCount())
+        return;
+    d->rows[d->editRow].values[field->Index()] = value;
+    d->modified = true;
+    Notify(deFieldChange, field);
+}
+
+// --- events
+
+void TKxClientDataSet::DoBeforeOpen() { if (BeforeOpen) BeforeOpen(this); }
+void TKxClientDataSet::DoAfterOpen() { if (AfterOpen) AfterOpen(this); }
+void TKxClientDataSet::DoBeforeClose() { if (BeforeClose) BeforeClose(this); }
+void TKxClientDataSet::DoAfterClose() { if (AfterClose) AfterClose(this); }
+void TKxClientDataSet::DoBeforeInsert() { if (BeforeInsert) BeforeInsert(this); }
+void TKxClientDataSet::DoOnNewRecord() { if (OnNewRecord) OnNewRecord(this); }
+void TKxClientDataSet::DoAfterInsert() { if (AfterInsert) AfterInsert(this); }
+void TKxClientDataSet::DoBeforeEdit() { if (BeforeEdit) BeforeEdit(this); }
+void TKxClientDataSet::DoAfterEdit() { if (AfterEdit) AfterEdit(this); }
+void TKxClientDataSet::DoBeforePost() { if (BeforePost) BeforePost(this); }
+void TKxClientDataSet::DoAfterPost() { if (AfterPost) AfterPost(this); }
+void TKxClientDataSet::DoBeforeCancel() { if (BeforeCancel) BeforeCancel(this); }
+void TKxClientDataSet::DoAfterCancel() { if (AfterCancel) AfterCancel(this); }
+void TKxClientDataSet::DoBeforeDelete() { if (BeforeDelete) BeforeDelete(this); }
+void TKxClientDataSet::DoAfterDelete() { if (AfterDelete) AfterDelete(this); }
+void TKxClientDataSet::DoBeforeScroll() { if (BeforeScroll) BeforeScroll(this); }
+void TKxClientDataSet::DoAfterScroll() { if (AfterScroll) AfterScroll(this); }

@@ -1,0 +1,23 @@
+#include "kxfieldtype.h"
+
+const char* FieldTypeName(TFieldType type)
+{
+    switch (type) {
+    case ftUnknown: return "ftUnknown";
+    case ftString: return "ftString";
+    case ftSmallint: return "ftSmallint";
+    case ftInteger: return "ftInteger";
+    case ftLargeint: return "ftLargeint";
+    case ftBoolean: return "ftBoolean";
+    case ftFloat: return "ftFloat";
+    case ftCurrency: return "ftCurrency";
+    case ftBCD: return "ftBCD";
+    case ftFMTBcd: return "ftFMTBcd";
+    case ftDate: return "ftDate";
+    case ftTime: return "ftTime";
+    case ftTimeStamp: return "ftTimeStamp";
+    case ftMemo: return "ftMemo";
+    case ftBlob: return "ftBlob";
+    }
+    return "ftUnknown";
+}

@@ -1,0 +1,191 @@
+#include "kxschema.h"
+
+#include "fbstatement.h"
+#include "fbtransaction.h"
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariantList Column(TFbDatabase& database, const QString& sql)
+{
+    QVariantList values;
+    TFbTransaction transaction(database);
+    transaction.Start(true);
+    TFbStatement statement(database, transaction);
+    statement.Prepare(sql);
+    statement.Execute();
+    while (statement.Fetch())
+        values << statement.Value(0);
+    transaction.Commit();
+    return values;
+}
+
+TFbConnectParams EmbeddedParams(const QString& path)
+{
+    TFbConnectParams params;
+    params.Database = path;
+    params.UserName = QStringLiteral("SYSDBA");
+    return params;
+}
+
+} // namespace
+
+TEST(SchemaScripts, CarriedInNameOrder)
+{
+    const QStringList names = TKxSchema::ScriptNames();
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_TRUE(names.contains(QStringLiteral("0001_core.sql")));
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(names, sorted);
+    const auto scripts = TKxSchema::Scripts();
+    ASSERT_EQ(scripts.size(), names.size());
+    for (const auto& script : scripts)
+        EXPECT_FALSE(TKxSchema::SplitStatements(script.Text).isEmpty()) << script.Name.toStdString();
+}
+
+TEST(SchemaScripts, SplitStatementsAsIsqlDoes)
+{
+    const struct {
+        const char* what;
+        const char* script;
+        QStringList statements;
+    } cases[] = {
+        {"two statements", "CREATE TABLE A (X INTEGER);\n  INSERT INTO A VALUES (1) ;\n",
+         {"CREATE TABLE A (X INTEGER)", "INSERT INTO A VALUES (1)"}},
+        {"last one without terminator", "SELECT 1 FROM RDB$DATABASE;\nSELECT 2 FROM RDB$DATABASE",
+         {"SELECT 1 FROM RDB$DATABASE", "SELECT 2 FROM RDB$DATABASE"}},
+        {"comments are dropped, terminators inside them ignored",
+         "-- comentário; com ponto e vírgula\nINSERT INTO A VALUES (1); /* outro; */ INSERT INTO A VALUES (2);",
+         {"INSERT INTO A VALUES (1)", "INSERT INTO A VALUES (2)"}},
+        {"terminator and comment marks inside literals",
+         "INSERT INTO A (T) VALUES ('a;b -- c /* d'); INSERT INTO A (T) VALUES ('it''s; here');",
+         {"INSERT INTO A (T) VALUES ('a;b -- c /* d')", "INSERT INTO A (T) VALUES ('it''s; here')"}},
+        {"quoted identifiers", "CREATE TABLE \"A;B\" (X INTEGER);", {"CREATE TABLE \"A;B\" (X INTEGER)"}},
+        {"SET TERM around a PSQL body",
+         "SET TERM ^ ;\nCREATE FUNCTION F RETURNS INTEGER AS\nBEGIN\n  RETURN 1;\nEND^\nSET TERM ; ^\nGRANT EXECUTE ON FUNCTION F TO PUBLIC;",
+         {"CREATE FUNCTION F RETURNS INTEGER AS\nBEGIN\n  RETURN 1;\nEND", "GRANT EXECUTE ON FUNCTION F TO PUBLIC"}},
+        {"lower-case set term and a longer terminator",
+         "set term !! ;\nEXECUTE BLOCK AS BEGIN END!!\nset term ; !!\nCOMMIT;",
+         {"EXECUTE BLOCK AS BEGIN END", "COMMIT"}},
+        {"only blanks and comments", "  \n-- nada\n/* nada */ ; ;", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TKxSchema::SplitStatements(QString::fromUtf8(c.script)), c.statements);
+    }
+}
+
+TEST(SchemaDatabase, NewDatabaseGetsEveryScriptAndRecordsIt)
+{
+    TKxTestDatabase db;
+    TFbDatabase& database = db.Connection()->Database();
+    EXPECT_EQ(TKxSchema::AppliedScripts(database), TKxSchema::ScriptNames());
+    const QVariantList generators = Column(database,
+        QStringLiteral("select trim(rdb$generator_name) from rdb$generators where rdb$generator_name in ('DB_ID', 'BASE_GENERATOR') order by 1"));
+    EXPECT_EQ(generators, (QVariantList{QStringLiteral("BASE_GENERATOR"), QStringLiteral("DB_ID")}));
+    EXPECT_EQ(TKxSchema::ApplyPending(database), 0);
+    // The register tables come with their own areas.
+    QStringList tables;
+    db.Connection()->GetTableNames(tables, false);
+    EXPECT_FALSE(tables.contains(QStringLiteral("ALLCLIFOR")));
+}
+
+TEST(SchemaDatabase, EnsureDatabaseCreatesAMissingFileWithItsFolderThenAppliesNothingMore)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + QStringLiteral("/dados/empresa/kova.fdb");
+    const TFbConnectParams params = EmbeddedParams(path);
+
+    TKxSchema::EnsureDatabase(params);
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    TFbDatabase database;
+    database.Attach(params);
+    const QVariantList firstRun = Column(database, QStringLiteral("select NOME || ' ' || APLICADO from KX_SCRIPTS order by NOME"));
+    EXPECT_EQ(firstRun.size(), TKxSchema::ScriptNames().size());
+    database.Detach();
+
+    TKxSchema::EnsureDatabase(params);
+
+    database.Attach(params);
+    EXPECT_EQ(Column(database, QStringLiteral("select NOME || ' ' || APLICADO from KX_SCRIPTS order by NOME")), firstRun);
+    database.Drop();
+}
+
+TEST(SchemaDatabase, NewScriptsApplyOnceInTheOrderGiven)
+{
+    TKxTestDatabase db;
+    TFbDatabase& database = db.Connection()->Database();
+    const QVector<TKxSchema::TScript> scripts = {
+        {QStringLiteral("9901_teste.sql"),
+         QStringLiteral("CREATE TABLE T_SCRIPT (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20));\n"
+                        "-- the table must be committed before rows reach it\n"
+                        "INSERT INTO T_SCRIPT VALUES (1, 'ação');\n")},
+        {QStringLiteral("9902_teste.sql"),
+         QStringLiteral("SET TERM ^ ;\n"
+                        "CREATE PROCEDURE P_SCRIPT RETURNS (N INTEGER) AS\n"
+                        "BEGIN\n  SELECT COUNT(*) FROM T_SCRIPT INTO :N;\n  SUSPEND;\nEND^\n"
+                        "SET TERM ; ^\n"
+                        "INSERT INTO T_SCRIPT SELECT N + 1, 'dois' FROM P_SCRIPT;\n")},
+    };
+    EXPECT_EQ(TKxSchema::ApplyScripts(database, scripts), 2);
+    EXPECT_EQ(Column(database, QStringLiteral("select NOME from T_SCRIPT order by ID")),
+              (QVariantList{QStringLiteral("ação"), QStringLiteral("dois")}));
+    EXPECT_EQ(TKxSchema::ApplyScripts(database, scripts), 0);
+    const QStringList applied = TKxSchema::AppliedScripts(database);
+    EXPECT_TRUE(applied.contains(QStringLiteral("9901_teste.sql")));
+    EXPECT_TRUE(applied.contains(QStringLiteral("9902_teste.sql")));
+}
+
+TEST(SchemaDatabase, FailingScriptStopsRollsBackAndIsNotRecorded)
+{
+    TKxTestDatabase db;
+    TFbDatabase& database = db.Connection()->Database();
+    db.Execute({QStringLiteral("CREATE TABLE T_FALHA (ID INTEGER NOT NULL PRIMARY KEY)")});
+    const QVector<TKxSchema::TScript> scripts = {
+        {QStringLiteral("9901_bom.sql"), QStringLiteral("INSERT INTO T_FALHA VALUES (10);")},
+        {QStringLiteral("9902_ruim.sql"),
+         QStringLiteral("INSERT INTO T_FALHA VALUES (1);\nINSERT INTO T_FALHA VALUES (2);\nINSERT INTO T_FALHA VALUES (1);\n")},
+        {QStringLiteral("9903_depois.sql"), QStringLiteral("INSERT INTO T_FALHA VALUES (30);")},
+    };
+    try {
+        TKxSchema::ApplyScripts(database, scripts);
+        ADD_FAILURE() << "the failing script passed";
+    } catch (const EKxDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("9902_ruim.sql"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("INSERT INTO T_FALHA VALUES (1)"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.IsUniqueViolation());
+    }
+    EXPECT_EQ(Column(database, QStringLiteral("select ID from T_FALHA order by ID")), QVariantList{10});
+    const QStringList applied = TKxSchema::AppliedScripts(database);
+    EXPECT_TRUE(applied.contains(QStringLiteral("9901_bom.sql")));
+    EXPECT_FALSE(applied.contains(QStringLiteral("9902_ruim.sql")));
+    EXPECT_FALSE(applied.contains(QStringLiteral("9903_depois.sql")));
+}
+
+TEST(SchemaDatabase, FailingDdlNamesTheStatement)
+{
+    TKxTestDatabase db;
+    TFbDatabase& database = db.Connection()->Database();
+    const QVector<TKxSchema::TScript> scripts = {
+        {QStringLiteral("9901_ddl.sql"), QStringLiteral("CREATE TABLE T_DDL (ID INTEGER);\nCREATE TABLE T_DDL (ID INTEGER);")},
+    };
+    try {
+        TKxSchema::ApplyScripts(database, scripts);
+        ADD_FAILURE() << "the failing script passed";
+    } catch (const EKxError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("9901_ddl.sql")));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("CREATE TABLE T_DDL (ID INTEGER)")));
+    }
+    EXPECT_FALSE(TKxSchema::AppliedScripts(database).contains(QStringLiteral("9901_ddl.sql")));
+}

@@ -1,0 +1,131 @@
+#include "kxsysutils.h"
+#include "kxversion.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+TEST(UtilsSystem, ForceDirectoryPathCreatesEveryLevel)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString deep = temp.path() + QStringLiteral("/a/b/c/");
+    EXPECT_TRUE(ForceDirectoryPath(deep));
+    EXPECT_TRUE(QFileInfo(temp.path() + QStringLiteral("/a/b/c")).isDir());
+    EXPECT_TRUE(ForceDirectoryPath(deep));
+    EXPECT_TRUE(ForceDirectoryPath(QString()));
+    EXPECT_TRUE(ForceDirectoryPath(QStringLiteral("/")));
+
+    // A file in the way stops it at that level.
+    WriteFile(temp.path() + QStringLiteral("/file"), "x");
+    EXPECT_FALSE(ForceDirectoryPath(temp.path() + QStringLiteral("/file/sub")));
+    EXPECT_FALSE(QFileInfo::exists(temp.path() + QStringLiteral("/file/sub")));
+}
+
+TEST(UtilsSystem, PathJoinDoesNotDoubleTheSeparator)
+{
+    EXPECT_EQ(PathJoin(QStringLiteral("/tmp"), QStringLiteral("a.txt")), QStringLiteral("/tmp/a.txt"));
+    EXPECT_EQ(PathJoin(QStringLiteral("/tmp/"), QStringLiteral("a.txt")), QStringLiteral("/tmp/a.txt"));
+}
+
+TEST(UtilsSystem, ListFilesByMaskAndAttributes)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    WriteFile(temp.path() + QStringLiteral("/b.txt"), "1");
+    WriteFile(temp.path() + QStringLiteral("/a.txt"), "1");
+    WriteFile(temp.path() + QStringLiteral("/c.log"), "1");
+    QDir(temp.path()).mkdir(QStringLiteral("sub.txt"));
+
+    QStringList list{QStringLiteral("kept")};
+    EXPECT_EQ(ListArchiveFiles(temp.path(), list, QStringLiteral("*.txt")), 2);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("kept"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+
+    QStringList withFolders;
+    EXPECT_EQ(ListFiles(temp.path(), withFolders, QStringLiteral("*.txt"), faDirectory), 3);
+    EXPECT_TRUE(withFolders.contains(QStringLiteral("sub.txt")));
+
+    QStringList none;
+    EXPECT_EQ(ListFiles(temp.path() + QStringLiteral("/missing"), none, QStringLiteral("*"), faArchive), 0);
+}
+
+TEST(UtilsSystem, CopyFileToReplacesTheTarget)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString source = temp.path() + QStringLiteral("/source");
+    const QString target = temp.path() + QStringLiteral("/target");
+    WriteFile(source, "new contents");
+    WriteFile(target, "old and longer contents");
+    EXPECT_TRUE(CopyFileTo(source, target));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("new contents"));
+    EXPECT_FALSE(CopyFileTo(temp.path() + QStringLiteral("/missing"), target));
+}
+
+TEST(UtilsSystem, FreeObjectsDeletesAndClears)
+{
+    auto* a = new QObject;
+    QObject* b = nullptr;
+    auto* c = new QString(QStringLiteral("x"));
+    FreeObjects(a, b, c);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(c, nullptr);
+}
+
+TEST(UtilsSystem, DefaultPrinterIsTheProgramsOwn)
+{
+    KxSetPrinterSource({});
+    EXPECT_EQ(GetDefaultPrinterName(), QStringLiteral("Nenhuma impressora Padrão foi detectada"));
+
+    KxSetPrinterSource({[] { return QStringList{QStringLiteral("Laser"), QStringLiteral("Matricial")}; },
+                        [] { return QStringLiteral("Laser"); }});
+    EXPECT_EQ(GetDefaultPrinterName(), QStringLiteral("Laser"));
+    EXPECT_EQ(SetDefaultPrinter(QStringLiteral("Matricial")), 1);
+    EXPECT_EQ(GetDefaultPrinterName(), QStringLiteral("Matricial"));
+    EXPECT_EQ(SetDefaultPrinter(QStringLiteral("Jato")), -1);
+    EXPECT_EQ(GetDefaultPrinterName(), QStringLiteral("Matricial"));
+}
+
+TEST(UtilsSystem, MachineName)
+{
+    EXPECT_EQ(GetMachineName(), QSysInfo::machineHostName());
+}
+
+TEST(UtilsSystem, VersionComesFromTheBuild)
+{
+    int major = -1, minor = -1, release = -1, build = -1;
+    GetVersionNumbers(major, minor, release, build);
+    EXPECT_GE(major, 0);
+    EXPECT_GT(major + minor + release, 0);
+    EXPECT_EQ(build % 2, 0) << "a release build is never a beta";
+    const QString number = QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
+
+    TKovaVersion version;
+    GetKovaVersion(version);
+    EXPECT_EQ(version.ShortVersion, QStringLiteral("%1.%2").arg(major).arg(minor));
+    EXPECT_EQ(version.FullVersion, number);
+
+    EXPECT_EQ(GetFileVersionText(QString(), QStringLiteral("FileVersion")), number);
+    EXPECT_EQ(GetFileVersionText(QCoreApplication::applicationFilePath(), QStringLiteral("ProductName")),
+              QStringLiteral("Kova ERP"));
+    EXPECT_EQ(GetFileVersionText(QString(), QStringLiteral("Comments")), QString());
+    EXPECT_EQ(GetFileVersionText(QString(), QStringLiteral("Whatever")), QStringLiteral("?????"));
+    EXPECT_EQ(GetFileVersionText(QStringLiteral("/etc/hostname"), QStringLiteral("FileVersion")), QString());
+}
+
+} // namespace
