@@ -1,0 +1,3 @@
+#include "dcmodule.h"
+
+TDCModule::TDCModule(TGRObject* boss) : TDCObjectChild(boss) {}

@@ -1,0 +1,10 @@
+#include "dcobjectchildlist.h"
+
+#include "dcmetamanager.h"
+
+TDCObjectChildList::TDCObjectChildList(TGRObject* boss) : TGRObjectChildList(boss) {}
+
+TDCMetaManager* TDCObjectChildList::GetManager() const
+{
+    return FindBoss<TDCMetaManager>();
+}

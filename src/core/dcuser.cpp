@@ -1,0 +1,3 @@
+#include "dcuser.h"
+
+TDCUser::TDCUser(TGRObject* boss) : TDCObjectChild(boss) {}
