@@ -195,7 +195,7 @@ void TKxResolver::ApplyUpdate(const TKxChangedRow& row)
     const QString sql = QLatin1String("UPDATE ") + m_table + QLatin1String(" SET ") + sets.join(QLatin1String(", ")) +
                         QLatin1String(" WHERE ") + where.join(QLatin1String(" AND "));
     if (Run(sql, values + whereValues) == 0)
-        throw EKxError(QStringLiteral("Record not found or changed by another user"));
+        throw EKxError(QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
 }
 
 bool TKxResolver::KeyExists(const TKxChangedRow& row)
@@ -227,7 +227,7 @@ void TKxResolver::ApplyDelete(const TKxChangedRow& row)
     // Nothing deleted: gone already (another user removed it) is fine; still
     // there means it was changed since it was read, and the delete did not happen.
     if (!m_keyIsWholeRow && KeyExists(row))
-        throw EKxError(QStringLiteral("Record changed by another user"));
+        throw EKxError(QStringLiteral("Registro alterado por outro usuário; a exclusão não foi feita."));
 }
 
 void TKxResolver::ApplyRow(TKxClientDataSet* dataSet, const TKxChangedRow& row)

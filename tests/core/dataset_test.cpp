@@ -362,7 +362,7 @@ TEST_P(DataSetConcurrent, StaleEdit)
             q->ApplyChanges();
             FAIL() << "stale edit applied";
         } catch (const EKxError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("QPEDIDO Query: QPEDIDO | Erro: Record not found or changed by another user| Contexto: UPDATE TST_PEDIDO")))
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("QPEDIDO Query: QPEDIDO | Erro: Registro não encontrado ou alterado por outro usuário.| Contexto: UPDATE TST_PEDIDO")))
                 << e.Message().toStdString();
         }
         EXPECT_EQ(q->ChangeCount(), 1);
