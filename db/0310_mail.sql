@@ -1,0 +1,7 @@
+-- The default e-mail account of the mail sender, used when neither the caller
+-- nor the logged user gives one: server, user, port (INTERCHANGEBANCO holds the
+-- port as text) and password.
+ALTER TABLE CONFIGGERAL ADD INTERCHANGESERVIDOR VARCHAR(100);
+ALTER TABLE CONFIGGERAL ADD INTERCHANGEUSUARIO VARCHAR(100);
+ALTER TABLE CONFIGGERAL ADD INTERCHANGEBANCO VARCHAR(100);
+ALTER TABLE CONFIGGERAL ADD INTERCHANGESENHA VARCHAR(100);

@@ -1,0 +1,255 @@
+#include "kxcaptioned.h"
+
+#include "kxexception.h"
+#include "kxmessages.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QPalette>
+#include <QWidget>
+
+namespace kxcaptioned {
+
+QWidget* g_linkSender = nullptr;
+
+} // namespace kxcaptioned
+
+QWidget* KxLinkSender()
+{
+    return kxcaptioned::g_linkSender;
+}
+
+QList<QIcon>& TKxCaptioned::Images()
+{
+    static QList<QIcon> images;
+    return images;
+}
+
+TKxCaptioned::TKxCaptioned(QWidget* control, int imageIndex)
+    : QObject(control), m_control(control), m_imageIndex(imageIndex)
+{
+    m_label = new TKXBoundLabel(control);
+    m_label->setVisible(control->parentWidget() != nullptr);
+    connect(m_label.data(), &TKXBoundLabel::Resized, this, &TKxCaptioned::PlaceLabel);
+    m_button = new QToolButton(control->parentWidget());
+    m_button->setObjectName(QStringLiteral("LinkButton"));
+    m_button->setAutoRaise(true);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setFixedSize(21, 21);
+    m_button->hide();
+    control->installEventFilter(this);
+}
+
+TKxCaptioned::~TKxCaptioned()
+{
+    // Label and button live beside the control, on its parent: they go with it.
+    delete m_label.data();
+    delete m_button.data();
+}
+
+QString TKxCaptioned::Caption() const
+{
+    return m_label ? m_label->text() : QString();
+}
+
+void TKxCaptioned::SetCaption(const QString& value)
+{
+    if (m_label)
+        m_label->SetCaption(value);
+    PlaceLabel();
+}
+
+QFont TKxCaptioned::CaptionFont() const
+{
+    return m_label ? m_label->font() : QFont();
+}
+
+void TKxCaptioned::SetCaptionFont(const QFont& value)
+{
+    if (m_label)
+        m_label->SetCaptionFont(value);
+    PlaceLabel();
+}
+
+void TKxCaptioned::SetCaptionPosition(TLabelPosition value)
+{
+    m_position = value;
+    PlaceLabel();
+}
+
+void TKxCaptioned::SetCaptionSpace(int value)
+{
+    m_space = value;
+    PlaceLabel();
+}
+
+void TKxCaptioned::SetAction(QAction* value)
+{
+    m_action = value;
+    if (!m_button)
+        return;
+    if (value) {
+        if (m_button->parentWidget() != m_control->parentWidget())
+            m_button->setParent(m_control->parentWidget());
+        m_button->setEnabled(value->isEnabled() && m_control->isEnabled());
+        UpdateButtonPicture();
+        disconnect(m_button.data(), &QToolButton::clicked, nullptr, nullptr);
+        connect(m_button.data(), &QToolButton::clicked, this, [this] {
+            // The control's own click (LinkClick); what it raises is shown here.
+            try {
+                QMetaObject::invokeMethod(m_control, "LinkClick");
+            } catch (const EKxAbort&) {
+            } catch (const EKxError& e) {
+                Mensagem(e.Message());
+            } catch (const std::exception& e) {
+                Mensagem(QString::fromLocal8Bit(e.what()));
+            }
+        });
+        m_button->setVisible(m_control->isVisible() || !m_control->parentWidget());
+    } else {
+        m_button->hide();
+        m_button->setParent(nullptr);
+        m_button->setParent(m_control->parentWidget());
+        m_button->hide();
+    }
+    PlaceLabel();
+}
+
+void TKxCaptioned::SetImageIndex(int value)
+{
+    if (value == m_imageIndex)
+        return;
+    m_imageIndex = value;
+    UpdateButtonPicture();
+}
+
+void TKxCaptioned::UpdateButtonPicture()
+{
+    if (!m_button)
+        return;
+    m_button->setIcon(QIcon());
+    if (!m_action)
+        return;
+    if (!m_action->icon().isNull())
+        m_button->setIcon(m_action->icon());
+    else if (m_imageIndex >= 0 && m_imageIndex < Images().size())
+        m_button->setIcon(Images().at(m_imageIndex));
+    m_button->update();
+}
+
+void TKxCaptioned::PlaceLabel()
+{
+    if (!m_label)
+        return;
+    const QRect r = m_control->geometry();
+    const int l = r.x(), t = r.y(), w = r.width(), h = r.height();
+    const int lw = m_label->width(), lh = m_label->height();
+    const bool buttonShown = m_button && m_action;
+    const int b = buttonShown ? m_button->width() + m_space : 0;
+    QPoint at;
+    switch (m_position) {
+    case lpAbove:
+        at = QPoint(l, t - lh - m_space);
+        break;
+    case lpBelow:
+        at = QPoint(l, t + h + m_space);
+        break;
+    case lpLeft:
+        at = QPoint(l - lw - m_space, t + (h - lh) / 2);
+        break;
+    case lpRight:
+        at = QPoint(l + w + b + m_space, t + (h - lh) / 2);
+        break;
+    }
+    m_label->move(at);
+    if (m_button)
+        m_button->move(l + w + 3, t + (h - m_button->height()) / 2);
+}
+
+void TKxCaptioned::EnterColour()
+{
+    const QColor current = m_control->palette().color(QPalette::Base);
+    m_colourSwitched = false;
+    if (current != ColorFocus) {
+        m_colorBefore = current;
+        m_colourSwitched = true;
+        QPalette p = m_control->palette();
+        p.setColor(QPalette::Base, ColorFocus);
+        m_control->setPalette(p);
+    }
+}
+
+void TKxCaptioned::LeaveColour()
+{
+    if (!m_colourSwitched)
+        return;
+    m_colourSwitched = false;
+    QPalette p = m_control->palette();
+    p.setColor(QPalette::Base, m_colorBefore);
+    m_control->setPalette(p);
+}
+
+bool TKxCaptioned::RunAction()
+{
+    if (!m_action || !m_action->isEnabled())
+        return false;
+    if (OnBeforeLink)
+        OnBeforeLink(m_control);
+    QWidget* previous = kxcaptioned::g_linkSender;
+    kxcaptioned::g_linkSender = m_control;
+    try {
+        m_action->trigger();
+    } catch (...) {
+        kxcaptioned::g_linkSender = previous;
+        throw;
+    }
+    kxcaptioned::g_linkSender = previous;
+    if (OnAfterLink)
+        OnAfterLink(m_control);
+    return true;
+}
+
+bool TKxCaptioned::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_control)
+        return false;
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        PlaceLabel();
+        break;
+    case QEvent::ParentChange:
+        if (m_label) {
+            m_label->setParent(m_control->parentWidget());
+            m_label->setVisible(m_control->parentWidget() && !m_control->isHidden());
+        }
+        if (m_button) {
+            m_button->setParent(m_control->parentWidget());
+            m_button->setVisible(m_action && m_control->parentWidget() && !m_control->isHidden());
+        }
+        PlaceLabel();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide: {
+        const bool shown = !m_control->isHidden();
+        if (m_label)
+            m_label->setVisible(shown);
+        if (m_button)
+            m_button->setVisible(shown && m_action);
+        break;
+    }
+    case QEvent::EnabledChange:
+        if (m_button)
+            m_button->setEnabled(m_control->isEnabled() && m_action && m_action->isEnabled());
+        break;
+    case QEvent::LayoutDirectionChange:
+        if (m_label)
+            m_label->setLayoutDirection(m_control->layoutDirection());
+        if (m_button)
+            m_button->setLayoutDirection(m_control->layoutDirection());
+        break;
+    default:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+class TKxFormatText;
+
+// One column of a record layout of the fixed-width file engine: its positions
+// (1-based, inclusive), its type letter ("C" text, "N" number, "D" date, "H"
+// time), its decimals, the value the caller fills before a line is written (or
+// the value read from a line) and a default for the layout's fillable columns.
+// The date, time, separator and zero-padding settings come from the engine that
+// owns the column; a column without one uses the program's own formats.
+class TKxColFormat {
+public:
+    explicit TKxColFormat(TKxFormatText* engine = nullptr);
+
+    int Fim = 0;
+    int Inicio = 0;
+    int Decimal = 0;
+    QString Formato = QStringLiteral("C");  // only the first character counts
+    QVariant Padrao;                        // the default value (RestauraPadrao)
+
+    const QString& Nome() const { return m_nome; }
+    // Kept trimmed and in upper case.
+    void SetNome(const QString& nome);
+    int Tamanho() const { return Fim - Inicio + 1; }
+    TKxFormatText* Engine() const { return m_engine; }
+
+    const QVariant& Value() const { return m_value; }
+    void SetValue(const QVariant& value) { m_value = value; }
+
+    // The value as text: empty for null, numbers with a decimal comma, dates dd/mm/yyyy.
+    QString AsString() const;
+    // The trimmed text as an integer; 0 when it is not one.
+    int AsInteger() const;
+    // The text read as a number with a decimal comma, in ten-thousandths; 0 when it is not one.
+    qint64 AsCurrency() const;
+    // Throws EKxError when the value is null or not a date.
+    QDateTime AsDateTime() const;
+
+    // The setters store the value as given; formatting happens when the line is built.
+    void SetAsString(const QString& value) { m_value = value; }
+    void SetAsInteger(qint64 value) { m_value = value; }
+    // Ten-thousandths, as TKxField::AsCurrency gives them.
+    void SetAsCurrency(qint64 tenThousandths);
+    void SetAsDateTime(const QDateTime& value) { m_value = value; }
+    void SetAsDateTime(const QDate& value) { m_value = value; }
+
+    // The text this column puts into a line. A number column's null or text value
+    // is replaced by the number written. A number that does not fit the column, a
+    // negative one without room for its sign, or a date or time longer than the
+    // column is refused (EKxError naming the column): nothing is ever cut.
+    QString TextoFormatado();
+    // Sets the value from the text at the column's positions in a line read.
+    void SetTexto(const QString& texto) { SetTexto(QStringView(texto)); }
+    void SetTexto(QStringView texto);
+    void RestauraPadrao() { m_value = Padrao; }
+
+    // Writes TextoFormatado into `out`, reusing its storage; or, when `direto` is
+    // given and the text has exactly the column's length, straight into it
+    // (the line being built) and returns true.
+    bool FormatTo(QString& out, char16_t* direto = nullptr);
+    // Clears value and name: the spare column that unknown names get.
+    void Limpa();
+
+private:
+    friend class TKxColFormatList;
+
+    QString MascaraData() const;
+    QString MascaraHora() const;
+    bool FormatText(QString& out, char16_t* direto) const;
+    bool FormatNumber(QString& out, char16_t* direto);
+    bool FormatDate(QString& out, char16_t* direto) const;
+    bool FormatTime(QString& out, char16_t* direto) const;
+    bool FormatOther(QString& out) const;
+    [[noreturn]] void RefuseWidth(const QString& text) const;
+    QString Descricao() const;
+
+    QVariant m_value;
+    QString m_nome;
+    TKxFormatText* m_engine = nullptr;
+    size_t m_hash = 0;     // of the name without regard to case, for quick lookups
+    bool m_macro = false;  // the name holds "#": a fillable column of a definition
+};
+
+// Text of a column value as the engine shows it (AsString).
+QString KxColValueText(const QVariant& value);
+// Hash of a name without regard to case and surrounding blanks.
+size_t KxColNameHash(QStringView name);

@@ -1,0 +1,244 @@
+#include "kxmessages.h"
+
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "kxnotice.h"
+#include "kxtoolnavigator.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace KxMessagesImpl {
+
+const QString ProductCaption = QStringLiteral("Kova ERP");
+const QString Atencao = QStringLiteral("Atenção");
+
+TKxMessageSink& CurrentSink()
+{
+    static TKxMessageSink sink;
+    return sink;
+}
+
+int DefaultAnswerOf(int flags)
+{
+    return (flags & 0x0F) == MB_YESNO ? IDYES : IDOK;
+}
+
+// Leading and trailing blanks and control characters.
+QString TrimBlanks(const QString& text)
+{
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+TKxErrorHandler& CurrentErrorHandler()
+{
+    static TKxErrorHandler handler;
+    return handler;
+}
+
+void Beep()
+{
+    QApplication::beep();
+}
+
+} // namespace KxMessagesImpl
+
+TKxMessageSink KxSetMessageSink(TKxMessageSink sink)
+{
+    TKxMessageSink previous = std::move(KxMessagesImpl::CurrentSink());
+    KxMessagesImpl::CurrentSink() = std::move(sink);
+    return previous;
+}
+
+int KxDefaultMessageSink(const QString& caption, const QString& text, int flags)
+{
+    // A program run without a screen (tests, scripts) must never hang on a modal
+    // box nobody can answer: log it and take the default button.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())
+        || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        qWarning().noquote() << "Caixa de mensagem sem resposta:" << caption << "-" << text;
+        return KxMessagesImpl::DefaultAnswerOf(flags);
+    }
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (flags & 0xF0) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    if ((flags & 0x0F) == MB_YESNO) {
+        QPushButton* yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes ? IDYES : IDNO;
+    }
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+    return IDOK;
+}
+
+void KxInstallMessageHooks()
+{
+    TKxDataSet::ShowMessageHook = [](const QString& message) { KxShowMessage(message); };
+    KxSetNoticeHandler([](const QString& text, int kind) { Mensagem(text, kind); });
+}
+
+void KxSetErrorHandler(TKxErrorHandler handler)
+{
+    KxMessagesImpl::CurrentErrorHandler() = std::move(handler);
+}
+
+void KxShowError(std::exception_ptr error)
+{
+    if (!error)
+        return;
+    const TKxErrorHandler handler = KxMessagesImpl::CurrentErrorHandler();
+    if (handler) {
+        handler(error);
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const EKxAbort&) {
+    } catch (const EKxError& e) {
+        if (e.IsRefusal())
+            Mensagem(e.Message(), 0);
+        else
+            CaixaMensagem(e.Message(), QStringLiteral("Erro"), MB_ICONHAND, MB_OK);
+    } catch (const std::exception& e) {
+        CaixaMensagem(QString::fromUtf8(e.what()), QStringLiteral("Erro"), MB_ICONHAND, MB_OK);
+    } catch (...) {
+        CaixaMensagem(QStringLiteral("Erro desconhecido."), QStringLiteral("Erro"), MB_ICONHAND, MB_OK);
+    }
+}
+
+int CaixaMensagem(QString text, QString caption, int iconFlags, int buttonFlags)
+{
+    const int flags = iconFlags + buttonFlags;
+    const TKxMessageSink sink = KxMessagesImpl::CurrentSink();
+    if (sink)
+        return sink(caption, text, flags);
+    return KxDefaultMessageSink(caption, text, flags);
+}
+
+int Mensagem(QString text, int kind)
+{
+    if (kind == 0)
+        return CaixaMensagem(text, KxMessagesImpl::Atencao, MB_ICONEXCLAMATION, MB_OK);
+    if (kind == 1)
+        return CaixaMensagem(text, KxMessagesImpl::ProductCaption, 0, MB_OK);
+    return 0;
+}
+
+int Pergunta(QString text)
+{
+    return CaixaMensagem(text, KxMessagesImpl::Atencao, MB_ICONQUESTION, MB_YESNO);
+}
+
+void KxShowMessage(QString text)
+{
+    CaixaMensagem(text, KxMessagesImpl::ProductCaption, 0, MB_OK);
+}
+
+void MensagemErroGravar()
+{
+    KxMessagesImpl::Beep();
+    CaixaMensagem(QStringLiteral("Ocorreu um erro ao tentar gravar as \rinformações no Banco de Dados!"),
+                  QStringLiteral("Erro"), MB_ICONHAND, MB_OK);
+}
+
+void MensagemErroExcluir()
+{
+    KxMessagesImpl::Beep();
+    CaixaMensagem(QStringLiteral("Ocorreu um erro ao tentar Excluir as \rinformações no Banco de Dados!"),
+                  QStringLiteral("Erro"), MB_ICONHAND, MB_OK);
+}
+
+void MensagemCampoEmBranco(QString fieldCaption)
+{
+    KxMessagesImpl::Beep();
+    CaixaMensagem(QStringLiteral("O campo ") + KxMessagesImpl::TrimBlanks(fieldCaption)
+                      + QStringLiteral(" não pode estar em branco!"),
+                  KxMessagesImpl::Atencao, MB_ICONEXCLAMATION, MB_OK);
+}
+
+void MensagemCampoZero(QString fieldCaption)
+{
+    KxMessagesImpl::Beep();
+    CaixaMensagem(QStringLiteral("O campo ") + KxMessagesImpl::TrimBlanks(fieldCaption)
+                      + QStringLiteral(" não pode ser zero!"),
+                  KxMessagesImpl::Atencao, MB_ICONEXCLAMATION, MB_OK);
+}
+
+bool ConfirmaExclusao()
+{
+    return Pergunta(QStringLiteral("Confirma Exclusão?")) == IDYES;
+}
+
+bool PermiteSairEdicao(QWidget* pageControl, TKxToolNavigator* navigator)
+{
+    Q_UNUSED(pageControl);
+    auto editing = [navigator]() {
+        const TKxClientDataSet* dataSet = navigator ? navigator->KxDataSet() : nullptr;
+        return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
+    };
+    if (!editing())
+        return true;
+    navigator->ButtonClick(nbCancelar);
+    return !editing();
+}
+
+// ---------------------------------------------------------------------------
+
+TKxScriptedMessageSink::TKxScriptedMessageSink()
+{
+    m_previous = KxSetMessageSink([this](const QString& caption, const QString& text, int flags) {
+        return Ask(caption, text, flags);
+    });
+}
+
+TKxScriptedMessageSink::TKxScriptedMessageSink(std::initializer_list<int> answers)
+    : TKxScriptedMessageSink()
+{
+    m_answers.assign(answers.begin(), answers.end());
+}
+
+TKxScriptedMessageSink::~TKxScriptedMessageSink()
+{
+    KxSetMessageSink(std::move(m_previous));
+}
+
+QStringList TKxScriptedMessageSink::Texts() const
+{
+    QStringList texts;
+    for (const TKxMessageAsked& asked : m_asked)
+        texts << asked.Text;
+    return texts;
+}
+
+int TKxScriptedMessageSink::Ask(const QString& caption, const QString& text, int flags)
+{
+    m_asked.append({caption, text, flags});
+    if (!m_answers.empty()) {
+        const int answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    ++m_unscripted;
+    return (flags & 0x0F) == MB_YESNO ? DefaultAnswer : IDOK;
+}

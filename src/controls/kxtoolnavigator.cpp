@@ -1,0 +1,549 @@
+#include "kxtoolnavigator.h"
+
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "kxexception.h"
+#include "kxexitcontrol.h"
+#include "kxmessages.h"
+
+#include <QAction>
+
+namespace KxToolNavigatorImpl {
+
+struct ButtonDef {
+    const char* caption;
+    const char* hint;
+    int imageIndex;
+    int tag;
+};
+
+// Dividers are the entries without a caption.
+const ButtonDef ButtonDefs[] = {
+    {"Novo", "Inclui Novo Registro ", 8, kxNavNovo},
+    {"Editar", "Edita Registro Corrente", 7, kxNavEditar},
+    {"Deletar", "Apagar Registro Corrente", 6, kxNavDeletar},
+    {nullptr, nullptr, -1, 0},
+    {"Gravar", "Grava Registro Corrente", 5, kxNavGravar},
+    {"Cancelar", "Cancela situação corrente do registro", 4, kxNavCancelar},
+    {nullptr, nullptr, -1, 0},
+    {"Primeiro", "Primeiro registro", 3, 0},
+    {"Anterior", "Registro Anterior", 2, 0},
+    {"Proximo", "Próximo registro", 1, 0},
+    {"Ultimo", "Último registro", 0, 0},
+};
+constexpr int ButtonTotal = int(sizeof(ButtonDefs) / sizeof(ButtonDefs[0]));
+
+const char* const ImageIndexProperty = "kxImageIndex";
+
+bool IsEditing(const TKxClientDataSet* dataSet)
+{
+    return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
+}
+
+// The data set and its open details, details after their master.
+void CollectTree(TKxClientDataSet* root, QVector<TKxClientDataSet*>& tree)
+{
+    if (!root || tree.contains(root))
+        return;
+    tree.append(root);
+    auto* kx = dynamic_cast<TKxDataSet*>(root);
+    if (!kx)
+        return;
+    for (int i = 0; i < kx->DetailCount(); ++i) {
+        TKxDataSet* detail = kx->GetDetail(i);
+        if (detail && detail->Active())
+            CollectTree(detail, tree);
+    }
+}
+
+// What a delete needs to put the screen back when the database refuses it.
+struct DeleteSnapshot {
+    QVector<TKxClientDataSet*> tree;
+    TKxBookmark bookmark = 0;
+    bool clean = false;  // no pending change anywhere before the delete
+
+    void Take(TKxClientDataSet* dataSet)
+    {
+        tree.clear();
+        CollectTree(dataSet, tree);
+        bookmark = dataSet->GetBookmark();
+        clean = true;
+        for (TKxClientDataSet* ds : std::as_const(tree))
+            clean = clean && ds->ChangeCount() == 0;
+    }
+
+    // The delete was the only change, so dropping the change log undoes exactly it.
+    void Restore()
+    {
+        if (!clean || tree.isEmpty())
+            return;
+        for (int i = tree.size() - 1; i >= 0; --i) {
+            if (tree[i]->Active())
+                tree[i]->CancelUpdates();
+        }
+        TKxClientDataSet* root = tree.first();
+        if (root->Active() && root->BookmarkValid(bookmark))
+            root->GotoBookmark(bookmark);
+    }
+};
+
+} // namespace KxToolNavigatorImpl
+
+QString KxTranslateDeleteError(const QString& message)
+{
+    const QString upper = message.toUpper();
+    const bool refused = (upper.contains(QLatin1String("DELETE ")) && upper.contains(QLatin1String("REFERENCE ")))
+                         || upper.contains(QLatin1String("FOREIGN KEY")) || upper.contains(QLatin1String("VIOLA"));
+    if (!refused)
+        return message;
+    QString table;
+    const int at = message.indexOf(QLatin1String(", table "));
+    if (at >= 0) {
+        const QString part = message.mid(at + 9, 50).trimmed();
+        const int quote = part.indexOf(QLatin1Char('\''));
+        table = quote >= 0 ? QLatin1Char('(') + part.left(quote).trimmed() + QLatin1Char(')') : part;
+    }
+    return QStringLiteral("Exclusão não permitida! A informação já está sendo utilizada! ") + table;
+}
+
+TKxToolNavigator::TKxToolNavigator(QWidget* parent)
+    : QToolBar(parent)
+{
+    using namespace KxToolNavigatorImpl;
+    setMovable(false);
+    setFloatable(false);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    for (int i = 0; i < ButtonTotal; ++i) {
+        const ButtonDef& def = ButtonDefs[i];
+        QAction* action = nullptr;
+        if (!def.caption) {
+            action = addSeparator();
+        } else {
+            action = addAction(QString::fromUtf8(def.caption));
+            action->setToolTip(QString::fromUtf8(def.hint));
+            action->setProperty(ImageIndexProperty, def.imageIndex);
+            connect(action, &QAction::triggered, this, [this, action]() { OperationClicked(action); });
+        }
+        action->setData(def.tag);
+        m_buttons.append(action);
+    }
+    for (int i = nbDivider2; i <= nbUltimo; ++i)
+        m_buttons[i]->setVisible(false);
+
+    m_source = new TKxDataSource(this);
+    m_source->AutoEdit = false;
+    m_source->OnStateChange = [this](TKxDataSource*) {
+        UpdateButtons();
+        if (OnStateChange)
+            OnStateChange(this);
+    };
+    m_source->OnDataChange = [this](TKxDataSource*, TKxField* field) {
+        UpdateButtons();
+        if (!field && OnAfterNavigator)
+            OnAfterNavigator(0);
+    };
+
+    m_masterSource = new TKxDataSource(this);
+    m_masterSource->AutoEdit = false;
+    m_masterSource->OnStateChange = [this](TKxDataSource*) { ApplyMasterRule(); };
+
+    UpdateButtons();
+}
+
+TKxToolNavigator::~TKxToolNavigator()
+{
+    // The rights this navigator published for its data set go with it.
+    if (TKxClientDataSet* bound = Bound())
+        TKxDataSource::SetDireitos(bound, QString());
+    m_source->SetDataSet(nullptr);
+    m_masterSource->SetDataSet(nullptr);
+}
+
+QAction* TKxToolNavigator::Buttons(int index) const
+{
+    return index >= 0 && index < m_buttons.size() ? m_buttons.at(index) : nullptr;
+}
+
+void TKxToolNavigator::AddButton(QAction* button)
+{
+    if (!button || m_buttons.contains(button))
+        return;
+    addAction(button);
+    m_buttons.append(button);
+}
+
+void TKxToolNavigator::SetImageList(const QList<QIcon>& images)
+{
+    m_images = images;
+    for (QAction* action : std::as_const(m_buttons)) {
+        const QVariant index = action->property(KxToolNavigatorImpl::ImageIndexProperty);
+        if (index.isValid() && index.toInt() >= 0 && index.toInt() < m_images.size())
+            action->setIcon(m_images.at(index.toInt()));
+    }
+}
+
+TKxClientDataSet* TKxToolNavigator::Bound() const
+{
+    if (m_kxDataSet)
+        return m_kxDataSet.data();
+    return m_dataSet;
+}
+
+void TKxToolNavigator::AttachSource()
+{
+    TKxClientDataSet* bound = Bound();
+    if (m_source->DataSet() != bound)
+        m_source->SetDataSet(bound);
+    PublishRights();
+}
+
+void TKxToolNavigator::SetKxDataSet(TKxDataSet* value)
+{
+    if (value && m_dataSet)
+        KxShowMessage(QStringLiteral("Não é permitido a utilização de KxDataSet e DataSouce ao mesmo tempo!"));
+    if (value == m_kxDataSet)
+        return;
+    if (TKxClientDataSet* previous = Bound())
+        TKxDataSource::SetDireitos(previous, QString());
+    if (m_kxDataSet)
+        disconnect(m_kxDataSet, &QObject::destroyed, this, nullptr);
+    m_kxDataSet = value;
+    if (value)
+        connect(value, &QObject::destroyed, this, [this](QObject* gone) { DataSetGone(gone); });
+    AttachSource();
+    UpdateButtons();
+}
+
+void TKxToolNavigator::SetDataSet(TKxClientDataSet* value)
+{
+    if (value && m_kxDataSet)
+        KxShowMessage(QStringLiteral("Não é permitido a utilização de KxDataSet e DataSouce ao mesmo tempo!"));
+    if (value == m_dataSet)
+        return;
+    if (TKxClientDataSet* previous = Bound())
+        TKxDataSource::SetDireitos(previous, QString());
+    m_dataSet = value;
+    AttachSource();
+    UpdateButtons();
+}
+
+void TKxToolNavigator::DataSetGone(QObject*)
+{
+    // Only the QObject part is left: nothing of the data set may be touched.
+    m_kxDataSet = nullptr;
+    m_undoScreen = nullptr;
+    UpdateButtons();
+}
+
+void TKxToolNavigator::SetDataSetDBMestre(TKxDataSet* value)
+{
+    if (value == m_master)
+        return;
+    if (value && value == m_kxDataSet)
+        KxShowMessage(QStringLiteral("DataSetDbMestre não pode ser o mesmo  de KxDataSet!"));
+    m_master = value;
+    m_masterSource->SetDataSet(value);
+    if (value)
+        ApplyMasterRule();
+    UpdateButtons();
+}
+
+void TKxToolNavigator::ApplyMasterRule()
+{
+    if (!m_master)
+        return;
+    SetDireitos(KxToolNavigatorImpl::IsEditing(m_master) ? QStringLiteral("1111") : QStringLiteral("0000"));
+}
+
+void TKxToolNavigator::SetDireitos(const QString& rights)
+{
+    m_direitos = rights;
+    UpdateRightsFlags();
+    PublishRights();
+    UpdateButtons();
+}
+
+void TKxToolNavigator::UpdateRightsFlags()
+{
+    auto allows = [this](int position) { return m_direitos.mid(position, 1) == QLatin1String("1"); };
+    m_canInsert = allows(0);
+    m_canEdit = allows(1);
+    m_canDelete = allows(2);
+}
+
+void TKxToolNavigator::PublishRights()
+{
+    // The data-aware controls start edits by typing; they follow the same rights.
+    if (TKxClientDataSet* bound = Bound())
+        TKxDataSource::SetDireitos(bound, m_direitos);
+}
+
+void TKxToolNavigator::SetShowNavigator(bool value)
+{
+    m_showNavigator = value;
+    for (int i = nbDivider2; i <= nbUltimo; ++i)
+        m_buttons[i]->setVisible(value);
+    // Showing an action enables it again: the state decides.
+    UpdateButtons();
+}
+
+void TKxToolNavigator::UpdateButtons(bool disableAll)
+{
+    TKxClientDataSet* d = Bound();
+    // While a master is followed, its state decides the rights whatever the screen set.
+    bool canInsert = m_canInsert, canEdit = m_canEdit, canDelete = m_canDelete;
+    if (m_master) {
+        canInsert = canEdit = canDelete = KxToolNavigatorImpl::IsEditing(m_master);
+    }
+    const bool active = d && d->Active() && !disableAll;
+    const bool editing = active && KxToolNavigatorImpl::IsEditing(d);
+    const bool browsing = active && !editing;
+    const bool empty = !active || d->IsEmpty();
+    const bool atFirst = empty || d->Bof() || d->RecNo() <= 1;
+    const bool atLast = empty || d->Eof() || d->RecNo() >= d->RecordCount();
+
+    m_buttons[nbNovo]->setEnabled(browsing && canInsert);
+    m_buttons[nbEditar]->setEnabled(browsing && canEdit && !empty);
+    m_buttons[nbDeletar]->setEnabled(browsing && canDelete && !empty);
+    m_buttons[nbGravar]->setEnabled(editing);
+    m_buttons[nbCancelar]->setEnabled(editing);
+    m_buttons[nbPrimeiro]->setEnabled(browsing && !atFirst);
+    m_buttons[nbAnterior]->setEnabled(browsing && !atFirst);
+    m_buttons[nbProximo]->setEnabled(browsing && !atLast);
+    m_buttons[nbUltimo]->setEnabled(browsing && !atLast);
+}
+
+void TKxToolNavigator::OperationClicked(QAction* button)
+{
+    // A click from the toolbar: the failure is shown here, never passed to the event loop.
+    try {
+        ButtonClick(button);
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+TKxConnection* TKxToolNavigator::TransactionConnection() const
+{
+    if (!ActionCommit || !m_kxDataSet)
+        return nullptr;
+    return m_kxDataSet->Connection() ? m_kxDataSet->Connection() : TKxConnection::GetDefault();
+}
+
+void TKxToolNavigator::FinishTransaction(TKxConnection* connection, TFbTransaction* started, bool commit)
+{
+    if (!connection || !started || connection->ActiveTransaction() != started)
+        return;  // the handler finished it
+    if (!commit) {
+        connection->Rollback();
+        return;
+    }
+    try {
+        connection->Commit();
+    } catch (...) {
+        connection->Rollback();
+        throw;
+    }
+}
+
+void TKxToolNavigator::ButtonClick(QAction* button)
+{
+    m_interrupted = false;
+    bool trap = true;
+    m_errorFlag = false;
+    const int index = m_buttons.indexOf(button);
+    if (!button || index < 0 || index > nbUltimo || !button->isEnabled() || button->isSeparator())
+        return;
+
+    const int code = button->data().toInt();
+    m_lastOperation = code;
+    const bool managed = code >= kxNavNovo && code <= kxNavCancelar;
+
+    bool ignoreSet = false;
+    if (code == kxNavCancelar && Pergunta(QStringLiteral("Cancelar as alterações efetuadas?")) == IDNO) {
+        SetIgnorarSaida(true);
+        ignoreSet = true;
+        m_interrupted = true;
+    }
+    if (OnBeforeManagerRec && managed && !hasFocus())
+        setFocus(Qt::OtherFocusReason);  // the edited control is left: its value is written and checked
+    // Set only so that leaving the control skips its check: it must not outlive this click.
+    if (ignoreSet)
+        SetIgnorarSaida(false);
+    if (GetSaidaAbortada())
+        m_interrupted = true;
+    if (m_interrupted)
+        return;
+
+    if (OnBeforeManagerRec && managed) {
+        OnBeforeManagerRec(code, trap);
+        if (!trap)
+            return;
+    }
+
+    TKxClientDataSet* d = Bound();
+    if (!d)
+        return;
+    switch (index) {
+    case nbNovo:
+        d->Insert();
+        if (m_kxDataSet)
+            m_kxDataSet->ReopenDetails();
+        break;
+    case nbEditar:
+        d->Edit();
+        break;
+    case nbDeletar:
+        DeleteRecord();
+        break;
+    case nbGravar:
+        PostRecord();
+        break;
+    case nbCancelar:
+        d->Cancel();
+        if (m_kxDataSet)
+            m_kxDataSet->ReopenDetails();
+        break;
+    case nbPrimeiro:
+        d->First();
+        break;
+    case nbAnterior:
+        d->Prior();
+        break;
+    case nbProximo:
+        d->Next();
+        break;
+    case nbUltimo:
+        d->Last();
+        break;
+    default:
+        break;
+    }
+
+    TFbTransaction* open = std::exchange(m_openTransaction, nullptr);
+    std::function<void()> undo = std::exchange(m_undoScreen, nullptr);
+    TKxConnection* connection = open ? TransactionConnection() : nullptr;
+    try {
+        if (OnAfterManagerRec && managed) {
+            try {
+                OnAfterManagerRec(code, m_errorFlag);
+            } catch (...) {
+                FinishTransaction(connection, open, false);
+                throw;
+            }
+        }
+        FinishTransaction(connection, open, true);
+    } catch (...) {
+        // Rolled back after all: the screen follows the database.
+        if (open && undo) {
+            try {
+                undo();
+            } catch (...) {
+            }
+        }
+        UpdateButtons();
+        throw;
+    }
+}
+
+void TKxToolNavigator::DeleteRecord()
+{
+    TKxClientDataSet* d = Bound();
+    TKxConnection* connection = TransactionConnection();
+    TFbTransaction* started = nullptr;
+    KxToolNavigatorImpl::DeleteSnapshot snapshot;
+    snapshot.Take(d);
+    try {
+        if (connection) {
+            connection->StartTransaction();
+            started = connection->ActiveTransaction();
+        }
+        d->DisableControls();
+        try {
+            if (m_kxDataSet)
+                m_kxDataSet->EmptyDetails();
+            d->Delete();
+        } catch (...) {
+            d->EnableControls();
+            throw;
+        }
+        d->EnableControls();
+        if (connection) {
+            m_kxDataSet->ApplyChanges(true);
+            if (OnAfterManagerRec) {
+                m_openTransaction = started;
+                m_undoScreen = [snapshot]() mutable { snapshot.Restore(); };
+            } else
+                FinishTransaction(connection, started, true);
+        }
+    } catch (...) {
+        FinishTransaction(connection, started, false);
+        m_openTransaction = nullptr;
+        m_undoScreen = nullptr;
+        m_errorFlag = true;
+        // The database kept the rows, so the screen shows them again.
+        try {
+            snapshot.Restore();
+        } catch (...) {
+        }
+        UpdateButtons();
+        try {
+            throw;
+        } catch (const EKxAbort&) {
+            throw;
+        } catch (const EKxError& e) {
+            throw EKxError(KxTranslateDeleteError(e.Message()));
+        } catch (const std::exception& e) {
+            throw EKxError(KxTranslateDeleteError(QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+void TKxToolNavigator::ReturnToEdit()
+{
+    // The record was not written: back to editing, so the user may correct it and save again.
+    TKxClientDataSet* d = Bound();
+    if (d && d->Active() && !d->IsEmpty() && !KxToolNavigatorImpl::IsEditing(d))
+        d->Edit();
+}
+
+void TKxToolNavigator::PostRecord()
+{
+    TKxClientDataSet* d = Bound();
+    TKxConnection* connection = TransactionConnection();
+    TFbTransaction* started = nullptr;
+    bool posted = false;
+    try {
+        if (connection) {
+            connection->StartTransaction();
+            started = connection->ActiveTransaction();
+        }
+        d->Post();
+        posted = true;
+        UpdateButtons(true);
+        if (connection) {
+            m_kxDataSet->ApplyChanges(false);
+            if (OnAfterManagerRec) {
+                m_openTransaction = started;
+                m_undoScreen = [this]() { ReturnToEdit(); };
+            } else
+                FinishTransaction(connection, started, true);
+        }
+    } catch (...) {
+        FinishTransaction(connection, started, false);
+        m_openTransaction = nullptr;
+        m_undoScreen = nullptr;
+        m_errorFlag = true;
+        if (posted) {
+            try {
+                ReturnToEdit();
+            } catch (...) {
+            }
+        }
+        UpdateButtons();
+        throw;
+    }
+    UpdateButtons();
+}

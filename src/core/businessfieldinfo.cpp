@@ -1,0 +1,14 @@
+#include "businessfieldinfo.h"
+
+#include "business.h"
+
+TBusinessFieldInfo::TBusinessFieldInfo(TBusiness* business, int columnIndex, const QString& columnName)
+    : ColumnIndex(qint16(columnIndex)), m_business(business)
+{
+    SetID(columnName.trimmed().toUpper());
+}
+
+TKxField* TBusinessFieldInfo::Field() const
+{
+    return m_business ? m_business->FieldOf(ColumnIndex) : nullptr;
+}

@@ -1,0 +1,409 @@
+// Declaration, column positions, typed access and loading of business objects.
+#include "business_test.h"
+
+
+QStringList* g_businessEventLog = nullptr;
+
+namespace BusinessTestLog {
+
+void Log(const TBusiness* object, const QString& text)
+{
+    if (g_businessEventLog)
+        g_businessEventLog->append(object->ClassName().mid(3) + QLatin1Char(':') + text);
+}
+
+} // namespace BusinessTestLog
+
+void CreateBusinessTestTables(TKxTestDatabase& database)
+{
+    database.Execute({
+        "CREATE TABLE TBPRODUTO (PK_TBPRODUTO BIGINT NOT NULL PRIMARY KEY, NOME VARCHAR(40))",
+        "CREATE TABLE TBPEDIDO (PK_TBPEDIDO BIGINT NOT NULL PRIMARY KEY, NUMERO INTEGER, CLIENTE VARCHAR(60), "
+        "EMISSAO DATE, VALOR NUMERIC(15,2), CODIGO VARCHAR(20), ALTERADO TIMESTAMP, CONSTRAINT UQ_TBPEDIDO UNIQUE (CODIGO))",
+        "CREATE TABLE TBPEDIDOESP (PK_TBPEDIDO BIGINT NOT NULL PRIMARY KEY REFERENCES TBPEDIDO (PK_TBPEDIDO), "
+        "OBSERVACAO VARCHAR(100), PRIORIDADE SMALLINT)",
+        "CREATE TABLE TBITEM (PK_TBITEM BIGINT NOT NULL PRIMARY KEY, "
+        "FK_TBPEDIDO BIGINT NOT NULL REFERENCES TBPEDIDO (PK_TBPEDIDO), ORDEM INTEGER, PRODUTO VARCHAR(40), "
+        "QTD NUMERIC(15,3), PRECO NUMERIC(15,4), FK_TBPRODUTO BIGINT REFERENCES TBPRODUTO (PK_TBPRODUTO))",
+        "CREATE TABLE TBSUBITEM (PK_TBSUBITEM BIGINT NOT NULL PRIMARY KEY, "
+        "FK_TBITEM BIGINT NOT NULL REFERENCES TBITEM (PK_TBITEM), DESCRICAO VARCHAR(40))",
+        "CREATE TABLE TBUF (PK_TBUF VARCHAR(2) NOT NULL PRIMARY KEY, NOME VARCHAR(40), ALIQUOTA NUMERIC(9,2))",
+    });
+}
+
+TTbSubItem::TTbSubItem(QObject* owner) : TBusiness(owner) {}
+
+void TTbSubItem::DefineDataSets(TBusinessDSInfoList* dsInfos)
+{
+    TBusinessDSInfo* info = dsInfos->NewDSInfo();
+    info->SetTableName(QStringLiteral("TbSubItem"));
+    info->KeyField = QStringLiteral("Pk_TbSubItem");
+    info->MasterField = QStringLiteral("Fk_TbItem");
+    AddFields({"Pk_TbSubItem", "Fk_TbItem", "Descricao"});
+}
+
+void TTbSubItem::DoEvent(quint8 code)
+{
+    BusinessTestLog::Log(this, QString::number(code));
+    TBusiness::DoEvent(code);
+}
+
+void TTbSubItem::ParentEvent(quint8 code)
+{
+    BusinessTestLog::Log(this, QStringLiteral("parent ") + QString::number(code));
+    TBusiness::ParentEvent(code);
+}
+
+TTbItem::TTbItem(QObject* owner) : TBusiness(owner)
+{
+    AddChild<TTbSubItem>(QStringLiteral("subitens"));
+}
+
+void TTbItem::DefineDataSets(TBusinessDSInfoList* dsInfos)
+{
+    TBusinessDSInfo* info = dsInfos->NewDSInfo();
+    info->SetTableName(QStringLiteral("TbItem"));
+    info->KeyField = QStringLiteral("Pk_TbItem");
+    info->MasterField = QStringLiteral("Fk_TbPedido");
+    SetOrderField(QStringLiteral("Ordem"));
+    AddFields({"Pk_TbItem", "Fk_TbPedido", "Ordem", "Produto", "Qtd", "Preco", "Fk_TbProduto"});
+}
+
+void TTbItem::DoEvent(quint8 code)
+{
+    BusinessTestLog::Log(this, QString::number(code));
+    TBusiness::DoEvent(code);
+}
+
+void TTbItem::ChildEvent(TBusiness* child, quint8 code)
+{
+    BusinessTestLog::Log(this, QStringLiteral("child ") + child->ClassName().mid(3) + QLatin1Char(' ') + QString::number(code));
+}
+
+void TTbItem::ParentEvent(quint8 code)
+{
+    BusinessTestLog::Log(this, QStringLiteral("parent ") + QString::number(code));
+    TBusiness::ParentEvent(code);
+}
+
+TTbPedido::TTbPedido(QObject* owner) : TBusiness(owner)
+{
+    AddChild<TTbItem>(QStringLiteral("Itens"));
+}
+
+void TTbPedido::DefineDataSets(TBusinessDSInfoList* dsInfos)
+{
+    TBusinessDSInfo* info = dsInfos->NewDSInfo();
+    info->SetTableName(QStringLiteral("TbPedido"));
+    info->KeyField = QStringLiteral("Pk_TbPedido");
+    AddFields({"Pk_TbPedido", "Numero", "Cliente", "Emissao", "Valor", "Codigo", "Alterado"});
+}
+
+void TTbPedido::DoEvent(quint8 code)
+{
+    BusinessTestLog::Log(this, QString::number(code));
+    TBusiness::DoEvent(code);
+}
+
+void TTbPedido::ChildEvent(TBusiness* child, quint8 code)
+{
+    BusinessTestLog::Log(this, QStringLiteral("child ") + child->ClassName().mid(3) + QLatin1Char(' ') + QString::number(code));
+}
+
+TTbPedidoEspecial::TTbPedidoEspecial(QObject* owner) : TTbPedido(owner) {}
+
+void TTbPedidoEspecial::DefineDataSets(TBusinessDSInfoList* dsInfos)
+{
+    TTbPedido::DefineDataSets(dsInfos);
+    TBusinessDSInfo* info = dsInfos->NewDSInfo();
+    info->SetTableName(QStringLiteral("TbPedidoEsp"));
+    info->KeyField = QStringLiteral("Pk_TbPedido");
+    info->MasterField = QStringLiteral("Pk_TbPedido");
+    info->AggregateTable = QStringLiteral("TbPedido");
+    info->AggregateKeyField = QStringLiteral("Pk_TbPedido");
+    info->GenerateKey = false;
+    AddFields({"Observacao", "Prioridade"});
+}
+
+TTbUf::TTbUf(QObject* owner) : TBusiness(owner) {}
+
+void TTbUf::DefineDataSets(TBusinessDSInfoList* dsInfos)
+{
+    TBusinessDSInfo* info = dsInfos->NewDSInfo();
+    info->SetTableName(QStringLiteral("TbUf"));
+    info->KeyField = QStringLiteral("Pk_TbUf");
+    info->GenerateKey = false;
+    AddFields({"Pk_TbUf", "Nome", "Aliquota"});
+}
+
+namespace {
+
+// A class that declares a table twice, and one that declares none.
+class TTbTwice : public TBusiness {
+public:
+    using TBusiness::TBusiness;
+
+protected:
+    void DefineDataSets(TBusinessDSInfoList* dsInfos) override
+    {
+        dsInfos->NewDSInfo()->SetTableName(QStringLiteral("TbUf"));
+        dsInfos->NewDSInfo()->SetTableName(QStringLiteral("tbuf"));
+    }
+};
+
+class TTbNoTable : public TBusiness {
+public:
+    using TBusiness::TBusiness;
+
+protected:
+    void DefineDataSets(TBusinessDSInfoList*) override {}
+};
+
+} // namespace
+
+// Every position constant names the column it stands for; a subclass's columns follow its parent's.
+TEST_F(BusinessTest, ColumnPositionConstantsNameTheirColumns)
+{
+    struct Case {
+        TBusiness* object;
+        int position;
+        const char* column;
+    };
+    TTbPedido pedido;
+    TTbItem item;
+    TTbSubItem subItem;
+    TTbPedidoEspecial especial;
+    TTbUf uf;
+    const Case cases[] = {
+        {&pedido, TTbPedido::colPk_TbPedido, "Pk_TbPedido"},  {&pedido, TTbPedido::colNumero, "Numero"},
+        {&pedido, TTbPedido::colCliente, "Cliente"},          {&pedido, TTbPedido::colEmissao, "Emissao"},
+        {&pedido, TTbPedido::colValor, "Valor"},              {&pedido, TTbPedido::colCodigo, "Codigo"},
+        {&pedido, TTbPedido::colAlterado, "Alterado"},        {&item, TTbItem::colPk_TbItem, "Pk_TbItem"},
+        {&item, TTbItem::colFk_TbPedido, "Fk_TbPedido"},      {&item, TTbItem::colOrdem, "Ordem"},
+        {&item, TTbItem::colProduto, "Produto"},              {&item, TTbItem::colQtd, "Qtd"},
+        {&item, TTbItem::colPreco, "Preco"},                  {&item, TTbItem::colFk_TbProduto, "Fk_TbProduto"},
+        {&subItem, TTbSubItem::colPk_TbSubItem, "Pk_TbSubItem"}, {&subItem, TTbSubItem::colFk_TbItem, "Fk_TbItem"},
+        {&subItem, TTbSubItem::colDescricao, "Descricao"},    {&especial, TTbPedido::colCodigo, "Codigo"},
+        {&especial, TTbPedidoEspecial::colObservacao, "Observacao"},
+        {&especial, TTbPedidoEspecial::colPrioridade, "Prioridade"},
+        {&uf, TTbUf::colPk_TbUf, "Pk_TbUf"},                  {&uf, TTbUf::colNome, "Nome"},
+        {&uf, TTbUf::colAliquota, "Aliquota"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.object->getFieldName(c.position), QString::fromLatin1(c.column)) << c.object->ClassName().toStdString();
+    EXPECT_EQ(pedido.ColumnCount(), TTbPedido::colLast);
+    EXPECT_EQ(item.ColumnCount(), TTbItem::colLast);
+    EXPECT_EQ(subItem.ColumnCount(), TTbSubItem::colLast);
+    EXPECT_EQ(especial.ColumnCount(), TTbPedidoEspecial::colLast);
+    EXPECT_EQ(uf.ColumnCount(), TTbUf::colLast);
+}
+
+TEST_F(BusinessTest, ColumnIndexOutsideTheListIsRefused)
+{
+    TTbUf uf;
+    for (int index : {0, TTbUf::colLast + 1}) {
+        EXPECT_EQ(MessageOf([&] { uf.getFieldName(index); }),
+                  QStringLiteral("-Indexador de coluna %1 inválidos para TTbUf->getFieldName!").arg(index));
+    }
+    EXPECT_EQ(uf.getFieldName(TTbUf::colLast), QStringLiteral("Aliquota"));
+    EXPECT_EQ(uf.IndexOfColumn(QStringLiteral("NOME")), TTbUf::colNome);
+    EXPECT_EQ(uf.IndexOfColumn(QStringLiteral("nada")), 0);
+}
+
+TEST_F(BusinessTest, DeclarationErrors)
+{
+    TTbTwice twice;
+    EXPECT_EQ(MessageOf([&] { twice.DSInfos(); }), QStringLiteral("-Tabela tbuf já definida na classe TTbTwice."));
+    TTbNoTable none;
+    EXPECT_EQ(MessageOf([&] { none.GetKeyFieldName(); }), QStringLiteral("-Não existe DataSet definidos para a classe."));
+    EXPECT_EQ(MessageOf([&] { none.Open(); }), QStringLiteral("-Não existe DataSet definidos para a classe."));
+    TTbUf uf;
+    EXPECT_EQ(MessageOf([&] { uf.GetFieldAsString(TTbUf::colNome); }), QStringLiteral("-DataSet está fechado! (TTbUf)"));
+    uf.LoadByPk(QStringLiteral("SP"));
+    EXPECT_EQ(MessageOf([&] { uf.FieldByName(QStringLiteral("NADA")); }),
+              QStringLiteral("-Coluna NADA não foi encontrada em TBUF!"));
+}
+
+TEST_F(BusinessTest, AddChildNamesAreUpperCaseAndUnique)
+{
+    TTbPedido pedido;
+    EXPECT_EQ(pedido.ChildCount(), 1);
+    EXPECT_EQ(pedido.GetChild(0)->Name(), QStringLiteral("ITENS"));
+    EXPECT_EQ(pedido.FindChild(QStringLiteral("itens")), pedido.Itens());
+    EXPECT_TRUE(pedido.Itens()->IsChild());
+    EXPECT_EQ(pedido.Itens()->GetParentBusiness(), &pedido);
+    EXPECT_EQ(pedido.Itens()->OwnerGeneric(), &pedido);
+    EXPECT_EQ(MessageOf([&] { pedido.AddChild<TTbItem>(QStringLiteral(" Itens ")); }),
+              QStringLiteral("-Este child já foi adicionado."));
+    EXPECT_EQ(MessageOf([&] { pedido.AddChild<TTbItem>(QStringLiteral("  ")); }),
+              QStringLiteral("-Nome do child não informado."));
+    EXPECT_EQ(pedido.FindChild(QStringLiteral("nada")), nullptr);
+}
+
+TEST_F(BusinessTest, TypedGettersReadTheCurrentRow)
+{
+    TTbPedido pedido;
+    ASSERT_TRUE(pedido.LoadByPk(1));
+    EXPECT_EQ(pedido.GetFieldAsInteger(TTbPedido::colNumero), 10);
+    EXPECT_EQ(pedido.GetFieldAsString(TTbPedido::colCliente), QStringLiteral("ANA"));
+    EXPECT_EQ(pedido.GetFieldAsDateTime(TTbPedido::colEmissao).date(), QDate(2024, 3, 15));
+    EXPECT_EQ(pedido.GetFieldAsCurrency(TTbPedido::colValor), TKxDecimal(12345600, 4));
+    EXPECT_DOUBLE_EQ(pedido.GetFieldCurrencyAsFloat(TTbPedido::colValor), 1234.56);
+    EXPECT_DOUBLE_EQ(pedido.GetFieldAsFloat(TTbPedido::colValor), 1234.56);
+    EXPECT_DOUBLE_EQ(pedido.GetFieldFloatOrZero(TTbPedido::colAlterado), 0.0);
+    EXPECT_EQ(pedido.GetFieldAsCurrency(TTbPedido::colAlterado), TKxDecimal(0, 4));
+    EXPECT_FALSE(pedido.GetFieldAsBoolean(TTbPedido::colNumero));
+    EXPECT_EQ(pedido.PKValue().toLongLong(), 1);
+}
+
+TEST_F(BusinessTest, SettersPutTheObjectInEditAndRoundMoneyAtTheFieldScale)
+{
+    TTbPedido pedido;
+    pedido.LoadByPk(1);
+    pedido.SetFieldMoney(TTbPedido::colValor, 2.675);
+    EXPECT_TRUE(pedido.IsEditing());
+    EXPECT_EQ(pedido.FieldOf(TTbPedido::colValor)->AsBCD(), TKxDecimal(268, 2));
+    EXPECT_EQ(pedido.FieldOf(TTbPedido::colValor)->AsBCD().Scale(), 2);
+    pedido.SetFieldAsCurrency(TTbPedido::colValor, 10.005);
+    EXPECT_EQ(pedido.GetFieldAsCurrency(TTbPedido::colValor), TKxDecimal(1001, 2));
+    pedido.SetFieldAsBoolean(TTbPedido::colNumero, true);
+    EXPECT_EQ(pedido.GetFieldAsInteger(TTbPedido::colNumero), 1);
+    EXPECT_TRUE(pedido.GetFieldAsBoolean(TTbPedido::colNumero));
+    pedido.SetFieldAsBoolean(TTbPedido::colCliente, false);
+    EXPECT_EQ(pedido.GetFieldAsString(TTbPedido::colCliente), QStringLiteral("0"));
+
+    TTbItem item;
+    item.LoadByPk(11);
+    item.SetFieldQuantity(TTbItem::colQtd, 1.23456);
+    EXPECT_EQ(item.FieldOf(TTbItem::colQtd)->AsBCD(), TKxDecimal(1235, 3));
+    item.SetFieldDecimal(TTbItem::colPreco, 0.1 + 0.2);
+    EXPECT_EQ(item.FieldOf(TTbItem::colPreco)->AsBCD(), TKxDecimal(3000, 4));
+    item.SetFieldAsFloat(TTbItem::colPreco, 2.00005);
+    EXPECT_EQ(item.FieldOf(TTbItem::colPreco)->AsBCD(), TKxDecimal(20001, 4));
+    item.Cancel();
+    EXPECT_EQ(item.GetFieldAsString(TTbItem::colProduto), QStringLiteral("CANETA"));
+}
+
+TEST_F(BusinessTest, LoadByPkEdgeValues)
+{
+    TTbPedido pedido;
+    EXPECT_EQ(pedido.PKValue().toString(), QStringLiteral("-1"));  // nothing asked yet
+    ASSERT_TRUE(pedido.LoadByPk(1));
+    EXPECT_EQ(MessageOf([&] { pedido.LoadByPk(QVariant()); }),
+              QStringLiteral("-O valor informado como parâmetro não pode ser nulo. TTbPedido.LoadByPk()."));
+    EXPECT_TRUE(pedido.Active());  // refused before closing anything
+    EXPECT_EQ(pedido.PKValue().toLongLong(), 1);
+
+    EXPECT_FALSE(pedido.LoadByPk(QStringLiteral("")));
+    EXPECT_EQ(pedido.PKValue().toString(), QStringLiteral("0"));
+    EXPECT_FALSE(pedido.LoadByPk(99));
+    EXPECT_EQ(pedido.PKValue().toInt(), 99);  // open without rows: the value asked for
+    pedido.Close();
+    EXPECT_EQ(pedido.PKValue().toInt(), 99);
+
+    pedido.LoadByPk(1);
+    pedido.Append();
+    pedido.SetFieldNull(TTbPedido::colPk_TbPedido);
+    EXPECT_EQ(pedido.PKValue().toString(), QStringLiteral("-1"));  // a row with a null key
+    pedido.Cancel();
+
+    TTbUf uf;
+    EXPECT_TRUE(uf.LoadByPk(QStringLiteral("SP")));
+    EXPECT_EQ(uf.GetFieldAsString(TTbUf::colNome), QStringLiteral("SAO PAULO"));
+    EXPECT_FALSE(uf.LoadByPk(QStringLiteral("O'")));  // a quote in the key is only a value
+}
+
+TEST_F(BusinessTest, ChildQueryJoinsUpToTheOutermostKey)
+{
+    TTbPedido pedido;
+    pedido.LoadByPk(1);
+    TTbSubItem* sub = pedido.Itens()->SubItens();
+    const QString text = sub->GetMainDSInfo()->DataSet()->CommandText();
+    EXPECT_EQ(text, QStringLiteral("SELECT T1.*   FROM TBSUBITEM T1  INNER JOIN TBITEM T2 ON ( T2.PK_TBITEM= T1.FK_TBITEM)  "
+                                   "INNER JOIN TBPEDIDO T3 ON ( T3.PK_TBPEDIDO= T2.FK_TBPEDIDO) WHERE T3.PK_TBPEDIDO = :PKVALUE"));
+    // Every sub-item of the order is held; the range shows those of the current item.
+    EXPECT_EQ(sub->GetMainDSInfo()->DataSet()->RecordCount(), 3);
+    EXPECT_EQ(pedido.Itens()->RecordCount(), 2);
+    EXPECT_EQ(pedido.Itens()->GetFieldAsString(TTbItem::colProduto), QStringLiteral("LAPIS"));  // ordered by ORDEM
+    EXPECT_EQ(sub->RecordCount(), 1);
+    pedido.Itens()->Next();
+    EXPECT_EQ(pedido.Itens()->GetFieldAsString(TTbItem::colProduto), QStringLiteral("CANETA"));
+    EXPECT_EQ(sub->RecordCount(), 2);
+
+    pedido.LoadByPk(2);
+    EXPECT_EQ(pedido.Itens()->RecordCount(), 1);
+    EXPECT_EQ(sub->RecordCount(), 0);
+}
+
+TEST_F(BusinessTest, ChildOfAParentWithoutRowsShowsNone)
+{
+    TTbPedido pedido;
+    EXPECT_FALSE(pedido.LoadByPk(77));
+    EXPECT_TRUE(pedido.Itens()->Active());
+    EXPECT_TRUE(pedido.Itens()->IsEmpty());
+    EXPECT_EQ(pedido.Itens()->GetInternalDataSet()->IndexFieldNames(), QStringLiteral("Fk_TbPedido;Ordem"));
+}
+
+TEST_F(BusinessTest, AggregateTableMergesIntoOneRow)
+{
+    TTbPedidoEspecial especial;
+    ASSERT_TRUE(especial.LoadByPk(1));
+    EXPECT_EQ(especial.RecordCount(), 1);
+    EXPECT_EQ(especial.GetFieldAsString(TTbPedido::colCliente), QStringLiteral("ANA"));
+    EXPECT_EQ(especial.GetFieldAsString(TTbPedidoEspecial::colObservacao), QStringLiteral("URGENTE"));
+    EXPECT_EQ(especial.GetFieldAsInteger(TTbPedidoEspecial::colPrioridade), 3);
+    QStringList tables;
+    especial.GetTableNames(tables);
+    EXPECT_EQ(tables, QStringList({"TBPEDIDO", "TBPEDIDOESP"}));
+    EXPECT_EQ(especial.DSInfos()->Item(1)->DataSet()->CommandText(),
+              QStringLiteral("SELECT T1.*   FROM TBPEDIDOESP T1  INNER JOIN TBPEDIDO T2 ON ( T2.PK_TBPEDIDO= T1.PK_TBPEDIDO) "
+                             "WHERE T2.PK_TBPEDIDO = :PKVALUE"));
+}
+
+TEST_F(BusinessTest, LocateAddByPkAndRelatedObject)
+{
+    TTbPedido pedido;
+    pedido.LoadByPk(1);
+    EXPECT_TRUE(pedido.Locate({TTbPedido::colCliente}, {QStringLiteral("ana")}));
+    EXPECT_TRUE(pedido.AddByPk(2));
+    EXPECT_EQ(pedido.RecordCount(), 2);
+    EXPECT_EQ(pedido.GetFieldAsString(TTbPedido::colCliente), QStringLiteral("BRUNO"));
+    EXPECT_TRUE(pedido.AddByPk(1));  // already held
+    EXPECT_EQ(pedido.RecordCount(), 2);
+    EXPECT_FALSE(pedido.AddByPk(999));
+    EXPECT_TRUE(pedido.LocatePK(1));
+    EXPECT_EQ(pedido.GetFieldAsString(TTbPedido::colCliente), QStringLiteral("ANA"));
+
+    QObject owner;
+    TTbUf* uf = TBusiness::GetRelatedObject<TTbUf>(&owner, nullptr, QVariant());
+    EXPECT_EQ(uf, nullptr);
+    uf = TBusiness::GetRelatedObject<TTbUf>(&owner, nullptr, QStringLiteral("SP"));
+    ASSERT_NE(uf, nullptr);
+    EXPECT_EQ(uf->parent(), &owner);
+    EXPECT_EQ(uf->GetFieldAsString(TTbUf::colNome), QStringLiteral("SAO PAULO"));
+    uf->Edit();
+    uf->SetFieldAsString(TTbUf::colNome, QStringLiteral("MUDADO"));
+    uf->Post();
+    // Same key: not loaded again (the change in memory stays).
+    EXPECT_EQ(TBusiness::GetRelatedObject<TTbUf>(&owner, uf, QStringLiteral("sp")), uf);
+    EXPECT_EQ(uf->GetFieldAsString(TTbUf::colNome), QStringLiteral("MUDADO"));
+    EXPECT_EQ(TBusiness::GetRelatedObject<TTbUf>(&owner, uf, QStringLiteral("RJ")), uf);
+    EXPECT_TRUE(uf->IsEmpty());
+}
+
+TEST_F(BusinessTest, BookmarksReturnToTheRowAndState)
+{
+    TTbPedido pedido;
+    pedido.LoadByPk(1);
+    pedido.AddByPk(2);
+    pedido.LocatePK(1);
+    pedido.Edit();
+    pedido.PushBookmark();
+    EXPECT_TRUE(pedido.GetInternalDataSet()->ControlsDisabled());
+    pedido.Post();
+    pedido.LocatePK(2);
+    pedido.PopBookmark();
+    EXPECT_FALSE(pedido.GetInternalDataSet()->ControlsDisabled());
+    EXPECT_EQ(pedido.PKValue().toLongLong(), 1);
+    EXPECT_TRUE(pedido.IsEditing());
+}
