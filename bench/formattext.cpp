@@ -83,8 +83,35 @@ int main(int argc, char** argv)
     const QString usoEmpresa = QStringLiteral("uso da empresa");
     const QDate base(2026, 1, 1);
 
-    std::vector<double> engineWrite, plainWrite, engineRead, plainRead;
+    std::vector<double> engineWrite, fillOnly, plainWrite, engineRead, plainRead;
     qint64 checksum = 0;
+    // What a caller does for each line before writing it: reset the fillable
+    // columns and set every value by name.
+    auto fill = [&](TKxColFormatList* reg, int i) {
+        reg->ResetConstantes();
+        reg->ColByName(QStringLiteral("#BANCO"))->SetAsInteger(237);
+        reg->ColByName(QStringLiteral("#LOTE"))->SetAsInteger(1);
+        reg->ColByName(QStringLiteral("#TIPO"))->SetAsString(tipo);
+        reg->ColByName(QStringLiteral("#SEQ"))->SetAsInteger(i % 99999 + 1);
+        reg->ColByName(QStringLiteral("#SEGMENTO"))->SetAsString(segmento);
+        reg->ColByName(QStringLiteral("#MOVIMENTO"))->SetAsInteger(1);
+        reg->ColByName(QStringLiteral("#AGENCIA"))->SetAsInteger(1234);
+        reg->ColByName(QStringLiteral("#DV"))->SetAsString(dv);
+        reg->ColByName(QStringLiteral("#CONTA"))->SetAsInteger(98765 + i % 100);
+        reg->ColByName(QStringLiteral("#NOSSO_NUMERO"))->SetAsString(QString::number(1000000 + i));
+        reg->ColByName(QStringLiteral("#DOCUMENTO"))->SetAsString(QString::number(i));
+        reg->ColByName(QStringLiteral("#VENCIMENTO"))->SetAsDateTime(base.addDays(i % 365));
+        reg->ColByName(QStringLiteral("#VALOR"))->SetAsCurrency(qint64(i) * 12345 % 1000000000);
+        reg->ColByName(QStringLiteral("#EMISSAO"))->SetAsDateTime(base);
+        reg->ColByName(QStringLiteral("#JUROS"))->SetValue(0.0333 * (i % 50));
+        reg->ColByName(QStringLiteral("#USO_EMPRESA"))->SetAsString(usoEmpresa);
+        reg->ColByName(QStringLiteral("#SACADO"))->SetAsString(sacados.at(i % sacados.size()));
+        reg->ColByName(QStringLiteral("#ENDERECO"))->SetAsString(enderecos.at(i % enderecos.size()));
+        reg->ColByName(QStringLiteral("#CEP"))->SetAsInteger(80000000 + i % 1000);
+        reg->ColByName(QStringLiteral("#CIDADE"))->SetAsString(cidades.at(i % cidades.size()));
+        reg->ColByName(QStringLiteral("#UF"))->SetAsString(QStringLiteral("PR"));
+    };
+
     try {
         for (int round = 0; round < kRounds; ++round) {
             // --- engine write
@@ -98,32 +125,16 @@ int main(int argc, char** argv)
                 timer.start();
                 engine.CriaArquivo();
                 for (int i = 0; i < kLines; ++i) {
-                    reg->ResetConstantes();
-                    reg->ColByName(QStringLiteral("#BANCO"))->SetAsInteger(237);
-                    reg->ColByName(QStringLiteral("#LOTE"))->SetAsInteger(1);
-                    reg->ColByName(QStringLiteral("#TIPO"))->SetAsString(tipo);
-                    reg->ColByName(QStringLiteral("#SEQ"))->SetAsInteger(i % 99999 + 1);
-                    reg->ColByName(QStringLiteral("#SEGMENTO"))->SetAsString(segmento);
-                    reg->ColByName(QStringLiteral("#MOVIMENTO"))->SetAsInteger(1);
-                    reg->ColByName(QStringLiteral("#AGENCIA"))->SetAsInteger(1234);
-                    reg->ColByName(QStringLiteral("#DV"))->SetAsString(dv);
-                    reg->ColByName(QStringLiteral("#CONTA"))->SetAsInteger(98765 + i % 100);
-                    reg->ColByName(QStringLiteral("#NOSSO_NUMERO"))->SetAsString(QString::number(1000000 + i));
-                    reg->ColByName(QStringLiteral("#DOCUMENTO"))->SetAsString(QString::number(i));
-                    reg->ColByName(QStringLiteral("#VENCIMENTO"))->SetAsDateTime(base.addDays(i % 365));
-                    reg->ColByName(QStringLiteral("#VALOR"))->SetAsCurrency(qint64(i) * 12345 % 1000000000);
-                    reg->ColByName(QStringLiteral("#EMISSAO"))->SetAsDateTime(base);
-                    reg->ColByName(QStringLiteral("#JUROS"))->SetValue(0.0333 * (i % 50));
-                    reg->ColByName(QStringLiteral("#USO_EMPRESA"))->SetAsString(usoEmpresa);
-                    reg->ColByName(QStringLiteral("#SACADO"))->SetAsString(sacados.at(i % sacados.size()));
-                    reg->ColByName(QStringLiteral("#ENDERECO"))->SetAsString(enderecos.at(i % enderecos.size()));
-                    reg->ColByName(QStringLiteral("#CEP"))->SetAsInteger(80000000 + i % 1000);
-                    reg->ColByName(QStringLiteral("#CIDADE"))->SetAsString(cidades.at(i % cidades.size()));
-                    reg->ColByName(QStringLiteral("#UF"))->SetAsString(QStringLiteral("PR"));
+                    fill(reg, i);
                     engine.GravaRegistro(tipo);
                 }
                 engine.FechaArquivo();
                 engineWrite.push_back(timer.nsecsElapsed() / 1e6);
+                // The caller's share: the same filling without writing.
+                timer.start();
+                for (int i = 0; i < kLines; ++i)
+                    fill(reg, i);
+                fillOnly.push_back(timer.nsecsElapsed() / 1e6);
             }
 
             // --- the same bytes, line by line through a buffered stream
@@ -218,6 +229,8 @@ int main(int argc, char** argv)
     std::printf("%d lines of 240 bytes, best of %d rounds (checksum %lld)\n", kLines, kRounds,
                 static_cast<long long>(checksum));
     const bool w = report("write", Best(engineWrite), Best(plainWrite));
+    std::printf("       of the write, filling the columns by name (ResetConstantes, ColByName, setters): %.1f ms\n",
+                Best(fillOnly));
     const bool r = report("read", Best(engineRead), Best(plainRead));
     return w && r ? 0 : 2;
 }

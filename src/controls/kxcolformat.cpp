@@ -347,6 +347,11 @@ inline char16_t LetraMascara(QChar c)
 // Appends a number with at least `largura` digits.
 void PoeDigitos(QVarLengthArray<char16_t, 32>& out, int valor, int largura)
 {
+    if (largura == 2 && valor >= 0 && valor < 100) {
+        out.append(char16_t(u'0' + valor / 10));
+        out.append(char16_t(u'0' + valor % 10));
+        return;
+    }
     char buf[16];
     const auto r = std::to_chars(buf, buf + sizeof buf, valor);
     for (int n = int(r.ptr - buf); n < largura; ++n)
@@ -399,6 +404,27 @@ bool ArredondaInteiro(quint64 unidades, int escala, int casas, quint64* out)
     return true;
 }
 
+// A double of ordinary size rounded to `casas` decimals straight from its binary
+// value, as Arredonda would round its shortest decimal text: the two differ by far
+// less than 1e-6 of the last place kept, so only a value that close to the
+// rounding threshold needs the text (false).
+bool DoubleRapido(double v, int casas, bool* negativo, quint64* unidades)
+{
+    if (!std::isfinite(v) || casas < 0 || casas > 9)
+        return false;
+    const double x = std::fabs(v) * double(kPot10[casas]);
+    if (!(x < 1073741824.0))
+        return false;
+    const double base = std::floor(x);
+    const double fracao = x - base;
+    const double limite = RoundingMethod() == 2 ? 0.55 : 0.5;
+    if (std::fabs(fracao - limite) < 1e-6)
+        return false;
+    *negativo = v < 0;
+    *unidades = quint64(base) + (fracao > limite ? 1 : 0);
+    return true;
+}
+
 // The type letter of a column ("C", "N", "D", "H"), upper case; 0 when empty.
 inline char16_t LetraTipo(const QString& formato)
 {
@@ -406,16 +432,6 @@ inline char16_t LetraTipo(const QString& formato)
         return 0;
     const char16_t c = formato.at(0).unicode();
     return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-}
-
-// Stores a value, in place when the variant already holds that type.
-template <typename T>
-void Atribui(QVariant& destino, const T& valor)
-{
-    if (destino.typeId() == QMetaType::fromType<T>().id())
-        *static_cast<T*>(destino.data()) = valor;
-    else
-        destino = QVariant::fromValue(valor);
 }
 
 } // namespace KxColFormatImpl
@@ -426,17 +442,23 @@ size_t KxColNameHash(QStringView name)
 {
     if (!name.isEmpty() && (name.front().isSpace() || name.back().isSpace()))
         name = name.trimmed();
-    size_t h = 1469598103934665603ull;
-    const char16_t* p = name.utf16();
-    const char16_t* fim = p + name.size();
-    for (; p < fim; ++p) {
-        char16_t u = *p;
+    // The length and a few characters from each end, upper case: enough to tell
+    // the columns of a layout apart; the rare collision costs one comparison.
+    auto letra = [](char16_t u) -> size_t {
         if (u >= u'a' && u <= u'z')
-            u = char16_t(u - 32);
-        else if (u >= 128)
-            u = QChar(u).toUpper().unicode();
-        h = (h ^ u) * 1099511628211ull;
-    }
+            return size_t(u - 32);
+        if (u >= 128)
+            return QChar(u).toUpper().unicode();
+        return u;
+    };
+    const char16_t* p = name.utf16();
+    const qsizetype n = name.size();
+    size_t h = size_t(n) * 0x9E3779B97F4A7C15ull;
+    const qsizetype pontas = qMin<qsizetype>(n, 4);
+    for (qsizetype i = 0; i < pontas; ++i)
+        h = (h ^ (letra(p[n - 1 - i]) << (16 * i))) * 1099511628211ull;
+    if (n > 4)
+        h = (h ^ letra(p[0]) ^ (letra(p[1]) << 16) ^ (letra(p[n / 2]) << 32)) * 1099511628211ull;
     return h;
 }
 
@@ -484,9 +506,25 @@ void TKxColFormat::SetNome(const QString& nome)
     m_macro = m_nome.contains(u'#');
 }
 
+const QVariant& TKxColFormat::ValorNulo()
+{
+    static const QVariant nulo;
+    return nulo;
+}
+
+void TKxColFormat::RestauraPadrao()
+{
+    // Without a default the column only turns null, keeping its storage.
+    if (Padrao.isValid())
+        SetValue(Padrao);
+    else
+        m_nulo = true;
+}
+
 void TKxColFormat::Limpa()
 {
     m_value = QVariant();
+    m_nulo = false;
     m_nome.clear();
     m_hash = KxColNameHash(m_nome);
     m_macro = false;
@@ -494,17 +532,17 @@ void TKxColFormat::Limpa()
 
 QString TKxColFormat::AsString() const
 {
-    return KxColValueText(m_value);
+    return KxColValueText(Value());
 }
 
 int TKxColFormat::AsInteger() const
 {
     // Numbers answer as their text would, without making it.
     qint64 inteiro = 0;
-    if (Inteiro(m_value, &inteiro))
+    if (Inteiro(Value(), &inteiro))
         return inteiro >= std::numeric_limits<int>::min() && inteiro <= std::numeric_limits<int>::max() ? int(inteiro) : 0;
-    if (m_value.typeId() == qMetaTypeId<TKxDecimal>()) {
-        const TKxDecimal d = *static_cast<const TKxDecimal*>(m_value.constData());
+    if (Value().typeId() == qMetaTypeId<TKxDecimal>()) {
+        const TKxDecimal d = *static_cast<const TKxDecimal*>(Value().constData());
         if (d.Scale() < 0 || d.Scale() > 18 || d.Units() % qint64(kPot10[d.Scale()]) != 0)
             return 0;
         const qint64 v = d.Units() / qint64(kPot10[d.Scale()]);
@@ -519,9 +557,9 @@ qint64 TKxColFormat::AsCurrency() const
 {
     TKxDecimal d;
     qint64 inteiro = 0;
-    if (m_value.typeId() == qMetaTypeId<TKxDecimal>())
-        d = *static_cast<const TKxDecimal*>(m_value.constData());
-    else if (Inteiro(m_value, &inteiro))
+    if (Value().typeId() == qMetaTypeId<TKxDecimal>())
+        d = *static_cast<const TKxDecimal*>(Value().constData());
+    else if (Inteiro(Value(), &inteiro))
         d = TKxDecimal(inteiro, 0);
     else if (!TKxDecimal::TryParse(AsString().trimmed(), &d))
         return 0;
@@ -536,7 +574,7 @@ QDateTime TKxColFormat::AsDateTime() const
 {
     QDate data;
     QTime hora;
-    if (KxIsNull(m_value) || !DataHora(m_value, &data, &hora))
+    if (KxIsNull(Value()) || !DataHora(Value(), &data, &hora))
         throw EKxError(QStringLiteral("Não foi possível converter o valor \"%1\" da coluna %2 em data.")
                            .arg(AsString(), Descricao()));
     return QDateTime(data, hora);
@@ -544,7 +582,7 @@ QDateTime TKxColFormat::AsDateTime() const
 
 void TKxColFormat::SetAsCurrency(qint64 tenThousandths)
 {
-    m_value = QVariant::fromValue(TKxDecimal(tenThousandths, 4));
+    Guarda(TKxDecimal(tenThousandths, 4));
 }
 
 QString TKxColFormat::Descricao() const
@@ -557,14 +595,17 @@ void TKxColFormat::RefuseWidth(const QString& text) const
     throw EKxError(QStringLiteral("-O valor \"%1\" não cabe na coluna %2.").arg(text, Descricao()));
 }
 
-QString TKxColFormat::MascaraData() const
+const QString& TKxColFormat::MascaraData() const
 {
-    return m_engine ? m_engine->FormatoData : QStringLiteral("DD/MM/YYYY");
+    // Without an engine: the program's short date and long time formats.
+    static const QString semMotor = QStringLiteral("DD/MM/YYYY");
+    return m_engine ? m_engine->FormatoData : semMotor;
 }
 
-QString TKxColFormat::MascaraHora() const
+const QString& TKxColFormat::MascaraHora() const
 {
-    return m_engine ? m_engine->FormatoHora : QStringLiteral("HH:MM:SS");
+    static const QString semMotor = QStringLiteral("HH:MM:SS");
+    return m_engine ? m_engine->FormatoHora : semMotor;
 }
 
 QString TKxColFormat::TextoFormatado()
@@ -595,8 +636,8 @@ bool TKxColFormat::FormatText(QString& out, char16_t* direto) const
     const int tamanho = qMax(0, Tamanho());
     QString convertido;
     const QString* texto = nullptr;
-    if (m_value.typeId() == QMetaType::QString) {
-        texto = static_cast<const QString*>(m_value.constData());
+    if (Value().typeId() == QMetaType::QString) {
+        texto = static_cast<const QString*>(Value().constData());
     } else {
         convertido = AsString();
         texto = &convertido;
@@ -645,11 +686,11 @@ bool TKxColFormat::FormatNumber(QString& out, char16_t* direto)
     bool exato = true;
     TNumero lento;
     qint64 inteiro = 0;
-    if (KxIsNull(m_value)) {
-        m_value = 0;
+    if (KxIsNull(Value())) {
+        SetValue(0);
     } else if (m_value.typeId() == QMetaType::QString) {
         const TKxDecimal d = NumeroDeTexto(m_value.toString());
-        m_value = QVariant::fromValue(d);
+        SetValue(QVariant::fromValue(d));
         negativo = d.Units() < 0;
         unidades = negativo ? quint64(0) - quint64(d.Units()) : quint64(d.Units());
         escala = d.Scale();
@@ -674,7 +715,9 @@ bool TKxColFormat::FormatNumber(QString& out, char16_t* direto)
             d = m_value.toDouble(&ok);
         }
         // A value that does not convert writes 0.
-        if (ok && !LeDouble(d, &negativo, &unidades, &escala)) {
+        if (ok && DoubleRapido(d, casas, &negativo, &unidades)) {
+            escala = casas;
+        } else if (ok && !LeDouble(d, &negativo, &unidades, &escala)) {
             exato = DeDouble(d, &lento);
             if (!exato)
                 lento = TNumero();
@@ -691,6 +734,21 @@ bool TKxColFormat::FormatNumber(QString& out, char16_t* direto)
     if (exato && casas <= 40 && ArredondaInteiro(unidades, escala, casas, &arredondado)) {
         char digitos[24];
         const int n = int(std::to_chars(digitos, digitos + sizeof digitos, arredondado).ptr - digitos);
+        // The usual case, a positive number padded with zeros and no separator, is
+        // just its digits right-aligned in the column.
+        if (zeros && !separador && n <= tamanho && tamanho > casas && (!negativo || arredondado == 0)) {
+            char16_t* dst = direto;
+            if (!dst) {
+                out.resize(tamanho);
+                dst = reinterpret_cast<char16_t*>(out.data());
+            }
+            const int zerosAntes = tamanho - n;
+            for (int i = 0; i < zerosAntes; ++i)
+                dst[i] = u'0';
+            for (int i = 0; i < n; ++i)
+                dst[zerosAntes + i] = char16_t(digitos[i]);
+            return direto != nullptr;
+        }
         const int nFracao = qMin(n, casas);
         nInteiro = n - nFracao;
         if (arredondado == 0)
@@ -783,25 +841,29 @@ bool TKxColFormat::FormatNumber(QString& out, char16_t* direto)
 
 bool TKxColFormat::FormatDate(QString& out, char16_t* direto) const
 {
-    const QString mascara = MascaraData();
+    const QString& mascara = MascaraData();
     QDate data;
-    bool vazio = KxIsNull(m_value);
-    if (!vazio) {
+    bool vazio = false;
+    if (Value().typeId() == QMetaType::QDate) {
+        // The usual value, taken without a conversion.
+        data = *static_cast<const QDate*>(Value().constData());
+        vazio = !data.isValid();
+    } else if (KxIsNull(Value())) {
+        vazio = true;
+    } else {
         qint64 i = 0;
-        if (Inteiro(m_value, &i) && i == 0)
+        if (Inteiro(Value(), &i) && i == 0)
             vazio = true;
-        else if ((m_value.typeId() == QMetaType::Double || m_value.typeId() == QMetaType::Float) && m_value.toDouble() == 0)
+        else if ((Value().typeId() == QMetaType::Double || Value().typeId() == QMetaType::Float) && Value().toDouble() == 0)
             vazio = true;
-        else if (m_value.typeId() == QMetaType::QString && m_value.toString().trimmed().isEmpty())
+        else if (Value().typeId() == QMetaType::QString && Value().toString().trimmed().isEmpty())
             vazio = true;
-        else if (m_value.typeId() == QMetaType::QDate && !m_value.toDate().isValid())
-            vazio = true;
-    }
-    if (!vazio) {
-        QTime hora;
-        if (!DataHora(m_value, &data, &hora))
-            throw EKxError(QStringLiteral("Não foi possível converter o valor \"%1\" da coluna %2 em data.")
-                               .arg(AsString(), Descricao()));
+        if (!vazio) {
+            QTime hora;
+            if (!DataHora(Value(), &data, &hora))
+                throw EKxError(QStringLiteral("Não foi possível converter o valor \"%1\" da coluna %2 em data.")
+                                   .arg(AsString(), Descricao()));
+        }
     }
     int ano = 0, mes = 0, dia = 0;
     if (!vazio)
@@ -851,12 +913,12 @@ bool TKxColFormat::FormatDate(QString& out, char16_t* direto) const
 bool TKxColFormat::FormatTime(QString& out, char16_t* direto) const
 {
     out.resize(0);
-    const QString mascara = MascaraHora();
-    if (KxIsNull(m_value))
+    const QString& mascara = MascaraHora();
+    if (KxIsNull(Value()))
         throw EKxError(QStringLiteral("Não foi possível converter o valor nulo da coluna %1 em hora.").arg(Descricao()));
     QDate data;
     QTime hora;
-    if (!DataHora(m_value, &data, &hora))
+    if (!DataHora(Value(), &data, &hora))
         throw EKxError(QStringLiteral("Não foi possível converter o valor \"%1\" da coluna %2 em hora.")
                            .arg(AsString(), Descricao()));
     for (qsizetype i = 0; i < mascara.size();) {
@@ -911,12 +973,13 @@ void TKxColFormat::SetTexto(QStringView texto)
             QString* valor = static_cast<QString*>(m_value.data());
             valor->resize(texto.size());
             std::copy_n(texto.data(), texto.size(), valor->data());
+            m_nulo = false;
         } else {
-            m_value = texto.toString();
+            SetValue(texto.toString());
         }
         break;
     case u'D': {
-        const QString mascara = MascaraData();
+        const QString& mascara = MascaraData();
         const qsizetype n = qMin(mascara.size(), texto.size());
         int partes[3] = {0, 0, 0};  // day, month, year
         int digitos[3] = {0, 0, 0};
@@ -940,13 +1003,13 @@ void TKxColFormat::SetTexto(QStringView texto)
             ano += 2000;
         const QDate data = ok && ano <= 9999 ? QDate(ano, partes[1], partes[0]) : QDate();
         if (data.isValid())
-            Atribui(m_value, data);
+            Guarda(data);
         else
-            m_value = QVariant();
+            SetValue(QVariant());
         break;
     }
     case u'H': {
-        const QString mascara = MascaraHora();
+        const QString& mascara = MascaraHora();
         const qsizetype n = qMin(mascara.size(), texto.size());
         int partes[3] = {0, 0, 0};  // hours, minutes, seconds; a part the mask lacks counts as 0
         int digitos[3] = {0, 0, 0};
@@ -965,9 +1028,9 @@ void TKxColFormat::SetTexto(QStringView texto)
             ++digitos[parte];
         }
         if (ok && partes[0] < 24 && partes[1] < 60 && partes[2] < 60)
-            Atribui(m_value, QTime(partes[0], partes[1], partes[2]));
+            Guarda(QTime(partes[0], partes[1], partes[2]));
         else
-            m_value = QVariant();
+            SetValue(QVariant());
         break;
     }
     case u'N': {
@@ -995,13 +1058,13 @@ void TKxColFormat::SetTexto(QStringView texto)
             std::string inteiro, fracao;
             SoDigitos(texto.left(corte), inteiro);
             SoDigitos(texto.mid(corte), fracao);
-            m_value = QString::fromStdString((inteiro.empty() ? std::string("0") : inteiro) + "." + fracao).toDouble();
+            SetValue(QString::fromStdString((inteiro.empty() ? std::string("0") : inteiro) + "." + fracao).toDouble());
         } else if (!algum && casas > 0) {
-            Atribui(m_value, TKxDecimal(0, casas));
+            Guarda(TKxDecimal(0, casas));
         } else if (nFracao == 0) {
-            Atribui(m_value, qint64(unidades));
+            Guarda(qint64(unidades));
         } else {
-            Atribui(m_value, TKxDecimal(qint64(unidades), nFracao));
+            Guarda(TKxDecimal(qint64(unidades), nFracao));
         }
         break;
     }

@@ -30,8 +30,12 @@ public:
     int Tamanho() const { return Fim - Inicio + 1; }
     TKxFormatText* Engine() const { return m_engine; }
 
-    const QVariant& Value() const { return m_value; }
-    void SetValue(const QVariant& value) { m_value = value; }
+    const QVariant& Value() const { return m_nulo ? ValorNulo() : m_value; }
+    void SetValue(const QVariant& value)
+    {
+        m_value = value;
+        m_nulo = false;
+    }
 
     // The value as text: empty for null, numbers with a decimal comma, dates dd/mm/yyyy.
     QString AsString() const;
@@ -43,12 +47,12 @@ public:
     QDateTime AsDateTime() const;
 
     // The setters store the value as given; formatting happens when the line is built.
-    void SetAsString(const QString& value) { m_value = value; }
-    void SetAsInteger(qint64 value) { m_value = value; }
+    void SetAsString(const QString& value) { Guarda(value); }
+    void SetAsInteger(qint64 value) { Guarda(value); }
     // Ten-thousandths, as TKxField::AsCurrency gives them.
     void SetAsCurrency(qint64 tenThousandths);
-    void SetAsDateTime(const QDateTime& value) { m_value = value; }
-    void SetAsDateTime(const QDate& value) { m_value = value; }
+    void SetAsDateTime(const QDateTime& value) { Guarda(value); }
+    void SetAsDateTime(const QDate& value) { Guarda(value); }
 
     // The text this column puts into a line. A number column's null or text value
     // is replaced by the number written. A number that does not fit the column, a
@@ -58,7 +62,7 @@ public:
     // Sets the value from the text at the column's positions in a line read.
     void SetTexto(const QString& texto) { SetTexto(QStringView(texto)); }
     void SetTexto(QStringView texto);
-    void RestauraPadrao() { m_value = Padrao; }
+    void RestauraPadrao();
 
     // Writes TextoFormatado into `out`, reusing its storage; or, when `direto` is
     // given and the text has exactly the column's length, straight into it
@@ -70,8 +74,8 @@ public:
 private:
     friend class TKxColFormatList;
 
-    QString MascaraData() const;
-    QString MascaraHora() const;
+    const QString& MascaraData() const;
+    const QString& MascaraHora() const;
     bool FormatText(QString& out, char16_t* direto) const;
     bool FormatNumber(QString& out, char16_t* direto);
     bool FormatDate(QString& out, char16_t* direto) const;
@@ -79,8 +83,28 @@ private:
     bool FormatOther(QString& out) const;
     [[noreturn]] void RefuseWidth(const QString& text) const;
     QString Descricao() const;
+    static const QVariant& ValorNulo();
 
+    // Stores a value into the variant already there when it holds the same type:
+    // a line's columns are refilled by the hundred thousand.
+    template <typename T>
+    void Guarda(const T& valor)
+    {
+        // A value kept inside the variant (not shared with any copy) is ours alone.
+        const QVariant::DataPtr& d = m_value.data_ptr();
+        if (!d.is_shared && d.type() == QMetaType::fromType<T>())
+            *static_cast<T*>(const_cast<void*>(d.storage())) = valor;
+        else if (m_value.typeId() == QMetaType::fromType<T>().id())
+            *static_cast<T*>(m_value.data()) = valor;
+        else
+            m_value = QVariant::fromValue(valor);
+        m_nulo = false;
+    }
+
+    // The value; while m_nulo it reads as null and only keeps its storage for the
+    // next value of the same type.
     QVariant m_value;
+    bool m_nulo = false;
     QString m_nome;
     TKxFormatText* m_engine = nullptr;
     size_t m_hash = 0;     // of the name without regard to case, for quick lookups

@@ -2,6 +2,8 @@
 
 #include "kxformattext.h"
 
+#include <cstring>
+
 TKxColFormatList::TKxColFormatList(const QString& nome, TKxFormatText* engine)
     : m_nome(nome.trimmed().toUpper()),
       m_engine(engine),
@@ -13,11 +15,23 @@ TKxColFormatList::~TKxColFormatList() = default;
 
 int TKxColFormatList::IndexOfCol(const QString& nome) const
 {
+    const size_t n = m_cols.size();
+    // Callers fill a record column after column, naming it as it is kept (upper
+    // case, no blanks): the column after the last one found is tried first, by
+    // its characters alone.
+    if (m_proxima < n) {
+        const QString& prevista = m_cols[m_proxima]->m_nome;
+        if (prevista.size() == nome.size()
+            && std::memcmp(prevista.constData(), nome.constData(), size_t(nome.size()) * sizeof(QChar)) == 0) {
+            const int i = int(m_proxima);
+            m_proxima = m_proxima + 1 < n ? m_proxima + 1 : 0;
+            return i;
+        }
+    }
     QStringView chave(nome);
     if (!chave.isEmpty() && (chave.front().isSpace() || chave.back().isSpace()))
         chave = chave.trimmed();
     const size_t hash = KxColNameHash(chave);
-    const size_t n = m_cols.size();
     // Callers fill a record column after column: look after the last one found first.
     const size_t inicio = m_proxima < n ? m_proxima : 0;
     for (size_t k = 0; k < n; ++k) {
@@ -25,7 +39,10 @@ int TKxColFormatList::IndexOfCol(const QString& nome) const
         if (i >= n)
             i -= n;
         const TKxColFormat& col = *m_cols[i];
-        if (col.m_hash == hash && (chave == col.m_nome || chave.compare(col.m_nome, Qt::CaseInsensitive) == 0)) {
+        if (col.m_hash == hash
+            && ((chave.size() == col.m_nome.size()
+                 && std::memcmp(chave.utf16(), col.m_nome.utf16(), size_t(chave.size()) * sizeof(char16_t)) == 0)
+                || chave.compare(col.m_nome, Qt::CaseInsensitive) == 0)) {
             m_proxima = i + 1 < n ? i + 1 : 0;
             return int(i);
         }

@@ -26,7 +26,8 @@ TKxDbCheckBoxCustom::TKxDbCheckBoxCustom(QWidget* parent)
 
 TKxDbCheckBoxCustom::~TKxDbCheckBoxCustom()
 {
-    m_link->SetDataSource(nullptr);
+    // Unbound quietly: the control is not redrawn while its screen is torn down.
+    m_link->Detach();
 }
 
 void TKxDbCheckBoxCustom::SetValueChecked(const QString& value)

@@ -23,7 +23,8 @@ TKxDBComboBoxCustom::TKxDBComboBoxCustom(QWidget* parent)
 
 TKxDBComboBoxCustom::~TKxDBComboBoxCustom()
 {
-    m_link->SetDataSource(nullptr);
+    // Unbound quietly: the control is not redrawn while its screen is torn down.
+    m_link->Detach();
 }
 
 void TKxDBComboBoxCustom::SetItems(const QStringList& items)

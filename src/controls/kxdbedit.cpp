@@ -25,6 +25,9 @@ TFieldGroup GroupOf(const TKxField* field)
     case ftFloat:
     case ftCurrency:
     case ftFMTBcd:
+    // Our driver gives every scaled NUMERIC as ftBCD: those are the money
+    // fields, shown with Moeda like the other decimals.
+    case ftBCD:
         return fgFloat;
     case ftDate:
     case ftTimeStamp:
@@ -72,8 +75,9 @@ void TKxDBEdit::DataChange()
                                  TKxDecimal::TryParse(shown, &number) ? number.ToDouble() : 0.0));
             break;
         case kxdbedit::fgFloat:
-            setText(FormataMoeda(m_moeda, m_decimais,
-                                 TKxDecimal::TryParse(shown, &number) ? number.ToDouble() : 0.0));
+            // From the value, not the shown text: a display format or the
+            // thousands dots of a decimal would read as another number.
+            setText(FormataMoeda(m_moeda, m_decimais, field->AsFloat()));
             break;
         case kxdbedit::fgOther:
             if (!EditMask().IsEmpty() && EditMask().Source.section(QLatin1Char(';'), 0, 0) != QLatin1String("9.9.9.99"))
@@ -133,9 +137,8 @@ void TKxDBEdit::DoEnter()
     TKxField* field = GetField();
     if (!field)
         return;
-    const TFieldType type = field->DataType();
-    if (kxdbedit::GroupOf(field) == kxdbedit::fgInteger || type == ftFloat || type == ftCurrency
-        || type == ftFMTBcd) {
+    const kxdbedit::TFieldGroup group = kxdbedit::GroupOf(field);
+    if (group == kxdbedit::fgInteger || group == kxdbedit::fgFloat) {
         const bool modified = DataLink()->Modified();
         setText(LimpaNumero(text()));
         if (modified)

@@ -25,7 +25,8 @@ TKxDBEditCustom::TKxDBEditCustom(QWidget* parent)
 
 TKxDBEditCustom::~TKxDBEditCustom()
 {
-    m_link->SetDataSource(nullptr);
+    // Unbound quietly: the control is not redrawn while its screen is torn down.
+    m_link->Detach();
 }
 
 void TKxDBEditCustom::SetDataSource(TKxDataSource* value)

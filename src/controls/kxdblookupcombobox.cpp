@@ -30,7 +30,8 @@ TKxDBLookupComboBox::TKxDBLookupComboBox(QWidget* parent)
 
 TKxDBLookupComboBox::~TKxDBLookupComboBox()
 {
-    m_link->SetDataSource(nullptr);
+    // Unbound quietly: the control is not redrawn while its screen is torn down.
+    m_link->Detach();
 }
 
 void TKxDBLookupComboBox::SetListSource(TKxDataSource* value)

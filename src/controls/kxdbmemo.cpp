@@ -26,7 +26,8 @@ TKxDBMemo::TKxDBMemo(QWidget* parent)
 
 TKxDBMemo::~TKxDBMemo()
 {
-    m_link->SetDataSource(nullptr);
+    // Unbound quietly: the control is not redrawn while its screen is torn down.
+    m_link->Detach();
 }
 
 void TKxDBMemo::LinkClick()

@@ -4,6 +4,25 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 
+#include <QWidget>
+
+namespace kxfielddatalink {
+
+// Whether an ancestor of the control is deleting its children: Qt has emptied
+// the places of those already deleted, so a redraw that looks at its siblings
+// (a check box unchecked looks for a checked sibling) would read a null one;
+// and the screen's own handlers belong to a half-destroyed object.
+bool TearingDown(const QWidget* control)
+{
+    for (const QObject* ancestor = control ? control->parent() : nullptr; ancestor; ancestor = ancestor->parent()) {
+        if (ancestor->children().contains(nullptr))
+            return true;
+    }
+    return false;
+}
+
+} // namespace kxfielddatalink
+
 TKxFieldDataLink::TKxFieldDataLink(QWidget* control) : m_control(control)
 {
     VisualControl = true;
@@ -84,6 +103,13 @@ void TKxFieldDataLink::UpdateRightEditing()
 
 void TKxFieldDataLink::ActiveChanged()
 {
+    // A data set or source dying with the screen: let go without a redraw.
+    if (!Active() && kxfielddatalink::TearingDown(m_control)) {
+        m_field = nullptr;
+        m_fieldEditing = false;
+        m_modified = false;
+        return;
+    }
     UpdateField();
     if (OnActiveChange)
         OnActiveChange();

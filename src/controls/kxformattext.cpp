@@ -135,6 +135,20 @@ qint64 InteiroPar(const QVariant& v, bool* ok)
     return q;
 }
 
+// A line of `n` blanks in `linha`, reusing its storage (QString::fill goes one
+// character at a time).
+void LinhaEmBranco(QString& linha, qsizetype n)
+{
+    linha.resize(n);
+    char* p = reinterpret_cast<char*>(linha.data());
+    constexpr quint64 kQuatro = 0x0020002000200020ull;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4)
+        std::memcpy(p + i * 2, &kQuatro, sizeof kQuatro);
+    for (; i < n; ++i)
+        std::memcpy(p + i * 2, &kQuatro, 2);
+}
+
 } // namespace KxFormatTextImpl
 
 using namespace KxFormatTextImpl;
@@ -300,7 +314,7 @@ void TKxFormatText::GravaRegistro(const QString& nome)
         EscreveLinha(LinhaDelimitada(registro));
         return;
     }
-    m_linha.fill(u' ', qMax(0, TamLinha));
+    LinhaEmBranco(m_linha, qMax(0, TamLinha));
     registro->SobrepoeLinha(m_linha);
     EscreveLinha(m_linha);
 }

@@ -9,6 +9,9 @@
 
 #include <QAction>
 
+#include <memory>
+#include <utility>
+
 namespace KxToolNavigatorImpl {
 
 struct ButtonDef {
@@ -57,38 +60,78 @@ void CollectTree(TKxClientDataSet* root, QVector<TKxClientDataSet*>& tree)
     }
 }
 
-// What a delete needs to put the screen back when the database refuses it.
+// What a delete needs to put the screen back when the database refuses it:
+// a save point of the data set and of each open detail. Unsaved changes made
+// before the delete are inside the save point, so they stay as they were.
 struct DeleteSnapshot {
-    QVector<TKxClientDataSet*> tree;
+    struct Point {
+        TKxClientDataSet* dataSet = nullptr;
+        QPointer<TKxDataSet> guard;  // details are TKxDataSets; the root is watched by the navigator
+        int marker = 0;
+    };
+    QVector<Point> points;
     TKxBookmark bookmark = 0;
-    bool clean = false;  // no pending change anywhere before the delete
 
     void Take(TKxClientDataSet* dataSet)
     {
-        tree.clear();
+        QVector<TKxClientDataSet*> tree;
         CollectTree(dataSet, tree);
+        points.clear();
+        for (TKxClientDataSet* ds : std::as_const(tree)) {
+            if (!ds->Active())
+                continue;
+            Point point;
+            point.dataSet = ds;
+            point.guard = dynamic_cast<TKxDataSet*>(ds);
+            point.marker = ds->SavePoint();
+            points.append(point);
+        }
         bookmark = dataSet->GetBookmark();
-        clean = true;
-        for (TKxClientDataSet* ds : std::as_const(tree))
-            clean = clean && ds->ChangeCount() == 0;
     }
 
-    // The delete was the only change, so dropping the change log undoes exactly it.
+    bool Alive(const Point& point) const
+    {
+        return (point.guard || point.dataSet == points.first().dataSet) && point.dataSet->Active();
+    }
+
+    // The database kept the rows: so does the screen, details first.
     void Restore()
     {
-        if (!clean || tree.isEmpty())
-            return;
-        for (int i = tree.size() - 1; i >= 0; --i) {
-            if (tree[i]->Active())
-                tree[i]->CancelUpdates();
+        for (int i = points.size() - 1; i >= 0; --i) {
+            if (Alive(points[i]))
+                points[i].dataSet->SetSavePoint(points[i].marker);
         }
-        TKxClientDataSet* root = tree.first();
-        if (root->Active() && root->BookmarkValid(bookmark))
+        if (points.isEmpty())
+            return;
+        TKxClientDataSet* root = points.first().dataSet;
+        if (root->Active() && root->BookmarkValid(bookmark) && root->GetBookmark() != bookmark)
             root->GotoBookmark(bookmark);
+    }
+
+    void Release()
+    {
+        for (const Point& point : std::as_const(points)) {
+            if (Alive(point))
+                point.dataSet->ReleaseSavePoint(point.marker);
+        }
+        points.clear();
     }
 };
 
 } // namespace KxToolNavigatorImpl
+
+// Tells the navigator when a data set it works on is destroyed: a data set
+// bound with SetDataSet is no QObject, and a screen may free its data sets
+// before its controls.
+class TKxToolNavigator::TWatcher final : public TKxDataSetObserver {
+public:
+    explicit TWatcher(TKxToolNavigator* navigator) : m_navigator(navigator) {}
+    void DataSetEvent(TKxClientDataSet*, TKxDataEvent, TKxField*) override {}
+    void DataSetDestroyed(TKxClientDataSet* dataSet) override { m_navigator->DataSetDestroyed(dataSet); }
+
+private:
+    TKxToolNavigator* m_navigator;
+};
 
 QString KxTranslateDeleteError(const QString& message)
 {
@@ -108,7 +151,7 @@ QString KxTranslateDeleteError(const QString& message)
 }
 
 TKxToolNavigator::TKxToolNavigator(QWidget* parent)
-    : QToolBar(parent)
+    : QToolBar(parent), m_watcher(std::make_unique<TWatcher>(this))
 {
     using namespace KxToolNavigatorImpl;
     setMovable(false);
@@ -159,6 +202,10 @@ TKxToolNavigator::~TKxToolNavigator()
         TKxDataSource::SetDireitos(bound, QString());
     m_source->SetDataSet(nullptr);
     m_masterSource->SetDataSet(nullptr);
+    for (TKxClientDataSet* watched : {m_kxClient, m_dataSet, m_masterClient}) {
+        if (watched)
+            watched->RemoveObserver(m_watcher.get());
+    }
 }
 
 QAction* TKxToolNavigator::Buttons(int index) const
@@ -207,11 +254,10 @@ void TKxToolNavigator::SetKxDataSet(TKxDataSet* value)
         return;
     if (TKxClientDataSet* previous = Bound())
         TKxDataSource::SetDireitos(previous, QString());
-    if (m_kxDataSet)
-        disconnect(m_kxDataSet, &QObject::destroyed, this, nullptr);
+    TKxClientDataSet* before = m_kxClient;
     m_kxDataSet = value;
-    if (value)
-        connect(value, &QObject::destroyed, this, [this](QObject* gone) { DataSetGone(gone); });
+    m_kxClient = value;
+    Watch(before, value);
     AttachSource();
     UpdateButtons();
 }
@@ -224,16 +270,40 @@ void TKxToolNavigator::SetDataSet(TKxClientDataSet* value)
         return;
     if (TKxClientDataSet* previous = Bound())
         TKxDataSource::SetDireitos(previous, QString());
+    TKxClientDataSet* before = m_dataSet;
     m_dataSet = value;
+    Watch(before, value);
     AttachSource();
     UpdateButtons();
 }
 
-void TKxToolNavigator::DataSetGone(QObject*)
+void TKxToolNavigator::Watch(TKxClientDataSet* previous, TKxClientDataSet* next)
 {
-    // Only the QObject part is left: nothing of the data set may be touched.
-    m_kxDataSet = nullptr;
-    m_undoScreen = nullptr;
+    // One watcher for every role; a data set leaves it when it holds none.
+    if (previous && previous != m_kxClient && previous != m_dataSet && previous != m_masterClient)
+        previous->RemoveObserver(m_watcher.get());
+    if (next)
+        next->AddObserver(m_watcher.get());
+}
+
+void TKxToolNavigator::DataSetDestroyed(TKxClientDataSet* dataSet)
+{
+    // Only the address is left: nothing of the data set may be touched.
+    if (dataSet == m_kxClient || (dataSet == m_dataSet && !m_kxClient)) {
+        TKxDataSource::SetDireitos(dataSet, QString());
+        m_undoScreen = nullptr;
+        m_endScreen = nullptr;
+    }
+    if (dataSet == m_kxClient) {
+        m_kxDataSet = nullptr;
+        m_kxClient = nullptr;
+    }
+    if (dataSet == m_dataSet)
+        m_dataSet = nullptr;
+    if (dataSet == m_masterClient) {
+        m_master = nullptr;
+        m_masterClient = nullptr;
+    }
     UpdateButtons();
 }
 
@@ -243,7 +313,10 @@ void TKxToolNavigator::SetDataSetDBMestre(TKxDataSet* value)
         return;
     if (value && value == m_kxDataSet)
         KxShowMessage(QStringLiteral("DataSetDbMestre não pode ser o mesmo  de KxDataSet!"));
+    TKxClientDataSet* before = m_masterClient;
     m_master = value;
+    m_masterClient = value;
+    Watch(before, value);
     m_masterSource->SetDataSet(value);
     if (value)
         ApplyMasterRule();
@@ -423,8 +496,12 @@ void TKxToolNavigator::ButtonClick(QAction* button)
     }
 
     TFbTransaction* open = std::exchange(m_openTransaction, nullptr);
-    std::function<void()> undo = std::exchange(m_undoScreen, nullptr);
     TKxConnection* connection = open ? TransactionConnection() : nullptr;
+    // Taken only now: a data set destroyed by the handler takes them along.
+    auto takeUndo = [this]() {
+        std::function<void()> end = std::exchange(m_endScreen, nullptr);
+        return std::pair(std::exchange(m_undoScreen, nullptr), end);
+    };
     try {
         if (OnAfterManagerRec && managed) {
             try {
@@ -436,16 +513,24 @@ void TKxToolNavigator::ButtonClick(QAction* button)
         }
         FinishTransaction(connection, open, true);
     } catch (...) {
+        const auto [undo, end] = takeUndo();
         // Rolled back after all: the screen follows the database.
-        if (open && undo) {
-            try {
+        try {
+            if (open && undo)
                 undo();
-            } catch (...) {
-            }
+        } catch (...) {
+        }
+        try {
+            if (end)
+                end();
+        } catch (...) {
         }
         UpdateButtons();
         throw;
     }
+    const auto [undo, end] = takeUndo();
+    if (end)
+        end();
 }
 
 void TKxToolNavigator::DeleteRecord()
@@ -473,8 +558,12 @@ void TKxToolNavigator::DeleteRecord()
         if (connection) {
             m_kxDataSet->ApplyChanges(true);
             if (OnAfterManagerRec) {
+                // The handler may still roll the delete back: the save points wait for it.
                 m_openTransaction = started;
-                m_undoScreen = [snapshot]() mutable { snapshot.Restore(); };
+                auto kept = std::make_shared<KxToolNavigatorImpl::DeleteSnapshot>(std::move(snapshot));
+                snapshot = {};
+                m_undoScreen = [kept]() { kept->Restore(); };
+                m_endScreen = [kept]() { kept->Release(); };
             } else
                 FinishTransaction(connection, started, true);
         }
@@ -482,10 +571,16 @@ void TKxToolNavigator::DeleteRecord()
         FinishTransaction(connection, started, false);
         m_openTransaction = nullptr;
         m_undoScreen = nullptr;
+        m_endScreen = nullptr;
         m_errorFlag = true;
-        // The database kept the rows, so the screen shows them again.
+        // The database kept the rows, so the screen shows them again, with
+        // whatever was pending before the delete.
         try {
             snapshot.Restore();
+        } catch (...) {
+        }
+        try {
+            snapshot.Release();
         } catch (...) {
         }
         UpdateButtons();
@@ -499,6 +594,7 @@ void TKxToolNavigator::DeleteRecord()
             throw EKxError(KxTranslateDeleteError(QString::fromUtf8(e.what())));
         }
     }
+    snapshot.Release();
 }
 
 void TKxToolNavigator::ReturnToEdit()

@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class TKxDataSource;
@@ -99,9 +100,12 @@ protected:
     void PostRecord();
 
 private:
+    class TWatcher;
     TKxClientDataSet* Bound() const;
     void AttachSource();
-    void DataSetGone(QObject* dataSet);
+    // Watches the bound data set and the master, so that either may die first.
+    void Watch(TKxClientDataSet* previous, TKxClientDataSet* next);
+    void DataSetDestroyed(TKxClientDataSet* dataSet);
     void ApplyMasterRule();
     void UpdateRightsFlags();
     void PublishRights();
@@ -111,11 +115,16 @@ private:
     void FinishTransaction(TKxConnection* connection, TFbTransaction* started, bool commit);
     void ReturnToEdit();
 
+    std::unique_ptr<TWatcher> m_watcher;
     QList<QAction*> m_buttons;
     QList<QIcon> m_images;
     QPointer<TKxDataSet> m_kxDataSet;
     TKxClientDataSet* m_dataSet = nullptr;
     QPointer<TKxDataSet> m_master;
+    // The same two as data sets, taken while they were whole, so that a dying
+    // one is recognised by its address alone.
+    TKxClientDataSet* m_kxClient = nullptr;
+    TKxClientDataSet* m_masterClient = nullptr;
     TKxDataSource* m_source = nullptr;
     TKxDataSource* m_masterSource = nullptr;
     bool m_showNavigator = true;
@@ -130,6 +139,8 @@ private:
     TFbTransaction* m_openTransaction = nullptr;
     // Puts the screen back when that transaction is rolled back after all.
     std::function<void()> m_undoScreen;
+    // Frees what the undo keeps, once the click is over.
+    std::function<void()> m_endScreen;
 };
 
 // Error texts of a refused delete, as the screens show them.

@@ -17,6 +17,30 @@ struct TKxClientDataSet::Row {
     bool dead = false;        // gone for good (an inserted row deleted, or a merged delete)
 };
 
+// The rows as a save point found them. Copying a row shares its values until
+// either copy changes, so a save point costs a few words per row.
+struct TKxClientDataSet::SavedRows {
+    int marker = 0;
+    std::vector<Row> rows;
+    QVector<int> order;
+    quint32 nextSeq = 1;
+    TKxBookmark current = 0;  // the current row's bookmark
+    int cur = -1;             // its place, for when that row is gone
+
+    static Row Copy(const Row& row)
+    {
+        Row copy;
+        copy.values = row.values;
+        if (row.original)
+            copy.original = std::make_unique<QVector<QVariant>>(*row.original);
+        copy.id = row.id;
+        copy.seq = row.seq;
+        copy.status = row.status;
+        copy.dead = row.dead;
+        return copy;
+    }
+};
+
 struct TKxClientDataSet::Impl {
     std::vector<std::unique_ptr<TKxField>> fields;
     bool fieldsReady = false;
@@ -44,7 +68,11 @@ struct TKxClientDataSet::Impl {
     bool rangeActive = false;
     QVariantList rangeStart, rangeEnd;
 
+    std::vector<SavedRows> savePoints;  // in increasing marker order
+    int nextSavePoint = 1;
+
     QVector<TKxDataSetObserver*> observers;
+    bool destroying = false;
     TDataSetState stateAtDisable = dsInactive;
     bool layoutPending = false;
 };
@@ -107,7 +135,14 @@ bool CdsIsTextType(TFieldType type)
 
 TKxClientDataSet::TKxClientDataSet() : d(std::make_unique<Impl>()) {}
 
-TKxClientDataSet::~TKxClientDataSet() = default;
+TKxClientDataSet::~TKxClientDataSet()
+{
+    // Controls and sources bound to a data set may outlive it (a screen that
+    // creates its data sets before its controls): each is told and forgets it.
+    d->destroying = true;
+    while (!d->observers.isEmpty())
+        d->observers.takeFirst()->DataSetDestroyed(this);
+}
 
 // --- fields
 
@@ -188,6 +223,7 @@ void TKxClientDataSet::CheckActive() const
 
 void TKxClientDataSet::ClearRows()
 {
+    d->savePoints.clear();
     d->rows.clear();
     d->rows.shrink_to_fit();
     d->order = QVector<int>();
@@ -836,6 +872,8 @@ TUpdateStatus TKxClientDataSet::UpdateStatus() const
 
 void TKxClientDataSet::MergeChangeLog()
 {
+    // What was merged is written: no save point may bring it back as a change.
+    d->savePoints.clear();
     bool anyGone = false;
     for (size_t i = 0; i < d->rows.size(); ++i) {
         Row& r = d->rows[i];
@@ -858,6 +896,7 @@ void TKxClientDataSet::CancelUpdates()
 {
     CheckActive();
     Cancel();
+    d->savePoints.clear();
     bool anyGone = false;
     for (Row& r : d->rows) {
         if (r.dead)
@@ -935,6 +974,77 @@ int TKxClientDataSet::ApplyUpdates(TKxUpdateResolver& resolver, int maxErrors, c
     if (AfterApplyUpdates)
         AfterApplyUpdates(this);
     return errors;
+}
+
+// --- save points
+
+int TKxClientDataSet::SavePoint() const
+{
+    CheckActive();
+    SavedRows saved;
+    saved.marker = d->nextSavePoint++;
+    saved.rows.reserve(d->rows.size());
+    for (const Row& row : d->rows)
+        saved.rows.push_back(SavedRows::Copy(row));
+    saved.order = d->order;
+    saved.nextSeq = d->nextSeq;
+    saved.cur = d->cur;
+    // A record being edited counts as it was before the edit.
+    if (m_state == dsEdit && d->editRow >= 0) {
+        saved.rows[d->editRow].values = d->backup;
+    } else if (m_state == dsInsert && d->editRow >= 0) {
+        Row& inserted = saved.rows[d->editRow];
+        inserted.dead = true;
+        inserted.values = QVector<QVariant>();
+        saved.order.removeAll(d->editRow);
+        const int back = d->preInsertRow;
+        saved.current = back >= 0 ? d->rows[back].id : 0;
+    }
+    if (m_state != dsInsert) {
+        const int row = CurrentRow();
+        saved.current = row >= 0 ? d->rows[row].id : 0;
+    }
+    d->savePoints.push_back(std::move(saved));
+    return d->savePoints.back().marker;
+}
+
+void TKxClientDataSet::SetSavePoint(int marker)
+{
+    CheckActive();
+    auto it = std::find_if(d->savePoints.begin(), d->savePoints.end(),
+                           [marker](const SavedRows& saved) { return saved.marker == marker; });
+    if (it == d->savePoints.end())
+        throw EKxError(QStringLiteral("%1: ponto de salvamento inválido.").arg(Name.isEmpty() ? ClassName() : Name));
+    Cancel();
+    const TKxBookmark before = GetBookmark();
+    // The marker stays for another return; the later ones describe changes now undone.
+    d->savePoints.erase(it + 1, d->savePoints.end());
+    const SavedRows& saved = d->savePoints.back();
+    std::vector<Row> rows;
+    rows.reserve(saved.rows.size());
+    for (const Row& row : saved.rows)
+        rows.push_back(SavedRows::Copy(row));
+    d->rows = std::move(rows);
+    d->order = saved.order;
+    d->nextSeq = saved.nextSeq;
+    d->cur = -1;
+    RebuildView(false);
+    int pos = saved.current > 0 ? FindInView(FindRowById(saved.current)) : -1;
+    if (pos < 0)
+        pos = d->view.isEmpty() ? -1 : qBound(0, saved.cur, int(d->view.size()) - 1);
+    d->cur = pos;
+    SetFlagsAfterMove();
+    Notify(deDataSetChange);
+    if (GetBookmark() != before)
+        DoAfterScroll();
+}
+
+void TKxClientDataSet::ReleaseSavePoint(int marker)
+{
+    auto it = std::find_if(d->savePoints.begin(), d->savePoints.end(),
+                           [marker](const SavedRows& saved) { return saved.marker == marker; });
+    if (it != d->savePoints.end())
+        d->savePoints.erase(it);
 }
 
 // --- filters, index, ranges
@@ -1190,8 +1300,13 @@ void TKxClientDataSet::EnableControls()
 
 void TKxClientDataSet::AddObserver(TKxDataSetObserver* observer)
 {
-    if (observer && !d->observers.contains(observer))
+    if (observer && !d->destroying && !d->observers.contains(observer))
         d->observers.push_back(observer);
+}
+
+int TKxClientDataSet::ObserverCount() const
+{
+    return int(d->observers.size());
 }
 
 void TKxClientDataSet::RemoveObserver(TKxDataSetObserver* observer)

@@ -35,6 +35,10 @@ class TKxDataSetObserver {
 public:
     virtual ~TKxDataSetObserver() = default;
     virtual void DataSetEvent(TKxClientDataSet* dataSet, TKxDataEvent event, TKxField* field) = 0;
+    // The data set is being destroyed and has already dropped this observer:
+    // forget the pointer. Nothing of the data set may be used any more (a
+    // subclass's part is already gone), not even RemoveObserver.
+    virtual void DataSetDestroyed(TKxClientDataSet* dataSet) {}
 };
 
 // A stable handle on one row, valid while the row exists.
@@ -131,6 +135,19 @@ public:
     int ApplyUpdates(TKxUpdateResolver& resolver, int maxErrors,
                      const QVector<TUpdateKind>& kinds = {ukDelete, ukInsert, ukModify});
 
+    // A marker of the rows as they stand (an edit in progress not counted).
+    // SetSavePoint(marker) undoes every change made since: rows inserted,
+    // changed or deleted, their states and originals, and the current
+    // position; a pending edit is cancelled first. The marker stays valid, so
+    // it may be set back again; markers taken after it are dropped. Each
+    // marker holds a copy of the row store (the values are shared until a
+    // row changes), freed by ReleaseSavePoint, and all of them when the rows
+    // are replaced or the change log merged or cancelled: setting a marker
+    // then raises an error.
+    int SavePoint() const;
+    void SetSavePoint(int marker);
+    void ReleaseSavePoint(int marker);
+
     // --- filters, index, ranges
     QString Filter;              // "NOME = 'ANA*' AND VALOR > 10", see below
     bool Filtered() const { return m_filtered; }
@@ -158,6 +175,7 @@ public:
     bool ControlsDisabled() const { return m_disableCount > 0; }
     void AddObserver(TKxDataSetObserver* observer);
     void RemoveObserver(TKxDataSetObserver* observer);
+    int ObserverCount() const;
 
     // Value of a field at a visible row, without moving (views read rows this way).
     QVariant ValueAt(int row, int field) const;
@@ -210,6 +228,7 @@ protected:
 private:
     struct Row;
     struct Impl;
+    struct SavedRows;
     class ChangedRow;
 
     void CheckActive() const;

@@ -6,8 +6,16 @@ TKxDataLink::TKxDataLink() = default;
 
 TKxDataLink::~TKxDataLink()
 {
+    Detach();
+}
+
+void TKxDataLink::Detach()
+{
     if (m_dataSource)
         m_dataSource->RemoveLink(this);
+    m_dataSource = nullptr;
+    m_active = false;
+    m_editing = false;
 }
 
 void TKxDataLink::SetDataSource(TKxDataSource* value)

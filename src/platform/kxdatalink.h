@@ -16,6 +16,9 @@ public:
 
     TKxDataSource* DataSource() const { return m_dataSource; }
     void SetDataSource(TKxDataSource* value);
+    // Leaves the data source without a word to the control: for a control's
+    // destructor, where redrawing would reach widgets already half destroyed.
+    void Detach();
     TKxClientDataSet* DataSet() const;
 
     // The data source is enabled and its data set open.

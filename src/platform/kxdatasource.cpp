@@ -26,42 +26,37 @@ TKxDataSource::TKxDataSource(QObject* owner) : QObject(owner) {}
 
 TKxDataSource::~TKxDataSource()
 {
-    const QVector<TKxDataLink*> links = m_links;
+    // The controls may outlive their source (a screen that creates it before
+    // them): each link is let go and shows nothing.
+    const QVector<TKxDataLink*> links = std::exchange(m_links, {});
     for (TKxDataLink* link : links)
         link->DataSourceGone();
-    SetDataSet(nullptr);
+    if (m_dataSet)
+        m_dataSet->RemoveObserver(this);
+    m_dataSet = nullptr;
 }
 
 void TKxDataSource::SetDataSet(TKxClientDataSet* value)
 {
     if (value == m_dataSet)
         return;
-    if (m_dataSet && (!m_dataSetObject.isNull() || !m_destroyedConnection))
+    if (m_dataSet)
         m_dataSet->RemoveObserver(this);
-    if (m_destroyedConnection)
-        QObject::disconnect(m_destroyedConnection);
-    m_destroyedConnection = {};
-    m_dataSetObject = nullptr;
     m_dataSet = value;
-    if (m_dataSet) {
+    if (m_dataSet)
         m_dataSet->AddObserver(this);
-        if (QObject* object = dynamic_cast<QObject*>(m_dataSet)) {
-            m_dataSetObject = object;
-            m_destroyedConnection = connect(object, &QObject::destroyed, this, [this] { DataSetGone(); });
-        }
-    }
     NotifyLinks(deUpdateState, nullptr);
     m_lastState = State();
     NotifyLinks(deLayoutChange, nullptr);
 }
 
-void TKxDataSource::DataSetGone()
+void TKxDataSource::DataSetDestroyed(TKxClientDataSet* dataSet)
 {
-    // The data set part is already destroyed: forget it without touching it.
-    QObject::disconnect(m_destroyedConnection);
-    m_destroyedConnection = {};
+    if (dataSet != m_dataSet)
+        return;
+    // The data set is half gone: forget it without touching it; the links
+    // learn that they are inactive and drop their fields.
     m_dataSet = nullptr;
-    m_dataSetObject = nullptr;
     NotifyLinks(deUpdateState, nullptr);
     m_lastState = dsInactive;
 }

@@ -47,18 +47,15 @@ public:
     static bool PermiteEditar(TKxClientDataSet* dataSet);
 
     void DataSetEvent(TKxClientDataSet* dataSet, TKxDataEvent event, TKxField* field) override;
+    void DataSetDestroyed(TKxClientDataSet* dataSet) override;
 
 private:
     friend class TKxDataLink;
     void AddLink(TKxDataLink* link);
     void RemoveLink(TKxDataLink* link);
     void NotifyLinks(TKxDataEvent event, TKxField* field);
-    void DataSetGone();
 
     TKxClientDataSet* m_dataSet = nullptr;
-    // Set when the data set is a QObject, so that its destruction is noticed.
-    QPointer<QObject> m_dataSetObject;
-    QMetaObject::Connection m_destroyedConnection;
     bool m_enabled = true;
     TDataSetState m_lastState = dsInactive;
     QVector<TKxDataLink*> m_links;

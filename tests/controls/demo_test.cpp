@@ -109,13 +109,6 @@ public:
         CreateForm();
     }
 
-    ~TFrmDemo() override
-    {
-        // The check box unbinds itself in its destructor and repaints its state
-        // then, while its siblings are being deleted: unbind it while all is whole.
-        ativo->SetDataSource(nullptr);
-    }
-
     template <class T>
     T* Bound(const char* name, const char* caption, const char* field)
     {

@@ -328,6 +328,116 @@ TEST(FormatText, ResetConstantesRestoresOnlyFillableColumns)
     EXPECT_EQ(reg.Linha().left(4), QStringLiteral("2371"));
 }
 
+// A reset column keeps its old value's storage for the next one: it must read
+// null meanwhile, and a copy taken before must not see the next value.
+TEST(FormatText, ResetColumnReadsNullAndEarlierCopiesStayApart)
+{
+    TKxFormatText engine;
+    engine.TamLinha = 12;
+    TKxColFormatList* reg = engine.AddRegistro(QStringLiteral("1"));
+    TKxColFormat* texto = reg->AddCol(QStringLiteral("#NOME"), QStringLiteral("C"), 1, 4);
+    TKxColFormat* numero = reg->AddCol(QStringLiteral("#QTD"), QStringLiteral("N"), 5, 8);
+    TKxColFormat* data = reg->AddCol(QStringLiteral("#DATA"), QStringLiteral("D"), 9, 12);
+    engine.FormatoData = QStringLiteral("DDMM");
+    texto->SetAsString(QStringLiteral("ANA"));
+    numero->SetAsInteger(12);
+    data->SetAsDateTime(QDate(2026, 3, 4));
+    const QVariant copiaTexto = texto->Value();
+    const QVariant copiaNumero = numero->Value();
+    EXPECT_EQ(reg->Linha(), QStringLiteral("ANA 00120403"));
+
+    reg->ResetConstantes();
+    for (TKxColFormat* col : {texto, numero, data}) {
+        EXPECT_FALSE(col->Value().isValid()) << col->Nome().toStdString();
+        EXPECT_TRUE(col->AsString().isEmpty());
+    }
+    EXPECT_THROW(data->AsDateTime(), EKxError);
+    EXPECT_EQ(reg->Linha(), QStringLiteral("    00000000"));
+
+    texto->SetAsString(QStringLiteral("BIA"));
+    numero->SetAsInteger(7);
+    EXPECT_EQ(copiaTexto.toString(), QStringLiteral("ANA"));
+    EXPECT_EQ(copiaNumero.toLongLong(), 12);
+    EXPECT_EQ(numero->Value().typeId(), QMetaType::LongLong);
+    // Read back after a reset: the line's text, not the old value.
+    reg->ResetConstantes();
+    reg->LeLinha(u"CAIO00090102");
+    EXPECT_EQ(texto->AsString(), QStringLiteral("CAIO"));
+    EXPECT_EQ(numero->AsInteger(), 9);
+}
+
+// Callers fill columns in layout order, but any order, case or blanks must find
+// the same column.
+TEST(FormatText, ColByNameFindsColumnsInAnyOrderAndCase)
+{
+    TKxColFormatList reg(QStringLiteral("1"));
+    const QStringList nomes = {QStringLiteral("#A"), QStringLiteral("#B"), QStringLiteral("#CONTA"),
+                               QStringLiteral("#CONTB"), QStringLiteral("#Ç")};
+    for (int i = 0; i < nomes.size(); ++i)
+        reg.AddCol(nomes[i], QStringLiteral("C"), i + 1, i + 1);
+    const std::vector<std::pair<QString, int>> buscas = {
+        {QStringLiteral("#B"), 1},       {QStringLiteral("#B"), 1},      {QStringLiteral("#conta"), 2},
+        {QStringLiteral(" #CONTB "), 3}, {QStringLiteral("#A"), 0},      {QStringLiteral("#ç"), 4},
+        {QStringLiteral("#CONT"), -1},   {QStringLiteral("#CONTA"), 2},  {QStringLiteral("#CONTB"), 3},
+        {QStringLiteral("#Ç"), 4},       {QStringLiteral("#A"), 0},      {QStringLiteral(""), -1}};
+    for (const auto& [nome, indice] : buscas) {
+        EXPECT_EQ(reg.IndexOfCol(nome), indice) << nome.toStdString();
+        TKxColFormat* col = reg.ColByName(nome);
+        if (indice >= 0)
+            EXPECT_EQ(col, reg.GetCol(indice)) << nome.toStdString();
+        else
+            EXPECT_TRUE(col->Nome().isEmpty()) << nome.toStdString();
+    }
+}
+
+// Doubles round as their shortest decimal text would, with both company methods,
+// including values right at the threshold.
+TEST(FormatText, DoublesRoundAsTheirDecimalText)
+{
+    TKxColFormat col;
+    col.Formato = QStringLiteral("N");
+    col.Inicio = 1;
+    col.Fim = 14;
+    const int before = RoundingMethod();
+    for (int metodo : {1, 2}) {
+        SetRoundingMethod(metodo);
+        for (int casas : {0, 2, 3}) {
+            col.Decimal = casas;
+            std::vector<double> valores = {2.675, 1.005, 0.125, 0.555, 0.545, 1.55, 2.5, 0.0333 * 7, 163.17, 1e-7,
+                                           99999.995, 123456.7855, 1073741.8245, 5e8 + 0.5};
+            for (int i = 0; i < 2000; ++i)
+                valores.push_back(0.0333 * i + i * 0.0005);
+            for (double v : valores) {
+                // The expected digits: the shortest text of v rounded by hand.
+                const QString textoV = QString::number(v, 'f', QLocale::FloatingPointShortest);
+                const qsizetype ponto = textoV.indexOf(u'.');
+                QString inteiro = ponto < 0 ? textoV : textoV.left(ponto);
+                QString fracao = ponto < 0 ? QString() : textoV.mid(ponto + 1);
+                QString mantida = (fracao + QString(casas, u'0')).left(casas);
+                const QString resto = fracao.mid(casas);
+                bool sobe = false;
+                if (!resto.isEmpty()) {
+                    if (metodo == 2) {
+                        QString r = resto, limite = QStringLiteral("55");
+                        const qsizetype largura = std::max<qsizetype>(r.size(), 2);
+                        r = r.leftJustified(largura, u'0');
+                        limite = limite.leftJustified(largura, u'0');
+                        sobe = r > limite;
+                    } else {
+                        sobe = resto.at(0) >= u'5';
+                    }
+                }
+                qint64 unidades = (inteiro + mantida).toLongLong() + (sobe ? 1 : 0);
+                const QString esperado = QString::number(unidades).rightJustified(14, u'0');
+                col.SetValue(v);
+                EXPECT_EQ(col.TextoFormatado(), esperado) << "metodo " << metodo << " casas " << casas << " v "
+                                                          << textoV.toStdString();
+            }
+        }
+    }
+    SetRoundingMethod(before);
+}
+
 TEST(FormatText, ColumnBeyondTheLineStandsAtItsPosition)
 {
     TKxFormatText engine;

@@ -144,6 +144,67 @@ TEST_F(NavigatorDb, AFailedDeleteLeavesTheRowsOnTheScreen)
     EXPECT_EQ(CountElsewhere(QStringLiteral("SELECT COUNT(*) FROM TST_NAVPED")), 1);
 }
 
+// Changes not yet saved when a delete is refused stay as they were; only the
+// delete (and the details it took along) is undone on the screen.
+TEST_F(NavigatorDb, AFailedDeleteKeepsTheChangesMadeBeforeIt)
+{
+    m_db.Execute({QStringLiteral("INSERT INTO TST_NAVUSO VALUES (1, 901)")});
+    m_master->Last();
+    m_master->Edit();
+    m_master->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("PENDENTE"));
+    m_master->Post();
+    m_master->First();
+    ASSERT_TRUE(m_detail->Locate(QStringLiteral("PK_TST_NAVITEM"), 9010));
+    m_detail->Edit();
+    m_detail->FieldByName(QStringLiteral("PRODUTO"))->SetAsString(QStringLiteral("ARRUELA"));
+    m_detail->Post();
+    ASSERT_TRUE(m_detail->Locate(QStringLiteral("PK_TST_NAVITEM"), 9011));
+    m_detail->Delete();
+
+    EXPECT_THROW(m_navigator.ButtonClick(nbDeletar), EKxError);
+    EXPECT_FALSE(Db()->InTransaction());
+    EXPECT_EQ(m_master->RecordCount(), 2);
+    EXPECT_EQ(m_master->FieldByName(QStringLiteral("PK_TST_NAVPED"))->AsInteger(), 901);
+    EXPECT_EQ(m_master->ChangeCount(), 1);
+    m_master->Last();
+    EXPECT_EQ(m_master->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("PENDENTE"));
+    EXPECT_EQ(m_master->UpdateStatus(), usModified);
+    m_master->First();
+    EXPECT_EQ(m_detail->RecordCount(), 1);
+    EXPECT_EQ(m_detail->ChangeCount(), 2);
+    EXPECT_EQ(m_detail->FieldByName(QStringLiteral("PRODUTO"))->AsString(), QStringLiteral("ARRUELA"));
+    EXPECT_EQ(CountElsewhere(QStringLiteral("SELECT COUNT(*) FROM TST_NAVITEM")), 2);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("SELECT COUNT(*) FROM TST_NAVPED WHERE NOME = 'SEGUNDO'")), 1);
+    EXPECT_TRUE(m_navigator.Buttons(nbDeletar)->isEnabled());
+
+    // Without the reference the same delete goes through, and the pending change with it.
+    m_db.Execute({QStringLiteral("DELETE FROM TST_NAVUSO")});
+    m_navigator.ButtonClick(nbDeletar);
+    EXPECT_EQ(m_master->RecordCount(), 1);
+    EXPECT_EQ(m_master->ChangeCount(), 0);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("SELECT COUNT(*) FROM TST_NAVPED WHERE NOME = 'PENDENTE'")), 1);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("SELECT COUNT(*) FROM TST_NAVITEM")), 0);
+}
+
+TEST_F(NavigatorDb, AHandlerThatRaisesKeepsTheChangesMadeBeforeTheDelete)
+{
+    m_navigator.OnAfterManagerRec = [](int, bool) { throw EKxError(QStringLiteral("-Exclusão recusada pela tela.")); };
+    m_master->Last();
+    m_master->Edit();
+    m_master->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("PENDENTE"));
+    m_master->Post();
+    m_master->First();
+    EXPECT_THROW(m_navigator.ButtonClick(nbDeletar), EKxError);
+    EXPECT_FALSE(Db()->InTransaction());
+    EXPECT_EQ(m_master->RecordCount(), 2);
+    EXPECT_EQ(m_master->ChangeCount(), 1);
+    EXPECT_EQ(m_master->FieldByName(QStringLiteral("PK_TST_NAVPED"))->AsInteger(), 901);
+    EXPECT_EQ(m_master->KeyValue().toInt(), 901);
+    EXPECT_EQ(m_detail->RecordCount(), 2);
+    EXPECT_EQ(m_detail->ChangeCount(), 0);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("SELECT COUNT(*) FROM TST_NAVPED WHERE NOME = 'SEGUNDO'")), 1);
+}
+
 // The handler gets the transaction open; what it leaves open the navigator commits.
 TEST_F(NavigatorDb, AHandlerThatLeavesTheTransactionOpenHasItFinished)
 {

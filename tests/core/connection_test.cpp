@@ -399,8 +399,8 @@ TEST_F(ConnectionDb, NextIdDistributesKeysByDatabaseNumberAndBase)
 
 TEST_F(ConnectionDb, NextIdCreatesTheTableGeneratorWhenMissing)
 {
-    EXPECT_EQ(m_conn->NextID(QStringLiteral("WFCOOPERADOR"), true), 1);
-    EXPECT_EQ(m_conn->NextID(QStringLiteral("WFCOOPERADOR"), true), 2);
+    EXPECT_EQ(m_conn->NextID(QStringLiteral("KX_TESTE_NOVO"), true), 1);
+    EXPECT_EQ(m_conn->NextID(QStringLiteral("KX_TESTE_NOVO"), true), 2);
 }
 
 TEST_F(ConnectionDb, DatabaseIdsAreCachedUntilReloaded)

@@ -1,0 +1,726 @@
+#include "kxdbgrid.h"
+
+#include "dccolumn.h"
+#include "dccolumnlist.h"
+#include "dcdomain.h"
+#include "dcdomainlist.h"
+#include "dcmetamanager.h"
+#include "dctable.h"
+#include "kxdataset.h"
+#include "kxdatasetmodel.h"
+#include "kxeditmask.h"
+#include "kxexception.h"
+#include "kxmessages.h"
+#include "kxrounding.h"
+#include "kxvalues.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace kxdbgrid {
+
+TDCMetaManager* g_manager = nullptr;
+
+bool IsIntegerType(TFieldType type)
+{
+    return type == ftSmallint || type == ftInteger || type == ftLargeint;
+}
+
+bool AllDigits(const QString& text)
+{
+    for (QChar c : text)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+// A text put through an edit mask, position by position, as the platform's
+// FormatMaskText does: input positions take the next character of the value.
+QString FormatThroughMask(const QString& mask, const QString& value)
+{
+    const TKxEditMask m = KxTranslateEditMask(mask);
+    if (m.IsEmpty() || value.isEmpty())
+        return value;
+    // The shown literals are the Qt mask's non-input characters.
+    QString shown;
+    int v = 0;
+    bool escape = false;
+    int pos = 0;
+    const QString qt = m.QtMask.section(QLatin1Char(';'), 0, 0);
+    for (int i = 0; i < qt.size(); ++i) {
+        const QChar c = qt[i];
+        if (!escape && c == QLatin1Char('\\')) {
+            escape = true;
+            continue;
+        }
+        if (!escape && (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('!')))
+            continue;
+        const bool input = !escape && pos < m.Input.size() && m.Input[pos];
+        escape = false;
+        if (input) {
+            shown += v < value.size() ? value[v++] : QChar(QLatin1Char(' '));
+        } else {
+            shown += c;
+            // A value that keeps its literals carries them too.
+            if (m.SaveLiterals && v < value.size() && value[v] == c)
+                ++v;
+        }
+        ++pos;
+    }
+    return shown.trimmed();
+}
+
+}  // namespace kxdbgrid
+
+using namespace kxdbgrid;
+
+bool TKxDbGridColumn::IsCheck() const
+{
+    return FieldName.trimmed().compare(QLatin1String("check"), Qt::CaseInsensitive) == 0;
+}
+
+// --- the model the view shows: grid columns over the adapter model's rows
+
+class TKxDbGridModel final : public QAbstractTableModel {
+public:
+    explicit TKxDbGridModel(TKxDbGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+    void Reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    void RowsChanged(int first, int last)
+    {
+        if (columnCount() > 0 && first <= last)
+            emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (parent.isValid() || !m_grid->m_sourceModel)
+            return 0;
+        return m_grid->m_sourceModel->rowCount();
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_grid->m_columns.size();
+    }
+
+    TKxField* FieldOf(int column) const
+    {
+        const TKxClientDataSet* ds = m_grid->m_dataSet;
+        if (!ds || !ds->Active() || column < 0 || column >= m_grid->m_columns.size())
+            return nullptr;
+        const TKxDbGridColumn& c = m_grid->m_columns[column];
+        return c.IsCheck() ? nullptr : ds->FindField(c.FieldName);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.column() >= m_grid->m_columns.size())
+            return QVariant();
+        const TKxDbGridColumn& column = m_grid->m_columns[index.column()];
+        const int row = index.row();
+        const bool selected = m_grid->selectionModel() && m_grid->selectionModel()->isRowSelected(row, QModelIndex());
+        const QColor rowColor = (row + 1) % 2 == 1 ? m_grid->m_colorOdd : m_grid->m_colorPair;
+        if (column.IsCheck()) {
+            switch (role) {
+            case Qt::CheckStateRole:
+                return m_grid->RowTicked(row) ? Qt::Checked : Qt::Unchecked;
+            case Qt::BackgroundRole:
+                return rowColor;
+            case Qt::TextAlignmentRole:
+                return int(Qt::AlignCenter);
+            default:
+                return QVariant();
+            }
+        }
+        TKxField* field = FieldOf(index.column());
+        if (!field)
+            return QVariant();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::BackgroundRole: {
+            QString text = m_grid->CellText(row, field);
+            QColor color = rowColor;
+            if (m_grid->OnBeforeMask)
+                m_grid->OnBeforeMask(field, color, text, selected, column);
+            return role == Qt::DisplayRole ? QVariant(text) : QVariant(color);
+        }
+        case Qt::EditRole:
+            return m_grid->m_dataSet->ValueAt(row, field->Index());
+        case Qt::TextAlignmentRole: {
+            if (IsIntegerType(field->DataType())) {
+                const QString text = m_grid->CellText(row, field);
+                return int((AllDigits(text) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            }
+            return int(column.Alignment | Qt::AlignVCenter);
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical)
+            return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+        if (section < 0 || section >= m_grid->m_columns.size())
+            return QVariant();
+        const TKxDbGridColumn& c = m_grid->m_columns[section];
+        switch (role) {
+        case Qt::DisplayRole:
+            return c.Title;
+        case Qt::BackgroundRole:
+            return c.TitleColor.isValid() ? c.TitleColor : m_grid->m_colorTitle;
+        case Qt::TextAlignmentRole:
+            return c.IsCheck() ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return QVariant();
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    TKxDbGrid* m_grid;
+};
+
+// --- the grid
+
+TKxDbGrid::TKxDbGrid(QWidget* parent)
+    : QTableView(parent),
+      m_colorTitle(QColor(0xA6, 0xCA, 0xF0)),  // sky blue
+      m_colorOdd(Qt::white),
+      m_colorPair(QColor(0xFF, 0xFF, 0xE1)),  // info background
+      m_saveBookMarks(std::make_unique<TSaveGridBookMarks>(this))
+{
+    m_model = std::make_unique<TKxDbGridModel>(this);
+    setModel(m_model.get());
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setShowGrid(true);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    setAlternatingRowColors(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (OnTitleClick && section >= 0 && section < m_columns.size())
+            OnTitleClick(m_columns[section]);
+    });
+}
+
+TKxDbGrid::~TKxDbGrid()
+{
+    Unbind();
+    setModel(nullptr);
+}
+
+void TKxDbGrid::SetDictionaryManager(TDCMetaManager* manager)
+{
+    g_manager = manager;
+}
+
+TDCMetaManager* TKxDbGrid::DictionaryManager()
+{
+    return g_manager;
+}
+
+void TKxDbGrid::SetDataSource(TKxDataSource* value)
+{
+    m_dataSource = value;
+    Rebind();
+    for (TKxDbGridColumn& c : m_columns)
+        c.TitleColor = m_colorTitle;
+    m_model->Reset();
+}
+
+void TKxDbGrid::Rebind()
+{
+    Bind(m_dataSource ? m_dataSource->DataSet() : nullptr);
+}
+
+void TKxDbGrid::Unbind()
+{
+    if (m_dataSet)
+        m_dataSet->RemoveObserver(this);
+    m_dataSet = nullptr;
+    m_sourceModel.reset();
+}
+
+void TKxDbGrid::Bind(TKxClientDataSet* dataSet)
+{
+    if (dataSet != m_dataSet) {
+        Unbind();
+        m_dataSet = dataSet;
+        m_selected.clear();
+        m_maskCache.clear();
+        if (m_dataSet) {
+            m_sourceModel = std::make_unique<TKxDataSetModel>(m_dataSet);
+            m_dataSet->AddObserver(this);
+        }
+    }
+    InvalidateRowBookmarks();
+    if (m_columns.isEmpty() || (m_columns.size() == 1 && m_columns[0].IsCheck()))
+        RebuildColumns();
+    else
+        ColumnsChanged();
+}
+
+void TKxDbGrid::DataSetDestroyed(TKxClientDataSet* dataSet)
+{
+    if (dataSet != m_dataSet)
+        return;
+    m_dataSet = nullptr;
+    m_sourceModel.reset();
+    m_selected.clear();
+    m_model->Reset();
+}
+
+void TKxDbGrid::DataSetEvent(TKxClientDataSet* dataSet, TKxDataEvent event, TKxField* field)
+{
+    Q_UNUSED(dataSet);
+    Q_UNUSED(field);
+    if (!m_dataSet || m_walking)
+        return;
+    switch (event) {
+    case deLayoutChange:
+        // Reopened: the bookmarks and the masks of the old rows are gone.
+        m_selected.clear();
+        m_maskCache.clear();
+        InvalidateRowBookmarks();
+        m_model->Reset();
+        ApplyColumnsToView();
+        SyncCurrentRow();
+        break;
+    case deDataSetChange:
+        InvalidateRowBookmarks();
+        // Rows that vanished for good take their ticks with them.
+        for (int i = m_selected.size() - 1; i >= 0; --i)
+            if (!m_dataSet->BookmarkValid(m_selected[i]) && m_dataSet->State() == dsBrowse &&
+                !m_dataSet->Filtered())
+                m_selected.remove(i);
+        m_model->Reset();
+        ApplyColumnsToView();
+        SyncCurrentRow();
+        break;
+    case deDataSetScroll:
+    case deUpdateState:
+        if (m_model->rowCount() != m_dataSet->RecordCount()) {
+            InvalidateRowBookmarks();
+            m_model->Reset();
+            ApplyColumnsToView();
+        }
+        SyncCurrentRow();
+        break;
+    case deFieldChange:
+    case deRecordChange: {
+        const int row = m_dataSet->RecNo() - 1;
+        m_model->RowsChanged(row, row);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TKxDbGrid::SyncCurrentRow()
+{
+    if (!m_dataSet || !m_dataSet->Active() || m_syncing)
+        return;
+    const int row = m_dataSet->RecNo() - 1;
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (column >= m_model->columnCount())
+        column = 0;
+    if (currentIndex().row() == row)
+        return;
+    m_syncing = true;
+    setCurrentIndex(m_model->index(row, column));
+    m_syncing = false;
+}
+
+void TKxDbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid() || !m_dataSet || !m_dataSet->Active())
+        return;
+    if (current.row() == m_dataSet->RecNo() - 1)
+        return;
+    m_syncing = true;
+    try {
+        m_dataSet->SetRecNo(current.row() + 1);
+    } catch (...) {
+        m_syncing = false;
+        KxShowError(std::current_exception());
+        return;
+    }
+    m_syncing = false;
+}
+
+// --- columns
+
+void TKxDbGrid::RebuildColumns()
+{
+    QVector<TKxDbGridColumn> columns;
+    if (m_checkField) {
+        TKxDbGridColumn check;
+        check.FieldName = QStringLiteral("Check");
+        check.Title = QStringLiteral("Seleciona");
+        check.Width = 60;
+        check.Alignment = Qt::AlignCenter;
+        check.TitleColor = m_colorTitle;
+        columns << check;
+    }
+    if (m_dataSet && m_dataSet->Active()) {
+        for (int i = 0; i < m_dataSet->FieldCount(); ++i) {
+            TKxField* f = m_dataSet->Fields(i);
+            if (!f->Visible)
+                continue;
+            TKxDbGridColumn c;
+            c.FieldName = f->FieldName();
+            c.Title = f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
+            c.TitleColor = m_colorTitle;
+            c.Alignment = f->IsNumeric() ? Qt::AlignRight : Qt::AlignLeft;
+            c.EditMask = f->EditMask;
+            const int chars = f->DataType() == ftString ? qMin(qMax(f->Size(), c.Title.size()), 40)
+                                                        : qMax(10, c.Title.size());
+            c.Width = fontMetrics().horizontalAdvance(QLatin1Char('W')) * chars / 2 + 12;
+            columns << c;
+        }
+    }
+    m_columns = columns;
+    ColumnsChanged();
+}
+
+void TKxDbGrid::ColumnsChanged()
+{
+    m_model->Reset();
+    ApplyColumnsToView();
+    SyncCurrentRow();
+}
+
+void TKxDbGrid::ApplyColumnsToView()
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        setColumnHidden(i, !m_columns[i].Visible);
+        setColumnWidth(i, m_columns[i].Width);
+    }
+}
+
+void TKxDbGrid::StoreWidths()
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (!isColumnHidden(i))
+            m_columns[i].Width = columnWidth(i);
+}
+
+int TKxDbGrid::ColumnOfField(const QString& fieldName) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].FieldName.trimmed().compare(fieldName.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TKxDbGrid::SetColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_columns[column].Visible = visible;
+    setColumnHidden(column, !visible);
+}
+
+int TKxDbGrid::CheckColumnIndex() const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].IsCheck())
+            return i;
+    return -1;
+}
+
+void TKxDbGrid::SetCheckField(bool value)
+{
+    m_checkField = value;
+    if (m_loading)
+        return;
+    const int at = CheckColumnIndex();
+    if (value && at < 0) {
+        TKxDbGridColumn check;
+        check.FieldName = QStringLiteral("Check");
+        check.Title = QStringLiteral("Seleciona");
+        check.Width = 60;
+        check.Alignment = Qt::AlignCenter;
+        check.TitleColor = m_colorTitle;
+        m_columns.prepend(check);
+        ColumnsChanged();
+    } else if (!value && at >= 0) {
+        m_columns.remove(at);
+        ColumnsChanged();
+    }
+}
+
+void TKxDbGrid::SetColorTitle(const QColor& value)
+{
+    m_colorTitle = value;
+    for (TKxDbGridColumn& c : m_columns)
+        c.TitleColor = value;
+    m_model->Reset();
+    ApplyColumnsToView();
+}
+
+void TKxDbGrid::SetColorOdd(const QColor& value)
+{
+    m_colorOdd = value;
+    viewport()->update();
+}
+
+void TKxDbGrid::SetColorPair(const QColor& value)
+{
+    m_colorPair = value;
+    viewport()->update();
+}
+
+// --- ticks
+
+void TKxDbGrid::InvalidateRowBookmarks()
+{
+    m_rowBookmarksValid = false;
+    m_rowBookmarks.clear();
+}
+
+// The data set answers the bookmark of its current row only; the others are
+// read once by walking the rows with the controls held, and kept until the
+// rows change. Only needed while there are ticks.
+TKxBookmark TKxDbGrid::BookmarkOfRow(int row) const
+{
+    if (!m_dataSet || !m_dataSet->Active() || row < 0)
+        return 0;
+    if (row == m_dataSet->RecNo() - 1)
+        return m_dataSet->GetBookmark();
+    if (!m_rowBookmarksValid || m_rowBookmarks.size() != m_dataSet->RecordCount()) {
+        if (m_dataSet->State() != dsBrowse)
+            return 0;
+        auto* ds = m_dataSet;
+        m_rowBookmarks.clear();
+        m_rowBookmarks.reserve(ds->RecordCount());
+        const TKxBookmark current = ds->GetBookmark();
+        m_walking = true;
+        ds->DisableControls();
+        try {
+            for (ds->First(); !ds->Eof(); ds->Next())
+                m_rowBookmarks << ds->GetBookmark();
+            if (current > 0 && ds->BookmarkValid(current))
+                ds->GotoBookmark(current);
+        } catch (...) {
+            ds->EnableControls();
+            m_walking = false;
+            throw;
+        }
+        ds->EnableControls();
+        m_walking = false;
+        m_rowBookmarksValid = true;
+    }
+    return row < m_rowBookmarks.size() ? m_rowBookmarks[row] : 0;
+}
+
+bool TKxDbGrid::RowTicked(int row) const
+{
+    if (m_selected.isEmpty())
+        return false;
+    const TKxBookmark b = BookmarkOfRow(row);
+    return b > 0 && std::binary_search(m_selected.cbegin(), m_selected.cend(), b);
+}
+
+bool TKxDbGrid::GetRowSelected() const
+{
+    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->IsEmpty())
+        return false;
+    const TKxBookmark b = m_dataSet->GetBookmark();
+    return std::binary_search(m_selected.cbegin(), m_selected.cend(), b);
+}
+
+void TKxDbGrid::SetRowSelected(bool value)
+{
+    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->IsEmpty())
+        return;
+    if (GetRowSelected() == value)
+        return;
+    const TKxBookmark b = m_dataSet->GetBookmark();
+    auto at = std::lower_bound(m_selected.begin(), m_selected.end(), b);
+    if (value)
+        m_selected.insert(at, b);
+    else
+        m_selected.erase(at);
+    const int row = m_dataSet->RecNo() - 1;
+    m_model->RowsChanged(row, row);
+    if (OnAfterSelect)
+        OnAfterSelect(this);
+}
+
+void TKxDbGrid::SelectAllRows(bool value)
+{
+    m_selected.clear();
+    if (value && m_dataSet && m_dataSet->Active()) {
+        for (int row = 0; row < m_dataSet->RecordCount(); ++row) {
+            const TKxBookmark b = BookmarkOfRow(row);
+            if (b > 0)
+                m_selected << b;
+        }
+        std::sort(m_selected.begin(), m_selected.end());
+    }
+    m_model->RowsChanged(0, m_model->rowCount() - 1);
+}
+
+void TKxDbGrid::ToggleCurrent()
+{
+    const int check = CheckColumnIndex();
+    if (check >= 0 && m_columns[check].ReadOnly && check != 0)
+        return;
+    SetRowSelected(!GetRowSelected());
+}
+
+void TKxDbGrid::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    try {
+        if (index.isValid() && m_checkField && index.column() == CheckColumnIndex()) {
+            ToggleCurrent();
+            setFocus();
+        }
+        if (OnAfterState)
+            OnAfterState(GetRowSelected());
+        if (OnCellClick && index.isValid() && index.column() < m_columns.size())
+            OnCellClick(m_columns[index.column()]);
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+void TKxDbGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (!OnDblClick || !indexAt(event->position().toPoint()).isValid())
+        return;
+    try {
+        OnDblClick(this);
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+void TKxDbGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && m_checkField) {
+        try {
+            ToggleCurrent();
+            if (OnAfterState)
+                OnAfterState(GetRowSelected());
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// --- masks
+
+QString TKxDbGrid::MaskOf(TKxField* field) const
+{
+    if (!g_manager || !field || !dynamic_cast<TKxDataSet*>(field->DataSet()))
+        return QString();
+    const QString key = field->FieldName().toUpper();
+    auto it = m_maskCache.constFind(key);
+    if (it != m_maskCache.constEnd())
+        return it.value();
+    QString mask;
+    try {
+        const QString table = static_cast<TKxDataSet*>(dynamic_cast<TKxDataSet*>(field->DataSet()))->TableName();
+        if (TDCTable* t = table.isEmpty() ? nullptr : g_manager->GetTable(table)) {
+            if (TDCColumn* c = t->Columns()->FindByName(field->FieldName()))
+                if (TDCDomain* d = c->DomainInfo())
+                    mask = g_manager->GetDomainMask(d->Name);
+        }
+        if (mask.isEmpty() && (field->DataType() == ftFloat || field->DataType() == ftCurrency ||
+                               field->DataType() == ftFMTBcd || field->DataType() == ftBCD))
+            mask = g_manager->GetDomainMask(QStringLiteral("DECIMAL"));
+    } catch (const EKxError&) {
+        mask.clear();  // a dictionary that cannot be read leaves the plain text
+    }
+    m_maskCache.insert(key, mask);
+    return mask;
+}
+
+QString TKxDbGrid::CellText(int row, TKxField* field) const
+{
+    if (!m_sourceModel || !field)
+        return QString();
+    // The adapter model formats any row without moving the data set.
+    int sourceColumn = -1;
+    for (int c = 0; c < m_sourceModel->columnCount(); ++c)
+        if (m_sourceModel->FieldAt(c) == field)
+            sourceColumn = c;
+    QString text;
+    QVariant value;
+    if (sourceColumn >= 0) {
+        const QModelIndex at = m_sourceModel->index(row, sourceColumn);
+        text = m_sourceModel->data(at, Qt::DisplayRole).toString();
+        value = m_sourceModel->data(at, Qt::EditRole);
+    } else {
+        value = m_dataSet->ValueAt(row, field->Index());
+        text = value.toString();
+    }
+    const QString mask = MaskOf(field);
+    if (mask.isEmpty())
+        return text;
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: {
+        if (value.isNull())
+            return QString();
+        TKxDecimal d;
+        const double number = TKxDecimal::TryParse(text.trimmed(), &d) ? d.ToDouble() : 0.0;
+        return FormatByMask(mask, number);
+    }
+    case ftDate:
+    case ftTime:
+    case ftTimeStamp:
+        return text;
+    default:
+        return FormatThroughMask(mask, text);
+    }
+}
+
+// --- saved ticks
+
+void TSaveGridBookMarks::Salva(TKxClientDataSet* dataSet, const QString& fieldName)
+{
+    m_dataSet = dataSet;
+    m_fieldName = fieldName;
+    Values.clear();
+    if (!dataSet || !dataSet->Active())
+        return;
+    TKxField* field = dataSet->FieldByName(fieldName);
+    for (TKxBookmark b : m_grid->SelectedBookmarks()) {
+        if (!dataSet->BookmarkValid(b))
+            continue;
+        dataSet->GotoBookmark(b);
+        Values << field->AsString();
+    }
+}

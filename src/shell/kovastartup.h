@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+class TKxConnection;
+class TMain;
+
+// The program's start-up after the application object exists, in its order:
+// the main data module (its connection becomes the default connection), the
+// database made or brought up to date, the login (switches honoured), the
+// data modules of the areas, and the main window, shown.
+//
+// Answers the main window, or nil when the login was refused or cancelled
+// (the program then ends without showing any window). `connection` is the
+// company connection to use (tests); nil: the main data module makes its own.
+TMain* KovaIniciaPrograma(TKxConnection* connection = nullptr);
+
+// Makes or updates the embedded database the connection names; nothing on a server.
+void KovaPreparaBanco(TKxConnection* connection);

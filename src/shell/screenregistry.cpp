@@ -1,0 +1,47 @@
+#include "screenregistry.h"
+
+#include "frmenviaremail.h"
+
+#include <QHash>
+
+namespace screenregistry {
+
+QHash<QString, TScreenRegistry::TEntry>& Entries()
+{
+    static QHash<QString, TScreenRegistry::TEntry> entries;
+    return entries;
+}
+
+} // namespace screenregistry
+
+void TScreenRegistry::Register(const QString& className, const QMetaObject* metaObject, TCreator creator)
+{
+    screenregistry::Entries().insert(className, TEntry{className, metaObject, std::move(creator)});
+}
+
+void TScreenRegistry::Unregister(const QString& className)
+{
+    screenregistry::Entries().remove(className);
+}
+
+bool TScreenRegistry::IsRegistered(const QString& className)
+{
+    return screenregistry::Entries().contains(className);
+}
+
+const TScreenRegistry::TEntry* TScreenRegistry::Find(const QString& className)
+{
+    const auto& entries = screenregistry::Entries();
+    const auto it = entries.constFind(className);
+    return it == entries.constEnd() ? nullptr : &*it;
+}
+
+QStringList TScreenRegistry::ClassNames()
+{
+    return screenregistry::Entries().keys();
+}
+
+void RegisterShellScreens()
+{
+    TScreenRegistry::Register<TfrmEnviarEmail>();
+}

@@ -1,0 +1,188 @@
+#include "dcmetamanager.h"
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "kxdbgrid.h"
+#include "kxrounding.h"
+
+#include <QHeaderView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A grid over an in-memory table of three columns and four rows.
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_data.FieldDefs() = {{QStringLiteral("CODIGO"), ftInteger}, {QStringLiteral("NOME"), ftString, 20},
+                              {QStringLiteral("SALDO"), ftInteger}};
+        m_data.CreateDataSet();
+        const QList<std::tuple<int, QString, int>> rows{
+            {3, QStringLiteral("CARLA"), 10}, {1, QStringLiteral("ANA"), -5}, {4, QStringLiteral("DAVI"), 0},
+            {2, QStringLiteral("BETO"), 7}};
+        for (const auto& [codigo, nome, saldo] : rows) {
+            m_data.Append();
+            m_data.FieldByName(QStringLiteral("CODIGO"))->SetAsInteger(codigo);
+            m_data.FieldByName(QStringLiteral("NOME"))->SetAsString(nome);
+            m_data.FieldByName(QStringLiteral("SALDO"))->SetAsInteger(saldo);
+            m_data.Post();
+        }
+        m_data.MergeChangeLog();
+        m_source.SetDataSet(&m_data);
+        m_grid.SetDataSource(&m_source);
+        m_grid.resize(400, 200);
+    }
+
+    QString Cell(int row, const char* field) const
+    {
+        return m_grid.model()->index(row, m_grid.ColumnOfField(QString::fromUtf8(field))).data().toString();
+    }
+    void GoTo(int codigo) { m_data.Locate(QStringLiteral("CODIGO"), codigo); }
+
+    TKxClientDataSet m_data;
+    TKxDataSource m_source;
+    TKxDbGrid m_grid;
+};
+
+TEST_F(GridTest, RowAndTitleColours)
+{
+    QAbstractItemModel* model = m_grid.model();
+    EXPECT_EQ(model->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), m_grid.ColorOdd());
+    EXPECT_EQ(model->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), m_grid.ColorPair());
+    m_grid.SetColorTitle(Qt::red);
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+}
+
+TEST_F(GridTest, CheckColumnGoesFirst)
+{
+    ASSERT_EQ(m_grid.Columns().size(), 3);
+    m_grid.SetCheckField(true);
+    ASSERT_EQ(m_grid.Columns().size(), 4);
+    EXPECT_EQ(m_grid.CheckColumnIndex(), 0);
+    EXPECT_EQ(m_grid.Columns()[0].Title, QStringLiteral("Seleciona"));
+    m_grid.SetCheckField(false);
+    EXPECT_EQ(m_grid.CheckColumnIndex(), -1);
+
+    m_grid.SetLoading(true);
+    m_grid.SetCheckField(true);
+    EXPECT_TRUE(m_grid.CheckField());
+    EXPECT_EQ(m_grid.CheckColumnIndex(), -1);
+}
+
+TEST_F(GridTest, TicksFollowTheRowsThroughSorting)
+{
+    int selects = 0;
+    m_grid.OnAfterSelect = [&](TKxDbGrid*) { ++selects; };
+    m_grid.SetCheckField(true);
+    GoTo(1);
+    m_grid.SetRowSelected(true);
+    m_grid.SetRowSelected(true);  // no change, no event
+    GoTo(4);
+    m_grid.SetRowSelected(true);
+    EXPECT_EQ(selects, 2);
+
+    m_data.SetIndexFieldNames(QStringLiteral("CODIGO"));
+    QStringList ticked;
+    for (int row = 0; row < m_data.RecordCount(); ++row)
+        if (m_grid.RowTicked(row))
+            ticked << Cell(row, "NOME");
+    EXPECT_EQ(ticked, (QStringList{QStringLiteral("ANA"), QStringLiteral("DAVI")}));
+    EXPECT_EQ(m_grid.model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    // Saved in bookmark order (the order of the rows as loaded), left on the last one.
+    m_grid.SaveBookMarks()->Salva(&m_data, QStringLiteral("NOME"));
+    EXPECT_EQ(m_grid.SaveBookMarks()->Values, (QStringList{QStringLiteral("ANA"), QStringLiteral("DAVI")}));
+    EXPECT_EQ(m_data.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("DAVI"));
+
+    GoTo(4);
+    m_grid.SetRowSelected(false);
+    EXPECT_EQ(m_grid.SelectedCount(), 1);
+    m_grid.SelectAllRows(true);
+    EXPECT_EQ(m_grid.SelectedCount(), 4);
+    m_grid.SelectAllRows(false);
+    EXPECT_EQ(m_grid.SelectedCount(), 0);
+}
+
+TEST_F(GridTest, ClickAndSpaceOnTheCheckColumnTick)
+{
+    m_grid.SetCheckField(true);
+    m_grid.show();
+    QList<bool> states;
+    m_grid.OnAfterState = [&](bool state) { states << state; };
+    const QRect cell = m_grid.visualRect(m_grid.model()->index(2, 0));
+    QTest::mouseClick(m_grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(m_data.RecNo(), 3);
+    EXPECT_TRUE(m_grid.GetRowSelected());
+    QTest::keyClick(&m_grid, Qt::Key_Space);
+    EXPECT_FALSE(m_grid.GetRowSelected());
+    EXPECT_EQ(states, (QList<bool>{true, false}));
+    // A click elsewhere moves without ticking.
+    QTest::mouseClick(m_grid.viewport(), Qt::LeftButton, {}, m_grid.visualRect(m_grid.model()->index(1, 2)).center());
+    EXPECT_EQ(m_data.RecNo(), 2);
+    EXPECT_FALSE(m_grid.GetRowSelected());
+}
+
+TEST_F(GridTest, IntegerAlignmentFollowsTheText)
+{
+    const int saldo = m_grid.ColumnOfField(QStringLiteral("SALDO"));
+    const auto align = [&](int row) {
+        return Qt::Alignment(m_grid.model()->index(row, saldo).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(align(0), Qt::AlignRight);  // 10
+    EXPECT_EQ(align(1), Qt::AlignLeft);   // -5: the minus sign is not a digit
+}
+
+TEST_F(GridTest, BeforeMaskChangesColourAndText)
+{
+    m_grid.OnBeforeMask = [](TKxField* field, QColor& color, QString& text, bool, const TKxDbGridColumn&) {
+        if (field->FieldName() == QLatin1String("NOME") && text == QLatin1String("ANA")) {
+            color = Qt::yellow;
+            text = QStringLiteral("Ana!");
+        }
+    };
+    EXPECT_EQ(Cell(1, "NOME"), QStringLiteral("Ana!"));
+    const int nome = m_grid.ColumnOfField(QStringLiteral("NOME"));
+    EXPECT_EQ(m_grid.model()->index(1, nome).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+}
+
+TEST(GridMasks, PlainTextWithoutDictionaryOrForeignDataSet)
+{
+    TKxDbGrid::SetDictionaryManager(nullptr);
+    TKxDataSet data;
+    data.FieldDefs() = {{QStringLiteral("VALOR"), ftCurrency, 4}};
+    data.CreateDataSet();
+    data.Append();
+    data.FieldByName(QStringLiteral("VALOR"))->SetAsFloat(1234.5);
+    data.Post();
+    TKxDataSource source;
+    source.SetDataSet(&data);
+    TKxDbGrid grid;
+    grid.SetDataSource(&source);
+    const QString plain = grid.model()->index(0, 0).data().toString();
+
+    // With the dictionary, a currency column without a domain takes DECIMAL's mask.
+    TKxDbGrid::SetDictionaryManager(GetMetaManager());
+    TKxDbGrid other;
+    other.SetDataSource(&source);
+    const QString mask = GetMetaManager()->GetDomainMask(QStringLiteral("DECIMAL"));
+    ASSERT_FALSE(mask.isEmpty());
+    EXPECT_EQ(other.model()->index(0, 0).data().toString(), FormatByMask(mask, 1234.5));
+
+    // A data set that is not a TKxDataSet keeps its display text.
+    TKxClientDataSet bare;
+    bare.FieldDefs() = {{QStringLiteral("VALOR"), ftCurrency, 4}};
+    bare.CreateDataSet();
+    bare.Append();
+    bare.FieldByName(QStringLiteral("VALOR"))->SetAsFloat(1234.5);
+    bare.Post();
+    TKxDataSource bareSource;
+    bareSource.SetDataSet(&bare);
+    TKxDbGrid third;
+    third.SetDataSource(&bareSource);
+    EXPECT_EQ(third.model()->index(0, 0).data().toString(), plain);
+    TKxDbGrid::SetDictionaryManager(nullptr);
+}
+
+}  // namespace
