@@ -26,8 +26,16 @@ setup() {
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     # The server package must not start the machine's own service: the tests run a private one.
-    [ -e /usr/sbin/policy-rc.d ] || { printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d; chmod +x /usr/sbin/policy-rc.d; trap 'rm -f /usr/sbin/policy-rc.d' EXIT; }
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    local made_policy=0
+    if [ ! -e /usr/sbin/policy-rc.d ]; then
+      printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d
+      chmod +x /usr/sbin/policy-rc.d
+      made_policy=1
+    fi
+    local rc=0
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || rc=$?
+    [ $made_policy = 1 ] && rm -f /usr/sbin/policy-rc.d
+    return $rc
   fi
 }
 
