@@ -11,17 +11,19 @@ TKxDataSetModel::TKxDataSetModel(TKxClientDataSet* dataSet, QObject* parent)
     if (!m_dataSet)
         return;
     m_dataSet->AddObserver(this);
-    // A TKxDataSet is a QObject: follow its end instead of reading a dead one.
-    if (auto* object = dynamic_cast<QObject*>(m_dataSet)) {
-        connect(object, &QObject::destroyed, this, [this]() {
-            beginResetModel();
-            m_dataSet = nullptr;
-            m_fields.clear();
-            m_rows = 0;
-            endResetModel();
-        });
-    }
     Rebuild();
+}
+
+// Any data set tells its observers when it goes: forget it instead of reading a dead one.
+void TKxDataSetModel::DataSetDestroyed(TKxClientDataSet* dataSet)
+{
+    if (dataSet != m_dataSet)
+        return;
+    beginResetModel();
+    m_dataSet = nullptr;
+    m_fields.clear();
+    m_rows = 0;
+    endResetModel();
 }
 
 TKxDataSetModel::~TKxDataSetModel()

@@ -27,6 +27,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     void DataSetEvent(TKxClientDataSet* dataSet, TKxDataEvent event, TKxField* field) override;
+    void DataSetDestroyed(TKxClientDataSet* dataSet) override;
 
 private:
     void Rebuild();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 TKxFieldDef MakeDef(const QString& name, TFieldType type, int size = 0, int precision = 0)
@@ -105,3 +107,21 @@ TEST_F(DataSetModel, ResetsWhenRowsComeAndGo)
 }
 
 } // namespace
+
+// A plain data set freed before its model: the model empties itself and its
+// own end no longer touches the dead data set.
+TEST(DataSetModelLifetime, DataSetFreedFirstLeavesAnEmptyModel)
+{
+    auto ds = std::make_unique<TKxClientDataSet>();
+    ds->FieldDefs() = {MakeDef(QStringLiteral("CODIGO"), ftInteger)};
+    ds->CreateDataSet();
+    ds->Append();
+    ds->Fields(0)->SetAsInteger(7);
+    ds->Post();
+    auto model = std::make_unique<TKxDataSetModel>(ds.get());
+    ASSERT_EQ(model->rowCount(), 1);
+    ds.reset();
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(model->DataSet(), nullptr);
+    model.reset();
+}
