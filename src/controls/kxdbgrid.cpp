@@ -268,7 +268,6 @@ void TKxDbGrid::Bind(TKxClientDataSet* dataSet)
             m_dataSet->AddObserver(this);
         }
     }
-    InvalidateRowBookmarks();
     if (m_columns.isEmpty() || (m_columns.size() == 1 && m_columns[0].IsCheck()))
         RebuildColumns();
     else
@@ -289,20 +288,18 @@ void TKxDbGrid::DataSetEvent(TKxClientDataSet* dataSet, TKxDataEvent event, TKxF
 {
     Q_UNUSED(dataSet);
     Q_UNUSED(field);
-    if (!m_dataSet || m_walking)
+    if (!m_dataSet)
         return;
     switch (event) {
     case deLayoutChange:
         // Reopened: the bookmarks and the masks of the old rows are gone.
         m_selected.clear();
         m_maskCache.clear();
-        InvalidateRowBookmarks();
         m_model->Reset();
         ApplyColumnsToView();
         SyncCurrentRow();
         break;
     case deDataSetChange:
-        InvalidateRowBookmarks();
         // Rows that vanished for good take their ticks with them.
         for (int i = m_selected.size() - 1; i >= 0; --i)
             if (!m_dataSet->BookmarkValid(m_selected[i]) && m_dataSet->State() == dsBrowse &&
@@ -315,7 +312,6 @@ void TKxDbGrid::DataSetEvent(TKxClientDataSet* dataSet, TKxDataEvent event, TKxF
     case deDataSetScroll:
     case deUpdateState:
         if (m_model->rowCount() != m_dataSet->RecordCount()) {
-            InvalidateRowBookmarks();
             m_model->Reset();
             ApplyColumnsToView();
         }
@@ -492,45 +488,10 @@ void TKxDbGrid::SetColorPair(const QColor& value)
 
 // --- ticks
 
-void TKxDbGrid::InvalidateRowBookmarks()
-{
-    m_rowBookmarksValid = false;
-    m_rowBookmarks.clear();
-}
-
-// The data set answers the bookmark of its current row only; the others are
-// read once by walking the rows with the controls held, and kept until the
-// rows change. Only needed while there are ticks.
 TKxBookmark TKxDbGrid::BookmarkOfRow(int row) const
 {
-    if (!m_dataSet || !m_dataSet->Active() || row < 0)
-        return 0;
-    if (row == m_dataSet->RecNo() - 1)
-        return m_dataSet->GetBookmark();
-    if (!m_rowBookmarksValid || m_rowBookmarks.size() != m_dataSet->RecordCount()) {
-        if (m_dataSet->State() != dsBrowse)
-            return 0;
-        auto* ds = m_dataSet;
-        m_rowBookmarks.clear();
-        m_rowBookmarks.reserve(ds->RecordCount());
-        const TKxBookmark current = ds->GetBookmark();
-        m_walking = true;
-        ds->DisableControls();
-        try {
-            for (ds->First(); !ds->Eof(); ds->Next())
-                m_rowBookmarks << ds->GetBookmark();
-            if (current > 0 && ds->BookmarkValid(current))
-                ds->GotoBookmark(current);
-        } catch (...) {
-            ds->EnableControls();
-            m_walking = false;
-            throw;
-        }
-        ds->EnableControls();
-        m_walking = false;
-        m_rowBookmarksValid = true;
-    }
-    return row < m_rowBookmarks.size() ? m_rowBookmarks[row] : 0;
+    // Read without moving the cursor: no scroll events while the grid paints.
+    return m_dataSet ? m_dataSet->BookmarkAt(row) : 0;
 }
 
 bool TKxDbGrid::RowTicked(int row) const

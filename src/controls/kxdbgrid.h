@@ -144,7 +144,6 @@ private:
     void SyncCurrentRow();
     void ToggleCurrent();
     TKxBookmark BookmarkOfRow(int row) const;
-    void InvalidateRowBookmarks();
 
     QPointer<TKxDataSource> m_dataSource;
     TKxClientDataSet* m_dataSet = nullptr;
@@ -158,9 +157,6 @@ private:
     bool m_loading = false;
     bool m_syncing = false;
     QVector<TKxBookmark> m_selected;  // sorted
-    mutable QVector<TKxBookmark> m_rowBookmarks;  // view row -> bookmark, built on demand
-    mutable bool m_rowBookmarksValid = false;
-    mutable bool m_walking = false;  // reading the bookmarks: the data set's events are ours
     mutable QHash<QString, QString> m_maskCache;
     std::unique_ptr<TSaveGridBookMarks> m_saveBookMarks;
 };

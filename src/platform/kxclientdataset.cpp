@@ -1248,6 +1248,13 @@ TKxBookmark TKxClientDataSet::GetBookmark() const
     return row < 0 ? 0 : d->rows[row].id;
 }
 
+TKxBookmark TKxClientDataSet::BookmarkAt(int row) const
+{
+    if (!Active() || row < 0 || row >= d->view.size())
+        return 0;
+    return d->rows[d->view[row]].id;
+}
+
 bool TKxClientDataSet::BookmarkValid(TKxBookmark bookmark) const
 {
     if (!Active() || bookmark <= 0)

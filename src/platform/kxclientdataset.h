@@ -166,6 +166,8 @@ public:
 
     // --- bookmarks
     TKxBookmark GetBookmark() const;  // 0 when empty
+    // Bookmark of a visible row, without moving (0 outside the rows).
+    TKxBookmark BookmarkAt(int row) const;
     void GotoBookmark(TKxBookmark bookmark);
     bool BookmarkValid(TKxBookmark bookmark) const;
 

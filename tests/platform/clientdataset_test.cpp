@@ -791,3 +791,29 @@ TEST(ClientDataSetLoadTest, HundredThousandRowsOfTenColumnsLoad)
 }
 
 }  // namespace
+
+// Views read the bookmark of any visible row without moving the cursor.
+TEST(ClientDataSetBookmarkAt, ReadsAnyRowWithoutScrolling)
+{
+    TKxClientDataSet ds;
+    TKxFieldDef def;
+    def.Name = QStringLiteral("CODIGO");
+    def.DataType = ftInteger;
+    ds.FieldDefs() = {def};
+    ds.CreateDataSet();
+    for (int i = 1; i <= 3; ++i) {
+        ds.Append();
+        ds.Fields(0)->SetAsInteger(i);
+        ds.Post();
+    }
+    ds.First();
+    int scrolls = 0;
+    ds.AfterScroll = [&](TKxClientDataSet*) { ++scrolls; };
+    const TKxBookmark third = ds.BookmarkAt(2);
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(ds.BookmarkAt(3), 0);
+    EXPECT_EQ(ds.BookmarkAt(-1), 0);
+    ds.GotoBookmark(third);
+    EXPECT_EQ(ds.Fields(0)->AsInteger(), 3);
+}
