@@ -53,8 +53,8 @@ case "${1:-}" in
   run)
     build
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-      echo "Sem tela gráfica (DISPLAY vazio): o programa abre em modo offscreen." >&2
-      export QT_QPA_PLATFORM=offscreen
+      echo "Sem tela gráfica (DISPLAY vazio): rode este comando numa sessão gráfica." >&2
+      exit 1
     fi
     exec "$build/app/kova"
     ;;
