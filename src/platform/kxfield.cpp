@@ -143,6 +143,15 @@ QString TKxField::Label() const
     return DisplayLabel.isEmpty() ? m_def.Name : DisplayLabel;
 }
 
+// A value read as another type, with the conversion rules and messages of a
+// field of that type under this field's name.
+QVariant TKxField::ConvertedAs(const QVariant& value, TFieldType type) const
+{
+    TKxField probe(nullptr, FldProbeDef(m_def.Name, type), m_index);
+    probe.DisplayLabel = Label();
+    return probe.Convert(value, false);
+}
+
 void TKxField::Refuse(const QString& what, const QVariant& value) const
 {
     throw EKxError(QStringLiteral("-'%1' não é %2 para o campo '%3'.")
@@ -445,9 +454,7 @@ int TKxField::AsInteger() const
         return 0;
     if (v.metaType().id() == QMetaType::Int)
         return v.toInt();
-    TKxField probe(nullptr, FldProbeDef(m_def.Name, ftInteger), m_index);
-    probe.DisplayLabel = Label();
-    return probe.Convert(v, false).toInt();
+    return ConvertedAs(v, ftInteger).toInt();
 }
 
 void TKxField::SetAsInteger(int v)
@@ -460,9 +467,7 @@ qint64 TKxField::AsLargeInt() const
     const QVariant v = Value();
     if (KxIsNull(v))
         return 0;
-    TKxField probe(nullptr, FldProbeDef(m_def.Name, ftLargeint), m_index);
-    probe.DisplayLabel = Label();
-    return probe.Convert(v, false).toLongLong();
+    return ConvertedAs(v, ftLargeint).toLongLong();
 }
 
 void TKxField::SetAsLargeInt(qint64 v)
@@ -475,9 +480,7 @@ double TKxField::AsFloat() const
     const QVariant v = Value();
     if (KxIsNull(v))
         return 0;
-    TKxField probe(nullptr, FldProbeDef(m_def.Name, ftFloat), m_index);
-    probe.DisplayLabel = Label();
-    return probe.Convert(v, false).toDouble();
+    return ConvertedAs(v, ftFloat).toDouble();
 }
 
 void TKxField::SetAsFloat(double v)
@@ -529,9 +532,7 @@ QDate TKxField::AsDate() const
     const QVariant v = Value();
     if (KxIsNull(v))
         return QDate();
-    TKxField probe(nullptr, FldProbeDef(m_def.Name, ftDate), m_index);
-    probe.DisplayLabel = Label();
-    return probe.Convert(v, false).toDate();
+    return ConvertedAs(v, ftDate).toDate();
 }
 
 void TKxField::SetAsDate(const QDate& v)
@@ -544,9 +545,7 @@ QTime TKxField::AsTime() const
     const QVariant v = Value();
     if (KxIsNull(v))
         return QTime();
-    TKxField probe(nullptr, FldProbeDef(m_def.Name, ftTime), m_index);
-    probe.DisplayLabel = Label();
-    return probe.Convert(v, false).toTime();
+    return ConvertedAs(v, ftTime).toTime();
 }
 
 void TKxField::SetAsTime(const QTime& v)
@@ -575,9 +574,7 @@ TKxTimeStamp TKxField::AsTimeStamp() const
         const QTime t = v.toTime();
         return TKxTimeStamp(KxDayZero(), qint64(t.msecsSinceStartOfDay()) * 10);
     }
-    TKxField probe(nullptr, FldProbeDef(m_def.Name, ftTimeStamp), m_index);
-    probe.DisplayLabel = Label();
-    return probe.Convert(v, false).value<TKxTimeStamp>();
+    return ConvertedAs(v, ftTimeStamp).value<TKxTimeStamp>();
 }
 
 void TKxField::SetAsTimeStamp(const TKxTimeStamp& v)
@@ -590,9 +587,7 @@ bool TKxField::AsBoolean() const
     const QVariant v = Value();
     if (KxIsNull(v))
         return false;
-    TKxField probe(nullptr, FldProbeDef(m_def.Name, ftBoolean), m_index);
-    probe.DisplayLabel = Label();
-    return probe.Convert(v, false).toBool();
+    return ConvertedAs(v, ftBoolean).toBool();
 }
 
 void TKxField::SetAsBoolean(bool v)
