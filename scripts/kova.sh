@@ -14,6 +14,7 @@ packages=(
   firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libssl-dev libxml2-dev libxmlsec1-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev
   libgtest-dev
+  poppler-utils
 )
 
 setup() {

@@ -1,9 +1,12 @@
 #include "kxcalendar.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSpinBox>
 #include <QToolButton>
 
 namespace kxcalendar {
@@ -12,6 +15,14 @@ namespace kxcalendar {
 int SundayBased(int qtDay)
 {
     return qtDay % 7 + 1;
+}
+
+QString LongMonthName(int month)
+{
+    QString name = QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(month, QLocale::LongFormat);
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
 }
 
 } // namespace kxcalendar
@@ -64,6 +75,19 @@ TKxCalendar::TKxCalendar(QWidget* parent)
     connect(m_buttons[1], &QToolButton::clicked, this, [this] { PrevMonth(); });
     connect(m_buttons[2], &QToolButton::clicked, this, [this] { NextMonth(); });
     connect(m_buttons[3], &QToolButton::clicked, this, [this] { NextYear(); });
+
+    m_monthMenu = new QMenu(this);
+    for (int month = 1; month <= 12; ++month) {
+        QAction* action = m_monthMenu->addAction(LongMonthName(month));
+        connect(action, &QAction::triggered, this, [this, month] { ChooseMonth(month); });
+    }
+    // Arrows only: the keys stay with the calendar, which hides the spinner on any key.
+    m_yearSpinner = new QSpinBox(this);
+    m_yearSpinner->setRange(1800, 9999);
+    m_yearSpinner->setFocusPolicy(Qt::NoFocus);
+    m_yearSpinner->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    m_yearSpinner->hide();
+    connect(m_yearSpinner, &QSpinBox::valueChanged, this, [this](int year) { YearSpun(year); });
     Recalc();
 }
 
@@ -220,6 +244,10 @@ bool TKxCalendar::ChangeDate(bool moveMouse, bool resetBlock, const QDate& date)
         if (at >= 0)
             QCursor::setPos(mapToGlobal(DayCell(at / 7, at % 7).center()));
     }
+    if (m_yearSpinner->isVisible() && m_yearSpinner->value() != date.year()) {
+        const QSignalBlocker blocker(m_yearSpinner);
+        m_yearSpinner->setValue(date.year());
+    }
     if (OnDateChange)
         OnDateChange(this, previous, date);
     if (resetBlock && SelectType == stBlockSelect) {
@@ -240,6 +268,62 @@ QColor TKxCalendar::DayColor(const QDate& date) const
     return palette().color(QPalette::WindowText);
 }
 
+QString TKxCalendar::TitleMonthText() const
+{
+    return LongMonthName(m_date.month());
+}
+
+QRect TKxCalendar::TitleMonthRect() const
+{
+    if (!m_showTitle)
+        return QRect();
+    const QFontMetrics metrics(TitleFont);
+    return QRect(46, 0, metrics.horizontalAdvance(TitleMonthText()), 2 * m_cellHeight);
+}
+
+QRect TKxCalendar::TitleYearRect() const
+{
+    if (!m_showTitle || !ShowYear)
+        return QRect();
+    const QFontMetrics metrics(TitleFont);
+    const int left = 46 + metrics.horizontalAdvance(TitleMonthText() + QStringLiteral(", "));
+    return QRect(left, 0, metrics.horizontalAdvance(QString::number(m_date.year())), 2 * m_cellHeight);
+}
+
+void TKxCalendar::ChooseMonth(int month)
+{
+    if (month < 1 || month > 12)
+        return;
+    ChangeDate(false, true, AddMonthsKeepDay(m_date, month - m_date.month()));
+}
+
+void TKxCalendar::ShowYearSpinner()
+{
+    const QRect year = TitleYearRect();
+    {
+        const QSignalBlocker blocker(m_yearSpinner);
+        m_yearSpinner->setValue(m_date.year());
+    }
+    const int height = qMin(m_yearSpinner->sizeHint().height(), 2 * m_cellHeight);
+    const int width = qMax(m_yearSpinner->sizeHint().width(), 60);
+    m_yearSpinner->setGeometry(year.right() + 4, year.center().y() - height / 2, width, height);
+    m_yearSpinner->show();
+    m_yearSpinner->raise();
+}
+
+void TKxCalendar::HideYearSpinner()
+{
+    m_yearSpinner->hide();
+}
+
+void TKxCalendar::YearSpun(int year)
+{
+    if (!ChangeDate(false, true, AddMonthsKeepDay(m_date, (year - m_date.year()) * 12))) {
+        const QSignalBlocker blocker(m_yearSpinner);
+        m_yearSpinner->setValue(m_date.year());
+    }
+}
+
 void TKxCalendar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -250,9 +334,7 @@ void TKxCalendar::paintEvent(QPaintEvent*)
     QLocale locale(QLocale::Portuguese, QLocale::Brazil);
     if (m_showTitle) {
         p.fillRect(QRect(0, 0, width(), 2 * h), m_colors.TitleColor);
-        QString title = locale.standaloneMonthName(m_date.month(), QLocale::LongFormat);
-        if (!title.isEmpty())
-            title[0] = title[0].toUpper();
+        QString title = TitleMonthText();
         if (ShowYear)
             title += QStringLiteral(", ") + QString::number(m_date.year());
         QFont titleFont = TitleFont;
@@ -337,6 +419,7 @@ void TKxCalendar::keyPressEvent(QKeyEvent* event)
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool block = SelectType == stBlockSelect;
+    HideYearSpinner();
     QDate target;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -400,6 +483,17 @@ QDate TKxCalendar::DateAt(const QPoint& point) const
 void TKxCalendar::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
+    const QPoint at = event->position().toPoint();
+    if (m_canChange && TitleMonthRect().contains(at)) {
+        HideYearSpinner();
+        m_monthMenu->popup(mapToGlobal(TitleMonthRect().bottomLeft()));
+        return;
+    }
+    if (m_canChange && TitleYearRect().contains(at)) {
+        ShowYearSpinner();
+        return;
+    }
+    HideYearSpinner();
     if (m_showToday && event->position().y() >= (Rows() - 1) * m_cellHeight) {
         ChangeDate(false, true, QDate::currentDate());
         return;

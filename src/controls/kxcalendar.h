@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 
+class QMenu;
+class QSpinBox;
 class QToolButton;
 
 // A day and month that repeats every year.
@@ -115,6 +117,15 @@ public:
     // The colour a day's number is painted in.
     QColor DayColor(const QDate& date) const;
 
+    // Where the title shows the month's name and the year (empty when not shown).
+    QRect TitleMonthRect() const;
+    QRect TitleYearRect() const;
+    // The pop-up menu of the twelve months and the year spinner of the title.
+    QMenu* MonthMenu() const { return m_monthMenu; }
+    QSpinBox* YearSpinner() const { return m_yearSpinner; }
+    // The chosen month in the same year, the day cut to the month's length.
+    void ChooseMonth(int month);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -125,6 +136,10 @@ protected:
 private:
     void Recalc();
     void PlaceButtons();
+    QString TitleMonthText() const;
+    void ShowYearSpinner();
+    void HideYearSpinner();
+    void YearSpun(int year);
     QDate DateAt(const QPoint& point) const;
 
     QDate m_date;
@@ -140,4 +155,6 @@ private:
     int m_cellHeight = 22;
     bool m_canChange = true;
     QToolButton* m_buttons[4] = {};
+    QMenu* m_monthMenu = nullptr;
+    QSpinBox* m_yearSpinner = nullptr;
 };

@@ -7,10 +7,15 @@
 #include "kxexception.h"
 #include "kxexitcontrol.h"
 #include "kxmessages.h"
+#include "manlocatesearch.h"
 #include "fbstatement.h"
+#include "kxdatalink.h"
+#include "kxdatasource.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -45,6 +50,20 @@ QString AndWhere(const QString& where)
 
 using namespace kxlocatecode;
 
+// Watches the record the edit was bound to at design, while the edit shows
+// the virtual column.
+class TKxLocateWatchLink final : public TKxDataLink {
+public:
+    explicit TKxLocateWatchLink(TKxLocateCode* owner) : m_owner(owner) {}
+
+protected:
+    void ActiveChanged() override { m_owner->OriginalMudou(nullptr); }
+    void RecordChanged(TKxField* field) override { m_owner->OriginalMudou(field); }
+
+private:
+    TKxLocateCode* m_owner;
+};
+
 TKxLocateCode::TKxLocateCode(QWidget* parent)
     : TKxDBEdit(parent)
     , m_cache(std::make_unique<TKxClientDataSet>())
@@ -68,9 +87,7 @@ TKxLocateCode::TKxLocateCode(QWidget* parent)
     m_button->hide();
     connect(m_button, &QToolButton::clicked, this, [this] {
         try {
-            if (BeforeSearch)
-                BeforeSearch(this);
-            ConsultaRapida();
+            AbrePesquisaRapida();
         } catch (...) {
             KxShowError(std::current_exception());
         }
@@ -102,6 +119,12 @@ TKxLocateCode::TKxLocateCode(QWidget* parent)
 
 TKxLocateCode::~TKxLocateCode()
 {
+    delete m_popup.data();
+    // Let go of the auxiliary and watched sources before they go.
+    if (m_religado)
+        DataLink()->Detach();
+    if (m_watchLink)
+        m_watchLink->Detach();
     // The sub-edit and the button sit on the parent; they go with the edit.
     delete m_subEdit.data();
     delete m_button.data();
@@ -257,10 +280,13 @@ QString TKxLocateCode::SelectSql() const
 
 TKxConnection* TKxLocateCode::LookupConnection() const
 {
-    if (TKxField* field = GetField()) {
-        if (auto* dataSet = dynamic_cast<TKxDataSet*>(field->DataSet()); dataSet && dataSet->Connection())
-            return dataSet->Connection();
-    }
+    TKxClientDataSet* bound = nullptr;
+    if (UsaVirtual())
+        bound = DataSetOriginal();
+    else if (TKxField* field = GetField())
+        bound = field->DataSet();
+    if (auto* dataSet = dynamic_cast<TKxDataSet*>(bound); dataSet && dataSet->Connection())
+        return dataSet->Connection();
     return TKxConnection::GetDefault();
 }
 
@@ -295,6 +321,157 @@ void TKxLocateCode::AbreCache()
     m_emptyRow->Post();
     m_found = false;
     m_cacheConnection = connection;
+
+    if (UsaVirtual()) {
+        const TKxField* source = m_cache->FieldByName(LocateVirtualField.trimmed());
+        TKxFieldDef def;
+        def.Name = source->FieldName();
+        def.DataType = source->DataType();
+        def.Size = source->Size();
+        def.Precision = source->Precision();
+        if (!m_auxDataSet) {
+            m_auxDataSet = std::make_unique<TKxClientDataSet>();
+            m_auxDataSet->Name = QStringLiteral("Virtual");
+            m_auxSource = std::make_unique<TKxDataSource>();
+        }
+        m_auxSource->SetDataSet(nullptr);
+        m_auxDataSet->Close();
+        m_auxDataSet->FieldDefs() = {def};
+        m_auxDataSet->CreateDataSet();
+        m_auxDataSet->Append();
+        m_auxDataSet->Post();
+        m_auxDataSet->MergeChangeLog();
+        m_auxSource->SetDataSet(m_auxDataSet.get());
+        Religa();
+        AtualizaVirtual();
+    }
+}
+
+void TKxLocateCode::PreparaCache()
+{
+    if (!m_cache->Active() || m_cacheConnection != LookupConnection() || (UsaVirtual() && !m_religado && DataSource()))
+        AbreCache();
+}
+
+void TKxLocateCode::SetDataSetOriginal(TKxClientDataSet* dataSet)
+{
+    if (!m_watchSource) {
+        m_watchSource = std::make_unique<TKxDataSource>();
+        m_watchLink = std::make_unique<TKxLocateWatchLink>(this);
+    }
+    m_watchSource->SetDataSet(dataSet);
+    if (m_religado) {
+        m_watchLink->SetDataSource(m_watchSource.get());
+        AtualizaVirtual();
+    }
+}
+
+TKxClientDataSet* TKxLocateCode::DataSetOriginal() const
+{
+    if (m_watchSource && m_watchSource->DataSet())
+        return m_watchSource->DataSet();
+    if (m_religado)
+        return m_origSource ? m_origSource->DataSet() : nullptr;
+    return DataSource() ? DataSource()->DataSet() : nullptr;
+}
+
+// The edit leaves the design-time column for the auxiliary one; the key
+// column keeps being watched and written.
+void TKxLocateCode::Religa()
+{
+    if (m_religado || !DataSource() || DataField().trimmed().isEmpty())
+        return;
+    m_religando = true;
+    m_origSource = DataSource();
+    m_origField = DataField().trimmed();
+    if (!m_watchSource) {
+        m_watchSource = std::make_unique<TKxDataSource>();
+        m_watchLink = std::make_unique<TKxLocateWatchLink>(this);
+    }
+    if (!m_watchSource->DataSet())
+        m_watchSource->SetDataSet(m_origSource->DataSet());
+    SetDataSource(m_auxSource.get());
+    SetDataField(m_auxDataSet->Fields(0)->FieldName());
+    m_religado = true;
+    m_watchLink->SetDataSource(m_watchSource.get());
+    m_religando = false;
+}
+
+void TKxLocateCode::OriginalMudou(TKxField* field)
+{
+    if (!m_religado || m_religando || m_escrevendoChave)
+        return;
+    if (field && field->FieldName().compare(m_origField, Qt::CaseInsensitive) != 0)
+        return;
+    try {
+        AtualizaVirtual();
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+// The virtual value of the original record's key, into the auxiliary row.
+void TKxLocateCode::AtualizaVirtual()
+{
+    if (!m_religado || !m_auxDataSet || !m_auxDataSet->Active())
+        return;
+    TKxClientDataSet* original = DataSetOriginal();
+    TKxField* keyField = original && original->Active() ? original->FindField(m_origField) : nullptr;
+    QVariant shown;
+    if (keyField && !keyField->IsNull() && LocalizaPor(keyField->Value(), LocateKeyField()))
+        shown = m_cache->FieldByName(LocateVirtualField.trimmed())->Value();
+    TKxField* virtualField = m_auxDataSet->Fields(0);
+    const bool same = (shown.isNull() && virtualField->IsNull())
+                      || (!shown.isNull() && !virtualField->IsNull() && virtualField->Value() == shown);
+    if (!same) {
+        m_religando = true;
+        try {
+            if (m_auxDataSet->State() == dsBrowse)
+                m_auxDataSet->Edit();
+            if (shown.isNull())
+                virtualField->Clear();
+            else
+                virtualField->SetValue(shown);
+            m_auxDataSet->Post();
+            m_auxDataSet->MergeChangeLog();
+        } catch (...) {
+            m_religando = false;
+            throw;
+        }
+        m_religando = false;
+    }
+    m_found = false;
+    Localiza();
+}
+
+void TKxLocateCode::EscreveChaveOriginal()
+{
+    if (!m_religado)
+        return;
+    TKxClientDataSet* original = DataSetOriginal();
+    TKxField* keyField = original && original->Active() ? original->FindField(m_origField) : nullptr;
+    if (!keyField)
+        return;
+    const QVariant key = Encontrado() ? m_cache->FieldByName(LocateKeyField())->Value() : QVariant();
+    const bool same = (key.isNull() && keyField->IsNull())
+                      || (!key.isNull() && !keyField->IsNull() && keyField->Value() == keyField->Coerce(key));
+    if (same)
+        return;
+    if (original->State() == dsBrowse && m_origSource && m_origSource->DataSet() == original)
+        m_origSource->Edit();
+    if (original->State() != dsEdit && original->State() != dsInsert)
+        return;
+    m_escrevendoChave = true;
+    try {
+        if (key.isNull())
+            keyField->Clear();
+        else
+            keyField->SetValue(key);
+    } catch (...) {
+        m_escrevendoChave = false;
+        throw;
+    }
+    m_escrevendoChave = false;
 }
 
 void TKxLocateCode::LimpaCache()
@@ -315,14 +492,13 @@ void TKxLocateCode::AppendToCache(TKxDataSet* query)
     m_cache->MergeChangeLog();
 }
 
-bool TKxLocateCode::LocalizaPor(const QVariant& value)
+bool TKxLocateCode::LocalizaPor(const QVariant& value, const QString& columnName)
 {
-    if (!m_cache->Active() || m_cacheConnection != LookupConnection())
-        AbreCache();
+    PreparaCache();
     m_found = false;
     if (IsEmptyValue(value))
         return false;
-    const QString column = KeyOrVirtualColumn();
+    const QString column = columnName.isEmpty() ? KeyOrVirtualColumn() : columnName;
     TKxField* cacheField = m_cache->FieldByName(column);
     QVariant typed = value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value;
     try {
@@ -368,7 +544,11 @@ bool TKxLocateCode::Localiza()
     m_looking = true;
     bool found = false;
     try {
-        found = LocalizaPor(field->Value());
+        if (UsaVirtual() && !m_religado) {
+            PreparaCache();
+            field = GetField();
+        }
+        found = field && LocalizaPor(field->Value());
     } catch (...) {
         m_looking = false;
         throw;
@@ -485,8 +665,7 @@ QString TKxLocateCode::ColumnTitles() const
 void TKxLocateCode::BuscaDescricao(bool fromF11)
 {
     CheckProperties();
-    if (!m_cache->Active() || m_cacheConnection != LookupConnection())
-        AbreCache();
+    PreparaCache();
     const QString text = fromF11 ? QString() : m_subEdit->text().trimmed();
     if (fromF11) {
         m_subEdit->clear();
@@ -531,7 +710,8 @@ void TKxLocateCode::BuscaDescricao(bool fromF11)
     find.FieldTable = LocateDisplayField();
     find.ColumnTable = ColumnNamesOf(LocateColumnGrid);
     find.ColumnTitles = ColumnTitles();
-    find.PKTable = LocateKeyField();
+    // With a virtual column the edit holds that column, so the search hands it back.
+    find.PKTable = KeyOrVirtualColumn();
     find.AliasPk = LocateKeyFieldAlias;
     find.AfterSetField = AfterSetField;
     find.Where = m_where.trimmed().isEmpty() ? QString() : QStringLiteral(" and ") + m_where;
@@ -542,6 +722,7 @@ void TKxLocateCode::BuscaDescricao(bool fromF11)
 void TKxLocateCode::RunExitHandling()
 {
     Localiza();
+    EscreveChaveOriginal();
 }
 
 // --- register screen in capture mode
@@ -551,23 +732,29 @@ void TKxLocateCode::ConsultaCadastro()
     SetValorRetorno(QVariant());
     m_subEdit->SetCapturando(true);
     QAction* action = GetLocateAction();
+    // The form launcher shows the screen modally for this hint; it is cleared
+    // afterwards so that the menu keeps opening the screen as usual.
+    const bool modal = action && action->isEnabled();
     try {
-        if (action && action->isEnabled()) {
-            // The form launcher shows the screen modally for this hint.
+        if (modal) {
             action->setToolTip(QStringLiteral("MODAL"));
             m_subEdit->Captioned()->RunAction();
         }
     } catch (...) {
+        if (modal)
+            action->setToolTip(QString());
         m_subEdit->SetCapturando(false);
         throw;
     }
+    if (modal)
+        action->setToolTip(QString());
     m_subEdit->SetCapturando(false);
 
     const QVariant key = ValorRetornoCadastro();
     if (key.isNull() || !key.isValid())
         return;
     if (!LocateVirtualField.trimmed().isEmpty()) {
-        if (LocalizaPor(key))
+        if (LocalizaPor(key, LocateKeyField()))
             SetValorCampo(m_cache->FieldByName(LocateVirtualField.trimmed())->Value());
     } else {
         SetValorCampo(key);
@@ -580,7 +767,7 @@ void TKxLocateCode::ConsultaCadastro()
 void TKxLocateCode::DataChange()
 {
     TKxDBEdit::DataChange();
-    if (m_looking || LocateTable.trimmed().isEmpty() || m_searchFields.trimmed().isEmpty())
+    if (m_looking || m_religando || LocateTable.trimmed().isEmpty() || m_searchFields.trimmed().isEmpty())
         return;
     TKxField* field = GetField();
     if (!field || !field->DataSet()->Active())
@@ -603,6 +790,7 @@ void TKxLocateCode::BeforeExit()
     if (IsEmptyValue(field->Value())) {
         m_found = false;
         AtualizaDescricao(false);
+        EscreveChaveOriginal();
         QPointer<TKXBoundEdit> sub = m_subEdit;
         if (sub && sub->isEnabled() && sub->isVisible() && sub->width() > 0)
             QTimer::singleShot(0, sub, [sub] {
@@ -613,7 +801,9 @@ void TKxLocateCode::BeforeExit()
     }
     if (BeforeSearch)
         BeforeSearch(this);
-    if (!Localiza())
+    const bool found = Localiza();
+    EscreveChaveOriginal();
+    if (!found)
         throw EKxAbort();
 }
 
@@ -709,4 +899,57 @@ bool TKxLocateCode::event(QEvent* event)
     if (event->type() == QEvent::ParentChange)
         PlaceSubControls();
     return result;
+}
+
+// --- quick search popup (the drop-down button)
+
+QString TKxLocateCode::PesquisaRapidaSql() const
+{
+    const QString alias = LocateKeyFieldAlias.trimmed();
+    QString sql = QStringLiteral("SELECT ") + LocateDisplayField() + QStringLiteral(", ") + KeyOrVirtualColumn()
+                  + (alias.isEmpty() ? QStringLiteral(" as Codigo ") : QLatin1Char(' ') + alias)
+                  + QStringLiteral("  FROM ") + LocateTable.trimmed() + QLatin1Char(' ');
+    if (!m_where.trimmed().isEmpty())
+        sql += QStringLiteral("WHERE ") + m_where;
+    return sql;
+}
+
+TmanLocateSearch* TKxLocateCode::AbrePesquisaRapida()
+{
+    CheckProperties();
+    if (!LocateKeyFieldAlias.trimmed().isEmpty())
+        CheckIdentifier(LocateKeyFieldAlias, objectName());
+    if (BeforeSearch)
+        BeforeSearch(this);
+    delete m_popup.data();
+    auto* popup = new TmanLocateSearch;
+    m_popup = popup;
+    const int width = this->width() + m_subEdit->width() + 12;
+    const QRect edit(mapToGlobal(QPoint(0, 0)), size());
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    popup->setGeometry(TmanLocateSearch::Posicao(edit, width, screen ? screen->availableGeometry() : QRect()));
+    QPointer<TKxLocateCode> self = this;
+    popup->OnEscolha = [self](const QString& key) {
+        if (self)
+            self->PesquisaRapidaEscolhida(key);
+    };
+    popup->show();
+    const QString alias = LocateKeyFieldAlias.trimmed();
+    try {
+        popup->Executa(PesquisaRapidaSql(), LocateDisplayField(), m_subEdit->text().trimmed(),
+                       alias.isEmpty() ? QStringLiteral("Codigo") : alias, TKxConnection::GetDefault());
+    } catch (...) {
+        popup->close();
+        throw;
+    }
+    popup->activateWindow();
+    return popup;
+}
+
+void TKxLocateCode::PesquisaRapidaEscolhida(const QString& key)
+{
+    if (key.trimmed().isEmpty())
+        return;
+    SetValorCampo(key.trimmed());
+    RunExitHandling();
 }

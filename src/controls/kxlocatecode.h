@@ -1,6 +1,8 @@
 #pragma once
 
+#include "kxboundedit.h"
 #include "kxdbedit.h"
+#include "manlocatesearch.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -15,10 +17,10 @@
 
 class QAction;
 
-
-class TKXBoundEdit;
 class TKxConnection;
 class TKxDataSet;
+class TKxDataSource;
+class TKxLocateWatchLink;
 
 // The edit of every foreign key: the user types a code, or a description in
 // the sub-edit beside it; F11 opens the search form and Ctrl+F11 the table's
@@ -74,8 +76,27 @@ public:
     bool Localiza();
     bool Encontrado() const;
     TKxClientDataSet* GetDataSet() const { return m_cache.get(); }
+    // Prepares the cache and, with LocateVirtualField, rebinds the edit to the
+    // auxiliary data set of the virtual column.
     void AbreCache();
     void LimpaCache();
+
+    // With LocateVirtualField: the data set whose key column is watched
+    // (by default the one of the data source the edit was bound to).
+    void SetDataSetOriginal(TKxClientDataSet* dataSet);
+    TKxClientDataSet* DataSetOriginal() const;
+    // The column of the original data set that stores the key.
+    QString CampoOriginal() const { return m_origField; }
+    // The one-column data set the edit shows while LocateVirtualField is in use.
+    TKxClientDataSet* DataSetVirtual() const { return m_auxDataSet.get(); }
+
+    // The drop-down button's quick search popup, right under the edit.
+    TmanLocateSearch* AbrePesquisaRapida();
+    TmanLocateSearch* PesquisaRapida() const { return m_popup.data(); }
+    // The statement of the quick search popup.
+    QString PesquisaRapidaSql() const;
+    // A row picked in the popup: its key into the bound field.
+    void PesquisaRapidaEscolhida(const QString& key);
 
     // The description typed in the sub-edit (fromF11: the quick search,
     // which always opens the search form with an empty text).
@@ -114,8 +135,18 @@ protected:
 
 private:
     friend class TKXBoundEdit;
+    friend class TKxLocateWatchLink;
     void CheckProperties() const;
-    bool LocalizaPor(const QVariant& value);
+    // Looks a value up in the given column (empty: the key or the virtual column).
+    bool LocalizaPor(const QVariant& value, const QString& column = QString());
+    void PreparaCache();
+    void Religa();
+    // The original record changed (field given, or nullptr for the whole record).
+    void OriginalMudou(TKxField* field);
+    void AtualizaVirtual();
+    // Writes the key of the current virtual value into the original column.
+    void EscreveChaveOriginal();
+    bool UsaVirtual() const { return !LocateVirtualField.trimmed().isEmpty(); }
     void AtualizaDescricao(bool found);
     bool BuscaDescricaoCache(const QString& text);
     int BuscaDescricaoTabela(const QString& text);
@@ -144,4 +175,17 @@ private:
     bool m_showButtonSearch = false;
     bool m_looking = false;
     QPointer<TKxConnection> m_cacheConnection;
+
+    // The virtual column: the edit shows m_auxDataSet while the design-time
+    // data source and column are kept and watched through m_watchLink.
+    std::unique_ptr<TKxClientDataSet> m_auxDataSet;
+    std::unique_ptr<TKxDataSource> m_auxSource;
+    std::unique_ptr<TKxDataSource> m_watchSource;
+    std::unique_ptr<TKxLocateWatchLink> m_watchLink;
+    QPointer<TKxDataSource> m_origSource;
+    QString m_origField;
+    bool m_religado = false;
+    bool m_religando = false;
+    bool m_escrevendoChave = false;
+    QPointer<TmanLocateSearch> m_popup;
 };

@@ -184,10 +184,10 @@ void TLookUpForm::Execute()
     try {
         m_form = std::make_unique<TLookUpFrm>(this, AgregateForm ? nullptr : window());
         if (AgregateForm && parentWidget() && parentWidget()->parentWidget()) {
-            QWidget* screen = parentWidget();
-            for (int i = 0; i < 2 && screen->parentWidget(); ++i)
-                screen = screen->parentWidget();
-            m_form->ConfigName = screen->objectName();
+            // Named after the screen that holds the search page. Qt's tab widget
+            // puts two levels of its own between the page and the screen, so
+            // counting parents would name every screen after its page control.
+            m_form->ConfigName = window()->objectName();
             m_form->ConfigUser = UsuarioConfig;
         }
         HandToForm();

@@ -5,9 +5,13 @@
 #include "dm.h"
 #include "erpinfo.h"
 #include "formpadraogeral.h"
+#include "formpadraosql.h"
 #include "grfrmpadraowizard.h"
+#include "kxboundedit.h"
+#include "kxcaptioned.h"
 #include "kxdataset.h"
 #include "kxexception.h"
+#include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "runtimeinfo.h"
 #include "screenregistry.h"
@@ -101,6 +105,26 @@ QWidget* Cria(const TScreenRegistry::TEntry& entry)
     return screen;
 }
 
+// A register screen opened by the search sub-edit of a code lookup serves it
+// in capture mode, searching within the lookup's own condition.
+void EntregaCaptura(QWidget* screen, QAction* action, QObject* sender)
+{
+    auto* form = qobject_cast<TFormPadraoSql*>(screen);
+    if (!form)
+        return;
+    auto* edit = qobject_cast<TKXBoundEdit*>(sender);
+    if (!edit)
+        edit = qobject_cast<TKXBoundEdit*>(KxLinkSender());
+    TKxLocateCode* lookup = edit ? edit->KxLocateCode() : nullptr;
+    // Only the lookup whose own action opens this screen.
+    if (!lookup || !action || lookup->GetLocateAction() != action)
+        return;
+    form->SetLocateCode(lookup);
+    form->SetModoCaptura(edit->Capturando());
+    if (lookup->LocateWhereActiveInCad)
+        form->SetFiltroAdicional(lookup->LocateWhere());
+}
+
 // What every screen opened from an action receives: the rights of its own
 // activity, the action and its configuration. `acessoTotal`: the checker may be
 // inactive only for a user with full access.
@@ -122,6 +146,7 @@ void EntregaAcao(QWidget* screen, QAction* action, QObject* sender)
         if (auto* senderAction = qobject_cast<QAction*>(sender))
             wizard->Acao = senderAction;
     }
+    EntregaCaptura(screen, action, sender);
 }
 
 void Cresce(QWidget* screen, int pixels)

@@ -1,5 +1,6 @@
 #include "kovastartup.h"
 
+#include "autorizacaotelas.h"
 #include "business.h"
 #include "conexaoini.h"
 #include "dm.h"
@@ -33,6 +34,7 @@ TMain* KovaIniciaPrograma(TKxConnection* connection)
     RegisterShellScreens();
     InstallLogin();
     TRunTimeInfo::InstallHooks();
+    TAutorizacaoTelas::Instala();
 
     TDM* dm = DM();
     if (!dm)

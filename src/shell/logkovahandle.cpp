@@ -51,10 +51,17 @@ bool TLogKovaHandle::TabelaLogada(const QString& name) const
 
 void TLogKovaHandle::Grava(TKxDataSet* dataSet, int operacao, bool force, const QString& tableName)
 {
+    if (const auto linha = Prepara(dataSet, operacao, force, tableName))
+        GravaLinha(*linha, dataSet->Connection());
+}
+
+std::optional<TLogKovaHandle::TLinha> TLogKovaHandle::Prepara(TKxDataSet* dataSet, int operacao, bool force,
+                                                              const QString& tableName) const
+{
     TLinha linha;
     linha.TableName = tableName.trimmed().isEmpty() ? dataSet->TableName() : tableName.trimmed();
     if (!force && !TabelaLogada(linha.TableName))
-        return;
+        return std::nullopt;
     switch (operacao) {
     case 2:
         linha.Operacao = QStringLiteral("U");
@@ -79,10 +86,15 @@ void TLogKovaHandle::Grava(TKxDataSet* dataSet, int operacao, bool force, const 
             break;
         }
     }
+    return linha;
+}
 
+void TLogKovaHandle::GravaLinha(const TLinha& linha, TKxConnection* connection)
+{
     // Only what was really saved is logged: inside a transaction the row waits
     // for the commit, and a rollback drops it.
-    TKxConnection* connection = dataSet->Connection() ? dataSet->Connection() : TKxConnection::GetDefault();
+    if (!connection)
+        connection = TKxConnection::GetDefault();
     if (connection->InTransaction()) {
         connection->OnCommit(this, [this, linha] {
             // The change is committed; a failing log must not stop what follows the commit.

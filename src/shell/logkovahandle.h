@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TKxConnection;
 class TKxDataSet;
 
@@ -20,6 +22,20 @@ public:
     // Operation: 1 (or 0) insert, 2 update, 3 delete. Force logs a table that
     // is not listed; an empty table name takes the data set's own table.
     void Grava(TKxDataSet* dataSet, int operacao, bool force = false, const QString& tableName = QString());
+
+    // One log row taken from the data set's current record, to be written
+    // later (a detail row saved only with its parent). Empty when the table
+    // is not logged.
+    struct TLinha {
+        QString TableName;
+        QString Operacao;
+        QString PK;
+        QString CamposAlterados;
+    };
+    std::optional<TLinha> Prepara(TKxDataSet* dataSet, int operacao, bool force = false,
+                                  const QString& tableName = QString()) const;
+    // Writes a prepared row; inside a transaction it waits for the commit.
+    void GravaLinha(const TLinha& linha, TKxConnection* connection = nullptr);
     bool TabelaLogada(const QString& name) const;
     int Usuario() const { return m_usuario; }
     QStringList Tabelas() const { return m_tabelas; }
@@ -28,12 +44,6 @@ public:
     static int UsuarioSessao();
 
 private:
-    struct TLinha {
-        QString TableName;
-        QString Operacao;
-        QString PK;
-        QString CamposAlterados;
-    };
     void Escreve(const TLinha& linha);
     TKxConnection* Connection() const;
 

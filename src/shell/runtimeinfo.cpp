@@ -1,9 +1,13 @@
 #include "runtimeinfo.h"
 
 #include "checkacess.h"
+#include "checkalcada.h"
+#include "checkautorizacao.h"
+#include "codifica.h"
 #include "conexaoini.h"
 #include "cooperador.h"
 #include "dm.h"
+#include "tarefamanager.h"
 
 #include "config.h"
 #include "dcmetamanager.h"
@@ -107,7 +111,7 @@ void TRunTimeInfo::PrepareEnvironment()
     m_erpInfo->AdminLogin = user->AdminLogin();
     m_erpInfo->LembreteNovasMsgWorkFlow = user->LembreteNovasMsgWorkFlow();
     m_erpInfo->MailUserName = user->MailUserName();
-    m_erpInfo->MailPassword = user->MailPassword();
+    m_erpInfo->MailPassword = KxDecodificaSenhaEmail(user->MailPassword());
     m_erpInfo->MailHost = user->MailHost();
     m_erpInfo->Email = user->Email();
 }
@@ -132,8 +136,13 @@ void TRunTimeInfo::SetCompany(int idEmpresa)
 
 void TRunTimeInfo::FreeManagers()
 {
+    // Grids keep the dictionary for their masks: they must not reach a freed one.
+    TKxDbGrid::SetDictionaryManager(nullptr);
     FreeMetaManager();
+    FreeTarefaManager();
+    FreeCheckAlcada();
     FreeCheckAcess();
+    FreeCheckAutorizacao();
     QCoreApplication::processEvents();
 }
 
@@ -148,7 +157,7 @@ void TRunTimeInfo::InstallHooks()
         settings.MailHost = user->MailHost();
         settings.MailPort = user->MailPort();
         settings.MailUserName = user->MailUserName();
-        settings.MailPassword = user->MailPassword();
+        settings.MailPassword = KxDecodificaSenhaEmail(user->MailPassword());
         settings.MailAutentic = user->MailAutentic();
         return settings;
     };
@@ -168,4 +177,17 @@ void TRunTimeInfo::InstallHooks()
         return check->Ativo() ? check->GetHelp(activity) : QString();
     };
     KxInstallMessageHooks();
+}
+
+QString KxDecodificaSenhaEmail(const QString& stored)
+{
+    const QString value = stored.trimmed();
+    if (value.isEmpty() || value.size() % 3 != 0)
+        return stored;
+    for (QChar c : value)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return stored;
+    const QString plain = Decodifica(value);
+    // A check that fails means the value was never encoded.
+    return plain == KxTextoModificado ? stored : plain;
 }

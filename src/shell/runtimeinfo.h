@@ -54,3 +54,8 @@ private:
 };
 
 TRunTimeInfo* RunTimeInfo();
+
+// A user's mail password as WFCOOPERADOR.MAILPASSWORD keeps it (the program's
+// reversible encoding, since the mail sender must replay it) back to the text;
+// a value saved before it was encoded comes back as it stands.
+QString KxDecodificaSenhaEmail(const QString& stored);

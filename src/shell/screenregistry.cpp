@@ -1,6 +1,10 @@
 #include "screenregistry.h"
 
 #include "frmenviaremail.h"
+#include "frmocorrenciatipo.h"
+#include "frmwfprocesso.h"
+#include "mancelulamanager.h"
+#include "manocorrenciamap.h"
 
 #include <QHash>
 
@@ -44,4 +48,8 @@ QStringList TScreenRegistry::ClassNames()
 void RegisterShellScreens()
 {
     TScreenRegistry::Register<TfrmEnviarEmail>();
+    TScreenRegistry::Register<TmanCelulaManager>();
+    TScreenRegistry::Register<TFrmOcorrenciaTipo>();
+    TScreenRegistry::Register<TFrmWfProcesso>();
+    TScreenRegistry::Register<TmanOcorrenciaMap>();
 }

@@ -1,8 +1,14 @@
 #include "tarefalist.h"
 
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "tarefamanager.h"
+#include "wfsql.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TmanTarefaList::TmanTarefaList(QWidget* parent)
@@ -36,6 +42,79 @@ void TmanTarefaList::SetNomeUsuario(const QString& nome)
 
 void TmanTarefaList::PreparaConsultas()
 {
+    TarefaManager()->SetAlertas(IdUsuario, UsuarioSelecionado);
+    if (!m_timer) {
+        m_timer = new QTimer(this);
+        m_timer->setInterval(7000);
+        connect(m_timer, &QTimer::timeout, this, &TmanTarefaList::VerificaAlertas);
+    }
+    m_timer->start();
+    AtualizaContadores();
+}
+
+void TmanTarefaList::VerificaAlertas()
+{
+    try {
+        TTarefaManager* tarefas = TarefaManager();
+        tarefas->VerificaAlertas();
+        if (tarefas->AlertaTarefa || tarefas->AlertaDelegada || tarefas->AlertaTarefaPublica
+            || tarefas->AlertaDelegadaPublica) {
+            AtualizaContadores();
+            if (OnChange)
+                OnChange(this);
+        }
+    } catch (const EKxError&) {
+        // A poll that fails (connection lost) is tried again on the next tick.
+    }
+}
+
+void TmanTarefaList::AtualizaContadores()
+{
+    m_contadores.clear();
+    TKxConnection* connection = Connection ? Connection : GetDefaultConnection();
+    // Own and public tasks: rows addressed to the user or to one of his cells;
+    // delegated: rows of the tasks he posted to someone else. Late: still
+    // waiting past DTPREVISTA + LIMITE.
+    const QString recebidas = QStringLiteral(
+        "((D.DESTINATARIO = 0 AND D.FK_DESTINATARIO = :U) OR (D.DESTINATARIO = 1 AND D.FK_DESTINATARIO IN "
+        "(SELECT CC.FK_CELULA FROM WFCELULACOOPERADOR CC WHERE CC.FK_COOPERADOR = :U)))");
+    const QString delegadas = QStringLiteral(
+        "(T.FK_COOPERADOR_POST = :U AND NOT (D.DESTINATARIO = 0 AND D.FK_DESTINATARIO = :U))");
+    const struct {
+        int modo;
+        qint64 usuario;
+        QString filtro;
+    } modos[] = {{0, IdUsuario, recebidas}, {1, IdUsuario, delegadas}, {2, UsuarioSelecionado, recebidas}};
+    try {
+        for (const auto& m : modos) {
+            const QVector<wfsql::TRow> rows = wfsql::Select(connection,
+                QStringLiteral("SELECT D.STATUS, COUNT(*), SUM(CASE WHEN D.STATUS = '0' AND T.DTPREVISTA IS NOT NULL "
+                               "AND DATEADD(COALESCE(T.LIMITE, 0) DAY TO T.DTPREVISTA) < CURRENT_TIMESTAMP "
+                               "THEN 1 ELSE 0 END) FROM WFTAREFADESTINATARIO D "
+                               "JOIN WFTAREFA T ON T.PK_TAREFA = D.FK_TAREFA WHERE ")
+                    + m.filtro + QStringLiteral(" GROUP BY D.STATUS"),
+                {{QStringLiteral("U"), m.usuario}});
+            for (const wfsql::TRow& row : rows) {
+                const QString status = wfsql::Text(row[0]).trimmed();
+                const int total = row[1].toInt();
+                int tipo = 0;
+                if (status == QLatin1String("0")) {
+                    tipo = TipoPendentes;
+                    m_contadores[TipoAtrasadas * 10 + m.modo] += row[2].toInt();
+                } else if (status == QLatin1String("1")) {
+                    tipo = TipoExecutadas;
+                } else if (status == QLatin1String("3")) {
+                    tipo = TipoRecusadas;
+                } else if (status == QLatin1String("2")) {
+                    tipo = TipoTransferidas;
+                }
+                if (tipo)
+                    m_contadores[tipo * 10 + m.modo] += total;
+            }
+        }
+    } catch (const EKxError&) {
+        m_contadores.clear();
+    }
 }
 
 void TmanTarefaList::Exibe(int tipo, const QString& titulo, int modo)
@@ -49,9 +128,9 @@ void TmanTarefaList::Exibe(int tipo, const QString& titulo, int modo)
         OnChange(this);
 }
 
-int TmanTarefaList::Contador(int, int) const
+int TmanTarefaList::Contador(int tipo, int modo) const
 {
-    return 0;
+    return m_contadores.value(tipo * 10 + modo);
 }
 
 bool TmanTarefaList::PaginaInicial() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -9,6 +10,7 @@ class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class QObject;
+class QTimer;
 class TKxConnection;
 
 // The workflow task list that the main window hosts. The task tables and
@@ -44,7 +46,15 @@ public:
     QPlainTextEdit* InfoPendencia() const { return m_infoPendencia; }
     bool PaginaInicial() const;
 
+    // Recounts the tasks of every state and mode; the alert poll calls it
+    // when the task manager reports new tasks.
+    void AtualizaContadores();
+    // One poll of the task manager's alerts (the timer's work, every 7 seconds).
+    void VerificaAlertas();
+
 private:
+    QHash<int, int> m_contadores; // tipo * 10 + modo
+    QTimer* m_timer = nullptr;
     int m_tipo = 0;
     int m_modo = 0;
     QString m_titulo;

@@ -23,6 +23,7 @@
 #include "runtimeinfo.h"
 #include "screenregistry.h"
 #include "tarefalist.h"
+#include "tarefamanager.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -548,6 +549,8 @@ bool TMain::CarregaMenu(bool relogin)
         m_tarefaList->SetNomeUsuario(RunTimeInfo()->GetERPInfo()->NomeCooperador);
         m_tarefaList->PreparaConsultas();
     }
+    TarefaManager()->SetAlertas(RunTimeInfo()->GetERPInfo()->IdCooperador,
+                                m_tarefaList ? m_tarefaList->UsuarioSelecionado : 0);
     m_trvKova->setCurrentItem(m_nos.first());
     const QDate hoje = QDate::currentDate();
     m_lbDataL->setText(tmain::DiasSemana.at(hoje.dayOfWeek() - 1) + QStringLiteral(", ") +

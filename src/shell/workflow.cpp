@@ -1,10 +1,11 @@
 #include "workflow.h"
 
 #include "checkacess.h"
+#include "checkalcada.h"
+#include "checkautorizacao.h"
+#include "tarefamanager.h"
 
 #include "kxmessages.h"
-
-TWorkFlow::TAlcadaHooks TWorkFlow::AlcadaHooks;
 
 TCheckAcess* TWorkFlow::GetCheckAcess()
 {
@@ -13,30 +14,30 @@ TCheckAcess* TWorkFlow::GetCheckAcess()
 
 TCheckAlcada* TWorkFlow::GetCheckAlcada()
 {
-    return nullptr;
+    return CheckAlcada();
 }
 
 TCheckAutorizacao* TWorkFlow::GetCheckAutorizacao()
 {
-    return nullptr;
+    return CheckAutorizacao();
 }
 
 TTarefaManager* TWorkFlow::GetTarefaManager()
 {
-    return nullptr;
+    return TarefaManager();
 }
 
 int TWorkFlow::VerificaAlcada(int tipoAlcada, int tipoDoc, int idDoc, const TKxDecimal& valor, const QString& numDoc,
                               const QString& atividade, const QString& infoDoc)
 {
-    if (!AlcadaHooks.ValorNaAlcada || AlcadaHooks.ValorNaAlcada(tipoAlcada, valor))
+    if (GetCheckAlcada()->ValorNaAlcada(tipoAlcada, valor))
         return AlcadaPermitida;
-    if (AlcadaHooks.Autorizado && AlcadaHooks.Autorizado(idDoc, tipoDoc, atividade))
+    TCheckAutorizacao* autorizacao = GetCheckAutorizacao();
+    if (autorizacao->Autorizado(idDoc, tipoDoc, atividade, 0))
         return AlcadaPermitida;
     if (Pergunta(QStringLiteral("Você não tem Alçada para realizar esta tarefa. Deseja Solicitar Autorização?")) != IDYES)
         return AlcadaRecusada;
-    if (AlcadaHooks.SolicitaAutorizacao
-        && AlcadaHooks.SolicitaAutorizacao(atividade, tipoDoc, tipoAlcada, idDoc, numDoc, infoDoc, valor))
-        return AlcadaSolicitada;
-    return AlcadaRecusada;
+    autorizacao->NovaSolicitacao(atividade, tipoDoc, QString(), tipoAlcada);
+    autorizacao->AdicionaDocumento(idDoc, numDoc, valor, infoDoc);
+    return autorizacao->EnviaSolicitacao() ? AlcadaSolicitada : AlcadaRecusada;
 }

@@ -270,9 +270,11 @@ TEST_F(LocateCode, RegisterScreenHandsBackTheCapturedKey)
 {
     QAction action(QStringLiteral("Clientes"));
     bool capturing = false;
+    QString hintWhileOpen;
     QVariant answer = 2;
     QObject::connect(&action, &QAction::triggered, [&] {
         capturing = m_edit->SubEdit()->Capturando();
+        hintWhileOpen = action.toolTip();
         if (!answer.isNull())
             TKxLocateCode::SetValorRetorno(answer);
     });
@@ -286,7 +288,9 @@ TEST_F(LocateCode, RegisterScreenHandsBackTheCapturedKey)
     m_edit->ConsultaCadastro();
     EXPECT_TRUE(capturing);
     EXPECT_FALSE(m_edit->SubEdit()->Capturando());
-    EXPECT_EQ(Std(action.toolTip()), "MODAL");
+    EXPECT_EQ(Std(hintWhileOpen), "MODAL");
+    // The hint does not outlive the lookup: the menu opens the screen as before.
+    EXPECT_NE(Std(action.toolTip()), "MODAL");
     EXPECT_EQ(Key().toInt(), 2);
     EXPECT_EQ(Std(m_edit->SubEdit()->text()), "BETA COMERCIO");
 

@@ -17,13 +17,6 @@
 
 namespace {
 
-TKxDecimal D(const char* text)
-{
-    TKxDecimal value;
-    TKxDecimal::TryParse(QString::fromLatin1(text), &value);
-    return value;
-}
-
 TEST(RunTimeInfo, AccessorsGiveTheSameObjects)
 {
     TRunTimeInfo* info = RunTimeInfo();
@@ -51,64 +44,6 @@ TEST(RunTimeInfo, TemParametroLooksInsideUpperCasedArguments)
     EXPECT_FALSE(tools.ModoDesenvolvimento());
     TTools::SetArgumentos({QStringLiteral("kova"), QStringLiteral("-desenv")});
     EXPECT_TRUE(tools.ModoDesenvolvimento());
-}
-
-// --- the approval-limit gate
-
-class VerificaAlcada : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TWorkFlow::AlcadaHooks.ValorNaAlcada = [](int, const TKxDecimal& valor) {
-            return !(D("100") < valor);
-        };
-        TWorkFlow::AlcadaHooks.Autorizado = [](int, int, const QString&) { return false; };
-        TWorkFlow::AlcadaHooks.SolicitaAutorizacao = [this](const QString&, int, int, int, const QString&,
-                                                            const QString&, const TKxDecimal&) {
-            ++pedidos;
-            return true;
-        };
-    }
-    void TearDown() override { TWorkFlow::AlcadaHooks = {}; }
-
-    int Verifica(const char* valor)
-    {
-        return RunTimeInfo()->GetWorkFlow()->VerificaAlcada(6, 38, 7, D(valor),
-                                                            QStringLiteral("7"), QStringLiteral("actContrato"),
-                                                            QStringLiteral("desconto"));
-    }
-
-    int pedidos = 0;
-};
-
-TEST_F(VerificaAlcada, WithinTheLimitPassesWithoutAQuestion)
-{
-    TKxScriptedMessageSink sink;
-    EXPECT_EQ(Verifica("100"), 1);
-    EXPECT_EQ(sink.Count(), 0);
-}
-
-TEST_F(VerificaAlcada, AnsweredNoIsRefusedAndNothingRequested)
-{
-    TKxScriptedMessageSink sink({IDNO});
-    EXPECT_EQ(Verifica("100.01"), 3);
-    EXPECT_EQ(sink.Count(), 1);
-    EXPECT_EQ(pedidos, 0);
-}
-
-TEST_F(VerificaAlcada, AnsweredYesSendsARequest)
-{
-    TKxScriptedMessageSink sink({IDYES});
-    EXPECT_EQ(Verifica("500"), 2);
-    EXPECT_EQ(pedidos, 1);
-}
-
-TEST_F(VerificaAlcada, AlreadyAuthorisedPasses)
-{
-    TWorkFlow::AlcadaHooks.Autorizado = [](int idDoc, int tipoDoc, const QString&) { return idDoc == 7 && tipoDoc == 38; };
-    TKxScriptedMessageSink sink;
-    EXPECT_EQ(Verifica("500"), 1);
-    EXPECT_EQ(sink.Count(), 0);
 }
 
 // --- start-up work on a fresh database

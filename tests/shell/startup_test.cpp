@@ -26,12 +26,14 @@ TEST_F(StartupFixture, FirstLoginWithSwitchesReachesTheMainWindow)
     // The server functions are there: no warning.
     for (const QString& texto : m_sink.Texts())
         EXPECT_FALSE(texto.contains(QStringLiteral("UDF"))) << texto.toStdString();
-    // "Configurações" holds "Sair", the one leaf whose action exists from the start.
+    // "Configurações" holds the cell manager under "Usuários", and "Sair".
     QAction* configuracoes = main->FindModulo(QStringLiteral("ACTCON"));
     ASSERT_NE(configuracoes, nullptr);
     configuracoes->trigger();
     EXPECT_TRUE(configuracoes->isVisible());
-    EXPECT_EQ(TMain::TextosVisiveis(main->MenuDoModulo(configuracoes)), QStringList{QStringLiteral("Sair")});
+    EXPECT_EQ(TMain::TextosVisiveis(main->MenuDoModulo(configuracoes)),
+              (QStringList{QStringLiteral("Usuários"), QStringLiteral("Usuários/Células de Trabalho"),
+                           QStringLiteral("Sair")}));
 
     // The look of the window after login, kept as a build artefact.
     const QString png = TKxTestDatabase::WorkDir() + QStringLiteral("/main-window.png");

@@ -1,0 +1,41 @@
+-- What the register screens read of the report generator: the report groups,
+-- their categories, the stored queries, and the groups each screen class
+-- offers. Definitions are imported in any order, so references are not
+-- enforced here. Keys are object IDs ("ID_" and 32 hexadecimal digits, or an
+-- older braced GUID), so these tables have no generators.
+
+CREATE TABLE GRGRP (
+  PK_GRP VARCHAR(38) NOT NULL,
+  DESCRIP VARCHAR(100),
+  CONSTRAINT PK_GRGRP PRIMARY KEY (PK_GRP)
+);
+
+CREATE TABLE GRCAT (
+  PK_CAT VARCHAR(38) NOT NULL,
+  DESCRIP VARCHAR(100),
+  MASTERTABLE VARCHAR(60),
+  FK_GRP VARCHAR(38),
+  WFID INTEGER,
+  DATA BLOB SUB_TYPE TEXT,
+  CONSTRAINT PK_GRCAT PRIMARY KEY (PK_CAT)
+);
+CREATE INDEX IX_GRCAT_GRP ON GRCAT (FK_GRP);
+
+CREATE TABLE GRQUERY (
+  PK_QUERY VARCHAR(38) NOT NULL,
+  DESCRIP VARCHAR(100),
+  FK_CAT VARCHAR(38),
+  FK_GRP VARCHAR(38),
+  WFID INTEGER,
+  PADRAO CHAR(1),
+  DATA BLOB SUB_TYPE TEXT,
+  CONSTRAINT PK_GRQUERY PRIMARY KEY (PK_QUERY)
+);
+CREATE INDEX IX_GRQUERY_CAT ON GRQUERY (FK_CAT);
+CREATE INDEX IX_GRQUERY_GRP ON GRQUERY (FK_GRP);
+
+CREATE TABLE GRFORMGRP (
+  CLASSNAME VARCHAR(100) NOT NULL,
+  FK_GRP VARCHAR(38) NOT NULL,
+  CONSTRAINT PK_GRFORMGRP PRIMARY KEY (CLASSNAME, FK_GRP)
+);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
+
+class TKxConnection;
+
+// The workflow managers' SQL: their own statements with ":NAME" parameters
+// bound from a map, and the transaction rule they share.
+namespace wfsql {
+
+using TRow = QVector<QVariant>;
+
+QVector<TRow> Select(TKxConnection* connection, const QString& sql, const QVariantMap& params = {});
+// Rows affected.
+qint64 Exec(TKxConnection* connection, const QString& sql, const QVariantMap& params = {});
+QString Text(const QVariant& value);
+qint64 Key(const QVariant& value);
+// The server's date and time as the history lines show it.
+QString AgoraTexto(TKxConnection* connection);
+
+// Starts a transaction only when none is open; commits or rolls back only the
+// one it started, so that a caller's transaction is left to the caller.
+class TTransacaoPropria final {
+public:
+    explicit TTransacaoPropria(TKxConnection* connection);
+    ~TTransacaoPropria();
+    TTransacaoPropria(const TTransacaoPropria&) = delete;
+    TTransacaoPropria& operator=(const TTransacaoPropria&) = delete;
+    void Commit();
+    void Rollback();
+
+private:
+    TKxConnection* m_connection;
+    bool m_propria = false;
+};
+
+} // namespace wfsql

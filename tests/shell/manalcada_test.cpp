@@ -1,0 +1,290 @@
+#include "manalcada.h"
+#include "manalcadaemuso.h"
+
+#include "checkalcada.h"
+#include "dcmetamanager.h"
+#include "formlauncher.h"
+
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxdatautils.h"
+#include "kxdbgrid.h"
+#include "kxfield.h"
+#include "kxmessages.h"
+#include "kxtoolnavigator.h"
+#include "kxvalues.h"
+#include "labeldbedit.h"
+#include "lookupform.h"
+#include "selpadrao.h"
+#include "testdatabase.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QList<int> Chaves(const QString& sql)
+{
+    QList<int> keys;
+    std::unique_ptr<TKxDataSet> ds = OpenSQL(sql);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        keys.append(ds->Fields(0)->AsInteger());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// The user ANA (9101) holds the level 9201 of kind 7; no kind is in use.
+class ManAlcadaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A start-up run earlier in the process may leave the grids a freed dictionary.
+        TKxDbGrid::SetDictionaryManager(nullptr);
+        db.Execute({
+            QStringLiteral("INSERT INTO WFCOOPERADOR (PK_COOPERADOR, LOGIN, NOME, STATUS) VALUES (9101, 'ANA', 'Ana', '0')"),
+            QStringLiteral("INSERT INTO WFALCADA (PK_ALCADA, APELIDO, DESCRICAO, INICIO, FINAL, FK_ALCADATIPO) "
+                           "VALUES (9201, 'P', 'PEQUENA', 0, 1000, 7)"),
+            QStringLiteral("INSERT INTO WFALCADACOOPERADOR (PK_ALCADACOOPERADOR, FK_ALCADA, FK_COOPERADOR) "
+                           "VALUES (9201, 9201, 9101)"),
+        });
+    }
+
+    TKxTestDatabase db;
+};
+
+// --- approval levels
+
+class ManAlcadaScreenTest : public ManAlcadaTest {
+protected:
+    void SetUp() override
+    {
+        ManAlcadaTest::SetUp();
+        GetMetaManager()->SetConnection(db.Connection());
+        GetMetaManager()->SetUseAppConnection(true);
+        screen = std::make_unique<TmanAlcada>();
+        screen->CreateForm();
+        screen->show();
+    }
+    void TearDown() override
+    {
+        if (screen) {
+            screen->hide();
+            screen->DestroyForm();
+        }
+    }
+    void VaiParaDados() { screen->KxPageControl->setCurrentWidget(screen->KxPagDados); }
+    void Novo(const QString& apelido, const QString& descricao, const QString& inicio, const QString& final)
+    {
+        screen->ToolNavigator1->ButtonClick(nbNovo);
+        TKxDataSet* q = screen->qAlcada;
+        q->FieldByName(QStringLiteral("APELIDO"))->SetAsString(apelido);
+        q->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(descricao);
+        q->FieldByName(QStringLiteral("INICIO"))->SetAsString(inicio);
+        q->FieldByName(QStringLiteral("FINAL"))->SetAsString(final);
+        q->FieldByName(QStringLiteral("FK_ALCADATIPO"))->SetAsInteger(7);
+    }
+
+    std::unique_ptr<TmanAlcada> screen;
+};
+
+TEST_F(ManAlcadaScreenTest, SearchPageListsTheLevelsAndTheDataPageOpensTheChosenOne)
+{
+    EXPECT_EQ(screen->CaptionBase(), QStringLiteral("@Alçada de Valores"));
+    EXPECT_EQ(screen->KxPageControl->currentWidget(), screen->KxPagPesquisa);
+    EXPECT_FALSE(screen->pnlEdit->isEnabled());
+    ASSERT_NE(screen->LookUpForm1->Form(), nullptr);
+    EXPECT_EQ(screen->ChaveEscolhida(), QStringLiteral("9201"));
+
+    VaiParaDados();
+    ASSERT_TRUE(screen->qAlcada->Active());
+    EXPECT_EQ(screen->qAlcada->FieldByName(QStringLiteral("APELIDO"))->AsString(), QStringLiteral("P"));
+    EXPECT_FALSE(screen->pnlEdit->isEnabled());
+
+    screen->KxPageControl->setCurrentWidget(screen->KxPagPesquisa);
+    EXPECT_FALSE(screen->qAlcada->Active());
+}
+
+TEST_F(ManAlcadaScreenTest, DataPageWithoutAChoiceIsEmptyAndReadyForNew)
+{
+    db.Execute({QStringLiteral("DELETE FROM WFALCADACOOPERADOR"), QStringLiteral("DELETE FROM WFALCADA")});
+    screen->LookUpForm1->RefreshSearch();
+    EXPECT_EQ(screen->ChaveEscolhida(), QStringLiteral("-1"));
+    VaiParaDados();
+    ASSERT_TRUE(screen->qAlcada->Active());
+    EXPECT_TRUE(screen->qAlcada->IsEmpty());
+    screen->ToolNavigator1->ButtonClick(nbNovo);
+    EXPECT_TRUE(screen->pnlEdit->isEnabled());
+    EXPECT_EQ(screen->qAlcada->State(), dsInsert);
+}
+
+TEST_F(ManAlcadaScreenTest, SaveRefusesEachMissingValueInPortuguese)
+{
+    struct Caso {
+        const char* apelido;
+        const char* descricao;
+        const char* inicio;
+        const char* mensagem;
+    } casos[] = {
+        {"  ", "MEDIA", "0", "Código não pode estar vazio!"},
+        {"", "", "-1", "Código não pode estar vazio!"},
+        {"M", " ", "0", "Descrição não pode estar vazia!"},
+        {"M", "MEDIA", "-0,01", "Valor inicial não pode ser menor que zero!"},
+    };
+    VaiParaDados();
+    for (const Caso& c : casos) {
+        TKxScriptedMessageSink sink({IDYES});
+        Novo(QString::fromUtf8(c.apelido), QString::fromUtf8(c.descricao), QString::fromUtf8(c.inicio),
+             QStringLiteral("10"));
+        screen->ToolNavigator1->ButtonClick(nbGravar);
+        ASSERT_GE(sink.Count(), 1) << c.mensagem;
+        EXPECT_EQ(sink.Asked().first().Text, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(screen->qAlcada->State(), dsInsert) << c.mensagem;
+        screen->qAlcada->Cancel();
+    }
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT PK_ALCADA FROM WFALCADA")), QList<int>{9201});
+}
+
+TEST_F(ManAlcadaScreenTest, LevelWithFinalBelowInicioIsKeptUpperCaseAndLetsNothingPass)
+{
+    TKxScriptedMessageSink sink;
+    VaiParaDados();
+    Novo(QStringLiteral("inv"), QStringLiteral("invertida"), QStringLiteral("100"), QStringLiteral("10"));
+    EXPECT_TRUE(screen->pnlEdit->isEnabled());
+    screen->ToolNavigator1->ButtonClick(nbGravar);
+    EXPECT_EQ(sink.Count(), 0) << sink.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(screen->pnlEdit->isEnabled());
+    EXPECT_FALSE(db.Connection()->InTransaction());
+    const int id = screen->qAlcada->FieldByName(QStringLiteral("PK_ALCADA"))->AsInteger();
+    EXPECT_EQ(GetSQLValue(nullptr, QStringLiteral("WFALCADA"), QStringLiteral("APELIDO || '/' || DESCRICAO"),
+                          QStringLiteral("WHERE PK_ALCADA = %1").arg(id))
+                  .toString(),
+              QStringLiteral("INV/INVERTIDA"));
+
+    db.Execute({QStringLiteral("UPDATE WFALCADACOOPERADOR SET FK_ALCADA = %1").arg(id),
+                QStringLiteral("INSERT INTO WFALCADAUSO (PK_ALCADAUSO, FK_ALCADATIPO) VALUES (9001, 7)")});
+    TCheckAlcada check(db.Connection());
+    for (qint64 valor : {0, 10, 50, 100, 1000})
+        EXPECT_FALSE(check.ValorNaAlcadaCooperador(9101, 7, TKxDecimal(valor * 10000, 4))) << valor;
+}
+
+TEST_F(ManAlcadaScreenTest, DeleteAsksFirst)
+{
+    VaiParaDados();
+    {
+        TKxScriptedMessageSink no({IDNO});
+        screen->ToolNavigator1->ButtonClick(nbDeletar);
+        EXPECT_TRUE(no.Texts().contains(QStringLiteral("Confirma Exclusão?")));
+    }
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT PK_ALCADA FROM WFALCADA")), QList<int>{9201});
+    db.Execute({QStringLiteral("DELETE FROM WFALCADACOOPERADOR")});
+    TKxScriptedMessageSink yes({IDYES, IDYES});
+    screen->ToolNavigator1->ButtonClick(nbDeletar);
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT PK_ALCADA FROM WFALCADA")), QList<int>{});
+    EXPECT_FALSE(db.Connection()->InTransaction());
+}
+
+// --- kinds in use
+
+class ManAlcadaEmUsoTest : public ManAlcadaTest {
+protected:
+    void SetUp() override
+    {
+        ManAlcadaTest::SetUp();
+        KxSetModalRunner([this](QDialog* dialog) {
+            auto* sel = qobject_cast<TSelPadrao*>(dialog);
+            if (!sel)
+                return int(QDialog::Rejected);
+            titulo = sel->Titulo;
+            for (int row = 0; row < sel->RowCount(); ++row)
+                sel->SetMarcado(row, marcar.contains(sel->KeyAt(row).toInt()));
+            sel->KxButton1->click();
+            return sel->result();
+        });
+    }
+    void TearDown() override { KxSetModalRunner(nullptr); }
+
+    std::unique_ptr<TmanAlcadaEmUso> Abre()
+    {
+        auto wizard = std::make_unique<TmanAlcadaEmUso>();
+        wizard->CreateForm();
+        wizard->show();
+        return wizard;
+    }
+    static QString Mostrado(TKxDbGrid* grid, int row)
+    {
+        return grid->model()->data(grid->model()->index(row, 0)).toString();
+    }
+
+    QList<int> marcar;
+    QString titulo;
+};
+
+TEST_F(ManAlcadaEmUsoTest, KindsChosenAreEnforcedAndRemovedOnesAreNot)
+{
+    TKxScriptedMessageSink sink({IDYES});
+    {
+        auto wizard = Abre();
+        EXPECT_EQ(wizard->lblTitulo->text(), QStringLiteral("Selecione os Tipos de Alçada"));
+        marcar = {1, 7};
+        wizard->Seleciona();
+        EXPECT_EQ(titulo, QStringLiteral("Seleção de Alçadas em Uso"));
+        QStringList shown{Mostrado(wizard->grdAlcadas, 0), Mostrado(wizard->grdAlcadas, 1)};
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Baixa de Títulos a Pagar"),
+                                      QStringLiteral("Liberação de Pedido de Venda")}));
+        EXPECT_EQ(Chaves(QStringLiteral("SELECT FK_ALCADATIPO FROM WFALCADAUSO")), QList<int>{});
+        wizard->btnNext->click();
+        EXPECT_EQ(wizard->Pages->currentWidget(), wizard->tsRegistrado);
+        EXPECT_TRUE(wizard->Salvo());
+        EXPECT_FALSE(wizard->btnBack->isEnabled());
+        EXPECT_FALSE(wizard->btnCancFinish->isEnabled());
+    }
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT FK_ALCADATIPO FROM WFALCADAUSO")), (QList<int>{1, 7}));
+    TCheckAlcada check(db.Connection());
+    EXPECT_TRUE(check.TipoEmUso(7));
+    EXPECT_FALSE(check.ValorNaAlcadaCooperador(9101, 7, TKxDecimal(2000 * 10000, 4)));
+
+    {
+        auto wizard = Abre();
+        ASSERT_TRUE(wizard->qAlcadaUso->Locate(QStringLiteral("FK_ALCADATIPO"), 7));
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(wizard->grdAlcadas, &del);
+        EXPECT_TRUE(sink.Texts().contains(QStringLiteral("Confirma Exclusão?")));
+        wizard->btnNext->click();
+        EXPECT_TRUE(wizard->Salvo());
+    }
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT FK_ALCADATIPO FROM WFALCADAUSO")), QList<int>{1});
+    EXPECT_FALSE(check.TipoEmUso(7));
+    EXPECT_TRUE(check.ValorNaAlcadaCooperador(9101, 7, TKxDecimal(2000 * 10000, 4)));
+}
+
+TEST_F(ManAlcadaEmUsoTest, CancelWritesNothingAndWithoutEditRightNothingChanges)
+{
+    {
+        TKxScriptedMessageSink sink({IDYES});
+        auto wizard = Abre();
+        marcar = {1};
+        wizard->Seleciona();
+        wizard->btnCancFinish->click();
+        EXPECT_FALSE(wizard->Salvo());
+    }
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT FK_ALCADATIPO FROM WFALCADAUSO")), QList<int>{});
+
+    auto wizard = Abre();
+    wizard->SetDireitos(QStringLiteral("1011"));
+    EXPECT_FALSE(wizard->btnSelecionar->isEnabled());
+    marcar = {1};
+    wizard->Seleciona();
+    EXPECT_TRUE(wizard->qAlcadaUso->IsEmpty());
+    EXPECT_EQ(wizard->NomeTipo(7), QStringLiteral("Liberação de Pedido de Venda"));
+    EXPECT_EQ(wizard->NomeTipo(999), QStringLiteral("Não localizado."));
+}
+
+}  // namespace
