@@ -256,40 +256,45 @@ void TKxDataSet::InternalOpen()
             for (int i = 0; i < values.size(); ++i)
                 statement.SetParam(i, values[i]);
             statement.Execute();
-
-            QVector<TKxFieldDef>& defs = FieldDefs();
-            defs.clear();
-            QSet<QString> used;
-            for (const TFbColumn& column : statement.Columns()) {
-                TKxFieldDef def;
-                def.Name = column.Alias.isEmpty() ? column.Name : column.Alias;
-                if (def.Name.isEmpty())
-                    def.Name = QStringLiteral("COLUMN%1").arg(defs.size() + 1);
-                // Two columns of the same name (a join): the second is NAME_1, as the platform does.
-                const QString base = def.Name;
-                for (int n = 1; used.contains(def.Name.toUpper()); ++n)
-                    def.Name = base + QLatin1Char('_') + QString::number(n);
-                used.insert(def.Name.toUpper());
-                def.DataType = column.FieldType();
-                if (def.DataType == ftString)
-                    def.Size = column.CharLength;
-                else if (def.DataType == ftBCD || def.DataType == ftFMTBcd || def.DataType == ftCurrency) {
-                    def.Size = column.DecimalPlaces();
-                    def.Precision = DataSetDigitsOf(column);
-                }
-                def.Required = !column.Nullable;
-                if (!column.Relation.isEmpty() && !column.Name.isEmpty())
-                    def.Origin = column.Relation + QLatin1Char('.') + column.Name;
-                defs.append(def);
-            }
-            QVector<QVariant> row;
-            while (statement.Fetch()) {
-                statement.TakeRow(row);
-                LoadRow(std::move(row));
-                row = QVector<QVariant>();
-            }
+            LoadResult(statement);
         },
         true);
+}
+
+// The statement's columns become the field definitions and its rows the data.
+void TKxDataSet::LoadResult(TFbStatement& statement)
+{
+    QVector<TKxFieldDef>& defs = FieldDefs();
+    defs.clear();
+    QSet<QString> used;
+    for (const TFbColumn& column : statement.Columns()) {
+        TKxFieldDef def;
+        def.Name = column.Alias.isEmpty() ? column.Name : column.Alias;
+        if (def.Name.isEmpty())
+            def.Name = QStringLiteral("COLUMN%1").arg(defs.size() + 1);
+        // Two columns of the same name (a join): the second is NAME_1, as the platform does.
+        const QString base = def.Name;
+        for (int n = 1; used.contains(def.Name.toUpper()); ++n)
+            def.Name = base + QLatin1Char('_') + QString::number(n);
+        used.insert(def.Name.toUpper());
+        def.DataType = column.FieldType();
+        if (def.DataType == ftString)
+            def.Size = column.CharLength;
+        else if (def.DataType == ftBCD || def.DataType == ftFMTBcd || def.DataType == ftCurrency) {
+            def.Size = column.DecimalPlaces();
+            def.Precision = DataSetDigitsOf(column);
+        }
+        def.Required = !column.Nullable;
+        if (!column.Relation.isEmpty() && !column.Name.isEmpty())
+            def.Origin = column.Relation + QLatin1Char('.') + column.Name;
+        defs.append(def);
+    }
+    QVector<QVariant> row;
+    while (statement.Fetch()) {
+        statement.TakeRow(row);
+        LoadRow(std::move(row));
+        row = QVector<QVariant>();
+    }
 }
 
 void TKxDataSet::DoAfterOpen()

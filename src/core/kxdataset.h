@@ -11,6 +11,7 @@
 #include <QVector>
 #include <functional>
 
+class TFbStatement;
 class TKxDataSet;
 
 // Program-wide in-memory SQL trace; on with the command-line switch "-TRACE:1".
@@ -99,6 +100,8 @@ public:
 
 protected:
     void InternalOpen() override;
+    // Fills the field definitions and the rows from an executed statement.
+    void LoadResult(TFbStatement& statement);
     void DoBeforeOpen() override;
     void DoAfterOpen() override;
     void DoAfterClose() override;

@@ -11,9 +11,13 @@
 
 #include "kxedit.h"
 #include "kxexception.h"
+#include "kxmemo.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 namespace autorizacaotelas {
 
@@ -86,6 +90,45 @@ QString TAutorizacaoTelas::NomeCooperador(qint64 idCooperador)
     TCooperadorReg reg;
     CheckAcess()->GetCooperador(idCooperador, reg);
     return reg.Key == -1 ? QStringLiteral("Cooperador Não encontrado") : reg.Nome;
+}
+
+QGridLayout* TAutorizacaoTelas::Cabecalho(QWidget* sheet, const QString& colaborador, TKxEdit*& atividade,
+                                          TKxEdit*& tipoDoc, TKxEdit*& colaboradorEdit)
+{
+    auto* page = new QWidget(sheet);
+    static_cast<QVBoxLayout*>(sheet->layout())->addWidget(page, 1);
+    auto* layout = new QGridLayout(page);
+    layout->setContentsMargins(4, 18, 4, 4);
+    layout->setVerticalSpacing(22);
+    atividade = EditLeitura(page, QStringLiteral("Atividade"), QStringLiteral("Autorização para"));
+    tipoDoc = EditLeitura(page, QStringLiteral("TipoDoc"), QStringLiteral("Tipo de Documento"));
+    colaboradorEdit = EditLeitura(page, QStringLiteral("ColaboradorSol"), colaborador);
+    layout->addWidget(atividade, 0, 0);
+    layout->addWidget(tipoDoc, 0, 1);
+    return layout;
+}
+
+void TAutorizacaoTelas::Documentos(QGridLayout* layout, const QStringList& colunas, bool marcavel,
+                                   TAutorizacaoDocList*& lista, TKxMemo*& info, TKxMemo*& comentarios)
+{
+    QWidget* page = layout->parentWidget();
+    auto* lower = new QVBoxLayout;
+    lower->setSpacing(4);
+    lista = new TAutorizacaoDocList(colunas, marcavel, page);
+    lower->addWidget(lista, 1);
+    info = new TKxMemo(page);
+    info->setObjectName(QStringLiteral("mmInfo"));
+    info->setReadOnly(true);
+    info->setMaximumHeight(60);
+    lower->addWidget(info);
+    auto* label = new QLabel(QStringLiteral("Comentários:"), page);
+    lower->addWidget(label);
+    comentarios = new TKxMemo(page);
+    comentarios->setObjectName(QStringLiteral("Comentarios"));
+    comentarios->setMaximumHeight(60);
+    label->setBuddy(comentarios);
+    lower->addWidget(comentarios);
+    layout->addLayout(lower, 2, 0, 1, 2);
 }
 
 TKxEdit* TAutorizacaoTelas::EditLeitura(QWidget* parent, const QString& name, const QString& caption)

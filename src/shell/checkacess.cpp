@@ -1,6 +1,7 @@
 #include "checkacess.h"
 
-#include "fbstatement.h"
+#include "wfsql.h"
+
 #include "grxmlprop.h"
 #include "grxmlreader.h"
 #include "kxconnection.h"
@@ -13,53 +14,12 @@
 
 namespace checkacess {
 
-using TRow = QVector<QVariant>;
-
-// Runs the program's own SQL with ":NAME" parameters bound from `params`.
-QVector<TRow> Select(TKxConnection* connection, const QString& sql, const QVariantMap& params = {})
-{
-    QStringList names;
-    const QString text = FbReplaceNamedParams(sql, &names);
-    QVector<TRow> rows;
-    connection->RunInTransaction(
-        [&](TFbTransaction& transaction) {
-            TFbStatement statement(connection->Database(), transaction);
-            statement.Prepare(text);
-            for (int i = 0; i < names.size(); ++i)
-                statement.SetParam(i, params.value(names.at(i)));
-            statement.Execute();
-            while (statement.Fetch()) {
-                TRow row;
-                statement.TakeRow(row);
-                rows.append(row);
-            }
-        },
-        true);
-    return rows;
-}
-
-void Exec(TKxConnection* connection, const QString& sql, const QVariantMap& params = {})
-{
-    QStringList names;
-    const QString text = FbReplaceNamedParams(sql, &names);
-    connection->RunInTransaction([&](TFbTransaction& transaction) {
-        TFbStatement statement(connection->Database(), transaction);
-        statement.Prepare(text);
-        for (int i = 0; i < names.size(); ++i)
-            statement.SetParam(i, params.value(names.at(i)));
-        statement.Execute();
-    });
-}
-
-QString Text(const QVariant& value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
-qint64 Key(const QVariant& value)
-{
-    return value.isNull() ? 0 : value.toLongLong();
-}
+// The program's own SQL, ":NAME" parameters bound from a map.
+using wfsql::TRow;
+using wfsql::Select;
+using wfsql::Exec;
+using wfsql::Text;
+using wfsql::Key;
 
 void LoadXml(TGRXMLReader* reader, const QString& text)
 {

@@ -89,6 +89,23 @@ bool AutBooleano(TGRXMLProp* prop)
     return prop && prop->GetTypedValue(QStringLiteral("Boolean")).toBool();
 }
 
+// A child's typed value, null when absent; `dono` is the document or one of its DOCS.
+template <class TDono>
+QVariant AutValor(TDono* dono, const QString& nome, const QString& tipo)
+{
+    TGRXMLProp* prop = dono->FindProp(nome);
+    return prop ? prop->GetTypedValue(tipo) : QVariant();
+}
+
+// Whether a key list holds any key at all.
+bool AutAlgumaChave(const QStringList& entradas)
+{
+    for (const QString& entrada : entradas)
+        if (AutChave(entrada) != 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 TCheckAutorizacao::TCheckAutorizacao(TKxConnection* connection)
@@ -178,14 +195,11 @@ QVector<TCheckAutorizacao::TDocumento> TCheckAutorizacao::Documentos() const
         if (!doc)
             continue;
         TDocumento documento;
-        const auto valor = [doc](const QString& nome, const QString& tipo) {
-            TGRXMLProp* prop = doc->FindProp(nome);
-            return prop ? prop->GetTypedValue(tipo) : QVariant();
-        };
-        documento.IdDoc = valor(QStringLiteral("ID_DOC"), QStringLiteral("Integer")).toLongLong();
-        documento.Valor = TKxDecimal::FromDouble(valor(QStringLiteral("VALOR_DOC"), QStringLiteral("Float")).toDouble(), 4);
-        documento.NumDoc = valor(QStringLiteral("NUM_DOC"), QStringLiteral("String")).toString();
-        documento.InfoDoc = valor(QStringLiteral("INFO_DOC"), QStringLiteral("String")).toString();
+        documento.IdDoc = AutValor(doc, QStringLiteral("ID_DOC"), QStringLiteral("Integer")).toLongLong();
+        documento.Valor =
+            TKxDecimal::FromDouble(AutValor(doc, QStringLiteral("VALOR_DOC"), QStringLiteral("Float")).toDouble(), 4);
+        documento.NumDoc = AutValor(doc, QStringLiteral("NUM_DOC"), QStringLiteral("String")).toString();
+        documento.InfoDoc = AutValor(doc, QStringLiteral("INFO_DOC"), QStringLiteral("String")).toString();
         documento.Confirma = AutBooleano(doc->FindProp(QStringLiteral("CONFIRMA")));
         documentos.append(documento);
     }
@@ -201,14 +215,6 @@ bool TCheckAutorizacao::EhRetorno() const
 {
     return AutBooleano(m_documento->FindProp(QStringLiteral("AUTORIZACAO_RETORNO")));
 }
-
-namespace {
-QVariant AutValor(TGRXMLReader* documento, const QString& nome, const QString& tipo)
-{
-    TGRXMLProp* prop = documento->FindProp(nome);
-    return prop ? prop->GetTypedValue(tipo) : QVariant();
-}
-} // namespace
 
 QString TCheckAutorizacao::Atividade() const
 {
@@ -349,15 +355,10 @@ void TCheckAutorizacao::ConcedeAutorizacao(const QList<qint64>& mantidos, const 
     }
     const qint64 solicitante = IdSolicitante();
     // The grant and its notice stand or fall together.
-    wfsql::TTransacaoPropria tx(Connection());
-    try {
+    wfsql::Grava(Connection(), [&] {
         GravaAutorizacao(QString(), QString::number(solicitante), chaves, atividade, TipoDoc(), valores);
         EnviaTarefaConcessao(TTarefaManager::DestinatarioCooperador, solicitante, comentarios);
-        tx.Commit();
-    } catch (const EKxError& e) {
-        tx.Rollback();
-        throw EKxError(e.Message());
-    }
+    });
 }
 
 // --- writes
@@ -370,14 +371,10 @@ void TCheckAutorizacao::GravaAutorizacao(const QString& celulas, const QString& 
         throw EKxError(QStringLiteral("-Atividade %1, não foi encontrada! (TCheckAutorizacao)").arg(atividade));
     const QStringList docs = AutEntradas(documentos);
     const QStringList vals = AutEntradas(valores);
-    bool algum = false;
-    for (const QString& entrada : docs)
-        algum = algum || AutChave(entrada) != 0;
-    if (!algum)
+    if (!AutAlgumaChave(docs))
         return;
 
-    wfsql::TTransacaoPropria tx(Connection());
-    try {
+    wfsql::Grava(Connection(), [&] {
         const qint64 idAutorizacao = Connection()->NextID(QStringLiteral("WFAUTORIZACAO"), true);
         wfsql::Exec(Connection(),
              QStringLiteral("INSERT INTO WFAUTORIZACAO (PK_AUTORIZACAO, FK_ATIVIDADE, FK_TIPODOC, FK_COOPERADOR, "
@@ -414,11 +411,7 @@ void TCheckAutorizacao::GravaAutorizacao(const QString& celulas, const QString& 
         for (const QString& entrada : AutEntradas(usuarios))
             if (const qint64 usuario = AutChave(entrada))
                 destino(0, usuario);
-        tx.Commit();
-    } catch (const EKxError& e) {
-        tx.Rollback();
-        throw EKxError(e.Message());
-    }
+    });
 }
 
 void TCheckAutorizacao::GravaSolicitacao(int destinatario, qint64 idDestinatario, const QString& documentos,
@@ -426,13 +419,9 @@ void TCheckAutorizacao::GravaSolicitacao(int destinatario, qint64 idDestinatario
 {
     const QStringList docs = AutEntradas(documentos);
     const QStringList vals = AutEntradas(valores);
-    bool algum = false;
-    for (const QString& entrada : docs)
-        algum = algum || AutChave(entrada) != 0;
-    if (!algum)
+    if (!AutAlgumaChave(docs))
         return;
-    wfsql::TTransacaoPropria tx(Connection());
-    try {
+    wfsql::Grava(Connection(), [&] {
         const qint64 idSolicitacao = Connection()->NextID(QStringLiteral("WFSOLICITACAO"), true);
         wfsql::Exec(Connection(),
              QStringLiteral("INSERT INTO WFSOLICITACAO (PK_SOLICITACAO, FK_ATIVIDADE, FK_TIPODOC, FK_COOPERADOR, "
@@ -456,11 +445,7 @@ void TCheckAutorizacao::GravaSolicitacao(int destinatario, qint64 idDestinatario
                   {QStringLiteral("DOC"), idDoc},
                   {QStringLiteral("VALOR"), AutValorNaPosicao(vals, i)}});
         }
-        tx.Commit();
-    } catch (const EKxError& e) {
-        tx.Rollback();
-        throw EKxError(e.Message());
-    }
+    });
 }
 
 void TCheckAutorizacao::PreparaTarefa(const QString& titulo, int destinatario, qint64 idDestinatario,
@@ -509,15 +494,10 @@ void TCheckAutorizacao::EnviaTarefaSolicitacao(int destinatario, qint64 idDestin
         valores += AutValorTexto(doc.Valor) + QLatin1Char(',');
     }
     // The task and its request rows stand or fall together.
-    wfsql::TTransacaoPropria tx(Connection());
-    try {
+    wfsql::Grava(Connection(), [&] {
         tarefa->GravaTarefa();
         GravaSolicitacao(destinatario, idDestinatario, chaves, valores, tarefa->IdAtividade, TipoDoc());
-        tx.Commit();
-    } catch (const EKxError& e) {
-        tx.Rollback();
-        throw EKxError(e.Message());
-    }
+    });
 }
 
 void TCheckAutorizacao::EnviaTarefaConcessao(int destinatario, qint64 idDestinatario, const QString& comentarios)

@@ -1,13 +1,13 @@
 #include "manalcadaemuso.h"
 
 #include "formlauncher.h"
+#include "gradechaves.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
 #include "kxfield.h"
 #include "kxmessages.h"
-#include "selpadrao.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,23 +15,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace manalcadaemuso {
-
-const QString kNaoLocalizado = QStringLiteral("Não localizado.");
-
-int KeyOfText(QString text)
-{
-    text.remove(QLatin1Char('.'));
-    bool ok = false;
-    const int key = text.trimmed().toInt(&ok);
-    return ok ? key : 0;
-}
-
-}  // namespace manalcadaemuso
-
 TmanAlcadaEmUso::TmanAlcadaEmUso(QWidget* parent) : TGRFrmPadraoWizard(parent)
 {
-    using namespace manalcadaemuso;
     setObjectName(QStringLiteral("manAlcadaEmUso"));
     setWindowTitle(QStringLiteral("Alçadas em Uso"));
     resize(542, 420);
@@ -47,22 +32,9 @@ TmanAlcadaEmUso::TmanAlcadaEmUso(QWidget* parent) : TGRFrmPadraoWizard(parent)
         QStringLiteral("Este processo permite selecionar os tipos de Alçadas que serão verificas pelo sistema."));
     Label2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* intro = static_cast<QVBoxLayout*>(tsBegin->layout());
-    grdAlcadas = new TKxDbGrid(tsBegin);
+    grdAlcadas = gradechaves::Nova(tsBegin, m_dsAlcadaUso, QStringLiteral("FK_ALCADATIPO"),
+                                   QStringLiteral("TipoAlcada"), &m_nomesTipo, this);
     grdAlcadas->setObjectName(QStringLiteral("grdAlcadas"));
-    grdAlcadas->SetColorTitle(QColor(0xA6, 0xCA, 0xF0));
-    TKxDbGridColumn column;
-    column.FieldName = QStringLiteral("FK_ALCADATIPO");
-    column.Title = QStringLiteral("TipoAlcada");
-    column.Width = 380;
-    column.ReadOnly = true;
-    grdAlcadas->Columns().append(column);
-    grdAlcadas->SetDataSource(m_dsAlcadaUso);
-    grdAlcadas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdAlcadas->OnBeforeMask = [this](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn&) {
-        if (field && field->FieldName().compare(QLatin1String("FK_ALCADATIPO"), Qt::CaseInsensitive) == 0)
-            text = m_nomesTipo.value(KeyOfText(text), kNaoLocalizado);
-    };
-    grdAlcadas->installEventFilter(this);
     intro->addWidget(grdAlcadas, 1);
     btnSelecionar = new QPushButton(QStringLiteral("&Selecionar"), tsBegin);
     btnSelecionar->setObjectName(QStringLiteral("btnSelecionar"));
@@ -122,25 +94,17 @@ void TmanAlcadaEmUso::FormCreate()
 
 QString TmanAlcadaEmUso::NomeTipo(const QVariant& key) const
 {
-    return m_nomesTipo.value(key.toInt(), manalcadaemuso::kNaoLocalizado);
+    return gradechaves::Nome(m_nomesTipo, key.toInt());
 }
 
 void TmanAlcadaEmUso::Seleciona()
 {
     if (!m_podeAlterar)
         return;
-    qAlcadaUso->CheckBrowseMode();
-    TSelPadrao sel(this);
-    sel.Titulo = QStringLiteral("Seleção de Alçadas em Uso");
-    sel.Sql = QStringLiteral("Select PK_ALCADATIPO, DESCRICAO FROM WFALCADATIPO");
-    sel.Campos = QStringLiteral("DESCRICAO");
-    sel.Titulos = QStringLiteral("Descrição");
-    sel.CampoOrigem = QStringLiteral("PK_ALCADATIPO");
-    sel.CampoDestino = QStringLiteral("FK_ALCADATIPO");
-    sel.QueryDestino = qAlcadaUso;
-    sel.CreateForm();
-    sel.Prepara();
-    KxExecModal(&sel);
+    gradechaves::Seleciona(this, QStringLiteral("Seleção de Alçadas em Uso"),
+                           QStringLiteral("Select PK_ALCADATIPO, DESCRICAO FROM WFALCADATIPO"),
+                           QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), QStringLiteral("PK_ALCADATIPO"),
+                           QStringLiteral("FK_ALCADATIPO"), qAlcadaUso);
     grdAlcadas->viewport()->update();
 }
 

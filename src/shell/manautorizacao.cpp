@@ -24,36 +24,13 @@ TmanAutorizacao::TmanAutorizacao(QWidget* parent) : TGRFrmPadraoWizard(parent), 
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Autorização para Execução de Atividade"));
     Label2->hide();
 
-    auto* page = new QWidget(tsBegin);
-    static_cast<QVBoxLayout*>(tsBegin->layout())->addWidget(page, 1);
-    auto* layout = new QGridLayout(page);
-    layout->setContentsMargins(4, 18, 4, 4);
-    layout->setVerticalSpacing(22);
-    Atividade = TAutorizacaoTelas::EditLeitura(page, QStringLiteral("Atividade"), QStringLiteral("Autorização para"));
-    TipoDoc = TAutorizacaoTelas::EditLeitura(page, QStringLiteral("TipoDoc"), QStringLiteral("Tipo de Documento"));
-    ColaboradorSol = TAutorizacaoTelas::EditLeitura(page, QStringLiteral("ColaboradorSol"), QStringLiteral("Solicitada pelo Colaborador:"));
-    layout->addWidget(Atividade, 0, 0);
-    layout->addWidget(TipoDoc, 0, 1);
+    QGridLayout* layout = TAutorizacaoTelas::Cabecalho(tsBegin, QStringLiteral("Solicitada pelo Colaborador:"),
+                                                       Atividade, TipoDoc, ColaboradorSol);
+    QWidget* page = layout->parentWidget();
     layout->addWidget(ColaboradorSol, 1, 0, 1, 2);
-
-    auto* lower = new QVBoxLayout;
-    lower->setSpacing(4);
-    lvDocInfo = new TAutorizacaoDocList(
-        {QStringLiteral("Documento"), QStringLiteral("Valor/Qtd."), QStringLiteral("Informações Adicionais")}, true, page);
-    lower->addWidget(lvDocInfo, 1);
-    mmInfo = new TKxMemo(page);
-    mmInfo->setObjectName(QStringLiteral("mmInfo"));
-    mmInfo->setReadOnly(true);
-    mmInfo->setMaximumHeight(60);
-    lower->addWidget(mmInfo);
-    auto* label = new QLabel(QStringLiteral("Comentários:"), page);
-    lower->addWidget(label);
-    Comentarios = new TKxMemo(page);
-    Comentarios->setObjectName(QStringLiteral("Comentarios"));
-    Comentarios->setMaximumHeight(60);
-    label->setBuddy(Comentarios);
-    lower->addWidget(Comentarios);
-    layout->addLayout(lower, 2, 0, 1, 2);
+    TAutorizacaoTelas::Documentos(
+        layout, {QStringLiteral("Documento"), QStringLiteral("Valor/Qtd."), QStringLiteral("Informações Adicionais")},
+        true, lvDocInfo, mmInfo, Comentarios);
 
     edValorTotal = TAutorizacaoTelas::EditLeitura(page, QStringLiteral("edValorTotal"), QStringLiteral("Valor Total Solicitado:"));
     edValorTotalAutorizado =

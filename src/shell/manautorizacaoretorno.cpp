@@ -31,41 +31,19 @@ TmanAutorizacaoRetorno::TmanAutorizacaoRetorno(QWidget* parent) : TGRFrmPadraoWi
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Execute os Documentos Autorizados"));
     Label2->hide();
 
-    auto* page = new QWidget(tsBegin);
-    static_cast<QVBoxLayout*>(tsBegin->layout())->addWidget(page, 1);
-    auto* layout = new QGridLayout(page);
-    layout->setContentsMargins(4, 18, 4, 4);
-    layout->setVerticalSpacing(22);
-    Atividade = TAutorizacaoTelas::EditLeitura(page, QStringLiteral("Atividade"), QStringLiteral("Autorização para"));
-    TipoDoc = TAutorizacaoTelas::EditLeitura(page, QStringLiteral("TipoDoc"), QStringLiteral("Tipo de Documento"));
-    ColaboradorSol = TAutorizacaoTelas::EditLeitura(page, QStringLiteral("ColaboradorSol"), QStringLiteral("Autorizado pelo Colaborador"));
-    layout->addWidget(Atividade, 0, 0);
-    layout->addWidget(TipoDoc, 0, 1);
+    QGridLayout* layout = TAutorizacaoTelas::Cabecalho(tsBegin, QStringLiteral("Autorizado pelo Colaborador"),
+                                                       Atividade, TipoDoc, ColaboradorSol);
+    QWidget* page = layout->parentWidget();
     layout->addWidget(ColaboradorSol, 1, 0);
     btExecutar = new QPushButton(QStringLiteral("&Executar"), page);
     btExecutar->setObjectName(QStringLiteral("btExecutar"));
     btExecutar->setEnabled(false);
     layout->addWidget(btExecutar, 1, 1, Qt::AlignRight | Qt::AlignBottom);
 
-    auto* lower = new QVBoxLayout;
-    lower->setSpacing(4);
-    lvDocInfo = new TAutorizacaoDocList(
-        {QStringLiteral("Documento"), QStringLiteral("Valor"), QStringLiteral("Informações Adicionais")}, false, page);
-    lower->addWidget(lvDocInfo, 1);
-    mmInfo = new TKxMemo(page);
-    mmInfo->setObjectName(QStringLiteral("mmInfo"));
-    mmInfo->setReadOnly(true);
-    mmInfo->setMaximumHeight(60);
-    lower->addWidget(mmInfo);
-    auto* label = new QLabel(QStringLiteral("Comentários:"), page);
-    lower->addWidget(label);
-    Comentarios = new TKxMemo(page);
-    Comentarios->setObjectName(QStringLiteral("Comentarios"));
+    TAutorizacaoTelas::Documentos(
+        layout, {QStringLiteral("Documento"), QStringLiteral("Valor"), QStringLiteral("Informações Adicionais")},
+        false, lvDocInfo, mmInfo, Comentarios);
     Comentarios->setReadOnly(true);
-    Comentarios->setMaximumHeight(60);
-    label->setBuddy(Comentarios);
-    lower->addWidget(Comentarios);
-    layout->addLayout(lower, 2, 0, 1, 2);
 
     lvDocInfo->OnChange = [this](int row) { lvDocInfoChange(row); };
     auto executa = [this] {

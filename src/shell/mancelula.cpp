@@ -1,6 +1,7 @@
 #include "mancelula.h"
 
 #include "formlauncher.h"
+#include "gradechaves.h"
 #include "kxboundedit.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -11,7 +12,6 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "manatividade.h"
-#include "selpadrao.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,23 +24,12 @@
 
 namespace mancelula {
 
-const QString kNaoLocalizado = QStringLiteral("Não localizado.");
-
 QLabel* Ajuda(QWidget* parent, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
-}
-
-// A key as the grid shows it ("1.234" under a thousands mask) back to a number.
-int KeyOfText(QString text)
-{
-    text.remove(QLatin1Char('.'));
-    bool ok = false;
-    const int key = text.trimmed().toInt(&ok);
-    return ok ? key : 0;
 }
 
 }  // namespace mancelula
@@ -110,8 +99,8 @@ TmanCelula::TmanCelula(int idCelula, const QString& nome, QWidget* parent)
         layout->addWidget(Ajuda(tsCooperadores,
                                 QStringLiteral("Os colaboradores da célula recebem todos os direitos dela. "
                                                "Para retirar um colaborador, selecione-o e tecle Delete.")));
-        grdCooperadores = NovaGrade(tsCooperadores, m_dsCooperadores, QStringLiteral("FK_COOPERADOR"),
-                                    QStringLiteral("Cooperador"), &m_nomesCooperador);
+        grdCooperadores = gradechaves::Nova(tsCooperadores, m_dsCooperadores, QStringLiteral("FK_COOPERADOR"),
+                                            QStringLiteral("Cooperador"), &m_nomesCooperador, this);
         grdCooperadores->setObjectName(QStringLiteral("grdCooperadores"));
         layout->addWidget(grdCooperadores, 1);
         btnSelCooperadores = new QPushButton(QStringLiteral("&Selecionar"), tsCooperadores);
@@ -129,8 +118,8 @@ TmanCelula::TmanCelula(int idCelula, const QString& nome, QWidget* parent)
                                 QStringLiteral("Os colaboradores da célula trabalham com os dados destas empresas. "
                                                "Para cada empresa podem ser dadas a série de nota e o local de "
                                                "estoque usados pela célula.")));
-        grdEmpresas = NovaGrade(tsEmpresas, m_dsEmpresas, QStringLiteral("FK_EMPRESA"), QStringLiteral("Empresa"),
-                                &m_nomesEmpresa);
+        grdEmpresas = gradechaves::Nova(tsEmpresas, m_dsEmpresas, QStringLiteral("FK_EMPRESA"),
+                                        QStringLiteral("Empresa"), &m_nomesEmpresa, this);
         grdEmpresas->setObjectName(QStringLiteral("grdEmpresas"));
         layout->addWidget(grdEmpresas, 1);
         auto* row = new QHBoxLayout;
@@ -230,27 +219,6 @@ bool TmanCelula::Executa(int idCelula, const QString& nome, QWidget* parent)
     return wizard.Salvo();
 }
 
-TKxDbGrid* TmanCelula::NovaGrade(QWidget* parent, TKxDataSource* source, const QString& field, const QString& title,
-                                 const QHash<int, QString>* nomes)
-{
-    auto* grid = new TKxDbGrid(parent);
-    grid->SetColorTitle(QColor(0xA6, 0xCA, 0xF0));
-    TKxDbGridColumn column;
-    column.FieldName = field;
-    column.Title = title;
-    column.Width = 380;
-    column.ReadOnly = true;
-    grid->Columns().append(column);
-    grid->SetDataSource(source);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->OnBeforeMask = [nomes, field](TKxField* shown, QColor&, QString& text, bool, const TKxDbGridColumn&) {
-        if (shown && shown->FieldName().compare(field, Qt::CaseInsensitive) == 0)
-            text = nomes->value(mancelula::KeyOfText(text), mancelula::kNaoLocalizado);
-    };
-    grid->installEventFilter(this);
-    return grid;
-}
-
 bool TmanCelula::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && (watched == grdCooperadores || watched == grdEmpresas)) {
@@ -336,12 +304,12 @@ void TmanCelula::CarregaNomes()
 
 QString TmanCelula::NomeCooperador(const QVariant& key) const
 {
-    return m_nomesCooperador.value(key.toInt(), mancelula::kNaoLocalizado);
+    return gradechaves::Nome(m_nomesCooperador, key.toInt());
 }
 
 QString TmanCelula::NomeEmpresa(const QVariant& key) const
 {
-    return m_nomesEmpresa.value(key.toInt(), mancelula::kNaoLocalizado);
+    return gradechaves::Nome(m_nomesEmpresa, key.toInt());
 }
 
 bool TmanCelula::ModoCTB()
@@ -366,36 +334,19 @@ QString TmanCelula::SqlSelecaoEmpresas(bool ctb)
 
 void TmanCelula::SelecionaCooperadores()
 {
-    qCelulaCooperador->CheckBrowseMode();
-    TSelPadrao sel(this);
-    sel.Titulo = QStringLiteral("Seleção de Cooperadores");
-    sel.Sql = QStringLiteral("Select PK_COOPERADOR, NOME, LOGIN From WFCOOPERADOR WHERE PK_COOPERADOR > 0 AND "
-                             "STATUS <> 1 ORDER BY NOME");
-    sel.Campos = QStringLiteral("NOME,LOGIN");
-    sel.Titulos = QStringLiteral("Cooperador, Login");
-    sel.CampoOrigem = QStringLiteral("PK_COOPERADOR");
-    sel.CampoDestino = QStringLiteral("FK_COOPERADOR");
-    sel.QueryDestino = qCelulaCooperador;
-    sel.CreateForm();
-    sel.Prepara();
-    KxExecModal(&sel);
+    gradechaves::Seleciona(this, QStringLiteral("Seleção de Cooperadores"),
+                           QStringLiteral("Select PK_COOPERADOR, NOME, LOGIN From WFCOOPERADOR WHERE PK_COOPERADOR > 0 "
+                                          "AND STATUS <> 1 ORDER BY NOME"),
+                           QStringLiteral("NOME,LOGIN"), QStringLiteral("Cooperador, Login"),
+                           QStringLiteral("PK_COOPERADOR"), QStringLiteral("FK_COOPERADOR"), qCelulaCooperador);
     grdCooperadores->viewport()->update();
 }
 
 void TmanCelula::SelecionaEmpresas()
 {
-    qCelulaEmpresa->CheckBrowseMode();
-    TSelPadrao sel(this);
-    sel.Titulo = QStringLiteral("Seleção de Empresas");
-    sel.Sql = SqlSelecaoEmpresas(ModoCTB());
-    sel.Campos = QStringLiteral("NOME");
-    sel.Titulos = QStringLiteral("Empresa");
-    sel.CampoOrigem = QStringLiteral("PK_Empresas");
-    sel.CampoDestino = QStringLiteral("FK_Empresa");
-    sel.QueryDestino = qCelulaEmpresa;
-    sel.CreateForm();
-    sel.Prepara();
-    KxExecModal(&sel);
+    gradechaves::Seleciona(this, QStringLiteral("Seleção de Empresas"), SqlSelecaoEmpresas(ModoCTB()),
+                           QStringLiteral("NOME"), QStringLiteral("Empresa"), QStringLiteral("PK_Empresas"),
+                           QStringLiteral("FK_Empresa"), qCelulaEmpresa);
     grdEmpresas->viewport()->update();
 }
 

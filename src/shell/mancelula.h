@@ -86,8 +86,6 @@ private:
     void Abre();
     void NovaCelula();
     void CarregaNomes();
-    TKxDbGrid* NovaGrade(QWidget* parent, TKxDataSource* source, const QString& field, const QString& title,
-                         const QHash<int, QString>* nomes);
     void RemoveLinha(TKxDbGrid* grid);
 
     int m_idCelula;

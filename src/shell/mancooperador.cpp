@@ -3,6 +3,7 @@
 #include "codifica.h"
 #include "cooperador.h"
 #include "formlauncher.h"
+#include "gradechaves.h"
 #include "reldireitosusuarios.h"
 #include "runtimeinfo.h"
 #include "shellsettings.h"
@@ -17,7 +18,6 @@
 #include "kxmessages.h"
 #include "kxsendmail.h"
 #include "labeldbedit.h"
-#include "selpadrao.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -579,18 +579,7 @@ void TmanCooperador::Seleciona(const QString& titulo, const QString& sql, const 
                                const QString& titulos, const QString& origem, const QString& destino,
                                TKxDataSet* dataSet)
 {
-    dataSet->CheckBrowseMode();
-    TSelPadrao sel(this);
-    sel.Titulo = titulo;
-    sel.Sql = sql;
-    sel.Campos = campos;
-    sel.Titulos = titulos;
-    sel.CampoOrigem = origem;
-    sel.CampoDestino = destino;
-    sel.QueryDestino = dataSet;
-    sel.CreateForm();
-    sel.Prepara();
-    KxExecModal(&sel);
+    gradechaves::Seleciona(this, titulo, sql, campos, titulos, origem, destino, dataSet);
 }
 
 void TmanCooperador::SelecionaCelulas()
@@ -636,17 +625,11 @@ void TmanCooperador::SelecionaLocais()
         escolhidos.Fields(0)->SetAsInteger(value);
         escolhidos.Post();
     }
-    TSelPadrao sel(this);
-    sel.Titulo = QStringLiteral("Locais de Estoque");
-    sel.Sql = QStringLiteral("Select Pk_LocalEstoque, Descricao from FatLocalEstoque");
-    sel.Campos = QStringLiteral("DESCRICAO");
-    sel.Titulos = QStringLiteral("Descrição");
-    sel.CampoOrigem = QStringLiteral("PK_LOCALESTOQUE");
-    sel.CampoDestino = QStringLiteral("PK_LOCALESTOQUE");
-    sel.QueryDestino = &escolhidos;
-    sel.CreateForm();
-    sel.Prepara();
-    if (KxExecModal(&sel) != QDialog::Accepted)
+    if (gradechaves::Seleciona(this, QStringLiteral("Locais de Estoque"),
+                               QStringLiteral("Select Pk_LocalEstoque, Descricao from FatLocalEstoque"),
+                               QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"),
+                               QStringLiteral("PK_LOCALESTOQUE"), QStringLiteral("PK_LOCALESTOQUE"), &escolhidos)
+        != QDialog::Accepted)
         return;
     QStringList keys;
     for (escolhidos.First(); !escolhidos.Eof(); escolhidos.Next())

@@ -9,7 +9,6 @@
 #include "kxexception.h"
 #include "kxfield.h"
 
-#include <QSet>
 
 #include <optional>
 
@@ -80,33 +79,7 @@ protected:
         TFbStatement statement(database, transaction);
         statement.Prepare(m_sql);
         statement.Execute();
-        QVector<TKxFieldDef>& defs = FieldDefs();
-        defs.clear();
-        QSet<QString> used;
-        for (const TFbColumn& column : statement.Columns()) {
-            TKxFieldDef def;
-            def.Name = column.Alias.isEmpty() ? column.Name : column.Alias;
-            if (def.Name.isEmpty())
-                def.Name = QStringLiteral("COLUMN%1").arg(defs.size() + 1);
-            const QString base = def.Name;
-            for (int n = 1; used.contains(def.Name.toUpper()); ++n)
-                def.Name = base + QLatin1Char('_') + QString::number(n);
-            used.insert(def.Name.toUpper());
-            def.DataType = column.FieldType();
-            if (def.DataType == ftString) {
-                def.Size = column.CharLength;
-            } else if (def.DataType == ftBCD || def.DataType == ftFMTBcd || def.DataType == ftCurrency) {
-                def.Size = column.DecimalPlaces();
-                def.Precision = 18;
-            }
-            defs.append(def);
-        }
-        QVector<QVariant> row;
-        while (statement.Fetch()) {
-            statement.TakeRow(row);
-            LoadRow(std::move(row));
-            row = QVector<QVariant>();
-        }
+        LoadResult(statement);
         transaction.Commit();
     }
 

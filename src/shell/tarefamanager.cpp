@@ -17,21 +17,6 @@ namespace {
 
 const QString kTarefaLinha = QStringLiteral("\r\n");
 
-// Runs one writing operation by the writer's transaction rule.
-template <class F>
-auto TarefaGrava(TKxConnection* connection, F work)
-{
-    wfsql::TTransacaoPropria tx(connection);
-    try {
-        auto result = work();
-        tx.Commit();
-        return result;
-    } catch (const EKxError& e) {
-        tx.Rollback();
-        throw EKxError(e.Message());
-    }
-}
-
 QVariant TarefaNulo(qint64 value)
 {
     return value < 0 ? QVariant() : QVariant(value);
@@ -56,7 +41,7 @@ TKxConnection* TTarefaManager::Connection() const
 
 qint64 TTarefaManager::GravaTarefa()
 {
-    return TarefaGrava(Connection(), [&] {
+    return wfsql::Grava(Connection(), [&] {
         const qint64 idTarefa = Connection()->NextID(QStringLiteral("WFTAREFA"), true);
         wfsql::Exec(Connection(),
              QStringLiteral("INSERT INTO WFTAREFA (PK_TAREFA, FK_ATIVIDADE, FK_COOPERADOR_POST, PRIORIDADE, DTPOSTAGEM, "
@@ -98,7 +83,7 @@ qint64 TTarefaManager::GravaTarefa()
 
 qint64 TTarefaManager::AssumeTarefa(qint64 idTarefaDestinatario, const QDateTime& dataFim)
 {
-    return TarefaGrava(Connection(), [&] {
+    return wfsql::Grava(Connection(), [&] {
         TDestinatarioRow row;
         if (!LeDestinatario(idTarefaDestinatario, row))
             throw EKxError(QStringLiteral("-Tarefa Destinatário não registrada. Não pode ser assumida."));
@@ -149,15 +134,10 @@ qint64 TTarefaManager::AssumeTarefa(qint64 idTarefaDestinatario, const QDateTime
 bool TTarefaManager::TransfereTarefa(qint64 idTarefaDestinatario, int paraCelula, qint64 idNovo,
                                      const QString& motivo)
 {
-    return TarefaGrava(Connection(), [&] {
+    return wfsql::Grava(Connection(), [&] {
         const QString naoRegistrada = QStringLiteral("-Tarefa não registrada. Não pode ser transferida.");
-        TDestinatarioRow row;
-        if (!LeDestinatario(idTarefaDestinatario, row))
-            throw EKxError(naoRegistrada);
-        bool existe = false;
-        const QString obsAtual = LeObs(row.IdTarefa, existe);
-        if (!existe)
-            throw EKxError(naoRegistrada);
+        QString obsAtual;
+        const TDestinatarioRow row = LeParaAnotar(idTarefaDestinatario, naoRegistrada, naoRegistrada, obsAtual);
         const bool celula = paraCelula == DestinatarioCelula;
         const QString modelo = celula
             ? QStringLiteral("#Transferência do Colaborador %1 para a Célula %2, em %3 . Motivo: %4;")
@@ -168,8 +148,7 @@ bool TTarefaManager::TransfereTarefa(qint64 idTarefaDestinatario, int paraCelula
                          wfsql::AgoraTexto(Connection()), motivo);
         wfsql::Exec(Connection(), QStringLiteral("UPDATE WFTAREFA SET OBS = :OBS WHERE PK_TAREFA = :PK"),
              {{QStringLiteral("OBS"), obs}, {QStringLiteral("PK"), row.IdTarefa}});
-        wfsql::Exec(Connection(), QStringLiteral("UPDATE WFTAREFADESTINATARIO SET STATUS = '2' WHERE PK_TAREFADESTINATARIO = :PK"),
-             {{QStringLiteral("PK"), row.Key}});
+        MudaStatus(row.Key, "2");
         NovoDestinatario(row.IdTarefa, celula ? DestinatarioCelula : DestinatarioCooperador, idNovo);
         return true;
     });
@@ -177,37 +156,29 @@ bool TTarefaManager::TransfereTarefa(qint64 idTarefaDestinatario, int paraCelula
 
 bool TTarefaManager::RecusaTarefa(qint64 idTarefaDestinatario, const QString& motivo)
 {
-    return TarefaGrava(Connection(), [&] {
-        TDestinatarioRow row;
-        if (!LeDestinatario(idTarefaDestinatario, row))
-            throw EKxError(QStringLiteral("-Destinatário de Tarefa não registrado. Tarefa não pode ser recusada."));
-        bool existe = false;
-        const QString obsAtual = LeObs(row.IdTarefa, existe);
-        if (!existe)
-            throw EKxError(QStringLiteral("-Tarefa não registrada. Não pode ser recusada."));
+    return wfsql::Grava(Connection(), [&] {
+        QString obsAtual;
+        const TDestinatarioRow row =
+            LeParaAnotar(idTarefaDestinatario,
+                         QStringLiteral("-Destinatário de Tarefa não registrado. Tarefa não pode ser recusada."),
+                         QStringLiteral("-Tarefa não registrada. Não pode ser recusada."), obsAtual);
         const QString obs = obsAtual + kTarefaLinha
             + QStringLiteral("#Recusado pelo Colaborador %1, em %2 . Motivo: %3;")
                   .arg(NomeDestinatario(row.Destinatario, row.IdDestinatario), wfsql::AgoraTexto(Connection()), motivo);
         wfsql::Exec(Connection(),
              QStringLiteral("UPDATE WFTAREFA SET OBS = :OBS, DTRECUSA = CURRENT_TIMESTAMP WHERE PK_TAREFA = :PK"),
              {{QStringLiteral("OBS"), obs}, {QStringLiteral("PK"), row.IdTarefa}});
-        wfsql::Exec(Connection(), QStringLiteral("UPDATE WFTAREFADESTINATARIO SET STATUS = '3' WHERE PK_TAREFADESTINATARIO = :PK"),
-             {{QStringLiteral("PK"), row.Key}});
+        MudaStatus(row.Key, "3");
         return true;
     });
 }
 
 bool TTarefaManager::ExecutaTarefa(qint64 idTarefaDestinatario, const QString& observacoes)
 {
-    return TarefaGrava(Connection(), [&] {
+    return wfsql::Grava(Connection(), [&] {
         const QString naoRegistrada = QStringLiteral("-Tarefa não registrada. Não pode ter a execução registrada.");
-        TDestinatarioRow row;
-        if (!LeDestinatario(idTarefaDestinatario, row))
-            throw EKxError(naoRegistrada);
-        bool existe = false;
-        const QString obsAtual = LeObs(row.IdTarefa, existe);
-        if (!existe)
-            throw EKxError(naoRegistrada);
+        QString obsAtual;
+        const TDestinatarioRow row = LeParaAnotar(idTarefaDestinatario, naoRegistrada, naoRegistrada, obsAtual);
         const QString nome = NomeDestinatario(row.Destinatario, row.IdDestinatario);
         const QString agora = wfsql::AgoraTexto(Connection());
         const QString linha = observacoes.trimmed().isEmpty()
@@ -216,15 +187,14 @@ bool TTarefaManager::ExecutaTarefa(qint64 idTarefaDestinatario, const QString& o
         wfsql::Exec(Connection(),
              QStringLiteral("UPDATE WFTAREFA SET OBS = :OBS, DTFIMEXEC = CURRENT_TIMESTAMP WHERE PK_TAREFA = :PK"),
              {{QStringLiteral("OBS"), obsAtual + kTarefaLinha + linha}, {QStringLiteral("PK"), row.IdTarefa}});
-        wfsql::Exec(Connection(), QStringLiteral("UPDATE WFTAREFADESTINATARIO SET STATUS = '1' WHERE PK_TAREFADESTINATARIO = :PK"),
-             {{QStringLiteral("PK"), row.Key}});
+        MudaStatus(row.Key, "1");
         return true;
     });
 }
 
 bool TTarefaManager::AlteraDataPrevista(qint64 idTarefaDestinatario, const QDateTime& data)
 {
-    return TarefaGrava(Connection(), [&] {
+    return wfsql::Grava(Connection(), [&] {
         const QString naoRegistrada = QStringLiteral("-Tarefa não registrada. Data prevista não pode ser alterada.");
         TDestinatarioRow row;
         if (!LeDestinatario(idTarefaDestinatario, row))
@@ -239,7 +209,7 @@ bool TTarefaManager::AlteraDataPrevista(qint64 idTarefaDestinatario, const QDate
 
 bool TTarefaManager::ExcluiTarefa(qint64 idTarefa)
 {
-    return TarefaGrava(Connection(), [&] {
+    return wfsql::Grava(Connection(), [&] {
         return wfsql::Exec(Connection(), QStringLiteral("DELETE FROM WFTAREFA WHERE PK_TAREFA = :PK"),
                     {{QStringLiteral("PK"), idTarefa}})
             > 0;
@@ -313,6 +283,26 @@ QString TTarefaManager::LeObs(qint64 idTarefa, bool& existe)
                                       {{QStringLiteral("PK"), idTarefa}});
     existe = !rows.isEmpty();
     return existe ? wfsql::Text(rows[0][0]) : QString();
+}
+
+TTarefaManager::TDestinatarioRow TTarefaManager::LeParaAnotar(qint64 key, const QString& semDestinatario,
+                                                              const QString& semTarefa, QString& obs)
+{
+    TDestinatarioRow row;
+    if (!LeDestinatario(key, row))
+        throw EKxError(semDestinatario);
+    bool existe = false;
+    obs = LeObs(row.IdTarefa, existe);
+    if (!existe)
+        throw EKxError(semTarefa);
+    return row;
+}
+
+void TTarefaManager::MudaStatus(qint64 key, const char* status)
+{
+    wfsql::Exec(Connection(),
+                QStringLiteral("UPDATE WFTAREFADESTINATARIO SET STATUS = :STATUS WHERE PK_TAREFADESTINATARIO = :PK"),
+                {{QStringLiteral("STATUS"), QString::fromLatin1(status)}, {QStringLiteral("PK"), key}});
 }
 
 QString TTarefaManager::NomeCooperador(qint64 id)

@@ -108,6 +108,10 @@ private:
     QString NomeDestinatario(int destinatario, qint64 id);
     QString NomeCooperador(qint64 id);
     QString LeObs(qint64 idTarefa, bool& existe);
+    // The addressee row and its task's history, for a line added to it;
+    // `semDestinatario` and `semTarefa` are the refusals when either is gone.
+    TDestinatarioRow LeParaAnotar(qint64 key, const QString& semDestinatario, const QString& semTarefa, QString& obs);
+    void MudaStatus(qint64 key, const char* status);
     qint64 NovoDestinatario(qint64 idTarefa, int destinatario, qint64 idDestinatario);
     void LeContador(qint64 owner, qint64& seqTarefa, qint64& seqDelegada, bool& alertaTarefa, bool& alertaDelegada);
 

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kxexception.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
 
+#include <type_traits>
+
 class TKxConnection;
 
-// The workflow managers' SQL: their own statements with ":NAME" parameters
+// The access checker's and the workflow managers' SQL: their own statements with ":NAME" parameters
 // bound from a map, and the transaction rule they share.
 namespace wfsql {
 
@@ -36,5 +40,26 @@ private:
     TKxConnection* m_connection;
     bool m_propria = false;
 };
+
+// Runs one writing operation in a TTransacaoPropria: committed when it ends,
+// rolled back when it raises; a refusal leaves as a plain EKxError.
+template <class F>
+auto Grava(TKxConnection* connection, F work) -> decltype(work())
+{
+    TTransacaoPropria tx(connection);
+    try {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            tx.Commit();
+        } else {
+            auto result = work();
+            tx.Commit();
+            return result;
+        }
+    } catch (const EKxError& e) {
+        tx.Rollback();
+        throw EKxError(e.Message());
+    }
+}
 
 } // namespace wfsql

@@ -1,5 +1,6 @@
 #include "kxprint.h"
 
+#include "poppler.h"
 #include "testdatabase.h"
 
 #include <QDir>
@@ -19,21 +20,6 @@
 namespace {
 
 constexpr double kPtPorMm = 72.0 / 25.4;
-
-// Runs a poppler tool on the file; a missing tool fails the test with the fix.
-QString Poppler(const QString& tool, const QStringList& args)
-{
-    if (QStandardPaths::findExecutable(tool).isEmpty()) {
-        ADD_FAILURE() << tool.toStdString()
-                      << " não encontrado: instale o pacote poppler-utils (scripts/kova.sh setup)";
-        return {};
-    }
-    QProcess process;
-    process.start(tool, args);
-    process.waitForFinished(30000);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QString PdfTexto(const QString& path)
 {

@@ -1,5 +1,7 @@
 #include "checkacess.h"
 
+#include "cadastro_fixture.h"
+
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxfield.h"
@@ -14,15 +16,7 @@
 
 namespace {
 
-QString Direitos(const char* inclusao, const char* alteracao, const char* exclusao)
-{
-    return QStringLiteral("<ROOT><Definicoes>"
-                          "<Inclusao ValueType=\"String\" Value=\"%1\"/>"
-                          "<Alteracao ValueType=\"String\" Value=\"%2\"/>"
-                          "<Exclusao ValueType=\"String\" Value=\"%3\"/>"
-                          "</Definicoes></ROOT>")
-        .arg(QString::fromUtf8(inclusao), QString::fromUtf8(alteracao), QString::fromUtf8(exclusao));
-}
+using cadastro::Direitos;
 
 QString Sql(const QString& text)
 {

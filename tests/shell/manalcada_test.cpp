@@ -1,6 +1,8 @@
 #include "manalcada.h"
 #include "manalcadaemuso.h"
 
+#include "cadastro_fixture.h"
+
 #include "checkalcada.h"
 #include "dcmetamanager.h"
 #include "formlauncher.h"
@@ -30,15 +32,8 @@
 
 namespace {
 
-QList<int> Chaves(const QString& sql)
-{
-    QList<int> keys;
-    std::unique_ptr<TKxDataSet> ds = OpenSQL(sql);
-    for (ds->First(); !ds->Eof(); ds->Next())
-        keys.append(ds->Fields(0)->AsInteger());
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
+using cadastro::Chaves;
+using cadastro::Mostrado;
 
 // The user ANA (9101) holds the level 9201 of kind 7; no kind is in use.
 class ManAlcadaTest : public ::testing::Test {
@@ -201,11 +196,8 @@ protected:
             auto* sel = qobject_cast<TSelPadrao*>(dialog);
             if (!sel)
                 return int(QDialog::Rejected);
-            titulo = sel->Titulo;
-            for (int row = 0; row < sel->RowCount(); ++row)
-                sel->SetMarcado(row, marcar.contains(sel->KeyAt(row).toInt()));
-            sel->KxButton1->click();
-            return sel->result();
+            QList<int> oferecidos;
+            return cadastro::RespondeSelecao(sel, marcar, oferecidos, titulo);
         });
     }
     void TearDown() override { KxSetModalRunner(nullptr); }
@@ -216,10 +208,6 @@ protected:
         wizard->CreateForm();
         wizard->show();
         return wizard;
-    }
-    static QString Mostrado(TKxDbGrid* grid, int row)
-    {
-        return grid->model()->data(grid->model()->index(row, 0)).toString();
     }
 
     QList<int> marcar;

@@ -2,6 +2,8 @@
 #include "mancelulalist.h"
 #include "mancelulamanager.h"
 
+#include "cadastro_fixture.h"
+
 #include "checkacess.h"
 #include "cooperador.h"
 #include "dm.h"
@@ -38,15 +40,10 @@
 
 namespace {
 
-QString Direitos(const char* inclusao, const char* alteracao, const char* exclusao)
-{
-    return QStringLiteral("<ROOT><Definicoes>"
-                          "<Inclusao ValueType=\"String\" Value=\"%1\"/>"
-                          "<Alteracao ValueType=\"String\" Value=\"%2\"/>"
-                          "<Exclusao ValueType=\"String\" Value=\"%3\"/>"
-                          "</Definicoes></ROOT>")
-        .arg(QString::fromUtf8(inclusao), QString::fromUtf8(alteracao), QString::fromUtf8(exclusao));
-}
+using cadastro::Avanca;
+using cadastro::Chaves;
+using cadastro::Direitos;
+using cadastro::Mostrado;
 
 // Users ANA (9101), BRUNO (9102), the inactive IVO (9103) and a reserved user
 // 0; a second company (9401); a register activity ACTMANCLI (9301) in the
@@ -84,14 +81,7 @@ protected:
             auto* sel = qobject_cast<TSelPadrao*>(dialog);
             if (!sel)
                 return m_outro ? m_outro(dialog) : int(QDialog::Rejected);
-            m_oferecidos.clear();
-            for (int row = 0; row < sel->RowCount(); ++row) {
-                m_oferecidos.append(sel->KeyAt(row).toInt());
-                sel->SetMarcado(row, m_marcar.contains(sel->KeyAt(row).toInt()));
-            }
-            m_tituloSel = sel->Titulo;
-            sel->KxButton1->click();
-            return sel->result();
+            return cadastro::RespondeSelecao(sel, m_marcar, m_oferecidos, m_tituloSel);
         });
     }
     void TearDown() override
@@ -108,24 +98,6 @@ protected:
         return wizard;
     }
     void Marca(QList<int> keys) { m_marcar = std::move(keys); }
-    static void Avanca(TmanCelula& wizard, int times)
-    {
-        for (int i = 0; i < times; ++i)
-            wizard.btnNext->click();
-    }
-    static QList<int> Chaves(const QString& sql)
-    {
-        QList<int> keys;
-        std::unique_ptr<TKxDataSet> ds = OpenSQL(sql);
-        for (ds->First(); !ds->Eof(); ds->Next())
-            keys.append(ds->Fields(0)->AsInteger());
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
-    static QString Mostrado(TKxDbGrid* grid, int row)
-    {
-        return grid->model()->data(grid->model()->index(row, 0)).toString();
-    }
     // The cell's right on an activity, as the activity page leaves it.
     static void Concede(TmanCelula& wizard, int atividade, const QString& parametros)
     {

@@ -1,6 +1,8 @@
 #include "mancooperador.h"
 #include "mancooperadorlist.h"
 
+#include "cadastro_fixture.h"
+
 #include "codifica.h"
 #include "cooperador.h"
 #include "formlauncher.h"
@@ -34,6 +36,10 @@
 #include <memory>
 
 namespace {
+
+using cadastro::Avanca;
+using cadastro::Chaves;
+using cadastro::Mostrado;
 
 // A database with two cells (one with a company), two users and two approval
 // levels; the selection forms answer from a script instead of a modal loop.
@@ -69,14 +75,7 @@ protected:
             auto* sel = qobject_cast<TSelPadrao*>(dialog);
             if (!sel)
                 return int(QDialog::Rejected);
-            m_oferecidos.clear();
-            for (int row = 0; row < sel->RowCount(); ++row) {
-                m_oferecidos.append(sel->KeyAt(row).toInt());
-                sel->SetMarcado(row, m_marcar.contains(sel->KeyAt(row).toInt()));
-            }
-            m_tituloSel = sel->Titulo;
-            sel->KxButton1->click();
-            return sel->result();
+            return cadastro::RespondeSelecao(sel, m_marcar, m_oferecidos, m_tituloSel);
         });
     }
     void TearDown() override { KxSetModalRunner(nullptr); }
@@ -91,25 +90,6 @@ protected:
     }
     // Ticks exactly these keys in the next selection forms.
     void Marca(QList<int> keys) { m_marcar = std::move(keys); }
-    static void Avanca(TmanCooperador& wizard, int times)
-    {
-        for (int i = 0; i < times; ++i)
-            wizard.btnNext->click();
-    }
-    static QList<int> Chaves(const QString& sql)
-    {
-        QList<int> keys;
-        std::unique_ptr<TKxDataSet> ds = OpenSQL(sql);
-        for (ds->First(); !ds->Eof(); ds->Next())
-            keys.append(ds->Fields(0)->AsInteger());
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
-    // The text a grid shows in its one column.
-    static QString Mostrado(TKxDbGrid* grid, int row)
-    {
-        return grid->model()->data(grid->model()->index(row, 0)).toString();
-    }
     static QString Coluna(const QString& column, int id)
     {
         return GetSQLValue(nullptr, QStringLiteral("WFCOOPERADOR"), column,

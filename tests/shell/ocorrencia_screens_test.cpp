@@ -8,6 +8,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxtoolnavigator.h"
+#include "logkovahandle.h"
 #include "lookupform.h"
 #include "manocorrenciamap.h"
 #include "ocorrenciamap.h"
@@ -248,6 +249,7 @@ TEST_F(OcorrenciaScreensTest, StageLogWaitsForTheProcessSave)
         "INSERT INTO WFPROCESSOITEM (PK_PROCESSOITEM, FK_PROCESSO, FK_OCORRENCIATIPO, ORDEM) VALUES (11, 1, 950, 1)",
         "INSERT INTO TABELASLOG (NOMETABELA) VALUES ('WFPROCESSOITEM')",
     });
+    FreeLogKovaHandle(); // it reads the logged tables when made
     TKxScriptedMessageSink sink;
     TFrmWfProcesso screen;
     screen.CreateForm();

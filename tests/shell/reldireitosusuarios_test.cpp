@@ -1,6 +1,9 @@
 #include "reldireitosusuarios.h"
 
+#include "cadastro_fixture.h"
+
 #include "kxdateutils.h"
+#include "poppler.h"
 #include "testdatabase.h"
 
 #include <QDate>
@@ -13,21 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs a poppler tool; a missing tool fails the test with the fix.
-QString Poppler(const QString& tool, const QStringList& args)
-{
-    if (QStandardPaths::findExecutable(tool).isEmpty()) {
-        ADD_FAILURE() << tool.toStdString()
-                      << " não encontrado: instale o pacote poppler-utils (scripts/kova.sh setup)";
-        return {};
-    }
-    QProcess process;
-    process.start(tool, args);
-    process.waitForFinished(30000);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // The PDF's text, page by page, each line with its blanks squeezed.
 QStringList PdfPaginas(const QString& path)
@@ -48,15 +36,7 @@ QStringList PdfPaginas(const QString& path)
     return pages;
 }
 
-QString Direitos(const char* inclusao, const char* alteracao, const char* exclusao)
-{
-    return QStringLiteral("'<ROOT><Definicoes>"
-                          "<Inclusao ValueType=\"String\" Value=\"%1\"/>"
-                          "<Alteracao ValueType=\"String\" Value=\"%2\"/>"
-                          "<Exclusao ValueType=\"String\" Value=\"%3\"/>"
-                          "</Definicoes></ROOT>'")
-        .arg(QString::fromUtf8(inclusao), QString::fromUtf8(alteracao), QString::fromUtf8(exclusao));
-}
+using cadastro::DireitosSql;
 
 // Maria (20) in the cells VENDAS (201) and FINANCEIRO (202); Jose (21) in no
 // cell. Module Comercial (300) > option Cadastros (301) > Clientes (302),
@@ -87,12 +67,12 @@ protected:
             "INSERT INTO WFCELULACOOPERADOR (PK_CELULACOOPERADOR, FK_CELULA, FK_COOPERADOR) VALUES (201, 201, 20)",
             "INSERT INTO WFCELULACOOPERADOR (PK_CELULACOOPERADOR, FK_CELULA, FK_COOPERADOR) VALUES (202, 202, 20)",
         });
-        Grant(201, 201, 302, Direitos("Sim", "Não", "Não"));
-        Grant(202, 201, 303, Direitos("Sim", "Sim", "Sim"));
+        Grant(201, 201, 302, DireitosSql("Sim", "Não", "Não"));
+        Grant(202, 201, 303, DireitosSql("Sim", "Sim", "Sim"));
         // An option without a grandparent is not a right of its own.
-        Grant(203, 201, 301, Direitos("Sim", "Sim", "Sim"));
-        Grant(204, 202, 311, Direitos("Não", "Sim", "Não"));
-        Grant(205, 203, 302, Direitos("Sim", "Sim", "Sim"));
+        Grant(203, 201, 301, DireitosSql("Sim", "Sim", "Sim"));
+        Grant(204, 202, 311, DireitosSql("Não", "Sim", "Não"));
+        Grant(205, 203, 302, DireitosSql("Sim", "Sim", "Sim"));
     }
 
     void Grant(int key, int celula, int atividade, const QString& parametros)
@@ -211,7 +191,7 @@ TEST_F(RelDireitosUsuariosTest, LongListContinuesOnANewPageWithoutHeader)
                    << QStringLiteral("INSERT INTO WFCELULAATIVIDADE (PK_CELULAATIVIDADE, FK_CELULA, FK_ATIVIDADE, "
                                      "PARAMETROS) VALUES (%1, 202, %1, %2)")
                           .arg(1000 + i)
-                          .arg(Direitos("Sim", "Não", "Sim"));
+                          .arg(DireitosSql("Sim", "Não", "Sim"));
     }
     m_db.Execute(statements);
     const QStringList paginas = Imprime(20, QStringLiteral("reldireitos_longo"));
