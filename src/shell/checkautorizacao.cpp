@@ -11,6 +11,7 @@
 #include "kxexception.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -58,9 +59,15 @@ QVariant AutValorNaPosicao(const QStringList& valores, int i)
 {
     if (i >= valores.size() || valores.at(i).isEmpty())
         return {};
-    bool ok = false;
-    const double valor = valores.at(i).toDouble(&ok);
-    return QVariant::fromValue(TKxDecimal::FromDouble(ok ? valor : 0.0, 4));
+    // Read as decimal text, not through a double, so that no digit of the
+    // money is lost; only a point may separate the decimals here.
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    TKxDecimal valor(0, 4);
+    if (numero.match(valores.at(i)).hasMatch() && TKxDecimal::TryParse(valores.at(i), &valor))
+        valor = valor.Rescaled(4);
+    else
+        valor = TKxDecimal(0, 4);
+    return QVariant::fromValue(valor);
 }
 
 // The keys of a list that are numbers other than 0, for an IN clause.
@@ -342,23 +349,31 @@ void TCheckAutorizacao::ConcedeAutorizacao(const QList<qint64>& mantidos, const 
                                    .arg(AutFormataValor(doc.Valor), doc.NumDoc));
     }
 
-    m_documento->ForceProp(QStringLiteral("ID_AUTORIZADOR"))->SetTypedValue(QStringLiteral("Integer"), Logado());
-    QString chaves;
-    QString valores;
-    for (const TDocumento& doc : Documentos()) {
-        if (doc.IdDoc != 0 && mantidos.contains(doc.IdDoc)) {
-            chaves += QString::number(doc.IdDoc) + QLatin1Char(',');
-            valores += AutValorTexto(doc.Valor) + QLatin1Char(',');
-        } else {
-            RemoveDocumento(doc.IdDoc);
+    // A failed write must leave the request as it came, so that a retry
+    // with other ticks still finds every document.
+    const QString original = m_documento->GetXMLText();
+    try {
+        m_documento->ForceProp(QStringLiteral("ID_AUTORIZADOR"))->SetTypedValue(QStringLiteral("Integer"), Logado());
+        QString chaves;
+        QString valores;
+        for (const TDocumento& doc : Documentos()) {
+            if (doc.IdDoc != 0 && mantidos.contains(doc.IdDoc)) {
+                chaves += QString::number(doc.IdDoc) + QLatin1Char(',');
+                valores += AutValorTexto(doc.Valor) + QLatin1Char(',');
+            } else {
+                RemoveDocumento(doc.IdDoc);
+            }
         }
+        const qint64 solicitante = IdSolicitante();
+        // The grant and its notice stand or fall together.
+        wfsql::Grava(Connection(), [&] {
+            GravaAutorizacao(QString(), QString::number(solicitante), chaves, atividade, TipoDoc(), valores);
+            EnviaTarefaConcessao(TTarefaManager::DestinatarioCooperador, solicitante, comentarios);
+        });
+    } catch (...) {
+        CarregaParametros(original);
+        throw;
     }
-    const qint64 solicitante = IdSolicitante();
-    // The grant and its notice stand or fall together.
-    wfsql::Grava(Connection(), [&] {
-        GravaAutorizacao(QString(), QString::number(solicitante), chaves, atividade, TipoDoc(), valores);
-        EnviaTarefaConcessao(TTarefaManager::DestinatarioCooperador, solicitante, comentarios);
-    });
 }
 
 // --- writes

@@ -106,7 +106,15 @@ QString TFraProcessoItem::DescricaoTipo(const QString& key)
         return QString();
     if (!m_descricoes.contains(chave)) {
         // A type created since the last read: read them all again, once per unknown key.
-        for (const TNomeChave& tipo : TOcorrenciaMap::ListaTipos())
+        // The grid asks while it paints: a failed read must not leave here, and
+        // the key is shown until a later paint reads the types.
+        TListaNomeChave tipos;
+        try {
+            tipos = TOcorrenciaMap::ListaTipos();
+        } catch (...) {
+            return chave;
+        }
+        for (const TNomeChave& tipo : std::as_const(tipos))
             m_descricoes.insert(QString::number(tipo.Key), tipo.Nome);
         if (!m_descricoes.contains(chave))
             m_descricoes.insert(chave, QString());

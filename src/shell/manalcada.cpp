@@ -237,9 +237,8 @@ void TmanAlcada::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
         trap = ConfirmaExclusao();
         break;
     case kxNavGravar:
+        // The panel closes once the level is saved: a refused save stays editable.
         trap = Valida();
-        if (trap)
-            pnlEdit->setEnabled(false);
         break;
     default:
         break;
@@ -261,6 +260,8 @@ void TmanAlcada::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
             TKxConnection* connection = qAlcada->Connection() ? qAlcada->Connection() : TKxConnection::GetDefault();
             if (connection->InTransaction())
                 connection->Commit();
+            if (operation == kxNavGravar)
+                pnlEdit->setEnabled(false);
         }
         break;
     case kxNavCancelar:

@@ -139,6 +139,9 @@ void TmanAlcadaEmUso::PaginaExibida(QWidget* sheet)
     try {
         Salva();
     } catch (...) {
+        // Nothing was written and the edits are still in memory: the user
+        // may go back, mend them and save again, or cancel.
+        HabilitaBotoes({bwVoltar, bwCancelar});
         KxShowError(std::current_exception());
     }
 }

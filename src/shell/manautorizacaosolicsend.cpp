@@ -1,7 +1,9 @@
 #include "manautorizacaosolicsend.h"
 
+#include "checkautorizacao.h"
 #include "manautorizacaosolic.h"
 
+#include "grxmlreader.h"
 #include "kxchecklist.h"
 #include "kxmessages.h"
 
@@ -82,10 +84,16 @@ bool TmanAutorizacaoSolicSend::PodeAvancar(QWidget* nextPage)
         Frame->LstCoop->setFocus();
         return false;
     }
+    TCheckAutorizacao* checker = Frame->Autorizacao();
+    // Kept documents leave the request only once it went: after a failure
+    // the user may tick again a document he had dropped.
+    const QString original = checker ? checker->Documento()->GetXMLText() : QString();
     try {
         Frame->Guarda();
         m_resultado = Frame->Envia() > 0;
     } catch (...) {
+        if (checker)
+            checker->CarregaParametros(original);
         KxShowError(std::current_exception());
         return false;
     }

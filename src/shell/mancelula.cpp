@@ -252,7 +252,10 @@ void TmanCelula::FormShow()
         try {
             Abre();
         } catch (...) {
+            // A cell that could not be read is not offered for editing: going
+            // on would end by saying the cell was saved with nothing written.
             KxShowError(std::current_exception());
+            QMetaObject::invokeMethod(this, "reject", Qt::QueuedConnection);
         }
     }
 }
@@ -359,6 +362,9 @@ void TmanCelula::PaginaExibida(QWidget* sheet)
     try {
         Salva();
     } catch (...) {
+        // Nothing was written and the edits are still in memory: the user
+        // may go back, mend them and save again, or cancel.
+        HabilitaBotoes({bwVoltar, bwCancelar});
         KxShowError(std::current_exception());
     }
 }

@@ -82,7 +82,7 @@ void TmanCelulaManager::btnCelulasClick()
 
 void TmanCelulaManager::btnColaboradorClick()
 {
-    TmanCooperadorList::Executa(this);
+    TmanCooperadorList::Executa(Direitos(), this);
 }
 
 void TmanCelulaManager::btnAlcadasClick()

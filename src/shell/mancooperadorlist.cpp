@@ -63,11 +63,24 @@ TmanCooperadorList::TmanCooperadorList(QWidget* parent) : TGRFrmPadrao(parent)
 
 TmanCooperadorList::~TmanCooperadorList() = default;
 
-void TmanCooperadorList::Executa(QWidget* parent)
+void TmanCooperadorList::Executa(const QString& direitos, QWidget* parent)
 {
     TmanCooperadorList form(parent);
+    form.SetDireitos(direitos);
     form.CreateForm();
     KxExecModal(&form);
+}
+
+void TmanCooperadorList::SetDireitos(const QString& direitos)
+{
+    m_direitos = direitos.left(4);
+    btnAdd->setEnabled(Permite(0));
+    GRFraSelListChange();
+}
+
+bool TmanCooperadorList::Permite(int position) const
+{
+    return m_direitos.mid(position, 1) == QLatin1String("1");
 }
 
 template <typename Work>
@@ -102,12 +115,14 @@ void TmanCooperadorList::Atualiza()
 void TmanCooperadorList::GRFraSelListChange()
 {
     const bool selecionado = GRFraSel->List->currentItem() != nullptr;
-    btnEdit->setEnabled(selecionado);
-    btnExc->setEnabled(selecionado);
+    btnEdit->setEnabled(selecionado && Permite(1));
+    btnExc->setEnabled(selecionado && Permite(2));
 }
 
 void TmanCooperadorList::btnAddClick()
 {
+    if (!Permite(0))
+        return;
     const QString login = InputBoxText(QStringLiteral("Novo Colaborador"), QStringLiteral("Login"), QString());
     AdicionaLogin(login);
 }
@@ -125,7 +140,7 @@ void TmanCooperadorList::AdicionaLogin(const QString& typed)
 
 void TmanCooperadorList::btnEditClick()
 {
-    if (!GRFraSel->List->currentItem())
+    if (!Permite(1) || !GRFraSel->List->currentItem())
         return;
     GRFraSel->VaiParaSelecionado();
     const int id = qCooperadores->FieldByName(QStringLiteral("PK_COOPERADOR"))->AsInteger();
@@ -136,7 +151,7 @@ void TmanCooperadorList::btnEditClick()
 
 void TmanCooperadorList::btnExcClick()
 {
-    if (!GRFraSel->List->currentItem())
+    if (!Permite(2) || !GRFraSel->List->currentItem())
         return;
     GRFraSel->VaiParaSelecionado();
     const int id = qCooperadores->FieldByName(QStringLiteral("PK_COOPERADOR"))->AsInteger();

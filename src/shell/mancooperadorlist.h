@@ -9,16 +9,20 @@ class TGRFraSel;
 class TKxDataSet;
 
 // The list of users ("Colaboradores"), from which users are added, edited in
-// the user wizard and deleted. Modal; opened by the cell manager:
+// the user wizard and deleted. Modal; opened by the cell manager with its
+// rights (characters 1 to 3: add, edit, delete):
 //
-//   TmanCooperadorList::Executa(parent);
+//   TmanCooperadorList::Executa(direitos, parent);
 class TmanCooperadorList : public TGRFrmPadrao {
     Q_OBJECT
 public:
     explicit TmanCooperadorList(QWidget* parent = nullptr);
     ~TmanCooperadorList() override;
 
-    static void Executa(QWidget* parent = nullptr);
+    static void Executa(const QString& direitos, QWidget* parent = nullptr);
+
+    QString Direitos() const { return m_direitos; }
+    void SetDireitos(const QString& direitos);
 
     // Re-reads the users and rebuilds the list.
     void Atualiza();
@@ -47,4 +51,7 @@ private:
     // Runs a button's work, showing its failure: nothing may cross the event loop.
     template <typename Work>
     void Protegido(Work work);
+    bool Permite(int position) const;
+
+    QString m_direitos = QStringLiteral("1111");
 };

@@ -233,6 +233,16 @@ void TTarefaManager::GetDescricaoTipoDoc(int tipoDoc, QString& descricao)
 
 void TTarefaManager::SetAlertas(qint64 idUsuario, qint64 idPublico)
 {
+    // The counters seen belong to the owner they were read for: after a
+    // re-login as someone else his first poll compares with 0 again.
+    if (idUsuario != IdUsuarioAlerta) {
+        SeqTarefa = SeqDelegada = 0;
+        AlertaTarefa = AlertaDelegada = false;
+    }
+    if (idPublico != IdPublicoAlerta) {
+        SeqTarefaPublica = SeqDelegadaPublica = 0;
+        AlertaTarefaPublica = AlertaDelegadaPublica = false;
+    }
     IdUsuarioAlerta = idUsuario;
     IdPublicoAlerta = idPublico;
 }

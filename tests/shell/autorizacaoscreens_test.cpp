@@ -194,6 +194,35 @@ TEST_F(AutorizacaoScreensTest, SendScreenSendsKeptDocumentsToTheTickedColleague)
     EXPECT_EQ(solicitacoes[0][3].toLongLong(), 500);
 }
 
+TEST_F(AutorizacaoScreensTest, FailedSendLetsTheUserTickADroppedDocumentAgain)
+{
+    // Sending fails while the comments say so.
+    m_db.Execute({QStringLiteral("CREATE TRIGGER TST_WFTAREFA_FALHA FOR WFTAREFA BEFORE INSERT AS "
+                                 "BEGIN IF (NEW.COMENTARIOS = 'falhe') THEN NEW.LIMITE = 1 / 0; END")});
+    NovaSolicitacao(0);
+    bool ficou = false;
+    Passo<TmanAutorizacaoSolicSend>([&](TmanAutorizacaoSolicSend* tela) {
+        TmanAutorizacaoSolic* frame = tela->Frame;
+        frame->lvDocInfo->SetChecked(1, false);
+        frame->LstCoop->SetChecked(Indice(frame->LstCoop, QStringLiteral("CARLA")), true);
+        frame->Comentarios->setPlainText(QStringLiteral("falhe"));
+        tela->btnNext->click();
+        ficou = tela->Pages->currentWidget() == tela->tsBegin;
+        frame->lvDocInfo->SetChecked(1, true);
+        frame->Comentarios->setPlainText(QStringLiteral("ok"));
+        tela->btnNext->click();
+        tela->btnFinish->click();
+    });
+    EXPECT_TRUE(CheckAutorizacao()->EnviaSolicitacao());
+    EXPECT_TRUE(ficou);
+    EXPECT_EQ(m_sink.Count(), 1) << "the failure is shown";
+    EXPECT_EQ(TarefasPara(Carla), 1);
+    const QString parametros = ParametrosPara(Carla);
+    EXPECT_TRUE(parametros.contains(QStringLiteral("ID_DOC_500")));
+    EXPECT_TRUE(parametros.contains(QStringLiteral("ID_DOC_501"))) << "ticked again after the failure";
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM WFSOLICITACAOITEM").toInt(), 2);
+}
+
 TEST_F(AutorizacaoScreensTest, SendScreenWithoutTickedColleagueStaysAndWritesNothing)
 {
     NovaSolicitacao(0);

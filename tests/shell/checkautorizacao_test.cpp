@@ -192,6 +192,30 @@ TEST_F(CheckAutorizacaoTest, GrantKeepingNothingSendsNoNotice)
     EXPECT_EQ(Conta("WFTAREFA"), 0);
 }
 
+TEST_F(CheckAutorizacaoTest, FailedGrantLeavesTheRequestWhole)
+{
+    // The grant notice fails while its comments say so.
+    m_db.Execute({QStringLiteral("CREATE TRIGGER TST_WFTAREFA_FALHA FOR WFTAREFA BEFORE INSERT AS "
+                                 "BEGIN IF (NEW.COMENTARIOS = 'falhe') THEN NEW.LIMITE = 1 / 0; END")});
+    CheckAutorizacao()->NovaSolicitacao(QStringLiteral("actPedidoSaida"), TipoPedido, QString(), 0);
+    CheckAutorizacao()->AdicionaDocumento(500, QStringLiteral("PV-500"), D("100"), QString());
+    CheckAutorizacao()->AdicionaDocumento(501, QStringLiteral("PV-501"), D("200"), QString());
+    const QString parametros = CheckAutorizacao()->Documento()->GetXMLText();
+    Entra(Bruno);
+    CheckAutorizacao()->CarregaParametros(parametros);
+
+    EXPECT_THROW(CheckAutorizacao()->ConcedeAutorizacao({500}, QStringLiteral("falhe")), EKxError);
+    EXPECT_EQ(Conta("WFAUTORIZACAO"), 0);
+    EXPECT_EQ(CheckAutorizacao()->Documentos().size(), 2);
+    EXPECT_EQ(CheckAutorizacao()->IdAutorizador(), 0);
+    EXPECT_TRUE(CheckAutorizacao()->EhSolicitacao());
+
+    // Trying again with both ticked grants both.
+    CheckAutorizacao()->ConcedeAutorizacao({500, 501}, QStringLiteral("ok"));
+    EXPECT_EQ(Conta("WFAUTORIZACAOITEM"), 2);
+    EXPECT_EQ(CheckAutorizacao()->Documentos().size(), 2);
+}
+
 TEST_F(CheckAutorizacaoTest, GravaAutorizacaoKeepsPositions)
 {
     CheckAutorizacao()->GravaAutorizacao(QStringLiteral("201,0,"), QStringLiteral("11"), QStringLiteral("12,0,x,15"),
@@ -230,6 +254,37 @@ TEST_F(CheckAutorizacaoTest, GravaAutorizacaoKeepsPositions)
     EXPECT_EQ(usuarios.size(), 2);
     ASSERT_EQ(celulas.size(), 1);
     EXPECT_EQ(celulas[0].Nome, QStringLiteral("VENDAS"));
+}
+
+TEST_F(CheckAutorizacaoTest, ListedValuesKeepEveryDigitOfTheMoney)
+{
+    // Document, value as listed, value stored.
+    const struct {
+        int doc;
+        const char* lista;
+        const char* gravado;
+    } casos[] = {{31, "12345678901234.5678", "12345678901234,5678"},
+                 {32, "0.0001", "0,0001"},
+                 {33, "-7.25", "-7,25"},
+                 {34, "abc", "0"},
+                 {35, "1.000.000", "0"}};
+    QString docs, vals;
+    for (const auto& c : casos) {
+        docs += QString::number(c.doc) + QLatin1Char(',');
+        vals += QString::fromLatin1(c.lista) + QLatin1Char(',');
+    }
+    const QString ativ = QStringLiteral("actPedidoSaida");
+    CheckAutorizacao()->GravaAutorizacao(QString(), QString(), docs, ativ, TipoPedido, vals);
+    CheckAutorizacao()->GravaSolicitacao(0, Bruno, docs, vals, 300, TipoPedido);
+    for (const auto& c : casos) {
+        const QVariantMap doc{{QStringLiteral("D"), c.doc}};
+        EXPECT_EQ(Valor("SELECT VALOR_AUTORIZADO FROM WFAUTORIZACAOITEM WHERE ID_DOC = :D", doc).value<TKxDecimal>(),
+                  D(c.gravado))
+            << c.lista;
+        EXPECT_EQ(Valor("SELECT VALOR_SOLICITADO FROM WFSOLICITACAOITEM WHERE ID_DOC = :D", doc).value<TKxDecimal>(),
+                  D(c.gravado))
+            << c.lista;
+    }
 }
 
 TEST_F(CheckAutorizacaoTest, EveryRequestNeedsItsGrantAndValuesAreCompared)

@@ -11,6 +11,7 @@
 #include "kxdataset.h"
 #include "kxdatautils.h"
 #include "kxdbgrid.h"
+#include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxtoolnavigator.h"
@@ -169,6 +170,29 @@ TEST_F(ManAlcadaScreenTest, LevelWithFinalBelowInicioIsKeptUpperCaseAndLetsNothi
         EXPECT_FALSE(check.ValorNaAlcadaCooperador(9101, 7, TKxDecimal(valor * 10000, 4))) << valor;
 }
 
+// A save the database refuses leaves the level being edited, its panel open
+// for the correction.
+TEST_F(ManAlcadaScreenTest, RefusedSaveKeepsThePanelOpenForTheCorrection)
+{
+    TKxScriptedMessageSink sink;
+    VaiParaDados();
+    Novo(QStringLiteral("X"), QStringLiteral("SEM TIPO"), QStringLiteral("0"), QStringLiteral("10"));
+    screen->qAlcada->FieldByName(QStringLiteral("FK_ALCADATIPO"))->SetAsInteger(987654);
+    try {
+        screen->ToolNavigator1->ButtonClick(nbGravar);
+        ADD_FAILURE() << "a level of an unknown kind was saved";
+    } catch (...) {
+    }
+    EXPECT_TRUE(screen->qAlcada->State() == dsEdit || screen->qAlcada->State() == dsInsert);
+    EXPECT_TRUE(screen->pnlEdit->isEnabled());
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT PK_ALCADA FROM WFALCADA")), QList<int>{9201});
+
+    screen->qAlcada->FieldByName(QStringLiteral("FK_ALCADATIPO"))->SetAsInteger(7);
+    screen->ToolNavigator1->ButtonClick(nbGravar);
+    EXPECT_FALSE(screen->pnlEdit->isEnabled());
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT PK_ALCADA FROM WFALCADA")).size(), 2);
+}
+
 TEST_F(ManAlcadaScreenTest, DeleteAsksFirst)
 {
     VaiParaDados();
@@ -251,6 +275,34 @@ TEST_F(ManAlcadaEmUsoTest, KindsChosenAreEnforcedAndRemovedOnesAreNot)
     EXPECT_EQ(Chaves(QStringLiteral("SELECT FK_ALCADATIPO FROM WFALCADAUSO")), QList<int>{1});
     EXPECT_FALSE(check.TipoEmUso(7));
     EXPECT_TRUE(check.ValorNaAlcadaCooperador(9101, 7, TKxDecimal(2000 * 10000, 4)));
+}
+
+// A refused save keeps the wizard's rows and lets the user go back and retry.
+TEST_F(ManAlcadaEmUsoTest, FailedSaveCanBeMendedAndRetried)
+{
+    TKxScriptedMessageSink sink;
+    auto wizard = Abre();
+    marcar = {1};
+    wizard->Seleciona();
+    // A kind the database does not know.
+    wizard->qAlcadaUso->Append();
+    wizard->qAlcadaUso->FieldByName(QStringLiteral("FK_ALCADATIPO"))->SetAsInteger(987654);
+    wizard->qAlcadaUso->Post();
+    wizard->btnNext->click();
+    EXPECT_FALSE(wizard->Salvo());
+    ASSERT_EQ(sink.Count(), 1);
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT FK_ALCADATIPO FROM WFALCADAUSO")), QList<int>{});
+    EXPECT_TRUE(wizard->btnBack->isEnabled());
+    EXPECT_TRUE(wizard->btnCancFinish->isEnabled());
+
+    wizard->btnBack->click();
+    ASSERT_TRUE(wizard->qAlcadaUso->Locate(QStringLiteral("FK_ALCADATIPO"), 987654));
+    wizard->qAlcadaUso->Delete();
+    wizard->btnNext->click();
+    EXPECT_TRUE(wizard->Salvo());
+    EXPECT_EQ(sink.Count(), 1);
+    EXPECT_FALSE(wizard->btnBack->isEnabled());
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT FK_ALCADATIPO FROM WFALCADAUSO")), QList<int>{1});
 }
 
 TEST_F(ManAlcadaEmUsoTest, CancelWritesNothingAndWithoutEditRightNothingChanges)

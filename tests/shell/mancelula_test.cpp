@@ -1,6 +1,7 @@
 #include "mancelula.h"
 #include "mancelulalist.h"
 #include "mancelulamanager.h"
+#include "mancooperadorlist.h"
 
 #include "cadastro_fixture.h"
 
@@ -215,6 +216,21 @@ TEST_F(ManCelulaTest, FailedSaveRollsBackTheWholeCell)
     EXPECT_EQ(Chaves(QStringLiteral("SELECT FK_ATIVIDADE FROM WFCELULAATIVIDADE") + onde), QList<int>{});
     // The edits stay in memory.
     EXPECT_EQ(wizard->qCelulaCooperador->RecordCount(), 2);
+
+    // Nothing was saved: the user may go back, mend the edits and save again.
+    EXPECT_TRUE(wizard->btnBack->isEnabled());
+    EXPECT_TRUE(wizard->btnCancFinish->isEnabled());
+    wizard->btnBack->click();
+    ASSERT_TRUE(wizard->qCelulaEmpresa->Locate(QStringLiteral("FK_EMPRESA"), 987654));
+    wizard->qCelulaEmpresa->Delete();
+    Avanca(*wizard, 1);
+    EXPECT_EQ(wizard->Pages->currentWidget(), wizard->tsFim);
+    EXPECT_TRUE(wizard->Salvo());
+    EXPECT_EQ(sink.Count(), 1);
+    EXPECT_FALSE(wizard->btnBack->isEnabled());
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT PK_CELULA FROM WFCELULA WHERE PK_CELULA = %1").arg(id)), QList<int>{id});
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT FK_COOPERADOR FROM WFCELULACOOPERADOR") + onde), (QList<int>{9101, 9102}));
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT FK_ATIVIDADE FROM WFCELULAATIVIDADE") + onde), QList<int>{9301});
 }
 
 TEST_F(ManCelulaTest, CancelledNewCellLeavesNoRow)
@@ -231,6 +247,18 @@ TEST_F(ManCelulaTest, CancelledNewCellLeavesNoRow)
     EXPECT_EQ(Chaves(QStringLiteral("SELECT PK_CELULA FROM WFCELULA")), antes);
     EXPECT_EQ(Chaves(QStringLiteral("SELECT FK_COOPERADOR FROM WFCELULACOOPERADOR WHERE FK_CELULA <> 1")),
               (QList<int>{0, 9101}));
+}
+
+TEST_F(ManCelulaTest, CellThatCannotBeReadClosesTheWizard)
+{
+    db.Execute({QStringLiteral("DROP TABLE WFCELULAEMPRESA")});
+    TKxScriptedMessageSink sink;
+    auto wizard = Abre(9001, QStringLiteral("COMPRAS"));
+    EXPECT_EQ(sink.Count(), 1); // the read error
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), int(QDialog::Rejected));
+    EXPECT_FALSE(wizard->Salvo());
 }
 
 TEST_F(ManCelulaTest, ExistingCellShowsItsRowsAndSavesRemovalsAndAdditions)
@@ -408,17 +436,24 @@ TEST_F(ManCelulaTest, MenuActionOpensTheManagerWithTheUsersRights)
     user->SetAdminLogin(false);
     CheckAcess()->Carrega(9101, false, false);
 
-    QString direitosManager, direitosLista;
-    bool add = false, edit = true;
+    QString direitosManager, direitosLista, direitosUsuarios;
+    bool add = false, edit = true, editUsuario = true, excUsuario = true;
     m_outro = [&](QDialog* dialog) {
         if (auto* manager = qobject_cast<TmanCelulaManager*>(dialog)) {
             direitosManager = manager->Direitos();
             EXPECT_EQ(manager->CaptionBase(), QStringLiteral("@Gerenciador de Células"));
             manager->btnCelulas->click();
+            manager->btnColaborador->click();
         } else if (auto* list = qobject_cast<TmanCelulaList*>(dialog)) {
             direitosLista = list->Direitos();
             add = list->btnAdd->isEnabled();
             edit = list->btnEdit->isEnabled();
+        } else if (auto* users = qobject_cast<TmanCooperadorList*>(dialog)) {
+            direitosUsuarios = users->Direitos();
+            users->show();
+            users->GRFraSel->List->setCurrentItem(users->GRFraSel->Item(0));
+            editUsuario = users->btnEdit->isEnabled();
+            excUsuario = users->btnExc->isEnabled();
         }
         return int(QDialog::Rejected);
     };
@@ -428,6 +463,10 @@ TEST_F(ManCelulaTest, MenuActionOpensTheManagerWithTheUsersRights)
     EXPECT_EQ(direitosLista, QStringLiteral("1001"));
     EXPECT_TRUE(add);
     EXPECT_FALSE(edit);
+    // The user list gets the same rights.
+    EXPECT_EQ(direitosUsuarios, QStringLiteral("1001"));
+    EXPECT_FALSE(editUsuario);
+    EXPECT_FALSE(excUsuario);
     FreeCheckAcess();
 }
 

@@ -490,4 +490,36 @@ TEST_F(ManCooperadorTest, ListDeletesAfterTheQuestionAndKeepsUsersInUse)
     EXPECT_EQ(Linhas(*list).size(), 2);
 }
 
+// Users are kept under the cell manager's rights: a user without them must
+// not add, edit (and so promote) or delete anybody.
+TEST_F(ManCooperadorTest, ListFollowsTheRightsItIsGiven)
+{
+    struct Caso {
+        const char* direitos;
+        bool add, edit, exc;
+    } casos[] = {{"1111", true, true, true}, {"0001", false, false, false}, {"1001", true, false, false},
+                 {"0101", false, true, false}, {"0011", false, false, true}};
+    auto list = AbreLista();
+    Seleciona(*list, QStringLiteral("BRUNO"));
+    for (const Caso& c : casos) {
+        list->SetDireitos(QString::fromLatin1(c.direitos));
+        EXPECT_EQ(list->Direitos(), QString::fromLatin1(c.direitos));
+        EXPECT_EQ(list->btnAdd->isEnabled(), c.add) << c.direitos;
+        EXPECT_EQ(list->btnEdit->isEnabled(), c.edit) << c.direitos;
+        EXPECT_EQ(list->btnExc->isEnabled(), c.exc) << c.direitos;
+    }
+
+    // The handlers hold too, whatever reaches them (a double click, a shortcut).
+    TKxScriptedMessageSink sink({IDYES});
+    list->SetDireitos(QStringLiteral("1001"));
+    list->btnEditClick();
+    list->btnExcClick();
+    EXPECT_TRUE(m_abertos.isEmpty());
+    EXPECT_EQ(sink.Count(), 0);
+    EXPECT_EQ(Chaves(QStringLiteral("SELECT PK_COOPERADOR FROM WFCOOPERADOR WHERE PK_COOPERADOR = 9102")),
+              QList<int>{9102});
+    emit list->GRFraSel->List->itemDoubleClicked(list->GRFraSel->List->currentItem(), 0);
+    EXPECT_TRUE(m_abertos.isEmpty());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "fraprocessoitem.h"
 #include "frmocorrenciatipo.h"
 #include "frmwfprocesso.h"
+#include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdbedit.h"
 #include "kxdbgrid.h"
@@ -228,6 +229,37 @@ TEST_F(OcorrenciaScreensTest, ProcessScreenShowsStagesByTypeName)
     EXPECT_FALSE(screen.FraProcessoItem->pnlEdit->isEnabled());
     screen.Processo()->GetItens()->Edit();
     EXPECT_TRUE(screen.FraProcessoItem->pnlEdit->isEnabled());
+}
+
+// The grid names the stages' types while it paints: a failed read of the
+// types shows the key and never leaves the grid's model.
+TEST_F(OcorrenciaScreensTest, StageTypeNamesSurviveAFailedRead)
+{
+    m_db.Execute({
+        "INSERT INTO WFPROCESSO (PK_PROCESSO, DESCRICAO) VALUES (1, 'VENDA')",
+        "INSERT INTO WFPROCESSOITEM (PK_PROCESSOITEM, FK_PROCESSO, FK_OCORRENCIATIPO, ORDEM) VALUES (12, 1, 5, 1)",
+    });
+    TFrmWfProcesso screen;
+    screen.CreateForm();
+    ASSERT_TRUE(screen.CarregaBusiness(1));
+    TKxDbGrid* grid = screen.FraProcessoItem->kxdbgItens;
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("TITULO VENCIDO"));
+
+    // A type the frame has not read yet, while the types cannot be read.
+    m_db.Execute({"INSERT INTO WFOCORRENCIATIPO (PK_OCORRENCIATIPO, DESCRICAO) VALUES (951, 'PROPOSTA')"});
+    TKxDataSet* etapas = screen.Processo()->GetItens()->GetInternalDataSet();
+    etapas->Edit();
+    etapas->FieldByName(QStringLiteral("FK_OCORRENCIATIPO"))->SetAsInteger(951);
+    etapas->Post();
+    TKxConnection semBanco;
+    TKxConnection::SetDefault(&semBanco);
+    QString mostrado;
+    EXPECT_NO_THROW(mostrado = grid->model()->index(0, 0).data().toString());
+    TKxConnection::SetDefault(m_db.Connection());
+    EXPECT_EQ(mostrado, QStringLiteral("951"));
+    // Read again once the database answers.
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("PROPOSTA"));
 }
 
 TEST(OcorrenciaScreensRegistry, ActionsOpenTheScreens)

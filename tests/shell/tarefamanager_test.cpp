@@ -88,6 +88,23 @@ TEST_F(TarefaManagerTest, AlertsFireForNewTasks)
     EXPECT_TRUE(t->AlertaTarefaPublica);
 }
 
+TEST_F(TarefaManagerTest, AnotherUserAfterReloginHasHisOwnFirstPoll)
+{
+    TTarefaManager* t = TarefaManager();
+    Posta(Ana, 1, Vendas); // BRUNO's and CARLA's counters now stand at the same row
+    t->SetAlertas(Bruno, 0);
+    t->VerificaAlertas();
+    EXPECT_TRUE(t->AlertaTarefa);
+    t->SetAlertas(Bruno, 0); // the same user again keeps what he has seen
+    t->VerificaAlertas();
+    EXPECT_FALSE(t->AlertaTarefa);
+
+    // CARLA logs in on the same program: her waiting task is news to her.
+    t->SetAlertas(Carla, 0);
+    t->VerificaAlertas();
+    EXPECT_TRUE(t->AlertaTarefa);
+}
+
 TEST_F(TarefaManagerTest, TransferRefuseExecuteAndTakeOver)
 {
     TTarefaManager* t = TarefaManager();
