@@ -1,12 +1,15 @@
-// Kova ERP entry point: the application object, then the shell's start-up
-// (main data module, database, login, main window) and the message loop.
+// Kova ERP entry point: the application object, the areas' screens, then the
+// shell's start-up (main data module, database, login, main window) and the
+// message loop.
 #include "kovaapplication.h"
 #include "kovastartup.h"
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxvalues.h"
+#include "workflowscreens.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 int main(int argc, char** argv)
 {
@@ -14,6 +17,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Kova"));
     QCoreApplication::setApplicationName(QStringLiteral("KovaERP"));
     KxRegisterValueTypes();
+    // The areas' screens, before the shell builds its actions from them.
+    RegisterWorkflowScreens();
 
     try {
         if (!KovaIniciaPrograma())
@@ -24,5 +29,11 @@ int main(int argc, char** argv)
         Mensagem(e.Message(), 0);
         return 1;
     }
-    return app.exec();
+    // The database client put its own signal handlers in when it attached.
+    TKovaApplication::InstalaSinais();
+    const int result = app.exec();
+    // The closed windows go now, while the main data module still holds the
+    // connection; it closes with the application after them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }

@@ -1,6 +1,7 @@
 // Measures a business object against the bare data set: an order with 1,000
 // items created and saved, loaded, changed and saved, and deleted, on an
 // embedded database in a temporary folder. The object should stay within 3x.
+#include "benchdisk.h"
 #include "business.h"
 #include "fbdatabase.h"
 #include "kxconnection.h"
@@ -63,14 +64,14 @@ struct TTimes {
     }
 };
 
-bool Report(const char* what, const TTimes& times)
+bool Report(const char* what, const TTimes& times, double goal = 3.0)
 {
     const double object = TTimes::Median(times.object) / 1e6;
     const double bare = TTimes::Median(times.bare) / 1e6;
     const double ratio = bare > 0 ? object / bare : 0.0;
-    const bool ok = ratio <= 3.0;
-    std::printf("%-40s object %8.1f ms   data set %8.1f ms   ratio %.2fx %s\n", what, object, bare, ratio,
-                ok ? "" : "ABOVE 3x");
+    const bool ok = ratio <= goal;
+    std::printf("%-40s object %8.1f ms   data set %8.1f ms   ratio %.2fx (goal %.1fx)%s\n", what, object, bare, ratio,
+                goal, ok ? "" : " MISSED");
     return ok;
 }
 
@@ -217,7 +218,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     KxRegisterValueTypes();
-    QTemporaryDir dir;
+    TKxBenchFolder dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
@@ -287,7 +288,7 @@ int main(int argc, char** argv)
                 remove.bare.push_back(timer.nsecsElapsed());
         }
         std::printf("order with %d items, median of %d rounds\n", kItems, kRounds);
-        ok = Report("create in memory and save", create) && ok;
+        ok = Report("create in memory and save", create, 1.5) && ok;
         ok = Report("load by key", load) && ok;
         ok = Report("change every item and save", change) && ok;
         ok = Report("delete the order and its items, save", remove) && ok;

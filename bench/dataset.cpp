@@ -1,5 +1,6 @@
 // Measures the data set against the plain driver: opening 100,000 rows and
 // applying 10,000 inserts, on an embedded database in a temporary folder.
+#include "benchdisk.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     KxRegisterValueTypes();
-    QTemporaryDir dir;
+    TKxBenchFolder dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;

@@ -3,6 +3,7 @@
 // columns (texts with accents, numbers with decimals, dates) and read back with
 // the record recognised and every column split. The engine should stay within
 // 5x of the plain write and of the plain read.
+#include "benchdisk.h"
 #include "kxcolformat.h"
 #include "kxcolformatlist.h"
 #include "kxformattext.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     KxRegisterValueTypes();
-    QTemporaryDir dir;
+    TKxBenchFolder dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;

@@ -1,5 +1,6 @@
 // Measures the search form over 200,000 rows with a filter on an indexed
 // column, beside the same query opened bare in a data set.
+#include "benchdisk.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
 #include "kxconnection.h"
@@ -57,6 +58,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     KxRegisterValueTypes();
     TKxScriptedMessageSink sink;
+    // A read benchmark: the copy of the test template (forced writes off) on the disk is enough.
+    TKxBenchFolder dir;
+    qputenv("KOVA_TEST_DIR", dir.path().toUtf8());
     try {
         TKxTestDatabase db;
         db.Execute({QStringLiteral("CREATE TABLE BSEARCH (PK_BSEARCH INTEGER NOT NULL PRIMARY KEY, CODIGO INTEGER, "

@@ -2,6 +2,7 @@
 // main window ready (a new database made from the scripts, the administrator
 // logged in by "-L:"/"-P:", menus built), then the menu build for a user with
 // 500 activities whose screens exist.
+#include "benchdisk.h"
 #include "actioncatalogue.h"
 #include "checkacess.h"
 #include "conexaoini.h"
@@ -11,6 +12,7 @@
 #include "kovaini.h"
 #include "kovastartup.h"
 #include "kxconnection.h"
+#include "kxschema.h"
 #include "kxinifile.h"
 #include "kxmessages.h"
 #include "kxvalues.h"
@@ -23,11 +25,13 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QProcess>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -59,11 +63,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     KxRegisterValueTypes();
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
+    // Run again by itself on the database the first run made: a normal start.
+    const QString existing = qEnvironmentVariable("KOVA_BENCH_EXISTING");
+    std::unique_ptr<TKxBenchFolder> folder;
+    if (existing.isEmpty())
+        folder = std::make_unique<TKxBenchFolder>();
+    const QString base = existing.isEmpty() ? folder->path() : existing;
+    const auto filePath = [&](const QString& name) { return base + QLatin1Char('/') + name; };
     TKxScriptedMessageSink sink;
     KxSetModalRunner([](QDialog* dialog) { return int(dialog->result()); });
     TMain::Encerra = [] {};
@@ -73,24 +79,58 @@ int main(int argc, char** argv)
             TScreenRegistry::Register(QString::fromLatin1(row.FormClass), &QDialog::staticMetaObject,
                                       [](QWidget* parent) -> QWidget* { return new QDialog(parent); });
 
-    TKovaIni::SetFileName(dir.filePath(QStringLiteral("kova.ini")));
-    {
+    TKovaIni::SetFileName(filePath(QStringLiteral("kova.ini")));
+    if (existing.isEmpty()) {
         TKxIniFile ini(TKovaIni::FileName());
         ini.WriteInteger(QStringLiteral("GERAL"), QStringLiteral("Empresa"), 1);
         ini.UpdateFile();
     }
-    qputenv("KOVA_DATABASE", dir.filePath(QStringLiteral("kova.fdb")).toUtf8());
+    qputenv("KOVA_DATABASE", filePath(QStringLiteral("kova.fdb")).toUtf8());
     TTools::SetArgumentos({QStringLiteral("kova"), QStringLiteral("-L:ADMINISTRADOR"), QStringLiteral("-P:kova")});
 
     try {
+        if (existing.isEmpty()) {
+            // The shipped administrator must change his password at the first login, which
+            // a benchmark cannot type: the new database is made here (counted in the first
+            // run's time) and the administrator let through as if he had changed it.
+            TFbConnectParams params;
+            params.Database = filePath(QStringLiteral("kova.fdb"));
+            params.UserName = QStringLiteral("SYSDBA");
+            TKxSchema::EnsureDatabase(params);
+            TFbDatabase database;
+            database.Attach(params);
+            database.ExecuteImmediate(QStringLiteral("UPDATE WFCOOPERADOR SET TROCARSENHA = '0' WHERE LOGIN = 'ADMINISTRADOR'"));
+            database.Detach();
+        }
         TMain* main = KovaIniciaPrograma();
         if (!main) {
             std::fprintf(stderr, "login refused: %s\n", qPrintable(sink.Texts().join(QStringLiteral(" | "))));
             return 1;
         }
         QCoreApplication::sendPostedEvents();
-        std::printf("start-up to the main window (new embedded database): %.0f ms from process start, %lld ms from main\n",
+        if (!existing.isEmpty()) {
+            std::printf("start-up to the main window (existing database):    %.0f ms from process start, %lld ms from main "
+                        "(goal: under 1000 ms)\n",
+                        ProcessAgeMs(), fromMain.elapsed());
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        std::printf("start-up to the main window (new embedded database): %.0f ms from process start, %lld ms from main "
+                    "(goal: under 3000 ms)\n",
                     ProcessAgeMs(), fromMain.elapsed());
+        std::fflush(stdout);
+        // The embedded engine keeps the file to one process at a time.
+        GetDefaultConnection()->Close();
+        for (int run = 0; run < 2; ++run) {
+            // The first start after the creation warms the disk cache; the second is what a user sees each morning.
+            QProcess again;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("KOVA_BENCH_EXISTING"), base);
+            again.setProcessEnvironment(environment);
+            again.setProcessChannelMode(QProcess::ForwardedChannels);
+            again.start(QCoreApplication::applicationFilePath(), {});
+            again.waitForFinished(120000);
+        }
 
         // 500 activities under "Vendas": 20 groups of 24 leaves, each a screen's action.
         TKxConnection* connection = GetDefaultConnection();

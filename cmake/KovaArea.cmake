@@ -24,9 +24,12 @@ function(kova_add_area area)
 endfunction()
 
 # kova_add_tests(<area> DEPENDS <areas...>): tests/<area>/*.cpp become one GoogleTest
-# program; CTest sees each test case on its own, so the suite runs in parallel.
+# program. CTest runs it as KOVA_TEST_SHARDS shards (GoogleTest's own sharding), so
+# the suite runs in parallel while each process pays the database engine's start
+# once for many tests instead of once per test.
+set(KOVA_TEST_SHARDS 6 CACHE STRING "Processes each test program is split into")
 function(kova_add_tests area)
-  cmake_parse_arguments(A "" "" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS" "DEPENDS;LIBS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
     return()
@@ -36,7 +39,16 @@ function(kova_add_tests area)
     target_link_libraries(test_${area} PRIVATE kova_${dep})
   endforeach()
   target_link_libraries(test_${area} PRIVATE kova_testsupport GTest::gtest ${A_LIBS})
-  include(GoogleTest)
+  set(_shards ${KOVA_TEST_SHARDS})
+  if(A_SHARDS)
+    set(_shards ${A_SHARDS})
+  endif()
+  math(EXPR _last "${_shards} - 1")
   # The test program sets QT_QPA_PLATFORM itself; scripts/kova.sh exports KOVA_TEST_DIR.
-  gtest_discover_tests(test_${area} DISCOVERY_TIMEOUT 60)
+  foreach(_i RANGE ${_last})
+    add_test(NAME ${area}:${_i} COMMAND test_${area})
+    set_tests_properties(${area}:${_i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}"
+      LABELS ${area})
+  endforeach()
 endfunction()

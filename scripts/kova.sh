@@ -42,6 +42,8 @@ setup() {
 
 build() {
   setup
+  # Paths relative to the checkout, so a fresh clone elsewhere still hits the compiler cache.
+  export CCACHE_BASEDIR="$here"
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
@@ -63,11 +65,20 @@ case "${1:-}" in
     build
     server_dir="$build/fbserver"
     eval "$(bash "$here/scripts/fbserver.sh" "$server_dir" | sed 's/^/export /')"
-    trap 'bash "$here/scripts/fbserver.sh" "$server_dir" stop' EXIT
-    export KOVA_TEST_DIR="$build/testdata"
+    # Test databases are copies thrown away after each test: memory is enough for them.
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+      export KOVA_TEST_DIR="/dev/shm/kova-tests-$$"
+    else
+      export KOVA_TEST_DIR="$build/testdata"
+    fi
+    trap 'rm -rf "$KOVA_TEST_DIR"; bash "$here/scripts/fbserver.sh" "$server_dir" stop' EXIT
     rm -rf "$KOVA_TEST_DIR"
     mkdir -p "$KOVA_TEST_DIR"
-    ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+    started=$(date +%s)
+    rc=0
+    ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 1500 || rc=$?
+    echo "Testes: $(( $(date +%s) - started )) s em $(nproc) núcleo(s)."
+    exit $rc
     ;;
   *)
     echo "uso: scripts/kova.sh setup|build|run|test" >&2

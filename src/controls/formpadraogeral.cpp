@@ -23,6 +23,7 @@
 
 std::function<TKxEmpresaSessao()> TFormPadraoGeral::EmpresaSessao;
 std::function<TMsgStack*()> TFormPadraoGeral::PilhaMensagens;
+std::function<void(QWidget* form)> TFormPadraoGeral::AplicaConfiguracaoUsuario;
 
 TFormPadraoGeral::TFormPadraoGeral(QWidget* parent) : QDialog(parent)
 {
@@ -81,6 +82,8 @@ void TFormPadraoGeral::FormShow()
     if (!m_primeiraExibicao)
         return;
     AplicaMascaras();
+    if (AplicaConfiguracaoUsuario)
+        AplicaConfiguracaoUsuario(this);
     m_primeiraExibicao = false;
     AplicaCaption();
     RecebeMensagens();

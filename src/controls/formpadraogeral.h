@@ -91,6 +91,9 @@ public:
     static std::function<TKxEmpresaSessao()> EmpresaSessao;
     // The program-wide message stack (the main data module's); none: no messages.
     static std::function<TMsgStack*()> PilhaMensagens;
+    // The logged user's own settings of the screen's controls (which of them
+    // are shown), applied at the first show; the shell installs it.
+    static std::function<void(QWidget* form)> AplicaConfiguracaoUsuario;
 
 protected:
     virtual void FormCreate();

@@ -93,6 +93,11 @@ void TGRFraSel::SetDataSet(TKxClientDataSet* dataSet, const QString& captionFiel
     ApplyColumns();
 }
 
+void TGRFraSel::SetLegendas(const QHash<QString, QString>& legendas)
+{
+    m_legendas = legendas;
+}
+
 void TGRFraSel::ApplyColumns()
 {
     const bool second = !m_secondField.isEmpty();
@@ -122,8 +127,10 @@ void TGRFraSel::Atualiza()
                 for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) {
                     auto* item = new QTreeWidgetItem;
                     item->setText(0, caption->AsString().trimmed());
-                    if (second)
-                        item->setText(1, second->AsString().trimmed());
+                    if (second) {
+                        const QString codigo = second->AsString().trimmed();
+                        item->setText(1, m_legendas.value(codigo, codigo));
+                    }
                     item->setData(0, kGRKeyRole, key->AsString());
                     item->setIcon(0, icon);
                     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -151,6 +158,9 @@ void TGRFraSel::Atualiza()
     }
     List->setEnabled(enabled);
     List->setUpdatesEnabled(true);
+    // The captions read whole; the last column takes the rest.
+    if (List->columnCount() > 1)
+        List->resizeColumnToContents(0);
     if (List->topLevelItemCount() > 0) {
         List->setCurrentItem(List->topLevelItem(0));
         if (selected >= 0 && selected < List->topLevelItemCount()) {

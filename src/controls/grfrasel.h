@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QPointer>
 #include <QString>
@@ -54,6 +55,10 @@ public:
     // Ticks or unticks every row.
     void CheckAll(bool checked);
 
+    // Words shown in the second column for its stored codes ("0" "Ativo");
+    // a code without a word shows as stored.
+    void SetLegendas(const QHash<QString, QString>& legendas);
+
     // The data set follows the selected row.
     bool Acompanha = false;
     // Replaces the frame's own handling of list changes (see ListChange).
@@ -77,6 +82,7 @@ private:
     QString m_captionField;
     QString m_secondField;
     QString m_keyField;
+    QHash<QString, QString> m_legendas;
     QVector<QIcon> m_images;
     int m_imageIndex = -1;
     QString m_caption1;

@@ -317,6 +317,12 @@ bool DataHora(const QVariant& v, QDate* data, QTime* hora)
         serial = v.value<TKxDecimal>().ToDouble();
     else
         return false;
+    // Days since 30/12/1899 from 01/01/0001 to 31/12/9999; a number read from a
+    // file may be anything, and only these are dates.
+    constexpr double kPrimeiroDia = -693593;
+    constexpr double kAposUltimoDia = 2958466;
+    if (!(serial >= kPrimeiroDia && serial < kAposUltimoDia))
+        return false;
     const QDateTime dt = KxSerialToDateTime(serial);
     *data = dt.date();
     *hora = dt.time();
@@ -615,8 +621,22 @@ QString TKxColFormat::TextoFormatado()
     return out;
 }
 
+void TKxColFormat::CheckLimits() const
+{
+    if (Inicio > MaxPosicao || Fim > MaxPosicao || Tamanho() > MaxPosicao)
+        throw EKxError(QStringLiteral("-A coluna %1 passa da posição %2, o limite de uma linha.")
+                           .arg(Descricao())
+                           .arg(MaxPosicao));
+    if (Decimal > MaxDecimais)
+        throw EKxError(QStringLiteral("-A coluna %1 tem %2 casas decimais; o limite é %3.")
+                           .arg(Descricao())
+                           .arg(Decimal)
+                           .arg(MaxDecimais));
+}
+
 bool TKxColFormat::FormatTo(QString& out, char16_t* direto)
 {
+    CheckLimits();
     switch (LetraTipo(Formato)) {
     case u'C':
         return FormatText(out, direto);

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <limits>
+
 class TKxFormatText;
 
 // One column of a record layout of the fixed-width file engine: its positions
@@ -18,6 +20,12 @@ class TKxColFormat {
 public:
     explicit TKxColFormat(TKxFormatText* engine = nullptr);
 
+    // The furthest position and the most decimals a layout may ask for. Layouts
+    // come from stored definitions: beyond these a definition is refused, and a
+    // column or line is never built.
+    static constexpr int MaxPosicao = 99999;
+    static constexpr int MaxDecimais = 18;
+
     int Fim = 0;
     int Inicio = 0;
     int Decimal = 0;
@@ -27,7 +35,14 @@ public:
     const QString& Nome() const { return m_nome; }
     // Kept trimmed and in upper case.
     void SetNome(const QString& nome);
-    int Tamanho() const { return Fim - Inicio + 1; }
+    // Without overflow whatever the positions hold.
+    int Tamanho() const
+    {
+        const qint64 tamanho = qint64(Fim) - qint64(Inicio) + 1;
+        return int(qBound(qint64(std::numeric_limits<int>::min()), tamanho, qint64(std::numeric_limits<int>::max())));
+    }
+    // Where the column starts in a line, from 0; a start before 1 counts as 1.
+    qsizetype PosicaoInicial() const { return Inicio > 1 ? Inicio - 1 : 0; }
     TKxFormatText* Engine() const { return m_engine; }
 
     const QVariant& Value() const { return m_nulo ? ValorNulo() : m_value; }
@@ -58,6 +73,8 @@ public:
     // is replaced by the number written. A number that does not fit the column, a
     // negative one without room for its sign, or a date or time longer than the
     // column is refused (EKxError naming the column): nothing is ever cut.
+    // A column past MaxPosicao or with more than MaxDecimais decimals is refused
+    // too (EKxError naming the column).
     QString TextoFormatado();
     // Sets the value from the text at the column's positions in a line read.
     void SetTexto(const QString& texto) { SetTexto(QStringView(texto)); }
@@ -82,6 +99,7 @@ private:
     bool FormatTime(QString& out, char16_t* direto) const;
     bool FormatOther(QString& out) const;
     [[noreturn]] void RefuseWidth(const QString& text) const;
+    void CheckLimits() const;
     QString Descricao() const;
     static const QVariant& ValorNulo();
 

@@ -101,7 +101,7 @@ void TKxColFormatList::ResetConstantes()
 
 int TKxColFormatList::LarguraLinha() const
 {
-    return m_engine ? m_engine->TamLinha : 500;
+    return m_engine ? m_engine->LarguraLinha() : 500;
 }
 
 QString TKxColFormatList::FormataLinha(const QString& texto)
@@ -119,7 +119,7 @@ void TKxColFormatList::SobrepoeLinha(QString& linha)
     char16_t* base = reinterpret_cast<char16_t*>(linha.data());
     for (const auto& ptr : m_cols) {
         TKxColFormat& col = *ptr;
-        const qsizetype pos = qMax(0, col.Inicio - 1);
+        const qsizetype pos = col.PosicaoInicial();
         const qsizetype tamanho = qMax(0, col.Tamanho());
         // The usual case: a text of the column's length written in place.
         if (pos + tamanho <= linha.size() && col.FormatTo(m_texto, base + pos))
@@ -139,7 +139,7 @@ void TKxColFormatList::LeLinha(QStringView linha)
 {
     for (const auto& ptr : m_cols) {
         TKxColFormat& col = *ptr;
-        const qsizetype pos = qMax(0, col.Inicio - 1);
+        const qsizetype pos = col.PosicaoInicial();
         const qsizetype tamanho = qMax(0, col.Tamanho());
         if (pos >= linha.size())
             col.SetTexto(QStringView());

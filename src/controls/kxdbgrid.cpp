@@ -396,6 +396,24 @@ void TKxDbGrid::RebuildColumns()
     }
     m_columns = columns;
     ColumnsChanged();
+    FitColumnsToContent();
+}
+
+void TKxDbGrid::FitColumnsToContent()
+{
+    // Widened only: a field's declared size stays the least width. A long
+    // text does not take the whole grid.
+    const int limite = qMax(120, fontMetrics().averageCharWidth() * 60);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].IsCheck() || isColumnHidden(i))
+            continue;
+        const int conteudo = qMax(sizeHintForColumn(i), horizontalHeader()->sectionSizeHint(i));
+        const int largura = qMin(conteudo, limite);
+        if (largura > columnWidth(i)) {
+            setColumnWidth(i, largura);
+            m_columns[i].Width = largura;
+        }
+    }
 }
 
 void TKxDbGrid::ColumnsChanged()
@@ -642,13 +660,17 @@ QString TKxDbGrid::CellText(int row, TKxField* field) const
         value = m_dataSet->ValueAt(row, field->Index());
         text = value.toString();
     }
-    const QString mask = MaskOf(field);
+    QString mask = MaskOf(field);
     if (mask.isEmpty())
         return text;
     switch (field->DataType()) {
     case ftSmallint:
     case ftInteger:
     case ftLargeint:
+        // Whole numbers are keys, codes, years and document numbers: the
+        // mask's leading zeros hold, its thousands separator never ("2.026").
+        mask.remove(QLatin1Char(','));
+        [[fallthrough]];
     case ftFloat:
     case ftCurrency:
     case ftBCD:

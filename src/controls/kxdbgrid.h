@@ -88,7 +88,8 @@ public:
     QVector<TKxDbGridColumn>& Columns() { return m_columns; }
     const QVector<TKxDbGridColumn>& Columns() const { return m_columns; }
     void ColumnsChanged();
-    // One column per field of the data set (the tick column kept first when on).
+    // One column per field of the data set (the tick column kept first when on),
+    // each wide enough for its title and the rows loaded (up to a limit).
     void RebuildColumns();
     // The grid column showing a field (case-insensitive), or -1.
     int ColumnOfField(const QString& fieldName) const;
@@ -141,6 +142,7 @@ private:
     void Bind(TKxClientDataSet* dataSet);
     void Unbind();
     void ApplyColumnsToView();
+    void FitColumnsToContent();
     void SyncCurrentRow();
     void ToggleCurrent();
     TKxBookmark BookmarkOfRow(int row) const;

@@ -89,6 +89,25 @@ void TKxExitControl::ExitFocusOut(QFocusEvent* event)
     AfterExit();
 }
 
+bool TKxExitControl::KxLeaveMissed()
+{
+    if (!m_entered)
+        return true;
+    // Still the control its window would give the focus back to: not left.
+    const QWidget* current = m_control->window()->focusWidget();
+    if (m_control->hasFocus() || current == m_control || m_control->isAncestorOf(current))
+        return true;
+    if (!RunExit()) {
+        TakeFocusBack();
+        return false;
+    }
+    m_exitChecked = false;
+    m_entered = false;
+    DoLeave();
+    AfterExit();
+    return true;
+}
+
 bool TKxExitControl::KxCheckExit()
 {
     if (m_exitChecked)

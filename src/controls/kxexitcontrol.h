@@ -52,6 +52,11 @@ public:
 
     // The control has the focus as far as its exit is concerned (entered, not left).
     bool Entered() const { return m_entered; }
+    // The focus moved away while the control's window was not active (a
+    // question box had just closed), so no focus-out told the control: runs
+    // the exit it missed, as leaving would. False when the exit is refused
+    // (the control takes the focus back).
+    bool KxLeaveMissed();
 
 protected:
     // Called by the control's focusInEvent/focusOutEvent after the base class.

@@ -37,10 +37,11 @@ QString Texto(TKxClientDataSet* ds, const QString& campo)
     return f ? f->AsString() : QString();
 }
 
-int Inteiro(TKxClientDataSet* ds, const QString& campo)
+// 64 bits: a stored definition may bring any number, checked before use.
+qint64 Inteiro(TKxClientDataSet* ds, const QString& campo)
 {
     const TKxField* f = ds->FindField(campo);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
+    return f && !f->IsNull() ? f->AsLargeInt() : 0;
 }
 
 // Walks every row of a table whatever its filter, then puts the filter and the
@@ -307,6 +308,15 @@ void TKxFormatText::EscreveLinha(QStringView linha)
         Descarrega();
 }
 
+int TKxFormatText::LarguraLinha() const
+{
+    if (TamLinha > TKxColFormat::MaxPosicao)
+        throw EKxError(QStringLiteral("-O tamanho de linha %1 passa do limite de %2 posições.")
+                           .arg(TamLinha)
+                           .arg(TKxColFormat::MaxPosicao));
+    return qMax(0, TamLinha);
+}
+
 void TKxFormatText::GravaRegistro(const QString& nome)
 {
     TKxColFormatList* registro = RegistroExistente(nome);
@@ -314,7 +324,7 @@ void TKxFormatText::GravaRegistro(const QString& nome)
         EscreveLinha(LinhaDelimitada(registro));
         return;
     }
-    LinhaEmBranco(m_linha, qMax(0, TamLinha));
+    LinhaEmBranco(m_linha, LarguraLinha());
     registro->SobrepoeLinha(m_linha);
     EscreveLinha(m_linha);
 }
@@ -322,10 +332,11 @@ void TKxFormatText::GravaRegistro(const QString& nome)
 void TKxFormatText::GravaRegistros(const QStringList& nomes)
 {
     m_linha.resize(0);
+    const int largura = LarguraLinha();
     for (const QString& nome : nomes) {
         TKxColFormatList* registro = RegistroExistente(nome);
-        if (m_linha.size() < TamLinha)
-            m_linha.append(QString(TamLinha - m_linha.size(), u' '));
+        if (m_linha.size() < largura)
+            m_linha.append(QString(largura - m_linha.size(), u' '));
         registro->SobrepoeLinha(m_linha);
     }
     EscreveLinha(m_linha);
@@ -425,7 +436,7 @@ QString TKxFormatText::LeRegistro(const QString& colunaTipo, const QString& colu
     TamUltimaLinha = int(m_linha.size());
     const QStringView linha(m_linha);
     auto textoEm = [&](const TKxColFormat* col) {
-        const qsizetype pos = qMax(0, col->Inicio - 1);
+        const qsizetype pos = col->PosicaoInicial();
         if (pos >= linha.size())
             return QStringView();
         return linha.mid(pos, qMin<qsizetype>(qMax(0, col->Tamanho()), linha.size() - pos));
@@ -580,7 +591,7 @@ void TKxFormatText::AplicaDefinicao()
 
     struct TLinhaDef {
         QString Linha, Conteudo, Formato;
-        int Inicio, Fim, Decimal;
+        qint64 Inicio, Fim, Decimal;
     };
     std::vector<TLinhaDef> linhas;
     {
@@ -589,6 +600,31 @@ void TKxFormatText::AplicaDefinicao()
             linhas.push_back({Texto(colunas, QStringLiteral("Linha")), Texto(colunas, QStringLiteral("Conteudo")),
                               Texto(colunas, QStringLiteral("Formato")), Inteiro(colunas, QStringLiteral("Inicio")),
                               Inteiro(colunas, QStringLiteral("Fim")), Inteiro(colunas, QStringLiteral("Decimal"))});
+        }
+    }
+    // Definitions are stored text that other programs and people edit: a line or
+    // column past the limits would take the memory of the machine when built.
+    // Checked, as everything below, before anything changes.
+    const qint64 tamLinha = temInfo ? Inteiro(info, QStringLiteral("TamLinha")) : 0;
+    if (tamLinha < 0 || tamLinha > TKxColFormat::MaxPosicao)
+        throw EKxError(QStringLiteral("-O campo TamLinha da definição vale %1; o tamanho de linha vai de 0 a %2.")
+                           .arg(tamLinha)
+                           .arg(TKxColFormat::MaxPosicao));
+    for (const TLinhaDef& l : linhas) {
+        const struct {
+            const char* campo;
+            qint64 valor;
+            int maximo;
+        } limites[] = {{"Inicio", l.Inicio, TKxColFormat::MaxPosicao},
+                       {"Fim", l.Fim, TKxColFormat::MaxPosicao},
+                       {"Decimal", l.Decimal, TKxColFormat::MaxDecimais}};
+        for (const auto& limite : limites) {
+            if (limite.valor >= 0 && limite.valor <= limite.maximo)
+                continue;
+            throw EKxError(QStringLiteral("-O campo %1 da coluna \"%2\" da linha %3 vale %4; o permitido vai de 0 a %5.")
+                               .arg(QLatin1String(limite.campo), l.Conteudo.trimmed(), l.Linha.trimmed())
+                               .arg(limite.valor)
+                               .arg(limite.maximo));
         }
     }
     // A date or time column that cannot hold the definition's format would widen
@@ -607,7 +643,7 @@ void TKxFormatText::AplicaDefinicao()
         }
     }
 
-    TamLinha = temInfo ? Inteiro(info, QStringLiteral("TamLinha")) : 0;
+    TamLinha = int(tamLinha);
     FormatoData = formatoData;
     FormatoHora = formatoHora;
     FormatoNomArq = temInfo ? Texto(info, QStringLiteral("FormatoNomArq")) : QString();
@@ -629,10 +665,10 @@ void TKxFormatText::AplicaDefinicao()
             col = registro->Col(QString::number(l.Inicio));
             col->SetValue(l.Conteudo.trimmed());
         }
-        col->Inicio = l.Inicio;
-        col->Fim = l.Fim;
+        col->Inicio = int(l.Inicio);
+        col->Fim = int(l.Fim);
         col->Formato = l.Formato;
-        col->Decimal = l.Decimal;
+        col->Decimal = int(l.Decimal);
     }
     if (OnDefinicaoAplicada)
         OnDefinicaoAplicada(this);
@@ -646,7 +682,7 @@ bool TKxFormatText::ValidaSobreposicao()
     ds->DisableControls();
     bool ok = true;
     try {
-        int fimAnterior = -1;
+        qint64 fimAnterior = -1;
         for (ds->First(); !ds->Eof(); ds->Next()) {
             if (Inteiro(ds, QStringLiteral("Inicio")) <= fimAnterior) {
                 ok = false;

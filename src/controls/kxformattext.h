@@ -84,6 +84,9 @@ public:
     void GeraNomeArquivo();
     // Diretorio + NomeArquivo as CriaArquivo and AbreArquivo use it.
     QString CaminhoArquivo() const;
+    // TamLinha as lines are built (0 when below it); throws EKxError past
+    // TKxColFormat::MaxPosicao.
+    int LarguraLinha() const;
 
     // --- layout definitions
     // General information (one row) and the columns of every kind of line.

@@ -26,11 +26,17 @@ const QStringList DocumentSuffixes = {
     QStringLiteral("odt"), QStringLiteral("hlp"), QStringLiteral("mht"), QStringLiteral("mhtml"),
 };
 
+// A box or dialog opened over a form is a window of its own: its keys are its
+// own (Enter presses its button), never the form's, even though the form is
+// its parent.
 QWidget* NearestForm(QWidget* widget)
 {
-    for (QWidget* w = widget; w; w = w->parentWidget())
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
         if (KxIsForm(w))
             return w;
+        if (w->isWindow())
+            return nullptr;
+    }
     return nullptr;
 }
 

@@ -14,19 +14,7 @@
 
 namespace KxMessagesImpl {
 
-const QString ProductCaption = QStringLiteral("Kova ERP");
 const QString Atencao = QStringLiteral("Atenção");
-
-TKxMessageSink& CurrentSink()
-{
-    static TKxMessageSink sink;
-    return sink;
-}
-
-int DefaultAnswerOf(int flags)
-{
-    return (flags & 0x0F) == MB_YESNO ? IDYES : IDOK;
-}
 
 // Leading and trailing blanks and control characters.
 QString TrimBlanks(const QString& text)
@@ -53,13 +41,6 @@ void Beep()
 
 } // namespace KxMessagesImpl
 
-TKxMessageSink KxSetMessageSink(TKxMessageSink sink)
-{
-    TKxMessageSink previous = std::move(KxMessagesImpl::CurrentSink());
-    KxMessagesImpl::CurrentSink() = std::move(sink);
-    return previous;
-}
-
 int KxDefaultMessageSink(const QString& caption, const QString& text, int flags)
 {
     // A program run without a screen (tests, scripts) must never hang on a modal
@@ -67,7 +48,7 @@ int KxDefaultMessageSink(const QString& caption, const QString& text, int flags)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())
         || QGuiApplication::platformName() == QLatin1String("offscreen")) {
         qWarning().noquote() << "Caixa de mensagem sem resposta:" << caption << "-" << text;
-        return KxMessagesImpl::DefaultAnswerOf(flags);
+        return KxDefaultAnswerOf(flags);
     }
 
     QMessageBox box(QApplication::activeWindow());
@@ -94,6 +75,7 @@ int KxDefaultMessageSink(const QString& caption, const QString& text, int flags)
 
 void KxInstallMessageHooks()
 {
+    KxSetDefaultMessageSink(KxDefaultMessageSink);
     TKxDataSet::ShowMessageHook = [](const QString& message) { KxShowMessage(message); };
     KxSetNoticeHandler([](const QString& text, int kind) { Mensagem(text, kind); });
 }
@@ -127,34 +109,6 @@ void KxShowError(std::exception_ptr error)
     }
 }
 
-int CaixaMensagem(QString text, QString caption, int iconFlags, int buttonFlags)
-{
-    const int flags = iconFlags + buttonFlags;
-    const TKxMessageSink sink = KxMessagesImpl::CurrentSink();
-    if (sink)
-        return sink(caption, text, flags);
-    return KxDefaultMessageSink(caption, text, flags);
-}
-
-int Mensagem(QString text, int kind)
-{
-    if (kind == 0)
-        return CaixaMensagem(text, KxMessagesImpl::Atencao, MB_ICONEXCLAMATION, MB_OK);
-    if (kind == 1)
-        return CaixaMensagem(text, KxMessagesImpl::ProductCaption, 0, MB_OK);
-    return 0;
-}
-
-int Pergunta(QString text)
-{
-    return CaixaMensagem(text, KxMessagesImpl::Atencao, MB_ICONQUESTION, MB_YESNO);
-}
-
-void KxShowMessage(QString text)
-{
-    CaixaMensagem(text, KxMessagesImpl::ProductCaption, 0, MB_OK);
-}
-
 void MensagemErroGravar()
 {
     KxMessagesImpl::Beep();
@@ -185,11 +139,6 @@ void MensagemCampoZero(QString fieldCaption)
                   KxMessagesImpl::Atencao, MB_ICONEXCLAMATION, MB_OK);
 }
 
-bool ConfirmaExclusao()
-{
-    return Pergunta(QStringLiteral("Confirma Exclusão?")) == IDYES;
-}
-
 bool PermiteSairEdicao(QWidget* pageControl, TKxToolNavigator* navigator)
 {
     Q_UNUSED(pageControl);
@@ -201,44 +150,4 @@ bool PermiteSairEdicao(QWidget* pageControl, TKxToolNavigator* navigator)
         return true;
     navigator->ButtonClick(nbCancelar);
     return !editing();
-}
-
-// ---------------------------------------------------------------------------
-
-TKxScriptedMessageSink::TKxScriptedMessageSink()
-{
-    m_previous = KxSetMessageSink([this](const QString& caption, const QString& text, int flags) {
-        return Ask(caption, text, flags);
-    });
-}
-
-TKxScriptedMessageSink::TKxScriptedMessageSink(std::initializer_list<int> answers)
-    : TKxScriptedMessageSink()
-{
-    m_answers.assign(answers.begin(), answers.end());
-}
-
-TKxScriptedMessageSink::~TKxScriptedMessageSink()
-{
-    KxSetMessageSink(std::move(m_previous));
-}
-
-QStringList TKxScriptedMessageSink::Texts() const
-{
-    QStringList texts;
-    for (const TKxMessageAsked& asked : m_asked)
-        texts << asked.Text;
-    return texts;
-}
-
-int TKxScriptedMessageSink::Ask(const QString& caption, const QString& text, int flags)
-{
-    m_asked.append({caption, text, flags});
-    if (!m_answers.empty()) {
-        const int answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    }
-    ++m_unscripted;
-    return (flags & 0x0F) == MB_YESNO ? DefaultAnswer : IDOK;
 }

@@ -1,39 +1,22 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QVector>
+#include "kxmessagesink.h"
 
-#include <deque>
+#include <QString>
+
 #include <exception>
 #include <functional>
 
 class QWidget;
 class TKxToolNavigator;
 
-// Flags and answers of the message boxes, with the values every caller passes.
-constexpr int MB_OK = 0;
-constexpr int MB_YESNO = 4;
-constexpr int MB_ICONHAND = 16;
-constexpr int MB_ICONQUESTION = 32;
-constexpr int MB_ICONEXCLAMATION = 48;
-constexpr int IDOK = 1;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-
-// Every message and question box of the program goes through one sink: it gets
-// the caption, the text and the flags (icon + buttons) and answers the button
-// code. The default shows a modal QMessageBox over the active window; tests put
-// a TKxScriptedMessageSink in its place, so nothing ever waits on a modal loop.
-using TKxMessageSink = std::function<int(const QString& caption, const QString& text, int flags)>;
-
-// Installs a sink and answers the one it replaces; an empty sink restores the default.
-TKxMessageSink KxSetMessageSink(TKxMessageSink sink);
-// The modal message box the program uses when no other sink is installed.
+// The widget-showing message box: a modal QMessageBox over the active window,
+// the sink of the program while no other is installed (KxInstallMessageHooks
+// puts it in).
 int KxDefaultMessageSink(const QString& caption, const QString& text, int flags);
 
-// Points the core's hooks (the data set's warnings, the core notices) at the
-// message boxes; called once at start-up.
+// Puts the message box in as the default sink and points the core's hooks (the
+// data set's warnings, the core notices) at it; called once at start-up.
 void KxInstallMessageHooks();
 
 // A failure caught where it must not go on (a control's event handler, since no
@@ -44,63 +27,12 @@ using TKxErrorHandler = std::function<void(std::exception_ptr error)>;
 void KxSetErrorHandler(TKxErrorHandler handler);
 void KxShowError(std::exception_ptr error);
 
-// The standard boxes, all captioned "Atenção" unless stated.
-// Kind 0: exclamation and OK; kind 1: the product's caption, no icon, OK; any
-// other kind shows nothing and answers 0.
-int Mensagem(QString text, int kind = 0);
-// Yes and No, Yes the default: answers IDYES or IDNO.
-int Pergunta(QString text);
-// The box with that caption and flags iconFlags + buttonFlags; answers the button code.
-int CaixaMensagem(QString text, QString caption, int iconFlags, int buttonFlags);
-// The plain message box (product caption, no icon, OK).
-void KxShowMessage(QString text);
+// The standard boxes of the screens, with a beep.
 void MensagemErroGravar();
 void MensagemErroExcluir();
 void MensagemCampoEmBranco(QString fieldCaption);
 void MensagemCampoZero(QString fieldCaption);
-// "Confirma Exclusão?" answered Yes.
-bool ConfirmaExclusao();
 // Body of a screen's close query and page-changing event: with the navigator's
 // data set editing it clicks Cancelar (which asks first) and answers whether
 // the edit is gone. The page control is not used.
 bool PermiteSairEdicao(QWidget* pageControl, TKxToolNavigator* navigator);
-
-// One box as it reached the sink.
-struct TKxMessageAsked {
-    QString Caption;
-    QString Text;
-    int Flags = 0;
-};
-
-// Test sink: records every box and answers from a queue. Installed while it
-// lives; the previous sink comes back when it is destroyed. With the queue
-// empty, an OK box answers IDOK and a question answers DefaultAnswer (No), and
-// Unscripted counts those answers so a test can tell it was asked too much.
-class TKxScriptedMessageSink final {
-public:
-    TKxScriptedMessageSink();
-    explicit TKxScriptedMessageSink(std::initializer_list<int> answers);
-    ~TKxScriptedMessageSink();
-    TKxScriptedMessageSink(const TKxScriptedMessageSink&) = delete;
-    TKxScriptedMessageSink& operator=(const TKxScriptedMessageSink&) = delete;
-
-    void Answer(int code) { m_answers.push_back(code); }
-    const QVector<TKxMessageAsked>& Asked() const { return m_asked; }
-    int Count() const { return m_asked.size(); }
-    const TKxMessageAsked& Last() const { return m_asked.constLast(); }
-    // Texts of every box, in order.
-    QStringList Texts() const;
-    void Clear() { m_asked.clear(); m_unscripted = 0; }
-    int Unscripted() const { return m_unscripted; }
-    int PendingAnswers() const { return int(m_answers.size()); }
-
-    int DefaultAnswer = IDNO;
-
-private:
-    int Ask(const QString& caption, const QString& text, int flags);
-
-    TKxMessageSink m_previous;
-    std::deque<int> m_answers;
-    QVector<TKxMessageAsked> m_asked;
-    int m_unscripted = 0;
-};

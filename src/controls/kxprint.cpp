@@ -3,6 +3,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -10,7 +11,9 @@
 #include <QPainter>
 #include <QPen>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 
 #include <exception>
 
@@ -220,8 +223,17 @@ void TKxPrint::Execute()
         Imprime(printer);
         return;
     }
-    QPrintPreviewDialog dialog(&printer);
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Visualização da Impressão"));
+    // Readable at once: most of the screen, the page as wide as the window
+    // (the toolkit opens a small window with the whole page shrunk into it).
+    if (const QScreen* screen = dialog.screen()) {
+        const QRect area = screen->availableGeometry();
+        dialog.resize(area.width() * 9 / 10, area.height() * 9 / 10);
+    }
     dialog.setWindowState(Qt::WindowMaximized);
+    if (auto* pagina = dialog.findChild<QPrintPreviewWidget*>())
+        pagina->fitToWidth();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter* target) {
         try {
             Imprime(*target);

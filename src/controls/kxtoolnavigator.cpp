@@ -5,9 +5,11 @@
 #include "kxdatasource.h"
 #include "kxexception.h"
 #include "kxexitcontrol.h"
+#include "kxfocusguard.h"
 #include "kxmessages.h"
 
 #include <QAction>
+#include <QWidget>
 
 #include <memory>
 #include <utility>
@@ -440,8 +442,15 @@ void TKxToolNavigator::ButtonClick(QAction* button)
         ignoreSet = true;
         m_interrupted = true;
     }
+    // The control being edited, as its window knows it. Right after a question
+    // box the window is not active again yet: taking the focus then sends the
+    // control no focus-out, and its typed text would stay unwritten.
+    QWidget* edited = window()->focusWidget();
     if (OnBeforeManagerRec && managed && !hasFocus())
         setFocus(Qt::OtherFocusReason);  // the edited control is left: its value is written and checked
+    if (OnBeforeManagerRec && managed)
+        if (auto* exit = dynamic_cast<TKxExitControl*>(TKxFocusGuard::OwnerOf(edited)))
+            exit->KxLeaveMissed();
     // Set only so that leaving the control skips its check: it must not outlive this click.
     if (ignoreSet)
         SetIgnorarSaida(false);

@@ -1,5 +1,9 @@
 #include "lookupfrm.h"
 
+#include "dccolumn.h"
+#include "dccolumnlist.h"
+#include "dcmetamanager.h"
+#include "dctable.h"
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
@@ -428,21 +432,24 @@ void TLookUpFrm::PreparaEstrutura()
         Mensagem(SqlErrorText(QStringLiteral("Erro na execução do commando SQL:"), e, sql));
         return;
     }
+    PrepareDisplayLables();
     Grid->Rebind();
     ColunasSql = KxSelectColumns(statement);
     LegendasValores = KxParseValueCaptions(m_button->ColumnsCaptions);
     RebuildGridColumns();
 
-    const QString previous = cbField->currentText();
+    // The columns are offered by their captions; each item keeps its column's name.
+    const QString previous = NomeDoCampo(cbField);
     cbField->clear();
     cbSort->clear();
     for (const TKxSearchColumn& c : SearchColumns()) {
-        cbField->addItem(c.Name);
-        cbSort->addItem(c.Name);
+        const QString legenda = LegendaDaColuna(c.Name);
+        cbField->addItem(legenda, c.Name);
+        cbSort->addItem(legenda, c.Name);
     }
-    int chosen = cbField->findText(previous);
+    int chosen = cbField->findData(previous);
     if (chosen < 0 && !m_button->DefaultField.isEmpty())
-        chosen = cbField->findText(m_button->DefaultField.trimmed().toUpper());
+        chosen = cbField->findData(m_button->DefaultField.trimmed().toUpper());
     if (chosen < 0 && cbField->count() > 0)
         chosen = 0;
     cbField->setCurrentIndex(chosen);
@@ -496,7 +503,7 @@ bool TLookUpFrm::HasValue() const
 QString TLookUpFrm::CurrentValueText() const
 {
     if (!Combo1->isHidden())
-        return ValueOfCaption(cbField->currentText(), Combo1->currentText());
+        return ValueOfCaption(NomeDoCampo(cbField), Combo1->currentText());
     return Edit1->text().trimmed();
 }
 
@@ -512,7 +519,7 @@ void TLookUpFrm::Edit1Change()
 
 void TLookUpFrm::RecolorTitles()
 {
-    const QString search = cbField->currentText();
+    const QString search = NomeDoCampo(cbField);
     for (TKxDbGridColumn& c : Grid->Columns())
         c.TitleColor = !search.isEmpty() && c.FieldName.compare(search, Qt::CaseInsensitive) == 0 ? kMoneyGreen : kSkyBlue;
     Grid->ColumnsChanged();
@@ -524,7 +531,7 @@ void TLookUpFrm::cbFieldChange()
     RadioStr->hide();
     RadioNum->setEnabled(false);
     RadioNum->hide();
-    const TKxSearchColumn column = SearchColumn(cbField->currentText());
+    const TKxSearchColumn column = SearchColumn(NomeDoCampo(cbField));
     bool captions = false;
     QStringList captionList;
     for (const TKxValueCaption& c : std::as_const(LegendasValores))
@@ -572,7 +579,7 @@ void TLookUpFrm::SortLocally()
 {
     if (m_button->UseOrderBy || !Query->Active())
         return;
-    const QString name = cbSort->currentText();
+    const QString name = NomeDoCampo(cbSort);
     if (!name.isEmpty() && Query->FindField(name))
         Query->SetIndexFieldNames(Query->FindField(name)->FieldName());
 }
@@ -581,7 +588,7 @@ void TLookUpFrm::GridTitleClick(int column)
 {
     if (!cbField->isEnabled() || column < 0 || column >= Grid->Columns().size())
         return;
-    const int at = cbField->findText(Grid->Columns()[column].FieldName.toUpper());
+    const int at = cbField->findData(Grid->Columns()[column].FieldName.toUpper());
     if (at < 0)
         return;
     cbField->setCurrentIndex(at);
@@ -646,14 +653,47 @@ void TLookUpFrm::PrepareDisplayLables()
 {
     if (!Query->Active())
         return;
+    auto semTitulo = [](const TKxField* f) {
+        const QString label = f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
+        return label.trimmed().compare(f->FieldName().trimmed(), Qt::CaseInsensitive) == 0;
+    };
     for (const auto& item : ParseTitles(m_button->TitulosColunas)) {
         TKxField* f = Query->FindField(item.first);
-        if (!f)
-            continue;
-        const QString label = f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
-        if (label.trimmed().compare(f->FieldName().trimmed(), Qt::CaseInsensitive) == 0)
+        if (f && semTitulo(f))
             f->DisplayLabel = item.second;
     }
+    // A column the screen gave no title to takes the dictionary's caption.
+    TDCMetaManager* dicionario = TKxDbGrid::DictionaryManager();
+    const QString tabela = Query->TableName().trimmed();
+    if (!dicionario || tabela.isEmpty())
+        return;
+    try {
+        TDCTable* t = dicionario->GetTable(tabela);
+        if (!t)
+            return;
+        for (int i = 0; i < Query->FieldCount(); ++i) {
+            TKxField* f = Query->Fields(i);
+            const TDCColumn* c = semTitulo(f) ? t->Columns()->FindByName(f->FieldName()) : nullptr;
+            if (c && !c->Description.trimmed().isEmpty())
+                f->DisplayLabel = c->Description.trimmed();
+        }
+    } catch (const EKxError&) {
+        // A dictionary that cannot be read leaves the names.
+    }
+}
+
+QString TLookUpFrm::LegendaDaColuna(const QString& name) const
+{
+    const TKxField* f = Query->FindField(name);
+    if (!f || f->DisplayLabel.trimmed().isEmpty())
+        return name;
+    return f->DisplayLabel.trimmed();
+}
+
+QString TLookUpFrm::NomeDoCampo(const QComboBox* combo)
+{
+    const QVariant name = combo->currentData();
+    return name.isValid() ? name.toString() : combo->currentText();
 }
 
 // --- grid columns after a search
@@ -662,7 +702,7 @@ void TLookUpFrm::RebuildGridColumns()
 {
     Grid->SetCheckField(m_button->CheckBoxes);
     Grid->RebuildColumns();
-    const QString search = cbField->currentText();
+    const QString search = NomeDoCampo(cbField);
     int visible = 0;
     for (TKxDbGridColumn& c : Grid->Columns()) {
         if (c.IsCheck())
@@ -698,7 +738,7 @@ QString TLookUpFrm::BuildSearchSql(TKxSqlCondition* condition, bool advanced)
     if (advanced) {
         cond = AdvancedFilter;
     } else if (HasValue() && cbField->currentIndex() >= 0 && Query->Active()) {
-        const TKxSearchColumn column = SearchColumn(cbField->currentText());
+        const TKxSearchColumn column = SearchColumn(NomeDoCampo(cbField));
         if (!column.Name.isEmpty()) {
             bool invalidDate = false;
             const QString value = CurrentValueText();
@@ -710,8 +750,8 @@ QString TLookUpFrm::BuildSearchSql(TKxSqlCondition* condition, bool advanced)
         }
     }
     s = KxApplyFilter(s, cond.Sql, m_button->AdditionalWhere);
-    if (m_button->UseOrderBy && !cbSort->currentText().isEmpty())
-        s = KxApplyOrderByDesc(s, SearchColumn(cbSort->currentText()).Expression);
+    if (m_button->UseOrderBy && !NomeDoCampo(cbSort).isEmpty())
+        s = KxApplyOrderByDesc(s, SearchColumn(NomeDoCampo(cbSort)).Expression);
     if (condition)
         *condition = cond;
     return s;

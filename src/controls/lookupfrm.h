@@ -118,6 +118,11 @@ public:
     // The searchable visible result columns, in cbField order.
     QVector<TKxSearchColumn> SearchColumns() const;
     TKxSearchColumn SearchColumn(const QString& name) const;
+    // What the filter panel shows for a column: its title (the screen's, else
+    // the dictionary's caption), else its name.
+    QString LegendaDaColuna(const QString& name) const;
+    // The column name behind the chosen entry of cbField or cbSort.
+    static QString NomeDoCampo(const QComboBox* combo);
 
     // --- settings files (only with a settings name)
     // The folder of the settings files: "Confs" beside the program when there

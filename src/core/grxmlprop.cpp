@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -214,8 +215,39 @@ TGRXMLProp::TGRXMLProp(TGRObject* boss)
 {
 }
 
+namespace {
+
+// Empties a child list as releasing it would, except that a property it would
+// free goes to `orphans` instead, to be freed once its own children are gone.
+void GrTakeChildren(TGRXMLPropList* list, std::vector<TGRXMLProp*>& orphans)
+{
+    while (list->Count() > 0) {
+        TGRObjectChild* child = list->Items().first();
+        const int holds = child->HolderCount() + (child->KeptByOwner() ? 1 : 0);
+        list->Remove(child);
+        if (holds >= 2 || child->HolderCount() > 0)
+            continue;
+        if (auto* prop = dynamic_cast<TGRXMLProp*>(child))
+            orphans.push_back(prop);
+        else
+            delete child;
+    }
+}
+
+} // namespace
+
+// A tree built in code may be deeper than the stack: the subtree is freed by a
+// loop, each property emptied of its children before it is deleted.
 TGRXMLProp::~TGRXMLProp()
 {
+    std::vector<TGRXMLProp*> orphans;
+    GrTakeChildren(m_children, orphans);
+    while (!orphans.empty()) {
+        TGRXMLProp* prop = orphans.back();
+        orphans.pop_back();
+        GrTakeChildren(prop->m_children, orphans);
+        delete prop;
+    }
     delete m_children;
 }
 
@@ -236,6 +268,11 @@ void TGRXMLProp::SetCreateOnSeek(bool value)
     m_children->SetCreateOnSeek(value);
 }
 
+void TGRXMLProp::SetOwnCreateOnSeek(bool value)
+{
+    m_createOnSeek = value;
+}
+
 TGRXMLProp* TGRXMLProp::Seek(const QString& path)
 {
     return SeekPath(path, m_children->CreateOnSeek());
@@ -249,15 +286,15 @@ TGRXMLProp* TGRXMLProp::FindProp(const QString& path)
 TGRXMLProp* TGRXMLProp::SeekPath(const QString& path, bool create)
 {
     TGRXMLProp* prop = this;
-    QString rest = path;
+    QStringView rest(path);
     while (prop) {
-        const int dot = rest.indexOf(QLatin1Char('.'));
-        const QString head = dot < 0 ? rest : rest.left(dot);
-        rest = dot < 0 ? QString() : rest.mid(dot + 1);
+        const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+        const QStringView head = dot < 0 ? rest : rest.left(dot);
+        rest = dot < 0 ? QStringView() : rest.mid(dot + 1);
         // An empty name could never be written back.
         if (head.isEmpty())
             return nullptr;
-        prop = prop->Children()->FindOrCreate(head, kGrTypeNone, create);
+        prop = prop->Children()->FindOrCreate(head.toString(), kGrTypeNone, create);
         if (rest.isEmpty())
             break;
     }

@@ -64,6 +64,10 @@ public:
     static bool TextToColor(const QString& text, qint32* color);
 
 private:
+    friend class TGRXMLPropList;
+    // The flag of this property alone; its list walks the subtree.
+    void SetOwnCreateOnSeek(bool value);
+
     QString m_name;
     QString m_valueType;
     QString m_value;

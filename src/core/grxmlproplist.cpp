@@ -18,19 +18,30 @@ TGRXMLPropList::TGRXMLPropList(TGRObject* boss, TGRXMLReader* reader, TGRXMLProp
     SetKeptByOwner(true);
 }
 
+// Up the tree by a loop: a tree built in code may be of any depth.
 TGRXMLReader* TGRXMLPropList::Reader() const
 {
-    if (m_reader)
-        return m_reader;
-    return m_ownerProp ? m_ownerProp->Reader() : nullptr;
+    for (const TGRXMLPropList* list = this; list;) {
+        if (list->m_reader)
+            return list->m_reader;
+        list = list->m_ownerProp ? list->m_ownerProp->FindBoss<TGRXMLPropList>() : nullptr;
+    }
+    return nullptr;
 }
 
+// The whole subtree by a loop, for the same reason.
 void TGRXMLPropList::SetCreateOnSeek(bool value)
 {
-    m_createOnSeek = value;
-    for (int i = 0; i < Count(); ++i) {
-        if (TGRXMLProp* prop = GetItem(i))
-            prop->SetCreateOnSeek(value);
+    QList<TGRXMLPropList*> pending{this};
+    while (!pending.isEmpty()) {
+        TGRXMLPropList* list = pending.takeLast();
+        list->m_createOnSeek = value;
+        for (int i = 0; i < list->Count(); ++i) {
+            if (TGRXMLProp* prop = list->GetItem(i)) {
+                prop->SetOwnCreateOnSeek(value);
+                pending.append(prop->Children());
+            }
+        }
     }
 }
 
@@ -54,8 +65,11 @@ TGRXMLProp* TGRXMLPropList::FindOrCreate(const QString& name, const QString& val
     const int i = IndexOfName(name);
     if (i >= 0)
         return GetItem(i);
-    if (!create)
-        return nullptr;
+    return create ? NewProp(name, valueType) : nullptr;
+}
+
+TGRXMLProp* TGRXMLPropList::NewProp(const QString& name, const QString& valueType)
+{
     auto* prop = new TGRXMLProp(this);
     prop->SetName(name);
     prop->SetValueType(valueType);

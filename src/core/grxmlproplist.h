@@ -39,6 +39,8 @@ private:
     friend class TGRXMLReader;
     // A list owned by a property or a reader, which deletes it.
     TGRXMLPropList(TGRObject* boss, TGRXMLReader* reader, TGRXMLProp* ownerProp);
+    // Appends a property without looking for the name first.
+    TGRXMLProp* NewProp(const QString& name, const QString& valueType);
 
     TGRXMLReader* m_reader = nullptr;
     TGRXMLProp* m_ownerProp = nullptr;

@@ -5,7 +5,9 @@
 #include "kxexception.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QUuid>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -16,6 +18,13 @@ const QString kGrXmlRootName = QStringLiteral("ROOT");
 const QString kGrXmlIdName = QStringLiteral("XML_ID");
 const QString kGrXmlValueType = QStringLiteral("ValueType");
 const QString kGrXmlValue = QStringLiteral("Value");
+
+// Nothing stored nests anywhere near this; a document deeper than it comes
+// from elsewhere and would only cost memory and stack.
+constexpr int kGrXmlMaxDepth = 256;
+// Lines are indented two spaces a level up to this level and no further, so
+// that the text grows with the tree and not with the square of its depth.
+constexpr int kGrXmlMaxIndentLevel = 32;
 
 bool GrXmlIsNameStart(char32_t c)
 {
@@ -116,13 +125,9 @@ QString TGRXMLReader::GetXMLText()
     if (m_propList->Count() > 0) {
         if (const TGRXMLProp* first = m_propList->GetItem(0)) {
             QXmlStreamWriter xml(&text);
-            xml.setAutoFormatting(true);
-            xml.setAutoFormattingIndent(2);
-            WriteNode(xml, first, true);
+            WriteNode(xml, first, 1);
+            // Ends the text with a line break.
             xml.writeEndDocument();
-            // The writer opens with a line break when there is no declaration.
-            if (text.startsWith(QLatin1Char('\n')))
-                text.remove(0, 1);
         }
     }
     SetDocumentText(text);
@@ -220,8 +225,18 @@ void TGRXMLReader::CheckDocument() const
         return;
     QXmlStreamReader xml;
     OpenDocument(xml);
-    while (!xml.atEnd())
-        xml.readNext();
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        } else if (token == QXmlStreamReader::StartElement && ++depth > kGrXmlMaxDepth) {
+            throw EKxError(QStringLiteral("XML inválido (linha %1, coluna %2): elementos aninhados em mais de %3 níveis.")
+                               .arg(xml.lineNumber())
+                               .arg(xml.columnNumber())
+                               .arg(kGrXmlMaxDepth));
+        }
+    }
     if (xml.hasError())
         throw EKxError(QStringLiteral("XML inválido (linha %1, coluna %2): %3")
                            .arg(xml.lineNumber())
@@ -239,6 +254,26 @@ void TGRXMLReader::BuildTree()
         QXmlStreamReader xml;
         OpenDocument(xml);
         QList<TGRXMLProp*> open;
+        // A document may hold any number of siblings: a hash finds the one a
+        // name merges into, where a walk along the list would take the square
+        // of their number.
+        QHash<std::pair<const TGRXMLProp*, QString>, TGRXMLProp*> byName;
+        QSet<const TGRXMLProp*> listed;
+        auto childNamed = [&byName, &listed](TGRXMLProp* parent, const QString& name) {
+            TGRXMLPropList* children = parent->Children();
+            // Children already there (put by a load handler) are found too.
+            if (children->Count() > 0 && !listed.contains(parent)) {
+                listed.insert(parent);
+                for (int i = 0; i < children->Count(); ++i) {
+                    if (TGRXMLProp* child = children->GetItem(i))
+                        byName.insert({parent, child->Name().toCaseFolded()}, child);
+                }
+            }
+            TGRXMLProp*& prop = byName[{parent, name.toCaseFolded()}];
+            if (!prop)
+                prop = children->NewProp(name, QStringLiteral("None"));
+            return prop;
+        };
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
             if (token == QXmlStreamReader::EndElement) {
@@ -257,7 +292,7 @@ void TGRXMLReader::BuildTree()
                 open.append(m_propList->FindOrCreate(kGrXmlRootName, QStringLiteral("None"), true));
                 continue;
             }
-            TGRXMLProp* prop = open.last()->Children()->FindOrCreate(name, QStringLiteral("None"), true);
+            TGRXMLProp* prop = childNamed(open.last(), name);
             const QXmlStreamAttributes attributes = xml.attributes();
             if (attributes.hasAttribute(kGrXmlValueType)) {
                 prop->SetValueType(QStringLiteral("String"));
@@ -274,24 +309,40 @@ void TGRXMLReader::BuildTree()
     m_xmlGuid = haveXmlId ? xmlId : NewXMLGUID();
 }
 
-void TGRXMLReader::WriteNode(QXmlStreamWriter& xml, const TGRXMLProp* prop, bool documentElement) const
+// `depth` is 1 for the document element. The writer indents nothing itself:
+// the line breaks and blanks between elements are written here.
+void TGRXMLReader::WriteNode(QXmlStreamWriter& xml, const TGRXMLProp* prop, int depth) const
 {
     const QString name = prop->Name().trimmed();
+    if (depth > kGrXmlMaxDepth)
+        throw EKxError(QStringLiteral("A propriedade \"%1\" está aninhada em mais de %2 níveis; o XML não pode ser gravado.")
+                           .arg(name)
+                           .arg(kGrXmlMaxDepth));
     if (!GrXmlIsValidName(name))
         throw EKxError(QStringLiteral("\"%1\" não é um nome válido de elemento XML.").arg(name));
     xml.writeStartElement(name);
-    if (!documentElement && prop->ValueType() != QLatin1String("None")) {
+    if (depth > 1 && prop->ValueType() != QLatin1String("None")) {
         if (!GrXmlIsValidText(prop->ValueType()) || !GrXmlIsValidText(prop->Value()))
             throw EKxError(QStringLiteral("O valor da propriedade \"%1\" tem caracteres que o XML não aceita.")
                                .arg(name));
         xml.writeAttribute(kGrXmlValueType, prop->ValueType());
         xml.writeAttribute(kGrXmlValue, prop->Value());
     }
+    static const QString indentation = QLatin1Char('\n') + QString(2 * kGrXmlMaxIndentLevel, QLatin1Char(' '));
+    auto indent = [&xml](int level) {
+        xml.writeCharacters(indentation.left(1 + 2 * qMin(level, kGrXmlMaxIndentLevel)));
+    };
+    bool hasChildren = false;
     const TGRXMLPropList* children = prop->Children();
     for (int i = 0; i < children->Count(); ++i) {
-        if (const TGRXMLProp* child = children->GetItem(i))
-            WriteNode(xml, child, false);
+        if (const TGRXMLProp* child = children->GetItem(i)) {
+            indent(depth);
+            WriteNode(xml, child, depth + 1);
+            hasChildren = true;
+        }
     }
+    if (hasChildren)
+        indent(depth - 1);
     xml.writeEndElement();
 }
 

@@ -22,7 +22,10 @@ enum TGRXMLReaderLoadEvent {
 //
 // Text form: <ROOT> holds one element per property, nested as the tree is;
 // a property with a value carries ValueType and then Value attributes; an
-// optional ROOT child XML_ID carries the document's identity.
+// optional ROOT child XML_ID carries the document's identity. Elements nest at
+// most 256 deep, ROOT included, both ways: a deeper text is refused on reading
+// and a deeper tree on writing. Each level is indented two spaces, up to the
+// 32nd.
 class TGRXMLReader : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool Active READ Active WRITE SetActive)
@@ -50,10 +53,11 @@ public:
     TGRXMLPropList* PropList() const { return m_propList; }
 
     // Loads the text into the document (throws EKxError when it is not
-    // well-formed); the tree is rebuilt only when the reader was active.
+    // well-formed or nests too deep); the tree is rebuilt only when the reader
+    // was active.
     void SetXMLText(const QString& text);
-    // Throws EKxError when a property name is not a valid element name or a
-    // value holds a character XML cannot carry.
+    // Throws EKxError when a property name is not a valid element name, a
+    // value holds a character XML cannot carry or the tree nests too deep.
     QString GetXMLText();
     // Leaves the reader active with the file's tree.
     void LoadFromFile(const QString& fileName);
@@ -82,7 +86,7 @@ private:
     void OpenDocument(QXmlStreamReader& xml) const;
     bool DocumentIsEmpty() const;
     void SetDocumentText(const QString& text);
-    void WriteNode(QXmlStreamWriter& xml, const TGRXMLProp* prop, bool documentElement) const;
+    void WriteNode(QXmlStreamWriter& xml, const TGRXMLProp* prop, int depth) const;
     void Fire(TGRXMLReaderLoadEvent event);
 
     TGRXMLPropList* m_propList;

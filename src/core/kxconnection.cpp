@@ -71,6 +71,7 @@ TKxConnection::~TKxConnection()
     OnClose = nullptr;
     m_commitActions.clear();
     m_transaction.reset();
+    m_keyTransaction.reset();
     m_database.reset();
     if (g_kxDefaultConnection == this)
         g_kxDefaultConnection = nullptr;
@@ -199,6 +200,8 @@ void TKxConnection::Close()
         }
     }
     m_transaction.reset();
+    EndKeyTransaction();
+    m_knownGenerators.clear();
     if (wasAttached) {
         try {
             m_database->Detach();
@@ -402,47 +405,86 @@ void TKxConnection::LoadDatabaseIds()
     connection->Close();
 }
 
+void TKxConnection::EndKeyTransaction()
+{
+    if (!m_keyTransaction)
+        return;
+    try {
+        m_keyTransaction->Commit();
+    } catch (const EKxError&) {
+        // Read-only: nothing to lose; the attachment drops it anyway.
+    }
+    m_keyTransaction.reset();
+}
+
+void TKxConnection::EnsureGenerator(const QString& name)
+{
+    const QString upper = name.toUpper();
+    if (m_knownGenerators.contains(upper))
+        return;
+    TFbDatabase& database = Database();
+    auto exists = [&] {
+        bool found = false;
+        RunInTransaction([&](TFbTransaction& transaction) { found = ConGeneratorExists(database, transaction, upper); },
+                         true);
+        return found;
+    };
+    if (!exists()) {
+        // DDL in a transaction of its own: it must be committed before gen_id can use it.
+        try {
+            database.ExecuteImmediate(QStringLiteral("CREATE GENERATOR ") + name);
+        } catch (const EKxDatabaseError&) {
+            // Another workstation may have created it meanwhile; only that is tolerated.
+            TFbTransaction check(database);
+            check.Start(true);
+            const bool createdElsewhere = ConGeneratorExists(database, check, upper);
+            check.Commit();
+            if (!createdElsewhere)
+                throw;
+        }
+    }
+    m_knownGenerators.insert(upper);
+}
+
 qint64 TKxConnection::GenId(const QString& name, qint64 step)
 {
     // The name is pasted into DDL and gen_id(): nothing but an identifier may pass.
     if (!FbIsIdentifier(name))
         throw EKxError(QStringLiteral("Nome de gerador inválido: \"%1\".").arg(name));
     RefuseForeignServer();
+    EnsureGenerator(name);
     TFbDatabase& database = Database();
+    const QString sql = QStringLiteral("select gen_id(%1, %2) as \"ID\" from rdb$database").arg(name).arg(step);
 
-    bool exists = false;
-    RunInTransaction([&](TFbTransaction& transaction) { exists = ConGeneratorExists(database, transaction, name); },
-                     true);
-    if (!exists) {
-        // DDL in a transaction of its own: it must be committed before gen_id can use it.
-        try {
-            database.ExecuteImmediate(QStringLiteral("CREATE GENERATOR ") + name);
-        } catch (const EKxDatabaseError&) {
-            // Another workstation may have created it meanwhile; only that is tolerated.
-            bool createdElsewhere = false;
-            TFbTransaction check(database);
-            check.Start(true);
-            createdElsewhere = ConGeneratorExists(database, check, name);
-            check.Commit();
-            if (!createdElsewhere)
-                throw;
+    // Generators stand outside transactions: any open one serves, and a value
+    // taken there is used up even when that transaction rolls back.
+    TFbTransaction* transaction = ActiveTransaction();
+    if (!transaction)
+        transaction = m_shortTransaction;
+    if (!transaction) {
+        if (!m_keyTransaction || !m_keyTransaction->IsActive()) {
+            m_keyTransaction = std::make_unique<TFbTransaction>(database);
+            m_keyTransaction->Start(true);
         }
+        transaction = m_keyTransaction.get();
     }
-
-    qint64 value = 0;
-    RunInTransaction([&](TFbTransaction& transaction) {
-        value = ConFirstValue(database, transaction,
-                           QStringLiteral("select gen_id(%1, %2) as \"ID\" from rdb$database").arg(name).arg(step))
-                    .toLongLong();
-    });
-    return value;
+    try {
+        return ConFirstValue(database, *transaction, sql).toLongLong();
+    } catch (const EKxDatabaseError&) {
+        if (transaction != m_keyTransaction.get())
+            throw;
+        // The long-lived transaction may have died with a lost attachment: one more try on a new one.
+        m_keyTransaction.reset();
+        m_knownGenerators.clear();
+        EnsureGenerator(name);
+        m_keyTransaction = std::make_unique<TFbTransaction>(Database());
+        m_keyTransaction->Start(true);
+        return ConFirstValue(Database(), *m_keyTransaction, sql).toLongLong();
+    }
 }
 
-qint64 TKxConnection::NextID(const QString& tableName, bool distributed)
+qint64 TKxConnection::DistributedKey(const QString& tableName, qint64 raw)
 {
-    const qint64 raw = GenId(tableName, 1);
-    if (!distributed)
-        return raw;
     const qint64 dbId = GetDbId();
     if (dbId <= 0)
         return raw;
@@ -459,6 +501,24 @@ qint64 TKxConnection::NextID(const QString& tableName, bool distributed)
     if (overflow)
         throw EKxError(QStringLiteral("A chave gerada para \"%1\" excede o limite de valores inteiros.").arg(tableName));
     return key;
+}
+
+qint64 TKxConnection::NextID(const QString& tableName, bool distributed)
+{
+    const qint64 raw = GenId(tableName, 1);
+    return distributed ? DistributedKey(tableName, raw) : raw;
+}
+
+QVector<qint64> TKxConnection::NextIDs(const QString& tableName, int count, bool distributed)
+{
+    QVector<qint64> keys;
+    if (count <= 0)
+        return keys;
+    const qint64 last = GenId(tableName, count);
+    keys.reserve(count);
+    for (qint64 raw = last - count + 1; raw <= last; ++raw)
+        keys.append(distributed ? DistributedKey(tableName, raw) : raw);
+    return keys;
 }
 
 TKxTransacao::TKxTransacao(TKxConnection* connection)

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QVector>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -70,8 +72,13 @@ public:
     static qint64 GetDbId();
     static qint64 GetBaseGenerator();
     static void LoadDatabaseIds();
+    // Keys cost no commit: the value comes from the caller's transaction when
+    // one is open, else from a long-lived read-only one; a missing generator is
+    // created once (in a transaction of its own) and then known to the connection.
     qint64 GenId(const QString& name, qint64 step);
     qint64 NextID(const QString& tableName, bool distributed);
+    // `count` keys of a table taken in one call (one gen_id of `count`), in order.
+    QVector<qint64> NextIDs(const QString& tableName, int count, bool distributed);
 
     // Driver access for the data layer. Attaches on first use.
     TFbDatabase& Database();
@@ -92,6 +99,9 @@ private:
 
     void RefuseForeignServer() const;
     void PrepareDriver();
+    void EnsureGenerator(const QString& name);
+    qint64 DistributedKey(const QString& tableName, qint64 raw);
+    void EndKeyTransaction();
     static void RunCommitActions(QVector<CommitAction> actions);
 
     TKxServerType m_serverType = KxConFireBiard;
@@ -102,6 +112,10 @@ private:
     // The transaction of a RunInTransaction without an explicit one, while its work runs.
     TFbTransaction* m_shortTransaction = nullptr;
     QVector<CommitAction> m_commitActions;
+    // Generators seen to exist on this attachment (upper case).
+    QSet<QString> m_knownGenerators;
+    // Read-only read-committed transaction that serves keys outside any other.
+    std::unique_ptr<TFbTransaction> m_keyTransaction;
 };
 
 TKxConnection* GetDefaultConnection();

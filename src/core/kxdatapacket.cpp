@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -270,6 +271,19 @@ void PacketLoad(TKxClientDataSet* dataSet, QXmlStreamReader& xml)
     if (fields.isEmpty())
         PacketFail(QStringLiteral("nenhum campo declarado."));
 
+    // A width narrower than the packet's own values (earlier packets declared
+    // width 1 for a field without a size) grows to fit them: the rows are what
+    // they are, as with required below.
+    for (int i = 0; i < fields.size(); ++i) {
+        TKxFieldDef& def = fields[i].Def;
+        if (def.DataType != ftString || def.Size <= 0)
+            continue;
+        for (const QVector<QVariant>& row : std::as_const(rows)) {
+            if (row[i].isValid())
+                def.Size = qMax(def.Size, int(row[i].toString().size()));
+        }
+    }
+
     dataSet->Close();
     QVector<TKxFieldDef>& defs = dataSet->FieldDefs();
     defs.clear();
@@ -331,7 +345,12 @@ QString PacketText(const TKxField* field)
     }
 }
 
-void PacketWriteField(QXmlStreamWriter& xml, const TKxField* field)
+// The width a string field declares for a field without a size of its own:
+// enough for every value written, and room for ordinary text typed after the
+// packet is read back.
+constexpr int kPacketStringWidth = 255;
+
+void PacketWriteField(QXmlStreamWriter& xml, const TKxField* field, int longest)
 {
     xml.writeEmptyElement(QStringLiteral("FIELD"));
     xml.writeAttribute(QStringLiteral("attrname"), field->FieldName());
@@ -340,7 +359,7 @@ void PacketWriteField(QXmlStreamWriter& xml, const TKxField* field)
     switch (field->DataType()) {
     case ftString:
         type = QStringLiteral("string");
-        width = qMax(field->Size(), 1);
+        width = qMax(field->Size() > 0 ? field->Size() : kPacketStringWidth, longest);
         break;
     case ftSmallint: type = QStringLiteral("i2"); break;
     case ftInteger: type = QStringLiteral("i4"); break;
@@ -383,6 +402,39 @@ void PacketWriteField(QXmlStreamWriter& xml, const TKxField* field)
         xml.writeAttribute(QStringLiteral("required"), QStringLiteral("true"));
 }
 
+// The longest value of each string field without a size, among the rows
+// written: the width the field declares must fit every one of them, or the
+// packet would not read back.
+QVector<int> PacketLongestStrings(TKxClientDataSet* dataSet)
+{
+    QVector<int> longest(dataSet->FieldCount(), 0);
+    QVector<int> strings;
+    for (int i = 0; i < dataSet->FieldCount(); ++i) {
+        if (dataSet->Fields(i)->DataType() == ftString && dataSet->Fields(i)->Size() <= 0)
+            strings.append(i);
+    }
+    if (strings.isEmpty() || !dataSet->Active() || dataSet->IsEmpty())
+        return longest;
+    dataSet->CheckBrowseMode();
+    const TKxBookmark here = dataSet->GetBookmark();
+    dataSet->DisableControls();
+    try {
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+            for (const int i : std::as_const(strings)) {
+                const TKxField* field = dataSet->Fields(i);
+                if (!field->IsNull())
+                    longest[i] = qMax(longest[i], int(field->AsString().size()));
+            }
+        }
+        dataSet->GotoBookmark(here);
+    } catch (...) {
+        dataSet->EnableControls();
+        throw;
+    }
+    dataSet->EnableControls();
+    return longest;
+}
+
 } // namespace
 
 void TKxDataPacket::LoadFromText(TKxClientDataSet* dataSet, const QString& text)
@@ -403,6 +455,7 @@ void TKxDataPacket::LoadFromFile(TKxClientDataSet* dataSet, const QString& fileN
 
 QString TKxDataPacket::SaveToText(TKxClientDataSet* dataSet)
 {
+    const QVector<int> longest = PacketLongestStrings(dataSet);
     QString text;
     QXmlStreamWriter xml(&text);
     xml.writeStartDocument(QStringLiteral("1.0"), true);
@@ -411,7 +464,7 @@ QString TKxDataPacket::SaveToText(TKxClientDataSet* dataSet)
     xml.writeStartElement(QStringLiteral("METADATA"));
     xml.writeStartElement(QStringLiteral("FIELDS"));
     for (int i = 0; i < dataSet->FieldCount(); ++i)
-        PacketWriteField(xml, dataSet->Fields(i));
+        PacketWriteField(xml, dataSet->Fields(i), longest[i]);
     xml.writeEndElement();
     xml.writeEmptyElement(QStringLiteral("PARAMS"));
     xml.writeEndElement();
@@ -445,7 +498,8 @@ QString TKxDataPacket::SaveToText(TKxClientDataSet* dataSet)
 void TKxDataPacket::SaveToFile(TKxClientDataSet* dataSet, const QString& fileName)
 {
     const QByteArray bytes = SaveToText(dataSet).toUtf8();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    // Under a temporary name until complete: other programs read these files.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EKxError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, file.errorString()));
 }

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QtDebug>
 
+#include <optional>
+
 std::function<QString(const QString&, const QString&)> TKxDataSet::DisplayMaskOf;
 std::function<double(double, const QString&)> TKxDataSet::RoundByMaskHook;
 std::function<void(const QString&)> TKxDataSet::ShowMessageHook = [](const QString& message) {
@@ -438,19 +440,32 @@ void TKxDataSet::ApplyOwn(TFbTransaction& transaction, const QVector<TUpdateKind
         return;
     TKxResolver resolver(EffectiveConnection()->Database(), transaction, m_tableName);
     QStringList errors;
+    std::optional<EKxDatabaseError> databaseError;
     const auto previous = OnReconcileError;
     OnReconcileError = [&](TKxClientDataSet*, const EKxError& error, const TKxChangedRow& row) {
         if (row.Kind() == ukDelete &&
             error.Message().contains(QLatin1String("RECORD NOT FOUND OR CHANGED BY ANOTHER USER"), Qt::CaseInsensitive))
             return;  // already removed by another user
         const auto* dbError = dynamic_cast<const EKxDatabaseError*>(&error);
-        const QString message =
-            dbError && !dbError->ServerMessage().isEmpty() ? dbError->ServerMessage() : error.Message();
+        // A delete refused for a row in use keeps the server's text, which the
+        // sentence put before it explains; conflicts, repeated values, missing
+        // references and a lost connection read as the user's message.
+        const bool inUse = row.Kind() == ukDelete && dbError && dbError->IsForeignKeyViolation();
+        QString message = error.Message();
+        if (dbError) {
+            const QString userMessage = inUse ? QString() : dbError->UserMessage();
+            if (!userMessage.isEmpty())
+                message = userMessage;
+            else if (!dbError->ServerMessage().isEmpty())
+                message = dbError->ServerMessage();
+            if (!databaseError)
+                databaseError = *dbError;
+        }
         QString line = QLatin1String("Query: ") + Name + QLatin1String(" | Erro: ") + message;
         if (!resolver.LastSql().isEmpty())
             line += QLatin1String("| Contexto: ") + resolver.LastSql();
-        if (line.contains(QLatin1String("VIOLATION OF FOREIGN KEY"), Qt::CaseInsensitive) ||
-            (dbError && dbError->IsForeignKeyViolation()))
+        if (inUse || (row.Kind() == ukDelete &&
+                      line.contains(QLatin1String("VIOLATION OF FOREIGN KEY"), Qt::CaseInsensitive)))
             line = QStringLiteral("Registro já está em uso não é possível exclui-lo!\r\n\r\n[") + line +
                    QLatin1Char(']');
         errors << line;
@@ -467,6 +482,11 @@ void TKxDataSet::ApplyOwn(TFbTransaction& transaction, const QVector<TUpdateKind
         QString text = Name + QLatin1Char(' ');
         for (const QString& line : std::as_const(errors))
             text += line + QLatin1String("\r\n");
+        // The server's codes go along, so that a caller can tell an update
+        // conflict (and repeat the save) from a refusal.
+        if (databaseError)
+            throw EKxDatabaseError(text, databaseError->ServerMessage(), databaseError->GdsCodes(),
+                                   databaseError->SqlCode(), databaseError->SqlState());
         throw EKxError(text);
     }
 }

@@ -51,10 +51,11 @@ QString DateToLongText(const QDate& date)
 {
     if (!date.isValid())
         return QString();
-    const QString year = QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
-    return QStringLiteral("%1 de %2 de %3.%4")
+    // A year is a number no one reads with a thousands separator ("2.026").
+    return QStringLiteral("%1 de %2 de %3")
         .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(MonthName(date.month()).trimmed(), year.left(1), year.mid(1));
+        .arg(MonthName(date.month()).trimmed())
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
 QDate AddMonths(int months, const QDate& date)

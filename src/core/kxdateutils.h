@@ -14,7 +14,7 @@ int YearOfDate(const QDate& date);
 QString MonthName(int month);
 // Padded with blanks to 7 characters ("Terça  ").
 QString WeekdayName(const QDate& date);
-// "05 de Março de 2.024".
+// "05 de Março de 2024".
 QString DateToLongText(const QDate& date);
 // The same day `months` later (earlier when negative); a day the target month
 // lacks becomes its last day: 31/01/2024 plus one month is 29/02/2024.

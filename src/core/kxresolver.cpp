@@ -18,11 +18,6 @@ QString ResolverQuoteName(const QString& name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-bool ResolverIsBlob(TFieldType type)
-{
-    return type == ftBlob || type == ftMemo;
-}
-
 } // namespace
 
 TKxResolver::TKxResolver(TFbDatabase& database, TFbTransaction& transaction, const QString& tableName)
@@ -72,7 +67,7 @@ void TKxResolver::PrepareColumns(const TKxChangedRow& row, TKxClientDataSet* dat
         if (column.isEmpty() || seen.contains(column))
             continue;
         seen << column;
-        m_columns.append({i, column, ResolverIsBlob(field->DataType())});
+        m_columns.append({i, column});
         if (pkPrefixed < 0 && field->FieldName().startsWith(QLatin1String("PK_"), Qt::CaseInsensitive))
             pkPrefixed = m_columns.size() - 1;
     }
@@ -136,7 +131,9 @@ void TKxResolver::AddKeyCondition(const TKxChangedRow& row, QStringList& where, 
     }
 }
 
-// Adds "COL = ?" with the original value, or "COL IS NULL"; blobs cannot be compared.
+// Adds "COL = ?" with the original value, or "COL IS NULL". Memos and other
+// blobs are compared too (the server compares their contents), so a memo
+// another user changed meanwhile is caught like any other column.
 static void ResolverAddOriginal(const QString& name, const QVariant& old, QStringList& where, QVariantList& values)
 {
     if (old.isNull()) {
@@ -179,15 +176,13 @@ void TKxResolver::ApplyUpdate(const TKxChangedRow& row)
     if (sets.isEmpty())
         return;  // only columns of other tables changed
     if (m_keyIsWholeRow) {
-        for (const TColumn& column : m_columns) {
-            if (!column.Blob)
-                ResolverAddOriginal(column.Name, row.OldValue(column.Field), where, whereValues);
-        }
+        for (const TColumn& column : m_columns)
+            ResolverAddOriginal(column.Name, row.OldValue(column.Field), where, whereValues);
     } else {
         AddKeyCondition(row, where, whereValues);
         for (int i = 0; i < m_columns.size(); ++i) {
             const TColumn& column = m_columns[i];
-            if (column.Blob || m_key.contains(i) || !row.Changed(column.Field))
+            if (m_key.contains(i) || !row.Changed(column.Field))
                 continue;
             ResolverAddOriginal(column.Name, row.OldValue(column.Field), where, whereValues);
         }
@@ -216,7 +211,7 @@ void TKxResolver::ApplyDelete(const TKxChangedRow& row)
         AddKeyCondition(row, where, values);
     for (int i = 0; i < m_columns.size(); ++i) {
         const TColumn& column = m_columns[i];
-        if (column.Blob || m_key.contains(i))
+        if (m_key.contains(i))
             continue;
         ResolverAddOriginal(column.Name, row.OldValue(column.Field), where, values);
     }

@@ -34,7 +34,6 @@ private:
     struct TColumn {
         int Field = -1;  // index in the data set
         QString Name;    // column in the table
-        bool Blob = false;
     };
 
     void PrepareColumns(const TKxChangedRow& row, TKxClientDataSet* dataSet);

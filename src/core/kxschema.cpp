@@ -173,23 +173,58 @@ int TKxSchema::ApplyPending(TFbDatabase& database)
     return ApplyScripts(database, Scripts());
 }
 
-void TKxSchema::CreateDatabase(const TFbConnectParams& params)
+void TKxSchema::CreateDatabase(const TFbConnectParams& params, bool forcedWrites)
 {
-    if (params.Server.trimmed().isEmpty())
-        QDir().mkpath(QFileInfo(params.Database).absolutePath());
+    CreateDatabase(params, Scripts(), forcedWrites);
+}
+
+void TKxSchema::CreateDatabase(const TFbConnectParams& params, const QVector<TScript>& scripts, bool forcedWrites)
+{
+    const bool embedded = params.Server.trimmed().isEmpty();
+    TFbConnectParams building = params;
+    // While it is built nobody uses it: nothing is lost by not waiting for the disk.
+    building.ForcedWrites = 0;
+    QString finalPath;
+    if (embedded) {
+        const QFileInfo target(params.Database.trimmed());
+        finalPath = target.absoluteFilePath();
+        const QString folder = target.absolutePath();
+        if (!QDir(folder).exists()) {
+            QDir().mkpath(folder);
+            // Holds the company's data: nobody else reads it.
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        building.Database = finalPath + QStringLiteral(".criando");
+        QFile::remove(building.Database); // left by a creation that did not finish
+    }
     TFbDatabase database;
-    database.Create(params);
+    database.Create(building);
     try {
-        ApplyPending(database);
+        ApplyScripts(database, scripts);
+        database.Detach();
+        if (forcedWrites) {
+            TFbConnectParams finish = building;
+            finish.ForcedWrites = 1;
+            database.Attach(finish);
+            database.Detach();
+        }
+        if (embedded) {
+            QFile::setPermissions(building.Database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            if (QFile::exists(finalPath) || !QFile::rename(building.Database, finalPath))
+                throw EKxError(QStringLiteral("Não foi possível gravar o banco de dados novo em \"%1\".").arg(finalPath));
+        }
     } catch (const EKxError&) {
         // A half-built database would pass for a good one at the next start.
         try {
+            if (!database.IsAttached())
+                database.Attach(building);
             database.Drop();
         } catch (const EKxError&) {
         }
+        if (embedded)
+            QFile::remove(building.Database);
         throw;
     }
-    database.Detach();
 }
 
 void TKxSchema::EnsureDatabase(const TFbConnectParams& params)

@@ -18,8 +18,12 @@ public:
 
     // Names of every script the program carries, in the order they apply.
     static QStringList ScriptNames();
-    // Creates the database file and applies every script.
-    static void CreateDatabase(const TFbConnectParams& params);
+    // Creates the database file and applies every script. An embedded file is
+    // built under a temporary name with forced writes off and renamed when
+    // complete, so a failure or a crash never leaves a database behind; it ends
+    // with forced writes on unless `forcedWrites` is false (test templates).
+    static void CreateDatabase(const TFbConnectParams& params, bool forcedWrites = true);
+    static void CreateDatabase(const TFbConnectParams& params, const QVector<TScript>& scripts, bool forcedWrites);
     // Applies the scripts not yet recorded in the attached database; returns how many ran.
     static int ApplyPending(TFbDatabase& database);
     // Attaches; when the embedded file is missing creates it first; then applies what is pending.

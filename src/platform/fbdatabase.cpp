@@ -52,6 +52,8 @@ TFbDpb ConnectionDpb(const TFbConnectParams& params)
         dpb.AddString(isc_dpb_sql_role_name, params.Role.trimmed());
     dpb.AddString(isc_dpb_lc_ctype,
                   params.Charset.trimmed().isEmpty() ? QStringLiteral("UTF8") : params.Charset.trimmed());
+    if (params.ForcedWrites >= 0)
+        dpb.AddInt(isc_dpb_force_write, params.ForcedWrites ? 1 : 0);
     return dpb;
 }
 
@@ -168,10 +170,8 @@ void FbRaise(const ISC_STATUS* status, const QString& context)
     fb_sqlstate(sqlState, status);
     const int sqlCode = static_cast<int>(isc_sqlcode(status));
 
-    QString message = context;
-    if (!serverMessage.isEmpty())
-        message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + serverMessage;
-    throw EKxDatabaseError(message, serverMessage, codes, sqlCode, QString::fromLatin1(sqlState));
+    throw EKxDatabaseError(EKxDatabaseError::ComposeMessage(context, serverMessage, codes), serverMessage, codes,
+                           sqlCode, QString::fromLatin1(sqlState));
 }
 
 void FbCheck(const ISC_STATUS* status, const QString& context)

@@ -17,6 +17,9 @@ struct TFbConnectParams {
     QString Password;
     QString Role;
     QString Charset = QStringLiteral("UTF8");
+    // Forced writes asked of the database at attach or create: -1 leaves the
+    // database's own setting, 0 turns them off, 1 on (owner or SYSDBA only).
+    int ForcedWrites = -1;
 
     // "host:path", or the path alone when Server is blank.
     QString ConnectString() const;
@@ -52,7 +55,9 @@ private:
 };
 
 // Builds the EKxDatabaseError of a failed call from its status vector. `context`
-// is our Portuguese line put before the server's text, e.g. "Erro ao executar SQL".
+// is our Portuguese line put before the server's text, e.g. "Erro ao executar SQL";
+// the failures users meet (conflicts, keys, connection) read in Portuguese
+// instead (EKxDatabaseError::ComposeMessage).
 [[noreturn]] void FbRaise(const ISC_STATUS* status, const QString& context);
 // Throws when the status vector holds an error.
 void FbCheck(const ISC_STATUS* status, const QString& context);

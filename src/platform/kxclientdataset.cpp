@@ -133,6 +133,12 @@ bool CdsIsTextType(TFieldType type)
 
 }  // namespace
 
+TKxDataSetObserver::~TKxDataSetObserver()
+{
+    while (!m_observed.isEmpty())
+        m_observed.takeLast()->RemoveObserver(this);
+}
+
 TKxClientDataSet::TKxClientDataSet() : d(std::make_unique<Impl>()) {}
 
 TKxClientDataSet::~TKxClientDataSet()
@@ -140,8 +146,11 @@ TKxClientDataSet::~TKxClientDataSet()
     // Controls and sources bound to a data set may outlive it (a screen that
     // creates its data sets before its controls): each is told and forgets it.
     d->destroying = true;
-    while (!d->observers.isEmpty())
-        d->observers.takeFirst()->DataSetDestroyed(this);
+    while (!d->observers.isEmpty()) {
+        TKxDataSetObserver* observer = d->observers.takeFirst();
+        observer->m_observed.removeAll(this);
+        observer->DataSetDestroyed(this);
+    }
 }
 
 // --- fields
@@ -1307,8 +1316,10 @@ void TKxClientDataSet::EnableControls()
 
 void TKxClientDataSet::AddObserver(TKxDataSetObserver* observer)
 {
-    if (observer && !d->destroying && !d->observers.contains(observer))
+    if (observer && !d->destroying && !d->observers.contains(observer)) {
         d->observers.push_back(observer);
+        observer->m_observed.push_back(this);
+    }
 }
 
 int TKxClientDataSet::ObserverCount() const
@@ -1318,7 +1329,9 @@ int TKxClientDataSet::ObserverCount() const
 
 void TKxClientDataSet::RemoveObserver(TKxDataSetObserver* observer)
 {
-    d->observers.removeAll(observer);
+    // Only an observer still on the list is alive to be touched.
+    if (d->observers.removeAll(observer) > 0)
+        observer->m_observed.removeAll(this);
 }
 
 void TKxClientDataSet::Notify(TKxDataEvent event, TKxField* field)

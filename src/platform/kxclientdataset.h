@@ -31,14 +31,26 @@ enum TKxDataEvent {
     deCheckBrowseMode
 };
 
+// Something told of a data set's changes (AddObserver). An observer leaves
+// every data set it still watches when it is destroyed, so a data set that
+// outlives it (a stack object, a control freed first) never calls it dead.
 class TKxDataSetObserver {
 public:
-    virtual ~TKxDataSetObserver() = default;
+    TKxDataSetObserver() = default;
+    // A copy watches nothing until it is added to a data set itself.
+    TKxDataSetObserver(const TKxDataSetObserver&) {}
+    TKxDataSetObserver& operator=(const TKxDataSetObserver&) { return *this; }
+    virtual ~TKxDataSetObserver();
+
     virtual void DataSetEvent(TKxClientDataSet* dataSet, TKxDataEvent event, TKxField* field) = 0;
     // The data set is being destroyed and has already dropped this observer:
     // forget the pointer. Nothing of the data set may be used any more (a
-    // subclass's part is already gone), not even RemoveObserver.
+    // subclass's part is already gone).
     virtual void DataSetDestroyed(TKxClientDataSet* dataSet) {}
+
+private:
+    friend class TKxClientDataSet;
+    QVector<TKxClientDataSet*> m_observed;  // the data sets this observer is added to
 };
 
 // A stable handle on one row, valid while the row exists.

@@ -57,6 +57,18 @@ public:
     // The database could not be reached: bad path, locked file, server down, login refused.
     bool IsConnectionFailure() const;
 
+    // What the user reads for the failures the program knows (another
+    // workstation's change or lock, a record in use, a repeated value, a lost
+    // connection, a database that cannot be opened), in Portuguese and saying
+    // what to do; empty for the others, whose server text is all there is.
+    QString UserMessage() const;
+    // The message of a failed call: the known failures read as UserMessage
+    // (after `context` when it says which database could not be opened), the
+    // others as `context` followed by the server's text. The server's text
+    // stays in ServerMessage for the logs.
+    static QString ComposeMessage(const QString& context, const QString& serverMessage,
+                                  const QVector<qint64>& gdsCodes);
+
 private:
     QString m_serverMessage;
     QVector<qint64> m_gdsCodes;

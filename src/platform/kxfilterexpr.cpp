@@ -8,6 +8,12 @@
 
 namespace kxfilter {
 
+// Filters come from users and stored settings; a text nested past any real
+// need would only exhaust the stack.
+constexpr int kMaxNesting = 200;
+// Beyond this the filter is cut short in messages.
+constexpr int kMaxQuotedText = 120;
+
 enum TokenKind { tkEnd, tkName, tkString, tkNumber, tkOperator, tkOpen, tkClose };
 
 struct Token {
@@ -27,9 +33,12 @@ struct Operand {
 
 }  // namespace kxfilter
 
+// AND and OR keep all their terms in one node, so that a long chain of terms
+// nests no deeper than a single one: evaluating and freeing the tree recurse
+// only as deep as the parentheses and NOTs, which the parser bounds.
 struct TKxFilterExpr::Node {
     enum Kind { And, Or, Not, Compare, IsNull } kind;
-    std::unique_ptr<Node> left, right;
+    std::vector<std::unique_ptr<Node>> terms;  // And, Or: every term; Not: the one it negates
     kxfilter::CompareOp op = kxfilter::opEq;
     kxfilter::Operand a, b;
     bool negate = false;         // IS NOT NULL
@@ -60,8 +69,26 @@ private:
 
     [[noreturn]] void Fail(const QString& reason, int pos) const
     {
-        throw EKxError(QStringLiteral("Filtro inválido \"%1\": %2 (posição %3).").arg(m_text, reason).arg(pos + 1));
+        const QString quoted = m_text.size() > kMaxQuotedText ? m_text.left(kMaxQuotedText) + QStringLiteral("...")
+                                                               : m_text;
+        throw EKxError(QStringLiteral("Filtro inválido \"%1\": %2 (posição %3).").arg(quoted, reason).arg(pos + 1));
     }
+
+    // Counts one more level of parentheses or NOT, refusing past the limit.
+    class NestingGuard {
+    public:
+        NestingGuard(Parser& parser, int pos) : m_parser(parser)
+        {
+            if (++m_parser.m_depth > kMaxNesting)
+                m_parser.Fail(QStringLiteral("mais de %1 níveis de parênteses ou NOT").arg(kMaxNesting), pos);
+        }
+        ~NestingGuard() { --m_parser.m_depth; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
 
     void Tokenize()
     {
@@ -153,38 +180,30 @@ private:
         return t.Kind == tkName && !t.Bracketed && t.Text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
 
-    std::unique_ptr<Node> ParseOr()
-    {
-        auto left = ParseAnd();
-        while (IsKeyword(Peek(), "OR")) {
-            Take();
-            auto node = std::make_unique<Node>(Node::Or);
-            node->left = std::move(left);
-            node->right = ParseAnd();
-            left = std::move(node);
-        }
-        return left;
-    }
+    std::unique_ptr<Node> ParseOr() { return ParseChain(Node::Or, "OR"); }
+    std::unique_ptr<Node> ParseAnd() { return ParseChain(Node::And, "AND"); }
 
-    std::unique_ptr<Node> ParseAnd()
+    // Terms joined by one keyword; a single term stands alone.
+    std::unique_ptr<Node> ParseChain(Node::Kind kind, const char* keyword)
     {
-        auto left = ParseNot();
-        while (IsKeyword(Peek(), "AND")) {
+        auto first = kind == Node::Or ? ParseAnd() : ParseNot();
+        if (!IsKeyword(Peek(), keyword))
+            return first;
+        auto node = std::make_unique<Node>(kind);
+        node->terms.push_back(std::move(first));
+        while (IsKeyword(Peek(), keyword)) {
             Take();
-            auto node = std::make_unique<Node>(Node::And);
-            node->left = std::move(left);
-            node->right = ParseNot();
-            left = std::move(node);
+            node->terms.push_back(kind == Node::Or ? ParseAnd() : ParseNot());
         }
-        return left;
+        return node;
     }
 
     std::unique_ptr<Node> ParseNot()
     {
         if (IsKeyword(Peek(), "NOT")) {
-            Take();
+            const NestingGuard guard(*this, Take().Pos);
             auto node = std::make_unique<Node>(Node::Not);
-            node->left = ParseNot();
+            node->terms.push_back(ParseNot());
             return node;
         }
         return ParsePrimary();
@@ -194,6 +213,7 @@ private:
     {
         if (Peek().Kind == tkOpen) {
             const int pos = Take().Pos;
+            const NestingGuard guard(*this, pos);
             auto inner = ParseOr();
             if (Peek().Kind != tkClose)
                 Fail(QStringLiteral("parêntese aberto sem o fechamento"), pos);
@@ -388,6 +408,7 @@ private:
     const QVector<TKxFieldDef>& m_fields;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 const QVariant& ValueOf(const Operand& o, const QVector<QVariant>& values)
@@ -403,11 +424,19 @@ bool Evaluate(const TKxFilterExpr::Node& n, const QVector<QVariant>& values, int
     using Node = TKxFilterExpr::Node;
     switch (n.kind) {
     case Node::And:
-        return Evaluate(*n.left, values, options) && Evaluate(*n.right, values, options);
+        for (const auto& term : n.terms) {
+            if (!Evaluate(*term, values, options))
+                return false;
+        }
+        return true;
     case Node::Or:
-        return Evaluate(*n.left, values, options) || Evaluate(*n.right, values, options);
+        for (const auto& term : n.terms) {
+            if (Evaluate(*term, values, options))
+                return true;
+        }
+        return false;
     case Node::Not:
-        return !Evaluate(*n.left, values, options);
+        return !Evaluate(*n.terms.front(), values, options);
     case Node::IsNull:
         return KxIsNull(ValueOf(n.a, values)) != n.negate;
     case Node::Compare:

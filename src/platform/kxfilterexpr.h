@@ -16,7 +16,8 @@
 // A comparison with a null value is false.
 class TKxFilterExpr {
 public:
-    // Throws EKxError with the reason when the text cannot be read.
+    // Throws EKxError with the reason when the text cannot be read, and when
+    // parentheses and NOTs nest past 200 levels.
     TKxFilterExpr(const QString& text, const QVector<TKxFieldDef>& fields);
     ~TKxFilterExpr();
     TKxFilterExpr(const TKxFilterExpr&) = delete;

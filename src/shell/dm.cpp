@@ -4,13 +4,18 @@
 #include "checkacess.h"
 #include "config.h"
 #include "cooperador.h"
+#include "empresa.h"
 #include "dcmetamanager.h"
 #include "formlauncher.h"
 #include "formpadraogeral.h"
+#include "frmkovabrowser.h"
+#include "kovaini.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "manchaveconsultor.h"
+#include "mandomain.h"
 #include "runtimeinfo.h"
 #include "screenregistry.h"
 
@@ -58,6 +63,19 @@ void AbreModalDireto(const QString& formClass, QAction* action)
         form->CreateForm();
     if (auto* dialog = qobject_cast<QDialog*>(screen.get()))
         KxExecModal(dialog);
+}
+
+// The web service-order system's page for the session company and the user.
+QUrl EnderecoOsWeb()
+{
+    QString cnpj;
+    try {
+        cnpj = RunTimeInfo()->GetSession()->GetEmpresa()->GetFieldAsString(TEmpresa::CNPJ);
+    } catch (const EKxError&) {
+        // No company loaded: the web system asks for it.
+    }
+    return TFrmKovaBrowser::EnderecoOsWeb(TKovaIni::ReadValue(TKovaIni::SecaoGeral, QStringLiteral("KovaWeb")), cnpj,
+                                          GetCooperador()->Login());
 }
 
 } // namespace dm
@@ -167,14 +185,36 @@ void TDM::CriaAcoes()
                                      == QLatin1String("1");
                     AbreFormulario(sap ? abrasf : cubatao, sender);
                 });
+            } else if (name == QLatin1String("actConDominios")) {
+                if (!TScreenRegistry::IsRegistered(formClass))
+                    break;
+                QAction* action = NovaAcao(name, caption, row.Visible, row.Image);
+                AdicionaHandler(action, [action](QObject*) {
+                    if (dm::TemDireito(action) && PedeChaveConsultor())
+                        ShowDomains(KxMainWindow());
+                });
             } else if (name == QLatin1String("actOcorrenciaMap") || name == QLatin1String("actPainelPedidosProducao")) {
                 if (!TScreenRegistry::IsRegistered(formClass))
                     break;
                 QAction* action = NovaAcao(name, caption, row.Visible, row.Image);
                 AdicionaHandler(action, [action, formClass](QObject*) { dm::AbreModalDireto(formClass, action); });
+            } else if (name == QLatin1String("actOsWeb")) {
+                // A page of the desktop's browser, not a screen of the registry.
+                QAction* action = NovaAcao(name, caption, row.Visible, row.Image);
+                AdicionaHandler(action, [action](QObject*) {
+                    if (dm::TemDireito(action))
+                        TFrmKovaBrowser::Navegar(dm::EnderecoOsWeb().toString(QUrl::FullyEncoded));
+                });
+            } else if (name == QLatin1String("ACTCONCONADMCON")) {
+                if (!TScreenRegistry::IsRegistered(formClass))
+                    break;
+                QAction* action = NovaAcao(name, caption, row.Visible, row.Image);
+                AdicionaHandler(action, [action, formClass](QObject* sender) {
+                    if (dm::TemDireito(action) && PedeChaveConsultor())
+                        AbreFormulario(formClass, sender);
+                });
             }
-            // The report generator, the dictionary domains, the system settings
-            // and the web service orders come with their own areas.
+            // The report generator comes with its own area.
             break;
         }
     }

@@ -94,7 +94,8 @@ const QVector<TKovaIniEntry>& TKovaIni::Entries()
         {SecaoLaudos, QStringLiteral("DB3"), QString(), false},
         {SecaoLaudos, QStringLiteral("DB4"), QString(), false},
         {SecaoLaudos, QStringLiteral("DB5"), QString(), false},
-        // Blank: the built-in values of TShellSettings hold.
+        // Blank: the default password of TShellSettings holds; the server
+        // administrator's password has none.
         {SecaoSeguranca, TShellSettings::ChaveSenhaPadrao, QString(), true},
         {SecaoSeguranca, TShellSettings::ChaveSenhaAdministrador, QString(), true},
     };

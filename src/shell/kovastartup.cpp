@@ -1,6 +1,5 @@
 #include "kovastartup.h"
 
-#include "autorizacaotelas.h"
 #include "business.h"
 #include "conexaoini.h"
 #include "dm.h"
@@ -29,12 +28,10 @@ void KovaPreparaBanco(TKxConnection* connection)
 
 TMain* KovaIniciaPrograma(TKxConnection* connection)
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Kova ERP"));
     TKovaIni::InstallSettingsSource();
     RegisterShellScreens();
     InstallLogin();
     TRunTimeInfo::InstallHooks();
-    TAutorizacaoTelas::Instala();
 
     TDM* dm = DM();
     if (!dm)

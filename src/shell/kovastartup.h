@@ -13,6 +13,7 @@ class TMain;
 // Answers the main window, or nil when the login was refused or cancelled
 // (the program then ends without showing any window). `connection` is the
 // company connection to use (tests); nil: the main data module makes its own.
+// The areas' screen libraries register their screens before this call.
 TMain* KovaIniciaPrograma(TKxConnection* connection = nullptr);
 
 // Makes or updates the embedded database the connection names; nothing on a server.

@@ -127,9 +127,19 @@ void TmanConnection::Preenche()
         Server->setText(m_connection->Server());
         DataBase->setText(m_connection->DataBase());
         UserName->setText(m_connection->UserName());
-        Password->setText(m_connection->Password());
+        Password->clear();
+        m_senhaGuardada = m_connection->Password();
+        m_servidorGuardado = m_connection->Server().trimmed();
+        m_usuarioGuardado = m_connection->UserName().trimmed();
     }
     Valida();
+}
+
+bool TmanConnection::UsaSenhaGuardada() const
+{
+    return Password->text().trimmed().isEmpty() && !m_senhaGuardada.isEmpty()
+           && Server->text().trimmed() == m_servidorGuardado
+           && UserName->text().trimmed().compare(m_usuarioGuardado, Qt::CaseInsensitive) == 0;
 }
 
 void TmanConnection::Valida()
@@ -138,7 +148,7 @@ void TmanConnection::Valida()
     // no password; a server needs one.
     const bool embarcado = Server->text().trimmed().isEmpty();
     const bool completo = !DataBase->text().trimmed().isEmpty() && !UserName->text().trimmed().isEmpty()
-                          && (embarcado || !Password->text().trimmed().isEmpty());
+                          && (embarcado || !Password->text().trimmed().isEmpty() || UsaSenhaGuardada());
     btTeste->setEnabled(completo);
     btOk->setEnabled(btTeste->isEnabled());
 }
@@ -151,7 +161,7 @@ void TmanConnection::CopiaPara(TKxConnection* connection) const
     connection->SetServer(Server->text().trimmed());
     connection->SetDataBase(DataBase->text().trimmed());
     connection->SetUserName(UserName->text().trimmed());
-    connection->SetPassword(Password->text().trimmed());
+    connection->SetPassword(UsaSenhaGuardada() ? m_senhaGuardada : Password->text().trimmed());
 }
 
 void TmanConnection::Testa()

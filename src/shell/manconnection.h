@@ -14,6 +14,10 @@ class TKxEdit;
 // connection of the connection given (not owned). OK changes that connection
 // at once and writes "kova.ini"; "Finalizar" asks the program to end.
 // A blank server is the embedded engine on the database file.
+// The form opens before anyone logged in, so it never shows the stored
+// password: the field starts blank, and left blank it keeps the stored one,
+// as long as server and user are those it belongs to (it is never sent to
+// another server).
 class TmanConnection final : public TFormPadraoGeral {
     Q_OBJECT
 public:
@@ -29,6 +33,8 @@ public:
     void Valida();
     // The form's values into a connection.
     void CopiaPara(TKxConnection* connection) const;
+    // The password field is blank and the stored password stands for it.
+    bool UsaSenhaGuardada() const;
 
     // The user chose "Finalizar".
     bool Finalizado() const { return m_finalizado; }
@@ -57,4 +63,8 @@ protected:
 private:
     QPointer<TKxConnection> m_connection;
     bool m_finalizado = false;
+    // What the connection held when the form was filled.
+    QString m_senhaGuardada;
+    QString m_servidorGuardado;
+    QString m_usuarioGuardado;
 };

@@ -26,10 +26,23 @@
 namespace manlogin {
 
 const QString kInvalida = QStringLiteral("Login e/ou Senha Inválida ou desativada !");
+const QString kTrocaObrigatoria = QStringLiteral(
+    "A senha atual precisa ser trocada antes do primeiro acesso.\r\nInforme a nova senha, confirme-a e clique em OK.");
 
-TKxEdit* NovoEdit(QWidget* parent, const QString& name, const QString& caption, bool mascarado)
+// The password field keeps Enter, which means OK there, whatever order the
+// application's key filters were installed in (on the first start the focus
+// guard comes after the dialog and would move on to the next field).
+class TSenhaEdit final : public TKxEdit {
+public:
+    using TKxEdit::TKxEdit;
+    bool KxKeepsEnter() const override { return true; }
+};
+
+TKxEdit* NovoEdit(QWidget* parent, const QString& name, const QString& caption, bool mascarado,
+                  TKxEdit* edit = nullptr)
 {
-    auto* edit = new TKxEdit(parent);
+    if (!edit)
+        edit = new TKxEdit(parent);
     edit->setObjectName(name);
     edit->SetCaption(caption);
     edit->SetCaptionPosition(lpAbove);
@@ -112,7 +125,7 @@ TmanLogin::TmanLogin(QWidget* parent) : TFormPadraoGeral(parent)
     campos->setContentsMargins(24, 22, 24, 0);
     campos->setSpacing(24);
     kxeUsuario = NovoEdit(this, QStringLiteral("kxeUsuario"), QStringLiteral("Usuário"), false);
-    kxeSenha = NovoEdit(this, QStringLiteral("kxeSenha"), QStringLiteral("Senha"), true);
+    kxeSenha = NovoEdit(this, QStringLiteral("kxeSenha"), QStringLiteral("Senha"), true, new TSenhaEdit(this));
     campos->addWidget(kxeUsuario);
     campos->addWidget(kxeSenha);
     layout->addLayout(campos);
@@ -263,7 +276,8 @@ bool TmanLogin::ValidaLoginCargo(QString& cargo)
     TCooperador teste;
     teste.SetLogin(kxeUsuario->text());
     teste.SetSenha(kxeSenha->text());
-    if (!teste.ValidaLogin())
+    // A password everybody knows authorises nothing.
+    if (!teste.ValidaLogin() || teste.TrocarSenha())
         return false;
     cargo = teste.Cargo();
     return true;
@@ -279,6 +293,12 @@ void TmanLogin::Ok()
         return;
     }
     if (!NovaSenhaVisivel()) {
+        // A known password lets nobody in: the main window waits for a new one.
+        if (GetCooperador()->TrocarSenha()) {
+            Mensagem(manlogin::kTrocaObrigatoria, 0);
+            AbreNovaSenha();
+            return;
+        }
         accept();
         return;
     }
@@ -286,8 +306,9 @@ void TmanLogin::Ok()
         Mensagem(QStringLiteral("A nova senha não foi confirmada !"), 0);
         return;
     }
-    // Refuses a blank password; on a server also changes the user's database
-    // login and gives the default connection its new password.
+    // Refuses a blank password, and the known one that must be changed; on a
+    // server also changes the user's database login and gives the default
+    // connection its new password.
     GetCooperador()->AlteraSenha(kxeNovaSenha->text());
     Mensagem(QStringLiteral("Senha alterada com sucesso !"), 0);
     accept();
@@ -299,6 +320,11 @@ void TmanLogin::MudarSenha()
         Mensagem(manlogin::kInvalida, 0);
         return;
     }
+    AbreNovaSenha();
+}
+
+void TmanLogin::AbreNovaSenha()
+{
     pnlNovaSenha->setVisible(true);
     kxeNovaSenha->setFocus();
     setFixedHeight(AlturaNovaSenha);
@@ -325,8 +351,9 @@ bool ExecuteLogin(bool allowSwitches, const std::function<void()>& afterLogin)
         dialog->SetClearAdminLogin(switches.ClearAdminLogin);
         if (switches.TemTrace)
             GetTracer()->Active = switches.Trace;
+        // A password that must be changed goes through the dialog's change.
         if (!dialog->kxeUsuario->text().isEmpty() && !dialog->kxeSenha->text().isEmpty())
-            logado = dialog->ValidaLogin();
+            logado = dialog->ValidaLogin() && !GetCooperador()->TrocarSenha();
     }
     if (!logado) {
         // The connection set-up comes before the dialog shows. The embedded

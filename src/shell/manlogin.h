@@ -26,7 +26,9 @@ TLoginSwitches KxLeSwitchesLogin(const QStringList& arguments);
 // "Autenticação": a user gives login and password, checked by the logged-user
 // object (a throwaway one first, so that wrong data leave the logged user as
 // it was). The third failed attempt closes the dialog as cancelled. "Mudar
-// Senha" opens the new-password fields after a valid login.
+// Senha" opens the new-password fields after a valid login; a user whose
+// password must be changed (the shipped first password) is let in only
+// through them.
 class TmanLogin final : public TFormPadraoGeral {
     Q_OBJECT
 public:
@@ -36,7 +38,8 @@ public:
     // The typed login and password are valid; the logged user is then loaded.
     bool ValidaLogin();
     // The typed login and password are valid for a throwaway user, whose role
-    // comes back in `cargo`; the logged user is not touched.
+    // comes back in `cargo`; the logged user is not touched. A password that
+    // must be changed is not valid here.
     bool ValidaLoginCargo(QString& cargo);
 
     bool ClearAdminLogin() const { return m_clearAdminLogin; }
@@ -73,6 +76,7 @@ protected:
 
 private:
     void AtualizaMudarSenha();
+    void AbreNovaSenha();
     // Runs a handler; its failure is shown, never thrown into the event loop.
     void Protegido(const std::function<void()>& handler);
 
@@ -82,7 +86,7 @@ private:
 
 // The login of the program: reads the connection from "kova.ini", honours the
 // command-line switches when allowed (a valid "-L:"/"-P:" pair logs in without
-// any window), else shows the dialog. True when a user logged in; the
+// any window, unless the password must be changed), else shows the dialog. True when a user logged in; the
 // after-login step has then run. False for a cancelled login, three failures,
 // or "Finalizar" on the connection form: the program is to end.
 bool ExecuteLogin(bool allowSwitches, const std::function<void()>& afterLogin);

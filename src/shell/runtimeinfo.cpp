@@ -3,17 +3,15 @@
 #include "checkacess.h"
 #include "checkalcada.h"
 #include "checkautorizacao.h"
-#include "codifica.h"
 #include "conexaoini.h"
 #include "cooperador.h"
 #include "dm.h"
+#include "frmconfiguravisibilidadeobjtos.h"
 #include "tarefamanager.h"
 
 #include "config.h"
 #include "dcmetamanager.h"
-#include "empresa.h"
 #include "environmentpesist.h"
-#include "estado.h"
 #include "formpadraogeral.h"
 #include "grfrmmsg.h"
 #include "kxconnection.h"
@@ -21,10 +19,7 @@
 #include "kxdbgrid.h"
 #include "kxformkeys.h"
 #include "kxmessages.h"
-#include "kxrounding.h"
 #include "kxsendmail.h"
-#include "municipio.h"
-#include "prefcomercial.h"
 
 #include <QCoreApplication>
 
@@ -40,22 +35,11 @@ struct TWaitBoxGuard {
 }  // namespace runtimeinfo
 
 TRunTimeInfo::TRunTimeInfo()
-    : m_erpInfo(std::make_unique<TERPInfo>()),
-      m_system(std::make_unique<TSystem>()),
-      m_session(std::make_unique<TSession>()),
-      m_workFlow(std::make_unique<TWorkFlow>()),
-      m_tools(std::make_unique<TTools>())
+    : m_system(std::make_unique<TSystem>())
 {
 }
 
-TRunTimeInfo::~TRunTimeInfo()
-{
-    m_tools.reset();
-    m_workFlow.reset();
-    m_session.reset();
-    m_system.reset();
-    m_erpInfo.reset();
-}
+TRunTimeInfo::~TRunTimeInfo() = default;
 
 TRunTimeInfo* RunTimeInfo()
 {
@@ -102,36 +86,12 @@ void TRunTimeInfo::PrepareEnvironment()
     TKxDbGrid::SetDictionaryManager(meta);
 
     TMessage::Show(QStringLiteral("Aguarde... Preparando Ambiente do Cooperador"));
-    TCooperador* user = m_session->GetCooperador();
-    m_workFlow->GetCheckAcess()->Carrega(user->Id(), user->IsAdmin(), user->AdminLogin());
-
-    m_erpInfo->IdCooperador = user->Id();
-    m_erpInfo->NomeCooperador = user->Nome();
-    m_erpInfo->IsAdmin = user->IsAdmin();
-    m_erpInfo->AdminLogin = user->AdminLogin();
-    m_erpInfo->LembreteNovasMsgWorkFlow = user->LembreteNovasMsgWorkFlow();
-    m_erpInfo->MailUserName = user->MailUserName();
-    m_erpInfo->MailPassword = KxDecodificaSenhaEmail(user->MailPassword());
-    m_erpInfo->MailHost = user->MailHost();
-    m_erpInfo->Email = user->Email();
+    RunTimeSession()->CarregaUsuario();
 }
 
 void TRunTimeInfo::SetCompany(int idEmpresa)
 {
-    TEmpresa* empresa = m_session->GetEmpresa();
-    empresa->LoadByPk(idEmpresa);
-    m_erpInfo->IdEmpresa = idEmpresa;
-    m_erpInfo->NomeEmpresa = empresa->GetFieldAsString(TEmpresa::NomeEmpresa);
-
-    TPrefComercial* preferencia = empresa->GetPrefComercial();
-    m_erpInfo->IdPreferencia = preferencia->GetFieldAsInteger(TPrefComercial::Pk_Preferencia);
-    SetRoundingMethod(preferencia->GetFieldAsInteger(TPrefComercial::MetodoArred));
-
-    TMunicipio* municipio = empresa->GetMunicipio();
-    m_erpInfo->IdMunicipio = municipio->GetFieldAsInteger(TMunicipio::Pk_Municipio);
-    m_erpInfo->LocalInfo->Municipio = municipio->GetFieldAsString(TMunicipio::Municipio);
-    m_erpInfo->LocalInfo->UF = municipio->GetFieldAsString(TMunicipio::Fk_UF);
-    m_erpInfo->LocalInfo->Estado = municipio->GetEstado()->GetFieldAsString(TEstado::Estado);
+    RunTimeSession()->SetCompany(idEmpresa);
 }
 
 void TRunTimeInfo::FreeManagers()
@@ -168,6 +128,7 @@ void TRunTimeInfo::InstallHooks()
         empresa.NomeEmpresa = info->NomeEmpresa;
         return empresa;
     };
+    TFormPadraoGeral::AplicaConfiguracaoUsuario = &TFrmConfiguraVisibilidadeObjtos::AplicaConfiguracaoUsuario;
     TFormPadraoGeral::PilhaMensagens = []() -> TMsgStack* {
         TDM* dm = DM();
         return dm ? dm->MsgStack() : nullptr;
@@ -177,17 +138,4 @@ void TRunTimeInfo::InstallHooks()
         return check->Ativo() ? check->GetHelp(activity) : QString();
     };
     KxInstallMessageHooks();
-}
-
-QString KxDecodificaSenhaEmail(const QString& stored)
-{
-    const QString value = stored.trimmed();
-    if (value.isEmpty() || value.size() % 3 != 0)
-        return stored;
-    for (QChar c : value)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return stored;
-    const QString plain = Decodifica(value);
-    // A check that fails means the value was never encoded.
-    return plain == KxTextoModificado ? stored : plain;
 }

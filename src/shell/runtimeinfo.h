@@ -1,17 +1,16 @@
 #pragma once
 
-#include "erpinfo.h"
-#include "session.h"
+#include "runtimesession.h"
 #include "system.h"
-#include "tools.h"
-#include "workflow.h"
 
 #include <functional>
 #include <memory>
 
-// The one program-wide object through which every part of the program reaches
-// the logged user, the session company, the wait box, the managers and the
-// command line. Made on the first call of RunTimeInfo() and kept to the end
+// The one program-wide object through which the screens reach the logged user,
+// the session company, the wait box, the managers and the command line. What
+// has no widget (user, company, managers, command line) lives in the run-time
+// session below the screens and is handed out from there, so both give the
+// same objects. Made on the first call of RunTimeInfo() and kept to the end
 // of the process; its accessors never fail and callers never free what they give.
 class TRunTimeInfo final {
 public:
@@ -20,11 +19,11 @@ public:
     TRunTimeInfo(const TRunTimeInfo&) = delete;
     TRunTimeInfo& operator=(const TRunTimeInfo&) = delete;
 
-    TERPInfo* GetERPInfo() const { return m_erpInfo.get(); }
+    TERPInfo* GetERPInfo() const { return RunTimeSession()->GetERPInfo(); }
     TSystem* GetSystem() const { return m_system.get(); }
-    TSession* GetSession() const { return m_session.get(); }
-    TWorkFlow* GetWorkFlow() const { return m_workFlow.get(); }
-    TTools* GetTools() const { return m_tools.get(); }
+    TSession* GetSession() const { return RunTimeSession()->GetSession(); }
+    TWorkFlow* GetWorkFlow() const { return RunTimeSession()->GetWorkFlow(); }
+    TTools* GetTools() const { return RunTimeSession()->GetTools(); }
 
     // True when a user logged in (PrepareEnvironment has then run).
     bool Login(bool allowSwitches);
@@ -46,16 +45,7 @@ public:
     static void InstallHooks();
 
 private:
-    std::unique_ptr<TERPInfo> m_erpInfo;
     std::unique_ptr<TSystem> m_system;
-    std::unique_ptr<TSession> m_session;
-    std::unique_ptr<TWorkFlow> m_workFlow;
-    std::unique_ptr<TTools> m_tools;
 };
 
 TRunTimeInfo* RunTimeInfo();
-
-// A user's mail password as WFCOOPERADOR.MAILPASSWORD keeps it (the program's
-// reversible encoding, since the mail sender must replay it) back to the text;
-// a value saved before it was encoded comes back as it stands.
-QString KxDecodificaSenhaEmail(const QString& stored);

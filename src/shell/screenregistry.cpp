@@ -1,10 +1,9 @@
 #include "screenregistry.h"
 
+#include "frmbackupkova.h"
 #include "frmenviaremail.h"
-#include "frmocorrenciatipo.h"
-#include "frmwfprocesso.h"
-#include "mancelulamanager.h"
-#include "manocorrenciamap.h"
+#include "frmtabelaslog.h"
+#include "mandomain.h"
 
 #include <QHash>
 
@@ -48,8 +47,7 @@ QStringList TScreenRegistry::ClassNames()
 void RegisterShellScreens()
 {
     TScreenRegistry::Register<TfrmEnviarEmail>();
-    TScreenRegistry::Register<TmanCelulaManager>();
-    TScreenRegistry::Register<TFrmOcorrenciaTipo>();
-    TScreenRegistry::Register<TFrmWfProcesso>();
-    TScreenRegistry::Register<TmanOcorrenciaMap>();
+    TScreenRegistry::Register<TFrmBackupKova>();
+    TScreenRegistry::Register<TmanDomain>();
+    TScreenRegistry::Register<TFrmTabelasLog>();
 }

@@ -7,6 +7,7 @@
 #include "dm.h"
 #include "empresa.h"
 #include "formlauncher.h"
+#include "frmkovabrowser.h"
 #include "frmenviaremail.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -30,7 +31,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +53,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -202,7 +201,10 @@ TMain::TMain(QWidget* parent)
         TestaFuncoesServidor();
         m_firstShow = true;
         CarregaConfiguracao();
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        // Years, keys and codes read as typed: never "2.026".
+        QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+        brasil.setNumberOptions(QLocale::OmitGroupSeparator);
+        QLocale::setDefault(brasil);
         qApp->installEventFilter(this);
         KxSetErrorHandler([this](std::exception_ptr error) { AppException(nullptr, error); });
         KxSetMainWindow(this);
@@ -282,6 +284,7 @@ void TMain::CriaPainel()
         m_toolBarModulos->addAction(FindModulo(QString::fromUtf8(nome)));
     auto* relatorios = m_toolBarModulos->addAction(QStringLiteral("Relatórios"));
     relatorios->setObjectName(QStringLiteral("btnBtnRel"));
+    m_btnRelatorios = relatorios;
     connect(relatorios, &QAction::triggered, this, [this] {
         if (const TScreenRegistry::TEntry* entry = TScreenRegistry::Find(QStringLiteral("TFrmSelQuery"))) {
             QWidget* form = entry->Create(this);
@@ -292,8 +295,13 @@ void TMain::CriaPainel()
     });
     auto* helpDesk = m_toolBarModulos->addAction(QStringLiteral("Help Desk"));
     helpDesk->setObjectName(QStringLiteral("btn"));
-    connect(helpDesk, &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://suporte.kova-erp.com.br"))); });
+    connect(helpDesk, &QAction::triggered, this, [] {
+        try {
+            TFrmKovaBrowser::Navegar(TFrmKovaBrowser::EnderecoHelpDesk);
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    });
     m_toolBarModulos->addAction(m_actSair);
     addToolBar(Qt::TopToolBarArea, m_toolBarModulos);
     addToolBarBreak(Qt::TopToolBarArea);
@@ -403,13 +411,14 @@ void TMain::CriaPopup()
             m_mdiArea->addSubWindow(form)->show();
         }
     };
-    m_popupMenu->addAction(QStringLiteral(".: Kova Reports "), this,
-                           [administrador] { administrador(QStringLiteral("TFrmKovaReports"), true); });
-    m_popupMenu->addAction(QStringLiteral(".: Editor SQL"), this,
-                           [administrador] { administrador(QStringLiteral("TFrmEditorSQL"), true); });
+    auto entrada = [this, administrador](const QString& texto, const QString& classe, bool modal) {
+        QAction* action = m_popupMenu->addAction(texto, this, [administrador, classe, modal] { administrador(classe, modal); });
+        m_popupTelas.append({action, classe});
+    };
+    entrada(QStringLiteral(".: Kova Reports "), QStringLiteral("TFrmKovaReports"), true);
+    entrada(QStringLiteral(".: Editor SQL"), QStringLiteral("TFrmEditorSQL"), true);
     m_popupMenu->addSeparator();
-    m_popupMenu->addAction(QStringLiteral(".: Recálculo de custos"), this,
-                           [administrador] { administrador(QStringLiteral("TFrmApplyPatch"), false); });
+    entrada(QStringLiteral(".: Recálculo de custos"), QStringLiteral("TFrmApplyPatch"), false);
     m_popupMenu->addSeparator();
     m_popupMenu->addAction(QStringLiteral(".: INFO :."), this, [] {
         const QFileInfo programa(QCoreApplication::applicationFilePath());
@@ -419,6 +428,13 @@ void TMain::CriaPopup()
     });
     connect(m_toolBarModulos, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popupMenu->popup(m_toolBarModulos->mapToGlobal(pos)); });
+}
+
+void TMain::MostraTelasExistentes()
+{
+    m_btnRelatorios->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TFrmSelQuery")));
+    for (const auto& [action, classe] : m_popupTelas)
+        action->setVisible(TScreenRegistry::IsRegistered(classe));
 }
 
 QAction* TMain::FindModulo(const QString& name) const
@@ -515,6 +531,7 @@ bool TMain::CarregaMenu(bool relogin)
         throw;
     }
     TMessage::Hide();
+    MostraTelasExistentes();
     // The last module built that the user may use is the one shown.
     for (int i = m_actionList.size() - 1; i >= 0; --i) {
         QAction* action = m_actionList.at(i);
@@ -695,8 +712,10 @@ void TMain::AtualizaCaption()
         GetKovaVersion(versao);
     } catch (const EKxError&) {
     }
-    setWindowTitle(QStringLiteral("Kova ERP - ") + RunTimeInfo()->GetERPInfo()->NomeEmpresa + QStringLiteral(" - ") +
-                   cnpj + QStringLiteral(" - Ver.: ") + versao.FullVersion + QStringLiteral(" - NF-e 4.00"));
+    // A company without a CNPJ leaves no empty " -  - " in the caption.
+    const QString parteCnpj = cnpj.trimmed().isEmpty() ? QString() : QStringLiteral(" - ") + cnpj;
+    setWindowTitle(QStringLiteral("Kova ERP - ") + RunTimeInfo()->GetERPInfo()->NomeEmpresa + parteCnpj +
+                   QStringLiteral(" - Ver.: ") + versao.FullVersion + QStringLiteral(" - NF-e 4.00"));
 }
 
 void TMain::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -118,6 +119,8 @@ private:
     void UsuarioClick();
     void ArvoreSelecionada();
     QString Argumento(int index) const;
+    // Buttons and entries whose screens are not built stay hidden.
+    void MostraTelasExistentes();
 
     QList<QAction*> m_actionList;
     QActionGroup* m_grupoModulos;
@@ -138,6 +141,9 @@ private:
     QTreeWidget* m_trvKova;
     QList<QTreeWidgetItem*> m_nos;
     QMenu* m_popupMenu;
+    QAction* m_btnRelatorios = nullptr;
+    // Entries of the pop-up menu by the class of the screen they open.
+    QList<QPair<QAction*, QString>> m_popupTelas;
     QSystemTrayIcon* m_trayIcon = nullptr;
     QPointer<TmanTarefaList> m_tarefaList;
     QPointer<QWidget> m_frmWF;

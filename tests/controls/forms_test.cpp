@@ -5,6 +5,8 @@
 #include "kxdataset.h"
 #include "kxdatautils.h"
 #include "kxdatasource.h"
+#include "kxedit.h"
+#include "kxexception.h"
 #include "kxformkeys.h"
 #include "kxmessages.h"
 #include "labeldbedit.h"
@@ -16,9 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -336,6 +340,48 @@ TEST_F(FormKeys, WithAnActionF1OpensHelpAndShiftAltKNamesIt)
                                     QString::fromLatin1(tela->metaObject()->className()));
     EXPECT_EQ(tela->first->text(), "");
     tela->DestroyForm();
+}
+
+// A refused exit shows its error box over the screen; Enter there must press
+// the box's button, not reach the screen's own Enter (which asked the field
+// again and stacked a second, identical box on top).
+TEST_F(FormKeys, EnterOnAnErrorBoxClosesItOnce)
+{
+    auto* edit = new TKxEdit(tela.get());
+    tela->layout()->addWidget(edit);
+    tela->ResetForTest();
+    edit->show();
+    edit->OnExit = [](QWidget*) { throw EKxError(QStringLiteral("-Valor inválido!")); };
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+
+    int boxes = 0;
+    int closedByEnter = 0;
+    const TKxMessageSink previous = KxSetMessageSink([&](const QString& caption, const QString& text, int) {
+        ++boxes;
+        QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        // Enter once, as the user does; a box still open afterwards is closed
+        // by the test so that nothing hangs.
+        QTimer::singleShot(0, &box, [&box] {
+            box.activateWindow();  // the desktop gives a new box the activation
+            QTest::qWaitFor([&box] { return QApplication::activeWindow() == &box; });
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
+        });
+        QTimer::singleShot(2000, &box, [&box] { box.done(-1); });
+        const int result = box.exec();
+        if (result == QMessageBox::Ok)
+            ++closedByEnter;
+        return IDOK;
+    });
+    Press(Qt::Key_Return);
+    KxSetMessageSink(previous);
+
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(closedByEnter, 1);
+    // Back on the screen, the refused field still has the focus.
+    tela->activateWindow();
+    QTest::qWaitFor([this] { return QApplication::activeWindow() == tela.get(); });
+    EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
 namespace {

@@ -1,13 +1,21 @@
+#include "dccolumn.h"
+#include "dccolumnlist.h"
+#include "dcdomainlist.h"
 #include "dcmetamanager.h"
+#include "dctable.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
 #include "kxrounding.h"
+#include "testdatabase.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -183,6 +191,90 @@ TEST(GridMasks, PlainTextWithoutDictionaryOrForeignDataSet)
     third.SetDataSource(&bareSource);
     EXPECT_EQ(third.model()->index(0, 0).data().toString(), plain);
     TKxDbGrid::SetDictionaryManager(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole numbers are keys, codes, years and document numbers: the dictionary's
+// default mask must not turn the year 2026 into "2.026". Leading zeros of a
+// code's own mask still hold; money keeps its separators.
+TEST(GridMasks, WholeNumbersNeverShowAThousandsSeparator)
+{
+    TKxTestDatabase db;
+    db.Execute({QStringLiteral("CREATE TABLE GRDANO (PK_GRDANO INTEGER NOT NULL PRIMARY KEY, ANO INTEGER, "
+                               "CODIGO INTEGER, VALOR NUMERIC(15,2))"),
+                QStringLiteral("INSERT INTO GRDANO VALUES (1, 2026, 7, 1234.5)")});
+    TDCMetaManager* meta = GetMetaManager();
+    meta->SetConnection(db.Connection());
+    meta->SetUseAppConnection(true);
+    meta->LoadDomains();
+    meta->Domains()->AddDomain(QStringLiteral("GRD_CODIGO"), 0, QStringLiteral("#,##0000"), 0, 0, false, false);
+    TDCTable table;
+    table.TableName = QStringLiteral("GRDANO");
+    const QList<QPair<QString, QString>> columns{{QStringLiteral("ANO"), QStringLiteral("INTEGER")},
+                                                 {QStringLiteral("CODIGO"), QStringLiteral("GRD_CODIGO")},
+                                                 {QStringLiteral("VALOR"), QStringLiteral("VALOR_PADRAO")}};
+    for (const auto& [name, domain] : columns) {
+        TDCColumn* column = table.Columns()->AddItem();
+        column->ColumnName = name;
+        column->Domain = domain;
+    }
+    meta->SaveObject(otTable, QStringLiteral("GRDANO"), table.SaveToXML(), 0, 0);
+    TKxDbGrid::SetDictionaryManager(meta);
+
+    std::unique_ptr<TKxDataSet> data(TKxDataSet::CreateQuery(QStringLiteral("select * from GRDANO")));
+    data->Open();
+    TKxDataSource source;
+    source.SetDataSet(data.get());
+    TKxDbGrid grid;
+    grid.SetDataSource(&source);
+    auto cell = [&](const char* field) {
+        return grid.model()->index(0, grid.ColumnOfField(QString::fromLatin1(field))).data().toString();
+    };
+    EXPECT_EQ(cell("ANO"), QStringLiteral("2026"));
+    EXPECT_EQ(cell("PK_GRDANO"), QStringLiteral("1"));
+    EXPECT_EQ(cell("CODIGO"), QStringLiteral("0007"));
+    EXPECT_EQ(cell("VALOR"), FormatByMask(meta->GetDomainMask(QStringLiteral("VALOR_PADRAO")), 1234.5));
+    EXPECT_TRUE(cell("VALOR").contains(QLatin1Char('.'))) << cell("VALOR").toStdString();
+
+    source.SetDataSet(nullptr);
+    TKxDbGrid::SetDictionaryManager(nullptr);
+    FreeMetaManager();
+}
+
+// A list column is wide enough for what it shows, not only for its declared
+// size; a very long text stops at a limit instead of taking the whole grid.
+TEST(GridColumns, WidenToTheirContentUpToALimit)
+{
+    TKxDataSet data;
+    data.FieldDefs() = {{QStringLiteral("CURTO"), ftString, 200}, {QStringLiteral("LONGO"), ftString, 200},
+                        {QStringLiteral("N"), ftInteger}};
+    data.CreateDataSet();
+    data.Append();
+    data.FieldByName(QStringLiteral("CURTO"))->SetAsString(QStringLiteral("Companhia Brasileira de Distribuição Norte Ltda"));
+    data.FieldByName(QStringLiteral("LONGO"))->SetAsString(QString(180, QLatin1Char('M')));
+    data.FieldByName(QStringLiteral("N"))->SetAsInteger(1234567890);
+    data.Post();
+    TKxDataSource source;
+    source.SetDataSet(&data);
+    TKxDbGrid grid;
+    grid.resize(600, 200);
+    grid.SetDataSource(&source);
+    grid.RebuildColumns();
+    const QFontMetrics metrics = grid.fontMetrics();
+    const int curto = grid.ColumnOfField(QStringLiteral("CURTO"));
+    EXPECT_GE(grid.columnWidth(curto),
+              metrics.horizontalAdvance(QStringLiteral("Companhia Brasileira de Distribuição Norte Ltda")));
+    const int longo = grid.ColumnOfField(QStringLiteral("LONGO"));
+    EXPECT_LT(grid.columnWidth(longo), metrics.horizontalAdvance(QString(180, QLatin1Char('M'))));
+    EXPECT_LE(grid.columnWidth(longo), qMax(120, metrics.averageCharWidth() * 60));
+    const int n = grid.ColumnOfField(QStringLiteral("N"));
+    EXPECT_GE(grid.columnWidth(n), metrics.horizontalAdvance(QStringLiteral("1234567890")));
+    // What the view shows is what the columns keep (saved with the grid's settings).
+    EXPECT_EQ(grid.Columns()[curto].Width, grid.columnWidth(curto));
+    source.SetDataSet(nullptr);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "kxprint.h"
 
+#include "kxtraducao.h"
 #include "poppler.h"
 #include "testdatabase.h"
 
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -277,6 +282,57 @@ TEST(KxPrintTest, PreviewRendersThePagesAndAllowsPrinting)
     EXPECT_GE(execucoes, 1);
     EXPECT_EQ(paginas, 2);
     EXPECT_FALSE(rel.Imprimindo());
+}
+
+// The preview opens readable and in Portuguese: titled so, most of the
+// screen, the page as wide as the window, the toolkit's buttons translated.
+TEST(KxPrintTest, PreviewOpensReadableAndInPortuguese)
+{
+    TKxTraducao::Instala();
+    TRelatorioTeste rel;
+    rel.Paginas = [](TRelatorioTeste& r) { r.PrintText(5, 5, QStringLiteral("Texto")); };
+    QString titulo;
+    QStringList textos;
+    QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+    QSize tamanho;
+    QSize area;
+    const TKxPrint::TPreviewRunner anterior = TKxPrint::SetPreviewRunner([&](QPrintPreviewDialog* dialog) {
+        titulo = dialog->windowTitle();
+        tamanho = dialog->size();
+        area = dialog->screen()->availableGeometry().size();
+        dialog->show();
+        QTest::qWait(50);
+        for (const QAction* action : dialog->findChildren<QAction*>())
+            if (!action->text().isEmpty())
+                textos << action->text();
+        if (auto* widget = dialog->findChild<QPrintPreviewWidget*>())
+            zoom = widget->zoomMode();
+        dialog->close();
+        return 0;
+    });
+    rel.Execute();
+    TKxPrint::SetPreviewRunner(anterior);
+    EXPECT_EQ(titulo, QStringLiteral("Visualização da Impressão"));
+    EXPECT_EQ(zoom, QPrintPreviewWidget::FitToWidth);
+    EXPECT_GE(tamanho.width(), area.width() * 8 / 10);
+    EXPECT_GE(tamanho.height(), area.height() * 8 / 10);
+    EXPECT_TRUE(textos.contains(QStringLiteral("Próxima página"))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Imprimir"))) << textos.join(QLatin1Char('|')).toStdString();
+    for (const char* ingles : {"Next page", "Print", "Fit width", "Page setup", "Zoom in"})
+        EXPECT_FALSE(textos.contains(QString::fromLatin1(ingles))) << ingles;
+}
+
+// The toolkit's standard buttons in Portuguese.
+TEST(KxTraducao, StandardButtonsSpeakPortuguese)
+{
+    TKxTraducao::Instala();
+    QDialogButtonBox botoes(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Close
+                            | QDialogButtonBox::Yes | QDialogButtonBox::No);
+    EXPECT_EQ(botoes.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(botoes.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+    EXPECT_EQ(botoes.button(QDialogButtonBox::Close)->text(), QStringLiteral("Fechar"));
+    EXPECT_EQ(botoes.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Sim"));
+    EXPECT_EQ(botoes.button(QDialogButtonBox::No)->text(), QStringLiteral("&Não"));
 }
 
 }  // namespace

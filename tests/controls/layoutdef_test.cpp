@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -276,6 +279,161 @@ TEST(LayoutDefinition, DateOrTimeColumnTooShortIsRefusedWhenApplied)
             EXPECT_EQ(e.TamLinha, 400);
         }
     }
+}
+
+// Definitions are stored text: a huge position, line length or number of
+// decimals used to take minutes and gigabytes once applied. Each is refused
+// naming the field, before anything changes.
+TEST(LayoutDefinition, PositionsLineLengthAndDecimalsPastTheLimitsAreRefused)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int tamLinha, inicio, fim, decimal;
+        const char* campo;  // the field named in the refusal; nullptr when applied
+    };
+    const Case cases[] = {
+        {99999, 99990, 99999, 18, nullptr},
+        {0, 0, 0, 0, nullptr},
+        {2000000000, 1, 10, 2, "TamLinha"},
+        {100000, 1, 10, 2, "TamLinha"},
+        {-1, 1, 10, 2, "TamLinha"},
+        {400, 1, kMax, 2, "Fim"},
+        {400, 1, 100000, 2, "Fim"},
+        {400, 1, -1, 2, "Fim"},
+        {400, kMin, 10, 2, "Inicio"},
+        {400, 100000, 100005, 2, "Inicio"},
+        {400, 1, 10, kMax, "Decimal"},
+        {400, 1, 10, 19, "Decimal"},
+        {400, 1, 10, -1, "Decimal"},
+    };
+    for (const Case& c : cases) {
+        TKxFormatText e;
+        SetRow(e.InfoGeral(), {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), c.tamLinha});
+        SetRow(e.Colunas(), {QStringLiteral("1"), QVariant(), c.inicio, c.fim, QVariant(), QStringLiteral("N"),
+                             QStringLiteral("#VALOR"), c.decimal});
+        if (!c.campo) {
+            EXPECT_NO_THROW(e.AplicaDefinicao()) << c.tamLinha << " " << c.inicio << " " << c.fim << " " << c.decimal;
+            EXPECT_EQ(e.TamLinha, c.tamLinha);
+            continue;
+        }
+        try {
+            e.AplicaDefinicao();
+            ADD_FAILURE() << c.campo << ": aplicada";
+        } catch (const EKxError& err) {
+            EXPECT_TRUE(err.IsRefusal()) << err.what();
+            EXPECT_TRUE(err.Message().contains(QStringLiteral("campo %1 ").arg(QLatin1String(c.campo)))) << err.what();
+            EXPECT_EQ(e.RegistroCount(), 0) << c.campo;
+            EXPECT_EQ(e.TamLinha, 400) << c.campo;
+        }
+    }
+}
+
+// A stored definition may declare its integers as 64-bit ones.
+TEST(LayoutDefinition, PositionBeyondThirtyTwoBitsIsRefused)
+{
+    const QString colunas = QStringLiteral(
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"Linha\" fieldtype=\"string\" WIDTH=\"5\"/><FIELD attrname=\"Conteudo\" fieldtype=\"string\" WIDTH=\"20\"/>"
+        "<FIELD attrname=\"Inicio\" fieldtype=\"i8\"/><FIELD attrname=\"Fim\" fieldtype=\"i8\"/>"
+        "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+        "<ROW Linha=\"1\" Conteudo=\"#X\" Inicio=\"1\" Fim=\"4294967306\"/>"
+        "</ROWDATA></DATAPACKET>");
+    TKxFormatText e;
+    e.SetDefinicao(QStringLiteral("[#START_LINE#]") + colunas + QStringLiteral("[#END_LINE#]"));
+    try {
+        e.AplicaDefinicao();
+        ADD_FAILURE() << "aplicada";
+    } catch (const EKxError& err) {
+        EXPECT_TRUE(err.Message().contains(QStringLiteral("campo Fim da coluna \"#X\" da linha 1 vale 4294967306")))
+            << err.what();
+    }
+}
+
+// Columns and lines built in code meet the same limits when written, and a
+// start at the smallest integer counts as the first position.
+TEST(LayoutLimits, ColumnsAndLinesPastTheLimitsAreNeverBuilt)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* label;
+        int inicio, fim, decimal;
+        const char* trecho;  // part of the refusal; nullptr when written
+    };
+    const Case cases[] = {
+        {"fim no maior inteiro", 1, kMax, 0, "passa da posição 99999"},
+        {"início além do limite", 100000, 100001, 0, "passa da posição 99999"},
+        {"início no menor inteiro, largura enorme", kMin, 5, 0, "passa da posição 99999"},
+        {"decimais demais", 1, 10, kMax, "tem 2147483647 casas decimais"},
+        {"início no menor inteiro", kMin, kMin + 4, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        TKxFormatText e;
+        e.TamLinha = 8;
+        TKxColFormatList* r = e.AddRegistro(QStringLiteral("1"));
+        TKxColFormat* col = r->AddCol(QStringLiteral("#VALOR"), QStringLiteral("N"), c.inicio, c.fim);
+        col->Decimal = c.decimal;
+        col->SetAsInteger(42);
+        if (!c.trecho) {
+            EXPECT_EQ(r->Linha(), QStringLiteral("00042   ")) << c.label;
+            r->LeLinha(QStringLiteral("00077   "));
+            EXPECT_EQ(col->AsInteger(), 77) << c.label;
+            continue;
+        }
+        try {
+            r->Linha();
+            ADD_FAILURE() << c.label << ": escrita";
+        } catch (const EKxError& err) {
+            EXPECT_TRUE(err.IsRefusal()) << c.label;
+            EXPECT_TRUE(err.Message().contains(QStringLiteral("#VALOR"))) << err.what();
+            EXPECT_TRUE(err.Message().contains(QString::fromUtf8(c.trecho))) << err.what();
+        }
+    }
+
+    TKxFormatText e;
+    e.AddRegistro(QStringLiteral("1"))->AddCol(QStringLiteral("A"), QStringLiteral("C"), 1, 1);
+    e.TamLinha = 2000000000;
+    QTemporaryDir dir;
+    e.Diretorio = dir.path();
+    e.NomeArquivo = QStringLiteral("largo.txt");
+    e.CriaArquivo();
+    for (const auto& grava : {std::function<void()>([&e]() { e.GravaRegistro(QStringLiteral("1")); }),
+                              std::function<void()>([&e]() { e.GravaRegistros({QStringLiteral("1")}); }),
+                              std::function<void()>([&e]() { e.Registro(QStringLiteral("1"))->Linha(); })}) {
+        try {
+            grava();
+            ADD_FAILURE() << "linha de 2000000000 posições";
+        } catch (const EKxError& err) {
+            EXPECT_TRUE(err.Message().contains(QStringLiteral("tamanho de linha 2000000000"))) << err.what();
+        }
+    }
+    e.FechaArquivo();
+}
+
+// A number read from a file is a date only within 01/01/0001 and 31/12/9999
+// (days since 30/12/1899); a 40-digit one used to go through an overflowing cast.
+TEST(LayoutLimits, HugeNumberIsNotADate)
+{
+    TKxFormatText e;
+    TKxColFormatList* r = e.AddRegistro(QStringLiteral("1"));
+    TKxColFormat* numero = r->AddCol(QStringLiteral("NUMERO"), QStringLiteral("N"), 1, 40);
+    numero->SetTexto(QString(40, u'9'));
+    EXPECT_THROW(numero->AsDateTime(), EKxError);
+    numero->SetTexto(QStringLiteral("2958466"));  // 01/01/10000
+    EXPECT_THROW(numero->AsDateTime(), EKxError);
+    numero->SetTexto(QStringLiteral("2958465"));
+    EXPECT_EQ(numero->AsDateTime(), QDateTime(QDate(9999, 12, 31), QTime(0, 0)));
+
+    TKxColFormat* data = r->AddCol(QStringLiteral("DATA"), QStringLiteral("D"), 41, 50);
+    for (const QVariant& valor : {QVariant(1e39), QVariant(-1e39), QVariant(std::nan("")),
+                                  QVariant(std::numeric_limits<qint64>::max()),
+                                  QVariant::fromValue(TKxDecimal(std::numeric_limits<qint64>::max(), 0))}) {
+        data->SetValue(valor);
+        EXPECT_THROW(data->TextoFormatado(), EKxError) << valor.toString().toStdString();
+    }
+    data->SetValue(45000);
+    EXPECT_EQ(data->AsDateTime().date(), QDate(2023, 3, 15));
 }
 
 TEST(LayoutDefinition, TextWithoutMarkersGivesEmptyTables)

@@ -1,3 +1,7 @@
+#include "dccolumn.h"
+#include "dccolumnlist.h"
+#include "dcmetamanager.h"
+#include "dctable.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
 #include "kxedit.h"
@@ -57,7 +61,7 @@ protected:
 
     static void SearchFor(TLookUpFrm* f, const QString& column, const QString& text, int radio = -1)
     {
-        f->cbField->setCurrentIndex(f->cbField->findText(column));
+        f->cbField->setCurrentIndex(f->cbField->findData(column));
         f->cbFieldChange();
         if (radio >= 0)
             (f->SearchColumn(column).DataType == ftString ? f->RadioStr : f->RadioNum)->SetItemIndex(radio);
@@ -242,6 +246,46 @@ TEST_F(SearchFormTest, ValueCaptionsTitlesAndReturnFailure)
         EXPECT_EQ(f->Button()->GetFieldValue(QStringLiteral("NADA")), QString());
         return int(QDialog::Rejected);
     });
+}
+
+// The filter panel offers the columns by their captions: the screen's titles
+// first, then the dictionary's; the search itself still goes by the column.
+TEST_F(SearchFormTest, FilterPanelOffersCaptionsAndSearchesByTheColumn)
+{
+    TDCMetaManager* meta = GetMetaManager();
+    meta->SetConnection(m_db.Connection());
+    meta->SetUseAppConnection(true);
+    meta->LoadDomains();
+    TDCTable table;
+    table.TableName = QStringLiteral("SFCLI");
+    for (const auto& [name, caption] : QList<QPair<QString, QString>>{{QStringLiteral("VALOR"), QStringLiteral("Valor do título")},
+                                                                      {QStringLiteral("NOME"), QStringLiteral("Nome no dicionário")}}) {
+        TDCColumn* column = table.Columns()->AddItem();
+        column->ColumnName = name;
+        column->Description = caption;
+    }
+    meta->SaveObject(otTable, QStringLiteral("SFCLI"), table.SaveToXML(), 0, 0);
+    TKxDbGrid::SetDictionaryManager(meta);
+    m_button.TitulosColunas = QStringLiteral("NOME\"Nome do cliente\"");
+
+    QStringList offered;
+    RunModal([&](TLookUpFrm* f) {
+        for (int i = 0; i < f->cbField->count(); ++i)
+            offered << f->cbField->itemText(i);
+        const int nome = f->Grid->ColumnOfField(QStringLiteral("NOME"));
+        EXPECT_EQ(f->Grid->model()->headerData(nome, Qt::Horizontal).toString(), QStringLiteral("Nome do cliente"));
+        const int valor = f->Grid->ColumnOfField(QStringLiteral("VALOR"));
+        EXPECT_EQ(f->Grid->model()->headerData(valor, Qt::Horizontal).toString(), QStringLiteral("Valor do título"));
+        SearchFor(f, QStringLiteral("NOME"), QStringLiteral("bruno"));
+        EXPECT_EQ(f->cbField->currentText(), QStringLiteral("Nome do cliente"));
+        EXPECT_EQ(f->Query->RecordCount(), 1);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("CODIGO"), QStringLiteral("Nome do cliente"),
+                                    QStringLiteral("Valor do título"), QStringLiteral("EMISSAO"), QStringLiteral("STATUS")}));
+    EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QLatin1Char('|')).toStdString();
+    TKxDbGrid::SetDictionaryManager(nullptr);
+    FreeMetaManager();
 }
 
 TEST_F(SearchFormTest, ModalSearchWithoutSettingsNameWritesNoFiles)

@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <optional>
@@ -738,4 +739,75 @@ TEST(ConnectionServer, TwoWorkstationsThroughTheServer)
     TFbDatabase cleanup;
     cleanup.Attach(params);
     cleanup.Drop();
+}
+
+// Keys come without commits of their own: what a rolled-back document used is
+// gone for good, and blocks reserved at once never overlap single keys.
+TEST_F(ConnectionDb, KeysTakenInARolledBackSaveNeverRepeat)
+{
+    QSet<qint64> seen;
+    for (int round = 0; round < 3; ++round) {
+        m_conn->StartTransaction();
+        seen.insert(m_conn->NextID(QStringLiteral("T_CHAVE"), false));
+        for (qint64 key : m_conn->NextIDs(QStringLiteral("T_CHAVE"), 4, false))
+            seen.insert(key);
+        m_conn->Rollback();
+        seen.insert(m_conn->NextID(QStringLiteral("T_CHAVE"), false)); // outside any transaction
+    }
+    EXPECT_EQ(seen.size(), 18);
+    EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 18);
+}
+
+TEST_F(ConnectionDb, KeyBlockIsConsecutiveAndDistributed)
+{
+    SetGenerator(QStringLiteral("DB_ID"), 7);
+    SetGenerator(QStringLiteral("BASE_GENERATOR"), 0);
+    TKxConnection::LoadDatabaseIds();
+    EXPECT_EQ(m_conn->NextIDs(QStringLiteral("T_BLOCO"), 3, true), (QVector<qint64>{107, 207, 307}));
+    EXPECT_EQ(m_conn->NextID(QStringLiteral("T_BLOCO"), true), 407);
+    EXPECT_TRUE(m_conn->NextIDs(QStringLiteral("T_BLOCO"), 0, true).isEmpty());
+    SetGenerator(QStringLiteral("DB_ID"), 0);
+    TKxConnection::LoadDatabaseIds();
+}
+
+TEST_F(ConnectionDb, TwoWorkstationsTakingKeysAtOnceNeverRepeat)
+{
+    const QString path = m_db->Path();
+    constexpr int kKeys = 300;
+    std::vector<qint64> first, second;
+    const auto work = [&](std::vector<qint64>& out, int blockEvery) {
+        TKxConnection connection;
+        connection.SetDataBase(path);
+        connection.SetUserName(QStringLiteral("SYSDBA"));
+        while (int(out.size()) < kKeys) {
+            if (out.size() % blockEvery == 0) {
+                for (qint64 key : connection.NextIDs(QStringLiteral("T_JUNTOS"), 5, false))
+                    out.push_back(key);
+            } else {
+                connection.StartTransaction();
+                out.push_back(connection.NextID(QStringLiteral("T_JUNTOS"), false));
+                connection.Commit();
+            }
+        }
+    };
+    std::thread a([&] { work(first, 7); });
+    std::thread b([&] { work(second, 11); });
+    a.join();
+    b.join();
+    QSet<qint64> all;
+    for (qint64 key : first)
+        all.insert(key);
+    for (qint64 key : second)
+        all.insert(key);
+    EXPECT_EQ(all.size(), int(first.size() + second.size()));
+}
+
+TEST_F(ConnectionDb, KeyOutsideATransactionLeavesNothingToCommit)
+{
+    // The key transaction is read-only and ends with the attachment: closing
+    // after taking keys neither fails nor loses the generator's progress.
+    EXPECT_EQ(m_conn->NextID(QStringLiteral("T_FECHA"), false), 1);
+    m_conn->Close();
+    EXPECT_EQ(m_conn->NextID(QStringLiteral("T_FECHA"), false), 2);
+    EXPECT_EQ(Scalar(m_db->NewConnection(), QStringLiteral("select gen_id(T_FECHA, 0) from rdb$database")).toLongLong(), 2);
 }

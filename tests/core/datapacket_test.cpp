@@ -163,6 +163,67 @@ TEST(DataPacket, DeletedAndChangedRowsOfALoggedPacket)
     EXPECT_EQ(seen, QStringList({QStringLiteral("1=um"), QStringLiteral("3=TRES"), QStringLiteral("4=quatro")}));
 }
 
+// A string field without a size used to be written with width 1, and its own
+// packet was then refused on reading.
+TEST(DataPacket, StringFieldWithoutSizeReadsBack)
+{
+    const QString longo = QString(300, u'x');
+    TKxClientDataSet data;
+    data.FieldDefs().append(MemDef(QStringLiteral("LIVRE"), ftString));
+    data.FieldDefs().append(MemDef(QStringLiteral("CURTO"), ftString));
+    data.CreateDataSet();
+    const QVariant values[][2] = {
+        {QStringLiteral("texto de tamanho qualquer"), QVariant()},
+        {longo, QStringLiteral("")},
+        {QVariant(), QStringLiteral("a")},
+    };
+    for (const auto& row : values) {
+        data.Append();
+        for (int i = 0; i < 2; ++i) {
+            if (row[i].isValid())
+                data.Fields(i)->SetValue(row[i]);
+        }
+        data.Post();
+    }
+    data.SetRecNo(2);
+
+    const QString text = TKxDataPacket::SaveToText(&data);
+    EXPECT_EQ(data.RecNo(), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("attrname=\"LIVRE\" fieldtype=\"string\" WIDTH=\"300\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("attrname=\"CURTO\" fieldtype=\"string\" WIDTH=\"255\""))) << text.toStdString();
+
+    TKxClientDataSet copy;
+    ASSERT_NO_THROW(TKxDataPacket::LoadFromText(&copy, text));
+    ASSERT_EQ(copy.RecordCount(), 3);
+    int row = 0;
+    for (copy.First(); !copy.Eof(); copy.Next(), ++row) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(copy.Fields(i)->IsNull(), !values[row][i].isValid()) << row << "," << i;
+            EXPECT_EQ(copy.Fields(i)->AsString(), values[row][i].toString()) << row << "," << i;
+        }
+    }
+    // Written again, the packet is the same.
+    EXPECT_EQ(TKxDataPacket::SaveToText(&copy), text);
+}
+
+// Packets written that way before, or by another program, still open: the
+// declared width grows to fit the values the packet holds.
+TEST(DataPacket, WidthNarrowerThanItsValuesGrowsToFitThem)
+{
+    TKxClientDataSet data;
+    TKxDataPacket::LoadFromText(&data, QStringLiteral(
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"NOME\" fieldtype=\"string\" WIDTH=\"1\"/>"
+        "<FIELD attrname=\"UF\" fieldtype=\"string\" WIDTH=\"2\"/>"
+        "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+        "<ROW NOME=\"Maria\" UF=\"SP\"/><ROW NOME=\"Ana Paula\"/>"
+        "</ROWDATA></DATAPACKET>"));
+    EXPECT_EQ(data.FieldByName(QStringLiteral("NOME"))->Size(), 9);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("UF"))->Size(), 2);
+    data.Last();
+    EXPECT_EQ(data.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Ana Paula"));
+}
+
 TEST(DataPacket, RefusesWhatItCannotRead)
 {
     const char* const bad[] = {

@@ -1,10 +1,15 @@
 #include "kxdataset.h"
 
 #include "fbstatement.h"
+#include "fbtransaction.h"
 #include "kxexception.h"
 #include "testdatabase.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -428,6 +433,280 @@ TEST_F(DataSetDb, ExplicitTransactionMergesOnCommitOnly)
     EXPECT_EQ(q->ChangeCount(), 0);
     EXPECT_EQ(Count(Db(), QStringLiteral("SELECT COUNT(*) FROM TST_PEDIDO")), 1);
 }
+
+// --- memos between two workstations
+
+const char* const kStaleUpdate = "Registro não encontrado ou alterado por outro usuário.";
+const char* const kStaleDelete = "Registro alterado por outro usuário; a exclusão não foi feita.";
+
+// A note with a memo and a picture, read by us while another workstation works
+// on the same row; and a table without a key, whose rows are found by all
+// their values.
+class DataSetMemo : public DataSetDb {
+protected:
+    void SetUp() override
+    {
+        DataSetDb::SetUp();
+        m_db.Execute({
+            QStringLiteral("CREATE TABLE TST_ANOTACAO (PK_TST_ANOTACAO INTEGER NOT NULL PRIMARY KEY, "
+                           "NOME VARCHAR(40), TEXTO BLOB SUB_TYPE TEXT, FOTO BLOB SUB_TYPE BINARY)"),
+            QStringLiteral("CREATE TABLE TST_RECADO (CODIGO INTEGER, TEXTO BLOB SUB_TYPE TEXT)"),
+        });
+        Exec(Db(), QStringLiteral("INSERT INTO TST_ANOTACAO VALUES (1, 'ANA', ?, ?)"),
+             {QStringLiteral("texto original"), QByteArray("\x01\x02", 2)});
+        Exec(Db(), QStringLiteral("INSERT INTO TST_RECADO VALUES (1, 'recado original')"));
+    }
+
+    QVariant Stored(const QString& column)
+    {
+        return Scalar(Db(), QStringLiteral("SELECT %1 FROM TST_ANOTACAO WHERE PK_TST_ANOTACAO = 1").arg(column));
+    }
+
+    // Expects the apply refused with `message` and our change still in memory
+    // to be looked at again.
+    void ExpectRefused(TKxDataSet* q, const char* message)
+    {
+        try {
+            q->ApplyChanges();
+            ADD_FAILURE() << "the other user's change was overwritten";
+        } catch (const EKxError& e) {
+            EXPECT_TRUE(e.Message().startsWith(q->Name + QLatin1String(" Query: ") + q->Name +
+                                               QLatin1String(" | Erro: ") + QString::fromUtf8(message)))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(q->ChangeCount(), 1);
+    }
+};
+
+enum TMemoAction { EditTexto, EditNome, EditFoto, DeleteRow };
+
+struct MemoCase {
+    const char* Name;
+    TMemoAction Action;
+    const char* Elsewhere;  // committed by another workstation after we read
+    bool Refused;
+};
+
+void PrintTo(const MemoCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class DataSetMemoConcurrent : public DataSetMemo, public ::testing::WithParamInterface<MemoCase> {};
+
+// A memo changed meanwhile is caught like any other column, on an edit and on
+// a delete; a change to a column we did not touch is no conflict.
+TEST_P(DataSetMemoConcurrent, StaleMemoIsCaught)
+{
+    const MemoCase& c = GetParam();
+    auto q = Query(QStringLiteral("select * from tst_anotacao"), QStringLiteral("QANOTACAO"));
+    q->Open();
+    if (c.Action == DeleteRow) {
+        q->Delete();
+    } else {
+        q->Edit();
+        if (c.Action == EditTexto)
+            q->FieldByName(QStringLiteral("TEXTO"))->SetAsString(QStringLiteral("nosso texto"));
+        else if (c.Action == EditNome)
+            q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("NOSSO"));
+        else
+            q->FieldByName(QStringLiteral("FOTO"))->SetAsBytes(QByteArray("\x07", 1));
+        q->Post();
+    }
+    if (c.Elsewhere)
+        Elsewhere(QString::fromLatin1(c.Elsewhere));
+    const QVariant textoBefore = Stored(QStringLiteral("TEXTO"));
+    const QVariant fotoBefore = Stored(QStringLiteral("FOTO"));
+
+    if (c.Refused) {
+        ExpectRefused(q.get(), c.Action == DeleteRow ? kStaleDelete : kStaleUpdate);
+        EXPECT_EQ(Count(Db(), QStringLiteral("SELECT COUNT(*) FROM TST_ANOTACAO")), 1);
+        EXPECT_EQ(Stored(QStringLiteral("TEXTO")), textoBefore);
+        EXPECT_EQ(Stored(QStringLiteral("FOTO")), fotoBefore);
+        return;
+    }
+    q->ApplyChanges();
+    EXPECT_EQ(q->ChangeCount(), 0);
+    switch (c.Action) {
+    case EditTexto:
+        EXPECT_EQ(Stored(QStringLiteral("TEXTO")).toString(), QStringLiteral("nosso texto"));
+        break;
+    case EditNome:
+        EXPECT_EQ(Stored(QStringLiteral("NOME")).toString(), QStringLiteral("NOSSO"));
+        EXPECT_EQ(Stored(QStringLiteral("TEXTO")), textoBefore);  // their memo stays
+        break;
+    case EditFoto:
+        EXPECT_EQ(Stored(QStringLiteral("FOTO")).toByteArray(), QByteArray("\x07", 1));
+        break;
+    case DeleteRow:
+        EXPECT_EQ(Count(Db(), QStringLiteral("SELECT COUNT(*) FROM TST_ANOTACAO")), 0);
+        break;
+    }
+}
+
+const MemoCase kMemoCases[] = {
+    {"MemoChangedElsewhere", EditTexto, "UPDATE TST_ANOTACAO SET TEXTO = 'texto deles'", true},
+    {"MemoClearedElsewhere", EditTexto, "UPDATE TST_ANOTACAO SET TEXTO = NULL", true},
+    {"MemoLengthenedElsewhere", EditTexto, "UPDATE TST_ANOTACAO SET TEXTO = TEXTO || ' e mais'", true},
+    {"PictureChangedElsewhere", EditFoto, "UPDATE TST_ANOTACAO SET FOTO = x'0303'", true},
+    {"DeleteOfARowWhoseMemoChanged", DeleteRow, "UPDATE TST_ANOTACAO SET TEXTO = 'texto deles'", true},
+    {"DeleteOfARowWhosePictureChanged", DeleteRow, "UPDATE TST_ANOTACAO SET FOTO = NULL", true},
+    {"MemoUntouchedElsewhere", EditTexto, "UPDATE TST_ANOTACAO SET NOME = 'DELES'", false},
+    {"OurNameTheirMemo", EditNome, "UPDATE TST_ANOTACAO SET TEXTO = 'texto deles'", false},
+    {"PictureWrittenBack", EditFoto, nullptr, false},
+    {"DeleteOfAnUnchangedRow", DeleteRow, nullptr, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, DataSetMemoConcurrent, ::testing::ValuesIn(kMemoCases),
+                         [](const ::testing::TestParamInfo<MemoCase>& info) { return std::string(info.param.Name); });
+
+// Memos longer than one blob segment are compared whole: a change at the very
+// end is caught, and an unchanged long memo gives no false conflict.
+TEST_F(DataSetMemo, LongMemoIsComparedWhole)
+{
+    const QString longText = QString(70000, QLatin1Char('m')) + QStringLiteral("ção");
+    Exec(Db(), QStringLiteral("UPDATE TST_ANOTACAO SET TEXTO = ?"), {longText});
+    auto q = Query(QStringLiteral("select * from tst_anotacao"), QStringLiteral("QANOTACAO"));
+    q->Open();
+    q->Edit();
+    q->FieldByName(QStringLiteral("TEXTO"))->SetAsString(longText + QStringLiteral(" nosso"));
+    q->Post();
+    Elsewhere(QStringLiteral("UPDATE TST_ANOTACAO SET TEXTO = ?"), {longText.left(longText.size() - 1) + QLatin1Char('x')});
+    ExpectRefused(q.get(), kStaleUpdate);
+
+    q->Close();
+    q->Open();
+    q->Edit();
+    q->FieldByName(QStringLiteral("TEXTO"))->SetAsString(QStringLiteral("curto"));
+    q->Post();
+    q->ApplyChanges();
+    EXPECT_EQ(Stored(QStringLiteral("TEXTO")).toString(), QStringLiteral("curto"));
+}
+
+// Without a key the row is found by all its values, the memo among them.
+TEST_F(DataSetMemo, RowWithoutKeyIsFoundByItsMemoToo)
+{
+    auto q = Query(QStringLiteral("select * from tst_recado"), QStringLiteral("QRECADO"));
+    q->Open();
+    q->Edit();
+    q->FieldByName(QStringLiteral("TEXTO"))->SetAsString(QStringLiteral("nosso recado"));
+    q->Post();
+    Elsewhere(QStringLiteral("UPDATE TST_RECADO SET TEXTO = 'recado deles'"));
+    ExpectRefused(q.get(), kStaleUpdate);
+    EXPECT_EQ(Scalar(Db(), QStringLiteral("SELECT TEXTO FROM TST_RECADO")).toString(), QStringLiteral("recado deles"));
+}
+
+// --- server refusals during an apply
+
+// Another workstation holds the row; our update waits, and when the other
+// commits the server reports the conflict: it reads in Portuguese, keeps its
+// codes for a caller that repeats the save, and the repeated save goes through.
+TEST_F(DataSetDb, UpdateConflictReadsInPortugueseAndCanBeRepeated)
+{
+    SeedOrder(1, QStringLiteral("ANA"));
+    auto q = Query(QStringLiteral("select * from tst_pedido"), QStringLiteral("QPEDIDO"));
+    q->Open();
+    q->Edit();
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("NOSSO"));
+    q->Post();
+
+    TFbDatabase& other = m_db.NewConnection()->Database();
+    TFbTransaction holder(other);
+    holder.Start();
+    TFbStatement hold(other, holder);
+    hold.Prepare(QStringLiteral("UPDATE TST_PEDIDO SET OBS = 'deles' WHERE PK_TST_PEDIDO = 1"));
+    hold.Execute();
+
+    // Commits the other workstation's change once our update is seen waiting on it.
+    TFbDatabase& watcher = m_db.NewConnection()->Database();
+    std::thread committer([&] {
+        QElapsedTimer timer;
+        timer.start();
+        bool waiting = false;
+        while (!waiting && timer.elapsed() < 10000) {
+            TFbTransaction look(watcher);
+            look.Start(true);
+            TFbStatement statement(watcher, look);
+            statement.Prepare(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+                                             "AND MON$SQL_TEXT STARTING WITH 'UPDATE TST_PEDIDO SET NOME'"));
+            statement.Execute();
+            waiting = statement.Fetch() && statement.Value(0).toInt() > 0;
+            statement.CloseCursor();
+            look.Commit();
+            std::this_thread::sleep_for(std::chrono::milliseconds(waiting ? 100 : 20));
+        }
+        holder.Commit();
+    });
+    bool conflict = false;
+    QString message;
+    try {
+        q->ApplyChanges();
+    } catch (const EKxDatabaseError& e) {
+        conflict = e.IsUpdateConflict();
+        message = e.Message();
+    } catch (const EKxError& e) {
+        message = e.Message();
+    }
+    committer.join();
+    EXPECT_TRUE(conflict) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("QPEDIDO Query: QPEDIDO | Erro: Outro usuário alterou este registro "
+                                                  "ao mesmo tempo; a operação não foi feita. Tente novamente.")))
+        << message.toStdString();
+    EXPECT_EQ(q->ChangeCount(), 1);
+
+    q->ApplyChanges();
+    EXPECT_EQ(Scalar(Db(), QStringLiteral("SELECT NOME || '/' || OBS FROM TST_PEDIDO")).toString(),
+              QStringLiteral("NOSSO/deles"));
+}
+
+struct RefusalCase {
+    const char* Name;
+    const char* Sql;       // the data set
+    const char* Field;     // set on an appended row, with the key
+    int Key;
+    int Value;
+    const char* Expected;  // the line's message
+    bool Unique;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class DataSetRefusal : public DataSetDb, public ::testing::WithParamInterface<RefusalCase> {};
+
+// An insert refused by the database says why in Portuguese (not the wording of
+// a delete of a row in use), and the server's codes go along with it.
+TEST_P(DataSetRefusal, InsertRefusalReadsInPortuguese)
+{
+    const RefusalCase& c = GetParam();
+    SeedOrder(1, QStringLiteral("ANA"));
+    auto q = Query(QString::fromLatin1(c.Sql), QStringLiteral("QNOVO"));
+    q->Open();
+    q->Append();
+    q->Fields(0)->SetAsInteger(c.Key);
+    q->FieldByName(QString::fromLatin1(c.Field))->SetAsInteger(c.Value);
+    q->Post();
+    try {
+        q->ApplyChanges();
+        FAIL() << "the database accepted it";
+    } catch (const EKxDatabaseError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("QNOVO Query: QNOVO | Erro: ") + QString::fromUtf8(c.Expected)))
+            << e.Message().toStdString();
+        EXPECT_EQ(e.IsUniqueViolation(), c.Unique);
+        EXPECT_EQ(e.IsForeignKeyViolation(), !c.Unique);
+    }
+    EXPECT_EQ(q->ChangeCount(), 1);
+}
+
+const RefusalCase kRefusalCases[] = {
+    {"RepeatedKey", "select pk_tst_pedido, qtd from tst_pedido", "QTD", 1, 5,
+     "Já existe um registro com este valor, que não pode se repetir (\"PK_TST_PEDIDO\" = 1)", true},
+    {"MissingMaster", "select pk_tst_item, fk_tst_pedido from tst_item", "FK_TST_PEDIDO", 10, 99,
+     "O código informado não existe no cadastro a que se refere (\"FK_TST_PEDIDO\" = 99)", false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, DataSetRefusal, ::testing::ValuesIn(kRefusalCases),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(DataSetDb, ReopenDetailsRereadsWithTheCurrentMasterKey)
 {

@@ -189,3 +189,47 @@ TEST(SchemaDatabase, FailingDdlNamesTheStatement)
     }
     EXPECT_FALSE(TKxSchema::AppliedScripts(database).contains(QStringLiteral("9901_ddl.sql")));
 }
+
+// A user's database keeps forced writes on (a power cut must not lose a
+// committed sale); a creation that fails leaves nothing that would pass for a
+// database at the next start.
+TEST(SchemaDatabase, NewDatabaseEndsWithForcedWritesOnAndOwnerOnlyFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + QStringLiteral("/novo/kova.fdb");
+    TKxSchema::EnsureDatabase(EmbeddedParams(path));
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(QFileInfo(dir.path() + QStringLiteral("/novo")).permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther), 0);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".criando")));
+    TFbDatabase database;
+    database.Attach(EmbeddedParams(path));
+    EXPECT_EQ(Column(database, QStringLiteral("select mon$forced_writes from mon$database")), QVariantList{1});
+    database.Drop();
+}
+
+TEST(SchemaDatabase, CreationThatFailsHalfWayLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + QStringLiteral("/kova.fdb");
+    const QVector<TKxSchema::TScript> scripts = {
+        {QStringLiteral("0001_bom.sql"), QStringLiteral("CREATE TABLE T_BOM (ID INTEGER NOT NULL PRIMARY KEY);\n")},
+        {QStringLiteral("0002_ruim.sql"), QStringLiteral("CREATE TABLE T_RUIM (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                                                         "INSERT INTO T_NAO_EXISTE VALUES (1);\n")},
+    };
+    EXPECT_THROW(TKxSchema::CreateDatabase(EmbeddedParams(path), scripts, true), EKxError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // A file left by a creation that was killed does not stop the next one.
+    QFile stale(path + QStringLiteral(".criando"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("meio arquivo");
+    stale.close();
+    TKxSchema::CreateDatabase(EmbeddedParams(path), {scripts.at(0)}, false);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kova.fdb")});
+    TFbDatabase database;
+    database.Attach(EmbeddedParams(path));
+    EXPECT_EQ(Column(database, QStringLiteral("select mon$forced_writes from mon$database")), QVariantList{0});
+    database.Drop();
+}

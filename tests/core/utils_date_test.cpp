@@ -25,8 +25,9 @@ TEST(UtilsDate, PartsAndLongText)
     EXPECT_EQ(DayOfDate(date), 5);
     EXPECT_EQ(MonthOfDate(date), 3);
     EXPECT_EQ(YearOfDate(date), 2024);
-    EXPECT_EQ(DateToLongText(date), QStringLiteral("05 de Março de 2.024"));
-    EXPECT_EQ(DateToLongText(QDate(1999, 12, 31)), QStringLiteral("31 de Dezembro de 1.999"));
+    // The year without a thousands separator.
+    EXPECT_EQ(DateToLongText(date), QStringLiteral("05 de Março de 2024"));
+    EXPECT_EQ(DateToLongText(QDate(1999, 12, 31)), QStringLiteral("31 de Dezembro de 1999"));
     EXPECT_EQ(DaysInMonthOfDate(QDate(2024, 2, 10)), 29);
     EXPECT_EQ(DaysInMonthOfDate(QDate(2023, 2, 10)), 28);
     EXPECT_EQ(DaysInMonthOfDate(QDate(2023, 4, 1)), 30);

@@ -4,11 +4,16 @@
 #include "kxexception.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -553,6 +558,168 @@ TEST(GrXmlReaderState, MissingFileRaises)
     reader.SetActive(true);
     reader.GetRoot();
     EXPECT_THROW(reader.SaveToFile(QStringLiteral("/nao/existe/arquivo.xml")), EKxError);
+}
+
+// ---- limits ----
+
+// ROOT and `levels` elements nested inside it, each named after its level.
+QString NestedText(int levels)
+{
+    QString text = QStringLiteral("<ROOT>");
+    for (int i = 0; i < levels; ++i)
+        text += QLatin1String("<N") + QString::number(i) + QLatin1Char('>');
+    for (int i = levels - 1; i >= 0; --i)
+        text += QLatin1String("</N") + QString::number(i) + QLatin1Char('>');
+    return text + QStringLiteral("</ROOT>");
+}
+
+// The dotted path of `levels` properties below ROOT.
+QString NestedPath(int levels)
+{
+    QStringList parts;
+    for (int i = 0; i < levels; ++i)
+        parts << QStringLiteral("N%1").arg(i);
+    return parts.join(QLatin1Char('.'));
+}
+
+struct TDepthCase {
+    int levels;  // below ROOT
+    bool accepted;
+};
+
+// Stored trees come from users and other programs: a text nested past 256
+// levels, ROOT included, is refused with a message instead of a crash or
+// minutes of work.
+TEST(GrXmlReaderLimits, TextNestedPastTheLimitIsRefused)
+{
+    const TDepthCase cases[] = {{255, true}, {256, false}, {10000, false}, {100000, false}};
+    for (const TDepthCase& c : cases) {
+        TGRXMLReader reader;
+        reader.SetActive(true);
+        if (c.accepted) {
+            reader.SetXMLText(NestedText(c.levels));
+            ASSERT_NE(reader.FindProp(NestedPath(c.levels)), nullptr) << c.levels;
+            const QString text = reader.GetXMLText();
+            TGRXMLReader other;
+            other.SetActive(true);
+            other.SetXMLText(text);
+            EXPECT_EQ(other.GetXMLText(), text) << c.levels;
+            continue;
+        }
+        try {
+            reader.SetXMLText(NestedText(c.levels));
+            ADD_FAILURE() << c.levels << ": read";
+        } catch (const EKxError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("aninhados em mais de 256 níveis"))) << e.what();
+        }
+        EXPECT_FALSE(reader.Active()) << c.levels;
+        EXPECT_EQ(reader.PropList()->Count(), 0) << c.levels;
+    }
+}
+
+// Runs `work` on a thread with a small stack, where a recursion as deep as a
+// tree of ten thousand levels would overflow it.
+void OnSmallStack(const std::function<void()>& work)
+{
+    std::unique_ptr<QThread> thread(QThread::create([&work]() {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }));
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    thread->wait();
+}
+
+// A tree built in code may be of any depth: walking and freeing it never
+// recurse with its depth, and writing it past 256 levels is refused.
+TEST(GrXmlReaderLimits, TreeBuiltPastTheLimitIsRefusedOnWriting)
+{
+    const TDepthCase cases[] = {{255, true}, {256, false}, {10000, false}};
+    for (const TDepthCase& c : cases) {
+        OnSmallStack([&c]() {
+            TGRXMLReader reader;
+            reader.SetActive(true);
+            TGRXMLProp* deepest = reader.ForceProp(NestedPath(c.levels));
+            ASSERT_NE(deepest, nullptr) << c.levels;
+            EXPECT_EQ(deepest->Reader(), &reader) << c.levels;
+            reader.SetCreateOnSeek(true);
+            EXPECT_TRUE(deepest->CreateOnSeek()) << c.levels;
+            if (c.accepted) {
+                EXPECT_FALSE(reader.GetXMLText().isEmpty()) << c.levels;
+            } else {
+                try {
+                    reader.GetXMLText();
+                    ADD_FAILURE() << c.levels << ": written";
+                } catch (const EKxError& e) {
+                    EXPECT_TRUE(e.Message().contains(QStringLiteral("\"N255\" está aninhada em mais de 256 níveis")))
+                        << e.what();
+                }
+            }
+            // Emptied by hand and then with the reader.
+            reader.Clear();
+            reader.ForceProp(NestedPath(c.levels));
+        });
+    }
+}
+
+// Siblings merge by name through a hash (walking the list for each one grew
+// with the square of their number); the merge itself must stay right.
+TEST(GrXmlReaderLimits, ManySiblingsMergeByName)
+{
+    constexpr int kSiblings = 20000;
+    QString text = QStringLiteral("<ROOT>");
+    for (int i = 0; i < kSiblings; ++i)
+        text += QLatin1String("<Item") + QString::number(i) + QLatin1String(" ValueType=\"Integer\" Value=\"1\"/>");
+    text += QStringLiteral("<ITEM0 ValueType=\"Integer\" Value=\"2\"><A/></ITEM0><Item0><B/></Item0></ROOT>");
+
+    TGRXMLReader reader;
+    reader.SetActive(true);
+    reader.SetXMLText(text);
+    TGRXMLProp* root = reader.GetRoot();
+    ASSERT_EQ(root->ChildCount(), kSiblings);
+    TGRXMLProp* first = root->Children()->GetItem(0);
+    EXPECT_EQ(first->Name(), QStringLiteral("Item0"));
+    EXPECT_EQ(first->Value(), QStringLiteral("2"));
+    EXPECT_EQ(first->ChildCount(), 2);
+    EXPECT_EQ(reader.FindProp(QStringLiteral("item19999"))->Value(), QStringLiteral("1"));
+}
+
+// Any element counts, also outside ROOT.
+TEST(GrXmlReaderLimits, DeepElementsOutsideRootAreRefusedToo)
+{
+    TGRXMLReader reader;
+    reader.SetActive(true);
+    const QString deep = QStringLiteral("<X>").repeated(300) + QStringLiteral("</X>").repeated(300);
+    EXPECT_THROW(reader.SetXMLText(deep), EKxError);
+    EXPECT_THROW(reader.SetXMLText(QStringLiteral("<DOC><ROOT/>") + deep + QStringLiteral("</DOC>")), EKxError);
+}
+
+// Indentation stops growing at the 32nd level: the text of a deep tree grows
+// with the tree, not with the square of its depth.
+TEST(GrXmlReaderLimits, DeepTreeIsWrittenInLinearSpace)
+{
+    TGRXMLReader reader;
+    reader.SetActive(true);
+    reader.ForceProp(NestedPath(255))->SetTypedValue(QStringLiteral("Integer"), 7);
+    const QString text = reader.GetXMLText();
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 * 255 + 1);
+    qsizetype widest = 0;
+    for (const QString& line : lines)
+        widest = qMax(widest, line.size() - line.trimmed().size());
+    EXPECT_EQ(widest, 64);
+    EXPECT_TRUE(lines.at(31).startsWith(QString(62, u' ') + QStringLiteral("<N30>"))) << Std(lines.at(31));
+    EXPECT_TRUE(lines.at(40).startsWith(QString(64, u' ') + QStringLiteral("<N39>"))) << Std(lines.at(40));
+    EXPECT_TRUE(lines.at(255).startsWith(QString(64, u' ') + QStringLiteral("<N254 ValueType=\"Integer\" Value=\"7\"/>")));
+
+    TGRXMLReader other;
+    other.SetActive(true);
+    other.SetXMLText(text);
+    EXPECT_EQ(other.FindProp(NestedPath(255))->Value(), QStringLiteral("7"));
+    EXPECT_EQ(other.GetXMLText(), text);
 }
 
 // ---- ownership ----

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -755,6 +756,72 @@ TEST_F(ClientDataSetTest, DisabledControlsHearNothingUntilTheLastEnable)
     ds.RemoveObserver(&observer);
     ds.Next();
     EXPECT_EQ(observer.Events.size(), 2);
+}
+
+// An observer freed before its data set leaves it: the data set never calls
+// it dead (a stack observer, a control freed first). Run under ASan, the old
+// fault shows as a use after free.
+TEST_F(ClientDataSetTest, ObserverFreedFirstIsNeverCalled)
+{
+    ds.Open();
+    TTestDataSet other;
+    other.FieldDefs() = ds.FieldDefs();
+    other.Open();
+    {
+        TRecorder onStack;
+        ds.AddObserver(&onStack);
+        other.AddObserver(&onStack);
+        ds.Next();
+        EXPECT_EQ(onStack.Count(deDataSetScroll), 1);
+    }
+    EXPECT_EQ(ds.ObserverCount(), 0);
+    EXPECT_EQ(other.ObserverCount(), 0);
+    ds.Next();
+    other.Append();
+    other.Cancel();
+
+    // One observer freeing another while the event goes round.
+    TRecorder survivor;
+    auto doomed = std::make_unique<TRecorder>();
+    class TFreeing final : public TKxDataSetObserver {
+    public:
+        std::unique_ptr<TRecorder>* Victim = nullptr;
+        void DataSetEvent(TKxClientDataSet*, TKxDataEvent, TKxField*) override { Victim->reset(); }
+    } freeing;
+    freeing.Victim = &doomed;
+    ds.AddObserver(&freeing);
+    ds.AddObserver(doomed.get());
+    ds.AddObserver(&survivor);
+    ds.Next();
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_FALSE(survivor.Events.isEmpty());
+    EXPECT_EQ(ds.ObserverCount(), 2);
+    ds.RemoveObserver(&freeing);
+}
+
+// The data set freed first tells its observers once; the observer then holds
+// nothing of it, so freeing the observer later touches no dead data set.
+TEST(ClientDataSetObserverTest, DataSetFreedFirstIsForgotten)
+{
+    class TWatcher final : public TKxDataSetObserver {
+    public:
+        int Destroyed = 0;
+        void DataSetEvent(TKxClientDataSet*, TKxDataEvent, TKxField*) override {}
+        void DataSetDestroyed(TKxClientDataSet*) override { ++Destroyed; }
+    };
+    auto watcher = std::make_unique<TWatcher>();
+    {
+        TKxClientDataSet first, second;
+        first.AddObserver(watcher.get());
+        second.AddObserver(watcher.get());
+        first.AddObserver(watcher.get());  // twice is once
+        EXPECT_EQ(first.ObserverCount(), 1);
+        // A copy of an observer watches nothing of its own.
+        TWatcher copy(*watcher);
+        EXPECT_EQ(first.ObserverCount(), 1);
+    }
+    EXPECT_EQ(watcher->Destroyed, 2);
+    watcher.reset();
 }
 
 // --- size

@@ -164,10 +164,13 @@ TEST_F(FbDatabaseTest, FileOpenedByAnotherProcessIsAConnectionFailure)
         m_db.Attach(m_params);
         ADD_FAILURE() << "attached";
     } catch (const EKxDatabaseError& e) {
-        EXPECT_TRUE(e.Message().startsWith(
-            QStringLiteral("Não foi possível abrir o banco de dados \"%1\".\n").arg(m_params.Database)))
-            << e.what();
+        EXPECT_EQ(e.Message(), QStringLiteral("Não foi possível abrir o banco de dados \"%1\".\nO arquivo do banco "
+                                              "de dados está aberto por outro programa (outra cópia do sistema "
+                                              "usando o arquivo sem o servidor). Feche o outro programa, ou "
+                                              "configure o servidor de banco de dados, e tente novamente.")
+                                   .arg(m_params.Database));
         EXPECT_TRUE(e.IsConnectionFailure()) << e.what();
+        EXPECT_TRUE(e.ServerMessage().contains(QStringLiteral("already opened"))) << e.ServerMessage().toStdString();
     }
     holder.closeWriteChannel();
     EXPECT_TRUE(holder.waitForFinished(10000));
@@ -191,7 +194,8 @@ TEST(FbDatabaseErrorTest, FbRaiseKeepsEveryCodeOfTheStatusVector)
     } catch (const EKxDatabaseError& e) {
         EXPECT_EQ(e.GdsCodes(), (QVector<qint64>{isc_update_conflict, isc_concurrent_transaction}));
         EXPECT_EQ(e.GdsCode(), isc_update_conflict);
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erro ao gravar.\n")));
+        EXPECT_EQ(e.Message(), QStringLiteral("Outro usuário alterou este registro ao mesmo tempo; a operação não "
+                                              "foi feita. Tente novamente."));
         EXPECT_TRUE(e.ServerMessage().contains(QStringLiteral("update conflicts with concurrent update")))
             << e.what();
         EXPECT_TRUE(e.IsUpdateConflict());

@@ -458,11 +458,15 @@ TEST_F(FbConstraintTest, ForeignKeyViolationIsRecognised)
     const EKxDatabaseError e = Failure(QStringLiteral("insert into FILHO (ID, PAI) values (1, 2)"));
     EXPECT_TRUE(e.IsForeignKeyViolation()) << e.what();
     EXPECT_FALSE(e.IsUniqueViolation());
-    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erro ao executar o comando SQL.\n"))) << e.what();
+    EXPECT_EQ(e.Message(), QStringLiteral("O código informado não existe no cadastro a que se refere (\"PAI\" = 2); "
+                                          "os dados não foram gravados. Confira o código e grave novamente."));
+    EXPECT_TRUE(e.ServerMessage().contains(QStringLiteral("FOREIGN KEY"))) << e.ServerMessage().toStdString();
     EXPECT_EQ(e.SqlState(), QStringLiteral("23000"));
 
     Run(QStringLiteral("insert into FILHO (ID, PAI) values (1, 1)"));
-    EXPECT_TRUE(Failure(QStringLiteral("delete from PAI")).IsForeignKeyViolation());
+    const EKxDatabaseError inUse = Failure(QStringLiteral("delete from PAI"));
+    EXPECT_TRUE(inUse.IsForeignKeyViolation());
+    EXPECT_EQ(inUse.Message(), QStringLiteral("Este registro está em uso por outros cadastros e não pode ser excluído."));
 }
 
 TEST_F(FbConstraintTest, UniqueViolationIsRecognised)
@@ -470,9 +474,13 @@ TEST_F(FbConstraintTest, UniqueViolationIsRecognised)
     const EKxDatabaseError primary = Failure(QStringLiteral("insert into PAI (ID, NOME) values (1, 'outro')"));
     EXPECT_TRUE(primary.IsUniqueViolation()) << primary.what();
     EXPECT_FALSE(primary.IsForeignKeyViolation());
+    EXPECT_EQ(primary.Message(), QStringLiteral("Já existe um registro com este valor, que não pode se repetir "
+                                                "(\"ID\" = 1); os dados não foram gravados. Altere o valor e grave "
+                                                "novamente."));
     const EKxDatabaseError index = Failure(QStringLiteral("insert into PAI (ID, NOME) values (2, 'um')"));
     EXPECT_TRUE(index.IsUniqueViolation()) << index.what();
     EXPECT_FALSE(index.IsUpdateConflict());
+    EXPECT_TRUE(index.Message().startsWith(QStringLiteral("Já existe um registro com este valor"))) << index.what();
 }
 
 // Two workstations on the same file: B waits on A's uncommitted change and,
@@ -507,6 +515,8 @@ TEST_F(FbConstraintTest, UpdateConflictBetweenTwoAttachments)
     }
     committer.join();
     EXPECT_TRUE(conflict) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Outro usuário alterou este registro ao mesmo tempo; a operação não foi feita. "
+                                      "Tente novamente."));
     b.Rollback();
     EXPECT_EQ(Scalar(QStringLiteral("select NOME from PAI where ID = 1")).toString(), QStringLiteral("A"));
 }

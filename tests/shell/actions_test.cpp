@@ -85,8 +85,10 @@ TEST_F(DmTest, ActionsOnlyForRegisteredScreens)
             EXPECT_FALSE(m_dm->Executa(action, action)) << row.Name;
             break;
         case TTipoAcao::Especial:
-            // Only "Sair" has everything it needs today.
-            EXPECT_EQ(action != nullptr, QLatin1String(row.Name) == QLatin1String("ACTSAI")) << row.Name;
+            // Only "Sair" and "O.S. Web" (a page of the desktop's browser) need no screen.
+            EXPECT_EQ(action != nullptr, QLatin1String(row.Name) == QLatin1String("ACTSAI")
+                                             || QLatin1String(row.Name) == QLatin1String("actOsWeb"))
+                << row.Name;
             break;
         }
     }

@@ -244,6 +244,56 @@ TEST_F(ConnectionFormTest, TestAndOkNeedWhatTheConnectionNeeds)
     }
 }
 
+// The form opens before anyone logged in: the stored password is never shown,
+// a blank field keeps it, and it goes nowhere but to the server and user it
+// belongs to.
+TEST_F(ConexaoTest, StoredPasswordIsNeverShownAndBlankKeepsIt)
+{
+    struct Case {
+        const char* server;
+        const char* user;
+        const char* typed;
+        bool enabled;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"srv", "sysdba", "", true, "segredo"},
+        {"srv", "SYSDBA", "", true, "segredo"},
+        {" srv ", "SYSDBA", "  ", true, "segredo"},
+        {"srv", "SYSDBA", "nova", true, "nova"},
+        {"outro", "SYSDBA", "", false, ""},   // never sent to another server
+        {"outro", "SYSDBA", "nova", true, "nova"},
+        {"srv", "JOAO", "", false, ""},
+        {"", "SYSDBA", "", true, ""},         // the embedded engine needs none
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.server) + "|" + c.user + "|" + c.typed;
+        TKxConnection connection;
+        connection.SetServer(QStringLiteral("srv"));
+        connection.SetDataBase(QStringLiteral("base"));
+        connection.SetUserName(QStringLiteral("SYSDBA"));
+        connection.SetPassword(QStringLiteral("segredo"));
+        TmanConnection form;
+        form.SetConnection(&connection);
+        form.CreateForm();
+        form.Preenche();
+        EXPECT_EQ(form.Password->text(), QString()) << name;
+        EXPECT_EQ(form.UserName->text(), QStringLiteral("SYSDBA"));
+        EXPECT_TRUE(form.btOk->isEnabled());
+
+        form.Server->setText(QString::fromUtf8(c.server));
+        form.UserName->setText(QString::fromUtf8(c.user));
+        form.Password->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(form.btTeste->isEnabled(), c.enabled) << name;
+        EXPECT_EQ(form.btOk->isEnabled(), c.enabled) << name;
+        if (!c.enabled)
+            continue;
+        form.Confirma();
+        EXPECT_EQ(connection.Password(), QString::fromUtf8(c.saved)) << name;
+        EXPECT_EQ(Decodifica(Stored(QStringLiteral("DB4"))), QString::fromUtf8(c.saved)) << name;
+    }
+}
+
 TEST_F(ConnectionFormTest, OkWithBlankServerKeepsTheEmbeddedEngine)
 {
     Fill(QStringLiteral("  "), QStringLiteral(" /dados/kova.fdb "), QStringLiteral("SYSDBA"), QStringLiteral("x"));

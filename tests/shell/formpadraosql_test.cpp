@@ -10,6 +10,8 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxboundedit.h"
+#include "kxdatasource.h"
+#include "kxdbedit.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxtoolnavigator.h"
@@ -22,10 +24,12 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A register screen over a dated table, optionally with an item navigator on
@@ -65,6 +69,15 @@ public:
         }
     }
     void Pagina(int index) { SetPaginaAtiva(index); }
+    void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override
+    {
+        TFormPadraoSql::ToolNavigator1BeforeManagerRec(operation, trap);
+        if (trap && AntesDeGravar && operation == kxNavGravar)
+            trap = AntesDeGravar();
+    }
+
+    // The screen's own save check (a register screen's Valida).
+    std::function<bool()> AntesDeGravar;
 
     std::unique_ptr<TKxDataSet> Cadastro;
     std::unique_ptr<TKxDataSet> Itens;
@@ -342,6 +355,57 @@ TEST_F(FormPadraoSql, LogViewButtonOnEveryNavigatorFollowsTheDataSet)
     EXPECT_TRUE(main->isEnabled());
     form->Cadastro->Close();
     EXPECT_FALSE(main->isEnabled());
+}
+
+// "Não" to the cancel question, then Gravar: the text being typed must reach
+// the field before the screen's save check reads it. The question box takes
+// the window's activation away, so the focus moving to the navigator tells
+// the edit nothing; the navigator runs the exit the edit missed.
+TEST_F(FormPadraoSql, CancelAnsweredNoThenSaveKeepsTheTypedText)
+{
+    TFrmTesteCadastro* form = Cria(false);
+    form->Pagina(1);
+    TKxDataSource fonte;
+    fonte.SetDataSet(form->Cadastro.get());
+    auto* nome = new TKxDBEdit(form->KxPagDados);
+    nome->SetDataSource(&fonte);
+    nome->SetDataField(QStringLiteral("NOME"));
+    nome->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(form->Cadastro->Locate(QStringLiteral("PK_TST_CAD"), 2));
+    form->ToolNavigator1->ButtonClick(nbEditar);
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, QStringLiteral("CHAVE"));
+    ASSERT_EQ(nome->text(), QStringLiteral("CHAVE"));
+
+    QString vistoAoGravar;
+    form->AntesDeGravar = [&] {
+        vistoAoGravar = form->Cadastro->FieldByName(QStringLiteral("NOME"))->AsString();
+        return !vistoAoGravar.trimmed().isEmpty();
+    };
+    // The question box as the desktop shows it: a window of its own, active
+    // while it is asked; the screen is active again only later.
+    QWidget caixa;
+    const TKxMessageSink previous = KxSetMessageSink([&](const QString&, const QString&, int) {
+        caixa.show();
+        caixa.activateWindow();
+        QTest::qWaitForWindowActive(&caixa);
+        caixa.hide();
+        return IDNO;
+    });
+    form->ToolNavigator1->ButtonClick(nbCancelar);
+    KxSetMessageSink(previous);
+    EXPECT_EQ(form->Cadastro->State(), dsEdit) << "answered No: the edit stays";
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->ToolNavigator1->ButtonClick(nbGravar);
+    EXPECT_EQ(vistoAoGravar, QStringLiteral("CHAVE"));
+    EXPECT_EQ(form->Cadastro->State(), dsBrowse);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TST_CAD WHERE PK_TST_CAD = 2 AND NOME = 'CHAVE'")), 1);
+    fonte.SetDataSet(nullptr);
 }
 
 // Report groups, categories and stored queries of the test screen.

@@ -1,5 +1,6 @@
 #include "manlogin.h"
 
+#include "codifica.h"
 #include "conexaoini.h"
 #include "cooperador.h"
 #include "formlauncher.h"
@@ -9,11 +10,13 @@
 #include "kxdataset.h"
 #include "kxedit.h"
 #include "kxexception.h"
+#include "kxfocusguard.h"
 #include "kxmessages.h"
 #include "manconnection.h"
 #include "testdatabase.h"
 #include "tools.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +30,8 @@
 namespace {
 
 const QString kInvalida = QStringLiteral("Login e/ou Senha Inválida ou desativada !");
+const QString kTrocaObrigatoria = QStringLiteral(
+    "A senha atual precisa ser trocada antes do primeiro acesso.\r\nInforme a nova senha, confirme-a e clique em OK.");
 
 TEST(LoginSwitchesTest, ArgumentsAsTheCommandLineGivesThem)
 {
@@ -90,9 +95,11 @@ protected:
             Usuario(9002, "INATIVO", "1", hash("segredo"), ""),
             Usuario(9003, "SEMEMPRESA", "0", hash("segredo"), ""),
             Usuario(9004, "PADRAO", "0", hash("quetzo"), ""),
+            Usuario(9005, "VELHO", "0", Adulterado(), ""),
             QStringLiteral("INSERT INTO WFCELULACOOPERADOR (PK_CelulaCooperador, FK_Celula, FK_Cooperador) VALUES (9001, 9001, 9001)"),
             QStringLiteral("INSERT INTO WFCELULACOOPERADOR (PK_CelulaCooperador, FK_Celula, FK_Cooperador) VALUES (9002, 9001, 9002)"),
             QStringLiteral("INSERT INTO WFCELULACOOPERADOR (PK_CelulaCooperador, FK_Celula, FK_Cooperador) VALUES (9004, 9001, 9004)"),
+            QStringLiteral("INSERT INTO WFCELULACOOPERADOR (PK_CelulaCooperador, FK_Celula, FK_Cooperador) VALUES (9005, 9001, 9005)"),
         });
         ResetUser();
         GetTracer()->Active = false;
@@ -122,6 +129,41 @@ protected:
                               "VALUES (%1, '%2', '%2', '%3', '%4', '%5')")
             .arg(id)
             .arg(QString::fromUtf8(login), QString::fromUtf8(status), hash, QString::fromUtf8(cargo));
+    }
+    // A password in the old reversible encoding whose check no longer holds:
+    // the decoder answers its warning text for it.
+    static QString Adulterado()
+    {
+        const QString original = Codifica(QStringLiteral("antiga"));
+        for (int i = 0; i < original.size(); ++i) {
+            QString value = original;
+            value[i] = QChar('0' + (original.at(i).digitValue() + 5) % 10);
+            if (Decodifica(value) == KxTextoModificado)
+                return value;
+        }
+        ADD_FAILURE() << "no change of one digit was caught";
+        return QString();
+    }
+    // As an administrator does before anyone may log in as ADMIN.
+    static void DefineSenhaAdmin(const QString& senha)
+    {
+        GetCooperador()->SetStatus(QStringLiteral("2"));
+        TCooperador::DefineSenhaAdmin(senha);
+        ResetUser();
+    }
+    static bool Valid(const QString& user, const QString& password)
+    {
+        TCooperador check;
+        check.SetLogin(user);
+        check.SetSenha(password);
+        return check.ValidaLogin();
+    }
+    static bool MustChange(const QString& user)
+    {
+        TCooperador check;
+        check.SetId(TCooperador::GetIdByLogin(user));
+        check.Carrega();
+        return check.TrocarSenha();
     }
     static void ResetUser()
     {
@@ -168,6 +210,7 @@ TEST_F(LoginTest, SwitchesOfAValidUserLogInWithoutAnyWindow)
 
 TEST_F(LoginTest, RefusedSwitchesOpenTheDialogWithTheFieldsFilled)
 {
+    DefineSenhaAdmin(QStringLiteral("Admin#1"));
     struct Case {
         QStringList switches;
         QString login, senha;
@@ -218,14 +261,15 @@ TEST_F(LoginTest, UserWithoutCompanyIsRefusedWithTheReason)
 
 TEST_F(LoginTest, AdministratorLoginAndItsSwitch)
 {
+    DefineSenhaAdmin(QStringLiteral("Admin#1"));
     struct Case {
         QStringList switches;
         bool adminLogin;
     };
     const Case cases[] = {
-        {{"-L:admin", "-P:vortexlid"}, true},
-        {{"-L:admin", "-P:vortexlid", "-A:1"}, true},
-        {{"-L:admin", "-P:vortexlid", "-A:0"}, false},
+        {{"-L:admin", "-P:Admin#1"}, true},
+        {{"-L:admin", "-P:admin#1", "-A:1"}, true},
+        {{"-L:admin", "-P:Admin#1", "-A:0"}, false},
     };
     for (const Case& c : cases) {
         ResetUser();
@@ -299,15 +343,155 @@ TEST_F(LoginTest, TwoFailuresThenTheRightPasswordLogIn)
     EXPECT_EQ(m_afterLogin, 1);
 }
 
+// What OK answers to logins that must not open the main window: the message,
+// whether the attempt counts towards the three, and the password change the
+// dialog asks for instead.
+TEST_F(LoginTest, RefusedLogins)
+{
+    struct Case {
+        const char* user;
+        QString password;
+        QString message;
+        int falhas;
+        bool novaSenha;
+    };
+    const Case cases[] = {
+        // ADMIN has no password of its own yet: nothing built in opens it.
+        {"admin", "vortexlid", TCooperador::MensagemSenhaAdminNaoDefinida, 0, false},
+        {"admin", "", TCooperador::MensagemSenhaAdminNaoDefinida, 0, false},
+        {"admin", "quetzo", TCooperador::MensagemSenhaAdminNaoDefinida, 0, false},
+        // The shipped administrator's password lets him only change it.
+        {"administrador", "kova", kTrocaObrigatoria, 0, true},
+        {"administrador", "KOVA", kTrocaObrigatoria, 0, true},
+        // A stored value that no longer decodes matches nothing, not even the
+        // decoder's warning text.
+        {"velho", KxTextoModificado, kInvalida, 1, false},
+        {"velho", "antiga", kInvalida, 1, false},
+        {"velho", "", kInvalida, 1, false},
+        {"joao", "errada", kInvalida, 1, false},
+        {"inativo", "segredo", kInvalida, 1, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.user) + " / " + c.password.toStdString();
+        TKxScriptedMessageSink sink;
+        TmanLogin dialog;
+        dialog.CreateForm();
+        dialog.show();
+        Type(&dialog, QString::fromUtf8(c.user), c.password);
+        QTest::mouseClick(dialog.lbOk, Qt::LeftButton);
+        EXPECT_EQ(sink.Texts(), QStringList({c.message})) << name;
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << name;
+        EXPECT_EQ(dialog.Falhas(), c.falhas) << name;
+        EXPECT_EQ(dialog.NovaSenhaVisivel(), c.novaSenha) << name;
+    }
+    // ADMIN by the switches is refused with the same reason.
+    EXPECT_THROW(Login({QStringLiteral("-L:admin"), QStringLiteral("-P:vortexlid")}), EKxError);
+    EXPECT_EQ(m_afterLogin, 0);
+    EXPECT_TRUE(MustChange(QStringLiteral("ADMINISTRADOR")));
+}
+
+TEST_F(LoginTest, AdminLogsInOnceAnAdministratorSetItsPassword)
+{
+    DefineSenhaAdmin(QStringLiteral("Admin#1"));
+    TKxScriptedMessageSink sink;
+    m_script = [](TmanLogin* login) {
+        Type(login, QStringLiteral("admin"), QStringLiteral("vortexlid"));
+        login->Ok();
+        login->kxeSenha->setText(QStringLiteral("ADMIN#1"));
+        login->Ok();
+    };
+    EXPECT_TRUE(Login({}));
+    EXPECT_EQ(sink.Texts(), QStringList({kInvalida}));
+    EXPECT_EQ(GetCooperador()->Id(), -1);
+    EXPECT_TRUE(GetCooperador()->AdminLogin());
+    EXPECT_EQ(m_afterLogin, 1);
+}
+
+TEST_F(LoginTest, ShippedAdministratorGetsInOnlyThroughAPasswordChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TmanLogin*)> script;
+        bool logado;
+        QStringList messages;
+    };
+    const QString trocada = QStringLiteral("Senha alterada com sucesso !");
+    const QString mesma = QStringLiteral("-A nova senha deve ser diferente da senha atual!");
+    const auto nova = [](TmanLogin* login, const char* senha, const char* confirmar) {
+        login->kxeNovaSenha->setText(QString::fromUtf8(senha));
+        login->kxeConfirmar->setText(QString::fromUtf8(confirmar));
+        QTest::mouseClick(login->lbOk, Qt::LeftButton);
+    };
+    const Case cases[] = {
+        {"cancelled", [](TmanLogin* login) { QTest::mouseClick(login->lbOk, Qt::LeftButton); login->Cancelar(); },
+         false, {kTrocaObrigatoria}},
+        {"the same password, then cancelled",
+         [&](TmanLogin* login) {
+             QTest::mouseClick(login->lbOk, Qt::LeftButton);
+             nova(login, "kova", "kova");
+             nova(login, "Kova", "Kova");
+             EXPECT_NE(login->result(), QDialog::Accepted);
+             login->Cancelar();
+         },
+         false, {kTrocaObrigatoria, mesma, mesma}},
+        {"unconfirmed, then cancelled",
+         [&](TmanLogin* login) {
+             QTest::mouseClick(login->lbOk, Qt::LeftButton);
+             nova(login, "Nova#1", "Nova#2");
+             login->Cancelar();
+         },
+         false, {kTrocaObrigatoria, QStringLiteral("A nova senha não foi confirmada !")}},
+        {"changed",
+         [&](TmanLogin* login) {
+             QTest::mouseClick(login->lbOk, Qt::LeftButton);
+             nova(login, "kova", "kova");
+             nova(login, "Nova#1", "Nova#1");
+         },
+         true, {kTrocaObrigatoria, mesma, trocada}},
+    };
+    for (const Case& c : cases) {
+        TKxScriptedMessageSink sink;
+        ResetUser();
+        m_shown = 0;
+        m_script = c.script;
+        // The switches fill the dialog but do not skip the change.
+        EXPECT_EQ(Login({QStringLiteral("-L:ADMINISTRADOR"), QStringLiteral("-P:kova")}), c.logado) << c.name;
+        EXPECT_EQ(m_shown, 1) << c.name;
+        EXPECT_EQ(m_shownSenha, QStringLiteral("kova")) << c.name;
+        EXPECT_EQ(sink.Texts(), c.messages) << c.name;
+        EXPECT_EQ(m_afterLogin, c.logado ? 1 : 0) << c.name;
+        EXPECT_EQ(MustChange(QStringLiteral("ADMINISTRADOR")), !c.logado) << c.name;
+        EXPECT_EQ(Valid(QStringLiteral("ADMINISTRADOR"), QStringLiteral("kova")), !c.logado) << c.name;
+    }
+    EXPECT_TRUE(Valid(QStringLiteral("ADMINISTRADOR"), QStringLiteral("NOVA#1")));
+    // Changed once, the next start goes straight in.
+    m_shown = 0;
+    EXPECT_TRUE(Login({QStringLiteral("-L:ADMINISTRADOR"), QStringLiteral("-P:Nova#1")}));
+    EXPECT_EQ(m_shown, 0);
+}
+
+// On the first start the focus guard's application filter comes after the
+// dialog's own key filter, as if it were in front of it; Enter must log in
+// either way.
 TEST_F(LoginTest, EnterInThePasswordFieldIsOk)
 {
-    TmanLogin dialog;
-    dialog.CreateForm();
-    dialog.show();
-    Type(&dialog, QStringLiteral("joao"), QStringLiteral("segredo"));
-    dialog.kxeSenha->setFocus();
-    QTest::keyClick(dialog.kxeSenha, Qt::Key_Return);
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    for (const bool guardFirst : {false, true}) {
+        TmanLogin dialog;
+        dialog.CreateForm();
+        if (guardFirst) {
+            auto* guard = qApp->findChild<TKxFocusGuard*>();
+            ASSERT_NE(guard, nullptr);
+            qApp->installEventFilter(guard);  // moves it in front of the filters installed before
+        }
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        Type(&dialog, QStringLiteral("joao"), QStringLiteral("segredo"));
+        dialog.kxeSenha->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), dialog.kxeSenha);
+        QTest::keyClick(dialog.kxeSenha, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << guardFirst;
+    }
 }
 
 TEST_F(LoginTest, DialogAsDesigned)
@@ -336,13 +520,6 @@ protected:
         m_dialog.CreateForm();
         m_dialog.show();
         Type(&m_dialog, QStringLiteral("joao"), QStringLiteral("segredo"));
-    }
-    bool Valid(const QString& user, const QString& password)
-    {
-        TCooperador check;
-        check.SetLogin(user);
-        check.SetSenha(password);
-        return check.ValidaLogin();
     }
     TmanLogin m_dialog;
 };
@@ -427,6 +604,8 @@ TEST_F(LoginTest, SupervisorAuthorisation)
     const Case cases[] = {
         {" joao ", "segredo", false, true, "GERENTE"},
         {"joao", " errada ", true, false, ""},
+        // A password everybody knows authorises nothing.
+        {"administrador", "kova", true, false, ""},
     };
     for (const Case& c : cases) {
         TKxScriptedMessageSink sink;

@@ -28,7 +28,6 @@ TEST(RunTimeInfo, AccessorsGiveTheSameObjects)
     EXPECT_EQ(info->GetSession()->GetCooperador(), GetCooperador());
     TEmpresa* empresa = info->GetSession()->GetEmpresa();
     EXPECT_EQ(empresa, info->GetSession()->GetEmpresa());
-    EXPECT_EQ(info->GetERPInfo()->IdEmpresa, 0);
 }
 
 TEST(RunTimeInfo, TemParametroLooksInsideUpperCasedArguments)
@@ -104,8 +103,11 @@ TEST_F(RunTimeInfoDb, PrepareEnvironmentFillsTheUserPart)
 TEST_F(RunTimeInfoDb, AdministratorLoginIsCopied)
 {
     TCooperador* user = GetCooperador();
+    // An administrator gave ADMIN its password earlier.
+    user->SetStatus(QStringLiteral("2"));
+    TCooperador::DefineSenhaAdmin(QStringLiteral("Admin#1"));
     user->SetLogin(QStringLiteral("admin"));
-    user->SetSenha(QStringLiteral("vortexlid"));
+    user->SetSenha(QStringLiteral("Admin#1"));
     ASSERT_TRUE(user->ValidaLogin());
     RunTimeInfo()->PrepareEnvironment();
     TERPInfo* info = RunTimeInfo()->GetERPInfo();

@@ -18,6 +18,7 @@
 #include "testdatabase.h"
 #include "tmain.h"
 #include "tools.h"
+#include "workflowscreens.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -36,6 +37,9 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         TKovaIni::SetFileName(m_dir.filePath(QStringLiteral("kova.ini")));
         SaveConnectionToIni(m_db.Connection());
+        // An installation whose administrator has been through his first
+        // login (where the shipped password must be changed).
+        m_db.Execute({QStringLiteral("UPDATE WFCOOPERADOR SET TROCARSENHA = '0' WHERE LOGIN = 'ADMINISTRADOR'")});
         m_previousRunner = KxSetModalRunner([this](QDialog* dialog) {
             ++m_modais;
             if (auto* empresa = qobject_cast<TmanLoginEmpresa*>(dialog)) {
@@ -64,6 +68,8 @@ protected:
     TMain* Inicia(const QStringList& argumentos)
     {
         TTools::SetArgumentos(QStringList{QStringLiteral("kova")} + argumentos);
+        // As the program's main does: the areas' screens before the shell's start.
+        RegisterWorkflowScreens();
         m_main = KovaIniciaPrograma(m_db.Connection());
         return m_main.data();
     }

@@ -1,8 +1,10 @@
 #include "startup_fixture.h"
 
+#include "actioncatalogue.h"
 #include "kxinifile.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QLabel>
 #include <QMenu>
 
@@ -26,14 +28,26 @@ TEST_F(StartupFixture, FirstLoginWithSwitchesReachesTheMainWindow)
     // The server functions are there: no warning.
     for (const QString& texto : m_sink.Texts())
         EXPECT_FALSE(texto.contains(QStringLiteral("UDF"))) << texto.toStdString();
-    // "Configurações" holds the cell manager under "Usuários", and "Sair".
+    // The caption names the company once; a company without a CNPJ leaves no empty part.
+    EXPECT_EQ(main->windowTitle().count(QStringLiteral("Empresa")), 1) << main->windowTitle().toStdString();
+    EXPECT_FALSE(main->windowTitle().contains(QStringLiteral(" -  - "))) << main->windowTitle().toStdString();
+    // "Configurações" holds the cell manager under "Usuários", the backup, the
+    // dictionary domains and "Sair".
     QAction* configuracoes = main->FindModulo(QStringLiteral("ACTCON"));
     ASSERT_NE(configuracoes, nullptr);
     configuracoes->trigger();
     EXPECT_TRUE(configuracoes->isVisible());
     EXPECT_EQ(TMain::TextosVisiveis(main->MenuDoModulo(configuracoes)),
-              (QStringList{QStringLiteral("Usuários"), QStringLiteral("Usuários/Células de Trabalho"),
-                           QStringLiteral("Sair")}));
+              (QStringList{QStringLiteral("Usuários"), QStringLiteral("Usuários/Gerenciador de Células"),
+                           QStringLiteral("Backup Banco Dados"), QStringLiteral("Dominios"), QStringLiteral("Sair")}));
+    // "Tabelas" holds the workflow's registers, so it stays after its first click.
+    QAction* tabelas = main->FindModulo(QStringLiteral("ACTTABGER"));
+    tabelas->trigger();
+    EXPECT_TRUE(tabelas->isVisible());
+    EXPECT_EQ(TMain::TextosVisiveis(main->MenuDoModulo(tabelas)),
+              (QStringList{QStringLiteral("Workflow"), QStringLiteral("Workflow/Tipo de Ocorrência"),
+                           QStringLiteral("Workflow/Processos WorkFlow"),
+                           QStringLiteral("Workflow/Mapeamento de Ocorrência")}));
 
     // The look of the window after login, kept as a build artefact.
     const QString png = TKxTestDatabase::WorkDir() + QStringLiteral("/main-window.png");
@@ -45,6 +59,56 @@ TEST_F(StartupFixture, FirstLoginWithSwitchesReachesTheMainWindow)
     main->close();
     const TKxIniFile ini(TKovaIni::FileName());
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("GERAL"), QStringLiteral("Empresa"), 0), 1);
+}
+
+namespace {
+
+// The screen classes a menu's visible, enabled leaves open (through the main
+// data module's action of each leaf).
+void ClassesAlcancadas(QMenu* menu, QSet<QString>& classes)
+{
+    if (!menu)
+        return;
+    for (QAction* item : menu->actions()) {
+        if (!item->isVisible() || !item->isEnabled())
+            continue;
+        if (item->menu()) {
+            ClassesAlcancadas(item->menu(), classes);
+            continue;
+        }
+        auto* acao = qobject_cast<QAction*>(item->property("Acao").value<QObject*>());
+        if (const TAcaoCatalogo* linha = acao ? FindAcaoCatalogo(acao->objectName()) : nullptr)
+            classes.insert(QString::fromLatin1(linha->FormClass));
+    }
+}
+
+} // namespace
+
+// A screen that is built but that no menu leads to is a screen nobody finds:
+// every registered screen has its leaf, and the administrator reaches it.
+TEST_F(StartupFixture, EveryRegisteredScreenIsReachedFromTheAdministratorsMenu)
+{
+    TMain* main = Inicia({QStringLiteral("-L:ADMINISTRADOR"), QStringLiteral("-P:kova")});
+    ASSERT_NE(main, nullptr) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
+    // Opened by other screens, never from a menu: the e-mail form by the
+    // screens that send something, the logged tables by the system settings,
+    // the visibility editor by the screen it configures.
+    const QStringList abertasPorOutras = {QStringLiteral("TfrmEnviarEmail"), QStringLiteral("TFrmTabelasLog"),
+                                          QStringLiteral("TFrmConfiguraVisibilidadeObjtos")};
+    QSet<QString> alcancadas;
+    for (QAction* modulo : main->ActionList()) {
+        if (modulo->objectName() == QLatin1String("actSair"))
+            continue;
+        main->MontaMenuModulo(modulo, false);
+        ClassesAlcancadas(main->MenuDoModulo(modulo), alcancadas);
+    }
+    const QStringList registradas = TScreenRegistry::ClassNames();
+    EXPECT_GE(registradas.size(), 5);
+    for (const QString& classe : registradas) {
+        if (abertasPorOutras.contains(classe))
+            continue;
+        EXPECT_TRUE(alcancadas.contains(classe)) << classe.toStdString() << " has no menu leaf";
+    }
 }
 
 TEST_F(StartupFixture, WrongPasswordOnTheCommandLineOpensTheDialog)

@@ -70,7 +70,7 @@ QString TKxTestDatabase::TemplatePath()
     TFbConnectParams params;
     params.Database = building;
     params.UserName = QStringLiteral("SYSDBA");
-    TKxSchema::CreateDatabase(params);
+    TKxSchema::CreateDatabase(params, false); // test copies need not wait for the disk
     QFile::rename(building, path);
     return path;
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+// Where a benchmark keeps its database: a folder on a real disk, so that each
+// commit waits for the disk as it does on a user's machine (forced writes on).
+// KOVA_BENCH_DIR chooses another folder; the folder and its file system are
+// printed with the figures.
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <QUuid>
+
+#include <sys/vfs.h>
+
+#include <cstdio>
+
+#ifndef TMPFS_MAGIC
+#define TMPFS_MAGIC 0x01021994
+#endif
+
+class TKxBenchFolder {
+public:
+    TKxBenchFolder()
+    {
+        QString base = qEnvironmentVariable("KOVA_BENCH_DIR");
+        if (base.isEmpty())
+            base = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data");
+        m_path = base + QStringLiteral("/run-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        QDir().mkpath(m_path);
+        struct statfs info {};
+        const bool memory = statfs(QFile::encodeName(m_path).constData(), &info) == 0 && info.f_type == TMPFS_MAGIC;
+        std::printf("database folder: %s (%s)\n", qPrintable(m_path),
+                    memory ? "memory file system: figures are NOT what a user's disk gives" : "disk");
+    }
+    ~TKxBenchFolder() { QDir(m_path).removeRecursively(); }
+    TKxBenchFolder(const TKxBenchFolder&) = delete;
+    TKxBenchFolder& operator=(const TKxBenchFolder&) = delete;
+
+    bool isValid() const { return QDir(m_path).exists(); }
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,18 @@
+#include "workflowscreens.h"
+
+#include "autorizacaotelas.h"
+#include "frmocorrenciatipo.h"
+#include "frmwfprocesso.h"
+#include "mancelulamanager.h"
+#include "manocorrenciamap.h"
+
+#include "screenregistry.h"
+
+void RegisterWorkflowScreens()
+{
+    TScreenRegistry::Register<TmanCelulaManager>();
+    TScreenRegistry::Register<TFrmOcorrenciaTipo>();
+    TScreenRegistry::Register<TFrmWfProcesso>();
+    TScreenRegistry::Register<TmanOcorrenciaMap>();
+    TAutorizacaoTelas::Instala();
+}
