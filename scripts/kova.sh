@@ -45,7 +45,7 @@ build() {
   # Paths relative to the checkout, so a fresh clone elsewhere still hits the compiler cache.
   export CCACHE_BASEDIR="$here"
   if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KOVA_CMAKE_ARGS:-} >/dev/null
   fi
   cmake --build "$build" -- -j"$(nproc)"
 }
@@ -80,8 +80,16 @@ case "${1:-}" in
     echo "Testes: $(( $(date +%s) - started )) s em $(nproc) núcleo(s)."
     exit $rc
     ;;
+  sanitize)
+    # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of its own.
+    KOVA_BUILD_DIR="${KOVA_SANITIZE_DIR:-$here/build-sanitize}" KOVA_CMAKE_ARGS="-DKOVA_SANITIZE=ON" \
+      ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" \
+      LSAN_OPTIONS="suppressions=$here/tests/support/lsan.supp:print_suppressions=0" \
+      UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+      exec bash "$0" test
+    ;;
   *)
-    echo "uso: scripts/kova.sh setup|build|run|test" >&2
+    echo "uso: scripts/kova.sh setup|build|run|test|sanitize" >&2
     exit 2
     ;;
 esac
