@@ -8,6 +8,7 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
+#include "kxdbeditcustom.h"
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxboundedit.h"
@@ -33,6 +34,7 @@ namespace formpadraosql {
 
 const char* const PreparadoProperty = "kxFormPadraoSqlPreparado";
 const char* const ImageIndexProperty = "kxImageIndex";
+const char* const TitulosProperty = "kxTitulosDaTela";
 const QString kQueryId = QStringLiteral("GR.Query_ID");
 const QString kPesquisa = QStringLiteral("&Pesquisa");
 const QString kDadosCadastrais = QStringLiteral("&Dados Cadastrais");
@@ -104,6 +106,30 @@ void Protegido(F&& handler)
     } catch (...) {
         KxShowError(std::current_exception());
     }
+}
+
+// The titles a search takes from the screen itself: the caption of each edit
+// bound to a column (the search shows "Descrição", not "DESCRICAO"), after
+// the titles the search already has, which win.
+QString TitulosDaTela(const QWidget* tela, const QString& existentes)
+{
+    QStringList titulos;
+    if (!existentes.trimmed().isEmpty())
+        titulos << existentes.trimmed();
+    QStringList campos;
+    for (const TKxDBEditCustom* edit : tela->findChildren<TKxDBEditCustom*>()) {
+        const QString campo = edit->DataField().trimmed().toUpper();
+        QString legenda = edit->Caption().trimmed();
+        legenda.remove(QLatin1Char('&')).remove(QLatin1Char('"'));
+        while (legenda.endsWith(QLatin1Char(':')))
+            legenda.chop(1);
+        legenda = legenda.trimmed();
+        if (!IdentificadorValido(campo) || legenda.isEmpty() || campos.contains(campo))
+            continue;
+        campos << campo;
+        titulos << campo + QLatin1Char('"') + legenda + QLatin1Char('"');
+    }
+    return titulos.join(QLatin1Char(','));
 }
 
 } // namespace formpadraosql
@@ -319,6 +345,10 @@ void TFormPadraoSql::FormShow()
     for (TLookUpForm* button : buttons) {
         button->OnDblClick = [this](TLookUpForm* sender) { fps::Protegido([this, sender] { Escolhe(sender); }); };
         button->AdditionalWhere = m_filtroAdicional;
+        if (!button->property(fps::TitulosProperty).toBool()) {
+            button->setProperty(fps::TitulosProperty, true);
+            button->TitulosColunas = fps::TitulosDaTela(KxPagDados, button->TitulosColunas);
+        }
     }
     if (m_primeiraPagina) {
         // The page shown first gets its show handling, as every later one does.

@@ -412,7 +412,8 @@ void TMain::CriaPopup()
         }
     };
     auto entrada = [this, administrador](const QString& texto, const QString& classe, bool modal) {
-        QAction* action = m_popupMenu->addAction(texto, this, [administrador, classe, modal] { administrador(classe, modal); });
+        QAction* action =
+            m_popupMenu->addAction(texto, this, [administrador, classe, modal] { administrador(classe, modal); });
         m_popupTelas.append({action, classe});
     };
     entrada(QStringLiteral(".: Kova Reports "), QStringLiteral("TFrmKovaReports"), true);

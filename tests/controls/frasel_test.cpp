@@ -103,6 +103,18 @@ TEST_F(GRFraSel, BindingBuildsSortedTrimmedRowsWithTheKeyBehind)
     EXPECT_FALSE(frame.List->isEnabled());
 }
 
+// Codes of the second column read as words (a user's or cell's status),
+// unknown codes as stored; the caption column is wide enough for its text.
+TEST_F(GRFraSel, SecondColumnShowsWordsForItsCodesAndCaptionsFit)
+{
+    frame.SetLegendas({{QStringLiteral("todos"), QStringLiteral("Todas as empresas")},
+                       {QStringLiteral("loja"), QStringLiteral("Só a loja")}});
+    frame.Atualiza();
+    EXPECT_EQ(Std(Captions().join(QLatin1Char(' '))),
+              "ADMIN/Todas as empresas/2/1 Beta//4/1 COMPRAS/matriz/1/1 VENDAS/Só a loja/3/1");
+    EXPECT_GE(frame.List->columnWidth(0), frame.List->fontMetrics().horizontalAdvance(QStringLiteral("COMPRAS")));
+}
+
 TEST_F(GRFraSel, CheckedKeysFollowTheFramesOwnChangesOnly)
 {
     QStringList keys = {QStringLiteral("1")};

@@ -253,7 +253,8 @@ TEST(GridColumns, WidenToTheirContentUpToALimit)
                         {QStringLiteral("N"), ftInteger}};
     data.CreateDataSet();
     data.Append();
-    data.FieldByName(QStringLiteral("CURTO"))->SetAsString(QStringLiteral("Companhia Brasileira de Distribuição Norte Ltda"));
+    const QString empresa = QStringLiteral("Companhia Brasileira de Distribuição Norte Ltda");
+    data.FieldByName(QStringLiteral("CURTO"))->SetAsString(empresa);
     data.FieldByName(QStringLiteral("LONGO"))->SetAsString(QString(180, QLatin1Char('M')));
     data.FieldByName(QStringLiteral("N"))->SetAsInteger(1234567890);
     data.Post();
@@ -265,8 +266,7 @@ TEST(GridColumns, WidenToTheirContentUpToALimit)
     grid.RebuildColumns();
     const QFontMetrics metrics = grid.fontMetrics();
     const int curto = grid.ColumnOfField(QStringLiteral("CURTO"));
-    EXPECT_GE(grid.columnWidth(curto),
-              metrics.horizontalAdvance(QStringLiteral("Companhia Brasileira de Distribuição Norte Ltda")));
+    EXPECT_GE(grid.columnWidth(curto), metrics.horizontalAdvance(empresa));
     const int longo = grid.ColumnOfField(QStringLiteral("LONGO"));
     EXPECT_LT(grid.columnWidth(longo), metrics.horizontalAdvance(QString(180, QLatin1Char('M'))));
     EXPECT_LE(grid.columnWidth(longo), qMax(120, metrics.averageCharWidth() * 60));

@@ -258,8 +258,9 @@ TEST_F(SearchFormTest, FilterPanelOffersCaptionsAndSearchesByTheColumn)
     meta->LoadDomains();
     TDCTable table;
     table.TableName = QStringLiteral("SFCLI");
-    for (const auto& [name, caption] : QList<QPair<QString, QString>>{{QStringLiteral("VALOR"), QStringLiteral("Valor do título")},
-                                                                      {QStringLiteral("NOME"), QStringLiteral("Nome no dicionário")}}) {
+    const QList<QPair<QString, QString>> legendas{{QStringLiteral("VALOR"), QStringLiteral("Valor do título")},
+                                                  {QStringLiteral("NOME"), QStringLiteral("Nome no dicionário")}};
+    for (const auto& [name, caption] : legendas) {
         TDCColumn* column = table.Columns()->AddItem();
         column->ColumnName = name;
         column->Description = caption;
@@ -282,7 +283,8 @@ TEST_F(SearchFormTest, FilterPanelOffersCaptionsAndSearchesByTheColumn)
         return int(QDialog::Rejected);
     });
     EXPECT_EQ(offered, (QStringList{QStringLiteral("CODIGO"), QStringLiteral("Nome do cliente"),
-                                    QStringLiteral("Valor do título"), QStringLiteral("EMISSAO"), QStringLiteral("STATUS")}));
+                                    QStringLiteral("Valor do título"), QStringLiteral("EMISSAO"),
+                                    QStringLiteral("STATUS")}));
     EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QLatin1Char('|')).toStdString();
     TKxDbGrid::SetDictionaryManager(nullptr);
     FreeMetaManager();

@@ -16,6 +16,7 @@
 #include "kxmessages.h"
 #include "kxtoolnavigator.h"
 #include "logkovahandle.h"
+#include "lookupform.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -406,6 +407,33 @@ TEST_F(FormPadraoSql, CancelAnsweredNoThenSaveKeepsTheTypedText)
     EXPECT_EQ(form->Cadastro->State(), dsBrowse);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TST_CAD WHERE PK_TST_CAD = 2 AND NOME = 'CHAVE'")), 1);
     fonte.SetDataSet(nullptr);
+}
+
+// The search of a register screen shows the data page's captions for its
+// columns; titles the search already has come first and win.
+TEST_F(FormPadraoSql, SearchTakesTheDataPagesCaptions)
+{
+    m_form = std::make_unique<TFrmTesteCadastro>(false);
+    auto* busca = new TLookUpForm(m_form->KxPagPesquisa);
+    busca->TitulosColunas = QStringLiteral("VALOR\"Valor já titulado\"");
+    auto* nome = new TKxDBEdit(m_form->KxPagDados);
+    nome->SetCaption(QStringLiteral("&Nome do cadastro:"));
+    nome->SetDataField(QStringLiteral("nome"));
+    auto* valor = new TKxDBEdit(m_form->KxPagDados);
+    valor->SetCaption(QStringLiteral("Valor"));
+    valor->SetDataField(QStringLiteral("VALOR"));
+    auto* semLegenda = new TKxDBEdit(m_form->KxPagDados);
+    semLegenda->SetDataField(QStringLiteral("EMISSAO"));
+    m_form->CreateForm();
+    m_form->SetAcao(&m_acao);
+    m_form->Abre();
+    m_form->show();
+    EXPECT_EQ(busca->TitulosColunas,
+              QStringLiteral("VALOR\"Valor já titulado\",NOME\"Nome do cadastro\",VALOR\"Valor\""));
+    // Shown again, nothing is added twice.
+    m_form->hide();
+    m_form->show();
+    EXPECT_EQ(busca->TitulosColunas.count(QStringLiteral("NOME")), 1);
 }
 
 // Report groups, categories and stored queries of the test screen.

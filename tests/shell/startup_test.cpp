@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QLabel>
 #include <QMenu>
+#include <QToolBar>
 
 // The README's first login: the administrator of the base rows with "-L:"/"-P:".
 TEST_F(StartupFixture, FirstLoginWithSwitchesReachesTheMainWindow)
@@ -40,6 +41,16 @@ TEST_F(StartupFixture, FirstLoginWithSwitchesReachesTheMainWindow)
     EXPECT_EQ(TMain::TextosVisiveis(main->MenuDoModulo(configuracoes)),
               (QStringList{QStringLiteral("Usuários"), QStringLiteral("Usuários/Gerenciador de Células"),
                            QStringLiteral("Backup Banco Dados"), QStringLiteral("Dominios"), QStringLiteral("Sair")}));
+    // Entries whose screens are not built yet stay hidden: the stored reports'
+    // button and the administrator's tools; Help Desk and Sair stay.
+    QStringList botoes;
+    for (QAction* action : main->ToolBarModulos()->actions()) {
+        const bool modulo = action->property("Modulo").toBool() || action->objectName().startsWith(QLatin1String("ACT"));
+        if (action->isVisible() && !modulo)
+            botoes << action->text();
+    }
+    EXPECT_EQ(botoes, (QStringList{QStringLiteral("Help Desk"), QStringLiteral("Sair")}));
+    EXPECT_EQ(TMain::TextosVisiveis(main->PopupMenu()), QStringList{QStringLiteral(".: INFO :.")});
     // "Tabelas" holds the workflow's registers, so it stays after its first click.
     QAction* tabelas = main->FindModulo(QStringLiteral("ACTTABGER"));
     tabelas->trigger();
