@@ -21,7 +21,7 @@ namespace {
 
 QString Fixture(const char* name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/data/") + QString::fromUtf8(name);
+    return QStringLiteral(KOVA_CONTROLS_TEST_DATA "/") + QString::fromUtf8(name);
 }
 
 QByteArray ReadBytes(const QString& path)

@@ -735,7 +735,9 @@ TEST_F(SendMailTest, EmptySettingsComeFromTheLoggedUser)
     mail.SetEmailDestinatario(QStringLiteral("a@b.com"));
     mail.Send();
     ASSERT_EQ(server.Delivered().size(), 1u);
-    const auto& session = server.Delivered().front();
+    // Delivered() hands back a copy: keep it alive while the session is read.
+    const auto delivered = server.Delivered();
+    const auto& session = delivered.front();
     EXPECT_EQ(session.MailFrom, "<usuario@x.com>");
     // The empty host took the user's authentication flag with it.
     EXPECT_FALSE(mail.Autenticacao());
@@ -797,7 +799,9 @@ TEST_F(SendMailConfigTest, DefaultAccountSendsAndItsPasswordStaysOutOfTraceAndLo
     GetTracer()->Active = false;
 
     ASSERT_EQ(server.Delivered().size(), 1u);
-    const auto& session = server.Delivered().front();
+    // Delivered() hands back a copy: keep it alive while the session is read.
+    const auto delivered = server.Delivered();
+    const auto& session = delivered.front();
     EXPECT_EQ(session.AuthUser, "contas@empresa.com.br");
     EXPECT_EQ(session.AuthPassword, "Segredo-Config-42");
     EXPECT_EQ(session.MailFrom, "<contas@empresa.com.br>");

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 std::string Std(const QString& text)
@@ -415,7 +417,9 @@ TEST(DcTableList, FindByNameIgnoresCaseAndBlanks)
     EXPECT_EQ(tables.FindByName(QStringLiteral("Produto")), tables.Item(1)); // the one found last
     EXPECT_EQ(tables.FindByName(QStringLiteral("pedido")), tables.Item(2));
     EXPECT_EQ(tables.FindByName(QStringLiteral("NOTA")), nullptr);
-    tables.Remove(tables.Item(2));
+    // Remove never frees: the removed table is ours now.
+    std::unique_ptr<TDCTable> removed(tables.Item(2));
+    tables.Remove(removed.get());
     EXPECT_EQ(tables.FindByName(QStringLiteral("PEDIDO")), nullptr);
 }
 

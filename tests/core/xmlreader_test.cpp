@@ -628,7 +628,13 @@ void OnSmallStack(const std::function<void()>& work)
             ADD_FAILURE() << e.what();
         }
     }));
+#ifdef __SANITIZE_ADDRESS__
+    // The address sanitizer's frames are several times larger: the writer's own
+    // 256 levels need more room there; the normal build keeps the small stack.
+    thread->setStackSize(4 * 1024 * 1024);
+#else
     thread->setStackSize(512 * 1024);
+#endif
     thread->start();
     thread->wait();
 }
