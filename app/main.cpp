@@ -6,6 +6,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxvalues.h"
+#include "registersscreens.h"
 #include "workflowscreens.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     KxRegisterValueTypes();
     // The areas' screens, before the shell builds its actions from them.
     RegisterWorkflowScreens();
+    RegisterRegistersScreens();
 
     try {
         if (!KovaIniciaPrograma())

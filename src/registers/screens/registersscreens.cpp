@@ -1,0 +1,7 @@
+#include "registersscreens.h"
+
+#include "screenregistry.h"
+
+void RegisterRegistersScreens()
+{
+}
