@@ -9,9 +9,11 @@ ALTER TABLE CONFIGGERAL ADD UTILIARWORKFLOW CHAR(1) DEFAULT '0' NOT NULL;
 -- The workflow is on: its task tree is where the tasks are reached.
 UPDATE CONFIGGERAL SET UTILIZARCONTROLEEXCECOES = '0', UTILIARWORKFLOW = '1';
 
--- The companies as the company dialog lists them.
-CREATE VIEW VIEWALLEMPRESAS (PK_EMPRESAS, NOME, NOMEEMPRESA, FK_UF, CNPJ) AS
-  SELECT E.PK_Empresas, E.NomeEmpresa, E.NomeEmpresa, E.fk_uf, E.CNPJ FROM ALLEMPRESAS E;
+-- The companies as the company dialog and the company lists read them (the
+-- parties' script makes the same view first).
+CREATE OR ALTER VIEW VIEWALLEMPRESAS (PK_EMPRESAS, NOME, NOMEEMPRESA, FK_UF, CNPJ, FK_PREFERENCIA, FK_MUNICIPIO) AS
+  SELECT E.PK_Empresas, E.NomeEmpresa, E.NomeEmpresa, E.fk_uf, E.CNPJ, E.Fk_Preferencia, E.Fk_Municipio
+  FROM ALLEMPRESAS E;
 
 -- The first administrator: login ADMINISTRADOR, password "kova" (hashed as
 -- every stored password). Every installation ships it, so the first login

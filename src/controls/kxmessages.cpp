@@ -1,9 +1,11 @@
 #include "kxmessages.h"
 
+#include "grfrmmsg.h"
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxnotice.h"
 #include "kxtoolnavigator.h"
+#include "kxwaitsink.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -78,6 +80,8 @@ void KxInstallMessageHooks()
     KxSetDefaultMessageSink(KxDefaultMessageSink);
     TKxDataSet::ShowMessageHook = [](const QString& message) { KxShowMessage(message); };
     KxSetNoticeHandler([](const QString& text, int kind) { Mensagem(text, kind); });
+    KxSetWaitSink({[](const QString& text, int max) { TMessage::Show(text, max); }, [] { TMessage::Step(); },
+                   [] { TMessage::Hide(); }});
 }
 
 void KxSetErrorHandler(TKxErrorHandler handler)

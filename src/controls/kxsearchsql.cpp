@@ -442,6 +442,11 @@ TKxSqlCondition KxSimpleCondition(const TKxSearchColumn& column, const QString& 
         if (status || strCompare == scEquals) {
             result.Sql = QStringLiteral("UPPER(") + e + QStringLiteral(") = ") + TextParam(paramName);
             pattern = v;
+        } else if (strCompare == scStartsWith && TKxConnection::GetDefault()->ServerType() == KxConFireBiard) {
+            // Firebird serves STARTING WITH from an index on UPPER(column); a LIKE
+            // with a parameter always reads the whole table.
+            result.Sql = QStringLiteral("UPPER(") + e + QStringLiteral(") STARTING WITH ") + TextParam(paramName);
+            pattern = v;
         } else {
             result.Sql = QStringLiteral("UPPER(") + e + QStringLiteral(") Like ") + TextParam(paramName);
             pattern = strCompare == scStartsWith ? v + QLatin1Char('%')

@@ -368,6 +368,20 @@ TKxDecimal TBusiness::GetFieldAsCurrency(int index)
     return field->AsBCD().Rescaled(4);
 }
 
+TKxDecimal TBusiness::GetFieldAsDecimal(int index)
+{
+    TKxField* field = FieldOf(index);
+    switch (field->DataType()) {
+    case ftBCD:
+    case ftFMTBcd:
+        return field->AsBCD().Rescaled(qMax(0, field->Size()));
+    case ftCurrency:
+        return field->AsBCD().Rescaled(4);
+    default:
+        return field->AsBCD();
+    }
+}
+
 double TBusiness::GetFieldCurrencyAsFloat(int index)
 {
     return GetFieldAsCurrency(index).ToDouble();
@@ -450,6 +464,31 @@ QString DecimalText(double value)
 void TBusiness::SetFieldDecimal(int index, double value)
 {
     FieldForEdit(index)->SetAsString(DecimalText(value));
+}
+
+void TBusiness::SetFieldDecimal(int index, const TKxDecimal& value)
+{
+    TKxField* field = FieldForEdit(index);
+    switch (field->DataType()) {
+    case ftBCD:
+    case ftFMTBcd:
+        field->SetAsBCD(value.Rescaled(qMax(0, field->Size())));
+        break;
+    case ftCurrency:
+        field->SetAsBCD(value.Rescaled(4));
+        break;
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+        field->SetAsLargeInt(value.Rescaled(0).Units());
+        break;
+    case ftFloat:
+        field->SetAsFloat(value.ToDouble());
+        break;
+    default:
+        field->SetAsString(value.ToString());
+        break;
+    }
 }
 
 void TBusiness::SetFieldQuantity(int index, double value)

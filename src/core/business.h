@@ -114,6 +114,7 @@ public:
     bool GetFieldAsBoolean(int index);            // true exactly when the text is "1"
     TKxDecimal GetFieldAsCurrency(int index);     // scale 4; 0 when null
     double GetFieldCurrencyAsFloat(int index);    // 0 when null
+    TKxDecimal GetFieldAsDecimal(int index);      // exact, at the column's scale; 0 when null
     double GetFieldFloatOrZero(int index);
     double GetFieldAsDouble(int index);
     bool IsFieldNull(int index);
@@ -126,6 +127,9 @@ public:
     void SetFieldAsFloat(int index, double value);
     void SetFieldAsCurrency(int index, double value);   // rounded to four decimals
     void SetFieldDecimal(int index, double value);      // up to 12 decimals
+    // Exact, at the column's scale: rounded half away from zero when the column
+    // keeps fewer decimals.
+    void SetFieldDecimal(int index, const TKxDecimal& value);
     void SetFieldQuantity(int index, double value);     // RoundQuantity
     // Rounded by RoundValue, written at the field's own scale.
     void SetFieldMoney(int index, const TKxDecimal& value);

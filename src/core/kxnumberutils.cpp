@@ -213,9 +213,15 @@ bool ValidaCPFCNPJ(const QString& document, const QString& personType)
     QVector<int> digits;
     for (int i = 0; i < length; ++i) {
         const QChar c = number.at(i);
-        if (c < u'0' || c > u'9')
+        if (c >= u'0' && c <= u'9') {
+            digits.append(c.unicode() - u'0');
+        } else if (company && i < length - 2 && c >= u'A' && c <= u'Z') {
+            // Since July 2026 a CNPJ may carry capital letters in its first
+            // twelve positions; each counts as its character code minus 48.
+            digits.append(c.unicode() - 48);
+        } else {
             return false;
-        digits.append(c.unicode() - u'0');
+        }
     }
     if (type == QLatin1String("E"))
         return true;

@@ -56,7 +56,8 @@ inline bool IfThenBool(bool condition, bool whenTrue, bool whenFalse)
 QString ValorExtenso(bool withCurrency, double value);
 
 // Whether the CPF (person type "F", and the default) or CNPJ ("J") number has
-// the right check digits; masks are ignored. A foreigner ("E") passes once the
-// number is long enough and all digits. An empty person type tells the user so
+// the right check digits; masks are ignored. A CNPJ may have capital letters
+// in its first twelve positions (its check digits are always digits). A
+// foreigner ("E") passes once the number is long enough and all digits. An empty person type tells the user so
 // and gives false; any text that is not a number gives false.
 bool ValidaCPFCNPJ(const QString& document, const QString& personType);

@@ -1,5 +1,6 @@
 #include "kxrounding.h"
 
+#include "kxexception.h"
 #include "kxnumberutils.h"
 
 #include <QByteArray>
@@ -136,6 +137,36 @@ QByteArray MachineText(const Decimal& value)
     if (!value.fracDigits.isEmpty())
         text.append('.').append(value.fracDigits);
     return text;
+}
+
+Decimal FromExact(const TKxDecimal& value)
+{
+    const QByteArray text = value.ToString().toLatin1();
+    Decimal d;
+    d.negative = text.startsWith('-');
+    const QByteArray body = d.negative ? text.mid(1) : text;
+    const int point = body.indexOf('.');
+    d.intDigits = point < 0 ? body : body.left(point);
+    d.fracDigits = point < 0 ? QByteArray() : body.mid(point + 1);
+    while (!d.intDigits.isEmpty() && d.intDigits.at(0) == '0')
+        d.intDigits.remove(0, 1);
+    return d;
+}
+
+TKxDecimal ToExact(const Decimal& value)
+{
+    TKxDecimal result;
+    if (!TKxDecimal::TryParse(QString::fromLatin1(MachineText(value)), &result))
+        throw EKxError(QStringLiteral("Valor fora da faixa permitida: %1.").arg(QString::fromLatin1(MachineText(value))));
+    return result;
+}
+
+// The one rounding of exact values; the double routines share Round itself.
+TKxDecimal RoundExact(const TKxDecimal& value, int places)
+{
+    if (places < 0 || places > 18)
+        throw EKxError(QStringLiteral("Número de casas decimais inválido: %1.").arg(places));
+    return ToExact(Round(FromExact(value), places, g_method.load()));
 }
 
 double ToDouble(const Decimal& value)
@@ -370,6 +401,26 @@ double RoundQuantity(double value)
 QString FormatQuantity(double value)
 {
     return FormatByMask(QuantityMask(), value);
+}
+
+TKxDecimal RoundByMask(const QString& mask, const TKxDecimal& value)
+{
+    return KxRoundingImpl::RoundExact(value, KxMaskDecimals(mask));
+}
+
+TKxDecimal RoundValue(const TKxDecimal& value)
+{
+    return RoundByMask(ValueMask(), value);
+}
+
+TKxDecimal RoundQuantity(const TKxDecimal& value)
+{
+    return RoundByMask(QuantityMask(), value);
+}
+
+TKxDecimal RoundDecimals(const TKxDecimal& value, int decimals)
+{
+    return KxRoundingImpl::RoundExact(value, decimals);
 }
 
 QString KxFixedText(double value, int decimals)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kxvalues.h"
+
 #include <QString>
 
 // Amounts and quantities are rounded in one place: to the decimals of a display
@@ -37,6 +39,14 @@ double RoundValue(double value);
 QString FormatValue(double value);
 double RoundQuantity(double value);
 QString FormatQuantity(double value);
+
+// The exact forms of the routines above, by the same rule and the same company
+// method: the result has the mask's decimals (or `decimals`) as its scale.
+// Throws EKxError when rounding up does not fit.
+TKxDecimal RoundByMask(const QString& mask, const TKxDecimal& value);
+TKxDecimal RoundValue(const TKxDecimal& value);
+TKxDecimal RoundQuantity(const TKxDecimal& value);
+TKxDecimal RoundDecimals(const TKxDecimal& value, int decimals);
 
 // The value rounded half away from zero to `decimals` places and written with a
 // "." and no grouping ("-12.50"): for machine texts and fixed-width fields.

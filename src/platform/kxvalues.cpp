@@ -2,6 +2,7 @@
 
 #include "kxexception.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -78,8 +79,117 @@ bool RoundDigits(bool negative, std::string_view digits, int exponent, int scale
     return true;
 }
 
+// units / divisor, rounded half away from zero.
+Int128 DivideRounded(Int128 units, Int128 divisor)
+{
+    Int128 quotient = units / divisor;
+    const Int128 remainder = units % divisor;
+    const Int128 absRemainder = remainder < 0 ? -remainder : remainder;
+    const Int128 absDivisor = divisor < 0 ? -divisor : divisor;
+    if (absRemainder >= absDivisor - absRemainder)
+        quotient += ((units < 0) != (divisor < 0)) ? -1 : 1;
+    return quotient;
+}
+
+// The two values at their larger scale, in 128 bits.
+int Align(const TKxDecimal& a, const TKxDecimal& b, Int128* ua, Int128* ub)
+{
+    const int scale = std::max(a.Scale(), b.Scale());
+    *ua = Int128(a.Units()) * PowerOfTen(scale - a.Scale());
+    *ub = Int128(b.Units()) * PowerOfTen(scale - b.Scale());
+    return scale;
+}
+
+TKxDecimal Checked(Int128 units, int scale, const char* operation)
+{
+    if (!FitsInt64(units))
+        ThrowDecimalOverflow(QString::fromUtf8(operation));
+    return TKxDecimal(static_cast<qint64>(units), scale);
+}
+
 } // namespace KxValuesDetail
 
+
+TKxDecimal TKxDecimal::Abs() const
+{
+    return m_units < 0 ? -*this : *this;
+}
+
+TKxDecimal TKxDecimal::operator+(const TKxDecimal& o) const
+{
+    using namespace KxValuesDetail;
+    Int128 a = 0;
+    Int128 b = 0;
+    const int scale = Align(*this, o, &a, &b);
+    return Checked(a + b, scale, "soma");
+}
+
+TKxDecimal TKxDecimal::operator-(const TKxDecimal& o) const
+{
+    using namespace KxValuesDetail;
+    Int128 a = 0;
+    Int128 b = 0;
+    const int scale = Align(*this, o, &a, &b);
+    return Checked(a - b, scale, "subtração");
+}
+
+TKxDecimal TKxDecimal::operator-() const
+{
+    using namespace KxValuesDetail;
+    return Checked(-Int128(m_units), m_scale, "troca de sinal");
+}
+
+TKxDecimal TKxDecimal::operator*(const TKxDecimal& o) const
+{
+    using namespace KxValuesDetail;
+    const Int128 exact = Int128(m_units) * Int128(o.m_units);
+    int scale = m_scale + o.m_scale;
+    const int floor = std::max(m_scale, o.m_scale);
+    Int128 units = exact;
+    // Above 18 places the scale itself does not fit; a value too long drops
+    // decimals one at a time, each step rounded from the exact product.
+    while ((scale > kMaxScale || !FitsInt64(units)) && scale > floor) {
+        --scale;
+        units = DivideRounded(exact, PowerOfTen(m_scale + o.m_scale - scale));
+    }
+    if (scale > kMaxScale)
+        ThrowDecimalOverflow(QStringLiteral("multiplicação"));
+    return Checked(units, scale, "multiplicação");
+}
+
+TKxDecimal TKxDecimal::operator/(const TKxDecimal& o) const
+{
+    return Dividido(o, std::max({10, m_scale, o.m_scale}));
+}
+
+TKxDecimal TKxDecimal::Dividido(const TKxDecimal& divisor, int scale) const
+{
+    using namespace KxValuesDetail;
+    CheckScale(scale);
+    if (divisor.m_units == 0)
+        throw EKxError(QStringLiteral("Divisão por zero."));
+    // (a / 10^sa) / (b / 10^sb) at `scale` is a * 10^shift / b. a * 10^shift may
+    // pass 128 bits, so the digits past the integral part come by long division.
+    const int shift = scale + divisor.m_scale - m_scale;
+    const bool negative = (m_units < 0) != (divisor.m_units < 0);
+    const Int128 numerator = m_units < 0 ? -Int128(m_units) : Int128(m_units);
+    Int128 denominator = divisor.m_units < 0 ? -Int128(divisor.m_units) : Int128(divisor.m_units);
+    if (shift < 0)
+        denominator *= PowerOfTen(-shift);
+    const Int128 limit = Int128(std::numeric_limits<qint64>::max()) + 1;
+    Int128 quotient = numerator / denominator;
+    Int128 remainder = numerator % denominator;
+    for (int i = 0; i < shift; ++i) {
+        remainder *= 10;
+        quotient = quotient * 10 + remainder / denominator;
+        remainder %= denominator;
+        if (quotient > limit)
+            ThrowDecimalOverflow(QStringLiteral("divisão"));
+    }
+    if (remainder >= denominator - remainder)
+        quotient += 1;
+    return Checked(negative ? -quotient : quotient, scale, "divisão");
+}
 
 TKxDecimal TKxDecimal::Rescaled(int scale) const
 {

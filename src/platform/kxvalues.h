@@ -29,11 +29,38 @@ public:
     // Accepts "1234,56", "1234.56", "-0,5", "1.234,56" (Brazilian thousands) and plain integers.
     static bool TryParse(const QString& text, TKxDecimal* out);
 
+    static TKxDecimal FromInt(qint64 value) { return TKxDecimal(value, 0); }
+
     // Compares by value, whatever the two scales.
     int Compare(const TKxDecimal& other) const;
     bool operator==(const TKxDecimal& o) const { return Compare(o) == 0; }
     bool operator!=(const TKxDecimal& o) const { return Compare(o) != 0; }
     bool operator<(const TKxDecimal& o) const { return Compare(o) < 0; }
+    bool operator<=(const TKxDecimal& o) const { return Compare(o) <= 0; }
+    bool operator>(const TKxDecimal& o) const { return Compare(o) > 0; }
+    bool operator>=(const TKxDecimal& o) const { return Compare(o) >= 0; }
+
+    bool IsZero() const { return m_units == 0; }
+    int Sign() const { return m_units < 0 ? -1 : (m_units > 0 ? 1 : 0); }
+    TKxDecimal Abs() const;
+
+    // Sums and differences are exact at the larger scale. A product is exact
+    // (scale a + b) while it fits 18 digits; past that it is rounded half away
+    // from zero to the largest scale that fits, never below the larger input
+    // scale. Whatever does not fit throws EKxError.
+    TKxDecimal operator+(const TKxDecimal& o) const;
+    TKxDecimal operator-(const TKxDecimal& o) const;
+    TKxDecimal operator-() const;
+    TKxDecimal operator*(const TKxDecimal& o) const;
+    // Dividido at max(10, both scales).
+    TKxDecimal operator/(const TKxDecimal& o) const;
+    TKxDecimal& operator+=(const TKxDecimal& o) { return *this = *this + o; }
+    TKxDecimal& operator-=(const TKxDecimal& o) { return *this = *this - o; }
+    TKxDecimal& operator*=(const TKxDecimal& o) { return *this = *this * o; }
+
+    // The quotient rounded half away from zero to `scale` places; a zero divisor
+    // throws EKxError.
+    TKxDecimal Dividido(const TKxDecimal& divisor, int scale) const;
 
 private:
     qint64 m_units = 0;

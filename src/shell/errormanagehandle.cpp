@@ -8,9 +8,20 @@
 #include "kxdbeditcustom.h"
 #include "kxdblookupcombobox.h"
 #include "kxdbmemo.h"
+#include "kxcaptioned.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxmessages.h"
+#include "kxmessagesink.h"
 
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <functional>
 
 namespace errormanagehandle {
@@ -66,7 +77,81 @@ QWidget* Focus(QWidget* control)
     return control;
 }
 
+// What a control shows as its value; false for controls that always hold one (check boxes).
+bool TextoDoControle(QWidget* control, QString& text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        text = edit->displayText();
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        text = combo->currentIndex() < 0 && !combo->isEditable() ? QString() : combo->currentText();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+        text = memo->toPlainText();
+    else if (auto* rich = qobject_cast<QTextEdit*>(control))
+        text = rich->toPlainText();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+        text = spin->text();
+    else
+        return false;
+    return true;
+}
+
+// A data-aware control over a text column: there "0" or "00" is a code the
+// user typed (a tax situation "00"), not an empty value.
+bool ColunaDeTexto(QWidget* control)
+{
+    TKxField* field = nullptr;
+    if (auto* edit = dynamic_cast<TKxDBEditCustom*>(control))
+        field = edit->GetField();
+    else if (auto* combo = dynamic_cast<TKxDBComboBoxCustom*>(control))
+        field = combo->GetField();
+    else if (auto* lookup = dynamic_cast<TKxDBLookupComboBox*>(control))
+        field = lookup->GetField();
+    else if (auto* memo = dynamic_cast<TKxDBMemo*>(control))
+        field = memo->GetField();
+    return field && (field->DataType() == ftString || field->DataType() == ftMemo);
+}
+
+// Blank ("", spaces, or only a mask's separators as in "  /  /    ") or, unless
+// the control holds text, zero ("0", "0,00").
+bool SemValor(const QString& text, bool texto)
+{
+    QString significant;
+    for (QChar c : text) {
+        if (c.isLetterOrNumber())
+            significant += c;
+    }
+    if (significant.isEmpty())
+        return true;
+    if (texto)
+        return false;
+    for (QChar c : significant) {
+        if (c != QLatin1Char('0'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace errormanagehandle
+
+void CheckRequiredControls(const QList<QWidget*>& controls, QWidget* control)
+{
+    using namespace errormanagehandle;
+    for (QWidget* candidate : controls) {
+        if (!candidate || (control && candidate != control))
+            continue;
+        QString text;
+        if (!TextoDoControle(candidate, text) || !SemValor(text, ColunaDeTexto(candidate)))
+            continue;
+        auto* captioned = candidate->findChild<TKxCaptioned*>(QString(), Qt::FindDirectChildrenOnly);
+        const QString validMessage = captioned ? captioned->ValidMessage.trimmed() : QString();
+        if (!validMessage.isEmpty())
+            Mensagem(validMessage, 0);
+        else
+            MensagemCampoEmBranco(captioned ? captioned->Caption() : candidate->objectName());
+        Focus(candidate);
+        throw EKxAbort();
+    }
+}
 
 QWidget* TErrorManageHandle::FindControl(const QString& fieldName, TKxDataSource* dataSource, QObject* owner)
 {

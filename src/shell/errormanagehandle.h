@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QObject;
@@ -26,3 +27,10 @@ public:
     // Makes every tab page or stacked page enclosing the control the current one.
     static void ShowControlPage(QWidget* control);
 };
+
+// The required fields of a register screen: the first of `controls` (only
+// `control` when one is given) without a value (empty, an edit showing nothing
+// but its mask, or zero unless the control is bound to a text column) shows its own validation message, or "O campo
+// " + its caption + " não pode estar em branco!", is brought into view and
+// focused, and the action stops with a silent abort (EKxAbort).
+void CheckRequiredControls(const QList<QWidget*>& controls, QWidget* control = nullptr);

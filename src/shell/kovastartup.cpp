@@ -14,6 +14,29 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPair>
+#include <QVector>
+
+namespace {
+
+QVector<QPair<QString, std::function<void()>>>& ModulosDados()
+{
+    static QVector<QPair<QString, std::function<void()>>> modulos;
+    return modulos;
+}
+
+} // namespace
+
+void KovaRegistraModuloDados(const QString& nome, std::function<void()> cria)
+{
+    for (auto& modulo : ModulosDados()) {
+        if (modulo.first.compare(nome, Qt::CaseInsensitive) == 0) {
+            modulo.second = std::move(cria);
+            return;
+        }
+    }
+    ModulosDados().append({nome, std::move(cria)});
+}
 
 void KovaPreparaBanco(TKxConnection* connection)
 {
@@ -44,7 +67,9 @@ TMain* KovaIniciaPrograma(TKxConnection* connection)
     if (!RunTimeInfo()->Login(true))
         return nullptr;
     TBusiness::SetDirectMode(false);
-    // The areas' data modules come here, in their order, as the areas are built.
+    // The areas' data modules, in their order.
+    for (const auto& modulo : std::as_const(ModulosDados()))
+        modulo.second();
 
     auto* main = new TMain;
     main->setAttribute(Qt::WA_DeleteOnClose);

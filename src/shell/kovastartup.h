@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class TKxConnection;
 class TMain;
@@ -18,3 +21,8 @@ TMain* KovaIniciaPrograma(TKxConnection* connection = nullptr);
 
 // Makes or updates the embedded database the connection names; nothing on a server.
 void KovaPreparaBanco(TKxConnection* connection);
+
+// The areas' data modules, made right after the login in the order their
+// areas registered them, and kept to the end of the run. The screen libraries
+// register theirs with their screens; a name registered again is replaced.
+void KovaRegistraModuloDados(const QString& nome, std::function<void()> cria);

@@ -93,8 +93,8 @@ struct ConditionCase {
 const ConditionCase kConditionCases[] = {
     {"text_contains", "NOME", ftString, "ANA", scContains, ncEquals, "UPPER(C.NOME) Like CAST(:KXP1 AS VARCHAR(1000))",
      QVariant(QStringLiteral("%ANA%"))},
-    {"text_starts", "NOME", ftString, "ana", scStartsWith, ncEquals, "UPPER(C.NOME) Like CAST(:KXP1 AS VARCHAR(1000))",
-     QVariant(QStringLiteral("ANA%"))},
+    {"text_starts", "NOME", ftString, "ana", scStartsWith, ncEquals,
+     "UPPER(C.NOME) STARTING WITH CAST(:KXP1 AS VARCHAR(1000))", QVariant(QStringLiteral("ANA"))},
     {"text_equals", "NOME", ftString, "ANA", scEquals, ncEquals, "UPPER(C.NOME) = CAST(:KXP1 AS VARCHAR(1000))",
      QVariant(QStringLiteral("ANA"))},
     {"status_always_equal", "STATUS", ftString, "A", scContains, ncEquals, "UPPER(C.STATUS) = CAST(:KXP1 AS VARCHAR(1000))",
@@ -137,6 +137,21 @@ TEST_P(SearchConditionTest, BindsTheValue)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SearchConditionTest, ::testing::ValuesIn(kConditionCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The other servers have no STARTING WITH: the start of a text stays a LIKE there.
+TEST(SearchSql, StartsWithIsALikeOnOtherServers)
+{
+    TKxConnection* previous = TKxConnection::GetDefault();
+    TKxConnection sqlServer;
+    sqlServer.SetServerType(KxConSQLServer);
+    TKxConnection::SetDefault(&sqlServer);
+    const TKxSqlCondition cond = KxSimpleCondition({QStringLiteral("NOME"), QStringLiteral("C.NOME"), ftString},
+                                                   QStringLiteral("ana"), scStartsWith, ncEquals, QStringLiteral("KXP1"));
+    TKxConnection::SetDefault(previous == &sqlServer ? nullptr : previous);
+    EXPECT_EQ(cond.Sql, QStringLiteral("UPPER(C.NOME) Like CAST(:KXP1 AS VARCHAR(1000))"));
+    ASSERT_EQ(cond.Params.size(), 1);
+    EXPECT_EQ(cond.Params[0].second, QVariant(QStringLiteral("ANA%")));
+}
 
 TEST(SearchSql, NormalisesNumbers)
 {

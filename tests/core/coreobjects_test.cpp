@@ -368,7 +368,8 @@ TEST_F(CoreObjectsTest, RelatedObjectsFollowAChangedKey)
 
 TEST_F(CoreObjectsTest, StateOfAMunicipalityIsLoadedOnlyWhenItChanges)
 {
-    m_db.Execute({QStringLiteral("INSERT INTO ALLUF (Pk_UF, Estado) VALUES ('RJ', 'Rio de Janeiro')")});
+    m_db.Execute({QStringLiteral(
+        "UPDATE OR INSERT INTO ALLUF (Pk_UF, Estado) VALUES ('RJ', 'Rio de Janeiro') MATCHING (Pk_UF)")});
     TMunicipio municipio;
     ASSERT_TRUE(municipio.LoadByPk(1));
     TEstado* estado = municipio.GetEstado();
@@ -465,17 +466,18 @@ TEST_F(CoreObjectsTest, CompanyAndStateSaveThroughTheirPositions)
                   "SELECT COUNT(*) FROM ALLEMPRESAS WHERE CNPJ = '11222333000181' AND optanteSimples = '1'")),
               1);
 
+    // The base rows hold the 27 states: "EX" (abroad) is none of them.
     TEstado estado;
-    estado.LoadByPk(QStringLiteral("MG"));
+    estado.LoadByPk(QStringLiteral("EX"));
     ASSERT_TRUE(estado.IsEmpty());
     estado.Append();
-    estado.SetFieldAsString(TEstado::Pk_UF, QStringLiteral("MG"));
-    estado.SetFieldAsString(TEstado::Estado, QStringLiteral("Minas Gerais"));
+    estado.SetFieldAsString(TEstado::Pk_UF, QStringLiteral("EX"));
+    estado.SetFieldAsString(TEstado::Estado, QStringLiteral("Exterior"));
     estado.SetFieldDecimal(TEstado::AliqInternaIcms, 18);
     SaveObject(estado);
     TEstado lido;
-    ASSERT_TRUE(lido.LoadByPk(QStringLiteral("MG")));
-    EXPECT_EQ(lido.GetFieldAsString(TEstado::Estado), QStringLiteral("Minas Gerais"));
+    ASSERT_TRUE(lido.LoadByPk(QStringLiteral("EX")));
+    EXPECT_EQ(lido.GetFieldAsString(TEstado::Estado), QStringLiteral("Exterior"));
 }
 
 } // namespace

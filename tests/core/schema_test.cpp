@@ -93,10 +93,10 @@ TEST(SchemaDatabase, NewDatabaseGetsEveryScriptAndRecordsIt)
         QStringLiteral("select trim(rdb$generator_name) from rdb$generators where rdb$generator_name in ('DB_ID', 'BASE_GENERATOR') order by 1"));
     EXPECT_EQ(generators, (QVariantList{QStringLiteral("BASE_GENERATOR"), QStringLiteral("DB_ID")}));
     EXPECT_EQ(TKxSchema::ApplyPending(database), 0);
-    // The register tables come with their own areas.
+    // The areas' tables come with the program's scripts, the parties' among them.
     QStringList tables;
     db.Connection()->GetTableNames(tables, false);
-    EXPECT_FALSE(tables.contains(QStringLiteral("ALLCLIFOR")));
+    EXPECT_TRUE(tables.contains(QStringLiteral("ALLCLIFOR")));
 }
 
 TEST(SchemaDatabase, EnsureDatabaseCreatesAMissingFileWithItsFolderThenAppliesNothingMore)

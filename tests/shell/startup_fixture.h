@@ -60,6 +60,9 @@ protected:
     {
         delete m_main.data();
         delete DM();
+        // The next tests run with no one logged in: the screens' per-user
+        // settings would otherwise be read through the data module just deleted.
+        RunTimeInfo()->GetERPInfo()->IdCooperador = 0;
         KxSetModalRunner(m_previousRunner);
         TTools::SetArgumentos({});
         TKovaIni::SetFileName(QString());

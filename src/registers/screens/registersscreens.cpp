@@ -1,7 +1,32 @@
 #include "registersscreens.h"
 
+#include "consultawssettings.h"
+#include "dmcli.h"
+#include "dmprod.h"
+#include "kovaini.h"
+#include "kovastartup.h"
+#include "frmclassfiscal.h"
+#include "manestado.h"
+#include "manferiados.h"
+#include "manmunicipios.h"
+#include "manpais.h"
+#include "manregioes.h"
+#include "mantabrateiocc.h"
 #include "screenregistry.h"
+
+#include <QCoreApplication>
 
 void RegisterRegistersScreens()
 {
+    // The look-up services' addresses live in "kova.ini", which the headless side cannot reach.
+    TConsultaWsSettings::Source = [](const QString& key) { return TKovaIni::ReadValue(TConsultaWsSettings::Secao, key); };
+    KovaRegistraModuloDados(QStringLiteral("DmCli"), [] { CriaDmCli(QCoreApplication::instance()); });
+    KovaRegistraModuloDados(QStringLiteral("DmProd"), [] { DmProd(); });
+    TScreenRegistry::Register<TFrmClassFiscal>();
+    TScreenRegistry::Register<TManEstado>();
+    TScreenRegistry::Register<TManPais>();
+    TScreenRegistry::Register<TManMunicipios>();
+    TScreenRegistry::Register<TManRegioes>();
+    TScreenRegistry::Register<TmanFeriados>();
+    TScreenRegistry::Register<TManTabRateioCC>();
 }

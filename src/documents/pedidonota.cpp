@@ -1,0 +1,503 @@
+#include "pedidonota.h"
+
+#include "itempedidonota.h"
+#include "pedidonotacomissao.h"
+#include "pedidonotacondpagto.h"
+#include "pedidonotaimposto.h"
+#include "pedidonotamensagem.h"
+#include "pedidonotavendedor.h"
+
+#include "businessdsinfo.h"
+#include "businessdsinfolist.h"
+#include "cliforendereco.h"
+#include "cliforgeneric.h"
+#include "condpagto.h"
+#include "empresa.h"
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "kxfieldvalue.h"
+#include "kxmessagesink.h"
+#include "kxrounding.h"
+#include "opernota.h"
+#include "prefcomercial.h"
+#include "produto.h"
+#include "runtimesession.h"
+
+namespace {
+
+// A special kind of payment condition: due dates typed on the document.
+constexpr int kCondPagtoCustomizavel = 5;
+
+TEmpresa* EmpresaSessao()
+{
+    return RunTimeSession()->GetSession()->GetEmpresa();
+}
+
+TPrefComercial* PreferenciasSessao()
+{
+    return EmpresaSessao()->GetPrefComercial();
+}
+
+// A code held as text read as an integer: blank or not numeric counts as 0.
+int CodigoTexto(const QString& texto)
+{
+    bool ok = false;
+    const int valor = texto.trimmed().toInt(&ok);
+    return ok ? valor : 0;
+}
+
+const TKxDecimal kCem = TKxDecimal::FromInt(100);
+
+} // namespace
+
+TPedidoNota::THooks TPedidoNota::Hooks;
+
+TPedidoNota::TPedidoNota(QObject* owner)
+    : TPedidoNota(owner, [](QObject* itemOwner) { return new TItemPedidoNota(itemOwner); })
+{
+}
+
+TPedidoNota::TPedidoNota(QObject* owner, const TClasseItem& classeItem)
+    : TBusiness(owner)
+{
+    Registra(classeItem);
+}
+
+TPedidoNota::~TPedidoNota() = default;
+
+void TPedidoNota::Registra(const TClasseItem& classeItem)
+{
+    for (int coluna : {fk_empresa, fk_clifor, fk_operNota, DesdobramentoIPI, DesdobramentoSubsTrib, fk_endComercial,
+                       fk_condPagto})
+        SetRequired(coluna);
+    SetFieldValidateEvent(numero, [this](TBusinessFieldInfo*) { return ValidaNumero(); });
+    SetFieldChangeEvent(fk_clifor, [this](TBusinessFieldInfo*) { CliForChange(); });
+    SetFieldChangeEvent(fk_empresa, [this](TBusinessFieldInfo*) { EmpresaChange(); });
+    SetFieldChangeEvent(numero, [this](TBusinessFieldInfo*) { NumeroChange(); });
+    SetFieldChangeEvent(percDesconto, [this](TBusinessFieldInfo*) { PercDescontoChange(); });
+    SetFieldChangeEvent(percEncargoFinan, [this](TBusinessFieldInfo*) { PercEncargoFinanChange(); });
+    SetFieldChangeEvent(vlrFrete, [this](TBusinessFieldInfo*) { VlrFreteChange(); });
+    SetFieldChangeEvent(vlrSeguro, [this](TBusinessFieldInfo*) { VlrSeguroChange(); });
+    SetFieldChangeEvent(vlrOutrasDesp, [this](TBusinessFieldInfo*) { VlrOutrasDespChange(); });
+    SetFieldValidateEvent(percDesconto, [this](TBusinessFieldInfo*) { return ValidaPercDesconto(); });
+    SetFieldChangeEvent(fk_transp, [this](TBusinessFieldInfo*) { TranspChange(); });
+
+    AddChild(QStringLiteral("Items"), [classeItem](QObject* itemOwner) -> TGeneric* { return classeItem(itemOwner); });
+    AddChild<TPedidoNotaVendedor>(QStringLiteral("Vendedor"));
+    AddChild<TPedidoNotaComissao>(QStringLiteral("Comissao"));
+    AddChild<TPedidoNotaCondPagto>(QStringLiteral("CondPagtoCustom"));
+    AddChild<TPedidoNotaMensagem>(QStringLiteral("Mensagens"));
+    m_imposto = new TPedidoNotaImposto(this);
+}
+
+void TPedidoNota::DefineDataSets(TBusinessDSInfoList* dsInfos)
+{
+    TBusinessDSInfo* info = dsInfos->NewDSInfo();
+    info->SetTableName(QStringLiteral("PedidoNota"));
+    info->KeyField = QStringLiteral("PK_PedidoNota");
+#define KOVA_COLUMN_NAME(name) QStringLiteral(#name),
+    AddFields({KOVA_PEDIDONOTA_COLUMNS(KOVA_COLUMN_NAME, KOVA_COLUMN_NAME)});
+#undef KOVA_COLUMN_NAME
+}
+
+// --- children and related objects
+
+TItemPedidoNota* TPedidoNota::GetItems() const
+{
+    return FindChild<TItemPedidoNota>(QStringLiteral("Items"));
+}
+
+TPedidoNotaVendedor* TPedidoNota::GetVendedores() const
+{
+    return FindChild<TPedidoNotaVendedor>(QStringLiteral("Vendedor"));
+}
+
+TPedidoNotaComissao* TPedidoNota::GetComissoes() const
+{
+    return FindChild<TPedidoNotaComissao>(QStringLiteral("Comissao"));
+}
+
+TPedidoNotaCondPagto* TPedidoNota::GetCondPagtoCustom() const
+{
+    return FindChild<TPedidoNotaCondPagto>(QStringLiteral("CondPagtoCustom"));
+}
+
+TPedidoNotaMensagem* TPedidoNota::GetMensagens() const
+{
+    return FindChild<TPedidoNotaMensagem>(QStringLiteral("Mensagens"));
+}
+
+TEmpresa* TPedidoNota::GetEmpresa()
+{
+    m_empresa = GetRelatedObject<TEmpresa>(this, m_empresa.data(), FieldOf(fk_empresa)->Value());
+    return m_empresa.data();
+}
+
+TCliForGeneric* TPedidoNota::GetCliFor()
+{
+    m_cliFor = GetRelatedObject<TCliForGeneric>(this, m_cliFor.data(), FieldOf(fk_clifor)->Value());
+    return m_cliFor.data();
+}
+
+TCliForGeneric* TPedidoNota::GetTransportadora()
+{
+    m_transportadora = GetRelatedObject<TCliForGeneric>(this, m_transportadora.data(), FieldOf(fk_transp)->Value());
+    return m_transportadora.data();
+}
+
+TCliForEndereco* TPedidoNota::GetEndComercial()
+{
+    m_endComercial = GetRelatedObject<TCliForEndereco>(this, m_endComercial.data(), FieldOf(fk_endComercial)->Value());
+    return m_endComercial.data();
+}
+
+TOperNota* TPedidoNota::GetOperNota()
+{
+    m_operNota = GetRelatedObject<TOperNota>(this, m_operNota.data(), FieldOf(fk_operNota)->Value());
+    return m_operNota.data();
+}
+
+TCondPagto* TPedidoNota::GetCondPagto()
+{
+    m_condPagto = GetRelatedObject<TCondPagto>(this, m_condPagto.data(), FieldOf(fk_condPagto)->Value());
+    return m_condPagto.data();
+}
+
+bool TPedidoNota::OperacaoFlag(int coluna)
+{
+    TOperNota* operacao = GetOperNota();
+    return operacao && !operacao->IsEmpty() && operacao->GetFieldAsBoolean(coluna);
+}
+
+// --- values
+
+TKxDecimal TPedidoNota::GetTotalMercadorias()
+{
+    return GetFieldAsCurrency(totalProduto) + GetFieldAsCurrency(totalServico);
+}
+
+void TPedidoNota::SetValorDesconto(const TKxDecimal& valor)
+{
+    const TKxDecimal base = GetTotalMercadorias() - GetFieldAsCurrency(totalDescontoItem);
+    // Without goods left after the item discounts there is nothing to take a percent of.
+    if (GetFieldAsCurrency(totalGeral).IsZero() || base.IsZero())
+        throw EKxError(QStringLiteral("-Antes de informar valor de desconto adicione os itens!"));
+    const TKxDecimal percentual = (valor * kCem).Dividido(base, 10);
+    SetFieldDecimal(percDesconto, RoundByMask(QStringLiteral("0.00000"), percentual));
+}
+
+TKxDecimal TPedidoNota::GetValorDesconto()
+{
+    if (GetFieldAsCurrency(totalGeral).IsZero())
+        return TKxDecimal(0, 2);
+    const TKxDecimal base = GetTotalMercadorias() - GetFieldAsCurrency(totalDescontoItem);
+    return RoundByMask(QStringLiteral("0.00"), (base * GetFieldAsDecimal(percDesconto)).Dividido(kCem, 10));
+}
+
+void TPedidoNota::SetValorEncargoFinan(const TKxDecimal& valor)
+{
+    const TKxDecimal mercadorias = GetTotalMercadorias();
+    if (GetFieldAsCurrency(totalGeral).IsZero() || mercadorias.IsZero())
+        return;
+    SetFieldDecimal(percEncargoFinan, RoundValue((valor * kCem).Dividido(mercadorias, 10)));
+}
+
+TKxDecimal TPedidoNota::GetValorEncargoFinan()
+{
+    if (GetFieldAsCurrency(totalGeral).IsZero())
+        return TKxDecimal(0, 2);
+    const TKxDecimal mercadorias = RoundByMask(QStringLiteral("0.00000"), GetTotalMercadorias());
+    return (GetFieldAsDecimal(percEncargoFinan) * mercadorias).Dividido(kCem, 10);
+}
+
+void TPedidoNota::SetNumero(const QString& texto)
+{
+    DisableValidation();
+    try {
+        SetFieldAsString(numero, texto);
+    } catch (...) {
+        EnableValidation();
+        throw;
+    }
+    EnableValidation();
+}
+
+void TPedidoNota::CalculaTotais()
+{
+    // The run over items, shares, taxes and totals belongs to the totals
+    // routine; until a descendant or that routine does it, the document keeps
+    // the totals it was given and stays marked for recomputation.
+}
+
+bool TPedidoNota::ValidaValorZeroItens()
+{
+    TItemPedidoNota* items = GetItems();
+    if (!items || !items->Active())
+        return true;
+    std::unique_ptr<TProduto> produto;
+    items->PushBookmark();
+    bool valido = true;
+    try {
+        for (items->First(); !items->Eof() && valido; items->Next()) {
+            if (!items->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario).IsZero())
+                continue;
+            if (!produto)
+                produto = std::make_unique<TProduto>();
+            if (!produto->LoadByPk(items->GetFieldAsString(TItemPedidoNota::fk_produto)) ||
+                !produto->GetFieldAsBoolean(TProduto::PermiteValorZero)) {
+                Mensagem(QStringLiteral("Produto não permite Valor igual a zero!"));
+                valido = false;
+            }
+        }
+    } catch (...) {
+        items->PopBookmark();
+        throw;
+    }
+    items->PopBookmark();
+    return valido;
+}
+
+TKxDecimal TPedidoNota::GetTotalBrutoItens()
+{
+    TKxDecimal total(0, 2);
+    TItemPedidoNota* items = GetItems();
+    if (!items || !items->Active())
+        return total;
+    items->PushBookmark();
+    try {
+        for (items->First(); !items->Eof(); items->Next())
+            total += items->GetFieldAsDecimal(TItemPedidoNota::totalBruto);
+    } catch (...) {
+        items->PopBookmark();
+        throw;
+    }
+    items->PopBookmark();
+    return total;
+}
+
+bool TPedidoNota::UsaCest()
+{
+    return PreferenciasSessao()->GetFieldAsBoolean(TPrefComercial::UsaCest);
+}
+
+// --- validators and change handlers
+
+bool TPedidoNota::ValidaNumero()
+{
+    return true;
+}
+
+bool TPedidoNota::ValidaGenerico()
+{
+    return true;
+}
+
+bool TPedidoNota::ValidaPercDesconto()
+{
+    if (GetFieldAsDecimal(percDesconto) >= kCem) {
+        AddValidationMessage(percDesconto, QStringLiteral("-Percentual de desconto inválido!"));
+        return false;
+    }
+    return true;
+}
+
+void TPedidoNota::CliForChange()
+{
+    TCliForGeneric* cliFor = GetCliFor();
+    if (!cliFor || cliFor->IsEmpty())
+        return;
+    TCliForEndereco* enderecos = cliFor->GetEnderecos();
+    if (enderecos && enderecos->Active() && enderecos->LocateComercial())
+        SetFieldAsInteger(fk_endComercial, enderecos->GetFieldAsInteger(TCliForEndereco::pk_endCliFor));
+
+    if (CodigoTexto(GetFieldAsString(DesdobramentoIPI)) == 0) {
+        const int codigo = CodigoTexto(cliFor->GetFieldAsString(TCliForGeneric::desdobramentoIpi));
+        SetFieldAsString(DesdobramentoIPI, QString::number(codigo == 0 ? 1 : codigo));
+    }
+    if (CodigoTexto(GetFieldAsString(DesdobramentoSubsTrib)) == 0) {
+        const int codigo = CodigoTexto(cliFor->GetFieldAsString(TCliForGeneric::desdobramentoSubsTrib));
+        SetFieldAsString(DesdobramentoSubsTrib, QString::number(codigo == 0 ? 1 : codigo));
+    }
+    SetFieldDecimal(percEncargoFinan, cliFor->GetFieldAsDecimal(TCliForGeneric::percEncargo));
+    SetFieldAsBoolean(ConsumidorFinal, cliFor->GetConsumidorFinal() == QLatin1String("1"));
+
+    QString uf;
+    if (enderecos && enderecos->Active() && !enderecos->IsEmpty())
+        uf = enderecos->GetFieldAsString(TCliForEndereco::fk_uf).trimmed();
+    const QString ufEmpresa = EmpresaSessao()->Active() && !EmpresaSessao()->IsEmpty()
+                                  ? EmpresaSessao()->GetFieldAsString(TEmpresa::fk_uf).trimmed()
+                                  : QString();
+    int destino = uf.compare(ufEmpresa, Qt::CaseInsensitive) == 0 ? 1 : 2;
+    if (uf == QLatin1String("99"))
+        destino = 3;
+    SetFieldAsInteger(IdDest, destino);
+}
+
+void TPedidoNota::EmpresaChange()
+{
+}
+
+void TPedidoNota::NumeroChange()
+{
+}
+
+void TPedidoNota::TranspChange()
+{
+    TCliForGeneric* transportadora = GetTransportadora();
+    if (!transportadora || transportadora->IsEmpty())
+        return;
+    SetFieldAsBoolean(transportadoraPropria,
+                      transportadora->GetFieldAsBoolean(TCliForGeneric::transportadorapropria));
+}
+
+void TPedidoNota::PercDescontoChange()
+{
+    if (TItemPedidoNota* items = GetItems())
+        items->RecalcularTotais = true;
+}
+
+void TPedidoNota::PercEncargoFinanChange()
+{
+    if (TItemPedidoNota* items = GetItems())
+        items->RecalcularTotais = true;
+}
+
+void TPedidoNota::MarcaRecalculoDespesas()
+{
+    if (OperacaoFlag(TOperNota::NOTAIMPORTACAO))
+        return;
+    if (TItemPedidoNota* items = GetItems())
+        items->RecalcularTotais = true;
+}
+
+void TPedidoNota::VlrFreteChange()
+{
+    MarcaRecalculoDespesas();
+}
+
+void TPedidoNota::VlrSeguroChange()
+{
+    MarcaRecalculoDespesas();
+}
+
+void TPedidoNota::VlrOutrasDespChange()
+{
+    MarcaRecalculoDespesas();
+}
+
+// --- rows
+
+void TPedidoNota::DefaultsInsercao()
+{
+    SetFieldAsInteger(fk_empresa, EmpresaSessao()->GetFieldAsInteger(TEmpresa::PK_Empresas));
+    if (!m_imposto->Active())
+        m_imposto->AbreImpostoPedidoNota(QVariant());
+    m_imposto->Append();
+    m_imposto->Post();
+    SetFieldAsInteger(fk_PedidoNotaImposto, m_imposto->GetFieldAsLargeInt(TPedidoNotaImposto::pk_PedidoNotaImposto));
+    SetFieldAsInteger(IndPresenca, 0);
+    SetFieldAsBoolean(ConsumidorFinal, false);
+}
+
+void TPedidoNota::AtualizaDadosGravacao()
+{
+    if (IsFieldNull(dataGeracao))
+        SetFieldAsDateTime(dataGeracao, QDateTime(GetDefaultConnection()->DATE(), QTime()));
+    if (GetFieldAsString(horaGeracao).trimmed().isEmpty())
+        SetFieldAsString(horaGeracao, GetDefaultConnection()->DATETIME().time().toString(QStringLiteral("hh:mm:ss")));
+
+    if (!ValidationDisabled() && Hooks.CalculaComissoes)
+        Hooks.CalculaComissoes(this);
+
+    TCondPagto* condicao = GetCondPagto();
+    const bool customizavel = condicao && !condicao->IsEmpty() &&
+                              condicao->GetFieldAsInteger(TCondPagto::fk_condpagtoEspec) == kCondPagtoCustomizavel;
+    TPedidoNotaCondPagto* parcelas = GetCondPagtoCustom();
+    if (!customizavel) {
+        if (parcelas->Active()) {
+            parcelas->First();
+            while (!parcelas->IsEmpty())
+                parcelas->Delete();
+        }
+    } else if ((!parcelas->Active() || parcelas->IsEmpty()) && OperacaoFlag(TOperNota::geraFinanceiro)) {
+        throw EKxError(QStringLiteral("-Vencimento customizável não foi definido!"));
+    }
+
+    if (GetFieldAsString(tipoFrete).trimmed().isEmpty())
+        SetFieldAsString(tipoFrete, QStringLiteral("9"));
+}
+
+void TPedidoNota::DoEvent(quint8 code)
+{
+    // A header row is never deleted through the object (the processes that own
+    // that right remove the family's rows): refused before anything, children
+    // included, is removed.
+    if (code == beBeforeDelete)
+        throw EKxError(QStringLiteral("-Exclusão não permitida!"));
+    TBusiness::DoEvent(code);
+    switch (code) {
+    case beAfterInsert:
+        DefaultsInsercao();
+        break;
+    case beAfterOpen: {
+        m_imposto->AbreImpostoPedidoNota(IsEmpty() ? QVariant() : PKValue());
+        if (!IsEmpty())
+            m_imposto->LocalizaImposto(FieldOf(fk_PedidoNotaImposto)->Value());
+        if (!IsEmpty())
+            AplicaTranspObrigatoria();
+        break;
+    }
+    case beAfterClose:
+        m_imposto->Close();
+        break;
+    case beBeforePost:
+        AtualizaDadosGravacao();
+        break;
+    case beBeforeApply: {
+        AtualizaDadosGravacao();
+        if (IsEditing())
+            Post();
+        TItemPedidoNota* items = GetItems();
+        if (GetFieldAsString(tipoFrete) == QLatin1String("2") && GetFieldAsBoolean(transportadoraPropria) &&
+            !OperacaoFlag(TOperNota::NOTAIMPORTACAO))
+            items->RecalcularTotais = true;
+        const bool online = PreferenciasSessao()->GetFieldAsBoolean(TPrefComercial::calculoOnLinePedidoNota);
+        if (!online || items->RecalcularTotais) {
+            if (items->RecalcularTotais)
+                CalculaTotais();
+        }
+        if (IsEditing())
+            Post();
+        // Written once, after the recomputation: within one transaction a row
+        // written twice would be inserted twice.
+        m_imposto->ApplyUpdates(0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TPedidoNota::AplicaTranspObrigatoria()
+{
+    // A new document learns its kind after it is opened: a quotation must
+    // never be asked for a carrier, so the kind of the row decides.
+    if (GetFieldAsString(tipoDocumento) == QLatin1String("5"))
+        return;
+    TBusinessFieldInfo* transp = FieldInfos()->Find(getFieldName(fk_transp));
+    if ((!transp || transp->AllowBlank) &&
+        PreferenciasSessao()->GetFieldAsBoolean(TPrefComercial::TranspObrigatoria))
+        SetRequired(fk_transp);
+}
+
+bool TPedidoNota::Validate()
+{
+    AplicaTranspObrigatoria();
+    TBusiness::Validate();
+    const bool dispensaItens = OperacaoFlag(TOperNota::complICMS) || OperacaoFlag(TOperNota::complIPI) ||
+                               OperacaoFlag(TOperNota::NFeAjuste) || OperacaoFlag(TOperNota::ConhecimentoTransporte);
+    TItemPedidoNota* items = GetItems();
+    if (!dispensaItens && (!items || !items->Active() || items->IsEmpty()))
+        AddValidationMessage(pk_pedidoNota, QStringLiteral("-Os Itens não foram informados!"));
+    return ValidationMessages()->Count() == 0;
+}

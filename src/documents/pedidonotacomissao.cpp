@@ -1,0 +1,52 @@
+#include "pedidonotacomissao.h"
+
+#include "businessdsinfo.h"
+#include "businessdsinfolist.h"
+#include "kxdataset.h"
+#include "pedidonotacomissaoitem.h"
+#include "vendedor.h"
+
+TPedidoNotaComissao::TPedidoNotaComissao(QObject* owner)
+    : TBusiness(owner)
+{
+    AddChild<TPedidoNotaComissaoItem>(QStringLiteral("Items"));
+}
+
+TPedidoNotaComissao::~TPedidoNotaComissao() = default;
+
+void TPedidoNotaComissao::DefineDataSets(TBusinessDSInfoList* dsInfos)
+{
+    TBusinessDSInfo* info = dsInfos->NewDSInfo();
+    info->SetTableName(QStringLiteral("PedidoNotaComissao"));
+    info->KeyField = QStringLiteral("pk_pedidonotacomissao");
+    info->MasterField = QStringLiteral("fk_pedidonota");
+    AddFields({QStringLiteral("pk_pedidonotacomissao"), QStringLiteral("fk_pedidonota"), QStringLiteral("fk_vendedor"),
+               QStringLiteral("percBase"), QStringLiteral("percComissao"), QStringLiteral("vlrBase"),
+               QStringLiteral("vlrProdutos"), QStringLiteral("vlrComissao"), QStringLiteral("refactory")});
+}
+
+TPedidoNotaComissaoItem* TPedidoNotaComissao::GetItems() const
+{
+    return FindChild<TPedidoNotaComissaoItem>(QStringLiteral("Items"));
+}
+
+TVendedor* TPedidoNotaComissao::GetVendedor()
+{
+    std::unique_ptr<TKxDataSet> consulta(
+        TKxDataSet::CreateQuery(QStringLiteral("SELECT PK_CLIFORVEND FROM FATCLIFORVEND WHERE FK_CLIFOR = :CLIFOR")));
+    consulta->SetParamByName(QStringLiteral("CLIFOR"), qlonglong(GetFieldAsInteger(fk_vendedor)));
+    consulta->Open();
+    if (consulta->IsEmpty())
+        return nullptr;
+    m_vendedor = GetRelatedObject<TVendedor>(this, m_vendedor.data(), consulta->Fields(0)->Value());
+    return m_vendedor.data();
+}
+
+void TPedidoNotaComissao::DoEvent(quint8 code)
+{
+    TBusiness::DoEvent(code);
+    if (code == beAfterInsert) {
+        SetFieldDecimal(percBase, TKxDecimal::FromInt(100));
+        SetFieldAsBoolean(refactory, true);
+    }
+}

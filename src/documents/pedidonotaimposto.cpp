@@ -1,0 +1,125 @@
+#include "pedidonotaimposto.h"
+
+#include "businessdsinfo.h"
+#include "businessdsinfolist.h"
+#include "kxfieldvalue.h"
+#include "kxrounding.h"
+
+TPedidoNotaImposto::TPedidoNotaImposto(QObject* owner)
+    : TBusiness(owner)
+{
+}
+
+TPedidoNotaImposto::~TPedidoNotaImposto() = default;
+
+void TPedidoNotaImposto::DefineDataSets(TBusinessDSInfoList* dsInfos)
+{
+    TBusinessDSInfo* info = dsInfos->NewDSInfo();
+    info->SetTableName(QStringLiteral("PedidoNotaImposto"));
+    info->KeyField = QStringLiteral("pk_PedidoNotaImposto");
+#define KOVA_COLUMN_NAME(name) QStringLiteral(#name),
+    AddFields({KOVA_PEDIDONOTAIMPOSTO_COLUMNS(KOVA_COLUMN_NAME, KOVA_COLUMN_NAME)});
+#undef KOVA_COLUMN_NAME
+}
+
+void TPedidoNotaImposto::GetCustomSQL(QString& sql)
+{
+    if (KxIsNull(m_chave))
+        return;
+    if (m_modo == moCabecalho) {
+        sql = QStringLiteral("SELECT I.* FROM PEDIDONOTAIMPOSTO I "
+                             "INNER JOIN PEDIDONOTA P ON P.FK_PEDIDONOTAIMPOSTO = I.PK_PEDIDONOTAIMPOSTO "
+                             "WHERE P.PK_PEDIDONOTA = :PKVALUE ORDER BY I.PK_PEDIDONOTAIMPOSTO");
+    } else {
+        sql = QStringLiteral("SELECT I.* FROM PEDIDONOTAIMPOSTO I "
+                             "INNER JOIN ITEMPEDIDONOTA T ON T.FK_PEDIDONOTAIMPOSTO = I.PK_PEDIDONOTAIMPOSTO "
+                             "INNER JOIN PEDIDONOTA P ON P.PK_PEDIDONOTA = T.FK_PEDIDONOTA "
+                             "WHERE P.PK_PEDIDONOTA = :PKVALUE ORDER BY I.PK_PEDIDONOTAIMPOSTO");
+    }
+}
+
+bool TPedidoNotaImposto::Abre(TModo modo, const QVariant& chave)
+{
+    Close();
+    m_modo = modo;
+    // A document not saved yet has no rows to read: an empty list ready for its new rows.
+    m_chave = KxIsNull(chave) ? QVariant(qlonglong(-1)) : chave;
+    SetPKValue(m_chave);
+    Open();
+    return !IsEmpty();
+}
+
+bool TPedidoNotaImposto::AbreImpostoPedidoNota(const QVariant& chavePedidoNota)
+{
+    return Abre(moCabecalho, chavePedidoNota);
+}
+
+bool TPedidoNotaImposto::AbreImpostosItens(const QVariant& chavePedidoNota)
+{
+    return Abre(moItens, chavePedidoNota);
+}
+
+void TPedidoNotaImposto::LocalizaImposto(const QVariant& chave)
+{
+    if (!Active() || KxIsNull(chave))
+        return;
+    LocatePK(chave);
+}
+
+const QVector<int>& TPedidoNotaImposto::ColunasAcumuladas()
+{
+    // The order in which the header row takes an item's values; vlrII, BaseII,
+    // the customs expenses, the IOF and the texts are the import's own totals.
+    static const QVector<int> colunas = {
+        baseSubst, vlrSubst, baseIR, vlrIR, baseISS, vlrISS, baseIPI, vlrIPI, isentoIPI, outrosIPI,
+        vlrIssRetido, baseICMS, vlrICMS, VlrIcmsDeson, isentoICMS, outrosICMS, baseINSS, vlrINSS,
+        baseCOFINS, vlrCOFINS, basePIS, vlrPIS, baseCSLL, vlrCSLL, baseIPIFrete, vlrIPIFrete, baseRedICMS,
+        vlrRedICMS, vlrRepasseICMS, baseIcmsOpPropria, valorIcmsOpPropria, BaseIcmsStRet, VlrIcmsStRet,
+        VlrDif, VlrPartilhaOrig, VlrPartilhaDest, VlrBaseIcmsDest, VlrIcmsDest, VlrFundoPobreza,
+        VlrFundoPobrezaSt, VlrFundoPobrezaSta, VlrIcmsSubstituto,
+    };
+    return colunas;
+}
+
+void TPedidoNotaImposto::ZeraValores()
+{
+    static const QVector<int> colunas = [] {
+        QVector<int> lista;
+        for (int c = baseSubst; c <= VlrDif; ++c)
+            lista << c;
+        for (int c = VlrFundoPobreza; c <= VlrIcmsDest; ++c)
+            lista << c;
+        lista << VlrFundoPobrezaSt << VlrFundoPobrezaSta << VlrIcmsSubstituto;
+        return lista;
+    }();
+    for (int coluna : colunas)
+        SetFieldDecimal(coluna, TKxDecimal(0, 2));
+}
+
+void TPedidoNotaImposto::AcumulaImpostoItem(TPedidoNotaImposto* imposto, bool somaIcms)
+{
+    if (!imposto || !imposto->Active() || imposto->IsEmpty())
+        return;
+    imposto->GetInternalDataSet()->DisableControls();
+    try {
+        for (int coluna : ColunasAcumuladas()) {
+            if (!somaIcms && (coluna == baseICMS || coluna == vlrICMS))
+                continue;
+            // Exact sums of the rows: the header's taxes are what its items add up to.
+            SetFieldDecimal(coluna, GetFieldAsDecimal(coluna) + imposto->GetFieldAsDecimal(coluna));
+        }
+    } catch (...) {
+        imposto->GetInternalDataSet()->EnableControls();
+        throw;
+    }
+    imposto->GetInternalDataSet()->EnableControls();
+}
+
+TKxDecimal TPedidoNotaImposto::GetValorDescontoZFM(TPedidoNotaImposto* imposto, bool consumo)
+{
+    if (!imposto || !imposto->Active() || imposto->IsEmpty())
+        return TKxDecimal(0, 2);
+    if (consumo)
+        return imposto->GetFieldAsDecimal(vlrPIS) + imposto->GetFieldAsDecimal(vlrCOFINS);
+    return imposto->GetFieldAsDecimal(vlrICMS);
+}

@@ -1,0 +1,26 @@
+#include "consultawssettings.h"
+
+std::function<QString(const QString& key)> TConsultaWsSettings::Source;
+
+const QString TConsultaWsSettings::Secao = QStringLiteral("CONSULTAS");
+const QString TConsultaWsSettings::ChaveCep = QStringLiteral("CepWebService");
+const QString TConsultaWsSettings::ChaveCnpj = QStringLiteral("CnpjWebService");
+
+namespace ConsultaWsSettingsImpl {
+
+QString Valor(const QString& key)
+{
+    return TConsultaWsSettings::Source ? TConsultaWsSettings::Source(key).trimmed() : QString();
+}
+
+} // namespace ConsultaWsSettingsImpl
+
+QString TConsultaWsSettings::EnderecoCep()
+{
+    return ConsultaWsSettingsImpl::Valor(ChaveCep);
+}
+
+QString TConsultaWsSettings::EnderecoCnpj()
+{
+    return ConsultaWsSettingsImpl::Valor(ChaveCnpj);
+}

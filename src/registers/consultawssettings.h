@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Addresses of the outside look-up services (postal codes and the company
+// registry), kept in "kova.ini", section "CONSULTAS". Both are empty until an
+// administrator sets them; a look-up without its address says the service is
+// not configured. Only https addresses are used.
+class TConsultaWsSettings final {
+public:
+    // Where the values come from (the program's "kova.ini", installed by the
+    // screens library at start); unset, every address is empty.
+    static std::function<QString(const QString& key)> Source;
+
+    // Base address of the postal-code service; its page "web_cep.php" is added.
+    static QString EnderecoCep();
+    // Base address of the company-registry service; "/v1/cnpj/" + CNPJ is added.
+    static QString EnderecoCnpj();
+
+    static const QString Secao;     // "CONSULTAS"
+    static const QString ChaveCep;  // "CepWebService"
+    static const QString ChaveCnpj; // "CnpjWebService"
+};
