@@ -4,8 +4,14 @@
 
 #include <QPointer>
 
+class TAutomacaoFiscal;
+class TClassifFiscal;
+class TFatCfop;
 class TFormulaFiscal;
 class TItemCentroCusto;
+class TOperFisica;
+class TProduto;
+class TUnidadeFisica;
 class TItemPedidoNotaVendedor;
 class TPedidoNota;
 class TPedidoNotaImposto;
@@ -52,12 +58,45 @@ public:
 
     // The header the items belong to; refused when they have none.
     TPedidoNota* GetPedidoNota() const;
+    // Outgoing documents: sales orders and outgoing notes.
+    bool IsSaida() const;
     TItemCentroCusto* GetCentroCustos() const;
     TItemPedidoNotaVendedor* GetComissaoVendedor() const;
     TUnitarioEstado* GetUnitarioEstado() const;
     TPedidoNotaImposto* GetImposto() const { return m_imposto; }
-    // The fiscal formula of fk_macro, kept and loaded again when the key changes.
+    TAutomacaoFiscal* GetAutomacaoFiscal();
+    // The objects the item's keys point to, loaded again when a key changes;
+    // nil while the key is null.
     TFormulaFiscal* GetFormulaFiscal();
+    TProduto* GetProduto();
+    TClassifFiscal* GetClassifFiscal();
+    TFatCfop* GetCfop();
+    TOperFisica* GetOperFisica();
+    TUnidadeFisica* GetUnidadeFisica();
+
+    // --- fiscal context: which operations and formulas the automation allows
+    // the current item, and the ones it takes by itself.
+    void AtualizaAutomacao();
+    void CarregaOperacoes();
+    void CarregaMacros();
+    // Takes the operation and then the formula when exactly one is allowed.
+    void AplicaAutomacaoFiscal();
+    void AtualizaClassifFiscal();
+
+    // --- values of the current item
+    void CalculaTotaisItem();
+    // The unit discount of the percent, six decimals.
+    TKxDecimal GetDescontoUnitario();
+    // The percent of a unit discount value. Refused while the unit price is 0.
+    void SetDescontoUnitario(const TKxDecimal& valor);
+    // The item's discount in cents: what totalLiquido lacks of totalBruto.
+    TKxDecimal GetValorDescontoItem();
+    TKxDecimal GetValorDespesasItem();
+    TKxDecimal GetValorEncargoFinanItem();
+    // Posts the current item, then sums the quantities of the goods items.
+    TKxDecimal GetQuantidadeProdutos();
+    // Every item whose taxes were edited by hand is computed again.
+    void LiberaImpostosManuais();
 
     // Has the tax engine compute the current item's rates, tax situations and
     // tax row, given its free-zone discount.
@@ -71,15 +110,47 @@ public:
     bool CalculoOnLine = true;
     // A product change appends the price table's description.
     bool DescricaoComTabela = false;
+    // Each item post recomputes the header whatever the company's preference
+    // (the editor of transformed material of a return sets it).
+    bool CalculaTotaisAoGravar = false;
 
 protected:
     void DefineDataSets(TBusinessDSInfoList* dsInfos) override;
     void DoEvent(quint8 code) override;
     // Number of a new row, and the client's item number when blank.
     void NumeraItem();
+    // The steps that complete and check an item before it is posted.
+    virtual void AntesGravar();
+
+    virtual void VerificaContextoFiscal();
+    virtual bool ValidaMacro();
+    virtual bool ValidaQuantidade();
+    virtual bool ValidaProduto();
+    virtual bool ValidaGrupoImpressao();
+    virtual bool ValidaPercDesconto();
+    virtual void ConsumoChange();
+    virtual void ProdutoChange();
+    virtual void QuantidadeChange();
+    virtual void TotaisChange();
+    virtual void PercDescontoChange();
+    virtual void MacroChange();
+    virtual void OperNotaChange();
+
+    // The header's operation has the flag on.
+    bool OperacaoCabecalho(int coluna);
+    // The owner is an incoming note made from a supplier's XML.
+    virtual bool ImportadoXml() { return false; }
+    // A general configuration parameter read as text ("" when null).
+    static QString ParametroGeral(const QString& nome);
 
 private:
     TPedidoNotaImposto* m_imposto;
+    TAutomacaoFiscal* m_automacao = nullptr;
     QPointer<TFormulaFiscal> m_formulaFiscal;
+    QPointer<TProduto> m_produto;
+    QPointer<TClassifFiscal> m_classifFiscal;
+    QPointer<TFatCfop> m_cfop;
+    QPointer<TOperFisica> m_operFisica;
+    QPointer<TUnidadeFisica> m_unidadeFisica;
     QVariant m_impostoRemovido;
 };
