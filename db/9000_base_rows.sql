@@ -15,6 +15,10 @@ CREATE OR ALTER VIEW VIEWALLEMPRESAS (PK_EMPRESAS, NOME, NOMEEMPRESA, FK_UF, CNP
   SELECT E.PK_Empresas, E.NomeEmpresa, E.NomeEmpresa, E.fk_uf, E.CNPJ, E.Fk_Preferencia, E.Fk_Municipio
   FROM ALLEMPRESAS E;
 
+-- The person type of a company is its code ("J" legal, "P" natural), as
+-- the fiscal rules of orders and notes read it.
+UPDATE ALLEMPRESAS SET TIPOPESSOA = 'J' WHERE PK_EMPRESAS = 1 AND TIPOPESSOA = 'JURÍDICA';
+
 -- The first administrator: login ADMINISTRADOR, password "kova" (hashed as
 -- every stored password). Every installation ships it, so the first login
 -- must change it before the main window opens (TROCARSENHA).

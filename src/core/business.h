@@ -167,15 +167,17 @@ public:
 
     // The object a foreign-key column points to, kept by the caller in a field
     // and passed back as `existing`: created with `owner` on first use, loaded
-    // again only when the key changed. nullptr when nothing exists and the key is null.
+    // again only when the key changed. nullptr when nothing exists and the key is null;
+    // an object kept from before whose key was cleared comes back empty.
     template <class T>
     static T* GetRelatedObject(QObject* owner, T* existing, const QVariant& value)
     {
+        const bool semChave = value.isNull() || !value.isValid();
         T* result = existing;
-        if (!result && !(value.isNull() || !value.isValid()))
+        if (!result && !semChave)
             result = new T(owner);
         if (result && (!result->Active() || !SameKey(result->PKValue(), value)))
-            result->LoadByPk(value);
+            result->LoadByPk(semChave ? QVariant(QStringLiteral("0")) : value);
         return result;
     }
     static bool SameKey(const QVariant& a, const QVariant& b);

@@ -7,14 +7,41 @@
 #include "pedidonotaimposto.h"
 #include "unitarioestado.h"
 
+#include "automacaofiscal.h"
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
+#include "classiffiscal.h"
+#include "cliforendereco.h"
+#include "cliforgeneric.h"
+#include "config.h"
 #include "empresa.h"
+#include "fatcfop.h"
 #include "formulafiscal.h"
+#include "kxconnection.h"
 #include "kxexception.h"
 #include "kxfieldvalue.h"
+#include "kxmessagesink.h"
+#include "kxrounding.h"
+#include "kxtextutils.h"
+#include "operfisica.h"
+#include "opernota.h"
 #include "prefcomercial.h"
+#include "produto.h"
 #include "runtimesession.h"
+#include "sittributaria.h"
+#include "unidadefisica.h"
+#include "wfsql.h"
+
+namespace itempedidonota {
+
+const TKxDecimal kCem = TKxDecimal::FromInt(100);
+
+TPrefComercial* PreferenciasSessao()
+{
+    return RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial();
+}
+
+} // namespace itempedidonota
 
 TItemPedidoNota::TItemPedidoNota(QObject* owner)
     : TBusiness(owner),
@@ -26,6 +53,17 @@ TItemPedidoNota::TItemPedidoNota(QObject* owner)
     for (int coluna : {fk_unidadeFisica, fk_operNota, fk_macro, Fk_OperFisica, statusCalc, descZfm, fk_pedidoNota,
                        descricao, descricaoRed, fk_pedidoNotaImposto})
         SetRequired(coluna);
+    SetFieldValidateEvent(fk_macro, [this](TBusinessFieldInfo*) { return ValidaMacro(); });
+    SetFieldValidateEvent(quantidade, [this](TBusinessFieldInfo*) { return ValidaQuantidade(); });
+    SetFieldValidateEvent(percDesconto, [this](TBusinessFieldInfo*) { return ValidaPercDesconto(); });
+    SetFieldValidateEvent(fk_produto, [this](TBusinessFieldInfo*) { return ValidaProduto(); });
+    SetFieldValidateEvent(grupoImpressao, [this](TBusinessFieldInfo*) { return ValidaGrupoImpressao(); });
+    SetFieldChangeEvent(fk_produto, [this](TBusinessFieldInfo*) { ProdutoChange(); });
+    SetFieldChangeEvent(consumo, [this](TBusinessFieldInfo*) { ConsumoChange(); });
+    SetFieldChangeEvent(quantidade, [this](TBusinessFieldInfo*) { QuantidadeChange(); });
+    SetFieldChangeEvent(percDesconto, [this](TBusinessFieldInfo*) { PercDescontoChange(); });
+    SetFieldChangeEvent(fk_macro, [this](TBusinessFieldInfo*) { MacroChange(); });
+    SetFieldChangeEvent(fk_operNota, [this](TBusinessFieldInfo*) { OperNotaChange(); });
     RecalcularTotais = false;
 }
 
@@ -51,6 +89,12 @@ TPedidoNota* TItemPedidoNota::GetPedidoNota() const
     return pedidoNota;
 }
 
+bool TItemPedidoNota::IsSaida() const
+{
+    const QString classe = QString::fromLatin1(GetPedidoNota()->metaObject()->className()).toUpper();
+    return classe == QLatin1String("TPEDIDOSAIDA") || classe == QLatin1String("TNOTASAIDA");
+}
+
 TItemCentroCusto* TItemPedidoNota::GetCentroCustos() const
 {
     return FindChild<TItemCentroCusto>(QStringLiteral("CentroCustos"));
@@ -70,6 +114,381 @@ TFormulaFiscal* TItemPedidoNota::GetFormulaFiscal()
 {
     m_formulaFiscal = GetRelatedObject<TFormulaFiscal>(this, m_formulaFiscal.data(), FieldOf(fk_macro)->Value());
     return m_formulaFiscal.data();
+}
+
+TAutomacaoFiscal* TItemPedidoNota::GetAutomacaoFiscal()
+{
+    if (!m_automacao)
+        m_automacao = new TAutomacaoFiscal(this);
+    return m_automacao;
+}
+
+TProduto* TItemPedidoNota::GetProduto()
+{
+    m_produto = GetRelatedObject<TProduto>(this, m_produto.data(), FieldOf(fk_produto)->Value());
+    return m_produto.data();
+}
+
+TClassifFiscal* TItemPedidoNota::GetClassifFiscal()
+{
+    m_classifFiscal = GetRelatedObject<TClassifFiscal>(this, m_classifFiscal.data(), FieldOf(fk_clasFiscal)->Value());
+    return m_classifFiscal.data();
+}
+
+TFatCfop* TItemPedidoNota::GetCfop()
+{
+    m_cfop = GetRelatedObject<TFatCfop>(this, m_cfop.data(), FieldOf(fk_cfop)->Value());
+    return m_cfop.data();
+}
+
+TOperFisica* TItemPedidoNota::GetOperFisica()
+{
+    m_operFisica = GetRelatedObject<TOperFisica>(this, m_operFisica.data(), FieldOf(Fk_OperFisica)->Value());
+    return m_operFisica.data();
+}
+
+TUnidadeFisica* TItemPedidoNota::GetUnidadeFisica()
+{
+    m_unidadeFisica =
+        GetRelatedObject<TUnidadeFisica>(this, m_unidadeFisica.data(), FieldOf(fk_unidadeFisica)->Value());
+    return m_unidadeFisica.data();
+}
+
+bool TItemPedidoNota::OperacaoCabecalho(int coluna)
+{
+    TOperNota* operacao = GetPedidoNota()->GetOperNota();
+    return operacao && !operacao->IsEmpty() && operacao->GetFieldAsBoolean(coluna);
+}
+
+QString TItemPedidoNota::ParametroGeral(const QString& nome)
+{
+    return GetConfigGeral()->GetValue(nome).toString().trimmed();
+}
+
+// --- fiscal context
+
+void TItemPedidoNota::AtualizaAutomacao()
+{
+    TPedidoNota* pedidoNota = GetPedidoNota();
+    TAutomacaoFiscal* automacao = GetAutomacaoFiscal();
+    TEmpresa* empresa = pedidoNota->GetEmpresa();
+    const bool temEmpresa = empresa && !empresa->IsEmpty();
+    const QString ufEmpresa = temEmpresa ? empresa->GetFieldAsString(TEmpresa::fk_uf).trimmed() : QString();
+
+    TCliForGeneric* cliFor = pedidoNota->GetCliFor();
+    TCliForEndereco* enderecos = cliFor && !cliFor->IsEmpty() ? cliFor->GetEnderecos() : nullptr;
+    const bool temEndereco = enderecos && enderecos->Active() && !enderecos->IsEmpty();
+    const QString ufCliente = temEndereco ? enderecos->GetFieldAsString(TCliForEndereco::fk_uf).trimmed() : QString();
+
+    QString ufOrigem;
+    QString ufDestino;
+    QString tipoPessoa;
+    QString ie;
+    if (IsSaida()) {
+        ufOrigem = ufEmpresa;
+        ufDestino = ufCliente;
+        tipoPessoa = cliFor && !cliFor->IsEmpty() ? cliFor->GetFieldAsString(TCliForGeneric::tipoPessoa) : QString();
+        if (temEndereco) {
+            // The state registration of the commercial address, without
+            // moving the list off the row the document stands on.
+            enderecos->PushBookmark();
+            try {
+                if (enderecos->LocateComercial())
+                    ie = enderecos->GetFieldAsString(TCliForEndereco::ie);
+            } catch (...) {
+                enderecos->PopBookmark();
+                throw;
+            }
+            enderecos->PopBookmark();
+        }
+    } else {
+        ufOrigem = ufCliente;
+        ufDestino = ufEmpresa;
+        tipoPessoa = temEmpresa ? empresa->GetFieldAsString(TEmpresa::tipoPessoa) : QString();
+        ie = temEmpresa ? empresa->GetFieldAsString(TEmpresa::ie) : QString();
+        automacao->SetRegraEstado(false);
+    }
+    tipoPessoa = tipoPessoa.trimmed().toUpper();
+    automacao->SetOperNota(pedidoNota->GetFieldAsInteger(TPedidoNota::fk_operNota));
+    automacao->SetOperNotaItem(GetFieldAsInteger(fk_operNota));
+    automacao->SetUFOrigem(ufOrigem);
+    const bool juridica = tipoPessoa == QLatin1String("J");
+    if (itempedidonota::PreferenciasSessao()->GetFieldAsBoolean(TPrefComercial::TratarPjIsentoPf))
+        automacao->SetPessoaJuridica(juridica && !OnlyDigits(ie).isEmpty());
+    else
+        automacao->SetPessoaJuridica(juridica);
+    automacao->SetUFDestino(ufDestino);
+    automacao->SetProduto(GetFieldAsString(fk_produto));
+    automacao->SetConsumo(GetFieldAsBoolean(consumo));
+    automacao->SetAutoFiscalPadrao(OperacaoCabecalho(TOperNota::AutoFiscalPadrao));
+}
+
+void TItemPedidoNota::CarregaOperacoes()
+{
+    AtualizaAutomacao();
+    GetAutomacaoFiscal()->CarregaOperacoes();
+}
+
+void TItemPedidoNota::CarregaMacros()
+{
+    AtualizaAutomacao();
+    GetAutomacaoFiscal()->CarregaMacros();
+}
+
+void TItemPedidoNota::AplicaAutomacaoFiscal()
+{
+    AtualizaAutomacao();
+    TAutomacaoFiscal* automacao = GetAutomacaoFiscal();
+    automacao->CarregaOperacoes();
+    if (automacao->GetOperacoes().size() == 1)
+        SetFieldAsInteger(fk_operNota, automacao->GetOperacoes().first().toLongLong());
+    // The operation may have changed the item's operation in the automation.
+    automacao->SetOperNotaItem(GetFieldAsInteger(fk_operNota));
+    automacao->CarregaMacros();
+    if (automacao->GetMacros().size() == 1)
+        SetFieldAsString(fk_macro, automacao->GetMacros().first());
+}
+
+void TItemPedidoNota::AtualizaClassifFiscal()
+{
+    if (itempedidonota::PreferenciasSessao()->GetFieldAsBoolean(TPrefComercial::ClasFiscalPorEmpresa)) {
+        const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
+        const QVector<wfsql::TRow> linhas = wfsql::Select(
+            GetDefaultConnection(),
+            QStringLiteral("SELECT FIRST 1 C.PK_CLASFISCAL FROM FATPRODUTOCLASSFISCAL P "
+                           "JOIN FATCLASFISCAL C ON C.PK_CLASFISCAL = P.FK_CLASFISCAL "
+                           "WHERE C.FK_EMPRESA = :EMPRESA AND P.FK_PRODUTO = :PRODUTO ORDER BY P.PK_PRODUTOCLASSFISCAL"),
+            {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("PRODUTO"), GetFieldAsString(fk_produto)}});
+        SetFieldAsInteger(fk_clasFiscal, linhas.isEmpty() ? 0 : linhas[0][0].toLongLong());
+        return;
+    }
+    TProduto* produto = GetProduto();
+    SetFieldAsInteger(fk_clasFiscal,
+                      produto && !produto->IsEmpty() ? produto->GetFieldAsInteger(TProduto::fk_clasfiscal) : 0);
+}
+
+// --- validators
+
+void TItemPedidoNota::VerificaContextoFiscal()
+{
+    TPedidoNota* pedidoNota = GetPedidoNota();
+    if (pedidoNota->GetFieldAsInteger(TPedidoNota::fk_operNota) <= 0)
+        throw EKxError(QStringLiteral("-Operacão não definida no pedido!"));
+    TEmpresa* empresa = pedidoNota->GetEmpresa();
+    if (!empresa || empresa->IsEmpty() || empresa->GetFieldAsString(TEmpresa::fk_uf).trimmed().isEmpty())
+        throw EKxError(QStringLiteral("-Estado da empresa não definido!"));
+    const QString tipo = empresa->GetFieldAsString(TEmpresa::tipoPessoa).trimmed().toUpper();
+    if (tipo != QLatin1String("J") && tipo != QLatin1String("P"))
+        throw EKxError(QStringLiteral("-Tipo de pessoa da empresa inválido!"));
+}
+
+bool TItemPedidoNota::ValidaMacro()
+{
+    CarregaMacros();
+    if (GetAutomacaoFiscal()->GetMacros().contains(GetFieldAsString(fk_macro).trimmed()))
+        return true;
+    if (IsSaida() && !ValidationDisabled()) {
+        AddValidationMessage(fk_macro, QStringLiteral("-Fórmula Fiscal inválida!"));
+        return false;
+    }
+    return true;
+}
+
+bool TItemPedidoNota::ValidaQuantidade()
+{
+    if (GetFieldAsDecimal(quantidade) > TKxDecimal())
+        return true;
+    AddValidationMessage(quantidade, QStringLiteral("-Quantidade inválida!"));
+    return false;
+}
+
+bool TItemPedidoNota::ValidaPercDesconto()
+{
+    if (GetFieldAsDecimal(percDesconto) < itempedidonota::kCem)
+        return true;
+    AddValidationMessage(percDesconto, QStringLiteral("-Percentual de desconto inválido!"));
+    return false;
+}
+
+bool TItemPedidoNota::ValidaProduto()
+{
+    if (GetFieldAsString(fk_produto).trimmed().isEmpty()) {
+        AddValidationMessage(fk_produto, QStringLiteral("-Código do Produto não pode estar em branco!"));
+        return false;
+    }
+    TProduto* produto = GetProduto();
+    if (produto && !produto->IsEmpty() && !produto->GetFieldAsBoolean(TProduto::prodAtivo)) {
+        AddValidationMessage(fk_produto,
+                             QStringLiteral("-Produto %1 inativo!").arg(GetFieldAsString(fk_produto).trimmed()));
+        return false;
+    }
+    return true;
+}
+
+bool TItemPedidoNota::ValidaGrupoImpressao()
+{
+    const QString grupo = GetFieldAsString(grupoImpressao).trimmed();
+    if (grupo == QLatin1String("0") || grupo == QLatin1String("2") || grupo == QLatin1String("3"))
+        return true;
+    AddValidationMessage(grupoImpressao, QStringLiteral("-Grupo de impressão inválido!"));
+    return false;
+}
+
+// --- change handlers
+
+void TItemPedidoNota::ProdutoChange()
+{
+    TProduto* produto = GetProduto();
+    const bool temProduto = produto && !produto->IsEmpty();
+    SetFieldDecimal(vlrUnitario, TKxDecimal());
+    SetFieldAsString(descricaoRed, temProduto ? produto->GetFieldAsString(TProduto::descricaoRed) : QString());
+    SetFieldAsString(descricao, temProduto ? produto->GetFieldAsString(TProduto::descricao) : QString());
+    if (temProduto)
+        SetFieldAsString(fk_unidadeFisica, produto->GetFieldAsString(TProduto::fk_unidadeVenda));
+    AplicaAutomacaoFiscal();
+    AtualizaClassifFiscal();
+    TEmpresa* empresa = GetPedidoNota()->GetEmpresa();
+    if (empresa && !empresa->IsEmpty() && empresa->GetFieldAsBoolean(TEmpresa::optanteSimples))
+        SetFieldDecimal(aliqICMS, TKxDecimal());
+}
+
+void TItemPedidoNota::ConsumoChange()
+{
+    AplicaAutomacaoFiscal();
+    AtualizaClassifFiscal();
+}
+
+void TItemPedidoNota::MacroChange()
+{
+    TFormulaFiscal* formula = GetFormulaFiscal();
+    if (!ImportadoXml()) {
+        if (formula && !formula->IsEmpty() && !formula->IsFieldNull(TFormulaFiscal::fk_operFisica))
+            SetFieldAsInteger(Fk_OperFisica, formula->GetFieldAsInteger(TFormulaFiscal::fk_operFisica));
+    }
+}
+
+void TItemPedidoNota::OperNotaChange()
+{
+    SetFieldAsString(fk_macro, QString());
+}
+
+void TItemPedidoNota::QuantidadeChange()
+{
+    CalculaTotaisItem();
+}
+
+void TItemPedidoNota::PercDescontoChange()
+{
+    CalculaTotaisItem();
+}
+
+void TItemPedidoNota::TotaisChange()
+{
+    CalculaTotaisItem();
+}
+
+// --- values
+
+void TItemPedidoNota::CalculaTotaisItem()
+{
+    const TKxDecimal qtd = GetFieldAsDecimal(quantidade);
+    const TKxDecimal bruto = RoundByMask(QStringLiteral("0.00"), qtd * GetFieldAsDecimal(vlrUnitario));
+    SetFieldDecimal(totalBruto, bruto);
+    // The discount in cents, so that the net total and the discount add up
+    // to the gross total as the note prints them.
+    SetFieldDecimal(totalLiquido, bruto - GetValorDescontoItem());
+    TProduto* produto = GetProduto();
+    const bool temProduto = produto && !produto->IsEmpty();
+    SetFieldDecimal(pesoLiquidoTotal,
+                    temProduto ? RoundDecimals(qtd * produto->GetFieldAsDecimal(TProduto::pesoLiquido), 4) : TKxDecimal());
+    SetFieldDecimal(pesoBrutoTotal,
+                    temProduto ? RoundDecimals(qtd * produto->GetFieldAsDecimal(TProduto::pesoBruto), 4) : TKxDecimal());
+}
+
+TKxDecimal TItemPedidoNota::GetDescontoUnitario()
+{
+    return RoundByMask(QStringLiteral("0.000000"),
+                       (GetFieldAsDecimal(percDesconto) * GetFieldAsDecimal(vlrUnitario)).Dividido(itempedidonota::kCem, 12));
+}
+
+void TItemPedidoNota::SetDescontoUnitario(const TKxDecimal& valor)
+{
+    const TKxDecimal unitario = GetFieldAsDecimal(vlrUnitario);
+    if (unitario.IsZero() && !valor.IsZero())
+        throw EKxError(QStringLiteral("-Informe o valor unitário antes do desconto."));
+    TKxDecimal desconto = valor;
+    if (!GetFieldAsDecimal(percDesconto).IsZero())
+        desconto = GetDescontoUnitario();
+    TKxDecimal percentual;
+    if (desconto > TKxDecimal() && !unitario.IsZero())
+        percentual = RoundByMask(QStringLiteral("0.000000"), (desconto * itempedidonota::kCem).Dividido(unitario, 12));
+    SetFieldDecimal(percDesconto, percentual);
+}
+
+TKxDecimal TItemPedidoNota::GetValorDescontoItem()
+{
+    const TKxDecimal unitario = RoundByMask(QStringLiteral("0.00000"), GetDescontoUnitario());
+    return RoundByMask(QStringLiteral("0.00"), GetFieldAsDecimal(quantidade) * unitario);
+}
+
+TKxDecimal TItemPedidoNota::GetValorDespesasItem()
+{
+    return GetFieldAsDecimal(VlrFrete) + GetFieldAsDecimal(VlrSeguro) + GetFieldAsDecimal(VlrOutrasDesp);
+}
+
+TKxDecimal TItemPedidoNota::GetValorEncargoFinanItem()
+{
+    return (GetPedidoNota()->GetFieldAsDecimal(TPedidoNota::percEncargoFinan) * GetFieldAsDecimal(totalBruto))
+        .Dividido(itempedidonota::kCem, 10);
+}
+
+TKxDecimal TItemPedidoNota::GetQuantidadeProdutos()
+{
+    if (IsEditing())
+        Post();
+    TKxDecimal total;
+    if (!Active() || IsEmpty())
+        return total;
+    PushBookmark();
+    try {
+        for (First(); !Eof(); Next()) {
+            TProduto* produto = GetProduto();
+            if (produto && !produto->IsEmpty() &&
+                produto->GetFieldAsString(TProduto::produtoservico).trimmed().toUpper() == QLatin1String("P"))
+                total += GetFieldAsDecimal(quantidade);
+        }
+    } catch (...) {
+        PopBookmark();
+        throw;
+    }
+    PopBookmark();
+    return total;
+}
+
+int TItemPedidoNota::GetGrupoProduto()
+{
+    TProduto* produto = GetProduto();
+    return produto && !produto->IsEmpty() ? produto->GetFieldAsInteger(TProduto::fk_grupoProd) : 0;
+}
+
+void TItemPedidoNota::LiberaImpostosManuais()
+{
+    if (!Active() || IsEmpty())
+        return;
+    PushBookmark();
+    try {
+        for (First(); !Eof(); Next()) {
+            if (GetFieldAsString(statusCalc) != QLatin1String("R"))
+                continue;
+            Edit();
+            SetFieldAsString(statusCalc, QStringLiteral("C"));
+            Post();
+        }
+    } catch (...) {
+        PopBookmark();
+        throw;
+    }
+    PopBookmark();
 }
 
 void TItemPedidoNota::CalculaImpostos(const TKxDecimal& descontoZfm)
@@ -108,14 +527,67 @@ void TItemPedidoNota::NumeraItem()
     // The rows already there plus this one: the list holds the new row while it is inserted.
     if (GetInternalDataSet()->State() == dsInsert)
         SetFieldAsInteger(numeroItem, RecordCount());
-    if (GetFieldAsString(NumItemPed).trimmed().isEmpty())
-        SetFieldAsString(NumItemPed, QString::number(GetFieldAsInteger(numeroItem)));
+    if (GetFieldAsString(NumItemPed).trimmed().isEmpty()) {
+        const int numero = GetFieldAsInteger(numeroItem);
+        if (ParametroGeral(QStringLiteral("NumPadraoSAP")) == QLatin1String("1"))
+            SetFieldAsString(NumItemPed, QString::number(numero * 10).rightJustified(3, QLatin1Char('0')));
+        else
+            SetFieldAsString(NumItemPed, QString::number(numero));
+    }
+}
+
+void TItemPedidoNota::AntesGravar()
+{
+    NumeraItem();
+
+    TFormulaFiscal* formula = GetFormulaFiscal();
+    const bool temFormula = formula && !formula->IsEmpty();
+    if (temFormula && !formula->GetFieldAsBoolean(TFormulaFiscal::calculaImposto) && !ImportadoXml()) {
+        TProduto* produto = GetProduto();
+        const QString origem = produto && !produto->IsEmpty() ? produto->GetOrigemMercadoria().trimmed() : QString();
+        const QString situacao = formula->GetFieldAsString(TFormulaFiscal::fk_sitTributaria).trimmed();
+        SetFieldAsString(sitTributaria, origem.left(1) + situacao.mid(1, 2));
+        TSitTributaria* sit = formula->GetSitTributaria();
+        if (sit && !sit->IsEmpty() && !sit->IsFieldNull(TSitTributaria::MotivoDesIcms))
+            SetFieldAsInteger(MotivoDesIcms, sit->GetFieldAsInteger(TSitTributaria::MotivoDesIcms));
+        else
+            SetFieldNull(MotivoDesIcms);
+        SetFieldAsString(Fk_CstPis, formula->GetFieldAsString(TFormulaFiscal::Fk_SitTribPis));
+        SetFieldAsString(Fk_CstCofins, formula->GetFieldAsString(TFormulaFiscal::Fk_SitTribCofins));
+        SetFieldAsString(Fk_CstIPI, formula->GetFieldAsString(TFormulaFiscal::Fk_SitTribIpi));
+    }
+
+    if (GetFieldAsString(grupoImpressao).trimmed().isEmpty())
+        SetFieldAsString(grupoImpressao, QStringLiteral("0"));
+
+    if (temFormula && OperacaoCabecalho(TOperNota::NOTAIMPORTACAO))
+        SetFieldAsString(fk_cfop, formula->GetFieldAsString(TFormulaFiscal::fk_cfopext));
+
+    if (ParametroGeral(QStringLiteral("CENTROCUSTOITEMPEDIDOCOMPRA")) == QLatin1String("1")) {
+        TItemCentroCusto* centros = GetCentroCustos();
+        const TKxDecimal total = centros && centros->Active() ? centros->GetQuantidadeTotal() : TKxDecimal();
+        if (!total.IsZero() && total != GetFieldAsDecimal(quantidade)) {
+            Mensagem(QStringLiteral("Rateio por Centro de custo não totaliza 100%!"));
+            throw EKxAbort();
+        }
+    }
+
+    if (GetFieldAsDecimal(vlrUnitario).IsZero()) {
+        TProduto* produto = GetProduto();
+        if (produto && !produto->IsEmpty() && produto->GetFieldAsString(TProduto::PermiteValorZero) == QLatin1String("0"))
+            throw EKxError(QStringLiteral("Atenção: O Produto ") + GetFieldAsString(descricao) +
+                           QStringLiteral(" não permite valor igual a zero!"));
+    }
 }
 
 void TItemPedidoNota::DoEvent(quint8 code)
 {
     TBusiness::DoEvent(code);
     switch (code) {
+    case beBeforeEdit:
+    case beBeforeInsert:
+        VerificaContextoFiscal();
+        break;
     case beAfterInsert: {
         if (!m_imposto->Active())
             m_imposto->AbreImpostosItens(GetParentBusiness() ? GetParentBusiness()->PKValue() : QVariant());
@@ -147,13 +619,21 @@ void TItemPedidoNota::DoEvent(quint8 code)
         m_imposto->Close();
         break;
     case beBeforePost:
-        NumeraItem();
-        if (GetFieldAsString(grupoImpressao).trimmed().isEmpty())
-            SetFieldAsString(grupoImpressao, QStringLiteral("0"));
+        AntesGravar();
         break;
-    case beAfterPost:
+    case beAfterPost: {
         RecalcularTotais = true;
+        const bool online = itempedidonota::PreferenciasSessao()->GetFieldAsBoolean(TPrefComercial::calculoOnLinePedidoNota);
+        if (CalculaTotaisAoGravar || (online && CalculoOnLine))
+            GetPedidoNota()->CalculaTotais();
+        if (OperacaoCabecalho(TOperNota::NOTAIMPORTACAO)) {
+            TFormulaFiscal* formula = GetFormulaFiscal();
+            RecalcularTotais = formula && !formula->IsEmpty() && formula->GetFieldAsBoolean(TFormulaFiscal::calculaImposto);
+        }
+        if (IsEditing())
+            Post();
         break;
+    }
     case beBeforeApply:
         // The tax rows first: the items point to them.
         m_imposto->ApplyUpdates(1);
@@ -169,6 +649,8 @@ void TItemPedidoNota::DoEvent(quint8 code)
             m_imposto->Delete();
         m_impostoRemovido = QVariant();
         RecalcularTotais = true;
+        if (itempedidonota::PreferenciasSessao()->GetFieldAsBoolean(TPrefComercial::calculoOnLinePedidoNota))
+            GetPedidoNota()->CalculaTotais();
         Renumera();
         break;
     default:

@@ -95,6 +95,8 @@ public:
     TKxDecimal GetValorEncargoFinanItem();
     // Posts the current item, then sums the quantities of the goods items.
     TKxDecimal GetQuantidadeProdutos();
+    // The product group of the item's product (0 without one).
+    int GetGrupoProduto();
     // Every item whose taxes were edited by hand is computed again.
     void LiberaImpostosManuais();
 

@@ -5,6 +5,7 @@
 #include "pedidonotacondpagto.h"
 #include "pedidonotaimposto.h"
 #include "pedidonotamensagem.h"
+#include "pedidonotatotais.h"
 #include "pedidonotavendedor.h"
 
 #include "businessdsinfo.h"
@@ -224,9 +225,7 @@ void TPedidoNota::SetNumero(const QString& texto)
 
 void TPedidoNota::CalculaTotais()
 {
-    // The run over items, shares, taxes and totals belongs to the totals
-    // routine; until a descendant or that routine does it, the document keeps
-    // the totals it was given and stays marked for recomputation.
+    TPedidoNotaTotais::CalculaTotais(this);
 }
 
 bool TPedidoNota::ValidaValorZeroItens()

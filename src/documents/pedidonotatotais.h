@@ -2,9 +2,10 @@
 
 #include "kxvalues.h"
 
+#include <QString>
+
 #include <functional>
 
-class TItemPedidoNota;
 class TPedidoNota;
 
 // The totals run of an order or note: every item's totals, expense shares,
@@ -16,8 +17,6 @@ public:
     // Processes of areas above this one that the run calls when installed;
     // each is skipped while it is empty.
     struct THooks {
-        // The current item's totals and weights.
-        std::function<void(TItemPedidoNota* item)> CalculaTotaisItem;
         // The current item's tax-transparency rates (servico: a service item).
         std::function<void(TPedidoNota* pedidoNota, bool servico)> AliquotasIbpt;
         // Records the outgoing note's withheld IR in the IR accumulation.

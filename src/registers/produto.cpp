@@ -30,6 +30,7 @@ void TProduto::DefineDataSets(TBusinessDSInfoList* dsInfos)
     TBusinessDSInfo* info = dsInfos->NewDSInfo();
     info->SetTableName(QStringLiteral("FatProduto"));
     info->KeyField = QStringLiteral("PK_Produto");
+    info->GenerateKey = false;  // the product code is typed by the user
 #define KOVA_COLUMN_NAME(name) QStringLiteral(#name),
     AddFields({KOVA_PRODUTO_COLUMNS(KOVA_COLUMN_NAME, KOVA_COLUMN_NAME)});
 #undef KOVA_COLUMN_NAME
@@ -83,7 +84,6 @@ QString TProduto::GetOrigemMercadoria()
     const QString codigo = GetFieldAsString(pk_produto);
     if (m_origemProduto && *m_origemProduto == codigo)
         return m_origem;
-    m_origemProduto = codigo;
     const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
     std::unique_ptr<TKxDataSet> query(TKxDataSet::CreateQuery(QStringLiteral(
         "SELECT ORIGMERC FROM ORIGMERCEMPRESA WHERE FK_PRODUTO = :FK_PRODUTO AND FK_EMPRESA = :FK_EMPRESA")));
@@ -93,6 +93,9 @@ QString TProduto::GetOrigemMercadoria()
     QString origem = query->IsEmpty() ? QString() : query->Fields(0)->AsString().trimmed();
     if (origem.isEmpty())
         origem = GetFieldAsString(cst1digito);
+    // Kept only once read: a failed query must not leave the code cached with
+    // the origin of the product read before it.
+    m_origemProduto = codigo;
     m_origem = origem;
     return m_origem;
 }

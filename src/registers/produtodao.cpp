@@ -77,6 +77,17 @@ QString ColunasUltimasCompras(bool oracle)
     return colunas;
 }
 
+// Number of the first document (lowest key) whose item the link names as the
+// origin of this item. Written without FIRST and ORDER BY so that it stays a
+// single-row sub-select on Oracle too, where FIRST is dropped.
+QString DocumentoLigado(const QString& tabela, const QString& origem, const QString& destino)
+{
+    return QStringLiteral("(SELECT CAST(PQ.NUMERO AS VARCHAR(20)) FROM PEDIDONOTA PQ WHERE PQ.PK_PEDIDONOTA = "
+                          "(SELECT MIN(IQ.FK_PEDIDONOTA) FROM ") +
+           tabela + QStringLiteral(" LQ INNER JOIN ITEMPEDIDONOTA IQ ON IQ.PK_ITEMPEDIDONOTA = LQ.") + origem +
+           QStringLiteral(" WHERE LQ.") + destino + QStringLiteral(" = IPN.PK_ITEMPEDIDONOTA))");
+}
+
 const QString kProdOrigemCase = QStringLiteral(
     "CASE O.ORIGMERC "
     "WHEN '0' THEN 'Nacional' "
@@ -182,22 +193,17 @@ TSqlComando TProdutoDAO::SqlUltimasVendas(const QString& produto, int empresa, i
 
     const QString pedido =
         QStringLiteral("SELECT 'PED' AS ORIGEM, ") + colunasItem +
-        QStringLiteral("(SELECT FIRST 1 CAST(PQ.NUMERO AS VARCHAR(20)) FROM ITEMLINK LQ"
-                       " INNER JOIN ITEMPEDIDONOTA IQ ON IQ.PK_ITEMPEDIDONOTA = LQ.FK_ORIGEM"
-                       " INNER JOIN PEDIDONOTA PQ ON PQ.PK_PEDIDONOTA = IQ.FK_PEDIDONOTA"
-                       " WHERE LQ.FK_DESTINO = IPN.PK_ITEMPEDIDONOTA ORDER BY PQ.PK_PEDIDONOTA) AS PEDIDO,"
-                       " 2 AS ORDEM") +
+        DocumentoLigado(QStringLiteral("ITEMLINK"), QStringLiteral("FK_ORIGEM"), QStringLiteral("FK_DESTINO")) +
+        QStringLiteral(" AS PEDIDO, 2 AS ORDEM") +
         itens + pedidoSaida + QStringLiteral(" WHERE PN.TIPODOCUMENTO = '2'") + filtroItem;
     const QString orcamento = QStringLiteral("SELECT 'ORC' AS ORIGEM, ") + colunasItem +
                               QStringLiteral("' ' AS PEDIDO, 1 AS ORDEM") + itens + pedidoSaida +
                               QStringLiteral(" WHERE PN.TIPODOCUMENTO = '5'") + filtroItem;
     const QString nota =
         QStringLiteral("SELECT 'NFS' AS ORIGEM, ") + colunasItem +
-        QStringLiteral("(SELECT FIRST 1 CAST(PQ.NUMERO AS VARCHAR(20)) FROM ITEMPEDIDONOTALINK LQ"
-                       " INNER JOIN ITEMPEDIDONOTA IQ ON IQ.PK_ITEMPEDIDONOTA = LQ.FK_ITEMPEDIDO"
-                       " INNER JOIN PEDIDONOTA PQ ON PQ.PK_PEDIDONOTA = IQ.FK_PEDIDONOTA"
-                       " WHERE LQ.FK_ITEMNOTA = IPN.PK_ITEMPEDIDONOTA ORDER BY PQ.PK_PEDIDONOTA) AS PEDIDO,"
-                       " 3 AS ORDEM") +
+        DocumentoLigado(QStringLiteral("ITEMPEDIDONOTALINK"), QStringLiteral("FK_ITEMPEDIDO"),
+                        QStringLiteral("FK_ITEMNOTA")) +
+        QStringLiteral(" AS PEDIDO, 3 AS ORDEM") +
         itens +
         QStringLiteral(" INNER JOIN NOTA N ON N.PK_PEDIDONOTA = PN.PK_PEDIDONOTA"
                        " INNER JOIN NOTASAIDA NS ON NS.PK_PEDIDONOTA = PN.PK_PEDIDONOTA"

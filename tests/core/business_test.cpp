@@ -389,6 +389,12 @@ TEST_F(BusinessTest, LocateAddByPkAndRelatedObject)
     EXPECT_EQ(uf->GetFieldAsString(TTbUf::colNome), QStringLiteral("MUDADO"));
     EXPECT_EQ(TBusiness::GetRelatedObject<TTbUf>(&owner, uf, QStringLiteral("RJ")), uf);
     EXPECT_TRUE(uf->IsEmpty());
+    // A key cleared after an object was kept (a carrier taken off a note):
+    // the object comes back empty instead of refusing a null key.
+    uf = TBusiness::GetRelatedObject<TTbUf>(&owner, uf, QStringLiteral("SP"));
+    ASSERT_FALSE(uf->IsEmpty());
+    EXPECT_EQ(TBusiness::GetRelatedObject<TTbUf>(&owner, uf, QVariant()), uf);
+    EXPECT_TRUE(uf->IsEmpty());
 }
 
 TEST_F(BusinessTest, BookmarksReturnToTheRowAndState)

@@ -9,16 +9,12 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "testdatabase.h"
+#include "positions.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-struct TPosition {
-    int Index;
-    const char* Name;
-};
 
 // The named positions of TEmpresa, as callers use them.
 const TPosition kEmpresaPositions[] = {
@@ -265,20 +261,6 @@ const TPosition kPedidoNotaComissaoItemPositions[] = {
     {TPedidoNotaComissaoItem::vlrbase, "vlrbase"},
     {TPedidoNotaComissaoItem::vlrcomissao, "vlrcomissao"},
 };
-
-template <class T, size_t N>
-void ExpectPositions(const TPosition (&positions)[N])
-{
-    T object;
-    SCOPED_TRACE(object.ClassName().toStdString());
-    ASSERT_EQ(object.ColumnCount(), static_cast<int>(N));
-    for (const TPosition& position : positions)
-        EXPECT_EQ(object.getFieldName(position.Index), QLatin1String(position.Name)) << position.Index;
-    // Every column exists in the table: an empty load still gives every field.
-    object.LoadByPk(-1);
-    for (int i = 1; i <= object.ColumnCount(); ++i)
-        EXPECT_NO_THROW(object.FieldOf(i)) << object.getFieldName(i).toStdString();
-}
 
 int CountRows(const QString& sql)
 {

@@ -5,6 +5,7 @@
 // operation that generates finance (1) and one that needs no items (2), a
 // customizable payment condition (5) and a plain one (1), a fiscal formula
 // whose appropriation allows cost centres 10 and 11 (not 12), and a seller.
+#include "calculoimpostositem.h"
 #include "itempedidonota.h"
 #include "pedidonota.h"
 
@@ -49,6 +50,13 @@ inline TKxDecimal Dec(const char* texto)
     return valor;
 }
 
+// A tax engine that computes no tax: documents recompute their totals when
+// saved, and a test that is not about taxes needs an engine all the same.
+class TCalculoSemImpostos final : public TCalculoImpostosItem {
+public:
+    void Calcula() override {}
+};
+
 class DocumentosTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,11 +79,19 @@ protected:
             "INSERT INTO FINAPROPFINANCCUSTO (PK_APROPFINANCCUSTO, FK_APROPFINAN, FK_CENTROCUSTO) VALUES (1, 7, 10)",
             "INSERT INTO FINAPROPFINANCCUSTO (PK_APROPFINANCCUSTO, FK_APROPFINAN, FK_CENTROCUSTO) VALUES (2, 7, 11)",
             "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, FK_APROPFINAN) VALUES ('M1', 'VENDA', 7)",
+            // Totals are recomputed at the save, not after each item.
+            "UPDATE FATPREFERENCIA SET CALCULOONLINEPEDIDONOTA = '0'",
         });
         RunTimeSession()->SetCompany(1);
         // The session keeps the preferences it read; each test reads them from its own database.
         RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+        m_fabricaDocumentos = TCalculoImpostosItem::Fabrica();
+        TCalculoImpostosItem::InstalaFabrica(
+            [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TCalculoSemImpostos>(); });
     }
+
+    // After the tests' own TearDown, which may have put back this fixture's engine.
+    ~DocumentosTest() override { TCalculoImpostosItem::InstalaFabrica(m_fabricaDocumentos); }
 
     // A new document of client 100 with the given operation and condition.
     void NovoCabecalho(TPedidoNota& pedido, int operacao = 1, int condicao = 1)
@@ -123,4 +139,5 @@ protected:
     }
 
     TKxTestDatabase m_db;
+    TCalculoImpostosItem::TFabrica m_fabricaDocumentos;
 };

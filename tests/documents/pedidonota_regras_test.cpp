@@ -236,6 +236,13 @@ TEST_F(DocumentosTest, ZeroPriceItemsPassOnlyWhenTheirProductAllowsIt)
         TPedidoNota pedido;
         NovoCabecalho(pedido);
         NovoItem(pedido, "BRINDE", "1", "3");
+        if (QLatin1String(caso.Produto) == QLatin1String("VENDA") && Dec(caso.Unitario).IsZero()) {
+            // The item itself refuses a price its product does not allow.
+            EXPECT_EQ(MensagemDe([&] { NovoItem(pedido, caso.Produto, "1", caso.Unitario); }),
+                      QStringLiteral("Atenção: O Produto Produto VENDA não permite valor igual a zero!"));
+            pedido.GetItems()->Cancel();
+            continue;
+        }
         NovoItem(pedido, caso.Produto, "1", caso.Unitario);
         pedido.GetItems()->First();
         EXPECT_EQ(pedido.ValidaValorZeroItens(), caso.Valido) << caso.Produto;

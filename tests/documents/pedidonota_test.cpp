@@ -247,7 +247,9 @@ TEST_F(DocumentosTest, DocumentWithItsChildrenIsSavedReadBackAndSavedAgainUnchan
     EXPECT_EQ(items->GetImposto()->PKValue().toLongLong(),
               items->GetFieldAsLargeInt(TItemPedidoNota::fk_pedidoNotaImposto));
 
-    EXPECT_EQ(lido.GetCondPagtoCustom()->GetTotalParcelas(), Dec("100"));
+    // 40 % of the financial total the save computed, plus 60,00 typed as a value.
+    EXPECT_EQ(lido.GetCondPagtoCustom()->GetTotalParcelas(),
+              lido.GetFieldAsDecimal(TPedidoNota::totalGeralFinanceiro) * Dec("0.4") + Dec("60"));
     TPedidoNotaMensagem* mensagens = lido.GetMensagens();
     ASSERT_EQ(mensagens->RecordCount(), 2);
     mensagens->First();

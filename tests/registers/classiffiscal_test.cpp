@@ -11,6 +11,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "testdatabase.h"
+#include "positions.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@
 #include <memory>
 
 namespace {
-
-struct TPosition {
-    int Index;
-    const char* Name;
-};
 
 const TPosition kClassifFiscalPositions[] = {
     {TClassifFiscal::pk_clasfiscal, "pk_clasfiscal"},
@@ -77,20 +73,6 @@ const TPosition kUnidadeFisicaPositions[] = {
     {TUnidadeFisica::fator, "fator"},
     {TUnidadeFisica::UnFci, "UnFci"},
 };
-
-template <class T, size_t N>
-void ExpectPositions(const TPosition (&positions)[N])
-{
-    T object;
-    SCOPED_TRACE(object.ClassName().toStdString());
-    ASSERT_EQ(object.ColumnCount(), static_cast<int>(N));
-    for (const TPosition& position : positions)
-        EXPECT_EQ(object.getFieldName(position.Index), QLatin1String(position.Name)) << position.Index;
-    // Every column exists in the table: an empty load still gives every field.
-    object.LoadByPk(-1);
-    for (int i = 1; i <= object.ColumnCount(); ++i)
-        EXPECT_NO_THROW(object.FieldOf(i)) << object.getFieldName(i).toStdString();
-}
 
 QVariant Valor(const QString& sql)
 {

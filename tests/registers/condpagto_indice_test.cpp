@@ -9,6 +9,7 @@
 #include "kxfield.h"
 #include "kxrounding.h"
 #include "testdatabase.h"
+#include "positions.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,6 @@ void PrintTo(const QString& value, std::ostream* os)
 {
     *os << '"' << value.toStdString() << '"';
 }
-
-struct TPosition {
-    int Index;
-    const char* Name;
-};
 
 const TPosition kCondPagtoPositions[] = {
     {TCondPagto::pk_condPagto, "pk_condPagto"},
@@ -51,20 +47,6 @@ const TPosition kIndicePositions[] = {
     {TIndice::vlrmensal, "vlrmensal"},
     {TIndice::Multiplicavel, "Multiplicavel"},
 };
-
-template <class T, size_t N>
-void ExpectPositions(const TPosition (&positions)[N])
-{
-    T object;
-    SCOPED_TRACE(object.ClassName().toStdString());
-    ASSERT_EQ(object.ColumnCount(), static_cast<int>(N));
-    for (const TPosition& position : positions)
-        EXPECT_EQ(object.getFieldName(position.Index), QLatin1String(position.Name)) << position.Index;
-    // Every column exists in the table: an empty load still gives every field.
-    object.LoadByPk(-1);
-    for (int i = 1; i <= object.ColumnCount(); ++i)
-        EXPECT_NO_THROW(object.FieldOf(i)) << object.getFieldName(i).toStdString();
-}
 
 TKxDecimal D(const char* text)
 {

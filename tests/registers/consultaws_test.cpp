@@ -1,6 +1,7 @@
 #include "consultacnpjwshandle.h"
 #include "consultawssettings.h"
 #include "getcepwshandle.h"
+#include "kxhttpsclient.h"
 #include "tlstestserver.h"
 
 #include "kxmessagesink.h"
@@ -305,6 +306,47 @@ TEST_F(ConsultaWsTest, LookUpsOnlySpeakVerifiedHttps)
     TGetCepWsHandle semCa;
     semCa.Consulta(QStringLiteral("01001000"));
     EXPECT_EQ(sink.Texts(), QStringList{TGetCepWsHandle::MensagemFalha});
+}
+
+// The client neither follows a service that sends it elsewhere, by https or
+// http (the other server is never even reached), nor holds an answer past its
+// limit; the look-up then fills nothing.
+TEST_F(ConsultaWsTest, RedirectionsAndOversizedAnswersAreRefused)
+{
+    TTlsTestServer destino;
+    destino.Responde = [](const TTlsPedido&) { return TTlsResposta{200, "text/xml", RespostaCep(kSe)}; };
+    TTlsTestServer origem;
+    QByteArray local;
+    origem.Responde = [&local](const TTlsPedido&) {
+        TTlsResposta resposta{302, "text/plain", "movido"};
+        resposta.Cabecalhos = "Location: " + local + "\r\n";
+        return resposta;
+    };
+    Configura(origem.Url(), QString());
+    for (const QString& alvo : {destino.Url() + QStringLiteral("/web_cep.php"),
+                                QStringLiteral("http://127.0.0.1:%1/web_cep.php").arg(destino.Porta())}) {
+        local = alvo.toLatin1();
+        TKxScriptedMessageSink sink;
+        TGetCepWsHandle handle;
+        handle.SetCaFile(origem.CaFile());
+        handle.Consulta(QStringLiteral("01001000"));
+        EXPECT_EQ(sink.Texts(), QStringList{TGetCepWsHandle::MensagemFalha}) << qPrintable(alvo);
+        EXPECT_TRUE(handle.Logradouro().isEmpty() && handle.Cidade().isEmpty()) << qPrintable(alvo);
+        EXPECT_EQ(handle.Municipio(), 0) << qPrintable(alvo);
+    }
+    EXPECT_EQ(origem.Pedidos().size(), 2);
+    EXPECT_EQ(destino.Conexoes(), 0);
+
+    TTlsTestServer grande;
+    grande.Responde = [](const TTlsPedido&) { return TTlsResposta{200, "text/plain", QByteArray(64 * 1024, 'x')}; };
+    TKxHttpsClient client;
+    client.CaFile = grande.CaFile();
+    client.MaxBytes = 4096;
+    const TKxHttpsResposta resposta = client.Get(grande.Url() + QStringLiteral("/x"));
+    EXPECT_FALSE(resposta.Ok);
+    EXPECT_LE(resposta.Corpo.size(), 4096);
+    client.MaxBytes = 64 * 1024;
+    EXPECT_TRUE(client.Get(grande.Url() + QStringLiteral("/x")).Ok);
 }
 
 } // namespace

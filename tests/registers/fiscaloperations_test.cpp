@@ -12,17 +12,13 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "testdatabase.h"
+#include "positions.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-struct TPosition {
-    int Index;
-    const char* Name;
-};
 
 const TPosition kClasseIcmsPositions[] = {
     {TClasseIcms::pk_ClasseIcms, "pk_ClasseIcms"},
@@ -188,22 +184,6 @@ const TPosition kOperFisicaEstoquePositions[] = {
     {TOperFisicaEstoque::tipoLancamento, "tipoLancamento"},
     {TOperFisicaEstoque::tipoBaixa, "tipoBaixa"},
 };
-
-template <class T, size_t N>
-void ExpectPositions(const TPosition (&positions)[N])
-{
-    T object;
-    SCOPED_TRACE(object.ClassName().toStdString());
-    ASSERT_EQ(object.ColumnCount(), static_cast<int>(N));
-    for (size_t i = 0; i < N; ++i) {
-        EXPECT_EQ(positions[i].Index, static_cast<int>(i + 1)) << positions[i].Name;
-        EXPECT_EQ(object.getFieldName(positions[i].Index), QLatin1String(positions[i].Name)) << positions[i].Index;
-    }
-    // Every column exists in the table: an empty load still gives every field.
-    object.LoadByPk(-1);
-    for (int i = 1; i <= object.ColumnCount(); ++i)
-        EXPECT_NO_THROW(object.FieldOf(i)) << object.getFieldName(i).toStdString();
-}
 
 void SaveObject(TBusiness& object)
 {

@@ -10,15 +10,11 @@
 
 #include "kxconnection.h"
 #include "kxdataset.h"
+#include "positions.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TPosition {
-    int Index;
-    const char* Name;
-};
 
 // The positions other areas read by number.
 const TPosition kProdutoPositions[] = {
@@ -73,20 +69,6 @@ const TPosition kGrProdutoPositions[] = {
     {TGrProduto::SIGLA, "SIGLA"},
     {TGrProduto::FK_CENTROCUSTO, "FK_CENTROCUSTO"},
 };
-
-template <class T, size_t N>
-void ExpectPositions(const TPosition (&positions)[N], const QVariant& noKey)
-{
-    T object;
-    SCOPED_TRACE(object.ClassName().toStdString());
-    ASSERT_EQ(object.ColumnCount(), static_cast<int>(N));
-    for (const TPosition& position : positions)
-        EXPECT_EQ(object.getFieldName(position.Index), QLatin1String(position.Name)) << position.Index;
-    // Every column exists in the table: an empty load still gives every field.
-    object.LoadByPk(noKey);
-    for (int i = 1; i <= object.ColumnCount(); ++i)
-        EXPECT_NO_THROW(object.FieldOf(i)) << object.getFieldName(i).toStdString();
-}
 
 class ProdutoObjetoTest : public ProdutoTest {
 protected:
@@ -201,6 +183,37 @@ TEST_F(ProdutoObjetoTest, GoodsOriginIsReadOnceForTheSameCode)
     EXPECT_EQ(produto.GetOrigemMercadoria(), QStringLiteral("2"));
     produto.LoadByPk(QStringLiteral("P-1"));
     EXPECT_EQ(produto.GetOrigemMercadoria(), QStringLiteral("3"));
+}
+
+TEST_F(ProdutoObjetoTest, ANewProductKeepsTheCodeTyped)
+{
+    TProduto produto;
+    produto.LoadByPk(QStringLiteral("NENHUM"));
+    ASSERT_TRUE(produto.IsEmpty());
+    ASSERT_NO_THROW(produto.Append()) << "a text code takes no key from a generator";
+    EXPECT_TRUE(produto.GetFieldAsString(TProduto::pk_produto).isEmpty());
+    produto.SetFieldAsString(TProduto::pk_produto, QStringLiteral("P-9"));
+    produto.SetFieldAsString(TProduto::descricao, QStringLiteral("CHAVE"));
+    {
+        TKxTransacao transacao(GetDefaultConnection());
+        produto.Post();
+        produto.ApplyUpdates(0);
+        transacao.Commit();
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT DESCRICAO FROM FATPRODUTO WHERE PK_PRODUTO = 'P-9'"), {}).toString(),
+              QStringLiteral("CHAVE"));
+}
+
+TEST_F(ProdutoObjetoTest, AFailedOriginQueryCachesNothing)
+{
+    TProduto produto;
+    produto.LoadByPk(QStringLiteral("P-1"));
+    EXPECT_EQ(produto.GetOrigemMercadoria(), QStringLiteral("0"));
+    produto.LoadByPk(QStringLiteral("P-2"));
+    m_db.Execute({"ALTER TABLE ORIGMERCEMPRESA ALTER COLUMN ORIGMERC TO ORIGMERC_FORA"});
+    EXPECT_ANY_THROW(produto.GetOrigemMercadoria());
+    m_db.Execute({"ALTER TABLE ORIGMERCEMPRESA ALTER COLUMN ORIGMERC_FORA TO ORIGMERC"});
+    EXPECT_EQ(produto.GetOrigemMercadoria(), QStringLiteral("2")) << "not the origin of the product read before";
 }
 
 TEST_F(ProdutoObjetoTest, CostCentreObjectIsRepositionedForEachCompany)

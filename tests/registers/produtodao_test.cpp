@@ -321,6 +321,23 @@ TEST_F(UltimasVendasTest, OneKindAtATime)
     }
 }
 
+TEST_F(UltimasVendasTest, AnOrderFromTwoQuotationsNamesTheFirst)
+{
+    // A second, older quotation (lower key) also feeds the order item V-1;
+    // the same for a second order feeding the note item N-1.
+    Documento(19, '5', QStringLiteral("O-0"), 200, 1, 3, kDia.addDays(-30), 1);
+    Item(119, 19, "P-1", "5102", "5");
+    Documento(18, '2', QStringLiteral("V-0"), 200, 1, 3, kDia.addDays(-30), 3);
+    Item(118, 18, "P-1", "5102", "6");
+    m_db.Execute({
+        "INSERT INTO ITEMLINK (PK_ITEMLINK, FK_ORIGEM, FK_DESTINO) VALUES (2, 119, 121)",
+        "INSERT INTO ITEMPEDIDONOTALINK (PK_ITEMPEDIDONOTALINK, FK_ITEMPEDIDO, FK_ITEMNOTA) VALUES (2, 118, 122)",
+    });
+    EXPECT_EQ(Linhas(TProdutoDAO::SqlUltimasVendas(QStringLiteral("P-1"), 1, 0, kDia, kDia, TProdutoDAO::tvTodos),
+                     {"ORIGEM", "NUMERO", "PEDIDO"}),
+              (QStringList{"ORC|O-1|", "PED|V-1|O-0", "NFS|N-1|V-0", "SAT|555|"}));
+}
+
 TEST_F(UltimasVendasTest, WithoutDatesTheMonthUpToTodayCounts)
 {
     const QDate hoje = m_db.Connection()->DATE();
@@ -647,6 +664,16 @@ TEST_P(OracleTextTest, RowLimitsApplyOutsideTheOrderedRows)
     const QString reescrita = KxRewriteSql(pesquisa, KxConOracle);
     EXPECT_FALSE(reescrita.contains(QStringLiteral("FIRST")));
     EXPECT_TRUE(reescrita.contains(QStringLiteral("AND ROWNUM <= 1")));
+
+    // The last sales name each item's order or quotation in a single-row
+    // sub-select: with FIRST dropped, an ordered sub-select of several rows
+    // would fail on Oracle once an item is linked to two documents.
+    const QString vendas = KxRewriteSql(
+        TProdutoDAO::SqlUltimasVendas(QStringLiteral("P-1"), 1, 200, kDia, kDia, TProdutoDAO::tvTodos).Sql,
+        KxConOracle);
+    EXPECT_FALSE(vendas.contains(QStringLiteral("FIRST"), Qt::CaseInsensitive));
+    EXPECT_EQ(vendas.count(QStringLiteral("ORDER BY"), Qt::CaseInsensitive), 1) << vendas.toStdString();
+    EXPECT_TRUE(vendas.endsWith(QStringLiteral(" ) Td order by Td.DataGeracao Desc, Td.Ordem"), Qt::CaseInsensitive));
 
     // Every text survives the rewriting for the server it is written for.
     for (const QString& texto : {compras.Sql, abc, filtro, pesquisa, TProdutoDAO::SqlUltimasVendasOracle(),

@@ -190,7 +190,7 @@ void TTlsTestServer::Conversa(int socket)
     } else {
         QByteArray saida = "HTTP/1.1 " + QByteArray::number(resposta.Status) + " X\r\nContent-Type: " + resposta.Tipo
                            + "\r\nContent-Length: " + QByteArray::number(resposta.Corpo.size())
-                           + "\r\nConnection: close\r\n\r\n" + resposta.Corpo;
+                           + "\r\nConnection: close\r\n" + resposta.Cabecalhos + "\r\n" + resposta.Corpo;
         SSL_write(ssl, saida.constData(), int(saida.size()));
         SSL_shutdown(ssl);
     }

@@ -27,6 +27,8 @@ struct TTlsResposta {
     QByteArray Corpo;
     // Accepts the request and never answers (time-outs).
     bool Silencio = false;
+    // More header lines, each ending in CR LF (a redirection's Location).
+    QByteArray Cabecalhos = {};
 };
 
 class TTlsTestServer final {

@@ -3,7 +3,42 @@
 #include "kxvalues.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+namespace {
+
+// A test scripts every dialog it opens. One left waiting for a user would hang
+// its whole test program until CTest kills it, naming nothing; instead, after
+// a while the dialog fails the running test, named, and is closed.
+void GuardaDialogosModais(QTimer& guarda)
+{
+    static QPointer<QWidget> visto;
+    static int segundos = 0;
+    QObject::connect(&guarda, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal != visto) {
+            visto = modal;
+            segundos = 0;
+            return;
+        }
+        if (++segundos < 30)
+            return;
+        ADD_FAILURE() << "Diálogo modal sem resposta do teste: " << modal->metaObject()->className() << " \""
+                      << modal->windowTitle().toStdString() << "\"";
+        if (auto* dialogo = qobject_cast<QDialog*>(modal))
+            dialogo->reject();
+        else
+            modal->close();
+        visto = nullptr;
+        segundos = 0;
+    });
+    guarda.start(1000);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -11,6 +46,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     KxRegisterValueTypes();
+    QTimer guarda;
+    GuardaDialogosModais(guarda);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

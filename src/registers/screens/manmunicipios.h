@@ -36,6 +36,8 @@ protected:
     void FormShow() override;
     QVector<TRegra> Regras() override;
     void IniciouEdicao(bool novo) override;
+    bool AvisaErroExcluir() const override { return true; }
+    bool AvisaErroGravar() const override { return true; }
 
 private:
     void AtualizaBotaoIss();

@@ -1,0 +1,179 @@
+#include "itemnota.h"
+
+#include "contratoitemnotalink.h"
+#include "itemnotalink.h"
+#include "itemnotamovestoquelink.h"
+#include "itemnotaprodloteregistro.h"
+#include "itempedidonotalink.h"
+#include "itemprogentreganotalink.h"
+
+#include "itemcentrocusto.h"
+#include "pedidonota.h"
+
+#include "businessdsinfo.h"
+#include "businessdsinfolist.h"
+#include "kxrounding.h"
+#include "produto.h"
+#include "produtocentrocusto.h"
+#include "unidadefisica.h"
+
+#include <memory>
+
+namespace itemnota {
+
+// The factor of a unit; not above 0, or no such unit, counts as 1.
+TKxDecimal FatorUnidade(const QString& unidade)
+{
+    const TKxDecimal um = TKxDecimal::FromInt(1);
+    if (unidade.trimmed().isEmpty())
+        return um;
+    TUnidadeFisica registro;
+    if (!registro.LoadByPk(unidade.trimmed()) || registro.IsEmpty())
+        return um;
+    const TKxDecimal fator = registro.GetFieldAsDecimal(TUnidadeFisica::fator);
+    return fator > TKxDecimal() ? fator : um;
+}
+
+} // namespace itemnota
+
+TItemNota::TItemNota(QObject* owner)
+    : TItemPedidoNota(owner)
+{
+    AddChild<TItemPedidoNotaLink>(QStringLiteral("ItemPedidoNotaLink"));
+    AddChild<TItemNotaMovEstoqueLink>(QStringLiteral("ItemNotaMovEstoqueLink"));
+    AddChild<TItemProgEntregaNotaLink>(QStringLiteral("ItemProgEntregaNotaLink"));
+    AddChild<TContratoItemNotaLink>(QStringLiteral("ItemContratoNotaLink"));
+    AddChild<TItemNotaLink>(QStringLiteral("ItemNotaLink"));
+    AddChild<TItemNotaProdLoteRegistro>(QStringLiteral("ItemNotaProdLoteRegistro"));
+    // On note items an operation change recomputes instead of clearing the formula.
+    SetFieldChangeEvent(fk_operNota, [this](TBusinessFieldInfo*) { QuantidadeChange(); });
+    SetFieldChangeEvent(fk_unidadeFisica, [this](TBusinessFieldInfo*) { UnidadeChange(); });
+    SetFieldChangeEvent(vlrUnitario, [this](TBusinessFieldInfo*) { VlrUnitarioChange(); });
+}
+
+TItemNota::~TItemNota() = default;
+
+void TItemNota::DefineDataSets(TBusinessDSInfoList* dsInfos)
+{
+    TItemPedidoNota::DefineDataSets(dsInfos);
+    TBusinessDSInfo* info = dsInfos->NewDSInfo();
+    info->SetTableName(QStringLiteral("ItemNota"));
+    info->KeyField = QStringLiteral("PK_ItemPedidoNota");
+    info->MasterField = QStringLiteral("PK_ItemPedidoNota");
+    info->AggregateTable = QStringLiteral("ItemPedidoNota");
+    info->AggregateKeyField = QStringLiteral("PK_ItemPedidoNota");
+    info->GenerateKey = false;
+    AddFields({QStringLiteral("pk_itemPedidoNota"), QStringLiteral("qtdDevolvida"), QStringLiteral("qtdconvcalc"),
+               QStringLiteral("qtdconvreal"), QStringLiteral("Fk_LocalEstqOrig"), QStringLiteral("Fk_LocalEstqDest")});
+}
+
+TItemPedidoNotaLink* TItemNota::GetItemPedidoNotaLink() const
+{
+    return FindChild<TItemPedidoNotaLink>(QStringLiteral("ItemPedidoNotaLink"));
+}
+
+TItemNotaMovEstoqueLink* TItemNota::GetItemNotaMovEstoqueLink() const
+{
+    return FindChild<TItemNotaMovEstoqueLink>(QStringLiteral("ItemNotaMovEstoqueLink"));
+}
+
+TItemProgEntregaNotaLink* TItemNota::GetItemProgEntregaNotaLink() const
+{
+    return FindChild<TItemProgEntregaNotaLink>(QStringLiteral("ItemProgEntregaNotaLink"));
+}
+
+TContratoItemNotaLink* TItemNota::GetItemContratoNotaLink() const
+{
+    return FindChild<TContratoItemNotaLink>(QStringLiteral("ItemContratoNotaLink"));
+}
+
+TItemNotaLink* TItemNota::GetItemNotaLink() const
+{
+    return FindChild<TItemNotaLink>(QStringLiteral("ItemNotaLink"));
+}
+
+TItemNotaProdLoteRegistro* TItemNota::GetItemNotaProdLoteRegistro() const
+{
+    return FindChild<TItemNotaProdLoteRegistro>(QStringLiteral("ItemNotaProdLoteRegistro"));
+}
+
+TKxDecimal TItemNota::QuantidadeConvertida()
+{
+    TProduto* produto = GetProduto();
+    const QString unidadeEstoque =
+        produto && !produto->IsEmpty() ? produto->GetFieldAsString(TProduto::fk_unidadeEstoque) : QString();
+    const TKxDecimal fatorItem = itemnota::FatorUnidade(GetFieldAsString(fk_unidadeFisica));
+    const TKxDecimal fatorEstoque = itemnota::FatorUnidade(unidadeEstoque);
+    return RoundDecimals((GetFieldAsDecimal(quantidade) * fatorItem).Dividido(fatorEstoque, 10), 4);
+}
+
+void TItemNota::AtualizaQuantidadeConvertida()
+{
+    if (!(GetFieldAsDecimal(quantidade) > TKxDecimal()))
+        return;
+    const TKxDecimal convertida = QuantidadeConvertida();
+    if (GetFieldAsDecimal(qtdconvcalc) != convertida || IsFieldNull(qtdconvcalc)) {
+        SetFieldDecimal(qtdconvcalc, convertida);
+        SetFieldDecimal(qtdconvreal, convertida);
+    }
+}
+
+void TItemNota::QuantidadeChange()
+{
+    CalculaTotaisItem();
+    AtualizaQuantidadeConvertida();
+}
+
+void TItemNota::UnidadeChange()
+{
+    AtualizaQuantidadeConvertida();
+}
+
+void TItemNota::VlrUnitarioChange()
+{
+}
+
+bool TItemNota::ValidaQuantidade()
+{
+    bool valido = TItemPedidoNota::ValidaQuantidade();
+    TItemNotaLink* links = GetItemNotaLink();
+    if (!links || !links->Active() || links->IsEmpty())
+        return valido;
+    TKxDecimal devolvido;
+    bool transformado = false;
+    links->PushBookmark();
+    try {
+        for (links->First(); !links->Eof(); links->Next()) {
+            transformado = transformado || links->GetFieldAsBoolean(TItemNotaLink::materialTransformado);
+            devolvido += links->GetFieldAsDecimal(TItemNotaLink::quantidade);
+        }
+    } catch (...) {
+        links->PopBookmark();
+        throw;
+    }
+    links->PopBookmark();
+    if (!transformado && !devolvido.IsZero() && devolvido != GetFieldAsDecimal(quantidade)) {
+        AddValidationMessage(quantidade, QStringLiteral("-Quantidade do item diferente do total de produtos devolvidos!"));
+        valido = false;
+    }
+    return valido;
+}
+
+void TItemNota::AtualizaCentroCustoProduto()
+{
+    TItemCentroCusto* centros = GetCentroCustos();
+    if (!centros || !centros->Active() || !centros->IsEmpty())
+        return;
+    TProduto* produto = GetProduto();
+    if (!produto || produto->IsEmpty())
+        return;
+    TPedidoNota* nota = GetPedidoNota();
+    TProdutoCentroCusto* padrao = produto->GetCentroCusto(nota->GetFieldAsInteger(TPedidoNota::fk_empresa));
+    if (!padrao || !padrao->Active() || padrao->IsEmpty() || padrao->GetFieldAsInteger(TProdutoCentroCusto::fk_centroCusto) <= 0)
+        return;
+    centros->Append();
+    centros->SetFieldAsInteger(TItemCentroCusto::fk_centroCusto,
+                               padrao->GetFieldAsInteger(TProdutoCentroCusto::fk_centroCusto));
+    centros->SetFieldDecimal(TItemCentroCusto::quantidade, GetFieldAsDecimal(quantidade));
+    centros->Post();
+}

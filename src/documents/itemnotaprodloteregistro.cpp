@@ -1,0 +1,20 @@
+#include "itemnotaprodloteregistro.h"
+
+#include "businessdsinfo.h"
+#include "businessdsinfolist.h"
+
+TItemNotaProdLoteRegistro::TItemNotaProdLoteRegistro(QObject* owner)
+    : TBusiness(owner)
+{
+}
+
+TItemNotaProdLoteRegistro::~TItemNotaProdLoteRegistro() = default;
+
+void TItemNotaProdLoteRegistro::DefineDataSets(TBusinessDSInfoList* dsInfos)
+{
+    TBusinessDSInfo* info = dsInfos->NewDSInfo();
+    info->SetTableName(QStringLiteral("ItemNotaProdLoteRegistro"));
+    info->KeyField = QStringLiteral("PK_ItemNotaProdLoteRegistro");
+    info->MasterField = QStringLiteral("FK_ItemNota");
+    AddFields({QStringLiteral("pk_itemNotaProdLoteRegistro"), QStringLiteral("fk_ItemNota"), QStringLiteral("fk_produtoLoteRegistro")});
+}
