@@ -442,7 +442,8 @@ TKxSqlCondition KxSimpleCondition(const TKxSearchColumn& column, const QString& 
         if (status || strCompare == scEquals) {
             result.Sql = QStringLiteral("UPPER(") + e + QStringLiteral(") = ") + TextParam(paramName);
             pattern = v;
-        } else if (strCompare == scStartsWith && TKxConnection::GetDefault()->ServerType() == KxConFireBiard) {
+        } else if (strCompare == scStartsWith && TKxConnection::GetDefault()
+                   && TKxConnection::GetDefault()->ServerType() == KxConFireBiard) {
             // Firebird serves STARTING WITH from an index on UPPER(column); a LIKE
             // with a parameter always reads the whole table.
             result.Sql = QStringLiteral("UPPER(") + e + QStringLiteral(") STARTING WITH ") + TextParam(paramName);

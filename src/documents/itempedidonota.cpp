@@ -5,6 +5,7 @@
 #include "itempedidonotavendedor.h"
 #include "pedidonota.h"
 #include "pedidonotaimposto.h"
+#include "pedidonotahandle.h"
 #include "unitarioestado.h"
 
 #include "automacaofiscal.h"
@@ -401,8 +402,10 @@ void TItemPedidoNota::CalculaTotaisItem()
     const bool temProduto = produto && !produto->IsEmpty();
     SetFieldDecimal(pesoLiquidoTotal,
                     temProduto ? RoundDecimals(qtd * produto->GetFieldAsDecimal(TProduto::pesoLiquido), 4) : TKxDecimal());
+    const TKxDecimal pesoProduto =
+        temProduto ? RoundDecimals(qtd * produto->GetFieldAsDecimal(TProduto::pesoBruto), 4) : TKxDecimal();
     SetFieldDecimal(pesoBrutoTotal,
-                    temProduto ? RoundDecimals(qtd * produto->GetFieldAsDecimal(TProduto::pesoBruto), 4) : TKxDecimal());
+                    pesoProduto + TPedidoNotaHandle::PesoEmbalagem(GetFieldAsString(Fk_Embalagem), qtd));
 }
 
 TKxDecimal TItemPedidoNota::GetDescontoUnitario()
@@ -559,6 +562,10 @@ void TItemPedidoNota::AntesGravar()
 
     if (GetFieldAsString(grupoImpressao).trimmed().isEmpty())
         SetFieldAsString(grupoImpressao, QStringLiteral("0"));
+
+    if (!OperacaoCabecalho(TOperNota::beneficiamento) &&
+        !TPedidoNotaHandle::ProdutoAtivoLocal(GetFieldAsInteger(Fk_OperFisica), GetFieldAsString(fk_produto)))
+        throw EKxError(QStringLiteral("-O produto esta desativado dentro do Local de Estoque."));
 
     if (temFormula && OperacaoCabecalho(TOperNota::NOTAIMPORTACAO))
         SetFieldAsString(fk_cfop, formula->GetFieldAsString(TFormulaFiscal::fk_cfopext));

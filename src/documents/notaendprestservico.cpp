@@ -6,6 +6,7 @@
 TNotaEndPrestServico::TNotaEndPrestServico(QObject* owner)
     : TBusiness(owner)
 {
+    SetRequired(pk_pedidoNota);
 }
 
 TNotaEndPrestServico::~TNotaEndPrestServico() = default;

@@ -3,6 +3,7 @@
 #include "itemnotasaida.h"
 #include "notaendprestservico.h"
 #include "notanfe.h"
+#include "pedidonotahandle.h"
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
@@ -176,6 +177,10 @@ void TNotaSaida::DoEvent(quint8 code)
             mensagens->Edit();
             mensagens->Post();
         }
+        // Processing notes skip the check on each item; the whole note is checked here instead.
+        TOperNota* operacao = GetOperNota();
+        if (operacao && !operacao->IsEmpty() && operacao->GetFieldAsBoolean(TOperNota::beneficiamento))
+            TPedidoNotaHandle::ValidaProdutosAtivosLocal(this);
         break;
     }
     default:

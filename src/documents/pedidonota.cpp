@@ -5,6 +5,7 @@
 #include "pedidonotacondpagto.h"
 #include "pedidonotaimposto.h"
 #include "pedidonotamensagem.h"
+#include "pedidonotanaturezaextra.h"
 #include "pedidonotatotais.h"
 #include "pedidonotavendedor.h"
 
@@ -88,6 +89,7 @@ void TPedidoNota::Registra(const TClasseItem& classeItem)
     AddChild<TPedidoNotaComissao>(QStringLiteral("Comissao"));
     AddChild<TPedidoNotaCondPagto>(QStringLiteral("CondPagtoCustom"));
     AddChild<TPedidoNotaMensagem>(QStringLiteral("Mensagens"));
+    AddChild<TPedidoNotaNaturezaExtra>(QStringLiteral("NaturezaExtra"));
     m_imposto = new TPedidoNotaImposto(this);
 }
 
@@ -126,6 +128,11 @@ TPedidoNotaCondPagto* TPedidoNota::GetCondPagtoCustom() const
 TPedidoNotaMensagem* TPedidoNota::GetMensagens() const
 {
     return FindChild<TPedidoNotaMensagem>(QStringLiteral("Mensagens"));
+}
+
+TPedidoNotaNaturezaExtra* TPedidoNota::GetNaturezaExtra() const
+{
+    return FindChild<TPedidoNotaNaturezaExtra>(QStringLiteral("NaturezaExtra"));
 }
 
 TEmpresa* TPedidoNota::GetEmpresa()

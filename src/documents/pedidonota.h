@@ -16,6 +16,7 @@ class TPedidoNotaComissao;
 class TPedidoNotaCondPagto;
 class TPedidoNotaImposto;
 class TPedidoNotaMensagem;
+class TPedidoNotaNaturezaExtra;
 class TPedidoNotaVendedor;
 
 // The columns of TPedidoNota in their order; one list yields both the
@@ -36,7 +37,7 @@ class TPedidoNotaVendedor;
 // purchase orders, outgoing and incoming notes. It owns the row of PEDIDONOTA
 // (whose key keys every table of the family), the items (child "Items", of
 // the item class the descendant gives), the salesmen's shares, commissions,
-// custom instalments and messages, and its own tax row; it keeps them consistent through its
+// custom instalments, messages and extra fiscal natures, and its own tax row; it keeps them consistent through its
 // defaults, required columns, validators and change handlers. The order and
 // note classes extend it with their own tables on the same key.
 class TPedidoNota : public TBusiness {
@@ -72,6 +73,7 @@ public:
     TPedidoNotaComissao* GetComissoes() const;
     TPedidoNotaCondPagto* GetCondPagtoCustom() const;
     TPedidoNotaMensagem* GetMensagens() const;
+    TPedidoNotaNaturezaExtra* GetNaturezaExtra() const;
     TPedidoNotaImposto* GetImposto() const { return m_imposto; }
 
     // The objects the foreign keys point to, loaded again when a key changes;

@@ -1,7 +1,11 @@
 #include "pedidonotaimposto.h"
 
+#include "pedidonota.h"
+#include "pedidonotanaturezaextra.h"
+
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
+#include "formulafiscal.h"
 #include "kxfieldvalue.h"
 #include "kxrounding.h"
 
@@ -113,6 +117,49 @@ void TPedidoNotaImposto::AcumulaImpostoItem(TPedidoNotaImposto* imposto, bool so
         throw;
     }
     imposto->GetInternalDataSet()->EnableControls();
+}
+
+void TPedidoNotaImposto::AcumulaNaturezaExtra(TPedidoNotaNaturezaExtra* natureza)
+{
+    if (!natureza || !natureza->Active() || natureza->IsEmpty())
+        return;
+    if (qobject_cast<TPedidoNota*>(natureza->parent())) {
+        // The Simples credit situations carry their ICMS in the credit message,
+        // not in the note's ICMS totals.
+        TFormulaFiscal* formula = natureza->GetFormulaFiscal();
+        if (formula && !formula->IsEmpty() && !formula->IsFieldNull(TFormulaFiscal::Fk_CSOSN)) {
+            const int csosn = formula->GetFieldAsInteger(TFormulaFiscal::Fk_CSOSN);
+            if (csosn == 101 || csosn == 201)
+                return;
+        }
+    }
+    using N = TPedidoNotaNaturezaExtra;
+    static const QVector<QPair<int, int>> pares = {
+        {baseSubst, N::BASESUBST},
+        {vlrSubst, N::VLRSUBST},
+        {baseISS, N::BASEISS},
+        {vlrISS, N::VLRISS},
+        {vlrIssRetido, N::VLRISSRETIDO},
+        {baseIPI, N::BASEIPI},
+        {vlrIPI, N::VLRIPI},
+        {isentoIPI, N::ISENTOIPI},
+        {outrosIPI, N::OUTROSIPI},
+        {baseICMS, N::BASEICMS},
+        {vlrICMS, N::VLRICMS},
+        {isentoICMS, N::ISENTOICMS},
+        {outrosICMS, N::OUTROSICMS},
+        {baseRedICMS, N::BASEREDICMS},
+        {vlrRedICMS, N::VLRREDICMS},
+        {vlrRepasseICMS, N::VLRREPASSEICMS},
+        {baseIcmsOpPropria, N::BASEICMSOPPROPRIA},
+        {valorIcmsOpPropria, N::VALORICMSOPPROPRIA},
+        {basePIS, N::BasePis},
+        {vlrPIS, N::VlrPis},
+        {baseCOFINS, N::BaseCofins},
+        {vlrCOFINS, N::VlrCofins},
+    };
+    for (const auto& [coluna, origem] : pares)
+        SetFieldDecimal(coluna, GetFieldAsDecimal(coluna) + natureza->GetFieldAsDecimal(origem));
 }
 
 TKxDecimal TPedidoNotaImposto::GetValorDescontoZFM(TPedidoNotaImposto* imposto, bool consumo)

@@ -2,6 +2,8 @@
 
 #include "business.h"
 
+class TPedidoNotaNaturezaExtra;
+
 // The columns of TPedidoNotaImposto in their order; one list yields both the
 // position constants and the names.
 #define KOVA_PEDIDONOTAIMPOSTO_COLUMNS(FIRST, NEXT)                                                             \
@@ -50,6 +52,10 @@ public:
     // somaIcms is false for an item whose tax situation defers the ICMS: its
     // ICMS base and value stay out.
     void AcumulaImpostoItem(TPedidoNotaImposto* imposto, bool somaIcms);
+    // Adds the current row of an extra nature to the current (header) row.
+    // An extra nature of an order or note whose formula is a Simples credit
+    // situation (CSOSN 101 or 201) adds nothing.
+    void AcumulaNaturezaExtra(TPedidoNotaNaturezaExtra* natureza);
     // The free-zone discount of an item's tax row: PIS + COFINS for a
     // use-and-consumption item, the ICMS otherwise.
     static TKxDecimal GetValorDescontoZFM(TPedidoNotaImposto* imposto, bool consumo);

@@ -2,8 +2,10 @@
 
 #include "itempedidonota.h"
 #include "pedidonota.h"
+#include "pedidonotahandle.h"
 #include "pedidonotaimposto.h"
 #include "pedidonotamensagem.h"
+#include "pedidonotanaturezaextra.h"
 
 #include "classeicms.h"
 #include "classeicmsinfo.h"
@@ -274,7 +276,7 @@ void ConfereAliquotaZfm(TKxDecimal& lembrada, const TKxDecimal& aliquota)
 } // namespace totais
 } // namespace
 
-TPedidoNotaTotais::THooks TPedidoNotaTotais::Hooks;
+TPedidoNotaTotais::THooks TPedidoNotaTotais::Hooks{&TPedidoNotaHandle::AliquotasIbpt, {}};
 
 QString TPedidoNotaTotais::FormataValor(const TKxDecimal& valor)
 {
@@ -492,6 +494,32 @@ void TPedidoNotaTotais::CalculaTotais(TPedidoNota* pedidoNota)
                     impostoCabecalho->AcumulaImpostoItem(impostoItem, !totais::IcmsDiferido(formula));
             }
         }
+    }
+
+    // Extra natures: typed tax lines of their own, added to the header's tax
+    // row and their IPI and ST to the total. A header that kept its imported
+    // values was not zeroed this run, so it takes nothing more: adding them
+    // to it would count them again at every run.
+    TPedidoNotaNaturezaExtra* naturezas = pedidoNota->GetNaturezaExtra();
+    if (naturezas && naturezas->Active() && !naturezas->IsEmpty()) {
+        if (naturezas->IsEditing())
+            naturezas->Post();
+        TKxDecimal vlrIpiNaturezas = totais::kZero;
+        TKxDecimal vlrSubstNaturezas = totais::kZero;
+        naturezas->PushBookmark();
+        try {
+            for (naturezas->First(); !naturezas->Eof(); naturezas->Next()) {
+                if (acumulaImpostos)
+                    impostoCabecalho->AcumulaNaturezaExtra(naturezas);
+                vlrIpiNaturezas += naturezas->GetFieldAsDecimal(TPedidoNotaNaturezaExtra::VLRIPI);
+                vlrSubstNaturezas += naturezas->GetFieldAsDecimal(TPedidoNotaNaturezaExtra::VLRSUBST);
+            }
+        } catch (...) {
+            naturezas->PopBookmark();
+            throw;
+        }
+        naturezas->PopBookmark();
+        totalGeral += vlrIpiNaturezas + vlrSubstNaturezas;
     }
 
     if (!pesoManual) {

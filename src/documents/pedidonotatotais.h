@@ -14,8 +14,9 @@ class TPedidoNota;
 // header's CalculaTotais hands its work to it.
 class TPedidoNotaTotais final {
 public:
-    // Processes of areas above this one that the run calls when installed;
-    // each is skipped while it is empty.
+    // Processes the run calls, each skipped while it is empty: the IR
+    // accumulation belongs to an area above this one; the tax-transparency
+    // rates come from this area's own look-up unless a caller replaces it.
     struct THooks {
         // The current item's tax-transparency rates (servico: a service item).
         std::function<void(TPedidoNota* pedidoNota, bool servico)> AliquotasIbpt;
