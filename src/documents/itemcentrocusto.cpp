@@ -10,9 +10,6 @@
 
 #include <memory>
 
-namespace {
-
-// Whether the financial appropriation allows the cost centre.
 bool CentroCustoPermitido(int apropFinan, int centroCusto)
 {
     std::unique_ptr<TKxDataSet> consulta(TKxDataSet::CreateQuery(
@@ -22,8 +19,6 @@ bool CentroCustoPermitido(int apropFinan, int centroCusto)
     consulta->Open();
     return !consulta->IsEmpty();
 }
-
-} // namespace
 
 TItemCentroCusto::TItemCentroCusto(QObject* owner)
     : TBusiness(owner)

@@ -4,6 +4,9 @@
 
 class TItemPedidoNota;
 
+// Whether the financial appropriation allows the cost centre.
+bool CentroCustoPermitido(int apropFinan, int centroCusto);
+
 // The cost-centre split of an order or note item (child "CentroCustos" of the
 // item): each row takes part of the item quantity.
 class TItemCentroCusto : public TBusiness {

@@ -2,9 +2,11 @@
 
 #include "itemcentrocusto.h"
 #include "notaentrada.h"
+#include "notasaida.h"
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
+#include "formulafiscal.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "opernota.h"
@@ -68,6 +70,7 @@ void TItemNotaEntrada::AntesGravar()
     TItemNota::AntesGravar();
     if (OperacaoCabecalho(TOperNota::NOTAIMPORTACAO))
         CalculoOnLine = false;
+    AtualizaCentroCustoFormula();
     AtualizaCentroCustoProduto();
     if (ParametroGeral(QStringLiteral("CentroCustoItemPedidoCompra")) == QLatin1String("1") && ExigeCentroCusto) {
         TItemCentroCusto* centros = GetCentroCustos();
@@ -77,4 +80,31 @@ void TItemNotaEntrada::AntesGravar()
             throw EKxAbort();
         }
     }
+    if (TNotaSaida::Hooks.AtualizaCSOSN)
+        TNotaSaida::Hooks.AtualizaCSOSN(this);
+}
+
+void TItemNotaEntrada::AtualizaCentroCustoFormula()
+{
+    if (!ExigeCentroCusto)
+        return;
+    TFormulaFiscal* formula = GetFormulaFiscal();
+    if (!formula || formula->IsEmpty())
+        return;
+    const int centroCusto = formula->GetFieldAsInteger(TFormulaFiscal::fk_centroCusto);
+    if (centroCusto <= 0 ||
+        !CentroCustoPermitido(formula->GetFieldAsInteger(TFormulaFiscal::fk_apropFinan), centroCusto))
+        return;
+    TItemCentroCusto* centros = GetCentroCustos();
+    if (!centros || !centros->Active())
+        return;
+    // Without rows yet, the formula's cost centre takes the whole quantity.
+    if (centros->IsEmpty()) {
+        centros->Append();
+        centros->SetFieldDecimal(TItemCentroCusto::quantidade, GetFieldAsDecimal(quantidade));
+    } else if (!centros->IsEditing()) {
+        centros->Edit();
+    }
+    centros->SetFieldAsInteger(TItemCentroCusto::fk_centroCusto, centroCusto);
+    centros->Post();
 }

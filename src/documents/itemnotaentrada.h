@@ -30,4 +30,8 @@ protected:
     bool ValidaQuantidade() override;
     void ProdutoChange() override;
     bool ImportadoXml() override;
+
+private:
+    // The formula's cost centre, when its appropriation allows it.
+    void AtualizaCentroCustoFormula();
 };

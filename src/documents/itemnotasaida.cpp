@@ -198,8 +198,15 @@ void TItemNotaSaida::AntesGravar()
     }
     TEmpresa* empresa = nota->GetEmpresa();
     TPrefComercial* preferencias = empresa && !empresa->IsEmpty() ? empresa->GetPrefComercial() : nullptr;
-    if (!preferencias)
-        return;
+    if (preferencias)
+        VerificaTabelaPreco(preferencias);
+    if (TNotaSaida::Hooks.AtualizaCSOSN)
+        TNotaSaida::Hooks.AtualizaCSOSN(this);
+}
+
+void TItemNotaSaida::VerificaTabelaPreco(TPrefComercial* preferencias)
+{
+    TNotaSaida* nota = GetNotaSaida();
     const int tabela = nota->GetFieldAsInteger(TNotaSaida::fk_tabPreco);
     const QString produto = GetFieldAsString(fk_produto);
     if (preferencias->GetFieldAsBoolean(TPrefComercial::BloquearVlrMaxDescontoTabPreco) &&

@@ -3,6 +3,7 @@
 #include "itemnota.h"
 
 class TNotaSaida;
+class TPrefComercial;
 
 // The items of an outgoing note: priced from the note's price table, checked
 // against its delivery address, cost centres and the table's price limits.
@@ -25,4 +26,8 @@ protected:
     void ProdutoChange() override;
     void QuantidadeChange() override;
     void VlrUnitarioChange() override;
+
+private:
+    // The discount and price limits of the note's price table.
+    void VerificaTabelaPreco(TPrefComercial* preferencias);
 };

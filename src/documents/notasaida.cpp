@@ -19,6 +19,8 @@
 #include "runtimesession.h"
 #include "tabelapreco.h"
 
+TNotaSaida::THooks TNotaSaida::Hooks;
+
 TNotaSaida::TNotaSaida(QObject* owner)
     : TNota(owner, [](QObject* itemOwner) { return new TItemNotaSaida(itemOwner); })
 {
@@ -183,6 +185,11 @@ void TNotaSaida::DoEvent(quint8 code)
             TPedidoNotaHandle::ValidaProdutosAtivosLocal(this);
         break;
     }
+    case beAfterPost:
+        // Messages the user typed stay: the run only adds the standard ones missing.
+        if (Hooks.GeraMensagens)
+            Hooks.GeraMensagens(this, false);
+        break;
     default:
         break;
     }

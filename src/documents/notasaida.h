@@ -4,8 +4,11 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class TCliForEndereco;
 class TItemNotaSaida;
+class TItemPedidoNota;
 class TNotaEndPrestServico;
 class TTabelaPreco;
 
@@ -39,6 +42,17 @@ public:
 
     // Whether the note may be edited in its status (validation on).
     bool EdicaoPermitida();
+
+    // Processes of areas above this one, each skipped while it is empty: the
+    // standard messages of the items' CFOPs, formulas and client, run after
+    // each post of the note (limpar: drop the standard messages first); and
+    // the Simples Nacional CSOSN of an item, run as the last step before an
+    // item of an outgoing or incoming note is posted.
+    struct THooks {
+        std::function<void(TNotaSaida* nota, bool limpar)> GeraMensagens;
+        std::function<void(TItemPedidoNota* item)> AtualizaCSOSN;
+    };
+    static THooks Hooks;
 
 protected:
     void DefineDataSets(TBusinessDSInfoList* dsInfos) override;

@@ -1,0 +1,16 @@
+#pragma once
+
+class TBusiness;
+
+// Saves a document (an order or a note with all its rows) in one transaction
+// of the default connection: posts what is being edited, applies and commits.
+// Another workstation's change to one of its rows shows as an update conflict;
+// the save is then repeated whole, up to `tentativas` times, as long as no
+// question was put to the user inside the transaction (an answer given on
+// rows that have since changed must not be reused silently). Otherwise the
+// conflict is reported plainly. Any failure leaves the document as the user
+// left it, ready to be saved again.
+void GravaDocumento(TBusiness* documento, int tentativas = 3);
+
+// The text shown when a save gives up on another workstation's change.
+extern const char* const MsgDocumentoAlteradoOutraEstacao;
