@@ -1,6 +1,7 @@
 #include "cephandle.h"
 
 #include "cepimport.h"
+#include "getcepwshandle.h"
 
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -67,15 +68,6 @@ TConsultaPreparada& Preparada(TKxConnection* conexao)
     return *preparada;
 }
 
-QString Junta(const QString& tipo, const QString& nome)
-{
-    const QString a = tipo.trimmed();
-    const QString b = nome.trimmed();
-    if (a.isEmpty() || b.isEmpty())
-        return a + b;
-    return a + QLatin1Char(' ') + b;
-}
-
 } // namespace CepHandleImpl
 
 TCepHandle::TCepHandle(const QString& cep, TKxConnection* connection)
@@ -91,7 +83,8 @@ TCepHandle::TCepHandle(const QString& cep, TKxConnection* connection)
             statement.Execute();
             if (statement.Fetch()) {
                 m_naoLocalizado = false;
-                m_logradouro = Junta(statement.Value(0).toString(), statement.Value(1).toString());
+                m_logradouro = TGetCepWsHandle::JuntaLogradouro(statement.Value(0).toString(),
+                                                                statement.Value(1).toString());
                 m_bairro = statement.Value(2).toString().trimmed();
                 m_municipio = statement.Value(3).isNull() ? 0 : statement.Value(3).toLongLong();
             }

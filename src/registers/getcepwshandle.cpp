@@ -47,15 +47,6 @@ bool LeResposta(const QByteArray& corpo, QHash<QString, QString>& campos)
     return !reader.hasError() && profundidade == 0;
 }
 
-QString Junta(const QString& tipo, const QString& nome)
-{
-    const QString a = tipo.trimmed();
-    const QString b = nome.trimmed();
-    if (a.isEmpty() || b.isEmpty())
-        return a + b;
-    return a + QLatin1Char(' ') + b;
-}
-
 QString Pagina(const QString& base)
 {
     QString endereco = base.trimmed();
@@ -65,6 +56,15 @@ QString Pagina(const QString& base)
 }
 
 } // namespace GetCepWsHandleImpl
+
+QString TGetCepWsHandle::JuntaLogradouro(const QString& tipo, const QString& nome)
+{
+    const QString a = tipo.trimmed();
+    const QString b = nome.trimmed();
+    if (a.isEmpty() || b.isEmpty())
+        return a + b;
+    return a + QLatin1Char(' ') + b;
+}
 
 TGetCepWsHandle::TGetCepWsHandle(TKxConnection* connection)
     : m_connection(connection)
@@ -116,7 +116,8 @@ void TGetCepWsHandle::Consulta(const QString& cep)
         m_encontrado = false;
         return;
     }
-    m_logradouro = Junta(campos.value(QStringLiteral("tipo_logradouro")), campos.value(QStringLiteral("logradouro")));
+    m_logradouro = JuntaLogradouro(campos.value(QStringLiteral("tipo_logradouro")),
+                                   campos.value(QStringLiteral("logradouro")));
     m_bairro = campos.value(QStringLiteral("bairro")).trimmed();
     m_cidade = RemoveAccents(campos.value(QStringLiteral("cidade")).trimmed());
     m_uf = campos.value(QStringLiteral("uf")).trimmed();

@@ -11,6 +11,10 @@ class TGetCepWsHandle final {
 public:
     explicit TGetCepWsHandle(TKxConnection* connection = nullptr);
 
+    // The street as both CEP answers give it: its type, a blank and its name
+    // (no blank when either is missing).
+    static QString JuntaLogradouro(const QString& tipo, const QString& nome);
+
     // Asks the service and fills the results. Fails with a message to the user
     // (service not configured, not https, unreachable, slow, an HTTP error or an
     // answer that is not XML) and then leaves every result blank with
