@@ -7,6 +7,7 @@
 #include "kxmessages.h"
 #include "kxvalues.h"
 #include "registersscreens.h"
+#include "taxscreens.h"
 #include "workflowscreens.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     // The areas' screens, before the shell builds its actions from them.
     RegisterWorkflowScreens();
     RegisterRegistersScreens();
+    RegisterTaxScreens();
 
     try {
         if (!KovaIniciaPrograma())

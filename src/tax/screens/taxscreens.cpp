@@ -1,0 +1,7 @@
+#include "taxscreens.h"
+
+#include "screenregistry.h"
+
+void RegisterTaxScreens()
+{
+}
