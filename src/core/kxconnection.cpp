@@ -326,6 +326,30 @@ void TKxConnection::RunInTransaction(const std::function<void(TFbTransaction&)>&
         return;
     }
     RefuseForeignServer();
+    if (readOnly) {
+        // Reads outside any transaction share the long-lived read-only one that
+        // serves keys: read committed, it sees every commit at once and holds
+        // nothing back on the server, where a transaction per read paid a start
+        // and a commit each time.
+        if (!m_keyTransaction || !m_keyTransaction->IsActive()) {
+            m_keyTransaction = std::make_unique<TFbTransaction>(Database());
+            m_keyTransaction->Start(true);
+        }
+        m_shortTransaction = m_keyTransaction.get();
+        QVector<CommitAction> pending = std::exchange(m_commitActions, {});
+        try {
+            work(*m_shortTransaction);
+        } catch (...) {
+            m_shortTransaction = nullptr;
+            m_commitActions = std::move(pending);
+            // It may have died with the attachment: the next read starts a new one.
+            m_keyTransaction.reset();
+            throw;
+        }
+        m_shortTransaction = nullptr;
+        RunCommitActions(std::exchange(m_commitActions, std::move(pending)));
+        return;
+    }
     TFbTransaction transaction(Database());
     transaction.Start(readOnly);
     m_shortTransaction = &transaction;

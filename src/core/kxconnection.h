@@ -114,7 +114,7 @@ private:
     QVector<CommitAction> m_commitActions;
     // Generators seen to exist on this attachment (upper case).
     QSet<QString> m_knownGenerators;
-    // Read-only read-committed transaction that serves keys outside any other.
+    // Read-only read-committed transaction that serves keys and reads outside any other.
     std::unique_ptr<TFbTransaction> m_keyTransaction;
 };
 

@@ -1,5 +1,6 @@
 #include "kxdataset.h"
 
+#include "fbdatabase.h"
 #include "fbstatement.h"
 #include "kxexception.h"
 #include "kxresolver.h"
@@ -253,12 +254,13 @@ void TKxDataSet::InternalOpen()
 
     connection->RunInTransaction(
         [&](TFbTransaction& transaction) {
-            TFbStatement statement(connection->Database(), transaction);
-            statement.Prepare(sql);
+            TFbDatabase& database = connection->Database();
+            std::unique_ptr<TFbStatement> statement = database.TakeStatement(sql, transaction);
             for (int i = 0; i < values.size(); ++i)
-                statement.SetParam(i, values[i]);
-            statement.Execute();
-            LoadResult(statement);
+                statement->SetParam(i, values[i]);
+            statement->Execute();
+            LoadResult(*statement);
+            database.KeepStatement(std::move(statement));
         },
         true);
 }

@@ -1,8 +1,11 @@
 #include "fbdatabase.h"
 
+#include "fbstatement.h"
 #include "fbtransaction.h"
 
 #include <QStringList>
+
+#include <unordered_map>
 
 namespace FbDatabaseDetail {
 
@@ -67,8 +70,18 @@ QString TFbConnectParams::ConnectString() const
     return server.isEmpty() ? database : server + QLatin1Char(':') + database;
 }
 
+struct TFbDatabase::TStatementCache {
+    // Enough for every look-up of a screen or a document; past it the cache
+    // starts again rather than keeping an ever-growing set of server statements.
+    static constexpr int Limite = 256;
+    std::unordered_map<QString, std::unique_ptr<TFbStatement>> Kept;
+};
+
+TFbDatabase::TFbDatabase() = default;
+
 TFbDatabase::~TFbDatabase()
 {
+    ClearStatements();
     if (m_handle) {
         ISC_STATUS_ARRAY status;
         isc_detach_database(status, &m_handle);
@@ -117,6 +130,7 @@ void TFbDatabase::Detach()
 {
     if (!m_handle)
         return;
+    ClearStatements();
     ISC_STATUS_ARRAY status;
     if (isc_detach_database(status, &m_handle))
         FbRaise(status, QStringLiteral("Erro ao fechar o banco de dados \"%1\".").arg(m_params.ConnectString()));
@@ -127,6 +141,7 @@ void TFbDatabase::Drop()
 {
     if (!m_handle)
         throw EKxError(QStringLiteral("Banco de dados não conectado."));
+    ClearStatements();
     ISC_STATUS_ARRAY status;
     if (isc_drop_database(status, &m_handle))
         FbRaise(status, QStringLiteral("Erro ao apagar o banco de dados \"%1\".").arg(m_params.ConnectString()));
@@ -137,6 +152,7 @@ void TFbDatabase::ExecuteImmediate(const QString& sql)
 {
     if (!m_handle)
         throw EKxError(QStringLiteral("Banco de dados não conectado."));
+    ClearStatements();
     TFbTransaction transaction(*this);
     transaction.Start();
     const QByteArray text = sql.toUtf8();
@@ -178,4 +194,44 @@ void FbCheck(const ISC_STATUS* status, const QString& context)
 {
     if (status[0] == isc_arg_gds && status[1] != 0)
         FbRaise(status, context);
+}
+
+std::unique_ptr<TFbStatement> TFbDatabase::TakeStatement(const QString& sql, TFbTransaction& transaction)
+{
+    if (m_statements) {
+        auto found = m_statements->Kept.find(sql);
+        if (found != m_statements->Kept.end()) {
+            std::unique_ptr<TFbStatement> statement = std::move(found->second);
+            m_statements->Kept.erase(found);
+            statement->SetTransaction(transaction);
+            return statement;
+        }
+    }
+    auto statement = std::make_unique<TFbStatement>(*this, transaction);
+    statement->Prepare(sql);
+    return statement;
+}
+
+void TFbDatabase::KeepStatement(std::unique_ptr<TFbStatement> statement)
+{
+    if (!statement || !m_handle || !statement->IsPrepared() || !statement->IsReusable())
+        return;
+    statement->CloseCursor();
+    if (!m_statements)
+        m_statements = std::make_unique<TStatementCache>();
+    if (int(m_statements->Kept.size()) >= TStatementCache::Limite)
+        m_statements->Kept.clear();
+    // A second copy of a text already kept (the same look-up run inside itself) is dropped.
+    m_statements->Kept.try_emplace(statement->Sql(), std::move(statement));
+}
+
+void TFbDatabase::ClearStatements()
+{
+    if (m_statements)
+        m_statements->Kept.clear();
+}
+
+int TFbDatabase::KeptStatementCount() const
+{
+    return m_statements ? int(m_statements->Kept.size()) : 0;
 }

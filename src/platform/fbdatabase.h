@@ -6,6 +6,10 @@
 #include <QStringList>
 
 #include <ibase.h>
+#include <memory>
+
+class TFbStatement;
+class TFbTransaction;
 
 // Where and as whom to attach. A blank Server opens Database in-process through
 // the embedded engine; otherwise "Server:Database" is reached over the network
@@ -28,7 +32,7 @@ struct TFbConnectParams {
 // One attachment to a Firebird database through libfbclient.
 class TFbDatabase {
 public:
-    TFbDatabase() = default;
+    TFbDatabase();
     ~TFbDatabase();
     TFbDatabase(const TFbDatabase&) = delete;
     TFbDatabase& operator=(const TFbDatabase&) = delete;
@@ -49,9 +53,23 @@ public:
     // Runs one statement without parameters or result (DDL) in its own transaction.
     void ExecuteImmediate(const QString& sql);
 
+    // Statements kept prepared for this attachment, by their text: the look-ups a
+    // document or a screen runs again for every row are prepared once. Take gives
+    // the kept statement moved to `transaction`, or prepares a new one; Keep puts
+    // it back with its cursor closed (statements that change metadata are never
+    // kept). A statement being used is out of the cache, so the same text run
+    // inside itself gets a second statement. Any metadata change through this
+    // attachment, and detaching, drop them all.
+    std::unique_ptr<TFbStatement> TakeStatement(const QString& sql, TFbTransaction& transaction);
+    void KeepStatement(std::unique_ptr<TFbStatement> statement);
+    void ClearStatements();
+    int KeptStatementCount() const;
+
 private:
+    struct TStatementCache;
     isc_db_handle m_handle = 0;
     TFbConnectParams m_params;
+    std::unique_ptr<TStatementCache> m_statements;
 };
 
 // Builds the EKxDatabaseError of a failed call from its status vector. `context`

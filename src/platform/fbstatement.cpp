@@ -353,10 +353,10 @@ QDate DecodeDate(ISC_DATE days)
 
 
 struct TStatementCore {
-    TStatementCore(TFbDatabase& db, TFbTransaction& tr) : Database(db), Transaction(tr) {}
+    TStatementCore(TFbDatabase& db, TFbTransaction& tr) : Database(db), Tr(&tr) {}
 
     TFbDatabase& Database;
-    TFbTransaction& Transaction;
+    TFbTransaction* Tr;
     isc_stmt_handle Handle = 0;
     QString Sql;
     bool Prepared = false;
@@ -580,7 +580,7 @@ struct TStatementCore {
         isc_blob_handle blob = 0;
         ISC_QUAD id{};
         const QString context = QStringLiteral("Erro ao gravar o campo BLOB.");
-        if (isc_create_blob2(status, Database.Handle(), Transaction.Handle(), &blob, &id, 0, nullptr))
+        if (isc_create_blob2(status, Database.Handle(), Tr->Handle(), &blob, &id, 0, nullptr))
             FbRaise(status, context);
         for (qsizetype offset = 0; offset < bytes.size(); offset += kBlobChunk) {
             const auto length = static_cast<unsigned short>(std::min<qsizetype>(kBlobChunk, bytes.size() - offset));
@@ -600,7 +600,7 @@ struct TStatementCore {
         ISC_STATUS_ARRAY status;
         isc_blob_handle blob = 0;
         const QString context = QStringLiteral("Erro ao ler o campo BLOB.");
-        if (isc_open_blob2(status, Database.Handle(), Transaction.Handle(), &blob, &id, 0, nullptr))
+        if (isc_open_blob2(status, Database.Handle(), Tr->Handle(), &blob, &id, 0, nullptr))
             FbRaise(status, context);
         QByteArray result;
         std::vector<char> chunk(kBlobChunk);
@@ -709,7 +709,7 @@ struct TStatementCore {
         CursorOpen = false;
         ISC_STATUS_ARRAY status;
         // Ending the transaction closes the cursor on the server already.
-        if (isc_dsql_free_statement(status, &Handle, DSQL_close) && Transaction.IsActive())
+        if (isc_dsql_free_statement(status, &Handle, DSQL_close) && Tr->IsActive())
             FbRaise(status, QStringLiteral("Erro ao fechar o cursor."));
     }
 };
@@ -784,11 +784,11 @@ void TFbStatement::Prepare(const QString& sql)
     // The server reads the metadata inside a transaction; a statement may be
     // prepared before its own transaction starts.
     std::optional<TFbTransaction> metadata;
-    if (!d->Transaction.IsActive()) {
+    if (!d->Tr->IsActive()) {
         metadata.emplace(d->Database);
         metadata->Start(true);
     }
-    TFbTransaction& transaction = metadata ? *metadata : d->Transaction;
+    TFbTransaction& transaction = metadata ? *metadata : *d->Tr;
     if (isc_dsql_prepare(status, transaction.Handle(), &d->Handle, 0, text.constData(), SQL_DIALECT_V6,
                          d->Out.get()))
         FbRaise(status, context);
@@ -841,33 +841,59 @@ void TFbStatement::ClearParams()
         d->BindNull(i);
 }
 
+void TFbStatement::SetTransaction(TFbTransaction& transaction)
+{
+    if (d->Tr == &transaction)
+        return;
+    d->CloseCursor();
+    d->Tr = &transaction;
+}
+
+bool TFbStatement::IsReusable() const
+{
+    switch (d->StatementType) {
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd:
+    case isc_info_sql_stmt_insert:
+    case isc_info_sql_stmt_update:
+    case isc_info_sql_stmt_delete:
+    case isc_info_sql_stmt_exec_procedure:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TFbStatement::Execute()
 {
     d->RequirePrepared();
     d->CloseCursor();
     d->Row.clear();
     d->RowsAffected = 0;
-    if (!d->Transaction.IsActive())
+    if (!d->Tr->IsActive())
         throw EKxError(QStringLiteral("Nenhuma transação ativa."));
     for (size_t i = 0; i < d->PendingBlobs.size(); ++i) {
         if (d->PendingBlobs[i])
             FbStatementDetail::WriteAs<ISC_QUAD>(d->In->sqlvar[i].sqldata, d->WriteBlob(*d->PendingBlobs[i]));
     }
 
+    // Kept statements may stand on what this one changes; they are prepared again.
+    if (d->StatementType == isc_info_sql_stmt_ddl)
+        d->Database.ClearStatements();
     const QString context = QStringLiteral("Erro ao executar o comando SQL.");
     XSQLDA* in = d->In->sqld > 0 ? d->In.get() : nullptr;
     ISC_STATUS_ARRAY status;
     if (d->IsSelect()) {
-        if (isc_dsql_execute(status, d->Transaction.Handle(), &d->Handle, SQL_DIALECT_V6, in))
+        if (isc_dsql_execute(status, d->Tr->Handle(), &d->Handle, SQL_DIALECT_V6, in))
             FbRaise(status, context);
         d->CursorOpen = true;
         return;
     }
     if (d->Out->sqld > 0) {
-        if (isc_dsql_execute2(status, d->Transaction.Handle(), &d->Handle, SQL_DIALECT_V6, in, d->Out.get()))
+        if (isc_dsql_execute2(status, d->Tr->Handle(), &d->Handle, SQL_DIALECT_V6, in, d->Out.get()))
             FbRaise(status, context);
         d->SingletonPending = true;
-    } else if (isc_dsql_execute(status, d->Transaction.Handle(), &d->Handle, SQL_DIALECT_V6, in)) {
+    } else if (isc_dsql_execute(status, d->Tr->Handle(), &d->Handle, SQL_DIALECT_V6, in)) {
         FbRaise(status, context);
     }
     d->RowsAffected = d->Info(isc_info_sql_records);

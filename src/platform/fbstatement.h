@@ -50,6 +50,13 @@ public:
     void Prepare(const QString& sql);
     bool IsPrepared() const;
     const QString& Sql() const;
+    // Runs the prepared statement in another transaction from now on (a kept
+    // statement is run again by whichever transaction asks for it); an open
+    // cursor is closed first.
+    void SetTransaction(TFbTransaction& transaction);
+    // Worth keeping prepared: a query or a data change, not a metadata change
+    // or a transaction command.
+    bool IsReusable() const;
 
     int ParamCount() const;
     const QVector<TFbColumn>& Params() const;

@@ -1,5 +1,6 @@
 #include "wfsql.h"
 
+#include "fbdatabase.h"
 #include "fbstatement.h"
 #include "kxconnection.h"
 #include "kxvalues.h"
@@ -15,16 +16,17 @@ QVector<TRow> Select(TKxConnection* connection, const QString& sql, const QVaria
     QVector<TRow> rows;
     connection->RunInTransaction(
         [&](TFbTransaction& transaction) {
-            TFbStatement statement(connection->Database(), transaction);
-            statement.Prepare(text);
+            TFbDatabase& database = connection->Database();
+            std::unique_ptr<TFbStatement> statement = database.TakeStatement(text, transaction);
             for (int i = 0; i < names.size(); ++i)
-                statement.SetParam(i, params.value(names.at(i)));
-            statement.Execute();
-            while (statement.Fetch()) {
+                statement->SetParam(i, params.value(names.at(i)));
+            statement->Execute();
+            while (statement->Fetch()) {
                 TRow row;
-                statement.TakeRow(row);
+                statement->TakeRow(row);
                 rows.append(row);
             }
+            database.KeepStatement(std::move(statement));
         },
         !connection->InTransaction());
     return rows;
@@ -36,12 +38,13 @@ qint64 Exec(TKxConnection* connection, const QString& sql, const QVariantMap& pa
     const QString text = FbReplaceNamedParams(sql, &names);
     qint64 affected = 0;
     connection->RunInTransaction([&](TFbTransaction& transaction) {
-        TFbStatement statement(connection->Database(), transaction);
-        statement.Prepare(text);
+        TFbDatabase& database = connection->Database();
+        std::unique_ptr<TFbStatement> statement = database.TakeStatement(text, transaction);
         for (int i = 0; i < names.size(); ++i)
-            statement.SetParam(i, params.value(names.at(i)));
-        statement.Execute();
-        affected = statement.RowsAffected();
+            statement->SetParam(i, params.value(names.at(i)));
+        statement->Execute();
+        affected = statement->RowsAffected();
+        database.KeepStatement(std::move(statement));
     });
     return affected;
 }

@@ -1,4 +1,5 @@
 #include "kxconnection.h"
+#include "kxdataset.h"
 
 #include "fbstatement.h"
 #include "kxexception.h"
@@ -600,6 +601,34 @@ TEST_F(ConnectionDb, RunInTransactionCommitsOnReturnAndRollsBackOnThrow)
     // With nothing pending an action runs at once.
     m_conn->OnCommit(&context, [&] { ran << QStringLiteral("agora"); });
     EXPECT_EQ(ran, QStringList{QStringLiteral("agora")});
+}
+
+TEST_F(ConnectionDb, ReadsOutsideATransactionSeeEveryCommitAtOnce)
+{
+    // Data sets read in the connection's shared read-only transaction.
+    auto count = [this](const QString& sql = QStringLiteral("select count(*) as N from T_TESTE")) {
+        TKxDataSet query;
+        query.SetConnection(m_conn);
+        query.SetCommandText(sql);
+        query.Open();
+        return query.Fields(0)->AsInteger();
+    };
+    TKxConnection* other = m_db->NewConnection();
+    EXPECT_EQ(count(), 0);
+    for (int id = 1; id <= 3; ++id) {
+        other->StartTransaction();
+        Exec(other, QStringLiteral("insert into T_TESTE (ID) values (?)"), {id});
+        // Not yet committed: not seen.
+        EXPECT_EQ(count(), id - 1);
+        other->Commit();
+        EXPECT_EQ(count(), id);
+    }
+    // A failed read leaves the next one working.
+    EXPECT_THROW(count(QStringLiteral("select NADA from T_TESTE")), EKxError);
+    EXPECT_EQ(count(), 3);
+    // Closing ends the shared read transaction with the attachment.
+    m_conn->Close();
+    EXPECT_EQ(count(), 3);
 }
 
 TEST_F(ConnectionDb, TableNamesListUserTablesAndSystemTablesOnRequest)
