@@ -1,13 +1,8 @@
 #include "notadao.h"
 
-#include "kxconnection.h"
-#include "wfsql.h"
+#include "notasaidadao.h"
 
 QString TNotaDAO::GetModeloSerie(const QString& serie)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(),
-                      QStringLiteral("SELECT MODELODOCTO FROM FATSERIENOTA WHERE PK_SERIENOTA = :SERIE"),
-                      {{QStringLiteral("SERIE"), serie.trimmed()}});
-    return linhas.isEmpty() ? QString() : linhas[0][0].toString().trimmed();
+    return TNotaSaidaDAO::GetModeloSerie(serie).PrimeiroValor().toString().trimmed();
 }

@@ -4,7 +4,26 @@
 #include "kxfieldvalue.h"
 #include "kxfilterexpr.h"
 
+#include <QHash>
+
 #include <algorithm>
+
+namespace {
+
+// The key of the field-name index: ASCII letters upper-cased, the rest as it
+// is (names out of that index are still found by the full comparison).
+QString MaiusculasAscii(const QString& nome)
+{
+    QString chave = nome;
+    for (QChar& c : chave) {
+        const char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            c = QChar(char16_t(u - (u'a' - u'A')));
+    }
+    return chave;
+}
+
+} // namespace
 
 // One row of the table. Originals exist only once a loaded row changed, so an
 // unchanged table costs its values and a few words per row.
@@ -43,6 +62,7 @@ struct TKxClientDataSet::SavedRows {
 
 struct TKxClientDataSet::Impl {
     std::vector<std::unique_ptr<TKxField>> fields;
+    QHash<QString, TKxField*> fieldsByName;  // upper-cased name -> first field of that name
     bool fieldsReady = false;
     QVector<QMetaType> storageTypes;  // per field; invalid for ftUnknown
     QVector<int> scales;              // per field; decimal places of a decimal field, -1 otherwise
@@ -167,7 +187,11 @@ TKxField* TKxClientDataSet::Fields(int index) const
 
 TKxField* TKxClientDataSet::FindField(const QString& name) const
 {
-    const QString wanted = name.trimmed();
+    // Business objects reach every column by name: look it up, not walk the list.
+    const bool aparado = name.isEmpty() || (!name.front().isSpace() && !name.back().isSpace());
+    const QString wanted = aparado ? name : name.trimmed();
+    if (TKxField* f = d->fieldsByName.value(MaiusculasAscii(wanted)))
+        return f;
     for (const auto& f : d->fields) {
         if (f->FieldName().compare(wanted, Qt::CaseInsensitive) == 0)
             return f.get();
@@ -197,6 +221,7 @@ void TKxClientDataSet::EnsureFields()
 {
     std::vector<std::unique_ptr<TKxField>> old = std::move(d->fields);
     d->fields.clear();
+    d->fieldsByName.clear();
     d->storageTypes.clear();
     d->scales.clear();
     for (int i = 0; i < m_fieldDefs.size(); ++i) {
@@ -212,6 +237,9 @@ void TKxClientDataSet::EnsureFields()
         }
         if (!field)
             field = std::make_unique<TKxField>(this, def, i);
+        const QString chave = MaiusculasAscii(def.Name);
+        if (!d->fieldsByName.contains(chave))
+            d->fieldsByName.insert(chave, field.get());
         d->fields.push_back(std::move(field));
         d->storageTypes.push_back(KxStorageType(def.DataType));
         const bool decimal = def.DataType == ftBCD || def.DataType == ftFMTBcd || def.DataType == ftCurrency;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 TEST(DmFatFisTest, EverySetOpensAndNewRowsTakeTheGeneratorKeyOnlyWhereNoCodeIsTyped)
@@ -58,6 +60,72 @@ TEST(DmFatFisTest, EverySetOpensAndNewRowsTakeTheGeneratorKeyOnlyWhereNoCodeIsTy
         ASSERT_NE(caso.dataSet->PKField(), nullptr);
         EXPECT_EQ(!caso.dataSet->PKField()->IsNull(), caso.chaveGerada);
         caso.dataSet->Cancel();
+    }
+}
+
+// A detail is saved with its master: its new rows take the master's key (typed
+// or generated) and reach the database when the master's changes are applied.
+TEST(DmFatFisTest, DetailRowsAreSavedWithTheirMaster)
+{
+    TKxTestDatabase db;
+    TDmFatFis dm;
+    struct Detalhe {
+        TKxDataSet* dataSet;
+        const char* tabela;
+        const char* chaveMestre;
+        QVariantMap campos;  // required columns besides the keys
+    };
+    struct Caso {
+        TKxDataSet* mestre;
+        QVariant codigo;  // typed key; null where the generator gives it
+        QVariantMap campos;
+        QVector<Detalhe> detalhes;
+    } const casos[] = {
+        {dm.qFatOperNota, {}, {{"DESCRICAO", "VENDA"}},
+         {{dm.qFatOperNotaAdj, "FATOPERNOTAADJ", "FK_OPERNOTA", {}},
+          {dm.qAutoFiscalPadrao, "AUTOFISCALPADRAO", "FK_OPERNOTA", {}}}},
+        {dm.qAutomacaoMacro, {}, {},
+         {{dm.qAutomacaoMacroAdj, "FATAUTOMACAOMACROADJ", "FK_AUTOMACAOMACRO", {}}}},
+        {dm.qClasseIcms, {}, {},
+         {{dm.qClasseIcmsAliq, "FATCLASSEICMSALIQ", "FK_CLASSEICMS", {}},
+          {dm.qClasseIcmsOrigDest, "FATCLASSEICMSORIGDEST", "FK_CLASSEICMS", {}}}},
+        {dm.qFatSerieNota, QStringLiteral("T9"), {{"DESCRICAO", "TESTE"}},
+         {{dm.qFatSerieNotaEmpresa, "FATSERIENOTAEMPRESA", "FK_SERIENOTA", {{"FK_EMPRESA", 1}, {"PROXIMANOTA", 7}}}}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.mestre->Name.toStdString());
+        caso.mestre->Close();
+        caso.mestre->SetParamByName(caso.mestre->ParamNames().value(0), caso.codigo.isNull() ? QVariant(-1) : caso.codigo);
+        caso.mestre->Open();
+        for (const Detalhe& detalhe : caso.detalhes)
+            detalhe.dataSet->Open();
+        caso.mestre->Insert();
+        if (!caso.codigo.isNull())
+            caso.mestre->PKField()->SetValue(caso.codigo);
+        for (auto it = caso.campos.constBegin(); it != caso.campos.constEnd(); ++it)
+            caso.mestre->FieldByName(it.key())->SetValue(it.value());
+        caso.mestre->Post();
+        const QVariant chave = caso.mestre->PKField()->Value();
+        ASSERT_FALSE(chave.isNull());
+        for (const Detalhe& detalhe : caso.detalhes) {
+            detalhe.dataSet->Insert();
+            for (auto it = detalhe.campos.constBegin(); it != detalhe.campos.constEnd(); ++it)
+                detalhe.dataSet->FieldByName(it.key())->SetValue(it.value());
+            detalhe.dataSet->Post();
+        }
+        ASSERT_NO_THROW(caso.mestre->ApplyChanges());
+        for (const Detalhe& detalhe : caso.detalhes) {
+            SCOPED_TRACE(detalhe.tabela);
+            std::unique_ptr<TKxDataSet> conta(TKxDataSet::CreateQuery(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :CHAVE")
+                    .arg(QLatin1String(detalhe.tabela), QLatin1String(detalhe.chaveMestre))));
+            conta->SetParamByName(QStringLiteral("CHAVE"), chave);
+            conta->Open();
+            EXPECT_EQ(conta->Fields(0)->AsInteger(), 1);
+        }
+        for (const Detalhe& detalhe : caso.detalhes)
+            detalhe.dataSet->Close();
+        caso.mestre->Close();
     }
 }
 

@@ -132,6 +132,35 @@ std::vector<TCaso> Casos()
          },
          {CAMPO(GetICMS()->BaseOpPropria, "1000"), CAMPO(GetICMS()->ValorOpPropria, "120"),
           CAMPO(GetICMS()->GetBase(), "1010"), CAMPO(GetICMS()->Valor, "121.20")}},
+        {"modo 1 numa entrada tira o ICMS do valor e não desconta", "E", "1000", "1", "0", "0",
+         [](TImpostos& l) {
+             l.GetICMS()->Modo = 1;
+             l.GetICMS()->Aliquota = Dec("18");
+             l.GetICMS()->Desconto = Dec("100");
+         },
+         {CAMPO(GetICMS()->ValorOutros, "1219.512195122"), CAMPO(GetICMS()->Valor, "0")}},
+        {"modo 3 com redução desconta uma vez só", "S", "1000", "1", "0", "0",
+         [](TImpostos& l) {
+             l.GetICMS()->Modo = 3;
+             l.GetICMS()->Aliquota = Dec("12");
+             l.GetICMS()->PercReducao = Dec("20");
+             l.GetICMS()->Desconto = Dec("100");
+         },
+         {CAMPO(GetICMS()->ValorReducao, "180"), CAMPO(GetICMS()->ValorIsento, "180"),
+          CAMPO(GetICMS()->BaseOpPropria, "720"), CAMPO(GetICMS()->ValorOpPropria, "86.4"),
+          CAMPO(GetICMS()->Valor, "86.40")}},
+        {"beneficiamento: só a parte sujeita ao ICMS fica na base", "S", "1000", "1", "0", "0",
+         [](TImpostos& l) {
+             l.GetICMS()->Aliquota = Dec("18");
+             l.GetICMS()->PercBeneficiamento = Dec("40");
+         },
+         {CAMPO(GetICMS()->GetBase(), "400"), CAMPO(GetICMS()->Valor, "72")}},
+        {"base em dobro", "S", "1000", "1", "0", "0",
+         [](TImpostos& l) {
+             l.GetICMS()->Aliquota = Dec("18");
+             l.GetICMS()->BaseEmDobro = true;
+         },
+         {CAMPO(GetICMS()->GetBase(), "2000"), CAMPO(GetICMS()->Valor, "360")}},
         {"IPI por unidade: 0,50 x 10 e alíquota zerada", "S", "100", "10", "0", "0",
          [](TImpostos& l) {
              l.GetIPI()->Modo = 1;

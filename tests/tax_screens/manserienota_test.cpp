@@ -341,6 +341,27 @@ TEST_F(ManSerieNotaTest, ADeletedSeriesTakesItsCompanyRowsWithoutAnError)
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM FATSERIENOTAEMPRESA")).toInt(), 0);
 }
 
+// A series another series follows cannot go: the delete is refused whole, the
+// series and its company rows stay, on the screen as in the database.
+TEST_F(ManSerieNotaTest, ASeriesInUseIsNotDeleted)
+{
+    m_db.Execute({"UPDATE FATSERIENOTA SET FK_SERIE = '1' WHERE PK_SERIENOTA = '2'"});
+    Abre(QStringLiteral("1"));
+    TKxScriptedMessageSink sink({IDYES});
+    try {
+        screen->ToolNavigator1->ButtonClick(nbDeletar);
+        ADD_FAILURE() << "the delete went through";
+    } catch (const EKxError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Exclusão não permitida!"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(m_db.Connection()->InTransaction());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM FATSERIENOTA WHERE PK_SERIENOTA = '1'")).toInt(), 1);
+    EXPECT_EQ(Proxima(1, QStringLiteral("1")), 41);
+    ASSERT_FALSE(screen->qFatSerieNota->IsEmpty());
+    EXPECT_EQ(Serie("PK_SERIENOTA")->AsString().trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(screen->qFatSerieNotaEmpresa->RecordCount(), 1);
+}
+
 // --- menu
 
 class ManSerieNotaMenuTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "taxscreens.h"
 
+#include "calcimpostosfaturamento.h"
 #include "dmcom.h"
 #include "dmfatfis.h"
 #include "frmmunicipioproduto.h"
@@ -9,6 +10,7 @@
 
 void RegisterTaxScreens()
 {
+    InstalaCalculoImpostos();
     KovaRegistraModuloDados(QStringLiteral("DmCom"), [] { DmCom(); });
     KovaRegistraModuloDados(QStringLiteral("DmFatFis"), [] { DmFatFis(); });
     TScreenRegistry::Register<TManSerieNota>();

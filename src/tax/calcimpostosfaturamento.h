@@ -1,0 +1,108 @@
+#pragma once
+
+#include "calculoimpostositem.h"
+#include "classeicmsinfo.h"
+#include "kxvalues.h"
+
+#include <QString>
+
+#include <memory>
+
+class TContextoImpostos;
+class TImpostos;
+class TItemPedidoNota;
+class TPedidoNota;
+struct TCalcImpostosProduto;
+struct TCalcImpostosSubst;
+class TFormulaFiscal;
+class TSitTributaria;
+
+// The taxes of one order or note item: made by the document's item for its
+// current row, it finds the item's fiscal context (movement kind, states,
+// CFOP, ICMS class, free-zone mark, ISS rate), runs the item's tax list and
+// writes rates, tax situations and the item's tax row, with ICMS
+// substitution, the interstate sharing and the poverty fund.
+//
+// What the items of a document share (company, preferences, party and
+// addresses, formulas, ICMS classes, classifications, products and the
+// look-ups made with them) is read once per document and kept beside it
+// until the document is freed.
+class TCalcImpostosFaturamento final : public TCalculoImpostosItem {
+public:
+    // descontoIpi: the free-zone discount the totals pass for an item marked
+    // descZfm (0 otherwise). Refused when the item belongs to no document.
+    TCalcImpostosFaturamento(TItemPedidoNota* item, const TKxDecimal& descontoIpi);
+    ~TCalcImpostosFaturamento() override;
+
+    void Calcula() override;
+
+    // The exit value for kind "S", the entry value for "E" and "I".
+    TKxDecimal GetEntradaSaida(const TKxDecimal& saida, const TKxDecimal& entrada) const;
+    // "1" in the party's CONTRIBUINTE of ALLCLIFORCONFIG.
+    static bool IsContribuinte(int cliFor);
+
+    TImpostos* GetImpostos() const { return m_impostos.get(); }
+    QString GetTipoMovimento() const { return m_tipoMovimento; }
+    QString GetUFOrigem() const { return m_ufOrigem; }
+    QString GetUFDestino() const { return m_ufDestino; }
+    TKxDecimal GetAliquotaIss() const { return m_aliquotaIss; }
+    const TClasseICMSInfo& GetClasseICMSInfo() const { return m_classeIcmsInfo; }
+
+private:
+    enum class TDocumento { Outro, PedidoSaida, NotaSaida, PedidoEntrada, NotaEntrada };
+
+    bool DocumentoSaida() const
+    {
+        return m_documento == TDocumento::PedidoSaida || m_documento == TDocumento::NotaSaida;
+    }
+    bool DocumentoEntrada() const
+    {
+        return m_documento == TDocumento::PedidoEntrada || m_documento == TDocumento::NotaEntrada;
+    }
+
+    void Executa();
+    void ZeraImpostos();
+    void DefineUFs();
+    void DefineCfop();
+    void CarregaClasseIcms();
+    void VerificaDescontoZfm();
+    void CarregaAliquotaIss();
+    void CarregaEntradas();
+    void CarregaImpostos();
+    int GetModoICMS();
+    bool GeraPartilha();
+    TKxDecimal GetAliqSubstituicao(const QString& uf, const QString& uso);
+    TKxDecimal GetMargemSubstituicao(const QString& uf, QChar modo);
+    void GravaImpostos();
+    void CalculaSubstituicao();
+    void CalculaPartilhaIcms();
+    void CalculaFcp();
+
+    const TCalcImpostosSubst& LinhaSubst() const;
+    QString SituacaoComOrigem(const QString& situacao) const;
+
+    TItemPedidoNota* m_item;
+    TPedidoNota* m_pedidoNota;
+    TKxDecimal m_descontoIpi;
+    std::unique_ptr<TImpostos> m_impostos;
+    TContextoImpostos* m_contexto = nullptr;
+    TFormulaFiscal* m_formula = nullptr;
+    const TCalcImpostosProduto* m_produto = nullptr;
+    TSitTributaria* m_situacao = nullptr;
+    TDocumento m_documento = TDocumento::Outro;
+    QString m_tipoMovimento;
+    QString m_ufOrigem;
+    QString m_ufDestino;
+    QString m_origemMercadoria;
+    TKxDecimal m_aliquotaIss;
+    TClasseICMSInfo m_classeIcmsInfo;
+    // The formula class's rate row the resolution took (0: none), read by
+    // the interstate sharing.
+    int m_pkAliqFormula = 0;
+    // The classification's substitution row the last look-up stood on (-1: none).
+    int m_linhaSubst = -1;
+};
+
+// Installs this engine as the one order and note items compute their taxes
+// with; called once at start.
+void InstalaCalculoImpostos();

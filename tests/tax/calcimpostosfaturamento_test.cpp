@@ -1,0 +1,223 @@
+// The taxes of an order or note item through the whole engine, on an
+// embedded database: substitution (margin, fixed base, differential,
+// retained), interstate sharing, poverty fund, relief, import gross-up,
+// PIS/COFINS with the ICMS deducted, rounding by the company's method,
+// Simples, deferral and IPI per unit.
+#include "calcimpostos_fixture.h"
+
+#include <vector>
+
+namespace {
+
+using I = TItemPedidoNota;
+using R = TPedidoNotaImposto;
+
+// One expected value: of the tax row or of the item, compared as a decimal
+// unless it is text.
+struct TEsperado {
+    enum TAlvo { Linha, Item, TextoItem } Alvo;
+    int Coluna;
+    const char* Valor;
+};
+
+TEsperado L(int coluna, const char* valor)
+{
+    return {TEsperado::Linha, coluna, valor};
+}
+
+TEsperado It(int coluna, const char* valor)
+{
+    return {TEsperado::Item, coluna, valor};
+}
+
+TEsperado Tx(int coluna, const char* valor)
+{
+    return {TEsperado::TextoItem, coluna, valor};
+}
+
+struct TCasoImposto {
+    const char* Nome;
+    std::vector<const char*> Sql;
+    TTipoDocumento Documento = TTipoDocumento::NotaSaida;
+    int Operacao = 1;
+    const char* Quantidade = "1";
+    const char* Unitario = "1000";
+    std::function<void(TPedidoNota&, TItemPedidoNota&)> Ajuste = {};
+    std::vector<TEsperado> Esperado;
+};
+
+void PrintTo(const TCasoImposto& caso, std::ostream* os)
+{
+    *os << caso.Nome;
+}
+
+const char* const kClienteSubst = "UPDATE ALLCLIFOR SET SUBTRIBUTARIA = '1' WHERE PK_CLIFOR = 100";
+const char* const kClienteEmSP = "UPDATE ALLENDCLIFOR SET FK_UF = 'SP', FK_MUNICIPIO = 1 WHERE PK_ENDCLIFOR = 1001";
+const char* const kPartilha = "UPDATE FATMACRO SET GERAPARTILHAICMS = '1' WHERE PK_MACRO = 'F'";
+
+void ConsumidorFinal(TPedidoNota& documento, TItemPedidoNota&)
+{
+    documento.SetFieldAsBoolean(TPedidoNota::ConsumidorFinal, true);
+}
+
+const std::vector<TCasoImposto>& Casos()
+{
+    static const std::vector<TCasoImposto> casos = {
+        {.Nome = "ResaleToSubstitutionClientInAnotherState",
+         .Sql = {kClienteSubst,
+                 "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, "
+                 "ALIQSUBSTITUICAO, SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA) "
+                 "VALUES (1, 0, 'MG', 1, 18, '1', 40, 0, '0')"},
+         .Esperado = {L(R::baseSubst, "1400.00"), L(R::vlrSubst, "132.00"), L(R::baseICMS, "1000.00"),
+                      L(R::vlrICMS, "120.00"), L(R::baseIcmsOpPropria, "1000.00"),
+                      L(R::valorIcmsOpPropria, "120.00"), It(I::AliqSubst, "18"), It(I::MargemLucro, "40"),
+                      Tx(I::fk_cfop, "6403"), Tx(I::sitTributaria, "010")}},
+        {.Nome = "FixedSubstitutionBasePerUnit",
+         .Sql = {kClienteSubst,
+                 "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, "
+                 "ALIQSUBSTITUICAO, SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA) "
+                 "VALUES (1, 15, 'MG', 1, 18, '1', 0, 0, '0')"},
+         .Quantidade = "10",
+         .Unitario = "10",
+         .Esperado = {L(R::baseSubst, "150.00"), L(R::vlrSubst, "15.00"), It(I::VlrSubstCalc, "15")}},
+        {.Nome = "SubstitutionBelowOwnIcmsIsNeverNegative",
+         .Sql = {kClienteSubst,
+                 "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, "
+                 "ALIQSUBSTITUICAO, SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA) "
+                 "VALUES (1, 0, 'MG', 1, 7, '1', 10, 0, '0')"},
+         .Esperado = {L(R::baseSubst, "1100.00"), L(R::vlrSubst, "0.00"), Tx(I::fk_cfop, "6102"),
+                      Tx(I::sitTributaria, "000")}},
+        // The classification's margin is a percentage: it must not become a
+        // fixed base of 40,00 per unit when the state's only rule is a
+        // differential one.
+        {.Nome = "UseAndConsumptionTakesTheRateDifferential",
+         .Sql = {kClienteSubst, "UPDATE FATMACRO SET USOCONSUMO = '1' WHERE PK_MACRO = 'F'",
+                 "UPDATE FATCLASFISCAL SET MARGEMLUCRO = 40 WHERE PK_CLASFISCAL = 1",
+                 "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, "
+                 "ALIQSUBSTITUICAO, SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA) "
+                 "VALUES (1, 0, 'MG', 1, 18, '1', 0, 0, '1')"},
+         .Esperado = {L(R::baseSubst, "1000.00"), L(R::vlrSubst, "60.00"), L(R::vlrICMS, "120.00"),
+                      Tx(I::fk_cfop, "6403")}},
+        {.Nome = "RetainedSubstitutionMovesToItsOwnColumns",
+         .Sql = {kClienteSubst,
+                 "UPDATE FATMACRO SET FK_SITTRIBUTARIA = '060', FK_SITTRIBUTARIASUBST = '060' WHERE PK_MACRO = 'F'",
+                 "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, "
+                 "ALIQSUBSTITUICAO, SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA) "
+                 "VALUES (1, 0, 'MG', 1, 18, '1', 40, 0, '0')"},
+         .Esperado = {L(R::BaseIcmsStRet, "1400.00"), L(R::VlrIcmsSubstituto, "120.00"),
+                      L(R::VlrIcmsStRet, "132.00"), L(R::baseSubst, "0"), L(R::vlrSubst, "0"), L(R::vlrICMS, "0"),
+                      It(I::pST, "18"), Tx(I::sitTributaria, "060")}},
+        {.Nome = "SharingToFinalConsumerWithoutAgreement",
+         .Sql = {kPartilha},
+         .Ajuste = ConsumidorFinal,
+         .Esperado = {L(R::vlrICMS, "120.00"), L(R::VlrBaseIcmsDest, "1000.00"), L(R::VlrIcmsDest, "180.00"),
+                      L(R::VlrPartilhaDest, "60.00"), L(R::VlrPartilhaOrig, "0.00"), It(I::AliqInternaIcms, "18"),
+                      It(I::AliqPartilhaIcms, "18"), Tx(I::fk_cfop, "6102")}},
+        {.Nome = "SharingUnderAgreement52of2017",
+         .Sql = {kPartilha, "UPDATE FATMACRO SET CONV522017 = '1' WHERE PK_MACRO = 'F'"},
+         .Ajuste = ConsumidorFinal,
+         .Esperado = {L(R::VlrBaseIcmsDest, "1073.17"), L(R::VlrIcmsDest, "193.17"), L(R::VlrPartilhaDest, "73.17"),
+                      L(R::VlrPartilhaOrig, "0.00")}},
+        {.Nome = "SharingSplitByThePreferencePercent",
+         .Sql = {kPartilha, "UPDATE FATMACRO SET CONV522017 = '1' WHERE PK_MACRO = 'F'",
+                 "UPDATE FATPREFERENCIA SET PERCPARTILHA = 80"},
+         .Ajuste = ConsumidorFinal,
+         .Esperado = {L(R::VlrPartilhaDest, "58.54"), L(R::VlrPartilhaOrig, "14.63")}},
+        {.Nome = "SharingUnderAgreement93of2015",
+         .Sql = {kPartilha, "UPDATE FATMACRO SET CONV932015 = '1' WHERE PK_MACRO = 'F'"},
+         .Ajuste = ConsumidorFinal,
+         .Esperado = {L(R::VlrBaseIcmsDest, "1073.17"), It(I::AliqPartilhaIcms, "6"), L(R::VlrIcmsDest, "64.39"),
+                      L(R::VlrPartilhaDest, "64.39")}},
+        {.Nome = "SharingAndPovertyFundToBahia",
+         .Sql = {kPartilha, "UPDATE FATMACRO SET CONV522017 = '1' WHERE PK_MACRO = 'F'",
+                 "UPDATE ALLENDCLIFOR SET FK_UF = 'BA', FK_MUNICIPIO = 3 WHERE PK_ENDCLIFOR = 1001",
+                 "INSERT INTO FCP (PK_FCP, FK_UF, ALIQ, FK_CLASFISCAL, PERCREDPARTILHA) VALUES (1, 'BA', 2, 1, 0)"},
+         .Ajuste = ConsumidorFinal,
+         .Esperado = {L(R::vlrICMS, "70.00"), L(R::VlrBaseIcmsDest, "1169.81"), L(R::VlrIcmsDest, "239.81"),
+                      L(R::VlrPartilhaDest, "169.81"), L(R::VlrFundoPobreza, "20.00"), It(I::AliqFcp, "2"),
+                      It(I::AliqInternaIcms, "20.5")}},
+        {.Nome = "RelievedIcms",
+         .Sql = {kClienteEmSP, "UPDATE FATMACRO SET FK_SITTRIBUTARIA = '040' WHERE PK_MACRO = 'F'"},
+         .Esperado = {L(R::VlrIcmsDeson, "180.00"), L(R::vlrICMS, "0"), L(R::baseICMS, "0"), It(I::aliqICMS, "18"),
+                      Tx(I::fk_cfop, "5102"), Tx(I::sitTributaria, "040")}},
+        {.Nome = "ImportGrossesTheIcmsBaseUp",
+         .Sql = {"UPDATE FATCLASFISCAL SET IPIENTRADA = 10, IPISAIDA = 5 WHERE PK_CLASFISCAL = 1"},
+         .Documento = TTipoDocumento::NotaEntrada,
+         .Operacao = 2,
+         .Esperado = {L(R::baseIPI, "1000.00"), L(R::vlrIPI, "100.00"), L(R::baseICMS, "1341.46"),
+                      L(R::vlrICMS, "241.46"), It(I::aliqIPI, "10"), Tx(I::fk_cfop, "7102")}},
+        {.Nome = "PisCofinsWithTheIcmsDeducted",
+         .Sql = {kClienteEmSP,
+                 "UPDATE FATMACRO SET PIS = 1.65, COFINS = 7.6, DEDUZICMSBASEPISCOFINS = '1' WHERE PK_MACRO = 'F'"},
+         .Esperado = {L(R::vlrICMS, "180.00"), L(R::basePIS, "820.00"), L(R::vlrPIS, "13.53"),
+                      L(R::baseCOFINS, "820.00"), L(R::vlrCOFINS, "62.32"), It(I::aliqPIS, "1.65")}},
+        // 7,6 % of 1.008,75 is 76,665: a double would give 76,66 by either method.
+        {.Nome = "CofinsRoundedHalfUpByMethod1",
+         .Sql = {"UPDATE FATMACRO SET COFINS = 7.6 WHERE PK_MACRO = 'F'", "UPDATE FATPREFERENCIA SET METODOARRED = 1"},
+         .Unitario = "1008.75",
+         .Esperado = {L(R::vlrCOFINS, "76.67")}},
+        {.Nome = "CofinsRoundedByMethod2",
+         .Sql = {"UPDATE FATMACRO SET COFINS = 7.6 WHERE PK_MACRO = 'F'", "UPDATE FATPREFERENCIA SET METODOARRED = 2"},
+         .Unitario = "1008.75",
+         .Esperado = {L(R::vlrCOFINS, "76.66")}},
+        {.Nome = "SimplesCsosn101CarriesNoIcms",
+         .Sql = {"UPDATE ALLEMPRESAS SET OPTANTESIMPLES = '1' WHERE PK_EMPRESAS = 1"},
+         .Ajuste = [](TPedidoNota&, TItemPedidoNota& item) { item.SetFieldAsInteger(I::Fk_CSOSN, 101); },
+         .Esperado = {L(R::vlrICMS, "0"), L(R::baseICMS, "0"), It(I::aliqICMS, "0")}},
+        {.Nome = "SimplesCsosn900CarriesIcms",
+         .Sql = {"UPDATE ALLEMPRESAS SET OPTANTESIMPLES = '1' WHERE PK_EMPRESAS = 1"},
+         .Ajuste = [](TPedidoNota&, TItemPedidoNota& item) { item.SetFieldAsInteger(I::Fk_CSOSN, 900); },
+         .Esperado = {L(R::vlrICMS, "120.00"), L(R::baseICMS, "1000.00"), It(I::aliqICMS, "12")}},
+        {.Nome = "WholeIcmsDeferred",
+         .Sql = {"UPDATE FATCLASSEICMSALIQ SET ALIQDIF = 100 WHERE PK_CLASSEICMSALIQ = 12"},
+         .Esperado = {L(R::vlrICMS, "0"), L(R::VlrDif, "120.00"), L(R::baseICMS, "1000.00"), It(I::AliqDif, "100")}},
+        {.Nome = "IpiPerUnit",
+         .Sql = {"UPDATE FATCLASFISCAL SET IPIEMVALOR = 0.5, IPISAIDA = 10 WHERE PK_CLASFISCAL = 1"},
+         .Quantidade = "10",
+         .Unitario = "100",
+         .Esperado = {L(R::vlrIPI, "5.00"), It(I::aliqIPI, "0"), L(R::vlrICMS, "120.00")}},
+    };
+    return casos;
+}
+
+class ImpostosItemTest : public CalcImpostosTest, public ::testing::WithParamInterface<TCasoImposto> {};
+
+} // namespace
+
+TEST_P(ImpostosItemTest, ComputesTheItemTaxes)
+{
+    const TCasoImposto& caso = GetParam();
+    QStringList sql;
+    for (const char* comando : caso.Sql)
+        sql << QString::fromLatin1(comando);
+    m_db.Execute(sql);
+    IniciaSessao();
+
+    std::unique_ptr<TPedidoNota> documento = NovoDocumento(caso.Documento);
+    Cabecalho(*documento, caso.Operacao);
+    TItemPedidoNota* item = Item(*documento, "P", "F", caso.Quantidade, caso.Unitario);
+    if (caso.Ajuste)
+        caso.Ajuste(*documento, *item);
+    item->CalculaImpostos(TKxDecimal());
+
+    TPedidoNotaImposto* linha = item->GetImposto();
+    for (const TEsperado& esperado : caso.Esperado) {
+        switch (esperado.Alvo) {
+        case TEsperado::Linha:
+            EXPECT_EQ(linha->GetFieldAsDecimal(esperado.Coluna), Dec(esperado.Valor))
+                << "tax row column " << linha->getFieldName(esperado.Coluna).toStdString();
+            break;
+        case TEsperado::Item:
+            EXPECT_EQ(item->GetFieldAsDecimal(esperado.Coluna), Dec(esperado.Valor))
+                << "item column " << item->getFieldName(esperado.Coluna).toStdString();
+            break;
+        case TEsperado::TextoItem:
+            EXPECT_EQ(item->GetFieldAsString(esperado.Coluna).trimmed(), QString::fromLatin1(esperado.Valor))
+                << "item column " << item->getFieldName(esperado.Coluna).toStdString();
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ImpostosItemTest, ::testing::ValuesIn(Casos()),
+                         [](const ::testing::TestParamInfo<TCasoImposto>& info) { return std::string(info.param.Nome); });
