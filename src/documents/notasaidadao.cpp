@@ -271,8 +271,24 @@ void TNotaSaidaDAO::AvancaNumeroSerieDireto(int numero, const QString& serie, in
     if (numero < 1 || numero == std::numeric_limits<int>::max())
         numeracaonota::RecusaNumeroInvalido(QString::number(numero));
     const QString serieNota = serie.trimmed();
-    numeracaonota::RegistraNumeroUsado(conexao, empresa, serieNota, numero, pedidoNota);
-    numeracaonota::AvancaContador(conexao, empresa, serieNota, numero + 1);
+    // The failure goes on to the caller, whose issue must roll back: a note
+    // kept with the counter left behind it would see its number given again.
+    // Refusals are shown as they stand; the other errors say what failed, and
+    // a database error keeps its codes so the caller can tell a conflict.
+    const QString contexto = QStringLiteral("Houve um erro ao salvar o número da Nota. ");
+    try {
+        numeracaonota::RegistraNumeroUsado(conexao, empresa, serieNota, numero, pedidoNota);
+        numeracaonota::AvancaContador(conexao, empresa, serieNota, numero + 1);
+    } catch (const EKxAbort&) {
+        throw;
+    } catch (const EKxDatabaseError& error) {
+        throw EKxDatabaseError(contexto + error.Message(), error.ServerMessage(), error.GdsCodes(), error.SqlCode(),
+                               error.SqlState());
+    } catch (const EKxError& error) {
+        if (error.IsRefusal())
+            throw;
+        throw EKxError(contexto + error.Message());
+    }
 }
 
 int TNotaSaidaDAO::NumeraRPS(TNota* nota)

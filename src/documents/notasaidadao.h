@@ -73,7 +73,8 @@ public:
     // The counter of the company's series moves to numero + 1 (never back) and
     // numero is recorded as used, by `pedidoNota` when given (0: by no note
     // known yet; the first note that records the number claims it). Errors
-    // reach the caller, whose transaction must then roll back.
+    // reach the caller, whose transaction must then roll back; other than
+    // refusals they read "Houve um erro ao salvar o número da Nota. " first.
     static void AvancaNumeroSerieDireto(int numero, const QString& serie, int empresa, qint64 pedidoNota = 0,
                                         TKxConnection* conexao = nullptr);
 

@@ -525,13 +525,17 @@ void TCalcImpostosFaturamento::CarregaClasseIcms()
     TClasseIcms* classeFormula = m_contexto->ClasseIcms(formula->GetFieldAsInteger(TFormulaFiscal::fk_classeicms));
     if (classeFormula) {
         classeFormula->GetClasseICMSInfo(m_ufOrigem, m_ufDestino, m_classeIcmsInfo, m_origemMercadoria);
-        // The buyer at the counter pays the tax of the place of sale.
+        if (m_classeIcmsInfo.Encontrado)
+            m_pkAliqFormula = m_classeIcmsInfo.PkClasseIcmsAliq;
+        // The buyer at the counter pays the tax of the place of sale. The
+        // rate row of the route stays the sharing's unless the place of
+        // sale has one of its own.
         if (m_pedidoNota->GetFieldAsInteger(TPedidoNota::IndPresenca) == 1) {
             m_classeIcmsInfo = TClasseICMSInfo();
             classeFormula->GetClasseICMSInfo(m_ufOrigem, m_ufOrigem, m_classeIcmsInfo, m_origemMercadoria);
+            if (m_classeIcmsInfo.Encontrado && m_classeIcmsInfo.PkClasseIcmsAliq > 0)
+                m_pkAliqFormula = m_classeIcmsInfo.PkClasseIcmsAliq;
         }
-        if (m_classeIcmsInfo.Encontrado)
-            m_pkAliqFormula = m_classeIcmsInfo.PkClasseIcmsAliq;
     }
     if (!m_classeIcmsInfo.Encontrado) {
         if (TClasseIcms* classeProduto = m_contexto->ClasseIcms(m_produto->FkClasseIcms))
@@ -906,8 +910,11 @@ void TCalcImpostosFaturamento::GravaImpostos()
         linha->SetFieldMoney(TPedidoNotaImposto::VlrIcmsSubstituto, substituto);
         linha->SetFieldMoney(TPedidoNotaImposto::BaseIcmsStRet,
                              linha->GetFieldAsDecimal(TPedidoNotaImposto::baseSubst));
+        // Less than the own operation's ICMS was retained: nothing, never a
+        // negative value the note could not carry.
         linha->SetFieldMoney(TPedidoNotaImposto::VlrIcmsStRet,
-                             linha->GetFieldAsDecimal(TPedidoNotaImposto::vlrSubst) - substituto);
+                             std::max(linha->GetFieldAsDecimal(TPedidoNotaImposto::vlrSubst) - substituto,
+                                      impfat::kZero));
         linha->SetFieldMoney(TPedidoNotaImposto::baseSubst, impfat::kZero);
         linha->SetFieldMoney(TPedidoNotaImposto::vlrSubst, impfat::kZero);
         m_item->SetFieldDecimal(TItemPedidoNota::pST, m_item->GetFieldAsDecimal(TItemPedidoNota::AliqSubst) +

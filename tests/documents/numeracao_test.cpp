@@ -261,6 +261,24 @@ TEST_F(NumeracaoTest, NonNumericNumbersAreRefusedAndTheCounterStays)
     EXPECT_EQ(UsadosDe(QStringLiteral("1")), 0);
 }
 
+// The direct advance used to swallow its failure and let the issue go on
+// with the counter behind the note just numbered; now the failure reaches
+// the caller, says what failed, and the caller's rollback leaves nothing.
+TEST_F(NumeracaoTest, DirectAdvanceFailureReachesTheCallerWhoRollsBack)
+{
+    QString erro;
+    {
+        TKxTransacao transacao(Conexao());
+        InsereNota(Conexao(), 850, QStringLiteral("000041"), QStringLiteral("1"));
+        // A series key longer than the column: the server refuses the write.
+        erro = Erro([&] { TNotaSaidaDAO::AvancaNumeroSerieDireto(41, QStringLiteral("SERIE-LONGA"), 1, 850); });
+    }
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Houve um erro ao salvar o número da Nota. "))) << erro.toStdString();
+    EXPECT_EQ(Valor(Conexao(), QStringLiteral("SELECT COUNT(*) FROM PEDIDONOTA WHERE PK_PEDIDONOTA = 850")).toInt(), 0);
+    EXPECT_EQ(Valor(Conexao(), QStringLiteral("SELECT COUNT(*) FROM FATNUMERONOTAUSADO")).toInt(), 0);
+    EXPECT_EQ(Proxima(QStringLiteral("1")), 41);
+}
+
 TEST_F(NumeracaoTest, ANumberIsNeverGivenToTwoNotes)
 {
     EXPECT_EQ(Emite(900), QStringLiteral("000041"));

@@ -174,6 +174,31 @@ TEST_F(CalcImpostosTest, LeavesItemsTypedByHandAsTheyAre)
     }
 }
 
+// A formula that does not compute taxes still routes the item: its CFOP and
+// the municipality's ISS rate are found, its typed rates and values stay.
+TEST_F(CalcImpostosTest, FormulaWithoutTaxesOnlyRoutesTheItem)
+{
+    m_db.Execute({"UPDATE FATMACRO SET CALCULAIMPOSTO = '0' WHERE PK_MACRO = 'F'",
+                  "UPDATE ALLMUNICIPIO SET ALIQISS = 2 WHERE PK_MUNICIPIO = 2"});
+    IniciaSessao();
+    TNotaSaida nota;
+    Cabecalho(nota, 1);
+    TItemPedidoNota* item = Item(nota, "S", "F", "1", "1000");
+    item->SetFieldAsString(I::fk_cfop, QStringLiteral("5949"));
+    item->SetFieldDecimal(I::aliqICMS, Dec("7"));
+    item->SetFieldDecimal(I::aliqISS, Dec("3"));
+    item->GetImposto()->SetFieldDecimal(R::baseICMS, Dec("900"));
+    item->GetImposto()->SetFieldDecimal(R::vlrISS, Dec("30"));
+    TCalcImpostosFaturamento calculo(item, TKxDecimal());
+    calculo.Calcula();
+    EXPECT_EQ(item->GetFieldAsString(I::fk_cfop).trimmed(), QStringLiteral("6102"));
+    EXPECT_EQ(calculo.GetAliquotaIss(), Dec("2"));
+    EXPECT_EQ(item->GetFieldAsDecimal(I::aliqICMS), Dec("7"));
+    EXPECT_EQ(item->GetFieldAsDecimal(I::aliqISS), Dec("3"));
+    EXPECT_EQ(item->GetImposto()->GetFieldAsDecimal(R::baseICMS), Dec("900"));
+    EXPECT_EQ(item->GetImposto()->GetFieldAsDecimal(R::vlrISS), Dec("30"));
+}
+
 // Only the item's own discount enters its bases; the document's percentage
 // is back afterwards, also when the engine refuses the item.
 TEST_F(CalcImpostosTest, PutsTheDocumentDiscountBackOnEveryPath)

@@ -40,6 +40,7 @@ struct TCasoImposto {
     std::vector<const char*> Sql;
     TTipoDocumento Documento = TTipoDocumento::NotaSaida;
     int Operacao = 1;
+    const char* Produto = "P";
     const char* Quantidade = "1";
     const char* Unitario = "1000";
     std::function<void(TPedidoNota&, TItemPedidoNota&)> Ajuste = {};
@@ -59,6 +60,21 @@ void ConsumidorFinal(TPedidoNota& documento, TItemPedidoNota&)
 {
     documento.SetFieldAsBoolean(TPedidoNota::ConsumidorFinal, true);
 }
+
+void ConsumidorFinalInterestadual(TPedidoNota& documento, TItemPedidoNota&)
+{
+    documento.SetFieldAsBoolean(TPedidoNota::ConsumidorFinal, true);
+    documento.SetFieldAsInteger(TPedidoNota::IdDest, 2);
+}
+
+const char* const kRegraMargem40 =
+    "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, ALIQSUBSTITUICAO, "
+    "SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA) VALUES (1, 0, 'MG', 1, 18, '1', 40, 0, '0')";
+const char* const kUsoConsumo = "UPDATE FATMACRO SET USOCONSUMO = '1' WHERE PK_MACRO = 'F'";
+const char* const kFcpMG =
+    "INSERT INTO FCP (PK_FCP, FK_UF, ALIQ, FK_CLASFISCAL, PERCREDPARTILHA) VALUES (1, 'MG', 2, 1, 0)";
+const char* const kSituacaoRetida = "UPDATE FATMACRO SET FK_SITTRIBUTARIA = '060', FK_SITTRIBUTARIASUBST = '060' "
+                                    "WHERE PK_MACRO = 'F'";
 
 const std::vector<TCasoImposto>& Casos()
 {
@@ -107,6 +123,60 @@ const std::vector<TCasoImposto>& Casos()
          .Esperado = {L(R::BaseIcmsStRet, "1400.00"), L(R::VlrIcmsSubstituto, "120.00"),
                       L(R::VlrIcmsStRet, "132.00"), L(R::baseSubst, "0"), L(R::vlrSubst, "0"), L(R::vlrICMS, "0"),
                       It(I::pST, "18"), Tx(I::sitTributaria, "060")}},
+        {.Nome = "SubstitutionClientWithoutRuleForTheState",
+         .Sql = {kClienteSubst},
+         .Esperado = {L(R::baseSubst, "0"), L(R::vlrSubst, "0"), L(R::vlrICMS, "120.00"), Tx(I::fk_cfop, "6102"),
+                      Tx(I::sitTributaria, "000")}},
+        {.Nome = "SubstitutionBaseReducedByTheRule",
+         .Sql = {kClienteSubst,
+                 "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, "
+                 "ALIQSUBSTITUICAO, SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA) "
+                 "VALUES (1, 0, 'MG', 1, 18, '1', 40, 10, '0')"},
+         .Esperado = {L(R::baseSubst, "1260.00"), L(R::vlrSubst, "106.80"), It(I::AliqRedSubst, "10")}},
+        // Differential owed by a contributor: the own ICMS leaves the base,
+        // which is then grossed up by the destination's rate.
+        {.Nome = "DifferentialForAContributor",
+         .Sql = {kClienteSubst, kUsoConsumo,
+                 "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, "
+                 "ALIQSUBSTITUICAO, SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA, DIFCONTRIBUINTE) "
+                 "VALUES (1, 0, 'MG', 1, 18, '1', 0, 0, '1', '1')"},
+         .Esperado = {L(R::baseSubst, "1073.17"), L(R::vlrSubst, "73.17"), Tx(I::fk_cfop, "6403"),
+                      Tx(I::sitTributaria, "010")}},
+        {.Nome = "DifferentialForAContributorOnTheWholeBase",
+         .Sql = {kClienteSubst, kUsoConsumo,
+                 "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, "
+                 "ALIQSUBSTITUICAO, SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA, DIFCONTRIBUINTE, "
+                 "DIFCONTRIBCOMICMS) VALUES (1, 0, 'MG', 1, 18, '1', 0, 0, '1', '1', '1')"},
+         .Esperado = {L(R::baseSubst, "1219.51"), L(R::vlrSubst, "73.17")}},
+        {.Nome = "DifferentialForAContributorInRJ",
+         .Sql = {kClienteSubst, kUsoConsumo, "UPDATE ALLENDCLIFOR SET FK_UF = 'RJ' WHERE PK_ENDCLIFOR = 1001",
+                 "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, "
+                 "ALIQSUBSTITUICAO, SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA, DIFCONTRIBUINTE) "
+                 "VALUES (1, 0, 'RJ', 1, 18, '1', 0, 0, '1', '1')"},
+         .Esperado = {L(R::baseSubst, "1000.00"), L(R::vlrSubst, "60.00")}},
+        // A retained situation sold to a client outside substitution has no
+        // substitution of its own: the retained value is 0, not minus the
+        // own operation's ICMS.
+        {.Nome = "RetainedSituationWithoutSubstitutionIsNeverNegative",
+         .Sql = {kSituacaoRetida},
+         .Esperado = {L(R::VlrIcmsSubstituto, "120.00"), L(R::BaseIcmsStRet, "0"), L(R::VlrIcmsStRet, "0"),
+                      Tx(I::sitTributaria, "060")}},
+        {.Nome = "PovertyFundOnTheSubstitutionBaseLessTheOwn",
+         .Sql = {kClienteSubst, kRegraMargem40, kFcpMG, "UPDATE FATMACRO SET TIPOCALCFCP = '2' WHERE PK_MACRO = 'F'"},
+         .Esperado = {L(R::baseSubst, "1400.00"), L(R::VlrFundoPobreza, "20.00"), L(R::VlrFundoPobrezaSt, "8.00"),
+                      It(I::AliqFcp, "2")}},
+        {.Nome = "PovertyFundOnlyOnTheSubstitutionBase",
+         .Sql = {kClienteSubst, kRegraMargem40, kFcpMG, "UPDATE FATMACRO SET TIPOCALCFCP = '3' WHERE PK_MACRO = 'F'"},
+         .Esperado = {L(R::VlrFundoPobreza, "0"), L(R::VlrFundoPobrezaSt, "28.00")}},
+        {.Nome = "PovertyFundOfRetainedSubstitution",
+         .Sql = {kClienteSubst, kRegraMargem40, kFcpMG, kSituacaoRetida},
+         .Esperado = {L(R::BaseIcmsStRet, "1400.00"), L(R::VlrFundoPobrezaSta, "28.00"),
+                      L(R::VlrFundoPobrezaSt, "0"), L(R::VlrFundoPobreza, "0")}},
+        {.Nome = "PovertyFundOfRetainedSubstitutionForNonContributorConsumer",
+         .Sql = {kFcpMG, kSituacaoRetida,
+                 "INSERT INTO ALLCLIFORCONFIG (PK_CLIFOR, CONTRIBUINTE) VALUES (100, '0')"},
+         .Ajuste = ConsumidorFinalInterestadual,
+         .Esperado = {L(R::VlrFundoPobreza, "20.00"), L(R::VlrFundoPobrezaSta, "0"), L(R::VlrFundoPobrezaSt, "0")}},
         {.Nome = "SharingToFinalConsumerWithoutAgreement",
          .Sql = {kPartilha},
          .Ajuste = ConsumidorFinal,
@@ -128,6 +198,38 @@ const std::vector<TCasoImposto>& Casos()
          .Ajuste = ConsumidorFinal,
          .Esperado = {L(R::VlrBaseIcmsDest, "1073.17"), It(I::AliqPartilhaIcms, "6"), L(R::VlrIcmsDest, "64.39"),
                       L(R::VlrPartilhaDest, "64.39")}},
+        // With the fund's reduction the share is a part of the difference
+        // itself.
+        {.Nome = "SharingReducedByThePovertyFundRow",
+         .Sql = {kPartilha,
+                 "INSERT INTO FCP (PK_FCP, FK_UF, ALIQ, FK_CLASFISCAL, PERCREDPARTILHA) VALUES (1, 'MG', 0, 1, 50)"},
+         .Ajuste = ConsumidorFinal,
+         .Esperado = {L(R::VlrBaseIcmsDest, "60.00"), L(R::VlrIcmsDest, "10.80"), L(R::VlrPartilhaDest, "30.00"),
+                      L(R::VlrPartilhaOrig, "0.00")}},
+        // Nothing charged at origin: the destination's share is its rate less
+        // the interstate one of the class, or of its route exception.
+        {.Nome = "SharingOfRelievedItemLessTheInterstateRate",
+         .Sql = {kPartilha, "UPDATE FATMACRO SET FK_SITTRIBUTARIA = '040' WHERE PK_MACRO = 'F'"},
+         .Ajuste = ConsumidorFinal,
+         .Esperado = {L(R::vlrICMS, "0"), L(R::VlrBaseIcmsDest, "1000.00"), L(R::VlrIcmsDest, "180.00"),
+                      L(R::VlrPartilhaDest, "60.00")}},
+        {.Nome = "SharingOfRelievedItemLessTheExceptionRate",
+         .Sql = {kPartilha, "UPDATE FATMACRO SET FK_SITTRIBUTARIA = '040' WHERE PK_MACRO = 'F'",
+                 "INSERT INTO FATCLASSEICMSORIGDEST (PK_CLASSEICMSORIGDEST, FK_CLASSEICMS, FK_UFORIGEM, FK_UFDESTINO, "
+                 "ALIQDESTINO, CST_SEGDIG, CST_PRIMDIG, ALIQREDUCAO) VALUES (1, 1, 'SP', 'MG', 7, '40', '0', 0)"},
+         .Ajuste = ConsumidorFinal,
+         .Esperado = {L(R::vlrICMS, "0"), L(R::VlrIcmsDest, "180.00"), L(R::VlrPartilhaDest, "110.00")}},
+        // At the counter the place of sale has no rate of its own here: the
+        // sharing keeps the destination's row the route found.
+        {.Nome = "SharingAtTheCounterKeepsTheRouteRateRow",
+         .Sql = {kPartilha, "UPDATE FATMACRO SET CONV932015 = '1' WHERE PK_MACRO = 'F'",
+                 "DELETE FROM FATCLASSEICMSALIQ WHERE PK_CLASSEICMSALIQ = 11"},
+         .Ajuste =
+             [](TPedidoNota& documento, TItemPedidoNota&) {
+                 documento.SetFieldAsBoolean(TPedidoNota::ConsumidorFinal, true);
+                 documento.SetFieldAsInteger(TPedidoNota::IndPresenca, 1);
+             },
+         .Esperado = {Tx(I::fk_cfop, "5102"), It(I::AliqPartilhaIcms, "6"), L(R::VlrIcmsDest, "73.17")}},
         {.Nome = "SharingAndPovertyFundToBahia",
          .Sql = {kPartilha, "UPDATE FATMACRO SET CONV522017 = '1' WHERE PK_MACRO = 'F'",
                  "UPDATE ALLENDCLIFOR SET FK_UF = 'BA', FK_MUNICIPIO = 3 WHERE PK_ENDCLIFOR = 1001",
@@ -171,6 +273,15 @@ const std::vector<TCasoImposto>& Casos()
         {.Nome = "WholeIcmsDeferred",
          .Sql = {"UPDATE FATCLASSEICMSALIQ SET ALIQDIF = 100 WHERE PK_CLASSEICMSALIQ = 12"},
          .Esperado = {L(R::vlrICMS, "0"), L(R::VlrDif, "120.00"), L(R::baseICMS, "1000.00"), It(I::AliqDif, "100")}},
+        {.Nome = "ServiceIssDueByTheProvider",
+         .Sql = {"UPDATE FATMACRO SET ALIQISS = 5 WHERE PK_MACRO = 'F'"},
+         .Produto = "S",
+         .Esperado = {It(I::aliqISS, "5"), L(R::baseISS, "1000.00"), L(R::vlrISS, "50.00"), L(R::vlrIssRetido, "0")}},
+        // The municipality's rate stands in only for a withheld tax.
+        {.Nome = "ServiceIssNotWithheldKeepsTheFormulaRate",
+         .Sql = {"UPDATE ALLMUNICIPIO SET ALIQISS = 2 WHERE PK_MUNICIPIO = 2"},
+         .Produto = "S",
+         .Esperado = {It(I::aliqISS, "0"), L(R::vlrISS, "0"), L(R::vlrIssRetido, "0")}},
         {.Nome = "IpiPerUnit",
          .Sql = {"UPDATE FATCLASFISCAL SET IPIEMVALOR = 0.5, IPISAIDA = 10 WHERE PK_CLASFISCAL = 1"},
          .Quantidade = "10",
@@ -195,7 +306,7 @@ TEST_P(ImpostosItemTest, ComputesTheItemTaxes)
 
     std::unique_ptr<TPedidoNota> documento = NovoDocumento(caso.Documento);
     Cabecalho(*documento, caso.Operacao);
-    TItemPedidoNota* item = Item(*documento, "P", "F", caso.Quantidade, caso.Unitario);
+    TItemPedidoNota* item = Item(*documento, caso.Produto, "F", caso.Quantidade, caso.Unitario);
     if (caso.Ajuste)
         caso.Ajuste(*documento, *item);
     item->CalculaImpostos(TKxDecimal());
