@@ -7,6 +7,7 @@
 #include "kxmessages.h"
 #include "kxvalues.h"
 #include "registersscreens.h"
+#include "stockscreens.h"
 #include "taxscreens.h"
 #include "workflowscreens.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     RegisterWorkflowScreens();
     RegisterRegistersScreens();
     RegisterTaxScreens();
+    RegisterStockScreens();
 
     try {
         if (!KovaIniciaPrograma())

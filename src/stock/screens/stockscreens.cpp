@@ -1,0 +1,7 @@
+#include "stockscreens.h"
+
+#include "screenregistry.h"
+
+void RegisterStockScreens()
+{
+}
