@@ -73,7 +73,7 @@ using namespace BusinessImpl;
 // table filled with the rows merged from the declared tables.
 class TBusiness::TInternalDataSet final : public TKxDataSet {
 public:
-    explicit TInternalDataSet(QObject* owner) : TKxDataSet(owner) {}
+    TInternalDataSet(QObject* owner, QVector<TKxField*>* fieldCache) : TKxDataSet(owner), m_fieldCache(fieldCache) {}
 
     void FillOnOpen(QVector<QVector<QVariant>>&& rows)
     {
@@ -85,6 +85,8 @@ public:
 protected:
     void InternalOpen() override
     {
+        // The fields are made again after this: none kept from before is valid.
+        m_fieldCache->clear();
         if (!m_fill) {
             TKxDataSet::InternalOpen();
             return;
@@ -97,6 +99,7 @@ protected:
     }
 
 private:
+    QVector<TKxField*>* m_fieldCache;
     QVector<QVector<QVariant>> m_pending;
     bool m_fill = true;
 };
@@ -128,7 +131,7 @@ TBusiness::TBusiness(QObject* owner)
       m_fieldInfos(std::make_unique<TBusinessFieldInfoList>(this)),
       m_messages(std::make_unique<TBusinessValidationMessageList>())
 {
-    auto* internal = new TInternalDataSet(this);
+    auto* internal = new TInternalDataSet(this, &m_fieldCache);
     internal->setObjectName(QStringLiteral("InternalDataSet"));
     internal->Name = QStringLiteral("InternalDataSet");
     internal->SetRefreshCache(false);
@@ -174,6 +177,7 @@ void TBusiness::EnsureDefined()
     m_defining = true;
     m_dsInfos = std::make_unique<TBusinessDSInfoList>(this);
     m_columns.clear();
+    m_fieldCache.clear();
     try {
         DefineDataSets(m_dsInfos.get());
     } catch (...) {
@@ -295,6 +299,19 @@ TKxField* TBusiness::FieldByName(const QString& name)
     TKxField* field = m_internal->FindField(name);
     if (!field)
         throw EKxError(QStringLiteral("-Coluna %1 não foi encontrada em %2!").arg(name, GetMainTableName()));
+    return field;
+}
+
+TKxField* TBusiness::FieldOf(int index)
+{
+    if (index >= 1 && index <= m_fieldCache.size() && m_internal->Active()) {
+        if (TKxField* field = m_fieldCache[index - 1])
+            return field;
+    }
+    TKxField* field = FieldByName(getFieldName(index));
+    if (m_fieldCache.size() < m_columns.size())
+        m_fieldCache.resize(m_columns.size(), nullptr);
+    m_fieldCache[index - 1] = field;
     return field;
 }
 
@@ -499,17 +516,19 @@ void TBusiness::SetFieldQuantity(int index, double value)
 void TBusiness::SetFieldMoney(int index, const TKxDecimal& value)
 {
     TKxField* field = FieldForEdit(index);
-    const double rounded = RoundValue(value.ToDouble());
+    // Rounded as the exact decimal it is: through a double, 1234567,89499999999
+    // would become 1234567,895 and then 1234567,90.
+    const TKxDecimal rounded = RoundValue(value);
     switch (field->DataType()) {
     case ftBCD:
     case ftFMTBcd:
-        field->SetAsBCD(TKxDecimal::FromDouble(rounded, qMax(0, field->Size())));
+        field->SetAsBCD(rounded.Rescaled(qMax(0, field->Size())));
         break;
     case ftCurrency:
-        field->SetAsBCD(TKxDecimal::FromDouble(rounded, 4));
+        field->SetAsBCD(rounded.Rescaled(4));
         break;
     default:
-        field->SetAsFloat(rounded);
+        field->SetAsFloat(rounded.ToDouble());
         break;
     }
 }
@@ -560,11 +579,15 @@ void TBusiness::InternalOpen()
 {
     auto* internal = static_cast<TInternalDataSet*>(m_internal);
     if (m_dsInfos->Count() > 1 || !s_directMode) {
+        const bool withoutRows = QueryCannotReturnRows();
         for (int i = 0; i < m_dsInfos->Count(); ++i) {
             TBusinessDSInfo* info = m_dsInfos->Item(i);
             info->DataSet()->Close();
             BuildQuery(info);
-            info->DataSet()->Open();
+            if (withoutRows)
+                info->DataSet()->OpenWithoutRows();
+            else
+                info->DataSet()->Open();
         }
         BuildInternalDataSet();
     } else {
@@ -581,6 +604,28 @@ void TBusiness::InternalOpen()
     }
     internal->First();
     RestrictToParent();
+}
+
+bool TBusiness::QueryCannotReturnRows()
+{
+    // The generated query of a child joins every level up to the object that
+    // is not a child and asks for that object's key. When that object read its
+    // key and found no row (a new document), no row can come: the columns are
+    // enough, and a new document with many children opens without a query per
+    // child.
+    if (!m_isChild)
+        return false;
+    QString custom;
+    GetCustomSQL(custom);
+    if (!custom.trimmed().isEmpty())
+        return false;
+    TBusiness* root = this;
+    for (int depth = 0; root->IsChild() && root->GetParentBusiness() && depth <= 64; ++depth)
+        root = root->GetParentBusiness();
+    if (root == this || !root->Active())
+        return false;
+    TKxDataSet* rows = root->GetInternalDataSet();
+    return rows->IsEmpty() && !rows->Filtered() && rows->ChangeCount() == 0;
 }
 
 void TBusiness::BuildQuery(TBusinessDSInfo* info)

@@ -97,7 +97,8 @@ public:
     QString getFieldName(int index);
     int IndexOfColumn(const QString& name);  // 1-based, searched from the end; 0 when absent
     TKxField* FieldByName(const QString& name);
-    TKxField* FieldOf(int index) { return FieldByName(getFieldName(index)); }
+    // The field of a column position, remembered until the data set is opened again.
+    TKxField* FieldOf(int index);
     QString GetKeyFieldName();
     QString GetMainTableName();
     QString GetMasterFieldName();
@@ -252,6 +253,7 @@ private:
 
     void EnsureDefined();
     void InternalOpen();
+    bool QueryCannotReturnRows();
     void BuildQuery(TBusinessDSInfo* info);
     void BuildAggregateJoins(TBusinessDSInfo* info, QString& sql, int& alias);
     void BuildForeignKeyJoin(TBusinessDSInfo* from, TBusinessDSInfo* to, QString& sql, int& alias);
@@ -263,6 +265,9 @@ private:
     void HookInternalEvents();
 
     TKxDataSet* m_internal = nullptr;
+    // Fields by column position: a name look-up on every read is most of a
+    // column's cost. Emptied whenever the internal data set opens.
+    QVector<TKxField*> m_fieldCache;
     std::unique_ptr<TFieldObserver> m_observer;
     std::unique_ptr<TBusinessDSInfoList> m_dsInfos;
     std::unique_ptr<TBusinessFieldInfoList> m_fieldInfos;

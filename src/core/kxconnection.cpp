@@ -35,15 +35,16 @@ QString ConParameterSql(const QString& name)
 QVariant ConFirstValue(TFbDatabase& database, TFbTransaction& transaction, const QString& sql,
                     const QVariantList& params = {})
 {
-    TFbStatement statement(database, transaction);
-    statement.Prepare(sql);
+    // Kept prepared with the attachment: a key is taken this way for every new row.
+    std::unique_ptr<TFbStatement> statement = database.TakeStatement(sql, transaction);
     for (int i = 0; i < params.size(); ++i)
-        statement.SetParam(i, params.at(i));
-    statement.Execute();
+        statement->SetParam(i, params.at(i));
+    statement->Execute();
     QVariant value;
-    if (statement.Fetch())
-        value = statement.Value(0);
-    statement.CloseCursor();
+    if (statement->Fetch())
+        value = statement->Value(0);
+    statement->CloseCursor();
+    database.KeepStatement(std::move(statement));
     return value;
 }
 

@@ -256,17 +256,44 @@ void TKxDataSet::InternalOpen()
         [&](TFbTransaction& transaction) {
             TFbDatabase& database = connection->Database();
             std::unique_ptr<TFbStatement> statement = database.TakeStatement(sql, transaction);
-            for (int i = 0; i < values.size(); ++i)
-                statement->SetParam(i, values[i]);
-            statement->Execute();
-            LoadResult(*statement);
+            if (m_withoutRows) {
+                LoadColumns(*statement);
+            } else {
+                for (int i = 0; i < values.size(); ++i)
+                    statement->SetParam(i, values[i]);
+                statement->Execute();
+                LoadResult(*statement);
+            }
             database.KeepStatement(std::move(statement));
         },
         true);
 }
 
+void TKxDataSet::OpenWithoutRows()
+{
+    m_withoutRows = true;
+    try {
+        Open();
+    } catch (...) {
+        m_withoutRows = false;
+        throw;
+    }
+    m_withoutRows = false;
+}
+
 // The statement's columns become the field definitions and its rows the data.
 void TKxDataSet::LoadResult(TFbStatement& statement)
+{
+    LoadColumns(statement);
+    QVector<QVariant> row;
+    while (statement.Fetch()) {
+        statement.TakeRow(row);
+        LoadRow(std::move(row));
+        row = QVector<QVariant>();
+    }
+}
+
+void TKxDataSet::LoadColumns(TFbStatement& statement)
 {
     QVector<TKxFieldDef>& defs = FieldDefs();
     defs.clear();
@@ -292,12 +319,6 @@ void TKxDataSet::LoadResult(TFbStatement& statement)
         if (!column.Relation.isEmpty() && !column.Name.isEmpty())
             def.Origin = column.Relation + QLatin1Char('.') + column.Name;
         defs.append(def);
-    }
-    QVector<QVariant> row;
-    while (statement.Fetch()) {
-        statement.TakeRow(row);
-        LoadRow(std::move(row));
-        row = QVector<QVariant>();
     }
 }
 

@@ -98,10 +98,17 @@ public:
     // Dialect code of the whole program: 10 until start-up sets it (20 Firebird, 10 SQL Server, 30 Oracle).
     static int Dialect;
 
+    // Opens with the columns of its statement and no rows, without running it:
+    // for a caller that knows the query cannot return a row (the rows below a
+    // document that is not in the database).
+    void OpenWithoutRows();
+
 protected:
     void InternalOpen() override;
     // Fills the field definitions and the rows from an executed statement.
     void LoadResult(TFbStatement& statement);
+    // The field definitions alone, from a prepared statement.
+    void LoadColumns(TFbStatement& statement);
     void DoBeforeOpen() override;
     void DoAfterOpen() override;
     void DoAfterClose() override;
@@ -110,6 +117,7 @@ protected:
     void DoAfterScroll() override;
 
 private:
+    bool m_withoutRows = false;
     TKxConnection* EffectiveConnection() const;
     void ApplyCommandText();
     void CollectTree(QVector<TKxDataSet*>& preOrder, QVector<TKxDataSet*>& postOrder);

@@ -25,7 +25,18 @@ TKxResolver::TKxResolver(TFbDatabase& database, TFbTransaction& transaction, con
 {
 }
 
-TKxResolver::~TKxResolver() = default;
+TKxResolver::~TKxResolver()
+{
+    // The inserts and updates of a table are the same texts save after save:
+    // kept prepared with the attachment for the next save.
+    for (auto& kept : m_statements) {
+        try {
+            m_database.KeepStatement(std::move(kept.second));
+        } catch (const EKxError&) {
+            // A statement that cannot be put back is simply freed.
+        }
+    }
+}
 
 QStringList TKxResolver::PrimaryKeyOf(TFbDatabase& database, TFbTransaction& transaction, const QString& tableName)
 {
@@ -95,8 +106,7 @@ TFbStatement& TKxResolver::Statement(const QString& sql)
     auto found = m_statements.find(sql);
     if (found != m_statements.end())
         return *found->second;
-    auto statement = std::make_unique<TFbStatement>(m_database, m_transaction);
-    statement->Prepare(sql);
+    std::unique_ptr<TFbStatement> statement = m_database.TakeStatement(sql, m_transaction);
     TFbStatement& result = *statement;
     m_statements.emplace(sql, std::move(statement));
     return result;

@@ -350,7 +350,22 @@ QString QuantityMask()
 
 int KxMaskDecimals(const QString& mask)
 {
-    return KxRoundingImpl::ParseSection(KxRoundingImpl::SplitSections(mask).first()).fracPlaces;
+    // The same few masks are asked for again and again ("0.00", the value
+    // mask): parsing one is most of the cost of rounding a value.
+    struct TLastMask {
+        QString mask;
+        int decimals = -1;
+    };
+    thread_local TLastMask last[4];
+    thread_local int next = 0;
+    for (const TLastMask& known : last) {
+        if (known.decimals >= 0 && known.mask == mask)
+            return known.decimals;
+    }
+    const int decimals = KxRoundingImpl::ParseSection(KxRoundingImpl::SplitSections(mask).first()).fracPlaces;
+    last[next] = {mask, decimals};
+    next = (next + 1) % 4;
+    return decimals;
 }
 
 double RoundByMask(const QString& mask, double value)

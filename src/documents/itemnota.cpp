@@ -19,23 +19,6 @@
 
 #include <memory>
 
-namespace itemnota {
-
-// The factor of a unit; not above 0, or no such unit, counts as 1.
-TKxDecimal FatorUnidade(const QString& unidade)
-{
-    const TKxDecimal um = TKxDecimal::FromInt(1);
-    if (unidade.trimmed().isEmpty())
-        return um;
-    TUnidadeFisica registro;
-    if (!registro.LoadByPk(unidade.trimmed()) || registro.IsEmpty())
-        return um;
-    const TKxDecimal fator = registro.GetFieldAsDecimal(TUnidadeFisica::fator);
-    return fator > TKxDecimal() ? fator : um;
-}
-
-} // namespace itemnota
-
 TItemNota::TItemNota(QObject* owner)
     : TItemPedidoNota(owner)
 {
@@ -102,8 +85,8 @@ TKxDecimal TItemNota::QuantidadeConvertida()
     TProduto* produto = GetProduto();
     const QString unidadeEstoque =
         produto && !produto->IsEmpty() ? produto->GetFieldAsString(TProduto::fk_unidadeEstoque) : QString();
-    const TKxDecimal fatorItem = itemnota::FatorUnidade(GetFieldAsString(fk_unidadeFisica));
-    const TKxDecimal fatorEstoque = itemnota::FatorUnidade(unidadeEstoque);
+    const TKxDecimal fatorItem = FatorUnidade(GetFieldAsString(fk_unidadeFisica));
+    const TKxDecimal fatorEstoque = FatorUnidade(unidadeEstoque);
     return RoundDecimals((GetFieldAsDecimal(quantidade) * fatorItem).Dividido(fatorEstoque, 10), 4);
 }
 

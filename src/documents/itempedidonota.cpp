@@ -113,46 +113,41 @@ TUnitarioEstado* TItemPedidoNota::GetUnitarioEstado() const
 
 TFormulaFiscal* TItemPedidoNota::GetFormulaFiscal()
 {
-    m_formulaFiscal = GetRelatedObject<TFormulaFiscal>(this, m_formulaFiscal.data(), FieldOf(fk_macro)->Value());
-    return m_formulaFiscal.data();
+    return m_formulaFiscal.Get(this, FieldOf(fk_macro)->Value());
 }
 
 TAutomacaoFiscal* TItemPedidoNota::GetAutomacaoFiscal()
 {
-    if (!m_automacao)
+    if (!m_automacao) {
         m_automacao = new TAutomacaoFiscal(this);
+        m_automacao->SetMemoriza(true);
+    }
     return m_automacao;
 }
 
 TProduto* TItemPedidoNota::GetProduto()
 {
-    m_produto = GetRelatedObject<TProduto>(this, m_produto.data(), FieldOf(fk_produto)->Value());
-    return m_produto.data();
+    return m_produto.Get(this, FieldOf(fk_produto)->Value());
 }
 
 TClassifFiscal* TItemPedidoNota::GetClassifFiscal()
 {
-    m_classifFiscal = GetRelatedObject<TClassifFiscal>(this, m_classifFiscal.data(), FieldOf(fk_clasFiscal)->Value());
-    return m_classifFiscal.data();
+    return m_classifFiscal.Get(this, FieldOf(fk_clasFiscal)->Value());
 }
 
 TFatCfop* TItemPedidoNota::GetCfop()
 {
-    m_cfop = GetRelatedObject<TFatCfop>(this, m_cfop.data(), FieldOf(fk_cfop)->Value());
-    return m_cfop.data();
+    return m_cfop.Get(this, FieldOf(fk_cfop)->Value());
 }
 
 TOperFisica* TItemPedidoNota::GetOperFisica()
 {
-    m_operFisica = GetRelatedObject<TOperFisica>(this, m_operFisica.data(), FieldOf(Fk_OperFisica)->Value());
-    return m_operFisica.data();
+    return m_operFisica.Get(this, FieldOf(Fk_OperFisica)->Value());
 }
 
 TUnidadeFisica* TItemPedidoNota::GetUnidadeFisica()
 {
-    m_unidadeFisica =
-        GetRelatedObject<TUnidadeFisica>(this, m_unidadeFisica.data(), FieldOf(fk_unidadeFisica)->Value());
-    return m_unidadeFisica.data();
+    return m_unidadeFisica.Get(this, FieldOf(fk_unidadeFisica)->Value());
 }
 
 bool TItemPedidoNota::OperacaoCabecalho(int coluna)
@@ -163,7 +158,59 @@ bool TItemPedidoNota::OperacaoCabecalho(int coluna)
 
 QString TItemPedidoNota::ParametroGeral(const QString& nome)
 {
-    return GetConfigGeral()->GetValue(nome).toString().trimmed();
+    const QString chave = nome.trimmed().toUpper();
+    const auto lido = m_parametrosGerais.constFind(chave);
+    if (lido != m_parametrosGerais.constEnd())
+        return lido.value();
+    const QString valor = GetConfigGeral()->GetValue(nome).toString().trimmed();
+    m_parametrosGerais.insert(chave, valor);
+    return valor;
+}
+
+bool TItemPedidoNota::ProdutoAtivoLocal(int operFisica, const QString& produto)
+{
+    const QString chave = QString::number(operFisica) + QLatin1Char('|') + produto;
+    const auto lido = m_produtosAtivosLocal.constFind(chave);
+    if (lido != m_produtosAtivosLocal.constEnd())
+        return lido.value();
+    const bool ativo = TPedidoNotaHandle::ProdutoAtivoLocal(operFisica, produto);
+    m_produtosAtivosLocal.insert(chave, ativo);
+    return ativo;
+}
+
+TKxDecimal TItemPedidoNota::FatorUnidade(const QString& unidade)
+{
+    const TKxDecimal um = TKxDecimal::FromInt(1);
+    const QString chave = unidade.trimmed();
+    if (chave.isEmpty())
+        return um;
+    const auto lido = m_fatoresUnidade.constFind(chave);
+    if (lido != m_fatoresUnidade.constEnd())
+        return lido.value();
+    TKxDecimal fator = um;
+    TUnidadeFisica registro;
+    if (registro.LoadByPk(chave) && !registro.IsEmpty()) {
+        const TKxDecimal lida = registro.GetFieldAsDecimal(TUnidadeFisica::fator);
+        if (lida > TKxDecimal())
+            fator = lida;
+    }
+    m_fatoresUnidade.insert(chave, fator);
+    return fator;
+}
+
+void TItemPedidoNota::EsqueceCacheDocumento()
+{
+    m_parametrosGerais.clear();
+    m_produtosAtivosLocal.clear();
+    m_fatoresUnidade.clear();
+    if (m_automacao)
+        m_automacao->Esquece();
+    m_formulaFiscal.Forget();
+    m_produto.Forget();
+    m_classifFiscal.Forget();
+    m_cfop.Forget();
+    m_operFisica.Forget();
+    m_unidadeFisica.Forget();
 }
 
 // --- fiscal context
@@ -564,7 +611,7 @@ void TItemPedidoNota::AntesGravar()
         SetFieldAsString(grupoImpressao, QStringLiteral("0"));
 
     if (!OperacaoCabecalho(TOperNota::beneficiamento) &&
-        !TPedidoNotaHandle::ProdutoAtivoLocal(GetFieldAsInteger(Fk_OperFisica), GetFieldAsString(fk_produto)))
+        !ProdutoAtivoLocal(GetFieldAsInteger(Fk_OperFisica), GetFieldAsString(fk_produto)))
         throw EKxError(QStringLiteral("-O produto esta desativado dentro do Local de Estoque."));
 
     if (temFormula && OperacaoCabecalho(TOperNota::NOTAIMPORTACAO))
@@ -614,6 +661,7 @@ void TItemPedidoNota::DoEvent(quint8 code)
         break;
     }
     case beAfterOpen:
+        EsqueceCacheDocumento();
         m_imposto->AbreImpostosItens(GetParentBusiness() ? GetParentBusiness()->PKValue() : QVariant());
         if (!IsEmpty())
             m_imposto->LocalizaImposto(FieldOf(fk_pedidoNotaImposto)->Value());
@@ -623,6 +671,7 @@ void TItemPedidoNota::DoEvent(quint8 code)
             m_imposto->LocalizaImposto(FieldOf(fk_pedidoNotaImposto)->Value());
         break;
     case beAfterClose:
+        EsqueceCacheDocumento();
         m_imposto->Close();
         break;
     case beBeforePost:

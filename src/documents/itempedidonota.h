@@ -1,7 +1,9 @@
 #pragma once
 
 #include "business.h"
+#include "relacionadosdocumento.h"
 
+#include <QHash>
 #include <QPointer>
 
 class TAutomacaoFiscal;
@@ -100,6 +102,15 @@ public:
     // Every item whose taxes were edited by hand is computed again.
     void LiberaImpostosManuais();
 
+    // What the items of one document share is read once while it is open:
+    // general configuration values, the objects of their keys, the fiscal
+    // automation's lists, whether a product is active at a stock place and
+    // the unit factors. Forgotten when the document is read again and when
+    // a save starts, so that a save never runs on values read long before.
+    void EsqueceCacheDocumento();
+    // The factor of a physical unit: 1 when blank, unknown or not above 0.
+    TKxDecimal FatorUnidade(const QString& unidade);
+
     // Has the tax engine compute the current item's rates, tax situations and
     // tax row, given its free-zone discount.
     virtual void CalculaImpostos(const TKxDecimal& descontoZfm);
@@ -143,16 +154,21 @@ protected:
     // The owner is an incoming note made from a supplier's XML.
     virtual bool ImportadoXml() { return false; }
     // A general configuration parameter read as text ("" when null).
-    static QString ParametroGeral(const QString& nome);
+    QString ParametroGeral(const QString& nome);
+    // Whether the product is active at the stock place of the physical operation.
+    bool ProdutoAtivoLocal(int operFisica, const QString& produto);
 
 private:
     TPedidoNotaImposto* m_imposto;
     TAutomacaoFiscal* m_automacao = nullptr;
-    QPointer<TFormulaFiscal> m_formulaFiscal;
-    QPointer<TProduto> m_produto;
-    QPointer<TClassifFiscal> m_classifFiscal;
-    QPointer<TFatCfop> m_cfop;
-    QPointer<TOperFisica> m_operFisica;
-    QPointer<TUnidadeFisica> m_unidadeFisica;
+    TRelacionadosDocumento<TFormulaFiscal> m_formulaFiscal;
+    TRelacionadosDocumento<TProduto> m_produto;
+    TRelacionadosDocumento<TClassifFiscal> m_classifFiscal;
+    TRelacionadosDocumento<TFatCfop> m_cfop;
+    TRelacionadosDocumento<TOperFisica> m_operFisica;
+    TRelacionadosDocumento<TUnidadeFisica> m_unidadeFisica;
+    QHash<QString, QString> m_parametrosGerais;
+    QHash<QString, bool> m_produtosAtivosLocal;
+    QHash<QString, TKxDecimal> m_fatoresUnidade;
     QVariant m_impostoRemovido;
 };

@@ -460,10 +460,13 @@ void TPedidoNota::DoEvent(quint8 code)
         AtualizaDadosGravacao();
         break;
     case beBeforeApply: {
+        TItemPedidoNota* items = GetItems();
+        // The save reads the shared values anew.
+        if (items)
+            items->EsqueceCacheDocumento();
         AtualizaDadosGravacao();
         if (IsEditing())
             Post();
-        TItemPedidoNota* items = GetItems();
         if (GetFieldAsString(tipoFrete) == QLatin1String("2") && GetFieldAsBoolean(transportadoraPropria) &&
             !OperacaoFlag(TOperNota::NOTAIMPORTACAO))
             items->RecalcularTotais = true;

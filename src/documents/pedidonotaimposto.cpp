@@ -67,7 +67,20 @@ void TPedidoNotaImposto::LocalizaImposto(const QVariant& chave)
 {
     if (!Active() || KxIsNull(chave))
         return;
-    LocatePK(chave);
+    // Totals ask for the row they already stand on several times per item:
+    // searching every row again made a large document's totals quadratic.
+    if (!IsEditing() && !IsEmpty() && SameKey(FieldOf(pk_PedidoNotaImposto)->Value(), chave))
+        return;
+    TKxDataSet* dados = GetInternalDataSet();
+    const int campo = FieldOf(pk_PedidoNotaImposto)->Index();
+    const QString texto = chave.toString().trimmed().toUpper();
+    const auto conhecida = m_posicoes.constFind(texto);
+    if (conhecida != m_posicoes.constEnd() && SameKey(dados->ValueAt(conhecida.value(), campo), chave)) {
+        dados->GotoBookmark(dados->BookmarkAt(conhecida.value()));
+        return;
+    }
+    if (LocatePK(chave))
+        m_posicoes.insert(texto, dados->RecNo() - 1);
 }
 
 const QVector<int>& TPedidoNotaImposto::ColunasAcumuladas()

@@ -2,6 +2,8 @@
 
 #include "business.h"
 
+#include <QHash>
+
 class TPedidoNotaNaturezaExtra;
 
 // The columns of TPedidoNotaImposto in their order; one list yields both the
@@ -72,4 +74,7 @@ private:
 
     TModo m_modo = moCabecalho;
     QVariant m_chave;
+    // Where each key was last found, checked before use: an item's row is
+    // reached without comparing every row, also after rows come and go.
+    QHash<QString, int> m_posicoes;
 };

@@ -108,8 +108,37 @@ void TAutomacaoFiscal::AtualizaPessoaJuridica()
     m_pessoaJuridicaEfetiva = devolucao ? m_pessoaJuridica : false;
 }
 
+void TAutomacaoFiscal::SetMemoriza(bool value)
+{
+    m_memoriza = value;
+    Esquece();
+}
+
+void TAutomacaoFiscal::Esquece()
+{
+    m_operacoesLidas.clear();
+    m_macrosLidas.clear();
+}
+
+QString TAutomacaoFiscal::ChaveMacros() const
+{
+    QString chave = QString::number(m_operNotaItem) + QLatin1Char('|') + QLatin1Char(m_autoFiscalPadrao ? '1' : '0') +
+                    QLatin1Char(m_pessoaJuridicaEfetiva ? '1' : '0');
+    if (!m_autoFiscalPadrao)
+        chave += QLatin1Char('|') + m_produto + QLatin1Char('|') + m_ufOrigem.trimmed().toUpper() + QLatin1Char('|') +
+                 m_ufDestino.trimmed().toUpper();
+    return chave;
+}
+
 void TAutomacaoFiscal::CarregaOperacoes()
 {
+    if (m_memoriza) {
+        const auto lida = m_operacoesLidas.constFind(m_operNota);
+        if (lida != m_operacoesLidas.constEnd()) {
+            m_operacoes = lida.value();
+            return;
+        }
+    }
     m_qryOperacoes->Close();
     m_qryOperacoes->SetCommandText(QString::fromLatin1(kSqlOperacoes));
     m_qryOperacoes->SetParamByName(QStringLiteral("OPERNOTA"), m_operNota);
@@ -118,10 +147,21 @@ void TAutomacaoFiscal::CarregaOperacoes()
     for (m_qryOperacoes->First(); !m_qryOperacoes->Eof(); m_qryOperacoes->Next())
         m_operacoes << m_qryOperacoes->Fields(0)->AsString().trimmed();
     m_qryOperacoes->Close();
+    if (m_memoriza)
+        m_operacoesLidas.insert(m_operNota, m_operacoes);
 }
 
 void TAutomacaoFiscal::CarregaMacros()
 {
+    QString chave;
+    if (m_memoriza) {
+        chave = ChaveMacros();
+        const auto lida = m_macrosLidas.constFind(chave);
+        if (lida != m_macrosLidas.constEnd()) {
+            m_macros = lida.value();
+            return;
+        }
+    }
     m_qryMacros->Close();
     m_qryMacros->SetCommandText(SqlMacros(m_autoFiscalPadrao, m_pessoaJuridicaEfetiva));
     m_qryMacros->SetParamByName(QStringLiteral("OPERNOTA"), m_operNotaItem);
@@ -135,4 +175,6 @@ void TAutomacaoFiscal::CarregaMacros()
     for (m_qryMacros->First(); !m_qryMacros->Eof(); m_qryMacros->Next())
         m_macros << m_qryMacros->Fields(0)->AsString().trimmed();
     m_qryMacros->Close();
+    if (m_memoriza)
+        m_macrosLidas.insert(chave, m_macros);
 }

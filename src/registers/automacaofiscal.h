@@ -2,6 +2,7 @@
 
 #include "generic.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -51,8 +52,15 @@ public:
     const QStringList& GetOperacoes() const { return m_operacoes; }
     const QStringList& GetMacros() const { return m_macros; }
 
+    // While on, each list is read once per set of inputs and then kept: the
+    // items of one document ask for the same lists item after item. The owner
+    // forgets them when its document is read again.
+    void SetMemoriza(bool value);
+    void Esquece();
+
 private:
     void AtualizaPessoaJuridica();
+    QString ChaveMacros() const;
 
     TKxDataSet* m_qryOperacoes = nullptr;
     TKxDataSet* m_qryMacros = nullptr;
@@ -68,4 +76,7 @@ private:
     int m_operNotaItem = 0;
     bool m_regraEstado = true;
     bool m_autoFiscalPadrao = false;
+    bool m_memoriza = false;
+    QHash<int, QStringList> m_operacoesLidas;
+    QHash<QString, QStringList> m_macrosLidas;
 };

@@ -1,6 +1,8 @@
 // Declaration, column positions, typed access and loading of business objects.
 #include "business_test.h"
 
+#include "kxrounding.h"
+
 
 QStringList* g_businessEventLog = nullptr;
 
@@ -282,6 +284,81 @@ TEST_F(BusinessTest, SettersPutTheObjectInEditAndRoundMoneyAtTheFieldScale)
     EXPECT_EQ(item.FieldOf(TTbItem::colPreco)->AsBCD(), TKxDecimal(20001, 4));
     item.Cancel();
     EXPECT_EQ(item.GetFieldAsString(TTbItem::colProduto), QStringLiteral("CANETA"));
+}
+
+// Money is rounded as the exact decimal it is given: through a double,
+// 1234567,89499999999 became 1234567,895 and then 1234567,90.
+TEST_F(BusinessTest, SetFieldMoneyRoundsTheExactDecimalNotADouble)
+{
+    struct TCaso {
+        int metodo;
+        const char* mascara;
+        const char* valor;
+        bool preco;  // the four-decimal column instead of the two-decimal one
+        qint64 unidades;
+        int escala;
+    };
+    const TCaso casos[] = {
+        {1, "#,##0.00", "1234567.89499999999", false, 123456789, 2},
+        {1, "#,##0.00", "-1234567.89499999999", false, -123456789, 2},
+        {1, "#,##0.00", "2.675", false, 268, 2},
+        {2, "#,##0.00", "2.675", false, 267, 2},
+        {2, "#,##0.00", "2.6756", false, 268, 2},
+        {1, "#,##0.00", "1234567.89499999999", true, 12345678900, 4},
+        // A mask changed between two calls gives its own decimals.
+        {1, "#,##0.000", "2.67549", true, 26750, 4},
+        {1, "#,##0.00", "2.67549", true, 26800, 4},
+    };
+    const int metodo = RoundingMethod();
+    const QString mascara = ValueMask();
+    TTbPedido pedido;
+    ASSERT_TRUE(pedido.LoadByPk(1));
+    TTbItem item;
+    ASSERT_TRUE(item.LoadByPk(11));
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.valor);
+        SetRoundingMethod(caso.metodo);
+        SetValueMask(QString::fromLatin1(caso.mascara));
+        TKxDecimal valor;
+        ASSERT_TRUE(TKxDecimal::TryParse(QString::fromLatin1(caso.valor), &valor));
+        TKxField* campo = nullptr;
+        if (caso.preco) {
+            item.SetFieldMoney(TTbItem::colPreco, valor);
+            campo = item.FieldOf(TTbItem::colPreco);
+        } else {
+            pedido.SetFieldMoney(TTbPedido::colValor, valor);
+            campo = pedido.FieldOf(TTbPedido::colValor);
+        }
+        EXPECT_EQ(campo->AsBCD(), TKxDecimal(caso.unidades, caso.escala));
+        EXPECT_EQ(campo->AsBCD().Scale(), caso.escala);
+    }
+    SetRoundingMethod(metodo);
+    SetValueMask(mascara);
+    pedido.Cancel();
+    item.Cancel();
+}
+
+// A root that found no row for its key gives its children their columns
+// without a query; the same object reading a key that has rows gives the
+// children theirs again, with the same columns.
+TEST_F(BusinessTest, ChildrenOfARootWithoutRowOpenEmptyAndReadAgainLater)
+{
+    TTbPedido pedido;
+    EXPECT_FALSE(pedido.LoadByPk(99));
+    TTbItem* itens = pedido.Itens();
+    ASSERT_TRUE(itens->Active());
+    EXPECT_TRUE(itens->IsEmpty());
+    ASSERT_TRUE(itens->SubItens()->Active());
+    EXPECT_TRUE(itens->SubItens()->IsEmpty());
+    const QStringList vazios = itens->GetInternalDataSet()->FieldNames();
+    EXPECT_TRUE(vazios.contains(QStringLiteral("PRODUTO"), Qt::CaseInsensitive));
+
+    ASSERT_TRUE(pedido.LoadByPk(1));
+    EXPECT_EQ(itens->RecordCount(), 2);
+    EXPECT_EQ(itens->GetInternalDataSet()->FieldNames(), vazios);
+    itens->First();
+    EXPECT_EQ(itens->GetFieldAsString(TTbItem::colProduto), QStringLiteral("LAPIS"));
+    EXPECT_EQ(itens->SubItens()->RecordCount(), 1);
 }
 
 TEST_F(BusinessTest, LoadByPkEdgeValues)
