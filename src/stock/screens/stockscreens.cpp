@@ -1,7 +1,12 @@
 #include "stockscreens.h"
 
+#include "dmestoq.h"
+#include "kovastartup.h"
+#include "manoperacaofisica.h"
 #include "screenregistry.h"
 
 void RegisterStockScreens()
 {
+    KovaRegistraModuloDados(QStringLiteral("dmEstoq"), [] { DmEstoq(); });
+    TScreenRegistry::Register<TManOperacaoFisica>();
 }

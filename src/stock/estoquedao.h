@@ -1,0 +1,14 @@
+#pragma once
+
+#include "sqlcomando.h"
+
+// Statements about stock places for look-ups and the product's shelf address.
+class TEstoqueDAO {
+public:
+    // The company's places, columns "Código" and "Descrição", for the search form.
+    static TSqlComando SQLLocaisEstoque(int empresa);
+    // The product's shelf address (first registration), at the place when one is given.
+    static TSqlComando SQLEnderecoFisico(const QString& produto, const QString& local);
+    // The company that owns the place; 0 when none.
+    static int EmpresaDoLocal(int local);
+};

@@ -1,0 +1,138 @@
+#include "estoqueminimo.h"
+
+#include "estoque.h"
+
+#include "config.h"
+#include "erpinfo.h"
+#include "kxconnection.h"
+#include "ocorrenciamanager.h"
+#include "runtimesession.h"
+#include "wfsql.h"
+
+namespace {
+
+TKxDecimal DecimalOuZero(const QVariant& value)
+{
+    if (value.isNull())
+        return TKxDecimal();
+    if (value.canConvert<TKxDecimal>() && value.userType() == qMetaTypeId<TKxDecimal>())
+        return value.value<TKxDecimal>();
+    TKxDecimal result;
+    TKxDecimal::TryParse(value.toString(), &result);
+    return result;
+}
+
+// Two decimals with the program's decimal comma, no thousands separator.
+QString DuasCasas(const TKxDecimal& value)
+{
+    return value.Rescaled(2).ToString().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+TEstoqueMinimo::TEstoqueMinimo(TKxConnection* connection)
+    : m_connection(connection ? connection : GetDefaultConnection())
+{
+}
+
+TEstoqueMinimo::~TEstoqueMinimo() = default;
+
+bool TEstoqueMinimo::CarregaMapas()
+{
+    m_ocorrencia = std::make_unique<TOcorrenciaManager>(m_connection);
+    m_carregado = m_ocorrencia->CarregaMapa(1) || m_ocorrencia->CarregaMapa(3);
+    if (m_carregado)
+        m_porLocal = GetConfigGeral()->GetValue(QStringLiteral("UtilizarPorLocalEstoque")).toString().trimmed()
+                     == QLatin1String("1");
+    return m_carregado;
+}
+
+TKxDecimal TEstoqueMinimo::MinimoEmpresa(const QString& produto)
+{
+    // The minimum of this product in the session company, not of whichever
+    // product the company happens to list first.
+    const QVector<wfsql::TRow> linhas = wfsql::Select(m_connection,
+        QStringLiteral("SELECT FIRST 1 ESTOQUEMIN FROM FATPRODESTQMINEMPRESA "
+                       "WHERE FK_EMPRESA = :EMPRESA AND FK_PRODUTO = :PRODUTO ORDER BY PK_FATPRODESTQMINEMPRESA"),
+        {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa},
+         {QStringLiteral("PRODUTO"), produto}});
+    return linhas.isEmpty() ? TKxDecimal() : DecimalOuZero(linhas[0][0]);
+}
+
+void TEstoqueMinimo::Verifica(const QString& produto, int local)
+{
+    if (!m_carregado)
+        return;
+    const QVector<wfsql::TRow> produtos = wfsql::Select(m_connection,
+        m_porLocal ? QStringLiteral("SELECT P.DESCRICAO, P.BLOQUEIAMSGESTQMINIMO, L.ESTOQUEMIN FROM FATPRODUTO P "
+                                    "LEFT JOIN FATPRODLOCALEST L ON (L.FK_PRODUTO = P.PK_PRODUTO "
+                                    "AND L.FK_LOCALESTOQUE = :LOCAL) WHERE P.PK_PRODUTO = :PRODUTO")
+                   : QStringLiteral("SELECT P.DESCRICAO, P.BLOQUEIAMSGESTQMINIMO, P.ESTOQUEMIN FROM FATPRODUTO P "
+                                    "WHERE P.PK_PRODUTO = :PRODUTO"),
+        {{QStringLiteral("PRODUTO"), produto}, {QStringLiteral("LOCAL"), local}});
+    if (produtos.isEmpty() || wfsql::Text(produtos[0][1]).trimmed() == QLatin1String("1"))
+        return;
+    const QString descricaoProduto = wfsql::Text(produtos[0][0]).trimmed();
+    TKxDecimal minimo = DecimalOuZero(produtos[0][2]);
+    if (minimo.Sign() <= 0)
+        minimo = MinimoEmpresa(produto);
+
+    const QDate hoje = m_connection->DATE();
+    const TKxDecimal saldo =
+        TEstoque::SaldoDisponivel(produto, local, hoje) + TEstoque::SaldoPedidosCompra(produto, local, hoje);
+
+    const QVector<wfsql::TRow> estados = wfsql::Select(m_connection,
+        QStringLiteral("SELECT FIRST 1 PK_OCORRMAPPRODMIN, STATUS FROM WFOCORRMAPPRODMIN "
+                       "WHERE FK_PRODUTO = :PRODUTO AND FK_LOCALESTOQUE = :LOCAL ORDER BY PK_OCORRMAPPRODMIN"),
+        {{QStringLiteral("PRODUTO"), produto}, {QStringLiteral("LOCAL"), local}});
+    const qint64 chaveEstado = estados.isEmpty() ? 0 : wfsql::Key(estados[0][0]);
+    const bool pendente = !estados.isEmpty() && wfsql::Text(estados[0][1]).trimmed() == QLatin1String("1");
+
+    if (pendente) {
+        // One alert per shortage: it is re-armed only once the stock is back above the minimum.
+        if (saldo > minimo)
+            wfsql::Exec(m_connection, QStringLiteral("UPDATE WFOCORRMAPPRODMIN SET STATUS = '0' "
+                                                     "WHERE PK_OCORRMAPPRODMIN = :PK"),
+                        {{QStringLiteral("PK"), chaveEstado}});
+        return;
+    }
+    if (saldo > minimo)
+        return;
+    const QVector<wfsql::TRow> locais = wfsql::Select(m_connection,
+        QStringLiteral("SELECT DESCRICAO, ENVIAMSGESTQMINIMO FROM FATLOCALESTOQUE WHERE PK_LOCALESTOQUE = :LOCAL"),
+        {{QStringLiteral("LOCAL"), local}});
+    if (!locais.isEmpty() && wfsql::Text(locais[0][1]).trimmed() == QLatin1String("0"))
+        return;
+    const QString descricaoLocal = locais.isEmpty() ? QString() : wfsql::Text(locais[0][0]).trimmed();
+
+    m_ocorrencia->Texto = TextoOcorrencia(produto, descricaoProduto, minimo - saldo, local, descricaoLocal);
+    m_ocorrencia->GeraTarefa();
+    if (chaveEstado == 0) {
+        wfsql::Exec(m_connection,
+            QStringLiteral("INSERT INTO WFOCORRMAPPRODMIN (PK_OCORRMAPPRODMIN, FK_PRODUTO, FK_LOCALESTOQUE, "
+                           "FK_OCORRENCIAMAP, STATUS) VALUES (:PK, :PRODUTO, :LOCAL, :MAPA, '1')"),
+            {{QStringLiteral("PK"), m_connection->NextID(QStringLiteral("WFOCORRMAPPRODMIN"), true)},
+             {QStringLiteral("PRODUTO"), produto},
+             {QStringLiteral("LOCAL"), local},
+             {QStringLiteral("MAPA"), m_ocorrencia->IdMapa()}});
+    } else {
+        wfsql::Exec(m_connection,
+            QStringLiteral("UPDATE WFOCORRMAPPRODMIN SET STATUS = '1', FK_OCORRENCIAMAP = :MAPA "
+                           "WHERE PK_OCORRMAPPRODMIN = :PK"),
+            {{QStringLiteral("PK"), chaveEstado}, {QStringLiteral("MAPA"), m_ocorrencia->IdMapa()}});
+    }
+}
+
+void TEstoqueMinimo::VerificaEstoqueMinimo(const QString& produto, int local)
+{
+    TEstoqueMinimo alerta;
+    if (alerta.CarregaMapas())
+        alerta.Verifica(produto, local);
+}
+
+QString TEstoqueMinimo::TextoOcorrencia(const QString& produto, const QString& descricaoProduto,
+                                        const TKxDecimal& falta, int local, const QString& descricaoLocal)
+{
+    return QStringLiteral("O Produto %1 %2 está %3 unidades abaixo do mínimo, no Estoque %4 %5. ")
+        .arg(produto, descricaoProduto, DuasCasas(falta), QString::number(local), descricaoLocal);
+}

@@ -1,0 +1,137 @@
+#include "movestoquedao.h"
+
+#include "empresa.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "session.h"
+#include "wfsql.h"
+
+namespace {
+
+TKxConnection* Conexao()
+{
+    return GetDefaultConnection();
+}
+
+QVariant ChaveOuNulo(qint64 chave)
+{
+    return chave == 0 ? QVariant() : QVariant(chave);
+}
+
+} // namespace
+
+std::unique_ptr<TKxDataSet> TMovEstoqueDAO::ArvoreProduto(const QString& produto)
+{
+    std::unique_ptr<TKxDataSet> query(TKxDataSet::CreateQuery(QStringLiteral(
+        "SELECT A.FK_PRODUTOFILHO, A.QUANTIDADE, P.FK_UNIDADEESTOQUE, F.PRODATIVO, "
+        "COALESCE(A.FK_OPERFISICA, 0) AS FK_OPERFISICA, F.FK_UNIDADEESTOQUE AS FK_UNIDADEESTOQUEFILHO "
+        "FROM FATARVOREPROD A "
+        "INNER JOIN FATPRODUTO P ON (P.PK_PRODUTO = A.FK_PRODUTO) "
+        "INNER JOIN FATPRODUTO F ON (F.PK_PRODUTO = A.FK_PRODUTOFILHO) "
+        "WHERE A.FK_PRODUTO = :PRODUTO "
+        "ORDER BY A.ORDEM, A.PK_ARVOREPRODUTO")));
+    query->SetParamByName(QStringLiteral("PRODUTO"), produto);
+    query->Open();
+    return query;
+}
+
+bool TMovEstoqueDAO::ExcluiMovimentos(const QString& tabelaNota, qint64 nota)
+{
+    // tabelaNota is one of the two fixed names of this file, never outside input.
+    const QVector<wfsql::TRow> linhas = wfsql::Select(Conexao(),
+        QStringLiteral("SELECT DISTINCT L.FK_MOVESTOQUE FROM ITEMNOTAMOVESTOQUELINK L "
+                       "INNER JOIN ITEMPEDIDONOTA I ON (I.PK_ITEMPEDIDONOTA = L.FK_ITEMNOTA) "
+                       "INNER JOIN %1 N ON (N.PK_PEDIDONOTA = I.FK_PEDIDONOTA) "
+                       "WHERE N.PK_PEDIDONOTA = :NOTA").arg(tabelaNota),
+        {{QStringLiteral("NOTA"), nota}});
+    bool excluiu = false;
+    for (const wfsql::TRow& linha : linhas) {
+        const QVariantMap chave{{QStringLiteral("MOV"), linha[0]}};
+        wfsql::Exec(Conexao(), QStringLiteral("DELETE FROM FATPRECOMEDIO WHERE FK_MOVESTOQUE = :MOV"), chave);
+        // A link left behind would point at a movement that no longer exists.
+        wfsql::Exec(Conexao(), QStringLiteral("DELETE FROM ITEMNOTAMOVESTOQUELINK WHERE FK_MOVESTOQUE = :MOV"), chave);
+        if (wfsql::Exec(Conexao(), QStringLiteral("DELETE FROM FATMOVESTOQUE WHERE PK_MOVESTOQUE = :MOV"), chave) > 0)
+            excluiu = true;
+    }
+    return excluiu;
+}
+
+bool TMovEstoqueDAO::ExcluiMovimentosNotaEntrada(qint64 nota)
+{
+    return ExcluiMovimentos(QStringLiteral("NOTAENTRADA"), nota);
+}
+
+bool TMovEstoqueDAO::ExcluiMovimentosNotaSaida(qint64 nota)
+{
+    const bool excluiu = ExcluiMovimentos(QStringLiteral("NOTASAIDA"), nota);
+    wfsql::Exec(Conexao(),
+        QStringLiteral("DELETE FROM FATMOVCTRLLOTE WHERE ID = :NOTA AND DOCUMENTO IN ('NS', 'PV')"),
+        {{QStringLiteral("NOTA"), nota}});
+    return excluiu;
+}
+
+TSqlComando TMovEstoqueDAO::SQLLocaisInativosProduto(const QString& produto)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT L.FK_LOCALESTOQUE FROM FATPRODLOCALEST L "
+                         "INNER JOIN FATLOCALESTOQUE E ON (E.PK_LOCALESTOQUE = L.FK_LOCALESTOQUE) "
+                         "WHERE L.ATIVO = '0' AND L.FK_PRODUTO = :PRODUTO");
+    comando.Params.insert(QStringLiteral("PRODUTO"), produto);
+    return comando;
+}
+
+TSqlComando TMovEstoqueDAO::SQLProdutosEquivalentes(const QString& produto)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT FK_PRODUTOEQUIVALENTE AS CODEQUIVALENTE FROM PRODUTOLINKEQUIVALENTE "
+                         "WHERE FK_PRODUTO = :PRODUTO");
+    comando.Params.insert(QStringLiteral("PRODUTO"), produto);
+    return comando;
+}
+
+QString TMovEstoqueDAO::TipoTabela()
+{
+    TSession* sessao = RunTimeSession()->GetSession();
+    TEmpresa* empresa = sessao ? sessao->GetEmpresa() : nullptr;
+    TPrefComercial* pref = empresa ? empresa->GetPrefComercial() : nullptr;
+    const QString metodo = pref && pref->Active() && !pref->IsEmpty()
+        ? pref->GetFieldAsString(TPrefComercial::MetodoEstoque).trimmed()
+        : QString();
+    // Only "PERM" rows are ever read back: a posting under an empty table would be lost.
+    return metodo.isEmpty() ? QStringLiteral("PERM") : metodo;
+}
+
+void TMovEstoqueDAO::ExecutaPrecoMedio(qint64 empresa, qint64 clifor, const QDate& data, qint64 documento,
+                                       qint64 segundaChave, const QString& produto, const QString& tipo,
+                                       const TKxDecimal& quantidade, const TKxDecimal& valorUnitario,
+                                       qint64 movEstoque)
+{
+    wfsql::Exec(Conexao(),
+        QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIO(:TIPOTABELA, :DATA, :EMPRESA, :CLIFOR, :NOTA, :ORIGEM, "
+                       ":PRODUTO, :TIPO, :QTDE, NULL, :PRECO, :MOV)"),
+        {{QStringLiteral("TIPOTABELA"), TipoTabela()},
+         {QStringLiteral("DATA"), data},
+         {QStringLiteral("EMPRESA"), empresa},
+         {QStringLiteral("CLIFOR"), ChaveOuNulo(clifor)},
+         {QStringLiteral("NOTA"), documento},
+         {QStringLiteral("ORIGEM"), segundaChave},
+         {QStringLiteral("PRODUTO"), produto},
+         {QStringLiteral("TIPO"), tipo},
+         {QStringLiteral("QTDE"), QVariant::fromValue(quantidade)},
+         {QStringLiteral("PRECO"), QVariant::fromValue(valorUnitario.Rescaled(4))},
+         {QStringLiteral("MOV"), movEstoque}});
+}
+
+void TMovEstoqueDAO::ExecutaPrecoMedioRecalc(qint64 empresa, qint64 documento, const QString& produto,
+                                             const TKxDecimal& quantidade)
+{
+    wfsql::Exec(Conexao(),
+        QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIORECALC(0, :TIPOTABELA, :EMPRESA, :NOTA, :PRODUTO, :QTDE)"),
+        {{QStringLiteral("TIPOTABELA"), TipoTabela()},
+         {QStringLiteral("EMPRESA"), empresa},
+         {QStringLiteral("NOTA"), documento},
+         {QStringLiteral("PRODUTO"), produto},
+         {QStringLiteral("QTDE"), QVariant::fromValue(quantidade)}});
+}

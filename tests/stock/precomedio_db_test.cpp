@@ -1,0 +1,277 @@
+// The moving average cost the database procedures keep per valuation table,
+// company and product, called as the stock engine calls them.
+#include "kxconnection.h"
+#include "testdatabase.h"
+#include "wfsql.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QStringList kCadastros{
+    "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO) VALUES ('P-1', 'PARAFUSO')",
+    "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO) VALUES ('P-2', 'PORCA')",
+};
+
+struct Lancamento {
+    const char* data;  // dd/MM of 2026
+    const char* tipo;
+    const char* qtde;
+    const char* preco;
+    int nota = 0;
+    const char* produto = "P-1";
+    int empresa = 1;
+    const char* tabela = "PERM";
+};
+
+void Lanca(TKxConnection* conexao, const Lancamento& l)
+{
+    // The same text statement the stock engine formats: dates quoted, numbers
+    // with a point, a client of 0 as NULL.
+    wfsql::Exec(conexao,
+                QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIO '%1', '%2', %3, NULL, %4, 0, '%5', '%6', %7, NULL, %8, 0")
+                    .arg(QString::fromLatin1(l.tabela),
+                         QDate::fromString(QString::fromLatin1(l.data) + "/2026", "dd/MM/yyyy").toString("yyyy-MM-dd"))
+                    .arg(l.empresa)
+                    .arg(l.nota)
+                    .arg(QString::fromLatin1(l.produto), QString::fromLatin1(l.tipo), QString::fromLatin1(l.qtde),
+                         QString::fromLatin1(l.preco)));
+}
+
+// One "tipo qtde>saldo/unitário/total" per row, in the order the readings take.
+QString Historico(TKxConnection* conexao, const QString& produto = "P-1", int empresa = 1,
+                  const QString& tabela = "PERM")
+{
+    QStringList partes;
+    for (const wfsql::TRow& linha : wfsql::Select(
+             conexao,
+             QStringLiteral("SELECT TIPO, CAST(QTDE AS VARCHAR(30)), CAST(QTDETOTAL AS VARCHAR(30)), "
+                            "CAST(CUSTOMEDIOUNIT AS VARCHAR(30)), CAST(CUSTOMEDIOTOTAL AS VARCHAR(30)) "
+                            "FROM FATPRECOMEDIO WHERE FK_PRODUTO = :P AND FK_EMPRESAS = :E AND TIPOTABELA = :T "
+                            "ORDER BY DATA, PK_PRECOMEDIO"),
+             {{"P", produto}, {"E", empresa}, {"T", tabela}}))
+        partes << QStringLiteral("%1 %2>%3/%4/%5")
+                      .arg(linha[0].toString(), linha[1].toString(), linha[2].toString(), linha[3].toString(),
+                           linha[4].toString());
+    return partes.join(QStringLiteral(" | "));
+}
+
+class PrecoMedioDb : public ::testing::Test {
+protected:
+    void SetUp() override { m_db.Execute(kCadastros); }
+    TKxConnection* Conexao() { return m_db.Connection(); }
+    TKxTestDatabase m_db;
+};
+
+struct CasoCusto {
+    const char* nome;
+    std::vector<Lancamento> lancamentos;
+    const char* historico;
+};
+
+const std::vector<CasoCusto> kCasosCusto{
+    {"compras_a_5_e_a_8",
+     {{"01/03", "CO", "10", "5"}, {"02/03", "CO", "10", "8"}},
+     "CO 10.000000>10.000000/5.000000/50.0000 | CO 10.000000>20.000000/6.500000/130.0000"},
+    {"venda_sai_pela_media_nao_pelo_preco",
+     {{"01/03", "CO", "10", "5"}, {"02/03", "CO", "10", "8"}, {"03/03", "VE", "5", "20"}},
+     "CO 10.000000>10.000000/5.000000/50.0000 | CO 10.000000>20.000000/6.500000/130.0000 | "
+     "VE 5.000000>15.000000/6.500000/97.5000"},
+    {"entrada_a_zero_entra_pela_media",
+     {{"01/03", "CO", "10", "5"}, {"02/03", "CO", "10", "8"}, {"03/03", "CO", "4", "0"}},
+     "CO 10.000000>10.000000/5.000000/50.0000 | CO 10.000000>20.000000/6.500000/130.0000 | "
+     "CO 4.000000>24.000000/6.500000/156.0000"},
+    {"estoque_a_zero_vale_zero_e_a_compra_seguinte_reinicia",
+     {{"01/03", "CO", "10", "5"}, {"02/03", "VE", "10", "9"}, {"03/03", "CO", "4", "7"}},
+     "CO 10.000000>10.000000/5.000000/50.0000 | VE 10.000000>0.000000/5.000000/0.0000 | "
+     "CO 4.000000>4.000000/7.000000/28.0000"},
+    {"saldo_negativo_reinicia_na_compra",
+     {{"01/03", "CO", "2", "5"}, {"02/03", "VE", "5", "9"}, {"03/03", "CO", "10", "8"}},
+     "CO 2.000000>2.000000/5.000000/10.0000 | VE 5.000000>-3.000000/5.000000/-15.0000 | "
+     "CO 10.000000>7.000000/8.000000/56.0000"},
+    {"compra_retroativa_revaloriza_as_seguintes",
+     {{"01/03", "CO", "10", "5"}, {"05/03", "VE", "4", "9"}, {"03/03", "CO", "10", "8"}},
+     "CO 10.000000>10.000000/5.000000/50.0000 | CO 10.000000>20.000000/6.500000/130.0000 | "
+     "VE 4.000000>16.000000/6.500000/104.0000"},
+    {"mesmo_dia_na_ordem_da_chave",
+     {{"01/03", "CO", "10", "5"}, {"01/03", "VE", "10", "9"}, {"01/03", "CO", "2", "8"}},
+     "CO 10.000000>10.000000/5.000000/50.0000 | VE 10.000000>0.000000/5.000000/0.0000 | "
+     "CO 2.000000>2.000000/8.000000/16.0000"},
+    // An entry under another kind comes back at the average with a negative
+    // quantity; a positive one leaves at it.
+    {"dv_volta_e_sai_pela_media",
+     {{"01/03", "CO", "10", "5"}, {"02/03", "CO", "10", "8"}, {"03/03", "DV", "-2", "99"}, {"04/03", "DV", "12", "1"}},
+     "CO 10.000000>10.000000/5.000000/50.0000 | CO 10.000000>20.000000/6.500000/130.0000 | "
+     "DV -2.000000>22.000000/6.500000/143.0000 | DV 12.000000>10.000000/6.500000/65.0000"},
+    {"ve_com_quantidade_negativa_volta_pela_media",
+     {{"01/03", "CO", "10", "5"}, {"02/03", "CO", "10", "8"}, {"03/03", "VE", "-4", "50"}},
+     "CO 10.000000>10.000000/5.000000/50.0000 | CO 10.000000>20.000000/6.500000/130.0000 | "
+     "VE -4.000000>24.000000/6.500000/156.0000"},
+    {"frete_soma_ao_valor_sem_mudar_a_quantidade",
+     {{"01/03", "CO", "10", "5"}, {"02/03", "CT", "0", "15"}, {"03/03", "CT", "2", "2.5"}},
+     "CO 10.000000>10.000000/5.000000/50.0000 | CT 0.000000>10.000000/6.500000/65.0000 | "
+     "CT 2.000000>10.000000/7.000000/70.0000"},
+    {"media_que_nao_fecha_arredonda_a_seis_casas",
+     {{"01/03", "CO", "3", "1"}, {"02/03", "CO", "10", "5"}, {"03/03", "VE", "1", "0"}},
+     "CO 3.000000>3.000000/1.000000/3.0000 | CO 10.000000>13.000000/4.076923/53.0000 | "
+     "VE 1.000000>12.000000/4.076923/48.9231"},
+    {"quantidades_fracionadas",
+     {{"01/03", "CO", "0.333333", "3"}, {"02/03", "CO", "1.5", "2.2222"}},
+     "CO 0.333333>0.333333/3.000000/1.0000 | CO 1.500000>1.833333/2.363619/4.3333"},
+    {"empresas_produtos_e_tabelas_a_parte",
+     {{"01/03", "CO", "10", "5"},
+      {"02/03", "CO", "10", "100", 0, "P-1", 2},
+      {"02/03", "CO", "10", "100", 0, "P-2"},
+      {"02/03", "CO", "10", "100", 0, "P-1", 1, "MEDI"},
+      {"03/03", "VE", "1", "0"}},
+     "CO 10.000000>10.000000/5.000000/50.0000 | VE 1.000000>9.000000/5.000000/45.0000"},
+};
+
+TEST_F(PrecoMedioDb, PostingsGiveTheExactRunningAverage)
+{
+    for (const CasoCusto& caso : kCasosCusto) {
+        SCOPED_TRACE(caso.nome);
+        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
+        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIOPENDENTE");
+        for (const Lancamento& l : caso.lancamentos)
+            Lanca(Conexao(), l);
+        EXPECT_EQ(Historico(Conexao()), QString::fromLatin1(caso.historico));
+    }
+}
+
+TEST_F(PrecoMedioDb, RowsKeepWhatWasPassed)
+{
+    wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO 'PERM', '2026-03-01', 1, 0, 55, 66, 'P-1', 'CO', 2.5, "
+                           "NULL, 12.3456, 900");
+    const auto linhas =
+        wfsql::Select(Conexao(), "SELECT FK_CLIFOR, FK_NOTAFISCAL, FK_NOTAFISCALORIGEM, FK_MOVESTOQUE, "
+                                 "CAST(PRECOUNIT AS VARCHAR(30)), CAST(PRECOTOTAL AS VARCHAR(30)), DATA "
+                                 "FROM FATPRECOMEDIO");
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_TRUE(linhas[0][0].isNull());
+    EXPECT_EQ(linhas[0][1].toInt(), 55);
+    EXPECT_EQ(linhas[0][2].toInt(), 66);
+    EXPECT_EQ(linhas[0][3].toInt(), 900);
+    EXPECT_EQ(linhas[0][4].toString(), "12.3456");
+    EXPECT_EQ(linhas[0][5].toString(), "30.8640");
+    EXPECT_EQ(linhas[0][6].toDate(), QDate(2026, 3, 1));
+}
+
+TEST_F(PrecoMedioDb, PostingWithoutProductOrDateIsRefused)
+{
+    EXPECT_ANY_THROW(wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO 'PERM', NULL, 1, NULL, 0, 0, 'P-1', "
+                                            "'CO', 1, NULL, 1, 0"));
+    EXPECT_ANY_THROW(wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO 'PERM', '2026-03-01', 1, NULL, 0, 0, "
+                                            "NULL, 'CO', 1, NULL, 1, 0"));
+    EXPECT_EQ(Historico(Conexao()), "");
+}
+
+// A cancelled document's rows deleted and recalculated read as if it never
+// was: compared with the same postings, without it, on another product.
+TEST_F(PrecoMedioDb, RecalculationAfterDeletionEqualsNeverPosted)
+{
+    const std::vector<Lancamento> documentos{
+        {"01/03", "CO", "10", "5", 1}, {"02/03", "CO", "10", "8", 2}, {"03/03", "VE", "5", "20", 3},
+        {"04/03", "CO", "4", "0", 4},  {"04/03", "VE", "9", "1", 5},  {"06/03", "CO", "3", "7", 6},
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<int> cancelados;
+    };
+    const std::vector<Caso> casos{
+        {"compra_do_meio", {2}},
+        {"a_primeira", {1}},
+        {"a_ultima", {6}},
+        {"duas_notas", {4, 2}},
+        {"a_que_zerava", {5}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
+        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIOPENDENTE");
+        for (Lancamento l : documentos) {
+            Lanca(Conexao(), l);
+            if (std::find(caso.cancelados.begin(), caso.cancelados.end(), l.nota) == caso.cancelados.end()) {
+                l.produto = "P-2";
+                Lanca(Conexao(), l);
+            }
+        }
+        for (int nota : caso.cancelados) {
+            wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = :N AND FK_PRODUTO = 'P-1'",
+                        {{"N", nota}});
+            wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIORECALC('0', 'PERM', 1, :N, 'P-1', 10)",
+                        {{"N", nota}});
+        }
+        EXPECT_EQ(Historico(Conexao(), "P-1"), Historico(Conexao(), "P-2"));
+    }
+}
+
+TEST_F(PrecoMedioDb, APostingAfterAnUnrecalculatedDeletionValuesFromIt)
+{
+    Lanca(Conexao(), {"01/03", "CO", "10", "5", 1});
+    Lanca(Conexao(), {"02/03", "CO", "10", "8", 2});
+    Lanca(Conexao(), {"03/03", "VE", "5", "0", 3});
+    wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = 2");
+    Lanca(Conexao(), {"04/03", "VE", "1", "0", 4});
+    EXPECT_EQ(Historico(Conexao()), "CO 10.000000>10.000000/5.000000/50.0000 | VE 5.000000>5.000000/5.000000/25.0000 | "
+                                    "VE 1.000000>4.000000/5.000000/20.0000");
+    // Nothing is left to recalculate.
+    wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIORECALC(0, 'PERM', 1, 2, 'P-1', 10)");
+    EXPECT_EQ(wfsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPRECOMEDIOPENDENTE")[0][0].toInt(), 0);
+}
+
+TEST_F(PrecoMedioDb, PreferencesValueInThePermanentTable)
+{
+    EXPECT_EQ(wfsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPREFERENCIA WHERE METODOESTOQUE IS DISTINCT FROM "
+                                       "'PERM'")[0][0].toInt(),
+              0);
+    wfsql::Exec(Conexao(), "INSERT INTO FATPREFERENCIA (PK_PREFERENCIA) VALUES (99)");
+    EXPECT_EQ(wfsql::Select(Conexao(), "SELECT METODOESTOQUE FROM FATPREFERENCIA WHERE PK_PREFERENCIA = 99")[0][0]
+                  .toString(),
+              "PERM");
+    // An empty valuation table posts to the permanent one, which the readings take.
+    wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO '', '2026-03-01', 1, NULL, 0, 0, 'P-1', 'CO', 1, NULL, 2, 0");
+    EXPECT_EQ(Historico(Conexao()), "CO 1.000000>1.000000/2.000000/2.0000");
+}
+
+// The exact arithmetic under the averages, over the range of a NUMERIC(18,x)
+// where a plain Firebird product or quotient overflows or loses digits.
+TEST_F(PrecoMedioDb, ExactProductAndQuotient)
+{
+    struct Conta {
+        const char* expressao;
+        const char* resultado;
+    };
+    const std::vector<Conta> contas{
+        {"ESTQ_MULTIPLICA(2.5, 12.3456)", "30.8640"},
+        {"ESTQ_MULTIPLICA(100000.123456, 100000.1234)", "10000024685.6152"},
+        {"ESTQ_MULTIPLICA(-3, 6.5)", "-19.5000"},
+        {"ESTQ_MULTIPLICA(0.000050, 1)", "0.0001"},
+        {"ESTQ_MULTIPLICA(0.000049, 1)", "0.0000"},
+        {"ESTQ_MULTIPLICA(1000000, 922337.203685)", "922337203685.0000"},
+        {"ESTQ_DIVIDE(53, 13)", "4.076923"},
+        {"ESTQ_DIVIDE(2, 3)", "0.666667"},
+        {"ESTQ_DIVIDE(-2, 3)", "-0.666667"},
+        {"ESTQ_DIVIDE(92233720.1234, 7.123456)", "12947889.356430"},
+        {"ESTQ_DIVIDE(999999999999.9999, 0.000001)", "<overflow>"},
+        {"ESTQ_DIVIDE(5, 0)", "<null>"},
+    };
+    for (const Conta& conta : contas) {
+        SCOPED_TRACE(conta.expressao);
+        QString obtido;
+        try {
+            const QVariant v = wfsql::Select(Conexao(), QStringLiteral("SELECT CAST(%1 AS VARCHAR(40)) FROM "
+                                                                       "RDB$DATABASE")
+                                                            .arg(QString::fromLatin1(conta.expressao)))[0][0];
+            obtido = v.isNull() ? QStringLiteral("<null>") : v.toString();
+        } catch (...) {
+            obtido = QStringLiteral("<overflow>");
+        }
+        EXPECT_EQ(obtido, QString::fromLatin1(conta.resultado));
+    }
+}
+
+}  // namespace
