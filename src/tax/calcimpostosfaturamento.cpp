@@ -35,6 +35,8 @@
 #include <QHash>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 #include <QVector>
 
 #include <algorithm>
@@ -186,32 +188,18 @@ public:
 
     // nullptr for a blank key or one without a row. The goods origin is the
     // session company's own for the product, else the product's.
-    const TCalcImpostosProduto* Produto(const QString& chave)
+    // itens: the document's item list; the products of its other rows come
+    // in the same query, so a note costs one product read, not one per item.
+    const TCalcImpostosProduto* Produto(const QString& chave, TItemPedidoNota* itens)
     {
         if (chave.trimmed().isEmpty())
             return nullptr;
         auto it = m_produtos.constFind(chave);
         if (it != m_produtos.constEnd())
             return it.value().get();
-        std::unique_ptr<TKxDataSet> consulta(TKxDataSet::CreateQuery(
-            QStringLiteral("SELECT P.PRODUTOSERVICO, P.FK_CLASSEICMS, P.CST1DIGITO, P.ALIQISS, "
-                           "(SELECT FIRST 1 O.ORIGMERC FROM ORIGMERCEMPRESA O WHERE O.FK_PRODUTO = P.PK_PRODUTO "
-                           "AND O.FK_EMPRESA = :EMPRESA) FROM FATPRODUTO P WHERE P.PK_PRODUTO = :PRODUTO")));
-        consulta->SetParamByName(QStringLiteral("EMPRESA"), EmpresaSessao());
-        consulta->SetParamByName(QStringLiteral("PRODUTO"), chave);
-        consulta->Open();
-        std::shared_ptr<TCalcImpostosProduto> dados;
-        if (!consulta->IsEmpty()) {
-            dados = std::make_shared<TCalcImpostosProduto>();
-            dados->ProdutoServico = consulta->Fields(0)->AsString().trimmed().toUpper();
-            dados->FkClasseIcms = consulta->Fields(1)->IsNull() ? 0 : consulta->Fields(1)->AsInteger();
-            dados->AliqIss = consulta->Fields(3)->IsNull() ? impfat::kZero : consulta->Fields(3)->AsBCD();
-            dados->OrigemMercadoria = consulta->Fields(4)->AsString().trimmed();
-            if (dados->OrigemMercadoria.isEmpty())
-                dados->OrigemMercadoria = consulta->Fields(2)->AsString().trimmed();
-        }
-        m_produtos.insert(chave, dados);
-        return dados.get();
+        CarregaProdutos(chave, itens);
+        it = m_produtos.constFind(chave);
+        return it != m_produtos.constEnd() ? it.value().get() : nullptr;
     }
 
     TClasseIcms* ClasseIcms(int chave)
@@ -236,55 +224,20 @@ public:
         return impfat::Tem(situacao) ? situacao : nullptr;
     }
 
-    const impfat::TClassificacao& Classificacao(int chave)
+    // itens: the document's item list; the classifications of its other rows
+    // come in the same three reads (the classifications, their substitution
+    // rows, their poverty-fund rows).
+    const impfat::TClassificacao& Classificacao(int chave, TItemPedidoNota* itens)
     {
         auto it = m_classificacoes.constFind(chave);
         if (it != m_classificacoes.constEnd())
             return it.value();
-        impfat::TClassificacao dados;
-        if (chave > 0) {
-            TClassifFiscal classificacao;
-            classificacao.LoadByPk(chave);
-            if (impfat::Tem(&classificacao)) {
-                dados.Existe = true;
-                dados.ImpostoImport = classificacao.GetFieldAsDecimal(TClassifFiscal::impostoimport);
-                dados.IpiSaida = classificacao.GetFieldAsDecimal(TClassifFiscal::ipisaida);
-                dados.IpiEntrada = classificacao.GetFieldAsDecimal(TClassifFiscal::ipientrada);
-                dados.MargemLucro = classificacao.GetFieldAsDecimal(TClassifFiscal::margemlucro);
-                dados.IpiEmValor = classificacao.GetFieldAsDecimal(TClassifFiscal::ipiemvalor);
-                dados.IpiEmValorEntrada = classificacao.GetFieldAsDecimal(TClassifFiscal::ipiemvalorentrada);
-                if (const TKxField* campo =
-                        classificacao.GetInternalDataSet()->FindField(QStringLiteral("FK_SITTRIBIPISAIDA")))
-                    dados.SitTribIpiSaida = campo->AsString().trimmed();
-                TSubTributaria* linhas = classificacao.GetSubTributaria();
-                if (impfat::Tem(linhas)) {
-                    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
-                        TCalcImpostosSubst linha;
-                        linha.Uf = impfat::Texto(linhas, TSubTributaria::fk_uf).toUpper();
-                        linha.ValorSubstituicao = linhas->GetFieldAsDecimal(TSubTributaria::valorsubstituicao);
-                        linha.AliqSubstituicao = linhas->GetFieldAsDecimal(TSubTributaria::aliqsubstituicao);
-                        linha.MargemLucro = linhas->GetFieldAsDecimal(TSubTributaria::margemlucro);
-                        linha.Reducao = linhas->GetFieldAsDecimal(TSubTributaria::reducao);
-                        linha.SubTributaria = linhas->GetFieldAsBoolean(TSubTributaria::subtributaria);
-                        linha.DifAliquota = linhas->GetFieldAsBoolean(TSubTributaria::DifAliquota);
-                        linha.DifAliqComIpi = linhas->GetFieldAsBoolean(TSubTributaria::DifAliqComIpi);
-                        linha.DifContribuinte = linhas->GetFieldAsBoolean(TSubTributaria::DifContribuinte);
-                        linha.DifContribComIcms = linhas->GetFieldAsBoolean(TSubTributaria::DifContribComIcms);
-                        linha.CargaLiq = linhas->GetFieldAsBoolean(TSubTributaria::CargaLiq);
-                        linha.Icms5291 = linhas->GetFieldAsBoolean(TSubTributaria::Icms5291);
-                        dados.Substituicao << linha;
-                    }
-                }
-                TFcp* fcp = classificacao.GetFcp();
-                if (impfat::Tem(fcp)) {
-                    for (fcp->First(); !fcp->Eof(); fcp->Next())
-                        dados.Fcp << impfat::TLinhaFcp{impfat::Texto(fcp, TFcp::Fk_uf).toUpper(),
-                                                       fcp->GetFieldAsDecimal(TFcp::Aliq),
-                                                       fcp->GetFieldAsDecimal(TFcp::PercRedPartilha)};
-                }
-            }
-        }
-        return m_classificacoes.insert(chave, dados).value();
+        if (chave > 0)
+            CarregaClassificacoes(chave, itens);
+        it = m_classificacoes.constFind(chave);
+        if (it != m_classificacoes.constEnd())
+            return it.value();
+        return m_classificacoes.insert(chave, impfat::TClassificacao()).value();
     }
 
     // aliquotaIss of the municipality's row for the product; 0 without one.
@@ -324,6 +277,179 @@ public:
 
 private:
     explicit TContextoImpostos(QObject* owner) : QObject(owner) {}
+
+    // As a business object reads a NUMERIC column, so both ways give the same scale.
+    static TKxDecimal Decimal(const TKxField* campo)
+    {
+        switch (campo->DataType()) {
+        case ftBCD:
+        case ftFMTBcd:
+            return campo->AsBCD().Rescaled(qMax(0, campo->Size()));
+        case ftCurrency:
+            return campo->AsBCD().Rescaled(4);
+        default:
+            return campo->AsBCD();
+        }
+    }
+
+    static bool Marcado(const TKxField* campo) { return campo->AsString() == QLatin1String("1"); }
+
+    static QString Marcas(int quantas)
+    {
+        QStringList marcas;
+        for (int i = 0; i < quantas; ++i)
+            marcas << QStringLiteral(":P%1").arg(i);
+        return marcas.join(QStringLiteral(", "));
+    }
+
+    // The classification asked for and every other one the item rows point
+    // to that is not known yet; a key without a row is remembered as missing.
+    void CarregaClassificacoes(int chave, TItemPedidoNota* itens)
+    {
+        constexpr int kPorConsulta = 50;
+        QVector<int> chaves{chave};
+        TKxDataSet* linhas = itens ? itens->GetInternalDataSet() : nullptr;
+        if (linhas && linhas->Active()) {
+            const int coluna = itens->FieldOf(TItemPedidoNota::fk_clasFiscal)->Index();
+            for (int linha = 0, total = linhas->RecordCount(); linha < total; ++linha) {
+                const QVariant valor = linhas->ValueAt(linha, coluna);
+                bool ok = false;
+                const int outra = valor.isNull() ? 0 : valor.toInt(&ok);
+                if (ok && outra > 0 && !m_classificacoes.contains(outra) && !chaves.contains(outra))
+                    chaves << outra;
+            }
+        }
+        for (int inicio = 0; inicio < chaves.size(); inicio += kPorConsulta) {
+            const QVector<int> grupo = chaves.mid(inicio, kPorConsulta);
+            const QString marcas = Marcas(int(grupo.size()));
+            auto consulta = [&](const QString& sql) {
+                std::unique_ptr<TKxDataSet> dados(TKxDataSet::CreateQuery(sql.arg(marcas)));
+                for (int i = 0; i < grupo.size(); ++i)
+                    dados->SetParamByName(QStringLiteral("P%1").arg(i), grupo[i]);
+                dados->Open();
+                return dados;
+            };
+            QHash<int, impfat::TClassificacao> lidas;
+            {
+                auto dados = consulta(QStringLiteral(
+                    "SELECT PK_CLASFISCAL, IMPOSTOIMPORT, IPISAIDA, IPIENTRADA, MARGEMLUCRO, IPIEMVALOR, "
+                    "IPIEMVALORENTRADA, FK_SITTRIBIPISAIDA FROM FATCLASFISCAL WHERE PK_CLASFISCAL IN (%1)"));
+                for (dados->First(); !dados->Eof(); dados->Next()) {
+                    impfat::TClassificacao& c = lidas[dados->Fields(0)->AsInteger()];
+                    c.Existe = true;
+                    c.ImpostoImport = Decimal(dados->Fields(1));
+                    c.IpiSaida = Decimal(dados->Fields(2));
+                    c.IpiEntrada = Decimal(dados->Fields(3));
+                    c.MargemLucro = Decimal(dados->Fields(4));
+                    c.IpiEmValor = Decimal(dados->Fields(5));
+                    c.IpiEmValorEntrada = Decimal(dados->Fields(6));
+                    c.SitTribIpiSaida = dados->Fields(7)->AsString().trimmed();
+                }
+            }
+            {
+                auto dados = consulta(QStringLiteral(
+                    "SELECT FK_CLASFISCAL, FK_UF, VALORSUBSTITUICAO, ALIQSUBSTITUICAO, MARGEMLUCRO, REDUCAO, "
+                    "SUBTRIBUTARIA, DIFALIQUOTA, DIFALIQCOMIPI, DIFCONTRIBUINTE, DIFCONTRIBCOMICMS, CARGALIQ, "
+                    "ICMS5291 FROM FATSUBTRIBUTARIA WHERE FK_CLASFISCAL IN (%1)"));
+                for (dados->First(); !dados->Eof(); dados->Next()) {
+                    auto c = lidas.find(dados->Fields(0)->AsInteger());
+                    if (c == lidas.end())
+                        continue;
+                    TCalcImpostosSubst linha;
+                    linha.Uf = dados->Fields(1)->AsString().trimmed().toUpper();
+                    linha.ValorSubstituicao = Decimal(dados->Fields(2));
+                    linha.AliqSubstituicao = Decimal(dados->Fields(3));
+                    linha.MargemLucro = Decimal(dados->Fields(4));
+                    linha.Reducao = Decimal(dados->Fields(5));
+                    linha.SubTributaria = Marcado(dados->Fields(6));
+                    linha.DifAliquota = Marcado(dados->Fields(7));
+                    linha.DifAliqComIpi = Marcado(dados->Fields(8));
+                    linha.DifContribuinte = Marcado(dados->Fields(9));
+                    linha.DifContribComIcms = Marcado(dados->Fields(10));
+                    linha.CargaLiq = Marcado(dados->Fields(11));
+                    linha.Icms5291 = Marcado(dados->Fields(12));
+                    c->Substituicao << linha;
+                }
+            }
+            {
+                auto dados = consulta(QStringLiteral(
+                    "SELECT FK_CLASFISCAL, FK_UF, ALIQ, PERCREDPARTILHA FROM FCP WHERE FK_CLASFISCAL IN (%1)"));
+                for (dados->First(); !dados->Eof(); dados->Next()) {
+                    auto c = lidas.find(dados->Fields(0)->AsInteger());
+                    if (c != lidas.end())
+                        c->Fcp << impfat::TLinhaFcp{dados->Fields(1)->AsString().trimmed().toUpper(),
+                                                    Decimal(dados->Fields(2)), Decimal(dados->Fields(3))};
+                }
+            }
+            for (int pedida : grupo)
+                m_classificacoes.insert(pedida, lidas.value(pedida));
+        }
+    }
+
+    static QString SemBrancosFinais(QString texto)
+    {
+        while (texto.endsWith(QLatin1Char(' ')))
+            texto.chop(1);
+        return texto;
+    }
+
+    // Reads the product asked for and every other product the item rows
+    // point to that is not known yet, a bounded group of bound keys per query.
+    // A key without a row is remembered as missing.
+    void CarregaProdutos(const QString& chave, TItemPedidoNota* itens)
+    {
+        constexpr int kPorConsulta = 50;
+        QStringList chaves{chave};
+        TKxDataSet* linhas = itens ? itens->GetInternalDataSet() : nullptr;
+        if (linhas && linhas->Active()) {
+            const int coluna = itens->FieldOf(TItemPedidoNota::fk_produto)->Index();
+            QSet<QString> vistas{chave};
+            for (int linha = 0, total = linhas->RecordCount(); linha < total; ++linha) {
+                const QVariant valor = linhas->ValueAt(linha, coluna);
+                if (valor.isNull())
+                    continue;
+                const QString outra = valor.toString();
+                if (outra.trimmed().isEmpty() || m_produtos.contains(outra) || vistas.contains(outra))
+                    continue;
+                vistas.insert(outra);
+                chaves << outra;
+            }
+        }
+        const int empresa = EmpresaSessao();
+        for (int inicio = 0; inicio < chaves.size(); inicio += kPorConsulta) {
+            const QStringList grupo = chaves.mid(inicio, kPorConsulta);
+            QStringList marcas;
+            for (int i = 0; i < grupo.size(); ++i)
+                marcas << QStringLiteral(":P%1").arg(i);
+            std::unique_ptr<TKxDataSet> consulta(TKxDataSet::CreateQuery(
+                QStringLiteral("SELECT P.PK_PRODUTO, P.PRODUTOSERVICO, P.FK_CLASSEICMS, P.CST1DIGITO, P.ALIQISS, "
+                               "(SELECT FIRST 1 O.ORIGMERC FROM ORIGMERCEMPRESA O WHERE O.FK_PRODUTO = P.PK_PRODUTO "
+                               "AND O.FK_EMPRESA = :EMPRESA) FROM FATPRODUTO P WHERE P.PK_PRODUTO IN (%1)")
+                    .arg(marcas.join(QStringLiteral(", ")))));
+            consulta->SetParamByName(QStringLiteral("EMPRESA"), empresa);
+            for (int i = 0; i < grupo.size(); ++i)
+                consulta->SetParamByName(QStringLiteral("P%1").arg(i), grupo[i]);
+            consulta->Open();
+            QHash<QString, std::shared_ptr<TCalcImpostosProduto>> lidos;
+            for (consulta->First(); !consulta->Eof(); consulta->Next()) {
+                auto dados = std::make_shared<TCalcImpostosProduto>();
+                dados->ProdutoServico = consulta->Fields(1)->AsString().trimmed().toUpper();
+                dados->FkClasseIcms = consulta->Fields(2)->IsNull() ? 0 : consulta->Fields(2)->AsInteger();
+                dados->AliqIss = consulta->Fields(4)->IsNull() ? impfat::kZero : consulta->Fields(4)->AsBCD();
+                dados->OrigemMercadoria = consulta->Fields(5)->AsString().trimmed();
+                if (dados->OrigemMercadoria.isEmpty())
+                    dados->OrigemMercadoria = consulta->Fields(3)->AsString().trimmed();
+                lidos.insert(consulta->Fields(0)->AsString(), dados);
+            }
+            // The database compares keys ignoring trailing blanks: so does the
+            // match of each asked key with the rows read.
+            QHash<QString, std::shared_ptr<TCalcImpostosProduto>> porChave;
+            for (auto l = lidos.constBegin(); l != lidos.constEnd(); ++l)
+                porChave.insert(SemBrancosFinais(l.key()), l.value());
+            for (const QString& pedida : grupo)
+                m_produtos.insert(pedida, porChave.value(SemBrancosFinais(pedida)));
+        }
+    }
 
     QHash<QString, TFormulaFiscal*> m_formulas;
     QHash<QString, std::shared_ptr<TCalcImpostosProduto>> m_produtos;
@@ -444,7 +570,7 @@ void TCalcImpostosFaturamento::Executa()
     m_impostos->SetTipoMovimento(m_tipoMovimento);
 
     m_formula = m_contexto->Formula(m_item->GetFieldAsString(TItemPedidoNota::fk_macro));
-    m_produto = m_contexto->Produto(m_item->GetFieldAsString(TItemPedidoNota::fk_produto));
+    m_produto = m_contexto->Produto(m_item->GetFieldAsString(TItemPedidoNota::fk_produto), m_item);
     const QString status = impfat::Texto(m_item, TItemPedidoNota::statusCalc).toUpper();
     if (!m_formula || !m_produto || status == QLatin1String("D") || status == QLatin1String("R"))
         return;
@@ -640,7 +766,7 @@ void TCalcImpostosFaturamento::CarregaImpostos()
     TFormulaFiscal* formula = m_formula;
     TSitTributaria* situacao = m_situacao;
     const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal));
+        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
     TCliForGeneric* cliFor = m_pedidoNota->GetCliFor();
     TPrefComercial* preferencias =
         impfat::Tem(m_pedidoNota->GetEmpresa()) ? m_pedidoNota->GetEmpresa()->GetPrefComercial() : nullptr;
@@ -770,7 +896,7 @@ bool TCalcImpostosFaturamento::GeraPartilha()
 const TCalcImpostosSubst& TCalcImpostosFaturamento::LinhaSubst() const
 {
     const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal));
+        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
     if (m_linhaSubst < 0 || m_linhaSubst >= classificacao.Substituicao.size())
         return impfat::kSemLinha;
     return classificacao.Substituicao[m_linhaSubst];
@@ -779,7 +905,7 @@ const TCalcImpostosSubst& TCalcImpostosFaturamento::LinhaSubst() const
 TKxDecimal TCalcImpostosFaturamento::GetAliqSubstituicao(const QString& uf, const QString& uso)
 {
     const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal));
+        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
     const bool diferencial = uso == QLatin1String("D");
     m_linhaSubst = -1;
     for (int i = 0; i < classificacao.Substituicao.size(); ++i) {
@@ -798,7 +924,7 @@ TKxDecimal TCalcImpostosFaturamento::GetAliqSubstituicao(const QString& uf, cons
 TKxDecimal TCalcImpostosFaturamento::GetMargemSubstituicao(const QString& uf, QChar modo)
 {
     const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal));
+        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
     // A fixed base comes only from a rule's own value: the classification's
     // margin is a percentage, never a value per unit.
     TKxDecimal resultado = modo == QLatin1Char('V') ? impfat::kZero : classificacao.MargemLucro;
@@ -943,7 +1069,8 @@ void TCalcImpostosFaturamento::GravaImpostos()
                              formula->GetFieldAsString(TFormulaFiscal::Fk_SitTribCofins));
     QString cstIpi = formula->GetFieldAsString(TFormulaFiscal::Fk_SitTribIpi).trimmed();
     if (cstIpi.isEmpty())
-        cstIpi = m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal)).SitTribIpiSaida;
+        cstIpi = m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item)
+                     .SitTribIpiSaida;
     m_item->SetFieldAsString(TItemPedidoNota::Fk_CstIPI, cstIpi);
 
     if (linha->IsEditing())
@@ -1073,7 +1200,7 @@ void TCalcImpostosFaturamento::CalculaPartilhaIcms()
     const QString destino = impfat::UFDe(entrega);
     const QString ufEmpresa = impfat::Tem(empresa) ? impfat::Texto(empresa, TEmpresa::fk_uf).toUpper() : QString();
     const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal));
+        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
     TClasseIcms* classe = m_contexto->ClasseIcms(formula->GetFieldAsInteger(TFormulaFiscal::fk_classeicms));
     TClasseIcmsAliq* aliquotas = classe ? classe->GetAliquotas() : nullptr;
     // The rate row the class resolution took for this item, if any.
@@ -1141,7 +1268,7 @@ void TCalcImpostosFaturamento::CalculaFcp()
     TFormulaFiscal* formula = m_formula;
     TPedidoNotaImposto* linha = m_item->GetImposto();
     const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal));
+        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
 
     // 1.
     if (DocumentoSaida()) {

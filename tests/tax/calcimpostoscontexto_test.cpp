@@ -281,6 +281,47 @@ TEST_F(CalcImpostosTest, EachItemTakesItsOwnRegistersFromTheDocumentCache)
     }
 }
 
+// The first item taxed reads the products and classifications of every row at
+// once: each row must still get the facts of its own, and a product key with
+// trailing blanks the row of the key the database takes for it.
+TEST_F(CalcImpostosTest, RegistersReadTogetherStayWithTheirOwnItems)
+{
+    m_db.Execute({"UPDATE FATPRODUTO SET ALIQISS = 3 WHERE PK_PRODUTO = 'S'", "UPDATE ALLMUNICIPIO SET ALIQISS = 0",
+                  "UPDATE FATMACRO SET ISSRETIDO = '1', ALIQISS = 0 WHERE PK_MACRO = 'F'",
+                  "INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, CODIGOREDUZIDO, CLASSIFICACAO, DESCRICAO, "
+                  "DESMEMBRAMENTO, IPISAIDA) VALUES (2, '2', '8471.50.10', 'OUTRA', 0, 10)"});
+    IniciaSessao();
+    TNotaSaida nota;
+    Cabecalho(nota, 1);
+    nota.GetItems()->DisableValidation();
+    const struct {
+        const char* Produto;
+        int Classificacao;
+        const char* AliqIss;
+        const char* AliqIpi;
+    } casos[] = {{"P", 1, "0", "0"}, {"S", 1, "3", "0"}, {"S ", 1, "3", "0"},
+                 {"P", 2, "0", "10"}, {"S", 1, "3", "0"}, {"P", 1, "0", "0"}};
+    for (const auto& caso : casos) {
+        TItemPedidoNota* item = Item(nota, caso.Produto, "F", "1", "1000");
+        item->SetFieldAsInteger(I::fk_clasFiscal, caso.Classificacao);
+        item->SetFieldAsInteger(I::Fk_OperFisica, 1);
+        item->Post();
+    }
+    TItemPedidoNota* item = nota.GetItems();
+    item->First();
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string("product '") + caso.Produto + "', classification " +
+                     std::to_string(caso.Classificacao));
+        ASSERT_FALSE(item->Eof());
+        item->CalculaImpostos(TKxDecimal());
+        EXPECT_EQ(item->GetFieldAsDecimal(I::aliqISS), Dec(caso.AliqIss));
+        EXPECT_EQ(item->GetFieldAsDecimal(I::aliqIPI), Dec(caso.AliqIpi));
+        if (item->IsEditing())
+            item->Post();
+        item->Next();
+    }
+}
+
 TEST_F(CalcImpostosTest, RefusesAnItemWithoutDocumentAndAnUnknownMovementKind)
 {
     IniciaSessao();
