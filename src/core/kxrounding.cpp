@@ -11,6 +11,8 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 // Named, not anonymous: the area is built as a unity build.
 namespace KxRoundingImpl {
@@ -161,11 +163,42 @@ TKxDecimal ToExact(const Decimal& value)
     return result;
 }
 
+// The rule of Round on the units of an exact value: `dropped` of `divisor`
+// (a power of ten) is what falls off the magnitude. Method 2 raises only past
+// 0.55 of the last kept digit; the others from half of it.
+bool RaisesUnits(__int128 dropped, __int128 divisor, int method)
+{
+    if (method == 2)
+        return dropped * 100 > divisor * 55;
+    return dropped * 2 >= divisor;
+}
+
 // The one rounding of exact values; the double routines share Round itself.
+// Documents round every money and tax value, so the value is rounded on its
+// units; the digit text is left for results outside the decimal's range,
+// whose refusal it words.
 TKxDecimal RoundExact(const TKxDecimal& value, int places)
 {
     if (places < 0 || places > 18)
         throw EKxError(QStringLiteral("Número de casas decimais inválido: %1.").arg(places));
+    const int scale = value.Scale();
+    if (scale >= 0 && scale <= 18) {
+        __int128 pow = 1;
+        for (int i = 0; i < std::abs(scale - places); ++i)
+            pow *= 10;
+        const __int128 units = value.Units();
+        const __int128 magnitude = units < 0 ? -units : units;
+        __int128 rounded;
+        if (places >= scale) {
+            rounded = magnitude * pow;
+        } else {
+            rounded = magnitude / pow;
+            if (RaisesUnits(magnitude % pow, pow, g_method.load()))
+                ++rounded;
+        }
+        if (rounded <= std::numeric_limits<qint64>::max())
+            return TKxDecimal(qint64(units < 0 ? -rounded : rounded), places);
+    }
     return ToExact(Round(FromExact(value), places, g_method.load()));
 }
 

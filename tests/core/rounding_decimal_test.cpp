@@ -89,6 +89,35 @@ TEST_F(RoundingDecimal, ValueQuantityAndDecimalsFollowTheMethod)
     EXPECT_EQ(RoundDecimals(D("0,125"), 2).ToString(), QStringLiteral("0.12"));
 }
 
+// Where each method turns: half of the last kept digit for method 1, past
+// 0,55 of it for method 2, the same on both sides of zero, from any scale.
+TEST_F(RoundingDecimal, EachMethodTurnsAtItsThreshold)
+{
+    struct TCaso {
+        int method;
+        const char* value;
+        int places;
+        const char* expected;
+    };
+    const TCaso casos[] = {
+        {1, "2,344999", 2, "2.34"},   {1, "2,345", 2, "2.35"},     {1, "-2,345", 2, "-2.35"},
+        {1, "-2,344", 2, "-2.34"},    {1, "0,5", 0, "1"},          {1, "-0,4", 0, "0"},
+        {1, "9,995", 2, "10.00"},     {1, "1,5", 3, "1.500"},      {1, "12", 2, "12.00"},
+        {1, "0,000000000000000005", 17, "0.00000000000000001"},
+        {2, "2,3455", 2, "2.34"},     {2, "2,3455", 3, "2.345"},   {2, "2,34550", 2, "2.34"},
+        {2, "2,3450", 2, "2.34"},     {2, "2,345", 2, "2.34"},     {2, "2,346", 2, "2.35"},
+        {2, "2,3455000001", 2, "2.35"}, {2, "-2,346", 2, "-2.35"},
+        {2, "-2,3455", 3, "-2.345"},  {2, "0,55", 0, "0"},         {2, "0,551", 0, "1"},
+        {2, "1008,75", 0, "1009"},    {2, "76,665", 2, "76.66"},   {2, "76,6655", 3, "76.665"},
+        {1, "1234567,89499999999", 2, "1234567.89"},
+    };
+    for (const TCaso& c : casos) {
+        SetRoundingMethod(c.method);
+        EXPECT_EQ(RoundDecimals(D(c.value), c.places).ToString(), QString::fromLatin1(c.expected))
+            << "method " << c.method << ": " << c.value << " to " << c.places;
+    }
+}
+
 TEST_F(RoundingDecimal, RefusesWhatDoesNotFit)
 {
     SetRoundingMethod(1);
