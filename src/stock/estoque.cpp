@@ -1,5 +1,6 @@
 #include "estoque.h"
 
+#include "estoqueminimo.h"
 #include "reservaproduto.h"
 
 #include "empresa.h"
@@ -290,6 +291,11 @@ void TEstoque::LocalPorReferencia(const QString& referencia, QString& local)
                             "ORDER BY PK_LOCALESTOQUE"),
              {{QStringLiteral("REFERENCIA"), referencia.trimmed()}});
     local = query->IsEmpty() || query->Fields(0)->IsNull() ? QString() : query->Fields(0)->AsString().trimmed();
+}
+
+void TEstoque::VerificaEstoqueMinimo(const QString& produto, int local)
+{
+    TEstoqueMinimo::VerificaEstoqueMinimo(produto, local);
 }
 
 TKxDecimal ConverteQuantidadeUnidade(const QString& produto, const QString& unidade, bool paraUnidade,

@@ -58,6 +58,11 @@ public:
     // The place whose Referencia is the text, as text; empty when none.
     static void LocalPorReferencia(const QString& referencia, QString& local);
 
+    // Raises the minimum-stock alert of the product at the place when its free
+    // stock, with what is due on purchase orders, is at or below its minimum,
+    // or re-arms it once above; in the caller's transaction.
+    static void VerificaEstoqueMinimo(const QString& produto, int local);
+
     // Kept for the screens that hold an engine object; no operation reads it.
     void SetConnection(TKxConnection* connection) { m_connection = connection; }
     TKxConnection* Connection() const { return m_connection; }

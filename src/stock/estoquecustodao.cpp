@@ -1,7 +1,5 @@
 #include "estoquecustodao.h"
 
-#include "movestoquedao.h"
-
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "wfsql.h"
@@ -27,6 +25,10 @@ QString ListaDeChaves(const QString& lista, const QString& prefixo, QVariantMap&
     }
     return nomes.isEmpty() ? QString() : QStringLiteral("IN (") + nomes.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
+
+// The readings take the permanent table's rows, as the engine's average cost
+// does, whatever valuation table the session's preferences post to.
+const QString kTabelaLida = QStringLiteral("PERM");
 
 TKxDecimal Quatro(const QVariant& value)
 {
@@ -67,7 +69,7 @@ TSqlComando TEstoqueCustoDAO::SQLMovimentosPrecoMedio(int empresa, int grupoDe, 
     comando.Params.insert(QStringLiteral("GRUPODE"), grupoDe);
     comando.Params.insert(QStringLiteral("GRUPOATE"), grupoAte);
     comando.Params.insert(QStringLiteral("EMPRESA"), empresa);
-    comando.Params.insert(QStringLiteral("TIPOTABELA"), TMovEstoqueDAO::TipoTabela());
+    comando.Params.insert(QStringLiteral("TIPOTABELA"), kTabelaLida);
     return comando;
 }
 
@@ -89,7 +91,7 @@ bool TEstoqueCustoDAO::SaldoAnterior(int empresa, const QString& produto, const 
     QVariantMap params{{QStringLiteral("EMPRESA"), empresa},
                        {QStringLiteral("PRODUTO"), produto},
                        {QStringLiteral("DATA"), data},
-                       {QStringLiteral("TIPOTABELA"), TMovEstoqueDAO::TipoTabela()}};
+                       {QStringLiteral("TIPOTABELA"), kTabelaLida}};
     const QString emLocais = ListaDeChaves(locais, QStringLiteral("LOCAL"), params);
     QString sql = QStringLiteral("SELECT FIRST 1 PM.QTDETOTAL, PM.CUSTOMEDIOTOTAL FROM FATPRECOMEDIO PM ");
     if (!emLocais.isEmpty())

@@ -8,8 +8,9 @@
 
 // The statements over the average-cost history that the cost analyses read.
 // Lists of operations and places are comma lists of keys; anything else in
-// them is refused.
-class TEstoqueCustoDAO final {
+// them is refused. Only the rows of the permanent valuation table ("PERM") are
+// read. Callers reach them as TEstoqueDAO's.
+class TEstoqueCustoDAO {
 public:
     // The history rows of the company's products in a group range and date
     // range, with the product, its group and the movement's description;

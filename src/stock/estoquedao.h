@@ -1,9 +1,11 @@
 #pragma once
 
+#include "estoquecustodao.h"
 #include "sqlcomando.h"
 
-// Statements about stock places for look-ups and the product's shelf address.
-class TEstoqueDAO {
+// Statements about stock places for look-ups and the product's shelf address,
+// and (inherited) those over the average-cost history.
+class TEstoqueDAO : public TEstoqueCustoDAO {
 public:
     // The company's places, columns "Código" and "Descrição", for the search form.
     static TSqlComando SQLLocaisEstoque(int empresa);

@@ -11,7 +11,11 @@
 #include "operfisicaestoque.h"
 #include "wfsql.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -23,10 +27,16 @@ TKxDecimal DecimalDe(TKxField* field)
 }
 
 // Visits a product at a depth; true when it was expanded into components.
-bool Visita(const QString& produto, int nivel, int niveis, const TKxDecimal& quantidade, TArvoreProduto& lista)
+// caminho holds the products being expanded above this one.
+bool Visita(const QString& produto, int nivel, int niveis, const TKxDecimal& quantidade, TArvoreProduto& lista,
+            QStringList& caminho)
 {
     if (niveis > 0 && nivel > niveis)
         return false;
+    // A tree that holds its own product would be expanded for ever.
+    if (caminho.contains(produto.trimmed(), Qt::CaseInsensitive))
+        throw EKxError(QStringLiteral("-A árvore do produto ") + caminho.first()
+                       + QStringLiteral(" contém o próprio produto ") + produto.trimmed() + QLatin1Char('.'));
     std::unique_ptr<TKxDataSet> arvore = TMovEstoqueDAO::ArvoreProduto(produto);
     if (arvore->IsEmpty())
         return false;
@@ -46,10 +56,12 @@ bool Visita(const QString& produto, int nivel, int niveis, const TKxDecimal& qua
                        arvore->FieldByName(QStringLiteral("FK_UNIDADEESTOQUEFILHO"))->AsString()});
     }
     arvore.reset();
+    caminho.append(produto.trimmed());
     for (const TFilho& filho : filhos) {
-        if (!Visita(filho.Produto, nivel + 1, niveis, filho.Quantidade, lista))
+        if (!Visita(filho.Produto, nivel + 1, niveis, filho.Quantidade, lista, caminho))
             lista.append({filho.Produto, filho.Quantidade, filho.Unidade, filho.UnidadeFilho, TKxDecimal()});
     }
+    caminho.removeLast();
     return true;
 }
 
@@ -83,7 +95,21 @@ std::unique_ptr<TMovEstoque> TMovEstoqueHandle::GeraMovimentos(TOperFisica* oper
     bool produtoVerificado = false;
     linhas->PushBookmark();
     try {
+        // The lines in key order, whatever order the database returned them
+        // in: the cost of a transfer is posted row by row, so its result must
+        // not depend on that. Lines not yet saved come last, as read.
+        QVector<QPair<qint64, int>> ordem;
         for (linhas->First(); !linhas->Eof(); linhas->Next()) {
+            const qint64 chave = linhas->GetFieldAsLargeInt(TOperFisicaEstoque::pk_operFisicaAdj);
+            ordem.append({chave > 0 ? chave : std::numeric_limits<qint64>::max(), int(ordem.size())});
+        }
+        std::stable_sort(ordem.begin(), ordem.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [chave, posicao] : ordem) {
+            Q_UNUSED(chave);
+            linhas->First();
+            for (int i = 0; i < posicao; ++i)
+                linhas->Next();
             const QString tipoLancamento = linhas->GetFieldAsString(TOperFisicaEstoque::tipoLancamento).trimmed();
             if (!filtro.isEmpty() && tipoLancamento != filtro)
                 continue;
@@ -148,7 +174,8 @@ void TMovEstoqueHandle::ExplodeArvoreProduto(const QString& produto, int niveis,
                                              TArvoreProduto& lista)
 {
     lista.clear();
-    Visita(produto, 1, niveis, quantidade, lista);
+    QStringList caminho;
+    Visita(produto, 1, niveis, quantidade, lista, caminho);
 }
 
 TKxDecimal TMovEstoqueHandle::QuantidadeProduzivel(const TArvoreProduto& componentes, int local)

@@ -41,7 +41,8 @@ public:
                                               const QString& documento, const QString& descricao, bool estorno);
 
     // The leaves of the product's tree for that quantity; niveis 0 goes all the
-    // way down, 1 lists the direct components only.
+    // way down, 1 lists the direct components only. A tree that holds, below
+    // a product it expands, that product again is refused.
     static void ExplodeArvoreProduto(const QString& produto, int niveis, const TKxDecimal& quantidade,
                                      TArvoreProduto& lista);
 

@@ -217,6 +217,26 @@ TEST_F(MovEstoqueTest, GeneratedRowsFollowThePlaceLines)
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FATMOVESTOQUE")), 0) << "generating writes nothing";
 }
 
+// The rows follow the operation's lines by key, not the order they were
+// written in: the exit (key 151) comes before the entry written first.
+TEST_F(MovEstoqueTest, RowsInTheOrderOfTheLineKeys)
+{
+    m_db.Execute({
+        "INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO, FK_EMPRESAS) VALUES (15, 'OP', 1)",
+        "INSERT INTO FATOPERFISICAADJ (PK_OPERFISICAADJ, FK_OPERFISICA, FK_LOCALESTOQUE, TIPOLANCAMENTO, TIPOBAIXA) "
+        "VALUES (152, 15, 2, 'E', 'N')",
+        "INSERT INTO FATOPERFISICAADJ (PK_OPERFISICAADJ, FK_OPERFISICA, FK_LOCALESTOQUE, TIPOLANCAMENTO, TIPOBAIXA) "
+        "VALUES (151, 15, 1, 'S', 'N')",
+    });
+    std::unique_ptr<TOperFisica> op = Operacao(15);
+    std::unique_ptr<TMovEstoque> mov = TMovEstoqueHandle::GeraMovimentos(
+        op.get(), QStringLiteral("P1"), QStringLiteral("UN"), Dia(5), Dec("3"), Dec("1"), QString(), QString(), false);
+    QStringList linhas;
+    for (mov->First(); !mov->Eof(); mov->Next())
+        linhas << mov->GetFieldAsString(TMovEstoque::tipoLancamento) + mov->GetFieldAsString(TMovEstoque::fk_localEstoque);
+    EXPECT_EQ(linhas, (QStringList{"S1", "E2"}));
+}
+
 TEST_F(MovEstoqueTest, TreeExplosionByLevels)
 {
     struct Caso {
@@ -246,6 +266,29 @@ TEST_F(MovEstoqueTest, TreeExplosionByLevels)
     TArvoreProduto semComponentes;
     TMovEstoqueHandle::ExplodeArvoreProduto(QStringLiteral("P1"), 1, Dec("4"), semComponentes);
     EXPECT_TRUE(semComponentes.isEmpty());
+}
+
+// A tree that holds its own product again further down cannot be expanded
+// all the way; the direct components are still listed.
+TEST_F(MovEstoqueTest, TreeHoldingItsOwnProductRefusedWhenExpanded)
+{
+    m_db.Execute({"INSERT INTO FATARVOREPROD (PK_ARVOREPRODUTO, FK_PRODUTO, FK_PRODUTOFILHO, ORDEM, QUANTIDADE) "
+                  "VALUES (5, 'A1', 'KIT', 1, 1)"});
+    TArvoreProduto lista;
+    EXPECT_EQ(MensagemDe([&] { TMovEstoqueHandle::ExplodeArvoreProduto(QStringLiteral("KIT"), 0, Dec("1"), lista); }),
+              QStringLiteral("-A árvore do produto KIT contém o próprio produto KIT."));
+    TMovEstoqueHandle::ExplodeArvoreProduto(QStringLiteral("KIT"), 1, Dec("1"), lista);
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_EQ(lista[0].Produto, QStringLiteral("A"));
+    EXPECT_EQ(lista[1].Produto, QStringLiteral("B"));
+    // Reaching one product by two paths is no loop.
+    m_db.Execute({"DELETE FROM FATARVOREPROD WHERE PK_ARVOREPRODUTO = 5",
+                  "INSERT INTO FATARVOREPROD (PK_ARVOREPRODUTO, FK_PRODUTO, FK_PRODUTOFILHO, ORDEM, QUANTIDADE) "
+                  "VALUES (6, 'B', 'A1', 1, 2)"});
+    TMovEstoqueHandle::ExplodeArvoreProduto(QStringLiteral("KIT"), 0, Dec("1"), lista);
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_EQ(lista[0].Quantidade, Dec("6"));
+    EXPECT_EQ(lista[1].Quantidade, Dec("1"));
 }
 
 TEST_F(MovEstoqueTest, LotControlledProductRefusedBeforeAnythingIsWritten)
@@ -707,6 +750,38 @@ TEST_F(EstoqueMinimoTest, CompanyMinimumOfThatProduct)
     // Above the company minimum again: re-armed by the same minimum.
     Posta(13, "P1", "2", "1", Hoje());
     EXPECT_EQ(Estado(), QStringLiteral("0/3"));
+}
+
+// With minimums kept per place, the place's minimum is the one compared, and
+// what is due on released purchase orders counts as stock.
+TEST_F(EstoqueMinimoTest, MinimumPerPlaceAndPurchaseOrdersDue)
+{
+    AtivaMapa(1);
+    m_db.Execute({
+        "UPDATE CONFIGGERAL SET UTILIZARPORLOCALESTOQUE = '1'",
+        "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_EMPRESA, FK_LOCALESTOQUE, ESTOQUEMIN, "
+        "ESTOQUEDEFAULT, ATIVO) VALUES (1, 'P1', 1, 1, 20, '1', '1')",
+    });
+    Posta(13, "P1", "10", "1", Hoje());
+    ASSERT_EQ(Tarefas().size(), 1) << "10 is above the product's 5 but not the place's 20";
+    EXPECT_TRUE(Tarefas()[0].contains(QStringLiteral(" 10,00 unidades"))) << Tarefas()[0].toStdString();
+    EXPECT_EQ(Estado(), QStringLiteral("1/1"));
+
+    m_db.Execute({
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, DATAGERACAO) VALUES (900, '2020-01-01')",
+        "INSERT INTO PEDIDOENTRADA (PK_PEDIDONOTA, FK_PEDIDOENTRADASTATUS) VALUES (900, 3)",
+        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_OPERFISICA) "
+        "VALUES (900, 900, 'P1', 13)",
+        "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, FK_ITEMPEDIDONOTA, QUANTIDADE, "
+        "QUANTENTREGUE) VALUES (900, 900, 15, 0)",
+    });
+    {
+        TKxTransacao transacao;
+        TEstoque::VerificaEstoqueMinimo(QStringLiteral("P1"), 1);
+        transacao.Commit();
+    }
+    EXPECT_EQ(Estado(), QStringLiteral("0/1")) << "10 in stock and 15 due are above 20";
+    EXPECT_EQ(Tarefas().size(), 1);
 }
 
 // Everything the alert wrote goes back with the posting's transaction.

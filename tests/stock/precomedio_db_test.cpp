@@ -1,6 +1,8 @@
 // The moving average cost the database procedures keep per valuation table,
 // company and product, called as the stock engine calls them.
+#include "estoquedao.h"
 #include "kxconnection.h"
+#include "runtimesession.h"
 #include "testdatabase.h"
 #include "wfsql.h"
 
@@ -271,6 +273,42 @@ TEST_F(PrecoMedioDb, ExactProductAndQuotient)
             obtido = QStringLiteral("<overflow>");
         }
         EXPECT_EQ(obtido, QString::fromLatin1(conta.resultado));
+    }
+}
+
+// The cost readings take the permanent table whatever the session's company
+// posts to, as the engine's average cost does: a row of another table, later
+// and at the same place, changes neither the balance before a date nor the
+// history of the cost analysis.
+TEST_F(PrecoMedioDb, ReadingsTakeThePermanentTableWhateverThePreferenceSays)
+{
+    m_db.Execute({"INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (1, 'FIXACAO')",
+                  "UPDATE FATPRODUTO SET FK_GRUPOPROD = 1",
+                  "UPDATE FATPREFERENCIA SET METODOESTOQUE = 'MEDI' WHERE PK_PREFERENCIA = 1",
+                  "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'DEPOSITO', 1)",
+                  "INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_PRODUTO, FK_LOCALESTOQUE, DATA, QUANTENTRADA, "
+                  "QUANTSAIDA) VALUES (800, 'P-1', 1, '2026-03-01', 10, 0)",
+                  "INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_PRODUTO, FK_LOCALESTOQUE, DATA, QUANTENTRADA, "
+                  "QUANTSAIDA) VALUES (801, 'P-1', 1, '2026-03-02', 4, 0)"});
+    RunTimeSession()->SetCompany(1);
+    Lanca(Conexao(), {"01/03", "CO", "10", "5"});
+    Lanca(Conexao(), {"02/03", "CO", "4", "9", 0, "P-1", 1, "MEDI"});
+    wfsql::Exec(Conexao(), "UPDATE FATPRECOMEDIO SET FK_MOVESTOQUE = 800 WHERE TIPOTABELA = 'PERM'");
+    wfsql::Exec(Conexao(), "UPDATE FATPRECOMEDIO SET FK_MOVESTOQUE = 801 WHERE TIPOTABELA = 'MEDI'");
+
+    for (const char* locais : {"", "1"}) {
+        SCOPED_TRACE(locais);
+        TKxDecimal quantidade, valor;
+        EXPECT_TRUE(TEstoqueDAO::SaldoAnterior(1, "P-1", QDate(2026, 3, 5), QString::fromLatin1(locais), quantidade,
+                                               valor));
+        EXPECT_EQ(quantidade.ToString(), "10.0000");
+        EXPECT_EQ(valor.ToString(), "50.0000");
+        const TSqlComando historico = TEstoqueDAO::SQLMovimentosPrecoMedio(1, 1, 1, QDate(2026, 3, 1),
+                                                                          QDate(2026, 3, 31), QString(),
+                                                                          QString::fromLatin1(locais));
+        const auto linhas = wfsql::Select(Conexao(), historico.Sql, historico.Params);
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_EQ(linhas[0][2].toString(), "P-1");
     }
 }
 

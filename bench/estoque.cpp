@@ -1,0 +1,432 @@
+// Measures the stock posting of notes on a fresh database on the disk (forced
+// writes on): notes of 10 goods items entering one place, each item's
+// movement generated from its physical operation and applied (the triggers
+// keep the balance), linked to its note item and posted to the average cost,
+// one transaction per note. Beside it, a plain loop of prepared statements
+// writes the same rows (movement, link, balance, cost row, the cost computed
+// here) into twin tables without triggers, one transaction per note. The
+// posting should stay within 2x of the plain loop, and the stock work of one
+// note without its commit under 1 ms.
+#include "benchdisk.h"
+#include "fbdatabase.h"
+#include "fbstatement.h"
+#include "fbtransaction.h"
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "kxmessagesink.h"
+#include "kxschema.h"
+#include "kxvalues.h"
+
+#include "empresa.h"
+#include "movestoque.h"
+#include "movestoquehandle.h"
+#include "operfisica.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "session.h"
+#include "wfsql.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kRodadas = 4;
+constexpr int kPorRodada = 50;
+constexpr int kAquecimento = 5;
+constexpr int kItens = 10;
+constexpr int kLocal = 1;
+constexpr int kOperacao = 1;
+
+QString Produto(int n)
+{
+    return QStringLiteral("P%1").arg(n + 1, 2, 10, QLatin1Char('0'));
+}
+
+// Quantity and unit value of item n of note `nota`: a spread of values, so
+// the average cost moves with every posting.
+TKxDecimal Quantidade(int nota, int n)
+{
+    return TKxDecimal(1000 + qint64((nota + n) % 7) * 250, 3).Rescaled(6);
+}
+
+TKxDecimal Unitario(int nota, int n)
+{
+    return TKxDecimal(100000 + qint64((nota * 7 + n * 3) % 50) * 3700, 4);
+}
+
+// The note item a movement is linked to: the same keys on both sides.
+int ItemNota(int nota, int n)
+{
+    return nota * kItens + n + 1;
+}
+
+QString Documento(int nota)
+{
+    return QString::number(nota + 1);
+}
+
+// Place 1, ten products and operation 1 entering place 1.
+void Cadastros(TKxConnection& connection)
+{
+    QStringList linhas = {
+        QStringLiteral("INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'DEPOSITO', 1)"),
+        QStringLiteral("INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO, FK_EMPRESAS) VALUES (1, 'COMPRA', 1)"),
+        QStringLiteral("INSERT INTO FATOPERFISICAADJ (PK_OPERFISICAADJ, FK_OPERFISICA, FK_LOCALESTOQUE, "
+                       "TIPOLANCAMENTO, TIPOBAIXA) VALUES (1, 1, 1, 'E', 'N')"),
+    };
+    for (int n = 0; n < kItens; ++n)
+        linhas << QStringLiteral("INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) "
+                                 "VALUES ('%1', 'PRODUTO %1', 'UN')").arg(Produto(n));
+    for (const QString& sql : linhas)
+        connection.Database().ExecuteImmediate(sql);
+}
+
+// The twins of the rows a posting writes, with no trigger, generator or
+// procedure behind them.
+void TabelasGemeas(TKxConnection& connection)
+{
+    const QStringList ddl = {
+        QStringLiteral("CREATE TABLE GEMEA_MOVESTOQUE (PK_MOVESTOQUE INTEGER NOT NULL PRIMARY KEY, "
+                       "FK_LOCALESTOQUE INTEGER NOT NULL, FK_PRODUTO VARCHAR(30) NOT NULL, "
+                       "FK_UNIDADEFISICA VARCHAR(6), DATA TIMESTAMP NOT NULL, QUANTENTRADA NUMERIC(18,6), "
+                       "QUANTSAIDA NUMERIC(18,6), TIPOLANCAMENTO CHAR(1), VLRUNITPRODUTO NUMERIC(18,4), "
+                       "DOCUMENTO VARCHAR(30), DESCRICAO VARCHAR(200))"),
+        QStringLiteral("CREATE TABLE GEMEA_MOVLINK (PK_LINK INTEGER NOT NULL PRIMARY KEY, "
+                       "FK_ITEMNOTA INTEGER NOT NULL, FK_MOVESTOQUE INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE GEMEA_SALDOPRODUTO (FK_PRODUTO VARCHAR(30) NOT NULL, "
+                       "FK_LOCALESTOQUE INTEGER NOT NULL, DATA DATE NOT NULL, SALDO NUMERIC(18,6), "
+                       "PRIMARY KEY (FK_PRODUTO, FK_LOCALESTOQUE, DATA))"),
+        QStringLiteral("CREATE TABLE GEMEA_PRECOMEDIO (PK_PRECOMEDIO INTEGER NOT NULL PRIMARY KEY, "
+                       "FK_PRODUTO VARCHAR(30), FK_EMPRESAS INTEGER, TIPO VARCHAR(2), DATA DATE, "
+                       "TIPOTABELA VARCHAR(4), QTDE NUMERIC(18,6), PRECOUNIT NUMERIC(18,4), "
+                       "PRECOTOTAL NUMERIC(18,4), QTDETOTAL NUMERIC(18,6), CUSTOMEDIOTOTAL NUMERIC(18,4), "
+                       "CUSTOMEDIOUNIT NUMERIC(18,6), FK_MOVESTOQUE INTEGER, FK_NOTAFISCAL INTEGER)"),
+    };
+    for (const QString& sql : ddl)
+        connection.Database().ExecuteImmediate(sql);
+}
+
+// The posting as a note does it: per item the movements of its operation,
+// applied, linked to the item and posted to the average cost, all in the
+// note's transaction. Answers the seconds spent before the commit.
+class TPostagemEstoque {
+public:
+    explicit TPostagemEstoque(TKxConnection& connection) : m_connection(connection)
+    {
+        m_operacao.LoadByPk(kOperacao);
+    }
+
+    double Posta(int nota, const QDateTime& data)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        TKxTransacao transacao(&m_connection);
+        for (int n = 0; n < kItens; ++n) {
+            std::unique_ptr<TMovEstoque> movimentos = TMovEstoqueHandle::GeraMovimentos(
+                &m_operacao, Produto(n), QStringLiteral("UN"), data, Quantidade(nota, n), Unitario(nota, n),
+                Documento(nota), QStringLiteral("NOTA DE ENTRADA"), false);
+            movimentos->ApplyUpdates(0);
+            for (movimentos->First(); !movimentos->Eof(); movimentos->Next())
+                wfsql::Exec(&m_connection,
+                    QStringLiteral("INSERT INTO ITEMNOTAMOVESTOQUELINK (PK_ITEMNOTAMOVESTOQUELINK, FK_ITEMNOTA, "
+                                   "FK_MOVESTOQUE) VALUES (NEXT VALUE FOR ITEMNOTAMOVESTOQUELINK, :ITEM, :MOV)"),
+                    {{QStringLiteral("ITEM"), ItemNota(nota, n)},
+                     {QStringLiteral("MOV"), movimentos->GetFieldAsLargeInt(TMovEstoque::pk_movEstoque)}});
+            TMovEstoqueHandle::GravaPrecoMedio(movimentos.get(), 1, 0, nota + 1, 0, QStringLiteral("CO"));
+        }
+        const double semCommit = timer.nsecsElapsed() / 1e9;
+        transacao.Commit();
+        return semCommit;
+    }
+
+private:
+    TKxConnection& m_connection;
+    TOperFisica m_operacao;
+};
+
+// The same rows by prepared statements into the twins; the balance and the
+// average cost are carried here, the way the cost procedure values an entry.
+class TGravacaoDireta {
+public:
+    explicit TGravacaoDireta(TKxConnection& connection)
+        : m_transacao(connection.Database()),
+          m_movimento(connection.Database(), m_transacao),
+          m_link(connection.Database(), m_transacao),
+          m_saldo(connection.Database(), m_transacao),
+          m_custo(connection.Database(), m_transacao)
+    {
+        m_movimento.Prepare(QStringLiteral(
+            "INSERT INTO GEMEA_MOVESTOQUE (PK_MOVESTOQUE, FK_LOCALESTOQUE, FK_PRODUTO, FK_UNIDADEFISICA, DATA, "
+            "QUANTENTRADA, QUANTSAIDA, TIPOLANCAMENTO, VLRUNITPRODUTO, DOCUMENTO, DESCRICAO) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        m_link.Prepare(QStringLiteral("INSERT INTO GEMEA_MOVLINK (PK_LINK, FK_ITEMNOTA, FK_MOVESTOQUE) VALUES (?, ?, ?)"));
+        m_saldo.Prepare(QStringLiteral(
+            "UPDATE OR INSERT INTO GEMEA_SALDOPRODUTO (FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO) VALUES (?, ?, ?, ?) "
+            "MATCHING (FK_PRODUTO, FK_LOCALESTOQUE, DATA)"));
+        m_custo.Prepare(QStringLiteral(
+            "INSERT INTO GEMEA_PRECOMEDIO (PK_PRECOMEDIO, FK_PRODUTO, FK_EMPRESAS, TIPO, DATA, TIPOTABELA, QTDE, "
+            "PRECOUNIT, PRECOTOTAL, QTDETOTAL, CUSTOMEDIOTOTAL, CUSTOMEDIOUNIT, FK_MOVESTOQUE, FK_NOTAFISCAL) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    }
+
+    // Answers the seconds spent before the commit.
+    double Grava(int nota, const QDateTime& data)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_transacao.Start();
+        try {
+            for (int n = 0; n < kItens; ++n)
+                Item(nota, n, data);
+            const double semCommit = timer.nsecsElapsed() / 1e9;
+            m_transacao.Commit();
+            return semCommit;
+        } catch (...) {
+            if (m_transacao.IsActive())
+                m_transacao.Rollback();
+            throw;
+        }
+    }
+
+private:
+    struct TCusto {
+        TKxDecimal Quantidade;
+        TKxDecimal Valor;
+        TKxDecimal Unitario;
+    };
+
+    void Item(int nota, int n, const QDateTime& data)
+    {
+        const QString produto = Produto(n);
+        const TKxDecimal quantidade = Quantidade(nota, n);
+        const TKxDecimal unitario = Unitario(nota, n);
+        const int chave = ++m_chave;
+        m_movimento.SetParam(0, chave);
+        m_movimento.SetParam(1, kLocal);
+        m_movimento.SetParam(2, produto);
+        m_movimento.SetParam(3, QStringLiteral("UN"));
+        m_movimento.SetParam(4, data);
+        m_movimento.SetParam(5, QVariant::fromValue(quantidade));
+        m_movimento.SetParam(6, QVariant::fromValue(TKxDecimal(0, 6)));
+        m_movimento.SetParam(7, QStringLiteral("E"));
+        m_movimento.SetParam(8, QVariant::fromValue(unitario));
+        m_movimento.SetParam(9, Documento(nota));
+        m_movimento.SetParam(10, QStringLiteral("NOTA DE ENTRADA"));
+        m_movimento.Execute();
+
+        m_link.SetParam(0, chave);
+        m_link.SetParam(1, ItemNota(nota, n));
+        m_link.SetParam(2, chave);
+        m_link.Execute();
+
+        TKxDecimal& saldo = m_saldos[produto];
+        saldo = (saldo + quantidade).Rescaled(6);
+        m_saldo.SetParam(0, produto);
+        m_saldo.SetParam(1, kLocal);
+        m_saldo.SetParam(2, data.date());
+        m_saldo.SetParam(3, QVariant::fromValue(saldo));
+        m_saldo.Execute();
+
+        // An entry at its unit value: it restarts the average from nothing,
+        // or adds its value to what is there.
+        TCusto& custo = m_custos[produto];
+        const TKxDecimal total = (quantidade * unitario).Rescaled(4);
+        const TKxDecimal novaQuantidade = (custo.Quantidade + quantidade).Rescaled(6);
+        if (custo.Quantidade.Sign() <= 0) {
+            custo.Unitario = unitario.Rescaled(6);
+            custo.Valor = (novaQuantidade * unitario).Rescaled(4);
+        } else {
+            custo.Valor = (custo.Valor + total).Rescaled(4);
+            custo.Unitario = custo.Valor.Dividido(novaQuantidade, 6);
+        }
+        custo.Quantidade = novaQuantidade;
+        m_custo.SetParam(0, chave);
+        m_custo.SetParam(1, produto);
+        m_custo.SetParam(2, 1);
+        m_custo.SetParam(3, QStringLiteral("CO"));
+        m_custo.SetParam(4, data.date());
+        m_custo.SetParam(5, QStringLiteral("PERM"));
+        m_custo.SetParam(6, QVariant::fromValue(quantidade));
+        m_custo.SetParam(7, QVariant::fromValue(unitario));
+        m_custo.SetParam(8, QVariant::fromValue(total));
+        m_custo.SetParam(9, QVariant::fromValue(custo.Quantidade));
+        m_custo.SetParam(10, QVariant::fromValue(custo.Valor));
+        m_custo.SetParam(11, QVariant::fromValue(custo.Unitario));
+        m_custo.SetParam(12, chave);
+        m_custo.SetParam(13, nota + 1);
+        m_custo.Execute();
+    }
+
+    TFbTransaction m_transacao;
+    TFbStatement m_movimento, m_link, m_saldo, m_custo;
+    QHash<QString, TKxDecimal> m_saldos;
+    QHash<QString, TCusto> m_custos;
+    int m_chave = 0;
+};
+
+// The rows of a query as one text, to set the two sides side by side.
+QString Texto(TKxConnection& connection, const QString& sql)
+{
+    QStringList linhas;
+    for (const wfsql::TRow& linha : wfsql::Select(&connection, sql, {})) {
+        QStringList campos;
+        for (const QVariant& campo : linha)
+            campos << (campo.userType() == qMetaTypeId<TKxDecimal>() ? campo.value<TKxDecimal>().ToString()
+                                                                      : campo.toString());
+        linhas << campos.join(QLatin1Char(';'));
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
+// The same movements, links, balances and cost rows on both sides, keys
+// aside; the first difference is printed.
+bool MesmasLinhas(TKxConnection& connection)
+{
+    const QString consultas[][2] = {
+        {QStringLiteral("SELECT FK_LOCALESTOQUE, FK_PRODUTO, FK_UNIDADEFISICA, DATA, QUANTENTRADA, QUANTSAIDA, "
+                        "TIPOLANCAMENTO, VLRUNITPRODUTO, DOCUMENTO, DESCRICAO FROM FATMOVESTOQUE "
+                        "ORDER BY PK_MOVESTOQUE"),
+         QStringLiteral("SELECT FK_LOCALESTOQUE, FK_PRODUTO, FK_UNIDADEFISICA, DATA, QUANTENTRADA, QUANTSAIDA, "
+                        "TIPOLANCAMENTO, VLRUNITPRODUTO, DOCUMENTO, DESCRICAO FROM GEMEA_MOVESTOQUE "
+                        "ORDER BY PK_MOVESTOQUE")},
+        {QStringLiteral("SELECT L.FK_ITEMNOTA, M.FK_PRODUTO, M.DOCUMENTO FROM ITEMNOTAMOVESTOQUELINK L "
+                        "JOIN FATMOVESTOQUE M ON (M.PK_MOVESTOQUE = L.FK_MOVESTOQUE) ORDER BY L.FK_ITEMNOTA"),
+         QStringLiteral("SELECT L.FK_ITEMNOTA, M.FK_PRODUTO, M.DOCUMENTO FROM GEMEA_MOVLINK L "
+                        "JOIN GEMEA_MOVESTOQUE M ON (M.PK_MOVESTOQUE = L.FK_MOVESTOQUE) ORDER BY L.FK_ITEMNOTA")},
+        {QStringLiteral("SELECT FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO FROM FATSALDOPRODUTO "
+                        "ORDER BY FK_PRODUTO, FK_LOCALESTOQUE, DATA"),
+         QStringLiteral("SELECT FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO FROM GEMEA_SALDOPRODUTO "
+                        "ORDER BY FK_PRODUTO, FK_LOCALESTOQUE, DATA")},
+        {QStringLiteral("SELECT C.FK_PRODUTO, C.FK_EMPRESAS, C.TIPO, C.DATA, C.TIPOTABELA, C.QTDE, C.PRECOUNIT, "
+                        "C.PRECOTOTAL, C.QTDETOTAL, C.CUSTOMEDIOTOTAL, C.CUSTOMEDIOUNIT, C.FK_NOTAFISCAL, "
+                        "M.DOCUMENTO FROM FATPRECOMEDIO C JOIN FATMOVESTOQUE M ON (M.PK_MOVESTOQUE = C.FK_MOVESTOQUE) "
+                        "ORDER BY C.PK_PRECOMEDIO"),
+         QStringLiteral("SELECT C.FK_PRODUTO, C.FK_EMPRESAS, C.TIPO, C.DATA, C.TIPOTABELA, C.QTDE, C.PRECOUNIT, "
+                        "C.PRECOTOTAL, C.QTDETOTAL, C.CUSTOMEDIOTOTAL, C.CUSTOMEDIOUNIT, C.FK_NOTAFISCAL, "
+                        "M.DOCUMENTO FROM GEMEA_PRECOMEDIO C JOIN GEMEA_MOVESTOQUE M "
+                        "ON (M.PK_MOVESTOQUE = C.FK_MOVESTOQUE) ORDER BY C.PK_PRECOMEDIO")},
+    };
+    for (const auto& par : consultas) {
+        const QString estoque = Texto(connection, par[0]);
+        const QString gemea = Texto(connection, par[1]);
+        if (estoque != gemea || estoque.isEmpty()) {
+            std::fprintf(stderr, "the two sides wrote different rows:\n--- posting\n%s\n--- plain\n%s\n",
+                         qPrintable(estoque), qPrintable(gemea));
+            return false;
+        }
+    }
+    return true;
+}
+
+qint64 Conta(TKxConnection& connection, const QString& tabela)
+{
+    const QVector<wfsql::TRow> linhas =
+        wfsql::Select(&connection, QStringLiteral("SELECT COUNT(*) FROM ") + tabela, {});
+    return linhas.isEmpty() ? -1 : linhas[0][0].toLongLong();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    KxRegisterValueTypes();
+    TKxScriptedMessageSink sink;
+    TKxBenchFolder dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no folder for the database\n");
+        return 1;
+    }
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        TFbConnectParams params;
+        params.Database = dir.filePath(QStringLiteral("estoque.fdb"));
+        params.UserName = QStringLiteral("SYSDBA");
+        // As the program makes a new database: every script applied, forced writes on.
+        TKxSchema::CreateDatabase(params);
+        TKxConnection connection;
+        connection.SetDataBase(params.Database);
+        connection.SetUserName(params.UserName);
+        TKxConnection::SetDefault(&connection);
+        TKxConnection::LoadDatabaseIds();
+        Cadastros(connection);
+        TabelasGemeas(connection);
+        std::printf("database created in %.1f s\n", timer.elapsed() / 1000.0);
+
+        RunTimeSession()->SetCompany(1);
+        RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+
+        const QDateTime data(QDate::currentDate(), QTime(10, 0));
+        TPostagemEstoque postagem(connection);
+        TGravacaoDireta direta(connection);
+        int nota = 0;
+        // Warm-up: pages and statements of both kinds seen once; then both
+        // sides must hold the same rows before anything is timed.
+        for (int i = 0; i < kAquecimento; ++i, ++nota) {
+            postagem.Posta(nota, data);
+            direta.Grava(nota, data);
+        }
+        if (!MesmasLinhas(connection))
+            return 1;
+
+        // Rounds taken in turns, so that a change in the disk's pace falls on both.
+        double postagemS = 0;
+        double semCommitS = 0;
+        double diretaS = 0;
+        double diretaSemCommitS = 0;
+        for (int rodada = 0; rodada < kRodadas; ++rodada) {
+            const int primeira = nota;
+            timer.restart();
+            for (int i = 0; i < kPorRodada; ++i)
+                semCommitS += postagem.Posta(primeira + i, data);
+            postagemS += timer.nsecsElapsed() / 1e9;
+            timer.restart();
+            for (int i = 0; i < kPorRodada; ++i)
+                diretaSemCommitS += direta.Grava(primeira + i, data);
+            diretaS += timer.nsecsElapsed() / 1e9;
+            nota += kPorRodada;
+        }
+
+        const int total = kRodadas * kPorRodada;
+        const qint64 movimentos = Conta(connection, QStringLiteral("FATMOVESTOQUE"));
+        const qint64 gemeos = Conta(connection, QStringLiteral("GEMEA_MOVESTOQUE"));
+        if (movimentos != qint64(nota) * kItens || gemeos != movimentos || !MesmasLinhas(connection)) {
+            std::fprintf(stderr, "rows saved do not match: %lld movements posted, %lld plain (expected %d)\n",
+                         static_cast<long long>(movimentos), static_cast<long long>(gemeos), nota * kItens);
+            return 1;
+        }
+
+        const double postagemPorS = total / postagemS;
+        const double diretaPorS = total / diretaS;
+        const double razao = diretaPorS / postagemPorS;
+        const double trabalhoMs = 1000.0 * semCommitS / total;
+        std::printf("%d notes of %d goods items each way, one transaction each\n", total, kItens);
+        std::printf("posted (movements, links, balances, average cost): %.1f notes/s (%.2f ms each)\n",
+                    postagemPorS, 1000.0 * postagemS / total);
+        std::printf("plain prepared statements into the twin tables:    %.1f notes/s (%.2f ms each)\n",
+                    diretaPorS, 1000.0 * diretaS / total);
+        const bool razaoOk = razao <= 2.0;
+        const bool trabalhoOk = trabalhoMs < 1.0;
+        std::printf("ratio %.2fx; goal: within 2x: %s\n", razao, razaoOk ? "ok" : "MISSED");
+        std::printf("stock work per note without the commit: %.3f ms; goal: under 1 ms: %s "
+                    "(the plain statements without their commit: %.3f ms)\n",
+                    trabalhoMs, trabalhoOk ? "ok" : "MISSED", 1000.0 * diretaSemCommitS / total);
+        if (sink.Count() > 0)
+            std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));
+        TKxConnection::SetDefault(nullptr);
+        return razaoOk && trabalhoOk ? 0 : 2;
+    } catch (const EKxError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
