@@ -4,6 +4,10 @@
 // commit waits for the disk as it does on a user's machine (forced writes on).
 // KOVA_BENCH_DIR chooses another folder; the folder and its file system are
 // printed with the figures.
+#include "fbdatabase.h"
+#include "kxconnection.h"
+#include "kxschema.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
@@ -41,4 +45,29 @@ public:
 
 private:
     QString m_path;
+};
+
+// A new database in the bench folder, made as the program makes one (every
+// script applied, forced writes on), with a connection on it that is the
+// default connection while this lives.
+class TKxBenchDatabase {
+public:
+    TKxBenchDatabase(const TKxBenchFolder& folder, const QString& fileName)
+    {
+        m_params.Database = folder.filePath(fileName);
+        m_params.UserName = QStringLiteral("SYSDBA");
+        TKxSchema::CreateDatabase(m_params);
+        m_connection.SetDataBase(m_params.Database);
+        m_connection.SetUserName(m_params.UserName);
+        TKxConnection::SetDefault(&m_connection);
+    }
+    TKxBenchDatabase(const TKxBenchDatabase&) = delete;
+    TKxBenchDatabase& operator=(const TKxBenchDatabase&) = delete;
+
+    const TFbConnectParams& Params() const { return m_params; }
+    TKxConnection& Connection() { return m_connection; }
+
+private:
+    TFbConnectParams m_params;
+    TKxConnection m_connection;
 };

@@ -14,7 +14,6 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
-#include "kxschema.h"
 #include "kxvalues.h"
 
 #include "empresa.h"
@@ -346,15 +345,8 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer timer;
         timer.start();
-        TFbConnectParams params;
-        params.Database = dir.filePath(QStringLiteral("estoque.fdb"));
-        params.UserName = QStringLiteral("SYSDBA");
-        // As the program makes a new database: every script applied, forced writes on.
-        TKxSchema::CreateDatabase(params);
-        TKxConnection connection;
-        connection.SetDataBase(params.Database);
-        connection.SetUserName(params.UserName);
-        TKxConnection::SetDefault(&connection);
+        TKxBenchDatabase banco(dir, QStringLiteral("estoque.fdb"));
+        TKxConnection& connection = banco.Connection();
         TKxConnection::LoadDatabaseIds();
         Cadastros(connection);
         TabelasGemeas(connection);

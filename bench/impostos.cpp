@@ -20,7 +20,6 @@
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "kxrounding.h"
-#include "kxschema.h"
 #include "kxvalues.h"
 
 #include "calcimpostosfaturamento.h"
@@ -514,14 +513,8 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer timer;
         timer.start();
-        TFbConnectParams params;
-        params.Database = dir.filePath(QStringLiteral("impostos.fdb"));
-        params.UserName = QStringLiteral("SYSDBA");
-        TKxSchema::CreateDatabase(params);
-        TKxConnection connection;
-        connection.SetDataBase(params.Database);
-        connection.SetUserName(params.UserName);
-        TKxConnection::SetDefault(&connection);
+        TKxBenchDatabase banco(dir, QStringLiteral("impostos.fdb"));
+        TKxConnection& connection = banco.Connection();
         TKxConnection::LoadDatabaseIds();
         Cadastros(connection);
         std::printf("database created in %.1f s\n", timer.elapsed() / 1000.0);

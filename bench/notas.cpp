@@ -11,7 +11,6 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
-#include "kxschema.h"
 #include "kxvalues.h"
 
 #include "calculoimpostositem.h"
@@ -272,15 +271,8 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer timer;
         timer.start();
-        TFbConnectParams params;
-        params.Database = dir.filePath(QStringLiteral("notas.fdb"));
-        params.UserName = QStringLiteral("SYSDBA");
-        // As the program makes a new database: every script applied, forced writes on.
-        TKxSchema::CreateDatabase(params);
-        TKxConnection connection;
-        connection.SetDataBase(params.Database);
-        connection.SetUserName(params.UserName);
-        TKxConnection::SetDefault(&connection);
+        TKxBenchDatabase banco(dir, QStringLiteral("notas.fdb"));
+        TKxConnection& connection = banco.Connection();
         TKxConnection::LoadDatabaseIds();
         Cadastros(connection);
         std::printf("database created in %.1f s\n", timer.elapsed() / 1000.0);

@@ -12,7 +12,6 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
-#include "kxschema.h"
 #include "kxvalues.h"
 
 #include "notasaidadao.h"
@@ -98,15 +97,8 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer timer;
         timer.start();
-        TFbConnectParams params;
-        params.Database = dir.filePath(QStringLiteral("numeracao.fdb"));
-        params.UserName = QStringLiteral("SYSDBA");
-        // As the program makes a new database: every script applied, forced writes on.
-        TKxSchema::CreateDatabase(params);
-        TKxConnection connection;
-        connection.SetDataBase(params.Database);
-        connection.SetUserName(params.UserName);
-        TKxConnection::SetDefault(&connection);
+        TKxBenchDatabase banco(dir, QStringLiteral("numeracao.fdb"));
+        TKxConnection& connection = banco.Connection();
         connection.Database().ExecuteImmediate(
             QStringLiteral("INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO) VALUES ('1', 'UM')"));
         connection.Database().ExecuteImmediate(
