@@ -76,6 +76,16 @@ QString FormatThroughMask(const QString& mask, const QString& value)
 
 using namespace kxdbgrid;
 
+TKxDbGridColumn TKxDbGridColumn::SomenteLeitura(const QString& field, const QString& title, int width)
+{
+    TKxDbGridColumn column;
+    column.FieldName = field;
+    column.Title = title;
+    column.Width = width;
+    column.ReadOnly = true;
+    return column;
+}
+
 bool TKxDbGridColumn::IsCheck() const
 {
     return FieldName.trimmed().compare(QLatin1String("check"), Qt::CaseInsensitive) == 0;

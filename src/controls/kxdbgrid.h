@@ -30,6 +30,8 @@ struct TKxDbGridColumn {
     QString EditMask;
 
     bool IsCheck() const;
+    // A column the user reads but does not type in (the lists under a record's navigator).
+    static TKxDbGridColumn SomenteLeitura(const QString& field, const QString& title, int width);
 };
 
 // Keeps the values of one field for every ticked row of a grid, so that a

@@ -197,14 +197,7 @@ void TManTabRateioCC::CriaRateio()
     grdRateio = new TKxDbGrid(area);
     grdRateio->setObjectName(QStringLiteral("grdRateio"));
     grdRateio->SetDataSource(m_dsRateioCCAdj);
-    auto coluna = [](const QString& field, const QString& title, int width) {
-        TKxDbGridColumn column;
-        column.FieldName = field;
-        column.Title = title;
-        column.Width = width;
-        column.ReadOnly = true;
-        return column;
-    };
+    const auto coluna = &TKxDbGridColumn::SomenteLeitura;
     grdRateio->Columns() = {coluna(QStringLiteral("FK_CENTROCUSTO"), QStringLiteral("Centro Custo"), 100),
                             coluna(QStringLiteral("FK_CENTROCUSTO"), QStringLiteral("Descrição"), 320),
                             coluna(QStringLiteral("PERCRATEIO"), QStringLiteral("Perc.Rateio"), 90)};

@@ -202,14 +202,7 @@ void TManOperacaoFisica::CriaOperacoes()
     KxDbGrid1 = new TKxDbGrid(page);
     KxDbGrid1->setObjectName(QStringLiteral("KxDbGrid1"));
     KxDbGrid1->SetDataSource(ds);
-    auto coluna = [](const QString& field, const QString& title, int width) {
-        TKxDbGridColumn column;
-        column.FieldName = field;
-        column.Title = title;
-        column.Width = width;
-        column.ReadOnly = true;
-        return column;
-    };
+    const auto coluna = &TKxDbGridColumn::SomenteLeitura;
     KxDbGrid1->Columns() = {coluna(QStringLiteral("TIPOLANCAMENTO"), QStringLiteral("Lançamento"), 100),
                             coluna(QStringLiteral("FK_LOCALESTOQUE"), QStringLiteral("Local Estoque"), 320),
                             coluna(QStringLiteral("TIPOBAIXA"), QStringLiteral("Tipo Baixa"), 130)};

@@ -192,14 +192,7 @@ void TManSerieNota::CriaEmpresas()
     grdEmpresaSerie = new TKxDbGrid(page);
     grdEmpresaSerie->setObjectName(QStringLiteral("grdEmpresaSerie"));
     grdEmpresaSerie->SetDataSource(ds);
-    auto coluna = [](const QString& field, const QString& title, int width) {
-        TKxDbGridColumn column;
-        column.FieldName = field;
-        column.Title = title;
-        column.Width = width;
-        column.ReadOnly = true;
-        return column;
-    };
+    const auto coluna = &TKxDbGridColumn::SomenteLeitura;
     grdEmpresaSerie->Columns() = {coluna(QStringLiteral("FK_EMPRESA"), QStringLiteral("Empresa"), 360),
                                   coluna(QStringLiteral("PROXIMANOTA"), QStringLiteral("Próxima Nota"), 100)};
     grdEmpresaSerie->ColumnsChanged();
