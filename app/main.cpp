@@ -1,6 +1,8 @@
 // Kova ERP entry point: the application object, the areas' screens, then the
 // shell's start-up (main data module, database, login, main window) and the
 // message loop.
+#include "compras.h"
+#include "financescreens.h"
 #include "kovaapplication.h"
 #include "kovastartup.h"
 #include "kxexception.h"
@@ -25,6 +27,8 @@ int main(int argc, char** argv)
     RegisterRegistersScreens();
     RegisterTaxScreens();
     RegisterStockScreens();
+    RegisterFinanceScreens();
+    InstalaCompras();
 
     try {
         if (!KovaIniciaPrograma())

@@ -1,0 +1,7 @@
+#include "financescreens.h"
+
+#include "screenregistry.h"
+
+void RegisterFinanceScreens()
+{
+}

@@ -1,0 +1,5 @@
+#include "compras.h"
+
+void InstalaCompras()
+{
+}
