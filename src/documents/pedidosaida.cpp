@@ -1,13 +1,13 @@
 #include "pedidosaida.h"
 
-#include "itempedidonota.h"
+#include "itempedidosaida.h"
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
 #include "cliforendereco.h"
 
 TPedidoSaida::TPedidoSaida(QObject* owner)
-    : TPedido(owner, [](QObject* itemOwner) { return new TItemPedidoNota(itemOwner); })
+    : TPedido(owner, [](QObject* itemOwner) { return new TItemPedidoSaida(itemOwner); })
 {
 }
 

@@ -1,5 +1,8 @@
 #include "compras.h"
 
+#include "rmgeradacompras.h"
+
 void InstalaCompras()
 {
+    InstalaRmGeradaServico(std::make_unique<TRmGeradaCompras>());
 }

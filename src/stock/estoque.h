@@ -3,6 +3,7 @@
 #include "kxvalues.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -62,6 +63,30 @@ public:
     // stock, with what is due on purchase orders, is at or below its minimum,
     // or re-arms it once above; in the caller's transaction.
     static void VerificaEstoqueMinimo(const QString& produto, int local);
+
+    // Whether the product can move through the place lines of the operation
+    // (itself on "N" lines and at its default place on "P" lines, each direct
+    // component with its share on "C" lines): every place touched holds what
+    // moves there, and every exit of what may not go negative is covered by
+    // the balance at the server's date (the free balance with modo "D", the
+    // physical one otherwise). False with the last failure found in mensagem.
+    static bool ValidaBaixa(const QString& produto, int operacao, const TKxDecimal& quantidade, QString& mensagem,
+                            const QString& modo);
+    // Replaces the movements of one internal control line, in the caller's
+    // transaction. On a refusal the line's earlier movements and cost rows
+    // are already deleted: the caller rolls its transaction back.
+    static void GeraMovimentoControleInterno(int linhaControleInterno);
+    // Inserts one movement with every value bound and answers its new key,
+    // which is also the first value after "Values (" of the statement handed
+    // back in sql. The five source keys and the service-order item are a key
+    // or "NULL"; a parent product "NULL" (or empty) is none.
+    static qint64 InsereMovimento(int local, const QString& produto, const QString& unidade,
+                                  const QString& controleInternoAdj, const QString& notaFiscal,
+                                  const QString& recebimentoFisicoItem, const QString& inventarioAdj,
+                                  const QString& pedidoItem, const QDateTime& data, const TKxDecimal& quantEntrada,
+                                  const TKxDecimal& quantSaida, const QString& tipoLancamento,
+                                  const TKxDecimal& vlrUnitario, const QString& documento, const QString& descricao,
+                                  const QString& produtoPai, const QString& osItem, QString& sql);
 
     // Kept for the screens that hold an engine object; no operation reads it.
     void SetConnection(TKxConnection* connection) { m_connection = connection; }

@@ -13,4 +13,7 @@ public:
     static TSqlComando SQLEnderecoFisico(const QString& produto, const QString& local);
     // The company that owns the place; 0 when none.
     static int EmpresaDoLocal(int local);
+    // The lines of the balance-implantation documents dated in the period:
+    // DATA, FK_PRODUTO, DESCRICAO, FK_UNIDADEFISICA, QTDEENTREGUE, UNITARIO.
+    static TSqlComando SQLImplantacaoSaldo(const QDate& dataDe, const QDate& dataAte);
 };

@@ -54,6 +54,8 @@ protected:
     void SetUp() override
     {
         m_db.Execute({
+            // Only the two types below, whatever types the areas' scripts add.
+            "DELETE FROM WFOCORRENCIATIPO",
             "INSERT INTO WFOCORRENCIATIPO (PK_OCORRENCIATIPO, DESCRICAO) VALUES (5, 'TITULO VENCIDO')",
             "INSERT INTO WFOCORRENCIATIPO (PK_OCORRENCIATIPO, DESCRICAO) VALUES (950, 'VISITA')",
             "INSERT INTO ALLFOLLOWUPHIST (PK_FOLLOWUPHIST, DESCRICAO, FINALIZA, FOLLOWUP) VALUES (7, 'LIGACAO', 0, 1)",

@@ -2,6 +2,7 @@
 
 #include "dmestoq.h"
 #include "kovastartup.h"
+#include "manlocalestoque.h"
 #include "manoperacaofisica.h"
 #include "screenregistry.h"
 
@@ -9,4 +10,5 @@ void RegisterStockScreens()
 {
     KovaRegistraModuloDados(QStringLiteral("dmEstoq"), [] { DmEstoq(); });
     TScreenRegistry::Register<TManOperacaoFisica>();
+    TScreenRegistry::Register<TManLocalEstoque>();
 }

@@ -1,0 +1,105 @@
+#include "htmlhandle.h"
+
+#include "kxclientdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxrounding.h"
+
+#include <QSaveFile>
+
+namespace HtmlHandleImpl {
+
+QString Escapa(const QString& texto)
+{
+    return texto.toHtmlEscaped();
+}
+
+bool Numerico(const TKxField* field)
+{
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftFloat:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftCurrency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace HtmlHandleImpl
+
+QString THtmlHandle::TextoCampo(const TKxField* field)
+{
+    if (field->IsNull())
+        return QString();
+    // A display mask on a number is applied here when no formatter is
+    // installed on the fields; a decimal goes through its exact text.
+    if (!field->DisplayFormat.isEmpty() && !TKxField::MaskFormatter && HtmlHandleImpl::Numerico(field)) {
+        const bool exato = field->DataType() == ftBCD || field->DataType() == ftFMTBcd
+                           || field->DataType() == ftCurrency;
+        return FormatByMask(field->DisplayFormat, exato ? field->AsBCD().ToDouble() : field->AsFloat());
+    }
+    return field->DisplayText();
+}
+
+void THtmlHandle::BuildReport(TKxClientDataSet* dataSet, const QString& titulo)
+{
+    using HtmlHandleImpl::Escapa;
+    QVector<TKxField*> campos;
+    for (int i = 0; i < dataSet->FieldCount(); ++i) {
+        if (dataSet->Fields(i)->Visible)
+            campos.append(dataSet->Fields(i));
+    }
+
+    QString html;
+    html += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") + Escapa(titulo)
+            + QStringLiteral("</title>\n</head>\n<body>\n<h2>") + Escapa(titulo) + QStringLiteral("</h2>\n");
+    for (const QString& linha : m_linhasCabecalho)
+        html += QStringLiteral("<p>") + Escapa(linha) + QStringLiteral("</p>\n");
+    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>");
+    for (const TKxField* campo : campos)
+        html += QStringLiteral("<th>")
+                + Escapa(campo->DisplayLabel.isEmpty() ? campo->FieldName() : campo->DisplayLabel)
+                + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>\n");
+
+    if (dataSet->Active() && !dataSet->IsEmpty()) {
+        const TKxBookmark atual = dataSet->GetBookmark();
+        dataSet->DisableControls();
+        try {
+            for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+                html += QStringLiteral("<tr>");
+                for (const TKxField* campo : campos) {
+                    const bool numero = HtmlHandleImpl::Numerico(campo);
+                    html += (numero ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>"))
+                            + Escapa(TextoCampo(campo)) + QStringLiteral("</td>");
+                }
+                html += QStringLiteral("</tr>\n");
+            }
+        } catch (...) {
+            dataSet->EnableControls();
+            throw;
+        }
+        if (dataSet->BookmarkValid(atual))
+            dataSet->GotoBookmark(atual);
+        dataSet->EnableControls();
+    }
+    html += QStringLiteral("</table>\n</body>\n</html>\n");
+    m_html = html;
+}
+
+void THtmlHandle::SaveToFile(const QString& fileName) const
+{
+    QSaveFile arquivo(fileName);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        throw EKxError(QStringLiteral("Não foi possível gravar o arquivo ") + fileName + QStringLiteral("\r\n>> ")
+                       + arquivo.errorString());
+    arquivo.write(m_html.toUtf8());
+    if (!arquivo.commit())
+        throw EKxError(QStringLiteral("Não foi possível gravar o arquivo ") + fileName + QStringLiteral("\r\n>> ")
+                       + arquivo.errorString());
+}
