@@ -58,3 +58,17 @@ bool TNotaEntradaDAO::NumeroUnico(int fornecedor, const QString& numero, const Q
          {QStringLiteral("CANCELADA"), notaentradadao::kStatusCancelada}});
     return linhas.isEmpty();
 }
+
+TSqlComando TNotaEntradaDAO::SQLPedidosDaNota(int pkNota)
+{
+    return {QStringLiteral(
+                "SELECT DISTINCT P.PK_PEDIDONOTA AS \"ID\", P.NUMERO AS \"Número\", P.DATAGERACAO AS \"Dt.Geração\", "
+                "P.TOTALGERAL AS \"Valor Total\" "
+                "FROM ITEMPEDIDONOTA INF "
+                "INNER JOIN ITEMPEDIDONOTALINK L ON L.FK_ITEMNOTA = INF.PK_ITEMPEDIDONOTA "
+                "INNER JOIN ITEMPEDIDONOTA IPD ON IPD.PK_ITEMPEDIDONOTA = L.FK_ITEMPEDIDO "
+                "INNER JOIN PEDIDOENTRADA PE ON PE.PK_PEDIDONOTA = IPD.FK_PEDIDONOTA "
+                "INNER JOIN PEDIDONOTA P ON P.PK_PEDIDONOTA = PE.PK_PEDIDONOTA "
+                "WHERE INF.FK_PEDIDONOTA = :PKNOTA"),
+            {{QStringLiteral("PKNOTA"), pkNota}}};
+}

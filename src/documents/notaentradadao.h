@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqlcomando.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -15,4 +17,7 @@ public:
     // No other incoming note of the supplier, cancelled ones aside, has the
     // same number and series.
     static bool NumeroUnico(int fornecedor, const QString& numero, const QString& serie, const QVariant& chave);
+    // The purchase orders whose items were received into the note's items:
+    // "ID", "Número", "Dt.Geração" and "Valor Total", each order once.
+    static TSqlComando SQLPedidosDaNota(int pkNota);
 };

@@ -43,11 +43,11 @@ protected:
     void SetUp() override
     {
         m_db.Execute({
-            QStringLiteral("CREATE TABLE ALLBANCOS (PK_BANCO INTEGER NOT NULL PRIMARY KEY, "
+            QStringLiteral("CREATE TABLE KXTESTEBANCOS (PK_BANCO INTEGER NOT NULL PRIMARY KEY, "
                            "NOME VARCHAR(40), AGENCIA VARCHAR(10))"),
-            QStringLiteral("INSERT INTO ALLBANCOS VALUES (1, 'Banco do Brasil', '0001')"),
-            QStringLiteral("INSERT INTO ALLBANCOS VALUES (2, 'O''Brien Bank', '0002')"),
-            QStringLiteral("INSERT INTO ALLBANCOS VALUES (3, 'Banco do Brasil', '0003')"),
+            QStringLiteral("INSERT INTO KXTESTEBANCOS VALUES (1, 'Banco do Brasil', '0001')"),
+            QStringLiteral("INSERT INTO KXTESTEBANCOS VALUES (2, 'O''Brien Bank', '0002')"),
+            QStringLiteral("INSERT INTO KXTESTEBANCOS VALUES (3, 'Banco do Brasil', '0003')"),
         });
     }
 
@@ -61,22 +61,22 @@ protected:
 TEST_F(DataUtilsDb, RecordExistsByValuesMatchesEveryColumn)
 {
     const QStringList nomeAgencia{QStringLiteral("NOME"), QStringLiteral("AGENCIA")};
-    EXPECT_TRUE(RecordExistsByValues(Db(), QStringLiteral("ALLBANCOS"), {QStringLiteral("NOME")},
+    EXPECT_TRUE(RecordExistsByValues(Db(), QStringLiteral("KXTESTEBANCOS"), {QStringLiteral("NOME")},
                                      {QStringLiteral("Banco do Brasil")}));
-    EXPECT_TRUE(RecordExistsByValues(Db(), QStringLiteral("AllBancos"), nomeAgencia,
+    EXPECT_TRUE(RecordExistsByValues(Db(), QStringLiteral("KxTesteBancos"), nomeAgencia,
                                      {QStringLiteral("Banco do Brasil"), QStringLiteral("0003")}));
-    EXPECT_FALSE(RecordExistsByValues(Db(), QStringLiteral("ALLBANCOS"), nomeAgencia,
+    EXPECT_FALSE(RecordExistsByValues(Db(), QStringLiteral("KXTESTEBANCOS"), nomeAgencia,
                                       {QStringLiteral("Banco do Brasil"), QStringLiteral("0002")}));
     // Values are compared as given, not upper-cased with the command text.
-    EXPECT_FALSE(RecordExistsByValues(nullptr, QStringLiteral("ALLBANCOS"), {QStringLiteral("NOME")},
+    EXPECT_FALSE(RecordExistsByValues(nullptr, QStringLiteral("KXTESTEBANCOS"), {QStringLiteral("NOME")},
                                       {QStringLiteral("BANCO DO BRASIL")}));
 }
 
 TEST_F(DataUtilsDb, ValuesWithQuotesAreBoundNotPasted)
 {
-    EXPECT_TRUE(RecordExistsByValues(Db(), QStringLiteral("ALLBANCOS"), {QStringLiteral("NOME")},
+    EXPECT_TRUE(RecordExistsByValues(Db(), QStringLiteral("KXTESTEBANCOS"), {QStringLiteral("NOME")},
                                      {QStringLiteral("O'Brien Bank")}));
-    EXPECT_FALSE(RecordExistsByValues(Db(), QStringLiteral("ALLBANCOS"), {QStringLiteral("NOME")},
+    EXPECT_FALSE(RecordExistsByValues(Db(), QStringLiteral("KXTESTEBANCOS"), {QStringLiteral("NOME")},
                                       {QStringLiteral("x' OR '1' = '1")}));
 
     TKxClientDataSet edit;
@@ -84,11 +84,11 @@ TEST_F(DataUtilsDb, ValuesWithQuotesAreBoundNotPasted)
     edit.CreateDataSet();
     edit.Append();
     edit.Fields(0)->SetAsString(QStringLiteral("O'Brien Bank"));
-    EXPECT_TRUE(RecordExists(Db(), QStringLiteral("ALLBANCOS"), {QStringLiteral("NOME")}, {edit.Fields(0)}));
+    EXPECT_TRUE(RecordExists(Db(), QStringLiteral("KXTESTEBANCOS"), {QStringLiteral("NOME")}, {edit.Fields(0)}));
     edit.Fields(0)->SetAsString(QStringLiteral("O'Brien"));
-    EXPECT_FALSE(RecordExists(Db(), QStringLiteral("ALLBANCOS"), {QStringLiteral("NOME")}, {edit.Fields(0)}));
+    EXPECT_FALSE(RecordExists(Db(), QStringLiteral("KXTESTEBANCOS"), {QStringLiteral("NOME")}, {edit.Fields(0)}));
 
-    const QVariant found = KxLocateInfo(Db(), QStringLiteral("ALLBANCOS"), {QStringLiteral("NOME")},
+    const QVariant found = KxLocateInfo(Db(), QStringLiteral("KXTESTEBANCOS"), {QStringLiteral("NOME")},
                                         {QStringLiteral("O'Brien Bank")}, {QStringLiteral("PK_BANCO")});
     ASSERT_TRUE(found.isValid());
     EXPECT_EQ(found.toList().value(0).toInt(), 2);
@@ -96,32 +96,32 @@ TEST_F(DataUtilsDb, ValuesWithQuotesAreBoundNotPasted)
 
 TEST_F(DataUtilsDb, NamesThatAreNotIdentifiersAreRefused)
 {
-    const QString badTables[] = {QStringLiteral("ALLBANCOS WHERE 1=1 --"), QStringLiteral("ALLBANCOS;"),
+    const QString badTables[] = {QStringLiteral("KXTESTEBANCOS WHERE 1=1 --"), QStringLiteral("KXTESTEBANCOS;"),
                                  QStringLiteral(""), QStringLiteral("1TABELA")};
     for (const QString& table : badTables) {
         EXPECT_THROW(RecordExistsByValues(Db(), table, {QStringLiteral("NOME")}, {1}), EKxError) << table.toStdString();
         EXPECT_THROW(KxLocateInfo(Db(), table, {QStringLiteral("PK_BANCO")}, {1}, {QStringLiteral("NOME")}), EKxError);
         EXPECT_THROW(GetSQLValue(Db(), table, QStringLiteral("NOME"), QString()), EKxError);
     }
-    EXPECT_THROW(RecordExistsByValues(Db(), QStringLiteral("ALLBANCOS"), {QStringLiteral("NOME = NOME OR 1")}, {1}),
+    EXPECT_THROW(RecordExistsByValues(Db(), QStringLiteral("KXTESTEBANCOS"), {QStringLiteral("NOME = NOME OR 1")}, {1}),
                  EKxError);
-    EXPECT_THROW(KxLocateInfo(Db(), QStringLiteral("ALLBANCOS"), {QStringLiteral("PK_BANCO")}, {1},
+    EXPECT_THROW(KxLocateInfo(Db(), QStringLiteral("KXTESTEBANCOS"), {QStringLiteral("PK_BANCO")}, {1},
                               {QStringLiteral("NOME FROM RDB$DATABASE --")}),
                  EKxError);
     // The bank rows are all still there.
-    EXPECT_EQ(UtilsScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM ALLBANCOS")).toInt(), 3);
+    EXPECT_EQ(UtilsScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM KXTESTEBANCOS")).toInt(), 3);
 }
 
 TEST_F(DataUtilsDb, RecordExistsNeedsOneValuePerColumn)
 {
-    EXPECT_THROW(RecordExistsByValues(Db(), QStringLiteral("ALLBANCOS"),
+    EXPECT_THROW(RecordExistsByValues(Db(), QStringLiteral("KXTESTEBANCOS"),
                                       {QStringLiteral("NOME"), QStringLiteral("AGENCIA")}, {QStringLiteral("x")}),
                  EKxError);
 }
 
 TEST_F(DataUtilsDb, KxLocateInfoGivesTheColumnsOfTheFirstMatch)
 {
-    const QVariant found = KxLocateInfo(Db(), QStringLiteral("AllBancos"), {QStringLiteral("PK_BANCO")}, {1},
+    const QVariant found = KxLocateInfo(Db(), QStringLiteral("KxTesteBancos"), {QStringLiteral("PK_BANCO")}, {1},
                                         {QStringLiteral("NOME")});
     ASSERT_EQ(found.typeId(), QMetaType::QVariantList);
     const QVariantList values = found.toList();
@@ -129,7 +129,7 @@ TEST_F(DataUtilsDb, KxLocateInfoGivesTheColumnsOfTheFirstMatch)
     EXPECT_EQ(values[0].toString(), QStringLiteral("Banco do Brasil"));
     EXPECT_FALSE(values[1].isValid());
 
-    const QVariant two = KxLocateInfo(Db(), QStringLiteral("ALLBANCOS"),
+    const QVariant two = KxLocateInfo(Db(), QStringLiteral("KXTESTEBANCOS"),
                                       {QStringLiteral("NOME"), QStringLiteral("AGENCIA")},
                                       {QStringLiteral("Banco do Brasil"), QStringLiteral("0003")},
                                       {QStringLiteral("PK_BANCO"), QStringLiteral("AGENCIA")});
@@ -137,18 +137,18 @@ TEST_F(DataUtilsDb, KxLocateInfoGivesTheColumnsOfTheFirstMatch)
     EXPECT_EQ(two.toList()[0].toInt(), 3);
     EXPECT_EQ(two.toList()[1].toString(), QStringLiteral("0003"));
 
-    EXPECT_FALSE(KxLocateInfo(Db(), QStringLiteral("AllBancos"), {QStringLiteral("PK_BANCO")}, {99},
+    EXPECT_FALSE(KxLocateInfo(Db(), QStringLiteral("KxTesteBancos"), {QStringLiteral("PK_BANCO")}, {99},
                               {QStringLiteral("NOME")})
                      .isValid());
 }
 
 TEST_F(DataUtilsDb, KxLocateInfoWithoutResultColumnsCounts)
 {
-    const QVariant two = KxLocateInfo(Db(), QStringLiteral("ALLBANCOS"), {QStringLiteral("NOME")},
+    const QVariant two = KxLocateInfo(Db(), QStringLiteral("KXTESTEBANCOS"), {QStringLiteral("NOME")},
                                       {QStringLiteral("Banco do Brasil")});
     ASSERT_TRUE(two.isValid());
     EXPECT_EQ(two.toList().value(0).toLongLong(), 2);
-    EXPECT_FALSE(KxLocateInfo(Db(), QStringLiteral("ALLBANCOS"), {QStringLiteral("NOME")}, {QStringLiteral("?")})
+    EXPECT_FALSE(KxLocateInfo(Db(), QStringLiteral("KXTESTEBANCOS"), {QStringLiteral("NOME")}, {QStringLiteral("?")})
                      .isValid());
 }
 
@@ -167,21 +167,21 @@ TEST_F(DataUtilsDb, KxLocateInfoRefusesKeyCountMismatchBeforeQuerying)
 
 TEST_F(DataUtilsDb, GetSQLValueGivesTheFirstRowOrEmpty)
 {
-    EXPECT_EQ(GetSQLValue(nullptr, QStringLiteral("ALLBANCOS"), QStringLiteral("MAX(PK_BANCO)"), QString()).toInt(), 3);
-    EXPECT_EQ(GetSQLValue(nullptr, QStringLiteral("ALLBANCOS"), QStringLiteral("AGENCIA"),
+    EXPECT_EQ(GetSQLValue(nullptr, QStringLiteral("KXTESTEBANCOS"), QStringLiteral("MAX(PK_BANCO)"), QString()).toInt(), 3);
+    EXPECT_EQ(GetSQLValue(nullptr, QStringLiteral("KXTESTEBANCOS"), QStringLiteral("AGENCIA"),
                           QStringLiteral("WHERE PK_BANCO = 2"))
                   .toString(),
               QStringLiteral("0002"));
     EXPECT_FALSE(
-        GetSQLValue(nullptr, QStringLiteral("ALLBANCOS"), QStringLiteral("NOME"), QStringLiteral("WHERE PK_BANCO = 99"))
+        GetSQLValue(nullptr, QStringLiteral("KXTESTEBANCOS"), QStringLiteral("NOME"), QStringLiteral("WHERE PK_BANCO = 99"))
             .isValid());
 }
 
 TEST_F(DataUtilsDb, ExecuteSQLRunsAndCommits)
 {
-    EXPECT_TRUE(ExecuteSQL(QStringLiteral("UPDATE ALLBANCOS SET AGENCIA = '9999' WHERE PK_BANCO = 1")));
+    EXPECT_TRUE(ExecuteSQL(QStringLiteral("UPDATE KXTESTEBANCOS SET AGENCIA = '9999' WHERE PK_BANCO = 1")));
     TKxConnection* other = m_db.NewConnection();
-    EXPECT_EQ(UtilsScalar(other, QStringLiteral("SELECT AGENCIA FROM ALLBANCOS WHERE PK_BANCO = 1")).toString(),
+    EXPECT_EQ(UtilsScalar(other, QStringLiteral("SELECT AGENCIA FROM KXTESTEBANCOS WHERE PK_BANCO = 1")).toString(),
               QStringLiteral("9999"));
     EXPECT_THROW(ExecuteSQL(QStringLiteral("UPDATE TABELA_QUE_NAO_HA SET X = 1")), EKxError);
 }
@@ -190,15 +190,15 @@ TEST_F(DataUtilsDb, ExecuteSQLJoinsTheExplicitTransaction)
 {
     {
         TKxTransacao tx(Db());
-        ExecuteSQL(QStringLiteral("DELETE FROM ALLBANCOS WHERE PK_BANCO = 3"));
-        EXPECT_EQ(UtilsScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM ALLBANCOS")).toInt(), 2);
+        ExecuteSQL(QStringLiteral("DELETE FROM KXTESTEBANCOS WHERE PK_BANCO = 3"));
+        EXPECT_EQ(UtilsScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM KXTESTEBANCOS")).toInt(), 2);
     }
-    EXPECT_EQ(UtilsScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM ALLBANCOS")).toInt(), 3);
+    EXPECT_EQ(UtilsScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM KXTESTEBANCOS")).toInt(), 3);
 }
 
 TEST_F(DataUtilsDb, OpenSQLGivesAnOpenQuery)
 {
-    const auto query = OpenSQL(QStringLiteral("SELECT * FROM ALLBANCOS ORDER BY PK_BANCO"));
+    const auto query = OpenSQL(QStringLiteral("SELECT * FROM KXTESTEBANCOS ORDER BY PK_BANCO"));
     ASSERT_TRUE(query->Active());
     EXPECT_EQ(query->RecordCount(), 3);
     EXPECT_TRUE(query->RefreshCache());
@@ -266,11 +266,11 @@ TEST(DataUtils, SetDataSetsActiveClosesInReverseOrder)
 TEST_F(DataUtilsDb, ReopenByPKReloadsTheCurrentRecord)
 {
     TKxDataSet query;
-    query.SetCommandText(QStringLiteral("SELECT * FROM ALLBANCOS WHERE PK_BANCO = :PK_BANCO"));
+    query.SetCommandText(QStringLiteral("SELECT * FROM KXTESTEBANCOS WHERE PK_BANCO = :PK_BANCO"));
     query.SetParamByName(QStringLiteral("PK_BANCO"), 2);
     query.Open();
     m_db.NewConnection();
-    UtilsScalar(m_db.NewConnection(), QStringLiteral("UPDATE ALLBANCOS SET AGENCIA = '7777' WHERE PK_BANCO = 2"));
+    UtilsScalar(m_db.NewConnection(), QStringLiteral("UPDATE KXTESTEBANCOS SET AGENCIA = '7777' WHERE PK_BANCO = 2"));
     ReopenByPK(&query);
     ASSERT_TRUE(query.Active());
     EXPECT_EQ(query.FieldByName(QStringLiteral("AGENCIA"))->AsString(), QStringLiteral("7777"));

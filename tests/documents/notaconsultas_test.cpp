@@ -225,7 +225,8 @@ protected:
             "INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DTEMISSAO, DTVENCIMENTO, "
             "VALORPARCELA, FK_SITUACAO, FK_ORIGEMDOC, FK_ORIGEMDOCID) VALUES (906, 2, 100, '000010/1', '2026-03-02', "
             "'2026-04-02', 100, 1, 215, 5)",
-            "INSERT INTO FINPREFERENCIA (PK_PREFERENCIA, LAYOUTMATRICDUPLICATA) VALUES (1, 'DUP01')",
+            "UPDATE OR INSERT INTO FINPREFERENCIA (PK_PREFERENCIA, LAYOUTMATRICDUPLICATA) VALUES (1, 'DUP01') "
+            "MATCHING (PK_PREFERENCIA)",
             "INSERT INTO LAYOUTSXML (PK_LAYOUTSXML, NOME) VALUES ('DUP01', 'Duplicata matricial')",
             // The note's NF-e and service e-invoice rows, and a withheld tax.
             "INSERT INTO NFE (PK_PEDIDONOTA, TEXTORETORNO, NUMERORECIBO, NUMPROTOCOLOREC, CONTINGENCIA) "
@@ -440,8 +441,9 @@ TEST_F(NotaConsultasTest, ListaDeNotasFiltraPorColunasConhecidasComValoresLigado
         EXPECT_EQ(ids, caso.Ids);
         for (int i = 0; i < caso.Filtro.size(); ++i) {
             const QString valor = caso.Filtro[i].Valor.toString();
-            if (valor.size() > 2)
+            if (valor.size() > 2) {
                 EXPECT_FALSE(comando.Sql.contains(valor, Qt::CaseInsensitive)) << comando.Sql.toStdString();
+            }
             EXPECT_TRUE(comando.Params.contains(QStringLiteral("FILTRO%1").arg(i + 1)));
         }
     }
