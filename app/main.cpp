@@ -8,6 +8,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxvalues.h"
+#include "receivablesscreens.h"
 #include "registersscreens.h"
 #include "stockscreens.h"
 #include "taxscreens.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     RegisterTaxScreens();
     RegisterStockScreens();
     RegisterFinanceScreens();
+    RegisterReceivablesScreens();
     InstalaCompras();
 
     try {

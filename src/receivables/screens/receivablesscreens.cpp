@@ -1,0 +1,7 @@
+#include "receivablesscreens.h"
+
+#include "screenregistry.h"
+
+void RegisterReceivablesScreens()
+{
+}
