@@ -1,12 +1,13 @@
 // Measures the stock posting of notes on a fresh database on the disk (forced
 // writes on): notes of 10 goods items entering one place, each item's
-// movement generated from its physical operation and applied (the triggers
-// keep the balance), linked to its note item and posted to the average cost,
-// one transaction per note. Beside it, a plain loop of prepared statements
-// writes the same rows (movement, link, balance, cost row, the cost computed
-// here) into twin tables without triggers, one transaction per note. The
-// posting should stay within 2x of the plain loop, and the stock work of one
-// note without its commit under 1 ms.
+// movement generated from its physical operation, the note's movements
+// applied together (the triggers keep the balance), each linked to its note
+// item and posted to the average cost, one transaction per note. Beside it,
+// a plain loop of prepared statements writes the same rows (movement, link,
+// balance, cost row, the cost computed here) into twin tables without
+// triggers, one transaction per note. The posting should stay within 2x of
+// the plain loop, and the stock work of one note without its commit under
+// 1 ms.
 #include "benchdisk.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -31,7 +32,6 @@
 #include <QHash>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -111,9 +111,10 @@ void TabelasGemeas(TKxConnection& connection)
         connection.Database().ExecuteImmediate(sql);
 }
 
-// The posting as a note does it: per item the movements of its operation,
-// applied, linked to the item and posted to the average cost, all in the
-// note's transaction. Answers the seconds spent before the commit.
+// The posting as a note does it: the movements of every item's operation
+// gathered in one object and applied once, each linked to its item, then
+// posted to the average cost, all in the note's transaction. Answers the
+// seconds spent before the commit.
 class TPostagemEstoque {
 public:
     explicit TPostagemEstoque(TKxConnection& connection) : m_connection(connection)
@@ -126,19 +127,26 @@ public:
         QElapsedTimer timer;
         timer.start();
         TKxTransacao transacao(&m_connection);
+        TMovEstoque movimentos;
+        movimentos.LoadByPk(-1);
+        // The item each row came from, in the order of the rows.
+        QVector<int> itens;
         for (int n = 0; n < kItens; ++n) {
-            std::unique_ptr<TMovEstoque> movimentos = TMovEstoqueHandle::GeraMovimentos(
-                &m_operacao, Produto(n), QStringLiteral("UN"), data, Quantidade(nota, n), Unitario(nota, n),
-                Documento(nota), QStringLiteral("NOTA DE ENTRADA"), false);
-            movimentos->ApplyUpdates(0);
-            for (movimentos->First(); !movimentos->Eof(); movimentos->Next())
-                wfsql::Exec(&m_connection,
-                    QStringLiteral("INSERT INTO ITEMNOTAMOVESTOQUELINK (PK_ITEMNOTAMOVESTOQUELINK, FK_ITEMNOTA, "
-                                   "FK_MOVESTOQUE) VALUES (NEXT VALUE FOR ITEMNOTAMOVESTOQUELINK, :ITEM, :MOV)"),
-                    {{QStringLiteral("ITEM"), ItemNota(nota, n)},
-                     {QStringLiteral("MOV"), movimentos->GetFieldAsLargeInt(TMovEstoque::pk_movEstoque)}});
-            TMovEstoqueHandle::GravaPrecoMedio(movimentos.get(), 1, 0, nota + 1, 0, QStringLiteral("CO"));
+            TMovEstoqueHandle::GeraMovimentos(&movimentos, &m_operacao, Produto(n), QStringLiteral("UN"), data,
+                                              Quantidade(nota, n), Unitario(nota, n), Documento(nota),
+                                              QStringLiteral("NOTA DE ENTRADA"), false);
+            while (itens.size() < movimentos.RecordCount())
+                itens.append(n);
         }
+        movimentos.ApplyUpdates(0);
+        int linha = 0;
+        for (movimentos.First(); !movimentos.Eof(); movimentos.Next(), ++linha)
+            wfsql::Exec(&m_connection,
+                QStringLiteral("INSERT INTO ITEMNOTAMOVESTOQUELINK (PK_ITEMNOTAMOVESTOQUELINK, FK_ITEMNOTA, "
+                               "FK_MOVESTOQUE) VALUES (NEXT VALUE FOR ITEMNOTAMOVESTOQUELINK, :ITEM, :MOV)"),
+                {{QStringLiteral("ITEM"), ItemNota(nota, itens.value(linha))},
+                 {QStringLiteral("MOV"), movimentos.GetFieldAsLargeInt(TMovEstoque::pk_movEstoque)}});
+        TMovEstoqueHandle::GravaPrecoMedio(&movimentos, 1, 0, nota + 1, 0, QStringLiteral("CO"));
         const double semCommit = timer.nsecsElapsed() / 1e9;
         transacao.Commit();
         return semCommit;

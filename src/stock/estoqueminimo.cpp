@@ -4,12 +4,13 @@
 
 #include "config.h"
 #include "erpinfo.h"
+#include "fbtransaction.h"
 #include "kxconnection.h"
 #include "ocorrenciamanager.h"
 #include "runtimesession.h"
 #include "wfsql.h"
 
-namespace {
+namespace estoqueminimo {
 
 TKxDecimal DecimalOuZero(const QVariant& value)
 {
@@ -22,13 +23,56 @@ TKxDecimal DecimalOuZero(const QVariant& value)
     return result;
 }
 
+// The engine's number of the connection's open transaction; 0 when none is
+// open or it cannot be told. Numbers are never reused within a database.
+qint64 NumeroTransacao(TKxConnection* connection)
+{
+    TFbTransaction* transaction = connection->ActiveTransaction();
+    if (!transaction)
+        return 0;
+    ISC_STATUS_ARRAY status{};
+    const char pedido[] = {isc_info_tra_id};
+    char resposta[32] = {};
+    if (isc_transaction_info(status, transaction->Handle(), short(sizeof pedido), pedido, short(sizeof resposta),
+                             resposta)
+        || resposta[0] != isc_info_tra_id)
+        return 0;
+    const short tamanho = short(isc_vax_integer(resposta + 1, 2));
+    if (tamanho <= 0 || tamanho > 8)
+        return 0;
+    return isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(resposta + 3), tamanho);
+}
+
+// Which alert map is active (1, else 3; 0 for none), asked once per
+// transaction of a connection: a note posts many movements, and each apply
+// asks again. Kept per thread, as each thread holds its own connections.
+struct TMapaAtivo {
+    const TKxConnection* Conexao = nullptr;
+    qint64 Transacao = 0;
+    qint64 Tipo = 0;
+};
+
+qint64 TipoMapaAtivo(TKxConnection* connection)
+{
+    thread_local TMapaAtivo lembrado;
+    const qint64 transacao = NumeroTransacao(connection);
+    if (transacao != 0 && lembrado.Conexao == connection && lembrado.Transacao == transacao)
+        return lembrado.Tipo;
+    const QVector<wfsql::TRow> linhas = wfsql::Select(connection,
+        QStringLiteral("SELECT FK_OCORRENCIATIPO FROM WFOCORRENCIAMAP "
+                       "WHERE FK_OCORRENCIATIPO IN (1, 3) AND STATUS = '1' ORDER BY FK_OCORRENCIATIPO"));
+    const qint64 tipo = linhas.isEmpty() ? 0 : wfsql::Key(linhas[0][0]);
+    lembrado = {connection, transacao, tipo};
+    return tipo;
+}
+
 // Two decimals with the program's decimal comma, no thousands separator.
 QString DuasCasas(const TKxDecimal& value)
 {
     return value.Rescaled(2).ToString().replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-} // namespace
+} // namespace estoqueminimo
 
 TEstoqueMinimo::TEstoqueMinimo(TKxConnection* connection)
     : m_connection(connection ? connection : GetDefaultConnection())
@@ -39,8 +83,14 @@ TEstoqueMinimo::~TEstoqueMinimo() = default;
 
 bool TEstoqueMinimo::CarregaMapas()
 {
+    // With no active map (the usual case) nothing else is read.
+    const qint64 tipo = estoqueminimo::TipoMapaAtivo(m_connection);
+    m_ocorrencia.reset();
+    m_carregado = false;
+    if (tipo == 0)
+        return false;
     m_ocorrencia = std::make_unique<TOcorrenciaManager>(m_connection);
-    m_carregado = m_ocorrencia->CarregaMapa(1) || m_ocorrencia->CarregaMapa(3);
+    m_carregado = m_ocorrencia->CarregaMapa(tipo);
     if (m_carregado)
         m_porLocal = GetConfigGeral()->GetValue(QStringLiteral("UtilizarPorLocalEstoque")).toString().trimmed()
                      == QLatin1String("1");
@@ -56,7 +106,7 @@ TKxDecimal TEstoqueMinimo::MinimoEmpresa(const QString& produto)
                        "WHERE FK_EMPRESA = :EMPRESA AND FK_PRODUTO = :PRODUTO ORDER BY PK_FATPRODESTQMINEMPRESA"),
         {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa},
          {QStringLiteral("PRODUTO"), produto}});
-    return linhas.isEmpty() ? TKxDecimal() : DecimalOuZero(linhas[0][0]);
+    return linhas.isEmpty() ? TKxDecimal() : estoqueminimo::DecimalOuZero(linhas[0][0]);
 }
 
 void TEstoqueMinimo::Verifica(const QString& produto, int local)
@@ -73,7 +123,7 @@ void TEstoqueMinimo::Verifica(const QString& produto, int local)
     if (produtos.isEmpty() || wfsql::Text(produtos[0][1]).trimmed() == QLatin1String("1"))
         return;
     const QString descricaoProduto = wfsql::Text(produtos[0][0]).trimmed();
-    TKxDecimal minimo = DecimalOuZero(produtos[0][2]);
+    TKxDecimal minimo = estoqueminimo::DecimalOuZero(produtos[0][2]);
     if (minimo.Sign() <= 0)
         minimo = MinimoEmpresa(produto);
 
@@ -134,5 +184,5 @@ QString TEstoqueMinimo::TextoOcorrencia(const QString& produto, const QString& d
                                         const TKxDecimal& falta, int local, const QString& descricaoLocal)
 {
     return QStringLiteral("O Produto %1 %2 está %3 unidades abaixo do mínimo, no Estoque %4 %5. ")
-        .arg(produto, descricaoProduto, DuasCasas(falta), QString::number(local), descricaoLocal);
+        .arg(produto, descricaoProduto, estoqueminimo::DuasCasas(falta), QString::number(local), descricaoLocal);
 }

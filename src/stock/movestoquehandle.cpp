@@ -87,9 +87,19 @@ std::unique_ptr<TMovEstoque> TMovEstoqueHandle::GeraMovimentos(TOperFisica* oper
 {
     auto movimentos = std::make_unique<TMovEstoque>();
     movimentos->LoadByPk(-1);
+    GeraMovimentos(movimentos.get(), operacao, produto, unidade, data, quantidade, valorUnitario, documento,
+                   descricao, estorno, filtroLancamento);
+    return movimentos;
+}
+
+void TMovEstoqueHandle::GeraMovimentos(TMovEstoque* movimentos, TOperFisica* operacao, const QString& produto,
+                                       const QString& unidade, const QDateTime& data, const TKxDecimal& quantidade,
+                                       const TKxDecimal& valorUnitario, const QString& documento,
+                                       const QString& descricao, bool estorno, const QString& filtroLancamento)
+{
     TOperFisicaEstoque* linhas = operacao->GetOperFisicaEstoque();
     if (!linhas->Active() || linhas->IsEmpty())
-        return movimentos;
+        return;
 
     const QString filtro = filtroLancamento.trimmed();
     bool produtoVerificado = false;
@@ -119,14 +129,14 @@ std::unique_ptr<TMovEstoque> TMovEstoqueHandle::GeraMovimentos(TOperFisica* oper
                     RecusaControleLote(produto);
                     produtoVerificado = true;
                 }
-                AdicionaMovimento(movimentos.get(), linhas, produto, unidade, data, quantidade, valorUnitario,
+                AdicionaMovimento(movimentos, linhas, produto, unidade, data, quantidade, valorUnitario,
                                   documento, descricao, estorno);
             } else if (tipoBaixa == QLatin1String("C")) {
                 TArvoreProduto componentes;
                 ExplodeArvoreProduto(produto, 1, quantidade, componentes);
                 for (const TArvoreProdutoNo& componente : componentes)
                     RecusaControleLote(componente.Produto);
-                AdicionaMovimentosComponentes(movimentos.get(), linhas, componentes, data, documento, descricao,
+                AdicionaMovimentosComponentes(movimentos, linhas, componentes, data, documento, descricao,
                                               estorno);
             }
         }
@@ -135,7 +145,6 @@ std::unique_ptr<TMovEstoque> TMovEstoqueHandle::GeraMovimentos(TOperFisica* oper
         throw;
     }
     linhas->PopBookmark();
-    return movimentos;
 }
 
 void TMovEstoqueHandle::AdicionaMovimento(TMovEstoque* movimentos, TOperFisicaEstoque* linha,

@@ -30,6 +30,13 @@ public:
                                                        const QString& descricao, bool estorno,
                                                        const QString& filtroLancamento = QString());
 
+    // The same rows appended to an open movement object, so that a document
+    // gathers the rows of all its lines and applies them once.
+    static void GeraMovimentos(TMovEstoque* movimentos, TOperFisica* operacao, const QString& produto,
+                               const QString& unidade, const QDateTime& data, const TKxDecimal& quantidade,
+                               const TKxDecimal& valorUnitario, const QString& documento, const QString& descricao,
+                               bool estorno, const QString& filtroLancamento = QString());
+
     // One row at the current place line of the operation.
     static void AdicionaMovimento(TMovEstoque* movimentos, TOperFisicaEstoque* linha, const QString& produto,
                                   const QString& unidade, const QDateTime& data, const TKxDecimal& quantidade,

@@ -311,6 +311,34 @@ TEST_F(MovEstoqueTest, LotControlledProductRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(Posta(12, "LOTE", "2", "1", Dia(1)).isEmpty());
 }
 
+// A document gathers the rows of all its lines in one object and applies
+// them once: the same rows, balances and cost as line by line.
+TEST_F(MovEstoqueTest, LinesGatheredInOneObjectApplyOnce)
+{
+    {
+        TKxTransacao transacao;
+        std::unique_ptr<TOperFisica> entrada = Operacao(13);
+        std::unique_ptr<TOperFisica> transferencia = Operacao(10);
+        TMovEstoque movimentos;
+        movimentos.LoadByPk(-1);
+        TMovEstoqueHandle::GeraMovimentos(&movimentos, entrada.get(), QStringLiteral("P1"), QStringLiteral("UN"),
+                                          Dia(1), Dec("10"), Dec("5"), QStringLiteral("123"), QStringLiteral("TESTE"),
+                                          false);
+        TMovEstoqueHandle::GeraMovimentos(&movimentos, transferencia.get(), QStringLiteral("P1"),
+                                          QStringLiteral("UN"), Dia(2), Dec("4"), Dec("5"), QStringLiteral("123"),
+                                          QStringLiteral("TESTE"), false);
+        ASSERT_EQ(movimentos.RecordCount(), 3);
+        movimentos.ApplyUpdates(0);
+        TMovEstoqueHandle::GravaPrecoMedio(&movimentos, 1, 0, 1, 0, QStringLiteral("CO"));
+        transacao.Commit();
+    }
+    EXPECT_EQ(TEstoque::SaldoProduto(QStringLiteral("P1"), 1, Dia(2).date()), Dec("6"));
+    EXPECT_EQ(TEstoque::SaldoProduto(QStringLiteral("P1"), 2, Dia(2).date()), Dec("4"));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FATMOVESTOQUE")), 3);
+    // Entry of 10 at 5, the transfer out and in again at the average.
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FATPRECOMEDIO WHERE CUSTOMEDIOUNIT = 5")), 3);
+}
+
 TEST_F(MovEstoqueTest, AppliedMovementsMoveTheBalances)
 {
     Posta(13, "P1", "10", "5", Dia(1));
@@ -782,6 +810,19 @@ TEST_F(EstoqueMinimoTest, MinimumPerPlaceAndPurchaseOrdersDue)
     }
     EXPECT_EQ(Estado(), QStringLiteral("0/1")) << "10 in stock and 15 due are above 20";
     EXPECT_EQ(Tarefas().size(), 1);
+}
+
+// Whether a map is active is asked once per transaction: a map switched on
+// by another workstation serves the next posting.
+TEST_F(EstoqueMinimoTest, MapActivatedBetweenPostingsServesTheNext)
+{
+    Posta(13, "P1", "10", "1", Hoje());
+    Posta(14, "P1", "6", "1", Hoje());
+    EXPECT_TRUE(Tarefas().isEmpty()) << "no map active yet";
+    AtivaMapa(1);
+    Posta(14, "P1", "1", "1", Hoje());
+    ASSERT_EQ(Tarefas().size(), 1);
+    EXPECT_TRUE(Tarefas()[0].contains(QStringLiteral(" 2,00 unidades"))) << Tarefas()[0].toStdString();
 }
 
 // Everything the alert wrote goes back with the posting's transaction.
