@@ -98,7 +98,7 @@ const QVector<int>& TPedidoNotaImposto::ColunasAcumuladas()
     return colunas;
 }
 
-void TPedidoNotaImposto::ZeraValores()
+const QVector<int>& TPedidoNotaImposto::ColunasZeradas()
 {
     static const QVector<int> colunas = [] {
         QVector<int> lista;
@@ -109,7 +109,12 @@ void TPedidoNotaImposto::ZeraValores()
         lista << VlrFundoPobrezaSt << VlrFundoPobrezaSta << VlrIcmsSubstituto;
         return lista;
     }();
-    for (int coluna : colunas)
+    return colunas;
+}
+
+void TPedidoNotaImposto::ZeraValores()
+{
+    for (int coluna : ColunasZeradas())
         SetFieldDecimal(coluna, TKxDecimal(0, 2));
 }
 

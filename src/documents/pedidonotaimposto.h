@@ -50,6 +50,8 @@ public:
     // Every value of the current row back to 0, except the customs expenses,
     // the IOF and the three texts.
     void ZeraValores();
+    // The columns ZeraValores sets to 0 (the tax engine clears them the same way).
+    static const QVector<int>& ColunasZeradas();
     // Adds an item's tax row to the current (header) row, column by column.
     // somaIcms is false for an item whose tax situation defers the ICMS: its
     // ICMS base and value stay out.

@@ -1,7 +1,7 @@
 #include "calcimpostosfaturamento.h"
 
+#include "contextoimpostos.h"
 #include "impostos.h"
-#include "municipioprodutodao.h"
 
 #include "itempedidonota.h"
 #include "notaentrada.h"
@@ -11,60 +11,20 @@
 #include "pedidonotaimposto.h"
 #include "pedidosaida.h"
 
-#include "classeicms.h"
-#include "classeicmsaliq.h"
-#include "classeicmsorigdest.h"
-#include "classiffiscal.h"
-#include "cliforendereco.h"
 #include "cliforgeneric.h"
 #include "empresa.h"
-#include "estado.h"
-#include "fcp.h"
-#include "formulafiscal.h"
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxfieldvalue.h"
 #include "kxrounding.h"
-#include "municipio.h"
 #include "opernota.h"
 #include "prefcomercial.h"
-#include "runtimesession.h"
-#include "sittributaria.h"
-#include "subtributaria.h"
 
-#include <QHash>
-#include <QPair>
-#include <QPointer>
-#include <QSet>
 #include <QStringList>
-#include <QVector>
 
 #include <algorithm>
-
-// One substitution rule of a classification, as the calculation walks them.
-struct TCalcImpostosSubst {
-    QString Uf;
-    TKxDecimal ValorSubstituicao;
-    TKxDecimal AliqSubstituicao;
-    TKxDecimal MargemLucro;
-    TKxDecimal Reducao;
-    bool SubTributaria = false;
-    bool DifAliquota = false;
-    bool DifAliqComIpi = false;
-    bool DifContribuinte = false;
-    bool DifContribComIcms = false;
-    bool CargaLiq = false;
-    bool Icms5291 = false;
-};
-
-// What the calculation reads of a product, in one query with the goods
-// origin of the session company.
-struct TCalcImpostosProduto {
-    QString ProdutoServico; // upper-cased
-    int FkClasseIcms = 0;
-    QString OrigemMercadoria;
-    TKxDecimal AliqIss;
-};
+#include <utility>
 
 namespace impfat {
 
@@ -72,15 +32,16 @@ const TKxDecimal kZero;
 const TKxDecimal kCem = TKxDecimal::FromInt(100);
 const TCalcImpostosSubst kSemLinha;
 
-// "0.00" and "0,.00": both two decimals by the company's rounding method.
+// "0.00" and "0,.00": both two decimals by the company's rounding method
+// (RoundByMask's rule, without reading the mask at every value).
 TKxDecimal R2(const TKxDecimal& valor)
 {
-    return RoundByMask(QStringLiteral("0.00"), valor);
+    return RoundDecimals(valor, 2);
 }
 
 TKxDecimal R2Milhar(const TKxDecimal& valor)
 {
-    return RoundByMask(QStringLiteral("0,.00"), valor);
+    return RoundDecimals(valor, 2);
 }
 
 // a percent of b, carried to ten decimals.
@@ -109,366 +70,17 @@ bool Tem(TBusiness* objeto)
     return objeto && objeto->Active() && !objeto->IsEmpty();
 }
 
-QString UFDe(TCliForEndereco* endereco)
+QString UFDe(const TCalcImpostosEndereco* endereco)
 {
-    return Tem(endereco) ? Texto(endereco, TCliForEndereco::fk_uf).toUpper() : QString();
+    return endereco ? endereco->Uf : QString();
 }
 
-} // namespace impfat
-
-namespace impfat {
-
-struct TLinhaFcp {
-    QString Uf;
-    TKxDecimal Aliq;
-    TKxDecimal PercRedPartilha;
-};
-
-// What the calculation reads of a fiscal classification.
-struct TClassificacao {
-    bool Existe = false;
-    TKxDecimal ImpostoImport;
-    TKxDecimal IpiSaida;
-    TKxDecimal IpiEntrada;
-    TKxDecimal MargemLucro;
-    TKxDecimal IpiEmValor;
-    TKxDecimal IpiEmValorEntrada;
-    QString SitTribIpiSaida;
-    QVector<TCalcImpostosSubst> Substituicao;
-    QVector<TLinhaFcp> Fcp;
-
-    const TLinhaFcp* FcpDe(const QString& uf) const
-    {
-        for (const TLinhaFcp& linha : Fcp) {
-            if (linha.Uf.compare(uf, Qt::CaseInsensitive) == 0)
-                return &linha;
-        }
-        return nullptr;
-    }
-};
-
-} // namespace impfat
-
-// What the items of one document share: the registers their keys point to
-// and the look-ups made with them, each read once. It hangs on the document
-// (a plain QObject child, outside the document's named children) and goes
-// with it.
-class TContextoImpostos final : public QObject {
-public:
-    static TContextoImpostos* Do(TPedidoNota* pedidoNota)
-    {
-        static const QString nome = QStringLiteral("TCalcImpostosFaturamento.Contexto");
-        for (QObject* filho : pedidoNota->children()) {
-            if (filho->objectName() == nome) {
-                if (auto* contexto = dynamic_cast<TContextoImpostos*>(filho))
-                    return contexto;
-            }
-        }
-        auto* contexto = new TContextoImpostos(pedidoNota);
-        contexto->setObjectName(nome);
-        return contexto;
-    }
-
-    // nullptr for a blank key or one without a row.
-    TFormulaFiscal* Formula(const QString& chave)
-    {
-        if (chave.trimmed().isEmpty())
-            return nullptr;
-        auto it = m_formulas.constFind(chave);
-        if (it != m_formulas.constEnd())
-            return it.value();
-        auto* formula = new TFormulaFiscal(this);
-        formula->LoadByPk(chave);
-        TFormulaFiscal* resultado = impfat::Tem(formula) ? formula : nullptr;
-        if (!resultado)
-            delete formula;
-        m_formulas.insert(chave, resultado);
-        return resultado;
-    }
-
-    // nullptr for a blank key or one without a row. The goods origin is the
-    // session company's own for the product, else the product's.
-    // itens: the document's item list; the products of its other rows come
-    // in the same query, so a note costs one product read, not one per item.
-    const TCalcImpostosProduto* Produto(const QString& chave, TItemPedidoNota* itens)
-    {
-        if (chave.trimmed().isEmpty())
-            return nullptr;
-        auto it = m_produtos.constFind(chave);
-        if (it != m_produtos.constEnd())
-            return it.value().get();
-        CarregaProdutos(chave, itens);
-        it = m_produtos.constFind(chave);
-        return it != m_produtos.constEnd() ? it.value().get() : nullptr;
-    }
-
-    TClasseIcms* ClasseIcms(int chave)
-    {
-        if (chave <= 0)
-            return nullptr;
-        auto it = m_classes.constFind(chave);
-        if (it != m_classes.constEnd())
-            return it.value();
-        auto* classe = new TClasseIcms(this);
-        classe->LoadByPk(chave);
-        TClasseIcms* resultado = impfat::Tem(classe) ? classe : nullptr;
-        if (!resultado)
-            delete classe;
-        m_classes.insert(chave, resultado);
-        return resultado;
-    }
-
-    TSitTributaria* Situacao(TFormulaFiscal* formula)
-    {
-        TSitTributaria* situacao = formula ? formula->GetSitTributaria() : nullptr;
-        return impfat::Tem(situacao) ? situacao : nullptr;
-    }
-
-    // itens: the document's item list; the classifications of its other rows
-    // come in the same three reads (the classifications, their substitution
-    // rows, their poverty-fund rows).
-    const impfat::TClassificacao& Classificacao(int chave, TItemPedidoNota* itens)
-    {
-        auto it = m_classificacoes.constFind(chave);
-        if (it != m_classificacoes.constEnd())
-            return it.value();
-        if (chave > 0)
-            CarregaClassificacoes(chave, itens);
-        it = m_classificacoes.constFind(chave);
-        if (it != m_classificacoes.constEnd())
-            return it.value();
-        return m_classificacoes.insert(chave, impfat::TClassificacao()).value();
-    }
-
-    // aliquotaIss of the municipality's row for the product; 0 without one.
-    TKxDecimal AliquotaIssMunicipioProduto(int municipio, const QString& produto)
-    {
-        const QPair<int, QString> chave(municipio, produto);
-        auto it = m_issMunicipioProduto.constFind(chave);
-        if (it != m_issMunicipioProduto.constEnd())
-            return it.value();
-        const TKxDecimal aliquota = TMunicipioProdutoDAO::GetAliquotaIss(municipio, produto);
-        m_issMunicipioProduto.insert(chave, aliquota);
-        return aliquota;
-    }
-
-    bool Contribuinte(int cliFor)
-    {
-        auto it = m_contribuintes.constFind(cliFor);
-        if (it != m_contribuintes.constEnd())
-            return it.value();
-        const bool contribuinte = TCalcImpostosFaturamento::IsContribuinte(cliFor);
-        m_contribuintes.insert(cliFor, contribuinte);
-        return contribuinte;
-    }
-
-    static int EmpresaSessao()
-    {
-        TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-        return impfat::Tem(empresa) ? empresa->GetFieldAsInteger(TEmpresa::PK_Empresas) : 0;
-    }
-
-    int AtividadeEmpresa()
-    {
-        if (m_atividadeEmpresa < 0)
-            m_atividadeEmpresa = AtividadeEmpresaSessao();
-        return m_atividadeEmpresa;
-    }
-
-private:
-    explicit TContextoImpostos(QObject* owner) : QObject(owner) {}
-
-    // As a business object reads a NUMERIC column, so both ways give the same scale.
-    static TKxDecimal Decimal(const TKxField* campo)
-    {
-        switch (campo->DataType()) {
-        case ftBCD:
-        case ftFMTBcd:
-            return campo->AsBCD().Rescaled(qMax(0, campo->Size()));
-        case ftCurrency:
-            return campo->AsBCD().Rescaled(4);
-        default:
-            return campo->AsBCD();
-        }
-    }
-
-    static bool Marcado(const TKxField* campo) { return campo->AsString() == QLatin1String("1"); }
-
-    static QString Marcas(int quantas)
-    {
-        QStringList marcas;
-        for (int i = 0; i < quantas; ++i)
-            marcas << QStringLiteral(":P%1").arg(i);
-        return marcas.join(QStringLiteral(", "));
-    }
-
-    // The classification asked for and every other one the item rows point
-    // to that is not known yet; a key without a row is remembered as missing.
-    void CarregaClassificacoes(int chave, TItemPedidoNota* itens)
-    {
-        constexpr int kPorConsulta = 50;
-        QVector<int> chaves{chave};
-        TKxDataSet* linhas = itens ? itens->GetInternalDataSet() : nullptr;
-        if (linhas && linhas->Active()) {
-            const int coluna = itens->FieldOf(TItemPedidoNota::fk_clasFiscal)->Index();
-            for (int linha = 0, total = linhas->RecordCount(); linha < total; ++linha) {
-                const QVariant valor = linhas->ValueAt(linha, coluna);
-                bool ok = false;
-                const int outra = valor.isNull() ? 0 : valor.toInt(&ok);
-                if (ok && outra > 0 && !m_classificacoes.contains(outra) && !chaves.contains(outra))
-                    chaves << outra;
-            }
-        }
-        for (int inicio = 0; inicio < chaves.size(); inicio += kPorConsulta) {
-            const QVector<int> grupo = chaves.mid(inicio, kPorConsulta);
-            const QString marcas = Marcas(int(grupo.size()));
-            auto consulta = [&](const QString& sql) {
-                std::unique_ptr<TKxDataSet> dados(TKxDataSet::CreateQuery(sql.arg(marcas)));
-                for (int i = 0; i < grupo.size(); ++i)
-                    dados->SetParamByName(QStringLiteral("P%1").arg(i), grupo[i]);
-                dados->Open();
-                return dados;
-            };
-            QHash<int, impfat::TClassificacao> lidas;
-            {
-                auto dados = consulta(QStringLiteral(
-                    "SELECT PK_CLASFISCAL, IMPOSTOIMPORT, IPISAIDA, IPIENTRADA, MARGEMLUCRO, IPIEMVALOR, "
-                    "IPIEMVALORENTRADA, FK_SITTRIBIPISAIDA FROM FATCLASFISCAL WHERE PK_CLASFISCAL IN (%1)"));
-                for (dados->First(); !dados->Eof(); dados->Next()) {
-                    impfat::TClassificacao& c = lidas[dados->Fields(0)->AsInteger()];
-                    c.Existe = true;
-                    c.ImpostoImport = Decimal(dados->Fields(1));
-                    c.IpiSaida = Decimal(dados->Fields(2));
-                    c.IpiEntrada = Decimal(dados->Fields(3));
-                    c.MargemLucro = Decimal(dados->Fields(4));
-                    c.IpiEmValor = Decimal(dados->Fields(5));
-                    c.IpiEmValorEntrada = Decimal(dados->Fields(6));
-                    c.SitTribIpiSaida = dados->Fields(7)->AsString().trimmed();
-                }
-            }
-            {
-                auto dados = consulta(QStringLiteral(
-                    "SELECT FK_CLASFISCAL, FK_UF, VALORSUBSTITUICAO, ALIQSUBSTITUICAO, MARGEMLUCRO, REDUCAO, "
-                    "SUBTRIBUTARIA, DIFALIQUOTA, DIFALIQCOMIPI, DIFCONTRIBUINTE, DIFCONTRIBCOMICMS, CARGALIQ, "
-                    "ICMS5291 FROM FATSUBTRIBUTARIA WHERE FK_CLASFISCAL IN (%1)"));
-                for (dados->First(); !dados->Eof(); dados->Next()) {
-                    auto c = lidas.find(dados->Fields(0)->AsInteger());
-                    if (c == lidas.end())
-                        continue;
-                    TCalcImpostosSubst linha;
-                    linha.Uf = dados->Fields(1)->AsString().trimmed().toUpper();
-                    linha.ValorSubstituicao = Decimal(dados->Fields(2));
-                    linha.AliqSubstituicao = Decimal(dados->Fields(3));
-                    linha.MargemLucro = Decimal(dados->Fields(4));
-                    linha.Reducao = Decimal(dados->Fields(5));
-                    linha.SubTributaria = Marcado(dados->Fields(6));
-                    linha.DifAliquota = Marcado(dados->Fields(7));
-                    linha.DifAliqComIpi = Marcado(dados->Fields(8));
-                    linha.DifContribuinte = Marcado(dados->Fields(9));
-                    linha.DifContribComIcms = Marcado(dados->Fields(10));
-                    linha.CargaLiq = Marcado(dados->Fields(11));
-                    linha.Icms5291 = Marcado(dados->Fields(12));
-                    c->Substituicao << linha;
-                }
-            }
-            {
-                auto dados = consulta(QStringLiteral(
-                    "SELECT FK_CLASFISCAL, FK_UF, ALIQ, PERCREDPARTILHA FROM FCP WHERE FK_CLASFISCAL IN (%1)"));
-                for (dados->First(); !dados->Eof(); dados->Next()) {
-                    auto c = lidas.find(dados->Fields(0)->AsInteger());
-                    if (c != lidas.end())
-                        c->Fcp << impfat::TLinhaFcp{dados->Fields(1)->AsString().trimmed().toUpper(),
-                                                    Decimal(dados->Fields(2)), Decimal(dados->Fields(3))};
-                }
-            }
-            for (int pedida : grupo)
-                m_classificacoes.insert(pedida, lidas.value(pedida));
-        }
-    }
-
-    static QString SemBrancosFinais(QString texto)
-    {
-        while (texto.endsWith(QLatin1Char(' ')))
-            texto.chop(1);
-        return texto;
-    }
-
-    // Reads the product asked for and every other product the item rows
-    // point to that is not known yet, a bounded group of bound keys per query.
-    // A key without a row is remembered as missing.
-    void CarregaProdutos(const QString& chave, TItemPedidoNota* itens)
-    {
-        constexpr int kPorConsulta = 50;
-        QStringList chaves{chave};
-        TKxDataSet* linhas = itens ? itens->GetInternalDataSet() : nullptr;
-        if (linhas && linhas->Active()) {
-            const int coluna = itens->FieldOf(TItemPedidoNota::fk_produto)->Index();
-            QSet<QString> vistas{chave};
-            for (int linha = 0, total = linhas->RecordCount(); linha < total; ++linha) {
-                const QVariant valor = linhas->ValueAt(linha, coluna);
-                if (valor.isNull())
-                    continue;
-                const QString outra = valor.toString();
-                if (outra.trimmed().isEmpty() || m_produtos.contains(outra) || vistas.contains(outra))
-                    continue;
-                vistas.insert(outra);
-                chaves << outra;
-            }
-        }
-        const int empresa = EmpresaSessao();
-        for (int inicio = 0; inicio < chaves.size(); inicio += kPorConsulta) {
-            const QStringList grupo = chaves.mid(inicio, kPorConsulta);
-            QStringList marcas;
-            for (int i = 0; i < grupo.size(); ++i)
-                marcas << QStringLiteral(":P%1").arg(i);
-            std::unique_ptr<TKxDataSet> consulta(TKxDataSet::CreateQuery(
-                QStringLiteral("SELECT P.PK_PRODUTO, P.PRODUTOSERVICO, P.FK_CLASSEICMS, P.CST1DIGITO, P.ALIQISS, "
-                               "(SELECT FIRST 1 O.ORIGMERC FROM ORIGMERCEMPRESA O WHERE O.FK_PRODUTO = P.PK_PRODUTO "
-                               "AND O.FK_EMPRESA = :EMPRESA) FROM FATPRODUTO P WHERE P.PK_PRODUTO IN (%1)")
-                    .arg(marcas.join(QStringLiteral(", ")))));
-            consulta->SetParamByName(QStringLiteral("EMPRESA"), empresa);
-            for (int i = 0; i < grupo.size(); ++i)
-                consulta->SetParamByName(QStringLiteral("P%1").arg(i), grupo[i]);
-            consulta->Open();
-            QHash<QString, std::shared_ptr<TCalcImpostosProduto>> lidos;
-            for (consulta->First(); !consulta->Eof(); consulta->Next()) {
-                auto dados = std::make_shared<TCalcImpostosProduto>();
-                dados->ProdutoServico = consulta->Fields(1)->AsString().trimmed().toUpper();
-                dados->FkClasseIcms = consulta->Fields(2)->IsNull() ? 0 : consulta->Fields(2)->AsInteger();
-                dados->AliqIss = consulta->Fields(4)->IsNull() ? impfat::kZero : consulta->Fields(4)->AsBCD();
-                dados->OrigemMercadoria = consulta->Fields(5)->AsString().trimmed();
-                if (dados->OrigemMercadoria.isEmpty())
-                    dados->OrigemMercadoria = consulta->Fields(3)->AsString().trimmed();
-                lidos.insert(consulta->Fields(0)->AsString(), dados);
-            }
-            // The database compares keys ignoring trailing blanks: so does the
-            // match of each asked key with the rows read.
-            QHash<QString, std::shared_ptr<TCalcImpostosProduto>> porChave;
-            for (auto l = lidos.constBegin(); l != lidos.constEnd(); ++l)
-                porChave.insert(SemBrancosFinais(l.key()), l.value());
-            for (const QString& pedida : grupo)
-                m_produtos.insert(pedida, porChave.value(SemBrancosFinais(pedida)));
-        }
-    }
-
-    QHash<QString, TFormulaFiscal*> m_formulas;
-    QHash<QString, std::shared_ptr<TCalcImpostosProduto>> m_produtos;
-    QHash<int, TClasseIcms*> m_classes;
-    QHash<int, impfat::TClassificacao> m_classificacoes;
-    QHash<QPair<int, QString>, TKxDecimal> m_issMunicipioProduto;
-    QHash<int, bool> m_contribuintes;
-    int m_atividadeEmpresa = -1;
-};
-
-namespace impfat {
-
-TCliForEndereco* EnderecoEntrega(TPedidoNota* pedidoNota)
+int Chave(TBusiness* objeto, int coluna)
 {
-    if (auto* nota = qobject_cast<TNotaSaida*>(pedidoNota))
-        return nota->GetEndEntrega();
-    if (auto* pedido = qobject_cast<TPedidoSaida*>(pedidoNota))
-        return pedido->GetEndEntrega();
-    return nullptr;
+    const QVariant valor = objeto->FieldOf(coluna)->Value();
+    bool ok = false;
+    const int chave = valor.isNull() ? 0 : valor.toInt(&ok);
+    return ok ? chave : 0;
 }
 
 // The rounding method of the document's company for the whole calculation,
@@ -497,6 +109,209 @@ bool CfopZonaFranca(int cfop)
 }
 
 } // namespace impfat
+
+// The values one item's calculation gives a row (the item or its tax row),
+// read back as the row would give them and written once at the end, only
+// where they differ from the row's own: a recalculation that finds the same
+// taxes leaves the item as it was, without edit state or change events.
+// Columns that are not decimal or text are written at once.
+class TCalcImpostosGravacao final {
+public:
+    explicit TCalcImpostosGravacao(TBusiness* linha) : m_linha(linha), m_casasMoeda(KxMaskDecimals(ValueMask()))
+    {
+        m_valores.reserve(96);
+        m_posicao.fill(-1, 128);
+    }
+    TCalcImpostosGravacao(const TCalcImpostosGravacao&) = delete;
+    TCalcImpostosGravacao& operator=(const TCalcImpostosGravacao&) = delete;
+
+    TBusiness* Linha() const { return m_linha; }
+
+    // As SetFieldDecimal stores it.
+    void Decimal(int coluna, const TKxDecimal& valor)
+    {
+        int escala = 0;
+        if (!Escala(coluna, &escala)) {
+            Descarta(coluna);
+            m_linha->SetFieldDecimal(coluna, valor);
+            return;
+        }
+        Guarda(coluna, false).Decimal = valor.Rescaled(escala);
+    }
+
+    // As SetFieldMoney stores it: rounded as money.
+    void Moeda(int coluna, const TKxDecimal& valor)
+    {
+        int escala = 0;
+        if (!Escala(coluna, &escala)) {
+            Descarta(coluna);
+            m_linha->SetFieldMoney(coluna, valor);
+            return;
+        }
+        Guarda(coluna, false).Decimal = RoundDecimals(valor, m_casasMoeda).Rescaled(escala);
+    }
+
+    void Texto(int coluna, const QString& valor)
+    {
+        if (m_linha->FieldOf(coluna)->DataType() != ftString) {
+            Descarta(coluna);
+            m_linha->SetFieldAsString(coluna, valor);
+            return;
+        }
+        Guarda(coluna, true).Texto = valor;
+    }
+
+    void Booleano(int coluna, bool valor) { Texto(coluna, valor ? QStringLiteral("1") : QStringLiteral("0")); }
+
+    void Inteiro(int coluna, qint64 valor)
+    {
+        Descarta(coluna);
+        TKxField* campo = m_linha->FieldOf(coluna);
+        if (campo->IsNull() || campo->AsLargeInt() != valor)
+            m_linha->SetFieldAsInteger(coluna, valor);
+    }
+
+    void Nulo(int coluna)
+    {
+        Descarta(coluna);
+        if (!m_linha->IsFieldNull(coluna))
+            m_linha->SetFieldNull(coluna);
+    }
+
+    TKxDecimal LeDecimal(int coluna)
+    {
+        const TValor* valor = Guardado(coluna);
+        return valor && !valor->EhTexto ? valor->Decimal : m_linha->GetFieldAsDecimal(coluna);
+    }
+
+    QString LeTexto(int coluna)
+    {
+        const TValor* valor = Guardado(coluna);
+        return valor && valor->EhTexto ? valor->Texto : m_linha->GetFieldAsString(coluna);
+    }
+
+    bool LeBooleano(int coluna) { return LeTexto(coluna) == QLatin1String("1"); }
+
+    // Writes the values kept, in the order first given, where they changed.
+    // The row's observers hear of it once, at the end, as a change of the
+    // whole row (as the totals write theirs): no column the engine gives has
+    // a change rule of its own, and a change event per column cost more than
+    // the calculation.
+    void Grava()
+    {
+        const QVector<TValor> valores = std::exchange(m_valores, {});
+        m_posicao.fill(-1);
+        QVector<const TValor*> mudados;
+        for (const TValor& valor : valores) {
+            const QVariant atual = m_linha->FieldOf(valor.Coluna)->Value();
+            const bool nulo = KxIsNull(atual);
+            bool muda;
+            if (valor.EhTexto)
+                // A null text leaves a null column null.
+                muda = nulo ? !valor.Texto.isNull() : atual.toString() != valor.Texto;
+            else
+                muda = nulo || atual.metaType() != m_tipoDecimal || !(atual.value<TKxDecimal>() == valor.Decimal);
+            if (muda)
+                mudados << &valor;
+        }
+        if (mudados.isEmpty())
+            return;
+        TKxDataSet* dados = m_linha->GetInternalDataSet();
+        dados->DisableControls();
+        try {
+            for (const TValor* valor : std::as_const(mudados)) {
+                if (valor->EhTexto)
+                    m_linha->SetFieldAsString(valor->Coluna, valor->Texto);
+                else
+                    m_linha->SetFieldDecimal(valor->Coluna, valor->Decimal);
+            }
+        } catch (...) {
+            dados->EnableControls();
+            throw;
+        }
+        dados->EnableControls();
+    }
+
+private:
+    struct TValor {
+        int Coluna = 0;
+        bool EhTexto = false;
+        TKxDecimal Decimal;
+        QString Texto;
+    };
+
+    bool Escala(int coluna, int* escala)
+    {
+        const TKxField* campo = m_linha->FieldOf(coluna);
+        switch (campo->DataType()) {
+        case ftBCD:
+        case ftFMTBcd:
+            *escala = qMax(0, campo->Size());
+            return true;
+        case ftCurrency:
+            *escala = 4;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    const TValor* Guardado(int coluna) const
+    {
+        const int posicao = coluna >= 0 && coluna < m_posicao.size() ? m_posicao[coluna] : -1;
+        return posicao >= 0 ? &m_valores[posicao] : nullptr;
+    }
+
+    TValor& Guarda(int coluna, bool texto)
+    {
+        if (coluna >= m_posicao.size())
+            m_posicao.resize(coluna + 1, -1);
+        int& posicao = m_posicao[coluna];
+        if (posicao < 0) {
+            posicao = int(m_valores.size());
+            m_valores.append(TValor{coluna, texto, {}, {}});
+        }
+        TValor& valor = m_valores[posicao];
+        valor.EhTexto = texto;
+        return valor;
+    }
+
+    void Descarta(int coluna)
+    {
+        if (coluna < m_posicao.size() && m_posicao[coluna] >= 0) {
+            const int posicao = m_posicao[coluna];
+            m_valores.removeAt(posicao);
+            m_posicao[coluna] = -1;
+            for (int& outra : m_posicao) {
+                if (outra > posicao)
+                    --outra;
+            }
+        }
+    }
+
+    TBusiness* m_linha;
+    // RoundValue's decimals.
+    const int m_casasMoeda;
+    const QMetaType m_tipoDecimal = QMetaType::fromType<TKxDecimal>();
+    QVector<TValor> m_valores;
+    QVector<int> m_posicao;
+};
+
+// What one item's calculation reads of its document, taken once per item
+// instead of at every rule.
+struct TCalcImpostosFaturamento::TDadosDocumento {
+    const TCalcImpostosCabecalho* Cadastros = nullptr;
+    const TCalcImpostosEndereco* Comercial = nullptr;
+    const TCalcImpostosEndereco* Entrega = nullptr;
+    QString TipoDocumento;
+    int IndPresenca = 0;
+    bool ConsumidorFinal = false;
+    int IdDest = 0;
+    int CliFor = 0;
+    bool FreteNaBase = false;
+    bool EmissaoPropria = false;
+    TKxDecimal PercEncargoFinan;
+};
 
 TCalcImpostosFaturamento::TCalcImpostosFaturamento(TItemPedidoNota* item, const TKxDecimal& descontoIpi)
     : m_item(item), m_pedidoNota(item ? qobject_cast<TPedidoNota*>(item->parent()) : nullptr),
@@ -560,44 +375,139 @@ void TCalcImpostosFaturamento::Calcula()
 
 void TCalcImpostosFaturamento::Executa()
 {
-    TOperNota* operacao = m_pedidoNota->GetOperNota();
+    const TCalcImpostosCabecalho& cadastros = LeCabecalho();
     if (DocumentoSaida())
         m_tipoMovimento = QStringLiteral("S");
-    else if (impfat::Tem(operacao) && operacao->GetFieldAsBoolean(TOperNota::NOTAIMPORTACAO))
+    else if (cadastros.Importacao)
         m_tipoMovimento = QStringLiteral("I");
     else
         m_tipoMovimento = QStringLiteral("E");
     m_impostos->SetTipoMovimento(m_tipoMovimento);
 
-    m_formula = m_contexto->Formula(m_item->GetFieldAsString(TItemPedidoNota::fk_macro));
+    m_formula = m_contexto->Formula(m_item->GetFieldAsString(TItemPedidoNota::fk_macro), m_item);
     m_produto = m_contexto->Produto(m_item->GetFieldAsString(TItemPedidoNota::fk_produto), m_item);
     const QString status = impfat::Texto(m_item, TItemPedidoNota::statusCalc).toUpper();
     if (!m_formula || !m_produto || status == QLatin1String("D") || status == QLatin1String("R"))
         return;
-    TFormulaFiscal* formula = m_formula;
-    m_situacao = m_contexto->Situacao(formula);
     m_origemMercadoria = m_produto->OrigemMercadoria;
+    m_classificacao = nullptr;
+    LeDocumento();
 
-    const bool calculaImposto = formula->GetFieldAsBoolean(TFormulaFiscal::calculaImposto);
-    if (calculaImposto)
-        ZeraImpostos();
+    // What the rules write is kept and written once at the end, only where
+    // it changed; whatever was reached is written on a failure too, as it
+    // would have been column by column.
+    TCalcImpostosGravacao item(m_item);
+    TCalcImpostosGravacao linha(m_item->GetImposto());
+    m_gravaItem = &item;
+    m_gravaLinha = &linha;
+    bool postaLinha = false;
+    try {
+        const bool calculaImposto = m_formula->CalculaImposto;
+        if (calculaImposto)
+            ZeraImpostos();
 
-    DefineUFs();
-    DefineCfop();
-    CarregaClasseIcms();
-    VerificaDescontoZfm();
-    if (m_produto->ProdutoServico == QLatin1String("S"))
-        CarregaAliquotaIss();
+        DefineUFs();
+        DefineCfop();
+        CarregaClasseIcms();
+        VerificaDescontoZfm();
+        if (m_produto->ProdutoServico == QLatin1String("S"))
+            CarregaAliquotaIss();
 
-    if (!calculaImposto || impfat::Texto(m_pedidoNota, TPedidoNota::tipoDocumento) == QLatin1String("6"))
-        return;
-
-    CarregaEntradas();
-    CarregaImpostos();
-    if (status == QLatin1String("C")) {
-        m_impostos->Calcula();
-        GravaImpostos();
+        if (calculaImposto && m_dados->TipoDocumento != QLatin1String("6")) {
+            CarregaEntradas();
+            CarregaImpostos();
+            if (status == QLatin1String("C")) {
+                m_impostos->Calcula();
+                GravaImpostos();
+                postaLinha = true;
+            }
+        }
+    } catch (...) {
+        m_gravaItem = nullptr;
+        m_gravaLinha = nullptr;
+        try {
+            item.Grava();
+            linha.Grava();
+        } catch (...) {
+        }
+        throw;
     }
+    m_gravaItem = nullptr;
+    m_gravaLinha = nullptr;
+    item.Grava();
+    linha.Grava();
+    if (postaLinha && linha.Linha()->IsEditing())
+        linha.Linha()->Post();
+}
+
+const TCalcImpostosCabecalho& TCalcImpostosFaturamento::LeCabecalho()
+{
+    TPedidoNota* documento = m_pedidoNota;
+    TCalcImpostosCabecalho& c = m_contexto->Cabecalho();
+    const QVariant chaveEmpresa = documento->FieldOf(TPedidoNota::fk_empresa)->Value();
+    const QVariant chaveCliFor = documento->FieldOf(TPedidoNota::fk_clifor)->Value();
+    const QVariant chaveOperacao = documento->FieldOf(TPedidoNota::fk_operNota)->Value();
+    if (c.Lido && c.ChaveEmpresa == chaveEmpresa && c.ChaveCliFor == chaveCliFor && c.ChaveOperacao == chaveOperacao)
+        return c;
+    c = TCalcImpostosCabecalho();
+    TEmpresa* empresa = documento->GetEmpresa();
+    if (impfat::Tem(empresa)) {
+        c.TemEmpresa = true;
+        c.UfEmpresa = impfat::Texto(empresa, TEmpresa::fk_uf).toUpper();
+        c.EmpresaSimples = empresa->GetFieldAsBoolean(TEmpresa::optanteSimples);
+        TPrefComercial* preferencias = empresa->GetPrefComercial();
+        if (impfat::Tem(preferencias)) {
+            c.IpiEncargo = preferencias->GetFieldAsBoolean(TPrefComercial::CalcIPI_Enc_Financ);
+            c.PercPartilha = preferencias->GetFieldAsDecimal(TPrefComercial::PercPartilha);
+        }
+    }
+    TCliForGeneric* cliFor = documento->GetCliFor();
+    if (impfat::Tem(cliFor)) {
+        c.TemCliFor = true;
+        c.TipoPessoa = impfat::Texto(cliFor, TCliForGeneric::tipoPessoa).toUpper();
+        c.CliForSubTributaria = cliFor->GetFieldAsBoolean(TCliForGeneric::subtributaria);
+        c.CliForZfm = cliFor->GetFieldAsBoolean(TCliForGeneric::ZFM);
+        c.CliForSimples = cliFor->GetFieldAsBoolean(TCliForGeneric::OptanteSimples);
+    }
+    TOperNota* operacao = documento->GetOperNota();
+    if (impfat::Tem(operacao)) {
+        c.Devolucao = operacao->GetFieldAsBoolean(TOperNota::devolucao);
+        c.Importacao = operacao->GetFieldAsBoolean(TOperNota::NOTAIMPORTACAO);
+    }
+    c.ChaveEmpresa = chaveEmpresa;
+    c.ChaveCliFor = chaveCliFor;
+    c.ChaveOperacao = chaveOperacao;
+    c.Lido = true;
+    return c;
+}
+
+void TCalcImpostosFaturamento::LeDocumento()
+{
+    auto d = std::make_unique<TDadosDocumento>();
+    TPedidoNota* documento = m_pedidoNota;
+    d->Cadastros = &m_contexto->Cabecalho();
+
+    const int comercial = impfat::Chave(documento, TPedidoNota::fk_endComercial);
+    int entrega = 0;
+    if (m_documento == TDocumento::NotaSaida)
+        entrega = impfat::Chave(documento, TNotaSaida::fk_endEntrega);
+    else if (m_documento == TDocumento::PedidoSaida)
+        entrega = impfat::Chave(documento, TPedidoSaida::fk_endEntrega);
+    d->Comercial = m_contexto->Endereco(comercial, {entrega});
+    if (DocumentoSaida())
+        d->Entrega = m_contexto->Endereco(entrega, {comercial});
+
+    d->TipoDocumento = impfat::Texto(documento, TPedidoNota::tipoDocumento);
+    d->IndPresenca = documento->GetFieldAsInteger(TPedidoNota::IndPresenca);
+    d->ConsumidorFinal = impfat::Texto(documento, TPedidoNota::ConsumidorFinal) == QLatin1String("1");
+    d->IdDest = documento->GetFieldAsInteger(TPedidoNota::IdDest);
+    d->CliFor = documento->GetFieldAsInteger(TPedidoNota::fk_clifor);
+    d->FreteNaBase = impfat::Texto(documento, TPedidoNota::tipoFrete) == QLatin1String("2") &&
+                     documento->GetFieldAsBoolean(TPedidoNota::transportadoraPropria);
+    d->PercEncargoFinan = documento->GetFieldAsDecimal(TPedidoNota::percEncargoFinan);
+    auto* notaEntrada = qobject_cast<TNotaEntrada*>(documento);
+    d->EmissaoPropria = notaEntrada && notaEntrada->GetFieldAsBoolean(TNotaEntrada::emissaoPropria);
+    m_dados = std::move(d);
 }
 
 void TCalcImpostosFaturamento::ZeraImpostos()
@@ -606,21 +516,17 @@ void TCalcImpostosFaturamento::ZeraImpostos()
          {TItemPedidoNota::aliqIPI, TItemPedidoNota::aliqICMS, TItemPedidoNota::aliqIR, TItemPedidoNota::aliqISS,
           TItemPedidoNota::aliqINSS, TItemPedidoNota::aliqPIS, TItemPedidoNota::aliqCOFINS, TItemPedidoNota::aliqCSLL,
           TItemPedidoNota::aliqRedICMS, TItemPedidoNota::AliqDif, TItemPedidoNota::pST,
-          TItemPedidoNota::AliqInternaIcms, TItemPedidoNota::AliqFcp}) {
-        if (!m_item->GetFieldAsDecimal(coluna).IsZero() || m_item->IsFieldNull(coluna))
-            m_item->SetFieldDecimal(coluna, impfat::kZero);
-    }
-    m_item->GetImposto()->ZeraValores();
+          TItemPedidoNota::AliqInternaIcms, TItemPedidoNota::AliqFcp})
+        m_gravaItem->Decimal(coluna, impfat::kZero);
+    for (int coluna : TPedidoNotaImposto::ColunasZeradas())
+        m_gravaLinha->Decimal(coluna, TKxDecimal(0, 2));
 }
 
 void TCalcImpostosFaturamento::DefineUFs()
 {
-    TEmpresa* empresa = m_pedidoNota->GetEmpresa();
-    const QString ufEmpresa = impfat::Tem(empresa) ? impfat::Texto(empresa, TEmpresa::fk_uf).toUpper() : QString();
-    const QString ufComercial = impfat::UFDe(m_pedidoNota->GetEndComercial());
-    TOperNota* operacao = m_pedidoNota->GetOperNota();
-    const bool devolucao = impfat::Tem(operacao) && operacao->GetFieldAsBoolean(TOperNota::devolucao);
-    if ((m_tipoMovimento == QLatin1String("E") || m_tipoMovimento == QLatin1String("I")) && !devolucao) {
+    const QString& ufEmpresa = m_dados->Cadastros->UfEmpresa;
+    const QString ufComercial = impfat::UFDe(m_dados->Comercial);
+    if ((m_tipoMovimento == QLatin1String("E") || m_tipoMovimento == QLatin1String("I")) && !m_dados->Cadastros->Devolucao) {
         m_ufOrigem = ufComercial;
         m_ufDestino = ufEmpresa;
     } else {
@@ -631,41 +537,38 @@ void TCalcImpostosFaturamento::DefineUFs()
 
 void TCalcImpostosFaturamento::DefineCfop()
 {
-    TFormulaFiscal* formula = m_formula;
-    TCliForGeneric* cliFor = m_pedidoNota->GetCliFor();
-    const QString tipoPessoa =
-        impfat::Tem(cliFor) ? impfat::Texto(cliFor, TCliForGeneric::tipoPessoa).toUpper() : QString();
-    int coluna = TFormulaFiscal::fk_cfopest;
-    if (m_tipoMovimento == QLatin1String("I") || m_ufDestino == QLatin1String("EX") || tipoPessoa == QLatin1String("E"))
-        coluna = TFormulaFiscal::fk_cfopext;
-    else if (m_ufDestino != m_ufOrigem && m_pedidoNota->GetFieldAsInteger(TPedidoNota::IndPresenca) != 1)
-        coluna = TFormulaFiscal::fk_cfopfora;
-    m_item->SetFieldAsString(TItemPedidoNota::fk_cfop, formula->GetFieldAsString(coluna));
+    const TCalcImpostosFormula& formula = *m_formula;
+    const QString* cfop = &formula.CfopEst;
+    if (m_tipoMovimento == QLatin1String("I") || m_ufDestino == QLatin1String("EX") ||
+        m_dados->Cadastros->TipoPessoa == QLatin1String("E"))
+        cfop = &formula.CfopExt;
+    else if (m_ufDestino != m_ufOrigem && m_dados->IndPresenca != 1)
+        cfop = &formula.CfopFora;
+    m_gravaItem->Texto(TItemPedidoNota::fk_cfop, *cfop);
 }
 
 void TCalcImpostosFaturamento::CarregaClasseIcms()
 {
-    TFormulaFiscal* formula = m_formula;
     m_classeIcmsInfo = TClasseICMSInfo();
     m_pkAliqFormula = 0;
-    TClasseIcms* classeFormula = m_contexto->ClasseIcms(formula->GetFieldAsInteger(TFormulaFiscal::fk_classeicms));
+    const TCalcImpostosClasseIcms* classeFormula = m_contexto->ClasseIcms(m_formula->FkClasseIcms);
     if (classeFormula) {
-        classeFormula->GetClasseICMSInfo(m_ufOrigem, m_ufDestino, m_classeIcmsInfo, m_origemMercadoria);
+        classeFormula->Resolve(m_ufOrigem, m_ufDestino, m_classeIcmsInfo, m_origemMercadoria);
         if (m_classeIcmsInfo.Encontrado)
             m_pkAliqFormula = m_classeIcmsInfo.PkClasseIcmsAliq;
         // The buyer at the counter pays the tax of the place of sale. The
         // rate row of the route stays the sharing's unless the place of
         // sale has one of its own.
-        if (m_pedidoNota->GetFieldAsInteger(TPedidoNota::IndPresenca) == 1) {
+        if (m_dados->IndPresenca == 1) {
             m_classeIcmsInfo = TClasseICMSInfo();
-            classeFormula->GetClasseICMSInfo(m_ufOrigem, m_ufOrigem, m_classeIcmsInfo, m_origemMercadoria);
+            classeFormula->Resolve(m_ufOrigem, m_ufOrigem, m_classeIcmsInfo, m_origemMercadoria);
             if (m_classeIcmsInfo.Encontrado && m_classeIcmsInfo.PkClasseIcmsAliq > 0)
                 m_pkAliqFormula = m_classeIcmsInfo.PkClasseIcmsAliq;
         }
     }
     if (!m_classeIcmsInfo.Encontrado) {
-        if (TClasseIcms* classeProduto = m_contexto->ClasseIcms(m_produto->FkClasseIcms))
-            classeProduto->GetClasseICMSInfo(m_ufOrigem, m_ufDestino, m_classeIcmsInfo, m_origemMercadoria);
+        if (const TCalcImpostosClasseIcms* classeProduto = m_contexto->ClasseIcms(m_produto->FkClasseIcms))
+            classeProduto->Resolve(m_ufOrigem, m_ufDestino, m_classeIcmsInfo, m_origemMercadoria);
     }
 }
 
@@ -674,20 +577,17 @@ void TCalcImpostosFaturamento::VerificaDescontoZfm()
     QString suframa;
     bool temSuframa = false;
     if (DocumentoSaida()) {
-        TCliForEndereco* entrega = impfat::EnderecoEntrega(m_pedidoNota);
-        temSuframa = impfat::Tem(entrega);
+        temSuframa = m_dados->Entrega != nullptr;
         if (temSuframa)
-            suframa = impfat::Texto(entrega, TCliForEndereco::codigosuframa);
+            suframa = m_dados->Entrega->CodigoSuframa;
     } else if (DocumentoEntrada()) {
-        TOperNota* operacao = m_pedidoNota->GetOperNota();
-        TCliForEndereco* comercial = m_pedidoNota->GetEndComercial();
-        if (impfat::Tem(operacao) && operacao->GetFieldAsBoolean(TOperNota::devolucao) && impfat::Tem(comercial)) {
+        if (m_dados->Cadastros->Devolucao && m_dados->Comercial) {
             temSuframa = true;
-            suframa = impfat::Texto(comercial, TCliForEndereco::codigosuframa);
+            suframa = m_dados->Comercial->CodigoSuframa;
         }
     }
 
-    QString texto = m_item->GetFieldAsString(TItemPedidoNota::fk_cfop).trimmed();
+    QString texto = m_gravaItem->LeTexto(TItemPedidoNota::fk_cfop).trimmed();
     const int ponto = texto.indexOf(QLatin1Char('.'));
     if (ponto >= 0)
         texto.remove(ponto, 1);
@@ -698,22 +598,21 @@ void TCalcImpostosFaturamento::VerificaDescontoZfm()
     if (!temSuframa || suframa.isEmpty())
         return;
 
-    TCliForGeneric* cliFor = m_pedidoNota->GetCliFor();
     bool numero = false;
     const qint64 codigo = suframa.toLongLong(&numero);
-    if (impfat::Tem(cliFor) && cliFor->GetFieldAsBoolean(TCliForGeneric::ZFM) && numero && codigo > 0 &&
+    if (m_dados->Cadastros->TemCliFor && m_dados->Cadastros->CliForZfm && numero && codigo > 0 &&
         m_origemMercadoria == QLatin1String("0") && impfat::CfopZonaFranca(cfop))
-        m_item->SetFieldAsBoolean(TItemPedidoNota::descZfm, true);
+        m_gravaItem->Booleano(TItemPedidoNota::descZfm, true);
 }
 
 void TCalcImpostosFaturamento::CarregaAliquotaIss()
 {
-    TCliForEndereco* endereco = nullptr;
+    const TCalcImpostosEndereco* endereco = nullptr;
     if (DocumentoSaida())
-        endereco = impfat::EnderecoEntrega(m_pedidoNota);
+        endereco = m_dados->Entrega;
     else if (DocumentoEntrada())
-        endereco = m_pedidoNota->GetEndComercial();
-    const int municipio = impfat::Tem(endereco) ? endereco->GetFieldAsInteger(TCliForEndereco::fk_municipio) : 0;
+        endereco = m_dados->Comercial;
+    const int municipio = endereco ? endereco->FkMunicipio : 0;
     const QString produto = m_item->GetFieldAsString(TItemPedidoNota::fk_produto);
 
     m_aliquotaIss = impfat::kZero;
@@ -721,77 +620,64 @@ void TCalcImpostosFaturamento::CarregaAliquotaIss()
         m_aliquotaIss = m_contexto->AliquotaIssMunicipioProduto(municipio, produto);
     if (m_aliquotaIss.IsZero())
         m_aliquotaIss = m_produto->AliqIss;
-    if (m_aliquotaIss.IsZero() && municipio > 0) {
-        TMunicipio* cidade = endereco->GetMunicipio();
-        if (impfat::Tem(cidade))
-            m_aliquotaIss = cidade->GetFieldAsDecimal(TMunicipio::aliqIss);
-    }
+    if (m_aliquotaIss.IsZero() && municipio > 0 && endereco->TemMunicipio)
+        m_aliquotaIss = endereco->AliqIssMunicipio;
 }
 
 void TCalcImpostosFaturamento::CarregaEntradas()
 {
-    TEmpresa* empresa = m_pedidoNota->GetEmpresa();
-    TCliForGeneric* cliFor = m_pedidoNota->GetCliFor();
     const TKxDecimal quantidade = m_item->GetFieldAsDecimal(TItemPedidoNota::quantidade);
 
     m_impostos->SetValorMercadoria(impfat::R2(quantidade * m_item->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario)));
     m_impostos->SetQuantidade(quantidade);
     m_impostos->SetDespesasAcessorias(
-        RoundByMask(QStringLiteral("0.0000"), m_item->GetFieldAsDecimal(TItemPedidoNota::VlrFrete) +
-                                                  m_item->GetFieldAsDecimal(TItemPedidoNota::VlrSeguro) +
-                                                  m_item->GetFieldAsDecimal(TItemPedidoNota::VlrOutrasDesp)));
-    m_impostos->SetEncargoFinanceiro(
-        impfat::R2(impfat::Percentual(m_pedidoNota->GetFieldAsDecimal(TPedidoNota::percEncargoFinan),
-                                      m_item->GetFieldAsDecimal(TItemPedidoNota::totalBruto))));
+        RoundDecimals(m_item->GetFieldAsDecimal(TItemPedidoNota::VlrFrete) +
+                          m_item->GetFieldAsDecimal(TItemPedidoNota::VlrSeguro) +
+                          m_item->GetFieldAsDecimal(TItemPedidoNota::VlrOutrasDesp),
+                      4));
+    m_impostos->SetEncargoFinanceiro(impfat::R2(
+        impfat::Percentual(m_dados->PercEncargoFinan, m_item->GetFieldAsDecimal(TItemPedidoNota::totalBruto))));
 
-    const bool empresaSimples = impfat::Tem(empresa) && empresa->GetFieldAsBoolean(TEmpresa::optanteSimples);
-    const QString tipoDocumento = impfat::Texto(m_pedidoNota, TPedidoNota::tipoDocumento);
+    const bool empresaSimples = m_dados->Cadastros->TemEmpresa && m_dados->Cadastros->EmpresaSimples;
+    const QString& tipoDocumento = m_dados->TipoDocumento;
     bool simples = empresaSimples && tipoDocumento != QLatin1String("3");
     if (tipoDocumento == QLatin1String("3") || tipoDocumento == QLatin1String("1")) {
-        auto* notaEntrada = qobject_cast<TNotaEntrada*>(m_pedidoNota);
-        if (tipoDocumento == QLatin1String("3") && notaEntrada &&
-            notaEntrada->GetFieldAsBoolean(TNotaEntrada::emissaoPropria))
+        if (tipoDocumento == QLatin1String("3") && m_dados->EmissaoPropria)
             simples = empresaSimples;
         else
-            simples = impfat::Tem(cliFor) && cliFor->GetFieldAsBoolean(TCliForGeneric::OptanteSimples);
+            simples = m_dados->Cadastros->TemCliFor && m_dados->Cadastros->CliForSimples;
     }
     m_impostos->SetOptanteSimples(simples);
-    m_impostos->SetFreteNaBase(impfat::Texto(m_pedidoNota, TPedidoNota::tipoFrete) == QLatin1String("2") &&
-                               m_pedidoNota->GetFieldAsBoolean(TPedidoNota::transportadoraPropria));
+    m_impostos->SetFreteNaBase(m_dados->FreteNaBase);
     m_impostos->SetAtividadeEmpresa(m_contexto->AtividadeEmpresa());
 }
 
 void TCalcImpostosFaturamento::CarregaImpostos()
 {
-    TFormulaFiscal* formula = m_formula;
-    TSitTributaria* situacao = m_situacao;
-    const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
-    TCliForGeneric* cliFor = m_pedidoNota->GetCliFor();
-    TPrefComercial* preferencias =
-        impfat::Tem(m_pedidoNota->GetEmpresa()) ? m_pedidoNota->GetEmpresa()->GetPrefComercial() : nullptr;
-    const auto flagSituacao = [situacao](int coluna) { return situacao && situacao->GetFieldAsBoolean(coluna); };
-    const int motivoDesIcms = situacao ? situacao->GetFieldAsInteger(TSitTributaria::MotivoDesIcms) : 0;
+    const TCalcImpostosFormula& formula = *m_formula;
+    const TCalcImpostosClassificacao& classificacao = Classificacao();
+    const int motivoDesIcms = formula.TemSituacao ? formula.MotivoDesIcms : 0;
+    const bool calcIcms = formula.TemSituacao && formula.CalcIcms;
+    const bool calcIpi = formula.TemSituacao && formula.CalcIpi;
 
     const QString& produtoServico = m_produto->ProdutoServico;
     const TKxDecimal quantidade = m_item->GetFieldAsDecimal(TItemPedidoNota::quantidade);
     const TKxDecimal descontoUnitario = m_item->GetDescontoUnitario();
     const TKxDecimal d = quantidade * descontoUnitario;
-    const TKxDecimal d5 =
-        RoundByMask(QStringLiteral("0.00000"), quantidade * RoundByMask(QStringLiteral("0.00000"), descontoUnitario));
+    const TKxDecimal d5 = RoundDecimals(quantidade * RoundDecimals(descontoUnitario, 5), 5);
 
     TImpostoIPI* ipi = m_impostos->GetIPI();
     if (produtoServico != QLatin1String("P"))
         ipi->Modo = 0;
-    else if (flagSituacao(TSitTributaria::calcIpi))
+    else if (calcIpi)
         ipi->Modo = 1;
-    else if (flagSituacao(TSitTributaria::outrosIpi))
+    else if (formula.TemSituacao && formula.OutrosIpi)
         ipi->Modo = 2;
     else
         ipi->Modo = 3;
-    ipi->IpiEncargo = impfat::Tem(preferencias) && preferencias->GetFieldAsBoolean(TPrefComercial::CalcIPI_Enc_Financ);
+    ipi->IpiEncargo = m_dados->Cadastros->IpiEncargo;
     ipi->Desconto = d5;
-    if (m_item->GetFieldAsBoolean(TItemPedidoNota::descZfm))
+    if (m_gravaItem->LeBooleano(TItemPedidoNota::descZfm))
         ipi->Desconto += m_descontoIpi;
     if (m_tipoMovimento == QLatin1String("S"))
         ipi->IpiPorUnidade = classificacao.IpiEmValor;
@@ -799,17 +685,17 @@ void TCalcImpostosFaturamento::CarregaImpostos()
         ipi->IpiPorUnidade = classificacao.IpiEmValorEntrada;
     else
         ipi->IpiPorUnidade = impfat::kZero;
-    if (flagSituacao(TSitTributaria::calcIpi))
+    if (calcIpi)
         ipi->Aliquota = GetEntradaSaida(classificacao.IpiSaida, classificacao.IpiEntrada);
 
     TImpostoICMS* icms = m_impostos->GetICMS();
     icms->PercReducao = m_classeIcmsInfo.Reducao;
-    icms->AliqSubstituicao = GetAliqSubstituicao(impfat::UFDe(m_pedidoNota->GetEndComercial()),
-                                                 formula->GetUsoConsumo() ? QStringLiteral("D") : QString());
+    icms->AliqSubstituicao = GetAliqSubstituicao(impfat::UFDe(m_dados->Comercial),
+                                                 formula.UsoConsumo ? QStringLiteral("D") : QString());
     icms->Modo = GetModoICMS();
     icms->Consumo = m_item->GetFieldAsBoolean(TItemPedidoNota::consumo);
-    icms->Desconto = formula->GetFieldAsBoolean(TFormulaFiscal::DescontoBaseIcms) ? d5 : impfat::kZero;
-    if (flagSituacao(TSitTributaria::calcIcms) || motivoDesIcms > 0)
+    icms->Desconto = formula.DescontoBaseIcms ? d5 : impfat::kZero;
+    if (calcIcms || motivoDesIcms > 0)
         icms->Aliquota = m_classeIcmsInfo.Aliquota;
     icms->AliqDiferimento = m_classeIcmsInfo.Diferimento;
     if (m_impostos->GetOptanteSimples())
@@ -817,42 +703,41 @@ void TCalcImpostosFaturamento::CarregaImpostos()
     else if (m_classeIcmsInfo.Encontrado)
         icms->Cst = m_origemMercadoria + m_classeIcmsInfo.Cst.trimmed();
     else
-        icms->Cst = impfat::Texto(m_item, TItemPedidoNota::sitTributaria);
-    icms->IpiNaBase = formula->GetFieldAsBoolean(TFormulaFiscal::ipibaseicms);
-    icms->BaseEmDobro = formula->GetFieldAsBoolean(TFormulaFiscal::baseicmsemdobro);
+        icms->Cst = m_gravaItem->LeTexto(TItemPedidoNota::sitTributaria).trimmed();
+    icms->IpiNaBase = formula.IpiBaseIcms;
+    icms->BaseEmDobro = formula.BaseIcmsEmDobro;
     icms->PercBeneficiamento = m_item->GetFieldAsDecimal(TItemPedidoNota::DescBeneficiamento);
     icms->AplicaPartilha = GeraPartilha();
 
     TImpostoINSS* inss = m_impostos->GetINSS();
-    inss->Aliquota = formula->GetFieldAsDecimal(TFormulaFiscal::aliqinss);
-    inss->PercReducao = formula->GetFieldAsDecimal(TFormulaFiscal::reducaoinss);
+    inss->Aliquota = formula.AliqInss;
+    inss->PercReducao = formula.ReducaoInss;
 
     TImpostoIRRF* irrf = m_impostos->GetIRRF();
-    irrf->Aliquota = formula->GetFieldAsDecimal(TFormulaFiscal::aliqirrf);
+    irrf->Aliquota = formula.AliqIrrf;
     irrf->Desconto = d;
 
     TImpostoISS* iss = m_impostos->GetISS();
-    const bool issRetido = formula->GetFieldAsBoolean(TFormulaFiscal::issRetido);
+    const bool issRetido = formula.IssRetido;
     if (produtoServico == QLatin1String("S")) {
-        const TKxDecimal aliqIss = formula->GetFieldAsDecimal(TFormulaFiscal::aliqiss);
-        iss->Aliquota = issRetido && aliqIss.IsZero() ? m_aliquotaIss : aliqIss;
+        iss->Aliquota = issRetido && formula.AliqIss.IsZero() ? m_aliquotaIss : formula.AliqIss;
         iss->Desconto = d;
         iss->Deducao = m_item->GetFieldAsDecimal(TItemPedidoNota::VlrDeducaoIss);
     }
     iss->Retido = issRetido;
 
-    if (!impfat::Tem(cliFor) || impfat::Texto(cliFor, TCliForGeneric::tipoPessoa).toUpper() != QLatin1String("E")) {
-        const bool deduzIcms = formula->GetFieldAsBoolean(TFormulaFiscal::DeduzIcmsBasePisCofins);
+    if (!m_dados->Cadastros->TemCliFor || m_dados->Cadastros->TipoPessoa != QLatin1String("E")) {
+        const bool deduzIcms = formula.DeduzIcmsBasePisCofins;
         TImpostoPIS* pis = m_impostos->GetPIS();
-        pis->Aliquota = formula->GetFieldAsDecimal(TFormulaFiscal::pis);
+        pis->Aliquota = formula.Pis;
         pis->Desconto = d;
         pis->DeduzIcms = deduzIcms;
         TImpostoCOFINS* cofins = m_impostos->GetCOFINS();
-        cofins->Aliquota = formula->GetFieldAsDecimal(TFormulaFiscal::cofins);
+        cofins->Aliquota = formula.Cofins;
         cofins->Desconto = d;
         cofins->DeduzIcms = deduzIcms;
         TImpostoCSLL* csll = m_impostos->GetCSLL();
-        csll->Aliquota = formula->GetFieldAsDecimal(TFormulaFiscal::contsocial);
+        csll->Aliquota = formula.ContSocial;
         csll->Desconto = d;
     }
 
@@ -861,42 +746,44 @@ void TCalcImpostosFaturamento::CarregaImpostos()
 
 int TCalcImpostosFaturamento::GetModoICMS()
 {
-    TFormulaFiscal* formula = m_formula;
-    TSitTributaria* situacao = m_situacao;
-    TCliForGeneric* cliFor = m_pedidoNota->GetCliFor();
+    const TCalcImpostosFormula& formula = *m_formula;
     const QString& produtoServico = m_produto->ProdutoServico;
-    const bool icmsServico =
-        produtoServico == QLatin1String("S") && formula->GetFieldAsBoolean(TFormulaFiscal::icmsservico);
+    const bool icmsServico = produtoServico == QLatin1String("S") && formula.IcmsServico;
     if (produtoServico != QLatin1String("P") && !icmsServico)
         return 0;
-    if (impfat::Tem(cliFor) && cliFor->GetFieldAsBoolean(TCliForGeneric::subtributaria) &&
+    if (m_dados->Cadastros->TemCliFor && m_dados->Cadastros->CliForSubTributaria &&
         m_impostos->GetICMS()->AliqSubstituicao > impfat::kZero)
         return 3;
-    if (situacao && situacao->GetFieldAsBoolean(TSitTributaria::calcIcms))
+    if (!formula.TemSituacao)
+        return 2;
+    if (formula.CalcIcms)
         return 0;
-    if (situacao && situacao->GetFieldAsBoolean(TSitTributaria::outrosIcms))
+    if (formula.OutrosIcms)
         return 1;
-    if (!situacao || situacao->GetFieldAsInteger(TSitTributaria::MotivoDesIcms) <= 0)
+    if (formula.MotivoDesIcms <= 0)
         return 2;
     return 4;
 }
 
 bool TCalcImpostosFaturamento::GeraPartilha()
 {
-    TEmpresa* empresa = m_pedidoNota->GetEmpresa();
-    if (!DocumentoSaida() || !impfat::Tem(empresa) || empresa->GetFieldAsBoolean(TEmpresa::optanteSimples))
+    if (!DocumentoSaida() || !m_dados->Cadastros->TemEmpresa || m_dados->Cadastros->EmpresaSimples)
         return false;
-    TFormulaFiscal* formula = m_formula;
-    const QString destino = impfat::UFDe(impfat::EnderecoEntrega(m_pedidoNota));
-    const bool desejada =
-        impfat::Texto(m_pedidoNota, TPedidoNota::ConsumidorFinal) == QLatin1String("1") || formula->GetUsoConsumo();
-    return desejada && impfat::Texto(empresa, TEmpresa::fk_uf).toUpper() != destino;
+    const bool desejada = m_dados->ConsumidorFinal || m_formula->UsoConsumo;
+    return desejada && m_dados->Cadastros->UfEmpresa != impfat::UFDe(m_dados->Entrega);
+}
+
+const TCalcImpostosClassificacao& TCalcImpostosFaturamento::Classificacao() const
+{
+    if (!m_classificacao)
+        m_classificacao =
+            &m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
+    return *m_classificacao;
 }
 
 const TCalcImpostosSubst& TCalcImpostosFaturamento::LinhaSubst() const
 {
-    const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
+    const TCalcImpostosClassificacao& classificacao = Classificacao();
     if (m_linhaSubst < 0 || m_linhaSubst >= classificacao.Substituicao.size())
         return impfat::kSemLinha;
     return classificacao.Substituicao[m_linhaSubst];
@@ -904,8 +791,7 @@ const TCalcImpostosSubst& TCalcImpostosFaturamento::LinhaSubst() const
 
 TKxDecimal TCalcImpostosFaturamento::GetAliqSubstituicao(const QString& uf, const QString& uso)
 {
-    const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
+    const TCalcImpostosClassificacao& classificacao = Classificacao();
     const bool diferencial = uso == QLatin1String("D");
     m_linhaSubst = -1;
     for (int i = 0; i < classificacao.Substituicao.size(); ++i) {
@@ -914,7 +800,7 @@ TKxDecimal TCalcImpostosFaturamento::GetAliqSubstituicao(const QString& uf, cons
             continue;
         if ((linha.DifAliquota && diferencial) || (!linha.DifAliquota && uso.isEmpty())) {
             m_linhaSubst = i;
-            m_item->SetFieldDecimal(TItemPedidoNota::AliqSubst, linha.AliqSubstituicao);
+            m_gravaItem->Decimal(TItemPedidoNota::AliqSubst, linha.AliqSubstituicao);
             return linha.AliqSubstituicao;
         }
     }
@@ -923,8 +809,7 @@ TKxDecimal TCalcImpostosFaturamento::GetAliqSubstituicao(const QString& uf, cons
 
 TKxDecimal TCalcImpostosFaturamento::GetMargemSubstituicao(const QString& uf, QChar modo)
 {
-    const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
+    const TCalcImpostosClassificacao& classificacao = Classificacao();
     // A fixed base comes only from a rule's own value: the classification's
     // margin is a percentage, never a value per unit.
     TKxDecimal resultado = modo == QLatin1Char('V') ? impfat::kZero : classificacao.MargemLucro;
@@ -935,16 +820,16 @@ TKxDecimal TCalcImpostosFaturamento::GetMargemSubstituicao(const QString& uf, QC
             continue;
         if (modo == QLatin1Char('D') && linha.DifAliquota) {
             m_linhaSubst = i;
-            m_item->SetFieldDecimal(TItemPedidoNota::MargemLucro, linha.MargemLucro);
+            m_gravaItem->Decimal(TItemPedidoNota::MargemLucro, linha.MargemLucro);
             return linha.MargemLucro;
         }
         if (modo != QLatin1Char('D') && !linha.DifAliquota) {
             m_linhaSubst = i;
             if (modo == QLatin1Char('M')) {
-                m_item->SetFieldDecimal(TItemPedidoNota::MargemLucro, linha.MargemLucro);
+                m_gravaItem->Decimal(TItemPedidoNota::MargemLucro, linha.MargemLucro);
                 return linha.MargemLucro;
             }
-            m_item->SetFieldDecimal(TItemPedidoNota::VlrSubstCalc, linha.ValorSubstituicao);
+            m_gravaItem->Decimal(TItemPedidoNota::VlrSubstCalc, linha.ValorSubstituicao);
             return linha.ValorSubstituicao;
         }
     }
@@ -958,146 +843,135 @@ QString TCalcImpostosFaturamento::SituacaoComOrigem(const QString& situacao) con
 
 void TCalcImpostosFaturamento::GravaImpostos()
 {
-    TFormulaFiscal* formula = m_formula;
-    TSitTributaria* situacao = m_situacao;
-    TEmpresa* empresa = m_pedidoNota->GetEmpresa();
-    TCliForGeneric* cliFor = m_pedidoNota->GetCliFor();
-    TPedidoNotaImposto* linha = m_item->GetImposto();
+    const TCalcImpostosFormula& formula = *m_formula;
+    TCalcImpostosGravacao& item = *m_gravaItem;
+    TCalcImpostosGravacao& linha = *m_gravaLinha;
     TImpostoICMS* icms = m_impostos->GetICMS();
     TImpostoIPI* ipi = m_impostos->GetIPI();
     TImpostoIRRF* irrf = m_impostos->GetIRRF();
     TImpostoISS* iss = m_impostos->GetISS();
     TImpostoINSS* inss = m_impostos->GetINSS();
-    const bool empresaSimples = impfat::Tem(empresa) && empresa->GetFieldAsBoolean(TEmpresa::optanteSimples);
+    const bool empresaSimples = m_dados->Cadastros->TemEmpresa && m_dados->Cadastros->EmpresaSimples;
 
     // 1. rates
-    m_item->SetFieldDecimal(TItemPedidoNota::aliqIPI, ipi->Aliquota);
-    m_item->SetFieldDecimal(
-        TItemPedidoNota::aliqICMS,
-        empresaSimples && m_item->GetFieldAsInteger(TItemPedidoNota::Fk_CSOSN) != 900 ? impfat::kZero : icms->Aliquota);
-    m_item->SetFieldDecimal(TItemPedidoNota::aliqIR, irrf->Aliquota);
-    m_item->SetFieldDecimal(TItemPedidoNota::aliqISS, iss->Aliquota);
-    m_item->SetFieldDecimal(TItemPedidoNota::aliqINSS, inss->Aliquota);
-    m_item->SetFieldDecimal(TItemPedidoNota::aliqPIS, m_impostos->GetPIS()->Aliquota);
-    m_item->SetFieldDecimal(TItemPedidoNota::aliqCOFINS, m_impostos->GetCOFINS()->Aliquota);
-    m_item->SetFieldDecimal(TItemPedidoNota::aliqCSLL, m_impostos->GetCSLL()->Aliquota);
-    m_item->SetFieldDecimal(TItemPedidoNota::aliqRedICMS, icms->PercReducao);
-    m_item->SetFieldDecimal(TItemPedidoNota::AliqDif, icms->AliqDiferimento);
+    item.Decimal(TItemPedidoNota::aliqIPI, ipi->Aliquota);
+    item.Decimal(TItemPedidoNota::aliqICMS,
+                 empresaSimples && m_item->GetFieldAsInteger(TItemPedidoNota::Fk_CSOSN) != 900 ? impfat::kZero
+                                                                                                 : icms->Aliquota);
+    item.Decimal(TItemPedidoNota::aliqIR, irrf->Aliquota);
+    item.Decimal(TItemPedidoNota::aliqISS, iss->Aliquota);
+    item.Decimal(TItemPedidoNota::aliqINSS, inss->Aliquota);
+    item.Decimal(TItemPedidoNota::aliqPIS, m_impostos->GetPIS()->Aliquota);
+    item.Decimal(TItemPedidoNota::aliqCOFINS, m_impostos->GetCOFINS()->Aliquota);
+    item.Decimal(TItemPedidoNota::aliqCSLL, m_impostos->GetCSLL()->Aliquota);
+    item.Decimal(TItemPedidoNota::aliqRedICMS, icms->PercReducao);
+    item.Decimal(TItemPedidoNota::AliqDif, icms->AliqDiferimento);
 
     // 2. bases and values
-    linha->SetFieldMoney(TPedidoNotaImposto::vlrRepasseICMS, impfat::kZero);
-    linha->SetFieldMoney(TPedidoNotaImposto::baseIR, irrf->GetBase());
-    linha->SetFieldMoney(TPedidoNotaImposto::vlrIR, irrf->Valor);
-    linha->SetFieldMoney(TPedidoNotaImposto::baseISS, iss->GetBase());
+    linha.Moeda(TPedidoNotaImposto::vlrRepasseICMS, impfat::kZero);
+    linha.Moeda(TPedidoNotaImposto::baseIR, irrf->GetBase());
+    linha.Moeda(TPedidoNotaImposto::vlrIR, irrf->Valor);
+    linha.Moeda(TPedidoNotaImposto::baseISS, iss->GetBase());
     if (iss->Retido) {
-        linha->SetFieldMoney(TPedidoNotaImposto::vlrISS, impfat::kZero);
-        linha->SetFieldMoney(TPedidoNotaImposto::vlrIssRetido, iss->Valor);
+        linha.Moeda(TPedidoNotaImposto::vlrISS, impfat::kZero);
+        linha.Moeda(TPedidoNotaImposto::vlrIssRetido, iss->Valor);
     } else {
-        linha->SetFieldMoney(TPedidoNotaImposto::vlrIssRetido, impfat::kZero);
-        linha->SetFieldMoney(TPedidoNotaImposto::vlrISS, iss->Valor);
+        linha.Moeda(TPedidoNotaImposto::vlrIssRetido, impfat::kZero);
+        linha.Moeda(TPedidoNotaImposto::vlrISS, iss->Valor);
     }
-    linha->SetFieldMoney(TPedidoNotaImposto::baseIPI, ipi->GetBase());
-    linha->SetFieldMoney(TPedidoNotaImposto::vlrIPI, ipi->Valor);
-    linha->SetFieldMoney(TPedidoNotaImposto::isentoIPI, ipi->ValorIsento);
-    linha->SetFieldMoney(TPedidoNotaImposto::outrosIPI, ipi->ValorOutros);
-    linha->SetFieldMoney(TPedidoNotaImposto::baseICMS, icms->GetBase());
-    linha->SetFieldMoney(TPedidoNotaImposto::vlrICMS, icms->Valor);
-    linha->SetFieldMoney(TPedidoNotaImposto::VlrIcmsDeson, icms->ValorDesonerado);
-    linha->SetFieldMoney(TPedidoNotaImposto::VlrDif, icms->ValorDiferido);
-    linha->SetFieldMoney(TPedidoNotaImposto::isentoICMS, icms->ValorIsento);
-    linha->SetFieldMoney(TPedidoNotaImposto::outrosICMS, icms->ValorOutros);
-    linha->SetFieldMoney(TPedidoNotaImposto::baseINSS, inss->GetBase());
-    linha->SetFieldMoney(TPedidoNotaImposto::vlrINSS, inss->Valor);
-    linha->SetFieldMoney(TPedidoNotaImposto::baseIPIFrete,
-                         ipi->ValorIpiFrete > impfat::kZero ? m_impostos->GetDespesasAcessorias() : impfat::kZero);
-    linha->SetFieldMoney(TPedidoNotaImposto::vlrIPIFrete, ipi->ValorIpiFrete);
-    linha->SetFieldMoney(TPedidoNotaImposto::baseRedICMS,
-                         icms->ValorReducao > impfat::kZero ? icms->GetBase() + icms->ValorReducao : impfat::kZero);
-    linha->SetFieldMoney(TPedidoNotaImposto::vlrRedICMS, icms->ValorReducao);
+    linha.Moeda(TPedidoNotaImposto::baseIPI, ipi->GetBase());
+    linha.Moeda(TPedidoNotaImposto::vlrIPI, ipi->Valor);
+    linha.Moeda(TPedidoNotaImposto::isentoIPI, ipi->ValorIsento);
+    linha.Moeda(TPedidoNotaImposto::outrosIPI, ipi->ValorOutros);
+    linha.Moeda(TPedidoNotaImposto::baseICMS, icms->GetBase());
+    linha.Moeda(TPedidoNotaImposto::vlrICMS, icms->Valor);
+    linha.Moeda(TPedidoNotaImposto::VlrIcmsDeson, icms->ValorDesonerado);
+    linha.Moeda(TPedidoNotaImposto::VlrDif, icms->ValorDiferido);
+    linha.Moeda(TPedidoNotaImposto::isentoICMS, icms->ValorIsento);
+    linha.Moeda(TPedidoNotaImposto::outrosICMS, icms->ValorOutros);
+    linha.Moeda(TPedidoNotaImposto::baseINSS, inss->GetBase());
+    linha.Moeda(TPedidoNotaImposto::vlrINSS, inss->Valor);
+    linha.Moeda(TPedidoNotaImposto::baseIPIFrete,
+                ipi->ValorIpiFrete > impfat::kZero ? m_impostos->GetDespesasAcessorias() : impfat::kZero);
+    linha.Moeda(TPedidoNotaImposto::vlrIPIFrete, ipi->ValorIpiFrete);
+    linha.Moeda(TPedidoNotaImposto::baseRedICMS,
+                icms->ValorReducao > impfat::kZero ? icms->GetBase() + icms->ValorReducao : impfat::kZero);
+    linha.Moeda(TPedidoNotaImposto::vlrRedICMS, icms->ValorReducao);
 
     // 3. substitution, which ends choosing CFOP and CST
-    if (impfat::Tem(cliFor) && cliFor->GetFieldAsBoolean(TCliForGeneric::subtributaria))
+    if (m_dados->Cadastros->TemCliFor && m_dados->Cadastros->CliForSubTributaria)
         CalculaSubstituicao();
     else
-        m_item->SetFieldAsString(TItemPedidoNota::sitTributaria,
-                                 SituacaoComOrigem(formula->GetFieldAsString(TFormulaFiscal::fk_sitTributaria)));
+        item.Texto(TItemPedidoNota::sitTributaria, SituacaoComOrigem(formula.SitTributaria));
 
     // 4.
-    if (situacao && !situacao->IsFieldNull(TSitTributaria::MotivoDesIcms))
-        m_item->SetFieldAsInteger(TItemPedidoNota::MotivoDesIcms,
-                                  situacao->GetFieldAsInteger(TSitTributaria::MotivoDesIcms));
+    if (formula.TemSituacao && !formula.MotivoDesIcmsNulo)
+        item.Inteiro(TItemPedidoNota::MotivoDesIcms, formula.MotivoDesIcms);
     else
-        m_item->SetFieldNull(TItemPedidoNota::MotivoDesIcms);
+        item.Nulo(TItemPedidoNota::MotivoDesIcms);
 
     // 5. substitution already retained earlier in the chain
-    if (situacao && situacao->GetFieldAsBoolean(TSitTributaria::IcmsStRet)) {
+    if (formula.TemSituacao && formula.IcmsStRet) {
         const TKxDecimal substituto = impfat::R2Milhar(
             impfat::Percentual(m_item->GetFieldAsDecimal(TItemPedidoNota::totalBruto), m_classeIcmsInfo.Aliquota));
-        linha->SetFieldMoney(TPedidoNotaImposto::VlrIcmsSubstituto, substituto);
-        linha->SetFieldMoney(TPedidoNotaImposto::BaseIcmsStRet,
-                             linha->GetFieldAsDecimal(TPedidoNotaImposto::baseSubst));
+        linha.Moeda(TPedidoNotaImposto::VlrIcmsSubstituto, substituto);
+        linha.Moeda(TPedidoNotaImposto::BaseIcmsStRet, linha.LeDecimal(TPedidoNotaImposto::baseSubst));
         // Less than the own operation's ICMS was retained: nothing, never a
         // negative value the note could not carry.
-        linha->SetFieldMoney(TPedidoNotaImposto::VlrIcmsStRet,
-                             std::max(linha->GetFieldAsDecimal(TPedidoNotaImposto::vlrSubst) - substituto,
-                                      impfat::kZero));
-        linha->SetFieldMoney(TPedidoNotaImposto::baseSubst, impfat::kZero);
-        linha->SetFieldMoney(TPedidoNotaImposto::vlrSubst, impfat::kZero);
-        m_item->SetFieldDecimal(TItemPedidoNota::pST, m_item->GetFieldAsDecimal(TItemPedidoNota::AliqSubst) +
-                                                          m_item->GetFieldAsDecimal(TItemPedidoNota::AliqFcp));
+        linha.Moeda(TPedidoNotaImposto::VlrIcmsStRet,
+                    std::max(linha.LeDecimal(TPedidoNotaImposto::vlrSubst) - substituto, impfat::kZero));
+        linha.Moeda(TPedidoNotaImposto::baseSubst, impfat::kZero);
+        linha.Moeda(TPedidoNotaImposto::vlrSubst, impfat::kZero);
+        item.Decimal(TItemPedidoNota::pST,
+                     item.LeDecimal(TItemPedidoNota::AliqSubst) + item.LeDecimal(TItemPedidoNota::AliqFcp));
     }
 
     // 6.
-    linha->SetFieldAsString(TPedidoNotaImposto::CodBenefUF, formula->GetFieldAsString(TFormulaFiscal::CodBenefFiscal));
+    linha.Texto(TPedidoNotaImposto::CodBenefUF, formula.CodBenefFiscal);
 
     // 7., 8.
-    if (formula->GetFieldAsBoolean(TFormulaFiscal::GeraPartilhaIcms))
+    if (formula.GeraPartilhaIcms)
         CalculaPartilhaIcms();
     CalculaFcp();
 
     // 9.
-    linha->SetFieldMoney(TPedidoNotaImposto::baseCOFINS, m_impostos->GetCOFINS()->GetBase());
-    linha->SetFieldMoney(TPedidoNotaImposto::vlrCOFINS, m_impostos->GetCOFINS()->Valor);
-    linha->SetFieldMoney(TPedidoNotaImposto::basePIS, m_impostos->GetPIS()->GetBase());
-    linha->SetFieldMoney(TPedidoNotaImposto::vlrPIS, m_impostos->GetPIS()->Valor);
-    linha->SetFieldMoney(TPedidoNotaImposto::baseCSLL, m_impostos->GetCSLL()->GetBase());
-    linha->SetFieldMoney(TPedidoNotaImposto::vlrCSLL, m_impostos->GetCSLL()->Valor);
+    linha.Moeda(TPedidoNotaImposto::baseCOFINS, m_impostos->GetCOFINS()->GetBase());
+    linha.Moeda(TPedidoNotaImposto::vlrCOFINS, m_impostos->GetCOFINS()->Valor);
+    linha.Moeda(TPedidoNotaImposto::basePIS, m_impostos->GetPIS()->GetBase());
+    linha.Moeda(TPedidoNotaImposto::vlrPIS, m_impostos->GetPIS()->Valor);
+    linha.Moeda(TPedidoNotaImposto::baseCSLL, m_impostos->GetCSLL()->GetBase());
+    linha.Moeda(TPedidoNotaImposto::vlrCSLL, m_impostos->GetCSLL()->Valor);
 
     // 10.
-    m_item->SetFieldAsString(TItemPedidoNota::Fk_CstPis, formula->GetFieldAsString(TFormulaFiscal::Fk_SitTribPis));
-    m_item->SetFieldAsString(TItemPedidoNota::Fk_CstCofins,
-                             formula->GetFieldAsString(TFormulaFiscal::Fk_SitTribCofins));
-    QString cstIpi = formula->GetFieldAsString(TFormulaFiscal::Fk_SitTribIpi).trimmed();
+    item.Texto(TItemPedidoNota::Fk_CstPis, formula.SitTribPis);
+    item.Texto(TItemPedidoNota::Fk_CstCofins, formula.SitTribCofins);
+    QString cstIpi = formula.SitTribIpi.trimmed();
     if (cstIpi.isEmpty())
-        cstIpi = m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item)
-                     .SitTribIpiSaida;
-    m_item->SetFieldAsString(TItemPedidoNota::Fk_CstIPI, cstIpi);
-
-    if (linha->IsEditing())
-        linha->Post();
+        cstIpi = Classificacao().SitTribIpiSaida;
+    item.Texto(TItemPedidoNota::Fk_CstIPI, cstIpi);
 }
 
 void TCalcImpostosFaturamento::CalculaSubstituicao()
 {
-    TFormulaFiscal* formula = m_formula;
-    TEmpresa* empresa = m_pedidoNota->GetEmpresa();
-    TCliForEndereco* comercial = m_pedidoNota->GetEndComercial();
-    TPedidoNotaImposto* linha = m_item->GetImposto();
+    const TCalcImpostosFormula& formula = *m_formula;
+    TCalcImpostosGravacao& item = *m_gravaItem;
+    TCalcImpostosGravacao& linha = *m_gravaLinha;
     TImpostoICMS* icms = m_impostos->GetICMS();
+    const TCalcImpostosEndereco* comercial = m_dados->Comercial;
     const QString uf = impfat::UFDe(comercial);
-    const QString ufEmpresa = impfat::Tem(empresa) ? impfat::Texto(empresa, TEmpresa::fk_uf).toUpper() : QString();
+    const QString& ufEmpresa = m_dados->Cadastros->UfEmpresa;
     const TKxDecimal acessorias = m_item->GetFieldAsDecimal(TItemPedidoNota::VlrFrete) +
                                   m_item->GetFieldAsDecimal(TItemPedidoNota::VlrSeguro) +
                                   m_item->GetFieldAsDecimal(TItemPedidoNota::VlrOutrasDesp);
     const TKxDecimal encargo = m_impostos->GetEncargoFinanceiro();
-    const TKxDecimal valorIpi = linha->GetFieldAsDecimal(TPedidoNotaImposto::vlrIPI);
+    const TKxDecimal valorIpi = linha.LeDecimal(TPedidoNotaImposto::vlrIPI);
     const TKxDecimal totalBruto = m_item->GetFieldAsDecimal(TItemPedidoNota::totalBruto);
     const bool freteNaBase = m_impostos->GetFreteNaBase();
 
     // 1. base: margin, fixed value per unit, or the rate differential
     TKxDecimal base;
     TKxDecimal valorFixo;
-    if (!GetMargemSubstituicao(uf, QLatin1Char('M')).IsZero() && !formula->GetUsoConsumo()) {
+    if (!GetMargemSubstituicao(uf, QLatin1Char('M')).IsZero() && !formula.UsoConsumo) {
         base = totalBruto - icms->Desconto + valorIpi;
         if (freteNaBase)
             base += acessorias;
@@ -1120,10 +994,10 @@ void TCalcImpostosFaturamento::CalculaSubstituicao()
     const TCalcImpostosSubst& regra = LinhaSubst();
 
     // 2.
-    const auto reduz = [this, &regra](TKxDecimal& valor) {
+    const auto reduz = [&item, &regra](TKxDecimal& valor) {
         if (regra.Reducao > impfat::kZero) {
             valor -= impfat::Percentual(valor, regra.Reducao);
-            m_item->SetFieldDecimal(TItemPedidoNota::AliqRedSubst, regra.Reducao);
+            item.Decimal(TItemPedidoNota::AliqRedSubst, regra.Reducao);
         }
     };
     base = impfat::R2(base);
@@ -1136,11 +1010,11 @@ void TCalcImpostosFaturamento::CalculaSubstituicao()
         valor = impfat::kZero;
     } else {
         const TKxDecimal r = regra.DifAliquota ? aliqSubst - icms->Aliquota : aliqSubst;
-        const TKxDecimal baseIcms = linha->GetFieldAsDecimal(TPedidoNotaImposto::baseICMS);
-        const TKxDecimal vlrIcms = linha->GetFieldAsDecimal(TPedidoNotaImposto::vlrICMS);
+        const TKxDecimal baseIcms = linha.LeDecimal(TPedidoNotaImposto::baseICMS);
+        const TKxDecimal vlrIcms = linha.LeDecimal(TPedidoNotaImposto::vlrICMS);
         if (regra.DifAliquota && regra.DifContribuinte) {
             // 4. differential for a contributor
-            if (impfat::Tem(comercial) && !impfat::Texto(comercial, TCliForEndereco::ie).isEmpty()) {
+            if (comercial && !comercial->Ie.isEmpty()) {
                 if (regra.Icms5291)
                     base -= vlrIcms;
                 else if (uf != QLatin1String("RJ"))
@@ -1169,23 +1043,19 @@ void TCalcImpostosFaturamento::CalculaSubstituicao()
         if (valor < impfat::kZero)
             valor = impfat::kZero;
         valor = impfat::R2(valor);
-        linha->SetFieldMoney(TPedidoNotaImposto::baseIcmsOpPropria, icms->BaseOpPropria + encargo);
-        linha->SetFieldMoney(TPedidoNotaImposto::valorIcmsOpPropria,
-                             impfat::Percentual(aliqSubst, encargo) + icms->ValorOpPropria);
+        linha.Moeda(TPedidoNotaImposto::baseIcmsOpPropria, icms->BaseOpPropria + encargo);
+        linha.Moeda(TPedidoNotaImposto::valorIcmsOpPropria,
+                    impfat::Percentual(aliqSubst, encargo) + icms->ValorOpPropria);
     }
-    linha->SetFieldMoney(TPedidoNotaImposto::baseSubst, base);
-    linha->SetFieldMoney(TPedidoNotaImposto::vlrSubst, valor);
+    linha.Moeda(TPedidoNotaImposto::baseSubst, base);
+    linha.Moeda(TPedidoNotaImposto::vlrSubst, valor);
 
     // 7. CFOP and CST
     if (valor > impfat::kZero) {
-        m_item->SetFieldAsString(TItemPedidoNota::fk_cfop,
-                                 formula->GetFieldAsString(uf != ufEmpresa ? TFormulaFiscal::Fk_CfopForaSubst
-                                                                           : TFormulaFiscal::Fk_CfopEstSubst));
-        m_item->SetFieldAsString(TItemPedidoNota::sitTributaria,
-                                 SituacaoComOrigem(formula->GetFieldAsString(TFormulaFiscal::Fk_SitTributariaSubst)));
+        item.Texto(TItemPedidoNota::fk_cfop, uf != ufEmpresa ? formula.CfopForaSubst : formula.CfopEstSubst);
+        item.Texto(TItemPedidoNota::sitTributaria, SituacaoComOrigem(formula.SitTributariaSubst));
     } else {
-        m_item->SetFieldAsString(TItemPedidoNota::sitTributaria,
-                                 SituacaoComOrigem(formula->GetFieldAsString(TFormulaFiscal::fk_sitTributaria)));
+        item.Texto(TItemPedidoNota::sitTributaria, SituacaoComOrigem(formula.SitTributaria));
     }
 }
 
@@ -1193,40 +1063,37 @@ void TCalcImpostosFaturamento::CalculaPartilhaIcms()
 {
     if (!DocumentoSaida())
         return;
-    TFormulaFiscal* formula = m_formula;
-    TEmpresa* empresa = m_pedidoNota->GetEmpresa();
-    TPedidoNotaImposto* linha = m_item->GetImposto();
-    TCliForEndereco* entrega = impfat::EnderecoEntrega(m_pedidoNota);
+    const TCalcImpostosFormula& formula = *m_formula;
+    TCalcImpostosGravacao& item = *m_gravaItem;
+    TCalcImpostosGravacao& linha = *m_gravaLinha;
+    const TCalcImpostosEndereco* entrega = m_dados->Entrega;
     const QString destino = impfat::UFDe(entrega);
-    const QString ufEmpresa = impfat::Tem(empresa) ? impfat::Texto(empresa, TEmpresa::fk_uf).toUpper() : QString();
-    const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
-    TClasseIcms* classe = m_contexto->ClasseIcms(formula->GetFieldAsInteger(TFormulaFiscal::fk_classeicms));
-    TClasseIcmsAliq* aliquotas = classe ? classe->GetAliquotas() : nullptr;
+    const QString& ufEmpresa = m_dados->Cadastros->UfEmpresa;
+    const TCalcImpostosClassificacao& classificacao = Classificacao();
+    const TCalcImpostosClasseIcms* classe = m_contexto->ClasseIcms(formula.FkClasseIcms);
     // The rate row the class resolution took for this item, if any.
-    const bool temLinhaAliq = aliquotas && m_pkAliqFormula > 0 && aliquotas->LocatePK(m_pkAliqFormula);
+    const TCalcImpostosClasseAliq* linhaAliq =
+        classe && m_pkAliqFormula > 0 ? classe->AliquotaPorChave(m_pkAliqFormula) : nullptr;
 
     // 1. the destination's internal rate and the share of the poverty fund
     TKxDecimal aliqInterna;
-    TMunicipio* municipio = impfat::Tem(entrega) ? entrega->GetMunicipio() : nullptr;
-    TEstado* estado = impfat::Tem(municipio) ? municipio->GetEstado() : nullptr;
-    if (impfat::Tem(estado))
-        aliqInterna = estado->GetFieldAsDecimal(TEstado::AliqInternaIcms);
-    if (temLinhaAliq && aliquotas->GetFieldAsDecimal(TClasseIcmsAliq::AliqInternaIcms) > impfat::kZero)
-        aliqInterna = aliquotas->GetFieldAsDecimal(TClasseIcmsAliq::AliqInternaIcms);
-    m_item->SetFieldDecimal(TItemPedidoNota::AliqInternaIcms, aliqInterna);
-    aliqInterna = m_item->GetFieldAsDecimal(TItemPedidoNota::AliqInternaIcms);
-    const impfat::TLinhaFcp* fcp = classificacao.FcpDe(destino);
+    if (entrega && entrega->TemMunicipio && entrega->TemEstado)
+        aliqInterna = entrega->AliqInternaEstado;
+    if (linhaAliq && linhaAliq->AliqInternaIcms > impfat::kZero)
+        aliqInterna = linhaAliq->AliqInternaIcms;
+    item.Decimal(TItemPedidoNota::AliqInternaIcms, aliqInterna);
+    aliqInterna = item.LeDecimal(TItemPedidoNota::AliqInternaIcms);
+    const TCalcImpostosFcp* fcp = classificacao.FcpDe(destino);
     const TKxDecimal p = fcp ? fcp->PercRedPartilha : impfat::kZero;
 
     // 2.
     if (destino.isEmpty() || destino == ufEmpresa || !m_impostos->GetICMS()->AplicaPartilha)
         return;
-    const bool conv52 = formula->GetFieldAsBoolean(TFormulaFiscal::Conv522017);
-    const bool conv93 = formula->GetFieldAsBoolean(TFormulaFiscal::Conv932015);
-    const TKxDecimal vlrIcms = linha->GetFieldAsDecimal(TPedidoNotaImposto::vlrICMS);
+    const bool conv52 = formula.Conv522017;
+    const bool conv93 = formula.Conv932015;
+    const TKxDecimal vlrIcms = linha.LeDecimal(TPedidoNotaImposto::vlrICMS);
     TKxDecimal c = aliqInterna.Abs();
-    TKxDecimal b = linha->GetFieldAsDecimal(TPedidoNotaImposto::baseICMS);
+    TKxDecimal b = linha.LeDecimal(TPedidoNotaImposto::baseICMS);
     if (b.IsZero())
         b = m_item->GetFieldAsDecimal(TItemPedidoNota::totalBruto) +
             m_item->GetFieldAsDecimal(TItemPedidoNota::VlrFrete) +
@@ -1236,49 +1103,44 @@ void TCalcImpostosFaturamento::CalculaPartilhaIcms()
         b = impfat::R2(impfat::PorDentro(b - vlrIcms, aliqInterna));
     if (p > impfat::kZero)
         b = impfat::Percentual(aliqInterna, b) - vlrIcms;
-    if (conv93 && temLinhaAliq)
-        c = c - aliquotas->GetFieldAsDecimal(TClasseIcmsAliq::aliqicms);
-    m_item->SetFieldDecimal(TItemPedidoNota::AliqPartilhaIcms, c);
-    linha->SetFieldMoney(TPedidoNotaImposto::VlrBaseIcmsDest, b);
+    if (conv93 && linhaAliq)
+        c = c - linhaAliq->AliqIcms;
+    item.Decimal(TItemPedidoNota::AliqPartilhaIcms, c);
+    linha.Moeda(TPedidoNotaImposto::VlrBaseIcmsDest, b);
     const TKxDecimal icmsDestino = impfat::R2Milhar(impfat::Percentual(c, b));
-    linha->SetFieldMoney(TPedidoNotaImposto::VlrIcmsDest, icmsDestino);
+    linha.Moeda(TPedidoNotaImposto::VlrIcmsDest, icmsDestino);
 
     TKxDecimal v = conv93 ? icmsDestino : icmsDestino - vlrIcms;
     if (p > impfat::kZero)
         v = impfat::R2(impfat::Percentual(p, b));
     if (vlrIcms.IsZero() && classe) {
-        const QString cst = impfat::Texto(m_item, TItemPedidoNota::sitTributaria).left(1);
-        TClasseIcmsOrigDest* excessoes = classe->GetExcessoes();
-        if (excessoes && excessoes->LocateOrigDest(ufEmpresa, destino, cst))
-            v = icmsDestino - impfat::Percentual(b, excessoes->GetFieldAsDecimal(TClasseIcmsOrigDest::aliqdestino));
-        else if (aliquotas && aliquotas->LocateUF(destino))
-            v = icmsDestino - impfat::Percentual(b, aliquotas->GetFieldAsDecimal(TClasseIcmsAliq::aliqicms));
+        const QString cst = item.LeTexto(TItemPedidoNota::sitTributaria).trimmed().left(1);
+        if (const TCalcImpostosClasseOrigDest* excessao = classe->Excessao(ufEmpresa, destino, cst))
+            v = icmsDestino - impfat::Percentual(b, excessao->AliqDestino);
+        else if (const TCalcImpostosClasseAliq* aliquota = classe->AliquotaDaUF(destino))
+            v = icmsDestino - impfat::Percentual(b, aliquota->AliqIcms);
     }
     v = std::max(impfat::R2Milhar(v), impfat::kZero);
-    TPrefComercial* preferencias = impfat::Tem(empresa) ? empresa->GetPrefComercial() : nullptr;
-    const TKxDecimal percPartilha =
-        impfat::Tem(preferencias) ? preferencias->GetFieldAsDecimal(TPrefComercial::PercPartilha) : impfat::kZero;
-    const TKxDecimal destinoValor = impfat::R2Milhar(impfat::Percentual(percPartilha, v));
-    linha->SetFieldMoney(TPedidoNotaImposto::VlrPartilhaDest, destinoValor);
-    linha->SetFieldMoney(TPedidoNotaImposto::VlrPartilhaOrig, v - destinoValor);
+    const TKxDecimal destinoValor = impfat::R2Milhar(impfat::Percentual(m_dados->Cadastros->PercPartilha, v));
+    linha.Moeda(TPedidoNotaImposto::VlrPartilhaDest, destinoValor);
+    linha.Moeda(TPedidoNotaImposto::VlrPartilhaOrig, v - destinoValor);
 }
 
 void TCalcImpostosFaturamento::CalculaFcp()
 {
-    TFormulaFiscal* formula = m_formula;
-    TPedidoNotaImposto* linha = m_item->GetImposto();
-    const impfat::TClassificacao& classificacao =
-        m_contexto->Classificacao(m_item->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal), m_item);
+    const TCalcImpostosFormula& formula = *m_formula;
+    TCalcImpostosGravacao& item = *m_gravaItem;
+    TCalcImpostosGravacao& linha = *m_gravaLinha;
+    const TCalcImpostosClassificacao& classificacao = Classificacao();
 
     // 1.
     if (DocumentoSaida()) {
-        if (const impfat::TLinhaFcp* fcp = classificacao.FcpDe(impfat::UFDe(impfat::EnderecoEntrega(m_pedidoNota))))
-            m_item->SetFieldDecimal(TItemPedidoNota::AliqFcp, fcp->Aliq);
+        if (const TCalcImpostosFcp* fcp = classificacao.FcpDe(impfat::UFDe(m_dados->Entrega)))
+            item.Decimal(TItemPedidoNota::AliqFcp, fcp->Aliq);
     }
     // 2.
     const int csosn = m_item->GetFieldAsInteger(TItemPedidoNota::Fk_CSOSN);
-    const QString cst =
-        csosn != 0 ? QString::number(csosn) : impfat::Texto(m_item, TItemPedidoNota::sitTributaria).mid(1, 2);
+    const QString cst = csosn != 0 ? QString::number(csosn) : item.LeTexto(TItemPedidoNota::sitTributaria).trimmed().mid(1, 2);
     const auto cstEm = [&cst](std::initializer_list<const char*> lista) {
         for (const char* codigo : lista) {
             if (cst == QLatin1String(codigo))
@@ -1287,24 +1149,24 @@ void TCalcImpostosFaturamento::CalculaFcp()
         return false;
     };
     // 3.
-    if (linha->GetFieldAsDecimal(TPedidoNotaImposto::VlrPartilhaDest).IsZero() &&
+    if (linha.LeDecimal(TPedidoNotaImposto::VlrPartilhaDest).IsZero() &&
         cstEm({"101", "102", "103", "300", "400", "50", "40", "41"}))
         return;
     // 4.
-    const TKxDecimal aliqFcp = m_item->GetFieldAsDecimal(TItemPedidoNota::AliqFcp);
-    TKxDecimal b = linha->GetFieldAsDecimal(TPedidoNotaImposto::baseICMS);
+    const TKxDecimal aliqFcp = item.LeDecimal(TItemPedidoNota::AliqFcp);
+    TKxDecimal b = linha.LeDecimal(TPedidoNotaImposto::baseICMS);
     if (b.IsZero())
         b = m_item->GetFieldAsDecimal(TItemPedidoNota::totalBruto) +
             m_item->GetFieldAsDecimal(TItemPedidoNota::VlrFrete) +
             m_item->GetFieldAsDecimal(TItemPedidoNota::VlrSeguro) +
             m_item->GetFieldAsDecimal(TItemPedidoNota::VlrOutrasDesp);
     TKxDecimal fundo = impfat::R2Milhar(impfat::Percentual(aliqFcp, b));
-    TKxDecimal fundoSt = linha->GetFieldAsDecimal(TPedidoNotaImposto::VlrFundoPobrezaSt);
-    TKxDecimal fundoSta = linha->GetFieldAsDecimal(TPedidoNotaImposto::VlrFundoPobrezaSta);
+    TKxDecimal fundoSt = linha.LeDecimal(TPedidoNotaImposto::VlrFundoPobrezaSt);
+    TKxDecimal fundoSta = linha.LeDecimal(TPedidoNotaImposto::VlrFundoPobrezaSta);
     // 5.
-    const TKxDecimal baseSubst = linha->GetFieldAsDecimal(TPedidoNotaImposto::baseSubst);
+    const TKxDecimal baseSubst = linha.LeDecimal(TPedidoNotaImposto::baseSubst);
     if (baseSubst > impfat::kZero) {
-        const QString tipo = impfat::Texto(formula, TFormulaFiscal::TipoCalcFCP);
+        const QString tipo = formula.TipoCalcFcp.trimmed();
         const TKxDecimal sobreSubst = impfat::R2Milhar(impfat::Percentual(aliqFcp, baseSubst));
         if (tipo == QLatin1String("1")) {
             fundoSt = sobreSubst;
@@ -1322,20 +1184,17 @@ void TCalcImpostosFaturamento::CalculaFcp()
         fundo = impfat::kZero;
     // 7.
     if (cstEm({"60", "500"})) {
-        fundoSta =
-            impfat::R2Milhar(impfat::Percentual(aliqFcp, linha->GetFieldAsDecimal(TPedidoNotaImposto::BaseIcmsStRet)));
+        fundoSta = impfat::R2Milhar(impfat::Percentual(aliqFcp, linha.LeDecimal(TPedidoNotaImposto::BaseIcmsStRet)));
         fundoSt = impfat::kZero;
         fundo = impfat::kZero;
-        if (impfat::Texto(m_pedidoNota, TPedidoNota::ConsumidorFinal) == QLatin1String("1") &&
-            m_pedidoNota->GetFieldAsInteger(TPedidoNota::IdDest) == 2 &&
-            !m_contexto->Contribuinte(m_pedidoNota->GetFieldAsInteger(TPedidoNota::fk_clifor))) {
+        if (m_dados->ConsumidorFinal && m_dados->IdDest == 2 && !m_contexto->Contribuinte(m_dados->CliFor)) {
             fundo = impfat::R2Milhar(impfat::Percentual(aliqFcp, b));
             fundoSta = impfat::kZero;
         }
     }
-    linha->SetFieldMoney(TPedidoNotaImposto::VlrFundoPobreza, fundo);
-    linha->SetFieldMoney(TPedidoNotaImposto::VlrFundoPobrezaSt, fundoSt);
-    linha->SetFieldMoney(TPedidoNotaImposto::VlrFundoPobrezaSta, fundoSta);
+    linha.Moeda(TPedidoNotaImposto::VlrFundoPobreza, fundo);
+    linha.Moeda(TPedidoNotaImposto::VlrFundoPobrezaSt, fundoSt);
+    linha.Moeda(TPedidoNotaImposto::VlrFundoPobrezaSta, fundoSta);
 }
 
 void InstalaCalculoImpostos()

@@ -8,14 +8,16 @@
 
 #include <memory>
 
+class TCalcImpostosGravacao;
 class TContextoImpostos;
 class TImpostos;
 class TItemPedidoNota;
 class TPedidoNota;
+struct TCalcImpostosCabecalho;
+struct TCalcImpostosClassificacao;
+struct TCalcImpostosFormula;
 struct TCalcImpostosProduto;
 struct TCalcImpostosSubst;
-class TFormulaFiscal;
-class TSitTributaria;
 
 // The taxes of one order or note item: made by the document's item for its
 // current row, it finds the item's fiscal context (movement kind, states,
@@ -60,7 +62,11 @@ private:
         return m_documento == TDocumento::PedidoEntrada || m_documento == TDocumento::NotaEntrada;
     }
 
+    struct TDadosDocumento;
+
     void Executa();
+    const TCalcImpostosCabecalho& LeCabecalho();
+    void LeDocumento();
     void ZeraImpostos();
     void DefineUFs();
     void DefineCfop();
@@ -78,6 +84,7 @@ private:
     void CalculaPartilhaIcms();
     void CalculaFcp();
 
+    const TCalcImpostosClassificacao& Classificacao() const;
     const TCalcImpostosSubst& LinhaSubst() const;
     QString SituacaoComOrigem(const QString& situacao) const;
 
@@ -86,9 +93,16 @@ private:
     TKxDecimal m_descontoIpi;
     std::unique_ptr<TImpostos> m_impostos;
     TContextoImpostos* m_contexto = nullptr;
-    TFormulaFiscal* m_formula = nullptr;
+    const TCalcImpostosFormula* m_formula = nullptr;
     const TCalcImpostosProduto* m_produto = nullptr;
-    TSitTributaria* m_situacao = nullptr;
+    std::unique_ptr<TDadosDocumento> m_dados;
+    // The item's classification once looked up (the item's row never changes
+    // it while its taxes are computed).
+    mutable const TCalcImpostosClassificacao* m_classificacao = nullptr;
+    // Where the rules put what they give the item and its tax row while the
+    // calculation runs.
+    TCalcImpostosGravacao* m_gravaItem = nullptr;
+    TCalcImpostosGravacao* m_gravaLinha = nullptr;
     TDocumento m_documento = TDocumento::Outro;
     QString m_tipoMovimento;
     QString m_ufOrigem;

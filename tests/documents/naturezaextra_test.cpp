@@ -134,8 +134,9 @@ TEST_F(NaturezaExtraTest, SavedReadBackAndCountedOnceInTheTaxRowAndTheTotal)
         for (naturezas->First(); !naturezas->Eof(); naturezas->Next()) {
             cfops.push_back(naturezas->GetFieldAsString(TPedidoNotaNaturezaExtra::Fk_CFOP).trimmed());
             EXPECT_EQ(naturezas->GetFieldAsLargeInt(TPedidoNotaNaturezaExtra::Fk_PedidoNota), chave);
-            if (cfops.back() == QLatin1String("5101"))
+            if (cfops.back() == QLatin1String("5101")) {
                 EXPECT_EQ(naturezas->GetFieldAsDecimal(TPedidoNotaNaturezaExtra::VLRIPI), Dec("10.55"));
+            }
         }
         std::sort(cfops.begin(), cfops.end());
         EXPECT_EQ(cfops, (std::vector<QString>{QStringLiteral("5101"), QStringLiteral("5949")}));

@@ -371,3 +371,58 @@ TEST_F(CalcImpostosTest, DocumentTotalsAddTheTaxesTheEngineWrote)
     EXPECT_EQ(items->GetFieldAsString(I::fk_cfop).trimmed(), QStringLiteral("6102"));
     EXPECT_EQ(items->GetImposto()->GetFieldAsDecimal(R::vlrICMS), Dec("90.00"));
 }
+
+// A recalculation that finds the same taxes writes nothing, so the item is
+// not put back into edit state; one whose quantity changed gets its new taxes.
+TEST_F(CalcImpostosTest, RecalculationWritesOnlyWhatChanged)
+{
+    IniciaSessao();
+    TNotaSaida nota;
+    Cabecalho(nota, 1);
+    nota.GetItems()->DisableValidation();
+    TItemPedidoNota* item = Item(nota, "P", "F", "1", "1000");
+    item->SetFieldAsInteger(I::Fk_OperFisica, 1);
+    item->CalculaImpostos(TKxDecimal());
+    item->Post();
+    ASSERT_EQ(item->GetImposto()->GetFieldAsDecimal(R::vlrICMS), Dec("120.00"));
+
+    item->CalculaImpostos(TKxDecimal());
+    EXPECT_FALSE(item->IsEditing());
+    EXPECT_FALSE(item->GetImposto()->IsEditing());
+    EXPECT_EQ(item->GetFieldAsString(I::fk_cfop).trimmed(), QStringLiteral("6102"));
+    EXPECT_EQ(item->GetFieldAsDecimal(I::aliqICMS), Dec("12"));
+
+    item->SetFieldDecimal(I::quantidade, Dec("2"));
+    item->SetFieldDecimal(I::totalBruto, Dec("2000"));
+    item->CalculaImpostos(TKxDecimal());
+    EXPECT_EQ(item->GetImposto()->GetFieldAsDecimal(R::baseICMS), Dec("2000.00"));
+    EXPECT_EQ(item->GetImposto()->GetFieldAsDecimal(R::vlrICMS), Dec("240.00"));
+}
+
+// The party, company and operation are read once per document, and again
+// when the document's header points to another one.
+TEST_F(CalcImpostosTest, HeaderRegistersFollowTheDocument)
+{
+    m_db.Execute({
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, TIPOPESSOA, PERCENCARGO, SUBTRIBUTARIA) "
+        "VALUES (101, 'ATACADO', '1', 'J', 0, '1')",
+        "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENTREGA, ENDDEFAULT, "
+        "ENDERECO, FK_UF, IE) VALUES (1011, 101, 2, '1', '1', '1', 'RUA DO ATACADO', 'MG', '0620000000001')",
+        "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, ALIQSUBSTITUICAO, "
+        "SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA) VALUES (1, 0, 'MG', 1, 18, '1', 40, 0, '0')",
+    });
+    IniciaSessao();
+    TNotaSaida nota;
+    Cabecalho(nota, 1);
+    TItemPedidoNota* item = Item(nota, "P", "F", "1", "1000");
+    item->CalculaImpostos(TKxDecimal());
+    EXPECT_EQ(item->GetImposto()->GetFieldAsDecimal(R::vlrSubst), Dec("0"));
+
+    nota.SetFieldAsInteger(TPedidoNota::fk_clifor, 101);
+    nota.SetFieldAsInteger(TPedidoNota::fk_endComercial, 1011);
+    nota.SetFieldAsInteger(TNotaSaida::fk_endEntrega, 1011);
+    item->CalculaImpostos(TKxDecimal());
+    EXPECT_EQ(item->GetImposto()->GetFieldAsDecimal(R::baseSubst), Dec("1400.00"));
+    EXPECT_EQ(item->GetImposto()->GetFieldAsDecimal(R::vlrSubst), Dec("132.00"));
+    EXPECT_EQ(item->GetFieldAsString(I::fk_cfop).trimmed(), QStringLiteral("6403"));
+}
