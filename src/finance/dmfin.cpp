@@ -102,7 +102,9 @@ TDmFin::TDmFin(QObject* owner)
                                       QStringLiteral("SELECT PK_APROPFINANGRUPO, CODIGO, DESCRICAO, ATIVO "
                                                      "FROM FINAPROPFINANGRUPO "
                                                      "WHERE PK_APROPFINANGRUPO = :PK_APROPFINANGRUPO"),
-                                      false);
+                                      // A new group takes its key from the generator: the
+                                      // register refuses a group without one.
+                                      true);
     qLayouts = Consulta(this, "qLayouts", QStringLiteral("SELECT * FROM LAYOUTSXML"), false);
     qInstrucaoCobertura = Consulta(this, "qInstrucaoCobertura",
                                    QStringLiteral("SELECT * FROM FININSTRUCAOCOBERTURA "

@@ -196,7 +196,7 @@ void TfinMovCtaCorr::ValidField(const QString& fieldName, bool allFields)
 
 void TfinMovCtaCorr::AfterCommit()
 {
-    TKxField* conta = DataSet()->FindField(QStringLiteral("FK_CONTACORRENTE"));
+    TKxField* conta = GetValidQry()->FindField(QStringLiteral("FK_CONTACORRENTE"));
     if (conta && !conta->IsNull())
         VerificaSaldoMinimo({QString::number(conta->AsLargeInt())}, Connection());
 }
@@ -471,7 +471,9 @@ QString TfinMovCtaCorr::BancoDaConta(qint64 conta, TKxConnection* connection)
 QString TfinMovCtaCorr::NomeBanco(const QString& banco, TKxConnection* connection)
 {
     const auto linhas = wfsql::Select(finmovctacorr::Conexao(connection),
-                                      QStringLiteral("SELECT NOME FROM VIEWALLBANCOS WHERE PK_BANCOS = :BANCO"),
+                                      // A typed code longer than the column simply matches nothing.
+                                      QStringLiteral("SELECT NOME FROM VIEWALLBANCOS "
+                                                     "WHERE PK_BANCOS = CAST(:BANCO AS VARCHAR(8191))"),
                                       {{"BANCO", banco}});
     return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]);
 }

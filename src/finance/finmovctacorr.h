@@ -41,6 +41,10 @@ public:
 
     // Opens the main data set, appends, and marks the movement for profit distribution.
     void Insert() override;
+    // The minimum-balance alert of the current row's account (of the
+    // validation data set); a screen that keeps the movement in a data set of
+    // its own calls it after every apply of that data set.
+    void AfterCommit() override;
 
     // On the current row of the validation data set.
     bool PodeAlterar();
@@ -94,7 +98,6 @@ protected:
     void DefineEntity() override;
     void Cleanup() override;
     void ValidField(const QString& fieldName, bool allFields) override;
-    void AfterCommit() override;
 
 private:
     void RecusaAlteracao();

@@ -5,6 +5,7 @@
 #include "rmitem.h"
 #include "rmitemprogentrega.h"
 
+#include "cooperador.h"
 #include "empresa.h"
 #include "erpinfo.h"
 #include "itempedidonota.h"
@@ -95,8 +96,10 @@ void TRmGeradaCompras::CriaRMGerada(qint64 pedidoNota)
         m_rm.reset();
     if (m_rm)
         return;
+    // The collected requisition names the user by login; the ones of a
+    // product tree, made at once, by name.
     auto rm = std::make_unique<TRm>();
-    NovaRm(*rm, pedidoNota, RunTimeSession()->GetERPInfo()->NomeCooperador);
+    NovaRm(*rm, pedidoNota, RunTimeSession()->GetSession()->GetCooperador()->Login());
     m_rm = std::move(rm);
     m_pedidoNota = pedidoNota;
 }

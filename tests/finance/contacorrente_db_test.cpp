@@ -5,6 +5,7 @@
 #include "contacorrentedao.h"
 #include "dmbco.h"
 #include "dmfinmovctacorr.h"
+#include "finmovctacorr.h"
 
 #include "kxdataset.h"
 #include "kxfield.h"
@@ -151,6 +152,13 @@ TEST_F(ContaCorrenteTest, BankNamesAndPartyTownsAnswerEmptyWhenMissing)
     EXPECT_EQ(TContaCorrenteDAO::NomeBanco(QStringLiteral("D'ANGELO")), QString());
     EXPECT_EQ(TContaCorrenteDAO::MunicipioCliFor(50), 2);
     EXPECT_EQ(TContaCorrenteDAO::MunicipioCliFor(51), 0);
+    // The movement entity answers the same, a typed code longer than the
+    // column included.
+    EXPECT_EQ(TfinMovCtaCorr::NomeBanco(QStringLiteral("001")), QStringLiteral("BANCO DO BRASIL S.A."));
+    EXPECT_EQ(TfinMovCtaCorr::NomeBanco(QStringLiteral("999")), QString());
+    EXPECT_EQ(TfinMovCtaCorr::NomeBanco(QStringLiteral("D'ANGELO")), QString());
+    EXPECT_EQ(TfinMovCtaCorr::MunicipioCliFor(50), 2);
+    EXPECT_EQ(TfinMovCtaCorr::MunicipioCliFor(51), 0);
 }
 
 // The movement and transfer tables belong to the ledger; here only the

@@ -160,6 +160,27 @@ TEST_F(DmFinTest, PreferenciaNovaEDaEmpresaDaSessao)
     EXPECT_EQ(fin.qFinPreferencia->RecordCount(), 1);
 }
 
+// Without a generated key every new group was refused for lacking its code.
+TEST_F(DmFinTest, GrupoDeApropriacaoNovoRecebeChave)
+{
+    TDmFin fin;
+    fin.qSelFinApropFinanGrupo->SetParamByName(QStringLiteral("PK_APROPFINANGRUPO"), -1);
+    fin.qSelFinApropFinanGrupo->Open();
+    fin.qSelFinApropFinanGrupo->Append();
+    const int chave = fin.qSelFinApropFinanGrupo->FieldByName(QStringLiteral("PK_APROPFINANGRUPO"))->AsInteger();
+    EXPECT_GT(chave, 0);
+    fin.qSelFinApropFinanGrupo->FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("G9"));
+    fin.qSelFinApropFinanGrupo->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("GRUPO NOVO"));
+    fin.qSelFinApropFinanGrupo->FieldByName(QStringLiteral("ATIVO"))->SetAsString(QStringLiteral("1"));
+    fin.qSelFinApropFinanGrupo->Post();
+    fin.qSelFinApropFinanGrupo->ApplyChanges();
+    EXPECT_EQ(wfsql::Select(m_db.Connection(),
+                            QStringLiteral("SELECT CODIGO FROM FINAPROPFINANGRUPO WHERE PK_APROPFINANGRUPO = :K"),
+                            {{QStringLiteral("K"), chave}})
+                  .size(),
+              1);
+}
+
 TEST_F(DmFinTest, CentroDeCustoNovoEDaEmpresaDaSessao)
 {
     TDmCom com;

@@ -2,7 +2,11 @@
 #include "finmovctacorr.h"
 #include "razao_fixture.h"
 
+#include "kxdataset.h"
 #include "kxexception.h"
+#include "sqlcomando.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +118,22 @@ TEST_F(SaldoMinimoDb, ACommittedMovementChecksItsAccount)
     ds->FieldByName("TIPOMOVTO")->SetAsString("C");
     ASSERT_TRUE(mov->Save());
     mov->Commit();
+    EXPECT_EQ(Alertas().size(), 1);
+    EXPECT_EQ(Estado(1), "1");
+}
+
+// A screen keeps the movement in a data set of its own: the alert follows
+// that row's account, not the entity's unused data set.
+TEST_F(SaldoMinimoDb, TheScreensMovementChecksItsAccountAfterItsApply)
+{
+    Posta(7, 1, "C", "20");
+    std::unique_ptr<TKxDataSet> tela =
+        TSqlComando{QStringLiteral("SELECT * FROM FINMOVCTACORR WHERE PK_MOVCTACORR = :K"), {{QStringLiteral("K"), 7}}}
+            .CriaQuery();
+    tela->Open();
+    auto mov = TEntidadeCustom::Create<TfinMovCtaCorr>();
+    mov->SetValidQry(tela.get());
+    mov->AfterCommit();
     EXPECT_EQ(Alertas().size(), 1);
     EXPECT_EQ(Estado(1), "1");
 }

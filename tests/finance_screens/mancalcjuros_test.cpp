@@ -11,7 +11,9 @@
 #include "kxrounding.h"
 #include "screenregistry.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -152,6 +154,41 @@ TEST(ManCalcJurosTest, DataIlegivelERecusada)
     form.dtP->setText(QStringLiteral("19/03/2025"));
     EXPECT_THROW(form.Calcular(), EKxError);
     EXPECT_TRUE(form.MontanteJuros->text().isEmpty());
+}
+
+// Entering a picker shows the date typed beside it; only choosing a date there
+// is a change that clears the amount.
+TEST(ManCalcJurosTest, CalendarioAbreNaDataDigitada)
+{
+    TmanCalcJuros form;
+    form.CreateForm();
+    form.ValorPrincipal->setText(QStringLiteral("1000"));
+    form.TaxaJuros->setText(QStringLiteral("3"));
+    form.dtV->setText(QStringLiteral("10/03/2025"));
+    form.dtP->setText(QStringLiteral("19/03/2025"));
+    form.Calcular();
+    ASSERT_FALSE(form.MontanteJuros->text().isEmpty());
+
+    struct Caso {
+        QDateEdit* picker;
+        QDate esperada;
+    } const casos[] = {{form.dtpv, Vencimento}, {form.dtpp, Pagamento}};
+    for (const Caso& caso : casos) {
+        QFocusEvent entrada(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(caso.picker, &entrada);
+        EXPECT_EQ(caso.picker->date(), caso.esperada);
+    }
+    EXPECT_FALSE(form.MontanteJuros->text().isEmpty());
+
+    // A blank field leaves the picker where it was.
+    form.dtV->setText(QString());
+    QFocusEvent entrada(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(form.dtpv, &entrada);
+    EXPECT_EQ(form.dtpv->date(), Vencimento);
+
+    form.dtpp->setDate(QDate(2025, 3, 20));
+    EXPECT_TRUE(form.MontanteJuros->text().isEmpty());
+    EXPECT_EQ(form.dtP->text(), QStringLiteral("20/03/2025"));
 }
 
 TEST(ManCalcJurosTest, RegistradaNaTelaDeFinancas)

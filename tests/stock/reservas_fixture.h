@@ -10,6 +10,7 @@
 #include "reservaprodutohandle.h"
 
 #include "compras.h"
+#include "cooperador.h"
 #include "empresa.h"
 #include "itempedidosaida.h"
 #include "kxconnection.h"
@@ -140,6 +141,7 @@ protected:
         m_db.Execute(CadastrosReserva());
         RecarregaPreferencias();
         RunTimeSession()->GetERPInfo()->NomeCooperador = QStringLiteral("VENDEDOR");
+        RunTimeSession()->GetSession()->GetCooperador()->SetLogin(QStringLiteral("VEND"));
         InstalaCompras();
     }
 

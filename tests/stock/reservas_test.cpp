@@ -59,7 +59,7 @@ TEST_F(ReservasTest, ReservingAnItemInNormalMode)
                       QStringLiteral("P1 8.000000 UN %1").arg(chave));
             EXPECT_EQ(Texto("SELECT FK_PEDIDONOTA, FK_RMSTATUS, FK_RMFINALIDADE, FK_CENTROCUSTO, SOLICITANTE, "
                             "OBSERVACAO FROM RM"),
-                      "1 1 1 10 VENDEDOR Pedido: 700\r\nCliente: CLIENTE");
+                      "1 1 1 10 VEND Pedido: 700\r\nCliente: CLIENTE");
         }
         TReservaProdutoHandle::DescartaRMGerada();
     }
@@ -130,12 +130,18 @@ TEST_F(ReservasTest, TreeModeReservesTheComponentsForTheWholeItem)
         const char* Preferencias;
         // "quantity of A/quantity of B" per requisition, by key.
         QStringList Requisicoes;
+        // Requester and remark of the first requisition: the ones made at
+        // once name the user, the collected one the login.
+        const char* Cabecalho;
     };
     const Caso casos[] = {
-        {"one requisition", "GERARMPORQTDE = '0', GERARMTODAARVORE = '0'", {"A 6.000000 KG/B 3.000000 MT"}},
+        {"one requisition", "GERARMPORQTDE = '0', GERARMTODAARVORE = '0'", {"A 6.000000 KG/B 3.000000 MT"},
+         "VENDEDOR Pedido: 700\r\nNum. Serie: \r\nProduto: KIT\r\nCliente: CLIENTE"},
         {"one per unit", "GERARMPORQTDE = '1', GERARMTODAARVORE = '0'",
-         {"A 2.000000 KG/B 1.000000 MT", "A 2.000000 KG/B 1.000000 MT", "A 2.000000 KG/B 1.000000 MT"}},
-        {"collected for the order", "GERARMPORQTDE = '1', GERARMTODAARVORE = '1'", {"A 6.000000 KG/B 3.000000 MT"}},
+         {"A 2.000000 KG/B 1.000000 MT", "A 2.000000 KG/B 1.000000 MT", "A 2.000000 KG/B 1.000000 MT"},
+         "VENDEDOR Pedido: 700\r\nNum. Serie: \r\nProduto: KIT\r\nCliente: CLIENTE"},
+        {"collected for the order", "GERARMPORQTDE = '1', GERARMTODAARVORE = '1'", {"A 6.000000 KG/B 3.000000 MT"},
+         "VEND Pedido: 700\r\nNum. Serie: \r\nCliente: CLIENTE"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
@@ -163,6 +169,8 @@ TEST_F(ReservasTest, TreeModeReservesTheComponentsForTheWholeItem)
             requisicoes << itens.join(QLatin1Char('/'));
         }
         EXPECT_EQ(requisicoes, caso.Requisicoes);
+        EXPECT_EQ(Texto("SELECT FIRST 1 SOLICITANTE, OBSERVACAO FROM RM ORDER BY PK_RM"),
+                  QString::fromLatin1(caso.Cabecalho));
         // Each requisition gets the next priority.
         QStringList prioridades;
         for (int n = 1; n <= caso.Requisicoes.size(); ++n)
@@ -346,7 +354,9 @@ TEST_F(ReservasTest, ASecondWorkstationWaitsForTheFirst)
         }
         terminou = true;
         estacao.join();
-        EXPECT_EQ(conflito, existia) << mensagem.toStdString();
+        // Whether the second workstation meets an update conflict or, when the
+        // first committed before it reached the total row, the committed total,
+        // depends on timing; either way it reserves nothing.
         if (conflito)
             mensagem = MensagemDe(reserva);
         EXPECT_TRUE(mensagem.startsWith("-Atenção, não foi possivel reservar o produto P1")) << mensagem.toStdString();

@@ -9,12 +9,16 @@
 #include "kxmessages.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 namespace mancalcjuros {
 
@@ -73,6 +77,23 @@ QDateEdit* Picker(QWidget* parent, const char* nome)
     picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return picker;
 }
+
+// Runs `acao` whenever the watched control receives the focus.
+class TAoEntrar final : public QObject {
+public:
+    TAoEntrar(QObject* parent, std::function<void()> acao) : QObject(parent), m_acao(std::move(acao)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_acao();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_acao;
+};
 
 }  // namespace mancalcjuros
 
@@ -142,6 +163,9 @@ TmanCalcJuros::TmanCalcJuros(QWidget* parent) : TFormPadraoGeral(parent)
     dtP->OnExit = [this](QWidget*) { SaidaData(dtP, dtpp); };
     ValorPrincipal->OnExit = [this](QWidget*) { SaidaValor(ValorPrincipal); };
     TaxaJuros->OnExit = [this](QWidget*) { SaidaValor(TaxaJuros); };
+    // A picker opens on the date typed beside it.
+    dtpv->installEventFilter(new TAoEntrar(dtpv, [this] { EntradaPicker(dtV, dtpv); }));
+    dtpp->installEventFilter(new TAoEntrar(dtpp, [this] { EntradaPicker(dtP, dtpp); }));
     connect(dtpv, &QDateEdit::dateChanged, this, [this] { PickerMudou(dtV, dtpv); });
     connect(dtpp, &QDateEdit::dateChanged, this, [this] { PickerMudou(dtP, dtpp); });
     connect(rbMensal, &QRadioButton::clicked, this, &TmanCalcJuros::LimpaMontante);
@@ -187,6 +211,18 @@ void TmanCalcJuros::SaidaValor(TKxEditNum* edit)
 {
     edit->setText(mancalcjuros::Texto(mancalcjuros::Valor(edit->text())));
     LimpaMontante();
+}
+
+void TmanCalcJuros::EntradaPicker(TKxEdit* edit, QDateEdit* picker)
+{
+    // A blank or unreadable text leaves the picker as it is: its exit check
+    // reports the text when the user leaves the field.
+    QDate data;
+    if (mancalcjuros::SemDigitos(edit->text()) || !KxTryStrToDate(edit->text().trimmed(), &data) || !data.isValid())
+        return;
+    m_sincronizando = true;
+    picker->setDate(data);
+    m_sincronizando = false;
 }
 
 void TmanCalcJuros::PickerMudou(TKxEdit* edit, QDateEdit* picker)

@@ -49,6 +49,7 @@ private:
     void SaidaData(TKxEdit* edit, QDateEdit* picker);
     void SaidaValor(TKxEditNum* edit);
     void PickerMudou(TKxEdit* edit, QDateEdit* picker);
+    void EntradaPicker(TKxEdit* edit, QDateEdit* picker);
 
     bool m_sincronizando = false;
     TKxDecimal m_valorJuros;
