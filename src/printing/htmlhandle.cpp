@@ -30,7 +30,21 @@ bool Numerico(const TKxField* field)
     }
 }
 
+QString ValoresDe(TKxClientDataSet* dataSet, const QStringList& campos, const QString& separador)
+{
+    QStringList valores;
+    for (const QString& campo : campos)
+        valores << THtmlHandle::TextoCampo(dataSet->FieldByName(campo));
+    return valores.join(separador);
+}
+
 } // namespace HtmlHandleImpl
+
+void THtmlHandle::AddGroup(const QStringList& camposQuebra, const QString& titulo, const QStringList& camposCabecalho,
+                           const QStringList& camposTotal)
+{
+    m_grupos.append({camposQuebra, titulo, camposCabecalho, camposTotal});
+}
 
 QString THtmlHandle::TextoCampo(const TKxField* field)
 {
@@ -71,7 +85,44 @@ void THtmlHandle::BuildReport(TKxClientDataSet* dataSet, const QString& titulo)
         const TKxBookmark atual = dataSet->GetBookmark();
         dataSet->DisableControls();
         try {
+            // One level of grouping: the first group added.
+            const TGrupo* grupo = m_grupos.isEmpty() ? nullptr : &m_grupos.first();
+            QString chaveGrupo;
+            bool abriu = false;
+            QVector<TKxDecimal> somas(campos.size());
+            const auto fechaGrupo = [&] {
+                html += QStringLiteral("<tr>");
+                for (int i = 0; i < campos.size(); ++i) {
+                    QString texto;
+                    if (grupo->totais.contains(campos[i]->FieldName(), Qt::CaseInsensitive))
+                        texto = campos[i]->DisplayFormat.isEmpty()
+                                    ? FormatValue(somas[i].ToDouble())
+                                    : FormatByMask(campos[i]->DisplayFormat, somas[i].ToDouble());
+                    else if (i == 0)
+                        texto = QStringLiteral("Total");
+                    html += QStringLiteral("<td align=\"right\"><b>") + Escapa(texto) + QStringLiteral("</b></td>");
+                }
+                html += QStringLiteral("</tr>\n");
+            };
             for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+                if (grupo) {
+                    const QString chave = HtmlHandleImpl::ValoresDe(dataSet, grupo->quebra, QStringLiteral("\x1f"));
+                    if (!abriu || chave != chaveGrupo) {
+                        if (abriu)
+                            fechaGrupo();
+                        abriu = true;
+                        chaveGrupo = chave;
+                        somas.fill(TKxDecimal());
+                        html += QStringLiteral("<tr><td colspan=\"%1\"><b>").arg(campos.size())
+                                + Escapa(grupo->titulo + QStringLiteral(": ")
+                                         + HtmlHandleImpl::ValoresDe(dataSet, grupo->cabecalho, QStringLiteral(" - ")))
+                                + QStringLiteral("</b></td></tr>\n");
+                    }
+                    for (int i = 0; i < campos.size(); ++i)
+                        if (grupo->totais.contains(campos[i]->FieldName(), Qt::CaseInsensitive)
+                            && !campos[i]->IsNull())
+                            somas[i] += campos[i]->AsBCD();
+                }
                 html += QStringLiteral("<tr>");
                 for (const TKxField* campo : campos) {
                     const bool numero = HtmlHandleImpl::Numerico(campo);
@@ -80,6 +131,8 @@ void THtmlHandle::BuildReport(TKxClientDataSet* dataSet, const QString& titulo)
                 }
                 html += QStringLiteral("</tr>\n");
             }
+            if (grupo && abriu)
+                fechaGrupo();
         } catch (...) {
             dataSet->EnableControls();
             throw;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class TKxClientDataSet;
 class TKxField;
@@ -18,6 +19,12 @@ public:
     void AddHeaderLine(const QString& linha) { m_linhasCabecalho.append(linha); }
     QStringList& LinhasCabecalho() { return m_linhasCabecalho; }
 
+    // Groups the rows while the break fields keep their values (the data set
+    // comes ordered by them): each group opens with a line of the caption and
+    // the header fields' texts, and closes with the sums of the totalled fields.
+    void AddGroup(const QStringList& camposQuebra, const QString& titulo, const QStringList& camposCabecalho,
+                  const QStringList& camposTotal);
+
     // Builds the page from the data set's rows (from the first to the last;
     // the current row is kept) under the title, replacing any earlier page.
     void BuildReport(TKxClientDataSet* dataSet, const QString& titulo);
@@ -31,6 +38,13 @@ public:
     static QString TextoCampo(const TKxField* field);
 
 private:
+    struct TGrupo {
+        QStringList quebra;
+        QString titulo;
+        QStringList cabecalho;
+        QStringList totais;
+    };
     QStringList m_linhasCabecalho;
+    QVector<TGrupo> m_grupos;
     QString m_html;
 };

@@ -203,8 +203,8 @@ protected:
             "INSERT INTO PREFATITEMNOTALINK (PK_PREFATITEMNOTALINK, FK_ITEMNOTA, FK_PREFATURAMENTO) VALUES (1, 21, 60)",
             // Receivable titles: three instalments of note 2, one of note 1, one of the
             // cancelled note and one of the other company.
-            "INSERT INTO FINSITUACAO (PK_SITUACAO, DESCRICAO) VALUES (1, 'Aberto')",
-            "INSERT INTO FINSITUACAO (PK_SITUACAO, DESCRICAO) VALUES (2, 'Liquidado')",
+            "UPDATE OR INSERT INTO FINSITUACAO (PK_SITUACAO, DESCRICAO) VALUES (1, 'Aberto') MATCHING (PK_SITUACAO)",
+            "UPDATE OR INSERT INTO FINSITUACAO (PK_SITUACAO, DESCRICAO) VALUES (2, 'Liquidado') MATCHING (PK_SITUACAO)",
             "INSERT INTO ALLCONTATOCLIFOR (PK_CONTATOCLIFOR, FK_CLIFOR, NOME, EMAIL, CELULAR) "
             "VALUES (1, 100, 'COMPRAS', 'compras@cliente.com.br', '21999990000')",
             "INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DTEMISSAO, DTVENCIMENTO, "
@@ -661,7 +661,7 @@ TEST_F(NotaConsultasTest, DuplicatasDasNotasComParcelas)
     for (query->First(); !query->Eof(); query->Next()) {
         EXPECT_EQ(query->FieldByName("NOTAI")->AsString(), "000010");
         EXPECT_EQ(query->FieldByName("NOTAF")->AsString(), "000010");
-        EXPECT_EQ(query->FieldByName("VALOR")->AsString(), "500.00");
+        EXPECT_EQ(query->FieldByName("VALOR")->AsBCD().Rescaled(2).ToString(), "500.00");
         EXPECT_EQ(query->FieldByName("NOME_SACADO")->AsString(), "CLIENTE");
     }
     query->First();

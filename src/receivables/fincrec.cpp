@@ -1,0 +1,615 @@
+#include "fincrec.h"
+
+#include "fincalcjuros.h"
+#include "fincrecdocbaixa.h"
+#include "fincrecrateio.h"
+#include "finpreferencia.h"
+
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxfield.h"
+#include "kxmessagesink.h"
+#include "runtimesession.h"
+#include "wfsql.h"
+
+#include <QTime>
+
+#include <optional>
+
+namespace fincrec {
+
+TKxConnection* Conexao(TKxConnection* connection)
+{
+    return connection ? connection : GetDefaultConnection();
+}
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+qint64 UsuarioLogado()
+{
+    return RunTimeSession()->GetERPInfo()->IdCooperador;
+}
+
+// Reads of the current row; a missing or null column reads as empty or 0.
+QString Texto(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+TKxDecimal Valor(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsBCD() : TKxDecimal();
+}
+
+qint64 Inteiro(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsLargeInt() : 0;
+}
+
+QDate Data(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsDate() : QDate();
+}
+
+bool VazioOuZero(TKxDataSet* ds, const char* campo)
+{
+    const QString v = Texto(ds, campo);
+    return v.isEmpty() || v == QLatin1String("0");
+}
+
+// The row is put into edit state before a value is derived into it.
+TKxField* Escrita(TKxDataSet* ds, const char* campo)
+{
+    if (ds->State() == dsBrowse)
+        ds->Edit();
+    return ds->FieldByName(QString::fromLatin1(campo));
+}
+
+void MergeAgora(TKxDataSet* dataSet)
+{
+    if (!dataSet || !dataSet->Active())
+        return;
+    for (int i = 0; i < dataSet->DetailCount(); ++i)
+        MergeAgora(dataSet->GetDetail(i));
+    dataSet->MergeChangeLog();
+}
+
+void AplicaAgora(TKxDataSet* dataSet)
+{
+    dataSet->ApplyChanges(false);
+    MergeAgora(dataSet);
+}
+
+} // namespace fincrec
+
+
+TfinCRec::TfinCRec() = default;
+
+TfinCRec::~TfinCRec() = default;
+
+void TfinCRec::DefineEntity()
+{
+    SetTableName(QStringLiteral("finCRec"));
+    SetKeyField(QStringLiteral("PK_CREC"));
+    SetRefreshCache(true);
+    m_interativo = true;
+    m_baixa = TEntidadeCustom::Create<TfinCRecDocBaixa>(this);
+    m_rateio = TEntidadeCustom::Create<TfinCRecApropFinanRateio>(this);
+    m_rateio->SetWhere(QStringLiteral("FK_CREC = :PK_CREC"));
+    m_rateio->SetMasterTable(DataSet());
+    m_impostos = TEntidadeCustom::Create<TfinCRecImposto>(this);
+    m_impostos->SetWhere(QStringLiteral("FK_CREC = :PK_CREC"));
+    m_impostos->SetMasterTable(DataSet());
+}
+
+void TfinCRec::Cleanup()
+{
+    m_baixa.reset();
+    m_rateio.reset();
+    m_impostos.reset();
+}
+
+TfinCRecDocBaixa* TfinCRec::Baixa()
+{
+    EnsureDefined();
+    return m_baixa.get();
+}
+
+TfinCRecApropFinanRateio* TfinCRec::Rateio()
+{
+    EnsureDefined();
+    return m_rateio.get();
+}
+
+TfinCRecImposto* TfinCRec::Impostos()
+{
+    EnsureDefined();
+    return m_impostos.get();
+}
+
+void TfinCRec::SetCodCliFor(qint64 value)
+{
+    m_codCliFor = value;
+    Baixa()->SetCodCliFor(value);
+}
+
+void TfinCRec::Insert()
+{
+    TEntidadeCustom::Insert();
+    DataSet()->FieldByName(QStringLiteral("DISTRIBUICAOLUCROS"))->SetAsString(QStringLiteral("1"));
+}
+
+// --- checks and derivations
+
+void TfinCRec::ValidField(const QString& fieldName, bool allFields)
+{
+    TEntidadeCustom::ValidField(fieldName, allFields);
+    ValidaCampos(fieldName, allFields);
+}
+
+void TfinCRec::ValidaCampos(const QString& fieldName, bool allFields)
+{
+    TKxDataSet* ds = GetValidQry();
+    TKxConnection* c = Connection();
+    const auto checa = [&](const char* campo) { return allFields || fieldName == QLatin1String(campo); };
+
+    if (checa("NUMDOCTO")) {
+        const QString numero = fincrec::Texto(ds, "NUMDOCTO");
+        const qint64 origem = fincrec::Inteiro(ds, "FK_ORIGEMDOC");
+        if (numero.isEmpty()) {
+            AddError(fincrec::U("Obrigatório informar o Campo \"Documento\" !"), QStringLiteral("NUMDOCTO"));
+        } else if (origem == OrigemCRecAuto || origem == OrigemCRecManual) {
+            const auto outro = wfsql::Select(
+                c,
+                QStringLiteral("SELECT FIRST 1 PK_CREC FROM FINCREC WHERE NUMDOCTO = :NUMERO AND FK_CLIFOR = :CLIENTE "
+                               "AND FK_EMPRESAS = :EMPRESA AND PK_CREC <> :CHAVE"),
+                {{"NUMERO", numero},
+                 {"CLIENTE", fincrec::Inteiro(ds, "FK_CLIFOR")},
+                 {"EMPRESA", fincrec::Inteiro(ds, "FK_EMPRESAS")},
+                 {"CHAVE", fincrec::Inteiro(ds, "PK_CREC")}});
+            if (!outro.isEmpty())
+                AddError(fincrec::U("Documento já cadastrado para este cliente !"), QStringLiteral("NUMDOCTO"));
+        }
+    }
+    if (checa("FK_CLIFOR") && fincrec::VazioOuZero(ds, "FK_CLIFOR"))
+        AddError(fincrec::U("Obrigatório informar o Campo \"Fornecedor\" !"), QStringLiteral("FK_CLIFOR"));
+    if (checa("VALORPARCELA") && fincrec::Valor(ds, "VALORPARCELA").Sign() <= 0)
+        AddError(fincrec::U("Valor Inválido p/ o Campo \"Valor da Parcela\" !"), QStringLiteral("VALORPARCELA"));
+    if (checa("FK_TIPODOC") && fincrec::Texto(ds, "FK_TIPODOC").isEmpty())
+        AddError(fincrec::U("Obrigatório informar o Campo \"Tipo Docto.\" !"), QStringLiteral("FK_TIPODOC"));
+    if (checa("FK_SITUACAO") && fincrec::VazioOuZero(ds, "FK_SITUACAO"))
+        AddError(fincrec::U("O Campo \"Situação\" não foi gravado pelo Sistema!"), QStringLiteral("FK_SITUACAO"));
+    if (checa("FK_INDICE") && fincrec::Texto(ds, "FK_INDICE").isEmpty())
+        AddError(fincrec::U("Obrigatório informar o Campo \"Índice\" !"), QStringLiteral("FK_INDICE"));
+    if (checa("DTEMISSAO") && !fincrec::Data(ds, "DTEMISSAO").isValid())
+        AddError(fincrec::U("Informe a \"Data Emissão\" do Título !"), QStringLiteral("DTEMISSAO"));
+
+    const QDate vencimento = fincrec::Data(ds, "DTVENCIMENTO");
+    if (checa("DTVENCIMENTO")) {
+        if (!vencimento.isValid()) {
+            AddError(fincrec::U("Obrigatório informar o Campo \"Data Vencimento\" !"), QStringLiteral("DTVENCIMENTO"));
+        } else {
+            const QDate emissao = fincrec::Data(ds, "DTEMISSAO");
+            // Batch generation runs without anyone to answer: it never stops on a box.
+            if (m_interativo && emissao.isValid() && vencimento < emissao) {
+                const QString pergunta = fincrec::U("Data Vencimento \"") + vencimento.toString(QStringLiteral("dd/MM/yyyy")) +
+                                         fincrec::U("\" Inválida! O vencimento não poderá ser menor do que a emissão!") +
+                                         QLatin1String("\r\n") + fincrec::U("Deseja lançar esta data como retroativa ?");
+                if (Pergunta(pergunta) != IDYES)
+                    throw EKxAbort();
+            }
+            if (!fincrec::Data(ds, "DTPREVISAOREC").isValid()) {
+                const QDate previsao = TfinPreferencia::CalculaVencimento(1, fincrec::Inteiro(ds, "FK_CLIFOR"), vencimento,
+                                                                          true, QStringLiteral("M"),
+                                                                          QStringLiteral("R"));
+                if (previsao.isValid())
+                    fincrec::Escrita(ds, "DTPREVISAOREC")->SetAsDate(previsao);
+            }
+        }
+    }
+    if (checa("DTPREVISAOREC") && vencimento.isValid() && !fincrec::Data(ds, "DTPREVISAOREC").isValid())
+        fincrec::Escrita(ds, "DTPREVISAOREC")->SetAsDate(vencimento);
+
+    if (checa("DTMULTAAPARTIR")) {
+        const QDate multa = fincrec::Data(ds, "DTMULTAAPARTIR");
+        if (multa.isValid()) {
+            if (fincrec::Valor(ds, "VALORMULTAAPARTIR").Sign() <= 0)
+                AddError(fincrec::U("Obrigatório informar o \"Valor da Multa\"!"), QStringLiteral("DTMULTAAPARTIR"));
+            if (vencimento.isValid() && vencimento >= multa)
+                AddError(fincrec::U("\"Data Multa\" Inválida ! A multa não poderá ser aplicada na data igual ou inferior ao "
+                           "Vencimento !"),
+                         QStringLiteral("DTMULTAAPARTIR"));
+        }
+    }
+
+    const bool precisaConta = checa("FK_CONTACORRENTE") && fincrec::VazioOuZero(ds, "FK_CONTACORRENTE");
+    const bool precisaCobranca = checa("FK_TIPOCOBRANCA") && fincrec::Texto(ds, "FK_TIPOCOBRANCA").isEmpty();
+    if (precisaConta || precisaCobranca) {
+        auto preferencia = TEntidadeCustom::Create<TfinPreferencia>();
+        if (preferencia->CarregaPreferencia(QStringLiteral("CR")) != 0) {
+            if (precisaConta) {
+                if (preferencia->ContaCorrenteCRec() >= 1)
+                    fincrec::Escrita(ds, "FK_CONTACORRENTE")->SetAsInteger(preferencia->ContaCorrenteCRec());
+                else
+                    AddError(fincrec::U("Obrigatório informar o Campo \"Conta Corrente\" !"),
+                             QStringLiteral("FK_CONTACORRENTE"));
+            }
+            if (precisaCobranca && !preferencia->TipoCobranca().trimmed().isEmpty())
+                fincrec::Escrita(ds, "FK_TIPOCOBRANCA")->SetAsString(preferencia->TipoCobranca().trimmed());
+        }
+    }
+
+    const TKxDecimal percJuros = fincrec::Valor(ds, "PERCJUROSAPARTIR");
+    if (checa("TIPOJUROSAPARTIR")) {
+        const QString tipo = fincrec::Texto(ds, "TIPOJUROSAPARTIR");
+        if (!tipo.isEmpty()) {
+            if (tipo != QLatin1String("D") && tipo != QLatin1String("M"))
+                AddError(fincrec::U("Opção informada está inválida !"), QStringLiteral("TIPOJUROSAPARTIR"));
+            if (percJuros.Sign() <= 0)
+                AddError(fincrec::U("Obrigatório informar o Campo \"Percentual Juros Apartir\" !"),
+                         QStringLiteral("TIPOJUROSAPARTIR"));
+        }
+    }
+    if (checa("PERCJUROSAPARTIR") && percJuros.Sign() < 0)
+        AddError(fincrec::U("\"Percentual de Juros\" não pode ser negativo!"), QStringLiteral("PERCJUROSAPARTIR"));
+    if (checa("DTJUROSAPARTIR")) {
+        const QDate juros = fincrec::Data(ds, "DTJUROSAPARTIR");
+        if (!juros.isValid() && percJuros.Sign() > 0)
+            AddError(fincrec::U("\"Data de Inicio de cobrança de juros\" deve ser informada!"), QStringLiteral("DTJUROSAPARTIR"));
+        else if (juros.isValid() && vencimento.isValid() && juros < vencimento)
+            AddError(fincrec::U("\"Data de Inicio de cobraça de juros\" não pode ser inferior ao vencimento!"),
+                     QStringLiteral("DTJUROSAPARTIR"));
+    }
+    if (checa("VALORDESCONTO") && fincrec::Valor(ds, "VALORDESCONTO") > fincrec::Valor(ds, "VALORPARCELA"))
+        AddError(fincrec::U("\"Desconto\" não pode superior ao valor do Título!"), QStringLiteral("VALORDESCONTO"));
+    if (checa("DTDESCANTECIPATE")) {
+        const QDate desconto = fincrec::Data(ds, "DTDESCANTECIPATE");
+        if (desconto.isValid()) {
+            if (fincrec::Valor(ds, "VALORDESCONTO").Sign() <= 0)
+                AddError(fincrec::U("O \"Valor do Desconto\" para Pagto. Antecipado, não foi informado!\" !"),
+                         QStringLiteral("VALORDESCONTO"));
+            if (vencimento.isValid() && desconto > vencimento)
+                AddError(fincrec::U("\"Data Desconto\" não pode ser maior que o \"Vencimento\"!"),
+                         QStringLiteral("DTDESCANTECIPATE"));
+        }
+    }
+    if (checa("DESCRICAODEDUC") && !fincrec::Valor(ds, "VALOROUTRASDEDUC").IsZero() && fincrec::Texto(ds, "DESCRICAODEDUC").isEmpty())
+        AddError(fincrec::U("\"Descrição da Dedução\" é obrigatória quando o valor de \"Outras Deduções\" está preenchido!"),
+                 QStringLiteral("DESCRICAODEDUC"));
+    if (checa("DESCRICAOACRES") && !fincrec::Valor(ds, "VALOROUTROSACRES").IsZero() && fincrec::Texto(ds, "DESCRICAOACRES").isEmpty())
+        AddError(fincrec::U("\"Descrição do Acrescimo\" é obrigatório quando o valor de \"Outros Acrescimos\" está preenchido!"),
+                 QStringLiteral("DESCRICAOACRES"));
+}
+
+// --- defaults of the finance preference and the collection instruction
+
+void TfinCRec::AfterSave()
+{
+    TEntidadeCustom::AfterSave();
+    if (m_usaInstrucaoCobranca)
+        AplicaInstrucaoCobranca();
+}
+
+void TfinCRec::AplicaInstrucaoCobranca()
+{
+    TKxDataSet* ds = GetValidQry();
+    TKxConnection* c = Connection();
+    if (ds->State() == dsBrowse)
+        ds->Edit();
+
+    auto preferencia = TEntidadeCustom::Create<TfinPreferencia>();
+    const int pkPreferencia = preferencia->CarregaPreferencia(QStringLiteral("CR"));
+    if (pkPreferencia != 0) {
+        const auto linhas = wfsql::Select(c,
+                                          QStringLiteral("SELECT FK_INDICE, DIASPROTESTO, FK_CONTACORRENTE_CREC "
+                                                         "FROM FINPREFERENCIA WHERE PK_PREFERENCIA = :K"),
+                                          {{"K", pkPreferencia}});
+        if (!linhas.isEmpty()) {
+            const wfsql::TRow& p = linhas[0];
+            if (fincrec::Texto(ds, "FK_INDICE").isEmpty() && !p[0].isNull())
+                ds->FieldByName(QStringLiteral("FK_INDICE"))->SetValue(p[0]);
+            if (fincrec::VazioOuZero(ds, "DIASPROTESTO") && !p[1].isNull())
+                ds->FieldByName(QStringLiteral("DIASPROTESTO"))->SetValue(p[1]);
+            if (fincrec::Texto(ds, "FK_CONTACORRENTE").isEmpty() && !p[2].isNull())
+                ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetValue(p[2]);
+        }
+    }
+
+    qint64 instrucao = fincrec::Inteiro(ds, "FK_INSTRUCAOCONDICAO");
+    if (instrucao == 0)
+        instrucao = TfinPreferencia::GetInstrucaoCobranca(fincrec::Inteiro(ds, "FK_CLIFOR"));
+    if (instrucao != 0) {
+        const auto linhas = wfsql::Select(
+            c,
+            QStringLiteral("SELECT JUROSPERCCOB, JUROSTIPOCOB, JUROSDIASCOB, MORADIARIAPERCCOB, MORADIARIADIASCOB, "
+                           "MULTAPERCCOB, MULTADIASCOB, FK_CONTACORRENTECREDITO, DIASENVIOPROTESTO, FK_TIPOCOBRANCA "
+                           "FROM FININSTRUCAOCOBRANCA WHERE PK_INSTRUCAOCOBRANCA = :K"),
+            {{"K", instrucao}});
+        if (!linhas.isEmpty()) {
+            const wfsql::TRow& i = linhas[0];
+            const auto dec = [](const QVariant& v) {
+                TKxDecimal d;
+                if (v.userType() == qMetaTypeId<TKxDecimal>())
+                    return v.value<TKxDecimal>();
+                if (!v.isNull())
+                    TKxDecimal::TryParse(v.toString(), &d);
+                return d;
+            };
+            const auto inteiro = [](const QVariant& v) { return v.isNull() ? 0 : v.toInt(); };
+            const QDate vencimento = fincrec::Data(ds, "DTVENCIMENTO");
+            const TKxDecimal parcela = fincrec::Valor(ds, "VALORPARCELA");
+            const TKxDecimal cem = TKxDecimal::FromInt(100);
+
+            if (fincrec::Valor(ds, "PERCJUROSAPARTIR").IsZero())
+                ds->FieldByName(QStringLiteral("PERCJUROSAPARTIR"))->SetAsBCD(dec(i[0]));
+            if (fincrec::Texto(ds, "TIPOJUROSAPARTIR").isEmpty() && !i[1].isNull())
+                ds->FieldByName(QStringLiteral("TIPOJUROSAPARTIR"))->SetAsString(wfsql::Text(i[1]).trimmed());
+            if (vencimento.isValid() && inteiro(i[2]) > 0)
+                ds->FieldByName(QStringLiteral("DTJUROSAPARTIR"))->SetAsDate(vencimento.addDays(inteiro(i[2])));
+            // The percentages count as whole numbers, as the instruction screen takes them.
+            const TKxDecimal multaPerc = TKxDecimal::FromInt(dec(i[5]).Dividido(TKxDecimal::FromInt(1), 0).Units());
+            const TKxDecimal moraPerc = TKxDecimal::FromInt(dec(i[3]).Dividido(TKxDecimal::FromInt(1), 0).Units());
+            if (parcela.Sign() > 0)
+                ds->FieldByName(QStringLiteral("VALORMULTAAPARTIR"))->SetAsBCD((parcela * multaPerc).Dividido(cem, 4));
+            if (!fincrec::Data(ds, "DTMULTAAPARTIR").isValid() && inteiro(i[6]) > 0 && vencimento.isValid())
+                ds->FieldByName(QStringLiteral("DTMULTAAPARTIR"))->SetAsDate(vencimento.addDays(inteiro(i[6])));
+            if (fincrec::VazioOuZero(ds, "DIASPROTESTO"))
+                ds->FieldByName(QStringLiteral("DIASPROTESTO"))->SetAsInteger(inteiro(i[8]));
+            if (!wfsql::Text(i[9]).trimmed().isEmpty())
+                ds->FieldByName(QStringLiteral("FK_TIPOCOBRANCA"))->SetAsString(wfsql::Text(i[9]).trimmed());
+            if (parcela.Sign() > 0)
+                ds->FieldByName(QStringLiteral("VALORMORAAPARTIR"))
+                    ->SetAsBCD((parcela * moraPerc).Dividido(TKxDecimal::FromInt(3000), 4));
+            if (vencimento.isValid())
+                ds->FieldByName(QStringLiteral("DTMORAAPARTIR"))->SetAsDate(vencimento.addDays(inteiro(i[4])));
+            if (inteiro(i[7]) != 0)
+                ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsInteger(inteiro(i[7]));
+        }
+    }
+    ds->Post();
+    fincrec::AplicaAgora(ds);
+}
+
+// --- computed values
+
+TKxDecimal TfinCRec::TotalAcrescimos()
+{
+    TKxDataSet* ds = GetValidQry();
+    return fincrec::Valor(ds, "VALORJUROS") + fincrec::Valor(ds, "VALORMULTA") + fincrec::Valor(ds, "VALOROUTROSACRES");
+}
+
+TKxDecimal TfinCRec::TotalDeducoes()
+{
+    TKxDataSet* ds = GetValidQry();
+    return fincrec::Valor(ds, "VALORDESCONTO") + fincrec::Valor(ds, "VALORABATIMENTO") + fincrec::Valor(ds, "VALOROUTRASDEDUC");
+}
+
+TKxDecimal TfinCRec::ValorLiquido()
+{
+    return fincrec::Valor(GetValidQry(), "VALORPARCELA") + TotalAcrescimos() - TotalDeducoes();
+}
+
+TKxDecimal TfinCRec::SaldoAReceber()
+{
+    const TKxDecimal saldo = ValorLiquido() - fincrec::Valor(GetValidQry(), "VALORBRUTORECEBIDO");
+    return saldo.Sign() < 0 ? TKxDecimal(0, saldo.Scale()) : saldo;
+}
+
+TKxDecimal TfinCRec::CalculaJuros()
+{
+    TKxDataSet* ds = GetValidQry();
+    const QDate inicio = fincrec::Data(ds, "DTJUROSAPARTIR");
+    const QDate hoje = Connection()->DATE();
+    if (!inicio.isValid() || hoje < inicio)
+        return TKxDecimal();
+    TFinCalcJuros calculo;
+    calculo.ValorPrincipal = SaldoAReceber();
+    calculo.DtVencimento = inicio;
+    const TKxDecimal taxa = fincrec::Valor(ds, "PERCJUROSAPARTIR").Dividido(TKxDecimal::FromInt(100), 10);
+    if (fincrec::Texto(ds, "TIPOJUROSAPARTIR") == QLatin1String("D"))
+        calculo.SetTaxaDiaria(taxa);
+    else
+        calculo.SetTaxaMensal(taxa);
+    calculo.SetDtPagamento(hoje);
+    return calculo.CalculaJuros();
+}
+
+TKxDecimal TfinCRec::CalculaMulta()
+{
+    TKxDataSet* ds = GetValidQry();
+    const QDate multa = fincrec::Data(ds, "DTMULTAAPARTIR");
+    if ((multa.isValid() && Connection()->DATE() < multa) || SaldoAReceber().Sign() <= 0)
+        return TKxDecimal();
+    return fincrec::Valor(ds, "VALORMULTAAPARTIR");
+}
+
+TKxDecimal TfinCRec::SaldoAdiantamento(qint64 cliFor, TKxConnection* connection)
+{
+    // Payables keep supplier advances in the same table: only the receivables' rows count.
+    const auto linhas = wfsql::Select(fincrec::Conexao(connection),
+                                      QStringLiteral("SELECT SUM(VALOR) AS SALDO FROM FINADIANTAMENTOCLI "
+                                                     "WHERE FK_CLIFOR = :CLIENTE AND COALESCE(TIPO, 'R') = 'R' "
+                                                     "GROUP BY FK_CLIFOR"),
+                                      {{"CLIENTE", cliFor}});
+    if (linhas.isEmpty() || linhas[0][0].isNull())
+        return TKxDecimal();
+    const QVariant v = linhas[0][0];
+    if (v.userType() == qMetaTypeId<TKxDecimal>())
+        return v.value<TKxDecimal>();
+    TKxDecimal d;
+    TKxDecimal::TryParse(v.toString(), &d);
+    return d;
+}
+
+// --- situations and occurrences
+
+void TfinCRec::GravaOcorrencia(int situacao, const QString& texto)
+{
+    TKxConnection* c = Connection();
+    const qint64 titulo = fincrec::Inteiro(GetValidQry(), "PK_CREC");
+    wfsql::Grava(c, [&] {
+        wfsql::Exec(c,
+                    QStringLiteral("INSERT INTO FINCRECOCORRENCIA (PK_CRECOCORRENCIA, FK_CREC, FK_SITUACAO, "
+                                   "FK_USUARIOS, DTOCORRENCIA, HROCORRENCIA, DESCRICAO) "
+                                   "VALUES (:K, :TITULO, :SIT, :USUARIO, CURRENT_DATE, :HORA, :TEXTO)"),
+                    {{"K", c->NextID(QStringLiteral("FINCRECOCORRENCIA"), true)},
+                     {"TITULO", titulo},
+                     {"SIT", situacao},
+                     {"USUARIO", fincrec::UsuarioLogado()},
+                     {"HORA", QTime::currentTime().toString(QStringLiteral("HH:mm"))},
+                     {"TEXTO", texto}});
+    });
+}
+
+void TfinCRec::AlteraSituacao(int situacao, const QString& texto, const TKxDecimal& valorBoleto)
+{
+    TKxDataSet* ds = GetValidQry();
+    fincrec::Escrita(ds, "FK_SITUACAO")->SetAsInteger(situacao);
+    if (valorBoleto >= TKxDecimal(1, 2)) {
+        ds->FieldByName(QStringLiteral("VALORBOLETO"))->SetAsBCD(valorBoleto);
+        ds->FieldByName(QStringLiteral("VALORPARCELA"))->SetAsBCD(fincrec::Valor(ds, "VALORPARCELA") + valorBoleto);
+        RecalculaRateio(fincrec::Inteiro(ds, "PK_CREC"));
+    }
+    GravaOcorrencia(situacao, texto);
+}
+
+bool TfinCRec::MudaSituacao(int situacao, const QString& texto, bool retiraBoleto)
+{
+    TKxDataSet* ds = GetValidQry();
+    TKxConnection* c = Connection();
+    const bool limpa = ds->State() == dsBrowse && ds->ChangeCount() == 0;
+    const bool propria = !c->InTransaction();
+    try {
+        wfsql::Grava(c, [&] {
+            fincrec::Escrita(ds, "FK_SITUACAO")->SetAsInteger(situacao);
+            ds->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDate(c->DATE());
+            const bool tinhaBoleto = retiraBoleto && fincrec::Valor(ds, "VALORBOLETO").Sign() != 0;
+            if (tinhaBoleto) {
+                ds->FieldByName(QStringLiteral("VALORPARCELA"))
+                    ->SetAsBCD(fincrec::Valor(ds, "VALORPARCELA") - fincrec::Valor(ds, "VALORBOLETO"));
+                ds->FieldByName(QStringLiteral("VALORBOLETO"))->SetAsBCD(TKxDecimal());
+            }
+            ds->Post();
+            ds->ApplyChanges(false);
+            if (tinhaBoleto)
+                RecalculaRateio(fincrec::Inteiro(ds, "PK_CREC"));
+            GravaOcorrencia(situacao, texto);
+            // A transaction of our own merges at its commit; the caller's one
+            // would let its later Commit write the title again.
+            if (!propria)
+                fincrec::MergeAgora(ds);
+        });
+    } catch (...) {
+        // A failure in a transaction of our own leaves the title as it was read,
+        // so that the screen can try again.
+        if (propria && limpa)
+            ds->CancelUpdates();
+        throw;
+    }
+    return true;
+}
+
+bool TfinCRec::LiberaBanco()
+{
+    return MudaSituacao(SitCRecLiberadoBanco, fincrec::U("TÍTULO LIBERADO P/ ENVIO AO BANCO"), false);
+}
+
+bool TfinCRec::ConfirmaBanco()
+{
+    return MudaSituacao(SitCRecConfirmadoBanco, fincrec::U("TÍTULO CONFIRMADO PELO BANCO"), false);
+}
+
+bool TfinCRec::EstornaLiberacaoBanco()
+{
+    return MudaSituacao(SitCRecAberto, fincrec::U("ESTORNO DE LIBERAÇÃO AO BANCO REALIZADO"), true);
+}
+
+bool TfinCRec::EstornaEnvioBanco()
+{
+    return MudaSituacao(SitCRecAberto, fincrec::U("ESTORNO DE ENVIO AO BANCO REALIZADO"), true);
+}
+
+bool TfinCRec::LiberaParaProtesto()
+{
+    return MudaSituacao(SitCRecLiberadoProtesto, fincrec::U("LIBERAÇÃO PARA PROTESTO REALIZADA"), false);
+}
+
+bool TfinCRec::Protesta()
+{
+    return MudaSituacao(SitCRecProtestado, fincrec::U("PROTESTO REALIZADO"), false);
+}
+
+bool TfinCRec::EstornaLiberacaoProtesto()
+{
+    return MudaSituacao(SitCRecAberto, fincrec::U("ESTORNO DE LIBERAÇÃO P/ PROTESTO REALIZADO"), true);
+}
+
+bool TfinCRec::EstornaProtesto()
+{
+    return MudaSituacao(SitCRecAberto, fincrec::U("ESTORNO DE PROTESTO REALIZADO"), true);
+}
+
+// --- texts and look-ups
+
+QString TfinCRec::DescricaoSituacao(int situacao, TKxConnection* connection)
+{
+    const auto linhas = wfsql::Select(fincrec::Conexao(connection),
+                                      QStringLiteral("SELECT DESCRICAO FROM FINSITUACAO WHERE PK_SITUACAO = :K"),
+                                      {{"K", situacao}});
+    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]);
+}
+
+QString TfinCRec::DescricaoOrigemDoc(int origemDoc, TKxConnection* connection)
+{
+    const auto linhas = wfsql::Select(fincrec::Conexao(connection),
+                                      QStringLiteral("SELECT DESCRICAO FROM FINORIGEMDOC WHERE PK_ORIGEMDOC = :K"),
+                                      {{"K", origemDoc}});
+    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]);
+}
+
+qint64 TfinCRec::EmpresaDaConta(qint64 conta, TKxConnection* connection)
+{
+    const auto linhas = wfsql::Select(fincrec::Conexao(connection),
+                                      QStringLiteral("SELECT FK_EMPRESAS FROM ALLCONTACORRENTE "
+                                                     "WHERE PK_CONTACORRENTE = :K"),
+                                      {{"K", conta}});
+    return linhas.isEmpty() || linhas[0][0].isNull() ? 0 : wfsql::Key(linhas[0][0]);
+}
+
+bool TfinCRec::VerificaAlteracao()
+{
+    try {
+        const qint64 situacao = fincrec::Inteiro(GetValidQry(), "FK_SITUACAO");
+        if (situacao == SitCRecAberto || situacao == SitCRecBaixaParcial || situacao == SitCRecEditavel)
+            return true;
+        throw EfinCRecNaoPermitido(fincrec::U("-Alteração não permitida!\r\nTítulo encontra-se na Situação de: \"") +
+                                   DescricaoSituacao(int(situacao), Connection()) + QLatin1String("\""));
+    } catch (const EfinCRecNaoPermitido&) {
+        throw;
+    } catch (const EKxAbort&) {
+        throw;
+    } catch (const EKxError& error) {
+        throw EKxError(fincrec::U("-Erro na autorização para alterar informações !\r\n>> ") + error.Message());
+    }
+}
+
+bool TfinCRec::VerificaExclusao()
+{
+    TKxDataSet* ds = GetValidQry();
+    const qint64 situacao = fincrec::Inteiro(ds, "FK_SITUACAO");
+    const qint64 origem = fincrec::Inteiro(ds, "FK_ORIGEMDOC");
+    if (situacao == SitCRecAberto &&
+        (origem == OrigemCRecManual || origem == OrigemCRecDiversa || origem == OrigemCRecAuto))
+        return true;
+    throw EfinCRecNaoPermitido(fincrec::U("-Exclusão não permitida !\r\nTítulo encontra-se na Situação de: \"") +
+                               DescricaoSituacao(int(situacao), Connection()) + QLatin1String("\"") +
+                               fincrec::U(", gerado por  \"") + DescricaoOrigemDoc(int(origem), Connection()) +
+                               QLatin1String("\""));
+}

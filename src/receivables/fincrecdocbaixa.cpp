@@ -1,0 +1,944 @@
+#include "fincrecdocbaixa.h"
+
+#include "contacorrentedao.h"
+#include "fincrec.h"
+#include "finmovctacorr.h"
+#include "finretry.h"
+#include "tipodocdao.h"
+
+#include "empresa.h"
+#include "erpinfo.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxmessagesink.h"
+#include "pedidonota.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "session.h"
+#include "wfsql.h"
+
+#include <QTime>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+const char* const TfinCRecDocBaixa::MsgTituloAlterado =
+    "-Título alterado por outro usuário! Carregue-o novamente.";
+
+namespace fincrecdocbaixa {
+
+TfinCRecDocBaixa::TAtualizaComissaoPrevista& ComissaoPrevista()
+{
+    static TfinCRecDocBaixa::TAtualizaComissaoPrevista servico;
+    return servico;
+}
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+qint64 UsuarioLogado()
+{
+    return RunTimeSession()->GetERPInfo()->IdCooperador;
+}
+
+int EmpresaSessao()
+{
+    return RunTimeSession()->GetERPInfo()->IdEmpresa;
+}
+
+TKxDecimal Zero()
+{
+    return TKxDecimal(0, 4);
+}
+
+TKxDecimal ComoDecimal(const QVariant& value)
+{
+    if (value.isNull())
+        return Zero();
+    if (value.userType() == qMetaTypeId<TKxDecimal>())
+        return value.value<TKxDecimal>();
+    TKxDecimal result;
+    if (!TKxDecimal::TryParse(value.toString(), &result))
+        return Zero();
+    return result;
+}
+
+TKxDecimal Valor(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsBCD() : Zero();
+}
+
+// The value as it was read from the database (the current one for a row not stored yet).
+TKxDecimal ValorLido(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    if (!f)
+        return Zero();
+    const QVariant antigo = f->OldValue();
+    return antigo.isNull() && ds->State() == dsInsert ? (f->IsNull() ? Zero() : f->AsBCD()) : ComoDecimal(antigo);
+}
+
+QString Texto(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+qint64 Inteiro(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsLargeInt() : 0;
+}
+
+QDate Data(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsDate() : QDate();
+}
+
+void Edita(TKxDataSet* ds)
+{
+    if (ds->State() == dsBrowse)
+        ds->Edit();
+}
+
+void Posta(TKxDataSet* ds)
+{
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Post();
+}
+
+// Money kept as the program shows it: two decimals.
+TKxDecimal Centavos(const TKxDecimal& valor)
+{
+    return valor.Rescaled(2);
+}
+
+// The value cut (not rounded) to cents, as the kind of a receipt compares them.
+qint64 CortaCentavos(const TKxDecimal& valor)
+{
+    return valor.Rescaled(4).Units() / 100;
+}
+
+TKxDecimal NaoNegativo(const TKxDecimal& valor)
+{
+    return valor.Sign() < 0 ? Zero() : valor;
+}
+
+bool PreferenciaComercial(int campo)
+{
+    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+    if (!empresa || !empresa->Active() || empresa->IsEmpty())
+        return false;
+    TPrefComercial* pref = empresa->GetPrefComercial();
+    return pref && pref->Active() && !pref->IsEmpty() && pref->GetFieldAsBoolean(campo);
+}
+
+QDateTime AgoraServidor(TKxConnection* c)
+{
+    return wfsql::Select(c, QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))[0][0]
+        .toDateTime();
+}
+
+struct TTitulo {
+    qint64 chave = 0;
+    qint64 cliFor = 0;
+    int tipoDoc = 0;
+    qint64 conta = 0;
+    QDate emissao;
+    TKxDecimal parcela, juros, multa, outrosAcres, desconto, abatimento, outrasDeduc;
+    TKxDecimal recebido, brutoRecebido;
+
+    TKxDecimal ValorLiquido() const
+    {
+        return parcela + juros + multa + outrosAcres - desconto - abatimento - outrasDeduc;
+    }
+    TKxDecimal SaldoAReceber() const { return NaoNegativo(ValorLiquido() - brutoRecebido); }
+};
+
+TTitulo LeTitulo(TKxDataSet* ds)
+{
+    TTitulo t;
+    t.chave = Inteiro(ds, "PK_CREC");
+    t.cliFor = Inteiro(ds, "FK_CLIFOR");
+    t.tipoDoc = int(Inteiro(ds, "FK_TIPODOC"));
+    t.conta = Inteiro(ds, "FK_CONTACORRENTE");
+    t.emissao = Data(ds, "DTEMISSAO");
+    t.parcela = Valor(ds, "VALORPARCELA");
+    t.juros = Valor(ds, "VALORJUROS");
+    t.multa = Valor(ds, "VALORMULTA");
+    t.outrosAcres = Valor(ds, "VALOROUTROSACRES");
+    t.desconto = Valor(ds, "VALORDESCONTO");
+    t.abatimento = Valor(ds, "VALORABATIMENTO");
+    t.outrasDeduc = Valor(ds, "VALOROUTRASDEDUC");
+    t.recebido = Valor(ds, "VALORRECEBIDO");
+    t.brutoRecebido = Valor(ds, "VALORBRUTORECEBIDO");
+    return t;
+}
+
+TKxDataSet* DadosTitulo(TEntidadeCustom* titulo)
+{
+    if (!titulo)
+        throw EKxError(U("-Baixa sem título associado!"));
+    TKxDataSet* ds = titulo->GetValidQry();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        throw EKxError(U("-Título não carregado para a baixa!"));
+    return ds;
+}
+
+void GravaOcorrencia(TKxConnection* c, qint64 titulo, int situacao, const QString& texto)
+{
+    wfsql::Exec(c,
+                QStringLiteral("INSERT INTO FINCRECOCORRENCIA (PK_CRECOCORRENCIA, FK_CREC, FK_SITUACAO, FK_USUARIOS, "
+                               "DTOCORRENCIA, HROCORRENCIA, DESCRICAO) VALUES (:K, :T, :S, :U, CURRENT_DATE, :H, :D)"),
+                {{"K", c->NextID(QStringLiteral("FINCRECOCORRENCIA"), false)},
+                 {"T", titulo},
+                 {"S", situacao},
+                 {"U", UsuarioLogado()},
+                 {"H", QTime::currentTime().toString(QStringLiteral("HH:mm"))},
+                 {"D", texto}});
+}
+
+// The title's situation and one occurrence row, as every situation change writes them.
+void AlteraSituacao(TKxConnection* c, TKxDataSet* ds, qint64 titulo, int situacao, const QString& texto)
+{
+    Edita(ds);
+    ds->FieldByName(QStringLiteral("FK_SITUACAO"))->SetAsInteger(situacao);
+    if (TKxField* f = ds->FindField(QStringLiteral("DTOCORRENCIA")))
+        f->SetAsDate(AgoraServidor(c).date());
+    GravaOcorrencia(c, titulo, situacao, texto);
+}
+
+// Posts the title's row and writes it within the caller's transaction.
+void GravaTitulo(TKxDataSet* ds)
+{
+    Posta(ds);
+    ds->ApplyChanges();
+}
+
+void SetaValor(TKxDataSet* ds, const char* campo, const TKxDecimal& valor)
+{
+    ds->FieldByName(QString::fromLatin1(campo))->SetAsBCD(valor);
+}
+
+// The receivables' advance row of an origin, if any: (client, value).
+std::optional<std::pair<qint64, TKxDecimal>> AdiantamentoOrigem(TKxConnection* c, int origem, qint64 chave)
+{
+    const auto linhas = wfsql::Select(c,
+                                      QStringLiteral("SELECT FK_CLIFOR, VALOR FROM FINADIANTAMENTOCLI "
+                                                     "WHERE FK_ORIGEMDOC = :O AND FK_ORIGEMDOCID = :K AND TIPO = 'R'"),
+                                      {{"O", origem}, {"K", chave}});
+    if (linhas.isEmpty())
+        return std::nullopt;
+    return std::make_pair(wfsql::Key(linhas[0][0]), ComoDecimal(linhas[0][1]));
+}
+
+// The fields a posting changes on a row, as they were before it, so that a
+// failed posting leaves the row in memory as it found it: a second attempt
+// must not add the first one's amounts again.
+class TInstantaneo final {
+public:
+    TInstantaneo(TKxDataSet* ds, const QStringList& campos) : m_ds(ds)
+    {
+        for (const QString& campo : campos) {
+            if (TKxField* f = ds->FindField(campo))
+                m_valores.append({campo, f->Value()});
+        }
+    }
+    void Restaura()
+    {
+        try {
+            if (m_ds->State() == dsEdit)
+                m_ds->Cancel();
+            bool muda = false;
+            for (const auto& [campo, valor] : m_valores)
+                muda = muda || m_ds->FieldByName(campo)->Value() != valor;
+            if (!muda)
+                return;
+            if (m_ds->State() == dsBrowse)
+                m_ds->Edit();
+            for (const auto& [campo, valor] : m_valores) {
+                TKxField* f = m_ds->FieldByName(campo);
+                if (valor.isNull())
+                    f->Clear();
+                else
+                    f->SetValue(valor);
+            }
+            if (m_ds->State() == dsEdit || m_ds->State() == dsInsert)
+                m_ds->Post();
+        } catch (const EKxError&) {
+            // The failure being reported matters more than this one.
+        }
+    }
+
+private:
+    TKxDataSet* m_ds;
+    QVector<std::pair<QString, QVariant>> m_valores;
+};
+
+const QStringList& CamposTitulo()
+{
+    static const QStringList campos{"VALORRECEBIDO", "VALORBRUTORECEBIDO", "FK_SITUACAO",
+                                    "DTOCORRENCIA",  "DTLIQUIDACAO",       "DTBASEPAGAMENTOCOMISSAO"};
+    return campos;
+}
+
+const QStringList& CamposBaixa()
+{
+    static const QStringList campos{"FK_SITUACAO", "FK_USUARIOS", "FK_CONTACORRENTE", "DTOCORRENCIA"};
+    return campos;
+}
+
+// The movement entity works on the default connection: while it is made, the
+// default is the receipt's, so it joins the receipt's transaction.
+class TConexaoPadrao final {
+public:
+    explicit TConexaoPadrao(TKxConnection* c) : m_anterior(TKxConnection::GetDefault())
+    {
+        TKxConnection::SetDefault(c);
+    }
+    ~TConexaoPadrao() { TKxConnection::SetDefault(m_anterior); }
+    TConexaoPadrao(const TConexaoPadrao&) = delete;
+    TConexaoPadrao& operator=(const TConexaoPadrao&) = delete;
+
+private:
+    TKxConnection* m_anterior;
+};
+
+TEntidadeCustom::Ptr<TfinMovCtaCorr> NovoMovimento(TKxConnection* c)
+{
+    TConexaoPadrao padrao(c);
+    return TEntidadeCustom::Create<TfinMovCtaCorr>();
+}
+
+// One link row per (title, receipt).
+void GravaLink(TKxConnection* c, qint64 titulo, qint64 baixa)
+{
+    const auto existe = wfsql::Select(c,
+                                      QStringLiteral("SELECT 1 FROM FINCRECDOCBAIXALINK WHERE FK_CREC = :T "
+                                                     "AND FK_CRECDOCBAIXA = :B"),
+                                      {{"T", titulo}, {"B", baixa}});
+    if (!existe.isEmpty())
+        return;
+    wfsql::Exec(c,
+                QStringLiteral("INSERT INTO FINCRECDOCBAIXALINK (PK_CRECDOCBAIXALINK, FK_CREC, FK_CRECDOCBAIXA) "
+                               "VALUES (:K, :T, :B)"),
+                {{"K", c->NextID(QStringLiteral("FINCRECDOCBAIXALINK"), false)}, {"T", titulo}, {"B", baixa}});
+}
+
+} // namespace fincrecdocbaixa
+
+namespace fcbx = fincrecdocbaixa;
+
+TfinCRecDocBaixa::TfinCRecDocBaixa(TEntidadeCustom* titulo) : m_titulo(titulo) {}
+
+void TfinCRecDocBaixa::InstalaAtualizaComissaoPrevista(TAtualizaComissaoPrevista servico)
+{
+    fcbx::ComissaoPrevista() = std::move(servico);
+}
+
+void TfinCRecDocBaixa::DefineEntity()
+{
+    SetTableName(QStringLiteral("finCRecDocBaixa"));
+    SetKeyField(QStringLiteral("PK_CRecDocBaixa"));
+    SetRefreshCache(true);
+}
+
+// --- values of the receipt
+
+TKxDecimal TfinCRecDocBaixa::TotalAcrescimos()
+{
+    TKxDataSet* ds = GetValidQry();
+    return fcbx::Valor(ds, "VALORJUROSREC") + fcbx::Valor(ds, "VALORMULTAREC") + fcbx::Valor(ds, "VALOROUTROSACRES");
+}
+
+TKxDecimal TfinCRecDocBaixa::TotalDeducoes()
+{
+    TKxDataSet* ds = GetValidQry();
+    return fcbx::Valor(ds, "VALORDESCONTO") + fcbx::Valor(ds, "VALORABATIMENTO") + fcbx::Valor(ds, "VALOROUTRASDEDUC") +
+           fcbx::Valor(ds, "VALORADIANTAMENTO");
+}
+
+TKxDecimal TfinCRecDocBaixa::ValorBruto()
+{
+    return fcbx::Valor(GetValidQry(), "VALORDOCTOREC");
+}
+
+TKxDecimal TfinCRecDocBaixa::ValorLiquido()
+{
+    return ValorBruto() + TotalAcrescimos() - TotalDeducoes();
+}
+
+int TfinCRecDocBaixa::TipoBaixa()
+{
+    if (fcbx::Texto(GetValidQry(), "NUMDOCTOREC") == QLatin1String("RENEGOCIADO"))
+        return 26;
+    const fcbx::TTitulo t = fcbx::LeTitulo(fcbx::DadosTitulo(m_titulo));
+    return fcbx::CortaCentavos(ValorBruto()) >= fcbx::CortaCentavos(t.SaldoAReceber()) ? 10 : 9;
+}
+
+qint64 TfinCRecDocBaixa::ClienteAdiantamento()
+{
+    return m_codCliFor != 0 ? m_codCliFor : fcbx::LeTitulo(fcbx::DadosTitulo(m_titulo)).cliFor;
+}
+
+bool TfinCRecDocBaixa::VerificaUsuario(qint64 usuario)
+{
+    const auto linhas = wfsql::Select(Connection(),
+                                      QStringLiteral("SELECT 1 FROM WFCOOPERADOR WHERE PK_COOPERADOR = :K"),
+                                      {{"K", usuario}});
+    if (linhas.isEmpty())
+        throw EKxError(fcbx::U("-Usuário ID [") + QString::number(usuario) +
+                       fcbx::U("] inexistente na tabela de Usuários [\"WFCOOPERADOR\"]"));
+    return true;
+}
+
+// --- validation
+
+void TfinCRecDocBaixa::ValidField(const QString& fieldName, bool allFields)
+{
+    try {
+        ValidaCampos(fieldName, allFields);
+    } catch (const EKxError& e) {
+        throw EKxError(fcbx::U("-Erro na validação das informações !\r\n>> ") + e.Message());
+    }
+}
+
+void TfinCRecDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
+{
+    TEntidadeCustom::ValidField(fieldName, allFields);
+    VerificaUsuario(fcbx::UsuarioLogado());
+    TKxDataSet* ds = GetValidQry();
+    const auto checa = [&](const char* campo) { return allFields || fieldName == QLatin1String(campo); };
+
+    if (ds->State() == dsInsert) {
+        ds->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDateTime(fcbx::AgoraServidor(Connection()));
+        ds->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcbx::UsuarioLogado());
+    }
+    const fcbx::TTitulo titulo = fcbx::LeTitulo(fcbx::DadosTitulo(m_titulo));
+    const TKxDecimal recebido = fcbx::Valor(ds, "VALORDOCTOREC");
+    const TKxDecimal adiantamento = fcbx::Valor(ds, "VALORADIANTAMENTO");
+
+    if (checa("DTRECEBIMENTO")) {
+        const QDate recebimento = fcbx::Data(ds, "DTRECEBIMENTO");
+        if (!recebimento.isValid()) {
+            AddError(fcbx::U("Obrigatório informar o Campo \"Data de Recebimento\" !"), QStringLiteral("DTRECEBIMENTO"));
+        } else if (titulo.emissao.isValid() && titulo.emissao > recebimento) {
+            if (fcbx::PreferenciaComercial(TPrefComercial::PermitirDataAdtoRetroativa)) {
+                if (adiantamento != recebido)
+                    AddError(fcbx::U("DATA DE ADIANTAMENTO RETROATIVA permitida somente para \"Valor Adiantamento\" "
+                               "igual ao \"Valor do Recebimento\""),
+                             QStringLiteral("VALORADIANTAMENTO"));
+                if (fcbx::Inteiro(ds, "FK_TIPODOC") != 170)
+                    AddError(fcbx::U("DATA DE ADIANTAMENTO RETROATIVA permitida somente para pagamento por "
+                               "\"COMPENSAÇÃO DE TÌTULO\""),
+                             QStringLiteral("FK_TIPODOC"));
+            } else {
+                AddError(fcbx::U("Data de Recebimento (") + recebimento.toString(QStringLiteral("dd/MM/yyyy")) +
+                             fcbx::U(") não pode ser inferior a Data de Emissão (") +
+                             titulo.emissao.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1String(")"),
+                         QStringLiteral("DTRECEBIMENTO"));
+            }
+        }
+    }
+    if (checa("FK_CONTACORRENTE") && fcbx::Texto(ds, "FK_CONTACORRENTE").isEmpty())
+        AddError(fcbx::U("Obrigatório informar o Campo \"Conta Corrente\" !"), QStringLiteral("FK_CONTACORRENTE"));
+    if (checa("FK_TIPODOC") && fcbx::Texto(ds, "FK_TIPODOC").isEmpty())
+        AddError(fcbx::U("Obrigatório informar o Campo \"Forma Pagamento\" !"), QStringLiteral("FK_TIPODOC"));
+    if (checa("VALORADIANTAMENTO") && adiantamento.Sign() > 0) {
+        if (adiantamento > TfinCRec::SaldoAdiantamento(ClienteAdiantamento(), Connection()))
+            AddError(fcbx::U("Valor de Adiantamento é maior do que o Saldo do Cliente !"), QStringLiteral("VALORADIANTAMENTO"));
+    }
+    if (checa("VALORDOCTOREC")) {
+        if (recebido.Sign() <= 0) {
+            AddError(fcbx::U("\"Valor Recebido\" deve ser maior que zero!"), QStringLiteral("VALORDOCTOREC"));
+        } else if (recebido >= titulo.SaldoAReceber() + titulo.SaldoAReceber()) {
+            const QString pergunta =
+                fcbx::U("Valor de Recebimento é muito superior ao Saldo do Título à Receber!\r\n"
+                  "CONFIRMA REALIZAÇÃO DESTE VALOR PARA BAIXA ?\r\n\r\nSaldo à Receber:   ") +
+                fcbx::Centavos(titulo.SaldoAReceber()).ToString() + QLatin1String("\r\n") +
+                fcbx::U("Valor do Recebto.: ") + fcbx::Centavos(recebido).ToString() + QLatin1String("\r\n");
+            if (Pergunta(pergunta) != IDYES) {
+                AddError(fcbx::U("Baixa ainda não realizada. O Valor de Recebimento poderá ser corrigido."),
+                         QStringLiteral("VALORDOCTOREC"));
+                throw EKxError(QStringLiteral("Operation aborted"));
+            }
+        }
+    }
+    const struct {
+        const char* campo;
+        const char* mensagem;
+    } limites[] = {
+        {"VALORDESCONTO", "\"Valor Desconto\" não pode ser superior ao Valor Recebido!"},
+        {"VALORABATIMENTO", "\"Valor Abatimento\" não pode ser superior ao Valor Recebido!"},
+        {"VALOROUTRASDEDUC", "\"Valor Outras Deduçõies\" não pode ser superior ao Valor Recebido!"},
+        {"VALORADIANTAMENTO", "\"Valor Adiantamento\" não pode ser superior ao Valor Recebido!"},
+    };
+    for (const auto& limite : limites) {
+        if (checa(limite.campo) && fcbx::Valor(ds, limite.campo) > recebido)
+            AddError(fcbx::U(limite.mensagem), QString::fromLatin1(limite.campo));
+    }
+    if (allFields) {
+        const TKxDecimal liquido = ValorLiquido();
+        const int tipo = int(fcbx::Inteiro(ds, "FK_TIPODOC"));
+        if (TotalDeducoes() > recebido)
+            AddError(fcbx::U("\"O total de deduções\" não pode ser superior ao Valor Recebido!"), QString());
+        if (liquido.IsZero() && tipo != 40 && tipo != 170 && tipo != 190)
+            AddError(fcbx::U("Baixa permitida somente em \"Espécie\", \"Compensação de Títulos\" ou \"Saldo de Antecipação\"."),
+                     QStringLiteral("FK_TIPODOC"));
+        if (liquido.Sign() < 0)
+            AddError(fcbx::U("O valor do \"Recebimento Líquido\" não pode ser negativo !"), QStringLiteral("VALORDOCTOREC"));
+    }
+    if (checa("DESCRICAODEDUC") && !fcbx::Valor(ds, "VALOROUTRASDEDUC").IsZero() && fcbx::Texto(ds, "DESCRICAODEDUC").isEmpty())
+        AddError(fcbx::U("\"Descrição da Dedução\" é obrigatória quanto o valor de \"Outras Deduções\" está preenchido!"),
+                 QStringLiteral("DESCRICAODEDUC"));
+    if (checa("DESCRICAOACRES") && !fcbx::Valor(ds, "VALOROUTROSACRES").IsZero() && fcbx::Texto(ds, "DESCRICAOACRES").isEmpty())
+        AddError(fcbx::U("\"Descrição do Acréscimo\" é obrigatório quando o valor de \"Outros Acréscimos\" está preenchido!"),
+                 QStringLiteral("DESCRICAOACRES"));
+    if (checa("NUMDOCTOREC") && fcbx::Inteiro(ds, "FK_TIPODOC") == 20 && !fcbx::Texto(ds, "NUMDOCTOREC").isEmpty() &&
+        !fcbx::Data(ds, "DTEMISSAODOCTO").isValid())
+        ds->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->SetAsDate(fcbx::Data(ds, "DTRECEBIMENTO"));
+}
+
+// --- advances
+
+void TfinCRecDocBaixa::GravaAdiantamento(qint64 cliFor, int origemDoc, const QString& tipo, const QDate& data,
+                                         const QString& descricao, const QString& tipoMovto, const TKxDecimal& valor,
+                                         qint64 origemDocId)
+{
+    TKxConnection* c = Connection();
+    const TKxDecimal assinado = tipoMovto == QLatin1String("D") ? -valor : valor;
+    const QVariantMap params{{"C", cliFor},
+                             {"O", origemDoc},
+                             {"K", origemDocId},
+                             {"T", tipo},
+                             {"DT", data},
+                             {"DS", descricao},
+                             {"M", tipoMovto},
+                             {"V", QVariant::fromValue(assinado)}};
+    const qint64 alterados =
+        wfsql::Exec(c,
+                    QStringLiteral("UPDATE FINADIANTAMENTOCLI SET DTADIANTAMENTO = :DT, DESCRICAO = :DS, "
+                                   "TIPOMOVTO = :M, VALOR = :V WHERE FK_CLIFOR = :C AND FK_ORIGEMDOC = :O "
+                                   "AND FK_ORIGEMDOCID = :K AND TIPO = :T"),
+                    params);
+    if (alterados > 0)
+        return;
+    QVariantMap novo = params;
+    novo.insert(QStringLiteral("PK"), c->NextID(QStringLiteral("FINADIANTAMENTOCLI"), false));
+    wfsql::Exec(c,
+                QStringLiteral("INSERT INTO FINADIANTAMENTOCLI (PK_ADIANTAMENTOCLI, FK_CLIFOR, FK_ORIGEMDOC, "
+                               "FK_ORIGEMDOCID, DTADIANTAMENTO, VALOR, TIPOMOVTO, DESCRICAO, TIPO) "
+                               "VALUES (:PK, :C, :O, :K, :DT, :V, :M, :DS, :T)"),
+                novo);
+}
+
+// --- posting
+
+void TfinCRecDocBaixa::ConfereTitulo(qint64 titulo)
+{
+    static const char* const campos[] = {"VALORPARCELA",     "VALORJUROS",    "VALORMULTA",
+                                         "VALOROUTROSACRES", "VALORDESCONTO", "VALORABATIMENTO",
+                                         "VALOROUTRASDEDUC", "VALORRECEBIDO", "VALORBRUTORECEBIDO"};
+    QVector<wfsql::TRow> linhas;
+    try {
+        linhas = wfsql::Select(Connection(),
+                               QStringLiteral("SELECT FK_SITUACAO, VALORPARCELA, VALORJUROS, VALORMULTA, "
+                                              "VALOROUTROSACRES, VALORDESCONTO, VALORABATIMENTO, VALOROUTRASDEDUC, "
+                                              "VALORRECEBIDO, VALORBRUTORECEBIDO FROM FINCREC WHERE PK_CREC = :K "
+                                              "WITH LOCK"),
+                               {{"K", titulo}});
+    } catch (const EKxDatabaseError& e) {
+        if (e.IsUpdateConflict())
+            throw EKxError(fcbx::U(MsgTituloAlterado));
+        throw;
+    }
+    if (linhas.isEmpty())
+        throw EKxError(fcbx::U(MsgTituloAlterado));
+    TKxDataSet* ds = fcbx::DadosTitulo(m_titulo);
+    TKxField* situacao = ds->FieldByName(QStringLiteral("FK_SITUACAO"));
+    const QVariant situacaoLida = situacao->OldValue().isNull() ? situacao->Value() : situacao->OldValue();
+    bool igual = linhas[0][0].toInt() == situacaoLida.toInt();
+    for (int i = 0; igual && i < int(std::size(campos)); ++i)
+        igual = fcbx::ComoDecimal(linhas[0][i + 1]) == fcbx::ValorLido(ds, campos[i]);
+    if (!igual)
+        throw EKxError(fcbx::U(MsgTituloAlterado));
+}
+
+bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* notaDevolucao)
+{
+    TKxConnection* c = Connection();
+    wfsql::TTransacaoPropria transacao(c);
+    std::optional<fcbx::TInstantaneo> antesTitulo, antesBaixa;
+    try {
+        TKxDataSet* titulo = fcbx::DadosTitulo(m_titulo);
+        TKxDataSet* baixa = GetValidQry();
+        antesTitulo.emplace(titulo, fcbx::CamposTitulo());
+        antesBaixa.emplace(baixa, fcbx::CamposBaixa());
+        if (baixa->IsEmpty())
+            throw EKxError(fcbx::U("-Nenhuma baixa a efetuar!"));
+        const qint64 chaveTitulo = fcbx::Inteiro(titulo, "PK_CREC");
+        ConfereTitulo(chaveTitulo);
+
+        const fcbx::TTitulo t = fcbx::LeTitulo(titulo);
+        const qint64 cliente = ClienteAdiantamento();
+        const int tipo = TipoBaixa();
+        const QString palavra = tipo == 10 ? QStringLiteral("Total")
+                                : tipo == 9 ? QStringLiteral("Parcial")
+                                            : fcbx::U("por Renegociação");
+        const TKxDecimal liquido = ValorLiquido();
+        const TKxDecimal bruto = ValorBruto();
+        const int tipoDocBaixa = int(fcbx::Inteiro(baixa, "FK_TIPODOC"));
+        const QDate recebimento = fcbx::Data(baixa, "DTRECEBIMENTO");
+        const qint64 chaveBaixa = fcbx::Inteiro(baixa, "PK_CRECDOCBAIXA");
+
+        const TKxDecimal recebido = fcbx::Centavos(t.recebido) + fcbx::Centavos(liquido);
+        const TKxDecimal brutoRecebido = fcbx::Centavos(t.brutoRecebido) + fcbx::Centavos(bruto);
+        fcbx::Edita(titulo);
+        fcbx::SetaValor(titulo, "VALORRECEBIDO", recebido);
+        fcbx::SetaValor(titulo, "VALORBRUTORECEBIDO", brutoRecebido);
+
+        // The receipt's advance row holds the net of what it gives the client
+        // (an over-receipt) and what it takes (the advance used), so neither
+        // overwrites the other and the cancellation reverses it once.
+        TKxDecimal adiantamento = fcbx::Zero();
+        if (t.tipoDoc == 60) {
+            adiantamento = liquido;
+        } else {
+            const TKxDecimal total = t.ValorLiquido();
+            if (fcbx::PreferenciaComercial(TPrefComercial::VlrRecMaiorCriaAdto) && recebido > total)
+                adiantamento = recebido - total;
+            adiantamento -= fcbx::Valor(baixa, "VALORADIANTAMENTO");
+        }
+
+        QString ocorrencia;
+        if (tipoDocBaixa != 140 && tipoDocBaixa != 141) {
+            ocorrencia = QStringLiteral("BAIXA ") + palavra.toUpper() + QStringLiteral(" REALIZADA");
+            if (tipo == 26)
+                ocorrencia = fcbx::U("BAIXA POR RENEGOCIAçãO REALIZADA");
+        } else {
+            ocorrencia = QStringLiteral("ESTORNO REALIZADO");
+            if (notaDevolucao)
+                ocorrencia += QStringLiteral(" PELA NF. ") + notaDevolucao->GetFieldAsString(TPedidoNota::numero);
+            const int perda = TContaCorrenteDAO::ContaPadraoPerda(fcbx::EmpresaSessao());
+            if (perda > 0) {
+                fcbx::Edita(baixa);
+                baixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsInteger(perda);
+            }
+        }
+        fcbx::AlteraSituacao(c, titulo, chaveTitulo, tipo, ocorrencia);
+        if (tipo == 10)
+            titulo->FieldByName(QStringLiteral("DTLIQUIDACAO"))->SetAsDate(recebimento);
+
+        fcbx::Edita(baixa);
+        VerificaUsuario(fcbx::UsuarioLogado());
+        baixa->FieldByName(QStringLiteral("FK_SITUACAO"))->SetAsInteger(tipo);
+        baixa->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcbx::UsuarioLogado());
+        if (fcbx::Inteiro(baixa, "FK_CONTACORRENTE") == 0) {
+            if (t.conta == 0)
+                throw EKxError(fcbx::U("-Título lançado sem \"Conta Corrente\" !\r\nSelecione o título individualmente e "
+                                 "informe a conta corrente para \"Baixa\" !"));
+            baixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(t.conta);
+        }
+        fcbx::Posta(baixa);
+        baixa->ApplyChanges();
+
+        fcbx::GravaLink(c, chaveTitulo, chaveBaixa);
+
+        if (!adiantamento.IsZero())
+            GravaAdiantamento(cliente, 50, QStringLiteral("R"), recebimento, fcbx::U("BAIXA DE TÍTULO"),
+                              adiantamento.Sign() > 0 ? QStringLiteral("C") : QStringLiteral("D"),
+                              adiantamento.Abs(), chaveBaixa);
+
+        if (tipoDocBaixa != 180) {
+            const TSqlComando comando = TTipoDocDAO::SqlTipoDoc(tipoDocBaixa);
+            const auto tipos = wfsql::Select(c, comando.Sql, comando.Params);
+            const bool geraMovTipo = !tipos.isEmpty() && wfsql::Text(tipos[0][8]).trimmed() == QLatin1String("1");
+            const int diaPagto = tipos.isEmpty() ? 0 : tipos[0][6].toInt();
+            const int diasCredito = tipos.isEmpty() ? 0 : tipos[0][7].toInt();
+            if (fcbx::PreferenciaComercial(TPrefComercial::CRECPerdaObrigObservacao) && !geraMovTipo &&
+                fcbx::Texto(baixa, "OBSERVACAO").isEmpty())
+                throw EKxError(fcbx::U("-Tipo de baixa sem movimento de \"Conta Corrente\" !\r\nObrigatório detalhar o "
+                                 "motivo na Observação!"));
+            static const int semMovimento[] = {140, 141, 143, 145, 155};
+            if (geraMovTipo && geraMovimento && !std::count(std::begin(semMovimento), std::end(semMovimento), tipoDocBaixa) &&
+                liquido.Sign() > 0)
+                GeraMovCtaCorr(50, chaveBaixa, diasCredito, diaPagto, fcbx::Texto(titulo, "DESCRICAO"), chaveTitulo,
+                               liquido, conciliado ? 2 : 1);
+        }
+
+        fcbx::Posta(titulo);
+        if (fcbx::ComissaoPrevista())
+            fcbx::ComissaoPrevista()(c, chaveTitulo);
+        titulo->ApplyChanges();
+        transacao.Commit();
+        return true;
+    } catch (const EKxError& e) {
+        transacao.Rollback();
+        if (antesBaixa)
+            antesBaixa->Restaura();
+        if (antesTitulo)
+            antesTitulo->Restaura();
+        if (e.Message() == fcbx::U(MsgTituloAlterado))
+            throw EKxError(e.Message());
+        throw EKxError(fcbx::U("-Erro na execução da baixa do documento !\r\n>> ") + e.Message());
+    }
+}
+
+// --- bank movement
+
+QDate TfinCRecDocBaixa::DataCredito(const QDate& recebimento, int diaPagtoOperadora, int diasCredito)
+{
+    QDate data = recebimento;
+    if (diaPagtoOperadora > 0 && diaPagtoOperadora != recebimento.day()) {
+        QDate mes(recebimento.year(), recebimento.month(), 1);
+        if (diaPagtoOperadora < recebimento.day())
+            mes = mes.addMonths(1);
+        data = QDate(mes.year(), mes.month(), qMin(diaPagtoOperadora, mes.daysInMonth()));
+    }
+    return data.addDays(diasCredito);
+}
+
+void TfinCRecDocBaixa::GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredito, int diaPagtoOperadora,
+                                      const QString& descricao, qint64 titulo, const TKxDecimal& valor, int situacao)
+{
+    TKxConnection* c = Connection();
+    try {
+        TKxDataSet* ds = GetValidQry();
+        TKxDataSet* dadosTitulo = fcbx::DadosTitulo(m_titulo);
+        const qint64 conta = fcbx::Inteiro(ds, "FK_CONTACORRENTE");
+        if (conta == 0)
+            throw EKxError(fcbx::U("-Obrigatório informar \"Conta Corrente\" p/ efetivação do lançamento !"));
+        if (valor.Sign() <= 0)
+            return;
+        const QDate recebimento = fcbx::Data(ds, "DTRECEBIMENTO");
+        if (!recebimento.isValid())
+            throw EKxError(fcbx::U("-Data de Recebimento inválida!"));
+        TFinRetry::Executa(c, [&] {
+            const auto empresa = wfsql::Select(
+                c, QStringLiteral("SELECT FK_EMPRESAS FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = :K"), {{"K", conta}});
+            auto mov = fcbx::NovoMovimento(c);
+            mov->Insert();
+            TKxDataSet* m = mov->DataSet();
+            const auto seta = [m](const char* campo, const QVariant& v) {
+                if (!v.isNull())
+                    m->FieldByName(QString::fromLatin1(campo))->SetValue(v);
+            };
+            seta("FK_EMPRESAS", empresa.isEmpty() ? QVariant(0) : empresa[0][0]);
+            seta("FK_CONTACORRENTE", conta);
+            seta("FK_ORIGEMDOC", origemDoc);
+            seta("FK_ORIGEMDOCID", baixa);
+            seta("FK_SITUACAO", situacao);
+            if (situacao == SitMovConciliado) {
+                seta("DTCONCILIACAO", recebimento);
+                seta("CONCILIADO", QStringLiteral("1"));
+            }
+            seta("DESCRICAO", descricao);
+            seta("FK_INDICE", fcbx::Texto(dadosTitulo, "FK_INDICE").isEmpty() ? QVariant() : fcbx::Texto(dadosTitulo, "FK_INDICE"));
+            seta("FK_TIPODOC", fcbx::Inteiro(ds, "FK_TIPODOC"));
+            seta("NUMDOCTO", fcbx::Texto(dadosTitulo, "NUMDOCTO"));
+            seta("FK_CLIFOR", fcbx::Inteiro(dadosTitulo, "FK_CLIFOR"));
+            seta("NUMDOCTOORIGEM", fcbx::Texto(ds, "NUMDOCTOREC"));
+            seta("DTMOVTO", DataCredito(recebimento, diaPagtoOperadora, diasCredito));
+            m->FieldByName(QStringLiteral("VALORMOVTO"))->SetAsBCD(valor);
+            seta("TIPOMOVTO", QStringLiteral("C"));
+            seta("DTOCORRENCIA", fcbx::AgoraServidor(c).date());
+            seta("FK_USUARIOS", fcbx::Inteiro(ds, "FK_USUARIOS"));
+            if (!fcbx::Texto(dadosTitulo, "DISTRIBUICAOLUCROS").isEmpty())
+                seta("DISTRIBUICAOLUCROS", fcbx::Texto(dadosTitulo, "DISTRIBUICAOLUCROS"));
+            if (!mov->Save())
+                throw EKxError(QLatin1String("-") + mov->ErrorText());
+            const qint64 chaveMov = mov->DataSet()->FieldByName(QStringLiteral("PK_MOVCTACORR"))->AsLargeInt();
+            mov->Commit();
+
+            // The title's apportionment in the movement's proportion, in cents,
+            // the remainder on the last row so the rows add up to the movement.
+            const TKxDecimal parcela = fcbx::Valor(dadosTitulo, "VALORPARCELA");
+            const auto rateios = wfsql::Select(c,
+                                               QStringLiteral("SELECT FK_CENTROCUSTO, FK_APROPFINAN, VALORRATEIO FROM "
+                                                              "FINCRECAPROPRATEIO WHERE FK_CREC = :T "
+                                                              "ORDER BY PK_CRECAPROPRATEIO"),
+                                               {{"T", titulo}});
+            if (rateios.isEmpty() || parcela.Sign() <= 0)
+                return;
+            TKxDecimal distribuido = fcbx::Zero();
+            for (int i = 0; i < rateios.size(); ++i) {
+                TKxDecimal parte = i + 1 < rateios.size()
+                                       ? (valor * fcbx::ComoDecimal(rateios[i][2])).Dividido(parcela, 2)
+                                       : valor - distribuido;
+                distribuido += parte;
+                wfsql::Exec(c,
+                            QStringLiteral("INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, "
+                                           "FK_MOVCTACORR, FK_APROPFINAN, FK_CENTROCUSTO, VALORRATEIO) "
+                                           "VALUES (:K, :M, :A, :C, :V)"),
+                            {{"K", c->NextID(QStringLiteral("FINMOVCTACORRAPROPRATEIO"), false)},
+                             {"M", chaveMov},
+                             {"A", rateios[i][1]},
+                             {"C", rateios[i][0]},
+                             {"V", QVariant::fromValue(parte)}});
+            }
+        });
+    } catch (const EKxError& e) {
+        throw EKxError(fcbx::U("-Erro na transferência de informações para movimentação em conta corrente !\r\n>> ") +
+                       e.Message());
+    }
+}
+
+// --- cancellation
+
+void TfinCRecDocBaixa::LiberaChequeTerceiro(qint64 baixa)
+{
+    TKxConnection* c = Connection();
+    const auto cheques = wfsql::Select(c,
+                                       QStringLiteral("SELECT CH.PK_CHEQUETERCEIRO, CH.FK_CHEQUETERCEIROSTATUS FROM "
+                                                      "FINCRECCHEQUETERCEIROLINK L JOIN FINCHEQUETERCEIRO CH ON "
+                                                      "CH.PK_CHEQUETERCEIRO = L.FK_CHEQUETERCEIRO "
+                                                      "WHERE L.FK_CRECDOCBAIXA = :B"),
+                                       {{"B", baixa}});
+    for (const wfsql::TRow& cheque : cheques) {
+        const int status = cheque[1].toInt();
+        if (status != 1 && status != 2 && status != 5 && status != 6) {
+            if (DataSet()->State() == dsEdit || DataSet()->State() == dsInsert)
+                DataSet()->Cancel();
+            throw EKxError(fcbx::U("-Cancelamento da Baixa não permitido.\r\nCheque de terceiro repassado ou depositado."));
+        }
+    }
+    for (const wfsql::TRow& cheque : cheques)
+        wfsql::Exec(c, QStringLiteral("UPDATE FINCHEQUETERCEIRO SET FK_CHEQUETERCEIROSTATUS = 6 "
+                                      "WHERE PK_CHEQUETERCEIRO = :K"),
+                    {{"K", cheque[0]}});
+    wfsql::Exec(c,
+                QStringLiteral("DELETE FROM FINADIANTAMENTOCLI WHERE FK_ORIGEMDOC = 50 AND FK_ORIGEMDOCID = :B "
+                               "AND TIPO = 'R'"),
+                {{"B", baixa}});
+}
+
+bool TfinCRecDocBaixa::CancelaBaixa()
+{
+    TKxConnection* c = Connection();
+    wfsql::TTransacaoPropria transacao(c);
+    TKxDataSet* baixa = GetValidQry();
+    if (!baixa || !baixa->Active() || baixa->IsEmpty())
+        throw EKxError(fcbx::U("-Nenhuma baixa a cancelar!"));
+    const qint64 chaveBaixa = fcbx::Inteiro(baixa, "PK_CRECDOCBAIXA");
+    // Locked, so that two workstations cannot cancel it both.
+    const auto guardada = wfsql::Select(c,
+                                        QStringLiteral("SELECT FK_SITUACAO FROM FINCRECDOCBAIXA "
+                                                       "WHERE PK_CRECDOCBAIXA = :B WITH LOCK"),
+                                        {{"B", chaveBaixa}});
+    if (guardada.isEmpty() || guardada[0][0].toInt() == 3 || fcbx::Inteiro(baixa, "FK_SITUACAO") == 3)
+        throw EKxError(fcbx::U("-Baixa já cancelada!"));
+    const auto link = wfsql::Select(c,
+                                    QStringLiteral("SELECT FIRST 1 FK_CREC FROM FINCRECDOCBAIXALINK "
+                                                   "WHERE FK_CRECDOCBAIXA = :B ORDER BY PK_CRECDOCBAIXALINK"),
+                                    {{"B", chaveBaixa}});
+    if (link.isEmpty())
+        throw EKxError(fcbx::U("-Baixa sem título vinculado!"));
+    const qint64 chaveTitulo = wfsql::Key(link[0][0]);
+    if (!m_titulo)
+        throw EKxError(fcbx::U("-Baixa sem título associado!"));
+    if (m_titulo->DataSet()->IsEmpty() || fcbx::Inteiro(fcbx::DadosTitulo(m_titulo), "PK_CREC") != chaveTitulo) {
+        if (!m_titulo->Load(chaveTitulo))
+            throw EKxError(fcbx::U(MsgTituloAlterado));
+    }
+    TKxDataSet* titulo = fcbx::DadosTitulo(m_titulo);
+    ConfereTitulo(chaveTitulo);
+
+    fcbx::TInstantaneo antesTitulo(titulo, fcbx::CamposTitulo());
+    fcbx::TInstantaneo antesBaixa(baixa, fcbx::CamposBaixa());
+    try {
+        Cancela(baixa, titulo, chaveBaixa, chaveTitulo);
+        transacao.Commit();
+    } catch (const EKxError&) {
+        transacao.Rollback();
+        antesBaixa.Restaura();
+        antesTitulo.Restaura();
+        throw;
+    }
+    return true;
+}
+
+bool TfinCRecDocBaixa::CancelaBaixa(qint64 baixa)
+{
+    if (!Load(baixa))
+        throw EKxError(fcbx::U("-Baixa não encontrada!"));
+    return CancelaBaixa();
+}
+
+void TfinCRecDocBaixa::Cancela(TKxDataSet* baixa, TKxDataSet* titulo, qint64 chaveBaixa, qint64 chaveTitulo)
+{
+    TKxConnection* c = Connection();
+    const TKxDecimal liquido = ValorLiquido();
+    const TKxDecimal bruto = ValorBruto();
+    const int tipoDocBaixa = int(fcbx::Inteiro(baixa, "FK_TIPODOC"));
+    const qint64 conta = fcbx::Inteiro(baixa, "FK_CONTACORRENTE");
+
+    fcbx::Edita(baixa);
+    VerificaUsuario(fcbx::UsuarioLogado());
+    baixa->FieldByName(QStringLiteral("FK_SITUACAO"))->SetAsInteger(3);
+    baixa->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDateTime(fcbx::AgoraServidor(c));
+    baixa->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcbx::UsuarioLogado());
+
+    auto mov = fcbx::NovoMovimento(c);
+    mov->EstornaMovimentosOrigem(OrigemBaixaReceber, chaveBaixa, conta);
+
+    // The receipt's advance row is reversed exactly once: by its opposite
+    // here, or, for a received cheque, by the deletion of the row below.
+    if (tipoDocBaixa != 180) {
+        if (const auto linha = fcbx::AdiantamentoOrigem(c, 50, chaveBaixa); linha && !linha->second.IsZero())
+            GravaAdiantamento(linha->first, 70, QStringLiteral("R"), fcbx::Data(baixa, "DTRECEBIMENTO"),
+                              fcbx::U("CANCELAMENTO DE BAIXA DE TÍTULO"),
+                              linha->second.Sign() > 0 ? QStringLiteral("D") : QStringLiteral("C"),
+                              linha->second.Abs(), chaveBaixa);
+    }
+
+    const fcbx::TTitulo t = fcbx::LeTitulo(titulo);
+    const TKxDecimal recebido = fcbx::NaoNegativo(t.recebido - liquido);
+    const TKxDecimal brutoRecebido = fcbx::NaoNegativo(t.brutoRecebido - bruto);
+    fcbx::Edita(titulo);
+    fcbx::SetaValor(titulo, "VALORRECEBIDO", recebido);
+    fcbx::SetaValor(titulo, "VALORBRUTORECEBIDO", brutoRecebido);
+    titulo->FieldByName(QStringLiteral("DTLIQUIDACAO"))->Clear();
+    if (TKxField* f = titulo->FindField(QStringLiteral("DTBASEPAGAMENTOCOMISSAO")))
+        f->Clear();
+
+    if (tipoDocBaixa == 180)
+        LiberaChequeTerceiro(chaveBaixa);
+    fcbx::Posta(baixa);
+    baixa->ApplyChanges();
+
+    const QString texto = fcbx::U("BAIXA TÍTULO CANCELADA");
+    fcbx::AlteraSituacao(c, titulo, chaveTitulo, recebido.Sign() > 0 ? 9 : 1, texto);
+    fcbx::GravaOcorrencia(c, chaveTitulo, 3, texto);
+    fcbx::GravaTitulo(titulo);
+}
+
+// --- the title's side
+
+bool TfinCRec::EfetuaBaixa(bool geraMovimento, bool conciliado, TPedidoNota* notaDevolucao)
+{
+    TfinCRecDocBaixa* baixa = Baixa();
+    baixa->SetTitulo(this);
+    baixa->SetCodCliFor(CodCliFor());
+    return baixa->Efetua(geraMovimento, conciliado, notaDevolucao);
+}
+
+void TfinCRec::GravaLinkBaixa(qint64 baixa)
+{
+    wfsql::TTransacaoPropria transacao(Connection());
+    fcbx::GravaLink(Connection(), fcbx::Inteiro(GetValidQry(), "PK_CREC"), baixa);
+    transacao.Commit();
+}
+
+void TfinCRec::GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredito, int diaPagtoOperadora,
+                              const QString& descricao, qint64 titulo, const TKxDecimal& valor, int situacao)
+{
+    Baixa()->SetTitulo(this);
+    Baixa()->GeraMovCtaCorr(origemDoc, baixa, diasCredito, diaPagtoOperadora, descricao, titulo, valor, situacao);
+}
