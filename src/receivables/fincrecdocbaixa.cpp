@@ -758,7 +758,8 @@ void TfinCRecDocBaixa::GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredi
             mov->Commit();
 
             // The title's apportionment in the movement's proportion, in cents,
-            // the remainder on the last row so the rows add up to the movement.
+            // the remainder on the last row so the rows add up to the movement's
+            // apportioned part (the whole movement when the rows make up the title).
             const TKxDecimal parcela = fcbx::Valor(dadosTitulo, "VALORPARCELA");
             const auto rateios = wfsql::Select(c,
                                                QStringLiteral("SELECT FK_CENTROCUSTO, FK_APROPFINAN, VALORRATEIO FROM "
@@ -767,11 +768,15 @@ void TfinCRecDocBaixa::GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredi
                                                {{"T", titulo}});
             if (rateios.isEmpty() || parcela.Sign() <= 0)
                 return;
+            TKxDecimal somaRateios = fcbx::Zero();
+            for (const wfsql::TRow& rateio : rateios)
+                somaRateios += fcbx::ComoDecimal(rateio[2]);
+            const TKxDecimal rateado = (valor * somaRateios).Dividido(parcela, 2);
             TKxDecimal distribuido = fcbx::Zero();
             for (int i = 0; i < rateios.size(); ++i) {
                 TKxDecimal parte = i + 1 < rateios.size()
                                        ? (valor * fcbx::ComoDecimal(rateios[i][2])).Dividido(parcela, 2)
-                                       : valor - distribuido;
+                                       : rateado - distribuido;
                 distribuido += parte;
                 wfsql::Exec(c,
                             QStringLiteral("INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, "

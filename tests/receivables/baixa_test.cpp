@@ -474,22 +474,38 @@ TEST_F(BaixaTest, ReversalGoesToTheLossAccountWithoutMovement)
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINMOVCTACORR"), "0");
 }
 
-// The movement carries the title's apportionment in proportion, in cents, and
-// its rows add up to the movement.
+// The movement carries the title's apportionment in proportion, in cents: rows
+// that make up the title add up to the movement; a title apportioned only in
+// part passes on only that part.
 TEST_F(BaixaTest, MovementApportionmentAddsUpToTheMovement)
 {
-    NovoTitulo(Titulo{});
-    m_db.Execute({"INSERT INTO FINCRECAPROPRATEIO (PK_CRECAPROPRATEIO, FK_CREC, FK_APROPFINAN, FK_CENTROCUSTO, "
-                  "VALORRATEIO) VALUES (1, 1, 11, 1, 33.34)",
-                  "INSERT INTO FINCRECAPROPRATEIO (PK_CRECAPROPRATEIO, FK_CREC, FK_APROPFINAN, FK_CENTROCUSTO, "
-                  "VALORRATEIO) VALUES (2, 1, 12, 1, 33.33)",
-                  "INSERT INTO FINCRECAPROPRATEIO (PK_CRECAPROPRATEIO, FK_CREC, FK_APROPFINAN, FK_CENTROCUSTO, "
-                  "VALORRATEIO) VALUES (3, 1, 13, 2, 33.33)"});
-    auto titulo = Carrega(1);
-    Recebe(titulo.get(), {"10.00"});
-    EXPECT_EQ(Coluna("SELECT LIST(R, ',') FROM (SELECT FK_APROPFINAN || '/' || FK_CENTROCUSTO || '/' || "
-                     "CAST(VALORRATEIO AS NUMERIC(18,2)) AS R FROM FINMOVCTACORRAPROPRATEIO ORDER BY FK_APROPFINAN)"),
-              "11/1/3.33,12/1/3.33,13/2/3.34");
+    const struct {
+        const char* rateios;
+        const char* recebido;
+        const char* esperado;
+    } casos[] = {
+        {"33.34,33.33,33.33", "10.00", "11/1/3.33,12/1/3.33,13/2/3.34"},
+        {"60.00", "50.00", "11/1/30.00"},
+        {"30.00,30.00", "100.00", "11/1/30.00,12/1/30.00"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.rateios);
+        m_db.Execute({"DELETE FROM FINMOVCTACORRAPROPRATEIO", "DELETE FROM FINMOVCTACORR",
+                      "DELETE FROM FINCRECDOCBAIXALINK", "DELETE FROM FINCRECDOCBAIXA",
+                      "DELETE FROM FINCRECOCORRENCIA", "DELETE FROM FINCRECAPROPRATEIO", "DELETE FROM FINCREC"});
+        NovoTitulo(Titulo{});
+        const QStringList valores = QString::fromLatin1(caso.rateios).split(',');
+        for (int i = 0; i < valores.size(); ++i)
+            wfsql::Exec(C(),
+                        "INSERT INTO FINCRECAPROPRATEIO (PK_CRECAPROPRATEIO, FK_CREC, FK_APROPFINAN, FK_CENTROCUSTO, "
+                        "VALORRATEIO) VALUES (:K, 1, :A, :C, CAST(:V AS NUMERIC(18,2)))",
+                        {{"K", i + 1}, {"A", 11 + i}, {"C", i < 2 ? 1 : 2}, {"V", valores[i]}});
+        auto titulo = Carrega(1);
+        Recebe(titulo.get(), {caso.recebido});
+        EXPECT_EQ(Coluna("SELECT LIST(R, ',') FROM (SELECT FK_APROPFINAN || '/' || FK_CENTROCUSTO || '/' || "
+                         "CAST(VALORRATEIO AS NUMERIC(18,2)) AS R FROM FINMOVCTACORRAPROPRATEIO ORDER BY FK_APROPFINAN)"),
+                  QString::fromLatin1(caso.esperado));
+    }
 }
 
 // Two workstations receive the same open title at once: the first commits;
