@@ -28,6 +28,27 @@ QString KeyText(const QVariant& value)
     return value.toString().trimmed();
 }
 
+// Names equal without regard to case, letters of ASCII compared on the spot;
+// anything else goes to Qt's comparison.
+bool MesmoNomeAscii(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 128 || y >= 128)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t ux = (x >= 'a' && x <= 'z') ? char16_t(x - 32) : x;
+        const char16_t uy = (y >= 'a' && y <= 'z') ? char16_t(y - 32) : y;
+        if (ux != uy)
+            return false;
+    }
+    return true;
+}
+
 QString KeyTextUpper(const QVariant& value)
 {
     return KeyText(value).toUpper();
@@ -845,7 +866,11 @@ QVariant TBusiness::PKValue() const
     if (!m_internal->Active() || m_internal->IsEmpty()) {
         value = m_pkValue;
     } else {
-        TKxField* key = m_internal->FindField(self->GetKeyFieldName());
+        // The key is nearly always the data set's first PK_ column, known since it opened.
+        const QString name = self->GetKeyFieldName();
+        TKxField* key = m_internal->PKField();
+        if (!key || !BusinessImpl::MesmoNomeAscii(key->FieldName(), name))
+            key = m_internal->FindField(name);
         value = key ? key->Value() : QVariant();
     }
     if (KxIsNull(value))
@@ -857,6 +882,14 @@ bool TBusiness::SameKey(const QVariant& a, const QVariant& b)
 {
     if (KxIsNull(a) || KxIsNull(b))
         return KxIsNull(a) && KxIsNull(b);
+    // Integer keys compare as numbers: the same answer as their text, without building it.
+    const int tipoA = a.metaType().id();
+    const int tipoB = b.metaType().id();
+    const auto inteiro = [](int tipo) {
+        return tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Short;
+    };
+    if (inteiro(tipoA) && inteiro(tipoB))
+        return a.toLongLong() == b.toLongLong();
     return KeyTextUpper(a) == KeyTextUpper(b);
 }
 
@@ -1282,6 +1315,11 @@ void TBusiness::RestrictToParent()
         m_internal->SetIndexFieldNames(order);
     }
     const QVariant key = parent->PKValue();  // "-1" when the parent's key is null
+    // The same master row, browsing, nothing in range: no row to show or move to,
+    // and the rows kept follow the range as they change; the whole cascade is spared.
+    if (m_internal->State() == dsBrowse && m_internal->IsEmpty() && !m_internal->Filtered() &&
+        m_internal->RangeIs({key}))
+        return;
     m_internal->SetRange({key}, {key});
 }
 

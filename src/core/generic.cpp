@@ -2,6 +2,8 @@
 
 #include "kxexception.h"
 
+#include <QVarLengthArray>
+
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
@@ -76,10 +78,10 @@ TGeneric* TGeneric::OwnerGeneric() const
 qint64 TGeneric::Broadcast(int message, qint64 code)
 {
     // A reaction may add or free children: deliver to those present now, while they live.
-    QList<QPointer<TGeneric>> targets;
+    QVarLengthArray<QPointer<TGeneric>, 16> targets;
     for (QObject* object : children()) {
         if (auto* child = qobject_cast<TGeneric*>(object))
-            targets << child;
+            targets.append(child);
     }
     qint64 result = 0;
     for (const QPointer<TGeneric>& child : std::as_const(targets)) {

@@ -328,6 +328,8 @@ void TKxDataSet::DoAfterOpen()
         Trace(QString::number(RecordCount()) + QLatin1String(" registros retornados."));
     m_pkField = nullptr;
     m_linkField = nullptr;
+    m_fkFields.clear();
+    m_fkFieldCount = -1;
     for (int i = 0; i < FieldCount() && !m_pkField; ++i) {
         if (DataSetHasPrefix(Fields(i)->FieldName(), "PK_"))
             m_pkField = Fields(i);
@@ -349,6 +351,8 @@ void TKxDataSet::DoAfterClose()
         m_master->m_details.removeAll(QPointer<TKxDataSet>(this));
     m_pkField = nullptr;
     m_linkField = nullptr;
+    m_fkFields.clear();
+    m_fkFieldCount = -1;
     TKxClientDataSet::DoAfterClose();
 }
 
@@ -411,10 +415,17 @@ void TKxDataSet::DoAfterInsert()
 void TKxDataSet::DoBeforePost()
 {
     TKxClientDataSet::DoBeforePost();
+    if (m_fkFieldCount != FieldCount()) {
+        m_fkFields.clear();
+        for (int i = 0; i < FieldCount(); ++i) {
+            if (DataSetHasPrefix(Fields(i)->FieldName(), "FK_"))
+                m_fkFields.append(Fields(i));
+        }
+        m_fkFieldCount = FieldCount();
+    }
     // An empty foreign key is no reference at all: it goes to the server as null.
-    for (int i = 0; i < FieldCount(); ++i) {
-        TKxField* field = Fields(i);
-        if (field->IsNull() || !DataSetHasPrefix(field->FieldName(), "FK_"))
+    for (TKxField* field : std::as_const(m_fkFields)) {
+        if (field->IsNull())
             continue;
         bool empty = false;
         switch (field->DataType()) {

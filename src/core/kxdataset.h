@@ -137,6 +137,9 @@ private:
     QVector<QPointer<TKxDataSet>> m_details;
     TKxField* m_pkField = nullptr;
     TKxField* m_linkField = nullptr;
+    // The FK_ fields, found once per opening: every post looks at them.
+    QVector<TKxField*> m_fkFields;
+    int m_fkFieldCount = -1;
     QVariant m_keyValue;
     QString m_orderFields;
     QStringList m_errors;

@@ -1171,6 +1171,31 @@ void TKxClientDataSet::SetRange(const QVariantList& startValues, const QVariantL
     First();
 }
 
+bool TKxClientDataSet::RangeIs(const QVariantList& values) const
+{
+    if (!Active() || !d->rangeActive || values.size() != d->rangeStart.size() ||
+        values.size() != d->rangeEnd.size())
+        return false;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i >= d->indexFields.size())
+            return false;
+        // A whole number of the very type kept needs no conversion to compare.
+        const QVariant& given = values[i];
+        const int type = given.metaType().id();
+        if ((type == QMetaType::LongLong || type == QMetaType::Int) && !given.isNull() &&
+            given.metaType() == d->rangeStart[i].metaType() && given.metaType() == d->rangeEnd[i].metaType()) {
+            if (given != d->rangeStart[i] || given != d->rangeEnd[i])
+                return false;
+            continue;
+        }
+        const QVariant value = d->fields[d->indexFields[i]]->Convert(given, false);
+        if (value.isNull() != d->rangeStart[i].isNull() || value != d->rangeStart[i] ||
+            value.isNull() != d->rangeEnd[i].isNull() || value != d->rangeEnd[i])
+            return false;
+    }
+    return true;
+}
+
 void TKxClientDataSet::CancelRange()
 {
     if (!d->rangeActive)

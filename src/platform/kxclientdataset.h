@@ -170,6 +170,8 @@ public:
     QString IndexFieldNames() const { return m_indexFieldNames; }
     void SetRange(const QVariantList& startValues, const QVariantList& endValues);
     void CancelRange();
+    // True when a range is on whose both ends are these values (as the index fields take them).
+    bool RangeIs(const QVariantList& values) const;
     // Re-applies filter, range and order to the rows (after a change to OnFilterRecord's inputs).
     void Refresh();
 

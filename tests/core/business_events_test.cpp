@@ -274,3 +274,35 @@ TEST_F(BusinessEventsTest, AChildsFailedValidationStopsTheParentsPost)
     EXPECT_TRUE(pedido.IsEditing());
     EXPECT_TRUE(pedido.Itens()->IsEditing());
 }
+
+// A child is not restricted again to the parent row it already shows while it
+// has no rows there; it must still show what is added, and a child with rows
+// still goes back to its first one when the parent lands on the same row.
+TEST_F(BusinessEventsTest, ChildFollowsTheParentsRowWhenItLandsThereAgain)
+{
+    TTbPedido pedido;
+    pedido.LoadByPk(2);
+    TTbItem* itens = pedido.Itens();
+    TTbSubItem* sub = itens->SubItens();
+    ASSERT_EQ(itens->GetFieldAsInteger(TTbItem::colPk_TbItem), 21);
+    EXPECT_TRUE(sub->IsEmpty());
+    itens->First();
+    EXPECT_TRUE(sub->IsEmpty());
+    sub->Append();
+    sub->SetFieldAsString(TTbSubItem::colDescricao, QStringLiteral("A4"));
+    sub->Post();
+    itens->First();
+    ASSERT_EQ(sub->RecordCount(), 1);
+    EXPECT_EQ(sub->GetFieldAsInteger(TTbSubItem::colFk_TbItem), 21);
+
+    pedido.LoadByPk(1);
+    ASSERT_TRUE(itens->LocatePK(11));
+    ASSERT_EQ(sub->RecordCount(), 2);
+    sub->Next();
+    const int segundo = sub->GetFieldAsInteger(TTbSubItem::colPk_TbSubItem);
+    ASSERT_TRUE(itens->LocatePK(11));
+    EXPECT_NE(sub->GetFieldAsInteger(TTbSubItem::colPk_TbSubItem), segundo);
+    ASSERT_TRUE(itens->LocatePK(12));
+    ASSERT_EQ(sub->RecordCount(), 1);
+    EXPECT_EQ(sub->GetFieldAsInteger(TTbSubItem::colPk_TbSubItem), 121);
+}

@@ -657,6 +657,46 @@ TEST_F(ClientDataSetTest, RangeKeepsIndexKeysWithinBothEnds)
     EXPECT_EQ(ds.RecordCount(), 5);
 }
 
+// Details skip restricting again to the master row they already show: that
+// relies on the range in force being told exactly, and on rows posted later
+// following it without a new SetRange.
+TEST_F(ClientDataSetTest, RangeInForceIsToldAndFollowsPostedRows)
+{
+    EXPECT_FALSE(ds.RangeIs({2}));  // closed
+    ds.Open();
+    ds.SetIndexFieldNames(QStringLiteral("CODIGO"));
+    EXPECT_FALSE(ds.RangeIs({2}));  // no range yet
+    ds.SetRange({7}, {7});
+    EXPECT_TRUE(ds.IsEmpty());
+    const struct {
+        QVariantList Values;
+        bool Expected;
+    } cases[] = {
+        {{7}, true},
+        {{QStringLiteral("7")}, true},  // as the index field takes it
+        {{qint64(7)}, true},
+        {{8}, false},
+        {{QVariant()}, false},
+        {{7, 1}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ds.RangeIs(c.Values), c.Expected) << c.Values.value(0).toString().toStdString();
+
+    ds.Append();
+    F("CODIGO")->SetAsInteger(7);
+    ds.Post();
+    ds.Append();
+    F("CODIGO")->SetAsInteger(9);
+    ds.Post();
+    EXPECT_EQ(Codes(), QList<int>({7}));
+    EXPECT_TRUE(ds.RangeIs({7}));
+
+    ds.SetRange({2}, {4});
+    EXPECT_FALSE(ds.RangeIs({2}));  // both ends must match
+    ds.CancelRange();
+    EXPECT_FALSE(ds.RangeIs({2}));
+}
+
 TEST_F(ClientDataSetTest, LocateMovesToTheFirstMatchAndLookupDoesNot)
 {
     ds.Open();
