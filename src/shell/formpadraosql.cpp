@@ -323,6 +323,16 @@ void TFormPadraoSql::CriaAcoes()
 
 // --- life cycle
 
+bool TFormPadraoSql::PermiteFechar()
+{
+    try {
+        return PermiteSairEdicao(KxPageControl, ToolNavigator1);
+    } catch (...) {
+        KxShowError(std::current_exception());
+        return false;
+    }
+}
+
 void TFormPadraoSql::FormCreate()
 {
     m_temNavegadorItens = false;

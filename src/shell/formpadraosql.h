@@ -149,6 +149,10 @@ protected:
     // Writes the data log of the operation just saved (inside its transaction).
     void GravaLogDados(TKxDataSet* dataSet, int operation, const QString& tableName);
 
+    // Whether the screen may close now: a record being edited is saved or
+    // dropped as the user answers; a failure is shown and keeps it open.
+    bool PermiteFechar();
+
     void FormCreate() override;
     void FormShow() override;
     void FormDestroy() override;

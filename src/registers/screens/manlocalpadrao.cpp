@@ -72,14 +72,7 @@ void TManLocalPadrao::FormDestroy()
 
 void TManLocalPadrao::closeEvent(QCloseEvent* event)
 {
-    bool allowed = true;
-    try {
-        allowed = PermiteSairEdicao(KxPageControl, ToolNavigator1);
-    } catch (...) {
-        allowed = false;
-        KxShowError(std::current_exception());
-    }
-    if (!allowed) {
+    if (!PermiteFechar()) {
         event->ignore();
         return;
     }

@@ -300,14 +300,7 @@ void TManTabRateioCC::FormShow()
 
 void TManTabRateioCC::closeEvent(QCloseEvent* event)
 {
-    bool allowed = true;
-    try {
-        allowed = PermiteSairEdicao(KxPageControl, ToolNavigator1);
-    } catch (...) {
-        allowed = false;
-        KxShowError(std::current_exception());
-    }
-    if (!allowed) {
+    if (!PermiteFechar()) {
         event->ignore();
         return;
     }

@@ -426,14 +426,7 @@ void TManLocalEstoque::FormDestroy()
 
 void TManLocalEstoque::closeEvent(QCloseEvent* event)
 {
-    bool allowed = true;
-    try {
-        allowed = PaginaDadosAtual() ? PermiteSairEdicao(KxPageControl, ToolNavigator1) : true;
-    } catch (...) {
-        allowed = false;
-        KxShowError(std::current_exception());
-    }
-    if (!allowed) {
+    if (PaginaDadosAtual() && !PermiteFechar()) {
         event->ignore();
         return;
     }

@@ -286,14 +286,7 @@ void TManOperacaoFisica::FormDestroy()
 
 void TManOperacaoFisica::closeEvent(QCloseEvent* event)
 {
-    bool allowed = true;
-    try {
-        allowed = PaginaDadosAtual() ? PermiteSairEdicao(KxPageControl, ToolNavigator1) : true;
-    } catch (...) {
-        allowed = false;
-        KxShowError(std::current_exception());
-    }
-    if (!allowed) {
+    if (PaginaDadosAtual() && !PermiteFechar()) {
         event->ignore();
         return;
     }

@@ -274,14 +274,7 @@ void TManSerieNota::FormDestroy()
 
 void TManSerieNota::closeEvent(QCloseEvent* event)
 {
-    bool allowed = true;
-    try {
-        allowed = PermiteSairEdicao(KxPageControl, ToolNavigator1);
-    } catch (...) {
-        allowed = false;
-        KxShowError(std::current_exception());
-    }
-    if (!allowed) {
+    if (!PermiteFechar()) {
         event->ignore();
         return;
     }

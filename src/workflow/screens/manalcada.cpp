@@ -153,14 +153,7 @@ void TmanAlcada::FormDestroy()
 
 void TmanAlcada::closeEvent(QCloseEvent* event)
 {
-    bool allowed = true;
-    try {
-        allowed = PermiteSairEdicao(KxPageControl, ToolNavigator1);
-    } catch (...) {
-        allowed = false;
-        KxShowError(std::current_exception());
-    }
-    if (!allowed) {
+    if (!PermiteFechar()) {
         event->ignore();
         return;
     }
