@@ -10,6 +10,7 @@
 #include "kxvalues.h"
 #include "receivablesscreens.h"
 #include "registersscreens.h"
+#include "salesscreens.h"
 #include "stockscreens.h"
 #include "taxscreens.h"
 #include "workflowscreens.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     RegisterStockScreens();
     RegisterFinanceScreens();
     RegisterReceivablesScreens();
+    RegisterSalesScreens();
     InstalaCompras();
 
     try {

@@ -1,0 +1,8 @@
+#include "salesscreens.h"
+
+#include "kovastartup.h"
+#include "screenregistry.h"
+
+void RegisterSalesScreens()
+{
+}
