@@ -8,6 +8,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxvalues.h"
+#include "payablesscreens.h"
 #include "receivablesscreens.h"
 #include "registersscreens.h"
 #include "salesscreens.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     RegisterStockScreens();
     RegisterFinanceScreens();
     RegisterReceivablesScreens();
+    RegisterPayablesScreens();
     RegisterSalesScreens();
     InstalaCompras();
 

@@ -1,0 +1,8 @@
+#include "payablesscreens.h"
+
+#include "kovastartup.h"
+#include "screenregistry.h"
+
+void RegisterPayablesScreens()
+{
+}
