@@ -2,10 +2,14 @@
 
 #include "itempedidonota.h"
 #include "pedidonota.h"
+#include "pedidonotacondpagto.h"
+#include "pedidonotanaturezaextra.h"
 #include "pedidonotatotais.h"
 
 #include "cooperador.h"
 #include "empresa.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
@@ -91,7 +95,7 @@ TKxDecimal TPedidoNotaHandle::PesoEmbalagem(const QString& embalagem, const TKxD
     return RoundDecimals((DecimalDe(linhas[0][0]) * quantidade).Dividido(capacidade, 10), 4);
 }
 
-void TPedidoNotaHandle::AliquotasIbpt(TPedidoNota* pedidoNota, bool servico)
+void TPedidoNotaHandle::CarregaIbpt(TPedidoNota* pedidoNota, bool servico)
 {
     TItemPedidoNota* item = pedidoNota->GetItems();
     const QString uf = UfEmpresa(pedidoNota);
@@ -117,14 +121,144 @@ void TPedidoNotaHandle::AliquotasIbpt(TPedidoNota* pedidoNota, bool servico)
     item->SetFieldDecimal(servico ? TItemPedidoNota::AliqNBS : TItemPedidoNota::AliqIpbtaxEst, DecimalDe(linhas[0][2]));
 }
 
-void TPedidoNotaHandle::AliquotasIbptServico(TPedidoNota* pedidoNota)
+void TPedidoNotaHandle::CarregaIbptServico(TPedidoNota* pedidoNota)
 {
-    AliquotasIbpt(pedidoNota, true);
+    CarregaIbpt(pedidoNota, true);
 }
 
-void TPedidoNotaHandle::AliquotasIbptProduto(TPedidoNota* pedidoNota)
+void TPedidoNotaHandle::CarregaIbptProduto(TPedidoNota* pedidoNota)
 {
-    AliquotasIbpt(pedidoNota, false);
+    CarregaIbpt(pedidoNota, false);
+}
+
+void TPedidoNotaHandle::RegravaItens(TPedidoNota* pedidoNota)
+{
+    TItemPedidoNota* items = pedidoNota->GetItems();
+    if (!items || !items->Active() || items->IsEmpty())
+        return;
+    if (items->IsEditing())
+        items->Post();
+    items->PushBookmark();
+    try {
+        for (items->First(); !items->Eof(); items->Next()) {
+            items->Edit();
+            items->Post();
+        }
+    } catch (...) {
+        items->PopBookmark();
+        throw;
+    }
+    items->PopBookmark();
+}
+
+bool TPedidoNotaHandle::SemNaturezaExtra(TPedidoNota* pedidoNota)
+{
+    TPedidoNotaNaturezaExtra* naturezas = pedidoNota->GetNaturezaExtra();
+    return !naturezas || !naturezas->Active() || naturezas->IsEmpty();
+}
+
+QString TPedidoNotaHandle::GetOperFisicaEmpresa(int empresa, const QString& formula)
+{
+    const QVector<wfsql::TRow> linhas = wfsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FK_OPERFISICA FROM FATMACROOPERFISICAEMPRESA "
+                       "WHERE FK_EMPRESA = :EMPRESA AND FK_MACRO = :FORMULA ORDER BY PK_MACROOPERFISICAEMPRESA"),
+        {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("FORMULA"), formula}});
+    if (linhas.isEmpty() || linhas[0][0].isNull())
+        return QString();
+    return linhas[0][0].toString().trimmed();
+}
+
+TKxDecimal TPedidoNotaHandle::GetAliquotaIssMunicipio(int municipio, const QString& produto)
+{
+    const QVector<wfsql::TRow> linhas = wfsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT ALIQUOTAISS FROM ALLMUNICIPIOPRODUTO "
+                       "WHERE FK_MUNICIPIO = :MUNICIPIO AND FK_PRODUTO = :PRODUTO"),
+        {{QStringLiteral("MUNICIPIO"), municipio}, {QStringLiteral("PRODUTO"), produto}});
+    return linhas.isEmpty() ? TKxDecimal(0, 4) : DecimalDe(linhas[0][0]);
+}
+
+TKxDecimal TPedidoNotaHandle::GetAliquotaIssProduto(const QString& produto)
+{
+    const QVector<wfsql::TRow> linhas =
+        wfsql::Select(GetDefaultConnection(), QStringLiteral("SELECT ALIQISS FROM FATPRODUTO WHERE PK_PRODUTO = :PRODUTO"),
+                      {{QStringLiteral("PRODUTO"), produto}});
+    return linhas.isEmpty() ? TKxDecimal(0, 4) : DecimalDe(linhas[0][0]);
+}
+
+int TPedidoNotaHandle::GetGrupoProduto(const QString& produto)
+{
+    const QVector<wfsql::TRow> linhas = wfsql::Select(
+        GetDefaultConnection(), QStringLiteral("SELECT FK_GRUPOPROD FROM FATPRODUTO WHERE PK_PRODUTO = :PRODUTO"),
+        {{QStringLiteral("PRODUTO"), produto}});
+    return linhas.isEmpty() || linhas[0][0].isNull() ? 0 : linhas[0][0].toInt();
+}
+
+bool TPedidoNotaHandle::ValidaRateioCondPagto(TPedidoNota* pedidoNota)
+{
+    TPedidoNotaCondPagto* parcelas = pedidoNota->GetCondPagtoCustom();
+    if (!parcelas || !parcelas->Active() || parcelas->IsEmpty())
+        return true;
+    if (parcelas->IsEditing())
+        parcelas->Post();
+    TKxDecimal soma(0, 4);
+    parcelas->PushBookmark();
+    for (parcelas->First(); !parcelas->Eof(); parcelas->Next())
+        soma += parcelas->GetFieldAsDecimal(TPedidoNotaCondPagto::valor);
+    parcelas->PopBookmark();
+    const TKxDecimal total = pedidoNota->GetFieldAsDecimal(TPedidoNota::totalGeralFinanceiro);
+    TKxDecimal tolerancia(0, 4);
+    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+    if (empresa && !empresa->IsEmpty())
+        tolerancia = empresa->GetPrefComercial()->GetFieldAsDecimal(TPrefComercial::ToleranciaCondCustom);
+    if (soma < total - tolerancia || soma > total + tolerancia) {
+        Mensagem(QStringLiteral("Rateio da Cond. de Pagamento difere do total da Nota."), 0);
+        return false;
+    }
+    return true;
+}
+
+namespace pedidonotahandle {
+
+TKxDecimal ParteDoItem(TPedidoNota* pedidoNota, int coluna)
+{
+    TItemPedidoNota* items = pedidoNota->GetItems();
+    const TKxDecimal valor = pedidoNota->GetFieldAsDecimal(coluna);
+    if (valor.IsZero() || !items || !items->Active() || items->IsEmpty())
+        return TKxDecimal(0, 4);
+    const int indice = items->GetInternalDataSet()->RecNo() - 1;
+    const QVector<TKxDecimal> partes = TPedidoNotaTotais::RateioDespesa(pedidoNota, valor);
+    return indice >= 0 && indice < partes.size() ? partes[indice] : TKxDecimal(0, 4);
+}
+
+} // namespace pedidonotahandle
+
+TKxDecimal TPedidoNotaHandle::RateioFrete(TPedidoNota* pedidoNota)
+{
+    return pedidonotahandle::ParteDoItem(pedidoNota, TPedidoNota::vlrFrete);
+}
+
+TKxDecimal TPedidoNotaHandle::RateioSeguro(TPedidoNota* pedidoNota)
+{
+    return pedidonotahandle::ParteDoItem(pedidoNota, TPedidoNota::vlrSeguro);
+}
+
+TKxDecimal TPedidoNotaHandle::RateioOutrasDesp(TPedidoNota* pedidoNota)
+{
+    return pedidonotahandle::ParteDoItem(pedidoNota, TPedidoNota::vlrOutrasDesp);
+}
+
+bool TPedidoNotaHandle::LicencaQuimicaVencida(int cliente)
+{
+    // A licence is good through its validity date, by the server's clock.
+    const QVector<wfsql::TRow> linhas = wfsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 1 FROM LICENCAQUIMICA L "
+                       "JOIN ALLCLIFOR C ON C.PK_CLIFOR = L.FK_CLIFOR "
+                       "WHERE L.FK_CLIFOR = :CLIENTE AND L.VALIDADE < CURRENT_DATE"),
+        {{QStringLiteral("CLIENTE"), cliente}});
+    return !linhas.isEmpty();
 }
 
 QString TPedidoNotaHandle::ArquivoLogDivergencia()

@@ -29,15 +29,45 @@ public:
     // The current item's approximate tax rates from the IBPT table for the
     // document company's state: a service by its service code's NBS, goods
     // by their classification's NCM. Nothing changes when there is no row.
-    static void AliquotasIbptServico(TPedidoNota* pedidoNota);
-    static void AliquotasIbptProduto(TPedidoNota* pedidoNota);
-    static void AliquotasIbpt(TPedidoNota* pedidoNota, bool servico);
+    static void CarregaIbptServico(TPedidoNota* pedidoNota);
+    static void CarregaIbptProduto(TPedidoNota* pedidoNota);
+    static void CarregaIbpt(TPedidoNota* pedidoNota, bool servico);
 
     // A recomputed total that differs from the one the note had is written
     // to "LogNf.txt" in the program's folder (or the user's data folder when
     // that is not writable). False, after telling the user, when the line
     // could not be written; true otherwise.
     static bool GravaLogDivergencia(TPedidoNota* pedidoNota, const TKxDecimal& totalAnterior);
+    // Every item put in edit and posted again, the position kept, so that
+    // the values each item derives are recomputed after a load.
+    static void RegravaItens(TPedidoNota* pedidoNota);
+    // True when the note has no extra-nature row.
+    static bool SemNaturezaExtra(TPedidoNota* pedidoNota);
+    // The physical operation the company uses for a fiscal formula in place
+    // of the formula's own; "" when it has none of its own.
+    static QString GetOperFisicaEmpresa(int empresa, const QString& formula);
+    // ISS rates: of the product in the municipality, and of the product
+    // itself; 0 when there is none.
+    static TKxDecimal GetAliquotaIssMunicipio(int municipio, const QString& produto);
+    static TKxDecimal GetAliquotaIssProduto(const QString& produto);
+    // The product's group; 0 for an unknown product or one without group.
+    static int GetGrupoProduto(const QString& produto);
+
+    // Typed instalments must add up to the document's financial total within
+    // the company's tolerance; otherwise the user is told and the answer is
+    // false. A document without typed instalments passes.
+    static bool ValidaRateioCondPagto(TPedidoNota* pedidoNota);
+
+    // The current item's share of the header's freight, insurance and other
+    // expenses, as the totals run spreads them (cents, the rest on the last
+    // weighed item, so the shares add up to the header's amount).
+    static TKxDecimal RateioFrete(TPedidoNota* pedidoNota);
+    static TKxDecimal RateioSeguro(TPedidoNota* pedidoNota);
+    static TKxDecimal RateioOutrasDesp(TPedidoNota* pedidoNota);
+
+    // True when any of the client's chemical-product licences has expired.
+    static bool LicencaQuimicaVencida(int cliente);
+
     // Where the divergence log goes; tests point it elsewhere.
     static QString ArquivoLogDivergencia();
     static void SetArquivoLogDivergencia(const QString& arquivo);

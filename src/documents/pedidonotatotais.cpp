@@ -276,7 +276,7 @@ void ConfereAliquotaZfm(TKxDecimal& lembrada, const TKxDecimal& aliquota)
 } // namespace totais
 } // namespace
 
-TPedidoNotaTotais::THooks TPedidoNotaTotais::Hooks{&TPedidoNotaHandle::AliquotasIbpt, {}};
+TPedidoNotaTotais::THooks TPedidoNotaTotais::Hooks{&TPedidoNotaHandle::CarregaIbpt, {}};
 
 QString TPedidoNotaTotais::FormataValor(const TKxDecimal& valor)
 {
@@ -292,6 +292,35 @@ QString TPedidoNotaTotais::FormataAliquota(const TKxDecimal& aliquota)
     if (texto.endsWith(QLatin1Char(',')))
         texto.chop(1);
     return texto;
+}
+
+QVector<TKxDecimal> TPedidoNotaTotais::RateioDespesa(TPedidoNota* pedidoNota, const TKxDecimal& valor)
+{
+    TItemPedidoNota* items = pedidoNota->GetItems();
+    QVector<totais::TPesoItem> pesos;
+    if (items->Active() && !items->IsEmpty()) {
+        if (items->IsEditing())
+            items->Post();
+        totais::TProdutos produtos;
+        items->PushBookmark();
+        try {
+            for (items->First(); !items->Eof(); items->Next()) {
+                totais::TPesoItem peso;
+                peso.pesoBruto = items->GetFieldAsDecimal(TItemPedidoNota::pesoBrutoTotal);
+                peso.quantidade = items->GetFieldAsDecimal(TItemPedidoNota::quantidade);
+                peso.totalBruto = items->GetFieldAsDecimal(TItemPedidoNota::totalBruto);
+                peso.servico = produtos.Servico(items->GetFieldAsString(TItemPedidoNota::fk_produto));
+                pesos << peso;
+            }
+        } catch (...) {
+            items->PopBookmark();
+            throw;
+        }
+        items->PopBookmark();
+    }
+    const QString regra =
+        totais::PreferenciasDocumento(pedidoNota)->GetFieldAsString(TPrefComercial::RateioDespesas).trimmed();
+    return totais::Rateia(valor, totais::PesosRateio(regra, pesos));
 }
 
 void TPedidoNotaTotais::CalculaTotais(TPedidoNota* pedidoNota)

@@ -3,6 +3,7 @@
 #include "kxvalues.h"
 
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -26,6 +27,13 @@ public:
     static THooks Hooks;
 
     static void CalculaTotais(TPedidoNota* pedidoNota);
+
+    // A header amount spread over the items as the run spreads freight,
+    // insurance and other expenses: by the company's rule (weight, quantity of
+    // the goods or gross total), in cents, the last weighed item taking the
+    // rest. One share per item, in the items' order; all 0 with no rule, no
+    // weight or no amount.
+    static QVector<TKxDecimal> RateioDespesa(TPedidoNota* pedidoNota, const TKxDecimal& valor);
 
     // Outgoing notes with a client's CPF/CNPJ: a withheld IR not above the
     // company's minimum is dropped from the header and from every item.

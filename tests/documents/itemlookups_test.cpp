@@ -156,7 +156,7 @@ TEST_F(ItemLookupsTest, ItemGrossWeightAddsItsPackaging)
     item->Post();
 }
 
-TEST_F(ItemLookupsTest, AliquotasIbptByNcmOrNbsOfTheCompanysState)
+TEST_F(ItemLookupsTest, CarregaIbptByNcmOrNbsOfTheCompanysState)
 {
     const QVector<wfsql::TRow> uf = wfsql::Select(
         m_db.Connection(), QStringLiteral("SELECT FK_UF FROM ALLEMPRESAS WHERE PK_EMPRESAS = 1"), {});
@@ -199,7 +199,7 @@ TEST_F(ItemLookupsTest, AliquotasIbptByNcmOrNbsOfTheCompanysState)
     TItemPedidoNota* item = pedido.GetItems();
 
     NovoItem(pedido, "ATIVO", "1", "10");
-    TPedidoNotaHandle::AliquotasIbptProduto(&pedido);
+    TPedidoNotaHandle::CarregaIbptProduto(&pedido);
     EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::AliqIpbtaxFed), Dec("13.45"));
     EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::AliqIpbtaxEst), Dec("18"));
     EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::AliqIpbtaxImport), Dec("15.45"));
@@ -207,7 +207,7 @@ TEST_F(ItemLookupsTest, AliquotasIbptByNcmOrNbsOfTheCompanysState)
     item->Post();
 
     NovoItem(pedido, "SERV", "1", "10");
-    TPedidoNotaHandle::AliquotasIbptServico(&pedido);
+    TPedidoNotaHandle::CarregaIbptServico(&pedido);
     EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::AliqIpbtaxFed), Dec("13.45"));
     EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::AliqIpbtaxImport), Dec("14.2"));
     EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::AliqNBS), Dec("2"));
@@ -218,7 +218,7 @@ TEST_F(ItemLookupsTest, AliquotasIbptByNcmOrNbsOfTheCompanysState)
     NovoItem(pedido, "LIVRE", "1", "10");
     item->Edit();
     item->SetFieldDecimal(TItemPedidoNota::AliqIpbtaxFed, Dec("7"));
-    TPedidoNotaHandle::AliquotasIbptProduto(&pedido);
+    TPedidoNotaHandle::CarregaIbptProduto(&pedido);
     EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::AliqIpbtaxFed), Dec("7"));
     item->Post();
 }
