@@ -272,6 +272,7 @@ void TKxConnection::Commit()
     // A failed commit leaves the transaction open for the caller's rollback.
     transaction->Commit();
     m_transaction.reset();
+    m_rollbackActions.clear();
     RunCommitActions(std::exchange(m_commitActions, {}));
 }
 
@@ -280,11 +281,13 @@ void TKxConnection::Rollback()
     if (m_serverType == KxConOracle)
         return;
     m_commitActions.clear();
+    QVector<CommitAction> rollbackActions = std::exchange(m_rollbackActions, {});
     if (!m_transaction)
         return;
     std::unique_ptr<TFbTransaction> transaction = std::move(m_transaction);
     if (transaction->IsActive())
         transaction->Rollback();
+    RunCommitActions(std::move(rollbackActions));
 }
 
 bool TKxConnection::InTransaction() const
@@ -304,6 +307,13 @@ void TKxConnection::OnCommit(QObject* context, std::function<void()> action)
         return;
     }
     m_commitActions.append({QPointer<QObject>(context), context != nullptr, std::move(action)});
+}
+
+void TKxConnection::OnRollback(QObject* context, std::function<void()> action)
+{
+    if (!action || (!ActiveTransaction() && !m_shortTransaction))
+        return;
+    m_rollbackActions.append({QPointer<QObject>(context), context != nullptr, std::move(action)});
 }
 
 void TKxConnection::RunCommitActions(QVector<CommitAction> actions)
@@ -355,15 +365,19 @@ void TKxConnection::RunInTransaction(const std::function<void(TFbTransaction&)>&
     transaction.Start(readOnly);
     m_shortTransaction = &transaction;
     QVector<CommitAction> pending = std::exchange(m_commitActions, {});
+    QVector<CommitAction> pendingRollback = std::exchange(m_rollbackActions, {});
     try {
         work(transaction);
         transaction.Commit();
     } catch (...) {
         m_shortTransaction = nullptr;
         m_commitActions = std::move(pending);
+        QVector<CommitAction> rollbackActions = std::exchange(m_rollbackActions, std::move(pendingRollback));
+        RunCommitActions(std::move(rollbackActions));
         throw; // the transaction's destructor rolls back
     }
     m_shortTransaction = nullptr;
+    m_rollbackActions = std::move(pendingRollback);
     RunCommitActions(std::exchange(m_commitActions, std::move(pending)));
 }
 

@@ -64,6 +64,10 @@ public:
     void Rollback();
     bool InTransaction() const;
     void OnCommit(QObject* context, std::function<void()> action);
+    // Actions for when the open transaction rolls back instead (data sets
+    // forget which rows it wrote); dropped at the commit. Nothing is kept
+    // when no transaction is open.
+    void OnRollback(QObject* context, std::function<void()> action);
 
     QVariant GetParameters(const QString& name);
     QDateTime DATETIME();
@@ -112,6 +116,7 @@ private:
     // The transaction of a RunInTransaction without an explicit one, while its work runs.
     TFbTransaction* m_shortTransaction = nullptr;
     QVector<CommitAction> m_commitActions;
+    QVector<CommitAction> m_rollbackActions;
     // Generators seen to exist on this attachment (upper case).
     QSet<QString> m_knownGenerators;
     // Read-only read-committed transaction that serves keys and reads outside any other.

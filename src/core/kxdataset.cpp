@@ -82,6 +82,8 @@ TKxTracer* GetTracer()
 
 TKxDataSet::TKxDataSet(QObject* owner) : QObject(owner)
 {
+    // Several applies inside one transaction write each change once.
+    RemembersWrites = true;
 }
 
 TKxDataSet::~TKxDataSet()
@@ -544,17 +546,32 @@ void TKxDataSet::ApplyChanges(bool detailsFirst)
 
     TKxConnection* connection = EffectiveConnection();
     const bool explicitTransaction = connection->ActiveTransaction() != nullptr;
-    connection->RunInTransaction([&](TFbTransaction& transaction) {
-        for (TKxDataSet* dataSet : std::as_const(postOrder))
-            dataSet->ApplyOwn(transaction, {ukDelete});
-        for (TKxDataSet* dataSet : std::as_const(preOrder))
-            dataSet->ApplyOwn(transaction, {ukInsert, ukModify});
-    });
-
-    // Only a committed apply leaves the change log; after a rollback the edits stay to be retried.
+    // Only a committed apply leaves the change log; after a rollback the edits
+    // stay to be retried, all of them pending again.
     QVector<QPointer<TKxDataSet>> applied;
     for (TKxDataSet* dataSet : std::as_const(preOrder))
         applied << dataSet;
+    auto forget = [applied]() {
+        for (const QPointer<TKxDataSet>& dataSet : applied) {
+            if (dataSet && dataSet->Active())
+                dataSet->ForgetApplied();
+        }
+    };
+    if (explicitTransaction)
+        connection->OnRollback(this, forget);
+    try {
+        connection->RunInTransaction([&](TFbTransaction& transaction) {
+            for (TKxDataSet* dataSet : std::as_const(postOrder))
+                dataSet->ApplyOwn(transaction, {ukDelete});
+            for (TKxDataSet* dataSet : std::as_const(preOrder))
+                dataSet->ApplyOwn(transaction, {ukInsert, ukModify});
+        });
+    } catch (...) {
+        if (!explicitTransaction)
+            forget();
+        throw;
+    }
+
     auto merge = [applied]() {
         for (const QPointer<TKxDataSet>& dataSet : applied) {
             if (dataSet && dataSet->Active())

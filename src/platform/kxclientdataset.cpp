@@ -34,6 +34,11 @@ struct TKxClientDataSet::Row {
     quint32 seq = 0;          // order of the change, for ApplyUpdates
     quint8 status = usUnmodified;
     bool dead = false;        // gone for good (an inserted row deleted, or a merged delete)
+    // What ApplyUpdates wrote of this row in the transaction still open (with
+    // RemembersWrites): the values as written (none after a delete) and how.
+    std::unique_ptr<QVector<QVariant>> written;
+    quint8 writtenKind = 0;
+    bool insertedHere = false;  // the open transaction inserted it, then it was deleted
 };
 
 // The rows as a save point found them. Copying a row shares its values until
@@ -100,8 +105,9 @@ struct TKxClientDataSet::Impl {
 // What a resolver sees of one changed row.
 class TKxClientDataSet::ChangedRow final : public TKxChangedRow {
 public:
-    ChangedRow(const TKxClientDataSet* dataSet, const Row& row, TUpdateKind kind)
-        : m_dataSet(dataSet), m_row(row), m_kind(kind)
+    ChangedRow(const TKxClientDataSet* dataSet, const Row& row, TUpdateKind kind,
+               const QVector<QVariant>* original = nullptr)
+        : m_dataSet(dataSet), m_row(row), m_kind(kind), m_original(original)
     {
     }
     TUpdateKind Kind() const override { return m_kind; }
@@ -111,7 +117,8 @@ public:
     {
         if (m_kind == ukInsert)
             return QVariant();
-        const QVector<QVariant>& source = m_row.original ? *m_row.original : m_row.values;
+        const QVector<QVariant>& source =
+            m_original ? *m_original : (m_row.original ? *m_row.original : m_row.values);
         return index >= 0 && index < source.size() ? source[index] : QVariant();
     }
     QVariant NewValue(int index) const override
@@ -137,6 +144,7 @@ private:
     const TKxClientDataSet* m_dataSet;
     const Row& m_row;
     TUpdateKind m_kind;
+    const QVector<QVariant>* m_original;
 };
 
 namespace {
@@ -835,9 +843,12 @@ void TKxClientDataSet::Delete()
     const int pos = d->cur;
     const int index = d->view[pos];
     Row& row = d->rows[index];
-    if (row.status == usInserted) {
+    if (row.status == usInserted && !row.written) {
         DiscardRow(index);
     } else {
+        // An inserted row the open transaction already wrote is in the table
+        // now: it goes as a delete.
+        row.insertedHere = row.status == usInserted;
         row.status = usDeleted;
         row.seq = d->nextSeq++;
         d->view.remove(pos);
@@ -924,6 +935,29 @@ void TKxClientDataSet::MergeChangeLog()
         r.status = usUnmodified;
         r.original.reset();
         r.seq = 0;
+        r.written.reset();
+        r.insertedHere = false;
+    }
+    if (anyGone)
+        d->order.removeIf([this](int row) { return d->rows[row].dead; });
+}
+
+void TKxClientDataSet::ForgetApplied()
+{
+    // The transaction that wrote them rolled back: every change is pending
+    // again, and a row it inserted and then saw deleted never existed.
+    bool anyGone = false;
+    for (Row& r : d->rows) {
+        if (!r.written && !r.insertedHere)
+            continue;
+        if (r.insertedHere && !r.dead) {
+            r.dead = true;
+            r.values = QVector<QVariant>();
+            r.original.reset();
+            anyGone = true;
+        }
+        r.written.reset();
+        r.insertedHere = false;
     }
     if (anyGone)
         d->order.removeIf([this](int row) { return d->rows[row].dead; });
@@ -936,6 +970,8 @@ void TKxClientDataSet::CancelUpdates()
     d->savePoints.clear();
     bool anyGone = false;
     for (Row& r : d->rows) {
+        r.written.reset();
+        r.insertedHere = false;
         if (r.dead)
             continue;
         if (r.status == usInserted) {
@@ -996,10 +1032,30 @@ int TKxClientDataSet::ApplyUpdates(TKxUpdateResolver& resolver, int maxErrors, c
                      [this](int a, int b) { return d->rows[a].seq < d->rows[b].seq; });
     int errors = 0;
     for (int index : changed) {
-        const Row& r = d->rows[index];
-        const ChangedRow view(this, r, CdsKindOf(r.status));
+        Row& r = d->rows[index];
+        TUpdateKind kind = CdsKindOf(r.status);
+        const QVector<QVariant>* original = nullptr;
+        if (r.written) {
+            // Written earlier in this transaction: only what changed since goes.
+            if (r.writtenKind == ukDelete)
+                continue;
+            if (kind != ukDelete) {
+                bool same = r.written->size() == r.values.size();
+                for (int i = 0; same && i < r.values.size(); ++i)
+                    same = KxSameValue(r.values[i], r.written->at(i));
+                if (same)
+                    continue;
+                kind = ukModify;
+            }
+            original = r.written.get();
+        }
+        const ChangedRow view(this, r, kind, original);
         try {
             resolver.ApplyRow(this, view);
+            if (RemembersWrites) {
+                r.written = std::make_unique<QVector<QVariant>>(kind == ukDelete ? QVector<QVariant>() : r.values);
+                r.writtenKind = kind;
+            }
         } catch (const EKxError& e) {
             ++errors;
             if (OnReconcileError)

@@ -146,6 +146,14 @@ public:
     // The change log is not merged here: the caller merges after its commit.
     int ApplyUpdates(TKxUpdateResolver& resolver, int maxErrors,
                      const QVector<TUpdateKind>& kinds = {ukDelete, ukInsert, ukModify});
+    // With RemembersWrites, each row written is remembered until the caller's
+    // transaction ends, so that another ApplyUpdates inside it writes only
+    // what changed since (an inserted row edited again goes as an update, and
+    // deleted as a delete) instead of writing the row twice. MergeChangeLog
+    // (after the commit) and ForgetApplied (after a rollback, when every
+    // change is pending again) end it.
+    bool RemembersWrites = false;
+    void ForgetApplied();
 
     // A marker of the rows as they stand (an edit in progress not counted).
     // SetSavePoint(marker) undoes every change made since: rows inserted,

@@ -434,6 +434,78 @@ TEST_F(DataSetDb, ExplicitTransactionMergesOnCommitOnly)
     EXPECT_EQ(Count(Db(), QStringLiteral("SELECT COUNT(*) FROM TST_PEDIDO")), 1);
 }
 
+// Applying again inside the same transaction writes each change once: an
+// inserted row edited afterwards goes as an update, deleted as a delete, and
+// a rollback leaves every change pending for the next try.
+TEST_F(DataSetDb, SecondApplyInOneTransactionWritesOnlyWhatChangedSince)
+{
+    SeedOrder(1, QStringLiteral("UM"));
+    auto q = Query(QStringLiteral("select * from tst_pedido order by pk_tst_pedido"), QStringLiteral("QPEDIDO"));
+    q->Open();
+    q->Edit();
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("UM EDITADO"));
+    q->Post();
+    q->Append();
+    q->FieldByName(QStringLiteral("PK_TST_PEDIDO"))->SetAsInteger(2);
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("DOIS"));
+    q->Post();
+    q->Append();
+    q->FieldByName(QStringLiteral("PK_TST_PEDIDO"))->SetAsInteger(3);
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("TRES"));
+    q->Post();
+
+    const QString nomes = QStringLiteral("SELECT LIST(NOME, '|') FROM (SELECT NOME FROM TST_PEDIDO ORDER BY PK_TST_PEDIDO)");
+    {
+        TKxTransacao tx(Db());
+        q->ApplyChanges();
+        q->ApplyChanges();  // nothing changed: nothing written twice
+        ASSERT_TRUE(q->Locate(QStringLiteral("PK_TST_PEDIDO"), 2));
+        q->Edit();
+        q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("DOIS EDITADO"));
+        q->Post();
+        ASSERT_TRUE(q->Locate(QStringLiteral("PK_TST_PEDIDO"), 3));
+        q->Delete();
+        q->ApplyChanges();
+        tx.Commit();
+    }
+    EXPECT_EQ(Scalar(Db(), nomes).toString(), QStringLiteral("UM EDITADO|DOIS EDITADO"));
+    EXPECT_EQ(q->ChangeCount(), 0);
+
+    // Rolled back after two applies: the next transaction writes it all.
+    q->Append();
+    q->FieldByName(QStringLiteral("PK_TST_PEDIDO"))->SetAsInteger(4);
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("QUATRO"));
+    q->Post();
+    Db()->StartTransaction();
+    q->ApplyChanges();
+    q->Edit();
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("QUATRO EDITADO"));
+    q->Post();
+    q->ApplyChanges();
+    Db()->Rollback();
+    EXPECT_EQ(Count(Db(), QStringLiteral("SELECT COUNT(*) FROM TST_PEDIDO")), 2);
+    {
+        TKxTransacao tx(Db());
+        q->ApplyChanges();
+        tx.Commit();
+    }
+    EXPECT_EQ(Scalar(Db(), nomes).toString(), QStringLiteral("UM EDITADO|DOIS EDITADO|QUATRO EDITADO"));
+
+    // A row inserted, written and deleted in a transaction that rolls back
+    // never existed.
+    q->Append();
+    q->FieldByName(QStringLiteral("PK_TST_PEDIDO"))->SetAsInteger(5);
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("CINCO"));
+    q->Post();
+    Db()->StartTransaction();
+    q->ApplyChanges();
+    q->Delete();
+    q->ApplyChanges();
+    Db()->Rollback();
+    EXPECT_EQ(q->ChangeCount(), 0);
+    EXPECT_EQ(q->RecordCount(), 3);
+}
+
 // --- memos between two workstations
 
 const char* const kStaleUpdate = "Registro não encontrado ou alterado por outro usuário.";
