@@ -1,0 +1,309 @@
+#include "cpagdao.h"
+
+#include "checkacess.h"
+#include "clifordao.h"
+#include "cooperador.h"
+#include "empresa.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "runtimesession.h"
+#include "session.h"
+#include "workflow.h"
+
+#include <QStringList>
+#include <QVariant>
+
+namespace cpagdao {
+
+int EmpresaSessao()
+{
+    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+    return empresa && empresa->Active() && !empresa->IsEmpty() ? empresa->GetFieldAsInteger(TEmpresa::PK_Empresas) : 0;
+}
+
+// The cells whose titles the logged user is restricted to; empty when he sees
+// every title of the company (no right to see by cell, or no cell).
+QList<int> CelulasDoUsuario()
+{
+    TCheckAcess* acesso = RunTimeSession()->GetWorkFlow()->GetCheckAcess();
+    if (!acesso || !acesso->Ativo() || !acesso->TemAcesso(QStringLiteral("actVisualizarTitulosPorCelula")))
+        return {};
+    TCooperador* usuario = RunTimeSession()->GetSession()->GetCooperador();
+    return usuario ? usuario->GetCelulas() : QList<int>();
+}
+
+// "1,2,3" from a typed list, every item checked to be a key; empty for a blank list.
+QString ListaChaves(const QString& texto, const QString& oque)
+{
+    QStringList lista;
+    for (qint64 chave : TCliForDAO::ListaDeChaves(texto, oque))
+        lista << QString::number(chave);
+    return lista.join(QLatin1Char(','));
+}
+
+void ConfereQuantidade(int quantos)
+{
+    if (quantos <= 0)
+        throw EKxError(QStringLiteral("-Informe uma quantidade de fornecedores maior que zero."));
+}
+
+bool FlagPreferencia(const char* coluna)
+{
+    // The column name is one of three fixed names, never outside text.
+    const QVariant valor =
+        TSqlComando{QStringLiteral("SELECT FIRST 1 %1 FROM FINPREFERENCIA WHERE FK_EMPRESAS = :EMPRESA "
+                                   "ORDER BY PK_PREFERENCIA")
+                        .arg(QString::fromLatin1(coluna)),
+                    {{QStringLiteral("EMPRESA"), EmpresaSessao()}}}
+            .PrimeiroValor();
+    return valor.toString().trimmed() == QLatin1String("1");
+}
+
+const QString kFromTitulos = QStringLiteral(
+    " FROM FINCPAG CPAG INNER JOIN FINSITUACAO SIT ON SIT.PK_SITUACAO = CPAG.FK_SITUACAO "
+    "INNER JOIN ALLCLIFOR CLI ON CLI.PK_CLIFOR = CPAG.FK_CLIFOR ");
+
+}  // namespace cpagdao
+
+TSqlComando TCPagDAO::SqlRankingPrevisto(int empresa, int quantos, const QDate& dataIni, const QDate& dataFim)
+{
+    cpagdao::ConfereQuantidade(quantos);
+    return {QStringLiteral("SELECT FIRST %1 CP.FK_CLIFOR, N.NOME, SUM(CP.VALORPARCELA * -1) AS TOTALPAGO "
+                           "FROM FINCPAG CP INNER JOIN ALLCLIFOR N ON N.PK_CLIFOR = CP.FK_CLIFOR "
+                           "INNER JOIN FINSITUACAO FS ON FS.PK_SITUACAO = CP.FK_SITUACAO "
+                           "WHERE CP.FK_EMPRESAS = :EMPRESA AND CP.DTPREVISAOPAG BETWEEN :DATAINI AND :DATAFIM "
+                           "AND CP.FK_SITUACAO <> 3 AND ROWNUM <= %1 "
+                           "GROUP BY CP.FK_CLIFOR, N.NOME ORDER BY 3")
+                .arg(quantos),
+            {{QStringLiteral("EMPRESA"), empresa},
+             {QStringLiteral("DATAINI"), dataIni},
+             {QStringLiteral("DATAFIM"), dataFim}}};
+}
+
+TSqlComando TCPagDAO::SqlRankingPago(int empresa, int quantos, const QDate& dataIni, const QDate& dataFim)
+{
+    cpagdao::ConfereQuantidade(quantos);
+    return {QStringLiteral("SELECT FIRST %1 CP.FK_CLIFOR, N.NOME, SUM(BX.VALORDOCTOPAG * -1) AS TOTALPAGO "
+                           "FROM FINCPAG CP INNER JOIN FINCPAGDOCBAIXALINK LK ON LK.FK_CPAG = CP.PK_CPAG "
+                           "INNER JOIN FINCPAGDOCBAIXA BX ON BX.PK_CPAGDOCBAIXA = LK.FK_CPAGDOCBAIXA "
+                           "INNER JOIN ALLCLIFOR N ON N.PK_CLIFOR = CP.FK_CLIFOR "
+                           "INNER JOIN FINSITUACAO FS ON FS.PK_SITUACAO = CP.FK_SITUACAO "
+                           "WHERE CP.FK_EMPRESAS = :EMPRESA AND BX.DTPAGAMENTO BETWEEN :DATAINI AND :DATAFIM "
+                           "AND BX.FK_SITUACAO IN (9, 10) AND ROWNUM <= %1 "
+                           "GROUP BY CP.FK_CLIFOR, N.NOME ORDER BY 3")
+                .arg(quantos),
+            {{QStringLiteral("EMPRESA"), empresa},
+             {QStringLiteral("DATAINI"), dataIni},
+             {QStringLiteral("DATAFIM"), dataFim}}};
+}
+
+TSqlComando TCPagDAO::SqlTitulosDaBaixa(qint64 baixa)
+{
+    return {QStringLiteral("SELECT CP.* FROM FINCPAGDOCBAIXA BX "
+                           "INNER JOIN FINCPAGDOCBAIXALINK LK ON LK.FK_CPAGDOCBAIXA = BX.PK_CPAGDOCBAIXA "
+                           "INNER JOIN FINCPAG CP ON CP.PK_CPAG = LK.FK_CPAG WHERE BX.PK_CPAGDOCBAIXA = :BAIXA"),
+            {{QStringLiteral("BAIXA"), baixa}}};
+}
+
+TSqlComando TCPagDAO::SqlFluxoApropriacao(const QString& empresas, const QString& contas, bool saldoSimples,
+                                          bool excluiCobranca, int planoAlternativo, bool aPartirDeHoje,
+                                          bool anteriorAHoje, bool porMes, const QDate& dataIni, const QDate& dataFim,
+                                          const QString& centrosCusto)
+{
+    const QString listaEmpresas = cpagdao::ListaChaves(empresas, QStringLiteral("Lista de empresas"));
+    const QString listaContas = cpagdao::ListaChaves(contas, QStringLiteral("Lista de contas"));
+    const QString listaCentros = cpagdao::ListaChaves(centrosCusto, QStringLiteral("Lista de centros de custo"));
+    const bool plano = planoAlternativo > 0;
+    const bool oracle = GetDefaultConnection()->ServerType() == KxConOracle;
+    const QString data = !porMes ? QStringLiteral("PAG.DTPREVISAOPAG")
+                         : oracle ? QStringLiteral("TRUNC(PAG.DTPREVISAOPAG, 'MM')")
+                                  : QStringLiteral("DATEADD(1 - EXTRACT(DAY FROM PAG.DTPREVISAOPAG) DAY TO "
+                                                   "PAG.DTPREVISAOPAG)");
+    const QString aberto =
+        saldoSimples ? QStringLiteral("COALESCE(PAG.VALORPARCELA, 0) - COALESCE(PAG.VALORPAGO, 0)")
+                     : QStringLiteral("(COALESCE(PAG.VALORPARCELA, 0) + COALESCE(PAG.VALORJUROS, 0) + "
+                                      "COALESCE(PAG.VALORMULTA, 0) + COALESCE(PAG.VALOROUTROSACRES, 0)) - "
+                                      "(COALESCE(PAG.VALORDESCONTO, 0) + COALESCE(PAG.VALORADIANTAMENTO, 0) + "
+                                      "COALESCE(PAG.VALOROUTRASDEDUC, 0) + COALESCE(PAG.VALORABATIMENTO, 0)) - "
+                                      "COALESCE(PAG.VALORBRUTOPAGO, 0)");
+    TSqlComando comando;
+    // Each row's share is kept to four places before the sum, so the sum
+    // stays within the exact range of the server's numbers.
+    comando.Sql = QStringLiteral("SELECT APROP.APELIDO AS CODIGO, ") +
+                  (plano ? QStringLiteral("APROPLAGRU.CODIGO") : QStringLiteral("GRUPO.CODIGO")) +
+                  QStringLiteral(" AS CODGRUPOAPROP, APROP.APELIDO || '-' || APROP.DESCRICAO AS DESCRICAO, "
+                                 "APROP.OPERACIONAL, ") +
+                  data + QStringLiteral(" AS DATA, SUM(CAST(CAST(") + aberto +
+                  QStringLiteral(" AS DECIMAL(18,4)) * CAST(RATEIO.VALORRATEIO / PAG.VALORPARCELA AS DECIMAL(18,6)) "
+                                 "AS DECIMAL(18,4))) AS VALOR FROM FINCPAG PAG "
+                                 "INNER JOIN FINCPAGAPROPRATEIO RATEIO ON RATEIO.FK_CPAG = PAG.PK_CPAG "
+                                 "INNER JOIN FINAPROPFINAN APROP ON APROP.PK_APROPFINAN = RATEIO.FK_APROPFINAN ");
+    if (plano)
+        comando.Sql += QStringLiteral("LEFT JOIN VIEW_APROPPLANOALTERNATIVO APROPLAAPRO ON "
+                                      "APROPLAAPRO.FK_APROPFINAN = RATEIO.FK_APROPFINAN "
+                                      "AND APROPLAAPRO.FK_APROPPLANO = :PLANO "
+                                      "LEFT JOIN FINAPROPPLANOGRUPO APROPLAGRU ON "
+                                      "APROPLAGRU.PK_APROPPLANOGRUPO = APROPLAAPRO.FK_APROPPLANOGRUPO ");
+    else
+        comando.Sql += QStringLiteral("LEFT JOIN FINAPROPFINANGRUPO GRUPO ON GRUPO.PK_APROPFINANGRUPO = "
+                                      "APROP.FK_APROPFINANGRUPO ");
+    // A title of value 0 has no shares to split by.
+    comando.Sql += QStringLiteral("WHERE PAG.FK_SITUACAO NOT IN (3, 10) AND PAG.VALORPARCELA <> 0 "
+                                  "AND PAG.DTPREVISAOPAG BETWEEN :DATAINI AND :DATAFIM");
+    comando.Params = {{QStringLiteral("DATAINI"), dataIni}, {QStringLiteral("DATAFIM"), dataFim}};
+    if (plano) {
+        comando.Sql += QStringLiteral(" AND APROPLAGRU.FK_APROPPLANO = :PLANO");
+        comando.Params.insert(QStringLiteral("PLANO"), planoAlternativo);
+    }
+    if (excluiCobranca)
+        comando.Sql += QStringLiteral(" AND (PAG.FK_TIPOCOBRANCA NOT IN ('D', 'U') OR PAG.FK_TIPOCOBRANCA IS NULL)");
+    if (!listaEmpresas.isEmpty())
+        comando.Sql += QStringLiteral(" AND PAG.FK_EMPRESAS IN (") + listaEmpresas + QLatin1Char(')');
+    if (!listaContas.isEmpty())
+        comando.Sql += QStringLiteral(" AND PAG.FK_CONTACORRENTE IN (") + listaContas + QLatin1Char(')');
+    if (!listaCentros.isEmpty())
+        comando.Sql += QStringLiteral(" AND RATEIO.FK_CENTROCUSTO IN (") + listaCentros + QLatin1Char(')');
+    if (anteriorAHoje)
+        comando.Sql += QStringLiteral(" AND PAG.DTPREVISAOPAG < KX_CURRENT_DATE()");
+    if (aPartirDeHoje)
+        comando.Sql += QStringLiteral(" AND PAG.DTPREVISAOPAG >= KX_CURRENT_DATE()");
+    comando.Sql += QStringLiteral(" GROUP BY 1, 2, 3, 4, ") + (oracle ? data : QStringLiteral("5"));
+    return comando;
+}
+
+TSqlComando TCPagDAO::SqlTitulos(const TSqlComando& condicao)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral(
+                      "SELECT CPAG.NUMDOCTO AS \"Documento\", CPAG.PK_CPAG AS \"ID\", CPAG.DESCRICAO AS \"Descrição\", "
+                      "CLI.NOME AS \"Nome Fornecedor\", CLI.CPF AS \"CPF/Cnpj\", SIT.DESCRICAO AS \"Situação\", "
+                      "CPAG.VALORPARCELA AS \"Valor Parcela\", "
+                      "CASE CPAG.FK_SITUACAO WHEN 10 THEN 0 "
+                      "ELSE (COALESCE(CPAG.VALORPARCELA, 0) - COALESCE(CPAG.VALORBRUTOPAGO, 0)) END AS \"Valor a Pagar\", "
+                      "CPAG.DTEMISSAO AS \"Data Emissão\", CPAG.DTVENCIMENTO AS \"Data Vencimento\", "
+                      "CPAG.DTPREVISAOPAG AS \"Data Previsão\", CPAG.DTLIQUIDACAO AS \"Data Liquidação\", "
+                      "CPAG.FK_ORIGEMDOC AS \"Origem Doc\", CPAG.FK_ORIGEMDOCID AS \"Código Origem Doc\", "
+                      "CPAG.FK_CLIFOR AS \"Fornecedor\", CPAG.NUMBANCARIO AS \"Número Bancário\", "
+                      "CPAG.NUMBORDERO AS \"Número Borderô\", CPAG.DOCTOINTERNO AS \"Referência\"") +
+                  cpagdao::kFromTitulos + QStringLiteral("WHERE CPAG.FK_EMPRESAS = :CPAG_EMPRESA");
+    comando.Params.insert(QStringLiteral("CPAG_EMPRESA"), cpagdao::EmpresaSessao());
+    if (!condicao.Sql.trimmed().isEmpty()) {
+        for (auto it = condicao.Params.constBegin(); it != condicao.Params.constEnd(); ++it) {
+            if (it.key().startsWith(QStringLiteral("CPAG_"), Qt::CaseInsensitive))
+                throw EKxError(QStringLiteral("Parâmetro reservado na condição da consulta de títulos: ") + it.key());
+            comando.Params.insert(it.key(), it.value());
+        }
+        // The caller's condition is its own group, so an OR in it cannot
+        // reach past the company and cell filters.
+        comando.Sql += QStringLiteral(" AND (") + condicao.Sql + QLatin1Char(')');
+    }
+    const QList<int> celulas = cpagdao::CelulasDoUsuario();
+    if (!celulas.isEmpty()) {
+        QStringList lista;
+        for (int celula : celulas)
+            lista << QString::number(celula);
+        comando.Sql += QStringLiteral(" AND CPAG.FK_CELULA IN (") + lista.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return comando;
+}
+
+TSqlComando TCPagDAO::SqlSituacoes()
+{
+    return {QStringLiteral("SELECT PK_SITUACAO, DESCRICAO FROM FINSITUACAO WHERE TIPO <> 'R' ORDER BY PK_SITUACAO"), {}};
+}
+
+std::unique_ptr<TKxDataSet> TCPagDAO::Situacoes()
+{
+    std::unique_ptr<TKxDataSet> query = SqlSituacoes().CriaQuery();
+    query->Open();
+    return query;
+}
+
+TSqlComando TCPagDAO::SqlMovimentosTitulo(qint64 titulo)
+{
+    const QString colunas = QStringLiteral(
+        "SELECT MOV.NUMDOCTO AS \"Nro Docto\", MOV.DTMOVTO AS \"Data Movto\", MOV.VALORMOVTO AS \"Valor Movto\", "
+        "MOV.DESCRICAO AS \"Descrição\", MOV.DTOCORRENCIA AS \"Data Ocorrência\", "
+        "MOV.DTCONCILIACAO AS \"Data Conciliação\", MOV.FK_SITUACAO AS \"Situação\", MOV.PK_MOVCTACORR "
+        "FROM FINMOVCTACORR MOV ");
+    return {colunas +
+                QStringLiteral("WHERE MOV.FK_ORIGEMDOC = 60 AND MOV.FK_SITUACAO <> 4 AND MOV.FK_ORIGEMDOCID IN "
+                               "(SELECT LK.FK_CPAGDOCBAIXA FROM FINCPAGDOCBAIXALINK LK WHERE LK.FK_CPAG = :TITULO) "
+                               "UNION ") +
+                colunas +
+                QStringLiteral("WHERE MOV.FK_ORIGEMDOC = 110 AND MOV.FK_SITUACAO <> 4 AND MOV.FK_ORIGEMDOCID IN "
+                               "(SELECT CQ.FK_CPAGCHEQUE FROM FINCPAGCHEQUELINK CQ "
+                               "INNER JOIN FINCPAGDOCBAIXALINK LK ON LK.FK_CPAGDOCBAIXA = CQ.FK_CPAGDOCBAIXA "
+                               "WHERE LK.FK_CPAG = :TITULO)"),
+            {{QStringLiteral("TITULO"), titulo}}};
+}
+
+TSqlComando TCPagDAO::SqlTitulosPeriodo(int empresa, const QString& tipoData, const QDate& dataIni,
+                                        const QDate& dataFim, qint64 fornecedor)
+{
+    const QString campoData =
+        tipoData == QStringLiteral("V") ? QStringLiteral("CPAG.DTVENCIMENTO") : QStringLiteral("CPAG.DTPREVISAOPAG");
+    TSqlComando comando;
+    comando.Sql =
+        QStringLiteral(
+            "SELECT CPAG.NUMDOCTO, CPAG.VALORPARCELA, CPAG.VALORBRUTOPAGO, "
+            "(COALESCE(CPAG.VALORPARCELA, 0) + (COALESCE(CPAG.VALORJUROS, 0) + COALESCE(CPAG.VALORMULTA, 0) + "
+            "COALESCE(CPAG.VALOROUTROSACRES, 0)) - (COALESCE(CPAG.VALORDESCONTO, 0) + "
+            "COALESCE(CPAG.VALORABATIMENTO, 0) + COALESCE(CPAG.VALOROUTRASDEDUC, 0))) - "
+            "COALESCE(CPAG.VALORBRUTOPAGO, 0) AS SALDOPAGAR, "
+            "CPAG.FK_CLIFOR, CPAG.DTPREVISAOPAG, CPAG.DTVENCIMENTO, CLI.NOME, SIT.DESCRICAO, CPAG.DTEMISSAO, "
+            "CPAG.PK_CPAG, CPAG.FK_CONTACORRENTE, VWCTA.CONTA") +
+        cpagdao::kFromTitulos +
+        QStringLiteral("LEFT JOIN VIEWALLCONTACORRENTE VWCTA ON VWCTA.PK_CONTACORRENTE = CPAG.FK_CONTACORRENTE "
+                       "WHERE CPAG.FK_SITUACAO IN (1, 9) AND CPAG.FK_EMPRESAS = :EMPRESA AND ") +
+        campoData + QStringLiteral(" BETWEEN :DATAINI AND :DATAFIM");
+    comando.Params = {{QStringLiteral("EMPRESA"), empresa},
+                      {QStringLiteral("DATAINI"), dataIni},
+                      {QStringLiteral("DATAFIM"), dataFim}};
+    if (fornecedor != 0) {
+        comando.Sql += QStringLiteral(" AND CPAG.FK_CLIFOR = :FORNECEDOR");
+        comando.Params.insert(QStringLiteral("FORNECEDOR"), fornecedor);
+    }
+    comando.Sql += QStringLiteral(" ORDER BY ") + campoData + QStringLiteral(", CPAG.NUMDOCTO");
+    return comando;
+}
+
+TSqlComando TCPagDAO::SqlTitulosAprovacao(int situacao)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral(
+                      "SELECT CPAG.NUMDOCTO AS \"Documento\", "
+                      "CAST(CPAG.FK_CLIFOR AS VARCHAR(20)) || ' - ' || CLI.NOME AS \"Nome Fornecedor\", "
+                      "CPAG.DESCRICAO AS \"Descrição\", CLI.CPF AS \"CPF/Cnpj\", SIT.DESCRICAO AS \"Situação\", "
+                      "CPAG.VALORPARCELA AS \"Valor Parcela\", CPAG.PK_CPAG AS \"ID\", "
+                      "CPAG.DTEMISSAO AS \"Data Emissão\", CPAG.DTVENCIMENTO AS \"Data Vencimento\", "
+                      "CPAG.DTPREVISAOPAG AS \"Data Previsão\", CPAG.FK_ORIGEMDOCID AS \"Código Origem Doc\", "
+                      "CPAG.FK_CELULA, CPAG.NUMBORDERO AS \"Número Borderô\", CPAG.DOCTOINTERNO AS \"Referência\"") +
+                  cpagdao::kFromTitulos +
+                  QStringLiteral("WHERE CPAG.FK_EMPRESAS = :EMPRESA AND SIT.PK_SITUACAO = :SITUACAO");
+    comando.Params = {{QStringLiteral("EMPRESA"), cpagdao::EmpresaSessao()},
+                      {QStringLiteral("SITUACAO"), situacao}};
+    const QList<int> celulas = cpagdao::CelulasDoUsuario();
+    if (!celulas.isEmpty()) {
+        comando.Sql += QStringLiteral(" AND CPAG.FK_CELULA = :CELULA");
+        comando.Params.insert(QStringLiteral("CELULA"), celulas.first());
+    }
+    return comando;
+}
+
+bool TCPagDAO::AprovaAlcada()
+{
+    return cpagdao::FlagPreferencia("APROVAALCADA");
+}
+
+bool TCPagDAO::AprovaFiscal()
+{
+    return cpagdao::FlagPreferencia("APROVAFISCAL");
+}
+
+bool TCPagDAO::AprovaControladoria()
+{
+    return cpagdao::FlagPreferencia("APROVACONTROLADORIA");
+}

@@ -1,0 +1,8 @@
+#include "cpagfacade.h"
+
+#include "cpaghandle.h"
+
+QString TCPagFacade::ListaSituacoes()
+{
+    return TCPagHandle::ListaSituacoes();
+}

@@ -1,0 +1,832 @@
+#include "fincpagdocbaixa.h"
+
+#include "fincpag.h"
+#include "orccentrocustohandle.h"
+
+#include "finmovctacorr.h"
+#include "finretry.h"
+#include "tipodocdao.h"
+
+#include "erpinfo.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxmessagesink.h"
+#include "kxrounding.h"
+#include "notasaida.h"
+#include "runtimesession.h"
+#include "wfsql.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+const char* const TfinCPagDocBaixa::MsgTituloAlterado = "-Título alterado por outro usuário! Carregue-o novamente.";
+const char* const TfinCPagDocBaixa::MsgBaixaJaEfetuada = "-Baixa já efetuada!";
+
+namespace fincpagdocbaixa {
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+qint64 UsuarioLogado()
+{
+    return RunTimeSession()->GetERPInfo()->IdCooperador;
+}
+
+TKxDecimal Zero()
+{
+    return TKxDecimal(0, 4);
+}
+
+TKxDecimal ComoDecimal(const QVariant& value)
+{
+    if (value.isNull())
+        return Zero();
+    if (value.userType() == qMetaTypeId<TKxDecimal>())
+        return value.value<TKxDecimal>();
+    TKxDecimal result;
+    if (!TKxDecimal::TryParse(value.toString(), &result))
+        return Zero();
+    return result;
+}
+
+TKxDecimal Valor(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsBCD() : Zero();
+}
+
+// The value as it was read from the database (the current one for a row not stored yet).
+QVariant Lido(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    if (!f)
+        return QVariant();
+    const QVariant antigo = f->OldValue();
+    return antigo.isNull() && ds->State() == dsInsert ? f->Value() : antigo;
+}
+
+QString Texto(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+qint64 Inteiro(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsLargeInt() : 0;
+}
+
+QDate Data(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = ds->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsDate() : QDate();
+}
+
+void Edita(TKxDataSet* ds)
+{
+    if (ds->State() == dsBrowse)
+        ds->Edit();
+}
+
+void Posta(TKxDataSet* ds)
+{
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Post();
+}
+
+void SetaValor(TKxDataSet* ds, const char* campo, const TKxDecimal& valor)
+{
+    ds->FieldByName(QString::fromLatin1(campo))->SetAsBCD(valor);
+}
+
+// The value cut (not rounded) to cents, as the kind of a write-off compares them.
+qint64 CortaCentavos(const TKxDecimal& valor)
+{
+    return valor.Rescaled(4).Units() / 100;
+}
+
+TKxDecimal NaoNegativo(const TKxDecimal& valor)
+{
+    return valor.Sign() < 0 ? Zero() : valor;
+}
+
+// Capitals as the occurrence texts have always had them: a to z only, so
+// "por Renegociação" reads "POR RENEGOCIAçãO".
+QString MaiusculasAscii(const QString& texto)
+{
+    QString r = texto;
+    for (QChar& ch : r) {
+        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+            ch = QChar(ch.unicode() - 'a' + 'A');
+    }
+    return r;
+}
+
+QDateTime AgoraServidor(TKxConnection* c)
+{
+    return wfsql::Select(c, QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))[0][0]
+        .toDateTime();
+}
+
+struct TTitulo {
+    qint64 chave = 0;
+    qint64 cliFor = 0;
+    int tipoDoc = 0;
+    qint64 conta = 0;
+    QDate emissao;
+    QString numero;
+    TKxDecimal parcela, juros, multa, outrosAcres, desconto, abatimento, outrasDeduc;
+    TKxDecimal pago, brutoPago;
+
+    TKxDecimal ValorLiquido() const
+    {
+        return parcela + juros + multa + outrosAcres - desconto - abatimento - outrasDeduc;
+    }
+    TKxDecimal SaldoAPagar() const { return NaoNegativo(ValorLiquido() - brutoPago); }
+};
+
+TTitulo LeTitulo(TKxDataSet* ds)
+{
+    TTitulo t;
+    t.chave = Inteiro(ds, "PK_CPAG");
+    t.cliFor = Inteiro(ds, "FK_CLIFOR");
+    t.tipoDoc = int(Inteiro(ds, "FK_TIPODOC"));
+    t.conta = Inteiro(ds, "FK_CONTACORRENTE");
+    t.emissao = Data(ds, "DTEMISSAO");
+    t.numero = Texto(ds, "NUMDOCTO");
+    t.parcela = Valor(ds, "VALORPARCELA");
+    t.juros = Valor(ds, "VALORJUROS");
+    t.multa = Valor(ds, "VALORMULTA");
+    t.outrosAcres = Valor(ds, "VALOROUTROSACRES");
+    t.desconto = Valor(ds, "VALORDESCONTO");
+    t.abatimento = Valor(ds, "VALORABATIMENTO");
+    t.outrasDeduc = Valor(ds, "VALOROUTRASDEDUC");
+    t.pago = Valor(ds, "VALORPAGO");
+    t.brutoPago = Valor(ds, "VALORBRUTOPAGO");
+    return t;
+}
+
+TKxDataSet* DadosTitulo(TEntidadeCustom* titulo)
+{
+    if (!titulo)
+        throw EKxError(U("-Baixa sem título associado!"));
+    TKxDataSet* ds = titulo->GetValidQry();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        throw EKxError(U("-Título não carregado para a baixa!"));
+    return ds;
+}
+
+// The fields a posting changes on a row, as they were before it, so that a
+// failed posting leaves the row in memory as it found it: a second attempt
+// must not add the first one's amounts again.
+class TInstantaneo final {
+public:
+    TInstantaneo(TKxDataSet* ds, const QStringList& campos) : m_ds(ds)
+    {
+        for (const QString& campo : campos) {
+            if (TKxField* f = ds->FindField(campo))
+                m_valores.append({campo, f->Value()});
+        }
+    }
+    void Restaura()
+    {
+        try {
+            if (m_ds->State() == dsEdit)
+                m_ds->Cancel();
+            bool muda = false;
+            for (const auto& [campo, valor] : m_valores)
+                muda = muda || m_ds->FieldByName(campo)->Value() != valor;
+            if (!muda)
+                return;
+            Edita(m_ds);
+            for (const auto& [campo, valor] : m_valores) {
+                TKxField* f = m_ds->FieldByName(campo);
+                if (valor.isNull())
+                    f->Clear();
+                else
+                    f->SetValue(valor);
+            }
+            Posta(m_ds);
+        } catch (const EKxError&) {
+            // The failure being reported matters more than this one.
+        }
+    }
+
+private:
+    TKxDataSet* m_ds;
+    QVector<std::pair<QString, QVariant>> m_valores;
+};
+
+const QStringList& CamposTitulo()
+{
+    static const QStringList campos{"VALORPAGO", "VALORBRUTOPAGO", "FK_SITUACAO", "DTOCORRENCIA", "DTLIQUIDACAO"};
+    return campos;
+}
+
+const QStringList& CamposBaixa()
+{
+    static const QStringList campos{"FK_SITUACAO", "FK_USUARIOS", "FK_CONTACORRENTE"};
+    return campos;
+}
+
+// A posting that fails leaves its write-off row pending in memory, so that the
+// same row may be posted again. A caller that types the write-off again
+// instead (the write-off screen, the transfer, the renegotiation) adds a
+// second pending row: only the row being posted may reach the database, not
+// the failed one beside it.
+void DescartaOutrasPendentes(TKxDataSet* ds)
+{
+    if (ds->State() != dsBrowse || ds->ChangeCount() == 0)
+        return;
+    const TKxBookmark atual = ds->GetBookmark();
+    QVector<TKxBookmark> sobras;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        if (ds->GetBookmark() != atual && ds->UpdateStatus() == usInserted)
+            sobras << ds->GetBookmark();
+    }
+    for (TKxBookmark sobra : std::as_const(sobras)) {
+        ds->GotoBookmark(sobra);
+        ds->RevertRecord();
+    }
+    ds->GotoBookmark(atual);
+}
+
+// The movement entity binds the default connection when it is made, and the
+// budget hook reads through it: while they work, the default is the
+// write-off's, so they join the write-off's transaction.
+class TConexaoPadrao final {
+public:
+    explicit TConexaoPadrao(TKxConnection* c) : m_anterior(TKxConnection::GetDefault())
+    {
+        TKxConnection::SetDefault(c);
+    }
+    ~TConexaoPadrao() { TKxConnection::SetDefault(m_anterior); }
+    TConexaoPadrao(const TConexaoPadrao&) = delete;
+    TConexaoPadrao& operator=(const TConexaoPadrao&) = delete;
+
+private:
+    TKxConnection* m_anterior;
+};
+
+// One link row per (title, write-off).
+void GravaLink(TKxConnection* c, qint64 titulo, qint64 baixa)
+{
+    const auto existe = wfsql::Select(c,
+                                      QStringLiteral("SELECT 1 FROM FINCPAGDOCBAIXALINK WHERE FK_CPAG = :T "
+                                                     "AND FK_CPAGDOCBAIXA = :B"),
+                                      {{"T", titulo}, {"B", baixa}});
+    if (!existe.isEmpty())
+        return;
+    wfsql::Exec(c,
+                QStringLiteral("INSERT INTO FINCPAGDOCBAIXALINK (PK_CPAGDOCBAIXALINK, FK_CPAG, FK_CPAGDOCBAIXA) "
+                               "VALUES (:K, :T, :B)"),
+                {{"K", c->NextID(QStringLiteral("FINCPAGDOCBAIXALINK"), false)}, {"T", titulo}, {"B", baixa}});
+}
+
+bool SemMovimento(int tipoDoc)
+{
+    static const int tipos[] = {140, 141, 143, 145, 155};
+    return std::find(std::begin(tipos), std::end(tipos), tipoDoc) != std::end(tipos);
+}
+
+bool FormaCheque(int tipoDoc)
+{
+    return tipoDoc == 20 || tipoDoc == 30 || tipoDoc == 35;
+}
+
+} // namespace fincpagdocbaixa
+
+namespace fcpbx = fincpagdocbaixa;
+
+TfinCPagDocBaixa::TfinCPagDocBaixa(TEntidadeCustom* titulo) : m_titulo(titulo) {}
+
+void TfinCPagDocBaixa::DefineEntity()
+{
+    SetTableName(QStringLiteral("finCPagDocBaixa"));
+    SetKeyField(QStringLiteral("PK_CPagDocBaixa"));
+    SetRefreshCache(true);
+}
+
+// --- values of the write-off
+
+TKxDecimal TfinCPagDocBaixa::TotalAcrescimos()
+{
+    TKxDataSet* ds = GetValidQry();
+    return fcpbx::Valor(ds, "VALORJUROSPAG") + fcpbx::Valor(ds, "VALORMULTAPAG") + fcpbx::Valor(ds, "VALOROUTROSACRES");
+}
+
+TKxDecimal TfinCPagDocBaixa::TotalDeducoes()
+{
+    TKxDataSet* ds = GetValidQry();
+    return fcpbx::Valor(ds, "VALORDESCONTO") + fcpbx::Valor(ds, "VALORABATIMENTO") +
+           fcpbx::Valor(ds, "VALOROUTRASDEDUC") + fcpbx::Valor(ds, "VALORADIANTAMENTO");
+}
+
+TKxDecimal TfinCPagDocBaixa::ValorLiquido()
+{
+    return ValorBruto() + TotalAcrescimos() - TotalDeducoes();
+}
+
+TKxDecimal TfinCPagDocBaixa::ValorBruto()
+{
+    return fcpbx::Valor(GetValidQry(), "VALORDOCTOPAG");
+}
+
+int TfinCPagDocBaixa::TipoBaixa()
+{
+    if (fcpbx::Texto(GetValidQry(), "NUMDOCTOPAG") == QLatin1String("RENEGOCIADO"))
+        return SitCPagRenegociado;
+    const fcpbx::TTitulo t = fcpbx::LeTitulo(fcpbx::DadosTitulo(m_titulo));
+    return fcpbx::CortaCentavos(ValorBruto()) >= fcpbx::CortaCentavos(t.SaldoAPagar()) ? SitCPagBaixaTotal
+                                                                                        : SitCPagBaixaParcial;
+}
+
+bool TfinCPagDocBaixa::VerificaUsuario(qint64 usuario)
+{
+    const auto linhas = wfsql::Select(Connection(),
+                                      QStringLiteral("SELECT 1 FROM WFCOOPERADOR WHERE PK_COOPERADOR = :K"),
+                                      {{"K", usuario}});
+    if (linhas.isEmpty())
+        throw EKxError(fcpbx::U("-Usuário ID [") + QString::number(usuario) +
+                       fcpbx::U("] inexistente na tabela de Usuários [\"WFCOOPERADOR\"]"));
+    return true;
+}
+
+// --- validation
+
+void TfinCPagDocBaixa::ValidField(const QString& fieldName, bool allFields)
+{
+    try {
+        ValidaCampos(fieldName, allFields);
+    } catch (const EKxError& e) {
+        throw EKxError(fcpbx::U("-Erro na validação das informações !\r\n>> ") + e.Message());
+    }
+}
+
+void TfinCPagDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
+{
+    TEntidadeCustom::ValidField(fieldName, allFields);
+    VerificaUsuario(fcpbx::UsuarioLogado());
+    TKxDataSet* ds = GetValidQry();
+    const auto checa = [&](const char* campo) { return allFields || fieldName == QLatin1String(campo); };
+
+    if (ds->State() == dsInsert) {
+        ds->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDateTime(fcpbx::AgoraServidor(Connection()));
+        ds->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcpbx::UsuarioLogado());
+    }
+    const fcpbx::TTitulo titulo = fcpbx::LeTitulo(fcpbx::DadosTitulo(m_titulo));
+    const TKxDecimal pago = fcpbx::Valor(ds, "VALORDOCTOPAG");
+    const TKxDecimal adiantamento = fcpbx::Valor(ds, "VALORADIANTAMENTO");
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+
+    if (checa("DTPAGAMENTO")) {
+        const QDate pagamento = fcpbx::Data(ds, "DTPAGAMENTO");
+        if (!pagamento.isValid())
+            AddError(fcpbx::U("Obrigatório informar o Campo \"Data de Pagamento\" !"), QStringLiteral("DTPAGAMENTO"));
+        else if (titulo.emissao.isValid() && pagamento < titulo.emissao)
+            AddError(fcpbx::U("Data de Pagamento em \"") + pagamento.toString(formato) +
+                         fcpbx::U("\" não pode ser inferior a Data de Emissão em \"") +
+                         titulo.emissao.toString(formato) + fcpbx::U("\" do título (") + titulo.numero +
+                         QLatin1String(")"),
+                     QStringLiteral("DTPAGAMENTO"));
+    }
+    if (checa("FK_CONTACORRENTE") && fcpbx::Texto(ds, "FK_CONTACORRENTE").isEmpty())
+        AddError(fcpbx::U("Obrigatório informar o Campo \"Conta Corrente\" !"), QStringLiteral("FK_CONTACORRENTE"));
+    if (checa("FK_TIPODOC") && fcpbx::Texto(ds, "FK_TIPODOC").isEmpty())
+        AddError(fcpbx::U("Obrigatório informar o Campo \"Forma Pagamento\" !"), QStringLiteral("FK_TIPODOC"));
+    if (checa("VALORADIANTAMENTO") && adiantamento.Sign() > 0 &&
+        adiantamento > TfinCPag::SaldoAdiantamento(titulo.cliFor, Connection()))
+        AddError(fcpbx::U("Valor de Adiantamento é maior do que o Saldo do Fornecedor !"),
+                 QStringLiteral("VALORADIANTAMENTO"));
+    if (checa("VALORDOCTOPAG")) {
+        const TKxDecimal saldo = titulo.SaldoAPagar();
+        if (pago.Sign() <= 0) {
+            AddError(fcpbx::U("\"Valor Pago\" deve ser maior que zero!"), QStringLiteral("VALORDOCTOPAG"));
+        } else if (pago >= saldo + saldo && fcpbx::Inteiro(ds, "FK_TIPODOC") != 141) {
+            const QString pergunta =
+                fcpbx::U("Valor de Pagamento é muito superior ao Saldo do Título à Pagar!\r\n"
+                         "CONFIRMA REALIZAÇÃO DESTE VALOR PARA BAIXA ?\r\n\r\nSaldo à Pagar:   ") +
+                saldo.Rescaled(2).ToString() + QLatin1String("\r\n") + fcpbx::U("Valor do Pagto.: ") +
+                pago.Rescaled(2).ToString() + QLatin1String("\r\n");
+            if (Pergunta(pergunta) != IDYES) {
+                AddError(fcpbx::U("Baixa ainda não realizada. O Valor de Pagamento poderá ser corrigido."),
+                         QStringLiteral("VALORDOCTOPAG"));
+                throw EKxError(QStringLiteral("Operation aborted"));
+            }
+        }
+    }
+    const struct {
+        const char* campo;
+        const char* mensagem;
+    } limites[] = {
+        {"VALORDESCONTO", "\"Valor Desconto\" não pode ser superior ao valor pago!"},
+        {"VALORABATIMENTO", "\"Valor Abatimento\" não pode ser superior ao valor pago!"},
+        {"VALOROUTRASDEDUC", "\"Valor Outras Deduçõies\" não pode ser superior ao valor pago!"},
+        {"VALORADIANTAMENTO", "\"Valor Adiantamento\" não pode ser superior ao valor pago!"},
+    };
+    for (const auto& limite : limites) {
+        if (checa(limite.campo) && fcpbx::Valor(ds, limite.campo) > pago)
+            AddError(fcpbx::U(limite.mensagem), QString::fromLatin1(limite.campo));
+    }
+    if (allFields) {
+        const TKxDecimal liquido = ValorLiquido();
+        const int forma = int(fcpbx::Inteiro(ds, "FK_TIPODOC"));
+        if (TotalDeducoes() > pago)
+            AddError(fcpbx::U("\"O total de deduções\" não pode ser superior ao valor pago!"), QString());
+        if (liquido.IsZero() && forma != 40 && forma != 170)
+            AddError(fcpbx::U("Baixa permitida somente em \"Espécie\" ou \"Compensação de Títulos\""),
+                     QStringLiteral("FK_TIPODOC"));
+        if (liquido.Sign() < 0)
+            AddError(fcpbx::U("O valor do \"Pagamento Líquido\" não pode ser negativo !"),
+                     QStringLiteral("VALORDOCTOPAG"));
+    }
+    if (checa("DESCRICAODEDUC") && !fcpbx::Valor(ds, "VALOROUTRASDEDUC").IsZero() &&
+        fcpbx::Texto(ds, "DESCRICAODEDUC").isEmpty())
+        AddError(fcpbx::U("\"Descrição da Dedução\" é obrigatória quanto o valor de \"Outras Deduções\" está "
+                          "preenchido!"),
+                 QStringLiteral("DESCRICAODEDUC"));
+    if (checa("DESCRICAOACRES") && !fcpbx::Valor(ds, "VALOROUTROSACRES").IsZero() &&
+        fcpbx::Texto(ds, "DESCRICAOACRES").isEmpty())
+        AddError(fcpbx::U("\"Descrição do Acrescimo\" é obrigatório quando o valor de \"Outros Acrescimos\" está "
+                          "preenchido!"),
+                 QStringLiteral("DESCRICAOACRES"));
+    if (checa("NUMDOCTOPAG") && fcpbx::Inteiro(ds, "FK_TIPODOC") == 20 && !fcpbx::Texto(ds, "NUMDOCTOPAG").isEmpty() &&
+        !fcpbx::Data(ds, "DTEMISSAODOCTO").isValid())
+        ds->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->SetAsDate(fcpbx::Data(ds, "DTPAGAMENTO"));
+}
+
+// --- advances
+
+void TfinCPagDocBaixa::GravaAdiantamento(qint64 cliFor, int origemDoc, qint64 origemDocId, const TKxDecimal& valor,
+                                         const QString& tipoMovto, const QString& descricao, const QDate& data,
+                                         const QString& tipo)
+{
+    TKxConnection* c = Connection();
+    const TKxDecimal assinado = tipoMovto == QLatin1String("D") ? -valor : valor;
+    const QVariantMap params{{"C", cliFor},
+                             {"O", origemDoc},
+                             {"K", origemDocId},
+                             {"T", tipo},
+                             {"DT", data},
+                             {"DS", descricao},
+                             {"M", tipoMovto},
+                             {"V", QVariant::fromValue(assinado)}};
+    wfsql::Grava(c, [&] {
+        const qint64 alterados =
+            wfsql::Exec(c,
+                        QStringLiteral("UPDATE FINADIANTAMENTOCLI SET DTADIANTAMENTO = :DT, DESCRICAO = :DS, "
+                                       "TIPOMOVTO = :M, VALOR = :V WHERE FK_CLIFOR = :C AND FK_ORIGEMDOC = :O "
+                                       "AND FK_ORIGEMDOCID = :K AND TIPO = :T"),
+                        params);
+        if (alterados > 0)
+            return;
+        QVariantMap novo = params;
+        novo.insert(QStringLiteral("PK"), c->NextID(QStringLiteral("FINADIANTAMENTOCLI"), false));
+        wfsql::Exec(c,
+                    QStringLiteral("INSERT INTO FINADIANTAMENTOCLI (PK_ADIANTAMENTOCLI, FK_CLIFOR, FK_ORIGEMDOC, "
+                                   "FK_ORIGEMDOCID, DTADIANTAMENTO, VALOR, TIPOMOVTO, DESCRICAO, TIPO) "
+                                   "VALUES (:PK, :C, :O, :K, :DT, :V, :M, :DS, :T)"),
+                    novo);
+    });
+}
+
+// --- posting
+
+void TfinCPagDocBaixa::ConfereTitulo(qint64 titulo)
+{
+    static const char* const campos[] = {"FK_SITUACAO",     "VALORPARCELA",  "VALORJUROS",      "VALORMULTA",
+                                         "VALOROUTROSACRES", "VALORDESCONTO", "VALORABATIMENTO", "VALOROUTRASDEDUC",
+                                         "VALORPAGO",        "VALORBRUTOPAGO"};
+    QVector<wfsql::TRow> linhas;
+    try {
+        linhas = wfsql::Select(Connection(),
+                               QStringLiteral("SELECT FK_SITUACAO, VALORPARCELA, VALORJUROS, VALORMULTA, "
+                                              "VALOROUTROSACRES, VALORDESCONTO, VALORABATIMENTO, VALOROUTRASDEDUC, "
+                                              "VALORPAGO, VALORBRUTOPAGO FROM FINCPAG WHERE PK_CPAG = :K WITH LOCK"),
+                               {{"K", titulo}});
+    } catch (const EKxDatabaseError& e) {
+        if (e.IsUpdateConflict())
+            throw EFinCPagAlterado(fcpbx::U(MsgTituloAlterado));
+        throw;
+    }
+    if (linhas.isEmpty())
+        throw EFinCPagAlterado(fcpbx::U(MsgTituloAlterado));
+    TKxDataSet* ds = fcpbx::DadosTitulo(m_titulo);
+    bool igual = linhas[0][0].toInt() == fcpbx::Lido(ds, campos[0]).toInt();
+    for (int i = 1; igual && i < int(std::size(campos)); ++i)
+        igual = fcpbx::ComoDecimal(linhas[0][i]) == fcpbx::ComoDecimal(fcpbx::Lido(ds, campos[i]));
+    if (!igual)
+        throw EFinCPagAlterado(fcpbx::U(MsgTituloAlterado));
+}
+
+void TfinCPagDocBaixa::ConfereBaixa(qint64 baixa)
+{
+    const auto jaPostada = [](int situacao) {
+        return situacao == SitCPagCancelado || situacao == SitCPagBaixaParcial || situacao == SitCPagBaixaTotal ||
+               situacao == SitCPagRenegociado;
+    };
+    // The stored row decides: a new row may come with its kind already filled.
+    QVector<wfsql::TRow> linhas;
+    try {
+        linhas = wfsql::Select(Connection(),
+                               QStringLiteral("SELECT FK_SITUACAO FROM FINCPAGDOCBAIXA WHERE PK_CPAGDOCBAIXA = :K "
+                                              "WITH LOCK"),
+                               {{"K", baixa}});
+    } catch (const EKxDatabaseError& e) {
+        if (e.IsUpdateConflict())
+            throw EFinCPagNaoPermitido(fcpbx::U(MsgBaixaJaEfetuada));
+        throw;
+    }
+    if (!linhas.isEmpty() && jaPostada(linhas[0][0].toInt()))
+        throw EFinCPagNaoPermitido(fcpbx::U(MsgBaixaJaEfetuada));
+}
+
+bool TfinCPagDocBaixa::NotaEmCancelamento(TNotaSaida* nota)
+{
+    return nota && nota->GetFieldAsDateTime(TNotaSaida::dataCancelamento).isValid();
+}
+
+bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
+{
+    TKxConnection* c = Connection();
+    wfsql::TTransacaoPropria transacao(c);
+    std::optional<fcpbx::TInstantaneo> antesTitulo, antesBaixa;
+    try {
+        TKxDataSet* titulo = fcpbx::DadosTitulo(m_titulo);
+        TKxDataSet* baixa = GetValidQry();
+        if (!baixa || !baixa->Active() || baixa->IsEmpty())
+            throw EKxError(fcpbx::U("-Nenhuma baixa a efetuar!"));
+        fcpbx::DescartaOutrasPendentes(baixa);
+        antesTitulo.emplace(titulo, fcpbx::CamposTitulo());
+        antesBaixa.emplace(baixa, fcpbx::CamposBaixa());
+        const qint64 chaveTitulo = fcpbx::Inteiro(titulo, "PK_CPAG");
+        const qint64 chaveBaixa = fcpbx::Inteiro(baixa, "PK_CPAGDOCBAIXA");
+        ConfereBaixa(chaveBaixa);
+        ConfereTitulo(chaveTitulo);
+
+        const fcpbx::TTitulo t = fcpbx::LeTitulo(titulo);
+        int tipo = TipoBaixa();
+        const QString rotulo = tipo == SitCPagBaixaTotal    ? QStringLiteral("Total")
+                               : tipo == SitCPagBaixaParcial ? QStringLiteral("Parcial")
+                                                             : fcpbx::U("por Renegociação");
+        const int forma = int(fcpbx::Inteiro(baixa, "FK_TIPODOC"));
+        const int situacaoBaixa = int(fcpbx::Inteiro(baixa, "FK_SITUACAO"));
+        if (situacaoBaixa != SitCPagAguardandoCheque && situacaoBaixa != SitCPagAguardandoBordero) {
+            if (fcpbx::FormaCheque(forma))
+                tipo = SitCPagAguardandoCheque;
+            else if (forma == 125)
+                tipo = SitCPagAguardandoBordero;
+        }
+        const bool aguardando = tipo == SitCPagAguardandoCheque || tipo == SitCPagAguardandoBordero;
+        const bool subtrai = NotaEmCancelamento(notaDevolucao);
+        const QDate pagamento = fcpbx::Data(baixa, "DTPAGAMENTO");
+
+        const TKxDecimal liquido = RoundValue(ValorLiquido());
+        const TKxDecimal bruto = RoundValue(ValorBruto());
+        TKxDecimal pago = RoundValue(t.pago);
+        TKxDecimal brutoPago = RoundValue(t.brutoPago);
+        // Every payment counts, even one far above the balance: its
+        // write-off and movement stay, so the title must show it too.
+        if (subtrai) {
+            pago = fcpbx::NaoNegativo(pago - liquido);
+            brutoPago = fcpbx::NaoNegativo(brutoPago - bruto);
+        } else if (!aguardando) {
+            pago += liquido;
+            brutoPago += bruto;
+        }
+        fcpbx::Edita(titulo);
+        fcpbx::SetaValor(titulo, "VALORPAGO", pago);
+        fcpbx::SetaValor(titulo, "VALORBRUTOPAGO", brutoPago);
+
+        QString ocorrencia;
+        if (forma == 140 || forma == 141) {
+            ocorrencia = forma == 140 ? QStringLiteral("ESTORNO REALIZADO")
+                                      : QStringLiteral("CANCELAMENTO DO ESTORNO REALIZADO");
+            if (notaDevolucao)
+                ocorrencia += QStringLiteral(" PELA NF. ") + notaDevolucao->GetFieldAsString(TPedidoNota::numero);
+        } else {
+            ocorrencia = QStringLiteral("BAIXA ") + fcpbx::MaiusculasAscii(rotulo) + QStringLiteral(" REALIZADA");
+            if (tipo == SitCPagAguardandoCheque)
+                ocorrencia += fcpbx::U(", AGUARDANDO EMISSÃO DE CHEQUE");
+            else if (tipo == SitCPagAguardandoBordero)
+                ocorrencia += fcpbx::U(", AGUARDANDO EMISSÃO DE BORDERÔ");
+        }
+        // Taking a posting back leaves the title open again, not paid: part
+        // paid while something paid remains, else pending.
+        const int situacaoTitulo =
+            subtrai ? (pago.Sign() > 0 || brutoPago.Sign() > 0 ? SitCPagBaixaParcial : SitCPagPendente) : tipo;
+        auto* cpag = dynamic_cast<TfinCPag*>(m_titulo);
+        if (!cpag)
+            throw EKxError(fcpbx::U("-Baixa sem título associado!"));
+        cpag->AlteraSituacao(situacaoTitulo, ocorrencia);
+        if (TKxField* f = titulo->FindField(QStringLiteral("DTOCORRENCIA")))
+            f->SetAsDate(fcpbx::AgoraServidor(c).date());
+        if (subtrai)
+            titulo->FieldByName(QStringLiteral("DTLIQUIDACAO"))->Clear();
+        else if (tipo == SitCPagBaixaTotal)
+            titulo->FieldByName(QStringLiteral("DTLIQUIDACAO"))->SetAsDate(pagamento);
+
+        fcpbx::Edita(baixa);
+        VerificaUsuario(fcpbx::UsuarioLogado());
+        baixa->FieldByName(QStringLiteral("FK_SITUACAO"))->SetAsInteger(tipo);
+        baixa->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcpbx::UsuarioLogado());
+        if (fcpbx::Inteiro(baixa, "FK_CONTACORRENTE") == 0) {
+            if (t.conta == 0)
+                throw EKxError(fcpbx::U("-Título lançado sem \"Conta Corrente\" !\r\nSelecione o título "
+                                        "individualmente e informe a conta corrente para \"Baixa\" !"));
+            baixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(t.conta);
+        }
+        fcpbx::Posta(baixa);
+        baixa->ApplyChanges();
+
+        fcpbx::GravaLink(c, chaveTitulo, chaveBaixa);
+
+        // A posting taken back takes back its advance movement too.
+        const QString credito = subtrai ? QStringLiteral("D") : QStringLiteral("C");
+        const QString debito = subtrai ? QStringLiteral("C") : QStringLiteral("D");
+        const TKxDecimal usado = fcpbx::Valor(baixa, "VALORADIANTAMENTO");
+        if (t.tipoDoc == 60)
+            GravaAdiantamento(t.cliFor, OrigemCPagBaixa, chaveBaixa, liquido, credito, fcpbx::U("BAIXA DE TÍTULO"),
+                              pagamento, QStringLiteral("P"));
+        else if (usado.Sign() > 0)
+            GravaAdiantamento(t.cliFor, OrigemCPagBaixa, chaveBaixa, usado, debito, fcpbx::U("BAIXA DE TÍTULO"),
+                              pagamento, QStringLiteral("P"));
+
+        const TSqlComando comando = TTipoDocDAO::SqlTipoDoc(forma);
+        const auto tipos = wfsql::Select(c, comando.Sql, comando.Params);
+        const bool geraMovTipo = !tipos.isEmpty() && wfsql::Text(tipos[0][8]).trimmed() == QLatin1String("1");
+        const int diaPagto = tipos.isEmpty() ? 0 : tipos[0][6].toInt();
+        const int diasCredito = tipos.isEmpty() ? 0 : tipos[0][7].toInt();
+        if (geraMovTipo && geraMovimento && !aguardando && !fcpbx::SemMovimento(forma) && liquido.Sign() > 0)
+            GeraMovimento(OrigemCPagBaixa, chaveBaixa, 1, liquido, chaveTitulo, fcpbx::Texto(titulo, "DESCRICAO"),
+                          diaPagto, diasCredito);
+
+        fcpbx::Posta(titulo);
+        {
+            // The budget hook reads through the default connection: the write-off's, in its transaction.
+            fcpbx::TConexaoPadrao padrao(c);
+            TOrcCentroCustoHandle::AtualizaOrcamento(chaveTitulo, true, liquido, t.parcela, pagamento);
+        }
+        titulo->ApplyChanges();
+        transacao.Commit();
+        return true;
+    } catch (const EKxError& e) {
+        transacao.Rollback();
+        if (antesBaixa)
+            antesBaixa->Restaura();
+        if (antesTitulo)
+            antesTitulo->Restaura();
+        const QString mensagem = e.Message();
+        if (mensagem == fcpbx::U(MsgTituloAlterado))
+            throw EFinCPagAlterado(mensagem);
+        if (mensagem == fcpbx::U(MsgBaixaJaEfetuada))
+            throw EFinCPagNaoPermitido(mensagem);
+        throw EKxError(fcpbx::U("-Erro na execução da baixa do documento !\r\n>> ") + mensagem);
+    }
+}
+
+// --- bank movement
+
+QDate TfinCPagDocBaixa::DataMovimento(const QDate& pagamento, int diaPagtoOperadora, int diasCredito)
+{
+    QDate data = pagamento;
+    if (diaPagtoOperadora > 0 && diaPagtoOperadora != pagamento.day()) {
+        QDate mes(pagamento.year(), pagamento.month(), 1);
+        if (diaPagtoOperadora < pagamento.day())
+            mes = mes.addMonths(1);
+        data = QDate(mes.year(), mes.month(), qMin(diaPagtoOperadora, mes.daysInMonth()));
+    }
+    return data.addDays(diasCredito);
+}
+
+void TfinCPagDocBaixa::GeraMovimento(int origemDoc, qint64 baixa, int situacao, const TKxDecimal& valor,
+                                     qint64 titulo, const QString& descricao, int diaPagtoOperadora, int diasCredito)
+{
+    if (valor.Sign() <= 0)
+        return;
+    TKxConnection* c = Connection();
+    try {
+        TKxDataSet* ds = GetValidQry();
+        TKxDataSet* dadosTitulo = fcpbx::DadosTitulo(m_titulo);
+        const qint64 conta = fcpbx::Inteiro(ds, "FK_CONTACORRENTE");
+        if (conta == 0)
+            throw EKxError(fcpbx::U("-Obrigatório informar \"Conta Corrente\" p/ efetivação do lançamento !"));
+        const QDate pagamento = fcpbx::Data(ds, "DTPAGAMENTO");
+        if (!pagamento.isValid())
+            throw EKxError(fcpbx::U("-Data de Pagamento inválida!"));
+        TFinRetry::Executa(c, [&] {
+            std::optional<fcpbx::TConexaoPadrao> padrao(std::in_place, c);
+            auto mov = TEntidadeCustom::Create<TfinMovCtaCorr>();
+            padrao.reset();
+            mov->Insert();
+            TKxDataSet* m = mov->DataSet();
+            const auto seta = [m](const char* campo, const QVariant& v) {
+                if (!v.isNull())
+                    m->FieldByName(QString::fromLatin1(campo))->SetValue(v);
+            };
+            seta("FK_EMPRESAS", RunTimeSession()->GetERPInfo()->IdEmpresa);
+            seta("FK_CONTACORRENTE", conta);
+            seta("FK_ORIGEMDOC", origemDoc);
+            seta("FK_ORIGEMDOCID", baixa);
+            seta("FK_SITUACAO", situacao);
+            const QString indice = fcpbx::Texto(dadosTitulo, "FK_INDICE");
+            seta("FK_INDICE", indice.isEmpty() ? QVariant() : QVariant(indice));
+            seta("FK_TIPODOC", fcpbx::Inteiro(ds, "FK_TIPODOC"));
+            seta("NUMDOCTO", fcpbx::Texto(dadosTitulo, "NUMDOCTO"));
+            seta("FK_CLIFOR", fcpbx::Inteiro(dadosTitulo, "FK_CLIFOR"));
+            seta("NUMDOCTOORIGEM", fcpbx::Texto(ds, "NUMDOCTOPAG"));
+            seta("DTMOVTO", DataMovimento(pagamento, diaPagtoOperadora, diasCredito));
+            m->FieldByName(QStringLiteral("VALORMOVTO"))->SetAsBCD(valor);
+            seta("TIPOMOVTO", QStringLiteral("D"));
+            seta("DTOCORRENCIA", fcpbx::AgoraServidor(c).date());
+            seta("FK_USUARIOS", fcpbx::Inteiro(ds, "FK_USUARIOS"));
+            seta("DESCRICAO", descricao);
+            const QString distribuicao = fcpbx::Texto(dadosTitulo, "DISTRIBUICAOLUCROS");
+            if (!distribuicao.isEmpty())
+                seta("DISTRIBUICAOLUCROS", distribuicao);
+            if (!mov->Save())
+                throw EKxError(QLatin1String("-") + mov->ErrorText());
+            const qint64 chaveMov = mov->DataSet()->FieldByName(QStringLiteral("PK_MOVCTACORR"))->AsLargeInt();
+            mov->Commit();
+
+            // The title's apportionment in the movement's proportion, in
+            // cents, the remainder on the last row, so that the rows of a
+            // title apportioned whole add up to the movement.
+            const TKxDecimal parcela = fcpbx::Valor(dadosTitulo, "VALORPARCELA");
+            const auto rateios = wfsql::Select(c,
+                                               QStringLiteral("SELECT FK_CENTROCUSTO, FK_APROPFINAN, VALORRATEIO "
+                                                              "FROM FINCPAGAPROPRATEIO WHERE FK_CPAG = :T "
+                                                              "ORDER BY PK_CPAGAPROPRATEIO"),
+                                               {{"T", titulo}});
+            if (rateios.isEmpty() || parcela.Sign() <= 0)
+                return;
+            TKxDecimal somaRateios = fcpbx::Zero();
+            for (const wfsql::TRow& rateio : rateios)
+                somaRateios += fcpbx::ComoDecimal(rateio[2]);
+            const TKxDecimal rateado = (valor * somaRateios).Dividido(parcela, 2);
+            TKxDecimal distribuido = fcpbx::Zero();
+            for (int i = 0; i < rateios.size(); ++i) {
+                const TKxDecimal parte = i + 1 < rateios.size()
+                                             ? (valor * fcpbx::ComoDecimal(rateios[i][2])).Dividido(parcela, 2)
+                                             : rateado - distribuido;
+                distribuido += parte;
+                wfsql::Exec(c,
+                            QStringLiteral("INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, "
+                                           "FK_MOVCTACORR, FK_APROPFINAN, FK_CENTROCUSTO, VALORRATEIO) "
+                                           "VALUES (:K, :M, :A, :C, :V)"),
+                            {{"K", c->NextID(QStringLiteral("FINMOVCTACORRAPROPRATEIO"), false)},
+                             {"M", chaveMov},
+                             {"A", rateios[i][1]},
+                             {"C", rateios[i][0]},
+                             {"V", QVariant::fromValue(parte)}});
+            }
+        });
+    } catch (const EKxError& e) {
+        throw EKxError(fcpbx::U("-Erro na transferência de informações para movimentação em conta corrente !\r\n>> ") +
+                       e.Message());
+    }
+}
+
+// --- the title's side
+
+bool TfinCPag::EfetuaBaixa(bool geraMovimento, TNotaSaida* notaDevolucao)
+{
+    TfinCPagDocBaixa* baixa = DocBaixa();
+    baixa->SetTitulo(this);
+    return baixa->Efetua(geraMovimento, notaDevolucao);
+}
+
+void TfinCPag::GeraMovCtaCorrente(int origemDoc, qint64 baixa, int situacao, const TKxDecimal& valor, qint64 titulo,
+                                  const QString& descricao, int diaPagtoOperadora, int diasCredito)
+{
+    DocBaixa()->SetTitulo(this);
+    DocBaixa()->GeraMovimento(origemDoc, baixa, situacao, valor, titulo, descricao, diaPagtoOperadora, diasCredito);
+}
+
+void TfinCPag::GravaLinkBaixa(qint64 baixa)
+{
+    TKxConnection* c = Connection();
+    const qint64 titulo = fcpbx::Inteiro(fcpbx::DadosTitulo(this), "PK_CPAG");
+    wfsql::Grava(c, [&] { fcpbx::GravaLink(c, titulo, baixa); });
+}
+
+qint64 TfinCPag::UltimaBaixa(int tipoDoc)
+{
+    const qint64 titulo = fcpbx::Inteiro(fcpbx::DadosTitulo(this), "PK_CPAG");
+    QString sql = QStringLiteral("SELECT MAX(B.PK_CPAGDOCBAIXA) FROM FINCPAGDOCBAIXA B JOIN FINCPAGDOCBAIXALINK L "
+                                 "ON L.FK_CPAGDOCBAIXA = B.PK_CPAGDOCBAIXA WHERE L.FK_CPAG = :T "
+                                 "AND COALESCE(B.FK_SITUACAO, 0) <> 3");
+    QVariantMap params{{"T", titulo}};
+    if (tipoDoc != 0) {
+        sql += QStringLiteral(" AND B.FK_TIPODOC = :F");
+        params.insert(QStringLiteral("F"), tipoDoc);
+    }
+    const auto linhas = wfsql::Select(Connection(), sql, params);
+    return linhas.isEmpty() || linhas[0][0].isNull() ? 0 : wfsql::Key(linhas[0][0]);
+}
