@@ -5,9 +5,11 @@
 // item and posted to the average cost, one transaction per note. Beside it,
 // a plain loop of prepared statements writes the same rows (movement, link,
 // balance, cost row, the cost computed here) into twin tables without
-// triggers, one transaction per note. The posting should stay within 2x of
-// the plain loop, and the stock work of one note without its commit under
-// 1 ms.
+// triggers, one transaction per note. The two sides take turns in blocks of
+// a few notes on the same file, so that the disk's changing pace falls on
+// both, and each is judged by its median note. The posting should stay within
+// 2x of the plain loop, and the stock work of one note (from its
+// transaction's start to its commit) under 1 ms.
 #include "benchdisk.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -31,12 +33,16 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-constexpr int kRodadas = 4;
-constexpr int kPorRodada = 50;
+// Blocks of a few notes taken in turns, each side in its own block of the
+// same notes, so that a change in the disk's pace falls on both alike.
+constexpr int kBlocos = 20;
+constexpr int kPorBloco = 10;
 constexpr int kAquecimento = 5;
 constexpr int kItens = 10;
 constexpr int kLocal = 1;
@@ -114,7 +120,7 @@ void TabelasGemeas(TKxConnection& connection)
 // The posting as a note does it: the movements of every item's operation
 // gathered in one object and applied once, each linked to its item, then
 // posted to the average cost, all in the note's transaction. Answers the
-// seconds spent before the commit.
+// seconds spent between the transaction's start and its commit.
 class TPostagemEstoque {
 public:
     explicit TPostagemEstoque(TKxConnection& connection) : m_connection(connection)
@@ -124,9 +130,12 @@ public:
 
     double Posta(int nota, const QDateTime& data)
     {
+        TKxTransacao transacao(&m_connection);
+        // From the transaction's start on: starting one is the engine's own
+        // bookkeeping and waits on the disk when it is busy; it is no stock
+        // work (the plain loop times from the same point).
         QElapsedTimer timer;
         timer.start();
-        TKxTransacao transacao(&m_connection);
         TMovEstoque movimentos;
         movimentos.LoadByPk(-1);
         // The item each row came from, in the order of the rows.
@@ -182,12 +191,12 @@ public:
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     }
 
-    // Answers the seconds spent before the commit.
+    // Answers the seconds spent between the start and the commit.
     double Grava(int nota, const QDateTime& data)
     {
+        m_transacao.Start();
         QElapsedTimer timer;
         timer.start();
-        m_transacao.Start();
         try {
             for (int n = 0; n < kItens; ++n)
                 Item(nota, n, data);
@@ -331,6 +340,48 @@ bool MesmasLinhas(TKxConnection& connection)
     return true;
 }
 
+// The seconds one note took, with and without its commit.
+struct TTempo {
+    double Total = 0;
+    double SemCommit = 0;
+};
+
+// Milliseconds of the middle note: one slow flush does not move it.
+double MedianaMs(std::vector<double> segundos)
+{
+    if (segundos.empty())
+        return 0;
+    std::sort(segundos.begin(), segundos.end());
+    const size_t meio = segundos.size() / 2;
+    const double mediana = segundos.size() % 2 ? segundos[meio] : (segundos[meio - 1] + segundos[meio]) / 2;
+    return 1000.0 * mediana;
+}
+
+double MediaMs(const std::vector<double>& segundos)
+{
+    double soma = 0;
+    for (double s : segundos)
+        soma += s;
+    return segundos.empty() ? 0 : 1000.0 * soma / segundos.size();
+}
+
+// Pages written so far to the database, which only this program opens. In
+// a transaction of its own: the monitoring tables hold still for the whole
+// of the transaction that reads them.
+qint64 PaginasEscritas(TKxConnection& connection)
+{
+    TKxTransacao transacao(&connection);
+    const QVector<wfsql::TRow> linhas = wfsql::Select(&connection,
+        QStringLiteral("SELECT I.MON$PAGE_WRITES FROM MON$DATABASE D "
+                       "JOIN MON$IO_STATS I ON (I.MON$STAT_ID = D.MON$STAT_ID)"), {});
+    transacao.Commit();
+    if (linhas.isEmpty())
+        return 0;
+    const QVariant valor = linhas[0][0];
+    return valor.userType() == qMetaTypeId<TKxDecimal>() ? valor.value<TKxDecimal>().ToString().toLongLong()
+                                                          : valor.toLongLong();
+}
+
 qint64 Conta(TKxConnection& connection, const QString& tabela)
 {
     const QVector<wfsql::TRow> linhas =
@@ -376,25 +427,44 @@ int main(int argc, char** argv)
         if (!MesmasLinhas(connection))
             return 1;
 
-        // Rounds taken in turns, so that a change in the disk's pace falls on both.
-        double postagemS = 0;
-        double semCommitS = 0;
-        double diretaS = 0;
-        double diretaSemCommitS = 0;
-        for (int rodada = 0; rodada < kRodadas; ++rodada) {
-            const int primeira = nota;
-            timer.restart();
-            for (int i = 0; i < kPorRodada; ++i)
-                semCommitS += postagem.Posta(primeira + i, data);
-            postagemS += timer.nsecsElapsed() / 1e9;
-            timer.restart();
-            for (int i = 0; i < kPorRodada; ++i)
-                diretaSemCommitS += direta.Grava(primeira + i, data);
-            diretaS += timer.nsecsElapsed() / 1e9;
-            nota += kPorRodada;
+        // Blocks taken in turns, the side that goes first swapping every
+        // pair, both sides writing the same notes' rows to the same file.
+        std::vector<double> postagemTotal, postagemTrabalho, diretaTotal, diretaTrabalho;
+        // Pages written, read between blocks: the commit's page writes are
+        // what a disk makes slow.
+        qint64 paginasPostagem = 0;
+        qint64 paginasDireta = 0;
+        const auto medePostagem = [&](int primeira) {
+            const qint64 antes = PaginasEscritas(connection);
+            for (int i = 0; i < kPorBloco; ++i) {
+                timer.restart();
+                const double semCommit = postagem.Posta(primeira + i, data);
+                postagemTotal.push_back(timer.nsecsElapsed() / 1e9);
+                postagemTrabalho.push_back(semCommit);
+            }
+            paginasPostagem += PaginasEscritas(connection) - antes;
+        };
+        const auto medeDireta = [&](int primeira) {
+            const qint64 antes = PaginasEscritas(connection);
+            for (int i = 0; i < kPorBloco; ++i) {
+                timer.restart();
+                const double semCommit = direta.Grava(primeira + i, data);
+                diretaTotal.push_back(timer.nsecsElapsed() / 1e9);
+                diretaTrabalho.push_back(semCommit);
+            }
+            paginasDireta += PaginasEscritas(connection) - antes;
+        };
+        for (int bloco = 0; bloco < kBlocos; ++bloco, nota += kPorBloco) {
+            if (bloco % 2 == 0) {
+                medePostagem(nota);
+                medeDireta(nota);
+            } else {
+                medeDireta(nota);
+                medePostagem(nota);
+            }
         }
 
-        const int total = kRodadas * kPorRodada;
+        const int total = kBlocos * kPorBloco;
         const qint64 movimentos = Conta(connection, QStringLiteral("FATMOVESTOQUE"));
         const qint64 gemeos = Conta(connection, QStringLiteral("GEMEA_MOVESTOQUE"));
         if (movimentos != qint64(nota) * kItens || gemeos != movimentos || !MesmasLinhas(connection)) {
@@ -403,21 +473,26 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        const double postagemPorS = total / postagemS;
-        const double diretaPorS = total / diretaS;
-        const double razao = diretaPorS / postagemPorS;
-        const double trabalhoMs = 1000.0 * semCommitS / total;
-        std::printf("%d notes of %d goods items each way, one transaction each\n", total, kItens);
-        std::printf("posted (movements, links, balances, average cost): %.1f notes/s (%.2f ms each)\n",
-                    postagemPorS, 1000.0 * postagemS / total);
-        std::printf("plain prepared statements into the twin tables:    %.1f notes/s (%.2f ms each)\n",
-                    diretaPorS, 1000.0 * diretaS / total);
+        const double postagemMs = MedianaMs(postagemTotal);
+        const double diretaMs = MedianaMs(diretaTotal);
+        const double razao = postagemMs / diretaMs;
+        const double trabalhoMs = MedianaMs(postagemTrabalho);
+        std::printf("%d notes of %d goods items each way, one transaction each, in blocks of %d taken in turns; "
+                    "medians per note (means in brackets)\n",
+                    total, kItens, kPorBloco);
+        std::printf("posted (movements, links, balances, average cost): %.1f notes/s (%.2f ms each [%.2f])\n",
+                    1000.0 / postagemMs, postagemMs, MediaMs(postagemTotal));
+        std::printf("plain prepared statements into the twin tables:    %.1f notes/s (%.2f ms each [%.2f])\n",
+                    1000.0 / diretaMs, diretaMs, MediaMs(diretaTotal));
         const bool razaoOk = razao <= 2.0;
         const bool trabalhoOk = trabalhoMs < 1.0;
-        std::printf("ratio %.2fx; goal: within 2x: %s\n", razao, razaoOk ? "ok" : "MISSED");
-        std::printf("stock work per note without the commit: %.3f ms; goal: under 1 ms: %s "
-                    "(the plain statements without their commit: %.3f ms)\n",
-                    trabalhoMs, trabalhoOk ? "ok" : "MISSED", 1000.0 * diretaSemCommitS / total);
+        std::printf("ratio of medians %.2fx; goal: within 2x: %s\n", razao, razaoOk ? "ok" : "MISSED");
+        std::printf("stock work per note without the commit: %.3f ms [%.3f]; goal: under 1 ms: %s "
+                    "(the plain statements without their commit: %.3f ms [%.3f])\n",
+                    trabalhoMs, MediaMs(postagemTrabalho), trabalhoOk ? "ok" : "MISSED",
+                    MedianaMs(diretaTrabalho), MediaMs(diretaTrabalho));
+        std::printf("pages written per note: %.1f posted, %.1f plain\n", double(paginasPostagem) / total,
+                    double(paginasDireta) / total);
         if (sink.Count() > 0)
             std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));
         TKxConnection::SetDefault(nullptr);

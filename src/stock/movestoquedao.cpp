@@ -1,12 +1,16 @@
 #include "movestoquedao.h"
 
 #include "empresa.h"
+#include "fbdatabase.h"
+#include "fbstatement.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
 #include "wfsql.h"
+
+#include <iterator>
 
 namespace {
 
@@ -108,20 +112,23 @@ void TMovEstoqueDAO::ExecutaPrecoMedio(qint64 empresa, qint64 clifor, const QDat
                                        const TKxDecimal& quantidade, const TKxDecimal& valorUnitario,
                                        qint64 movEstoque)
 {
-    wfsql::Exec(Conexao(),
-        QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIO(:TIPOTABELA, :DATA, :EMPRESA, :CLIFOR, :NOTA, :ORIGEM, "
-                       ":PRODUTO, :TIPO, :QTDE, NULL, :PRECO, :MOV)"),
-        {{QStringLiteral("TIPOTABELA"), TipoTabela()},
-         {QStringLiteral("DATA"), data},
-         {QStringLiteral("EMPRESA"), empresa},
-         {QStringLiteral("CLIFOR"), ChaveOuNulo(clifor)},
-         {QStringLiteral("NOTA"), documento},
-         {QStringLiteral("ORIGEM"), segundaChave},
-         {QStringLiteral("PRODUTO"), produto},
-         {QStringLiteral("TIPO"), tipo},
-         {QStringLiteral("QTDE"), QVariant::fromValue(quantidade)},
-         {QStringLiteral("PRECO"), QVariant::fromValue(valorUnitario.Rescaled(4))},
-         {QStringLiteral("MOV"), movEstoque}});
+    // Run once per movement of every note: the statement is kept by the
+    // driver and bound by position, with no names to resolve per call.
+    static const QString sql =
+        QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIO(?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)");
+    const QVariant valores[] = {
+        TipoTabela(), data, empresa, ChaveOuNulo(clifor), documento, segundaChave, produto, tipo,
+        QVariant::fromValue(quantidade), QVariant::fromValue(valorUnitario.Rescaled(4)), movEstoque,
+    };
+    TKxConnection* conexao = Conexao();
+    conexao->RunInTransaction([&](TFbTransaction& transaction) {
+        TFbDatabase& database = conexao->Database();
+        std::unique_ptr<TFbStatement> statement = database.TakeStatement(sql, transaction);
+        for (int i = 0; i < int(std::size(valores)); ++i)
+            statement->SetParam(i, valores[i]);
+        statement->Execute();
+        database.KeepStatement(std::move(statement));
+    });
 }
 
 void TMovEstoqueDAO::ExecutaPrecoMedioRecalc(qint64 empresa, qint64 documento, const QString& produto,

@@ -225,8 +225,10 @@ void TMovEstoqueHandle::GravaPrecoMedio(TMovEstoque* movimentos, qint64 empresa,
             // value ("CT") only adds to the value and keeps its quantity.
             if (entra && tipoLinha != QLatin1String("CO") && tipoLinha != QLatin1String("CT"))
                 quantidade = -quantidade;
+            // The stored day as it stands: going through a local QDateTime
+            // asks the system for the time zone on every row.
             TMovEstoqueDAO::ExecutaPrecoMedio(empresa, clifor,
-                                              movimentos->GetFieldAsDateTime(TMovEstoque::data).date(), documento,
+                                              movimentos->FieldOf(TMovEstoque::data)->AsTimeStamp().Date(), documento,
                                               segundaChave, movimentos->GetFieldAsString(TMovEstoque::fk_produto),
                                               tipoLinha, quantidade,
                                               movimentos->GetFieldAsDecimal(TMovEstoque::vlrUnitProduto),

@@ -258,6 +258,14 @@ TEST_F(PrecoMedioDb, ExactProductAndQuotient)
         {"ESTQ_DIVIDE(2, 3)", "0.666667"},
         {"ESTQ_DIVIDE(-2, 3)", "-0.666667"},
         {"ESTQ_DIVIDE(92233720.1234, 7.123456)", "12947889.356430"},
+        // Both sides of where one 64-bit division stops being enough, and
+        // the half that rounds away from zero.
+        {"ESTQ_DIVIDE(9223372.0368, 3)", "3074457.345600"},
+        {"ESTQ_DIVIDE(9223372.0369, 3)", "3074457.345633"},
+        {"ESTQ_DIVIDE(-9223372.0369, 3)", "-3074457.345633"},
+        {"ESTQ_DIVIDE(999999999999.9999, 7)", "142857142857.142843"},
+        {"ESTQ_DIVIDE(0.0001, 200)", "0.000001"},
+        {"ESTQ_DIVIDE(-0.0001, 200)", "-0.000001"},
         {"ESTQ_DIVIDE(999999999999.9999, 0.000001)", "<overflow>"},
         {"ESTQ_DIVIDE(5, 0)", "<null>"},
     };
