@@ -14,6 +14,7 @@
 #include "salesscreens.h"
 #include "stockscreens.h"
 #include "taxscreens.h"
+#include "vendas.h"
 #include "workflowscreens.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     RegisterPayablesScreens();
     RegisterSalesScreens();
     InstalaCompras();
+    InstalaVendas();
 
     try {
         if (!KovaIniciaPrograma())

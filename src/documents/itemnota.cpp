@@ -122,19 +122,8 @@ bool TItemNota::ValidaQuantidade()
     TItemNotaLink* links = GetItemNotaLink();
     if (!links || !links->Active() || links->IsEmpty())
         return valido;
-    TKxDecimal devolvido;
     bool transformado = false;
-    links->PushBookmark();
-    try {
-        for (links->First(); !links->Eof(); links->Next()) {
-            transformado = transformado || links->GetFieldAsBoolean(TItemNotaLink::materialTransformado);
-            devolvido += links->GetFieldAsDecimal(TItemNotaLink::quantidade);
-        }
-    } catch (...) {
-        links->PopBookmark();
-        throw;
-    }
-    links->PopBookmark();
+    const TKxDecimal devolvido = links->QuantidadeTotal(transformado);
     if (!transformado && !devolvido.IsZero() && devolvido != GetFieldAsDecimal(quantidade)) {
         AddValidationMessage(quantidade, QStringLiteral("-Quantidade do item diferente do total de produtos devolvidos!"));
         valido = false;

@@ -18,3 +18,35 @@ void TItemNotaLink::DefineDataSets(TBusinessDSInfoList* dsInfos)
     info->MasterField = QStringLiteral("FK_ItemNota");
     AddFields({QStringLiteral("pk_itemNotaLink"), QStringLiteral("fk_itemNota"), QStringLiteral("fk_itemNotaDest"), QStringLiteral("quantidade"), QStringLiteral("materialTransformado")});
 }
+
+void TItemNotaLink::DoEvent(quint8 code)
+{
+    TBusiness::DoEvent(code);
+    if (code == beAfterInsert)
+        SetFieldAsString(materialTransformado, QStringLiteral("0"));
+}
+
+TKxDecimal TItemNotaLink::QuantidadeTotal(bool& transformado)
+{
+    transformado = false;
+    TKxDecimal total;
+    if (!Active())
+        return total;
+    TKxDataSet* dados = GetInternalDataSet();
+    dados->DisableControls();
+    PushBookmark();
+    try {
+        for (First(); !Eof(); Next()) {
+            total += GetFieldAsDecimal(quantidade);
+            if (GetFieldAsBoolean(materialTransformado))
+                transformado = true;
+        }
+    } catch (...) {
+        PopBookmark();
+        dados->EnableControls();
+        throw;
+    }
+    PopBookmark();
+    dados->EnableControls();
+    return total;
+}

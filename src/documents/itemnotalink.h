@@ -19,6 +19,11 @@ public:
     Q_INVOKABLE explicit TItemNotaLink(QObject* owner = nullptr);
     ~TItemNotaLink() override;
 
+    // What the links of the current note item return in all, and whether any
+    // of them gives back transformed material. The current link is kept.
+    TKxDecimal QuantidadeTotal(bool& transformado);
+
 protected:
     void DefineDataSets(TBusinessDSInfoList* dsInfos) override;
+    void DoEvent(quint8 code) override;
 };

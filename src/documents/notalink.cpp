@@ -6,6 +6,7 @@
 TNotaLink::TNotaLink(QObject* owner)
     : TBusiness(owner)
 {
+    SetRequired(fk_PedidoNota);
 }
 
 TNotaLink::~TNotaLink() = default;

@@ -1,8 +1,30 @@
 #include "salesscreens.h"
 
+#include "dmfat.h"
+#include "dmprecos.h"
+#include "frmautorizacaoliberacaopedsaida.h"
+#include "mancondpagto.h"
+#include "manlistapreco.h"
+#include "manpromocao.h"
+#include "pedidosaidahandle.h"
+
 #include "kovastartup.h"
 #include "screenregistry.h"
 
+#include <QApplication>
+#include <QInputDialog>
+
 void RegisterSalesScreens()
 {
+    TDmPrecos::PedeTexto = [](const QString& caption, const QString& prompt, QString& texto) {
+        bool ok = false;
+        texto = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, texto, &ok);
+        return ok;
+    };
+    KovaRegistraModuloDados(QStringLiteral("DmFat"), [] { DmFat(); });
+    KovaRegistraModuloDados(QStringLiteral("DmPrecos"), [] { DmPrecos(); });
+    TScreenRegistry::Register<TManCondPagto>();
+    TScreenRegistry::Register<TManListaPreco>();
+    TScreenRegistry::Register<TManPromocao>();
+    TPedidoSaidaHandle::Hooks.AutorizacaoLiberacao = &TFrmAutorizacaoLiberacaoPedSaida::Executa;
 }

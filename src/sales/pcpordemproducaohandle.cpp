@@ -1,0 +1,36 @@
+#include "pcpordemproducaohandle.h"
+
+#include "erpinfo.h"
+#include "kxconnection.h"
+#include "runtimesession.h"
+#include "wfsql.h"
+
+qint64 TPCPOrdemProducaoHandle::GeraOrdemProducao(int empresa, int fkOf, const QString& descricao,
+    const TKxDecimal& quantidade, const QString& numeroPedido, const QString& produto, const QString& origem,
+    const QDate& dataEntrega, const QDate& data, int fkOs, qint64 itemPedido, int fkGrupoLote)
+{
+    TKxConnection* conexao = GetDefaultConnection();
+    const qint64 chave = conexao->NextID(QStringLiteral("PCPOP"), false);
+    auto chaveOuNulo = [](qint64 valor) { return valor > 0 ? QVariant(valor) : QVariant(); };
+    wfsql::Exec(conexao,
+        QStringLiteral("INSERT INTO PCPOP (PK_OP, FK_EMPRESA, FK_OF, DESCRICAO, "
+                       "QUANTIDADE, NUMEROPEDIDO, "
+                       "FK_PRODUTO, ORIGEM, DATAENTREGA, DATA, FK_OS, "
+                       "FK_ITEMPEDIDONOTA, FK_GRUPOLOTE, "
+                       "FK_COOPERADOR, FK_OPSTATUS) VALUES (:OP, :EMPRESA, :OF_, "
+                       ":DESCRICAO, :QUANTIDADE, "
+                       ":NUMERO, :PRODUTO, :ORIGEM, :ENTREGA, :DATA, :OS, :ITEM, "
+                       ":GRUPOLOTE, :COOPERADOR, "
+                       ":STATUS)"),
+        {{QStringLiteral("OP"), chave}, {QStringLiteral("EMPRESA"), empresa},
+            {QStringLiteral("OF_"), chaveOuNulo(fkOf)}, {QStringLiteral("DESCRICAO"), descricao.left(400)},
+            {QStringLiteral("QUANTIDADE"), QVariant::fromValue(quantidade)}, {QStringLiteral("NUMERO"), numeroPedido},
+            {QStringLiteral("PRODUTO"), produto}, {QStringLiteral("ORIGEM"), origem},
+            {QStringLiteral("ENTREGA"), dataEntrega.isValid() ? QVariant(dataEntrega) : QVariant()},
+            {QStringLiteral("DATA"), data.isValid() ? QVariant(data) : QVariant()},
+            {QStringLiteral("OS"), chaveOuNulo(fkOs)}, {QStringLiteral("ITEM"), chaveOuNulo(itemPedido)},
+            {QStringLiteral("GRUPOLOTE"), chaveOuNulo(fkGrupoLote)},
+            {QStringLiteral("COOPERADOR"), chaveOuNulo(RunTimeSession()->GetERPInfo()->IdCooperador)},
+            {QStringLiteral("STATUS"), int(StatusAberta)}});
+    return chave;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "kxvalues.h"
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+// Production orders (PCPOP) as the sales orders need them until production
+// has an area of its own: one order per released item that the plant makes,
+// with the logged user and status 1 (open). Works in the caller's transaction.
+class TPCPOrdemProducaoHandle final {
+public:
+    TPCPOrdemProducaoHandle() = delete;
+
+    // Production order statuses the sales processes read.
+    enum TStatus : int { StatusAberta = 1, StatusFechada = 5 };
+
+    // The new production order's key.
+    static qint64 GeraOrdemProducao(int empresa, int fkOf, const QString& descricao, const TKxDecimal& quantidade,
+        const QString& numeroPedido, const QString& produto, const QString& origem, const QDate& dataEntrega,
+        const QDate& data, int fkOs, qint64 itemPedido, int fkGrupoLote);
+};

@@ -1,0 +1,44 @@
+#include "vendas.h"
+
+#include "pedidosaidahandle.h"
+
+#include "itempedidosaida.h"
+#include "limitecreditohandle.h"
+#include "pedidosaida.h"
+#include "pedidosaidaservicos.h"
+
+namespace vendas {
+
+class TServicosVendas final : public TPedidoSaidaServicos {
+public:
+    void GeraMensagensAutomaticas(TPedidoSaida& pedido, bool remover) override
+    {
+        TPedidoSaidaHandle::GeraMensagensAutomaticas(pedido, remover);
+    }
+
+    bool NumeroPedidoDisponivel(const QString& numero, int empresa) override
+    {
+        return TPedidoSaidaHandle::NumeroPedidoDisponivel(numero, empresa);
+    }
+
+    void AjustaProgramacaoEntrega(TItemPedidoSaida& item) override
+    {
+        TPedidoSaidaHandle::AjustaProgramacaoEntrega(item);
+    }
+};
+
+class TCreditoVendas final : public TLimiteCreditoServico {
+public:
+    void VerificaLimiteCredito(int empresa, qint64 cliente, const TKxDecimal& totalVenda) override
+    {
+        TLimiteCreditoHandle::VerificaLimiteCredito(empresa, cliente, totalVenda);
+    }
+};
+
+} // namespace vendas
+
+void InstalaVendas()
+{
+    InstalaPedidoSaidaServicos(std::make_unique<vendas::TServicosVendas>());
+    InstalaLimiteCreditoServico(std::make_unique<vendas::TCreditoVendas>());
+}

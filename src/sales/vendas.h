@@ -1,0 +1,8 @@
+#pragma once
+
+// Puts the sales services that lower areas call through their own small
+// interfaces in place: the order's automatic messages, number check and
+// first delivery-schedule row, and the credit check of a release (which
+// receivables answers). Called at start-up and by the tests that need them.
+// Safe to call more than once.
+void InstalaVendas();
