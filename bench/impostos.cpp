@@ -175,7 +175,8 @@ void Cadastros(TKxConnection& connection)
         "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, FK_CLASFISCAL, "
         "FK_UNIDADEVENDA, PRODATIVO, CST1DIGITO, FK_AUTOMACAOMACRO) "
         "VALUES ('P2', 'TELEVISOR', 'TELEVISOR', 'P', 2, 'UN', '1', '0', 20)",
-        "UPDATE FATPREFERENCIA SET CALCULOONLINEPEDIDONOTA = '0', PERCPARTILHA = 100",
+        // No delivery schedules: the warm run's order items are posted without one.
+        "UPDATE FATPREFERENCIA SET CALCULOONLINEPEDIDONOTA = '0', PERCPARTILHA = 100, PRAZOENTREGAITEM = '0'",
     };
     for (const QString& sql : linhas) {
         try {

@@ -103,11 +103,15 @@ public:
     }
     void QueryOnOpen() { m_fill = false; }
 
+    // The key column as last found by its name, until the fields are made again.
+    TKxField* KeyField = nullptr;
+
 protected:
     void InternalOpen() override
     {
         // The fields are made again after this: none kept from before is valid.
         m_fieldCache->clear();
+        KeyField = nullptr;
         if (!m_fill) {
             TKxDataSet::InternalOpen();
             return;
@@ -866,11 +870,17 @@ QVariant TBusiness::PKValue() const
     if (!m_internal->Active() || m_internal->IsEmpty()) {
         value = m_pkValue;
     } else {
-        // The key is nearly always the data set's first PK_ column, known since it opened.
-        const QString name = self->GetKeyFieldName();
-        TKxField* key = m_internal->PKField();
-        if (!key || !BusinessImpl::MesmoNomeAscii(key->FieldName(), name))
-            key = m_internal->FindField(name);
+        // The key is nearly always the data set's first PK_ column, known since
+        // it opened; the one found is kept until the fields are made again.
+        auto* internal = static_cast<TInternalDataSet*>(m_internal);
+        TKxField* key = internal->KeyField;
+        if (!key) {
+            const QString name = self->GetKeyFieldName();
+            key = m_internal->PKField();
+            if (!key || !BusinessImpl::MesmoNomeAscii(key->FieldName(), name))
+                key = m_internal->FindField(name);
+            internal->KeyField = key;
+        }
         value = key ? key->Value() : QVariant();
     }
     if (KxIsNull(value))

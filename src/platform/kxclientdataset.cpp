@@ -1215,12 +1215,14 @@ void TKxClientDataSet::SetRange(const QVariantList& startValues, const QVariantL
     CheckBrowseMode();
     auto convert = [this](const QVariantList& values) {
         QVariantList result;
+        result.reserve(qMin(values.size(), qsizetype(d->indexFields.size())));
         for (int i = 0; i < values.size() && i < d->indexFields.size(); ++i)
             result << d->fields[d->indexFields[i]]->Convert(values[i], false);
         return result;
     };
     d->rangeStart = convert(startValues);
-    d->rangeEnd = convert(endValues);
+    // A master-detail range starts and ends on the same key: converted once.
+    d->rangeEnd = endValues == startValues ? d->rangeStart : convert(endValues);
     d->rangeActive = true;
     RebuildView(false);
     Notify(deDataSetChange);

@@ -117,7 +117,10 @@ bool CfopZonaFranca(int cfop)
 // Columns that are not decimal or text are written at once.
 class TCalcImpostosGravacao final {
 public:
-    explicit TCalcImpostosGravacao(TBusiness* linha) : m_linha(linha), m_casasMoeda(KxMaskDecimals(ValueMask()))
+    // tipos: how each column of the row is written, as learned before (the
+    // document keeps it for its items); filled as columns are met.
+    TCalcImpostosGravacao(TBusiness* linha, QVector<qint16>& tipos)
+        : m_linha(linha), m_casasMoeda(KxMaskDecimals(ValueMask())), m_tipos(tipos)
     {
         m_valores.reserve(96);
         m_posicao.fill(-1, 128);
@@ -153,7 +156,7 @@ public:
 
     void Texto(int coluna, const QString& valor)
     {
-        if (m_linha->FieldOf(coluna)->DataType() != ftString) {
+        if (Tipo(coluna) != kTexto) {
             Descarta(coluna);
             m_linha->SetFieldAsString(coluna, valor);
             return;
@@ -240,20 +243,47 @@ private:
         QString Texto;
     };
 
-    bool Escala(int coluna, int* escala)
+    // A column written as it stands (neither decimal nor text), as text, or
+    // as a decimal of that scale (0 and above).
+    static constexpr qint16 kOutro = -1;
+    static constexpr qint16 kTexto = -2;
+    static constexpr qint16 kDesconhecido = -3;
+
+    qint16 Tipo(int coluna)
     {
+        if (coluna >= 0 && coluna < m_tipos.size() && m_tipos[coluna] != kDesconhecido)
+            return m_tipos[coluna];
         const TKxField* campo = m_linha->FieldOf(coluna);
+        qint16 tipo = kOutro;
         switch (campo->DataType()) {
         case ftBCD:
         case ftFMTBcd:
-            *escala = qMax(0, campo->Size());
-            return true;
+            tipo = qint16(qMax(0, campo->Size()));
+            break;
         case ftCurrency:
-            *escala = 4;
-            return true;
+            tipo = 4;
+            break;
+        case ftString:
+            tipo = kTexto;
+            break;
         default:
-            return false;
+            break;
         }
+        if (coluna >= 0) {
+            if (coluna >= m_tipos.size())
+                m_tipos.resize(coluna + 1, kDesconhecido);
+            m_tipos[coluna] = tipo;
+        }
+        return tipo;
+    }
+
+    bool Escala(int coluna, int* escala)
+    {
+        const qint16 tipo = Tipo(coluna);
+        if (tipo < 0)
+            return false;
+        *escala = tipo;
+        return true;
     }
 
     const TValor* Guardado(int coluna) const
@@ -292,6 +322,7 @@ private:
     TBusiness* m_linha;
     // RoundValue's decimals.
     const int m_casasMoeda;
+    QVector<qint16>& m_tipos;
     const QMetaType m_tipoDecimal = QMetaType::fromType<TKxDecimal>();
     QVector<TValor> m_valores;
     QVector<int> m_posicao;
@@ -315,13 +346,17 @@ struct TCalcImpostosFaturamento::TDadosDocumento {
 
 TCalcImpostosFaturamento::TCalcImpostosFaturamento(TItemPedidoNota* item, const TKxDecimal& descontoIpi)
     : m_item(item), m_pedidoNota(item ? qobject_cast<TPedidoNota*>(item->parent()) : nullptr),
-      m_descontoIpi(descontoIpi), m_impostos(std::make_unique<TImpostos>())
+      m_descontoIpi(descontoIpi)
 {
     if (!m_pedidoNota)
         throw EKxError(QStringLiteral("-Pedido não encontrado com \"pai\" do item."));
 }
 
-TCalcImpostosFaturamento::~TCalcImpostosFaturamento() = default;
+TCalcImpostosFaturamento::~TCalcImpostosFaturamento()
+{
+    if (m_contexto && m_impostos && !m_impostosProprios)
+        m_contexto->DevolveImpostos();
+}
 
 bool TCalcImpostosFaturamento::IsContribuinte(int cliFor)
 {
@@ -345,6 +380,13 @@ TKxDecimal TCalcImpostosFaturamento::GetEntradaSaida(const TKxDecimal& saida, co
 void TCalcImpostosFaturamento::Calcula()
 {
     m_contexto = TContextoImpostos::Do(m_pedidoNota);
+    if (!m_impostos) {
+        m_impostos = m_contexto->TomaImpostos();
+        if (!m_impostos) {
+            m_impostosProprios = std::make_unique<TImpostos>();
+            m_impostos = m_impostosProprios.get();
+        }
+    }
     if (qobject_cast<TNotaSaida*>(m_pedidoNota))
         m_documento = TDocumento::NotaSaida;
     else if (qobject_cast<TPedidoSaida*>(m_pedidoNota))
@@ -396,8 +438,8 @@ void TCalcImpostosFaturamento::Executa()
     // What the rules write is kept and written once at the end, only where
     // it changed; whatever was reached is written on a failure too, as it
     // would have been column by column.
-    TCalcImpostosGravacao item(m_item);
-    TCalcImpostosGravacao linha(m_item->GetImposto());
+    TCalcImpostosGravacao item(m_item, m_contexto->TiposColunas(m_item));
+    TCalcImpostosGravacao linha(m_item->GetImposto(), m_contexto->TiposColunas(m_item->GetImposto()));
     m_gravaItem = &item;
     m_gravaLinha = &linha;
     bool postaLinha = false;

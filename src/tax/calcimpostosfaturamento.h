@@ -43,7 +43,8 @@ public:
     // "1" in the party's CONTRIBUINTE of ALLCLIFORCONFIG.
     static bool IsContribuinte(int cliFor);
 
-    TImpostos* GetImpostos() const { return m_impostos.get(); }
+    // The list the last Calcula ran (the document's, shared by its items).
+    TImpostos* GetImpostos() const { return m_impostos; }
     QString GetTipoMovimento() const { return m_tipoMovimento; }
     QString GetUFOrigem() const { return m_ufOrigem; }
     QString GetUFDestino() const { return m_ufDestino; }
@@ -91,7 +92,10 @@ private:
     TItemPedidoNota* m_item;
     TPedidoNota* m_pedidoNota;
     TKxDecimal m_descontoIpi;
-    std::unique_ptr<TImpostos> m_impostos;
+    // The document's list while this calculation holds it, or one of its own
+    // when another calculation of the document holds that.
+    TImpostos* m_impostos = nullptr;
+    std::unique_ptr<TImpostos> m_impostosProprios;
     TContextoImpostos* m_contexto = nullptr;
     const TCalcImpostosFormula* m_formula = nullptr;
     const TCalcImpostosProduto* m_produto = nullptr;

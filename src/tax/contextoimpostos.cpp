@@ -223,6 +223,23 @@ TContextoImpostos* TContextoImpostos::Do(TPedidoNota* pedidoNota)
     return contexto;
 }
 
+TImpostos* TContextoImpostos::TomaImpostos()
+{
+    if (m_impostosEmUso)
+        return nullptr;
+    if (m_impostos)
+        m_impostos->Reinicia();
+    else
+        m_impostos = std::make_unique<TImpostos>();
+    m_impostosEmUso = true;
+    return m_impostos.get();
+}
+
+void TContextoImpostos::DevolveImpostos()
+{
+    m_impostosEmUso = false;
+}
+
 int TContextoImpostos::EmpresaSessao()
 {
     TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();

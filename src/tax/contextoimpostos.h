@@ -12,7 +12,9 @@
 
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 
+class TImpostos;
 class TItemPedidoNota;
 class TPedidoNota;
 
@@ -192,6 +194,23 @@ public:
     // the header's keys changed.
     TCalcImpostosCabecalho& Cabecalho() { return m_cabecalho; }
 
+    // The tax list the document's items are computed on, one after another,
+    // reset for the caller, who gives it back when done; nullptr while
+    // another calculation holds it (that one then makes a list of its own).
+    TImpostos* TomaImpostos();
+    void DevolveImpostos();
+
+    // What the engine learned of a row object's columns (how each is
+    // written), kept for the document's items: the same item and tax row
+    // objects serve every item.
+    QVector<qint16>& TiposColunas(const QObject* linha)
+    {
+        std::unique_ptr<QVector<qint16>>& tipos = m_tiposColunas[linha];
+        if (!tipos)
+            tipos = std::make_unique<QVector<qint16>>();
+        return *tipos;
+    }
+
 private:
     explicit TContextoImpostos(QObject* owner);
 
@@ -209,4 +228,8 @@ private:
     QHash<int, bool> m_contribuintes;
     int m_atividadeEmpresa = -1;
     TCalcImpostosCabecalho m_cabecalho;
+    std::unique_ptr<TImpostos> m_impostos;
+    bool m_impostosEmUso = false;
+    // Each list stays where it is while others are added.
+    std::unordered_map<const QObject*, std::unique_ptr<QVector<qint16>>> m_tiposColunas;
 };

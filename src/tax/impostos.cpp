@@ -40,6 +40,10 @@ TImpostoGeneric::TImpostoGeneric(QObject* owner) : TGeneric(owner) {}
 
 void TImpostoGeneric::SetTipoMovimento(const QString& tipo)
 {
+    // The list hands every tax the kind it already has at each of its
+    // setters: no upper-cased copy for that.
+    if (tipo == m_tipoMovimento)
+        return;
     const QString kind = tipo.toUpper();
     if (kind == m_tipoMovimento)
         return;
@@ -72,6 +76,25 @@ TKxDecimal TImpostoGeneric::GetAliquota() const
 void TImpostoGeneric::Calcula()
 {
     CalculaValor();
+}
+
+void TImpostoGeneric::Reinicia()
+{
+    Aliquota = TKxDecimal();
+    Base = TKxDecimal();
+    Valor = TKxDecimal();
+    BaseOriginal = TKxDecimal();
+    DespesasAcessorias = TKxDecimal();
+    EncargoFinanceiro = TKxDecimal();
+    FreteNaBase = false;
+    OptanteSimples = false;
+    m_tipoMovimento.clear();
+}
+
+void TImpostoProduto::Reinicia()
+{
+    TImpostoGeneric::Reinicia();
+    Quantidade = TKxDecimal();
 }
 
 // ---------------------------------------------------------------------------
@@ -194,6 +217,30 @@ void TImpostoICMS::Calcula()
     }
 }
 
+void TImpostoICMS::Reinicia()
+{
+    TImpostoProduto::Reinicia();
+    Modo = 0;
+    AliqSubstituicao = TKxDecimal();
+    PercReducao = TKxDecimal();
+    ValorReducao = TKxDecimal();
+    ValorOutros = TKxDecimal();
+    ValorIsento = TKxDecimal();
+    ValorDesonerado = TKxDecimal();
+    Desconto = TKxDecimal();
+    ValorIpi = TKxDecimal();
+    Consumo = false;
+    IpiNaBase = false;
+    BaseEmDobro = false;
+    PercBeneficiamento = TKxDecimal();
+    BaseOpPropria = TKxDecimal();
+    ValorOpPropria = TKxDecimal();
+    AliqDiferimento = TKxDecimal();
+    ValorDiferido = TKxDecimal();
+    Cst.clear();
+    AplicaPartilha = false;
+}
+
 // ---------------------------------------------------------------------------
 
 void TImpostoIPI::Calcula()
@@ -233,11 +280,30 @@ void TImpostoIPI::Calcula()
         ValorIpiFrete = GetAliquota() * DespesasAcessorias;
 }
 
+void TImpostoIPI::Reinicia()
+{
+    TImpostoProduto::Reinicia();
+    Modo = 0;
+    IpiPorUnidade = TKxDecimal();
+    IpiEncargo = false;
+    Desconto = TKxDecimal();
+    ValorOutros = TKxDecimal();
+    ValorIsento = TKxDecimal();
+    ValorIpiFrete = TKxDecimal();
+}
+
 void TImpostoINSS::Calcula()
 {
     ValorReducao = BaseOriginal * PercReducao * kImpCentesimo;
     Base -= ValorReducao;
     TImpostoProduto::Calcula();
+}
+
+void TImpostoINSS::Reinicia()
+{
+    TImpostoProduto::Reinicia();
+    PercReducao = TKxDecimal();
+    ValorReducao = TKxDecimal();
 }
 
 void TImpostoIRRF::Calcula()
@@ -246,12 +312,24 @@ void TImpostoIRRF::Calcula()
     TImpostoProduto::Calcula();
 }
 
+void TImpostoIRRF::Reinicia()
+{
+    TImpostoProduto::Reinicia();
+    Desconto = TKxDecimal();
+}
+
 void TImpostoCSLL::Calcula()
 {
     if (FreteNaBase)
         Base += DespesasAcessorias;
     Base -= Desconto;
     TImpostoProduto::Calcula();
+}
+
+void TImpostoCSLL::Reinicia()
+{
+    TImpostoProduto::Reinicia();
+    Desconto = TKxDecimal();
 }
 
 void TImpostoPisCofins::Calcula()
@@ -270,11 +348,29 @@ void TImpostoPisCofins::Calcula()
     TImpostoProduto::Calcula();
 }
 
+void TImpostoPisCofins::Reinicia()
+{
+    TImpostoProduto::Reinicia();
+    Desconto = TKxDecimal();
+    ValorIpi = TKxDecimal();
+    DeduzIcms = false;
+    ValorIcms = TKxDecimal();
+    AtividadeEmpresa = -1;
+}
+
 void TImpostoISS::Calcula()
 {
     Base -= Desconto;
     Base -= Deducao;
     TImpostoProduto::Calcula();
+}
+
+void TImpostoISS::Reinicia()
+{
+    TImpostoProduto::Reinicia();
+    Retido = false;
+    Desconto = TKxDecimal();
+    Deducao = TKxDecimal();
 }
 
 void TImpostoII::Calcula()
@@ -370,6 +466,19 @@ void TImpostos::AtualizaImpostos()
         imposto->OptanteSimples = m_optanteSimples;
         imposto->Quantidade = m_quantidade;
     }
+}
+
+void TImpostos::Reinicia()
+{
+    for (TImpostoProduto* imposto : m_todos)
+        imposto->Reinicia();
+    m_tipoMovimento.clear();
+    m_valorMercadoria = TKxDecimal();
+    m_quantidade = TKxDecimal();
+    m_despesasAcessorias = TKxDecimal();
+    m_encargoFinanceiro = TKxDecimal();
+    m_freteNaBase = false;
+    m_optanteSimples = false;
 }
 
 void TImpostos::Calcula()

@@ -46,6 +46,9 @@ public:
     virtual TKxDecimal GetAliquota() const;
     // Each tax adjusts its base first and then runs this (the value).
     virtual void Calcula();
+    // Back to the values of a new tax, so one list serves item after item: a
+    // field added to a tax is cleared in its class's Reinicia too.
+    virtual void Reinicia();
 
 private:
     QString m_tipoMovimento;
@@ -57,6 +60,8 @@ public:
     using TImpostoGeneric::TImpostoGeneric;
 
     TKxDecimal Quantidade;
+
+    void Reinicia() override;
 };
 
 class TImpostoICMS final : public TImpostoProduto {
@@ -88,6 +93,7 @@ public:
     TKxDecimal GetBase() const override;
     TKxDecimal GetAliquota() const override;
     void Calcula() override;
+    void Reinicia() override;
 
 private:
     // Under Simples only CSOSN 900 carries ICMS of its own.
@@ -107,6 +113,7 @@ public:
     TKxDecimal ValorIpiFrete;       // IPI on the accessory expenses
 
     void Calcula() override;
+    void Reinicia() override;
 };
 
 class TImpostoINSS final : public TImpostoProduto {
@@ -117,6 +124,7 @@ public:
     TKxDecimal ValorReducao;
 
     void Calcula() override;
+    void Reinicia() override;
 };
 
 class TImpostoIRRF final : public TImpostoProduto {
@@ -126,6 +134,7 @@ public:
     TKxDecimal Desconto;
 
     void Calcula() override;
+    void Reinicia() override;
 };
 
 class TImpostoCSLL final : public TImpostoProduto {
@@ -135,6 +144,7 @@ public:
     TKxDecimal Desconto;
 
     void Calcula() override;
+    void Reinicia() override;
 };
 
 // PIS and COFINS share their rule. On an entry, a company whose activity is
@@ -152,6 +162,7 @@ public:
     int AtividadeEmpresa = -1;
 
     void Calcula() override;
+    void Reinicia() override;
 };
 
 class TImpostoPIS final : public TImpostoPisCofins {
@@ -173,6 +184,7 @@ public:
     TKxDecimal Deducao;             // deduction of the ISS base
 
     void Calcula() override;
+    void Reinicia() override;
 };
 
 class TImpostoII final : public TImpostoProduto {
@@ -223,6 +235,9 @@ public:
 
     // Copies the shared inputs into every tax.
     void AtualizaImpostos();
+    // Every tax and shared input back to a new list's values: the items of
+    // one document are computed on one list instead of a new one each.
+    void Reinicia();
     // IPI first (ICMS, PIS and COFINS take its value), then ICMS (PIS and COFINS
     // may deduct it), INSS, PIS, COFINS, CSLL, IRRF, ISS and II.
     void Calcula();

@@ -7,6 +7,7 @@
 #include "impostos.h"
 #include "itemnotasaida.h"
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -319,6 +320,75 @@ TEST_F(CalcImpostosTest, RegistersReadTogetherStayWithTheirOwnItems)
         if (item->IsEditing())
             item->Post();
         item->Next();
+    }
+}
+
+// The items of one document are computed on one tax list, reset between
+// them: each item must come out exactly as it does alone in a document of
+// its own, whatever the items before it left (a base reduction, a deferral,
+// a withheld ISS, a substitution, IPI).
+TEST_F(CalcImpostosTest, ItemsOfOneDocumentComeOutAsEachAlone)
+{
+    m_db.Execute({
+        "UPDATE ALLCLIFOR SET SUBTRIBUTARIA = '1' WHERE PK_CLIFOR = 100",
+        "INSERT INTO FATSUBTRIBUTARIA (PK_SUBTRIBUT, VALORSUBSTITUICAO, FK_UF, FK_CLASFISCAL, ALIQSUBSTITUICAO, "
+        "SUBTRIBUTARIA, MARGEMLUCRO, REDUCAO, DIFALIQUOTA) VALUES (1, 0, 'MG', 1, 18, '1', 40, 0, '0')",
+        "INSERT INTO FATCLASSEICMS (PK_CLASSEICMS, DESCRICAO) VALUES (2, 'REDUZIDA E DIFERIDA')",
+        "INSERT INTO FATCLASSEICMSALIQ (PK_CLASSEICMSALIQ, FK_CLASSEICMS, FK_UF, ALIQICMS, CST2DIGITO, ALIQREDUCAO, "
+        "ALIQDIF) VALUES (21, 2, 'MG', 12, '20', 20, 50)",
+        "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, SAIDA, MACROATIVA, FK_CLASSEICMS, FK_CFOPEST, FK_CFOPFORA, "
+        "FK_CFOPEXT, FK_SITTRIBUTARIA, FK_SITTRIBUTARIASUBST, PIS, COFINS, CALCULAIMPOSTO) VALUES ('H', 'REDUZIDA', "
+        "'1', '1', 2, '5101', '6101', '7101', '000', '010', 1.65, 7.6, '1')",
+        "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, SAIDA, MACROATIVA, FK_CLASSEICMS, FK_CFOPEST, FK_CFOPFORA, "
+        "FK_CFOPEXT, FK_SITTRIBUTARIA, ISSRETIDO, ALIQISS, ALIQIRRF, CALCULAIMPOSTO) VALUES ('G', 'SERVICO', '1', "
+        "'1', 1, '5933', '6933', '7933', '000', '1', 5, 1.5, '1')",
+        "INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, CODIGOREDUZIDO, CLASSIFICACAO, DESCRICAO, DESMEMBRAMENTO, "
+        "IPISAIDA) VALUES (2, '2', '8471.50.10', 'COM IPI', 0, 10)",
+    });
+    IniciaSessao();
+    const struct {
+        const char* Produto;
+        const char* Formula;
+        int Classificacao;
+        const char* Unitario;
+    } itens[] = {{"P", "H", 2, "1000"}, {"S", "G", 1, "800"}, {"P", "F", 1, "1000"},
+                 {"P", "F", 2, "350.10"}, {"P", "H", 1, "999.99"}, {"S", "G", 1, "800"}};
+    // Every column but the keys and the numbering, as text.
+    const auto valores = [](TBusiness& linha) {
+        QStringList texto;
+        for (const QString& coluna : linha.Columns()) {
+            if (coluna.startsWith(QLatin1String("pk_"), Qt::CaseInsensitive) ||
+                coluna.startsWith(QLatin1String("fk_pedidoNota"), Qt::CaseInsensitive) ||
+                coluna.compare(QLatin1String("numeroItem"), Qt::CaseInsensitive) == 0 ||
+                coluna.compare(QLatin1String("NumItemPed"), Qt::CaseInsensitive) == 0)
+                continue;
+            texto << coluna + QLatin1Char('=') + linha.FieldByName(coluna)->AsString();
+        }
+        return texto;
+    };
+    const auto calcula = [&itens](TPedidoNota& nota, int n) {
+        TItemPedidoNota* item = Item(nota, itens[n].Produto, itens[n].Formula, "2", itens[n].Unitario);
+        item->SetFieldAsInteger(I::fk_clasFiscal, itens[n].Classificacao);
+        item->SetFieldAsInteger(I::Fk_OperFisica, 1);
+        item->CalculaImpostos(TKxDecimal());
+        return item;
+    };
+
+    TNotaSaida juntos;
+    Cabecalho(juntos, 1);
+    juntos.GetItems()->DisableValidation();
+    for (int n = 0; n < int(std::size(itens)); ++n) {
+        SCOPED_TRACE("item " + std::to_string(n + 1));
+        TItemPedidoNota* item = calcula(juntos, n);
+        const QStringList itemJunto = valores(*item);
+        const QStringList linhaJunta = valores(*item->GetImposto());
+        item->Post();
+
+        TNotaSaida so;
+        Cabecalho(so, 1);
+        TItemPedidoNota* sozinho = calcula(so, n);
+        EXPECT_EQ(itemJunto, valores(*sozinho));
+        EXPECT_EQ(linhaJunta, valores(*sozinho->GetImposto()));
     }
 }
 

@@ -278,23 +278,44 @@ std::vector<TCaso> Casos()
     };
 }
 
+void CalculaEConfere(TImpostos& lista, const TCaso& caso)
+{
+    TMetodoArred metodo(caso.metodoArred);
+    lista.SetTipoMovimento(QString::fromLatin1(caso.tipo));
+    lista.SetValorMercadoria(Dec(caso.valor));
+    lista.SetQuantidade(Dec(caso.quantidade));
+    lista.SetDespesasAcessorias(Dec(caso.despesas));
+    lista.SetEncargoFinanceiro(Dec(caso.encargo));
+    caso.prepara(lista);
+    lista.Calcula();
+    for (const TConferido& conferido : caso.esperados) {
+        const TKxDecimal obtido = conferido.valor(lista);
+        EXPECT_EQ(obtido, Dec(conferido.esperado)) << conferido.campo << " = " << obtido.ToString().toStdString();
+    }
+}
+
 TEST(TImpostos, CalculaCasos)
 {
     for (const TCaso& caso : Casos()) {
         SCOPED_TRACE(caso.nome);
-        TMetodoArred metodo(caso.metodoArred);
         TImpostos lista;
-        lista.SetTipoMovimento(QString::fromLatin1(caso.tipo));
-        lista.SetValorMercadoria(Dec(caso.valor));
-        lista.SetQuantidade(Dec(caso.quantidade));
-        lista.SetDespesasAcessorias(Dec(caso.despesas));
-        lista.SetEncargoFinanceiro(Dec(caso.encargo));
-        caso.prepara(lista);
-        lista.Calcula();
-        for (const TConferido& conferido : caso.esperados) {
-            const TKxDecimal obtido = conferido.valor(lista);
-            EXPECT_EQ(obtido, Dec(conferido.esperado))
-                << conferido.campo << " = " << obtido.ToString().toStdString();
+        CalculaEConfere(lista, caso);
+    }
+}
+
+// The items of a document share one list, reset between them: whatever one
+// case left behind (a reduction, a deferral, a withheld ISS, a kind of
+// movement) must not reach the next, in either order.
+TEST(TImpostos, ListaReiniciadaCalculaComoNova)
+{
+    const std::vector<TCaso> casos = Casos();
+    for (bool inversa : {false, true}) {
+        TImpostos lista;
+        for (size_t i = 0; i < casos.size(); ++i) {
+            const TCaso& caso = casos[inversa ? casos.size() - 1 - i : i];
+            SCOPED_TRACE(std::string(inversa ? "inversa: " : "direta: ") + caso.nome);
+            lista.Reinicia();
+            CalculaEConfere(lista, caso);
         }
     }
 }
