@@ -2,6 +2,7 @@
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
+#include "comissaodao.h"
 #include "kxdataset.h"
 #include "pedidonotacomissaoitem.h"
 #include "vendedor.h"
@@ -32,13 +33,10 @@ TPedidoNotaComissaoItem* TPedidoNotaComissao::GetItems() const
 
 TVendedor* TPedidoNotaComissao::GetVendedor()
 {
-    std::unique_ptr<TKxDataSet> consulta(
-        TKxDataSet::CreateQuery(QStringLiteral("SELECT PK_CLIFORVEND FROM FATCLIFORVEND WHERE FK_CLIFOR = :CLIFOR")));
-    consulta->SetParamByName(QStringLiteral("CLIFOR"), qlonglong(GetFieldAsInteger(fk_vendedor)));
-    consulta->Open();
-    if (consulta->IsEmpty())
+    const qint64 chave = TComissaoDAO::GetPkCliForVend(GetFieldAsLargeInt(fk_vendedor));
+    if (chave <= 0)
         return nullptr;
-    m_vendedor = GetRelatedObject<TVendedor>(this, m_vendedor.data(), consulta->Fields(0)->Value());
+    m_vendedor = GetRelatedObject<TVendedor>(this, m_vendedor.data(), QVariant(chave));
     return m_vendedor.data();
 }
 

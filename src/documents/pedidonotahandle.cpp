@@ -23,7 +23,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace {
+namespace pedidonotahandle {
 
 QString g_arquivoLog;
 
@@ -41,7 +41,7 @@ QString UfEmpresa(TPedidoNota* pedidoNota)
     return empresa && !empresa->IsEmpty() ? empresa->GetFieldAsString(TEmpresa::fk_uf).trimmed() : QString();
 }
 
-} // namespace
+} // namespace pedidonotahandle
 
 bool TPedidoNotaHandle::ProdutoAtivoLocal(int operFisica, const QString& produto)
 {
@@ -89,16 +89,16 @@ TKxDecimal TPedidoNotaHandle::PesoEmbalagem(const QString& embalagem, const TKxD
         {{QStringLiteral("EMBALAGEM"), embalagem}});
     if (linhas.isEmpty())
         return TKxDecimal();
-    const TKxDecimal capacidade = DecimalDe(linhas[0][1]);
+    const TKxDecimal capacidade = pedidonotahandle::DecimalDe(linhas[0][1]);
     if (capacidade <= TKxDecimal())
         return TKxDecimal();
-    return RoundDecimals((DecimalDe(linhas[0][0]) * quantidade).Dividido(capacidade, 10), 4);
+    return RoundDecimals((pedidonotahandle::DecimalDe(linhas[0][0]) * quantidade).Dividido(capacidade, 10), 4);
 }
 
 void TPedidoNotaHandle::CarregaIbpt(TPedidoNota* pedidoNota, bool servico)
 {
     TItemPedidoNota* item = pedidoNota->GetItems();
-    const QString uf = UfEmpresa(pedidoNota);
+    const QString uf = pedidonotahandle::UfEmpresa(pedidoNota);
     const QString produto = item->GetFieldAsString(TItemPedidoNota::fk_produto);
     // The product's service code is a number; the service code table keys it as text.
     const QString sql = servico
@@ -116,9 +116,10 @@ void TPedidoNotaHandle::CarregaIbpt(TPedidoNota* pedidoNota, bool servico)
         return;
     if (!item->IsEditing())
         item->Edit();
-    item->SetFieldDecimal(TItemPedidoNota::AliqIpbtaxFed, DecimalDe(linhas[0][0]));
-    item->SetFieldDecimal(TItemPedidoNota::AliqIpbtaxImport, DecimalDe(linhas[0][1]));
-    item->SetFieldDecimal(servico ? TItemPedidoNota::AliqNBS : TItemPedidoNota::AliqIpbtaxEst, DecimalDe(linhas[0][2]));
+    item->SetFieldDecimal(TItemPedidoNota::AliqIpbtaxFed, pedidonotahandle::DecimalDe(linhas[0][0]));
+    item->SetFieldDecimal(TItemPedidoNota::AliqIpbtaxImport, pedidonotahandle::DecimalDe(linhas[0][1]));
+    item->SetFieldDecimal(servico ? TItemPedidoNota::AliqNBS : TItemPedidoNota::AliqIpbtaxEst,
+                          pedidonotahandle::DecimalDe(linhas[0][2]));
 }
 
 void TPedidoNotaHandle::CarregaIbptServico(TPedidoNota* pedidoNota)
@@ -176,7 +177,7 @@ TKxDecimal TPedidoNotaHandle::GetAliquotaIssMunicipio(int municipio, const QStri
         QStringLiteral("SELECT ALIQUOTAISS FROM ALLMUNICIPIOPRODUTO "
                        "WHERE FK_MUNICIPIO = :MUNICIPIO AND FK_PRODUTO = :PRODUTO"),
         {{QStringLiteral("MUNICIPIO"), municipio}, {QStringLiteral("PRODUTO"), produto}});
-    return linhas.isEmpty() ? TKxDecimal(0, 4) : DecimalDe(linhas[0][0]);
+    return linhas.isEmpty() ? TKxDecimal(0, 4) : pedidonotahandle::DecimalDe(linhas[0][0]);
 }
 
 TKxDecimal TPedidoNotaHandle::GetAliquotaIssProduto(const QString& produto)
@@ -184,7 +185,7 @@ TKxDecimal TPedidoNotaHandle::GetAliquotaIssProduto(const QString& produto)
     const QVector<wfsql::TRow> linhas =
         wfsql::Select(GetDefaultConnection(), QStringLiteral("SELECT ALIQISS FROM FATPRODUTO WHERE PK_PRODUTO = :PRODUTO"),
                       {{QStringLiteral("PRODUTO"), produto}});
-    return linhas.isEmpty() ? TKxDecimal(0, 4) : DecimalDe(linhas[0][0]);
+    return linhas.isEmpty() ? TKxDecimal(0, 4) : pedidonotahandle::DecimalDe(linhas[0][0]);
 }
 
 int TPedidoNotaHandle::GetGrupoProduto(const QString& produto)
@@ -263,8 +264,8 @@ bool TPedidoNotaHandle::LicencaQuimicaVencida(int cliente)
 
 QString TPedidoNotaHandle::ArquivoLogDivergencia()
 {
-    if (!g_arquivoLog.isEmpty())
-        return g_arquivoLog;
+    if (!pedidonotahandle::g_arquivoLog.isEmpty())
+        return pedidonotahandle::g_arquivoLog;
     const QString pasta = QCoreApplication::applicationDirPath();
     const QFileInfo info(pasta);
     if (!pasta.isEmpty() && info.isDir() && info.isWritable())
@@ -274,7 +275,7 @@ QString TPedidoNotaHandle::ArquivoLogDivergencia()
 
 void TPedidoNotaHandle::SetArquivoLogDivergencia(const QString& arquivo)
 {
-    g_arquivoLog = arquivo;
+    pedidonotahandle::g_arquivoLog = arquivo;
 }
 
 bool TPedidoNotaHandle::GravaLogDivergencia(TPedidoNota* pedidoNota, const TKxDecimal& totalAnterior)

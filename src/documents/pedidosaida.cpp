@@ -42,6 +42,16 @@ int CodigoTexto(const QString& texto)
     return ok ? valor : 0;
 }
 
+// What was typed in front of a number: the number without its trailing
+// digits and placeholder marks.
+QString PrefixoNumero(const QString& numero)
+{
+    QString prefixo = numero.trimmed();
+    while (!prefixo.isEmpty() && (prefixo.back().isDigit() || prefixo.back() == QLatin1Char('#')))
+        prefixo.chop(1);
+    return prefixo.remove(QLatin1Char('#')).trimmed();
+}
+
 bool EhOrcamento(const QString& tipoDocumento)
 {
     const QString tipo = tipoDocumento.trimmed();
@@ -360,11 +370,14 @@ void TPedidoSaida::AntesGravar()
         }
     }
 
+    // Renumbering keeps what was typed in front of the number and asks for a
+    // fresh one in place of its digits ("SP000123" becomes "SP" and the next
+    // number), as a new order with a typed prefix gets.
     if (Renumerar) {
         Renumerar = false;
         const QString atual = GetFieldAsString(numero);
-        if (atual != QStringLiteral("###########") && !atual.contains(QLatin1Char('0')))
-            SetFieldAsString(numero, atual + QLatin1Char('#'));
+        if (!atual.contains(pedidosaida::kMarcaNumero))
+            SetFieldAsString(numero, pedidosaida::PrefixoNumero(atual) + QStringLiteral("##########"));
     }
 
     const bool inserindo = GetInternalDataSet()->State() == dsInsert;
@@ -380,7 +393,7 @@ void TPedidoSaida::AntesGravar()
     // handling; only a generated one is replaced when another order holds it.
     if (GetFieldAsString(numero).contains(QLatin1Char('#')))
         throw EKxError(QStringLiteral("-Número de pedido inválido! ") + GetFieldAsString(numero));
-    if (inserindo && gerado) {
+    if (gerado) {
         if (TPedidoSaidaServicos* servicos = PedidoSaidaServicos()) {
             // The fresh number is checked too: orders typed by hand may hold
             // several numbers ahead of the generator.

@@ -445,16 +445,22 @@ TSqlComando TPedidoSaidaDAO::SqlClientesProgramacao(int empresa, const QDate& da
 TSqlComando TPedidoSaidaDAO::SqlPedidosProgramacao(int empresa, const QDate& data, const QVector<qint64>& clientes,
                                                    qint64 pedido)
 {
-    // DISTINCT with ORDER BY: Firebird needs the ordering column selected.
+    // DISTINCT with ORDER BY: Firebird needs the ordering column selected. It
+    // is the order's first due date, so an order with several due rows is
+    // still listed once and billed once.
     TSqlComando comando = pedidosaidadao::Comando(
         QStringLiteral("SELECT DISTINCT ") + pedidosaidadao::kColunasPedidosAtendimento +
-            QStringLiteral(", ipe.dataPrevEntrega ") + pedidosaidadao::kOrigemPedidosAtendimento +
+            QStringLiteral(", (SELECT MIN(ipe2.dataPrevEntrega) FROM ItemPedidoNota ipn2 "
+                           "INNER JOIN ItemProgramacaoEntrega ipe2 ON (ipe2.fk_itemPedidoNota = ipn2.pk_itemPedidoNota) "
+                           "WHERE ipn2.fk_pedidoNota = pn.pk_pedidoNota AND ipe2.dataPrevEntrega <= :DATA "
+                           "AND (ipe2.finalizado <> '1' OR ipe2.finalizado IS NULL)) AS PRIMEIRAENTREGA ") +
+            pedidosaidadao::kOrigemPedidosAtendimento +
             pedidosaidadao::kProgramacaoJoin + QStringLiteral("WHERE pn.fk_empresa = :EMPRESA") +
             pedidosaidadao::kProgramacaoAberta + pedidosaidadao::kAtendiveis + SqlStatusAtendiveis(),
         {{"EMPRESA", empresa}, {"DATA", data}});
     pedidosaidadao::FiltroClientesPedido(comando, clientes, pedido);
     comando.Sql += GetDefaultConnection()->ServerType() == KxConFireBiard
-                       ? QStringLiteral(" ORDER BY cf.nome, ipe.dataPrevEntrega, pn.numero")
+                       ? QStringLiteral(" ORDER BY cf.nome, PRIMEIRAENTREGA, pn.numero")
                        : QStringLiteral(" ORDER BY cf.nome, pn.numero");
     return comando;
 }
@@ -586,6 +592,19 @@ TSqlComando TPedidoSaidaDAO::SqlEmbalagem(int embalagem)
                                    {{"EMBALAGEM", embalagem}});
 }
 
+TSqlComando TPedidoSaidaDAO::SqlComplementoPorLink(qint64 idLink)
+{
+    return pedidosaidadao::Comando(
+        QStringLiteral("SELECT c.FK_MACRO, c.FK_OPERNOTAFINALIDADE, c.FK_OPERFISICA, c.FK_CONDPAGTO, c.FK_TRANSP, "
+                       "m.FK_CFOPFORA "
+                       "FROM PEDIDONOTACOMPLEMENTOLINK l "
+                       "INNER JOIN PEDIDONOTACOMPLEMENTO c ON "
+                       "(c.PK_PEDIDONOTACOMPLEMENTO = l.FK_PEDIDONOTACOMPLEMENTO) "
+                       "LEFT JOIN FATMACRO m ON (m.PK_MACRO = c.FK_MACRO) "
+                       "WHERE l.IDLINK = :IDLINK"),
+        {{"IDLINK", idLink}});
+}
+
 TSqlComando TPedidoSaidaDAO::SqlTitulosBaixados(qint64 origem)
 {
     return pedidosaidadao::Comando(
@@ -647,6 +666,20 @@ TSqlComando TPedidoSaidaDAO::SqlNotaSaida(int empresa, qint64 nota)
     return pedidosaidadao::Comando(pedidosaidadao::kColunasNotasDevolucao +
                                        QStringLiteral("WHERE pn.fk_empresa = :EMPRESA AND pn.pk_pedidoNota = :NOTA"),
                                    {{"EMPRESA", empresa}, {"NOTA", nota}});
+}
+
+TSqlComando TPedidoSaidaDAO::SqlNotasEntradaCliente(int empresa, qint64 cliente)
+{
+    return pedidosaidadao::Comando(
+        QStringLiteral("SELECT DISTINCT pn.pk_pedidoNota AS \"código\", pn.numero, pn.fk_operNota, pn.dataGeracao, "
+                       "cf.pk_cliFor, cf.nome, nes.descricao AS StatusDescricao "
+                       "FROM NotaEntrada ne "
+                       "INNER JOIN PedidoNota pn ON (pn.pk_pedidoNota = ne.pk_pedidoNota) "
+                       "INNER JOIN AllCliFor cf ON (cf.pk_cliFor = pn.fk_clifor) "
+                       "LEFT JOIN NotaEntradaStatus nes ON (nes.pk_notaEntradaStatus = ne.fk_notaEntradaStatus) "
+                       "WHERE pn.fk_empresa = :EMPRESA AND pn.fk_clifor = :CLIENTE "
+                       "ORDER BY pn.numero"),
+        {{"EMPRESA", empresa}, {"CLIENTE", cliente}});
 }
 
 TSqlComando TPedidoSaidaDAO::SqlPedidosEntradaAtendiveis(int empresa, const QString& numero, bool somenteChave)

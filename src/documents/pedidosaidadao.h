@@ -105,6 +105,8 @@ public:
                                          int tipo, bool beneficiamento, qint64 cliente = 0);
     static TSqlComando SqlItensNotaDevolucao(qint64 nota);
     static TSqlComando SqlNotaSaida(int empresa, qint64 nota);
+    // Incoming notes (type 3) of a company and client.
+    static TSqlComando SqlNotasEntradaCliente(int empresa, qint64 cliente);
     // Purchase orders of the company in statuses 3 and 5, of one number when
     // given; the grid's columns, or only the key.
     static TSqlComando SqlPedidosEntradaAtendiveis(int empresa, const QString& numero, bool somenteChave);
@@ -119,5 +121,8 @@ public:
     static QString GetBeneficiamento(int operacao);
     static TSqlComando SqlCliForPorCpf(const QString& cpf);
     static TSqlComando SqlEmbalagem(int embalagem);
+    // The defaults of the complement a link row (its IDLINK) points to, with
+    // the CFOP its formula uses for other states.
+    static TSqlComando SqlComplementoPorLink(qint64 idLink);
     static TSqlComando SqlTitulosBaixados(qint64 origem);
 };

@@ -9,6 +9,7 @@
 #include "kxdatasource.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
+#include "kxwaitsink.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -199,6 +200,7 @@ bool TDmPrecos::CopiaTabela(int origem, const TKxDecimal& percentual)
     if (fonte->IsEmpty())
         return false;
     const TKxDecimal fator = Fator(percentual);
+    TKxWaitGuard espera(QStringLiteral("Criando Nova lista de preço..."), fonte->RecordCount());
 
     if (!qTabPreco->Active()) {
         qTabPreco->SetParamByName(QStringLiteral("PK_TABPRECO"), -1);
@@ -227,6 +229,7 @@ bool TDmPrecos::CopiaTabela(int origem, const TKxDecimal& percentual)
                 qFatPrecoVenda->FieldByName(QString::fromLatin1(coluna))->SetAsBCD(valor->AsBCD() * fator);
         }
         qFatPrecoVenda->Post();
+        KxWaitStep();
     }
     Grava(qTabPreco);
     return true;

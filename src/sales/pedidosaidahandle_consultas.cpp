@@ -130,11 +130,13 @@ void TPedidoSaidaHandle::IniciaProcesso(TPedidoSaida& pedido)
         {{QStringLiteral("PROCESSO"), processo}});
     const QString texto = QStringLiteral("Iniciada a etapa 1 do Processo: ")
         + (descricao.isEmpty() ? QString::number(processo) : wfsql::Text(descricao[0][0]).trimmed());
-    // The process has started once its first stage was recorded on the order.
+    // The process has started once its first stage was recorded on the order
+    // (the follow-up link keeps the order in PK_ORIGEM and its kind in
+    // PK_ORIGEMDOC, as RegistraFollowUp writes them).
     const QVector<wfsql::TRow> iniciado = wfsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT FIRST 1 F.PK_FOLLOWUP FROM ALLFOLLOWUP F "
                        "INNER JOIN ALLFOLLOWUPLINK L ON (L.FK_FOLLOWUP = F.PK_FOLLOWUP) "
-                       "WHERE L.PK_ORIGEMDOC = :PEDIDO AND L.PK_ORIGEM = :TIPO AND F.OBS "
+                       "WHERE L.PK_ORIGEM = :PEDIDO AND L.PK_ORIGEMDOC = :TIPO AND F.OBS "
                        "STARTING WITH :TEXTO"),
         {{QStringLiteral("PEDIDO"), chave}, {QStringLiteral("TIPO"), TWfProcessoHandle::TipoDocPedido},
             {QStringLiteral("TEXTO"), QStringLiteral("Iniciada a etapa 1 do Processo: ")}});

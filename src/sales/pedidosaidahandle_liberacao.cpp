@@ -338,6 +338,8 @@ void TPedidoSaidaHandle::EstornarLiberacao(TPedidoSaida& pedido)
 
     ExcluirRequisicoes(pedido);
 
+    // The same pending flag finishing an order clears: going back to open
+    // must not give the order a new number at its next save.
     pedido.Renumerar = false;
     pedido.SetFieldAsInteger(TPedidoSaida::fk_PedidoSaidaStatus, StatusAberto);
     pedido.Post();

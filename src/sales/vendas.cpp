@@ -1,9 +1,12 @@
 #include "vendas.h"
 
 #include "pedidosaidahandle.h"
+#include "pedidonotacomissaohandle.h"
 
+#include "fincrecdocbaixa.h"
 #include "itempedidosaida.h"
 #include "limitecreditohandle.h"
+#include "pedidonota.h"
 #include "pedidosaida.h"
 #include "pedidosaidaservicos.h"
 
@@ -41,4 +44,9 @@ void InstalaVendas()
 {
     InstalaPedidoSaidaServicos(std::make_unique<vendas::TServicosVendas>());
     InstalaLimiteCreditoServico(std::make_unique<vendas::TCreditoVendas>());
+    TPedidoNota::Hooks.CalculaComissoes = [](TPedidoNota* pedidoNota) {
+        TPedidoNotaComissaoHandle::CalculaComissoes(*pedidoNota);
+    };
+    TfinCRecDocBaixa::InstalaAtualizaComissaoPrevista(
+        [](TKxConnection* connection, qint64 titulo) { AtualizaComissaoPrevista(0, 0, titulo, connection); });
 }

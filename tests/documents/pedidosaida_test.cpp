@@ -70,6 +70,44 @@ TEST_F(PedidoSaidaTest, NumbersComeFromTheCompanysGeneratorOfTheDocumentKind)
     }
 }
 
+// Renumbering a saved order: a fresh generated number in place of its digits,
+// what was typed in front kept. A number without a "0" was once refused as
+// invalid ("ABC" became "ABC#").
+TEST_F(PedidoSaidaTest, RenumberingGivesAFreshNumberKeepingTheTypedPrefix)
+{
+    m_db.Execute({"CREATE SEQUENCE NEXTPEDIDOSAIDA1", "ALTER SEQUENCE NEXTPEDIDOSAIDA1 RESTART WITH 40"});
+    const struct {
+        const char* Digitado;  // nil: the generated number
+        const char* Esperado;
+    } casos[] = {
+        {nullptr, "000042"},
+        {"ABC", "ABC000043"},
+        {"123", "000044"},
+        {"SP000123", "SP000045"},
+        {"PV-7", "PV-000046"},
+    };
+    for (const auto& caso : casos) {
+        qint64 chave = 0;
+        {
+            TPedidoSaida pedido;
+            NovoPedido(pedido);
+            if (caso.Digitado)
+                pedido.SetFieldAsString(TPedidoNota::numero, QString::fromLatin1(caso.Digitado));
+            Salva(pedido);
+            chave = pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+        }
+        TPedidoSaida pedido;
+        pedido.LoadByPk(chave);
+        pedido.Edit();
+        pedido.Renumerar = true;
+        EXPECT_EQ(MensagemDe([&] { Salva(pedido); }), QStringLiteral("<no exception>"))
+            << (caso.Digitado ? caso.Digitado : "generated");
+        EXPECT_EQ(pedido.GetFieldAsString(TPedidoNota::numero), QString::fromLatin1(caso.Esperado));
+        EXPECT_FALSE(pedido.Renumerar);
+        EXPECT_EQ(Conta(QStringLiteral("PEDIDONOTA WHERE NUMERO = '%1'").arg(QString::fromLatin1(caso.Esperado))), 1);
+    }
+}
+
 // A new order with a typed number goes through the whole save: its number is
 // checked and the order validated like any other.
 TEST_F(PedidoSaidaTest, TypedNumberStillRunsTheWholeSave)

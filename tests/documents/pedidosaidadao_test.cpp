@@ -261,6 +261,9 @@ TEST_F(PedidoSaidaDAOTest, NeighbourStatementsRunWithAwkwardValues)
         {"SqlAliquotaIssProduto", TPedidoSaidaDAO::SqlAliquotaIssProduto(aspas)},
         {"SqlGrupoProduto", TPedidoSaidaDAO::SqlGrupoProduto(aspas)},
         {"SqlRegistrosCliente", TPedidoSaidaDAO::SqlRegistrosCliente(100)},
+        {"SqlNotasEntradaCliente", TPedidoSaidaDAO::SqlNotasEntradaCliente(1, 100)},
+        {"SqlComplementoPorLink", TPedidoSaidaDAO::SqlComplementoPorLink(100)},
+        {"SqlRastreabilidade", TPedidoSaidaDAO::SqlRastreabilidade(pedido)},
     };
     for (const auto& [nome, comando] : comandos) {
         EXPECT_FALSE(comando.Sql.contains(QLatin1String("1'='1"))) << nome;
@@ -274,4 +277,65 @@ TEST_F(PedidoSaidaDAOTest, NeighbourStatementsRunWithAwkwardValues)
     QString nome;
     EXPECT_EQ(TPedidoSaidaDAO::GetOrcamentoOrigem(pedido, numero, nome), 0);
     EXPECT_FALSE(TPedidoSaidaDAO::ExisteNotaAguardandoFaturamento(pedido));
+}
+
+// The incoming notes of a client, the complement a link points to and the
+// requisitions raised for an order each find their own rows only.
+TEST_F(PedidoSaidaDAOTest, IncomingNotesComplementsAndTraceabilityFindTheirRows)
+{
+    const qint64 pedido = Documento("2", 3);
+    const qint64 outro = Documento("2", 3);
+    m_db.Execute({
+        "INSERT INTO NOTAENTRADASTATUS (PK_NOTAENTRADASTATUS, DESCRICAO) VALUES (4, 'RECEBIDA')",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, NUMERO, FK_CLIFOR, FK_EMPRESA, TIPODOCUMENTO, FK_OPERNOTA) "
+        "VALUES (9501, 'E1', 100, 1, '3', 1)",
+        "INSERT INTO NOTAENTRADA (PK_PEDIDONOTA, FK_NOTAENTRADASTATUS) VALUES (9501, 4)",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, NUMERO, FK_CLIFOR, FK_EMPRESA, TIPODOCUMENTO, FK_OPERNOTA) "
+        "VALUES (9502, 'E2', 100, 2, '3', 1)",
+        "INSERT INTO NOTAENTRADA (PK_PEDIDONOTA, FK_NOTAENTRADASTATUS) VALUES (9502, 4)",
+        "INSERT INTO PEDIDONOTACOMPLEMENTO (PK_PEDIDONOTACOMPLEMENTO, FK_CONDPAGTO, FK_OPERNOTAFINALIDADE, "
+        "FK_OPERFISICA, FK_TRANSP) VALUES (1, 1, 1, 7, 200)",
+        "INSERT INTO PEDIDONOTACOMPLEMENTOLINK (PK_PEDIDONOTACOMPLEMENTOLINK, FK_PEDIDONOTACOMPLEMENTO, IDLINK, "
+        "TIPOLINK) VALUES (1, 1, 100, 2)",
+        QStringLiteral("INSERT INTO RM (PK_RM, FK_EMPRESA, DATA, FK_RMSTATUS, FK_PEDIDONOTA) "
+                       "VALUES (1, 1, CURRENT_DATE, 1, %1)")
+            .arg(pedido),
+        QStringLiteral("INSERT INTO RM (PK_RM, FK_EMPRESA, DATA, FK_RMSTATUS, FK_PEDIDONOTA) "
+                       "VALUES (2, 1, CURRENT_DATE, 2, %1)")
+            .arg(outro),
+    });
+    EXPECT_EQ(Chaves(TPedidoSaidaDAO::SqlNotasEntradaCliente(1, 100)), QSet<qint64>{9501});
+    EXPECT_EQ(Chaves(TPedidoSaidaDAO::SqlNotasEntradaCliente(1, 300)), QSet<qint64>());
+    EXPECT_EQ(Chaves(TPedidoSaidaDAO::SqlComplementoPorLink(100), 2), QSet<qint64>{7});
+    EXPECT_EQ(Chaves(TPedidoSaidaDAO::SqlComplementoPorLink(101), 2), QSet<qint64>());
+
+    std::unique_ptr<TKxDataSet> rastro = TPedidoSaidaDAO::SqlRastreabilidade(pedido).CriaQuery();
+    rastro->Open();
+    ASSERT_FALSE(rastro->IsEmpty());
+    EXPECT_EQ(rastro->FieldByName(QStringLiteral("ID"))->Value().toLongLong(), 1);
+    EXPECT_EQ(rastro->FieldByName(QStringLiteral("STATUS"))->Value().toString(), QStringLiteral("EM ABERTO"));
+    rastro->Next();
+    EXPECT_TRUE(rastro->Eof()) << "only the order's own requisitions";
+}
+
+// An order whose item has several due schedule rows is one row of the
+// schedule-based billing lists: the wizard serves each order once.
+TEST_F(PedidoSaidaDAOTest, OrderWithSeveralDueScheduleRowsIsListedOnce)
+{
+    const qint64 pedido = Documento("2", 3);
+    m_db.Execute({QStringLiteral("INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, "
+                                 "DATAPREVENTREGA, FINALIZADO, FK_ITEMPEDIDONOTA) VALUES (9901, 1, CURRENT_DATE - 3, "
+                                 "'0', %1)")
+                      .arg(pedido)});
+    const QDate hoje = GetDefaultConnection()->DATE();
+    for (const auto& [nome, comando] :
+         std::vector<std::pair<const char*, TSqlComando>>{
+             {"SqlPedidosProgramacao", TPedidoSaidaDAO::SqlPedidosProgramacao(1, hoje, {})},
+             {"SqlClientesProgramacao", TPedidoSaidaDAO::SqlClientesProgramacao(1, hoje)},
+             {"SqlItensProgramacao", TPedidoSaidaDAO::SqlItensProgramacao(pedido, hoje)},
+         }) {
+        std::unique_ptr<TKxDataSet> dados = comando.CriaQuery();
+        dados->Open();
+        EXPECT_EQ(dados->RecordCount(), 1) << nome;
+    }
 }

@@ -1,0 +1,36 @@
+-- The commission rules a company orders in its commercial preferences
+-- (FATPREFERENCIAPRIORCOMISSAO.fk_comissaoprior). Its register screen comes
+-- later; the table is made only when missing, and its rows are written by key
+-- so that a database that already has the table keeps its own texts.
+
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'FATCOMISSAOPRIOR')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE FATCOMISSAOPRIOR (
+      PK_ComissaoPrior INTEGER NOT NULL,
+      Descricao VARCHAR(60),
+      CONSTRAINT PK_FATCOMISSAOPRIOR PRIMARY KEY (PK_ComissaoPrior))';
+END^
+
+SET TERM ; ^
+
+COMMIT;
+
+INSERT INTO FATCOMISSAOPRIOR (PK_ComissaoPrior, Descricao)
+  SELECT 0, 'Percentual informado' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM FATCOMISSAOPRIOR WHERE PK_ComissaoPrior = 0);
+INSERT INTO FATCOMISSAOPRIOR (PK_ComissaoPrior, Descricao)
+  SELECT 1, 'Vendedor' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM FATCOMISSAOPRIOR WHERE PK_ComissaoPrior = 1);
+INSERT INTO FATCOMISSAOPRIOR (PK_ComissaoPrior, Descricao)
+  SELECT 2, 'Produto' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM FATCOMISSAOPRIOR WHERE PK_ComissaoPrior = 2);
+INSERT INTO FATCOMISSAOPRIOR (PK_ComissaoPrior, Descricao)
+  SELECT 3, 'Cliente' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM FATCOMISSAOPRIOR WHERE PK_ComissaoPrior = 3);
+INSERT INTO FATCOMISSAOPRIOR (PK_ComissaoPrior, Descricao)
+  SELECT 4, 'Produto por estado' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM FATCOMISSAOPRIOR WHERE PK_ComissaoPrior = 4);
+INSERT INTO FATCOMISSAOPRIOR (PK_ComissaoPrior, Descricao)
+  SELECT 5, 'Produto por vendedor' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM FATCOMISSAOPRIOR WHERE PK_ComissaoPrior = 5);
+INSERT INTO FATCOMISSAOPRIOR (PK_ComissaoPrior, Descricao)
+  SELECT 6, 'Condição de pagamento' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM FATCOMISSAOPRIOR WHERE PK_ComissaoPrior = 6);
+INSERT INTO FATCOMISSAOPRIOR (PK_ComissaoPrior, Descricao)
+  SELECT 7, 'Tabela de preço por atividade e grupo' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM FATCOMISSAOPRIOR WHERE PK_ComissaoPrior = 7);

@@ -1,0 +1,18 @@
+-- Traceability of a sales order: the material requisitions raised for it,
+-- one row each, with the order as their origin. Production and purchasing
+-- steps join this view when their areas record the order they serve.
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VIEW_RMRASTREABILIDADE')) THEN
+    EXECUTE STATEMENT 'CREATE VIEW VIEW_RMRASTREABILIDADE
+      (ORDEM, TIPO, NUMERO, ID, DATA, STATUS, DOCORIGEM, IDORIGEM, FK_PEDIDOORIGEM) AS
+      SELECT 1, CAST(''RM'' AS VARCHAR(20)), CAST(RM.PK_RM AS VARCHAR(20)), RM.PK_RM, RM.DATA,
+             RMS.DESCRICAO, CAST(''PEDIDO'' AS VARCHAR(20)), RM.FK_PEDIDONOTA, RM.FK_PEDIDONOTA
+      FROM RM
+      LEFT JOIN RMSTATUS RMS ON (RMS.PK_RMSTATUS = RM.FK_RMSTATUS)
+      WHERE RM.FK_PEDIDONOTA IS NOT NULL';
+END^
+
+SET TERM ; ^
