@@ -37,3 +37,15 @@ QDate TFinDatas::ProximoDiaUtil(bool prorroga, qint64 municipio, const QDate& da
         dia = dia.addDays(passo);
     return dia;
 }
+
+QDate TFinDatas::DataOperadora(const QDate& data, int diaPagtoOperadora, int diasCredito)
+{
+    QDate resultado = data;
+    if (diaPagtoOperadora > 0 && diaPagtoOperadora != data.day()) {
+        QDate mes(data.year(), data.month(), 1);
+        if (diaPagtoOperadora < data.day())
+            mes = mes.addMonths(1);
+        resultado = QDate(mes.year(), mes.month(), qMin(diaPagtoOperadora, mes.daysInMonth()));
+    }
+    return resultado.addDays(diasCredito);
+}

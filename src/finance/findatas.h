@@ -20,4 +20,9 @@ public:
     // not tested for holidays again. The municipality plays no part.
     static QDate ProximoDiaUtil(bool prorroga, qint64 municipio, const QDate& data,
                                 TKxConnection* connection = nullptr);
+
+    // The day a card operator settles a payment made on `data`: its settlement
+    // day of this month, or of the next when that day has passed (the last day
+    // of a shorter month), then `diasCredito` days on.
+    static QDate DataOperadora(const QDate& data, int diaPagtoOperadora, int diasCredito);
 };

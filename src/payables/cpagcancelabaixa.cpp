@@ -7,6 +7,9 @@
 #include "fincpagdocbaixa.h"
 
 #include "config.h"
+#include "fincampos.h"
+#include "finconexaopadrao.h"
+#include "finocorrencia.h"
 #include "finmovctacorr.h"
 #include "finretry.h"
 #include "kxconnection.h"
@@ -24,35 +27,14 @@
 
 namespace cpagcancelabaixa {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-qint64 UsuarioLogado()
-{
-    return RunTimeSession()->GetERPInfo()->IdCooperador;
-}
+using fincampos::U;
+using fincampos::UsuarioLogado;
+using fincampos::Inteiro;
+using fincampos::NaoNegativo;
 
 TKxDecimal Decimal(const QVariant& valor)
 {
-    if (valor.isNull())
-        return TKxDecimal(0, 4);
-    if (valor.userType() == qMetaTypeId<TKxDecimal>())
-        return valor.value<TKxDecimal>();
-    TKxDecimal d;
-    return TKxDecimal::TryParse(valor.toString(), &d) ? d : TKxDecimal(0, 4);
-}
-
-TKxDecimal NaoNegativo(const TKxDecimal& valor)
-{
-    return valor.Sign() < 0 ? TKxDecimal(0, 4) : valor;
-}
-
-qint64 Inteiro(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsLargeInt() : 0;
+    return fincampos::Decimal(valor, TKxDecimal(0, 4));
 }
 
 // The value as it was read from the database.
@@ -72,33 +54,9 @@ bool Carregado(TEntidadeCustom* entidade)
     return ds && ds->Active() && !ds->IsEmpty();
 }
 
-// Entities made here work on the connection they are made on: while one is
-// made, the default is the caller's connection, so it joins its transaction.
-class TConexaoPadrao final {
-public:
-    explicit TConexaoPadrao(TKxConnection* c) : m_anterior(TKxConnection::GetDefault())
-    {
-        TKxConnection::SetDefault(c);
-    }
-    ~TConexaoPadrao() { TKxConnection::SetDefault(m_anterior); }
-    TConexaoPadrao(const TConexaoPadrao&) = delete;
-    TConexaoPadrao& operator=(const TConexaoPadrao&) = delete;
-
-private:
-    TKxConnection* m_anterior;
-};
-
 void Ocorrencia(TKxConnection* c, qint64 titulo, int situacao, const QString& texto)
 {
-    wfsql::Exec(c,
-                QStringLiteral("INSERT INTO FINCPAGOCORRENCIA (PK_CPAGOCORRENCIA, FK_CPAG, FK_SITUACAO, FK_USUARIOS, "
-                               "DTOCORRENCIA, HROCORRENCIA, DESCRICAO) VALUES (:K, :T, :S, :U, CURRENT_DATE, :H, :D)"),
-                {{QStringLiteral("K"), c->NextID(QStringLiteral("FINCPAGOCORRENCIA"), false)},
-                 {QStringLiteral("T"), titulo},
-                 {QStringLiteral("S"), situacao},
-                 {QStringLiteral("U"), UsuarioLogado()},
-                 {QStringLiteral("H"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))},
-                 {QStringLiteral("D"), texto}});
+    finocorrencia::Grava(c, finocorrencia::TTitulo::Pagar, titulo, situacao, texto, QStringLiteral("HH:mm:ss"), false);
 }
 
 // The stored write-off, locked. Another workstation that cancelled it first
@@ -177,7 +135,7 @@ void Cancela(TfinCPagDocBaixa* entidade, TEntidadeCustom* titulo)
 
     const qint64 cheque = entidade->ChequeDaBaixa(baixa);
     {
-        TConexaoPadrao padrao(c);
+        TfinConexaoPadrao padrao(c);
         auto movimento = TEntidadeCustom::Create<TfinMovCtaCorr>();
         if (cheque != 0)
             movimento->EstornaMovimentosOrigem(OrigemCPagCheque, cheque, conta);
@@ -367,7 +325,7 @@ bool TfinCPagDocBaixa::CancelarTitulosDoLote()
             const qint64 chaveBaixa = wfsql::Key(par[0]);
             if (chaveBaixa == propria || par[2].toInt() == SitCPagCancelado)
                 continue;
-            TConexaoPadrao padrao(c);
+            TfinConexaoPadrao padrao(c);
             auto outro = TEntidadeCustom::Create<TfinCPag>();
             if (!outro->Load(par[1]))
                 throw EfinCPagNaoEncontrado(
@@ -418,7 +376,7 @@ void TfinCPag::EstornaTitulosOrigem(qint64 origemId, int origem)
         // A cancelled title has nothing left to reverse.
         if (linha[1].toInt() == SitCPagCancelado)
             continue;
-        cpagcancelabaixa::TConexaoPadrao padrao(c);
+        TfinConexaoPadrao padrao(c);
         auto titulo = TEntidadeCustom::Create<TfinCPag>();
         if (!titulo->Load(linha[0]))
             continue;

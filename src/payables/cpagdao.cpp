@@ -1,5 +1,7 @@
 #include "cpagdao.h"
 
+#include "finfiltros.h"
+
 #include "checkacess.h"
 #include "clifordao.h"
 #include "cooperador.h"
@@ -17,11 +19,8 @@
 
 namespace cpagdao {
 
-int EmpresaSessao()
-{
-    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-    return empresa && empresa->Active() && !empresa->IsEmpty() ? empresa->GetFieldAsInteger(TEmpresa::PK_Empresas) : 0;
-}
+using finfiltros::EmpresaCarregada;
+using finfiltros::ListaChaves;
 
 // The cells whose titles the logged user is restricted to; empty when he sees
 // every title of the company (no right to see by cell, or no cell).
@@ -32,15 +31,6 @@ QList<int> CelulasDoUsuario()
         return {};
     TCooperador* usuario = RunTimeSession()->GetSession()->GetCooperador();
     return usuario ? usuario->GetCelulas() : QList<int>();
-}
-
-// "1,2,3" from a typed list, every item checked to be a key; empty for a blank list.
-QString ListaChaves(const QString& texto, const QString& oque)
-{
-    QStringList lista;
-    for (qint64 chave : TCliForDAO::ListaDeChaves(texto, oque))
-        lista << QString::number(chave);
-    return lista.join(QLatin1Char(','));
 }
 
 void ConfereQuantidade(int quantos)
@@ -56,7 +46,7 @@ bool FlagPreferencia(const char* coluna)
         TSqlComando{QStringLiteral("SELECT FIRST 1 %1 FROM FINPREFERENCIA WHERE FK_EMPRESAS = :EMPRESA "
                                    "ORDER BY PK_PREFERENCIA")
                         .arg(QString::fromLatin1(coluna)),
-                    {{QStringLiteral("EMPRESA"), EmpresaSessao()}}}
+                    {{QStringLiteral("EMPRESA"), EmpresaCarregada()}}}
             .PrimeiroValor();
     return valor.toString().trimmed() == QLatin1String("1");
 }
@@ -188,7 +178,7 @@ TSqlComando TCPagDAO::SqlTitulos(const TSqlComando& condicao)
                       "CPAG.FK_CLIFOR AS \"Fornecedor\", CPAG.NUMBANCARIO AS \"Número Bancário\", "
                       "CPAG.NUMBORDERO AS \"Número Borderô\", CPAG.DOCTOINTERNO AS \"Referência\"") +
                   cpagdao::kFromTitulos + QStringLiteral("WHERE CPAG.FK_EMPRESAS = :CPAG_EMPRESA");
-    comando.Params.insert(QStringLiteral("CPAG_EMPRESA"), cpagdao::EmpresaSessao());
+    comando.Params.insert(QStringLiteral("CPAG_EMPRESA"), cpagdao::EmpresaCarregada());
     if (!condicao.Sql.trimmed().isEmpty()) {
         for (auto it = condicao.Params.constBegin(); it != condicao.Params.constEnd(); ++it) {
             if (it.key().startsWith(QStringLiteral("CPAG_"), Qt::CaseInsensitive))
@@ -283,7 +273,7 @@ TSqlComando TCPagDAO::SqlTitulosAprovacao(int situacao)
                       "CPAG.FK_CELULA, CPAG.NUMBORDERO AS \"Número Borderô\", CPAG.DOCTOINTERNO AS \"Referência\"") +
                   cpagdao::kFromTitulos +
                   QStringLiteral("WHERE CPAG.FK_EMPRESAS = :EMPRESA AND SIT.PK_SITUACAO = :SITUACAO");
-    comando.Params = {{QStringLiteral("EMPRESA"), cpagdao::EmpresaSessao()},
+    comando.Params = {{QStringLiteral("EMPRESA"), cpagdao::EmpresaCarregada()},
                       {QStringLiteral("SITUACAO"), situacao}};
     const QList<int> celulas = cpagdao::CelulasDoUsuario();
     if (!celulas.isEmpty()) {

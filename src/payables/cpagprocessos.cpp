@@ -7,6 +7,7 @@
 #include "fincpagdocbaixa.h"
 #include "fincpagrateio.h"
 
+#include "fincampos.h"
 #include "finpreferencia.h"
 #include "kxconnection.h"
 #include "kxdatautils.h"
@@ -19,27 +20,13 @@
 
 namespace cpagprocessos {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using fincampos::U;
+using fincampos::Inteiro;
+using fincampos::Texto;
 
 TKxDecimal Valor(TKxDataSet* ds, const char* campo)
 {
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsBCD() : TKxDecimal(0, 4);
-}
-
-qint64 Inteiro(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsLargeInt() : 0;
-}
-
-QString Texto(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+    return fincampos::Valor(ds, campo, TKxDecimal(0, 4));
 }
 
 // The loaded title's row; refuses when nothing is loaded.

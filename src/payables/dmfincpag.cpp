@@ -1,5 +1,7 @@
 #include "dmfincpag.h"
 
+#include "findatamodule.h"
+
 #include "cooperador.h"
 #include "empresa.h"
 #include "kxconnection.h"
@@ -14,30 +16,9 @@
 
 namespace dmfincpag {
 
-TKxDataSet* Consulta(QObject* owner, const char* nome, const QString& sql, bool refreshCache)
-{
-    auto* dataSet = new TKxDataSet(owner);
-    dataSet->Name = QString::fromLatin1(nome);
-    dataSet->setObjectName(dataSet->Name);
-    dataSet->SetConnection(GetDefaultConnection());
-    dataSet->SetCommandUpperCase(true);
-    dataSet->SetCommandText(sql);
-    dataSet->SetRefreshCache(refreshCache);
-    return dataSet;
-}
-
-TKxDataSource* Fonte(QObject* owner, const char* nome, TKxDataSet* dataSet)
-{
-    auto* source = new TKxDataSource(owner);
-    source->setObjectName(QString::fromLatin1(nome));
-    source->SetDataSet(dataSet);
-    return source;
-}
-
-int EmpresaSessao()
-{
-    return RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
-}
+using findatamodule::Consulta;
+using findatamodule::Fonte;
+using findatamodule::EmpresaSessao;
 
 }  // namespace dmfincpag
 

@@ -1,8 +1,10 @@
 #include "fincpag.h"
 
+#include "fincampos.h"
 #include "fincalcjuros.h"
 #include "fincpagdocbaixa.h"
 #include "fincpagrateio.h"
+#include "finocorrencia.h"
 #include "finpreferencia.h"
 
 #include "kxconnection.h"
@@ -17,19 +19,19 @@
 
 namespace fincpag {
 
+using fincampos::U;
+using fincampos::UsuarioLogado;
+using fincampos::Texto;
+using fincampos::Valor;
+using fincampos::Inteiro;
+using fincampos::Data;
+using fincampos::VazioOuZero;
+using fincampos::Escrita;
+using fincampos::Decimal;
+
 TKxConnection* Conexao(TKxConnection* connection)
 {
     return connection ? connection : GetDefaultConnection();
-}
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-qint64 UsuarioLogado()
-{
-    return RunTimeSession()->GetERPInfo()->IdCooperador;
 }
 
 qint64 EmpresaSessao()
@@ -37,68 +39,11 @@ qint64 EmpresaSessao()
     return RunTimeSession()->GetERPInfo()->IdEmpresa;
 }
 
-// Reads of the current row; a missing or null column reads as empty or 0.
-QString Texto(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
-}
-
-TKxDecimal Valor(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsBCD() : TKxDecimal();
-}
-
-qint64 Inteiro(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsLargeInt() : 0;
-}
-
-QDate Data(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsDate() : QDate();
-}
-
-bool VazioOuZero(TKxDataSet* ds, const char* campo)
-{
-    const QString v = Texto(ds, campo);
-    return v.isEmpty() || v == QLatin1String("0");
-}
-
-// The row is put into edit state before a value is derived into it.
-TKxField* Escrita(TKxDataSet* ds, const char* campo)
-{
-    if (ds->State() == dsBrowse)
-        ds->Edit();
-    return ds->FieldByName(QString::fromLatin1(campo));
-}
-
-TKxDecimal Decimal(const QVariant& v)
-{
-    if (v.userType() == qMetaTypeId<TKxDecimal>())
-        return v.value<TKxDecimal>();
-    TKxDecimal d;
-    if (!v.isNull())
-        TKxDecimal::TryParse(v.toString(), &d);
-    return d;
-}
-
 void InsereOcorrencia(TKxConnection* c, qint64 titulo, int situacao, const QString& texto)
 {
     wfsql::Grava(c, [&] {
-        wfsql::Exec(c,
-                    QStringLiteral("INSERT INTO FINCPAGOCORRENCIA (PK_CPAGOCORRENCIA, FK_CPAG, FK_SITUACAO, "
-                                   "FK_USUARIOS, DTOCORRENCIA, HROCORRENCIA, DESCRICAO) "
-                                   "VALUES (:K, :TITULO, :SIT, :USUARIO, CURRENT_DATE, :HORA, :TEXTO)"),
-                    {{"K", c->NextID(QStringLiteral("FINCPAGOCORRENCIA"), true)},
-                     {"TITULO", titulo},
-                     {"SIT", situacao},
-                     {"USUARIO", UsuarioLogado()},
-                     {"HORA", QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))},
-                     {"TEXTO", texto}});
+        finocorrencia::Grava(c, finocorrencia::TTitulo::Pagar, titulo, situacao, texto, QStringLiteral("HH:mm:ss"),
+                             true);
     });
 }
 

@@ -3,8 +3,15 @@
 #include "fincpag.h"
 #include "orccentrocustohandle.h"
 
+#include "finadiantamento.h"
+#include "fincampos.h"
+#include "finconexaopadrao.h"
+#include "findatas.h"
+#include "fininstantaneo.h"
 #include "finmovctacorr.h"
+#include "finrateiomovimento.h"
 #include "finretry.h"
+#include "fintravatitulo.h"
 #include "tipodocdao.h"
 
 #include "erpinfo.h"
@@ -27,93 +34,33 @@ const char* const TfinCPagDocBaixa::MsgBaixaJaEfetuada = "-Baixa já efetuada!";
 
 namespace fincpagdocbaixa {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-qint64 UsuarioLogado()
-{
-    return RunTimeSession()->GetERPInfo()->IdCooperador;
-}
+using fincampos::U;
+using fincampos::UsuarioLogado;
+using fincampos::Texto;
+using fincampos::Inteiro;
+using fincampos::Data;
+using fincampos::Edita;
+using fincampos::Posta;
+using fincampos::SetaValor;
+using fincampos::CortaCentavos;
+using fincampos::NaoNegativo;
+using fincampos::AgoraServidor;
+using fintravatitulo::DadosTitulo;
 
 TKxDecimal Zero()
 {
     return TKxDecimal(0, 4);
 }
 
+// Write-off amounts keep four decimals even when a column is empty.
 TKxDecimal ComoDecimal(const QVariant& value)
 {
-    if (value.isNull())
-        return Zero();
-    if (value.userType() == qMetaTypeId<TKxDecimal>())
-        return value.value<TKxDecimal>();
-    TKxDecimal result;
-    if (!TKxDecimal::TryParse(value.toString(), &result))
-        return Zero();
-    return result;
+    return fincampos::Decimal(value, Zero());
 }
 
 TKxDecimal Valor(TKxDataSet* ds, const char* campo)
 {
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsBCD() : Zero();
-}
-
-// The value as it was read from the database (the current one for a row not stored yet).
-QVariant Lido(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    if (!f)
-        return QVariant();
-    const QVariant antigo = f->OldValue();
-    return antigo.isNull() && ds->State() == dsInsert ? f->Value() : antigo;
-}
-
-QString Texto(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
-}
-
-qint64 Inteiro(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsLargeInt() : 0;
-}
-
-QDate Data(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsDate() : QDate();
-}
-
-void Edita(TKxDataSet* ds)
-{
-    if (ds->State() == dsBrowse)
-        ds->Edit();
-}
-
-void Posta(TKxDataSet* ds)
-{
-    if (ds->State() == dsEdit || ds->State() == dsInsert)
-        ds->Post();
-}
-
-void SetaValor(TKxDataSet* ds, const char* campo, const TKxDecimal& valor)
-{
-    ds->FieldByName(QString::fromLatin1(campo))->SetAsBCD(valor);
-}
-
-// The value cut (not rounded) to cents, as the kind of a write-off compares them.
-qint64 CortaCentavos(const TKxDecimal& valor)
-{
-    return valor.Rescaled(4).Units() / 100;
-}
-
-TKxDecimal NaoNegativo(const TKxDecimal& valor)
-{
-    return valor.Sign() < 0 ? Zero() : valor;
+    return fincampos::Valor(ds, campo, Zero());
 }
 
 // Capitals as the occurrence texts have always had them: a to z only, so
@@ -126,12 +73,6 @@ QString MaiusculasAscii(const QString& texto)
             ch = QChar(ch.unicode() - 'a' + 'A');
     }
     return r;
-}
-
-QDateTime AgoraServidor(TKxConnection* c)
-{
-    return wfsql::Select(c, QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))[0][0]
-        .toDateTime();
 }
 
 struct TTitulo {
@@ -172,57 +113,6 @@ TTitulo LeTitulo(TKxDataSet* ds)
     return t;
 }
 
-TKxDataSet* DadosTitulo(TEntidadeCustom* titulo)
-{
-    if (!titulo)
-        throw EKxError(U("-Baixa sem título associado!"));
-    TKxDataSet* ds = titulo->GetValidQry();
-    if (!ds || !ds->Active() || ds->IsEmpty())
-        throw EKxError(U("-Título não carregado para a baixa!"));
-    return ds;
-}
-
-// The fields a posting changes on a row, as they were before it, so that a
-// failed posting leaves the row in memory as it found it: a second attempt
-// must not add the first one's amounts again.
-class TInstantaneo final {
-public:
-    TInstantaneo(TKxDataSet* ds, const QStringList& campos) : m_ds(ds)
-    {
-        for (const QString& campo : campos) {
-            if (TKxField* f = ds->FindField(campo))
-                m_valores.append({campo, f->Value()});
-        }
-    }
-    void Restaura()
-    {
-        try {
-            if (m_ds->State() == dsEdit)
-                m_ds->Cancel();
-            bool muda = false;
-            for (const auto& [campo, valor] : m_valores)
-                muda = muda || m_ds->FieldByName(campo)->Value() != valor;
-            if (!muda)
-                return;
-            Edita(m_ds);
-            for (const auto& [campo, valor] : m_valores) {
-                TKxField* f = m_ds->FieldByName(campo);
-                if (valor.isNull())
-                    f->Clear();
-                else
-                    f->SetValue(valor);
-            }
-            Posta(m_ds);
-        } catch (const EKxError&) {
-            // The failure being reported matters more than this one.
-        }
-    }
-
-private:
-    TKxDataSet* m_ds;
-    QVector<std::pair<QString, QVariant>> m_valores;
-};
-
 const QStringList& CamposTitulo()
 {
     static const QStringList campos{"VALORPAGO", "VALORBRUTOPAGO", "FK_SITUACAO", "DTOCORRENCIA", "DTLIQUIDACAO"};
@@ -256,23 +146,6 @@ void DescartaOutrasPendentes(TKxDataSet* ds)
     }
     ds->GotoBookmark(atual);
 }
-
-// The movement entity binds the default connection when it is made, and the
-// budget hook reads through it: while they work, the default is the
-// write-off's, so they join the write-off's transaction.
-class TConexaoPadrao final {
-public:
-    explicit TConexaoPadrao(TKxConnection* c) : m_anterior(TKxConnection::GetDefault())
-    {
-        TKxConnection::SetDefault(c);
-    }
-    ~TConexaoPadrao() { TKxConnection::SetDefault(m_anterior); }
-    TConexaoPadrao(const TConexaoPadrao&) = delete;
-    TConexaoPadrao& operator=(const TConexaoPadrao&) = delete;
-
-private:
-    TKxConnection* m_anterior;
-};
 
 // One link row per (title, write-off).
 void GravaLink(TKxConnection* c, qint64 titulo, qint64 baixa)
@@ -468,31 +341,8 @@ void TfinCPagDocBaixa::GravaAdiantamento(qint64 cliFor, int origemDoc, qint64 or
                                          const QString& tipo)
 {
     TKxConnection* c = Connection();
-    const TKxDecimal assinado = tipoMovto == QLatin1String("D") ? -valor : valor;
-    const QVariantMap params{{"C", cliFor},
-                             {"O", origemDoc},
-                             {"K", origemDocId},
-                             {"T", tipo},
-                             {"DT", data},
-                             {"DS", descricao},
-                             {"M", tipoMovto},
-                             {"V", QVariant::fromValue(assinado)}};
     wfsql::Grava(c, [&] {
-        const qint64 alterados =
-            wfsql::Exec(c,
-                        QStringLiteral("UPDATE FINADIANTAMENTOCLI SET DTADIANTAMENTO = :DT, DESCRICAO = :DS, "
-                                       "TIPOMOVTO = :M, VALOR = :V WHERE FK_CLIFOR = :C AND FK_ORIGEMDOC = :O "
-                                       "AND FK_ORIGEMDOCID = :K AND TIPO = :T"),
-                        params);
-        if (alterados > 0)
-            return;
-        QVariantMap novo = params;
-        novo.insert(QStringLiteral("PK"), c->NextID(QStringLiteral("FINADIANTAMENTOCLI"), false));
-        wfsql::Exec(c,
-                    QStringLiteral("INSERT INTO FINADIANTAMENTOCLI (PK_ADIANTAMENTOCLI, FK_CLIFOR, FK_ORIGEMDOC, "
-                                   "FK_ORIGEMDOCID, DTADIANTAMENTO, VALOR, TIPOMOVTO, DESCRICAO, TIPO) "
-                                   "VALUES (:PK, :C, :O, :K, :DT, :V, :M, :DS, :T)"),
-                    novo);
+        finadiantamento::Grava(c, cliFor, origemDoc, origemDocId, valor, tipoMovto, descricao, data, tipo);
     });
 }
 
@@ -503,24 +353,17 @@ void TfinCPagDocBaixa::ConfereTitulo(qint64 titulo)
     static const char* const campos[] = {"FK_SITUACAO",     "VALORPARCELA",  "VALORJUROS",      "VALORMULTA",
                                          "VALOROUTROSACRES", "VALORDESCONTO", "VALORABATIMENTO", "VALOROUTRASDEDUC",
                                          "VALORPAGO",        "VALORBRUTOPAGO"};
-    QVector<wfsql::TRow> linhas;
-    try {
-        linhas = wfsql::Select(Connection(),
-                               QStringLiteral("SELECT FK_SITUACAO, VALORPARCELA, VALORJUROS, VALORMULTA, "
-                                              "VALOROUTROSACRES, VALORDESCONTO, VALORABATIMENTO, VALOROUTRASDEDUC, "
-                                              "VALORPAGO, VALORBRUTOPAGO FROM FINCPAG WHERE PK_CPAG = :K WITH LOCK"),
-                               {{"K", titulo}});
-    } catch (const EKxDatabaseError& e) {
-        if (e.IsUpdateConflict())
-            throw EFinCPagAlterado(fcpbx::U(MsgTituloAlterado));
-        throw;
-    }
-    if (linhas.isEmpty())
+    const auto linha = fintravatitulo::LeComTrava(
+        Connection(),
+        QStringLiteral("SELECT FK_SITUACAO, VALORPARCELA, VALORJUROS, VALORMULTA, VALOROUTROSACRES, VALORDESCONTO, "
+                       "VALORABATIMENTO, VALOROUTRASDEDUC, VALORPAGO, VALORBRUTOPAGO FROM FINCPAG WHERE PK_CPAG = :K "
+                       "WITH LOCK"),
+        titulo);
+    if (!linha)
         throw EFinCPagAlterado(fcpbx::U(MsgTituloAlterado));
     TKxDataSet* ds = fcpbx::DadosTitulo(m_titulo);
-    bool igual = linhas[0][0].toInt() == fcpbx::Lido(ds, campos[0]).toInt();
-    for (int i = 1; igual && i < int(std::size(campos)); ++i)
-        igual = fcpbx::ComoDecimal(linhas[0][i]) == fcpbx::ComoDecimal(fcpbx::Lido(ds, campos[i]));
+    const bool igual = (*linha)[0].toInt() == fintravatitulo::Lido(ds, campos[0]).toInt() &&
+                       fintravatitulo::ValoresIguais(*linha, 1, ds, campos + 1, int(std::size(campos)) - 1);
     if (!igual)
         throw EFinCPagAlterado(fcpbx::U(MsgTituloAlterado));
 }
@@ -556,7 +399,7 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
 {
     TKxConnection* c = Connection();
     wfsql::TTransacaoPropria transacao(c);
-    std::optional<fcpbx::TInstantaneo> antesTitulo, antesBaixa;
+    std::optional<TfinInstantaneo> antesTitulo, antesBaixa;
     try {
         TKxDataSet* titulo = fcpbx::DadosTitulo(m_titulo);
         TKxDataSet* baixa = GetValidQry();
@@ -670,7 +513,7 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
         fcpbx::Posta(titulo);
         {
             // The budget hook reads through the default connection: the write-off's, in its transaction.
-            fcpbx::TConexaoPadrao padrao(c);
+            TfinConexaoPadrao padrao(c);
             TOrcCentroCustoHandle::AtualizaOrcamento(chaveTitulo, true, liquido, t.parcela, pagamento);
         }
         titulo->ApplyChanges();
@@ -695,14 +538,7 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
 
 QDate TfinCPagDocBaixa::DataMovimento(const QDate& pagamento, int diaPagtoOperadora, int diasCredito)
 {
-    QDate data = pagamento;
-    if (diaPagtoOperadora > 0 && diaPagtoOperadora != pagamento.day()) {
-        QDate mes(pagamento.year(), pagamento.month(), 1);
-        if (diaPagtoOperadora < pagamento.day())
-            mes = mes.addMonths(1);
-        data = QDate(mes.year(), mes.month(), qMin(diaPagtoOperadora, mes.daysInMonth()));
-    }
-    return data.addDays(diasCredito);
+    return TFinDatas::DataOperadora(pagamento, diaPagtoOperadora, diasCredito);
 }
 
 void TfinCPagDocBaixa::GeraMovimento(int origemDoc, qint64 baixa, int situacao, const TKxDecimal& valor,
@@ -721,7 +557,7 @@ void TfinCPagDocBaixa::GeraMovimento(int origemDoc, qint64 baixa, int situacao, 
         if (!pagamento.isValid())
             throw EKxError(fcpbx::U("-Data de Pagamento inválida!"));
         TFinRetry::Executa(c, [&] {
-            std::optional<fcpbx::TConexaoPadrao> padrao(std::in_place, c);
+            std::optional<TfinConexaoPadrao> padrao(std::in_place, c);
             auto mov = TEntidadeCustom::Create<TfinMovCtaCorr>();
             padrao.reset();
             mov->Insert();
@@ -764,28 +600,7 @@ void TfinCPagDocBaixa::GeraMovimento(int origemDoc, qint64 baixa, int situacao, 
                                                               "FROM FINCPAGAPROPRATEIO WHERE FK_CPAG = :T "
                                                               "ORDER BY PK_CPAGAPROPRATEIO"),
                                                {{"T", titulo}});
-            if (rateios.isEmpty() || parcela.Sign() <= 0)
-                return;
-            TKxDecimal somaRateios = fcpbx::Zero();
-            for (const wfsql::TRow& rateio : rateios)
-                somaRateios += fcpbx::ComoDecimal(rateio[2]);
-            const TKxDecimal rateado = (valor * somaRateios).Dividido(parcela, 2);
-            TKxDecimal distribuido = fcpbx::Zero();
-            for (int i = 0; i < rateios.size(); ++i) {
-                const TKxDecimal parte = i + 1 < rateios.size()
-                                             ? (valor * fcpbx::ComoDecimal(rateios[i][2])).Dividido(parcela, 2)
-                                             : rateado - distribuido;
-                distribuido += parte;
-                wfsql::Exec(c,
-                            QStringLiteral("INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, "
-                                           "FK_MOVCTACORR, FK_APROPFINAN, FK_CENTROCUSTO, VALORRATEIO) "
-                                           "VALUES (:K, :M, :A, :C, :V)"),
-                            {{"K", c->NextID(QStringLiteral("FINMOVCTACORRAPROPRATEIO"), false)},
-                             {"M", chaveMov},
-                             {"A", rateios[i][1]},
-                             {"C", rateios[i][0]},
-                             {"V", QVariant::fromValue(parte)}});
-            }
+            finrateiomovimento::Grava(c, chaveMov, valor, parcela, rateios);
         });
     } catch (const EKxError& e) {
         throw EKxError(fcpbx::U("-Erro na transferência de informações para movimentação em conta corrente !\r\n>> ") +

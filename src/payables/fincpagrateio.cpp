@@ -1,6 +1,7 @@
 #include "fincpagrateio.h"
 
 #include "fincpag.h"
+#include "fincampos.h"
 #include "finpreferencia.h"
 
 #include "kxdataset.h"
@@ -9,22 +10,9 @@
 
 namespace fincpagrateio {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-qint64 Inteiro(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsLargeInt() : 0;
-}
-
-TKxDecimal Valor(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsBCD() : TKxDecimal();
-}
+using fincampos::U;
+using fincampos::Inteiro;
+using fincampos::Valor;
 
 } // namespace fincpagrateio
 

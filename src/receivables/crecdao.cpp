@@ -1,5 +1,7 @@
 #include "crecdao.h"
 
+#include "finfiltros.h"
+
 #include "clifordao.h"
 #include "cooperador.h"
 #include "empresa.h"
@@ -17,17 +19,14 @@
 
 namespace crecdao {
 
+using finfiltros::EmpresaCarregada;
+using finfiltros::ListaChaves;
+
 // The open amount of a title as the credit figures count it.
 const QString kSaldoAberto = QStringLiteral(
     "(COALESCE(CR.VALORPARCELA, 0) + (COALESCE(CR.VALORJUROS, 0) + COALESCE(CR.VALORMULTA, 0) + "
     "COALESCE(CR.VALOROUTROSACRES, 0))) - (COALESCE(CR.VALORDESCONTO, 0) + COALESCE(CR.VALORADIANTAMENTO, 0) + "
     "COALESCE(CR.VALOROUTRASDEDUC, 0)) - COALESCE(CR.VALORBRUTORECEBIDO, 0)");
-
-int EmpresaSessao()
-{
-    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-    return empresa && empresa->Active() && !empresa->IsEmpty() ? empresa->GetFieldAsInteger(TEmpresa::PK_Empresas) : 0;
-}
 
 bool LimitePorEmpresa()
 {
@@ -37,15 +36,6 @@ bool LimitePorEmpresa()
     TPrefComercial* preferencia = empresa->GetPrefComercial();
     return preferencia && preferencia->Active() && !preferencia->IsEmpty() &&
            preferencia->GetFieldAsBoolean(TPrefComercial::UtilizarLimiteCreditoEmpresa);
-}
-
-// "1,2,3" from a typed list, every item checked to be a key; empty for a blank list.
-QString ListaChaves(const QString& texto, const QString& oque)
-{
-    QStringList lista;
-    for (qint64 chave : TCliForDAO::ListaDeChaves(texto, oque))
-        lista << QString::number(chave);
-    return lista.join(QLatin1Char(','));
 }
 
 void ConfereQuantidade(int quantos)
@@ -149,7 +139,7 @@ TSqlComando TCRecDAO::SqlCreditoCliente(int empresa, qint64 cliente)
         limite = QStringLiteral("LM.LIMITECREDITO");
         juncao = QStringLiteral(" LEFT JOIN ALLCLIFORLIMITECREDITO LM ON LM.PK_CLIFOR = CF.PK_CLIFOR "
                                 "AND LM.PK_EMPRESAS = :EMPRESASESSAO");
-        comando.Params.insert(QStringLiteral("EMPRESASESSAO"), crecdao::EmpresaSessao());
+        comando.Params.insert(QStringLiteral("EMPRESASESSAO"), crecdao::EmpresaCarregada());
     }
     comando.Sql = QStringLiteral("SELECT ") + limite +
                   QStringLiteral(" - (SELECT COALESCE(SUM(") + kSaldoAberto +
@@ -371,7 +361,7 @@ TSqlComando TCRecDAO::SqlConsultaTitulos(const TSqlComando& condicao)
         "FROM FINCREC CR INNER JOIN ALLCLIFOR CLI ON CLI.PK_CLIFOR = CR.FK_CLIFOR "
         "INNER JOIN FINSITUACAO SIT ON SIT.PK_SITUACAO = CR.FK_SITUACAO "
         "WHERE CR.FK_EMPRESAS = :CREC_EMPRESA");
-    comando.Params.insert(QStringLiteral("CREC_EMPRESA"), crecdao::EmpresaSessao());
+    comando.Params.insert(QStringLiteral("CREC_EMPRESA"), crecdao::EmpresaCarregada());
     TCooperador* usuario = RunTimeSession()->GetSession()->GetCooperador();
     if (usuario && usuario->FiltraPelaCarteira()) {
         comando.Sql += QStringLiteral(" AND CR.FK_CLIFOR IN (SELECT VC.FK_CLIFOR FROM FATVENDEDORCLIENTE VC "

@@ -1,5 +1,7 @@
 #include "dmfincrec.h"
 
+#include "findatamodule.h"
+
 #include "cooperador.h"
 #include "empresa.h"
 #include "kxconnection.h"
@@ -14,29 +16,13 @@
 
 namespace dmfincrec {
 
+using findatamodule::Fonte;
+using findatamodule::EmpresaSessao;
+
+// Every query of the receivables module reads afresh.
 TKxDataSet* Consulta(QObject* owner, const char* nome, const QString& sql)
 {
-    auto* dataSet = new TKxDataSet(owner);
-    dataSet->Name = QString::fromLatin1(nome);
-    dataSet->setObjectName(dataSet->Name);
-    dataSet->SetConnection(GetDefaultConnection());
-    dataSet->SetCommandUpperCase(true);
-    dataSet->SetCommandText(sql);
-    dataSet->SetRefreshCache(true);
-    return dataSet;
-}
-
-TKxDataSource* Fonte(QObject* owner, const char* nome, TKxDataSet* dataSet)
-{
-    auto* source = new TKxDataSource(owner);
-    source->setObjectName(QString::fromLatin1(nome));
-    source->SetDataSet(dataSet);
-    return source;
-}
-
-int EmpresaSessao()
-{
-    return RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
+    return findatamodule::Consulta(owner, nome, sql, true);
 }
 
 }  // namespace dmfincrec

@@ -1,8 +1,10 @@
 #include "fincrec.h"
 
+#include "fincampos.h"
 #include "fincalcjuros.h"
 #include "fincrecdocbaixa.h"
 #include "fincrecrateio.h"
+#include "finocorrencia.h"
 #include "finpreferencia.h"
 
 #include "kxconnection.h"
@@ -18,58 +20,18 @@
 
 namespace fincrec {
 
+using fincampos::U;
+using fincampos::UsuarioLogado;
+using fincampos::Texto;
+using fincampos::Valor;
+using fincampos::Inteiro;
+using fincampos::Data;
+using fincampos::VazioOuZero;
+using fincampos::Escrita;
+
 TKxConnection* Conexao(TKxConnection* connection)
 {
     return connection ? connection : GetDefaultConnection();
-}
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-qint64 UsuarioLogado()
-{
-    return RunTimeSession()->GetERPInfo()->IdCooperador;
-}
-
-// Reads of the current row; a missing or null column reads as empty or 0.
-QString Texto(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
-}
-
-TKxDecimal Valor(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsBCD() : TKxDecimal();
-}
-
-qint64 Inteiro(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsLargeInt() : 0;
-}
-
-QDate Data(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsDate() : QDate();
-}
-
-bool VazioOuZero(TKxDataSet* ds, const char* campo)
-{
-    const QString v = Texto(ds, campo);
-    return v.isEmpty() || v == QLatin1String("0");
-}
-
-// The row is put into edit state before a value is derived into it.
-TKxField* Escrita(TKxDataSet* ds, const char* campo)
-{
-    if (ds->State() == dsBrowse)
-        ds->Edit();
-    return ds->FieldByName(QString::fromLatin1(campo));
 }
 
 void MergeAgora(TKxDataSet* dataSet)
@@ -455,16 +417,7 @@ void TfinCRec::GravaOcorrencia(int situacao, const QString& texto)
     TKxConnection* c = Connection();
     const qint64 titulo = fincrec::Inteiro(GetValidQry(), "PK_CREC");
     wfsql::Grava(c, [&] {
-        wfsql::Exec(c,
-                    QStringLiteral("INSERT INTO FINCRECOCORRENCIA (PK_CRECOCORRENCIA, FK_CREC, FK_SITUACAO, "
-                                   "FK_USUARIOS, DTOCORRENCIA, HROCORRENCIA, DESCRICAO) "
-                                   "VALUES (:K, :TITULO, :SIT, :USUARIO, CURRENT_DATE, :HORA, :TEXTO)"),
-                    {{"K", c->NextID(QStringLiteral("FINCRECOCORRENCIA"), true)},
-                     {"TITULO", titulo},
-                     {"SIT", situacao},
-                     {"USUARIO", fincrec::UsuarioLogado()},
-                     {"HORA", QTime::currentTime().toString(QStringLiteral("HH:mm"))},
-                     {"TEXTO", texto}});
+        finocorrencia::Grava(c, finocorrencia::TTitulo::Receber, titulo, situacao, texto, QStringLiteral("HH:mm"), true);
     });
 }
 

@@ -2,8 +2,16 @@
 
 #include "contacorrentedao.h"
 #include "fincrec.h"
+#include "finadiantamento.h"
+#include "fincampos.h"
+#include "finconexaopadrao.h"
+#include "findatas.h"
+#include "fininstantaneo.h"
 #include "finmovctacorr.h"
+#include "finocorrencia.h"
+#include "finrateiomovimento.h"
 #include "finretry.h"
+#include "fintravatitulo.h"
 #include "tipodocdao.h"
 
 #include "empresa.h"
@@ -30,20 +38,23 @@ const char* const TfinCRecDocBaixa::MsgTituloAlterado =
 
 namespace fincrecdocbaixa {
 
+using fincampos::U;
+using fincampos::UsuarioLogado;
+using fincampos::Texto;
+using fincampos::Inteiro;
+using fincampos::Data;
+using fincampos::Edita;
+using fincampos::Posta;
+using fincampos::SetaValor;
+using fincampos::CortaCentavos;
+using fincampos::NaoNegativo;
+using fincampos::AgoraServidor;
+using fintravatitulo::DadosTitulo;
+
 TfinCRecDocBaixa::TAtualizaComissaoPrevista& ComissaoPrevista()
 {
     static TfinCRecDocBaixa::TAtualizaComissaoPrevista servico;
     return servico;
-}
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-qint64 UsuarioLogado()
-{
-    return RunTimeSession()->GetERPInfo()->IdCooperador;
 }
 
 int EmpresaSessao()
@@ -56,79 +67,21 @@ TKxDecimal Zero()
     return TKxDecimal(0, 4);
 }
 
+// Write-off amounts keep four decimals even when a column is empty.
 TKxDecimal ComoDecimal(const QVariant& value)
 {
-    if (value.isNull())
-        return Zero();
-    if (value.userType() == qMetaTypeId<TKxDecimal>())
-        return value.value<TKxDecimal>();
-    TKxDecimal result;
-    if (!TKxDecimal::TryParse(value.toString(), &result))
-        return Zero();
-    return result;
+    return fincampos::Decimal(value, Zero());
 }
 
 TKxDecimal Valor(TKxDataSet* ds, const char* campo)
 {
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsBCD() : Zero();
-}
-
-// The value as it was read from the database (the current one for a row not stored yet).
-TKxDecimal ValorLido(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    if (!f)
-        return Zero();
-    const QVariant antigo = f->OldValue();
-    return antigo.isNull() && ds->State() == dsInsert ? (f->IsNull() ? Zero() : f->AsBCD()) : ComoDecimal(antigo);
-}
-
-QString Texto(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
-}
-
-qint64 Inteiro(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsLargeInt() : 0;
-}
-
-QDate Data(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsDate() : QDate();
-}
-
-void Edita(TKxDataSet* ds)
-{
-    if (ds->State() == dsBrowse)
-        ds->Edit();
-}
-
-void Posta(TKxDataSet* ds)
-{
-    if (ds->State() == dsEdit || ds->State() == dsInsert)
-        ds->Post();
+    return fincampos::Valor(ds, campo, Zero());
 }
 
 // Money kept as the program shows it: two decimals.
 TKxDecimal Centavos(const TKxDecimal& valor)
 {
     return valor.Rescaled(2);
-}
-
-// The value cut (not rounded) to cents, as the kind of a receipt compares them.
-qint64 CortaCentavos(const TKxDecimal& valor)
-{
-    return valor.Rescaled(4).Units() / 100;
-}
-
-TKxDecimal NaoNegativo(const TKxDecimal& valor)
-{
-    return valor.Sign() < 0 ? Zero() : valor;
 }
 
 bool PreferenciaComercial(int campo)
@@ -138,12 +91,6 @@ bool PreferenciaComercial(int campo)
         return false;
     TPrefComercial* pref = empresa->GetPrefComercial();
     return pref && pref->Active() && !pref->IsEmpty() && pref->GetFieldAsBoolean(campo);
-}
-
-QDateTime AgoraServidor(TKxConnection* c)
-{
-    return wfsql::Select(c, QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))[0][0]
-        .toDateTime();
 }
 
 struct TTitulo {
@@ -182,27 +129,9 @@ TTitulo LeTitulo(TKxDataSet* ds)
     return t;
 }
 
-TKxDataSet* DadosTitulo(TEntidadeCustom* titulo)
-{
-    if (!titulo)
-        throw EKxError(U("-Baixa sem título associado!"));
-    TKxDataSet* ds = titulo->GetValidQry();
-    if (!ds || !ds->Active() || ds->IsEmpty())
-        throw EKxError(U("-Título não carregado para a baixa!"));
-    return ds;
-}
-
 void GravaOcorrencia(TKxConnection* c, qint64 titulo, int situacao, const QString& texto)
 {
-    wfsql::Exec(c,
-                QStringLiteral("INSERT INTO FINCRECOCORRENCIA (PK_CRECOCORRENCIA, FK_CREC, FK_SITUACAO, FK_USUARIOS, "
-                               "DTOCORRENCIA, HROCORRENCIA, DESCRICAO) VALUES (:K, :T, :S, :U, CURRENT_DATE, :H, :D)"),
-                {{"K", c->NextID(QStringLiteral("FINCRECOCORRENCIA"), false)},
-                 {"T", titulo},
-                 {"S", situacao},
-                 {"U", UsuarioLogado()},
-                 {"H", QTime::currentTime().toString(QStringLiteral("HH:mm"))},
-                 {"D", texto}});
+    finocorrencia::Grava(c, finocorrencia::TTitulo::Receber, titulo, situacao, texto, QStringLiteral("HH:mm"), false);
 }
 
 // The title's situation and one occurrence row, as every situation change writes them.
@@ -222,11 +151,6 @@ void GravaTitulo(TKxDataSet* ds)
     ds->ApplyChanges();
 }
 
-void SetaValor(TKxDataSet* ds, const char* campo, const TKxDecimal& valor)
-{
-    ds->FieldByName(QString::fromLatin1(campo))->SetAsBCD(valor);
-}
-
 // The receivables' advance row of an origin, if any: (client, value).
 std::optional<std::pair<qint64, TKxDecimal>> AdiantamentoOrigem(TKxConnection* c, int origem, qint64 chave)
 {
@@ -238,49 +162,6 @@ std::optional<std::pair<qint64, TKxDecimal>> AdiantamentoOrigem(TKxConnection* c
         return std::nullopt;
     return std::make_pair(wfsql::Key(linhas[0][0]), ComoDecimal(linhas[0][1]));
 }
-
-// The fields a posting changes on a row, as they were before it, so that a
-// failed posting leaves the row in memory as it found it: a second attempt
-// must not add the first one's amounts again.
-class TInstantaneo final {
-public:
-    TInstantaneo(TKxDataSet* ds, const QStringList& campos) : m_ds(ds)
-    {
-        for (const QString& campo : campos) {
-            if (TKxField* f = ds->FindField(campo))
-                m_valores.append({campo, f->Value()});
-        }
-    }
-    void Restaura()
-    {
-        try {
-            if (m_ds->State() == dsEdit)
-                m_ds->Cancel();
-            bool muda = false;
-            for (const auto& [campo, valor] : m_valores)
-                muda = muda || m_ds->FieldByName(campo)->Value() != valor;
-            if (!muda)
-                return;
-            if (m_ds->State() == dsBrowse)
-                m_ds->Edit();
-            for (const auto& [campo, valor] : m_valores) {
-                TKxField* f = m_ds->FieldByName(campo);
-                if (valor.isNull())
-                    f->Clear();
-                else
-                    f->SetValue(valor);
-            }
-            if (m_ds->State() == dsEdit || m_ds->State() == dsInsert)
-                m_ds->Post();
-        } catch (const EKxError&) {
-            // The failure being reported matters more than this one.
-        }
-    }
-
-private:
-    TKxDataSet* m_ds;
-    QVector<std::pair<QString, QVariant>> m_valores;
-};
 
 const QStringList& CamposTitulo()
 {
@@ -295,25 +176,9 @@ const QStringList& CamposBaixa()
     return campos;
 }
 
-// The movement entity works on the default connection: while it is made, the
-// default is the receipt's, so it joins the receipt's transaction.
-class TConexaoPadrao final {
-public:
-    explicit TConexaoPadrao(TKxConnection* c) : m_anterior(TKxConnection::GetDefault())
-    {
-        TKxConnection::SetDefault(c);
-    }
-    ~TConexaoPadrao() { TKxConnection::SetDefault(m_anterior); }
-    TConexaoPadrao(const TConexaoPadrao&) = delete;
-    TConexaoPadrao& operator=(const TConexaoPadrao&) = delete;
-
-private:
-    TKxConnection* m_anterior;
-};
-
 TEntidadeCustom::Ptr<TfinMovCtaCorr> NovoMovimento(TKxConnection* c)
 {
-    TConexaoPadrao padrao(c);
+    TfinConexaoPadrao padrao(c);
     return TEntidadeCustom::Create<TfinMovCtaCorr>();
 }
 
@@ -512,31 +377,7 @@ void TfinCRecDocBaixa::GravaAdiantamento(qint64 cliFor, int origemDoc, const QSt
                                          const QString& descricao, const QString& tipoMovto, const TKxDecimal& valor,
                                          qint64 origemDocId)
 {
-    TKxConnection* c = Connection();
-    const TKxDecimal assinado = tipoMovto == QLatin1String("D") ? -valor : valor;
-    const QVariantMap params{{"C", cliFor},
-                             {"O", origemDoc},
-                             {"K", origemDocId},
-                             {"T", tipo},
-                             {"DT", data},
-                             {"DS", descricao},
-                             {"M", tipoMovto},
-                             {"V", QVariant::fromValue(assinado)}};
-    const qint64 alterados =
-        wfsql::Exec(c,
-                    QStringLiteral("UPDATE FINADIANTAMENTOCLI SET DTADIANTAMENTO = :DT, DESCRICAO = :DS, "
-                                   "TIPOMOVTO = :M, VALOR = :V WHERE FK_CLIFOR = :C AND FK_ORIGEMDOC = :O "
-                                   "AND FK_ORIGEMDOCID = :K AND TIPO = :T"),
-                    params);
-    if (alterados > 0)
-        return;
-    QVariantMap novo = params;
-    novo.insert(QStringLiteral("PK"), c->NextID(QStringLiteral("FINADIANTAMENTOCLI"), false));
-    wfsql::Exec(c,
-                QStringLiteral("INSERT INTO FINADIANTAMENTOCLI (PK_ADIANTAMENTOCLI, FK_CLIFOR, FK_ORIGEMDOC, "
-                               "FK_ORIGEMDOCID, DTADIANTAMENTO, VALOR, TIPOMOVTO, DESCRICAO, TIPO) "
-                               "VALUES (:PK, :C, :O, :K, :DT, :V, :M, :DS, :T)"),
-                novo);
+    finadiantamento::Grava(Connection(), cliFor, origemDoc, origemDocId, valor, tipoMovto, descricao, data, tipo);
 }
 
 // --- posting
@@ -546,27 +387,19 @@ void TfinCRecDocBaixa::ConfereTitulo(qint64 titulo)
     static const char* const campos[] = {"VALORPARCELA",     "VALORJUROS",    "VALORMULTA",
                                          "VALOROUTROSACRES", "VALORDESCONTO", "VALORABATIMENTO",
                                          "VALOROUTRASDEDUC", "VALORRECEBIDO", "VALORBRUTORECEBIDO"};
-    QVector<wfsql::TRow> linhas;
-    try {
-        linhas = wfsql::Select(Connection(),
-                               QStringLiteral("SELECT FK_SITUACAO, VALORPARCELA, VALORJUROS, VALORMULTA, "
-                                              "VALOROUTROSACRES, VALORDESCONTO, VALORABATIMENTO, VALOROUTRASDEDUC, "
-                                              "VALORRECEBIDO, VALORBRUTORECEBIDO FROM FINCREC WHERE PK_CREC = :K "
-                                              "WITH LOCK"),
-                               {{"K", titulo}});
-    } catch (const EKxDatabaseError& e) {
-        if (e.IsUpdateConflict())
-            throw EKxError(fcbx::U(MsgTituloAlterado));
-        throw;
-    }
-    if (linhas.isEmpty())
+    const auto linha = fintravatitulo::LeComTrava(
+        Connection(),
+        QStringLiteral("SELECT FK_SITUACAO, VALORPARCELA, VALORJUROS, VALORMULTA, VALOROUTROSACRES, VALORDESCONTO, "
+                       "VALORABATIMENTO, VALOROUTRASDEDUC, VALORRECEBIDO, VALORBRUTORECEBIDO FROM FINCREC "
+                       "WHERE PK_CREC = :K WITH LOCK"),
+        titulo);
+    if (!linha)
         throw EKxError(fcbx::U(MsgTituloAlterado));
     TKxDataSet* ds = fcbx::DadosTitulo(m_titulo);
     TKxField* situacao = ds->FieldByName(QStringLiteral("FK_SITUACAO"));
     const QVariant situacaoLida = situacao->OldValue().isNull() ? situacao->Value() : situacao->OldValue();
-    bool igual = linhas[0][0].toInt() == situacaoLida.toInt();
-    for (int i = 0; igual && i < int(std::size(campos)); ++i)
-        igual = fcbx::ComoDecimal(linhas[0][i + 1]) == fcbx::ValorLido(ds, campos[i]);
+    const bool igual = (*linha)[0].toInt() == situacaoLida.toInt() &&
+                       fintravatitulo::ValoresIguais(*linha, 1, ds, campos, int(std::size(campos)));
     if (!igual)
         throw EKxError(fcbx::U(MsgTituloAlterado));
 }
@@ -575,7 +408,7 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
 {
     TKxConnection* c = Connection();
     wfsql::TTransacaoPropria transacao(c);
-    std::optional<fcbx::TInstantaneo> antesTitulo, antesBaixa;
+    std::optional<TfinInstantaneo> antesTitulo, antesBaixa;
     try {
         TKxDataSet* titulo = fcbx::DadosTitulo(m_titulo);
         TKxDataSet* baixa = GetValidQry();
@@ -695,14 +528,7 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
 
 QDate TfinCRecDocBaixa::DataCredito(const QDate& recebimento, int diaPagtoOperadora, int diasCredito)
 {
-    QDate data = recebimento;
-    if (diaPagtoOperadora > 0 && diaPagtoOperadora != recebimento.day()) {
-        QDate mes(recebimento.year(), recebimento.month(), 1);
-        if (diaPagtoOperadora < recebimento.day())
-            mes = mes.addMonths(1);
-        data = QDate(mes.year(), mes.month(), qMin(diaPagtoOperadora, mes.daysInMonth()));
-    }
-    return data.addDays(diasCredito);
+    return TFinDatas::DataOperadora(recebimento, diaPagtoOperadora, diasCredito);
 }
 
 void TfinCRecDocBaixa::GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredito, int diaPagtoOperadora,
@@ -766,28 +592,7 @@ void TfinCRecDocBaixa::GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredi
                                                               "FINCRECAPROPRATEIO WHERE FK_CREC = :T "
                                                               "ORDER BY PK_CRECAPROPRATEIO"),
                                                {{"T", titulo}});
-            if (rateios.isEmpty() || parcela.Sign() <= 0)
-                return;
-            TKxDecimal somaRateios = fcbx::Zero();
-            for (const wfsql::TRow& rateio : rateios)
-                somaRateios += fcbx::ComoDecimal(rateio[2]);
-            const TKxDecimal rateado = (valor * somaRateios).Dividido(parcela, 2);
-            TKxDecimal distribuido = fcbx::Zero();
-            for (int i = 0; i < rateios.size(); ++i) {
-                TKxDecimal parte = i + 1 < rateios.size()
-                                       ? (valor * fcbx::ComoDecimal(rateios[i][2])).Dividido(parcela, 2)
-                                       : rateado - distribuido;
-                distribuido += parte;
-                wfsql::Exec(c,
-                            QStringLiteral("INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, "
-                                           "FK_MOVCTACORR, FK_APROPFINAN, FK_CENTROCUSTO, VALORRATEIO) "
-                                           "VALUES (:K, :M, :A, :C, :V)"),
-                            {{"K", c->NextID(QStringLiteral("FINMOVCTACORRAPROPRATEIO"), false)},
-                             {"M", chaveMov},
-                             {"A", rateios[i][1]},
-                             {"C", rateios[i][0]},
-                             {"V", QVariant::fromValue(parte)}});
-            }
+            finrateiomovimento::Grava(c, chaveMov, valor, parcela, rateios);
         });
     } catch (const EKxError& e) {
         throw EKxError(fcbx::U("-Erro na transferência de informações para movimentação em conta corrente !\r\n>> ") +
@@ -855,8 +660,8 @@ bool TfinCRecDocBaixa::CancelaBaixa()
     TKxDataSet* titulo = fcbx::DadosTitulo(m_titulo);
     ConfereTitulo(chaveTitulo);
 
-    fcbx::TInstantaneo antesTitulo(titulo, fcbx::CamposTitulo());
-    fcbx::TInstantaneo antesBaixa(baixa, fcbx::CamposBaixa());
+    TfinInstantaneo antesTitulo(titulo, fcbx::CamposTitulo());
+    TfinInstantaneo antesBaixa(baixa, fcbx::CamposBaixa());
     try {
         Cancela(baixa, titulo, chaveBaixa, chaveTitulo);
         transacao.Commit();

@@ -1,6 +1,7 @@
 #include "fincrecrateio.h"
 
 #include "fincrec.h"
+#include "fincampos.h"
 #include "finpreferencia.h"
 
 #include "kxconnection.h"
@@ -11,32 +12,10 @@
 
 namespace fincrecrateio {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-qint64 Inteiro(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsLargeInt() : 0;
-}
-
-TKxDecimal Valor(TKxDataSet* ds, const char* campo)
-{
-    TKxField* f = ds->FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsBCD() : TKxDecimal();
-}
-
-TKxDecimal Decimal(const QVariant& v)
-{
-    if (v.userType() == qMetaTypeId<TKxDecimal>())
-        return v.value<TKxDecimal>();
-    TKxDecimal d;
-    if (!v.isNull())
-        TKxDecimal::TryParse(v.toString(), &d);
-    return d;
-}
+using fincampos::U;
+using fincampos::Inteiro;
+using fincampos::Valor;
+using fincampos::Decimal;
 
 } // namespace fincrecrateio
 

@@ -7,6 +7,7 @@
 #include "fincrecrateio.h"
 
 #include "config.h"
+#include "finocorrencia.h"
 #include "kxconnection.h"
 #include "kxdatautils.h"
 #include "kxdataset.h"
@@ -317,16 +318,7 @@ void TfinCRec::GravaOcorrenciaTitulo(qint64 titulo, int situacao, const QString&
 {
     TKxConnection* c = Connection();
     wfsql::TTransacaoPropria transacao(c);
-    wfsql::Exec(c,
-                QStringLiteral("INSERT INTO FINCRECOCORRENCIA (PK_CRECOCORRENCIA, FK_CREC, FK_SITUACAO, FK_USUARIOS, "
-                               "DTOCORRENCIA, HROCORRENCIA, DESCRICAO) "
-                               "VALUES (:K, :TITULO, :SIT, :USUARIO, CURRENT_DATE, :HORA, :TEXTO)"),
-                {{QStringLiteral("K"), c->NextID(QStringLiteral("FINCRECOCORRENCIA"), true)},
-                 {QStringLiteral("TITULO"), titulo},
-                 {QStringLiteral("SIT"), situacao},
-                 {QStringLiteral("USUARIO"), RunTimeSession()->GetERPInfo()->IdCooperador},
-                 {QStringLiteral("HORA"), QTime::currentTime().toString(QStringLiteral("HH:mm"))},
-                 {QStringLiteral("TEXTO"), texto}});
+    finocorrencia::Grava(c, finocorrencia::TTitulo::Receber, titulo, situacao, texto, QStringLiteral("HH:mm"), true);
     transacao.Commit();
 }
 

@@ -4,10 +4,8 @@
 #include "cpag_fixture.h"
 #include "fincpagdocbaixa.h"
 
-#include "fbdatabase.h"
-#include "kxschema.h"
+#include "estacoesservidor.h"
 
-#include <QUuid>
 
 #include <atomic>
 #include <chrono>
@@ -85,57 +83,17 @@ TEST_F(BaixaConcorrenteTest, TwoConnectionsOnTheEmbeddedDatabaseOneIsRefused)
 // The same race through the server, as workstations meet in an office.
 TEST(BaixaConcorrenteServidor, TwoWorkstationsThroughTheServerOneIsRefused)
 {
-    const QString server = qEnvironmentVariable("KOVA_TEST_SERVER");
-    if (server.isEmpty())
-        GTEST_SKIP() << "KOVA_TEST_SERVER is not set";
-    const QString dir = qEnvironmentVariable("KOVA_TEST_SERVER_DIR");
-    ASSERT_FALSE(dir.isEmpty()) << "KOVA_TEST_SERVER_DIR is not set";
-
-    TFbConnectParams params;
-    params.Server = server;
-    params.Database =
-        dir + QStringLiteral("/cpagbaixa-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".fdb");
-    params.UserName = qEnvironmentVariable("KOVA_TEST_SERVER_USER", QStringLiteral("SYSDBA"));
-    params.Password = qEnvironmentVariable("KOVA_TEST_SERVER_PASSWORD");
-    TKxSchema::CreateDatabase(params, false);
-    {
-        TKxConnection* anterior = TKxConnection::GetDefault();
-        const auto conecta = [&](TKxConnection& c) {
-            c.SetServer(params.Server);
-            c.SetDataBase(params.Database);
-            c.SetUserName(params.UserName);
-            c.SetPassword(params.Password);
-            c.Open();
-        };
-        TKxConnection principal, primeira, segunda;
-        conecta(principal);
-        conecta(primeira);
-        conecta(segunda);
-        TKxConnection::SetDefault(&principal);
-        RunTimeSession()->SetCompany(1);
-        RunTimeSession()->GetERPInfo()->IdCooperador = 1;
-        for (const char* sql :
-             {"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, FORNECEDOR) VALUES (200, 'FORNECEDOR TESTE', '0', '1')",
-              "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, DESCRICAO) VALUES (1, 1, '1234-5', "
-              "'CAIXA')",
-              "INSERT INTO FINCPAG (PK_CPAG, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DESCRICAO, FK_INDICE, DISTRIBUICAOLUCROS, "
-              "FK_TIPODOC, FK_SITUACAO, FK_ORIGEMDOC, DTEMISSAO, DTENTRADA, DTVENCIMENTO, DTPREVISAOPAG, VALORPARCELA, "
-              "FK_CONTACORRENTE) VALUES (1, 1, 200, 'P-1', 'TITULO DE TESTE', 'R$', '1', 100, 1, 1000, '2026-03-02', "
-              "'2026-03-02', '2026-04-02', '2026-04-02', 100, 1)"})
-            wfsql::Exec(&principal, QString::fromLatin1(sql));
-        DuasEstacoes(&primeira, &segunda, [&](const QString& sql) {
-            const auto linhas = wfsql::Select(&principal, sql);
-            return linhas.isEmpty() || linhas[0][0].isNull() ? QStringLiteral("<null>")
-                                                              : linhas[0][0].toString().trimmed();
-        });
-        TKxConnection::SetDefault(anterior);
-        segunda.Close();
-        primeira.Close();
-        principal.Close();
-    }
-    TFbDatabase cleanup;
-    cleanup.Attach(params);
-    cleanup.Drop();
+    if (const QString motivo = TEstacoesServidor::Indisponivel(); !motivo.isEmpty())
+        GTEST_SKIP() << motivo.toStdString();
+    TEstacoesServidor estacoes(QStringLiteral("cpagbaixa"));
+    estacoes.Executa(
+        {"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, FORNECEDOR) VALUES (200, 'FORNECEDOR TESTE', '0', '1')",
+         fintestes::kContaCaixa,
+         "INSERT INTO FINCPAG (PK_CPAG, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DESCRICAO, FK_INDICE, DISTRIBUICAOLUCROS, "
+         "FK_TIPODOC, FK_SITUACAO, FK_ORIGEMDOC, DTEMISSAO, DTENTRADA, DTVENCIMENTO, DTPREVISAOPAG, VALORPARCELA, "
+         "FK_CONTACORRENTE) VALUES (1, 1, 200, 'P-1', 'TITULO DE TESTE', 'R$', '1', 100, 1, 1000, '2026-03-02', "
+         "'2026-03-02', '2026-04-02', '2026-04-02', 100, 1)"});
+    DuasEstacoes(estacoes.Primeira(), estacoes.Segunda(), [&](const QString& sql) { return estacoes.Coluna(sql); });
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // would.
 #include "fincpag.h"
 
+#include "fintestes.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
@@ -26,32 +27,9 @@
 
 namespace cpagtest {
 
-inline TKxDecimal Dec(const char* texto)
-{
-    TKxDecimal d;
-    TKxDecimal::TryParse(QString::fromLatin1(texto), &d);
-    return d;
-}
-
-// The value with two places, "103.50", whatever scale it has.
-inline QString Txt(const TKxDecimal& valor)
-{
-    return valor.Rescaled(2).ToString();
-}
-
-// The text of what the action raised: "<abort>" for the silent abort,
-// "<sem exceção>" when it raised nothing.
-inline QString MensagemDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const EKxAbort&) {
-        return QStringLiteral("<abort>");
-    } catch (const EKxError& error) {
-        return error.Message();
-    }
-    return QStringLiteral("<sem exceção>");
-}
+using fintestes::Dec;
+using fintestes::MensagemDe;
+using fintestes::Txt;
 
 // A title of supplier 200 with the columns every writer fills.
 struct Titulo {
@@ -72,12 +50,10 @@ class CPagTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RunTimeSession()->SetCompany(1);
-        RunTimeSession()->GetERPInfo()->IdCooperador = 1;
+        fintestes::SessaoPadrao();
         m_db.Execute({"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, FORNECEDOR) VALUES (200, 'FORNECEDOR TESTE', "
                       "'0', '1')",
-                      "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, DESCRICAO) "
-                      "VALUES (1, 1, '1234-5', 'CAIXA')",
+                      fintestes::kContaCaixa,
                       "UPDATE FINPREFERENCIA SET FK_CONTACORRENTE_CPAG = 1 WHERE PK_PREFERENCIA = 1",
                       // Titles and write-offs the tests write by key (1, 2...) stay below
                       // the keys the entities take from the generators.
@@ -164,9 +140,7 @@ protected:
     // The first column of the first row, trimmed; "<null>" when none.
     QString Coluna(const QString& sql, const QVariantMap& params = {}) const
     {
-        const auto linhas = wfsql::Select(C(), sql, params);
-        return linhas.isEmpty() || linhas[0][0].isNull() ? QStringLiteral("<null>")
-                                                          : linhas[0][0].toString().trimmed();
+        return fintestes::Coluna(C(), sql, params);
     }
 
     int Conta(const QString& tabela) const

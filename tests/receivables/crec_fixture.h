@@ -6,6 +6,7 @@
 // SQL as any writer would.
 #include "fincrec.h"
 
+#include "fintestes.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
@@ -25,30 +26,9 @@
 
 namespace crectest {
 
-inline TKxDecimal Dec(const char* texto)
-{
-    TKxDecimal d;
-    TKxDecimal::TryParse(QString::fromLatin1(texto), &d);
-    return d;
-}
-
-// The value with two places, "103.50", whatever scale it has.
-inline QString Txt(const TKxDecimal& valor)
-{
-    return valor.Rescaled(2).ToString();
-}
-
-inline QString MensagemDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const EKxAbort&) {
-        return QStringLiteral("<abort>");
-    } catch (const EKxError& error) {
-        return error.Message();
-    }
-    return QStringLiteral("<sem exceção>");
-}
+using fintestes::Dec;
+using fintestes::MensagemDe;
+using fintestes::Txt;
 
 // A title of client 100 with the columns every writer fills.
 struct Titulo {
@@ -67,12 +47,10 @@ class CRecTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RunTimeSession()->SetCompany(1);
-        RunTimeSession()->GetERPInfo()->IdCooperador = 1;
+        fintestes::SessaoPadrao();
         m_db.Execute({"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, FORNECEDOR) VALUES (100, 'CLIENTE TESTE', "
                       "'1', '1')",
-                      "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, DESCRICAO) "
-                      "VALUES (1, 1, '1234-5', 'CAIXA')",
+                      fintestes::kContaCaixa,
                       "UPDATE FINPREFERENCIA SET FK_CONTACORRENTE_CREC = 1 WHERE PK_PREFERENCIA = 1"});
     }
 
@@ -124,11 +102,10 @@ protected:
         return titulo;
     }
 
+    // The first column of the first row, trimmed; "<null>" when none.
     QString Coluna(const QString& sql, const QVariantMap& params = {}) const
     {
-        const auto linhas = wfsql::Select(C(), sql, params);
-        return linhas.isEmpty() || linhas[0][0].isNull() ? QStringLiteral("<null>")
-                                                          : linhas[0][0].toString().trimmed();
+        return fintestes::Coluna(C(), sql, params);
     }
 
     // "situation/text" of the title's occurrences, oldest first.

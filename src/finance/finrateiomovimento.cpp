@@ -1,0 +1,47 @@
+#include "finrateiomovimento.h"
+
+#include "fincampos.h"
+
+#include "kxconnection.h"
+
+namespace finrateiomovimento {
+
+QVector<TKxDecimal> Reparte(const TKxDecimal& valor, const TKxDecimal& parcela, const QVector<TKxDecimal>& rateios)
+{
+    TKxDecimal soma(0, 4);
+    for (const TKxDecimal& rateio : rateios)
+        soma += rateio;
+    const TKxDecimal rateado = (valor * soma).Dividido(parcela, 2);
+    QVector<TKxDecimal> partes;
+    TKxDecimal distribuido(0, 4);
+    for (int i = 0; i < rateios.size(); ++i) {
+        const TKxDecimal parte = i + 1 < rateios.size() ? (valor * rateios[i]).Dividido(parcela, 2) : rateado - distribuido;
+        distribuido += parte;
+        partes << parte;
+    }
+    return partes;
+}
+
+void Grava(TKxConnection* c, qint64 movimento, const TKxDecimal& valor, const TKxDecimal& parcela,
+           const QVector<wfsql::TRow>& rateios)
+{
+    if (rateios.isEmpty() || parcela.Sign() <= 0)
+        return;
+    QVector<TKxDecimal> valores;
+    for (const wfsql::TRow& rateio : rateios)
+        valores << fincampos::Decimal(rateio[2], TKxDecimal(0, 4));
+    const QVector<TKxDecimal> partes = Reparte(valor, parcela, valores);
+    for (int i = 0; i < rateios.size(); ++i) {
+        wfsql::Exec(c,
+                    QStringLiteral("INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, "
+                                   "FK_MOVCTACORR, FK_APROPFINAN, FK_CENTROCUSTO, VALORRATEIO) "
+                                   "VALUES (:K, :M, :A, :C, :V)"),
+                    {{"K", c->NextID(QStringLiteral("FINMOVCTACORRAPROPRATEIO"), false)},
+                     {"M", movimento},
+                     {"A", rateios[i][1]},
+                     {"C", rateios[i][0]},
+                     {"V", QVariant::fromValue(partes[i])}});
+    }
+}
+
+} // namespace finrateiomovimento
