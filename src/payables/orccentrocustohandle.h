@@ -12,9 +12,8 @@ class TOrcCentroCustoHandle final {
 public:
     TOrcCentroCustoHandle() = delete;
 
-    // realiza: true after a payment, false when it is undone. Reads the
-    // title's apportionment rows (in the caller's transaction when the default
-    // connection has one) and writes nothing.
+    // realiza: true after a payment, false when it is undone. Writes nothing
+    // while no budget is kept.
     static void AtualizaOrcamento(qint64 titulo, bool realiza, const TKxDecimal& valorPago,
                                   const TKxDecimal& valorParcela, const QDate& dataPagamento);
 };
