@@ -31,12 +31,14 @@ void Grava(TKxConnection* c, qint64 movimento, const TKxDecimal& valor, const TK
     for (const wfsql::TRow& rateio : rateios)
         valores << fincampos::Decimal(rateio[2], TKxDecimal(0, 4));
     const QVector<TKxDecimal> partes = Reparte(valor, parcela, valores);
+    // One generator call for all the rows of the movement.
+    const QVector<qint64> chaves = c->NextIDs(QStringLiteral("FINMOVCTACORRAPROPRATEIO"), int(rateios.size()), false);
     for (int i = 0; i < rateios.size(); ++i) {
         wfsql::Exec(c,
                     QStringLiteral("INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, "
                                    "FK_MOVCTACORR, FK_APROPFINAN, FK_CENTROCUSTO, VALORRATEIO) "
                                    "VALUES (:K, :M, :A, :C, :V)"),
-                    {{"K", c->NextID(QStringLiteral("FINMOVCTACORRAPROPRATEIO"), false)},
+                    {{"K", chaves[i]},
                      {"M", movimento},
                      {"A", rateios[i][1]},
                      {"C", rateios[i][0]},

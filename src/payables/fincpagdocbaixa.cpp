@@ -47,6 +47,29 @@ using fincampos::NaoNegativo;
 using fincampos::AgoraServidor;
 using fintravatitulo::DadosTitulo;
 
+EKxError UsuarioInexistente(qint64 usuario)
+{
+    return EKxError(U("-Usuário ID [") + QString::number(usuario) +
+                    U("] inexistente na tabela de Usuários [\"WFCOOPERADOR\"]"));
+}
+
+// The server's clock and the user's check in one round trip: a posting
+// needs both at once, and each is a statement of its own otherwise.
+struct TAgoraUsuario {
+    QDateTime agora;
+    bool usuarioExiste;
+};
+
+TAgoraUsuario AgoraEUsuario(TKxConnection* c, qint64 usuario)
+{
+    const auto linhas = wfsql::Select(c,
+                                      QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP), "
+                                                     "(SELECT 1 FROM WFCOOPERADOR WHERE PK_COOPERADOR = :K) "
+                                                     "FROM RDB$DATABASE"),
+                                      {{"K", usuario}});
+    return {linhas[0][0].toDateTime(), !linhas[0][1].isNull()};
+}
+
 TKxDecimal Zero()
 {
     return TKxDecimal(0, 4);
@@ -226,8 +249,7 @@ bool TfinCPagDocBaixa::VerificaUsuario(qint64 usuario)
                                       QStringLiteral("SELECT 1 FROM WFCOOPERADOR WHERE PK_COOPERADOR = :K"),
                                       {{"K", usuario}});
     if (linhas.isEmpty())
-        throw EKxError(fcpbx::U("-Usuário ID [") + QString::number(usuario) +
-                       fcpbx::U("] inexistente na tabela de Usuários [\"WFCOOPERADOR\"]"));
+        throw fcpbx::UsuarioInexistente(usuario);
     return true;
 }
 
@@ -245,13 +267,17 @@ void TfinCPagDocBaixa::ValidField(const QString& fieldName, bool allFields)
 void TfinCPagDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
 {
     TEntidadeCustom::ValidField(fieldName, allFields);
-    VerificaUsuario(fcpbx::UsuarioLogado());
     TKxDataSet* ds = GetValidQry();
     const auto checa = [&](const char* campo) { return allFields || fieldName == QLatin1String(campo); };
 
     if (ds->State() == dsInsert) {
-        ds->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDateTime(fcpbx::AgoraServidor(Connection()));
+        const fcpbx::TAgoraUsuario lido = fcpbx::AgoraEUsuario(Connection(), fcpbx::UsuarioLogado());
+        if (!lido.usuarioExiste)
+            throw fcpbx::UsuarioInexistente(fcpbx::UsuarioLogado());
+        ds->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDateTime(lido.agora);
         ds->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcpbx::UsuarioLogado());
+    } else {
+        VerificaUsuario(fcpbx::UsuarioLogado());
     }
     const fcpbx::TTitulo titulo = fcpbx::LeTitulo(fcpbx::DadosTitulo(m_titulo));
     const TKxDecimal pago = fcpbx::Valor(ds, "VALORDOCTOPAG");
@@ -399,6 +425,10 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
 {
     TKxConnection* c = Connection();
     wfsql::TTransacaoPropria transacao(c);
+    struct TEsqueceHoje {
+        QDate& hoje;
+        ~TEsqueceHoje() { hoje = QDate(); }
+    } esqueceHoje{m_hojeServidor};
     std::optional<TfinInstantaneo> antesTitulo, antesBaixa;
     try {
         TKxDataSet* titulo = fcpbx::DadosTitulo(m_titulo);
@@ -468,15 +498,18 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
         if (!cpag)
             throw EKxError(fcpbx::U("-Baixa sem título associado!"));
         cpag->AlteraSituacao(situacaoTitulo, ocorrencia);
+        const fcpbx::TAgoraUsuario lido = fcpbx::AgoraEUsuario(c, fcpbx::UsuarioLogado());
+        m_hojeServidor = lido.agora.date();
         if (TKxField* f = titulo->FindField(QStringLiteral("DTOCORRENCIA")))
-            f->SetAsDate(fcpbx::AgoraServidor(c).date());
+            f->SetAsDate(m_hojeServidor);
         if (subtrai)
             titulo->FieldByName(QStringLiteral("DTLIQUIDACAO"))->Clear();
         else if (tipo == SitCPagBaixaTotal)
             titulo->FieldByName(QStringLiteral("DTLIQUIDACAO"))->SetAsDate(pagamento);
 
         fcpbx::Edita(baixa);
-        VerificaUsuario(fcpbx::UsuarioLogado());
+        if (!lido.usuarioExiste)
+            throw fcpbx::UsuarioInexistente(fcpbx::UsuarioLogado());
         baixa->FieldByName(QStringLiteral("FK_SITUACAO"))->SetAsInteger(tipo);
         baixa->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcpbx::UsuarioLogado());
         if (fcpbx::Inteiro(baixa, "FK_CONTACORRENTE") == 0) {
@@ -580,7 +613,7 @@ void TfinCPagDocBaixa::GeraMovimento(int origemDoc, qint64 baixa, int situacao, 
             seta("DTMOVTO", DataMovimento(pagamento, diaPagtoOperadora, diasCredito));
             m->FieldByName(QStringLiteral("VALORMOVTO"))->SetAsBCD(valor);
             seta("TIPOMOVTO", QStringLiteral("D"));
-            seta("DTOCORRENCIA", fcpbx::AgoraServidor(c).date());
+            seta("DTOCORRENCIA", m_hojeServidor.isValid() ? m_hojeServidor : fcpbx::AgoraServidor(c).date());
             seta("FK_USUARIOS", fcpbx::Inteiro(ds, "FK_USUARIOS"));
             seta("DESCRICAO", descricao);
             const QString distribuicao = fcpbx::Texto(dadosTitulo, "DISTRIBUICAOLUCROS");

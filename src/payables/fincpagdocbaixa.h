@@ -89,4 +89,7 @@ private:
     void ConfereBaixa(qint64 baixa);
 
     TEntidadeCustom* m_titulo;
+    // The server's date read once by Efetua for the title and the movement it
+    // writes; invalid outside a posting, where GeraMovimento reads its own.
+    QDate m_hojeServidor;
 };

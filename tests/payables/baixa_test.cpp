@@ -442,6 +442,25 @@ TEST_F(BaixaTest, WriteOffWithoutAnyAccountIsRefused)
     EXPECT_EQ(Fotografia(), antes);
 }
 
+// The user is checked again when posting: one gone since the write-off was
+// typed posts nothing.
+TEST_F(BaixaTest, PostingByAUserNoLongerRegisteredIsRefused)
+{
+    NovoTitulo(Titulo{});
+    auto titulo = Carrega(1);
+    const QString antes = Fotografia();
+    {
+        TKxTransacao tx(C());
+        Lanca(titulo.get(), {"100.00"});
+        RunTimeSession()->GetERPInfo()->IdCooperador = 999;
+        const QString erro = MensagemDe([&] { titulo->EfetuaBaixa(true); });
+        RunTimeSession()->GetERPInfo()->IdCooperador = 1;
+        EXPECT_EQ(erro, QString::fromUtf8("-Erro na execução da baixa do documento !\r\n>> -Usuário ID [999] "
+                                          "inexistente na tabela de Usuários [\"WFCOOPERADOR\"]"));
+    }
+    EXPECT_EQ(Fotografia(), antes);
+}
+
 // The checks of a write-off row, and the question on a payment far above the
 // balance (No stops the save).
 TEST_F(BaixaTest, ValidationOfTheWriteOff)
