@@ -957,11 +957,16 @@ void TCalcImpostosFaturamento::GravaImpostos()
         const TKxDecimal substituto = impfat::R2Milhar(
             impfat::Percentual(m_item->GetFieldAsDecimal(TItemPedidoNota::totalBruto), m_classeIcmsInfo.Aliquota));
         linha.Moeda(TPedidoNotaImposto::VlrIcmsSubstituto, substituto);
-        linha.Moeda(TPedidoNotaImposto::BaseIcmsStRet, linha.LeDecimal(TPedidoNotaImposto::baseSubst));
-        // Less than the own operation's ICMS was retained: nothing, never a
+        const TKxDecimal baseRetida = linha.LeDecimal(TPedidoNotaImposto::baseSubst);
+        linha.Moeda(TPedidoNotaImposto::BaseIcmsStRet, baseRetida);
+        // What was retained is the substitution on the retained base less the
+        // substitute's own ICMS. The substitution value of the step before is
+        // already net of the own ICMS, so it cannot serve: the own ICMS would
+        // come off twice. Less than the own ICMS retained is nothing, never a
         // negative value the note could not carry.
-        linha.Moeda(TPedidoNotaImposto::VlrIcmsStRet,
-                    std::max(linha.LeDecimal(TPedidoNotaImposto::vlrSubst) - substituto, impfat::kZero));
+        const TKxDecimal retido = impfat::R2Milhar(
+            impfat::Percentual(baseRetida, item.LeDecimal(TItemPedidoNota::AliqSubst)));
+        linha.Moeda(TPedidoNotaImposto::VlrIcmsStRet, std::max(retido - substituto, impfat::kZero));
         linha.Moeda(TPedidoNotaImposto::baseSubst, impfat::kZero);
         linha.Moeda(TPedidoNotaImposto::vlrSubst, impfat::kZero);
         item.Decimal(TItemPedidoNota::pST,

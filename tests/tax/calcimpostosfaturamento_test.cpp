@@ -123,6 +123,16 @@ const std::vector<TCasoImposto>& Casos()
          .Esperado = {L(R::BaseIcmsStRet, "1400.00"), L(R::VlrIcmsSubstituto, "120.00"),
                       L(R::VlrIcmsStRet, "132.00"), L(R::baseSubst, "0"), L(R::vlrSubst, "0"), L(R::vlrICMS, "0"),
                       It(I::pST, "18"), Tx(I::sitTributaria, "060")}},
+        // A retained situation whose own ICMS is still computed: the
+        // substitution of the step before already took the own ICMS off, so
+        // the retained value is worked from the retained base and the item's
+        // substitution rate (1.400,00 x 18 % - 120,00), not that net value
+        // less the own ICMS a second time (12,00).
+        {.Nome = "RetainedSubstitutionTakesTheOwnIcmsOffOnce",
+         .Sql = {kClienteSubst, kRegraMargem40, kSituacaoRetida,
+                 "UPDATE FATSITTRIBUTARIA SET CALCICMS = '1' WHERE PK_SITTRIBUTARIA = '060'"},
+         .Esperado = {L(R::BaseIcmsStRet, "1400.00"), L(R::VlrIcmsSubstituto, "120.00"),
+                      L(R::VlrIcmsStRet, "132.00"), L(R::vlrICMS, "120.00"), L(R::vlrSubst, "0")}},
         {.Nome = "SubstitutionClientWithoutRuleForTheState",
          .Sql = {kClienteSubst},
          .Esperado = {L(R::baseSubst, "0"), L(R::vlrSubst, "0"), L(R::vlrICMS, "120.00"), Tx(I::fk_cfop, "6102"),
