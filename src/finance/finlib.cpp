@@ -308,7 +308,11 @@ TCodBarrasInfo LeLinhaDigitavel(const QString& linha)
     info.DVCampo2 = fl::Numero(fl::Trecho(l, 24, 24));
     info.DVCampo3 = fl::Numero(fl::Trecho(l, 36, 36));
     info.DVCampo4 = fl::Numero(fl::Trecho(l, 48, 48));
-    const QString modulo = QStringLiteral("10");
+    // The third figure tells the modulus: 8 and 9 the value's reference by
+    // modulus 11, anything else modulus 10.
+    const QChar referencia = l.size() > 2 ? l.at(2) : QChar();
+    const QString modulo = (referencia == QLatin1Char('8') || referencia == QLatin1Char('9')) ? QStringLiteral("11")
+                                                                                             : QStringLiteral("10");
     info.DVCampoCalculado1 = DVCampoConcessionaria(info.Campo1, modulo);
     info.DVCampoCalculado2 = DVCampoConcessionaria(info.Campo2, modulo);
     info.DVCampoCalculado3 = DVCampoConcessionaria(info.Campo3, modulo);

@@ -144,6 +144,14 @@ TEST(FinLib, LinhaDeConcessionaria)
     EXPECT_EQ(info.CampoLivreBruto, QStringLiteral("40048010700000000000001234567890"));
     EXPECT_EQ(info.CampoLivre, QStringLiteral("40048017000000000000123456790"));
     EXPECT_EQ(finlib::DVCampoConcessionaria(QStringLiteral("00000000000"), QStringLiteral("11")), 0);
+
+    // A third figure 8 reads the fields by modulus 11; remainders 1 and 0 give 0.
+    const TCodBarrasInfo onze =
+        finlib::LeLinhaDigitavel(QStringLiteral("858900000018100000000040100000000090100000000430"));
+    const int calculados11[] = {onze.DVCampoCalculado1, onze.DVCampoCalculado2, onze.DVCampoCalculado3,
+                                onze.DVCampoCalculado4};
+    EXPECT_EQ(QList<int>(std::begin(calculados11), std::end(calculados11)), QList<int>({8, 0, 0, 0}));
+    EXPECT_EQ(onze.DVCampo1, 8);
 }
 
 TEST(FinLib, DescricaoDeReceitaOuDespesa)
