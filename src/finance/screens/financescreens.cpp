@@ -5,7 +5,10 @@
 #include "dmfin.h"
 #include "dmfinmovctacorr.h"
 #include "kovastartup.h"
+#include "managenciabancaria.h"
+#include "manbanco.h"
 #include "mancalcjuros.h"
+#include "mancontascorrentes.h"
 #include "screenregistry.h"
 
 void RegisterFinanceScreens()
@@ -15,4 +18,7 @@ void RegisterFinanceScreens()
     KovaRegistraModuloDados(QStringLiteral("DmBco"), [] { DmBco(); });
     KovaRegistraModuloDados(QStringLiteral("dmFinMovCtaCorr"), [] { DmFinMovCtaCorr(); });
     TScreenRegistry::Register<TmanCalcJuros>();
+    TScreenRegistry::Register<TManBanco>();
+    TScreenRegistry::Register<TManAgenciaBancaria>();
+    TScreenRegistry::Register<TManContasCorrentes>();
 }
