@@ -9,6 +9,8 @@
 #include "kxmessages.h"
 #include "kxvalues.h"
 #include "payablesscreens.h"
+#include "nfescreens.h"
+#include "printingscreens.h"
 #include "receivablesscreens.h"
 #include "registersscreens.h"
 #include "salesscreens.h"
@@ -34,6 +36,8 @@ int main(int argc, char** argv)
     RegisterFinanceScreens();
     RegisterReceivablesScreens();
     RegisterPayablesScreens();
+    RegisterPrintingScreens();
+    RegisterNfeScreens();
     RegisterSalesScreens();
     InstalaCompras();
     InstalaVendas();

@@ -1,0 +1,7 @@
+#include "nfescreens.h"
+
+#include "screenregistry.h"
+
+void RegisterNfeScreens()
+{
+}

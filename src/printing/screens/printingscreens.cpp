@@ -1,0 +1,7 @@
+#include "printingscreens.h"
+
+#include "screenregistry.h"
+
+void RegisterPrintingScreens()
+{
+}
