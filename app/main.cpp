@@ -17,6 +17,7 @@
 #include "stockscreens.h"
 #include "taxscreens.h"
 #include "vendas.h"
+#include "faturamento.h"
 #include "workflowscreens.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     RegisterSalesScreens();
     InstalaCompras();
     InstalaVendas();
+    InstalaFaturamento();
 
     try {
         if (!KovaIniciaPrograma())

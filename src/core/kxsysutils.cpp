@@ -142,6 +142,16 @@ int SetDefaultPrinter(const QString& name)
     return index;
 }
 
+QStringList KxPrinterNames()
+{
+    TKxPrinterSource source;
+    {
+        QMutexLocker locker(&KxSysUtilsImpl::Printers().lock);
+        source = KxSysUtilsImpl::Printers().source;
+    }
+    return source.names ? source.names() : QStringList();
+}
+
 bool OpenExplorer(const QString& path, bool explore, bool asRoot)
 {
     // An argument list, never a shell line: the path cannot become a command.

@@ -54,6 +54,8 @@ QString GetDefaultPrinterName();
 // Makes the printer of that name the program's default; its index among the
 // printers, or -1 (nothing changes) when no printer has that name.
 int SetDefaultPrinter(const QString& name);
+// The printers the installed source lists; none without a source.
+QStringList KxPrinterNames();
 
 // Opens the folder in the desktop's file manager; `explore` and `asRoot` have no
 // meaning there and are accepted for the callers' sake. True when it started.

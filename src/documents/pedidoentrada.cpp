@@ -10,6 +10,11 @@ TPedidoEntrada::TPedidoEntrada(QObject* owner)
 {
 }
 
+TPedidoEntrada::TPedidoEntrada(QObject* owner, const TClasseItem& classeItem)
+    : TPedido(owner, classeItem)
+{
+}
+
 TPedidoEntrada::~TPedidoEntrada() = default;
 
 void TPedidoEntrada::DefineDataSets(TBusinessDSInfoList* dsInfos)

@@ -16,6 +16,9 @@ public:
     };
 
     Q_INVOKABLE explicit TPedidoEntrada(QObject* owner = nullptr);
+    // With order items (billed quantity, delivery schedule) where a process
+    // needs them.
+    TPedidoEntrada(QObject* owner, const TClasseItem& classeItem);
     ~TPedidoEntrada() override;
 
 protected:

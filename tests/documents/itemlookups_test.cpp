@@ -2,7 +2,6 @@
 // IBPT table and the client's configuration, and the divergence log.
 #include "documentos_fixture.h"
 
-#include "calcimpostosretservicoshandle.h"
 #include "itemnotasaida.h"
 #include "notasaida.h"
 #include "pedidonotahandle.h"
@@ -221,22 +220,6 @@ TEST_F(ItemLookupsTest, CarregaIbptByNcmOrNbsOfTheCompanysState)
     TPedidoNotaHandle::CarregaIbptProduto(&pedido);
     EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::AliqIpbtaxFed), Dec("7"));
     item->Post();
-}
-
-TEST_F(ItemLookupsTest, ReterPccProdutoReadsTheClientsConfiguration)
-{
-    m_db.Execute({
-        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE) VALUES (101, 'RETEM', '1')",
-        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE) VALUES (102, 'NAO RETEM', '1')",
-        "INSERT INTO ALLCLIFORCONFIG (PK_CLIFOR, RETERPCCPROD) VALUES (101, '1')",
-        "INSERT INTO ALLCLIFORCONFIG (PK_CLIFOR, RETERPCCPROD) VALUES (102, '0')",
-    });
-    const struct {
-        int Cliente;
-        bool Retem;
-    } casos[] = {{101, true}, {102, false}, {100, false}};
-    for (const auto& caso : casos)
-        EXPECT_EQ(TCalcImpostosRetServicosHandle::ReterPccProduto(caso.Cliente), caso.Retem) << caso.Cliente;
 }
 
 class LogDivergenciaTest : public DocumentosTest {

@@ -1,7 +1,24 @@
 #include "printingscreens.h"
 
+#include "frmnotaimpressao.h"
+#include "frmselecionaimpressora.h"
+#include "frmvisualizarelatorio.h"
+#include "kxprintertext.h"
+#include "kxsysutils.h"
+#include "relatorio.h"
 #include "screenregistry.h"
+
+#include <QApplication>
+#include <QPrinterInfo>
 
 void RegisterPrintingScreens()
 {
+    TScreenRegistry::Register<TFrmVisualizaRelatorio>();
+    KxSetPrinterSource({[] { return QPrinterInfo::availablePrinterNames(); },
+                        [] { return QPrinterInfo::defaultPrinterName(); }});
+    SetSelecionaImpressaoNotaHook(&TFrmNotaImpressao::Executa);
+    TKxPrinterText::SetSelecaoImpressoraHook(&TFrmSelecionaImpressora::Executa);
+    TRelatorio::ImprimeHook = [](const TRelatorioDocumento& documento) {
+        TFrmVisualizaRelatorio::ImprimeComDialogo(documento, QApplication::activeWindow());
+    };
 }

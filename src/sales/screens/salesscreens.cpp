@@ -3,9 +3,12 @@
 #include "dmfat.h"
 #include "dmprecos.h"
 #include "frmautorizacaoliberacaopedsaida.h"
+#include "frmpreviewprefaturamentonnf.h"
+#include "impressaopedidos.h"
 #include "mancondpagto.h"
 #include "manlistapreco.h"
 #include "manpromocao.h"
+#include "pedidogerado.h"
 #include "pedidosaidahandle.h"
 
 #include "kovastartup.h"
@@ -26,5 +29,8 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TManCondPagto>();
     TScreenRegistry::Register<TManListaPreco>();
     TScreenRegistry::Register<TManPromocao>();
+    TScreenRegistry::Register<TFrmPreviewPreFaturamentoNNF>();
+    InstalaImpressaoPedidos();
     TPedidoSaidaHandle::Hooks.AutorizacaoLiberacao = &TFrmAutorizacaoLiberacaoPedSaida::Executa;
+    InstalaPedidoGerado();
 }

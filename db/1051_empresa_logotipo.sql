@@ -1,0 +1,12 @@
+-- The company's logo: the path of a picture file that report headers show.
+
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'ALLEMPRESAS'
+                 AND RDB$FIELD_NAME = 'LOGOTIPO')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE ALLEMPRESAS ADD logotipo VARCHAR(255)';
+END^
+
+SET TERM ; ^

@@ -1,0 +1,24 @@
+-- What the receivable titles of notes read beyond the documents and the
+-- finance areas: the appropriation a service-contract item bills to, whether
+-- a contract is charged to its client's head office, and the general switch
+-- that puts the first sales order's number on the titles. Each column is added
+-- only when missing, so the contracts area may add them first.
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONTRATOITEM'
+                 AND RDB$FIELD_NAME = 'FK_APROPFINAN')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE CONTRATOITEM ADD FK_APROPFINAN INTEGER';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONTRATO'
+                 AND RDB$FIELD_NAME = 'FK_CLIFOR')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE CONTRATO ADD FK_CLIFOR INTEGER';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONTRATO'
+                 AND RDB$FIELD_NAME = 'COBRANCAPELAMATRIZ')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE CONTRATO ADD COBRANCAPELAMATRIZ CHAR(1) DEFAULT ''0''';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONFIGGERAL'
+                 AND RDB$FIELD_NAME = 'ATIVAIMPRESPELHO')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE CONFIGGERAL ADD ATIVAIMPRESPELHO CHAR(1) DEFAULT ''0''';
+END^
+
+SET TERM ; ^

@@ -1,0 +1,536 @@
+#include "relatorio.h"
+
+#include "kxclientdataset.h"
+#include "kxexception.h"
+#include "kxrounding.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QSaveFile>
+#include <QPdfWriter>
+#include <QDir>
+
+std::function<void(const TRelatorioDocumento& documento)> TRelatorio::ImprimeHook;
+
+namespace relatorioimpl {
+
+// Text is measured once, at a fine resolution, so that the layout is the same
+// whatever device draws it.
+constexpr int kDpiMedida = 1200;
+
+const QImage& DispositivoMedida()
+{
+    static const QImage imagem = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(qRound(kDpiMedida / 0.0254));
+        i.setDotsPerMeterY(qRound(kDpiMedida / 0.0254));
+        return i;
+    }();
+    return imagem;
+}
+
+// Height in millimetres of a text wrapped in a width.
+double AlturaTexto(const QFont& fonte, double larguraMm, const QString& texto)
+{
+    const double pxPorMm = kDpiMedida / 25.4;
+    const QFontMetricsF metricas(fonte, &DispositivoMedida());
+    const QRectF caixa = metricas.boundingRect(QRectF(0, 0, larguraMm * pxPorMm, 1e7),
+                                               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, texto);
+    return caixa.height() / pxPorMm;
+}
+
+bool Exato(const TKxField* campo)
+{
+    const TFieldType tipo = campo->DataType();
+    return tipo == ftBCD || tipo == ftFMTBcd || tipo == ftCurrency;
+}
+
+bool Numerico(const TKxField* campo)
+{
+    switch (campo->DataType()) {
+    case ftSmallint: case ftInteger: case ftLargeint: case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TKxDecimal Decimal(const TKxField* campo)
+{
+    if (campo->IsNull())
+        return TKxDecimal();
+    if (Exato(campo))
+        return campo->AsBCD();
+    if (campo->DataType() == ftFloat)
+        return TKxDecimal::FromDouble(campo->AsFloat(), 6);
+    if (Numerico(campo))
+        return TKxDecimal::FromInt(campo->AsLargeInt());
+    TKxDecimal valor;
+    return TKxDecimal::TryParse(campo->AsString(), &valor) ? valor : TKxDecimal();
+}
+
+QString TextoDecimal(const TKxDecimal& valor, const QString& formato)
+{
+    if (!formato.isEmpty())
+        return FormatByMask(formato, valor.ToDouble());
+    return valor.ToString().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString TextoCampo(const TKxField* campo, const QString& formato)
+{
+    if (campo->IsNull())
+        return QString();
+    if (!formato.isEmpty() && Numerico(campo))
+        return FormatByMask(formato, Exato(campo) ? campo->AsBCD().ToDouble() : campo->AsFloat());
+    // A moment at midnight is a date: shown without the time.
+    if (campo->DataType() == ftTimeStamp && campo->DisplayFormat.isEmpty() && campo->AsDateTime().time() == QTime(0, 0))
+        return campo->AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return campo->DisplayText();
+}
+
+// Sums of the summed fields: one set per group level and one for the report.
+struct TSomas {
+    QVector<QHash<QString, TKxDecimal>> grupos;
+    QHash<QString, TKxDecimal> relatorio;
+};
+
+class TMontagem {
+public:
+    TMontagem(const TRelatorio& relatorio, TRelatorioDocumento& documento)
+        : m_relatorio(relatorio), m_documento(documento), m_dados(relatorio.Visao().Dados)
+    {
+    }
+
+    void Pagina(const TRelatorioPagina& pagina);
+
+private:
+    void PreparaPagina(const TRelatorioPagina& pagina);
+    void NovaFolha();
+    void FechaFolha();
+    double AlturaBanda(const TRelatorioBanda& banda) const;
+    // Places a band at the current line, on a new sheet when it does not fit.
+    void Coloca(const TRelatorioBanda& banda, int nivelGrupo = -1);
+    void Desenha(const TRelatorioBanda& banda, double topo, int nivelGrupo);
+    QString TextoControle(const TRelatorioControle& controle, int nivelGrupo) const;
+    TKxField* Campo(const QString& nome) const;
+    QString Formato(const TRelatorioControle& controle) const;
+    QString ChaveGrupo(int nivel) const;
+
+    const TRelatorio& m_relatorio;
+    TRelatorioDocumento& m_documento;
+    TKxClientDataSet* m_dados;
+
+    const TRelatorioPagina* m_pagina = nullptr;
+    QVector<const TRelatorioBanda*> m_cabecalhos;  // page headers
+    QVector<const TRelatorioBanda*> m_rodapes;     // page footers
+    QVector<QString> m_camposGrupo;                // group levels, outer first
+    QVector<QVector<const TRelatorioBanda*>> m_cabecalhosGrupo;
+    QVector<QVector<const TRelatorioBanda*>> m_rodapesGrupo;
+    QVector<const TRelatorioBanda*> m_detalhes;
+    QVector<const TRelatorioBanda*> m_resumos;
+    QStringList m_camposSomados;
+
+    int m_gruposAbertos = 0;  // levels whose header printed on the current run
+    double m_y = 0;           // next free line of the sheet, millimetres
+    double m_inicioCorpo = 0; // first line under the page headers
+    double m_limite = 0;      // first line of the page footers
+    bool m_folhaAberta = false;
+    TSomas m_somas;
+};
+
+void TMontagem::PreparaPagina(const TRelatorioPagina& pagina)
+{
+    m_pagina = &pagina;
+    for (const auto& banda : pagina.Bandas()) {
+        if (!banda->Visivel)
+            continue;
+        switch (banda->Tipo()) {
+        case TRelatorioBandaTipo::CabecalhoPagina:
+            m_cabecalhos << banda.get();
+            break;
+        case TRelatorioBandaTipo::RodapePagina:
+            m_rodapes << banda.get();
+            break;
+        case TRelatorioBandaTipo::Detalhe:
+            m_detalhes << banda.get();
+            break;
+        case TRelatorioBandaTipo::Resumo:
+            m_resumos << banda.get();
+            break;
+        case TRelatorioBandaTipo::CabecalhoGrupo:
+        case TRelatorioBandaTipo::RodapeGrupo: {
+            int nivel = -1;
+            for (int i = 0; i < m_camposGrupo.size(); ++i)
+                if (m_camposGrupo.at(i).compare(banda->CampoGrupo(), Qt::CaseInsensitive) == 0)
+                    nivel = i;
+            if (nivel < 0) {
+                m_camposGrupo << banda->CampoGrupo();
+                m_cabecalhosGrupo.append(QVector<const TRelatorioBanda*>());
+                m_rodapesGrupo.append(QVector<const TRelatorioBanda*>());
+                nivel = m_camposGrupo.size() - 1;
+            }
+            (banda->Tipo() == TRelatorioBandaTipo::CabecalhoGrupo ? m_cabecalhosGrupo : m_rodapesGrupo)[nivel]
+                << banda.get();
+            break;
+        }
+        }
+        for (const auto& controle : banda->Controles())
+            if (controle->Soma != TRelatorioSoma::Nenhuma && !m_camposSomados.contains(controle->CampoDado))
+                m_camposSomados << controle->CampoDado;
+    }
+    m_somas.grupos.resize(m_camposGrupo.size());
+}
+
+TKxField* TMontagem::Campo(const QString& nome) const
+{
+    TKxField* campo = m_dados && m_dados->Active() ? m_dados->FindField(nome) : nullptr;
+    if (!campo)
+        throw EKxError(QStringLiteral("-O campo \"%1\" não existe nos dados do relatório %2.")
+                           .arg(nome, m_relatorio.Nome()));
+    return campo;
+}
+
+QString TMontagem::Formato(const TRelatorioControle& controle) const
+{
+    return controle.Formato.isEmpty() ? m_relatorio.Visao().Formato(controle.CampoDado) : controle.Formato;
+}
+
+QString TMontagem::ChaveGrupo(int nivel) const
+{
+    const TKxField* campo = Campo(m_camposGrupo.at(nivel));
+    return campo->IsNull() ? QString() : QStringLiteral("=") + campo->AsString();
+}
+
+QString TMontagem::TextoControle(const TRelatorioControle& controle, int nivelGrupo) const
+{
+    if (controle.CampoDado.isEmpty())
+        return controle.Texto;
+    if (controle.Soma != TRelatorioSoma::Nenhuma) {
+        const bool doGrupo = controle.Soma == TRelatorioSoma::Grupo && nivelGrupo >= 0;
+        const auto& somas = doGrupo ? m_somas.grupos.at(nivelGrupo) : m_somas.relatorio;
+        return TextoDecimal(somas.value(controle.CampoDado), Formato(controle));
+    }
+    // Bands around the data (page headers on an empty report) show nothing
+    // for a field when there is no row.
+    if (!m_dados || !m_dados->Active() || m_dados->IsEmpty()) {
+        Campo(controle.CampoDado);
+        return QString();
+    }
+    return TextoCampo(Campo(controle.CampoDado), Formato(controle));
+}
+
+double TMontagem::AlturaBanda(const TRelatorioBanda& banda) const
+{
+    double altura = banda.Altura;
+    for (const auto& controle : banda.Controles()) {
+        if (controle->Tipo() != TRelatorioControleTipo::Memo || !controle->Visivel)
+            continue;
+        const QString texto = TextoControle(*controle, -1);
+        const double necessaria = AlturaTexto(controle->Fonte, controle->Posicao.width(), texto);
+        altura = qMax(altura, controle->Posicao.top() + qMax(necessaria, controle->Posicao.height()));
+    }
+    return altura;
+}
+
+void TMontagem::NovaFolha()
+{
+    TRelatorioFolha folha;
+    folha.Layout = m_pagina->Layout();
+    folha.TamanhoMm = m_pagina->TamanhoMm();
+    m_documento.Folhas.append(folha);
+    m_folhaAberta = true;
+    m_y = m_pagina->Margens.top();
+    double rodape = 0;
+    for (const TRelatorioBanda* banda : m_rodapes)
+        rodape += AlturaBanda(*banda);
+    m_limite = folha.TamanhoMm.height() - m_pagina->Margens.bottom() - rodape;
+    for (const TRelatorioBanda* banda : m_cabecalhos) {
+        const double altura = AlturaBanda(*banda);
+        Desenha(*banda, m_y, -1);
+        m_y += altura;
+    }
+    m_inicioCorpo = m_y;
+}
+
+void TMontagem::FechaFolha()
+{
+    if (!m_folhaAberta)
+        return;
+    double y = m_limite;
+    for (const TRelatorioBanda* banda : m_rodapes) {
+        Desenha(*banda, y, -1);
+        y += AlturaBanda(*banda);
+    }
+    m_folhaAberta = false;
+}
+
+void TMontagem::Coloca(const TRelatorioBanda& banda, int nivelGrupo)
+{
+    const double altura = AlturaBanda(banda);
+    // A band taller than a whole sheet is printed anyway on a fresh one.
+    if (m_y + altura > m_limite + 1e-6 && m_y > m_inicioCorpo + 1e-6) {
+        FechaFolha();
+        NovaFolha();
+        // The open groups' repeating headers (outer to inner) head the new
+        // sheet; a group header that caused the break repeats only the outer.
+        const int ate = banda.Tipo() == TRelatorioBandaTipo::CabecalhoGrupo ? nivelGrupo : m_gruposAbertos;
+        for (int nivel = 0; nivel < ate && nivel < m_cabecalhosGrupo.size(); ++nivel)
+            for (const TRelatorioBanda* cabecalho : m_cabecalhosGrupo.at(nivel))
+                if (cabecalho->RepeteNovaPagina) {
+                    const double h = AlturaBanda(*cabecalho);
+                    Desenha(*cabecalho, m_y, nivel);
+                    m_y += h;
+                }
+    }
+    Desenha(banda, m_y, nivelGrupo);
+    m_y += altura;
+}
+
+void TMontagem::Desenha(const TRelatorioBanda& banda, double topo, int nivelGrupo)
+{
+    const double esquerda = m_pagina->Margens.left();
+    TRelatorioFolha& folha = m_documento.Folhas.last();
+    const double alturaBanda = AlturaBanda(banda);
+    for (const auto& controle : banda.Controles()) {
+        if (!controle->Visivel)
+            continue;
+        TRelatorioItem item;
+        item.Retangulo = controle->Posicao.translated(esquerda, topo);
+        item.Espessura = controle->Espessura;
+        switch (controle->Tipo()) {
+        case TRelatorioControleTipo::Texto:
+        case TRelatorioControleTipo::TextoDado:
+            item.Tipo = TRelatorioItem::ItemTexto;
+            item.Texto = TextoControle(*controle, nivelGrupo);
+            item.Fonte = controle->Fonte;
+            item.Flags = int(controle->Alinhamento) | Qt::TextSingleLine | Qt::TextDontClip;
+            break;
+        case TRelatorioControleTipo::Memo:
+            item.Tipo = TRelatorioItem::ItemTexto;
+            item.Texto = TextoControle(*controle, nivelGrupo);
+            item.Texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            item.Fonte = controle->Fonte;
+            item.Flags = int(controle->Alinhamento & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextWordWrap;
+            item.Retangulo.setHeight(alturaBanda - controle->Posicao.top());
+            break;
+        case TRelatorioControleTipo::Figura:
+            if (controle->Figura.isNull())
+                continue;
+            item.Tipo = TRelatorioItem::ItemFigura;
+            item.Figura = controle->Figura;
+            break;
+        case TRelatorioControleTipo::Linha:
+            item.Tipo = TRelatorioItem::ItemLinha;
+            break;
+        case TRelatorioControleTipo::Caixa:
+            item.Tipo = TRelatorioItem::ItemCaixa;
+            break;
+        }
+        if (item.Tipo == TRelatorioItem::ItemTexto && item.Texto.isEmpty())
+            continue;
+        folha.Itens.append(item);
+    }
+}
+
+void TMontagem::Pagina(const TRelatorioPagina& pagina)
+{
+    PreparaPagina(pagina);
+    NovaFolha();
+
+    const bool temDados = !m_detalhes.isEmpty() && m_dados && m_dados->Active() && !m_dados->IsEmpty();
+    if (temDados) {
+        const TKxBookmark marca = m_dados->GetBookmark();
+        m_dados->DisableControls();
+        try {
+            // The group keys of every row first: a group ends where the next
+            // row's key differs, and its footer shows its own last row.
+            QVector<QStringList> chaves;
+            for (m_dados->First(); !m_dados->Eof(); m_dados->Next()) {
+                QStringList chave;
+                for (int nivel = 0; nivel < m_camposGrupo.size(); ++nivel)
+                    chave << ChaveGrupo(nivel);
+                chaves << chave;
+            }
+            const int niveis = m_camposGrupo.size();
+            auto primeiraDiferenca = [niveis](const QStringList& a, const QStringList& b) {
+                for (int nivel = 0; nivel < niveis; ++nivel)
+                    if (a.at(nivel) != b.at(nivel))
+                        return nivel;
+                return niveis;
+            };
+            int linha = 0;
+            for (m_dados->First(); !m_dados->Eof(); m_dados->Next(), ++linha) {
+                const int abre = linha == 0 ? 0 : primeiraDiferenca(chaves.at(linha - 1), chaves.at(linha));
+                for (int nivel = abre; nivel < niveis; ++nivel) {
+                    m_somas.grupos[nivel].clear();
+                    m_gruposAbertos = nivel;
+                    for (const TRelatorioBanda* banda : m_cabecalhosGrupo.at(nivel))
+                        Coloca(*banda, nivel);
+                    m_gruposAbertos = nivel + 1;
+                }
+                for (const QString& campo : m_camposSomados) {
+                    const TKxDecimal valor = Decimal(Campo(campo));
+                    for (auto& somas : m_somas.grupos)
+                        somas[campo] += valor;
+                    m_somas.relatorio[campo] += valor;
+                }
+                for (const TRelatorioBanda* banda : m_detalhes)
+                    Coloca(*banda);
+                const bool ultima = linha + 1 == chaves.size();
+                const int fecha = ultima ? 0 : primeiraDiferenca(chaves.at(linha), chaves.at(linha + 1));
+                for (int nivel = niveis - 1; nivel >= fecha; --nivel) {
+                    for (const TRelatorioBanda* banda : m_rodapesGrupo.at(nivel))
+                        Coloca(*banda, nivel);
+                    m_gruposAbertos = nivel;
+                }
+            }
+        } catch (...) {
+            m_dados->EnableControls();
+            if (m_dados->BookmarkValid(marca))
+                m_dados->GotoBookmark(marca);
+            throw;
+        }
+        m_dados->EnableControls();
+        if (m_dados->BookmarkValid(marca))
+            m_dados->GotoBookmark(marca);
+    }
+    for (const TRelatorioBanda* banda : m_resumos)
+        Coloca(*banda);
+    FechaFolha();
+}
+
+QRectF EmPixels(const QRectF& mm, double pxX, double pxY)
+{
+    return QRectF(mm.left() * pxX, mm.top() * pxY, mm.width() * pxX, mm.height() * pxY);
+}
+
+} // namespace relatorioimpl
+
+TRelatorioPagina* TRelatorio::AdicionaPagina(const QString& nome)
+{
+    m_paginas.push_back(std::make_unique<TRelatorioPagina>(nome));
+    return m_paginas.back().get();
+}
+
+TRelatorioPagina* TRelatorio::Pagina(const QString& nome) const
+{
+    for (const auto& pagina : m_paginas)
+        if (pagina->Nome() == nome)
+            return pagina.get();
+    return nullptr;
+}
+
+TRelatorioControle* TRelatorio::Controle(const QString& nomePagina, const QString& nome) const
+{
+    if (const TRelatorioPagina* pagina = Pagina(nomePagina))
+        return pagina->Controle(nome);
+    for (const auto& pagina : m_paginas)
+        if (const TRelatorioBanda* banda = pagina->Banda(nomePagina))
+            return banda->Controle(nome);
+    return nullptr;
+}
+
+TRelatorioDocumento TRelatorio::Gera() const
+{
+    TRelatorioDocumento documento;
+    documento.Titulo = Titulo;
+    for (const auto& pagina : m_paginas) {
+        relatorioimpl::TMontagem montagem(*this, documento);
+        montagem.Pagina(*pagina);
+    }
+    return documento;
+}
+
+void TRelatorio::Imprime() const
+{
+    if (!ImprimeHook)
+        throw EKxError(QStringLiteral("-A impressão de relatórios não está disponível neste programa."));
+    ImprimeHook(Gera());
+}
+
+void TRelatorioDocumento::DesenhaFolha(QPainter& painter, int folha, double pixelsPorMmX, double pixelsPorMmY) const
+{
+    using relatorioimpl::EmPixels;
+    for (const TRelatorioItem& item : Folhas.at(folha).Itens) {
+        const QRectF ret = EmPixels(item.Retangulo, pixelsPorMmX, pixelsPorMmY);
+        QPen caneta(Qt::black);
+        caneta.setWidthF(qMax(1.0, item.Espessura * pixelsPorMmX));
+        switch (item.Tipo) {
+        case TRelatorioItem::ItemTexto:
+            painter.setFont(item.Fonte);
+            painter.setPen(Qt::black);
+            painter.drawText(ret, item.Flags, item.Texto);
+            break;
+        case TRelatorioItem::ItemLinha:
+            painter.setPen(caneta);
+            painter.drawLine(ret.topLeft(), ret.bottomRight());
+            break;
+        case TRelatorioItem::ItemCaixa:
+            painter.setPen(caneta);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(ret);
+            break;
+        case TRelatorioItem::ItemFigura:
+            painter.drawImage(ret, item.Figura);
+            break;
+        }
+    }
+}
+
+void TRelatorioDocumento::Desenha(QPagedPaintDevice* device) const
+{
+    if (Folhas.isEmpty())
+        return;
+    device->setPageLayout(Folhas.first().Layout);
+    QPainter painter;
+    if (!painter.begin(device))
+        throw EKxError(QStringLiteral("-Não foi possível iniciar a impressão do relatório %1.").arg(Titulo));
+    for (int i = 0; i < Folhas.size(); ++i) {
+        if (i > 0) {
+            device->setPageLayout(Folhas.at(i).Layout);
+            device->newPage();
+        }
+        DesenhaFolha(painter, i, device->logicalDpiX() / 25.4, device->logicalDpiY() / 25.4);
+    }
+    painter.end();
+}
+
+void TRelatorioDocumento::GeraPDF(const QString& fileName) const
+{
+    const QString destino = QDir::cleanPath(fileName);
+    QSaveFile arquivo(destino);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        throw EKxError(QStringLiteral("-Não foi possível gravar o arquivo %1: %2.")
+                           .arg(QDir::toNativeSeparators(destino), arquivo.errorString()));
+    {
+        QPdfWriter pdf(&arquivo);
+        pdf.setTitle(Titulo);
+        pdf.setCreator(QStringLiteral("Kova ERP"));
+        try {
+            Desenha(&pdf);
+        } catch (...) {
+            arquivo.cancelWriting();
+            throw;
+        }
+    }
+    if (!arquivo.commit())
+        throw EKxError(QStringLiteral("-Não foi possível gravar o arquivo %1: %2.")
+                           .arg(QDir::toNativeSeparators(destino), arquivo.errorString()));
+}
+
+QImage TRelatorioDocumento::Imagem(int folha, int dpi) const
+{
+    const TRelatorioFolha& f = Folhas.at(folha);
+    const double pxPorMm = dpi / 25.4;
+    QImage imagem(qRound(f.TamanhoMm.width() * pxPorMm), qRound(f.TamanhoMm.height() * pxPorMm),
+                  QImage::Format_ARGB32_Premultiplied);
+    imagem.setDotsPerMeterX(qRound(dpi / 0.0254));
+    imagem.setDotsPerMeterY(qRound(dpi / 0.0254));
+    imagem.fill(Qt::white);
+    QPainter painter(&imagem);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    DesenhaFolha(painter, folha, pxPorMm, pxPorMm);
+    return imagem;
+}

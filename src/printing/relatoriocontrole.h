@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+// What a control of a report band draws.
+enum class TRelatorioControleTipo {
+    Texto,      // a fixed text
+    TextoDado,  // the value of a field of the report's data (or its sum)
+    Memo,       // a text (fixed or from a field) wrapped in its width; the band grows to hold it
+    Figura,     // a picture
+    Linha,      // a line from the top-left to the bottom-right corner of its place
+    Caixa       // a rectangle
+};
+
+// Which rows a data text sums instead of showing the current row's value.
+enum class TRelatorioSoma {
+    Nenhuma,
+    Grupo,      // the rows of the group whose footer holds the control
+    Relatorio   // every row printed so far (all of them in the summary)
+};
+
+// A named control of a band. Places and sizes are millimetres inside the band.
+class TRelatorioControle final {
+public:
+    TRelatorioControle(TRelatorioControleTipo tipo, const QString& nome, const QRectF& posicao)
+        : Posicao(posicao), m_tipo(tipo), m_nome(nome)
+    {
+        Fonte.setPointSizeF(8);
+    }
+
+    TRelatorioControleTipo Tipo() const { return m_tipo; }
+    const QString& Nome() const { return m_nome; }
+
+    QRectF Posicao;
+    QString Texto;        // Texto and Memo without a field
+    QString CampoDado;    // TextoDado, and a Memo that prints a field
+    QString Formato;      // display format of a number ("###,##0.00"); the data view's when empty
+    QFont Fonte;
+    Qt::Alignment Alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+    bool Visivel = true;
+    TRelatorioSoma Soma = TRelatorioSoma::Nenhuma;
+    QImage Figura;
+    double Espessura = 0.25;  // millimetres, of lines and boxes
+
+private:
+    TRelatorioControleTipo m_tipo;
+    QString m_nome;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+
+class QPagedPaintDevice;
+class QPainter;
+
+// One thing drawn on a sheet, placed in millimetres from the sheet's corner.
+struct TRelatorioItem {
+    enum TTipo { ItemTexto, ItemLinha, ItemCaixa, ItemFigura };
+    TTipo Tipo = ItemTexto;
+    QRectF Retangulo;
+    QString Texto;
+    QFont Fonte;
+    int Flags = 0;          // Qt alignment and wrap flags of a text
+    QImage Figura;
+    double Espessura = 0.25;
+};
+
+struct TRelatorioFolha {
+    QPageLayout Layout;
+    QSizeF TamanhoMm;
+    QVector<TRelatorioItem> Itens;
+};
+
+// A report laid out on sheets, ready to draw on any paged device (a PDF file,
+// a printer) or on a picture for the preview.
+class TRelatorioDocumento final {
+public:
+    QString Titulo;
+    QVector<TRelatorioFolha> Folhas;
+
+    int FolhaCount() const { return Folhas.size(); }
+
+    // Draws one sheet with the painter's origin at the sheet's corner.
+    void DesenhaFolha(QPainter& painter, int folha, double pixelsPorMmX, double pixelsPorMmY) const;
+    // Every sheet on the device, each with its own paper and orientation.
+    // The device's margins are set to zero so that places are the sheet's.
+    void Desenha(QPagedPaintDevice* device) const;
+    // A PDF file, written under a temporary name and renamed when whole.
+    // Raises EKxError when the file cannot be written.
+    void GeraPDF(const QString& fileName) const;
+    // One sheet as a picture at the given resolution (dots per inch).
+    QImage Imagem(int folha, int dpi) const;
+};

@@ -1,0 +1,508 @@
+#include "pedidosaidahandle.h"
+
+#include "pedidonotacomissaohandle.h"
+#include "pedidosaidahandle_campos.h"
+
+#include "condpagto.h"
+#include "condpagtoparcela.h"
+#include "historicoitem.h"
+#include "itemcentrocusto.h"
+#include "itemnotasaida.h"
+#include "itempedidonotalink.h"
+#include "itempedidonotavendedor.h"
+#include "itempedidonotavendedorparc.h"
+#include "itempedidosaida.h"
+#include "itemprogentreganotalink.h"
+#include "itemprogramacaoentrega.h"
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "kxrounding.h"
+#include "notasaida.h"
+#include "pedidonotacomissao.h"
+#include "pedidonotacomissaoitem.h"
+#include "pedidonotacondpagto.h"
+#include "pedidonotavendedor.h"
+#include "pedidonotavendedorparc.h"
+#include "pedidosaida.h"
+
+#include <QDate>
+
+namespace pedidosaidanota {
+
+// Copies keep null keys null: an empty key is not key 0.
+void CopiaInteiro(TBusiness& de, int origem, TBusiness& para, int destino)
+{
+    if (de.IsFieldNull(origem))
+        para.SetFieldNull(destino);
+    else
+        para.SetFieldAsInteger(destino, de.GetFieldAsLargeInt(origem));
+}
+
+void CopiaTexto(TBusiness& de, int origem, TBusiness& para, int destino)
+{
+    if (de.IsFieldNull(origem))
+        para.SetFieldNull(destino);
+    else
+        para.SetFieldAsString(destino, de.GetFieldAsString(origem));
+}
+
+// Values: 0 when null.
+void CopiaValor(TBusiness& de, int origem, TBusiness& para, int destino)
+{
+    para.SetFieldDecimal(destino, de.GetFieldAsDecimal(origem));
+}
+
+void CopiaMesmo(TBusiness& de, TBusiness& para, std::initializer_list<int> colunas,
+                void (*copia)(TBusiness&, int, TBusiness&, int))
+{
+    for (const int coluna : colunas)
+        copia(de, coluna, para, coluna);
+}
+
+bool Aberto(TBusiness* objeto)
+{
+    return objeto && objeto->Active() && !objeto->IsEmpty();
+}
+
+void Abre(TBusiness* objeto)
+{
+    if (!objeto->Active())
+        objeto->Open();
+}
+
+// Days of the condition's first instalment (its rows come by ascending days);
+// 0 for a condition without rows.
+int DiasPrimeiraParcela(TPedidoNota& nota)
+{
+    TCondPagto* condicao = nota.GetCondPagto();
+    if (!condicao || condicao->IsEmpty())
+        return 0;
+    TCondPagtoParcela* parcelas = condicao->GetParcelas();
+    if (!Aberto(parcelas))
+        return 0;
+    parcelas->First();
+    return parcelas->GetFieldAsInteger(TCondPagtoParcela::dias);
+}
+
+// The billed quantity over the order item's cost-centre rows, in their
+// proportions (rounded to the quantity mask); the last row takes what the
+// others leave, so the shares always add up to the billed quantity. Rows
+// that total 0 have no proportion: each keeps its own quantity then, and a
+// row left with nothing is not written.
+void RateiaCentroCusto(TItemCentroCusto& origem, TItemCentroCusto& destino, const TKxDecimal& quantidade)
+{
+    if (!Aberto(&origem))
+        return;
+    Abre(&destino);
+    const TKxDecimal total = origem.GetQuantidadeTotal();
+    const int linhas = origem.RecordCount();
+    TKxDecimal dado;
+    int linha = 0;
+    origem.PushBookmark();
+    try {
+        for (origem.First(); !origem.Eof(); origem.Next(), ++linha) {
+            const TKxDecimal propria = origem.GetFieldAsDecimal(TItemCentroCusto::quantidade);
+            TKxDecimal parte;
+            if (linha == linhas - 1)
+                parte = quantidade - dado;
+            else if (total.IsZero())
+                parte = propria;
+            else
+                parte = RoundQuantity(propria * quantidade / total);
+            if (parte.IsZero() && linha < linhas - 1)
+                parte = propria;
+            // A cost-centre row holds some quantity or does not exist.
+            if (parte.Sign() <= 0)
+                continue;
+            dado += parte;
+            destino.Append();
+            destino.SetFieldAsInteger(TItemCentroCusto::fk_centroCusto,
+                                      origem.GetFieldAsLargeInt(TItemCentroCusto::fk_centroCusto));
+            destino.SetFieldDecimal(TItemCentroCusto::quantidade, parte);
+            destino.Post();
+        }
+    } catch (...) {
+        origem.PopBookmark();
+        throw;
+    }
+    origem.PopBookmark();
+}
+
+// Whether the note header copies the order header: same salesman and rates.
+bool MesmoCabecalho(TPedidoNotaComissao& nota, TPedidoNotaComissao& pedido)
+{
+    return nota.GetFieldAsLargeInt(TPedidoNotaComissao::fk_vendedor)
+               == pedido.GetFieldAsLargeInt(TPedidoNotaComissao::fk_vendedor)
+        && nota.GetFieldAsDecimal(TPedidoNotaComissao::percBase)
+               == pedido.GetFieldAsDecimal(TPedidoNotaComissao::percBase)
+        && nota.GetFieldAsDecimal(TPedidoNotaComissao::percComissao)
+               == pedido.GetFieldAsDecimal(TPedidoNotaComissao::percComissao)
+        && nota.GetFieldAsString(TPedidoNotaComissao::refactory) == QLatin1String("0");
+}
+
+// The salesman shares of the current item, each with its instalment rows;
+// the remark too when asked.
+void CopiaVendedoresItem(TItemPedidoNota& itemOrigem, TItemPedidoNota& itemDestino, bool observacao)
+{
+    TItemPedidoNotaVendedor* origem = itemOrigem.GetComissaoVendedor();
+    if (!Aberto(origem))
+        return;
+    TItemPedidoNotaVendedor* destino = itemDestino.GetComissaoVendedor();
+    Abre(destino);
+    const qint64 item = itemDestino.GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota);
+    origem->PushBookmark();
+    try {
+        for (origem->First(); !origem->Eof(); origem->Next()) {
+            destino->Append();
+            destino->SetFieldAsInteger(TItemPedidoNotaVendedor::fk_itemPedidoNota, item);
+            CopiaInteiro(*origem, TItemPedidoNotaVendedor::fk_vendedor, *destino, TItemPedidoNotaVendedor::fk_vendedor);
+            CopiaTexto(*origem, TItemPedidoNotaVendedor::escopoComissao, *destino,
+                       TItemPedidoNotaVendedor::escopoComissao);
+            if (observacao)
+                CopiaTexto(*origem, TItemPedidoNotaVendedor::observacao, *destino, TItemPedidoNotaVendedor::observacao);
+            CopiaMesmo(*origem, *destino,
+                       {TItemPedidoNotaVendedor::percComissao, TItemPedidoNotaVendedor::percBaseComissao,
+                        TItemPedidoNotaVendedor::valorFixoComissao},
+                       CopiaValor);
+            destino->Post();
+            TItemPedidoNotaVendedorParc* parcelas = origem->GetParcelas();
+            if (!Aberto(parcelas))
+                continue;
+            TItemPedidoNotaVendedorParc* novas = destino->GetParcelas();
+            Abre(novas);
+            const qint64 parte = destino->GetFieldAsLargeInt(TItemPedidoNotaVendedor::pk_pedidonotavendedor);
+            for (parcelas->First(); !parcelas->Eof(); parcelas->Next()) {
+                novas->Append();
+                novas->SetFieldAsInteger(TItemPedidoNotaVendedorParc::fk_itemPedidoNotaVendedor, parte);
+                CopiaInteiro(*parcelas, TItemPedidoNotaVendedorParc::parcela, *novas,
+                             TItemPedidoNotaVendedorParc::parcela);
+                novas->Post();
+            }
+        }
+    } catch (...) {
+        origem->PopBookmark();
+        throw;
+    }
+    origem->PopBookmark();
+}
+
+const QString Classe = QStringLiteral("TPedidoSaidaHandle");
+
+} // namespace pedidosaidanota
+
+std::unique_ptr<TNotaSaida> TPedidoSaidaHandle::GerarNotaDoPedido(TPedidoSaida& pedido, const QDate& dataPagto)
+{
+    namespace pn = pedidosaidanota;
+    const int status = pedido.GetFieldAsInteger(TPedidoSaida::fk_PedidoSaidaStatus);
+    if (status != StatusLiberado && status != StatusFaturadoParcial)
+        throw EKxError(QStringLiteral("-Status de Pedido inválido para Faturamento!"));
+
+    auto nota = std::make_unique<TNotaSaida>();
+    nota->LoadByPk(-1);
+    nota->Append();
+    nota->SetFieldAsString(TPedidoNota::numero, QStringLiteral("00000"));
+    // Company and client first: their change handlers fill defaults that the
+    // order's own values then replace.
+    pn::CopiaMesmo(pedido, *nota,
+                   {TPedidoNota::fk_empresa, TPedidoNota::fk_clifor, TPedidoNota::fk_operNota,
+                    TPedidoNota::fk_condPagto, TPedidoNota::fk_transpRedesp, TPedidoNota::fk_endComercial},
+                   pn::CopiaInteiro);
+    // The note's carrier column (the note table's, one field with the header's).
+    pn::CopiaInteiro(pedido, TPedidoNota::fk_transp, *nota, TNota::fk_transpNota);
+    pn::CopiaInteiro(pedido, TPedidoSaida::fk_contatoCliFor, *nota, TNotaSaida::fk_contatoCliFor);
+    pn::CopiaInteiro(pedido, TPedidoSaida::fk_endEntrega, *nota, TNotaSaida::fk_endEntrega);
+    pn::CopiaInteiro(pedido, TPedidoSaida::fk_tabPreco, *nota, TNotaSaida::fk_tabPreco);
+    pn::CopiaMesmo(pedido, *nota,
+                   {TPedidoNota::percEncargoFinan, TPedidoNota::vlrFrete, TPedidoNota::vlrSeguro,
+                    TPedidoNota::vlrOutrasDesp, TPedidoNota::percDesconto, TPedidoNota::pesoliquido,
+                    TPedidoNota::pesobruto},
+                   pn::CopiaValor);
+    pn::CopiaTexto(pedido, TPedidoNota::DesdobramentoIPI, *nota, TPedidoNota::DesdobramentoIPI);
+    const QString tipoFrete = pedido.GetFieldAsString(TPedidoNota::tipoFrete).trimmed();
+    nota->SetFieldAsString(TPedidoNota::tipoFrete, tipoFrete.isEmpty() ? QStringLiteral("1") : tipoFrete);
+    pn::CopiaMesmo(pedido, *nota, {TPedidoNota::informouPesoManualmente, TPedidoNota::informouVolumeManualmente},
+                   pn::CopiaTexto);
+    pn::CopiaInteiro(pedido, TPedidoNota::IndPresenca, *nota, TPedidoNota::IndPresenca);
+    pn::CopiaTexto(pedido, TPedidoSaida::caracEspecie, *nota, TNota::caracEspecie);
+    pn::CopiaTexto(pedido, TPedidoSaida::caracMarca, *nota, TNota::caracMarca);
+    pn::CopiaTexto(pedido, TPedidoSaida::caracNumero, *nota, TNota::caracNumero);
+    pn::CopiaTexto(pedido, TPedidoSaida::caracPlaca, *nota, TNota::caracPlaca);
+    pn::CopiaValor(pedido, TPedidoSaida::caracVolumes, *nota, TNota::caracVolumes);
+
+    TPedidoNotaCondPagto* parcelas = nota->GetCondPagtoCustom();
+    pn::Abre(parcelas);
+    if (dataPagto.isValid()) {
+        parcelas->Append();
+        parcelas->SetFieldDecimal(TPedidoNotaCondPagto::percentual, TKxDecimal::FromInt(100));
+        parcelas->SetFieldAsDateTime(TPedidoNotaCondPagto::datapagto, QDateTime(dataPagto, QTime()));
+        parcelas->Post();
+        nota->SetFieldAsDateTime(TPedidoNota::dataGeracao,
+                                 QDateTime(dataPagto.addDays(-pn::DiasPrimeiraParcela(*nota)), QTime()));
+    } else if (TPedidoNotaCondPagto* doPedido = pedido.GetCondPagtoCustom()) {
+        CopiarCondPagtoCustom(*doPedido, *parcelas);
+    }
+    pn::CopiaTexto(pedido, TPedidoNota::FreteRemetenteSomaFin, *nota, TPedidoNota::FreteRemetenteSomaFin);
+    pn::CopiaInteiro(pedido, TPedidoNota::Fk_Filtro, *nota, TPedidoNota::Fk_Filtro);
+    return nota;
+}
+
+qint64 TPedidoSaidaHandle::GerarItemNotaDoItemPedido(TItemPedidoSaida& itemPedido, TItemNotaSaida& itensNota,
+                                                     const QString& descricao, const TKxDecimal& quantidade,
+                                                     const TKxDecimal& vlrUnitario)
+{
+    namespace pn = pedidosaidanota;
+    pn::Abre(&itensNota);
+    itensNota.Append();
+    // The product first: its change handler fills what the order item's own
+    // values then replace.
+    pn::CopiaMesmo(itemPedido, itensNota,
+                   {TItemPedidoNota::fk_produto, TItemPedidoNota::fk_unidadeFisica, TItemPedidoNota::fk_macro,
+                    TItemPedidoNota::Fk_OperFisica, TItemPedidoNota::fk_cfop, TItemPedidoNota::descricaoRed,
+                    TItemPedidoNota::sitTributaria, TItemPedidoNota::grupoImpressao, TItemPedidoNota::NumItemPed},
+                   pn::CopiaTexto);
+    pn::CopiaMesmo(itemPedido, itensNota,
+                   {TItemPedidoNota::fk_operNota, TItemPedidoNota::fk_clasFiscal, TItemPedidoNota::fk_Os,
+                    TItemPedidoNota::Fk_ApropFinan},
+                   pn::CopiaInteiro);
+    pn::CopiaMesmo(itemPedido, itensNota, {TItemPedidoNota::consumo, TItemPedidoNota::descZfm}, pn::CopiaTexto);
+    pn::CopiaMesmo(itemPedido, itensNota,
+                   {TItemPedidoNota::percDesconto, TItemPedidoNota::aliqIR, TItemPedidoNota::aliqISS,
+                    TItemPedidoNota::aliqICMS, TItemPedidoNota::aliqIPI, TItemPedidoNota::aliqINSS,
+                    TItemPedidoNota::aliqCOFINS, TItemPedidoNota::aliqPIS, TItemPedidoNota::aliqCSLL,
+                    TItemPedidoNota::aliqRedICMS, TItemPedidoNota::VlrFrete},
+                   pn::CopiaValor);
+    const TKxDecimal faturada =
+        quantidade.IsZero() ? itemPedido.GetFieldAsDecimal(TItemPedidoNota::quantidade) : quantidade;
+    itensNota.SetFieldDecimal(TItemPedidoNota::quantidade, faturada);
+    itensNota.SetFieldDecimal(TItemPedidoNota::vlrUnitario, vlrUnitario);
+    itensNota.SetFieldAsString(TItemPedidoNota::descricao, descricao.trimmed().isEmpty()
+                                                               ? itemPedido.GetFieldAsString(TItemPedidoNota::descricao)
+                                                               : descricao);
+    const qint64 chave = itensNota.GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota);
+
+    TItemPedidoNotaLink* link = itensNota.GetItemPedidoNotaLink();
+    pn::Abre(link);
+    link->Append();
+    link->SetFieldAsInteger(TItemPedidoNotaLink::fk_itemNota, chave);
+    link->SetFieldAsInteger(TItemPedidoNotaLink::fk_itemPedido,
+                            itemPedido.GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota));
+    link->Post();
+
+    pn::RateiaCentroCusto(*itemPedido.GetCentroCustos(), *itensNota.GetCentroCustos(), faturada);
+    CopiarVendedoresItem(itemPedido, itensNota);
+    itensNota.Post();
+    return chave;
+}
+
+void TPedidoSaidaHandle::CopiarVendedoresItem(TItemPedidoNota& itemOrigem, TItemPedidoNota& itemDestino)
+{
+    pedidosaidanota::CopiaVendedoresItem(itemOrigem, itemDestino, false);
+}
+
+void TPedidoSaidaHandle::CopiarCondPagtoCustom(TPedidoNotaCondPagto& origem, TPedidoNotaCondPagto& destino)
+{
+    namespace pn = pedidosaidanota;
+    if (!pn::Aberto(&origem))
+        return;
+    pn::Abre(&destino);
+    origem.PushBookmark();
+    try {
+        for (origem.First(); !origem.Eof(); origem.Next()) {
+            destino.Append();
+            pn::CopiaMesmo(origem, destino, {TPedidoNotaCondPagto::percentual, TPedidoNotaCondPagto::valor},
+                           pn::CopiaValor);
+            if (origem.IsFieldNull(TPedidoNotaCondPagto::datapagto))
+                destino.SetFieldNull(TPedidoNotaCondPagto::datapagto);
+            else
+                destino.SetFieldAsDateTime(TPedidoNotaCondPagto::datapagto,
+                                           origem.GetFieldAsDateTime(TPedidoNotaCondPagto::datapagto));
+            destino.Post();
+        }
+    } catch (...) {
+        origem.PopBookmark();
+        throw;
+    }
+    origem.PopBookmark();
+}
+
+void TPedidoSaidaHandle::CopiarVendedoresPedido(TPedidoNota& pedido, TPedidoNota& nota)
+{
+    namespace pn = pedidosaidanota;
+    TPedidoNotaVendedor* origem = pedido.GetVendedores();
+    if (!pn::Aberto(origem))
+        return;
+    TPedidoNotaVendedor* destino = nota.GetVendedores();
+    pn::Abre(destino);
+    const qint64 chaveNota = nota.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+    origem->PushBookmark();
+    try {
+        for (origem->First(); !origem->Eof(); origem->Next()) {
+            destino->Append();
+            destino->SetFieldAsInteger(TPedidoNotaVendedor::fk_PedidoNota, chaveNota);
+            pn::CopiaInteiro(*origem, TPedidoNotaVendedor::fk_vendedor, *destino, TPedidoNotaVendedor::fk_vendedor);
+            pn::CopiaMesmo(*origem, *destino, {TPedidoNotaVendedor::escopoComissao, TPedidoNotaVendedor::observacao},
+                           pn::CopiaTexto);
+            pn::CopiaMesmo(*origem, *destino,
+                           {TPedidoNotaVendedor::percComissao, TPedidoNotaVendedor::percBaseComissao,
+                            TPedidoNotaVendedor::valorFixoComissao},
+                           pn::CopiaValor);
+            destino->Post();
+        }
+    } catch (...) {
+        origem->PopBookmark();
+        throw;
+    }
+    origem->PopBookmark();
+}
+
+void TPedidoSaidaHandle::GerarItemComissaoNotaParaItemComissaoPedido(TPedidoNota& pedido, qint64 itemPedido,
+                                                                     QStringList& cabecalhos, qint64 itemNota,
+                                                                     TPedidoNota& nota)
+{
+    namespace pn = pedidosaidanota;
+    const QString metodo = QStringLiteral("GerarItemComissaoNotaParaItemComissaoPedido");
+    TPedidoNotaComissao* comissoes = pedido.GetComissoes();
+    if (!comissoes)
+        return;
+    const qint64 cabecalho = TPedidoNotaComissaoHandle::GetComissaoDoItem(*comissoes, itemPedido);
+    if (cabecalho == -1)
+        return;
+    if (!comissoes->LocatePK(cabecalho))
+        throw EKxError(QStringLiteral("-Cabeçalho de Item de comissão não encontrado %1.%2").arg(pn::Classe, metodo));
+
+    TPedidoNotaComissao* destino = nota.GetComissoes();
+    pn::Abre(destino);
+    const QString chave = QString::number(cabecalho);
+    bool achou = false;
+    if (cabecalhos.contains(chave)) {
+        // The note's current header may be another salesman's by now: the
+        // item goes under the header copied from its own.
+        destino->First();
+        while (!destino->Eof() && !(achou = pn::MesmoCabecalho(*destino, *comissoes)))
+            destino->Next();
+    }
+    if (!achou) {
+        destino->Append();
+        destino->SetFieldAsString(TPedidoNotaComissao::refactory, QStringLiteral("0"));
+        pn::CopiaInteiro(*comissoes, TPedidoNotaComissao::fk_vendedor, *destino, TPedidoNotaComissao::fk_vendedor);
+        pn::CopiaMesmo(*comissoes, *destino, {TPedidoNotaComissao::percBase, TPedidoNotaComissao::percComissao},
+                       pn::CopiaValor);
+        destino->Post();
+        if (!cabecalhos.contains(chave))
+            cabecalhos << chave;
+    }
+
+    TPedidoNotaComissaoItem* itens = comissoes->GetItems();
+    if (!pn::Aberto(itens) || !itens->Locate({TPedidoNotaComissaoItem::fk_pedidoItem}, {itemPedido}))
+        throw EKxError(QStringLiteral("-Item de comissao não encontrado %1.%2").arg(pn::Classe, metodo));
+    TPedidoNotaComissaoItem* novos = destino->GetItems();
+    pn::Abre(novos);
+    novos->Append();
+    pn::CopiaInteiro(*itens, TPedidoNotaComissaoItem::fk_comissaoprior, *novos,
+                     TPedidoNotaComissaoItem::fk_comissaoprior);
+    pn::CopiaMesmo(*itens, *novos, {TPedidoNotaComissaoItem::percBase, TPedidoNotaComissaoItem::percComissao},
+                   pn::CopiaValor);
+    novos->SetFieldAsInteger(TPedidoNotaComissaoItem::fk_pedidoItem, itemNota);
+    novos->Post();
+}
+
+void TPedidoSaidaHandle::VincularProgramacaoEntrega(TItemPedidoSaida& itemPedido, TItemNota& itensNota,
+                                                    const TKxDecimal& quantidade)
+{
+    namespace pn = pedidosaidanota;
+    TItemProgramacaoEntrega* programacao = itemPedido.GetProgramacaoEntrega();
+    pn::Abre(programacao);
+    TItemProgEntregaNotaLink* links = itensNota.GetItemProgEntregaNotaLink();
+    pn::Abre(links);
+    const auto vincula = [&](const TKxDecimal& parte) {
+        links->Append();
+        links->SetFieldAsInteger(TItemProgEntregaNotaLink::fk_itemProgramacaoEntrega,
+                                 programacao->GetFieldAsLargeInt(TItemProgramacaoEntrega::pk_itemProgramacaoEntrega));
+        links->SetFieldDecimal(TItemProgEntregaNotaLink::quantEntregue, parte);
+        links->Post();
+    };
+    TKxDecimal vinculada;
+    programacao->PushBookmark();
+    try {
+        for (programacao->First(); !programacao->Eof() && vinculada < quantidade; programacao->Next()) {
+            if (programacao->GetFieldAsBoolean(TItemProgramacaoEntrega::finalizado))
+                continue;
+            const TKxDecimal resto = programacao->GetFieldAsDecimal(TItemProgramacaoEntrega::quantidade)
+                - programacao->GetFieldAsDecimal(TItemProgramacaoEntrega::quantEntregue);
+            if (resto.Sign() <= 0)
+                continue;
+            const TKxDecimal parte = std::min(resto, quantidade - vinculada);
+            vincula(parte);
+            vinculada += parte;
+        }
+    } catch (...) {
+        programacao->PopBookmark();
+        throw;
+    }
+    programacao->PopBookmark();
+    if (vinculada >= quantidade)
+        return;
+
+    // Billed beyond the schedule: the excess is a row of its own, due now.
+    const TKxDecimal excesso = quantidade - vinculada;
+    programacao->DisableValidation();
+    try {
+        programacao->Append();
+        programacao->SetFieldDecimal(TItemProgramacaoEntrega::quantidade, excesso);
+        programacao->SetFieldAsDateTime(TItemProgramacaoEntrega::dataPrevEntrega, GetDefaultConnection()->DATETIME());
+        programacao->SetFieldAsBoolean(TItemProgramacaoEntrega::excedente, true);
+        programacao->Post();
+        vincula(excesso);
+        programacao->ApplyUpdates(0);
+    } catch (...) {
+        programacao->EnableValidation();
+        throw;
+    }
+    programacao->EnableValidation();
+}
+
+void TPedidoSaidaHandle::AtualizaStatusFaturamento(TPedidoSaida& pedido)
+{
+    auto* itens = qobject_cast<TItemPedido*>(pedido.GetItems());
+    const int situacao = itens ? itens->SituacaoFaturamento() : TItemPedido::sfNaoFaturado;
+    const int status = situacao == TItemPedido::sfTotal       ? StatusFaturadoTotal
+                     : situacao == TItemPedido::sfParcial     ? StatusFaturadoParcial
+                                                              : StatusLiberado;
+    pedido.DisableValidation();
+    try {
+        if (!pedido.IsEditing())
+            pedido.Edit();
+        pedido.SetFieldAsInteger(TPedidoSaida::fk_PedidoSaidaStatus, status);
+        pedido.Post();
+    } catch (...) {
+        pedido.EnableValidation();
+        throw;
+    }
+    pedido.EnableValidation();
+}
+
+void TPedidoSaidaHandle::AlteraStatusPedido(qint64 pedido, int status)
+{
+    TPedidoSaida objeto;
+    if (!objeto.LoadByPk(pedido) || objeto.IsEmpty())
+        throw EKxError(QStringLiteral("-Pedido %1 não encontrado.").arg(pedido));
+    objeto.DisableValidation();
+    try {
+        objeto.Edit();
+        objeto.SetFieldAsInteger(TPedidoSaida::fk_PedidoSaidaStatus, status);
+        objeto.Post();
+        objeto.ApplyUpdates(0);
+    } catch (...) {
+        objeto.EnableValidation();
+        throw;
+    }
+    objeto.EnableValidation();
+}
+
+void TPedidoSaidaHandle::DescricaoHistoricoItem(qint64 historico, QString& descricao)
+{
+    descricao.clear();
+    THistoricoItem objeto;
+    if (objeto.LoadByPk(historico) && !objeto.IsEmpty())
+        descricao = objeto.GetFieldAsString(THistoricoItem::Descricao);
+}

@@ -1,0 +1,451 @@
+// Notes built from released orders: header, items with their links,
+// cost-centre shares, salesman shares, commissions and delivery-schedule
+// links, and the order's status after billing.
+#include "vendas_fixture.h"
+
+#include "itemcentrocusto.h"
+#include "itemnotasaida.h"
+#include "itempedidonotalink.h"
+#include "itempedidonotavendedor.h"
+#include "itempedidonotavendedorparc.h"
+#include "itemprogentreganotalink.h"
+#include "notasaida.h"
+#include "pedidonotacomissao.h"
+#include "pedidonotacomissaoitem.h"
+#include "pedidonotacondpagto.h"
+#include "pedidonotavendedor.h"
+
+namespace pedidonota_geracao_test {
+namespace {
+
+// Texts compared as standard strings, so a failure prints them.
+#define EXPECT_TEXTO(a, b) EXPECT_EQ(QString(a).toStdString(), QString(b).toStdString())
+#define ASSERT_TEXTO(a, b) ASSERT_EQ(QString(a).toStdString(), QString(b).toStdString())
+
+class GeracaoNotaTest : public VendasTest {
+protected:
+    // A released order of client 100 with one item of P1 per quantity; its key.
+    qint64 PedidoLiberado(std::initializer_list<const char*> quantidades = {"10"})
+    {
+        TPedidoSaida pedido;
+        NovoCabecalho(pedido);
+        for (const char* quantidade : quantidades)
+            NovoItem(pedido, "P1", quantidade, "82");
+        Salva(pedido);
+        const qint64 chave = pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+        m_db.Execute({QStringLiteral("UPDATE PEDIDOSAIDA SET FK_PEDIDOSAIDASTATUS = 3 WHERE PK_PEDIDONOTA = %1")
+                          .arg(chave)});
+        return chave;
+    }
+
+    QVector<qint64> ItensDoPedido(qint64 pedido)
+    {
+        QVector<qint64> itens;
+        for (const wfsql::TRow& linha :
+             wfsql::Select(m_db.Connection(),
+                           QStringLiteral("SELECT PK_ITEMPEDIDONOTA FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = %1 "
+                                          "ORDER BY PK_ITEMPEDIDONOTA")
+                               .arg(pedido),
+                           {}))
+            itens << linha[0].toLongLong();
+        return itens;
+    }
+
+    // The order's items as the billing does it: one note item per order
+    // item, the whole quantity unless given.
+    std::unique_ptr<TNotaSaida> Fatura(TPedidoSaida& pedido, const QDate& dataPagto = {},
+                                       const TKxDecimal& quantidade = {})
+    {
+        std::unique_ptr<TNotaSaida> nota = TPedidoSaidaHandle::GerarNotaDoPedido(pedido, dataPagto);
+        QStringList cabecalhos;
+        TItemPedidoSaida* itens = pedido.GetItems();
+        for (itens->First(); !itens->Eof(); itens->Next()) {
+            const TKxDecimal faturar =
+                quantidade.IsZero() ? itens->GetFieldAsDecimal(TItemPedidoNota::quantidade) : quantidade;
+            const qint64 itemNota = TPedidoSaidaHandle::GerarItemNotaDoItemPedido(*itens, *nota->GetItems(), {},
+                                                                                  faturar, Dec("82"));
+            TPedidoSaidaHandle::GerarItemComissaoNotaParaItemComissaoPedido(
+                pedido, itens->GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota), cabecalhos, itemNota, *nota);
+            TPedidoSaidaHandle::VincularProgramacaoEntrega(*itens, *nota->GetItems(), faturar);
+        }
+        TPedidoSaidaHandle::CopiarVendedoresPedido(pedido, *nota);
+        return nota;
+    }
+
+    static QString Linhas(TBusiness* objeto, std::initializer_list<int> colunas)
+    {
+        QStringList linhas;
+        if (!objeto->Active())
+            return {};
+        for (objeto->First(); !objeto->Eof(); objeto->Next()) {
+            QStringList campos;
+            for (const int coluna : colunas)
+                campos << objeto->GetFieldAsString(coluna);
+            linhas << campos.join(QLatin1Char(' '));
+        }
+        return linhas.join(QLatin1Char('|'));
+    }
+};
+
+TEST_F(GeracaoNotaTest, TheHeaderComesFromTheOrderAndItsPaymentDate)
+{
+    m_db.Execute({"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, TRANSPORTADORA) VALUES (300, 'TRANSPORTES', '1')",
+                  "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS, PERCENTUAL) "
+                  "VALUES (1, 1, 60, 50)",
+                  "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS, PERCENTUAL) "
+                  "VALUES (2, 1, 30, 50)"});
+    const struct {
+        const char* TipoFrete;
+        QDate Pagamento;
+        const char* TipoFreteNota;
+        const char* DataNota;
+        const char* Parcelas;
+    } casos[] = {
+        // The first instalment is the 30-day one, whatever the order it was typed in.
+        {"", QDate(2026, 5, 30), "1", "30/04/2026", "100.0000 30/05/2026"},
+        {"2", QDate(2026, 5, 30), "2", "30/04/2026", "100.0000 30/05/2026"},
+        // Without a date the order's own instalments go to the note.
+        {"0", QDate(), "0", "", "40.0000 10/06/2026|60.0000 10/07/2026"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.TipoFrete);
+        const qint64 chave = PedidoLiberado();
+        m_db.Execute({QStringLiteral("UPDATE PEDIDONOTA SET TIPOFRETE = '%1', FK_TRANSP = 300, VLRFRETE = 12.5, "
+                                     "PERCDESCONTO = 1.2345 WHERE PK_PEDIDONOTA = %2")
+                          .arg(QString::fromLatin1(caso.TipoFrete))
+                          .arg(chave),
+                      QStringLiteral("UPDATE PEDIDOSAIDA SET CARACESPECIE = 'CAIXA', CARACVOLUMES = 3 "
+                                     "WHERE PK_PEDIDONOTA = %1")
+                          .arg(chave),
+                      QStringLiteral("INSERT INTO PEDIDONOTACONDPAGTO (PK_PEDIDONOTACONDPAGTO, FK_PEDIDONOTA, "
+                                     "PERCENTUAL, DATAPAGTO) VALUES (%1, %2, 40, '2026-06-10')")
+                          .arg(chave * 10)
+                          .arg(chave),
+                      QStringLiteral("INSERT INTO PEDIDONOTACONDPAGTO (PK_PEDIDONOTACONDPAGTO, FK_PEDIDONOTA, "
+                                     "PERCENTUAL, DATAPAGTO) VALUES (%1, %2, 60, '2026-07-10')")
+                          .arg(chave * 10 + 1)
+                          .arg(chave)});
+        TPedidoSaida pedido;
+        pedido.LoadByPk(chave);
+        std::unique_ptr<TNotaSaida> nota = TPedidoSaidaHandle::GerarNotaDoPedido(pedido, caso.Pagamento);
+        EXPECT_EQ(nota->GetFieldAsString(TPedidoNota::numero), QStringLiteral("00000"));
+        EXPECT_EQ(nota->GetFieldAsString(TPedidoNota::tipoFrete), QString::fromLatin1(caso.TipoFreteNota));
+        EXPECT_EQ(nota->GetFieldAsInteger(TNota::fk_transpNota), 300);
+        EXPECT_EQ(nota->GetFieldAsDecimal(TPedidoNota::vlrFrete), Dec("12.5"));
+        EXPECT_EQ(nota->GetFieldAsDecimal(TPedidoNota::percDesconto), Dec("1.2345"));
+        EXPECT_EQ(nota->GetFieldAsString(TNota::caracEspecie), QStringLiteral("CAIXA"));
+        EXPECT_EQ(nota->GetFieldAsDecimal(TNota::caracVolumes), Dec("3"));
+        EXPECT_EQ(nota->GetFieldAsInteger(TNotaSaida::fk_endEntrega), pedido.GetFieldAsInteger(TPedidoSaida::fk_endEntrega));
+        if (caso.Pagamento.isValid())
+            EXPECT_EQ(nota->GetFieldAsDateTime(TPedidoNota::dataGeracao).date().toString(QStringLiteral("dd/MM/yyyy")),
+                      QString::fromLatin1(caso.DataNota));
+        TPedidoNotaCondPagto* parcelas = nota->GetCondPagtoCustom();
+        QStringList linhas;
+        for (parcelas->First(); !parcelas->Eof(); parcelas->Next())
+            linhas << parcelas->GetFieldAsDecimal(TPedidoNotaCondPagto::percentual).ToString() + QLatin1Char(' ')
+                    + parcelas->GetFieldAsDateTime(TPedidoNotaCondPagto::datapagto).date().toString(
+                        QStringLiteral("dd/MM/yyyy"));
+        EXPECT_EQ(linhas.join(QLatin1Char('|')), QString::fromLatin1(caso.Parcelas));
+    }
+}
+
+TEST_F(GeracaoNotaTest, OnlyReleasedOrdersOrOrdersBilledInPartAreBilled)
+{
+    const struct {
+        int Status;
+        bool Aceito;
+    } casos[] = {{1, false}, {2, false}, {3, true}, {4, false}, {5, true}, {7, false}};
+    const qint64 chave = PedidoLiberado();
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Status);
+        m_db.Execute({QStringLiteral("UPDATE PEDIDOSAIDA SET FK_PEDIDOSAIDASTATUS = %1 WHERE PK_PEDIDONOTA = %2")
+                          .arg(caso.Status)
+                          .arg(chave)});
+        TPedidoSaida pedido;
+        pedido.LoadByPk(chave);
+        EXPECT_TEXTO(MensagemDe([&] { TPedidoSaidaHandle::GerarNotaDoPedido(pedido, {}); }),
+                  caso.Aceito ? QStringLiteral("<no exception>")
+                              : QStringLiteral("-Status de Pedido inválido para Faturamento!"));
+    }
+}
+
+// The billed quantity over the order item's cost centres: the last row takes
+// the rest, and rows that total 0 keep their own quantity instead of
+// dividing by zero.
+TEST_F(GeracaoNotaTest, CostCentreSharesAddUpToTheBilledQuantity)
+{
+    const struct {
+        const char* Faturado;
+        const char* Centro10;
+        const char* Centro11;
+        const char* Esperado;
+    } casos[] = {
+        {"4", "7", "3", "10 2.8000|11 1.2000"},
+        {"10", "7", "3", "10 7.0000|11 3.0000"},
+        {"1", "1", "2", "10 0.3330|11 0.6670"},
+        {"4", "0", "0", "11 4.0000"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Esperado);
+        const qint64 chave = PedidoLiberado();
+        const qint64 item = ItensDoPedido(chave).value(0);
+        m_db.Execute({QStringLiteral("DELETE FROM ITEMCENTROCUSTO WHERE FK_ITEMPEDIDONOTA = %1").arg(item),
+                      QStringLiteral("INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_CENTROCUSTO, "
+                                     "FK_ITEMPEDIDONOTA, QUANTIDADE) VALUES (%1, 10, %2, %3)")
+                          .arg(item * 10)
+                          .arg(item)
+                          .arg(QString::fromLatin1(caso.Centro10)),
+                      QStringLiteral("INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_CENTROCUSTO, "
+                                     "FK_ITEMPEDIDONOTA, QUANTIDADE) VALUES (%1, 11, %2, %3)")
+                          .arg(item * 10 + 1)
+                          .arg(item)
+                          .arg(QString::fromLatin1(caso.Centro11))});
+        TPedidoSaida pedido;
+        pedido.LoadByPk(chave);
+        std::unique_ptr<TNotaSaida> nota;
+        ASSERT_TEXTO(MensagemDe([&] { nota = Fatura(pedido, {}, Dec(caso.Faturado)); }), QStringLiteral("<no exception>"));
+        EXPECT_TEXTO(Linhas(nota->GetItems()->GetCentroCustos(), {TItemCentroCusto::fk_centroCusto, TItemCentroCusto::quantidade}),
+                  QString::fromLatin1(caso.Esperado));
+    }
+}
+
+TEST_F(GeracaoNotaTest, TheNoteItemCopiesTheOrderItemAndLinksToIt)
+{
+    const qint64 chave = PedidoLiberado();
+    const qint64 item = ItensDoPedido(chave).value(0);
+    m_db.Execute({QStringLiteral("UPDATE ITEMPEDIDONOTA SET ALIQICMS = 18, PERCDESCONTO = 2.5, NUMITEMPED = '7', "
+                                 "VLRFRETE = NULL WHERE PK_ITEMPEDIDONOTA = %1")
+                      .arg(item),
+                  QStringLiteral("INSERT INTO ITEMPEDIDONOTAVENDEDOR (PK_PEDIDONOTAVENDEDOR, FK_ITEMPEDIDONOTA, "
+                                 "FK_VENDEDOR, ESCOPOCOMISSAO, PERCCOMISSAO, PERCBASECOMISSAO) "
+                                 "VALUES (%1, %2, 200, '2', 3, 100)")
+                      .arg(item * 10)
+                      .arg(item),
+                  QStringLiteral("INSERT INTO ITEMPEDIDONOTAVENDEDORPARC (PK_ITEMPEDIDONOTAVENDEDORPARC, "
+                                 "FK_ITEMPEDIDONOTAVENDEDOR, PARCELA) VALUES (1, %1, 1)")
+                      .arg(item * 10),
+                  QStringLiteral("INSERT INTO ITEMPEDIDONOTAVENDEDORPARC (PK_ITEMPEDIDONOTAVENDEDORPARC, "
+                                 "FK_ITEMPEDIDONOTAVENDEDOR, PARCELA) VALUES (2, %1, 3)")
+                      .arg(item * 10)});
+    TPedidoSaida pedido;
+    pedido.LoadByPk(chave);
+    std::unique_ptr<TNotaSaida> nota = TPedidoSaidaHandle::GerarNotaDoPedido(pedido, {});
+    TItemPedidoSaida* itemPedido = pedido.GetItems();
+    itemPedido->First();
+    TItemNotaSaida* itens = nota->GetItems();
+    const qint64 chaveNota = TPedidoSaidaHandle::GerarItemNotaDoItemPedido(*itemPedido, *itens, QStringLiteral("DO HISTORICO"),
+                                                                          Dec("0"), Dec("80"));
+    EXPECT_EQ(itens->GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota), chaveNota);
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::quantidade), Dec("10"));
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario), Dec("80"));
+    EXPECT_EQ(itens->GetFieldAsString(TItemPedidoNota::descricao), QStringLiteral("DO HISTORICO"));
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::aliqICMS), Dec("18"));
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::percDesconto), Dec("2.5"));
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::VlrFrete), Dec("0"));
+    EXPECT_EQ(itens->GetFieldAsString(TItemPedidoNota::NumItemPed), QStringLiteral("7"));
+    EXPECT_TEXTO(Linhas(itens->GetItemPedidoNotaLink(), {TItemPedidoNotaLink::fk_itemNota, TItemPedidoNotaLink::fk_itemPedido}),
+              QStringLiteral("%1 %2").arg(chaveNota).arg(item));
+    TItemPedidoNotaVendedor* vendedores = itens->GetComissaoVendedor();
+    EXPECT_TEXTO(Linhas(vendedores, {TItemPedidoNotaVendedor::fk_itemPedidoNota, TItemPedidoNotaVendedor::fk_vendedor,
+                                  TItemPedidoNotaVendedor::escopoComissao}),
+              QStringLiteral("%1 200 2").arg(chaveNota));
+    vendedores->First();
+    EXPECT_TEXTO(Linhas(vendedores->GetParcelas(), {TItemPedidoNotaVendedorParc::parcela}), QStringLiteral("1|3"));
+
+    // A blank description takes the order item's.
+    TPedidoSaidaHandle::GerarItemNotaDoItemPedido(*itemPedido, *itens, QStringLiteral("  "), Dec("1"), Dec("80"));
+    EXPECT_EQ(itens->GetFieldAsString(TItemPedidoNota::descricao), QStringLiteral("Produto P1"));
+}
+
+TEST_F(GeracaoNotaTest, ScheduleRowsAreLinkedAndAnExcessBecomesARowDueNow)
+{
+    const struct {
+        const char* Faturado;
+        const char* Links;
+        const char* Programacao;
+    } casos[] = {
+        {"12", "5.0000|5.0000|2.0000", "5 0 0|5 0 0|2 0 1"},
+        {"7", "5.0000|2.0000", "5 0 0|5 0 0"},
+        // A finished row is passed over.
+        {"3", "3.0000", "5 0 0|5 0 0"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Faturado);
+        const qint64 chave = PedidoLiberado({"12"});
+        const qint64 item = ItensDoPedido(chave).value(0);
+        const bool finalizada = QByteArray(caso.Faturado) == "3";
+        m_db.Execute({QStringLiteral("DELETE FROM ITEMPROGRAMACAOENTREGA WHERE FK_ITEMPEDIDONOTA = %1").arg(item),
+                      QStringLiteral("INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, "
+                                     "QUANTENTREGUE, DATAPREVENTREGA, FINALIZADO, FK_ITEMPEDIDONOTA) "
+                                     "VALUES (%1, 5, 0, '2026-06-01', '%3', %2)")
+                          .arg(item * 10)
+                          .arg(item)
+                          .arg(finalizada ? 1 : 0),
+                      QStringLiteral("INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, "
+                                     "QUANTENTREGUE, DATAPREVENTREGA, FK_ITEMPEDIDONOTA) "
+                                     "VALUES (%1, 5, 0, '2026-07-01', %2)")
+                          .arg(item * 10 + 1)
+                          .arg(item)});
+        TPedidoSaida pedido;
+        pedido.LoadByPk(chave);
+        std::unique_ptr<TNotaSaida> nota;
+        {
+            TKxTransacao transacao;
+            nota = Fatura(pedido, {}, Dec(caso.Faturado));
+            transacao.Commit();
+        }
+        EXPECT_TEXTO(Linhas(nota->GetItems()->GetItemProgEntregaNotaLink(), {TItemProgEntregaNotaLink::quantEntregue}),
+                  QString::fromLatin1(caso.Links));
+        // The excess row is written at once, due today.
+        EXPECT_TEXTO(Texto(QStringLiteral("SELECT CAST(QUANTIDADE AS INTEGER), CAST(QUANTENTREGUE AS INTEGER), EXCEDENTE "
+                                       "FROM ITEMPROGRAMACAOENTREGA WHERE FK_ITEMPEDIDONOTA = %1 "
+                                       "ORDER BY DATAPREVENTREGA")
+                            .arg(item)),
+                  QString::fromLatin1(caso.Programacao));
+        if (QByteArray(caso.Faturado) == "12")
+            EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ITEMPROGRAMACAOENTREGA WHERE FK_ITEMPEDIDONOTA = %1 "
+                                           "AND EXCEDENTE = '1' AND CAST(DATAPREVENTREGA AS DATE) = CURRENT_DATE")
+                              .arg(item)),
+                      1);
+    }
+}
+
+TEST_F(GeracaoNotaTest, ItemsOfOneCommissionHeaderShareOneHeaderOnTheNote)
+{
+    m_db.Execute({"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, VENDEDOR) VALUES (201, 'OUTRO VENDEDOR', '1')"});
+    const qint64 chave = PedidoLiberado({"1", "2", "3"});
+    const QVector<qint64> itens = ItensDoPedido(chave);
+    m_db.Execute({"DELETE FROM PEDIDONOTACOMISSAOITEM",
+                  "DELETE FROM PEDIDONOTACOMISSAO",
+                  QStringLiteral("INSERT INTO PEDIDONOTACOMISSAO (PK_PEDIDONOTACOMISSAO, FK_PEDIDONOTA, FK_VENDEDOR, "
+                                 "PERCBASE, PERCCOMISSAO, REFACTORY) VALUES (901, %1, 200, 100, 3, '0')")
+                      .arg(chave),
+                  QStringLiteral("INSERT INTO PEDIDONOTACOMISSAO (PK_PEDIDONOTACOMISSAO, FK_PEDIDONOTA, FK_VENDEDOR, "
+                                 "PERCBASE, PERCCOMISSAO, REFACTORY) VALUES (902, %1, 201, 100, 5, '0')")
+                      .arg(chave),
+                  // Items 1 and 3 are the first salesman's, item 2 the other's.
+                  QStringLiteral("INSERT INTO PEDIDONOTACOMISSAOITEM (PK_PEDIDONOTACOMISSAOITEM, FK_PEDIDONOTACOMISSAO, "
+                                 "FK_COMISSAOPRIOR, FK_PEDIDOITEM, PERCBASE, PERCCOMISSAO) VALUES (1, 901, 11, %1, 100, 3)")
+                      .arg(itens[0]),
+                  QStringLiteral("INSERT INTO PEDIDONOTACOMISSAOITEM (PK_PEDIDONOTACOMISSAOITEM, FK_PEDIDONOTACOMISSAO, "
+                                 "FK_COMISSAOPRIOR, FK_PEDIDOITEM, PERCBASE, PERCCOMISSAO) VALUES (2, 902, 12, %1, 100, 5)")
+                      .arg(itens[1]),
+                  QStringLiteral("INSERT INTO PEDIDONOTACOMISSAOITEM (PK_PEDIDONOTACOMISSAOITEM, FK_PEDIDONOTACOMISSAO, "
+                                 "FK_COMISSAOPRIOR, FK_PEDIDOITEM, PERCBASE, PERCCOMISSAO) VALUES (3, 901, 13, %1, 100, 3)")
+                      .arg(itens[2])});
+    TPedidoSaida pedido;
+    pedido.LoadByPk(chave);
+    std::unique_ptr<TNotaSaida> nota = Fatura(pedido);
+    TPedidoNotaComissao* comissoes = nota->GetComissoes();
+    EXPECT_TEXTO(Linhas(comissoes, {TPedidoNotaComissao::fk_vendedor, TPedidoNotaComissao::percComissao,
+                                 TPedidoNotaComissao::refactory}),
+              QStringLiteral("200 3.0000 0|201 5.0000 0"));
+    // Each commission item sits under its own salesman, the third too, though
+    // the other salesman's header was added in between.
+    QStringList porCabecalho;
+    for (comissoes->First(); !comissoes->Eof(); comissoes->Next())
+        porCabecalho << Linhas(comissoes->GetItems(), {TPedidoNotaComissaoItem::fk_comissaoprior});
+    EXPECT_EQ(porCabecalho.join(QLatin1Char('/')), QStringLiteral("11|13/12"));
+
+    // An item no header holds has no commission on the note.
+    m_db.Execute({"DELETE FROM PEDIDONOTACOMISSAOITEM WHERE PK_PEDIDONOTACOMISSAOITEM = 3"});
+    TPedidoSaida quebrado;
+    quebrado.LoadByPk(chave);
+    std::unique_ptr<TNotaSaida> outra = TPedidoSaidaHandle::GerarNotaDoPedido(quebrado, {});
+    QStringList cabecalhos;
+    EXPECT_TEXTO(MensagemDe([&] {
+                  TPedidoSaidaHandle::GerarItemComissaoNotaParaItemComissaoPedido(quebrado, itens[2], cabecalhos, 1, *outra);
+              }),
+              QStringLiteral("<no exception>"));
+    EXPECT_TRUE(cabecalhos.isEmpty());
+}
+
+TEST_F(GeracaoNotaTest, TheNoteIsSavedWithEverythingBuiltFromTheOrder)
+{
+    const qint64 chave = PedidoLiberado({"10", "2"});
+    const qint64 item = ItensDoPedido(chave).value(0);
+    m_db.Execute({"INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, ESPECIE) VALUES ('1', 'UM', '1', 'NF')",
+                  QStringLiteral("INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_CENTROCUSTO, FK_ITEMPEDIDONOTA, "
+                                 "QUANTIDADE) VALUES (%1, 10, %2, 10)")
+                      .arg(item * 10)
+                      .arg(item),
+                  QStringLiteral("INSERT INTO PEDIDONOTAVENDEDOR (PK_PEDIDONOTAVENDEDOR, FK_PEDIDONOTA, FK_VENDEDOR, "
+                                 "ESCOPOCOMISSAO, PERCCOMISSAO, OBSERVACAO) VALUES (%1, %2, 200, '0', 3, 'CONTA')")
+                      .arg(chave * 10)
+                      .arg(chave)});
+    TPedidoSaida pedido;
+    pedido.LoadByPk(chave);
+    std::unique_ptr<TNotaSaida> nota;
+    const QString mensagem = MensagemDe([&] {
+        TKxTransacao transacao;
+        nota = Fatura(pedido, QDate(2026, 5, 30));
+        nota->SetFieldAsString(TNota::fk_serieNota, QStringLiteral("1"));
+        nota->DisableValidation();
+        nota->Post();
+        nota->ApplyUpdates(0);
+        nota->EnableValidation();
+        transacao.Commit();
+    });
+    ASSERT_TEXTO(mensagem, QStringLiteral("<no exception>"));
+    const qint64 chaveNota = nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+    EXPECT_TEXTO(Texto(QStringLiteral("SELECT COUNT(*) FROM ITEMPEDIDONOTALINK L INNER JOIN ITEMPEDIDONOTA I ON "
+                                   "(I.PK_ITEMPEDIDONOTA = L.FK_ITEMNOTA) WHERE I.FK_PEDIDONOTA = %1")
+                        .arg(chaveNota)),
+              QStringLiteral("2"));
+    EXPECT_TEXTO(Texto(QStringLiteral("SELECT C.FK_CENTROCUSTO, CAST(C.QUANTIDADE AS INTEGER) FROM ITEMCENTROCUSTO C "
+                                   "INNER JOIN ITEMPEDIDONOTA I ON (I.PK_ITEMPEDIDONOTA = C.FK_ITEMPEDIDONOTA) "
+                                   "WHERE I.FK_PEDIDONOTA = %1")
+                        .arg(chaveNota)),
+              QStringLiteral("10 10"));
+    EXPECT_TEXTO(Texto(QStringLiteral("SELECT FK_VENDEDOR, OBSERVACAO FROM PEDIDONOTAVENDEDOR WHERE FK_PEDIDONOTA = %1")
+                        .arg(chaveNota)),
+              QStringLiteral("200 CONTA"));
+    EXPECT_TEXTO(Texto(QStringLiteral("SELECT COUNT(*) FROM ITEMPROGENTREGANOTALINK L INNER JOIN ITEMPEDIDONOTA I ON "
+                                   "(I.PK_ITEMPEDIDONOTA = L.FK_ITEMNOTA) WHERE I.FK_PEDIDONOTA = %1")
+                        .arg(chaveNota)),
+              QStringLiteral("2"));
+}
+
+TEST_F(GeracaoNotaTest, StatusAfterBillingFollowsWhatWasBilled)
+{
+    const struct {
+        const char* Primeiro;
+        const char* Segundo;
+        int Status;
+    } casos[] = {{"0", "0", 3}, {"4", "0", 5}, {"10", "2", 4}, {"10", "1", 5}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Status);
+        const qint64 chave = PedidoLiberado({"10", "2"});
+        const QVector<qint64> itens = ItensDoPedido(chave);
+        m_db.Execute({QStringLiteral("UPDATE ITEMPEDIDO SET QUANTFATURADA = %1 WHERE PK_ITEMPEDIDONOTA = %2")
+                          .arg(QString::fromLatin1(caso.Primeiro))
+                          .arg(itens[0]),
+                      QStringLiteral("UPDATE ITEMPEDIDO SET QUANTFATURADA = %1 WHERE PK_ITEMPEDIDONOTA = %2")
+                          .arg(QString::fromLatin1(caso.Segundo))
+                          .arg(itens[1])});
+        EXPECT_EQ(Executa(chave, [](TPedidoSaida& pedido) { TPedidoSaidaHandle::AtualizaStatusFaturamento(pedido); }),
+                  QString());
+        EXPECT_EQ(StatusGravado(chave), caso.Status);
+    }
+}
+
+TEST_F(GeracaoNotaTest, StatusIsWrittenWithoutTheOrdersRulesAndHistoryTextIsRead)
+{
+    const qint64 chave = PedidoLiberado();
+    TKxTransacao transacao;
+    TPedidoSaidaHandle::AlteraStatusPedido(chave, 6);
+    transacao.Commit();
+    EXPECT_EQ(StatusGravado(chave), 6);
+    EXPECT_TEXTO(MensagemDe([] { TPedidoSaidaHandle::AlteraStatusPedido(987654, 6); }),
+              QStringLiteral("-Pedido 987654 não encontrado."));
+
+    m_db.Execute({"INSERT INTO HISTORICOITEM (PK_HISTORICO, DESCRICAO) VALUES (5, 'SERVICOS PRESTADOS')"});
+    QString descricao = QStringLiteral("anterior");
+    TPedidoSaidaHandle::DescricaoHistoricoItem(5, descricao);
+    EXPECT_EQ(descricao, QStringLiteral("SERVICOS PRESTADOS"));
+    TPedidoSaidaHandle::DescricaoHistoricoItem(6, descricao);
+    EXPECT_EQ(descricao, QString());
+}
+
+} // namespace
+} // namespace pedidonota_geracao_test
