@@ -10,8 +10,14 @@
 #include "nfechaveacesso.h"
 #include "nfedocumento.h"
 #include "nfeesquema.h"
+#include "nfespeddao.h"
+#include "nfespedhandle.h"
+
+#include "../tests/nfe/nfemontagem_dados.h"
 
 #include "kxexception.h"
+#include "kxvalues.h"
+#include "sqlcomando.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,6 +155,15 @@ QByteArray Monta(TNfeDocumento& doc, const std::vector<TItemLido>& itens, const 
     return doc.GravaNota();
 }
 
+// The key of a statement and its values, so a view read once is answered again.
+QString ChaveDaLeitura(const TSqlComando& comando)
+{
+    QString chave = comando.Sql;
+    for (auto it = comando.Params.cbegin(); it != comando.Params.cend(); ++it)
+        chave += u'|' + it.key() + u'=' + it.value().toString();
+    return chave;
+}
+
 double Mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -160,6 +175,7 @@ double Mediana(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    KxRegisterValueTypes();
     QTemporaryDir pasta;
     const QString p = pasta.path() + '/';
     if (!CriaCertificado(p))
@@ -183,8 +199,33 @@ int main(int argc, char** argv)
             itens.push_back({QStringLiteral("P%1").arg(i), QStringLiteral("PRODUTO %1 COM DESCRIÇÃO LONGA").arg(i),
                              "84713012", "5102", "2.0000", "50.0000000000", "100.00", "100.00", "18.00", "18.00", "00"});
 
+        // The builder's note: a billed 10-item note read once from a database,
+        // then built again and again from the views already read.
+        TKxTestDatabase banco;
+        nfeteste::PreparaCadastros(banco);
+        const std::vector<nfeteste::TItemNotaTeste> linhas(
+            kItens, nfeteste::TItemNotaTeste{"P1", "000", "", "18", "2", "50.00", "100.00", "18.00"});
+        nfeteste::InsereNota(banco, 1, 1234, linhas);
+        QHash<QString, TNfeVisao> lidas;
+        TNfeSpedHandle construtor;
+        construtor.Leitor = [&lidas](const TSqlComando& comando) {
+            const QString chaveLeitura = ChaveDaLeitura(comando);
+            const auto lida = lidas.constFind(chaveLeitura);
+            if (lida != lidas.cend())
+                return *lida;
+            const TNfeVisao visao = TNfeVisao::Le(comando);
+            lidas.insert(chaveLeitura, visao);
+            return visao;
+        };
+        TNfeDocumento docConstrutor;
+        construtor.MontaNFe(docConstrutor, 1);
+        const TNfeVisao visaoNota = construtor.Leitor(TNfeSpedDao::SqlNota(1));
+        const TNfeVisao visaoItens = construtor.Leitor(TNfeSpedDao::SqlItens(1));
+        const QByteArray final = construtor.MontaNFe(docConstrutor, visaoNota, visaoItens);
+        const QString idFinal = docConstrutor.Campo(QStringLiteral("Id_A03"));
+
         TNfeDocumento doc;
-        const QByteArray final = Monta(doc, itens, chave);
+        Monta(doc, itens, chave);
         const QByteArray assinadoUmaVez = assinatura.AssinarNota(final);
 
         // Ceiling pieces, prepared once as a program that knew its note would.
@@ -204,18 +245,26 @@ int main(int argc, char** argv)
         xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(chaveXmlsec, xmlSecOpenSSLKeyDataX509Id);
         xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, X509_dup(a1.Certificado()));
         xmlSecOpenSSLKeyDataX509AdoptCert(x509, X509_dup(a1.Certificado()));
-        const QByteArray referencia = "#" + chave.Id().toLatin1();
+        const QByteArray referencia = "#" + idFinal.toLatin1();
 
-        std::vector<double> nossos, tetos;
+        std::vector<double> nossos, tetos, manuais;
         qint64 soma = 0;
         for (int rodada = 0; rodada < kRodadas; ++rodada) {
             QElapsedTimer relogio;
             relogio.start();
             for (int i = 0; i < kNotas; ++i) {
-                const QByteArray assinado = assinatura.AssinarNota(Monta(doc, itens, chave));
+                const QByteArray assinado =
+                    assinatura.AssinarNota(construtor.MontaNFe(docConstrutor, visaoNota, visaoItens));
                 soma += assinado.size();
             }
             nossos.push_back(double(relogio.nsecsElapsed()) / 1e6 / kNotas);
+
+            relogio.restart();
+            for (int i = 0; i < kNotas; ++i) {
+                const QByteArray assinado = assinatura.AssinarNota(Monta(doc, itens, chave));
+                soma += assinado.size();
+            }
+            manuais.push_back(double(relogio.nsecsElapsed()) / 1e6 / kNotas);
 
             relogio.restart();
             for (int i = 0; i < kNotas; ++i) {
@@ -258,6 +307,7 @@ int main(int argc, char** argv)
         const bool bom = razao <= kLimite && nosso < kTetoMs;
         std::printf("%d notes of %d items (%lld bytes each signed), median of %d rounds\n", kNotas, kItens,
                     qint64(assinadoUmaVez.size()), kRodadas);
+        std::printf("fields set by hand+sign+validate %6.3f ms/note\n", Mediana(manuais));
         std::printf("build+sign+validate %6.3f ms/note | bare libraries (parse, sign, validate) %6.3f ms/note | %.2fx %s\n",
                     nosso, teto, razao, bom ? "ok" : "TOO SLOW");
         std::printf("(checksum %lld)\n", soma);

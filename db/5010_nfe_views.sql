@@ -1,0 +1,64 @@
+-- What the NF-e builder and its lists read that no other area keeps yet, in
+-- the least form: the areas that own these records extend them.
+
+-- Fuel products of the national petroleum agency's table.
+CREATE TABLE ANP (
+  PK_ANP VARCHAR(20) NOT NULL,
+  DESCRICAO VARCHAR(200),
+  CONSTRAINT PK_ANP PRIMARY KEY (PK_ANP)
+);
+
+-- A company's state registration as tax substitute in another state.
+CREATE TABLE ALLEMPRESAIESUBST (
+  FK_EMPRESA INTEGER NOT NULL,
+  FK_UF CHAR(2) NOT NULL,
+  IESUBSTITUTO VARCHAR(20),
+  CONSTRAINT PK_ALLEMPRESAIESUBST PRIMARY KEY (FK_EMPRESA, FK_UF)
+);
+
+-- Correction letters of a note.
+CREATE TABLE CCE (
+  PK_CCE INTEGER NOT NULL,
+  FK_PEDIDONOTA INTEGER NOT NULL,
+  SEQ INTEGER,
+  CONSTRAINT PK_CCE PRIMARY KEY (PK_CCE)
+);
+CREATE INDEX IX_CCE_NOTA ON CCE (FK_PEDIDONOTA);
+CREATE SEQUENCE CCE;
+
+-- Import-content records (FCI) and their products.
+CREATE TABLE REGFCI (
+  PK_REGFCI INTEGER NOT NULL,
+  FK_EMPRESA INTEGER,
+  DATA DATE,
+  CONSTRAINT PK_REGFCI PRIMARY KEY (PK_REGFCI)
+);
+CREATE SEQUENCE REGFCI;
+CREATE TABLE REGFCIITEM (
+  PK_REGFCIITEM INTEGER NOT NULL,
+  FK_REGFCI INTEGER NOT NULL,
+  FK_PRODUTO VARCHAR(30),
+  CODIGOFCI VARCHAR(36),
+  CONSTRAINT PK_REGFCIITEM PRIMARY KEY (PK_REGFCIITEM)
+);
+CREATE INDEX IX_REGFCIITEM_PRODUTO ON REGFCIITEM (FK_PRODUTO);
+CREATE SEQUENCE REGFCIITEM;
+
+-- The product a contract's or order's history item bills as one consolidated item.
+ALTER TABLE HISTORICOITEM ADD FK_PRODUTO VARCHAR(30), ADD FK_CONTRATOITEM INTEGER;
+
+-- The client's environment-agency registration, printed on the note.
+ALTER TABLE ALLCLIFOR ADD CODIBAMA VARCHAR(20);
+
+-- Customs charges and export shipping of a note, and the fiscal-printer coupon it refers to.
+ALTER TABLE NOTA ADD DESPADU NUMERIC(15,2), ADD IOFII NUMERIC(15,2), ADD UFEMBARQUE CHAR(2),
+  ADD LOCALEMBARQUE VARCHAR(60), ADD NUMECF VARCHAR(3), ADD NUMCOO VARCHAR(9);
+
+-- The import declaration of an incoming item.
+ALTER TABLE ITEMNOTAENTRADA ADD NUMDI VARCHAR(15), ADD DATADI DATE, ADD LOCALDESEMB VARCHAR(60),
+  ADD CODEXPORTADOR VARCHAR(60), ADD DATADESEMB DATE, ADD UFDESEMB CHAR(2);
+
+-- Summer time moves the UTC offset of the NF-e one hour; the software house's
+-- contact for the responsible-technician group (empty: the group is left out).
+ALTER TABLE CONFIGGERAL ADD HORARIOVERAO CHAR(1) DEFAULT '0', ADD RESPTECCNPJ VARCHAR(14),
+  ADD RESPTECCONTATO VARCHAR(60), ADD RESPTECEMAIL VARCHAR(60), ADD RESPTECFONE VARCHAR(14);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The NF-e settings kept in a row of the commercial preferences
+// (FATPREFERENCIA), as the settings screen edits them. Values are stored as
+// the columns hold them ("1"/"2" and the like).
+struct TNfeConfiguracao {
+    QString AmbienteNFe;      // "2" homologation, "1" production
+    QString TipoDanfe;        // "1" portrait, "2" landscape
+    QString PathLogoDanfe;
+    QString MsgEmailNFe;
+    QString AssuntoNFe;
+    QString CopiarEmailDanfe;  // "1" / "0"
+    QString VersaoNFe;         // "vm40" / "vm30"
+    QString UtilizaDescricaoRedNf;
+    QString RelAdicionalDanfe;
+    QString CertificadoNfe;  // holder's name of the chosen certificate
+    QString SerialCert;      // serial of the MDF-e certificate
+
+    // Raises a refusal when the preference row does not exist.
+    static TNfeConfiguracao Carrega(int pkPreferencia);
+    // Writes every column in one transaction of its own.
+    void Grava(int pkPreferencia) const;
+
+    // Clears the sending lock, whoever holds it.
+    static void LiberaSemaforoEnvio();
+};

@@ -1,0 +1,532 @@
+#include "nfewebservice.h"
+
+#include "certificadoa1.h"
+#include "nfeassinatura.h"
+#include "nfeesquema.h"
+
+#include "kxexception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSettings>
+
+#include <curl/curl.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <openssl/ssl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace nfewebservice {
+
+constexpr const char* NsNfe = "http://www.portalfiscal.inf.br/nfe";
+constexpr const char* NsSoap = "http://www.w3.org/2003/05/soap-envelope";
+
+struct TDescricao {
+    const char* Chave;      // key in the address file
+    const char* Wsdl;       // namespace of nfeDadosMsg
+    const char* Operacao;   // last part of the SOAP action
+};
+
+const TDescricao& Descricao(TNfeWebService::TServico servico)
+{
+    static const TDescricao descricoes[] = {
+        {"NfeStatusServico", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4", "nfeStatusServicoNF"},
+        {"NfeAutorizacao", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4", "nfeAutorizacaoLote"},
+        {"NfeRetAutorizacao", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4", "nfeRetAutorizacaoLote"},
+        {"NfeConsultaProtocolo", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4", "nfeConsultaNF"},
+        {"NfeInutilizacao", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4", "nfeInutilizacaoNF"},
+        {"RecepcaoEvento", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4", "nfeRecepcaoEvento"},
+    };
+    return descricoes[servico];
+}
+
+const xmlChar* X(const char* texto)
+{
+    return reinterpret_cast<const xmlChar*>(texto);
+}
+
+using TDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+TDoc Le(const QByteArray& xml)
+{
+    // No network, no entities: answers come from outside.
+    return TDoc(xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "UTF-8",
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+                &xmlFreeDoc);
+}
+
+QByteArray Escreve(xmlDoc* doc)
+{
+    xmlChar* memoria = nullptr;
+    int tamanho = 0;
+    xmlDocDumpMemoryEnc(doc, &memoria, &tamanho, "UTF-8");
+    if (!memoria)
+        throw EKxError(QStringLiteral("Não foi possível escrever a mensagem XML."));
+    QByteArray texto(reinterpret_cast<const char*>(memoria), tamanho);
+    xmlFree(memoria);
+    return texto;
+}
+
+// An element alone, with the namespaces it uses declared on itself, without
+// an XML declaration: to be filed or embedded elsewhere.
+QByteArray Serializa(xmlNodePtr no)
+{
+    TDoc copia(xmlNewDoc(X("1.0")), &xmlFreeDoc);
+    xmlDocSetRootElement(copia.get(), xmlDocCopyNode(no, copia.get(), 1));
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, copia.get(), xmlDocGetRootElement(copia.get()), 0, 0);
+    QByteArray texto(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    return texto;
+}
+
+bool Nome(xmlNodePtr no, const char* nome)
+{
+    return no && no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, X(nome));
+}
+
+xmlNodePtr Filho(xmlNodePtr no, const char* nome)
+{
+    if (!no)
+        return nullptr;
+    for (xmlNodePtr f = no->children; f; f = f->next)
+        if (Nome(f, nome))
+            return f;
+    return nullptr;
+}
+
+xmlNodePtr PrimeiroElemento(xmlNodePtr no)
+{
+    for (xmlNodePtr f = no ? no->children : nullptr; f; f = f->next)
+        if (f->type == XML_ELEMENT_NODE)
+            return f;
+    return nullptr;
+}
+
+QString Texto(xmlNodePtr no, const char* nome)
+{
+    xmlNodePtr f = Filho(no, nome);
+    if (!f)
+        return {};
+    xmlChar* conteudo = xmlNodeGetContent(f);
+    const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(conteudo)).trimmed();
+    xmlFree(conteudo);
+    return texto;
+}
+
+xmlNodePtr NovoFilho(xmlNodePtr pai, const char* nome, const QString& texto)
+{
+    return xmlNewTextChild(pai, nullptr, X(nome), X(texto.toUtf8().constData()));
+}
+
+// A message root in the NF-e namespace, version given.
+TDoc NovaMensagem(const char* raiz, const char* versao, xmlNodePtr* no)
+{
+    TDoc doc(xmlNewDoc(X("1.0")), &xmlFreeDoc);
+    *no = xmlNewNode(nullptr, X(raiz));
+    xmlSetNs(*no, xmlNewNs(*no, X(NsNfe), nullptr));
+    xmlNewProp(*no, X("versao"), X(versao));
+    xmlDocSetRootElement(doc.get(), *no);
+    return doc;
+}
+
+QByteArray Envelope(const TDescricao& descricao, const QByteArray& mensagem)
+{
+    TDoc dados = Le(mensagem);
+    if (!dados || !xmlDocGetRootElement(dados.get()))
+        throw EKxError(QStringLiteral("-A mensagem para a SEFAZ está malformada."));
+    TDoc doc(xmlNewDoc(X("1.0")), &xmlFreeDoc);
+    xmlNodePtr envelope = xmlNewNode(nullptr, X("Envelope"));
+    xmlNsPtr soap = xmlNewNs(envelope, X(NsSoap), X("soap12"));
+    xmlSetNs(envelope, soap);
+    xmlDocSetRootElement(doc.get(), envelope);
+    xmlNodePtr corpo = xmlNewChild(envelope, soap, X("Body"), nullptr);
+    xmlNodePtr dadosMsg = xmlNewChild(corpo, nullptr, X("nfeDadosMsg"), nullptr);
+    xmlSetNs(dadosMsg, xmlNewNs(dadosMsg, X(descricao.Wsdl), nullptr));
+    xmlAddChild(dadosMsg, xmlDocCopyNode(xmlDocGetRootElement(dados.get()), doc.get(), 1));
+    return Escreve(doc.get());
+}
+
+size_t Recebe(char* dados, size_t tamanho, size_t quantos, void* destino)
+{
+    static_cast<QByteArray*>(destino)->append(dados, qsizetype(tamanho * quantos));
+    return tamanho * quantos;
+}
+
+// The A1 goes to the TLS layer straight from memory: the key is never written out.
+CURLcode ConfiguraTls(CURL*, void* contextoSsl, void* dados)
+{
+    auto* ctx = static_cast<SSL_CTX*>(contextoSsl);
+    const auto* certificado = static_cast<const TCertificadoA1*>(dados);
+    if (SSL_CTX_use_certificate(ctx, certificado->Certificado()) != 1
+        || SSL_CTX_use_PrivateKey(ctx, certificado->Chave()) != 1 || SSL_CTX_check_private_key(ctx) != 1)
+        return CURLE_SSL_CERTPROBLEM;
+    return CURLE_OK;
+}
+
+void IniciaCurl()
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TCurl {
+    CURL* Curl = curl_easy_init();
+    curl_slist* Cabecalhos = nullptr;
+    ~TCurl()
+    {
+        curl_slist_free_all(Cabecalhos);
+        curl_easy_cleanup(Curl);
+    }
+};
+
+QString ArquivoDoEvento(const QString& tpEvento)
+{
+    if (tpEvento == QLatin1String("110111"))
+        return QStringLiteral("-caneve.xml");
+    if (tpEvento == QLatin1String("110110"))
+        return QStringLiteral("-cce.xml");
+    return {};
+}
+
+} // namespace nfewebservice
+
+bool TNfeEventoRetorno::Registrado() const
+{
+    // 135 registered and linked, 136 registered without link, 155 cancelled out of time.
+    return cStat == QLatin1String("135") || cStat == QLatin1String("136") || cStat == QLatin1String("155");
+}
+
+TNfeWebService::TNfeWebService(const TCertificadoA1& certificado, const TNfeConfiguracaoWs& configuracao)
+    : m_certificado(certificado), m_configuracao(configuracao)
+{
+}
+
+QString TNfeWebService::CodigoUf(const QString& uf)
+{
+    static const QHash<QString, QString> codigos = {
+        {"RO", "11"}, {"AC", "12"}, {"AM", "13"}, {"RR", "14"}, {"PA", "15"}, {"AP", "16"}, {"TO", "17"},
+        {"MA", "21"}, {"PI", "22"}, {"CE", "23"}, {"RN", "24"}, {"PB", "25"}, {"PE", "26"}, {"AL", "27"},
+        {"SE", "28"}, {"BA", "29"}, {"MG", "31"}, {"ES", "32"}, {"RJ", "33"}, {"SP", "35"}, {"PR", "41"},
+        {"SC", "42"}, {"RS", "43"}, {"MS", "50"}, {"MT", "51"}, {"GO", "52"}, {"DF", "53"},
+    };
+    return codigos.value(uf.trimmed().toUpper());
+}
+
+QString TNfeWebService::Endereco(TServico servico) const
+{
+    const QString arquivo = m_configuracao.ArquivoServidores.isEmpty()
+                                ? QStringLiteral(":/nfe/servidores/nfeServidores.ini")
+                                : m_configuracao.ArquivoServidores;
+    if (!QFile::exists(arquivo))
+        throw EKxError(QStringLiteral("-Arquivo de endereços da SEFAZ não encontrado: %1").arg(arquivo));
+    QSettings ini(arquivo, QSettings::IniFormat);
+    const QString uf = m_configuracao.Uf.trimmed().toUpper();
+    const QString autorizador = ini.value(QStringLiteral("Estados/") + uf).toString();
+    const QString ambiente = m_configuracao.Homologacao ? QStringLiteral("Homologacao") : QStringLiteral("Producao");
+    const QString endereco =
+        autorizador.isEmpty()
+            ? QString()
+            : ini.value(autorizador + '-' + ambiente + '/' + QLatin1String(nfewebservice::Descricao(servico).Chave))
+                  .toString();
+    if (endereco.isEmpty())
+        throw EKxError(QStringLiteral("-Não há endereço do serviço %1 da SEFAZ para a UF \"%2\" no ambiente de %3.")
+                           .arg(QLatin1String(nfewebservice::Descricao(servico).Chave), uf,
+                                m_configuracao.Homologacao ? QStringLiteral("homologação") : QStringLiteral("produção")));
+    if (!endereco.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        throw EKxError(QStringLiteral("-O endereço da SEFAZ deve usar HTTPS: %1").arg(endereco));
+    return endereco;
+}
+
+TNfeResposta TNfeWebService::Chama(TServico servico, const QByteArray& mensagem)
+{
+    if (!m_certificado.Carregado())
+        throw EKxError(QStringLiteral("-Nenhum certificado digital foi carregado para a comunicação com a SEFAZ."));
+    if (m_configuracao.ArquivoCa.trimmed().isEmpty() || !QFile::exists(m_configuracao.ArquivoCa))
+        throw EKxError(QStringLiteral("-Informe nas configurações da NF-e o arquivo das autoridades certificadoras "
+                                      "com que o servidor da SEFAZ é conferido."));
+    const nfewebservice::TDescricao& descricao = nfewebservice::Descricao(servico);
+    const QString endereco = Endereco(servico);
+    const QByteArray envelope = nfewebservice::Envelope(descricao, mensagem);
+
+    nfewebservice::IniciaCurl();
+    nfewebservice::TCurl c;
+    if (!c.Curl)
+        throw EKxError(QStringLiteral("Não foi possível iniciar a comunicação com a SEFAZ."));
+    const QByteArray url = endereco.toUtf8();
+    const QByteArray ca = QFile::encodeName(m_configuracao.ArquivoCa);
+    const QByteArray tipo = QByteArray("Content-Type: application/soap+xml; charset=utf-8; action=\"") + descricao.Wsdl
+                            + '/' + descricao.Operacao + '"';
+    c.Cabecalhos = curl_slist_append(c.Cabecalhos, tipo.constData());
+    QByteArray recebido;
+    char erro[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c.Curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c.Curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c.Curl, CURLOPT_HTTPHEADER, c.Cabecalhos);
+    curl_easy_setopt(c.Curl, CURLOPT_POSTFIELDS, envelope.constData());
+    curl_easy_setopt(c.Curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(envelope.size()));
+    curl_easy_setopt(c.Curl, CURLOPT_WRITEFUNCTION, &nfewebservice::Recebe);
+    curl_easy_setopt(c.Curl, CURLOPT_WRITEDATA, &recebido);
+    curl_easy_setopt(c.Curl, CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(c.Curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c.Curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c.Curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c.Curl, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(c.Curl, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(c.Curl, CURLOPT_SSL_CTX_FUNCTION, &nfewebservice::ConfiguraTls);
+    curl_easy_setopt(c.Curl, CURLOPT_SSL_CTX_DATA, const_cast<TCertificadoA1*>(&m_certificado));
+    curl_easy_setopt(c.Curl, CURLOPT_CONNECTTIMEOUT, long(m_configuracao.SegundosConexao));
+    curl_easy_setopt(c.Curl, CURLOPT_TIMEOUT, long(m_configuracao.SegundosTotal));
+    curl_easy_setopt(c.Curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c.Curl, CURLOPT_FORBID_REUSE, 1L);
+
+    const CURLcode codigo = curl_easy_perform(c.Curl);
+    if (codigo != CURLE_OK) {
+        const QString detalhe = erro[0] ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
+        if (codigo == CURLE_PEER_FAILED_VERIFICATION || codigo == CURLE_SSL_CACERT_BADFILE)
+            throw EKxError(QStringLiteral("O certificado do servidor da SEFAZ não foi reconhecido; nada foi enviado "
+                                          "a ele.\n%1 (%2)").arg(detalhe, endereco));
+        throw EKxError(QStringLiteral("Falha na comunicação com a SEFAZ: %1 (%2)").arg(detalhe, endereco));
+    }
+    long http = 0;
+    curl_easy_getinfo(c.Curl, CURLINFO_RESPONSE_CODE, &http);
+    if (http != 200) {
+        QString motivo;
+        try {
+            LeResposta(recebido);
+        } catch (const EKxError& e) {
+            motivo = e.Message();
+        }
+        throw EKxError(QStringLiteral("A SEFAZ respondeu com o erro HTTP %1. %2").arg(http).arg(motivo).trimmed());
+    }
+    return LeResposta(recebido);
+}
+
+TNfeResposta TNfeWebService::LeResposta(const QByteArray& envelope)
+{
+    using namespace nfewebservice;
+    TDoc doc = Le(envelope);
+    xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!Nome(raiz, "Envelope"))
+        throw EKxError(QStringLiteral("A resposta da SEFAZ não é um envelope SOAP."));
+    xmlNodePtr corpo = Filho(raiz, "Body");
+    xmlNodePtr resultado = PrimeiroElemento(corpo);
+    if (Nome(resultado, "Fault")) {
+        xmlNodePtr razao = Filho(Filho(resultado, "Reason"), "Text");
+        xmlChar* texto = razao ? xmlNodeGetContent(razao) : nullptr;
+        const QString motivo = texto ? QString::fromUtf8(reinterpret_cast<const char*>(texto)) : QString();
+        xmlFree(texto);
+        throw EKxError(QStringLiteral("A SEFAZ recusou a mensagem: %1").arg(motivo));
+    }
+    xmlNodePtr retorno = PrimeiroElemento(resultado);
+    if (!retorno)
+        throw EKxError(QStringLiteral("A resposta da SEFAZ veio vazia."));
+
+    TNfeResposta resposta;
+    resposta.Xml = Serializa(retorno);
+    xmlNodePtr info = Nome(retorno, "retInutNFe") ? Filho(retorno, "infInut") : retorno;
+    resposta.cStat = Texto(info, "cStat");
+    resposta.xMotivo = Texto(info, "xMotivo");
+    resposta.dhRecbto = Texto(info, "dhRecbto");
+    resposta.nRec = Texto(info, "nRec");
+    if (resposta.nRec.isEmpty())
+        resposta.nRec = Texto(Filho(info, "infRec"), "nRec");
+    resposta.nProt = Texto(info, "nProt");
+    resposta.chNFe = Texto(info, "chNFe");
+    for (xmlNodePtr f = retorno->children; f; f = f->next) {
+        if (Nome(f, "protNFe")) {
+            xmlNodePtr inf = Filho(f, "infProt");
+            TNfeProtocolo p;
+            p.chNFe = Texto(inf, "chNFe");
+            p.cStat = Texto(inf, "cStat");
+            p.xMotivo = Texto(inf, "xMotivo");
+            p.nProt = Texto(inf, "nProt");
+            p.dhRecbto = Texto(inf, "dhRecbto");
+            p.Xml = Serializa(f);
+            resposta.Protocolos.append(p);
+        } else if (Nome(f, "retEvento")) {
+            xmlNodePtr inf = Filho(f, "infEvento");
+            TNfeEventoRetorno e;
+            e.chNFe = Texto(inf, "chNFe");
+            e.tpEvento = Texto(inf, "tpEvento");
+            e.cStat = Texto(inf, "cStat");
+            e.xMotivo = Texto(inf, "xMotivo");
+            e.nProt = Texto(inf, "nProt");
+            e.dhRegEvento = Texto(inf, "dhRegEvento");
+            e.ProcEvento = Serializa(f);  // the retEvento alone until joined to its event
+            resposta.Eventos.append(e);
+        }
+    }
+    if (!resposta.Protocolos.isEmpty()) {
+        if (resposta.nProt.isEmpty())
+            resposta.nProt = resposta.Protocolos.first().nProt;
+        if (resposta.chNFe.isEmpty())
+            resposta.chNFe = resposta.Protocolos.first().chNFe;
+    }
+    return resposta;
+}
+
+TNfeResposta TNfeWebService::StatusServico()
+{
+    xmlNodePtr raiz = nullptr;
+    auto doc = nfewebservice::NovaMensagem("consStatServ", "4.00", &raiz);
+    nfewebservice::NovoFilho(raiz, "tpAmb", m_configuracao.Homologacao ? "2" : "1");
+    nfewebservice::NovoFilho(raiz, "cUF", CodigoUf(m_configuracao.Uf));
+    nfewebservice::NovoFilho(raiz, "xServ", QStringLiteral("STATUS"));
+    TNfeEsquema::Valida(doc.get(), "consStatServ_v4.00.xsd");
+    return Chama(Status, nfewebservice::Escreve(doc.get()));
+}
+
+TNfeResposta TNfeWebService::EnviaLote(const QByteArray& xmlAssinado, const QString& idLote)
+{
+    using namespace nfewebservice;
+    TDoc nota = Le(xmlAssinado);
+    xmlNodePtr raizNota = nota ? xmlDocGetRootElement(nota.get()) : nullptr;
+    if (!raizNota)
+        throw EKxError(QStringLiteral("-O XML da nota está malformado."));
+    QByteArray lote;
+    if (Nome(raizNota, "enviNFe")) {
+        lote = xmlAssinado;
+    } else if (Nome(raizNota, "NFe")) {
+        xmlNodePtr raiz = nullptr;
+        TDoc doc = NovaMensagem("enviNFe", "4.00", &raiz);
+        NovoFilho(raiz, "idLote", idLote);
+        NovoFilho(raiz, "indSinc", QStringLiteral("0"));
+        xmlAddChild(raiz, xmlDocCopyNode(raizNota, doc.get(), 1));
+        lote = Escreve(doc.get());
+    } else {
+        throw EKxError(QStringLiteral("-O XML a enviar não é uma NF-e nem um lote de NF-e."));
+    }
+    // An invalid batch is refused here, with its errors, and never reaches the authority.
+    TNfeEsquema::Valida(lote, TNfeEsquema::Lote);
+    return Chama(Autorizacao, lote);
+}
+
+TNfeResposta TNfeWebService::ConsultaRecibo(const QString& nRec)
+{
+    xmlNodePtr raiz = nullptr;
+    auto doc = nfewebservice::NovaMensagem("consReciNFe", "4.00", &raiz);
+    nfewebservice::NovoFilho(raiz, "tpAmb", m_configuracao.Homologacao ? "2" : "1");
+    nfewebservice::NovoFilho(raiz, "nRec", nRec.trimmed());
+    TNfeEsquema::Valida(doc.get(), "consReciNFe_v4.00.xsd");
+    return Chama(RetAutorizacao, nfewebservice::Escreve(doc.get()));
+}
+
+TNfeResposta TNfeWebService::ConsultaChave(const QString& chave)
+{
+    xmlNodePtr raiz = nullptr;
+    auto doc = nfewebservice::NovaMensagem("consSitNFe", "4.00", &raiz);
+    nfewebservice::NovoFilho(raiz, "tpAmb", m_configuracao.Homologacao ? "2" : "1");
+    nfewebservice::NovoFilho(raiz, "xServ", QStringLiteral("CONSULTAR"));
+    nfewebservice::NovoFilho(raiz, "chNFe", chave.trimmed());
+    TNfeEsquema::Valida(doc.get(), "consSitNFe_v4.00.xsd");
+    return Chama(ConsultaProtocolo, nfewebservice::Escreve(doc.get()));
+}
+
+TNfeResposta TNfeWebService::Inutiliza(const TNfeInutilizacao& pedido)
+{
+    const QString cUF = CodigoUf(m_configuracao.Uf);
+    if (cUF.isEmpty())
+        throw EKxError(QStringLiteral("-UF do emitente desconhecida: \"%1\".").arg(m_configuracao.Uf));
+    const QString cnpj = QString(pedido.Cnpj).remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z]")));
+    const QString id = QStringLiteral("ID") + cUF + pedido.Ano.trimmed() + cnpj + pedido.Modelo.trimmed()
+                       + pedido.Serie.trimmed().rightJustified(3, '0')
+                       + QString::number(pedido.NumeroInicial).rightJustified(9, '0')
+                       + QString::number(pedido.NumeroFinal).rightJustified(9, '0');
+    xmlNodePtr raiz = nullptr;
+    auto doc = nfewebservice::NovaMensagem("inutNFe", "4.00", &raiz);
+    xmlNodePtr inf = xmlNewChild(raiz, nullptr, nfewebservice::X("infInut"), nullptr);
+    xmlNewProp(inf, nfewebservice::X("Id"), nfewebservice::X(id.toUtf8().constData()));
+    nfewebservice::NovoFilho(inf, "tpAmb", m_configuracao.Homologacao ? "2" : "1");
+    nfewebservice::NovoFilho(inf, "xServ", QStringLiteral("INUTILIZAR"));
+    nfewebservice::NovoFilho(inf, "cUF", cUF);
+    nfewebservice::NovoFilho(inf, "ano", pedido.Ano.trimmed());
+    nfewebservice::NovoFilho(inf, "CNPJ", cnpj);
+    nfewebservice::NovoFilho(inf, "mod", pedido.Modelo.trimmed());
+    nfewebservice::NovoFilho(inf, "serie", pedido.Serie.trimmed());
+    nfewebservice::NovoFilho(inf, "nNFIni", QString::number(pedido.NumeroInicial));
+    nfewebservice::NovoFilho(inf, "nNFFin", QString::number(pedido.NumeroFinal));
+    nfewebservice::NovoFilho(inf, "xJust", pedido.Justificativa.trimmed());
+    TNfeAssinatura assinatura(m_certificado);
+    const QByteArray assinado =
+        assinatura.Assinar(nfewebservice::Escreve(doc.get()), "infInut", "inutNFe_v4.00.xsd");
+    return Chama(Inutilizacao, assinado);
+}
+
+TNfeResposta TNfeWebService::EnviaEvento(const QByteArray& envEvento, const char* esquema)
+{
+    using namespace nfewebservice;
+    TNfeAssinatura assinatura(m_certificado);
+    const QByteArray assinado = assinatura.Assinar(envEvento, "infEvento", esquema);
+    TNfeResposta resposta = Chama(RecepcaoEvento, assinado);
+
+    // Each registered event joined to its result, as the authority's procEventoNFe.
+    TDoc enviado = Le(assinado);
+    xmlNodePtr lote = enviado ? xmlDocGetRootElement(enviado.get()) : nullptr;
+    for (TNfeEventoRetorno& retorno : resposta.Eventos) {
+        const QByteArray soRetorno = retorno.ProcEvento;
+        retorno.ProcEvento.clear();
+        if (!retorno.Registrado())
+            continue;
+        xmlNodePtr evento = nullptr;
+        for (xmlNodePtr f = lote ? lote->children : nullptr; f && !evento; f = f->next) {
+            if (!Nome(f, "evento"))
+                continue;
+            xmlNodePtr inf = Filho(f, "infEvento");
+            if (Texto(inf, "chNFe") == retorno.chNFe && Texto(inf, "tpEvento") == retorno.tpEvento)
+                evento = f;
+        }
+        TDoc doRetorno = Le(soRetorno);
+        if (!evento || !doRetorno)
+            continue;
+        xmlNodePtr raiz = nullptr;
+        TDoc proc = NovaMensagem("procEventoNFe", "1.00", &raiz);
+        xmlAddChild(raiz, xmlDocCopyNode(evento, proc.get(), 1));
+        xmlAddChild(raiz, xmlDocCopyNode(xmlDocGetRootElement(doRetorno.get()), proc.get(), 1));
+        retorno.ProcEvento = Escreve(proc.get());
+    }
+    GravaEventos(resposta);
+    return resposta;
+}
+
+void TNfeWebService::GravaEventos(const TNfeResposta& resposta) const
+{
+    for (const TNfeEventoRetorno& retorno : resposta.Eventos) {
+        const QString sufixo = nfewebservice::ArquivoDoEvento(retorno.tpEvento);
+        if (retorno.ProcEvento.isEmpty() || sufixo.isEmpty() || m_configuracao.PastaXml.isEmpty())
+            continue;
+        // The key names the file: only the 44 digits the authority's answer may hold.
+        static const QRegularExpression chave(QStringLiteral("^[0-9]{44}$"));
+        if (!chave.match(retorno.chNFe).hasMatch())
+            continue;
+        QDir().mkpath(m_configuracao.PastaXml);
+        QSaveFile arquivo(QDir(m_configuracao.PastaXml).filePath(retorno.chNFe + sufixo));
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(retorno.ProcEvento) != retorno.ProcEvento.size()
+            || !arquivo.commit())
+            throw EKxError(QStringLiteral("O evento foi registrado pela SEFAZ, mas o arquivo %1 não pôde ser gravado.")
+                               .arg(arquivo.fileName()));
+    }
+}
+
+QByteArray TNfeWebService::MontaNfeProc(const QByteArray& nfeAssinada, const QByteArray& protNFe)
+{
+    using namespace nfewebservice;
+    TDoc nota = Le(nfeAssinada);
+    TDoc protocolo = Le(protNFe);
+    xmlNodePtr raizNota = nota ? xmlDocGetRootElement(nota.get()) : nullptr;
+    if (Nome(raizNota, "enviNFe"))
+        raizNota = Filho(raizNota, "NFe");
+    if (!Nome(raizNota, "NFe") || !protocolo || !Nome(xmlDocGetRootElement(protocolo.get()), "protNFe"))
+        throw EKxError(QStringLiteral("-A nota autorizada e seu protocolo não puderam ser reunidos."));
+    xmlNodePtr raiz = nullptr;
+    TDoc proc = NovaMensagem("nfeProc", "4.00", &raiz);
+    xmlAddChild(raiz, xmlDocCopyNode(raizNota, proc.get(), 1));
+    xmlAddChild(raiz, xmlDocCopyNode(xmlDocGetRootElement(protocolo.get()), proc.get(), 1));
+    return Escreve(proc.get());
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class TCertificadoA1;
+
+// How the program reaches the authority: state, environment, the authorities
+// the server certificate must chain to, and time-outs.
+struct TNfeConfiguracaoWs {
+    QString Uf;                 // state abbreviation of the issuer ("SP")
+    bool Homologacao = true;
+    QString ArquivoCa;          // PEM bundle the server's certificate is checked against; required
+    QString ArquivoServidores;  // INI of addresses; empty = the one shipped with the program
+    QString PastaXml;           // where registered events are left (<key>-caneve.xml, <key>-cce.xml)
+    int SegundosConexao = 15;
+    int SegundosTotal = 60;
+};
+
+// One note's protocol (protNFe/infProt) in an answer.
+struct TNfeProtocolo {
+    QString chNFe;
+    QString cStat;
+    QString xMotivo;
+    QString nProt;
+    QString dhRecbto;
+    QByteArray Xml;             // the protNFe element, to file with the note
+    // Only these two statuses mean the note may be used; a denied note also
+    // carries a protocol number.
+    bool Autorizado() const { return cStat == QLatin1String("100") || cStat == QLatin1String("150"); }
+};
+
+// One event's result (retEvento/infEvento) in an answer.
+struct TNfeEventoRetorno {
+    QString chNFe;
+    QString tpEvento;
+    QString cStat;
+    QString xMotivo;
+    QString nProt;
+    QString dhRegEvento;
+    QByteArray ProcEvento;      // procEventoNFe assembled when the event was registered
+    bool Registrado() const;
+};
+
+// An answer of the authority, read with an XML parser. cStat, xMotivo,
+// dhRecbto and nRec are the answer's own (the batch's, in a receipt query);
+// nProt and chNFe come from the first protocol (or from a voiding's answer).
+struct TNfeResposta {
+    QString cStat;
+    QString xMotivo;
+    QString nRec;
+    QString nProt;
+    QString dhRecbto;
+    QString chNFe;
+    QByteArray Xml;             // the answer element as received
+    QList<TNfeProtocolo> Protocolos;
+    QList<TNfeEventoRetorno> Eventos;
+};
+
+// A voiding request: the numbers of one series that will never be used.
+struct TNfeInutilizacao {
+    QString Ano;                // two digits
+    QString Cnpj;
+    QString Modelo;
+    QString Serie;
+    qint64 NumeroInicial = 0;
+    qint64 NumeroFinal = 0;
+    QString Justificativa;
+};
+
+// The authority's web services, SOAP 1.2 over HTTPS with the company's A1 as
+// client certificate. Transport failures and refused certificates raise; an
+// answer, whatever its status, comes back parsed for the caller to judge.
+class TNfeWebService final {
+public:
+    enum TServico { Status, Autorizacao, RetAutorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento };
+
+    // The session company's state and environment, the authorities named in
+    // the general configuration (ArquivoCaNFe) and the NF-e XML folder.
+    static TNfeConfiguracaoWs ConfiguracaoDaSessao();
+    // Opens the session company's chosen certificate from the user's store.
+    static void AbreCertificadoDaSessao(TCertificadoA1& certificado);
+
+    // The certificate must outlive the service.
+    TNfeWebService(const TCertificadoA1& certificado, const TNfeConfiguracaoWs& configuracao);
+
+    TNfeResposta StatusServico();
+    // Sends one signed note (root NFe) or a ready batch (root enviNFe) for
+    // asynchronous authorisation; the batch is schema-checked first and an
+    // invalid one is not sent.
+    TNfeResposta EnviaLote(const QByteArray& xmlAssinado, const QString& idLote);
+    TNfeResposta ConsultaRecibo(const QString& nRec);
+    TNfeResposta ConsultaChave(const QString& chave);
+    // Builds, signs and sends inutNFe.
+    TNfeResposta Inutiliza(const TNfeInutilizacao& pedido);
+    // Signs every infEvento of an envEvento batch, checks it against `esquema`
+    // (the event's own batch schema) and sends it. A registered cancellation
+    // or correction letter is left in the XML folder as procEventoNFe.
+    TNfeResposta EnviaEvento(const QByteArray& envEvento, const char* esquema);
+
+    // The authorised note as filed: nfeProc with the signed NFe and its protNFe.
+    static QByteArray MontaNfeProc(const QByteArray& nfeAssinada, const QByteArray& protNFe);
+    // Reads an answer envelope (public for the tests of answers that the loopback server cannot give).
+    static TNfeResposta LeResposta(const QByteArray& envelope);
+    // The address of a service from the address file; raises when missing.
+    QString Endereco(TServico servico) const;
+    // The IBGE code of a state abbreviation; empty when unknown.
+    static QString CodigoUf(const QString& uf);
+
+private:
+    TNfeResposta Chama(TServico servico, const QByteArray& mensagem);
+    void GravaEventos(const TNfeResposta& resposta) const;
+
+    const TCertificadoA1& m_certificado;
+    TNfeConfiguracaoWs m_configuracao;
+};

@@ -1,0 +1,36 @@
+// The web services as the session company reaches them: kept apart so that the
+// transport itself knows nothing of sessions and companies.
+#include "nfewebservice.h"
+
+#include "certificadoa1.h"
+#include "nfeconfiguracao.h"
+#include "repositoriocertificados.h"
+#include "repositorioxmlhandle.h"
+
+#include "config.h"
+#include "empresa.h"
+#include "kxexception.h"
+#include "runtimesession.h"
+#include "session.h"
+
+TNfeConfiguracaoWs TNfeWebService::ConfiguracaoDaSessao()
+{
+    TSession* sessao = RunTimeSession()->GetSession();
+    TEmpresa* empresa = sessao->GetEmpresa();
+    const TNfeConfiguracao nfe = TNfeConfiguracao::Carrega(empresa->GetFieldAsInteger(TEmpresa::Fk_Preferencia));
+    TNfeConfiguracaoWs configuracao;
+    configuracao.Uf = empresa->GetFieldAsString(TEmpresa::fk_uf);
+    configuracao.Homologacao = nfe.AmbienteNFe.trimmed() == QLatin1String("2");
+    configuracao.ArquivoCa = sessao->GetConfig()->GetValue(QStringLiteral("ArquivoCaNFe")).toString().trimmed();
+    configuracao.PastaXml = TRepositorioXmlHandle::PastaXmlNFe();
+    return configuracao;
+}
+
+void TNfeWebService::AbreCertificadoDaSessao(TCertificadoA1& certificado)
+{
+    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+    const TNfeConfiguracao nfe = TNfeConfiguracao::Carrega(empresa->GetFieldAsInteger(TEmpresa::Fk_Preferencia));
+    if (nfe.CertificadoNfe.trimmed().isEmpty())
+        throw EKxError(QStringLiteral("-Nenhum certificado digital foi escolhido nas configurações da NF-e."));
+    TRepositorioCertificados().Abre(nfe.CertificadoNfe, certificado);
+}

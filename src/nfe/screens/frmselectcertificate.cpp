@@ -1,0 +1,134 @@
+#include "frmselectcertificate.h"
+
+#include "kxexception.h"
+#include "kxmessages.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+std::function<QString(QWidget*)> TfrmSelectCertificate::EscolheArquivo = [](QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Certificado Digital A1"), QString(),
+                                        QStringLiteral("Certificado A1 (*.pfx *.p12)"));
+};
+
+std::function<bool(QWidget*, QString*)> TfrmSelectCertificate::PedeSenha = [](QWidget* parent, QString* senha) {
+    bool ok = false;
+    *senha = QInputDialog::getText(parent, QStringLiteral("Certificado Digital A1"), QStringLiteral("Senha do certificado:"),
+                                   QLineEdit::Password, QString(), &ok);
+    return ok;
+};
+
+TfrmSelectCertificate::TfrmSelectCertificate(QWidget* parent) : TGRFrmPadrao(parent)
+{
+    Monta();
+}
+
+TfrmSelectCertificate::TfrmSelectCertificate(const TRepositorioCertificados& repositorio, QWidget* parent)
+    : TGRFrmPadrao(parent), m_repositorio(repositorio)
+{
+    Monta();
+}
+
+TfrmSelectCertificate::~TfrmSelectCertificate() = default;
+
+void TfrmSelectCertificate::Monta()
+{
+    setObjectName(QStringLiteral("frmSelectCertificate"));
+    setWindowTitle(QStringLiteral("Selecione o certificado"));
+    auto* layout = new QVBoxLayout(ClientArea());
+    lbList = new QListWidget(this);
+    lbList->setObjectName(QStringLiteral("lbList"));
+    layout->addWidget(lbList);
+
+    auto* barra = new QHBoxLayout(pnlTop);
+    btnInstalar = new QPushButton(QStringLiteral("Instalar"), this);
+    btnSelecionar = new QPushButton(QStringLiteral("Selecionar"), this);
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnRemover = new QPushButton(QStringLiteral("Remover"), this);
+    barra->addWidget(btnInstalar);
+    barra->addStretch(1);
+    barra->addWidget(btnSelecionar);
+    barra->addWidget(btnCancelar);
+    barra->addWidget(btnRemover);
+    resize(560, 320);
+
+    connect(btnSelecionar, &QPushButton::clicked, this, [this] { SelecionarClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { CancelarClick(); });
+    connect(btnRemover, &QPushButton::clicked, this, [this] { RemoverClick(); });
+    connect(btnInstalar, &QPushButton::clicked, this, [this] { InstalarClick(); });
+    connect(lbList, &QListWidget::itemDoubleClicked, this, [this] { SelecionarClick(); });
+    CarregaLista();
+}
+
+void TfrmSelectCertificate::CarregaLista()
+{
+    m_certificados = m_repositorio.Lista();
+    lbList->clear();
+    for (const TRepositorioCertificados::TInfo& info : m_certificados) {
+        lbList->addItem(QStringLiteral("%1 - CNPJ %2 - válido de %3 até %4")
+                            .arg(info.Nome, info.Cnpj.isEmpty() ? QStringLiteral("não informado") : info.Cnpj,
+                                 info.ValidoDe.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")),
+                                 info.ValidoAte.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"))));
+    }
+}
+
+QString TfrmSelectCertificate::Selecionado() const
+{
+    const int linha = lbList->currentItem() && lbList->currentItem()->isSelected() ? lbList->currentRow() : -1;
+    return linha >= 0 && linha < m_certificados.size() ? m_certificados[linha].Nome : QString();
+}
+
+QString TfrmSelectCertificate::SerieSelecionada() const
+{
+    const int linha = lbList->currentItem() && lbList->currentItem()->isSelected() ? lbList->currentRow() : -1;
+    return linha >= 0 && linha < m_certificados.size() ? m_certificados[linha].Serie : QString();
+}
+
+void TfrmSelectCertificate::SelecionarClick()
+{
+    accept();
+}
+
+void TfrmSelectCertificate::RemoverClick()
+{
+    done(Ignore);
+}
+
+void TfrmSelectCertificate::CancelarClick()
+{
+    reject();
+}
+
+bool TfrmSelectCertificate::Instala(const QString& arquivo, const QString& senha)
+{
+    try {
+        const TRepositorioCertificados::TInfo info = m_repositorio.Instala(arquivo, senha);
+        CarregaLista();
+        for (int i = 0; i < m_certificados.size(); ++i)
+            if (m_certificados[i].Serie == info.Serie)
+                lbList->setCurrentRow(i);
+        return true;
+    } catch (...) {
+        KxShowError(std::current_exception());
+        return false;
+    }
+}
+
+void TfrmSelectCertificate::InstalarClick()
+{
+    const QString arquivo = EscolheArquivo ? EscolheArquivo(this) : QString();
+    if (arquivo.isEmpty())
+        return;
+    QString senha;
+    if (!PedeSenha || !PedeSenha(this, &senha))
+        return;
+    Instala(arquivo, senha);
+    senha.fill(QLatin1Char(' '));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Business events recorded for one client firm's own system, which reads the
+// INTEGRACAO table. Rows are written only when the session company is that
+// firm: its CNPJ equals the general setting CnpjIntegracaoCliente. With the
+// setting empty (as every installation starts) the calls do nothing. Rows go
+// into the caller's transaction.
+class TVendasTovimekHandle final {
+public:
+    TVendasTovimekHandle() = delete;
+
+    // An authorised outgoing note (row of type "1"). False when the session
+    // company is not the client firm and nothing was written.
+    static bool RegistraNotaSaida(qint64 nota, const QString& numero, const QString& arquivoXml, const QDate& emissao,
+                                  const QString& serie);
+
+    // Whether a company with this CNPJ (formatted or not) is the client firm.
+    static bool EmpresaIntegrada(const QString& cnpjEmpresa);
+    // The values joined with "|"; one holding a blank, a control character, a
+    // double quote or "|" goes between double quotes with its quotes doubled.
+    static QString Conteudo(const QStringList& valores);
+};

@@ -1,0 +1,264 @@
+// The DANFE drawn from the authorised XML: what a reader of the PDF finds
+// (key in groups of four, recipient, items, the test-environment phrase),
+// the key's bar code as a scanner reads it, and the pages of a long note.
+#include "danfe.h"
+
+#include "nfe_fixture.h"
+#include "nfechaveacesso.h"
+#include "poppler.h"
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TNotaXml {
+    QString tpAmb = QStringLiteral("2");
+    int itens = 3;
+    bool protocolo = true;
+    QString descricaoLonga;  // appended to every item's description
+};
+
+QString ChaveDaNota()
+{
+    return nfeteste::ChaveTeste(QStringLiteral("12345678000195"), QStringLiteral("1234")).Chave();
+}
+
+// A small authorised note as the authority returns it (nfeProc), written by
+// hand so the DANFE is tested apart from the builder.
+QByteArray NotaAutorizada(const TNotaXml& nota, const QString& chave)
+{
+    QString det;
+    for (int i = 1; i <= nota.itens; ++i) {
+        det += QStringLiteral(
+                   "<det nItem=\"%1\"><prod><cProd>P%1</cProd><cEAN>SEM GTIN</cEAN><xProd>PRODUTO %1%2</xProd>"
+                   "<NCM>84713012</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom><vUnCom>617.2500000000</vUnCom>"
+                   "<vProd>1234.50</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib><qTrib>2.0000</qTrib>"
+                   "<vUnTrib>617.25</vUnTrib><indTot>1</indTot></prod>"
+                   "<imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>1234.50</vBC>"
+                   "<pICMS>18.00</pICMS><vICMS>222.21</vICMS></ICMS00></ICMS></imposto></det>")
+                   .arg(i)
+                   .arg(nota.descricaoLonga);
+    }
+    const QString infNFe = QStringLiteral(
+        "<infNFe versao=\"4.00\" Id=\"NFe%1\">"
+        "<ide><cUF>35</cUF><natOp>VENDA DE MERCADORIA</natOp><mod>55</mod><serie>1</serie><nNF>1234</nNF>"
+        "<dhEmi>2026-12-14T10:00:00-03:00</dhEmi><dhSaiEnt>2026-12-14T10:30:00-03:00</dhSaiEnt><tpNF>1</tpNF>"
+        "<tpAmb>%2</tpAmb></ide>"
+        "<emit><CNPJ>12345678000195</CNPJ><xNome>EMPRESA TESTE LTDA</xNome><enderEmit><xLgr>RUA DAS FLORES</xLgr>"
+        "<nro>100</nro><xBairro>CENTRO</xBairro><xMun>SAO PAULO</xMun><UF>SP</UF><CEP>01001000</CEP></enderEmit>"
+        "<IE>111222333444</IE></emit>"
+        "<dest><CNPJ>98765432000198</CNPJ><xNome>CLIENTE &amp; FILHOS LTDA</xNome><enderDest><xLgr>AVENIDA BRASIL</xLgr>"
+        "<nro>2000</nro><xBairro>JARDIM</xBairro><xMun>CAMPINAS</xMun><UF>SP</UF><CEP>13010000</CEP></enderDest>"
+        "<IE>244111222113</IE></dest>"
+        "%3"
+        "<total><ICMSTot><vBC>3703.50</vBC><vICMS>666.63</vICMS><vProd>3703.50</vProd><vNF>3703.50</vNF></ICMSTot></total>"
+        "<transp><modFrete>9</modFrete><vol><qVol>3</qVol><esp>CAIXA</esp></vol></transp>"
+        "<cobr><dup><nDup>001</nDup><dVenc>2027-01-13</dVenc><vDup>1851.75</vDup></dup>"
+        "<dup><nDup>002</nDup><dVenc>2027-02-12</dVenc><vDup>1851.75</vDup></dup></cobr>"
+        "<infAdic><infCpl>PEDIDO 778 - OBRIGADO PELA PREFERENCIA</infCpl></infAdic>"
+        "</infNFe>")
+                               .arg(chave, nota.tpAmb, det);
+    const QString nfe = QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">%1</NFe>").arg(infNFe);
+    if (!nota.protocolo)
+        return nfe.toUtf8();
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+               "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">%1"
+               "<protNFe versao=\"4.00\"><infProt><tpAmb>%2</tpAmb><verAplic>SP_NFE</verAplic><chNFe>%3</chNFe>"
+               "<dhRecbto>2026-12-14T10:05:00-03:00</dhRecbto><nProt>135260000012345</nProt>"
+               "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
+        .arg(nfe, nota.tpAmb, chave)
+        .toUtf8();
+}
+
+QString TextoPdf(const QString& pdf, int pagina = 0)
+{
+    QStringList argumentos;
+    if (pagina > 0)
+        argumentos << "-f" << QString::number(pagina) << "-l" << QString::number(pagina);
+    return Poppler("pdftotext", argumentos << pdf << "-");
+}
+
+// What zbarimg reads in a PNG; empty when it reads nothing.
+QString LeCodigoBarras(const QString& png)
+{
+    if (QStandardPaths::findExecutable("zbarimg").isEmpty()) {
+        ADD_FAILURE() << "zbarimg não encontrado: instale o pacote zbar-tools";
+        return {};
+    }
+    QProcess processo;
+    processo.start("zbarimg", {"--raw", "-q", "-Sdisable", "-Scode128.enable", png});
+    processo.waitForFinished(60000);
+    return QString::fromLatin1(processo.readAllStandardOutput()).trimmed();
+}
+
+class DanfeTest : public ::testing::Test {
+protected:
+    QString Arquivo(const QString& nome) const { return QDir(m_pasta.path()).filePath(nome); }
+    QTemporaryDir m_pasta{QDir(TKxTestDatabase::WorkDir()).filePath("danfe-XXXXXX")};
+    const QString m_chave = ChaveDaNota();
+};
+
+TEST_F(DanfeTest, AuthorisedTestNoteShowsKeyRecipientItemsAndThePhraseInThePdf)
+{
+    TDanfe danfe;
+    danfe.CarregaXml(NotaAutorizada({}, m_chave));
+    ASSERT_EQ(danfe.Chave(), m_chave);
+    EXPECT_TRUE(danfe.Homologacao());
+    EXPECT_EQ(danfe.Paginas(), 1);
+
+    const QString pdf = Arquivo("NFe1234.pdf");
+    danfe.ExportaPdf(pdf);
+    // Nothing but the finished file is left in the folder.
+    EXPECT_EQ(QDir(m_pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"NFe1234.pdf"});
+
+    const QString texto = TextoPdf(pdf);
+    const QString formatada = TDanfe::ChaveFormatada(m_chave);
+    EXPECT_EQ(formatada.size(), 44 + 10);
+    EXPECT_EQ(formatada.left(19), m_chave.left(4) + ' ' + m_chave.mid(4, 4) + ' ' + m_chave.mid(8, 4) + ' ' + m_chave.mid(12, 4));
+    EXPECT_TRUE(texto.contains(formatada)) << texto.toStdString();
+    // The escaped ampersand prints as the character, and nothing around it is lost.
+    EXPECT_TRUE(texto.contains("CLIENTE & FILHOS LTDA")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("98.765.432/0001-98"));
+    for (const char* item : {"PRODUTO 1", "PRODUTO 2", "PRODUTO 3"})
+        EXPECT_TRUE(texto.contains(item)) << item;
+    EXPECT_TRUE(texto.contains("1.234,50"));  // item value in the Brazilian format
+    EXPECT_TRUE(texto.contains("617,25"));    // unit price without its trailing zeros
+    EXPECT_TRUE(texto.contains("3.703,50"));  // note total
+    EXPECT_TRUE(texto.contains("135260000012345"));
+    EXPECT_TRUE(texto.contains("13/01/2027"));  // first instalment
+    EXPECT_TRUE(texto.contains("SEM VALOR FISCAL"));
+    EXPECT_TRUE(texto.contains("PEDIDO 778"));
+}
+
+TEST_F(DanfeTest, ProductionNoteCarriesNoPhraseAndAChangedPhraseIsPrinted)
+{
+    struct TCaso {
+        const char* tpAmb;
+        QString frase;
+        bool sempre;
+        bool mostra;
+    };
+    const TCaso casos[] = {
+        {"1", QStringLiteral("SEM VALOR FISCAL"), false, false},
+        {"2", QStringLiteral("SEM VALOR FISCAL / NF-E CANCELADA"), false, true},
+        {"1", QStringLiteral("NF-E CANCELADA"), true, true},  // a voided production note
+    };
+    for (const TCaso& caso : casos) {
+        TNotaXml nota;
+        nota.tpAmb = caso.tpAmb;
+        TDanfe danfe;
+        danfe.CarregaXml(NotaAutorizada(nota, m_chave));
+        danfe.SetFraseHomologacao(caso.frase);
+        danfe.SetFraseSempre(caso.sempre);
+        const QString pdf = Arquivo(QStringLiteral("amb%1.pdf").arg(caso.tpAmb));
+        danfe.ExportaPdf(pdf);
+        const QString texto = TextoPdf(pdf);
+        EXPECT_EQ(texto.contains(caso.frase), caso.mostra) << caso.tpAmb;
+        if (caso.mostra) {
+            EXPECT_TRUE(texto.contains("NF-E CANCELADA"));
+        }
+    }
+}
+
+TEST_F(DanfeTest, TheBarCodeReadsAsTheKeyInBothOrientations)
+{
+    for (TDanfe::TOrientacao orientacao : {TDanfe::TOrientacao::Retrato, TDanfe::TOrientacao::Paisagem}) {
+        TDanfe danfe;
+        danfe.CarregaXml(NotaAutorizada({}, m_chave));
+        danfe.SetOrientacao(orientacao);
+        const QImage pagina = danfe.Imagem(1, 300);
+        EXPECT_GT(pagina.width(), orientacao == TDanfe::TOrientacao::Retrato ? 2400 : 3400);
+        const QString png = Arquivo("pagina.png");
+        ASSERT_TRUE(pagina.save(png));
+        EXPECT_EQ(LeCodigoBarras(png), m_chave);
+    }
+}
+
+TEST_F(DanfeTest, LogoIsDrawnInTheIssuerBlockAndAMissingOneIsLeftOut)
+{
+    const QString arquivo = Arquivo("logo.png");
+    QImage vermelho(120, 120, QImage::Format_RGB32);
+    vermelho.fill(Qt::red);
+    ASSERT_TRUE(vermelho.save(arquivo));
+    auto vermelhos = [](const QImage& pagina) {
+        int n = 0;
+        for (int y = 0; y < pagina.height() / 4; ++y)
+            for (int x = 0; x < pagina.width() / 4; ++x)
+                n += pagina.pixel(x, y) == qRgb(255, 0, 0);
+        return n;
+    };
+
+    TDanfe danfe;
+    danfe.CarregaXml(NotaAutorizada({}, m_chave));
+    ASSERT_TRUE(danfe.CarregaLogotipo(arquivo));
+    EXPECT_GT(vermelhos(danfe.Imagem(1, 100)), 1000);
+
+    EXPECT_FALSE(danfe.CarregaLogotipo(Arquivo("nao-existe.png")));
+    EXPECT_EQ(vermelhos(danfe.Imagem(1, 100)), 0);
+}
+
+TEST_F(DanfeTest, BareSignedNoteIsDrawnWithoutProtocol)
+{
+    TNotaXml nota;
+    nota.protocolo = false;
+    TDanfe danfe;
+    danfe.CarregaXml(NotaAutorizada(nota, m_chave));
+    EXPECT_EQ(danfe.Chave(), m_chave);
+    EXPECT_TRUE(danfe.Campo("infProt/nProt").isEmpty());
+    const QString pdf = Arquivo("semprot.pdf");
+    danfe.ExportaPdf(pdf);
+    EXPECT_TRUE(TextoPdf(pdf).contains("PRODUTO 3"));
+}
+
+TEST_F(DanfeTest, LongNoteContinuesOnNumberedPagesWithEveryItem)
+{
+    TNotaXml nota;
+    nota.itens = 70;
+    nota.descricaoLonga = QStringLiteral(" COM UMA DESCRICAO BEM MAIS LONGA QUE A COLUNA PARA OCUPAR DUAS LINHAS");
+    TDanfe danfe;
+    danfe.CarregaXml(NotaAutorizada(nota, m_chave));
+    const int paginas = danfe.Paginas();
+    ASSERT_GE(paginas, 2);
+    const QString pdf = Arquivo("longa.pdf");
+    danfe.ExportaPdf(pdf);
+    EXPECT_TRUE(Poppler("pdfinfo", {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(paginas))));
+
+    QString todas;
+    for (int p = 1; p <= paginas; ++p) {
+        const QString texto = TextoPdf(pdf, p);
+        EXPECT_TRUE(texto.contains(TDanfe::ChaveFormatada(m_chave))) << "página " << p;
+        EXPECT_TRUE(texto.contains(QStringLiteral("FOLHA %1/%2").arg(p).arg(paginas))) << "página " << p;
+        todas += texto;
+    }
+    for (int i = 1; i <= 70; ++i)
+        EXPECT_TRUE(todas.contains(QStringLiteral("P%1\n").arg(i)) || todas.contains(QStringLiteral("PRODUTO %1 ").arg(i)))
+            << "item " << i;
+    EXPECT_TRUE(TextoPdf(pdf, paginas).contains("PRODUTO 70"));
+}
+
+TEST_F(DanfeTest, TextThatIsNoNoteIsRefused)
+{
+    const QList<QByteArray> entradas = {
+        "<nfeProc><protNFe/>",               // broken XML
+        "<?xml version=\"1.0\"?><outro/>",  // XML of something else
+        "",
+    };
+    for (const QByteArray& entrada : entradas) {
+        TDanfe danfe;
+        const QString mensagem = nfeteste::MensagemDe([&] { danfe.CarregaXml(entrada); });
+        EXPECT_TRUE(mensagem.startsWith('-')) << entrada.constData() << ": " << mensagem.toStdString();
+        EXPECT_THROW(danfe.ExportaPdf(Arquivo("nada.pdf")), EKxError);
+    }
+    EXPECT_FALSE(QFile::exists(Arquivo("nada.pdf")));
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The NF-e settings screen offscreen: values saved only by "OK", the
+// certificate choices, and the unlocking of the sending screen behind the
+// consultant's key.
+#include "frmconfignfesefaz.h"
+
+#include "empresa.h"
+#include "frmselectcertificate.h"
+#include "kxmessagesink.h"
+#include "runtimesession.h"
+#include "session.h"
+#include "testdatabase.h"
+#include "wfsql.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConfigNFeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+        empresa->LoadByPk(1);
+        m_pk = empresa->GetFieldAsInteger(TEmpresa::Fk_Preferencia);
+        wfsql::Exec(m_db.Connection(),
+                    QStringLiteral("UPDATE FATPREFERENCIA SET AMBIENTENFE = '2', TIPODANFE = '1', CERTIFICADONFE = 'ANTIGO', "
+                                   "SERIALCERT = 'AB12', ASSUNTONFE = 'NF-e ', COPIAREMAILDANFE = '0', VERSAONFE = 'vm40' "
+                                   "WHERE PK_PREFERENCIA = :PK"),
+                    {{QStringLiteral("PK"), m_pk}});
+        m_chave = TFrmConfigNFeSefaz::ChaveConsultor;
+        m_seleciona = TFrmConfigNFeSefaz::SelecionaCertificado;
+    }
+    void TearDown() override
+    {
+        TFrmConfigNFeSefaz::ChaveConsultor = m_chave;
+        TFrmConfigNFeSefaz::SelecionaCertificado = m_seleciona;
+    }
+
+    QString Coluna(const char* coluna)
+    {
+        const auto linhas = wfsql::Select(m_db.Connection(),
+                                          QStringLiteral("SELECT %1 FROM FATPREFERENCIA WHERE PK_PREFERENCIA = :PK").arg(coluna),
+                                          {{QStringLiteral("PK"), m_pk}});
+        return linhas.isEmpty() ? QStringLiteral("<sem linha>") : wfsql::Text(linhas[0][0]);
+    }
+
+    TKxTestDatabase m_db;
+    int m_pk = 0;
+    std::function<bool()> m_chave;
+    std::function<int(QWidget*, QString*, QString*)> m_seleciona;
+};
+
+TEST_F(ConfigNFeTest, OkSavesTheEditedSettingsAndClosingWithoutOkSavesNothing)
+{
+    {
+        TFrmConfigNFeSefaz tela;
+        tela.CreateForm();
+        tela.Carrega();
+        EXPECT_EQ(tela.cbAmbiente->currentText(), "Homologação");
+        EXPECT_TRUE(tela.rbRetrato->isChecked());
+        tela.cbAmbiente->setCurrentText("Produção");
+        tela.reject();
+    }
+    EXPECT_EQ(Coluna("AMBIENTENFE"), "2");
+
+    TFrmConfigNFeSefaz tela;
+    tela.CreateForm();
+    tela.Carrega();
+    tela.cbAmbiente->setCurrentText("Produção");
+    tela.rbPaisagem->setChecked(true);
+    tela.edAssunto->end(false);
+    tela.InsereTag(tela.edAssunto, "<NumeroNF>");
+    tela.mmCorpoEmail->setPlainText("Prezado ");
+    tela.mmCorpoEmail->moveCursor(QTextCursor::End);
+    tela.InsereTag(tela.mmCorpoEmail, "<NomeCliente>");
+    tela.ckCopiaEmail->setChecked(true);
+    tela.edLogo->setText("/opt/logos/empresa.bmp");
+    tela.OkClick();
+    EXPECT_EQ(tela.result(), QDialog::Accepted);
+
+    EXPECT_EQ(Coluna("AMBIENTENFE"), "1");
+    EXPECT_EQ(Coluna("TIPODANFE"), "2");
+    EXPECT_EQ(Coluna("ASSUNTONFE"), "NF-e <NumeroNF>");
+    EXPECT_EQ(Coluna("MSGEMAILNFE"), "Prezado <NomeCliente>");
+    EXPECT_EQ(Coluna("COPIAREMAILDANFE"), "1");
+    EXPECT_EQ(Coluna("PATHLOGODANFE"), "/opt/logos/empresa.bmp");
+    EXPECT_EQ(Coluna("CERTIFICADONFE"), "ANTIGO");
+    EXPECT_EQ(Coluna("VERSAONFE"), "vm40");
+}
+
+TEST_F(ConfigNFeTest, CertificateChoicesWriteNameOrSerialAsTheListCloses)
+{
+    struct TCaso {
+        int resultado;
+        QString nome;
+        QString serie;
+        QString certificado;  // CERTIFICADONFE after "OK"
+        QString serial;       // SerialCert after "OK"
+    };
+    const TCaso casos[] = {
+        {QDialog::Accepted, "EMPRESA X:123", "1A2B", "EMPRESA X:123", "1A2B"},
+        {TfrmSelectCertificate::Ignore, "", "", "", ""},  // "Remover" with nothing selected clears
+        {QDialog::Rejected, "OUTRA", "FFFF", "ANTIGO", "AB12"},
+    };
+    for (const TCaso& caso : casos) {
+        TFrmConfigNFeSefaz::SelecionaCertificado = [&](QWidget*, QString* nome, QString* serie) {
+            *nome = caso.nome;
+            *serie = caso.serie;
+            return caso.resultado;
+        };
+        TFrmConfigNFeSefaz tela;
+        tela.CreateForm();
+        tela.Carrega();
+        tela.CertificadoNFeClick();
+        tela.CertificadoMDFeClick();
+        tela.OkClick();
+        EXPECT_EQ(Coluna("CERTIFICADONFE"), caso.certificado) << caso.resultado;
+        EXPECT_EQ(Coluna("SERIALCERT"), caso.serial) << caso.resultado;
+        wfsql::Exec(m_db.Connection(),
+                    QStringLiteral("UPDATE FATPREFERENCIA SET CERTIFICADONFE = 'ANTIGO', SERIALCERT = 'AB12' WHERE PK_PREFERENCIA = :PK"),
+                    {{QStringLiteral("PK"), m_pk}});
+    }
+}
+
+TEST_F(ConfigNFeTest, UnlockingTheSendingScreenNeedsTheConsultantKey)
+{
+    auto travas = [&] {
+        return wfsql::Select(m_db.Connection(), QStringLiteral("SELECT COUNT(*) FROM SEMAFORONFE"))[0][0].toInt();
+    };
+    m_db.Execute({QStringLiteral("INSERT INTO SEMAFORONFE (UNICO) VALUES (1)")});
+    TKxScriptedMessageSink mensagens;
+    TFrmConfigNFeSefaz tela;
+    tela.CreateForm();
+
+    TFrmConfigNFeSefaz::ChaveConsultor = [] { return false; };
+    tela.DestravarEnvioClick();
+    EXPECT_EQ(travas(), 1);
+    EXPECT_EQ(mensagens.Count(), 0);
+
+    TFrmConfigNFeSefaz::ChaveConsultor = [] { return true; };
+    tela.DestravarEnvioClick();
+    EXPECT_EQ(travas(), 0);
+    ASSERT_EQ(mensagens.Count(), 1);
+    EXPECT_EQ(mensagens.Last().Text, "Tela de Envio liberada.");
+
+    tela.btnVerClick();
+    EXPECT_TRUE(mensagens.Last().Text.startsWith("Versão Dep.:")) << mensagens.Last().Text.toStdString();
+}
+
+TEST_F(ConfigNFeTest, TheLockTableHoldsOneRowAtMost)
+{
+    m_db.Execute({QStringLiteral("INSERT INTO SEMAFORONFE (UNICO) VALUES (1)")});
+    EXPECT_ANY_THROW(m_db.Execute({QStringLiteral("INSERT INTO SEMAFORONFE (UNICO) VALUES (1)")}));
+    EXPECT_ANY_THROW(m_db.Execute({QStringLiteral("INSERT INTO SEMAFORONFE (UNICO) VALUES (2)")}));
+}
+
+}  // namespace
