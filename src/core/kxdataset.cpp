@@ -49,6 +49,89 @@ int DataSetDigitsOf(const TFbColumn& column)
 
 } // namespace
 
+// The business objects give the same few command texts again at every open
+// (a new document opens a score of them to read no row): what a text turns
+// into, and the field definitions of a kept statement's columns, are worked
+// out once. Both are plain functions of their keys; each thread keeps its own.
+namespace kxdatasetmemo {
+
+constexpr int Limite = 1024;
+
+struct TReescrito {
+    QString Texto;
+    QString Tabela;
+    QStringList Nomes;  // as FbReplaceNamedParams lists them
+};
+
+struct TComando {
+    QString Sql;        // parameters as "?"
+    QStringList Nomes;
+};
+
+// A column list is known by its storage: the cache holds a copy, so while it
+// is there that storage cannot be freed and taken by another list, and a
+// statement that describes its columns again gets a new one.
+struct TColunas {
+    QVector<TFbColumn> Origem;
+    QVector<TKxFieldDef> Defs;
+};
+
+template <class K, class V>
+void Guarda(QHash<K, V>& memo, const K& chave, const V& valor)
+{
+    if (memo.size() >= Limite)
+        memo.clear();
+    memo.insert(chave, valor);
+}
+
+TReescrito Reescrito(const QString& fonte, TKxServerType servidor)
+{
+    thread_local QHash<QPair<int, QString>, TReescrito> memo;
+    const QPair<int, QString> chave(int(servidor), fonte);
+    const auto achado = memo.constFind(chave);
+    if (achado != memo.constEnd())
+        return achado.value();
+    TReescrito novo;
+    novo.Texto = KxRewriteSql(fonte, servidor);
+    FbReplaceNamedParams(novo.Texto, &novo.Nomes);
+    novo.Tabela = KxTableNameOf(novo.Texto);
+    Guarda(memo, chave, novo);
+    return novo;
+}
+
+TComando Comando(const QString& texto)
+{
+    thread_local QHash<QString, TComando> memo;
+    const auto achado = memo.constFind(texto);
+    if (achado != memo.constEnd())
+        return achado.value();
+    TComando novo;
+    novo.Sql = FbReplaceNamedParams(texto, &novo.Nomes);
+    Guarda(memo, texto, novo);
+    return novo;
+}
+
+thread_local QHash<const void*, TColunas> colunas;
+
+const QVector<TKxFieldDef>* DefsConhecidas(const QVector<TFbColumn>& origem)
+{
+    if (origem.isEmpty())
+        return nullptr;
+    const auto achado = colunas.constFind(origem.constData());
+    if (achado == colunas.constEnd() || achado->Origem.constData() != origem.constData())
+        return nullptr;
+    return &achado->Defs;
+}
+
+void GuardaDefs(const QVector<TFbColumn>& origem, const QVector<TKxFieldDef>& defs)
+{
+    if (origem.isEmpty())
+        return;
+    Guarda(colunas, static_cast<const void*>(origem.constData()), TColunas{origem, defs});
+}
+
+} // namespace kxdatasetmemo
+
 void TKxTracer::Add(const QObject* sender, const QString& message)
 {
     if (!Active)
@@ -134,9 +217,10 @@ void TKxDataSet::SetCommandUpperCase(bool value)
 void TKxDataSet::ApplyCommandText()
 {
     // The dialect is the default connection's, whatever this data set's connection is.
-    const QString text = KxRewriteSql(m_sourceText.trimmed(), TKxConnection::GetDefault()->ServerType());
-    QStringList names;
-    FbReplaceNamedParams(text, &names);
+    const kxdatasetmemo::TReescrito reescrito =
+        kxdatasetmemo::Reescrito(m_sourceText.trimmed(), TKxConnection::GetDefault()->ServerType());
+    const QString& text = reescrito.Texto;
+    const QStringList& names = reescrito.Nomes;
     QHash<QString, QVariant> previous;
     for (int i = 0; i < m_paramNames.size(); ++i)
         previous.insert(m_paramNames[i], m_paramValues.value(i));
@@ -150,7 +234,7 @@ void TKxDataSet::ApplyCommandText()
         m_paramValues << previous.value(upper);
     }
     m_commandText = text;
-    m_tableName = KxTableNameOf(text);
+    m_tableName = reescrito.Tabela;
 }
 
 // --- parameters
@@ -248,8 +332,9 @@ void TKxDataSet::InternalOpen()
         return;
     }
     TKxConnection* connection = EffectiveConnection();
-    QStringList names;
-    const QString sql = FbReplaceNamedParams(m_commandText, &names);
+    const kxdatasetmemo::TComando comando = kxdatasetmemo::Comando(m_commandText);
+    const QString& sql = comando.Sql;
+    const QStringList& names = comando.Nomes;
     QVariantList values;
     for (const QString& name : std::as_const(names))
         values << ParamByName(name);
@@ -298,6 +383,10 @@ void TKxDataSet::LoadResult(TFbStatement& statement)
 void TKxDataSet::LoadColumns(TFbStatement& statement)
 {
     QVector<TKxFieldDef>& defs = FieldDefs();
+    if (const QVector<TKxFieldDef>* known = kxdatasetmemo::DefsConhecidas(statement.Columns())) {
+        defs = *known;
+        return;
+    }
     defs.clear();
     QSet<QString> used;
     for (const TFbColumn& column : statement.Columns()) {
@@ -322,6 +411,7 @@ void TKxDataSet::LoadColumns(TFbStatement& statement)
             def.Origin = column.Relation + QLatin1Char('.') + column.Name;
         defs.append(def);
     }
+    kxdatasetmemo::GuardaDefs(statement.Columns(), defs);
 }
 
 void TKxDataSet::DoAfterOpen()

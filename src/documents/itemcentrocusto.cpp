@@ -80,7 +80,7 @@ bool TItemCentroCusto::ValidaCentroCusto()
     int apropFinan = 0;
     if (TFormulaFiscal* formula = item->GetFormulaFiscal())
         apropFinan = formula->IsEmpty() ? 0 : formula->GetFieldAsInteger(TFormulaFiscal::fk_apropFinan);
-    if (!CentroCustoPermitido(apropFinan, GetFieldAsInteger(fk_centroCusto))) {
+    if (!item->CentroCustoPermitidoLocal(apropFinan, GetFieldAsInteger(fk_centroCusto))) {
         AddValidationMessage(
             fk_centroCusto,
             QStringLiteral("-Centro de custo não está relacionado a Apropriação da Fórmula Fiscal do Item!"));

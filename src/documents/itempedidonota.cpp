@@ -162,7 +162,17 @@ QString TItemPedidoNota::ParametroGeral(const QString& nome)
     const auto lido = m_parametrosGerais.constFind(chave);
     if (lido != m_parametrosGerais.constEnd())
         return lido.value();
-    const QString valor = GetConfigGeral()->GetValue(nome).toString().trimmed();
+    TConfig* config = GetConfigGeral();
+    QString valor;
+    if (config->IsGeneral()) {
+        // One read of the row serves every parameter the document asks.
+        if (!m_linhaConfigGeral)
+            m_linhaConfigGeral = config->OpenRow();
+        const TKxField* campo = m_linhaConfigGeral->FieldByName(nome);
+        valor = campo->IsNull() ? QString() : campo->AsString().trimmed();
+    } else {
+        valor = config->GetValue(nome).toString().trimmed();
+    }
     m_parametrosGerais.insert(chave, valor);
     return valor;
 }
@@ -198,9 +208,22 @@ TKxDecimal TItemPedidoNota::FatorUnidade(const QString& unidade)
     return fator;
 }
 
+bool TItemPedidoNota::CentroCustoPermitidoLocal(int apropFinan, int centroCusto)
+{
+    const QPair<int, int> chave(apropFinan, centroCusto);
+    const auto lido = m_centrosPermitidos.constFind(chave);
+    if (lido != m_centrosPermitidos.constEnd())
+        return lido.value();
+    const bool permitido = CentroCustoPermitido(apropFinan, centroCusto);
+    m_centrosPermitidos.insert(chave, permitido);
+    return permitido;
+}
+
 void TItemPedidoNota::EsqueceCacheDocumento()
 {
     m_parametrosGerais.clear();
+    m_centrosPermitidos.clear();
+    m_linhaConfigGeral.reset();
     m_produtosAtivosLocal.clear();
     m_fatoresUnidade.clear();
     if (m_automacao)

@@ -4,7 +4,9 @@
 #include "relacionadosdocumento.h"
 
 #include <QHash>
+#include <QPair>
 #include <QPointer>
+#include <memory>
 
 class TAutomacaoFiscal;
 class TClassifFiscal;
@@ -110,6 +112,9 @@ public:
     void EsqueceCacheDocumento();
     // The factor of a physical unit: 1 when blank, unknown or not above 0.
     TKxDecimal FatorUnidade(const QString& unidade);
+    // Whether the financial appropriation allows the cost centre, asked of
+    // the database once per pair while the document is open.
+    bool CentroCustoPermitidoLocal(int apropFinan, int centroCusto);
 
     // Has the tax engine compute the current item's rates, tax situations and
     // tax row, given its free-zone discount.
@@ -170,5 +175,8 @@ private:
     QHash<QString, QString> m_parametrosGerais;
     QHash<QString, bool> m_produtosAtivosLocal;
     QHash<QString, TKxDecimal> m_fatoresUnidade;
+    QHash<QPair<int, int>, bool> m_centrosPermitidos;
+    // The general configuration row, read at the first parameter asked.
+    std::unique_ptr<TKxDataSet> m_linhaConfigGeral;
     QVariant m_impostoRemovido;
 };

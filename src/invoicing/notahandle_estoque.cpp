@@ -266,15 +266,18 @@ TKxDecimal TNotaHandle::CustoUnitarioItem(TNota* nota, const QString& tipo)
     const TKxDecimal aliqPis = items->GetFieldAsDecimal(TItemPedidoNota::aliqPIS);
     const TKxDecimal aliqCofins = items->GetFieldAsDecimal(TItemPedidoNota::aliqCOFINS);
     const TKxDecimal basePis = porUnidade(valorImposto(TPedidoNotaImposto::basePIS));
+    // Rate x base / 100 in one division: a quotient times a per-unit base
+    // would carry more decimals than the sum can hold.
+    const TKxDecimal pisCofins = ((aliqCofins + aliqPis) * basePis).Dividido(kCem, 10);
     if (Texto(EmpresaSessao(), TEmpresa::TipoLucro) == QLatin1String("0") &&
         Flag(pref, TPrefComercial::DeduzPisCofinsCusto))
-        custo = custo - aliqCofins / kCem * basePis - aliqPis / kCem * basePis;
+        custo -= pisCofins;
     if (Flag(pref, TPrefComercial::CustoDeduzIcms) || importacao) {
         if (valorImposto(TPedidoNotaImposto::vlrSubst).IsZero() || Flag(pref, TPrefComercial::DeduzIcmsHouverSt))
             custo -= porUnidade(valorImposto(TPedidoNotaImposto::vlrICMS));
     }
     if (importacao)
-        custo = custo + aliqCofins / kCem * basePis + aliqPis / kCem * basePis;
+        custo += pisCofins;
 
     TFatCfop* cfop = items->GetCfop();
     if (Flag(cfop, TFatCfop::opercompravenda) && tipo == QLatin1String("CO") && produto) {

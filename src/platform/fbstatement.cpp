@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace FbStatementDetail {
@@ -629,7 +630,8 @@ struct TStatementCore {
         if (*var.sqlind < 0)
             return QVariant();
         const char* data = var.sqldata;
-        const TFbColumn& column = Columns[index];
+        // Read without detaching: a reader may share the column list.
+        const TFbColumn& column = std::as_const(Columns)[index];
         switch (column.SqlType) {
         case SQL_TEXT: {
             if ((column.SubType & 0xFF) == kCharsetOctets)

@@ -14,6 +14,13 @@ namespace {
 // is (names out of that index are still found by the full comparison).
 QString MaiusculasAscii(const QString& nome)
 {
+    // Names come upper-case from the database nearly always: those are
+    // shared as they are, not copied.
+    const auto minuscula = std::find_if(nome.cbegin(), nome.cend(), [](QChar c) {
+        return c.unicode() >= u'a' && c.unicode() <= u'z';
+    });
+    if (minuscula == nome.cend())
+        return nome;
     QString chave = nome;
     for (QChar& c : chave) {
         const char16_t u = c.unicode();

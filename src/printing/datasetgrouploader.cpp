@@ -8,6 +8,8 @@
 #include "kxexception.h"
 #include "kxfield.h"
 
+#include <optional>
+
 namespace datasetgrouploader {
 
 QString NotASelect(const QString& dataSetName)
@@ -75,6 +77,19 @@ void CheckSingleSelect(const QString& sql, const QString& dataSetName)
         throw EKxError(NotASelect(dataSetName));
 }
 
+// While a group opens all its queries, they share one read-only transaction
+// (one start and one commit per group instead of per query).
+struct TSharedReadOnly {
+    TFbDatabase* database = nullptr;
+    TFbTransaction* transaction = nullptr;
+};
+
+TSharedReadOnly& Shared()
+{
+    static thread_local TSharedReadOnly shared;
+    return shared;
+}
+
 // The query of a stored group, opened in a read-only transaction of its own
 // even when the caller has one open: nothing a stored text says can write.
 class TReadOnlyQuery final : public TKxDataSet {
@@ -94,9 +109,14 @@ protected:
         QStringList names;
         const QString sql = FbReplaceNamedParams(CommandText(), &names);
         TFbDatabase& database = connection->Database();
-        TFbTransaction transaction(database);
-        transaction.Start(true);
-        std::unique_ptr<TFbStatement> statement = database.TakeStatement(sql, transaction);
+        std::optional<TFbTransaction> own;
+        TFbTransaction* transaction = Shared().database == &database ? Shared().transaction : nullptr;
+        if (!transaction) {
+            own.emplace(database);
+            own->Start(true);
+            transaction = &*own;
+        }
+        std::unique_ptr<TFbStatement> statement = database.TakeStatement(sql, *transaction);
         if (!statement->IsSelect())
             throw EKxError(NotASelect(m_dataSetName));
         for (int i = 0; i < names.size(); ++i)
@@ -104,7 +124,8 @@ protected:
         statement->Execute();
         LoadResult(*statement);
         database.KeepStatement(std::move(statement));
-        transaction.Commit();
+        if (own)
+            own->Commit();
     }
 
 private:
@@ -240,6 +261,21 @@ void TDataSetGroupLoader::SetParamValues(const QVariantList& values)
 
 void TDataSetGroupLoader::Open()
 {
+    TKxConnection* connection = GetDefaultConnection();
+    std::optional<TFbTransaction> transaction;
+    if (connection) {
+        transaction.emplace(connection->Database());
+        transaction->Start(true);
+    }
+    datasetgrouploader::TSharedReadOnly& shared = datasetgrouploader::Shared();
+    const datasetgrouploader::TSharedReadOnly previous = shared;
+    if (transaction)
+        shared = {&connection->Database(), &*transaction};
+    struct TRestore {
+        datasetgrouploader::TSharedReadOnly& shared;
+        datasetgrouploader::TSharedReadOnly previous;
+        ~TRestore() { shared = previous; }
+    } restore{shared, previous};
     for (int i = 0; i < m_loaders->Count(); ++i) {
         TDataLoader* loader = m_loaders->GetLoader(i);
         loader->Params()->ReleaseAll();
@@ -247,6 +283,8 @@ void TDataSetGroupLoader::Open()
             loader->Params()->Add(m_params->GetParam(j));
         loader->Reopen();
     }
+    if (transaction)
+        transaction->Commit();
 }
 
 void TDataSetGroupLoader::SelectDataSet(const QString& name)

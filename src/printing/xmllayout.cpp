@@ -554,11 +554,13 @@ bool TLayoutBand::Advance()
         }
         return false;
     case 2:
+        // The new column is tested the same way as a row: one starting at
+        // (or running past) the parent's right edge would print outside it.
         OffsetY += m_height;
         if (bottom < AbsTop() + m_height) {
             OffsetX += m_width;
             OffsetY = 0;
-            return right < AbsLeft();
+            return AbsLeft() + m_width > right;
         }
         return false;
     case 3:
@@ -566,7 +568,7 @@ bool TLayoutBand::Advance()
         if (right < AbsLeft() + m_width) {
             OffsetY += m_height;
             OffsetX = 0;
-            return bottom < AbsTop();
+            return AbsTop() + m_height > bottom;
         }
         return false;
     default:

@@ -37,4 +37,8 @@ public:
     // empty.
     static void Imprime(const QString& layout, const QVariantList& params, const TLayoutDataSetHook& onDataSet,
                         const TLayoutPrinterSettings& printerSettings, bool toFile);
+
+    // Drops the layout and group kept parsed from the last print (they are
+    // kept only while their stored texts stay the same).
+    static void ForgetParsedLayouts();
 };

@@ -34,6 +34,8 @@ const TAcaoCatalogo kRows[] = {
     {"ACTTABGERPAIS", "", "TManPais", TTipoAcao::Formulario, true, -1},
     {"ACTTABGERPRECLIAVANCADO", "", "TManPreClienteAvancado", TTipoAcao::Formulario, true, -1},
     {"ACTTABGERREG", "Regiões", "TManRegioes", TTipoAcao::Formulario, false, -1},
+    {"ACTTABGERSME", "", "TManSimplesME", TTipoAcao::Formulario, true, -1},
+    {"ACTTABGERSPP", "", "TManSimplesPP", TTipoAcao::Formulario, true, -1},
     {"ACTTABGERUNFED", "", "TManEstado", TTipoAcao::Formulario, true, -1},
     {"actTipoMateriaPrima", "", "TFrmTipoMateriaPrima", TTipoAcao::Formulario, true, -1},
     {"actTipoVeiculos", "", "TfrmVeiculosMarca", TTipoAcao::Formulario, true, -1},

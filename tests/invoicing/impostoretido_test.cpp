@@ -201,6 +201,63 @@ TEST_F(ImpostoRetidoTest, ExcluiImpostosRetidosRemovesTheNotesRows)
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM IMPOSTOACUM")), 1);
 }
 
+// The paths beside the minimum: a company that stores no accumulation, a
+// public-body client and an import note.
+TEST_F(ImpostoRetidoTest, NoAccumulationPublicBodyAndImportNotes)
+{
+    struct Caso {
+        const char* Nome;
+        bool Dispensa;
+        bool OrgaoPublico;
+        bool Importacao;
+        const char* PccAnterior; // COFINS of the earlier open accumulation
+        const char* Retido;
+        int Linhas;
+        int Proprios; // accumulation rows the note stores
+    };
+    const Caso casos[] = {
+        // Without its own 5,00 the month holds 6,00: under the minimum.
+        {"no accumulation, earlier under the minimum", true, false, false, "6", "0", 0, 0},
+        // Earlier notes left 11,00 open: the note retains only theirs.
+        {"no accumulation, earlier over the minimum", true, false, false, "11", "11", 1, 0},
+        // 1,00 + 5,00 is far under 10,00, yet a public body retains it all.
+        {"public body under the minimum", false, true, false, "1", "6", 2, 1},
+        {"public body storing no accumulation", true, true, false, "1", "1", 1, 0},
+        // An import note is left alone even over the minimum.
+        {"import note", false, false, true, "11", "0", 0, 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM IMPOSTORETIDO", "DELETE FROM IMPOSTOACUM", "DELETE FROM PEDIDONOTACONDPAGTO",
+                      "DELETE FROM ITEMNOTASAIDA", "DELETE FROM ITEMNOTA", "DELETE FROM ITEMPEDIDONOTA",
+                      "DELETE FROM NOTASAIDA", "DELETE FROM NOTA", "DELETE FROM PEDIDONOTA",
+                      "DELETE FROM PEDIDONOTAIMPOSTO"});
+        wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE FATPREFERENCIA SET DISPENSARACUMPCC = :D"),
+                    {{QStringLiteral("D"), caso.Dispensa ? QStringLiteral("1") : QStringLiteral("0")}});
+        wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE ALLCLIFOR SET ORGAOPUBLICO = :O WHERE PK_CLIFOR = 100"),
+                    {{QStringLiteral("O"), caso.OrgaoPublico ? QStringLiteral("1") : QStringLiteral("0")}});
+        wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE FATOPERNOTA SET NOTAIMPORTACAO = :I WHERE PK_OPERNOTA = 1"),
+                    {{QStringLiteral("I"), caso.Importacao ? QStringLiteral("1") : QStringLiteral("0")}});
+        RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+        NotaAnterior(600, QDate(2026, 3, 5), "0", caso.PccAnterior, "0");
+        NotaNova({{QDate(2026, 3, 25), "100"}});
+        // A note of its own: the client and operation change between cases.
+        TNotaSaida nota;
+        ASSERT_TRUE(nota.LoadByPk(700));
+        TValorImpostoRetidoServico resultado;
+        if (caso.Importacao)
+            resultado.ValorPIS = Dec("7"); // an import note does not touch it at all
+        {
+            TKxTransacao transacao;
+            TCalcImpostosRetServicosHandle::CalculaImpostosRetidos(&nota, resultado);
+            transacao.Commit();
+        }
+        EXPECT_EQ(resultado.TotalPcc(), Dec(caso.Importacao ? "7" : caso.Retido));
+        EXPECT_EQ(Retidos(), caso.Linhas);
+        EXPECT_EQ(Acumulados(), caso.Proprios);
+    }
+}
+
 TEST_F(ImpostoRetidoTest, ReterPccProdReadsTheClientsConfiguration)
 {
     m_db.Execute({

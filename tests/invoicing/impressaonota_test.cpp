@@ -18,6 +18,7 @@
 #include "wfsql.h"
 #include "xmllayoutprinterhandle.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +44,8 @@ protected:
 
     void SetUp() override
     {
-        m_pasta = QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("impressaonota"));
+        m_pasta = QDir(TKxTestDatabase::WorkDir())
+                      .filePath(QStringLiteral("impressaonota-%1").arg(QCoreApplication::applicationPid()));
         QDir().mkpath(m_pasta);
         m_db.Execute({
             "CREATE TABLE TST_NF (PK_PEDIDONOTA INTEGER, NUMERO VARCHAR(10), RAZAO VARCHAR(60), "
@@ -162,6 +164,34 @@ TEST_F(ImpressaoNotaTest, ANoteOfTwentyFiveItemsPrintsIntoNotaTxtByteForByte)
     TImpressaoNotaFiscalHandle::Imprime(&nota, QString::fromLatin1(kLayout), QStringLiteral("Fila1"),
                                         QStringLiteral("Padrão Epson"), 0, true);
     EXPECT_EQ(LeArquivo(arquivo), esperado);
+}
+
+// Notes printed one after another reuse the parsed layout and group: each
+// prints as if it were the first, and a layout edited in between is read again.
+TEST_F(ImpressaoNotaTest, APrintAfterAnotherMatchesAFreshOneAndSeesAnEditedLayout)
+{
+    TNotaSaida nota;
+    NovaNota(nota);
+    const auto imprime = [&] {
+        TImpressaoNotaFiscalHandle::Imprime(&nota, QString::fromLatin1(kLayout), QStringLiteral("Fila1"),
+                                            QStringLiteral("Padrão Epson"), 0, true);
+        return LeArquivo(TMergedLayoutMatricPrinter::ArquivoNota());
+    };
+    const QByteArray primeira = imprime();
+    ItensPorPagina(0);
+    const QByteArray seguida = imprime();
+    TXMLLayoutPrinterHandle::ForgetParsedLayouts();
+    EXPECT_EQ(imprime(), seguida);
+    ItensPorPagina(10);
+    EXPECT_EQ(imprime(), primeira);
+
+    QString xml = QString::fromUtf8(LeArquivo(DataDir() + QStringLiteral("/nota_saida.lpr")));
+    xml.replace(QStringLiteral("TOTAL DA NOTA"), QStringLiteral("VALOR TOTAL  "));
+    Exec(QStringLiteral("UPDATE LAYOUTSXML SET XML = :X WHERE PK_LAYOUTSXML = :K"),
+         {{QStringLiteral("X"), xml}, {QStringLiteral("K"), QString::fromLatin1(kLayout)}});
+    const QByteArray editada = imprime();
+    EXPECT_TRUE(editada.contains("VALOR TOTAL"));
+    EXPECT_FALSE(editada.contains("TOTAL DA NOTA"));
 }
 
 // Without items per page the page total is empty: the pages still print.

@@ -8,6 +8,7 @@
 #include "notahandle.h"
 
 #include "estoque.h"
+#include "itemnota.h"
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "notaentrada.h"
@@ -188,6 +189,56 @@ TEST_F(NotaEstoqueTest, UnitCostLessIcmsOnlyWithoutStUnlessThePreferenceSaysSo)
     }
 }
 
+// An import note takes the ICMS out of the cost and adds PIS and COFINS on
+// their base; its freight stays out only when the note came from its XML.
+TEST_F(NotaEstoqueTest, UnitCostOfAnImportNote)
+{
+    m_db.Execute({"INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, NOTAIMPORTACAO) VALUES (12, 'IMPORTACAO', '1')"});
+    struct Caso {
+        const char* Nome;
+        int Operacao;
+        const char* ImportXml;
+        const char* Esperado;
+    };
+    // 2 at 10,00: ICMS 3,60 (1,80 a unit), PIS 2% and COFINS 8% over a base
+    // of 20,00 (1,00 a unit), freight 2,00 (1,00 a unit).
+    const Caso casos[] = {
+        {"import typed by hand", 12, "0", "10.20/2/0@1"},
+        {"import read from its XML", 12, "1", "9.20/2/0@1"},
+        {"ordinary purchase", 1, "1", "11.00/2/0@1"},
+    };
+    int pk = 530;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        ++pk;
+        InsereNota(pk, false, {{"FK_OPERNOTA", caso.Operacao}}, 3);
+        m_db.Execute({QStringLiteral("UPDATE NOTAENTRADA SET IMPORTXML = '%1' WHERE PK_PEDIDONOTA = %2")
+                          .arg(QLatin1String(caso.ImportXml))
+                          .arg(pk)});
+        Item(pk * 100 + 1, pk, "P1", "2", "10",
+             {{"FK_OPERNOTA", caso.Operacao}, {"VLRFRETE", D("2")}, {"ALIQPIS", D("2")}, {"ALIQCOFINS", D("8")}}, {},
+             {{"VLRICMS", D("3.60")}, {"BASEPIS", D("20")}}, false);
+        TNotaEntrada nota;
+        nota.LoadByPk(pk);
+        Posta(nota);
+        EXPECT_EQ(Movimentos(pk * 100 + 1), QStringList{QString::fromLatin1(caso.Esperado)});
+    }
+
+    // A company under real profit with the preference takes the same 1,00 of
+    // PIS and COFINS out of an ordinary purchase: 10,00 + 1,00 freight - 1,00.
+    m_db.Execute({"UPDATE ALLEMPRESAS SET TIPOLUCRO = '0' WHERE PK_EMPRESAS = 1",
+                  "UPDATE FATPREFERENCIA SET DEDUZPISCOFINSCUSTO = '1'"});
+    RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
+    RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+    InsereNota(539, false, {}, 3);
+    Item(53901, 539, "P1", "2", "10", {{"VLRFRETE", D("2")}, {"ALIQPIS", D("2")}, {"ALIQCOFINS", D("8")}}, {},
+         {{"VLRICMS", D("3.60")}, {"BASEPIS", D("20")}}, false);
+    TNotaEntrada nota;
+    nota.LoadByPk(539);
+    Posta(nota);
+    EXPECT_EQ(Movimentos(53901), QStringList{QStringLiteral("10.00/2/0@1")});
+}
+
 TEST_F(NotaEstoqueTest, BeneficiationCostSharedByQuantity)
 {
     // 40,00 over 3 and 1 units: 30,00 / 3 and 10,00 / 1, 10,00 more per unit each.
@@ -328,6 +379,129 @@ TEST_F(NotaEstoqueTest, GoodsWithAProcessorFollowTheNoteAndItsReversal)
     // A reversal whose balance row is gone cannot give back what it does not find.
     EXPECT_EQ(MensagemDe([&] { TNotaHandle::EstornaSaldoTerceiros(&nota); }),
               QStringLiteral("-O saldo de terceiros da nota 560, item 1 não foi encontrado."));
+}
+
+// Operation 15 sends goods to a processor: out of place 1 into place 2,
+// which holds what lies with third parties. Transformed material coming back
+// takes the raw material out of place 2 at the price it was sent for.
+TEST_F(NotaEstoqueTest, TransformedMaterialBackFromAProcessorLeavesThePlaceOfThirdParties)
+{
+    m_db.Execute({"INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO, FK_EMPRESAS) VALUES (15, 'REMESSA', 1)",
+                  "INSERT INTO FATOPERFISICAADJ (PK_OPERFISICAADJ, FK_OPERFISICA, FK_LOCALESTOQUE, TIPOLANCAMENTO, "
+                  "TIPOBAIXA) VALUES (151, 15, 1, 'S', 'N')",
+                  "INSERT INTO FATOPERFISICAADJ (PK_OPERFISICAADJ, FK_OPERFISICA, FK_LOCALESTOQUE, TIPOLANCAMENTO, "
+                  "TIPOBAIXA) VALUES (152, 15, 2, 'E', 'N')",
+                  "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, BENEFICIAMENTO, OPERACAOBENEF) "
+                  "VALUES (10, 'RETORNO BENEF', '1', '2')"});
+    struct Caso {
+        const char* Nome;
+        const char* ProdutoEnviado;
+        bool Transformado;
+        QStringList Movimentos; // of the returning item
+    };
+    const Caso casos[] = {
+        {"transformed goods", "P1", true, {QStringLiteral("10.00/0/2@2")}},
+        {"goods returned as they went", "P1", false, {}},
+        {"a service sent moves nothing", "SERV", true, {}},
+    };
+    int chave = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        chave += 10;
+        const int enviada = 560 + chave, retorno = 565 + chave;
+        InsereNota(enviada, true);
+        Item(enviada * 100 + 1, enviada, caso.ProdutoEnviado, "5", "10", {{"FK_OPERFISICA", 15}});
+        InsereNota(retorno, false, {{"FK_OPERNOTA", 10}}, 3);
+        Item(retorno * 100 + 1, retorno, "P2", "2", "30", {{"FK_OPERNOTA", 10}}, {}, {}, false);
+        Insere(QStringLiteral("ITEMNOTALINK"),
+               {{"PK_ITEMNOTALINK", chave}, {"FK_ITEMNOTA", retorno * 100 + 1}, {"FK_ITEMNOTADEST", enviada * 100 + 1},
+                {"QUANTIDADE", D("2")}, {"MATERIALTRANSFORMADO", caso.Transformado ? "1" : "0"}});
+        TNotaEntrada nota;
+        nota.LoadByPk(retorno);
+        TNotaHandle::TNotasReferenciadas lista;
+        TNotaHandle::GetNotasReferenciadas(&nota, [] { return std::make_unique<TNotaSaida>(); }, lista);
+        ASSERT_EQ(lista.size(), 1u);
+        {
+            TKxTransacao transacao;
+            TNotaHandle::AtualizaQtdDevolvida(&nota, lista, false);
+            transacao.Commit();
+        }
+        EXPECT_EQ(Movimentos(retorno * 100 + 1), caso.Movimentos);
+        if (!caso.Movimentos.isEmpty()) {
+            EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM FATMOVESTOQUE WHERE DESCRICAO = "
+                                           "'NF ENTRADA - ESTORNO EST. MA. EM TERCEIROS' AND DOCUMENTO = :D"),
+                            {{QStringLiteral("D"), QString::number(retorno)}}),
+                      1);
+        }
+        TItemNota* enviados = lista[0]->GetItems();
+        enviados->First();
+        EXPECT_EQ(enviados->GetFieldAsDecimal(TItemNota::qtdDevolvida), Dec("2"));
+
+        // The reversal gives the returned quantity back and posts nothing more.
+        {
+            TKxTransacao transacao;
+            TNotaHandle::AtualizaQtdDevolvida(&nota, lista, true);
+            transacao.Commit();
+        }
+        EXPECT_EQ(enviados->GetFieldAsDecimal(TItemNota::qtdDevolvida), Dec("0"));
+        EXPECT_EQ(Movimentos(retorno * 100 + 1), caso.Movimentos);
+    }
+}
+
+// With the preference set, what an incoming note posts becomes the product's
+// cost and every sale price of it follows with its own margin.
+TEST_F(NotaEstoqueTest, IncomingNoteRefreshesSalePricesFromCostOnlyWithThePreference)
+{
+    m_db.Execute({"INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO) VALUES ('R$', 'REAL')",
+                  "INSERT INTO FATTABPRECO (PK_TABPRECO, FK_ALLINDICE, DESCRICAO) VALUES (1, 'R$', 'VAREJO')",
+                  "INSERT INTO FATTABPRECO (PK_TABPRECO, FK_ALLINDICE, DESCRICAO) VALUES (2, 'R$', 'ATACADO')"});
+    struct Caso {
+        const char* Nome;
+        bool Preferencia;
+        bool Saida;
+        const char* Varejo;
+        const char* Atacado;
+    };
+    const Caso casos[] = {
+        {"incoming with the preference", true, false, "15", "12"},
+        {"incoming without it", false, false, "99", "99"},
+        {"outgoing notes never touch prices", true, true, "99", "99"},
+    };
+    int chave = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM FATPRECOVENDA",
+                      "INSERT INTO FATPRECOVENDA (PK_PRECOVENDA, FK_TABPRECO, FK_PRODUTO, PRECO, MARGEMLUCRO) "
+                      "VALUES (1, 1, 'P1', 99, 50)",
+                      "INSERT INTO FATPRECOVENDA (PK_PRECOVENDA, FK_TABPRECO, FK_PRODUTO, PRECO, MARGEMLUCRO) "
+                      "VALUES (2, 2, 'P1', 99, 20)"});
+        wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE FATPREFERENCIA SET ATUALIZATBPRECOCUSTO = :P"),
+                    {{QStringLiteral("P"), caso.Preferencia ? QStringLiteral("1") : QStringLiteral("0")}});
+        RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+        chave += 1;
+        const int pk = 590 + chave;
+        InsereNota(pk, caso.Saida, {}, caso.Saida ? 2 : 3);
+        Item(pk * 100 + 1, pk, "P1", "2", "10", {}, {}, {}, caso.Saida);
+        std::unique_ptr<TNota> nota;
+        if (caso.Saida)
+            nota = std::make_unique<TNotaSaida>();
+        else
+            nota = std::make_unique<TNotaEntrada>();
+        nota->LoadByPk(pk);
+        Posta(*nota);
+        auto preco = [&](int tabela) {
+            return Decimal(QStringLiteral("SELECT PRECO FROM FATPRECOVENDA WHERE FK_TABPRECO = :T"),
+                           {{QStringLiteral("T"), tabela}});
+        };
+        EXPECT_EQ(preco(1), Dec(caso.Varejo));
+        EXPECT_EQ(preco(2), Dec(caso.Atacado));
+        {
+            TKxTransacao transacao;
+            TNotaHandle::ExcluiMovimentosEstoque(nota.get());
+            transacao.Commit();
+        }
+        m_db.Execute({"DELETE FROM ITEMNOTAMOVESTOQUELINK", "DELETE FROM FATPRECOMEDIO", "DELETE FROM FATMOVESTOQUE"});
+    }
 }
 
 TEST_F(NotaEstoqueTest, ModeloDoctoOfASeries)

@@ -66,6 +66,62 @@ TEST_F(TitulosTest, DeducaoNoPrimeiroTitulo)
     }
 }
 
+// PCC of 46,50 (PIS 6,50, COFINS 30,00, CSLL 10,00) under a minimum of 50,00
+// on two halves of 500,00: a public body has it deducted, in halves, once the
+// company stores no accumulation or the note already retained its month.
+TEST_F(TitulosTest, PccDeduzidoDoOrgaoPublicoOuAcimaDoMinimo)
+{
+    struct TCaso {
+        const char* nome;
+        bool orgaoPublico;
+        bool dispensaAcumulo;
+        bool retencaoGravada;
+        const char* minimo;
+        const char* titulos;
+        int linhasPcc;
+    };
+    const TCaso casos[] = {
+        {"órgão público sem acúmulo", true, true, false, "50", "476.75|476.75", 6},
+        {"abaixo do mínimo", false, true, false, "50", "500.00|500.00", 0},
+        {"acima do mínimo", false, true, false, "40", "476.75|476.75", 6},
+        {"órgão público com acúmulo e retenção gravada", true, false, true, "50", "476.75|476.75", 6},
+        // Accumulating and nothing retained yet: the month decides later.
+        {"órgão público com acúmulo, sem retenção", true, false, false, "50", "500.00|500.00", 0},
+    };
+    m_db.Execute({"UPDATE FATMACRO SET SERVICO = '1' WHERE PK_MACRO = 'M1'"});
+    int chave = 0;
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Preferencias({QStringLiteral("DEDUCAOIMPOSTO = '0'"), QStringLiteral("VALORMINIMOPCC = %1").arg(QLatin1String(caso.minimo)),
+                      QStringLiteral("DISPENSARACUMPCC = '%1'").arg(caso.dispensaAcumulo ? 1 : 0)});
+        m_db.Execute({QStringLiteral("UPDATE ALLCLIFOR SET ORGAOPUBLICO = '%1' WHERE PK_CLIFOR = 100")
+                          .arg(caso.orgaoPublico ? 1 : 0)});
+        TNotaTeste n;
+        n.chave = ++chave;
+        const QString k = QString::number(n.chave);
+        n.extras = {QStringLiteral("UPDATE PEDIDONOTAIMPOSTO SET VLRPIS = 6.5, VLRCOFINS = 30, VLRCSLL = 10 "
+                                   "WHERE PK_PEDIDONOTAIMPOSTO = %1")
+                        .arg(k)};
+        if (caso.retencaoGravada)
+            n.extras << QStringLiteral("INSERT INTO IMPOSTOACUM (PK_IMPOSTOACUM, FK_NOTAFISCAL) VALUES (%1, %1)").arg(k)
+                     << QStringLiteral("INSERT INTO IMPOSTORETIDO (PK_IMPOSTORETIDO, FK_NOTAFISCAL, FK_IMPOSTOACUM) "
+                                       "VALUES (%1, %1, %1)")
+                            .arg(k);
+        auto nota = Nota(n);
+        Gera(nota.get());
+        EXPECT_EQ(Titulos(chave), QString::fromLatin1(caso.titulos));
+        EXPECT_EQ(Coluna(QStringLiteral("SELECT COUNT(*) FROM FINCRECIMPOSTO I JOIN FINCREC T ON T.PK_CREC = I.FK_CREC "
+                                        "WHERE T.FK_ORIGEMDOCID = %1 AND I.FK_IMPOSTO IN (3, 4, 5)")
+                             .arg(k)),
+                  QString::number(caso.linhasPcc));
+        if (caso.linhasPcc > 0)
+            EXPECT_EQ(Coluna(QStringLiteral("SELECT CAST(SUM(I.VALOR) AS INTEGER) FROM FINCRECIMPOSTO I JOIN FINCREC T ON "
+                                            "T.PK_CREC = I.FK_CREC WHERE T.FK_ORIGEMDOCID = %1 AND I.FK_IMPOSTO = 3")
+                                 .arg(k)),
+                      QStringLiteral("30"));
+    }
+}
+
 TEST_F(TitulosTest, TituloAbsorvidoPelasDeducoesEhBaixadoPorDeducao)
 {
     Preferencias({QStringLiteral("DEDUCAOIMPOSTO = '0'")});

@@ -8,6 +8,7 @@
 #include "testdatabase.h"
 
 #include <QDate>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -96,7 +97,8 @@ TEST_F(HtmlHandleTest, AnEmptyDataSetStillGivesTheTitlesAndTheFileIsReplacedWhol
     EXPECT_TRUE(html.Html().contains(QStringLiteral("<th>Data</th>")));
     EXPECT_EQ(html.Html().count(QStringLiteral("<tr>")), 1);
 
-    const QString pasta = QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("htmlhandle"));
+    const QString pasta = QDir(TKxTestDatabase::WorkDir())
+                      .filePath(QStringLiteral("htmlhandle-%1").arg(QCoreApplication::applicationPid()));
     QDir(pasta).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(pasta));
     const QString arquivo = QDir(pasta).filePath(QStringLiteral("lista.html"));

@@ -228,8 +228,11 @@ TEST(LayoutDataMergeTest, LoopDirectionsPlaceTheRows)
         {"linha, duas linhas por registro", 0, 40, 5, 10, 2, 3, 2, {"5:0", "7:0"}},
         {"coluna", 1, 30, 1, 10, 1, 4, 2, {"5:0", "5:10", "5:20"}},
         {"coluna, largura que não divide", 1, 25, 1, 10, 1, 3, 2, {"5:0", "5:10"}},
-        {"linha/coluna", 2, 25, 2, 10, 1, 7, 2, {"5:0", "6:0", "5:10", "6:10", "5:20", "6:20"}},
+        // A third column would start at 20 and run past the container's 25.
+        {"linha/coluna", 2, 25, 2, 10, 1, 7, 2, {"5:0", "6:0", "5:10", "6:10"}},
+        {"linha/coluna, largura que divide", 2, 20, 2, 10, 1, 4, 1, {"5:0", "6:0", "5:10", "6:10"}},
         {"coluna/linha", 3, 20, 2, 10, 1, 4, 1, {"5:0", "5:10", "6:0", "6:10"}},
+        {"coluna/linha, altura que não divide", 3, 20, 3, 10, 2, 5, 3, {"5:0", "5:10"}},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -360,10 +360,13 @@ TEST(XMLLayoutTest, AdvanceReportsAFullPageWhenTheNextRepetitionDoesNotFit)
         {"linha, uma linha por vez", 0, 0, 0, 10, 1, 40, 4, 4, 0, 0},
         {"coluna, largura divide", 1, 0, 0, 10, 1, 30, 5, 3, 0, 0},
         {"coluna, largura não divide", 1, 5, 0, 10, 1, 30, 5, 2, 0, 0},
-        // These two test the new column (row) against the parent's edge as
-        // stored layouts have always been printed.
-        {"linha/coluna", 2, 0, 0, 10, 2, 20, 4, 6, 30, 0},
-        {"coluna/linha", 3, 0, 0, 10, 2, 20, 4, 6, 0, 6},
+        // Before, the third column (row) started on the parent's edge and
+        // printed past it; the page is full when the next one does not fit.
+        {"linha/coluna", 2, 0, 0, 10, 2, 20, 4, 4, 20, 0},
+        {"linha/coluna, largura não divide", 2, 0, 0, 10, 2, 25, 4, 4, 20, 0},
+        {"linha/coluna, sobra uma coluna", 2, 0, 0, 10, 2, 30, 4, 6, 30, 0},
+        {"coluna/linha", 3, 0, 0, 10, 2, 20, 4, 4, 0, 4},
+        {"coluna/linha, altura não divide", 3, 0, 1, 10, 2, 20, 4, 2, 0, 2},
         {"direção desconhecida", 7, 0, 0, 10, 2, 20, 4, 0, 0, 0},
     };
     for (const Caso& caso : casos) {

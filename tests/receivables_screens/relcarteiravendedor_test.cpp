@@ -9,6 +9,7 @@
 #include "testdatabase.h"
 #include "wfsql.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -21,7 +22,9 @@ protected:
     void SetUp() override
     {
         RunTimeSession()->SetCompany(1);
-        m_pasta = QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("relcarteira"));
+        // One folder per test program: the shards run at once in the same work folder.
+        m_pasta = QDir(TKxTestDatabase::WorkDir())
+                      .filePath(QStringLiteral("relcarteira-%1").arg(QCoreApplication::applicationPid()));
         QDir(m_pasta).removeRecursively();
         QDir().mkpath(m_pasta);
         m_db.Execute({

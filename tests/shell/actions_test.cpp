@@ -18,7 +18,7 @@ namespace {
 TEST(ActionCatalogue, HoldsEveryActionOnceWithItsKind)
 {
     const auto& rows = CatalogoAcoes();
-    EXPECT_EQ(rows.size(), 498);
+    EXPECT_EQ(rows.size(), 500);
     QSet<QString> names;
     int counts[5] = {};
     for (const TAcaoCatalogo& row : rows) {
@@ -29,7 +29,7 @@ TEST(ActionCatalogue, HoldsEveryActionOnceWithItsKind)
         EXPECT_EQ(row.Tipo == TTipoAcao::Formulario, row.FormClass[0] != '\0' && row.Tipo != TTipoAcao::Especial)
             << row.Name;
     }
-    EXPECT_EQ(counts[int(TTipoAcao::Formulario)], 363);
+    EXPECT_EQ(counts[int(TTipoAcao::Formulario)], 365);
     EXPECT_EQ(counts[int(TTipoAcao::Especial)], 10);
     EXPECT_EQ(counts[int(TTipoAcao::Vazia)], 47);
     EXPECT_EQ(counts[int(TTipoAcao::Modulo)] + counts[int(TTipoAcao::Grupo)], 78);

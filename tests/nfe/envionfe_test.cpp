@@ -1,0 +1,290 @@
+// The sending and return runs against the loopback authority: what is stored
+// for each outcome, and that a lost answer loses nothing.
+#include "nfeservidor_fixture.h"
+
+#include "empresa.h"
+#include "envionfehandle.h"
+#include "session.h"
+#include "erpinfo.h"
+#include "faturamentonfe.h"
+#include "fbstatement.h"
+#include "kxconnection.h"
+#include "repositorioxmlhandle.h"
+#include "retornonfehandle.h"
+#include "runtimesession.h"
+#include "testdatabase.h"
+
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using nfeteste::ProtNFe;
+using nfeteste::Ret;
+using nfeteste::RetConsReci;
+
+class TFaturamentoTeste final : public TFaturamentoNfe {
+public:
+    QString FaturaNota(qint64) override { return {}; }
+    QString ValidaNotaEntrada(qint64, const std::function<void(const QString&)>&) override { return {}; }
+    void CancelaNotaDenegada(qint64 pkNota, const QString& motivo) override { Canceladas.append({pkNota, motivo}); }
+    QList<QPair<qint64, QString>> Canceladas;
+};
+
+QByteArray RetEnvi(const char* cStat, const char* xMotivo, const char* nRec)
+{
+    return Ret("retEnviNFe", QByteArray("<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>") + cStat
+                                 + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF>"
+                                 + "<dhRecbto>2026-12-15T10:00:00-03:00</dhRecbto>"
+                                 + (nRec ? QByteArray("<infRec><nRec>") + nRec + "</nRec><tMed>1</tMed></infRec>"
+                                         : QByteArray()));
+}
+
+class EnvioNfeTest : public nfeteste::NfeServidorTest {
+protected:
+    EnvioNfeTest()
+        : m_xdgAntigo(qgetenv("XDG_DATA_HOME")), m_empresaAntiga(RunTimeSession()->GetERPInfo()->IdEmpresa)
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_pasta.filePath("dados")));
+        RunTimeSession()->GetERPInfo()->IdEmpresa = 1;
+        TFaturamentoNfe::Instala(&m_faturamento);
+        m_banco.Execute({"Insert Into AllCliFor (Pk_CliFor, Nome) Values (1, 'CLIENTE')"});
+        m_banco.Execute({"Insert Into AllEndCliFor (Pk_EndCliFor, Fk_CliFor, Faturamento) Values (1, 1, '1')"});
+        RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
+        for (int pk : {10, 11, 12})
+            m_banco.Execute({QStringLiteral("Insert Into Nota (PK_PedidoNota, dataEmissao) Values (%1, '2026-12-14')")
+                                 .arg(pk)});
+    }
+    ~EnvioNfeTest() override
+    {
+        TFaturamentoNfe::Instala(nullptr);
+        if (m_xdgAntigo.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_xdgAntigo);
+        RunTimeSession()->GetERPInfo()->IdEmpresa = m_empresaAntiga;
+    }
+
+    // Note pk is built with number 4300 + pk.
+    static QByteArray NotaXml(qint64 pk)
+    {
+        TNfeDocumento doc;
+        nfeteste::NotaRegular(doc, QString::number(4300 + pk));
+        return doc.GravaNota();
+    }
+    static TNotaEnvioNfe Linha(qint64 pk)
+    {
+        return TNotaEnvioNfe{pk, 1, QStringLiteral("4"), QStringLiteral("00%1").arg(4300 + pk)};
+    }
+
+    TEnvioNfeHandle::TResultado Envia(TNfeWebService& servico, const QList<qint64>& pks)
+    {
+        TEnvioNfeHandle envio(servico, nfeteste::A1());
+        envio.Log = [this](const QString& linha) { m_log << linha; };
+        envio.Monta = [this](qint64 pk) {
+            ++m_montagens;
+            return m_montaNota ? m_montaNota(pk) : NotaXml(pk);
+        };
+        QList<TNotaEnvioNfe> linhas;
+        for (qint64 pk : pks)
+            linhas << Linha(pk);
+        return envio.EnviaNotas(linhas);
+    }
+    TRetornoNfeHandle::TResultado Retorno(TNfeWebService& servico, const QList<qint64>& pks)
+    {
+        TRetornoNfeHandle retorno(servico);
+        retorno.Log = [this](const QString& linha) { m_log << linha; };
+        QList<TNotaRetornoNfe> linhas;
+        for (qint64 pk : pks)
+            linhas << TNotaRetornoNfe{pk, QString::number(4300 + pk)};
+        return retorno.VerificaRetorno(linhas);
+    }
+
+    // A column of NFE (n = "NFE") or NOTA of a note.
+    QString Coluna(const char* tabela, const char* coluna, qint64 pk)
+    {
+        QString valor;
+        m_banco.Connection()->RunInTransaction(
+            [&](TFbTransaction& t) {
+                TFbStatement consulta(m_banco.Connection()->Database(), t);
+                consulta.Prepare(QStringLiteral("Select %1 From %2 Where %3 = ?")
+                                     .arg(QLatin1String(coluna), QLatin1String(tabela),
+                                          QLatin1String(QByteArray(tabela) == "NFE" ? "Pk_pedidonota"
+                                                                                     : "PK_PedidoNota")));
+                consulta.SetParam(0, pk);
+                consulta.Execute();
+                valor = consulta.Fetch() ? consulta.Value(0).toString() : QStringLiteral("<sem linha>");
+            },
+            true);
+        return valor;
+    }
+
+    TKxTestDatabase m_banco;
+    QByteArray m_xdgAntigo;
+    int m_empresaAntiga;
+    TFaturamentoTeste m_faturamento;
+    QStringList m_log;
+    int m_montagens = 0;
+    std::function<QByteArray(qint64)> m_montaNota;
+};
+
+TEST_F(EnvioNfeTest, AutorizadaGuardaProtocoloNfeProcENota)
+{
+    m_servidor.Responde("nfeAutorizacaoLote", RetEnvi("103", "Lote recebido com sucesso", "351000012345678"));
+    TNfeWebService servico = Servico();
+    const auto envio = Envia(servico, {10});
+    EXPECT_TRUE(envio.Enviou);
+    EXPECT_FALSE(envio.Falhou);
+    EXPECT_EQ(envio.UltimaNota, 10);
+    const QString chave = Coluna("NFE", "Id_nfe", 10);
+    ASSERT_EQ(chave.size(), 44);
+    EXPECT_EQ(Coluna("NFE", "Numerorecibo", 10), "351000012345678");
+    EXPECT_EQ(Coluna("NFE", "Contingencia", 10), "0");
+    EXPECT_TRUE(m_servidor.UltimoPedido("nfeAutorizacaoLote").contains("<idLote>04310</idLote>"));
+
+    m_servidor.Responde("nfeRetAutorizacaoLote",
+                        RetConsReci(ProtNFe(chave, "100", "Autorizado o uso da NF-e", "135260000012345")));
+    const auto retorno = Retorno(servico, {10});
+    EXPECT_EQ(retorno.Autorizadas, QList<qint64>{10});
+    EXPECT_EQ(Coluna("NFE", "Numprotocolorec", 10), "135260000012345");
+    EXPECT_EQ(Coluna("NFE", "Textoretorno", 10), "Lote processado , Autorizado o uso da NF-e");
+    EXPECT_TRUE(Coluna("NFE", "Xmlnfe", 10).contains("<nfeProc"));
+    // Copied to the note by the trigger.
+    EXPECT_EQ(Coluna("NOTA", "Id_Nfe", 10), chave);
+    EXPECT_EQ(Coluna("NOTA", "NumProtocoloRec", 10), "135260000012345");
+    EXPECT_EQ(Coluna("NOTA", "NumeroRecibo", 10), "351000012345678");
+    EXPECT_TRUE(TRepositorioXmlHandle::CarregaXml(10).contains("<protNFe"));
+    EXPECT_TRUE(m_faturamento.Canceladas.isEmpty());
+}
+
+TEST_F(EnvioNfeTest, RejeitadaEDenegada)
+{
+    struct TCaso {
+        const char* nome;
+        const char* cStat;
+        const char* xMotivo;
+        const char* nProt;
+        bool denegada;
+    };
+    const TCaso casos[] = {
+        {"rejeitada", "539", "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso", nullptr, false},
+        {"denegada", "302", "Uso Denegado: Irregularidade fiscal do destinatario", "135260000099999", true},
+    };
+    TNfeWebService servico = Servico();
+    m_servidor.Responde("nfeAutorizacaoLote", RetEnvi("103", "Lote recebido com sucesso", "351000012345678"));
+    qint64 pk = 10;
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        m_faturamento.Canceladas.clear();
+        ASSERT_TRUE(Envia(servico, {pk}).Enviou);
+        const QString chave = Coluna("NFE", "Id_nfe", pk);
+        m_servidor.Responde("nfeRetAutorizacaoLote", RetConsReci(ProtNFe(chave, caso.cStat, caso.xMotivo, caso.nProt)));
+        const auto retorno = Retorno(servico, {pk});
+        EXPECT_TRUE(retorno.Autorizadas.isEmpty());
+        EXPECT_EQ(Coluna("NFE", "Textoretorno", pk), QStringLiteral("Lote processado , ") + caso.xMotivo);
+        EXPECT_TRUE(TRepositorioXmlHandle::CarregaXml(pk).isEmpty());
+        if (caso.denegada) {
+            EXPECT_EQ(retorno.Denegadas, QList<qint64>{pk});
+            EXPECT_EQ(Coluna("NFE", "Numprotocolorec", pk), caso.nProt);
+            ASSERT_EQ(m_faturamento.Canceladas.size(), 1);
+            EXPECT_EQ(m_faturamento.Canceladas.first().first, pk);
+            EXPECT_TRUE(m_faturamento.Canceladas.first().second.contains("Uso Denegado"));
+        } else {
+            EXPECT_EQ(retorno.Rejeitadas, QList<qint64>{pk});
+            EXPECT_EQ(Coluna("NFE", "Numprotocolorec", pk), "");
+            EXPECT_TRUE(m_faturamento.Canceladas.isEmpty());
+        }
+        ++pk;
+    }
+}
+
+TEST_F(EnvioNfeTest, RespostaPerdidaGuardaOXmlAssinadoENaoAssinaDeNovo)
+{
+    m_servidor.DerrubaConexao("nfeAutorizacaoLote");
+    TNfeWebService servico = Servico();
+    EXPECT_ANY_THROW(Envia(servico, {10}));
+    EXPECT_FALSE(GetDefaultConnection()->InTransaction());
+    EXPECT_EQ(m_servidor.Pedidos("nfeAutorizacaoLote"), 1);
+    const QString chave = Coluna("NFE", "Id_nfe", 10);
+    const QString assinada = Coluna("NFE", "Xmlnfe", 10);
+    ASSERT_EQ(chave.size(), 44);
+    ASSERT_TRUE(assinada.contains("<SignatureValue>"));
+    EXPECT_EQ(m_montagens, 1);
+
+    m_servidor.DerrubaConexao("nfeAutorizacaoLote", false);
+    m_servidor.Responde("nfeAutorizacaoLote", RetEnvi("103", "Lote recebido com sucesso", "351000012345678"));
+    const auto envio = Envia(servico, {10});
+    EXPECT_TRUE(envio.Enviou);
+    EXPECT_EQ(m_montagens, 1);
+    EXPECT_EQ(Coluna("NFE", "Xmlnfe", 10), assinada);
+    const QString valor = assinada.section("<SignatureValue>", 1).section("</SignatureValue>", 0, 0);
+    EXPECT_TRUE(m_servidor.UltimoPedido("nfeAutorizacaoLote").contains(valor.toUtf8()));
+
+    // Found authorised by its key later: stored without being sent again.
+    m_banco.Execute({"Update NFE Set Numerorecibo = Null Where Pk_pedidonota = 10"});
+    m_servidor.Responde("nfeConsultaNF",
+                        Ret("retConsSitNFe", "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>100</cStat>"
+                                             "<xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>35</cUF>"
+                                             "<dhRecbto>2026-12-15T11:00:00-03:00</dhRecbto><chNFe>"
+                                             + chave.toLatin1() + "</chNFe>"
+                                             + ProtNFe(chave, "100", "Autorizado o uso da NF-e", "135260000012345")));
+    m_log.clear();
+    const auto terceira = Envia(servico, {10});
+    EXPECT_FALSE(terceira.Enviou);
+    EXPECT_EQ(m_servidor.Pedidos("nfeAutorizacaoLote"), 2);
+    EXPECT_EQ(Coluna("NFE", "Numprotocolorec", 10), "135260000012345");
+    EXPECT_TRUE(m_log.contains("Nota número 004310 já enviada"));
+}
+
+TEST_F(EnvioNfeTest, NotaQueNaoMontaOuInvalidaFalhaSemEnviarEASeguinteSegue)
+{
+    m_montaNota = [](qint64 pk) {
+        if (pk == 10)
+            return QByteArray();
+        QByteArray xml = NotaXml(pk);
+        if (pk == 11)
+            xml.replace("<CEP>01001000</CEP>", "<CEP>X</CEP>");
+        return xml;
+    };
+    m_servidor.Responde("nfeAutorizacaoLote", RetEnvi("103", "Lote recebido com sucesso", "351000012345678"));
+    TNfeWebService servico = Servico();
+    const auto envio = Envia(servico, {10, 11, 12});
+    EXPECT_TRUE(envio.Falhou);
+    EXPECT_TRUE(envio.Enviou);
+    EXPECT_EQ(envio.UltimaNota, 12);
+    EXPECT_EQ(m_servidor.Pedidos("nfeAutorizacaoLote"), 1);
+    EXPECT_EQ(Coluna("NFE", "Id_nfe", 10), "<sem linha>");
+    EXPECT_EQ(Coluna("NFE", "Id_nfe", 11), "<sem linha>");
+    EXPECT_EQ(Coluna("NFE", "Numerorecibo", 12), "351000012345678");
+    EXPECT_FALSE(GetDefaultConnection()->InTransaction());
+}
+
+TEST_F(EnvioNfeTest, EnvioSemReciboFalhaERegistraOMotivo)
+{
+    m_servidor.Responde("nfeAutorizacaoLote", RetEnvi("225", "Rejeicao: Falha no Schema XML do lote de NFe", nullptr));
+    TNfeWebService servico = Servico();
+    const auto envio = Envia(servico, {10});
+    EXPECT_TRUE(envio.Falhou);
+    EXPECT_FALSE(envio.Enviou);
+    EXPECT_EQ(Coluna("NFE", "Numerorecibo", 10), "");
+    EXPECT_EQ(Coluna("NFE", "Textoretorno", 10), "225 - Rejeicao: Falha no Schema XML do lote de NFe");
+    EXPECT_TRUE(m_log.contains("SEFAZ: 225 - Rejeicao: Falha no Schema XML do lote de NFe"));
+}
+
+TEST_F(EnvioNfeTest, SemEnderecoDeFaturamentoOEnvioPara)
+{
+    m_banco.Execute({"Update AllEndCliFor Set Faturamento = '0'"});
+    TNfeWebService servico = Servico();
+    EXPECT_EQ(nfeteste::MensagemDe([&] { Envia(servico, {10}); }),
+              "-Atenção, Endereço de faturamento não definido no Cad. de Clientes/Fornecedores.");
+    EXPECT_EQ(m_servidor.TotalPedidos(), 0);
+}
+
+TEST(EnvioNfe, LoteDaNota)
+{
+    EXPECT_EQ(TEnvioNfeHandle::LoteDaNota("000123"), "00123");
+    EXPECT_EQ(TEnvioNfeHandle::LoteDaNota("987654"), "87654");
+}
+
+} // namespace
