@@ -992,3 +992,12 @@ void TFormPadraoSql::EscolheConsulta(QAction* item)
     if (ConfigAcao())
         ConfigAcao()->SetValue(fps::kQueryId, QStringLiteral("String"), id);
 }
+
+QVBoxLayout* KxLayoutDaPagina(QWidget* page)
+{
+    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
+        return layout;
+    if (!page->layout())
+        return new QVBoxLayout(page);
+    return nullptr;
+}

@@ -15,6 +15,7 @@ class QAction;
 class QMenu;
 class QTabWidget;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class TBusiness;
 class TKxClientDataSet;
@@ -22,6 +23,10 @@ class TKxDataSet;
 class TKxLocateCode;
 class TKxToolNavigator;
 class TLookUpForm;
+
+// The vertical layout of a screen page, made when the page has none yet;
+// nullptr when the page already holds a layout of another kind.
+QVBoxLayout* KxLayoutDaPagina(QWidget* page);
 
 // The base of every register screen: a search page and a data page, the
 // record navigator ToolNavigator1 with the record and item actions on F2 to

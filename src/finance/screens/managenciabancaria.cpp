@@ -23,15 +23,6 @@
 
 namespace managencia {
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 bool Editando(const TKxDataSet* dataSet)
 {
     return dataSet->Active() && (dataSet->State() == dsInsert || dataSet->State() == dsEdit);
@@ -72,7 +63,7 @@ TManAgenciaBancaria::TManAgenciaBancaria(QWidget* parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = false;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     TKxDataSource* ds = DmBco()->DsAgenciaBancaria;
@@ -157,7 +148,7 @@ TManAgenciaBancaria::TManAgenciaBancaria(QWidget* parent)
     grid->addWidget(lDbRamal, 5, 2);
     grid->addWidget(DbContato, 5, 3);
     grid->setRowStretch(6, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(grpDados);
 }
 

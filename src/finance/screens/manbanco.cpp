@@ -21,15 +21,6 @@
 
 namespace manbanco {
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 QString Texto(TKxDataSet* dataSet, const char* campo)
 {
     TKxField* field = dataSet->FieldByName(QString::fromLatin1(campo));
@@ -72,7 +63,7 @@ TManBanco::TManBanco(QWidget* parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = false;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     TKxDataSource* ds = DmBco()->DSBanco;
@@ -106,7 +97,7 @@ TManBanco::TManBanco(QWidget* parent)
     grid->addWidget(localdepagamento, 1, 1, 1, 2);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(2, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(grpDados);
 }
 

@@ -30,15 +30,6 @@
 
 namespace mancontas {
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 QString Texto(TKxDataSet* dataSet, const char* campo)
 {
     TKxField* field = dataSet->FieldByName(QString::fromLatin1(campo));
@@ -94,7 +85,7 @@ TManContasCorrentes::TManContasCorrentes(QWidget* parent)
     lkfContaCorrente->AgregateForm = true;
     lkfContaCorrente->AutoExec = true;
     lkfContaCorrente->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(lkfContaCorrente);
 
     TKxDataSource* ds = DmBco()->dsContaCorrente;
@@ -234,7 +225,7 @@ TManContasCorrentes::TManContasCorrentes(QWidget* parent)
     api->addWidget(edtChave, 2, 1);
     api->setRowStretch(3, 1);
 
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(grpDados);
 }
 

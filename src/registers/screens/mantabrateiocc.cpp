@@ -38,15 +38,6 @@ const QString kRateioAcima = QStringLiteral("Total de rateio superior a 100% !!!
 const QString kPercentualNegativo = QStringLiteral("O campo Perc.Rateio não pode ser negativo!");
 const QString kSemApropriacao = QStringLiteral("Este centro de custo não está cadastrado na apropriação financeira");
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 TKxDecimal Cem() { return TKxDecimal(100, 0); }
 
 TKxDecimal Percentual(const TKxField* field)
@@ -109,7 +100,7 @@ TManTabRateioCC::TManTabRateioCC(QWidget* parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     CriaCabecalho();
@@ -157,7 +148,7 @@ void TManTabRateioCC::CriaCabecalho()
     grid->addWidget(ldbckbPadrao, 0, 3);
     grid->addWidget(ldblcbFK_ApropFinan, 1, 0, 1, 3);
     grid->setColumnStretch(2, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pnlCabecalho);
 
     // A code typed for a new table must not name another one.
@@ -271,7 +262,7 @@ void TManTabRateioCC::CriaRateio()
     row->addWidget(edtTotalRateio, 1);
     layout->addWidget(pnlRateio);
 
-    if (QVBoxLayout* page = LayoutDe(KxPagDados))
+    if (QVBoxLayout* page = KxLayoutDaPagina(KxPagDados))
         page->addWidget(area, 1);
 }
 

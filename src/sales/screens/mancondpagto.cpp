@@ -39,15 +39,6 @@ const QString kRateioCompleto = QStringLiteral("Não é possivel adicionar, rate
 const QString kSuperaTotal = QStringLiteral("Percentual supera o total de 100%");
 const QString kErroInsercao = QStringLiteral("Erro na Inserção das parcelas ");
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 TKxDecimal Percentual(const TKxField* field)
 {
     if (!field || field->IsNull())
@@ -82,7 +73,7 @@ TManCondPagto::TManCondPagto(QWidget* parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     CriaCondicao();
@@ -163,7 +154,7 @@ void TManCondPagto::CriaCondicao()
     grid->addWidget(ldbIndice, 1, 2);
     grid->addWidget(ldbInstrucao, 1, 3);
     grid->addWidget(ldbFracionada, 2, 0, 1, 2);
-    if (QVBoxLayout* layout = mancondpagto::LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pnlDados);
 
     // A negative interest is never left behind.
@@ -302,7 +293,7 @@ void TManCondPagto::CriaParcelas()
         }
     };
 
-    if (QVBoxLayout* page = LayoutDe(KxPagDados))
+    if (QVBoxLayout* page = KxLayoutDaPagina(KxPagDados))
         page->addWidget(area, 1);
 }
 

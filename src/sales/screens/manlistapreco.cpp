@@ -31,15 +31,6 @@
 
 namespace manlistapreco {
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 bool Editando(const TKxClientDataSet* dataSet)
 {
     return dataSet->State() == dsInsert || dataSet->State() == dsEdit;
@@ -88,7 +79,7 @@ TManListaPreco::TManListaPreco(QWidget* parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     CriaTabela();
@@ -214,7 +205,7 @@ void TManListaPreco::CriaTabela()
             }));
     connect(btnCopiar, &QPushButton::clicked, this, protegido([this] { CopiarColar(); }));
 
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pnlTabela);
 }
 
@@ -322,7 +313,7 @@ void TManListaPreco::CriaPrecos()
                                                       ldbDescontoMaximo, ldbPrecoComImpostos, ldbMargemItem})
         linha->addWidget(w);
     layout->addWidget(grpPreco);
-    if (QVBoxLayout* page = LayoutDe(KxPagDados))
+    if (QVBoxLayout* page = KxLayoutDaPagina(KxPagDados))
         page->addWidget(area, 1);
 }
 

@@ -32,15 +32,6 @@ namespace manpromocao {
 
 const QString kCodigoRepetido = QStringLiteral("Código já cadastrado !!!");
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 bool Editando(const TKxClientDataSet* dataSet)
 {
     return dataSet->State() == dsInsert || dataSet->State() == dsEdit;
@@ -76,7 +67,7 @@ TManPromocao::TManPromocao(QWidget* parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     CriaCabecalho();
@@ -84,7 +75,7 @@ TManPromocao::TManPromocao(QWidget* parent)
     pgDetalhes->setObjectName(QStringLiteral("pgDetalhes"));
     CriaTabelas();
     CriaProdutos();
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pgDetalhes, 1);
     // Changing sub-page leaves the row of the page being left first.
     connect(pgDetalhes, &QTabWidget::currentChanged, this, [this](int) {
@@ -127,7 +118,7 @@ void TManPromocao::CriaCabecalho()
     grid->addWidget(ldbDataInicio, 1, 0);
     grid->addWidget(ldbDataTermino, 1, 1);
     grid->setColumnStretch(3, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pnlCabecalho);
 
     ldbCodigo->OnExit = [this](QWidget*) {

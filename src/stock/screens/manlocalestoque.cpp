@@ -38,15 +38,6 @@
 
 namespace manlocalestoque {
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 bool Editando(const TKxClientDataSet* dataSet)
 {
     return dataSet->Active() && (dataSet->State() == dsInsert || dataSet->State() == dsEdit);
@@ -115,7 +106,7 @@ TManLocalEstoque::TManLocalEstoque(QWidget* parent)
     lkfLocalEstoque->AgregateForm = true;
     lkfLocalEstoque->AutoExec = true;
     lkfLocalEstoque->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(lkfLocalEstoque);
 
     CriaCabecalho();
@@ -242,7 +233,7 @@ void TManLocalEstoque::CriaCabecalho()
     grid->addWidget(buscas, 4, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pnlCabecalho);
 
     // A code typed for a new place must not name another one; the database
@@ -371,7 +362,7 @@ void TManLocalEstoque::CriaProdutos()
     };
     layout->addWidget(KxDbGrid1, 1);
 
-    if (QVBoxLayout* pageLayout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* pageLayout = KxLayoutDaPagina(KxPagDados))
         pageLayout->addWidget(pgcProdutos, 1);
 }
 

@@ -30,15 +30,6 @@
 
 namespace manoperacaofisica {
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 bool Editando(const TKxClientDataSet* dataSet)
 {
     return dataSet->Active() && (dataSet->State() == dsInsert || dataSet->State() == dsEdit);
@@ -82,7 +73,7 @@ TManOperacaoFisica::TManOperacaoFisica(QWidget* parent)
     lkfOperFisica->AgregateForm = true;
     lkfOperFisica->AutoExec = true;
     lkfOperFisica->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(lkfOperFisica);
 
     CriaCabecalho();
@@ -132,7 +123,7 @@ void TManOperacaoFisica::CriaCabecalho()
     grid->addWidget(ldbFK_Empresas, 1, 0, 1, 2);
     grid->addWidget(ldbAtivo, 1, 2);
     grid->setColumnStretch(2, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pnlCabecalho);
 
     // A code typed for a new operation must not name another one; the
@@ -228,7 +219,7 @@ void TManOperacaoFisica::CriaOperacoes()
     };
     layout->addWidget(KxDbGrid1, 1);
 
-    if (QVBoxLayout* pageLayout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* pageLayout = KxLayoutDaPagina(KxPagDados))
         pageLayout->addWidget(pgcOperacoes, 1);
 }
 

@@ -32,15 +32,6 @@ const QString kNegativo = QStringLiteral("Não é permitido valor negativo !!!")
 const QString kCstDuasPosicoes = QStringLiteral("O campo 2 DIGITO CST deve conter 2 posições !!!");
 const QString kUfsIguais = QStringLiteral("Uf de Origem e Destino não pode ser iguais !!");
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 bool Editando(const TKxClientDataSet* dataSet)
 {
     return dataSet->Active() && (dataSet->State() == dsInsert || dataSet->State() == dsEdit);
@@ -113,7 +104,7 @@ TManClasseIcms::TManClasseIcms(QWidget* parent)
     lkfClasseIcms->AgregateForm = true;
     lkfClasseIcms->AutoExec = true;
     lkfClasseIcms->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(lkfClasseIcms);
 
     CriaClasse();
@@ -121,7 +112,7 @@ TManClasseIcms::TManClasseIcms(QWidget* parent)
     pgcDetalhes->setObjectName(QStringLiteral("pgcDetalhes"));
     CriaAliquotas();
     CriaOrigDest();
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pgcDetalhes, 1);
 
     auto acao = [this](const char* name, const QString& hint, void (TManClasseIcms::*click)()) {
@@ -173,7 +164,7 @@ void TManClasseIcms::CriaClasse()
     grid->addWidget(ckbReducaoSaida, 1, 0);
     grid->addWidget(ckbReducaoEntrada, 1, 1);
     grid->setColumnStretch(2, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(grpClasse);
 }
 

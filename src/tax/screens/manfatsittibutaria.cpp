@@ -23,15 +23,6 @@
 
 namespace manfatsittibutaria {
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 QString Texto(TKxDataSet* dataSet, const char* campo)
 {
     TKxField* field = dataSet->FieldByName(QString::fromLatin1(campo));
@@ -70,7 +61,7 @@ TManFatSitTibutaria::TManFatSitTibutaria(QWidget* parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     TKxDataSource* ds = DmFatFis()->dsFatSitTributaria;
@@ -146,7 +137,7 @@ TManFatSitTibutaria::TManFatSitTibutaria(QWidget* parent)
     grid->addWidget(cmbMotivoDesIcms, 3, 0, 1, 2);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(4, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(grpDados);
 
     btnSalvar = new QAction(QStringLiteral("Salvar"), this);

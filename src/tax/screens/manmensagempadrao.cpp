@@ -19,15 +19,6 @@
 
 namespace manmensagempadrao {
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 QString Texto(TKxDataSet* dataSet, const QString& campo)
 {
     TKxField* field = dataSet->FieldByName(campo);
@@ -72,7 +63,7 @@ TManMensagemPadrao::TManMensagemPadrao(QWidget* parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     TKxDataSource* ds = DmFatFis()->dsFatMensPadrao;
@@ -118,7 +109,7 @@ TManMensagemPadrao::TManMensagemPadrao(QWidget* parent)
     }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(12, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(grpDados);
 }
 

@@ -21,15 +21,6 @@
 
 namespace manmenscfop {
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 TKxConnection* Conexao(TKxDataSet* dataSet)
 {
     return dataSet->Connection() ? dataSet->Connection() : TKxConnection::GetDefault();
@@ -62,7 +53,7 @@ TManMensCFOP::TManMensCFOP(QWidget* parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     TKxDataSource* ds = DmFatFis()->dsFatMensCFOP;
@@ -102,7 +93,7 @@ TManMensCFOP::TManMensCFOP(QWidget* parent)
     grid->addWidget(lcFK_MENSPADRAO, 3, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(4, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(grpDados);
 }
 

@@ -23,15 +23,6 @@
 
 namespace mannaturezaoperacao {
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 QString Texto(TKxDataSet* dataSet, const char* campo)
 {
     TKxField* field = dataSet->FieldByName(QString::fromLatin1(campo));
@@ -77,7 +68,7 @@ TManNaturezaOperacao::TManNaturezaOperacao(QWidget* parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     TKxDataSource* ds = DmFatFis()->dsFatCFOP;
@@ -134,7 +125,7 @@ TManNaturezaOperacao::TManNaturezaOperacao(QWidget* parent)
     grid->addWidget(ckbAtualizaPrecoVendaSped, 5, 0, 1, 2);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(2, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(grpDados);
 
     btnSalvar = new QAction(QStringLiteral("Salvar"), this);

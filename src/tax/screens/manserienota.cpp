@@ -30,15 +30,6 @@ namespace manserienota {
 const QString kNegativo = QStringLiteral("Número da nota não pode ser negativo");
 const QString kEmpresaRepetida = QStringLiteral("Empresa já cadastrada nesta série.");
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 bool Editando(const TKxClientDataSet* dataSet)
 {
     return dataSet->Active() && (dataSet->State() == dsInsert || dataSet->State() == dsEdit);
@@ -105,7 +96,7 @@ TManSerieNota::TManSerieNota(QWidget* parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     CriaDados();
@@ -160,7 +151,7 @@ void TManSerieNota::CriaDados()
     grid->addWidget(ckbMoverSerie, 2, 0, 1, 2);
     grid->addWidget(cmbSerieSecundaria, 2, 2, 1, 2);
     grid->setColumnStretch(3, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(grpDados);
 }
 
@@ -237,7 +228,7 @@ void TManSerieNota::CriaEmpresas()
     row->addStretch(1);
     layout->addWidget(grpEmpresas);
 
-    if (QVBoxLayout* pageLayout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* pageLayout = KxLayoutDaPagina(KxPagDados))
         pageLayout->addWidget(pgcEmpresas, 1);
 }
 

@@ -19,15 +19,6 @@
 
 namespace mansimples {
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 bool Editando(const TKxClientDataSet* dataSet)
 {
     return dataSet->Active() && (dataSet->State() == dsInsert || dataSet->State() == dsEdit);
@@ -63,7 +54,7 @@ TManSimples::TManSimples(QWidget* parent, const char* nome, const QString& capti
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     grpDados = new QGroupBox(KxPagDados);
@@ -105,7 +96,7 @@ TManSimples::TManSimples(QWidget* parent, const char* nome, const QString& capti
     }
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(faixas + 1, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(grpDados);
 }
 

@@ -30,15 +30,6 @@ struct TRegra {
     QString Mensagem;
 };
 
-QVBoxLayout* LayoutDe(QWidget* page)
-{
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        return layout;
-    if (!page->layout())
-        return new QVBoxLayout(page);
-    return nullptr;
-}
-
 }  // namespace manalcada
 
 TmanAlcada::TmanAlcada(QWidget* parent) : TFormPadraoSql(parent)
@@ -72,7 +63,7 @@ TmanAlcada::TmanAlcada(QWidget* parent) : TFormPadraoSql(parent)
     LookUpForm1->AgregateForm = true;
     LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = LayoutDe(KxPagPesquisa))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
     // Data page: the level, editable only while a record is being inserted or edited.
@@ -107,7 +98,7 @@ TmanAlcada::TmanAlcada(QWidget* parent) : TFormPadraoSql(parent)
     grid->addWidget(Final, 2, 1);
     grid->addWidget(FK_ALCADATIPO, 3, 0, 1, 2);
     grid->setRowStretch(4, 1);
-    if (QVBoxLayout* layout = LayoutDe(KxPagDados))
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pnlEdit);
 }
 
