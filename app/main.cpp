@@ -18,6 +18,7 @@
 #include "taxscreens.h"
 #include "vendas.h"
 #include "faturamento.h"
+#include "invoicingscreens.h"
 #include "workflowscreens.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     RegisterPrintingScreens();
     RegisterNfeScreens();
     RegisterSalesScreens();
+    RegisterInvoicingScreens();
     InstalaCompras();
     InstalaVendas();
     InstalaFaturamento();

@@ -1,0 +1,7 @@
+#include "invoicingscreens.h"
+
+#include "screenregistry.h"
+
+void RegisterInvoicingScreens()
+{
+}
