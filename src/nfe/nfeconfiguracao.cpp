@@ -27,6 +27,10 @@ TNfeConfiguracao TNfeConfiguracao::Carrega(int pkPreferencia)
     c.RelAdicionalDanfe = wfsql::Text(l[8]);
     c.CertificadoNfe = wfsql::Text(l[9]);
     c.SerialCert = wfsql::Text(l[10]);
+    const QVector<wfsql::TRow> geral =
+        wfsql::Select(GetDefaultConnection(), QStringLiteral("SELECT FIRST 1 ARQUIVOCANFE FROM CONFIGGERAL"), {});
+    if (!geral.isEmpty())
+        c.ArquivoCaNFe = wfsql::Text(geral.first()[0]).trimmed();
     return c;
 }
 
@@ -51,6 +55,8 @@ void TNfeConfiguracao::Grava(int pkPreferencia) const
                  {QStringLiteral("CERT"), valor(CertificadoNfe)},
                  {QStringLiteral("SERIAL"), valor(SerialCert)},
                  {QStringLiteral("PK_PREFERENCIA"), pkPreferencia}});
+    wfsql::Exec(GetDefaultConnection(), QStringLiteral("UPDATE CONFIGGERAL SET ARQUIVOCANFE = :CA"),
+                {{QStringLiteral("CA"), valor(ArquivoCaNFe.trimmed())}});
     transacao.Commit();
 }
 

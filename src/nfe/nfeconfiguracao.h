@@ -17,10 +17,14 @@ struct TNfeConfiguracao {
     QString RelAdicionalDanfe;
     QString CertificadoNfe;  // holder's name of the chosen certificate
     QString SerialCert;      // serial of the MDF-e certificate
+    // Kept in the general configuration (one for every company): the PEM
+    // bundle of the authorities the tax authority's server must chain to.
+    QString ArquivoCaNFe;
 
     // Raises a refusal when the preference row does not exist.
     static TNfeConfiguracao Carrega(int pkPreferencia);
-    // Writes every column in one transaction of its own.
+    // Writes every column, and the general configuration's CA bundle, in one
+    // transaction of its own.
     void Grava(int pkPreferencia) const;
 
     // Clears the sending lock, whoever holds it.

@@ -6,6 +6,7 @@
 #include "empresa.h"
 #include "frmselectcertificate.h"
 #include "kxmessagesink.h"
+#include "nfewebservice.h"
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
@@ -161,3 +162,32 @@ TEST_F(ConfigNFeTest, TheLockTableHoldsOneRowAtMost)
 }
 
 }  // namespace
+
+TEST_F(ConfigNFeTest, AuthoritiesBundleIsKeptInTheGeneralConfigurationForTheWebServices)
+{
+    wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE CONFIGGERAL SET ARQUIVOCANFE = '/etc/kova/antigo.pem'"));
+    const auto escolhe = TFrmConfigNFeSefaz::EscolheArquivo;
+    QString filtro;
+    TFrmConfigNFeSefaz::EscolheArquivo = [&](QWidget*, const QString& f, const QString&) {
+        filtro = f;
+        return QStringLiteral("/etc/kova/icp-brasil.pem");
+    };
+    {
+        TFrmConfigNFeSefaz tela;
+        tela.CreateForm();
+        tela.Carrega();
+        EXPECT_EQ(tela.edArquivoCa->text(), "/etc/kova/antigo.pem");
+        tela.ArquivoCaClick();
+        EXPECT_TRUE(filtro.contains("*.pem"));
+        tela.OkClick();
+    }
+    TFrmConfigNFeSefaz::EscolheArquivo = escolhe;
+    EXPECT_EQ(TNfeWebService::ConfiguracaoDaSessao().ArquivoCa, "/etc/kova/icp-brasil.pem");
+
+    TFrmConfigNFeSefaz tela;
+    tela.CreateForm();
+    tela.Carrega();
+    tela.edArquivoCa->setText("  ");
+    tela.OkClick();
+    EXPECT_TRUE(wfsql::Select(m_db.Connection(), QStringLiteral("SELECT ARQUIVOCANFE FROM CONFIGGERAL"))[0][0].isNull());
+}

@@ -146,8 +146,12 @@ TFrmConfigNFeSefaz::TFrmConfigNFeSefaz(QWidget* parent) : TGRFrmPadrao(parent)
     linhaMDFe->addWidget(edSerialCert);
     linhaMDFe->addWidget(btnCertificadoMDFe);
     formulario->addRow(QStringLiteral("Certificado MDF-e"), linhaMDFe);
+    QPushButton* btnArquivoCa =
+        arquivo(QStringLiteral("Autoridades Certificadoras da SEFAZ (PEM)"), edArquivoCa, "edArquivoCa");
+    connect(btnArquivoCa, &QPushButton::clicked, this, [this] { frmconfignfe::Protege([this] { ArquivoCaClick(); }); });
 
-    auto* barra = new QHBoxLayout(pnlTop);
+    // The bottom bar comes with its own row layout: the buttons go into it.
+    auto* barra = static_cast<QHBoxLayout*>(pnlTop->layout());
     btnDestravar = new QPushButton(QStringLiteral("Destravar Envio da NF-e"), this);
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
@@ -196,6 +200,7 @@ void TFrmConfigNFeSefaz::Carrega()
     edRelAdicional->setText(c.RelAdicionalDanfe);
     edCertificado->setText(c.CertificadoNfe);
     edSerialCert->setText(c.SerialCert);
+    edArquivoCa->setText(c.ArquivoCaNFe);
 }
 
 TNfeConfiguracao TFrmConfigNFeSefaz::Valores() const
@@ -215,6 +220,7 @@ TNfeConfiguracao TFrmConfigNFeSefaz::Valores() const
     c.RelAdicionalDanfe = edRelAdicional->text();
     c.CertificadoNfe = edCertificado->text();
     c.SerialCert = edSerialCert->text();
+    c.ArquivoCaNFe = edArquivoCa->text().trimmed();
     return c;
 }
 
@@ -270,6 +276,14 @@ void TFrmConfigNFeSefaz::RelatorioClick()
     const QString arquivo = EscolheArquivo(this, QStringLiteral("Kova Report (*.kr)"), QStringLiteral("kr"));
     if (!arquivo.isEmpty())
         edRelAdicional->setText(arquivo);
+}
+
+void TFrmConfigNFeSefaz::ArquivoCaClick()
+{
+    const QString arquivo =
+        EscolheArquivo(this, QStringLiteral("Certificados (*.pem *.crt *.cer)"), QStringLiteral("pem"));
+    if (!arquivo.isEmpty())
+        edArquivoCa->setText(arquivo);
 }
 
 void TFrmConfigNFeSefaz::InsereTag(QWidget* campo, const QString& tag)

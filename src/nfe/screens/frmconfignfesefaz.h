@@ -43,6 +43,7 @@ public:
     void DestravarEnvioClick();
     void LogoClick();
     void RelatorioClick();
+    void ArquivoCaClick();
     // The NF-e layer is the program's own: its version is the program's.
     void btnVerClick();
     // Puts the tag at the cursor of the subject or of the body.
@@ -60,6 +61,7 @@ public:
     QLineEdit* edRelAdicional;
     QLineEdit* edCertificado;
     QLineEdit* edSerialCert;
+    QLineEdit* edArquivoCa;  // the authorities' PEM bundle (general configuration)
     QPushButton* btnCertificadoNFe;
     QPushButton* btnCertificadoMDFe;
     QPushButton* btnDestravar;

@@ -1,0 +1,33 @@
+#include "nfeentrada.h"
+
+#include "certificadoa1.h"
+#include "kxexception.h"
+#include "nfewebservice.h"
+
+#include <QInputDialog>
+
+std::function<TNfeConfiguracaoWs()> TNfeTelasSefaz::Configuracao = [] {
+    return TNfeWebService::ConfiguracaoDaSessao();
+};
+
+std::function<void(TCertificadoA1&)> TNfeTelasSefaz::AbreCertificado = [](TCertificadoA1& certificado) {
+    TNfeWebService::AbreCertificadoDaSessao(certificado);
+};
+
+std::function<bool(QWidget*, QString*)> TNfeTelasSefaz::PedeEmissao = [](QWidget* parent, QString* texto) {
+    bool ok = false;
+    *texto = QInputDialog::getText(parent, QStringLiteral("Emissao"), QStringLiteral("Emissao"), QLineEdit::Normal,
+                                   QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), &ok);
+    return ok;
+};
+
+QDate TNfeTelasSefaz::LeData(const QString& texto)
+{
+    const QString limpo = texto.trimmed();
+    QDate data = QDate::fromString(limpo, QStringLiteral("dd/MM/yyyy"));
+    if (!data.isValid())
+        data = QDate::fromString(limpo, QStringLiteral("d/M/yyyy"));
+    if (!data.isValid())
+        throw EKxError(QStringLiteral("-\"%1\" não é uma data válida. Informe a emissão como dd/mm/aaaa.").arg(limpo));
+    return data;
+}
