@@ -6,8 +6,11 @@
 #include "dmfinmovctacorr.h"
 #include "kovastartup.h"
 #include "managenciabancaria.h"
+#include "manapropfinan.h"
+#include "manapropfinangrupo.h"
 #include "manbanco.h"
 #include "mancalcjuros.h"
+#include "mancentrocusto.h"
 #include "mancontascorrentes.h"
 #include "screenregistry.h"
 
@@ -21,4 +24,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TManBanco>();
     TScreenRegistry::Register<TManAgenciaBancaria>();
     TScreenRegistry::Register<TManContasCorrentes>();
+    TScreenRegistry::Register<TManCentroCusto>();
+    TScreenRegistry::Register<TmanApropFinan>();
+    TScreenRegistry::Register<TmanApropFinanGrupo>();
 }
