@@ -110,7 +110,9 @@ void TNotaEntrada::NumeroChange()
 
 bool TNotaEntrada::ValidaNumero()
 {
-    if (GetFieldAsBoolean(emissaoPropria))
+    // Own issue is numbered by the company; the system's own status and
+    // number changes (validation off) save a note typed without a number.
+    if (GetFieldAsBoolean(emissaoPropria) || ValidationDisabled())
         return true;
     const QString texto = GetFieldAsString(numero).trimmed();
     if (texto == notaentrada::kNumeroNovo) {

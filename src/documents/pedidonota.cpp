@@ -29,6 +29,9 @@ namespace {
 
 // A special kind of payment condition: due dates typed on the document.
 constexpr int kCondPagtoCustomizavel = 5;
+// Instalments by percentage and date kept on the document, one note each
+// when the company bills them apart: kept, never required.
+constexpr int kCondPagtoParcelasCustom = 7;
 
 TEmpresa* EmpresaSessao()
 {
@@ -416,10 +419,13 @@ void TPedidoNota::AtualizaDadosGravacao()
         Hooks.CalculaComissoes(this);
 
     TCondPagto* condicao = GetCondPagto();
-    const bool customizavel = condicao && !condicao->IsEmpty() &&
-                              condicao->GetFieldAsInteger(TCondPagto::fk_condpagtoEspec) == kCondPagtoCustomizavel;
+    const int especial =
+        condicao && !condicao->IsEmpty() ? condicao->GetFieldAsInteger(TCondPagto::fk_condpagtoEspec) : 0;
+    const bool customizavel = especial == kCondPagtoCustomizavel;
     TPedidoNotaCondPagto* parcelas = GetCondPagtoCustom();
-    if (!customizavel) {
+    if (especial == kCondPagtoParcelasCustom) {
+        // kept as typed
+    } else if (!customizavel) {
         if (parcelas->Active()) {
             parcelas->First();
             while (!parcelas->IsEmpty())

@@ -18,6 +18,12 @@ public:
     static bool RegistraNotaSaida(qint64 nota, const QString& numero, const QString& arquivoXml, const QDate& emissao,
                                   const QString& serie);
 
+    // A sales order released (row of type "4", number and "0") or its release
+    // reversed (number and "1"). False when nothing was written.
+    static bool RegistraPedido(const QString& numero, bool estorno);
+    // A released order's key (row of type "5"). False when nothing was written.
+    static bool RegistraPedidoLiberado(qint64 pedido);
+
     // Whether a company with this CNPJ (formatted or not) is the client firm.
     static bool EmpresaIntegrada(const QString& cnpjEmpresa);
     // The values joined with "|"; one holding a blank, a control character, a

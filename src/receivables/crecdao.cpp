@@ -118,8 +118,9 @@ TSqlComando TCRecDAO::SqlDuplicataEmAberto(int empresa, qint64 cliente)
 
 TSqlComando TCRecDAO::SqlMediaAtraso(int empresa, qint64 cliente)
 {
-    return {QStringLiteral("SELECT CAST(AVG(CAST(BX.DTRECEBIMENTO AS DATE) - CAST(CR.DTVENCIMENTO AS DATE)) "
-                           "AS NUMERIC(14,2)) AS MEDIAATRASO FROM FINCREC CR "
+    // The day differences are integers: averaged as such the cents would be cut off.
+    return {QStringLiteral("SELECT CAST(AVG(CAST(CAST(BX.DTRECEBIMENTO AS DATE) - CAST(CR.DTVENCIMENTO AS DATE) "
+                           "AS NUMERIC(14,2))) AS NUMERIC(14,2)) AS MEDIAATRASO FROM FINCREC CR "
                            "INNER JOIN FINCRECDOCBAIXALINK LK ON LK.FK_CREC = CR.PK_CREC "
                            "INNER JOIN FINCRECDOCBAIXA BX ON BX.PK_CRECDOCBAIXA = LK.FK_CRECDOCBAIXA "
                            "WHERE CR.FK_EMPRESAS = :EMPRESA AND CR.FK_CLIFOR = :CLIENTE "

@@ -19,6 +19,10 @@
 #include "session.h"
 #include "wfsql.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace pedidosaidaprogramacao {
 
 // The delivery date the order's schedule already holds: its first row's
@@ -75,6 +79,17 @@ void TPedidoSaidaHandle::AtualizarProgramacaoDoPedido(TPedidoNota& nota)
         return;
     const QString classe = QStringLiteral("TPedidoSaidaHandle");
     const QString metodo = QStringLiteral("AtualizarProgramacaoDoPedido");
+    // Each order is read once and written once, however many of the note's
+    // items bill it.
+    std::vector<std::pair<qint64, std::unique_ptr<TPedidoSaida>>> pedidos;
+    const auto pedidoDe = [&pedidos](qint64 chave) -> TPedidoSaida& {
+        for (auto& [carregado, objeto] : pedidos)
+            if (carregado == chave)
+                return *objeto;
+        pedidos.emplace_back(chave, std::make_unique<TPedidoSaida>());
+        pedidos.back().second->LoadByPk(chave);
+        return *pedidos.back().second;
+    };
     itens->PushBookmark();
     try {
         for (itens->First(); !itens->Eof(); itens->Next()) {
@@ -87,8 +102,7 @@ void TPedidoSaidaHandle::AtualizarProgramacaoDoPedido(TPedidoNota& nota)
                 qint64 chaveItem = 0;
                 TItemProgramacaEntregaDAO::GetItemPedidoDaProgramacao(linha, chavePedido, chaveItem);
 
-                TPedidoSaida pedido;
-                pedido.LoadByPk(chavePedido);
+                TPedidoSaida& pedido = pedidoDe(chavePedido);
                 auto* itensPedido = qobject_cast<TItemPedidoSaida*>(pedido.GetItems());
                 if (!itensPedido || !itensPedido->LocatePK(chaveItem))
                     throw EKxError(QStringLiteral("-Item %1 do Pedido %2 não encontrado %3.%4")
@@ -111,13 +125,22 @@ void TPedidoSaidaHandle::AtualizarProgramacaoDoPedido(TPedidoNota& nota)
                         itensPedido->Post();
                     if (pedido.IsEditing())
                         pedido.Post();
-                    pedido.ApplyUpdates(0);
                 } catch (...) {
                     pedido.EnableValidation();
                     throw;
                 }
                 pedido.EnableValidation();
             }
+        }
+        for (auto& [chave, pedido] : pedidos) {
+            pedido->DisableValidation();
+            try {
+                pedido->ApplyUpdates(0);
+            } catch (...) {
+                pedido->EnableValidation();
+                throw;
+            }
+            pedido->EnableValidation();
         }
     } catch (...) {
         itens->PopBookmark();

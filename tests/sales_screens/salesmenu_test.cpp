@@ -1,5 +1,7 @@
 // The sales registers' menu leaves, under "Vendas" with the administration
 // cell's rights, each opening its screen.
+#include "frmanalisecreditonnf.h"
+#include "frmliberarpedidosaida.h"
 #include "mancondpagto.h"
 #include "manlistapreco.h"
 #include "manpromocao.h"
@@ -63,6 +65,10 @@ TEST_F(SalesMenuTest, EachLeafOpensItsScreen)
         {"ACTCOMSAITABPRP", "Preço Promocional", [](QWidget* w) { return qobject_cast<TManPromocao*>(w) != nullptr; }},
         {"ACTCOMTABCONPAG", "Condições de Pagamento",
          [](QWidget* w) { return qobject_cast<TManCondPagto*>(w) != nullptr; }},
+        {"actLiberarPedidoVenda", "Liberação de Pedidos de Venda",
+         [](QWidget* w) { return qobject_cast<TfrmLiberarPedidoSaida*>(w) != nullptr; }},
+        {"actAnaliseCredito", "Análise de Crédito",
+         [](QWidget* w) { return qobject_cast<TfrmAnaliseCreditoNNF*>(w) != nullptr; }},
     };
     m_dm = std::make_unique<TDM>(m_db.Connection());
     m_area = std::make_unique<QMdiArea>();

@@ -1,7 +1,12 @@
 #include "invoicingscreens.h"
 
+#include "frmfaturarpedidosaida.h"
+#include "notasaidadialogos.h"
 #include "screenregistry.h"
 
 void RegisterInvoicingScreens()
 {
+    TScreenRegistry::Register<TfrmFaturarPedidoSaida>();
+    InstalaFaturarPedidoSaida();
+    InstalaDialogosNotaSaida();
 }

@@ -2,7 +2,9 @@
 
 #include "dmfat.h"
 #include "dmprecos.h"
+#include "frmanalisecreditonnf.h"
 #include "frmautorizacaoliberacaopedsaida.h"
+#include "frmliberarpedidosaida.h"
 #include "frmpreviewprefaturamentonnf.h"
 #include "impressaopedidos.h"
 #include "mancondpagto.h"
@@ -30,6 +32,8 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TManListaPreco>();
     TScreenRegistry::Register<TManPromocao>();
     TScreenRegistry::Register<TFrmPreviewPreFaturamentoNNF>();
+    TScreenRegistry::Register<TfrmLiberarPedidoSaida>();
+    TScreenRegistry::Register<TfrmAnaliseCreditoNNF>();
     InstalaImpressaoPedidos();
     TPedidoSaidaHandle::Hooks.AutorizacaoLiberacao = &TFrmAutorizacaoLiberacaoPedSaida::Executa;
     InstalaPedidoGerado();

@@ -13,6 +13,8 @@
 #include "lookupform.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QVBoxLayout>
@@ -28,6 +30,33 @@ bool Positivo(const TKxField* field)
 {
     return field && !field->IsNull() && field->AsBCD() > TKxDecimal(0, 0);
 }
+
+// Codes, values and percentages take only digits and the decimal comma; a
+// dot typed on the numeric keypad becomes that comma. Keys that type nothing
+// (backspace, arrows, Enter) pass.
+class TFiltroNumerico final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* tecla = static_cast<QKeyEvent*>(event);
+        const QString texto = tecla->text();
+        if (texto.isEmpty() || texto.at(0).unicode() < 32 || (tecla->modifiers() & Qt::ControlModifier))
+            return false;
+        if (texto == QLatin1String("."))  {
+            QKeyEvent virgula(QEvent::KeyPress, Qt::Key_Comma, tecla->modifiers(), QStringLiteral(","));
+            QCoreApplication::sendEvent(watched, &virgula);
+            return true;
+        }
+        if (texto.size() == 1 && (texto.at(0).isDigit() || texto == QLatin1String(",")))
+            return false;
+        return true;
+    }
+};
 
 }  // namespace mansimples
 
@@ -94,6 +123,17 @@ TManSimples::TManSimples(QWidget* parent, const char* nome, const QString& capti
         grid->addWidget(faixa, i + 1, 0);
         grid->addWidget(percentual, i + 1, 1);
     }
+    // The key filter: the code and the ranges on both screens, then the
+    // validity on the ten-range one and the percentages on the three-range one.
+    auto* filtro = new TFiltroNumerico(this);
+    QList<TLabelDBEdit*> filtrados{edtCodigo};
+    filtrados << edtFaixa;
+    if (encadeia)
+        filtrados << edtValidade;
+    else
+        filtrados << edtPercentual;
+    for (TLabelDBEdit* e : filtrados)
+        e->installEventFilter(filtro);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(faixas + 1, 1);
     if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))

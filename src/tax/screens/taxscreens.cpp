@@ -6,12 +6,16 @@
 #include "escolhaarquivo.h"
 #include "frmmunicipioproduto.h"
 #include "kovastartup.h"
+#include "manautomacaomacro.h"
 #include "frmmacrooperfisicaempresa.h"
 #include "manclasseicms.h"
 #include "mansimples.h"
 #include "manfatsittibutaria.h"
 #include "manmensagempadrao.h"
+#include "manmacro.h"
 #include "manmenscfop.h"
+#include "manopernota.h"
+#include "manprefcom.h"
 #include "mannaturezaoperacao.h"
 #include "manserienota.h"
 #include "screenregistry.h"
@@ -49,4 +53,8 @@ void RegisterTaxScreens()
     TScreenRegistry::Register<TfrmMacroOperFisicaEmpresa>();
     TScreenRegistry::Register<TManSimplesPP>();
     TScreenRegistry::Register<TManSimplesME>();
+    TScreenRegistry::Register<TManPrefCom>();
+    TScreenRegistry::Register<TManMacro>();
+    TScreenRegistry::Register<TManOperNota>();
+    TScreenRegistry::Register<TManAutomacaoMacro>();
 }

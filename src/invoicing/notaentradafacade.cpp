@@ -1,0 +1,231 @@
+#include "notaentradafacade.h"
+
+#include "impressaonotafiscalhandle.h"
+#include "notaentradahandle.h"
+#include "parcelafinanceira.h"
+
+#include "gravadocumento.h"
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "kxmessagesink.h"
+#include "notaentrada.h"
+#include "notaentradadao.h"
+#include "pedidonotacondpagto.h"
+#include "selecionaimpressaonota.h"
+
+#include <functional>
+
+namespace notaentradafacade {
+
+// Counts the questions (Yes/No boxes) asked while it lives, passing every box
+// on to the sink it replaced.
+class TContaPerguntas final {
+public:
+    TContaPerguntas()
+    {
+        m_anterior = KxSetMessageSink([this](const QString& caption, const QString& text, int flags) {
+            if ((flags & 0x0F) == MB_YESNO)
+                ++m_perguntas;
+            TKxMessageSink proprio = KxSetMessageSink(m_anterior);
+            int resposta = 0;
+            try {
+                resposta = CaixaMensagem(text, caption, flags, 0);
+            } catch (...) {
+                m_anterior = KxSetMessageSink(std::move(proprio));
+                throw;
+            }
+            m_anterior = KxSetMessageSink(std::move(proprio));
+            return resposta;
+        });
+    }
+    ~TContaPerguntas() { KxSetMessageSink(std::move(m_anterior)); }
+    TContaPerguntas(const TContaPerguntas&) = delete;
+    TContaPerguntas& operator=(const TContaPerguntas&) = delete;
+
+    int Perguntas() const { return m_perguntas; }
+
+private:
+    TKxMessageSink m_anterior;
+    int m_perguntas = 0;
+};
+
+// The note as stored, after a rollback left its edits in memory.
+void Rele(TNotaEntrada* nota, const QVariant& chave)
+{
+    try {
+        if (nota->IsEditing())
+            nota->Cancel();
+        nota->LoadByPk(chave);
+    } catch (...) {
+    }
+}
+
+// Runs the work in one transaction of the default connection and commits;
+// any failure rolls it back whole and reads the note again.
+void EmTransacao(TNotaEntrada* nota, const std::function<void()>& trabalho)
+{
+    const QVariant chave = nota->PKValue();
+    for (int tentativa = 1;; ++tentativa) {
+        TContaPerguntas perguntas;
+        const int dialogos = TNotaEntradaHandle::DialogosAbertos();
+        try {
+            TKxTransacao transacao;
+            trabalho();
+            transacao.Commit();
+            return;
+        } catch (const EKxDatabaseError& erro) {
+            Rele(nota, chave);
+            if (!erro.IsUpdateConflict())
+                throw;
+            const bool perguntou = perguntas.Perguntas() > 0 || TNotaEntradaHandle::DialogosAbertos() != dialogos;
+            if (perguntou || tentativa >= TNotaEntradaFacade::TentativasConflito)
+                throw EKxError(QStringLiteral("-") + QString::fromUtf8(MsgDocumentoAlteradoOutraEstacao));
+        } catch (...) {
+            Rele(nota, chave);
+            throw;
+        }
+    }
+}
+
+bool Numerada(TNotaEntrada* nota)
+{
+    bool ok = false;
+    return nota->GetFieldAsString(TPedidoNota::numero).trimmed().toLongLong(&ok) > 0 && ok;
+}
+
+} // namespace notaentradafacade
+
+int TNotaEntradaFacade::ProcessaRecebimentoFisico(TNotaEntrada* nota)
+{
+    notaentradafacade::EmTransacao(nota, [nota] { TNotaEntradaHandle::ProcessaRecebimentoFisico(nota); });
+    return 0;
+}
+
+int TNotaEntradaFacade::ProcessaRecebimentoFiscal(TNotaEntrada* nota)
+{
+    notaentradafacade::EmTransacao(nota, [nota] { TNotaEntradaHandle::ProcessaRecebimentoFiscal(nota); });
+    return 0;
+}
+
+int TNotaEntradaFacade::CancelaRecebimentoFisico(TNotaEntrada* nota)
+{
+    notaentradafacade::EmTransacao(nota, [nota] {
+        const QDate fechamento = TNotaEntradaHandle::UltimoFechamento();
+        const QDate emissao = nota->GetFieldAsDateTime(TNota::dataEmissao).date();
+        if (fechamento.isValid() && emissao.isValid() && emissao <= fechamento)
+            TNotaEntradaHandle::CancelaNotaEstorno(nota);
+        else
+            TNotaEntradaHandle::CancelaNotaExclusao(nota);
+    });
+    return 0;
+}
+
+int TNotaEntradaFacade::CancelaRecebimentoFiscal(TNotaEntrada* nota)
+{
+    notaentradafacade::EmTransacao(nota, [nota] {
+        const QDate fechamento = TNotaEntradaHandle::UltimoFechamento();
+        const QDate emissao = nota->GetFieldAsDateTime(TNota::dataEmissao).date();
+        if (fechamento.isValid() && emissao.isValid() && emissao <= fechamento)
+            TNotaEntradaHandle::CancelaFiscalEstorno(nota);
+        else
+            TNotaEntradaHandle::CancelaFiscalExclusao(nota);
+    });
+    return 0;
+}
+
+int TNotaEntradaFacade::Imprimir(TNotaEntrada* nota)
+{
+    const int empresa = nota->GetFieldAsInteger(TPedidoNota::fk_empresa);
+    const QString serie = nota->GetFieldAsString(TNota::fk_serieNota).trimmed();
+    const bool numerada = notaentradafacade::Numerada(nota);
+    // The dialog comes before the transaction: a dialog left open must not
+    // hold the series counter locked.
+    TSelecaoImpressaoNota selecao;
+    selecao.NextNumber = numerada ? nota->GetFieldAsString(TPedidoNota::numero).trimmed()
+                                  : TNotaEntradaDAO::GetProximoNumero(empresa, serie);
+    selecao.GroupName = QStringLiteral("NF ENTRADA");
+    selecao.IssueDate = GetDefaultConnection()->DATE();
+    selecao.LastIssueDate = TNotaEntradaDAO::GetDataLimite(
+        empresa, serie, {TNotaEntradaHandle::StDigitada, TNotaEntradaHandle::StCanceladaSemNumero});
+    selecao.Nota = nota;
+    if (!SelecionaImpressaoNota(selecao))
+        throw EKxError(QString::fromUtf8("-Impressão cancelada!"));
+
+    notaentradafacade::EmTransacao(nota, [&] {
+        // A note numbered by its fiscal receipt keeps its number.
+        const QString numero = numerada ? nota->GetFieldAsString(TPedidoNota::numero).trimmed()
+                                        : TNotaEntradaHandle::NumeraEmissaoPropria(nota);
+        nota->DisableValidation();
+        try {
+            if (nota->IsEditing())
+                nota->Post();
+            nota->ApplyUpdates(0);
+            TImpressaoNotaFiscalHandle::Imprime(nota, selecao.LayoutKey, selecao.PrinterName, selecao.PrinterKind,
+                                                selecao.PrinterIndex, false);
+            TNotaEntradaDAO::RenumeraTitulos(nota->GetFieldAsInteger(TPedidoNota::pk_pedidoNota), numero);
+        } catch (...) {
+            nota->EnableValidation();
+            throw;
+        }
+        nota->EnableValidation();
+    });
+    return 0;
+}
+
+int TNotaEntradaFacade::Reimprimir(TNotaEntrada* nota, bool preview)
+{
+    TSelecaoImpressaoNota selecao;
+    selecao.NextNumber = nota->GetFieldAsString(TPedidoNota::numero).trimmed();
+    selecao.GroupName = QStringLiteral("NF ENTRADA");
+    selecao.IssueDate = nota->GetFieldAsDateTime(TNota::dataEmissao).date();
+    selecao.Nota = nota;
+    if (!SelecionaImpressaoNota(selecao))
+        throw EKxError(QString::fromUtf8("-Impressão cancelada!"));
+    TImpressaoNotaFiscalHandle::Imprime(nota, selecao.LayoutKey, selecao.PrinterName, selecao.PrinterKind,
+                                        selecao.PrinterIndex, preview);
+    return 0;
+}
+
+int TNotaEntradaFacade::GeraPagamentoCustomizado(TNotaEntrada* nota)
+{
+    std::unique_ptr<TParcelaFinanceiraList> parcelas = TNotaEntradaHandle::GeraParcelas(nota);
+    TPedidoNotaCondPagto* custom = nota->GetCondPagtoCustom();
+    while (custom->Active() && !custom->IsEmpty()) {
+        custom->First();
+        custom->Delete();
+    }
+    for (int k = 0; k < parcelas->Count(); ++k) {
+        const TParcelaFinanceira* parcela = parcelas->GetItem(k);
+        custom->Append();
+        custom->SetFieldDecimal(TPedidoNotaCondPagto::percentual, parcela->Percentual);
+        custom->SetFieldAsDateTime(TPedidoNotaCondPagto::datapagto, QDateTime(parcela->Vencimento, QTime(0, 0)));
+        custom->SetFieldDecimal(TPedidoNotaCondPagto::valor, parcela->Valor);
+        custom->Post();
+    }
+    return 0;
+}
+
+QString TNotaEntradaFacade::GetStatusList()
+{
+    return TNotaEntradaHandle::ListaStatus();
+}
+
+TSqlComando TNotaEntradaFacade::SQLPedidosDaNota(int pkNota)
+{
+    return TNotaEntradaDAO::SQLPedidosDaNota(pkNota);
+}
+
+TSqlComando TNotaEntradaFacade::SQLNotas()
+{
+    return TNotaEntradaDAO::SQLNotas();
+}
+
+TSqlComando TNotaEntradaFacade::SQLTitulosNota(int pkNota)
+{
+    return TNotaEntradaDAO::SQLTitulosNota(pkNota);
+}
+
+QString TNotaEntradaFacade::GetProximoNumero(int empresa, const QString& serie)
+{
+    return TNotaEntradaDAO::GetProximoNumero(empresa, serie);
+}

@@ -1,0 +1,131 @@
+// The billing wizard walked offscreen from the released orders to the notes
+// handed over for issue, and the page checks that keep it where it is.
+#include "frmfaturarpedidosaida.h"
+
+#include "../sales/atendimento_fixture.h"
+
+#include "faturamento.h"
+#include "kxdbgrid.h"
+#include "kxmessagesink.h"
+#include "notasaida.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace faturarpedidosaida_test {
+namespace {
+
+class TEmissaoGravada final : public TPedidoSaidaAtendimentoParaNotaHandle::TEmissao {
+public:
+    bool Imprimir(TNotaSaida& nota) override
+    {
+        Notas << nota.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+        return true;
+    }
+    QList<qint64> Notas;
+};
+
+class FaturarPedidoSaidaTest : public AtendimentoTest {
+protected:
+    void SetUp() override
+    {
+        AtendimentoTest::SetUp();
+        ASSERT_TRUE(m_pasta.isValid());
+        m_db.Execute({
+            "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, ESPECIE) VALUES ('1', 'UM', '1', 'NF')",
+            QStringLiteral("UPDATE CONFIGGERAL SET DIRETORIOTEMPORARIOPADRAO = '%1'").arg(m_pasta.path()),
+        });
+        Preferencia(QStringLiteral("FK_SERIENOTASAIDA = '1'"));
+        InstalaFaturamento();
+        m_anterior = TPedidoSaidaAtendimentoParaNotaHandle::Emissao();
+        TPedidoSaidaAtendimentoParaNotaHandle::InstalaEmissao(&m_emissao);
+    }
+
+    void TearDown() override
+    {
+        TPedidoSaidaAtendimentoParaNotaHandle::InstalaEmissao(m_anterior);
+        AtendimentoTest::TearDown();
+    }
+
+    QString Pagina(TfrmFaturarPedidoSaida& form) { return form.PageCaption(form.Pages->currentWidget()); }
+
+    QTemporaryDir m_pasta;
+    TEmissaoGravada m_emissao;
+    TPedidoSaidaAtendimentoParaNotaHandle::TEmissao* m_anterior = nullptr;
+};
+
+TEST_F(FaturarPedidoSaidaTest, FromPendingOrdersToNotesHandedOverForIssue)
+{
+    const qint64 pedido = Pedido({{"P1", "4"}});
+    TKxScriptedMessageSink mensagens;
+    TfrmFaturarPedidoSaida form;
+    form.CreateForm();
+    form.show();
+    EXPECT_TEXTO(Pagina(form), QStringLiteral("Faturamento de Pedidos Pendentes"));
+
+    form.Navega(2);
+    ASSERT_TEXTO(Pagina(form), QStringLiteral("Selecione os Clientes"));
+    EXPECT_TEXTO(form.lblQtdClientes->text(), QStringLiteral("1 cliente(s)"));
+
+    form.Navega(2);
+    ASSERT_TEXTO(Pagina(form), QStringLiteral("Pedidos Pendentes"));
+    EXPECT_TEXTO(form.lblQtdPedidos->text(), QStringLiteral("1 pedido(s)"));
+    EXPECT_TEXTO(Slot(*form.Handle(), pedido), QStringLiteral("TOTAL"));
+
+    form.Navega(2);
+    ASSERT_TEXTO(Pagina(form), QStringLiteral("Notas Geradas"));
+    ASSERT_EQ(form.Handle()->ParaNota()->QtdNotas(), 1);
+    EXPECT_TRUE(form.NotasNaoSalvas());
+
+    form.Navega(2);
+    ASSERT_TEXTO(Pagina(form), QStringLiteral("Notas a Imprimir"));
+    EXPECT_FALSE(form.NotasNaoSalvas());
+    EXPECT_FALSE(form.BotoesPermitidos().contains(bwVoltar));
+    const qint64 nota = form.Handle()->ParaNota()->Nota(0)->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT FK_NOTASAIDASTATUS FROM NOTASAIDA WHERE PK_PEDIDONOTA = %1").arg(nota)), 9);
+
+    form.Navega(2);
+    ASSERT_TEXTO(Pagina(form), QStringLiteral("Processo Terminado"));
+    EXPECT_TRUE(form.lblTerminado->isVisibleTo(&form));
+    EXPECT_EQ(m_emissao.Notas, QList<qint64>{nota});
+    EXPECT_TRUE(mensagens.Texts().isEmpty()) << mensagens.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(FaturarPedidoSaidaTest, PageChecksKeepTheWizardWhereItIs)
+{
+    Pedido({{"P1", "4"}});
+    TKxScriptedMessageSink mensagens;
+    TfrmFaturarPedidoSaida form;
+    form.CreateForm();
+    form.show();
+    form.chkAtendimentoAutomatico->setChecked(false);
+
+    form.chkPedidoEspecifico->setChecked(true);
+    form.Navega(2);
+    EXPECT_TEXTO(mensagens.Last().Text, QStringLiteral("Informe o número do pedido específico!"));
+    form.edtNumeroPedido->setText(QStringLiteral("999999"));
+    form.Navega(2);
+    EXPECT_TEXTO(mensagens.Last().Text, QStringLiteral("Pedido específicado não encontrado!"));
+    EXPECT_TEXTO(Pagina(form), QStringLiteral("Faturamento de Pedidos Pendentes"));
+    form.chkPedidoEspecifico->setChecked(false);
+
+    form.Navega(2);
+    ASSERT_TEXTO(Pagina(form), QStringLiteral("Selecione os Clientes"));
+    form.chkTodosClientes->setChecked(false);
+    form.Navega(2);
+    EXPECT_TEXTO(mensagens.Last().Text, QStringLiteral("Selecione os Clientes!"));
+    EXPECT_TEXTO(Pagina(form), QStringLiteral("Selecione os Clientes"));
+
+    form.chkTodosClientes->setChecked(true);
+    form.Navega(2);
+    ASSERT_TEXTO(Pagina(form), QStringLiteral("Pedidos Pendentes"));
+    form.Navega(2);
+    EXPECT_TEXTO(mensagens.Last().Text, QStringLiteral("Não existe Item a Faturar!"));
+    EXPECT_TEXTO(Pagina(form), QStringLiteral("Pedidos Pendentes"));
+}
+
+} // namespace
+} // namespace faturarpedidosaida_test

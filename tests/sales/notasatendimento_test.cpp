@@ -1,0 +1,310 @@
+// Notes built from served order items: how rows group into notes, what every
+// note carries from its own orders, saving all or nothing, and issuing.
+#include "atendimento_fixture.h"
+
+#include "itemnotasaida.h"
+#include "notasaida.h"
+#include "pedidonotacondpagto.h"
+#include "pedidonotavendedor.h"
+
+namespace notasatendimento_test {
+namespace {
+
+// Records the notes handed over for issue.
+class TEmissaoGravada final : public TPedidoSaidaAtendimentoParaNotaHandle::TEmissao {
+public:
+    bool Imprimir(TNotaSaida& nota) override
+    {
+        Notas << nota.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+        return true;
+    }
+    QList<qint64> Notas;
+};
+
+class NotasAtendimentoTest : public AtendimentoTest {
+protected:
+    void SetUp() override
+    {
+        AtendimentoTest::SetUp();
+        m_db.Execute({
+            "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, ESPECIE) VALUES ('1', 'UM', '1', 'NF')",
+            "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, ESPECIE) VALUES ('55', 'NFE', '55', 'NF')",
+            "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, FK_CONDPAGTOESPEC) VALUES (7, 'PARCELAS', 7)",
+        });
+        m_emissaoAnterior = TPedidoSaidaAtendimentoParaNotaHandle::Emissao();
+        m_hooksAnteriores = TPedidoSaidaAtendimentoParaNotaHandle::Hooks;
+        TPedidoSaidaAtendimentoParaNotaHandle::InstalaEmissao(&m_emissao);
+    }
+
+    void TearDown() override
+    {
+        TPedidoSaidaAtendimentoParaNotaHandle::InstalaEmissao(m_emissaoAnterior);
+        TPedidoSaidaAtendimentoParaNotaHandle::Hooks = m_hooksAnteriores;
+        AtendimentoTest::TearDown();
+    }
+
+    // Serves every released order and builds its notes on the series.
+    void Gera(TPedidoSaidaAtendimentoHandle& handle, const QString& serie = QStringLiteral("1"))
+    {
+        handle.PesquisarPedidos();
+        handle.GeraItensNotas(serie);
+    }
+
+    // The item quantities of each note, "5|3|2" for three notes of one item.
+    static QString Quantidades(TPedidoSaidaAtendimentoParaNotaHandle& notas)
+    {
+        QStringList porNota;
+        for (int n = 0; n < notas.QtdNotas(); ++n) {
+            QStringList itens;
+            TItemNotaSaida* linhas = notas.Nota(n)->GetItems();
+            for (linhas->First(); !linhas->Eof(); linhas->Next())
+                itens << linhas->GetFieldAsDecimal(TItemPedidoNota::quantidade).Rescaled(0).ToString();
+            porNota << itens.join(QLatin1Char(' '));
+        }
+        return porNota.join(QLatin1Char('|'));
+    }
+
+    void CondicaoCustom(qint64 pedido, std::initializer_list<std::pair<const char*, const char*>> parcelas)
+    {
+        int chave = int(pedido) * 10;
+        QStringList comandos{QStringLiteral("UPDATE PEDIDONOTA SET FK_CONDPAGTO = 7, PERCENCARGOFINAN = 0 "
+                                            "WHERE PK_PEDIDONOTA = %1")
+                                 .arg(pedido)};
+        for (const auto& [percentual, data] : parcelas)
+            comandos << QStringLiteral("INSERT INTO PEDIDONOTACONDPAGTO (PK_PEDIDONOTACONDPAGTO, FK_PEDIDONOTA, "
+                                       "PERCENTUAL, DATAPAGTO) VALUES (%1, %2, %3, '%4')")
+                            .arg(++chave)
+                            .arg(pedido)
+                            .arg(QString::fromLatin1(percentual), QString::fromLatin1(data));
+        m_db.Execute(comandos);
+    }
+
+    TEmissaoGravada m_emissao;
+    TPedidoSaidaAtendimentoParaNotaHandle::TEmissao* m_emissaoAnterior = nullptr;
+    TPedidoSaidaAtendimentoParaNotaHandle::THooks m_hooksAnteriores;
+};
+
+TEST_F(NotasAtendimentoTest, EachCustomInstalmentOfAKindSevenOrderMakesItsOwnNote)
+{
+    Preferencia(QStringLiteral("GERARUMANFCADACUSTOM = '1'"));
+    const qint64 pedido = Pedido({{"P1", "10"}});
+    CondicaoCustom(pedido, {{"50", "2026-07-10"}, {"30", "2026-08-10"}, {"20", "2026-09-10"}});
+    TPedidoSaidaAtendimentoHandle handle;
+    Gera(handle);
+    TPedidoSaidaAtendimentoParaNotaHandle& notas = *handle.ParaNota();
+    ASSERT_EQ(notas.QtdNotas(), 3);
+    EXPECT_TEXTO(Quantidades(notas), QStringLiteral("5|3|2"));
+    QStringList datas;
+    for (int n = 0; n < notas.QtdNotas(); ++n) {
+        TPedidoNotaCondPagto* parcelas = notas.Nota(n)->GetCondPagtoCustom();
+        ASSERT_EQ(parcelas->RecordCount(), 1);
+        parcelas->First();
+        datas << parcelas->GetFieldAsDateTime(TPedidoNotaCondPagto::datapagto).date().toString(Qt::ISODate);
+        EXPECT_EQ(notas.Nota(n)->GetFieldAsInteger(TNotaSaida::fk_notaSaidaStatus), 9);
+    }
+    EXPECT_EQ(datas, (QStringList{"2026-07-10", "2026-08-10", "2026-09-10"}));
+}
+
+TEST_F(NotasAtendimentoTest, CustomInstalmentsAddUpToTheNoteToTheCent)
+{
+    const qint64 pedido = Pedido({{"P1", "1", "100.01"}});
+    CondicaoCustom(pedido, {{"33.33", "2026-07-10"}, {"33.33", "2026-08-10"}, {"33.34", "2026-09-10"}});
+    TPedidoSaidaAtendimentoHandle handle;
+    Gera(handle);
+    ASSERT_EQ(handle.ParaNota()->QtdNotas(), 1);
+    TNotaSaida* nota = handle.ParaNota()->Nota(0);
+    const TKxDecimal total = nota->GetFieldAsDecimal(TPedidoNota::totalGeralFinanceiro);
+    ASSERT_EQ(total, Dec("100.01"));
+    QStringList valores;
+    TPedidoNotaCondPagto* parcelas = nota->GetCondPagtoCustom();
+    for (parcelas->First(); !parcelas->Eof(); parcelas->Next())
+        valores << parcelas->GetFieldAsDecimal(TPedidoNotaCondPagto::valor).Rescaled(2).ToString();
+    EXPECT_EQ(valores, (QStringList{"33.33", "33.33", "33.35"}));
+}
+
+TEST_F(NotasAtendimentoTest, OrdersShareANoteOnlyWhenEveryPartOfTheKeyMatches)
+{
+    Cliente(10);
+    Cliente(102);
+    const struct {
+        const char* Caso;
+        qint64 Clientes[2];
+        const char* Descontos[2];
+        int Notas;
+    } casos[] = {
+        {"same client and terms", {100, 100}, {"3", "3"}, 1},
+        {"client 10 with 23 % against client 102 with 3 %", {10, 102}, {"23", "3"}, 2},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Caso);
+        m_db.Execute({"UPDATE PEDIDOSAIDA SET FK_PEDIDOSAIDASTATUS = 4"});
+        for (int i = 0; i < 2; ++i) {
+            const qint64 pedido = Pedido({{"P2", "1", "50"}}, caso.Clientes[i]);
+            m_db.Execute({QStringLiteral("UPDATE PEDIDONOTA SET PERCDESCONTO = %1 WHERE PK_PEDIDONOTA = %2")
+                              .arg(QString::fromLatin1(caso.Descontos[i]))
+                              .arg(pedido)});
+        }
+        TPedidoSaidaAtendimentoHandle handle;
+        Gera(handle);
+        EXPECT_EQ(handle.ParaNota()->QtdNotas(), caso.Notas);
+    }
+}
+
+TEST_F(NotasAtendimentoTest, NotesSplitByItemCountEachCarryTheirOrdersSalesmenAndNumbers)
+{
+    m_db.Execute({"UPDATE CONFIGGERAL SET RESPQTITENSPORNF = '1'",
+                  "INSERT INTO ALLCLIFORCONFIG (PK_CLIFOR, RECEBEEMAILRESUMOFAT) VALUES (100, '1')"});
+    Preferencia(QStringLiteral("QTDITENSNOTA = 3"));
+    const struct {
+        const char* Resumo;
+        const char* Quantidades;
+    } casos[] = {{"1", "1 1 1|1 1 1|1"}, {"0", "1 1 1 1 1 1 1"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Resumo);
+        m_db.Execute({"UPDATE PEDIDOSAIDA SET FK_PEDIDOSAIDASTATUS = 4",
+                      QStringLiteral("UPDATE ALLCLIFORCONFIG SET RECEBEEMAILRESUMOFAT = '%1'")
+                          .arg(QString::fromLatin1(caso.Resumo))});
+        const qint64 pedido = Pedido({{"P2", "1"}, {"P2", "1"}, {"P2", "1"}, {"P2", "1"}, {"P2", "1"}, {"P2", "1"},
+                                      {"P2", "1"}});
+        m_db.Execute({QStringLiteral("INSERT INTO PEDIDONOTAVENDEDOR (PK_PEDIDONOTAVENDEDOR, FK_PEDIDONOTA, "
+                                     "FK_VENDEDOR, ESCOPOCOMISSAO, PERCCOMISSAO) VALUES (%1, %1, 200, '0', 3)")
+                          .arg(pedido),
+                      QStringLiteral("UPDATE PEDIDO SET SEUPEDIDO = 'OC-7' WHERE PK_PEDIDONOTA = %1").arg(pedido)});
+        const QString numero = Texto(QStringLiteral("SELECT NUMERO FROM PEDIDONOTA WHERE PK_PEDIDONOTA = %1").arg(pedido));
+        TPedidoSaidaAtendimentoHandle handle;
+        Gera(handle);
+        TPedidoSaidaAtendimentoParaNotaHandle& notas = *handle.ParaNota();
+        EXPECT_TEXTO(Quantidades(notas), QString::fromLatin1(caso.Quantidades));
+        for (int n = 0; n < notas.QtdNotas(); ++n) {
+            SCOPED_TRACE(n);
+            TNotaSaida* nota = notas.Nota(n);
+            EXPECT_EQ(nota->GetVendedores()->RecordCount(), 1);
+            EXPECT_TEXTO(nota->GetFieldAsString(TNotaSaida::nossoPedido), numero);
+            EXPECT_TEXTO(nota->GetFieldAsString(TNotaSaida::seuPedido), QStringLiteral("OC-7"));
+        }
+    }
+}
+
+TEST_F(NotasAtendimentoTest, EveryNoteOfAnIndexedOrderIsConvertedByTheIndex)
+{
+    m_db.Execute({"UPDATE CONFIGGERAL SET RESPQTITENSPORNF = '1'",
+                  "INSERT INTO ALLCLIFORCONFIG (PK_CLIFOR, RECEBEEMAILRESUMOFAT) VALUES (100, '1')",
+                  "INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO) VALUES ('US', 'DOLAR')",
+                  "INSERT INTO ALLVLRINDICE (PK_VLRINDICE, FK_INDICE, DATA, VALOR) VALUES (1, 'US', CURRENT_DATE, 5)"});
+    Preferencia(QStringLiteral("QTDITENSNOTA = 1"));
+    const qint64 pedido = Pedido({{"P2", "1", "2"}, {"P2", "1", "3"}});
+    m_db.Execute({QStringLiteral("UPDATE PEDIDO SET FK_INDICE = 'US' WHERE PK_PEDIDONOTA = %1").arg(pedido),
+                  QStringLiteral("UPDATE PEDIDONOTA SET VLRFRETE = 10 WHERE PK_PEDIDONOTA = %1").arg(pedido)});
+    TPedidoSaidaAtendimentoHandle handle;
+    Gera(handle);
+    TPedidoSaidaAtendimentoParaNotaHandle& notas = *handle.ParaNota();
+    ASSERT_EQ(notas.QtdNotas(), 2);
+    QStringList valores;
+    for (int n = 0; n < notas.QtdNotas(); ++n) {
+        TNotaSaida* nota = notas.Nota(n);
+        nota->GetItems()->First();
+        valores << nota->GetItems()->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario).Rescaled(0).ToString() + "/"
+                + nota->GetFieldAsDecimal(TPedidoNota::vlrFrete).Rescaled(0).ToString();
+    }
+    EXPECT_EQ(valores, (QStringList{"10/50", "15/50"}));
+}
+
+TEST_F(NotasAtendimentoTest, ANoteOfSeveralOrdersKeepsNoCustomerReferenceAndEachSalesmanOnce)
+{
+    QList<qint64> pedidos{Pedido({{"P2", "1"}}), Pedido({{"P2", "2"}})};
+    for (const qint64 pedido : pedidos)
+        m_db.Execute({QStringLiteral("INSERT INTO PEDIDONOTAVENDEDOR (PK_PEDIDONOTAVENDEDOR, FK_PEDIDONOTA, "
+                                     "FK_VENDEDOR, ESCOPOCOMISSAO, PERCCOMISSAO) VALUES (%1, %1, 200, '0', 3)")
+                          .arg(pedido),
+                      QStringLiteral("UPDATE PEDIDO SET SEUPEDIDO = 'OC-%1' WHERE PK_PEDIDONOTA = %1").arg(pedido)});
+    TPedidoSaidaAtendimentoHandle handle;
+    Gera(handle);
+    ASSERT_EQ(handle.ParaNota()->QtdNotas(), 1);
+    TNotaSaida* nota = handle.ParaNota()->Nota(0);
+    EXPECT_TEXTO(nota->GetFieldAsString(TNotaSaida::seuPedido), QString());
+    EXPECT_EQ(nota->GetVendedores()->RecordCount(), 1);
+}
+
+class SalvaNotasTest : public NotasAtendimentoTest {
+protected:
+    // Three orders the user keeps out of grouping: a note each.
+    void TresNotas(TPedidoSaidaAtendimentoHandle& handle)
+    {
+        for (int i = 0; i < 3; ++i)
+            m_pedidos << Pedido({{"P2", "4"}});
+        handle.PesquisarPedidos();
+        TKxDataSet* pedidos = handle.Pedidos();
+        for (pedidos->First(); !pedidos->Eof(); pedidos->Next()) {
+            pedidos->Edit();
+            pedidos->FieldByName(QStringLiteral("Agrupado"))->SetAsString(QStringLiteral("N"));
+            pedidos->Post();
+        }
+        handle.GeraItensNotas(QStringLiteral("1"));
+        ASSERT_EQ(handle.ParaNota()->QtdNotas(), 3);
+    }
+
+    QString Entregue()
+    {
+        return Texto(QStringLiteral("SELECT CAST(SUM(COALESCE(IPE.QUANTENTREGUE, 0)) AS INTEGER) "
+                                    "FROM ITEMPROGRAMACAOENTREGA IPE"));
+    }
+
+    QList<qint64> m_pedidos;
+};
+
+TEST_F(SalvaNotasTest, AFailureAtTheThirdNoteSavesNoneAndBooksNoScheduleThenARetrySavesAll)
+{
+    m_db.Execute({"CREATE EXCEPTION E_NOTA_RECUSADA 'nota recusada'",
+                  "CREATE TRIGGER T_RECUSA_NOTA FOR NOTASAIDA BEFORE INSERT AS BEGIN "
+                  "IF (NEW.REFERENCIA = 'FALHA') THEN EXCEPTION E_NOTA_RECUSADA; END"});
+    TPedidoSaidaAtendimentoHandle handle;
+    TresNotas(handle);
+    TPedidoSaidaAtendimentoParaNotaHandle& notas = *handle.ParaNota();
+    EXPECT_TEXTO(Entregue(), QStringLiteral("0"));
+    TNotaSaida* terceira = notas.Nota(2);
+    terceira->Edit();
+    terceira->SetFieldAsString(TNotaSaida::referencia, QStringLiteral("FALHA"));
+    terceira->Post();
+
+    EXPECT_NE(MensagemDe([&] { notas.SalvaNotas(); }), QStringLiteral("<no exception>"));
+    EXPECT_EQ(Conta(QStringLiteral("NOTASAIDA")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("ITEMPROGENTREGANOTALINK")), 0);
+    EXPECT_TEXTO(Entregue(), QStringLiteral("0"));
+
+    terceira->Edit();
+    terceira->SetFieldAsString(TNotaSaida::referencia, QString());
+    terceira->Post();
+    EXPECT_TEXTO(MensagemDe([&] { notas.SalvaNotas(); }), QStringLiteral("<no exception>"));
+    EXPECT_EQ(Conta(QStringLiteral("NOTASAIDA NS INNER JOIN NOTA N ON (N.PK_PEDIDONOTA = NS.PK_PEDIDONOTA) "
+                                    "WHERE NS.FK_NOTASAIDASTATUS = 9 AND N.FK_SERIENOTA = '1'")), 3);
+    EXPECT_EQ(Conta(QStringLiteral("ITEMPROGENTREGANOTALINK")), 3);
+    EXPECT_TEXTO(Entregue(), QStringLiteral("12"));
+}
+
+TEST_F(SalvaNotasTest, IssuingGoesNoteByNoteAndAnNFeSeriesOnlyOpensTheSendingScreen)
+{
+    TPedidoSaidaAtendimentoParaNotaHandle vazio;
+    EXPECT_TEXTO(MensagemDe([&] { vazio.ImprimeNotas(); }), QStringLiteral("-Não existe notas para salvar!"));
+    EXPECT_TEXTO(MensagemDe([&] { vazio.SalvaNotas(); }), QStringLiteral("-Não existe notas para salvar!"));
+
+    TPedidoSaidaAtendimentoHandle handle;
+    TresNotas(handle);
+    TPedidoSaidaAtendimentoParaNotaHandle& notas = *handle.ParaNota();
+    notas.SalvaNotas();
+    QList<qint64> chaves;
+    for (int n = 0; n < notas.QtdNotas(); ++n)
+        chaves << notas.Nota(n)->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+    notas.ImprimeNotas();
+    EXPECT_EQ(m_emissao.Notas, chaves);
+
+    m_emissao.Notas.clear();
+    m_db.Execute({"UPDATE NOTA SET FK_SERIENOTA = '55'"});
+    QList<qint64> enviadas;
+    TPedidoSaidaAtendimentoParaNotaHandle::Hooks.AbreEnvioNFe = [&](qint64 nota) { enviadas << nota; };
+    notas.ImprimeNotas();
+    EXPECT_EQ(enviadas, QList<qint64>{chaves.first()});
+    EXPECT_TRUE(m_emissao.Notas.isEmpty());
+}
+
+} // namespace
+} // namespace notasatendimento_test
