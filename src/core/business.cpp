@@ -638,6 +638,8 @@ bool TBusiness::QueryCannotReturnRows()
     // key and found no row (a new document), no row can come: the columns are
     // enough, and a new document with many children opens without a query per
     // child.
+    if (m_loadingNew)
+        return true;
     if (!m_isChild)
         return false;
     QString custom;
@@ -925,6 +927,20 @@ bool TBusiness::Locate(const QVector<int>& columns, const QVariantList& values)
         names << getFieldName(column);
     const QVariant keys = values.size() == 1 ? values.first() : QVariant(values);
     return m_internal->Locate(names.join(QLatin1Char(';')), keys, loCaseInsensitive);
+}
+
+void TBusiness::LoadNew()
+{
+    Close();
+    m_pkValue = -1;
+    m_loadingNew = true;
+    try {
+        Open();
+    } catch (...) {
+        m_loadingNew = false;
+        throw;
+    }
+    m_loadingNew = false;
 }
 
 bool TBusiness::LocatePK(const QVariant& value)

@@ -162,6 +162,9 @@ public:
     QVariant PKValue() const;
     void SetPKValue(const QVariant& value) { m_pkValue = value; }
     bool LoadByPk(const QVariant& value);
+    // Opens the object on key -1, as LoadByPk(-1) does for a new document,
+    // without asking the database: no row has that key, the columns suffice.
+    void LoadNew();
     bool Locate(const QVector<int>& columns, const QVariantList& values);
     bool LocatePK(const QVariant& value);
     bool AddByPk(const QVariant& value);
@@ -283,6 +286,7 @@ private:
     int m_validationOffCount = 0;
     quint8 m_state = bsIdle;
     bool m_isChild = false;
+    bool m_loadingNew = false;
     QString m_orderField;
 
     static bool s_directMode;

@@ -13,10 +13,13 @@ TBusinessFieldInfo* TBusinessFieldInfoList::Item(int index) const
 
 TBusinessFieldInfo* TBusinessFieldInfoList::Find(const QString& columnName) const
 {
-    const QString wanted = columnName.trimmed().toUpper();
+    // Asked at every change of a column: compared in place (column names are
+    // ASCII, so ignoring case is the same as comparing in upper case).
+    const QStringView wanted = QStringView(columnName).trimmed();
     for (int i = 0; i < Count(); ++i) {
         TBusinessFieldInfo* info = Item(i);
-        if (info->ID() == wanted)
+        const QString& id = info->IDRef();
+        if (id.size() == wanted.size() && id.compare(wanted, Qt::CaseInsensitive) == 0)
             return info;
     }
     return nullptr;

@@ -21,6 +21,13 @@ public:
     // The ID, first giving the object a new one when it has none.
     QString GetID() const;
     QString ID() const { return GetID(); }
+    // The same, without a copy: for look-ups that compare many IDs.
+    const QString& IDRef() const
+    {
+        if (m_id.isEmpty())
+            m_id = NewID();
+        return m_id;
+    }
     void SetID(const QString& id);
     // "ID_" followed by the 32 hexadecimal digits of a new GUID.
     static QString NewID();

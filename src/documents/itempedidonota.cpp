@@ -130,6 +130,16 @@ TProduto* TItemPedidoNota::GetProduto()
     return m_produto.Get(this, FieldOf(fk_produto)->Value());
 }
 
+void TItemPedidoNota::UsaRelacionadosDe(TItemPedidoNota& origem)
+{
+    if (&origem == this || origem.IsEmpty())
+        return;
+    if (!origem.IsFieldNull(fk_produto))
+        m_produto.Borrow(origem.GetProduto());
+    if (!origem.IsFieldNull(fk_macro))
+        m_formulaFiscal.Borrow(origem.GetFormulaFiscal());
+}
+
 TClassifFiscal* TItemPedidoNota::GetClassifFiscal()
 {
     return m_classifFiscal.Get(this, FieldOf(fk_clasFiscal)->Value());

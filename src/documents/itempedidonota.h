@@ -77,6 +77,10 @@ public:
     TFatCfop* GetCfop();
     TOperFisica* GetOperFisica();
     TUnidadeFisica* GetUnidadeFisica();
+    // A document built from another (a note from its order) takes the product
+    // and fiscal formula of the other's current item, instead of reading the
+    // same rows again.
+    void UsaRelacionadosDe(TItemPedidoNota& origem);
 
     // --- fiscal context: which operations and formulas the automation allows
     // the current item, and the ones it takes by itself.

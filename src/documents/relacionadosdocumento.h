@@ -11,7 +11,9 @@
 // per key, read once while the document is open: items that alternate
 // products or formulas no longer read them again at every change of row.
 // Forget marks them all to be read again at their next use; the objects
-// themselves stay, so that a pointer a caller holds stays valid.
+// themselves stay, so that a pointer a caller holds stays valid. A document
+// built from another (a note from its order) may borrow the other's objects
+// instead of reading the same rows again.
 template <class T>
 class TRelacionadosDocumento {
 public:
@@ -20,30 +22,51 @@ public:
     T* Get(QObject* owner, const QVariant& value)
     {
         if (value.isNull() || !value.isValid()) {
-            if (!m_atual)
+            if (!m_perguntado)
                 return nullptr;
             if (!m_vazio)
                 m_vazio = new T(owner);
             if (!m_vazio->Active())
                 m_vazio->LoadByPk(QVariant(QStringLiteral("0")));
-            m_atual = m_vazio;
             return m_vazio.data();
         }
         const QString chave = value.toString().trimmed().toUpper();
         T* objeto = m_porChave.value(chave).data();
         if (!objeto) {
+            // A borrowed object its document has let go: this one reads its own.
+            m_emprestados.remove(chave);
             objeto = new T(owner);
             objeto->LoadByPk(value);
             m_porChave.insert(chave, objeto);
         } else if (m_vencidos.remove(chave) || !objeto->Active()) {
             objeto->LoadByPk(value);
         }
-        m_atual = objeto;
+        m_perguntado = true;
         return objeto;
+    }
+
+    // Takes another document's object for its own key, when this document has
+    // none of its own for it. The object stays the other's: it is used while
+    // the other keeps it, and Forget lets it go instead of reading it again, so
+    // that a save still reads its rows anew and the other's object is never
+    // changed from here.
+    void Borrow(T* objeto)
+    {
+        if (!objeto || !objeto->Active() || objeto->IsEmpty())
+            return;
+        const QString chave = objeto->PKValue().toString().trimmed().toUpper();
+        if (chave.isEmpty() || m_porChave.value(chave))
+            return;
+        m_porChave.insert(chave, objeto);
+        m_vencidos.remove(chave);
+        m_emprestados.insert(chave);
     }
 
     void Forget()
     {
+        for (const QString& chave : std::as_const(m_emprestados))
+            m_porChave.remove(chave);
+        m_emprestados.clear();
         for (auto it = m_porChave.cbegin(); it != m_porChave.cend(); ++it)
             m_vencidos.insert(it.key());
         if (m_vazio)
@@ -53,6 +76,7 @@ public:
 private:
     QHash<QString, QPointer<T>> m_porChave;
     QSet<QString> m_vencidos;
-    QPointer<T> m_atual;
+    QSet<QString> m_emprestados;
+    bool m_perguntado = false;
     QPointer<T> m_vazio;
 };

@@ -239,8 +239,15 @@ void TKxClientDataSet::EnsureFields()
     d->fieldsByName.clear();
     d->storageTypes.clear();
     d->scales.clear();
-    for (int i = 0; i < m_fieldDefs.size(); ++i) {
-        const TKxFieldDef& def = m_fieldDefs[i];
+    // The definitions are often shared with other data sets of the same
+    // statement: read without detaching them.
+    const QVector<TKxFieldDef>& defs = std::as_const(m_fieldDefs);
+    d->fields.reserve(defs.size());
+    d->fieldsByName.reserve(defs.size());
+    d->storageTypes.reserve(defs.size());
+    d->scales.reserve(defs.size());
+    for (int i = 0; i < defs.size(); ++i) {
+        const TKxFieldDef& def = defs[i];
         std::unique_ptr<TKxField> field;
         for (auto& f : old) {
             if (f && f->m_def.DataType == def.DataType && f->FieldName().compare(def.Name, Qt::CaseInsensitive) == 0) {

@@ -198,7 +198,7 @@ std::unique_ptr<TNotaSaida> TPedidoSaidaHandle::GerarNotaDoPedido(TPedidoSaida& 
         throw EKxError(QStringLiteral("-Status de Pedido inválido para Faturamento!"));
 
     auto nota = std::make_unique<TNotaSaida>();
-    nota->LoadByPk(-1);
+    nota->LoadNew();
     nota->Append();
     nota->SetFieldAsString(TPedidoNota::numero, QStringLiteral("00000"));
     // Company and client first: their change handlers fill defaults that the
@@ -252,6 +252,9 @@ qint64 TPedidoSaidaHandle::GerarItemNotaDoItemPedido(TItemPedidoSaida& itemPedid
 {
     namespace pn = pedidosaidanota;
     pn::Abre(&itensNota);
+    // The product and formula rows are read once for the order and the notes
+    // made from it.
+    itensNota.UsaRelacionadosDe(itemPedido);
     itensNota.Append();
     // The product first: its change handler fills what the order item's own
     // values then replace.

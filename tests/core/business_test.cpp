@@ -361,6 +361,51 @@ TEST_F(BusinessTest, ChildrenOfARootWithoutRowOpenEmptyAndReadAgainLater)
     EXPECT_EQ(itens->SubItens()->RecordCount(), 1);
 }
 
+// LoadNew opens what LoadByPk(-1) opens for a new document, without reading
+// the key: a row stored under -1 stays unseen, whatever the object held before,
+// and the new document is saved as any other.
+TEST_F(BusinessTest, LoadNewOpensANewDocumentWithoutReadingTheKey)
+{
+    db.Execute({"INSERT INTO TBPEDIDO (PK_TBPEDIDO, NUMERO, CODIGO) VALUES (-1, 99, 'ESCONDIDO')",
+                "INSERT INTO TBITEM (PK_TBITEM, FK_TBPEDIDO, ORDEM, PRODUTO) VALUES (-1, -1, 1, 'ESCONDIDO')",
+                "INSERT INTO TBPEDIDOESP (PK_TBPEDIDO, OBSERVACAO) VALUES (-1, 'ESCONDIDO')"});
+    TTbPedidoEspecial lido;
+    ASSERT_TRUE(lido.LoadByPk(-1));  // the row is there to be read
+
+    for (const bool antesComLinhas : {false, true}) {
+        SCOPED_TRACE(antesComLinhas);
+        TTbPedidoEspecial pedido;
+        if (antesComLinhas)
+            ASSERT_TRUE(pedido.LoadByPk(1));
+        pedido.LoadNew();
+        ASSERT_TRUE(pedido.Active());
+        EXPECT_TRUE(pedido.IsEmpty());
+        EXPECT_EQ(pedido.PKValue().toInt(), -1);
+        EXPECT_EQ(pedido.GetInternalDataSet()->FieldNames(), lido.GetInternalDataSet()->FieldNames());
+        TTbItem* itens = pedido.Itens();
+        ASSERT_TRUE(itens->Active());
+        EXPECT_TRUE(itens->IsEmpty());
+        ASSERT_TRUE(itens->SubItens()->Active());
+        EXPECT_TRUE(itens->SubItens()->IsEmpty());
+        EXPECT_EQ(itens->GetInternalDataSet()->FieldNames(), lido.Itens()->GetInternalDataSet()->FieldNames());
+
+        pedido.Append();
+        pedido.SetFieldAsString(TTbPedido::colCodigo, antesComLinhas ? QStringLiteral("N-2") : QStringLiteral("N-1"));
+        pedido.SetFieldAsString(TTbPedidoEspecial::colObservacao, QStringLiteral("NOVO"));
+        itens->Append();
+        itens->SetFieldAsString(TTbItem::colProduto, QStringLiteral("BORRACHA"));
+        itens->Post();
+        SaveObject(pedido);
+        const qint64 chave = pedido.PKValue().toLongLong();
+        EXPECT_GT(chave, 100);
+        TTbPedidoEspecial gravado;
+        ASSERT_TRUE(gravado.LoadByPk(chave));
+        EXPECT_EQ(gravado.GetFieldAsString(TTbPedidoEspecial::colObservacao), QStringLiteral("NOVO"));
+        EXPECT_EQ(gravado.Itens()->RecordCount(), 1);
+        EXPECT_EQ(gravado.Itens()->GetFieldAsString(TTbItem::colProduto), QStringLiteral("BORRACHA"));
+    }
+}
+
 TEST_F(BusinessTest, LoadByPkEdgeValues)
 {
     TTbPedido pedido;

@@ -14,6 +14,7 @@
 #include "pedidonotacomissaoitem.h"
 #include "pedidonotacondpagto.h"
 #include "pedidonotavendedor.h"
+#include "produto.h"
 
 namespace pedidonota_geracao_test {
 namespace {
@@ -404,6 +405,52 @@ TEST_F(GeracaoNotaTest, TheNoteIsSavedWithEverythingBuiltFromTheOrder)
                                    "(I.PK_ITEMPEDIDONOTA = L.FK_ITEMNOTA) WHERE I.FK_PEDIDONOTA = %1")
                         .arg(chaveNota)),
               QStringLiteral("2"));
+}
+
+// The note's items take the product rows their order items read, while the
+// order keeps them; the note's save reads them anew, and the order's own are
+// never changed from the note.
+TEST_F(GeracaoNotaTest, TheNoteUsesTheProductsItsOrderReadAndTheSaveReadsThemAnew)
+{
+    const qint64 chave = PedidoLiberado({"10"});
+    m_db.Execute({"INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, ESPECIE) VALUES ('1', 'UM', '1', 'NF')"});
+    const auto descricao = [](TProduto* produto) {
+        return produto && !produto->IsEmpty() ? produto->GetFieldAsString(TProduto::descricao) : QStringLiteral("-");
+    };
+    auto pedido = std::make_unique<TPedidoSaida>();
+    pedido->LoadByPk(chave);
+    std::unique_ptr<TNotaSaida> nota = Fatura(*pedido);
+    TItemPedidoSaida* itemPedido = pedido->GetItems();
+    itemPedido->First();
+    TItemNotaSaida* itens = nota->GetItems();
+    itens->First();
+    TProduto* doPedido = itemPedido->GetProduto();
+    EXPECT_EQ(itens->GetProduto(), doPedido);
+    const QString antes = descricao(doPedido);
+    ASSERT_NE(antes, QStringLiteral("-"));
+
+    m_db.Execute({"UPDATE FATPRODUTO SET DESCRICAO = 'LIDO NA GRAVACAO' WHERE PK_PRODUTO = 'P1'"});
+    const QString mensagem = MensagemDe([&] {
+        TKxTransacao transacao;
+        nota->SetFieldAsString(TNota::fk_serieNota, QStringLiteral("1"));
+        nota->DisableValidation();
+        nota->Post();
+        nota->ApplyUpdates(0);
+        nota->EnableValidation();
+        transacao.Commit();
+    });
+    ASSERT_TEXTO(mensagem, QStringLiteral("<no exception>"));
+    itens->First();
+    EXPECT_NE(itens->GetProduto(), doPedido);
+    EXPECT_TEXTO(descricao(itens->GetProduto()), QStringLiteral("LIDO NA GRAVACAO"));
+    EXPECT_TEXTO(descricao(itemPedido->GetProduto()), antes);
+
+    // An order let go before its note is done: the note reads its own.
+    std::unique_ptr<TNotaSaida> outra = Fatura(*pedido);
+    pedido.reset();
+    TItemNotaSaida* outros = outra->GetItems();
+    outros->First();
+    EXPECT_TEXTO(descricao(outros->GetProduto()), QStringLiteral("LIDO NA GRAVACAO"));
 }
 
 TEST_F(GeracaoNotaTest, StatusAfterBillingFollowsWhatWasBilled)
