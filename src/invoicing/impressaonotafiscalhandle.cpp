@@ -73,9 +73,15 @@ void Regrava(TKxClientDataSet* ds, const QVector<TLinha>& linhas)
 
 QStringList Nomes(const QString& lista)
 {
+    // The same few lists come with every printed note: each is split once.
+    static thread_local QHash<QString, QStringList> vistas;
+    if (const auto it = vistas.constFind(lista); it != vistas.constEnd())
+        return *it;
     QStringList nomes;
     for (const QString& n : lista.split(QLatin1Char(','), Qt::SkipEmptyParts))
         nomes.append(n.trimmed().toUpper());
+    if (vistas.size() < 64)
+        vistas.insert(lista, nomes);
     return nomes;
 }
 
@@ -123,17 +129,26 @@ QVariant Soma(TFieldType tipo, const QVariant& a, const QVariant& b)
 }
 
 // The text of a value as a key part; the parts are kept apart by a separator
-// no value holds, so that "AB" + "C" never meets "A" + "BC".
-QString ChaveDe(const TKxClientDataSet* ds, const TLinha& linha, const QVector<int>& campos)
+// no value holds, so that "AB" + "C" never meets "A" + "BC". A number of a
+// decimal column goes as a mark and its units and scale in five fixed
+// characters (the same number and places, the same part), not as its text:
+// every item of every printed note makes a key.
+QString ChaveDe(const TLinha& linha, const QVector<int>& campos, const QVector<bool>& decimais)
 {
     QString chave;
-    for (int i : campos) {
-        const QVariant& v = linha.at(i);
-        if (ds->Fields(i)->DataType() == ftCurrency || ds->Fields(i)->DataType() == ftBCD
-            || ds->Fields(i)->DataType() == ftFMTBcd)
-            chave += v.isNull() ? QString() : Decimal(v).ToString();
-        else
+    chave.reserve(campos.size() * 8);
+    for (int k = 0; k < campos.size(); ++k) {
+        const QVariant& v = linha.at(campos.at(k));
+        if (!decimais.at(k)) {
             chave += v.toString();
+        } else if (!v.isNull()) {
+            const TKxDecimal d = Decimal(v);
+            const quint64 units = quint64(d.Units());
+            chave += QLatin1Char('D');
+            for (int shift = 48; shift >= 0; shift -= 16)
+                chave += QChar(char16_t((units >> shift) & 0xFFFF));
+            chave += QChar(char16_t(d.Scale()));
+        }
         chave += QChar(0x1F);
     }
     return chave;
@@ -251,8 +266,12 @@ QVector<TLinha> ConsolidaLinhas(const TKxClientDataSet* ds, const QVector<TLinha
     if (linhas.isEmpty())
         return linhas;
     QVector<int> chave;
-    for (const QString& nome : Nomes(keyFields))
+    QVector<bool> decimais;
+    for (const QString& nome : Nomes(keyFields)) {
         chave.append(IndiceDe(ds, nome));
+        const TFieldType tipo = ds->Fields(chave.last())->DataType();
+        decimais.append(tipo == ftCurrency || tipo == ftBCD || tipo == ftFMTBcd);
+    }
     const QStringList naoSomados = Nomes(notSummed);
     QVector<int> somados;
     for (int i = 0; i < ds->FieldCount(); ++i) {
@@ -265,7 +284,7 @@ QVector<TLinha> ConsolidaLinhas(const TKxClientDataSet* ds, const QVector<TLinha
     QVector<TLinha> resultado;
     QHash<QString, int> porChave;
     for (const TLinha& linha : linhas) {
-        const QString k = ChaveDe(ds, linha, chave);
+        const QString k = ChaveDe(linha, chave, decimais);
         const auto it = porChave.constFind(k);
         if (it == porChave.constEnd()) {
             porChave.insert(k, int(resultado.size()));

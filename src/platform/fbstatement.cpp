@@ -604,7 +604,9 @@ struct TStatementCore {
         if (isc_open_blob2(status, Database.Handle(), Tr->Handle(), &blob, &id, 0, nullptr))
             FbRaise(status, context);
         QByteArray result;
-        std::vector<char> chunk(kBlobChunk);
+        // One buffer per thread: every row with a text column reads blobs,
+        // and a fresh zeroed buffer each time cost more than the reading.
+        static thread_local std::vector<char> chunk(kBlobChunk);
         for (;;) {
             unsigned short got = 0;
             const ISC_STATUS rc = isc_get_segment(status, &blob, &got, static_cast<unsigned short>(chunk.size()),

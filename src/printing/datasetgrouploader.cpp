@@ -4,6 +4,7 @@
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
+#include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
@@ -88,6 +89,19 @@ TSharedReadOnly& Shared()
 {
     static thread_local TSharedReadOnly shared;
     return shared;
+}
+
+// Whether the transaction cannot write, as the server has it.
+bool IsReadOnly(TFbTransaction& transaction)
+{
+    ISC_STATUS_ARRAY status;
+    const char items[] = {isc_info_tra_access, isc_info_end};
+    char answer[16] = {};
+    if (isc_transaction_info(status, transaction.Handle(), short(sizeof items), items, short(sizeof answer), answer))
+        return false;
+    // The item, its length in two bytes, its value.
+    return answer[0] == isc_info_tra_access && isc_vax_integer(answer + 1, 2) == 1
+           && answer[3] == isc_info_tra_readonly;
 }
 
 // The query of a stored group, opened in a read-only transaction of its own
@@ -262,15 +276,39 @@ void TDataSetGroupLoader::SetParamValues(const QVariantList& values)
 void TDataSetGroupLoader::Open()
 {
     TKxConnection* connection = GetDefaultConnection();
+    if (connection && !connection->InTransaction()) {
+        // Outside the caller's transactions, the queries share the
+        // connection's long-lived read-only one, which the plain reads use:
+        // no start and commit per print. Only a transaction that cannot write
+        // will do; any other and they go in one of their own below.
+        bool opened = false;
+        connection->RunInTransaction(
+            [&](TFbTransaction& transaction) {
+                if (datasetgrouploader::IsReadOnly(transaction)) {
+                    OpenIn(&connection->Database(), &transaction);
+                    opened = true;
+                }
+            },
+            true);
+        if (opened)
+            return;
+    }
     std::optional<TFbTransaction> transaction;
     if (connection) {
         transaction.emplace(connection->Database());
         transaction->Start(true);
     }
+    OpenIn(connection ? &connection->Database() : nullptr, transaction ? &*transaction : nullptr);
+    if (transaction)
+        transaction->Commit();
+}
+
+void TDataSetGroupLoader::OpenIn(TFbDatabase* database, TFbTransaction* transaction)
+{
     datasetgrouploader::TSharedReadOnly& shared = datasetgrouploader::Shared();
     const datasetgrouploader::TSharedReadOnly previous = shared;
     if (transaction)
-        shared = {&connection->Database(), &*transaction};
+        shared = {database, transaction};
     struct TRestore {
         datasetgrouploader::TSharedReadOnly& shared;
         datasetgrouploader::TSharedReadOnly previous;
@@ -283,12 +321,15 @@ void TDataSetGroupLoader::Open()
             loader->Params()->Add(m_params->GetParam(j));
         loader->Reopen();
     }
-    if (transaction)
-        transaction->Commit();
 }
 
 void TDataSetGroupLoader::SelectDataSet(const QString& name)
 {
+    // The merge selects before every field it reads: the same name among the
+    // same loaders finds the same one.
+    if (m_selectedAmong == m_loaders->Count() && name == m_selectedName)
+        return;
+    m_selectedAmong = m_loaders->Count();
     m_selectedName = name;
     m_currentIndex = m_loaders->IndexOfID(name);
     if (name.trimmed().isEmpty())

@@ -12,6 +12,8 @@
 #include <memory>
 
 class TDataSetGroup;
+class TFbDatabase;
+class TFbTransaction;
 class TDataSetSpecification;
 class TKxDataSet;
 
@@ -115,10 +117,13 @@ public:
 
 private:
     void MergeParams();
+    // Opens every query with `transaction` shared by them (none: each its own).
+    void OpenIn(TFbDatabase* database, TFbTransaction* transaction);
     TKxDataSet* Current() const;
 
     TDataLoaderList* m_loaders;
     TDataLoaderParamList* m_params;
     int m_currentIndex = -1;
     QString m_selectedName;
+    int m_selectedAmong = -1;  // loaders there were at the last selection
 };

@@ -1,6 +1,7 @@
 #include "kxprintertext.h"
 
 #include <QFile>
+#include <QHash>
 
 #include "kxcp1252.h"
 #include "kxexception.h"
@@ -21,6 +22,21 @@ QString CodeChars(const QByteArray& bytes)
     for (char b : bytes)
         out.append(QChar(char16_t(kCodeBase + quint8(b))));
     return out;
+}
+
+// A code text as held in a page line. Every text written decodes its codes,
+// and a print uses a handful of distinct ones: each is decoded once.
+QString DecodedChars(const QString& codigo)
+{
+    if (codigo.isEmpty())
+        return QString();
+    static thread_local QHash<QString, QString> decodificados;
+    if (const auto it = decodificados.constFind(codigo); it != decodificados.constEnd())
+        return *it;
+    const QString chars = CodeChars(TKxPrinterText::DecodificaCodigo(codigo));
+    if (decodificados.size() < 256)
+        decodificados.insert(codigo, chars);
+    return chars;
 }
 
 QString OnCodes(const TCustomPrinter& p, TEstilosTexto e)
@@ -174,8 +190,8 @@ void TKxPrinterText::Escreve(int linha, int coluna, const QString& texto, TEstil
     const TCustomPrinter& set = ComandosAtuais();
     // Kept decoded: a page is sent once or more, its codes made once.
     m_comandos.append({linha, coluna, int(texto.size()),
-                       KxPrinterTextImpl::CodeChars(DecodificaCodigo(KxPrinterTextImpl::OnCodes(set, estilos))),
-                       KxPrinterTextImpl::CodeChars(DecodificaCodigo(KxPrinterTextImpl::OffCodes(set, estilos)))});
+                       KxPrinterTextImpl::DecodedChars(KxPrinterTextImpl::OnCodes(set, estilos)),
+                       KxPrinterTextImpl::DecodedChars(KxPrinterTextImpl::OffCodes(set, estilos))});
 
     // The line as if padded with blanks (to 512 columns, where the written
     // texts end), cut where the text goes. A column below 1 counts as 1 for

@@ -78,20 +78,36 @@ QDate ReadDate(const QString& text)
 // already at its scale.
 QString GroupedNumber(const TKxDecimal& number)
 {
-    QString plain = number.Abs().ToString();
-    QString integer = plain.section(QLatin1Char('.'), 0, 0);
-    const QString fraction = plain.contains(QLatin1Char('.')) ? plain.section(QLatin1Char('.'), 1) : QString();
-    if (integer.isEmpty())
-        integer = QStringLiteral("0");
-    QString grouped;
-    for (int i = 0; i < integer.size(); ++i) {
-        if (i > 0 && (integer.size() - i) % 3 == 0)
-            grouped += QLatin1Char('.');
-        grouped += integer.at(i);
+    // Written from the units digit by digit: every number a layout formats
+    // comes through here.
+    const TKxDecimal magnitude = number.Abs();
+    quint64 units = quint64(magnitude.Units());
+    const int scale = magnitude.Scale();
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + units % 10);
+        units /= 10;
+    } while (units != 0);
+    // At least one integer digit, and every decimal place even when the
+    // units have fewer digits.
+    while (count < scale + 1)
+        digits[count++] = '0';
+    const int integer = count - scale;
+    QString result;
+    result.reserve(count + integer / 3 + 2);
+    if (number.Sign() < 0)
+        result += QLatin1Char('-');
+    for (int i = 0; i < integer; ++i) {
+        if (i > 0 && (integer - i) % 3 == 0)
+            result += QLatin1Char('.');
+        result += QLatin1Char(digits[count - 1 - i]);
     }
-    QString result = number.Sign() < 0 ? QStringLiteral("-") + grouped : grouped;
-    if (!fraction.isEmpty())
-        result += QLatin1Char(',') + fraction;
+    if (scale > 0) {
+        result += QLatin1Char(',');
+        for (int i = integer; i < count; ++i)
+            result += QLatin1Char(digits[count - 1 - i]);
+    }
     return result;
 }
 
@@ -162,6 +178,24 @@ QString FormatOnly(const QString& format, const QString& value, int width)
                + QLatin1Char('.');
     }
     return value;
+}
+
+// FormatValue of the value's text. A number that a decimal format rounds is
+// rounded as it came, without the text and back: the same number, so the same
+// digits. Anything the short way refuses goes the long way, which gives the
+// refusal its usual words.
+QString FormatField(const QString& format, const QVariant& value, int width, int align)
+{
+    const bool decimalFormat = format == QLatin1String("0,00") || format == QLatin1String("0,000")
+                               || format == QLatin1String("0,0000") || format == QLatin1String("0,00000");
+    if (decimalFormat && value.metaType() == QMetaType::fromType<TKxDecimal>() && !value.isNull()) {
+        try {
+            return TLayoutDataMerge::AlignText(
+                GroupedNumber(value.value<TKxDecimal>().Rescaled(int(format.size()) - 2)), width, align, format);
+        } catch (const EKxError&) {
+        }
+    }
+    return TLayoutDataMerge::FormatValue(format, ValueText(value), width, align);
 }
 
 bool IsNoteGroup(const QString& group)
@@ -417,8 +451,7 @@ QString TLayoutDataMerge::ValueOf(TLayoutLabel* object)
     m_loader->SelectDataSet(field->GetDataSetName());
     QVariant value;
     m_loader->GetFieldValue(field->Text(), value);
-    const QString text =
-        FormatValue(field->Format, layoutdatamerge::ValueText(value), field->Width(), field->HorzAlign());
+    const QString text = layoutdatamerge::FormatField(field->Format, value, field->Width(), field->HorzAlign());
     // A width of 0 cannot be cut into lines: the value prints whole.
     if (!field->Wrap || field->Width() <= 0) {
         field->LineCounter = 0;

@@ -4,9 +4,9 @@
 #include <QFile>
 
 #include "config.h"
-#include "kxdataset.h"
+#include "kxconnection.h"
 #include "kxexception.h"
-#include "kxfield.h"
+#include "wfsql.h"
 #include "kxprintertext.h"
 #include "mergedlayout.h"
 
@@ -25,6 +25,21 @@ QString ArquivoNaPasta(const QString& configurada)
     return dir.filePath(QStringLiteral("Nota.txt"));
 }
 
+struct TParametros {
+    QString pasta;
+    QString descondensada;
+};
+
+TParametros LeParametros()
+{
+    const QVector<wfsql::TRow> linhas = wfsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 DIRETORIOTEMPORARIOPADRAO, ATIVAIMPRDESCONDENSADA FROM CONFIGGERAL"));
+    if (linhas.isEmpty())
+        return {};
+    return {wfsql::Text(linhas.first().value(0)), wfsql::Text(linhas.first().value(1))};
+}
+
 } // namespace MergedLayoutMatricPrinterImpl
 
 QString TMergedLayoutMatricPrinter::ArquivoNota()
@@ -39,13 +54,14 @@ void TMergedLayoutMatricPrinter::BeginPrint()
     TKxPrinterText& tp = *m_textPrinter;
     tp.UseCmdOut = true;
 
-    // Both general parameters from one read of the configuration row.
-    const std::unique_ptr<TKxDataSet> config = GetConfigGeral()->OpenRow();
+    // Both general parameters from one read of the configuration row: only
+    // the two columns, every print pays for this read.
+    const MergedLayoutMatricPrinterImpl::TParametros config = MergedLayoutMatricPrinterImpl::LeParametros();
     TMergedLayout* merged = Merged();
     if (merged->ToFile) {
-        const QString arquivo = MergedLayoutMatricPrinterImpl::ArquivoNaPasta(
-            config->FieldByName(QStringLiteral("DiretorioTemporarioPadrao"))->AsString());
-        if (QFile::exists(arquivo) && !QFile::remove(arquivo))
+        const QString arquivo = MergedLayoutMatricPrinterImpl::ArquivoNaPasta(config.pasta);
+        // Removing a missing file fails too: only a file still there stops the print.
+        if (!QFile::remove(arquivo) && QFile::exists(arquivo))
             throw EKxError(QStringLiteral("-Não foi possível apagar o arquivo %1 da impressão anterior.").arg(arquivo));
         tp.FileName = arquivo;
     }
@@ -55,7 +71,7 @@ void TMergedLayoutMatricPrinter::BeginPrint()
         tp.SetTipoImpressora(tiGenerica);
     tp.SetLocal(merged->PrinterName);
 
-    const bool descondensada = config->FieldByName(QStringLiteral("AtivaImprDescondensada"))->AsString() == QStringLiteral("1");
+    const bool descondensada = config.descondensada == QLatin1String("1");
     for (TCustomPrinter* set : {static_cast<TCustomPrinter*>(&tp.Epson), static_cast<TCustomPrinter*>(&tp.Generica)}) {
         const QString condensado = descondensada ? set->DesativaCondensado : set->AtivaCondensado;
         const QString espaco = merged->LineForInch == QStringLiteral("1/6") ? set->Codigo6LPP : set->Codigo8LPP;

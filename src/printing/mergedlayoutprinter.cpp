@@ -61,7 +61,13 @@ void TMergedLayoutPrinter::PrintPage(TLayoutPrintPage* page)
     TLayoutPrintCoordList* items = page->Items();
     for (int i = 0; i < items->Count(); ++i) {
         const TLayoutPrintCoord* item = items->GetItem(i);
-        const QStringList pieces = item->Text().split(QStringLiteral("\r\n"));
+        const QString& text = item->Text();
+        // Nearly every item is one line: no list for it.
+        if (!text.contains(QLatin1String("\r\n"))) {
+            PrintText(item->Left(), item->Top(), *item->Font(), text);
+            continue;
+        }
+        const QStringList pieces = text.split(QStringLiteral("\r\n"));
         for (int k = 0; k < pieces.size(); ++k)
             PrintText(item->Left(), item->Top() + k, *item->Font(), pieces.at(k));
     }

@@ -10,6 +10,10 @@
 #include "mergedlayoutprinter.h"
 #include "xmllayout.h"
 #include "xmllayoutmanager.h"
+#include "kxconnection.h"
+#include "wfsql.h"
+
+#include <optional>
 
 namespace xmllayoutprinterhandle {
 
@@ -32,13 +36,27 @@ TParsedCache& Cache()
     return cache;
 }
 
+// The stored text alone, with the same condition as the managers' reads: a
+// print reads both rows every time, so they skip the data set.
+std::optional<QString> StoredXml(const QString& sql, const QString& param, const QString& value)
+{
+    const QVector<wfsql::TRow> rows = wfsql::Select(GetDefaultConnection(), sql, {{param, value}});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return wfsql::Text(rows.first().value(0));
+}
+
 TXMLLayout* Layout(const QString& key)
 {
     TParsedCache& cache = Cache();
-    const std::unique_ptr<TKxDataSet> dataSet = key.trimmed().isEmpty() ? nullptr : TXMLLayoutManager::OpenLayouts(key);
-    if (!dataSet || dataSet->RecordCount() == 0)
+    const std::optional<QString> stored =
+        key.trimmed().isEmpty()
+            ? std::nullopt
+            : StoredXml(QStringLiteral("SELECT XML FROM LAYOUTSXML WHERE PK_LAYOUTSXML = :PK_LAYOUTSXML"),
+                        QStringLiteral("PK_LAYOUTSXML"), key);
+    if (!stored)
         throw EKxError(QStringLiteral("-O layout de impressão %1 não foi encontrado.").arg(key));
-    const QString xml = dataSet->FieldByName(QStringLiteral("XML"))->AsString();
+    const QString& xml = *stored;
     if (!cache.layout || cache.layoutKey != key || cache.layoutXml != xml) {
         cache.layout.reset();
         auto layout = std::make_unique<TXMLLayout>();
@@ -53,10 +71,13 @@ TXMLLayout* Layout(const QString& key)
 TDataSetGroup* Group(const QString& name)
 {
     TParsedCache& cache = Cache();
-    const std::unique_ptr<TKxDataSet> dataSet = TDataSetGroupManager::OpenGroups(name);
-    if (name.isEmpty() || dataSet->RecordCount() == 0)
+    const std::optional<QString> stored =
+        name.isEmpty() ? std::nullopt
+                       : StoredXml(QStringLiteral("SELECT XML FROM DATALOADERS WHERE UPPER(NOME) = :NOME"),
+                                   QStringLiteral("NOME"), name.toUpper());
+    if (!stored)
         throw EKxError(QStringLiteral("-Grupo de dados \"%1\" não encontrado.").arg(name));
-    const QString xml = dataSet->FieldByName(QStringLiteral("XML"))->AsString();
+    const QString& xml = *stored;
     if (!cache.group || cache.groupName != name || cache.groupXml != xml) {
         cache.group.reset();
         auto group = std::make_unique<TDataSetGroup>();

@@ -664,6 +664,14 @@ TEST_F(StoredLayoutsTest, StoredQueriesOnlyRead)
     }
     EXPECT_EQ(Count("TST_NOTA"), 2);
 
+    // Nor inside the short transaction of a plain write that is still running
+    // (the refusal is caught in it, so that it commits what it holds).
+    TDataSetGroup grava;
+    grava.AddDataSet("Perigoso")->SQL = QStringLiteral("SELECT N FROM TST_GRAVA");
+    auto gravaLoader = TDataSetGroupLoader::Create(&grava);
+    m_db.Connection()->RunInTransaction([&](TFbTransaction&) { EXPECT_THROW(gravaLoader->Open(), EKxError); });
+    EXPECT_EQ(Count("TST_LOG"), 0);
+
     // Comments, literals with semicolons and a WITH are still one SELECT.
     TDataSetGroup group;
     group.AddDataSet("Ok")->SQL = QStringLiteral(
