@@ -1,6 +1,25 @@
 #pragma once
 
+#include "kxmessagesink.h"
+
 class TBusiness;
+
+// Counts the questions (Yes/No boxes) asked while it lives, passing every box
+// on to the sink it replaced: a save that asked nothing may be repeated
+// silently after another workstation's change.
+class TContaPerguntas final {
+public:
+    TContaPerguntas();
+    ~TContaPerguntas();
+    TContaPerguntas(const TContaPerguntas&) = delete;
+    TContaPerguntas& operator=(const TContaPerguntas&) = delete;
+
+    int Perguntas() const { return m_perguntas; }
+
+private:
+    TKxMessageSink m_anterior;
+    int m_perguntas = 0;
+};
 
 // Saves a document (an order or a note with all its rows) in one transaction
 // of the default connection: posts what is being edited, applies and commits.

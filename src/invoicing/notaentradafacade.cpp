@@ -17,38 +17,6 @@
 
 namespace notaentradafacade {
 
-// Counts the questions (Yes/No boxes) asked while it lives, passing every box
-// on to the sink it replaced.
-class TContaPerguntas final {
-public:
-    TContaPerguntas()
-    {
-        m_anterior = KxSetMessageSink([this](const QString& caption, const QString& text, int flags) {
-            if ((flags & 0x0F) == MB_YESNO)
-                ++m_perguntas;
-            TKxMessageSink proprio = KxSetMessageSink(m_anterior);
-            int resposta = 0;
-            try {
-                resposta = CaixaMensagem(text, caption, flags, 0);
-            } catch (...) {
-                m_anterior = KxSetMessageSink(std::move(proprio));
-                throw;
-            }
-            m_anterior = KxSetMessageSink(std::move(proprio));
-            return resposta;
-        });
-    }
-    ~TContaPerguntas() { KxSetMessageSink(std::move(m_anterior)); }
-    TContaPerguntas(const TContaPerguntas&) = delete;
-    TContaPerguntas& operator=(const TContaPerguntas&) = delete;
-
-    int Perguntas() const { return m_perguntas; }
-
-private:
-    TKxMessageSink m_anterior;
-    int m_perguntas = 0;
-};
-
 // The note as stored, after a rollback left its edits in memory.
 void Rele(TNotaEntrada* nota, const QVariant& chave)
 {

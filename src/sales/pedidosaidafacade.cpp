@@ -4,6 +4,7 @@
 #include "vendastovimekhandle.h"
 
 #include "cliforgeneric.h"
+#include "gravadocumento.h"
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
@@ -27,47 +28,32 @@ namespace pedidosaidafacade {
 // Counts what was asked of the user while it lives: the Yes/No boxes of the
 // message sink and the supervisor's release dialog. Both go on to whatever
 // they replaced.
-class TContaPerguntas final {
+class TContaPerguntasLiberacao final {
 public:
-    TContaPerguntas()
+    TContaPerguntasLiberacao()
     {
-        m_anterior = KxSetMessageSink([this](const QString& caption, const QString& text, int flags) {
-            if ((flags & 0x0F) == MB_YESNO)
-                ++m_perguntas;
-            TKxMessageSink proprio = KxSetMessageSink(m_anterior);
-            int resposta = 0;
-            try {
-                resposta = CaixaMensagem(text, caption, flags, 0);
-            } catch (...) {
-                m_anterior = KxSetMessageSink(std::move(proprio));
-                throw;
-            }
-            m_anterior = KxSetMessageSink(std::move(proprio));
-            return resposta;
-        });
         m_autorizacao = TPedidoSaidaHandle::Hooks.AutorizacaoLiberacao;
         if (m_autorizacao) {
             TPedidoSaidaHandle::Hooks.AutorizacaoLiberacao = [this](const QStringList& itens, qint64 pedido) {
-                ++m_perguntas;
+                ++m_autorizacoes;
                 return m_autorizacao(itens, pedido);
             };
         }
     }
-    ~TContaPerguntas()
+    ~TContaPerguntasLiberacao()
     {
         if (m_autorizacao)
             TPedidoSaidaHandle::Hooks.AutorizacaoLiberacao = m_autorizacao;
-        KxSetMessageSink(std::move(m_anterior));
     }
-    TContaPerguntas(const TContaPerguntas&) = delete;
-    TContaPerguntas& operator=(const TContaPerguntas&) = delete;
+    TContaPerguntasLiberacao(const TContaPerguntasLiberacao&) = delete;
+    TContaPerguntasLiberacao& operator=(const TContaPerguntasLiberacao&) = delete;
 
-    int Perguntas() const { return m_perguntas; }
+    int Perguntas() const { return m_caixas.Perguntas() + m_autorizacoes; }
 
 private:
-    TKxMessageSink m_anterior;
+    TContaPerguntas m_caixas;
     std::function<bool(const QStringList&, qint64)> m_autorizacao;
-    int m_perguntas = 0;
+    int m_autorizacoes = 0;
 };
 
 constexpr int kTentativas = 3;
@@ -81,7 +67,7 @@ void EmTransacao(TPedidoSaida& pedido, const std::function<void(TPedidoSaida&)>&
                                ? pedido.PKValue()
                                : QVariant(pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
     for (int tentativa = 1;; ++tentativa) {
-        TContaPerguntas perguntas;
+        TContaPerguntasLiberacao perguntas;
         try {
             TKxTransacao transacao;
             operacao(pedido);
