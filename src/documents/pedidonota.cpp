@@ -140,8 +140,22 @@ TPedidoNotaNaturezaExtra* TPedidoNota::GetNaturezaExtra() const
 
 TEmpresa* TPedidoNota::GetEmpresa()
 {
-    m_empresa = GetRelatedObject<TEmpresa>(this, m_empresa.data(), FieldOf(fk_empresa)->Value());
+    const QVariant chave = FieldOf(fk_empresa)->Value();
+    // The borrowed one only while the keys agree; it is never loaded from here.
+    if (m_empresaEmprestada && m_empresaEmprestada->Active() && !m_empresaEmprestada->IsEmpty() &&
+        SameKey(m_empresaEmprestada->PKValue(), chave))
+        return m_empresaEmprestada.data();
+    m_empresa = GetRelatedObject<TEmpresa>(this, m_empresa.data(), chave);
     return m_empresa.data();
+}
+
+void TPedidoNota::UsaRelacionadosDe(TPedidoNota& origem)
+{
+    if (&origem == this || origem.IsFieldNull(fk_empresa))
+        return;
+    TEmpresa* empresa = origem.GetEmpresa();
+    if (empresa && empresa->Active() && !empresa->IsEmpty())
+        m_empresaEmprestada = empresa;
 }
 
 TCliForGeneric* TPedidoNota::GetCliFor()
@@ -460,12 +474,14 @@ void TPedidoNota::DoEvent(quint8 code)
         break;
     }
     case beAfterClose:
+        m_empresaEmprestada.clear();
         m_imposto->Close();
         break;
     case beBeforePost:
         AtualizaDadosGravacao();
         break;
     case beBeforeApply: {
+        m_empresaEmprestada.clear();
         TItemPedidoNota* items = GetItems();
         // The save reads the shared values anew.
         if (items)

@@ -84,6 +84,10 @@ public:
     TCliForEndereco* GetEndComercial();
     TOperNota* GetOperNota();
     TCondPagto* GetCondPagto();
+    // A document built from another (a note from its order) uses the other's
+    // company, with its preferences, while its own key is the same, instead of
+    // reading the same rows again. The save lets it go and reads its own.
+    void UsaRelacionadosDe(TPedidoNota& origem);
 
     // Goods plus services.
     TKxDecimal GetTotalMercadorias();
@@ -140,6 +144,7 @@ private:
 
     TPedidoNotaImposto* m_imposto = nullptr;
     QPointer<TEmpresa> m_empresa;
+    QPointer<TEmpresa> m_empresaEmprestada;
     QPointer<TCliForGeneric> m_cliFor;
     QPointer<TCliForGeneric> m_transportadora;
     QPointer<TCliForEndereco> m_endComercial;

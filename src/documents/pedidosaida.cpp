@@ -418,7 +418,7 @@ void TPedidoSaida::GravaOportunidade()
     if (OportunidadeOrigem <= 0)
         return;
     TOportunidadeLink link;
-    link.LoadByPk(-1);
+    link.LoadNew();
     link.Append();
     link.SetFieldAsInteger(TOportunidadeLink::fk_Oportunidade, OportunidadeOrigem);
     link.SetFieldAsInteger(TOportunidadeLink::Fk_Doc, GetFieldAsLargeInt(pk_pedidoNota));

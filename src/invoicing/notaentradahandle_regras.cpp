@@ -127,7 +127,7 @@ QVariant TNotaEntradaHandle::CopiaNota(const QVariant& origem, TNotaEntrada* des
     if (!fonte.LoadByPk(origem) || fonte.IsEmpty())
         throw EKxError(QString::fromUtf8("-Nota de origem não encontrada!"));
 
-    destino->LoadByPk(-1);
+    destino->LoadNew();
     destino->Append();
     const QDateTime agora = GetDefaultConnection()->DATETIME();
     // The program's one time format: the workstation's long format would not

@@ -134,7 +134,7 @@ qint64 MovimentoTransferencia(TNota* nota, TItemNota* items, int local, bool ent
                               const QString& descricao)
 {
     TMovEstoque movimento;
-    movimento.LoadByPk(-1);
+    movimento.LoadNew();
     movimento.Append();
     const qint64 chave = GetDefaultConnection()->NextID(QStringLiteral("FATMOVESTOQUE"), false);
     const TKxDecimal quantidade = items->GetFieldAsDecimal(TItemNota::qtdconvreal) > kZero

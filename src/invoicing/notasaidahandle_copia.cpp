@@ -105,7 +105,7 @@ int TNotaSaidaHandle::CopiaNotaCancelada(TKxDataSet* origem)
     const QDateTime agora = conexao->DATETIME();
 
     TNotaSaida nota;
-    nota.LoadByPk(-1);
+    nota.LoadNew();
     nota.Append();
     CopiaInteiro(&nota, TPedidoNota::fk_empresa, origem, "FK_EMPRESA");
     CopiaInteiro(&nota, TPedidoNota::fk_clifor, origem, "PK_CLIFOR");

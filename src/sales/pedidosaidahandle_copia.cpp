@@ -234,7 +234,7 @@ void TPedidoSaidaHandle::GerarPedidoDoOrcamento(TPedidoSaida& orcamento, const Q
     namespace pc = pedidosaidacopia;
     namespace pn = pedidosaidanota;
     TPedidoSaida pedido;
-    pedido.LoadByPk(-1);
+    pedido.LoadNew();
     pedido.Append();
     if (!numero.trimmed().isEmpty())
         pedido.SetFieldAsString(TPedidoNota::numero, numero);
@@ -354,7 +354,7 @@ void TPedidoSaidaHandle::CopiarPedido(TPedidoSaida& destino, qint64 origem, bool
     TPedidoSaida fonte;
     if (!fonte.LoadByPk(origem) || fonte.IsEmpty())
         throw EKxError(QStringLiteral("-Pedido %1 não encontrado.").arg(origem));
-    destino.LoadByPk(-1);
+    destino.LoadNew();
     destino.Append();
     destino.OportunidadeOrigem = pc::OportunidadeDoDocumento(origem);
 

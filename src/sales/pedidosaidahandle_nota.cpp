@@ -200,6 +200,8 @@ std::unique_ptr<TNotaSaida> TPedidoSaidaHandle::GerarNotaDoPedido(TPedidoSaida& 
     auto nota = std::make_unique<TNotaSaida>();
     nota->LoadNew();
     nota->Append();
+    // The order's company and preferences serve the note until its save.
+    nota->UsaRelacionadosDe(pedido);
     nota->SetFieldAsString(TPedidoNota::numero, QStringLiteral("00000"));
     // Company and client first: their change handlers fill defaults that the
     // order's own values then replace.

@@ -86,7 +86,7 @@ std::unique_ptr<TMovEstoque> TMovEstoqueHandle::GeraMovimentos(TOperFisica* oper
                                                                bool estorno, const QString& filtroLancamento)
 {
     auto movimentos = std::make_unique<TMovEstoque>();
-    movimentos->LoadByPk(-1);
+    movimentos->LoadNew();
     GeraMovimentos(movimentos.get(), operacao, produto, unidade, data, quantidade, valorUnitario, documento,
                    descricao, estorno, filtroLancamento);
     return movimentos;

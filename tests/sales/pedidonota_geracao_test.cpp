@@ -13,6 +13,7 @@
 #include "pedidonotacomissao.h"
 #include "pedidonotacomissaoitem.h"
 #include "pedidonotacondpagto.h"
+#include "empresa.h"
 #include "pedidonotavendedor.h"
 #include "produto.h"
 
@@ -451,6 +452,37 @@ TEST_F(GeracaoNotaTest, TheNoteUsesTheProductsItsOrderReadAndTheSaveReadsThemAne
     TItemNotaSaida* outros = outra->GetItems();
     outros->First();
     EXPECT_TEXTO(descricao(outros->GetProduto()), QStringLiteral("LIDO NA GRAVACAO"));
+}
+
+// The note uses the company its order read, with its preferences, until its
+// save, which reads one of its own; the order keeps its own object.
+TEST_F(GeracaoNotaTest, TheNoteUsesItsOrdersCompanyUntilItsSave)
+{
+    const qint64 chave = PedidoLiberado({"10"});
+    m_db.Execute({"INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, ESPECIE) VALUES ('1', 'UM', '1', 'NF')"});
+    TPedidoSaida pedido;
+    pedido.LoadByPk(chave);
+    std::unique_ptr<TNotaSaida> nota = Fatura(pedido);
+    TEmpresa* doPedido = pedido.GetEmpresa();
+    ASSERT_TRUE(doPedido && !doPedido->IsEmpty());
+    EXPECT_EQ(nota->GetEmpresa(), doPedido);
+
+    const QString mensagem = MensagemDe([&] {
+        TKxTransacao transacao;
+        nota->SetFieldAsString(TNota::fk_serieNota, QStringLiteral("1"));
+        nota->DisableValidation();
+        nota->Post();
+        nota->ApplyUpdates(0);
+        nota->EnableValidation();
+        transacao.Commit();
+    });
+    ASSERT_TEXTO(mensagem, QStringLiteral("<no exception>"));
+    TEmpresa* daNota = nota->GetEmpresa();
+    ASSERT_NE(daNota, nullptr);
+    EXPECT_NE(daNota, doPedido);
+    EXPECT_EQ(daNota->parent(), nota.get());
+    EXPECT_TRUE(TBusiness::SameKey(daNota->PKValue(), doPedido->PKValue()));
+    EXPECT_EQ(pedido.GetEmpresa(), doPedido);
 }
 
 TEST_F(GeracaoNotaTest, StatusAfterBillingFollowsWhatWasBilled)
