@@ -15,6 +15,7 @@
 #include "kxvalues.h"
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -160,6 +161,17 @@ public:
                 m_grid->OnBeforeMask(field, color, text, selected, column);
             return role == Qt::DisplayRole ? QVariant(text) : QVariant(color);
         }
+        case Qt::ForegroundRole:
+        case Qt::FontRole: {
+            const QColor cor = m_grid->OnRowTextColor ? m_grid->OnRowTextColor(row) : QColor();
+            if (!cor.isValid())
+                return QVariant();
+            if (role == Qt::ForegroundRole)
+                return cor;
+            QFont fonte = m_grid->font();
+            fonte.setBold(selected);
+            return fonte;
+        }
         case Qt::EditRole:
             return m_grid->m_dataSet->ValueAt(row, field->Index());
         case Qt::TextAlignmentRole: {
@@ -204,6 +216,32 @@ private:
 
 // --- the grid
 
+namespace kxdbgrid {
+
+// The selected row of a grid with row colours takes its colour as background.
+class TDelegateCorLinha final : public QStyledItemDelegate {
+public:
+    explicit TDelegateCorLinha(TKxDbGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_grid->OnRowTextColor || !(option->state & QStyle::State_Selected))
+            return;
+        const QColor cor = m_grid->OnRowTextColor(index.row());
+        if (!cor.isValid())
+            return;
+        option->palette.setColor(QPalette::Highlight, cor);
+        option->palette.setColor(QPalette::HighlightedText, option->palette.color(QPalette::Window));
+    }
+
+private:
+    TKxDbGrid* m_grid;
+};
+
+} // namespace kxdbgrid
+
 TKxDbGrid::TKxDbGrid(QWidget* parent)
     : QTableView(parent),
       m_colorTitle(QColor(0xA6, 0xCA, 0xF0)),  // sky blue
@@ -222,6 +260,7 @@ TKxDbGrid::TKxDbGrid(QWidget* parent)
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     setAlternatingRowColors(false);
+    setItemDelegate(new kxdbgrid::TDelegateCorLinha(this));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (OnTitleClick && section >= 0 && section < m_columns.size())
             OnTitleClick(m_columns[section]);

@@ -124,6 +124,9 @@ public:
         OnBeforeMask;
     std::function<void(QPainter* painter, const QRect& rect, int dataCol, const TKxDbGridColumn& column, bool selected)>
         OnDrawColumnCell;
+    // The colour of a whole row's text; the selected row is drawn with it as
+    // background and a bold font in the window colour. Invalid: the default.
+    std::function<QColor(int row)> OnRowTextColor;
     std::function<void(const TKxDbGridColumn& column)> OnCellClick;
     std::function<void(bool state)> OnAfterState;
     std::function<void(TKxDbGrid*)> OnAfterSelect;

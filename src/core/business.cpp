@@ -680,6 +680,10 @@ void TBusiness::BuildQuery(TBusinessDSInfo* info)
         }
         sql += QStringLiteral("WHERE T") + QString::number(alias) + QLatin1Char('.') +
                CheckedName(whereColumn, className) + QStringLiteral(" = :PKVALUE");
+        // The joins are outer (see BuildForeignKeyJoin): the child's own key,
+        // never null in a row, keeps out the parents that have no child.
+        if (alias > 1)
+            sql += QStringLiteral(" AND T1.") + CheckedName(info->KeyField, className) + QStringLiteral(" IS NOT NULL");
     } else {
         whereValue = PKValue();
     }
@@ -722,7 +726,12 @@ void TBusiness::BuildForeignKeyJoin(TBusinessDSInfo* from, TBusinessDSInfo* to, 
     const QString a = QStringLiteral(" T") + QString::number(alias);
     ++alias;
     const QString b = QStringLiteral(" T") + QString::number(alias);
-    sql += QStringLiteral(" INNER JOIN ") + CheckedName(to->TableName(), className) + b + QStringLiteral(" ON (") + b +
+    // A right join, which Firebird runs in the order written from the right:
+    // the outermost parent's one row first, then down the foreign-key
+    // indexes. With inner joins the order is the optimizer's, and with index
+    // statistics never computed (every database whose tables filled after
+    // their indexes were made) it scans the whole child table on each load.
+    sql += QStringLiteral(" RIGHT JOIN ") + CheckedName(to->TableName(), className) + b + QStringLiteral(" ON (") + b +
            QLatin1Char('.') + CheckedName(to->KeyField, className) + QLatin1Char('=') + a + QLatin1Char('.') +
            CheckedName(from->MasterField, className) + QStringLiteral(") ");
 }

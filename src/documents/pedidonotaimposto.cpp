@@ -30,15 +30,20 @@ void TPedidoNotaImposto::GetCustomSQL(QString& sql)
 {
     if (KxIsNull(m_chave))
         return;
+    // Right joins, run from the document's one row down its indexes whatever
+    // the index statistics say (as inner joins a database whose statistics
+    // were never computed scans every tax row of every document).
     if (m_modo == moCabecalho) {
         sql = QStringLiteral("SELECT I.* FROM PEDIDONOTAIMPOSTO I "
-                             "INNER JOIN PEDIDONOTA P ON P.FK_PEDIDONOTAIMPOSTO = I.PK_PEDIDONOTAIMPOSTO "
-                             "WHERE P.PK_PEDIDONOTA = :PKVALUE ORDER BY I.PK_PEDIDONOTAIMPOSTO");
+                             "RIGHT JOIN PEDIDONOTA P ON P.FK_PEDIDONOTAIMPOSTO = I.PK_PEDIDONOTAIMPOSTO "
+                             "WHERE P.PK_PEDIDONOTA = :PKVALUE AND I.PK_PEDIDONOTAIMPOSTO IS NOT NULL "
+                             "ORDER BY I.PK_PEDIDONOTAIMPOSTO");
     } else {
         sql = QStringLiteral("SELECT I.* FROM PEDIDONOTAIMPOSTO I "
-                             "INNER JOIN ITEMPEDIDONOTA T ON T.FK_PEDIDONOTAIMPOSTO = I.PK_PEDIDONOTAIMPOSTO "
-                             "INNER JOIN PEDIDONOTA P ON P.PK_PEDIDONOTA = T.FK_PEDIDONOTA "
-                             "WHERE P.PK_PEDIDONOTA = :PKVALUE ORDER BY I.PK_PEDIDONOTAIMPOSTO");
+                             "RIGHT JOIN ITEMPEDIDONOTA T ON T.FK_PEDIDONOTAIMPOSTO = I.PK_PEDIDONOTAIMPOSTO "
+                             "RIGHT JOIN PEDIDONOTA P ON P.PK_PEDIDONOTA = T.FK_PEDIDONOTA "
+                             "WHERE P.PK_PEDIDONOTA = :PKVALUE AND I.PK_PEDIDONOTAIMPOSTO IS NOT NULL "
+                             "ORDER BY I.PK_PEDIDONOTAIMPOSTO");
     }
 }
 

@@ -77,27 +77,13 @@ int TNotaEntradaFacade::ProcessaRecebimentoFiscal(TNotaEntrada* nota)
 
 int TNotaEntradaFacade::CancelaRecebimentoFisico(TNotaEntrada* nota)
 {
-    notaentradafacade::EmTransacao(nota, [nota] {
-        const QDate fechamento = TNotaEntradaHandle::UltimoFechamento();
-        const QDate emissao = nota->GetFieldAsDateTime(TNota::dataEmissao).date();
-        if (fechamento.isValid() && emissao.isValid() && emissao <= fechamento)
-            TNotaEntradaHandle::CancelaNotaEstorno(nota);
-        else
-            TNotaEntradaHandle::CancelaNotaExclusao(nota);
-    });
+    notaentradafacade::EmTransacao(nota, [nota] { TNotaEntradaHandle::CancelaRecebimentoFisico(nota); });
     return 0;
 }
 
 int TNotaEntradaFacade::CancelaRecebimentoFiscal(TNotaEntrada* nota)
 {
-    notaentradafacade::EmTransacao(nota, [nota] {
-        const QDate fechamento = TNotaEntradaHandle::UltimoFechamento();
-        const QDate emissao = nota->GetFieldAsDateTime(TNota::dataEmissao).date();
-        if (fechamento.isValid() && emissao.isValid() && emissao <= fechamento)
-            TNotaEntradaHandle::CancelaFiscalEstorno(nota);
-        else
-            TNotaEntradaHandle::CancelaFiscalExclusao(nota);
-    });
+    notaentradafacade::EmTransacao(nota, [nota] { TNotaEntradaHandle::CancelaRecebimentoFiscal(nota); });
     return 0;
 }
 

@@ -175,6 +175,33 @@ QDate TNotaEntradaHandle::UltimoFechamento()
     return linhas.isEmpty() || linhas[0][0].isNull() ? QDate() : linhas[0][0].toDate();
 }
 
+namespace notaentradahandle {
+
+bool EmPeriodoFechado(TNotaEntrada* nota)
+{
+    const QDate fechamento = TNotaEntradaHandle::UltimoFechamento();
+    const QDate emissao = nota->GetFieldAsDateTime(TNota::dataEmissao).date();
+    return fechamento.isValid() && emissao.isValid() && emissao <= fechamento;
+}
+
+} // namespace notaentradahandle
+
+void TNotaEntradaHandle::CancelaRecebimentoFisico(TNotaEntrada* nota)
+{
+    if (notaentradahandle::EmPeriodoFechado(nota))
+        CancelaNotaEstorno(nota);
+    else
+        CancelaNotaExclusao(nota);
+}
+
+void TNotaEntradaHandle::CancelaRecebimentoFiscal(TNotaEntrada* nota)
+{
+    if (notaentradahandle::EmPeriodoFechado(nota))
+        CancelaFiscalEstorno(nota);
+    else
+        CancelaFiscalExclusao(nota);
+}
+
 QString TNotaEntradaHandle::NumeraEmissaoPropria(TNotaEntrada* nota)
 {
     const int empresa = nota->GetFieldAsInteger(TPedidoNota::fk_empresa);

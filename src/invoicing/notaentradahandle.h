@@ -12,6 +12,8 @@
 class TNotaEntrada;
 class TNotaSaida;
 class TfinCPag;
+class TCertificadoA1;
+struct TNfeConfiguracaoWs;
 
 // Processes of incoming notes, as class methods: the physical receipt (stock
 // and purchase orders), the fiscal receipt (own-issue number, withheld taxes,
@@ -69,6 +71,21 @@ public:
     static void CancelaFiscalExclusao(TNotaEntrada* nota);
     // The latest closing date of the books; invalid when none.
     static QDate UltimoFechamento();
+    // The cancel that suits the note's date: by reversal postings when it lies
+    // on or before the latest closing, by deleting its postings otherwise.
+    static void CancelaRecebimentoFisico(TNotaEntrada* nota);
+    static void CancelaRecebimentoFiscal(TNotaEntrada* nota);
+
+    // --- NF-e of own issue --------------------------------------------------
+
+    // Cancels the note's NF-e at the tax authority, then, in one transaction,
+    // stores the answer and undoes what the note's receipts did (the fiscal
+    // half first). Asks the question and the justification; a refusal by the
+    // authority changes nothing. The session company's certificate and
+    // authority, or the given ones.
+    static void TransmiteCancelamentoNFe(TNotaEntrada* nota);
+    static void TransmiteCancelamentoNFe(const TCertificadoA1& certificado, const TNfeConfiguracaoWs& configuracao,
+                                         TNotaEntrada* nota);
 
     // The outgoing notes this note returns, processes or transfers follow its
     // quantities. On a cancel (`estorno`) the returned quantities and statuses

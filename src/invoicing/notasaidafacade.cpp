@@ -357,3 +357,23 @@ void TNotaSaidaFacade::CancelaNota(TNotaSaida* nota)
         TNotaSaidaHandle::EstornaImpostoRendaAcum(nota->GetFieldAsInteger(TPedidoNota::pk_pedidoNota));
     });
 }
+
+void TNotaSaidaFacade::VerificaSaldoEstoque(TNotaSaida* nota)
+{
+    notasaidafacade::ExigeNota(nota);
+    TNotaSaidaHandle::VerificaSaldoEstoque(nota);
+}
+
+int TNotaSaidaFacade::CopiaNotaCancelada(TKxDataSet* origem)
+{
+    TKxTransacao transacao;
+    const int nova = TNotaSaidaHandle::CopiaNotaCancelada(origem);
+    transacao.Commit();
+    return nova;
+}
+
+void TNotaSaidaFacade::RateiaDesconto(TNotaSaida* nota, const QString& modo, const TKxDecimal& valor)
+{
+    notasaidafacade::ExigeNota(nota);
+    TNotaSaidaHandle::RateiaDesconto(nota, modo, valor);
+}

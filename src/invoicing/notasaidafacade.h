@@ -8,6 +8,8 @@
 #include <functional>
 
 class TDMImpressaoFiscalPrint;
+class TKxDataSet;
+class TKxDecimal;
 class TNotaSaida;
 
 // What the outgoing-note screens ask of the note queries and processes: each
@@ -60,6 +62,17 @@ public:
     // Asks the reason, then cancels in one transaction with the income tax
     // the note accumulated.
     static void CancelaNota(TNotaSaida* nota);
+
+    // --- Stock, copies and discounts ---------------------------------------
+
+    // "-" with the products short in stock, before the print action.
+    static void VerificaSaldoEstoque(TNotaSaida* nota);
+    // A new note copied from the cancelled one the data set stands on, saved
+    // in its own transaction; the new note's key.
+    static int CopiaNotaCancelada(TKxDataSet* origem);
+    // Mode "P": every item takes `valor` as its discount percentage; any other
+    // mode spreads the value over the items by their share of the total.
+    static void RateiaDesconto(TNotaSaida* nota, const QString& modo, const TKxDecimal& valor);
 
     // What the screens put in place at start; each is optional.
     struct THooks {

@@ -20,6 +20,7 @@
 #include "notasaida.h"
 #include "repositorioxmlhandle.h"
 #include "reservaprodutohandle.h"
+#include "vendastovimekhandle.h"
 #include "wfsql.h"
 
 #include <QXmlStreamReader>
@@ -330,6 +331,9 @@ void TNotaSaidaHandle::CancelaNFe(TNotaSaida* nota)
             nfe.SetFieldAsString(TNfe::Xml_Cancelamento, resposta);
             nfe.Post();
             nfe.ApplyUpdates(0);
+            TVendasTovimekHandle::RegistraCancelamentoNota(
+                chave, nota->GetFieldAsString(TPedidoNota::numero).trimmed(),
+                retorno.DataHrCancel.toLocalTime().date(), GetSerie(nota->GetFieldAsString(TNota::fk_serieNota)));
             transacao.Commit();
         } catch (...) {
             transacao.Rollback();

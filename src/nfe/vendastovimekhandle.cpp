@@ -42,8 +42,7 @@ QString TVendasTovimekHandle::Conteudo(const QStringList& valores)
     return partes.join(QLatin1Char('|'));
 }
 
-bool TVendasTovimekHandle::RegistraNotaSaida(qint64 nota, const QString& numero, const QString& arquivoXml,
-                                             const QDate& emissao, const QString& serie)
+bool TVendasTovimekHandle::Registra(const QString& tipo, const QString& conteudo)
 {
     TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
     if (!EmpresaIntegrada(empresa->GetFieldAsString(TEmpresa::CNPJ)))
@@ -51,9 +50,27 @@ bool TVendasTovimekHandle::RegistraNotaSaida(qint64 nota, const QString& numero,
     TKxConnection* conexao = GetDefaultConnection();
     const qint64 chave = conexao->NextID(QStringLiteral("INTEGRACAO"), true);
     wfsql::Exec(conexao,
-                QStringLiteral("INSERT INTO INTEGRACAO (PK_INTEGRACAO, TIPO, CONTEUDO) VALUES (:PK, '1', :CONTEUDO)"),
-                {{QStringLiteral("PK"), chave},
-                 {QStringLiteral("CONTEUDO"),
-                  Conteudo({QString::number(nota), numero, serie, emissao.toString(QStringLiteral("dd/MM/yyyy")), arquivoXml})}});
+                QStringLiteral("INSERT INTO INTEGRACAO (PK_INTEGRACAO, TIPO, CONTEUDO) VALUES (:PK, :TIPO, :CONTEUDO)"),
+                {{QStringLiteral("PK"), chave}, {QStringLiteral("TIPO"), tipo}, {QStringLiteral("CONTEUDO"), conteudo}});
     return true;
+}
+
+bool TVendasTovimekHandle::RegistraNotaSaida(qint64 nota, const QString& numero, const QString& arquivoXml,
+                                             const QDate& emissao, const QString& serie)
+{
+    return Registra(QStringLiteral("1"), Conteudo({QString::number(nota), numero, serie,
+                                                   emissao.toString(QStringLiteral("dd/MM/yyyy")), arquivoXml}));
+}
+
+bool TVendasTovimekHandle::RegistraCancelamentoNota(qint64 nota, const QString& numero, const QDate& cancelamento,
+                                                    const QString& serie)
+{
+    return Registra(QStringLiteral("2"), Conteudo({QString::number(nota), numero, serie,
+                                                   cancelamento.toString(QStringLiteral("dd/MM/yyyy"))}));
+}
+
+bool TVendasTovimekHandle::RegistraBaixaTitulo(qint64 origemId, qint64 titulo, bool estorno)
+{
+    return Registra(QStringLiteral("3"), Conteudo({QString::number(origemId), QString::number(titulo),
+                                                   estorno ? QStringLiteral("1") : QStringLiteral("0")}));
 }

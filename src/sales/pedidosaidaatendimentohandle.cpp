@@ -521,20 +521,49 @@ void TPedidoSaidaAtendimentoHandle::ReatendeItem()
     AtualizaSituacaoPedido();
 }
 
+namespace pedidosaidaatendimento {
+
+int Situacao(int localEstoque, bool servico, const TKxDecimal& atendida, const TKxDecimal& necessaria)
+{
+    if (localEstoque == 0)
+        return TPedidoSaidaAtendimentoHandle::SituacaoSemEstoque;
+    if (servico)
+        return TPedidoSaidaAtendimentoHandle::SituacaoServico;
+    if (atendida.Sign() > 0 && atendida >= necessaria)
+        return TPedidoSaidaAtendimentoHandle::SituacaoSuficiente;
+    if (atendida.Sign() > 0)
+        return TPedidoSaidaAtendimentoHandle::SituacaoParcial;
+    return TPedidoSaidaAtendimentoHandle::SituacaoNaoAtendido;
+}
+
+TKxDecimal DecimalDe(const QVariant& valor)
+{
+    if (valor.metaType() == QMetaType::fromType<TKxDecimal>())
+        return valor.value<TKxDecimal>();
+    return TKxDecimal::FromDouble(valor.toDouble(), 4);
+}
+
+} // namespace pedidosaidaatendimento
+
 int TPedidoSaidaAtendimentoHandle::SituacaoItem()
 {
     namespace pa = pedidosaidaatendimento;
-    if (pa::F(*m_itens, "fk_LocalEstoque")->AsInteger() == 0)
-        return SituacaoSemEstoque;
-    if (pa::F(*m_itens, "Servico")->AsBoolean())
-        return SituacaoServico;
-    const TKxDecimal atendida = pa::Dec(*m_itens, "quantAtendidaEst");
-    const TKxDecimal necessaria = pa::Dec(*m_itens, "quantNecessaria");
-    if (atendida.Sign() > 0 && atendida >= necessaria)
-        return SituacaoSuficiente;
-    if (atendida.Sign() > 0)
-        return SituacaoParcial;
-    return SituacaoNaoAtendido;
+    return pa::Situacao(pa::F(*m_itens, "fk_LocalEstoque")->AsInteger(), pa::F(*m_itens, "Servico")->AsBoolean(),
+                        pa::Dec(*m_itens, "quantAtendidaEst"), pa::Dec(*m_itens, "quantNecessaria"));
+}
+
+int TPedidoSaidaAtendimentoHandle::SituacaoItem(int linha) const
+{
+    namespace pa = pedidosaidaatendimento;
+    const auto valor = [&](const char* campo) {
+        return m_itens->ValueAt(linha, pa::F(*m_itens, campo)->Index());
+    };
+    const QVariant servico = valor("Servico");
+    const bool ehServico = servico.toString().trimmed() == QLatin1String("1") ||
+                           servico.toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0 ||
+                           servico.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return pa::Situacao(valor("fk_LocalEstoque").toInt(), ehServico, pa::DecimalDe(valor("quantAtendidaEst")),
+                        pa::DecimalDe(valor("quantNecessaria")));
 }
 
 void TPedidoSaidaAtendimentoHandle::AtualizaSituacaoPedido()

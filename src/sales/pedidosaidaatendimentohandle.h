@@ -75,6 +75,8 @@ public:
     void ReatendeItem();
     void PostItem();
     int SituacaoItem();
+    // The same for the row `linha` of the item set, wherever its cursor stands.
+    int SituacaoItem(int linha) const;
     bool ExisteItemAFaturar();
     void GeraItensNotas(const QString& serie);
 

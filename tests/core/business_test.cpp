@@ -441,8 +441,10 @@ TEST_F(BusinessTest, ChildQueryJoinsUpToTheOutermostKey)
     pedido.LoadByPk(1);
     TTbSubItem* sub = pedido.Itens()->SubItens();
     const QString text = sub->GetMainDSInfo()->DataSet()->CommandText();
-    EXPECT_EQ(text, QStringLiteral("SELECT T1.*   FROM TBSUBITEM T1  INNER JOIN TBITEM T2 ON ( T2.PK_TBITEM= T1.FK_TBITEM)  "
-                                   "INNER JOIN TBPEDIDO T3 ON ( T3.PK_TBPEDIDO= T2.FK_TBPEDIDO) WHERE T3.PK_TBPEDIDO = :PKVALUE"));
+    // Right joins: run from the outermost key down whatever the index statistics say.
+    EXPECT_EQ(text, QStringLiteral("SELECT T1.*   FROM TBSUBITEM T1  RIGHT JOIN TBITEM T2 ON ( T2.PK_TBITEM= T1.FK_TBITEM)  "
+                                   "RIGHT JOIN TBPEDIDO T3 ON ( T3.PK_TBPEDIDO= T2.FK_TBPEDIDO) WHERE T3.PK_TBPEDIDO = :PKVALUE "
+                                   "AND T1.PK_TBSUBITEM IS NOT NULL"));
     // Every sub-item of the order is held; the range shows those of the current item.
     EXPECT_EQ(sub->GetMainDSInfo()->DataSet()->RecordCount(), 3);
     EXPECT_EQ(pedido.Itens()->RecordCount(), 2);
@@ -478,8 +480,8 @@ TEST_F(BusinessTest, AggregateTableMergesIntoOneRow)
     especial.GetTableNames(tables);
     EXPECT_EQ(tables, QStringList({"TBPEDIDO", "TBPEDIDOESP"}));
     EXPECT_EQ(especial.DSInfos()->Item(1)->DataSet()->CommandText(),
-              QStringLiteral("SELECT T1.*   FROM TBPEDIDOESP T1  INNER JOIN TBPEDIDO T2 ON ( T2.PK_TBPEDIDO= T1.PK_TBPEDIDO) "
-                             "WHERE T2.PK_TBPEDIDO = :PKVALUE"));
+              QStringLiteral("SELECT T1.*   FROM TBPEDIDOESP T1  RIGHT JOIN TBPEDIDO T2 ON ( T2.PK_TBPEDIDO= T1.PK_TBPEDIDO) "
+                             "WHERE T2.PK_TBPEDIDO = :PKVALUE AND T1.PK_TBPEDIDO IS NOT NULL"));
 }
 
 TEST_F(BusinessTest, LocateAddByPkAndRelatedObject)

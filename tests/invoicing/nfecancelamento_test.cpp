@@ -4,7 +4,7 @@
 // refusal) read without touching the database.
 #include "lancamentos_fixture.h"
 
-#include "../nfe/nfeservidor_fixture.h"
+#include "nfecancelamento_fixture.h"
 
 #include "notasaidahandle.h"
 
@@ -21,8 +21,10 @@ using nfeteste::A1;
 using nfeteste::Ret;
 using nfeteste::TCertificadoTeste;
 
-const QString Chave = QStringLiteral("35261212345678000195550010000012341000012345");
-const QString Justificativa = QStringLiteral("Pedido digitado em duplicidade pelo vendedor");
+using nfecancelamento::Chave;
+using nfecancelamento::Justificativa;
+using nfecancelamento::RetConsulta;
+using nfecancelamento::RetEvento;
 
 // What the authority's side does: the signature and the certificate checked
 // against the test CA, with infEvento's Id as the reference target.
@@ -38,37 +40,6 @@ int VerificaComXmlsec(const QByteArray& xml, QString* saida)
         "xmlsec1", {"--verify", "--trusted-pem", TCertificadoTeste::Instancia().CaPem(), QStringLiteral("--id-attr:Id"),
                     QStringLiteral("http://www.portalfiscal.inf.br/nfe:infEvento"), arquivo},
         saida);
-}
-
-QByteArray RetEvento(const char* cStat, const char* xMotivo, const char* nProt = "135260000099999")
-{
-    return Ret("retEnvEvento",
-               "<idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao>"
-               "<cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>"
-               "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>"
-               "<cOrgao>35</cOrgao><cStat>" + QByteArray(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo>"
-               "<chNFe>" + Chave.toLatin1() + "</chNFe><tpEvento>110111</tpEvento>"
-               "<xEvento>Cancelamento registrado</xEvento><nSeqEvento>1</nSeqEvento>"
-               "<dhRegEvento>2026-12-15T10:00:06-03:00</dhRegEvento><nProt>" + nProt + "</nProt>"
-               "</infEvento></retEvento>",
-               "1.00");
-}
-
-// The note's situation; a cancelled note carries its cancelling event.
-QByteArray RetConsulta(const char* cStat, const char* xMotivo)
-{
-    QByteArray evento;
-    if (QByteArray(cStat) == "101")
-        evento = "<procEventoNFe versao=\"1.00\"><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb>"
-                 "<verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>135</cStat>"
-                 "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + Chave.toLatin1() +
-                 "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
-                 "<dhRegEvento>2026-12-15T09:00:00-03:00</dhRegEvento><nProt>135260000077777</nProt>"
-                 "</infEvento></retEvento></procEventoNFe>";
-    return Ret("retConsSitNFe", "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" + QByteArray(cStat)
-                                    + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF>"
-                                    "<dhRecbto>2026-12-15T11:00:00-03:00</dhRecbto><chNFe>" + Chave.toLatin1()
-                                    + "</chNFe>" + evento);
 }
 
 QByteArray EnvEventoDe(const QByteArray& pedido)
@@ -141,24 +112,6 @@ TEST(EventoCancelamento, JustificativaEscapada)
 
 class NfeCancelamentoTest : public LancamentosTest {
 protected:
-    NfeCancelamentoTest() : m_servidor(TCertificadoTeste::Instancia().CaPem(), false)
-    {
-        const QString ini = m_pasta.filePath("servidores.ini");
-        QFile arquivo(ini);
-        arquivo.open(QIODevice::WriteOnly);
-        QByteArray texto = "[Estados]\nSP=TESTE\n\n[TESTE-Homologacao]\n";
-        for (const char* servico : {"NfeConsultaProtocolo", "RecepcaoEvento"})
-            texto += QByteArray(servico) + "=" + m_servidor.Url("ws/" + QString::fromLatin1(servico)).toUtf8() + "\n";
-        arquivo.write(texto);
-        arquivo.close();
-        m_configuracao.Uf = QStringLiteral("SP");
-        m_configuracao.Homologacao = true;
-        m_configuracao.ArquivoCa = m_servidor.CaConfiavel();
-        m_configuracao.ArquivoServidores = ini;
-        m_configuracao.PastaXml = m_pasta.filePath("NFe/XML");
-        m_configuracao.SegundosTotal = 20;
-    }
-
     void SetUp() override
     {
         LancamentosTest::SetUp();
@@ -176,9 +129,9 @@ protected:
         return TNotaSaidaHandle::TransmiteCancelamentoNFe(A1(), m_configuracao, &nota, Justificativa);
     }
 
-    QTemporaryDir m_pasta{QDir(TKxTestDatabase::WorkDir()).filePath("nfe-canc-XXXXXX")};
-    kovateste::TSoapServidorTeste m_servidor;
-    TNfeConfiguracaoWs m_configuracao;
+    nfecancelamento::TAutoridade m_autoridade;
+    kovateste::TSoapServidorTeste& m_servidor = m_autoridade.Servidor;
+    TNfeConfiguracaoWs& m_configuracao = m_autoridade.Configuracao;
 };
 
 TEST_F(NfeCancelamentoTest, RespostasDaSefaz)

@@ -9,6 +9,7 @@
 #include "notasaidahandle.h"
 #include "selecionaimpressaonota.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -317,17 +318,25 @@ namespace {
 
 // Another workstation holds the note's row until it commits: the receipt
 // meets an update conflict after the wait.
-QString RecebeDuranteOutraEstacao(TKxTestDatabase& db, TNotaEntrada* nota)
+// Another workstation holds the note's row while the receipt runs and commits
+// a moment after the receipt reached its own work (`inicio`, when given,
+// marks that moment; else the call itself), so the receipt meets its change
+// however slow the machine is before that point.
+QString RecebeDuranteOutraEstacao(TKxTestDatabase& db, TNotaEntrada* nota, std::atomic<bool>* inicio = nullptr)
 {
     TKxConnection* outra = db.NewConnection();
     outra->StartTransaction();
     wfsql::Exec(outra, QStringLiteral("UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = FK_NOTAENTRADASTATUS "
                                       "WHERE PK_PEDIDONOTA = :N"),
                 {{QStringLiteral("N"), nota->PKValue()}});
+    std::atomic<bool> chamado{false};
     std::thread estacao([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        for (int espera = 0; espera < 3000 && !(inicio ? inicio->load() : chamado.load()); ++espera)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         outra->Commit();
     });
+    chamado = true;
     const QString mensagem = MensagemDe([&] { TNotaEntradaFacade::ProcessaRecebimentoFisico(nota); });
     estacao.join();
     return mensagem;
@@ -354,10 +363,14 @@ TEST_F(NotaEntradaTest, UpdateConflictAfterADialogIsReportedWithNothingWritten)
                                                           {QStringLiteral("FK_PEDIDONOTACONHECIMENTO"), 797},
                                                           {QStringLiteral("FK_PEDIDONOTAORIGEM"), 796}});
     int dialogos = 0;
-    TNotaEntradaHandle::Hooks.VinculaConhecimento = [&](TNotaEntrada*) { ++dialogos; };
+    std::atomic<bool> dialogo{false};
+    TNotaEntradaHandle::Hooks.VinculaConhecimento = [&](TNotaEntrada*) {
+        ++dialogos;
+        dialogo = true;
+    };
     const QStringList antes = Retrato();
     auto nota = Carrega(797);
-    const QString mensagem = RecebeDuranteOutraEstacao(m_db, nota.get());
+    const QString mensagem = RecebeDuranteOutraEstacao(m_db, nota.get(), &dialogo);
     TNotaEntradaHandle::Hooks.VinculaConhecimento = nullptr;
     EXPECT_EQ(dialogos, 1);
     EXPECT_TRUE(mensagem.startsWith(QLatin1Char('-'))) << mensagem.toStdString();

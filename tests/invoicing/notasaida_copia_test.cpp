@@ -118,6 +118,27 @@ TEST_F(CopiaTest, CondicaoDeParcelasDigitadasViraAVista)
               1);
 }
 
+// The facade's copy is whole or nothing: an item refused by the database
+// leaves no half-written note behind.
+TEST_F(CopiaTest, CopiaPelaFachadaTudoOuNada)
+{
+    InsereNota(9001, true, {{QStringLiteral("FK_CONDPAGTO"), 1}}, 4);
+    InsereItem(900101, 9001, true, "P1", "1", "10");
+    InsereItem(900102, 9001, true, "P2", "2", "5");
+    const qint64 notasAntes = Valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDONOTA"));
+    m_db.Execute({"CREATE TRIGGER T_FALHA FOR ITEMPEDIDONOTA BEFORE INSERT AS BEGIN "
+                  "IF (NEW.FK_PRODUTO = 'P2') THEN EXCEPTION KX_ERRO 'falha injetada'; END"});
+    std::unique_ptr<TKxDataSet> lista = Canceladas();
+    EXPECT_TRUE(MensagemDe([&] { TNotaSaidaFacade::CopiaNotaCancelada(lista.get()); }).contains("falha injetada"));
+    m_db.Execute({"DROP TRIGGER T_FALHA"});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDONOTA")), notasAntes);
+
+    const int nova = TNotaSaidaFacade::CopiaNotaCancelada(lista.get());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = :N"),
+                    {{QStringLiteral("N"), nova}}),
+              2);
+}
+
 TEST_F(CopiaTest, RateioDoDescontoPelaParticipacao)
 {
     struct TCaso {

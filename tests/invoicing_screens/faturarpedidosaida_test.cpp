@@ -74,6 +74,9 @@ TEST_F(FaturarPedidoSaidaTest, FromPendingOrdersToNotesHandedOverForIssue)
     ASSERT_TEXTO(Pagina(form), QStringLiteral("Pedidos Pendentes"));
     EXPECT_TEXTO(form.lblQtdPedidos->text(), QStringLiteral("1 pedido(s)"));
     EXPECT_TEXTO(Slot(*form.Handle(), pedido), QStringLiteral("TOTAL"));
+    // The item the stock serves whole is written in the legend's green.
+    ASSERT_GT(form.grdItens->model()->rowCount(), 0);
+    EXPECT_EQ(form.grdItens->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
 
     form.Navega(2);
     ASSERT_TEXTO(Pagina(form), QStringLiteral("Notas Geradas"));

@@ -57,6 +57,19 @@ TEST_F(IntegracaoNotaTest, OnlyTheClientFirmsCompanyWritesARow)
     EXPECT_EQ(wfsql::Text(linhas[0][1]), "501|1234|1|14/12/2026|35261212345678000195550010000012341000000017-nfe.xml");
 }
 
+// A cancelled note: key, number, cancelling date and series, type "2".
+TEST_F(IntegracaoNotaTest, CancelledNoteRow)
+{
+    Empresa(QStringLiteral("12.345.678/0001-95"), QStringLiteral("99888777000166"));
+    EXPECT_FALSE(TVendasTovimekHandle::RegistraCancelamentoNota(501, "1234", QDate(2026, 12, 15), "1"));
+    Empresa(QStringLiteral("12.345.678/0001-95"), QStringLiteral("12345678000195"));
+    EXPECT_TRUE(TVendasTovimekHandle::RegistraCancelamentoNota(501, "1234", QDate(2026, 12, 15), "1"));
+    const QVector<wfsql::TRow> linhas = Linhas();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(wfsql::Text(linhas[0][0]), "2");
+    EXPECT_EQ(wfsql::Text(linhas[0][1]), "501|1234|1|15/12/2026");
+}
+
 TEST(IntegracaoConteudo, ValuesWithBlanksQuotesOrBarsAreQuoted)
 {
     EXPECT_EQ(TVendasTovimekHandle::Conteudo({"1", "A B", "x|y", "diz \"oi\"", "", "fim\tTab"}),

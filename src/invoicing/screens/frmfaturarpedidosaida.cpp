@@ -320,6 +320,19 @@ void TfrmFaturarPedidoSaida::CriaPaginaPedidos()
         rotulo->setStyleSheet(QStringLiteral("color: %1").arg(legenda.Cor.name()));
         botoes->addWidget(rotulo);
     }
+    // Each item row in the colour of its situation, as the legend reads.
+    grdItens->OnRowTextColor = [this, legendas](int linha) {
+        TKxDataSet* itens = m_handle ? m_handle->Itens() : nullptr;
+        if (!itens || !itens->Active() || linha < 0 || linha >= itens->RecordCount())
+            return QColor();
+        switch (m_handle->SituacaoItem(linha)) {
+        case TPedidoSaidaAtendimentoHandle::SituacaoNaoAtendido: return legendas[0].Cor;
+        case TPedidoSaidaAtendimentoHandle::SituacaoParcial: return legendas[1].Cor;
+        case TPedidoSaidaAtendimentoHandle::SituacaoSuficiente: return legendas[2].Cor;
+        case TPedidoSaidaAtendimentoHandle::SituacaoServico: return legendas[3].Cor;
+        default: return legendas[4].Cor;
+        }
+    };
     botoes->addStretch(1);
     lblQtdPedidos = new QLabel(tbsPedidos);
     lblQtdPedidos->setObjectName(QStringLiteral("lblQtdPedidos"));
