@@ -35,6 +35,11 @@ TContaPerguntas::~TContaPerguntas()
 
 void GravaDocumento(TBusiness* documento, int tentativas)
 {
+    GravaDocumento(documento, std::function<void()>(), tentativas);
+}
+
+void GravaDocumento(TBusiness* documento, const std::function<void()>& naTransacao, int tentativas)
+{
     if (!documento)
         return;
     if (tentativas < 1)
@@ -46,6 +51,8 @@ void GravaDocumento(TBusiness* documento, int tentativas)
             if (documento->IsEditing())
                 documento->Post();
             documento->ApplyUpdates(0);
+            if (naTransacao)
+                naTransacao();
             transacao.Commit();
             return;
         } catch (const EKxDatabaseError& error) {

@@ -2,6 +2,8 @@
 
 #include "kxmessagesink.h"
 
+#include <functional>
+
 class TBusiness;
 
 // Counts the questions (Yes/No boxes) asked while it lives, passing every box
@@ -30,6 +32,10 @@ private:
 // conflict is reported plainly. Any failure leaves the document as the user
 // left it, ready to be saved again.
 void GravaDocumento(TBusiness* documento, int tentativas = 3);
+// The same, with what belongs to the save written after the document is
+// applied and before the commit (its automatic commissions, its data log);
+// it runs again on each attempt, on the rows the attempt left.
+void GravaDocumento(TBusiness* documento, const std::function<void()>& naTransacao, int tentativas = 3);
 
 // The text shown when a save gives up on another workstation's change.
 extern const char* const MsgDocumentoAlteradoOutraEstacao;

@@ -74,7 +74,7 @@ TKxDecimal TItemCentroCusto::GetQuantidadeRestante()
 
 bool TItemCentroCusto::ValidaCentroCusto()
 {
-    if (ValidationDisabled())
+    if (ValidationDisabled() || CentroCustoSemAprop)
         return true;
     TItemPedidoNota* item = GetItem();
     int apropFinan = 0;

@@ -31,6 +31,8 @@ public:
 
     // What the other rows take, read before a row is edited or inserted.
     TKxDecimal QuantidadeOutros;
+    // The finance preferences free the cost centres from the formula's appropriation.
+    bool CentroCustoSemAprop = false;
 
 protected:
     void DefineDataSets(TBusinessDSInfoList* dsInfos) override;

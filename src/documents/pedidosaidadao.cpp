@@ -127,10 +127,12 @@ TSqlComando TPedidoSaidaDAO::SqlPesquisa(const QString& tipoDocumento, const TFi
             "FROM PedidoSaida ps "
             "INNER JOIN Pedido p ON (p.pk_pedidoNota = ps.pk_pedidoNota) "
             "INNER JOIN PedidoNota pn ON (pn.pk_pedidoNota = ps.pk_pedidoNota) "
-            "INNER JOIN PedidoSaidaStatus pss ON (pss.pk_PedidoSaidaStatus = ps.fk_PedidoSaidaStatus) "
-            "INNER JOIN AllCliFor cli ON (cli.pk_cliFor = pn.fk_clifor) "
-            "INNER JOIN FatOperNota op ON (op.pk_operNota = pn.fk_operNota) "
-            "INNER JOIN fattabpreco tp ON (tp.pk_tabPreco = ps.fk_tabPreco) "
+            // The registers are joined outside, so that the status filter on
+            // the orders drives the search rather than a scan of every client.
+            "LEFT JOIN PedidoSaidaStatus pss ON (pss.pk_PedidoSaidaStatus = ps.fk_PedidoSaidaStatus) "
+            "LEFT JOIN AllCliFor cli ON (cli.pk_cliFor = pn.fk_clifor) "
+            "LEFT JOIN FatOperNota op ON (op.pk_operNota = pn.fk_operNota) "
+            "LEFT JOIN fattabpreco tp ON (tp.pk_tabPreco = ps.fk_tabPreco) "
             "WHERE pn.tipoDocumento = :TIPODOCUMENTO AND pn.fk_empresa = :EMPRESA"),
         {{"TIPODOCUMENTO", tipo}, {"EMPRESA", pedidosaidadao::EmpresaSessao()}});
     TCooperador* usuario = RunTimeSession()->GetSession()->GetCooperador();

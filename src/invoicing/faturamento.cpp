@@ -1,7 +1,9 @@
 #include "faturamento.h"
 
 #include "atendimentonotasimpl.h"
+#include "contratoexportacaohandle.h"
 #include "faturamentonfeimpl.h"
+#include "manprodutoregras.h"
 #include "notaentradahandle.h"
 #include "notasaidahandle.h"
 
@@ -31,4 +33,5 @@ void InstalaFaturamento()
     TNotaSaida::Hooks.AtualizaCSOSN = [](TItemPedidoNota* item) { TNotaSaidaHandle::VerificaTetoSimples(item); };
     TFaturamentoNfe::Instala(&TFaturamentoNfeImpl::Instancia());
     TNfe::InstalaConsultaNota();
+    TManProdutoRegras::Exporta = &TContratoExportacaoHandle::ExportaRegistro;
 }

@@ -337,6 +337,12 @@ QString TDanfe::Campo(const QString& caminho) const
     return m_campos.value(caminho);
 }
 
+bool TDanfe::Contingencia() const
+{
+    const QString tpEmis = Campo(QStringLiteral("ide/tpEmis"));
+    return !tpEmis.isEmpty() && tpEmis != QLatin1String("1");
+}
+
 bool TDanfe::Homologacao() const
 {
     return Campo(QStringLiteral("ide/tpAmb")) == QLatin1String("2");
@@ -715,6 +721,14 @@ void TDanfe::Desenha(QPainter& painter, double larguraPx, double alturaPx, doubl
             pincel.Moldura(x, yInicioItens + AlturaCabecalhoItens, w, fimItens - yInicioItens - AlturaCabecalhoItens);
             x += w;
         }
+    }
+
+    if (Contingencia() && !m_fraseContingencia.isEmpty()) {
+        painter.save();
+        painter.setPen(QColor(150, 150, 150));
+        const double meio = (yInicioItens + AlturaCabecalhoItens + fimItens) / 2;
+        pincel.Texto(QRectF(x0, meio + 18, W, 12), m_fraseContingencia, 10, true, Qt::AlignCenter);
+        painter.restore();
     }
 
     if ((Homologacao() || m_fraseSempre) && !m_fraseHomologacao.isEmpty()) {

@@ -48,6 +48,11 @@ public:
     // The phrase whatever the environment: a voided production note carries
     // "NF-E CANCELADA" across it without its XML being touched.
     void SetFraseSempre(bool sempre) { m_fraseSempre = sempre; }
+    // Printed across a note issued in contingency (tpEmis other than 1), under
+    // the phrase of the environment; empty prints nothing.
+    void SetFraseContingencia(const QString& frase) { m_fraseContingencia = frase; }
+    QString FraseContingencia() const { return m_fraseContingencia; }
+    bool Contingencia() const;
     void SetLogotipo(const QImage& logotipo) { m_logotipo = logotipo; }
     // The picture file of a logo; false (and no logo) when it cannot be read.
     bool CarregaLogotipo(const QString& caminho);
@@ -80,6 +85,8 @@ private:
     TOrientacao m_orientacao = TOrientacao::Retrato;
     QString m_fraseHomologacao = QStringLiteral("SEM VALOR FISCAL");
     bool m_fraseSempre = false;
+    QString m_fraseContingencia =
+        QStringLiteral("Danfe em contingência - Impresso em decorrência de problemas técnicos");
     QImage m_logotipo;
     QString m_chave;
     QMap<QString, QString> m_campos;  // "emit/xNome" -> text

@@ -77,3 +77,31 @@ bool TRm::Validate()
         AddValidationMessage(pk_rm, QStringLiteral("-Não foram informados Itens !"));
     return ValidationMessages()->Count() == 0;
 }
+
+void TRmFacade::CancelaRM(TRm& rm)
+{
+    const int status = rm.GetFieldAsInteger(TRm::fk_RmStatus);
+    if (status != TRm::StatusAberta && status != TRm::StatusLiberada && status != TRm::StatusAguardandoLiberacao)
+        throw EKxError(QStringLiteral("-Status inválido para cancelamento de Requisição !"));
+    if (rm.GetFieldAsString(TRm::emProcessoProducao).trimmed() == QLatin1String("1"))
+        throw EKxError(QStringLiteral("-Processamento inválido, já existem Ordens de Produção em processo!"));
+    const QVariant chave = rm.PKValue();
+    try {
+        TKxTransacao transacao;
+        rm.DisableValidation();
+        rm.Edit();
+        rm.SetFieldAsInteger(TRm::fk_RmStatus, TRm::StatusCancelada);
+        rm.Post();
+        rm.ApplyUpdates(0);
+        rm.EnableValidation();
+        transacao.Commit();
+    } catch (...) {
+        rm.EnableValidation();
+        // The requisition shows again what the database kept.
+        try {
+            rm.LoadByPk(chave);
+        } catch (...) {
+        }
+        throw;
+    }
+}

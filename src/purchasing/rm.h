@@ -50,3 +50,14 @@ protected:
     void DoEvent(quint8 code) override;
     bool Validate() override;
 };
+
+// What the screens of other areas do to a requisition.
+class TRmFacade final {
+public:
+    TRmFacade() = delete;
+
+    // Cancels the requisition (status 7) in a transaction of its own. An
+    // open, released or waiting requisition can be cancelled; one served,
+    // settled or cancelled is refused, and so is one already in production.
+    static void CancelaRM(TRm& rm);
+};

@@ -1,5 +1,7 @@
 #include "dmprecos.h"
 
+#include "historicoprecocliente.h"
+
 #include "cooperador.h"
 #include "runtimesession.h"
 #include "session.h"
@@ -110,14 +112,22 @@ bool TDmPrecos::RegistraHistoricoPreco(bool PorTabela, const QString& Produto, c
                                        int Chave)
 {
     QString descricao;
+    if (!PedeHistoricoPreco(descricao))
+        return false;
+    GravaHistoricoPreco(PorTabela, Produto, ValorAnterior, Chave, descricao);
+    return true;
+}
+
+bool TDmPrecos::PedeHistoricoPreco(QString& historico)
+{
     for (;;) {
         QString texto;
         if (PedeTexto && !PedeTexto(QStringLiteral("Alteração de preços"),
                                     QStringLiteral("Histórico de alteração de preços"), texto))
             texto.clear();
-        descricao = texto.trimmed();
-        if (!descricao.isEmpty())
-            break;
+        historico = texto.trimmed();
+        if (!historico.isEmpty())
+            return true;
         if (Pergunta(QStringLiteral("Se o histórico não for informado esta Alteração não será registrada. "
                                     "Deseja Cancelar?")) == IDYES)
             return false;
@@ -125,7 +135,11 @@ bool TDmPrecos::RegistraHistoricoPreco(bool PorTabela, const QString& Produto, c
         if (!PedeTexto)
             return false;
     }
+}
 
+void TDmPrecos::GravaHistoricoPreco(bool PorTabela, const QString& Produto, const TKxDecimal& ValorAnterior, int Chave,
+                                    const QString& historico)
+{
     TKxConnection* conexao = qTabPrecoLog->Connection() ? qTabPrecoLog->Connection() : TKxConnection::GetDefault();
     if (!qTabPrecoLog->Active())
         qTabPrecoLog->Open();
@@ -137,11 +151,10 @@ bool TDmPrecos::RegistraHistoricoPreco(bool PorTabela, const QString& Produto, c
     if (usuario > 0)
         qTabPrecoLog->FieldByName(QStringLiteral("FK_COOPERADOR"))->SetAsInteger(usuario);
     qTabPrecoLog->FieldByName(QStringLiteral("DATA"))->SetValue(conexao->DATE());
-    qTabPrecoLog->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(descricao);
+    qTabPrecoLog->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(historico);
     qTabPrecoLog->FieldByName(QStringLiteral("VALORANTERIOR"))->SetAsBCD(ValorAnterior);
     qTabPrecoLog->Post();
     dmprecos::Grava(qTabPrecoLog);
-    return true;
 }
 
 bool TDmPrecos::AtualizaDataAlteracaoProduto(const QString& Produto)
@@ -251,4 +264,19 @@ TDmPrecos* DmPrecos()
     if (!instance)
         instance = new TDmPrecos(QCoreApplication::instance());
     return instance;
+}
+
+void InstalaHistoricoPrecoCliente()
+{
+    THistoricoPrecoCliente::Pede = [](QString& historico) { return DmPrecos()->PedeHistoricoPreco(historico); };
+    THistoricoPrecoCliente::Grava = [](const QString& produto, const TKxDecimal& valorAnterior, qint64 cliFor,
+                                       const QString& historico) {
+        TDmPrecos* precos = DmPrecos();
+        TKxConnection* conexao =
+            precos->qTabPrecoLog->Connection() ? precos->qTabPrecoLog->Connection() : TKxConnection::GetDefault();
+        // Rolled back with the party: the row is dropped from the log's cache
+        // too, so that the next save writes each change once.
+        conexao->OnRollback(precos, [precos] { precos->qTabPrecoLog->Close(); });
+        precos->GravaHistoricoPreco(false, produto, valorAnterior, int(cliFor), historico);
+    };
 }

@@ -48,6 +48,12 @@ public:
     // `Chave`. An empty reason asks whether to give up: Yes writes nothing
     // and answers false, No asks the reason again.
     bool RegistraHistoricoPreco(bool PorTabela, const QString& Produto, const TKxDecimal& ValorAnterior, int Chave);
+    // The two halves of RegistraHistoricoPreco, for a register that asks when
+    // the price row is posted and writes with its own save: the reason (false
+    // when the user gave up), and the history row itself.
+    bool PedeHistoricoPreco(QString& historico);
+    void GravaHistoricoPreco(bool PorTabela, const QString& Produto, const TKxDecimal& ValorAnterior, int Chave,
+                             const QString& historico);
     // Stamps the product's change date with the server's date. A product that
     // does not exist is told and answers false.
     bool AtualizaDataAlteracaoProduto(const QString& Produto);
@@ -73,3 +79,6 @@ private:
 
 // The program-wide instance, made on first use.
 TDmPrecos* DmPrecos();
+// Gives the party register the price history of client prices (asked when a
+// price row is posted, written with the party's save).
+void InstalaHistoricoPrecoCliente();

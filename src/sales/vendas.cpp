@@ -3,6 +3,7 @@
 #include "pedidosaidahandle.h"
 #include "pedidonotacomissaohandle.h"
 
+#include "dmprecos.h"
 #include "fincrecdocbaixa.h"
 #include "itempedidosaida.h"
 #include "limitecreditohandle.h"
@@ -49,4 +50,5 @@ void InstalaVendas()
     };
     TfinCRecDocBaixa::InstalaAtualizaComissaoPrevista(
         [](TKxConnection* connection, qint64 titulo) { AtualizaComissaoPrevista(0, 0, titulo, connection); });
+    InstalaHistoricoPrecoCliente();
 }

@@ -16,7 +16,8 @@ TEST(NfeMenuTest, EveryNfeScreenHasAMenuLeafTheAdministratorMayUse)
 {
     TKxTestDatabase db;
     RegisterNfeScreens();
-    for (const char* apelido : {"actEnviaNfeSped", "actRetornoNfeSped", "actInutNFe", "actConfigNFeSefaz"}) {
+    for (const char* apelido : {"actEnviaNfeSped", "actRetornoNfeSped", "actInutNFe", "actConfigNFeSefaz", "actImprimeDanfe",
+                                "actEnvioXmlLoteNFe", "actTresvelNFe", "actOcorrenciaCartaCorrecao"}) {
         SCOPED_TRACE(apelido);
         auto linha = OpenSQL(QStringLiteral(
             "SELECT P.Apelido AS PAI, (SELECT COUNT(*) FROM WFCELULAATIVIDADE C "

@@ -8,6 +8,7 @@
 #include "testdatabase.h"
 #include "wfsql.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -85,7 +86,10 @@ TEST_P(MatricPrinterStart, PagesStartWithTheInitialisationOfTheKindAndSettings)
 {
     const TInicioCase& c = GetParam();
     TKxTestDatabase db;
-    const QString arquivo = TKxTestDatabase::WorkDir() + QStringLiteral("/inicio");
+    // A folder of this case and process: the shards run the cases side by side.
+    const QString arquivo = TKxTestDatabase::WorkDir() + QStringLiteral("/inicio-%1-%2")
+                                                             .arg(QString::fromLatin1(c.nome))
+                                                             .arg(QCoreApplication::applicationPid());
     QDir().mkpath(arquivo);
     wfsql::Exec(db.Connection(),
                 QStringLiteral("UPDATE CONFIGGERAL SET ATIVAIMPRDESCONDENSADA = :A, DIRETORIOTEMPORARIOPADRAO = :D"),

@@ -27,6 +27,8 @@ protected:
             "INSERT INTO WFCOOPERADOR (PK_COOPERADOR, LOGIN, NOME, STATUS) VALUES (11, 'BRUNO', 'BRUNO', '0')",
             "INSERT INTO WFCOOPERADOR (PK_COOPERADOR, LOGIN, NOME, STATUS) VALUES (12, 'CARLA', 'CARLA', '0')",
             "INSERT INTO WFCOOPERADOR (PK_COOPERADOR, LOGIN, NOME, STATUS) VALUES (13, 'DIEGO', 'DIEGO', '0')",
+            // The menu's own order activity steps aside: the one these tests rule is 300.
+            "UPDATE WFATIVIDADE SET APELIDO = 'actPedidoSaidaMenu' WHERE UPPER(APELIDO) = 'ACTPEDIDOSAIDA'",
             "INSERT INTO WFATIVIDADE (PK_ATIVIDADE, FK_ATIVIDADE, APELIDO, NOME, GRUPO, ORDEM, STATUS) "
             "VALUES (300, 3, 'actPedidoSaida', 'Pedido de Venda', '0', 1, '0')",
             "INSERT INTO WFCELULA (PK_CELULA, NOME) VALUES (201, 'VENDAS')",

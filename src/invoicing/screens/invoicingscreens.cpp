@@ -1,12 +1,57 @@
 #include "invoicingscreens.h"
 
+#include "frmcartacorrecaon.h"
 #include "frmfaturarpedidosaida.h"
+#include "frmnotasaida.h"
+#include "frmnotasaidaacoes.h"
+#include "importarnotasaidatxthandle.h"
+#include "kovaini.h"
+#include "nfeentrada.h"
+#include "notasaida.h"
 #include "notasaidadialogos.h"
 #include "screenregistry.h"
+
+#include <QFileDialog>
+
+namespace invoicingscreens {
+
+qint64 Chave(TNotaSaida* nota)
+{
+    return nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+}
+
+// What the outgoing-note actions open: the NF-e and service e-invoice
+// screens, and the text-file import.
+void InstalaAcoesNotaSaida()
+{
+    auto& hooks = TNotaSaidaAcoes::Hooks;
+    hooks.ImprimeDanfe = [](qint64 nota, const QDate& emissao) { ImprimeDanfeNota(nota, emissao); };
+    hooks.InfoNFe = [](qint64 nota) { ExecutaInfoNFe(nota, false); };
+    hooks.CCe = [](TNotaSaida* nota) { ExecutaCCe(Chave(nota)); };
+    hooks.CancelarNFSe = [](TNotaSaida* nota) { ExecutaCancelarNFSe(Chave(nota)); };
+    hooks.NotaEletronica = [](TNotaSaida* nota) {
+        ExecutaConsultaNotaEletronica(nota->GetFieldAsString(TPedidoNota::numero).trimmed(),
+                                      nota->GetFieldAsString(TNota::fk_serieNota).trimmed(), Chave(nota));
+    };
+    hooks.ImportaTexto = [](const QString& arquivo, TNotaSaida* nota) { ImportaNotaSaidaTXT(nota, arquivo); };
+    if (!hooks.EscolheArquivo)
+        hooks.EscolheArquivo = [](QWidget* pai) {
+            return QFileDialog::getOpenFileName(pai, QStringLiteral("Importar ARQ TEXTO"), QString(),
+                                                QStringLiteral("Arquivos texto (*.txt);;Todos (*)"));
+        };
+    TImportarNotaSaidaTXTHandle::AutomacaoPadrao = [] {
+        return TKovaIni::ReadInteger(QStringLiteral("Geral"), QStringLiteral("AutomacaoPadrao"));
+    };
+}
+
+} // namespace invoicingscreens
 
 void RegisterInvoicingScreens()
 {
     TScreenRegistry::Register<TfrmFaturarPedidoSaida>();
+    TScreenRegistry::Register<TfrmNotaSaida>();
+    TScreenRegistry::Register<TFrmCartaCorrecaoN>();
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
+    invoicingscreens::InstalaAcoesNotaSaida();
 }

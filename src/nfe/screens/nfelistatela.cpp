@@ -7,7 +7,14 @@
 #include "kxdatasource.h"
 #include "kxmemo.h"
 
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QSaveFile>
+#include "kxexception.h"
+
+#include <tuple>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
@@ -49,6 +56,27 @@ TPaginaLista CriaPaginaLista(QTabWidget* paginas, const QString& titulo, TKxData
     layout->addLayout(botoes);
     paginas->addTab(lista.Pagina, titulo);
     return lista;
+}
+
+void CriaPeriodo(QWidget* pagina, const QString& titulo, const QString& rotuloDe, const QString& rotuloAte,
+                 QDateEdit** de, QDateEdit** ate)
+{
+    auto* grupo = new QGroupBox(titulo, pagina);
+    auto* datas = new QFormLayout(grupo);
+    for (auto [data, nome, rotulo] : {std::tuple{de, "DataIni", rotuloDe}, std::tuple{ate, "DataFim", rotuloAte}}) {
+        *data = new QDateEdit(QDate::currentDate(), grupo);
+        (*data)->setObjectName(QString::fromLatin1(nome));
+        (*data)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        datas->addRow(rotulo, *data);
+    }
+    static_cast<QBoxLayout*>(pagina->layout())->addWidget(grupo);
+}
+
+void GravaArquivo(const QString& arquivo, const QByteArray& conteudo)
+{
+    QSaveFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly) || saida.write(conteudo) != conteudo.size() || !saida.commit())
+        throw EKxError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, saida.errorString()));
 }
 
 TKxMemo* CriaPaginaLog(QTabWidget* paginas, const QString& titulo, QWidget** pagina)

@@ -9,6 +9,7 @@
 
 #include <exception>
 
+class QDateEdit;
 class QPushButton;
 class TDanfe;
 class QTabWidget;
@@ -33,6 +34,14 @@ struct TPaginaLista {
 // the tick column, captioned `marca`.
 TPaginaLista CriaPaginaLista(QTabWidget* paginas, const QString& titulo, TKxDataSource* fonte, const QString& marca,
                              const QVector<TKxDbGridColumn>& colunas);
+// A period group ("De"/"até" and the like) with both dates today, added to
+// the page's layout.
+void CriaPeriodo(QWidget* pagina, const QString& titulo, const QString& rotuloDe, const QString& rotuloAte,
+                 QDateEdit** de, QDateEdit** ate);
+// Writes a file other programs read: under a temporary name, renamed when
+// complete; raises naming the file when it cannot be written.
+void GravaArquivo(const QString& arquivo, const QByteArray& conteudo);
+
 // The read-only log page, added to the pages with its caption.
 TKxMemo* CriaPaginaLog(QTabWidget* paginas, const QString& titulo, QWidget** pagina);
 

@@ -6,10 +6,14 @@
 #include "kovaini.h"
 #include "kovastartup.h"
 #include "frmclassfiscal.h"
+#include "frmlicencaquimica.h"
+#include "manclifor.h"
 #include "manestado.h"
 #include "manferiados.h"
+#include "manfiltros.h"
 #include "manmunicipios.h"
 #include "manpais.h"
+#include "manproduto.h"
 #include "manregioes.h"
 #include "mantabrateiocc.h"
 #include "screenregistry.h"
@@ -29,4 +33,8 @@ void RegisterRegistersScreens()
     TScreenRegistry::Register<TManRegioes>();
     TScreenRegistry::Register<TmanFeriados>();
     TScreenRegistry::Register<TManTabRateioCC>();
+    TScreenRegistry::Register<TManProduto>();
+    TScreenRegistry::Register<TManCliFor>();
+    TScreenRegistry::Register<TFrmLicencaQuimica>();
+    TScreenRegistry::Register<TManFiltros>();
 }

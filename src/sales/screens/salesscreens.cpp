@@ -5,8 +5,10 @@
 #include "frmanalisecreditonnf.h"
 #include "frmautorizacaoliberacaopedsaida.h"
 #include "frmliberarpedidosaida.h"
+#include "frmpedidosaida.h"
 #include "frmpreviewprefaturamentonnf.h"
 #include "impressaopedidos.h"
+#include "manclifor.h"
 #include "mancondpagto.h"
 #include "manlistapreco.h"
 #include "manpromocao.h"
@@ -34,6 +36,8 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TFrmPreviewPreFaturamentoNNF>();
     TScreenRegistry::Register<TfrmLiberarPedidoSaida>();
     TScreenRegistry::Register<TfrmAnaliseCreditoNNF>();
+    TManCliFor::AbreAnaliseCredito = [](qint64 cliFor) { TfrmAnaliseCreditoNNF::Executa(cliFor); };
+    TScreenRegistry::Register<TfrmPedidoSaida>();
     InstalaImpressaoPedidos();
     TPedidoSaidaHandle::Hooks.AutorizacaoLiberacao = &TFrmAutorizacaoLiberacaoPedSaida::Executa;
     InstalaPedidoGerado();

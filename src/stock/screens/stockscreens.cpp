@@ -1,6 +1,8 @@
 #include "stockscreens.h"
 
 #include "dmestoq.h"
+#include "frmitemosarvoreproduto.h"
+#include "frmsimulacaonecessidadematprima.h"
 #include "kovastartup.h"
 #include "manlocalestoque.h"
 #include "manoperacaofisica.h"
@@ -11,4 +13,6 @@ void RegisterStockScreens()
     KovaRegistraModuloDados(QStringLiteral("dmEstoq"), [] { DmEstoq(); });
     TScreenRegistry::Register<TManOperacaoFisica>();
     TScreenRegistry::Register<TManLocalEstoque>();
+    TScreenRegistry::Register<TFrmSimulacaoNecessidadeMatPrima>();
+    TScreenRegistry::Register<TFrmItemOSArvoreProduto>();
 }

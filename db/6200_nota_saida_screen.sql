@@ -1,0 +1,23 @@
+-- What the outgoing-note screen reads that no earlier script made: the
+-- export kinds handed to an outside system (least form: kind and whether it
+-- is active), which this installation only checks.
+CREATE TABLE CONTRATOEXPORTACAO (
+  PK_CONTRATOEXPORTACAO INTEGER NOT NULL,
+  TIPOEXPORTACAO INTEGER NOT NULL,
+  ATIVO CHAR(1) DEFAULT '0',
+  CONSTRAINT PK_CONTRATOEXPORTACAO PRIMARY KEY (PK_CONTRATOEXPORTACAO)
+);
+
+-- The outgoing note's vehicle kind and the municipality where its service was
+-- rendered, typed on the note screen.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'NOTASAIDA'
+                  AND RDB$FIELD_NAME = 'FK_TIPOVEICULO')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE NOTASAIDA ADD FK_TIPOVEICULO INTEGER';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'NOTASAIDA'
+                  AND RDB$FIELD_NAME = 'FK_MUNICIPIO_PREST')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE NOTASAIDA ADD FK_MUNICIPIO_PREST INTEGER';
+END^
+SET TERM ; ^

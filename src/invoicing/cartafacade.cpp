@@ -1,0 +1,1 @@
+#include "cartafacade.h"

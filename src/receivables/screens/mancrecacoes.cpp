@@ -1,0 +1,464 @@
+#include "mancrecacoes.h"
+
+#include "frmrenegociacaocrecnnf.h"
+#include "mancrec.h"
+#include "mancrecdocbaixa.h"
+#include "mancrecdocbaixacons.h"
+
+#include "crecdao.h"
+#include "fincrec.h"
+
+#include "checkacess.h"
+#include "dm.h"
+#include "formlauncher.h"
+#include "formpadraogeral.h"
+#include "frmdataretorno.h"
+#include "kxconnection.h"
+#include "kxdatasource.h"
+#include "kxdataset.h"
+#include "kxdbgrid.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxlocatecode.h"
+#include "kxmessages.h"
+#include "kxmessagesink.h"
+#include "kxtoolnavigator.h"
+#include "manapropfinanrateio.h"
+#include "manconsadiantamentos.h"
+#include "manlog.h"
+#include "msgstack.h"
+#include "screenregistry.h"
+#include "sqlcomando.h"
+#include "wfsql.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace mancrecacoes {
+
+QString U(const char* texto)
+{
+    return QString::fromUtf8(texto);
+}
+
+bool TemAcesso(const QString& apelido)
+{
+    TCheckAcess* acesso = CheckAcess();
+    return acesso && acesso->Ativo() && acesso->TemAcesso(apelido);
+}
+
+template <class F>
+void Protegido(F&& acao)
+{
+    try {
+        acao();
+    } catch (const EKxAbort&) {
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+// Runs an action of the main data module by name, modally, with the screen's
+// hand-over: the hint "MODAL" only for the time of the call.
+void ExecutaAcao(const QString& nome)
+{
+    TDM* dm = DM();
+    QAction* acao = dm ? dm->FindAction(nome) : nullptr;
+    if (!acao) {
+        Mensagem(U("Documento não localizado !"));
+        return;
+    }
+    const QString dica = acao->toolTip();
+    acao->setToolTip(QStringLiteral("MODAL"));
+    try {
+        dm->Executa(acao, acao);
+    } catch (...) {
+        acao->setToolTip(dica);
+        throw;
+    }
+    acao->setToolTip(dica);
+}
+
+void PostaMensagem(const QString& tela, const QString& texto, qint64 chave)
+{
+    if (TMsgStack* pilha = TFormPadraoGeral::PilhaMensagens ? TFormPadraoGeral::PilhaMensagens() : nullptr)
+        pilha->Push(TMsgObject(), tela, {texto, chave});
+}
+
+}  // namespace mancrecacoes
+
+TmanCRecAcoes::TmanCRecAcoes(TmanCRec* tela)
+    : QObject(tela), m_tela(tela)
+{
+    using namespace mancrecacoes;
+    pnlAcoes = new QWidget(tela->KxPagDados);
+    pnlAcoes->setObjectName(QStringLiteral("pnlAcoes"));
+    auto* linha = new QHBoxLayout(pnlAcoes);
+    auto botao = [this, linha](const char* nome, const QString& caption) {
+        auto* b = new QPushButton(caption, pnlAcoes);
+        b->setObjectName(QString::fromLatin1(nome));
+        linha->addWidget(b);
+        return b;
+    };
+    btnBaixaTitulo = botao("btnBaixaTitulo", QStringLiteral("Baixar &Título"));
+    btnLiberarBanco = botao("btnLiberarBanco", QStringLiteral("&Liberar Título p/ Banco"));
+    btnProtestar = botao("btnProtestar", QStringLiteral("Liberar p/ Protesto"));
+    btConfBanco = botao("btConfBanco", QStringLiteral("Confirmar pelo Banco"));
+    btnConsAdiantamentos = botao("btnConsAdiantamentos", QStringLiteral("Saldo do Cliente"));
+    spAnaliseCredito = botao("spAnaliseCredito", U("Análise de Crédito"));
+    spRenegociacao = botao("spRenegociacao", U("Renegociação"));
+    btnBoletos = botao("btnBoletos", QStringLiteral("Gerar / Enviar Boleto"));
+    BtnDiscador = botao("BtnDiscador", QStringLiteral("Discador"));
+    btnData = botao("btnData", U("Previsão de Recebimento"));
+    btnConsultaCliFor = botao("btnConsultaCliFor", QStringLiteral("Consulta Cliente"));
+    btnConsultaMovCtaCorr = botao("btnConsultaMovCtaCorr", QStringLiteral("Consulta Movto. Cta.Corrente"));
+    linha->addStretch(1);
+    // The slip screens and the dialler come with later work: hidden until then.
+    btnBoletos->setVisible(false);
+    BtnDiscador->setVisible(false);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(tela->KxPagDados->layout()))
+        layout->insertWidget(0, pnlAcoes);
+
+    const auto liga = [this](QPushButton* b, void (TmanCRecAcoes::*metodo)()) {
+        connect(b, &QPushButton::clicked, this, [this, metodo] { Protegido([this, metodo] { (this->*metodo)(); }); });
+    };
+    liga(btnBaixaTitulo, &TmanCRecAcoes::btnBaixaTituloClick);
+    liga(btnLiberarBanco, &TmanCRecAcoes::btnLiberarBancoClick);
+    liga(btnProtestar, &TmanCRecAcoes::btnProtestarLiberarParaProtestoClick);
+    liga(btConfBanco, &TmanCRecAcoes::btConfBancoClick);
+    liga(btnConsAdiantamentos, &TmanCRecAcoes::btnConsAdiantamentosClick);
+    liga(spAnaliseCredito, &TmanCRecAcoes::spAnaliseCreditoClick);
+    liga(spRenegociacao, &TmanCRecAcoes::spRenegociacaoClick);
+    liga(btnData, &TmanCRecAcoes::btnDataClick);
+    liga(btnConsultaMovCtaCorr, &TmanCRecAcoes::btnConsultaMovCtaCorrClick);
+    connect(btnConsultaCliFor, &QPushButton::clicked, this, [this] {
+        Protegido([this] {
+            PostaMensagem(QStringLiteral("ManCliFor"), QStringLiteral("CLIENTES"),
+                          m_tela->qCRec->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt());
+            if (TDM* dm = DM())
+                if (QAction* acao = dm->FindAction(QStringLiteral("ACTTABGERCLICLIFOR")))
+                    dm->Executa(acao, acao);
+        });
+    });
+    m_tela->dbgRastreabilidade->OnDblClick = [this](TKxDbGrid*) { Protegido([this] { dbgDblClick(); }); };
+    m_tela->fraBaixas->OnBaixaCancelada = [this] {
+        m_tela->ReabreTitulo();
+        btnBaixaTitulo->setEnabled(m_tela->AcoesPermitidas());
+    };
+}
+
+TmanCRecAcoes::~TmanCRecAcoes() = default;
+
+int TmanCRecAcoes::Situacao() const
+{
+    TKxDataSet* q = m_tela->qCRec;
+    return q->Active() && !q->IsEmpty() ? q->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger() : 0;
+}
+
+void TmanCRecAcoes::AtualizaBotoes()
+{
+    const bool dados = m_tela->PaginaDadosAtual() && m_tela->qCRec->Active() && !m_tela->qCRec->IsEmpty();
+    const bool permitidas = dados && m_tela->AcoesPermitidas();
+    const int situacao = Situacao();
+    btnBaixaTitulo->setEnabled(permitidas && m_tela->PodeBaixar() && situacao != SitCRecBaixaTotal &&
+                               situacao != SitCRecRenegociado);
+    const bool retorno = situacao == 2 || situacao == 4 || situacao == 5 || situacao == 6 || situacao == 7 ||
+                         situacao == 8;
+    btnLiberarBanco->setEnabled(permitidas && (situacao == SitCRecAberto || retorno));
+    if (situacao == SitCRecAberto) {
+        btnLiberarBanco->setText(QStringLiteral("&Liberar Título p/ Banco"));
+        btnLiberarBanco->setToolTip(QStringLiteral("liberar título p/ banco"));
+    } else if (retorno) {
+        btnLiberarBanco->setText(QStringLiteral("&Retornar como Pendente"));
+        btnLiberarBanco->setToolTip(QStringLiteral("retornar título como pendente"));
+    }
+    btnProtestar->setEnabled(permitidas && (situacao == SitCRecAberto || situacao == SitCRecLiberadoProtesto));
+    if (situacao == SitCRecLiberadoProtesto) {
+        btnProtestar->setText(QStringLiteral("&Protestar"));
+        btnProtestar->setToolTip(QStringLiteral("Protestar Título"));
+    } else {
+        btnProtestar->setText(QStringLiteral("Liberar p/ Protesto"));
+        btnProtestar->setToolTip(QStringLiteral("Liberar Título para Protesto"));
+    }
+    btConfBanco->setEnabled(permitidas && situacao != SitCRecBaixaParcial && situacao != SitCRecBaixaTotal &&
+                            situacao != SitCRecRenegociado);
+    btnConsAdiantamentos->setEnabled(
+        dados && m_tela->qCRec->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt() > 0);
+    spAnaliseCredito->setEnabled(dados);
+    spAnaliseCredito->setVisible(mancrecacoes::TemAcesso(QStringLiteral("actAnaliseCredito")));
+    spRenegociacao->setEnabled(permitidas);
+    btnData->setEnabled(permitidas);
+    btnConsultaCliFor->setEnabled(dados);
+    btnConsultaMovCtaCorr->setEnabled(dados);
+}
+
+bool TmanCRecAcoes::PodeMudarSituacao()
+{
+    return m_tela->ValidaRateio() && m_tela->ValidaDados();
+}
+
+void TmanCRecAcoes::btnBaixaTituloClick()
+{
+    using namespace mancrecacoes;
+    TKxDataSet* q = m_tela->qCRec;
+    if (q->State() == dsInsert) {
+        Mensagem(U("Favor gravar o título antes de lançar a baixa do mesmo !"));
+        return;
+    }
+    const int situacao = Situacao();
+    if (situacao == SitCRecBaixaTotal || situacao == SitCRecRenegociado) {
+        Mensagem(U("Liquidação total deste documento já realizada !"));
+        return;
+    }
+    if (situacao == SitCRecCancelado) {
+        Mensagem(U("Baixa Não Permitida!\r\nO Título encontra-se em situação de \"") +
+                 TfinCRec::DescricaoSituacao(situacao) + QLatin1Char('"'));
+        return;
+    }
+    if (!PodeMudarSituacao())
+        return;
+    const qint64 chave = m_tela->Chave();
+    bool baixou = false;
+    {
+        TmanCRecDocBaixa tela(m_tela);
+        tela.CarregaTitulo(chave);
+        tela.FK_CLIFOR->SetCaption(m_tela->FK_CliFor->Caption());
+        KxExecModal(&tela);
+        baixou = tela.Baixou();
+    }
+    m_tela->ReabreTitulo();
+    Q_UNUSED(baixou);
+}
+
+void TmanCRecAcoes::btnLiberarBancoClick()
+{
+    using namespace mancrecacoes;
+    if (!PodeMudarSituacao())
+        return;
+    const int situacao = Situacao();
+    if (Pergunta(situacao == SitCRecAberto ? U("Confirma \"Envio/Liberação do Título ao Banco\"?")
+                                            : U("Confirma \"Retorno do Título como Pendente/Em Aberto\"?")) != IDYES)
+        return;
+    TfinCRec* titulo = m_tela->Titulo();
+    QString rotulo;
+    bool ok = false;
+    try {
+        TKxTransacao tx(GetDefaultConnection());
+        switch (situacao) {
+        case SitCRecAberto:
+            rotulo = U("Liberação p/ Banco");
+            ok = titulo->LiberaBanco();
+            break;
+        case SitCRecLiberadoBanco:
+            rotulo = U("Estorno de Liberação ao Banco");
+            ok = titulo->EstornaLiberacaoBanco();
+            break;
+        case SitCRecEnviadoBanco:
+        case SitCRecConfirmadoBanco:
+        case SitCRecBanco:
+            rotulo = QStringLiteral("Estorno de Envio ao Banco");
+            ok = titulo->EstornaEnvioBanco();
+            break;
+        case SitCRecLiberadoProtesto:
+            rotulo = U("Estorno de Liberação p/ Protesto");
+            ok = titulo->EstornaLiberacaoProtesto();
+            break;
+        case SitCRecProtestado:
+            rotulo = QStringLiteral("Estorno de Protesto");
+            ok = titulo->EstornaProtesto();
+            break;
+        default:
+            return;
+        }
+        tx.Commit();
+    } catch (const EKxAbort&) {
+        throw;
+    } catch (const EKxError& erro) {
+        m_tela->ReabreTitulo();
+        throw EKxError(U("-Erro no processo de liberação deste título p/ Banco!\r\n>> ") + erro.Message());
+    }
+    // The title as written, its apportionment rescaled to a value the boleto no longer holds.
+    m_tela->ReabreTitulo();
+    Mensagem(rotulo + (ok ? U(" Realizado(a) c/ Sucesso!") : U(" Não Realizado(a)!")));
+}
+
+void TmanCRecAcoes::btnProtestarLiberarParaProtestoClick()
+{
+    using namespace mancrecacoes;
+    if (!PodeMudarSituacao())
+        return;
+    const int situacao = Situacao();
+    if (situacao != SitCRecAberto && situacao != SitCRecLiberadoProtesto)
+        return;
+    if (Pergunta(situacao == SitCRecAberto ? U("Confirma \"Liberação do Título p/ Protesto\"?")
+                                            : U("Confirma \"Protesto do Título\" ?")) != IDYES)
+        return;
+    TfinCRec* titulo = m_tela->Titulo();
+    QString rotulo;
+    bool ok = false;
+    try {
+        TKxTransacao tx(GetDefaultConnection());
+        if (situacao == SitCRecAberto) {
+            rotulo = U("Liberação p/ Protesto");
+            ok = titulo->LiberaParaProtesto();
+        } else {
+            rotulo = QStringLiteral("Protesto");
+            ok = titulo->Protesta();
+        }
+        tx.Commit();
+    } catch (const EKxAbort&) {
+        throw;
+    } catch (const EKxError& erro) {
+        m_tela->ReabreTitulo();
+        throw EKxError(U("-Erro no Processo de Protesto/Liberação para Protesto deste Título!\r\n>> ") +
+                       erro.Message());
+    }
+    m_tela->ReabreTitulo();
+    Mensagem(rotulo + (ok ? U(" Realizado(a) com Sucesso!") : U(" Não Realizado(a) !")));
+}
+
+void TmanCRecAcoes::btConfBancoClick()
+{
+    using namespace mancrecacoes;
+    if (!PodeMudarSituacao())
+        return;
+    if (Pergunta(U("Confirma a mudança de status para: \"Confirmado pelo Banco\"?")) != IDYES)
+        return;
+    bool ok = false;
+    try {
+        TKxTransacao tx(GetDefaultConnection());
+        ok = m_tela->Titulo()->ConfirmaBanco();
+        tx.Commit();
+    } catch (const EKxAbort&) {
+        throw;
+    } catch (const EKxError& erro) {
+        m_tela->ReabreTitulo();
+        throw EKxError(U("-Erro no processo de Confirmar em nome do Banco!\r\n>> ") + erro.Message());
+    }
+    m_tela->ReabreTitulo();
+    Mensagem(ok ? U("Confirmação em nome do Banco Realizada com Sucesso!")
+                : U("Confirmação em nome do Banco Não Realizado(a)!"));
+}
+
+void TmanCRecAcoes::btnConsAdiantamentosClick()
+{
+    TmanConsAdiantamentos consulta(m_tela);
+    consulta.PkCliFor = m_tela->qCRec->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
+    consulta.TipoCliFor = QStringLiteral("C");
+    KxExecModal(&consulta);
+}
+
+void TmanCRecAcoes::spAnaliseCreditoClick()
+{
+    using namespace mancrecacoes;
+    // The analysis lives with the sales screens: reached by its class name.
+    const TScreenRegistry::TEntry* entrada = TScreenRegistry::Find(QStringLiteral("TfrmAnaliseCreditoNNF"));
+    if (!entrada) {
+        Mensagem(U("Análise de Crédito indisponível nesta instalação."));
+        return;
+    }
+    if (!TemAcesso(QStringLiteral("actAnaliseCredito"))) {
+        Mensagem(U("Atenção!\r\rO Cooperador não tem\racesso a este Formulário"));
+        return;
+    }
+    std::unique_ptr<QWidget> tela(entrada->Create(m_tela));
+    auto* form = qobject_cast<TFormPadraoGeral*>(tela.get());
+    if (!form)
+        return;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->CreateForm();
+    if (auto* cliente = form->findChild<TKxLocateCode*>(QStringLiteral("edtCliente")))
+        cliente->SetValorCampo(m_tela->qCRec->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt());
+    KxExecModal(form);
+}
+
+void TmanCRecAcoes::spRenegociacaoClick()
+{
+    TFrmRenegociacaoCRecNNF wizard(m_tela);
+    if (m_tela->qCRec->Active() && !m_tela->qCRec->IsEmpty())
+        wizard.SetCliente(m_tela->qCRec->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt());
+    KxExecModal(&wizard);
+    if (m_tela->qCRec->Active())
+        m_tela->ReabreTitulo();
+}
+
+void TmanCRecAcoes::btnDataClick()
+{
+    using namespace mancrecacoes;
+    QDate data = GetDefaultConnection()->DATE();
+    QString hora;
+    if (!TfrmDataRetorno::PedeData(data, hora, U("Previsão de Recebimento"), false))
+        return;
+    if (Pergunta(U("Ajustar PREVISÃO DE RECEBIMENTO para [ ") + data.toString(QStringLiteral("dd/MM/yyyy")) +
+                 U(" ] ?")) != IDYES)
+        return;
+    GravaPrevisao(data);
+    m_tela->KxPageControl->setCurrentWidget(m_tela->KxPagPesquisa);
+}
+
+void TmanCRecAcoes::GravaPrevisao(const QDate& data)
+{
+    TKxConnection* c = GetDefaultConnection();
+    TKxTransacao tx(c);
+    wfsql::Exec(c, QStringLiteral("UPDATE FINCREC SET DTPREVISAOREC = :DATA WHERE PK_CREC = :TITULO"),
+                {{QStringLiteral("DATA"), data}, {QStringLiteral("TITULO"), m_tela->Chave()}});
+    tx.Commit();
+}
+
+void TmanCRecAcoes::btnConsultaMovCtaCorrClick()
+{
+    MostraMovimentos();
+}
+
+void TmanCRecAcoes::MostraMovimentos()
+{
+    // The movements of the title's receipts, read only, until the bank screens arrive.
+    QDialog lista(m_tela);
+    lista.setWindowTitle(QStringLiteral("Consulta Movto. Cta.Corrente"));
+    auto* layout = new QVBoxLayout(&lista);
+    std::unique_ptr<TKxDataSet> movimentos = TCRecDAO::SqlMovimentosTitulo(m_tela->Chave()).CriaQuery(&lista);
+    movimentos->Open();
+    auto* ds = new TKxDataSource(&lista);
+    ds->SetDataSet(movimentos.get());
+    auto* grade = new TKxDbGrid(&lista);
+    grade->setObjectName(QStringLiteral("dbgMovimentos"));
+    grade->SetDataSource(ds);
+    layout->addWidget(grade);
+    KxExecModal(&lista);
+    grade->SetDataSource(nullptr);
+}
+
+void TmanCRecAcoes::dbgDblClick()
+{
+    using namespace mancrecacoes;
+    TKxDataSet* q = m_tela->qRastreabilidade;
+    if (!q->Active() || q->IsEmpty())
+        return;
+    const int origem = q->FieldByName(QStringLiteral("FK_ORIGEMDOC"))->AsInteger();
+    const qint64 chave = q->FieldByName(QStringLiteral("FK_ORIGEMDOCID"))->AsLargeInt();
+    struct TDestino {
+        int origem;
+        const char* tela;
+        const char* texto;
+        const char* acao;
+    };
+    static const TDestino destinos[] = {
+        {215, "frmNotaSaida", "CONSULTANF", "actNotaSaida"},
+        {210, "frmPedidoSaida", "CONSULTAPEDIDO", "actPedidoSaida"},
+        {10, "ManPedido", "CONSULTANF", "ACTCOMSAIPED"},
+        {20, "ManConsultaNotaFiscal", "SAIDA", "ACTCOMSAICONSNF"},
+        {30, "ManConhecimentoTransporte", "CONSULTACONHECIMENTOTRANSPORTE", "ACTCOMCONHTRA"},
+        {80, "manMovCtaCorr", "CONSULTAMOVCTACORR", "actFinCCorTitulos"},
+        {150, "manCRec", "ConsultaCReceber", "actFinRecTitulos"},
+    };
+    for (const TDestino& d : destinos)
+        if (d.origem == origem) {
+            PostaMensagem(QString::fromLatin1(d.tela), QString::fromLatin1(d.texto), chave);
+            ExecutaAcao(QString::fromLatin1(d.acao));
+            return;
+        }
+    Mensagem(U("Documento não localizado !"));
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "kxdbgrid.h"
+#include "kxlocatecode.h"
+#include "kxmessages.h"
+#include "labeldbedit.h"
+
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+
+// The pieces the clients and suppliers screen builds its pages from. Captioned
+// controls sit at fixed positions in panels without a layout manager, so that
+// a user's stored arrangement of them applies as it was saved.
+namespace mancliforcontroles {
+
+constexpr int kAltura = 22;
+// One row of captioned controls: the caption above and the control.
+constexpr int kLinha = 44;
+
+inline QWidget* Painel(QWidget* parent, const char* name)
+{
+    auto* painel = new QWidget(parent);
+    painel->setObjectName(QString::fromLatin1(name));
+    return painel;
+}
+
+inline TLabelDBEdit* Edit(QWidget* parent, const char* name, const QString& caption, TKxDataSource* ds,
+                          const QString& field, int x, int y, int w)
+{
+    auto* edit = new TLabelDBEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->SetCaption(caption);
+    edit->SetDataSource(ds);
+    edit->SetDataField(field);
+    edit->setGeometry(x, y + 16, w, kAltura);
+    return edit;
+}
+
+inline TLabelDbCheckBox* Check(QWidget* parent, const char* name, const QString& caption, TKxDataSource* ds,
+                               const QString& field, int x, int y, int w)
+{
+    auto* check = new TLabelDbCheckBox(parent);
+    check->setObjectName(QString::fromLatin1(name));
+    check->setText(caption);
+    check->SetValueChecked(QStringLiteral("1"));
+    check->SetValueUnchecked(QStringLiteral("0"));
+    check->SetDataSource(ds);
+    check->SetDataField(field);
+    check->setGeometry(x, y + 16, w, kAltura);
+    return check;
+}
+
+inline TLabelDBComboBox* Combo(QWidget* parent, const char* name, const QString& caption, TKxDataSource* ds,
+                               const QString& field, const QStringList& items, const QStringList& keys, int x, int y,
+                               int w)
+{
+    auto* combo = new TLabelDBComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->SetCaption(caption);
+    combo->SetItems(items);
+    combo->SetItemsKey(keys);
+    combo->SetDataSource(ds);
+    combo->SetDataField(field);
+    combo->setGeometry(x, y + 16, w, kAltura);
+    return combo;
+}
+
+inline TKxLocateCode* Locate(QWidget* parent, const char* name, const QString& caption, TKxDataSource* ds,
+                             const QString& field, const QString& table, const QString& key, const QString& search,
+                             int x, int y, int w)
+{
+    auto* locate = new TKxLocateCode(parent);
+    locate->setObjectName(QString::fromLatin1(name));
+    locate->SetCaption(caption);
+    locate->LocateTable = table;
+    locate->SetLocateKeyField(key);
+    locate->SetLocateSearchFields(search);
+    locate->SetDataSource(ds);
+    locate->SetDataField(field);
+    locate->setGeometry(x, y + 16, w, kAltura);
+    return locate;
+}
+
+inline QPushButton* Botao(QWidget* parent, const char* name, const QString& caption, int x, int y, int w)
+{
+    auto* botao = new QPushButton(caption, parent);
+    botao->setObjectName(QString::fromLatin1(name));
+    botao->setGeometry(x, y + 16, w, kAltura + 2);
+    return botao;
+}
+
+// Runs a handler of a click, showing its failure (a silent abort shows nothing).
+inline void Protege(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+inline bool Editando(const TKxClientDataSet* dataSet)
+{
+    return dataSet && (dataSet->State() == dsInsert || dataSet->State() == dsEdit);
+}
+
+// "1" stored as "Sim", anything else blank (or "Não" when asked).
+inline QString SimNao(const QString& texto, const QString& nao = QString())
+{
+    return texto.trimmed() == QLatin1String("1") ? QStringLiteral("Sim") : nao;
+}
+
+}  // namespace mancliforcontroles
