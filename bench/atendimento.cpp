@@ -6,7 +6,7 @@
 // header, note and outgoing-note rows, tax rows, items with their note and
 // outgoing rows, order links, schedule links, and the schedule rows booked)
 // inserted by plain prepared statements in one transaction. Goal: within 3x.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -190,18 +190,13 @@ void NotasSimples(TKxConnection& connection)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    TKxBenchFolder dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no folder for the database\n");
+    TKxDiskBench bench(argc, argv);
+    if (!bench.FolderReady())
         return 1;
-    }
     try {
         QElapsedTimer timer;
         timer.start();
-        TKxBenchDatabase banco(dir, QStringLiteral("atendimento.fdb"));
+        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("atendimento.fdb"));
         TKxConnection& connection = banco.Connection();
         TKxConnection::LoadDatabaseIds();
         Cadastros(connection);

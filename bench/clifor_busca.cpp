@@ -2,7 +2,7 @@
 // form over VIEW_CLIFORTRANSP (the party with its ten filter descriptions)
 // with a name typed, over 100,000 parties, beside the bare select on ALLCLIFOR
 // with the same condition, in the same run, on a disk.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
 #include "kxconnection.h"
@@ -77,24 +77,12 @@ void Fill(TKxConnection& connection)
     });
 }
 
-double Median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    // A read benchmark: the copy of the test template on the disk is enough.
-    TKxBenchFolder dir;
-    qputenv("KOVA_TEST_DIR", dir.path().toUtf8());
+    TKxSearchBench bench(argc, argv);
+    TKxScriptedMessageSink& sink = bench.Sink();
     try {
         TKxTestDatabase db;
         QElapsedTimer timer;
@@ -156,14 +144,14 @@ int main(int argc, char** argv)
                 viewRows = onView.RecordCount();
             }
             TLookUpForm::ModalRunner = nullptr;
-            const double formMs = Median(form);
-            const double bareMs = Median(bare);
+            const double formMs = KxBenchMedian(form);
+            const double bareMs = KxBenchMedian(bare);
             const double ratio = bareMs > 0 ? formMs / bareMs : 0;
             std::printf("%s, %d parties:\n", modo.Nome, kParties);
             std::printf("  search form on VIEW_CLIFORTRANSP:          %.1f ms median (%d rows)\n", formMs, formRows);
-            std::printf("  the same statement opened bare on the view: %.1f ms median (%d rows)\n", Median(view), viewRows);
+            std::printf("  the same statement opened bare on the view: %.1f ms median (%d rows)\n", KxBenchMedian(view), viewRows);
             std::printf("  bare select on ALLCLIFOR, same condition:  %.1f ms median (%d rows)\n", bareMs, bareRows);
-            std::printf("  ratio form/bare: %.2f, view/bare: %.2f\n", ratio, bareMs > 0 ? Median(view) / bareMs : 0);
+            std::printf("  ratio form/bare: %.2f, view/bare: %.2f\n", ratio, bareMs > 0 ? KxBenchMedian(view) / bareMs : 0);
             // An indexed search must be quick; a search that reads every party
             // must cost no more than the same reading of ALLCLIFOR.
             const bool alvo = modo.Inicio ? formMs <= 100.0 : ratio <= 2.0;

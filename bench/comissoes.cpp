@@ -8,7 +8,7 @@
 // a save runs it (the save's commit is not part of it). Ceiling, in the same run: the same look-ups as prepared
 // statements kept by hand and the same arithmetic on plain values. Goal:
 // within 2x of the ceiling.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -192,18 +192,13 @@ void Reabre(TPedidoNota& nota)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    TKxBenchFolder dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no folder for the database\n");
+    TKxDiskBench bench(argc, argv);
+    if (!bench.FolderReady())
         return 1;
-    }
     try {
         QElapsedTimer timer;
         timer.start();
-        TKxBenchDatabase banco(dir, QStringLiteral("comissoes.fdb"));
+        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("comissoes.fdb"));
         TKxConnection& connection = banco.Connection();
         TKxConnection::LoadDatabaseIds();
         Cadastros(connection);

@@ -6,7 +6,7 @@
 // The posting should stay within 3x of the twin. Reading: one account's
 // balance at a date over 100,000 movements, beside a bare select of one row
 // by its key; within 2x.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -131,18 +131,14 @@ bool Confere(TKxConnection& c, const QDate& ultimo)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    TKxBenchFolder dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no folder for the database\n");
+    TKxDiskBench bench(argc, argv);
+    if (!bench.FolderReady())
         return 1;
-    }
+    TKxScriptedMessageSink& sink = bench.Sink();
     try {
         QElapsedTimer timer;
         timer.start();
-        TKxBenchDatabase banco(dir, QStringLiteral("contacorrente.fdb"));
+        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("contacorrente.fdb"));
         TKxConnection& c = banco.Connection();
         TKxConnection::LoadDatabaseIds();
         // The twin: same columns, key and indexes, no triggers.

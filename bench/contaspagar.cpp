@@ -5,7 +5,7 @@
 // title's amounts), beside a ceiling of the same reads and writes by plain
 // prepared statements. Rounds taken in turns on fresh titles, so that a change
 // in the disk's pace falls on both. The posting should stay within 2x.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
 #include "kxconnection.h"
@@ -269,18 +269,14 @@ QString Contagem(TKxConnection& c, int de, int ate)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    TKxBenchFolder dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no folder for the database\n");
+    TKxDiskBench bench(argc, argv);
+    if (!bench.FolderReady())
         return 1;
-    }
+    TKxScriptedMessageSink& sink = bench.Sink();
     try {
         QElapsedTimer timer;
         timer.start();
-        TKxBenchDatabase banco(dir, QStringLiteral("contaspagar.fdb"));
+        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("contaspagar.fdb"));
         TKxConnection& c = banco.Connection();
         TKxConnection::LoadDatabaseIds();
         RunTimeSession()->SetCompany(1);

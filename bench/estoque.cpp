@@ -10,7 +10,7 @@
 // both, and each is judged by its median note. The posting should stay within
 // 2x of the plain loop, and the stock work of one note (from its
 // transaction's start to its commit) under 1 ms.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -393,18 +393,14 @@ qint64 Conta(TKxConnection& connection, const QString& tabela)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    TKxBenchFolder dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no folder for the database\n");
+    TKxDiskBench bench(argc, argv);
+    if (!bench.FolderReady())
         return 1;
-    }
+    TKxScriptedMessageSink& sink = bench.Sink();
     try {
         QElapsedTimer timer;
         timer.start();
-        TKxBenchDatabase banco(dir, QStringLiteral("estoque.fdb"));
+        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("estoque.fdb"));
         TKxConnection& connection = banco.Connection();
         TKxConnection::LoadDatabaseIds();
         Cadastros(connection);

@@ -8,7 +8,7 @@
 // for other notes of the same kind, one transaction per note. The two sides
 // take turns in blocks on the same file and each is judged by its median
 // note. Goal: 300 notes/s, within 2x of the plain statements.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -323,18 +323,14 @@ void Emite(int n)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    TKxBenchFolder dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no folder for the database\n");
+    TKxDiskBench bench(argc, argv);
+    if (!bench.FolderReady())
         return 1;
-    }
+    TKxScriptedMessageSink& sink = bench.Sink();
     try {
         QElapsedTimer timer;
         timer.start();
-        TKxBenchDatabase banco(dir, QStringLiteral("faturamento.fdb"));
+        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("faturamento.fdb"));
         TKxConnection& conexao = banco.Connection();
         TKxConnection::LoadDatabaseIds();
         Cadastros(conexao);

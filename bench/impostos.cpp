@@ -12,7 +12,7 @@
 // The ceiling, measured in the same run: prepared statements reading the same
 // rows once per note, and the same arithmetic on plain structs. Goal: cold
 // within 2x of the ceiling and at or above 1.000 notes/s.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -503,18 +503,14 @@ TKxDecimal TributaSimples(const TContextoSimples& c, const TCasoNota& caso)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    TKxBenchFolder dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no folder for the database\n");
+    TKxDiskBench bench(argc, argv);
+    if (!bench.FolderReady())
         return 1;
-    }
+    TKxScriptedMessageSink& sink = bench.Sink();
     try {
         QElapsedTimer timer;
         timer.start();
-        TKxBenchDatabase banco(dir, QStringLiteral("impostos.fdb"));
+        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("impostos.fdb"));
         TKxConnection& connection = banco.Connection();
         TKxConnection::LoadDatabaseIds();
         Cadastros(connection);

@@ -2,7 +2,7 @@
 // filter (open and waiting orders), through the search form, over 200,000
 // orders of which a few percent are open, beside the same statement opened
 // bare in a data set, in the same run, on a disk.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
 #include "kxconnection.h"
@@ -95,24 +95,12 @@ void Fill(TKxConnection& connection)
     });
 }
 
-double Median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    // A read benchmark: the copy of the test template (forced writes off) on the disk is enough.
-    TKxBenchFolder dir;
-    qputenv("KOVA_TEST_DIR", dir.path().toUtf8());
+    TKxSearchBench bench(argc, argv);
+    TKxScriptedMessageSink& sink = bench.Sink();
     try {
         TKxTestDatabase db;
         QElapsedTimer timer;
@@ -173,8 +161,8 @@ int main(int argc, char** argv)
                 bareRows = query.RecordCount();
             }
             TLookUpForm::ModalRunner = nullptr;
-            const double formMs = Median(form);
-            const double bareMs = Median(bare);
+            const double formMs = KxBenchMedian(form);
+            const double bareMs = KxBenchMedian(bare);
             const bool este = formMs <= 100.0 && formMs <= 2 * std::max(bareMs, 1.0);
             ok = ok && este;
             const QString marcadosTexto = marcados.size() == 1

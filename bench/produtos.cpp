@@ -4,7 +4,7 @@
 // select of FATPRODUTO with the same condition. The list should stay within 2x
 // of the bare select and under 0.1 s. The same search through the search form
 // (its grid filled) is shown beside them.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
 #include "kxconnection.h"
@@ -112,24 +112,12 @@ QString Inicio(int run)
     return QStringLiteral("%1 PRODUTO 0%2").arg(QChar(QLatin1Char('B' + run))).arg(1 + run);
 }
 
-double Median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    // A read benchmark: the copy of the test template (forced writes off) on the disk is enough.
-    TKxBenchFolder dir;
-    qputenv("KOVA_TEST_DIR", dir.path().toUtf8());
+    TKxSearchBench bench(argc, argv);
+    TKxScriptedMessageSink& sink = bench.Sink();
     try {
         TKxTestDatabase db;
         db.Execute({
@@ -187,14 +175,14 @@ int main(int argc, char** argv)
         }
         TLookUpForm::ModalRunner = nullptr;
 
-        const double listaMs = Median(lista);
-        const double bareMs = Median(bare);
+        const double listaMs = KxBenchMedian(lista);
+        const double bareMs = KxBenchMedian(bare);
         std::printf("product search list, description starting with, %d products: %.1f ms median (%d rows)\n",
                     kProdutos, listaMs, listaRows);
         std::printf("bare select of FATPRODUTO, same condition:                      %.1f ms median (%d rows)\n", bareMs,
                     bareRows);
         std::printf("the same search through the search form (grid filled):         %.1f ms median (%d rows, %d columns)\n",
-                    Median(form), formRows, formColumns);
+                    KxBenchMedian(form), formRows, formColumns);
         const bool ok = listaMs <= 100.0 && listaMs <= 2 * std::max(bareMs, 1.0);
         std::printf("target: the list within 2x of the bare select and under 100 ms: %s\n", ok ? "ok" : "MISSED");
         if (sink.Count() > 0)

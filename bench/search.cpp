@@ -1,6 +1,6 @@
 // Measures the search form over 200,000 rows with a filter on an indexed
 // column, beside the same query opened bare in a data set.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
 #include "kxconnection.h"
@@ -43,24 +43,12 @@ void Fill(TKxConnection& connection)
     });
 }
 
-double Median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    // A read benchmark: the copy of the test template (forced writes off) on the disk is enough.
-    TKxBenchFolder dir;
-    qputenv("KOVA_TEST_DIR", dir.path().toUtf8());
+    TKxSearchBench bench(argc, argv);
+    TKxScriptedMessageSink& sink = bench.Sink();
     try {
         TKxTestDatabase db;
         db.Execute({QStringLiteral("CREATE TABLE BSEARCH (PK_BSEARCH INTEGER NOT NULL PRIMARY KEY, CODIGO INTEGER, "
@@ -104,10 +92,10 @@ int main(int argc, char** argv)
 
         }
         TLookUpForm::ModalRunner = nullptr;
-        const double formMs = Median(form);
+        const double formMs = KxBenchMedian(form);
         std::printf("search form, filter on indexed GRUPO over %d rows: %.1f ms median (%d rows found)\n", kRows, formMs,
                     formRows);
-        std::printf("bare query, same filter:                          %.1f ms median (%d rows)\n", Median(bare),
+        std::printf("bare query, same filter:                          %.1f ms median (%d rows)\n", KxBenchMedian(bare),
                     bareRows);
         std::printf("target: search form within 200 ms: %s\n", formMs <= 200.0 ? "ok" : "MISSED");
         if (sink.Count() > 0)

@@ -5,7 +5,7 @@
 // same needs, costs and free balances in the same run. Both read the same
 // file; each side runs several times in turns and is judged by its median.
 // The simulation should stay within 5x of the query.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxfield.h"
@@ -162,28 +162,17 @@ TSomas Consulta()
     return somas;
 }
 
-double Mediana(std::vector<double> valores)
-{
-    std::sort(valores.begin(), valores.end());
-    return valores[valores.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    KxRegisterValueTypes();
-    TKxScriptedMessageSink sink;
-    TKxBenchFolder dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no folder for the database\n");
+    TKxDiskBench bench(argc, argv);
+    if (!bench.FolderReady())
         return 1;
-    }
     try {
         QElapsedTimer timer;
         timer.start();
-        TKxBenchDatabase banco(dir, QStringLiteral("simulacao.fdb"));
+        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("simulacao.fdb"));
         TKxConnection::LoadDatabaseIds();
         Cadastros(banco.Connection());
         std::printf("database created in %.1f s\n", timer.elapsed() / 1000.0);
@@ -214,8 +203,8 @@ int main(int argc, char** argv)
                 }
             }
         }
-        const double s = Mediana(simulacao);
-        const double c = Mediana(consulta);
+        const double s = KxBenchMedian(simulacao);
+        const double c = KxBenchMedian(consulta);
         std::printf("need simulation, %d lines, 3 places: %.1f ms (median of %d)\n", a.linhas, s, kRodadas);
         std::printf("one recursive query, same needs and balances: %.1f ms (median of %d)\n", c, kRodadas);
         std::printf("ratio: %.2fx (goal: within 5x)\n", s / c);

@@ -12,22 +12,6 @@
 
 namespace exceldatasethandle {
 
-bool Numerico(const TKxField* field)
-{
-    switch (field->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftLargeint:
-    case ftFloat:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftCurrency:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Closes the workbook on every path; a workbook closed twice is not.
 class TPasta final {
 public:
@@ -101,7 +85,7 @@ void TExcelDataSetHandle::Exporta(TKxClientDataSet* dataSet, const QString& titu
                 const TKxField* campo = campos[c];
                 if (campo->IsNull())
                     continue;
-                if (Numerico(campo))
+                if (campo->IsNumeric())
                     worksheet_write_number(folha, linha, lxw_col_t(c), campo->AsBCD().ToDouble(), numero);
                 else
                     worksheet_write_string(folha, linha, lxw_col_t(c),

@@ -14,22 +14,6 @@ QString Escapa(const QString& texto)
     return texto.toHtmlEscaped();
 }
 
-bool Numerico(const TKxField* field)
-{
-    switch (field->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftLargeint:
-    case ftFloat:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftCurrency:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString ValoresDe(TKxClientDataSet* dataSet, const QStringList& campos, const QString& separador)
 {
     QStringList valores;
@@ -52,7 +36,7 @@ QString THtmlHandle::TextoCampo(const TKxField* field)
         return QString();
     // A display mask on a number is applied here when no formatter is
     // installed on the fields; a decimal goes through its exact text.
-    if (!field->DisplayFormat.isEmpty() && !TKxField::MaskFormatter && HtmlHandleImpl::Numerico(field)) {
+    if (!field->DisplayFormat.isEmpty() && !TKxField::MaskFormatter && field->IsNumeric()) {
         const bool exato = field->DataType() == ftBCD || field->DataType() == ftFMTBcd
                            || field->DataType() == ftCurrency;
         return FormatByMask(field->DisplayFormat, exato ? field->AsBCD().ToDouble() : field->AsFloat());
@@ -125,7 +109,7 @@ void THtmlHandle::BuildReport(TKxClientDataSet* dataSet, const QString& titulo)
                 }
                 html += QStringLiteral("<tr>");
                 for (const TKxField* campo : campos) {
-                    const bool numero = HtmlHandleImpl::Numerico(campo);
+                    const bool numero = campo->IsNumeric();
                     html += (numero ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>"))
                             + Escapa(TextoCampo(campo)) + QStringLiteral("</td>");
                 }

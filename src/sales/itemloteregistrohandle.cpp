@@ -66,6 +66,48 @@ void NaoTratado(const QString& tipo)
     Mensagem(QStringLiteral("Tipo de Documento: [") + tipo + QString::fromUtf8("] não tratado!"));
 }
 
+// Hands each row of `dados` whose registration is marked to `trata`; a
+// document kind without registrations is refused row by row.
+template <typename Trata>
+void ParaCadaMarcado(TKxDataSet* dados, const QString& campo, const QSet<QString>& marcados, bool tratado,
+                     const QString& tipoDocumento, Trata trata)
+{
+    if (!dados || !dados->Active() || marcados.isEmpty())
+        return;
+    for (dados->First(); !dados->Eof(); dados->Next()) {
+        const qint64 registro = dados->FieldByName(campo)->AsLargeInt();
+        if (!marcados.contains(QString::number(registro)))
+            continue;
+        if (!tratado) {
+            NaoTratado(tipoDocumento);
+            continue;
+        }
+        trata(registro);
+    }
+}
+
+// A registration already linked to the item keeps its one link.
+void Liga(TKxConnection* conexao, const TLigacao& ligacao, qint64 item, qint64 registro)
+{
+    const QVector<wfsql::TRow> existe = wfsql::Select(
+        conexao, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :ITEM AND %3 = :REGISTRO")
+                     .arg(ligacao.Tabela, ligacao.Item, ligacao.Registro),
+        {{QStringLiteral("ITEM"), item}, {QStringLiteral("REGISTRO"), registro}});
+    if (existe.isEmpty())
+        wfsql::Exec(conexao,
+                    QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (:PK, :ITEM, :REGISTRO)")
+                        .arg(ligacao.Tabela, ligacao.Chave, ligacao.Item, ligacao.Registro),
+                    {{QStringLiteral("PK"), conexao->NextID(ligacao.Tabela, true)},
+                     {QStringLiteral("ITEM"), item},
+                     {QStringLiteral("REGISTRO"), registro}});
+}
+
+void Desliga(TKxConnection* conexao, const TLigacao& ligacao, TKxDataSet* item)
+{
+    wfsql::Exec(conexao, QStringLiteral("DELETE FROM %1 WHERE %2 = :PK").arg(ligacao.Tabela, ligacao.Chave),
+                {{QStringLiteral("PK"), item->FieldByName(ligacao.Chave)->AsLargeInt()}});
+}
+
 } // namespace itemloteregistro
 
 TItemLoteRegistroHandle::TItemLoteRegistroHandle(const QString& tipoDocumento)
@@ -200,117 +242,61 @@ QVariant TItemLoteRegistroHandle::CampoItem(const QString& campo) const
 // it belongs to: several lots of the product may be listed together.
 void TItemLoteRegistroHandle::GravaRegistrosLote(qint64 item, TKxConnection* conexao)
 {
-    if (!m_disponiveis || !m_disponiveis->Active() || m_inclusao.isEmpty())
-        return;
-    const bool tratado = TipoTratado();
     const itemloteregistro::TLigacao ligacao = itemloteregistro::Ligacao(false, m_tipo == QLatin1String("P"));
-    for (m_disponiveis->First(); !m_disponiveis->Eof(); m_disponiveis->Next()) {
-        const qint64 registro = m_disponiveis->FieldByName(QStringLiteral("PK_PRODUTOLOTEREGISTRO"))->AsLargeInt();
-        if (!m_inclusao.contains(QString::number(registro)))
-            continue;
-        if (!tratado) {
-            itemloteregistro::NaoTratado(m_tipoDocumento);
-            continue;
-        }
-        const QVector<wfsql::TRow> existe = wfsql::Select(
-            conexao, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :ITEM AND %3 = :REGISTRO")
-                         .arg(ligacao.Tabela, ligacao.Item, ligacao.Registro),
-            {{QStringLiteral("ITEM"), item}, {QStringLiteral("REGISTRO"), registro}});
-        if (existe.isEmpty())
-            wfsql::Exec(conexao,
-                        QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (:PK, :ITEM, :REGISTRO)")
-                            .arg(ligacao.Tabela, ligacao.Chave, ligacao.Item, ligacao.Registro),
-                        {{QStringLiteral("PK"), conexao->NextID(ligacao.Tabela, true)},
-                         {QStringLiteral("ITEM"), item},
-                         {QStringLiteral("REGISTRO"), registro}});
-        if (m_tipoDocumento == TipoNotaEntrada)
-            LiberaRegistroLote(registro, conexao);
-        else
-            BaixaRegistroLote(registro, conexao);
-    }
+    itemloteregistro::ParaCadaMarcado(m_disponiveis.get(), QStringLiteral("PK_PRODUTOLOTEREGISTRO"), m_inclusao,
+                                      TipoTratado(), m_tipoDocumento, [&](qint64 registro) {
+                                          itemloteregistro::Liga(conexao, ligacao, item, registro);
+                                          if (m_tipoDocumento == TipoNotaEntrada)
+                                              LiberaRegistroLote(registro, conexao);
+                                          else
+                                              BaixaRegistroLote(registro, conexao);
+                                      });
 }
 
 void TItemLoteRegistroHandle::ExcluiRegistrosLote(TKxConnection* conexao)
 {
-    if (!m_item || !m_item->Active() || m_exclusao.isEmpty())
-        return;
-    const bool tratado = TipoTratado();
     const itemloteregistro::TLigacao ligacao = itemloteregistro::Ligacao(false, m_tipo == QLatin1String("P"));
-    for (m_item->First(); !m_item->Eof(); m_item->Next()) {
-        const qint64 registro = m_item->FieldByName(QStringLiteral("PK_PRODUTOLOTEREGISTRO"))->AsLargeInt();
-        if (!m_exclusao.contains(QString::number(registro)))
-            continue;
-        if (!tratado) {
-            itemloteregistro::NaoTratado(m_tipoDocumento);
-            continue;
-        }
-        if (m_tipoDocumento == TipoNotaEntrada)
-            BaixaRegistroLote(registro, conexao);
-        else
-            LiberaRegistroLote(registro, conexao);
-        wfsql::Exec(conexao, QStringLiteral("DELETE FROM %1 WHERE %2 = :PK").arg(ligacao.Tabela, ligacao.Chave),
-                    {{QStringLiteral("PK"), m_item->FieldByName(ligacao.Chave)->AsLargeInt()}});
-    }
+    itemloteregistro::ParaCadaMarcado(m_item.get(), QStringLiteral("PK_PRODUTOLOTEREGISTRO"), m_exclusao,
+                                      TipoTratado(), m_tipoDocumento, [&](qint64 registro) {
+                                          if (m_tipoDocumento == TipoNotaEntrada)
+                                              BaixaRegistroLote(registro, conexao);
+                                          else
+                                              LiberaRegistroLote(registro, conexao);
+                                          itemloteregistro::Desliga(conexao, ligacao, m_item.get());
+                                      });
 }
 
 void TItemLoteRegistroHandle::GravaRegistrosGrupo(qint64 item, TKxConnection* conexao)
 {
-    if (!m_disponiveis || !m_disponiveis->Active() || m_inclusao.isEmpty())
-        return;
-    const bool tratado = TipoTratado();
     const itemloteregistro::TLigacao ligacao = itemloteregistro::Ligacao(true, m_tipo == QLatin1String("P"));
-    for (m_disponiveis->First(); !m_disponiveis->Eof(); m_disponiveis->Next()) {
-        const qint64 registro = m_disponiveis->FieldByName(QStringLiteral("PK_GRUPOLOTEREGISTRO"))->AsLargeInt();
-        if (!m_inclusao.contains(QString::number(registro)))
-            continue;
-        if (!tratado) {
-            itemloteregistro::NaoTratado(m_tipoDocumento);
-            continue;
-        }
-        const QVector<wfsql::TRow> existe = wfsql::Select(
-            conexao, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :ITEM AND %3 = :REGISTRO")
-                         .arg(ligacao.Tabela, ligacao.Item, ligacao.Registro),
-            {{QStringLiteral("ITEM"), item}, {QStringLiteral("REGISTRO"), registro}});
-        if (existe.isEmpty())
-            wfsql::Exec(conexao,
-                        QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (:PK, :ITEM, :REGISTRO)")
-                            .arg(ligacao.Tabela, ligacao.Chave, ligacao.Item, ligacao.Registro),
-                        {{QStringLiteral("PK"), conexao->NextID(ligacao.Tabela, true)},
-                         {QStringLiteral("ITEM"), item},
-                         {QStringLiteral("REGISTRO"), registro}});
-        if (m_tipoDocumento == TipoNotaEntrada)
-            LiberaRegistroGrupo(registro, conexao);
-        else
-            BaixaRegistroGrupo(registro,
-                               m_disponiveis->FieldByName(QStringLiteral("DATAGARANTIA"))->AsDateTime().date(),
-                               conexao);
-    }
+    itemloteregistro::ParaCadaMarcado(
+        m_disponiveis.get(), QStringLiteral("PK_GRUPOLOTEREGISTRO"), m_inclusao, TipoTratado(), m_tipoDocumento,
+        [&](qint64 registro) {
+            itemloteregistro::Liga(conexao, ligacao, item, registro);
+            if (m_tipoDocumento == TipoNotaEntrada)
+                LiberaRegistroGrupo(registro, conexao);
+            else
+                BaixaRegistroGrupo(registro,
+                                   m_disponiveis->FieldByName(QStringLiteral("DATAGARANTIA"))->AsDateTime().date(),
+                                   conexao);
+        });
 }
 
 // Only this item's link of the registration goes: another document holding
 // the same registration keeps its own.
 void TItemLoteRegistroHandle::ExcluiRegistrosGrupo(TKxConnection* conexao)
 {
-    if (!m_item || !m_item->Active() || m_exclusao.isEmpty())
-        return;
-    const bool tratado = TipoTratado();
     const itemloteregistro::TLigacao ligacao = itemloteregistro::Ligacao(true, m_tipo == QLatin1String("P"));
-    for (m_item->First(); !m_item->Eof(); m_item->Next()) {
-        const qint64 registro = m_item->FieldByName(QStringLiteral("PK_GRUPOLOTEREGISTRO"))->AsLargeInt();
-        if (!m_exclusao.contains(QString::number(registro)))
-            continue;
-        if (!tratado) {
-            itemloteregistro::NaoTratado(m_tipoDocumento);
-            continue;
-        }
-        wfsql::Exec(conexao, QStringLiteral("DELETE FROM %1 WHERE %2 = :PK").arg(ligacao.Tabela, ligacao.Chave),
-                    {{QStringLiteral("PK"), m_item->FieldByName(ligacao.Chave)->AsLargeInt()}});
-        if (m_tipoDocumento == TipoNotaEntrada)
-            BaixaRegistroGrupo(registro, m_item->FieldByName(QStringLiteral("DATAGARANTIA"))->AsDateTime().date(),
-                               conexao);
-        else
-            LiberaRegistroGrupo(registro, conexao);
-    }
+    itemloteregistro::ParaCadaMarcado(
+        m_item.get(), QStringLiteral("PK_GRUPOLOTEREGISTRO"), m_exclusao, TipoTratado(), m_tipoDocumento,
+        [&](qint64 registro) {
+            itemloteregistro::Desliga(conexao, ligacao, m_item.get());
+            if (m_tipoDocumento == TipoNotaEntrada)
+                BaixaRegistroGrupo(registro, m_item->FieldByName(QStringLiteral("DATAGARANTIA"))->AsDateTime().date(),
+                                   conexao);
+            else
+                LiberaRegistroGrupo(registro, conexao);
+        });
 }
 
 void TItemLoteRegistroHandle::Grava(qint64 item)

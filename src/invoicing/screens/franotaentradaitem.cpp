@@ -25,6 +25,9 @@
 #include "opernota.h"
 #include "produto.h"
 #include "sqlcomando.h"
+#include "frapedidocentrocusto.h"
+#include "frapedidonotaimposto.h"
+#include "itemframecomum.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -33,6 +36,10 @@
 #include <QVBoxLayout>
 
 namespace franotaentradaitem {
+
+using itemframecomum::Aspas;
+using itemframecomum::Busca;
+using itemframecomum::Edit;
 
 const QString kPerguntaImpostosManuais = QString::fromUtf8(
     "Valor dos impostos foram alterados manualmente. Se alterar o ítem o sistema irá recalcular os impostos do "
@@ -52,37 +59,6 @@ QString PerguntaConsumo()
         QString::fromUtf8("Confirma ?"),
     }
         .join(QStringLiteral("\r\n"));
-}
-
-TKxDBEdit* Edit(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo)
-{
-    auto* edit = new TKxDBEdit(pai);
-    edit->setObjectName(QString::fromLatin1(nome));
-    edit->SetCaption(legenda);
-    edit->SetDataSource(ds);
-    edit->SetDataField(QString::fromLatin1(campo));
-    return edit;
-}
-
-TKxLocateCode* Busca(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
-                     const char* tabela, const char* chave, const char* exibe)
-{
-    auto* busca = new TKxLocateCode(pai);
-    busca->setObjectName(QString::fromLatin1(nome));
-    busca->SetCaption(legenda);
-    busca->LocateTable = QString::fromLatin1(tabela);
-    busca->SetLocateKeyField(QString::fromLatin1(chave));
-    busca->SetLocateSearchFields(QString::fromLatin1(exibe));
-    busca->SetDataSource(ds);
-    busca->SetDataField(QString::fromLatin1(campo));
-    return busca;
-}
-
-QString Aspas(const QString& texto)
-{
-    QString dobrado = texto;
-    dobrado.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + dobrado + QLatin1Char('\'');
 }
 
 } // namespace franotaentradaitem
@@ -167,6 +143,8 @@ TfraNotaEntradaItem::TfraNotaEntradaItem(QWidget* owner) : TfraPadraoBusiness(ow
     tbsImpostos = new QWidget;
     tbsImpostos->setObjectName(QStringLiteral("tbsImpostos"));
     pgcItem->addTab(tbsImpostos, QStringLiteral("Impostos do Item"));
+    fraImposto = new TfraPedidoNotaImposto(tbsImpostos);
+    (new QVBoxLayout(tbsImpostos))->addWidget(fraImposto);
 
     tbsNotaItemLink = new QWidget;
     tbsNotaItemLink->setObjectName(QStringLiteral("tbsNotaItemLink"));
@@ -232,6 +210,10 @@ TfraNotaEntradaItem::TfraNotaEntradaItem(QWidget* owner) : TfraPadraoBusiness(ow
     // Created with the frame: the tab is hidden unless items are split by cost centre.
     const bool centroCusto = GetConfigGeral()->IsSet(QStringLiteral("CentroCustoItemPedidoCompra"));
     pgcItem->setTabVisible(pgcItem->indexOf(tbsCentroCusto), centroCusto);
+    if (centroCusto) {
+        fraCentroCusto = new TFraPedidoCentroCusto(tbsCentroCusto);
+        (new QVBoxLayout(tbsCentroCusto))->addWidget(fraCentroCusto);
+    }
     pgcItem->setCurrentIndex(0);
     QTDCONVREAL->setEnabled(GetConfigGeral()->IsSet(QStringLiteral("PERMITEALTERARQTDECONVERTIDA")));
 
@@ -281,24 +263,18 @@ void TfraNotaEntradaItem::SetDataSetMestre(TKxDataSet* dataSet)
 void TfraNotaEntradaItem::AfterSetBusiness()
 {
     TfraPadraoBusiness::AfterSetBusiness();
-    const struct {
-        const char* campo;
-        const char* titulo;
-        int largura;
-    } colunas[] = {
+    itemframecomum::ColunasItens(kxdbgItens, {
         {"NUMEROITEM", "Item", 40},          {"QUANTIDADE", "Quantidade", 80}, {"VLRUNITARIO", "Valor Unitário", 90},
         {"TOTALLIQUIDO", "Total Item", 90}, {"FK_PRODUTO", "Produto", 90},    {"DESCRICAO", "Descrição", 220},
-    };
-    QVector<TKxDbGridColumn> grade;
-    for (const auto& coluna : colunas) {
-        TKxDbGridColumn c;
-        c.FieldName = QString::fromLatin1(coluna.campo);
-        c.Title = QString::fromUtf8(coluna.titulo);
-        c.Width = coluna.largura;
-        grade << c;
+    });
+    if (m_itens) {
+        fraImposto->SetImposto(m_itens->GetImposto());
+        fraImposto->SetItem(m_itens);
+        if (fraCentroCusto) {
+            fraCentroCusto->SetCentroCustos(m_itens->GetCentroCustos());
+            fraCentroCusto->SetDataSetMestre(m_itens->GetInternalDataSet());
+        }
     }
-    kxdbgItens->Columns() = grade;
-    kxdbgItens->ColumnsChanged();
     dsStateChange();
 }
 
@@ -358,6 +334,9 @@ void TfraNotaEntradaItem::dsStateChange()
 void TfraNotaEntradaItem::dsDataChange()
 {
     AtualizaDescricaoAlterada();
+    // The fiscal-release notes of the taxes tab speak of consumption items only.
+    fraImposto->MostraAvisosLiberacao(m_itens && m_itens->Active() && !m_itens->IsEmpty() &&
+                                      m_itens->GetFieldAsString(TItemPedidoNota::consumo).trimmed() == QLatin1String("1"));
 }
 
 void TfraNotaEntradaItem::AtualizaDescricaoAlterada()

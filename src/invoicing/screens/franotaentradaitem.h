@@ -11,7 +11,9 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class TFraPedidoCentroCusto;
 class TItemNotaEntrada;
+class TfraPedidoNotaImposto;
 class TKxDataSet;
 class TKxDBComboBox;
 class TKxDBEdit;
@@ -72,6 +74,8 @@ public:
     QWidget* tbsDI = nullptr;
     QWidget* tbsImpostosImportacao = nullptr;
     QWidget* tbsFrete = nullptr;
+    TFraPedidoCentroCusto* fraCentroCusto = nullptr;
+    TfraPedidoNotaImposto* fraImposto = nullptr;
     QPushButton* btnRegistro = nullptr;
     QPushButton* btEditDescri = nullptr;
     TKxLocateCode* FK_PRODUTO = nullptr;

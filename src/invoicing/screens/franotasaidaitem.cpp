@@ -34,6 +34,7 @@
 #include "sqlcomando.h"
 #include "wfsql.h"
 #include "kxconnection.h"
+#include "itemframecomum.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -44,44 +45,16 @@
 
 namespace franotasaidaitem {
 
+using itemframecomum::Aspas;
+using itemframecomum::Busca;
+using itemframecomum::Preferencia;
+
 TKxDBEdit* Edit(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
                 bool leitura = false)
 {
-    auto* edit = new TKxDBEdit(pai);
-    edit->setObjectName(QString::fromLatin1(nome));
-    edit->SetCaption(legenda);
-    edit->SetDataSource(ds);
-    edit->SetDataField(QString::fromLatin1(campo));
+    auto* edit = itemframecomum::Edit(pai, nome, legenda, ds, campo);
     edit->setReadOnly(leitura);
     return edit;
-}
-
-TKxLocateCode* Busca(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
-                     const char* tabela, const char* chave, const char* exibe)
-{
-    auto* busca = new TKxLocateCode(pai);
-    busca->setObjectName(QString::fromLatin1(nome));
-    busca->SetCaption(legenda);
-    busca->LocateTable = QString::fromLatin1(tabela);
-    busca->SetLocateKeyField(QString::fromLatin1(chave));
-    busca->SetLocateSearchFields(QString::fromLatin1(exibe));
-    busca->SetDataSource(ds);
-    busca->SetDataField(QString::fromLatin1(campo));
-    return busca;
-}
-
-QString Preferencia(int coluna)
-{
-    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-    TPrefComercial* pref = empresa ? empresa->GetPrefComercial() : nullptr;
-    return pref && pref->Active() && !pref->IsEmpty() ? pref->GetFieldAsString(coluna).trimmed() : QString();
-}
-
-QString Aspas(const QString& texto)
-{
-    QString dobrado = texto;
-    dobrado.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + dobrado + QLatin1Char('\'');
 }
 
 } // namespace franotasaidaitem
@@ -294,24 +267,10 @@ void TfraNotaSaidaItem::CarregaBufferProdutos(int empresa)
 void TfraNotaSaidaItem::AfterSetBusiness()
 {
     TfraPadraoBusiness::AfterSetBusiness();
-    const struct {
-        const char* campo;
-        const char* titulo;
-        int largura;
-    } colunas[] = {
+    itemframecomum::ColunasItens(kxdbgItens, {
         {"NUMEROITEM", "Item", 40},          {"QUANTIDADE", "Qtde.", 80}, {"VLRUNITARIO", "Valor Unitário", 90},
         {"TOTALLIQUIDO", "Total Item", 90}, {"FK_PRODUTO", "Produto", 90}, {"FK_UNIDADEFISICA", "Unid.", 50},
-    };
-    QVector<TKxDbGridColumn> grade;
-    for (const auto& coluna : colunas) {
-        TKxDbGridColumn c;
-        c.FieldName = QString::fromLatin1(coluna.campo);
-        c.Title = QString::fromUtf8(coluna.titulo);
-        c.Width = coluna.largura;
-        grade << c;
-    }
-    kxdbgItens->Columns() = grade;
-    kxdbgItens->ColumnsChanged();
+    });
     if (m_itens) {
         fraImposto->SetImposto(m_itens->GetImposto());
         fraImposto->SetItem(m_itens);

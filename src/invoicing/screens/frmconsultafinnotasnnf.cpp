@@ -44,6 +44,25 @@ void ExecutaModal(const QString& nome, const QVariant& tag = QVariant())
     acao->trigger();
 }
 
+// The one grid of a consult dialog; a double click runs `aoDuploClique`, its
+// fault shown rather than thrown out of the event loop.
+template <typename Acao>
+TKxDbGrid* Grade(QDialog* tela, TKxDataSource* origem, Acao aoDuploClique)
+{
+    auto* grade = new TKxDbGrid(tela);
+    grade->setObjectName(QStringLiteral("grid"));
+    grade->SetDataSource(origem);
+    (new QVBoxLayout(tela))->addWidget(grade);
+    QObject::connect(grade, &QAbstractItemView::doubleClicked, tela, [aoDuploClique] {
+        try {
+            aoDuploClique();
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    });
+    return grade;
+}
+
 } // namespace frmconsultafinnotasnnf
 
 TFrmConsultaFinNotasNNF::TFrmConsultaFinNotasNNF(qint64 nota, int tipoDocumento, QWidget* parent)
@@ -52,17 +71,7 @@ TFrmConsultaFinNotasNNF::TFrmConsultaFinNotasNNF(qint64 nota, int tipoDocumento,
     setObjectName(QStringLiteral("FrmConsultaFinNotasNNF"));
     setWindowTitle(QString::fromUtf8("Consulta de Títulos gerados"));
     m_ds = new TKxDataSource(this);
-    grid = new TKxDbGrid(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->SetDataSource(m_ds);
-    (new QVBoxLayout(this))->addWidget(grid);
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
-        try {
-            GridDblClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
-    });
+    grid = frmconsultafinnotasnnf::Grade(this, m_ds, [this] { GridDblClick(); });
 }
 
 TFrmConsultaFinNotasNNF::~TFrmConsultaFinNotasNNF()
@@ -107,17 +116,7 @@ TFrmNotaSaidaPedidosNNF::TFrmNotaSaidaPedidosNNF(TNotaSaida* nota, QWidget* pare
     setObjectName(QStringLiteral("FrmNotaSaidaPedidosNNF"));
     setWindowTitle(QStringLiteral("Consulta de Pedidos de Origem"));
     m_ds = new TKxDataSource(this);
-    grid = new TKxDbGrid(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->SetDataSource(m_ds);
-    (new QVBoxLayout(this))->addWidget(grid);
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
-        try {
-            GridDblClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
-    });
+    grid = frmconsultafinnotasnnf::Grade(this, m_ds, [this] { GridDblClick(); });
 }
 
 TFrmNotaSaidaPedidosNNF::~TFrmNotaSaidaPedidosNNF()

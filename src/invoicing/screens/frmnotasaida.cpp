@@ -12,6 +12,7 @@
 #include "frapedidonotaimposto.h"
 #include "frmpedidonotacondpagto.h"
 #include "manfollowup.h"
+#include "telasdocumento.h"
 
 #include "cliforgeneric.h"
 #include "condpagto.h"
@@ -131,12 +132,7 @@ TfrmNotaSaida::TfrmNotaSaida(QWidget* parent) : TfrmPadraoBusiness(parent)
         layout->addWidget(fraTotais);
     }
     auto aba = [this](const char* nome, const QString& legenda) {
-        auto* pagina = new QWidget;
-        pagina->setObjectName(QString::fromLatin1(nome));
-        auto* layout = new QVBoxLayout(pagina);
-        layout->setContentsMargins(2, 2, 2, 2);
-        PagePedido->addTab(pagina, legenda);
-        return pagina;
+        return telasdocumento::AbaDocumento(PagePedido, nome, legenda);
     };
     tbsNota = aba("tbsNota", QStringLiteral("&Notas"));
     tsItens = aba("tsItens", QStringLiteral("&Itens"));

@@ -5,6 +5,7 @@
 #include "kxdbcombobox.h"
 #include "kxdbedit.h"
 #include "kxlocatecode.h"
+#include "telasdocumento.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,48 +16,17 @@
 
 namespace frmnotasaidadados {
 
+using telasdocumento::Busca;
+using telasdocumento::Combo;
+using telasdocumento::Grade;
+
+// Unlike the order's, every field of the note is set read-only or writable here.
 TKxDBEdit* Edit(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
                 bool leitura = false)
 {
-    auto* edit = new TKxDBEdit(pai);
-    edit->setObjectName(QString::fromLatin1(nome));
-    edit->SetCaption(legenda);
-    edit->SetDataSource(ds);
-    edit->SetDataField(QString::fromLatin1(campo));
+    TKxDBEdit* edit = telasdocumento::Edit(pai, nome, legenda, ds, campo);
     edit->setReadOnly(leitura);
     return edit;
-}
-
-TKxLocateCode* Busca(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
-                     const char* tabela, const char* chave, const char* exibe, const char* condicao = "")
-{
-    auto* busca = new TKxLocateCode(pai);
-    busca->setObjectName(QString::fromLatin1(nome));
-    busca->SetCaption(legenda);
-    busca->LocateTable = QString::fromLatin1(tabela);
-    busca->SetLocateKeyField(QString::fromLatin1(chave));
-    busca->SetLocateSearchFields(QString::fromLatin1(exibe));
-    if (*condicao)
-        busca->SetLocateWhere(QString::fromUtf8(condicao));
-    busca->SetDataSource(ds);
-    busca->SetDataField(QString::fromLatin1(campo));
-    return busca;
-}
-
-TKxDBComboBox* Combo(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
-                     const QStringList& itens)
-{
-    auto* combo = new TKxDBComboBox(pai);
-    combo->setObjectName(QString::fromLatin1(nome));
-    combo->SetCaption(legenda);
-    combo->SetItems(itens);
-    QStringList chaves;
-    for (const QString& item : itens)
-        chaves << item.section(QLatin1Char(' '), 0, 0);
-    combo->SetItemsKey(chaves);
-    combo->SetDataSource(ds);
-    combo->SetDataField(QString::fromLatin1(campo));
-    return combo;
 }
 
 TKxDbCheckBox* Marca(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo)
@@ -69,14 +39,6 @@ TKxDbCheckBox* Marca(QWidget* pai, const char* nome, const QString& legenda, TKx
     marca->SetValueChecked(QStringLiteral("1"));
     marca->SetValueUnchecked(QStringLiteral("0"));
     return marca;
-}
-
-QGridLayout* Grade(QWidget* pai)
-{
-    auto* grade = new QGridLayout(pai);
-    grade->setContentsMargins(8, 24, 8, 8);
-    grade->setVerticalSpacing(24);
-    return grade;
 }
 
 QWidget* Aba(QTabWidget* abas, const char* nome, const QString& legenda)

@@ -1,6 +1,7 @@
 #include "frapedidonotanaturezaextra.h"
 
 #include "frmdicomplementar.h"
+#include "itemframecomum.h"
 
 #include "classeicms.h"
 #include "classeicmsaliq.h"
@@ -28,33 +29,17 @@
 
 namespace frapedidonotanaturezaextra {
 
+using itemframecomum::Busca;
+
 const QString kMascara = QStringLiteral("0,.00");
 const TKxDecimal kCem = TKxDecimal::FromInt(100);
 
 TKxDBEdit* Edit(QWidget* pai, QGridLayout* grade, int linha, int coluna, const char* nome, const QString& legenda,
                 TKxDataSource* ds, const char* campo)
 {
-    auto* edit = new TKxDBEdit(pai);
-    edit->setObjectName(QString::fromLatin1(nome));
-    edit->SetCaption(legenda);
-    edit->SetDataSource(ds);
-    edit->SetDataField(QString::fromLatin1(campo));
+    auto* edit = itemframecomum::Edit(pai, nome, legenda, ds, campo);
     grade->addWidget(edit, linha, coluna);
     return edit;
-}
-
-TKxLocateCode* Busca(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
-                     const char* tabela, const char* chave, const char* exibe)
-{
-    auto* busca = new TKxLocateCode(pai);
-    busca->setObjectName(QString::fromLatin1(nome));
-    busca->SetCaption(legenda);
-    busca->LocateTable = QString::fromLatin1(tabela);
-    busca->SetLocateKeyField(QString::fromLatin1(chave));
-    busca->SetLocateSearchFields(QString::fromLatin1(exibe));
-    busca->SetDataSource(ds);
-    busca->SetDataField(QString::fromLatin1(campo));
-    return busca;
 }
 
 QWidget* Aba(QTabWidget* abas, const char* nome, const QString& titulo, QGridLayout*& grade)

@@ -5,6 +5,7 @@
 #include "kxdbedit.h"
 #include "kxeditnum.h"
 #include "kxlocatecode.h"
+#include "telasdocumento.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,55 +18,10 @@
 
 namespace frapedidosaidadados {
 
-TKxDBEdit* Edit(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo)
-{
-    auto* edit = new TKxDBEdit(pai);
-    edit->setObjectName(QString::fromLatin1(nome));
-    edit->SetCaption(legenda);
-    edit->SetDataSource(ds);
-    edit->SetDataField(QString::fromLatin1(campo));
-    return edit;
-}
-
-TKxLocateCode* Busca(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
-                     const char* tabela, const char* chave, const char* exibe, const char* condicao = "")
-{
-    auto* busca = new TKxLocateCode(pai);
-    busca->setObjectName(QString::fromLatin1(nome));
-    busca->SetCaption(legenda);
-    busca->LocateTable = QString::fromLatin1(tabela);
-    busca->SetLocateKeyField(QString::fromLatin1(chave));
-    busca->SetLocateSearchFields(QString::fromLatin1(exibe));
-    if (*condicao)
-        busca->SetLocateWhere(QString::fromUtf8(condicao));
-    busca->SetDataSource(ds);
-    busca->SetDataField(QString::fromLatin1(campo));
-    return busca;
-}
-
-TKxDBComboBox* Combo(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
-                     const QStringList& itens)
-{
-    auto* combo = new TKxDBComboBox(pai);
-    combo->setObjectName(QString::fromLatin1(nome));
-    combo->SetCaption(legenda);
-    combo->SetItems(itens);
-    QStringList chaves;
-    for (const QString& item : itens)
-        chaves << item.section(QLatin1Char(' '), 0, 0);
-    combo->SetItemsKey(chaves);
-    combo->SetDataSource(ds);
-    combo->SetDataField(QString::fromLatin1(campo));
-    return combo;
-}
-
-QGridLayout* Grade(QWidget* pai)
-{
-    auto* grade = new QGridLayout(pai);
-    grade->setContentsMargins(8, 24, 8, 8);
-    grade->setVerticalSpacing(24);
-    return grade;
-}
+using telasdocumento::Busca;
+using telasdocumento::Combo;
+using telasdocumento::Edit;
+using telasdocumento::Grade;
 
 } // namespace frapedidosaidadados
 

@@ -12,6 +12,7 @@
 #include "frminserirconjunto.h"
 #include "frmitemnotaprodutoloteregistro.h"
 #include "frmpedidosaidaitemarvore.h"
+#include "itemframecomum.h"
 #include "pedidosaidaitemdao.h"
 #include "produtobufferhandle.h"
 
@@ -59,42 +60,15 @@
 
 namespace frapedidosaidaitem {
 
-TKxDBEdit* Edit(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo)
-{
-    auto* edit = new TKxDBEdit(pai);
-    edit->setObjectName(QString::fromLatin1(nome));
-    edit->SetCaption(legenda);
-    edit->SetDataSource(ds);
-    edit->SetDataField(QString::fromLatin1(campo));
-    return edit;
-}
-
-TKxLocateCode* Busca(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
-                     const char* tabela, const char* chave, const char* exibe)
-{
-    auto* busca = new TKxLocateCode(pai);
-    busca->setObjectName(QString::fromLatin1(nome));
-    busca->SetCaption(legenda);
-    busca->LocateTable = QString::fromLatin1(tabela);
-    busca->SetLocateKeyField(QString::fromLatin1(chave));
-    busca->SetLocateSearchFields(QString::fromLatin1(exibe));
-    busca->SetDataSource(ds);
-    busca->SetDataField(QString::fromLatin1(campo));
-    return busca;
-}
+using itemframecomum::Busca;
+using itemframecomum::Edit;
+using itemframecomum::Preferencia;
 
 QPushButton* Botao(QWidget* pai, const char* nome, const QString& legenda)
 {
     auto* botao = new QPushButton(legenda, pai);
     botao->setObjectName(QString::fromLatin1(nome));
     return botao;
-}
-
-QString Preferencia(int coluna)
-{
-    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-    TPrefComercial* pref = empresa ? empresa->GetPrefComercial() : nullptr;
-    return pref && pref->Active() && !pref->IsEmpty() ? pref->GetFieldAsString(coluna).trimmed() : QString();
 }
 
 bool Ligada(int coluna)
@@ -427,25 +401,11 @@ void TfraPedidoSaidaItem::LimpaBufferProduto(qint64 chave)
 void TfraPedidoSaidaItem::AfterSetBusiness()
 {
     TfraPadraoBusiness::AfterSetBusiness();
-    const struct {
-        const char* campo;
-        const char* titulo;
-        int largura;
-    } colunas[] = {
+    itemframecomum::ColunasItens(kxdbgItens, {
         {"NUMEROITEM", "Item", 40},       {"QUANTIDADE", "Qtde.", 70},         {"VLRUNITARIO", "Valor Unitário", 90},
         {"TOTALLIQUIDO", "Total Item", 90}, {"FK_PRODUTO", "Produto", 90},      {"DESCRICAO", "Descrição", 220},
         {"CODIGOALTERNATIVO", "Alternativo", 90}, {"FK_UNIDADEFISICA", "Unid.", 40}, {"QUANTFATURADA", "Qtd.Faturada", 80},
-    };
-    QVector<TKxDbGridColumn> grade;
-    for (const auto& coluna : colunas) {
-        TKxDbGridColumn c;
-        c.FieldName = QString::fromLatin1(coluna.campo);
-        c.Title = QString::fromUtf8(coluna.titulo);
-        c.Width = coluna.largura;
-        grade << c;
-    }
-    kxdbgItens->Columns() = grade;
-    kxdbgItens->ColumnsChanged();
+    });
     dsStateChange();
 }
 

@@ -49,6 +49,7 @@
 #include "session.h"
 #include "sqlcomando.h"
 #include "tarefamanager.h"
+#include "telasdocumento.h"
 #include "workflow.h"
 
 #include <QAction>
@@ -153,12 +154,7 @@ TfrmPedidoSaida::TfrmPedidoSaida(QWidget* parent) : TfrmPadraoBusiness(parent)
     if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(PagePedido);
     auto aba = [this](const char* nome, const QString& legenda) {
-        auto* pagina = new QWidget;
-        pagina->setObjectName(QString::fromLatin1(nome));
-        auto* layout = new QVBoxLayout(pagina);
-        layout->setContentsMargins(2, 2, 2, 2);
-        PagePedido->addTab(pagina, legenda);
-        return pagina;
+        return telasdocumento::AbaDocumento(PagePedido, nome, legenda);
     };
     tbsPedido = aba("tbsPedido", QStringLiteral("&Pedido"));
     tbsItens = aba("tbsItens", QStringLiteral("&Itens"));

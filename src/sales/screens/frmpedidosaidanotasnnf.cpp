@@ -13,37 +13,12 @@
 #include "notasaida.h"
 #include "pedidosaida.h"
 #include "sqlcomando.h"
+#include "telasdocumento.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace frmpedidosaidanotasnnf {
-
-// The screen of another document opened on an object: the object in the
-// action's tag, "MODAL" in its hint, both put back however the screen ends.
-void AbreNaAcao(const QString& nomeAcao, QObject* objeto)
-{
-    QAction* acao = DM() ? DM()->FindAction(nomeAcao) : nullptr;
-    if (!acao || !acao->isEnabled())
-        return;
-    const QVariant tag = acao->data();
-    const QString dica = acao->toolTip();
-    acao->setData(QVariant::fromValue(objeto));
-    acao->setToolTip(QStringLiteral("MODAL"));
-    try {
-        acao->trigger();
-    } catch (...) {
-        acao->setData(tag);
-        acao->setToolTip(dica);
-        throw;
-    }
-    acao->setData(tag);
-    acao->setToolTip(dica);
-}
-
-} // namespace frmpedidosaidanotasnnf
 
 TFrmPedidoSaidaNotasNNF::TFrmPedidoSaidaNotasNNF(QWidget* parent) : TGRFrmPadraoWizard(parent)
 {
@@ -53,18 +28,7 @@ TFrmPedidoSaidaNotasNNF::TFrmPedidoSaidaNotasNNF(QWidget* parent) : TGRFrmPadrao
     Label2->hide();
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Notas Geradas"));
     m_ds = new TKxDataSource(this);
-    dbg = new TKxDbGrid(tsBegin);
-    dbg->setObjectName(QStringLiteral("dbg"));
-    dbg->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbg->SetDataSource(m_ds);
-    (new QVBoxLayout(tsBegin))->addWidget(dbg);
-    dbg->OnDblClick = [this](TKxDbGrid*) {
-        try {
-            dbgDblClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
-    };
+    dbg = telasdocumento::GradeConsulta(tsBegin, m_ds, [this] { dbgDblClick(); });
 }
 
 TFrmPedidoSaidaNotasNNF::~TFrmPedidoSaidaNotasNNF()
@@ -112,5 +76,5 @@ void TFrmPedidoSaidaNotasNNF::dbgDblClick()
     TNotaSaida nota;
     if (!nota.LoadByPk(chave))
         return;
-    frmpedidosaidanotasnnf::AbreNaAcao(QStringLiteral("actNotaSaida"), &nota);
+    telasdocumento::AbreNaAcao(QStringLiteral("actNotaSaida"), &nota);
 }

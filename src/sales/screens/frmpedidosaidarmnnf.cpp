@@ -13,6 +13,7 @@
 #include "pedidosaida.h"
 #include "rm.h"
 #include "sqlcomando.h"
+#include "telasdocumento.h"
 
 #include <QAction>
 #include <QLabel>
@@ -27,18 +28,7 @@ TFrmPedidoSaidaRMNNF::TFrmPedidoSaidaRMNNF(QWidget* parent) : TGRFrmPadraoWizard
     Label2->hide();
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("RM Geradas"));
     m_ds = new TKxDataSource(this);
-    dbg = new TKxDbGrid(tsBegin);
-    dbg->setObjectName(QStringLiteral("dbg"));
-    dbg->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbg->SetDataSource(m_ds);
-    (new QVBoxLayout(tsBegin))->addWidget(dbg);
-    dbg->OnDblClick = [this](TKxDbGrid*) {
-        try {
-            dbgDblClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
-    };
+    dbg = telasdocumento::GradeConsulta(tsBegin, m_ds, [this] { dbgDblClick(); });
 }
 
 TFrmPedidoSaidaRMNNF::~TFrmPedidoSaidaRMNNF()
@@ -79,24 +69,12 @@ void TFrmPedidoSaidaRMNNF::dbgDblClick()
         return;
     TKxField* id = m_rms->FindField(QStringLiteral("id"));
     const qint64 chave = id ? id->AsLargeInt() : 0;
-    QAction* acao = DM() ? DM()->FindAction(QStringLiteral("actRM")) : nullptr;
+    QAction* acao = telasdocumento::AcaoHabilitada(QStringLiteral("actRM"));
     // The requisition screen opens only once it is part of the program.
-    if (chave == 0 || !acao || !acao->isEnabled())
+    if (chave == 0 || !acao)
         return;
     TRm rm;
     if (!rm.LoadByPk(chave))
         return;
-    const QVariant tag = acao->data();
-    const QString dica = acao->toolTip();
-    acao->setData(QVariant::fromValue(static_cast<QObject*>(&rm)));
-    acao->setToolTip(QStringLiteral("MODAL"));
-    try {
-        acao->trigger();
-    } catch (...) {
-        acao->setData(tag);
-        acao->setToolTip(dica);
-        throw;
-    }
-    acao->setData(tag);
-    acao->setToolTip(dica);
+    telasdocumento::AbreNaAcao(acao, &rm);
 }

@@ -1,0 +1,125 @@
+#include "telasdocumento.h"
+
+#include "dm.h"
+#include "kxboundedit.h"  // complete for the look-up's guarded pointer
+#include "kxdatasource.h"
+#include "kxdbcombobox.h"
+#include "kxdbedit.h"
+#include "kxdbgrid.h"
+#include "kxlocatecode.h"
+#include "kxmessages.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace telasdocumento {
+
+TKxDBEdit* Edit(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo)
+{
+    auto* edit = new TKxDBEdit(pai);
+    edit->setObjectName(QString::fromLatin1(nome));
+    edit->SetCaption(legenda);
+    edit->SetDataSource(ds);
+    edit->SetDataField(QString::fromLatin1(campo));
+    return edit;
+}
+
+TKxLocateCode* Busca(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
+                     const char* tabela, const char* chave, const char* exibe, const char* condicao)
+{
+    auto* busca = new TKxLocateCode(pai);
+    busca->setObjectName(QString::fromLatin1(nome));
+    busca->SetCaption(legenda);
+    busca->LocateTable = QString::fromLatin1(tabela);
+    busca->SetLocateKeyField(QString::fromLatin1(chave));
+    busca->SetLocateSearchFields(QString::fromLatin1(exibe));
+    if (*condicao)
+        busca->SetLocateWhere(QString::fromUtf8(condicao));
+    busca->SetDataSource(ds);
+    busca->SetDataField(QString::fromLatin1(campo));
+    return busca;
+}
+
+TKxDBComboBox* Combo(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo,
+                     const QStringList& itens)
+{
+    auto* combo = new TKxDBComboBox(pai);
+    combo->setObjectName(QString::fromLatin1(nome));
+    combo->SetCaption(legenda);
+    combo->SetItems(itens);
+    QStringList chaves;
+    for (const QString& item : itens)
+        chaves << item.section(QLatin1Char(' '), 0, 0);
+    combo->SetItemsKey(chaves);
+    combo->SetDataSource(ds);
+    combo->SetDataField(QString::fromLatin1(campo));
+    return combo;
+}
+
+QGridLayout* Grade(QWidget* pai)
+{
+    auto* grade = new QGridLayout(pai);
+    grade->setContentsMargins(8, 24, 8, 8);
+    grade->setVerticalSpacing(24);
+    return grade;
+}
+
+QWidget* AbaDocumento(QTabWidget* abas, const char* nome, const QString& legenda)
+{
+    auto* pagina = new QWidget;
+    pagina->setObjectName(QString::fromLatin1(nome));
+    auto* layout = new QVBoxLayout(pagina);
+    layout->setContentsMargins(2, 2, 2, 2);
+    abas->addTab(pagina, legenda);
+    return pagina;
+}
+
+TKxDbGrid* GradeConsulta(QWidget* pagina, TKxDataSource* ds, std::function<void()> duploClique)
+{
+    auto* dbg = new TKxDbGrid(pagina);
+    dbg->setObjectName(QStringLiteral("dbg"));
+    dbg->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbg->SetDataSource(ds);
+    (new QVBoxLayout(pagina))->addWidget(dbg);
+    dbg->OnDblClick = [duploClique = std::move(duploClique)](TKxDbGrid*) {
+        try {
+            duploClique();
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    };
+    return dbg;
+}
+
+QAction* AcaoHabilitada(const QString& nomeAcao)
+{
+    QAction* acao = DM() ? DM()->FindAction(nomeAcao) : nullptr;
+    return acao && acao->isEnabled() ? acao : nullptr;
+}
+
+void AbreNaAcao(QAction* acao, QObject* objeto)
+{
+    const QVariant tag = acao->data();
+    const QString dica = acao->toolTip();
+    acao->setData(QVariant::fromValue(objeto));
+    acao->setToolTip(QStringLiteral("MODAL"));
+    try {
+        acao->trigger();
+    } catch (...) {
+        acao->setData(tag);
+        acao->setToolTip(dica);
+        throw;
+    }
+    acao->setData(tag);
+    acao->setToolTip(dica);
+}
+
+void AbreNaAcao(const QString& nomeAcao, QObject* objeto)
+{
+    if (QAction* acao = AcaoHabilitada(nomeAcao))
+        AbreNaAcao(acao, objeto);
+}
+
+} // namespace telasdocumento
