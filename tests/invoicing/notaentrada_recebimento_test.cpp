@@ -4,10 +4,14 @@
 // own-issue number taken under the series lock.
 #include "notaentrada_fixture.h"
 
+#include "fbstatement.h"
+#include "fbtransaction.h"
 #include "kxfield.h"
 #include "notasaida.h"
 #include "notasaidahandle.h"
 #include "selecionaimpressaonota.h"
+
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
@@ -329,11 +333,29 @@ QString RecebeDuranteOutraEstacao(TKxTestDatabase& db, TNotaEntrada* nota, std::
     wfsql::Exec(outra, QStringLiteral("UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = FK_NOTAENTRADASTATUS "
                                       "WHERE PK_PEDIDONOTA = :N"),
                 {{QStringLiteral("N"), nota->PKValue()}});
+    // Commits once the receipt is seen waiting on the row, however slow the
+    // machine is before that point.
+    TFbDatabase& observador = db.NewConnection()->Database();
     std::atomic<bool> chamado{false};
     std::thread estacao([&] {
         for (int espera = 0; espera < 3000 && !(inicio ? inicio->load() : chamado.load()); ++espera)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        QElapsedTimer timer;
+        timer.start();
+        bool esperando = false;
+        while (!esperando && timer.elapsed() < 30000) {
+            TFbTransaction olha(observador);
+            olha.Start(true);
+            TFbStatement st(observador, olha);
+            st.Prepare(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+                                      "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                      "AND MON$SQL_TEXT STARTING WITH 'UPDATE NOTAENTRADA'"));
+            st.Execute();
+            esperando = st.Fetch() && st.Value(0).toInt() > 0;
+            st.CloseCursor();
+            olha.Commit();
+            std::this_thread::sleep_for(std::chrono::milliseconds(esperando ? 100 : 20));
+        }
         outra->Commit();
     });
     chamado = true;

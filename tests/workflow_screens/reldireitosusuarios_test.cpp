@@ -186,11 +186,11 @@ TEST_F(RelDireitosUsuariosTest, LongListContinuesOnANewPageWithoutHeader)
     for (int i = 1; i <= 70; ++i) {
         statements << QStringLiteral("INSERT INTO WFATIVIDADE (PK_ATIVIDADE, FK_ATIVIDADE, APELIDO, NOME, GRUPO, ORDEM, "
                                      "STATUS) VALUES (%1, 301, 'actItem%2', 'Item %2', '0', %2, '0')")
-                          .arg(1000 + i)
+                          .arg(8000 + i)
                           .arg(i, 2, 10, QLatin1Char('0'))
                    << QStringLiteral("INSERT INTO WFCELULAATIVIDADE (PK_CELULAATIVIDADE, FK_CELULA, FK_ATIVIDADE, "
                                      "PARAMETROS) VALUES (%1, 202, %1, %2)")
-                          .arg(1000 + i)
+                          .arg(8000 + i)
                           .arg(DireitosSql("Sim", "Não", "Sim"));
     }
     m_db.Execute(statements);
