@@ -136,8 +136,10 @@ public:
         // work (the plain loop times from the same point).
         QElapsedTimer timer;
         timer.start();
+        // Opened empty, as GeraMovimentos opens the object it hands a note:
+        // no query for a key that cannot exist.
         TMovEstoque movimentos;
-        movimentos.LoadByPk(-1);
+        movimentos.LoadNew();
         // The item each row came from, in the order of the rows.
         QVector<int> itens;
         for (int n = 0; n < kItens; ++n) {

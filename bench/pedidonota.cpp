@@ -8,7 +8,7 @@
 // transaction as the billing runs them (the note is not saved: the billing
 // saves it later). Beside it, in the same run: the same columns copied from
 // the same order objects into bare in-memory data sets, keys taken from the
-// same generators. Goal: within 3x of the bare copy.
+// same generators in blocks, as new rows take them. Goal: within 3x of the bare copy.
 #include "benchdisk.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -17,6 +17,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxrowkeyscope.h"
 #include "kxmessagesink.h"
 #include "kxvalues.h"
 
@@ -152,8 +153,11 @@ void CopiaColunas(TBusiness& de, TKxDataSet& para, std::initializer_list<int> co
         para.FieldByName(de.getFieldName(coluna))->SetValue(de.FieldOf(coluna)->Value());
 }
 
+// Row keys come the way the program takes them for new rows: from blocks
+// the connection reserves ahead.
 qint64 Chave(TKxConnection& connection, const QString& tabela)
 {
+    const TKxRowKeyScope chaves;
     return connection.NextID(tabela, true);
 }
 

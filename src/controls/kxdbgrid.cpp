@@ -135,7 +135,11 @@ public:
             return QVariant();
         const TKxDbGridColumn& column = m_grid->m_columns[index.column()];
         const int row = index.row();
-        const bool selected = m_grid->selectionModel() && m_grid->selectionModel()->isRowSelected(row, QModelIndex());
+        // Asked only by the roles that use it: the view asks every role of
+        // every cell it measures or paints.
+        auto selected = [this, row]() {
+            return m_grid->selectionModel() && m_grid->selectionModel()->isRowSelected(row, QModelIndex());
+        };
         const QColor rowColor = (row + 1) % 2 == 1 ? m_grid->m_colorOdd : m_grid->m_colorPair;
         if (column.IsCheck()) {
             switch (role) {
@@ -158,7 +162,7 @@ public:
             QString text = m_grid->CellText(row, field);
             QColor color = rowColor;
             if (m_grid->OnBeforeMask)
-                m_grid->OnBeforeMask(field, color, text, selected, column);
+                m_grid->OnBeforeMask(field, color, text, selected(), column);
             return role == Qt::DisplayRole ? QVariant(text) : QVariant(color);
         }
         case Qt::ForegroundRole:
@@ -169,7 +173,7 @@ public:
             if (role == Qt::ForegroundRole)
                 return cor;
             QFont fonte = m_grid->font();
-            fonte.setBold(selected);
+            fonte.setBold(selected());
             return fonte;
         }
         case Qt::EditRole:
@@ -236,8 +240,60 @@ protected:
         option->palette.setColor(QPalette::HighlightedText, option->palette.color(QPalette::Window));
     }
 
+public:
+    // While a column is fitted to its content, cells of equal text measure
+    // the same: the model gives them the same font, alignment and
+    // decoration, and the column the same rectangle. A column of a thousand
+    // rows holds few distinct texts (clients, dates, statuses), and the style
+    // lays out each text in full.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!m_medidas)
+            return QStyledItemDelegate::sizeHint(option, index);
+        // Rows with a colour of their own may take a font of their own (the
+        // selected one in bold), and the tick column is drawn, not written:
+        // those are measured cell by cell.
+        if (m_grid->OnRowTextColor || index.column() < 0 || index.column() >= m_grid->Columns().size() ||
+            m_grid->Columns()[index.column()].IsCheck())
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QVariant texto = index.data(Qt::DisplayRole);
+        if (texto.typeId() != QMetaType::QString)
+            return QStyledItemDelegate::sizeHint(option, index);
+        const TMedida chave{texto.toString(), (qint64(option.rect.width()) << 32) | quint32(option.rect.height())};
+        auto it = m_medidas->constFind(chave);
+        if (it != m_medidas->constEnd())
+            return it.value();
+        const QSize medida = QStyledItemDelegate::sizeHint(option, index);
+        m_medidas->insert(chave, medida);
+        return medida;
+    }
+
+    // The widths are kept for one column's fitting only.
+    class TMedindo {
+    public:
+        explicit TMedindo(const TDelegateCorLinha* delegate) : m_delegate(delegate)
+        {
+            if (m_delegate)
+                m_delegate->m_medidas = &m_medidas;
+        }
+        ~TMedindo()
+        {
+            if (m_delegate)
+                m_delegate->m_medidas = nullptr;
+        }
+        TMedindo(const TMedindo&) = delete;
+        TMedindo& operator=(const TMedindo&) = delete;
+
+    private:
+        const TDelegateCorLinha* m_delegate;
+        QHash<QPair<QString, qint64>, QSize> m_medidas;
+    };
+
 private:
+    // The text and the cell's width and height.
+    using TMedida = QPair<QString, qint64>;
     TKxDbGrid* m_grid;
+    mutable QHash<TMedida, QSize>* m_medidas = nullptr;
 };
 
 } // namespace kxdbgrid
@@ -456,7 +512,13 @@ void TKxDbGrid::FitColumnsToContent()
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].IsCheck() || isColumnHidden(i))
             continue;
-        const int conteudo = qMax(sizeHintForColumn(i), horizontalHeader()->sectionSizeHint(i));
+        int conteudo = 0;
+        {
+            const kxdbgrid::TDelegateCorLinha::TMedindo medindo(
+                dynamic_cast<const kxdbgrid::TDelegateCorLinha*>(itemDelegateForColumn(i) ? itemDelegateForColumn(i)
+                                                                                           : itemDelegate()));
+            conteudo = qMax(sizeHintForColumn(i), horizontalHeader()->sectionSizeHint(i));
+        }
         const int largura = qMin(conteudo, limite);
         if (largura > columnWidth(i)) {
             setColumnWidth(i, largura);
@@ -701,15 +763,17 @@ QString TKxDbGrid::CellText(int row, TKxField* field) const
             sourceColumn = c;
     QString text;
     QVariant value;
+    QString mask = MaskOf(field);
     if (sourceColumn >= 0) {
         const QModelIndex at = m_sourceModel->index(row, sourceColumn);
         text = m_sourceModel->data(at, Qt::DisplayRole).toString();
-        value = m_sourceModel->data(at, Qt::EditRole);
+        // The stored value only serves a mask.
+        if (!mask.isEmpty())
+            value = m_sourceModel->data(at, Qt::EditRole);
     } else {
         value = m_dataSet->ValueAt(row, field->Index());
         text = value.toString();
     }
-    QString mask = MaskOf(field);
     if (mask.isEmpty())
         return text;
     switch (field->DataType()) {

@@ -217,8 +217,26 @@ void TLookUpFrm::BuildLayout()
     Grid->SetDataSource(dsQuery);
     Grid->OnTitleClick = [this](const TKxDbGridColumn& column) { GridTitleClick(Grid->ColumnOfField(column.FieldName)); };
     Grid->OnDblClick = [this](TKxDbGrid*) { GridDblClick(); };
-    Grid->OnBeforeMask = [this](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn&) {
-        const QString column = field->FieldName().trimmed().toUpper();
+    // Called for every cell shown or measured: the column's name is put in
+    // capitals once per field, and a column without captions goes untouched.
+    Grid->OnBeforeMask = [this, nomes = QHash<const TKxField*, QPair<QString, QString>>()](
+                             TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn&) mutable {
+        if (LegendasValores.isEmpty())
+            return;
+        // Fields are made again by every search: the old ones are let go now and then.
+        if (nomes.size() > 1024 && !nomes.contains(field))
+            nomes.clear();
+        QPair<QString, QString>& nome = nomes[field];
+        if (nome.first != field->FieldName() || nome.second.isEmpty()) {
+            nome.first = field->FieldName();
+            nome.second = nome.first.trimmed().toUpper();
+        }
+        const QString& column = nome.second;
+        bool temLegenda = false;
+        for (const TKxValueCaption& c : std::as_const(LegendasValores))
+            temLegenda = temLegenda || c.Column == column;
+        if (!temLegenda)
+            return;
         const QString value = text.trimmed().toUpper();
         for (const TKxValueCaption& c : std::as_const(LegendasValores))
             if (c.Column == column && c.Value == value) {

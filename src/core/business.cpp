@@ -5,10 +5,14 @@
 #include "kxexception.h"
 #include "kxfieldvalue.h"
 #include "kxrounding.h"
+#include "kxrowkeyscope.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <optional>
 
 bool TBusiness::s_directMode = false;
 
@@ -86,6 +90,132 @@ private:
     bool m_filtered;
 };
 
+// The columns of a business object's tables merged into its own data set:
+// each name once, in table order, and where each table column goes.
+struct TMergedDefs {
+    QVector<QVector<TKxFieldDef>> Sources;  // held: while here, their storage cannot be reused
+    QVector<TKxFieldDef> Defs;
+    QHash<QString, int> Index;              // upper-cased name -> position
+    QVector<QVector<int>> Targets;          // per table, per column: position, or -1
+};
+
+std::shared_ptr<const TMergedDefs> MergeDefs(const QVector<const QVector<TKxFieldDef>*>& sources)
+{
+    auto merged = std::make_shared<TMergedDefs>();
+    for (const QVector<TKxFieldDef>* source : sources) {
+        merged->Sources.append(*source);
+        QVector<int> target;
+        target.reserve(source->size());
+        for (const TKxFieldDef& column : *source) {
+            const QString upper = column.Name.toUpper();
+            const auto found = merged->Index.constFind(upper);
+            if (found != merged->Index.constEnd()) {
+                target.append(found.value());
+                continue;
+            }
+            TKxFieldDef def;
+            def.Name = column.Name;
+            def.DataType = column.DataType;
+            def.Size = column.Size;
+            def.Precision = column.Precision;
+            merged->Index.insert(upper, int(merged->Defs.size()));
+            target.append(int(merged->Defs.size()));
+            merged->Defs.append(def);
+        }
+        merged->Targets.append(target);
+    }
+    return merged;
+}
+
+// Every load of an object merges the same statements' columns: the lists
+// come shared from the statement cache, so their storage names them, and the
+// merge is made once for each such set of lists. Lists of a caller's own are
+// merged anew each time.
+std::shared_ptr<const TMergedDefs> MergedDefsOf(const QVector<const QVector<TKxFieldDef>*>& sources)
+{
+    QByteArray chave;
+    for (const QVector<TKxFieldDef>* source : sources) {
+        if (source->isEmpty() || source->isDetached())
+            return MergeDefs(sources);
+        const void* storage = source->constData();
+        chave.append(reinterpret_cast<const char*>(&storage), sizeof storage);
+    }
+    thread_local QHash<QByteArray, std::shared_ptr<const TMergedDefs>> known;
+    const auto found = known.constFind(chave);
+    if (found != known.constEnd()) {
+        const TMergedDefs& candidate = *found.value();
+        bool same = candidate.Sources.size() == sources.size();
+        for (int i = 0; same && i < sources.size(); ++i)
+            same = candidate.Sources[i].constData() == sources[i]->constData() &&
+                   candidate.Sources[i].size() == sources[i]->size();
+        if (same)
+            return found.value();
+    }
+    if (known.size() >= 256)
+        known.clear();
+    std::shared_ptr<const TMergedDefs> merged = MergeDefs(sources);
+    known.insert(chave, merged);
+    return merged;
+}
+
+// One load of an object that is not a child, with the children its opening
+// opens: which of their generated queries find rows, asked of the server in
+// one statement when the first child opens. Most children of a document
+// have no rows, and each would cost a query; those open with their columns
+// only. An answer serves only the same statement text with the same key, and
+// only while that load lasts.
+struct TLoadProbe {
+    const TBusiness* Root = nullptr;
+    bool Asked = false;
+    QVariant Key;
+    QHash<QString, bool> HasRows;  // by statement text
+};
+
+thread_local QVector<TLoadProbe*> g_loadProbes;
+
+class TLoadProbeScope {
+public:
+    explicit TLoadProbeScope(const TBusiness* root) { m_probe.Root = root; g_loadProbes.append(&m_probe); }
+    ~TLoadProbeScope() { g_loadProbes.removeOne(&m_probe); }
+    TLoadProbeScope(const TLoadProbeScope&) = delete;
+    TLoadProbeScope& operator=(const TLoadProbeScope&) = delete;
+
+private:
+    TLoadProbe m_probe;
+};
+
+TLoadProbe* LoadProbeOf(const TBusiness* root)
+{
+    for (int i = int(g_loadProbes.size()) - 1; i >= 0; --i) {
+        if (g_loadProbes[i]->Root == root)
+            return g_loadProbes[i];
+    }
+    return nullptr;
+}
+
+// A write inside a load (a handler saving something) may give rows to a
+// child asked about before: no answer is trusted after it.
+void ForgetLoadProbes()
+{
+    for (TLoadProbe* probe : std::as_const(g_loadProbes)) {
+        probe->Asked = true;
+        probe->HasRows.clear();
+    }
+}
+
+// "SELECT T1.* FROM ..." as "SELECT FIRST 1 1 FROM ..."; empty for any other form.
+QString ProbeOf(const QString& sql)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*SELECT\\s+T1\\.\\*\\s+FROM\\s"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = head.match(sql);
+    if (!match.hasMatch())
+        return QString();
+    return QStringLiteral("SELECT FIRST 1 1 FROM ") + sql.mid(match.capturedEnd());
+}
+
+constexpr int kProbeLeast = 3;  // fewer child queries than this are run as they are
+
 } // namespace BusinessImpl
 
 using namespace BusinessImpl;
@@ -107,11 +237,31 @@ public:
     TKxField* KeyField = nullptr;
 
 protected:
+    void DoBeforeOpen() override
+    {
+        // The fields stay as they were only when the definitions are the very
+        // list of the last opening that succeeded (their layout holds it
+        // meanwhile, so the same storage is the same list); otherwise none
+        // kept from before is valid. A query's columns are known only later.
+        const void* defs =
+            m_fill && CommandText().isEmpty() ? std::as_const(FieldDefs()).constData() : nullptr;
+        if (!defs || defs != m_cachedFor) {
+            m_fieldCache->clear();
+            KeyField = nullptr;
+        }
+        m_cachedFor = nullptr;
+        m_openingFor = defs;
+        TKxDataSet::DoBeforeOpen();
+    }
+
+    void DoAfterOpen() override
+    {
+        m_cachedFor = m_openingFor;
+        TKxDataSet::DoAfterOpen();
+    }
+
     void InternalOpen() override
     {
-        // The fields are made again after this: none kept from before is valid.
-        m_fieldCache->clear();
-        KeyField = nullptr;
         if (!m_fill) {
             TKxDataSet::InternalOpen();
             return;
@@ -127,6 +277,8 @@ private:
     QVector<TKxField*>* m_fieldCache;
     QVector<QVector<QVariant>> m_pending;
     bool m_fill = true;
+    const void* m_cachedFor = nullptr;  // the definitions the field cache was made under
+    const void* m_openingFor = nullptr;
 };
 
 // Reports every change of a single field of the internal data set.
@@ -584,6 +736,9 @@ void TBusiness::SetActive(bool value)
         return;
     }
     GetMainDSInfo();  // refuses an object without tables
+    std::optional<TLoadProbeScope> probe;
+    if (!m_isChild)
+        probe.emplace(this);
     FireEvent(beBeforeOpen);
     m_internal->DisableControls();
     const quint8 previous = m_state;
@@ -605,11 +760,111 @@ void TBusiness::InternalOpen()
     auto* internal = static_cast<TInternalDataSet*>(m_internal);
     if (m_dsInfos->Count() > 1 || !s_directMode) {
         const bool withoutRows = QueryCannotReturnRows();
+        // The load this child's opening belongs to: asked once, when its first child opens.
+        auto childLoadProbe = [this]() -> TLoadProbe* {
+            if (!m_isChild || g_loadProbes.isEmpty())
+                return nullptr;
+            QString custom;
+            GetCustomSQL(custom);
+            if (!custom.trimmed().isEmpty())
+                return nullptr;
+            TBusiness* root = this;
+            for (int depth = 0; root->IsChild() && root->GetParentBusiness() && depth <= 64; ++depth)
+                root = root->GetParentBusiness();
+            TLoadProbe* probe = root == this ? nullptr : LoadProbeOf(root);
+            if (!probe || probe->Asked)
+                return probe;
+            probe->Asked = true;
+            // Every child below the root, as its own opening would query it.
+            QStringList texts, probes;
+            QVariant key;
+            QVector<TBusiness*> pending{root};
+            TKxConnection* connection = GetDefaultConnection();
+            while (!pending.isEmpty()) {
+                TBusiness* object = pending.takeLast();
+                for (QObject* child : object->children()) {
+                    auto* business = qobject_cast<TBusiness*>(child);
+                    if (!business || !business->IsChild())
+                        continue;
+                    pending.append(business);
+                    QString childCustom;
+                    business->GetCustomSQL(childCustom);
+                    if (!childCustom.trimmed().isEmpty())
+                        continue;
+                    TBusinessDSInfoList* infos = business->DSInfos();
+                    if (infos->Count() == 1 && s_directMode)
+                        continue;  // its own data set runs the query
+                    for (int i = 0; i < infos->Count(); ++i) {
+                        TKxDataSet* dataSet = infos->Item(i)->DataSet();
+                        if (dataSet->Connection() && dataSet->Connection() != connection)
+                            continue;
+                        try {
+                            business->BuildQuery(infos->Item(i));
+                        } catch (const EKxError&) {
+                            // Not to be known before it opens (an extension table
+                            // whose base has never opened): its own query will tell.
+                            continue;
+                        }
+                        const QString text = dataSet->CommandText();
+                        const QString asked = ProbeOf(text);
+                        if (asked.isEmpty() || texts.contains(text) ||
+                            dataSet->ParamNames() != QStringList{QStringLiteral("PKVALUE")})
+                            continue;
+                        const QVariant value = dataSet->ParamByName(QStringLiteral("PKVALUE"));
+                        if (texts.isEmpty())
+                            key = value;
+                        else if (!(value == key))
+                            continue;
+                        texts << text;
+                        probes << QLatin1Char('(') + asked + QLatin1Char(')');
+                    }
+                }
+            }
+            if (texts.size() < kProbeLeast)
+                return probe;
+            QStringList names;
+            const QString sql = FbReplaceNamedParams(
+                QStringLiteral("SELECT ") + probes.join(QStringLiteral(", ")) + QStringLiteral(" FROM RDB$DATABASE"),
+                &names);
+            QVector<bool> found(texts.size(), true);
+            try {
+                connection->RunInTransaction(
+                    [&](TFbTransaction& transaction) {
+                        TFbDatabase& database = connection->Database();
+                        std::unique_ptr<TFbStatement> statement = database.TakeStatement(sql, transaction);
+                        for (int i = 0; i < names.size(); ++i)
+                            statement->SetParam(i, key);
+                        statement->Execute();
+                        if (statement->Fetch()) {
+                            for (int i = 0; i < texts.size(); ++i)
+                                found[i] = !KxIsNull(statement->Value(i));
+                        }
+                        statement->CloseCursor();
+                        database.KeepStatement(std::move(statement));
+                    },
+                    true);
+            } catch (const EKxError&) {
+                // Asked in vain: each child queries as it always did.
+                return probe;
+            }
+            probe->Key = key;
+            for (int i = 0; i < texts.size(); ++i)
+                probe->HasRows.insert(texts[i], found[i]);
+            return probe;
+        };
+        TLoadProbe* probe = withoutRows ? nullptr : childLoadProbe();
         for (int i = 0; i < m_dsInfos->Count(); ++i) {
             TBusinessDSInfo* info = m_dsInfos->Item(i);
             info->DataSet()->Close();
             BuildQuery(info);
-            if (withoutRows)
+            bool empty = withoutRows;
+            if (probe) {
+                TKxDataSet* dataSet = info->DataSet();
+                const auto answer = probe->HasRows.constFind(dataSet->CommandText());
+                empty = answer != probe->HasRows.constEnd() && !answer.value() &&
+                        dataSet->ParamByName(QStringLiteral("PKVALUE")) == probe->Key;
+            }
+            if (empty)
                 info->DataSet()->OpenWithoutRows();
             else
                 info->DataSet()->Open();
@@ -740,23 +995,13 @@ void TBusiness::BuildInternalDataSet()
 {
     auto* internal = static_cast<TInternalDataSet*>(m_internal);
     internal->Close();
-    QVector<TKxFieldDef> defs;
-    QHash<QString, int> defIndex;
-    for (int i = 0; i < m_dsInfos->Count(); ++i) {
-        for (const TKxFieldDef& source : m_dsInfos->Item(i)->DataSet()->FieldDefs()) {
-            const QString upper = source.Name.toUpper();
-            if (defIndex.contains(upper))
-                continue;
-            TKxFieldDef def;
-            def.Name = source.Name;
-            def.DataType = source.DataType;
-            def.Size = source.Size;
-            def.Precision = source.Precision;
-            defIndex.insert(upper, int(defs.size()));
-            defs.append(def);
-        }
-    }
-
+    QVector<const QVector<TKxFieldDef>*> sources;
+    sources.reserve(m_dsInfos->Count());
+    for (int i = 0; i < m_dsInfos->Count(); ++i)
+        sources.append(&std::as_const(m_dsInfos->Item(i)->DataSet()->FieldDefs()));
+    const std::shared_ptr<const TMergedDefs> merged = MergedDefsOf(sources);
+    const QVector<TKxFieldDef>& defs = merged->Defs;
+    const QHash<QString, int>& defIndex = merged->Index;
     QVector<QVector<QVariant>> rows;
     for (int t = 0; t < m_dsInfos->Count(); ++t) {
         TBusinessDSInfo* info = m_dsInfos->Item(t);
@@ -765,9 +1010,14 @@ void TBusiness::BuildInternalDataSet()
         TKxField* tableKey = table->FindField(info->KeyField);
         if (internalKey < 0 || !tableKey)
             throw EKxError(QStringLiteral("Campo '%1' não encontrado.").arg(info->KeyField.trimmed()));
-        QVector<int> target(table->FieldCount());
-        for (int f = 0; f < table->FieldCount(); ++f)
-            target[f] = defIndex.value(table->Fields(f)->FieldName().toUpper(), -1);
+        QVector<int> target;
+        if (table->FieldCount() == merged->Targets[t].size()) {
+            target = merged->Targets[t];
+        } else {
+            target.resize(table->FieldCount());
+            for (int f = 0; f < table->FieldCount(); ++f)
+                target[f] = defIndex.value(table->Fields(f)->FieldName().toUpper(), -1);
+        }
         // Rows merged so far, by their value of this table's key (exact match).
         QHash<QString, int> byKey;
         for (int r = 0; r < rows.size(); ++r) {
@@ -794,6 +1044,8 @@ void TBusiness::BuildInternalDataSet()
         }
     }
     internal->SetCommandText(QString());
+    // Shared with the merge kept for these tables: the data set finds its
+    // field layout made as well.
     internal->FieldDefs() = defs;
     internal->FillOnOpen(std::move(rows));
     internal->Open();
@@ -1027,6 +1279,7 @@ void TBusiness::PopBookmark()
 
 void TBusiness::ApplyUpdates(int mode)
 {
+    ForgetLoadProbes();
     TKxConnection* connection = GetDefaultConnection();
     if (!connection->InTransaction()) {
         // Nothing is half-saved: without the caller's transaction, one of its own.
@@ -1110,10 +1363,24 @@ void TBusiness::SaveTables()
         try {
             for (table->First(); !table->Eof(); table->Next())
                 tableRows.insert(KeyTextUpper(tableKey->Value()), table->GetBookmark());
-            QVector<QPair<TKxField*, TKxField*>> copies;  // table field, internal field
-            for (int f = 0; f < table->FieldCount(); ++f) {
-                if (TKxField* source = m_internal->FindField(table->Fields(f)->FieldName()))
-                    copies.append(qMakePair(table->Fields(f), source));
+            // Table column -> internal column. The merge the object opened
+            // with knows it; otherwise by name.
+            QVector<QPair<int, int>> copies;
+            QVector<const QVector<TKxFieldDef>*> sources;
+            for (int i = 0; i < m_dsInfos->Count(); ++i)
+                sources.append(&std::as_const(m_dsInfos->Item(i)->DataSet()->FieldDefs()));
+            const std::shared_ptr<const TMergedDefs> merged = MergedDefsOf(sources);
+            if (std::as_const(m_internal->FieldDefs()).constData() == merged->Defs.constData() &&
+                m_internal->FieldCount() == merged->Defs.size() && table->FieldCount() == merged->Targets[t].size()) {
+                for (int f = 0; f < table->FieldCount(); ++f) {
+                    if (merged->Targets[t][f] >= 0)
+                        copies.append(qMakePair(f, merged->Targets[t][f]));
+                }
+            } else {
+                for (int f = 0; f < table->FieldCount(); ++f) {
+                    if (TKxField* source = m_internal->FindField(table->Fields(f)->FieldName()))
+                        copies.append(qMakePair(f, source->Index()));
+                }
             }
             QSet<QString> present;
             for (m_internal->First(); !m_internal->Eof(); m_internal->Next()) {
@@ -1129,8 +1396,13 @@ void TBusiness::SaveTables()
                 } else {
                     table->Append();
                 }
-                for (const auto& copy : std::as_const(copies))
-                    copy.first->SetValue(copy.second->Value());
+                // A column that already holds the value is left alone: the
+                // same row either way, and its field need not be made.
+                for (const auto& copy : std::as_const(copies)) {
+                    const QVariant value = m_internal->CurrentValue(copy.second);
+                    if (!KxSameValue(table->CurrentValue(copy.first), value))
+                        table->Fields(copy.first)->SetValue(value);
+                }
                 table->Post();
             }
             // Rows the user removed after a save that failed: their pending insert
@@ -1375,8 +1647,12 @@ void TBusiness::SetDefaultKeys()
     for (int i = 0; i < m_dsInfos->Count(); ++i) {
         TBusinessDSInfo* info = m_dsInfos->Item(i);
         if (info->GenerateKey && !info->KeyField.trimmed().isEmpty()) {
-            m_internal->FieldByName(info->KeyField)
-                ->SetValue(GetDefaultConnection()->NextID(info->TableName(), true));
+            qint64 key = 0;
+            {
+                TKxRowKeyScope rowKey;
+                key = GetDefaultConnection()->NextID(info->TableName(), true);
+            }
+            m_internal->FieldByName(info->KeyField)->SetValue(key);
         }
         const QString aggregateKey = info->AggregateKeyField.trimmed();
         if (!aggregateKey.isEmpty() && !handled.contains(aggregateKey, Qt::CaseInsensitive)) {

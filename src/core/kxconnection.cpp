@@ -1,9 +1,16 @@
 #include "kxconnection.h"
 
+#include "kxrowkeyscope.h"
+
 #include "fbstatement.h"
 #include "kxexception.h"
 #include "kxvalues.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+
+#include <optional>
 #include <utility>
 
 namespace {
@@ -13,12 +20,11 @@ TKxConnection* g_kxDefaultConnection = nullptr;
 qint64 g_kxDbId = -1;
 qint64 g_kxBaseGenerator = -1;
 
-// Server values answered on Firebird, each from one query on rdb$database.
+// Server values answered on Firebird, each from one query on rdb$database
+// (the date and the date and time come from the server's clock, below).
 QString ConParameterSql(const QString& name)
 {
     static const struct { const char* name; const char* sql; } queries[] = {
-        {"CURRENT_DATETIME", "select (current_date+current_time) as Retorno from rdb$database"},
-        {"CURRENT_DATE", "select current_date as Retorno from rdb$database"},
         {"CURRENT_TIME", "select current_time as Retorno from rdb$database"},
         {"CURRENT_USER", "select current_user as Retorno from rdb$database"},
         {"CURRENT_CONNECTION", "select current_connection as Retorno from rdb$database"},
@@ -56,7 +62,143 @@ bool ConGeneratorExists(TFbDatabase& database, TFbTransaction& transaction, cons
                 .isNull();
 }
 
+// The server's clock, read once and then followed by the monotonic clock:
+// every item of a note asks the date, and a query for each costs a round
+// trip. It is read again after a few seconds (the server's clock may be set),
+// whenever the date it would give is not the date last read, and near
+// midnight, so it never gives a date the server would not have given.
+namespace kxconclock {
+
+constexpr qint64 kMsPerDay = 86400000;
+constexpr qint64 kReadAgainMs = 10000;
+constexpr qint64 kMidnightMarginMs = 2000;
+
+struct TClock {
+    qint64 serverMs = 0;  // server's timestamp at the read, ms since the Julian day 0
+    QDate serverDate;
+    QElapsedTimer sinceRead;
+};
+
+// Connections of other threads (workstations simulated in one process) share the tables.
+QMutex& Lock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QHash<const TKxConnection*, TClock>& Clocks()
+{
+    static QHash<const TKxConnection*, TClock> clocks;
+    return clocks;
+}
+
+void Forget(const TKxConnection* connection)
+{
+    QMutexLocker guard(&Lock());
+    Clocks().remove(connection);
+}
+
+// The server's timestamp now, to the millisecond; nullopt when it must be asked.
+std::optional<TKxTimeStamp> Estimate(const TKxConnection* connection)
+{
+    QMutexLocker guard(&Lock());
+    const auto found = Clocks().constFind(connection);
+    if (found == Clocks().constEnd() || !found->sinceRead.isValid())
+        return std::nullopt;
+    const qint64 elapsed = found->sinceRead.elapsed();
+    if (elapsed < 0 || elapsed >= kReadAgainMs)
+        return std::nullopt;
+    const qint64 now = found->serverMs + elapsed;
+    const qint64 ofDay = now % kMsPerDay;
+    if (ofDay < kMidnightMarginMs || ofDay >= kMsPerDay - kMidnightMarginMs)
+        return std::nullopt;
+    const QDate date = QDate::fromJulianDay(now / kMsPerDay);
+    if (date != found->serverDate)
+        return std::nullopt;
+    return TKxTimeStamp(date, ofDay * 10);
+}
+
+void Remember(const TKxConnection* connection, const TKxTimeStamp& server)
+{
+    if (!server.IsValid())
+        return;
+    QMutexLocker guard(&Lock());
+    TClock& clock = Clocks()[connection];
+    clock.serverMs = server.Date().toJulianDay() * kMsPerDay + server.Ticks() / 10;
+    clock.serverDate = server.Date();
+    clock.sinceRead.start();
+}
+
+} // namespace kxconclock
+
+// Keys of new rows reserved ahead, per connection and generator (only within
+// a TKxRowKeyScope). A generator asked for one key again and again (the rows
+// of a document being built) reserves a growing block with one gen_id: the values are this attachment's alone, so
+// they stay unique across workstations; the ones left when the attachment
+// closes are used up, as a rollback uses up the keys it took. A block is
+// only served while fresh, so a program that asks for a key now and then
+// keeps asking the generator each time.
+namespace kxconkeys {
+
+constexpr qint64 kFreshMs = 5000;
+constexpr int kAloneBeforeBlocks = 2;  // fetches of one key before blocks begin
+constexpr qint64 kLargestBlock = 32;
+
+struct TBlock {
+    qint64 next = 0;  // next raw value to serve
+    qint64 last = -1; // last raw value reserved
+    int fetches = 0;  // fetches in a row, each while the block was fresh
+    qint64 size = 1;
+    QElapsedTimer sinceUse;  // since a key was last served
+};
+
+QMutex& Lock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QHash<const TKxConnection*, QHash<QString, TBlock>>& Blocks()
+{
+    static QHash<const TKxConnection*, QHash<QString, TBlock>> blocks;
+    return blocks;
+}
+
+void Forget(const TKxConnection* connection)
+{
+    QMutexLocker guard(&Lock());
+    Blocks().remove(connection);
+}
+
+// Another use of the generator (a block of the caller's own) starts the run again.
+void Interrupt(const TKxConnection* connection, const QString& generator)
+{
+    QMutexLocker guard(&Lock());
+    const auto found = Blocks().find(connection);
+    if (found != Blocks().end())
+        found->remove(generator.toUpper());
+}
+
+thread_local int g_rowKeyScopes = 0;
+
+} // namespace kxconkeys
+
 } // namespace
+
+TKxRowKeyScope::TKxRowKeyScope()
+{
+    ++kxconkeys::g_rowKeyScopes;
+}
+
+TKxRowKeyScope::~TKxRowKeyScope()
+{
+    --kxconkeys::g_rowKeyScopes;
+}
+
+bool TKxRowKeyScope::Active()
+{
+    return kxconkeys::g_rowKeyScopes > 0;
+}
 
 TKxConnection::TKxConnection(QObject* owner) : QObject(owner)
 {
@@ -74,6 +216,8 @@ TKxConnection::~TKxConnection()
     m_transaction.reset();
     m_keyTransaction.reset();
     m_database.reset();
+    kxconclock::Forget(this);
+    kxconkeys::Forget(this);
     if (g_kxDefaultConnection == this)
         g_kxDefaultConnection = nullptr;
 }
@@ -189,6 +333,8 @@ void TKxConnection::Open()
 
 void TKxConnection::Close()
 {
+    kxconclock::Forget(this);
+    kxconkeys::Forget(this);
     const bool wasAttached = m_database && m_database->IsAttached();
     m_commitActions.clear();
     // Closing ends the work in progress: what was not committed is lost.
@@ -393,6 +539,26 @@ QVariant TKxConnection::GetParameters(const QString& name)
     }
     if (key == QLatin1String("DB_ID") || key == QLatin1String("BASE_GENERATOR"))
         return QVariant(static_cast<qlonglong>(GenId(key, 0)));
+    const bool date = key == QLatin1String("CURRENT_DATE");
+    if (date || key == QLatin1String("CURRENT_DATETIME")) {
+        // From the server's clock as last read; "current_date + current_time"
+        // keeps whole seconds.
+        std::optional<TKxTimeStamp> now = kxconclock::Estimate(this);
+        if (!now) {
+            QVariant server;
+            RunInTransaction(
+                [&](TFbTransaction& transaction) {
+                    server = ConFirstValue(*m_database, transaction,
+                                           QStringLiteral("select current_timestamp as Retorno from rdb$database"));
+                },
+                true);
+            now = server.value<TKxTimeStamp>();
+            kxconclock::Remember(this, *now);
+        }
+        if (date)
+            return QVariant(now->Date());
+        return QVariant::fromValue(TKxTimeStamp(now->Date(), now->Ticks() / 10000 * 10000));
+    }
     const QString sql = ConParameterSql(key);
     if (sql.isEmpty())
         throw EKxError(QStringLiteral("Parâmetro do servidor desconhecido: \"%1\".").arg(name));
@@ -544,7 +710,48 @@ qint64 TKxConnection::DistributedKey(const QString& tableName, qint64 raw)
 
 qint64 TKxConnection::NextID(const QString& tableName, bool distributed)
 {
-    const qint64 raw = GenId(tableName, 1);
+    if (!FbIsIdentifier(tableName))
+        throw EKxError(QStringLiteral("Nome de gerador inválido: \"%1\".").arg(tableName));
+    RefuseForeignServer();
+    if (!TKxRowKeyScope::Active()) {
+        const qint64 raw = GenId(tableName, 1);
+        return distributed ? DistributedKey(tableName, raw) : raw;
+    }
+    const QString generator = tableName.toUpper();
+    qint64 raw = 0;
+    int fetches = 0;
+    qint64 size = 1;
+    bool served = false;
+    {
+        QMutexLocker guard(&kxconkeys::Lock());
+        kxconkeys::TBlock& block = kxconkeys::Blocks()[this][generator];
+        const bool fresh = block.sinceUse.isValid() && block.sinceUse.elapsed() < kxconkeys::kFreshMs;
+        if (fresh && block.next <= block.last) {
+            block.sinceUse.start();
+            raw = block.next++;
+            served = true;
+        } else if (fresh) {
+            fetches = block.fetches + 1;
+            size = fetches >= kxconkeys::kAloneBeforeBlocks ? qMin(block.size * 2, kxconkeys::kLargestBlock)
+                                                             : block.size;
+        }
+        // Nothing is kept of a fetch that fails; the next starts again.
+        if (!served)
+            kxconkeys::Blocks()[this].remove(generator);
+    }
+    if (served)
+        return distributed ? DistributedKey(tableName, raw) : raw;
+    const qint64 last = GenId(tableName, size);
+    raw = last - size + 1;
+    {
+        QMutexLocker guard(&kxconkeys::Lock());
+        kxconkeys::TBlock& block = kxconkeys::Blocks()[this][generator];
+        block.next = raw + 1;
+        block.last = last;
+        block.size = size;
+        block.fetches = fetches;
+        block.sinceUse.start();
+    }
     return distributed ? DistributedKey(tableName, raw) : raw;
 }
 
@@ -553,6 +760,7 @@ QVector<qint64> TKxConnection::NextIDs(const QString& tableName, int count, bool
     QVector<qint64> keys;
     if (count <= 0)
         return keys;
+    kxconkeys::Interrupt(this, tableName);
     const qint64 last = GenId(tableName, count);
     keys.reserve(count);
     for (qint64 raw = last - count + 1; raw <= last; ++raw)

@@ -3,7 +3,9 @@
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "kxexception.h"
+#include "kxfieldvalue.h"
 #include "kxresolver.h"
+#include "kxrowkeyscope.h"
 
 #include <QHash>
 #include <QSet>
@@ -33,6 +35,23 @@ QString DataSetTraceLine(const QString& className, const QString& name, const QS
 bool DataSetHasPrefix(const QString& name, const char* prefix)
 {
     return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+// The name and type of a field as defined, without making the field: the
+// loops over every column of an opening ask only these. Null when the
+// definitions changed since the opening (the field itself knows then).
+const TKxFieldDef* DataSetDefAt(TKxClientDataSet* dataSet, int index)
+{
+    const QVector<TKxFieldDef>& defs = std::as_const(dataSet->FieldDefs());
+    if (defs.size() != dataSet->FieldCount() || index < 0 || index >= defs.size())
+        return nullptr;
+    return &defs[index];
+}
+
+QString DataSetNameAt(TKxClientDataSet* dataSet, int index)
+{
+    const TKxFieldDef* def = DataSetDefAt(dataSet, index);
+    return def ? def->Name : dataSet->Fields(index)->FieldName();
 }
 
 int DataSetDigitsOf(const TFbColumn& column)
@@ -423,13 +442,13 @@ void TKxDataSet::DoAfterOpen()
     m_fkFields.clear();
     m_fkFieldCount = -1;
     for (int i = 0; i < FieldCount() && !m_pkField; ++i) {
-        if (DataSetHasPrefix(Fields(i)->FieldName(), "PK_"))
+        if (DataSetHasPrefix(DataSetNameAt(this, i), "PK_"))
             m_pkField = Fields(i);
     }
     if (m_master && m_master->m_pkField) {
         const QString masterKey = m_master->m_pkField->FieldName().toUpper();
         for (int i = 0; i < FieldCount() && !m_linkField; ++i) {
-            const QString name = Fields(i)->FieldName();
+            const QString name = DataSetNameAt(this, i);
             if (name.size() > 3 && QLatin1String("PK_") + name.mid(3).toUpper() == masterKey)
                 m_linkField = Fields(i);
         }
@@ -452,7 +471,7 @@ void TKxDataSet::DoAfterScroll()
 {
     if (!m_pkField) {
         for (int i = 0; i < FieldCount() && !m_pkField; ++i) {
-            if (DataSetHasPrefix(Fields(i)->FieldName(), "PK_"))
+            if (DataSetHasPrefix(DataSetNameAt(this, i), "PK_"))
                 m_pkField = Fields(i);
         }
     }
@@ -471,14 +490,37 @@ void TKxDataSet::Reopen()
 
 void TKxDataSet::DoAfterInsert()
 {
-    if (m_refreshCache && !m_tableName.isEmpty() && m_pkField)
-        m_pkField->SetValue(EffectiveConnection()->NextID(m_tableName, true));
+    if (m_refreshCache && !m_tableName.isEmpty() && m_pkField) {
+        qint64 key = 0;
+        {
+            TKxRowKeyScope rowKey;
+            key = EffectiveConnection()->NextID(m_tableName, true);
+        }
+        m_pkField->SetValue(key);
+    }
     if (m_master && m_master->Active() && m_master->m_pkField && m_linkField)
         m_linkField->SetValue(m_master->m_pkField->Value());
 
     m_fillingDefaults = true;
     try {
         for (int i = 0; i < FieldCount(); ++i) {
+            // Only the numeric columns still null are made and set.
+            if (const TKxFieldDef* def = DataSetDefAt(this, i)) {
+                if (!KxIsNull(CurrentValue(i)))
+                    continue;
+                switch (def->DataType) {
+                case ftSmallint:
+                case ftInteger:
+                case ftLargeint:
+                case ftFloat:
+                case ftCurrency:
+                case ftBCD:
+                case ftFMTBcd:
+                    break;
+                default:
+                    continue;
+                }
+            }
             TKxField* field = Fields(i);
             switch (field->DataType()) {
             case ftSmallint:
@@ -510,7 +552,7 @@ void TKxDataSet::DoBeforePost()
     if (m_fkFieldCount != FieldCount()) {
         m_fkFields.clear();
         for (int i = 0; i < FieldCount(); ++i) {
-            if (DataSetHasPrefix(Fields(i)->FieldName(), "FK_"))
+            if (DataSetHasPrefix(DataSetNameAt(this, i), "FK_"))
                 m_fkFields.append(Fields(i));
         }
         m_fkFieldCount = FieldCount();

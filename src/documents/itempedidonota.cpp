@@ -138,6 +138,14 @@ void TItemPedidoNota::UsaRelacionadosDe(TItemPedidoNota& origem)
         m_produto.Borrow(origem.GetProduto());
     if (!origem.IsFieldNull(fk_macro))
         m_formulaFiscal.Borrow(origem.GetFormulaFiscal());
+    TItemPedidoNota& consultas = origem.Consultas();
+    if (&consultas != this)
+        m_consultasDe = &consultas;
+}
+
+TItemPedidoNota& TItemPedidoNota::Consultas()
+{
+    return m_consultasDe ? *m_consultasDe : *this;
 }
 
 TClassifFiscal* TItemPedidoNota::GetClassifFiscal()
@@ -169,32 +177,34 @@ bool TItemPedidoNota::OperacaoCabecalho(int coluna)
 QString TItemPedidoNota::ParametroGeral(const QString& nome)
 {
     const QString chave = nome.trimmed().toUpper();
-    const auto lido = m_parametrosGerais.constFind(chave);
-    if (lido != m_parametrosGerais.constEnd())
+    TItemPedidoNota& consultas = Consultas();
+    const auto lido = consultas.m_parametrosGerais.constFind(chave);
+    if (lido != consultas.m_parametrosGerais.constEnd())
         return lido.value();
     TConfig* config = GetConfigGeral();
     QString valor;
     if (config->IsGeneral()) {
         // One read of the row serves every parameter the document asks.
-        if (!m_linhaConfigGeral)
-            m_linhaConfigGeral = config->OpenRow();
-        const TKxField* campo = m_linhaConfigGeral->FieldByName(nome);
+        if (!consultas.m_linhaConfigGeral)
+            consultas.m_linhaConfigGeral = config->OpenRow();
+        const TKxField* campo = consultas.m_linhaConfigGeral->FieldByName(nome);
         valor = campo->IsNull() ? QString() : campo->AsString().trimmed();
     } else {
         valor = config->GetValue(nome).toString().trimmed();
     }
-    m_parametrosGerais.insert(chave, valor);
+    consultas.m_parametrosGerais.insert(chave, valor);
     return valor;
 }
 
 bool TItemPedidoNota::ProdutoAtivoLocal(int operFisica, const QString& produto)
 {
     const QString chave = QString::number(operFisica) + QLatin1Char('|') + produto;
-    const auto lido = m_produtosAtivosLocal.constFind(chave);
-    if (lido != m_produtosAtivosLocal.constEnd())
+    QHash<QString, bool>& lidos = Consultas().m_produtosAtivosLocal;
+    const auto lido = lidos.constFind(chave);
+    if (lido != lidos.constEnd())
         return lido.value();
     const bool ativo = TPedidoNotaHandle::ProdutoAtivoLocal(operFisica, produto);
-    m_produtosAtivosLocal.insert(chave, ativo);
+    lidos.insert(chave, ativo);
     return ativo;
 }
 
@@ -204,8 +214,9 @@ TKxDecimal TItemPedidoNota::FatorUnidade(const QString& unidade)
     const QString chave = unidade.trimmed();
     if (chave.isEmpty())
         return um;
-    const auto lido = m_fatoresUnidade.constFind(chave);
-    if (lido != m_fatoresUnidade.constEnd())
+    QHash<QString, TKxDecimal>& lidos = Consultas().m_fatoresUnidade;
+    const auto lido = lidos.constFind(chave);
+    if (lido != lidos.constEnd())
         return lido.value();
     TKxDecimal fator = um;
     TUnidadeFisica registro;
@@ -214,23 +225,25 @@ TKxDecimal TItemPedidoNota::FatorUnidade(const QString& unidade)
         if (lida > TKxDecimal())
             fator = lida;
     }
-    m_fatoresUnidade.insert(chave, fator);
+    lidos.insert(chave, fator);
     return fator;
 }
 
 bool TItemPedidoNota::CentroCustoPermitidoLocal(int apropFinan, int centroCusto)
 {
     const QPair<int, int> chave(apropFinan, centroCusto);
-    const auto lido = m_centrosPermitidos.constFind(chave);
-    if (lido != m_centrosPermitidos.constEnd())
+    QHash<QPair<int, int>, bool>& lidos = Consultas().m_centrosPermitidos;
+    const auto lido = lidos.constFind(chave);
+    if (lido != lidos.constEnd())
         return lido.value();
     const bool permitido = CentroCustoPermitido(apropFinan, centroCusto);
-    m_centrosPermitidos.insert(chave, permitido);
+    lidos.insert(chave, permitido);
     return permitido;
 }
 
 void TItemPedidoNota::EsqueceCacheDocumento()
 {
+    m_consultasDe.clear();
     m_parametrosGerais.clear();
     m_centrosPermitidos.clear();
     m_linhaConfigGeral.reset();
@@ -693,12 +706,15 @@ void TItemPedidoNota::DoEvent(quint8 code)
         SetFieldAsBoolean(descZfm, false);
         break;
     }
-    case beAfterOpen:
+    case beAfterOpen: {
         EsqueceCacheDocumento();
-        m_imposto->AbreImpostosItens(GetParentBusiness() ? GetParentBusiness()->PKValue() : QVariant());
+        // A header without its row (a new document) has no item taxes to read.
+        TBusiness* cabecalho = GetParentBusiness();
+        m_imposto->AbreImpostosItens(cabecalho && !cabecalho->IsEmpty() ? cabecalho->PKValue() : QVariant());
         if (!IsEmpty())
             m_imposto->LocalizaImposto(FieldOf(fk_pedidoNotaImposto)->Value());
         break;
+    }
     case beAfterScroll:
         if (!IsEmpty())
             m_imposto->LocalizaImposto(FieldOf(fk_pedidoNotaImposto)->Value());

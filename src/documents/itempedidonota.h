@@ -78,8 +78,10 @@ public:
     TOperFisica* GetOperFisica();
     TUnidadeFisica* GetUnidadeFisica();
     // A document built from another (a note from its order) takes the product
-    // and fiscal formula of the other's current item, instead of reading the
-    // same rows again.
+    // and fiscal formula of the other's current item, and shares the other's
+    // look-ups below (configuration, product at its stock place, unit factors,
+    // cost centres) while the other keeps them, instead of reading the same
+    // rows again.
     void UsaRelacionadosDe(TItemPedidoNota& origem);
 
     // --- fiscal context: which operations and formulas the automation allows
@@ -182,5 +184,9 @@ private:
     QHash<QPair<int, int>, bool> m_centrosPermitidos;
     // The general configuration row, read at the first parameter asked.
     std::unique_ptr<TKxDataSet> m_linhaConfigGeral;
+    // The items whose look-ups these share (UsaRelacionadosDe); let go when
+    // these forget theirs.
+    QPointer<TItemPedidoNota> m_consultasDe;
+    TItemPedidoNota& Consultas();
     QVariant m_impostoRemovido;
 };

@@ -25,6 +25,9 @@
 #include "produto.h"
 #include "runtimesession.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace {
 
 // A special kind of payment condition: due dates typed on the document.
@@ -55,6 +58,119 @@ const TKxDecimal kCem = TKxDecimal::FromInt(100);
 
 } // namespace
 
+namespace pedidonota {
+
+// A related object a document reads for itself is its child, and may also be
+// lent (a shared pointer) to the documents built from it. The pointer deletes
+// only an object let go by its document; the document lets go of one it has
+// lent, so that it outlives the document with its borrowers.
+template <class T>
+void ApagaSoltos(T* objeto)
+{
+    if (!objeto->parent())
+        delete objeto;
+}
+
+template <class T>
+void Solta(std::shared_ptr<T>& objeto)
+{
+    if (objeto && objeto.use_count() > 1)
+        objeto->setParent(nullptr);
+    objeto.reset();
+}
+
+// As TBusiness::GetRelatedObject: nothing until a key comes, then the object
+// read again whenever the key is not the one it holds. One that is lent keeps
+// its row: a new one is read instead.
+template <class T>
+T* Relacionado(QObject* dono, std::shared_ptr<T>& objeto, const QVariant& chave)
+{
+    const bool semChave = chave.isNull() || !chave.isValid();
+    if (!objeto && semChave)
+        return nullptr;
+    if (objeto && objeto->Active() && TBusiness::SameKey(objeto->PKValue(), chave))
+        return objeto.get();
+    if (!objeto || objeto.use_count() > 1) {
+        Solta(objeto);
+        objeto = std::shared_ptr<T>(new T(dono), &ApagaSoltos<T>);
+    }
+    objeto->LoadByPk(semChave ? QVariant(QStringLiteral("0")) : chave);
+    return objeto.get();
+}
+
+template <class T>
+T* Emprestado(const std::shared_ptr<T>& objeto, const QVariant& chave)
+{
+    if (objeto && objeto->Active() && !objeto->IsEmpty() && TBusiness::SameKey(objeto->PKValue(), chave))
+        return objeto.get();
+    return nullptr;
+}
+
+// What a document may lend of what it answered: its own or its borrowed
+// object, never one its save shares.
+template <class T>
+std::shared_ptr<T> Partilhavel(T* lido, const std::shared_ptr<T>& proprio, const std::shared_ptr<T>& emprestado)
+{
+    if (!lido || !lido->Active() || lido->IsEmpty())
+        return {};
+    if (lido == emprestado.get())
+        return emprestado;
+    return lido == proprio.get() ? proprio : std::shared_ptr<T>();
+}
+
+// The rows of a register that the saves of one transaction share: read once in
+// it, however many documents it writes, and read again in the next one.
+template <class T>
+class TDaTransacao final {
+public:
+    static T* Get(const QVariant& chave)
+    {
+        TKxConnection* conexao = GetDefaultConnection();
+        if (chave.isNull() || !chave.isValid() || !conexao || !conexao->InTransaction())
+            return nullptr;
+        TEstado& estado = Estado();
+        if (estado.Conexao != conexao) {
+            estado.Conexao = conexao;
+            estado.Objetos.clear();
+            estado.Lidos.clear();
+            estado.Avisado = false;
+        }
+        if (!estado.Avisado) {
+            estado.Avisado = true;
+            const auto esquece = [] {
+                Estado().Lidos.clear();
+                Estado().Avisado = false;
+            };
+            conexao->OnCommit(conexao, esquece);
+            conexao->OnRollback(conexao, esquece);
+        }
+        const QString texto = chave.toString().trimmed().toUpper();
+        QPointer<T>& objeto = estado.Objetos[texto];
+        if (!objeto)
+            objeto = new T(conexao);
+        if (!estado.Lidos.contains(texto) || !objeto->Active()) {
+            objeto->LoadByPk(chave);
+            estado.Lidos.insert(texto);
+        }
+        return objeto.data();
+    }
+
+private:
+    struct TEstado {
+        QPointer<TKxConnection> Conexao;
+        QHash<QString, QPointer<T>> Objetos;
+        QSet<QString> Lidos;
+        bool Avisado = false;
+    };
+    static TEstado& Estado()
+    {
+        static TEstado estado;
+        return estado;
+    }
+};
+
+} // namespace pedidonota
+
 TPedidoNota::THooks TPedidoNota::Hooks;
 
 TPedidoNota::TPedidoNota(QObject* owner)
@@ -68,7 +184,11 @@ TPedidoNota::TPedidoNota(QObject* owner, const TClasseItem& classeItem)
     Registra(classeItem);
 }
 
-TPedidoNota::~TPedidoNota() = default;
+TPedidoNota::~TPedidoNota()
+{
+    pedidonota::Solta(m_empresa);
+    pedidonota::Solta(m_condPagto);
+}
 
 void TPedidoNota::Registra(const TClasseItem& classeItem)
 {
@@ -142,25 +262,62 @@ TEmpresa* TPedidoNota::GetEmpresa()
 {
     const QVariant chave = FieldOf(fk_empresa)->Value();
     // The borrowed one only while the keys agree; it is never loaded from here.
-    if (m_empresaEmprestada && m_empresaEmprestada->Active() && !m_empresaEmprestada->IsEmpty() &&
-        SameKey(m_empresaEmprestada->PKValue(), chave))
-        return m_empresaEmprestada.data();
-    m_empresa = GetRelatedObject<TEmpresa>(this, m_empresa.data(), chave);
-    return m_empresa.data();
+    if (TEmpresa* emprestada = pedidonota::Emprestado(m_empresaEmprestada, chave))
+        return emprestada;
+    if (m_gravando) {
+        if (TEmpresa* daTransacao = pedidonota::TDaTransacao<TEmpresa>::Get(chave))
+            return daTransacao;
+    }
+    return pedidonota::Relacionado(this, m_empresa, chave);
 }
 
 void TPedidoNota::UsaRelacionadosDe(TPedidoNota& origem)
 {
     if (&origem == this || origem.IsFieldNull(fk_empresa))
         return;
-    TEmpresa* empresa = origem.GetEmpresa();
-    if (empresa && empresa->Active() && !empresa->IsEmpty())
+    if (auto empresa = pedidonota::Partilhavel(origem.GetEmpresa(), origem.m_empresa, origem.m_empresaEmprestada))
         m_empresaEmprestada = empresa;
+    // The condition only when the other has read it already.
+    const QVariant condicao = origem.FieldOf(fk_condPagto)->Value();
+    if (pedidonota::Emprestado(origem.m_condPagtoEmprestada, condicao))
+        m_condPagtoEmprestada = origem.m_condPagtoEmprestada;
+    else if (pedidonota::Emprestado(origem.m_condPagto, condicao))
+        m_condPagtoEmprestada = origem.m_condPagto;
+    if (origem.IsFieldNull(fk_clifor))
+        return;
+    TCliForGeneric* cliFor = origem.GetCliFor();
+    if (!cliFor || !cliFor->Active() || cliFor->IsEmpty())
+        return;
+    // Its addresses stand on the first row, as a client read for this
+    // document would: the client's handlers read the row they stand on.
+    TCliForEndereco* enderecos = cliFor->GetEnderecos();
+    if (enderecos && enderecos->Active())
+        enderecos->First();
+    m_cliForEmprestado = cliFor;
+    m_cliForDevolvido = true;
 }
 
 TCliForGeneric* TPedidoNota::GetCliFor()
 {
-    m_cliFor = GetRelatedObject<TCliForGeneric>(this, m_cliFor.data(), FieldOf(fk_clifor)->Value());
+    const QVariant chave = FieldOf(fk_clifor)->Value();
+    // As the company: the borrowed one only while the keys agree.
+    if (m_cliForEmprestado && m_cliForEmprestado->Active() && !m_cliForEmprestado->IsEmpty() &&
+        SameKey(m_cliForEmprestado->PKValue(), chave))
+        return m_cliForEmprestado.data();
+    // Let go (the save), gone with its order, or another client by now.
+    const bool devolvido = m_cliForDevolvido && !KxIsNull(chave);
+    if (devolvido) {
+        m_cliForEmprestado.clear();
+        m_cliForDevolvido = false;
+    }
+    m_cliFor = GetRelatedObject<TCliForGeneric>(this, m_cliFor.data(), chave);
+    // The client's change handler left the borrowed one on its commercial
+    // address: the document's own stands where that one stood.
+    if (devolvido && m_cliFor && !m_cliFor->IsEmpty()) {
+        TCliForEndereco* enderecos = m_cliFor->GetEnderecos();
+        if (enderecos && enderecos->Active())
+            enderecos->LocateComercial();
+    }
     return m_cliFor.data();
 }
 
@@ -184,8 +341,14 @@ TOperNota* TPedidoNota::GetOperNota()
 
 TCondPagto* TPedidoNota::GetCondPagto()
 {
-    m_condPagto = GetRelatedObject<TCondPagto>(this, m_condPagto.data(), FieldOf(fk_condPagto)->Value());
-    return m_condPagto.data();
+    const QVariant chave = FieldOf(fk_condPagto)->Value();
+    if (TCondPagto* emprestada = pedidonota::Emprestado(m_condPagtoEmprestada, chave))
+        return emprestada;
+    if (m_gravando) {
+        if (TCondPagto* daTransacao = pedidonota::TDaTransacao<TCondPagto>::Get(chave))
+            return daTransacao;
+    }
+    return pedidonota::Relacionado(this, m_condPagto, chave);
 }
 
 bool TPedidoNota::OperacaoFlag(int coluna)
@@ -424,10 +587,17 @@ void TPedidoNota::DefaultsInsercao()
 
 void TPedidoNota::AtualizaDadosGravacao()
 {
-    if (IsFieldNull(dataGeracao))
-        SetFieldAsDateTime(dataGeracao, QDateTime(GetDefaultConnection()->DATE(), QTime()));
-    if (GetFieldAsString(horaGeracao).trimmed().isEmpty())
-        SetFieldAsString(horaGeracao, GetDefaultConnection()->DATETIME().time().toString(QStringLiteral("hh:mm:ss")));
+    const bool semData = IsFieldNull(dataGeracao);
+    const bool semHora = GetFieldAsString(horaGeracao).trimmed().isEmpty();
+    if (semData || semHora) {
+        // One question to the server when both are missing: date and time agree.
+        const QDateTime agora = semHora ? GetDefaultConnection()->DATETIME()
+                                        : QDateTime(GetDefaultConnection()->DATE(), QTime());
+        if (semData)
+            SetFieldAsDateTime(dataGeracao, QDateTime(agora.date(), QTime()));
+        if (semHora)
+            SetFieldAsString(horaGeracao, agora.time().toString(QStringLiteral("hh:mm:ss")));
+    }
 
     if (!ValidationDisabled() && Hooks.CalculaComissoes)
         Hooks.CalculaComissoes(this);
@@ -474,14 +644,24 @@ void TPedidoNota::DoEvent(quint8 code)
         break;
     }
     case beAfterClose:
-        m_empresaEmprestada.clear();
+        m_empresaEmprestada.reset();
+        m_condPagtoEmprestada.reset();
+        m_gravando = false;
+        m_cliForEmprestado.clear();
+        m_cliForDevolvido = false;
         m_imposto->Close();
         break;
     case beBeforePost:
         AtualizaDadosGravacao();
         break;
+    case beAfterApply:
+        m_gravando = false;
+        break;
     case beBeforeApply: {
-        m_empresaEmprestada.clear();
+        m_empresaEmprestada.reset();
+        m_condPagtoEmprestada.reset();
+        m_gravando = true;
+        m_cliForEmprestado.clear();
         TItemPedidoNota* items = GetItems();
         // The save reads the shared values anew.
         if (items)

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class TCliForEndereco;
 class TCliForGeneric;
@@ -85,8 +86,11 @@ public:
     TOperNota* GetOperNota();
     TCondPagto* GetCondPagto();
     // A document built from another (a note from its order) uses the other's
-    // company, with its preferences, while its own key is the same, instead of
-    // reading the same rows again. The save lets it go and reads its own.
+    // company, with its preferences, client and payment condition while its
+    // own keys are the same, instead of reading the same rows again; the
+    // company and the condition also after the other is gone. The save lets
+    // them go: the documents one transaction saves read its company and
+    // condition once in it.
     void UsaRelacionadosDe(TPedidoNota& origem);
 
     // Goods plus services.
@@ -143,11 +147,19 @@ private:
     bool OperacaoFlag(int coluna);
 
     TPedidoNotaImposto* m_imposto = nullptr;
-    QPointer<TEmpresa> m_empresa;
-    QPointer<TEmpresa> m_empresaEmprestada;
+    // The company and the payment condition may be lent to the documents
+    // built from this one and outlive it there (see UsaRelacionadosDe).
+    std::shared_ptr<TEmpresa> m_empresa;
+    std::shared_ptr<TEmpresa> m_empresaEmprestada;
     QPointer<TCliForGeneric> m_cliFor;
+    QPointer<TCliForGeneric> m_cliForEmprestado;
+    bool m_cliForDevolvido = false;
     QPointer<TCliForGeneric> m_transportadora;
     QPointer<TCliForEndereco> m_endComercial;
     QPointer<TOperNota> m_operNota;
-    QPointer<TCondPagto> m_condPagto;
+    std::shared_ptr<TCondPagto> m_condPagto;
+    std::shared_ptr<TCondPagto> m_condPagtoEmprestada;
+    // From the start of the save to its end: the company and the payment
+    // condition are those its transaction read.
+    bool m_gravando = false;
 };

@@ -76,6 +76,39 @@ void TPedidoNotaCondPagto::AtualizaValores()
     }
 }
 
+void TPedidoNotaCondPagto::RecalculaValores()
+{
+    if (!Active() || IsEmpty())
+        return;
+    if (IsEditing())
+        Post();
+    const TKxDecimal total = GetPedidoNota()->GetFieldAsDecimal(TPedidoNota::totalGeralFinanceiro);
+    const TKxDecimal cem = TKxDecimal::FromInt(100);
+    TKxDecimal somaPercentuais(0, 4);
+    int ultima = -1;
+    int linha = 0;
+    for (First(); !Eof(); Next(), ++linha) {
+        const TKxDecimal perc = GetFieldAsDecimal(percentual);
+        if (perc.IsZero())
+            continue;
+        somaPercentuais += perc;
+        ultima = linha;
+    }
+    const bool inteiro = RoundValue(somaPercentuais) == RoundValue(cem);
+    TKxDecimal lancado(0, 2);
+    linha = 0;
+    for (First(); !Eof(); Next(), ++linha) {
+        const TKxDecimal perc = GetFieldAsDecimal(percentual);
+        TKxDecimal parcela = RoundValue(GetFieldAsDecimal(valor));
+        if (!perc.IsZero())
+            parcela = inteiro && linha == ultima ? RoundValue(total - lancado) : RoundValue(perc * total / cem);
+        lancado += parcela;
+        Edit();
+        SetFieldDecimal(valor, parcela);
+        Post();
+    }
+}
+
 void TPedidoNotaCondPagto::DoEvent(quint8 code)
 {
     TBusiness::DoEvent(code);

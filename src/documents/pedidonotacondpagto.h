@@ -28,6 +28,11 @@ public:
     TKxDecimal GetTotalParcelas();
     // Writes GetValorParcela into `valor` on every row.
     void AtualizaValores();
+    // Each instalment's value again from its percentage of the header's
+    // financial total (a row typed by value alone keeps it); when the
+    // percentages make the whole, the last row takes what the others leave,
+    // so rounding never misses the total by a cent.
+    void RecalculaValores();
 
     // What the other rows add up to, taken before a row is edited or inserted:
     // the screens offer the rest of the total from it.

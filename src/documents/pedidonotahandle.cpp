@@ -21,11 +21,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 namespace pedidonotahandle {
 
 QString g_arquivoLog;
+
+// The rates read while a TEscopoIbpt lives, by kind, product and state; an
+// empty row is a look-up that found nothing.
+QHash<QString, QVector<QVariant>>* g_ibptDoEscopo = nullptr;
 
 TKxDecimal DecimalDe(const QVariant& valor)
 {
@@ -110,16 +115,44 @@ void TPedidoNotaHandle::CarregaIbpt(TPedidoNota* pedidoNota, bool servico)
                          "JOIN FATCLASFISCAL C ON C.PK_CLASFISCAL = P.FK_CLASFISCAL "
                          "JOIN IPBTAX I ON I.NCM = C.CLASSIFICACAO "
                          "WHERE P.PK_PRODUTO = :PRODUTO AND I.UF = :UF ORDER BY I.PK_IPBTAX");
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
-        GetDefaultConnection(), sql, {{QStringLiteral("PRODUTO"), produto}, {QStringLiteral("UF"), uf}});
-    if (linhas.isEmpty())
+    QVector<QVariant> linha;
+    QHash<QString, QVector<QVariant>>* escopo = pedidonotahandle::g_ibptDoEscopo;
+    const QString chave = (servico ? QStringLiteral("S|") : QStringLiteral("P|")) + uf + QLatin1Char('|') + produto;
+    const auto lida = escopo ? escopo->constFind(chave) : QHash<QString, QVector<QVariant>>::const_iterator();
+    if (escopo && lida != escopo->constEnd()) {
+        linha = lida.value();
+    } else {
+        const QVector<wfsql::TRow> linhas = wfsql::Select(
+            GetDefaultConnection(), sql, {{QStringLiteral("PRODUTO"), produto}, {QStringLiteral("UF"), uf}});
+        if (!linhas.isEmpty())
+            linha = linhas[0];
+        if (escopo)
+            escopo->insert(chave, linha);
+    }
+    if (linha.size() < 3)
         return;
     if (!item->IsEditing())
         item->Edit();
-    item->SetFieldDecimal(TItemPedidoNota::AliqIpbtaxFed, pedidonotahandle::DecimalDe(linhas[0][0]));
-    item->SetFieldDecimal(TItemPedidoNota::AliqIpbtaxImport, pedidonotahandle::DecimalDe(linhas[0][1]));
+    item->SetFieldDecimal(TItemPedidoNota::AliqIpbtaxFed, pedidonotahandle::DecimalDe(linha[0]));
+    item->SetFieldDecimal(TItemPedidoNota::AliqIpbtaxImport, pedidonotahandle::DecimalDe(linha[1]));
     item->SetFieldDecimal(servico ? TItemPedidoNota::AliqNBS : TItemPedidoNota::AliqIpbtaxEst,
-                          pedidonotahandle::DecimalDe(linhas[0][2]));
+                          pedidonotahandle::DecimalDe(linha[2]));
+}
+
+TPedidoNotaHandle::TEscopoIbpt::TEscopoIbpt()
+{
+    if (pedidonotahandle::g_ibptDoEscopo)
+        return;
+    pedidonotahandle::g_ibptDoEscopo = new QHash<QString, QVector<QVariant>>();
+    m_dono = true;
+}
+
+TPedidoNotaHandle::TEscopoIbpt::~TEscopoIbpt()
+{
+    if (!m_dono)
+        return;
+    delete pedidonotahandle::g_ibptDoEscopo;
+    pedidonotahandle::g_ibptDoEscopo = nullptr;
 }
 
 void TPedidoNotaHandle::CarregaIbptServico(TPedidoNota* pedidoNota)

@@ -33,6 +33,20 @@ public:
     static void CarregaIbptProduto(TPedidoNota* pedidoNota);
     static void CarregaIbpt(TPedidoNota* pedidoNota, bool servico);
 
+    // While one lives, the IBPT rates are read once per product, kind and
+    // state: a totals run asks them for every item, and items of one product
+    // read the same row. Scopes nest; the rates go with the outermost.
+    class TEscopoIbpt final {
+    public:
+        TEscopoIbpt();
+        ~TEscopoIbpt();
+        TEscopoIbpt(const TEscopoIbpt&) = delete;
+        TEscopoIbpt& operator=(const TEscopoIbpt&) = delete;
+
+    private:
+        bool m_dono = false;
+    };
+
     // A recomputed total that differs from the one the note had is written
     // to "LogNf.txt" in the program's folder (or the user's data folder when
     // that is not writable). False, after telling the user, when the line

@@ -51,8 +51,14 @@ bool TPedidoNotaImposto::Abre(TModo modo, const QVariant& chave)
 {
     Close();
     m_modo = modo;
-    // A document not saved yet has no rows to read: an empty list ready for its new rows.
-    m_chave = KxIsNull(chave) ? QVariant(qlonglong(-1)) : chave;
+    // A document not saved yet has no rows to read: an empty list ready for
+    // its new rows, opened without asking the database.
+    if (KxIsNull(chave)) {
+        m_chave = QVariant(qlonglong(-1));
+        LoadNew();
+        return false;
+    }
+    m_chave = chave;
     SetPKValue(m_chave);
     Open();
     return !IsEmpty();

@@ -111,26 +111,18 @@ TConfigCliente ConfigCliente(TPedidoNota* pedidoNota)
     return config;
 }
 
-// What the run needs to know about each product, read once per run.
-class TProdutos {
-public:
-    bool Servico(const QString& chave)
-    {
-        auto encontrado = m_servico.constFind(chave);
-        if (encontrado != m_servico.constEnd())
-            return *encontrado;
-        if (!m_produto)
-            m_produto = std::make_unique<TProduto>();
-        const bool servico = m_produto->LoadByPk(chave) && !m_produto->IsEmpty() &&
-                             m_produto->GetFieldAsString(TProduto::produtoservico).trimmed() != QLatin1String("P");
-        m_servico.insert(chave, servico);
-        return servico;
-    }
-
-private:
-    std::unique_ptr<TProduto> m_produto;
-    QHash<QString, bool> m_servico;
-};
+// A service item: its product is not goods. The item list's own product of
+// the row serves (one per product while the document is open): the totals
+// read no product of their own.
+bool ItemServico(TItemPedidoNota* items)
+{
+    if (items->IsFieldNull(TItemPedidoNota::fk_produto) ||
+        items->GetFieldAsString(TItemPedidoNota::fk_produto).trimmed().isEmpty())
+        return false;
+    TProduto* produto = items->GetProduto();
+    return produto && produto->Active() && !produto->IsEmpty() &&
+           produto->GetFieldAsString(TProduto::produtoservico).trimmed() != QLatin1String("P");
+}
 
 // The values of one item the shares and totals are weighed by.
 struct TPesoItem {
@@ -301,7 +293,6 @@ QVector<TKxDecimal> TPedidoNotaTotais::RateioDespesa(TPedidoNota* pedidoNota, co
     if (items->Active() && !items->IsEmpty()) {
         if (items->IsEditing())
             items->Post();
-        totais::TProdutos produtos;
         items->PushBookmark();
         try {
             for (items->First(); !items->Eof(); items->Next()) {
@@ -309,7 +300,7 @@ QVector<TKxDecimal> TPedidoNotaTotais::RateioDespesa(TPedidoNota* pedidoNota, co
                 peso.pesoBruto = items->GetFieldAsDecimal(TItemPedidoNota::pesoBrutoTotal);
                 peso.quantidade = items->GetFieldAsDecimal(TItemPedidoNota::quantidade);
                 peso.totalBruto = items->GetFieldAsDecimal(TItemPedidoNota::totalBruto);
-                peso.servico = produtos.Servico(items->GetFieldAsString(TItemPedidoNota::fk_produto));
+                peso.servico = totais::ItemServico(items);
                 pesos << peso;
             }
         } catch (...) {
@@ -381,7 +372,8 @@ void TPedidoNotaTotais::CalculaTotais(TPedidoNota* pedidoNota)
     const bool pesoManual = pedidoNota->GetFieldAsBoolean(TPedidoNota::informouPesoManualmente);
     const TKxDecimal percDesconto = pedidoNota->GetFieldAsDecimal(TPedidoNota::percDesconto);
     const bool usaCest = pedidoNota->UsaCest();
-    totais::TProdutos produtos;
+    // Items of one product read its IBPT rates once in this run.
+    TPedidoNotaHandle::TEscopoIbpt escopoIbpt;
 
     // First the items' own totals, so that the expense shares weigh what the
     // items hold now, summed before any share is taken.
@@ -398,7 +390,7 @@ void TPedidoNotaTotais::CalculaTotais(TPedidoNota* pedidoNota)
             peso.pesoBruto = items->GetFieldAsDecimal(TItemPedidoNota::pesoBrutoTotal);
             peso.quantidade = items->GetFieldAsDecimal(TItemPedidoNota::quantidade);
             peso.totalBruto = items->GetFieldAsDecimal(TItemPedidoNota::totalBruto);
-            peso.servico = produtos.Servico(items->GetFieldAsString(TItemPedidoNota::fk_produto));
+            peso.servico = totais::ItemServico(items);
             pesos << peso;
         }
     }

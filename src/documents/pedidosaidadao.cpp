@@ -129,7 +129,6 @@ TSqlComando TPedidoSaidaDAO::SqlPesquisa(const QString& tipoDocumento, const TFi
             "INNER JOIN PedidoNota pn ON (pn.pk_pedidoNota = ps.pk_pedidoNota) "
             // The registers are joined outside, so that the status filter on
             // the orders drives the search rather than a scan of every client.
-            "LEFT JOIN PedidoSaidaStatus pss ON (pss.pk_PedidoSaidaStatus = ps.fk_PedidoSaidaStatus) "
             "LEFT JOIN AllCliFor cli ON (cli.pk_cliFor = pn.fk_clifor) "
             "LEFT JOIN FatOperNota op ON (op.pk_operNota = pn.fk_operNota) "
             "LEFT JOIN fattabpreco tp ON (tp.pk_tabPreco = ps.fk_tabPreco) "

@@ -72,12 +72,79 @@ struct TKxClientDataSet::SavedRows {
     }
 };
 
+namespace kxcdsfields {
+
+// What the field definitions of an opening make: the same for every data set
+// of the same definitions, so made once per definition list and shared (a
+// business object opens a data set per table and a merged one per load).
+struct TLayout {
+    QVector<TKxFieldDef> Defs;       // a copy: while held, their storage cannot be freed and reused
+    QHash<QString, int> ByName;      // upper-cased name -> first field of that name
+    QVector<QMetaType> StorageTypes; // per field; invalid for ftUnknown
+    QVector<int> Scales;             // per field; decimal places of a decimal field, -1 otherwise
+};
+
+constexpr int kLayoutLimit = 256;
+
+std::shared_ptr<const TLayout> MakeLayout(const QVector<TKxFieldDef>& defs)
+{
+    auto layout = std::make_shared<TLayout>();
+    layout->Defs = defs;
+    layout->ByName.reserve(defs.size());
+    layout->StorageTypes.reserve(defs.size());
+    layout->Scales.reserve(defs.size());
+    for (int i = 0; i < defs.size(); ++i) {
+        const TKxFieldDef& def = defs[i];
+        const QString chave = MaiusculasAscii(def.Name);
+        if (!layout->ByName.contains(chave))
+            layout->ByName.insert(chave, i);
+        layout->StorageTypes.push_back(KxStorageType(def.DataType));
+        const bool decimal = def.DataType == ftBCD || def.DataType == ftFMTBcd || def.DataType == ftCurrency;
+        layout->Scales.push_back(!decimal ? -1 : def.DataType == ftCurrency ? 4 : qMax(0, def.Size));
+    }
+    return layout;
+}
+
+// The layout of a definition list, found by its storage: the data set's own
+// when its definitions are still the ones it made it from, else one shared
+// by every data set of a statement's definitions (lists the statement cache
+// shares). A list changed in place after it was seen has been copied first
+// (the layout holds it too), so a storage address always stands for the same
+// definitions. A list of the caller's own is not remembered beyond its data set.
+std::shared_ptr<const TLayout> LayoutOf(const QVector<TKxFieldDef>& defs, const std::shared_ptr<const TLayout>& own)
+{
+    const void* chave = defs.constData();
+    if (own && own->Defs.constData() == chave && own->Defs.size() == defs.size())
+        return own;
+    if (defs.isEmpty() || defs.isDetached())
+        return MakeLayout(defs);
+    thread_local QHash<const void*, std::shared_ptr<const TLayout>> known;
+    const auto achado = known.constFind(chave);
+    if (achado != known.constEnd() && achado.value()->Defs.constData() == chave)
+        return achado.value();
+    if (known.size() >= kLayoutLimit)
+        known.clear();
+    std::shared_ptr<const TLayout> layout = MakeLayout(defs);
+    known.insert(static_cast<const void*>(layout->Defs.constData()), layout);
+    return layout;
+}
+
+} // namespace kxcdsfields
+
 struct TKxClientDataSet::Impl {
+    // Fields are made when first asked for: most opens read a handful of
+    // columns of tables of a hundred. A null slot is a field not made yet.
     std::vector<std::unique_ptr<TKxField>> fields;
-    QHash<QString, TKxField*> fieldsByName;  // upper-cased name -> first field of that name
+    std::shared_ptr<const kxcdsfields::TLayout> layout;
     bool fieldsReady = false;
-    QVector<QMetaType> storageTypes;  // per field; invalid for ftUnknown
-    QVector<int> scales;              // per field; decimal places of a decimal field, -1 otherwise
+
+    TKxField* FieldAt(TKxClientDataSet* owner, int index)
+    {
+        std::unique_ptr<TKxField>& slot = fields[size_t(index)];
+        if (!slot)
+            slot = std::make_unique<TKxField>(owner, layout->Defs[index], index);
+        return slot.get();
+    }
 
     std::vector<Row> rows;
     QVector<int> order;               // every live row (deleted ones too) in its natural order
@@ -197,19 +264,25 @@ int TKxClientDataSet::FieldCount() const
 
 TKxField* TKxClientDataSet::Fields(int index) const
 {
-    return index >= 0 && index < FieldCount() ? d->fields[index].get() : nullptr;
+    if (index < 0 || index >= FieldCount())
+        return nullptr;
+    return d->FieldAt(const_cast<TKxClientDataSet*>(this), index);
 }
 
 TKxField* TKxClientDataSet::FindField(const QString& name) const
 {
+    if (!d->layout)
+        return nullptr;
     // Business objects reach every column by name: look it up, not walk the list.
     const bool aparado = name.isEmpty() || (!name.front().isSpace() && !name.back().isSpace());
     const QString wanted = aparado ? name : name.trimmed();
-    if (TKxField* f = d->fieldsByName.value(MaiusculasAscii(wanted)))
-        return f;
-    for (const auto& f : d->fields) {
-        if (f->FieldName().compare(wanted, Qt::CaseInsensitive) == 0)
-            return f.get();
+    const auto achado = d->layout->ByName.constFind(MaiusculasAscii(wanted));
+    if (achado != d->layout->ByName.constEnd())
+        return Fields(achado.value());
+    const QVector<TKxFieldDef>& defs = d->layout->Defs;
+    for (int i = 0; i < defs.size(); ++i) {
+        if (defs[i].Name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return Fields(i);
     }
     return nullptr;
 }
@@ -225,8 +298,11 @@ TKxField* TKxClientDataSet::FieldByName(const QString& name) const
 QStringList TKxClientDataSet::FieldNames() const
 {
     QStringList names;
-    for (const auto& f : d->fields)
-        names << f->FieldName();
+    if (!d->layout)
+        return names;
+    names.reserve(d->layout->Defs.size());
+    for (const TKxFieldDef& def : d->layout->Defs)
+        names << def.Name;
     return names;
 }
 
@@ -234,40 +310,46 @@ QStringList TKxClientDataSet::FieldNames() const
 // with the settings its owner gave it (labels, masks, events).
 void TKxClientDataSet::EnsureFields()
 {
+    std::shared_ptr<const kxcdsfields::TLayout> layout = kxcdsfields::LayoutOf(std::as_const(m_fieldDefs), d->layout);
+    d->fieldsReady = true;
+    if (layout == d->layout && d->fields.size() == size_t(layout->Defs.size()))
+        return;  // the same definitions: every field made so far stays as it is
     std::vector<std::unique_ptr<TKxField>> old = std::move(d->fields);
     d->fields.clear();
-    d->fieldsByName.clear();
-    d->storageTypes.clear();
-    d->scales.clear();
-    // The definitions are often shared with other data sets of the same
-    // statement: read without detaching them.
-    const QVector<TKxFieldDef>& defs = std::as_const(m_fieldDefs);
-    d->fields.reserve(defs.size());
-    d->fieldsByName.reserve(defs.size());
-    d->storageTypes.reserve(defs.size());
-    d->scales.reserve(defs.size());
+    d->layout = layout;
+    const QVector<TKxFieldDef>& defs = layout->Defs;
+    d->fields.resize(size_t(defs.size()));
+    // Each definition takes the first field left of its name and type.
+    QHash<QString, QVector<int>> made;
+    for (int i = 0; i < int(old.size()); ++i) {
+        if (old[size_t(i)])
+            made[MaiusculasAscii(old[size_t(i)]->FieldName())].append(i);
+    }
+    if (made.isEmpty())
+        return;
     for (int i = 0; i < defs.size(); ++i) {
         const TKxFieldDef& def = defs[i];
-        std::unique_ptr<TKxField> field;
-        for (auto& f : old) {
-            if (f && f->m_def.DataType == def.DataType && f->FieldName().compare(def.Name, Qt::CaseInsensitive) == 0) {
-                field = std::move(f);
-                field->m_def = def;
-                field->m_index = i;
-                break;
+        auto it = made.find(MaiusculasAscii(def.Name));
+        if (it == made.end()) {
+            // Names differing only outside ASCII letters: the full comparison.
+            for (it = made.begin(); it != made.end(); ++it) {
+                if (!it->isEmpty() && old[size_t(it->first())]->FieldName().compare(def.Name, Qt::CaseInsensitive) == 0)
+                    break;
             }
+            if (it == made.end())
+                continue;
         }
-        if (!field)
-            field = std::make_unique<TKxField>(this, def, i);
-        const QString chave = MaiusculasAscii(def.Name);
-        if (!d->fieldsByName.contains(chave))
-            d->fieldsByName.insert(chave, field.get());
-        d->fields.push_back(std::move(field));
-        d->storageTypes.push_back(KxStorageType(def.DataType));
-        const bool decimal = def.DataType == ftBCD || def.DataType == ftFMTBcd || def.DataType == ftCurrency;
-        d->scales.push_back(!decimal ? -1 : def.DataType == ftCurrency ? 4 : qMax(0, def.Size));
+        for (int k = 0; k < it->size(); ++k) {
+            std::unique_ptr<TKxField>& candidate = old[size_t(it->at(k))];
+            if (candidate->m_def.DataType != def.DataType)
+                continue;
+            candidate->m_def = def;
+            candidate->m_index = i;
+            d->fields[size_t(i)] = std::move(candidate);
+            it->remove(k);
+            break;
+        }
     }
-    d->fieldsReady = true;
 }
 
 // --- open and close
@@ -367,7 +449,8 @@ void TKxClientDataSet::LoadRow(QVector<QVariant>&& values)
 {
     if (!d->fieldsReady)
         EnsureFields();
-    const int n = m_fieldDefs.size();
+    const kxcdsfields::TLayout& layout = *d->layout;
+    const int n = int(d->fields.size());
     if (values.size() != n)
         values.resize(n);
     static const QMetaType decimalType = QMetaType::fromType<TKxDecimal>();
@@ -375,14 +458,14 @@ void TKxClientDataSet::LoadRow(QVector<QVariant>&& values)
         QVariant& v = values[i];
         if (!v.isValid())
             continue;
-        const QMetaType& want = d->storageTypes[i];
+        const QMetaType& want = layout.StorageTypes[i];
         if (!want.isValid())
             continue;
         if (v.metaType() == want) {
-            if (want != decimalType || v.value<TKxDecimal>().Scale() == d->scales[i])
+            if (want != decimalType || v.value<TKxDecimal>().Scale() == layout.Scales[i])
                 continue;
         }
-        v = d->fields[i]->Convert(v, false);
+        v = Fields(i)->Convert(v, false);
     }
     Row row;
     row.values = std::move(values);
@@ -777,8 +860,12 @@ void TKxClientDataSet::Post()
         return;  // BeforePost cancelled the edit
     const int index = d->editRow;
     Row& row = d->rows[index];
-    for (const auto& f : d->fields) {
-        if (f->Required && KxIsNull(row.values[f->Index()])) {
+    for (int i = 0; i < int(d->fields.size()); ++i) {
+        // A field not made yet keeps the definition's Required.
+        const TKxField* made = d->fields[size_t(i)].get();
+        const bool required = made ? made->Required : d->layout->Defs[i].Required;
+        if (required && KxIsNull(row.values[i])) {
+            const TKxField* f = Fields(i);
             throw EKxError(QStringLiteral("-Campo '%1' precisa ser preenchido.")
                                .arg(f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel));
         }
@@ -1231,7 +1318,7 @@ void TKxClientDataSet::SetRange(const QVariantList& startValues, const QVariantL
         QVariantList result;
         result.reserve(qMin(values.size(), qsizetype(d->indexFields.size())));
         for (int i = 0; i < values.size() && i < d->indexFields.size(); ++i)
-            result << d->fields[d->indexFields[i]]->Convert(values[i], false);
+            result << Fields(d->indexFields[i])->Convert(values[i], false);
         return result;
     };
     d->rangeStart = convert(startValues);
@@ -1260,7 +1347,7 @@ bool TKxClientDataSet::RangeIs(const QVariantList& values) const
                 return false;
             continue;
         }
-        const QVariant value = d->fields[d->indexFields[i]]->Convert(given, false);
+        const QVariant value = Fields(d->indexFields[i])->Convert(given, false);
         if (value.isNull() != d->rangeStart[i].isNull() || value != d->rangeStart[i] ||
             value.isNull() != d->rangeEnd[i].isNull() || value != d->rangeEnd[i])
             return false;
@@ -1307,7 +1394,7 @@ int TKxClientDataSet::FindMatch(const QVector<int>& keys, const QVariant& keyVal
     const bool partial = options & loPartialKey;
     QVector<bool> text(keys.size());
     for (int i = 0; i < keys.size(); ++i) {
-        const TKxField* f = d->fields[keys[i]].get();
+        const TKxField* f = Fields(keys[i]);
         text[i] = CdsIsTextType(f->DataType());
         if (KxIsNull(values[i]))
             values[i] = QVariant();

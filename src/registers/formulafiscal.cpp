@@ -46,7 +46,10 @@ TSitTributaria* TFormulaFiscal::GetSitTributaria()
     const QString key = Active() && !IsEmpty() ? GetFieldAsString(fk_sitTributaria).trimmed() : QString();
     if (!m_sitTributaria)
         m_sitTributaria = new TSitTributaria(this);
-    if (!m_sitTributaria->Active() || !SameKey(m_sitTributaria->PKValue(), key))
+    // A blank key is read as "0" (LoadByPk): compared as read, a formula
+    // without a situation no longer reads the missing row at every call.
+    const QString lida = key.isEmpty() ? QStringLiteral("0") : key;
+    if (!m_sitTributaria->Active() || !SameKey(m_sitTributaria->PKValue(), lida))
         m_sitTributaria->LoadByPk(key);
     return m_sitTributaria;
 }

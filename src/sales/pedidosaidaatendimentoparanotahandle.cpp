@@ -22,12 +22,15 @@
 #include "pedidonotacondpagto.h"
 #include "pedidonotavendedor.h"
 #include "pedidosaida.h"
+#include "pedidosaidaprogramacao.h"
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <map>
 
 namespace pedidosaidaparanota {
 
@@ -110,6 +113,15 @@ void AjustaParcelasCustom(TNotaSaida& nota)
 }
 
 } // namespace pedidosaidaparanota
+
+// What one GerarNotas reads once for all its notes: the server's date, item
+// history texts, index rows and which clients take the billing summary.
+struct TPedidoSaidaAtendimentoParaNotaHandle::TLeituras {
+    QDate Hoje;
+    QHash<qint64, QString> Historicos;
+    std::map<QString, std::unique_ptr<TIndice>> Indices;
+    QHash<qint64, bool> RecebeResumo;
+};
 
 // A note while a run builds it: the orders it met, in order, for its
 // customer references and salesmen, and the index of the order that made it.
@@ -229,8 +241,10 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GerarNotas(const QString& serie)
         m_notas.clear();
         m_vinculos.clear();
         const int modelo = TNotaDAO::GetModeloSerie(serie).toInt();
-        GeraNotasDoTipo(QStringLiteral("N"), serie, modelo);
-        GeraNotasDoTipo(QStringLiteral("A"), serie, modelo);
+        TLeituras lidos;
+        lidos.Hoje = GetDefaultConnection()->DATE();
+        GeraNotasDoTipo(QStringLiteral("N"), serie, modelo, lidos);
+        GeraNotasDoTipo(QStringLiteral("A"), serie, modelo, lidos);
         RecalculaNotas();
         MostraNotas();
     } catch (...) {
@@ -244,7 +258,8 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GerarNotas(const QString& serie)
     m_notasSet->First();
 }
 
-void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo, const QString& serie, int modelo)
+void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo, const QString& serie, int modelo,
+                                                            TLeituras& lidos)
 {
     namespace pn = pedidosaidaparanota;
     TKxDataSet& i = *m_itens;
@@ -262,14 +277,14 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo,
     const bool umaPorParcela = preferencias->GetFieldAsBoolean(TPrefComercial::GerarUmaNFcadaCustom);
     const int itensPorNota = preferencias->GetFieldAsInteger(TPrefComercial::QtdItensNota);
     const bool limitaItens = GetConfigGeral()->IsSet(QStringLiteral("RespQtItensPorNF"));
-    const QDate hoje = GetDefaultConnection()->DATE();
+    const QDate hoje = lidos.Hoje;
 
     TPedidoSaida pedido;
     QStringList cabecalhos;
     qint64 carregado = 0;
     QString descricaoHistorico;
     QString indice;
-    QHash<qint64, bool> recebeResumo;
+    QHash<qint64, bool>& recebeResumo = lidos.RecebeResumo;
     QString chaveAtual = QStringLiteral("##FIRST");
     std::unique_ptr<TNotaGerada> aberta;
 
@@ -280,8 +295,14 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo,
             if (!pedido.LoadByPk(chavePedido) || pedido.IsEmpty())
                 throw EKxError(QStringLiteral("-Pedido %1 não encontrado.").arg(chavePedido));
             carregado = chavePedido;
-            TPedidoSaidaHandle::DescricaoHistoricoItem(pedido.GetFieldAsLargeInt(TPedidoSaida::Fk_HistoricoItem),
-                                                       descricaoHistorico);
+            const qint64 historico = pedido.GetFieldAsLargeInt(TPedidoSaida::Fk_HistoricoItem);
+            const auto lido = lidos.Historicos.constFind(historico);
+            if (lido != lidos.Historicos.constEnd()) {
+                descricaoHistorico = lido.value();
+            } else {
+                TPedidoSaidaHandle::DescricaoHistoricoItem(historico, descricaoHistorico);
+                lidos.Historicos.insert(historico, descricaoHistorico);
+            }
             indice = pedido.GetFieldAsString(TPedido::fk_indice).trimmed();
         }
 
@@ -315,7 +336,7 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo,
         if (chave != chaveAtual) {
             chaveAtual = chave;
             if (aberta)
-                FechaNota(*aberta);
+                FechaNota(*aberta, lidos);
             std::unique_ptr<TNotaSaida> nota =
                 TPedidoSaidaHandle::GerarNotaDoPedido(pedido, QDate::fromString(dataPagto, Qt::ISODate));
             nota->SetFieldAsString(TNota::fk_serieNota, serie);
@@ -371,7 +392,7 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo,
         ++aberta->Itens;
     }
     if (aberta)
-        FechaNota(*aberta);
+        FechaNota(*aberta, lidos);
     i.CancelRange();
 }
 
@@ -393,7 +414,7 @@ void TPedidoSaidaAtendimentoParaNotaHandle::MostraNotas()
     }
 }
 
-void TPedidoSaidaAtendimentoParaNotaHandle::FechaNota(TNotaGerada& gerada)
+void TPedidoSaidaAtendimentoParaNotaHandle::FechaNota(TNotaGerada& gerada, TLeituras& lidos)
 {
     TNotaSaida& nota = *gerada.Nota;
     TPedidoSaidaHandle::MensagemSeuNossoPedido(nota, gerada.SeusPedidos.join(QLatin1Char(',')),
@@ -402,9 +423,13 @@ void TPedidoSaidaAtendimentoParaNotaHandle::FechaNota(TNotaGerada& gerada)
     if (gerada.Pedidos.size() > 1)
         nota.SetFieldAsString(TNotaSaida::seuPedido, QString());
     if (!gerada.Indice.isEmpty()) {
-        TIndice indice;
-        if (indice.LoadByPk(gerada.Indice) && !indice.IsEmpty())
-            TIndiceHandle::ConverteIndice(nullptr, &nota, 0, GetDefaultConnection()->DATE(), &indice);
+        std::unique_ptr<TIndice>& indice = lidos.Indices[gerada.Indice];
+        if (!indice) {
+            indice = std::make_unique<TIndice>();
+            indice->LoadByPk(gerada.Indice);
+        }
+        if (!indice->IsEmpty())
+            TIndiceHandle::ConverteIndice(nullptr, &nota, 0, lidos.Hoje, indice.get());
     }
     if (nota.IsEditing())
         nota.Post();
@@ -420,24 +445,22 @@ void TPedidoSaidaAtendimentoParaNotaHandle::RecalculaNotas()
     }
 }
 
-void TPedidoSaidaAtendimentoParaNotaHandle::VinculaProgramacao(TNotaSaida& nota, const std::vector<TVinculo>& vinculos)
+void TPedidoSaidaAtendimentoParaNotaHandle::VinculaProgramacao(TNotaSaida& nota, const std::vector<TVinculo>& vinculos,
+                                                               TProgramacaoPedidos& pedidos)
 {
-    // Orders read afresh for each note: an order item billed by an earlier
-    // note of this save sees what that note already booked.
-    QHash<qint64, std::shared_ptr<TPedidoSaida>> pedidos;
+    // The orders are those of the whole save: an order item billed by an
+    // earlier note of this save already holds in memory what that note booked.
     TItemNotaSaida* itensNota = nota.GetItems();
     for (const TVinculo& vinculo : vinculos) {
-        std::shared_ptr<TPedidoSaida>& pedido = pedidos[vinculo.Pedido];
-        if (!pedido) {
-            pedido = std::make_shared<TPedidoSaida>();
-            if (!pedido->LoadByPk(vinculo.Pedido) || pedido->IsEmpty())
-                throw EKxError(QStringLiteral("-Pedido %1 não encontrado.").arg(vinculo.Pedido));
-        }
-        TItemPedidoSaida* itensPedido = pedido->GetItems();
+        TPedidoSaida& pedido = pedidos.Pedido(vinculo.Pedido);
+        if (pedido.IsEmpty())
+            throw EKxError(QStringLiteral("-Pedido %1 não encontrado.").arg(vinculo.Pedido));
+        TItemPedidoSaida* itensPedido = pedido.GetItems();
         if (!itensPedido || !itensPedido->LocatePK(vinculo.ItemPedido) || !itensNota->LocatePK(vinculo.ItemNota))
             throw EKxError(QStringLiteral("-Item do pedido não encontrado em %1.SalvaNotas!")
                                .arg(pedidosaidaparanota::Classe));
         TPedidoSaidaHandle::VincularProgramacaoEntrega(*itensPedido, *itensNota, vinculo.Quantidade);
+        pedidos.ItemFaturado(vinculo.ItemNota, vinculo.Pedido, vinculo.ItemPedido);
     }
 }
 
@@ -468,14 +491,24 @@ void TPedidoSaidaAtendimentoParaNotaHandle::SalvaNotas()
     TKxWaitGuard espera(QStringLiteral("-Aguarde... salvando Notas."), int(m_notas.size()));
     try {
         TKxTransacao transacao;
+        // Each order is read once for the save, in its transaction, and let
+        // go after the last note that bills it.
+        TProgramacaoPedidos pedidos;
+        QHash<qint64, size_t> ultimaNota;
+        for (size_t n = 0; n < m_vinculos.size(); ++n)
+            for (const TVinculo& vinculo : m_vinculos[n])
+                ultimaNota.insert(vinculo.Pedido, n);
         for (size_t n = 0; n < m_notas.size(); ++n) {
             KxWaitStep();
             TNotaSaida& nota = *m_notas[n];
             if (nota.IsEditing())
                 nota.Post();
-            VinculaProgramacao(nota, m_vinculos[n]);
+            VinculaProgramacao(nota, m_vinculos[n], pedidos);
             nota.ApplyUpdates(0);
-            TPedidoSaidaHandle::AtualizarProgramacaoDoPedido(nota);
+            pedidos.AtualizaProgramacao(nota);
+            for (const TVinculo& vinculo : m_vinculos[n])
+                if (ultimaNota.value(vinculo.Pedido) == n)
+                    pedidos.Libera(vinculo.Pedido);
         }
         transacao.Commit();
     } catch (...) {

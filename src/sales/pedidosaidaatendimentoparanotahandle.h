@@ -12,6 +12,7 @@
 
 class TKxDataSet;
 class TNotaSaida;
+class TProgramacaoPedidos;
 
 // Turns the order items the billing wizard decided to bill into outgoing
 // notes: one buffer row per item (and per custom instalment), grouped into
@@ -95,6 +96,7 @@ public:
 
 private:
     struct TNotaGerada;
+    struct TLeituras;
     // A note item and the order item it bills: the delivery schedule is
     // booked when the notes are saved, in their transaction.
     struct TVinculo {
@@ -103,10 +105,10 @@ private:
         qint64 ItemPedido = 0;
         TKxDecimal Quantidade;
     };
-    void GeraNotasDoTipo(const QString& tipo, const QString& serie, int modelo);
-    void FechaNota(TNotaGerada& nota);
+    void GeraNotasDoTipo(const QString& tipo, const QString& serie, int modelo, TLeituras& lidos);
+    void FechaNota(TNotaGerada& nota, TLeituras& lidos);
     void MostraNotas();
-    void VinculaProgramacao(TNotaSaida& nota, const std::vector<TVinculo>& vinculos);
+    void VinculaProgramacao(TNotaSaida& nota, const std::vector<TVinculo>& vinculos, TProgramacaoPedidos& pedidos);
     void DesfazVinculos();
 
     QDate m_dataProgramacao;

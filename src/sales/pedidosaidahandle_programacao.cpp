@@ -1,6 +1,7 @@
 #include "pedidosaidahandle.h"
 
 #include "itemprogramacaentregadao.h"
+#include "pedidosaidaprogramacao.h"
 
 #include "empresa.h"
 #include "itemnota.h"
@@ -19,6 +20,7 @@
 #include "session.h"
 #include "wfsql.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -74,41 +76,78 @@ void TPedidoSaidaHandle::AjustaProgramacaoEntrega(TItemPedidoSaida& item)
 
 void TPedidoSaidaHandle::AtualizarProgramacaoDoPedido(TPedidoNota& nota)
 {
+    TProgramacaoPedidos pedidos;
+    pedidos.AtualizaProgramacao(nota);
+}
+
+TProgramacaoPedidos::TProgramacaoPedidos() = default;
+
+TProgramacaoPedidos::~TProgramacaoPedidos() = default;
+
+TPedidoSaida& TProgramacaoPedidos::Pedido(qint64 chave)
+{
+    std::unique_ptr<TPedidoSaida>& pedido = m_pedidos[chave];
+    if (!pedido) {
+        pedido = std::make_unique<TPedidoSaida>();
+        pedido->LoadByPk(chave);
+    }
+    return *pedido;
+}
+
+void TProgramacaoPedidos::Libera(qint64 chave)
+{
+    m_pedidos.erase(chave);
+}
+
+void TProgramacaoPedidos::ItemFaturado(qint64 itemNota, qint64 pedido, qint64 itemPedido)
+{
+    m_itensFaturados.insert(itemNota, qMakePair(pedido, itemPedido));
+}
+
+void TProgramacaoPedidos::AtualizaProgramacao(TPedidoNota& nota)
+{
     auto* itens = qobject_cast<TItemNota*>(nota.GetItems());
     if (!itens || !itens->Active() || itens->IsEmpty())
         return;
     const QString classe = QStringLiteral("TPedidoSaidaHandle");
     const QString metodo = QStringLiteral("AtualizarProgramacaoDoPedido");
-    // Each order is read once and written once, however many of the note's
-    // items bill it.
-    std::vector<std::pair<qint64, std::unique_ptr<TPedidoSaida>>> pedidos;
-    const auto pedidoDe = [&pedidos](qint64 chave) -> TPedidoSaida& {
-        for (auto& [carregado, objeto] : pedidos)
-            if (carregado == chave)
-                return *objeto;
-        pedidos.emplace_back(chave, std::make_unique<TPedidoSaida>());
-        pedidos.back().second->LoadByPk(chave);
-        return *pedidos.back().second;
-    };
+    // Each order is written once, however many of the note's items bill it.
+    std::vector<qint64> escritos;
     itens->PushBookmark();
     try {
         for (itens->First(); !itens->Eof(); itens->Next()) {
             TItemProgEntregaNotaLink* links = itens->GetItemProgEntregaNotaLink();
             if (!links->Active() || links->IsEmpty())
                 continue;
+            const auto faturado =
+                m_itensFaturados.constFind(itens->GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota));
             for (links->First(); !links->Eof(); links->Next()) {
                 const qint64 linha = links->GetFieldAsLargeInt(TItemProgEntregaNotaLink::fk_itemProgramacaoEntrega);
                 qint64 chavePedido = 0;
                 qint64 chaveItem = 0;
-                TItemProgramacaEntregaDAO::GetItemPedidoDaProgramacao(linha, chavePedido, chaveItem);
-
-                TPedidoSaida& pedido = pedidoDe(chavePedido);
-                auto* itensPedido = qobject_cast<TItemPedidoSaida*>(pedido.GetItems());
-                if (!itensPedido || !itensPedido->LocatePK(chaveItem))
-                    throw EKxError(QStringLiteral("-Item %1 do Pedido %2 não encontrado %3.%4")
-                                       .arg(chaveItem)
-                                       .arg(chavePedido)
-                                       .arg(classe, metodo));
+                TItemPedidoSaida* itensPedido = nullptr;
+                // The row the link was made from is among the rows of the
+                // order item the note item bills; any other is asked for.
+                if (faturado != m_itensFaturados.constEnd()) {
+                    chavePedido = faturado->first;
+                    chaveItem = faturado->second;
+                    itensPedido = qobject_cast<TItemPedidoSaida*>(Pedido(chavePedido).GetItems());
+                    if (!itensPedido || !itensPedido->LocatePK(chaveItem)
+                        || !itensPedido->GetProgramacaoEntrega()->LocatePK(linha))
+                        itensPedido = nullptr;
+                }
+                if (!itensPedido) {
+                    TItemProgramacaEntregaDAO::GetItemPedidoDaProgramacao(linha, chavePedido, chaveItem);
+                    itensPedido = qobject_cast<TItemPedidoSaida*>(Pedido(chavePedido).GetItems());
+                    if (!itensPedido || !itensPedido->LocatePK(chaveItem))
+                        throw EKxError(QStringLiteral("-Item %1 do Pedido %2 não encontrado %3.%4")
+                                           .arg(chaveItem)
+                                           .arg(chavePedido)
+                                           .arg(classe, metodo));
+                }
+                TPedidoSaida& pedido = Pedido(chavePedido);
+                if (std::find(escritos.begin(), escritos.end(), chavePedido) == escritos.end())
+                    escritos.push_back(chavePedido);
                 TItemProgramacaoEntrega* programacao = itensPedido->GetProgramacaoEntrega();
                 if (!programacao->LocatePK(linha))
                     throw EKxError(QStringLiteral("-Programação %1 do Item %2 do Pedido "
@@ -132,15 +171,16 @@ void TPedidoSaidaHandle::AtualizarProgramacaoDoPedido(TPedidoNota& nota)
                 pedido.EnableValidation();
             }
         }
-        for (auto& [chave, pedido] : pedidos) {
-            pedido->DisableValidation();
+        for (const qint64 chave : escritos) {
+            TPedidoSaida& pedido = Pedido(chave);
+            pedido.DisableValidation();
             try {
-                pedido->ApplyUpdates(0);
+                pedido.ApplyUpdates(0);
             } catch (...) {
-                pedido->EnableValidation();
+                pedido.EnableValidation();
                 throw;
             }
-            pedido->EnableValidation();
+            pedido.EnableValidation();
         }
     } catch (...) {
         itens->PopBookmark();

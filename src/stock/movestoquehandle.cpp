@@ -4,6 +4,8 @@
 #include "movestoque.h"
 #include "movestoquedao.h"
 
+#include "fbdatabase.h"
+#include "fbstatement.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
@@ -69,12 +71,26 @@ bool Visita(const QString& produto, int nivel, int niveis, const TKxDecimal& qua
 
 void TMovEstoqueHandle::RecusaControleLote(const QString& produto)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(),
-        QStringLiteral("SELECT CONTROLELOTE FROM FATPRODUTO WHERE PK_PRODUTO = :PRODUTO"),
-        {{QStringLiteral("PRODUTO"), produto}});
+    // Asked for every goods line of every note: the statement is kept by the
+    // driver and bound by position, with no names to resolve per call.
+    static const QString sql = QStringLiteral("SELECT CONTROLELOTE FROM FATPRODUTO WHERE PK_PRODUTO = ?");
+    TKxConnection* conexao = GetDefaultConnection();
+    bool lote = false;
+    conexao->RunInTransaction(
+        [&](TFbTransaction& transaction) {
+            TFbDatabase& database = conexao->Database();
+            std::unique_ptr<TFbStatement> statement = database.TakeStatement(sql, transaction);
+            statement->SetParam(0, produto);
+            statement->Execute();
+            if (statement->Fetch())
+                lote = wfsql::Text(statement->Value(0)).trimmed() == QLatin1String("1");
+            statement->CloseCursor();
+            database.KeepStatement(std::move(statement));
+        },
+        !conexao->InTransaction());
     // Lot movements are not kept by this installation: a lot product moved
     // here would leave its lots out of step with its stock.
-    if (!linhas.isEmpty() && wfsql::Text(linhas[0][0]).trimmed() == QLatin1String("1"))
+    if (lote)
         throw EKxError(QStringLiteral("-Controle de lotes não disponível nesta instalação: produto ") + produto);
 }
 

@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -275,6 +276,51 @@ TEST(GridColumns, WidenToTheirContentUpToALimit)
     // What the view shows is what the columns keep (saved with the grid's settings).
     EXPECT_EQ(grid.Columns()[curto].Width, grid.columnWidth(curto));
     source.SetDataSet(nullptr);
+}
+
+// Fitting measures a text once for all its cells: the widths must still be
+// those of measuring every cell, wherever the widest text sits and whatever
+// the other rows repeat.
+TEST(GridColumns, FittedWidthsMatchMeasuringEveryCell)
+{
+    TKxDataSet data;
+    data.FieldDefs() = {{QStringLiteral("CLIENTE"), ftString, 30}, {QStringLiteral("NUMERO"), ftInteger},
+                        {QStringLiteral("STATUS"), ftString, 10}};
+    data.CreateDataSet();
+    for (int row = 0; row < 60; ++row) {
+        data.Append();
+        // The widest client is below forty repeats of a short one; the widest
+        // status is the first row's.
+        data.FieldByName(QStringLiteral("CLIENTE"))
+            ->SetAsString(row == 41 ? QStringLiteral("COMERCIAL ATACADISTA WWW LTDA") : QStringLiteral("ANA"));
+        data.FieldByName(QStringLiteral("NUMERO"))->SetAsInteger(row % 7 == 3 ? 1000000 + row : row);
+        data.FieldByName(QStringLiteral("STATUS"))->SetAsString(row == 0 ? QStringLiteral("WWWWWWWWWW") : QStringLiteral("1"));
+        data.Post();
+    }
+    TKxDataSource source;
+    source.SetDataSet(&data);
+    TKxDbGrid medido;
+    TKxDbGrid celulaACelula;
+    // A plain delegate measures every cell.
+    celulaACelula.setItemDelegate(new QStyledItemDelegate(&celulaACelula));
+    for (TKxDbGrid* grid : {&medido, &celulaACelula}) {
+        grid->resize(500, 200);
+        grid->OnBeforeMask = [](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn&) {
+            if (field->FieldName() == QLatin1String("STATUS") && text == QLatin1String("1"))
+                text = QStringLiteral("Aberto");
+        };
+        grid->SetDataSource(&source);
+        grid->RebuildColumns();
+    }
+    const QFontMetrics metrics = medido.fontMetrics();
+    EXPECT_GE(medido.columnWidth(medido.ColumnOfField(QStringLiteral("CLIENTE"))),
+              metrics.horizontalAdvance(QStringLiteral("COMERCIAL ATACADISTA WWW LTDA")));
+    for (const char* campo : {"CLIENTE", "NUMERO", "STATUS"}) {
+        const int coluna = medido.ColumnOfField(QString::fromLatin1(campo));
+        EXPECT_EQ(medido.columnWidth(coluna), celulaACelula.columnWidth(coluna)) << campo;
+    }
+    for (TKxDbGrid* grid : {&medido, &celulaACelula})
+        grid->SetDataSource(nullptr);
 }
 
 }  // namespace

@@ -248,6 +248,35 @@ TEST_F(SearchFormTest, ValueCaptionsTitlesAndReturnFailure)
     });
 }
 
+// Captions go by the column's name, search after search, even when the next
+// statement puts other columns where the captioned one was.
+TEST_F(SearchFormTest, ValueCaptionsFollowTheColumnAcrossSearches)
+{
+    m_button.ColumnsCaptions << QStringLiteral("STATUS;A,I;Ativo,Inativo");
+    m_button.SetSQL({QStringLiteral("select 'A' as letra, status from sfcli order by pk_sfcli")});
+    RunModal([this](TLookUpFrm* f) {
+        auto coluna = [f](const char* nome) {
+            QStringList textos;
+            const int c = f->Grid->ColumnOfField(QString::fromLatin1(nome));
+            for (int row = 0; row < f->Grid->model()->rowCount(); ++row)
+                textos << f->Grid->model()->index(row, c).data().toString();
+            return textos;
+        };
+        f->Search();
+        EXPECT_EQ(coluna("STATUS"), (QStringList{QStringLiteral("Ativo"), QStringLiteral("Inativo"),
+                                                  QStringLiteral("Ativo"), QStringLiteral("Ativo")}));
+        EXPECT_EQ(coluna("LETRA"), QStringList(4, QStringLiteral("A")));
+        m_button.SQL() = {QStringLiteral("select 'A' as letra2, status as letra, 'I' as status from sfcli order by pk_sfcli")};
+        f->Search();
+        EXPECT_EQ(coluna("STATUS"), QStringList(4, QStringLiteral("Inativo")));
+        // Sorted by the chosen column, which is now the status.
+        EXPECT_EQ(coluna("LETRA"), (QStringList{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"),
+                                                 QStringLiteral("I")}));
+        EXPECT_EQ(coluna("LETRA2"), QStringList(4, QStringLiteral("A")));
+        return int(QDialog::Rejected);
+    });
+}
+
 // The filter panel offers the columns by their captions: the screen's titles
 // first, then the dictionary's; the search itself still goes by the column.
 TEST_F(SearchFormTest, FilterPanelOffersCaptionsAndSearchesByTheColumn)

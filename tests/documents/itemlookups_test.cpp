@@ -222,6 +222,62 @@ TEST_F(ItemLookupsTest, CarregaIbptByNcmOrNbsOfTheCompanysState)
     item->Post();
 }
 
+// A totals run asks the rates for every item: within one scope each product,
+// kind and state is read once, a product without a row stays without, and
+// the next scope reads them again.
+TEST_F(ItemLookupsTest, IbptScopeReadsEachProductAndKindOnce)
+{
+    m_db.Execute({
+        "INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, CLASSIFICACAO) VALUES (900, '84713012')",
+        "INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, CLASSIFICACAO) VALUES (901, '22030000')",
+        "UPDATE FATPRODUTO SET FK_CLASFISCAL = 900 WHERE PK_PRODUTO = 'ATIVO'",
+        "UPDATE FATPRODUTO SET FK_CLASFISCAL = 901 WHERE PK_PRODUTO = 'OUTROLOCAL'",
+        "INSERT INTO LFCODIGOSERVICO (PK_CODIGOSERVICO, DESCRICAO, NBS) VALUES ('1401', 'MANUTENCAO', '120011000')",
+        "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, PRODUTOSERVICO, FK_CODIGOSERVICO) VALUES ('SERV', 'S', 'S', 1401)",
+        "INSERT INTO IPBTAX (PK_IPBTAX, NCM, ALIQFED, ALIQEST, ALIQIMPORT, ALIQMUN, UF) "
+        "SELECT 1, '84713012', 13.45, 18, 15.45, 0, FK_UF FROM ALLEMPRESAS WHERE PK_EMPRESAS = 1",
+        "INSERT INTO IPBTAX (PK_IPBTAX, NCM, ALIQFED, ALIQEST, ALIQIMPORT, ALIQMUN, UF) "
+        "SELECT 2, '22030000', 20, 12, 21, 0, FK_UF FROM ALLEMPRESAS WHERE PK_EMPRESAS = 1",
+        "INSERT INTO IPBTAX (PK_IPBTAX, NCM, ALIQFED, ALIQEST, ALIQIMPORT, ALIQMUN, UF) "
+        "SELECT 3, '120011000', 5, 0, 6, 2, FK_UF FROM ALLEMPRESAS WHERE PK_EMPRESAS = 1",
+    });
+    TPedidoNota pedido;
+    NovoCabecalho(pedido);
+    pedido.SetFieldAsInteger(TPedidoNota::fk_empresa, 1);
+    TItemPedidoNota* item = pedido.GetItems();
+    // The federal rate the item ends with; "7" is what it had before.
+    const auto federal = [&](const char* produto, bool servico) {
+        NovoItem(pedido, produto, "1", "10");
+        item->Edit();
+        item->SetFieldDecimal(TItemPedidoNota::AliqIpbtaxFed, Dec("7"));
+        TPedidoNotaHandle::CarregaIbpt(&pedido, servico);
+        const TKxDecimal taxa = item->GetFieldAsDecimal(TItemPedidoNota::AliqIpbtaxFed);
+        item->Post();
+        return taxa;
+    };
+    const struct {
+        const char* Produto;
+        bool Servico;
+        const char* Federal;
+    } casos[] = {
+        {"ATIVO", false, "13.45"}, {"OUTROLOCAL", false, "20"}, {"LIVRE", false, "7"},  {"SERV", true, "5"},
+        // The same product asked as the other kind has its own answer.
+        {"ATIVO", true, "7"},      {"SERV", false, "7"},    {"ATIVO", false, "13.45"}, {"LIVRE", false, "7"},
+    };
+    {
+        TPedidoNotaHandle::TEscopoIbpt escopo;
+        for (const auto& caso : casos)
+            EXPECT_EQ(federal(caso.Produto, caso.Servico), Dec(caso.Federal)) << caso.Produto << ' ' << caso.Servico;
+        // A nested scope shares the outer one's rates.
+        m_db.Execute({"UPDATE IPBTAX SET ALIQFED = 1"});
+        TPedidoNotaHandle::TEscopoIbpt interno;
+        EXPECT_EQ(federal("ATIVO", false), Dec("13.45"));
+    }
+    // The scope gone, the table is read again.
+    EXPECT_EQ(federal("ATIVO", false), Dec("1"));
+    EXPECT_EQ(federal("SERV", true), Dec("1"));
+}
+
 class LogDivergenciaTest : public DocumentosTest {
 protected:
     void SetUp() override

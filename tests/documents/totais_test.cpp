@@ -317,6 +317,32 @@ TEST_F(TotaisTest, HeaderTotalsAreExactSumsOfTheItemRowsAndFollowTheFormula)
     }
 }
 
+// Items whose formulas alternate between no tax situation and one that
+// defers the ICMS: each item's formula answers for it, run after run.
+TEST_F(TotaisTest, DeferredIcmsStaysOutOfTheHeaderWhateverTheItemsOrder)
+{
+    m_db.Execute({
+        "INSERT INTO FATSITTRIBUTARIA (PK_SITTRIBUTARIA, DESCRICAO, ICMSDIFERIDO) VALUES ('051', 'DIFERIDO', '1')",
+        "INSERT INTO FATSITTRIBUTARIA (PK_SITTRIBUTARIA, DESCRICAO, ICMSDIFERIDO) VALUES ('000', 'TRIBUTADO', '0')",
+        "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, TOTALIZADOR, GERAFINANCEIRO, FK_SITTRIBUTARIA) "
+        "VALUES ('TD', 'DIFERIDO', '1', '1', '051')",
+        "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, TOTALIZADOR, GERAFINANCEIRO, FK_SITTRIBUTARIA) "
+        "VALUES ('TT', 'TRIBUTADO', '1', '1', '000')",
+    });
+    const TItemCaso semSituacao{"P-A", "1", "100", "0", "T1", "C", false, "0", "0", "0", "1"};
+    const TItemCaso diferido{"P-A", "1", "100", "0", "TD", "C", false, "0", "0", "0", "10"};
+    const TItemCaso tributado{"P-B", "1", "100", "0", "TT", "C", false, "0", "0", "0", "100"};
+    TPedidoNota pedido;
+    Monta(pedido, {"deferred", "4", "3", "0", "0", "0", "9", "0", "0", false,
+                   {semSituacao, diferido, semSituacao, tributado, diferido},
+                   "", "", "", "", "", {}, {}});
+    for (int vez = 0; vez < 2; ++vez) {
+        pedido.CalculaTotais();
+        EXPECT_EQ(pedido.GetImposto()->GetFieldAsDecimal(TPedidoNotaImposto::vlrICMS), Dec("102")) << vez;
+        EXPECT_EQ(pedido.GetImposto()->GetFieldAsDecimal(TPedidoNotaImposto::baseICMS), Dec("300")) << vez;
+    }
+}
+
 TEST_F(TotaisTest, FirstItemImportedKeepsTheHeaderTaxRowAndAddsNothing)
 {
     TPedidoNota pedido;

@@ -5,10 +5,13 @@
 #include "../sales/atendimento_fixture.h"
 
 #include "faturamento.h"
+#include "invoicingscreens.h"
+#include "dm.h"
 #include "kxdbgrid.h"
 #include "kxmessagesink.h"
 #include "notasaida.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +131,49 @@ TEST_F(FaturarPedidoSaidaTest, PageChecksKeepTheWizardWhereItIs)
     form.Navega(2);
     EXPECT_TEXTO(mensagens.Last().Text, QStringLiteral("Não existe Item a Faturar!"));
     EXPECT_TEXTO(Pagina(form), QStringLiteral("Pedidos Pendentes"));
+}
+
+
+// "Detalhes da Nota" hands the note in memory to the note screen in mode 2 (a
+// note made elsewhere, to be looked over), as a modal screen.
+TEST_F(FaturarPedidoSaidaTest, NoteDetailsHandTheNoteToTheNoteScreen)
+{
+    Pedido({{"P1", "4"}});
+    TKxScriptedMessageSink mensagens;
+    TfrmFaturarPedidoSaida form;
+    form.CreateForm();
+    form.show();
+    form.Navega(2);
+    form.Navega(2);
+    form.Navega(2);
+    ASSERT_TEXTO(Pagina(form), QStringLiteral("Notas Geradas"));
+    TNotaSaida* nota = form.Handle()->ParaNota()->NotaAtual();
+    ASSERT_NE(nota, nullptr);
+    // Without the note screen in the program.
+    EXPECT_TEXTO(MensagemDe([&] { form.DetalhesNota(); }), QStringLiteral("-A tela de notas de saída não está disponível."));
+
+    RegisterInvoicingScreens();
+    TDM dm(m_db.Connection());
+    QAction* acao = dm.FindAction(QStringLiteral("actNotaSaida"));
+    ASSERT_NE(acao, nullptr);
+    QObject::disconnect(acao, &QAction::triggered, &dm, nullptr);
+    const QString dica = acao->toolTip();
+    QObject* recebido = nullptr;
+    QVariant modo;
+    QString dicaRecebida;
+    QObject::connect(acao, &QAction::triggered, [&] {
+        recebido = acao->data().value<QObject*>();
+        modo = recebido ? recebido->property("Parametro") : QVariant();
+        dicaRecebida = acao->toolTip();
+    });
+    EXPECT_TEXTO(MensagemDe([&] { form.DetalhesNota(); }), QStringLiteral("<no exception>"));
+    EXPECT_EQ(recebido, nota);
+    EXPECT_EQ(modo, QVariant(2));
+    EXPECT_TEXTO(dicaRecebida, QStringLiteral("MODAL"));
+    EXPECT_FALSE(acao->data().isValid());
+    EXPECT_TEXTO(acao->toolTip(), dica);
+    // Looking the note over saves nothing: the wizard still holds it unsaved.
+    EXPECT_TRUE(form.NotasNaoSalvas());
 }
 
 } // namespace

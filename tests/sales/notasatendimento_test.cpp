@@ -225,6 +225,39 @@ TEST_F(NotasAtendimentoTest, ANoteOfSeveralOrdersKeepsNoCustomerReferenceAndEach
     EXPECT_EQ(nota->GetVendedores()->RecordCount(), 1);
 }
 
+// The item history is read once per run, yet each order's notes carry their
+// own order's text, and an order without one keeps its item descriptions.
+TEST_F(NotasAtendimentoTest, EachNoteTakesTheItemHistoryOfItsOwnOrder)
+{
+    m_db.Execute({"INSERT INTO HISTORICOITEM (PK_HISTORICO, DESCRICAO) VALUES (5, 'SERVICOS PRESTADOS')",
+                  "INSERT INTO HISTORICOITEM (PK_HISTORICO, DESCRICAO) VALUES (6, 'MANUTENCAO')"});
+    const struct {
+        const char* Historico;
+        const char* Descricao;
+    } casos[] = {{"5", "SERVICOS PRESTADOS"}, {"NULL", "Produto P2"}, {"6", "MANUTENCAO"}, {"5", "SERVICOS PRESTADOS"}};
+    QStringList esperadas;
+    qint64 cliente = 10;
+    for (const auto& caso : casos) {
+        // A client each: a note each, in the order of the clients.
+        Cliente(cliente);
+        const qint64 pedido = Pedido({{"P2", "1"}}, cliente++);
+        m_db.Execute({QStringLiteral("UPDATE PEDIDOSAIDA SET FK_HISTORICOITEM = %1 WHERE PK_PEDIDONOTA = %2")
+                          .arg(QString::fromLatin1(caso.Historico))
+                          .arg(pedido)});
+        esperadas << QString::fromLatin1(caso.Descricao);
+    }
+    TPedidoSaidaAtendimentoHandle handle;
+    Gera(handle);
+    TPedidoSaidaAtendimentoParaNotaHandle& notas = *handle.ParaNota();
+    ASSERT_EQ(notas.QtdNotas(), 4);
+    QStringList descricoes;
+    for (int n = 0; n < notas.QtdNotas(); ++n) {
+        notas.Nota(n)->GetItems()->First();
+        descricoes << notas.Nota(n)->GetItems()->GetFieldAsString(TItemPedidoNota::descricao).trimmed();
+    }
+    EXPECT_EQ(descricoes, esperadas);
+}
+
 class SalvaNotasTest : public NotasAtendimentoTest {
 protected:
     // Three orders the user keeps out of grouping: a note each.
@@ -279,6 +312,55 @@ TEST_F(SalvaNotasTest, AFailureAtTheThirdNoteSavesNoneAndBooksNoScheduleThenARet
                                     "WHERE NS.FK_NOTASAIDASTATUS = 9 AND N.FK_SERIENOTA = '1'")), 3);
     EXPECT_EQ(Conta(QStringLiteral("ITEMPROGENTREGANOTALINK")), 3);
     EXPECT_TEXTO(Entregue(), QStringLiteral("12"));
+}
+
+// Three notes of one order (its 50/30/20 instalments, 5, 3 and 2 of one item)
+// saved together: each note links and books the schedule as the notes before
+// it left it, so no row is booked twice and what the schedule cannot hold
+// becomes excess rows.
+TEST_F(SalvaNotasTest, NotesOfOneOrderSavedTogetherBookItsScheduleOneAfterAnother)
+{
+    const struct {
+        const char* Caso;
+        int Programado;
+        const char* Linhas;  // quantity, delivered, finished, excess of each schedule row
+        const char* Links;   // quantity of each link, note by note
+    } casos[] = {
+        {"schedule holds it all", 10, "10 10 1 0", "5 / 3 / 2"},
+        {"schedule of 6", 6, "6 6 1 0|2 2 1 1|2 2 1 1", "5 / 1|2 / 2"},
+    };
+    Preferencia(QStringLiteral("GERARUMANFCADACUSTOM = '1'"));
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Caso);
+        m_db.Execute({"UPDATE PEDIDOSAIDA SET FK_PEDIDOSAIDASTATUS = 4"});
+        const qint64 pedido = Pedido({{"P2", "10"}});
+        CondicaoCustom(pedido, {{"50", "2026-07-10"}, {"30", "2026-08-10"}, {"20", "2026-09-10"}});
+        const QString item = QStringLiteral("(SELECT PK_ITEMPEDIDONOTA FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = %1)")
+                                 .arg(pedido);
+        m_db.Execute({QStringLiteral("UPDATE ITEMPROGRAMACAOENTREGA SET QUANTIDADE = %1 WHERE FK_ITEMPEDIDONOTA = %2")
+                          .arg(caso.Programado)
+                          .arg(item)});
+        TPedidoSaidaAtendimentoHandle handle;
+        Gera(handle);
+        TPedidoSaidaAtendimentoParaNotaHandle& notas = *handle.ParaNota();
+        ASSERT_EQ(notas.QtdNotas(), 3);
+        EXPECT_TEXTO(MensagemDe([&] { notas.SalvaNotas(); }), QStringLiteral("<no exception>"));
+
+        EXPECT_TEXTO(Texto(QStringLiteral("SELECT CAST(QUANTIDADE AS INTEGER), CAST(QUANTENTREGUE AS INTEGER), "
+                                          "FINALIZADO, EXCEDENTE FROM ITEMPROGRAMACAOENTREGA WHERE FK_ITEMPEDIDONOTA = "
+                                          "%1 ORDER BY PK_ITEMPROGRAMACAOENTREGA")
+                               .arg(item)),
+                     QString::fromLatin1(caso.Linhas));
+        QStringList links;
+        for (int n = 0; n < notas.QtdNotas(); ++n) {
+            const qint64 nota = notas.Nota(n)->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+            links << Texto(QStringLiteral("SELECT CAST(L.QUANTENTREGUE AS INTEGER) FROM ITEMPROGENTREGANOTALINK L "
+                                          "INNER JOIN ITEMPEDIDONOTA I ON (I.PK_ITEMPEDIDONOTA = L.FK_ITEMNOTA) "
+                                          "WHERE I.FK_PEDIDONOTA = %1 ORDER BY L.FK_ITEMPROGRAMACAOENTREGA")
+                                .arg(nota));
+        }
+        EXPECT_TEXTO(links.join(QStringLiteral(" / ")), QString::fromLatin1(caso.Links));
+    }
 }
 
 TEST_F(SalvaNotasTest, IssuingGoesNoteByNoteAndAnNFeSeriesOnlyOpensTheSendingScreen)

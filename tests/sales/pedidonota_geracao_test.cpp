@@ -13,6 +13,8 @@
 #include "pedidonotacomissao.h"
 #include "pedidonotacomissaoitem.h"
 #include "pedidonotacondpagto.h"
+#include "cliforendereco.h"
+#include "cliforgeneric.h"
 #include "empresa.h"
 #include "pedidonotavendedor.h"
 #include "produto.h"
@@ -245,6 +247,14 @@ TEST_F(GeracaoNotaTest, TheNoteItemCopiesTheOrderItemAndLinksToIt)
     EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::percDesconto), Dec("2.5"));
     EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::VlrFrete), Dec("0"));
     EXPECT_EQ(itens->GetFieldAsString(TItemPedidoNota::NumItemPed), QStringLiteral("7"));
+    // The fiscal columns are the order item's, whatever the product's change
+    // filled in between.
+    for (const int coluna : {TItemPedidoNota::fk_macro, TItemPedidoNota::fk_operNota, TItemPedidoNota::Fk_OperFisica,
+                             TItemPedidoNota::fk_unidadeFisica}) {
+        SCOPED_TRACE(coluna);
+        EXPECT_FALSE(itemPedido->GetFieldAsString(coluna).trimmed().isEmpty());
+        EXPECT_TEXTO(itens->GetFieldAsString(coluna), itemPedido->GetFieldAsString(coluna));
+    }
     EXPECT_TEXTO(Linhas(itens->GetItemPedidoNotaLink(), {TItemPedidoNotaLink::fk_itemNota, TItemPedidoNotaLink::fk_itemPedido}),
               QStringLiteral("%1 %2").arg(chaveNota).arg(item));
     TItemPedidoNotaVendedor* vendedores = itens->GetComissaoVendedor();
@@ -483,6 +493,72 @@ TEST_F(GeracaoNotaTest, TheNoteUsesItsOrdersCompanyUntilItsSave)
     EXPECT_EQ(daNota->parent(), nota.get());
     EXPECT_TRUE(TBusiness::SameKey(daNota->PKValue(), doPedido->PKValue()));
     EXPECT_EQ(pedido.GetEmpresa(), doPedido);
+}
+
+// The note uses the client its order read while the order keeps it; once
+// the order is gone (or the save lets it go) the note reads its own, standing
+// on the address the borrowed one stood on, so the fiscal context is the same.
+TEST_F(GeracaoNotaTest, TheNoteUsesItsOrdersClientWhileTheOrderKeepsIt)
+{
+    // An address before the commercial one, in another state.
+    m_db.Execute({"INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COBRANCA, ENDDEFAULT, ENDERECO, "
+                  "FK_UF) VALUES (999, 100, 1, '1', '1', 'RUA DA COBRANCA', 'SP')"});
+    const qint64 chave = PedidoLiberado({"10"});
+    auto pedido = std::make_unique<TPedidoSaida>();
+    pedido->LoadByPk(chave);
+    std::unique_ptr<TNotaSaida> nota = Fatura(*pedido);
+    TCliForGeneric* doPedido = pedido->GetCliFor();
+    ASSERT_TRUE(doPedido && !doPedido->IsEmpty());
+    EXPECT_EQ(nota->GetCliFor(), doPedido);
+    const QString endereco = doPedido->GetEnderecos()->GetFieldAsString(TCliForEndereco::pk_endCliFor);
+    EXPECT_TEXTO(endereco, QStringLiteral("1001"));
+    const QString idDest = nota->GetFieldAsString(TPedidoNota::IdDest);
+
+    pedido.reset();
+    TCliForGeneric* proprio = nota->GetCliFor();
+    ASSERT_TRUE(proprio && !proprio->IsEmpty());
+    EXPECT_EQ(proprio->parent(), nota.get());
+    EXPECT_TEXTO(proprio->GetEnderecos()->GetFieldAsString(TCliForEndereco::pk_endCliFor), endereco);
+
+    // A note built from a fresh order of the same client gets the same header.
+    TPedidoSaida outroPedido;
+    outroPedido.LoadByPk(chave);
+    std::unique_ptr<TNotaSaida> outra = Fatura(outroPedido);
+    EXPECT_TEXTO(outra->GetFieldAsString(TPedidoNota::IdDest), idDest);
+    EXPECT_TEXTO(outra->GetFieldAsString(TNotaSaida::fk_endEntrega), nota->GetFieldAsString(TNotaSaida::fk_endEntrega));
+}
+
+// The note's items share what their order's items looked up (here a unit
+// factor) while the order keeps them; the note's save, or an order let go,
+// makes the note read its own again.
+TEST_F(GeracaoNotaTest, TheNoteSharesItsOrdersLookUpsUntilItsSave)
+{
+    m_db.Execute({"INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 12)",
+                  "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, ESPECIE) VALUES ('1', 'UM', '1', 'NF')"});
+    const qint64 chave = PedidoLiberado({"10"});
+    auto pedido = std::make_unique<TPedidoSaida>();
+    pedido->LoadByPk(chave);
+    EXPECT_EQ(pedido->GetItems()->FatorUnidade(QStringLiteral("CX")), Dec("12"));
+    std::unique_ptr<TNotaSaida> nota = Fatura(*pedido);
+    std::unique_ptr<TNotaSaida> outra = Fatura(*pedido);
+    m_db.Execute({"UPDATE FATUNIDADEFISICA SET FATOR = 6 WHERE PK_UNIDADEFISICA = 'CX'"});
+    EXPECT_EQ(nota->GetItems()->FatorUnidade(QStringLiteral("CX")), Dec("12"));
+
+    const QString mensagem = MensagemDe([&] {
+        TKxTransacao transacao;
+        nota->SetFieldAsString(TNota::fk_serieNota, QStringLiteral("1"));
+        nota->DisableValidation();
+        nota->Post();
+        nota->ApplyUpdates(0);
+        nota->EnableValidation();
+        transacao.Commit();
+    });
+    ASSERT_TEXTO(mensagem, QStringLiteral("<no exception>"));
+    EXPECT_EQ(nota->GetItems()->FatorUnidade(QStringLiteral("CX")), Dec("6"));
+    // The order and the other note still share theirs, until the order goes.
+    EXPECT_EQ(outra->GetItems()->FatorUnidade(QStringLiteral("CX")), Dec("12"));
+    pedido.reset();
+    EXPECT_EQ(outra->GetItems()->FatorUnidade(QStringLiteral("CX")), Dec("6"));
 }
 
 TEST_F(GeracaoNotaTest, StatusAfterBillingFollowsWhatWasBilled)

@@ -5,15 +5,18 @@
 #include "../sales/vendas_fixture.h"
 
 #include "frmliberarpedidosaida.h"
+#include "salesscreens.h"
 #include "pedidosaidaliberacaohandle.h"
 
 #include "checkacess.h"
 #include "checkalcada.h"
 #include "checkautorizacao.h"
+#include "dm.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
 #include "kxfield.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -258,6 +261,46 @@ TEST_F(LiberarPedidoSaidaTest, LimitUsedIsTheClientsCreditTakenWhenTheCompanyChe
         for (pedidos->First(); !pedidos->Eof(); pedidos->Next())
             EXPECT_EQ(pedidos->FieldByName(QStringLiteral("LimiteUtilizado"))->AsBCD(), Dec(verifica ? "300" : "0"));
     }
+}
+
+
+// "Detalhes do Pedido" hands the order to the order screen read-only, without
+// its operations: releasing belongs to this screen.
+TEST_F(LiberarPedidoSaidaTest, OrderDetailsOpenTheOrderScreenReadOnly)
+{
+    const qint64 pedido = Pedido(1, 164);
+    TfrmLiberarPedidoSaida tela;
+    tela.setAttribute(Qt::WA_DeleteOnClose, false);
+    tela.CreateForm();
+    tela.Navega(2);
+    tela.Navega(2);
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tbsPedidos);
+    // Without the order screen in the program.
+    EXPECT_EQ(MensagemDe([&] { tela.DetalhesPedido(); }), "-A tela de pedidos de venda não está disponível.");
+
+    RegisterSalesScreens();
+    TDM dm(m_db.Connection());
+    QAction* acao = dm.FindAction(QStringLiteral("actPedidoSaida"));
+    ASSERT_NE(acao, nullptr);
+    // What the screen finds in its action when the launcher opens it.
+    QObject::disconnect(acao, &QAction::triggered, &dm, nullptr);
+    const QString dica = acao->toolTip();
+    qint64 recebido = 0;
+    QVariant modo;
+    QString dicaRecebida;
+    QObject::connect(acao, &QAction::triggered, [&] {
+        if (auto* objeto = qobject_cast<TPedidoSaida*>(acao->data().value<QObject*>())) {
+            recebido = objeto->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+            modo = objeto->property("ModoConsulta");
+        }
+        dicaRecebida = acao->toolTip();
+    });
+    EXPECT_EQ(MensagemDe([&] { tela.DetalhesPedido(); }), "<no exception>");
+    EXPECT_EQ(recebido, pedido);
+    EXPECT_EQ(modo, QVariant(1));
+    EXPECT_EQ(dicaRecebida, "MODAL");
+    EXPECT_FALSE(acao->data().isValid());
+    EXPECT_EQ(acao->toolTip(), dica);
 }
 
 } // namespace

@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "10:20.000000/70.0000/3.500000 11:30.000000/150.0000/5.000000"},
         CasoCusto{"NoFimDepoisDeUmaRetroativa", 9, 2, 11, 8, "9:10.000000/20.0000/2.000000 "
                   "10:20.000000/70.0000/3.500000 11:30.000000/150.0000/5.000000"},
+        // Two back-dated postings: each values the rows after it again.
+        CasoCusto{"DuasRetroativas", 9, 2, 8, 4, "8:10.000000/40.0000/4.000000 "
+                  "9:20.000000/60.0000/3.000000 10:30.000000/110.0000/3.666667"},
         // The last row is being deleted: the posting after it waits, then
         // values from what is left (nothing), not from the deleted row.
         CasoCusto{"DepoisDeUmaExclusaoEmCurso", 0, 0, 11, 8, "11:10.000000/80.0000/8.000000"}),

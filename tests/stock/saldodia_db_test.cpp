@@ -105,7 +105,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Day 10 changes while the first makes day 11 from it.
         CasoDias{"DiaAnteriorDepoisDaPrimeiraDoDia", 11, 10, "10:6.000000 11:9.000000"},
         // Both make a new day after day 10: the second sees the first's row.
-        CasoDias{"DuasPrimeirasDeDiasSeguidos", 11, 12, "10:5.000000 11:8.000000 12:9.000000"}),
+        CasoDias{"DuasPrimeirasDeDiasSeguidos", 11, 12, "10:5.000000 11:8.000000 12:9.000000"},
+        // Both add to day 10's row: the second adds to what the first left.
+        CasoDias{"DuasNoMesmoDia", 10, 10, "10:9.000000"},
+        // Both make the same new day: the second adds to the first's row,
+        // never a repeated key.
+        CasoDias{"DuasPrimeirasDoMesmoDia", 11, 11, "10:5.000000 11:9.000000"},
+        // A new day before day 10, which the first is changing: the second
+        // waits on day 10 before it makes day 9.
+        CasoDias{"PrimeiraDoDiaAntesDeUmDiaEmCurso", 10, 9, "9:1.000000 10:9.000000"},
+        // Both make the same new day before day 10.
+        CasoDias{"DuasPrimeirasDoMesmoDiaAntesDeOutro", 9, 9, "9:4.000000 10:9.000000"}),
     [](const ::testing::TestParamInfo<CasoDias>& info) { return std::string(info.param.nome); });
 
 } // namespace

@@ -93,6 +93,8 @@ void AbreNotaNaTela(TNotaSaida* nota)
     QAction* acao = DM() ? DM()->FindAction(QStringLiteral("actNotaSaida")) : nullptr;
     if (!acao)
         throw EKxError(QStringLiteral("-A tela de notas de saída não está disponível."));
+    // Mode 2: a note made here, to be looked over before the wizard saves it.
+    nota->setProperty("Parametro", 2);
     const QVariant tag = acao->data();
     const QString dica = acao->toolTip();
     acao->setData(QVariant::fromValue(static_cast<QObject*>(nota)));

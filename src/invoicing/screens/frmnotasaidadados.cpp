@@ -248,7 +248,7 @@ TfraNotaSaidaDados::TfraNotaSaidaDados(TKxDataSource* ds, QWidget* parent) : QWi
     DATASAIDA = Edit(TbsAdicionais, "DATASAIDA", QString::fromUtf8("Data Saída"), ds, "DATASAIDA");
     HORASAIDA = Edit(TbsAdicionais, "HORASAIDA", QString::fromUtf8("Hora Saída"), ds, "HORASAIDA");
     FK_MUNICIPIO_Prest = Busca(TbsAdicionais, "FK_MUNICIPIO_Prest", QString::fromUtf8("Município de Prestação"), ds,
-                               "FK_MUNICIPIO_PREST", "AllMunicipio", "PK_MUNICIPIO", "DESCRICAO");
+                               "FK_MUNICIPIO_PREST", "AllMunicipio", "PK_MUNICIPIO", "MUNICIPIO");
     IdDest = Combo(TbsAdicionais, "IdDest", QString::fromUtf8("Ident. de Destino da Operação"), ds, "IDDEST",
                    {QString::fromUtf8("1 - Operação Interna"), QString::fromUtf8("2 - Operação Interestadual"),
                     QString::fromUtf8("3 - Operação com exterior")});

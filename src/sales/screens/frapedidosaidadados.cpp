@@ -1,6 +1,7 @@
 #include "frapedidosaidadados.h"
 
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
+#include "kxdbcheckbox.h"
 #include "kxdbcombobox.h"
 #include "kxdbedit.h"
 #include "kxeditnum.h"
@@ -136,11 +137,32 @@ TfraPedidoSaidaDados::TfraPedidoSaidaDados(TKxDataSource* ds, TKxDataSource* dsI
                             "FK_TRANSPREDESP", "AllCliFor", "PK_CLIFOR", "NOME", "Transportadora = '1'");
     Fk_EventoFilto = Busca(tbsEntrega, "Fk_EventoFilto", QStringLiteral("Evento"), ds, "FK_FILTRO", "AllFiltro",
                            "PK_FILTRO", "DESCRICAO", "Tipo = 23");
+    DtEvento = Edit(tbsEntrega, "DtEvento", QStringLiteral("Data Evento"), ds, "DTEVENTO");
+    FK_MUNICIPIO_Prest = Busca(tbsEntrega, "FK_MUNICIPIO_Prest", QStringLiteral("Município de Prestação"), ds,
+                               "FK_MUNICIPIO_PREST", "AllMunicipio", "PK_MUNICIPIO", "MUNICIPIO");
+    // The CEP is kept as its eight digits.
+    CepCliFor = Edit(tbsEntrega, "CepCliFor", QStringLiteral("CEP"), ds, "CEPENTREGA");
+    CepCliFor->SetMascara(QStringLiteral("99999-999;0; "));
+    EnderecoEntrega = Edit(tbsEntrega, "EnderecoEntrega", QStringLiteral("Endereço"), ds, "ENDERECOENTREGA");
+    EntregaRetira = new TKxDbCheckBox(tbsEntrega);
+    EntregaRetira->setObjectName(QStringLiteral("EntregaRetira"));
+    EntregaRetira->setText(QStringLiteral("Retira"));
+    EntregaRetira->SetValueChecked(QStringLiteral("1"));
+    EntregaRetira->SetValueUnchecked(QStringLiteral("0"));
+    EntregaRetira->SetDataSource(ds);
+    EntregaRetira->SetDataField(QStringLiteral("ENTREGARETIRA"));
+    ObsEntrega = Edit(tbsEntrega, "ObsEntrega", QStringLiteral("Observação de Entrega"), ds, "OBSENTREGA");
     auto* gradeEnt = Grade(tbsEntrega);
     gradeEnt->addWidget(FK_ENDENTREGA, 0, 0, 1, 2);
-    gradeEnt->addWidget(FK_TRANSP, 2, 0);
-    gradeEnt->addWidget(FK_TRANSPREDESP, 2, 1);
-    gradeEnt->addWidget(Fk_EventoFilto, 2, 2);
+    gradeEnt->addWidget(FK_MUNICIPIO_Prest, 0, 2, 1, 2);
+    gradeEnt->addWidget(CepCliFor, 1, 0);
+    gradeEnt->addWidget(EnderecoEntrega, 1, 1, 1, 2);
+    gradeEnt->addWidget(EntregaRetira, 1, 3);
+    gradeEnt->addWidget(ObsEntrega, 2, 0, 1, 4);
+    gradeEnt->addWidget(FK_TRANSP, 3, 0);
+    gradeEnt->addWidget(FK_TRANSPREDESP, 3, 1);
+    gradeEnt->addWidget(Fk_EventoFilto, 3, 2);
+    gradeEnt->addWidget(DtEvento, 3, 3);
     PageDados->addTab(tbsEntrega, QStringLiteral("Entrega"));
 
     tbsFrete = new QWidget;

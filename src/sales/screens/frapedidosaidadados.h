@@ -60,9 +60,15 @@ public:
     TKxLocateCode* FK_VENDEDORORCAMENTO;
     QWidget* tbsEntrega;
     TKxLocateCode* FK_ENDENTREGA;
+    TKxLocateCode* FK_MUNICIPIO_Prest;
+    TKxDBEdit* CepCliFor;
+    TKxDBEdit* EnderecoEntrega;
+    TKxDbCheckBox* EntregaRetira;
+    TKxDBEdit* ObsEntrega;
     TKxLocateCode* FK_TRANSP;
     TKxLocateCode* FK_TRANSPREDESP;
     TKxLocateCode* Fk_EventoFilto;
+    TKxDBEdit* DtEvento;
     QWidget* tbsFrete;
     TKxDBComboBox* TipoFrete;
     TKxDBEdit* VlrSeguro;

@@ -5,6 +5,8 @@
 #include "pedidosaidafacade.h"
 #include "pedidosaidahandle.h"
 #include "pedidosaidaliberacaohandle.h"
+#include "produtolotedao.h"
+#include "itemloteregistrohandle.h"
 
 #include "cliforgeneric.h"
 #include "config.h"
@@ -325,11 +327,34 @@ void TfraPedidoSaidaOperacoes::CancelarPedido()
     }
 }
 
+// Every item whose product group keeps serial numbers carries at least one
+// for this client and order; the first that does not stops the release.
+bool TfraPedidoSaidaOperacoes::ItensComNumeroSerie(TPedidoSaida& pedido)
+{
+    TItemPedidoSaida* itens = pedido.GetItems();
+    const qint64 cliente = pedido.GetFieldAsLargeInt(TPedidoNota::fk_clifor);
+    const qint64 chave = pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+    TItemLoteRegistroHandle registros(TItemLoteRegistroHandle::TipoPedidoSaida);
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        const QString produto = itens->GetFieldAsString(TItemPedidoNota::fk_produto).trimmed();
+        if (!TProdutoLoteDAO::GrupoDoProdutoTemGrupoLote(produto))
+            continue;
+        registros.CarregaRegistrosItem(itens->GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota), cliente, chave);
+        if (registros.RegistrosItem() && !registros.RegistrosItem()->IsEmpty())
+            continue;
+        Mensagem(QStringLiteral("Produto: ") + produto + QStringLiteral(" , está sem número de série."));
+        return false;
+    }
+    return true;
+}
+
 bool TfraPedidoSaidaOperacoes::ConfirmaLiberacao(TPedidoSaida& pedido)
 {
     using namespace frapedidosaidaoperacoes;
     if (TPedidoSaidaLiberacaoHandle::PedidoSemComissao(pedido) &&
         Pergunta(QStringLiteral("Comissão não foi lançada, confirma a liberação sem comissão ?")) == IDNO)
+        return false;
+    if (Preferencia(TPrefComercial::NrSerieItem) == QLatin1String("1") && !ItensComNumeroSerie(pedido))
         return false;
     if (Preferencia(TPrefComercial::ComissaoFaixaCusto) == QLatin1String("1")) {
         TItemPedidoSaida* itens = pedido.GetItems();

@@ -123,6 +123,7 @@ private:
     void Reler();
     // The release's go-ahead questions; false when the release stops.
     bool ConfirmaLiberacao(TPedidoSaida& pedido);
+    bool ItensComNumeroSerie(TPedidoSaida& pedido);
 
     TEstadoOperacoes m_estado;
 };

@@ -4,6 +4,7 @@
 
 #include "pedidosaidahandle.h"
 #include "pedidosaidaliberacaohandle.h"
+#include "telasdocumento.h"
 
 #include "checkacess.h"
 #include "empresa.h"
@@ -383,12 +384,17 @@ void TfrmLiberarPedidoSaida::ReverAutorizacao()
 void TfrmLiberarPedidoSaida::DetalhesPedido()
 {
     TKxClientDataSet* dados = m_dsPedidos->DataSet();
-    if (!dados || !dados->Active() || dados->IsEmpty() || !TPedidoSaidaHandle::HooksCopia.AbrePedido)
+    if (!dados || !dados->Active() || dados->IsEmpty())
         return;
+    QAction* acao = telasdocumento::AcaoHabilitada(QStringLiteral("actPedidoSaida"));
+    if (!acao)
+        throw EKxError(QStringLiteral("-A tela de pedidos de venda não está disponível."));
     TPedidoSaida pedido;
     if (!pedido.LoadByPk(dados->FieldByName(QStringLiteral("pk_pedidoNota"))->AsLargeInt()) || pedido.IsEmpty())
         return;
-    TPedidoSaidaHandle::HooksCopia.AbrePedido(pedido);
+    // Read-only, without the operations: the release is this screen's.
+    pedido.setProperty("ModoConsulta", 1);
+    telasdocumento::AbreNaAcao(acao, &pedido);
 }
 
 void TfrmLiberarPedidoSaida::AnaliseCredito()

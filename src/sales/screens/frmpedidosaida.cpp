@@ -1,4 +1,5 @@
 #include "frmpedidosaida.h"
+#include "frmpedidosaida_comum.h"
 
 #include "framensagenscfop.h"
 #include "frapedidonotaimposto.h"
@@ -40,6 +41,7 @@
 #include "manfollowup.h"
 #include "lookupform.h"
 #include "opernota.h"
+#include "pedidonotacondpagto.h"
 #include "pedidonotahandle.h"
 #include "pedidonotaimposto.h"
 #include "pedidonotamensagem.h"
@@ -62,47 +64,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace frmpedidosaida {
-
-QString Preferencia(int coluna)
-{
-    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-    TPrefComercial* pref = empresa ? empresa->GetPrefComercial() : nullptr;
-    return pref && pref->Active() && !pref->IsEmpty() ? pref->GetFieldAsString(coluna).trimmed() : QString();
-}
-
-// A general setting that is on; a setting this database lacks is off.
-bool Ligado(const QString& nome)
-{
-    try {
-        const QString valor = GetConfigGeral()->GetValue(nome).toString().trimmed().toUpper();
-        return valor == QLatin1String("1") || valor == QLatin1String("S") || valor == QLatin1String("T");
-    } catch (const EKxError&) {
-        return false;
-    }
-}
-
-bool Editando(const TKxClientDataSet* dados)
-{
-    return dados && (dados->State() == dsEdit || dados->State() == dsInsert);
-}
-
-template <class F>
-auto Protegido(F acao)
-{
-    return [acao] {
-        try {
-            acao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
-    };
-}
-
-} // namespace frmpedidosaida
-
 TfrmPedidoSaida::THooks TfrmPedidoSaida::Hooks = [] {
     THooks hooks;
+    hooks.ConsultaCep = &TfrmPedidoSaida::ConsultaCepNaWeb;
     hooks.BuscaVendedor = [](qint64& vendedor) {
         TfrmBuscaVendedor dialogo;
         TKxDataSet dados;
@@ -203,6 +167,11 @@ TfrmPedidoSaida::TfrmPedidoSaida(QWidget* parent) : TfrmPadraoBusiness(parent)
     fraDados->Numero->OnExit = [this](QWidget*) { NumeroExit(); };
     fraDados->FK_TABPRECO->OnExit = [this](QWidget*) { FK_TABPRECOExit(); };
     fraDados->vlrEncargoFinan->OnExit = [this](QWidget*) { vlrEncargoFinanExit(); };
+    fraDados->FK_TRANSP->OnExit = [this](QWidget*) { FK_TRANSPExit(); };
+    fraDados->CepCliFor->OnExit = [this](QWidget*) { CepCliForExit(); };
+    fraDados->FK_CONDPAGTO->BeforeSearch = [this](QObject*) { FiltraCondicaoPagamento(); };
+    connect(fraDados->btPagamentoCustomizavel, &QPushButton::clicked, this,
+            Protegido([this] { btPagamentoCustomizavelClick(); }));
     fraDados->pnlTotGeral->installEventFilter(this);
     DS->OnStateChange = [this](TKxDataSource*) { DSStateChange(); };
     DS->OnDataChange = [this](TKxDataSource*, TKxField*) { DSDataChange(); };
@@ -461,6 +430,7 @@ void TfrmPedidoSaida::DSStateChange()
 {
     const bool editando = PedidoEditando();
     fraDados->HabilitaEdicao(editando);
+    FiltraCondicaoPagamento();
     fraItens->btnDescontoEspecial->setEnabled(editando);
     fraItens->btnInserirConjunto->setEnabled(editando);
     if (BusinessDataSet() && BusinessDataSet()->State() == dsInsert)
@@ -485,6 +455,9 @@ void TfrmPedidoSaida::DSDataChange()
     fraDados->FK_CONDPAGTO->setEnabled(
         !(frmpedidosaida::Preferencia(TPrefComercial::BloquearCondicaoPagamento) == QLatin1String("1") &&
           !m_pedido->GetFieldAsString(TPedidoNota::fk_condPagto).trimmed().isEmpty()));
+    if (PedidoEditando())
+        FiltraCondicaoPagamento();
+    AtualizaPagamentoCustomizavel();
     AtualizaValores();
 }
 
@@ -559,6 +532,10 @@ void TfrmPedidoSaida::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
         if (EhOrcamento(m_modo))
             m_pedido->SetFieldAsInteger(TPedidoSaida::fk_PedidoSaidaStatus, TPedidoSaida::stAberto);
         fraItens->btnRegistro->setEnabled(true);
+        // The order's total may have changed since the instalments were typed.
+        TPedidoNotaCondPagto* parcelas = m_pedido->GetCondPagtoCustom();
+        if (parcelas && parcelas->Active() && !parcelas->IsEmpty())
+            parcelas->RecalculaValores();
         if (!TPedidoNotaHandle::ValidaRateioCondPagto(m_pedido)) {
             trap = false;
             return;
@@ -722,73 +699,6 @@ void TfrmPedidoSaida::BtnCopiaPedidoClick()
 void TfrmPedidoSaida::AnaliseCredito()
 {
     TfrmAnaliseCreditoNNF::Executa(m_pedido->Active() ? m_pedido->GetFieldAsLargeInt(TPedidoNota::fk_clifor) : 0);
-}
-
-void TfrmPedidoSaida::FK_CLIFORBeforeSearch()
-{
-    const QString campo = fraDados->preCliente->isChecked() ? QStringLiteral("PRECLIENTE") : QStringLiteral("CLIENTE");
-    QString condicao = campo + QStringLiteral(" = '1'");
-    if (PedidoEditando())
-        condicao += QStringLiteral(" AND SITUACAO = 'A'");
-    TCooperador* usuario = RunTimeSession()->GetSession()->GetCooperador();
-    if (usuario && usuario->FiltraPelaCarteira())
-        condicao += QStringLiteral(" AND pk_clifor in (Select fv.fk_clifor from fatvendedorcliente fv "
-                                   "INNER JOIN ALLCLIFOR cv on ( fv.fk_vendedor = cv.pk_clifor"
-                                   " AND CV.fk_cooperadorvendedor =%1) )")
-                        .arg(usuario->Id());
-    fraDados->FK_CLIFOR->SetLocateWhere(condicao);
-}
-
-void TfrmPedidoSaida::FK_CLIFORExit()
-{
-    using namespace frmpedidosaida;
-    if (!PedidoEditando())
-        return;
-    const qint64 chave = m_pedido->GetFieldAsLargeInt(TPedidoNota::fk_clifor);
-    TCliForGeneric* cliente = chave > 0 ? m_pedido->GetCliFor() : nullptr;
-    if (cliente && !cliente->IsEmpty() && Preferencia(TPrefComercial::BloqPedidoCliBloqueado) == QLatin1String("1") &&
-        cliente->GetFieldAsString(TCliForGeneric::situacao).trimmed() == QLatin1String("B")) {
-        KxShowMessage(QStringLiteral("Não é permitido usar um Cliente bloqueado em Orçamentos/Pedidos"));
-        m_pedido->SetFieldAsInteger(TPedidoNota::fk_clifor, 0);
-        return;
-    }
-    if (chave > 0 && TPedidoNotaHandle::LicencaQuimicaVencida(int(chave))) {
-        Mensagem(QStringLiteral("Cliente está com Licença(s) Quimica(s) vencida(s), Verifique."));
-        m_pedido->GetInternalDataSet()->FieldByName(QStringLiteral("FK_CLIFOR"))->Clear();
-        fraDados->FK_CLIFOR->setFocus();
-        throw EKxAbort();
-    }
-    FK_CLIFORBeforeSearch();
-    if (cliente && !cliente->IsEmpty() && Ligado(QStringLiteral("MostrarObservacaoCliente"))) {
-        TKxField* obs = cliente->GetInternalDataSet()->FindField(QStringLiteral("OBS"));
-        if (obs && !obs->AsString().trimmed().isEmpty())
-            GetHintManager()->ShowHint(QStringLiteral("Observação Cliente: ") + obs->AsString(), ToolNavigator1, 400);
-    }
-}
-
-void TfrmPedidoSaida::NumeroExit()
-{
-    if (!PedidoEditando())
-        return;
-    const QString numero = m_pedido->GetFieldAsString(TPedidoNota::numero).trimmed();
-    if (numero.isEmpty() || BusinessDataSet()->State() == dsEdit)
-        return;
-    if (!TPedidoSaidaHandle::NumeroPedidoDisponivel(numero, RunTimeSession()->GetERPInfo()->IdEmpresa)) {
-        Mensagem(QStringLiteral("Número de Pedido já existente nessa empresa, Favor alterar."));
-        fraDados->Numero->setFocus();
-    }
-}
-
-void TfrmPedidoSaida::FK_TABPRECOExit()
-{
-    const QString tabela = m_pedido->GetFieldAsString(TPedidoSaida::fk_tabPreco).trimmed();
-    if (tabela == m_tabPrecoAnterior)
-        return;
-    m_tabPrecoAnterior = tabela;
-    if (!tabela.isEmpty() && PedidoEditando())
-        m_pedido->GetItems()->setProperty(
-            "DescricaoTabelaPreco",
-            Pergunta(QStringLiteral("Deseja adicionar a descrição da Tabela de preço nas descrições dos Itens ?")) == IDYES);
 }
 
 void TfrmPedidoSaida::vlrDescontoExit()

@@ -36,10 +36,18 @@ public:
     Q_INVOKABLE explicit TfrmPedidoSaida(QWidget* parent = nullptr);
     ~TfrmPedidoSaida() override;
 
-    // Dialogs outside this screen; tests put scripted ones here.
+    // An address as the postal-code service gives it for a CEP.
+    struct TEnderecoCep {
+        QString Logradouro, Bairro, Cidade, Uf;
+    };
+    static TEnderecoCep ConsultaCepNaWeb(const QString& cep);
+
+    // Dialogs and services outside this screen; tests put scripted ones here.
     struct THooks {
         // The salesman of a new point-of-sale quotation; false when cancelled.
         std::function<bool(qint64& vendedor)> BuscaVendedor;
+        // The postal-code service (it tells the user itself when it fails).
+        std::function<TEnderecoCep(const QString& cep)> ConsultaCep;
     };
     static THooks Hooks;
 
@@ -78,6 +86,11 @@ public:
     void FK_CLIFORBeforeSearch();
     void NumeroExit();
     void FK_TABPRECOExit();
+    void FK_TRANSPExit();
+    void CepCliForExit();
+    // The payment conditions the order may take, by its client's own.
+    void FiltraCondicaoPagamento();
+    void btPagamentoCustomizavelClick();
     void vlrDescontoExit();
     void vlrEncargoFinanExit();
     void pnlTotGeralDblClick();
@@ -117,6 +130,7 @@ protected:
 private:
     void LigaPedido(TPedidoSaida* pedido);
     void AtualizaValores();
+    void AtualizaPagamentoCustomizavel();
     void MostraTotais(bool disponiveis, const QString& aviso = QString());
     bool PedidoEditando() const;
 
@@ -132,4 +146,7 @@ private:
     QString m_tabPrecoAnterior;
     QString m_filtroItem;
     QString m_direitosConsulta;
+    // The payment conditions allowed by the client's own, while editing.
+    int m_condicaoClienteFiltro = -1;
+    QString m_filtroCondicao;
 };
