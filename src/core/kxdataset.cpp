@@ -506,34 +506,12 @@ void TKxDataSet::DoAfterInsert()
         for (int i = 0; i < FieldCount(); ++i) {
             // Only the numeric columns still null are made and set.
             if (const TKxFieldDef* def = DataSetDefAt(this, i)) {
-                if (!KxIsNull(CurrentValue(i)))
+                if (!KxIsNull(CurrentValue(i)) || !FieldTypeIsNumeric(def->DataType))
                     continue;
-                switch (def->DataType) {
-                case ftSmallint:
-                case ftInteger:
-                case ftLargeint:
-                case ftFloat:
-                case ftCurrency:
-                case ftBCD:
-                case ftFMTBcd:
-                    break;
-                default:
-                    continue;
-                }
             }
             TKxField* field = Fields(i);
-            switch (field->DataType()) {
-            case ftSmallint:
-            case ftInteger:
-            case ftLargeint:
-            case ftFloat:
-            case ftCurrency:
-            case ftBCD:
-            case ftFMTBcd:
-                break;
-            default:
+            if (!FieldTypeIsNumeric(field->DataType()))
                 continue;
-            }
             const QString& name = field->FieldName();
             if (field->IsNull() && !DataSetHasPrefix(name, "PK_") && !DataSetHasPrefix(name, "FK_"))
                 field->SetValue(0);

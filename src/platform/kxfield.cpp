@@ -124,18 +124,7 @@ QString TKxField::OriginColumn() const
 
 bool TKxField::IsNumeric() const
 {
-    switch (m_def.DataType) {
-    case ftSmallint:
-    case ftInteger:
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-        return true;
-    default:
-        return false;
-    }
+    return FieldTypeIsNumeric(m_def.DataType);
 }
 
 QString TKxField::Label() const

@@ -21,3 +21,19 @@ const char* FieldTypeName(TFieldType type)
     }
     return "ftUnknown";
 }
+
+bool FieldTypeIsNumeric(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -20,3 +20,6 @@ enum TFieldType {
 };
 
 const char* FieldTypeName(TFieldType type);
+
+// Integer, floating and exact decimal types: those a new row starts at 0.
+bool FieldTypeIsNumeric(TFieldType type);

@@ -61,29 +61,14 @@
 
 namespace frmnotasaida {
 
-QString Preferencia(int coluna)
-{
-    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-    TPrefComercial* pref = empresa ? empresa->GetPrefComercial() : nullptr;
-    return pref && pref->Active() && !pref->IsEmpty() ? pref->GetFieldAsString(coluna).trimmed() : QString();
-}
+using telasdocumento::Preferencia;
 
 bool CalculoOnLine()
 {
     return Preferencia(TPrefComercial::calculoOnLinePedidoNota) == QLatin1String("1");
 }
 
-template <class F>
-auto Protegido(F acao)
-{
-    return [acao] {
-        try {
-            acao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
-    };
-}
+using telasdocumento::Protegido;
 
 // How a calling screen asks the note it hands over to be opened (1
 // consultation, 2 a note to complete and issue): a property of the object.

@@ -2,11 +2,12 @@
 
 #include "frmpedidosaidanotasnnf.h"
 #include "frmpedidosaidarmnnf.h"
+#include "itemloteregistrohandle.h"
 #include "pedidosaidafacade.h"
 #include "pedidosaidahandle.h"
 #include "pedidosaidaliberacaohandle.h"
 #include "produtolotedao.h"
-#include "itemloteregistrohandle.h"
+#include "telasdocumento.h"
 
 #include "cliforgeneric.h"
 #include "config.h"
@@ -45,12 +46,7 @@ namespace frapedidosaidaoperacoes {
 
 const QString kQuebra = QStringLiteral("\n\r");
 
-QString Preferencia(int coluna)
-{
-    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-    TPrefComercial* pref = empresa ? empresa->GetPrefComercial() : nullptr;
-    return pref && pref->Active() && !pref->IsEmpty() ? pref->GetFieldAsString(coluna).trimmed() : QString();
-}
+using telasdocumento::Preferencia;
 
 // The login that may release a commission out of the cost band; "MAIORAL"
 // unless the administrator chose another.

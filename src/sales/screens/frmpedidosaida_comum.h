@@ -10,6 +10,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
+#include "telasdocumento.h"
 
 #include <QString>
 
@@ -17,12 +18,7 @@
 
 namespace frmpedidosaida {
 
-inline QString Preferencia(int coluna)
-{
-    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-    TPrefComercial* pref = empresa ? empresa->GetPrefComercial() : nullptr;
-    return pref && pref->Active() && !pref->IsEmpty() ? pref->GetFieldAsString(coluna).trimmed() : QString();
-}
+using telasdocumento::Preferencia;
 
 // A general setting that is on; a setting this database lacks is off.
 inline bool Ligado(const QString& nome)
@@ -40,16 +36,6 @@ inline bool Editando(const TKxClientDataSet* dados)
     return dados && (dados->State() == dsEdit || dados->State() == dsInsert);
 }
 
-template <class F>
-auto Protegido(F acao)
-{
-    return [acao] {
-        try {
-            acao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
-    };
-}
+using telasdocumento::Protegido;
 
 } // namespace frmpedidosaida

@@ -14,13 +14,6 @@
 
 namespace itemframecomum {
 
-QString Preferencia(int coluna)
-{
-    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-    TPrefComercial* pref = empresa ? empresa->GetPrefComercial() : nullptr;
-    return pref && pref->Active() && !pref->IsEmpty() ? pref->GetFieldAsString(coluna).trimmed() : QString();
-}
-
 QString Aspas(const QString& texto)
 {
     QString dobrado = texto;

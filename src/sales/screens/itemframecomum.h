@@ -20,9 +20,7 @@ using telasdocumento::Edit;
 
 using telasdocumento::Busca;
 
-// The trimmed value of a column of the company's commercial preferences; empty
-// when there is no company or the preferences are not loaded.
-QString Preferencia(int coluna);
+using telasdocumento::Preferencia;
 
 // A text as an SQL literal, its quotes doubled.
 QString Aspas(const QString& texto);

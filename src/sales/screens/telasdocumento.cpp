@@ -1,6 +1,7 @@
 #include "telasdocumento.h"
 
 #include "dm.h"
+#include "empresa.h"
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxdatasource.h"
 #include "kxdbcombobox.h"
@@ -8,6 +9,9 @@
 #include "kxdbgrid.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "session.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -15,6 +19,13 @@
 #include <QVBoxLayout>
 
 namespace telasdocumento {
+
+QString Preferencia(int coluna)
+{
+    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+    TPrefComercial* pref = empresa ? empresa->GetPrefComercial() : nullptr;
+    return pref && pref->Active() && !pref->IsEmpty() ? pref->GetFieldAsString(coluna).trimmed() : QString();
+}
 
 TKxDBEdit* Edit(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo)
 {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "kxmessages.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 class QAction;
@@ -48,5 +51,22 @@ QAction* AcaoHabilitada(const QString& nomeAcao);
 // action's tag, "MODAL" in its hint, both put back however the screen ends.
 void AbreNaAcao(QAction* acao, QObject* objeto);
 void AbreNaAcao(const QString& nomeAcao, QObject* objeto);
+
+// The trimmed value of a column of the company's commercial preferences; empty
+// when there is no company or the preferences are not loaded.
+QString Preferencia(int coluna);
+
+// A slot that shows what it throws instead of letting it reach the event loop.
+template <class F>
+auto Protegido(F acao)
+{
+    return [acao] {
+        try {
+            acao();
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    };
+}
 
 } // namespace telasdocumento
