@@ -26,7 +26,9 @@
 
 namespace {
 
-constexpr int kPedidos = 200000;
+// KOVA_BENCH_PEDIDOS runs it smaller, for a profiler.
+const int kPedidos =
+    qEnvironmentVariableIsSet("KOVA_BENCH_PEDIDOS") ? qEnvironmentVariableIntValue("KOVA_BENCH_PEDIDOS") : 200000;
 constexpr int kRuns = 7;
 
 // Most orders of a working company are billed, settled or cancelled.

@@ -15,10 +15,12 @@
 #include "kxvalues.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 namespace kxdbgrid {
 
@@ -89,7 +91,8 @@ TKxDbGridColumn TKxDbGridColumn::SomenteLeitura(const QString& field, const QStr
 
 bool TKxDbGridColumn::IsCheck() const
 {
-    return FieldName.trimmed().compare(QLatin1String("check"), Qt::CaseInsensitive) == 0;
+    // Asked for every cell the view measures or paints: no copy of the name.
+    return QStringView(FieldName).trimmed().compare(QLatin1String("check"), Qt::CaseInsensitive) == 0;
 }
 
 // --- the model the view shows: grid columns over the adapter model's rows
@@ -248,7 +251,7 @@ public:
     // lays out each text in full.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (!m_medidas)
+        if (!m_medindo)
             return QStyledItemDelegate::sizeHint(option, index);
         // Rows with a colour of their own may take a font of their own (the
         // selected one in bold), and the tick column is drawn, not written:
@@ -260,11 +263,32 @@ public:
         if (texto.typeId() != QMetaType::QString)
             return QStyledItemDelegate::sizeHint(option, index);
         const TMedida chave{texto.toString(), (qint64(option.rect.width()) << 32) | quint32(option.rect.height())};
-        auto it = m_medidas->constFind(chave);
-        if (it != m_medidas->constEnd())
+        auto it = m_medindo->Medidas.constFind(chave);
+        if (it != m_medindo->Medidas.constEnd())
             return it.value();
-        const QSize medida = QStyledItemDelegate::sizeHint(option, index);
-        m_medidas->insert(chave, medida);
+        // Past the first text, a cell differs from the column's first only
+        // in its text (and in alignment and colours, which take no room):
+        // the style measures the first cell's option with the text swapped,
+        // without asking the model for every role again.
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        QSize medida;
+        TMedindo::TModelo& modelo = m_medindo->Modelo;
+        if (!modelo.Pronto || modelo.Retangulo != option.rect) {
+            if (index.data(Qt::SizeHintRole).isValid())
+                return QStyledItemDelegate::sizeHint(option, index);
+            modelo.Opcao = option;
+            initStyleOption(&modelo.Opcao, index);
+            modelo.Retangulo = option.rect;
+            modelo.Pronto = true;
+            medida = style->sizeFromContents(QStyle::CT_ItemViewItem, &modelo.Opcao, QSize(), widget);
+        } else {
+            QStyleOptionViewItem opcao = modelo.Opcao;
+            opcao.index = index;
+            opcao.text = displayText(texto, opcao.locale);
+            medida = style->sizeFromContents(QStyle::CT_ItemViewItem, &opcao, QSize(), widget);
+        }
+        m_medindo->Medidas.insert(chave, medida);
         return medida;
     }
 
@@ -274,26 +298,34 @@ public:
         explicit TMedindo(const TDelegateCorLinha* delegate) : m_delegate(delegate)
         {
             if (m_delegate)
-                m_delegate->m_medidas = &m_medidas;
+                m_delegate->m_medindo = this;
         }
         ~TMedindo()
         {
             if (m_delegate)
-                m_delegate->m_medidas = nullptr;
+                m_delegate->m_medindo = nullptr;
         }
         TMedindo(const TMedindo&) = delete;
         TMedindo& operator=(const TMedindo&) = delete;
 
     private:
+        friend class TDelegateCorLinha;
+        // The option of the column's first measured cell, as the model made it.
+        struct TModelo {
+            bool Pronto = false;
+            QRect Retangulo;
+            QStyleOptionViewItem Opcao;
+        };
         const TDelegateCorLinha* m_delegate;
-        QHash<QPair<QString, qint64>, QSize> m_medidas;
+        QHash<QPair<QString, qint64>, QSize> Medidas;
+        TModelo Modelo;
     };
 
 private:
     // The text and the cell's width and height.
     using TMedida = QPair<QString, qint64>;
     TKxDbGrid* m_grid;
-    mutable QHash<TMedida, QSize>* m_medidas = nullptr;
+    mutable TMedindo* m_medindo = nullptr;
 };
 
 } // namespace kxdbgrid

@@ -66,6 +66,16 @@ QString CheckedName(const QString& name, const QString& className)
     return trimmed;
 }
 
+// The same check for the generated queries, built at every opening: the
+// class name (a demangling) is made only for the message.
+QString CheckedName(const QString& name, const TGeneric* object)
+{
+    const QString trimmed = name.trimmed();
+    if (!FbIsIdentifier(trimmed))
+        throw EKxError(QStringLiteral("-Nome \"%1\" inválido na declaração da classe %2.").arg(trimmed, object->ClassName()));
+    return trimmed;
+}
+
 // While the object works on all its rows: no range, no filter; restored after.
 class TAllRows {
 public:
@@ -918,9 +928,9 @@ void TBusiness::BuildQuery(TBusinessDSInfo* info)
     QString sql;
     GetCustomSQL(sql);
     if (sql.trimmed().isEmpty()) {
-        const QString className = ClassName();
+        const TGeneric* owner = this;  // its class is named only in an error
         int alias = 1;
-        sql = QStringLiteral("SELECT T1.*   FROM ") + CheckedName(info->TableName(), className) + QStringLiteral(" T1 ");
+        sql = QStringLiteral("SELECT T1.*   FROM ") + CheckedName(info->TableName(), owner) + QStringLiteral(" T1 ");
         BuildAggregateJoins(info, sql, alias);
         TBusiness* object = this;
         QString whereColumn;
@@ -934,11 +944,11 @@ void TBusiness::BuildQuery(TBusinessDSInfo* info)
             object = parent;
         }
         sql += QStringLiteral("WHERE T") + QString::number(alias) + QLatin1Char('.') +
-               CheckedName(whereColumn, className) + QStringLiteral(" = :PKVALUE");
+               CheckedName(whereColumn, owner) + QStringLiteral(" = :PKVALUE");
         // The joins are outer (see BuildForeignKeyJoin): the child's own key,
         // never null in a row, keeps out the parents that have no child.
         if (alias > 1)
-            sql += QStringLiteral(" AND T1.") + CheckedName(info->KeyField, className) + QStringLiteral(" IS NOT NULL");
+            sql += QStringLiteral(" AND T1.") + CheckedName(info->KeyField, owner) + QStringLiteral(" IS NOT NULL");
     } else {
         whereValue = PKValue();
     }
@@ -975,9 +985,9 @@ void TBusiness::BuildAggregateJoins(TBusinessDSInfo* info, QString& sql, int& al
 
 void TBusiness::BuildForeignKeyJoin(TBusinessDSInfo* from, TBusinessDSInfo* to, QString& sql, int& alias)
 {
-    const QString className = ClassName();
+    const TGeneric* owner = this;  // its class is named only in an error
     if (from->MasterField.trimmed().isEmpty())
-        throw EKxError(QStringLiteral("-FK para tabela %1 não definida na classe %2.").arg(from->TableName(), className));
+        throw EKxError(QStringLiteral("-FK para tabela %1 não definida na classe %2.").arg(from->TableName(), ClassName()));
     const QString a = QStringLiteral(" T") + QString::number(alias);
     ++alias;
     const QString b = QStringLiteral(" T") + QString::number(alias);
@@ -986,9 +996,9 @@ void TBusiness::BuildForeignKeyJoin(TBusinessDSInfo* from, TBusinessDSInfo* to, 
     // indexes. With inner joins the order is the optimizer's, and with index
     // statistics never computed (every database whose tables filled after
     // their indexes were made) it scans the whole child table on each load.
-    sql += QStringLiteral(" RIGHT JOIN ") + CheckedName(to->TableName(), className) + b + QStringLiteral(" ON (") + b +
-           QLatin1Char('.') + CheckedName(to->KeyField, className) + QLatin1Char('=') + a + QLatin1Char('.') +
-           CheckedName(from->MasterField, className) + QStringLiteral(") ");
+    sql += QStringLiteral(" RIGHT JOIN ") + CheckedName(to->TableName(), owner) + b + QStringLiteral(" ON (") + b +
+           QLatin1Char('.') + CheckedName(to->KeyField, owner) + QLatin1Char('=') + a + QLatin1Char('.') +
+           CheckedName(from->MasterField, owner) + QStringLiteral(") ");
 }
 
 void TBusiness::BuildInternalDataSet()
@@ -1667,7 +1677,18 @@ void TBusiness::FieldChanged(TKxField* field)
 {
     if (m_state != bsIdle || !field || m_internal->IsFillingDefaults())
         return;
-    TBusinessFieldInfo* info = m_fieldInfos->Find(field->FieldName());
+    // TBusinessFieldInfoList::Find, walked over the list's items in place:
+    // asked at every change of every column, most of which have no entry.
+    const QStringView wanted = QStringView(field->FieldName()).trimmed();
+    TBusinessFieldInfo* info = nullptr;
+    for (TGRObjectChild* item : m_fieldInfos->Items()) {
+        auto* candidate = static_cast<TBusinessFieldInfo*>(item);
+        const QString& id = candidate->IDRef();
+        if (id.size() == wanted.size() && id.compare(wanted, Qt::CaseInsensitive) == 0) {
+            info = candidate;
+            break;
+        }
+    }
     if (info && info->OnChange)
         info->OnChange(info);
 }

@@ -9,9 +9,71 @@
 namespace {
 
 // The general configuration's one row, queried anew.
-std::unique_ptr<TKxDataSet> ConfigOpenGeneral()
+std::unique_ptr<TKxDataSet> ConfigQueryGeneral()
 {
     std::unique_ptr<TKxDataSet> row(TKxDataSet::CreateQuery(QStringLiteral("SELECT * FROM CONFIGGERAL ")));
+    row->Open();
+    return row;
+}
+
+// The row a TConfigGeralEscopo keeps, read at the first question.
+struct TConfigScope {
+    int Depth = 0;
+    std::unique_ptr<TKxDataSet> Row;
+};
+
+TConfigScope& ConfigScope()
+{
+    thread_local TConfigScope scope;
+    return scope;
+}
+
+// A row of its own, opened from the kept row's columns and values as a fetch
+// would have loaded them.
+class TConfigRowCopy final : public TKxDataSet {
+public:
+    explicit TConfigRowCopy(TKxDataSet& source)
+        : m_defs(source.FieldDefs())
+    {
+        if (!source.IsEmpty())
+            for (int i = 0; i < source.FieldCount(); ++i)
+                m_values << source.ValueAt(0, i);
+    }
+
+protected:
+    void InternalOpen() override
+    {
+        FieldDefs() = m_defs;
+        if (!m_values.isEmpty())
+            LoadRow(QVector<QVariant>(m_values));
+    }
+
+private:
+    QVector<TKxFieldDef> m_defs;
+    QVector<QVariant> m_values;
+};
+
+// The kept row inside a scope, a fresh one outside.
+const TKxDataSet& ConfigGeneralRow(std::unique_ptr<TKxDataSet>& fresh)
+{
+    TConfigScope& scope = ConfigScope();
+    if (scope.Depth > 0) {
+        if (!scope.Row)
+            scope.Row = ConfigQueryGeneral();
+        return *scope.Row;
+    }
+    fresh = ConfigQueryGeneral();
+    return *fresh;
+}
+
+std::unique_ptr<TKxDataSet> ConfigOpenGeneral()
+{
+    TConfigScope& scope = ConfigScope();
+    if (scope.Depth == 0)
+        return ConfigQueryGeneral();
+    if (!scope.Row)
+        scope.Row = ConfigQueryGeneral();
+    std::unique_ptr<TKxDataSet> row = std::make_unique<TConfigRowCopy>(*scope.Row);
     row->Open();
     return row;
 }
@@ -76,8 +138,8 @@ void TConfig::Save()
 QVariant TConfig::GetValue(const QString& name)
 {
     if (IsGeneral()) {
-        const auto row = ConfigOpenGeneral();
-        const TKxField* field = row->FieldByName(name);
+        std::unique_ptr<TKxDataSet> fresh;
+        const TKxField* field = ConfigGeneralRow(fresh).FieldByName(name);
         return field->IsNull() ? QString() : field->AsString();
     }
     const TGRXMLProp* prop = m_reader->FindProp(name);
@@ -89,8 +151,8 @@ QVariant TConfig::GetValue(const QString& name)
 bool TConfig::IsSet(const QString& name)
 {
     if (IsGeneral()) {
-        const auto row = ConfigOpenGeneral();
-        const TKxField* field = row->FieldByName(name);
+        std::unique_ptr<TKxDataSet> fresh;
+        const TKxField* field = ConfigGeneralRow(fresh).FieldByName(name);
         return !field->IsNull() && ConfigToBoolean(name, field->Value());
     }
     return m_reader->FindProp(name) != nullptr;
@@ -150,6 +212,18 @@ void TConfig::SaveSettings(const QString& key, TGRXMLReader* reader)
 QString TConfig::MissingParameterMessage(const QString& name)
 {
     return QStringLiteral("-O parâmetro ") + name + QStringLiteral(" não existe \r\nna configuração do sistema.");
+}
+
+TConfigGeralEscopo::TConfigGeralEscopo()
+{
+    ++ConfigScope().Depth;
+}
+
+TConfigGeralEscopo::~TConfigGeralEscopo()
+{
+    TConfigScope& scope = ConfigScope();
+    if (--scope.Depth == 0)
+        scope.Row.reset();
 }
 
 TConfig* GetConfigGeral()

@@ -62,5 +62,18 @@ private:
     bool m_loaded = false;
 };
 
+// While one lives on this thread, the general configuration's row is read
+// once and serves every GetValue, IsSet and OpenRow of the general
+// configuration: a run over many documents asks the same parameters for each.
+// Scopes nest; the row goes with the outermost, so nothing read inside one
+// outlives it. Named configurations are not affected.
+class TConfigGeralEscopo final {
+public:
+    TConfigGeralEscopo();
+    ~TConfigGeralEscopo();
+    TConfigGeralEscopo(const TConfigGeralEscopo&) = delete;
+    TConfigGeralEscopo& operator=(const TConfigGeralEscopo&) = delete;
+};
+
 // The program-wide general configuration, created on first use and kept to the end.
 TConfig* GetConfigGeral();

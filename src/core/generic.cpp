@@ -77,9 +77,12 @@ TGeneric* TGeneric::OwnerGeneric() const
 
 qint64 TGeneric::Broadcast(int message, qint64 code)
 {
+    const QObjectList& owned = children();
+    if (owned.isEmpty())
+        return 0;
     // A reaction may add or free children: deliver to those present now, while they live.
     QVarLengthArray<QPointer<TGeneric>, 16> targets;
-    for (QObject* object : children()) {
+    for (QObject* object : owned) {
         if (auto* child = qobject_cast<TGeneric*>(object))
             targets.append(child);
     }

@@ -32,9 +32,23 @@ QString DataSetTraceLine(const QString& className, const QString& name, const QS
     return line;
 }
 
+// Asked for every numeric column of every inserted row: compares the ASCII
+// prefix ("PK_", "FK_") itself instead of a case-folding string compare.
 bool DataSetHasPrefix(const QString& name, const char* prefix)
 {
-    return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+    const QChar* text = name.constData();
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= size)
+            return false;
+        char16_t c = text[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - (u'a' - u'A'));
+        if (c != char16_t(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
 }
 
 // The name and type of a field as defined, without making the field: the

@@ -78,7 +78,7 @@ void TKxResolver::PrepareColumns(const TKxChangedRow& row, TKxClientDataSet* dat
         if (column.isEmpty() || seen.contains(column))
             continue;
         seen << column;
-        m_columns.append({i, column});
+        m_columns.append({i, column, ResolverQuoteName(column)});
         if (pkPrefixed < 0 && field->FieldName().startsWith(QLatin1String("PK_"), Qt::CaseInsensitive))
             pkPrefixed = m_columns.size() - 1;
     }
@@ -133,9 +133,9 @@ void TKxResolver::AddKeyCondition(const TKxChangedRow& row, QStringList& where, 
         const TColumn& column = m_columns[at];
         const QVariant old = row.OldValue(column.Field);
         if (old.isNull()) {
-            where << ResolverQuoteName(column.Name) + QLatin1String(" IS NULL");
+            where << column.Quoted + QLatin1String(" IS NULL");
         } else {
-            where << ResolverQuoteName(column.Name) + QLatin1String(" = ?");
+            where << column.Quoted + QLatin1String(" = ?");
             values << old;
         }
     }
@@ -144,33 +144,44 @@ void TKxResolver::AddKeyCondition(const TKxChangedRow& row, QStringList& where, 
 // Adds "COL = ?" with the original value, or "COL IS NULL". Memos and other
 // blobs are compared too (the server compares their contents), so a memo
 // another user changed meanwhile is caught like any other column.
-static void ResolverAddOriginal(const QString& name, const QVariant& old, QStringList& where, QVariantList& values)
+static void ResolverAddOriginal(const QString& quotedName, const QVariant& old, QStringList& where, QVariantList& values)
 {
     if (old.isNull()) {
-        where << ResolverQuoteName(name) + QLatin1String(" IS NULL");
+        where << quotedName + QLatin1String(" IS NULL");
     } else {
-        where << ResolverQuoteName(name) + QLatin1String(" = ?");
+        where << quotedName + QLatin1String(" = ?");
         values << old;
     }
 }
 
 void TKxResolver::ApplyInsert(const TKxChangedRow& row)
 {
-    QStringList names, marks;
+    QByteArray filled(m_columns.size(), '\0');
     QVariantList values;
-    for (const TColumn& column : m_columns) {
-        const QVariant value = row.NewValue(column.Field);
+    values.reserve(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i) {
+        QVariant value = row.NewValue(m_columns[i].Field);
         if (value.isNull())
             continue;
-        names << ResolverQuoteName(column.Name);
-        marks << QStringLiteral("?");
-        values << value;
+        filled[i] = 1;
+        values << std::move(value);
     }
-    if (names.isEmpty())
+    if (values.isEmpty())
         throw EKxError(QStringLiteral("Registro sem valores para incluir em %1.").arg(m_table));
-    Run(QLatin1String("INSERT INTO ") + m_table + QLatin1String(" (") + names.join(QLatin1String(", ")) +
-            QLatin1String(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')'),
-        values);
+    auto text = m_insertTexts.constFind(filled);
+    if (text == m_insertTexts.constEnd()) {
+        QStringList names, marks;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (!filled[i])
+                continue;
+            names << m_columns[i].Quoted;
+            marks << QStringLiteral("?");
+        }
+        text = m_insertTexts.insert(filled, QLatin1String("INSERT INTO ") + m_table + QLatin1String(" (") +
+                                                names.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
+                                                marks.join(QLatin1String(", ")) + QLatin1Char(')'));
+    }
+    Run(text.value(), values);
 }
 
 void TKxResolver::ApplyUpdate(const TKxChangedRow& row)
@@ -180,21 +191,21 @@ void TKxResolver::ApplyUpdate(const TKxChangedRow& row)
     for (const TColumn& column : m_columns) {
         if (!row.Changed(column.Field))
             continue;
-        sets << ResolverQuoteName(column.Name) + QLatin1String(" = ?");
+        sets << column.Quoted + QLatin1String(" = ?");
         values << row.NewValue(column.Field);
     }
     if (sets.isEmpty())
         return;  // only columns of other tables changed
     if (m_keyIsWholeRow) {
         for (const TColumn& column : m_columns)
-            ResolverAddOriginal(column.Name, row.OldValue(column.Field), where, whereValues);
+            ResolverAddOriginal(column.Quoted, row.OldValue(column.Field), where, whereValues);
     } else {
         AddKeyCondition(row, where, whereValues);
         for (int i = 0; i < m_columns.size(); ++i) {
             const TColumn& column = m_columns[i];
             if (m_key.contains(i) || !row.Changed(column.Field))
                 continue;
-            ResolverAddOriginal(column.Name, row.OldValue(column.Field), where, whereValues);
+            ResolverAddOriginal(column.Quoted, row.OldValue(column.Field), where, whereValues);
         }
     }
     const QString sql = QLatin1String("UPDATE ") + m_table + QLatin1String(" SET ") + sets.join(QLatin1String(", ")) +
@@ -223,7 +234,7 @@ void TKxResolver::ApplyDelete(const TKxChangedRow& row)
         const TColumn& column = m_columns[i];
         if (m_key.contains(i))
             continue;
-        ResolverAddOriginal(column.Name, row.OldValue(column.Field), where, values);
+        ResolverAddOriginal(column.Quoted, row.OldValue(column.Field), where, values);
     }
     const QString sql = QLatin1String("DELETE FROM ") + m_table + QLatin1String(" WHERE ") +
                         where.join(QLatin1String(" AND "));

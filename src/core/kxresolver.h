@@ -34,6 +34,7 @@ private:
     struct TColumn {
         int Field = -1;  // index in the data set
         QString Name;    // column in the table
+        QString Quoted;  // as it goes into the statement text
     };
 
     void PrepareColumns(const TKxChangedRow& row, TKxClientDataSet* dataSet);
@@ -53,5 +54,8 @@ private:
     QVector<int> m_key;        // positions in m_columns; empty: every original value finds the row
     bool m_keyIsWholeRow = false;
     std::map<QString, std::unique_ptr<TFbStatement>> m_statements;
+    // INSERT texts by the columns a row fills (one byte per column): the rows
+    // of one apply mostly fill the same ones. Lives with the resolver.
+    QHash<QByteArray, QString> m_insertTexts;
     QString m_lastSql;
 };

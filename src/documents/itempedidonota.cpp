@@ -229,6 +229,17 @@ TKxDecimal TItemPedidoNota::FatorUnidade(const QString& unidade)
     return fator;
 }
 
+TKxDecimal TItemPedidoNota::PesoEmbalagemLocal(const QString& embalagem, const TKxDecimal& quantidade)
+{
+    if (embalagem.trimmed().isEmpty())
+        return TKxDecimal();
+    QHash<QString, QVector<QVariant>>& lidas = Consultas().m_embalagens;
+    auto lida = lidas.constFind(embalagem);
+    if (lida == lidas.constEnd())
+        lida = lidas.insert(embalagem, TPedidoNotaHandle::LinhaEmbalagem(embalagem));
+    return TPedidoNotaHandle::PesoEmbalagem(lida.value(), quantidade);
+}
+
 bool TItemPedidoNota::CentroCustoPermitidoLocal(int apropFinan, int centroCusto)
 {
     const QPair<int, int> chave(apropFinan, centroCusto);
@@ -249,6 +260,7 @@ void TItemPedidoNota::EsqueceCacheDocumento()
     m_linhaConfigGeral.reset();
     m_produtosAtivosLocal.clear();
     m_fatoresUnidade.clear();
+    m_embalagens.clear();
     if (m_automacao)
         m_automacao->Esquece();
     m_formulaFiscal.Forget();
@@ -485,20 +497,39 @@ void TItemPedidoNota::TotaisChange()
 
 void TItemPedidoNota::CalculaTotaisItem()
 {
+    // Callers count on the item being in edit afterwards, as writing the
+    // totals always left it.
+    Edit();
+    AtualizaTotaisItem();
+}
+
+bool TItemPedidoNota::AtualizaTotaisItem()
+{
+    // Filling an item asks for its totals at every quantity, price, discount
+    // and operation it takes, mostly to the values it already holds: a total
+    // that does not move is not written again (no handler watches these
+    // columns).
+    bool mudou = false;
+    const auto grava = [&](int coluna, const TKxDecimal& valor) {
+        if (!IsFieldNull(coluna) && GetFieldAsDecimal(coluna) == valor)
+            return;
+        SetFieldDecimal(coluna, valor);
+        mudou = true;
+    };
     const TKxDecimal qtd = GetFieldAsDecimal(quantidade);
     const TKxDecimal bruto = RoundByMask(QStringLiteral("0.00"), qtd * GetFieldAsDecimal(vlrUnitario));
-    SetFieldDecimal(totalBruto, bruto);
+    grava(totalBruto, bruto);
     // The discount in cents, so that the net total and the discount add up
     // to the gross total as the note prints them.
-    SetFieldDecimal(totalLiquido, bruto - GetValorDescontoItem());
+    grava(totalLiquido, bruto - GetValorDescontoItem());
     TProduto* produto = GetProduto();
     const bool temProduto = produto && !produto->IsEmpty();
-    SetFieldDecimal(pesoLiquidoTotal,
-                    temProduto ? RoundDecimals(qtd * produto->GetFieldAsDecimal(TProduto::pesoLiquido), 4) : TKxDecimal());
+    grava(pesoLiquidoTotal,
+          temProduto ? RoundDecimals(qtd * produto->GetFieldAsDecimal(TProduto::pesoLiquido), 4) : TKxDecimal());
     const TKxDecimal pesoProduto =
         temProduto ? RoundDecimals(qtd * produto->GetFieldAsDecimal(TProduto::pesoBruto), 4) : TKxDecimal();
-    SetFieldDecimal(pesoBrutoTotal,
-                    pesoProduto + TPedidoNotaHandle::PesoEmbalagem(GetFieldAsString(Fk_Embalagem), qtd));
+    grava(pesoBrutoTotal, pesoProduto + PesoEmbalagemLocal(GetFieldAsString(Fk_Embalagem), qtd));
+    return mudou;
 }
 
 TKxDecimal TItemPedidoNota::GetDescontoUnitario()

@@ -94,7 +94,13 @@ public:
     void AtualizaClassifFiscal();
 
     // --- values of the current item
+    // Puts the item in edit and brings its gross and net totals and weights
+    // up to its quantity, price, discount and product.
     void CalculaTotaisItem();
+    // As CalculaTotaisItem, but writes only the totals that move and leaves an
+    // item whose totals already agree as it stands (not put in edit). True
+    // when a total was written.
+    bool AtualizaTotaisItem();
     // The unit discount of the percent, six decimals.
     TKxDecimal GetDescontoUnitario();
     // The percent of a unit discount value. Refused while the unit price is 0.
@@ -118,6 +124,9 @@ public:
     void EsqueceCacheDocumento();
     // The factor of a physical unit: 1 when blank, unknown or not above 0.
     TKxDecimal FatorUnidade(const QString& unidade);
+    // The weight the item's package adds to a quantity, its package row read
+    // once while the document is open.
+    TKxDecimal PesoEmbalagemLocal(const QString& embalagem, const TKxDecimal& quantidade);
     // Whether the financial appropriation allows the cost centre, asked of
     // the database once per pair while the document is open.
     bool CentroCustoPermitidoLocal(int apropFinan, int centroCusto);
@@ -182,6 +191,8 @@ private:
     QHash<QString, bool> m_produtosAtivosLocal;
     QHash<QString, TKxDecimal> m_fatoresUnidade;
     QHash<QPair<int, int>, bool> m_centrosPermitidos;
+    // Weight and capacity of each package the items use (empty: none found).
+    QHash<QString, QVector<QVariant>> m_embalagens;
     // The general configuration row, read at the first parameter asked.
     std::unique_ptr<TKxDataSet> m_linhaConfigGeral;
     // The items whose look-ups these share (UsaRelacionadosDe); let go when

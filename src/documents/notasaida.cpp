@@ -84,6 +84,12 @@ void TNotaSaida::CliForChange()
     if (cliente->GetFieldAsInteger(TCliForGeneric::fk_tabPreco) != 0)
         SetFieldAsInteger(fk_tabPreco, cliente->GetFieldAsInteger(TCliForGeneric::fk_tabPreco));
 
+    // The carriers of the delivery address: taken from the client's own row
+    // of it when the client has a default one, instead of reading that row
+    // again.
+    bool entregaDoCliente = false;
+    int transportadoraEntrega = 0;
+    int redespachoEntrega = 0;
     TCliForEndereco* enderecos = cliente->GetEnderecos();
     if (enderecos && enderecos->Active() && !enderecos->IsEmpty()) {
         enderecos->PushBookmark();
@@ -92,6 +98,9 @@ void TNotaSaida::CliForChange()
                 if (enderecos->GetFieldAsBoolean(TCliForEndereco::Entrega) &&
                     enderecos->GetFieldAsBoolean(TCliForEndereco::EndDefault)) {
                     SetFieldAsInteger(fk_endEntrega, enderecos->GetFieldAsInteger(TCliForEndereco::pk_endCliFor));
+                    entregaDoCliente = true;
+                    transportadoraEntrega = enderecos->GetFieldAsInteger(TCliForEndereco::fk_transp);
+                    redespachoEntrega = enderecos->GetFieldAsInteger(TCliForEndereco::fk_transpRedesp);
                     break;
                 }
             }
@@ -117,10 +126,15 @@ void TNotaSaida::CliForChange()
         contatos->PopBookmark();
     }
 
-    TCliForEndereco* entrega = GetEndEntrega();
-    const bool temEntrega = entrega && !entrega->IsEmpty();
-    int transportadora = temEntrega ? entrega->GetFieldAsInteger(TCliForEndereco::fk_transp) : 0;
-    const int redespacho = temEntrega ? entrega->GetFieldAsInteger(TCliForEndereco::fk_transpRedesp) : 0;
+    if (!entregaDoCliente) {
+        TCliForEndereco* entrega = GetEndEntrega();
+        if (entrega && !entrega->IsEmpty()) {
+            transportadoraEntrega = entrega->GetFieldAsInteger(TCliForEndereco::fk_transp);
+            redespachoEntrega = entrega->GetFieldAsInteger(TCliForEndereco::fk_transpRedesp);
+        }
+    }
+    int transportadora = transportadoraEntrega;
+    const int redespacho = redespachoEntrega;
     if (transportadora == 0) {
         TPrefComercial* preferencias = RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial();
         transportadora = preferencias->GetFieldAsInteger(TPrefComercial::fk_Transp);

@@ -283,6 +283,11 @@ void TPedidoNota::UsaRelacionadosDe(TPedidoNota& origem)
         m_condPagtoEmprestada = origem.m_condPagtoEmprestada;
     else if (pedidonota::Emprestado(origem.m_condPagto, condicao))
         m_condPagtoEmprestada = origem.m_condPagto;
+    if (!origem.IsFieldNull(fk_operNota)) {
+        TOperNota* operacao = origem.GetOperNota();
+        if (operacao && operacao->Active() && !operacao->IsEmpty())
+            m_operNotaEmprestada = operacao;
+    }
     if (origem.IsFieldNull(fk_clifor))
         return;
     TCliForGeneric* cliFor = origem.GetCliFor();
@@ -335,7 +340,17 @@ TCliForEndereco* TPedidoNota::GetEndComercial()
 
 TOperNota* TPedidoNota::GetOperNota()
 {
-    m_operNota = GetRelatedObject<TOperNota>(this, m_operNota.data(), FieldOf(fk_operNota)->Value());
+    const QVariant chave = FieldOf(fk_operNota)->Value();
+    // As the client: the borrowed one only while the keys agree.
+    if (m_operNotaEmprestada && m_operNotaEmprestada->Active() && !m_operNotaEmprestada->IsEmpty() &&
+        SameKey(m_operNotaEmprestada->PKValue(), chave))
+        return m_operNotaEmprestada.data();
+    // As the company: the documents one transaction saves read it once in it.
+    if (m_gravando) {
+        if (TOperNota* daTransacao = pedidonota::TDaTransacao<TOperNota>::Get(chave))
+            return daTransacao;
+    }
+    m_operNota = GetRelatedObject<TOperNota>(this, m_operNota.data(), chave);
     return m_operNota.data();
 }
 
@@ -649,6 +664,7 @@ void TPedidoNota::DoEvent(quint8 code)
         m_gravando = false;
         m_cliForEmprestado.clear();
         m_cliForDevolvido = false;
+        m_operNotaEmprestada.clear();
         m_imposto->Close();
         break;
     case beBeforePost:
@@ -662,6 +678,7 @@ void TPedidoNota::DoEvent(quint8 code)
         m_condPagtoEmprestada.reset();
         m_gravando = true;
         m_cliForEmprestado.clear();
+        m_operNotaEmprestada.clear();
         TItemPedidoNota* items = GetItems();
         // The save reads the shared values anew.
         if (items)

@@ -86,7 +86,7 @@ public:
     TOperNota* GetOperNota();
     TCondPagto* GetCondPagto();
     // A document built from another (a note from its order) uses the other's
-    // company, with its preferences, client and payment condition while its
+    // company, with its preferences, client, operation and payment condition while its
     // own keys are the same, instead of reading the same rows again; the
     // company and the condition also after the other is gone. The save lets
     // them go: the documents one transaction saves read its company and
@@ -157,6 +157,8 @@ private:
     QPointer<TCliForGeneric> m_transportadora;
     QPointer<TCliForEndereco> m_endComercial;
     QPointer<TOperNota> m_operNota;
+    // The operation of the document this one was built from, until the save.
+    QPointer<TOperNota> m_operNotaEmprestada;
     std::shared_ptr<TCondPagto> m_condPagto;
     std::shared_ptr<TCondPagto> m_condPagtoEmprestada;
     // From the start of the save to its end: the company and the payment

@@ -86,18 +86,30 @@ void TPedidoNotaHandle::ValidaProdutosAtivosLocal(TPedidoNota* pedidoNota)
 
 TKxDecimal TPedidoNotaHandle::PesoEmbalagem(const QString& embalagem, const TKxDecimal& quantidade)
 {
+    return PesoEmbalagem(LinhaEmbalagem(embalagem), quantidade);
+}
+
+QVector<QVariant> TPedidoNotaHandle::LinhaEmbalagem(const QString& embalagem)
+{
     if (embalagem.trimmed().isEmpty())
-        return TKxDecimal();
+        return {};
     const QVector<wfsql::TRow> linhas = wfsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT PESO, CAPACIDADE FROM FATEMBALAGEM WHERE PK_EMBALAGEM = :EMBALAGEM"),
         {{QStringLiteral("EMBALAGEM"), embalagem}});
     if (linhas.isEmpty())
+        return {};
+    return linhas[0];
+}
+
+TKxDecimal TPedidoNotaHandle::PesoEmbalagem(const QVector<QVariant>& linha, const TKxDecimal& quantidade)
+{
+    if (linha.size() < 2)
         return TKxDecimal();
-    const TKxDecimal capacidade = pedidonotahandle::DecimalDe(linhas[0][1]);
+    const TKxDecimal capacidade = pedidonotahandle::DecimalDe(linha[1]);
     if (capacidade <= TKxDecimal())
         return TKxDecimal();
-    return RoundDecimals((pedidonotahandle::DecimalDe(linhas[0][0]) * quantidade).Dividido(capacidade, 10), 4);
+    return RoundDecimals((pedidonotahandle::DecimalDe(linha[0]) * quantidade).Dividido(capacidade, 10), 4);
 }
 
 void TPedidoNotaHandle::CarregaIbpt(TPedidoNota* pedidoNota, bool servico)

@@ -3,6 +3,8 @@
 #include "kxvalues.h"
 
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 class TPedidoNota;
 
@@ -25,6 +27,10 @@ public:
     // capacity (a packaging registered without capacity holds nothing to
     // divide by).
     static TKxDecimal PesoEmbalagem(const QString& embalagem, const TKxDecimal& quantidade);
+    // The package's row (weight, capacity) for PesoEmbalagem; empty when
+    // blank or unknown.
+    static QVector<QVariant> LinhaEmbalagem(const QString& embalagem);
+    static TKxDecimal PesoEmbalagem(const QVector<QVariant>& linha, const TKxDecimal& quantidade);
 
     // The current item's approximate tax rates from the IBPT table for the
     // document company's state: a service by its service code's NBS, goods

@@ -374,18 +374,27 @@ void TPedidoNotaTotais::CalculaTotais(TPedidoNota* pedidoNota)
     const bool usaCest = pedidoNota->UsaCest();
     // Items of one product read its IBPT rates once in this run.
     TPedidoNotaHandle::TEscopoIbpt escopoIbpt;
+    // Items of one fiscal classification read its CEST once in this run.
+    QHash<qint64, QString> cests;
 
     // First the items' own totals, so that the expense shares weigh what the
     // items hold now, summed before any share is taken.
     QVector<totais::TPesoItem> pesos;
     if (temItens) {
         for (items->First(); !items->Eof(); items->Next()) {
-            totais::EditaSePreciso(items);
-            const QString status = items->GetFieldAsString(TItemPedidoNota::statusCalc).trimmed();
-            if (status != QLatin1String("R") && status != QLatin1String("D"))
+            // An item whose status and totals already agree is not posted
+            // here: the second pass below posts every item, with its rules,
+            // before its taxes are computed.
+            const QString status = items->GetFieldAsString(TItemPedidoNota::statusCalc);
+            const QString statusLimpo = status.trimmed();
+            if (statusLimpo != QLatin1String("R") && statusLimpo != QLatin1String("D") &&
+                status != QLatin1String("C")) {
+                totais::EditaSePreciso(items);
                 items->SetFieldAsString(TItemPedidoNota::statusCalc, QStringLiteral("C"));
-            items->CalculaTotaisItem();
-            items->Post();
+            }
+            items->AtualizaTotaisItem();
+            if (items->IsEditing())
+                items->Post();
             totais::TPesoItem peso;
             peso.pesoBruto = items->GetFieldAsDecimal(TItemPedidoNota::pesoBrutoTotal);
             peso.quantidade = items->GetFieldAsDecimal(TItemPedidoNota::quantidade);
@@ -424,12 +433,16 @@ void TPedidoNotaTotais::CalculaTotais(TPedidoNota* pedidoNota)
 
             totais::EditaSePreciso(items);
             if (usaCest) {
-                const QVector<wfsql::TRow> linhas = wfsql::Select(
-                    GetDefaultConnection(),
-                    QStringLiteral("SELECT CEST FROM FATCLASFISCAL WHERE PK_CLASFISCAL = :CLASSIFICACAO"),
-                    {{QStringLiteral("CLASSIFICACAO"), items->GetFieldAsLargeInt(TItemPedidoNota::fk_clasFiscal)}});
-                items->SetFieldAsString(TItemPedidoNota::Cest,
-                                        linhas.isEmpty() ? QString() : totais::TextoDe(linhas[0][0]));
+                const qint64 classificacao = items->GetFieldAsLargeInt(TItemPedidoNota::fk_clasFiscal);
+                auto lido = cests.constFind(classificacao);
+                if (lido == cests.constEnd()) {
+                    const QVector<wfsql::TRow> linhas = wfsql::Select(
+                        GetDefaultConnection(),
+                        QStringLiteral("SELECT CEST FROM FATCLASFISCAL WHERE PK_CLASFISCAL = :CLASSIFICACAO"),
+                        {{QStringLiteral("CLASSIFICACAO"), classificacao}});
+                    lido = cests.insert(classificacao, linhas.isEmpty() ? QString() : totais::TextoDe(linhas[0][0]));
+                }
+                items->SetFieldAsString(TItemPedidoNota::Cest, lido.value());
             }
 
             TFormulaFiscal* formula = items->GetFormulaFiscal();
@@ -491,8 +504,12 @@ void TPedidoNotaTotais::CalculaTotais(TPedidoNota* pedidoNota)
             items->SetFieldDecimal(TItemPedidoNota::valorContabil, totais::Centavos(valorContabil));
             items->Post();
 
-            // The ICMS base in cents, as the note prints it and the header adds it.
-            if (impostoItem->Active() && !impostoItem->IsEmpty()) {
+            // The ICMS base in cents, as the note prints it and the header adds
+            // it; a row already in cents and not in edit is left as it stands.
+            if (impostoItem->Active() && !impostoItem->IsEmpty() &&
+                (impostoItem->IsEditing() || impostoItem->IsFieldNull(TPedidoNotaImposto::baseICMS) ||
+                 totais::Centavos(impostoItem->GetFieldAsDecimal(TPedidoNotaImposto::baseICMS)) !=
+                     impostoItem->GetFieldAsDecimal(TPedidoNotaImposto::baseICMS))) {
                 totais::EditaSePreciso(impostoItem);
                 impostoItem->SetFieldDecimal(
                     TPedidoNotaImposto::baseICMS,

@@ -117,6 +117,19 @@ TSqlComando TPedidoSaidaDAO::SqlPesquisa(const QString& tipoDocumento, const TFi
     const QString tipo = tipoDocumento.trimmed();
     if (tipo != QLatin1String("2") && tipo != QLatin1String("5") && tipo != QLatin1String("6"))
         throw EKxError(QStringLiteral("-Tipo de documento inválido!"));
+    // With statuses chosen, the status index on the orders must drive the
+    // search. Inner joins leave the order to the optimizer, and a database
+    // filled since its indexes were made (their statistics those of empty
+    // tables) starts from the company's index on the notes: every order of
+    // the company, ten times slower. Outer joins run in the order written;
+    // the note conditions of the WHERE and the order key keep exactly the
+    // rows of the inner joins.
+    const bool statusConduz = !filtro.Status.isEmpty() && filtro.Pedidos.isEmpty();
+    const QString juncaoPedidos =
+        statusConduz ? QStringLiteral("LEFT JOIN PedidoNota pn ON (pn.pk_pedidoNota = ps.pk_pedidoNota) "
+                                      "LEFT JOIN Pedido p ON (p.pk_pedidoNota = ps.pk_pedidoNota) ")
+                     : QStringLiteral("INNER JOIN Pedido p ON (p.pk_pedidoNota = ps.pk_pedidoNota) "
+                                      "INNER JOIN PedidoNota pn ON (pn.pk_pedidoNota = ps.pk_pedidoNota) ");
     TSqlComando comando = pedidosaidadao::Comando(
         QStringLiteral(
             "SELECT pn.numero AS \"Número\", pn.pk_pedidoNota AS \"ID\", p.SeuPedido AS \"Seu Pedido\", "
@@ -124,16 +137,18 @@ TSqlComando TPedidoSaidaDAO::SqlPesquisa(const QString& tipoDocumento, const TFi
             "CAST(ps.fk_PedidoSaidaStatus AS VARCHAR(25)) AS \"Status\", cli.pk_cliFor AS \"Código Cliente\", "
             "cli.nome AS \"Nome Cliente\", cli.nomeresumido AS \"Fantasia\", cli.cpf AS \"CPF/CNPJ\", "
             "pn.totalgeral AS \"Valor\", op.descricao AS \"Finalidade\", tp.descricao AS \"Tabela Preço\" "
-            "FROM PedidoSaida ps "
-            "INNER JOIN Pedido p ON (p.pk_pedidoNota = ps.pk_pedidoNota) "
-            "INNER JOIN PedidoNota pn ON (pn.pk_pedidoNota = ps.pk_pedidoNota) "
-            // The registers are joined outside, so that the status filter on
-            // the orders drives the search rather than a scan of every client.
-            "LEFT JOIN AllCliFor cli ON (cli.pk_cliFor = pn.fk_clifor) "
-            "LEFT JOIN FatOperNota op ON (op.pk_operNota = pn.fk_operNota) "
-            "LEFT JOIN fattabpreco tp ON (tp.pk_tabPreco = ps.fk_tabPreco) "
-            "WHERE pn.tipoDocumento = :TIPODOCUMENTO AND pn.fk_empresa = :EMPRESA"),
+            "FROM PedidoSaida ps ") +
+            juncaoPedidos +
+            QStringLiteral(
+                // The registers are joined outside, so that the status filter on
+                // the orders drives the search rather than a scan of every client.
+                "LEFT JOIN AllCliFor cli ON (cli.pk_cliFor = pn.fk_clifor) "
+                "LEFT JOIN FatOperNota op ON (op.pk_operNota = pn.fk_operNota) "
+                "LEFT JOIN fattabpreco tp ON (tp.pk_tabPreco = ps.fk_tabPreco) "
+                "WHERE pn.tipoDocumento = :TIPODOCUMENTO AND pn.fk_empresa = :EMPRESA"),
         {{"TIPODOCUMENTO", tipo}, {"EMPRESA", pedidosaidadao::EmpresaSessao()}});
+    if (statusConduz)
+        comando.Sql += QStringLiteral(" AND p.pk_pedidoNota IS NOT NULL");
     TCooperador* usuario = RunTimeSession()->GetSession()->GetCooperador();
     if (usuario && usuario->FiltraPelaCarteira()) {
         comando.Sql += QStringLiteral(" AND cli.pk_clifor IN (SELECT vc.fk_clifor FROM fatvendedorcliente vc "

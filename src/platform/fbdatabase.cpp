@@ -9,6 +9,10 @@
 
 namespace FbDatabaseDetail {
 
+// Pages of the embedded engine's cache for a database this program creates
+// (128 MB at most with the usual 8 KB page).
+constexpr int kEmbeddedPageBuffers = 16384;
+
 // The parameter buffer of an attachment: tag, length byte, bytes.
 class TFbDpb {
 public:
@@ -57,6 +61,13 @@ TFbDpb ConnectionDpb(const TFbConnectParams& params)
                   params.Charset.trimmed().isEmpty() ? QStringLiteral("UTF8") : params.Charset.trimmed());
     if (params.ForcedWrites >= 0)
         dpb.AddInt(isc_dpb_force_write, params.ForcedWrites ? 1 : 0);
+    // In-process, the engine's background garbage collector fights every
+    // update of a row the previous transaction updated (stock balances, the
+    // cost lock rows, counters), doubling a document's save on a busy machine.
+    // Old versions are cleaned by the transactions that meet them instead, as
+    // a server of the classic kind does. A server keeps its own configuration.
+    if (params.Server.trimmed().isEmpty())
+        dpb.AddString(isc_dpb_config, QStringLiteral("GCPolicy = cooperative"));
     return dpb;
 }
 
@@ -118,6 +129,13 @@ void TFbDatabase::Create(const TFbConnectParams& params, int pageSize)
     dpb.AddInt(isc_dpb_page_size, pageSize);
     dpb.AddInt(isc_dpb_sql_dialect, SQL_DIALECT_V6);
     dpb.AddString(isc_dpb_set_db_charset, QStringLiteral("UTF8"));
+    // The embedded engine keeps 2048 pages of a database in memory unless its
+    // header says otherwise: a search over a year of orders touches more
+    // pages than that and reads them all from the file again each time. Memory is
+    // taken only as pages are read. A server keeps the cache its own
+    // configuration gives.
+    if (params.Server.trimmed().isEmpty())
+        dpb.AddInt(isc_dpb_set_page_buffers, FbDatabaseDetail::kEmbeddedPageBuffers);
     ISC_STATUS_ARRAY status;
     if (isc_create_database(status, static_cast<short>(path.size()), path.constData(), &m_handle,
                             static_cast<short>(dpb.Bytes().size()), dpb.Bytes().constData(), 0)) {

@@ -165,6 +165,7 @@ struct TKxClientDataSet::Impl {
     int filterRow = -1;               // the row OnFilterRecord sees as current
     QVector<int> indexFields;
     bool rangeActive = false;
+    bool rangeOneKey = false;         // rangeEnd is rangeStart (a master-detail range)
     QVariantList rangeStart, rangeEnd;
 
     std::vector<SavedRows> savePoints;  // in increasing marker order
@@ -555,6 +556,8 @@ bool TKxClientDataSet::InRange(int row) const
         }
         return 0;
     };
+    if (d->rangeOneKey)
+        return compareTo(d->rangeStart) == 0;
     return compareTo(d->rangeStart) >= 0 && compareTo(d->rangeEnd) <= 0;
 }
 
@@ -613,8 +616,13 @@ void TKxClientDataSet::RebuildView(bool keepCurrent)
             continue;
         view.push_back(row);
     }
-    if (!d->indexFields.isEmpty())
-        std::stable_sort(view.begin(), view.end(), [this](int a, int b) { return RowLess(a, b); });
+    if (!d->indexFields.isEmpty()) {
+        // Rows mostly come in index order already (a detail's rows as read or
+        // appended): a sorted view is left as the stable sort would leave it.
+        const auto less = [this](int a, int b) { return RowLess(a, b); };
+        if (!std::is_sorted(view.begin(), view.end(), less))
+            std::stable_sort(view.begin(), view.end(), less);
+    }
     d->view = std::move(view);
     int pos = keep >= 0 ? int(d->view.indexOf(keep)) : -1;
     if (pos < 0)
@@ -1323,7 +1331,8 @@ void TKxClientDataSet::SetRange(const QVariantList& startValues, const QVariantL
     };
     d->rangeStart = convert(startValues);
     // A master-detail range starts and ends on the same key: converted once.
-    d->rangeEnd = endValues == startValues ? d->rangeStart : convert(endValues);
+    d->rangeOneKey = endValues == startValues;
+    d->rangeEnd = d->rangeOneKey ? d->rangeStart : convert(endValues);
     d->rangeActive = true;
     RebuildView(false);
     Notify(deDataSetChange);
@@ -1551,6 +1560,13 @@ void TKxClientDataSet::Notify(TKxDataEvent event, TKxField* field)
     if (m_disableCount > 0) {
         if (event == deLayoutChange)
             d->layoutPending = true;
+        return;
+    }
+    // A business object's data set has its one observer: told directly (one
+    // observer is the whole round, whoever joins or leaves meanwhile).
+    if (d->observers.size() <= 1) {
+        if (!d->observers.isEmpty())
+            d->observers.first()->DataSetEvent(this, event, field);
         return;
     }
     // An observer may leave (or another join) while the event goes round.

@@ -37,6 +37,39 @@ bool FldIsFloating(int id)
     return id == QMetaType::Double || id == QMetaType::Float;
 }
 
+// The whole number a variant of a signed (or narrow unsigned) integral type
+// holds, read in place: QVariant::toLongLong goes through the metatype
+// conversion registry, the dearest step of setting a key or a code. False
+// for any other type (unsigned 64 bits and booleans included).
+bool FldIntegralOf(const QVariant& v, int id, qint64* out)
+{
+    const void* data = v.constData();
+    switch (id) {
+    case QMetaType::LongLong:
+        *out = *static_cast<const qlonglong*>(data);
+        return true;
+    case QMetaType::Int:
+        *out = *static_cast<const int*>(data);
+        return true;
+    case QMetaType::UInt:
+        *out = *static_cast<const uint*>(data);
+        return true;
+    case QMetaType::Short:
+        *out = *static_cast<const short*>(data);
+        return true;
+    case QMetaType::UShort:
+        *out = *static_cast<const ushort*>(data);
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString FldNumberWhat()
+{
+    return QStringLiteral("um valor numérico válido");
+}
+
 QString FldShortestText(double value)
 {
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
@@ -163,7 +196,6 @@ QVariant TKxField::Convert(const QVariant& value, bool checkSize) const
     const bool isText = id == QMetaType::QString;
     const bool isDecimal = value.metaType() == FldDecimalType();
     const bool isTimeStamp = value.metaType() == FldTimeStampType();
-    const QString numberWhat = QStringLiteral("um valor numérico válido");
 
     switch (type) {
     case ftUnknown:
@@ -171,6 +203,16 @@ QVariant TKxField::Convert(const QVariant& value, bool checkSize) const
 
     case ftString:
     case ftMemo: {
+        if (isText) {
+            // Text kept as it came (the variant shares it).
+            if (checkSize && type == ftString && m_def.Size > 0 &&
+                static_cast<const QString*>(value.constData())->size() > m_def.Size) {
+                throw EKxError(QStringLiteral("-O valor excede o tamanho do campo '%1' (%2 caracteres).")
+                                   .arg(Label())
+                                   .arg(m_def.Size));
+            }
+            return value;
+        }
         const QString text = FldMachineText(value);
         if (checkSize && type == ftString && m_def.Size > 0 && text.size() > m_def.Size) {
             throw EKxError(QStringLiteral("-O valor excede o tamanho do campo '%1' (%2 caracteres).")
@@ -184,13 +226,18 @@ QVariant TKxField::Convert(const QVariant& value, bool checkSize) const
     case ftInteger:
     case ftLargeint: {
         qint64 n = 0;
+        // The type the field keeps: nothing to convert or check.
+        if ((type == ftLargeint && id == QMetaType::LongLong) || (type == ftInteger && id == QMetaType::Int))
+            return value;
         try {
-            if (isText) {
+            if (FldIntegralOf(value, id, &n)) {
+                // read in place
+            } else if (isText) {
                 if (value.toString().trimmed().isEmpty())
                     return QVariant();
                 TKxDecimal d;
                 if (!TKxDecimal::TryParse(value.toString().trimmed(), &d))
-                    Refuse(numberWhat, value);
+                    Refuse(FldNumberWhat(), value);
                 if (d.Rescaled(0) != d)
                     Refuse(QStringLiteral("um valor inteiro válido"), value);
                 n = d.Rescaled(0).Units();
@@ -199,17 +246,17 @@ QVariant TKxField::Convert(const QVariant& value, bool checkSize) const
             } else if (FldIsFloating(id)) {
                 const double f = value.toDouble();
                 if (!std::isfinite(f) || std::fabs(f) >= 9.2e18)
-                    Refuse(numberWhat, value);
+                    Refuse(FldNumberWhat(), value);
                 n = TKxDecimal::FromDouble(f, 0).Units();
             } else if (FldIsIntegral(id) || id == QMetaType::Bool) {
                 n = value.toLongLong();
             } else {
-                Refuse(numberWhat, value);
+                Refuse(FldNumberWhat(), value);
             }
         } catch (const EKxError& e) {
             if (e.IsRefusal())
                 throw;
-            Refuse(numberWhat, value);
+            Refuse(FldNumberWhat(), value);
         }
         const qint64 low = type == ftSmallint ? -32768 : type == ftInteger ? std::numeric_limits<int>::min()
                                                                           : std::numeric_limits<qint64>::min();
@@ -231,7 +278,7 @@ QVariant TKxField::Convert(const QVariant& value, bool checkSize) const
                 return QVariant();
             TKxDecimal d;
             if (!TKxDecimal::TryParse(value.toString().trimmed(), &d))
-                Refuse(numberWhat, value);
+                Refuse(FldNumberWhat(), value);
             return d.ToDouble();
         }
         if (isDecimal)
@@ -244,7 +291,7 @@ QVariant TKxField::Convert(const QVariant& value, bool checkSize) const
             return FldDaysOf(TKxTimeStamp(value.toDateTime()));
         if (FldIsIntegral(id) || FldIsFloating(id) || id == QMetaType::Bool)
             return value.toDouble();
-        Refuse(numberWhat, value);
+        Refuse(FldNumberWhat(), value);
 
     case ftCurrency:
     case ftBCD:
@@ -256,15 +303,20 @@ QVariant TKxField::Convert(const QVariant& value, bool checkSize) const
                     return QVariant();
                 TKxDecimal d;
                 if (!TKxDecimal::TryParse(value.toString().trimmed(), &d))
-                    Refuse(numberWhat, value);
+                    Refuse(FldNumberWhat(), value);
                 return QVariant::fromValue(d.Rescaled(scale));
             }
-            if (isDecimal)
-                return QVariant::fromValue(value.value<TKxDecimal>().Rescaled(scale));
+            if (isDecimal) {
+                const TKxDecimal& d = *static_cast<const TKxDecimal*>(value.constData());
+                return d.Scale() == scale && scale <= 18 ? value : QVariant::fromValue(d.Rescaled(scale));
+            }
+            qint64 whole = 0;
+            if (FldIntegralOf(value, id, &whole))
+                return QVariant::fromValue(TKxDecimal(whole, 0).Rescaled(scale));
             if (FldIsFloating(id)) {
                 const double f = value.toDouble();
                 if (!std::isfinite(f))
-                    Refuse(numberWhat, value);
+                    Refuse(FldNumberWhat(), value);
                 return QVariant::fromValue(TKxDecimal::FromDouble(f, scale));
             }
             if (FldIsIntegral(id) || id == QMetaType::Bool)
@@ -272,9 +324,9 @@ QVariant TKxField::Convert(const QVariant& value, bool checkSize) const
         } catch (const EKxError& e) {
             if (e.IsRefusal())
                 throw;
-            Refuse(numberWhat, value);
+            Refuse(FldNumberWhat(), value);
         }
-        Refuse(numberWhat, value);
+        Refuse(FldNumberWhat(), value);
     }
 
     case ftDate: {
@@ -441,8 +493,12 @@ int TKxField::AsInteger() const
     const QVariant v = Value();
     if (KxIsNull(v))
         return 0;
-    if (v.metaType().id() == QMetaType::Int)
-        return v.toInt();
+    const int id = v.metaType().id();
+    if (id == QMetaType::Int)
+        return *static_cast<const int*>(v.constData());
+    qint64 n = 0;
+    if (FldIntegralOf(v, id, &n) && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+        return int(n);
     return ConvertedAs(v, ftInteger).toInt();
 }
 
@@ -456,6 +512,9 @@ qint64 TKxField::AsLargeInt() const
     const QVariant v = Value();
     if (KxIsNull(v))
         return 0;
+    qint64 n = 0;
+    if (FldIntegralOf(v, v.metaType().id(), &n))
+        return n;
     return ConvertedAs(v, ftLargeint).toLongLong();
 }
 
@@ -469,6 +528,11 @@ double TKxField::AsFloat() const
     const QVariant v = Value();
     if (KxIsNull(v))
         return 0;
+    const int id = v.metaType().id();
+    if (id == QMetaType::Double)
+        return *static_cast<const double*>(v.constData());
+    if (v.metaType() == FldDecimalType())
+        return static_cast<const TKxDecimal*>(v.constData())->ToDouble();
     return ConvertedAs(v, ftFloat).toDouble();
 }
 
@@ -483,8 +547,11 @@ TKxDecimal TKxField::AsBCD() const
     if (KxIsNull(v))
         return TKxDecimal(0, m_def.DataType == ftCurrency ? 4 : (m_def.DataType == ftBCD || m_def.DataType == ftFMTBcd) ? m_def.Size : 0);
     if (v.metaType() == FldDecimalType())
-        return v.value<TKxDecimal>();
+        return *static_cast<const TKxDecimal*>(v.constData());
     const int id = v.metaType().id();
+    qint64 n = 0;
+    if (FldIntegralOf(v, id, &n))
+        return TKxDecimal(n, 0);
     if (FldIsIntegral(id))
         return TKxDecimal(v.toLongLong(), 0);
     if (FldIsFloating(id))
@@ -521,6 +588,8 @@ QDate TKxField::AsDate() const
     const QVariant v = Value();
     if (KxIsNull(v))
         return QDate();
+    if (v.metaType().id() == QMetaType::QDate)
+        return *static_cast<const QDate*>(v.constData());
     return ConvertedAs(v, ftDate).toDate();
 }
 

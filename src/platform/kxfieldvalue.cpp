@@ -69,10 +69,41 @@ double FvNumberAsDouble(const QVariant& v)
     return v.toDouble();
 }
 
+// The whole number a variant of a signed (or narrow unsigned) integral type
+// holds, read in place: QVariant::toLongLong goes through the metatype
+// conversion registry, dearer than the comparison it serves. False for any
+// other type (unsigned 64 bits included).
+bool FvIntegralOf(const QVariant& v, qint64* out)
+{
+    const void* data = v.constData();
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        *out = *static_cast<const qlonglong*>(data);
+        return true;
+    case QMetaType::Int:
+        *out = *static_cast<const int*>(data);
+        return true;
+    case QMetaType::UInt:
+        *out = *static_cast<const uint*>(data);
+        return true;
+    case QMetaType::Short:
+        *out = *static_cast<const short*>(data);
+        return true;
+    case QMetaType::UShort:
+        *out = *static_cast<const ushort*>(data);
+        return true;
+    default:
+        return false;
+    }
+}
+
 TKxDecimal FvNumberAsDecimal(const QVariant& v)
 {
     if (v.metaType() == FvDecimalType())
-        return v.value<TKxDecimal>();
+        return *static_cast<const TKxDecimal*>(v.constData());
+    qint64 n = 0;
+    if (FvIntegralOf(v, &n))
+        return TKxDecimal(n, 0);
     if (v.metaType().id() == QMetaType::ULongLong)
         return TKxDecimal(qint64(v.toULongLong()), 0);
     return TKxDecimal(v.toLongLong(), 0);
@@ -141,10 +172,10 @@ QMetaType KxStorageType(TFieldType type)
     return QMetaType();
 }
 
-int KxCompareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs)
+namespace {
+
+int FvCompareClassed(const QVariant& a, FvValueClass ca, const QVariant& b, FvValueClass cb, Qt::CaseSensitivity cs)
 {
-    const FvValueClass ca = FvClassOf(a);
-    const FvValueClass cb = FvClassOf(b);
     if (ca != cb) {
         // A number and a boolean meet as 0/1; everything else orders by class.
         if ((ca == FvvcBool && cb == FvvcNumber) || (ca == FvvcNumber && cb == FvvcBool))
@@ -156,16 +187,23 @@ int KxCompareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs
         return 0;
     case FvvcBool:
         return FvCmp(a.toBool(), b.toBool());
-    case FvvcNumber:
+    case FvvcNumber: {
         if (FvIsFloating(a) || FvIsFloating(b))
             return FvCmp(FvNumberAsDouble(a), FvNumberAsDouble(b));
+        // Keys and codes: two whole numbers compare as they are.
+        qint64 x = 0, y = 0;
+        if (FvIntegralOf(a, &x) && FvIntegralOf(b, &y))
+            return FvCmp(x, y);
         return FvNumberAsDecimal(a).Compare(FvNumberAsDecimal(b));
+    }
     case FvvcTime:
         return FvCmp(a.toTime(), b.toTime());
     case FvvcDateTime:
         return FvCmp(FvAsTimeStamp(a), FvAsTimeStamp(b));
     case FvvcString: {
-        const int c = QString::compare(a.toString(), b.toString(), cs);
+        // Both hold a QString (the class says so): compared in place.
+        const int c = QString::compare(*static_cast<const QString*>(a.constData()),
+                                       *static_cast<const QString*>(b.constData()), cs);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case FvvcBytes:
@@ -177,6 +215,13 @@ int KxCompareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+}  // namespace
+
+int KxCompareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs)
+{
+    return FvCompareClassed(a, FvClassOf(a), b, FvClassOf(b), cs);
+}
+
 bool KxSameValue(const QVariant& a, const QVariant& b)
 {
     const FvValueClass ca = FvClassOf(a);
@@ -186,7 +231,7 @@ bool KxSameValue(const QVariant& a, const QVariant& b)
         return true;
     if (ca == FvvcNumber && FvIsFloating(a) != FvIsFloating(b))
         return false;
-    return KxCompareValues(a, b) == 0;
+    return FvCompareClassed(a, ca, b, ca, Qt::CaseSensitive) == 0;
 }
 
 bool KxParseDate(const QString& text, QDate* out)

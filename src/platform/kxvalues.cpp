@@ -350,6 +350,9 @@ bool TKxDecimal::TryParse(const QString& text, TKxDecimal* out)
 int TKxDecimal::Compare(const TKxDecimal& other) const
 {
     using namespace KxValuesDetail;
+    // Values of one column share their scale: no widening needed.
+    if (m_scale == other.m_scale)
+        return m_units < other.m_units ? -1 : (m_units > other.m_units ? 1 : 0);
     const int scale = std::max(m_scale, other.m_scale);
     const Int128 a = Int128(m_units) * PowerOfTen(scale - m_scale);
     const Int128 b = Int128(other.m_units) * PowerOfTen(scale - other.m_scale);

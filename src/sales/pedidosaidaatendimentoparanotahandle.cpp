@@ -20,6 +20,7 @@
 #include "notadao.h"
 #include "notasaida.h"
 #include "pedidonotacondpagto.h"
+#include "pedidonotahandle.h"
 #include "pedidonotavendedor.h"
 #include "pedidosaida.h"
 #include "pedidosaidaprogramacao.h"
@@ -121,6 +122,7 @@ struct TPedidoSaidaAtendimentoParaNotaHandle::TLeituras {
     QHash<qint64, QString> Historicos;
     std::map<QString, std::unique_ptr<TIndice>> Indices;
     QHash<qint64, bool> RecebeResumo;
+    std::vector<std::unique_ptr<TPedidoSaida>> Pedidos;
 };
 
 // A note while a run builds it: the orders it met, in order, for its
@@ -240,6 +242,10 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GerarNotas(const QString& serie)
         m_notasSet->EmptyDataSet();
         m_notas.clear();
         m_vinculos.clear();
+        // The general configuration and the IBPT rates are read once for the
+        // run's notes, and let go when it ends.
+        TConfigGeralEscopo configuracao;
+        TPedidoNotaHandle::TEscopoIbpt ibpt;
         const int modelo = TNotaDAO::GetModeloSerie(serie).toInt();
         TLeituras lidos;
         lidos.Hoje = GetDefaultConnection()->DATE();
@@ -279,7 +285,7 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo,
     const bool limitaItens = GetConfigGeral()->IsSet(QStringLiteral("RespQtItensPorNF"));
     const QDate hoje = lidos.Hoje;
 
-    TPedidoSaida pedido;
+    TPedidoSaida* pedido = nullptr;
     QStringList cabecalhos;
     qint64 carregado = 0;
     QString descricaoHistorico;
@@ -292,10 +298,18 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo,
         KxWaitStep();
         const qint64 chavePedido = pn::F(i, "fk_pedidoNota")->AsLargeInt();
         if (chavePedido != carregado) {
-            if (!pedido.LoadByPk(chavePedido) || pedido.IsEmpty())
+            // Each order keeps its object to the run's end: its notes go on
+            // using the client, product and other rows it read. It takes the
+            // company and client of the order before it while the keys agree.
+            auto novo = std::make_unique<TPedidoSaida>();
+            if (pedido)
+                novo->UsaRelacionadosDe(*pedido);
+            lidos.Pedidos.push_back(std::move(novo));
+            pedido = lidos.Pedidos.back().get();
+            if (!pedido->LoadByPk(chavePedido) || pedido->IsEmpty())
                 throw EKxError(QStringLiteral("-Pedido %1 não encontrado.").arg(chavePedido));
             carregado = chavePedido;
-            const qint64 historico = pedido.GetFieldAsLargeInt(TPedidoSaida::Fk_HistoricoItem);
+            const qint64 historico = pedido->GetFieldAsLargeInt(TPedidoSaida::Fk_HistoricoItem);
             const auto lido = lidos.Historicos.constFind(historico);
             if (lido != lidos.Historicos.constEnd()) {
                 descricaoHistorico = lido.value();
@@ -303,7 +317,7 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo,
                 TPedidoSaidaHandle::DescricaoHistoricoItem(historico, descricaoHistorico);
                 lidos.Historicos.insert(historico, descricaoHistorico);
             }
-            indice = pedido.GetFieldAsString(TPedido::fk_indice).trimmed();
+            indice = pedido->GetFieldAsString(TPedido::fk_indice).trimmed();
         }
 
         if (limitaItens && aberta && aberta->Itens == itensPorNota) {
@@ -338,22 +352,22 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo,
             if (aberta)
                 FechaNota(*aberta, lidos);
             std::unique_ptr<TNotaSaida> nota =
-                TPedidoSaidaHandle::GerarNotaDoPedido(pedido, QDate::fromString(dataPagto, Qt::ISODate));
+                TPedidoSaidaHandle::GerarNotaDoPedido(*pedido, QDate::fromString(dataPagto, Qt::ISODate));
             nota->SetFieldAsString(TNota::fk_serieNota, serie);
             nota->SetFieldAsInteger(TNotaSaida::fk_notaSaidaStatus, pn::kStatusGerada);
-            if (pedido.IsFieldNull(TPedidoNota::ConsumidorFinal))
+            if (pedido->IsFieldNull(TPedidoNota::ConsumidorFinal))
                 nota->SetFieldNull(TPedidoNota::ConsumidorFinal);
             else
-                nota->SetFieldAsString(TPedidoNota::ConsumidorFinal, pedido.GetFieldAsString(TPedidoNota::ConsumidorFinal));
+                nota->SetFieldAsString(TPedidoNota::ConsumidorFinal, pedido->GetFieldAsString(TPedidoNota::ConsumidorFinal));
             if (modelo == pn::kModeloNFe) {
-                const qint64 instrucao = pedido.GetFieldAsLargeInt(TPedidoNota::FK_CaracInstrucao);
-                const qint64 condicao = pedido.GetFieldAsLargeInt(TPedidoNota::FK_CaracCondicao);
+                const qint64 instrucao = pedido->GetFieldAsLargeInt(TPedidoNota::FK_CaracInstrucao);
+                const qint64 condicao = pedido->GetFieldAsLargeInt(TPedidoNota::FK_CaracCondicao);
                 if (instrucao > 0)
                     nota->SetFieldAsInteger(TPedidoNota::FK_CaracInstrucao, instrucao);
                 if (condicao > 0)
                     nota->SetFieldAsInteger(TPedidoNota::fk_condPagto, condicao);
             }
-            TPedidoSaidaHandle::GeraMensagensNota(pedido, *nota);
+            TPedidoSaidaHandle::GeraMensagensNota(*pedido, *nota);
             m_notasSet->Append();
             m_notasSet->FieldByName(QStringLiteral("pk_nota"))
                 ->SetAsLargeInt(nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
@@ -368,15 +382,15 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo,
 
         if (!aberta->Pedidos.contains(chavePedido)) {
             aberta->Pedidos << chavePedido;
-            aberta->SeusPedidos << pedido.GetFieldAsString(TPedido::seuPedido).trimmed();
-            aberta->NossosPedidos << pedido.GetFieldAsString(TPedidoNota::numero).trimmed();
-            TPedidoSaidaHandle::CopiarVendedoresPedido(pedido, nota);
+            aberta->SeusPedidos << pedido->GetFieldAsString(TPedido::seuPedido).trimmed();
+            aberta->NossosPedidos << pedido->GetFieldAsString(TPedidoNota::numero).trimmed();
+            TPedidoSaidaHandle::CopiarVendedoresPedido(*pedido, nota);
             if (TPedidoNotaVendedor* vendedores = nota.GetVendedores())
                 pn::RemoveVendedoresRepetidos(*vendedores);
         }
 
         const qint64 itemPedido = pn::F(i, "fk_itemPedidoNota")->AsLargeInt();
-        TItemPedidoSaida* itensPedido = pedido.GetItems();
+        TItemPedidoSaida* itensPedido = pedido->GetItems();
         if (!itensPedido || !itensPedido->LocatePK(itemPedido))
             throw EKxError(QStringLiteral("-Item do pedido não encontrado em %1.GerarNotas!").arg(pn::Classe));
         const QString descricao =
@@ -384,10 +398,10 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo,
         const TKxDecimal quantidade = pn::F(i, "QuantFaturar")->AsBCD();
         const qint64 itemNota = TPedidoSaidaHandle::GerarItemNotaDoItemPedido(
             *itensPedido, *nota.GetItems(), descricao, quantidade, pn::F(i, "VlrUnit")->AsBCD());
-        TPedidoSaidaHandle::GerarItemComissaoNotaParaItemComissaoPedido(pedido, itemPedido, cabecalhos, itemNota,
+        TPedidoSaidaHandle::GerarItemComissaoNotaParaItemComissaoPedido(*pedido, itemPedido, cabecalhos, itemNota,
                                                                         nota);
         if (!indice.isEmpty())
-            TIndiceHandle::ConverteIndice(nota.GetItems(), nullptr, int(itemNota), hoje, pedido.GetIndice());
+            TIndiceHandle::ConverteIndice(nota.GetItems(), nullptr, int(itemNota), hoje, pedido->GetIndice());
         m_vinculos.back().push_back({itemNota, chavePedido, itemPedido, quantidade});
         ++aberta->Itens;
     }
@@ -491,6 +505,8 @@ void TPedidoSaidaAtendimentoParaNotaHandle::SalvaNotas()
     TKxWaitGuard espera(QStringLiteral("-Aguarde... salvando Notas."), int(m_notas.size()));
     try {
         TKxTransacao transacao;
+        // The general configuration is read once in the save, and let go with it.
+        TConfigGeralEscopo configuracao;
         // Each order is read once for the save, in its transaction, and let
         // go after the last note that bills it.
         TProgramacaoPedidos pedidos;

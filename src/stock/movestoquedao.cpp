@@ -131,6 +131,67 @@ void TMovEstoqueDAO::ExecutaPrecoMedio(qint64 empresa, qint64 clifor, const QDat
     });
 }
 
+namespace {
+
+// Rows sent to one statement: a note's lines at once, with few texts for the
+// driver to keep prepared (one per count up to this).
+constexpr int LinhasPorBloco = 16;
+
+// The block that posts `linhas` rows in turn: the document's values first,
+// then each row's, bound by position.
+QString BlocoPrecoMedio(int linhas)
+{
+    QString parametros = QStringLiteral("T VARCHAR(4) = ?, E INTEGER = ?, C INTEGER = ?, N INTEGER = ?, O INTEGER = ?");
+    QString corpo;
+    for (int i = 0; i < linhas; ++i) {
+        const QString n = QString::number(i);
+        parametros += QStringLiteral(", D%1 DATE = ?, P%1 VARCHAR(30) = ?, K%1 VARCHAR(2) = ?, Q%1 NUMERIC(18,6) = ?, "
+                                     "U%1 NUMERIC(18,4) = ?, M%1 INTEGER = ?").arg(n);
+        corpo += QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIO(:T, :D%1, :E, :C, :N, :O, :P%1, :K%1, :Q%1, NULL, "
+                                ":U%1, :M%1); ").arg(n);
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + parametros + QStringLiteral(") AS BEGIN ") + corpo +
+           QStringLiteral("END");
+}
+
+} // namespace
+
+void TMovEstoqueDAO::ExecutaPrecoMedio(qint64 empresa, qint64 clifor, qint64 documento, qint64 segundaChave,
+                                       const QVector<TLinhaPrecoMedio>& linhas)
+{
+    if (linhas.isEmpty())
+        return;
+    if (linhas.size() == 1) {
+        const TLinhaPrecoMedio& linha = linhas.first();
+        ExecutaPrecoMedio(empresa, clifor, linha.Data, documento, segundaChave, linha.Produto, linha.Tipo,
+                          linha.Quantidade, linha.ValorUnitario, linha.MovEstoque);
+        return;
+    }
+    const QVariant documentoValores[] = {TipoTabela(), empresa, ChaveOuNulo(clifor), documento, segundaChave};
+    TKxConnection* conexao = Conexao();
+    conexao->RunInTransaction([&](TFbTransaction& transaction) {
+        TFbDatabase& database = conexao->Database();
+        for (int inicio = 0; inicio < linhas.size(); inicio += LinhasPorBloco) {
+            const int quantas = qMin(LinhasPorBloco, int(linhas.size()) - inicio);
+            std::unique_ptr<TFbStatement> statement = database.TakeStatement(BlocoPrecoMedio(quantas), transaction);
+            int parametro = 0;
+            for (const QVariant& valor : documentoValores)
+                statement->SetParam(parametro++, valor);
+            for (int i = inicio; i < inicio + quantas; ++i) {
+                const TLinhaPrecoMedio& linha = linhas[i];
+                statement->SetParam(parametro++, linha.Data);
+                statement->SetParam(parametro++, linha.Produto);
+                statement->SetParam(parametro++, linha.Tipo);
+                statement->SetParam(parametro++, QVariant::fromValue(linha.Quantidade));
+                statement->SetParam(parametro++, QVariant::fromValue(linha.ValorUnitario.Rescaled(4)));
+                statement->SetParam(parametro++, linha.MovEstoque);
+            }
+            statement->Execute();
+            database.KeepStatement(std::move(statement));
+        }
+    });
+}
+
 void TMovEstoqueDAO::ExecutaPrecoMedioRecalc(qint64 empresa, qint64 documento, const QString& produto,
                                              const TKxDecimal& quantidade)
 {

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
@@ -37,6 +38,19 @@ public:
                                   qint64 segundaChave, const QString& produto, const QString& tipo,
                                   const TKxDecimal& quantidade, const TKxDecimal& valorUnitario,
                                   qint64 movEstoque);
+    // One row of a document's postings of the average cost.
+    struct TLinhaPrecoMedio {
+        QDate Data;
+        QString Produto;
+        QString Tipo;
+        TKxDecimal Quantidade;
+        TKxDecimal ValorUnitario;
+        qint64 MovEstoque = 0;
+    };
+    // The same postings as ExecutaPrecoMedio for each row in turn, sent a few
+    // rows to a statement.
+    static void ExecutaPrecoMedio(qint64 empresa, qint64 clifor, qint64 documento, qint64 segundaChave,
+                                  const QVector<TLinhaPrecoMedio>& linhas);
     // Brings the average-cost history of the product up to date after a
     // document's rows were deleted (SP_PRECOMEDIORECALC).
     static void ExecutaPrecoMedioRecalc(qint64 empresa, qint64 documento, const QString& produto,

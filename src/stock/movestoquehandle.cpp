@@ -225,6 +225,10 @@ void TMovEstoqueHandle::GravaPrecoMedio(TMovEstoque* movimentos, qint64 empresa,
     if (!movimentos->Active() || movimentos->IsEmpty())
         return;
     const QString tipoPassado = tipo.trimmed();
+    // Gathered first and posted together, in the rows' order: each posting
+    // is valued after the ones before it, as if sent one by one.
+    QVector<TMovEstoqueDAO::TLinhaPrecoMedio> linhas;
+    linhas.reserve(movimentos->RecordCount());
     movimentos->PushBookmark();
     try {
         for (movimentos->First(); !movimentos->Eof(); movimentos->Next()) {
@@ -243,16 +247,15 @@ void TMovEstoqueHandle::GravaPrecoMedio(TMovEstoque* movimentos, qint64 empresa,
                 quantidade = -quantidade;
             // The stored day as it stands: going through a local QDateTime
             // asks the system for the time zone on every row.
-            TMovEstoqueDAO::ExecutaPrecoMedio(empresa, clifor,
-                                              movimentos->FieldOf(TMovEstoque::data)->AsTimeStamp().Date(), documento,
-                                              segundaChave, movimentos->GetFieldAsString(TMovEstoque::fk_produto),
-                                              tipoLinha, quantidade,
-                                              movimentos->GetFieldAsDecimal(TMovEstoque::vlrUnitProduto),
-                                              movimentos->GetFieldAsLargeInt(TMovEstoque::pk_movEstoque));
+            linhas.append({movimentos->FieldOf(TMovEstoque::data)->AsTimeStamp().Date(),
+                           movimentos->GetFieldAsString(TMovEstoque::fk_produto), tipoLinha, quantidade,
+                           movimentos->GetFieldAsDecimal(TMovEstoque::vlrUnitProduto),
+                           movimentos->GetFieldAsLargeInt(TMovEstoque::pk_movEstoque)});
         }
     } catch (...) {
         movimentos->PopBookmark();
         throw;
     }
     movimentos->PopBookmark();
+    TMovEstoqueDAO::ExecutaPrecoMedio(empresa, clifor, documento, segundaChave, linhas);
 }

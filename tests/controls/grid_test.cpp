@@ -285,7 +285,7 @@ TEST(GridColumns, FittedWidthsMatchMeasuringEveryCell)
 {
     TKxDataSet data;
     data.FieldDefs() = {{QStringLiteral("CLIENTE"), ftString, 30}, {QStringLiteral("NUMERO"), ftInteger},
-                        {QStringLiteral("STATUS"), ftString, 10}};
+                        {QStringLiteral("STATUS"), ftString, 10}, {QStringLiteral("OBS"), ftString, 40}};
     data.CreateDataSet();
     for (int row = 0; row < 60; ++row) {
         data.Append();
@@ -295,6 +295,13 @@ TEST(GridColumns, FittedWidthsMatchMeasuringEveryCell)
             ->SetAsString(row == 41 ? QStringLiteral("COMERCIAL ATACADISTA WWW LTDA") : QStringLiteral("ANA"));
         data.FieldByName(QStringLiteral("NUMERO"))->SetAsInteger(row % 7 == 3 ? 1000000 + row : row);
         data.FieldByName(QStringLiteral("STATUS"))->SetAsString(row == 0 ? QStringLiteral("WWWWWWWWWW") : QStringLiteral("1"));
+        // Blank and empty notes first, a note of two lines further down.
+        if (row % 5 == 1)
+            data.FieldByName(QStringLiteral("OBS"))->SetAsString(QString());
+        else if (row == 23)
+            data.FieldByName(QStringLiteral("OBS"))->SetAsString(QStringLiteral("curta\nWWWWWWWWWWWWWWWW"));
+        else if (row > 0)
+            data.FieldByName(QStringLiteral("OBS"))->SetAsString(QStringLiteral("nota %1").arg(row));
         data.Post();
     }
     TKxDataSource source;
@@ -315,7 +322,7 @@ TEST(GridColumns, FittedWidthsMatchMeasuringEveryCell)
     const QFontMetrics metrics = medido.fontMetrics();
     EXPECT_GE(medido.columnWidth(medido.ColumnOfField(QStringLiteral("CLIENTE"))),
               metrics.horizontalAdvance(QStringLiteral("COMERCIAL ATACADISTA WWW LTDA")));
-    for (const char* campo : {"CLIENTE", "NUMERO", "STATUS"}) {
+    for (const char* campo : {"CLIENTE", "NUMERO", "STATUS", "OBS"}) {
         const int coluna = medido.ColumnOfField(QString::fromLatin1(campo));
         EXPECT_EQ(medido.columnWidth(coluna), celulaACelula.columnWidth(coluna)) << campo;
     }

@@ -177,6 +177,48 @@ TEST_F(DataSetDb, InsertGetsKeyAndDefaults)
     q->Cancel();
 }
 
+// The rows of one apply that fill different columns each go with their own
+// columns (the statement texts are kept by the columns a row fills).
+TEST_F(DataSetDb, InsertsOfOneApplyWriteTheColumnsEachRowFills)
+{
+    auto q = Query(QStringLiteral("select * from tst_pedido"), QStringLiteral("QPEDIDO"));
+    q->Open();
+    const struct {
+        QVariant Nome, Obs, Uf;
+    } rows[] = {
+        {QStringLiteral("ANA"), QVariant(), QVariant()},
+        {QVariant(), QStringLiteral("sem nome"), QStringLiteral("SP")},
+        {QStringLiteral("BIA"), QVariant(), QVariant()},
+        {QStringLiteral("CAIO"), QStringLiteral("com tudo"), QStringLiteral("RJ")},
+    };
+    QVariantList keys;
+    for (const auto& row : rows) {
+        q->Append();
+        q->FieldByName(QStringLiteral("NOME"))->SetValue(row.Nome);
+        q->FieldByName(QStringLiteral("OBS"))->SetValue(row.Obs);
+        q->FieldByName(QStringLiteral("FK_UF"))->SetValue(row.Uf);
+        keys << q->FieldByName(QStringLiteral("PK_TST_PEDIDO"))->Value();
+        q->Post();
+    }
+    q->ApplyChanges();
+    const auto stored = [&](const char* column, const QVariant& key) {
+        return Scalar(Db(),
+                      QStringLiteral("SELECT COALESCE(%1, '<null>') FROM TST_PEDIDO WHERE PK_TST_PEDIDO = ?")
+                          .arg(QLatin1String(column)),
+                      {key})
+            .toString()
+            .trimmed();
+    };
+    const auto expected = [](const QVariant& value) {
+        return value.isValid() ? value.toString() : QStringLiteral("<null>");
+    };
+    for (int i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(stored("NOME", keys[i]), expected(rows[i].Nome)) << i;
+        EXPECT_EQ(stored("OBS", keys[i]), expected(rows[i].Obs)) << i;
+        EXPECT_EQ(stored("FK_UF", keys[i]), expected(rows[i].Uf)) << i;
+    }
+}
+
 TEST_F(DataSetDb, EmptyForeignKeysArePostedAsNull)
 {
     auto q = Query(QStringLiteral("select * from tst_pedido"), QStringLiteral("QPEDIDO"));

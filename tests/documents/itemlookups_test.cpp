@@ -339,3 +339,89 @@ TEST_F(LogDivergenciaTest, AnUnwritableLogIsToldToTheUser)
 }
 
 } // namespace
+
+TEST_F(ItemLookupsTest, APackagingChangedWhileTheDocumentIsOpenCountsOnceTheSaveForgetsTheLookups)
+{
+    m_db.Execute({"INSERT INTO FATEMBALAGEM (PK_EMBALAGEM, DESCRICAO, PESO, CAPACIDADE) VALUES ('CX12', 'CX', 0.6, 12)"});
+    TPedidoNota pedido;
+    NovoCabecalho(pedido);
+    NovoItem(pedido, "ATIVO", "24", "10");
+    TItemPedidoNota* item = pedido.GetItems();
+    item->Edit();
+    item->SetFieldAsString(TItemPedidoNota::Fk_Embalagem, QStringLiteral("CX12"));
+    item->CalculaTotaisItem();
+    ASSERT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::pesoBrutoTotal), Dec("49.2"));
+    item->Post();
+
+    // Another workstation makes the box heavier; a save starts by forgetting
+    // what the document looked up.
+    m_db.Execute({"UPDATE FATEMBALAGEM SET PESO = 1.2 WHERE PK_EMBALAGEM = 'CX12'"});
+    item->EsqueceCacheDocumento();
+    item->CalculaTotaisItem();
+    EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::pesoBrutoTotal), Dec("50.4"));
+    item->Post();
+}
+
+TEST_F(ItemLookupsTest, ItemTotalsAreWrittenOnlyWhenTheyMoveButCalculaTotaisItemAlwaysEdits)
+{
+    TPedidoNota pedido;
+    NovoCabecalho(pedido);
+    NovoItem(pedido, "ATIVO", "3", "2.5");
+    TItemPedidoNota* item = pedido.GetItems();
+    item->CalculaTotaisItem();
+    item->Post();
+    ASSERT_FALSE(item->IsEditing());
+
+    // Settled: nothing to write, the item is left as it stands.
+    EXPECT_FALSE(item->AtualizaTotaisItem());
+    EXPECT_FALSE(item->IsEditing());
+    // Callers that post afterwards count on the edit.
+    item->CalculaTotaisItem();
+    EXPECT_TRUE(item->IsEditing());
+    item->Post();
+
+    // A stale total (a row written by an older program) is brought up to date.
+    item->Edit();
+    item->SetFieldDecimal(TItemPedidoNota::totalLiquido, Dec("1"));
+    item->SetFieldNull(TItemPedidoNota::pesoLiquidoTotal);
+    item->Post();
+    EXPECT_TRUE(item->AtualizaTotaisItem());
+    EXPECT_TRUE(item->IsEditing());
+    EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::totalBruto), Dec("7.5"));
+    EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::totalLiquido), Dec("7.5"));
+    EXPECT_FALSE(item->IsFieldNull(TItemPedidoNota::pesoLiquidoTotal));
+    EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::pesoBrutoTotal), Dec("6"));
+    item->Post();
+}
+
+TEST_F(ItemLookupsTest, ANoteTakesTheCarriersOfItsClientsDeliveryAddress)
+{
+    m_db.Execute({
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, TRANSPORTADORA) VALUES (300, 'TRANSP', '1')",
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, TRANSPORTADORA) VALUES (301, 'REDESPACHO', '1')",
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, TRANSPORTADORA) VALUES (302, 'OUTRA', '1')",
+        "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, ENTREGA, ENDDEFAULT, ENDERECO, FK_UF, "
+        "FK_TRANSP, FK_TRANSPREDESP) VALUES (1002, 100, 1, '1', '1', 'RUA DA ENTREGA', 'RJ', 300, 301)",
+        // A client without a default delivery address of its own.
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, TIPOPESSOA) VALUES (110, 'SEM ENTREGA', '1', 'J')",
+        "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENDDEFAULT, ENDERECO, FK_UF) "
+        "VALUES (1101, 110, 1, '1', '1', 'RUA UNICA', 'RJ')",
+        "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, ENTREGA, ENDDEFAULT, ENDERECO, FK_UF, "
+        "FK_TRANSP) VALUES (1003, 100, 1, '1', '0', 'OUTRA ENTREGA', 'RJ', 302)",
+    });
+    TNotaSaida nota;
+    nota.LoadByPk(-1);
+    nota.Append();
+    nota.SetFieldAsInteger(TNotaSaida::fk_clifor, 100);
+    EXPECT_EQ(nota.GetFieldAsInteger(TNotaSaida::fk_endEntrega), 1002);
+    EXPECT_EQ(nota.GetFieldAsInteger(TNota::fk_transpNota), 300);
+    EXPECT_EQ(nota.GetFieldAsInteger(TPedidoNota::fk_transpRedesp), 301);
+
+    // No default delivery address: the one the note holds decides, read by its key.
+    nota.SetFieldAsInteger(TNotaSaida::fk_endEntrega, 1003);
+    nota.SetFieldAsInteger(TNotaSaida::fk_clifor, 110);
+    EXPECT_EQ(nota.GetFieldAsInteger(TNotaSaida::fk_endEntrega), 1003);
+    EXPECT_EQ(nota.GetFieldAsInteger(TNota::fk_transpNota), 302);
+    EXPECT_TRUE(nota.IsFieldNull(TPedidoNota::fk_transpRedesp));
+    nota.Cancel();
+}

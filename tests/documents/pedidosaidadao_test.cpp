@@ -99,6 +99,15 @@ TEST_F(PedidoSaidaDAOTest, SearchListTakesTheTypeAndOnlyIntegerFilters)
     const qint64 aberto = Documento("2", 1);
     const qint64 liberado = Documento("2", 3);
     const qint64 orcamento = Documento("5", 3);
+    // Released orders that are not the company's sales orders: another
+    // company's, one without its order row and one without its note.
+    const qint64 outraEmpresa = Documento("2", 3);
+    const qint64 semPedido = Documento("2", 3);
+    m_db.Execute({QStringLiteral("UPDATE PEDIDONOTA SET FK_EMPRESA = 2 WHERE PK_PEDIDONOTA = %1").arg(outraEmpresa),
+                  QStringLiteral("DELETE FROM PEDIDO WHERE PK_PEDIDONOTA = %1").arg(semPedido),
+                  QStringLiteral("INSERT INTO PEDIDOSAIDA (PK_PEDIDONOTA, FK_PEDIDOSAIDASTATUS, FK_TABPRECO) "
+                                 "VALUES (%1, 3, 1)")
+                      .arg(++m_ultimo)});
     const struct {
         const char* Tipo;
         TPedidoSaidaDAO::TFiltroPesquisa Filtro;
@@ -107,6 +116,7 @@ TEST_F(PedidoSaidaDAOTest, SearchListTakesTheTypeAndOnlyIntegerFilters)
         {"2", {}, {aberto, liberado}},
         {"5", {}, {orcamento}},
         {"2", {{3}, {}}, {liberado}},
+        {"2", {{1, 3}, {}}, {aberto, liberado}},
         {"2", {{1, 3}, {liberado}}, {liberado}},
         {"2", {{7}, {}}, {}},
     };

@@ -4,6 +4,9 @@
 #include "documentos_fixture.h"
 
 #include "condpagto.h"
+#include "opernota.h"
+
+#include <QSet>
 
 #include <memory>
 
@@ -168,4 +171,60 @@ TEST_F(RelacionadosGravacaoTest, TheSavesOfOneTransactionReadTheRegistersOnceThe
     ASSERT_FALSE(m_vistos.empty());
     for (const TVisto& visto : m_vistos)
         EXPECT_EQ(visto.NomeEmpresa, QStringLiteral("MATRIZ FINAL"));
+}
+
+TEST_F(RelacionadosGravacaoTest, TheOperationIsLentUntilTheSaveWhichReadsItOncePerTransaction)
+{
+    auto origem = std::make_unique<TPedidoNota>();
+    ASSERT_TRUE(origem->LoadByPk(Documento(1)));
+    TOperNota* operacao = origem->GetOperNota();
+    ASSERT_TRUE(operacao && !operacao->IsEmpty());
+
+    TPedidoNota nota;
+    NovoCabecalho(nota);
+    nota.UsaRelacionadosDe(*origem);
+    EXPECT_EQ(nota.GetOperNota(), operacao);
+    // Another key: an object of its own with that row; back to the lent one
+    // while the keys agree again.
+    nota.SetFieldAsInteger(TPedidoNota::fk_operNota, 2);
+    ASSERT_NE(nota.GetOperNota(), nullptr);
+    EXPECT_NE(nota.GetOperNota(), operacao);
+    EXPECT_TRUE(TBusiness::SameKey(nota.GetOperNota()->PKValue(), 2));
+    nota.SetFieldAsInteger(TPedidoNota::fk_operNota, 1);
+    EXPECT_EQ(nota.GetOperNota(), operacao);
+    // The lender gone: the borrower reads its own.
+    origem.reset();
+    ASSERT_NE(nota.GetOperNota(), nullptr);
+    EXPECT_TRUE(TBusiness::SameKey(nota.GetOperNota()->PKValue(), 1));
+    EXPECT_EQ(nota.GetOperNota()->GetFieldAsString(TOperNota::descricao), QStringLiteral("VENDA"));
+
+    // Changed by another workstation: the saves of one transaction read it
+    // there, once for all of them.
+    NovoItem(nota, "P-1", "1", "10");
+    nota.Post();
+    TPedidoNota segundo;
+    NovoCabecalho(segundo);
+    NovoItem(segundo, "P-1", "2", "10");
+    segundo.Post();
+    m_db.Execute({"UPDATE FATOPERNOTA SET DESCRICAO = 'VENDA NOVA' WHERE PK_OPERNOTA = 1"});
+    QStringList vistas;
+    QSet<TOperNota*> objetos;
+    TPedidoNota::Hooks.CalculaComissoes = [&](TPedidoNota* documento) {
+        if (!GetDefaultConnection()->InTransaction())
+            return;
+        TOperNota* lida = documento->GetOperNota();
+        ASSERT_NE(lida, nullptr);
+        vistas << lida->GetFieldAsString(TOperNota::descricao);
+        objetos.insert(lida);
+    };
+    {
+        TKxTransacao transacao;
+        nota.ApplyUpdates(0);
+        segundo.ApplyUpdates(0);
+        transacao.Commit();
+    }
+    ASSERT_FALSE(vistas.isEmpty());
+    for (const QString& vista : vistas)
+        EXPECT_EQ(vista, QStringLiteral("VENDA NOVA"));
+    EXPECT_EQ(objetos.size(), 1);
 }

@@ -628,3 +628,29 @@ TEST(TotaisFormatoTest, ValuesAndRatesReadAsTheMessagesPrintThem)
     for (const auto& [aliquota, texto] : aliquotas)
         EXPECT_EQ(TPedidoNotaTotais::FormataAliquota(Dec(aliquota)), QString::fromLatin1(texto)) << aliquota;
 }
+
+TEST_F(TotaisTest, StaleItemTotalsAndStatusAreBroughtUpToDateByTheRun)
+{
+    const TCasoTotais& caso = Casos().front();
+    TPedidoNota pedido;
+    Monta(pedido, caso);
+    // Totals and status left behind by a row written elsewhere.
+    TItemPedidoNota* items = pedido.GetItems();
+    items->First();
+    items->Edit();
+    items->SetFieldDecimal(TItemPedidoNota::totalBruto, Dec("1"));
+    items->SetFieldDecimal(TItemPedidoNota::totalLiquido, Dec("1"));
+    items->SetFieldNull(TItemPedidoNota::pesoBrutoTotal);
+    items->SetFieldAsString(TItemPedidoNota::statusCalc, QStringLiteral("X"));
+    items->Post();
+
+    pedido.CalculaTotais();
+    EXPECT_EQ(pedido.GetFieldAsDecimal(TPedidoNota::totalProduto), Dec(caso.totalProduto));
+    EXPECT_EQ(pedido.GetFieldAsDecimal(TPedidoNota::totalGeral), Dec(caso.totalGeral));
+    items->First();
+    EXPECT_FALSE(items->IsEditing());
+    EXPECT_EQ(items->GetFieldAsDecimal(TItemPedidoNota::totalBruto), Dec("30"));
+    EXPECT_EQ(items->GetFieldAsString(TItemPedidoNota::statusCalc), QStringLiteral("C"));
+    // Three of product A at 2 kg.
+    EXPECT_EQ(items->GetFieldAsDecimal(TItemPedidoNota::pesoBrutoTotal), Dec("6"));
+}

@@ -697,6 +697,40 @@ TEST_F(ClientDataSetTest, RangeInForceIsToldAndFollowsPostedRows)
     EXPECT_FALSE(ds.RangeIs({2}));
 }
 
+// A detail's range names one master key on an index of more fields: rows
+// of that key only, in the order of the rest of the index, rows of equal
+// keys in the order they came.
+TEST_F(ClientDataSetTest, OneKeyRangeOnALongerIndexKeepsTheRestOfTheOrder)
+{
+    ds.Open();
+    ds.SetIndexFieldNames(QStringLiteral("VALOR;EMISSAO"));
+    const struct {
+        int Codigo;
+        int Valor;
+        QDate Emissao;
+    } rows[] = {
+        {10, 7, QDate(2024, 5, 3)}, {11, 7, QDate(2024, 5, 1)}, {12, 8, QDate(2024, 5, 1)},
+        {13, 7, QDate(2024, 5, 1)}, {14, 7, QDate(2024, 4, 30)},
+    };
+    for (const auto& row : rows) {
+        ds.Append();
+        F("CODIGO")->SetAsInteger(row.Codigo);
+        F("VALOR")->SetAsInteger(row.Valor);
+        F("EMISSAO")->SetAsDate(row.Emissao);
+        ds.Post();
+    }
+    ds.SetRange({Dec(700, 2)}, {7});
+    EXPECT_EQ(Codes(), QList<int>({14, 11, 13, 10}));
+    ds.SetRange({8}, {8});
+    EXPECT_EQ(Codes(), QList<int>({12}));
+    ds.SetRange({7}, {8});
+    EXPECT_EQ(Codes(), QList<int>({14, 11, 13, 10, 12}));
+    ds.SetRange({QStringLiteral("7")}, {QStringLiteral("7")});
+    EXPECT_EQ(Codes(), QList<int>({14, 11, 13, 10}));
+    ds.CancelRange();
+    EXPECT_EQ(ds.RecordCount(), 10);
+}
+
 TEST_F(ClientDataSetTest, LocateMovesToTheFirstMatchAndLookupDoesNot)
 {
     ds.Open();

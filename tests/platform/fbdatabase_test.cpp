@@ -48,6 +48,15 @@ TEST_F(FbDatabaseTest, CreateMakesADialect3Utf8DatabaseAndStaysAttached)
     EXPECT_EQ(Scalar(QStringLiteral("select mon$page_size from mon$database")).toInt(), 8192);
 }
 
+// A database the program makes keeps a larger page cache in its header than
+// the embedded engine's 2048 pages, so that every later open gets it.
+TEST_F(FbDatabaseTest, CreatedDatabaseOpensWithTheLargerPageCache)
+{
+    m_db.Detach();
+    m_db.Attach(m_params);
+    EXPECT_EQ(Scalar(QStringLiteral("select mon$page_buffers from mon$database")).toInt(), 16384);
+}
+
 TEST_F(FbDatabaseTest, AttachesAgainAfterDetach)
 {
     Exec(QStringLiteral("create table T (A integer)"));

@@ -79,6 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"I", 2.5, "3", "3"},
         ConversionCase{"I", Dec(-12350, 2), "-124", "-124"},
         ConversionCase{"L", QStringLiteral("9000000000"), "9000000000", "9000000000"},
+        // Whole numbers of every width are read in place, never through text.
+        ConversionCase{"L", qint64(-9000000000), "-9000000000", "-9000000000"},
+        ConversionCase{"L", 4000000000u, "4000000000", "4000000000"},
+        ConversionCase{"S", QVariant::fromValue<short>(-7), "-7", "-7"},
+        ConversionCase{"I", qint64(-2147483648), "-2147483648", "-2147483648"},
+        ConversionCase{"B", Dec(-505, 2), "-5.05", "-5,05"},
+        ConversionCase{"B", qint64(-3), "-3.00", "-3,00"},
+        ConversionCase{"C", QVariant::fromValue<ushort>(65535), "65535.0000", "65.535,00"},
         ConversionCase{"F", QStringLiteral("1.234,5"), "1234.5", "1234,5"},
         ConversionCase{"F", Dec(25, 1), "2.5", "2,5"},
         ConversionCase{"F", 0.1, "0.1", "0,1"},
@@ -137,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"I", QStringLiteral("abc"), "-'abc' não é um valor numérico válido para o campo 'I'."},
                       RefusalCase{"I", QStringLiteral("1,5"), ""},
                       RefusalCase{"S", 40000, "-O valor 40000 está fora dos limites do campo 'S'."},
+                      RefusalCase{"I", qint64(2147483648), "-O valor 2147483648 está fora dos limites do campo 'I'."},
+                      RefusalCase{"S", 4000000000u, "-O valor 4000000000 está fora dos limites do campo 'S'."},
                       RefusalCase{"I", 3e10, ""},
                       RefusalCase{"B", QStringLiteral("12x"), ""},
                       RefusalCase{"D", QStringLiteral("32/01/2024"), "-'32/01/2024' não é uma data válida para o campo 'D'."},
@@ -198,6 +208,30 @@ TEST_F(FieldTest, TypedGettersConvertBetweenTypes)
     EXPECT_EQ(F("BL")->AsBytes(), QStringLiteral("ção").toUtf8());
     F("BL")->Clear();
     EXPECT_TRUE(F("BL")->IsNull());
+}
+
+// The getters read the stored type in place; a whole number that does not fit
+// an int is still refused as the conversion refuses it.
+TEST_F(FieldTest, TypedGettersOfWholeNumbersKeepTheirLimits)
+{
+    F("L")->SetAsLargeInt(-5000000000);
+    EXPECT_EQ(F("L")->AsLargeInt(), -5000000000);
+    EXPECT_DOUBLE_EQ(F("L")->AsFloat(), -5e9);
+    EXPECT_EQ(F("L")->AsBCD(), TKxDecimal(-5000000000, 0));
+    EXPECT_THROW(F("L")->AsInteger(), EKxError);
+    F("L")->SetAsLargeInt(-2147483648);
+    EXPECT_EQ(F("L")->AsInteger(), -2147483647 - 1);
+    F("S")->SetAsInteger(-300);
+    EXPECT_EQ(F("S")->AsLargeInt(), -300);
+    EXPECT_EQ(F("S")->AsInteger(), -300);
+    F("F")->SetAsFloat(-0.25);
+    EXPECT_DOUBLE_EQ(F("F")->AsFloat(), -0.25);
+    EXPECT_EQ(F("F")->AsLargeInt(), 0);  // -0,25 rounds to zero
+    F("B")->SetAsBCD(TKxDecimal(-125, 2));
+    EXPECT_DOUBLE_EQ(F("B")->AsFloat(), -1.25);
+    EXPECT_EQ(F("B")->AsLargeInt(), -1);
+    F("D")->SetAsDate(QDate(2024, 2, 29));
+    EXPECT_EQ(F("D")->AsDate(), QDate(2024, 2, 29));
 }
 
 TEST_F(FieldTest, DisplayFormatGoesThroughTheInstalledFormatter)

@@ -1,4 +1,5 @@
 #include "kxexception.h"
+#include "kxfieldvalue.h"
 #include "kxvalues.h"
 
 #include <QVariant>
@@ -178,3 +179,41 @@ TEST(ValueTypesTest, TimeStampFromDateTimeKeepsTheMilliseconds)
 }
 
 } // namespace
+
+// One ordering for every stored type: the index, ranges and Locate rely on it,
+// and whole numbers of any width meet decimals and doubles by value.
+TEST(ValueOrderTest, OrdersStoredValuesByValueWhateverTheirType)
+{
+    const auto dec = [](qint64 units, int scale) { return QVariant::fromValue(TKxDecimal(units, scale)); };
+    const struct {
+        QVariant A, B;
+        int Order;  // KxCompareValues(A, B)
+        bool Same;  // KxSameValue(A, B)
+    } cases[] = {
+        {qint64(5), qint64(5), 0, true},
+        {qint64(-5), qint64(5), -1, false},
+        {5, qint64(5), 0, true},
+        {qint64(std::numeric_limits<qint64>::min()), qint64(std::numeric_limits<qint64>::max()), -1, false},
+        {4000000000u, -1, 1, false},
+        {QVariant::fromValue<short>(-2), QVariant::fromValue<ushort>(2), -1, false},
+        {7, dec(700, 2), 0, true},
+        {dec(-1, 2), qint64(0), -1, false},
+        {dec(123, 2), dec(1230, 3), 0, true},
+        {dec(124, 2), dec(1239, 3), 1, false},
+        {2, 2.0, 0, false},  // equal, but a double is not the same value as a whole number
+        {2.5, dec(25, 1), 0, false},
+        {true, 1, 0, false},
+        {QVariant(), 0, -1, false},
+        {QVariant(), QVariant(), 0, true},
+        {QStringLiteral("ANA"), QStringLiteral("ana"), -1, false},
+        {QStringLiteral("B"), QStringLiteral("A"), 1, false},
+        {QStringLiteral("5"), 5, 1, false},  // texts after numbers
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.A.toString().toStdString() + " ? " + c.B.toString().toStdString();
+        EXPECT_EQ(KxCompareValues(c.A, c.B), c.Order) << what;
+        EXPECT_EQ(KxCompareValues(c.B, c.A), -c.Order) << what;
+        EXPECT_EQ(KxSameValue(c.A, c.B), c.Same) << what;
+    }
+    EXPECT_EQ(KxCompareValues(QStringLiteral("ANA"), QStringLiteral("ana"), Qt::CaseInsensitive), 0);
+}

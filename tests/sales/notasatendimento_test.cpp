@@ -2,6 +2,7 @@
 // note carries from its own orders, saving all or nothing, and issuing.
 #include "atendimento_fixture.h"
 
+#include "cliforgeneric.h"
 #include "itemnotasaida.h"
 #include "notasaida.h"
 #include "pedidonotacondpagto.h"
@@ -183,6 +184,70 @@ TEST_F(NotasAtendimentoTest, NotesSplitByItemCountEachCarryTheirOrdersSalesmenAn
             EXPECT_TEXTO(nota->GetFieldAsString(TNotaSaida::seuPedido), QStringLiteral("OC-7"));
         }
     }
+}
+
+// The general configuration is read once per run: a change made between two
+// runs is seen by the second.
+TEST_F(NotasAtendimentoTest, AConfigurationChangeBetweenRunsIsSeenByTheNextRun)
+{
+    m_db.Execute({"INSERT INTO ALLCLIFORCONFIG (PK_CLIFOR, RECEBEEMAILRESUMOFAT) VALUES (100, '1')"});
+    Preferencia(QStringLiteral("QTDITENSNOTA = 2"));
+    Pedido({{"P2", "1"}, {"P2", "1"}, {"P2", "1"}});
+    const struct {
+        const char* Limita;
+        const char* Quantidades;
+    } casos[] = {{"1", "1 1|1"}, {"0", "1 1 1"}, {"1", "1 1|1"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Limita);
+        m_db.Execute({QStringLiteral("UPDATE CONFIGGERAL SET RESPQTITENSPORNF = '%1'")
+                          .arg(QString::fromLatin1(caso.Limita))});
+        TPedidoSaidaAtendimentoHandle handle;
+        Gera(handle);
+        EXPECT_TEXTO(Quantidades(*handle.ParaNota()), QString::fromLatin1(caso.Quantidades));
+    }
+}
+
+// Each order of a run lends its client to the next while they are the same:
+// a note of another client's order still carries that client.
+TEST_F(NotasAtendimentoTest, EachNoteOfARunCarriesItsOwnOrdersClient)
+{
+    Cliente(300);
+    const qint64 clientes[] = {100, 300, 300, 100};
+    QList<qint64> pedidos;
+    for (const qint64 cliente : clientes)
+        pedidos << Pedido({{"P2", "1"}}, cliente);
+    TPedidoSaidaAtendimentoHandle handle;
+    handle.PesquisarPedidos();
+    for (const qint64 pedido : std::as_const(pedidos)) {
+        ASSERT_TRUE(VaiParaPedido(handle, pedido));
+        handle.Pedidos()->Edit();
+        handle.Pedidos()->FieldByName(QStringLiteral("Agrupado"))->SetAsString(QStringLiteral("N"));
+        handle.Pedidos()->Post();
+    }
+    handle.GeraItensNotas(QStringLiteral("1"));
+    TPedidoSaidaAtendimentoParaNotaHandle& notas = *handle.ParaNota();
+    ASSERT_EQ(notas.QtdNotas(), 4);
+    QStringList lidos;
+    QStringList esperados;
+    TKxDataSet* linhas = notas.Notas();
+    linhas->First();
+    for (int n = 0; n < notas.QtdNotas(); ++n, linhas->Next()) {
+        TNotaSaida* nota = notas.Nota(n);
+        const qint64 cliente = nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor);
+        lidos << QStringLiteral("%1 %2 %3")
+                     .arg(cliente)
+                     .arg(nota->GetCliFor()->GetFieldAsLargeInt(TCliForGeneric::pk_clifor))
+                     .arg(linhas->FieldByName(QStringLiteral("nome"))->AsString().trimmed());
+        esperados << QStringLiteral("%1 %1 %2")
+                         .arg(cliente)
+                         .arg(Texto(QStringLiteral("SELECT NOME FROM ALLCLIFOR WHERE PK_CLIFOR = %1").arg(cliente)));
+    }
+    EXPECT_EQ(lidos, esperados);
+    QList<qint64> porNota;
+    for (int n = 0; n < notas.QtdNotas(); ++n)
+        porNota << notas.Nota(n)->GetFieldAsLargeInt(TPedidoNota::fk_clifor);
+    std::sort(porNota.begin(), porNota.end());
+    EXPECT_EQ(porNota, (QList<qint64>{100, 100, 300, 300}));
 }
 
 TEST_F(NotasAtendimentoTest, EveryNoteOfAnIndexedOrderIsConvertedByTheIndex)

@@ -284,6 +284,57 @@ TEST_F(PrecoMedioDb, ExactProductAndQuotient)
     }
 }
 
+// A purchase after the last row is valued in place, with plain arithmetic
+// where the operands allow it: the same digits as the exact functions give
+// through SP_PRECOMEDIOVALORA, on both sides of where plain arithmetic stops.
+TEST_F(PrecoMedioDb, PurchaseAfterTheLastRowValuesAsTheExactFunctions)
+{
+    struct Caso {
+        const char* nome;
+        Lancamento antes;
+        Lancamento compra;
+    };
+    const std::vector<Caso> casos{
+        {"media_comum", {"01/03", "CO", "10", "5"}, {"02/03", "CO", "3", "7.1234"}},
+        {"meio_da_quarta_casa_arredonda_para_cima", {"01/03", "CO", "1", "1"}, {"02/03", "CO", "0.5", "0.0001"}},
+        {"quociente_no_meio_da_sexta_casa", {"01/03", "CO", "199", "0.005"}, {"02/03", "CO", "1", "0.0051"}},
+        {"produto_logo_abaixo_do_limite", {"01/03", "CO", "1", "1"}, {"02/03", "CO", "999.999999", "8999.9999"}},
+        {"produto_acima_do_limite", {"01/03", "CO", "1", "1"}, {"02/03", "CO", "100000.123456", "100000.1234"}},
+        {"valor_logo_abaixo_do_limite_da_divisao", {"01/03", "CO", "3", "1"}, {"02/03", "CO", "3", "3074456"}},
+        {"valor_acima_do_limite_da_divisao", {"01/03", "CO", "3", "1"}, {"02/03", "CO", "7", "1317625"}},
+        {"valor_negativo_cai_nas_funcoes", {"01/03", "CO", "10", "5"}, {"02/03", "CO", "-2", "40"}},
+        {"saldo_negativo_reinicia", {"01/03", "VE", "5", "1"}, {"02/03", "CO", "2", "3.3333"}},
+        {"entrada_a_zero_pela_media", {"01/03", "CO", "3", "1.3333"}, {"02/03", "CO", "7", "0"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
+        Lanca(Conexao(), caso.antes);
+        const QVector<wfsql::TRow> antes = wfsql::Select(Conexao(),
+            "SELECT CAST(QTDETOTAL AS VARCHAR(40)), CAST(CUSTOMEDIOTOTAL AS VARCHAR(40)), "
+            "CAST(CUSTOMEDIOUNIT AS VARCHAR(40)) FROM FATPRECOMEDIO");
+        ASSERT_EQ(antes.size(), 1);
+        Lanca(Conexao(), caso.compra);
+        const QVector<wfsql::TRow> valorada = wfsql::Select(Conexao(),
+            "SELECT CAST(PRECOTOTAL AS VARCHAR(40)), CAST(QTDETOTAL AS VARCHAR(40)), "
+            "CAST(CUSTOMEDIOTOTAL AS VARCHAR(40)), CAST(CUSTOMEDIOUNIT AS VARCHAR(40)) FROM FATPRECOMEDIO "
+            "ORDER BY PK_PRECOMEDIO DESC ROWS 1");
+        const QVector<wfsql::TRow> esperada = wfsql::Select(Conexao(),
+            QStringLiteral("EXECUTE BLOCK RETURNS (T VARCHAR(40), Q VARCHAR(40), V VARCHAR(40), U VARCHAR(40)) AS "
+                           "DECLARE A NUMERIC(18,4); DECLARE B NUMERIC(18,6); DECLARE C NUMERIC(18,4); "
+                           "DECLARE D NUMERIC(18,6); BEGIN "
+                           "EXECUTE PROCEDURE SP_PRECOMEDIOVALORA (%1, %2, %3, 'CO', %4, %5) "
+                           "RETURNING_VALUES A, B, C, D; "
+                           "T = A; Q = B; V = C; U = D; SUSPEND; END")
+                .arg(antes[0][0].toString(), antes[0][1].toString(), antes[0][2].toString(),
+                     QString::fromLatin1(caso.compra.qtde), QString::fromLatin1(caso.compra.preco)));
+        ASSERT_EQ(valorada.size(), 1);
+        ASSERT_EQ(esperada.size(), 1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(valorada[0][i].toString(), esperada[0][i].toString()) << "coluna " << i;
+    }
+}
+
 // The cost readings take the permanent table whatever the session's company
 // posts to, as the engine's average cost does: a row of another table, later
 // and at the same place, changes neither the balance before a date nor the
