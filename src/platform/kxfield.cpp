@@ -37,34 +37,6 @@ bool FldIsFloating(int id)
     return id == QMetaType::Double || id == QMetaType::Float;
 }
 
-// The whole number a variant of a signed (or narrow unsigned) integral type
-// holds, read in place: QVariant::toLongLong goes through the metatype
-// conversion registry, the dearest step of setting a key or a code. False
-// for any other type (unsigned 64 bits and booleans included).
-bool FldIntegralOf(const QVariant& v, int id, qint64* out)
-{
-    const void* data = v.constData();
-    switch (id) {
-    case QMetaType::LongLong:
-        *out = *static_cast<const qlonglong*>(data);
-        return true;
-    case QMetaType::Int:
-        *out = *static_cast<const int*>(data);
-        return true;
-    case QMetaType::UInt:
-        *out = *static_cast<const uint*>(data);
-        return true;
-    case QMetaType::Short:
-        *out = *static_cast<const short*>(data);
-        return true;
-    case QMetaType::UShort:
-        *out = *static_cast<const ushort*>(data);
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString FldNumberWhat()
 {
     return QStringLiteral("um valor numérico válido");
@@ -230,7 +202,7 @@ QVariant TKxField::Convert(const QVariant& value, bool checkSize) const
         if ((type == ftLargeint && id == QMetaType::LongLong) || (type == ftInteger && id == QMetaType::Int))
             return value;
         try {
-            if (FldIntegralOf(value, id, &n)) {
+            if (KxIntegralOf(value, &n)) {
                 // read in place
             } else if (isText) {
                 if (value.toString().trimmed().isEmpty())
@@ -311,7 +283,7 @@ QVariant TKxField::Convert(const QVariant& value, bool checkSize) const
                 return d.Scale() == scale && scale <= 18 ? value : QVariant::fromValue(d.Rescaled(scale));
             }
             qint64 whole = 0;
-            if (FldIntegralOf(value, id, &whole))
+            if (KxIntegralOf(value, &whole))
                 return QVariant::fromValue(TKxDecimal(whole, 0).Rescaled(scale));
             if (FldIsFloating(id)) {
                 const double f = value.toDouble();
@@ -497,7 +469,7 @@ int TKxField::AsInteger() const
     if (id == QMetaType::Int)
         return *static_cast<const int*>(v.constData());
     qint64 n = 0;
-    if (FldIntegralOf(v, id, &n) && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+    if (KxIntegralOf(v, &n) && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
         return int(n);
     return ConvertedAs(v, ftInteger).toInt();
 }
@@ -513,7 +485,7 @@ qint64 TKxField::AsLargeInt() const
     if (KxIsNull(v))
         return 0;
     qint64 n = 0;
-    if (FldIntegralOf(v, v.metaType().id(), &n))
+    if (KxIntegralOf(v, &n))
         return n;
     return ConvertedAs(v, ftLargeint).toLongLong();
 }
@@ -550,7 +522,7 @@ TKxDecimal TKxField::AsBCD() const
         return *static_cast<const TKxDecimal*>(v.constData());
     const int id = v.metaType().id();
     qint64 n = 0;
-    if (FldIntegralOf(v, id, &n))
+    if (KxIntegralOf(v, &n))
         return TKxDecimal(n, 0);
     if (FldIsIntegral(id))
         return TKxDecimal(v.toLongLong(), 0);

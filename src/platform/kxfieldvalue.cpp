@@ -69,40 +69,12 @@ double FvNumberAsDouble(const QVariant& v)
     return v.toDouble();
 }
 
-// The whole number a variant of a signed (or narrow unsigned) integral type
-// holds, read in place: QVariant::toLongLong goes through the metatype
-// conversion registry, dearer than the comparison it serves. False for any
-// other type (unsigned 64 bits included).
-bool FvIntegralOf(const QVariant& v, qint64* out)
-{
-    const void* data = v.constData();
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-        *out = *static_cast<const qlonglong*>(data);
-        return true;
-    case QMetaType::Int:
-        *out = *static_cast<const int*>(data);
-        return true;
-    case QMetaType::UInt:
-        *out = *static_cast<const uint*>(data);
-        return true;
-    case QMetaType::Short:
-        *out = *static_cast<const short*>(data);
-        return true;
-    case QMetaType::UShort:
-        *out = *static_cast<const ushort*>(data);
-        return true;
-    default:
-        return false;
-    }
-}
-
 TKxDecimal FvNumberAsDecimal(const QVariant& v)
 {
     if (v.metaType() == FvDecimalType())
         return *static_cast<const TKxDecimal*>(v.constData());
     qint64 n = 0;
-    if (FvIntegralOf(v, &n))
+    if (KxIntegralOf(v, &n))
         return TKxDecimal(n, 0);
     if (v.metaType().id() == QMetaType::ULongLong)
         return TKxDecimal(qint64(v.toULongLong()), 0);
@@ -192,7 +164,7 @@ int FvCompareClassed(const QVariant& a, FvValueClass ca, const QVariant& b, FvVa
             return FvCmp(FvNumberAsDouble(a), FvNumberAsDouble(b));
         // Keys and codes: two whole numbers compare as they are.
         qint64 x = 0, y = 0;
-        if (FvIntegralOf(a, &x) && FvIntegralOf(b, &y))
+        if (KxIntegralOf(a, &x) && KxIntegralOf(b, &y))
             return FvCmp(x, y);
         return FvNumberAsDecimal(a).Compare(FvNumberAsDecimal(b));
     }
@@ -377,4 +349,28 @@ QString KxTimeStampText(const TKxTimeStamp& value)
     if (ticks % 10000 != 0)
         text += QStringLiteral(".%1").arg(ticks % 10000, 4, 10, QLatin1Char('0'));
     return text;
+}
+
+bool KxIntegralOf(const QVariant& v, qint64* out)
+{
+    const void* data = v.constData();
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        *out = *static_cast<const qlonglong*>(data);
+        return true;
+    case QMetaType::Int:
+        *out = *static_cast<const int*>(data);
+        return true;
+    case QMetaType::UInt:
+        *out = *static_cast<const uint*>(data);
+        return true;
+    case QMetaType::Short:
+        *out = *static_cast<const short*>(data);
+        return true;
+    case QMetaType::UShort:
+        *out = *static_cast<const ushort*>(data);
+        return true;
+    default:
+        return false;
+    }
 }

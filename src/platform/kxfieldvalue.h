@@ -17,6 +17,12 @@ QMetaType KxStorageType(TFieldType type);
 // True for a null variant (invalid, or holding nullptr).
 inline bool KxIsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
+// The whole number a variant of a signed (or narrow unsigned) integral type
+// holds, read in place: QVariant::toLongLong goes through the metatype
+// conversion registry, dearer than most of the work it serves. False for any
+// other type (unsigned 64 bits and booleans included).
+bool KxIntegralOf(const QVariant& v, qint64* out);
+
 // Orders two stored values: nulls first, numbers by value whatever their type,
 // dates and timestamps on one time line, strings by QString::compare.
 int KxCompareValues(const QVariant& a, const QVariant& b,
