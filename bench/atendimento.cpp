@@ -11,6 +11,7 @@
 #include "fbstatement.h"
 #include "fbtransaction.h"
 #include "kxconnection.h"
+#include "kxdataset.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "kxvalues.h"
@@ -225,12 +226,32 @@ int main(int argc, char** argv)
                 notas.AdicionaItem(item);
             }
         }
+        // KOVA_BENCH_TRACE=1 counts the statements of each step per order;
+        // 2 lists them too (with few orders).
+        const int trace = qEnvironmentVariableIntValue("KOVA_BENCH_TRACE");
+        const auto mostraTrace = [trace](const char* passo) {
+            if (!trace)
+                return;
+            GetTracer()->Active = false;
+            const QStringList& linhas = GetTracer()->Lines();
+            std::printf("%s: %lld statements, %.1f per order\n", passo, qlonglong(linhas.size()),
+                        double(linhas.size()) / kPedidos);
+            if (trace == 2)
+                for (const QString& linha : linhas)
+                    std::printf("  %s\n", qPrintable(linha.left(300)));
+            GetTracer()->Clear();
+        };
+        GetTracer()->Clear();
+        GetTracer()->Active = trace != 0;
         timer.restart();
         notas.GerarNotas(QStringLiteral("1"));
         const double geraS = timer.nsecsElapsed() / 1e9;
+        mostraTrace("GerarNotas");
+        GetTracer()->Active = trace != 0;
         timer.restart();
         notas.SalvaNotas();
         const double salvaS = timer.nsecsElapsed() / 1e9;
+        mostraTrace("SalvaNotas");
         if (notas.QtdNotas() != kPedidos) {
             std::fprintf(stderr, "%d notes built, %d expected\n", notas.QtdNotas(), kPedidos);
             return 1;

@@ -5,7 +5,7 @@
 // A fresh database on the disk holds a released order of 10 items.
 //
 // Measured: the sales handle's blocks on the loaded order, inside a
-// transaction as the billing runs them (the note is not saved: the billing
+// transaction and a register scope as the billing runs them (the note is not saved: the billing
 // saves it later). Beside it, in the same run: the same columns copied from
 // the same order objects into bare in-memory data sets, keys taken from the
 // same generators in blocks, as new rows take them. Goal: within 3x of the bare copy.
@@ -37,6 +37,7 @@
 #include "pedidosaida.h"
 #include "pedidosaidahandle.h"
 #include "prefcomercial.h"
+#include "registrosescopo.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -315,6 +316,9 @@ int main(int argc, char** argv)
         TCalculoImpostosItem::InstalaFabrica(
             [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TSemImpostos>(); });
 
+        // The billing run reads the registers its notes share once, in a
+        // scope around the building of its notes.
+        TRegistrosEscopo registros;
         TPedidoSaida pedido;
         if (!pedido.LoadByPk(kPedido) || pedido.GetItems()->RecordCount() != kItens) {
             std::fprintf(stderr, "the order was not read\n");

@@ -920,6 +920,59 @@ bool TBusiness::QueryCannotReturnRows()
     return rows->IsEmpty() && !rows->Filtered() && rows->ChangeCount() == 0;
 }
 
+namespace BusinessImpl {
+
+// Markers between the groups of names a generated text is made of, so that
+// two different shapes never give one key.
+const QString kNomesAgregada = QStringLiteral("\x01A");
+const QString kNomesPai = QStringLiteral("\x01P");
+const QString kNomesChave = QStringLiteral("\x01W");
+
+} // namespace BusinessImpl
+
+bool TBusiness::QueryNames(TBusinessDSInfo* info, QStringList& names, QVariant& whereValue)
+{
+    // The same walk as the text's, without building it; false where the
+    // text's own building must tell what is wrong.
+    try {
+        names.reserve(16);
+        names << info->TableName();
+        TBusinessDSInfo* from = info;
+        bool ended = false;
+        for (int depth = 0; depth <= m_dsInfos->Count(); ++depth) {
+            if (from->AggregateTable.trimmed().isEmpty()) {
+                ended = true;
+                break;
+            }
+            TBusinessDSInfo* aggregate = m_dsInfos->Find(from->AggregateTable);
+            // The key column of the extended table is looked for in its data
+            // set, as it stands now: asked at every build.
+            if (!aggregate || aggregate->KeyField.trimmed().isEmpty() ||
+                !aggregate->DataSet()->FindField(aggregate->KeyField))
+                return false;
+            names << kNomesAgregada << from->MasterField << aggregate->TableName() << aggregate->KeyField;
+            from = aggregate;
+        }
+        if (!ended)
+            return false;
+        TBusiness* object = this;
+        for (int depth = 0;; ++depth) {
+            TBusinessDSInfo* main = object->GetMainDSInfo();
+            TBusiness* parent = object->GetParentBusiness();
+            if (!object->IsChild() || !parent || depth > 64) {
+                names << kNomesChave << main->KeyField << info->KeyField;
+                whereValue = object->PKValue();
+                return true;
+            }
+            TBusinessDSInfo* parentMain = parent->GetMainDSInfo();
+            names << kNomesPai << main->MasterField << parentMain->TableName() << parentMain->KeyField;
+            object = parent;
+        }
+    } catch (const EKxError&) {
+        return false;
+    }
+}
+
 void TBusiness::BuildQuery(TBusinessDSInfo* info)
 {
     TKxDataSet* dataSet = info->DataSet();
@@ -928,27 +981,46 @@ void TBusiness::BuildQuery(TBusinessDSInfo* info)
     QString sql;
     GetCustomSQL(sql);
     if (sql.trimmed().isEmpty()) {
-        const TGeneric* owner = this;  // its class is named only in an error
-        int alias = 1;
-        sql = QStringLiteral("SELECT T1.*   FROM ") + CheckedName(info->TableName(), owner) + QStringLiteral(" T1 ");
-        BuildAggregateJoins(info, sql, alias);
-        TBusiness* object = this;
-        QString whereColumn;
-        for (int depth = 0;; ++depth) {
-            whereColumn = object->GetKeyFieldName();
-            whereValue = object->PKValue();
-            TBusiness* parent = object->GetParentBusiness();
-            if (!object->IsChild() || !parent || depth > 64)
-                break;
-            BuildForeignKeyJoin(object->GetMainDSInfo(), parent->GetMainDSInfo(), sql, alias);
-            object = parent;
+        // Generated SELECTs by every name they are made of, in the order the
+        // text uses them (tables, keys, the foreign keys of the extension
+        // tables and of each level up to the outermost parent): the text is a
+        // function of those names alone, so an entry never disagrees with the
+        // declarations that ask for it. A new document opens a score of
+        // children, each asking for its class's text again. Emptied when full.
+        thread_local QHash<QStringList, QString> textos;
+        QStringList names;
+        const bool known = QueryNames(info, names, whereValue);
+        const auto found = known ? textos.constFind(names) : textos.constEnd();
+        if (found != textos.constEnd()) {
+            sql = found.value();
+        } else {
+            const TGeneric* owner = this;  // its class is named only in an error
+            int alias = 1;
+            sql = QStringLiteral("SELECT T1.*   FROM ") + CheckedName(info->TableName(), owner) + QStringLiteral(" T1 ");
+            BuildAggregateJoins(info, sql, alias);
+            TBusiness* object = this;
+            QString whereColumn;
+            for (int depth = 0;; ++depth) {
+                whereColumn = object->GetKeyFieldName();
+                whereValue = object->PKValue();
+                TBusiness* parent = object->GetParentBusiness();
+                if (!object->IsChild() || !parent || depth > 64)
+                    break;
+                BuildForeignKeyJoin(object->GetMainDSInfo(), parent->GetMainDSInfo(), sql, alias);
+                object = parent;
+            }
+            sql += QStringLiteral("WHERE T") + QString::number(alias) + QLatin1Char('.') +
+                   CheckedName(whereColumn, owner) + QStringLiteral(" = :PKVALUE");
+            // The joins are outer (see BuildForeignKeyJoin): the child's own key,
+            // never null in a row, keeps out the parents that have no child.
+            if (alias > 1)
+                sql += QStringLiteral(" AND T1.") + CheckedName(info->KeyField, owner) + QStringLiteral(" IS NOT NULL");
+            if (known) {
+                if (textos.size() >= 512)
+                    textos.clear();
+                textos.insert(names, sql);
+            }
         }
-        sql += QStringLiteral("WHERE T") + QString::number(alias) + QLatin1Char('.') +
-               CheckedName(whereColumn, owner) + QStringLiteral(" = :PKVALUE");
-        // The joins are outer (see BuildForeignKeyJoin): the child's own key,
-        // never null in a row, keeps out the parents that have no child.
-        if (alias > 1)
-            sql += QStringLiteral(" AND T1.") + CheckedName(info->KeyField, owner) + QStringLiteral(" IS NOT NULL");
     } else {
         whereValue = PKValue();
     }

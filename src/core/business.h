@@ -258,6 +258,9 @@ private:
     void InternalOpen();
     bool QueryCannotReturnRows();
     void BuildQuery(TBusinessDSInfo* info);
+    // The names the generated text of a table is made of, and the key it binds;
+    // false when the text's own building must tell what is wrong.
+    bool QueryNames(TBusinessDSInfo* info, QStringList& names, QVariant& whereValue);
     void BuildAggregateJoins(TBusinessDSInfo* info, QString& sql, int& alias);
     void BuildForeignKeyJoin(TBusinessDSInfo* from, TBusinessDSInfo* to, QString& sql, int& alias);
     void BuildInternalDataSet();

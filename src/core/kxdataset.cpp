@@ -231,6 +231,11 @@ void TKxDataSet::SetConnection(TKxConnection* value)
 
 void TKxDataSet::SetCommandText(const QString& value)
 {
+    // A business object sets the same text again at every opening: rewritten
+    // for the same server, it gives what is there (the same text, table and
+    // parameters, their values kept).
+    if (m_applied && value == m_sourceText && m_appliedFor == TKxConnection::GetDefault()->ServerType())
+        return;
     const QString previous = m_sourceText;
     m_sourceText = value;
     try {
@@ -268,6 +273,8 @@ void TKxDataSet::ApplyCommandText()
     }
     m_commandText = text;
     m_tableName = reescrito.Tabela;
+    m_applied = true;
+    m_appliedFor = TKxConnection::GetDefault()->ServerType();
 }
 
 // --- parameters
@@ -348,7 +355,8 @@ void TKxDataSet::SetParamFromMaster()
 
 void TKxDataSet::DoBeforeOpen()
 {
-    if (!m_commandText.isEmpty())
+    // The trace line is made only for a trace that is on: a document opens scores of data sets.
+    if (!m_commandText.isEmpty() && GetTracer()->Active)
         Trace(QLatin1String("Executando SQL [") + m_commandText + QLatin1Char(']'));
     m_pkField = nullptr;
     m_linkField = nullptr;
@@ -449,12 +457,14 @@ void TKxDataSet::LoadColumns(TFbStatement& statement)
 
 void TKxDataSet::DoAfterOpen()
 {
-    if (!m_commandText.isEmpty())
+    if (!m_commandText.isEmpty() && GetTracer()->Active)
         Trace(QString::number(RecordCount()) + QLatin1String(" registros retornados."));
     m_pkField = nullptr;
     m_linkField = nullptr;
     m_fkFields.clear();
     m_fkFieldCount = -1;
+    m_zeroColumns.clear();
+    m_zeroColumnCount = -1;
     for (int i = 0; i < FieldCount() && !m_pkField; ++i) {
         if (DataSetHasPrefix(DataSetNameAt(this, i), "PK_"))
             m_pkField = Fields(i);
@@ -478,6 +488,8 @@ void TKxDataSet::DoAfterClose()
     m_linkField = nullptr;
     m_fkFields.clear();
     m_fkFieldCount = -1;
+    m_zeroColumns.clear();
+    m_zeroColumnCount = -1;
     TKxClientDataSet::DoAfterClose();
 }
 
@@ -515,20 +527,37 @@ void TKxDataSet::DoAfterInsert()
     if (m_master && m_master->Active() && m_master->m_pkField && m_linkField)
         m_linkField->SetValue(m_master->m_pkField->Value());
 
+    // The numeric columns other than keys start at zero, each in its own type:
+    // which columns those are, and their zeros, are known once per opening.
+    if (m_zeroColumnCount != FieldCount()) {
+        m_zeroColumns.clear();
+        for (int i = 0; i < FieldCount(); ++i) {
+            const TKxFieldDef* def = DataSetDefAt(this, i);
+            const TFieldType type = def ? def->DataType : Fields(i)->DataType();
+            const QString& name = def ? def->Name : Fields(i)->FieldName();
+            if (!FieldTypeIsNumeric(type) || DataSetHasPrefix(name, "PK_") || DataSetHasPrefix(name, "FK_"))
+                continue;
+            QVariant zero;
+            try {
+                zero = Fields(i)->Coerce(0);
+            } catch (const EKxError&) {
+                // Left to the field's own set, which tells why when it comes to it.
+            }
+            m_zeroColumns.append({i, zero});
+        }
+        m_zeroColumnCount = FieldCount();
+    }
     m_fillingDefaults = true;
     try {
-        for (int i = 0; i < FieldCount(); ++i) {
-            // Only the numeric columns still null are made and set.
-            if (const TKxFieldDef* def = DataSetDefAt(this, i)) {
-                if (!KxIsNull(CurrentValue(i)) || !FieldTypeIsNumeric(def->DataType))
-                    continue;
-            }
-            TKxField* field = Fields(i);
-            if (!FieldTypeIsNumeric(field->DataType()))
+        for (const TZeroColumn& column : std::as_const(m_zeroColumns)) {
+            if (!KxIsNull(CurrentValue(column.Index)))
                 continue;
-            const QString& name = field->FieldName();
-            if (field->IsNull() && !DataSetHasPrefix(name, "PK_") && !DataSetHasPrefix(name, "FK_"))
+            TKxField* field = Fields(column.Index);
+            // A field with handlers of its own hears of the value as any set tells it.
+            if (field->OnValidate || field->OnChange || !column.Zero.isValid())
                 field->SetValue(0);
+            else
+                SetCurrentValue(field, column.Zero);
         }
     } catch (...) {
         m_fillingDefaults = false;
@@ -551,7 +580,9 @@ void TKxDataSet::DoBeforePost()
     }
     // An empty foreign key is no reference at all: it goes to the server as null.
     for (TKxField* field : std::as_const(m_fkFields)) {
-        if (field->IsNull())
+        // The value as the row holds it: a whole number kept as one is read on the spot.
+        const QVariant value = CurrentValue(field->Index());
+        if (KxIsNull(value))
             continue;
         bool empty = false;
         switch (field->DataType()) {
@@ -560,9 +591,12 @@ void TKxDataSet::DoBeforePost()
             break;
         case ftSmallint:
         case ftInteger:
-        case ftLargeint:
-            empty = field->AsLargeInt() == 0;
+        case ftLargeint: {
+            const int type = value.metaType().id();
+            empty = type == QMetaType::LongLong || type == QMetaType::Int ? value.toLongLong() == 0
+                                                                           : field->AsLargeInt() == 0;
             break;
+        }
         case ftBCD:
         case ftFMTBcd: {
             const TKxDecimal value = field->AsBCD();

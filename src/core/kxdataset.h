@@ -140,6 +140,17 @@ private:
     // The FK_ fields, found once per opening: every post looks at them.
     QVector<TKxField*> m_fkFields;
     int m_fkFieldCount = -1;
+    // The numeric columns a new row starts at zero (not PK_ nor FK_), with
+    // that zero in the column's type, found once per opening.
+    struct TZeroColumn {
+        int Index;
+        QVariant Zero;
+    };
+    QVector<TZeroColumn> m_zeroColumns;
+    int m_zeroColumnCount = -1;
+    // The text was rewritten for this server kind (SetCommandText of the same text skips it).
+    bool m_applied = false;
+    TKxServerType m_appliedFor = TKxServerType();
     QVariant m_keyValue;
     QString m_orderFields;
     QStringList m_errors;

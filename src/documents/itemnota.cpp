@@ -52,32 +52,32 @@ void TItemNota::DefineDataSets(TBusinessDSInfoList* dsInfos)
 
 TItemPedidoNotaLink* TItemNota::GetItemPedidoNotaLink() const
 {
-    return FindChild<TItemPedidoNotaLink>(QStringLiteral("ItemPedidoNotaLink"));
+    return m_filhoItemPedidoNotaLink.Get(this, QStringLiteral("ItemPedidoNotaLink"));
 }
 
 TItemNotaMovEstoqueLink* TItemNota::GetItemNotaMovEstoqueLink() const
 {
-    return FindChild<TItemNotaMovEstoqueLink>(QStringLiteral("ItemNotaMovEstoqueLink"));
+    return m_filhoItemNotaMovEstoqueLink.Get(this, QStringLiteral("ItemNotaMovEstoqueLink"));
 }
 
 TItemProgEntregaNotaLink* TItemNota::GetItemProgEntregaNotaLink() const
 {
-    return FindChild<TItemProgEntregaNotaLink>(QStringLiteral("ItemProgEntregaNotaLink"));
+    return m_filhoItemProgEntregaNotaLink.Get(this, QStringLiteral("ItemProgEntregaNotaLink"));
 }
 
 TContratoItemNotaLink* TItemNota::GetItemContratoNotaLink() const
 {
-    return FindChild<TContratoItemNotaLink>(QStringLiteral("ItemContratoNotaLink"));
+    return m_filhoItemContratoNotaLink.Get(this, QStringLiteral("ItemContratoNotaLink"));
 }
 
 TItemNotaLink* TItemNota::GetItemNotaLink() const
 {
-    return FindChild<TItemNotaLink>(QStringLiteral("ItemNotaLink"));
+    return m_filhoItemNotaLink.Get(this, QStringLiteral("ItemNotaLink"));
 }
 
 TItemNotaProdLoteRegistro* TItemNota::GetItemNotaProdLoteRegistro() const
 {
-    return FindChild<TItemNotaProdLoteRegistro>(QStringLiteral("ItemNotaProdLoteRegistro"));
+    return m_filhoItemNotaProdLoteRegistro.Get(this, QStringLiteral("ItemNotaProdLoteRegistro"));
 }
 
 TKxDecimal TItemNota::QuantidadeConvertida()

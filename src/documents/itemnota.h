@@ -50,4 +50,13 @@ protected:
     void AtualizaQuantidadeConvertida();
     // The product's default cost centre with the whole quantity, for an item without any.
     void AtualizaCentroCustoProduto();
+
+private:
+    // The children, found once.
+    TFilhoGuardado<TItemPedidoNotaLink> m_filhoItemPedidoNotaLink;
+    TFilhoGuardado<TItemNotaMovEstoqueLink> m_filhoItemNotaMovEstoqueLink;
+    TFilhoGuardado<TItemProgEntregaNotaLink> m_filhoItemProgEntregaNotaLink;
+    TFilhoGuardado<TContratoItemNotaLink> m_filhoItemContratoNotaLink;
+    TFilhoGuardado<TItemNotaLink> m_filhoItemNotaLink;
+    TFilhoGuardado<TItemNotaProdLoteRegistro> m_filhoItemNotaProdLoteRegistro;
 };

@@ -6,6 +6,7 @@
 #include "pedidonota.h"
 #include "pedidonotaimposto.h"
 #include "pedidonotahandle.h"
+#include "registrosescopo.h"
 #include "unitarioestado.h"
 
 #include "automacaofiscal.h"
@@ -92,32 +93,44 @@ TPedidoNota* TItemPedidoNota::GetPedidoNota() const
 
 bool TItemPedidoNota::IsSaida() const
 {
-    const QString classe = QString::fromLatin1(GetPedidoNota()->metaObject()->className()).toUpper();
-    return classe == QLatin1String("TPEDIDOSAIDA") || classe == QLatin1String("TNOTASAIDA");
+    // The class names compared as they stand, without building a string at
+    // every field change that asks.
+    const char* classe = GetPedidoNota()->metaObject()->className();
+    return qstricmp(classe, "TPEDIDOSAIDA") == 0 || qstricmp(classe, "TNOTASAIDA") == 0;
 }
 
 TItemCentroCusto* TItemPedidoNota::GetCentroCustos() const
 {
-    return FindChild<TItemCentroCusto>(QStringLiteral("CentroCustos"));
+    return m_filhoCentroCustos.Get(this, QStringLiteral("CentroCustos"));
 }
 
 TItemPedidoNotaVendedor* TItemPedidoNota::GetComissaoVendedor() const
 {
-    return FindChild<TItemPedidoNotaVendedor>(QStringLiteral("ComissaoVendedor"));
+    return m_filhoComissaoVendedor.Get(this, QStringLiteral("ComissaoVendedor"));
 }
 
 TUnitarioEstado* TItemPedidoNota::GetUnitarioEstado() const
 {
-    return FindChild<TUnitarioEstado>(QStringLiteral("UnitarioEstado"));
+    return m_filhoUnitarioEstado.Get(this, QStringLiteral("UnitarioEstado"));
 }
 
 TFormulaFiscal* TItemPedidoNota::GetFormulaFiscal()
 {
-    return m_formulaFiscal.Get(this, FieldOf(fk_macro)->Value());
+    return m_formulaFiscal.Get(this, FieldOf(fk_macro)->Value(), UsaRegistrosEscopo());
 }
 
 TAutomacaoFiscal* TItemPedidoNota::GetAutomacaoFiscal()
 {
+    // The documents of one direction a run builds share one automation and
+    // the operations and formulas it read (each question sets every input).
+    if (UsaRegistrosEscopo()) {
+        const QString nome = IsSaida() ? QStringLiteral("AutomacaoFiscal|S") : QStringLiteral("AutomacaoFiscal|E");
+        return TRegistrosEscopo::Partilhado<TAutomacaoFiscal>(nome, [] {
+            auto automacao = std::make_unique<TAutomacaoFiscal>();
+            automacao->SetMemoriza(true);
+            return automacao;
+        });
+    }
     if (!m_automacao) {
         m_automacao = new TAutomacaoFiscal(this);
         m_automacao->SetMemoriza(true);
@@ -127,7 +140,7 @@ TAutomacaoFiscal* TItemPedidoNota::GetAutomacaoFiscal()
 
 TProduto* TItemPedidoNota::GetProduto()
 {
-    return m_produto.Get(this, FieldOf(fk_produto)->Value());
+    return m_produto.Get(this, FieldOf(fk_produto)->Value(), UsaRegistrosEscopo());
 }
 
 void TItemPedidoNota::UsaRelacionadosDe(TItemPedidoNota& origem)
@@ -143,6 +156,14 @@ void TItemPedidoNota::UsaRelacionadosDe(TItemPedidoNota& origem)
         m_consultasDe = &consultas;
 }
 
+bool TItemPedidoNota::UsaRegistrosEscopo() const
+{
+    if (!TRegistrosEscopo::Aberto())
+        return false;
+    const auto* cabecalho = qobject_cast<const TPedidoNota*>(parent());
+    return cabecalho && !cabecalho->Gravando();
+}
+
 TItemPedidoNota& TItemPedidoNota::Consultas()
 {
     return m_consultasDe ? *m_consultasDe : *this;
@@ -150,22 +171,22 @@ TItemPedidoNota& TItemPedidoNota::Consultas()
 
 TClassifFiscal* TItemPedidoNota::GetClassifFiscal()
 {
-    return m_classifFiscal.Get(this, FieldOf(fk_clasFiscal)->Value());
+    return m_classifFiscal.Get(this, FieldOf(fk_clasFiscal)->Value(), UsaRegistrosEscopo());
 }
 
 TFatCfop* TItemPedidoNota::GetCfop()
 {
-    return m_cfop.Get(this, FieldOf(fk_cfop)->Value());
+    return m_cfop.Get(this, FieldOf(fk_cfop)->Value(), UsaRegistrosEscopo());
 }
 
 TOperFisica* TItemPedidoNota::GetOperFisica()
 {
-    return m_operFisica.Get(this, FieldOf(Fk_OperFisica)->Value());
+    return m_operFisica.Get(this, FieldOf(Fk_OperFisica)->Value(), UsaRegistrosEscopo());
 }
 
 TUnidadeFisica* TItemPedidoNota::GetUnidadeFisica()
 {
-    return m_unidadeFisica.Get(this, FieldOf(fk_unidadeFisica)->Value());
+    return m_unidadeFisica.Get(this, FieldOf(fk_unidadeFisica)->Value(), UsaRegistrosEscopo());
 }
 
 bool TItemPedidoNota::OperacaoCabecalho(int coluna)
@@ -219,11 +240,18 @@ TKxDecimal TItemPedidoNota::FatorUnidade(const QString& unidade)
     if (lido != lidos.constEnd())
         return lido.value();
     TKxDecimal fator = um;
-    TUnidadeFisica registro;
-    if (registro.LoadByPk(chave) && !registro.IsEmpty()) {
+    const auto aplica = [&fator](TUnidadeFisica& registro) {
         const TKxDecimal lida = registro.GetFieldAsDecimal(TUnidadeFisica::fator);
         if (lida > TKxDecimal())
             fator = lida;
+    };
+    if (TUnidadeFisica* doEscopo = UsaRegistrosEscopo() ? TRegistrosEscopo::Objeto<TUnidadeFisica>(chave) : nullptr) {
+        if (doEscopo->Active() && !doEscopo->IsEmpty())
+            aplica(*doEscopo);
+    } else {
+        TUnidadeFisica registro;
+        if (registro.LoadByPk(chave) && !registro.IsEmpty())
+            aplica(registro);
     }
     lidos.insert(chave, fator);
     return fator;
@@ -554,6 +582,9 @@ void TItemPedidoNota::SetDescontoUnitario(const TKxDecimal& valor)
 
 TKxDecimal TItemPedidoNota::GetValorDescontoItem()
 {
+    // Without a percent there is no discount: the rounding below gives 0,00.
+    if (GetFieldAsDecimal(percDesconto).IsZero())
+        return TKxDecimal(0, 2);
     const TKxDecimal unitario = RoundByMask(QStringLiteral("0.00000"), GetDescontoUnitario());
     return RoundByMask(QStringLiteral("0.00"), GetFieldAsDecimal(quantidade) * unitario);
 }
@@ -576,6 +607,11 @@ TKxDecimal TItemPedidoNota::GetQuantidadeProdutos()
     TKxDecimal total;
     if (!Active() || IsEmpty())
         return total;
+    // Read where the rows stand, without moving the list: each move would
+    // restrict every child of the items to the row and back again.
+    if (QuantidadeProdutosSemMover(total))
+        return total;
+    total = TKxDecimal();
     PushBookmark();
     try {
         for (First(); !Eof(); Next()) {
@@ -590,6 +626,41 @@ TKxDecimal TItemPedidoNota::GetQuantidadeProdutos()
     }
     PopBookmark();
     return total;
+}
+
+bool TItemPedidoNota::QuantidadeProdutosSemMover(TKxDecimal& total)
+{
+    const TKxDataSet* dados = GetInternalDataSet();
+    const TKxField* campoProduto = FieldOf(fk_produto);
+    const TKxField* campoQuantidade = FieldOf(quantidade);
+    static const QMetaType tipoDecimal = QMetaType::fromType<TKxDecimal>();
+    for (int linha = 0; linha < dados->RecordCount(); ++linha) {
+        const QVariant valor = dados->ValueAt(linha, campoQuantidade->Index());
+        // Only the plain stored forms; anything else is read through the field.
+        if (!KxIsNull(valor) && valor.metaType() != tipoDecimal)
+            return false;
+        TProduto* produto = m_produto.Get(this, dados->ValueAt(linha, campoProduto->Index()), UsaRegistrosEscopo());
+        if (!produto || produto->IsEmpty() ||
+            produto->GetFieldAsString(TProduto::produtoservico).trimmed().toUpper() != QLatin1String("P"))
+            continue;
+        if (KxIsNull(valor))
+            continue;
+        // As GetFieldAsDecimal gives it.
+        TKxDecimal lida = *static_cast<const TKxDecimal*>(valor.constData());
+        switch (campoQuantidade->DataType()) {
+        case ftBCD:
+        case ftFMTBcd:
+            lida = lida.Rescaled(qMax(0, campoQuantidade->Size()));
+            break;
+        case ftCurrency:
+            lida = lida.Rescaled(4);
+            break;
+        default:
+            break;
+        }
+        total += lida;
+    }
+    return true;
 }
 
 int TItemPedidoNota::GetGrupoProduto()

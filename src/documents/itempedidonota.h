@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business.h"
+#include "filhoguardado.h"
 #include "relacionadosdocumento.h"
 
 #include <QHash>
@@ -199,5 +200,15 @@ private:
     // these forget theirs.
     QPointer<TItemPedidoNota> m_consultasDe;
     TItemPedidoNota& Consultas();
+    // Whether the register objects come from an open TRegistrosEscopo: not
+    // while the document is being saved.
+    bool UsaRegistrosEscopo() const;
+    // The sum of GetQuantidadeProdutos read from the rows where they stand;
+    // false when a row holds a quantity in a form only its field reads.
+    bool QuantidadeProdutosSemMover(TKxDecimal& total);
     QVariant m_impostoRemovido;
+    // The children, found once.
+    TFilhoGuardado<TItemCentroCusto> m_filhoCentroCustos;
+    TFilhoGuardado<TItemPedidoNotaVendedor> m_filhoComissaoVendedor;
+    TFilhoGuardado<TUnitarioEstado> m_filhoUnitarioEstado;
 };

@@ -4,6 +4,7 @@
 #include "notaendprestservico.h"
 #include "notanfe.h"
 #include "pedidonotahandle.h"
+#include "registrosescopo.h"
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
@@ -66,7 +67,16 @@ TTabelaPreco* TNotaSaida::GetTabPreco()
 
 TCliForEndereco* TNotaSaida::GetEndEntrega()
 {
-    m_endEntrega = GetRelatedObject<TCliForEndereco>(this, m_endEntrega.data(), FieldOf(fk_endEntrega)->Value());
+    const QVariant chave = FieldOf(fk_endEntrega)->Value();
+    // The run that builds the notes reads each delivery address once (not
+    // while a note is saved: its save reads it anew); the note's own object
+    // keeps the row it read.
+    if (!Gravando() && !KxIsNull(chave) &&
+        !(m_endEntrega && m_endEntrega->Active() && SameKey(m_endEntrega->PKValue(), chave))) {
+        if (TCliForEndereco* doEscopo = TRegistrosEscopo::Objeto<TCliForEndereco>(chave))
+            return doEscopo;
+    }
+    m_endEntrega = GetRelatedObject<TCliForEndereco>(this, m_endEntrega.data(), chave);
     return m_endEntrega.data();
 }
 

@@ -8,6 +8,7 @@
 #include "pedidonotanaturezaextra.h"
 #include "pedidonotatotais.h"
 #include "pedidonotavendedor.h"
+#include "registrosescopo.h"
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
@@ -230,32 +231,32 @@ void TPedidoNota::DefineDataSets(TBusinessDSInfoList* dsInfos)
 
 TItemPedidoNota* TPedidoNota::GetItems() const
 {
-    return FindChild<TItemPedidoNota>(QStringLiteral("Items"));
+    return m_filhoItems.Get(this, QStringLiteral("Items"));
 }
 
 TPedidoNotaVendedor* TPedidoNota::GetVendedores() const
 {
-    return FindChild<TPedidoNotaVendedor>(QStringLiteral("Vendedor"));
+    return m_filhoVendedores.Get(this, QStringLiteral("Vendedor"));
 }
 
 TPedidoNotaComissao* TPedidoNota::GetComissoes() const
 {
-    return FindChild<TPedidoNotaComissao>(QStringLiteral("Comissao"));
+    return m_filhoComissoes.Get(this, QStringLiteral("Comissao"));
 }
 
 TPedidoNotaCondPagto* TPedidoNota::GetCondPagtoCustom() const
 {
-    return FindChild<TPedidoNotaCondPagto>(QStringLiteral("CondPagtoCustom"));
+    return m_filhoCondPagtoCustom.Get(this, QStringLiteral("CondPagtoCustom"));
 }
 
 TPedidoNotaMensagem* TPedidoNota::GetMensagens() const
 {
-    return FindChild<TPedidoNotaMensagem>(QStringLiteral("Mensagens"));
+    return m_filhoMensagens.Get(this, QStringLiteral("Mensagens"));
 }
 
 TPedidoNotaNaturezaExtra* TPedidoNota::GetNaturezaExtra() const
 {
-    return FindChild<TPedidoNotaNaturezaExtra>(QStringLiteral("NaturezaExtra"));
+    return m_filhoNaturezaExtra.Get(this, QStringLiteral("NaturezaExtra"));
 }
 
 TEmpresa* TPedidoNota::GetEmpresa()
@@ -362,6 +363,10 @@ TCondPagto* TPedidoNota::GetCondPagto()
     if (m_gravando) {
         if (TCondPagto* daTransacao = pedidonota::TDaTransacao<TCondPagto>::Get(chave))
             return daTransacao;
+    } else if (!(m_condPagto && m_condPagto->Active() && SameKey(m_condPagto->PKValue(), chave))) {
+        // The run that builds many documents reads each condition once.
+        if (TCondPagto* doEscopo = TRegistrosEscopo::Objeto<TCondPagto>(chave))
+            return doEscopo;
     }
     return pedidonota::Relacionado(this, m_condPagto, chave);
 }
@@ -520,7 +525,13 @@ void TPedidoNota::CliForChange()
         SetFieldAsString(DesdobramentoSubsTrib, QString::number(codigo == 0 ? 1 : codigo));
     }
     SetFieldDecimal(percEncargoFinan, cliFor->GetFieldAsDecimal(TCliForGeneric::percEncargo));
-    SetFieldAsBoolean(ConsumidorFinal, cliFor->GetConsumidorFinal() == QLatin1String("1"));
+    // The run that builds many documents asks each client's configuration once.
+    const QString consumidor =
+        m_gravando ? cliFor->GetConsumidorFinal()
+                   : TRegistrosEscopo::Valor(QStringLiteral("ConsumidorFinal|") + cliFor->PKValue().toString().trimmed(),
+                                             [cliFor] { return QVariant(cliFor->GetConsumidorFinal()); })
+                         .toString();
+    SetFieldAsBoolean(ConsumidorFinal, consumidor == QLatin1String("1"));
 
     QString uf;
     if (enderecos && enderecos->Active() && !enderecos->IsEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business.h"
+#include "filhoguardado.h"
 
 #include <QPointer>
 
@@ -114,6 +115,8 @@ public:
     TKxDecimal GetTotalBrutoItens();
     // Whether the session company uses the CEST code.
     bool UsaCest();
+    // From the start of its save to its end.
+    bool Gravando() const { return m_gravando; }
 
 protected:
     void DefineDataSets(TBusinessDSInfoList* dsInfos) override;
@@ -164,4 +167,11 @@ private:
     // From the start of the save to its end: the company and the payment
     // condition are those its transaction read.
     bool m_gravando = false;
+    // The children, found once.
+    TFilhoGuardado<TItemPedidoNota> m_filhoItems;
+    TFilhoGuardado<TPedidoNotaVendedor> m_filhoVendedores;
+    TFilhoGuardado<TPedidoNotaComissao> m_filhoComissoes;
+    TFilhoGuardado<TPedidoNotaCondPagto> m_filhoCondPagtoCustom;
+    TFilhoGuardado<TPedidoNotaMensagem> m_filhoMensagens;
+    TFilhoGuardado<TPedidoNotaNaturezaExtra> m_filhoNaturezaExtra;
 };

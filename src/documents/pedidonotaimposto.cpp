@@ -139,7 +139,12 @@ void TPedidoNotaImposto::AcumulaImpostoItem(TPedidoNotaImposto* imposto, bool so
             if (!somaIcms && (coluna == baseICMS || coluna == vlrICMS))
                 continue;
             // Exact sums of the rows: the header's taxes are what its items add up to.
-            SetFieldDecimal(coluna, GetFieldAsDecimal(coluna) + imposto->GetFieldAsDecimal(coluna));
+            // Most of an item's columns are 0: adding nothing to a column that
+            // holds a value leaves it as it stands, so it is not written.
+            const TKxDecimal valor = imposto->GetFieldAsDecimal(coluna);
+            if (valor.IsZero() && !IsFieldNull(coluna))
+                continue;
+            SetFieldDecimal(coluna, GetFieldAsDecimal(coluna) + valor);
         }
     } catch (...) {
         imposto->GetInternalDataSet()->EnableControls();

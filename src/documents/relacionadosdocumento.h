@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business.h"
+#include "registrosescopo.h"
 
 #include <QHash>
 #include <QPointer>
@@ -19,7 +20,9 @@ class TRelacionadosDocumento {
 public:
     // The object of the key, nullptr while the key is null and nothing was
     // asked before; once something was, a null key gives an empty object.
-    T* Get(QObject* owner, const QVariant& value)
+    // With usaEscopo, a key this document has no object of takes the open
+    // TRegistrosEscopo's, as a borrowed one.
+    T* Get(QObject* owner, const QVariant& value, bool usaEscopo = false)
     {
         if (value.isNull() || !value.isValid()) {
             if (!m_perguntado)
@@ -35,6 +38,13 @@ public:
         if (!objeto) {
             // A borrowed object its document has let go: this one reads its own.
             m_emprestados.remove(chave);
+            if (T* doEscopo = usaEscopo ? TRegistrosEscopo::Objeto<T>(value) : nullptr) {
+                m_porChave.insert(chave, doEscopo);
+                m_vencidos.remove(chave);
+                m_emprestados.insert(chave);
+                m_perguntado = true;
+                return doEscopo;
+            }
             objeto = new T(owner);
             objeto->LoadByPk(value);
             m_porChave.insert(chave, objeto);

@@ -1329,12 +1329,36 @@ void TKxClientDataSet::SetRange(const QVariantList& startValues, const QVariantL
             result << Fields(d->indexFields[i])->Convert(values[i], false);
         return result;
     };
-    d->rangeStart = convert(startValues);
+    QVariantList start = convert(startValues);
     // A master-detail range starts and ends on the same key: converted once.
-    d->rangeOneKey = endValues == startValues;
-    d->rangeEnd = d->rangeOneKey ? d->rangeStart : convert(endValues);
+    const bool oneKey = endValues == startValues;
+    QVariantList end = oneKey ? start : convert(endValues);
+    const auto same = [](const QVariantList& a, const QVariantList& b) {
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i) {
+            // Keys are whole numbers of one type nearly always: compared on the spot.
+            const int type = a[i].metaType().id();
+            if (type == b[i].metaType().id() && (type == QMetaType::LongLong || type == QMetaType::Int)) {
+                if (a[i].toLongLong() != b[i].toLongLong())
+                    return false;
+            } else if (!KxSameValue(a[i], b[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The very range again, over unfiltered rows: the view already is what
+    // it gives (posts, deletes and cancels keep it in range and in order),
+    // so only the move to the first row and the notices remain.
+    const bool unchanged = d->rangeActive && !m_filtered && oneKey == d->rangeOneKey && same(start, d->rangeStart) &&
+                           same(end, d->rangeEnd);
+    d->rangeStart = std::move(start);
+    d->rangeOneKey = oneKey;
+    d->rangeEnd = std::move(end);
     d->rangeActive = true;
-    RebuildView(false);
+    if (!unchanged)
+        RebuildView(false);
     Notify(deDataSetChange);
     First();
 }

@@ -25,6 +25,7 @@
 #include "pedidosaida.h"
 #include "pedidosaidaprogramacao.h"
 #include "prefcomercial.h"
+#include "registrosescopo.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -115,14 +116,23 @@ void AjustaParcelasCustom(TNotaSaida& nota)
 
 } // namespace pedidosaidaparanota
 
+// An order a run read, with the signature of its rows taken just before:
+// the save uses the object instead of reading the order again while the
+// signature stays the same.
+struct TPedidoSaidaAtendimentoParaNotaHandle::TPedidoLido {
+    std::unique_ptr<TPedidoSaida> Pedido;
+    QString Assinatura;
+};
+
 // What one GerarNotas reads once for all its notes: the server's date, item
-// history texts, index rows and which clients take the billing summary.
+// history texts, index rows, which clients take the billing summary, and the
+// orders.
 struct TPedidoSaidaAtendimentoParaNotaHandle::TLeituras {
     QDate Hoje;
     QHash<qint64, QString> Historicos;
     std::map<QString, std::unique_ptr<TIndice>> Indices;
     QHash<qint64, bool> RecebeResumo;
-    std::vector<std::unique_ptr<TPedidoSaida>> Pedidos;
+    std::vector<TPedidoLido> Pedidos;
 };
 
 // A note while a run builds it: the orders it met, in order, for its
@@ -242,10 +252,13 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GerarNotas(const QString& serie)
         m_notasSet->EmptyDataSet();
         m_notas.clear();
         m_vinculos.clear();
+        m_pedidos.clear();
         // The general configuration and the IBPT rates are read once for the
         // run's notes, and let go when it ends.
         TConfigGeralEscopo configuracao;
         TPedidoNotaHandle::TEscopoIbpt ibpt;
+        // The registers the run's items ask for, read once for the run.
+        TRegistrosEscopo registros;
         const int modelo = TNotaDAO::GetModeloSerie(serie).toInt();
         TLeituras lidos;
         lidos.Hoje = GetDefaultConnection()->DATE();
@@ -253,6 +266,7 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GerarNotas(const QString& serie)
         GeraNotasDoTipo(QStringLiteral("A"), serie, modelo, lidos);
         RecalculaNotas();
         MostraNotas();
+        m_pedidos = std::move(lidos.Pedidos);
     } catch (...) {
         m_itens->CancelRange();
         m_notasSet->EnableControls();
@@ -298,14 +312,17 @@ void TPedidoSaidaAtendimentoParaNotaHandle::GeraNotasDoTipo(const QString& tipo,
         KxWaitStep();
         const qint64 chavePedido = pn::F(i, "fk_pedidoNota")->AsLargeInt();
         if (chavePedido != carregado) {
-            // Each order keeps its object to the run's end: its notes go on
-            // using the client, product and other rows it read. It takes the
-            // company and client of the order before it while the keys agree.
+            // Each order keeps its object to the save of its notes: they go
+            // on using the client, product and other rows it read, and the
+            // save books the schedule in it. It takes the company and client
+            // of the order before it while the keys agree.
             auto novo = std::make_unique<TPedidoSaida>();
             if (pedido)
                 novo->UsaRelacionadosDe(*pedido);
-            lidos.Pedidos.push_back(std::move(novo));
-            pedido = lidos.Pedidos.back().get();
+            // Before the read: a change committed after it changes the signature.
+            const QString assinatura = assinaturapedido::Le(chavePedido);
+            lidos.Pedidos.push_back({std::move(novo), assinatura});
+            pedido = lidos.Pedidos.back().Pedido.get();
             if (!pedido->LoadByPk(chavePedido) || pedido->IsEmpty())
                 throw EKxError(QStringLiteral("-Pedido %1 não encontrado.").arg(chavePedido));
             carregado = chavePedido;
@@ -508,8 +525,11 @@ void TPedidoSaidaAtendimentoParaNotaHandle::SalvaNotas()
         // The general configuration is read once in the save, and let go with it.
         TConfigGeralEscopo configuracao;
         // Each order is read once for the save, in its transaction, and let
-        // go after the last note that bills it.
+        // go after the last note that bills it; the run's own object serves
+        // while nobody changed the order's rows since the run read them.
         TProgramacaoPedidos pedidos;
+        for (const TPedidoLido& lido : m_pedidos)
+            pedidos.Empresta(*lido.Pedido, lido.Assinatura);
         QHash<qint64, size_t> ultimaNota;
         for (size_t n = 0; n < m_vinculos.size(); ++n)
             for (const TVinculo& vinculo : m_vinculos[n])
@@ -529,8 +549,12 @@ void TPedidoSaidaAtendimentoParaNotaHandle::SalvaNotas()
         transacao.Commit();
     } catch (...) {
         DesfazVinculos();
+        // Rolled back, the run's orders hold what the save booked in them:
+        // a new save reads them again.
+        m_pedidos.clear();
         throw;
     }
+    m_pedidos.clear();
 }
 
 void TPedidoSaidaAtendimentoParaNotaHandle::ImprimeNotas()

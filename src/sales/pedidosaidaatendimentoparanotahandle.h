@@ -97,6 +97,7 @@ public:
 private:
     struct TNotaGerada;
     struct TLeituras;
+    struct TPedidoLido;
     // A note item and the order item it bills: the delivery schedule is
     // booked when the notes are saved, in their transaction.
     struct TVinculo {
@@ -116,4 +117,7 @@ private:
     std::unique_ptr<TKxDataSet> m_notasSet;
     std::vector<std::unique_ptr<TNotaSaida>> m_notas;
     std::vector<std::vector<TVinculo>> m_vinculos;  // by note, as m_notas
+    // The orders the last GerarNotas read, kept for the save of its notes
+    // and let go when that save ends, well or not.
+    std::vector<TPedidoLido> m_pedidos;
 };

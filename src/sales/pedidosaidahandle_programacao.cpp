@@ -3,7 +3,12 @@
 #include "itemprogramacaentregadao.h"
 #include "pedidosaidaprogramacao.h"
 
+#include "businessdsinfo.h"
+#include "businessdsinfolist.h"
 #include "empresa.h"
+#include "fbdatabase.h"
+#include "fbstatement.h"
+#include "fbtransaction.h"
 #include "itemnota.h"
 #include "itempedidosaida.h"
 #include "itemprogentreganotalink.h"
@@ -19,6 +24,8 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "wfsql.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
@@ -52,7 +59,113 @@ QDate PrimeiraDataDoPedido(TItemProgramacaoEntrega* programacao, const QVariant&
     return data;
 }
 
+// Whether the object and its children hold no change of their own: neither
+// a row being edited nor one changed, added or removed and not yet saved.
+bool SemAlteracoes(TBusiness& raiz)
+{
+    QVector<TBusiness*> pendentes{&raiz};
+    while (!pendentes.isEmpty()) {
+        TBusiness* objeto = pendentes.takeLast();
+        if (objeto->Active() && (objeto->IsEditing() || objeto->GetInternalDataSet()->ChangeCount() > 0))
+            return false;
+        TBusinessDSInfoList* tabelas = objeto->DSInfos();
+        for (int i = 0; i < tabelas->Count(); ++i) {
+            const TKxDataSet* dados = tabelas->Item(i)->DataSet();
+            if (dados->Active() && dados->ChangeCount() > 0)
+                return false;
+        }
+        for (QObject* filho : objeto->children())
+            if (auto* business = qobject_cast<TBusiness*>(filho); business && business->IsChild())
+                pendentes << business;
+    }
+    return true;
+}
+
+// The signature's statement: each query a sales order object runs for its
+// tables, as "SELECT T1.* FROM ...", turned into the versions of the same
+// rows, with the order's key as its only parameter, once per table. Built
+// from an order opened without rows; empty when one of its queries has
+// another form or the server cannot answer the statement.
+struct TSqlAssinatura {
+    QString Texto;
+    int Parametros = 0;
+};
+
+QVector<QPair<int, qint64>> Versoes(const TSqlAssinatura& sql, qint64 pedido)
+{
+    QVector<QPair<int, qint64>> versoes;
+    TKxConnection* conexao = GetDefaultConnection();
+    conexao->RunInTransaction(
+        [&](TFbTransaction& transacao) {
+            TFbDatabase& banco = conexao->Database();
+            std::unique_ptr<TFbStatement> comando = banco.TakeStatement(sql.Texto, transacao);
+            for (int i = 0; i < sql.Parametros; ++i)
+                comando->SetParam(i, pedido);
+            comando->Execute();
+            while (comando->Fetch())
+                versoes.append({comando->Value(0).toInt(), comando->Value(1).toLongLong()});
+            banco.KeepStatement(std::move(comando));
+        },
+        !conexao->InTransaction());
+    return versoes;
+}
+
+TSqlAssinatura SqlAssinatura()
+{
+    static const QRegularExpression cabeca(QStringLiteral("^\\s*SELECT\\s+T1\\.\\*\\s+FROM\\s"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    TPedidoSaida modelo;
+    modelo.LoadNew();
+    QStringList partes;
+    QVector<TBusiness*> pendentes{&modelo};
+    while (!pendentes.isEmpty()) {
+        TBusiness* objeto = pendentes.takeLast();
+        TBusinessDSInfoList* tabelas = objeto->DSInfos();
+        for (int i = 0; i < tabelas->Count(); ++i) {
+            const TKxDataSet* dados = tabelas->Item(i)->DataSet();
+            const QString sql = dados->CommandText();
+            const QRegularExpressionMatch inicio = cabeca.match(sql);
+            if (!inicio.hasMatch() || dados->ParamNames() != QStringList{QStringLiteral("PKVALUE")})
+                return {};
+            partes << QStringLiteral("SELECT %1, T1.RDB$RECORD_VERSION FROM ").arg(partes.size())
+                    + sql.mid(inicio.capturedEnd());
+        }
+        for (QObject* filho : objeto->children())
+            if (auto* business = qobject_cast<TBusiness*>(filho); business && business->IsChild())
+                pendentes << business;
+    }
+    QStringList nomes;
+    TSqlAssinatura sql;
+    sql.Texto = FbReplaceNamedParams(partes.join(QStringLiteral(" UNION ALL ")), &nomes);
+    sql.Parametros = int(nomes.size());
+    if (nomes.count(QStringLiteral("PKVALUE")) != nomes.size())
+        return {};
+    try {
+        Versoes(sql, -1);
+    } catch (const EKxError&) {
+        return {};
+    }
+    return sql;
+}
+
 } // namespace pedidosaidaprogramacao
+
+QString assinaturapedido::Le(qint64 pedido)
+{
+    // The statement depends only on how the order object is declared.
+    static const pedidosaidaprogramacao::TSqlAssinatura sql = pedidosaidaprogramacao::SqlAssinatura();
+    if (sql.Texto.isEmpty())
+        return QString();
+    QVector<QPair<int, qint64>> versoes = pedidosaidaprogramacao::Versoes(sql, pedido);
+    // The first table is the header's: no row there, no order.
+    if (std::none_of(versoes.cbegin(), versoes.cend(), [](const QPair<int, qint64>& v) { return v.first == 0; }))
+        return QString();
+    std::sort(versoes.begin(), versoes.end());
+    QString assinatura;
+    for (const auto& [tabela, versao] : std::as_const(versoes))
+        assinatura += QString::number(tabela) + QLatin1Char(':') + QString::number(versao) + QLatin1Char(',');
+    return assinatura;
+}
 
 void TPedidoSaidaHandle::AjustaProgramacaoEntrega(TItemPedidoSaida& item)
 {
@@ -84,19 +197,43 @@ TProgramacaoPedidos::TProgramacaoPedidos() = default;
 
 TProgramacaoPedidos::~TProgramacaoPedidos() = default;
 
+void TProgramacaoPedidos::Empresta(TPedidoSaida& pedido, const QString& assinatura)
+{
+    if (pedido.Active() && !pedido.IsEmpty())
+        m_emprestados[pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota)] = {&pedido, assinatura};
+}
+
 TPedidoSaida& TProgramacaoPedidos::Pedido(qint64 chave)
 {
-    std::unique_ptr<TPedidoSaida>& pedido = m_pedidos[chave];
-    if (!pedido) {
-        pedido = std::make_unique<TPedidoSaida>();
-        pedido->LoadByPk(chave);
+    const auto emUso = m_emUso.find(chave);
+    if (emUso != m_emUso.end())
+        return *emUso->second;
+    TPedidoSaida* pedido = nullptr;
+    const auto emprestado = m_emprestados.find(chave);
+    if (emprestado != m_emprestados.end()) {
+        const TEmprestado oferecido = emprestado->second;
+        m_emprestados.erase(emprestado);
+        // Asked in the save's transaction: the same versions, the same rows
+        // as reading the order whole again would give.
+        if (!oferecido.Assinatura.isEmpty() && pedidosaidaprogramacao::SemAlteracoes(*oferecido.Pedido)
+            && assinaturapedido::Le(chave) == oferecido.Assinatura)
+            pedido = oferecido.Pedido;
     }
+    if (!pedido) {
+        auto lido = std::make_unique<TPedidoSaida>();
+        lido->LoadByPk(chave);
+        pedido = lido.get();
+        m_lidos[chave] = std::move(lido);
+    }
+    m_emUso[chave] = pedido;
     return *pedido;
 }
 
 void TProgramacaoPedidos::Libera(qint64 chave)
 {
-    m_pedidos.erase(chave);
+    m_emUso.erase(chave);
+    m_lidos.erase(chave);
+    m_emprestados.erase(chave);
 }
 
 void TProgramacaoPedidos::ItemFaturado(qint64 itemNota, qint64 pedido, qint64 itemPedido)

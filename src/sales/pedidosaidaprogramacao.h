@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -10,6 +11,17 @@
 
 class TPedidoNota;
 class TPedidoSaida;
+
+// The versions of every row a sales order object reads (its header, items
+// and each child table, as the object itself queries them), taken by one
+// statement. Two equal signatures of an order mean that no change to those
+// rows was committed between the two readings: an object read after the
+// first holds what it would read at the second.
+namespace assinaturapedido {
+// Empty when the order has no row, or when the object reads a table the
+// signature cannot cover (then it never matches).
+QString Le(qint64 pedido);
+} // namespace assinaturapedido
 
 // The sales orders whose delivery schedules one save books, each read once
 // however many of the save's notes bill it: what an earlier note booked is
@@ -22,6 +34,12 @@ public:
     TProgramacaoPedidos(const TProgramacaoPedidos&) = delete;
     TProgramacaoPedidos& operator=(const TProgramacaoPedidos&) = delete;
 
+    // An order the caller read before the save, with the signature of its
+    // rows taken just before that read. Pedido uses it instead of reading
+    // the order again when it holds no change of its own and the signature
+    // read then, in the save's transaction, is the same. Not owned; it must
+    // outlive this object.
+    void Empresta(TPedidoSaida& pedido, const QString& assinatura);
     // The order, read on first use; empty when it does not exist.
     TPedidoSaida& Pedido(qint64 chave);
     // The order is no longer needed: a later Pedido reads it again.
@@ -35,6 +53,12 @@ public:
     void AtualizaProgramacao(TPedidoNota& nota);
 
 private:
-    std::unordered_map<qint64, std::unique_ptr<TPedidoSaida>> m_pedidos;
+    struct TEmprestado {
+        TPedidoSaida* Pedido = nullptr;
+        QString Assinatura;
+    };
+    std::unordered_map<qint64, TPedidoSaida*> m_emUso;
+    std::unordered_map<qint64, std::unique_ptr<TPedidoSaida>> m_lidos;
+    std::unordered_map<qint64, TEmprestado> m_emprestados;
     QHash<qint64, QPair<qint64, qint64>> m_itensFaturados;  // note item: order, order item
 };

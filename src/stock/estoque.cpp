@@ -272,8 +272,10 @@ TKxDecimal TEstoque::CustoMedioComChave(int empresa, const QString& produto, con
 
 bool TEstoque::ExisteMovimento(int local, const QString& produto)
 {
+    // Through the product's index alone: a place's index holds every movement
+    // made there, far more than one product's.
     return TemLinha(QStringLiteral("SELECT FIRST 1 FK_LOCALESTOQUE FROM FATMOVESTOQUE "
-                                   "WHERE FK_LOCALESTOQUE = :LOCAL AND FK_PRODUTO = :PRODUTO"),
+                                   "WHERE FK_LOCALESTOQUE + 0 = :LOCAL AND FK_PRODUTO = :PRODUTO"),
                     {{QStringLiteral("LOCAL"), local}, {QStringLiteral("PRODUTO"), produto.trimmed()}});
 }
 

@@ -459,6 +459,65 @@ TEST_F(BusinessTest, ChildQueryJoinsUpToTheOutermostKey)
     EXPECT_EQ(sub->RecordCount(), 0);
 }
 
+// The generated text of a class is kept by the names it is made of: the same
+// class under another parent, or with none, gets the text of its own chain,
+// and each object binds its own key. Every case runs twice, the second from
+// the kept texts.
+TEST_F(BusinessTest, GeneratedTextFollowsEachObjectsOwnChain)
+{
+    const QString itemAlone = QStringLiteral("SELECT T1.*   FROM TBITEM T1 WHERE T1.PK_TBITEM = :PKVALUE");
+    const QString itemOfOrder = QStringLiteral(
+        "SELECT T1.*   FROM TBITEM T1  RIGHT JOIN TBPEDIDO T2 ON ( T2.PK_TBPEDIDO= T1.FK_TBPEDIDO) "
+        "WHERE T2.PK_TBPEDIDO = :PKVALUE AND T1.PK_TBITEM IS NOT NULL");
+    const QString subOfItem = QStringLiteral(
+        "SELECT T1.*   FROM TBSUBITEM T1  RIGHT JOIN TBITEM T2 ON ( T2.PK_TBITEM= T1.FK_TBITEM) "
+        "WHERE T2.PK_TBITEM = :PKVALUE AND T1.PK_TBSUBITEM IS NOT NULL");
+    const QString subOfOrder = QStringLiteral(
+        "SELECT T1.*   FROM TBSUBITEM T1  RIGHT JOIN TBITEM T2 ON ( T2.PK_TBITEM= T1.FK_TBITEM)  "
+        "RIGHT JOIN TBPEDIDO T3 ON ( T3.PK_TBPEDIDO= T2.FK_TBPEDIDO) WHERE T3.PK_TBPEDIDO = :PKVALUE "
+        "AND T1.PK_TBSUBITEM IS NOT NULL");
+    const auto textOf = [](TBusiness* object) { return object->GetMainDSInfo()->DataSet()->CommandText(); };
+    const auto keyOf = [](TBusiness* object) {
+        return object->GetMainDSInfo()->DataSet()->ParamByName(QStringLiteral("PKVALUE")).toLongLong();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            TTbItem item;
+            ASSERT_TRUE(item.LoadByPk(11));
+            EXPECT_EQ(textOf(&item), itemAlone);
+            EXPECT_EQ(textOf(item.SubItens()), subOfItem);
+            EXPECT_EQ(keyOf(item.SubItens()), 11);
+            EXPECT_EQ(item.SubItens()->RecordCount(), 2);
+        }
+        {
+            TTbPedido pedido;
+            ASSERT_TRUE(pedido.LoadByPk(1));
+            EXPECT_EQ(textOf(pedido.Itens()), itemOfOrder);
+            EXPECT_EQ(textOf(pedido.Itens()->SubItens()), subOfOrder);
+            EXPECT_EQ(keyOf(pedido.Itens()->SubItens()), 1);
+            EXPECT_EQ(pedido.Itens()->SubItens()->GetMainDSInfo()->DataSet()->RecordCount(), 3);
+        }
+        {
+            TTbItem item;
+            ASSERT_TRUE(item.LoadByPk(12));
+            EXPECT_EQ(textOf(item.SubItens()), subOfItem);
+            EXPECT_EQ(keyOf(item.SubItens()), 12);
+            EXPECT_EQ(item.SubItens()->RecordCount(), 1);
+        }
+        {
+            // A child taken out of its family: its own table alone again.
+            TTbItem item;
+            TTbSubItem* sub = item.SubItens();
+            sub->SetIsChild(false);
+            sub->SetPKValue(121);
+            sub->Open();
+            EXPECT_EQ(textOf(sub), QStringLiteral("SELECT T1.*   FROM TBSUBITEM T1 WHERE T1.PK_TBSUBITEM = :PKVALUE"));
+            EXPECT_EQ(sub->RecordCount(), 1);
+        }
+    }
+}
+
 TEST_F(BusinessTest, ChildOfAParentWithoutRowsShowsNone)
 {
     TTbPedido pedido;

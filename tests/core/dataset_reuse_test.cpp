@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -90,6 +92,161 @@ TEST(DataSetReuse, SameTextUnderTwoDialectsIsRewrittenForEach)
     EXPECT_NE(sqlServer, firebird);
     EXPECT_EQ(dados.TableName(), QStringLiteral("TST_X"));
     EXPECT_EQ(dados.ParamNames(), QStringList{QStringLiteral("VALOR")});
+}
+
+// The same text set again after the dialect changed is rewritten for the new one.
+TEST(DataSetReuse, SameTextAgainAfterTheDialectChangedIsRewrittenAgain)
+{
+    TKxTestDatabase banco;
+    TKxConnection* conexao = TKxConnection::GetDefault();
+    ASSERT_NE(conexao, nullptr);
+    const TKxServerType antes = conexao->ServerType();
+    const QString texto = QStringLiteral("select a || b from tst_x where c = :valor");
+    TKxDataSet dados;
+    conexao->SetServerType(KxConSQLServer);
+    dados.SetCommandText(texto);
+    dados.SetParamByName(QStringLiteral("VALOR"), 7);
+    conexao->SetServerType(KxConFireBiard);
+    dados.SetCommandText(texto);
+    const QString firebird = dados.CommandText();
+    dados.SetCommandText(texto);
+    conexao->SetServerType(antes);
+    EXPECT_EQ(firebird, KxRewriteSql(texto, KxConFireBiard));
+    EXPECT_EQ(dados.CommandText(), firebird);
+    EXPECT_EQ(dados.ParamByName(QStringLiteral("VALOR")).toInt(), 7);
+}
+
+// A new row's numeric columns start at zero in their own type, worked out per
+// opening: another statement's columns get theirs, and a handler set on a
+// field after the first row still hears of the zero of the next.
+TEST(DataSetReuse, NewRowZerosFollowTheOpeningsColumns)
+{
+    TKxTestDatabase banco;
+    banco.Execute({"CREATE TABLE TST_ZERO_A (PK_TST_ZERO_A INTEGER NOT NULL PRIMARY KEY, FK_OUTRO INTEGER, "
+                   "QTD INTEGER, VALOR NUMERIC(15,2), NOME VARCHAR(10))",
+                   "CREATE TABLE TST_ZERO_B (PK_TST_ZERO_B INTEGER NOT NULL PRIMARY KEY, PESO NUMERIC(15,4), "
+                   "QTD VARCHAR(5))"});
+    std::unique_ptr<TKxDataSet> dados(TKxDataSet::CreateQuery(QStringLiteral("select * from tst_zero_a")));
+    dados->Open();
+    dados->Append();
+    EXPECT_FALSE(dados->FieldByName(QStringLiteral("QTD"))->IsNull());
+    EXPECT_EQ(dados->FieldByName(QStringLiteral("QTD"))->AsInteger(), 0);
+    EXPECT_EQ(dados->FieldByName(QStringLiteral("VALOR"))->AsBCD().Scale(), 2);
+    EXPECT_EQ(dados->FieldByName(QStringLiteral("VALOR"))->AsBCD().Units(), 0);
+    EXPECT_TRUE(dados->FieldByName(QStringLiteral("FK_OUTRO"))->IsNull());
+    EXPECT_TRUE(dados->FieldByName(QStringLiteral("NOME"))->IsNull());
+    dados->Cancel();
+
+    int ouvidos = 0;
+    dados->FieldByName(QStringLiteral("VALOR"))->OnChange = [&](TKxField* campo) {
+        ++ouvidos;
+        EXPECT_TRUE(dados->IsFillingDefaults());
+        EXPECT_EQ(campo->AsBCD().Units(), 0);
+    };
+    dados->Append();
+    EXPECT_EQ(ouvidos, 1);
+    dados->Cancel();
+
+    dados->Close();
+    dados->SetCommandText(QStringLiteral("select * from tst_zero_b"));
+    dados->Open();
+    dados->Append();
+    EXPECT_EQ(dados->FieldByName(QStringLiteral("PESO"))->AsBCD().Scale(), 4);
+    EXPECT_FALSE(dados->FieldByName(QStringLiteral("PESO"))->IsNull());
+    EXPECT_TRUE(dados->FieldByName(QStringLiteral("QTD"))->IsNull());  // text here
+    dados->Cancel();
+}
+
+// A range set again over rows changed since gives the rows a fresh range
+// gives, in the same order, on the first of them.
+TEST(DataSetReuse, SameRangeAgainShowsWhatAFreshRangeShows)
+{
+    struct TCaso {
+        const char* Nome;
+        std::function<void(TKxDataSet&)> Muda;
+    };
+    const auto novo = [](int mestre, int ordem) {
+        return [mestre, ordem](TKxDataSet& d) {
+            d.Append();
+            d.FieldByName(QStringLiteral("ID"))->SetAsInteger(100 + ordem);
+            d.FieldByName(QStringLiteral("MESTRE"))->SetAsInteger(mestre);
+            d.FieldByName(QStringLiteral("ORDEM"))->SetAsInteger(ordem);
+            d.Post();
+        };
+    };
+    const TCaso casos[] = {
+        {"nothing", [](TKxDataSet&) {}},
+        {"appended first in order", novo(1, 0)},
+        {"appended last in order", novo(1, 9)},
+        {"appended for another master", novo(2, 5)},
+        {"edited to another master", [](TKxDataSet& d) {
+             d.First();
+             d.Edit();
+             d.FieldByName(QStringLiteral("MESTRE"))->SetAsInteger(2);
+             d.Post();
+         }},
+        {"edited to another place", [](TKxDataSet& d) {
+             d.First();
+             d.Edit();
+             d.FieldByName(QStringLiteral("ORDEM"))->SetAsInteger(7);
+             d.Post();
+         }},
+        {"edit left pending", [](TKxDataSet& d) {
+             d.Last();
+             d.Edit();
+             d.FieldByName(QStringLiteral("ORDEM"))->SetAsInteger(-1);
+         }},
+        {"deleted", [](TKxDataSet& d) {
+             d.First();
+             d.Delete();
+         }},
+        {"insert cancelled", [](TKxDataSet& d) {
+             d.Append();
+             d.FieldByName(QStringLiteral("MESTRE"))->SetAsInteger(1);
+             d.Cancel();
+         }},
+    };
+    const auto visiveis = [](TKxDataSet& d) {
+        QStringList ids;
+        for (int r = 0; r < d.RecordCount(); ++r)
+            ids << d.ValueAt(r, 0).toString();
+        return ids.join(QLatin1Char(','));
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        TKxDataSet dados;
+        for (const char* nome : {"ID", "MESTRE", "ORDEM"}) {
+            TKxFieldDef def;
+            def.Name = QString::fromLatin1(nome);
+            def.DataType = ftInteger;
+            dados.FieldDefs().append(def);
+        }
+        dados.CreateDataSet();
+        const std::tuple<int, int, int> linhas[] = {{1, 1, 2}, {2, 1, 1}, {3, 2, 1}, {4, 1, 3}};
+        for (const auto& [id, mestre, ordem] : linhas) {
+            dados.Append();
+            dados.Fields(0)->SetAsInteger(id);
+            dados.Fields(1)->SetAsInteger(mestre);
+            dados.Fields(2)->SetAsInteger(ordem);
+            dados.Post();
+        }
+        dados.SetIndexFieldNames(QStringLiteral("MESTRE;ORDEM"));
+        dados.SetRange({1}, {1});
+        caso.Muda(dados);
+        dados.SetRange({qlonglong(1)}, {qlonglong(1)});
+        const QString deNovo = visiveis(dados);
+        EXPECT_EQ(dados.RecNo(), deNovo.isEmpty() ? 0 : 1);
+        dados.CancelRange();
+        dados.SetRange({1}, {1});
+        EXPECT_EQ(deNovo, visiveis(dados));
+        // Another master after it: its own rows, as a fresh range shows them.
+        dados.SetRange({2}, {2});
+        const QString outro = visiveis(dados);
+        dados.CancelRange();
+        dados.SetRange({2}, {2});
+        EXPECT_EQ(outro, visiveis(dados));
+        EXPECT_FALSE(outro.isEmpty());
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "notasaida.h"
 #include "pedidonotacondpagto.h"
 #include "pedidonotavendedor.h"
+#include "pedidosaidaprogramacao.h"
 
 namespace notasatendimento_test {
 namespace {
@@ -426,6 +427,93 @@ TEST_F(SalvaNotasTest, NotesOfOneOrderSavedTogetherBookItsScheduleOneAfterAnothe
         }
         EXPECT_TEXTO(links.join(QStringLiteral(" / ")), QString::fromLatin1(caso.Links));
     }
+}
+
+// The save books on the order object its notes were built from while nobody
+// committed a change to the order's rows since; after any change it reads
+// the order again, and books the schedule as it then stands.
+TEST_F(SalvaNotasTest, AChangeToTheOrderAfterItsNotesWereBuiltIsWhatTheSaveBooksFrom)
+{
+    const struct {
+        const char* Caso;
+        QStringList Mudancas;  // %1 the order item
+        bool LidoDeNovo;
+        const char* Linhas;    // quantity, delivered, finished, excess of each schedule row
+    } casos[] = {
+        {"nothing changed", {}, false, "4 4 1 0"},
+        {"partly delivered elsewhere",
+         {"UPDATE ITEMPROGRAMACAOENTREGA SET QUANTENTREGUE = 3 WHERE FK_ITEMPEDIDONOTA = %1"}, true,
+         "4 4 1 0|3 3 1 1"},
+        {"schedule split in two",
+         {"UPDATE ITEMPROGRAMACAOENTREGA SET QUANTIDADE = 2 WHERE FK_ITEMPEDIDONOTA = %1",
+          "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, QUANTENTREGUE, FINALIZADO, "
+          "EXCEDENTE, DATAPREVENTREGA, FK_ITEMPEDIDONOTA) VALUES (%1 + 900000, 2, 0, '0', '0', '2099-01-01', %1)"},
+         true, "2 2 1 0|2 2 1 0"},
+        {"item written again", {"UPDATE ITEMPEDIDO SET QUANTFATURADA = 0 WHERE PK_ITEMPEDIDONOTA = %1"}, true, "4 4 1 0"},
+    };
+    TKxTracer* tracer = GetTracer();
+    const bool tracerAtivo = tracer->Active;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Caso);
+        m_db.Execute({"UPDATE PEDIDOSAIDA SET FK_PEDIDOSAIDASTATUS = 4"});
+        const qint64 pedido = Pedido({{"P2", "4"}});
+        const qint64 item = ItemDoPedido(pedido);
+        TPedidoSaidaAtendimentoHandle handle;
+        Gera(handle);
+        TPedidoSaidaAtendimentoParaNotaHandle& notas = *handle.ParaNota();
+        ASSERT_EQ(notas.QtdNotas(), 1);
+        QStringList mudancas;
+        for (const QString& mudanca : caso.Mudancas)
+            mudancas << mudanca.arg(item);
+        m_db.Execute(mudancas);
+
+        tracer->Clear();
+        tracer->Active = true;
+        const QString mensagem = MensagemDe([&] { notas.SalvaNotas(); });
+        tracer->Active = tracerAtivo;
+        const qsizetype leituras = tracer->Lines().filter(QStringLiteral("FROM PEDIDOSAIDA T1")).size();
+        tracer->Clear();
+        EXPECT_TEXTO(mensagem, QStringLiteral("<no exception>"));
+        EXPECT_EQ(leituras > 0, caso.LidoDeNovo);
+        EXPECT_TEXTO(Texto(QStringLiteral("SELECT CAST(QUANTIDADE AS INTEGER), CAST(QUANTENTREGUE AS INTEGER), "
+                                          "FINALIZADO, EXCEDENTE FROM ITEMPROGRAMACAOENTREGA WHERE FK_ITEMPEDIDONOTA = "
+                                          "%1 ORDER BY PK_ITEMPROGRAMACAOENTREGA")
+                               .arg(item)),
+                     QString::fromLatin1(caso.Linhas));
+    }
+}
+
+// Any committed write to a row the order object reads, in any of its
+// tables, changes the order's signature; nothing else does.
+TEST_F(SalvaNotasTest, TheSignatureOfAnOrderChangesWithEveryWriteToItsRows)
+{
+    const qint64 pedido = Pedido({{"P2", "4"}});
+    const qint64 outro = Pedido({{"P2", "2"}});
+    const qint64 item = ItemDoPedido(pedido);
+    const struct {
+        const char* Caso;
+        const char* Escrita;  // %1 the order, %2 its item
+        bool Muda;
+    } casos[] = {
+        {"another order's header", "UPDATE PEDIDONOTA SET PERCDESCONTO = 0 WHERE PK_PEDIDONOTA = %3", false},
+        {"header, same values", "UPDATE PEDIDOSAIDA SET FK_PEDIDOSAIDASTATUS = FK_PEDIDOSAIDASTATUS WHERE PK_PEDIDONOTA = %1",
+         true},
+        {"item", "UPDATE ITEMPEDIDONOTA SET DESCRICAO = 'OUTRA' WHERE PK_ITEMPEDIDONOTA = %2", true},
+        {"message added", "INSERT INTO PEDIDONOTAMENSAGEM (PK_PEDIDONOTAMENSAGEM, FK_PEDIDONOTA, MENSAGEM) "
+                          "VALUES (%1 + 900000, %1, 'NOVA')", true},
+        {"schedule row removed", "DELETE FROM ITEMPROGRAMACAOENTREGA WHERE FK_ITEMPEDIDONOTA = %2", true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Caso);
+        const QString antes = assinaturapedido::Le(pedido);
+        ASSERT_FALSE(antes.isEmpty());
+        m_db.Execute({QString::fromLatin1(caso.Escrita)
+                          .replace(QLatin1String("%1"), QString::number(pedido))
+                          .replace(QLatin1String("%2"), QString::number(item))
+                          .replace(QLatin1String("%3"), QString::number(outro))});
+        EXPECT_EQ(assinaturapedido::Le(pedido) != antes, caso.Muda);
+    }
+    EXPECT_TRUE(assinaturapedido::Le(pedido + 1000).isEmpty());
 }
 
 TEST_F(SalvaNotasTest, IssuingGoesNoteByNoteAndAnNFeSeriesOnlyOpensTheSendingScreen)

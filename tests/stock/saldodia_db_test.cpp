@@ -1,8 +1,10 @@
-// A posting on the day of an existing balance row takes no lock row: its
-// update of that row and the later ones is what serialises it. A day's first
-// posting must then still wait for a posting in progress elsewhere on the day
-// it starts from, and the other way round, or the new day's row would start
-// from a balance that misses it.
+// Postings of one product and place follow one another: each takes the
+// product and place (its last balance row, or the lock row while it has none)
+// before it changes a balance row. A day's first posting must wait for a
+// posting in progress elsewhere on the day it starts from, and the other way
+// round, or the new day's row would start from a balance that misses it; and
+// a posting walking the rows from its day on must not let another make a
+// later day's row behind its back.
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "testdatabase.h"
@@ -117,5 +119,113 @@ INSTANTIATE_TEST_SUITE_P(
         // Both make the same new day before day 10.
         CasoDias{"DuasPrimeirasDoMesmoDiaAntesDeOutro", 9, 9, "9:4.000000 10:9.000000"}),
     [](const ::testing::TestParamInfo<CasoDias>& info) { return std::string(info.param.nome); });
+
+// A later day's row made while a posting walks the rows from its own day on.
+// The walk is held on its first row by a trigger of the test, which waits on
+// a row a third connection keeps: the rows it walks were chosen when its
+// statement began, so a row made meanwhile would never get its quantity.
+const QStringList kCadastrosCorrida{
+    "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO) VALUES ('P-1', 'PARAFUSO')",
+    "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'DEPOSITO', 1)",
+    "INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_LOCALESTOQUE, FK_PRODUTO, DATA, QUANTENTRADA, TIPOLANCAMENTO) "
+    "VALUES (901, 1, 'P-1', '2026-03-10 08:00:00', 5, 'E')",
+    "INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_LOCALESTOQUE, FK_PRODUTO, DATA, QUANTENTRADA, TIPOLANCAMENTO) "
+    "VALUES (902, 1, 'P-1', '2026-03-10 09:00:00', 3, 'E')",
+    "INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_LOCALESTOQUE, FK_PRODUTO, DATA, QUANTENTRADA, TIPOLANCAMENTO) "
+    "VALUES (903, 1, 'P-1', '2026-03-12 08:00:00', 2, 'E')",
+    "CREATE TABLE TESTE_PAUSA (ID INTEGER)",
+    "INSERT INTO TESTE_PAUSA (ID) VALUES (1)",
+    "CREATE TRIGGER TESTE_PAUSA_SALDO FOR FATSALDOPRODUTO ACTIVE BEFORE UPDATE POSITION 0 AS "
+    "BEGIN "
+    "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'PAUSA') = '1' AND OLD.DATA = '2026-03-10') THEN "
+    "    UPDATE TESTE_PAUSA SET ID = ID; "
+    "END",
+};
+
+struct CasoCorrida {
+    const char* nome;
+    const char* sql;  // the walking posting, on day 10 (10:8 and 12:10 before it)
+    const char* saldos;
+};
+
+class SaldoCorrida : public ::testing::TestWithParam<CasoCorrida> {};
+
+// The second workstation makes day 13 while the first's walk is held: it must
+// wait for the first and then start from a day 12 that holds the first's
+// quantity.
+TEST_P(SaldoCorrida, ALaterDayMadeDuringTheWalkKeepsTheWalkersQuantity)
+{
+    const CasoCorrida& caso = GetParam();
+    TKxTestDatabase db;
+    db.Execute(kCadastrosCorrida);
+    ASSERT_EQ(Saldos(db.Connection()).toStdString(), "10:8.000000 12:10.000000");
+    TKxConnection* pausa = db.NewConnection();
+    TKxConnection* primeira = db.NewConnection();
+    TKxConnection* segunda = db.NewConnection();
+
+    pausa->StartTransaction();
+    wfsql::Exec(pausa, QStringLiteral("UPDATE TESTE_PAUSA SET ID = ID"));
+
+    QString erroPrimeira;
+    std::thread walk([&] {
+        try {
+            primeira->StartTransaction();
+            wfsql::Select(primeira, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'PAUSA', '1') "
+                                                   "FROM RDB$DATABASE"));
+            wfsql::Exec(primeira, QString::fromLatin1(caso.sql));
+            primeira->Commit();
+        } catch (const EKxError& e) {
+            erroPrimeira = e.Message();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    std::atomic<bool> terminou{false};
+    QString erroSegunda;
+    std::thread outra([&] {
+        for (int tentativa = 0; tentativa < 20; ++tentativa) {
+            try {
+                segunda->StartTransaction();
+                Entrada(segunda, 13, 1);
+                segunda->Commit();
+                break;
+            } catch (const EKxDatabaseError& e) {
+                try {
+                    segunda->Rollback();
+                } catch (const EKxError&) {
+                }
+                if (!e.IsUpdateConflict()) {
+                    erroSegunda = e.Message();
+                    break;
+                }
+            } catch (const EKxError& e) {
+                erroSegunda = e.Message();
+                break;
+            }
+        }
+        terminou = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(terminou) << "day 13 was made while the walk from day 10 was under way";
+    pausa->Rollback();
+    walk.join();
+    outra.join();
+    EXPECT_EQ(erroPrimeira.toStdString(), "");
+    EXPECT_EQ(erroSegunda.toStdString(), "");
+    EXPECT_EQ(Saldos(db.Connection()).toStdString(), caso.saldos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Caminhos, SaldoCorrida,
+    ::testing::Values(
+        CasoCorrida{"NovoMovimento",
+                    "INSERT INTO FATMOVESTOQUE (FK_LOCALESTOQUE, FK_PRODUTO, DATA, QUANTENTRADA, TIPOLANCAMENTO) "
+                    "VALUES (1, 'P-1', '2026-03-10 10:00:00', 3, 'E')",
+                    "10:11.000000 12:13.000000 13:14.000000"},
+        CasoCorrida{"MovimentoAlterado", "UPDATE FATMOVESTOQUE SET QUANTENTRADA = 6 WHERE PK_MOVESTOQUE = 902",
+                    "10:11.000000 12:13.000000 13:14.000000"},
+        CasoCorrida{"MovimentoExcluido", "DELETE FROM FATMOVESTOQUE WHERE PK_MOVESTOQUE = 902",
+                    "10:5.000000 12:7.000000 13:8.000000"}),
+    [](const ::testing::TestParamInfo<CasoCorrida>& info) { return std::string(info.param.nome); });
 
 } // namespace
