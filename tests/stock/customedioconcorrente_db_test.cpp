@@ -5,6 +5,7 @@
 // they had run one after the other.
 #include "kxconnection.h"
 #include "kxexception.h"
+#include "retentativa.h"
 #include "testdatabase.h"
 #include "wfsql.h"
 
@@ -73,26 +74,7 @@ TEST_P(CustoConcorrente, TheSecondWaitsAndValuesFromTheFirst)
     std::atomic<bool> terminou{false};
     QString erro;
     std::thread outra([&] {
-        for (int tentativa = 0; tentativa < 20; ++tentativa) {
-            try {
-                segunda->StartTransaction();
-                Posta(segunda, caso.diaSegunda, caso.precoSegunda);
-                segunda->Commit();
-                break;
-            } catch (const EKxDatabaseError& e) {
-                try {
-                    segunda->Rollback();
-                } catch (const EKxError&) {
-                }
-                if (!e.IsUpdateConflict()) {
-                    erro = e.Message();
-                    break;
-                }
-            } catch (const EKxError& e) {
-                erro = e.Message();
-                break;
-            }
-        }
+        erro = PostaComRetentativa(segunda, [&] { Posta(segunda, caso.diaSegunda, caso.precoSegunda); });
         terminou = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

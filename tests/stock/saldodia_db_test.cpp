@@ -7,6 +7,7 @@
 // later day's row behind its back.
 #include "kxconnection.h"
 #include "kxexception.h"
+#include "retentativa.h"
 #include "testdatabase.h"
 #include "wfsql.h"
 
@@ -65,30 +66,9 @@ TEST_P(SaldoDia, TheSecondWorkstationWaitsAndMissesNothing)
     primeira->StartTransaction();
     Entrada(primeira, caso.diaPrimeira, 3);
     std::atomic<bool> terminou{false};
-    std::atomic<int> conflitos{0};
     QString erro;
     std::thread outra([&] {
-        for (int tentativa = 0; tentativa < 20; ++tentativa) {
-            try {
-                segunda->StartTransaction();
-                Entrada(segunda, caso.diaSegunda, 1);
-                segunda->Commit();
-                break;
-            } catch (const EKxDatabaseError& e) {
-                try {
-                    segunda->Rollback();
-                } catch (const EKxError&) {
-                }
-                if (!e.IsUpdateConflict()) {
-                    erro = e.Message();
-                    break;
-                }
-                ++conflitos;
-            } catch (const EKxError& e) {
-                erro = e.Message();
-                break;
-            }
-        }
+        erro = PostaComRetentativa(segunda, [&] { Entrada(segunda, caso.diaSegunda, 1); });
         terminou = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -183,26 +163,7 @@ TEST_P(SaldoCorrida, ALaterDayMadeDuringTheWalkKeepsTheWalkersQuantity)
     std::atomic<bool> terminou{false};
     QString erroSegunda;
     std::thread outra([&] {
-        for (int tentativa = 0; tentativa < 20; ++tentativa) {
-            try {
-                segunda->StartTransaction();
-                Entrada(segunda, 13, 1);
-                segunda->Commit();
-                break;
-            } catch (const EKxDatabaseError& e) {
-                try {
-                    segunda->Rollback();
-                } catch (const EKxError&) {
-                }
-                if (!e.IsUpdateConflict()) {
-                    erroSegunda = e.Message();
-                    break;
-                }
-            } catch (const EKxError& e) {
-                erroSegunda = e.Message();
-                break;
-            }
-        }
+        erroSegunda = PostaComRetentativa(segunda, [&] { Entrada(segunda, 13, 1); });
         terminou = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
