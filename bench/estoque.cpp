@@ -4,8 +4,10 @@
 // applied together (the triggers keep the balance), each linked to its note
 // item and posted to the average cost, one transaction per note. Beside it,
 // a plain loop of prepared statements writes the same rows (movement, link,
-// balance, cost row, the cost computed here) into twin tables without
-// triggers, one transaction per note. The two sides take turns in blocks of
+// balance, cost row, the cost computed here) into twin tables, one
+// transaction per note: each twin has the keys, unique constraints, foreign
+// keys and secondary indexes of the real table it mirrors, but no trigger,
+// generator or procedure behind it. The two sides take turns in blocks of
 // a few notes on the same file, so that the disk's changing pace falls on
 // both, and each is judged by its median note. The posting should stay within
 // 2x of the plain loop, and the stock work of one note (from its
@@ -41,7 +43,10 @@ namespace {
 
 // Blocks of a few notes taken in turns, each side in its own block of the
 // same notes, so that a change in the disk's pace falls on both alike.
-constexpr int kBlocos = 20;
+// KOVA_BENCH_BLOCOS takes fewer blocks, for a run under a profiler.
+const int kBlocos = qEnvironmentVariableIntValue("KOVA_BENCH_BLOCOS") > 0
+                        ? qEnvironmentVariableIntValue("KOVA_BENCH_BLOCOS")
+                        : 20;
 constexpr int kPorBloco = 10;
 constexpr int kAquecimento = 5;
 constexpr int kItens = 10;
@@ -92,26 +97,73 @@ void Cadastros(TKxConnection& connection)
         connection.Database().ExecuteImmediate(sql);
 }
 
-// The twins of the rows a posting writes, with no trigger, generator or
-// procedure behind them.
+// The twins of the rows a posting writes: each the real table without its
+// triggers, generator or procedure, but with the keys, unique constraints,
+// foreign keys and secondary indexes the real table holds on these columns,
+// so that both sides keep the same index pages and make the same checks.
 void TabelasGemeas(TKxConnection& connection)
 {
     const QStringList ddl = {
-        QStringLiteral("CREATE TABLE GEMEA_MOVESTOQUE (PK_MOVESTOQUE INTEGER NOT NULL PRIMARY KEY, "
+        // FATMOVESTOQUE: its key, the foreign keys to the place and the
+        // product, and the index by internal-control line (a note's
+        // movements leave that column empty, as the real rows do).
+        QStringLiteral("CREATE TABLE GEMEA_MOVESTOQUE (PK_MOVESTOQUE INTEGER NOT NULL, "
                        "FK_LOCALESTOQUE INTEGER NOT NULL, FK_PRODUTO VARCHAR(30) NOT NULL, "
                        "FK_UNIDADEFISICA VARCHAR(6), DATA TIMESTAMP NOT NULL, QUANTENTRADA NUMERIC(18,6), "
                        "QUANTSAIDA NUMERIC(18,6), TIPOLANCAMENTO CHAR(1), VLRUNITPRODUTO NUMERIC(18,4), "
-                       "DOCUMENTO VARCHAR(30), DESCRICAO VARCHAR(200))"),
-        QStringLiteral("CREATE TABLE GEMEA_MOVLINK (PK_LINK INTEGER NOT NULL PRIMARY KEY, "
-                       "FK_ITEMNOTA INTEGER NOT NULL, FK_MOVESTOQUE INTEGER NOT NULL)"),
-        QStringLiteral("CREATE TABLE GEMEA_SALDOPRODUTO (FK_PRODUTO VARCHAR(30) NOT NULL, "
-                       "FK_LOCALESTOQUE INTEGER NOT NULL, DATA DATE NOT NULL, SALDO NUMERIC(18,6), "
-                       "PRIMARY KEY (FK_PRODUTO, FK_LOCALESTOQUE, DATA))"),
-        QStringLiteral("CREATE TABLE GEMEA_PRECOMEDIO (PK_PRECOMEDIO INTEGER NOT NULL PRIMARY KEY, "
+                       "DOCUMENTO VARCHAR(30), DESCRICAO VARCHAR(200), FK_CONTROLEINTERNOADJ INTEGER, "
+                       // PK_FATMOVESTOQUE
+                       "CONSTRAINT PK_GEMEA_MOVESTOQUE PRIMARY KEY (PK_MOVESTOQUE), "
+                       // FK_FATMOVESTOQUE_LOCAL
+                       "CONSTRAINT FK_GEMEA_MOVESTOQUE_LOCAL FOREIGN KEY (FK_LOCALESTOQUE) "
+                       "REFERENCES FATLOCALESTOQUE (PK_LOCALESTOQUE), "
+                       // FK_FATMOVESTOQUE_PRODUTO
+                       "CONSTRAINT FK_GEMEA_MOVESTOQUE_PRODUTO FOREIGN KEY (FK_PRODUTO) "
+                       "REFERENCES FATPRODUTO (PK_PRODUTO))"),
+        // IX_FATMOVESTOQUE_CTRLINTERNO
+        QStringLiteral("CREATE INDEX IX_GEMEA_MOVESTOQUE_CTRLINTERNO ON GEMEA_MOVESTOQUE (FK_CONTROLEINTERNOADJ)"),
+        // ITEMNOTAMOVESTOQUELINK: its key, the unique pair of item and
+        // movement, and the foreign key to the (twin) movement that takes
+        // the link with it.
+        QStringLiteral("CREATE TABLE GEMEA_MOVLINK (PK_LINK INTEGER NOT NULL, "
+                       "FK_ITEMNOTA INTEGER NOT NULL, FK_MOVESTOQUE INTEGER NOT NULL, "
+                       // PK_ITEMNOTAMOVESTOQUELINK
+                       "CONSTRAINT PK_GEMEA_MOVLINK PRIMARY KEY (PK_LINK), "
+                       // UQ_ITEMNOTAMOVESTOQUELINK
+                       "CONSTRAINT UQ_GEMEA_MOVLINK UNIQUE (FK_ITEMNOTA, FK_MOVESTOQUE), "
+                       // FK_ITEMNOTAMOVESTOQUELINK_MOV
+                       "CONSTRAINT FK_GEMEA_MOVLINK_MOV FOREIGN KEY (FK_MOVESTOQUE) "
+                       "REFERENCES GEMEA_MOVESTOQUE (PK_MOVESTOQUE) ON DELETE CASCADE)"),
+        // FATSALDOPRODUTO: its own key, the unique product, place and day,
+        // and the descending index the last row is found by.
+        QStringLiteral("CREATE TABLE GEMEA_SALDOPRODUTO (PK_SALDOPRODUTO INTEGER NOT NULL, "
+                       "FK_PRODUTO VARCHAR(30), FK_LOCALESTOQUE INTEGER, DATA DATE, "
+                       "SALDO NUMERIC(18,6) DEFAULT 0 NOT NULL, "
+                       // PK_FATSALDOPRODUTO
+                       "CONSTRAINT PK_GEMEA_SALDOPRODUTO PRIMARY KEY (PK_SALDOPRODUTO), "
+                       // UQ_FATSALDOPRODUTO
+                       "CONSTRAINT UQ_GEMEA_SALDOPRODUTO UNIQUE (FK_PRODUTO, FK_LOCALESTOQUE, DATA))"),
+        // IX_FATSALDOPRODUTO_PRODUTO
+        QStringLiteral("CREATE DESCENDING INDEX IX_GEMEA_SALDOPRODUTO_PRODUTO "
+                       "ON GEMEA_SALDOPRODUTO (FK_PRODUTO, FK_LOCALESTOQUE, DATA)"),
+        // FATPRECOMEDIO: its key and the indexes by movement, by internal
+        // control line (empty for a note, as in the real rows) and the
+        // descending one the latest row is found by.
+        QStringLiteral("CREATE TABLE GEMEA_PRECOMEDIO (PK_PRECOMEDIO INTEGER NOT NULL, "
                        "FK_PRODUTO VARCHAR(30), FK_EMPRESAS INTEGER, TIPO VARCHAR(2), DATA DATE, "
                        "TIPOTABELA VARCHAR(4), QTDE NUMERIC(18,6), PRECOUNIT NUMERIC(18,4), "
                        "PRECOTOTAL NUMERIC(18,4), QTDETOTAL NUMERIC(18,6), CUSTOMEDIOTOTAL NUMERIC(18,4), "
-                       "CUSTOMEDIOUNIT NUMERIC(18,6), FK_MOVESTOQUE INTEGER, FK_NOTAFISCAL INTEGER)"),
+                       "CUSTOMEDIOUNIT NUMERIC(18,6), FK_MOVESTOQUE INTEGER, FK_NOTAFISCAL INTEGER, "
+                       "FK_CONTROLEINTERNOADJ INTEGER, "
+                       // PK_FATPRECOMEDIO
+                       "CONSTRAINT PK_GEMEA_PRECOMEDIO PRIMARY KEY (PK_PRECOMEDIO))"),
+        // IX_FATPRECOMEDIO_MOVESTOQUE
+        QStringLiteral("CREATE INDEX IX_GEMEA_PRECOMEDIO_MOVESTOQUE ON GEMEA_PRECOMEDIO (FK_MOVESTOQUE)"),
+        // IX_FATPRECOMEDIO_CTRLINTERNO
+        QStringLiteral("CREATE INDEX IX_GEMEA_PRECOMEDIO_CTRLINTERNO ON GEMEA_PRECOMEDIO (FK_CONTROLEINTERNOADJ)"),
+        // IX_FATPRECOMEDIO_ULTIMO
+        QStringLiteral("CREATE DESCENDING INDEX IX_GEMEA_PRECOMEDIO_ULTIMO "
+                       "ON GEMEA_PRECOMEDIO (FK_EMPRESAS, FK_PRODUTO, TIPOTABELA, DATA, PK_PRECOMEDIO)"),
     };
     for (const QString& sql : ddl)
         connection.Database().ExecuteImmediate(sql);
@@ -185,8 +237,8 @@ public:
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         m_link.Prepare(QStringLiteral("INSERT INTO GEMEA_MOVLINK (PK_LINK, FK_ITEMNOTA, FK_MOVESTOQUE) VALUES (?, ?, ?)"));
         m_saldo.Prepare(QStringLiteral(
-            "UPDATE OR INSERT INTO GEMEA_SALDOPRODUTO (FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO) VALUES (?, ?, ?, ?) "
-            "MATCHING (FK_PRODUTO, FK_LOCALESTOQUE, DATA)"));
+            "UPDATE OR INSERT INTO GEMEA_SALDOPRODUTO (PK_SALDOPRODUTO, FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO) "
+            "VALUES (?, ?, ?, ?, ?) MATCHING (FK_PRODUTO, FK_LOCALESTOQUE, DATA)"));
         m_custo.Prepare(QStringLiteral(
             "INSERT INTO GEMEA_PRECOMEDIO (PK_PRECOMEDIO, FK_PRODUTO, FK_EMPRESAS, TIPO, DATA, TIPOTABELA, QTDE, "
             "PRECOUNIT, PRECOTOTAL, QTDETOTAL, CUSTOMEDIOTOTAL, CUSTOMEDIOUNIT, FK_MOVESTOQUE, FK_NOTAFISCAL) "
@@ -213,6 +265,11 @@ public:
     }
 
 private:
+    struct TSaldo {
+        int Chave = 0;
+        TKxDecimal Quantidade;
+    };
+
     struct TCusto {
         TKxDecimal Quantidade;
         TKxDecimal Valor;
@@ -243,12 +300,17 @@ private:
         m_link.SetParam(2, chave);
         m_link.Execute();
 
-        TKxDecimal& saldo = m_saldos[produto];
-        saldo = (saldo + quantidade).Rescaled(6);
-        m_saldo.SetParam(0, produto);
-        m_saldo.SetParam(1, kLocal);
-        m_saldo.SetParam(2, data.date());
-        m_saldo.SetParam(3, QVariant::fromValue(saldo));
+        // Every note falls on one day: the product's one balance row keeps
+        // the key it was made with.
+        TSaldo& saldo = m_saldos[produto];
+        if (saldo.Chave == 0)
+            saldo.Chave = ++m_chaveSaldo;
+        saldo.Quantidade = (saldo.Quantidade + quantidade).Rescaled(6);
+        m_saldo.SetParam(0, saldo.Chave);
+        m_saldo.SetParam(1, produto);
+        m_saldo.SetParam(2, kLocal);
+        m_saldo.SetParam(3, data.date());
+        m_saldo.SetParam(4, QVariant::fromValue(saldo.Quantidade));
         m_saldo.Execute();
 
         // An entry at its unit value: it restarts the average from nothing,
@@ -283,9 +345,10 @@ private:
 
     TFbTransaction m_transacao;
     TFbStatement m_movimento, m_link, m_saldo, m_custo;
-    QHash<QString, TKxDecimal> m_saldos;
+    QHash<QString, TSaldo> m_saldos;
     QHash<QString, TCusto> m_custos;
     int m_chave = 0;
+    int m_chaveSaldo = 0;
 };
 
 // The rows of a query as one text, to set the two sides side by side.

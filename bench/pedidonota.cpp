@@ -50,7 +50,7 @@
 
 namespace {
 
-constexpr int kNotas = 300;
+constexpr int kNotasPadrao = 300;
 constexpr int kAquecimento = 20;
 constexpr int kItens = 10;
 constexpr qint64 kPedido = 5000;
@@ -370,19 +370,23 @@ int main(int argc, char** argv)
                 std::printf("%s\n", qPrintable(linha.left(300)));
         }
 
+        // KOVA_BENCH_NOTAS=n measures n notes (fewer for a profiler).
+        const int notas = qEnvironmentVariableIntValue("KOVA_BENCH_NOTAS") > 0
+                              ? qEnvironmentVariableIntValue("KOVA_BENCH_NOTAS")
+                              : kNotasPadrao;
         timer.restart();
-        for (int n = 0; n < kNotas; ++n)
+        for (int n = 0; n < notas; ++n)
             NotaDoHandle(pedido);
         const double handleS = timer.nsecsElapsed() / 1e9;
         timer.restart();
-        for (int n = 0; n < kNotas; ++n)
+        for (int n = 0; n < notas; ++n)
             nua();
         const double nuaS = timer.nsecsElapsed() / 1e9;
 
-        std::printf("note of %d items from an order: %.0f notes/s (%.3f ms each)\n", kItens, kNotas / handleS,
-                    1000.0 * handleS / kNotas);
-        std::printf("same columns, bare data sets:   %.0f notes/s (%.3f ms each)\n", kNotas / nuaS,
-                    1000.0 * nuaS / kNotas);
+        std::printf("note of %d items from an order: %.0f notes/s (%.3f ms each)\n", kItens, notas / handleS,
+                    1000.0 * handleS / notas);
+        std::printf("same columns, bare data sets:   %.0f notes/s (%.3f ms each)\n", notas / nuaS,
+                    1000.0 * nuaS / notas);
         const double razao = handleS / nuaS;
         std::printf("ratio: %.2fx (goal: within 3x)\n", razao);
         return razao <= 3.0 ? 0 : 2;

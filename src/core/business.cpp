@@ -1126,6 +1126,15 @@ void TBusiness::BuildInternalDataSet()
         }
     }
     internal->SetCommandText(QString());
+    // A child's rows go in its parent's key order (RestrictToParent): named
+    // while closed, the opening sorts them once instead of again after it.
+    if (m_isChild && internal->IndexFieldNames().isEmpty() && GetParentBusiness()) {
+        const QString master = GetMasterFieldName().trimmed();
+        const QString order = m_orderField.trimmed();
+        if (!master.isEmpty() && defIndex.contains(master.toUpper()) &&
+            (order.isEmpty() || (!order.contains(QLatin1Char(';')) && defIndex.contains(order.toUpper()))))
+            internal->SetIndexFieldNames(order.isEmpty() ? master : master + QLatin1Char(';') + order);
+    }
     // Shared with the merge kept for these tables: the data set finds its
     // field layout made as well.
     internal->FieldDefs() = defs;
@@ -1703,13 +1712,14 @@ void TBusiness::RestrictToParent()
             order += QLatin1Char(';') + m_orderField.trimmed();
         m_internal->SetIndexFieldNames(order);
     }
-    const QVariant key = parent->PKValue();  // "-1" when the parent's key is null
+    // "-1" when the parent's key is null; one list for both ends of the range.
+    const QVariantList key{parent->PKValue()};
     // The same master row, browsing, nothing in range: no row to show or move to,
     // and the rows kept follow the range as they change; the whole cascade is spared.
     if (m_internal->State() == dsBrowse && m_internal->IsEmpty() && !m_internal->Filtered() &&
-        m_internal->RangeIs({key}))
+        m_internal->RangeIs(key))
         return;
-    m_internal->SetRange({key}, {key});
+    m_internal->SetRange(key, key);
 }
 
 void TBusiness::SetDefaultKeys()
@@ -1749,16 +1759,37 @@ void TBusiness::FieldChanged(TKxField* field)
 {
     if (m_state != bsIdle || !field || m_internal->IsFillingDefaults())
         return;
-    // TBusinessFieldInfoList::Find, walked over the list's items in place:
-    // asked at every change of every column, most of which have no entry.
-    const QStringView wanted = QStringView(field->FieldName()).trimmed();
+    const QList<TGRObjectChild*>& items = m_fieldInfos->Items();
+    if (items.isEmpty())
+        return;
+    if (items.constData() != m_fieldRulesOf.constData() || items.size() != m_fieldRulesOf.size()) {
+        m_fieldRules.clear();
+        m_fieldRulesOf = items;
+    }
+    // Asked at every change of every column, most of which have no rule: the
+    // answer found for the field before, while it still stands.
+    const QString& name = field->FieldName();
+    const int at = field->Index();
     TBusinessFieldInfo* info = nullptr;
-    for (TGRObjectChild* item : m_fieldInfos->Items()) {
-        auto* candidate = static_cast<TBusinessFieldInfo*>(item);
-        const QString& id = candidate->IDRef();
-        if (id.size() == wanted.size() && id.compare(wanted, Qt::CaseInsensitive) == 0) {
-            info = candidate;
-            break;
+    const TFieldRuleHit* hit = at >= 0 && at < m_fieldRules.size() ? &m_fieldRules.constData()[at] : nullptr;
+    if (hit && !hit->Name.isNull() && hit->Name.constData() == name.constData() && hit->Name.size() == name.size() &&
+        (!hit->Info || hit->Info->IDRef().constData() == hit->Id.constData())) {
+        info = hit->Info;
+    } else {
+        // TBusinessFieldInfoList::Find, walked over the list's items in place.
+        const QStringView wanted = QStringView(name).trimmed();
+        for (TGRObjectChild* item : items) {
+            auto* candidate = static_cast<TBusinessFieldInfo*>(item);
+            const QString& id = candidate->IDRef();
+            if (id.size() == wanted.size() && id.compare(wanted, Qt::CaseInsensitive) == 0) {
+                info = candidate;
+                break;
+            }
+        }
+        if (at >= 0 && !name.isNull()) {
+            if (m_fieldRules.size() <= at)
+                m_fieldRules.resize(at + 1);
+            m_fieldRules[at] = {name, info, info ? info->IDRef() : QString()};
         }
     }
     if (info && info->OnChange)

@@ -274,6 +274,18 @@ private:
     // Fields by column position: a name look-up on every read is most of a
     // column's cost. Emptied whenever the internal data set opens.
     QVector<TKxField*> m_fieldCache;
+    // The column rule of each field of the internal data set, by field
+    // position, as FieldChanged found it: valid while the field's name, the
+    // rule's ID (both held here, so their storage stands for their text) and
+    // the list of rules (held too: any change to it gives it another storage)
+    // are the ones it was found with.
+    struct TFieldRuleHit {
+        QString Name;
+        TBusinessFieldInfo* Info = nullptr;
+        QString Id;
+    };
+    QVector<TFieldRuleHit> m_fieldRules;
+    QList<TGRObjectChild*> m_fieldRulesOf;
     std::unique_ptr<TFieldObserver> m_observer;
     std::unique_ptr<TBusinessDSInfoList> m_dsInfos;
     std::unique_ptr<TBusinessFieldInfoList> m_fieldInfos;

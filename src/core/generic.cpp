@@ -2,15 +2,66 @@
 
 #include "kxexception.h"
 
-#include <QVarLengthArray>
-
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
 
-TGeneric::TGeneric(QObject* owner) : QObject(owner) {}
+namespace GenericImpl {
 
-TGeneric::~TGeneric() = default;
+// The objects freed while a broadcast of this thread is under way, so that a
+// delivery still pending skips them (a reaction may free a child, and another
+// object may then take its address). Emptied when the outermost broadcast ends.
+struct TDelivery {
+    int Depth = 0;
+    QVector<const TGeneric*> Gone;
+};
+
+thread_local TDelivery g_delivery;
+
+class TDeliveryScope {
+public:
+    TDeliveryScope() { ++g_delivery.Depth; }
+    ~TDeliveryScope()
+    {
+        if (--g_delivery.Depth == 0)
+            g_delivery.Gone.clear();
+    }
+    TDeliveryScope(const TDeliveryScope&) = delete;
+    TDeliveryScope& operator=(const TDeliveryScope&) = delete;
+};
+
+} // namespace GenericImpl
+
+TGeneric::TGeneric(QObject* owner) : QObject(owner)
+{
+    // Added to the owner's list before it was a TGeneric: an owner that listed
+    // its children meanwhile did not count this one.
+    if (auto* generic = qobject_cast<TGeneric*>(owner))
+        generic->m_kidsOf = QObjectList();
+}
+
+TGeneric::~TGeneric()
+{
+    // From here on it is no TGeneric for its owner, though still in its list.
+    if (auto* generic = qobject_cast<TGeneric*>(parent()))
+        generic->m_kidsOf = QObjectList();
+    if (GenericImpl::g_delivery.Depth > 0)
+        GenericImpl::g_delivery.Gone.append(this);
+}
+
+const QVector<TGeneric*>& TGeneric::Kids() const
+{
+    const QObjectList& owned = children();
+    if (owned.constData() == m_kidsOf.constData() && owned.size() == m_kidsOf.size() && !m_kidsOf.isEmpty())
+        return m_kids;
+    m_kids.clear();
+    for (QObject* object : owned) {
+        if (auto* child = qobject_cast<TGeneric*>(object))
+            m_kids.append(child);
+    }
+    m_kidsOf = owned;
+    return m_kids;
+}
 
 QString TGeneric::ClassName() const
 {
@@ -39,35 +90,23 @@ TGeneric* TGeneric::AddChild(const QString& name, const TGenericClass& childClas
 TGeneric* TGeneric::FindChild(const QString& name) const
 {
     const QString wanted = name.trimmed();
-    const QObjectList& owned = children();
-    for (auto it = owned.crbegin(); it != owned.crend(); ++it) {
-        auto* child = qobject_cast<TGeneric*>(*it);
-        if (child && child->objectName().compare(wanted, Qt::CaseInsensitive) == 0)
-            return child;
+    const QVector<TGeneric*>& kids = Kids();
+    for (auto it = kids.crbegin(); it != kids.crend(); ++it) {
+        if ((*it)->objectName().compare(wanted, Qt::CaseInsensitive) == 0)
+            return *it;
     }
     return nullptr;
 }
 
 int TGeneric::ChildCount() const
 {
-    int count = 0;
-    for (QObject* object : children()) {
-        if (qobject_cast<TGeneric*>(object))
-            ++count;
-    }
-    return count;
+    return int(Kids().size());
 }
 
 TGeneric* TGeneric::GetChild(int index) const
 {
-    int at = 0;
-    for (QObject* object : children()) {
-        if (auto* child = qobject_cast<TGeneric*>(object)) {
-            if (at++ == index)
-                return child;
-        }
-    }
-    return nullptr;
+    const QVector<TGeneric*>& kids = Kids();
+    return index >= 0 && index < kids.size() ? kids[index] : nullptr;
 }
 
 TGeneric* TGeneric::OwnerGeneric() const
@@ -77,19 +116,19 @@ TGeneric* TGeneric::OwnerGeneric() const
 
 qint64 TGeneric::Broadcast(int message, qint64 code)
 {
-    const QObjectList& owned = children();
-    if (owned.isEmpty())
+    if (children().isEmpty())
         return 0;
-    // A reaction may add or free children: deliver to those present now, while they live.
-    QVarLengthArray<QPointer<TGeneric>, 16> targets;
-    for (QObject* object : owned) {
-        if (auto* child = qobject_cast<TGeneric*>(object))
-            targets.append(child);
-    }
+    // A reaction may add or free children: deliver to those present now, while
+    // they live. The list is shared, not copied, unless a reaction changes it.
+    const QVector<TGeneric*> targets = Kids();
+    GenericImpl::TDeliveryScope delivery;
+    const qsizetype goneBefore = GenericImpl::g_delivery.Gone.size();
     qint64 result = 0;
-    for (const QPointer<TGeneric>& child : std::as_const(targets)) {
-        if (child)
-            result = child->ReceiveMessage(message, code, this);
+    for (TGeneric* child : targets) {
+        const QVector<const TGeneric*>& gone = GenericImpl::g_delivery.Gone;
+        if (gone.size() != goneBefore && gone.indexOf(child, goneBefore) >= 0)
+            continue;
+        result = child->ReceiveMessage(message, code, this);
     }
     return result;
 }

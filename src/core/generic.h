@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 #include <functional>
 
 class TGeneric;
@@ -50,4 +51,13 @@ public:
     qint64 Broadcast(int message, qint64 code);
     // Reaction to a message from the owner; the base ignores every message.
     virtual qint64 ReceiveMessage(int message, qint64 code, TGeneric* sender);
+
+private:
+    // The children that are TGeneric, in creation order, as of the child list
+    // kept beside them: that copy shares the owner's list, so any change to the
+    // list (a child added, freed or moved away) gives it another storage, and
+    // the next use sees the copy is not the list any more and finds them again.
+    const QVector<TGeneric*>& Kids() const;
+    mutable QVector<TGeneric*> m_kids;
+    mutable QObjectList m_kidsOf;
 };

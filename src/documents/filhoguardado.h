@@ -17,14 +17,20 @@ public:
     {
         if (m_filho) {
             QObject* filho = m_filho;
-            if (dono->children().contains(filho) && filho->objectName().compare(nome, Qt::CaseInsensitive) == 0 &&
+            // The name it was found under, as it stands, spares the
+            // case-blind comparison at every question.
+            const QString& atual = filho->objectName();
+            if (dono->children().contains(filho) &&
+                (atual == m_nome || atual.compare(nome, Qt::CaseInsensitive) == 0) &&
                 dynamic_cast<T*>(filho) == m_filho)
                 return m_filho;
         }
         m_filho = dono->template FindChild<T>(nome);
+        m_nome = m_filho ? static_cast<QObject*>(m_filho)->objectName() : QString();
         return m_filho;
     }
 
 private:
     mutable T* m_filho = nullptr;
+    mutable QString m_nome;
 };

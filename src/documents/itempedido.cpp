@@ -45,7 +45,7 @@ TPedido* TItemPedido::GetPedido() const
 
 TItemProgramacaoEntrega* TItemPedido::GetProgramacaoEntrega() const
 {
-    return FindChild<TItemProgramacaoEntrega>(QStringLiteral("ProgramacaoEntrega"));
+    return m_filhoProgramacaoEntrega.Get(this, QStringLiteral("ProgramacaoEntrega"));
 }
 
 void TItemPedido::VlrUnitarioIndiceChange()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filhoguardado.h"
 #include "itempedidonota.h"
 
 class TItemProgramacaoEntrega;
@@ -41,4 +42,8 @@ protected:
     bool ValidaQuantidade() override;
     // The unit price follows the price in the order's index.
     virtual void VlrUnitarioIndiceChange();
+
+private:
+    // The child, found once.
+    TFilhoGuardado<TItemProgramacaoEntrega> m_filhoProgramacaoEntrega;
 };

@@ -282,6 +282,7 @@ bool TItemPedidoNota::CentroCustoPermitidoLocal(int apropFinan, int centroCusto)
 
 void TItemPedidoNota::EsqueceCacheDocumento()
 {
+    m_contexto.geracao = 0;
     m_consultasDe.clear();
     m_parametrosGerais.clear();
     m_centrosPermitidos.clear();
@@ -305,56 +306,86 @@ void TItemPedidoNota::AtualizaAutomacao()
 {
     TPedidoNota* pedidoNota = GetPedidoNota();
     TAutomacaoFiscal* automacao = GetAutomacaoFiscal();
+    const bool saida = IsSaida();
     TEmpresa* empresa = pedidoNota->GetEmpresa();
     const bool temEmpresa = empresa && !empresa->IsEmpty();
-    const QString ufEmpresa = temEmpresa ? empresa->GetFieldAsString(TEmpresa::fk_uf).trimmed() : QString();
-
     TCliForGeneric* cliFor = pedidoNota->GetCliFor();
     TCliForEndereco* enderecos = cliFor && !cliFor->IsEmpty() ? cliFor->GetEnderecos() : nullptr;
     const bool temEndereco = enderecos && enderecos->Active() && !enderecos->IsEmpty();
-    const QString ufCliente = temEndereco ? enderecos->GetFieldAsString(TCliForEndereco::fk_uf).trimmed() : QString();
+    const int operacao = pedidoNota->GetFieldAsInteger(TPedidoNota::fk_operNota);
 
-    QString ufOrigem;
-    QString ufDestino;
-    QString tipoPessoa;
-    QString ie;
-    if (IsSaida()) {
-        ufOrigem = ufEmpresa;
-        ufDestino = ufCliente;
-        tipoPessoa = cliFor && !cliFor->IsEmpty() ? cliFor->GetFieldAsString(TCliForGeneric::tipoPessoa) : QString();
-        if (temEndereco) {
-            // The state registration of the commercial address, without
-            // moving the list off the row the document stands on.
-            enderecos->PushBookmark();
-            try {
-                if (enderecos->LocateComercial())
-                    ie = enderecos->GetFieldAsString(TCliForEndereco::ie);
-            } catch (...) {
+    // Every item of a run asks the same of its header: within one register
+    // scope (whose rows the run does not change; a save takes none) it is
+    // read once for a company, client, client address row and operation.
+    const quint64 geracao = UsaRegistrosEscopo() ? TRegistrosEscopo::Geracao() : 0;
+    const QVariant chaveEmpresa = temEmpresa ? empresa->PKValue() : QVariant();
+    const QVariant chaveCliFor = cliFor && !cliFor->IsEmpty() ? cliFor->PKValue() : QVariant();
+    const QVariant chaveEndereco = temEndereco ? enderecos->PKValue() : QVariant();
+    TContextoCabecalho& contexto = m_contexto;
+    const bool guardado = geracao != 0 && contexto.geracao == geracao && contexto.cabecalho == pedidoNota &&
+                          contexto.saida == saida && contexto.operacao == operacao &&
+                          contexto.empresa == empresa && contexto.cliFor == cliFor && contexto.enderecos == enderecos &&
+                          SameKey(contexto.chaveEmpresa, chaveEmpresa) && SameKey(contexto.chaveCliFor, chaveCliFor) &&
+                          SameKey(contexto.chaveEndereco, chaveEndereco);
+    if (!guardado) {
+        // Kept again only once read whole.
+        contexto.geracao = 0;
+        const QString ufEmpresa = temEmpresa ? empresa->GetFieldAsString(TEmpresa::fk_uf).trimmed() : QString();
+        const QString ufCliente =
+            temEndereco ? enderecos->GetFieldAsString(TCliForEndereco::fk_uf).trimmed() : QString();
+        QString tipoPessoa;
+        QString ie;
+        if (saida) {
+            contexto.ufOrigem = ufEmpresa;
+            contexto.ufDestino = ufCliente;
+            tipoPessoa = cliFor && !cliFor->IsEmpty() ? cliFor->GetFieldAsString(TCliForGeneric::tipoPessoa) : QString();
+            if (temEndereco) {
+                // The state registration of the commercial address, without
+                // moving the list off the row the document stands on.
+                enderecos->PushBookmark();
+                try {
+                    if (enderecos->LocateComercial())
+                        ie = enderecos->GetFieldAsString(TCliForEndereco::ie);
+                } catch (...) {
+                    enderecos->PopBookmark();
+                    throw;
+                }
                 enderecos->PopBookmark();
-                throw;
             }
-            enderecos->PopBookmark();
+        } else {
+            contexto.ufOrigem = ufCliente;
+            contexto.ufDestino = ufEmpresa;
+            tipoPessoa = temEmpresa ? empresa->GetFieldAsString(TEmpresa::tipoPessoa) : QString();
+            ie = temEmpresa ? empresa->GetFieldAsString(TEmpresa::ie) : QString();
         }
-    } else {
-        ufOrigem = ufCliente;
-        ufDestino = ufEmpresa;
-        tipoPessoa = temEmpresa ? empresa->GetFieldAsString(TEmpresa::tipoPessoa) : QString();
-        ie = temEmpresa ? empresa->GetFieldAsString(TEmpresa::ie) : QString();
-        automacao->SetRegraEstado(false);
+        const bool juridica = tipoPessoa.trimmed().toUpper() == QLatin1String("J");
+        if (itempedidonota::PreferenciasSessao()->GetFieldAsBoolean(TPrefComercial::TratarPjIsentoPf))
+            contexto.juridica = juridica && !OnlyDigits(ie).isEmpty();
+        else
+            contexto.juridica = juridica;
+        contexto.autoFiscalPadrao = OperacaoCabecalho(TOperNota::AutoFiscalPadrao);
+        contexto.geracao = geracao;
+        contexto.cabecalho = pedidoNota;
+        contexto.saida = saida;
+        contexto.operacao = operacao;
+        contexto.empresa = empresa;
+        contexto.cliFor = cliFor;
+        contexto.enderecos = enderecos;
+        contexto.chaveEmpresa = chaveEmpresa;
+        contexto.chaveCliFor = chaveCliFor;
+        contexto.chaveEndereco = chaveEndereco;
     }
-    tipoPessoa = tipoPessoa.trimmed().toUpper();
-    automacao->SetOperNota(pedidoNota->GetFieldAsInteger(TPedidoNota::fk_operNota));
+
+    if (!saida)
+        automacao->SetRegraEstado(false);
+    automacao->SetOperNota(operacao);
     automacao->SetOperNotaItem(GetFieldAsInteger(fk_operNota));
-    automacao->SetUFOrigem(ufOrigem);
-    const bool juridica = tipoPessoa == QLatin1String("J");
-    if (itempedidonota::PreferenciasSessao()->GetFieldAsBoolean(TPrefComercial::TratarPjIsentoPf))
-        automacao->SetPessoaJuridica(juridica && !OnlyDigits(ie).isEmpty());
-    else
-        automacao->SetPessoaJuridica(juridica);
-    automacao->SetUFDestino(ufDestino);
+    automacao->SetUFOrigem(contexto.ufOrigem);
+    automacao->SetPessoaJuridica(contexto.juridica);
+    automacao->SetUFDestino(contexto.ufDestino);
     automacao->SetProduto(GetFieldAsString(fk_produto));
     automacao->SetConsumo(GetFieldAsBoolean(consumo));
-    automacao->SetAutoFiscalPadrao(OperacaoCabecalho(TOperNota::AutoFiscalPadrao));
+    automacao->SetAutoFiscalPadrao(contexto.autoFiscalPadrao);
 }
 
 void TItemPedidoNota::CarregaOperacoes()
@@ -544,20 +575,38 @@ bool TItemPedidoNota::AtualizaTotaisItem()
         SetFieldDecimal(coluna, valor);
         mudou = true;
     };
-    const TKxDecimal qtd = GetFieldAsDecimal(quantidade);
-    const TKxDecimal bruto = RoundByMask(QStringLiteral("0.00"), qtd * GetFieldAsDecimal(vlrUnitario));
-    grava(totalBruto, bruto);
+    const TTotaisItem totais =
+        TotaisDe(GetFieldAsDecimal(quantidade), GetFieldAsDecimal(vlrUnitario), GetFieldAsDecimal(percDesconto),
+                 GetProduto(), GetFieldAsString(Fk_Embalagem));
+    grava(totalBruto, totais.bruto);
+    grava(totalLiquido, totais.liquido);
+    grava(pesoLiquidoTotal, totais.pesoLiquido);
+    grava(pesoBrutoTotal, totais.pesoBruto);
+    return mudou;
+}
+
+TItemPedidoNota::TTotaisItem TItemPedidoNota::TotaisDe(const TKxDecimal& qtd, const TKxDecimal& unitario,
+                                                       const TKxDecimal& percentual, TProduto* produto,
+                                                       const QString& embalagem)
+{
+    TTotaisItem totais;
+    totais.bruto = RoundByMask(QStringLiteral("0.00"), qtd * unitario);
     // The discount in cents, so that the net total and the discount add up
-    // to the gross total as the note prints them.
-    grava(totalLiquido, bruto - GetValorDescontoItem());
-    TProduto* produto = GetProduto();
+    // to the gross total as the note prints them (GetValorDescontoItem).
+    TKxDecimal desconto(0, 2);
+    if (!percentual.IsZero()) {
+        const TKxDecimal descontoUnitario = RoundByMask(
+            QStringLiteral("0.000000"), (percentual * unitario).Dividido(itempedidonota::kCem, 12));
+        desconto = RoundByMask(QStringLiteral("0.00"), qtd * RoundByMask(QStringLiteral("0.00000"), descontoUnitario));
+    }
+    totais.liquido = totais.bruto - desconto;
     const bool temProduto = produto && !produto->IsEmpty();
-    grava(pesoLiquidoTotal,
-          temProduto ? RoundDecimals(qtd * produto->GetFieldAsDecimal(TProduto::pesoLiquido), 4) : TKxDecimal());
+    totais.pesoLiquido =
+        temProduto ? RoundDecimals(qtd * produto->GetFieldAsDecimal(TProduto::pesoLiquido), 4) : TKxDecimal();
     const TKxDecimal pesoProduto =
         temProduto ? RoundDecimals(qtd * produto->GetFieldAsDecimal(TProduto::pesoBruto), 4) : TKxDecimal();
-    grava(pesoBrutoTotal, pesoProduto + PesoEmbalagemLocal(GetFieldAsString(Fk_Embalagem), qtd));
-    return mudou;
+    totais.pesoBruto = pesoProduto + PesoEmbalagemLocal(embalagem, qtd);
+    return totais;
 }
 
 TKxDecimal TItemPedidoNota::GetDescontoUnitario()
@@ -660,6 +709,117 @@ bool TItemPedidoNota::QuantidadeProdutosSemMover(TKxDecimal& total)
         }
         total += lida;
     }
+    return true;
+}
+
+namespace itempedidonota {
+
+// A decimal column of a row as GetFieldAsDecimal gives it; false for a
+// stored form only the field reads.
+bool DecimalDaLinha(const TKxField* campo, const QVariant& valor, TKxDecimal& lido, bool& nulo)
+{
+    static const QMetaType tipoDecimal = QMetaType::fromType<TKxDecimal>();
+    int escala = -1;
+    switch (campo->DataType()) {
+    case ftBCD:
+    case ftFMTBcd:
+        escala = qMax(0, campo->Size());
+        break;
+    case ftCurrency:
+        escala = 4;
+        break;
+    default:
+        break;
+    }
+    nulo = KxIsNull(valor);
+    if (nulo)
+        lido = TKxDecimal(0, escala < 0 ? 0 : escala);
+    else if (valor.metaType() == tipoDecimal)
+        lido = *static_cast<const TKxDecimal*>(valor.constData());
+    else
+        return false;
+    if (escala >= 0)
+        lido = lido.Rescaled(escala);
+    return true;
+}
+
+// A text column of a row as GetFieldAsString gives it; false for a stored
+// form only the field reads.
+bool TextoDaLinha(const QVariant& valor, QString& lido)
+{
+    if (KxIsNull(valor)) {
+        lido = QString();
+        return true;
+    }
+    if (valor.metaType().id() != QMetaType::QString)
+        return false;
+    lido = valor.toString();
+    return true;
+}
+
+} // namespace itempedidonota
+
+bool TItemPedidoNota::PesosSemMover(QVector<TPesoItem>& pesos)
+{
+    namespace ipn = itempedidonota;
+    pesos.clear();
+    if (!Active() || IsEditing())
+        return false;
+    const TKxDataSet* dados = GetInternalDataSet();
+    const TKxField* campoQuantidade = FieldOf(quantidade);
+    const TKxField* campoUnitario = FieldOf(vlrUnitario);
+    const TKxField* campoPercentual = FieldOf(percDesconto);
+    const TKxField* campoProduto = FieldOf(fk_produto);
+    const TKxField* campoEmbalagem = FieldOf(Fk_Embalagem);
+    const TKxField* campoStatus = FieldOf(statusCalc);
+    const std::pair<int, const TKxField*> gravados[] = {{0, FieldOf(totalBruto)},
+                                                        {1, FieldOf(totalLiquido)},
+                                                        {2, FieldOf(pesoLiquidoTotal)},
+                                                        {3, FieldOf(pesoBrutoTotal)}};
+    QVector<TPesoItem> lidos;
+    lidos.reserve(dados->RecordCount());
+    for (int linha = 0; linha < dados->RecordCount(); ++linha) {
+        QString status;
+        QString produtoTexto;
+        QString embalagem;
+        if (!ipn::TextoDaLinha(dados->ValueAt(linha, campoStatus->Index()), status) ||
+            !ipn::TextoDaLinha(dados->ValueAt(linha, campoProduto->Index()), produtoTexto) ||
+            !ipn::TextoDaLinha(dados->ValueAt(linha, campoEmbalagem->Index()), embalagem))
+            return false;
+        // The status the totals would write: "C", unless hand-made ("R") or imported ("D").
+        const QString statusLimpo = status.trimmed();
+        if (status != QLatin1String("C") && statusLimpo != QLatin1String("R") && statusLimpo != QLatin1String("D"))
+            return false;
+        TKxDecimal qtd;
+        TKxDecimal unitario;
+        TKxDecimal percentual;
+        bool nulo = false;
+        if (!ipn::DecimalDaLinha(campoQuantidade, dados->ValueAt(linha, campoQuantidade->Index()), qtd, nulo) ||
+            !ipn::DecimalDaLinha(campoUnitario, dados->ValueAt(linha, campoUnitario->Index()), unitario, nulo) ||
+            !ipn::DecimalDaLinha(campoPercentual, dados->ValueAt(linha, campoPercentual->Index()), percentual, nulo))
+            return false;
+        const QVariant chaveProduto = dados->ValueAt(linha, campoProduto->Index());
+        TProduto* produto = m_produto.Get(this, chaveProduto, UsaRegistrosEscopo());
+        const TTotaisItem totais = TotaisDe(qtd, unitario, percentual, produto, embalagem);
+        TKxDecimal guardados[4];
+        for (const auto& [posicao, campo] : gravados) {
+            if (!ipn::DecimalDaLinha(campo, dados->ValueAt(linha, campo->Index()), guardados[posicao], nulo) || nulo)
+                return false;
+        }
+        if (guardados[0] != totais.bruto || guardados[1] != totais.liquido || guardados[2] != totais.pesoLiquido ||
+            guardados[3] != totais.pesoBruto)
+            return false;
+        TPesoItem peso;
+        peso.pesoBruto = guardados[3];
+        peso.quantidade = qtd;
+        peso.totalBruto = guardados[0];
+        // A service item: a product that is not goods.
+        peso.servico = !KxIsNull(chaveProduto) && !produtoTexto.trimmed().isEmpty() && produto && produto->Active() &&
+                       !produto->IsEmpty() &&
+                       produto->GetFieldAsString(TProduto::produtoservico).trimmed() != QLatin1String("P");
+        lidos << peso;
+    }
+    pesos = std::move(lidos);
     return true;
 }
 

@@ -112,6 +112,19 @@ public:
     TKxDecimal GetValorEncargoFinanItem();
     // Posts the current item, then sums the quantities of the goods items.
     TKxDecimal GetQuantidadeProdutos();
+    // What the header's totals weigh one item by.
+    struct TPesoItem {
+        TKxDecimal pesoBruto;
+        TKxDecimal quantidade;
+        TKxDecimal totalBruto;
+        bool servico = false;
+    };
+    // The weights of every item read where the rows stand, when every item
+    // already holds the totals AtualizaTotaisItem gives and a status the
+    // totals keep ("C", or "R" or "D" trimmed): the totals then need not move
+    // the list to each item. False, with nothing read, when an item would
+    // change or holds a value in a form only its field reads.
+    bool PesosSemMover(QVector<TPesoItem>& pesos);
     // The product group of the item's product (0 without one).
     int GetGrupoProduto();
     // Every item whose taxes were edited by hand is computed again.
@@ -203,6 +216,37 @@ private:
     // Whether the register objects come from an open TRegistrosEscopo: not
     // while the document is being saved.
     bool UsaRegistrosEscopo() const;
+    // Gross and net totals and weights of a quantity, price, discount percent,
+    // product and package, as AtualizaTotaisItem writes them.
+    struct TTotaisItem {
+        TKxDecimal bruto;
+        TKxDecimal liquido;
+        TKxDecimal pesoLiquido;
+        TKxDecimal pesoBruto;
+    };
+    TTotaisItem TotaisDe(const TKxDecimal& qtd, const TKxDecimal& unitario, const TKxDecimal& percentual,
+                         TProduto* produto, const QString& embalagem);
+    // What AtualizaAutomacao takes from the header (states, person, the
+    // operation's default automation), kept for the items of one header while
+    // one register scope lives: the company, client, client address row and
+    // operation it was read for must still be the header's.
+    struct TContextoCabecalho {
+        quint64 geracao = 0;
+        const QObject* cabecalho = nullptr;
+        const QObject* empresa = nullptr;
+        const QObject* cliFor = nullptr;
+        const QObject* enderecos = nullptr;
+        QVariant chaveEmpresa;
+        QVariant chaveCliFor;
+        QVariant chaveEndereco;
+        int operacao = 0;
+        bool saida = false;
+        QString ufOrigem;
+        QString ufDestino;
+        bool juridica = false;
+        bool autoFiscalPadrao = false;
+    };
+    TContextoCabecalho m_contexto;
     // The sum of GetQuantidadeProdutos read from the rows where they stand;
     // false when a row holds a quantity in a form only its field reads.
     bool QuantidadeProdutosSemMover(TKxDecimal& total);

@@ -29,5 +29,5 @@ void TItemPedidoNotaVendedor::DefineDataSets(TBusinessDSInfoList* dsInfos)
 
 TItemPedidoNotaVendedorParc* TItemPedidoNotaVendedor::GetParcelas() const
 {
-    return FindChild<TItemPedidoNotaVendedorParc>(QStringLiteral("parcela"));
+    return m_filhoParcelas.Get(this, QStringLiteral("parcela"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business.h"
+#include "filhoguardado.h"
 
 class TItemPedidoNotaVendedorParc;
 
@@ -30,4 +31,8 @@ public:
 
 protected:
     void DefineDataSets(TBusinessDSInfoList* dsInfos) override;
+
+private:
+    // The child, found once.
+    TFilhoGuardado<TItemPedidoNotaVendedorParc> m_filhoParcelas;
 };

@@ -28,7 +28,7 @@ void TPedidoNotaComissao::DefineDataSets(TBusinessDSInfoList* dsInfos)
 
 TPedidoNotaComissaoItem* TPedidoNotaComissao::GetItems() const
 {
-    return FindChild<TPedidoNotaComissaoItem>(QStringLiteral("Items"));
+    return m_filhoItems.Get(this, QStringLiteral("Items"));
 }
 
 TVendedor* TPedidoNotaComissao::GetVendedor()

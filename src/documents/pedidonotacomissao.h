@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business.h"
+#include "filhoguardado.h"
 
 #include <QPointer>
 
@@ -38,4 +39,6 @@ protected:
 
 private:
     QPointer<TVendedor> m_vendedor;
+    // The child, found once.
+    TFilhoGuardado<TPedidoNotaComissaoItem> m_filhoItems;
 };

@@ -125,12 +125,7 @@ bool ItemServico(TItemPedidoNota* items)
 }
 
 // The values of one item the shares and totals are weighed by.
-struct TPesoItem {
-    TKxDecimal pesoBruto;
-    TKxDecimal quantidade;
-    TKxDecimal totalBruto;
-    bool servico = false;
-};
+using TPesoItem = TItemPedidoNota::TPesoItem;
 
 // Shares a header value over the items by their weights: the weights are
 // summed first, each share is rounded to cents and the last item with a
@@ -380,7 +375,10 @@ void TPedidoNotaTotais::CalculaTotais(TPedidoNota* pedidoNota)
     // First the items' own totals, so that the expense shares weigh what the
     // items hold now, summed before any share is taken.
     QVector<totais::TPesoItem> pesos;
-    if (temItens) {
+    // Items that already agree (a note just built, a save after the run) are
+    // read where they stand: moving to each one restricts every child of the
+    // items to it and back.
+    if (temItens && !items->PesosSemMover(pesos)) {
         for (items->First(); !items->Eof(); items->Next()) {
             // An item whose status and totals already agree is not posted
             // here: the second pass below posts every item, with its rules,

@@ -8,6 +8,7 @@ namespace {
 
 struct TEstadoEscopo {
     int Profundidade = 0;
+    quint64 Aberturas = 0;
     QHash<QString, QObject*> PorChave;
     QHash<QString, QVariant> Valores;
     // In reading order, deleted last first.
@@ -24,7 +25,9 @@ TEstadoEscopo& Estado()
 
 TRegistrosEscopo::TRegistrosEscopo()
 {
-    ++Estado().Profundidade;
+    TEstadoEscopo& estado = Estado();
+    if (estado.Profundidade++ == 0)
+        ++estado.Aberturas;
 }
 
 TRegistrosEscopo::~TRegistrosEscopo()
@@ -44,6 +47,12 @@ TRegistrosEscopo::~TRegistrosEscopo()
 bool TRegistrosEscopo::Aberto()
 {
     return Estado().Profundidade > 0;
+}
+
+quint64 TRegistrosEscopo::Geracao()
+{
+    const TEstadoEscopo& estado = Estado();
+    return estado.Profundidade > 0 ? estado.Aberturas : 0;
 }
 
 QObject* TRegistrosEscopo::Busca(const QString& chave)

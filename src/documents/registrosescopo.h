@@ -26,6 +26,9 @@ public:
     TRegistrosEscopo& operator=(const TRegistrosEscopo&) = delete;
 
     static bool Aberto();
+    // The outermost scope open now, numbered from 1 in opening order; 0
+    // without one. What a document keeps for a scope is known stale by it.
+    static quint64 Geracao();
     // The scope's object of the key, read at the first question (an empty
     // object when no row has the key); nullptr without a scope or key.
     template <class T>

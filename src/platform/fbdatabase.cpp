@@ -81,11 +81,45 @@ QString TFbConnectParams::ConnectString() const
     return server.isEmpty() ? database : server + QLatin1Char(':') + database;
 }
 
+namespace {
+
+// The statement texts kept run to hundreds of characters, and each use hashes
+// its text twice (taken, kept again): a sample of it makes the number instead
+// of every character. Texts differ in their tables (at the start) and in their
+// keys (at the end); equal texts always get the same number, and the map still
+// compares the whole texts that meet.
+struct TFbSqlHash {
+    size_t operator()(const QString& sql) const noexcept
+    {
+        constexpr qsizetype kEnds = 32;
+        constexpr qsizetype kMiddle = 32;
+        const QChar* text = sql.constData();
+        const qsizetype n = sql.size();
+        size_t h = size_t(n) * 0x9e3779b97f4a7c15ull;
+        const auto add = [&h](QChar c) { h = (h ^ c.unicode()) * 0x100000001b3ull; };
+        if (n <= 2 * kEnds + kMiddle) {
+            for (qsizetype i = 0; i < n; ++i)
+                add(text[i]);
+            return h;
+        }
+        for (qsizetype i = 0; i < kEnds; ++i)
+            add(text[i]);
+        for (qsizetype i = n - kEnds; i < n; ++i)
+            add(text[i]);
+        const qsizetype step = (n - 2 * kEnds) / kMiddle;
+        for (qsizetype i = kEnds; i < n - kEnds; i += step)
+            add(text[i]);
+        return h;
+    }
+};
+
+} // namespace
+
 struct TFbDatabase::TStatementCache {
     // Enough for every look-up of a screen or a document; past it the cache
     // starts again rather than keeping an ever-growing set of server statements.
     static constexpr int Limite = 256;
-    std::unordered_map<QString, std::unique_ptr<TFbStatement>> Kept;
+    std::unordered_map<QString, std::unique_ptr<TFbStatement>, TFbSqlHash> Kept;
 };
 
 TFbDatabase::TFbDatabase() = default;

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -173,6 +174,18 @@ struct TKxClientDataSet::Impl {
 
     QVector<TKxDataSetObserver*> observers;
     bool destroying = false;
+
+    // The last names FindField was asked for, with the field each gave: a
+    // business object asks for the same few names (keys, master columns) at
+    // every new row. Each name is held, so its storage stands for its text,
+    // and so is the layout the answers belong to; another layout empties them.
+    struct TNameHit {
+        QString Name;
+        int Index = -1;
+    };
+    std::array<TNameHit, 8> nameHits;
+    int nextNameHit = 0;
+    std::shared_ptr<const kxcdsfields::TLayout> nameHitsLayout;
     TDataSetState stateAtDisable = dsInactive;
     bool layoutPending = false;
 };
@@ -274,18 +287,33 @@ TKxField* TKxClientDataSet::FindField(const QString& name) const
 {
     if (!d->layout)
         return nullptr;
+    if (d->nameHitsLayout != d->layout) {
+        d->nameHits = {};
+        d->nameHitsLayout = d->layout;
+    }
+    for (const Impl::TNameHit& hit : d->nameHits) {
+        if (!hit.Name.isNull() && hit.Name.constData() == name.constData() && hit.Name.size() == name.size())
+            return hit.Index < 0 ? nullptr : Fields(hit.Index);
+    }
     // Business objects reach every column by name: look it up, not walk the list.
     const bool aparado = name.isEmpty() || (!name.front().isSpace() && !name.back().isSpace());
     const QString wanted = aparado ? name : name.trimmed();
+    int index = -1;
     const auto achado = d->layout->ByName.constFind(MaiusculasAscii(wanted));
-    if (achado != d->layout->ByName.constEnd())
-        return Fields(achado.value());
-    const QVector<TKxFieldDef>& defs = d->layout->Defs;
-    for (int i = 0; i < defs.size(); ++i) {
-        if (defs[i].Name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return Fields(i);
+    if (achado != d->layout->ByName.constEnd()) {
+        index = achado.value();
+    } else {
+        const QVector<TKxFieldDef>& defs = d->layout->Defs;
+        for (int i = 0; i < defs.size() && index < 0; ++i) {
+            if (defs[i].Name.compare(wanted, Qt::CaseInsensitive) == 0)
+                index = i;
+        }
     }
-    return nullptr;
+    if (!name.isNull()) {
+        d->nameHits[size_t(d->nextNameHit)] = {name, index};
+        d->nextNameHit = (d->nextNameHit + 1) % int(d->nameHits.size());
+    }
+    return index < 0 ? nullptr : Fields(index);
 }
 
 TKxField* TKxClientDataSet::FieldByName(const QString& name) const
@@ -1325,8 +1353,18 @@ void TKxClientDataSet::SetRange(const QVariantList& startValues, const QVariantL
     auto convert = [this](const QVariantList& values) {
         QVariantList result;
         result.reserve(qMin(values.size(), qsizetype(d->indexFields.size())));
-        for (int i = 0; i < values.size() && i < d->indexFields.size(); ++i)
-            result << Fields(d->indexFields[i])->Convert(values[i], false);
+        for (int i = 0; i < values.size() && i < d->indexFields.size(); ++i) {
+            // A whole number of the very type the column keeps is what the
+            // conversion would give back.
+            const int field = d->indexFields[i];
+            const int type = values[i].metaType().id();
+            const TFieldType kind = d->layout && field < d->layout->Defs.size() ? d->layout->Defs[field].DataType : ftUnknown;
+            if (((kind == ftLargeint && type == QMetaType::LongLong) || (kind == ftInteger && type == QMetaType::Int)) &&
+                !KxIsNull(values[i]))
+                result << values[i];
+            else
+                result << Fields(field)->Convert(values[i], false);
+        }
         return result;
     };
     QVariantList start = convert(startValues);
@@ -1339,8 +1377,11 @@ void TKxClientDataSet::SetRange(const QVariantList& startValues, const QVariantL
         for (int i = 0; i < a.size(); ++i) {
             // Keys are whole numbers of one type nearly always: compared on the spot.
             const int type = a[i].metaType().id();
-            if (type == b[i].metaType().id() && (type == QMetaType::LongLong || type == QMetaType::Int)) {
-                if (a[i].toLongLong() != b[i].toLongLong())
+            if (type == b[i].metaType().id() && type == QMetaType::LongLong) {
+                if (*static_cast<const qlonglong*>(a[i].constData()) != *static_cast<const qlonglong*>(b[i].constData()))
+                    return false;
+            } else if (type == b[i].metaType().id() && type == QMetaType::Int) {
+                if (*static_cast<const int*>(a[i].constData()) != *static_cast<const int*>(b[i].constData()))
                     return false;
             } else if (!KxSameValue(a[i], b[i])) {
                 return false;
@@ -1376,7 +1417,13 @@ bool TKxClientDataSet::RangeIs(const QVariantList& values) const
         const int type = given.metaType().id();
         if ((type == QMetaType::LongLong || type == QMetaType::Int) && !given.isNull() &&
             given.metaType() == d->rangeStart[i].metaType() && given.metaType() == d->rangeEnd[i].metaType()) {
-            if (given != d->rangeStart[i] || given != d->rangeEnd[i])
+            // Read in place: QVariant's own comparison goes through the metatype.
+            const auto same = [type](const QVariant& a, const QVariant& b) {
+                return type == QMetaType::LongLong
+                           ? *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData())
+                           : *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+            };
+            if (!same(given, d->rangeStart[i]) || !same(given, d->rangeEnd[i]))
                 return false;
             continue;
         }

@@ -189,13 +189,59 @@ int FvCompareClassed(const QVariant& a, FvValueClass ca, const QVariant& b, FvVa
 
 }  // namespace
 
+namespace {
+
+// Two keys of one whole-number type (nearly every range, index and key
+// comparison), read in place; false for anything else, which the classed
+// comparison decides. Null of any type is left to it too.
+bool FvSameWholeType(const QVariant& a, const QVariant& b, qint64* x, qint64* y)
+{
+    const int type = a.metaType().id();
+    if ((type != QMetaType::Int && type != QMetaType::LongLong) || b.metaType().id() != type || a.isNull() ||
+        b.isNull())
+        return false;
+    if (type == QMetaType::Int) {
+        *x = *static_cast<const int*>(a.constData());
+        *y = *static_cast<const int*>(b.constData());
+    } else {
+        *x = *static_cast<const qlonglong*>(a.constData());
+        *y = *static_cast<const qlonglong*>(b.constData());
+    }
+    return true;
+}
+
+// Two exact decimals (the money and quantity columns), compared in place
+// as the classed comparison compares them; false for anything else.
+bool FvBothDecimals(const QVariant& a, const QVariant& b, int* order)
+{
+    const QMetaType& decimal = FvDecimalType();
+    if (a.metaType() != decimal || b.metaType() != decimal || a.isNull() || b.isNull())
+        return false;
+    *order = static_cast<const TKxDecimal*>(a.constData())->Compare(*static_cast<const TKxDecimal*>(b.constData()));
+    return true;
+}
+
+} // namespace
+
 int KxCompareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs)
 {
+    qint64 x = 0, y = 0;
+    if (FvSameWholeType(a, b, &x, &y))
+        return FvCmp(x, y);
+    int order = 0;
+    if (FvBothDecimals(a, b, &order))
+        return order;
     return FvCompareClassed(a, FvClassOf(a), b, FvClassOf(b), cs);
 }
 
 bool KxSameValue(const QVariant& a, const QVariant& b)
 {
+    qint64 x = 0, y = 0;
+    if (FvSameWholeType(a, b, &x, &y))
+        return x == y;
+    int order = 0;
+    if (FvBothDecimals(a, b, &order))
+        return order == 0;
     const FvValueClass ca = FvClassOf(a);
     if (ca != FvClassOf(b))
         return false;

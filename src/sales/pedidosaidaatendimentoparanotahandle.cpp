@@ -477,11 +477,13 @@ void TPedidoSaidaAtendimentoParaNotaHandle::RecalculaNotas()
 }
 
 void TPedidoSaidaAtendimentoParaNotaHandle::VinculaProgramacao(TNotaSaida& nota, const std::vector<TVinculo>& vinculos,
-                                                               TProgramacaoPedidos& pedidos)
+                                                               TProgramacaoPedidos& pedidos,
+                                                               std::vector<TEntregaProgramacao>& entregas)
 {
     // The orders are those of the whole save: an order item billed by an
     // earlier note of this save already holds in memory what that note booked.
     TItemNotaSaida* itensNota = nota.GetItems();
+    QVector<TPedidoSaidaHandle::TLinkFeito> feitos;
     for (const TVinculo& vinculo : vinculos) {
         TPedidoSaida& pedido = pedidos.Pedido(vinculo.Pedido);
         if (pedido.IsEmpty())
@@ -490,8 +492,11 @@ void TPedidoSaidaAtendimentoParaNotaHandle::VinculaProgramacao(TNotaSaida& nota,
         if (!itensPedido || !itensPedido->LocatePK(vinculo.ItemPedido) || !itensNota->LocatePK(vinculo.ItemNota))
             throw EKxError(QStringLiteral("-Item do pedido não encontrado em %1.SalvaNotas!")
                                .arg(pedidosaidaparanota::Classe));
-        TPedidoSaidaHandle::VincularProgramacaoEntrega(*itensPedido, *itensNota, vinculo.Quantidade);
+        feitos.clear();
+        TPedidoSaidaHandle::VincularProgramacaoEntrega(*itensPedido, *itensNota, vinculo.Quantidade, &feitos);
         pedidos.ItemFaturado(vinculo.ItemNota, vinculo.Pedido, vinculo.ItemPedido);
+        for (const TPedidoSaidaHandle::TLinkFeito& feito : std::as_const(feitos))
+            entregas.push_back({vinculo.Pedido, vinculo.ItemPedido, feito.Programacao, feito.Quantidade});
     }
 }
 
@@ -539,9 +544,12 @@ void TPedidoSaidaAtendimentoParaNotaHandle::SalvaNotas()
             TNotaSaida& nota = *m_notas[n];
             if (nota.IsEditing())
                 nota.Post();
-            VinculaProgramacao(nota, m_vinculos[n], pedidos);
+            // The note's links are those made here, nothing of the note's save
+            // touches them: they are booked as made, without walking the note.
+            std::vector<TEntregaProgramacao> entregas;
+            VinculaProgramacao(nota, m_vinculos[n], pedidos, entregas);
             nota.ApplyUpdates(0);
-            pedidos.AtualizaProgramacao(nota);
+            pedidos.AtualizaProgramacao(entregas);
             for (const TVinculo& vinculo : m_vinculos[n])
                 if (ultimaNota.value(vinculo.Pedido) == n)
                     pedidos.Libera(vinculo.Pedido);

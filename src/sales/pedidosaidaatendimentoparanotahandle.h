@@ -13,6 +13,7 @@
 class TKxDataSet;
 class TNotaSaida;
 class TProgramacaoPedidos;
+struct TEntregaProgramacao;
 
 // Turns the order items the billing wizard decided to bill into outgoing
 // notes: one buffer row per item (and per custom instalment), grouped into
@@ -109,7 +110,11 @@ private:
     void GeraNotasDoTipo(const QString& tipo, const QString& serie, int modelo, TLeituras& lidos);
     void FechaNota(TNotaGerada& nota, TLeituras& lidos);
     void MostraNotas();
-    void VinculaProgramacao(TNotaSaida& nota, const std::vector<TVinculo>& vinculos, TProgramacaoPedidos& pedidos);
+    // Links the note's items to the schedules they bill; `entregas` gets each
+    // link made, in the order of the note's items, for the booking after the
+    // note is written.
+    void VinculaProgramacao(TNotaSaida& nota, const std::vector<TVinculo>& vinculos, TProgramacaoPedidos& pedidos,
+                            std::vector<TEntregaProgramacao>& entregas);
     void DesfazVinculos();
 
     QDate m_dataProgramacao;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVector>
 #include <QtGlobal>
 
 #include <functional>
@@ -146,9 +147,14 @@ public:
                                                             TPedidoNota& nota);
     // Links the current note item to the open schedule rows of the order item
     // for the quantity billed; what they cannot hold becomes an excess row due
-    // now, written at once.
+    // now, written at once. Each link made is added to `feitos` when given:
+    // its schedule row and the quantity as the link holds it.
+    struct TLinkFeito {
+        qint64 Programacao = 0;
+        TKxDecimal Quantidade;
+    };
     static void VincularProgramacaoEntrega(TItemPedidoSaida& itemPedido, TItemNota& itensNota,
-                                           const TKxDecimal& quantidade);
+                                           const TKxDecimal& quantidade, QVector<TLinkFeito>* feitos = nullptr);
     // Status 3, 5 or 4 from what the notes billed of the items.
     static void AtualizaStatusFaturamento(TPedidoSaida& pedido);
     // Loads the order, writes the status with validation off and applies it.

@@ -412,7 +412,7 @@ void TPedidoSaidaHandle::GerarItemComissaoNotaParaItemComissaoPedido(TPedidoNota
 }
 
 void TPedidoSaidaHandle::VincularProgramacaoEntrega(TItemPedidoSaida& itemPedido, TItemNota& itensNota,
-                                                    const TKxDecimal& quantidade)
+                                                    const TKxDecimal& quantidade, QVector<TLinkFeito>* feitos)
 {
     namespace pn = pedidosaidanota;
     TItemProgramacaoEntrega* programacao = itemPedido.GetProgramacaoEntrega();
@@ -425,6 +425,9 @@ void TPedidoSaidaHandle::VincularProgramacaoEntrega(TItemPedidoSaida& itemPedido
                                  programacao->GetFieldAsLargeInt(TItemProgramacaoEntrega::pk_itemProgramacaoEntrega));
         links->SetFieldDecimal(TItemProgEntregaNotaLink::quantEntregue, parte);
         links->Post();
+        if (feitos)
+            feitos->append({links->GetFieldAsLargeInt(TItemProgEntregaNotaLink::fk_itemProgramacaoEntrega),
+                            links->GetFieldAsDecimal(TItemProgEntregaNotaLink::quantEntregue)});
     };
     TKxDecimal vinculada;
     programacao->PushBookmark();

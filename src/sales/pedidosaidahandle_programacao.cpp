@@ -110,13 +110,97 @@ QVector<QPair<int, qint64>> Versoes(const TSqlAssinatura& sql, qint64 pedido)
     return versoes;
 }
 
+// One table's query of the signature: its position, its text ("SELECT
+// position, version FROM ...") and, when it has the common form of a child
+// table (its rows joined to the parent's by one key, the rest of the query
+// naming only the parent and above), the parts that let it share the walk
+// to the parent with its siblings.
+struct TParteAssinatura {
+    int Posicao = 0;
+    QString Texto;
+    QString Tabela;
+    QString Chave;      // the child's column the parent's is matched with
+    QString Caminho;    // the join to the parent and all after it
+};
+
+TParteAssinatura ParteAssinatura(int posicao, const QString& resto)
+{
+    // "CHILD T1 RIGHT JOIN PARENT T2 ON ( T2.COLUMN= T1.COLUMN) ... AND T1.KEY IS NOT NULL"
+    static const QRegularExpression filha(
+        QStringLiteral("^\\s*(\\w+)\\s+T1\\s+"
+                       "(RIGHT\\s+JOIN\\s+\\w+\\s+T2\\s+ON\\s*\\(\\s*T2\\.\\w+\\s*=\\s*)T1\\.(\\w+)"
+                       "(\\s*\\).*)\\s+AND\\s+T1\\.\\w+\\s+IS\\s+NOT\\s+NULL\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression t1(QStringLiteral("\\bT1\\."), QRegularExpression::CaseInsensitiveOption);
+    TParteAssinatura parte;
+    parte.Posicao = posicao;
+    parte.Texto = QStringLiteral("SELECT %1, T1.RDB$RECORD_VERSION FROM ").arg(posicao) + resto;
+    const QRegularExpressionMatch m = filha.match(resto);
+    if (m.hasMatch() && !m.captured(4).contains(t1)) {
+        parte.Tabela = m.captured(1);
+        parte.Chave = m.captured(3);
+        parte.Caminho = m.captured(2) + QStringLiteral("T1.CHAVE") + m.captured(4);
+    }
+    return parte;
+}
+
+// Child tables of the same parent, reached the same way, share one walk to
+// their parent's rows: a union of the children, each row with its table's
+// position, matched once per parent row. The same rows, the same versions.
+QString UneIrmas(const QVector<TParteAssinatura>& partes)
+{
+    QStringList saida;
+    QVector<bool> usada(partes.size(), false);
+    for (int i = 0; i < partes.size(); ++i) {
+        if (usada[i])
+            continue;
+        const TParteAssinatura& parte = partes[i];
+        QVector<int> irmas{i};
+        if (!parte.Caminho.isEmpty())
+            for (int j = i + 1; j < partes.size(); ++j)
+                if (!usada[j] && partes[j].Caminho == parte.Caminho)
+                    irmas << j;
+        if (irmas.size() == 1) {
+            saida << parte.Texto;
+            continue;
+        }
+        QStringList uniao;
+        for (const int j : std::as_const(irmas)) {
+            usada[j] = true;
+            uniao << QStringLiteral("SELECT %1 AS TABELA, %2 AS CHAVE, RDB$RECORD_VERSION AS VERSAO FROM %3")
+                         .arg(partes[j].Posicao)
+                         .arg(partes[j].Chave, partes[j].Tabela);
+        }
+        saida << QStringLiteral("SELECT T1.TABELA, T1.VERSAO FROM (") + uniao.join(QStringLiteral(" UNION ALL "))
+                + QStringLiteral(") T1 ") + parte.Caminho + QStringLiteral(" AND T1.TABELA IS NOT NULL");
+    }
+    return saida.join(QStringLiteral(" UNION ALL "));
+}
+
+// The statement from its text; empty when the server cannot answer it.
+TSqlAssinatura Prepara(const QString& texto)
+{
+    QStringList nomes;
+    TSqlAssinatura sql;
+    sql.Texto = FbReplaceNamedParams(texto, &nomes);
+    sql.Parametros = int(nomes.size());
+    if (nomes.count(QStringLiteral("PKVALUE")) != nomes.size())
+        return {};
+    try {
+        Versoes(sql, -1);
+    } catch (const EKxError&) {
+        return {};
+    }
+    return sql;
+}
+
 TSqlAssinatura SqlAssinatura()
 {
     static const QRegularExpression cabeca(QStringLiteral("^\\s*SELECT\\s+T1\\.\\*\\s+FROM\\s"),
                                            QRegularExpression::CaseInsensitiveOption);
     TPedidoSaida modelo;
     modelo.LoadNew();
-    QStringList partes;
+    QVector<TParteAssinatura> partes;
     QVector<TBusiness*> pendentes{&modelo};
     while (!pendentes.isEmpty()) {
         TBusiness* objeto = pendentes.takeLast();
@@ -127,23 +211,20 @@ TSqlAssinatura SqlAssinatura()
             const QRegularExpressionMatch inicio = cabeca.match(sql);
             if (!inicio.hasMatch() || dados->ParamNames() != QStringList{QStringLiteral("PKVALUE")})
                 return {};
-            partes << QStringLiteral("SELECT %1, T1.RDB$RECORD_VERSION FROM ").arg(partes.size())
-                    + sql.mid(inicio.capturedEnd());
+            partes << ParteAssinatura(int(partes.size()), sql.mid(inicio.capturedEnd()));
         }
         for (QObject* filho : objeto->children())
             if (auto* business = qobject_cast<TBusiness*>(filho); business && business->IsChild())
                 pendentes << business;
     }
-    QStringList nomes;
-    TSqlAssinatura sql;
-    sql.Texto = FbReplaceNamedParams(partes.join(QStringLiteral(" UNION ALL ")), &nomes);
-    sql.Parametros = int(nomes.size());
-    if (nomes.count(QStringLiteral("PKVALUE")) != nomes.size())
-        return {};
-    try {
-        Versoes(sql, -1);
-    } catch (const EKxError&) {
-        return {};
+    // Should the server refuse the shared walks (keys of unlike types), each
+    // table walks on its own.
+    TSqlAssinatura sql = Prepara(UneIrmas(partes));
+    if (sql.Texto.isEmpty()) {
+        QStringList textos;
+        for (const TParteAssinatura& parte : std::as_const(partes))
+            textos << parte.Texto;
+        sql = Prepara(textos.join(QStringLiteral(" UNION ALL ")));
     }
     return sql;
 }
@@ -241,13 +322,68 @@ void TProgramacaoPedidos::ItemFaturado(qint64 itemNota, qint64 pedido, qint64 it
     m_itensFaturados.insert(itemNota, qMakePair(pedido, itemPedido));
 }
 
+namespace pedidosaidaprogramacao {
+const QString Classe = QStringLiteral("TPedidoSaidaHandle");
+const QString Metodo = QStringLiteral("AtualizarProgramacaoDoPedido");
+
+EKxError ItemNaoEncontrado(qint64 chaveItem, qint64 chavePedido)
+{
+    return EKxError(QStringLiteral("-Item %1 do Pedido %2 não encontrado %3.%4")
+                        .arg(chaveItem)
+                        .arg(chavePedido)
+                        .arg(Classe, Metodo));
+}
+} // namespace pedidosaidaprogramacao
+
+void TProgramacaoPedidos::Entrega(TPedidoSaida& pedido, TItemPedidoSaida& itensPedido, qint64 chavePedido,
+                                  qint64 chaveItem, qint64 linha, const TKxDecimal& quantidade,
+                                  std::vector<qint64>& escritos)
+{
+    namespace pp = pedidosaidaprogramacao;
+    if (std::find(escritos.begin(), escritos.end(), chavePedido) == escritos.end())
+        escritos.push_back(chavePedido);
+    TItemProgramacaoEntrega* programacao = itensPedido.GetProgramacaoEntrega();
+    if (!programacao->LocatePK(linha))
+        throw EKxError(QStringLiteral("-Programação %1 do Item %2 do Pedido "
+                                      "%3 não encontrado %4.%5")
+                           .arg(linha)
+                           .arg(chaveItem)
+                           .arg(chavePedido)
+                           .arg(pp::Classe, pp::Metodo));
+    pedido.DisableValidation();
+    try {
+        programacao->AdicionaQuantEntregue(quantidade);
+        if (itensPedido.IsEditing())
+            itensPedido.Post();
+        if (pedido.IsEditing())
+            pedido.Post();
+    } catch (...) {
+        pedido.EnableValidation();
+        throw;
+    }
+    pedido.EnableValidation();
+}
+
+void TProgramacaoPedidos::GravaPedidos(const std::vector<qint64>& escritos)
+{
+    for (const qint64 chave : escritos) {
+        TPedidoSaida& pedido = Pedido(chave);
+        pedido.DisableValidation();
+        try {
+            pedido.ApplyUpdates(0);
+        } catch (...) {
+            pedido.EnableValidation();
+            throw;
+        }
+        pedido.EnableValidation();
+    }
+}
+
 void TProgramacaoPedidos::AtualizaProgramacao(TPedidoNota& nota)
 {
     auto* itens = qobject_cast<TItemNota*>(nota.GetItems());
     if (!itens || !itens->Active() || itens->IsEmpty())
         return;
-    const QString classe = QStringLiteral("TPedidoSaidaHandle");
-    const QString metodo = QStringLiteral("AtualizarProgramacaoDoPedido");
     // Each order is written once, however many of the note's items bill it.
     std::vector<qint64> escritos;
     itens->PushBookmark();
@@ -277,53 +413,32 @@ void TProgramacaoPedidos::AtualizaProgramacao(TPedidoNota& nota)
                     TItemProgramacaEntregaDAO::GetItemPedidoDaProgramacao(linha, chavePedido, chaveItem);
                     itensPedido = qobject_cast<TItemPedidoSaida*>(Pedido(chavePedido).GetItems());
                     if (!itensPedido || !itensPedido->LocatePK(chaveItem))
-                        throw EKxError(QStringLiteral("-Item %1 do Pedido %2 não encontrado %3.%4")
-                                           .arg(chaveItem)
-                                           .arg(chavePedido)
-                                           .arg(classe, metodo));
+                        throw pedidosaidaprogramacao::ItemNaoEncontrado(chaveItem, chavePedido);
                 }
-                TPedidoSaida& pedido = Pedido(chavePedido);
-                if (std::find(escritos.begin(), escritos.end(), chavePedido) == escritos.end())
-                    escritos.push_back(chavePedido);
-                TItemProgramacaoEntrega* programacao = itensPedido->GetProgramacaoEntrega();
-                if (!programacao->LocatePK(linha))
-                    throw EKxError(QStringLiteral("-Programação %1 do Item %2 do Pedido "
-                                                  "%3 não encontrado %4.%5")
-                                       .arg(linha)
-                                       .arg(chaveItem)
-                                       .arg(chavePedido)
-                                       .arg(classe, metodo));
-                pedido.DisableValidation();
-                try {
-                    programacao->AdicionaQuantEntregue(
-                        links->GetFieldAsDecimal(TItemProgEntregaNotaLink::quantEntregue));
-                    if (itensPedido->IsEditing())
-                        itensPedido->Post();
-                    if (pedido.IsEditing())
-                        pedido.Post();
-                } catch (...) {
-                    pedido.EnableValidation();
-                    throw;
-                }
-                pedido.EnableValidation();
+                Entrega(Pedido(chavePedido), *itensPedido, chavePedido, chaveItem, linha,
+                        links->GetFieldAsDecimal(TItemProgEntregaNotaLink::quantEntregue), escritos);
             }
         }
-        for (const qint64 chave : escritos) {
-            TPedidoSaida& pedido = Pedido(chave);
-            pedido.DisableValidation();
-            try {
-                pedido.ApplyUpdates(0);
-            } catch (...) {
-                pedido.EnableValidation();
-                throw;
-            }
-            pedido.EnableValidation();
-        }
+        GravaPedidos(escritos);
     } catch (...) {
         itens->PopBookmark();
         throw;
     }
     itens->PopBookmark();
+}
+
+void TProgramacaoPedidos::AtualizaProgramacao(const std::vector<TEntregaProgramacao>& entregas)
+{
+    std::vector<qint64> escritos;
+    for (const TEntregaProgramacao& entrega : entregas) {
+        TPedidoSaida& pedido = Pedido(entrega.Pedido);
+        auto* itensPedido = qobject_cast<TItemPedidoSaida*>(pedido.GetItems());
+        if (!itensPedido || !itensPedido->LocatePK(entrega.ItemPedido))
+            throw pedidosaidaprogramacao::ItemNaoEncontrado(entrega.ItemPedido, entrega.Pedido);
+        Entrega(pedido, *itensPedido, entrega.Pedido, entrega.ItemPedido, entrega.Programacao, entrega.Quantidade,
+                escritos);
+    }
+    GravaPedidos(escritos);
 }
 
 void TPedidoSaidaHandle::FinalizaProgramacao(TItemPedidoSaida& item)

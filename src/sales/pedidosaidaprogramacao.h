@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kxvalues.h"
+
 #include <QHash>
 #include <QPair>
 #include <QString>
@@ -9,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+class TItemPedidoSaida;
 class TPedidoNota;
 class TPedidoSaida;
 
@@ -22,6 +25,15 @@ namespace assinaturapedido {
 // signature cannot cover (then it never matches).
 QString Le(qint64 pedido);
 } // namespace assinaturapedido
+
+// One schedule link of a note as its maker made it: the order item it bills
+// and what it delivers from which of that item's schedule rows.
+struct TEntregaProgramacao {
+    qint64 Pedido = 0;
+    qint64 ItemPedido = 0;
+    qint64 Programacao = 0;
+    TKxDecimal Quantidade;
+};
 
 // The sales orders whose delivery schedules one save books, each read once
 // however many of the save's notes bill it: what an earlier note booked is
@@ -51,8 +63,18 @@ public:
     // Adds what each schedule link of the note's items delivers to its
     // schedule row and writes the orders the note touched (validation off).
     void AtualizaProgramacao(TPedidoNota& nota);
+    // The same for a saved note whose links are exactly `entregas`, in the
+    // order of its items, as the one who linked them knows: nothing of the
+    // note is walked.
+    void AtualizaProgramacao(const std::vector<TEntregaProgramacao>& entregas);
 
 private:
+    // Adds one link's quantity to schedule row `linha` of the current item
+    // of `itensPedido`, and notes the order among those to write.
+    void Entrega(TPedidoSaida& pedido, TItemPedidoSaida& itensPedido, qint64 chavePedido, qint64 chaveItem,
+                 qint64 linha, const TKxDecimal& quantidade, std::vector<qint64>& escritos);
+    // Writes each order once, with validation off.
+    void GravaPedidos(const std::vector<qint64>& escritos);
     struct TEmprestado {
         TPedidoSaida* Pedido = nullptr;
         QString Assinatura;

@@ -171,9 +171,17 @@ void TMovEstoqueDAO::ExecutaPrecoMedio(qint64 empresa, qint64 clifor, qint64 doc
     TKxConnection* conexao = Conexao();
     conexao->RunInTransaction([&](TFbTransaction& transaction) {
         TFbDatabase& database = conexao->Database();
+        // The texts of every block size, built once for the program's life:
+        // they depend on the count alone.
+        static const QVector<QString> blocos = [] {
+            QVector<QString> textos(LinhasPorBloco + 1);
+            for (int n = 1; n <= LinhasPorBloco; ++n)
+                textos[n] = BlocoPrecoMedio(n);
+            return textos;
+        }();
         for (int inicio = 0; inicio < linhas.size(); inicio += LinhasPorBloco) {
             const int quantas = qMin(LinhasPorBloco, int(linhas.size()) - inicio);
-            std::unique_ptr<TFbStatement> statement = database.TakeStatement(BlocoPrecoMedio(quantas), transaction);
+            std::unique_ptr<TFbStatement> statement = database.TakeStatement(blocos[quantas], transaction);
             int parametro = 0;
             for (const QVariant& valor : documentoValores)
                 statement->SetParam(parametro++, valor);

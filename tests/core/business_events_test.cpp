@@ -306,3 +306,34 @@ TEST_F(BusinessEventsTest, ChildFollowsTheParentsRowWhenItLandsThereAgain)
     ASSERT_EQ(sub->RecordCount(), 1);
     EXPECT_EQ(sub->GetFieldAsInteger(TTbSubItem::colPk_TbSubItem), 121);
 }
+
+// The rule a column's change finds is looked up again whenever the rules
+// change: one added after changes were seen, one given another handler, one removed.
+TEST_F(BusinessEventsTest, FieldChangeRulesFollowTheirList)
+{
+    TTbPedido pedido;
+    QStringList changes;
+    pedido.SetFieldChangeEvent(TTbPedido::colNumero, [&](TBusinessFieldInfo*) { changes << QStringLiteral("numero"); });
+    pedido.LoadByPk(1);
+    pedido.SetFieldAsString(TTbPedido::colCliente, QStringLiteral("A"));
+    pedido.SetFieldAsInteger(TTbPedido::colNumero, 1);
+    EXPECT_EQ(changes, QStringList({"numero"}));
+
+    pedido.SetFieldChangeEvent(TTbPedido::colCliente, [&](TBusinessFieldInfo*) { changes << QStringLiteral("cliente"); });
+    pedido.SetFieldAsString(TTbPedido::colCliente, QStringLiteral("B"));
+    pedido.SetFieldChangeEvent(TTbPedido::colCliente, [&](TBusinessFieldInfo*) { changes << QStringLiteral("cliente 2"); });
+    pedido.SetFieldAsString(TTbPedido::colCliente, QStringLiteral("C"));
+    EXPECT_EQ(changes, QStringList({"numero", "cliente", "cliente 2"}));
+
+    TBusinessFieldInfo* cliente = pedido.FieldInfos()->Find(QStringLiteral("CLIENTE"));
+    ASSERT_NE(cliente, nullptr);
+    pedido.FieldInfos()->Remove(cliente);
+    pedido.SetFieldAsString(TTbPedido::colCliente, QStringLiteral("D"));
+    pedido.SetFieldAsInteger(TTbPedido::colNumero, 2);
+    EXPECT_EQ(changes, QStringList({"numero", "cliente", "cliente 2", "numero"}));
+    // A new load keeps the rules.
+    pedido.Cancel();
+    pedido.LoadByPk(2);
+    pedido.SetFieldAsInteger(TTbPedido::colNumero, 3);
+    EXPECT_EQ(changes.size(), 5);
+}

@@ -5,6 +5,9 @@
 #include "pedidonotaimposto.h"
 #include "registrosescopo.h"
 
+#include "automacaofiscal.h"
+#include "cliforendereco.h"
+#include "cliforgeneric.h"
 #include "produto.h"
 
 #include <QPointer>
@@ -133,4 +136,38 @@ TEST_F(RegistrosEscopoTest, QuantityOfGoodsSumsGoodsOnlyAndKeepsTheRowAndItsTaxR
     EXPECT_EQ(items->GetInternalDataSet()->RecNo(), 3);
     EXPECT_TRUE(TBusiness::SameKey(items->GetImposto()->PKValue(),
                                    items->FieldOf(TItemPedidoNota::fk_pedidoNotaImposto)->Value()));
+}
+
+// The items of a run read what their header gives the fiscal automation once;
+// a header that moves to another client, client address or operation gives
+// the next question the new answer.
+TEST_F(RegistrosEscopoTest, TheAutomationFollowsItsHeaderWithinARun)
+{
+    m_db.Execute({
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, TIPOPESSOA) VALUES (300, 'OUTRO', '1', 'F')",
+        "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENDDEFAULT, ENDERECO, FK_UF) "
+        "VALUES (3001, 300, 1, '1', '1', 'RUA COMERCIAL', 'MG')",
+        "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, ENTREGA, ENDERECO, FK_UF) "
+        "VALUES (3002, 300, 1, '1', 'RUA DA ENTREGA', 'BA')",
+        "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, AUTOFISCALPADRAO) VALUES (3, 'PADRAO', '1')",
+    });
+    TRegistrosEscopo escopo;
+    TPedidoNota pedido;
+    NovoCabecalho(pedido);
+    NovoItem(pedido, "A1", "1", "10");
+    TItemPedidoNota* items = pedido.GetItems();
+    TAutomacaoFiscal* automacao = items->GetAutomacaoFiscal();
+    const auto pergunta = [&] {
+        items->AtualizaAutomacao();
+        return automacao->UFOrigem() + (automacao->AutoFiscalPadrao() ? QStringLiteral("+") : QString());
+    };
+    EXPECT_EQ(pergunta(), QStringLiteral("RJ"));
+    EXPECT_EQ(pergunta(), QStringLiteral("RJ"));
+
+    pedido.SetFieldAsInteger(TPedidoNota::fk_clifor, 300);
+    EXPECT_EQ(pergunta(), QStringLiteral("MG"));
+    ASSERT_TRUE(pedido.GetCliFor()->GetEnderecos()->LocatePK(3002));
+    EXPECT_EQ(pergunta(), QStringLiteral("BA"));
+    pedido.SetFieldAsInteger(TPedidoNota::fk_operNota, 3);
+    EXPECT_EQ(pergunta(), QStringLiteral("BA+"));
 }

@@ -654,3 +654,65 @@ TEST_F(TotaisTest, StaleItemTotalsAndStatusAreBroughtUpToDateByTheRun)
     // Three of product A at 2 kg.
     EXPECT_EQ(items->GetFieldAsDecimal(TItemPedidoNota::pesoBrutoTotal), Dec("6"));
 }
+
+// Items that already agree are read where they stand; one out of step,
+// wherever it is in the list, has every item brought up to date before the
+// freight is shared by their weights.
+TEST_F(TotaisTest, AnItemOutOfStepAnywhereIsUpdatedBeforeTheSharesAreWeighed)
+{
+    struct TDesvio {
+        const char* nome;
+        int item;
+        int coluna;
+        const char* valor;  // nullptr: the column emptied
+    };
+    const std::vector<TDesvio> desvios = {
+        {"gross weight of the first item", 0, TItemPedidoNota::pesoBrutoTotal, "9"},
+        {"gross weight of the last item", 1, TItemPedidoNota::pesoBrutoTotal, "9"},
+        {"gross weight of the last item emptied", 1, TItemPedidoNota::pesoBrutoTotal, nullptr},
+        {"net weight of the last item", 1, TItemPedidoNota::pesoLiquidoTotal, "7"},
+        {"net total of the last item", 1, TItemPedidoNota::totalLiquido, "1"},
+        {"gross total of the last item", 1, TItemPedidoNota::totalBruto, "1"},
+        {"status of the last item", 1, TItemPedidoNota::statusCalc, "X"},
+    };
+    // Freight of 90 by gross weight: 2 x 2 kg of A against 1 x 1 kg of B.
+    const TCasoTotais& caso = Casos()[2];
+    for (const TDesvio& desvio : desvios) {
+        SCOPED_TRACE(desvio.nome);
+        TPedidoNota pedido;
+        Monta(pedido, caso);
+        TItemPedidoNota* items = pedido.GetItems();
+        items->First();
+        for (int i = 0; i < desvio.item; ++i)
+            items->Next();
+        items->Edit();
+        if (!desvio.valor)
+            items->SetFieldNull(desvio.coluna);
+        else if (desvio.coluna == TItemPedidoNota::statusCalc)
+            items->SetFieldAsString(desvio.coluna, QString::fromLatin1(desvio.valor));
+        else
+            items->SetFieldDecimal(desvio.coluna, Dec(desvio.valor));
+        items->Post();
+        items->First();
+
+        pedido.CalculaTotais();
+
+        struct TEsperado {
+            const char *bruto, *liquido, *pesoBruto, *pesoLiquido, *frete;
+        };
+        const TEsperado esperados[] = {{"20", "20", "4", "3", "72"}, {"10", "10", "1", "0.5", "18"}};
+        int indice = 0;
+        for (items->First(); !items->Eof(); items->Next(), ++indice) {
+            const TEsperado& esperado = esperados[indice];
+            EXPECT_EQ(items->GetFieldAsDecimal(TItemPedidoNota::totalBruto), Dec(esperado.bruto)) << indice;
+            EXPECT_EQ(items->GetFieldAsDecimal(TItemPedidoNota::totalLiquido), Dec(esperado.liquido)) << indice;
+            EXPECT_EQ(items->GetFieldAsDecimal(TItemPedidoNota::pesoBrutoTotal), Dec(esperado.pesoBruto)) << indice;
+            EXPECT_EQ(items->GetFieldAsDecimal(TItemPedidoNota::pesoLiquidoTotal), Dec(esperado.pesoLiquido))
+                << indice;
+            EXPECT_EQ(items->GetFieldAsDecimal(TItemPedidoNota::VlrFrete), Dec(esperado.frete)) << indice;
+            EXPECT_EQ(items->GetFieldAsString(TItemPedidoNota::statusCalc), QStringLiteral("C")) << indice;
+        }
+        EXPECT_EQ(indice, 2);
+        EXPECT_EQ(pedido.GetFieldAsDecimal(TPedidoNota::totalProduto), Dec("30"));
+    }
+}

@@ -125,3 +125,39 @@ TEST(ClientDataSetFields, RequiredColumnNeverAskedForStillStopsThePost)
     ds.Post();
     EXPECT_EQ(ds.RecordCount(), 1);
 }
+
+// The same name objects asked for again (as a business object asks for its
+// keys at every row) find the field of the layout open now, and a name
+// changed in place by its owner is looked up as the new name.
+TEST(ClientDataSetFields, NamesAskedAgainFollowReopensAndChangedNames)
+{
+    TRowsDataSet ds;
+    const QString codigo = QStringLiteral("codigo");
+    const QString obs = QStringLiteral("OBS");
+    const QString nome = QStringLiteral("NOME");
+    ds.FieldDefs() = {Def("CODIGO", ftInteger), Def("NOME", ftString, 10)};
+    ds.Open();
+    ASSERT_NE(ds.FindField(codigo), nullptr);
+    EXPECT_EQ(ds.FindField(codigo)->Index(), 0);
+    EXPECT_EQ(ds.FindField(obs), nullptr);
+    EXPECT_EQ(ds.FindField(nome)->Index(), 1);
+    // Twenty names asked in between push the first ones out of what is kept.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(ds.FindField(QStringLiteral("X%1").arg(i)), nullptr);
+    EXPECT_EQ(ds.FindField(codigo)->Index(), 0);
+    // The very string asked for, then changed in place by its owner.
+    QString mudado = QStringLiteral("CODIGO").toLower();
+    EXPECT_EQ(ds.FindField(mudado)->Index(), 0);
+    mudado.replace(QStringLiteral("codigo"), QStringLiteral("nome"));
+    EXPECT_EQ(ds.FindField(mudado)->Index(), 1);
+    mudado[0] = QLatin1Char('x');
+    EXPECT_EQ(ds.FindField(mudado), nullptr);
+    mudado[0] = QLatin1Char('n');
+    ds.Close();
+    ds.FieldDefs() = {Def("OBS", ftString, 5), Def("NOME", ftString, 10), Def("CODIGO", ftInteger)};
+    ds.Open();
+    EXPECT_EQ(ds.FindField(codigo)->Index(), 2);
+    ASSERT_NE(ds.FindField(obs), nullptr);
+    EXPECT_EQ(ds.FindField(obs)->Index(), 0);
+    EXPECT_EQ(ds.FindField(mudado)->Index(), 1);
+}

@@ -135,3 +135,33 @@ TEST_F(FbStatementCacheTest, AStatementThatFailedIsNotKept)
 }
 
 } // namespace
+
+// Long texts alike at both ends and of one length, differing only in the
+// middle, are still different statements to the cache.
+TEST_F(FbStatementCacheTest, LongTextsDifferingInTheMiddleAreKeptApart)
+{
+    const QString head = QStringLiteral("select NOME from ITENS where ID = ? and NOME <> '") + QString(80, QLatin1Char('a'));
+    const QString tail = QString(80, QLatin1Char('b')) + QStringLiteral("' order by ID");
+    QStringList texts;
+    for (int i = 0; i < 12; ++i) {
+        QString middle(100, QLatin1Char('c'));
+        middle[37 + i] = QLatin1Char('d');  // one character, where a sample may not look
+        texts << head + middle + tail;
+    }
+    TFbTransaction transaction(m_db);
+    transaction.Start(true);
+    QVector<TFbStatement*> used(texts.size());
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < texts.size(); ++i) {
+            TFbStatement* statement = nullptr;
+            EXPECT_EQ(RunKept(transaction, texts[i], {1}, &statement).size(), 1);
+            EXPECT_EQ(statement->Sql(), texts[i]);
+            if (round == 0)
+                used[i] = statement;
+            else
+                EXPECT_EQ(statement, used[i]) << i;
+        }
+    }
+    EXPECT_EQ(m_db.KeptStatementCount(), texts.size());
+    transaction.Commit();
+}

@@ -205,6 +205,16 @@ TEST(ValueOrderTest, OrdersStoredValuesByValueWhateverTheirType)
         {true, 1, 0, false},
         {QVariant(), 0, -1, false},
         {QVariant(), QVariant(), 0, true},
+        // Keys of one whole-number type, and typed nulls of those types.
+        {-3, 7, -1, false},
+        {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1, false},
+        {QVariant(QMetaType::fromType<int>()), 0, -1, false},
+        {QVariant(QMetaType::fromType<qlonglong>()), qint64(0), -1, false},
+        {QVariant(QMetaType::fromType<int>()), QVariant(QMetaType::fromType<int>()), 0, true},
+        {QVariant(QMetaType::fromType<int>()), QVariant(), 0, true},
+        {QVariant(QMetaType::fromType<TKxDecimal>()), dec(0, 2), -1, false},
+        {dec(-150, 2), dec(-15, 1), 0, true},
+        {dec(-151, 2), dec(-15, 1), -1, false},
         {QStringLiteral("ANA"), QStringLiteral("ana"), -1, false},
         {QStringLiteral("B"), QStringLiteral("A"), 1, false},
         {QStringLiteral("5"), 5, 1, false},  // texts after numbers

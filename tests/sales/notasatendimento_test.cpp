@@ -490,9 +490,10 @@ TEST_F(SalvaNotasTest, TheSignatureOfAnOrderChangesWithEveryWriteToItsRows)
     const qint64 pedido = Pedido({{"P2", "4"}});
     const qint64 outro = Pedido({{"P2", "2"}});
     const qint64 item = ItemDoPedido(pedido);
+    const qint64 itemOutro = ItemDoPedido(outro);
     const struct {
         const char* Caso;
-        const char* Escrita;  // %1 the order, %2 its item
+        const char* Escrita;  // %1 the order, %2 its item, %3 another order, %4 the other's item
         bool Muda;
     } casos[] = {
         {"another order's header", "UPDATE PEDIDONOTA SET PERCDESCONTO = 0 WHERE PK_PEDIDONOTA = %3", false},
@@ -502,6 +503,16 @@ TEST_F(SalvaNotasTest, TheSignatureOfAnOrderChangesWithEveryWriteToItsRows)
         {"message added", "INSERT INTO PEDIDONOTAMENSAGEM (PK_PEDIDONOTAMENSAGEM, FK_PEDIDONOTA, MENSAGEM) "
                           "VALUES (%1 + 900000, %1, 'NOVA')", true},
         {"schedule row removed", "DELETE FROM ITEMPROGRAMACAOENTREGA WHERE FK_ITEMPEDIDONOTA = %2", true},
+        // Tables read through the same parent row share one walk to it.
+        {"instalment added", "INSERT INTO PEDIDONOTACONDPAGTO (PK_PEDIDONOTACONDPAGTO, FK_PEDIDONOTA, PERCENTUAL) "
+                             "VALUES (%1 + 900000, %1, 100)", true},
+        {"item cost centre added", "INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_ITEMPEDIDONOTA, QUANTIDADE) "
+                                   "VALUES (%2 + 900000, %2, 1)", true},
+        {"item copy link added", "INSERT INTO ITEMLINK (PK_ITEMLINK, FK_ORIGEM) VALUES (%2 + 900000, %2)", true},
+        {"another order's item cost centre", "INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_ITEMPEDIDONOTA, "
+                                             "QUANTIDADE) VALUES (%4 + 900000, %4, 1)", false},
+        {"another order's instalment", "INSERT INTO PEDIDONOTACONDPAGTO (PK_PEDIDONOTACONDPAGTO, FK_PEDIDONOTA, "
+                                       "PERCENTUAL) VALUES (%3 + 900000, %3, 100)", false},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Caso);
@@ -510,7 +521,8 @@ TEST_F(SalvaNotasTest, TheSignatureOfAnOrderChangesWithEveryWriteToItsRows)
         m_db.Execute({QString::fromLatin1(caso.Escrita)
                           .replace(QLatin1String("%1"), QString::number(pedido))
                           .replace(QLatin1String("%2"), QString::number(item))
-                          .replace(QLatin1String("%3"), QString::number(outro))});
+                          .replace(QLatin1String("%3"), QString::number(outro))
+                          .replace(QLatin1String("%4"), QString::number(itemOutro))});
         EXPECT_EQ(assinaturapedido::Le(pedido) != antes, caso.Muda);
     }
     EXPECT_TRUE(assinaturapedido::Le(pedido + 1000).isEmpty());

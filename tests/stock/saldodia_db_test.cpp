@@ -189,4 +189,44 @@ INSTANTIATE_TEST_SUITE_P(
                     "10:5.000000 12:7.000000 13:8.000000"}),
     [](const ::testing::TestParamInfo<CasoCorrida>& info) { return std::string(info.param.nome); });
 
+// A posting on the day of the last row takes that row by the update that
+// adds to it. Another workstation may make a later day between the posting's
+// read of the last row and its update (here the update is held in the test's
+// trigger, before it takes the row): the later day must end up with the
+// posting's quantity too, and the posting's own day must get it only once,
+// whether the posting goes on or reruns on an update conflict.
+TEST(SaldoCorridaNoDia, ALaterDayMadeBeforeTheDaysRowIsTakenGetsTheQuantityOnce)
+{
+    QStringList cadastros = kCadastrosCorrida;
+    cadastros.removeIf([](const QString& sql) { return sql.contains(QLatin1String("(903,")); });
+    TKxTestDatabase db;
+    db.Execute(cadastros);
+    ASSERT_EQ(Saldos(db.Connection()).toStdString(), "10:8.000000");
+    TKxConnection* pausa = db.NewConnection();
+    TKxConnection* primeira = db.NewConnection();
+    TKxConnection* segunda = db.NewConnection();
+
+    pausa->StartTransaction();
+    wfsql::Exec(pausa, QStringLiteral("UPDATE TESTE_PAUSA SET ID = ID"));
+
+    QString erroPrimeira;
+    std::thread noDia([&] {
+        erroPrimeira = PostaComRetentativa(primeira, [&] {
+            wfsql::Select(primeira, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'PAUSA', '1') "
+                                                   "FROM RDB$DATABASE"));
+            Entrada(primeira, 10, 3);
+        });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QString erroSegunda;
+    std::thread depois([&] { erroSegunda = PostaComRetentativa(segunda, [&] { Entrada(segunda, 13, 1); }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pausa->Rollback();
+    noDia.join();
+    depois.join();
+    EXPECT_EQ(erroPrimeira.toStdString(), "");
+    EXPECT_EQ(erroSegunda.toStdString(), "");
+    EXPECT_EQ(Saldos(db.Connection()).toStdString(), "10:11.000000 13:12.000000");
+}
+
 } // namespace
