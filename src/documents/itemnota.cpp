@@ -82,23 +82,59 @@ TItemNotaProdLoteRegistro* TItemNota::GetItemNotaProdLoteRegistro() const
 
 TKxDecimal TItemNota::QuantidadeConvertida()
 {
-    TProduto* produto = GetProduto();
+    return QuantidadeConvertida(GetFieldAsDecimal(quantidade), FieldOf(fk_produto)->Value(),
+                                GetFieldAsString(fk_unidadeFisica));
+}
+
+TKxDecimal TItemNota::QuantidadeConvertida(const TKxDecimal& qtd, const QVariant& chaveProduto,
+                                           const QString& unidade)
+{
+    TProduto* produto = GetProdutoDaChave(chaveProduto);
     const QString unidadeEstoque =
         produto && !produto->IsEmpty() ? produto->GetFieldAsString(TProduto::fk_unidadeEstoque) : QString();
-    const TKxDecimal fatorItem = FatorUnidade(GetFieldAsString(fk_unidadeFisica));
+    const TKxDecimal fatorItem = FatorUnidade(unidade);
     const TKxDecimal fatorEstoque = FatorUnidade(unidadeEstoque);
-    return RoundDecimals((GetFieldAsDecimal(quantidade) * fatorItem).Dividido(fatorEstoque, 10), 4);
+    return RoundDecimals((qtd * fatorItem).Dividido(fatorEstoque, 10), 4);
 }
 
 void TItemNota::AtualizaQuantidadeConvertida()
 {
-    if (!(GetFieldAsDecimal(quantidade) > TKxDecimal()))
+    const TKxDecimal qtd = GetFieldAsDecimal(quantidade);
+    if (!(qtd > TKxDecimal()))
         return;
-    const TKxDecimal convertida = QuantidadeConvertida();
+    if (EmPreenchimento() && m_convertidaAdiavel && GetInternalDataSet()->State() == dsInsert) {
+        m_convertidaPendente = TEntradasConvertida{qtd, FieldOf(fk_produto)->Value(), GetFieldAsString(fk_unidadeFisica)};
+        return;
+    }
+    GravaConvertida(QuantidadeConvertida(qtd, FieldOf(fk_produto)->Value(), GetFieldAsString(fk_unidadeFisica)));
+}
+
+void TItemNota::GravaConvertida(const TKxDecimal& convertida)
+{
     if (GetFieldAsDecimal(qtdconvcalc) != convertida || IsFieldNull(qtdconvcalc)) {
         SetFieldDecimal(qtdconvcalc, convertida);
         SetFieldDecimal(qtdconvreal, convertida);
     }
+}
+
+void TItemNota::IniciaPreenchimento()
+{
+    TItemPedidoNota::IniciaPreenchimento();
+    m_convertidaPendente.reset();
+    const bool nulos = IsFieldNull(qtdconvcalc);
+    m_convertidaAdiavel = nulos ? IsFieldNull(qtdconvreal)
+                                : !IsFieldNull(qtdconvreal) &&
+                                      GetFieldAsDecimal(qtdconvcalc) == GetFieldAsDecimal(qtdconvreal);
+}
+
+void TItemNota::GravaPendentes()
+{
+    TItemPedidoNota::GravaPendentes();
+    std::optional<TEntradasConvertida> entradas;
+    entradas.swap(m_convertidaPendente);
+    if (!entradas || GetInternalDataSet()->State() != dsInsert)
+        return;
+    GravaConvertida(QuantidadeConvertida(entradas->qtd, entradas->produto, entradas->unidade));
 }
 
 void TItemNota::QuantidadeChange()

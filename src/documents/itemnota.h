@@ -48,10 +48,26 @@ protected:
     virtual void VlrUnitarioChange();
     // Keeps the converted quantities in step with the quantity.
     void AtualizaQuantidadeConvertida();
+    void IniciaPreenchimento() override;
+    void GravaPendentes() override;
     // The product's default cost centre with the whole quantity, for an item without any.
     void AtualizaCentroCustoProduto();
 
 private:
+    // The converted quantity of a quantity, product and item unit.
+    TKxDecimal QuantidadeConvertida(const TKxDecimal& qtd, const QVariant& chaveProduto, const QString& unidade);
+    void GravaConvertida(const TKxDecimal& convertida);
+    // What the converted quantity is worked out from, as the last change of a
+    // fill that asked for it saw it; a fill defers it only while both
+    // converted columns hold the same (a new row's), so that one write at the
+    // end leaves what every write on the way would have.
+    struct TEntradasConvertida {
+        TKxDecimal qtd;
+        QVariant produto;
+        QString unidade;
+    };
+    std::optional<TEntradasConvertida> m_convertidaPendente;
+    bool m_convertidaAdiavel = false;
     // The children, found once.
     TFilhoGuardado<TItemPedidoNotaLink> m_filhoItemPedidoNotaLink;
     TFilhoGuardado<TItemNotaMovEstoqueLink> m_filhoItemNotaMovEstoqueLink;

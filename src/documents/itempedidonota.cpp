@@ -94,9 +94,14 @@ TPedidoNota* TItemPedidoNota::GetPedidoNota() const
 bool TItemPedidoNota::IsSaida() const
 {
     // The class names compared as they stand, without building a string at
-    // every field change that asks.
-    const char* classe = GetPedidoNota()->metaObject()->className();
-    return qstricmp(classe, "TPEDIDOSAIDA") == 0 || qstricmp(classe, "TNOTASAIDA") == 0;
+    // every field change that asks; the answer kept for the header's class.
+    const QMetaObject* meta = GetPedidoNota()->metaObject();
+    if (meta != m_classeCabecalho) {
+        const char* classe = meta->className();
+        m_saida = qstricmp(classe, "TPEDIDOSAIDA") == 0 || qstricmp(classe, "TNOTASAIDA") == 0;
+        m_classeCabecalho = meta;
+    }
+    return m_saida;
 }
 
 TItemCentroCusto* TItemPedidoNota::GetCentroCustos() const
@@ -124,12 +129,21 @@ TAutomacaoFiscal* TItemPedidoNota::GetAutomacaoFiscal()
     // The documents of one direction a run builds share one automation and
     // the operations and formulas it read (each question sets every input).
     if (UsaRegistrosEscopo()) {
-        const QString nome = IsSaida() ? QStringLiteral("AutomacaoFiscal|S") : QStringLiteral("AutomacaoFiscal|E");
-        return TRegistrosEscopo::Partilhado<TAutomacaoFiscal>(nome, [] {
+        // The scope's objects live as long as its outermost opening: the one
+        // found is kept for that opening and direction.
+        const bool saida = IsSaida();
+        const quint64 geracao = TRegistrosEscopo::Geracao();
+        if (m_automacaoEscopo && m_automacaoEscopoGeracao == geracao && m_automacaoEscopoSaida == saida)
+            return m_automacaoEscopo;
+        const QString nome = saida ? QStringLiteral("AutomacaoFiscal|S") : QStringLiteral("AutomacaoFiscal|E");
+        m_automacaoEscopo = TRegistrosEscopo::Partilhado<TAutomacaoFiscal>(nome, [] {
             auto automacao = std::make_unique<TAutomacaoFiscal>();
             automacao->SetMemoriza(true);
             return automacao;
         });
+        m_automacaoEscopoGeracao = geracao;
+        m_automacaoEscopoSaida = saida;
+        return m_automacaoEscopo;
     }
     if (!m_automacao) {
         m_automacao = new TAutomacaoFiscal(this);
@@ -140,7 +154,12 @@ TAutomacaoFiscal* TItemPedidoNota::GetAutomacaoFiscal()
 
 TProduto* TItemPedidoNota::GetProduto()
 {
-    return m_produto.Get(this, FieldOf(fk_produto)->Value(), UsaRegistrosEscopo());
+    return GetProdutoDaChave(FieldOf(fk_produto)->Value());
+}
+
+TProduto* TItemPedidoNota::GetProdutoDaChave(const QVariant& chave)
+{
+    return m_produto.Get(this, chave, UsaRegistrosEscopo());
 }
 
 void TItemPedidoNota::UsaRelacionadosDe(TItemPedidoNota& origem)
@@ -197,11 +216,18 @@ bool TItemPedidoNota::OperacaoCabecalho(int coluna)
 
 QString TItemPedidoNota::ParametroGeral(const QString& nome)
 {
-    const QString chave = nome.trimmed().toUpper();
     TItemPedidoNota& consultas = Consultas();
+    // Callers ask by the same few literal names: the name as given finds the
+    // answer without being normalized again.
+    const auto dado = consultas.m_parametrosPorNome.constFind(nome);
+    if (dado != consultas.m_parametrosPorNome.constEnd())
+        return dado.value();
+    const QString chave = nome.trimmed().toUpper();
     const auto lido = consultas.m_parametrosGerais.constFind(chave);
-    if (lido != consultas.m_parametrosGerais.constEnd())
+    if (lido != consultas.m_parametrosGerais.constEnd()) {
+        consultas.m_parametrosPorNome.insert(nome, lido.value());
         return lido.value();
+    }
     TConfig* config = GetConfigGeral();
     QString valor;
     if (config->IsGeneral()) {
@@ -214,6 +240,7 @@ QString TItemPedidoNota::ParametroGeral(const QString& nome)
         valor = config->GetValue(nome).toString().trimmed();
     }
     consultas.m_parametrosGerais.insert(chave, valor);
+    consultas.m_parametrosPorNome.insert(nome, valor);
     return valor;
 }
 
@@ -285,6 +312,7 @@ void TItemPedidoNota::EsqueceCacheDocumento()
     m_contexto.geracao = 0;
     m_consultasDe.clear();
     m_parametrosGerais.clear();
+    m_parametrosPorNome.clear();
     m_centrosPermitidos.clear();
     m_linhaConfigGeral.reset();
     m_produtosAtivosLocal.clear();
@@ -325,8 +353,8 @@ void TItemPedidoNota::AtualizaAutomacao()
     const bool guardado = geracao != 0 && contexto.geracao == geracao && contexto.cabecalho == pedidoNota &&
                           contexto.saida == saida && contexto.operacao == operacao &&
                           contexto.empresa == empresa && contexto.cliFor == cliFor && contexto.enderecos == enderecos &&
-                          SameKey(contexto.chaveEmpresa, chaveEmpresa) && SameKey(contexto.chaveCliFor, chaveCliFor) &&
-                          SameKey(contexto.chaveEndereco, chaveEndereco);
+                          MesmaChave(contexto.chaveEmpresa, chaveEmpresa) && MesmaChave(contexto.chaveCliFor, chaveCliFor) &&
+                          MesmaChave(contexto.chaveEndereco, chaveEndereco);
     if (!guardado) {
         // Kept again only once read whole.
         contexto.geracao = 0;
@@ -559,10 +587,67 @@ void TItemPedidoNota::CalculaTotaisItem()
     // Callers count on the item being in edit afterwards, as writing the
     // totals always left it.
     Edit();
+    if (m_preenchendo && GetInternalDataSet()->State() == dsInsert) {
+        m_totaisPendentes = TEntradasTotais{GetFieldAsDecimal(quantidade), GetFieldAsDecimal(vlrUnitario),
+                                            GetFieldAsDecimal(percDesconto), FieldOf(fk_produto)->Value(),
+                                            GetFieldAsString(Fk_Embalagem)};
+        return;
+    }
     AtualizaTotaisItem();
 }
 
+TItemPedidoNota::TPreenchimento::TPreenchimento(TItemPedidoNota& itens)
+{
+    if (itens.m_preenchendo || itens.GetInternalDataSet()->State() != dsInsert)
+        return;
+    m_itens = &itens;
+    itens.IniciaPreenchimento();
+}
+
+TItemPedidoNota::TPreenchimento::~TPreenchimento()
+{
+    try {
+        Conclui();
+    } catch (...) {
+        // Only reached when the fill was cut short by an error of its own.
+    }
+}
+
+void TItemPedidoNota::TPreenchimento::Conclui()
+{
+    TItemPedidoNota* itens = m_itens.data();
+    m_itens.clear();
+    if (!itens || !itens->m_preenchendo)
+        return;
+    itens->m_preenchendo = false;
+    itens->GravaPendentes();
+}
+
+void TItemPedidoNota::IniciaPreenchimento()
+{
+    m_preenchendo = true;
+    m_totaisPendentes.reset();
+}
+
+void TItemPedidoNota::GravaPendentes()
+{
+    std::optional<TEntradasTotais> entradas;
+    entradas.swap(m_totaisPendentes);
+    if (!entradas || GetInternalDataSet()->State() != dsInsert)
+        return;
+    GravaTotais(TotaisDe(entradas->qtd, entradas->unitario, entradas->percentual,
+                         GetProdutoDaChave(entradas->produto), entradas->embalagem));
+}
+
 bool TItemPedidoNota::AtualizaTotaisItem()
+{
+    // Worked out now: what a fill left pending is older.
+    m_totaisPendentes.reset();
+    return GravaTotais(TotaisDe(GetFieldAsDecimal(quantidade), GetFieldAsDecimal(vlrUnitario),
+                                GetFieldAsDecimal(percDesconto), GetProduto(), GetFieldAsString(Fk_Embalagem)));
+}
+
+bool TItemPedidoNota::GravaTotais(const TTotaisItem& totais)
 {
     // Filling an item asks for its totals at every quantity, price, discount
     // and operation it takes, mostly to the values it already holds: a total
@@ -575,9 +660,6 @@ bool TItemPedidoNota::AtualizaTotaisItem()
         SetFieldDecimal(coluna, valor);
         mudou = true;
     };
-    const TTotaisItem totais =
-        TotaisDe(GetFieldAsDecimal(quantidade), GetFieldAsDecimal(vlrUnitario), GetFieldAsDecimal(percDesconto),
-                 GetProduto(), GetFieldAsString(Fk_Embalagem));
     grava(totalBruto, totais.bruto);
     grava(totalLiquido, totais.liquido);
     grava(pesoLiquidoTotal, totais.pesoLiquido);
@@ -944,6 +1026,11 @@ void TItemPedidoNota::AntesGravar()
 
 void TItemPedidoNota::DoEvent(quint8 code)
 {
+    // A fill's pending values are part of the row it posts; the fill ends there.
+    if (code == beBeforePost && m_preenchendo) {
+        m_preenchendo = false;
+        GravaPendentes();
+    }
     TBusiness::DoEvent(code);
     switch (code) {
     case beBeforeEdit:
@@ -951,6 +1038,10 @@ void TItemPedidoNota::DoEvent(quint8 code)
         VerificaContextoFiscal();
         break;
     case beAfterInsert: {
+        // Another row (the one filled was cancelled): what the fill left for
+        // that one is not this one's.
+        if (m_preenchendo)
+            IniciaPreenchimento();
         if (!m_imposto->Active())
             m_imposto->AbreImpostosItens(GetParentBusiness() ? GetParentBusiness()->PKValue() : QVariant());
         m_imposto->Append();

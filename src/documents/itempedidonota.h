@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class TAutomacaoFiscal;
 class TClassifFiscal;
@@ -145,6 +146,29 @@ public:
     // the database once per pair while the document is open.
     bool CentroCustoPermitidoLocal(int apropFinan, int centroCusto);
 
+    // A new item filled field by field from another document's item (a note
+    // item from its order's): while one lives, each change that asks for the
+    // item's totals (and, on notes, its converted quantity) has them worked
+    // out from the values of that moment only when the fill ends, instead of
+    // at every field the fill sets. The same values result as long as nothing
+    // reads or writes those columns before Conclui, which comes before the
+    // item is posted (a post during the fill writes them first). Inert on an
+    // item that is not being inserted.
+    class TPreenchimento final {
+    public:
+        explicit TPreenchimento(TItemPedidoNota& itens);
+        // Concludes a fill an error cut short; that error is the one the
+        // caller sees.
+        ~TPreenchimento();
+        TPreenchimento(const TPreenchimento&) = delete;
+        TPreenchimento& operator=(const TPreenchimento&) = delete;
+        // Writes what the fill left to work out and ends it.
+        void Conclui();
+
+    private:
+        QPointer<TItemPedidoNota> m_itens;
+    };
+
     // Has the tax engine compute the current item's rates, tax situations and
     // tax row, given its free-zone discount.
     virtual void CalculaImpostos(const TKxDecimal& descontoZfm);
@@ -185,6 +209,15 @@ protected:
 
     // The header's operation has the flag on.
     bool OperacaoCabecalho(int coluna);
+    // The product object of a product key, as GetProduto gives the item's.
+    TProduto* GetProdutoDaChave(const QVariant& chave);
+    // A TPreenchimento is filling the item being inserted.
+    bool EmPreenchimento() const { return m_preenchendo; }
+    // Writes what a fill left to work out while its row is still being
+    // inserted, and forgets it (a row cancelled meanwhile needs none).
+    virtual void GravaPendentes();
+    // A fill starts on the item being inserted.
+    virtual void IniciaPreenchimento();
     // The owner is an incoming note made from a supplier's XML.
     virtual bool ImportadoXml() { return false; }
     // A general configuration parameter read as text ("" when null).
@@ -195,6 +228,14 @@ protected:
 private:
     TPedidoNotaImposto* m_imposto;
     TAutomacaoFiscal* m_automacao = nullptr;
+    // The open register scope's automation, for the opening and direction it
+    // was found for (the scope frees it with its outermost opening).
+    TAutomacaoFiscal* m_automacaoEscopo = nullptr;
+    quint64 m_automacaoEscopoGeracao = 0;
+    bool m_automacaoEscopoSaida = false;
+    // IsSaida's answer for the header class it was worked out for.
+    mutable const QMetaObject* m_classeCabecalho = nullptr;
+    mutable bool m_saida = false;
     TRelacionadosDocumento<TFormulaFiscal> m_formulaFiscal;
     TRelacionadosDocumento<TProduto> m_produto;
     TRelacionadosDocumento<TClassifFiscal> m_classifFiscal;
@@ -202,6 +243,8 @@ private:
     TRelacionadosDocumento<TOperFisica> m_operFisica;
     TRelacionadosDocumento<TUnidadeFisica> m_unidadeFisica;
     QHash<QString, QString> m_parametrosGerais;
+    // The same answers by the names as callers gave them.
+    QHash<QString, QString> m_parametrosPorNome;
     QHash<QString, bool> m_produtosAtivosLocal;
     QHash<QString, TKxDecimal> m_fatoresUnidade;
     QHash<QPair<int, int>, bool> m_centrosPermitidos;
@@ -226,6 +269,19 @@ private:
     };
     TTotaisItem TotaisDe(const TKxDecimal& qtd, const TKxDecimal& unitario, const TKxDecimal& percentual,
                          TProduto* produto, const QString& embalagem);
+    // Writes the totals that differ from the row's; true when one was written.
+    bool GravaTotais(const TTotaisItem& totais);
+    // What the totals are worked out from, as the last change of a fill that
+    // asked for them saw it.
+    struct TEntradasTotais {
+        TKxDecimal qtd;
+        TKxDecimal unitario;
+        TKxDecimal percentual;
+        QVariant produto;
+        QString embalagem;
+    };
+    std::optional<TEntradasTotais> m_totaisPendentes;
+    bool m_preenchendo = false;
     // What AtualizaAutomacao takes from the header (states, person, the
     // operation's default automation), kept for the items of one header while
     // one register scope lives: the company, client, client address row and

@@ -5,6 +5,7 @@
 #include "notanfe.h"
 #include "pedidonotahandle.h"
 #include "registrosescopo.h"
+#include "relacionadosdocumento.h"
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
@@ -72,7 +73,7 @@ TCliForEndereco* TNotaSaida::GetEndEntrega()
     // while a note is saved: its save reads it anew); the note's own object
     // keeps the row it read.
     if (!Gravando() && !KxIsNull(chave) &&
-        !(m_endEntrega && m_endEntrega->Active() && SameKey(m_endEntrega->PKValue(), chave))) {
+        !(m_endEntrega && m_endEntrega->Active() && MesmaChave(m_endEntrega->PKValue(), chave))) {
         if (TCliForEndereco* doEscopo = TRegistrosEscopo::Objeto<TCliForEndereco>(chave))
             return doEscopo;
     }

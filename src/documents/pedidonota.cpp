@@ -9,6 +9,7 @@
 #include "pedidonotatotais.h"
 #include "pedidonotavendedor.h"
 #include "registrosescopo.h"
+#include "relacionadosdocumento.h"
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
@@ -89,7 +90,7 @@ T* Relacionado(QObject* dono, std::shared_ptr<T>& objeto, const QVariant& chave)
     const bool semChave = chave.isNull() || !chave.isValid();
     if (!objeto && semChave)
         return nullptr;
-    if (objeto && objeto->Active() && TBusiness::SameKey(objeto->PKValue(), chave))
+    if (objeto && objeto->Active() && MesmaChave(objeto->PKValue(), chave))
         return objeto.get();
     if (!objeto || objeto.use_count() > 1) {
         Solta(objeto);
@@ -102,7 +103,7 @@ T* Relacionado(QObject* dono, std::shared_ptr<T>& objeto, const QVariant& chave)
 template <class T>
 T* Emprestado(const std::shared_ptr<T>& objeto, const QVariant& chave)
 {
-    if (objeto && objeto->Active() && !objeto->IsEmpty() && TBusiness::SameKey(objeto->PKValue(), chave))
+    if (objeto && objeto->Active() && !objeto->IsEmpty() && MesmaChave(objeto->PKValue(), chave))
         return objeto.get();
     return nullptr;
 }
@@ -308,7 +309,7 @@ TCliForGeneric* TPedidoNota::GetCliFor()
     const QVariant chave = FieldOf(fk_clifor)->Value();
     // As the company: the borrowed one only while the keys agree.
     if (m_cliForEmprestado && m_cliForEmprestado->Active() && !m_cliForEmprestado->IsEmpty() &&
-        SameKey(m_cliForEmprestado->PKValue(), chave))
+        MesmaChave(m_cliForEmprestado->PKValue(), chave))
         return m_cliForEmprestado.data();
     // Let go (the save), gone with its order, or another client by now.
     const bool devolvido = m_cliForDevolvido && !KxIsNull(chave);
@@ -344,7 +345,7 @@ TOperNota* TPedidoNota::GetOperNota()
     const QVariant chave = FieldOf(fk_operNota)->Value();
     // As the client: the borrowed one only while the keys agree.
     if (m_operNotaEmprestada && m_operNotaEmprestada->Active() && !m_operNotaEmprestada->IsEmpty() &&
-        SameKey(m_operNotaEmprestada->PKValue(), chave))
+        MesmaChave(m_operNotaEmprestada->PKValue(), chave))
         return m_operNotaEmprestada.data();
     // As the company: the documents one transaction saves read it once in it.
     if (m_gravando) {
@@ -363,7 +364,7 @@ TCondPagto* TPedidoNota::GetCondPagto()
     if (m_gravando) {
         if (TCondPagto* daTransacao = pedidonota::TDaTransacao<TCondPagto>::Get(chave))
             return daTransacao;
-    } else if (!(m_condPagto && m_condPagto->Active() && SameKey(m_condPagto->PKValue(), chave))) {
+    } else if (!(m_condPagto && m_condPagto->Active() && MesmaChave(m_condPagto->PKValue(), chave))) {
         // The run that builds many documents reads each condition once.
         if (TCondPagto* doEscopo = TRegistrosEscopo::Objeto<TCondPagto>(chave))
             return doEscopo;

@@ -2,6 +2,7 @@
 
 #include "pedidonota.h"
 #include "pedidonotanaturezaextra.h"
+#include "relacionadosdocumento.h"
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
@@ -80,13 +81,13 @@ void TPedidoNotaImposto::LocalizaImposto(const QVariant& chave)
         return;
     // Totals ask for the row they already stand on several times per item:
     // searching every row again made a large document's totals quadratic.
-    if (!IsEditing() && !IsEmpty() && SameKey(FieldOf(pk_PedidoNotaImposto)->Value(), chave))
+    if (!IsEditing() && !IsEmpty() && MesmaChave(FieldOf(pk_PedidoNotaImposto)->Value(), chave))
         return;
     TKxDataSet* dados = GetInternalDataSet();
     const int campo = FieldOf(pk_PedidoNotaImposto)->Index();
     const QString texto = chave.toString().trimmed().toUpper();
     const auto conhecida = m_posicoes.constFind(texto);
-    if (conhecida != m_posicoes.constEnd() && SameKey(dados->ValueAt(conhecida.value(), campo), chave)) {
+    if (conhecida != m_posicoes.constEnd() && MesmaChave(dados->ValueAt(conhecida.value(), campo), chave)) {
         dados->GotoBookmark(dados->BookmarkAt(conhecida.value()));
         return;
     }

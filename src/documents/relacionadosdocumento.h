@@ -1,12 +1,35 @@
 #pragma once
 
 #include "business.h"
+#include "kxfieldvalue.h"
 #include "registrosescopo.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QVariant>
+
+// TBusiness::SameKey, with two keys of its whole-number types compared where
+// they stand instead of through the metatype conversions; any other pair is
+// left to it.
+inline bool MesmaChave(const QVariant& a, const QVariant& b)
+{
+    const auto inteiro = [](const QVariant& v, qint64& n) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+            return !KxIsNull(v) && KxIntegralOf(v, &n);
+        default:
+            return false;
+        }
+    };
+    qint64 x = 0;
+    qint64 y = 0;
+    if (inteiro(a, x) && inteiro(b, y))
+        return x == y;
+    return TBusiness::SameKey(a, b);
+}
 
 // The objects one kind of foreign key of a document's items points to, one
 // per key, read once while the document is open: items that alternate
@@ -33,7 +56,53 @@ public:
                 m_vazio->LoadByPk(QVariant(QStringLiteral("0")));
             return m_vazio.data();
         }
-        const QString chave = value.toString().trimmed().toUpper();
+        // Items ask for the same key many times in a row: the key given last,
+        // while nothing since marked objects stale or changed the table, is
+        // answered by the object it gave, without normalizing the key again.
+        const QString texto = value.toString();
+        if (m_ultimo && m_ultimaVersao == m_versao && texto == m_ultimoTexto && m_ultimo->Active())
+            return m_ultimo.data();
+        const QString chave = texto.trimmed().toUpper();
+        T* objeto = Procura(owner, value, chave, usaEscopo);
+        m_ultimo = objeto;
+        m_ultimoTexto = texto;
+        m_ultimaVersao = m_versao;
+        return objeto;
+    }
+
+    // Takes another document's object for its own key, when this document has
+    // none of its own for it. The object stays the other's: it is used while
+    // the other keeps it, and Forget lets it go instead of reading it again, so
+    // that a save still reads its rows anew and the other's object is never
+    // changed from here.
+    void Borrow(T* objeto)
+    {
+        if (!objeto || !objeto->Active() || objeto->IsEmpty())
+            return;
+        const QString chave = objeto->PKValue().toString().trimmed().toUpper();
+        if (chave.isEmpty() || m_porChave.value(chave))
+            return;
+        ++m_versao;
+        m_porChave.insert(chave, objeto);
+        m_vencidos.remove(chave);
+        m_emprestados.insert(chave);
+    }
+
+    void Forget()
+    {
+        ++m_versao;
+        for (const QString& chave : std::as_const(m_emprestados))
+            m_porChave.remove(chave);
+        m_emprestados.clear();
+        for (auto it = m_porChave.cbegin(); it != m_porChave.cend(); ++it)
+            m_vencidos.insert(it.key());
+        if (m_vazio)
+            m_vazio->Close();
+    }
+
+private:
+    T* Procura(QObject* owner, const QVariant& value, const QString& chave, bool usaEscopo)
+    {
         T* objeto = m_porChave.value(chave).data();
         if (!objeto) {
             // A borrowed object its document has let go: this one reads its own.
@@ -55,38 +124,14 @@ public:
         return objeto;
     }
 
-    // Takes another document's object for its own key, when this document has
-    // none of its own for it. The object stays the other's: it is used while
-    // the other keeps it, and Forget lets it go instead of reading it again, so
-    // that a save still reads its rows anew and the other's object is never
-    // changed from here.
-    void Borrow(T* objeto)
-    {
-        if (!objeto || !objeto->Active() || objeto->IsEmpty())
-            return;
-        const QString chave = objeto->PKValue().toString().trimmed().toUpper();
-        if (chave.isEmpty() || m_porChave.value(chave))
-            return;
-        m_porChave.insert(chave, objeto);
-        m_vencidos.remove(chave);
-        m_emprestados.insert(chave);
-    }
-
-    void Forget()
-    {
-        for (const QString& chave : std::as_const(m_emprestados))
-            m_porChave.remove(chave);
-        m_emprestados.clear();
-        for (auto it = m_porChave.cbegin(); it != m_porChave.cend(); ++it)
-            m_vencidos.insert(it.key());
-        if (m_vazio)
-            m_vazio->Close();
-    }
-
-private:
     QHash<QString, QPointer<T>> m_porChave;
     QSet<QString> m_vencidos;
     QSet<QString> m_emprestados;
     bool m_perguntado = false;
     QPointer<T> m_vazio;
+    // Moves at every change of the table or of what is stale in it.
+    quint64 m_versao = 0;
+    quint64 m_ultimaVersao = 0;
+    QPointer<T> m_ultimo;
+    QString m_ultimoTexto;
 };

@@ -258,6 +258,9 @@ qint64 TPedidoSaidaHandle::GerarItemNotaDoItemPedido(TItemPedidoSaida& itemPedid
     // made from it.
     itensNota.UsaRelacionadosDe(itemPedido);
     itensNota.Append();
+    // The item's derived values are worked out once, from the values the
+    // copy leaves, instead of at each field it sets.
+    TItemPedidoNota::TPreenchimento preenchimento(itensNota);
     // The product first: its change handler fills what the order item's own
     // values then replace.
     pn::CopiaMesmo(itemPedido, itensNota,
@@ -283,6 +286,7 @@ qint64 TPedidoSaidaHandle::GerarItemNotaDoItemPedido(TItemPedidoSaida& itemPedid
     itensNota.SetFieldAsString(TItemPedidoNota::descricao, descricao.trimmed().isEmpty()
                                                                ? itemPedido.GetFieldAsString(TItemPedidoNota::descricao)
                                                                : descricao);
+    preenchimento.Conclui();
     const qint64 chave = itensNota.GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota);
 
     TItemPedidoNotaLink* link = itensNota.GetItemPedidoNotaLink();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace relacionadosdocumento_test {
@@ -65,6 +66,78 @@ TEST(RelacionadosDocumentoTest, ABorrowedObjectIsUsedUntilTheBorrowerForgetsIt)
     TRelacionadosDocumento<TRegistro> outroPedido;
     daNota.Borrow(outroPedido.Get(&pedido, QStringLiteral("P1")));
     EXPECT_EQ(daNota.Get(&nota, QStringLiteral("P1")), proprio);
+}
+
+// Items ask for the same key over and over: it is read once, and read again
+// after Forget marks it stale or when its object was closed, however the key
+// is written and whatever was asked or borrowed in between.
+TEST(RelacionadosDocumentoTest, TheSameKeyAskedAgainIsReadAgainOnlyWhenStaleOrClosed)
+{
+    QObject nota;
+    QObject pedido;
+    TRelacionadosDocumento<TRegistro> daNota;
+    TRelacionadosDocumento<TRegistro> doPedido;
+    TRegistro* p1 = daNota.Get(&nota, QStringLiteral("P1"));
+    const struct {
+        const char* Passo;
+        std::function<void()> Faz;
+        int Leituras;
+    } passos[] = {
+        {"asked again", [&] { daNota.Get(&nota, QStringLiteral("P1")); }, 1},
+        {"written otherwise", [&] { EXPECT_EQ(daNota.Get(&nota, QStringLiteral(" p1 ")), p1); }, 1},
+        {"another key between", [&] { daNota.Get(&nota, QStringLiteral("P2")); daNota.Get(&nota, QStringLiteral("P1")); }, 1},
+        {"a borrow between",
+         [&] {
+             daNota.Borrow(doPedido.Get(&pedido, QStringLiteral("P3")));
+             daNota.Get(&nota, QStringLiteral("P1"));
+         },
+         1},
+        {"forgotten", [&] { daNota.Forget(); EXPECT_EQ(daNota.Get(&nota, QStringLiteral("P1")), p1); }, 2},
+        {"asked after the new read", [&] { daNota.Get(&nota, QStringLiteral("P1")); }, 2},
+        {"closed", [&] { p1->Close(); EXPECT_EQ(daNota.Get(&nota, QStringLiteral("P1")), p1); }, 3},
+        {"forgotten with another key last",
+         [&] {
+             daNota.Get(&nota, QStringLiteral("P2"));
+             daNota.Forget();
+             daNota.Get(&nota, QStringLiteral("P1"));
+             daNota.Get(&nota, QStringLiteral("P1"));
+         },
+         4},
+    };
+    for (const auto& passo : passos) {
+        SCOPED_TRACE(passo.Passo);
+        passo.Faz();
+        EXPECT_EQ(p1->Leituras, passo.Leituras);
+        EXPECT_TRUE(p1->Active());
+    }
+}
+
+// Keys compare as TBusiness::SameKey compares them, whatever the two types.
+TEST(RelacionadosDocumentoTest, KeysCompareAsTheBusinessComparesThem)
+{
+    const QVariant chaves[] = {
+        QVariant(),
+        QVariant(QMetaType::fromType<qlonglong>()),
+        QVariant(qlonglong(5)),
+        QVariant(5),
+        QVariant(short(5)),
+        QVariant(uint(5)),
+        QVariant(qlonglong(6)),
+        QVariant(-5),
+        QVariant(QStringLiteral("5")),
+        QVariant(QStringLiteral(" p1 ")),
+        QVariant(QStringLiteral("P1")),
+        QVariant(5.0),
+        QVariant(qlonglong(4294967301LL)),
+    };
+    for (const QVariant& a : chaves) {
+        for (const QVariant& b : chaves) {
+            SCOPED_TRACE(QStringLiteral("%1 (%2) x %3 (%4)")
+                             .arg(a.toString(), QLatin1String(a.typeName()), b.toString(), QLatin1String(b.typeName()))
+                             .toStdString());
+            EXPECT_EQ(MesmaChave(a, b), TBusiness::SameKey(a, b));
+        }
+    }
 }
 
 TEST(RelacionadosDocumentoTest, ABorrowedObjectItsOwnerDestroysIsReadAgain)

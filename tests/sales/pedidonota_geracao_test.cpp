@@ -247,6 +247,11 @@ TEST_F(GeracaoNotaTest, TheNoteItemCopiesTheOrderItemAndLinksToIt)
     EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::percDesconto), Dec("2.5"));
     EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::VlrFrete), Dec("0"));
     EXPECT_EQ(itens->GetFieldAsString(TItemPedidoNota::NumItemPed), QStringLiteral("7"));
+    // The totals and the converted quantity follow the values the copy
+    // leaves (10 x 80, 2.5 % off), not those of a field set along the way.
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::totalBruto), Dec("800"));
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::totalLiquido), Dec("780"));
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemNota::qtdconvcalc), Dec("10"));
     // The fiscal columns are the order item's, whatever the product's change
     // filled in between.
     for (const int coluna : {TItemPedidoNota::fk_macro, TItemPedidoNota::fk_operNota, TItemPedidoNota::Fk_OperFisica,
@@ -267,6 +272,9 @@ TEST_F(GeracaoNotaTest, TheNoteItemCopiesTheOrderItemAndLinksToIt)
     // A blank description takes the order item's.
     TPedidoSaidaHandle::GerarItemNotaDoItemPedido(*itemPedido, *itens, QStringLiteral("  "), Dec("1"), Dec("80"));
     EXPECT_EQ(itens->GetFieldAsString(TItemPedidoNota::descricao), QStringLiteral("Produto P1"));
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::totalBruto), Dec("80"));
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::totalLiquido), Dec("78"));
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemNota::qtdconvcalc), Dec("1"));
 }
 
 TEST_F(GeracaoNotaTest, ScheduleRowsAreLinkedAndAnExcessBecomesARowDueNow)

@@ -1,8 +1,13 @@
 // The moving average cost the database procedures keep per valuation table,
 // company and product, called as the stock engine calls them.
+#include "empresa.h"
 #include "estoquedao.h"
 #include "kxconnection.h"
+#include "kxexception.h"
+#include "movestoquedao.h"
+#include "prefcomercial.h"
 #include "runtimesession.h"
+#include "session.h"
 #include "testdatabase.h"
 #include "wfsql.h"
 
@@ -209,6 +214,142 @@ TEST_F(PrecoMedioDb, RecalculationAfterDeletionEqualsNeverPosted)
         }
         EXPECT_EQ(Historico(Conexao(), "P-1"), Historico(Conexao(), "P-2"));
     }
+}
+
+// Every row of a document's postings sent together, as a note posts them,
+// against the same rows sent one call at a time on another product: the
+// whole history the same, row for row, whichever way each row goes (after
+// the last row, the product's first, back-dated, after a deletion waiting to
+// be valued, every kind, values too large for plain arithmetic).
+QString HistoricoCompleto(TKxConnection* conexao, const QString& produto)
+{
+    QStringList partes;
+    for (const wfsql::TRow& linha : wfsql::Select(
+             conexao,
+             QStringLiteral("SELECT DATA, TIPO, CAST(QTDE AS VARCHAR(30)), CAST(PRECOUNIT AS VARCHAR(30)), "
+                            "CAST(PRECOTOTAL AS VARCHAR(30)), CAST(QTDETOTAL AS VARCHAR(30)), "
+                            "CAST(CUSTOMEDIOUNIT AS VARCHAR(30)), CAST(CUSTOMEDIOTOTAL AS VARCHAR(30)), "
+                            "FK_CLIFOR, FK_NOTAFISCAL, FK_NOTAFISCALORIGEM, FK_MOVESTOQUE, TIPOTABELA "
+                            "FROM FATPRECOMEDIO WHERE FK_PRODUTO = :P AND FK_EMPRESAS = 1 "
+                            "ORDER BY DATA, PK_PRECOMEDIO"),
+             {{"P", produto}})) {
+        QStringList campos;
+        for (const QVariant& campo : linha)
+            campos << (campo.isNull() ? QStringLiteral("-") : campo.toString());
+        partes << campos.join(QLatin1Char(' '));
+    }
+    return partes.join(QStringLiteral(" | "));
+}
+
+// The valuation table a document posts to comes from the session company's
+// preferences.
+void SessaoDaEmpresa()
+{
+    RunTimeSession()->SetCompany(1);
+    RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+}
+
+TEST_F(PrecoMedioDb, ADocumentsRowsTogetherValueAsOneByOne)
+{
+    SessaoDaEmpresa();
+    struct Caso {
+        const char* nome;
+        std::vector<Lancamento> antes;               // one by one, on both products
+        std::vector<std::vector<Lancamento>> notas;  // each note's rows together on P-1
+        int excluida = 0;                            // cost row of this note deleted before the notes
+    };
+    const std::vector<Caso> casos{
+        {"compras_apos_a_ultima",
+         {{"01/03", "CO", "10", "5", 1}},
+         {{{"02/03", "CO", "10", "8", 2}, {"02/03", "CO", "5", "0", 2}, {"03/03", "CO", "3", "7.3333", 2}}}},
+        {"primeira_linha_do_produto", {}, {{{"01/03", "CO", "2", "5", 1}, {"01/03", "CO", "3", "6", 1}}}},
+        {"todos_os_tipos",
+         {{"01/03", "CO", "10", "5", 1}},
+         {{{"02/03", "VE", "4", "20", 2}, {"02/03", "CT", "0", "15", 2}, {"03/03", "DV", "-2", "99", 2},
+           {"03/03", "CT", "2", "2.5", 2}, {"04/03", "OP", "3", "1", 2}}}},
+        {"retroativa_no_meio",
+         {{"01/03", "CO", "10", "5", 1}, {"05/03", "VE", "4", "0", 2}},
+         {{{"06/03", "CO", "10", "8", 3}, {"03/03", "CO", "10", "9", 3}, {"07/03", "VE", "1", "0", 3}}}},
+        {"depois_de_exclusao",
+         {{"01/03", "CO", "10", "5", 1}, {"02/03", "CO", "10", "8", 2}, {"03/03", "VE", "5", "0", 3}},
+         {{{"04/03", "VE", "1", "0", 4}, {"04/03", "CO", "6", "4", 4}}},
+         2},
+        {"zera_e_reinicia_e_fica_negativo",
+         {{"01/03", "CO", "10", "5", 1}},
+         {{{"02/03", "VE", "10", "0", 2}, {"02/03", "CO", "4", "7", 2}},
+          {{"03/03", "VE", "9", "0", 3}, {"03/03", "CO", "2", "3", 3}, {"03/03", "CO", "8", "2", 3}}}},
+        {"valores_grandes",
+         {{"01/03", "CO", "1000", "9000", 1}},
+         {{{"02/03", "CO", "999999.999999", "99999.9999", 2}, {"02/03", "CO", "0.000001", "0.0001", 2},
+           {"03/03", "VE", "123456.5", "0", 2}}}},
+        // More rows than one statement takes: a full block, then the rest.
+        {"nota_longa",
+         {{"01/03", "CO", "100", "5", 1}},
+         {{{"02/03", "CO", "1", "6", 2}, {"02/03", "VE", "2", "0", 2}, {"02/03", "CO", "3", "7", 2},
+           {"02/03", "VE", "4", "0", 2}, {"02/03", "CO", "5", "8", 2}, {"02/03", "VE", "6", "0", 2},
+           {"02/03", "CO", "7", "9", 2}, {"02/03", "VE", "8", "0", 2}, {"02/03", "CO", "9", "1", 2},
+           {"02/03", "VE", "1", "0", 2}, {"02/03", "CO", "2", "2", 2}, {"02/03", "VE", "3", "0", 2},
+           {"02/03", "CO", "4", "3", 2}, {"02/03", "VE", "5", "0", 2}, {"02/03", "CO", "6", "4", 2},
+           {"02/03", "VE", "7", "0", 2}, {"02/03", "CO", "8", "5", 2}, {"01/03", "CO", "9", "6", 2}}}},
+        {"notas_seguidas",
+         {},
+         {{{"01/03", "CO", "3", "1", 1}, {"01/03", "CO", "10", "5", 1}},
+          {{"02/03", "VE", "1", "0", 2}, {"02/03", "CO", "0.333333", "3", 2}}}},
+    };
+    const auto linhaDe = [](const Lancamento& l) {
+        TKxDecimal quantidade, valor;
+        TKxDecimal::TryParse(QString::fromLatin1(l.qtde), &quantidade);
+        TKxDecimal::TryParse(QString::fromLatin1(l.preco), &valor);
+        return TMovEstoqueDAO::TLinhaPrecoMedio{
+            QDate::fromString(QString::fromLatin1(l.data) + "/2026", "dd/MM/yyyy"), QStringLiteral("P-1"),
+            QString::fromLatin1(l.tipo), quantidade.Rescaled(6), valor.Rescaled(4), 0};
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
+        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIOPENDENTE");
+        for (Lancamento l : caso.antes) {
+            Lanca(Conexao(), l);
+            l.produto = "P-2";
+            Lanca(Conexao(), l);
+        }
+        if (caso.excluida != 0)
+            wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = :N", {{"N", caso.excluida}});
+        for (const std::vector<Lancamento>& nota : caso.notas) {
+            QVector<TMovEstoqueDAO::TLinhaPrecoMedio> linhas;
+            for (Lancamento l : nota) {
+                linhas << linhaDe(l);
+                l.produto = "P-2";
+                Lanca(Conexao(), l);
+            }
+            TMovEstoqueDAO::ExecutaPrecoMedio(1, 0, nota.front().nota, 0, linhas);
+        }
+        const QString juntas = HistoricoCompleto(Conexao(), "P-1");
+        EXPECT_FALSE(juntas.isEmpty());
+        EXPECT_EQ(juntas, HistoricoCompleto(Conexao(), "P-2"));
+        EXPECT_EQ(wfsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPRECOMEDIOPENDENTE")[0][0].toInt(), 0);
+    }
+}
+
+// A row the procedure refuses refuses the whole document, with its message:
+// no row of it is left, not even those before it.
+TEST_F(PrecoMedioDb, ARefusedRowRefusesTheWholeDocument)
+{
+    SessaoDaEmpresa();
+    Lanca(Conexao(), {"01/03", "CO", "10", "5", 1});
+    const QVector<TMovEstoqueDAO::TLinhaPrecoMedio> linhas{
+        {QDate(2026, 3, 2), "P-1", "CO", TKxDecimal(2, 0).Rescaled(6), TKxDecimal(7, 0).Rescaled(4), 0},
+        {QDate(2026, 3, 2), "P-1", "", TKxDecimal(1, 0).Rescaled(6), TKxDecimal(1, 0).Rescaled(4), 0},
+    };
+    QString mensagem;
+    try {
+        TMovEstoqueDAO::ExecutaPrecoMedio(1, 0, 2, 0, linhas);
+    } catch (const EKxError& erro) {
+        mensagem = erro.Message();
+    }
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("Custo médio: data, empresa, produto e tipo são obrigatórios")))
+        << mensagem.toStdString();
+    EXPECT_EQ(Historico(Conexao()), "CO 10.000000>10.000000/5.000000/50.0000");
 }
 
 TEST_F(PrecoMedioDb, APostingAfterAnUnrecalculatedDeletionValuesFromIt)
