@@ -6,6 +6,7 @@
 #include "kxfieldvalue.h"
 #include "kxrounding.h"
 #include "kxrowkeyscope.h"
+#include "nomemaiusculo.h"
 
 #include <QHash>
 #include <QPointer>
@@ -55,7 +56,7 @@ bool MesmoNomeAscii(const QString& a, const QString& b)
 
 QString KeyTextUpper(const QVariant& value)
 {
-    return KeyText(value).toUpper();
+    return KxNomeMaiusculo(KeyText(value));
 }
 
 QString CheckedName(const QString& name, const QString& className)
@@ -117,7 +118,7 @@ std::shared_ptr<const TMergedDefs> MergeDefs(const QVector<const QVector<TKxFiel
         QVector<int> target;
         target.reserve(source->size());
         for (const TKxFieldDef& column : *source) {
-            const QString upper = column.Name.toUpper();
+            const QString upper = KxNomeMaiusculo(column.Name);
             const auto found = merged->Index.constFind(upper);
             if (found != merged->Index.constEnd()) {
                 target.append(found.value());
@@ -300,6 +301,8 @@ public:
         if (event == deFieldChange && field)
             m_business->FieldChanged(field);
     }
+    // FieldChanged ignores the zeros of a new row (IsFillingDefaults).
+    bool HearsNewRowDefaults() const override { return false; }
 
 private:
     TBusiness* m_business;
@@ -314,7 +317,7 @@ struct TBusiness::TUniqueRow {
 
 TBusiness::TBusiness(QObject* owner)
     : TGeneric(owner),
-      m_dsInfos(std::make_unique<TBusinessDSInfoList>(this)),
+      // m_dsInfos is made by EnsureDefined, which every use of it goes through first.
       m_fieldInfos(std::make_unique<TBusinessFieldInfoList>(this)),
       m_messages(std::make_unique<TBusinessValidationMessageList>())
 {
@@ -928,6 +931,25 @@ const QString kNomesAgregada = QStringLiteral("\x01A");
 const QString kNomesPai = QStringLiteral("\x01P");
 const QString kNomesChave = QStringLiteral("\x01W");
 
+// The names of a generated text as the key of its cache. Hashed by their
+// sizes and ends only (a score of names hashed whole cost more than the rest
+// of the look-up): names that share them are told apart by the comparison.
+struct TNomesTexto {
+    QStringList Nomes;
+    bool operator==(const TNomesTexto& other) const { return Nomes == other.Nomes; }
+};
+
+size_t qHash(const TNomesTexto& key, size_t seed = 0)
+{
+    size_t h = seed ^ size_t(key.Nomes.size());
+    for (const QString& nome : key.Nomes) {
+        const qsizetype n = nome.size();
+        const size_t ends = n == 0 ? 0 : (size_t(nome.front().unicode()) << 16) ^ size_t(nome.back().unicode());
+        h = (h ^ (size_t(n) * 0x9E3779B97F4A7C15ull) ^ ends) * 0x100000001B3ull;
+    }
+    return h;
+}
+
 } // namespace BusinessImpl
 
 bool TBusiness::QueryNames(TBusinessDSInfo* info, QStringList& names, QVariant& whereValue)
@@ -987,10 +1009,11 @@ void TBusiness::BuildQuery(TBusinessDSInfo* info)
         // function of those names alone, so an entry never disagrees with the
         // declarations that ask for it. A new document opens a score of
         // children, each asking for its class's text again. Emptied when full.
-        thread_local QHash<QStringList, QString> textos;
-        QStringList names;
+        thread_local QHash<TNomesTexto, QString> textos;
+        TNomesTexto key;
+        QStringList& names = key.Nomes;
         const bool known = QueryNames(info, names, whereValue);
-        const auto found = known ? textos.constFind(names) : textos.constEnd();
+        const auto found = known ? textos.constFind(key) : textos.constEnd();
         if (found != textos.constEnd()) {
             sql = found.value();
         } else {
@@ -1018,7 +1041,7 @@ void TBusiness::BuildQuery(TBusinessDSInfo* info)
             if (known) {
                 if (textos.size() >= 512)
                     textos.clear();
-                textos.insert(names, sql);
+                textos.insert(key, sql);
             }
         }
     } else {
@@ -1088,7 +1111,7 @@ void TBusiness::BuildInternalDataSet()
     for (int t = 0; t < m_dsInfos->Count(); ++t) {
         TBusinessDSInfo* info = m_dsInfos->Item(t);
         TKxDataSet* table = info->DataSet();
-        const int internalKey = defIndex.value(info->KeyField.trimmed().toUpper(), -1);
+        const int internalKey = defIndex.value(KxNomeMaiusculo(info->KeyField.trimmed()), -1);
         TKxField* tableKey = table->FindField(info->KeyField);
         if (internalKey < 0 || !tableKey)
             throw EKxError(QStringLiteral("Campo '%1' não encontrado.").arg(info->KeyField.trimmed()));
@@ -1098,7 +1121,7 @@ void TBusiness::BuildInternalDataSet()
         } else {
             target.resize(table->FieldCount());
             for (int f = 0; f < table->FieldCount(); ++f)
-                target[f] = defIndex.value(table->Fields(f)->FieldName().toUpper(), -1);
+                target[f] = defIndex.value(KxNomeMaiusculo(table->Fields(f)->FieldName()), -1);
         }
         // Rows merged so far, by their value of this table's key (exact match).
         QHash<QString, int> byKey;
@@ -1131,8 +1154,8 @@ void TBusiness::BuildInternalDataSet()
     if (m_isChild && internal->IndexFieldNames().isEmpty() && GetParentBusiness()) {
         const QString master = GetMasterFieldName().trimmed();
         const QString order = m_orderField.trimmed();
-        if (!master.isEmpty() && defIndex.contains(master.toUpper()) &&
-            (order.isEmpty() || (!order.contains(QLatin1Char(';')) && defIndex.contains(order.toUpper()))))
+        if (!master.isEmpty() && defIndex.contains(KxNomeMaiusculo(master)) &&
+            (order.isEmpty() || (!order.contains(QLatin1Char(';')) && defIndex.contains(KxNomeMaiusculo(order)))))
             internal->SetIndexFieldNames(order.isEmpty() ? master : master + QLatin1Char(';') + order);
     }
     // Shared with the merge kept for these tables: the data set finds its

@@ -4,12 +4,18 @@
 #include "businessdsinfolist.h"
 #include "kxdataset.h"
 #include "kxexception.h"
+#include "nomemaiusculo.h"
 
-TBusinessDSInfo::TBusinessDSInfo(TBusinessDSInfoList* list)
-    : TGRObjectChild(list), m_list(list), m_dataSet(std::make_unique<TKxDataSet>())
+TBusinessDSInfo::TBusinessDSInfo(TBusinessDSInfoList* list) : TGRObjectChild(list), m_list(list) {}
+
+TKxDataSet* TBusinessDSInfo::DataSet() const
 {
-    // The object assigns keys itself (SetDefaultKeys), never the data set.
-    m_dataSet->SetRefreshCache(false);
+    if (!m_dataSet) {
+        m_dataSet = std::make_unique<TKxDataSet>();
+        // The object assigns keys itself (SetDefaultKeys), never the data set.
+        m_dataSet->SetRefreshCache(false);
+    }
+    return m_dataSet.get();
 }
 
 TBusinessDSInfo::~TBusinessDSInfo() = default;
@@ -21,7 +27,7 @@ TBusiness* TBusinessDSInfo::Business() const
 
 void TBusinessDSInfo::SetTableName(const QString& name)
 {
-    const QString upper = name.trimmed().toUpper();
+    const QString upper = KxNomeMaiusculo(name.trimmed());
     if (m_list) {
         for (int i = 0; i < m_list->Count(); ++i) {
             TBusinessDSInfo* other = m_list->Item(i);

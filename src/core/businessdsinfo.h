@@ -27,11 +27,13 @@ public:
     QString AggregateKeyField;  // column carrying the main table's key
     bool GenerateKey = true;    // new rows take their key from the table's generator
 
-    TKxDataSet* DataSet() const { return m_dataSet.get(); }
+    // Made on first use: a declaration made inside a base class's constructor
+    // is replaced before any opening.
+    TKxDataSet* DataSet() const;
     TBusiness* Business() const;
 
 private:
     TBusinessDSInfoList* m_list;
     QString m_tableName;
-    std::unique_ptr<TKxDataSet> m_dataSet;
+    mutable std::unique_ptr<TKxDataSet> m_dataSet;
 };

@@ -1,11 +1,12 @@
 #include "businessfieldinfo.h"
 
 #include "business.h"
+#include "nomemaiusculo.h"
 
 TBusinessFieldInfo::TBusinessFieldInfo(TBusiness* business, int columnIndex, const QString& columnName)
     : ColumnIndex(qint16(columnIndex)), m_business(business)
 {
-    SetID(columnName.trimmed().toUpper());
+    SetID(KxNomeMaiusculo(columnName.trimmed()));
 }
 
 TKxField* TBusinessFieldInfo::Field() const

@@ -11,20 +11,27 @@ namespace GenericImpl {
 // The objects freed while a broadcast of this thread is under way, so that a
 // delivery still pending skips them (a reaction may free a child, and another
 // object may then take its address). Emptied when the outermost broadcast ends.
-struct TDelivery {
-    int Depth = 0;
-    QVector<const TGeneric*> Gone;
-};
+// The depth and the count are plain values, read at every delivery without
+// the set-up a thread's list of its own asks for; the list is reached only
+// when an object is freed inside a broadcast.
+thread_local int g_depth = 0;
+thread_local qsizetype g_goneCount = 0;
 
-thread_local TDelivery g_delivery;
+QVector<const TGeneric*>& Gone()
+{
+    thread_local QVector<const TGeneric*> gone;
+    return gone;
+}
 
 class TDeliveryScope {
 public:
-    TDeliveryScope() { ++g_delivery.Depth; }
+    TDeliveryScope() { ++g_depth; }
     ~TDeliveryScope()
     {
-        if (--g_delivery.Depth == 0)
-            g_delivery.Gone.clear();
+        if (--g_depth == 0 && g_goneCount > 0) {
+            Gone().clear();
+            g_goneCount = 0;
+        }
     }
     TDeliveryScope(const TDeliveryScope&) = delete;
     TDeliveryScope& operator=(const TDeliveryScope&) = delete;
@@ -45,8 +52,10 @@ TGeneric::~TGeneric()
     // From here on it is no TGeneric for its owner, though still in its list.
     if (auto* generic = qobject_cast<TGeneric*>(parent()))
         generic->m_kidsOf = QObjectList();
-    if (GenericImpl::g_delivery.Depth > 0)
-        GenericImpl::g_delivery.Gone.append(this);
+    if (GenericImpl::g_depth > 0) {
+        GenericImpl::Gone().append(this);
+        GenericImpl::g_goneCount = GenericImpl::Gone().size();
+    }
 }
 
 const QVector<TGeneric*>& TGeneric::Kids() const
@@ -122,11 +131,10 @@ qint64 TGeneric::Broadcast(int message, qint64 code)
     // they live. The list is shared, not copied, unless a reaction changes it.
     const QVector<TGeneric*> targets = Kids();
     GenericImpl::TDeliveryScope delivery;
-    const qsizetype goneBefore = GenericImpl::g_delivery.Gone.size();
+    const qsizetype goneBefore = GenericImpl::g_goneCount;
     qint64 result = 0;
     for (TGeneric* child : targets) {
-        const QVector<const TGeneric*>& gone = GenericImpl::g_delivery.Gone;
-        if (gone.size() != goneBefore && gone.indexOf(child, goneBefore) >= 0)
+        if (GenericImpl::g_goneCount != goneBefore && GenericImpl::Gone().indexOf(child, goneBefore) >= 0)
             continue;
         result = child->ReceiveMessage(message, code, this);
     }

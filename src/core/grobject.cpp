@@ -2,16 +2,17 @@
 
 #include <QUuid>
 
+// The anchor is made when another object first names this one as its Boss:
+// most objects (a business object's column rules, its tables) are no one's.
 TGRObject::TGRObject(TGRObject* boss)
-    : m_anchor(std::make_shared<TAnchor>())
 {
-    m_anchor->object = this;
     SetBoss(boss);
 }
 
 TGRObject::~TGRObject()
 {
-    m_anchor->object = nullptr;
+    if (m_anchor)
+        m_anchor->object = nullptr;
 }
 
 QString TGRObject::GetID() const
@@ -46,8 +47,12 @@ TGRObject* TGRObject::TopBoss()
 
 void TGRObject::SetBoss(TGRObject* boss)
 {
-    if (boss)
+    if (boss) {
+        if (!boss->m_anchor) {
+            boss->m_anchor = std::make_shared<TAnchor>();
+            boss->m_anchor->object = boss;
+        }
         m_boss = boss->m_anchor;
-    else
+    } else
         m_boss.reset();
 }

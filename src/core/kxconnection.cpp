@@ -1,6 +1,7 @@
 #include "kxconnection.h"
 
 #include "kxrowkeyscope.h"
+#include "nomemaiusculo.h"
 
 #include "fbstatement.h"
 #include "kxexception.h"
@@ -624,7 +625,7 @@ void TKxConnection::EndKeyTransaction()
 
 void TKxConnection::EnsureGenerator(const QString& name)
 {
-    const QString upper = name.toUpper();
+    const QString upper = KxNomeMaiusculo(name);
     if (m_knownGenerators.contains(upper))
         return;
     TFbDatabase& database = Database();
@@ -717,7 +718,7 @@ qint64 TKxConnection::NextID(const QString& tableName, bool distributed)
         const qint64 raw = GenId(tableName, 1);
         return distributed ? DistributedKey(tableName, raw) : raw;
     }
-    const QString generator = tableName.toUpper();
+    const QString generator = KxNomeMaiusculo(tableName);
     qint64 raw = 0;
     int fetches = 0;
     qint64 size = 1;

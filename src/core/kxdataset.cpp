@@ -6,6 +6,7 @@
 #include "kxfieldvalue.h"
 #include "kxresolver.h"
 #include "kxrowkeyscope.h"
+#include "nomemaiusculo.h"
 
 #include <QHash>
 #include <QSet>
@@ -117,18 +118,38 @@ void Guarda(QHash<K, V>& memo, const K& chave, const V& valor)
     memo.insert(chave, valor);
 }
 
+// The texts of the business objects come shared from their own cache: the
+// same storage is the same text (each entry holds its text, so that storage
+// is never another text's while it is here), found without hashing it.
+struct TPorEndereco {
+    QString Fonte;
+    int Servidor = 0;
+    TReescrito Valor;
+};
+
 TReescrito Reescrito(const QString& fonte, TKxServerType servidor)
 {
+    thread_local QHash<const void*, TPorEndereco> porEndereco;
+    const void* endereco = fonte.constData();
+    const auto mesmo = porEndereco.constFind(endereco);
+    if (mesmo != porEndereco.constEnd() && mesmo->Fonte.constData() == endereco && mesmo->Fonte.size() == fonte.size() &&
+        mesmo->Servidor == int(servidor))
+        return mesmo->Valor;
     thread_local QHash<QPair<int, QString>, TReescrito> memo;
     const QPair<int, QString> chave(int(servidor), fonte);
     const auto achado = memo.constFind(chave);
-    if (achado != memo.constEnd())
-        return achado.value();
     TReescrito novo;
-    novo.Texto = KxRewriteSql(fonte, servidor);
-    FbReplaceNamedParams(novo.Texto, &novo.Nomes);
-    novo.Tabela = KxTableNameOf(novo.Texto);
-    Guarda(memo, chave, novo);
+    if (achado != memo.constEnd()) {
+        novo = achado.value();
+    } else {
+        novo.Texto = KxRewriteSql(fonte, servidor);
+        FbReplaceNamedParams(novo.Texto, &novo.Nomes);
+        novo.Tabela = KxTableNameOf(novo.Texto);
+        Guarda(memo, chave, novo);
+    }
+    // Only storage of its own (counted) stands for a text: raw data may change under it.
+    if (!fonte.isEmpty() && fonte.data_ptr().isMutable())
+        Guarda(porEndereco, endereco, TPorEndereco{fonte, int(servidor), novo});
     return novo;
 }
 
@@ -265,7 +286,7 @@ void TKxDataSet::ApplyCommandText()
     m_paramNames.clear();
     m_paramValues.clear();
     for (const QString& name : std::as_const(names)) {
-        const QString upper = name.toUpper();
+        const QString upper = KxNomeMaiusculo(name);
         if (m_paramNames.contains(upper))
             continue;
         m_paramNames << upper;
@@ -286,7 +307,7 @@ QStringList TKxDataSet::ParamNames() const
 
 QVariant TKxDataSet::ParamByName(const QString& name) const
 {
-    const int at = m_paramNames.indexOf(name.trimmed().toUpper());
+    const int at = m_paramNames.indexOf(KxNomeMaiusculo(name.trimmed()));
     if (at < 0)
         throw EKxError(QStringLiteral("%1: parâmetro '%2' não encontrado.").arg(Name, name));
     return m_paramValues.value(at);
@@ -294,7 +315,7 @@ QVariant TKxDataSet::ParamByName(const QString& name) const
 
 void TKxDataSet::SetParamByName(const QString& name, const QVariant& value)
 {
-    const int at = m_paramNames.indexOf(name.trimmed().toUpper());
+    const int at = m_paramNames.indexOf(KxNomeMaiusculo(name.trimmed()));
     if (at < 0)
         throw EKxError(QStringLiteral("%1: parâmetro '%2' não encontrado.").arg(Name, name));
     m_paramValues[at] = value;
@@ -346,12 +367,17 @@ void TKxDataSet::SetParamFromMaster()
 {
     if (!m_master || !m_master->Active() || !m_master->m_pkField)
         return;
-    const int at = m_paramNames.indexOf(m_master->m_pkField->FieldName().toUpper());
+    const int at = m_paramNames.indexOf(KxNomeMaiusculo(m_master->m_pkField->FieldName()));
     if (at >= 0)
         m_paramValues[at] = m_master->IsEmpty() ? QVariant() : m_master->m_pkField->Value();
 }
 
 // --- opening
+
+namespace {
+// The statement's columns as field definitions.
+void DataSetLoadColumns(QVector<TKxFieldDef>& defs, const QVector<TFbColumn>& columns);
+} // namespace
 
 void TKxDataSet::DoBeforeOpen()
 {
@@ -376,6 +402,14 @@ void TKxDataSet::InternalOpen()
     const kxdatasetmemo::TComando comando = kxdatasetmemo::Comando(m_commandText);
     const QString& sql = comando.Sql;
     const QStringList& names = comando.Nomes;
+    // The columns alone of a statement kept prepared: what taking it and
+    // putting it back would read, without a transaction for it.
+    if (m_withoutRows && connection->ServerType() == KxConFireBiard) {
+        if (const QVector<TFbColumn>* columns = connection->Database().KeptColumns(sql)) {
+            DataSetLoadColumns(FieldDefs(), *columns);
+            return;
+        }
+    }
     QVariantList values;
     for (const QString& name : std::as_const(names))
         values << ParamByName(name);
@@ -423,14 +457,20 @@ void TKxDataSet::LoadResult(TFbStatement& statement)
 
 void TKxDataSet::LoadColumns(TFbStatement& statement)
 {
-    QVector<TKxFieldDef>& defs = FieldDefs();
-    if (const QVector<TKxFieldDef>* known = kxdatasetmemo::DefsConhecidas(statement.Columns())) {
+    DataSetLoadColumns(FieldDefs(), statement.Columns());
+}
+
+namespace {
+
+void DataSetLoadColumns(QVector<TKxFieldDef>& defs, const QVector<TFbColumn>& columns)
+{
+    if (const QVector<TKxFieldDef>* known = kxdatasetmemo::DefsConhecidas(columns)) {
         defs = *known;
         return;
     }
     defs.clear();
     QSet<QString> used;
-    for (const TFbColumn& column : statement.Columns()) {
+    for (const TFbColumn& column : columns) {
         TKxFieldDef def;
         def.Name = column.Alias.isEmpty() ? column.Name : column.Alias;
         if (def.Name.isEmpty())
@@ -452,8 +492,10 @@ void TKxDataSet::LoadColumns(TFbStatement& statement)
             def.Origin = column.Relation + QLatin1Char('.') + column.Name;
         defs.append(def);
     }
-    kxdatasetmemo::GuardaDefs(statement.Columns(), defs);
+    kxdatasetmemo::GuardaDefs(columns, defs);
 }
+
+} // namespace
 
 void TKxDataSet::DoAfterOpen()
 {
@@ -530,20 +572,43 @@ void TKxDataSet::DoAfterInsert()
     // The numeric columns other than keys start at zero, each in its own type:
     // which columns those are, and their zeros, are known once per opening.
     if (m_zeroColumnCount != FieldCount()) {
-        m_zeroColumns.clear();
-        for (int i = 0; i < FieldCount(); ++i) {
-            const TKxFieldDef* def = DataSetDefAt(this, i);
-            const TFieldType type = def ? def->DataType : Fields(i)->DataType();
-            const QString& name = def ? def->Name : Fields(i)->FieldName();
-            if (!FieldTypeIsNumeric(type) || DataSetHasPrefix(name, "PK_") || DataSetHasPrefix(name, "FK_"))
-                continue;
-            QVariant zero;
-            try {
-                zero = Fields(i)->Coerce(0);
-            } catch (const EKxError&) {
-                // Left to the field's own set, which tells why when it comes to it.
+        // A function of the definitions alone, and a new document opens the
+        // same few layouts again: remembered by the definitions' storage (a
+        // copy is held, so while remembered that storage is never another
+        // list's). Definitions that do not match the fields are not remembered.
+        struct TZeros {
+            QVector<TKxFieldDef> Defs;
+            QVector<TZeroColumn> Columns;
+        };
+        thread_local QHash<const void*, TZeros> known;
+        const QVector<TKxFieldDef>& defs = std::as_const(FieldDefs());
+        const bool byDefs = !defs.isEmpty() && defs.size() == FieldCount();
+        const auto found = byDefs ? known.constFind(defs.constData()) : known.constEnd();
+        if (found != known.constEnd() && found->Defs.constData() == defs.constData() &&
+            found->Defs.size() == defs.size()) {
+            m_zeroColumns = found->Columns;
+        } else {
+            m_zeroColumns.clear();
+            for (int i = 0; i < FieldCount(); ++i) {
+                const TKxFieldDef* def = DataSetDefAt(this, i);
+                const TFieldType type = def ? def->DataType : Fields(i)->DataType();
+                const QString& name = def ? def->Name : Fields(i)->FieldName();
+                if (!FieldTypeIsNumeric(type) || DataSetHasPrefix(name, "PK_") || DataSetHasPrefix(name, "FK_"))
+                    continue;
+                QVariant zero;
+                try {
+                    // The field's own conversion, without making the field.
+                    zero = def ? TKxField(nullptr, *def, i).Coerce(0) : Fields(i)->Coerce(0);
+                } catch (const EKxError&) {
+                    // Left to the field's own set, which tells why when it comes to it.
+                }
+                m_zeroColumns.append({i, zero});
             }
-            m_zeroColumns.append({i, zero});
+            if (byDefs) {
+                if (known.size() >= 256)
+                    known.clear();
+                known.insert(defs.constData(), TZeros{defs, m_zeroColumns});
+            }
         }
         m_zeroColumnCount = FieldCount();
     }
@@ -552,12 +617,13 @@ void TKxDataSet::DoAfterInsert()
         for (const TZeroColumn& column : std::as_const(m_zeroColumns)) {
             if (!KxIsNull(CurrentValue(column.Index)))
                 continue;
-            TKxField* field = Fields(column.Index);
-            // A field with handlers of its own hears of the value as any set tells it.
-            if (field->OnValidate || field->OnChange || !column.Zero.isValid())
-                field->SetValue(0);
+            // A field with handlers of its own hears of the value as any set
+            // tells it; a field not made yet has none.
+            TKxField* field = MadeField(column.Index);
+            if (!column.Zero.isValid() || (field && (field->OnValidate || field->OnChange)))
+                Fields(column.Index)->SetValue(0);
             else
-                SetCurrentValue(field, column.Zero);
+                SetNewRowDefault(column.Index, column.Zero);
         }
     } catch (...) {
         m_fillingDefaults = false;

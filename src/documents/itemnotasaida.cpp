@@ -132,13 +132,15 @@ void TItemNotaSaida::AtualizaPrecoTabela()
     if (!IsEditing())
         return;
     TNotaSaida* nota = GetNotaSaida();
+    // Without a price table there is nothing to take: asked first, as most
+    // notes have none and a fill asks at every quantity and operation.
+    TTabelaPreco* tabela = nota->GetTabPreco();
+    if (!tabela || tabela->IsEmpty())
+        return;
     TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
     if (!GetFieldAsDecimal(vlrUnitario).IsZero() &&
         empresa->GetPrefComercial()->GetFieldAsString(TPrefComercial::RecalculaValorUnitario).trimmed() !=
             QLatin1String("1"))
-        return;
-    TTabelaPreco* tabela = nota->GetTabPreco();
-    if (!tabela || tabela->IsEmpty())
         return;
     TKxDecimal preco = TTabelaPrecoDAO::GetPrecoVenda(tabela, nota->GetFieldAsInteger(TNotaSaida::fk_clifor),
                                                       GetFieldAsString(fk_produto), GetFieldAsDecimal(quantidade));
@@ -212,13 +214,19 @@ void TItemNotaSaida::VerificaTabelaPreco(TPrefComercial* preferencias)
     if (preferencias->GetFieldAsBoolean(TPrefComercial::BloquearVlrMaxDescontoTabPreco) &&
         TTabelaPrecoHandle::DescontoAcimaMaximo(tabela, produto, GetFieldAsDecimal(percDesconto)))
         throw EKxError(QStringLiteral("-Valor do desconto ultrapassa o percentual máximo informado na tabela de preço"));
+    const bool minimo = preferencias->GetFieldAsBoolean(TPrefComercial::VerificaPrecoMinTabela);
+    const bool maximo = preferencias->GetFieldAsBoolean(TPrefComercial::VerificaPrecoMaxTabela);
+    // The limits bind only sales typed without an order; asked only when a
+    // limit is checked at all.
+    if (!minimo && !maximo)
+        return;
     TItemPedidoNotaLink* pedidos = GetItemPedidoNotaLink();
     const bool semPedido = !pedidos || !pedidos->Active() || pedidos->IsEmpty();
     const bool venda = OperacaoCabecalho(TOperNota::venda);
-    if (preferencias->GetFieldAsBoolean(TPrefComercial::VerificaPrecoMinTabela) && venda && semPedido &&
+    if (minimo && venda && semPedido &&
         !TTabelaPrecoHandle::PrecoDentroToleranciaMinima(tabela, produto, GetFieldAsDecimal(vlrUnitario)))
         throw EKxError(QStringLiteral("-Valor ultrapassa o percentual MINIMO informado na tabela de preço"));
-    if (preferencias->GetFieldAsBoolean(TPrefComercial::VerificaPrecoMaxTabela) && venda && semPedido &&
+    if (maximo && venda && semPedido &&
         !TTabelaPrecoHandle::PrecoDentroToleranciaMaxima(tabela, produto, GetFieldAsDecimal(vlrUnitario)))
         throw EKxError(QStringLiteral("-Valor ultrapassa o percentual MÁXIMO informado na tabela de preço"));
 }

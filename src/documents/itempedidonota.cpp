@@ -38,9 +38,28 @@ namespace itempedidonota {
 
 const TKxDecimal kCem = TKxDecimal::FromInt(100);
 
+// The session company's preferences, as its GetPrefComercial gives them. The
+// object given last is taken again while the company object is the same and
+// that object is still open on the company's preferences key: then
+// GetPrefComercial would give it again without reading (items ask several
+// times each).
+bool DecimalDaLinha(const TKxField* campo, const QVariant& valor, TKxDecimal& lido, bool& nulo);
+
 TPrefComercial* PreferenciasSessao()
 {
-    return RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial();
+    struct TUltimas {
+        const TEmpresa* empresa = nullptr;
+        QPointer<TPrefComercial> preferencias;
+    };
+    thread_local TUltimas ultimas;
+    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+    if (ultimas.empresa == empresa && ultimas.preferencias && ultimas.preferencias->Active() &&
+        MesmaChave(ultimas.preferencias->PKValue(), QVariant(empresa->GetFieldAsInteger(TEmpresa::Fk_Preferencia))))
+        return ultimas.preferencias.data();
+    TPrefComercial* preferencias = empresa->GetPrefComercial();
+    ultimas.empresa = empresa;
+    ultimas.preferencias = preferencias;
+    return preferencias;
 }
 
 } // namespace itempedidonota
@@ -246,8 +265,8 @@ QString TItemPedidoNota::ParametroGeral(const QString& nome)
 
 bool TItemPedidoNota::ProdutoAtivoLocal(int operFisica, const QString& produto)
 {
-    const QString chave = QString::number(operFisica) + QLatin1Char('|') + produto;
-    QHash<QString, bool>& lidos = Consultas().m_produtosAtivosLocal;
+    const QPair<int, QString> chave(operFisica, produto);
+    QHash<QPair<int, QString>, bool>& lidos = Consultas().m_produtosAtivosLocal;
     const auto lido = lidos.constFind(chave);
     if (lido != lidos.constEnd())
         return lido.value();
@@ -318,6 +337,7 @@ void TItemPedidoNota::EsqueceCacheDocumento()
     m_produtosAtivosLocal.clear();
     m_fatoresUnidade.clear();
     m_embalagens.clear();
+    m_macrosLidas.reset();
     if (m_automacao)
         m_automacao->Esquece();
     m_formulaFiscal.Forget();
@@ -335,29 +355,33 @@ void TItemPedidoNota::AtualizaAutomacao()
     TPedidoNota* pedidoNota = GetPedidoNota();
     TAutomacaoFiscal* automacao = GetAutomacaoFiscal();
     const bool saida = IsSaida();
-    TEmpresa* empresa = pedidoNota->GetEmpresa();
-    const bool temEmpresa = empresa && !empresa->IsEmpty();
-    TCliForGeneric* cliFor = pedidoNota->GetCliFor();
-    TCliForEndereco* enderecos = cliFor && !cliFor->IsEmpty() ? cliFor->GetEnderecos() : nullptr;
-    const bool temEndereco = enderecos && enderecos->Active() && !enderecos->IsEmpty();
     const int operacao = pedidoNota->GetFieldAsInteger(TPedidoNota::fk_operNota);
+    TCliForGeneric* cliFor = pedidoNota->GetCliFor();
+    const bool temCliFor = cliFor && !cliFor->IsEmpty();
+    // The client's address list, found by name once for the client object.
+    TCliForEndereco* enderecos = temCliFor ? m_enderecosCliFor.Get(cliFor, QStringLiteral("Enderecos")) : nullptr;
+    const bool temEndereco = enderecos && enderecos->Active() && !enderecos->IsEmpty();
 
     // Every item of a run asks the same of its header: within one register
     // scope (whose rows the run does not change; a save takes none) it is
-    // read once for a company, client, client address row and operation.
+    // read once for a company and client key, client address row and
+    // operation. The company and client rows are those of the header's keys
+    // (the objects the header gives stand on them), so the keys are compared.
     const quint64 geracao = UsaRegistrosEscopo() ? TRegistrosEscopo::Geracao() : 0;
-    const QVariant chaveEmpresa = temEmpresa ? empresa->PKValue() : QVariant();
-    const QVariant chaveCliFor = cliFor && !cliFor->IsEmpty() ? cliFor->PKValue() : QVariant();
+    const QVariant chaveEmpresa = pedidoNota->FieldOf(TPedidoNota::fk_empresa)->Value();
+    const QVariant chaveCliFor = pedidoNota->FieldOf(TPedidoNota::fk_clifor)->Value();
     const QVariant chaveEndereco = temEndereco ? enderecos->PKValue() : QVariant();
     TContextoCabecalho& contexto = m_contexto;
     const bool guardado = geracao != 0 && contexto.geracao == geracao && contexto.cabecalho == pedidoNota &&
-                          contexto.saida == saida && contexto.operacao == operacao &&
-                          contexto.empresa == empresa && contexto.cliFor == cliFor && contexto.enderecos == enderecos &&
-                          MesmaChave(contexto.chaveEmpresa, chaveEmpresa) && MesmaChave(contexto.chaveCliFor, chaveCliFor) &&
+                          contexto.saida == saida && contexto.operacao == operacao && contexto.cliFor == cliFor &&
+                          contexto.enderecos == enderecos && MesmaChave(contexto.chaveEmpresa, chaveEmpresa) &&
+                          MesmaChave(contexto.chaveCliFor, chaveCliFor) &&
                           MesmaChave(contexto.chaveEndereco, chaveEndereco);
     if (!guardado) {
         // Kept again only once read whole.
         contexto.geracao = 0;
+        TEmpresa* empresa = pedidoNota->GetEmpresa();
+        const bool temEmpresa = empresa && !empresa->IsEmpty();
         const QString ufEmpresa = temEmpresa ? empresa->GetFieldAsString(TEmpresa::fk_uf).trimmed() : QString();
         const QString ufCliente =
             temEndereco ? enderecos->GetFieldAsString(TCliForEndereco::fk_uf).trimmed() : QString();
@@ -366,7 +390,7 @@ void TItemPedidoNota::AtualizaAutomacao()
         if (saida) {
             contexto.ufOrigem = ufEmpresa;
             contexto.ufDestino = ufCliente;
-            tipoPessoa = cliFor && !cliFor->IsEmpty() ? cliFor->GetFieldAsString(TCliForGeneric::tipoPessoa) : QString();
+            tipoPessoa = temCliFor ? cliFor->GetFieldAsString(TCliForGeneric::tipoPessoa) : QString();
             if (temEndereco) {
                 // The state registration of the commercial address, without
                 // moving the list off the row the document stands on.
@@ -396,7 +420,6 @@ void TItemPedidoNota::AtualizaAutomacao()
         contexto.cabecalho = pedidoNota;
         contexto.saida = saida;
         contexto.operacao = operacao;
-        contexto.empresa = empresa;
         contexto.cliFor = cliFor;
         contexto.enderecos = enderecos;
         contexto.chaveEmpresa = chaveEmpresa;
@@ -425,7 +448,38 @@ void TItemPedidoNota::CarregaOperacoes()
 void TItemPedidoNota::CarregaMacros()
 {
     AtualizaAutomacao();
-    GetAutomacaoFiscal()->CarregaMacros();
+    CarregaMacrosDe(GetAutomacaoFiscal());
+}
+
+void TItemPedidoNota::CarregaMacrosDe(TAutomacaoFiscal* automacao)
+{
+    // The automation keeps each list it read (nothing but this item's own
+    // forgetting clears them): asked again with the inputs of this item's last
+    // question, while it still holds the list it answered then, it would
+    // answer that list again.
+    const quint64 geracao = automacao == m_automacao ? 0 : TRegistrosEscopo::Geracao();
+    const bool padrao = automacao->AutoFiscalPadrao();
+    const auto mesmas = [&](const TMacrosLidas& lidas) {
+        return lidas.automacao == automacao && lidas.geracao == geracao &&
+               lidas.operNotaItem == automacao->OperNotaItem() && lidas.autoFiscalPadrao == padrao &&
+               lidas.juridica == automacao->PessoaJuridicaEfetiva() &&
+               automacao->GetMacros().constData() == lidas.macros.constData() &&
+               (padrao || (lidas.produto == automacao->Produto() && lidas.ufOrigem == automacao->UFOrigem() &&
+                           lidas.ufDestino == automacao->UFDestino()));
+    };
+    if (m_macrosLidas && mesmas(*m_macrosLidas))
+        return;
+    m_macrosLidas.reset();
+    automacao->CarregaMacros();
+    m_macrosLidas = TMacrosLidas{automacao,
+                                 geracao,
+                                 automacao->OperNotaItem(),
+                                 padrao,
+                                 automacao->PessoaJuridicaEfetiva(),
+                                 automacao->Produto(),
+                                 automacao->UFOrigem(),
+                                 automacao->UFDestino(),
+                                 automacao->GetMacros()};
 }
 
 void TItemPedidoNota::AplicaAutomacaoFiscal()
@@ -437,7 +491,7 @@ void TItemPedidoNota::AplicaAutomacaoFiscal()
         SetFieldAsInteger(fk_operNota, automacao->GetOperacoes().first().toLongLong());
     // The operation may have changed the item's operation in the automation.
     automacao->SetOperNotaItem(GetFieldAsInteger(fk_operNota));
-    automacao->CarregaMacros();
+    CarregaMacrosDe(automacao);
     if (automacao->GetMacros().size() == 1)
         SetFieldAsString(fk_macro, automacao->GetMacros().first());
 }
@@ -655,7 +709,17 @@ bool TItemPedidoNota::GravaTotais(const TTotaisItem& totais)
     // columns).
     bool mudou = false;
     const auto grava = [&](int coluna, const TKxDecimal& valor) {
-        if (!IsFieldNull(coluna) && GetFieldAsDecimal(coluna) == valor)
+        // The row's value read once, as IsFieldNull and GetFieldAsDecimal
+        // give it (a form only the field reads is read through it).
+        const TKxField* campo = FieldOf(coluna);
+        TKxDecimal atual;
+        bool nulo = false;
+        if (!itempedidonota::DecimalDaLinha(campo, campo->Value(), atual, nulo)) {
+            nulo = IsFieldNull(coluna);
+            if (!nulo)
+                atual = GetFieldAsDecimal(coluna);
+        }
+        if (!nulo && atual == valor)
             return;
         SetFieldDecimal(coluna, valor);
         mudou = true;
@@ -1000,11 +1064,17 @@ void TItemPedidoNota::AntesGravar()
     if (GetFieldAsString(grupoImpressao).trimmed().isEmpty())
         SetFieldAsString(grupoImpressao, QStringLiteral("0"));
 
-    if (!OperacaoCabecalho(TOperNota::beneficiamento) &&
+    // The header's operation found once for both questions (the stock
+    // place check between them only reads).
+    TOperNota* operacao = GetPedidoNota()->GetOperNota();
+    const auto operacaoMarca = [operacao](int coluna) {
+        return operacao && !operacao->IsEmpty() && operacao->GetFieldAsBoolean(coluna);
+    };
+    if (!operacaoMarca(TOperNota::beneficiamento) &&
         !ProdutoAtivoLocal(GetFieldAsInteger(Fk_OperFisica), GetFieldAsString(fk_produto)))
         throw EKxError(QStringLiteral("-O produto esta desativado dentro do Local de Estoque."));
 
-    if (temFormula && OperacaoCabecalho(TOperNota::NOTAIMPORTACAO))
+    if (temFormula && operacaoMarca(TOperNota::NOTAIMPORTACAO))
         SetFieldAsString(fk_cfop, formula->GetFieldAsString(TFormulaFiscal::fk_cfopext));
 
     if (ParametroGeral(QStringLiteral("CENTROCUSTOITEMPEDIDOCOMPRA")) == QLatin1String("1")) {
@@ -1050,8 +1120,7 @@ void TItemPedidoNota::DoEvent(quint8 code)
         SetFieldAsInteger(fk_pedidoNotaImposto,
                           m_imposto->GetFieldAsLargeInt(TPedidoNotaImposto::pk_PedidoNotaImposto));
         SetFieldAsInteger(fk_clasFiscal, 0);
-        QString grupo = RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->GetFieldAsString(
-            TPrefComercial::grupoImpressao);
+        QString grupo = itempedidonota::PreferenciasSessao()->GetFieldAsString(TPrefComercial::grupoImpressao);
         if (grupo.trimmed().isEmpty())
             grupo = QStringLiteral("0");
         SetFieldAsString(grupoImpressao, grupo);

@@ -7,11 +7,13 @@
 #include <QHash>
 #include <QPair>
 #include <QPointer>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
 class TAutomacaoFiscal;
 class TClassifFiscal;
+class TCliForEndereco;
 class TFatCfop;
 class TFormulaFiscal;
 class TItemCentroCusto;
@@ -245,7 +247,7 @@ private:
     QHash<QString, QString> m_parametrosGerais;
     // The same answers by the names as callers gave them.
     QHash<QString, QString> m_parametrosPorNome;
-    QHash<QString, bool> m_produtosAtivosLocal;
+    QHash<QPair<int, QString>, bool> m_produtosAtivosLocal;
     QHash<QString, TKxDecimal> m_fatoresUnidade;
     QHash<QPair<int, int>, bool> m_centrosPermitidos;
     // Weight and capacity of each package the items use (empty: none found).
@@ -284,12 +286,12 @@ private:
     bool m_preenchendo = false;
     // What AtualizaAutomacao takes from the header (states, person, the
     // operation's default automation), kept for the items of one header while
-    // one register scope lives: the company, client, client address row and
-    // operation it was read for must still be the header's.
+    // one register scope lives: the company and client keys, client object,
+    // client address row and operation it was read for must still be the
+    // header's.
     struct TContextoCabecalho {
         quint64 geracao = 0;
         const QObject* cabecalho = nullptr;
-        const QObject* empresa = nullptr;
         const QObject* cliFor = nullptr;
         const QObject* enderecos = nullptr;
         QVariant chaveEmpresa;
@@ -303,6 +305,23 @@ private:
         bool autoFiscalPadrao = false;
     };
     TContextoCabecalho m_contexto;
+    // The automation's formula list as this item last had it read, with the
+    // inputs it was read for (see CarregaMacrosDe).
+    struct TMacrosLidas {
+        const TAutomacaoFiscal* automacao = nullptr;
+        quint64 geracao = 0;
+        int operNotaItem = 0;
+        bool autoFiscalPadrao = false;
+        bool juridica = false;
+        QString produto;
+        QString ufOrigem;
+        QString ufDestino;
+        QStringList macros;
+    };
+    std::optional<TMacrosLidas> m_macrosLidas;
+    void CarregaMacrosDe(TAutomacaoFiscal* automacao);
+    // The address list of the header's client object, as its GetEnderecos gives it.
+    TFilhoGuardado<TCliForEndereco> m_enderecosCliFor;
     // The sum of GetQuantidadeProdutos read from the rows where they stand;
     // false when a row holds a quantity in a form only its field reads.
     bool QuantidadeProdutosSemMover(TKxDecimal& total);

@@ -60,13 +60,28 @@ T* TRegistrosEscopo::Objeto(const QVariant& chave)
     QString valor = chave.toString();
     while (valor.endsWith(QLatin1Char(' ')))
         valor.chop(1);
+    // The key of this kind asked last is answered at once while the same
+    // outermost opening lives (its objects live as long as it does).
+    struct TUltimo {
+        quint64 geracao = 0;
+        QString valor;
+        T* objeto = nullptr;
+    };
+    thread_local TUltimo ultimo;
+    const quint64 geracao = Geracao();
+    if (ultimo.objeto && ultimo.geracao == geracao && ultimo.valor == valor)
+        return ultimo.objeto;
     const QString texto = QLatin1String(T::staticMetaObject.className()) + QLatin1Char('|') + valor;
-    if (QObject* lido = Busca(texto))
-        return static_cast<T*>(lido);
-    auto objeto = std::make_unique<T>(nullptr);
-    objeto->LoadByPk(chave);
-    T* resultado = objeto.get();
-    Guarda(texto, std::move(objeto));
+    T* resultado = static_cast<T*>(Busca(texto));
+    if (!resultado) {
+        auto objeto = std::make_unique<T>(nullptr);
+        objeto->LoadByPk(chave);
+        resultado = objeto.get();
+        Guarda(texto, std::move(objeto));
+    }
+    ultimo.geracao = geracao;
+    ultimo.valor = valor;
+    ultimo.objeto = resultado;
     return resultado;
 }
 

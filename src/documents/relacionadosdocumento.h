@@ -14,12 +14,23 @@
 // left to it.
 inline bool MesmaChave(const QVariant& a, const QVariant& b)
 {
+    // Read from the variant's own storage: for these types a null is only
+    // the variant's null flag (as QVariant::isNull answers), and the type and
+    // value sit inline, without the out-of-line accessors.
     const auto inteiro = [](const QVariant& v, qint64& n) {
-        switch (v.typeId()) {
+        const QVariant::Private& dados = v.data_ptr();
+        if (dados.is_null)
+            return false;
+        switch (dados.typeId()) {
         case QMetaType::Int:
+            n = *static_cast<const int*>(v.constData());
+            return true;
         case QMetaType::LongLong:
+            n = *static_cast<const qlonglong*>(v.constData());
+            return true;
         case QMetaType::Short:
-            return !KxIsNull(v) && KxIntegralOf(v, &n);
+            n = *static_cast<const short*>(v.constData());
+            return true;
         default:
             return false;
         }

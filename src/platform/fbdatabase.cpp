@@ -287,3 +287,13 @@ int TFbDatabase::KeptStatementCount() const
 {
     return m_statements ? int(m_statements->Kept.size()) : 0;
 }
+
+const QVector<TFbColumn>* TFbDatabase::KeptColumns(const QString& sql) const
+{
+    if (!m_statements || !m_handle)
+        return nullptr;
+    const auto found = m_statements->Kept.find(sql);
+    if (found == m_statements->Kept.end() || !found->second)
+        return nullptr;
+    return &found->second->Columns();
+}

@@ -4,12 +4,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <ibase.h>
 #include <memory>
 
 class TFbStatement;
 class TFbTransaction;
+struct TFbColumn;
 
 // Where and as whom to attach. A blank Server opens Database in-process through
 // the embedded engine; otherwise "Server:Database" is reached over the network
@@ -64,6 +66,9 @@ public:
     void KeepStatement(std::unique_ptr<TFbStatement> statement);
     void ClearStatements();
     int KeptStatementCount() const;
+    // The columns of the statement kept for this text, without taking it;
+    // nullptr when none is kept.
+    const QVector<TFbColumn>* KeptColumns(const QString& sql) const;
 
 private:
     struct TStatementCache;

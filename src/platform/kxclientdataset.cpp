@@ -553,11 +553,33 @@ int TKxClientDataSet::FindRowById(TKxBookmark id) const
 
 QVector<int> TKxClientDataSet::ResolveFields(const QString& names) const
 {
+    if (names.isEmpty())
+        return {};
+    // The same few index lists over the same layouts at every opening: the
+    // positions a list gives under a layout, remembered while the layout is
+    // held here (so its address is no other layout's). Names not found are
+    // never remembered: they throw each time.
+    struct TResolved {
+        std::shared_ptr<const kxcdsfields::TLayout> Layout;
+        QVector<int> Fields;
+    };
+    thread_local QHash<QPair<const void*, QString>, TResolved> known;
+    const QPair<const void*, QString> key(d->layout.get(), names);
+    if (d->layout) {
+        const auto found = known.constFind(key);
+        if (found != known.constEnd() && found->Layout == d->layout)
+            return found->Fields;
+    }
     QVector<int> result;
     for (const QString& part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (part.trimmed().isEmpty())
             continue;
         result.push_back(FieldByName(part)->Index());
+    }
+    if (d->layout) {
+        if (known.size() >= 256)
+            known.clear();
+        known.insert(key, TResolved{d->layout, result});
     }
     return result;
 }
@@ -1324,12 +1346,21 @@ void TKxClientDataSet::SetFilter(const QString& filter)
 
 void TKxClientDataSet::SetIndexFieldNames(const QString& names)
 {
-    QStringList parts;
-    for (const QString& part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (!part.trimmed().isEmpty())
-            parts << part.trimmed();
+    // Names without blanks or empty parts are already in the form kept.
+    bool plain = !names.startsWith(QLatin1Char(';')) && !names.endsWith(QLatin1Char(';'));
+    for (qsizetype i = 0; plain && i < names.size(); ++i) {
+        const QChar c = names[i];
+        plain = !c.isSpace() && (c != QLatin1Char(';') || names[i - 1] != QLatin1Char(';'));
     }
-    const QString normalized = parts.join(QLatin1Char(';'));
+    QString normalized = names;
+    if (!plain) {
+        QStringList parts;
+        for (const QString& part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (!part.trimmed().isEmpty())
+                parts << part.trimmed();
+        }
+        normalized = parts.join(QLatin1Char(';'));
+    }
     if (!Active()) {
         m_indexFieldNames = normalized;
         d->rangeActive = false;
@@ -1693,6 +1724,38 @@ void TKxClientDataSet::SetCurrentValue(TKxField* field, const QVariant& value)
     d->rows[d->editRow].values[field->Index()] = value;
     d->modified = true;
     Notify(deFieldChange, field);
+}
+
+TKxField* TKxClientDataSet::MadeField(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        return nullptr;
+    return d->fields[size_t(index)].get();
+}
+
+void TKxClientDataSet::SetNewRowDefault(int index, const QVariant& value)
+{
+    if (m_state != dsEdit && m_state != dsInsert)
+        throw EKxError(QStringLiteral("-O registro não está em modo de edição."));
+    if (index < 0 || index >= FieldCount())
+        return;
+    // A new row of a business object fills a hundred columns: a field is made
+    // only for someone to be told of it.
+    bool heard = false;
+    if (m_disableCount == 0) {
+        for (const TKxDataSetObserver* observer : std::as_const(d->observers)) {
+            if (observer->HearsNewRowDefaults()) {
+                heard = true;
+                break;
+            }
+        }
+    }
+    if (heard || d->fields[size_t(index)]) {
+        SetCurrentValue(Fields(index), value);
+        return;
+    }
+    d->rows[d->editRow].values[index] = value;
+    d->modified = true;
 }
 
 // --- events

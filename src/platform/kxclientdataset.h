@@ -43,6 +43,9 @@ public:
     virtual ~TKxDataSetObserver();
 
     virtual void DataSetEvent(TKxClientDataSet* dataSet, TKxDataEvent event, TKxField* field) = 0;
+    // False for an observer that ignores the field changes a data set makes
+    // when it fills a new row with its own defaults (SetNewRowDefault).
+    virtual bool HearsNewRowDefaults() const { return true; }
     // The data set is being destroyed and has already dropped this observer:
     // forget the pointer. Nothing of the data set may be used any more (a
     // subclass's part is already gone).
@@ -248,6 +251,12 @@ protected:
     virtual void DoAfterScroll();
 
     void Notify(TKxDataEvent event, TKxField* field = nullptr);
+    // The field of a position when it has been made already, else nullptr
+    // (a field not made has no handlers of its own).
+    TKxField* MadeField(int index) const;
+    // A default of the row being inserted, as SetCurrentValue puts it; the
+    // field is made and the change told only when an observer hears it.
+    void SetNewRowDefault(int index, const QVariant& value);
 
 private:
     struct Row;

@@ -16,6 +16,9 @@
 #include "itemprogramacaoentrega.h"
 #include "kxconnection.h"
 #include "kxexception.h"
+#include "kxdataset.h"
+#include "kxfield.h"
+#include "kxfieldvalue.h"
 #include "kxrounding.h"
 #include "notasaida.h"
 #include "pedidonotacomissao.h"
@@ -24,6 +27,7 @@
 #include "pedidonotavendedor.h"
 #include "pedidonotavendedorparc.h"
 #include "pedidosaida.h"
+#include "tabelapreco.h"
 
 #include <QDate>
 
@@ -57,6 +61,113 @@ void CopiaMesmo(TBusiness& de, TBusiness& para, std::initializer_list<int> colun
 {
     for (const int coluna : colunas)
         copia(de, coluna, para, coluna);
+}
+
+// Whether the row being edited already holds what a set of the column would
+// store: a null as a null, a text as it is, a whole number or a decimal as
+// the column keeps it (its kind, a decimal at its scale). A new row holds
+// most of what an order copies (its zeros, its nulls, what a handler filled)
+// and each set costs a round of change notices. False when unsure (the set
+// is then made, with its checks), and for a field someone listens to.
+TKxField* CampoQuieto(TBusiness& para, int coluna)
+{
+    if (!para.IsEditing())
+        return nullptr;
+    TKxField* campo = para.FieldOf(coluna);
+    return campo->OnValidate || campo->OnChange ? nullptr : campo;
+}
+
+bool JaTemNulo(TBusiness& para, int coluna)
+{
+    TKxField* campo = CampoQuieto(para, coluna);
+    return campo && !campo->Value().isValid();
+}
+
+bool JaTemTexto(TBusiness& para, int coluna, const QString& texto)
+{
+    TKxField* campo = texto.isEmpty() ? nullptr : CampoQuieto(para, coluna);
+    if (!campo)
+        return false;
+    const TFieldType tipo = campo->DataType();
+    if ((tipo != ftString && tipo != ftMemo) || (tipo == ftString && campo->Size() > 0 && texto.size() > campo->Size()))
+        return false;
+    const QVariant atual = campo->Value();
+    return atual.metaType().id() == QMetaType::QString && *static_cast<const QString*>(atual.constData()) == texto;
+}
+
+bool JaTemInteiro(TBusiness& para, int coluna, qint64 valor)
+{
+    TKxField* campo = CampoQuieto(para, coluna);
+    if (!campo)
+        return false;
+    const QVariant atual = campo->Value();
+    switch (campo->DataType()) {
+    case ftLargeint:
+        return atual.metaType().id() == QMetaType::LongLong && *static_cast<const qlonglong*>(atual.constData()) == valor;
+    case ftInteger:
+        return atual.metaType().id() == QMetaType::Int && *static_cast<const int*>(atual.constData()) == valor;
+    default:
+        return false;
+    }
+}
+
+bool JaTemDecimal(TBusiness& para, int coluna, const TKxDecimal& valor)
+{
+    TKxField* campo = CampoQuieto(para, coluna);
+    if (!campo)
+        return false;
+    const TFieldType tipo = campo->DataType();
+    if (tipo != ftBCD && tipo != ftFMTBcd && tipo != ftCurrency)
+        return false;
+    const QVariant atual = campo->Value();
+    if (atual.metaType() != QMetaType::fromType<TKxDecimal>())
+        return false;
+    const int escala = tipo == ftCurrency ? 4 : qMax(0, campo->Size());
+    const TKxDecimal novo = valor.Scale() == escala ? valor : valor.Rescaled(escala);
+    const auto* guardado = static_cast<const TKxDecimal*>(atual.constData());
+    return guardado->Units() == novo.Units() && guardado->Scale() == novo.Scale();
+}
+
+// The copies above, for columns whose set does nothing but store the value
+// (no change handler, or one whose work a later set of the copy redoes):
+// a value the row already holds is not set again.
+void CopiaInteiroSeMudar(TBusiness& de, int origem, TBusiness& para, int destino)
+{
+    if (de.IsFieldNull(origem)) {
+        if (!JaTemNulo(para, destino))
+            para.SetFieldNull(destino);
+        return;
+    }
+    const qint64 valor = de.GetFieldAsLargeInt(origem);
+    if (!JaTemInteiro(para, destino, valor))
+        para.SetFieldAsInteger(destino, valor);
+}
+
+void DefineInteiroSeMudar(TBusiness& para, int destino, qint64 valor)
+{
+    if (!JaTemInteiro(para, destino, valor))
+        para.SetFieldAsInteger(destino, valor);
+}
+
+void DefineTextoSeMudar(TBusiness& para, int destino, const QString& texto)
+{
+    if (!JaTemTexto(para, destino, texto))
+        para.SetFieldAsString(destino, texto);
+}
+
+void CopiaTextoSeMudar(TBusiness& de, int origem, TBusiness& para, int destino)
+{
+    if (!de.IsFieldNull(origem))
+        DefineTextoSeMudar(para, destino, de.GetFieldAsString(origem));
+    else if (!JaTemNulo(para, destino))
+        para.SetFieldNull(destino);
+}
+
+void CopiaValorSeMudar(TBusiness& de, int origem, TBusiness& para, int destino)
+{
+    const TKxDecimal valor = de.GetFieldAsDecimal(origem);
+    if (!JaTemDecimal(para, destino, valor))
+        para.SetFieldDecimal(destino, valor);
 }
 
 bool Aberto(TBusiness* objeto)
@@ -94,8 +205,9 @@ void RateiaCentroCusto(TItemCentroCusto& origem, TItemCentroCusto& destino, cons
     if (!Aberto(&origem))
         return;
     Abre(&destino);
-    const TKxDecimal total = origem.GetQuantidadeTotal();
     const int linhas = origem.RecordCount();
+    // Only the rows before the last take a proportion of the total.
+    const TKxDecimal total = linhas > 1 ? origem.GetQuantidadeTotal() : TKxDecimal();
     TKxDecimal dado;
     int linha = 0;
     origem.PushBookmark();
@@ -140,6 +252,49 @@ bool MesmoCabecalho(TPedidoNotaComissao& nota, TPedidoNotaComissao& pedido)
         && nota.GetFieldAsString(TPedidoNotaComissao::refactory) == QLatin1String("0");
 }
 
+// The first row of the items in view (where Locate stops) of the order item;
+// -1 when none, or when the column is not a whole number (Locate then).
+int LinhaDoItem(TPedidoNotaComissaoItem& itens, qint64 itemPedido)
+{
+    TKxField* campo = itens.FieldOf(TPedidoNotaComissaoItem::fk_pedidoItem);
+    const TFieldType tipo = campo->DataType();
+    if (tipo != ftSmallint && tipo != ftInteger && tipo != ftLargeint)
+        return -1;
+    TKxDataSet* dados = itens.GetInternalDataSet();
+    for (int linha = 0, total = dados->RecordCount(); linha < total; ++linha) {
+        const QVariant valor = dados->ValueAt(linha, campo->Index());
+        if (!KxIsNull(valor) && valor.toLongLong() == itemPedido)
+            return linha;
+    }
+    return -1;
+}
+
+// The order's commission header of the order item when it is the header the
+// order stands on and its first one: the header GetComissaoDoItem finds,
+// found without moving the headers (each move ranges their items again).
+// -1 when not known so; then the items' row of the order item.
+qint64 CabecalhoCorrente(TPedidoNotaComissao& comissoes, qint64 itemPedido, int& linhaItem)
+{
+    linhaItem = -1;
+    if (!Aberto(&comissoes) || comissoes.IsEditing() || comissoes.GetInternalDataSet()->RecNo() != 1)
+        return -1;
+    TPedidoNotaComissaoItem* itens = comissoes.GetItems();
+    // A pending item would be posted by a move of its header.
+    if (!Aberto(itens) || itens->IsEditing())
+        return -1;
+    const int linha = LinhaDoItem(*itens, itemPedido);
+    if (linha < 0)
+        return -1;
+    // The items follow their header: the row is this header's.
+    const qint64 cabecalho = comissoes.GetFieldAsLargeInt(TPedidoNotaComissao::pk_pedidonotacomissao);
+    const QVariant dono = itens->GetInternalDataSet()->ValueAt(
+        linha, itens->FieldOf(TPedidoNotaComissaoItem::fk_pedidonotacomissao)->Index());
+    if (KxIsNull(dono) || dono.toLongLong() != cabecalho)
+        return -1;
+    linhaItem = linha;
+    return cabecalho;
+}
+
 // The salesman shares of the current item, each with its instalment rows;
 // the remark too when asked.
 void CopiaVendedoresItem(TItemPedidoNota& itemOrigem, TItemPedidoNota& itemDestino, bool observacao)
@@ -153,17 +308,21 @@ void CopiaVendedoresItem(TItemPedidoNota& itemOrigem, TItemPedidoNota& itemDesti
     origem->PushBookmark();
     try {
         for (origem->First(); !origem->Eof(); origem->Next()) {
+            // A salesman share's columns have no change handlers: each is
+            // set only when the new row does not hold it already.
             destino->Append();
-            destino->SetFieldAsInteger(TItemPedidoNotaVendedor::fk_itemPedidoNota, item);
-            CopiaInteiro(*origem, TItemPedidoNotaVendedor::fk_vendedor, *destino, TItemPedidoNotaVendedor::fk_vendedor);
-            CopiaTexto(*origem, TItemPedidoNotaVendedor::escopoComissao, *destino,
-                       TItemPedidoNotaVendedor::escopoComissao);
+            DefineInteiroSeMudar(*destino, TItemPedidoNotaVendedor::fk_itemPedidoNota, item);
+            CopiaInteiroSeMudar(*origem, TItemPedidoNotaVendedor::fk_vendedor, *destino,
+                                TItemPedidoNotaVendedor::fk_vendedor);
+            CopiaTextoSeMudar(*origem, TItemPedidoNotaVendedor::escopoComissao, *destino,
+                              TItemPedidoNotaVendedor::escopoComissao);
             if (observacao)
-                CopiaTexto(*origem, TItemPedidoNotaVendedor::observacao, *destino, TItemPedidoNotaVendedor::observacao);
+                CopiaTextoSeMudar(*origem, TItemPedidoNotaVendedor::observacao, *destino,
+                                  TItemPedidoNotaVendedor::observacao);
             CopiaMesmo(*origem, *destino,
                        {TItemPedidoNotaVendedor::percComissao, TItemPedidoNotaVendedor::percBaseComissao,
                         TItemPedidoNotaVendedor::valorFixoComissao},
-                       CopiaValor);
+                       CopiaValorSeMudar);
             destino->Post();
             TItemPedidoNotaVendedorParc* parcelas = origem->GetParcelas();
             if (!Aberto(parcelas))
@@ -173,9 +332,9 @@ void CopiaVendedoresItem(TItemPedidoNota& itemOrigem, TItemPedidoNota& itemDesti
             const qint64 parte = destino->GetFieldAsLargeInt(TItemPedidoNotaVendedor::pk_pedidonotavendedor);
             for (parcelas->First(); !parcelas->Eof(); parcelas->Next()) {
                 novas->Append();
-                novas->SetFieldAsInteger(TItemPedidoNotaVendedorParc::fk_itemPedidoNotaVendedor, parte);
-                CopiaInteiro(*parcelas, TItemPedidoNotaVendedorParc::parcela, *novas,
-                             TItemPedidoNotaVendedorParc::parcela);
+                DefineInteiroSeMudar(*novas, TItemPedidoNotaVendedorParc::fk_itemPedidoNotaVendedor, parte);
+                CopiaInteiroSeMudar(*parcelas, TItemPedidoNotaVendedorParc::parcela, *novas,
+                                    TItemPedidoNotaVendedorParc::parcela);
                 novas->Post();
             }
         }
@@ -262,39 +421,58 @@ qint64 TPedidoSaidaHandle::GerarItemNotaDoItemPedido(TItemPedidoSaida& itemPedid
     // copy leaves, instead of at each field it sets.
     TItemPedidoNota::TPreenchimento preenchimento(itensNota);
     // The product first: its change handler fills what the order item's own
-    // values then replace.
-    pn::CopiaMesmo(itemPedido, itensNota,
-                   {TItemPedidoNota::fk_produto, TItemPedidoNota::fk_unidadeFisica, TItemPedidoNota::fk_macro,
-                    TItemPedidoNota::Fk_OperFisica, TItemPedidoNota::fk_cfop, TItemPedidoNota::descricaoRed,
-                    TItemPedidoNota::sitTributaria, TItemPedidoNota::grupoImpressao, TItemPedidoNota::NumItemPed},
+    // values then replace. Its unit is always set: the unit's handler keeps
+    // the converted quantity, outside what the quantity's set redoes.
+    pn::CopiaMesmo(itemPedido, itensNota, {TItemPedidoNota::fk_produto, TItemPedidoNota::fk_unidadeFisica},
                    pn::CopiaTexto);
+    // Columns set only when they differ from what the row holds by now. The
+    // formula's handler only points the physical operation at the formula's,
+    // and the order item's physical operation comes right after it.
     pn::CopiaMesmo(itemPedido, itensNota,
-                   {TItemPedidoNota::fk_operNota, TItemPedidoNota::fk_clasFiscal, TItemPedidoNota::fk_Os,
-                    TItemPedidoNota::Fk_ApropFinan},
-                   pn::CopiaInteiro);
-    pn::CopiaMesmo(itemPedido, itensNota, {TItemPedidoNota::consumo, TItemPedidoNota::descZfm}, pn::CopiaTexto);
+                   {TItemPedidoNota::fk_macro, TItemPedidoNota::Fk_OperFisica, TItemPedidoNota::fk_cfop,
+                    TItemPedidoNota::descricaoRed, TItemPedidoNota::sitTributaria, TItemPedidoNota::grupoImpressao,
+                    TItemPedidoNota::NumItemPed},
+                   pn::CopiaTextoSeMudar);
+    // The operation's handler works out the totals and the converted
+    // quantity, which the quantity's set below works out again, and the
+    // price of the note's price table, which the unit value below replaces
+    // (or refuses): with no table and no quantity yet, an operation the row
+    // already holds is not set again.
+    TTabelaPreco* tabela = itensNota.GetNotaSaida()->GetTabPreco();
+    const bool semPrecoTabela = (!tabela || tabela->IsEmpty()) &&
+                                !(itensNota.GetFieldAsDecimal(TItemPedidoNota::quantidade) > TKxDecimal());
+    (semPrecoTabela ? pn::CopiaInteiroSeMudar : pn::CopiaInteiro)(itemPedido, TItemPedidoNota::fk_operNota, itensNota,
+                                                                  TItemPedidoNota::fk_operNota);
+    pn::CopiaMesmo(itemPedido, itensNota,
+                   {TItemPedidoNota::fk_clasFiscal, TItemPedidoNota::fk_Os, TItemPedidoNota::Fk_ApropFinan},
+                   pn::CopiaInteiroSeMudar);
+    // Always set: its handler applies the fiscal automation again, over the
+    // operation, formula and fiscal class copied above.
+    pn::CopiaTexto(itemPedido, TItemPedidoNota::consumo, itensNota, TItemPedidoNota::consumo);
+    pn::CopiaTextoSeMudar(itemPedido, TItemPedidoNota::descZfm, itensNota, TItemPedidoNota::descZfm);
+    // The discount's handler works out the totals, as the quantity's set does.
     pn::CopiaMesmo(itemPedido, itensNota,
                    {TItemPedidoNota::percDesconto, TItemPedidoNota::aliqIR, TItemPedidoNota::aliqISS,
                     TItemPedidoNota::aliqICMS, TItemPedidoNota::aliqIPI, TItemPedidoNota::aliqINSS,
                     TItemPedidoNota::aliqCOFINS, TItemPedidoNota::aliqPIS, TItemPedidoNota::aliqCSLL,
                     TItemPedidoNota::aliqRedICMS, TItemPedidoNota::VlrFrete},
-                   pn::CopiaValor);
+                   pn::CopiaValorSeMudar);
     const TKxDecimal faturada =
         quantidade.IsZero() ? itemPedido.GetFieldAsDecimal(TItemPedidoNota::quantidade) : quantidade;
     itensNota.SetFieldDecimal(TItemPedidoNota::quantidade, faturada);
     itensNota.SetFieldDecimal(TItemPedidoNota::vlrUnitario, vlrUnitario);
-    itensNota.SetFieldAsString(TItemPedidoNota::descricao, descricao.trimmed().isEmpty()
-                                                               ? itemPedido.GetFieldAsString(TItemPedidoNota::descricao)
-                                                               : descricao);
+    pn::DefineTextoSeMudar(itensNota, TItemPedidoNota::descricao,
+                           descricao.trimmed().isEmpty() ? itemPedido.GetFieldAsString(TItemPedidoNota::descricao)
+                                                         : descricao);
     preenchimento.Conclui();
     const qint64 chave = itensNota.GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota);
 
     TItemPedidoNotaLink* link = itensNota.GetItemPedidoNotaLink();
     pn::Abre(link);
     link->Append();
-    link->SetFieldAsInteger(TItemPedidoNotaLink::fk_itemNota, chave);
-    link->SetFieldAsInteger(TItemPedidoNotaLink::fk_itemPedido,
-                            itemPedido.GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota));
+    pn::DefineInteiroSeMudar(*link, TItemPedidoNotaLink::fk_itemNota, chave);
+    pn::DefineInteiroSeMudar(*link, TItemPedidoNotaLink::fk_itemPedido,
+                             itemPedido.GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota));
     link->Post();
 
     pn::RateiaCentroCusto(*itemPedido.GetCentroCustos(), *itensNota.GetCentroCustos(), faturada);
@@ -346,15 +524,17 @@ void TPedidoSaidaHandle::CopiarVendedoresPedido(TPedidoNota& pedido, TPedidoNota
     origem->PushBookmark();
     try {
         for (origem->First(); !origem->Eof(); origem->Next()) {
+            // No change handlers here either: set only what differs.
             destino->Append();
-            destino->SetFieldAsInteger(TPedidoNotaVendedor::fk_PedidoNota, chaveNota);
-            pn::CopiaInteiro(*origem, TPedidoNotaVendedor::fk_vendedor, *destino, TPedidoNotaVendedor::fk_vendedor);
+            pn::DefineInteiroSeMudar(*destino, TPedidoNotaVendedor::fk_PedidoNota, chaveNota);
+            pn::CopiaInteiroSeMudar(*origem, TPedidoNotaVendedor::fk_vendedor, *destino,
+                                    TPedidoNotaVendedor::fk_vendedor);
             pn::CopiaMesmo(*origem, *destino, {TPedidoNotaVendedor::escopoComissao, TPedidoNotaVendedor::observacao},
-                           pn::CopiaTexto);
+                           pn::CopiaTextoSeMudar);
             pn::CopiaMesmo(*origem, *destino,
                            {TPedidoNotaVendedor::percComissao, TPedidoNotaVendedor::percBaseComissao,
                             TPedidoNotaVendedor::valorFixoComissao},
-                           pn::CopiaValor);
+                           pn::CopiaValorSeMudar);
             destino->Post();
         }
     } catch (...) {
@@ -373,11 +553,17 @@ void TPedidoSaidaHandle::GerarItemComissaoNotaParaItemComissaoPedido(TPedidoNota
     TPedidoNotaComissao* comissoes = pedido.GetComissoes();
     if (!comissoes)
         return;
-    const qint64 cabecalho = TPedidoNotaComissaoHandle::GetComissaoDoItem(*comissoes, itemPedido);
-    if (cabecalho == -1)
-        return;
-    if (!comissoes->LocatePK(cabecalho))
-        throw EKxError(QStringLiteral("-Cabeçalho de Item de comissão não encontrado %1.%2").arg(pn::Classe, metodo));
+    // Most orders have one commission header, which the order stands on.
+    int linhaItem = -1;
+    qint64 cabecalho = pn::CabecalhoCorrente(*comissoes, itemPedido, linhaItem);
+    if (cabecalho == -1) {
+        cabecalho = TPedidoNotaComissaoHandle::GetComissaoDoItem(*comissoes, itemPedido);
+        if (cabecalho == -1)
+            return;
+        if (!comissoes->LocatePK(cabecalho))
+            throw EKxError(
+                QStringLiteral("-Cabeçalho de Item de comissão não encontrado %1.%2").arg(pn::Classe, metodo));
+    }
 
     TPedidoNotaComissao* destino = nota.GetComissoes();
     pn::Abre(destino);
@@ -385,33 +571,43 @@ void TPedidoSaidaHandle::GerarItemComissaoNotaParaItemComissaoPedido(TPedidoNota
     bool achou = false;
     if (cabecalhos.contains(chave)) {
         // The note's current header may be another salesman's by now: the
-        // item goes under the header copied from its own.
-        destino->First();
-        while (!destino->Eof() && !(achou = pn::MesmoCabecalho(*destino, *comissoes)))
-            destino->Next();
+        // item goes under the header copied from its own. The first header,
+        // when the note stands on it, is looked at where it stands.
+        achou = !destino->IsEditing() && destino->GetInternalDataSet()->RecNo() == 1 &&
+                pn::MesmoCabecalho(*destino, *comissoes);
+        if (!achou) {
+            destino->First();
+            while (!destino->Eof() && !(achou = pn::MesmoCabecalho(*destino, *comissoes)))
+                destino->Next();
+        }
     }
     if (!achou) {
+        // The new header's insert fills the base rate and the flag; the
+        // columns have no change handlers: set only what differs.
         destino->Append();
-        destino->SetFieldAsString(TPedidoNotaComissao::refactory, QStringLiteral("0"));
-        pn::CopiaInteiro(*comissoes, TPedidoNotaComissao::fk_vendedor, *destino, TPedidoNotaComissao::fk_vendedor);
+        pn::DefineTextoSeMudar(*destino, TPedidoNotaComissao::refactory, QStringLiteral("0"));
+        pn::CopiaInteiroSeMudar(*comissoes, TPedidoNotaComissao::fk_vendedor, *destino,
+                                TPedidoNotaComissao::fk_vendedor);
         pn::CopiaMesmo(*comissoes, *destino, {TPedidoNotaComissao::percBase, TPedidoNotaComissao::percComissao},
-                       pn::CopiaValor);
+                       pn::CopiaValorSeMudar);
         destino->Post();
         if (!cabecalhos.contains(chave))
             cabecalhos << chave;
     }
 
     TPedidoNotaComissaoItem* itens = comissoes->GetItems();
-    if (!pn::Aberto(itens) || !itens->Locate({TPedidoNotaComissaoItem::fk_pedidoItem}, {itemPedido}))
+    if (linhaItem >= 0)
+        itens->GetInternalDataSet()->SetRecNo(linhaItem + 1);
+    else if (!pn::Aberto(itens) || !itens->Locate({TPedidoNotaComissaoItem::fk_pedidoItem}, {itemPedido}))
         throw EKxError(QStringLiteral("-Item de comissao não encontrado %1.%2").arg(pn::Classe, metodo));
     TPedidoNotaComissaoItem* novos = destino->GetItems();
     pn::Abre(novos);
     novos->Append();
-    pn::CopiaInteiro(*itens, TPedidoNotaComissaoItem::fk_comissaoprior, *novos,
-                     TPedidoNotaComissaoItem::fk_comissaoprior);
+    pn::CopiaInteiroSeMudar(*itens, TPedidoNotaComissaoItem::fk_comissaoprior, *novos,
+                            TPedidoNotaComissaoItem::fk_comissaoprior);
     pn::CopiaMesmo(*itens, *novos, {TPedidoNotaComissaoItem::percBase, TPedidoNotaComissaoItem::percComissao},
-                   pn::CopiaValor);
-    novos->SetFieldAsInteger(TPedidoNotaComissaoItem::fk_pedidoItem, itemNota);
+                   pn::CopiaValorSeMudar);
+    pn::DefineInteiroSeMudar(*novos, TPedidoNotaComissaoItem::fk_pedidoItem, itemNota);
     novos->Post();
 }
 

@@ -518,6 +518,45 @@ TEST_F(BusinessTest, GeneratedTextFollowsEachObjectsOwnChain)
     }
 }
 
+namespace {
+
+// One table per class, named by the class; the names of two such classes may
+// agree in everything but their middle letters.
+class TTbNomeado : public TBusiness {
+public:
+    explicit TTbNomeado(const char* tabela) : m_tabela(QString::fromLatin1(tabela)) {}
+
+protected:
+    void DefineDataSets(TBusinessDSInfoList* dsInfos) override
+    {
+        TBusinessDSInfo* info = dsInfos->NewDSInfo();
+        info->SetTableName(m_tabela);
+        info->KeyField = QStringLiteral("PK_") + m_tabela;
+        AddFields({QStringLiteral("PK_") + m_tabela, QStringLiteral("NOME")});
+    }
+
+private:
+    QString m_tabela;
+};
+
+} // namespace
+
+// Generated texts are kept by the names they are made of: names of the same
+// lengths and ends that differ inside still give each table its own text.
+TEST_F(BusinessTest, GeneratedTextsOfNamesAlikeAtTheirEndsStayApart)
+{
+    db.Execute({"CREATE TABLE TBXAT (PK_TBXAT INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10))",
+                "CREATE TABLE TBYBT (PK_TBYBT INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10))",
+                "INSERT INTO TBXAT VALUES (1, 'X')", "INSERT INTO TBYBT VALUES (1, 'Y')"});
+    for (const char* tabela : {"TBXAT", "TBYBT", "TBXAT", "TBYBT"}) {
+        SCOPED_TRACE(tabela);
+        TTbNomeado objeto(tabela);
+        ASSERT_TRUE(objeto.LoadByPk(1));
+        EXPECT_EQ(objeto.GetFieldAsString(2), QString::fromLatin1(tabela + 2, 1));
+        EXPECT_TRUE(objeto.GetMainDSInfo()->DataSet()->CommandText().contains(QString::fromLatin1(tabela)));
+    }
+}
+
 TEST_F(BusinessTest, ChildOfAParentWithoutRowsShowsNone)
 {
     TTbPedido pedido;

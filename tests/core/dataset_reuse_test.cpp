@@ -3,6 +3,7 @@
 // database's or one dialect's answer to another.
 #include "kxdataset.h"
 
+#include "kxexception.h"
 #include "kxfield.h"
 #include "testdatabase.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -155,6 +157,156 @@ TEST(DataSetReuse, NewRowZerosFollowTheOpeningsColumns)
     EXPECT_FALSE(dados->FieldByName(QStringLiteral("PESO"))->IsNull());
     EXPECT_TRUE(dados->FieldByName(QStringLiteral("QTD"))->IsNull());  // text here
     dados->Cancel();
+}
+
+// An in-memory table of integer and decimal columns named as given.
+void DefineColumns(TKxDataSet& dados, std::initializer_list<std::pair<const char*, TFieldType>> colunas)
+{
+    dados.FieldDefs().clear();
+    for (const auto& [nome, tipo] : colunas) {
+        TKxFieldDef def;
+        def.Name = QString::fromLatin1(nome);
+        def.DataType = tipo;
+        def.Size = tipo == ftBCD ? 2 : 0;
+        dados.FieldDefs().append(def);
+    }
+}
+
+// The zeros of one layout are never another's: definitions changed in place
+// between two openings give the new columns' zeros, and a second data set of
+// the first definitions still gets the first ones.
+TEST(DataSetReuse, NewRowZerosFollowDefinitionsChangedInPlace)
+{
+    TKxDataSet dados;
+    DefineColumns(dados, {{"PK_TST", ftInteger}, {"VALOR", ftBCD}, {"QTD", ftInteger}});
+    const QVector<TKxFieldDef> primeiras = dados.FieldDefs();
+    dados.CreateDataSet();
+    dados.Append();
+    EXPECT_EQ(dados.FieldByName(QStringLiteral("VALOR"))->AsBCD().Scale(), 2);
+    EXPECT_FALSE(dados.FieldByName(QStringLiteral("QTD"))->IsNull());
+    EXPECT_TRUE(dados.FieldByName(QStringLiteral("PK_TST"))->IsNull());
+    dados.Cancel();
+    dados.Close();
+
+    dados.FieldDefs()[2].DataType = ftString;  // QTD is text now
+    dados.FieldDefs()[1].Size = 4;
+    dados.CreateDataSet();
+    dados.Append();
+    EXPECT_TRUE(dados.FieldByName(QStringLiteral("QTD"))->IsNull());
+    EXPECT_EQ(dados.FieldByName(QStringLiteral("VALOR"))->AsBCD().Scale(), 4);
+    dados.Cancel();
+
+    TKxDataSet outro;
+    outro.FieldDefs() = primeiras;
+    outro.CreateDataSet();
+    outro.Append();
+    EXPECT_EQ(outro.FieldByName(QStringLiteral("QTD"))->AsInteger(), 0);
+    EXPECT_EQ(outro.FieldByName(QStringLiteral("VALOR"))->AsBCD().Scale(), 2);
+}
+
+// Counts the field changes it is told of, per field name.
+class TContaMudancas final : public TKxDataSetObserver {
+public:
+    explicit TContaMudancas(bool ouveZeros) : m_ouveZeros(ouveZeros) {}
+    void DataSetEvent(TKxClientDataSet*, TKxDataEvent event, TKxField* field) override
+    {
+        if (event == deFieldChange) {
+            ASSERT_NE(field, nullptr);
+            Nomes << field->FieldName();
+        }
+    }
+    bool HearsNewRowDefaults() const override { return m_ouveZeros; }
+    QStringList Nomes;
+
+private:
+    bool m_ouveZeros;
+};
+
+// A new row's zeros reach the row whoever listens; an observer that hears
+// them is told of each, one that does not is told of none, and with the
+// controls off no one is told.
+TEST(DataSetReuse, NewRowZerosAreToldToTheObserversThatHearThem)
+{
+    struct TCaso {
+        const char* Nome;
+        bool Ouve;
+        bool ControlesDesligados;
+        QStringList Contados;
+    };
+    const TCaso casos[] = {
+        {"hears", true, false, {QStringLiteral("VALOR"), QStringLiteral("QTD")}},
+        {"does not hear", false, false, {}},
+        {"hears, controls off", true, true, {}},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        TKxDataSet dados;
+        DefineColumns(dados, {{"PK_TST", ftInteger}, {"VALOR", ftBCD}, {"QTD", ftInteger}});
+        dados.CreateDataSet();
+        TContaMudancas observador(caso.Ouve);
+        TContaMudancas surdo(false);
+        dados.AddObserver(&surdo);
+        dados.AddObserver(&observador);
+        if (caso.ControlesDesligados)
+            dados.DisableControls();
+        dados.Append();
+        if (caso.ControlesDesligados)
+            dados.EnableControls();
+        EXPECT_EQ(observador.Nomes, caso.Contados);
+        EXPECT_EQ(surdo.Nomes, caso.Contados);  // a round told to one is told to all
+        EXPECT_TRUE(dados.Modified());
+        EXPECT_EQ(dados.FieldByName(QStringLiteral("VALOR"))->AsBCD().Units(), 0);
+        EXPECT_EQ(dados.FieldByName(QStringLiteral("VALOR"))->AsBCD().Scale(), 2);
+        EXPECT_EQ(dados.FieldByName(QStringLiteral("QTD"))->AsInteger(), 0);
+        EXPECT_FALSE(dados.FieldByName(QStringLiteral("QTD"))->IsNull());
+        dados.Post();
+    }
+}
+
+// Index names are resolved against the layout of each opening: the same
+// names over columns in another order sort by the new positions, and a name
+// no layout has is refused every time.
+TEST(DataSetReuse, IndexNamesFollowTheColumnsOfEachOpening)
+{
+    const auto ordem = [](TKxDataSet& d) {
+        QStringList ids;
+        for (d.First(); !d.Eof(); d.Next())
+            ids << d.FieldByName(QStringLiteral("ID"))->AsString();
+        return ids.join(QLatin1Char(','));
+    };
+    const std::pair<int, int> linhas[] = {{1, 3}, {2, 1}, {3, 2}};
+    for (const bool trocadas : {false, true, false}) {
+        SCOPED_TRACE(trocadas);
+        TKxDataSet dados;
+        if (trocadas)
+            DefineColumns(dados, {{"CHAVE", ftInteger}, {"ID", ftInteger}});
+        else
+            DefineColumns(dados, {{"ID", ftInteger}, {"CHAVE", ftInteger}});
+        dados.SetIndexFieldNames(QStringLiteral("CHAVE"));
+        dados.CreateDataSet();
+        for (const auto& [id, chave] : linhas) {
+            dados.Append();
+            dados.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+            dados.FieldByName(QStringLiteral("CHAVE"))->SetAsInteger(chave);
+            dados.Post();
+        }
+        EXPECT_EQ(ordem(dados), QStringLiteral("2,3,1"));
+        for (int vez = 0; vez < 2; ++vez)
+            EXPECT_THROW(dados.SetIndexFieldNames(QStringLiteral("CHAVE;NENHUM")), EKxError);
+    }
+}
+
+// Index names as kept: blanks and empty parts dropped, the rest as given.
+TEST(DataSetReuse, IndexNamesAreKeptWithoutBlanksOrEmptyParts)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"A;B", "A;B"}, {" A ; B ", "A;B"}, {"A;;B", "A;B"}, {";A;", "A"}, {"A", "A"}, {"", ""}, {" ; ", ""},
+    };
+    for (const auto& [dado, guardado] : casos) {
+        TKxDataSet dados;
+        dados.SetIndexFieldNames(QString::fromLatin1(dado));
+        EXPECT_EQ(dados.IndexFieldNames(), QString::fromLatin1(guardado)) << dado;
+    }
 }
 
 // A range set again over rows changed since gives the rows a fresh range

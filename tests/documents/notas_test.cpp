@@ -8,13 +8,18 @@
 #include "itemnotaentrada.h"
 #include "itemnotalink.h"
 #include "itemnotasaida.h"
+#include "itempedidonotalink.h"
 #include "notaentrada.h"
 #include "notaentradadao.h"
 #include "notanfe.h"
 #include "notasaida.h"
+#include "registrosescopo.h"
 
+#include "automacaofiscal.h"
 #include "kxmessagesink.h"
 #include "opernota.h"
+
+#include <optional>
 
 namespace {
 
@@ -244,6 +249,54 @@ TEST_F(NotasTest, ProductChangeAppliesTheFiscalAutomation)
     }
 }
 
+// The formulas the automation offers follow each question's inputs, with or
+// without a run's register scope, and whichever other document asked the
+// shared automation in between.
+TEST_F(NotasTest, TheFormulaListFollowsEachQuestionsInputs)
+{
+    m_db.Execute({"INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, PRODUTOSERVICO, FK_UNIDADEVENDA, PRODATIVO) "
+                  "VALUES ('P002', 'SEM AUTOMACAO', 'P', 'UN', '1')"});
+    const struct {
+        const char* Produto;
+        bool Consumo;
+        const char* Macros;
+    } perguntas[] = {
+        {"P001", false, "VENDAPJ"}, {"P001", false, "VENDAPJ"}, {"P001", true, "VENDAPF"},
+        {"P002", false, ""},        {"P001", false, "VENDAPJ"}, {"P002", true, ""},
+    };
+    for (const bool comEscopo : {false, true}) {
+        SCOPED_TRACE(comEscopo ? "with a register scope" : "without a scope");
+        std::optional<TRegistrosEscopo> escopo;
+        if (comEscopo)
+            escopo.emplace();
+        TNotaSaida nota;
+        NovaNotaSaida(nota);
+        TItemNotaSaida* item = nota.GetItems();
+        item->Append();
+        TNotaSaida outra;
+        NovaNotaSaida(outra);
+        TItemNotaSaida* outroItem = outra.GetItems();
+        outroItem->Append();
+        const auto macros = [](TItemPedidoNota* itens) {
+            itens->CarregaMacros();
+            return itens->GetAutomacaoFiscal()->GetMacros().join(QLatin1Char(','));
+        };
+        for (const auto& pergunta : perguntas) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(pergunta.Produto)).arg(pergunta.Consumo).toStdString());
+            item->SetFieldAsString(TItemPedidoNota::fk_produto, QLatin1String(pergunta.Produto));
+            item->SetFieldAsBoolean(TItemPedidoNota::consumo, pergunta.Consumo);
+            EXPECT_EQ(macros(item), QLatin1String(pergunta.Macros));
+            // Another note's item asks for another product in between.
+            outroItem->SetFieldAsString(TItemPedidoNota::fk_produto,
+                                        QLatin1String(qstrcmp(pergunta.Produto, "P001") == 0 ? "P002" : "P001"));
+            macros(outroItem);
+            EXPECT_EQ(macros(item), QLatin1String(pergunta.Macros));
+        }
+        item->Cancel();
+        outroItem->Cancel();
+    }
+}
+
 TEST_F(NotasTest, ItemsOfAnOutgoingNoteNeedItsDeliveryAddress)
 {
     TNotaSaida nota;
@@ -294,6 +347,63 @@ TEST_F(NotasTest, TablePriceIsGrossedUpByTheIcmsRateOfTheClientsState)
             EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::totalBruto), Dec("180.00"));
         }
         item->Cancel();
+    }
+}
+
+// A note item typed without an order is held to the price table's limits
+// when the company checks them; an item billed from an order is not.
+TEST_F(NotasTest, TablePriceLimitsBindSaleItemsTypedWithoutAnOrder)
+{
+    m_db.Execute({
+        "INSERT INTO FATTABPRECO (PK_TABPRECO, DESCRICAO, ICMSINCLUSO) VALUES (7, 'TABELA', '1')",
+        "INSERT INTO FATPRECOVENDA (PK_PRECOVENDA, FK_TABPRECO, FK_PRODUTO, PRECO, TOLERANCIAMIN, TOLERANCIAMAX) "
+        "VALUES (1, 7, 'P001', 100, 10, 10)",
+        "UPDATE FATOPERNOTA SET VENDA = '1' WHERE PK_OPERNOTA = 1",
+    });
+    const QString minimo = QStringLiteral("-Valor ultrapassa o percentual MINIMO informado na tabela de preço");
+    const QString maximo = QStringLiteral("-Valor ultrapassa o percentual MÁXIMO informado na tabela de preço");
+    const QString aceito = QStringLiteral("<no exception>");
+    const struct {
+        const char* Nome;
+        const char* Minimo;
+        const char* Maximo;
+        const char* Preco;
+        bool DoPedido;
+        QString Mensagem;
+    } casos[] = {
+        {"sem verificar", "0", "0", "50", false, aceito},
+        {"abaixo do minimo", "1", "0", "50", false, minimo},
+        {"dentro dos limites", "1", "1", "90", false, aceito},
+        {"acima do maximo", "0", "1", "120", false, maximo},
+        {"acima do maximo sem verificar", "1", "0", "120", false, aceito},
+        {"do pedido", "1", "1", "50", true, aceito},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({QStringLiteral("UPDATE FATPREFERENCIA SET VERIFICAPRECOMINTABELA = '%1', "
+                                     "VERIFICAPRECOMAXTABELA = '%2'")
+                          .arg(QLatin1String(caso.Minimo), QLatin1String(caso.Maximo))});
+        RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+        TNotaSaida nota;
+        NovaNotaSaida(nota);
+        nota.SetFieldAsInteger(TNotaSaida::fk_tabPreco, 7);
+        TItemNotaSaida* item = nota.GetItems();
+        item->Append();
+        item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P001"));
+        item->SetFieldDecimal(TItemPedidoNota::quantidade, Dec("1"));
+        item->SetFieldDecimal(TItemPedidoNota::vlrUnitario, Dec(caso.Preco));
+        if (caso.DoPedido) {
+            TItemPedidoNotaLink* link = item->GetItemPedidoNotaLink();
+            if (!link->Active())
+                link->Open();
+            link->Append();
+            link->SetFieldAsInteger(TItemPedidoNotaLink::fk_itemNota, item->GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota));
+            link->SetFieldAsInteger(TItemPedidoNotaLink::fk_itemPedido, 900);
+            link->Post();
+        }
+        EXPECT_EQ(MensagemDe([&] { item->Post(); }), caso.Mensagem);
+        if (item->IsEditing())
+            item->Cancel();
     }
 }
 

@@ -170,4 +170,44 @@ TEST_F(RegistrosEscopoTest, TheAutomationFollowsItsHeaderWithinARun)
     EXPECT_EQ(pergunta(), QStringLiteral("BA"));
     pedido.SetFieldAsInteger(TPedidoNota::fk_operNota, 3);
     EXPECT_EQ(pergunta(), QStringLiteral("BA+"));
+
+    // Another company, and back: its state is the document's other side.
+    m_db.Execute({"INSERT INTO ALLEMPRESAS (PK_Empresas, NomeEmpresa, Fk_Municipio, Fk_Preferencia, fk_uf, tipoPessoa) "
+                  "VALUES (2, 'Filial', 1, 1, 'PR', 'J')"});
+    pedido.SetFieldAsInteger(TPedidoNota::fk_empresa, 2);
+    items->AtualizaAutomacao();
+    EXPECT_EQ(automacao->UFDestino(), QStringLiteral("PR"));
+    pedido.SetFieldAsInteger(TPedidoNota::fk_empresa, 1);
+    items->AtualizaAutomacao();
+    EXPECT_EQ(automacao->UFDestino(), QStringLiteral("SP"));
+}
+
+// The key of a kind asked last is answered at once, but only within the
+// opening that read it: a later opening reads the row again instead of
+// handing out an object gone with the earlier one.
+TEST_F(RegistrosEscopoTest, TheKeyAskedLastBelongsToItsOpeningOnly)
+{
+    const auto descricao = [](TProduto* produto) {
+        return produto ? produto->GetFieldAsString(TProduto::descricao) : QStringLiteral("-");
+    };
+    QPointer<TProduto> primeiro;
+    {
+        TRegistrosEscopo escopo;
+        primeiro = TRegistrosEscopo::Objeto<TProduto>(QStringLiteral("A1"));
+        ASSERT_FALSE(primeiro.isNull());
+        // Trailing blanks name the same row; another key, and back.
+        EXPECT_EQ(TRegistrosEscopo::Objeto<TProduto>(QStringLiteral("A1  ")), primeiro.data());
+        TProduto* segundo = TRegistrosEscopo::Objeto<TProduto>(QStringLiteral("B2"));
+        EXPECT_NE(segundo, primeiro.data());
+        EXPECT_EQ(descricao(segundo), QStringLiteral("SEGUNDO"));
+        EXPECT_EQ(TRegistrosEscopo::Objeto<TProduto>(QStringLiteral("A1")), primeiro.data());
+        EXPECT_EQ(TRegistrosEscopo::Objeto<TProduto>(QStringLiteral("B2")), segundo);
+    }
+    EXPECT_TRUE(primeiro.isNull());
+    EXPECT_EQ(TRegistrosEscopo::Objeto<TProduto>(QStringLiteral("A1")), nullptr);
+
+    m_db.Execute({"UPDATE FATPRODUTO SET DESCRICAO = 'PRIMEIRO NOVO' WHERE PK_PRODUTO = 'A1'"});
+    TRegistrosEscopo outro;
+    TProduto* novo = TRegistrosEscopo::Objeto<TProduto>(QStringLiteral("A1"));
+    EXPECT_EQ(descricao(novo), QStringLiteral("PRIMEIRO NOVO"));
 }

@@ -19,6 +19,9 @@
 #include "pedidonotavendedor.h"
 #include "produto.h"
 
+#include "kxdataset.h"
+#include "kxfield.h"
+
 namespace pedidonota_geracao_test {
 namespace {
 
@@ -174,8 +177,8 @@ TEST_F(GeracaoNotaTest, OnlyReleasedOrdersOrOrdersBilledInPartAreBilled)
 }
 
 // The billed quantity over the order item's cost centres: the last row takes
-// the rest, and rows that total 0 keep their own quantity instead of
-// dividing by zero.
+// the rest, a single row all of it, and rows that total 0 keep their own
+// quantity instead of dividing by zero.
 TEST_F(GeracaoNotaTest, CostCentreSharesAddUpToTheBilledQuantity)
 {
     const struct {
@@ -188,6 +191,8 @@ TEST_F(GeracaoNotaTest, CostCentreSharesAddUpToTheBilledQuantity)
         {"10", "7", "3", "10 7.0000|11 3.0000"},
         {"1", "1", "2", "10 0.3330|11 0.6670"},
         {"4", "0", "0", "11 4.0000"},
+        {"4", "7", nullptr, "10 4.0000"},
+        {"10", "0", nullptr, "10 10.0000"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Esperado);
@@ -198,12 +203,13 @@ TEST_F(GeracaoNotaTest, CostCentreSharesAddUpToTheBilledQuantity)
                                      "FK_ITEMPEDIDONOTA, QUANTIDADE) VALUES (%1, 10, %2, %3)")
                           .arg(item * 10)
                           .arg(item)
-                          .arg(QString::fromLatin1(caso.Centro10)),
-                      QStringLiteral("INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_CENTROCUSTO, "
-                                     "FK_ITEMPEDIDONOTA, QUANTIDADE) VALUES (%1, 11, %2, %3)")
-                          .arg(item * 10 + 1)
-                          .arg(item)
-                          .arg(QString::fromLatin1(caso.Centro11))});
+                          .arg(QString::fromLatin1(caso.Centro10))});
+        if (caso.Centro11)
+            m_db.Execute({QStringLiteral("INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_CENTROCUSTO, "
+                                         "FK_ITEMPEDIDONOTA, QUANTIDADE) VALUES (%1, 11, %2, %3)")
+                              .arg(item * 10 + 1)
+                              .arg(item)
+                              .arg(QString::fromLatin1(caso.Centro11))});
         TPedidoSaida pedido;
         pedido.LoadByPk(chave);
         std::unique_ptr<TNotaSaida> nota;
@@ -275,6 +281,186 @@ TEST_F(GeracaoNotaTest, TheNoteItemCopiesTheOrderItemAndLinksToIt)
     EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::totalBruto), Dec("80"));
     EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::totalLiquido), Dec("78"));
     EXPECT_EQ(itens->GetFieldAsDecimal(TItemNota::qtdconvcalc), Dec("1"));
+}
+
+// The note item as a copy that sets every column of the order item, in the
+// order the billing copies them, leaves it: the handle spares the sets that
+// would change nothing, and must end with the same row whatever the change
+// handlers did along the way.
+qint64 CopiaCadaColuna(TItemPedidoSaida& de, TItemNotaSaida& para, const TKxDecimal& quantidade,
+                       const TKxDecimal& unitario, const QString& descricao)
+{
+    if (!para.Active())
+        para.Open();
+    para.UsaRelacionadosDe(de);
+    para.Append();
+    TItemPedidoNota::TPreenchimento preenchimento(para);
+    const auto texto = [&](int coluna) {
+        if (de.IsFieldNull(coluna))
+            para.SetFieldNull(coluna);
+        else
+            para.SetFieldAsString(coluna, de.GetFieldAsString(coluna));
+    };
+    const auto inteiro = [&](int coluna) {
+        if (de.IsFieldNull(coluna))
+            para.SetFieldNull(coluna);
+        else
+            para.SetFieldAsInteger(coluna, de.GetFieldAsLargeInt(coluna));
+    };
+    for (const int coluna : {TItemPedidoNota::fk_produto, TItemPedidoNota::fk_unidadeFisica, TItemPedidoNota::fk_macro,
+                             TItemPedidoNota::Fk_OperFisica, TItemPedidoNota::fk_cfop, TItemPedidoNota::descricaoRed,
+                             TItemPedidoNota::sitTributaria, TItemPedidoNota::grupoImpressao,
+                             TItemPedidoNota::NumItemPed})
+        texto(coluna);
+    for (const int coluna : {TItemPedidoNota::fk_operNota, TItemPedidoNota::fk_clasFiscal, TItemPedidoNota::fk_Os,
+                             TItemPedidoNota::Fk_ApropFinan})
+        inteiro(coluna);
+    texto(TItemPedidoNota::consumo);
+    texto(TItemPedidoNota::descZfm);
+    for (const int coluna : {TItemPedidoNota::percDesconto, TItemPedidoNota::aliqIR, TItemPedidoNota::aliqISS,
+                             TItemPedidoNota::aliqICMS, TItemPedidoNota::aliqIPI, TItemPedidoNota::aliqINSS,
+                             TItemPedidoNota::aliqCOFINS, TItemPedidoNota::aliqPIS, TItemPedidoNota::aliqCSLL,
+                             TItemPedidoNota::aliqRedICMS, TItemPedidoNota::VlrFrete})
+        para.SetFieldDecimal(coluna, de.GetFieldAsDecimal(coluna));
+    para.SetFieldDecimal(TItemPedidoNota::quantidade,
+                         quantidade.IsZero() ? de.GetFieldAsDecimal(TItemPedidoNota::quantidade) : quantidade);
+    para.SetFieldDecimal(TItemPedidoNota::vlrUnitario, unitario);
+    para.SetFieldAsString(TItemPedidoNota::descricao, descricao.trimmed().isEmpty()
+                                                          ? de.GetFieldAsString(TItemPedidoNota::descricao)
+                                                          : descricao);
+    preenchimento.Conclui();
+    para.Post();
+    return para.GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota);
+}
+
+// Every column of the current row but its keys, each with the kind of
+// value it holds.
+QString Retrato(TBusiness& objeto)
+{
+    TKxDataSet* dados = objeto.GetInternalDataSet();
+    QStringList campos;
+    for (int i = 0; i < dados->FieldCount(); ++i) {
+        TKxField* campo = dados->Fields(i);
+        const QString nome = campo->FieldName().toUpper();
+        if (nome == QLatin1String("PK_ITEMPEDIDONOTA") || nome == QLatin1String("FK_PEDIDONOTA") ||
+            nome == QLatin1String("FK_PEDIDONOTAIMPOSTO"))
+            continue;
+        const QVariant valor = campo->Value();
+        campos << nome + QLatin1Char('=') + QString::fromLatin1(valor.typeName()) + QLatin1Char(':') +
+                      campo->AsString();
+    }
+    return campos.join(QLatin1Char('\n'));
+}
+
+TEST_F(GeracaoNotaTest, TheNoteItemEndsAsACopyOfEveryColumnWouldLeaveIt)
+{
+    m_db.Execute({"INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO, FK_EMPRESAS) VALUES (2, 'OUTRA', 1)",
+                  "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, SAIDA, MACROATIVA, FK_OPERFISICA) "
+                  "VALUES ('M2', 'OUTRA', '1', '1', 2)",
+                  "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, VENDA) VALUES (3, 'OUTRA VENDA', '1')"});
+    const struct {
+        const char* Caso;
+        QStringList Sql;  // %1: the order, %2: its item
+        const char* Quantidade;
+        const char* Descricao;
+    } casos[] = {
+        {"as saved, with the price table", {}, "10", "DO HISTORICO"},
+        {"without a price table", {"UPDATE PEDIDOSAIDA SET FK_TABPRECO = NULL WHERE PK_PEDIDONOTA = %1"}, "4", ""},
+        {"discount, rates, freight and print group",
+         {"UPDATE PEDIDOSAIDA SET FK_TABPRECO = NULL WHERE PK_PEDIDONOTA = %1",
+          "UPDATE ITEMPEDIDONOTA SET PERCDESCONTO = 2.5, ALIQICMS = 18, ALIQIPI = 0, ALIQPIS = NULL, "
+          "ALIQISS = 2, VLRFRETE = NULL, NUMITEMPED = '7', GRUPOIMPRESSAO = '2', DESCZFM = '1', "
+          "SITTRIBUTARIA = '00' WHERE PK_ITEMPEDIDONOTA = %2"},
+         "0", "  "},
+        {"a formula and physical operation of its own",
+         {"UPDATE PEDIDOSAIDA SET FK_TABPRECO = NULL WHERE PK_PEDIDONOTA = %1",
+          "UPDATE ITEMPEDIDONOTA SET FK_MACRO = 'M2', FK_OPERFISICA = 1 WHERE PK_ITEMPEDIDONOTA = %2"},
+         "10", ""},
+        {"another operation, with the price table",
+         {"UPDATE ITEMPEDIDONOTA SET FK_OPERNOTA = 3, FK_MACRO = 'M2', FK_OPERFISICA = 2 WHERE PK_ITEMPEDIDONOTA = %2"},
+         "3", ""},
+        {"a consumer's item with the product's short description",
+         {"UPDATE PEDIDOSAIDA SET FK_TABPRECO = NULL WHERE PK_PEDIDONOTA = %1",
+          "UPDATE ITEMPEDIDONOTA SET CONSUMO = '1', DESCRICAORED = 'P UM' WHERE PK_ITEMPEDIDONOTA = %2"},
+         "10", ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Caso);
+        const qint64 chave = PedidoLiberado();
+        const qint64 item = ItensDoPedido(chave).value(0);
+        for (QString sql : caso.Sql)
+            m_db.Execute({sql.replace(QLatin1String("%1"), QString::number(chave))
+                              .replace(QLatin1String("%2"), QString::number(item))});
+        TPedidoSaida pedido;
+        pedido.LoadByPk(chave);
+        TItemPedidoSaida* itemPedido = pedido.GetItems();
+        itemPedido->First();
+        const TKxDecimal quantidade = Dec(caso.Quantidade);
+        const QString descricao = QString::fromLatin1(caso.Descricao);
+        std::unique_ptr<TNotaSaida> nota = TPedidoSaidaHandle::GerarNotaDoPedido(pedido, {});
+        std::unique_ptr<TNotaSaida> referencia = TPedidoSaidaHandle::GerarNotaDoPedido(pedido, {});
+        ASSERT_TEXTO(MensagemDe([&] {
+                         TPedidoSaidaHandle::GerarItemNotaDoItemPedido(*itemPedido, *nota->GetItems(), descricao,
+                                                                      quantidade, Dec("81.5"));
+                         CopiaCadaColuna(*itemPedido, *referencia->GetItems(), quantidade, Dec("81.5"), descricao);
+                     }),
+                     QStringLiteral("<no exception>"));
+        EXPECT_TEXTO(Retrato(*nota->GetItems()), Retrato(*referencia->GetItems()));
+    }
+}
+
+// GetComissaoDoItem's answer: the first header that holds the item, wherever
+// the order's headers stand when it is asked.
+TEST_F(GeracaoNotaTest, AnItemUnderTwoHeadersGoesUnderTheFirstWhereverTheOrderStands)
+{
+    m_db.Execute({"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, VENDEDOR) VALUES (201, 'OUTRO VENDEDOR', '1')"});
+    const qint64 chave = PedidoLiberado({"1", "2"});
+    const QVector<qint64> itens = ItensDoPedido(chave);
+    m_db.Execute({"DELETE FROM PEDIDONOTACOMISSAOITEM",
+                  "DELETE FROM PEDIDONOTACOMISSAO",
+                  QStringLiteral("INSERT INTO PEDIDONOTACOMISSAO (PK_PEDIDONOTACOMISSAO, FK_PEDIDONOTA, FK_VENDEDOR, "
+                                 "PERCBASE, PERCCOMISSAO, REFACTORY) VALUES (901, %1, 200, 100, 3, '0')")
+                      .arg(chave),
+                  QStringLiteral("INSERT INTO PEDIDONOTACOMISSAO (PK_PEDIDONOTACOMISSAO, FK_PEDIDONOTA, FK_VENDEDOR, "
+                                 "PERCBASE, PERCCOMISSAO, REFACTORY) VALUES (902, %1, 201, 100, 5, '0')")
+                      .arg(chave),
+                  // The first item is the second salesman's only; the second
+                  // item both salesmen's.
+                  QStringLiteral("INSERT INTO PEDIDONOTACOMISSAOITEM (PK_PEDIDONOTACOMISSAOITEM, FK_PEDIDONOTACOMISSAO, "
+                                 "FK_COMISSAOPRIOR, FK_PEDIDOITEM, PERCBASE, PERCCOMISSAO) VALUES (1, 902, 11, %1, 100, 5)")
+                      .arg(itens[0]),
+                  QStringLiteral("INSERT INTO PEDIDONOTACOMISSAOITEM (PK_PEDIDONOTACOMISSAOITEM, FK_PEDIDONOTACOMISSAO, "
+                                 "FK_COMISSAOPRIOR, FK_PEDIDOITEM, PERCBASE, PERCCOMISSAO) VALUES (2, 902, 12, %1, 100, 5)")
+                      .arg(itens[1]),
+                  QStringLiteral("INSERT INTO PEDIDONOTACOMISSAOITEM (PK_PEDIDONOTACOMISSAOITEM, FK_PEDIDONOTACOMISSAO, "
+                                 "FK_COMISSAOPRIOR, FK_PEDIDOITEM, PERCBASE, PERCCOMISSAO) VALUES (3, 901, 13, %1, 100, 3)")
+                      .arg(itens[1])});
+    const struct {
+        const char* Caso;
+        QVector<int> Itens;  // billed in this order
+        const char* Cabecalhos;
+    } casos[] = {
+        // The order stands on the second header after the first item.
+        {"after the second salesman's item", {0, 1}, "200 13/201 11"},
+        {"with the order on its first header", {1, 0}, "200 13/201 11"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Caso);
+        TPedidoSaida pedido;
+        pedido.LoadByPk(chave);
+        std::unique_ptr<TNotaSaida> nota = TPedidoSaidaHandle::GerarNotaDoPedido(pedido, {});
+        QStringList cabecalhos;
+        for (const int i : caso.Itens)
+            TPedidoSaidaHandle::GerarItemComissaoNotaParaItemComissaoPedido(pedido, itens[i], cabecalhos, 1000 + i,
+                                                                           *nota);
+        TPedidoNotaComissao* comissoes = nota->GetComissoes();
+        QStringList porCabecalho;
+        for (comissoes->First(); !comissoes->Eof(); comissoes->Next())
+            porCabecalho << comissoes->GetFieldAsString(TPedidoNotaComissao::fk_vendedor) + QLatin1Char(' ') +
+                                Linhas(comissoes->GetItems(), {TPedidoNotaComissaoItem::fk_comissaoprior});
+        porCabecalho.sort();
+        EXPECT_TEXTO(porCabecalho.join(QLatin1Char('/')), QString::fromLatin1(caso.Cabecalhos));
+    }
 }
 
 TEST_F(GeracaoNotaTest, ScheduleRowsAreLinkedAndAnExcessBecomesARowDueNow)

@@ -366,6 +366,23 @@ TEST_F(PrecoMedioDb, APostingAfterAnUnrecalculatedDeletionValuesFromIt)
     EXPECT_EQ(wfsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPRECOMEDIOPENDENTE")[0][0].toInt(), 0);
 }
 
+// A deletion waiting in another product, company or valuation table leaves a
+// posting valued from its own history, and stays waiting for its own key.
+TEST_F(PrecoMedioDb, ADeletionWaitingElsewhereStaysForItsOwnPosting)
+{
+    Lanca(Conexao(), {"01/03", "CO", "10", "5", 1});
+    Lanca(Conexao(), {"01/03", "CO", "10", "5", 1, "P-2"});
+    Lanca(Conexao(), {"02/03", "CO", "10", "9", 2, "P-2"});
+    wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = 2 AND FK_PRODUTO = 'P-2'");
+    Lanca(Conexao(), {"03/03", "CO", "10", "8", 3});
+    EXPECT_EQ(Historico(Conexao()), "CO 10.000000>10.000000/5.000000/50.0000 | CO 10.000000>20.000000/6.500000/130.0000");
+    EXPECT_EQ(wfsql::Select(Conexao(), "SELECT FK_PRODUTO FROM FATPRECOMEDIOPENDENTE")[0][0].toString(), "P-2");
+    // P-2's next posting values from the row before the deletion.
+    Lanca(Conexao(), {"04/03", "VE", "5", "0", 4, "P-2"});
+    EXPECT_EQ(Historico(Conexao(), "P-2"), "CO 10.000000>10.000000/5.000000/50.0000 | VE 5.000000>5.000000/5.000000/25.0000");
+    EXPECT_EQ(wfsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPRECOMEDIOPENDENTE")[0][0].toInt(), 0);
+}
+
 TEST_F(PrecoMedioDb, PreferencesValueInThePermanentTable)
 {
     EXPECT_EQ(wfsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPREFERENCIA WHERE METODOESTOQUE IS DISTINCT FROM "
