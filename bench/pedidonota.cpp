@@ -9,6 +9,7 @@
 // saves it later). Beside it, in the same run: the same columns copied from
 // the same order objects into bare in-memory data sets, keys taken from the
 // same generators in blocks, as new rows take them. Goal: within 3x of the bare copy.
+#include "benchcomum.h"
 #include "benchdisk.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -47,11 +48,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kNotasPadrao = 300;
 constexpr int kAquecimento = 20;
+constexpr int kRodadas = 9;
 constexpr int kItens = 10;
 constexpr qint64 kPedido = 5000;
 
@@ -374,20 +377,28 @@ int main(int argc, char** argv)
         const int notas = qEnvironmentVariableIntValue("KOVA_BENCH_NOTAS") > 0
                               ? qEnvironmentVariableIntValue("KOVA_BENCH_NOTAS")
                               : kNotasPadrao;
-        timer.restart();
-        for (int n = 0; n < notas; ++n)
-            NotaDoHandle(pedido);
-        const double handleS = timer.nsecsElapsed() / 1e9;
-        timer.restart();
-        for (int n = 0; n < notas; ++n)
-            nua();
-        const double nuaS = timer.nsecsElapsed() / 1e9;
+        // Both sides in alternate rounds, each figure the median of its
+        // rounds: a moment of load on a shared machine falls on one round of
+        // one side, not on a whole side.
+        const int porRodada = qMax(1, notas / kRodadas);
+        std::vector<double> handleMs, nuaMs;
+        for (int rodada = 0; rodada < kRodadas; ++rodada) {
+            timer.restart();
+            for (int n = 0; n < porRodada; ++n)
+                NotaDoHandle(pedido);
+            handleMs.push_back(timer.nsecsElapsed() / 1e6 / porRodada);
+            timer.restart();
+            for (int n = 0; n < porRodada; ++n)
+                nua();
+            nuaMs.push_back(timer.nsecsElapsed() / 1e6 / porRodada);
+        }
+        const double handle = KxBenchMedian(handleMs);
+        const double bare = KxBenchMedian(nuaMs);
 
-        std::printf("note of %d items from an order: %.0f notes/s (%.3f ms each)\n", kItens, notas / handleS,
-                    1000.0 * handleS / notas);
-        std::printf("same columns, bare data sets:   %.0f notes/s (%.3f ms each)\n", notas / nuaS,
-                    1000.0 * nuaS / notas);
-        const double razao = handleS / nuaS;
+        std::printf("note of %d items from an order: %.0f notes/s (%.3f ms each, median of %d rounds)\n", kItens,
+                    1000.0 / handle, handle, kRodadas);
+        std::printf("same columns, bare data sets:   %.0f notes/s (%.3f ms each)\n", 1000.0 / bare, bare);
+        const double razao = handle / bare;
         std::printf("ratio: %.2fx (goal: within 3x)\n", razao);
         return razao <= 3.0 ? 0 : 2;
     } catch (const EKxError& e) {

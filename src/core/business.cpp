@@ -384,7 +384,60 @@ TGeneric* TBusiness::AddChild(const QString& name, const TGenericClass& childCla
     TGeneric* child = TGeneric::AddChild(name, childClass);
     if (auto* business = qobject_cast<TBusiness*>(child))
         business->m_isChild = true;
+    // Asked again now that the child is whole (it was a base class while made).
+    m_hearersOf.clear();
     return child;
+}
+
+// GCC gives the address of the function a virtual call on an object would
+// reach: an object hears more than the scroll only when its class has a
+// reaction of its own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+namespace BusinessImpl {
+
+using TParentEventFn = void (*)(TBusiness*, quint8);
+using TReceiveFn = qint64 (*)(TGeneric*, int, qint64, TGeneric*);
+
+bool ReceivesAsGeneric(TGeneric* object)
+{
+    qint64 (TGeneric::*receive)(int, qint64, TGeneric*) = &TGeneric::ReceiveMessage;
+    return reinterpret_cast<TReceiveFn>(object->*receive) == reinterpret_cast<TReceiveFn>(&TGeneric::ReceiveMessage);
+}
+
+} // namespace BusinessImpl
+
+bool TBusiness::HearsOnlyParentScroll() const
+{
+    auto* self = const_cast<TBusiness*>(this);
+    void (TBusiness::*parentEvent)(quint8) = &TBusiness::ParentEvent;
+    qint64 (TBusiness::*receive)(int, qint64, TGeneric*) = &TBusiness::ReceiveMessage;
+    return reinterpret_cast<BusinessImpl::TParentEventFn>(self->*parentEvent) ==
+               reinterpret_cast<BusinessImpl::TParentEventFn>(&TBusiness::ParentEvent) &&
+           reinterpret_cast<BusinessImpl::TReceiveFn>(self->*receive) ==
+               reinterpret_cast<BusinessImpl::TReceiveFn>(&TBusiness::ReceiveMessage);
+}
+#pragma GCC diagnostic pop
+
+bool TBusiness::ChildrenHearParentEvents() const
+{
+    const QObjectList& owned = children();
+    if (owned.constData() == m_hearersOf.constData() && owned.size() == m_hearersOf.size() && !m_hearersOf.isEmpty())
+        return m_childrenHear;
+    bool hear = false;
+    for (QObject* object : owned) {
+        auto* generic = qobject_cast<TGeneric*>(object);
+        if (!generic)
+            continue;
+        auto* business = qobject_cast<TBusiness*>(generic);
+        if (business ? !business->HearsOnlyParentScroll() : !BusinessImpl::ReceivesAsGeneric(generic)) {
+            hear = true;
+            break;
+        }
+    }
+    m_hearersOf = owned;
+    m_childrenHear = hear;
+    return hear;
 }
 
 qint64 TBusiness::ReceiveMessage(int message, qint64 code, TGeneric* sender)
@@ -1641,7 +1694,14 @@ void TBusiness::DeleteRemoved()
 
 TBusiness* TBusiness::GetParentBusiness() const
 {
-    return qobject_cast<TBusiness*>(parent());
+    // Asked at every event: the answer stands while the parent does (a parent
+    // freed takes its children with it; a new parent is another object).
+    QObject* owner = parent();
+    if (owner != m_parentOf) {
+        m_parentBusiness = qobject_cast<TBusiness*>(owner);
+        m_parentOf = owner;
+    }
+    return m_parentBusiness;
 }
 
 TBusiness* TBusiness::OutermostBusiness()
@@ -1706,7 +1766,9 @@ void TBusiness::DoEvent(quint8 code)
     }
     if (TBusiness* owner = GetParentBusiness())
         owner->ChildEvent(this, code);
-    Broadcast(KX_PARENTEVENT, code);
+    // Most events reach children that only follow the scroll: none is told.
+    if (code == beAfterScroll || ChildrenHearParentEvents())
+        Broadcast(KX_PARENTEVENT, code);
 }
 
 void TBusiness::ChildEvent(TBusiness* child, quint8 code)
@@ -1726,7 +1788,12 @@ void TBusiness::RestrictToParent()
     TBusiness* parent = GetParentBusiness();
     if (!m_isChild || !parent || !m_internal->Active())
         return;
-    const QString master = GetMasterFieldName().trimmed();
+    const QString& declared = GetMainDSInfo()->MasterField;
+    if (declared.constData() != m_masterOf.constData() || declared.size() != m_masterOf.size()) {
+        m_masterOf = declared;
+        m_masterTrimmed = declared.trimmed();
+    }
+    const QString& master = m_masterTrimmed;
     if (master.isEmpty())
         return;
     if (m_internal->IndexFieldNames().isEmpty()) {
@@ -1889,6 +1956,8 @@ bool TBusiness::Validate()
 
 void TBusiness::CheckField(TBusinessFieldInfo* info)
 {
+    if (info->AllowBlank && !info->OnValidate)
+        return;  // a change rule only: nothing to check
     TKxField* field = FieldOf(info->ColumnIndex);
     if (!info->AllowBlank && IsBlankOrZero(field)) {
         AddValidationMessage(info->ColumnIndex, QStringLiteral("-Valor para o campo não pode estar em branco ou zerado!"));
@@ -1900,11 +1969,17 @@ void TBusiness::CheckField(TBusinessFieldInfo* info)
 
 bool TBusiness::IsBlankOrZero(const TKxField* field)
 {
-    if (!field || field->IsNull())
+    if (!field)
+        return true;
+    // Read once: every required column of every row posted comes here.
+    const QVariant value = field->Value();
+    if (KxIsNull(value))
         return true;
     switch (field->DataType()) {
     case ftString:
     case ftMemo:
+        if (value.metaType().id() == QMetaType::QString)
+            return QStringView(*static_cast<const QString*>(value.constData())).trimmed().isEmpty();
         return field->AsString().trimmed().isEmpty();
     case ftSmallint:
     case ftInteger:

@@ -269,6 +269,12 @@ private:
     void ChildCommand(qint64 command);
     void FieldChanged(TKxField* field);
     void HookInternalEvents();
+    // Whether the object hears its parent's events as every object does (its
+    // rows follow the parent's scroll, nothing else): its class has its own
+    // ParentEvent or ReceiveMessage otherwise. Known per class.
+    bool HearsOnlyParentScroll() const;
+    // Whether any child of this object hears more of its events than the scroll.
+    bool ChildrenHearParentEvents() const;
 
     TKxDataSet* m_internal = nullptr;
     // Fields by column position: a name look-up on every read is most of a
@@ -303,6 +309,16 @@ private:
     bool m_isChild = false;
     bool m_loadingNew = false;
     QString m_orderField;
+    // The answer of ChildrenHearParentEvents, as of the child list held here
+    // (any change to the list gives it another storage).
+    mutable QObjectList m_hearersOf;
+    mutable bool m_childrenHear = true;
+    // The parent as a business object, as of the parent it was found for.
+    mutable QObject* m_parentOf = nullptr;
+    mutable TBusiness* m_parentBusiness = nullptr;
+    // The master column trimmed, as of the declared text it was taken from.
+    QString m_masterOf;
+    QString m_masterTrimmed;
 
     static bool s_directMode;
 };

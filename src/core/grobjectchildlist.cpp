@@ -80,11 +80,6 @@ void TGRObjectChildList::ReleaseAll()
     }
 }
 
-TGRObjectChild* TGRObjectChildList::GetItem(int index) const
-{
-    CheckIndex(index);
-    return m_items.at(index);
-}
 
 int TGRObjectChildList::IndexOf(const TGRObjectChild* child) const
 {

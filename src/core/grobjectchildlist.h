@@ -39,7 +39,14 @@ public:
     void ReleaseAll();
     void Clear() { ReleaseAll(); }
 
-    TGRObjectChild* GetItem(int index) const;
+    // Asked in every walk over a business object's tables and rules: the
+    // check's call is spent only on an index outside the list.
+    TGRObjectChild* GetItem(int index) const
+    {
+        if (index < 0 || index >= m_items.size())
+            CheckIndex(index);
+        return m_items.at(index);
+    }
     int Count() const { return m_items.size(); }
     const QList<TGRObjectChild*>& Items() const { return m_items; }
     int IndexOf(const TGRObjectChild* child) const;

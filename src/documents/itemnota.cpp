@@ -28,8 +28,13 @@ TItemNota::TItemNota(QObject* owner)
     AddChild<TContratoItemNotaLink>(QStringLiteral("ItemContratoNotaLink"));
     AddChild<TItemNotaLink>(QStringLiteral("ItemNotaLink"));
     AddChild<TItemNotaProdLoteRegistro>(QStringLiteral("ItemNotaProdLoteRegistro"));
-    // On note items an operation change recomputes instead of clearing the formula.
-    SetFieldChangeEvent(fk_operNota, [this](TBusinessFieldInfo*) { QuantidadeChange(); });
+    // On note items an operation change recomputes instead of clearing the
+    // formula; a copy's fill sets the quantity and price last, which
+    // recompute the same.
+    SetFieldChangeEvent(fk_operNota, [this](TBusinessFieldInfo*) {
+        if (!DerivadosPelaCopia())
+            QuantidadeChange();
+    });
     SetFieldChangeEvent(fk_unidadeFisica, [this](TBusinessFieldInfo*) { UnidadeChange(); });
     SetFieldChangeEvent(vlrUnitario, [this](TBusinessFieldInfo*) { VlrUnitarioChange(); });
 }

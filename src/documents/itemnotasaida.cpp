@@ -98,6 +98,10 @@ bool TItemNotaSaida::ValidaQuantidade()
 
 void TItemNotaSaida::ProdutoChange()
 {
+    // A copy sets every column filled here after the product itself (it
+    // asks so only for a note without a price table).
+    if (DerivadosPelaCopia())
+        return;
     TItemNota::ProdutoChange();
     TNotaSaida* nota = GetNotaSaida();
     QString texto;

@@ -585,6 +585,9 @@ bool TItemPedidoNota::ValidaGrupoImpressao()
 
 void TItemPedidoNota::ProdutoChange()
 {
+    // A copy sets every column filled here after the product itself.
+    if (DerivadosPelaCopia())
+        return;
     TProduto* produto = GetProduto();
     const bool temProduto = produto && !produto->IsEmpty();
     SetFieldDecimal(vlrUnitario, TKxDecimal());
@@ -674,12 +677,25 @@ void TItemPedidoNota::TPreenchimento::Conclui()
     if (!itens || !itens->m_preenchendo)
         return;
     itens->m_preenchendo = false;
+    itens->m_derivadosPelaCopia = false;
     itens->GravaPendentes();
+}
+
+void TItemPedidoNota::TPreenchimento::DerivadosPelaCopia()
+{
+    if (TItemPedidoNota* itens = m_itens.data(); itens && itens->m_preenchendo)
+        itens->m_derivadosPelaCopia = true;
+}
+
+bool TItemPedidoNota::DerivadosPelaCopia() const
+{
+    return m_preenchendo && m_derivadosPelaCopia && GetInternalDataSet()->State() == dsInsert;
 }
 
 void TItemPedidoNota::IniciaPreenchimento()
 {
     m_preenchendo = true;
+    m_derivadosPelaCopia = false;
     m_totaisPendentes.reset();
 }
 
@@ -1099,6 +1115,7 @@ void TItemPedidoNota::DoEvent(quint8 code)
     // A fill's pending values are part of the row it posts; the fill ends there.
     if (code == beBeforePost && m_preenchendo) {
         m_preenchendo = false;
+        m_derivadosPelaCopia = false;
         GravaPendentes();
     }
     TBusiness::DoEvent(code);

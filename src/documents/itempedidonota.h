@@ -166,6 +166,17 @@ public:
         TPreenchimento& operator=(const TPreenchimento&) = delete;
         // Writes what the fill left to work out and ends it.
         void Conclui();
+        // The fill is a copy that sets, after the product, every column the
+        // product's change fills (unit price, descriptions, unit, operation,
+        // formula, physical operation, fiscal class, ICMS rate), then the
+        // consumption flag, whose change applies the fiscal automation over
+        // them, and last the quantity and unit price. What the product's
+        // change fills, and the totals and converted quantity a note item's
+        // operation change works out, are replaced before anything reads
+        // them: both changes are spared. Only for a document without a price
+        // table (an operation's change would take the table's price, which
+        // the product's change clears).
+        void DerivadosPelaCopia();
 
     private:
         QPointer<TItemPedidoNota> m_itens;
@@ -215,6 +226,10 @@ protected:
     TProduto* GetProdutoDaChave(const QVariant& chave);
     // A TPreenchimento is filling the item being inserted.
     bool EmPreenchimento() const { return m_preenchendo; }
+    // The fill is a copy that sets the product's derived columns, and the
+    // quantity and price last, itself (TPreenchimento::DerivadosPelaCopia),
+    // on the row being inserted.
+    bool DerivadosPelaCopia() const;
     // Writes what a fill left to work out while its row is still being
     // inserted, and forgets it (a row cancelled meanwhile needs none).
     virtual void GravaPendentes();
@@ -284,6 +299,7 @@ private:
     };
     std::optional<TEntradasTotais> m_totaisPendentes;
     bool m_preenchendo = false;
+    bool m_derivadosPelaCopia = false;
     // What AtualizaAutomacao takes from the header (states, person, the
     // operation's default automation), kept for the items of one header while
     // one register scope lives: the company and client keys, client object,

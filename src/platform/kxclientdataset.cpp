@@ -173,6 +173,9 @@ struct TKxClientDataSet::Impl {
     int nextSavePoint = 1;
 
     QVector<TKxDataSetObserver*> observers;
+    // Observers that hear a new row's defaults, as they answered when the
+    // list last changed (every new row asks for each of a hundred columns).
+    int hearingDefaults = 0;
     bool destroying = false;
 
     // The last names FindField was asked for, with the field each gave: a
@@ -656,6 +659,13 @@ void TKxClientDataSet::RebuildView(bool keepCurrent)
     const int keep = keepCurrent ? CurrentRow() : -1;
     const int oldPos = d->cur;
     PrepareFilter();
+    if (d->order.isEmpty()) {
+        // No row at all (a new document's children): the view is empty whatever the range.
+        d->view.clear();
+        d->cur = -1;
+        SetFlagsAfterMove();
+        return;
+    }
     QVector<int> view;
     view.reserve(d->order.size());
     for (int row : std::as_const(d->order)) {
@@ -1381,17 +1391,27 @@ void TKxClientDataSet::SetRange(const QVariantList& startValues, const QVariantL
     if (d->indexFields.isEmpty())
         throw EKxError(QStringLiteral("Não há campos de índice para o intervalo."));
     CheckBrowseMode();
-    auto convert = [this](const QVariantList& values) {
+    // A whole number of the very type the column keeps is what the
+    // conversion would give back.
+    auto asKept = [this](const QVariant& value, int field) {
+        const int type = KxBuiltinTypeOf(value);
+        const TFieldType kind = d->layout && field < d->layout->Defs.size() ? d->layout->Defs[field].DataType : ftUnknown;
+        return ((kind == ftLargeint && type == QMetaType::LongLong) || (kind == ftInteger && type == QMetaType::Int)) &&
+               !KxIsNull(value);
+    };
+    auto convert = [this, &asKept](const QVariantList& values) {
+        // Keys already as kept (a master's key, nearly always): the caller's
+        // list is shared, not copied.
+        bool kept = values.size() <= d->indexFields.size();
+        for (qsizetype i = 0; kept && i < values.size(); ++i)
+            kept = asKept(values.constData()[i], d->indexFields.constData()[i]);
+        if (kept)
+            return values;
         QVariantList result;
         result.reserve(qMin(values.size(), qsizetype(d->indexFields.size())));
         for (int i = 0; i < values.size() && i < d->indexFields.size(); ++i) {
-            // A whole number of the very type the column keeps is what the
-            // conversion would give back.
             const int field = d->indexFields[i];
-            const int type = values[i].metaType().id();
-            const TFieldType kind = d->layout && field < d->layout->Defs.size() ? d->layout->Defs[field].DataType : ftUnknown;
-            if (((kind == ftLargeint && type == QMetaType::LongLong) || (kind == ftInteger && type == QMetaType::Int)) &&
-                !KxIsNull(values[i]))
+            if (asKept(values[i], field))
                 result << values[i];
             else
                 result << Fields(field)->Convert(values[i], false);
@@ -1400,21 +1420,26 @@ void TKxClientDataSet::SetRange(const QVariantList& startValues, const QVariantL
     };
     QVariantList start = convert(startValues);
     // A master-detail range starts and ends on the same key: converted once.
-    const bool oneKey = endValues == startValues;
+    const bool oneKey = (endValues.constData() == startValues.constData() && endValues.size() == startValues.size()) ||
+                        endValues == startValues;
     QVariantList end = oneKey ? start : convert(endValues);
     const auto same = [](const QVariantList& a, const QVariantList& b) {
         if (a.size() != b.size())
             return false;
+        if (a.constData() == b.constData())
+            return true;
         for (int i = 0; i < a.size(); ++i) {
             // Keys are whole numbers of one type nearly always: compared on the spot.
-            const int type = a[i].metaType().id();
-            if (type == b[i].metaType().id() && type == QMetaType::LongLong) {
-                if (*static_cast<const qlonglong*>(a[i].constData()) != *static_cast<const qlonglong*>(b[i].constData()))
+            const QVariant& x = a.constData()[i];
+            const QVariant& y = b.constData()[i];
+            const int type = KxBuiltinTypeOf(x);
+            if (type == KxBuiltinTypeOf(y) && type == QMetaType::LongLong) {
+                if (*static_cast<const qlonglong*>(x.constData()) != *static_cast<const qlonglong*>(y.constData()))
                     return false;
-            } else if (type == b[i].metaType().id() && type == QMetaType::Int) {
-                if (*static_cast<const int*>(a[i].constData()) != *static_cast<const int*>(b[i].constData()))
+            } else if (type == KxBuiltinTypeOf(y) && type == QMetaType::Int) {
+                if (*static_cast<const int*>(x.constData()) != *static_cast<const int*>(y.constData()))
                     return false;
-            } else if (!KxSameValue(a[i], b[i])) {
+            } else if (!KxSameValue(x, y)) {
                 return false;
             }
         }
@@ -1445,16 +1470,18 @@ bool TKxClientDataSet::RangeIs(const QVariantList& values) const
             return false;
         // A whole number of the very type kept needs no conversion to compare.
         const QVariant& given = values[i];
-        const int type = given.metaType().id();
-        if ((type == QMetaType::LongLong || type == QMetaType::Int) && !given.isNull() &&
-            given.metaType() == d->rangeStart[i].metaType() && given.metaType() == d->rangeEnd[i].metaType()) {
+        const QVariant& start = d->rangeStart.constData()[i];
+        const QVariant& end = d->rangeEnd.constData()[i];
+        const int type = KxBuiltinTypeOf(given);
+        if ((type == QMetaType::LongLong || type == QMetaType::Int) && !KxIsNull(given) &&
+            KxBuiltinTypeOf(start) == type && KxBuiltinTypeOf(end) == type) {
             // Read in place: QVariant's own comparison goes through the metatype.
             const auto same = [type](const QVariant& a, const QVariant& b) {
                 return type == QMetaType::LongLong
                            ? *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData())
                            : *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
             };
-            if (!same(given, d->rangeStart[i]) || !same(given, d->rangeEnd[i]))
+            if (!same(given, start) || !same(given, end))
                 return false;
             continue;
         }
@@ -1642,6 +1669,8 @@ void TKxClientDataSet::AddObserver(TKxDataSetObserver* observer)
     if (observer && !d->destroying && !d->observers.contains(observer)) {
         d->observers.push_back(observer);
         observer->m_observed.push_back(this);
+        if (observer->HearsNewRowDefaults())
+            ++d->hearingDefaults;
     }
 }
 
@@ -1653,8 +1682,12 @@ int TKxClientDataSet::ObserverCount() const
 void TKxClientDataSet::RemoveObserver(TKxDataSetObserver* observer)
 {
     // Only an observer still on the list is alive to be touched.
-    if (d->observers.removeAll(observer) > 0)
+    if (d->observers.removeAll(observer) > 0) {
         observer->m_observed.removeAll(this);
+        d->hearingDefaults = 0;
+        for (const TKxDataSetObserver* o : std::as_const(d->observers))
+            d->hearingDefaults += o->HearsNewRowDefaults() ? 1 : 0;
+    }
 }
 
 void TKxClientDataSet::Notify(TKxDataEvent event, TKxField* field)
@@ -1691,13 +1724,28 @@ QVariant TKxClientDataSet::ValueAt(int row, int field) const
 
 QVariant TKxClientDataSet::CurrentValue(int field) const
 {
-    int row = d->filterRow;
-    if (row < 0)
-        row = Active() ? CurrentRow() : -1;
-    if (row < 0)
-        return QVariant();
-    const QVector<QVariant>& values = d->rows[row].values;
-    return field >= 0 && field < values.size() ? values[field] : QVariant();
+    const QVariant* value = CurrentValueIn(field);
+    return value ? *value : QVariant();
+}
+
+const QVariant* TKxClientDataSet::CurrentValueIn(int field) const
+{
+    // CurrentRow's rule, read without touching the lists' sharing: every
+    // field getter of every business rule comes this way.
+    const Impl& i = *d;
+    int row = i.filterRow;
+    if (row < 0) {
+        if (m_state == dsInactive)
+            return nullptr;
+        if ((m_state == dsEdit || m_state == dsInsert) && i.editRow >= 0)
+            row = i.editRow;
+        else if (i.cur >= 0 && i.cur < i.view.size())
+            row = i.view.constData()[i.cur];
+        else
+            return nullptr;
+    }
+    const QVector<QVariant>& values = i.rows[size_t(row)].values;
+    return field >= 0 && field < values.size() ? values.constData() + field : nullptr;
 }
 
 QVariant TKxClientDataSet::CurrentOldValue(int field) const
@@ -1741,15 +1789,7 @@ void TKxClientDataSet::SetNewRowDefault(int index, const QVariant& value)
         return;
     // A new row of a business object fills a hundred columns: a field is made
     // only for someone to be told of it.
-    bool heard = false;
-    if (m_disableCount == 0) {
-        for (const TKxDataSetObserver* observer : std::as_const(d->observers)) {
-            if (observer->HearsNewRowDefaults()) {
-                heard = true;
-                break;
-            }
-        }
-    }
+    const bool heard = m_disableCount == 0 && d->hearingDefaults > 0;
     if (heard || d->fields[size_t(index)]) {
         SetCurrentValue(Fields(index), value);
         return;

@@ -45,6 +45,8 @@ public:
     virtual void DataSetEvent(TKxClientDataSet* dataSet, TKxDataEvent event, TKxField* field) = 0;
     // False for an observer that ignores the field changes a data set makes
     // when it fills a new row with its own defaults (SetNewRowDefault).
+    // Asked when the observer is added (and again when another leaves): the
+    // answer must stay the same while it watches.
     virtual bool HearsNewRowDefaults() const { return true; }
     // The data set is being destroyed and has already dropped this observer:
     // forget the pointer. Nothing of the data set may be used any more (a
@@ -208,6 +210,9 @@ public:
     QVariant ValueAt(int row, int field) const;
     // Current row's value array position, for the field setters.
     QVariant CurrentValue(int field) const;
+    // The same value in place, without a copy (nullptr when there is no
+    // current row or no such field): valid until the data set next changes.
+    const QVariant* CurrentValueIn(int field) const;
     QVariant CurrentOldValue(int field) const;
     void SetCurrentValue(TKxField* field, const QVariant& value);
 

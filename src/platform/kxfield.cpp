@@ -14,6 +14,25 @@ std::function<QString(const TKxField*, const QVariant&, const QString& mask)> TK
 
 namespace {
 
+// Text of an optional minus and up to 18 digits, nothing else (a key the
+// program wrote as text): the whole number the decimal parse would give.
+bool FldPlainWhole(const QString& text, qint64* out)
+{
+    const qsizetype size = text.size();
+    qsizetype i = size > 0 && text.front() == QLatin1Char('-') ? 1 : 0;
+    if (size - i < 1 || size - i > 18)
+        return false;
+    qint64 n = 0;
+    for (const QChar* c = text.constData() + i; i < size; ++i, ++c) {
+        const char16_t u = c->unicode();
+        if (u < u'0' || u > u'9')
+            return false;
+        n = n * 10 + (u - u'0');
+    }
+    *out = text.front() == QLatin1Char('-') ? -n : n;
+    return true;
+}
+
 const QMetaType& FldDecimalType()
 {
     static const QMetaType t = QMetaType::fromType<TKxDecimal>();
@@ -204,6 +223,8 @@ QVariant TKxField::Convert(const QVariant& value, bool checkSize) const
         try {
             if (KxIntegralOf(value, &n)) {
                 // read in place
+            } else if (isText && FldPlainWhole(*static_cast<const QString*>(value.constData()), &n)) {
+                // read at once
             } else if (isText) {
                 if (value.toString().trimmed().isEmpty())
                     return QVariant();
@@ -408,9 +429,16 @@ QVariant TKxField::Coerce(const QVariant& value) const
 
 QVariant TKxField::Value() const
 {
+    return ValueInPlace();
+}
+
+const QVariant& TKxField::ValueInPlace() const
+{
+    static const QVariant null;
     if (m_validating)
         return m_pending;
-    return m_dataSet ? m_dataSet->CurrentValue(m_index) : QVariant();
+    const QVariant* value = m_dataSet ? m_dataSet->CurrentValueIn(m_index) : nullptr;
+    return value ? *value : null;
 }
 
 void TKxField::SetValue(const QVariant& value)
@@ -442,7 +470,7 @@ QVariant TKxField::OldValue() const
 
 bool TKxField::IsNull() const
 {
-    return KxIsNull(Value());
+    return KxIsNull(ValueInPlace());
 }
 
 void TKxField::Clear()
@@ -452,7 +480,7 @@ void TKxField::Clear()
 
 QString TKxField::AsString() const
 {
-    return FldMachineText(Value());
+    return FldMachineText(ValueInPlace());
 }
 
 void TKxField::SetAsString(const QString& v)
@@ -462,10 +490,10 @@ void TKxField::SetAsString(const QString& v)
 
 int TKxField::AsInteger() const
 {
-    const QVariant v = Value();
+    const QVariant& v = ValueInPlace();
     if (KxIsNull(v))
         return 0;
-    const int id = v.metaType().id();
+    const int id = KxBuiltinTypeOf(v);
     if (id == QMetaType::Int)
         return *static_cast<const int*>(v.constData());
     qint64 n = 0;
@@ -481,7 +509,7 @@ void TKxField::SetAsInteger(int v)
 
 qint64 TKxField::AsLargeInt() const
 {
-    const QVariant v = Value();
+    const QVariant& v = ValueInPlace();
     if (KxIsNull(v))
         return 0;
     qint64 n = 0;
@@ -497,10 +525,10 @@ void TKxField::SetAsLargeInt(qint64 v)
 
 double TKxField::AsFloat() const
 {
-    const QVariant v = Value();
+    const QVariant& v = ValueInPlace();
     if (KxIsNull(v))
         return 0;
-    const int id = v.metaType().id();
+    const int id = KxBuiltinTypeOf(v);
     if (id == QMetaType::Double)
         return *static_cast<const double*>(v.constData());
     if (v.metaType() == FldDecimalType())
@@ -515,12 +543,12 @@ void TKxField::SetAsFloat(double v)
 
 TKxDecimal TKxField::AsBCD() const
 {
-    const QVariant v = Value();
+    const QVariant& v = ValueInPlace();
     if (KxIsNull(v))
         return TKxDecimal(0, m_def.DataType == ftCurrency ? 4 : (m_def.DataType == ftBCD || m_def.DataType == ftFMTBcd) ? m_def.Size : 0);
-    if (v.metaType() == FldDecimalType())
+    if (v.data_ptr().typeInterface() == FldDecimalType().iface() || v.metaType() == FldDecimalType())
         return *static_cast<const TKxDecimal*>(v.constData());
-    const int id = v.metaType().id();
+    const int id = KxBuiltinTypeOf(v);
     qint64 n = 0;
     if (KxIntegralOf(v, &n))
         return TKxDecimal(n, 0);
@@ -557,10 +585,10 @@ void TKxField::SetAsCurrency(qint64 tenThousandths)
 
 QDate TKxField::AsDate() const
 {
-    const QVariant v = Value();
+    const QVariant& v = ValueInPlace();
     if (KxIsNull(v))
         return QDate();
-    if (v.metaType().id() == QMetaType::QDate)
+    if (KxBuiltinTypeOf(v) == QMetaType::QDate)
         return *static_cast<const QDate*>(v.constData());
     return ConvertedAs(v, ftDate).toDate();
 }
@@ -572,7 +600,7 @@ void TKxField::SetAsDate(const QDate& v)
 
 QTime TKxField::AsTime() const
 {
-    const QVariant v = Value();
+    const QVariant& v = ValueInPlace();
     if (KxIsNull(v))
         return QTime();
     return ConvertedAs(v, ftTime).toTime();
@@ -596,7 +624,7 @@ void TKxField::SetAsDateTime(const QDateTime& v)
 
 TKxTimeStamp TKxField::AsTimeStamp() const
 {
-    const QVariant v = Value();
+    const QVariant& v = ValueInPlace();
     if (KxIsNull(v))
         return TKxTimeStamp();
     if (v.metaType().id() == QMetaType::QTime) {
@@ -614,7 +642,7 @@ void TKxField::SetAsTimeStamp(const TKxTimeStamp& v)
 
 bool TKxField::AsBoolean() const
 {
-    const QVariant v = Value();
+    const QVariant& v = ValueInPlace();
     if (KxIsNull(v))
         return false;
     return ConvertedAs(v, ftBoolean).toBool();
@@ -627,7 +655,7 @@ void TKxField::SetAsBoolean(bool v)
 
 QByteArray TKxField::AsBytes() const
 {
-    const QVariant v = Value();
+    const QVariant& v = ValueInPlace();
     if (KxIsNull(v))
         return QByteArray();
     if (v.metaType().id() == QMetaType::QByteArray)

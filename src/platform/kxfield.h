@@ -101,6 +101,8 @@ private:
     // The conversion of Coerce; ranges and filters skip the size check.
     QVariant Convert(const QVariant& value, bool checkSize) const;
     QString Label() const;
+    // Value() without the copy, for the getters that only read it.
+    const QVariant& ValueInPlace() const;
     QVariant ConvertedAs(const QVariant& value, TFieldType type) const;
     [[noreturn]] void Refuse(const QString& what, const QVariant& value) const;
     void CheckEditing() const;

@@ -196,18 +196,7 @@ namespace {
 // comparison decides. Null of any type is left to it too.
 bool FvSameWholeType(const QVariant& a, const QVariant& b, qint64* x, qint64* y)
 {
-    const int type = a.metaType().id();
-    if ((type != QMetaType::Int && type != QMetaType::LongLong) || b.metaType().id() != type || a.isNull() ||
-        b.isNull())
-        return false;
-    if (type == QMetaType::Int) {
-        *x = *static_cast<const int*>(a.constData());
-        *y = *static_cast<const int*>(b.constData());
-    } else {
-        *x = *static_cast<const qlonglong*>(a.constData());
-        *y = *static_cast<const qlonglong*>(b.constData());
-    }
-    return true;
+    return KxBuiltinTypeOf(a) == KxBuiltinTypeOf(b) && KxWholeInPlace(a, x) && KxWholeInPlace(b, y);
 }
 
 // Two exact decimals (the money and quantity columns), compared in place
@@ -215,7 +204,11 @@ bool FvSameWholeType(const QVariant& a, const QVariant& b, qint64* x, qint64* y)
 bool FvBothDecimals(const QVariant& a, const QVariant& b, int* order)
 {
     const QMetaType& decimal = FvDecimalType();
-    if (a.metaType() != decimal || b.metaType() != decimal || a.isNull() || b.isNull())
+    // The type's own descriptor, read in place, answers nearly always.
+    const auto isDecimal = [&decimal](const QVariant& v) {
+        return v.data_ptr().typeInterface() == decimal.iface() || v.metaType() == decimal;
+    };
+    if (!isDecimal(a) || !isDecimal(b) || KxIsNull(a) || KxIsNull(b))
         return false;
     *order = static_cast<const TKxDecimal*>(a.constData())->Compare(*static_cast<const TKxDecimal*>(b.constData()));
     return true;

@@ -14,8 +14,37 @@
 // The metatype a field of this type stores (an invalid one for ftUnknown).
 QMetaType KxStorageType(TFieldType type);
 
-// True for a null variant (invalid, or holding nullptr).
-inline bool KxIsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+// True for a null variant (invalid, or holding nullptr). Asked of nearly every
+// value the data set reads: the flags are read in place, and only a pointer
+// type is left to QVariant::isNull (a library call).
+inline bool KxIsNull(const QVariant& v)
+{
+    const auto& data = v.data_ptr();
+    const QtPrivate::QMetaTypeInterface* type = data.typeInterface();
+    if (data.is_null || !type)
+        return true;
+    return (QMetaType::TypeFlags(type->flags) & QMetaType::IsPointer) && v.isNull();
+}
+
+// The id of a variant's type when it is a built-in one (QMetaType::Int,
+// QMetaType::LongLong...), read in place; 0 for no type and for a type not
+// registered yet. For comparing with built-in ids only.
+inline int KxBuiltinTypeOf(const QVariant& v)
+{
+    const QtPrivate::QMetaTypeInterface* type = v.data_ptr().typeInterface();
+    return type ? type->typeId.loadRelaxed() : 0;
+}
+
+// A whole number kept as int or qlonglong, not null, read in place.
+inline bool KxWholeInPlace(const QVariant& v, qint64* out)
+{
+    const int type = KxBuiltinTypeOf(v);
+    if ((type != QMetaType::Int && type != QMetaType::LongLong) || v.data_ptr().is_null)
+        return false;
+    *out = type == QMetaType::Int ? qint64(*static_cast<const int*>(v.constData()))
+                                  : *static_cast<const qlonglong*>(v.constData());
+    return true;
+}
 
 // The whole number a variant of a signed (or narrow unsigned) integral type
 // holds, read in place: QVariant::toLongLong goes through the metatype

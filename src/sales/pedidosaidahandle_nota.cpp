@@ -416,13 +416,23 @@ qint64 TPedidoSaidaHandle::GerarItemNotaDoItemPedido(TItemPedidoSaida& itemPedid
     // The product and formula rows are read once for the order and the notes
     // made from it.
     itensNota.UsaRelacionadosDe(itemPedido);
+    // The note's price table: its price would be taken at the operation's change.
+    TTabelaPreco* tabela = itensNota.GetNotaSaida()->GetTabPreco();
+    const bool semTabela = !tabela || tabela->IsEmpty();
     itensNota.Append();
     // The item's derived values are worked out once, from the values the
     // copy leaves, instead of at each field it sets.
     TItemPedidoNota::TPreenchimento preenchimento(itensNota);
-    // The product first: its change handler fills what the order item's own
-    // values then replace. Its unit is always set: the unit's handler keeps
-    // the converted quantity, outside what the quantity's set redoes.
+    // Without a price table, everything the product's change would fill
+    // (price, descriptions, unit, operation, formula, physical operation,
+    // fiscal class, ICMS rate) is set below, and the consumption flag's set
+    // applies the automation over it: the product's change is spared.
+    if (semTabela)
+        preenchimento.DerivadosPelaCopia();
+    // The product first: its change handler (spared without a price table)
+    // fills what the order item's own values then replace. Its unit is always
+    // set: the unit's handler keeps the converted quantity, outside what the
+    // quantity's set redoes.
     pn::CopiaMesmo(itemPedido, itensNota, {TItemPedidoNota::fk_produto, TItemPedidoNota::fk_unidadeFisica},
                    pn::CopiaTexto);
     // Columns set only when they differ from what the row holds by now. The
@@ -438,15 +448,14 @@ qint64 TPedidoSaidaHandle::GerarItemNotaDoItemPedido(TItemPedidoSaida& itemPedid
     // price of the note's price table, which the unit value below replaces
     // (or refuses): with no table and no quantity yet, an operation the row
     // already holds is not set again.
-    TTabelaPreco* tabela = itensNota.GetNotaSaida()->GetTabPreco();
-    const bool semPrecoTabela = (!tabela || tabela->IsEmpty()) &&
-                                !(itensNota.GetFieldAsDecimal(TItemPedidoNota::quantidade) > TKxDecimal());
+    const bool semPrecoTabela =
+        semTabela && !(itensNota.GetFieldAsDecimal(TItemPedidoNota::quantidade) > TKxDecimal());
     (semPrecoTabela ? pn::CopiaInteiroSeMudar : pn::CopiaInteiro)(itemPedido, TItemPedidoNota::fk_operNota, itensNota,
                                                                   TItemPedidoNota::fk_operNota);
     pn::CopiaMesmo(itemPedido, itensNota,
                    {TItemPedidoNota::fk_clasFiscal, TItemPedidoNota::fk_Os, TItemPedidoNota::Fk_ApropFinan},
                    pn::CopiaInteiroSeMudar);
-    // Always set: its handler applies the fiscal automation again, over the
+    // Always set: its handler applies the fiscal automation over the
     // operation, formula and fiscal class copied above.
     pn::CopiaTexto(itemPedido, TItemPedidoNota::consumo, itensNota, TItemPedidoNota::consumo);
     pn::CopiaTextoSeMudar(itemPedido, TItemPedidoNota::descZfm, itensNota, TItemPedidoNota::descZfm);

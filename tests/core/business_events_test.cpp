@@ -337,3 +337,20 @@ TEST_F(BusinessEventsTest, FieldChangeRulesFollowTheirList)
     pedido.SetFieldAsInteger(TTbPedido::colNumero, 3);
     EXPECT_EQ(changes.size(), 5);
 }
+
+// Children that only follow the scroll are not told the rest; one with an ear
+// of its own hears every event, however late it joined.
+TEST_F(BusinessEventsTest, ParentEventsReachChildrenThatHearThemWhenTheyJoin)
+{
+    TTbUf uf;
+    uf.FireEvent(beAfterPost);
+    EXPECT_TRUE(log.isEmpty());
+    uf.AddChild<TTbSubItem>(QStringLiteral("ouvinte"));
+    uf.FireEvent(beAfterPost);
+    EXPECT_EQ(log, QStringList({QStringLiteral("SubItem:parent %1").arg(beAfterPost)}));
+    log.clear();
+    (new TTbSubItem(&uf))->SetIsChild(true);
+    uf.FireEvent(beAfterEdit);
+    EXPECT_EQ(log, QStringList({QStringLiteral("SubItem:parent %1").arg(beAfterEdit),
+                                QStringLiteral("SubItem:parent %1").arg(beAfterEdit)}));
+}

@@ -13,6 +13,7 @@
 #include <memory>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -260,6 +261,45 @@ TEST(DataSetReuse, NewRowZerosAreToldToTheObserversThatHearThem)
         EXPECT_EQ(dados.FieldByName(QStringLiteral("QTD"))->AsInteger(), 0);
         EXPECT_FALSE(dados.FieldByName(QStringLiteral("QTD"))->IsNull());
         dados.Post();
+    }
+}
+
+// Whether a new row's zeros are told follows the observers watching at the
+// time: told while one that hears them watches, silent once it has left
+// (removed, or destroyed first), told again when it comes back.
+TEST(DataSetReuse, NewRowZerosFollowTheObserversStillWatching)
+{
+    enum TPasso { Entra, Sai, Morre };
+    const struct {
+        const char* Nome;
+        std::vector<TPasso> Passos;
+        bool Contados;
+    } casos[] = {
+        {"joined", {Entra}, true},
+        {"removed", {Entra, Sai}, false},
+        {"destroyed", {Entra, Morre}, false},
+        {"back again", {Entra, Sai, Entra}, true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        TKxDataSet dados;
+        DefineColumns(dados, {{"PK_TST", ftInteger}, {"QTD", ftInteger}});
+        dados.CreateDataSet();
+        TContaMudancas surdo(false);
+        dados.AddObserver(&surdo);
+        auto ouvinte = std::make_unique<TContaMudancas>(true);
+        for (const TPasso passo : caso.Passos) {
+            if (passo == Entra)
+                dados.AddObserver(ouvinte.get());
+            else if (passo == Sai)
+                dados.RemoveObserver(ouvinte.get());
+            else
+                ouvinte.reset();
+        }
+        dados.Append();
+        EXPECT_EQ(surdo.Nomes, caso.Contados ? QStringList{QStringLiteral("QTD")} : QStringList());
+        EXPECT_EQ(dados.FieldByName(QStringLiteral("QTD"))->AsInteger(), 0);
+        EXPECT_FALSE(dados.FieldByName(QStringLiteral("QTD"))->IsNull());
     }
 }
 

@@ -33,6 +33,11 @@ TPasso Inteiro(int coluna, qint64 valor)
     return [coluna, valor](TItemNotaSaida& item) { item.SetFieldAsInteger(coluna, valor); };
 }
 
+TPasso Nulo(int coluna)
+{
+    return [coluna](TItemNotaSaida& item) { item.SetFieldNull(coluna); };
+}
+
 // Every column of the current item but its keys, as "NAME=value" ("NAME=<null>").
 QStringList Linha(TItemNotaSaida& item)
 {
@@ -193,4 +198,112 @@ TEST_F(PreenchimentoTest, TheScopeIsInertOnAnEditedRowAndACancelledRowGetsNothin
     ASSERT_EQ(item->RecordCount(), 1);
     EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::quantidade), Dec("3"));
     EXPECT_EQ(item->GetFieldAsDecimal(TItemPedidoNota::totalBruto), Dec("15.00"));
+}
+
+// A copy that sets after the product every column its change fills, then the
+// consumption flag and the quantity and price, leaves the row the product's
+// change leaves when the copy spares it: whether the copied formula and
+// operation are the automation's or not, null or blank.
+TEST_F(PreenchimentoTest, ACopyThatSparesTheProductsChangeLeavesTheSameRow)
+{
+    // After the product: unit, formula, physical operation, short description,
+    // operation, fiscal class, ICMS rate, consumption; then quantity, price
+    // and description.
+    const auto copia = [](std::vector<TPasso> fiscais, const char* consumo) {
+        std::vector<TPasso> passos = {Texto(TItemPedidoNota::fk_produto, "P002"),
+                                      Texto(TItemPedidoNota::fk_unidadeFisica, "CX")};
+        passos.insert(passos.end(), fiscais.begin(), fiscais.end());
+        passos.push_back(Texto(TItemPedidoNota::consumo, consumo));
+        passos.push_back(Valor(TItemPedidoNota::percDesconto, "1.5"));
+        passos.push_back(Valor(TItemPedidoNota::quantidade, "3"));
+        passos.push_back(Valor(TItemPedidoNota::vlrUnitario, "12.34"));
+        passos.push_back(Texto(TItemPedidoNota::descricao, "DO PEDIDO"));
+        return passos;
+    };
+    const struct {
+        const char* Nome;
+        std::vector<TPasso> Passos;
+    } casos[] = {
+        {"the automation's formula and operation",
+         copia({Texto(TItemPedidoNota::fk_macro, "VENDAPJ"), Inteiro(TItemPedidoNota::Fk_OperFisica, 3),
+                Texto(TItemPedidoNota::descricaoRed, "CURTA"), Inteiro(TItemPedidoNota::fk_operNota, 1),
+                Inteiro(TItemPedidoNota::fk_clasFiscal, 0), Valor(TItemPedidoNota::aliqICMS, "18")},
+               "0")},
+        {"a formula and physical operation the automation replaces",
+         copia({Texto(TItemPedidoNota::fk_macro, "VENDAPF"), Inteiro(TItemPedidoNota::Fk_OperFisica, 1),
+                Nulo(TItemPedidoNota::descricaoRed), Inteiro(TItemPedidoNota::fk_operNota, 4),
+                Nulo(TItemPedidoNota::fk_clasFiscal), Valor(TItemPedidoNota::aliqICMS, "0")},
+               "0")},
+        {"null fiscal columns, a consumer's item",
+         copia({Nulo(TItemPedidoNota::fk_macro), Nulo(TItemPedidoNota::Fk_OperFisica),
+                Texto(TItemPedidoNota::descricaoRed, ""), Nulo(TItemPedidoNota::fk_operNota),
+                Nulo(TItemPedidoNota::fk_clasFiscal), Valor(TItemPedidoNota::aliqICMS, "7")},
+               "1")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        const auto preenche = [&](TNotaSaida& nota, bool pelaCopia) {
+            NovaNotaSaida(nota);
+            TItemNotaSaida* item = nota.GetItems();
+            item->Append();
+            TItemPedidoNota::TPreenchimento preenchimento(*item);
+            if (pelaCopia)
+                preenchimento.DerivadosPelaCopia();
+            for (const TPasso& passo : caso.Passos)
+                passo(*item);
+            preenchimento.Conclui();
+            QStringList antes = Linha(*item);
+            const QString recusa = MensagemDe([&] { item->Post(); });
+            return std::make_pair(antes, item->IsEditing() ? QStringList{recusa} : Linha(*item));
+        };
+        TNotaSaida inteira;
+        TNotaSaida copiada;
+        const auto [inteiraAntes, inteiraPostada] = preenche(inteira, false);
+        const auto [copiadaAntes, copiadaPostada] = preenche(copiada, true);
+        EXPECT_EQ(copiadaAntes, inteiraAntes);
+        EXPECT_EQ(copiadaPostada, inteiraPostada);
+    }
+}
+
+// What the copy spares is its own fill's: a product changed after the fill
+// ends, or on the next row, fills the price, descriptions, unit and the
+// automation's formula again.
+TEST_F(PreenchimentoTest, TheProductsChangeIsSparedOnlyWithinTheCopysFill)
+{
+    TNotaSaida nota;
+    NovaNotaSaida(nota);
+    TItemNotaSaida* item = nota.GetItems();
+    const auto preenchidoPeloProduto = [&](const char* caso) {
+        SCOPED_TRACE(caso);
+        item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P002"));
+        EXPECT_EQ(item->GetFieldAsString(TItemPedidoNota::descricao), QStringLiteral("PRODUTO DOIS"));
+        EXPECT_EQ(item->GetFieldAsString(TItemPedidoNota::fk_unidadeFisica).trimmed(), QStringLiteral("CX"));
+        EXPECT_EQ(item->GetFieldAsString(TItemPedidoNota::fk_macro).trimmed(), QStringLiteral("VENDAPJ"));
+        EXPECT_EQ(item->GetFieldAsInteger(TItemPedidoNota::Fk_OperFisica), 3);
+        EXPECT_TRUE(item->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario).IsZero());
+    };
+
+    item->Append();
+    {
+        TItemPedidoNota::TPreenchimento preenchimento(*item);
+        preenchimento.DerivadosPelaCopia();
+        item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P001"));
+        // Spared: nothing filled from the product.
+        EXPECT_TRUE(item->IsFieldNull(TItemPedidoNota::fk_macro));
+        EXPECT_TRUE(item->GetFieldAsString(TItemPedidoNota::descricao).isEmpty());
+        preenchimento.Conclui();
+        item->SetFieldDecimal(TItemPedidoNota::vlrUnitario, Dec("9"));
+        preenchidoPeloProduto("after the fill ends");
+    }
+    item->Cancel();
+
+    item->Append();
+    {
+        TItemPedidoNota::TPreenchimento preenchimento(*item);
+        preenchimento.DerivadosPelaCopia();
+        item->Cancel();
+        item->Append();
+        preenchidoPeloProduto("on the next row");
+    }
+    item->Cancel();
 }

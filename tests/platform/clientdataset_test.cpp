@@ -697,6 +697,42 @@ TEST_F(ClientDataSetTest, RangeInForceIsToldAndFollowsPostedRows)
     EXPECT_FALSE(ds.RangeIs({2}));
 }
 
+// A new document's details hold no row at all: a range over them shows
+// nothing, with the same events as over rows, and rows added later follow
+// it. The key list is the caller's: changing it afterwards moves nothing.
+TEST_F(ClientDataSetTest, RangeOverNoRowsShowsNothingAndFollowsRowsAddedLater)
+{
+    ds.Source.clear();
+    ds.Open();
+    ds.SetIndexFieldNames(QStringLiteral("CODIGO"));
+    Record();
+    QVariantList key{7};
+    ds.SetRange(key, key);
+    EXPECT_EQ(Take(), QStringList({"BeforeScroll", "AfterScroll"}));
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(ds.RecNo(), 0);
+    EXPECT_EQ(F("CODIGO")->Value(), QVariant());
+    key[0] = 9;
+    EXPECT_TRUE(ds.RangeIs({7}));
+
+    for (const int codigo : {9, 7}) {
+        ds.Append();
+        F("CODIGO")->SetAsInteger(codigo);
+        ds.Post();
+    }
+    EXPECT_EQ(Codes(), QList<int>({7}));
+    ds.SetRange(key, key);
+    EXPECT_EQ(Codes(), QList<int>({9}));
+
+    // The filter's text is still read when there is no row to pass it.
+    ds.EmptyDataSet();
+    ds.Filter = QStringLiteral("CODIGO = = 1");
+    EXPECT_THROW(ds.SetFiltered(true), EKxError);
+    EXPECT_FALSE(ds.Filtered());
+}
+
 // A detail's range names one master key on an index of more fields: rows
 // of that key only, in the order of the rest of the index, rows of equal
 // keys in the order they came.

@@ -227,3 +227,37 @@ TEST(ValueOrderTest, OrdersStoredValuesByValueWhateverTheirType)
     }
     EXPECT_EQ(KxCompareValues(QStringLiteral("ANA"), QStringLiteral("ana"), Qt::CaseInsensitive), 0);
 }
+
+// The data set's null test reads the variant's flags in place: it must agree
+// with Qt's own on every kind of null, typed ones and pointers included.
+TEST(ValueNullTest, NullIsInvalidTypedNullOrNullPointer)
+{
+    int target = 0;
+    const struct {
+        const char* What;
+        QVariant Value;
+        bool Null;
+    } cases[] = {
+        {"invalid", QVariant(), true},
+        {"typed null int", QVariant(QMetaType::fromType<int>()), true},
+        {"typed null decimal", QVariant(QMetaType::fromType<TKxDecimal>()), true},
+        {"nullptr", QVariant::fromValue(nullptr), true},
+        {"null pointer", QVariant::fromValue<void*>(nullptr), true},
+        {"pointer", QVariant::fromValue<void*>(&target), false},
+        {"zero", QVariant(0), false},
+        {"zero decimal", QVariant::fromValue(TKxDecimal(0, 2)), false},
+        {"empty text", QVariant(QString()), false},
+        {"invalid date", QVariant(QDate()), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KxIsNull(c.Value), c.Null) << c.What;
+        EXPECT_EQ(KxIsNull(c.Value), !c.Value.isValid() || c.Value.isNull()) << c.What;
+    }
+    qint64 n = 0;
+    EXPECT_FALSE(KxWholeInPlace(QVariant(QMetaType::fromType<qlonglong>()), &n));
+    EXPECT_FALSE(KxWholeInPlace(QVariant::fromValue<short>(3), &n));
+    ASSERT_TRUE(KxWholeInPlace(QVariant(-7), &n));
+    EXPECT_EQ(n, -7);
+    ASSERT_TRUE(KxWholeInPlace(QVariant(std::numeric_limits<qint64>::min()), &n));
+    EXPECT_EQ(n, std::numeric_limits<qint64>::min());
+}
