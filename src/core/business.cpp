@@ -333,6 +333,12 @@ TBusiness::TBusiness(QObject* owner)
 
 TBusiness::~TBusiness()
 {
+    // The children outlive this part of the object while the rest of it goes:
+    // from now on they find their parent as it is, not as it was.
+    for (QObject* object : children()) {
+        if (auto* child = qobject_cast<TBusiness*>(object))
+            child->m_parentOf = child;  // never a parent of itself: not remembered any more
+    }
     // Its handlers point here: it goes before the rest of the object does.
     m_internal->RemoveObserver(m_observer.get());
     delete m_internal;
@@ -1695,8 +1701,11 @@ void TBusiness::DeleteRemoved()
 TBusiness* TBusiness::GetParentBusiness() const
 {
     // Asked at every event: the answer stands while the parent does (a parent
-    // freed takes its children with it; a new parent is another object).
+    // freed takes its children with it; a new parent is another object). A
+    // parent being destroyed is asked as it is at each call.
     QObject* owner = parent();
+    if (m_parentOf == this)
+        return qobject_cast<TBusiness*>(owner);
     if (owner != m_parentOf) {
         m_parentBusiness = qobject_cast<TBusiness*>(owner);
         m_parentOf = owner;
