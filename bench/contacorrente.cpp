@@ -16,7 +16,7 @@
 #include "kxvalues.h"
 
 #include "finmovctacorr.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -101,7 +101,7 @@ private:
 
 QString Texto(TKxConnection& c, const QString& sql, const QVariantMap& params = {})
 {
-    const auto linhas = wfsql::Select(&c, sql, params);
+    const auto linhas = kxsql::Select(&c, sql, params);
     return linhas.isEmpty() || linhas[0][0].isNull() ? QString() : linhas[0][0].toString();
 }
 

@@ -19,7 +19,7 @@
 
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -242,7 +242,7 @@ private:
 
 QString Texto(TKxConnection& c, const QString& sql)
 {
-    const auto linhas = wfsql::Select(&c, sql);
+    const auto linhas = kxsql::Select(&c, sql);
     return linhas.isEmpty() || linhas[0][0].isNull() ? QString() : linhas[0][0].toString();
 }
 
@@ -285,7 +285,7 @@ int main(int argc, char** argv)
                                 "'FORNECEDOR', '0', '1')",
                                 "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, DESCRICAO) "
                                 "VALUES (1, 1, '1234-5', 'CAIXA')"})
-            wfsql::Exec(&c, QString::fromLatin1(sql));
+            kxsql::Exec(&c, QString::fromLatin1(sql));
         // Entity side 1..N of each round, plain side N+1..2N.
         for (int r = 0; r < kRodadas; ++r)
             CriaTitulos(c, 1 + r * 2 * kTitulos, 1 + (r + 1) * 2 * kTitulos);

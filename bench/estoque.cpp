@@ -28,7 +28,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -204,7 +204,7 @@ public:
         movimentos.ApplyUpdates(0);
         int linha = 0;
         for (movimentos.First(); !movimentos.Eof(); movimentos.Next(), ++linha)
-            wfsql::Exec(&m_connection,
+            kxsql::Exec(&m_connection,
                 QStringLiteral("INSERT INTO ITEMNOTAMOVESTOQUELINK (PK_ITEMNOTAMOVESTOQUELINK, FK_ITEMNOTA, "
                                "FK_MOVESTOQUE) VALUES (NEXT VALUE FOR ITEMNOTAMOVESTOQUELINK, :ITEM, :MOV)"),
                 {{QStringLiteral("ITEM"), ItemNota(nota, itens.value(linha))},
@@ -355,7 +355,7 @@ private:
 QString Texto(TKxConnection& connection, const QString& sql)
 {
     QStringList linhas;
-    for (const wfsql::TRow& linha : wfsql::Select(&connection, sql, {})) {
+    for (const kxsql::TRow& linha : kxsql::Select(&connection, sql, {})) {
         QStringList campos;
         for (const QVariant& campo : linha)
             campos << (campo.userType() == qMetaTypeId<TKxDecimal>() ? campo.value<TKxDecimal>().ToString()
@@ -436,7 +436,7 @@ double MediaMs(const std::vector<double>& segundos)
 qint64 PaginasEscritas(TKxConnection& connection)
 {
     TKxTransacao transacao(&connection);
-    const QVector<wfsql::TRow> linhas = wfsql::Select(&connection,
+    const QVector<kxsql::TRow> linhas = kxsql::Select(&connection,
         QStringLiteral("SELECT I.MON$PAGE_WRITES FROM MON$DATABASE D "
                        "JOIN MON$IO_STATS I ON (I.MON$STAT_ID = D.MON$STAT_ID)"), {});
     transacao.Commit();
@@ -449,8 +449,8 @@ qint64 PaginasEscritas(TKxConnection& connection)
 
 qint64 Conta(TKxConnection& connection, const QString& tabela)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(&connection, QStringLiteral("SELECT COUNT(*) FROM ") + tabela, {});
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(&connection, QStringLiteral("SELECT COUNT(*) FROM ") + tabela, {});
     return linhas.isEmpty() ? -1 : linhas[0][0].toLongLong();
 }
 

@@ -26,7 +26,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -115,7 +115,7 @@ void Cadastros(TKxConnection& conexao)
                       .arg(i + 1);
     }
     Executa(conexao, linhas);
-    wfsql::Exec(&conexao, QStringLiteral("ALTER SEQUENCE FATMOVESTOQUE RESTART WITH 1000"));
+    kxsql::Exec(&conexao, QStringLiteral("ALTER SEQUENCE FATMOVESTOQUE RESTART WITH 1000"));
 }
 
 // Every note typed (status 1) with its items, tax rows, order links and salesman.
@@ -371,8 +371,8 @@ int main(int argc, char** argv)
         }
 
         const auto conta = [&](const char* sql) {
-            const QVector<wfsql::TRow> linhas = wfsql::Select(&conexao, QString::fromLatin1(sql));
-            return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]);
+            const QVector<kxsql::TRow> linhas = kxsql::Select(&conexao, QString::fromLatin1(sql));
+            return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
         };
         const double emissaoMs = MedianaMs(emissao);
         const double planoMs = MedianaMs(plano);

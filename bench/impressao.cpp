@@ -19,7 +19,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 #include "xmllayout.h"
 #include "xmllayoutprinterhandle.h"
 #include "xmllayoutmanager.h"
@@ -104,10 +104,10 @@ QString Grupo()
 
 void Cadastros(TKxConnection& connection)
 {
-    wfsql::Exec(&connection,
+    kxsql::Exec(&connection,
                 QStringLiteral("CREATE TABLE BENCH_NF (PK_PEDIDONOTA INTEGER NOT NULL PRIMARY KEY, NUMERO VARCHAR(10), "
                                "RAZAO VARCHAR(60), CNPJ VARCHAR(20))"));
-    wfsql::Exec(
+    kxsql::Exec(
         &connection,
         QStringLiteral("CREATE TABLE BENCH_NFITEM (FK_NOTA INTEGER, PKITEM INTEGER, GRUPOIMPRESSAO INTEGER, "
                        "TIPOPROD CHAR(1), PRODUTO VARCHAR(30), DESCRICAO VARCHAR(120), IMPRESSAO_DESC VARCHAR(120), "
@@ -118,16 +118,16 @@ void Cadastros(TKxConnection& connection)
                        "CLASSIFICACAO_REDUZIDO VARCHAR(10), VALOR_UNITARIO NUMERIC(15,4), VLR_UNIT_LIQ NUMERIC(15,4), "
                        "VALOR_TOTAL_BRUTO NUMERIC(15,2), QUANTIDADE NUMERIC(15,3), CLASSIFICACAO VARCHAR(30), "
                        "CODIGO_AUTOMATICO CHAR(1))"));
-    wfsql::Exec(&connection, QStringLiteral("CREATE INDEX BENCH_NFITEM_NOTA ON BENCH_NFITEM (FK_NOTA)"));
+    kxsql::Exec(&connection, QStringLiteral("CREATE INDEX BENCH_NFITEM_NOTA ON BENCH_NFITEM (FK_NOTA)"));
     TKxTransacao transacao(&connection);
     for (int n = 0; n < kNotas; ++n) {
         const int nota = kPrimeira + n;
-        wfsql::Exec(&connection,
+        kxsql::Exec(&connection,
                     QStringLiteral("INSERT INTO BENCH_NF VALUES (:N, :NUM, 'Comércio de Peças São João Ltda', "
                                    "'12345678000199')"),
                     {{QStringLiteral("N"), nota}, {QStringLiteral("NUM"), QString::number(nota)}});
         for (int i = 1; i <= kItens; ++i) {
-            wfsql::Exec(&connection,
+            kxsql::Exec(&connection,
                         QStringLiteral("INSERT INTO BENCH_NFITEM VALUES (:N, :I, 0, 'P', :P, :D, :D, 0, 0, 18, 5, 0, "
                                        "3, 0.65, 0, 0, '5.102', 'UN', '000', '01', :U, :U, :T, 2, '8481.80.99', NULL)"),
                         {{QStringLiteral("N"), nota},
@@ -138,14 +138,14 @@ void Cadastros(TKxConnection& connection)
                          {QStringLiteral("T"), QStringLiteral("%1.35").arg(2 * i + 1)}});
         }
     }
-    wfsql::Exec(&connection,
+    kxsql::Exec(&connection,
                 QStringLiteral("INSERT INTO LAYOUTSXML (PK_LAYOUTSXML, NOME, FK_TIPOLAYOUTXML, XML) "
                                "VALUES ('BENCH', 'Nota', 'NFS', :X)"),
                 {{QStringLiteral("X"), Layout()}});
-    wfsql::Exec(&connection,
+    kxsql::Exec(&connection,
                 QStringLiteral("INSERT INTO DATALOADERS (NOME, XML) VALUES ('NF SAIDA (COMPLETO)', :X)"),
                 {{QStringLiteral("X"), Grupo()}});
-    wfsql::Exec(&connection, QStringLiteral("UPDATE FATPREFERENCIA SET QTDITENSNOTA = 10"));
+    kxsql::Exec(&connection, QStringLiteral("UPDATE FATPREFERENCIA SET QTDITENSNOTA = 10"));
     transacao.Commit();
 }
 
@@ -180,7 +180,7 @@ int main(int argc, char** argv)
         TKxConnection& connection = banco.Connection();
         TKxConnection::LoadDatabaseIds();
         Cadastros(connection);
-        wfsql::Exec(&connection, QStringLiteral("UPDATE CONFIGGERAL SET DIRETORIOTEMPORARIOPADRAO = :D"),
+        kxsql::Exec(&connection, QStringLiteral("UPDATE CONFIGGERAL SET DIRETORIOTEMPORARIOPADRAO = :D"),
                     {{QStringLiteral("D"), dir.path()}});
         std::printf("database created in %.1f s\n", timer.elapsed() / 1000.0);
         RunTimeSession()->SetCompany(1);
@@ -213,8 +213,8 @@ int main(int argc, char** argv)
         qint64 linhas = 0;
         for (int n = 0; n < kNotas; ++n) {
             const QVariantMap p{{QStringLiteral("NOTA"), kPrimeira + n}};
-            linhas += wfsql::Select(&connection, QString::fromLatin1(kSqlNota), p).size();
-            linhas += wfsql::Select(&connection, QString::fromLatin1(kSqlItens), p).size();
+            linhas += kxsql::Select(&connection, QString::fromLatin1(kSqlNota), p).size();
+            linhas += kxsql::Select(&connection, QString::fromLatin1(kSqlItens), p).size();
             QFile::remove(arquivo);
             QFile f(arquivo);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes.at(n)) != bytes.at(n).size())

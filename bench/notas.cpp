@@ -23,7 +23,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -251,8 +251,8 @@ private:
 
 qint64 Conta(TKxConnection& connection, const QString& tabela)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(&connection, QStringLiteral("SELECT COUNT(*) FROM ") + tabela, {});
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(&connection, QStringLiteral("SELECT COUNT(*) FROM ") + tabela, {});
     return linhas.isEmpty() ? -1 : linhas[0][0].toLongLong();
 }
 

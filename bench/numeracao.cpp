@@ -15,7 +15,7 @@
 #include "kxvalues.h"
 
 #include "notasaidadao.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,7 +79,7 @@ private:
 
 int Inteiro(TKxConnection& connection, const char* sql)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(&connection, QString::fromLatin1(sql), {});
+    const QVector<kxsql::TRow> linhas = kxsql::Select(&connection, QString::fromLatin1(sql), {});
     return linhas.isEmpty() ? -1 : linhas[0][0].toInt();
 }
 

@@ -14,7 +14,7 @@
 
 #include "runtimesession.h"
 #include "simulacaodenecessidadehandle.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -43,36 +43,36 @@ void Cadastros(TKxConnection& conexao)
         QStringLiteral("INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (3, 'ANEXO', 1)"),
     };
     for (const QString& sql : fixos)
-        wfsql::Exec(&conexao, sql);
+        kxsql::Exec(&conexao, sql);
     int chave = 0;
     const auto produto = [&](const QString& codigo, int n) {
-        wfsql::Exec(&conexao,
+        kxsql::Exec(&conexao,
                     QStringLiteral("INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, FK_UNIDADEESTOQUE, "
                                    "FK_UNIDADECOMPRA) VALUES (:P, :D, :D, 'UN', :C)"),
                     {{"P", codigo}, {"D", QStringLiteral("PRODUTO ") + codigo},
                      {"C", n % 2 ? QStringLiteral("CX") : QStringLiteral("UN")}});
-        wfsql::Exec(&conexao,
+        kxsql::Exec(&conexao,
                     QStringLiteral("INSERT INTO FATPRECOMEDIO (PK_PRECOMEDIO, FK_PRODUTO, FK_EMPRESAS, TIPOTABELA, "
                                    "TIPO, DATA, CUSTOMEDIOUNIT) VALUES (:K, :P, 1, 'PERM', 'CO', :D, :V)"),
                     {{"K", ++chave}, {"P", codigo}, {"D", ontem}, {"V", QString::number(1 + n % 7) + ".25"}});
         for (int local = 1; local <= 3; ++local) {
-            wfsql::Exec(&conexao,
+            kxsql::Exec(&conexao,
                         QStringLiteral("INSERT INTO FATSALDOPRODUTO (PK_SALDOPRODUTO, FK_PRODUTO, FK_LOCALESTOQUE, "
                                        "DATA, SALDO) VALUES (:K, :P, :L, :D, :S)"),
                         {{"K", ++chave}, {"P", codigo}, {"L", local}, {"D", ontem}, {"S", (n * 7 + local) % 40}});
             if ((n + local) % 5 == 0)
-                wfsql::Exec(&conexao,
+                kxsql::Exec(&conexao,
                             QStringLiteral("INSERT INTO PRODUTORESERVA (FK_PRODUTO, FK_LOCALESTOQUE, QTDRESERVA) "
                                            "VALUES (:P, :L, 3)"),
                             {{"P", codigo}, {"L", local}});
         }
-        wfsql::Exec(&conexao,
+        kxsql::Exec(&conexao,
                     QStringLiteral("INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_EMPRESA, "
                                    "FK_LOCALESTOQUE, ENDERECOFISICO) VALUES (:K, :P, 1, 1, :E)"),
                     {{"K", ++chave}, {"P", codigo}, {"E", QStringLiteral("R") + QString::number(n % 50)}});
     };
     const auto arvore = [&](const QString& pai, const QString& filho, int ordem) {
-        wfsql::Exec(&conexao,
+        kxsql::Exec(&conexao,
                     QStringLiteral("INSERT INTO FATARVOREPROD (PK_ARVOREPRODUTO, FK_PRODUTO, FK_PRODUTOFILHO, ORDEM, "
                                    "QUANTIDADE) VALUES (:K, :P, :F, :O, :Q)"),
                     {{"K", ++chave}, {"P", pai}, {"F", filho}, {"O", ordem}, {"Q", QString::number(1 + ordem % 3)}});

@@ -1,3 +1,35 @@
+# Unity batches of 16 sources, written by us rather than by CMake's UNITY_BUILD:
+# CMake's batches include each source by its absolute path, so a clone in
+# another folder misses the compiler cache on every batch. Ours include the
+# source by its name, found through the area's include folder, whose path the
+# cache rewrites relative to the checkout. The .cpp files stay in the target
+# (headers for the IDE and automoc) but are not compiled on their own.
+function(kova_unity_sources out)
+  set(_cpps ${ARGN})
+  list(FILTER _cpps INCLUDE REGEX "\\.cpp$")
+  list(SORT _cpps)
+  set(_files "")
+  set(_text "")
+  set(_count 0)
+  set(_batch 0)
+  list(LENGTH _cpps _total)
+  foreach(_src IN LISTS _cpps)
+    set_source_files_properties(${_src} PROPERTIES HEADER_FILE_ONLY ON)
+    file(RELATIVE_PATH _rel ${CMAKE_CURRENT_SOURCE_DIR} ${_src})
+    string(APPEND _text "#include \"${_rel}\"\n")
+    math(EXPR _count "${_count} + 1")
+    math(EXPR _mod "${_count} % 16")
+    if(_mod EQUAL 0 OR _count EQUAL _total)
+      set(_file ${CMAKE_CURRENT_BINARY_DIR}/kova_unity_${_batch}.cpp)
+      file(CONFIGURE OUTPUT ${_file} CONTENT "${_text}" @ONLY)
+      list(APPEND _files ${_file})
+      set(_text "")
+      math(EXPR _batch "${_batch} + 1")
+    endif()
+  endforeach()
+  set(${out} ${_files} PARENT_SCOPE)
+endfunction()
+
 # One folder, one library: kova_add_area(<area> DEPENDS <areas...> LIBS <other libraries...>)
 # builds src/<area>/*.cpp into kova_<area>. An area reaches another only through
 # what it links, so this call is the dependency graph of the program.
@@ -14,13 +46,13 @@ function(kova_add_area area)
     target_link_libraries(kova_${area} INTERFACE Qt6::Core ${A_LIBS})
     return()
   endif()
-  add_library(kova_${area} STATIC ${_sources})
+  kova_unity_sources(_unity ${_sources})
+  add_library(kova_${area} STATIC ${_unity} ${_sources})
   target_include_directories(kova_${area} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(dep IN LISTS A_DEPENDS)
     target_link_libraries(kova_${area} PUBLIC kova_${dep})
   endforeach()
   target_link_libraries(kova_${area} PUBLIC Qt6::Core ${A_LIBS})
-  set_target_properties(kova_${area} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
 endfunction()
 
 # kova_add_tests(<area> DEPENDS <areas...>): tests/<area>/*.cpp become one GoogleTest

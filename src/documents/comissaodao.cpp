@@ -4,7 +4,7 @@
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QVariant>
 
@@ -22,12 +22,12 @@ void TComissaoDAO::ApagaComissoesNota(qint64 pkNota)
     const QVariantMap nota{{QStringLiteral("NOTA"), pkNota}};
     // The keys first: deleting a forecast cascades to the link rows the
     // selection would be reading.
-    const QVector<wfsql::TRow> chaves = wfsql::Select(
+    const QVector<kxsql::TRow> chaves = kxsql::Select(
         conexao, QStringLiteral("SELECT FK_COMISSAO FROM PEDIDONOTACOMISSAOLINK WHERE FK_PEDIDONOTA = :NOTA"), nota);
-    for (const wfsql::TRow& chave : chaves)
-        wfsql::Exec(conexao, QStringLiteral("DELETE FROM FATCOMISSAO WHERE PK_COMISSAO = :CHAVE"),
+    for (const kxsql::TRow& chave : chaves)
+        kxsql::Exec(conexao, QStringLiteral("DELETE FROM FATCOMISSAO WHERE PK_COMISSAO = :CHAVE"),
                     {{QStringLiteral("CHAVE"), chave[0]}});
-    wfsql::Exec(conexao, QStringLiteral("DELETE FROM PEDIDONOTACOMISSAOLINK WHERE FK_PEDIDONOTA = :NOTA"), nota);
+    kxsql::Exec(conexao, QStringLiteral("DELETE FROM PEDIDONOTACOMISSAOLINK WHERE FK_PEDIDONOTA = :NOTA"), nota);
 }
 
 std::unique_ptr<TKxDataSet> TComissaoDAO::GetFatComissaoNota(qint64 pkNota)
@@ -47,7 +47,7 @@ void TComissaoDAO::GravaLinksNota(TKxDataSet* dataSet, qint64 pkNota)
         conexao->NextIDs(QStringLiteral("PEDIDONOTACOMISSAOLINK"), dataSet->RecordCount(), false);
     const int indice = comissao->Index();
     for (int linha = 0, total = dataSet->RecordCount(); linha < total; ++linha)
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("INSERT INTO PEDIDONOTACOMISSAOLINK (PK_PEDIDONOTACOMISSAOLINK, FK_COMISSAO, "
                                    "FK_PEDIDONOTA) VALUES (:CHAVE, :COMISSAO, :NOTA)"),
                     {{QStringLiteral("CHAVE"), chaves.at(linha)},
@@ -57,12 +57,12 @@ void TComissaoDAO::GravaLinksNota(TKxDataSet* dataSet, qint64 pkNota)
 
 qint64 TComissaoDAO::GetPkCliForVend(qint64 pkVendedor)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT FIRST 1 PK_CLIFORVEND FROM FATCLIFORVEND WHERE FK_CLIFOR = :VENDEDOR "
                                      "ORDER BY PK_CLIFORVEND"),
                       {{QStringLiteral("VENDEDOR"), pkVendedor}});
-    return linhas.isEmpty() ? 0 : wfsql::Key(linhas[0][0]);
+    return linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][0]);
 }
 
 TSqlComando TComissaoDAO::SqlComissoesContrato(qint64 vendedorIni, qint64 vendedorFim, const QDate& dataIni,

@@ -32,7 +32,7 @@
 #include "runtimesession.h"
 #include "sittributaria.h"
 #include "unidadefisica.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace itempedidonota {
 
@@ -500,7 +500,7 @@ void TItemPedidoNota::AtualizaClassifFiscal()
 {
     if (itempedidonota::PreferenciasSessao()->GetFieldAsBoolean(TPrefComercial::ClasFiscalPorEmpresa)) {
         const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
-        const QVector<wfsql::TRow> linhas = wfsql::Select(
+        const QVector<kxsql::TRow> linhas = kxsql::Select(
             GetDefaultConnection(),
             QStringLiteral("SELECT FIRST 1 C.PK_CLASFISCAL FROM FATPRODUTOCLASSFISCAL P "
                            "JOIN FATCLASFISCAL C ON C.PK_CLASFISCAL = P.FK_CLASFISCAL "

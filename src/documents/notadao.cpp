@@ -5,7 +5,7 @@
 
 #include "kxconnection.h"
 #include "kxdataset.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 QString TNotaDAO::GetModeloSerie(const QString& serie)
 {
@@ -66,9 +66,9 @@ void TNotaDAO::ExcluiImpostosRetidos(TNota* nota)
 {
     TKxConnection* conexao = GetDefaultConnection();
     const QVariantMap chave{{QStringLiteral("PKNOTA"), nota->PKValue()}};
-    wfsql::Grava(conexao, [&] {
-        wfsql::Exec(conexao, QStringLiteral("DELETE FROM IMPOSTOACUM WHERE FK_NOTAFISCAL = :PKNOTA"), chave);
-        wfsql::Exec(conexao, QStringLiteral("DELETE FROM IMPOSTORETIDO WHERE FK_NOTAFISCAL = :PKNOTA"), chave);
+    kxsql::Grava(conexao, [&] {
+        kxsql::Exec(conexao, QStringLiteral("DELETE FROM IMPOSTOACUM WHERE FK_NOTAFISCAL = :PKNOTA"), chave);
+        kxsql::Exec(conexao, QStringLiteral("DELETE FROM IMPOSTORETIDO WHERE FK_NOTAFISCAL = :PKNOTA"), chave);
     });
 }
 

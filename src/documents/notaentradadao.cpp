@@ -4,7 +4,7 @@
 #include "prefcomercial.h"
 #include "kxconnection.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace notaentradadao {
 
@@ -23,7 +23,7 @@ bool TNotaEntradaDAO::NumeroExistente(int fornecedor, const QString& numero, con
                                       const QVariant& chave)
 {
     const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT FIRST 1 1 FROM PEDIDONOTA P "
                        "JOIN NOTA N ON N.PK_PEDIDONOTA = P.PK_PEDIDONOTA "
@@ -45,7 +45,7 @@ bool TNotaEntradaDAO::NumeroExistente(int fornecedor, const QString& numero, con
 
 bool TNotaEntradaDAO::NumeroUnico(int fornecedor, const QString& numero, const QString& serie, const QVariant& chave)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT FIRST 1 1 FROM PEDIDONOTA P "
                        "JOIN NOTA N ON N.PK_PEDIDONOTA = P.PK_PEDIDONOTA "
@@ -119,8 +119,8 @@ TSqlComando TNotaEntradaDAO::SQLStatus()
 
 QString TNotaEntradaDAO::GetProximoNumero(int empresa, const QString& serie)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT PROXIMANOTA FROM FATSERIENOTAEMPRESA WHERE FK_EMPRESA = :EMPRESA "
                                      "AND FK_SERIENOTA = ") +
                           notaentradadao::TextoParametro(QStringLiteral("SERIE")),
@@ -145,13 +145,13 @@ QDate TNotaEntradaDAO::GetDataLimite(int empresa, const QString& serie, const QV
                   notaentradadao::TextoParametro(QStringLiteral("SERIE"));
     if (!condicao.isEmpty())
         sql += QStringLiteral(" AND COALESCE(E.FK_NOTAENTRADASTATUS, 0) NOT IN (") + condicao + QLatin1Char(')');
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(), sql, params);
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), sql, params);
     return linhas.isEmpty() || linhas[0][0].isNull() ? QDate() : linhas[0][0].toDate();
 }
 
 void TNotaEntradaDAO::RenumeraTitulos(int pkNota, const QString& numero)
 {
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("UPDATE FINCPAG SET NUMDOCTO = ") + notaentradadao::TextoParametro(QStringLiteral("NUMERO")) +
                     QStringLiteral(" || COALESCE(SUBSTRING(NUMDOCTO FROM 7 FOR 10), '') "
                                    "WHERE FK_ORIGEMDOC = :ORIGEM AND FK_ORIGEMDOCID = :NOTA"),
@@ -162,8 +162,8 @@ void TNotaEntradaDAO::RenumeraTitulos(int pkNota, const QString& numero)
 
 bool TNotaEntradaDAO::CfopCompraVenda(const QString& cfop)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT OPERCOMPRAVENDA FROM FATCFOP WHERE PK_CFOP = ") +
                           notaentradadao::TextoParametro(QStringLiteral("CFOP")),
                       {{QStringLiteral("CFOP"), cfop.trimmed()}});
@@ -172,7 +172,7 @@ bool TNotaEntradaDAO::CfopCompraVenda(const QString& cfop)
 
 bool TNotaEntradaDAO::FornecedorProdutoExiste(int fornecedor, const QString& produto)
 {
-    return !wfsql::Select(GetDefaultConnection(),
+    return !kxsql::Select(GetDefaultConnection(),
                           QStringLiteral("SELECT FIRST 1 PK_FORNECEDORPRODUTO FROM FATFORNECEDORPRODUTO "
                                          "WHERE FK_CLIFOR = :FORNECEDOR AND FK_PRODUTO = ") +
                               notaentradadao::TextoParametro(QStringLiteral("PRODUTO")),
@@ -190,7 +190,7 @@ TSqlComando TNotaEntradaDAO::SQLLinksConhecimento(int conhecimento)
 
 void TNotaEntradaDAO::ExcluiMovimentosLote(int pkNota)
 {
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("DELETE FROM FATMOVCTRLLOTE WHERE ID = :NOTA AND DOCUMENTO IN ('NE', 'DV')"),
                 {{QStringLiteral("NOTA"), pkNota}});
 }
@@ -204,7 +204,7 @@ void TNotaEntradaDAO::GravaCustoFrete(int empresa, int conhecimento, const QDate
         : QString();
     if (tabela.isEmpty())
         tabela = QStringLiteral("PERM");
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIO(:TABELA, :DATA, :EMPRESA, NULL, :CONHECIMENTO, NULL, "
                                ":PRODUTO, 'CT', :QTDE, NULL, :UNITARIO, NULL)"),
                 {{QStringLiteral("TABELA"), tabela},
@@ -219,7 +219,7 @@ void TNotaEntradaDAO::GravaCustoFrete(int empresa, int conhecimento, const QDate
 void TNotaEntradaDAO::InsereFornecedorProduto(int fornecedor, const QString& produto)
 {
     TKxConnection* conexao = GetDefaultConnection();
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO FATFORNECEDORPRODUTO (PK_FORNECEDORPRODUTO, FK_PRODUTO, FK_CLIFOR) "
                                "VALUES (:CHAVE, :PRODUTO, :FORNECEDOR)"),
                 {{QStringLiteral("CHAVE"), conexao->NextID(QStringLiteral("FATFORNECEDORPRODUTO"), false)},

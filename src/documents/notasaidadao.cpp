@@ -5,7 +5,7 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <limits>
 #include <optional>
@@ -72,10 +72,10 @@ std::optional<int> NumeroValido(const QString& numero)
     throw EKxError(QStringLiteral("-Número de nota inválido para a série: ") + numero);
 }
 
-QVector<wfsql::TRow> SelecionaContadorComLock(TKxConnection* conexao, int empresa, const QString& serie)
+QVector<kxsql::TRow> SelecionaContadorComLock(TKxConnection* conexao, int empresa, const QString& serie)
 {
     return ComEspera([&] {
-        return wfsql::Select(conexao,
+        return kxsql::Select(conexao,
                              QStringLiteral("SELECT PK_SERIENOTAEMPRESA, PROXIMANOTA FROM FATSERIENOTAEMPRESA "
                                             "WHERE FK_EMPRESA = :EMPRESA AND FK_SERIENOTA = :SERIE WITH LOCK"),
                              {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("SERIE"), serie}});
@@ -86,7 +86,7 @@ QVector<wfsql::TRow> SelecionaContadorComLock(TKxConnection* conexao, int empres
 bool OutraNotaComNumero(TKxConnection* conexao, int empresa, const QString& serie, const QString& numero,
                         qint64 pedidoNota)
 {
-    return !wfsql::Select(conexao,
+    return !kxsql::Select(conexao,
                           QStringLiteral("SELECT FIRST 1 1 FROM PEDIDONOTA P "
                                          "JOIN NOTA N ON N.PK_PEDIDONOTA = P.PK_PEDIDONOTA "
                                          "LEFT JOIN NOTAENTRADA E ON E.PK_PEDIDONOTA = P.PK_PEDIDONOTA "
@@ -115,7 +115,7 @@ void RegistraNumeroUsado(TKxConnection* conexao, int empresa, const QString& ser
         QVariantMap valores = chave;
         valores.insert(QStringLiteral("NOTA"), pedidoNota > 0 ? QVariant(pedidoNota) : QVariant());
         ComEspera([&] {
-            wfsql::Exec(conexao,
+            kxsql::Exec(conexao,
                         QStringLiteral("INSERT INTO FATNUMERONOTAUSADO (FK_EMPRESA, FK_SERIENOTA, NUMERO, FK_PEDIDONOTA) "
                                        "VALUES (:EMPRESA, :SERIE, :NUMERO, :NOTA)"),
                         valores);
@@ -125,12 +125,12 @@ void RegistraNumeroUsado(TKxConnection* conexao, int empresa, const QString& ser
         if (!error.IsUniqueViolation())
             throw;
     }
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         conexao,
         QStringLiteral("SELECT FK_PEDIDONOTA FROM FATNUMERONOTAUSADO "
                        "WHERE FK_EMPRESA = :EMPRESA AND FK_SERIENOTA = :SERIE AND NUMERO = :NUMERO"),
         chave);
-    const qint64 dono = linhas.isEmpty() ? 0 : wfsql::Key(linhas[0][0]);
+    const qint64 dono = linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][0]);
     if (pedidoNota > 0 && dono == pedidoNota)
         return;
     if (pedidoNota > 0 && dono == 0 && !linhas.isEmpty()
@@ -138,7 +138,7 @@ void RegistraNumeroUsado(TKxConnection* conexao, int empresa, const QString& ser
         QVariantMap valores = chave;
         valores.insert(QStringLiteral("NOTA"), pedidoNota);
         const qint64 tomadas = ComEspera([&] {
-            return wfsql::Exec(conexao,
+            return kxsql::Exec(conexao,
                                QStringLiteral("UPDATE FATNUMERONOTAUSADO SET FK_PEDIDONOTA = :NOTA "
                                               "WHERE FK_EMPRESA = :EMPRESA AND FK_SERIENOTA = :SERIE "
                                               "AND NUMERO = :NUMERO AND FK_PEDIDONOTA IS NULL"),
@@ -155,7 +155,7 @@ void RegistraNumeroUsado(TKxConnection* conexao, int empresa, const QString& ser
 void AvancaContador(TKxConnection* conexao, int empresa, const QString& serie, int proxima)
 {
     ComEspera([&] {
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("UPDATE FATSERIENOTAEMPRESA "
                                    "SET PROXIMANOTA = MAXVALUE(COALESCE(PROXIMANOTA, 0), CAST(:PROXIMA AS INTEGER)) "
                                    "WHERE FK_EMPRESA = :EMPRESA AND FK_SERIENOTA = :SERIE"),
@@ -176,15 +176,15 @@ QString TNotaSaidaDAO::GetProximoNumeroNota(int empresa, const QString& serie, T
 {
     conexao = numeracaonota::Conexao(conexao);
     const QString serieNota = serie.trimmed();
-    QVector<wfsql::TRow> linhas;
+    QVector<kxsql::TRow> linhas;
     if (conexao->InTransaction())
         linhas = numeracaonota::SelecionaContadorComLock(conexao, empresa, serieNota);
     else
-        linhas = wfsql::Select(conexao,
+        linhas = kxsql::Select(conexao,
                                QStringLiteral("SELECT PK_SERIENOTAEMPRESA, PROXIMANOTA FROM FATSERIENOTAEMPRESA "
                                               "WHERE FK_EMPRESA = :EMPRESA AND FK_SERIENOTA = :SERIE"),
                                {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("SERIE"), serieNota}});
-    return FormataNumero(linhas.isEmpty() ? 0 : wfsql::Key(linhas[0][1]));
+    return FormataNumero(linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][1]));
 }
 
 std::unique_ptr<TKxDataSet> TNotaSaidaDAO::SelecionaSerieComLock(int empresa, const QString& serie,
@@ -211,7 +211,7 @@ bool TNotaSaidaDAO::NumeroJaUsado(int empresa, const QString& serie, const QStri
     // Any own-issue note of that number counts, not only the newest order/note
     // carrying it: a supplier's note entered later with the same number must
     // not free a number the company already issued.
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         conexao,
         QStringLiteral("SELECT (SELECT COUNT(*) FROM FATNUMERONOTAUSADO U WHERE U.FK_EMPRESA = :EMPRESA "
                        "AND U.FK_SERIENOTA = :SERIE AND U.NUMERO = :VALOR), "
@@ -224,7 +224,7 @@ bool TNotaSaidaDAO::NumeroJaUsado(int empresa, const QString& serie, const QStri
          {QStringLiteral("SERIE"), serie.trimmed()},
          {QStringLiteral("VALOR"), valor ? QVariant(*valor) : QVariant()},
          {QStringLiteral("NUMERO"), numero}});
-    return !linhas.isEmpty() && (wfsql::Key(linhas[0][0]) > 0 || wfsql::Key(linhas[0][1]) > 0);
+    return !linhas.isEmpty() && (kxsql::Key(linhas[0][0]) > 0 || kxsql::Key(linhas[0][1]) > 0);
 }
 
 void TNotaSaidaDAO::AvancaNumeroSerie(TNota* nota)
@@ -253,7 +253,7 @@ void TNotaSaidaDAO::AvancaNumeroSerie(int empresa, const QString& serie, const Q
     // A series named as its own follower would be set back to the number just used.
     if (!seguinte.isEmpty() && seguinte != serieNota) {
         numeracaonota::ComEspera([&] {
-            wfsql::Exec(conexao,
+            kxsql::Exec(conexao,
                         QStringLiteral("UPDATE FATSERIENOTAEMPRESA SET PROXIMANOTA = :NUMERO "
                                        "WHERE FK_EMPRESA = :EMPRESA AND FK_SERIENOTA = :SERIE"),
                         {{QStringLiteral("NUMERO"), *valor},
@@ -303,8 +303,8 @@ int TNotaSaidaDAO::NumeraRPS(int empresa, qint64 pedidoNota, TKxConnection* cone
 {
     conexao = numeracaonota::Conexao(conexao);
     numeracaonota::ExigeTransacao(conexao, "NumeraRPS");
-    const QVector<wfsql::TRow> linhas = numeracaonota::ComEspera([&] {
-        return wfsql::Select(conexao,
+    const QVector<kxsql::TRow> linhas = numeracaonota::ComEspera([&] {
+        return kxsql::Select(conexao,
                              QStringLiteral("SELECT PK_SERIENOTAEMPRESA, PROXIMANOTA FROM FATSERIENOTAEMPRESA "
                                             "WHERE FK_EMPRESA = :EMPRESA AND FK_SERIENOTA = :SERIE "
                                             "AND PROXIMANOTA IS NOT NULL WITH LOCK"),
@@ -312,14 +312,14 @@ int TNotaSaidaDAO::NumeraRPS(int empresa, qint64 pedidoNota, TKxConnection* cone
     });
     if (linhas.isEmpty())
         return 0;
-    const qint64 chave = wfsql::Key(linhas[0][0]);
-    qint64 numero = wfsql::Key(linhas[0][1]);
+    const qint64 chave = kxsql::Key(linhas[0][0]);
+    qint64 numero = kxsql::Key(linhas[0][1]);
     if (numero <= 0)
         return 0;
     // A receipt number recorded by an earlier issue is passed over, as note
     // numbers are, rather than refused at every issue.
     while (numero < std::numeric_limits<int>::max()
-           && !wfsql::Select(conexao,
+           && !kxsql::Select(conexao,
                              QStringLiteral("SELECT 1 FROM FATNUMERONOTAUSADO WHERE FK_EMPRESA = :EMPRESA "
                                             "AND FK_SERIENOTA = :SERIE AND NUMERO = :NUMERO"),
                              {{QStringLiteral("EMPRESA"), empresa},
@@ -331,12 +331,12 @@ int TNotaSaidaDAO::NumeraRPS(int empresa, qint64 pedidoNota, TKxConnection* cone
         numeracaonota::RecusaNumeroInvalido(QString::number(numero));
     numeracaonota::RegistraNumeroUsado(conexao, empresa, numeracaonota::SerieRPS, int(numero), pedidoNota);
     // A receipt number given to a note not saved would be skipped without a trace.
-    if (wfsql::Exec(conexao, QStringLiteral("UPDATE NOTA SET NUMERORECIBO = :NUMERO WHERE PK_PEDIDONOTA = :NOTA"),
+    if (kxsql::Exec(conexao, QStringLiteral("UPDATE NOTA SET NUMERORECIBO = :NUMERO WHERE PK_PEDIDONOTA = :NOTA"),
                     {{QStringLiteral("NUMERO"), QString::number(numero)}, {QStringLiteral("NOTA"), pedidoNota}})
         != 1)
         throw EKxError(QStringLiteral("A nota %1 não está gravada: o número de RPS não pode ser dado a ela.")
                            .arg(pedidoNota));
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("UPDATE FATSERIENOTAEMPRESA SET PROXIMANOTA = :PROXIMA "
                                "WHERE PK_SERIENOTAEMPRESA = :CHAVE"),
                 {{QStringLiteral("PROXIMA"), numero + 1}, {QStringLiteral("CHAVE"), chave}});
@@ -345,12 +345,12 @@ int TNotaSaidaDAO::NumeraRPS(int empresa, qint64 pedidoNota, TKxConnection* cone
 
 QString TNotaSaidaDAO::GetSerieSeguinte(const QString& serie, TKxConnection* conexao)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(numeracaonota::Conexao(conexao),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(numeracaonota::Conexao(conexao),
                       QStringLiteral("SELECT FIRST 1 PK_SERIENOTA FROM FATSERIENOTA WHERE FK_SERIE = :SERIE "
                                      "ORDER BY PK_SERIENOTA"),
                       {{QStringLiteral("SERIE"), serie.trimmed()}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]).trimmed();
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
 }
 
 TSqlComando TNotaSaidaDAO::GetModeloSerie(const QString& serie)

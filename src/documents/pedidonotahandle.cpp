@@ -14,7 +14,7 @@
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "kxrounding.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -50,7 +50,7 @@ QString UfEmpresa(TPedidoNota* pedidoNota)
 
 bool TPedidoNotaHandle::ProdutoAtivoLocal(int operFisica, const QString& produto)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT PLE.ATIVO FROM FATOPERFISICAADJ ADJ "
                        "JOIN FATPRODLOCALEST PLE ON PLE.FK_LOCALESTOQUE = ADJ.FK_LOCALESTOQUE "
@@ -93,7 +93,7 @@ QVector<QVariant> TPedidoNotaHandle::LinhaEmbalagem(const QString& embalagem)
 {
     if (embalagem.trimmed().isEmpty())
         return {};
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT PESO, CAPACIDADE FROM FATEMBALAGEM WHERE PK_EMBALAGEM = :EMBALAGEM"),
         {{QStringLiteral("EMBALAGEM"), embalagem}});
@@ -134,7 +134,7 @@ void TPedidoNotaHandle::CarregaIbpt(TPedidoNota* pedidoNota, bool servico)
     if (escopo && lida != escopo->constEnd()) {
         linha = lida.value();
     } else {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(
+        const QVector<kxsql::TRow> linhas = kxsql::Select(
             GetDefaultConnection(), sql, {{QStringLiteral("PRODUTO"), produto}, {QStringLiteral("UF"), uf}});
         if (!linhas.isEmpty())
             linha = linhas[0];
@@ -205,7 +205,7 @@ bool TPedidoNotaHandle::SemNaturezaExtra(TPedidoNota* pedidoNota)
 
 QString TPedidoNotaHandle::GetOperFisicaEmpresa(int empresa, const QString& formula)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT FK_OPERFISICA FROM FATMACROOPERFISICAEMPRESA "
                        "WHERE FK_EMPRESA = :EMPRESA AND FK_MACRO = :FORMULA ORDER BY PK_MACROOPERFISICAEMPRESA"),
@@ -217,7 +217,7 @@ QString TPedidoNotaHandle::GetOperFisicaEmpresa(int empresa, const QString& form
 
 TKxDecimal TPedidoNotaHandle::GetAliquotaIssMunicipio(int municipio, const QString& produto)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT ALIQUOTAISS FROM ALLMUNICIPIOPRODUTO "
                        "WHERE FK_MUNICIPIO = :MUNICIPIO AND FK_PRODUTO = :PRODUTO"),
@@ -227,15 +227,15 @@ TKxDecimal TPedidoNotaHandle::GetAliquotaIssMunicipio(int municipio, const QStri
 
 TKxDecimal TPedidoNotaHandle::GetAliquotaIssProduto(const QString& produto)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(), QStringLiteral("SELECT ALIQISS FROM FATPRODUTO WHERE PK_PRODUTO = :PRODUTO"),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT ALIQISS FROM FATPRODUTO WHERE PK_PRODUTO = :PRODUTO"),
                       {{QStringLiteral("PRODUTO"), produto}});
     return linhas.isEmpty() ? TKxDecimal(0, 4) : pedidonotahandle::DecimalDe(linhas[0][0]);
 }
 
 int TPedidoNotaHandle::GetGrupoProduto(const QString& produto)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(), QStringLiteral("SELECT FK_GRUPOPROD FROM FATPRODUTO WHERE PK_PRODUTO = :PRODUTO"),
         {{QStringLiteral("PRODUTO"), produto}});
     return linhas.isEmpty() || linhas[0][0].isNull() ? 0 : linhas[0][0].toInt();
@@ -298,7 +298,7 @@ TKxDecimal TPedidoNotaHandle::RateioOutrasDesp(TPedidoNota* pedidoNota)
 bool TPedidoNotaHandle::LicencaQuimicaVencida(int cliente)
 {
     // A licence is good through its validity date, by the server's clock.
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT FIRST 1 1 FROM LICENCAQUIMICA L "
                        "JOIN ALLCLIFOR C ON C.PK_CLIFOR = L.FK_CLIFOR "

@@ -22,7 +22,7 @@
 #include "produto.h"
 #include "runtimesession.h"
 #include "sittributaria.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QHash>
 
@@ -100,7 +100,7 @@ TConfigCliente ConfigCliente(TPedidoNota* pedidoNota)
 {
     TConfigCliente config;
     const qint64 cliente = pedidoNota->GetFieldAsLargeInt(TPedidoNota::fk_clifor);
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT CONTRIBUINTE, RETERPCCPROD FROM ALLCLIFORCONFIG WHERE PK_CLIFOR = :CLIENTE"),
         {{QStringLiteral("CLIENTE"), cliente}});
@@ -434,7 +434,7 @@ void TPedidoNotaTotais::CalculaTotais(TPedidoNota* pedidoNota)
                 const qint64 classificacao = items->GetFieldAsLargeInt(TItemPedidoNota::fk_clasFiscal);
                 auto lido = cests.constFind(classificacao);
                 if (lido == cests.constEnd()) {
-                    const QVector<wfsql::TRow> linhas = wfsql::Select(
+                    const QVector<kxsql::TRow> linhas = kxsql::Select(
                         GetDefaultConnection(),
                         QStringLiteral("SELECT CEST FROM FATCLASFISCAL WHERE PK_CLASFISCAL = :CLASSIFICACAO"),
                         {{QStringLiteral("CLASSIFICACAO"), classificacao}});
@@ -754,7 +754,7 @@ void TPedidoNotaTotais::GeraMensagensSimples(TPedidoNota* pedidoNota)
         items->PushBookmark();
         try {
             for (items->First(); !items->Eof(); items->Next()) {
-                const QVector<wfsql::TRow> linhas = wfsql::Select(
+                const QVector<kxsql::TRow> linhas = kxsql::Select(
                     GetDefaultConnection(),
                     QStringLiteral("SELECT CAST(PERCCREDSN AS VARCHAR(30)) FROM FATMACRO WHERE PK_MACRO = :FORMULA"),
                     {{QStringLiteral("FORMULA"), items->GetFieldAsString(TItemPedidoNota::fk_macro)}});

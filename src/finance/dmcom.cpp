@@ -9,7 +9,7 @@
 #include "kxmessagesink.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -158,7 +158,7 @@ void TDmCom::ChecaIndiceRepetido()
     const QVariant antigo = codigo->OldValue();
     if (qAllIndice->State() == dsEdit && antigo.toString() == novo)
         return;
-    const bool existe = !wfsql::Select(qAllIndice->Connection() ? qAllIndice->Connection() : GetDefaultConnection(),
+    const bool existe = !kxsql::Select(qAllIndice->Connection() ? qAllIndice->Connection() : GetDefaultConnection(),
                                        QStringLiteral("SELECT 1 FROM ALLINDICE WHERE PK_INDICE = :K"),
                                        {{QStringLiteral("K"), novo}})
                              .isEmpty();

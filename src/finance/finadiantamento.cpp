@@ -1,7 +1,7 @@
 #include "finadiantamento.h"
 
 #include "kxconnection.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QVariantMap>
 
@@ -20,7 +20,7 @@ void Grava(TKxConnection* c, qint64 cliFor, int origemDoc, qint64 origemDocId, c
                              {"M", tipoMovto},
                              {"V", QVariant::fromValue(assinado)}};
     const qint64 alterados =
-        wfsql::Exec(c,
+        kxsql::Exec(c,
                     QStringLiteral("UPDATE FINADIANTAMENTOCLI SET DTADIANTAMENTO = :DT, DESCRICAO = :DS, "
                                    "TIPOMOVTO = :M, VALOR = :V WHERE FK_CLIFOR = :C AND FK_ORIGEMDOC = :O "
                                    "AND FK_ORIGEMDOCID = :K AND TIPO = :T"),
@@ -29,7 +29,7 @@ void Grava(TKxConnection* c, qint64 cliFor, int origemDoc, qint64 origemDocId, c
         return;
     QVariantMap novo = params;
     novo.insert(QStringLiteral("PK"), c->NextID(QStringLiteral("FINADIANTAMENTOCLI"), false));
-    wfsql::Exec(c,
+    kxsql::Exec(c,
                 QStringLiteral("INSERT INTO FINADIANTAMENTOCLI (PK_ADIANTAMENTOCLI, FK_CLIFOR, FK_ORIGEMDOC, "
                                "FK_ORIGEMDOCID, DTADIANTAMENTO, VALOR, TIPOMOVTO, DESCRICAO, TIPO) "
                                "VALUES (:PK, :C, :O, :K, :DT, :V, :M, :DS, :T)"),

@@ -2,7 +2,7 @@
 
 #include "kxdatautils.h"
 #include "kxfield.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace finapropfinan {
 
@@ -49,7 +49,7 @@ void TFinApropFinan::ValidField(const QString& fieldName, bool allFields)
 
 bool TFinApropFinan::CentroCustoPermitido(qint64 apropriacao, qint64 centroCusto)
 {
-    return !wfsql::Select(GetDefaultConnection(),
+    return !kxsql::Select(GetDefaultConnection(),
                           QStringLiteral("SELECT FIRST 1 1 FROM finapropfinanccusto "
                                          "WHERE FK_CentroCusto = :CC AND FK_ApropFinan = :APROP"),
                           {{QStringLiteral("CC"), centroCusto}, {QStringLiteral("APROP"), apropriacao}})
@@ -59,7 +59,7 @@ bool TFinApropFinan::CentroCustoPermitido(qint64 apropriacao, qint64 centroCusto
 bool TFinApropFinan::ApelidoExiste(const QVariant& codigo)
 {
     // The typed code may be longer than the column: compared as text, it simply matches nothing.
-    return !wfsql::Select(GetDefaultConnection(),
+    return !kxsql::Select(GetDefaultConnection(),
                           QStringLiteral("SELECT FIRST 1 Apelido FROM finapropfinan "
                                          "WHERE Apelido = CAST(:APELIDO AS VARCHAR(8191))"),
                           {{QStringLiteral("APELIDO"), codigo.toString()}})

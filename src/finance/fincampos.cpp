@@ -5,7 +5,7 @@
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace fincampos {
 
@@ -94,7 +94,7 @@ TKxDecimal NaoNegativo(const TKxDecimal& valor)
 
 QDateTime AgoraServidor(TKxConnection* c)
 {
-    return wfsql::Select(c, QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))[0][0]
+    return kxsql::Select(c, QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))[0][0]
         .toDateTime();
 }
 

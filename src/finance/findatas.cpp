@@ -1,7 +1,7 @@
 #include "findatas.h"
 
 #include "kxconnection.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace findatas {
 
@@ -17,7 +17,7 @@ bool TFinDatas::FeriadoNacional(const QDate& data, TKxConnection* connection)
     if (!data.isValid())
         return false;
     TKxConnection* conexao = connection ? connection : GetDefaultConnection();
-    const auto linhas = wfsql::Select(conexao,
+    const auto linhas = kxsql::Select(conexao,
                                       QStringLiteral("SELECT FIRST 1 1 FROM ALLFERIADO "
                                                      "WHERE DATA = :DATA AND COALESCE(FK_MUNICIPIO, 0) = 0"),
                                       {{QStringLiteral("DATA"), data}});

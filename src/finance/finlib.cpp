@@ -6,7 +6,7 @@
 #include "kxfield.h"
 #include "kxrounding.h"
 #include "tipodocdao.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace finlib {
 
@@ -352,15 +352,15 @@ QString DescricaoReceitaDespesa(const QString& codigo)
 
 QString DescricaoTipoCliFor(int cliFor)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT PK_CLIFOR, CLIENTE, FORNECEDOR, RECEITADESPESA FROM ALLCLIFOR WHERE PK_CLIFOR = :CLIFOR"),
         {{QStringLiteral("CLIFOR"), cliFor}});
     if (linhas.isEmpty())
         return QString();
-    const QString cliente = wfsql::Text(linhas[0][1]).trimmed();
-    const QString fornecedor = wfsql::Text(linhas[0][2]).trimmed();
-    const QString receitaDespesa = wfsql::Text(linhas[0][3]).trimmed();
+    const QString cliente = kxsql::Text(linhas[0][1]).trimmed();
+    const QString fornecedor = kxsql::Text(linhas[0][2]).trimmed();
+    const QString receitaDespesa = kxsql::Text(linhas[0][3]).trimmed();
     const bool ehCliente = cliente == QLatin1String("1");
     const bool ehFornecedor = fornecedor == QLatin1String("1");
     if (ehCliente && ehFornecedor)
@@ -382,8 +382,8 @@ void AplicaTaxaOperadora(TKxDataSet* baixa, const QString& lado)
     if (tipoDoc == 0)
         return;
     const TSqlComando comando = TTipoDocDAO::SqlTipoDoc(int(tipoDoc));
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(), comando.Sql, comando.Params);
-    if (linhas.isEmpty() || wfsql::Text(linhas[0][9]).trimmed() != QLatin1String("1"))
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), comando.Sql, comando.Params);
+    if (linhas.isEmpty() || kxsql::Text(linhas[0][9]).trimmed() != QLatin1String("1"))
         return;
     const TKxDecimal valor = fincampos::Valor(baixa, lado == QLatin1String("P") ? "VALORDOCTOPAG" : "VALORDOCTOREC");
     const TKxDecimal taxa = fincampos::Decimal(linhas[0][5]);

@@ -12,7 +12,7 @@
 #include "kxwaitsink.h"
 #include "ocorrenciamanager.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QTime>
 
@@ -266,7 +266,7 @@ bool TfinMovCtaCorr::Concilia(const QDate& data)
                 if (transferencia)
                     TransCta()->Concilia();
                 if (chequeTerceiro)
-                    wfsql::Exec(c,
+                    kxsql::Exec(c,
                                 QStringLiteral("UPDATE FINCHEQUETERCEIRO SET FK_CHEQUETERCEIROSTATUS = 4, "
                                                "DATACOMPENSACAO = :DATA, FK_CONTACORRENTE = :CONTA "
                                                "WHERE PK_CHEQUETERCEIRO = :CHEQUE"),
@@ -309,7 +309,7 @@ bool TfinMovCtaCorr::CancelaConciliacao()
                 if (transferencia)
                     TransCta()->CancelaConciliacao();
                 if (chequeTerceiro)
-                    wfsql::Exec(c,
+                    kxsql::Exec(c,
                                 QStringLiteral("UPDATE FINCHEQUETERCEIRO SET FK_CHEQUETERCEIROSTATUS = 2, "
                                                "DATACOMPENSACAO = NULL WHERE PK_CHEQUETERCEIRO = :CHEQUE"),
                                 {{"CHEQUE", l.origemId}});
@@ -336,7 +336,7 @@ bool TfinMovCtaCorr::EstornaMovimentosOrigem(int origemDoc, qint64 origemDocId, 
     bool estornou = false;
     TFinRetry::Executa(c, [&] {
         estornou = false;
-        const auto linhas = wfsql::Select(
+        const auto linhas = kxsql::Select(
             c,
             QStringLiteral("SELECT PK_MOVCTACORR, FK_SITUACAO, FK_ORIGEMDOC, NUMDOCTOORIGEM, FK_CONTACORRENTE "
                            "FROM FINMOVCTACORR WHERE FK_CONTACORRENTE = :CONTA AND FK_SITUACAO NOT IN (3, 4) "
@@ -346,23 +346,23 @@ bool TfinMovCtaCorr::EstornaMovimentosOrigem(int origemDoc, qint64 origemDocId, 
             return;
         // Every row is checked before any changes, so a refusal leaves the
         // caller's transaction as it was.
-        for (const wfsql::TRow& linha : linhas) {
+        for (const kxsql::TRow& linha : linhas) {
             if (linha[1].toInt() == SitMovConciliado)
                 throw EKxError(finmovctacorr::U("-Estorno não permitido ! Movimento já Conciliado !"));
         }
         const qint64 usuario = finmovctacorr::UsuarioLogado();
-        for (const wfsql::TRow& linha : linhas) {
+        for (const kxsql::TRow& linha : linhas) {
             // Another workstation may have reconciled it since the read.
-            const qint64 mudou = wfsql::Exec(
+            const qint64 mudou = kxsql::Exec(
                 c,
                 QStringLiteral("UPDATE FINMOVCTACORR SET FK_SITUACAO = 4, DTOCORRENCIA = CURRENT_DATE, "
                                "FK_USUARIOS = :USUARIO WHERE PK_MOVCTACORR = :K AND FK_SITUACAO = :SIT"),
                 {{"USUARIO", usuario}, {"K", linha[0]}, {"SIT", linha[1]}});
             if (mudou != 1)
                 throw EKxError(finmovctacorr::U("-Estorno não permitido ! Movimento já Conciliado !"));
-            GravaOcorrenciaMovimento(wfsql::Key(linha[0]), SitMovEstornado, finmovctacorr::U(OcorrEstorno), c);
+            GravaOcorrenciaMovimento(kxsql::Key(linha[0]), SitMovEstornado, finmovctacorr::U(OcorrEstorno), c);
             if (linha[2].toInt() == OrigemCheque)
-                CancelaCheques(wfsql::Text(linha[3]), wfsql::Key(linha[4]), c);
+                CancelaCheques(kxsql::Text(linha[3]), kxsql::Key(linha[4]), c);
         }
         estornou = true;
     });
@@ -376,7 +376,7 @@ bool TfinMovCtaCorr::ConciliaMovimentoOrigem(int origemDoc, qint64 origemDocId, 
     try {
         TFinRetry::Executa(c, [&] {
             conciliou = false;
-            const auto linhas = wfsql::Select(
+            const auto linhas = kxsql::Select(
                 c,
                 QStringLiteral("SELECT FIRST 1 PK_MOVCTACORR, FK_SITUACAO, FK_ORIGEMDOC FROM FINMOVCTACORR "
                                "WHERE FK_CONTACORRENTE = :CONTA AND FK_ORIGEMDOC = :ORIGEM "
@@ -388,12 +388,12 @@ bool TfinMovCtaCorr::ConciliaMovimentoOrigem(int origemDoc, qint64 origemDocId, 
             // A reversed or cancelled movement stays out of the balances.
             if (situacao != SitMovAberto && situacao != SitMovConciliado)
                 throw EKxError(finmovctacorr::TextoRecusaAlteracao(c, situacao, linhas[0][2].toInt()));
-            wfsql::Exec(c,
+            kxsql::Exec(c,
                         QStringLiteral("UPDATE FINMOVCTACORR SET FK_SITUACAO = 2, DTCONCILIACAO = :DATA, "
                                        "DTOCORRENCIA = CURRENT_DATE, FK_USUARIOS = :USUARIO "
                                        "WHERE PK_MOVCTACORR = :K"),
                         {{"DATA", data}, {"USUARIO", finmovctacorr::UsuarioLogado()}, {"K", linhas[0][0]}});
-            GravaOcorrenciaMovimento(wfsql::Key(linhas[0][0]), SitMovConciliado, finmovctacorr::U(OcorrConciliado), c);
+            GravaOcorrenciaMovimento(kxsql::Key(linhas[0][0]), SitMovConciliado, finmovctacorr::U(OcorrConciliado), c);
             conciliou = true;
         });
     } catch (const EKxError& e) {
@@ -413,7 +413,7 @@ void TfinMovCtaCorr::GravaOcorrenciaMovimento(qint64 movimento, int situacao, co
     TFinRetry::Executa(
         c,
         [&] {
-            wfsql::Exec(c,
+            kxsql::Exec(c,
                         QStringLiteral("INSERT INTO FINMOVCTAOCORRENCIA (PK_MOVCTAOCORRENCIA, FK_MOVCTACORR, "
                                        "FK_SITUACAO, FK_USUARIOS, DTOCORRENCIA, HROCORRENCIA, DESCRICAO) "
                                        "VALUES (:K, :MOV, :SIT, :USUARIO, CURRENT_DATE, :HORA, :TEXTO)"),
@@ -431,7 +431,7 @@ void TfinMovCtaCorr::CancelaCheques(const QString& numCheque, qint64 conta, TKxC
 {
     TKxConnection* c = finmovctacorr::Conexao(connection);
     TFinRetry::Executa(c, [&] {
-        wfsql::Exec(c,
+        kxsql::Exec(c,
                     QStringLiteral("UPDATE FINCHEQUE SET SITUACAOCHEQUE = 3, DTCANCELAMENTO = CURRENT_DATE "
                                    "WHERE NUMCHEQUE = :NUMERO AND FK_CONTACORRENTE = :CONTA"),
                     {{"NUMERO", numCheque}, {"CONTA", conta}});
@@ -440,24 +440,24 @@ void TfinMovCtaCorr::CancelaCheques(const QString& numCheque, qint64 conta, TKxC
 
 QString TfinMovCtaCorr::DescricaoSituacao(int situacao, TKxConnection* connection)
 {
-    const auto linhas = wfsql::Select(finmovctacorr::Conexao(connection),
+    const auto linhas = kxsql::Select(finmovctacorr::Conexao(connection),
                                       QStringLiteral("SELECT DESCRICAO FROM FINSITUACAOMOVCTACORR "
                                                      "WHERE PK_SITUACAOMOVCTACORR = :K"),
                                       {{"K", situacao}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]);
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
 }
 
 QString TfinMovCtaCorr::DescricaoOrigemDoc(int origemDoc, TKxConnection* connection)
 {
-    const auto linhas = wfsql::Select(finmovctacorr::Conexao(connection),
+    const auto linhas = kxsql::Select(finmovctacorr::Conexao(connection),
                                       QStringLiteral("SELECT DESCRICAO FROM FINORIGEMDOC WHERE PK_ORIGEMDOC = :K"),
                                       {{"K", origemDoc}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]);
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
 }
 
 QString TfinMovCtaCorr::BancoDaConta(qint64 conta, TKxConnection* connection)
 {
-    const auto linhas = wfsql::Select(
+    const auto linhas = kxsql::Select(
         finmovctacorr::Conexao(connection),
         QStringLiteral("SELECT B.PK_BANCOS FROM ALLCONTACORRENTE C "
                        "JOIN ALLAGENCIABANCARIA A ON (A.PK_AGENCIABANCARIA = C.FK_AGENCIABANCARIA) "
@@ -465,26 +465,26 @@ QString TfinMovCtaCorr::BancoDaConta(qint64 conta, TKxConnection* connection)
                        "JOIN ALLEMPRESAS E ON (E.PK_EMPRESAS = C.FK_EMPRESAS) "
                        "WHERE C.PK_CONTACORRENTE = :CONTA"),
         {{"CONTA", conta}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]).trimmed();
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
 }
 
 QString TfinMovCtaCorr::NomeBanco(const QString& banco, TKxConnection* connection)
 {
-    const auto linhas = wfsql::Select(finmovctacorr::Conexao(connection),
+    const auto linhas = kxsql::Select(finmovctacorr::Conexao(connection),
                                       // A typed code longer than the column simply matches nothing.
                                       QStringLiteral("SELECT NOME FROM VIEWALLBANCOS "
                                                      "WHERE PK_BANCOS = CAST(:BANCO AS VARCHAR(8191))"),
                                       {{"BANCO", banco}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]);
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
 }
 
 qint64 TfinMovCtaCorr::MunicipioCliFor(qint64 cliFor, TKxConnection* connection)
 {
-    const auto linhas = wfsql::Select(finmovctacorr::Conexao(connection),
+    const auto linhas = kxsql::Select(finmovctacorr::Conexao(connection),
                                       QStringLiteral("SELECT FIRST 1 FK_MUNICIPIO FROM ALLENDCLIFOR "
                                                      "WHERE FK_CLIFOR = :K ORDER BY PK_ENDCLIFOR"),
                                       {{"K", cliFor}});
-    return linhas.isEmpty() ? 0 : wfsql::Key(linhas[0][0]);
+    return linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][0]);
 }
 
 QDate TfinMovCtaCorr::ProximoDiaUtil(bool prorroga, qint64 municipio, const QDate& data, TKxConnection* connection)
@@ -502,7 +502,7 @@ TKxDecimal Previsto(TKxConnection* c, qint64 conta, const QDate& de, const QDate
 {
     TKxDecimal total(0, 4);
     const auto soma = [&](const QString& sql, int sinal) {
-        for (const wfsql::TRow& linha : wfsql::Select(c, sql, {{"CONTA", conta}, {"DE", de}, {"ATE", ate}})) {
+        for (const kxsql::TRow& linha : kxsql::Select(c, sql, {{"CONTA", conta}, {"DE", de}, {"ATE", ate}})) {
             const TKxDecimal parcial = RoundValue(Decimal(linha[0]));
             total = sinal > 0 ? total + parcial : total - parcial;
         }
@@ -543,7 +543,7 @@ TKxDecimal TfinMovCtaCorr::SaldoInicialContas(const QStringList& contas, int con
     finmovctacorr::TEsperaSaldo espera;
     const QString flag = conciliado == 1 ? QStringLiteral("1") : QStringLiteral("0");
     for (qint64 conta : chaves) {
-        const auto linhas = wfsql::Select(c,
+        const auto linhas = kxsql::Select(c,
                                           QStringLiteral("SELECT FIRST 1 VALORSALDO FROM FINCONTACORRENTESALDO "
                                                          "WHERE FK_CONTACORRENTE = :CONTA AND CONCILIADO = :FLAG "
                                                          "AND DTSALDO <= :DATA ORDER BY DTSALDO DESC"),
@@ -576,7 +576,7 @@ void TfinMovCtaCorr::VerificaSaldoMinimo(const QStringList& contas, TKxConnectio
     const qint64 conta = finmovctacorr::ChaveConta(contas.first());
     const TKxDecimal saldo =
         SaldoInicialContas({QString::number(conta)}, 0, c->DATE(), QDate(), QDate(), false, c);
-    const auto dados = wfsql::Select(c,
+    const auto dados = kxsql::Select(c,
                                      QStringLiteral("SELECT CR.SALDOMINIMO, C.CONTA, E.NOME "
                                                     "FROM VIEWALLCONTACORRENTE C "
                                                     "JOIN ALLCONTACORRENTE CR ON (CR.PK_CONTACORRENTE = C.PK_CONTACORRENTE) "
@@ -584,15 +584,15 @@ void TfinMovCtaCorr::VerificaSaldoMinimo(const QStringList& contas, TKxConnectio
                                                     "WHERE C.PK_CONTACORRENTE = :CONTA"),
                                      {{"CONTA", conta}});
     const TKxDecimal minimo = dados.isEmpty() ? TKxDecimal(0, 4) : finmovctacorr::Decimal(dados[0][0]);
-    const QString textoConta = dados.isEmpty() ? QString() : wfsql::Text(dados[0][1]).trimmed();
-    const QString empresa = dados.isEmpty() ? QString() : wfsql::Text(dados[0][2]).trimmed();
+    const QString textoConta = dados.isEmpty() ? QString() : kxsql::Text(dados[0][1]).trimmed();
+    const QString empresa = dados.isEmpty() ? QString() : kxsql::Text(dados[0][2]).trimmed();
 
     TFinRetry::Executa(c, [&] {
-        const auto estado = wfsql::Select(c,
+        const auto estado = kxsql::Select(c,
                                           QStringLiteral("SELECT PK_OCORRMAPCTACORRENTE, STATUS FROM "
                                                          "WFOCORRMAPCTACORRENTE WHERE FK_CONTACORRENTE = :CONTA"),
                                           {{"CONTA", conta}});
-        const QString status = estado.isEmpty() ? QString() : wfsql::Text(estado[0][1]).trimmed();
+        const QString status = estado.isEmpty() ? QString() : kxsql::Text(estado[0][1]).trimmed();
         if ((estado.isEmpty() || status == QLatin1String("0")) && minimo.Sign() > 0 && minimo >= saldo) {
             const TKxDecimal diferenca = (minimo - saldo).Rescaled(2);
             QString valor = diferenca.ToString();
@@ -603,16 +603,16 @@ void TfinMovCtaCorr::VerificaSaldoMinimo(const QStringList& contas, TKxConnectio
             ocorrencia.GeraTarefa();
             // One row per account, kept by a unique key: two workstations
             // alerting at once meet on it and the loser reruns.
-            wfsql::Exec(c,
+            kxsql::Exec(c,
                         QStringLiteral("UPDATE OR INSERT INTO WFOCORRMAPCTACORRENTE (PK_OCORRMAPCTACORRENTE, "
                                        "FK_CONTACORRENTE, FK_OCORRENCIAMAP, STATUS) VALUES (:K, :CONTA, :MAPA, '1') "
                                        "MATCHING (FK_CONTACORRENTE)"),
                         {{"K", estado.isEmpty() ? c->NextID(QStringLiteral("WFOCORRMAPCTACORRENTE"), false)
-                                                : wfsql::Key(estado[0][0])},
+                                                : kxsql::Key(estado[0][0])},
                          {"CONTA", conta},
                          {"MAPA", ocorrencia.IdMapa()}});
         } else if (status == QLatin1String("1") && minimo < saldo) {
-            wfsql::Exec(c,
+            kxsql::Exec(c,
                         QStringLiteral("UPDATE WFOCORRMAPCTACORRENTE SET STATUS = '0' WHERE FK_CONTACORRENTE = :CONTA"),
                         {{"CONTA", conta}});
         }

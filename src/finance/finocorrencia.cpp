@@ -3,7 +3,7 @@
 #include "fincampos.h"
 
 #include "kxconnection.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QTime>
 
@@ -22,7 +22,7 @@ void Grava(TKxConnection* c, TTitulo tipo, qint64 titulo, int situacao, const QS
               : QStringLiteral("INSERT INTO FINCRECOCORRENCIA (PK_CRECOCORRENCIA, FK_CREC, FK_SITUACAO, FK_USUARIOS, "
                                "DTOCORRENCIA, HROCORRENCIA, DESCRICAO) "
                                "VALUES (:K, :TITULO, :SIT, :USUARIO, CURRENT_DATE, :HORA, :TEXTO)");
-    wfsql::Exec(c, sql,
+    kxsql::Exec(c, sql,
                 {{QStringLiteral("K"), c->NextID(tabela, distribuida)},
                  {QStringLiteral("TITULO"), titulo},
                  {QStringLiteral("SIT"), situacao},

@@ -23,18 +23,18 @@ QVector<TKxDecimal> Reparte(const TKxDecimal& valor, const TKxDecimal& parcela, 
 }
 
 void Grava(TKxConnection* c, qint64 movimento, const TKxDecimal& valor, const TKxDecimal& parcela,
-           const QVector<wfsql::TRow>& rateios)
+           const QVector<kxsql::TRow>& rateios)
 {
     if (rateios.isEmpty() || parcela.Sign() <= 0)
         return;
     QVector<TKxDecimal> valores;
-    for (const wfsql::TRow& rateio : rateios)
+    for (const kxsql::TRow& rateio : rateios)
         valores << fincampos::Decimal(rateio[2], TKxDecimal(0, 4));
     const QVector<TKxDecimal> partes = Reparte(valor, parcela, valores);
     // One generator call for all the rows of the movement.
     const QVector<qint64> chaves = c->NextIDs(QStringLiteral("FINMOVCTACORRAPROPRATEIO"), int(rateios.size()), false);
     for (int i = 0; i < rateios.size(); ++i) {
-        wfsql::Exec(c,
+        kxsql::Exec(c,
                     QStringLiteral("INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, "
                                    "FK_MOVCTACORR, FK_APROPFINAN, FK_CENTROCUSTO, VALORRATEIO) "
                                    "VALUES (:K, :M, :A, :C, :V)"),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kxvalues.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QVector>
 
@@ -20,6 +20,6 @@ QVector<TKxDecimal> Reparte(const TKxDecimal& valor, const TKxDecimal& parcela, 
 // apportionment, value), within the caller's transaction. Nothing is written
 // when the title has no rows or no positive instalment value.
 void Grava(TKxConnection* c, qint64 movimento, const TKxDecimal& valor, const TKxDecimal& parcela,
-           const QVector<wfsql::TRow>& rateios);
+           const QVector<kxsql::TRow>& rateios);
 
 } // namespace finrateiomovimento

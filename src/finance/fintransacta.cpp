@@ -8,7 +8,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace fintransacta {
 
@@ -97,7 +97,7 @@ void TfinTransCta::GeraMovimento(const QString& tipoMovto, qint64 conta, int ori
             [&] {
                 const qint64 movimento = c->NextID(QStringLiteral("FINMOVCTACORR"), false);
                 TKxField* data = ds->FieldByName(QStringLiteral("DATATRANSF"));
-                wfsql::Exec(
+                kxsql::Exec(
                     c,
                     QStringLiteral("INSERT INTO FINMOVCTACORR (PK_MOVCTACORR, FK_EMPRESAS, DESCRICAO, "
                                    "FK_CONTACORRENTE, FK_ORIGEMDOC, FK_ORIGEMDOCID, FK_SITUACAO, FK_INDICE, "
@@ -120,7 +120,7 @@ void TfinTransCta::GeraMovimento(const QString& tipoMovto, qint64 conta, int ori
                      {"VALOR", QVariant::fromValue(valor)},
                      {"TIPO", tipoMovto},
                      {"USUARIO", RunTimeSession()->GetERPInfo()->IdCooperador}});
-                wfsql::Exec(c,
+                kxsql::Exec(c,
                             QStringLiteral("INSERT INTO FINMOVCTACORRAPROPRATEIO (FK_MOVCTACORR, FK_APROPFINAN, "
                                            "FK_CENTROCUSTO, VALORRATEIO) SELECT :MOV, FK_APROPFINAN, FK_CENTROCUSTO, "
                                            "VALORRATEIO FROM FINTRANSCTAAPROPRATEIO WHERE FK_TRANSCTA = :TRANS "

@@ -20,11 +20,11 @@ TKxDataSet* DadosTitulo(TEntidadeCustom* titulo)
     return ds;
 }
 
-std::optional<wfsql::TRow> LeComTrava(TKxConnection* c, const QString& sql, qint64 chave)
+std::optional<kxsql::TRow> LeComTrava(TKxConnection* c, const QString& sql, qint64 chave)
 {
-    QVector<wfsql::TRow> linhas;
+    QVector<kxsql::TRow> linhas;
     try {
-        linhas = wfsql::Select(c, sql, {{QStringLiteral("K"), chave}});
+        linhas = kxsql::Select(c, sql, {{QStringLiteral("K"), chave}});
     } catch (const EKxDatabaseError& e) {
         if (e.IsUpdateConflict())
             return std::nullopt;
@@ -44,7 +44,7 @@ QVariant Lido(TKxDataSet* ds, const char* campo)
     return antigo.isNull() && ds->State() == dsInsert ? f->Value() : antigo;
 }
 
-bool ValoresIguais(const wfsql::TRow& linha, int desde, TKxDataSet* ds, const char* const* campos, int quantos)
+bool ValoresIguais(const kxsql::TRow& linha, int desde, TKxDataSet* ds, const char* const* campos, int quantos)
 {
     const TKxDecimal zero(0, 4);
     for (int i = 0; i < quantos; ++i) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QString>
 #include <QVariant>
@@ -21,13 +21,13 @@ TKxDataSet* DadosTitulo(TEntidadeCustom* titulo);
 
 // The row `sql` selects for `chave` (a statement ending in WITH LOCK); empty
 // when another workstation's change conflicts or the row is gone.
-std::optional<wfsql::TRow> LeComTrava(TKxConnection* c, const QString& sql, qint64 chave);
+std::optional<kxsql::TRow> LeComTrava(TKxConnection* c, const QString& sql, qint64 chave);
 
 // The value as it was read from the database (the current one for a row not stored yet).
 QVariant Lido(TKxDataSet* ds, const char* campo);
 
 // True when each column of `linha` from `desde` on equals, as an amount, the
 // value read of the matching field of `campos`.
-bool ValoresIguais(const wfsql::TRow& linha, int desde, TKxDataSet* ds, const char* const* campos, int quantos);
+bool ValoresIguais(const kxsql::TRow& linha, int desde, TKxDataSet* ds, const char* const* campos, int quantos);
 
 } // namespace fintravatitulo

@@ -17,7 +17,7 @@
 #include "prefcomercial.h"
 #include "produto.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QSet>
 
@@ -280,8 +280,8 @@ void TCalcImpostosRetServicosHandle::PeriodoMes(const QDate& data, QDate& inicio
 
 bool TCalcImpostosRetServicosHandle::ReterPccProd(int cliente)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT RETERPCCPROD FROM ALLCLIFORCONFIG WHERE PK_CLIFOR = :CLIENTE"),
                       {{QStringLiteral("CLIENTE"), cliente}});
     return !linhas.isEmpty() && !linhas[0][0].isNull() && linhas[0][0].toString().trimmed() == QLatin1String("1");

@@ -3,7 +3,7 @@
 #include "empresa.h"
 #include "kxconnection.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace cartadao {
 
@@ -45,7 +45,7 @@ void TCartaDAO::SQLCartas(bool saida, QString& sql)
 
 void TCartaDAO::GetNomeCliForNota(qint64 nota, QString& nome)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT Pn.Pk_PedidoNota AS Codigo, Pn.Numero AS Numero_Nota, N.DataEmissao AS Data, "
                        "N.Fk_SerieNota AS Serie, C.Pk_CliFor AS \"Cliente/Fornecedor\", C.Nome AS Nome "

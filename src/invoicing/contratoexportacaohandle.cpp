@@ -2,14 +2,14 @@
 
 #include "kxconnection.h"
 #include "kxexception.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 const QString TContratoExportacaoHandle::MsgIndisponivel =
     QString::fromUtf8("-Exportação para o sistema externo não disponível nesta instalação.");
 
 bool TContratoExportacaoHandle::TipoAtivo(int tipo)
 {
-    return !wfsql::Select(GetDefaultConnection(),
+    return !kxsql::Select(GetDefaultConnection(),
                           QStringLiteral("SELECT FIRST 1 1 FROM CONTRATOEXPORTACAO WHERE TIPOEXPORTACAO = :TIPO "
                                          "AND ATIVO = '1'"),
                           {{QStringLiteral("TIPO"), tipo}})

@@ -14,7 +14,7 @@
 #include "kxmessagesink.h"
 #include "kxrounding.h"
 #include "kxwaitsink.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -123,7 +123,7 @@ QString Digitos(const QString& texto)
 
 qint64 Primeiro(const QString& sql, const QVariantMap& params)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(), sql, params);
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), sql, params);
     if (linhas.isEmpty() || linhas.at(0).isEmpty() || linhas.at(0).at(0).isNull())
         return 0;
     return linhas.at(0).at(0).toLongLong();
@@ -299,8 +299,8 @@ void TImportarNotaSaidaTXTHandle::VerificaLinha(TLinha& linha, bool& viu10, bool
             sql += QStringLiteral(" AND UPPER(FK_UF) = UPPER(:U)");
             params[QStringLiteral("U")] = uf;
         }
-        const QVector<wfsql::TRow> achado =
-            municipio.isEmpty() ? QVector<wfsql::TRow>() : wfsql::Select(GetDefaultConnection(), sql + QStringLiteral(" ORDER BY PK_MUNICIPIO"), params);
+        const QVector<kxsql::TRow> achado =
+            municipio.isEmpty() ? QVector<kxsql::TRow>() : kxsql::Select(GetDefaultConnection(), sql + QStringLiteral(" ORDER BY PK_MUNICIPIO"), params);
         if (achado.isEmpty())
             Recusa(linha, campoMunicipio, QStringLiteral("município \"%1%2\" não encontrado.")
                                               .arg(municipio, uf.isEmpty() ? QString() : QStringLiteral("/") + uf));
@@ -413,7 +413,7 @@ qint64 TImportarNotaSaidaTXTHandle::CriaCliFor(TLinha& linha, bool transportador
     const qint64 chave = conexao->NextID(QStringLiteral("ALLCLIFOR"), true);
     const QString nome = linha.Valor(transportadora ? 4 : 3);
     const QString ie = Digitos(linha.Campo(transportadora ? 3 : 2));
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, NOMERESUMIDO, CLIENTE, TRANSPORTADORA, CPF, "
                                "TIPOPESSOA, SITUACAO, DATACADASTRO, FK_ATIVIDADEEMPRESA, EMAIL, OBS, FONE, "
                                "DESDOBRAMENTOIPI, OPTANTESIMPLES, DESDOBRAMENTOSUBSTRIB, REFERENCIA, RG) VALUES "
@@ -428,7 +428,7 @@ qint64 TImportarNotaSaidaTXTHandle::CriaCliFor(TLinha& linha, bool transportador
                  {QStringLiteral("EMAIL"), linha.Valor(transportadora ? 19 : 13)},
                  {QStringLiteral("FONE"), Digitos(linha.Campo(transportadora ? 17 : 14))},
                  {QStringLiteral("RG"), transportadora ? QVariant(ie) : QVariant()}});
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, FK_UF, FK_PAIS, "
                                "ENDDEFAULT, COMERCIAL, FATURAMENTO, COBRANCA, ENTREGA, CNPJ_CPF, IE, ENDERECO, NUMERO, "
                                "BAIRRO, CEP) VALUES (:PK, :CF, :MUN, :UF, 1058, '1', '1', '1', '1', '1', :CPF, :IE, "
@@ -459,7 +459,7 @@ int TImportarNotaSaidaTXTHandle::ChaveClassificacao(const QString& texto)
     if (chave == 0) {
         TKxConnection* conexao = GetDefaultConnection();
         chave = int(conexao->NextID(QStringLiteral("FATCLASFISCAL"), true));
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, CODIGOREDUZIDO, CLASSIFICACAO, DESCRICAO, "
                                    "DESMEMBRAMENTO) VALUES (:PK, :COD, :C, :C, 1)"),
                     {{QStringLiteral("PK"), chave},
@@ -486,7 +486,7 @@ int TImportarNotaSaidaTXTHandle::ProdutoClassificacao(TLinha& linha)
         const bool temGrupo = Primeiro(QStringLiteral("SELECT 1 FROM FATGRUPOPROD WHERE PK_GRUPOPROD = 1"), {}) != 0;
         const QString unidade = linha.Valor(7);
         TKxConnection* conexao = GetDefaultConnection();
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, FK_UNIDADEVENDA, "
                                    "FK_UNIDADECOMPRA, FK_UNIDADEESTOQUE, PRODATIVO, FORMABAIXA, DATACADASTRO, "
                                    "CONSTALISTAPRECOS, USOCONSUMO, SINC, FK_CLASFISCAL, GRUPOINVENTARIO, CST1DIGITO, "
@@ -523,7 +523,7 @@ void TImportarNotaSaidaTXTHandle::Preenche()
         try {
             if (linha.Tipo == QLatin1String("10")) {
                 m_nota->SetFieldAsDateTime(TNota::dataEmissao, QDateTime(Data(linha, 8, QString()), QTime()));
-                const QVector<wfsql::TRow> achado = wfsql::Select(
+                const QVector<kxsql::TRow> achado = kxsql::Select(
                     conexao,
                     QStringLiteral("SELECT FIRST 1 FK_CONDPAGTO, FK_OPERNOTAFINALIDADE, FK_MACRO, FK_MACROPESFISICA, "
                                    "FK_OPERFISICA, FK_CLASFISCAL FROM PEDIDONOTACOMPLEMENTO WHERE ATIVO = 1 AND "
@@ -567,7 +567,7 @@ void TImportarNotaSaidaTXTHandle::Preenche()
                 }
                 const int classificacao = ProdutoClassificacao(linha);
                 const qint64 cliFor = m_nota->GetFieldAsInteger(TPedidoNota::fk_clifor);
-                const QVector<wfsql::TRow> destinatario = wfsql::Select(
+                const QVector<kxsql::TRow> destinatario = kxsql::Select(
                     conexao,
                     QStringLiteral("SELECT C.TIPOPESSOA, (SELECT FIRST 1 E.FK_UF FROM ALLENDCLIFOR E WHERE "
                                    "E.FK_CLIFOR = C.PK_CLIFOR ORDER BY E.PK_ENDCLIFOR) FROM ALLCLIFOR C WHERE "
@@ -577,7 +577,7 @@ void TImportarNotaSaidaTXTHandle::Preenche()
                     !destinatario.isEmpty() && destinatario.at(0).at(0).toString() == QLatin1String("J");
                 const QString uf = destinatario.isEmpty() ? QString() : destinatario.at(0).at(1).toString();
                 // The product's fiscal automation for the recipient's state and the note's operation.
-                const QVector<wfsql::TRow> automacao = wfsql::Select(
+                const QVector<kxsql::TRow> automacao = kxsql::Select(
                     conexao,
                     QStringLiteral("SELECT FIRST 1 A.FK_OPERNOTA, A.FK_MACROPJ, A.FK_MACROPF FROM FATPRODUTO P JOIN "
                                    "FATAUTOMACAOMACROADJ A ON A.FK_AUTOMACAOMACRO = P.FK_AUTOMACAOMACRO WHERE "
@@ -590,8 +590,8 @@ void TImportarNotaSaidaTXTHandle::Preenche()
                 if (!automacao.isEmpty() && automacao.at(0).at(0).toLongLong() > 0) {
                     operacaoAchada = automacao.at(0).at(0).toLongLong();
                     formula = automacao.at(0).at(juridica ? 1 : 2).toString();
-                    const QVector<wfsql::TRow> macro =
-                        wfsql::Select(conexao, QStringLiteral("SELECT FK_OPERFISICA FROM FATMACRO WHERE PK_MACRO = :M"),
+                    const QVector<kxsql::TRow> macro =
+                        kxsql::Select(conexao, QStringLiteral("SELECT FK_OPERFISICA FROM FATMACRO WHERE PK_MACRO = :M"),
                                       {{QStringLiteral("M"), formula}});
                     if (!macro.isEmpty())
                         operFisica = macro.at(0).at(0);

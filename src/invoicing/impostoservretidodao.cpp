@@ -6,7 +6,7 @@
 #include "notaentrada.h"
 #include "notasaida.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace impostoservretido {
 
@@ -39,7 +39,7 @@ TSqlComando SqlAcumulados(TNota* nota, const QDate& inicio, const QDate& fim, bo
                notaViva.arg(QStringLiteral("R.FK_NOTAFISCAL")) + QLatin1Char(')');
     sql += QStringLiteral(" ORDER BY A.VENCTO, A.PK_IMPOSTOACUM");
 
-    const QVector<wfsql::TRow> cpf = wfsql::Select(
+    const QVector<kxsql::TRow> cpf = kxsql::Select(
         GetDefaultConnection(), QStringLiteral("SELECT CPF FROM ALLCLIFOR WHERE PK_CLIFOR = :CLIFOR"),
         {{QStringLiteral("CLIFOR"), nota->GetFieldAsInteger(TPedidoNota::fk_clifor)}});
     const QString raiz = cpf.isEmpty() ? QString() : cpf[0][0].toString().trimmed().left(8);
@@ -91,7 +91,7 @@ void TImpostoServRetidoDAO::InsereImpostoAcum(TNota* nota, TImpostoRetidoAcum& a
 {
     TKxConnection* conexao = GetDefaultConnection();
     acumulado.PK_ImpostoAcum = static_cast<int>(conexao->NextID(QStringLiteral("IMPOSTOACUM"), false));
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO IMPOSTOACUM (PK_IMPOSTOACUM, FK_NOTAFISCAL, VENCTO, VALORSERVICO, "
                                "VALORPIS, VALORCOFINS, VALORCSLL) VALUES (:PK, :NOTA, :VENCTO, :SERVICO, :PIS, "
                                ":COFINS, :CSLL)"),
@@ -107,7 +107,7 @@ void TImpostoServRetidoDAO::InsereImpostoAcum(TNota* nota, TImpostoRetidoAcum& a
 void TImpostoServRetidoDAO::InsereImpostoRetido(TNota* nota, const TImpostoRetidoAcum& acumulado)
 {
     TKxConnection* conexao = GetDefaultConnection();
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO IMPOSTORETIDO (PK_IMPOSTORETIDO, FK_NOTAFISCAL, FK_IMPOSTOACUM) "
                                "VALUES (:PK, :NOTA, :ACUM)"),
                 {{QStringLiteral("PK"), conexao->NextID(QStringLiteral("IMPOSTORETIDO"), false)},

@@ -17,7 +17,7 @@
 #include "notahandle.h"
 #include "notasaida.h"
 #include "parcelafinanceira.h"
-#include "wfsql.h"
+#include "kxsql.h"
 #include "xmllayoutprinterhandle.h"
 
 namespace ImpressaoNotaFiscalImpl {
@@ -174,8 +174,8 @@ void SetGroupDescriptions(const TKxClientDataSet* ds, QVector<TLinha>& linhas, c
         const QString chave = linha.at(produto).toString();
         auto it = grupos.find(chave);
         if (it == grupos.end()) {
-            const QVector<wfsql::TRow> achados =
-                wfsql::Select(GetDefaultConnection(), sql, {{QStringLiteral("PRODUTO"), chave}});
+            const QVector<kxsql::TRow> achados =
+                kxsql::Select(GetDefaultConnection(), sql, {{QStringLiteral("PRODUTO"), chave}});
             it = grupos.insert(chave, achados.isEmpty() ? QVariant() : achados.first().value(0));
         }
         if (!it->isNull())

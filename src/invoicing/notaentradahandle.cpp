@@ -24,7 +24,7 @@
 #include "opernota.h"
 #include "prefcomercial.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -123,8 +123,8 @@ int StatusCancelada(TNotaEntrada* nota)
 
 bool TemNotasVinculadas(TNotaEntrada* conhecimento)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT FIRST 1 1 FROM CONHECIMENTOTRANSPNOTALINK WHERE "
                                      "FK_PEDIDONOTACONHECIMENTO = :NOTA AND FK_PEDIDONOTAORIGEM IS NOT NULL"),
                       {{QStringLiteral("NOTA"), Chave(conhecimento)}});
@@ -161,7 +161,7 @@ QString TNotaEntradaHandle::ListaStatus()
 {
     const TSqlComando comando = TNotaEntradaDAO::SQLStatus();
     QStringList chaves, descricoes;
-    for (const wfsql::TRow& linha : wfsql::Select(GetDefaultConnection(), comando.Sql, comando.Params)) {
+    for (const kxsql::TRow& linha : kxsql::Select(GetDefaultConnection(), comando.Sql, comando.Params)) {
         chaves << linha[0].toString().trimmed();
         descricoes << linha[1].toString().trimmed();
     }
@@ -170,8 +170,8 @@ QString TNotaEntradaHandle::ListaStatus()
 
 QDate TNotaEntradaHandle::UltimoFechamento()
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(), QStringLiteral("SELECT MAX(DATA) FROM ALLFECHAMENTO"));
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT MAX(DATA) FROM ALLFECHAMENTO"));
     return linhas.isEmpty() || linhas[0][0].isNull() ? QDate() : linhas[0][0].toDate();
 }
 
@@ -263,7 +263,7 @@ void TNotaEntradaHandle::ProcessaRecebimentoFisico(TNotaEntrada* nota)
         nota->Post();
     }
     Salva(nota);
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("UPDATE NOTAENTRADA SET NUMERODI = 'N' WHERE PK_PEDIDONOTA = :NOTA"),
                 {{QStringLiteral("NOTA"), Chave(nota)}});
 }

@@ -24,7 +24,7 @@
 #include "pedidonotanaturezaextra.h"
 #include "prefcomercial.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDateTime>
 
@@ -247,12 +247,12 @@ void TNotaEntradaHandle::ApropriaFreteConhecimento(TNotaEntrada* conhecimento, c
     // to the freight bill's value whatever the number of notes.
     QVector<TParteFrete> partes;
     for (int nota : notas) {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(
+        const QVector<kxsql::TRow> linhas = kxsql::Select(
             GetDefaultConnection(),
             QStringLiteral("SELECT FK_PRODUTO, QUANTIDADE, PESOBRUTOTOTAL FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = "
                            ":NOTA ORDER BY NUMEROITEM, PK_ITEMPEDIDONOTA"),
             {{QStringLiteral("NOTA"), nota}});
-        for (const wfsql::TRow& linha : linhas) {
+        for (const kxsql::TRow& linha : linhas) {
             TParteFrete parte;
             parte.Produto = linha[0].toString().trimmed();
             TKxDecimal::TryParse(linha[1].toString(), &parte.Quantidade);
@@ -285,7 +285,7 @@ void TNotaEntradaHandle::AplicaAliquotasImportacao(TItemNota* item, TNotaEntrada
     TCliForEndereco* endereco = nota->GetEndComercial();
     if (!formula || formula->IsEmpty() || !endereco || endereco->IsEmpty())
         return;
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT FIRST 1 ALIQICMS FROM FATCLASSEICMSALIQ WHERE FK_CLASSEICMS = :CLASSE AND FK_UF = "
                        "CAST(:UF AS VARCHAR(2)) ORDER BY PK_CLASSEICMSALIQ"),

@@ -38,7 +38,7 @@
 #include "runtimesession.h"
 #include "sqlcomando.h"
 #include "tabelaprecodao.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace notaestoque {
 
@@ -173,7 +173,7 @@ void AjustaSaldoRetorno(TNota* nota, TItemNota* items, int sinal)
     TItemNotaLink* link = items->GetItemNotaLink();
     if (!link->Active() || link->IsEmpty())
         return;
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("UPDATE SALDOESTQTERCEIRO SET SALDO = SALDO + :QTD, DATA = CURRENT_DATE "
                                "WHERE FK_CLIFOR = :CLIFOR AND FK_PRODUTO = :PRODUTO AND FK_ITEMPEDIDONOTA = :ITEM"),
                 {{QStringLiteral("QTD"), sinal * items->GetFieldAsDecimal(TItemPedidoNota::quantidade).ToDouble()},
@@ -207,7 +207,7 @@ void ProcessaSaldoTerceiros(TNota* nota, bool estorno)
                                 {QStringLiteral("PRODUTO"), Texto(items, TItemPedidoNota::fk_produto)},
                                 {QStringLiteral("ITEM"), items->FieldOf(TItemPedidoNota::pk_itemPedidoNota)->Value()}};
         if (estorno) {
-            if (wfsql::Exec(conexao,
+            if (kxsql::Exec(conexao,
                             QStringLiteral("DELETE FROM SALDOESTQTERCEIRO WHERE FK_CLIFOR = :CLIFOR "
                                            "AND FK_PRODUTO = :PRODUTO AND FK_ITEMPEDIDONOTA = :ITEM"),
                             chave) == 0)
@@ -218,7 +218,7 @@ void ProcessaSaldoTerceiros(TNota* nota, bool estorno)
         QVariantMap linha = chave;
         linha.insert(QStringLiteral("PK"), conexao->NextID(QStringLiteral("SALDOESTQTERCEIRO"), false));
         linha.insert(QStringLiteral("SALDO"), items->GetFieldAsDecimal(TItemPedidoNota::quantidade).ToDouble());
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("INSERT INTO SALDOESTQTERCEIRO (PK_SALDOESTQTERCEIRO, FK_CLIFOR, FK_PRODUTO, "
                                    "FK_ITEMPEDIDONOTA, SALDO, DATA) VALUES (:PK, :CLIFOR, :PRODUTO, :ITEM, :SALDO, "
                                    "CURRENT_DATE)"),
@@ -425,7 +425,7 @@ void TNotaHandle::GravaLinkMovEstoque(TItemNota* itens, TMovEstoque* movimentos)
     // these rows as changes of its own.
     movimentos->PushBookmark();
     for (movimentos->First(); !movimentos->Eof(); movimentos->Next()) {
-        wfsql::Exec(GetDefaultConnection(),
+        kxsql::Exec(GetDefaultConnection(),
                     QStringLiteral("INSERT INTO ITEMNOTAMOVESTOQUELINK (PK_ITEMNOTAMOVESTOQUELINK, FK_ITEMNOTA, "
                                    "FK_MOVESTOQUE) VALUES (:PK, :ITEM, :MOV)"),
                     {{QStringLiteral("PK"),

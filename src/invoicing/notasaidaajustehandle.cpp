@@ -13,7 +13,7 @@
 #include "kxfield.h"
 #include "notahandle.h"
 #include "notasaida.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 const QString TNotaSaidaAjusteHandle::MsgNFeTransmitida = QString::fromUtf8(
     "-A NF-e desta nota já tem recibo ou protocolo da SEFAZ: o número e a data de emissão estão na chave de "
@@ -77,7 +77,7 @@ void TNotaSaidaAjusteHandle::AjustaNota(TNotaSaida* nota, const QString& numero,
             throw EKxError(MsgNFeTransmitida);
     }
     TKxConnection* conexao = GetDefaultConnection();
-    const QVector<wfsql::TRow> outra = wfsql::Select(
+    const QVector<kxsql::TRow> outra = kxsql::Select(
         conexao,
         QStringLiteral("SELECT FIRST 1 P.PK_PEDIDONOTA FROM PEDIDONOTA P "
                        "JOIN NOTA N ON N.PK_PEDIDONOTA = P.PK_PEDIDONOTA "

@@ -16,7 +16,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 TSqlComando TNotaSaidaFacade::SqlPesquisa(const QVector<TNotaSaidaDAO::TFiltroNotaSaida>& filtro)
 {
@@ -125,7 +125,7 @@ void Recarrega(TNotaSaida* nota)
     if (chave.isNull() || !chave.isValid())
         return;
     try {
-        if (!wfsql::Select(GetDefaultConnection(),
+        if (!kxsql::Select(GetDefaultConnection(),
                            QStringLiteral("SELECT 1 FROM NOTASAIDA WHERE PK_PEDIDONOTA = :NOTA"),
                            {{QStringLiteral("NOTA"), chave}})
                  .isEmpty())

@@ -21,7 +21,7 @@
 #include "repositorioxmlhandle.h"
 #include "reservaprodutohandle.h"
 #include "vendastovimekhandle.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QXmlStreamReader>
 
@@ -66,14 +66,14 @@ qint64 Chave(TNotaSaida* nota)
 
 QDate UltimoFechamento()
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(), QStringLiteral("SELECT MAX(DATA) FROM ALLFECHAMENTO"));
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT MAX(DATA) FROM ALLFECHAMENTO"));
     return linhas.isEmpty() || linhas[0][0].isNull() ? QDate() : linhas[0][0].toDate();
 }
 
 bool TabelaExiste(const QString& tabela)
 {
-    return !wfsql::Select(GetDefaultConnection(),
+    return !kxsql::Select(GetDefaultConnection(),
                           QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :TABELA"),
                           {{QStringLiteral("TABELA"), tabela}})
                 .isEmpty();
@@ -114,7 +114,7 @@ void TNotaSaidaHandle::Cancelar(TNotaSaida* nota, const QString& motivo)
     else
         CancelaNotaAberta(nota, motivo);
     if (TabelaExiste(QStringLiteral("NOTAELETRONICA")))
-        wfsql::Exec(GetDefaultConnection(),
+        kxsql::Exec(GetDefaultConnection(),
                     QStringLiteral("UPDATE NOTAELETRONICA SET DTLEITURA = NULL, HRLEITURA = NULL "
                                    "WHERE FK_PEDIDONOTA = :NOTA"),
                     {{QStringLiteral("NOTA"), Chave(nota)}});
@@ -212,14 +212,14 @@ void TNotaSaidaHandle::EstornaComissoes(TNotaSaida* nota)
     const qint64 chave = Chave(nota);
     // Per item and, when commissions are generated per note, per note: a
     // cancelled note must leave neither behind to be paid.
-    const QVector<wfsql::TRow> comissoes = wfsql::Select(
+    const QVector<kxsql::TRow> comissoes = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT L.FK_COMISSAO FROM COMISSAOITEMNOTALINK L JOIN ITEMPEDIDONOTA I "
                        "ON I.PK_ITEMPEDIDONOTA = L.FK_ITEMPEDIDONOTA WHERE I.FK_PEDIDONOTA = :NOTA "
                        "UNION SELECT N.FK_COMISSAO FROM COMISSAONOTALINK N WHERE N.FK_PEDIDONOTA = :NOTA"),
         {{QStringLiteral("NOTA"), chave}});
-    for (const wfsql::TRow& linha : comissoes) {
-        const qint64 pkComissao = wfsql::Key(linha[0]);
+    for (const kxsql::TRow& linha : comissoes) {
+        const qint64 pkComissao = kxsql::Key(linha[0]);
         TComissoes comissao;
         if (!comissao.LoadByPk(pkComissao) || comissao.IsEmpty())
             continue;
@@ -235,7 +235,7 @@ void TNotaSaidaHandle::EstornaComissoes(TNotaSaida* nota)
 void TNotaSaidaHandle::ValidaTitulosCancelamento(TNotaSaida* nota)
 {
     using namespace notasaidacancelamento;
-    if (!wfsql::Select(GetDefaultConnection(),
+    if (!kxsql::Select(GetDefaultConnection(),
                        QStringLiteral("SELECT FIRST 1 1 FROM FINCREC WHERE FK_ORIGEMDOC = :ORIGEM "
                                       "AND FK_ORIGEMDOCID = :NOTA AND FK_SITUACAO <> 1"),
                        {{QStringLiteral("ORIGEM"), OrigemNotaSaida}, {QStringLiteral("NOTA"), Chave(nota)}})
@@ -265,11 +265,11 @@ int TNotaSaidaHandle::PosicaoTexto(const QString& texto, const QString& em)
 
 QString TNotaSaidaHandle::GetSerie(const QString& serie)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT SERIE FROM FATSERIENOTA WHERE PK_SERIENOTA = :SERIE"),
                       {{QStringLiteral("SERIE"), serie.trimmed()}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]).trimmed();
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
 }
 
 void TNotaSaidaHandle::CancelaNFe(TNotaSaida* nota)

@@ -18,7 +18,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QTime>
 
@@ -98,7 +98,7 @@ QString HoraTexto(const QDateTime& momento)
 int TNotaSaidaHandle::CopiaNotaCancelada(TKxDataSet* origem)
 {
     using namespace notasaidacopia;
-    const int pkOrigem = int(wfsql::Key(Campo(origem, "PK_PEDIDONOTA")));
+    const int pkOrigem = int(kxsql::Key(Campo(origem, "PK_PEDIDONOTA")));
     if (pkOrigem <= 0)
         throw EKxError(QStringLiteral("-Selecione a nota a copiar."));
     TKxConnection* conexao = GetDefaultConnection();
@@ -132,11 +132,11 @@ int TNotaSaidaHandle::CopiaNotaCancelada(TKxDataSet* origem)
     // Typed instalments belonged to the cancelled sale: the copy is paid in cash.
     if (TCondPagto* condicao = nota.GetCondPagto();
         condicao && !condicao->IsEmpty() && condicao->GetFieldAsInteger(TCondPagto::fk_condpagtoEspec) == 5) {
-        const QVector<wfsql::TRow> vista =
-            wfsql::Select(conexao, QStringLiteral("SELECT PK_CONDPAGTO FROM FATCONDPAGTO "
+        const QVector<kxsql::TRow> vista =
+            kxsql::Select(conexao, QStringLiteral("SELECT PK_CONDPAGTO FROM FATCONDPAGTO "
                                                   "WHERE UPPER(DESCRICAO) LIKE '%VISTA%' ORDER BY PK_CONDPAGTO"));
         if (!vista.isEmpty())
-            nota.SetFieldAsInteger(TPedidoNota::fk_condPagto, wfsql::Key(vista[0][0]));
+            nota.SetFieldAsInteger(TPedidoNota::fk_condPagto, kxsql::Key(vista[0][0]));
     }
 
     {
@@ -186,7 +186,7 @@ int TNotaSaidaHandle::CopiaNotaCancelada(TKxDataSet* origem)
             CopiaTexto(itens, TItemPedidoNota::Licenca, o, "LICENCA");
             CopiaInteiro(itens, TItemNota::Fk_LocalEstqOrig, o, "FK_LOCALESTQORIG");
             CopiaInteiro(itens, TItemNota::Fk_LocalEstqDest, o, "FK_LOCALESTQDEST");
-            const qint64 itemOrigem = wfsql::Key(Campo(o, "PK_ITEMPEDIDONOTA"));
+            const qint64 itemOrigem = kxsql::Key(Campo(o, "PK_ITEMPEDIDONOTA"));
             const qint64 itemNovo = itens->GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota);
 
             std::unique_ptr<TKxDataSet> centros = TNotaSaidaDAO::SqlCentrosCustoItem(int(itemOrigem)).CriaQuery();
@@ -212,7 +212,7 @@ int TNotaSaidaHandle::CopiaNotaCancelada(TKxDataSet* origem)
 
     // A contract's pre-billing follows its items to the copy.
     for (const auto& [itemOrigem, itemNovo] : itensCopiados)
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("UPDATE PREFATITEMNOTALINK SET FK_ITEMNOTA = :NOVO WHERE FK_ITEMNOTA = :ORIGEM"),
                     {{QStringLiteral("NOVO"), itemNovo}, {QStringLiteral("ORIGEM"), itemOrigem}});
     return nota.PKValue().toInt();

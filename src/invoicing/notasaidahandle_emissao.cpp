@@ -14,7 +14,7 @@
 #include "notasaidadao.h"
 #include "ocorrenciamanager.h"
 #include "opernota.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace notasaidaemissao {
 
@@ -157,7 +157,7 @@ void TNotaSaidaHandle::GeraOcorrenciasEmissao(TNotaSaida* nota)
     using namespace notasaidaemissao;
     ExigeNota(nota);
     const qint64 chave = nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral(
             "SELECT P.FK_CLIFOR, C.NOME, "
@@ -173,17 +173,17 @@ void TNotaSaidaHandle::GeraOcorrenciasEmissao(TNotaSaida* nota)
         {{QStringLiteral("NOTA"), chave}});
     if (linhas.isEmpty())
         return;
-    const wfsql::TRow& linha = linhas[0];
+    const kxsql::TRow& linha = linhas[0];
     const QString numero = nota->GetFieldAsString(TPedidoNota::numero).trimmed();
-    const int cliente = int(wfsql::Key(linha[0]));
-    const QString nome = wfsql::Text(linha[1]).trimmed();
+    const int cliente = int(kxsql::Key(linha[0]));
+    const QString nome = kxsql::Text(linha[1]).trimmed();
 
-    if (wfsql::Key(linha[2]) == 0)
+    if (kxsql::Key(linha[2]) == 0)
         Ocorrencia(35, nota, QStringLiteral("Nota %1 emitida para o cliente %2 - %3").arg(numero).arg(cliente).arg(nome));
     bool suframa = false;
-    wfsql::Text(linha[4]).trimmed().toLongLong(&suframa);
-    if (wfsql::Text(linha[3]).trimmed() == QLatin1String("1") && suframa
-        && wfsql::Text(linha[4]).trimmed().toLongLong() > 0 && wfsql::Text(linha[5]).trimmed() == QLatin1String("0"))
+    kxsql::Text(linha[4]).trimmed().toLongLong(&suframa);
+    if (kxsql::Text(linha[3]).trimmed() == QLatin1String("1") && suframa
+        && kxsql::Text(linha[4]).trimmed().toLongLong() > 0 && kxsql::Text(linha[5]).trimmed() == QLatin1String("0"))
         Ocorrencia(55, nota,
                    QString::fromUtf8("Prazo para regularização da Nota Fiscal %1 emitida para o cliente %2 - %3 "
                                      "está se esgotanto, por favor verifique.")

@@ -11,7 +11,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace notasaidair {
 
@@ -30,7 +30,7 @@ TKxDecimal Decimal(const QVariant& valor)
 
 void Executa(const TSqlComando& comando)
 {
-    wfsql::Exec(GetDefaultConnection(), comando.Sql, comando.Params);
+    kxsql::Exec(GetDefaultConnection(), comando.Sql, comando.Params);
 }
 
 QString RaizCliente(TNota* nota)
@@ -54,8 +54,8 @@ void TNotaSaidaHandle::GravaImpostoRendaAcum(TNota* nota)
 
     const TSqlComando busca = TNotaSaidaDAO::SqlImpostoRendaAcumParam();
     const QVariantMap chaves{{QStringLiteral("emp"), empresa}, {QStringLiteral("cli"), raiz}, {QStringLiteral("Pedido"), chave}};
-    if (wfsql::Select(c, busca.Sql, chaves).isEmpty()) {
-        wfsql::Exec(c,
+    if (kxsql::Select(c, busca.Sql, chaves).isEmpty()) {
+        kxsql::Exec(c,
                     QStringLiteral("INSERT INTO IMPOSTORENDAACUM (FK_PEDIDONOTA, FK_EMPRESA, CNPJ, VLRIR, DTEMISSAO, "
                                    "STATUS, FK_PEDIDONOTARETIDA) VALUES (:NOTA, :EMPRESA, :CNPJ, :VLRIR, :DATA, 'A', :NOTA)"),
                     {{QStringLiteral("NOTA"), chave},
@@ -64,7 +64,7 @@ void TNotaSaidaHandle::GravaImpostoRendaAcum(TNota* nota)
                      {QStringLiteral("VLRIR"), QVariant::fromValue(vlrIR)},
                      {QStringLiteral("DATA"), hoje}});
     } else {
-        wfsql::Exec(c,
+        kxsql::Exec(c,
                     QStringLiteral("UPDATE IMPOSTORENDAACUM SET VLRIR = :VLRIR, DTEMISSAO = :DATA "
                                    "WHERE FK_EMPRESA = :emp AND CNPJ = :cli AND FK_PEDIDONOTA = :Pedido"),
                     {{QStringLiteral("VLRIR"), QVariant::fromValue(vlrIR)},
@@ -101,7 +101,7 @@ void TNotaSaidaHandle::AtualizaBaseIrAcumulado(TNota* nota)
     if (pref->GetFieldAsBoolean(TPrefComercial::DispensarAcumIR))
         return;
     const int chave = nota->GetFieldAsInteger(TPedidoNota::pk_pedidoNota);
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(), TNotaSaidaDAO::SqlIRRetidoPorNota(chave).Sql,
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), TNotaSaidaDAO::SqlIRRetidoPorNota(chave).Sql,
                                                       TNotaSaidaDAO::SqlIRRetidoPorNota(chave).Params);
     const TKxDecimal base = linhas.isEmpty() ? TKxDecimal() : notasaidair::Decimal(linhas[0][0]);
     const TKxDecimal ir = linhas.isEmpty() ? TKxDecimal() : notasaidair::Decimal(linhas[0][1]);
@@ -109,7 +109,7 @@ void TNotaSaidaHandle::AtualizaBaseIrAcumulado(TNota* nota)
     // Written straight to the tax row: saving the whole note would compute
     // its taxes again and lose the accumulated values.
     TPedidoNotaImposto* imposto = nota->GetImposto();
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("UPDATE PEDIDONOTAIMPOSTO SET BASEIR = :BASE, VLRIR = :IR WHERE PK_PEDIDONOTAIMPOSTO = :K"),
                 {{QStringLiteral("BASE"), QVariant::fromValue(base)},
                  {QStringLiteral("IR"), QVariant::fromValue(ir)},

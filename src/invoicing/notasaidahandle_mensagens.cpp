@@ -16,7 +16,7 @@
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "menscfop.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QSet>
 
@@ -123,19 +123,19 @@ void TNotaSaidaHandle::GeraMensagens(TNota* nota, bool atualiza)
     const qint64 cliente = nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor);
     if (cliente <= 0)
         return;
-    const QVector<wfsql::TRow> doCliente =
-        wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> doCliente =
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT FK_MENSPADRAO FROM ALLCLIFORCONFIG WHERE PK_CLIFOR = :CLIFOR"),
                       {{QStringLiteral("CLIFOR"), cliente}});
-    if (!doCliente.isEmpty() && !doCliente[0][0].isNull() && wfsql::Key(doCliente[0][0]) != 0)
-        IncluiMensagemPadrao(nota, int(wfsql::Key(doCliente[0][0])));
-    const QVector<wfsql::TRow> lista =
-        wfsql::Select(GetDefaultConnection(),
+    if (!doCliente.isEmpty() && !doCliente[0][0].isNull() && kxsql::Key(doCliente[0][0]) != 0)
+        IncluiMensagemPadrao(nota, int(kxsql::Key(doCliente[0][0])));
+    const QVector<kxsql::TRow> lista =
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT FK_MSGPADRAO FROM MSGPADRAOCLIFOR WHERE FK_CLIFOR = :CLIFOR "
                                      "ORDER BY PK_MSGPADRAOCLIFOR"),
                       {{QStringLiteral("CLIFOR"), cliente}});
-    for (const wfsql::TRow& linha : lista)
-        IncluiMensagemPadrao(nota, int(wfsql::Key(linha[0])));
+    for (const kxsql::TRow& linha : lista)
+        IncluiMensagemPadrao(nota, int(kxsql::Key(linha[0])));
 }
 
 void TNotaSaidaHandle::RemoveMensagensAutomaticas(TNota* nota)

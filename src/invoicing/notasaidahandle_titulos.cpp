@@ -27,7 +27,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace notasaidatitulos {
 
@@ -123,8 +123,8 @@ int TipoDocInstrucao(int instrucao, TKxDecimal* taxa)
 {
     if (instrucao <= 0)
         return 0;
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT I.FK_TIPODOC, T.TAXAOPERADORA FROM FININSTRUCAOCOBRANCA I "
                                      "JOIN FINTIPODOC T ON T.PK_TIPODOC = I.FK_TIPODOC "
                                      "WHERE I.PK_INSTRUCAOCOBRANCA = :INSTRUCAO"),
@@ -150,7 +150,7 @@ QString DoctoInterno(TNota* nota)
     if (GetConfigGeral()->GetValue(QStringLiteral("ATIVAIMPRESPELHO")).toString() != QLatin1String("1"))
         return QString();
     const TSqlComando pedidos = TNotaSaidaDAO::SqlPedidosDaNota(nota->GetFieldAsInteger(TPedidoNota::pk_pedidoNota));
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(), pedidos.Sql, pedidos.Params);
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), pedidos.Sql, pedidos.Params);
     return linhas.isEmpty() ? QString() : linhas[0][0].toString().trimmed();
 }
 
@@ -201,7 +201,7 @@ void TNotaSaidaHandle::GeraTitulos(TNota* nota, bool regeracao)
     const int chave = nota->GetFieldAsInteger(TPedidoNota::pk_pedidoNota);
     const int empresa = nota->GetFieldAsInteger(TPedidoNota::fk_empresa);
     const QDate emissao = nota->GetFieldAsDateTime(TNota::dataEmissao).date();
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("UPDATE IMPOSTORENDAACUM SET DTEMISSAO = :DATA WHERE FK_EMPRESA = :EMPRESA AND FK_PEDIDONOTA = :NOTA"),
                 {{QStringLiteral("DATA"), emissao}, {QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("NOTA"), chave}});
 

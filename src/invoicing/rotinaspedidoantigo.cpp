@@ -3,7 +3,7 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "movestoquedao.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace rotinaspedidoantigo {
 
@@ -20,12 +20,12 @@ TKxDecimal Decimal(const QVariant& valor)
 
 bool Marcado(const QVariant& valor)
 {
-    return wfsql::Text(valor).trimmed() == QLatin1String("1");
+    return kxsql::Text(valor).trimmed() == QLatin1String("1");
 }
 
 bool Preenchido(const QVariant& valor)
 {
-    const QString texto = wfsql::Text(valor).trimmed();
+    const QString texto = kxsql::Text(valor).trimmed();
     return !texto.isEmpty() && texto != QLatin1String("0");
 }
 
@@ -35,7 +35,7 @@ void AtualizaPrazoEntregaItem(int itemPedido, const QDate& dataFinalizado, const
 {
     using namespace rotinaspedidoantigo;
     TKxConnection* conexao = GetDefaultConnection();
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         conexao,
         QStringLiteral("SELECT PK_PRAZOENTREGAITEM, DATA, QTDPREVISTA, QTDENTREGUE, FINALIZADO "
                        "FROM FATPRAZOENTREGAITEM WHERE FK_PEDIDOITEM = :ITEM ORDER BY DATA, PK_PRAZOENTREGAITEM"),
@@ -51,7 +51,7 @@ void AtualizaPrazoEntregaItem(int itemPedido, const QDate& dataFinalizado, const
         bool Alterada = false;
     };
     QVector<TLinha> prazos;
-    for (const wfsql::TRow& linha : linhas)
+    for (const kxsql::TRow& linha : linhas)
         prazos.append({linha[0], linha[1].toDate(), Decimal(linha[2]), Decimal(linha[3]), Marcado(linha[4])});
 
     TKxDecimal resto = quantidade;
@@ -78,7 +78,7 @@ void AtualizaPrazoEntregaItem(int itemPedido, const QDate& dataFinalizado, const
     for (const TLinha& prazo : prazos) {
         if (!prazo.Alterada)
             continue;
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("UPDATE FATPRAZOENTREGAITEM SET QTDENTREGUE = :ENTREGUE, FINALIZADO = :FINALIZADO, "
                                    "DATAFINALIZADO = COALESCE(:DATAFINAL, DATAFINALIZADO) "
                                    "WHERE PK_PRAZOENTREGAITEM = :PK"),
@@ -96,7 +96,7 @@ void RecalculaPrecoMedio(int pedido, const QString& tipoMovimento, int notaOrige
     using namespace rotinaspedidoantigo;
     TKxConnection* conexao = GetDefaultConnection();
     const QVariantMap chavePedido{{QStringLiteral("PEDIDO"), pedido}};
-    const QVector<wfsql::TRow> cabecalho = wfsql::Select(
+    const QVector<kxsql::TRow> cabecalho = kxsql::Select(
         conexao,
         QStringLiteral("SELECT OP.COMPLIPI, OP.COMPLICMS, OP.COMPLFRETE, OP.COMPLDESPESA, OP.DEVOLUCAO, "
                        "OP.BENEFICIAMENTO, P.FK_CLIFOR, P.TIPOPEDIDO, NF.FK_EMPRESAS, NF.PK_NOTAFISCAL, "
@@ -107,12 +107,12 @@ void RecalculaPrecoMedio(int pedido, const QString& tipoMovimento, int notaOrige
         chavePedido);
     if (cabecalho.isEmpty())
         return;
-    const wfsql::TRow& ordem = cabecalho.first();
+    const kxsql::TRow& ordem = cabecalho.first();
     // A complement changes values, never goods: there is no cost to post.
     if (Marcado(ordem[0]) || Marcado(ordem[1]) || Marcado(ordem[2]) || Marcado(ordem[3]))
         return;
     const QDate dataLancamento = data.isValid() ? data : ordem[10].toDate();
-    const QString tipoPedido = wfsql::Text(ordem[7]).trimmed();
+    const QString tipoPedido = kxsql::Text(ordem[7]).trimmed();
     const bool devolucao = Preenchido(ordem[4]);
 
     QString tipo = tipoMovimento.trimmed();
@@ -129,18 +129,18 @@ void RecalculaPrecoMedio(int pedido, const QString& tipoMovimento, int notaOrige
     QVariant notaFiscalOrigem(QMetaType::fromType<int>());
     if (tipo == QLatin1String("DC") || tipo == QLatin1String("DV")) {
         const QVariant notaDoPedido = ordem[9];
-        const QVector<wfsql::TRow> origem = wfsql::Select(
+        const QVector<kxsql::TRow> origem = kxsql::Select(
             conexao, QStringLiteral("SELECT FK_NOTAORIGEM FROM FATPEDIDONOTA WHERE FK_NOTAFISCAL = :NOTA"),
             {{QStringLiteral("NOTA"), notaDoPedido}});
         if (notaOrigem != 0) {
             const QVariantMap valores{{QStringLiteral("NOTA"), notaDoPedido}, {QStringLiteral("ORIGEM"), notaOrigem}};
             if (origem.isEmpty())
-                wfsql::Exec(conexao,
+                kxsql::Exec(conexao,
                             QStringLiteral("INSERT INTO FATPEDIDONOTA (FK_NOTAFISCAL, FK_NOTAORIGEM) "
                                            "VALUES (:NOTA, :ORIGEM)"),
                             valores);
             else
-                wfsql::Exec(conexao,
+                kxsql::Exec(conexao,
                             QStringLiteral("UPDATE FATPEDIDONOTA SET FK_NOTAORIGEM = :ORIGEM WHERE FK_NOTAFISCAL = :NOTA"),
                             valores);
             notaFiscalOrigem = notaOrigem;
@@ -150,13 +150,13 @@ void RecalculaPrecoMedio(int pedido, const QString& tipoMovimento, int notaOrige
     }
 
     const QString tipoTabela = TMovEstoqueDAO::TipoTabela();
-    const QVector<wfsql::TRow> notaValida = wfsql::Select(
+    const QVector<kxsql::TRow> notaValida = kxsql::Select(
         conexao, QStringLiteral("SELECT PK_NOTAFISCAL FROM FATNOTAFISCAL WHERE FK_PEDIDO = :PEDIDO AND "
                                 "COALESCE(CANCELADA, 0) <> 1"),
         chavePedido);
     const QVariant nota = notaValida.isEmpty() ? QVariant(QMetaType::fromType<int>()) : notaValida.first()[0];
 
-    const QVector<wfsql::TRow> itens = wfsql::Select(
+    const QVector<kxsql::TRow> itens = kxsql::Select(
         conexao,
         QStringLiteral("SELECT A.FK_PRODUTO, A.QTDERESERVA, A.PRUNITARIOREAL, A.TOTALITEMLIQUIDO, A.FK_PEDIDO, "
                        "A.PK_PEDIDOITEM, A.FK_ITEMORIGEM, A.VALORICMS, A.VALORIPI, B.ATUALIZAPRECOMEDIO, "
@@ -165,8 +165,8 @@ void RecalculaPrecoMedio(int pedido, const QString& tipoMovimento, int notaOrige
                        "ORDER BY A.PK_PEDIDOITEM"),
         chavePedido);
     // Every qualifying item is posted, not only the first.
-    for (const wfsql::TRow& item : itens) {
-        if (!Preenchido(item[9]) || wfsql::Text(item[15]).trimmed() == QLatin1String("S"))
+    for (const kxsql::TRow& item : itens) {
+        if (!Preenchido(item[9]) || kxsql::Text(item[15]).trimmed() == QLatin1String("S"))
             continue;
         const TKxDecimal reserva = Decimal(item[1]);
         if (reserva.IsZero())
@@ -188,14 +188,14 @@ void RecalculaPrecoMedio(int pedido, const QString& tipoMovimento, int notaOrige
             custo += Decimal(item[13]);
 
         QVariant movimento(QMetaType::fromType<int>());
-        QVector<wfsql::TRow> mov;
+        QVector<kxsql::TRow> mov;
         if (tipoOrigem == QLatin1String("IMP.NOTA"))
-            mov = wfsql::Select(conexao,
+            mov = kxsql::Select(conexao,
                                 QStringLiteral("SELECT PK_MOVESTOQUE FROM FATMOVESTOQUE WHERE FK_NOTAFISCAL = :NOTA "
                                                "AND FK_PEDIDOITEM = :ITEM ORDER BY PK_MOVESTOQUE"),
                                 {{QStringLiteral("NOTA"), ordem[9]}, {QStringLiteral("ITEM"), item[5]}});
         else if (tipoOrigem == QLatin1String("REC.FISCAL"))
-            mov = wfsql::Select(conexao,
+            mov = kxsql::Select(conexao,
                                 QStringLiteral("SELECT M.PK_MOVESTOQUE FROM FATMOVESTOQUE M "
                                                "INNER JOIN FATRECEBIMENTOFISCALITEM R "
                                                "ON (R.PK_RECEBIMENTOFISCALITEM = M.FK_RECEBIMENTOFISCALITEM) "
@@ -205,7 +205,7 @@ void RecalculaPrecoMedio(int pedido, const QString& tipoMovimento, int notaOrige
         if (!mov.isEmpty())
             movimento = mov.first()[0];
 
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIO (:TABELA, :DATA, :EMPRESA, :CLIFOR, :NOTA, "
                                    ":ORIGEM, :PRODUTO, :TIPO, :QTDE, NULL, :PRECO, :MOVIMENTO)"),
                     {{QStringLiteral("TABELA"), tipoTabela},
@@ -214,7 +214,7 @@ void RecalculaPrecoMedio(int pedido, const QString& tipoMovimento, int notaOrige
                      {QStringLiteral("CLIFOR"), ordem[6]},
                      {QStringLiteral("NOTA"), nota},
                      {QStringLiteral("ORIGEM"), notaFiscalOrigem},
-                     {QStringLiteral("PRODUTO"), wfsql::Text(item[0]).trimmed()},
+                     {QStringLiteral("PRODUTO"), kxsql::Text(item[0]).trimmed()},
                      {QStringLiteral("TIPO"), tipo},
                      {QStringLiteral("QTDE"), QVariant::fromValue(conv)},
                      {QStringLiteral("PRECO"), QVariant::fromValue(custo.Rescaled(4))},
@@ -224,8 +224,8 @@ void RecalculaPrecoMedio(int pedido, const QString& tipoMovimento, int notaOrige
 
 bool ExisteApropriacaoCentroCusto(int centroCusto)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT COUNT(*) AS QTDE FROM FINAPROPFINANCCUSTO WHERE FK_CENTROCUSTO = :CC"),
                       {{QStringLiteral("CC"), centroCusto}});
     return !linhas.isEmpty() && linhas.first()[0].toLongLong() > 0;

@@ -2,11 +2,11 @@
 
 #include "kxconnection.h"
 #include "kxexception.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 TNfeConfiguracao TNfeConfiguracao::Carrega(int pkPreferencia)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT AMBIENTENFE, TIPODANFE, PATHLOGODANFE, MSGEMAILNFE, ASSUNTONFE, COPIAREMAILDANFE, VERSAONFE, "
                        "UTILIZADESCRICAOREDNF, RELADICIONALDANFE, CERTIFICADONFE, SERIALCERT "
@@ -14,23 +14,23 @@ TNfeConfiguracao TNfeConfiguracao::Carrega(int pkPreferencia)
         {{QStringLiteral("PK_PREFERENCIA"), pkPreferencia}});
     if (linhas.isEmpty())
         throw EKxError(QStringLiteral("-Preferências comerciais da empresa não encontradas."));
-    const wfsql::TRow& l = linhas.first();
+    const kxsql::TRow& l = linhas.first();
     TNfeConfiguracao c;
-    c.AmbienteNFe = wfsql::Text(l[0]).trimmed();
-    c.TipoDanfe = wfsql::Text(l[1]).trimmed();
-    c.PathLogoDanfe = wfsql::Text(l[2]);
-    c.MsgEmailNFe = wfsql::Text(l[3]);
-    c.AssuntoNFe = wfsql::Text(l[4]);
-    c.CopiarEmailDanfe = wfsql::Text(l[5]).trimmed();
-    c.VersaoNFe = wfsql::Text(l[6]).trimmed();
-    c.UtilizaDescricaoRedNf = wfsql::Text(l[7]).trimmed();
-    c.RelAdicionalDanfe = wfsql::Text(l[8]);
-    c.CertificadoNfe = wfsql::Text(l[9]);
-    c.SerialCert = wfsql::Text(l[10]);
-    const QVector<wfsql::TRow> geral =
-        wfsql::Select(GetDefaultConnection(), QStringLiteral("SELECT FIRST 1 ARQUIVOCANFE FROM CONFIGGERAL"), {});
+    c.AmbienteNFe = kxsql::Text(l[0]).trimmed();
+    c.TipoDanfe = kxsql::Text(l[1]).trimmed();
+    c.PathLogoDanfe = kxsql::Text(l[2]);
+    c.MsgEmailNFe = kxsql::Text(l[3]);
+    c.AssuntoNFe = kxsql::Text(l[4]);
+    c.CopiarEmailDanfe = kxsql::Text(l[5]).trimmed();
+    c.VersaoNFe = kxsql::Text(l[6]).trimmed();
+    c.UtilizaDescricaoRedNf = kxsql::Text(l[7]).trimmed();
+    c.RelAdicionalDanfe = kxsql::Text(l[8]);
+    c.CertificadoNfe = kxsql::Text(l[9]);
+    c.SerialCert = kxsql::Text(l[10]);
+    const QVector<kxsql::TRow> geral =
+        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT FIRST 1 ARQUIVOCANFE FROM CONFIGGERAL"), {});
     if (!geral.isEmpty())
-        c.ArquivoCaNFe = wfsql::Text(geral.first()[0]).trimmed();
+        c.ArquivoCaNFe = kxsql::Text(geral.first()[0]).trimmed();
     return c;
 }
 
@@ -38,7 +38,7 @@ void TNfeConfiguracao::Grava(int pkPreferencia) const
 {
     auto valor = [](const QString& texto) { return texto.isEmpty() ? QVariant() : QVariant(texto); };
     TKxTransacao transacao;
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("UPDATE FATPREFERENCIA SET AMBIENTENFE = :AMB, TIPODANFE = :TIPO, PATHLOGODANFE = :LOGO, "
                                "MSGEMAILNFE = :MSG, ASSUNTONFE = :ASSUNTO, COPIAREMAILDANFE = :COPIA, VERSAONFE = :VERSAO, "
                                "UTILIZADESCRICAOREDNF = :RED, RELADICIONALDANFE = :REL, CERTIFICADONFE = :CERT, "
@@ -55,7 +55,7 @@ void TNfeConfiguracao::Grava(int pkPreferencia) const
                  {QStringLiteral("CERT"), valor(CertificadoNfe)},
                  {QStringLiteral("SERIAL"), valor(SerialCert)},
                  {QStringLiteral("PK_PREFERENCIA"), pkPreferencia}});
-    wfsql::Exec(GetDefaultConnection(), QStringLiteral("UPDATE CONFIGGERAL SET ARQUIVOCANFE = :CA"),
+    kxsql::Exec(GetDefaultConnection(), QStringLiteral("UPDATE CONFIGGERAL SET ARQUIVOCANFE = :CA"),
                 {{QStringLiteral("CA"), valor(ArquivoCaNFe.trimmed())}});
     transacao.Commit();
 }
@@ -63,6 +63,6 @@ void TNfeConfiguracao::Grava(int pkPreferencia) const
 void TNfeConfiguracao::LiberaSemaforoEnvio()
 {
     TKxTransacao transacao;
-    wfsql::Exec(GetDefaultConnection(), QStringLiteral("DELETE FROM SEMAFORONFE"));
+    kxsql::Exec(GetDefaultConnection(), QStringLiteral("DELETE FROM SEMAFORONFE"));
     transacao.Commit();
 }

@@ -5,7 +5,7 @@
 #include "kxconnection.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace vendastovimek {
 
@@ -49,7 +49,7 @@ bool TVendasTovimekHandle::Registra(const QString& tipo, const QString& conteudo
         return false;
     TKxConnection* conexao = GetDefaultConnection();
     const qint64 chave = conexao->NextID(QStringLiteral("INTEGRACAO"), true);
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO INTEGRACAO (PK_INTEGRACAO, TIPO, CONTEUDO) VALUES (:PK, :TIPO, :CONTEUDO)"),
                 {{QStringLiteral("PK"), chave}, {QStringLiteral("TIPO"), tipo}, {QStringLiteral("CONTEUDO"), conteudo}});
     return true;

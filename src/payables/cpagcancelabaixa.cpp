@@ -21,7 +21,7 @@
 #include "notasaida.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QTime>
 
@@ -62,19 +62,19 @@ void Ocorrencia(TKxConnection* c, qint64 titulo, int situacao, const QString& te
 // The stored write-off, locked. Another workstation that cancelled it first
 // leaves it in 3; one that holds it uncommitted makes this wait and, once it
 // commits, shows as a conflict, read again here to tell which.
-wfsql::TRow BaixaTravada(TKxConnection* c, qint64 baixa)
+kxsql::TRow BaixaTravada(TKxConnection* c, qint64 baixa)
 {
     static const QString colunas = QStringLiteral(
         "SELECT FK_SITUACAO, FK_TIPODOC, FK_CONTACORRENTE, DTPAGAMENTO, VALORDOCTOPAG, VALORJUROSPAG, "
         "VALORMULTAPAG, VALOROUTROSACRES, VALORDESCONTO, VALORABATIMENTO, VALOROUTRASDEDUC, VALORADIANTAMENTO "
         "FROM FINCPAGDOCBAIXA WHERE PK_CPAGDOCBAIXA = :B");
-    QVector<wfsql::TRow> linhas;
+    QVector<kxsql::TRow> linhas;
     try {
-        linhas = wfsql::Select(c, colunas + QStringLiteral(" WITH LOCK"), {{QStringLiteral("B"), baixa}});
+        linhas = kxsql::Select(c, colunas + QStringLiteral(" WITH LOCK"), {{QStringLiteral("B"), baixa}});
     } catch (const EKxDatabaseError& e) {
         if (!e.IsUpdateConflict())
             throw;
-        const auto agora = wfsql::Select(c, colunas, {{QStringLiteral("B"), baixa}});
+        const auto agora = kxsql::Select(c, colunas, {{QStringLiteral("B"), baixa}});
         if (!agora.isEmpty() && agora[0][0].toInt() == SitCPagCancelado)
             throw EKxError(U("-Baixa já cancelada!"));
         throw EFinCPagAlterado(QString::fromUtf8(TfinCPagDocBaixa::MsgTituloAlterado));
@@ -87,11 +87,11 @@ wfsql::TRow BaixaTravada(TKxConnection* c, qint64 baixa)
 }
 
 // The stored title, locked, must be the one loaded.
-wfsql::TRow TituloTravado(TKxConnection* c, qint64 titulo, TKxDataSet* carregado)
+kxsql::TRow TituloTravado(TKxConnection* c, qint64 titulo, TKxDataSet* carregado)
 {
-    QVector<wfsql::TRow> linhas;
+    QVector<kxsql::TRow> linhas;
     try {
-        linhas = wfsql::Select(c,
+        linhas = kxsql::Select(c,
                                QStringLiteral("SELECT FK_SITUACAO, VALORPAGO, VALORBRUTOPAGO, FK_CLIFOR, FK_TIPODOC "
                                               "FROM FINCPAG WHERE PK_CPAG = :T WITH LOCK"),
                                {{QStringLiteral("T"), titulo}});
@@ -116,16 +116,16 @@ void Cancela(TfinCPagDocBaixa* entidade, TEntidadeCustom* titulo)
     const qint64 baixa = Inteiro(dsBaixa, "PK_CPAGDOCBAIXA");
     if (Lido(dsBaixa, "FK_SITUACAO").toInt() == SitCPagCancelado)
         throw EKxError(U("-Baixa já cancelada!"));
-    const wfsql::TRow b = BaixaTravada(c, baixa);
+    const kxsql::TRow b = BaixaTravada(c, baixa);
     const qint64 chaveTitulo = Inteiro(titulo->GetValidQry(), "PK_CPAG");
-    const wfsql::TRow t = TituloTravado(c, chaveTitulo, titulo->GetValidQry());
+    const kxsql::TRow t = TituloTravado(c, chaveTitulo, titulo->GetValidQry());
 
     entidade->VerificaUsuario(UsuarioLogado());
     // The write-off's own kind says whether it was ever counted: one waiting
     // for its cheque or borderô (20, 22) was not, whatever the title shows.
     const int tipo = b[0].toInt();
     const int tipoDoc = b[1].toInt();
-    const qint64 conta = wfsql::Key(b[2]);
+    const qint64 conta = kxsql::Key(b[2]);
     const QDate pagamento = b[3].toDate();
     // Rounded as the posting rounded them before it added them.
     const TKxDecimal bruto = RoundValue(Decimal(b[4]));
@@ -147,10 +147,10 @@ void Cancela(TfinCPagDocBaixa* entidade, TEntidadeCustom* titulo)
 
     // The advance movement the posting wrote, reversed: a write-off that
     // cancelled a return had written it the other way round.
-    const qint64 fornecedor = wfsql::Key(t[3]);
+    const qint64 fornecedor = kxsql::Key(t[3]);
     const QString debito = tipoDoc == 141 ? QStringLiteral("C") : QStringLiteral("D");
     const QString credito = tipoDoc == 141 ? QStringLiteral("D") : QStringLiteral("C");
-    if (wfsql::Key(t[4]) == 60) {
+    if (kxsql::Key(t[4]) == 60) {
         if (!liquido.IsZero())
             entidade->GravaAdiantamento(fornecedor, OrigemCPagCancelaBaixa, baixa, liquido, debito,
                                         U("CANCELAMENTO DE BAIXA DE TÍTULO"), pagamento);
@@ -175,12 +175,12 @@ void Cancela(TfinCPagDocBaixa* entidade, TEntidadeCustom* titulo)
     if (tipoDoc == 180)
         entidade->LiberaChequeTerceiro();
 
-    wfsql::Exec(c,
+    kxsql::Exec(c,
                 QStringLiteral("UPDATE FINCPAGDOCBAIXA SET FK_SITUACAO = 3, DTOCORRENCIA = CURRENT_TIMESTAMP, "
                                "FK_USUARIOS = :U WHERE PK_CPAGDOCBAIXA = :B"),
                 {{QStringLiteral("U"), UsuarioLogado()}, {QStringLiteral("B"), baixa}});
     const int situacao = pago.Sign() > 0 ? SitCPagBaixaParcial : SitCPagPendente;
-    wfsql::Exec(c,
+    kxsql::Exec(c,
                 QStringLiteral("UPDATE FINCPAG SET VALORPAGO = :P, VALORBRUTOPAGO = :BP, DTLIQUIDACAO = NULL, "
                                "FK_SITUACAO = :S, DTOCORRENCIA = CURRENT_DATE WHERE PK_CPAG = :T"),
                 {{QStringLiteral("P"), QVariant::fromValue(pago)},
@@ -195,13 +195,13 @@ void Cancela(TfinCPagDocBaixa* entidade, TEntidadeCustom* titulo)
 // The title the write-off paid, loaded in the entity's title when it is not already.
 TEntidadeCustom* TituloDaBaixa(TfinCPagDocBaixa* entidade, qint64 baixa)
 {
-    const auto link = wfsql::Select(entidade->Connection(),
+    const auto link = kxsql::Select(entidade->Connection(),
                                      QStringLiteral("SELECT FIRST 1 FK_CPAG FROM FINCPAGDOCBAIXALINK "
                                                     "WHERE FK_CPAGDOCBAIXA = :B ORDER BY PK_CPAGDOCBAIXALINK"),
                                      {{QStringLiteral("B"), baixa}});
     if (link.isEmpty())
         throw EfinCPagNaoEncontrado(U("-Baixa sem título vinculado!"));
-    const qint64 chave = wfsql::Key(link[0][0]);
+    const qint64 chave = kxsql::Key(link[0][0]);
     TEntidadeCustom* titulo = entidade->Titulo();
     if (!titulo)
         throw EKxError(U("-Baixa sem título associado!"));
@@ -240,11 +240,11 @@ QString Dinheiro(const TKxDecimal& valor)
 
 qint64 TfinCPagDocBaixa::ChequeDaBaixa(qint64 baixa)
 {
-    const auto linhas = wfsql::Select(Connection(),
+    const auto linhas = kxsql::Select(Connection(),
                                       QStringLiteral("SELECT FIRST 1 FK_CPAGCHEQUE FROM FINCPAGCHEQUELINK "
                                                      "WHERE FK_CPAGDOCBAIXA = :B ORDER BY PK_CPAGCHEQUELINK"),
                                       {{QStringLiteral("B"), baixa}});
-    return linhas.isEmpty() ? 0 : wfsql::Key(linhas[0][0]);
+    return linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][0]);
 }
 
 bool TfinCPagDocBaixa::ChequeComVariasBaixas()
@@ -252,7 +252,7 @@ bool TfinCPagDocBaixa::ChequeComVariasBaixas()
     const qint64 cheque = ChequeDaBaixa(cpagcancelabaixa::BaixaCarregada(this));
     if (cheque == 0)
         return false;
-    const auto linhas = wfsql::Select(Connection(),
+    const auto linhas = kxsql::Select(Connection(),
                                       QStringLiteral("SELECT COUNT(*) FROM FINCPAGCHEQUELINK WHERE FK_CPAGCHEQUE = :C"),
                                       {{QStringLiteral("C"), cheque}});
     return linhas[0][0].toInt() > 1;
@@ -264,8 +264,8 @@ void TfinCPagDocBaixa::CancelaCheque()
     const qint64 cheque = ChequeDaBaixa(baixa);
     if (cheque == 0)
         return;
-    wfsql::Grava(Connection(), [&] {
-        wfsql::Exec(Connection(),
+    kxsql::Grava(Connection(), [&] {
+        kxsql::Exec(Connection(),
                     QStringLiteral("UPDATE FINCHEQUE SET SITUACAOCHEQUE = 3, DTCANCELAMENTO = CURRENT_DATE, "
                                    "FK_TIPODOC = COALESCE(FK_TIPODOC, (SELECT FK_TIPODOC FROM FINCPAGDOCBAIXA "
                                    "WHERE PK_CPAGDOCBAIXA = :B)) WHERE PK_CHEQUE = :C"),
@@ -276,13 +276,13 @@ void TfinCPagDocBaixa::CancelaCheque()
 void TfinCPagDocBaixa::LiberaChequeTerceiro()
 {
     const qint64 baixa = cpagcancelabaixa::BaixaCarregada(this);
-    wfsql::Grava(Connection(), [&] {
+    kxsql::Grava(Connection(), [&] {
         const QVariantMap p{{QStringLiteral("B"), baixa}};
-        wfsql::Exec(Connection(),
+        kxsql::Exec(Connection(),
                     QStringLiteral("UPDATE FINCHEQUETERCEIRO SET FK_CHEQUETERCEIROSTATUS = 1 WHERE PK_CHEQUETERCEIRO IN "
                                    "(SELECT FK_CHEQUETERCEIRO FROM FINCPAGCHEQUETERCEIROLINK WHERE FK_CPAGDOCBAIXA = :B)"),
                     p);
-        wfsql::Exec(Connection(), QStringLiteral("DELETE FROM FINCPAGCHEQUETERCEIROLINK WHERE FK_CPAGDOCBAIXA = :B"),
+        kxsql::Exec(Connection(), QStringLiteral("DELETE FROM FINCPAGCHEQUETERCEIROLINK WHERE FK_CPAGDOCBAIXA = :B"),
                     p);
     });
 }
@@ -309,7 +309,7 @@ bool TfinCPagDocBaixa::CancelarTitulosDoLote()
     TEntidadeCustom* titulo = TituloDaBaixa(this, propria);
     const qint64 chaveTitulo = Inteiro(titulo->GetValidQry(), "PK_CPAG");
     TFinRetry::Executa(c, [&] {
-        const auto pares = wfsql::Select(c,
+        const auto pares = kxsql::Select(c,
                                          QStringLiteral("SELECT CL.FK_CPAGDOCBAIXA, BL.FK_CPAG, BX.FK_SITUACAO "
                                                         "FROM FINCPAGCHEQUELINK CL "
                                                         "JOIN FINCPAGDOCBAIXALINK BL ON BL.FK_CPAGDOCBAIXA = CL.FK_CPAGDOCBAIXA "
@@ -321,8 +321,8 @@ bool TfinCPagDocBaixa::CancelarTitulosDoLote()
         // as the caller loaded it; the cheque's others already cancelled are
         // skipped.
         Cancela(this, titulo);
-        for (const wfsql::TRow& par : pares) {
-            const qint64 chaveBaixa = wfsql::Key(par[0]);
+        for (const kxsql::TRow& par : pares) {
+            const qint64 chaveBaixa = kxsql::Key(par[0]);
             if (chaveBaixa == propria || par[2].toInt() == SitCPagCancelado)
                 continue;
             TfinConexaoPadrao padrao(c);
@@ -330,7 +330,7 @@ bool TfinCPagDocBaixa::CancelarTitulosDoLote()
             if (!outro->Load(par[1]))
                 throw EfinCPagNaoEncontrado(
                     U("-Não foi possível encontrar Título (id: %1) do Contas a Pagar. (CancelarTitulosDoLote)")
-                        .arg(wfsql::Key(par[1])));
+                        .arg(kxsql::Key(par[1])));
             TfinCPagDocBaixa* entidade = outro->DocBaixa();
             entidade->SetTitulo(outro.get());
             if (!entidade->Load(chaveBaixa))
@@ -367,12 +367,12 @@ bool TfinCPag::Estorna()
 void TfinCPag::EstornaTitulosOrigem(qint64 origemId, int origem)
 {
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
-    const auto titulos = wfsql::Select(c,
+    kxsql::TTransacaoPropria transacao(c);
+    const auto titulos = kxsql::Select(c,
                                        QStringLiteral("SELECT PK_CPAG, FK_SITUACAO FROM FINCPAG WHERE FK_ORIGEMDOCID = :ID "
                                                       "AND FK_ORIGEMDOC = :ORIGEM ORDER BY PK_CPAG"),
                                        {{QStringLiteral("ID"), origemId}, {QStringLiteral("ORIGEM"), origem}});
-    for (const wfsql::TRow& linha : titulos) {
+    for (const kxsql::TRow& linha : titulos) {
         // A cancelled title has nothing left to reverse.
         if (linha[1].toInt() == SitCPagCancelado)
             continue;
@@ -467,7 +467,7 @@ void TfinCPag::BaixaPorDevolucao(qint64 nota, int origem, QString& aviso, TNotaS
         return;
     }
 
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     TKxDecimal restante = devolvido;
     if (!cancelando && abertos < restante)
         restante = TKxDecimal(0, 4);
@@ -481,7 +481,7 @@ void TfinCPag::BaixaPorDevolucao(qint64 nota, int origem, QString& aviso, TNotaS
             // Each title gets back what the returns wrote off on it and was
             // not given back yet, within the note's total and never below
             // nothing paid.
-            const auto linha = wfsql::Select(
+            const auto linha = kxsql::Select(
                 c,
                 QStringLiteral("SELECT SUM(CASE WHEN BX.FK_TIPODOC = 140 THEN BX.VALORDOCTOPAG "
                                "ELSE -BX.VALORDOCTOPAG END) FROM FINCPAGDOCBAIXA BX "

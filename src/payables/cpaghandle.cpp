@@ -6,7 +6,7 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxfield.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QStringList>
 
@@ -24,7 +24,7 @@ QString TCPagHandle::ListaSituacoes()
 
 void TCPagHandle::AtualizaSituacao(qint64 titulo, int situacao, const QString& texto)
 {
-    wfsql::TTransacaoPropria transacao(GetDefaultConnection());
+    kxsql::TTransacaoPropria transacao(GetDefaultConnection());
     auto cpag = TEntidadeCustom::Create<TfinCPag>();
     if (!cpag->Load(titulo))
         throw EfinCPagNaoEncontrado(

@@ -14,7 +14,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <functional>
 
@@ -61,17 +61,17 @@ void ExcluiComDependentes(TKxConnection* c, qint64 titulo)
 {
     const QVariantMap p{{QStringLiteral("T"), titulo}};
     const auto baixas =
-        wfsql::Select(c, QStringLiteral("SELECT FK_CPAGDOCBAIXA FROM FINCPAGDOCBAIXALINK WHERE FK_CPAG = :T"), p);
-    wfsql::Exec(c, QStringLiteral("DELETE FROM FINCPAGOCORRENCIA WHERE FK_CPAG = :T"), p);
-    wfsql::Exec(c, QStringLiteral("DELETE FROM FINCPAGDOCBAIXALINK WHERE FK_CPAG = :T"), p);
-    for (const wfsql::TRow& baixa : baixas)
-        wfsql::Exec(c,
+        kxsql::Select(c, QStringLiteral("SELECT FK_CPAGDOCBAIXA FROM FINCPAGDOCBAIXALINK WHERE FK_CPAG = :T"), p);
+    kxsql::Exec(c, QStringLiteral("DELETE FROM FINCPAGOCORRENCIA WHERE FK_CPAG = :T"), p);
+    kxsql::Exec(c, QStringLiteral("DELETE FROM FINCPAGDOCBAIXALINK WHERE FK_CPAG = :T"), p);
+    for (const kxsql::TRow& baixa : baixas)
+        kxsql::Exec(c,
                     QStringLiteral("DELETE FROM FINCPAGDOCBAIXA WHERE PK_CPAGDOCBAIXA = :B AND NOT EXISTS "
                                    "(SELECT 1 FROM FINCPAGDOCBAIXALINK L WHERE L.FK_CPAGDOCBAIXA = :B)"),
                     {{QStringLiteral("B"), baixa[0]}});
     for (const char* tabela : {"FINCPAGAPROPRATEIO", "FINCPAGINSTRPAGTO", "FINCPAGIMPOSTO"})
-        wfsql::Exec(c, QStringLiteral("DELETE FROM %1 WHERE FK_CPAG = :T").arg(QString::fromLatin1(tabela)), p);
-    wfsql::Exec(c, QStringLiteral("DELETE FROM FINCPAG WHERE PK_CPAG = :T"), p);
+        kxsql::Exec(c, QStringLiteral("DELETE FROM %1 WHERE FK_CPAG = :T").arg(QString::fromLatin1(tabela)), p);
+    kxsql::Exec(c, QStringLiteral("DELETE FROM FINCPAG WHERE PK_CPAG = :T"), p);
 }
 
 struct TTituloOrigem {
@@ -82,12 +82,12 @@ struct TTituloOrigem {
 QVector<TTituloOrigem> TitulosOrigem(TKxConnection* c, qint64 origemId, int origem)
 {
     QVector<TTituloOrigem> titulos;
-    for (const wfsql::TRow& linha :
-         wfsql::Select(c,
+    for (const kxsql::TRow& linha :
+         kxsql::Select(c,
                        QStringLiteral("SELECT PK_CPAG, FK_SITUACAO FROM FINCPAG WHERE FK_ORIGEMDOCID = :ID "
                                       "AND FK_ORIGEMDOC = :ORIGEM ORDER BY FK_ORIGEMDOC, FK_ORIGEMDOCID, PK_CPAG"),
                        {{QStringLiteral("ID"), origemId}, {QStringLiteral("ORIGEM"), origem}}))
-        titulos.append({wfsql::Key(linha[0]), linha[1].toInt()});
+        titulos.append({kxsql::Key(linha[0]), linha[1].toInt()});
     return titulos;
 }
 
@@ -139,10 +139,10 @@ bool MudaSituacaoBanco(TfinCPag* titulo, int situacao, const QString& instrucao,
     TKxField* campo = ds->FieldByName(QStringLiteral("FK_SITUACAO"));
     const QVariant lida = campo->OldValue().isNull() ? campo->Value() : campo->OldValue();
     {
-        wfsql::TTransacaoPropria transacao(c);
+        kxsql::TTransacaoPropria transacao(c);
         // Guarded by the situation as loaded: a title another workstation
         // moved meanwhile is left to be loaded again.
-        const qint64 mudou = wfsql::Exec(c,
+        const qint64 mudou = kxsql::Exec(c,
                                          QStringLiteral("UPDATE FINCPAG SET FK_SITUACAO = :S, DTOCORRENCIA = "
                                                         "CURRENT_DATE WHERE PK_CPAG = :T AND FK_SITUACAO = :LIDA"),
                                          {{QStringLiteral("S"), situacao},
@@ -152,18 +152,18 @@ bool MudaSituacaoBanco(TfinCPag* titulo, int situacao, const QString& instrucao,
             throw EFinCPagAlterado(QString::fromUtf8(TfinCPagDocBaixa::MsgTituloAlterado));
         const QVariantMap p{{QStringLiteral("T"), chave}};
         if (!instrucao.isEmpty() && instrucao != QLatin1String("*")) {
-            const auto primeira = wfsql::Select(
+            const auto primeira = kxsql::Select(
                 c,
                 QStringLiteral("SELECT FIRST 1 PK_CPAGINSTRPAGTO FROM FINCPAGINSTRPAGTO WHERE FK_CPAG = :T "
                                "ORDER BY PK_CPAGINSTRPAGTO"),
                 p);
             if (!primeira.isEmpty())
-                wfsql::Exec(c, QStringLiteral("UPDATE FINCPAGINSTRPAGTO SET SITUACAO = :S WHERE PK_CPAGINSTRPAGTO = :K"),
+                kxsql::Exec(c, QStringLiteral("UPDATE FINCPAGINSTRPAGTO SET SITUACAO = :S WHERE PK_CPAGINSTRPAGTO = :K"),
                             {{QStringLiteral("S"), instrucao}, {QStringLiteral("K"), primeira[0][0]}});
         }
         titulo->GravaOcorrenciaTitulo(chave, situacao, U(texto));
         if (instrucao == QLatin1String("*"))
-            wfsql::Exec(c, QStringLiteral("DELETE FROM FINCPAGINSTRPAGTO WHERE FK_CPAG = :T"), p);
+            kxsql::Exec(c, QStringLiteral("DELETE FROM FINCPAGINSTRPAGTO WHERE FK_CPAG = :T"), p);
         transacao.Commit();
     }
     titulo->Load(chave);
@@ -176,22 +176,22 @@ int TfinCPag::ExcluiTitulo(qint64 titulo)
 {
     using namespace cpagprocessos;
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
-    const auto linhas = wfsql::Select(c,
+    kxsql::TTransacaoPropria transacao(c);
+    const auto linhas = kxsql::Select(c,
                                       QStringLiteral("SELECT NUMDOCTO FROM FINCPAG WHERE PK_CPAG = :T "
                                                      "AND FK_SITUACAO IN (1, 23)"),
                                       {{QStringLiteral("T"), titulo}});
     if (linhas.isEmpty())
         return 0;
-    const QString numero = wfsql::Text(linhas[0][0]).trimmed();
+    const QString numero = kxsql::Text(linhas[0][0]).trimmed();
     // Only the titles this one's transfer made: other documents' titles may
     // carry the same number as origin key under the same origin kind.
-    const auto gerados = wfsql::Select(c,
+    const auto gerados = kxsql::Select(c,
                                        QStringLiteral("SELECT PK_CPAG, FK_SITUACAO, FK_ORIGEMDOC FROM FINCPAG "
                                                       "WHERE FK_ORIGEMDOCID = :T AND FK_ORIGEMDOC = 120 "
                                                       "ORDER BY PK_CPAG"),
                                        {{QStringLiteral("T"), titulo}});
-    for (const wfsql::TRow& gerado : gerados) {
+    for (const kxsql::TRow& gerado : gerados) {
         const int situacao = gerado[1].toInt();
         if (situacao != SitCPagPendente && situacao != SitCPagCancelado)
             throw EFinCPagNaoPermitido(U("-Exclusão não permitida! \r\nTítulo [") + numero +
@@ -199,9 +199,9 @@ int TfinCPag::ExcluiTitulo(qint64 titulo)
                                        U("\", gerado por  \"") + DescricaoOrigem(gerado[2].toInt(), c) +
                                        QLatin1Char('"'));
     }
-    for (const wfsql::TRow& gerado : gerados) {
+    for (const kxsql::TRow& gerado : gerados) {
         if (gerado[1].toInt() == SitCPagPendente)
-            ExcluiComDependentes(c, wfsql::Key(gerado[0]));
+            ExcluiComDependentes(c, kxsql::Key(gerado[0]));
     }
     ExcluiComDependentes(c, titulo);
     transacao.Commit();
@@ -212,7 +212,7 @@ int TfinCPag::ExcluiTitulosOrigem(qint64 origemId, int origem)
 {
     using namespace cpagprocessos;
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     QVector<TTituloOrigem> titulos = TitulosOrigem(c, origemId, origem);
     titulos.removeIf([](const TTituloOrigem& t) { return t.situacao == SitCPagCancelado; });
     if (titulos.isEmpty())
@@ -231,7 +231,7 @@ int TfinCPag::CancelaTitulosOrigem(qint64 origemId, int origem, int devolucao)
 {
     using namespace cpagprocessos;
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     const QVector<TTituloOrigem> titulos = TitulosOrigem(c, origemId, origem);
     const auto cancelavel = [](int situacao) {
         return situacao == SitCPagPendente || situacao == SitCPagAprovacaoControladoria;
@@ -247,7 +247,7 @@ int TfinCPag::CancelaTitulosOrigem(qint64 origemId, int origem, int devolucao)
     for (const TTituloOrigem& titulo : titulos) {
         if (!cancelavel(titulo.situacao))
             continue;
-        const qint64 mudou = wfsql::Exec(c,
+        const qint64 mudou = kxsql::Exec(c,
                                          QStringLiteral("UPDATE FINCPAG SET FK_SITUACAO = 3, DTOCORRENCIA = CURRENT_DATE "
                                                         "WHERE PK_CPAG = :T AND FK_SITUACAO = :S"),
                                          {{QStringLiteral("T"), titulo.chave}, {QStringLiteral("S"), titulo.situacao}});
@@ -347,7 +347,7 @@ qint64 TfinCPag::TransfereFornecedor(qint64 fornecedor, qint64 apropFinan, qint6
 
     // The new title and the old one's write-off stand or fall together: the
     // supplier is never owed twice.
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     TEntidadeCustom::Ptr<TfinCPag> novo = CopiaTitulo(apropFinan, centroCusto);
     TKxDataSet* n = novo->DataSet();
     n->Edit();
@@ -418,8 +418,8 @@ bool TfinCPag::EstornaRejeicaoBanco()
 
 void TfinCPag::ExcluiInstrPagto(qint64 titulo)
 {
-    wfsql::Grava(Connection(), [&] {
-        wfsql::Exec(Connection(), QStringLiteral("DELETE FROM FINCPAGINSTRPAGTO WHERE FK_CPAG = :T"),
+    kxsql::Grava(Connection(), [&] {
+        kxsql::Exec(Connection(), QStringLiteral("DELETE FROM FINCPAGINSTRPAGTO WHERE FK_CPAG = :T"),
                     {{QStringLiteral("T"), titulo}});
     });
 }

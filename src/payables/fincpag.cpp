@@ -13,7 +13,7 @@
 #include "kxmessagesink.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QTime>
 
@@ -41,7 +41,7 @@ qint64 EmpresaSessao()
 
 void InsereOcorrencia(TKxConnection* c, qint64 titulo, int situacao, const QString& texto)
 {
-    wfsql::Grava(c, [&] {
+    kxsql::Grava(c, [&] {
         finocorrencia::Grava(c, finocorrencia::TTitulo::Pagar, titulo, situacao, texto, QStringLiteral("HH:mm:ss"),
                              true);
     });
@@ -142,7 +142,7 @@ void TfinCPag::ValidaCampos(const QString& fieldName, bool allFields)
         if (numero.isEmpty()) {
             AddError(fincpag::U("Obrigatório informar o Campo \"Documento\" !"), QStringLiteral("NUMDOCTO"));
         } else if (origem == OrigemCPagAuto || origem == OrigemCPagManual) {
-            const auto outro = wfsql::Select(
+            const auto outro = kxsql::Select(
                 c,
                 QStringLiteral("SELECT FIRST 1 PK_CPAG FROM FINCPAG WHERE NUMDOCTO = :NUMDOCTO AND FK_CLIFOR = :FK_CLIFOR "
                                "AND FK_EMPRESAS = :FK_EMPRESAS AND PK_CPAG <> :PK_CPAG"),
@@ -324,7 +324,7 @@ TKxDecimal TfinCPag::ValorMultaAtraso()
 TKxDecimal TfinCPag::SaldoAdiantamento(qint64 cliFor, TKxConnection* connection)
 {
     // Receivables keep client advances in the same table: only the payables' rows count.
-    const auto linhas = wfsql::Select(fincpag::Conexao(connection),
+    const auto linhas = kxsql::Select(fincpag::Conexao(connection),
                                       QStringLiteral("SELECT SUM(VALOR) AS SALDO FROM FINADIANTAMENTOCLI "
                                                      "WHERE FK_CLIFOR = :FK_CLIFOR AND TIPO = 'P' "
                                                      "GROUP BY FK_CLIFOR"),
@@ -360,18 +360,18 @@ void TfinCPag::AlteraSituacao(int situacao, const QString& texto)
 
 QString TfinCPag::DescricaoSituacao(int situacao, TKxConnection* connection)
 {
-    const auto linhas = wfsql::Select(fincpag::Conexao(connection),
+    const auto linhas = kxsql::Select(fincpag::Conexao(connection),
                                       QStringLiteral("SELECT DESCRICAO FROM FINSITUACAO WHERE PK_SITUACAO = :K"),
                                       {{"K", situacao}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]);
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
 }
 
 QString TfinCPag::DescricaoOrigem(int origemDoc, TKxConnection* connection)
 {
-    const auto linhas = wfsql::Select(fincpag::Conexao(connection),
+    const auto linhas = kxsql::Select(fincpag::Conexao(connection),
                                       QStringLiteral("SELECT DESCRICAO FROM FINORIGEMDOC WHERE PK_ORIGEMDOC = :K"),
                                       {{"K", origemDoc}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]);
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
 }
 
 // --- what the screen may do with the title
@@ -399,7 +399,7 @@ bool TfinCPag::PodeAlterar()
         TKxDataSet* ds = GetValidQry();
         // The stored row decides: the one loaded may have been paid or
         // cancelled by another workstation since.
-        const auto linhas = wfsql::Select(Connection(),
+        const auto linhas = kxsql::Select(Connection(),
                                           QStringLiteral("SELECT PK_CPAG, FK_ORIGEMDOC, FK_ORIGEMDOCID, FK_SITUACAO, "
                                                          "DTOCORRENCIA FROM FINCPAG WHERE FK_EMPRESAS = :FK_EMPRESAS "
                                                          "AND PK_CPAG = :PK_CPAG"),

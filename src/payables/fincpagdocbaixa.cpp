@@ -23,7 +23,7 @@
 #include "kxrounding.h"
 #include "notasaida.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <algorithm>
 #include <iterator>
@@ -62,7 +62,7 @@ struct TAgoraUsuario {
 
 TAgoraUsuario AgoraEUsuario(TKxConnection* c, qint64 usuario)
 {
-    const auto linhas = wfsql::Select(c,
+    const auto linhas = kxsql::Select(c,
                                       QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP), "
                                                      "(SELECT 1 FROM WFCOOPERADOR WHERE PK_COOPERADOR = :K) "
                                                      "FROM RDB$DATABASE"),
@@ -173,13 +173,13 @@ void DescartaOutrasPendentes(TKxDataSet* ds)
 // One link row per (title, write-off).
 void GravaLink(TKxConnection* c, qint64 titulo, qint64 baixa)
 {
-    const auto existe = wfsql::Select(c,
+    const auto existe = kxsql::Select(c,
                                       QStringLiteral("SELECT 1 FROM FINCPAGDOCBAIXALINK WHERE FK_CPAG = :T "
                                                      "AND FK_CPAGDOCBAIXA = :B"),
                                       {{"T", titulo}, {"B", baixa}});
     if (!existe.isEmpty())
         return;
-    wfsql::Exec(c,
+    kxsql::Exec(c,
                 QStringLiteral("INSERT INTO FINCPAGDOCBAIXALINK (PK_CPAGDOCBAIXALINK, FK_CPAG, FK_CPAGDOCBAIXA) "
                                "VALUES (:K, :T, :B)"),
                 {{"K", c->NextID(QStringLiteral("FINCPAGDOCBAIXALINK"), false)}, {"T", titulo}, {"B", baixa}});
@@ -245,7 +245,7 @@ int TfinCPagDocBaixa::TipoBaixa()
 
 bool TfinCPagDocBaixa::VerificaUsuario(qint64 usuario)
 {
-    const auto linhas = wfsql::Select(Connection(),
+    const auto linhas = kxsql::Select(Connection(),
                                       QStringLiteral("SELECT 1 FROM WFCOOPERADOR WHERE PK_COOPERADOR = :K"),
                                       {{"K", usuario}});
     if (linhas.isEmpty())
@@ -367,7 +367,7 @@ void TfinCPagDocBaixa::GravaAdiantamento(qint64 cliFor, int origemDoc, qint64 or
                                          const QString& tipo)
 {
     TKxConnection* c = Connection();
-    wfsql::Grava(c, [&] {
+    kxsql::Grava(c, [&] {
         finadiantamento::Grava(c, cliFor, origemDoc, origemDocId, valor, tipoMovto, descricao, data, tipo);
     });
 }
@@ -401,9 +401,9 @@ void TfinCPagDocBaixa::ConfereBaixa(qint64 baixa)
                situacao == SitCPagRenegociado;
     };
     // The stored row decides: a new row may come with its kind already filled.
-    QVector<wfsql::TRow> linhas;
+    QVector<kxsql::TRow> linhas;
     try {
-        linhas = wfsql::Select(Connection(),
+        linhas = kxsql::Select(Connection(),
                                QStringLiteral("SELECT FK_SITUACAO FROM FINCPAGDOCBAIXA WHERE PK_CPAGDOCBAIXA = :K "
                                               "WITH LOCK"),
                                {{"K", baixa}});
@@ -424,7 +424,7 @@ bool TfinCPagDocBaixa::NotaEmCancelamento(TNotaSaida* nota)
 bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
 {
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     struct TEsqueceHoje {
         QDate& hoje;
         ~TEsqueceHoje() { hoje = QDate(); }
@@ -535,8 +535,8 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
                               pagamento, QStringLiteral("P"));
 
         const TSqlComando comando = TTipoDocDAO::SqlTipoDoc(forma);
-        const auto tipos = wfsql::Select(c, comando.Sql, comando.Params);
-        const bool geraMovTipo = !tipos.isEmpty() && wfsql::Text(tipos[0][8]).trimmed() == QLatin1String("1");
+        const auto tipos = kxsql::Select(c, comando.Sql, comando.Params);
+        const bool geraMovTipo = !tipos.isEmpty() && kxsql::Text(tipos[0][8]).trimmed() == QLatin1String("1");
         const int diaPagto = tipos.isEmpty() ? 0 : tipos[0][6].toInt();
         const int diasCredito = tipos.isEmpty() ? 0 : tipos[0][7].toInt();
         if (geraMovTipo && geraMovimento && !aguardando && !fcpbx::SemMovimento(forma) && liquido.Sign() > 0)
@@ -628,7 +628,7 @@ void TfinCPagDocBaixa::GeraMovimento(int origemDoc, qint64 baixa, int situacao, 
             // cents, the remainder on the last row, so that the rows of a
             // title apportioned whole add up to the movement.
             const TKxDecimal parcela = fcpbx::Valor(dadosTitulo, "VALORPARCELA");
-            const auto rateios = wfsql::Select(c,
+            const auto rateios = kxsql::Select(c,
                                                QStringLiteral("SELECT FK_CENTROCUSTO, FK_APROPFINAN, VALORRATEIO "
                                                               "FROM FINCPAGAPROPRATEIO WHERE FK_CPAG = :T "
                                                               "ORDER BY PK_CPAGAPROPRATEIO"),
@@ -661,7 +661,7 @@ void TfinCPag::GravaLinkBaixa(qint64 baixa)
 {
     TKxConnection* c = Connection();
     const qint64 titulo = fcpbx::Inteiro(fcpbx::DadosTitulo(this), "PK_CPAG");
-    wfsql::Grava(c, [&] { fcpbx::GravaLink(c, titulo, baixa); });
+    kxsql::Grava(c, [&] { fcpbx::GravaLink(c, titulo, baixa); });
 }
 
 qint64 TfinCPag::UltimaBaixa(int tipoDoc)
@@ -675,6 +675,6 @@ qint64 TfinCPag::UltimaBaixa(int tipoDoc)
         sql += QStringLiteral(" AND B.FK_TIPODOC = :F");
         params.insert(QStringLiteral("F"), tipoDoc);
     }
-    const auto linhas = wfsql::Select(Connection(), sql, params);
-    return linhas.isEmpty() || linhas[0][0].isNull() ? 0 : wfsql::Key(linhas[0][0]);
+    const auto linhas = kxsql::Select(Connection(), sql, params);
+    return linhas.isEmpty() || linhas[0][0].isNull() ? 0 : kxsql::Key(linhas[0][0]);
 }

@@ -10,7 +10,7 @@
 #include "kxfield.h"
 #include "kxwaitsink.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace renegociacaocpag {
 
@@ -111,7 +111,7 @@ void TRenegociacaoCPagHandle::GeraParcelas(TKxClientDataSet* parcelas, TfinCPag*
 
     TKxConnection* conexao = titulo->Connection();
     TKxWaitGuard espera(U("Gerando a(s) Parcela(s) da Renegociação"), parcelas->RecordCount());
-    wfsql::TTransacaoPropria transacao(conexao);
+    kxsql::TTransacaoPropria transacao(conexao);
     try {
         const QDate hoje = conexao->DATE();
         const int situacao = SituacaoDaParcela(Campo(titulo->DataSet(), "FK_SITUACAO")->AsInteger());

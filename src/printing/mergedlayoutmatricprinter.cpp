@@ -6,7 +6,7 @@
 #include "config.h"
 #include "kxconnection.h"
 #include "kxexception.h"
-#include "wfsql.h"
+#include "kxsql.h"
 #include "kxprintertext.h"
 #include "mergedlayout.h"
 
@@ -32,12 +32,12 @@ struct TParametros {
 
 TParametros LeParametros()
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT FIRST 1 DIRETORIOTEMPORARIOPADRAO, ATIVAIMPRDESCONDENSADA FROM CONFIGGERAL"));
     if (linhas.isEmpty())
         return {};
-    return {wfsql::Text(linhas.first().value(0)), wfsql::Text(linhas.first().value(1))};
+    return {kxsql::Text(linhas.first().value(0)), kxsql::Text(linhas.first().value(1))};
 }
 
 } // namespace MergedLayoutMatricPrinterImpl

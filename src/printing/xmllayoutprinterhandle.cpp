@@ -11,7 +11,7 @@
 #include "xmllayout.h"
 #include "xmllayoutmanager.h"
 #include "kxconnection.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <optional>
 
@@ -40,10 +40,10 @@ TParsedCache& Cache()
 // print reads both rows every time, so they skip the data set.
 std::optional<QString> StoredXml(const QString& sql, const QString& param, const QString& value)
 {
-    const QVector<wfsql::TRow> rows = wfsql::Select(GetDefaultConnection(), sql, {{param, value}});
+    const QVector<kxsql::TRow> rows = kxsql::Select(GetDefaultConnection(), sql, {{param, value}});
     if (rows.isEmpty())
         return std::nullopt;
-    return wfsql::Text(rows.first().value(0));
+    return kxsql::Text(rows.first().value(0));
 }
 
 TXMLLayout* Layout(const QString& key)

@@ -1,7 +1,7 @@
 #include "rmdao.h"
 
 #include "kxconnection.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 QString TRMDAO::SQLPrioridades()
 {
@@ -24,19 +24,19 @@ QString TRMDAO::SQLStatus()
 
 void TRMDAO::ExcluiPrioridade(qint64 rm)
 {
-    wfsql::Exec(GetDefaultConnection(), QStringLiteral("DELETE FROM RMPRIORIDADE WHERE FK_RM = :RM"),
+    kxsql::Exec(GetDefaultConnection(), QStringLiteral("DELETE FROM RMPRIORIDADE WHERE FK_RM = :RM"),
                 {{QStringLiteral("RM"), rm}});
 }
 
 int TRMDAO::ProximaPrioridade()
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(), SQLPrioridades());
-    return linhas.isEmpty() ? 1 : int(wfsql::Key(linhas.last()[0])) + 1;
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), SQLPrioridades());
+    return linhas.isEmpty() ? 1 : int(kxsql::Key(linhas.last()[0])) + 1;
 }
 
 void TRMDAO::InserePrioridade(qint64 rm)
 {
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("INSERT INTO RMPRIORIDADE (PRIORIDADE, FK_RM) VALUES (:PRIORIDADE, :RM)"),
                 {{QStringLiteral("PRIORIDADE"), ProximaPrioridade()}, {QStringLiteral("RM"), rm}});
 }

@@ -20,7 +20,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "wfprocessohandle.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <cmath>
 
@@ -44,15 +44,15 @@ struct TProdutoRm {
 
 TProdutoRm LeProduto(const QString& produto)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT DESCRICAO, DESCRICAORED, FK_UNIDADEESTOQUE FROM FATPRODUTO WHERE PK_PRODUTO = :P"),
         {{QStringLiteral("P"), produto.trimmed()}});
     TProdutoRm lido;
     if (!linhas.isEmpty()) {
-        lido.Descricao = wfsql::Text(linhas[0][0]).trimmed();
-        lido.DescricaoRed = wfsql::Text(linhas[0][1]).trimmed();
-        lido.Unidade = wfsql::Text(linhas[0][2]).trimmed();
+        lido.Descricao = kxsql::Text(linhas[0][0]).trimmed();
+        lido.DescricaoRed = kxsql::Text(linhas[0][1]).trimmed();
+        lido.Unidade = kxsql::Text(linhas[0][2]).trimmed();
     }
     return lido;
 }
@@ -262,15 +262,15 @@ void TRmGeradaCompras::GeraRMArvore(const QVector<TRmComponente>& componentes, T
 
 bool TRmGeradaCompras::ExcluiRMsAbertasPedido(qint64 pedidoNota)
 {
-    const QVector<wfsql::TRow> chaves = wfsql::Select(
+    const QVector<kxsql::TRow> chaves = kxsql::Select(
         GetDefaultConnection(), QStringLiteral("SELECT PK_RM FROM RM WHERE FK_PEDIDONOTA = :PEDIDO ORDER BY PK_RM"),
         {{QStringLiteral("PEDIDO"), pedidoNota}});
     // Every requisition is checked before any is touched: one already being
     // served keeps them all.
     std::vector<std::unique_ptr<TRm>> requisicoes;
-    for (const wfsql::TRow& chave : chaves) {
+    for (const kxsql::TRow& chave : chaves) {
         auto rm = std::make_unique<TRm>();
-        if (!rm->LoadByPk(wfsql::Key(chave[0])) || rm->IsEmpty()
+        if (!rm->LoadByPk(kxsql::Key(chave[0])) || rm->IsEmpty()
             || rm->GetFieldAsInteger(TRm::fk_RmStatus) != TRm::StatusAberta)
             return false;
         requisicoes.push_back(std::move(rm));

@@ -9,7 +9,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace baixacrec {
 
@@ -107,13 +107,13 @@ TKxDecimal TBaixaCRecHandle::ValorCompensacao(const TKxDecimal& valorRecebido, c
 
 bool TBaixaCRecHandle::PermiteCancelar(qint64 baixa)
 {
-    const auto movimentos = wfsql::Select(GetDefaultConnection(),
+    const auto movimentos = kxsql::Select(GetDefaultConnection(),
                                           QStringLiteral("SELECT FK_SITUACAO, DTCONCILIACAO FROM FINMOVCTACORR "
                                                          "WHERE FK_ORIGEMDOC = 50 AND FK_ORIGEMDOCID = :BAIXA"),
                                           {{QStringLiteral("BAIXA"), baixa}});
     if (movimentos.isEmpty())
         return true;
-    for (const wfsql::TRow& m : movimentos) {
+    for (const kxsql::TRow& m : movimentos) {
         const int situacao = m[0].isNull() ? 0 : m[0].toInt();
         if ((situacao == 1 || situacao == 4) && m[1].isNull())
             return true;
@@ -123,7 +123,7 @@ bool TBaixaCRecHandle::PermiteCancelar(qint64 baixa)
 
 bool TBaixaCRecHandle::TemBaixaRenegociacao(qint64 titulo)
 {
-    return !wfsql::Select(GetDefaultConnection(),
+    return !kxsql::Select(GetDefaultConnection(),
                           QStringLiteral("SELECT FIRST 1 1 FROM FINCRECDOCBAIXA B JOIN FINCRECDOCBAIXALINK L "
                                          "ON L.FK_CRECDOCBAIXA = B.PK_CRECDOCBAIXA WHERE L.FK_CREC = :TITULO "
                                          "AND B.FK_TIPODOC = 160 AND B.FK_SITUACAO <> 3"),

@@ -12,7 +12,7 @@
 #include "kxfield.h"
 #include "kxmessagesink.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QTime>
 
@@ -128,7 +128,7 @@ void TfinCRec::ValidaCampos(const QString& fieldName, bool allFields)
         if (numero.isEmpty()) {
             AddError(fincrec::U("Obrigatório informar o Campo \"Documento\" !"), QStringLiteral("NUMDOCTO"));
         } else if (origem == OrigemCRecAuto || origem == OrigemCRecManual) {
-            const auto outro = wfsql::Select(
+            const auto outro = kxsql::Select(
                 c,
                 QStringLiteral("SELECT FIRST 1 PK_CREC FROM FINCREC WHERE NUMDOCTO = :NUMERO AND FK_CLIFOR = :CLIENTE "
                                "AND FK_EMPRESAS = :EMPRESA AND PK_CREC <> :CHAVE"),
@@ -269,12 +269,12 @@ void TfinCRec::AplicaInstrucaoCobranca()
     auto preferencia = TEntidadeCustom::Create<TfinPreferencia>();
     const int pkPreferencia = preferencia->CarregaPreferencia(QStringLiteral("CR"));
     if (pkPreferencia != 0) {
-        const auto linhas = wfsql::Select(c,
+        const auto linhas = kxsql::Select(c,
                                           QStringLiteral("SELECT FK_INDICE, DIASPROTESTO, FK_CONTACORRENTE_CREC "
                                                          "FROM FINPREFERENCIA WHERE PK_PREFERENCIA = :K"),
                                           {{"K", pkPreferencia}});
         if (!linhas.isEmpty()) {
-            const wfsql::TRow& p = linhas[0];
+            const kxsql::TRow& p = linhas[0];
             if (fincrec::Texto(ds, "FK_INDICE").isEmpty() && !p[0].isNull())
                 ds->FieldByName(QStringLiteral("FK_INDICE"))->SetValue(p[0]);
             if (fincrec::VazioOuZero(ds, "DIASPROTESTO") && !p[1].isNull())
@@ -288,14 +288,14 @@ void TfinCRec::AplicaInstrucaoCobranca()
     if (instrucao == 0)
         instrucao = TfinPreferencia::GetInstrucaoCobranca(fincrec::Inteiro(ds, "FK_CLIFOR"));
     if (instrucao != 0) {
-        const auto linhas = wfsql::Select(
+        const auto linhas = kxsql::Select(
             c,
             QStringLiteral("SELECT JUROSPERCCOB, JUROSTIPOCOB, JUROSDIASCOB, MORADIARIAPERCCOB, MORADIARIADIASCOB, "
                            "MULTAPERCCOB, MULTADIASCOB, FK_CONTACORRENTECREDITO, DIASENVIOPROTESTO, FK_TIPOCOBRANCA "
                            "FROM FININSTRUCAOCOBRANCA WHERE PK_INSTRUCAOCOBRANCA = :K"),
             {{"K", instrucao}});
         if (!linhas.isEmpty()) {
-            const wfsql::TRow& i = linhas[0];
+            const kxsql::TRow& i = linhas[0];
             const auto dec = [](const QVariant& v) {
                 TKxDecimal d;
                 if (v.userType() == qMetaTypeId<TKxDecimal>())
@@ -312,7 +312,7 @@ void TfinCRec::AplicaInstrucaoCobranca()
             if (fincrec::Valor(ds, "PERCJUROSAPARTIR").IsZero())
                 ds->FieldByName(QStringLiteral("PERCJUROSAPARTIR"))->SetAsBCD(dec(i[0]));
             if (fincrec::Texto(ds, "TIPOJUROSAPARTIR").isEmpty() && !i[1].isNull())
-                ds->FieldByName(QStringLiteral("TIPOJUROSAPARTIR"))->SetAsString(wfsql::Text(i[1]).trimmed());
+                ds->FieldByName(QStringLiteral("TIPOJUROSAPARTIR"))->SetAsString(kxsql::Text(i[1]).trimmed());
             if (vencimento.isValid() && inteiro(i[2]) > 0)
                 ds->FieldByName(QStringLiteral("DTJUROSAPARTIR"))->SetAsDate(vencimento.addDays(inteiro(i[2])));
             // The percentages count as whole numbers, as the instruction screen takes them.
@@ -324,8 +324,8 @@ void TfinCRec::AplicaInstrucaoCobranca()
                 ds->FieldByName(QStringLiteral("DTMULTAAPARTIR"))->SetAsDate(vencimento.addDays(inteiro(i[6])));
             if (fincrec::VazioOuZero(ds, "DIASPROTESTO"))
                 ds->FieldByName(QStringLiteral("DIASPROTESTO"))->SetAsInteger(inteiro(i[8]));
-            if (!wfsql::Text(i[9]).trimmed().isEmpty())
-                ds->FieldByName(QStringLiteral("FK_TIPOCOBRANCA"))->SetAsString(wfsql::Text(i[9]).trimmed());
+            if (!kxsql::Text(i[9]).trimmed().isEmpty())
+                ds->FieldByName(QStringLiteral("FK_TIPOCOBRANCA"))->SetAsString(kxsql::Text(i[9]).trimmed());
             if (parcela.Sign() > 0)
                 ds->FieldByName(QStringLiteral("VALORMORAAPARTIR"))
                     ->SetAsBCD((parcela * moraPerc).Dividido(TKxDecimal::FromInt(3000), 4));
@@ -395,7 +395,7 @@ TKxDecimal TfinCRec::CalculaMulta()
 TKxDecimal TfinCRec::SaldoAdiantamento(qint64 cliFor, TKxConnection* connection)
 {
     // Payables keep supplier advances in the same table: only the receivables' rows count.
-    const auto linhas = wfsql::Select(fincrec::Conexao(connection),
+    const auto linhas = kxsql::Select(fincrec::Conexao(connection),
                                       QStringLiteral("SELECT SUM(VALOR) AS SALDO FROM FINADIANTAMENTOCLI "
                                                      "WHERE FK_CLIFOR = :CLIENTE AND COALESCE(TIPO, 'R') = 'R' "
                                                      "GROUP BY FK_CLIFOR"),
@@ -416,7 +416,7 @@ void TfinCRec::GravaOcorrencia(int situacao, const QString& texto)
 {
     TKxConnection* c = Connection();
     const qint64 titulo = fincrec::Inteiro(GetValidQry(), "PK_CREC");
-    wfsql::Grava(c, [&] {
+    kxsql::Grava(c, [&] {
         finocorrencia::Grava(c, finocorrencia::TTitulo::Receber, titulo, situacao, texto, QStringLiteral("HH:mm"), true);
     });
 }
@@ -440,7 +440,7 @@ bool TfinCRec::MudaSituacao(int situacao, const QString& texto, bool retiraBolet
     const bool limpa = ds->State() == dsBrowse && ds->ChangeCount() == 0;
     const bool propria = !c->InTransaction();
     try {
-        wfsql::Grava(c, [&] {
+        kxsql::Grava(c, [&] {
             fincrec::Escrita(ds, "FK_SITUACAO")->SetAsInteger(situacao);
             ds->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDate(c->DATE());
             const bool tinhaBoleto = retiraBoleto && fincrec::Valor(ds, "VALORBOLETO").Sign() != 0;
@@ -513,27 +513,27 @@ bool TfinCRec::EstornaProtesto()
 
 QString TfinCRec::DescricaoSituacao(int situacao, TKxConnection* connection)
 {
-    const auto linhas = wfsql::Select(fincrec::Conexao(connection),
+    const auto linhas = kxsql::Select(fincrec::Conexao(connection),
                                       QStringLiteral("SELECT DESCRICAO FROM FINSITUACAO WHERE PK_SITUACAO = :K"),
                                       {{"K", situacao}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]);
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
 }
 
 QString TfinCRec::DescricaoOrigemDoc(int origemDoc, TKxConnection* connection)
 {
-    const auto linhas = wfsql::Select(fincrec::Conexao(connection),
+    const auto linhas = kxsql::Select(fincrec::Conexao(connection),
                                       QStringLiteral("SELECT DESCRICAO FROM FINORIGEMDOC WHERE PK_ORIGEMDOC = :K"),
                                       {{"K", origemDoc}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]);
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
 }
 
 qint64 TfinCRec::EmpresaDaConta(qint64 conta, TKxConnection* connection)
 {
-    const auto linhas = wfsql::Select(fincrec::Conexao(connection),
+    const auto linhas = kxsql::Select(fincrec::Conexao(connection),
                                       QStringLiteral("SELECT FK_EMPRESAS FROM ALLCONTACORRENTE "
                                                      "WHERE PK_CONTACORRENTE = :K"),
                                       {{"K", conta}});
-    return linhas.isEmpty() || linhas[0][0].isNull() ? 0 : wfsql::Key(linhas[0][0]);
+    return linhas.isEmpty() || linhas[0][0].isNull() ? 0 : kxsql::Key(linhas[0][0]);
 }
 
 bool TfinCRec::VerificaAlteracao()

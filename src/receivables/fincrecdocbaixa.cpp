@@ -25,7 +25,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QTime>
 
@@ -154,13 +154,13 @@ void GravaTitulo(TKxDataSet* ds)
 // The receivables' advance row of an origin, if any: (client, value).
 std::optional<std::pair<qint64, TKxDecimal>> AdiantamentoOrigem(TKxConnection* c, int origem, qint64 chave)
 {
-    const auto linhas = wfsql::Select(c,
+    const auto linhas = kxsql::Select(c,
                                       QStringLiteral("SELECT FK_CLIFOR, VALOR FROM FINADIANTAMENTOCLI "
                                                      "WHERE FK_ORIGEMDOC = :O AND FK_ORIGEMDOCID = :K AND TIPO = 'R'"),
                                       {{"O", origem}, {"K", chave}});
     if (linhas.isEmpty())
         return std::nullopt;
-    return std::make_pair(wfsql::Key(linhas[0][0]), ComoDecimal(linhas[0][1]));
+    return std::make_pair(kxsql::Key(linhas[0][0]), ComoDecimal(linhas[0][1]));
 }
 
 const QStringList& CamposTitulo()
@@ -185,13 +185,13 @@ TEntidadeCustom::Ptr<TfinMovCtaCorr> NovoMovimento(TKxConnection* c)
 // One link row per (title, receipt).
 void GravaLink(TKxConnection* c, qint64 titulo, qint64 baixa)
 {
-    const auto existe = wfsql::Select(c,
+    const auto existe = kxsql::Select(c,
                                       QStringLiteral("SELECT 1 FROM FINCRECDOCBAIXALINK WHERE FK_CREC = :T "
                                                      "AND FK_CRECDOCBAIXA = :B"),
                                       {{"T", titulo}, {"B", baixa}});
     if (!existe.isEmpty())
         return;
-    wfsql::Exec(c,
+    kxsql::Exec(c,
                 QStringLiteral("INSERT INTO FINCRECDOCBAIXALINK (PK_CRECDOCBAIXALINK, FK_CREC, FK_CRECDOCBAIXA) "
                                "VALUES (:K, :T, :B)"),
                 {{"K", c->NextID(QStringLiteral("FINCRECDOCBAIXALINK"), false)}, {"T", titulo}, {"B", baixa}});
@@ -255,7 +255,7 @@ qint64 TfinCRecDocBaixa::ClienteAdiantamento()
 
 bool TfinCRecDocBaixa::VerificaUsuario(qint64 usuario)
 {
-    const auto linhas = wfsql::Select(Connection(),
+    const auto linhas = kxsql::Select(Connection(),
                                       QStringLiteral("SELECT 1 FROM WFCOOPERADOR WHERE PK_COOPERADOR = :K"),
                                       {{"K", usuario}});
     if (linhas.isEmpty())
@@ -407,7 +407,7 @@ void TfinCRecDocBaixa::ConfereTitulo(qint64 titulo)
 bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* notaDevolucao)
 {
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     std::optional<TfinInstantaneo> antesTitulo, antesBaixa;
     try {
         TKxDataSet* titulo = fcbx::DadosTitulo(m_titulo);
@@ -491,8 +491,8 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
 
         if (tipoDocBaixa != 180) {
             const TSqlComando comando = TTipoDocDAO::SqlTipoDoc(tipoDocBaixa);
-            const auto tipos = wfsql::Select(c, comando.Sql, comando.Params);
-            const bool geraMovTipo = !tipos.isEmpty() && wfsql::Text(tipos[0][8]).trimmed() == QLatin1String("1");
+            const auto tipos = kxsql::Select(c, comando.Sql, comando.Params);
+            const bool geraMovTipo = !tipos.isEmpty() && kxsql::Text(tipos[0][8]).trimmed() == QLatin1String("1");
             const int diaPagto = tipos.isEmpty() ? 0 : tipos[0][6].toInt();
             const int diasCredito = tipos.isEmpty() ? 0 : tipos[0][7].toInt();
             if (fcbx::PreferenciaComercial(TPrefComercial::CRECPerdaObrigObservacao) && !geraMovTipo &&
@@ -547,7 +547,7 @@ void TfinCRecDocBaixa::GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredi
         if (!recebimento.isValid())
             throw EKxError(fcbx::U("-Data de Recebimento inválida!"));
         TFinRetry::Executa(c, [&] {
-            const auto empresa = wfsql::Select(
+            const auto empresa = kxsql::Select(
                 c, QStringLiteral("SELECT FK_EMPRESAS FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = :K"), {{"K", conta}});
             auto mov = fcbx::NovoMovimento(c);
             mov->Insert();
@@ -587,7 +587,7 @@ void TfinCRecDocBaixa::GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredi
             // the remainder on the last row so the rows add up to the movement's
             // apportioned part (the whole movement when the rows make up the title).
             const TKxDecimal parcela = fcbx::Valor(dadosTitulo, "VALORPARCELA");
-            const auto rateios = wfsql::Select(c,
+            const auto rateios = kxsql::Select(c,
                                                QStringLiteral("SELECT FK_CENTROCUSTO, FK_APROPFINAN, VALORRATEIO FROM "
                                                               "FINCRECAPROPRATEIO WHERE FK_CREC = :T "
                                                               "ORDER BY PK_CRECAPROPRATEIO"),
@@ -605,13 +605,13 @@ void TfinCRecDocBaixa::GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredi
 void TfinCRecDocBaixa::LiberaChequeTerceiro(qint64 baixa)
 {
     TKxConnection* c = Connection();
-    const auto cheques = wfsql::Select(c,
+    const auto cheques = kxsql::Select(c,
                                        QStringLiteral("SELECT CH.PK_CHEQUETERCEIRO, CH.FK_CHEQUETERCEIROSTATUS FROM "
                                                       "FINCRECCHEQUETERCEIROLINK L JOIN FINCHEQUETERCEIRO CH ON "
                                                       "CH.PK_CHEQUETERCEIRO = L.FK_CHEQUETERCEIRO "
                                                       "WHERE L.FK_CRECDOCBAIXA = :B"),
                                        {{"B", baixa}});
-    for (const wfsql::TRow& cheque : cheques) {
+    for (const kxsql::TRow& cheque : cheques) {
         const int status = cheque[1].toInt();
         if (status != 1 && status != 2 && status != 5 && status != 6) {
             if (DataSet()->State() == dsEdit || DataSet()->State() == dsInsert)
@@ -619,11 +619,11 @@ void TfinCRecDocBaixa::LiberaChequeTerceiro(qint64 baixa)
             throw EKxError(fcbx::U("-Cancelamento da Baixa não permitido.\r\nCheque de terceiro repassado ou depositado."));
         }
     }
-    for (const wfsql::TRow& cheque : cheques)
-        wfsql::Exec(c, QStringLiteral("UPDATE FINCHEQUETERCEIRO SET FK_CHEQUETERCEIROSTATUS = 6 "
+    for (const kxsql::TRow& cheque : cheques)
+        kxsql::Exec(c, QStringLiteral("UPDATE FINCHEQUETERCEIRO SET FK_CHEQUETERCEIROSTATUS = 6 "
                                       "WHERE PK_CHEQUETERCEIRO = :K"),
                     {{"K", cheque[0]}});
-    wfsql::Exec(c,
+    kxsql::Exec(c,
                 QStringLiteral("DELETE FROM FINADIANTAMENTOCLI WHERE FK_ORIGEMDOC = 50 AND FK_ORIGEMDOCID = :B "
                                "AND TIPO = 'R'"),
                 {{"B", baixa}});
@@ -632,25 +632,25 @@ void TfinCRecDocBaixa::LiberaChequeTerceiro(qint64 baixa)
 bool TfinCRecDocBaixa::CancelaBaixa()
 {
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     TKxDataSet* baixa = GetValidQry();
     if (!baixa || !baixa->Active() || baixa->IsEmpty())
         throw EKxError(fcbx::U("-Nenhuma baixa a cancelar!"));
     const qint64 chaveBaixa = fcbx::Inteiro(baixa, "PK_CRECDOCBAIXA");
     // Locked, so that two workstations cannot cancel it both.
-    const auto guardada = wfsql::Select(c,
+    const auto guardada = kxsql::Select(c,
                                         QStringLiteral("SELECT FK_SITUACAO FROM FINCRECDOCBAIXA "
                                                        "WHERE PK_CRECDOCBAIXA = :B WITH LOCK"),
                                         {{"B", chaveBaixa}});
     if (guardada.isEmpty() || guardada[0][0].toInt() == 3 || fcbx::Inteiro(baixa, "FK_SITUACAO") == 3)
         throw EKxError(fcbx::U("-Baixa já cancelada!"));
-    const auto link = wfsql::Select(c,
+    const auto link = kxsql::Select(c,
                                     QStringLiteral("SELECT FIRST 1 FK_CREC FROM FINCRECDOCBAIXALINK "
                                                    "WHERE FK_CRECDOCBAIXA = :B ORDER BY PK_CRECDOCBAIXALINK"),
                                     {{"B", chaveBaixa}});
     if (link.isEmpty())
         throw EKxError(fcbx::U("-Baixa sem título vinculado!"));
-    const qint64 chaveTitulo = wfsql::Key(link[0][0]);
+    const qint64 chaveTitulo = kxsql::Key(link[0][0]);
     if (!m_titulo)
         throw EKxError(fcbx::U("-Baixa sem título associado!"));
     if (m_titulo->DataSet()->IsEmpty() || fcbx::Inteiro(fcbx::DadosTitulo(m_titulo), "PK_CREC") != chaveTitulo) {
@@ -741,7 +741,7 @@ bool TfinCRec::EfetuaBaixa(bool geraMovimento, bool conciliado, TPedidoNota* not
 
 void TfinCRec::GravaLinkBaixa(qint64 baixa)
 {
-    wfsql::TTransacaoPropria transacao(Connection());
+    kxsql::TTransacaoPropria transacao(Connection());
     fcbx::GravaLink(Connection(), fcbx::Inteiro(GetValidQry(), "PK_CREC"), baixa);
     transacao.Commit();
 }

@@ -8,7 +8,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace fincrecrateio {
 
@@ -60,13 +60,13 @@ void TfinCRec::RecalculaRateio(qint64 titulo)
     if (ds->Active() && !ds->IsEmpty() && fincrecrateio::Inteiro(ds, "PK_CREC") == titulo) {
         parcela = fincrecrateio::Valor(ds, "VALORPARCELA");
     } else {
-        const auto linhas = wfsql::Select(c, QStringLiteral("SELECT VALORPARCELA FROM FINCREC WHERE PK_CREC = :K"),
+        const auto linhas = kxsql::Select(c, QStringLiteral("SELECT VALORPARCELA FROM FINCREC WHERE PK_CREC = :K"),
                                           {{"K", titulo}});
         if (linhas.isEmpty())
             return;
         parcela = fincrecrateio::Decimal(linhas[0][0]);
     }
-    const auto linhas = wfsql::Select(c,
+    const auto linhas = kxsql::Select(c,
                                       QStringLiteral("SELECT PK_CRECAPROPRATEIO, VALORRATEIO FROM FINCRECAPROPRATEIO "
                                                      "WHERE FK_CREC = :K ORDER BY PK_CRECAPROPRATEIO"),
                                       {{"K", titulo}});
@@ -99,9 +99,9 @@ void TfinCRec::RecalculaRateio(qint64 titulo)
             }
         }
     }
-    wfsql::Grava(c, [&] {
+    kxsql::Grava(c, [&] {
         for (int i = 0; i < linhas.size(); ++i)
-            wfsql::Exec(c,
+            kxsql::Exec(c,
                         QStringLiteral("UPDATE FINCRECAPROPRATEIO SET VALORRATEIO = :V WHERE PK_CRECAPROPRATEIO = :K"),
                         {{"V", QVariant::fromValue(novos[i])}, {"K", linhas[i][0]}});
     });
@@ -128,7 +128,7 @@ void TfinCRecImposto::AfterSave()
     if (!titulo->Active() || titulo->State() != dsBrowse)
         return;
     const qint64 imposto = fincrecrateio::Inteiro(ds, "FK_IMPOSTO");
-    const auto existe = wfsql::Select(Connection(),
+    const auto existe = kxsql::Select(Connection(),
                                       QStringLiteral("SELECT DESCRICAO FROM FINIMPOSTO WHERE PK_IMPOSTO = :K"),
                                       {{"K", imposto}});
     if (existe.isEmpty())

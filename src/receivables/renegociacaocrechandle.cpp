@@ -14,7 +14,7 @@
 #include "kxwaitsink.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace renegociacaocrec {
 
@@ -78,14 +78,14 @@ TJurosMulta JurosMulta(TfinCRec* modelo, const TParcelaRenegociacao& parcela)
     if (instrucao <= 0)
         return r;
     const TSqlComando sql = TCRecDAO::SqlInstrucaoCobranca(instrucao);
-    const auto linhas = wfsql::Select(modelo->Connection(), sql.Sql, sql.Params);
+    const auto linhas = kxsql::Select(modelo->Connection(), sql.Sql, sql.Params);
     if (linhas.isEmpty())
         return r;
-    const wfsql::TRow& i = linhas[0];
+    const kxsql::TRow& i = linhas[0];
     // DESCONTOPERCDIARIO, DESCONTODIASLIMITE, JUROSPERCCOB, JUROSTIPOCOB, JUROSDIASCOB, MORADIARIAPERCCOB,
     // MORADIARIADIASCOB, MULTAPERCCOB, MULTADIASCOB, ...
     r.perc = Decimal(i[2]);
-    r.tipo = wfsql::Text(i[3]).trimmed();
+    r.tipo = kxsql::Text(i[3]).trimmed();
     r.dtJuros = parcela.DtVencto.addDays(Inteiro(i[4]));
     // The fine's percentage counts as a whole number, as the instruction screen takes it.
     const TKxDecimal multaPerc = TKxDecimal::FromInt(Decimal(i[7]).Dividido(TKxDecimal::FromInt(1), 0).Units());
@@ -256,7 +256,7 @@ void TRenegociacaoCRecHandle::Renegocia(const QList<TParcelaRenegociacao>& parce
 
     TKxConnection* c = modelo->Connection();
     TKxWaitGuard espera(U("Gerando a(s) Parcela(s) da Renegociação"), int(parcelas.size()));
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     try {
         const QDate hoje = c->DATE();
         TFinCRecRenegLink link;
@@ -277,7 +277,7 @@ void TRenegociacaoCRecHandle::Renegocia(const QList<TParcelaRenegociacao>& parce
         for (const qint64 antigo : antigos) {
             BaixaTitulo(antigo, hoje, observacao);
             // Commissions that waited on an old title now wait on the last instalment.
-            wfsql::Exec(c, QStringLiteral("UPDATE COMISSAOLINKCREC SET FK_CREC = :NOVO WHERE FK_CREC = :ANTIGO"),
+            kxsql::Exec(c, QStringLiteral("UPDATE COMISSAOLINKCREC SET FK_CREC = :NOVO WHERE FK_CREC = :ANTIGO"),
                         {{QStringLiteral("NOVO"), ultima}, {QStringLiteral("ANTIGO"), antigo}});
         }
         transacao.Commit();

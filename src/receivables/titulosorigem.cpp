@@ -17,7 +17,7 @@
 #include "pedidonota.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QTime>
 
@@ -36,13 +36,13 @@ QVector<TTituloOrigem> Titulos(TKxConnection* c, const QString& condicao, const 
 {
     QVector<TTituloOrigem> titulos;
     const auto linhas =
-        wfsql::Select(c,
+        kxsql::Select(c,
                       QStringLiteral("SELECT PK_CREC, FK_SITUACAO, NUMDOCTO, NUMBANCARIO FROM FINCREC WHERE ") +
                           condicao + QStringLiteral(" ORDER BY PK_CREC"),
                       params);
-    for (const wfsql::TRow& linha : linhas)
-        titulos.append({wfsql::Key(linha[0]), linha[1].toInt(), wfsql::Text(linha[2]).trimmed(),
-                        wfsql::Text(linha[3]).trimmed()});
+    for (const kxsql::TRow& linha : linhas)
+        titulos.append({kxsql::Key(linha[0]), linha[1].toInt(), kxsql::Text(linha[2]).trimmed(),
+                        kxsql::Text(linha[3]).trimmed()});
     return titulos;
 }
 
@@ -56,7 +56,7 @@ QVariantMap Origem(qint64 origemId, int origem)
 void ExcluiDependentes(TKxConnection* c, const QString& titulos, const QVariantMap& params)
 {
     for (const char* tabela : {"FINCRECOCORRENCIA", "FINCRECDOCBAIXALINK", "FINCRECAPROPRATEIO", "FINCRECIMPOSTO"})
-        wfsql::Exec(c,
+        kxsql::Exec(c,
                     QStringLiteral("DELETE FROM ") + QString::fromLatin1(tabela) +
                         QStringLiteral(" WHERE FK_CREC IN (") + titulos + QLatin1Char(')'),
                     params);
@@ -125,7 +125,7 @@ int TfinCRec::ExcluiTitulosPendentesOrigem(qint64 origemId, int origem)
 {
     using namespace titulosorigem;
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     const QVariantMap params = Origem(origemId, origem);
     const auto titulos =
         Titulos(c, QStringLiteral("FK_ORIGEMDOCID = :ORIGEMID AND FK_ORIGEMDOC = :ORIGEM AND FK_SITUACAO <> 3"),
@@ -138,7 +138,7 @@ int TfinCRec::ExcluiTitulosPendentesOrigem(qint64 origemId, int origem)
     const QString abertos = QStringLiteral(
         "SELECT PK_CREC FROM FINCREC WHERE FK_ORIGEMDOCID = :ORIGEMID AND FK_ORIGEMDOC = :ORIGEM AND FK_SITUACAO = 1");
     ExcluiDependentes(c, abertos, params);
-    const qint64 excluidos = wfsql::Exec(c,
+    const qint64 excluidos = kxsql::Exec(c,
                                          QStringLiteral("DELETE FROM FINCREC WHERE FK_ORIGEMDOCID = :ORIGEMID "
                                                         "AND FK_ORIGEMDOC = :ORIGEM AND FK_SITUACAO = 1"),
                                          params);
@@ -150,7 +150,7 @@ int TfinCRec::ExcluiTitulosOrigem(qint64 origemId, int origem)
 {
     using namespace titulosorigem;
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     const QVariantMap params = Origem(origemId, origem);
     const auto titulos = Titulos(c, QStringLiteral("FK_ORIGEMDOCID = :ORIGEMID AND FK_ORIGEMDOC = :ORIGEM"), params);
     if (titulos.isEmpty())
@@ -168,7 +168,7 @@ int TfinCRec::ExcluiTitulosOrigem(qint64 origemId, int origem)
                       QStringLiteral("SELECT PK_CREC FROM FINCREC WHERE FK_ORIGEMDOCID = :ORIGEMID "
                                      "AND FK_ORIGEMDOC = :ORIGEM"),
                       params);
-    const qint64 excluidos = wfsql::Exec(
+    const qint64 excluidos = kxsql::Exec(
         c, QStringLiteral("DELETE FROM FINCREC WHERE FK_ORIGEMDOCID = :ORIGEMID AND FK_ORIGEMDOC = :ORIGEM"), params);
     transacao.Commit();
     return int(excluidos);
@@ -177,14 +177,14 @@ int TfinCRec::ExcluiTitulosOrigem(qint64 origemId, int origem)
 int TfinCRec::ExcluiTitulo(qint64 titulo)
 {
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     const QVariantMap params{{QStringLiteral("TITULO"), titulo}};
-    if (wfsql::Select(c, QStringLiteral("SELECT PK_CREC FROM FINCREC WHERE PK_CREC = :TITULO AND FK_SITUACAO = 1"),
+    if (kxsql::Select(c, QStringLiteral("SELECT PK_CREC FROM FINCREC WHERE PK_CREC = :TITULO AND FK_SITUACAO = 1"),
                       params)
             .isEmpty())
         return 0;
     titulosorigem::ExcluiDependentes(c, QStringLiteral(":TITULO"), params);
-    wfsql::Exec(c, QStringLiteral("DELETE FROM FINCREC WHERE PK_CREC = :TITULO"), params);
+    kxsql::Exec(c, QStringLiteral("DELETE FROM FINCREC WHERE PK_CREC = :TITULO"), params);
     transacao.Commit();
     return 1;
 }
@@ -193,11 +193,11 @@ int TfinCRec::CancelaTitulosOrigem(qint64 origemId, int origem, int devolucao)
 {
     using namespace titulosorigem;
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     const QVariantMap params = Origem(origemId, origem);
     // Titles settled by a renegotiation's receipt stay as they are and do not
     // stop the others.
-    const auto outros = wfsql::Select(
+    const auto outros = kxsql::Select(
         c,
         QStringLiteral("SELECT FIRST 1 CR.PK_CREC FROM FINCREC CR "
                        "LEFT JOIN FINCRECDOCBAIXALINK LK ON LK.FK_CREC = CR.PK_CREC "
@@ -214,7 +214,7 @@ int TfinCRec::CancelaTitulosOrigem(qint64 origemId, int origem, int devolucao)
     const auto titulos = Titulos(
         c, QStringLiteral("FK_ORIGEMDOCID = :ORIGEMID AND FK_ORIGEMDOC = :ORIGEM AND FK_SITUACAO = 1"), params);
     for (const TTituloOrigem& titulo : titulos) {
-        wfsql::Exec(c,
+        kxsql::Exec(c,
                     QStringLiteral("UPDATE FINCREC SET FK_SITUACAO = 3, DTOCORRENCIA = CURRENT_DATE "
                                    "WHERE PK_CREC = :TITULO AND FK_SITUACAO = 1"),
                     {{QStringLiteral("TITULO"), titulo.chave}});
@@ -227,7 +227,7 @@ int TfinCRec::CancelaTitulosOrigem(qint64 origemId, int origem, int devolucao)
 void TfinCRec::EstornaTitulosOrigem(qint64 origemId, int origem, int tipoDoc)
 {
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     const auto titulos =
         titulosorigem::Titulos(c, QStringLiteral("FK_ORIGEMDOCID = :ORIGEMID AND FK_ORIGEMDOC = :ORIGEM"),
                                titulosorigem::Origem(origemId, origem));
@@ -317,7 +317,7 @@ TEntidadeCustom::Ptr<TfinCRec> TfinCRec::CopiaTitulo(TfinCRec* origem, const TKx
 void TfinCRec::GravaOcorrenciaTitulo(qint64 titulo, int situacao, const QString& texto)
 {
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
+    kxsql::TTransacaoPropria transacao(c);
     finocorrencia::Grava(c, finocorrencia::TTitulo::Receber, titulo, situacao, texto, QStringLiteral("HH:mm"), true);
     transacao.Commit();
 }
@@ -325,8 +325,8 @@ void TfinCRec::GravaOcorrenciaTitulo(qint64 titulo, int situacao, const QString&
 void TfinCRec::AtribuiNumeroBancario(qint64 titulo, const QString& numero)
 {
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
-    wfsql::Exec(c, QStringLiteral("UPDATE FINCREC SET NUMBANCARIO = :NUMERO WHERE PK_CREC = :TITULO"),
+    kxsql::TTransacaoPropria transacao(c);
+    kxsql::Exec(c, QStringLiteral("UPDATE FINCREC SET NUMBANCARIO = :NUMERO WHERE PK_CREC = :TITULO"),
                 {{QStringLiteral("NUMERO"), numero}, {QStringLiteral("TITULO"), titulo}});
     transacao.Commit();
 }
@@ -334,8 +334,8 @@ void TfinCRec::AtribuiNumeroBancario(qint64 titulo, const QString& numero)
 void TfinCRec::AtribuiNumeroBancarioConta(qint64 titulo, const QString& numero, qint64 conta)
 {
     TKxConnection* c = Connection();
-    wfsql::TTransacaoPropria transacao(c);
-    wfsql::Exec(c,
+    kxsql::TTransacaoPropria transacao(c);
+    kxsql::Exec(c,
                 QStringLiteral("UPDATE FINCREC SET NUMBANCARIO = :NUMERO, FK_CONTACORRENTE = :CONTA "
                                "WHERE PK_CREC = :TITULO"),
                 {{QStringLiteral("NUMERO"), numero},

@@ -5,7 +5,7 @@
 #include "kxdatautils.h"
 #include "kxexception.h"
 #include "kxfield.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDir>
 #include <QFile>
@@ -345,7 +345,7 @@ std::optional<TFalhaProduto> TManProdutoRegras::ValidaProduto(TKxConnection* con
     if (roda("CODIGOBARRA") && inserindo && avisos) {
         const QString barras = Texto(produto, "CODIGOBARRA");
         if (!barras.isEmpty()
-            && !wfsql::Select(connection,
+            && !kxsql::Select(connection,
                               QStringLiteral("SELECT FIRST 1 1 FROM FATPRODUTO WHERE CODIGOBARRA = :B AND PK_PRODUTO <> :P"),
                               {{QStringLiteral("B"), barras}, {QStringLiteral("P"), codigo}})
                     .isEmpty())
@@ -368,11 +368,11 @@ std::optional<TFalhaProduto> TManProdutoRegras::ValidaProduto(TKxConnection* con
             if (Texto(produto, "PRODUTOSERVICO") == QLatin1String("P"))
                 return EmBranco("9", "GRUPOINVENTARIO", TAbaProduto::Informacoes, QStringLiteral("Grupo inventário"));
         } else if (!inserindo && grupo != grupoOriginal.trimmed()) {
-            const QVector<wfsql::TRow> linhas = wfsql::Select(
+            const QVector<kxsql::TRow> linhas = kxsql::Select(
                 connection,
                 QStringLiteral("SELECT COUNT(1) FROM FATPRECOMEDIO WHERE FK_EMPRESAS = :E AND FK_PRODUTO = :P"),
                 {{QStringLiteral("E"), empresa}, {QStringLiteral("P"), codigo}});
-            if (!linhas.isEmpty() && wfsql::Key(linhas.first().value(0)) > 0) {
+            if (!linhas.isEmpty() && kxsql::Key(linhas.first().value(0)) > 0) {
                 Preenche(produto, "GRUPOINVENTARIO", grupoOriginal);
                 return Recusa("9", "GRUPOINVENTARIO", TAbaProduto::Informacoes,
                               QStringLiteral("Não e permitido mudar o grupo de inventário, ja houve Venda ou Compra "
@@ -393,13 +393,13 @@ std::optional<TFalhaProduto> TManProdutoRegras::ValidaProduto(TKxConnection* con
 
 QString TManProdutoRegras::ProximoCodigo(TKxConnection* connection)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         connection, QStringLiteral("SELECT FIRST 1 MAX(PK_PRODUTO) AS ULTCOD FROM FATPRODUTO "
                                    "GROUP BY DATACADASTRO ORDER BY DATACADASTRO DESC NULLS LAST"));
     if (linhas.isEmpty())
         return QString();
     bool ok = false;
-    qint64 numero = wfsql::Text(linhas.first().value(0)).trimmed().toLongLong(&ok);
+    qint64 numero = kxsql::Text(linhas.first().value(0)).trimmed().toLongLong(&ok);
     if (!ok || numero < 0)
         return QString();
     // The greatest code is taken as text ("99" beats "100"): the number after
@@ -417,13 +417,13 @@ QStringList TManProdutoRegras::LegendasFiltros(TKxConnection* connection)
     QStringList legendas;
     for (int i = 1; i <= 10; ++i)
         legendas << QStringLiteral("Filtro") + QString::number(i);
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         connection, QStringLiteral("SELECT DESCRICAO, TIPO FROM ALLFILTRO WHERE CODIGO = '1' AND TIPO > 10 "
                                    "AND TIPO <= 20 ORDER BY TIPO"));
-    for (const wfsql::TRow& linha : linhas) {
-        const qint64 tipo = wfsql::Key(linha.value(1));
+    for (const kxsql::TRow& linha : linhas) {
+        const qint64 tipo = kxsql::Key(linha.value(1));
         if (tipo > 10 && tipo <= 20)
-            legendas[int(tipo - 11)] = wfsql::Text(linha.value(0));
+            legendas[int(tipo - 11)] = kxsql::Text(linha.value(0));
     }
     return legendas;
 }
@@ -486,10 +486,10 @@ std::optional<QString> TManProdutoRegras::CicloEstrutura(TKxConnection* connecti
         auto it = filhos.find(pai);
         if (it == filhos.end()) {
             QStringList lista;
-            for (const wfsql::TRow& linha : wfsql::Select(
+            for (const kxsql::TRow& linha : kxsql::Select(
                      connection, QStringLiteral("SELECT FK_PRODUTOFILHO FROM FATARVOREPROD WHERE FK_PRODUTO = :P"),
                      {{QStringLiteral("P"), pai}}))
-                lista << wfsql::Text(linha.value(0)).trimmed();
+                lista << kxsql::Text(linha.value(0)).trimmed();
             it = filhos.insert(pai, lista);
         }
         return it.value();
@@ -528,25 +528,25 @@ int TManProdutoRegras::ContaLocaisPadrao(const QVector<TLinhaLocalEstoque>& outr
 
 bool TManProdutoRegras::IncluiLocalPadrao(TKxConnection* connection, const QString& produto, int empresa)
 {
-    const QVector<wfsql::TRow> existentes = wfsql::Select(
+    const QVector<kxsql::TRow> existentes = kxsql::Select(
         connection, QStringLiteral("SELECT COUNT(1) FROM FATPRODLOCALEST WHERE FK_PRODUTO = :P"),
         {{QStringLiteral("P"), produto}});
-    if (!existentes.isEmpty() && wfsql::Key(existentes.first().value(0)) > 0)
+    if (!existentes.isEmpty() && kxsql::Key(existentes.first().value(0)) > 0)
         return false;
-    const QVector<wfsql::TRow> locais = wfsql::Select(
+    const QVector<kxsql::TRow> locais = kxsql::Select(
         connection,
         QStringLiteral("SELECT FIRST 1 PK_LOCALESTOQUE FROM FATLOCALESTOQUE WHERE FK_EMPRESAS = :E ORDER BY PK_LOCALESTOQUE"),
         {{QStringLiteral("E"), empresa}});
     if (locais.isEmpty())
         return false;
     const qint64 chave = connection->NextID(QStringLiteral("FATPRODLOCALEST"), true);
-    wfsql::Exec(connection,
+    kxsql::Exec(connection,
                 QStringLiteral("INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_EMPRESA, FK_LOCALESTOQUE, "
                                "ESTOQUEDEFAULT, ATIVO) VALUES (:K, :P, :E, :L, '1', '1')"),
                 {{QStringLiteral("K"), chave},
                  {QStringLiteral("P"), produto},
                  {QStringLiteral("E"), empresa},
-                 {QStringLiteral("L"), wfsql::Key(locais.first().value(0))}});
+                 {QStringLiteral("L"), kxsql::Key(locais.first().value(0))}});
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include "comissaopornotafiscalhandle.h"
 
 #include "kxconnection.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QSet>
 
@@ -13,14 +13,14 @@ void TComissaoPorItemNotaFiscalHandle::GeraAutomatico(qint64 cliente, qint64 doc
     const QVariantMap doc{{QStringLiteral("DOC"), documento}};
     QVector<qint64> vendedores;
     QSet<QPair<qint64, qint64>> cotas;  // (seller, item) already stored
-    for (const wfsql::TRow& linha :
-         wfsql::Select(conexao,
+    for (const kxsql::TRow& linha :
+         kxsql::Select(conexao,
                        QStringLiteral("SELECT iv.FK_VENDEDOR, iv.FK_ITEMPEDIDONOTA FROM ITEMPEDIDONOTAVENDEDOR iv "
                                       "INNER JOIN ITEMPEDIDONOTA i ON (i.PK_ITEMPEDIDONOTA = iv.FK_ITEMPEDIDONOTA) "
                                       "WHERE i.FK_PEDIDONOTA = :DOC ORDER BY iv.PK_PEDIDONOTAVENDEDOR"),
                        doc)) {
-        const qint64 vendedor = wfsql::Key(linha.value(0));
-        cotas.insert({vendedor, wfsql::Key(linha.value(1))});
+        const qint64 vendedor = kxsql::Key(linha.value(0));
+        cotas.insert({vendedor, kxsql::Key(linha.value(1))});
         if (vendedor != 0 && !vendedores.contains(vendedor))
             vendedores.append(vendedor);
     }
@@ -28,17 +28,17 @@ void TComissaoPorItemNotaFiscalHandle::GeraAutomatico(qint64 cliente, qint64 doc
         vendedores = TComissaoPorNotaFiscalHandle::VendedoresCliente(cliente, data);
     if (vendedores.isEmpty())
         return;
-    const QVector<wfsql::TRow> itens = wfsql::Select(
+    const QVector<kxsql::TRow> itens = kxsql::Select(
         conexao,
         QStringLiteral("SELECT PK_ITEMPEDIDONOTA FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = :DOC "
                        "ORDER BY PK_ITEMPEDIDONOTA"),
         doc);
     for (qint64 vendedor : vendedores) {
-        for (const wfsql::TRow& item : itens) {
-            const qint64 chaveItem = wfsql::Key(item.value(0));
+        for (const kxsql::TRow& item : itens) {
+            const qint64 chaveItem = kxsql::Key(item.value(0));
             if (cotas.contains({vendedor, chaveItem}))
                 continue;
-            wfsql::Exec(conexao,
+            kxsql::Exec(conexao,
                         QStringLiteral("INSERT INTO ITEMPEDIDONOTAVENDEDOR (PK_PEDIDONOTAVENDEDOR, FK_ITEMPEDIDONOTA, "
                                        "FK_VENDEDOR, ESCOPOCOMISSAO, VALORITEM) VALUES (:PK, :ITEM, :VENDEDOR, '0', '0')"),
                         {{QStringLiteral("PK"), conexao->NextID(QStringLiteral("ITEMPEDIDONOTAVENDEDOR"), true)},

@@ -1,12 +1,12 @@
 #include "condpagtoprazodao.h"
 
 #include "kxconnection.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 int TCondPagtoPrazoDAO::PrazoMaximo(int condicao)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT COALESCE(MAX(DIAS), 0) FROM FATPARCCONDPAGTO WHERE FK_CONDPAGTO = :COND"),
                       {{QStringLiteral("COND"), condicao}});
     return linhas.isEmpty() ? 0 : linhas[0].value(0).toInt();

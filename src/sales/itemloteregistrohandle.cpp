@@ -13,7 +13,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "checkacess.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace itemloteregistro {
 
@@ -89,12 +89,12 @@ void ParaCadaMarcado(TKxDataSet* dados, const QString& campo, const QSet<QString
 // A registration already linked to the item keeps its one link.
 void Liga(TKxConnection* conexao, const TLigacao& ligacao, qint64 item, qint64 registro)
 {
-    const QVector<wfsql::TRow> existe = wfsql::Select(
+    const QVector<kxsql::TRow> existe = kxsql::Select(
         conexao, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :ITEM AND %3 = :REGISTRO")
                      .arg(ligacao.Tabela, ligacao.Item, ligacao.Registro),
         {{QStringLiteral("ITEM"), item}, {QStringLiteral("REGISTRO"), registro}});
     if (existe.isEmpty())
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (:PK, :ITEM, :REGISTRO)")
                         .arg(ligacao.Tabela, ligacao.Chave, ligacao.Item, ligacao.Registro),
                     {{QStringLiteral("PK"), conexao->NextID(ligacao.Tabela, true)},
@@ -104,7 +104,7 @@ void Liga(TKxConnection* conexao, const TLigacao& ligacao, qint64 item, qint64 r
 
 void Desliga(TKxConnection* conexao, const TLigacao& ligacao, TKxDataSet* item)
 {
-    wfsql::Exec(conexao, QStringLiteral("DELETE FROM %1 WHERE %2 = :PK").arg(ligacao.Tabela, ligacao.Chave),
+    kxsql::Exec(conexao, QStringLiteral("DELETE FROM %1 WHERE %2 = :PK").arg(ligacao.Tabela, ligacao.Chave),
                 {{QStringLiteral("PK"), item->FieldByName(ligacao.Chave)->AsLargeInt()}});
 }
 
@@ -315,7 +315,7 @@ void TItemLoteRegistroHandle::Grava(qint64 item)
 
 void TItemLoteRegistroHandle::BaixaRegistroLote(qint64 registro, TKxConnection* conexao)
 {
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("UPDATE PRODUTOLOTEREGISTRO SET FK_PRODUTOLOTEREGISTROSTATUS = 2 "
                                "WHERE PK_PRODUTOLOTEREGISTRO = :REGISTRO"),
                 {{QStringLiteral("REGISTRO"), registro}});
@@ -323,7 +323,7 @@ void TItemLoteRegistroHandle::BaixaRegistroLote(qint64 registro, TKxConnection* 
 
 void TItemLoteRegistroHandle::LiberaRegistroLote(qint64 registro, TKxConnection* conexao)
 {
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("UPDATE PRODUTOLOTEREGISTRO SET FK_PRODUTOLOTEREGISTROSTATUS = 1 "
                                "WHERE PK_PRODUTOLOTEREGISTRO = :REGISTRO"),
                 {{QStringLiteral("REGISTRO"), registro}});
@@ -331,7 +331,7 @@ void TItemLoteRegistroHandle::LiberaRegistroLote(qint64 registro, TKxConnection*
 
 void TItemLoteRegistroHandle::BaixaRegistroGrupo(qint64 registro, const QDate& dataGarantia, TKxConnection* conexao)
 {
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("UPDATE GRUPOLOTEREGISTRO SET FK_PRODUTOLOTEREGISTROSTATUS = 2, DATAGARANTIA = :GARANTIA "
                                "WHERE PK_GRUPOLOTEREGISTRO = :REGISTRO"),
                 {{QStringLiteral("REGISTRO"), registro},
@@ -340,7 +340,7 @@ void TItemLoteRegistroHandle::BaixaRegistroGrupo(qint64 registro, const QDate& d
 
 void TItemLoteRegistroHandle::LiberaRegistroGrupo(qint64 registro, TKxConnection* conexao)
 {
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("UPDATE GRUPOLOTEREGISTRO SET FK_PRODUTOLOTEREGISTROSTATUS = 1, DATAGARANTIA = NULL "
                                "WHERE PK_GRUPOLOTEREGISTRO = :REGISTRO"),
                 {{QStringLiteral("REGISTRO"), registro}});

@@ -3,7 +3,7 @@
 #include "erpinfo.h"
 #include "kxconnection.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 qint64 TPCPOrdemProducaoHandle::GeraOrdemProducao(int empresa, int fkOf, const QString& descricao,
     const TKxDecimal& quantidade, const QString& numeroPedido, const QString& produto, const QString& origem,
@@ -12,7 +12,7 @@ qint64 TPCPOrdemProducaoHandle::GeraOrdemProducao(int empresa, int fkOf, const Q
     TKxConnection* conexao = GetDefaultConnection();
     const qint64 chave = conexao->NextID(QStringLiteral("PCPOP"), false);
     auto chaveOuNulo = [](qint64 valor) { return valor > 0 ? QVariant(valor) : QVariant(); };
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
         QStringLiteral("INSERT INTO PCPOP (PK_OP, FK_EMPRESA, FK_OF, DESCRICAO, "
                        "QUANTIDADE, NUMEROPEDIDO, "
                        "FK_PRODUTO, ORIGEM, DATAENTREGA, DATA, FK_OS, "

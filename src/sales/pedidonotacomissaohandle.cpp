@@ -18,7 +18,7 @@
 #include "pedidonotaimposto.h"
 #include "runtimesession.h"
 #include "vendedor.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QSet>
 
@@ -277,7 +277,7 @@ void TPedidoNotaComissaoHandle::GeraComissoesNota(TPedidoNota& nota)
     if (pkNota <= 0)
         return;
     TKxConnection* conexao = GetDefaultConnection();
-    wfsql::TTransacaoPropria transacao(conexao);
+    kxsql::TTransacaoPropria transacao(conexao);
 
     TSqlComando comando = TCRecDAO::SqlTitulosOrigem(pkNota, pnch::kOrigemNotaSaida);
     comando.Sql += QStringLiteral(" ORDER BY DTVENCIMENTO, PK_CREC");
@@ -375,7 +375,7 @@ void AtualizaComissaoPrevista(qint64 pedido, qint64 nota, qint64 tituloPedido, T
     TKxConnection* conexao = connection ? connection : GetDefaultConnection();
     if (nota > 0) {
         // The note's orders are those of the order items its items were billed from.
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("UPDATE FATCOMISSAO SET PREVISTA = '0' WHERE TIPOCOMISSAO IN ('1', '2') "
                                    "AND FK_PEDIDO IN (SELECT IP.FK_PEDIDONOTA FROM ITEMPEDIDONOTA INOTA "
                                    "JOIN ITEMPEDIDONOTALINK L ON L.FK_ITEMNOTA = INOTA.PK_ITEMPEDIDONOTA "
@@ -383,12 +383,12 @@ void AtualizaComissaoPrevista(qint64 pedido, qint64 nota, qint64 tituloPedido, T
                                    "WHERE INOTA.FK_PEDIDONOTA = :NOTA)"),
                     {{QStringLiteral("NOTA"), nota}});
     } else if (pedido > 0) {
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("UPDATE FATCOMISSAO SET PREVISTA = '0' WHERE TIPOCOMISSAO = '1' "
                                    "AND FK_PEDIDO = :PEDIDO"),
                     {{QStringLiteral("PEDIDO"), pedido}});
     } else if (tituloPedido > 0) {
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("UPDATE FATCOMISSAO SET PREVISTA = '0' WHERE TIPOCOMISSAO IN ('3', '4') "
                                    "AND FK_TITULOPEDIDO = :TITULO"),
                     {{QStringLiteral("TITULO"), tituloPedido}});

@@ -12,21 +12,21 @@
 #include "runtimesession.h"
 #include "sqlcomando.h"
 #include "wfprocessohandle.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace pedidosaidaconsultas {
 
 QString ListaStatus(const QString& filtroSql)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT PK_PEDIDOSAIDASTATUS, DESCRICAO FROM "
                        "PEDIDOSAIDASTATUS WHERE ")
             + filtroSql + QStringLiteral(" ORDER BY PK_PEDIDOSAIDASTATUS"));
     QStringList codigos;
     QStringList descricoes;
-    for (const wfsql::TRow& linha : linhas) {
-        codigos << QString::number(wfsql::Key(linha[0]));
-        descricoes << wfsql::Text(linha[1]).trimmed();
+    for (const kxsql::TRow& linha : linhas) {
+        codigos << QString::number(kxsql::Key(linha[0]));
+        descricoes << kxsql::Text(linha[1]).trimmed();
     }
     return codigos.join(QLatin1Char(',')) + QLatin1Char(';') + descricoes.join(QLatin1Char(','));
 }
@@ -69,8 +69,8 @@ bool Confere(const QVector<TCredencial>& candidatos, const QString& login, const
 QVector<TCredencial> Credenciais(const QString& sql, const QVariantMap& params)
 {
     QVector<TCredencial> lista;
-    for (const wfsql::TRow& linha : wfsql::Select(GetDefaultConnection(), sql, params))
-        lista.append({wfsql::Text(linha[0]), wfsql::Text(linha[1]), wfsql::Text(linha[2]), wfsql::Text(linha[3])});
+    for (const kxsql::TRow& linha : kxsql::Select(GetDefaultConnection(), sql, params))
+        lista.append({kxsql::Text(linha[0]), kxsql::Text(linha[1]), kxsql::Text(linha[2]), kxsql::Text(linha[3])});
     return lista;
 }
 
@@ -102,7 +102,7 @@ bool TPedidoSaidaHandle::PedidoPossuiNotas(qint64 pedido)
 
 bool TPedidoSaidaHandle::NumeroPedidoDisponivel(const QString& numero, int empresa)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT FIRST 1 PS.PK_PEDIDONOTA FROM PEDIDOSAIDA PS "
                        "INNER JOIN PEDIDONOTA PN ON (PS.PK_PEDIDONOTA = PN.PK_PEDIDONOTA) "
                        "WHERE (PN.TIPODOCUMENTO = '2') AND (PN.NUMERO = :NUMERO) AND "
@@ -125,15 +125,15 @@ void TPedidoSaidaHandle::IniciaProcesso(TPedidoSaida& pedido)
     if (processo <= 0)
         return;
     const qint64 chave = pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
-    const QVector<wfsql::TRow> descricao = wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> descricao = kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT DESCRICAO FROM WFPROCESSO WHERE PK_PROCESSO = :PROCESSO"),
         {{QStringLiteral("PROCESSO"), processo}});
     const QString texto = QStringLiteral("Iniciada a etapa 1 do Processo: ")
-        + (descricao.isEmpty() ? QString::number(processo) : wfsql::Text(descricao[0][0]).trimmed());
+        + (descricao.isEmpty() ? QString::number(processo) : kxsql::Text(descricao[0][0]).trimmed());
     // The process has started once its first stage was recorded on the order
     // (the follow-up link keeps the order in PK_ORIGEM and its kind in
     // PK_ORIGEMDOC, as RegistraFollowUp writes them).
-    const QVector<wfsql::TRow> iniciado = wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> iniciado = kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT FIRST 1 F.PK_FOLLOWUP FROM ALLFOLLOWUP F "
                        "INNER JOIN ALLFOLLOWUPLINK L ON (L.FK_FOLLOWUP = F.PK_FOLLOWUP) "
                        "WHERE L.PK_ORIGEM = :PEDIDO AND L.PK_ORIGEMDOC = :TIPO AND F.OBS "
@@ -155,12 +155,12 @@ bool TPedidoSaidaHandle::ValidaLiberacaoSupervisor(const QString& login, const Q
     const QString loginDigitado = NormalizaLogin(login);
     if (loginDigitado.isEmpty())
         return false;
-    const QVector<wfsql::TRow> autorLog = wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> autorLog = kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT FIRST 1 FK_COOPERADOR FROM LOGTABLE WHERE "
                        "TABLENAME = 'PEDIDOSAIDA' "
                        "AND OPERACAO = 'I' AND PK = :PK ORDER BY PK_LOGTABLE"),
         {{QStringLiteral("PK"), QString::number(pedido)}});
-    qint64 autor = autorLog.isEmpty() ? 0 : wfsql::Key(autorLog[0][0]);
+    qint64 autor = autorLog.isEmpty() ? 0 : kxsql::Key(autorLog[0][0]);
     if (autor <= 0)
         autor = RunTimeSession()->GetERPInfo()->IdCooperador;
 

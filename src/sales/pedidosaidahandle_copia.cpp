@@ -30,7 +30,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDate>
 
@@ -94,12 +94,12 @@ int EmpresaIntegracao()
 
 qint64 OportunidadeDoDocumento(qint64 documento)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT FIRST 1 FK_OPORTUNIDADE FROM OPORTUNIDADELINK WHERE FK_DOC = :DOC "
                        "ORDER BY PK_OPORTUNIDADELINK"),
         {{QStringLiteral("DOC"), documento}});
-    return linhas.isEmpty() ? 0 : wfsql::Key(linhas[0][0]);
+    return linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][0]);
 }
 
 // The salesmen of the header with their instalment rows.
@@ -208,10 +208,10 @@ int EmpresaDaCopia(TPedidoSaida& fonte, std::unique_ptr<TPedidoNotaComplemento>&
 
 bool PessoaJuridica(qint64 cliente)
 {
-    const QVector<wfsql::TRow> linhas =
-        wfsql::Select(GetDefaultConnection(), QStringLiteral("SELECT TIPOPESSOA FROM ALLCLIFOR WHERE PK_CLIFOR = :C"),
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT TIPOPESSOA FROM ALLCLIFOR WHERE PK_CLIFOR = :C"),
                       {{QStringLiteral("C"), cliente}});
-    return !linhas.isEmpty() && wfsql::Text(linhas[0][0]).trimmed() == QLatin1String("J");
+    return !linhas.isEmpty() && kxsql::Text(linhas[0][0]).trimmed() == QLatin1String("J");
 }
 
 } // namespace pedidosaidacopia
@@ -343,7 +343,7 @@ qint64 TPedidoSaidaHandle::CopiarItemPedido(TItemPedidoSaida& origem, TItemPedid
 
 void TPedidoSaidaHandle::ExcluirItemLink(qint64 itemOrigem)
 {
-    wfsql::Exec(GetDefaultConnection(), QStringLiteral("DELETE FROM ITEMLINK WHERE FK_ORIGEM = :ITEM"),
+    kxsql::Exec(GetDefaultConnection(), QStringLiteral("DELETE FROM ITEMLINK WHERE FK_ORIGEM = :ITEM"),
                 {{QStringLiteral("ITEM"), itemOrigem}});
 }
 
@@ -472,7 +472,7 @@ void TPedidoSaidaHandle::CopiarPedido(TPedidoSaida& destino, qint64 origem, bool
 
 void TPedidoSaidaHandle::NumeroPedidoGerado(qint64 orcamento, QString& texto)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT ped.numero AS numPed, ped.pk_pedidonota FROM pedidonota orc "
                        "INNER JOIN itempedidonota io ON (io.fk_pedidonota = orc.pk_pedidonota) "
@@ -484,12 +484,12 @@ void TPedidoSaidaHandle::NumeroPedidoGerado(qint64 orcamento, QString& texto)
         {{QStringLiteral("ORCAMENTO"), orcamento}});
     texto = QStringLiteral("Ped. Gerado: ");
     if (!linhas.isEmpty())
-        texto += wfsql::Text(linhas[0][0]).trimmed();
+        texto += kxsql::Text(linhas[0][0]).trimmed();
 }
 
 void TPedidoSaidaHandle::AbrePedidoGerado(qint64 orcamento)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT ped.pk_pedidonota FROM pedidonota orc "
                        "INNER JOIN itempedidonota io ON (io.fk_pedidonota = orc.pk_pedidonota) "
@@ -502,7 +502,7 @@ void TPedidoSaidaHandle::AbrePedidoGerado(qint64 orcamento)
     if (linhas.isEmpty())
         throw EKxError(QStringLiteral("-Nenhum pedido foi gerado a partir deste orçamento."));
     TPedidoSaida pedido;
-    pedido.LoadByPk(wfsql::Key(linhas[0][0]));
+    pedido.LoadByPk(kxsql::Key(linhas[0][0]));
     if (!HooksCopia.AbrePedido || !HooksCopia.AbrePedido(pedido))
         throw EKxError(QStringLiteral("-A tela de pedidos de venda não está disponível nesta instalação."));
 }
@@ -528,7 +528,7 @@ void TPedidoSaidaHandle::CopiarArvoreItem(TKxDataSet& arvore, qint64 item)
             const TKxField* campo = arvore.FindField(coluna);
             parametros.insert(coluna, campo ? campo->Value() : QVariant());
         }
-        wfsql::Exec(conexao, sql, parametros);
+        kxsql::Exec(conexao, sql, parametros);
     }
 }
 

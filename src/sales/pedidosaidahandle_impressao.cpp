@@ -16,7 +16,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 TPedidoSaidaHandle::THooksImpressao TPedidoSaidaHandle::HooksImpressao;
 
@@ -40,7 +40,7 @@ QString NomeLayout(const QString& chave)
     const QVariant nome = TSqlComando{QStringLiteral("SELECT NOME FROM LAYOUTSXML WHERE PK_LAYOUTSXML = :LAYOUT"),
                                       {{QStringLiteral("LAYOUT"), chave}}}
                               .PrimeiroValor();
-    return nome.isValid() ? wfsql::Text(nome).trimmed() : QString();
+    return nome.isValid() ? kxsql::Text(nome).trimmed() : QString();
 }
 
 // GRQUERY.DATA of a stored report: its XML, or a report-pack template's file name.
@@ -49,7 +49,7 @@ QString DadosRelatorio(const QString& chave)
     const QVariant dados = TSqlComando{QStringLiteral("SELECT DATA FROM GRQUERY WHERE PK_QUERY = :CONSULTA"),
                                        {{QStringLiteral("CONSULTA"), chave}}}
                                .PrimeiroValor();
-    return dados.isValid() ? wfsql::Text(dados) : QString();
+    return dados.isValid() ? kxsql::Text(dados) : QString();
 }
 
 template <class F>
@@ -188,15 +188,15 @@ std::unique_ptr<TKxDataSet> TPedidoSaidaHandle::ConsultaPedidosParaImpressao(TKx
 void TPedidoSaidaHandle::FiltroPedidosPorItem(const QString& texto, QString& filtro)
 {
     const TSqlComando comando = TPedidoSaidaDAO::SqlPedidosPorItem(texto);
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(), comando.Sql, comando.Params);
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), comando.Sql, comando.Params);
     if (linhas.isEmpty()) {
         filtro.clear();
         return;
     }
     const QString ou = QStringLiteral(" or ");
     QString condicao = QStringLiteral("( ");
-    for (const wfsql::TRow& linha : linhas)
-        condicao += QStringLiteral("pn.pk_pedidonota = ") + QString::number(wfsql::Key(linha[0])) + ou;
+    for (const kxsql::TRow& linha : linhas)
+        condicao += QStringLiteral("pn.pk_pedidonota = ") + QString::number(kxsql::Key(linha[0])) + ou;
     // The last " or " becomes blanks, as screens have always shown it.
     condicao.replace(condicao.size() - ou.size(), ou.size(), QString(ou.size(), QLatin1Char(' ')));
     filtro = (condicao + QLatin1Char(')')).trimmed();

@@ -22,7 +22,7 @@
 #include "sqlcomando.h"
 #include "tabelaprecohandle.h"
 #include "wfprocessohandle.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDateTime>
 
@@ -75,7 +75,7 @@ void GravaLog(qint64 pedido, const QString& operacao)
 {
     TKxConnection* conexao = GetDefaultConnection();
     const int usuario = RunTimeSession()->GetERPInfo()->IdCooperador;
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
         QStringLiteral("INSERT INTO LOGTABLE (PK_LOGTABLE, TABLENAME, CRIACAO, OPERACAO, PK, FK_COOPERADOR, STATUS, "
                        "CAMPOSALTERADOS) VALUES (:CHAVE, 'PEDIDONOTA', :CRIACAO, :OPERACAO, :PK, :USUARIO, 'L', "
                        "'FK_PEDIDOSAIDASTATUS')"),
@@ -89,13 +89,13 @@ void GravaLog(qint64 pedido, const QString& operacao)
 // production order per item.
 bool ProdutoFabricado(const QString& produto)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT GRUPOINVENTARIO FROM FATPRODUTO WHERE PK_PRODUTO = :PRODUTO"),
         {{QStringLiteral("PRODUTO"), produto}});
     if (linhas.isEmpty())
         return false;
     bool ok = false;
-    const int grupo = wfsql::Text(linhas[0][0]).trimmed().toInt(&ok);
+    const int grupo = kxsql::Text(linhas[0][0]).trimmed().toInt(&ok);
     return ok && (grupo == 1 || grupo == 2 || grupo == 5 || grupo == 10);
 }
 
@@ -138,10 +138,10 @@ bool ForaDaTolerancia(bool (*dentro)(int, const QString&, const TKxDecimal&), in
 }
 
 // A requisition already released or served keeps the order's release.
-void VerificaRequisicoes(const QVector<wfsql::TRow>& requisicoes)
+void VerificaRequisicoes(const QVector<kxsql::TRow>& requisicoes)
 {
-    for (const wfsql::TRow& linha : requisicoes) {
-        const qint64 status = wfsql::Key(linha[1]);
+    for (const kxsql::TRow& linha : requisicoes) {
+        const qint64 status = kxsql::Key(linha[1]);
         if (status == TRm::StatusLiberada)
             throw EKxError(QStringLiteral(
                 "-Existem Requisições de Materiais Liberadas, favor estorná-las e repetir esse processo!"));
@@ -150,9 +150,9 @@ void VerificaRequisicoes(const QVector<wfsql::TRow>& requisicoes)
     }
 }
 
-QVector<wfsql::TRow> RequisicoesDoPedido(qint64 pedido)
+QVector<kxsql::TRow> RequisicoesDoPedido(qint64 pedido)
 {
-    return wfsql::Select(GetDefaultConnection(),
+    return kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT PK_RM, FK_RMSTATUS FROM RM WHERE FK_PEDIDONOTA = :PEDIDO ORDER BY PK_RM"),
         {{QStringLiteral("PEDIDO"), pedido}});
 }
@@ -162,17 +162,17 @@ void ExcluiTarefaRequisicao(qint64 requisicao)
 {
     TKxConnection* conexao = GetDefaultConnection();
     const QString documento = QStringLiteral("ID_DOC:") + QString::number(requisicao);
-    const QVector<wfsql::TRow> tarefas = wfsql::Select(conexao,
+    const QVector<kxsql::TRow> tarefas = kxsql::Select(conexao,
         QStringLiteral("SELECT FIRST 1 PK_TAREFA FROM WFTAREFA WHERE PARAMETROS LIKE '%ACT:ACTRM%' "
                        "AND (PARAMETROS LIKE :COM_SEPARADOR OR PARAMETROS LIKE :NO_FIM) ORDER BY PK_TAREFA"),
         {{QStringLiteral("COM_SEPARADOR"), QStringLiteral("%") + documento + QStringLiteral(";%")},
             {QStringLiteral("NO_FIM"), QStringLiteral("%") + documento}});
     if (tarefas.isEmpty())
         return;
-    const QVariantMap chave {{QStringLiteral("TAREFA"), wfsql::Key(tarefas[0][0])}};
-    wfsql::Exec(conexao, QStringLiteral("DELETE FROM WFTAREFADESTINATARIO WHERE FK_TAREFA = :TAREFA"), chave);
-    wfsql::Exec(conexao, QStringLiteral("DELETE FROM WFTAREFADOC WHERE FK_TAREFA = :TAREFA"), chave);
-    wfsql::Exec(conexao, QStringLiteral("DELETE FROM WFTAREFA WHERE PK_TAREFA = :TAREFA"), chave);
+    const QVariantMap chave {{QStringLiteral("TAREFA"), kxsql::Key(tarefas[0][0])}};
+    kxsql::Exec(conexao, QStringLiteral("DELETE FROM WFTAREFADESTINATARIO WHERE FK_TAREFA = :TAREFA"), chave);
+    kxsql::Exec(conexao, QStringLiteral("DELETE FROM WFTAREFADOC WHERE FK_TAREFA = :TAREFA"), chave);
+    kxsql::Exec(conexao, QStringLiteral("DELETE FROM WFTAREFA WHERE PK_TAREFA = :TAREFA"), chave);
 }
 
 // Disables the order's validation for a scope.
@@ -287,7 +287,7 @@ void TPedidoSaidaHandle::LiberarOrcamento(TPedidoSaida& pedido)
     using namespace pedidosaidaliberacao;
     pedido.LiberarOrcamento();
     // The client bought: he is no longer a pre-client.
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
         QStringLiteral("UPDATE ALLCLIFOR SET PRECLIENTE = '0' WHERE PK_CLIFOR = :CLIFOR"),
         {{QStringLiteral("CLIFOR"), pedido.GetFieldAsLargeInt(TPedidoNota::fk_clifor)}});
     if (pedido.GetFieldAsString(TPedidoNota::tipoDocumento).trimmed() == QLatin1String("6") && Reserva())
@@ -298,11 +298,11 @@ void TPedidoSaidaHandle::ExcluirRequisicoes(TPedidoSaida& pedido)
 {
     using namespace pedidosaidaliberacao;
     const qint64 chave = pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
-    const QVector<wfsql::TRow> requisicoes = RequisicoesDoPedido(chave);
+    const QVector<kxsql::TRow> requisicoes = RequisicoesDoPedido(chave);
     VerificaRequisicoes(requisicoes);
     const bool oracle = GetDefaultConnection()->ServerType() == KxConOracle;
-    for (const wfsql::TRow& linha : requisicoes) {
-        const qint64 requisicao = wfsql::Key(linha[0]);
+    for (const kxsql::TRow& linha : requisicoes) {
+        const qint64 requisicao = kxsql::Key(linha[0]);
         TRm rm;
         if (!rm.LoadByPk(requisicao))
             continue;
@@ -325,7 +325,7 @@ void TPedidoSaidaHandle::EstornarLiberacao(TPedidoSaida& pedido)
     TSemValidacao semValidacao(pedido);
 
     // Every refusal comes before the first change.
-    const QVector<wfsql::TRow> emProcesso = wfsql::Select(conexao,
+    const QVector<kxsql::TRow> emProcesso = kxsql::Select(conexao,
         QStringLiteral("SELECT FIRST 1 OP.PK_OP FROM PCPOP OP "
                        "LEFT JOIN ITEMPEDIDONOTA IT ON (IT.PK_ITEMPEDIDONOTA = OP.FK_ITEMPEDIDONOTA) "
                        "WHERE OP.FK_OPSTATUS IN (2, 3, 4) AND IT.FK_PEDIDONOTA = :PEDIDO"),
@@ -350,19 +350,19 @@ void TPedidoSaidaHandle::EstornarLiberacao(TPedidoSaida& pedido)
 
     GravaLog(chave, QStringLiteral("E"));
 
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
         QStringLiteral("UPDATE GRUPOLOTEREGISTRO SET FK_PRODUTOLOTEREGISTROSTATUS = 3 "
                        "WHERE DESCRICAO CONTAINING 'Gerado dinamicamente OP' AND FK_GRUPOLOTE IN ("
                        "SELECT OP.FK_GRUPOLOTE FROM PCPOP OP INNER JOIN ITEMPEDIDONOTA IT "
                        "ON (IT.PK_ITEMPEDIDONOTA = OP.FK_ITEMPEDIDONOTA) WHERE IT.FK_PEDIDONOTA = :PEDIDO "
                        "AND OP.FK_GRUPOLOTE IS NOT NULL)"),
         parametro);
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
         QStringLiteral("UPDATE PCPOP SET FK_OPSTATUS = 5 WHERE FK_ITEMPEDIDONOTA IN ("
                        "SELECT PK_ITEMPEDIDONOTA FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = :PEDIDO)"),
         parametro);
 
     semValidacao.Libera();
-    wfsql::Exec(
+    kxsql::Exec(
         conexao, QStringLiteral("DELETE FROM FATMOVCTRLLOTE WHERE ID = :PEDIDO AND DOCUMENTO = 'PV'"), parametro);
 }

@@ -14,7 +14,7 @@
 #include "kxfield.h"
 #include "menscfop.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QSet>
 
@@ -182,18 +182,18 @@ void TPedidoSaidaHandle::GeraMensagensAutomaticas(TPedidoSaida& pedido, bool rem
     const qint64 cliente = pedido.GetFieldAsLargeInt(TPedidoNota::fk_clifor);
     if (cliente <= 0)
         return;
-    const QVector<wfsql::TRow> padraoCliente = wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> padraoCliente = kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT FK_MENSPADRAO FROM ALLCLIFORCONFIG "
                        "WHERE PK_CLIFOR = :CLIFOR"),
         {{QStringLiteral("CLIFOR"), cliente}});
     if (!padraoCliente.isEmpty())
-        AdicionaMensagemPadrao(pedido, int(wfsql::Key(padraoCliente[0][0])), false);
-    const QVector<wfsql::TRow> listaCliente = wfsql::Select(GetDefaultConnection(),
+        AdicionaMensagemPadrao(pedido, int(kxsql::Key(padraoCliente[0][0])), false);
+    const QVector<kxsql::TRow> listaCliente = kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT FK_MSGPADRAO FROM MSGPADRAOCLIFOR WHERE FK_CLIFOR "
                        "= :CLIFOR ORDER BY PK_MSGPADRAOCLIFOR"),
         {{QStringLiteral("CLIFOR"), cliente}});
-    for (const wfsql::TRow& linha : listaCliente)
-        AdicionaMensagemPadrao(pedido, int(wfsql::Key(linha[0])), false);
+    for (const kxsql::TRow& linha : listaCliente)
+        AdicionaMensagemPadrao(pedido, int(kxsql::Key(linha[0])), false);
 }
 
 void TPedidoSaidaHandle::GeraMensagensNota(TPedidoSaida& pedido, TPedidoNota& nota)

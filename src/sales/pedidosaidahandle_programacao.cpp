@@ -23,7 +23,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QRegularExpression>
 
@@ -447,11 +447,11 @@ void TPedidoSaidaHandle::FinalizaProgramacao(TItemPedidoSaida& item)
     if (chavePedido <= 0)
         TItemProgramacaEntregaDAO::GetPedidoDoItem(
             item.GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota), chavePedido);
-    const QVector<wfsql::TRow> status = wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> status = kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT FK_PEDIDOSAIDASTATUS FROM "
                        "PEDIDOSAIDA WHERE PK_PEDIDONOTA = :PEDIDO"),
         {{QStringLiteral("PEDIDO"), chavePedido}});
-    const qint64 codigo = status.isEmpty() ? 0 : wfsql::Key(status[0][0]);
+    const qint64 codigo = status.isEmpty() ? 0 : kxsql::Key(status[0][0]);
     if (codigo != StatusFaturadoParcial && codigo != StatusLiberado) {
         Mensagem(QStringLiteral("O Status do Pedido não perminte esta operação."));
         return;
@@ -479,7 +479,7 @@ void TPedidoSaidaHandle::FinalizaProgramacao(TItemPedidoSaida& item)
 
 void TPedidoSaidaHandle::FinalizaPedidoSeProgramacaoConcluida(qint64 pedido)
 {
-    const QVector<wfsql::TRow> contagem = wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> contagem = kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN IPE.FINALIZADO = '1' THEN "
                        "1 ELSE 0 END) "
                        "FROM ITEMPROGRAMACAOENTREGA IPE "
@@ -487,8 +487,8 @@ void TPedidoSaidaHandle::FinalizaPedidoSeProgramacaoConcluida(qint64 pedido)
                        "= IPE.FK_ITEMPEDIDONOTA) "
                        "WHERE IPN.FK_PEDIDONOTA = :PEDIDO"),
         {{QStringLiteral("PEDIDO"), pedido}});
-    const qint64 linhas = contagem.isEmpty() ? 0 : wfsql::Key(contagem[0][0]);
-    const qint64 finalizadas = contagem.isEmpty() ? 0 : wfsql::Key(contagem[0][1]);
+    const qint64 linhas = contagem.isEmpty() ? 0 : kxsql::Key(contagem[0][0]);
+    const qint64 finalizadas = contagem.isEmpty() ? 0 : kxsql::Key(contagem[0][1]);
     // An order without schedule rows has nothing that finished.
     if (linhas <= 0 || finalizadas < linhas)
         return;

@@ -16,7 +16,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QFileInfo>
 #include <QSysInfo>
@@ -51,7 +51,7 @@ QString NomeVendedor(TPedidoSaida& orcamento)
         return QString();
     const QVariant nome =
         TClienteDAO::SqlNomeCliFor(orcamento.GetFieldAsLargeInt(TPedidoNota::fk_vendedororcamento)).PrimeiroValor();
-    return nome.isValid() ? wfsql::Text(nome) : QString();
+    return nome.isValid() ? kxsql::Text(nome) : QString();
 }
 
 void Cabecalho(TImpressora& recibo, TPedidoSaida& orcamento, const QDateTime& impressoEm, const QString& terminal)

@@ -3,7 +3,7 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "tarefamanager.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -87,15 +87,15 @@ void TmanTarefaList::AtualizaContadores()
     } modos[] = {{0, IdUsuario, recebidas}, {1, IdUsuario, delegadas}, {2, UsuarioSelecionado, recebidas}};
     try {
         for (const auto& m : modos) {
-            const QVector<wfsql::TRow> rows = wfsql::Select(connection,
+            const QVector<kxsql::TRow> rows = kxsql::Select(connection,
                 QStringLiteral("SELECT D.STATUS, COUNT(*), SUM(CASE WHEN D.STATUS = '0' AND T.DTPREVISTA IS NOT NULL "
                                "AND DATEADD(COALESCE(T.LIMITE, 0) DAY TO T.DTPREVISTA) < CURRENT_TIMESTAMP "
                                "THEN 1 ELSE 0 END) FROM WFTAREFADESTINATARIO D "
                                "JOIN WFTAREFA T ON T.PK_TAREFA = D.FK_TAREFA WHERE ")
                     + m.filtro + QStringLiteral(" GROUP BY D.STATUS"),
                 {{QStringLiteral("U"), m.usuario}});
-            for (const wfsql::TRow& row : rows) {
-                const QString status = wfsql::Text(row[0]).trimmed();
+            for (const kxsql::TRow& row : rows) {
+                const QString status = kxsql::Text(row[0]).trimmed();
                 const int total = row[1].toInt();
                 int tipo = 0;
                 if (status == QLatin1String("0")) {

@@ -4,7 +4,7 @@
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "movestoquedao.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QHash>
 
@@ -35,10 +35,10 @@ public:
     {
         auto it = m_descricoes.find(produto);
         if (it == m_descricoes.end()) {
-            const QVector<wfsql::TRow> linhas = wfsql::Select(
+            const QVector<kxsql::TRow> linhas = kxsql::Select(
                 TKxConnection::GetDefault(), QStringLiteral("SELECT DESCRICAORED FROM FATPRODUTO WHERE PK_PRODUTO = :P"),
                 {{QStringLiteral("P"), produto}});
-            it = m_descricoes.insert(produto, linhas.isEmpty() ? QString() : wfsql::Text(linhas.first().value(0)).trimmed());
+            it = m_descricoes.insert(produto, linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0)).trimmed());
         }
         return it.value();
     }
@@ -48,7 +48,7 @@ public:
         if (it == m_inativos.end()) {
             const TSqlComando comando = TMovEstoqueDAO::SQLLocaisInativosProduto(produto);
             it = m_inativos.insert(produto,
-                                   !wfsql::Select(TKxConnection::GetDefault(), comando.Sql, comando.Params).isEmpty());
+                                   !kxsql::Select(TKxConnection::GetDefault(), comando.Sql, comando.Params).isEmpty());
         }
         return it.value();
     }

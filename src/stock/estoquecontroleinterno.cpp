@@ -13,7 +13,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QTime>
 #include <QVector>
@@ -84,28 +84,28 @@ int OperacaoTransferenciaAutomatica()
 QVector<TLinhaLocal> LinhasDaOperacao(int operacao)
 {
     QVector<TLinhaLocal> linhas;
-    const QVector<wfsql::TRow> lidas = wfsql::Select(
+    const QVector<kxsql::TRow> lidas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT TIPOLANCAMENTO, FK_LOCALESTOQUE, TIPOBAIXA FROM FATOPERFISICAADJ "
                        "WHERE FK_OPERFISICA = :OPERACAO ORDER BY PK_OPERFISICAADJ"),
         {{QStringLiteral("OPERACAO"), operacao}});
-    for (const wfsql::TRow& linha : lidas)
-        linhas.append({wfsql::Text(linha[0]).trimmed().toUpper(), int(wfsql::Key(linha[1])),
-                       wfsql::Text(linha[2]).trimmed().toUpper()});
+    for (const kxsql::TRow& linha : lidas)
+        linhas.append({kxsql::Text(linha[0]).trimmed().toUpper(), int(kxsql::Key(linha[1])),
+                       kxsql::Text(linha[2]).trimmed().toUpper()});
     return linhas;
 }
 
 QVector<TComponente> ComponentesDe(const QString& produto)
 {
     QVector<TComponente> componentes;
-    const QVector<wfsql::TRow> lidas = wfsql::Select(
+    const QVector<kxsql::TRow> lidas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT A.FK_PRODUTOFILHO, A.QUANTIDADE, F.FK_UNIDADEESTOQUE FROM FATARVOREPROD A "
                        "INNER JOIN FATPRODUTO F ON F.PK_PRODUTO = A.FK_PRODUTOFILHO "
                        "WHERE A.FK_PRODUTO = :PRODUTO ORDER BY A.ORDEM, A.PK_ARVOREPRODUTO"),
         {{QStringLiteral("PRODUTO"), produto}});
-    for (const wfsql::TRow& linha : lidas)
-        componentes.append({wfsql::Text(linha[0]).trimmed(), DecimalDe(linha[1]), wfsql::Text(linha[2]).trimmed()});
+    for (const kxsql::TRow& linha : lidas)
+        componentes.append({kxsql::Text(linha[0]).trimmed(), DecimalDe(linha[1]), kxsql::Text(linha[2]).trimmed()});
     return componentes;
 }
 
@@ -205,7 +205,7 @@ void TEstoque::GeraMovimentoControleInterno(int linhaControleInterno)
     using EstoqueControleInternoImpl::TMovimentoPlanejado;
     using EstoqueControleInternoImpl::ValidaLinhas;
     TKxConnection* conexao = GetDefaultConnection();
-    const QVector<wfsql::TRow> lidas = wfsql::Select(
+    const QVector<kxsql::TRow> lidas = kxsql::Select(
         conexao,
         QStringLiteral("SELECT A.FK_PRODUTO, A.FK_OPERFISICA, A.QTDEENTREGUE, A.UNITARIO, A.DOCUMENTO, "
                        "E.PK_CONTROLEINTERNOEST, E.DATA, E.TIPO, P.FK_UNIDADEESTOQUE "
@@ -217,16 +217,16 @@ void TEstoque::GeraMovimentoControleInterno(int linhaControleInterno)
     if (lidas.isEmpty())
         throw EKxError(QStringLiteral("-Item de controle interno ") + QString::number(linhaControleInterno)
                        + QStringLiteral(" não encontrado."));
-    const wfsql::TRow& linha = lidas.first();
-    const QString produto = wfsql::Text(linha[0]).trimmed();
-    const int operacao = int(wfsql::Key(linha[1]));
+    const kxsql::TRow& linha = lidas.first();
+    const QString produto = kxsql::Text(linha[0]).trimmed();
+    const int operacao = int(kxsql::Key(linha[1]));
     const TKxDecimal quantidade = DecimalDe(linha[2]);
     const TKxDecimal valorUnitario = DecimalDe(linha[3]);
-    const QString documento = wfsql::Text(linha[4]);
-    const qint64 cabecalho = wfsql::Key(linha[5]);
+    const QString documento = kxsql::Text(linha[4]);
+    const qint64 cabecalho = kxsql::Key(linha[5]);
     const QDateTime data(linha[6].toDate(), QTime(0, 0));
-    const QString tipo = wfsql::Text(linha[7]).trimmed();
-    const QString unidade = wfsql::Text(linha[8]).trimmed();
+    const QString tipo = kxsql::Text(linha[7]).trimmed();
+    const QString unidade = kxsql::Text(linha[8]).trimmed();
     const QString linhaTexto = QString::number(linhaControleInterno);
 
     QString descricao;
@@ -241,7 +241,7 @@ void TEstoque::GeraMovimentoControleInterno(int linhaControleInterno)
     // A line that serves a requisition naming both places is a transfer between them.
     int origem = 0;
     int destino = 0;
-    const QVector<wfsql::TRow> requisicao = wfsql::Select(
+    const QVector<kxsql::TRow> requisicao = kxsql::Select(
         conexao,
         QStringLiteral("SELECT FIRST 1 R.PK_RM, R.FK_LOCALESTOQUEORIGEM, R.FK_LOCALESTOQUEDESTINO "
                        "FROM RMITEMLINKCTLITEM L "
@@ -249,10 +249,10 @@ void TEstoque::GeraMovimentoControleInterno(int linhaControleInterno)
                        "INNER JOIN RM R ON R.PK_RM = I.FK_RM "
                        "WHERE L.FK_CTLITEM = :LINHA ORDER BY L.PK_RMITEMLINKCTLITEM"),
         {{QStringLiteral("LINHA"), linhaControleInterno}});
-    if (!requisicao.isEmpty() && wfsql::Key(requisicao[0][1]) > 0 && wfsql::Key(requisicao[0][2]) > 0) {
-        origem = int(wfsql::Key(requisicao[0][1]));
-        destino = int(wfsql::Key(requisicao[0][2]));
-        descricao = QStringLiteral("Transferência de Estoque n.") + QString::number(wfsql::Key(requisicao[0][0]));
+    if (!requisicao.isEmpty() && kxsql::Key(requisicao[0][1]) > 0 && kxsql::Key(requisicao[0][2]) > 0) {
+        origem = int(kxsql::Key(requisicao[0][1]));
+        destino = int(kxsql::Key(requisicao[0][2]));
+        descricao = QStringLiteral("Transferência de Estoque n.") + QString::number(kxsql::Key(requisicao[0][0]));
     }
     const bool transferencia = origem > 0 && destino > 0 && OperacaoTransferenciaAutomatica() > 0;
 
@@ -301,9 +301,9 @@ void TEstoque::GeraMovimentoControleInterno(int linhaControleInterno)
         }
     }
 
-    wfsql::Exec(conexao, QStringLiteral("DELETE FROM FATPRECOMEDIO WHERE FK_CONTROLEINTERNOADJ = :LINHA"),
+    kxsql::Exec(conexao, QStringLiteral("DELETE FROM FATPRECOMEDIO WHERE FK_CONTROLEINTERNOADJ = :LINHA"),
                 {{QStringLiteral("LINHA"), linhaControleInterno}});
-    wfsql::Exec(conexao, QStringLiteral("DELETE FROM FATMOVESTOQUE WHERE FK_CONTROLEINTERNOADJ = :LINHA"),
+    kxsql::Exec(conexao, QStringLiteral("DELETE FROM FATMOVESTOQUE WHERE FK_CONTROLEINTERNOADJ = :LINHA"),
                 {{QStringLiteral("LINHA"), linhaControleInterno}});
 
     // Checked after the line's own earlier movements are gone: posting a line
@@ -369,7 +369,7 @@ qint64 TEstoque::InsereMovimento(int local, const QString& produto, const QStrin
           + QStringLiteral(", :LOCAL, :PRODUTO, :UNIDADE, :CONTROLEINTERNOADJ, :NOTAFISCAL, :RECEBIMENTO, "
                            ":INVENTARIO, :PEDIDOITEM, :DATA, :ENTRADA, :SAIDA, :TIPO, :VALOR, :DOCUMENTO, "
                            ":DESCRICAO, :PRODUTOPAI, :OSITEM)");
-    wfsql::Exec(conexao, sql, params);
+    kxsql::Exec(conexao, sql, params);
     VerificaEstoqueMinimo(produto.trimmed(), local);
     return chave;
 }

@@ -2,7 +2,7 @@
 
 #include "kxconnection.h"
 #include "kxexception.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QStringList>
 
@@ -100,7 +100,7 @@ bool TEstoqueCustoDAO::SaldoAnterior(int empresa, const QString& produto, const 
                               "AND MOV.FK_LOCALESTOQUE ") + emLocais + QLatin1Char(' ');
     sql += QStringLiteral("WHERE PM.FK_EMPRESAS = :EMPRESA AND PM.FK_PRODUTO = :PRODUTO AND PM.DATA <= :DATA "
                           "AND PM.TIPOTABELA = :TIPOTABELA ORDER BY PM.DATA DESC, PM.PK_PRECOMEDIO DESC");
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(), sql, params);
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), sql, params);
     quantidade = TKxDecimal(0, 4);
     valor = TKxDecimal(0, 4);
     if (linhas.isEmpty())

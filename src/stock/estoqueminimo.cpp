@@ -8,7 +8,7 @@
 #include "kxconnection.h"
 #include "ocorrenciamanager.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace estoqueminimo {
 
@@ -58,10 +58,10 @@ qint64 TipoMapaAtivo(TKxConnection* connection)
     const qint64 transacao = NumeroTransacao(connection);
     if (transacao != 0 && lembrado.Conexao == connection && lembrado.Transacao == transacao)
         return lembrado.Tipo;
-    const QVector<wfsql::TRow> linhas = wfsql::Select(connection,
+    const QVector<kxsql::TRow> linhas = kxsql::Select(connection,
         QStringLiteral("SELECT FK_OCORRENCIATIPO FROM WFOCORRENCIAMAP "
                        "WHERE FK_OCORRENCIATIPO IN (1, 3) AND STATUS = '1' ORDER BY FK_OCORRENCIATIPO"));
-    const qint64 tipo = linhas.isEmpty() ? 0 : wfsql::Key(linhas[0][0]);
+    const qint64 tipo = linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][0]);
     lembrado = {connection, transacao, tipo};
     return tipo;
 }
@@ -101,7 +101,7 @@ TKxDecimal TEstoqueMinimo::MinimoEmpresa(const QString& produto)
 {
     // The minimum of this product in the session company, not of whichever
     // product the company happens to list first.
-    const QVector<wfsql::TRow> linhas = wfsql::Select(m_connection,
+    const QVector<kxsql::TRow> linhas = kxsql::Select(m_connection,
         QStringLiteral("SELECT FIRST 1 ESTOQUEMIN FROM FATPRODESTQMINEMPRESA "
                        "WHERE FK_EMPRESA = :EMPRESA AND FK_PRODUTO = :PRODUTO ORDER BY PK_FATPRODESTQMINEMPRESA"),
         {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa},
@@ -113,16 +113,16 @@ void TEstoqueMinimo::Verifica(const QString& produto, int local)
 {
     if (!m_carregado)
         return;
-    const QVector<wfsql::TRow> produtos = wfsql::Select(m_connection,
+    const QVector<kxsql::TRow> produtos = kxsql::Select(m_connection,
         m_porLocal ? QStringLiteral("SELECT P.DESCRICAO, P.BLOQUEIAMSGESTQMINIMO, L.ESTOQUEMIN FROM FATPRODUTO P "
                                     "LEFT JOIN FATPRODLOCALEST L ON (L.FK_PRODUTO = P.PK_PRODUTO "
                                     "AND L.FK_LOCALESTOQUE = :LOCAL) WHERE P.PK_PRODUTO = :PRODUTO")
                    : QStringLiteral("SELECT P.DESCRICAO, P.BLOQUEIAMSGESTQMINIMO, P.ESTOQUEMIN FROM FATPRODUTO P "
                                     "WHERE P.PK_PRODUTO = :PRODUTO"),
         {{QStringLiteral("PRODUTO"), produto}, {QStringLiteral("LOCAL"), local}});
-    if (produtos.isEmpty() || wfsql::Text(produtos[0][1]).trimmed() == QLatin1String("1"))
+    if (produtos.isEmpty() || kxsql::Text(produtos[0][1]).trimmed() == QLatin1String("1"))
         return;
-    const QString descricaoProduto = wfsql::Text(produtos[0][0]).trimmed();
+    const QString descricaoProduto = kxsql::Text(produtos[0][0]).trimmed();
     TKxDecimal minimo = estoqueminimo::DecimalOuZero(produtos[0][2]);
     if (minimo.Sign() <= 0)
         minimo = MinimoEmpresa(produto);
@@ -131,34 +131,34 @@ void TEstoqueMinimo::Verifica(const QString& produto, int local)
     const TKxDecimal saldo =
         TEstoque::SaldoDisponivel(produto, local, hoje) + TEstoque::SaldoPedidosCompra(produto, local, hoje);
 
-    const QVector<wfsql::TRow> estados = wfsql::Select(m_connection,
+    const QVector<kxsql::TRow> estados = kxsql::Select(m_connection,
         QStringLiteral("SELECT FIRST 1 PK_OCORRMAPPRODMIN, STATUS FROM WFOCORRMAPPRODMIN "
                        "WHERE FK_PRODUTO = :PRODUTO AND FK_LOCALESTOQUE = :LOCAL ORDER BY PK_OCORRMAPPRODMIN"),
         {{QStringLiteral("PRODUTO"), produto}, {QStringLiteral("LOCAL"), local}});
-    const qint64 chaveEstado = estados.isEmpty() ? 0 : wfsql::Key(estados[0][0]);
-    const bool pendente = !estados.isEmpty() && wfsql::Text(estados[0][1]).trimmed() == QLatin1String("1");
+    const qint64 chaveEstado = estados.isEmpty() ? 0 : kxsql::Key(estados[0][0]);
+    const bool pendente = !estados.isEmpty() && kxsql::Text(estados[0][1]).trimmed() == QLatin1String("1");
 
     if (pendente) {
         // One alert per shortage: it is re-armed only once the stock is back above the minimum.
         if (saldo > minimo)
-            wfsql::Exec(m_connection, QStringLiteral("UPDATE WFOCORRMAPPRODMIN SET STATUS = '0' "
+            kxsql::Exec(m_connection, QStringLiteral("UPDATE WFOCORRMAPPRODMIN SET STATUS = '0' "
                                                      "WHERE PK_OCORRMAPPRODMIN = :PK"),
                         {{QStringLiteral("PK"), chaveEstado}});
         return;
     }
     if (saldo > minimo)
         return;
-    const QVector<wfsql::TRow> locais = wfsql::Select(m_connection,
+    const QVector<kxsql::TRow> locais = kxsql::Select(m_connection,
         QStringLiteral("SELECT DESCRICAO, ENVIAMSGESTQMINIMO FROM FATLOCALESTOQUE WHERE PK_LOCALESTOQUE = :LOCAL"),
         {{QStringLiteral("LOCAL"), local}});
-    if (!locais.isEmpty() && wfsql::Text(locais[0][1]).trimmed() == QLatin1String("0"))
+    if (!locais.isEmpty() && kxsql::Text(locais[0][1]).trimmed() == QLatin1String("0"))
         return;
-    const QString descricaoLocal = locais.isEmpty() ? QString() : wfsql::Text(locais[0][0]).trimmed();
+    const QString descricaoLocal = locais.isEmpty() ? QString() : kxsql::Text(locais[0][0]).trimmed();
 
     m_ocorrencia->Texto = TextoOcorrencia(produto, descricaoProduto, minimo - saldo, local, descricaoLocal);
     m_ocorrencia->GeraTarefa();
     if (chaveEstado == 0) {
-        wfsql::Exec(m_connection,
+        kxsql::Exec(m_connection,
             QStringLiteral("INSERT INTO WFOCORRMAPPRODMIN (PK_OCORRMAPPRODMIN, FK_PRODUTO, FK_LOCALESTOQUE, "
                            "FK_OCORRENCIAMAP, STATUS) VALUES (:PK, :PRODUTO, :LOCAL, :MAPA, '1')"),
             {{QStringLiteral("PK"), m_connection->NextID(QStringLiteral("WFOCORRMAPPRODMIN"), true)},
@@ -166,7 +166,7 @@ void TEstoqueMinimo::Verifica(const QString& produto, int local)
              {QStringLiteral("LOCAL"), local},
              {QStringLiteral("MAPA"), m_ocorrencia->IdMapa()}});
     } else {
-        wfsql::Exec(m_connection,
+        kxsql::Exec(m_connection,
             QStringLiteral("UPDATE WFOCORRMAPPRODMIN SET STATUS = '1', FK_OCORRENCIAMAP = :MAPA "
                            "WHERE PK_OCORRMAPPRODMIN = :PK"),
             {{QStringLiteral("PK"), chaveEstado}, {QStringLiteral("MAPA"), m_ocorrencia->IdMapa()}});

@@ -8,7 +8,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <iterator>
 
@@ -44,19 +44,19 @@ std::unique_ptr<TKxDataSet> TMovEstoqueDAO::ArvoreProduto(const QString& produto
 bool TMovEstoqueDAO::ExcluiMovimentos(const QString& tabelaNota, qint64 nota)
 {
     // tabelaNota is one of the two fixed names of this file, never outside input.
-    const QVector<wfsql::TRow> linhas = wfsql::Select(Conexao(),
+    const QVector<kxsql::TRow> linhas = kxsql::Select(Conexao(),
         QStringLiteral("SELECT DISTINCT L.FK_MOVESTOQUE FROM ITEMNOTAMOVESTOQUELINK L "
                        "INNER JOIN ITEMPEDIDONOTA I ON (I.PK_ITEMPEDIDONOTA = L.FK_ITEMNOTA) "
                        "INNER JOIN %1 N ON (N.PK_PEDIDONOTA = I.FK_PEDIDONOTA) "
                        "WHERE N.PK_PEDIDONOTA = :NOTA").arg(tabelaNota),
         {{QStringLiteral("NOTA"), nota}});
     bool excluiu = false;
-    for (const wfsql::TRow& linha : linhas) {
+    for (const kxsql::TRow& linha : linhas) {
         const QVariantMap chave{{QStringLiteral("MOV"), linha[0]}};
-        wfsql::Exec(Conexao(), QStringLiteral("DELETE FROM FATPRECOMEDIO WHERE FK_MOVESTOQUE = :MOV"), chave);
+        kxsql::Exec(Conexao(), QStringLiteral("DELETE FROM FATPRECOMEDIO WHERE FK_MOVESTOQUE = :MOV"), chave);
         // A link left behind would point at a movement that no longer exists.
-        wfsql::Exec(Conexao(), QStringLiteral("DELETE FROM ITEMNOTAMOVESTOQUELINK WHERE FK_MOVESTOQUE = :MOV"), chave);
-        if (wfsql::Exec(Conexao(), QStringLiteral("DELETE FROM FATMOVESTOQUE WHERE PK_MOVESTOQUE = :MOV"), chave) > 0)
+        kxsql::Exec(Conexao(), QStringLiteral("DELETE FROM ITEMNOTAMOVESTOQUELINK WHERE FK_MOVESTOQUE = :MOV"), chave);
+        if (kxsql::Exec(Conexao(), QStringLiteral("DELETE FROM FATMOVESTOQUE WHERE PK_MOVESTOQUE = :MOV"), chave) > 0)
             excluiu = true;
     }
     return excluiu;
@@ -70,7 +70,7 @@ bool TMovEstoqueDAO::ExcluiMovimentosNotaEntrada(qint64 nota)
 bool TMovEstoqueDAO::ExcluiMovimentosNotaSaida(qint64 nota)
 {
     const bool excluiu = ExcluiMovimentos(QStringLiteral("NOTASAIDA"), nota);
-    wfsql::Exec(Conexao(),
+    kxsql::Exec(Conexao(),
         QStringLiteral("DELETE FROM FATMOVCTRLLOTE WHERE ID = :NOTA AND DOCUMENTO IN ('NS', 'PV')"),
         {{QStringLiteral("NOTA"), nota}});
     return excluiu;
@@ -203,7 +203,7 @@ void TMovEstoqueDAO::ExecutaPrecoMedio(qint64 empresa, qint64 clifor, qint64 doc
 void TMovEstoqueDAO::ExecutaPrecoMedioRecalc(qint64 empresa, qint64 documento, const QString& produto,
                                              const TKxDecimal& quantidade)
 {
-    wfsql::Exec(Conexao(),
+    kxsql::Exec(Conexao(),
         QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIORECALC(0, :TIPOTABELA, :EMPRESA, :NOTA, :PRODUTO, :QTDE)"),
         {{QStringLiteral("TIPOTABELA"), TipoTabela()},
          {QStringLiteral("EMPRESA"), empresa},

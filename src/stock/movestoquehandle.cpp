@@ -11,7 +11,7 @@
 #include "kxexception.h"
 #include "operfisica.h"
 #include "operfisicaestoque.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QStringList>
 
@@ -83,7 +83,7 @@ void TMovEstoqueHandle::RecusaControleLote(const QString& produto)
             statement->SetParam(0, produto);
             statement->Execute();
             if (statement->Fetch())
-                lote = wfsql::Text(statement->Value(0)).trimmed() == QLatin1String("1");
+                lote = kxsql::Text(statement->Value(0)).trimmed() == QLatin1String("1");
             statement->CloseCursor();
             database.KeepStatement(std::move(statement));
         },

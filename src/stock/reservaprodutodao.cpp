@@ -3,7 +3,7 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxrounding.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace reservaprodutodao {
 
@@ -40,7 +40,7 @@ QString TReservaProdutoDAO::SQLReservaItem(qint64 item, int local, const QString
 
 bool TReservaProdutoDAO::ExisteReservaItem(qint64 item, int local, const QString& produto, const QString& origem)
 {
-    return !wfsql::Select(GetDefaultConnection(),
+    return !kxsql::Select(GetDefaultConnection(),
                           QStringLiteral("SELECT FIRST 1 1 FROM PRODUTORESERVAITEM") + reservaprodutodao::kCondicaoItem,
                           reservaprodutodao::ParametrosItem(item, local, produto, origem))
                 .isEmpty();
@@ -53,7 +53,7 @@ void TReservaProdutoDAO::InsereReservaItem(qint64 item, int local, const QString
         return;
     QVariantMap params = reservaprodutodao::ParametrosItem(item, local, produto, origem);
     params.insert(QStringLiteral("QTD"), QVariant::fromValue(quantidade));
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("INSERT INTO PRODUTORESERVAITEM (FK_ITEMPEDIDONOTA, FK_PRODUTO, QTDRESERVA, QTDBAIXADO, "
                                "FK_LOCALESTOQUE, ORIGEM) VALUES (:ITEM, :PRODUTO, :QTD, 0, :LOCAL, :ORIGEM)"),
                 params);
@@ -64,7 +64,7 @@ bool TReservaProdutoDAO::AtualizaReservaItem(qint64 item, int local, const QStri
 {
     QVariantMap params = reservaprodutodao::ParametrosItem(item, local, produto, origem);
     params.insert(QStringLiteral("QTD"), QVariant::fromValue(quantidade));
-    return wfsql::Exec(GetDefaultConnection(),
+    return kxsql::Exec(GetDefaultConnection(),
                        QStringLiteral("UPDATE PRODUTORESERVAITEM SET QTDRESERVA = :QTD")
                            + reservaprodutodao::kCondicaoItem,
                        params)
@@ -76,7 +76,7 @@ void TReservaProdutoDAO::BaixaReservaItem(qint64 item, int local, const TKxDecim
 {
     QVariantMap params = reservaprodutodao::ParametrosItem(item, local, produto, origem);
     params.insert(QStringLiteral("QTD"), QVariant::fromValue(quantidade));
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("UPDATE PRODUTORESERVAITEM SET QTDBAIXADO = COALESCE(QTDBAIXADO, 0) + :QTD")
                     + reservaprodutodao::kCondicaoItem,
                 params);
@@ -89,7 +89,7 @@ void TReservaProdutoDAO::EstornaBaixaReservaItem(qint64 item, int local, const T
     // what the item holds.
     QVariantMap params = reservaprodutodao::ParametrosItem(item, local, produto, origem);
     params.insert(QStringLiteral("QTD"), QVariant::fromValue(quantidade));
-    wfsql::Exec(
+    kxsql::Exec(
         GetDefaultConnection(),
         QStringLiteral("UPDATE PRODUTORESERVAITEM SET QTDBAIXADO = "
                        "MAXVALUE(CAST(0 AS NUMERIC(18,6)), COALESCE(QTDBAIXADO, 0) - CAST(:QTD AS NUMERIC(18,6)))")
@@ -99,14 +99,14 @@ void TReservaProdutoDAO::EstornaBaixaReservaItem(qint64 item, int local, const T
 
 void TReservaProdutoDAO::ExcluiReservaItem(qint64 item, int local, const QString& produto, const QString& origem)
 {
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("DELETE FROM PRODUTORESERVAITEM") + reservaprodutodao::kCondicaoItem,
                 reservaprodutodao::ParametrosItem(item, local, produto, origem));
 }
 
 TKxDecimal TReservaProdutoDAO::SaldoReservaItem(qint64 item, int local, const QString& origem)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT FIRST 1 (QTDRESERVA - QTDBAIXADO) AS RESERVA FROM PRODUTORESERVAITEM "
                        "WHERE FK_ITEMPEDIDONOTA = :ITEM AND FK_LOCALESTOQUE = :LOCAL AND ORIGEM = :ORIGEM "
@@ -118,8 +118,8 @@ TKxDecimal TReservaProdutoDAO::SaldoReservaItem(qint64 item, int local, const QS
 TKxDecimal TReservaProdutoDAO::SaldoReservaItemProduto(qint64 item, int local, const QString& produto,
                                                        const QString& origem)
 {
-    const QVector<wfsql::TRow> linhas
-        = wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> linhas
+        = kxsql::Select(GetDefaultConnection(),
                         QStringLiteral("SELECT FIRST 1 (QTDRESERVA - QTDBAIXADO) FROM PRODUTORESERVAITEM")
                             + reservaprodutodao::kCondicaoItem,
                         reservaprodutodao::ParametrosItem(item, local, produto, origem));
@@ -128,7 +128,7 @@ TKxDecimal TReservaProdutoDAO::SaldoReservaItemProduto(qint64 item, int local, c
 
 void TReservaProdutoDAO::FinalizaReservaItem(qint64 item)
 {
-    wfsql::Exec(GetDefaultConnection(),
+    kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("UPDATE PRODUTORESERVAITEM SET QTDRESERVA = QTDBAIXADO WHERE PK_PRODUTORESERVAITEM = "
                                "(SELECT FIRST 1 PK_PRODUTORESERVAITEM FROM PRODUTORESERVAITEM "
                                "WHERE FK_ITEMPEDIDONOTA = :ITEM ORDER BY PK_PRODUTORESERVAITEM)"),
@@ -140,10 +140,10 @@ void TReservaProdutoDAO::TravaReservaProduto(const QString& produto, int local)
     const QVariantMap params {{QStringLiteral("PRODUTO"), produto.trimmed()}, {QStringLiteral("LOCAL"), local}};
     const QString atualiza = QStringLiteral("UPDATE PRODUTORESERVA SET DATAALTERACAO = CURRENT_TIMESTAMP "
                                             "WHERE FK_PRODUTO = :PRODUTO AND FK_LOCALESTOQUE = :LOCAL");
-    if (wfsql::Exec(GetDefaultConnection(), atualiza, params) > 0)
+    if (kxsql::Exec(GetDefaultConnection(), atualiza, params) > 0)
         return;
     try {
-        wfsql::Exec(
+        kxsql::Exec(
             GetDefaultConnection(),
             QStringLiteral("INSERT INTO PRODUTORESERVA (FK_PRODUTO, FK_LOCALESTOQUE, QTDRESERVA, DATAALTERACAO) "
                            "VALUES (:PRODUTO, :LOCAL, 0, CURRENT_TIMESTAMP)"),
@@ -153,7 +153,7 @@ void TReservaProdutoDAO::TravaReservaProduto(const QString& produto, int local)
         // row is there now and this transaction takes it.
         if (!e.IsUniqueViolation())
             throw;
-        wfsql::Exec(GetDefaultConnection(), atualiza, params);
+        kxsql::Exec(GetDefaultConnection(), atualiza, params);
     }
 }
 

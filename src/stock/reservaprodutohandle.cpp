@@ -18,7 +18,7 @@
 #include "produto.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDateTime>
 
@@ -80,7 +80,7 @@ struct TItemLido {
 
 TItemLido LeItem(qint64 item)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT FK_PRODUTO, FK_OPERFISICA FROM ITEMPEDIDONOTA WHERE PK_ITEMPEDIDONOTA = :ITEM"),
         {{QStringLiteral("ITEM"), item}});
@@ -88,8 +88,8 @@ TItemLido LeItem(qint64 item)
     if (linhas.isEmpty())
         return lido;
     lido.Existe = true;
-    lido.Produto = wfsql::Text(linhas[0][0]).trimmed();
-    lido.Local = TReservaProdutoHandle::LocalReserva(int(wfsql::Key(linhas[0][1])));
+    lido.Produto = kxsql::Text(linhas[0][0]).trimmed();
+    lido.Local = TReservaProdutoHandle::LocalReserva(int(kxsql::Key(linhas[0][1])));
     return lido;
 }
 
@@ -136,15 +136,15 @@ TPedidoReserva TReservaProdutoHandle::DadosPedido(TItemPedidoNota* item)
             dados.NomeCliente = cliente->GetFieldAsString(TCliForGeneric::nome).trimmed();
         return dados;
     }
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT PN.NUMERO, PN.FK_CLIFOR, C.NOME FROM PEDIDONOTA PN "
                        "LEFT JOIN ALLCLIFOR C ON (C.PK_CLIFOR = PN.FK_CLIFOR) WHERE PN.PK_PEDIDONOTA = :PEDIDO"),
         {{QStringLiteral("PEDIDO"), dados.PedidoNota}});
     if (!linhas.isEmpty()) {
-        dados.Numero = wfsql::Text(linhas[0][0]).trimmed();
-        dados.CliFor = wfsql::Key(linhas[0][1]);
-        dados.NomeCliente = wfsql::Text(linhas[0][2]).trimmed();
+        dados.Numero = kxsql::Text(linhas[0][0]).trimmed();
+        dados.CliFor = kxsql::Key(linhas[0][1]);
+        dados.NomeCliente = kxsql::Text(linhas[0][2]).trimmed();
     }
     return dados;
 }
@@ -152,13 +152,13 @@ TPedidoReserva TReservaProdutoHandle::DadosPedido(TItemPedidoNota* item)
 QVector<TRmComponente> TReservaProdutoHandle::Componentes(const QString& produto, qint64 pedidoNota)
 {
     QVector<TRmComponente> componentes;
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(),
         QStringLiteral("SELECT A.FK_PRODUTOFILHO, A.QUANTIDADE FROM FATARVOREPROD A WHERE A.FK_PRODUTO = :PRODUTO "
                        "AND A.FK_PRODUTOFILHO IS NOT NULL ORDER BY A.ORDEM, A.PK_ARVOREPRODUTO"),
         {{QStringLiteral("PRODUTO"), produto.trimmed()}});
-    for (const wfsql::TRow& linha : linhas)
-        componentes.append({wfsql::Text(linha[0]).trimmed(), reservaprodutohandle::Decimal(linha[1]), pedidoNota});
+    for (const kxsql::TRow& linha : linhas)
+        componentes.append({kxsql::Text(linha[0]).trimmed(), reservaprodutohandle::Decimal(linha[1]), pedidoNota});
     return componentes;
 }
 
@@ -233,11 +233,11 @@ void TReservaProdutoHandle::ReservaItemPedidoArvore(TItemPedidoSaida* item)
             livre = TEstoque::SaldoDisponivel(componente.Produto, local, reservaprodutohandle::Hoje());
         }
         if (necessario > livre || semNegativo) {
-            const QVector<wfsql::TRow> descricao = wfsql::Select(
+            const QVector<kxsql::TRow> descricao = kxsql::Select(
                 GetDefaultConnection(), QStringLiteral("SELECT DESCRICAORED FROM FATPRODUTO WHERE PK_PRODUTO = :P"),
                 {{QStringLiteral("P"), componente.Produto}});
             pendencias += QStringLiteral("Produto: ") + componente.Produto + QStringLiteral(" - ")
-                + (descricao.isEmpty() ? QString() : wfsql::Text(descricao[0][0]).trimmed())
+                + (descricao.isEmpty() ? QString() : kxsql::Text(descricao[0][0]).trimmed())
                 + QStringLiteral(" Qtde Pendente: ") + reservaprodutohandle::Texto(necessario - livre)
                 + reservaprodutohandle::kCrLf;
             pendente = true;

@@ -15,7 +15,7 @@
 #include "runtimesession.h"
 #include "sqlcomando.h"
 #include "unidadefisica.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDate>
 #include <QSet>
@@ -94,11 +94,11 @@ QString Parametros(const QStringList& chaves, QVariantMap& params)
 
 // The direct components of many products at once, as the tree lists them
 // (the rows TMovEstoqueDAO::ArvoreProduto reads one product at a time).
-QVector<wfsql::TRow> ArvoreDeVarios(const QStringList& produtos)
+QVector<kxsql::TRow> ArvoreDeVarios(const QStringList& produtos)
 {
     QVariantMap params;
     const QString lista = Parametros(produtos, params);
-    return wfsql::Select(TKxConnection::GetDefault(),
+    return kxsql::Select(TKxConnection::GetDefault(),
                          QStringLiteral("SELECT A.FK_PRODUTO, A.FK_PRODUTOFILHO, A.QUANTIDADE FROM FATARVOREPROD A "
                                         "INNER JOIN FATPRODUTO F ON (F.PK_PRODUTO = A.FK_PRODUTOFILHO) "
                                         "WHERE A.FK_PRODUTO IN (%1) ORDER BY A.FK_PRODUTO, A.ORDEM, A.PK_ARVOREPRODUTO")
@@ -107,12 +107,12 @@ QVector<wfsql::TRow> ArvoreDeVarios(const QStringList& produtos)
 }
 
 // The first shelf address of many products at one place (as TEstoqueDAO::SQLEnderecoFisico).
-QVector<wfsql::TRow> EnderecosDeVarios(const QStringList& produtos, int local)
+QVector<kxsql::TRow> EnderecosDeVarios(const QStringList& produtos, int local)
 {
     QVariantMap params;
     const QString lista = Parametros(produtos, params);
     params.insert(QStringLiteral("LOCAL"), local);
-    return wfsql::Select(TKxConnection::GetDefault(),
+    return kxsql::Select(TKxConnection::GetDefault(),
                          QStringLiteral("SELECT A.FK_PRODUTO, A.ENDERECOFISICO FROM FATPRODLOCALEST A "
                                         "WHERE A.FK_LOCALESTOQUE = :LOCAL AND A.FK_PRODUTO IN (%1) "
                                         "ORDER BY A.FK_PRODUTO, A.PK_PRODLOCALEST")
@@ -122,11 +122,11 @@ QVector<wfsql::TRow> EnderecosDeVarios(const QStringList& produtos, int local)
 
 // Short description, purchase and stock units of many products (the columns
 // the explosion reads of TProduto), by key.
-QVector<wfsql::TRow> ProdutosDeVarios(const QStringList& produtos)
+QVector<kxsql::TRow> ProdutosDeVarios(const QStringList& produtos)
 {
     QVariantMap params;
     const QString lista = Parametros(produtos, params);
-    return wfsql::Select(TKxConnection::GetDefault(),
+    return kxsql::Select(TKxConnection::GetDefault(),
                          QStringLiteral("SELECT P.PK_PRODUTO, P.DESCRICAORED, P.FK_UNIDADECOMPRA, P.FK_UNIDADEESTOQUE "
                                         "FROM FATPRODUTO P WHERE P.PK_PRODUTO IN (%1)")
                              .arg(lista),
@@ -143,7 +143,7 @@ QHash<QString, TKxDecimal> SaldosDeVarios(const QStringList& produtos, int local
     params.insert(QStringLiteral("LOCAL"), local);
     params.insert(QStringLiteral("ATE"), data);
     QHash<QString, TKxDecimal> saldos;
-    for (const wfsql::TRow& linha : wfsql::Select(
+    for (const kxsql::TRow& linha : kxsql::Select(
              TKxConnection::GetDefault(),
              QStringLiteral("SELECT S.FK_PRODUTO, SUM(S.SALDO) FROM FATSALDOPRODUTO S "
                             "WHERE S.FK_LOCALESTOQUE = :LOCAL AND S.FK_PRODUTO IN (%1) "
@@ -151,16 +151,16 @@ QHash<QString, TKxDecimal> SaldosDeVarios(const QStringList& produtos, int local
                             "AND U.FK_LOCALESTOQUE = S.FK_LOCALESTOQUE AND U.DATA <= :ATE) GROUP BY S.FK_PRODUTO")
                  .arg(lista),
              params))
-        saldos.insert(wfsql::Text(linha.value(0)).trimmed(), RoundQuantity(Decimal(linha.value(1))));
+        saldos.insert(kxsql::Text(linha.value(0)).trimmed(), RoundQuantity(Decimal(linha.value(1))));
     params.remove(QStringLiteral("ATE"));
     QHash<QString, TKxDecimal> reservados;
-    for (const wfsql::TRow& linha : wfsql::Select(
+    for (const kxsql::TRow& linha : kxsql::Select(
              TKxConnection::GetDefault(),
              QStringLiteral("SELECT R.FK_PRODUTO, SUM(R.QTDRESERVA) FROM PRODUTORESERVA R "
                             "WHERE R.FK_LOCALESTOQUE = :LOCAL AND R.FK_PRODUTO IN (%1) GROUP BY R.FK_PRODUTO")
                  .arg(lista),
              params))
-        reservados.insert(wfsql::Text(linha.value(0)).trimmed(), RoundQuantity(Decimal(linha.value(1))));
+        reservados.insert(kxsql::Text(linha.value(0)).trimmed(), RoundQuantity(Decimal(linha.value(1))));
     QHash<QString, TKxDecimal> livres;
     for (const QString& produto : produtos) {
         const TKxDecimal livre = saldos.value(produto, TKxDecimal(0, 0)) - reservados.value(produto, TKxDecimal(0, 0));
@@ -339,8 +339,8 @@ void TSimulacaoDeNecessidadeHandle::AdicionaEquivalentes(const QString& componen
     if (it == m_equivalentes.end()) {
         const TSqlComando comando = TMovEstoqueDAO::SQLProdutosEquivalentes(componente);
         QStringList lista;
-        for (const wfsql::TRow& linha : wfsql::Select(TKxConnection::GetDefault(), comando.Sql, comando.Params))
-            lista << wfsql::Text(linha.value(0)).trimmed();
+        for (const kxsql::TRow& linha : kxsql::Select(TKxConnection::GetDefault(), comando.Sql, comando.Params))
+            lista << kxsql::Text(linha.value(0)).trimmed();
         it = m_equivalentes.insert(componente, lista);
     }
     const QStringList equivalentes = it.value();
@@ -407,8 +407,8 @@ QString TSimulacaoDeNecessidadeHandle::GetEnderecoFisico(const QString& produto,
         // Checked here too: an empty key would make the statement read every place.
         simulacaodenecessidade::Local(locais.first());
         const TSqlComando comando = TEstoqueDAO::SQLEnderecoFisico(produto, locais.first());
-        const QVector<wfsql::TRow> linhas = wfsql::Select(TKxConnection::GetDefault(), comando.Sql, comando.Params);
-        it = m_enderecos.insert(produto, linhas.isEmpty() ? QString() : wfsql::Text(linhas.first().value(0)).trimmed());
+        const QVector<kxsql::TRow> linhas = kxsql::Select(TKxConnection::GetDefault(), comando.Sql, comando.Params);
+        it = m_enderecos.insert(produto, linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0)).trimmed());
     }
     return it.value();
 }
@@ -479,9 +479,9 @@ void TSimulacaoDeNecessidadeHandle::PreCarrega(const QString& raiz, const QStrin
             const QStringList lote = nivel.mid(inicio, kLote);
             for (const QString& produto : lote)
                 m_componentes.insert(produto, {});
-            for (const wfsql::TRow& linha : ArvoreDeVarios(lote)) {
-                const QString pai = wfsql::Text(linha.value(0)).trimmed();
-                const QString filho = wfsql::Text(linha.value(1)).trimmed();
+            for (const kxsql::TRow& linha : ArvoreDeVarios(lote)) {
+                const QString pai = kxsql::Text(linha.value(0)).trimmed();
+                const QString filho = kxsql::Text(linha.value(1)).trimmed();
                 if (filho.isEmpty())
                     continue;
                 m_componentes[pai].push_back({filho, Decimal(linha.value(2))});
@@ -495,10 +495,10 @@ void TSimulacaoDeNecessidadeHandle::PreCarrega(const QString& raiz, const QStrin
         nivel = proximo;
     }
     for (int inicio = 0; inicio < todos.size(); inicio += kLote)
-        for (const wfsql::TRow& linha : ProdutosDeVarios(todos.mid(inicio, kLote)))
-            m_dados.insert(wfsql::Text(linha.value(0)).trimmed(),
-                           {wfsql::Text(linha.value(1)).trimmed(), wfsql::Text(linha.value(2)).trimmed(),
-                            wfsql::Text(linha.value(3)).trimmed()});
+        for (const kxsql::TRow& linha : ProdutosDeVarios(todos.mid(inicio, kLote)))
+            m_dados.insert(kxsql::Text(linha.value(0)).trimmed(),
+                           {kxsql::Text(linha.value(1)).trimmed(), kxsql::Text(linha.value(2)).trimmed(),
+                            kxsql::Text(linha.value(3)).trimmed()});
     if (locais.isEmpty())
         return;
     const int local = Local(locais.first());
@@ -523,11 +523,11 @@ void TSimulacaoDeNecessidadeHandle::PreCarrega(const QString& raiz, const QStrin
                 m_saldos[it.key()] += it.value();
         }
         QSet<QString> achados;
-        for (const wfsql::TRow& linha : EnderecosDeVarios(lote, local)) {
-            const QString produto = wfsql::Text(linha.value(0)).trimmed();
+        for (const kxsql::TRow& linha : EnderecosDeVarios(lote, local)) {
+            const QString produto = kxsql::Text(linha.value(0)).trimmed();
             if (!achados.contains(produto)) {
                 achados.insert(produto);
-                m_enderecos.insert(produto, wfsql::Text(linha.value(1)).trimmed());
+                m_enderecos.insert(produto, kxsql::Text(linha.value(1)).trimmed());
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "alcada.h"
 
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include "kxclientdataset.h"
 #include "kxconnection.h"
@@ -14,7 +14,7 @@ QVector<TAlcada::TFalha> TAlcada::Falhas(TKxConnection* connection) const
     const QString apelido = Apelido.trimmed().toUpper();
     if (!apelido.isEmpty()) {
         // Codes are kept in upper case; older rows may carry spaces around them.
-        const QVector<wfsql::TRow> outros = wfsql::Select(conexao,
+        const QVector<kxsql::TRow> outros = kxsql::Select(conexao,
             QStringLiteral("SELECT FIRST 1 PK_ALCADA FROM WFALCADA "
                            "WHERE UPPER(TRIM(APELIDO)) = :APELIDO AND PK_ALCADA <> :PK"),
             {{QStringLiteral("APELIDO"), apelido}, {QStringLiteral("PK"), Id}});

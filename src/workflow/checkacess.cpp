@@ -1,6 +1,6 @@
 #include "checkacess.h"
 
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include "grxmlprop.h"
 #include "grxmlreader.h"
@@ -15,11 +15,11 @@
 namespace checkacess {
 
 // The program's own SQL, ":NAME" parameters bound from a map.
-using wfsql::TRow;
-using wfsql::Select;
-using wfsql::Exec;
-using wfsql::Text;
-using wfsql::Key;
+using kxsql::TRow;
+using kxsql::Select;
+using kxsql::Exec;
+using kxsql::Text;
+using kxsql::Key;
 
 void LoadXml(TGRXMLReader* reader, const QString& text)
 {

@@ -2,7 +2,7 @@
 
 #include "checkacess.h"
 #include "checkautorizacao.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include "kxconnection.h"
 #include "kxmessagesink.h"
@@ -50,7 +50,7 @@ TKxConnection* TCheckAlcada::Connection() const
 
 bool TCheckAlcada::TipoEmUso(int tipoAlcada)
 {
-    return !wfsql::Select(Connection(), QStringLiteral("SELECT PK_ALCADAUSO FROM WFALCADAUSO WHERE FK_ALCADATIPO = :TIPO"),
+    return !kxsql::Select(Connection(), QStringLiteral("SELECT PK_ALCADAUSO FROM WFALCADAUSO WHERE FK_ALCADATIPO = :TIPO"),
                    {{QStringLiteral("TIPO"), tipoAlcada}})
                 .isEmpty();
 }
@@ -65,7 +65,7 @@ bool TCheckAlcada::GetLimitesCooperador(qint64 idCooperador, int tipoAlcada, TKx
     inicio = TKxDecimal(0, 4);
     final = TKxDecimal(0, 4);
     // A user holding several levels of a kind is judged by the first, in key order.
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(),
         QStringLiteral("SELECT A.INICIO, A.FINAL FROM WFALCADA A "
                        "JOIN WFALCADACOOPERADOR AC ON AC.FK_ALCADA = A.PK_ALCADA "
                        "WHERE AC.FK_COOPERADOR = :PK_COOPERADOR AND A.FK_ALCADATIPO = :PK_ALCADATIPO "
@@ -127,7 +127,7 @@ bool TCheckAlcada::ColaboradoresNaAlcada(QVector<TNomeChave>& lista, int tipoAlc
         Mensagem = QStringLiteral("Tipo de Alçada (%1) não está em uso").arg(tipoAlcada);
         return true;
     }
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(),
         QStringLiteral("SELECT AC.FK_COOPERADOR, C.NOME FROM WFALCADACOOPERADOR AC "
                        "JOIN WFALCADA A ON A.PK_ALCADA = AC.FK_ALCADA "
                        "JOIN WFCOOPERADOR C ON C.PK_COOPERADOR = AC.FK_COOPERADOR "
@@ -140,8 +140,8 @@ bool TCheckAlcada::ColaboradoresNaAlcada(QVector<TNomeChave>& lista, int tipoAlc
          {QStringLiteral("VALORFINAL"), QVariant::fromValue(maior)}});
     Mensagem = QStringLiteral("Existe %1 Colaboradores que estão dentro da Alçada desejada!").arg(rows.size());
     lista.clear();
-    for (const wfsql::TRow& row : rows)
-        lista.append({wfsql::Text(row[1]), wfsql::Key(row[0])});
+    for (const kxsql::TRow& row : rows)
+        lista.append({kxsql::Text(row[1]), kxsql::Key(row[0])});
     return !rows.isEmpty();
 }
 

@@ -2,7 +2,7 @@
 
 #include "checkalcada.h"
 #include "tarefamanager.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include "grxmlprop.h"
 #include "grxmlproplist.h"
@@ -137,10 +137,10 @@ qint64 TCheckAutorizacao::Logado() const
 
 qint64 TCheckAutorizacao::IdAtividadeDe(const QString& atividade) const
 {
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(),
         QStringLiteral("SELECT PK_ATIVIDADE FROM WFATIVIDADE WHERE UPPER(TRIM(APELIDO)) = :APELIDO ORDER BY PK_ATIVIDADE"),
         {{QStringLiteral("APELIDO"), atividade.trimmed().toUpper()}});
-    return rows.isEmpty() ? -1 : wfsql::Key(rows[0][0]);
+    return rows.isEmpty() ? -1 : kxsql::Key(rows[0][0]);
 }
 
 // --- the request document
@@ -368,7 +368,7 @@ void TCheckAutorizacao::ConcedeAutorizacao(const QList<qint64>& mantidos, const 
         }
         const qint64 solicitante = IdSolicitante();
         // The grant and its notice stand or fall together.
-        wfsql::Grava(Connection(), [&] {
+        kxsql::Grava(Connection(), [&] {
             GravaAutorizacao(QString(), QString::number(solicitante), chaves, atividade, TipoDoc(), valores);
             EnviaTarefaConcessao(TTarefaManager::DestinatarioCooperador, solicitante, comentarios);
         });
@@ -391,9 +391,9 @@ void TCheckAutorizacao::GravaAutorizacao(const QString& celulas, const QString& 
     if (!AutAlgumaChave(docs))
         return;
 
-    wfsql::Grava(Connection(), [&] {
+    kxsql::Grava(Connection(), [&] {
         const qint64 idAutorizacao = Connection()->NextID(QStringLiteral("WFAUTORIZACAO"), true);
-        wfsql::Exec(Connection(),
+        kxsql::Exec(Connection(),
              QStringLiteral("INSERT INTO WFAUTORIZACAO (PK_AUTORIZACAO, FK_ATIVIDADE, FK_TIPODOC, FK_COOPERADOR, "
                             "DTAUTORIZACAO) VALUES (:PK, :ATIVIDADE, :TIPODOC, :COOPERADOR, CURRENT_TIMESTAMP)"),
              {{QStringLiteral("PK"), idAutorizacao},
@@ -404,7 +404,7 @@ void TCheckAutorizacao::GravaAutorizacao(const QString& celulas, const QString& 
             const qint64 idDoc = AutChave(docs.at(i));
             if (idDoc == 0)
                 continue;
-            wfsql::Exec(Connection(),
+            kxsql::Exec(Connection(),
                  QStringLiteral("INSERT INTO WFAUTORIZACAOITEM (PK_AUTORIZACAOITEM, FK_AUTORIZACAO, ID_DOC, STATUS, "
                                 "VALOR_AUTORIZADO) VALUES (:PK, :AUTORIZACAO, :DOC, '1', :VALOR)"),
                  {{QStringLiteral("PK"), Connection()->NextID(QStringLiteral("WFAUTORIZACAOITEM"), true)},
@@ -413,7 +413,7 @@ void TCheckAutorizacao::GravaAutorizacao(const QString& celulas, const QString& 
                   {QStringLiteral("VALOR"), AutValorNaPosicao(vals, i)}});
         }
         const auto destino = [&](int tipo, qint64 id) {
-            wfsql::Exec(Connection(),
+            kxsql::Exec(Connection(),
                  QStringLiteral("INSERT INTO WFAUTORIZACAODEST (PK_AUTORIZACAODEST, FK_AUTORIZACAO, DESTINATARIO, "
                                 "ID_DESTINATARIO) VALUES (:PK, :AUTORIZACAO, :TIPO, :ID)"),
                  {{QStringLiteral("PK"), Connection()->NextID(QStringLiteral("WFAUTORIZACAODEST"), true)},
@@ -438,9 +438,9 @@ void TCheckAutorizacao::GravaSolicitacao(int destinatario, qint64 idDestinatario
     const QStringList vals = AutEntradas(valores);
     if (!AutAlgumaChave(docs))
         return;
-    wfsql::Grava(Connection(), [&] {
+    kxsql::Grava(Connection(), [&] {
         const qint64 idSolicitacao = Connection()->NextID(QStringLiteral("WFSOLICITACAO"), true);
-        wfsql::Exec(Connection(),
+        kxsql::Exec(Connection(),
              QStringLiteral("INSERT INTO WFSOLICITACAO (PK_SOLICITACAO, FK_ATIVIDADE, FK_TIPODOC, FK_COOPERADOR, "
                             "DTSOLICITACAO, DESTINATARIO, ID_DESTINATARIO) "
                             "VALUES (:PK, :ATIVIDADE, :TIPODOC, :COOPERADOR, CURRENT_TIMESTAMP, :TIPO, :ID)"),
@@ -454,7 +454,7 @@ void TCheckAutorizacao::GravaSolicitacao(int destinatario, qint64 idDestinatario
             const qint64 idDoc = AutChave(docs.at(i));
             if (idDoc == 0)
                 continue;
-            wfsql::Exec(Connection(),
+            kxsql::Exec(Connection(),
                  QStringLiteral("INSERT INTO WFSOLICITACAOITEM (PK_SOLICITACAOITEM, FK_SOLICITACAO, ID_DOC, "
                                 "VALOR_SOLICITADO) VALUES (:PK, :SOLICITACAO, :DOC, :VALOR)"),
                  {{QStringLiteral("PK"), Connection()->NextID(QStringLiteral("WFSOLICITACAOITEM"), true)},
@@ -511,7 +511,7 @@ void TCheckAutorizacao::EnviaTarefaSolicitacao(int destinatario, qint64 idDestin
         valores += AutValorTexto(doc.Valor) + QLatin1Char(',');
     }
     // The task and its request rows stand or fall together.
-    wfsql::Grava(Connection(), [&] {
+    kxsql::Grava(Connection(), [&] {
         tarefa->GravaTarefa();
         GravaSolicitacao(destinatario, idDestinatario, chaves, valores, tarefa->IdAtividade, TipoDoc());
     });
@@ -529,9 +529,9 @@ void TCheckAutorizacao::EnviaTarefaConcessao(int destinatario, qint64 idDestinat
 
 void TCheckAutorizacao::BaixaAutorizacoes(const QString& documentos, const QString& atividade, int tipoDoc)
 {
-    wfsql::TTransacaoPropria tx(Connection());
+    kxsql::TTransacaoPropria tx(Connection());
     try {
-        wfsql::Exec(Connection(),
+        kxsql::Exec(Connection(),
              QStringLiteral("UPDATE WFAUTORIZACAOITEM SET STATUS = '0' WHERE ID_DOC IN (%1) AND FK_AUTORIZACAO IN "
                             "(SELECT A.PK_AUTORIZACAO FROM WFAUTORIZACAO A "
                             "JOIN WFATIVIDADE T ON T.PK_ATIVIDADE = A.FK_ATIVIDADE "
@@ -548,11 +548,11 @@ void TCheckAutorizacao::BaixaAutorizacoes(const QString& documentos, const QStri
 void TCheckAutorizacao::ExcluiAutorizacoes(qint64 idDoc, int tipoDoc)
 {
     const QVariantMap params{{QStringLiteral("DOC"), idDoc}, {QStringLiteral("TIPODOC"), tipoDoc}};
-    wfsql::Exec(Connection(),
+    kxsql::Exec(Connection(),
          QStringLiteral("DELETE FROM WFAUTORIZACAO A WHERE A.FK_TIPODOC = :TIPODOC AND EXISTS "
                         "(SELECT 1 FROM WFAUTORIZACAOITEM I WHERE I.FK_AUTORIZACAO = A.PK_AUTORIZACAO AND I.ID_DOC = :DOC)"),
          params);
-    wfsql::Exec(Connection(),
+    kxsql::Exec(Connection(),
          QStringLiteral("DELETE FROM WFSOLICITACAO S WHERE S.FK_TIPODOC = :TIPODOC AND EXISTS "
                         "(SELECT 1 FROM WFSOLICITACAOITEM I WHERE I.FK_SOLICITACAO = S.PK_SOLICITACAO AND I.ID_DOC = :DOC)"),
          params);
@@ -594,8 +594,8 @@ bool TCheckAutorizacao::Autorizado(qint64 idDoc, int tipoDoc, const QString& ati
                              {QStringLiteral("TIPODOC"), tipoDoc},
                              {QStringLiteral("ATIVIDADE"), atividade.trimmed().toUpper()},
                              {QStringLiteral("USUARIO"), Logado()}};
-    const QVector<wfsql::TRow> concedidas = wfsql::Select(Connection(), kAutConcedidas, params);
-    const QVector<wfsql::TRow> solicitadas = wfsql::Select(Connection(), kAutSolicitadas, params);
+    const QVector<kxsql::TRow> concedidas = kxsql::Select(Connection(), kAutConcedidas, params);
+    const QVector<kxsql::TRow> solicitadas = kxsql::Select(Connection(), kAutSolicitadas, params);
     if (!concedidas.isEmpty() && valor != 0)
         return !(AutDinheiro(concedidas.constLast()[1]) < TKxDecimal::FromDouble(valor, 4));
     // Every request the user sent needs its own grant.
@@ -604,7 +604,7 @@ bool TCheckAutorizacao::Autorizado(qint64 idDoc, int tipoDoc, const QString& ati
 
 bool TCheckAutorizacao::Solicitado(qint64 idDoc, int tipoDoc, const QString& atividade, const TKxDecimal& valor)
 {
-    const QVector<wfsql::TRow> solicitadas = wfsql::Select(Connection(), kAutSolicitadas,
+    const QVector<kxsql::TRow> solicitadas = kxsql::Select(Connection(), kAutSolicitadas,
                                              {{QStringLiteral("DOC"), idDoc},
                                               {QStringLiteral("TIPODOC"), tipoDoc},
                                               {QStringLiteral("ATIVIDADE"), atividade.trimmed().toUpper()},
@@ -619,7 +619,7 @@ bool TCheckAutorizacao::Solicitado(qint64 idDoc, int tipoDoc, const QString& ati
 void TCheckAutorizacao::DocumentosAutorizados(QList<qint64>& lista, int tipoDoc, const QString& atividade)
 {
     lista.clear();
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(),
         QStringLiteral("SELECT DISTINCT I.ID_DOC FROM WFAUTORIZACAO A "
                        "JOIN WFAUTORIZACAOITEM I ON I.FK_AUTORIZACAO = A.PK_AUTORIZACAO "
                        "JOIN WFATIVIDADE T ON T.PK_ATIVIDADE = A.FK_ATIVIDADE "
@@ -631,8 +631,8 @@ void TCheckAutorizacao::DocumentosAutorizados(QList<qint64>& lista, int tipoDoc,
         {{QStringLiteral("TIPODOC"), tipoDoc},
          {QStringLiteral("ATIVIDADE"), atividade.trimmed().toUpper()},
          {QStringLiteral("USUARIO"), Logado()}});
-    for (const wfsql::TRow& row : rows)
-        lista.append(wfsql::Key(row[0]));
+    for (const kxsql::TRow& row : rows)
+        lista.append(kxsql::Key(row[0]));
 }
 
 void TCheckAutorizacao::GetDestinatarios(TListaNomeChave& usuarios, TListaNomeChave& celulas, const QString& atividade,
@@ -640,7 +640,7 @@ void TCheckAutorizacao::GetDestinatarios(TListaNomeChave& usuarios, TListaNomeCh
 {
     usuarios.clear();
     celulas.clear();
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(),
         QStringLiteral("SELECT DISTINCT D.DESTINATARIO, D.ID_DESTINATARIO, "
                        "CASE WHEN D.DESTINATARIO = 1 THEN (SELECT E.NOME FROM WFCELULA E WHERE E.PK_CELULA = D.ID_DESTINATARIO) "
                        "ELSE (SELECT C.NOME FROM WFCOOPERADOR C WHERE C.PK_COOPERADOR = D.ID_DESTINATARIO) END "
@@ -652,8 +652,8 @@ void TCheckAutorizacao::GetDestinatarios(TListaNomeChave& usuarios, TListaNomeCh
                        "AND I.ID_DOC IN (%1) ORDER BY 1, 3")
             .arg(AutListaDeChaves(documentos)),
         {{QStringLiteral("TIPODOC"), tipoDoc}, {QStringLiteral("ATIVIDADE"), atividade.trimmed().toUpper()}});
-    for (const wfsql::TRow& row : rows)
-        (wfsql::Key(row[0]) == 1 ? celulas : usuarios).append({wfsql::Text(row[2]), wfsql::Key(row[1])});
+    for (const kxsql::TRow& row : rows)
+        (kxsql::Key(row[0]) == 1 ? celulas : usuarios).append({kxsql::Text(row[2]), kxsql::Key(row[1])});
 }
 
 namespace {

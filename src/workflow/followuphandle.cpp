@@ -2,7 +2,7 @@
 
 #include "checkacess.h"
 #include "wfprocessohandle.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -33,10 +33,10 @@ qint64 TFollowUpHandle::Adiciona(const QString& origem, int tipoDocumento, qint6
     if (chave <= 0)
         throw EKxError(QStringLiteral("-Grave o documento antes de registrar um follow-up."));
     TKxConnection* conexao = connection ? connection : GetDefaultConnection();
-    return wfsql::Grava(conexao, [&] {
+    return kxsql::Grava(conexao, [&] {
         const QDateTime agora = QDateTime::currentDateTime();
         const qint64 followUp = conexao->NextID(QStringLiteral("ALLFOLLOWUP"), true);
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("INSERT INTO ALLFOLLOWUP (PK_FOLLOWUP, FK_COOPERADOR, FK_FOLLOWUPHIST, OBS, DATA, "
                                    "HORA, FK_CLIFOR) VALUES (:PK, :COOPERADOR, :HIST, :OBS, :DATA, :HORA, :CLIFOR)"),
                     {{QStringLiteral("PK"), followUp},
@@ -46,7 +46,7 @@ qint64 TFollowUpHandle::Adiciona(const QString& origem, int tipoDocumento, qint6
                      {QStringLiteral("DATA"), agora.date()},
                      {QStringLiteral("HORA"), agora.time().toString(QStringLiteral("hh:mm:ss"))},
                      {QStringLiteral("CLIFOR"), cliFor > 0 ? QVariant(cliFor) : QVariant()}});
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("INSERT INTO ALLFOLLOWUPLINK (PK_FOLLOWUPLINK, FK_FOLLOWUP, PK_ORIGEM, PK_ORIGEMDOC, "
                                    "ORIGEM) VALUES (:PK, :FOLLOWUP, :CHAVE, :TIPO, :ORIGEM)"),
                     {{QStringLiteral("PK"), conexao->NextID(QStringLiteral("ALLFOLLOWUPLINK"), true)},

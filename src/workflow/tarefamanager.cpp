@@ -2,7 +2,7 @@
 
 #include "checkacess.h"
 #include "wfprocessohandle.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include "kxconnection.h"
 #include "kxexception.h"
@@ -40,9 +40,9 @@ TKxConnection* TTarefaManager::Connection() const
 
 qint64 TTarefaManager::GravaTarefa()
 {
-    return wfsql::Grava(Connection(), [&] {
+    return kxsql::Grava(Connection(), [&] {
         const qint64 idTarefa = Connection()->NextID(QStringLiteral("WFTAREFA"), true);
-        wfsql::Exec(Connection(),
+        kxsql::Exec(Connection(),
              QStringLiteral("INSERT INTO WFTAREFA (PK_TAREFA, FK_ATIVIDADE, FK_COOPERADOR_POST, PRIORIDADE, DTPOSTAGEM, "
                             "DTPREVISTA, LIMITE, COMENTARIOS, OBS, PARAMETROS, FK_TIPOTAREFA, FK_CATEGORIATAREFA, "
                             "FK_CLIFOR, FK_CONTATO, VISIBILIDADE, FK_PROCESSO, ETAPAPROCESSO, FK_DOC, ACTION) "
@@ -69,7 +69,7 @@ qint64 TTarefaManager::GravaTarefa()
               {QStringLiteral("ACAO"), Action}});
         NovoDestinatario(idTarefa, Destinatario, IdDestinatario);
         if (IdDoc > 0 && TipoDoc != 0)
-            wfsql::Exec(Connection(),
+            kxsql::Exec(Connection(),
                  QStringLiteral("INSERT INTO WFTAREFADOC (PK_TAREFADOC, FK_TAREFA, FK_TIPODOC, ID_DOC) "
                                 "VALUES (:PK, :TAREFA, :TIPO, :DOC)"),
                  {{QStringLiteral("PK"), Connection()->NextID(QStringLiteral("WFTAREFADOC"), true)},
@@ -82,7 +82,7 @@ qint64 TTarefaManager::GravaTarefa()
 
 qint64 TTarefaManager::AssumeTarefa(qint64 idTarefaDestinatario, const QDateTime& dataFim)
 {
-    return wfsql::Grava(Connection(), [&] {
+    return kxsql::Grava(Connection(), [&] {
         TDestinatarioRow row;
         if (!LeDestinatario(idTarefaDestinatario, row))
             throw EKxError(QStringLiteral("-Tarefa Destinatário não registrada. Não pode ser assumida."));
@@ -90,13 +90,13 @@ qint64 TTarefaManager::AssumeTarefa(qint64 idTarefaDestinatario, const QDateTime
             throw EKxError(QStringLiteral("-A Tarefa já foi assumida por outro Colaborador!"));
         // Only a row still waiting changes, so that of two users taking the
         // same task over the second one is refused.
-        if (wfsql::Exec(Connection(),
+        if (kxsql::Exec(Connection(),
                  QStringLiteral("UPDATE WFTAREFADESTINATARIO SET STATUS = '4' WHERE PK_TAREFADESTINATARIO = :PK "
                                 "AND STATUS = '0'"),
                  {{QStringLiteral("PK"), row.Key}})
             == 0)
             throw EKxError(QStringLiteral("-A Tarefa já foi assumida por outro Colaborador!"));
-        const QVector<wfsql::TRow> tarefa = wfsql::Select(Connection(),
+        const QVector<kxsql::TRow> tarefa = kxsql::Select(Connection(),
             QStringLiteral("SELECT PK_TAREFA, OBS, DTFIMEXEC, FK_PROCESSO, ETAPAPROCESSO, PARAMETROS FROM WFTAREFA "
                            "WHERE PK_TAREFA = :PK"),
             {{QStringLiteral("PK"), row.IdTarefa}});
@@ -105,9 +105,9 @@ qint64 TTarefaManager::AssumeTarefa(qint64 idTarefaDestinatario, const QDateTime
         QVariant fimExec = tarefa[0][2];
         if (dataFim.isValid())
             fimExec = dataFim;
-        const int etapa = int(wfsql::Key(tarefa[0][4]));
+        const int etapa = int(kxsql::Key(tarefa[0][4]));
         if (etapa != 0) {
-            const QStringList itens = wfsql::Text(tarefa[0][5]).split(QLatin1Char(';'));
+            const QStringList itens = kxsql::Text(tarefa[0][5]).split(QLatin1Char(';'));
             // A key that is not a number would link the follow-up to no document
             // (or to the wrong one): the take-over is refused and nothing is written.
             const auto item = [&](int i, const QString& prefixo) {
@@ -130,10 +130,10 @@ qint64 TTarefaManager::AssumeTarefa(qint64 idTarefaDestinatario, const QDateTime
                                                     + QStringLiteral(" foi assumida pelo usuario: ") + logado.Nome,
                                                 Connection());
         }
-        const QString obs = wfsql::Text(tarefa[0][1]) + kTarefaLinha
+        const QString obs = kxsql::Text(tarefa[0][1]) + kTarefaLinha
             + QStringLiteral("#O Colaborador %1 assumiu a Tarefa, em %2.")
-                  .arg(NomeCooperador(IdUsuarioAlerta), wfsql::AgoraTexto(Connection()));
-        wfsql::Exec(Connection(), QStringLiteral("UPDATE WFTAREFA SET OBS = :OBS, DTFIMEXEC = :FIM WHERE PK_TAREFA = :PK"),
+                  .arg(NomeCooperador(IdUsuarioAlerta), kxsql::AgoraTexto(Connection()));
+        kxsql::Exec(Connection(), QStringLiteral("UPDATE WFTAREFA SET OBS = :OBS, DTFIMEXEC = :FIM WHERE PK_TAREFA = :PK"),
              {{QStringLiteral("OBS"), obs}, {QStringLiteral("FIM"), fimExec}, {QStringLiteral("PK"), row.IdTarefa}});
         return NovoDestinatario(row.IdTarefa, DestinatarioCooperador, IdUsuarioAlerta);
     });
@@ -142,7 +142,7 @@ qint64 TTarefaManager::AssumeTarefa(qint64 idTarefaDestinatario, const QDateTime
 bool TTarefaManager::TransfereTarefa(qint64 idTarefaDestinatario, int paraCelula, qint64 idNovo,
                                      const QString& motivo)
 {
-    return wfsql::Grava(Connection(), [&] {
+    return kxsql::Grava(Connection(), [&] {
         const QString naoRegistrada = QStringLiteral("-Tarefa não registrada. Não pode ser transferida.");
         QString obsAtual;
         const TDestinatarioRow row = LeParaAnotar(idTarefaDestinatario, naoRegistrada, naoRegistrada, obsAtual);
@@ -153,8 +153,8 @@ bool TTarefaManager::TransfereTarefa(qint64 idTarefaDestinatario, int paraCelula
         const QString obs = obsAtual + kTarefaLinha
             + modelo.arg(NomeDestinatario(row.Destinatario, row.IdDestinatario),
                          NomeDestinatario(celula ? DestinatarioCelula : DestinatarioCooperador, idNovo),
-                         wfsql::AgoraTexto(Connection()), motivo);
-        wfsql::Exec(Connection(), QStringLiteral("UPDATE WFTAREFA SET OBS = :OBS WHERE PK_TAREFA = :PK"),
+                         kxsql::AgoraTexto(Connection()), motivo);
+        kxsql::Exec(Connection(), QStringLiteral("UPDATE WFTAREFA SET OBS = :OBS WHERE PK_TAREFA = :PK"),
              {{QStringLiteral("OBS"), obs}, {QStringLiteral("PK"), row.IdTarefa}});
         MudaStatus(row.Key, "2");
         NovoDestinatario(row.IdTarefa, celula ? DestinatarioCelula : DestinatarioCooperador, idNovo);
@@ -164,7 +164,7 @@ bool TTarefaManager::TransfereTarefa(qint64 idTarefaDestinatario, int paraCelula
 
 bool TTarefaManager::RecusaTarefa(qint64 idTarefaDestinatario, const QString& motivo)
 {
-    return wfsql::Grava(Connection(), [&] {
+    return kxsql::Grava(Connection(), [&] {
         QString obsAtual;
         const TDestinatarioRow row =
             LeParaAnotar(idTarefaDestinatario,
@@ -172,8 +172,8 @@ bool TTarefaManager::RecusaTarefa(qint64 idTarefaDestinatario, const QString& mo
                          QStringLiteral("-Tarefa não registrada. Não pode ser recusada."), obsAtual);
         const QString obs = obsAtual + kTarefaLinha
             + QStringLiteral("#Recusado pelo Colaborador %1, em %2 . Motivo: %3;")
-                  .arg(NomeDestinatario(row.Destinatario, row.IdDestinatario), wfsql::AgoraTexto(Connection()), motivo);
-        wfsql::Exec(Connection(),
+                  .arg(NomeDestinatario(row.Destinatario, row.IdDestinatario), kxsql::AgoraTexto(Connection()), motivo);
+        kxsql::Exec(Connection(),
              QStringLiteral("UPDATE WFTAREFA SET OBS = :OBS, DTRECUSA = CURRENT_TIMESTAMP WHERE PK_TAREFA = :PK"),
              {{QStringLiteral("OBS"), obs}, {QStringLiteral("PK"), row.IdTarefa}});
         MudaStatus(row.Key, "3");
@@ -183,16 +183,16 @@ bool TTarefaManager::RecusaTarefa(qint64 idTarefaDestinatario, const QString& mo
 
 bool TTarefaManager::ExecutaTarefa(qint64 idTarefaDestinatario, const QString& observacoes)
 {
-    return wfsql::Grava(Connection(), [&] {
+    return kxsql::Grava(Connection(), [&] {
         const QString naoRegistrada = QStringLiteral("-Tarefa não registrada. Não pode ter a execução registrada.");
         QString obsAtual;
         const TDestinatarioRow row = LeParaAnotar(idTarefaDestinatario, naoRegistrada, naoRegistrada, obsAtual);
         const QString nome = NomeDestinatario(row.Destinatario, row.IdDestinatario);
-        const QString agora = wfsql::AgoraTexto(Connection());
+        const QString agora = kxsql::AgoraTexto(Connection());
         const QString linha = observacoes.trimmed().isEmpty()
             ? QStringLiteral("#Executada pelo Colaborador %1, em %2.").arg(nome, agora)
             : QStringLiteral("#Executada pelo Colaborador %1, em %2. Observações: %3").arg(nome, agora, observacoes);
-        wfsql::Exec(Connection(),
+        kxsql::Exec(Connection(),
              QStringLiteral("UPDATE WFTAREFA SET OBS = :OBS, DTFIMEXEC = CURRENT_TIMESTAMP WHERE PK_TAREFA = :PK"),
              {{QStringLiteral("OBS"), obsAtual + kTarefaLinha + linha}, {QStringLiteral("PK"), row.IdTarefa}});
         MudaStatus(row.Key, "1");
@@ -202,12 +202,12 @@ bool TTarefaManager::ExecutaTarefa(qint64 idTarefaDestinatario, const QString& o
 
 bool TTarefaManager::AlteraDataPrevista(qint64 idTarefaDestinatario, const QDateTime& data)
 {
-    return wfsql::Grava(Connection(), [&] {
+    return kxsql::Grava(Connection(), [&] {
         const QString naoRegistrada = QStringLiteral("-Tarefa não registrada. Data prevista não pode ser alterada.");
         TDestinatarioRow row;
         if (!LeDestinatario(idTarefaDestinatario, row))
             throw EKxError(naoRegistrada);
-        if (wfsql::Exec(Connection(), QStringLiteral("UPDATE WFTAREFA SET DTPREVISTA = :DATA WHERE PK_TAREFA = :PK"),
+        if (kxsql::Exec(Connection(), QStringLiteral("UPDATE WFTAREFA SET DTPREVISTA = :DATA WHERE PK_TAREFA = :PK"),
                  {{QStringLiteral("DATA"), TarefaDataOuNulo(data)}, {QStringLiteral("PK"), row.IdTarefa}})
             == 0)
             throw EKxError(naoRegistrada);
@@ -217,8 +217,8 @@ bool TTarefaManager::AlteraDataPrevista(qint64 idTarefaDestinatario, const QDate
 
 bool TTarefaManager::ExcluiTarefa(qint64 idTarefa)
 {
-    return wfsql::Grava(Connection(), [&] {
-        return wfsql::Exec(Connection(), QStringLiteral("DELETE FROM WFTAREFA WHERE PK_TAREFA = :PK"),
+    return kxsql::Grava(Connection(), [&] {
+        return kxsql::Exec(Connection(), QStringLiteral("DELETE FROM WFTAREFA WHERE PK_TAREFA = :PK"),
                     {{QStringLiteral("PK"), idTarefa}})
             > 0;
     });
@@ -226,17 +226,17 @@ bool TTarefaManager::ExcluiTarefa(qint64 idTarefa)
 
 qint64 TTarefaManager::TarefaDoDocumento(qint64 idDoc, int tipoDoc)
 {
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(),
         QStringLiteral("SELECT DISTINCT FK_TAREFA FROM WFTAREFADOC WHERE FK_TIPODOC = :TIPO AND ID_DOC = :DOC"),
         {{QStringLiteral("TIPO"), tipoDoc}, {QStringLiteral("DOC"), idDoc}});
-    return rows.isEmpty() ? -1 : wfsql::Key(rows[0][0]);
+    return rows.isEmpty() ? -1 : kxsql::Key(rows[0][0]);
 }
 
 void TTarefaManager::GetDescricaoTipoDoc(int tipoDoc, QString& descricao)
 {
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(),
         QStringLiteral("SELECT DESCRICAO FROM WFTIPODOC WHERE PK_TIPODOC = :TIPO"), {{QStringLiteral("TIPO"), tipoDoc}});
-    descricao = rows.isEmpty() ? QString() : wfsql::Text(rows[0][0]);
+    descricao = rows.isEmpty() ? QString() : kxsql::Text(rows[0][0]);
 }
 
 void TTarefaManager::SetAlertas(qint64 idUsuario, qint64 idPublico)
@@ -265,14 +265,14 @@ void TTarefaManager::VerificaAlertas()
 void TTarefaManager::LeContador(qint64 owner, qint64& seqTarefa, qint64& seqDelegada, bool& alertaTarefa,
                                 bool& alertaDelegada)
 {
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(),
         QStringLiteral("SELECT ID_SEQTAREFA, ID_SEQDELEGADA FROM WFTAREFAALERT "
                        "WHERE ID_ALERTOWNER = :OWNER AND TIPO_OWNER = '0'"),
         {{QStringLiteral("OWNER"), owner}});
     if (rows.isEmpty())
         return;
-    const qint64 tarefa = wfsql::Key(rows[0][0]);
-    const qint64 delegada = wfsql::Key(rows[0][1]);
+    const qint64 tarefa = kxsql::Key(rows[0][0]);
+    const qint64 delegada = kxsql::Key(rows[0][1]);
     alertaTarefa = tarefa != seqTarefa;
     alertaDelegada = delegada != seqDelegada;
     seqTarefa = tarefa;
@@ -281,26 +281,26 @@ void TTarefaManager::LeContador(qint64 owner, qint64& seqTarefa, qint64& seqDele
 
 bool TTarefaManager::LeDestinatario(qint64 key, TDestinatarioRow& row)
 {
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(),
         QStringLiteral("SELECT PK_TAREFADESTINATARIO, FK_TAREFA, DESTINATARIO, FK_DESTINATARIO, STATUS "
                        "FROM WFTAREFADESTINATARIO WHERE PK_TAREFADESTINATARIO = :PK"),
         {{QStringLiteral("PK"), key}});
     if (rows.isEmpty())
         return false;
-    row.Key = wfsql::Key(rows[0][0]);
-    row.IdTarefa = wfsql::Key(rows[0][1]);
-    row.Destinatario = int(wfsql::Key(rows[0][2]));
-    row.IdDestinatario = wfsql::Key(rows[0][3]);
-    row.Status = wfsql::Text(rows[0][4]).trimmed();
+    row.Key = kxsql::Key(rows[0][0]);
+    row.IdTarefa = kxsql::Key(rows[0][1]);
+    row.Destinatario = int(kxsql::Key(rows[0][2]));
+    row.IdDestinatario = kxsql::Key(rows[0][3]);
+    row.Status = kxsql::Text(rows[0][4]).trimmed();
     return true;
 }
 
 QString TTarefaManager::LeObs(qint64 idTarefa, bool& existe)
 {
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(), QStringLiteral("SELECT OBS FROM WFTAREFA WHERE PK_TAREFA = :PK"),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(), QStringLiteral("SELECT OBS FROM WFTAREFA WHERE PK_TAREFA = :PK"),
                                       {{QStringLiteral("PK"), idTarefa}});
     existe = !rows.isEmpty();
-    return existe ? wfsql::Text(rows[0][0]) : QString();
+    return existe ? kxsql::Text(rows[0][0]) : QString();
 }
 
 TTarefaManager::TDestinatarioRow TTarefaManager::LeParaAnotar(qint64 key, const QString& semDestinatario,
@@ -318,16 +318,16 @@ TTarefaManager::TDestinatarioRow TTarefaManager::LeParaAnotar(qint64 key, const 
 
 void TTarefaManager::MudaStatus(qint64 key, const char* status)
 {
-    wfsql::Exec(Connection(),
+    kxsql::Exec(Connection(),
                 QStringLiteral("UPDATE WFTAREFADESTINATARIO SET STATUS = :STATUS WHERE PK_TAREFADESTINATARIO = :PK"),
                 {{QStringLiteral("STATUS"), QString::fromLatin1(status)}, {QStringLiteral("PK"), key}});
 }
 
 QString TTarefaManager::NomeCooperador(qint64 id)
 {
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(),
         QStringLiteral("SELECT NOME FROM WFCOOPERADOR WHERE PK_COOPERADOR = :PK"), {{QStringLiteral("PK"), id}});
-    return rows.isEmpty() ? QString() : wfsql::Text(rows[0][0]);
+    return rows.isEmpty() ? QString() : kxsql::Text(rows[0][0]);
 }
 
 // A row addressed to a cell is named by the cell.
@@ -335,15 +335,15 @@ QString TTarefaManager::NomeDestinatario(int destinatario, qint64 id)
 {
     if (destinatario != DestinatarioCelula)
         return NomeCooperador(id);
-    const QVector<wfsql::TRow> rows = wfsql::Select(Connection(), QStringLiteral("SELECT NOME FROM WFCELULA WHERE PK_CELULA = :PK"),
+    const QVector<kxsql::TRow> rows = kxsql::Select(Connection(), QStringLiteral("SELECT NOME FROM WFCELULA WHERE PK_CELULA = :PK"),
                                       {{QStringLiteral("PK"), id}});
-    return rows.isEmpty() ? QString() : wfsql::Text(rows[0][0]);
+    return rows.isEmpty() ? QString() : kxsql::Text(rows[0][0]);
 }
 
 qint64 TTarefaManager::NovoDestinatario(qint64 idTarefa, int destinatario, qint64 idDestinatario)
 {
     const qint64 key = Connection()->NextID(QStringLiteral("WFTAREFADESTINATARIO"), true);
-    wfsql::Exec(Connection(),
+    kxsql::Exec(Connection(),
          QStringLiteral("INSERT INTO WFTAREFADESTINATARIO (PK_TAREFADESTINATARIO, FK_TAREFA, DESTINATARIO, "
                         "FK_DESTINATARIO, STATUS) VALUES (:PK, :TAREFA, :TIPO, :DEST, '0')"),
          {{QStringLiteral("PK"), key},

@@ -1,7 +1,7 @@
 #include "wfprocessohandle.h"
 
 #include "checkacess.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include "kxconnection.h"
 
@@ -23,10 +23,10 @@ void TWfProcessoHandle::RegistraFollowUp(qint64 idDoc, qint64 idCliFor, int hist
                                          TKxConnection* connection)
 {
     TKxConnection* conexao = connection ? connection : GetDefaultConnection();
-    wfsql::TTransacaoPropria tx(conexao);
+    kxsql::TTransacaoPropria tx(conexao);
     const QDateTime agora = QDateTime::currentDateTime();
     const qint64 idFollowUp = conexao->NextID(QStringLiteral("ALLFOLLOWUP"), true);
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO ALLFOLLOWUP (PK_FOLLOWUP, FK_COOPERADOR, FK_FOLLOWUPHIST, OBS, DATA, HORA, "
                                "FK_CLIFOR, DTPROXIMOCONTATO) "
                                "VALUES (:PK, :COOPERADOR, :HIST, :OBS, :DATA, :HORA, :CLIFOR, :PROXIMO)"),
@@ -38,7 +38,7 @@ void TWfProcessoHandle::RegistraFollowUp(qint64 idDoc, qint64 idCliFor, int hist
                  {QStringLiteral("HORA"), agora.time().toString(QStringLiteral("hh:mm:ss"))},
                  {QStringLiteral("CLIFOR"), idCliFor},
                  {QStringLiteral("PROXIMO"), TemData(proximoContato) ? QVariant(proximoContato) : QVariant()}});
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO ALLFOLLOWUPLINK (PK_FOLLOWUPLINK, FK_FOLLOWUP, PK_ORIGEM, PK_ORIGEMDOC) "
                                "VALUES (:PK, :FOLLOWUP, :ORIGEM, :TIPO)"),
                 {{QStringLiteral("PK"), conexao->NextID(QStringLiteral("ALLFOLLOWUPLINK"), true)},

@@ -6,7 +6,7 @@
 #include "kxfield.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@ protected:
     QString Lista(const QString& sql)
     {
         QStringList linhas;
-        for (const wfsql::TRow& linha : wfsql::Select(m_db.Connection(), sql))
-            linhas << wfsql::Text(linha[0]) + QLatin1Char('/') + wfsql::Text(linha[1]);
+        for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), sql))
+            linhas << kxsql::Text(linha[0]) + QLatin1Char('/') + kxsql::Text(linha[1]);
         return linhas.join(QLatin1Char(' '));
     }
 

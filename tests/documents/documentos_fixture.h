@@ -15,7 +15,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -133,8 +133,8 @@ protected:
 
     qint64 Conta(const QString& tabela)
     {
-        const QVector<wfsql::TRow> linhas =
-            wfsql::Select(m_db.Connection(), QStringLiteral("SELECT COUNT(*) FROM ") + tabela, {});
+        const QVector<kxsql::TRow> linhas =
+            kxsql::Select(m_db.Connection(), QStringLiteral("SELECT COUNT(*) FROM ") + tabela, {});
         return linhas.isEmpty() ? -1 : linhas[0][0].toLongLong();
     }
 

@@ -157,7 +157,7 @@ TEST_F(ItemLookupsTest, ItemGrossWeightAddsItsPackaging)
 
 TEST_F(ItemLookupsTest, CarregaIbptByNcmOrNbsOfTheCompanysState)
 {
-    const QVector<wfsql::TRow> uf = wfsql::Select(
+    const QVector<kxsql::TRow> uf = kxsql::Select(
         m_db.Connection(), QStringLiteral("SELECT FK_UF FROM ALLEMPRESAS WHERE PK_EMPRESAS = 1"), {});
     ASSERT_FALSE(uf.isEmpty());
     const QString ufEmpresa = uf[0][0].toString().trimmed();
@@ -173,7 +173,7 @@ TEST_F(ItemLookupsTest, CarregaIbptByNcmOrNbsOfTheCompanysState)
     // The same codes in another state must not be taken.
     for (const QString& estado : {outraUf, ufEmpresa}) {
         const bool daEmpresa = estado == ufEmpresa;
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                        QStringLiteral("INSERT INTO IPBTAX (PK_IPBTAX, NCM, ALIQFED, ALIQEST, ALIQIMPORT, ALIQMUN, UF) "
                                       "VALUES (:PK, :NCM, :FED, :EST, :IMP, :MUN, :UF)"),
                        {{QStringLiteral("PK"), daEmpresa ? 2 : 1}, {QStringLiteral("NCM"), QStringLiteral("84713012")},
@@ -182,7 +182,7 @@ TEST_F(ItemLookupsTest, CarregaIbptByNcmOrNbsOfTheCompanysState)
                         {QStringLiteral("IMP"), daEmpresa ? QStringLiteral("15.45") : QStringLiteral("99")},
                         {QStringLiteral("MUN"), QStringLiteral("0")},
                         {QStringLiteral("UF"), estado}});
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                        QStringLiteral("INSERT INTO IPBTAX (PK_IPBTAX, NCM, ALIQFED, ALIQEST, ALIQIMPORT, ALIQMUN, UF) "
                                       "VALUES (:PK, '120011000', :FED, 0, :IMP, :MUN, :UF)"),
                        {{QStringLiteral("PK"), daEmpresa ? 4 : 3},

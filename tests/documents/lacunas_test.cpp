@@ -79,7 +79,7 @@ protected:
 
     QString Coluna(const char* coluna, const QVariant& chave)
     {
-        return wfsql::Select(m_db.Connection(),
+        return kxsql::Select(m_db.Connection(),
                              QStringLiteral("SELECT %1 FROM NOTASAIDA WHERE PK_PEDIDONOTA = :K")
                                  .arg(QString::fromLatin1(coluna)),
                              {{QStringLiteral("K"), chave}})[0][0]
@@ -154,7 +154,7 @@ public:
     OutraEstacao(TKxConnection* conexao, const QVariant& chave) : m_conexao(conexao)
     {
         m_conexao->StartTransaction();
-        wfsql::Exec(m_conexao, QStringLiteral("UPDATE NOTASAIDA SET NOSSOPEDIDO = 'OUTRA' WHERE PK_PEDIDONOTA = :K"),
+        kxsql::Exec(m_conexao, QStringLiteral("UPDATE NOTASAIDA SET NOSSOPEDIDO = 'OUTRA' WHERE PK_PEDIDONOTA = :K"),
                     {{QStringLiteral("K"), chave}});
         m_commit = std::thread([this] {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));

@@ -93,7 +93,7 @@ protected:
     // The header tax values as written in the database.
     TKxDecimal ImpostoGravado(qint64 nota, const char* coluna)
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(
+        const QVector<kxsql::TRow> linhas = kxsql::Select(
             m_db.Connection(),
             QStringLiteral("SELECT I.%1 FROM PEDIDONOTAIMPOSTO I INNER JOIN PEDIDONOTA P "
                            "ON P.FK_PEDIDONOTAIMPOSTO = I.PK_PEDIDONOTAIMPOSTO WHERE P.PK_PEDIDONOTA = :NOTA")

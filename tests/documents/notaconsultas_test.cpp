@@ -265,7 +265,7 @@ protected:
     {
         for (const TTabelaDeOutraArea& tabela : kTabelasDeOutrasAreas) {
             const QString nome = QString::fromLatin1(tabela.Nome);
-            const QVector<wfsql::TRow> existe = wfsql::Select(
+            const QVector<kxsql::TRow> existe = kxsql::Select(
                 m_db.Connection(), QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOME"),
                 {{"NOME", nome}});
             if (existe.isEmpty()) {
@@ -275,8 +275,8 @@ protected:
             }
             for (const QString& coluna : tabela.Colunas) {
                 const QString nomeColuna = coluna.section(QLatin1Char(' '), 0, 0);
-                const QVector<wfsql::TRow> temColuna =
-                    wfsql::Select(m_db.Connection(),
+                const QVector<kxsql::TRow> temColuna =
+                    kxsql::Select(m_db.Connection(),
                                   QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :NOME "
                                                  "AND RDB$FIELD_NAME = :COLUNA"),
                                   {{"NOME", nome}, {"COLUNA", nomeColuna}});
@@ -554,7 +554,7 @@ TEST_F(NotaConsultasTest, ImpostoRendaAcumuladoPorDiaERaizDoCliente)
     ASSERT_TRUE(nota11.LoadByPk(11));
     ASSERT_TRUE(nota12.LoadByPk(12));
     ASSERT_TRUE(nota13.LoadByPk(13));
-    auto executa = [&](const TSqlComando& comando) { wfsql::Exec(m_db.Connection(), comando.Sql, comando.Params); };
+    auto executa = [&](const TSqlComando& comando) { kxsql::Exec(m_db.Connection(), comando.Sql, comando.Params); };
 
     EXPECT_EQ(Valor(TNotaSaidaDAO::SqlIRAcumuladoDia(&nota13), "VlrIrAcumuldaDia"), "12.00");
     EXPECT_EQ(Valor(TNotaSaidaDAO::SqlIRAcumuladoDiaTodos(&nota13), "VlrIr"), "16.00");

@@ -608,7 +608,7 @@ TEST_F(NotasTest, OutgoingNoteIsSavedReadBackAndSavedAgainUnchanged)
     EXPECT_EQ(itens->GetFieldAsInteger(TItemPedidoNota::numeroItem), 2);
 
     // Saved again as read: every table keeps its rows and values.
-    const QString antes = wfsql::Select(m_db.Connection(),
+    const QString antes = kxsql::Select(m_db.Connection(),
                                         QStringLiteral("SELECT LIST(TOTALLIQUIDO || ':' || QUANTIDADE, ';') "
                                                        "FROM ITEMPEDIDONOTA"),
                                         {})[0][0]
@@ -619,7 +619,7 @@ TEST_F(NotasTest, OutgoingNoteIsSavedReadBackAndSavedAgainUnchanged)
         EXPECT_EQ(Conta(QString::fromLatin1(tabela)), 1) << tabela;
     for (const char* tabela : {"ITEMPEDIDONOTA", "ITEMNOTA", "ITEMNOTASAIDA"})
         EXPECT_EQ(Conta(QString::fromLatin1(tabela)), 2) << tabela;
-    EXPECT_EQ(wfsql::Select(m_db.Connection(),
+    EXPECT_EQ(kxsql::Select(m_db.Connection(),
                             QStringLiteral("SELECT LIST(TOTALLIQUIDO || ':' || QUANTIDADE, ';') FROM ITEMPEDIDONOTA"),
                             {})[0][0]
                   .toString(),

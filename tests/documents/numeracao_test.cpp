@@ -12,7 +12,7 @@
 #include "kxschema.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ QString Erro(const std::function<void()>& acao)
 
 QVariant Valor(TKxConnection* conexao, const QString& sql, const QVariantMap& params = {})
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(conexao, sql, params);
+    const QVector<kxsql::TRow> linhas = kxsql::Select(conexao, sql, params);
     return linhas.isEmpty() ? QVariant() : linhas[0][0];
 }
 
@@ -50,19 +50,19 @@ QVariant Valor(TKxConnection* conexao, const QString& sql, const QVariantMap& pa
 void InsereNota(TKxConnection* conexao, qint64 chave, const QString& numero, const QString& serie,
                 char tipo = '4', const char* emissaoPropria = "0")
 {
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, NUMERO, TIPODOCUMENTO) "
                                "VALUES (:CHAVE, 1, :NUMERO, :TIPO)"),
                 {{QStringLiteral("CHAVE"), chave},
                  {QStringLiteral("NUMERO"), numero},
                  {QStringLiteral("TIPO"), QString(QLatin1Char(tipo))}});
-    wfsql::Exec(conexao, QStringLiteral("INSERT INTO NOTA (PK_PEDIDONOTA, FK_SERIENOTA) VALUES (:CHAVE, :SERIE)"),
+    kxsql::Exec(conexao, QStringLiteral("INSERT INTO NOTA (PK_PEDIDONOTA, FK_SERIENOTA) VALUES (:CHAVE, :SERIE)"),
                 {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("SERIE"), serie}});
     if (tipo == '4')
-        wfsql::Exec(conexao, QStringLiteral("INSERT INTO NOTASAIDA (PK_PEDIDONOTA) VALUES (:CHAVE)"),
+        kxsql::Exec(conexao, QStringLiteral("INSERT INTO NOTASAIDA (PK_PEDIDONOTA) VALUES (:CHAVE)"),
                     {{QStringLiteral("CHAVE"), chave}});
     else
-        wfsql::Exec(conexao,
+        kxsql::Exec(conexao,
                     QStringLiteral("INSERT INTO NOTAENTRADA (PK_PEDIDONOTA, EMISSAOPROPRIA) VALUES (:CHAVE, :PROPRIA)"),
                     {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("PROPRIA"), QString::fromLatin1(emissaoPropria)}});
 }
@@ -154,7 +154,7 @@ TEST_F(NumeracaoTest, NumberInUse)
     // same number is entered after it.
     InsereNota(Conexao(), 505, QStringLiteral("000050"), QStringLiteral("1"));
     InsereNota(Conexao(), 506, QStringLiteral("000050"), QStringLiteral("1"), '3', "0");
-    wfsql::Exec(Conexao(), QStringLiteral("INSERT INTO FATNUMERONOTAUSADO (FK_EMPRESA, FK_SERIENOTA, NUMERO) "
+    kxsql::Exec(Conexao(), QStringLiteral("INSERT INTO FATNUMERONOTAUSADO (FK_EMPRESA, FK_SERIENOTA, NUMERO) "
                                           "VALUES (1, '1', 60)"));
 
     const struct {
@@ -172,7 +172,7 @@ TEST_F(NumeracaoTest, NumberInUse)
 
 TEST_F(NumeracaoTest, NextNumberAndSeriesLookups)
 {
-    wfsql::Exec(Conexao(), QStringLiteral("UPDATE FATSERIENOTAEMPRESA SET PROXIMANOTA = NULL WHERE FK_SERIENOTA = '2'"));
+    kxsql::Exec(Conexao(), QStringLiteral("UPDATE FATSERIENOTAEMPRESA SET PROXIMANOTA = NULL WHERE FK_SERIENOTA = '2'"));
     const struct {
         int empresa;
         const char* serie;
@@ -231,7 +231,7 @@ TEST_F(NumeracaoTest, AdvanceMovesTheSeriesAndTellsTheFollowingOne)
     EXPECT_EQ(UsadosDe(QStringLiteral("3")), 1);
 
     // A series named as its own follower is not set back to the number used.
-    wfsql::Exec(Conexao(), QStringLiteral("UPDATE FATSERIENOTA SET FK_SERIE = '2' WHERE PK_SERIENOTA = '2'"));
+    kxsql::Exec(Conexao(), QStringLiteral("UPDATE FATSERIENOTA SET FK_SERIE = '2' WHERE PK_SERIENOTA = '2'"));
     {
         TKxTransacao transacao(Conexao());
         TNotaSaidaDAO::AvancaNumeroSerie(1, QStringLiteral("2"), QStringLiteral("000200"), 704);
@@ -286,7 +286,7 @@ TEST_F(NumeracaoTest, ANumberIsNeverGivenToTwoNotes)
 
     // A second note given the issued number (a counter set back by hand, an
     // issue that skipped the check): refused, and its whole issue undone.
-    wfsql::Exec(Conexao(), QStringLiteral("UPDATE FATSERIENOTAEMPRESA SET PROXIMANOTA = 30 WHERE PK_SERIENOTAEMPRESA = 1"));
+    kxsql::Exec(Conexao(), QStringLiteral("UPDATE FATSERIENOTAEMPRESA SET PROXIMANOTA = 30 WHERE PK_SERIENOTAEMPRESA = 1"));
     {
         TKxTransacao transacao(Conexao());
         InsereNota(Conexao(), 901, QStringLiteral("000041"), QStringLiteral("1"));
@@ -299,7 +299,7 @@ TEST_F(NumeracaoTest, ANumberIsNeverGivenToTwoNotes)
 
     // The database itself refuses the pair, whoever writes it.
     EXPECT_NE(Erro([&] {
-                  wfsql::Exec(Conexao(), QStringLiteral("INSERT INTO FATNUMERONOTAUSADO (FK_EMPRESA, FK_SERIENOTA, "
+                  kxsql::Exec(Conexao(), QStringLiteral("INSERT INTO FATNUMERONOTAUSADO (FK_EMPRESA, FK_SERIENOTA, "
                                                         "NUMERO, FK_PEDIDONOTA) VALUES (1, '1', 41, 902)"));
               }),
               QStringLiteral("<no exception>"));
@@ -366,7 +366,7 @@ TEST_F(NumeracaoTest, ServiceReceiptNumbers)
                      {{QStringLiteral("CHAVE"), chave}});
     };
     // 18 was taken by an earlier issue: passed over.
-    wfsql::Exec(Conexao(), QStringLiteral("INSERT INTO FATNUMERONOTAUSADO (FK_EMPRESA, FK_SERIENOTA, NUMERO, "
+    kxsql::Exec(Conexao(), QStringLiteral("INSERT INTO FATNUMERONOTAUSADO (FK_EMPRESA, FK_SERIENOTA, NUMERO, "
                                           "FK_PEDIDONOTA) VALUES (1, 'RPS', 18, 1)"));
     {
         TKxTransacao transacao(Conexao());
@@ -389,7 +389,7 @@ TEST_F(NumeracaoTest, ServiceReceiptNumbers)
     for (const char* estado : {"UPDATE FATSERIENOTAEMPRESA SET PROXIMANOTA = 0 WHERE PK_SERIENOTAEMPRESA = 3",
                                "UPDATE FATSERIENOTAEMPRESA SET PROXIMANOTA = NULL WHERE PK_SERIENOTAEMPRESA = 3",
                                "DELETE FROM FATSERIENOTAEMPRESA WHERE PK_SERIENOTAEMPRESA = 3"}) {
-        wfsql::Exec(Conexao(), QString::fromLatin1(estado));
+        kxsql::Exec(Conexao(), QString::fromLatin1(estado));
         TKxTransacao transacao(Conexao());
         EXPECT_EQ(TNotaSaidaDAO::NumeraRPS(1, 962), 0) << estado;
         transacao.Commit();
@@ -590,7 +590,7 @@ TEST(NumeracaoServidor, EightWorkstationsThroughTheServerNeverShareANumber)
         principal.SetUserName(params.UserName);
         principal.SetPassword(params.Password);
         for (const QString& sql : kSeries + kContadoresDoZero)
-            wfsql::Exec(&principal, sql);
+            kxsql::Exec(&principal, sql);
 
         constexpr int kNotas = 9;
         QElapsedTimer tempo;

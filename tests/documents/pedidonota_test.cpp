@@ -270,11 +270,11 @@ TEST_F(DocumentosTest, DocumentWithItsChildrenIsSavedReadBackAndSavedAgainUnchan
     EXPECT_EQ(comissoes->GetVendedor()->PKValue().toInt(), 20);
 
     // Saved again as read: every row stays as it was.
-    const QVector<wfsql::TRow> antes = wfsql::Select(
+    const QVector<kxsql::TRow> antes = kxsql::Select(
         m_db.Connection(), QStringLiteral("SELECT * FROM PEDIDONOTA P JOIN ITEMPEDIDONOTA I ON I.FK_PEDIDONOTA = "
                                           "P.PK_PEDIDONOTA ORDER BY I.PK_ITEMPEDIDONOTA"));
     Salva(lido);
-    const QVector<wfsql::TRow> depois = wfsql::Select(
+    const QVector<kxsql::TRow> depois = kxsql::Select(
         m_db.Connection(), QStringLiteral("SELECT * FROM PEDIDONOTA P JOIN ITEMPEDIDONOTA I ON I.FK_PEDIDONOTA = "
                                           "P.PK_PEDIDONOTA ORDER BY I.PK_ITEMPEDIDONOTA"));
     EXPECT_EQ(antes, depois);
@@ -322,7 +322,7 @@ TEST_F(DocumentosTest, RolledBackSaveWritesNothingAndTheObjectSavesAgain)
     };
     for (const auto& contagem : contagens)
         EXPECT_EQ(Conta(QString::fromLatin1(contagem.Tabela)), contagem.Linhas) << contagem.Tabela;
-    EXPECT_EQ(wfsql::Select(m_db.Connection(), QStringLiteral("SELECT MENSAGEM FROM PEDIDONOTAMENSAGEM "
+    EXPECT_EQ(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT MENSAGEM FROM PEDIDONOTAMENSAGEM "
                                                                "WHERE ORDEM = 2"))
                   .value(0)
                   .value(0)

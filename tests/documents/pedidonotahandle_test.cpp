@@ -25,7 +25,7 @@ protected:
 
     void PreferenciaRateio(const char* regra, const char* tolerancia = "0")
     {
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("UPDATE FATPREFERENCIA SET RATEIODESPESAS = :REGRA, TOLERANCIACONDCUSTOM = :TOL"),
                     {{QStringLiteral("REGRA"), QString::fromLatin1(regra)},
                      {QStringLiteral("TOL"), QString::fromLatin1(tolerancia)}});

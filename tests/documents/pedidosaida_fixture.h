@@ -131,7 +131,7 @@ protected:
 
     int StatusGravado(qint64 chave)
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(
+        const QVector<kxsql::TRow> linhas = kxsql::Select(
             m_db.Connection(),
             QStringLiteral("SELECT FK_PEDIDOSAIDASTATUS FROM PEDIDOSAIDA WHERE PK_PEDIDONOTA = ") + QString::number(chave),
             {});

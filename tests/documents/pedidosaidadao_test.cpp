@@ -202,7 +202,7 @@ TEST_F(PedidoSaidaDAOTest, NotesServedFromTheOrderBlockTheLinkedCancel)
     for (const auto& caso : casos) {
         const qint64 pedido = PedidoSalvo(3);
         const qint64 nota = ++m_ultimo;
-        const qint64 itemPedido = wfsql::Select(m_db.Connection(),
+        const qint64 itemPedido = kxsql::Select(m_db.Connection(),
                                                 QStringLiteral("SELECT MIN(PK_ITEMPEDIDONOTA) FROM ITEMPEDIDONOTA "
                                                                "WHERE FK_PEDIDONOTA = ") +
                                                     QString::number(pedido),

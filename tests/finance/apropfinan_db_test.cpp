@@ -64,7 +64,7 @@ protected:
             entidade.DataSet()->FieldByName(it.key())->SetValue(it.value());
     }
 
-    int Conta(const QString& sql) const { return wfsql::Select(Db(), sql).first().first().toInt(); }
+    int Conta(const QString& sql) const { return kxsql::Select(Db(), sql).first().first().toInt(); }
 };
 
 TEST_F(ApropFinanTest, ANewAppropriationIsSavedWithAGeneratedKeyAndATypedCode)
@@ -289,7 +289,7 @@ TEST_F(ApropFinanTest, APlanPlacesAnAppropriationByItselfBeforeItsGroup)
     grupos.sort();
     EXPECT_EQ(grupos, (QStringList{"G7", "G8"}));
 
-    const auto linhas = wfsql::Select(Db(), QStringLiteral("SELECT FK_APROPFINAN, FK_APROPPLANOGRUPO "
+    const auto linhas = kxsql::Select(Db(), QStringLiteral("SELECT FK_APROPFINAN, FK_APROPPLANOGRUPO "
                                                            "FROM VIEW_APROPPLANOALTERNATIVO WHERE FK_APROPPLANO = 1 "
                                                            "ORDER BY FK_APROPFINAN"));
     ASSERT_EQ(linhas.size(), 2);

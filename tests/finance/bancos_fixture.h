@@ -6,7 +6,7 @@
 #include "kxexception.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QStringList>
 
@@ -34,7 +34,7 @@ protected:
 
     bool Existe(const QString& sql, const QVariantMap& params) const
     {
-        return !wfsql::Select(m_db.Connection(), sql, params).isEmpty();
+        return !kxsql::Select(m_db.Connection(), sql, params).isEmpty();
     }
 
     void GaranteTabela(const QString& tabela, const QStringList& colunas)
@@ -71,7 +71,7 @@ protected:
     void Conta(int chave, int empresa, const QString& codigo, const QString& numero, const char* fluxo = "1",
                const char* perda = "0")
     {
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, CODIGO, "
                                    "FK_AGENCIABANCARIA, NUMERO, DIGITO, DESCRICAO, COMPOEFLUXOCAIXA, CONTAPADRAOPERDA) "
                                    "VALUES (:K, :E, :C, 10, :N, '0', 'TITULAR', :F, :P)"),

@@ -12,7 +12,7 @@
 #include "kxmessagesink.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QStringList>
 
@@ -24,7 +24,7 @@ namespace {
 
 bool Existe(TKxConnection* conexao, const QString& relacao)
 {
-    return !wfsql::Select(conexao, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"),
+    return !kxsql::Select(conexao, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"),
                           {{QStringLiteral("T"), relacao}})
                 .isEmpty();
 }
@@ -174,7 +174,7 @@ TEST_F(DmFinTest, GrupoDeApropriacaoNovoRecebeChave)
     fin.qSelFinApropFinanGrupo->FieldByName(QStringLiteral("ATIVO"))->SetAsString(QStringLiteral("1"));
     fin.qSelFinApropFinanGrupo->Post();
     fin.qSelFinApropFinanGrupo->ApplyChanges();
-    EXPECT_EQ(wfsql::Select(m_db.Connection(),
+    EXPECT_EQ(kxsql::Select(m_db.Connection(),
                             QStringLiteral("SELECT CODIGO FROM FINAPROPFINANGRUPO WHERE PK_APROPFINANGRUPO = :K"),
                             {{QStringLiteral("K"), chave}})
                   .size(),

@@ -12,7 +12,7 @@
 #include "kxfield.h"
 #include "notaentradadao.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDate>
 #include <QStringList>
@@ -47,7 +47,7 @@ void PrintTo(const Linha& l, std::ostream* os)
 
 bool Existe(TKxConnection* conexao, const char* tabela)
 {
-    return !wfsql::Select(conexao, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"),
+    return !kxsql::Select(conexao, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"),
                           {{QStringLiteral("T"), QString::fromLatin1(tabela)}})
                 .isEmpty();
 }
@@ -177,7 +177,7 @@ protected:
         }
         for (const QString& coluna : colunas) {
             const QString campo = coluna.section(QLatin1Char(' '), 0, 0);
-            const bool tem = !wfsql::Select(c,
+            const bool tem = !kxsql::Select(c,
                                             QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE "
                                                            "RDB$RELATION_NAME = :T AND RDB$FIELD_NAME = :C"),
                                             {{QStringLiteral("T"), nome}, {QStringLiteral("C"), campo}})
@@ -192,7 +192,7 @@ protected:
     void InsereMovimentoDoCheque()
     {
         TKxConnection* c = m_db.Connection();
-        const bool razao = !wfsql::Select(c, QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE "
+        const bool razao = !kxsql::Select(c, QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE "
                                                             "RDB$RELATION_NAME = 'FINMOVCTACORR' AND "
                                                             "RDB$FIELD_NAME = 'FK_CONTACORRENTE'"))
                                  .isEmpty();
@@ -202,7 +202,7 @@ protected:
         }
         if (Existe(c, "ALLCONTACORRENTE")) {
             const bool temConta =
-                !wfsql::Select(c, QStringLiteral("SELECT 1 FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = 1")).isEmpty();
+                !kxsql::Select(c, QStringLiteral("SELECT 1 FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = 1")).isEmpty();
             if (!temConta)
                 m_db.Execute({"INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS) VALUES (1, 1)"});
         }

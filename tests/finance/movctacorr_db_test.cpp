@@ -22,7 +22,7 @@ QDate Dia(int dia)
 
 QString Valor(TKxConnection* c, const QString& sql, const QVariantMap& params = {})
 {
-    const auto linhas = wfsql::Select(c, sql, params);
+    const auto linhas = kxsql::Select(c, sql, params);
     return linhas.isEmpty() || linhas[0][0].isNull() ? QStringLiteral("<none>") : linhas[0][0].toString().trimmed();
 }
 
@@ -30,7 +30,7 @@ QString Situacoes(TKxConnection* c)
 {
     QStringList partes;
     for (const auto& linha :
-         wfsql::Select(c, "SELECT PK_MOVCTACORR, FK_SITUACAO FROM FINMOVCTACORR ORDER BY PK_MOVCTACORR"))
+         kxsql::Select(c, "SELECT PK_MOVCTACORR, FK_SITUACAO FROM FINMOVCTACORR ORDER BY PK_MOVCTACORR"))
         partes << linha[0].toString() + "=" + linha[1].toString();
     return partes.join(' ');
 }
@@ -38,7 +38,7 @@ QString Situacoes(TKxConnection* c)
 QString Ocorrencias(TKxConnection* c)
 {
     QStringList partes;
-    for (const auto& linha : wfsql::Select(c, "SELECT FK_MOVCTACORR, FK_SITUACAO, DESCRICAO FROM FINMOVCTAOCORRENCIA "
+    for (const auto& linha : kxsql::Select(c, "SELECT FK_MOVCTACORR, FK_SITUACAO, DESCRICAO FROM FINMOVCTAOCORRENCIA "
                                               "ORDER BY PK_MOVCTAOCORRENCIA"))
         partes << linha[0].toString() + "/" + linha[1].toString() + "/" + linha[2].toString();
     return partes.join(" | ");
@@ -188,9 +188,9 @@ TEST_F(MovCtaCorrDb, ReconcilingATransferMovementFollowsTheTransferAndFailsWithI
                   "NUMDOCTO, VALORTRANSF, FK_EMPRESAS, FK_INDICE, FK_SITUACAO) VALUES (7, 1, 2, '2025-03-05', 'T1', 50, "
                   "1, 'R$', 1)"});
     InsereMov(C(), {1, 1, Dia(5), "D", "50", 1, QDate(), 85, 7});
-    wfsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_TIPODOC = 500 WHERE PK_MOVCTACORR = 1");
+    kxsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_TIPODOC = 500 WHERE PK_MOVCTACORR = 1");
     InsereMov(C(), {2, 2, Dia(5), "C", "50", 1, QDate(), 85, 99});
-    wfsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_TIPODOC = 500 WHERE PK_MOVCTACORR = 2");
+    kxsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_TIPODOC = 500 WHERE PK_MOVCTACORR = 2");
 
     {
         auto mov = Carrega(1);
@@ -243,13 +243,13 @@ TEST_F(MovCtaCorrDb, ReconcilingATransferMovementFollowsTheTransferAndFailsWithI
 // is reconciled, and back to deposited when that is undone.
 TEST_F(MovCtaCorrDb, ReconcilingADepositedChequeClearsIt)
 {
-    if (wfsql::Select(C(), "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'FINCHEQUETERCEIRO'").isEmpty())
+    if (kxsql::Select(C(), "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'FINCHEQUETERCEIRO'").isEmpty())
         m_db.Execute({"CREATE TABLE FINCHEQUETERCEIRO (PK_CHEQUETERCEIRO INTEGER NOT NULL PRIMARY KEY, "
                       "FK_CHEQUETERCEIROSTATUS INTEGER, DATACOMPENSACAO DATE, FK_CONTACORRENTE INTEGER)"});
     m_db.Execute({"INSERT INTO FINCHEQUETERCEIRO (PK_CHEQUETERCEIRO, FK_CHEQUETERCEIROSTATUS) VALUES (5, 2)"});
     InsereMov(C(), {1, 2, Dia(5), "C", "80", 1, QDate(), 110, 5});
     InsereMov(C(), {2, 2, Dia(5), "C", "80", 1, QDate(), 110, 0});
-    wfsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_TIPODOC = 180");
+    kxsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_TIPODOC = 180");
     const QString cheque = "SELECT FK_CHEQUETERCEIROSTATUS || '/' || COALESCE(DATACOMPENSACAO, '-') || '/' || "
                            "COALESCE(FK_CONTACORRENTE, '-') FROM FINCHEQUETERCEIRO";
     auto mov = Carrega(1);
@@ -293,7 +293,7 @@ TEST_F(MovCtaCorrDb, DeletionIsRefusedNamingTheModule)
         SCOPED_TRACE(caso.nome);
         ++chave;
         InsereMov(C(), {chave, 1, Dia(5), caso.tipo, "10", caso.situacao, Dia(6), caso.origem});
-        wfsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_TIPODOC = :T WHERE PK_MOVCTACORR = :K",
+        kxsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_TIPODOC = :T WHERE PK_MOVCTACORR = :K",
                     {{"T", caso.tipoDoc}, {"K", chave}});
         auto mov = Carrega(chave);
         if (!caso.mensagem) {
@@ -345,11 +345,11 @@ TEST_F(MovCtaCorrDb, ReversalByOrigin)
                   "INSERT INTO FINCHEQUE (PK_CHEQUE, NUMCHEQUE, FK_CONTACORRENTE, SITUACAOCHEQUE) VALUES (3, '000123', 2, 1)",
                   "INSERT INTO FINCHEQUE (PK_CHEQUE, NUMCHEQUE, FK_CONTACORRENTE, SITUACAOCHEQUE) VALUES (4, '000124', 1, 1)"});
     InsereMov(C(), {4, 1, Dia(9), "D", "70", 1, QDate(), 110, 1});
-    wfsql::Exec(C(), "UPDATE FINMOVCTACORR SET NUMDOCTOORIGEM = '000123' WHERE PK_MOVCTACORR = 4");
+    kxsql::Exec(C(), "UPDATE FINMOVCTACORR SET NUMDOCTOORIGEM = '000123' WHERE PK_MOVCTACORR = 4");
     EXPECT_TRUE(mov->EstornaMovimentosOrigem(110, 1, 1));
     EXPECT_EQ(Situacoes(C()), "1=1 2=1 3=2 4=4");
     QStringList cheques;
-    for (const auto& l : wfsql::Select(C(), "SELECT PK_CHEQUE, SITUACAOCHEQUE, IIF(DTCANCELAMENTO IS NULL, 'n', 's') "
+    for (const auto& l : kxsql::Select(C(), "SELECT PK_CHEQUE, SITUACAOCHEQUE, IIF(DTCANCELAMENTO IS NULL, 'n', 's') "
                                             "FROM FINCHEQUE ORDER BY PK_CHEQUE"))
         cheques << l[0].toString() + "=" + l[1].toString() + l[2].toString();
     EXPECT_EQ(cheques.join(' '), "1=3s 2=3s 3=1n 4=1n");

@@ -6,7 +6,7 @@
 #include "kxconnection.h"
 #include "kxvalues.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,14 @@ namespace razaotest {
 // columns it reads only when that script has not made them.
 inline void GaranteContas(TKxTestDatabase& db)
 {
-    const auto existe = wfsql::Select(db.Connection(),
+    const auto existe = kxsql::Select(db.Connection(),
                                       QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
                                                      "'ALLCONTACORRENTE'"));
     if (existe.isEmpty()) {
         db.Execute({"CREATE TABLE ALLCONTACORRENTE (PK_CONTACORRENTE INTEGER NOT NULL PRIMARY KEY, "
                     "FK_EMPRESAS INTEGER, NUMERO VARCHAR(15), SALDOMINIMO NUMERIC(18,4))"});
     }
-    const auto visao = wfsql::Select(db.Connection(),
+    const auto visao = kxsql::Select(db.Connection(),
                                      QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
                                                     "'VIEWALLCONTACORRENTE'"));
     if (visao.isEmpty()) {
@@ -38,7 +38,7 @@ inline void GaranteContas(TKxTestDatabase& db)
 // Inserts an account with the columns every version of the table has.
 inline void NovaConta(TKxConnection* conexao, int conta, const QString& numero, const QString& minimo = "0")
 {
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, SALDOMINIMO) "
                                "VALUES (:K, 1, :N, CAST(:M AS NUMERIC(18,4)))"),
                 {{"K", conta}, {"N", numero}, {"M", minimo}});
@@ -58,7 +58,7 @@ struct Mov {
 
 inline void InsereMov(TKxConnection* conexao, const Mov& m)
 {
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO FINMOVCTACORR (PK_MOVCTACORR, FK_EMPRESAS, FK_CONTACORRENTE, DTMOVTO, "
                                "VALORMOVTO, TIPOMOVTO, FK_SITUACAO, DTCONCILIACAO, FK_ORIGEMDOC, FK_ORIGEMDOCID, "
                                "FK_TIPODOC, NUMDOCTO, NUMDOCTOORIGEM) VALUES (:K, 1, :C, :D, CAST(:V AS "
@@ -79,7 +79,7 @@ inline void InsereMov(TKxConnection* conexao, const Mov& m)
 // The stored balance: the latest row on or before the date, "0.0000" when none.
 inline QString Guardado(TKxConnection* conexao, int conta, int conciliado, const QDate& data)
 {
-    const auto linhas = wfsql::Select(conexao,
+    const auto linhas = kxsql::Select(conexao,
                                       QStringLiteral("SELECT FIRST 1 CAST(VALORSALDO AS VARCHAR(30)) FROM "
                                                      "FINCONTACORRENTESALDO WHERE FK_CONTACORRENTE = :C AND "
                                                      "CONCILIADO = :F AND DTSALDO <= :D ORDER BY DTSALDO DESC"),
@@ -97,7 +97,7 @@ inline QString Refeito(TKxConnection* conexao, int conta, int conciliado, const 
         : QStringLiteral("SELECT CAST(COALESCE(SUM(IIF(TIPOMOVTO = 'C', VALORMOVTO, -VALORMOVTO)), 0) AS "
                          "NUMERIC(18,4)) FROM FINMOVCTACORR WHERE FK_CONTACORRENTE = :C AND FK_SITUACAO = 2 "
                          "AND COALESCE(DTCONCILIACAO, DTMOVTO) <= :D");
-    const auto linhas = wfsql::Select(conexao, "SELECT CAST(X AS VARCHAR(30)) FROM (" + sql + ") T(X)",
+    const auto linhas = kxsql::Select(conexao, "SELECT CAST(X AS VARCHAR(30)) FROM (" + sql + ") T(X)",
                                       {{"C", conta}, {"D", data}});
     return linhas[0][0].toString();
 }
@@ -139,14 +139,14 @@ inline QStringList Fotografia(TKxConnection* conexao, const QList<int>& contas, 
 inline void RefazSaldos(TKxConnection* conexao)
 {
     TKxTransacao tx(conexao);
-    wfsql::Exec(conexao, QStringLiteral("DELETE FROM FINCONTACORRENTESALDO"));
-    for (const wfsql::TRow& m : wfsql::Select(
+    kxsql::Exec(conexao, QStringLiteral("DELETE FROM FINCONTACORRENTESALDO"));
+    for (const kxsql::TRow& m : kxsql::Select(
              conexao, QStringLiteral("SELECT TIPOMOVTO, VALORMOVTO, DTMOVTO, FK_CONTACORRENTE, FK_SITUACAO, "
                                      "COALESCE(DTCONCILIACAO, DTMOVTO) FROM FINMOVCTACORR WHERE FK_SITUACAO IN (1, 2)"))) {
-        wfsql::Exec(conexao, QStringLiteral("EXECUTE PROCEDURE SP_ATTSALDOCTACORR(:T, :V, :D, :C, '0')"),
+        kxsql::Exec(conexao, QStringLiteral("EXECUTE PROCEDURE SP_ATTSALDOCTACORR(:T, :V, :D, :C, '0')"),
                     {{"T", m[0]}, {"V", m[1]}, {"D", m[2]}, {"C", m[3]}});
         if (m[4].toInt() == 2)
-            wfsql::Exec(conexao, QStringLiteral("EXECUTE PROCEDURE SP_ATTSALDOCTACORR(:T, :V, :D, :C, '1')"),
+            kxsql::Exec(conexao, QStringLiteral("EXECUTE PROCEDURE SP_ATTSALDOCTACORR(:T, :V, :D, :C, '1')"),
                         {{"T", m[0]}, {"V", m[1]}, {"D", m[5]}, {"C", m[3]}});
     }
     tx.Commit();

@@ -54,7 +54,7 @@ void Posta(TKxConnection* conexao, int estacao, int n)
 {
     const Postagem p = Da(estacao, n);
     const qint64 chave = conexao->NextID(QStringLiteral("FINMOVCTACORR"), false);
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO FINMOVCTACORR (PK_MOVCTACORR, FK_EMPRESAS, FK_CONTACORRENTE, DTMOVTO, "
                                "VALORMOVTO, TIPOMOVTO, FK_SITUACAO, DTCONCILIACAO, FK_ORIGEMDOC, FK_ORIGEMDOCID, "
                                "FK_TIPODOC, NUMDOCTO) VALUES (:K, 1, 1, :D, :V, :T, :S, :DC, 50, :ID, 1, :N)"),
@@ -119,9 +119,9 @@ QStringList Estacoes(const TFbConnectParams& params, std::atomic<int>& tentativa
 void Confere(TKxConnection* conexao)
 {
     // Each posting saved once.
-    EXPECT_EQ(wfsql::Select(conexao, "SELECT COUNT(*), COUNT(DISTINCT NUMDOCTO) FROM FINMOVCTACORR")[0],
-              (wfsql::TRow{kEstacoes * kPostagens, kEstacoes * kPostagens}));
-    EXPECT_EQ(wfsql::Select(conexao, "SELECT COUNT(*) FROM FINMOVCTAOCORRENCIA")[0][0].toInt(),
+    EXPECT_EQ(kxsql::Select(conexao, "SELECT COUNT(*), COUNT(DISTINCT NUMDOCTO) FROM FINMOVCTACORR")[0],
+              (kxsql::TRow{kEstacoes * kPostagens, kEstacoes * kPostagens}));
+    EXPECT_EQ(kxsql::Select(conexao, "SELECT COUNT(*) FROM FINMOVCTAOCORRENCIA")[0][0].toInt(),
               kEstacoes * kPostagens);
     // No amount lost: the last day holds every posting.
     TKxDecimal total(0, 4);
@@ -246,7 +246,7 @@ TEST(SaldoConcorrente, OnlyALostRaceIsRerun)
                              ++vezes;
                              if (!caso.sql)
                                  throw EKxError(QStringLiteral("-Recusado"));
-                             wfsql::Exec(c, QString::fromLatin1(caso.sql));
+                             kxsql::Exec(c, QString::fromLatin1(caso.sql));
                          },
                          3),
                      EKxError);

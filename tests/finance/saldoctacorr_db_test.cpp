@@ -23,7 +23,7 @@ struct Passo {
 
 void Sql(TKxConnection* conexao, const QString& sql, const QVariantMap& params = {})
 {
-    wfsql::Exec(conexao, sql, params);
+    kxsql::Exec(conexao, sql, params);
 }
 
 TEST(SaldoCtaCorr, EveryChangeKeepsEachDayEqualToARebuild)
@@ -108,7 +108,7 @@ TEST(SaldoCtaCorr, ARolledBackPostingLeavesNoBalance)
         InsereMov(c, {1, 1, Dia(3), "C", "10"});
         InsereMov(c, {1, 1, Dia(4), "C", "10"});  // repeated key
     }));
-    EXPECT_TRUE(wfsql::Select(c, "SELECT 1 FROM FINCONTACORRENTESALDO").isEmpty());
+    EXPECT_TRUE(kxsql::Select(c, "SELECT 1 FROM FINCONTACORRENTESALDO").isEmpty());
 }
 
 } // namespace

@@ -35,13 +35,13 @@ protected:
     QStringList Alertas()
     {
         QStringList textos;
-        for (const auto& l : wfsql::Select(C(), "SELECT COMENTARIOS FROM WFTAREFA ORDER BY PK_TAREFA"))
+        for (const auto& l : kxsql::Select(C(), "SELECT COMENTARIOS FROM WFTAREFA ORDER BY PK_TAREFA"))
             textos << l[0].toString();
         return textos;
     }
     QString Estado(int conta)
     {
-        const auto l = wfsql::Select(C(), "SELECT STATUS FROM WFOCORRMAPCTACORRENTE WHERE FK_CONTACORRENTE = :C",
+        const auto l = kxsql::Select(C(), "SELECT STATUS FROM WFOCORRMAPCTACORRENTE WHERE FK_CONTACORRENTE = :C",
                                      {{"C", conta}});
         return l.isEmpty() ? QStringLiteral("none") : l[0][0].toString();
     }
@@ -53,7 +53,7 @@ protected:
 TEST_F(SaldoMinimoDb, TheAlertIsRaisedOnceBelowTheMinimumAndReArmedAbove)
 {
     const QString empresa =
-        wfsql::Select(C(), "SELECT NOME FROM VIEWALLEMPRESAS WHERE PK_EMPRESAS = 1")[0][0].toString().trimmed();
+        kxsql::Select(C(), "SELECT NOME FROM VIEWALLEMPRESAS WHERE PK_EMPRESAS = 1")[0][0].toString().trimmed();
     const auto texto = [&](const char* diferenca) {
         return QString::fromUtf8("A Conta 0001-5, da empresa %1, está %2 unidades monetárias abaixo do mínimo. ")
             .arg(empresa, QString::fromLatin1(diferenca));
@@ -97,7 +97,7 @@ TEST_F(SaldoMinimoDb, NoAlertWithoutMinimumOrWithoutAnActiveMap)
     EXPECT_TRUE(Alertas().isEmpty());
     EXPECT_EQ(Estado(2), "none");
 
-    wfsql::Exec(C(), "UPDATE WFOCORRENCIAMAP SET STATUS = '0' WHERE FK_OCORRENCIATIPO = 5");
+    kxsql::Exec(C(), "UPDATE WFOCORRENCIAMAP SET STATUS = '0' WHERE FK_OCORRENCIATIPO = 5");
     TfinMovCtaCorr::VerificaSaldoMinimo({"1"});
     EXPECT_TRUE(Alertas().isEmpty());
     EXPECT_EQ(Estado(1), "none");
@@ -143,7 +143,7 @@ TEST_F(SaldoMinimoDb, TheScreensMovementChecksItsAccountAfterItsApply)
 TEST_F(SaldoMinimoDb, ForecastsAddOpenTitlesUpToTheStartOfThePeriod)
 {
     const auto existe = [&](const char* tabela) {
-        return !wfsql::Select(C(), "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T", {{"T", tabela}})
+        return !kxsql::Select(C(), "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T", {{"T", tabela}})
                     .isEmpty();
     };
     if (!existe("FINCREC"))
@@ -157,14 +157,14 @@ TEST_F(SaldoMinimoDb, ForecastsAddOpenTitlesUpToTheStartOfThePeriod)
     const QDate t = C()->DATE();
     const auto receber = [&](int k, int dias, const char* valor, const char* recebido, int sit = 1, int conta = 1,
                              int origem = 20) {
-        wfsql::Exec(C(), "INSERT INTO FINCREC (PK_CREC, FK_SITUACAO, FK_CONTACORRENTE, FK_ORIGEMDOC, VALORPARCELA, "
+        kxsql::Exec(C(), "INSERT INTO FINCREC (PK_CREC, FK_SITUACAO, FK_CONTACORRENTE, FK_ORIGEMDOC, VALORPARCELA, "
                          "VALORRECEBIDO, DTPREVISAOREC) VALUES (:K, :S, :C, :O, CAST(:V AS NUMERIC(18,4)), "
                          "CAST(:R AS NUMERIC(18,4)), :D)",
                     {{"K", k}, {"S", sit}, {"C", conta}, {"O", origem}, {"V", valor}, {"R", recebido},
                      {"D", t.addDays(dias)}});
     };
     const auto pagar = [&](int k, int dias, const char* valor) {
-        wfsql::Exec(C(), "INSERT INTO FINCPAG (PK_CPAG, FK_SITUACAO, FK_CONTACORRENTE, FK_ORIGEMDOC, VALORPARCELA, "
+        kxsql::Exec(C(), "INSERT INTO FINCPAG (PK_CPAG, FK_SITUACAO, FK_CONTACORRENTE, FK_ORIGEMDOC, VALORPARCELA, "
                          "VALORPAGO, DTPREVISAOPAG) VALUES (:K, 1, 1, 20, CAST(:V AS NUMERIC(18,4)), 0, :D)",
                     {{"K", k}, {"V", valor}, {"D", t.addDays(dias)}});
     };

@@ -46,11 +46,11 @@ protected:
         TKxDataSet* ds = t->DataSet();
         ds->ApplyChanges(false);
         const qint64 chave = ds->FieldByName("PK_TRANSCTA")->AsLargeInt();
-        wfsql::Exec(C(), "INSERT INTO FINTRANSCTAAPROPRATEIO (PK_TRANSCTAAPROPRATEIO, FK_TRANSCTA, FK_APROPFINAN, "
+        kxsql::Exec(C(), "INSERT INTO FINTRANSCTAAPROPRATEIO (PK_TRANSCTAAPROPRATEIO, FK_TRANSCTA, FK_APROPFINAN, "
                          "FK_CENTROCUSTO, VALORRATEIO, TIPOMOVTO) VALUES (NEXT VALUE FOR FINTRANSCTAAPROPRATEIO, :T, "
                          "11, 1, 100, 'D')",
                     {{"T", chave}});
-        wfsql::Exec(C(), "INSERT INTO FINTRANSCTAAPROPRATEIO (PK_TRANSCTAAPROPRATEIO, FK_TRANSCTA, FK_APROPFINAN, "
+        kxsql::Exec(C(), "INSERT INTO FINTRANSCTAAPROPRATEIO (PK_TRANSCTAAPROPRATEIO, FK_TRANSCTA, FK_APROPFINAN, "
                          "FK_CENTROCUSTO, VALORRATEIO, TIPOMOVTO) VALUES (NEXT VALUE FOR FINTRANSCTAAPROPRATEIO, :T, "
                          "12, 1, 50, 'D')",
                     {{"T", chave}});
@@ -62,7 +62,7 @@ protected:
     QString Linhas(const QString& sql)
     {
         QStringList partes;
-        for (const auto& linha : wfsql::Select(C(), sql)) {
+        for (const auto& linha : kxsql::Select(C(), sql)) {
             QStringList campos;
             for (const QVariant& v : linha)
                 campos << v.toString().trimmed();
@@ -120,7 +120,7 @@ TEST_F(TransCtaDb, ATransferFailingOnTheCreditLeavesNothing)
     for (const char* tabela : {"FINTRANSCTA", "FINTRANSCTAAPROPRATEIO", "FINMOVCTACORR", "FINMOVCTACORRAPROPRATEIO",
                                "FINMOVCTAOCORRENCIA", "FINCONTACORRENTESALDO"}) {
         SCOPED_TRACE(tabela);
-        EXPECT_TRUE(wfsql::Select(C(), QStringLiteral("SELECT 1 FROM %1").arg(QLatin1String(tabela))).isEmpty());
+        EXPECT_TRUE(kxsql::Select(C(), QStringLiteral("SELECT 1 FROM %1").arg(QLatin1String(tabela))).isEmpty());
     }
 }
 
@@ -128,7 +128,7 @@ TEST_F(TransCtaDb, AValueOfZeroWritesNoMovement)
 {
     auto t = Nova("T-3");
     Grava(t.get(), TKxDecimal());
-    EXPECT_TRUE(wfsql::Select(C(), "SELECT 1 FROM FINMOVCTACORR").isEmpty());
+    EXPECT_TRUE(kxsql::Select(C(), "SELECT 1 FROM FINMOVCTACORR").isEmpty());
 }
 
 TEST_F(TransCtaDb, ChecksAndGuards)

@@ -61,8 +61,8 @@ protected:
     QString Itens(const char* coluna)
     {
         QStringList valores;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT I.%1 FROM ITEMPEDIDONOTA IP JOIN PEDIDONOTAIMPOSTO I ON "
                                           "I.PK_PEDIDONOTAIMPOSTO = IP.FK_PEDIDONOTAIMPOSTO WHERE IP.FK_PEDIDONOTA = "
                                           "70 ORDER BY IP.NUMEROITEM")
@@ -73,7 +73,7 @@ protected:
 
     QString Nota(const char* sql)
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(m_db.Connection(), QString::fromLatin1(sql));
+        const QVector<kxsql::TRow> linhas = kxsql::Select(m_db.Connection(), QString::fromLatin1(sql));
         return linhas.isEmpty() ? QString() : linhas[0][0].value<TKxDecimal>().Rescaled(2).ToString();
     }
 

@@ -22,8 +22,8 @@ protected:
     QList<qint64> Chaves(const QString& sql, const QString& coluna)
     {
         QList<qint64> chaves;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(), QStringLiteral("SELECT \"%1\" FROM (%2)").arg(coluna, sql), {}))
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(), QStringLiteral("SELECT \"%1\" FROM (%2)").arg(coluna, sql), {}))
             chaves << linha[0].toLongLong();
         std::sort(chaves.begin(), chaves.end());
         return chaves;

@@ -176,8 +176,8 @@ protected:
     QString Titulos(int nota)
     {
         QStringList valores;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT VALORPARCELA FROM FINCREC WHERE FK_ORIGEMDOC = 215 AND "
                                           "FK_ORIGEMDOCID = :N ORDER BY NUMDOCTO"),
                            {{QStringLiteral("N"), nota}}))
@@ -215,10 +215,10 @@ protected:
         QStringList linhas;
         for (const char* sql : consultas) {
             try {
-                for (const wfsql::TRow& linha : wfsql::Select(m_db.Connection(), QString::fromLatin1(sql))) {
+                for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), QString::fromLatin1(sql))) {
                     QStringList valores;
                     for (const QVariant& valor : linha)
-                        valores << (valor.isNull() ? QStringLiteral("null") : wfsql::Text(valor));
+                        valores << (valor.isNull() ? QStringLiteral("null") : kxsql::Text(valor));
                     linhas << valores.join(QLatin1Char('|'));
                 }
             } catch (const EKxError& erro) {

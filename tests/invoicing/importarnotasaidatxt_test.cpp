@@ -79,7 +79,7 @@ protected:
 
     QString Coluna(const QString& sql)
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(m_db.Connection(), sql, {});
+        const QVector<kxsql::TRow> linhas = kxsql::Select(m_db.Connection(), sql, {});
         return linhas.isEmpty() ? QStringLiteral("<none>") : linhas[0][0].toString();
     }
 

@@ -18,7 +18,7 @@ protected:
         ASSERT_TRUE(TPedidoNotaTotais::Hooks.AcumulaIR);
         TPedidoNotaTotais::Hooks.AcumulaIR(nota);
         TNotaSaidaHandle::GeraTitulos(nota, false);
-        wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE NOTASAIDA SET FK_NOTASAIDASTATUS = 2 WHERE PK_PEDIDONOTA = :N"),
+        kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE NOTASAIDA SET FK_NOTASAIDASTATUS = 2 WHERE PK_PEDIDONOTA = :N"),
                     {{QStringLiteral("N"), nota->GetFieldAsInteger(TPedidoNota::pk_pedidoNota)}});
         tx.Commit();
     }
@@ -27,8 +27,8 @@ protected:
     QString Acumulos()
     {
         QStringList linhas;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(), QStringLiteral("SELECT FK_PEDIDONOTA, STATUS, FK_PEDIDONOTARETIDA, "
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(), QStringLiteral("SELECT FK_PEDIDONOTA, STATUS, FK_PEDIDONOTARETIDA, "
                                                              "DTEMISSAO FROM IMPOSTORENDAACUM ORDER BY FK_PEDIDONOTA")))
             linhas << QStringLiteral("%1:%2:%3:%4")
                           .arg(linha[0].toString(), linha[1].toString(), linha[2].toString(),

@@ -232,11 +232,11 @@ TEST_F(ImpostoRetidoTest, NoAccumulationPublicBodyAndImportNotes)
                       "DELETE FROM ITEMNOTASAIDA", "DELETE FROM ITEMNOTA", "DELETE FROM ITEMPEDIDONOTA",
                       "DELETE FROM NOTASAIDA", "DELETE FROM NOTA", "DELETE FROM PEDIDONOTA",
                       "DELETE FROM PEDIDONOTAIMPOSTO"});
-        wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE FATPREFERENCIA SET DISPENSARACUMPCC = :D"),
+        kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE FATPREFERENCIA SET DISPENSARACUMPCC = :D"),
                     {{QStringLiteral("D"), caso.Dispensa ? QStringLiteral("1") : QStringLiteral("0")}});
-        wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE ALLCLIFOR SET ORGAOPUBLICO = :O WHERE PK_CLIFOR = 100"),
+        kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE ALLCLIFOR SET ORGAOPUBLICO = :O WHERE PK_CLIFOR = 100"),
                     {{QStringLiteral("O"), caso.OrgaoPublico ? QStringLiteral("1") : QStringLiteral("0")}});
-        wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE FATOPERNOTA SET NOTAIMPORTACAO = :I WHERE PK_OPERNOTA = 1"),
+        kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE FATOPERNOTA SET NOTAIMPORTACAO = :I WHERE PK_OPERNOTA = 1"),
                     {{QStringLiteral("I"), caso.Importacao ? QStringLiteral("1") : QStringLiteral("0")}});
         RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
         NotaAnterior(600, QDate(2026, 3, 5), "0", caso.PccAnterior, "0");

@@ -15,7 +15,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 #include "xmllayoutprinterhandle.h"
 
 #include <QCoreApplication>
@@ -77,7 +77,7 @@ protected:
         ItensPorPagina(10);
     }
 
-    void Exec(const QString& sql, const QVariantMap& params) { wfsql::Exec(m_db.Connection(), sql, params); }
+    void Exec(const QString& sql, const QVariantMap& params) { kxsql::Exec(m_db.Connection(), sql, params); }
 
     void ItensPorPagina(int quantos)
     {
@@ -254,7 +254,7 @@ TEST(NotaTxtPath, AFolderThisMachineLacksFallsBackToTheTemporaryFolder)
 {
     TKxTestDatabase db;
     for (const char* pasta : {"C:\\Temp", "/nao/existe", ""}) {
-        wfsql::Exec(db.Connection(), QStringLiteral("UPDATE CONFIGGERAL SET DIRETORIOTEMPORARIOPADRAO = :D"),
+        kxsql::Exec(db.Connection(), QStringLiteral("UPDATE CONFIGGERAL SET DIRETORIOTEMPORARIOPADRAO = :D"),
                     {{QStringLiteral("D"), QString::fromLatin1(pasta)}});
         EXPECT_EQ(TMergedLayoutMatricPrinter::ArquivoNota(), QDir(QDir::tempPath()).filePath(QStringLiteral("Nota.txt")))
             << pasta;

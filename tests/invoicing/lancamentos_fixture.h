@@ -6,7 +6,7 @@
 #include "../documents/documentos_fixture.h"
 
 #include "kxconnection.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDate>
 #include <QStringList>
@@ -31,7 +31,7 @@ protected:
             nomes << it.key();
             parametros << QLatin1Char(':') + it.key();
         }
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                         .arg(tabela, nomes.join(QLatin1Char(',')), parametros.join(QLatin1Char(','))),
                     colunas);
@@ -114,13 +114,13 @@ protected:
 
     qint64 Valor(const QString& sql, const QVariantMap& params = {})
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(m_db.Connection(), sql, params);
+        const QVector<kxsql::TRow> linhas = kxsql::Select(m_db.Connection(), sql, params);
         return linhas.isEmpty() || linhas[0][0].isNull() ? -1 : linhas[0][0].toLongLong();
     }
 
     TKxDecimal Decimal(const QString& sql, const QVariantMap& params = {})
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(m_db.Connection(), sql, params);
+        const QVector<kxsql::TRow> linhas = kxsql::Select(m_db.Connection(), sql, params);
         TKxDecimal valor;
         if (!linhas.isEmpty() && !linhas[0][0].isNull())
             TKxDecimal::TryParse(linhas[0][0].toString(), &valor);

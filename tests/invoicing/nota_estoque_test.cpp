@@ -79,8 +79,8 @@ protected:
     QStringList Movimentos(int item)
     {
         QStringList linhas;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT M.VLRUNITPRODUTO, M.QUANTENTRADA, M.QUANTSAIDA, M.FK_LOCALESTOQUE "
                                           "FROM FATMOVESTOQUE M INNER JOIN ITEMNOTAMOVESTOQUELINK L "
                                           "ON L.FK_MOVESTOQUE = M.PK_MOVESTOQUE WHERE L.FK_ITEMNOTA = :ITEM "
@@ -475,7 +475,7 @@ TEST_F(NotaEstoqueTest, IncomingNoteRefreshesSalePricesFromCostOnlyWithThePrefer
                       "VALUES (1, 1, 'P1', 99, 50)",
                       "INSERT INTO FATPRECOVENDA (PK_PRECOVENDA, FK_TABPRECO, FK_PRODUTO, PRECO, MARGEMLUCRO) "
                       "VALUES (2, 2, 'P1', 99, 20)"});
-        wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE FATPREFERENCIA SET ATUALIZATBPRECOCUSTO = :P"),
+        kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE FATPREFERENCIA SET ATUALIZATBPRECOCUSTO = :P"),
                     {{QStringLiteral("P"), caso.Preferencia ? QStringLiteral("1") : QStringLiteral("0")}});
         RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
         chave += 1;

@@ -107,8 +107,8 @@ protected:
     QString TitulosFornecedor(int nota)
     {
         QStringList valores;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT VALORPARCELA FROM FINCPAG WHERE FK_ORIGEMDOC = 220 AND "
                                           "FK_ORIGEMDOCID = :N AND FK_CLIFOR = 300 ORDER BY NUMDOCTO"),
                            {{QStringLiteral("N"), nota}}))

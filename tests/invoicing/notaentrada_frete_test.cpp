@@ -86,8 +86,8 @@ TEST_F(NotaEntradaTest, FreightBillPostsOneCostPerItemOfAllItsNotes)
         transacao.Commit();
     }
     QStringList custos;
-    for (const wfsql::TRow& linha :
-         wfsql::Select(m_db.Connection(), QStringLiteral("SELECT FK_PRODUTO, QTDE, PRECOUNIT, PRECOTOTAL FROM "
+    for (const kxsql::TRow& linha :
+         kxsql::Select(m_db.Connection(), QStringLiteral("SELECT FK_PRODUTO, QTDE, PRECOUNIT, PRECOTOTAL FROM "
                                                          "FATPRECOMEDIO WHERE TIPO = 'CT' ORDER BY PK_PRECOMEDIO")))
         custos << linha[0].toString().trimmed() + QLatin1Char(':') + linha[1].value<TKxDecimal>().Rescaled(0).ToString() +
                       QLatin1Char('x') + linha[2].value<TKxDecimal>().Rescaled(4).ToString();

@@ -330,7 +330,7 @@ QString RecebeDuranteOutraEstacao(TKxTestDatabase& db, TNotaEntrada* nota, std::
 {
     TKxConnection* outra = db.NewConnection();
     outra->StartTransaction();
-    wfsql::Exec(outra, QStringLiteral("UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = FK_NOTAENTRADASTATUS "
+    kxsql::Exec(outra, QStringLiteral("UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = FK_NOTAENTRADASTATUS "
                                       "WHERE PK_PEDIDONOTA = :N"),
                 {{QStringLiteral("N"), nota->PKValue()}});
     // Commits once the receipt is seen waiting on the row, however slow the

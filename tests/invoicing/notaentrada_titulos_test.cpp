@@ -35,8 +35,8 @@ TEST_F(NotaEntradaTest, WithheldTaxesComeOffTheFirstTitle)
         EXPECT_EQ(TitulosFornecedor(chave), QString::fromLatin1(caso.fornecedor));
 
         QStringList impostos;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT FK_TIPODOC, VALORPARCELA FROM FINCPAG WHERE FK_ORIGEMDOCID = :N "
                                           "AND FK_CLIFOR = 50 ORDER BY FK_TIPODOC"),
                            {{QStringLiteral("N"), chave}}))
@@ -44,8 +44,8 @@ TEST_F(NotaEntradaTest, WithheldTaxesComeOffTheFirstTitle)
         EXPECT_EQ(impostos.join(QLatin1Char(' ')), QString::fromLatin1(caso.impostos));
 
         QStringList retidos;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT I.FK_IMPOSTO, I.VALOR FROM FINCPAGIMPOSTO I JOIN FINCPAG T ON "
                                           "T.PK_CPAG = I.FK_CPAG WHERE T.FK_ORIGEMDOCID = :N AND T.FK_CLIFOR = 300 "
                                           "ORDER BY I.FK_IMPOSTO"),

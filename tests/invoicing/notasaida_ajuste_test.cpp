@@ -37,7 +37,7 @@ protected:
 
     QString Estado()
     {
-        const QVector<wfsql::TRow> linha = wfsql::Select(
+        const QVector<kxsql::TRow> linha = kxsql::Select(
             m_db.Connection(),
             QStringLiteral("SELECT P.NUMERO, S.FK_NOTASAIDASTATUS, N.DATAEMISSAO, S.DATASAIDA FROM PEDIDONOTA P "
                            "JOIN NOTA N ON N.PK_PEDIDONOTA = P.PK_PEDIDONOTA JOIN NOTASAIDA S ON "

@@ -3,7 +3,7 @@
 // instead when its period is closed); refusals and failures change nothing.
 #include "emissao_fixture.h"
 
-#include "wfsql.h"
+#include "kxsql.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "fbdatabase.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -175,8 +175,8 @@ protected:
 
     QString NoServidor(const QString& sql)
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(Principal(), sql);
-        return linhas.isEmpty() || linhas[0][0].isNull() ? QString() : wfsql::Text(linhas[0][0]);
+        const QVector<kxsql::TRow> linhas = kxsql::Select(Principal(), sql);
+        return linhas.isEmpty() || linhas[0][0].isNull() ? QString() : kxsql::Text(linhas[0][0]);
     }
 
     QProcess* Estacao(const QString& nome, const QStringList& notas)
@@ -266,7 +266,7 @@ TEST_F(ConcorrenciaTest, WorkstationKilledInTheMiddleOfAnIssueLeavesNoHalfIssued
             TKxConnection trava;
             Conecta(trava, m_params);
             trava.StartTransaction();
-            wfsql::Exec(&trava, QString::fromLatin1(passo.Trava));
+            kxsql::Exec(&trava, QString::fromLatin1(passo.Trava));
             QProcess* processo = Estacao(nome, {QStringLiteral("1")});
             ASSERT_TRUE(Espera(m_pasta + QLatin1Char('/') + nome + QStringLiteral(".pronta"), 60000));
             Escreve(m_pasta + QStringLiteral("/inicio"), QStringLiteral("1"));

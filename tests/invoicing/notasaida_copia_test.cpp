@@ -77,7 +77,7 @@ TEST_F(CopiaTest, CopiaSemNumeroNemStatus)
     const QVariantMap n{{QStringLiteral("N"), nova}};
     EXPECT_NE(Valor(QStringLiteral("SELECT FK_NOTASAIDASTATUS FROM NOTASAIDA WHERE PK_PEDIDONOTA = :N"), n), 4);
     // The number a new note gets, never the cancelled note's.
-    EXPECT_NE(wfsql::Select(m_db.Connection(),
+    EXPECT_NE(kxsql::Select(m_db.Connection(),
                             QStringLiteral("SELECT COALESCE(NUMERO, '') FROM PEDIDONOTA WHERE PK_PEDIDONOTA = :N"), n)[0][0]
                   .toString()
                   .trimmed(),
@@ -89,7 +89,7 @@ TEST_F(CopiaTest, CopiaSemNumeroNemStatus)
                     n),
               1);
     // Items in order with their places and cost centres.
-    const QVector<wfsql::TRow> itens = wfsql::Select(
+    const QVector<kxsql::TRow> itens = kxsql::Select(
         m_db.Connection(),
         QStringLiteral("SELECT I.PK_ITEMPEDIDONOTA, I.FK_PRODUTO, I.QUANTIDADE, N.FK_LOCALESTQORIG, N.FK_LOCALESTQDEST "
                        "FROM ITEMPEDIDONOTA I JOIN ITEMNOTA N ON N.PK_ITEMPEDIDONOTA = I.PK_ITEMPEDIDONOTA "

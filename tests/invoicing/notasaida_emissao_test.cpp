@@ -3,7 +3,7 @@
 // with the questions and the print dialog asked before anything is written.
 #include "emissao_fixture.h"
 
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <functional>
 

@@ -63,8 +63,8 @@ protected:
     QStringList Mensagens()
     {
         QStringList linhas;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT ORDEM, FK_MENSPADRAO, MENSAGEM, DIGITADO FROM PEDIDONOTAMENSAGEM "
                                           "WHERE FK_PEDIDONOTA = 1 ORDER BY ORDEM, PK_PEDIDONOTAMENSAGEM")))
             linhas << QStringLiteral("%1:%2:%3:%4")

@@ -28,11 +28,11 @@ protected:
     QStringList Linhas()
     {
         QStringList linhas;
-        for (const wfsql::TRow& linha : wfsql::Select(
+        for (const kxsql::TRow& linha : kxsql::Select(
                  m_db.Connection(),
                  QStringLiteral("SELECT QTDENTREGUE, FINALIZADO, DATAFINALIZADO FROM FATPRAZOENTREGAITEM ORDER BY DATA")))
             linhas << QStringLiteral("%1/%2/%3")
-                          .arg(QString::number(linha[0].toDouble()), wfsql::Text(linha[1]).trimmed(),
+                          .arg(QString::number(linha[0].toDouble()), kxsql::Text(linha[1]).trimmed(),
                                linha[2].isNull() ? QStringLiteral("-") : QString::number(linha[2].toDate().day()));
         return linhas;
     }
@@ -95,12 +95,12 @@ protected:
     QStringList Custos()
     {
         QStringList linhas;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT FK_PRODUTO, TIPO, QTDE, PRECOUNIT, FK_MOVESTOQUE, FK_NOTAFISCAL "
                                           "FROM FATPRECOMEDIO ORDER BY PK_PRECOMEDIO")))
             linhas << QStringLiteral("%1 %2 %3@%4 %5 %6")
-                          .arg(wfsql::Text(linha[0]).trimmed(), wfsql::Text(linha[1]).trimmed(),
+                          .arg(kxsql::Text(linha[0]).trimmed(), kxsql::Text(linha[1]).trimmed(),
                                QString::number(linha[2].toDouble()), QString::number(linha[3].toDouble()),
                                linha[4].isNull() ? QStringLiteral("-") : linha[4].toString(), linha[5].toString());
         return linhas;

@@ -123,8 +123,8 @@ protected:
     QString Titulos(int nota)
     {
         QStringList valores;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT VALORPARCELA FROM FINCREC WHERE FK_ORIGEMDOC = 215 AND "
                                           "FK_ORIGEMDOCID = :N ORDER BY NUMDOCTO"),
                            {{QStringLiteral("N"), nota}}))

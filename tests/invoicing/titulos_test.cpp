@@ -48,8 +48,8 @@ TEST_F(TitulosTest, DeducaoNoPrimeiroTitulo)
         EXPECT_EQ(Titulos(chave), QString::fromLatin1(caso.titulos));
 
         QStringList impostos;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT I.FK_IMPOSTO, I.VALOR FROM FINCRECIMPOSTO I JOIN FINCREC T ON "
                                           "T.PK_CREC = I.FK_CREC WHERE T.FK_ORIGEMDOCID = :N AND T.NUMDOCTO LIKE '%/01' "
                                           "ORDER BY I.FK_IMPOSTO"),
@@ -238,7 +238,7 @@ TEST_F(TitulosTest, RateioPorCentroDeCustoEApropriacao)
         Gera(nota.get());
 
         QStringList linhas;
-        for (const wfsql::TRow& linha : wfsql::Select(
+        for (const kxsql::TRow& linha : kxsql::Select(
                  m_db.Connection(), QStringLiteral("SELECT COALESCE(FK_CENTROCUSTO, 0), FK_APROPFINAN, VALORRATEIO FROM "
                                                    "FINCRECAPROPRATEIO ORDER BY PK_CRECAPROPRATEIO")))
             linhas << QStringLiteral("%1:%2:%3").arg(linha[0].toString(), linha[1].toString(),

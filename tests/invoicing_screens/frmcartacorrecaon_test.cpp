@@ -115,7 +115,7 @@ protected:
 
     qint64 NotaDaCarta(qint64 carta)
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(
+        const QVector<kxsql::TRow> linhas = kxsql::Select(
             m_db.Connection(), QStringLiteral("SELECT FK_NOTA FROM CARTACORRECAO WHERE PK_CARTACORRECAO = :C"),
             {{QStringLiteral("C"), carta}});
         return linhas.isEmpty() ? -1 : linhas[0][0].toLongLong();
@@ -152,7 +152,7 @@ TEST_F(FrmCartaCorrecaoTest, LettersOfTwoNotesEditedInTurnKeepTheirNotes)
     ASSERT_FALSE(tela->Carta()->IsEditing()) << m_caixas.join('|').toStdString() << m_erros.join('|').toStdString();
     EXPECT_EQ(NotaDaCarta(502), 13);
     EXPECT_EQ(NotaDaCarta(501), 14);
-    const QVector<wfsql::TRow> data = wfsql::Select(
+    const QVector<kxsql::TRow> data = kxsql::Select(
         m_db.Connection(), QStringLiteral("SELECT DATA FROM CARTACORRECAO WHERE PK_CARTACORRECAO = 502"), {});
     ASSERT_FALSE(data.isEmpty());
     EXPECT_EQ(data[0][0].toDate(), QDate(2026, 3, 20));

@@ -6,7 +6,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@ protected:
                                      : QStringLiteral("UPDATE CONFIGGERAL SET CNPJINTEGRACAOCLIENTE = '%1'").arg(firma)});
         RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
     }
-    QVector<wfsql::TRow> Linhas()
+    QVector<kxsql::TRow> Linhas()
     {
-        return wfsql::Select(m_db.Connection(), QStringLiteral("SELECT TIPO, CONTEUDO FROM INTEGRACAO"));
+        return kxsql::Select(m_db.Connection(), QStringLiteral("SELECT TIPO, CONTEUDO FROM INTEGRACAO"));
     }
 
     TKxTestDatabase m_db;
@@ -51,10 +51,10 @@ TEST_F(IntegracaoNotaTest, OnlyTheClientFirmsCompanyWritesARow)
             << caso.firma.toStdString();
         EXPECT_EQ(Linhas().size(), caso.grava ? 1 : 0) << caso.firma.toStdString();
     }
-    const QVector<wfsql::TRow> linhas = Linhas();
+    const QVector<kxsql::TRow> linhas = Linhas();
     ASSERT_EQ(linhas.size(), 1);
-    EXPECT_EQ(wfsql::Text(linhas[0][0]), "1");
-    EXPECT_EQ(wfsql::Text(linhas[0][1]), "501|1234|1|14/12/2026|35261212345678000195550010000012341000000017-nfe.xml");
+    EXPECT_EQ(kxsql::Text(linhas[0][0]), "1");
+    EXPECT_EQ(kxsql::Text(linhas[0][1]), "501|1234|1|14/12/2026|35261212345678000195550010000012341000000017-nfe.xml");
 }
 
 // A cancelled note: key, number, cancelling date and series, type "2".
@@ -64,10 +64,10 @@ TEST_F(IntegracaoNotaTest, CancelledNoteRow)
     EXPECT_FALSE(TVendasTovimekHandle::RegistraCancelamentoNota(501, "1234", QDate(2026, 12, 15), "1"));
     Empresa(QStringLiteral("12.345.678/0001-95"), QStringLiteral("12345678000195"));
     EXPECT_TRUE(TVendasTovimekHandle::RegistraCancelamentoNota(501, "1234", QDate(2026, 12, 15), "1"));
-    const QVector<wfsql::TRow> linhas = Linhas();
+    const QVector<kxsql::TRow> linhas = Linhas();
     ASSERT_EQ(linhas.size(), 1);
-    EXPECT_EQ(wfsql::Text(linhas[0][0]), "2");
-    EXPECT_EQ(wfsql::Text(linhas[0][1]), "501|1234|1|15/12/2026");
+    EXPECT_EQ(kxsql::Text(linhas[0][0]), "2");
+    EXPECT_EQ(kxsql::Text(linhas[0][1]), "501|1234|1|15/12/2026");
 }
 
 TEST(IntegracaoConteudo, ValuesWithBlanksQuotesOrBarsAreQuoted)

@@ -10,7 +10,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +29,7 @@ protected:
         TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
         empresa->LoadByPk(1);
         m_pk = empresa->GetFieldAsInteger(TEmpresa::Fk_Preferencia);
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("UPDATE FATPREFERENCIA SET AMBIENTENFE = '2', TIPODANFE = '1', CERTIFICADONFE = 'ANTIGO', "
                                    "SERIALCERT = 'AB12', ASSUNTONFE = 'NF-e ', COPIAREMAILDANFE = '0', VERSAONFE = 'vm40' "
                                    "WHERE PK_PREFERENCIA = :PK"),
@@ -45,10 +45,10 @@ protected:
 
     QString Coluna(const char* coluna)
     {
-        const auto linhas = wfsql::Select(m_db.Connection(),
+        const auto linhas = kxsql::Select(m_db.Connection(),
                                           QStringLiteral("SELECT %1 FROM FATPREFERENCIA WHERE PK_PREFERENCIA = :PK").arg(coluna),
                                           {{QStringLiteral("PK"), m_pk}});
-        return linhas.isEmpty() ? QStringLiteral("<sem linha>") : wfsql::Text(linhas[0][0]);
+        return linhas.isEmpty() ? QStringLiteral("<sem linha>") : kxsql::Text(linhas[0][0]);
     }
 
     TKxTestDatabase m_db;
@@ -123,7 +123,7 @@ TEST_F(ConfigNFeTest, CertificateChoicesWriteNameOrSerialAsTheListCloses)
         tela.OkClick();
         EXPECT_EQ(Coluna("CERTIFICADONFE"), caso.certificado) << caso.resultado;
         EXPECT_EQ(Coluna("SERIALCERT"), caso.serial) << caso.resultado;
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("UPDATE FATPREFERENCIA SET CERTIFICADONFE = 'ANTIGO', SERIALCERT = 'AB12' WHERE PK_PREFERENCIA = :PK"),
                     {{QStringLiteral("PK"), m_pk}});
     }
@@ -132,7 +132,7 @@ TEST_F(ConfigNFeTest, CertificateChoicesWriteNameOrSerialAsTheListCloses)
 TEST_F(ConfigNFeTest, UnlockingTheSendingScreenNeedsTheConsultantKey)
 {
     auto travas = [&] {
-        return wfsql::Select(m_db.Connection(), QStringLiteral("SELECT COUNT(*) FROM SEMAFORONFE"))[0][0].toInt();
+        return kxsql::Select(m_db.Connection(), QStringLiteral("SELECT COUNT(*) FROM SEMAFORONFE"))[0][0].toInt();
     };
     m_db.Execute({QStringLiteral("INSERT INTO SEMAFORONFE (UNICO) VALUES (1)")});
     TKxScriptedMessageSink mensagens;
@@ -165,7 +165,7 @@ TEST_F(ConfigNFeTest, TheLockTableHoldsOneRowAtMost)
 
 TEST_F(ConfigNFeTest, AuthoritiesBundleIsKeptInTheGeneralConfigurationForTheWebServices)
 {
-    wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE CONFIGGERAL SET ARQUIVOCANFE = '/etc/kova/antigo.pem'"));
+    kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE CONFIGGERAL SET ARQUIVOCANFE = '/etc/kova/antigo.pem'"));
     const auto escolhe = TFrmConfigNFeSefaz::EscolheArquivo;
     QString filtro;
     TFrmConfigNFeSefaz::EscolheArquivo = [&](QWidget*, const QString& f, const QString&) {
@@ -189,5 +189,5 @@ TEST_F(ConfigNFeTest, AuthoritiesBundleIsKeptInTheGeneralConfigurationForTheWebS
     tela.Carrega();
     tela.edArquivoCa->setText("  ");
     tela.OkClick();
-    EXPECT_TRUE(wfsql::Select(m_db.Connection(), QStringLiteral("SELECT ARQUIVOCANFE FROM CONFIGGERAL"))[0][0].isNull());
+    EXPECT_TRUE(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT ARQUIVOCANFE FROM CONFIGGERAL"))[0][0].isNull());
 }

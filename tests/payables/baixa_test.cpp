@@ -54,7 +54,7 @@ protected:
 
     void Credita(const char* valor, qint64 fornecedor = 200, const char* tipo = "P")
     {
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     "INSERT INTO FINADIANTAMENTOCLI (FK_CLIFOR, FK_ORIGEMDOC, FK_ORIGEMDOCID, DTADIANTAMENTO, VALOR, "
                     "TIPOMOVTO, DESCRICAO, TIPO) VALUES (:C, 1000, 1, '2026-03-01', CAST(:V AS NUMERIC(18,4)), 'C', "
                     "'CREDITO', :T)",
@@ -64,7 +64,7 @@ protected:
     // "paid/gross paid/situation" of the stored title.
     QString Estado(qint64 titulo = 1) const
     {
-        const auto l = wfsql::Select(C(),
+        const auto l = kxsql::Select(C(),
                                      "SELECT CAST(VALORPAGO AS NUMERIC(18,2)), CAST(VALORBRUTOPAGO AS NUMERIC(18,2)), "
                                      "FK_SITUACAO FROM FINCPAG WHERE PK_CPAG = :K",
                                      {{"K", titulo}});
@@ -75,7 +75,7 @@ protected:
     QStringList Adiantamentos() const
     {
         QStringList r;
-        for (const auto& l : wfsql::Select(C(),
+        for (const auto& l : kxsql::Select(C(),
                                            "SELECT FK_ORIGEMDOC, TIPOMOVTO, CAST(VALOR AS NUMERIC(18,2)) FROM "
                                            "FINADIANTAMENTOCLI WHERE TIPO = 'P' ORDER BY PK_ADIANTAMENTOCLI"))
             r << l[0].toString() + "/" + l[1].toString().trimmed() + "/" + l[2].toString();
@@ -211,7 +211,7 @@ TEST_F(BaixaTest, WriteOffIsPostedOnlyOnce)
     EXPECT_EQ(MensagemDe([&] { outro->EfetuaBaixa(true); }), QString::fromUtf8("-Baixa já efetuada!"));
     EXPECT_EQ(Fotografia(), antes);
 
-    wfsql::Exec(C(), "UPDATE FINCPAGDOCBAIXA SET FK_SITUACAO = 3");
+    kxsql::Exec(C(), "UPDATE FINCPAGDOCBAIXA SET FK_SITUACAO = 3");
     auto terceiro = Carrega(1);
     ASSERT_TRUE(terceiro->DocBaixa()->Load(titulo->DocBaixa()->DataSet()->FieldByName("PK_CPAGDOCBAIXA")->AsLargeInt()));
     EXPECT_EQ(MensagemDe([&] { terceiro->EfetuaBaixa(true); }), QString::fromUtf8("-Baixa já efetuada!"));
@@ -364,8 +364,8 @@ TEST_F(BaixaTest, WriteOffTypedAgainAfterAFailureIsWrittenOnce)
         const char* erro;
     } casos[] = {
         {"alterado por outro usuario",
-         [](TKxTestDatabase& db) { wfsql::Exec(db.NewConnection(), "UPDATE FINCPAG SET VALORJUROS = 1"); },
-         [](TKxTestDatabase& db) { wfsql::Exec(db.NewConnection(), "UPDATE FINCPAG SET VALORJUROS = 0"); },
+         [](TKxTestDatabase& db) { kxsql::Exec(db.NewConnection(), "UPDATE FINCPAG SET VALORJUROS = 1"); },
+         [](TKxTestDatabase& db) { kxsql::Exec(db.NewConnection(), "UPDATE FINCPAG SET VALORJUROS = 0"); },
          "alterado por outro"},
         {"falha depois do movimento",
          [](TKxTestDatabase& db) {
@@ -378,7 +378,7 @@ TEST_F(BaixaTest, WriteOffTypedAgainAfterAFailureIsWrittenOnce)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
-        wfsql::Exec(C(), "DELETE FROM FINCPAG");
+        kxsql::Exec(C(), "DELETE FROM FINCPAG");
         NovoTitulo(Titulo{});
         auto titulo = Carrega(1);
         caso.falha(m_db);
@@ -398,7 +398,7 @@ TEST_F(BaixaTest, WriteOffTypedAgainAfterAFailureIsWrittenOnce)
         EXPECT_EQ(Movimentos(), "1/60.00");
         EXPECT_EQ(Ocorrencias(1), QStringList{"9/BAIXA PARCIAL REALIZADA"});
         for (const char* tabela : {"FINMOVCTACORR", "FINCPAGOCORRENCIA", "FINCPAGDOCBAIXALINK", "FINCPAGDOCBAIXA"})
-            wfsql::Exec(C(), QStringLiteral("DELETE FROM ") + QString::fromLatin1(tabela));
+            kxsql::Exec(C(), QStringLiteral("DELETE FROM ") + QString::fromLatin1(tabela));
     }
 }
 
@@ -564,7 +564,7 @@ TEST_F(BaixaTest, LastWriteOffAndOneLinkPerPair)
     EXPECT_EQ(atual->UltimaBaixa(), cheque);
     EXPECT_EQ(atual->UltimaBaixa(40), dinheiro);
     EXPECT_EQ(atual->UltimaBaixa(125), 0);
-    wfsql::Exec(C(), "UPDATE FINCPAGDOCBAIXA SET FK_SITUACAO = 3 WHERE PK_CPAGDOCBAIXA = :B", {{"B", cheque}});
+    kxsql::Exec(C(), "UPDATE FINCPAGDOCBAIXA SET FK_SITUACAO = 3 WHERE PK_CPAGDOCBAIXA = :B", {{"B", cheque}});
     EXPECT_EQ(atual->UltimaBaixa(), dinheiro);
 
     atual->GravaLinkBaixa(dinheiro);

@@ -58,7 +58,7 @@ protected:
     // "paid/gross paid/situation/liquidation" of the stored title.
     QString Estado(qint64 titulo = 1) const
     {
-        const auto l = wfsql::Select(C(),
+        const auto l = kxsql::Select(C(),
                                      "SELECT CAST(VALORPAGO AS NUMERIC(18,2)), CAST(VALORBRUTOPAGO AS NUMERIC(18,2)), "
                                      "FK_SITUACAO, DTLIQUIDACAO FROM FINCPAG WHERE PK_CPAG = :K",
                                      {{"K", titulo}});
@@ -105,13 +105,13 @@ protected:
             t.pago = valor;
             NovoTitulo(t);
             const QVariantMap p{{"K", i}, {"V", QString::fromLatin1(valor)}};
-            wfsql::Exec(C(),
+            kxsql::Exec(C(),
                         "INSERT INTO FINCPAGDOCBAIXA (PK_CPAGDOCBAIXA, FK_CONTACORRENTE, FK_TIPODOC, FK_SITUACAO, "
                         "FK_USUARIOS, DTPAGAMENTO, NUMDOCTOPAG, VALORDOCTOPAG) VALUES (:K, 1, 20, 10, 1, "
                         "'2026-03-10', '000123', CAST(:V AS NUMERIC(18,4)))",
                         p);
-            wfsql::Exec(C(), "INSERT INTO FINCPAGDOCBAIXALINK (FK_CPAG, FK_CPAGDOCBAIXA) VALUES (:K, :K)", p);
-            wfsql::Exec(C(), "INSERT INTO FINCPAGCHEQUELINK (FK_CPAGCHEQUE, FK_CPAGDOCBAIXA) VALUES (7, :K)", p);
+            kxsql::Exec(C(), "INSERT INTO FINCPAGDOCBAIXALINK (FK_CPAG, FK_CPAGDOCBAIXA) VALUES (:K, :K)", p);
+            kxsql::Exec(C(), "INSERT INTO FINCPAGCHEQUELINK (FK_CPAGCHEQUE, FK_CPAGDOCBAIXA) VALUES (7, :K)", p);
         }
     }
 };
@@ -119,7 +119,7 @@ protected:
 TEST_F(CancelaBaixaTest, ACancelledWriteOffLeavesTheTitleAsBefore)
 {
     NovoTitulo(Titulo{});
-    wfsql::Exec(C(),
+    kxsql::Exec(C(),
                 "INSERT INTO FINADIANTAMENTOCLI (FK_CLIFOR, FK_ORIGEMDOC, FK_ORIGEMDOCID, DTADIANTAMENTO, VALOR, "
                 "TIPOMOVTO, DESCRICAO, TIPO) VALUES (200, 1000, 1, '2026-03-01', 10, 'C', 'CREDITO', 'P')");
     auto titulo = Carrega(1);
@@ -214,8 +214,8 @@ TEST_F(CancelaBaixaTest, ACheckOfThreeTitlesCancelsThemAllAndReversesOnce)
 TEST_F(CancelaBaixaTest, ACheckBatchSkipsItsCancelledWriteOffs)
 {
     Cheque(2, "50.00");
-    wfsql::Exec(C(), "UPDATE FINCPAGDOCBAIXA SET FK_SITUACAO = 3 WHERE PK_CPAGDOCBAIXA = 1");
-    wfsql::Exec(C(), "UPDATE FINCPAG SET FK_SITUACAO = 1, VALORPAGO = 0, VALORBRUTOPAGO = 0 WHERE PK_CPAG = 1");
+    kxsql::Exec(C(), "UPDATE FINCPAGDOCBAIXA SET FK_SITUACAO = 3 WHERE PK_CPAGDOCBAIXA = 1");
+    kxsql::Exec(C(), "UPDATE FINCPAG SET FK_SITUACAO = 1, VALORPAGO = 0, VALORBRUTOPAGO = 0 WHERE PK_CPAG = 1");
     Cancela(2, 2);
     EXPECT_EQ(Estado(1), "0.00/0.00/1/-");
     EXPECT_EQ(Estado(2), "0.00/0.00/1/-");
@@ -229,7 +229,7 @@ TEST_F(CancelaBaixaTest, AReceivedChequePassedOnGoesBackToThePortfolio)
                   "VALUES (5, '991', 100, 3)"});
     auto titulo = Carrega(1);
     const qint64 baixa = Paga(titulo.get(), {"100.00", 180});
-    wfsql::Exec(C(), "INSERT INTO FINCPAGCHEQUETERCEIROLINK (PK_CPAGCHEQUETERCEIROLINK, FK_CPAGDOCBAIXA, "
+    kxsql::Exec(C(), "INSERT INTO FINCPAGCHEQUETERCEIROLINK (PK_CPAGCHEQUETERCEIROLINK, FK_CPAGDOCBAIXA, "
                      "FK_CHEQUETERCEIRO) VALUES (1, :B, 5)",
                 {{"B", baixa}});
     Cancela(1, baixa);
@@ -247,7 +247,7 @@ TEST_F(CancelaBaixaTest, RefusalsChangeNothing)
     };
     const Caso casos[] = {
         {"a reconciled movement",
-         [&](qint64) { wfsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_SITUACAO = 2, DTCONCILIACAO = '2026-03-11'"); },
+         [&](qint64) { kxsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_SITUACAO = 2, DTCONCILIACAO = '2026-03-11'"); },
          "-Estorno não permitido ! Movimento já Conciliado !"},
         {"a write-off cancelled elsewhere",
          [&](qint64 baixa) {
@@ -366,12 +366,12 @@ protected:
                 t.pago = titulos[i].first;
             NovoTitulo(t);
         }
-        wfsql::Exec(C(), "UPDATE FINCPAG SET FK_ORIGEMDOCID = 500");
+        kxsql::Exec(C(), "UPDATE FINCPAG SET FK_ORIGEMDOCID = 500");
     }
 
     void RetDevBaixaFin(bool ligado)
     {
-        wfsql::Exec(C(), "UPDATE CONFIGGERAL SET RETDEVBAIXAFIN = :B", {{"B", ligado ? "1" : "0"}});
+        kxsql::Exec(C(), "UPDATE CONFIGGERAL SET RETDEVBAIXAFIN = :B", {{"B", ligado ? "1" : "0"}});
     }
 
     // Return note of number 123 and the total given; marked as being

@@ -15,7 +15,7 @@
 #include "kxvalues.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDate>
 #include <QString>
@@ -66,7 +66,7 @@ protected:
     // A payment form of our own: card operators pay on a day and credit later.
     void TipoDoc(int chave, bool geraMovimento, int diaPagtoOperadora = 0, int diasParaCredito = 0)
     {
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     QStringLiteral("UPDATE OR INSERT INTO FINTIPODOC (PK_TIPODOC, TIPO, DESCRICAO, FORMAPAGTO, "
                                    "GERAMOVTOCTACORR, DIAPAGOPERADORA, QTDDIASPARACRED) VALUES (:K, 'A', :D, '1', "
                                    ":G, :DIA, :DIAS) MATCHING (PK_TIPODOC)"),
@@ -79,7 +79,7 @@ protected:
 
     void NovoTitulo(const Titulo& t)
     {
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     QStringLiteral("INSERT INTO FINCPAG (PK_CPAG, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DESCRICAO, FK_INDICE, "
                                    "DISTRIBUICAOLUCROS, FK_TIPODOC, FK_SITUACAO, FK_ORIGEMDOC, DTEMISSAO, DTENTRADA, "
                                    "DTVENCIMENTO, DTPREVISAOPAG, VALORPARCELA, VALORPAGO, VALORBRUTOPAGO, "
@@ -102,7 +102,7 @@ protected:
     // An apportionment row of a stored title.
     void NovoRateio(qint64 titulo, int apropriacao, int centroCusto, const char* valor)
     {
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     QStringLiteral("INSERT INTO FINCPAGAPROPRATEIO (FK_CPAG, FK_APROPFINAN, FK_CENTROCUSTO, VALORRATEIO) "
                                    "VALUES (:T, :A, :CC, CAST(:V AS NUMERIC(18,4)))"),
                     {{"T", titulo}, {"A", apropriacao}, {"CC", centroCusto}, {"V", QString::fromLatin1(valor)}});
@@ -153,7 +153,7 @@ protected:
     QStringList Ocorrencias(qint64 titulo) const
     {
         QStringList r;
-        for (const auto& l : wfsql::Select(C(),
+        for (const auto& l : kxsql::Select(C(),
                                            "SELECT FK_SITUACAO, DESCRICAO FROM FINCPAGOCORRENCIA WHERE FK_CPAG = :K "
                                            "ORDER BY PK_CPAGOCORRENCIA",
                                            {{"K", titulo}}))

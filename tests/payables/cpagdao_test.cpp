@@ -72,7 +72,7 @@ protected:
             todas << 8;
         int chave = 9001;
         for (int celula : todas)
-            wfsql::Exec(C(),
+            kxsql::Exec(C(),
                         QStringLiteral("INSERT INTO WFCELULACOOPERADOR (PK_CELULACOOPERADOR, FK_CELULA, FK_COOPERADOR) "
                                        "VALUES (:K, :C, 50)"),
                         {{"K", chave++}, {"C", celula}});
@@ -91,7 +91,7 @@ protected:
         Executa("UPDATE FINCPAG SET FK_EMPRESAS = 2 WHERE PK_CPAG = 5");
     }
 
-    void Executa(const QString& sql, const QVariantMap& params = {}) { wfsql::Exec(C(), sql, params); }
+    void Executa(const QString& sql, const QVariantMap& params = {}) { kxsql::Exec(C(), sql, params); }
 
     int m_usuarioAnterior = 0;
 };

@@ -13,7 +13,7 @@ using namespace cpagtest;
 
 class DmFinCPagTest : public CPagTest {
 protected:
-    void Executa(const QString& sql, const QVariantMap& params = {}) { wfsql::Exec(C(), sql, params); }
+    void Executa(const QString& sql, const QVariantMap& params = {}) { kxsql::Exec(C(), sql, params); }
 };
 
 TEST_F(DmFinCPagTest, ANewTitleAndANewTemplateTakeTheirDefaults)

@@ -281,7 +281,7 @@ TEST_F(CPagTest, Amounts)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         NovoTitulo({.chave = ++chave, .valor = caso.parcela, .numero = QStringLiteral("A-%1").arg(chave)});
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     "UPDATE FINCPAG SET VALORJUROS = CAST(:J AS NUMERIC(18,4)), VALORMULTA = 0.5, "
                     "VALOROUTROSACRES = -0.5, VALORDESCONTO = CAST(:D AS NUMERIC(18,4)), VALORABATIMENTO = 1, "
                     "VALOROUTRASDEDUC = -1, VALORBRUTOPAGO = CAST(:B AS NUMERIC(18,4)) WHERE PK_CPAG = :K",
@@ -311,16 +311,16 @@ TEST_F(CPagTest, LateFineAndInterestAtTheServerDate)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         NovoTitulo({.chave = ++chave, .numero = QStringLiteral("M-%1").arg(chave), .pago = caso.pago});
-        wfsql::Exec(C(), "UPDATE FINCPAG SET VALORMULTAAPARTIR = 7, DTMULTAAPARTIR = :D WHERE PK_CPAG = :K",
+        kxsql::Exec(C(), "UPDATE FINCPAG SET VALORMULTAAPARTIR = 7, DTMULTAAPARTIR = :D WHERE PK_CPAG = :K",
                     {{"D", hoje.addDays(caso.diasMulta)}, {"K", chave}});
         EXPECT_EQ(Txt(Carrega(chave)->ValorMultaAtraso()), caso.multa);
     }
     // 1 % a day from 10 days ago on 100.00, compound over 11 days, in cents; none before its start.
     NovoTitulo({.chave = 10, .numero = QStringLiteral("J-1")});
-    wfsql::Exec(C(), "UPDATE FINCPAG SET TIPOJUROSAPARTIR = 'D', PERCJUROSAPARTIR = 1, DTJUROSAPARTIR = :D "
+    kxsql::Exec(C(), "UPDATE FINCPAG SET TIPOJUROSAPARTIR = 'D', PERCJUROSAPARTIR = 1, DTJUROSAPARTIR = :D "
                      "WHERE PK_CPAG = 10", {{"D", hoje.addDays(-10)}});
     EXPECT_EQ(Carrega(10)->ValorJurosAtraso().ToString(), "11.57");
-    wfsql::Exec(C(), "UPDATE FINCPAG SET DTJUROSAPARTIR = :D WHERE PK_CPAG = 10", {{"D", hoje.addDays(1)}});
+    kxsql::Exec(C(), "UPDATE FINCPAG SET DTJUROSAPARTIR = :D WHERE PK_CPAG = 10", {{"D", hoje.addDays(1)}});
     EXPECT_EQ(Txt(Carrega(10)->ValorJurosAtraso()), "0.00");
 }
 
@@ -435,7 +435,7 @@ TEST_F(CPagTest, ChangeRefusedOnceAnotherWorkstationPaidTheTitle)
 
     TKxConnection* outra = m_db.NewConnection();
     outra->StartTransaction();
-    wfsql::Exec(outra, "UPDATE FINCPAG SET FK_SITUACAO = 10, VALORPAGO = 100, VALORBRUTOPAGO = 100, "
+    kxsql::Exec(outra, "UPDATE FINCPAG SET FK_SITUACAO = 10, VALORPAGO = 100, VALORBRUTOPAGO = 100, "
                        "DTLIQUIDACAO = CURRENT_DATE WHERE PK_CPAG = 1");
     // Not committed there yet: this workstation still sees it pending.
     EXPECT_TRUE(titulo->PodeAlterar());
@@ -459,7 +459,7 @@ TEST_F(CPagTest, ApprovalDecidesTheStartingSituation)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(std::string(caso.alcada) + caso.fiscal + caso.controladoria);
-        wfsql::Exec(C(), "UPDATE FINPREFERENCIA SET APROVAALCADA = :A, APROVAFISCAL = :F, APROVACONTROLADORIA = :C",
+        kxsql::Exec(C(), "UPDATE FINPREFERENCIA SET APROVAALCADA = :A, APROVAFISCAL = :F, APROVACONTROLADORIA = :C",
                     {{"A", caso.alcada}, {"F", caso.fiscal}, {"C", caso.controladoria}});
         EXPECT_EQ(TfinCPag::SituacaoInicial(), caso.situacao);
         EXPECT_EQ(TfinCPag::SituacaoInicial(1), caso.situacao);

@@ -24,7 +24,7 @@ protected:
         t.situacao = situacao;
         t.origem = origem;
         NovoTitulo(t);
-        wfsql::Exec(C(), "UPDATE FINCPAG SET FK_ORIGEMDOCID = :O WHERE PK_CPAG = :K", {{"O", origemId}, {"K", chave}});
+        kxsql::Exec(C(), "UPDATE FINCPAG SET FK_ORIGEMDOCID = :O WHERE PK_CPAG = :K", {{"O", origemId}, {"K", chave}});
         Penduricalhos(chave);
     }
 
@@ -32,17 +32,17 @@ protected:
     {
         NovoRateio(chave, 11, 1, "100.00");
         const QVariantMap p{{"K", chave}};
-        wfsql::Exec(C(), "INSERT INTO FINCPAGIMPOSTO (FK_CPAG, FK_IMPOSTO, VALOR) VALUES (:K, 2, 1.5)", p);
-        wfsql::Exec(C(), "INSERT INTO FINCPAGINSTRPAGTO (FK_CPAG, SITUACAO) VALUES (:K, '2')", p);
-        wfsql::Exec(C(),
+        kxsql::Exec(C(), "INSERT INTO FINCPAGIMPOSTO (FK_CPAG, FK_IMPOSTO, VALOR) VALUES (:K, 2, 1.5)", p);
+        kxsql::Exec(C(), "INSERT INTO FINCPAGINSTRPAGTO (FK_CPAG, SITUACAO) VALUES (:K, '2')", p);
+        kxsql::Exec(C(),
                     "INSERT INTO FINCPAGOCORRENCIA (FK_CPAG, FK_SITUACAO, DESCRICAO) VALUES (:K, 1, 'INCLUSAO')", p);
         // A write-off cancelled earlier, still linked to the title.
         const qint64 baixa = C()->NextID("FINCPAGDOCBAIXA", false);
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     "INSERT INTO FINCPAGDOCBAIXA (PK_CPAGDOCBAIXA, FK_TIPODOC, FK_SITUACAO, DTPAGAMENTO, "
                     "VALORDOCTOPAG) VALUES (:B, 40, 3, '2026-03-05', 10)",
                     {{"B", baixa}});
-        wfsql::Exec(C(), "INSERT INTO FINCPAGDOCBAIXALINK (FK_CPAG, FK_CPAGDOCBAIXA) VALUES (:K, :B)",
+        kxsql::Exec(C(), "INSERT INTO FINCPAGDOCBAIXALINK (FK_CPAG, FK_CPAGDOCBAIXA) VALUES (:K, :B)",
                     {{"K", chave}, {"B", baixa}});
     }
 
@@ -50,7 +50,7 @@ protected:
     QStringList Titulos() const
     {
         QStringList r;
-        for (const auto& l : wfsql::Select(C(), "SELECT PK_CPAG, FK_SITUACAO FROM FINCPAG ORDER BY PK_CPAG"))
+        for (const auto& l : kxsql::Select(C(), "SELECT PK_CPAG, FK_SITUACAO FROM FINCPAG ORDER BY PK_CPAG"))
             r << l[0].toString() + "/" + l[1].toString();
         return r;
     }
@@ -190,7 +190,7 @@ TEST_F(TransferenciaTest, MovesTheOpenBalanceToANewTitleAndWritesTheOldOneOff)
     auto titulo = Carrega(1);
     const qint64 novo =
         titulo->TransfereFornecedor(300, 12, 2, QDate(2026, 5, 4), QDate(2026, 4, 20));
-    const auto linha = wfsql::Select(C(),
+    const auto linha = kxsql::Select(C(),
                                      "SELECT FK_CLIFOR, NUMDOCTO, FK_ORIGEMDOC, FK_ORIGEMDOCID, DTEMISSAO, DTENTRADA, "
                                      "DTVENCIMENTO, DTPREVISAOPAG, CAST(VALORPARCELA AS NUMERIC(18,2)), FK_SITUACAO "
                                      "FROM FINCPAG WHERE PK_CPAG = :K",
@@ -223,7 +223,7 @@ TEST_F(TransferenciaTest, MovesTheOpenBalanceToANewTitleAndWritesTheOldOneOff)
 
 TEST_F(TransferenciaTest, APaidTitleIsNotTransferred)
 {
-    wfsql::Exec(C(), "UPDATE FINCPAG SET FK_SITUACAO = 9, VALORPAGO = 40, VALORBRUTOPAGO = 40 WHERE PK_CPAG = 1");
+    kxsql::Exec(C(), "UPDATE FINCPAG SET FK_SITUACAO = 9, VALORPAGO = 40, VALORBRUTOPAGO = 40 WHERE PK_CPAG = 1");
     auto titulo = Carrega(1);
     EXPECT_EQ(MensagemDe([&] { titulo->TransfereFornecedor(300, 12, 2, QDate(2026, 5, 4), QDate(2026, 4, 20)); }),
               QString::fromUtf8("-Título já foi pago, não pode ser Transferido!"));
@@ -276,7 +276,7 @@ TEST_F(ProcessosTest, DuplicatingSharesTheApportionmentInFourPlacesTheRemainderL
         NovoTitulo(t);
         for (const QString& rateio : caso.rateios)
             NovoRateio(1, 11, 1, rateio.toLatin1().constData());
-        wfsql::Exec(C(), "INSERT INTO FINCPAGIMPOSTO (FK_CPAG, FK_IMPOSTO, VALOR) VALUES (1, 2, 1.5)");
+        kxsql::Exec(C(), "INSERT INTO FINCPAGIMPOSTO (FK_CPAG, FK_IMPOSTO, VALOR) VALUES (1, 2, 1.5)");
         auto titulo = Carrega(1);
         auto novo = titulo->DuplicaTitulo(Dec(caso.valor));
         TKxDataSet* ds = novo->DataSet();
@@ -324,8 +324,8 @@ TEST_F(ProcessosTest, BankInstructionChanges)
         Titulo t;
         t.situacao = caso.de;
         NovoTitulo(t);
-        wfsql::Exec(C(), "INSERT INTO FINCPAGINSTRPAGTO (FK_CPAG, SITUACAO) VALUES (1, '2')");
-        wfsql::Exec(C(), "INSERT INTO FINCPAGINSTRPAGTO (FK_CPAG, SITUACAO) VALUES (1, '2')");
+        kxsql::Exec(C(), "INSERT INTO FINCPAGINSTRPAGTO (FK_CPAG, SITUACAO) VALUES (1, '2')");
+        kxsql::Exec(C(), "INSERT INTO FINCPAGINSTRPAGTO (FK_CPAG, SITUACAO) VALUES (1, '2')");
         auto titulo = Carrega(1);
         EXPECT_TRUE((titulo.get()->*caso.operacao)());
         EXPECT_EQ(titulo->DataSet()->FieldByName("FK_SITUACAO")->AsInteger(), caso.para);
@@ -344,7 +344,7 @@ TEST_F(ProcessosTest, BankInstructionChangeOnAStaleTitleIsRefused)
     t.situacao = 2;
     NovoTitulo(t);
     auto titulo = Carrega(1);
-    wfsql::Exec(C(), "UPDATE FINCPAG SET FK_SITUACAO = 4 WHERE PK_CPAG = 1");
+    kxsql::Exec(C(), "UPDATE FINCPAG SET FK_SITUACAO = 4 WHERE PK_CPAG = 1");
     EXPECT_EQ(MensagemDe([&] { titulo->EstornaLiberacaoBanco(); }),
               QString::fromUtf8(TfinCPagDocBaixa::MsgTituloAlterado));
     EXPECT_EQ(Coluna("SELECT FK_SITUACAO FROM FINCPAG"), "4");

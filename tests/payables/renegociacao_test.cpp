@@ -73,7 +73,7 @@ protected:
               "SELECT FK_CPAG, FK_CPAGDOCBAIXA FROM FINCPAGDOCBAIXALINK ORDER BY 1, 2",
               "SELECT FK_CPAG, FK_SITUACAO, DESCRICAO FROM FINCPAGOCORRENCIA ORDER BY 1, 2, 3",
               "SELECT PK_MOVCTACORR FROM FINMOVCTACORR ORDER BY 1"}) {
-            for (const auto& linha : wfsql::Select(C(), QString::fromLatin1(sql))) {
+            for (const auto& linha : kxsql::Select(C(), QString::fromLatin1(sql))) {
                 QStringList campos;
                 for (const QVariant& v : linha)
                     campos << (v.isNull() ? QStringLiteral("<null>") : v.toString().trimmed());
@@ -95,7 +95,7 @@ TEST_F(RenegociacaoTest, ThreeInstalmentsReplaceTheOpenBalance)
     TRenegociacaoCPagHandle::GeraParcelas(plano.get(), antigo.get(), QStringLiteral("ACORDO\r\nEM 3 VEZES"));
 
     // Three new titles of 70, pending, nothing paid, the old supplier and account.
-    const auto novos = wfsql::Select(C(), "SELECT PK_CPAG, NUMDOCTO, FK_SITUACAO, VALORPARCELA, VALORPAGO, FK_CLIFOR, "
+    const auto novos = kxsql::Select(C(), "SELECT PK_CPAG, NUMDOCTO, FK_SITUACAO, VALORPARCELA, VALORPAGO, FK_CLIFOR, "
                                           "FK_CONTACORRENTE, DTVENCIMENTO, DTPREVISAOPAG, DTEMISSAO, FK_ORIGEMDOC "
                                           "FROM FINCPAG WHERE PK_CPAG <> 1 ORDER BY NUMDOCTO");
     ASSERT_EQ(novos.size(), 3);
@@ -112,7 +112,7 @@ TEST_F(RenegociacaoTest, ThreeInstalmentsReplaceTheOpenBalance)
         EXPECT_EQ(n[8].toDate(), Daqui(30 * (i + 1)));
         EXPECT_EQ(n[9].toDate(), Daqui(0));
         EXPECT_EQ(n[10].toInt(), 1000);
-        const qint64 chave = wfsql::Key(n[0]);
+        const qint64 chave = kxsql::Key(n[0]);
         // The old shares 180/120 of 300, on 70.
         EXPECT_EQ(Coluna("SELECT LIST(CAST(VALORRATEIO AS NUMERIC(18,2)), ';') FROM (SELECT VALORRATEIO FROM "
                          "FINCPAGAPROPRATEIO WHERE FK_CPAG = :T ORDER BY FK_APROPFINAN)",
@@ -123,7 +123,7 @@ TEST_F(RenegociacaoTest, ThreeInstalmentsReplaceTheOpenBalance)
 
     // The old title: one write-off of its 200 open, by renegotiation, no movement.
     EXPECT_EQ(Coluna("SELECT FK_SITUACAO FROM FINCPAG WHERE PK_CPAG = 1"), QStringLiteral("26"));
-    const auto baixas = wfsql::Select(C(), "SELECT B.FK_SITUACAO, B.VALORDOCTOPAG, B.FK_TIPODOC, B.NUMDOCTOPAG, "
+    const auto baixas = kxsql::Select(C(), "SELECT B.FK_SITUACAO, B.VALORDOCTOPAG, B.FK_TIPODOC, B.NUMDOCTOPAG, "
                                            "B.OBSERVACAO, B.DTPAGAMENTO FROM FINCPAGDOCBAIXA B "
                                            "JOIN FINCPAGDOCBAIXALINK L ON L.FK_CPAGDOCBAIXA = B.PK_CPAGDOCBAIXA "
                                            "WHERE L.FK_CPAG = 1");
@@ -186,14 +186,14 @@ TEST_F(RenegociacaoTest, ARetryAfterAFailureWritesOneWriteOff)
     auto plano = Plano({{"R-1", "100.00", Daqui(30)}, {"R-2", "100.00", Daqui(60)}});
     // Another workstation changes the title after our load: the write-off is refused.
     TKxConnection* outra = m_db.NewConnection();
-    wfsql::Exec(outra, "UPDATE FINCPAG SET VALORPAGO = 110, VALORBRUTOPAGO = 110 WHERE PK_CPAG = 1");
+    kxsql::Exec(outra, "UPDATE FINCPAG SET VALORPAGO = 110, VALORBRUTOPAGO = 110 WHERE PK_CPAG = 1");
     EXPECT_EQ(MensagemDe([&] { TRenegociacaoCPagHandle::GeraParcelas(plano.get(), antigo.get(), QString()); }),
               QStringLiteral("-Título alterado por outro usuário! Carregue-o novamente."));
     EXPECT_EQ(Conta("FINCPAGDOCBAIXA"), 0);
     EXPECT_EQ(Conta("FINCPAG"), 1);
 
     // It puts the row back as we loaded it; the retry goes through once.
-    wfsql::Exec(outra, "UPDATE FINCPAG SET VALORPAGO = 100, VALORBRUTOPAGO = 100 WHERE PK_CPAG = 1");
+    kxsql::Exec(outra, "UPDATE FINCPAG SET VALORPAGO = 100, VALORBRUTOPAGO = 100 WHERE PK_CPAG = 1");
     TRenegociacaoCPagHandle::GeraParcelas(plano.get(), antigo.get(), QString());
     EXPECT_EQ(Conta("FINCPAGDOCBAIXA"), 1);
     EXPECT_EQ(Conta("FINCPAGDOCBAIXALINK"), 1);

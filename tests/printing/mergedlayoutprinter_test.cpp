@@ -6,7 +6,7 @@
 #include "kxprintertext.h"
 #include "mergedlayout.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,7 +91,7 @@ TEST_P(MatricPrinterStart, PagesStartWithTheInitialisationOfTheKindAndSettings)
                                                              .arg(QString::fromLatin1(c.nome))
                                                              .arg(QCoreApplication::applicationPid());
     QDir().mkpath(arquivo);
-    wfsql::Exec(db.Connection(),
+    kxsql::Exec(db.Connection(),
                 QStringLiteral("UPDATE CONFIGGERAL SET ATIVAIMPRDESCONDENSADA = :A, DIRETORIOTEMPORARIOPADRAO = :D"),
                 {{QStringLiteral("A"), c.descondensada ? QStringLiteral("1") : QStringLiteral("0")},
                  {QStringLiteral("D"), arquivo}});

@@ -6,7 +6,7 @@
 #include "kxsysutils.h"
 #include "notasaida.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 #include "xmllayout.h"
 
 #include <QComboBox>
@@ -32,7 +32,7 @@ protected:
     {
         TXMLLayout layout;
         layout.DataSetGroup = QString::fromUtf8(grupo);
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("INSERT INTO LAYOUTSXML (PK_LAYOUTSXML, NOME, FK_TIPOLAYOUTXML, XML) "
                                    "VALUES (:K, :N, 'NFS', :X)"),
                     {{QStringLiteral("K"), QString::fromLatin1(chave)},

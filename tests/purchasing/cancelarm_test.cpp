@@ -5,7 +5,7 @@
 
 #include "kxexception.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +49,8 @@ TEST(CancelaRM, StatusesAndProduction)
             recusa = erro.Message();
         }
         EXPECT_EQ(recusa.toStdString(), caso.Recusa);
-        const QVector<wfsql::TRow> linhas =
-            wfsql::Select(db.Connection(), QStringLiteral("SELECT FK_RMSTATUS FROM RM WHERE PK_RM = %1").arg(chave));
+        const QVector<kxsql::TRow> linhas =
+            kxsql::Select(db.Connection(), QStringLiteral("SELECT FK_RMSTATUS FROM RM WHERE PK_RM = %1").arg(chave));
         ASSERT_EQ(linhas.size(), 1);
         EXPECT_EQ(linhas[0][0].toInt(), caso.Final);
     }

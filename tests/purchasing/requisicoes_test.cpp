@@ -12,7 +12,7 @@
 #include "kxexception.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ protected:
 
     qint64 Valor(const QString& sql, const QVariantMap& params = {})
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(m_db.Connection(), sql, params);
+        const QVector<kxsql::TRow> linhas = kxsql::Select(m_db.Connection(), sql, params);
         return linhas.isEmpty() ? -1 : linhas[0][0].toLongLong();
     }
 
@@ -105,7 +105,7 @@ TEST_F(RequisicoesTest, ANewRequisitionStartsOpenTodayInTheSessionCompany)
 
     // Saved without delivery lines, the item gets one for its whole quantity, due today.
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM RMITEMPROGENTREGA"), 1);
-    EXPECT_EQ(wfsql::Text(wfsql::Select(m_db.Connection(),
+    EXPECT_EQ(kxsql::Text(kxsql::Select(m_db.Connection(),
                                         "SELECT CAST(QUANTIDADE AS VARCHAR(30)) || ' ' || "
                                         "CAST(DATAPREVENTREGUE AS VARCHAR(10)) FROM RMITEMPROGENTREGA")[0][0]),
               QStringLiteral("10.000000 ") + m_db.Connection()->DATE().toString(Qt::ISODate));
@@ -118,7 +118,7 @@ TEST_F(RequisicoesTest, OnlyAnOpenRequisitionMayBeChanged)
     Nova(rm, "5");
     Salva(rm);
     const qint64 chave = rm.PKValue().toLongLong();
-    wfsql::Exec(m_db.Connection(), "UPDATE RM SET FK_RMSTATUS = 2 WHERE PK_RM = :K", {{"K", chave}});
+    kxsql::Exec(m_db.Connection(), "UPDATE RM SET FK_RMSTATUS = 2 WHERE PK_RM = :K", {{"K", chave}});
 
     TRm liberada;
     ASSERT_TRUE(liberada.LoadByPk(chave));
@@ -148,7 +148,7 @@ TEST_F(RequisicoesTest, HeaderChecks)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
-        wfsql::Exec(m_db.Connection(), "UPDATE CONFIGGERAL SET CENTRODECUSTOPORITEMRM = :V", {{"V", caso.PorItem}});
+        kxsql::Exec(m_db.Connection(), "UPDATE CONFIGGERAL SET CENTRODECUSTOPORITEMRM = :V", {{"V", caso.PorItem}});
         TRm rm;
         Nova(rm, "4");
         if (caso.SemItens)
@@ -160,7 +160,7 @@ TEST_F(RequisicoesTest, HeaderChecks)
         EXPECT_EQ(MensagemDe([&] { Salva(rm); }).trimmed(), QString::fromUtf8(caso.Mensagem));
         if (QByteArray(caso.PorItem) == "1" && QByteArray(caso.Mensagem) == "<no exception>") {
             // The product's cost centre of the company takes the whole quantity.
-            EXPECT_EQ(wfsql::Text(wfsql::Select(m_db.Connection(),
+            EXPECT_EQ(kxsql::Text(kxsql::Select(m_db.Connection(),
                                                 "SELECT FK_CENTROCUSTO || ' ' || CAST(QUANTIDADE AS VARCHAR(30)) "
                                                 "FROM RMITEMCUSTO")[0][0]),
                       "10 4.000000");
@@ -239,10 +239,10 @@ TEST_F(RequisicoesTest, PrioritiesListThePendingRequisitionsOfOrdersInOrder)
         "INSERT INTO RMPRIORIDADE (PRIORIDADE, FK_RM) VALUES (3, 14)",
     });
     QStringList linhas;
-    for (const wfsql::TRow& linha : wfsql::Select(m_db.Connection(), TRMDAO::SQLPrioridades()))
-        linhas << QStringLiteral("%1 %2 %3 %4 %5").arg(wfsql::Text(linha[0]), wfsql::Text(linha[2]).trimmed(),
-                                                        wfsql::Text(linha[3]).trimmed(), wfsql::Text(linha[5]).trimmed(),
-                                                        wfsql::Text(linha[7]));
+    for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), TRMDAO::SQLPrioridades()))
+        linhas << QStringLiteral("%1 %2 %3 %4 %5").arg(kxsql::Text(linha[0]), kxsql::Text(linha[2]).trimmed(),
+                                                        kxsql::Text(linha[3]).trimmed(), kxsql::Text(linha[5]).trimmed(),
+                                                        kxsql::Text(linha[7]));
     EXPECT_EQ(linhas, QStringList({"1 B 502 CLIENTE A 12", "2 A 501 CLIENTE A 11"}));
 
     // The next priority follows the last pending one.

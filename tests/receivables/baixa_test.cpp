@@ -84,7 +84,7 @@ protected:
     QStringList Adiantamentos() const
     {
         QStringList r;
-        for (const auto& l : wfsql::Select(C(),
+        for (const auto& l : kxsql::Select(C(),
                                            "SELECT FK_ORIGEMDOC, TIPOMOVTO, CAST(VALOR AS NUMERIC(18,2)) FROM "
                                            "FINADIANTAMENTOCLI WHERE TIPO = 'R' ORDER BY PK_ADIANTAMENTOCLI"))
             r << l[0].toString() + "/" + l[1].toString().trimmed() + "/" + l[2].toString();
@@ -94,7 +94,7 @@ protected:
     // "received/gross/situation" of the stored title.
     QString Estado(qint64 titulo = 1) const
     {
-        const auto l = wfsql::Select(C(),
+        const auto l = kxsql::Select(C(),
                                      "SELECT CAST(VALORRECEBIDO AS NUMERIC(18,2)), CAST(VALORBRUTORECEBIDO AS "
                                      "NUMERIC(18,2)), FK_SITUACAO FROM FINCREC WHERE PK_CREC = :K",
                                      {{"K", titulo}});
@@ -114,7 +114,7 @@ protected:
     void Credita(const char* valor, qint64 cliente = 100, const char* tipo = "R", int origem = 1000,
                  qint64 origemId = 1)
     {
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     "INSERT INTO FINADIANTAMENTOCLI (FK_CLIFOR, FK_ORIGEMDOC, FK_ORIGEMDOCID, DTADIANTAMENTO, VALOR, "
                     "TIPOMOVTO, DESCRICAO, TIPO) VALUES (:C, :O, :K, '2026-03-01', CAST(:V AS NUMERIC(18,4)), 'C', "
                     "'CREDITO', :T)",
@@ -186,12 +186,12 @@ TEST_F(BaixaTest, OverReceiptAndAdvanceUsedKeepOneNetRowReversedOnce)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        wfsql::Exec(C(), "DELETE FROM FINADIANTAMENTOCLI");
-        wfsql::Exec(C(), "DELETE FROM FINCREC");
+        kxsql::Exec(C(), "DELETE FROM FINADIANTAMENTOCLI");
+        kxsql::Exec(C(), "DELETE FROM FINCREC");
         if (QString::fromLatin1(caso.saldoAntes) != "0")
             Credita(caso.saldoAntes);
         NovoTitulo(Titulo{});
-        wfsql::Exec(C(), "UPDATE FINCREC SET FK_TIPODOC = :T", {{"T", caso.tipoTitulo}});
+        kxsql::Exec(C(), "UPDATE FINCREC SET FK_TIPODOC = :T", {{"T", caso.tipoTitulo}});
         auto titulo = Carrega(1);
         const QString antes = Saldo();
         const qint64 baixa = Recebe(titulo.get(), caso.recebimento);
@@ -279,7 +279,7 @@ TEST_F(BaixaTest, ReconciledMovementRefusesTheCancelling)
               QString::fromUtf8("-Estorno não permitido ! Movimento já Conciliado !"));
     EXPECT_EQ(Fotografia(), antes);
     // Once the reconciliation is undone, the same entities, not loaded again, cancel it.
-    wfsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_SITUACAO = 1, CONCILIADO = '0', DTCONCILIACAO = NULL");
+    kxsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_SITUACAO = 1, CONCILIADO = '0', DTCONCILIACAO = NULL");
     {
         TKxTransacao tx(C());
         titulo->Baixa()->CancelaBaixa();
@@ -494,7 +494,7 @@ TEST_F(BaixaTest, MovementApportionmentAddsUpToTheMovement)
         NovoTitulo(Titulo{});
         const QStringList valores = QString::fromLatin1(caso.rateios).split(',');
         for (int i = 0; i < valores.size(); ++i)
-            wfsql::Exec(C(),
+            kxsql::Exec(C(),
                         "INSERT INTO FINCRECAPROPRATEIO (PK_CRECAPROPRATEIO, FK_CREC, FK_APROPFINAN, FK_CENTROCUSTO, "
                         "VALORRATEIO) VALUES (:K, 1, :A, :C, CAST(:V AS NUMERIC(18,2)))",
                         {{"K", i + 1}, {"A", 11 + i}, {"C", i < 2 ? 1 : 2}, {"V", valores[i]}});

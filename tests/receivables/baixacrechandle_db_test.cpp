@@ -75,7 +75,7 @@ TEST_F(BaixaHandleTest, AFailingCompensationRollsTheReceiptBack)
         TBaixaCRecHandle::Efetua(titulo.get(), {{7, Dec("25.00")}, {8, Dec("25.00")}},
                                  [&](const TCompensacaoCRec& c) {
                                      // The first payable was written off when the second fails.
-                                     wfsql::Exec(C(), "INSERT INTO INTEGRACAO (PK_INTEGRACAO, TIPO, CONTEUDO) "
+                                     kxsql::Exec(C(), "INSERT INTO INTEGRACAO (PK_INTEGRACAO, TIPO, CONTEUDO) "
                                                       "VALUES (:K, '9', 'x')",
                                                  {{"K", ++chamadas}});
                                      if (chamadas == 2)
@@ -132,7 +132,7 @@ TEST_F(BaixaHandleTest, CancellingFollowsTheChosenReceiptsOwnMovement)
     ASSERT_TRUE(TBaixaCRecHandle::Efetua(titulo.get()));
     const qint64 segunda = titulo->Baixa()->DataSet()->FieldByName("PK_CRECDOCBAIXA")->AsLargeInt();
     ASSERT_NE(primeira, segunda);
-    wfsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_SITUACAO = 2, CONCILIADO = '1', DTCONCILIACAO = '2026-03-10' "
+    kxsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_SITUACAO = 2, CONCILIADO = '1', DTCONCILIACAO = '2026-03-10' "
                      "WHERE FK_ORIGEMDOC = 50 AND FK_ORIGEMDOCID = :B",
                 {{"B", primeira}});
     EXPECT_FALSE(TBaixaCRecHandle::PermiteCancelar(primeira));

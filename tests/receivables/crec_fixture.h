@@ -14,7 +14,7 @@
 #include "kxvalues.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDate>
 #include <QString>
@@ -58,7 +58,7 @@ protected:
 
     void NovoTitulo(const Titulo& t)
     {
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     QStringLiteral("INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DESCRICAO, FK_INDICE, "
                                    "DISTRIBUICAOLUCROS, FK_TIPODOC, FK_SITUACAO, FK_ORIGEMDOC, DTEMISSAO, "
                                    "DTVENCIMENTO, DTPREVISAOREC, VALORPARCELA, FK_CONTACORRENTE) VALUES (:K, 1, :CLI, "
@@ -112,7 +112,7 @@ protected:
     QStringList Ocorrencias(qint64 titulo) const
     {
         QStringList r;
-        for (const auto& l : wfsql::Select(C(),
+        for (const auto& l : kxsql::Select(C(),
                                            "SELECT FK_SITUACAO, DESCRICAO FROM FINCRECOCORRENCIA WHERE FK_CREC = :K "
                                            "ORDER BY PK_CRECOCORRENCIA",
                                            {{"K", titulo}}))

@@ -10,7 +10,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDate>
 #include <QStringList>
@@ -66,15 +66,15 @@ protected:
 
     TKxConnection* Db() const { return m_db.Connection(); }
 
-    QVector<wfsql::TRow> Linhas(const QString& sql, const QVariantMap& params = {}) const
+    QVector<kxsql::TRow> Linhas(const QString& sql, const QVariantMap& params = {}) const
     {
-        return wfsql::Select(m_db.Connection(), sql, params);
+        return kxsql::Select(m_db.Connection(), sql, params);
     }
 
     // A title written as it stands; the received amounts are net and gross alike.
     void Titulo(const TTituloTeste& t)
     {
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, FK_TIPODOC, "
                                    "FK_SITUACAO, FK_ORIGEMDOC, FK_ORIGEMDOCID, DTEMISSAO, DTVENCIMENTO, DTPREVISAOREC, "
                                    "VALORPARCELA, VALORRECEBIDO, VALORBRUTORECEBIDO, NUMBANCARIO, FK_CONTACORRENTE) "
@@ -96,7 +96,7 @@ protected:
     // A receipt of the title on the date and time given, linked to it.
     void Recebimento(qint64 chave, qint64 titulo, const char* valor, const QDateTime& quando, int situacao = 10)
     {
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("INSERT INTO FINCRECDOCBAIXA (PK_CRECDOCBAIXA, FK_TIPODOC, FK_SITUACAO, "
                                    "DTOCORRENCIA, DTRECEBIMENTO, VALORDOCTOREC) VALUES (:K, 20, :S, :Q, :D, :V)"),
                     {{"K", chave},
@@ -104,7 +104,7 @@ protected:
                      {"Q", quando},
                      {"D", quando.date()},
                      {"V", QVariant::fromValue(D(valor))}});
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("INSERT INTO FINCRECDOCBAIXALINK (PK_CRECDOCBAIXALINK, FK_CREC, FK_CRECDOCBAIXA) "
                                    "VALUES (:K, :T, :B)"),
                     {{"K", chave}, {"T", titulo}, {"B", chave}});
@@ -112,7 +112,7 @@ protected:
 
     void Executa(const QString& sql, const QVariantMap& params = {})
     {
-        wfsql::Exec(m_db.Connection(), sql, params);
+        kxsql::Exec(m_db.Connection(), sql, params);
     }
 
     // The session company's commercial preference, read afresh.

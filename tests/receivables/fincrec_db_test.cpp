@@ -269,7 +269,7 @@ TEST_F(CRecTest, FineAndInterestStartOnTheirDates)
                           {"no start date", QDate(), true}};
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     "UPDATE FINCREC SET VALORMULTAAPARTIR = 2, DTMULTAAPARTIR = :D, PERCJUROSAPARTIR = 1, "
                     "TIPOJUROSAPARTIR = 'D', DTJUROSAPARTIR = :D WHERE PK_CREC = 1",
                     {{"D", caso.inicio.isValid() ? QVariant(caso.inicio) : QVariant()}});

@@ -13,7 +13,7 @@ using namespace crectest;
 
 QString Rateio(TKxConnection* c, qint64 titulo)
 {
-    const auto linhas = wfsql::Select(c,
+    const auto linhas = kxsql::Select(c,
                                       "SELECT CAST(VALORRATEIO AS NUMERIC(18,2)) FROM FINCRECAPROPRATEIO "
                                       "WHERE FK_CREC = :K ORDER BY PK_CRECAPROPRATEIO",
                                       {{"K", titulo}});
@@ -51,7 +51,7 @@ TEST_F(CRecTest, ApportionmentFollowsTheValueInCentsAndAddsUpToIt)
         t.valor = caso.valor;
         NovoTitulo(t);
         for (const QString& v : caso.linhas)
-            wfsql::Exec(C(),
+            kxsql::Exec(C(),
                         "INSERT INTO FINCRECAPROPRATEIO (FK_CREC, FK_APROPFINAN, VALORRATEIO) "
                         "VALUES (:T, 10, CAST(:V AS NUMERIC(18,4)))",
                         {{"T", chave}, {"V", v}});

@@ -120,7 +120,7 @@ TEST_F(RenegociacaoTest, TresTitulosEmDuasParcelas)
 {
     Renegocia();
 
-    const auto novos = wfsql::Select(C(),
+    const auto novos = kxsql::Select(C(),
                                      "SELECT PK_CREC, NUMDOCTO, FK_SITUACAO, FK_ORIGEMDOC, FK_ORIGEMDOCID, "
                                      "FK_ORIGEMRENEGOCIACAO, CAST(VALORPARCELA AS NUMERIC(18,2)), DTVENCIMENTO, "
                                      "DTPREVISAOREC, FK_CLIFOR FROM FINCREC WHERE PK_CREC > 3 ORDER BY PK_CREC");
@@ -147,7 +147,7 @@ TEST_F(RenegociacaoTest, TresTitulosEmDuasParcelas)
               "6");
 
     // The old titles settled by renegotiation for their open balances only.
-    const auto baixas = wfsql::Select(C(),
+    const auto baixas = kxsql::Select(C(),
                                       "SELECT L.FK_CREC, CAST(B.VALORDOCTOREC AS NUMERIC(18,2)), B.FK_TIPODOC, "
                                       "B.NUMDOCTOREC, B.OBSERVACAO FROM FINCRECDOCBAIXA B JOIN FINCRECDOCBAIXALINK L "
                                       "ON L.FK_CRECDOCBAIXA = B.PK_CRECDOCBAIXA ORDER BY L.FK_CREC");
@@ -158,7 +158,7 @@ TEST_F(RenegociacaoTest, TresTitulosEmDuasParcelas)
         EXPECT_EQ(baixas[i][1].toString(), saldos[i]);
         EXPECT_EQ(baixas[i][2].toInt(), 160);
         EXPECT_EQ(baixas[i][3].toString().trimmed(), "RENEGOCIADO");
-        EXPECT_EQ(wfsql::Text(baixas[i][4]), "ACORDO COM O CLIENTE");
+        EXPECT_EQ(kxsql::Text(baixas[i][4]), "ACORDO COM O CLIENTE");
     }
     EXPECT_EQ(Coluna("SELECT LIST(FK_SITUACAO, ',') FROM (SELECT * FROM FINCREC WHERE PK_CREC <= 3 ORDER BY PK_CREC)"),
               "26,26,26");

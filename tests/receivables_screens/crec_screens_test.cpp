@@ -26,7 +26,7 @@
 #include "runtimesession.h"
 #include "erpinfo.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -90,14 +90,14 @@ protected:
 
     QString Coluna(const QString& sql, const QVariantMap& params = {}) const
     {
-        const auto linhas = wfsql::Select(C(), sql, params);
+        const auto linhas = kxsql::Select(C(), sql, params);
         return linhas.isEmpty() || linhas[0][0].isNull() ? QStringLiteral("<null>")
                                                          : linhas[0][0].toString().trimmed();
     }
 
     void Titulo(qint64 chave, const char* valor, int situacao = 1, const char* boleto = "0")
     {
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     "INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DESCRICAO, FK_INDICE, "
                     "DISTRIBUICAOLUCROS, FK_TIPODOC, FK_SITUACAO, FK_ORIGEMDOC, DTEMISSAO, DTVENCIMENTO, DTPREVISAOREC, "
                     "VALORPARCELA, VALORBOLETO, FK_CONTACORRENTE) VALUES (:K, 1, 100, :NUM, 'TITULO', 'R$', '1', 100, "
@@ -109,7 +109,7 @@ protected:
 
     void Rateio(qint64 titulo, const char* valor)
     {
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     "INSERT INTO FINCRECAPROPRATEIO (FK_CREC, FK_APROPFINAN, VALORRATEIO) VALUES (:T, 10, "
                     "CAST(:V AS NUMERIC(18,4)))",
                     {{"T", titulo}, {"V", QString::fromLatin1(valor)}});
@@ -117,7 +117,7 @@ protected:
 
     void Pagar(qint64 chave, const char* valor)
     {
-        wfsql::Exec(C(),
+        kxsql::Exec(C(),
                     "INSERT INTO FINCPAG (PK_CPAG, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DESCRICAO, FK_INDICE, "
                     "DISTRIBUICAOLUCROS, FK_TIPODOC, FK_SITUACAO, FK_ORIGEMDOC, DTEMISSAO, DTENTRADA, DTVENCIMENTO, "
                     "DTPREVISAOPAG, VALORPARCELA, FK_CONTACORRENTE) VALUES (:K, 1, 100, :NUM, 'PAGAR', 'R$', '1', 100, "
@@ -199,7 +199,7 @@ TEST_F(CRecScreensTest, ApportionmentOneCentShortBlocksWithTheDifference)
     EXPECT_EQ(sink.Last().Text, QString::fromUtf8("\"Rateio de Apropriação\" não totaliza 100% do valor do título "
                                                   "!\r\nValor da Diferença: 0,01"));
     sink.Clear();
-    wfsql::Exec(C(), "UPDATE FINCRECAPROPRATEIO SET VALORRATEIO = 100 WHERE FK_CREC = 1");
+    kxsql::Exec(C(), "UPDATE FINCRECAPROPRATEIO SET VALORRATEIO = 100 WHERE FK_CREC = 1");
     tela->ReabreTitulo();
     EXPECT_TRUE(tela->ValidaRateio());
     EXPECT_EQ(sink.Count(), 0);
@@ -246,7 +246,7 @@ TEST_F(CRecScreensTest, ReceiptOnTheClosingDateIsRefused)
     TKxDataSet* b = tela->Baixa();
     b->FieldByName("FK_TIPODOC")->SetAsInteger(40);
     const QDate recebimento = b->FieldByName("DTRECEBIMENTO")->AsDate();
-    wfsql::Exec(C(), "INSERT INTO ALLFECHAMENTO (PK_FECHAMENTO, DATA) VALUES (1, :D)", {{"D", recebimento}});
+    kxsql::Exec(C(), "INSERT INTO ALLFECHAMENTO (PK_FECHAMENTO, DATA) VALUES (1, :D)", {{"D", recebimento}});
     TKxScriptedMessageSink sink{IDYES};
     EXPECT_EQ(MensagemDe([&] { tela->btnBaixaLiquidClick(); }),
               QString::fromUtf8("-Não é possível fazer a baixa com esta data de \rrecebimento. A data de fechamento do "
@@ -401,9 +401,9 @@ TEST_F(CRecScreensTest, RenegotiationWizardOwesTheOpenBalances)
 {
     Titulo(1, "100.00");
     Titulo(2, "200.00");
-    wfsql::Exec(C(), "UPDATE FINCREC SET VALORRECEBIDO = 50, VALORBRUTORECEBIDO = 50, FK_SITUACAO = 9, "
+    kxsql::Exec(C(), "UPDATE FINCREC SET VALORRECEBIDO = 50, VALORBRUTORECEBIDO = 50, FK_SITUACAO = 9, "
                      "DTVENCIMENTO = CURRENT_DATE - 10 WHERE PK_CREC = 2");
-    wfsql::Exec(C(), "UPDATE FINCREC SET DTVENCIMENTO = CURRENT_DATE - 20 WHERE PK_CREC = 1");
+    kxsql::Exec(C(), "UPDATE FINCREC SET DTVENCIMENTO = CURRENT_DATE - 20 WHERE PK_CREC = 1");
     TFrmRenegociacaoCRecNNF wizard;
     wizard.setAttribute(Qt::WA_DeleteOnClose, false);
     wizard.CreateForm();
@@ -485,9 +485,9 @@ TEST_F(CRecScreensTest, SettlingFromTheTitleScreenRefreshesListAndHistory)
 TEST_F(CRecScreensTest, RenegotiatedTitleNeverOffersTheCancelling)
 {
     Titulo(1, "100.00");
-    wfsql::Exec(C(), "INSERT INTO FINCRECDOCBAIXA (PK_CRECDOCBAIXA, FK_TIPODOC, FK_SITUACAO, VALORDOCTOREC, "
+    kxsql::Exec(C(), "INSERT INTO FINCRECDOCBAIXA (PK_CRECDOCBAIXA, FK_TIPODOC, FK_SITUACAO, VALORDOCTOREC, "
                      "NUMDOCTOREC) VALUES (1, 160, 26, 100, 'RENEGOCIADO')");
-    wfsql::Exec(C(), "INSERT INTO FINCRECDOCBAIXALINK (PK_CRECDOCBAIXALINK, FK_CREC, FK_CRECDOCBAIXA) VALUES (1, 1, 1)");
+    kxsql::Exec(C(), "INSERT INTO FINCRECDOCBAIXALINK (PK_CRECDOCBAIXALINK, FK_CREC, FK_CRECDOCBAIXA) VALUES (1, 1, 1)");
     auto entidade = TEntidadeCustom::Create<TfinCRec>();
     TmanCRecDocBaixaCons lista(nullptr, entidade.get());
     lista.SetPkTitulo(1);

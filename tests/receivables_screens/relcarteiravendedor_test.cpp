@@ -7,7 +7,7 @@
 #include "kxfield.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,7 +73,7 @@ protected:
     void Titulo(int chave, int nota, const char* valor, const char* recebido, int situacao,
                 const QDate& vencimento = QDate(2026, 1, 20))
     {
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, FK_SITUACAO, "
                                    "FK_ORIGEMDOC, FK_ORIGEMDOCID, DTEMISSAO, DTVENCIMENTO, VALORPARCELA, VALORRECEBIDO) "
                                    "VALUES (:K, 1, 10, :N, :S, 215, :NOTA, '2026-01-06', :V, CAST(:P AS NUMERIC(18,4)), "

@@ -6,7 +6,7 @@
 #include "kxfield.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDir>
 #include <QFile>
@@ -284,17 +284,17 @@ TEST_F(ProdutoRegrasDbTest, TheDefaultPlaceIsAddedInTheCallersTransactionOnlyWhe
     // Only once: the product has a place now.
     EXPECT_FALSE(TManProdutoRegras::IncluiLocalPadrao(c, QStringLiteral("P1"), 1));
     c->Commit();
-    const auto linhas = wfsql::Select(
+    const auto linhas = kxsql::Select(
         c, QStringLiteral("SELECT FK_LOCALESTOQUE, ESTOQUEDEFAULT, ATIVO, FK_EMPRESA FROM FATPRODLOCALEST WHERE FK_PRODUTO = 'P1'"));
     ASSERT_EQ(linhas.size(), 1);
-    EXPECT_EQ(wfsql::Key(linhas[0][0]), 3);
-    EXPECT_EQ(wfsql::Text(linhas[0][1]), QStringLiteral("1"));
-    EXPECT_EQ(wfsql::Text(linhas[0][2]), QStringLiteral("1"));
+    EXPECT_EQ(kxsql::Key(linhas[0][0]), 3);
+    EXPECT_EQ(kxsql::Text(linhas[0][1]), QStringLiteral("1"));
+    EXPECT_EQ(kxsql::Text(linhas[0][2]), QStringLiteral("1"));
 
     c->StartTransaction();
     EXPECT_TRUE(TManProdutoRegras::IncluiLocalPadrao(c, QStringLiteral("P2"), 1));
     c->Rollback();
-    EXPECT_TRUE(wfsql::Select(c, QStringLiteral("SELECT 1 FROM FATPRODLOCALEST WHERE FK_PRODUTO = 'P2'")).isEmpty());
+    EXPECT_TRUE(kxsql::Select(c, QStringLiteral("SELECT 1 FROM FATPRODLOCALEST WHERE FK_PRODUTO = 'P2'")).isEmpty());
 }
 
 TEST(ProdutoImagemTest, ThePictureFileStaysInsideTheFolder)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include "kxconnection.h"
 #include "testdatabase.h"
@@ -20,14 +20,14 @@ protected:
 
     bool TemTabela(const QString& nome)
     {
-        return !wfsql::Select(m_db.Connection(),
+        return !kxsql::Select(m_db.Connection(),
                               QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOME"),
                               {{QStringLiteral("NOME"), nome.toUpper()}})
                     .isEmpty();
     }
     bool TemColuna(const QString& tabela, const QString& coluna)
     {
-        return !wfsql::Select(m_db.Connection(),
+        return !kxsql::Select(m_db.Connection(),
                               QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T "
                                              "AND RDB$FIELD_NAME = :C"),
                               {{QStringLiteral("T"), tabela.toUpper()}, {QStringLiteral("C"), coluna.toUpper()}})
@@ -92,7 +92,7 @@ protected:
 
     QVariant Valor(const QString& sql, const QVariantMap& params = {})
     {
-        const QVector<wfsql::TRow> rows = wfsql::Select(m_db.Connection(), sql, params);
+        const QVector<kxsql::TRow> rows = kxsql::Select(m_db.Connection(), sql, params);
         return rows.isEmpty() ? QVariant() : rows[0][0];
     }
 

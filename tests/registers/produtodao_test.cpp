@@ -486,7 +486,7 @@ TEST_F(ProdutoListasTest, ExportListsEachClassificationOnce)
 
     // Remarks of any length go out whole.
     const QString longa(6000, QLatin1Char('X'));
-    wfsql::Exec(m_db.Connection(), QStringLiteral("UPDATE FATPRODUTO SET OBSERVACOES = :OBS WHERE PK_PRODUTO = 'P-2'"),
+    kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE FATPRODUTO SET OBSERVACOES = :OBS WHERE PK_PRODUTO = 'P-2'"),
                 {{QStringLiteral("OBS"), longa}});
     EXPECT_EQ(Linhas(TProdutoDAO::SqlExportacaoProdutos(QStringLiteral("P-2"), QString()), {"OBSERVACOES"}),
               QStringList{longa});

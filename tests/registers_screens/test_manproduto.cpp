@@ -18,7 +18,7 @@
 #include "msgstack.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,7 +115,7 @@ protected:
         Produto("GRUPOINVENTARIO")->SetAsString(QStringLiteral("1"));
         Produto("FK_GRUPOPROD")->SetAsInteger(1);
     }
-    qint64 Conta(const QString& sql) { return wfsql::Key(wfsql::Select(m_db.Connection(), sql).value(0).value(0)); }
+    qint64 Conta(const QString& sql) { return kxsql::Key(kxsql::Select(m_db.Connection(), sql).value(0).value(0)); }
 
     TKxTestDatabase m_db;
     std::unique_ptr<TManProduto> screen;

@@ -13,7 +13,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ protected:
 
     qint64 Valor(const QString& sql)
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(m_db.Connection(), sql, {});
+        const QVector<kxsql::TRow> linhas = kxsql::Select(m_db.Connection(), sql, {});
         return linhas.isEmpty() ? -1 : linhas[0][0].toLongLong();
     }
 

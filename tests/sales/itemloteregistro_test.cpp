@@ -7,7 +7,7 @@
 #include "kxdataset.h"
 #include "kxmessagesink.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ protected:
         QStringList linhas;
         const QString chave = tabela == QLatin1String("GRUPOLOTEREGISTRO") ? QStringLiteral("PK_GRUPOLOTEREGISTRO")
                                                                           : QStringLiteral("PK_PRODUTOLOTEREGISTRO");
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(), QStringLiteral("SELECT %1, FK_PRODUTOLOTEREGISTROSTATUS FROM %2 ORDER BY 1")
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(), QStringLiteral("SELECT %1, FK_PRODUTOLOTEREGISTROSTATUS FROM %2 ORDER BY 1")
                                                   .arg(chave, tabela)))
             linhas << linha[0].toString() + QLatin1Char('=') + linha[1].toString();
         return linhas.join(QLatin1Char(' '));
@@ -53,8 +53,8 @@ protected:
     QString Links(const QString& tabela, const QString& item, const QString& registro)
     {
         QStringList linhas;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY 1, 2").arg(item, registro, tabela)))
             linhas << linha[0].toString() + QLatin1Char(':') + linha[1].toString();
         return linhas.join(QLatin1Char(' '));

@@ -72,8 +72,8 @@ protected:
 
     qint64 PedidoDeNumero(const QString& numero)
     {
-        const QVector<wfsql::TRow> linhas =
-            wfsql::Select(m_db.Connection(), QStringLiteral("SELECT PK_PEDIDONOTA FROM PEDIDONOTA WHERE NUMERO = :N"),
+        const QVector<kxsql::TRow> linhas =
+            kxsql::Select(m_db.Connection(), QStringLiteral("SELECT PK_PEDIDONOTA FROM PEDIDONOTA WHERE NUMERO = :N"),
                           {{QStringLiteral("N"), numero}});
         return linhas.isEmpty() ? -1 : linhas[0][0].toLongLong();
     }
@@ -259,7 +259,7 @@ TEST_F(CopiaPedidoTest, ACopyGoesIntoTheIntegrationCompanyOnlyAmongTheUsersCompa
         if (caso.Empresa == 2) {
             EXPECT_TRUE(copia.GetFieldAsDecimal(TPedidoSaida::MargemLiquida).IsZero());
             EXPECT_EQ(copia.GetFieldAsString(TPedido::seuPedido),
-                      wfsql::Text(wfsql::Select(m_db.Connection(),
+                      kxsql::Text(kxsql::Select(m_db.Connection(),
                                                 QStringLiteral("SELECT NUMERO FROM PEDIDONOTA WHERE PK_PEDIDONOTA = %1")
                                                     .arg(pedido),
                                                 {})[0][0])

@@ -48,8 +48,8 @@ protected:
     QVector<qint64> ItensDoPedido(qint64 pedido)
     {
         QVector<qint64> itens;
-        for (const wfsql::TRow& linha :
-             wfsql::Select(m_db.Connection(),
+        for (const kxsql::TRow& linha :
+             kxsql::Select(m_db.Connection(),
                            QStringLiteral("SELECT PK_ITEMPEDIDONOTA FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = %1 "
                                           "ORDER BY PK_ITEMPEDIDONOTA")
                                .arg(pedido),

@@ -49,7 +49,7 @@ protected:
     QString ItensComissao(qint64 pedido)
     {
         QStringList linhas;
-        for (const wfsql::TRow& linha : wfsql::Select(
+        for (const kxsql::TRow& linha : kxsql::Select(
                  m_db.Connection(),
                  QStringLiteral("SELECT I.FK_PRODUTO, CI.PERCCOMISSAO, CI.FK_COMISSAOPRIOR, CI.VLRBASE, CI.VLRCOMISSAO "
                                 "FROM PEDIDONOTACOMISSAO C "
@@ -59,7 +59,7 @@ protected:
                  {{QStringLiteral("PEDIDO"), pedido}})) {
             QStringList campos;
             for (const QVariant& valor : linha)
-                campos << (valor.isNull() ? QStringLiteral("null") : wfsql::Text(valor).trimmed());
+                campos << (valor.isNull() ? QStringLiteral("null") : kxsql::Text(valor).trimmed());
             linhas << campos.join(QLatin1Char(' '));
         }
         return linhas.join(QLatin1Char('|'));
@@ -68,10 +68,10 @@ protected:
     QString Texto(const QString& sql, const QVariantMap& parametros = {})
     {
         QStringList linhas;
-        for (const wfsql::TRow& linha : wfsql::Select(m_db.Connection(), sql, parametros)) {
+        for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), sql, parametros)) {
             QStringList campos;
             for (const QVariant& valor : linha)
-                campos << (valor.isNull() ? QStringLiteral("null") : wfsql::Text(valor).trimmed());
+                campos << (valor.isNull() ? QStringLiteral("null") : kxsql::Text(valor).trimmed());
             linhas << campos.join(QLatin1Char(' '));
         }
         return linhas.join(QLatin1Char('|'));
@@ -332,10 +332,10 @@ protected:
     QString Baixadas()
     {
         QStringList chaves;
-        for (const wfsql::TRow& linha : wfsql::Select(
+        for (const kxsql::TRow& linha : kxsql::Select(
                  m_db.Connection(), QStringLiteral("SELECT PK_COMISSAO FROM FATCOMISSAO WHERE PREVISTA = '0' "
                                                    "ORDER BY PK_COMISSAO")))
-            chaves << wfsql::Text(linha[0]);
+            chaves << kxsql::Text(linha[0]);
         return chaves.join(QLatin1Char(' '));
     }
 

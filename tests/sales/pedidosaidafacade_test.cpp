@@ -187,7 +187,7 @@ protected:
     {
         TKxConnection* outra = m_db.NewConnection();
         outra->StartTransaction();
-        wfsql::Exec(outra,
+        kxsql::Exec(outra,
                     QStringLiteral("UPDATE PEDIDOSAIDA SET FK_PEDIDOSAIDASTATUS = FK_PEDIDOSAIDASTATUS "
                                    "WHERE PK_PEDIDONOTA = %1")
                         .arg(chave));

@@ -70,17 +70,17 @@ protected:
 
     qint64 Valor(const QString& sql)
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(m_db.Connection(), sql, {});
+        const QVector<kxsql::TRow> linhas = kxsql::Select(m_db.Connection(), sql, {});
         return linhas.isEmpty() ? -1 : linhas[0][0].toLongLong();
     }
 
     QString Texto(const QString& sql)
     {
         QStringList linhas;
-        for (const wfsql::TRow& linha : wfsql::Select(m_db.Connection(), sql, {})) {
+        for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), sql, {})) {
             QStringList campos;
             for (const QVariant& valor : linha)
-                campos << wfsql::Text(valor).trimmed();
+                campos << kxsql::Text(valor).trimmed();
             linhas << campos.join(QLatin1Char(' '));
         }
         return linhas.join(QLatin1Char('|'));

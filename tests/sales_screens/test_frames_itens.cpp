@@ -18,7 +18,7 @@
 #include "kxedit.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -199,7 +199,7 @@ TEST_F(ArvoreTest, ProductTreeScaledByTheItemsWidthThenSavedTreeLoadedAsItIs)
     dialogo.Grava();
     dialogo.Grava();  // saved again: replaced, not added
 
-    const QVector<wfsql::TRow> contagem = wfsql::Select(
+    const QVector<kxsql::TRow> contagem = kxsql::Select(
         m_db.Connection(), QStringLiteral("SELECT COUNT(*) FROM ITEMPEDIDOSAIDAARV WHERE FK_ITEMPEDIDOSAIDA = 77"));
     EXPECT_EQ(contagem[0][0].toInt(), 2);
     TFrmPedidoSaidaItemArvore salvo(77, QStringLiteral("CAD"));
@@ -218,7 +218,7 @@ TEST_F(ArvoreTest, AFailedFinishKeepsTheSavedTree)
     TFrmPedidoSaidaItemArvore outro(77, QStringLiteral("CAD"));
     outro.CarregaArvore(Dec("1"), Dec("2"), Dec("0"));
     EXPECT_ANY_THROW(outro.Grava());
-    const QVector<wfsql::TRow> contagem = wfsql::Select(
+    const QVector<kxsql::TRow> contagem = kxsql::Select(
         m_db.Connection(), QStringLiteral("SELECT COUNT(*) FROM ITEMPEDIDOSAIDAARV WHERE FK_ITEMPEDIDOSAIDA = 77"));
     EXPECT_EQ(contagem[0][0].toInt(), 2);
 }

@@ -8,7 +8,7 @@
 #include "itemloteregistrohandle.h"
 #include "kxmessagesink.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,12 +107,12 @@ TEST_F(LoteDialogoTest, FinishRefusesMoreRegistrationsThanTheQuantityThenSaves)
     EXPECT_FALSE(dialogo.Finaliza());
     EXPECT_EQ(m_caixas.Texts(),
               QStringList{QStringLiteral("Erro na quatidade solicitada: [2]. Veja a quantidade selecionada!")});
-    EXPECT_TRUE(wfsql::Select(m_db.Connection(), QStringLiteral("SELECT 1 FROM ITEMPEDIDOPRODLOTEREGISTRO")).isEmpty());
+    EXPECT_TRUE(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT 1 FROM ITEMPEDIDOPRODLOTEREGISTRO")).isEmpty());
 
     dialogo.MarcaDisponivel(4, false);
     EXPECT_TRUE(dialogo.Finaliza());
     EXPECT_EQ(dialogo.result(), QDialog::Accepted);
-    const QVector<wfsql::TRow> baixados = wfsql::Select(
+    const QVector<kxsql::TRow> baixados = kxsql::Select(
         m_db.Connection(), QStringLiteral("SELECT PK_PRODUTOLOTEREGISTRO FROM PRODUTOLOTEREGISTRO "
                                           "WHERE FK_PRODUTOLOTEREGISTROSTATUS = 2 ORDER BY 1"));
     ASSERT_EQ(baixados.size(), 2);
@@ -136,8 +136,8 @@ TEST_F(LoteDialogoTest, ASaveFailureIsToldAndNothingChanges)
     dialogo.Ativa();
     EXPECT_TRUE(dialogo.Finaliza());
     EXPECT_EQ(m_caixas.Texts(), QStringList{QString::fromUtf8("Erro na execução de mudança de status!")});
-    EXPECT_TRUE(wfsql::Select(m_db.Connection(), QStringLiteral("SELECT 1 FROM ITEMPEDIDOPRODLOTEREGISTRO")).isEmpty());
-    EXPECT_TRUE(wfsql::Select(m_db.Connection(),
+    EXPECT_TRUE(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT 1 FROM ITEMPEDIDOPRODLOTEREGISTRO")).isEmpty());
+    EXPECT_TRUE(kxsql::Select(m_db.Connection(),
                               QStringLiteral("SELECT 1 FROM PRODUTOLOTEREGISTRO WHERE FK_PRODUTOLOTEREGISTROSTATUS = 2"))
                     .isEmpty());
 }

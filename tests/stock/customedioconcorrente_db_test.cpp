@@ -7,7 +7,7 @@
 #include "kxexception.h"
 #include "retentativa.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,10 @@ const QStringList kCadastros{
 void Posta(TKxConnection* conexao, int dia, int preco)
 {
     if (dia == 0) {
-        wfsql::Exec(conexao, QStringLiteral("DELETE FROM FATPRECOMEDIO WHERE DATA = '2026-03-10'"));
+        kxsql::Exec(conexao, QStringLiteral("DELETE FROM FATPRECOMEDIO WHERE DATA = '2026-03-10'"));
         return;
     }
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIO ('PERM', :DATA, 1, NULL, NULL, NULL, 'P-1', 'CO', 10, "
                                "NULL, :PRECO, NULL)"),
                 {{QStringLiteral("DATA"), QDate(2026, 3, dia)}, {QStringLiteral("PRECO"), preco}});
@@ -41,7 +41,7 @@ void Posta(TKxConnection* conexao, int dia, int preco)
 QString Historico(TKxConnection* conexao)
 {
     QStringList partes;
-    for (const wfsql::TRow& linha : wfsql::Select(
+    for (const kxsql::TRow& linha : kxsql::Select(
              conexao, QStringLiteral("SELECT EXTRACT(DAY FROM DATA), CAST(QTDETOTAL AS VARCHAR(30)), "
                                      "CAST(CUSTOMEDIOTOTAL AS VARCHAR(30)), CAST(CUSTOMEDIOUNIT AS VARCHAR(30)) "
                                      "FROM FATPRECOMEDIO WHERE FK_PRODUTO = 'P-1' ORDER BY DATA, PK_PRECOMEDIO")))

@@ -12,7 +12,7 @@
 #include "runtimesession.h"
 #include "testdatabase.h"
 #include "unidadefisica.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDate>
 #include <QStringList>
@@ -98,7 +98,7 @@ protected:
 
     bool Existe(const QString& sql, const QVariantMap& params)
     {
-        return !wfsql::Select(m_db.Connection(), sql, params).isEmpty();
+        return !kxsql::Select(m_db.Connection(), sql, params).isEmpty();
     }
     // The table, or the columns it lacks: purchasing's schedules come later.
     void GaranteTabela(const QString& tabela, const QStringList& colunas)
@@ -118,7 +118,7 @@ protected:
     // Keys from the table's generator, as the movement triggers take theirs.
     void Saldo(const char* produto, int local, const QDate& data, const char* saldo)
     {
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("INSERT INTO FATSALDOPRODUTO (PK_SALDOPRODUTO, FK_PRODUTO, FK_LOCALESTOQUE, DATA, "
                                    "SALDO) VALUES (NEXT VALUE FOR FATSALDOPRODUTO, :P, :L, :D, :S)"),
                     {{"P", QString::fromLatin1(produto)}, {"L", local}, {"D", data},
@@ -524,7 +524,7 @@ TEST_F(EstoqueTest, SaldoDeMovimentosLancados)
         const char* Saida;
     } movimentos[] = {{1, 1, "10", "0"}, {2, 2, "2.5", "0"}, {1, 3, "0", "4"}, {1, 3, "1", "0"}};
     for (const TMovimento& m : movimentos)
-        wfsql::Exec(m_db.Connection(),
+        kxsql::Exec(m_db.Connection(),
                     QStringLiteral("INSERT INTO FATMOVESTOQUE (FK_LOCALESTOQUE, FK_PRODUTO, DATA, QUANTENTRADA, "
                                    "QUANTSAIDA) VALUES (:L, 'P7', :D, :E, :S)"),
                     {{"L", m.Local}, {"D", Dia(m.Dia)}, {"E", QString::fromLatin1(m.Entrada)},
@@ -545,7 +545,7 @@ TEST_F(EstoqueTest, SaldoDeMovimentosLancados)
 TEST_F(EstoqueTest, LeDentroDaTransacaoDoChamador)
 {
     TKxTransacao transacao(m_db.Connection());
-    wfsql::Exec(m_db.Connection(),
+    kxsql::Exec(m_db.Connection(),
                 QStringLiteral("UPDATE PRODUTORESERVA SET QTDRESERVA = 20 WHERE FK_PRODUTO = 'P1' AND FK_LOCALESTOQUE = 1"));
     EXPECT_EQ(TEstoque::SaldoDisponivel(QStringLiteral("P1"), 1, Dia(6)), Dec("7"));
     transacao.Rollback();

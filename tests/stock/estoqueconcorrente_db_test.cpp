@@ -6,7 +6,7 @@
 #include "kxexception.h"
 #include "kxschema.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ void Posta(TKxConnection* conexao, int estacao, int n)
 {
     const bool saida = n % 3 == 2;
     const qint64 mov = conexao->NextID(QStringLiteral("FATMOVESTOQUE"), false);
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_LOCALESTOQUE, FK_PRODUTO, DATA, "
                                "QUANTENTRADA, QUANTSAIDA, TIPOLANCAMENTO, VLRUNITPRODUTO) "
                                "VALUES (:K, 1, 'P-1', '2026-03-10 10:00:00', :E, :S, :T, :V)"),
@@ -45,7 +45,7 @@ void Posta(TKxConnection* conexao, int estacao, int n)
                  {"S", saida ? 1 : 0},
                  {"T", saida ? "S" : "E"},
                  {"V", 2 + estacao}});
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIO 'PERM', '2026-03-10', 1, NULL, :NOTA, 0, 'P-1', "
                                ":TIPO, :Q, NULL, :V, :MOV"),
                 {{"NOTA", estacao * 100 + n},
@@ -54,11 +54,11 @@ void Posta(TKxConnection* conexao, int estacao, int n)
                  {"V", 2 + estacao},
                  {"MOV", mov}});
     const int item = estacao * 100 + n;
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO PRODUTORESERVAITEM (FK_ITEMPEDIDONOTA, FK_PRODUTO, FK_LOCALESTOQUE, "
                                "QTDRESERVA, ORIGEM) VALUES (:I, 'P-1', 1, 1, 'PV')"),
                 {{"I", item}});
-    wfsql::Exec(conexao, QStringLiteral("UPDATE PRODUTORESERVAITEM SET QTDBAIXADO = 0.5 WHERE FK_ITEMPEDIDONOTA = :I"),
+    kxsql::Exec(conexao, QStringLiteral("UPDATE PRODUTORESERVAITEM SET QTDBAIXADO = 0.5 WHERE FK_ITEMPEDIDONOTA = :I"),
                 {{"I", item}});
 }
 
@@ -119,14 +119,14 @@ QStringList Estacoes(const TFbConnectParams& params, std::atomic<int>& conflitos
 
 QString Texto(TKxConnection* conexao, const char* sql)
 {
-    const auto linhas = wfsql::Select(conexao, QString::fromLatin1(sql));
+    const auto linhas = kxsql::Select(conexao, QString::fromLatin1(sql));
     return linhas.isEmpty() || linhas[0][0].isNull() ? QStringLiteral("<none>") : linhas[0][0].toString();
 }
 
 QString HistoricoCusto(TKxConnection* conexao)
 {
     QStringList partes;
-    for (const wfsql::TRow& linha : wfsql::Select(
+    for (const kxsql::TRow& linha : kxsql::Select(
              conexao, QStringLiteral("SELECT CAST(QTDETOTAL AS VARCHAR(30)) || '/' || CAST(CUSTOMEDIOUNIT AS "
                                      "VARCHAR(30)) || '/' || CAST(CUSTOMEDIOTOTAL AS VARCHAR(30)) FROM FATPRECOMEDIO "
                                      "ORDER BY DATA, PK_PRECOMEDIO")))
@@ -153,7 +153,7 @@ void Confere(TKxConnection* conexao)
               QStringLiteral("%1.000000").arg(saldo));
     EXPECT_EQ(Texto(conexao, "SELECT COUNT(*) FROM FATPRECOMEDIO"), QString::number(kEstacoes * kPostagens));
     const QString antes = HistoricoCusto(conexao);
-    wfsql::Exec(conexao, "EXECUTE PROCEDURE SP_PRECOMEDIOREFAZ('PERM', 1, 'P-1', '2000-01-01', 0)");
+    kxsql::Exec(conexao, "EXECUTE PROCEDURE SP_PRECOMEDIOREFAZ('PERM', 1, 'P-1', '2000-01-01', 0)");
     EXPECT_EQ(HistoricoCusto(conexao), antes);
 }
 
@@ -232,7 +232,7 @@ TEST(EstoqueConcorrente, WorkstationsThroughTheServerLoseNothing)
         principal.SetUserName(params.UserName);
         principal.SetPassword(params.Password);
         for (const QString& sql : kCadastros)
-            wfsql::Exec(&principal, sql);
+            kxsql::Exec(&principal, sql);
 
         std::atomic<int> conflitos{0};
         const QStringList erros = Estacoes(params, conflitos);

@@ -11,7 +11,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDate>
 #include <QStringList>
@@ -47,7 +47,7 @@ QString MensagemDe(const std::function<void()>& acao)
 
 bool TabelaExiste(const char* nome)
 {
-    return !wfsql::Select(GetDefaultConnection(),
+    return !kxsql::Select(GetDefaultConnection(),
                           QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOME"),
                           {{QStringLiteral("NOME"), QString::fromLatin1(nome)}})
                 .isEmpty();
@@ -156,7 +156,7 @@ protected:
     static QStringList Movimentos(int linha)
     {
         QStringList linhas;
-        for (const wfsql::TRow& r : wfsql::Select(
+        for (const kxsql::TRow& r : kxsql::Select(
                  GetDefaultConnection(),
                  QStringLiteral("SELECT FK_LOCALESTOQUE, FK_PRODUTO, FK_UNIDADEFISICA, CAST(QUANTENTRADA AS "
                                 "VARCHAR(30)), CAST(QUANTSAIDA AS VARCHAR(30)), TIPOLANCAMENTO, "
@@ -165,8 +165,8 @@ protected:
                  {{QStringLiteral("L"), linha}})) {
             QStringList campos;
             for (int i = 0; i < 8; ++i)
-                campos << wfsql::Text(r[i]).trimmed();
-            linhas << campos.join(QLatin1Char(' ')) + QStringLiteral(" | ") + wfsql::Text(r[8]);
+                campos << kxsql::Text(r[i]).trimmed();
+            linhas << campos.join(QLatin1Char(' ')) + QStringLiteral(" | ") + kxsql::Text(r[8]);
         }
         return linhas;
     }
@@ -250,9 +250,9 @@ TEST_F(InternasTest, PostingALineTwiceLeavesOneSet)
     EXPECT_EQ(TEstoque::SaldoProduto("P1", 1, QDate(2026, 3, 31)), Dec("7"));
     EXPECT_EQ(TEstoque::SaldoProduto("P1", 2, QDate(2026, 3, 31)), Dec("3"));
     EXPECT_TRUE(
-        wfsql::Select(GetDefaultConnection(), "SELECT 1 FROM FATPRECOMEDIO WHERE PK_PRECOMEDIO = 77").isEmpty());
+        kxsql::Select(GetDefaultConnection(), "SELECT 1 FROM FATPRECOMEDIO WHERE PK_PRECOMEDIO = 77").isEmpty());
 
-    const auto linha = wfsql::Select(GetDefaultConnection(),
+    const auto linha = kxsql::Select(GetDefaultConnection(),
                                      "SELECT DATA, DOCUMENTO, FK_NOTAFISCAL, FK_RECEBIMENTOFISICOITEM, "
                                      "FK_INVENTARIOADJ, FK_PEDIDOITEM, FK_OSITEM FROM FATMOVESTOQUE "
                                      "WHERE FK_CONTROLEINTERNOADJ = 11");
@@ -261,7 +261,7 @@ TEST_F(InternasTest, PostingALineTwiceLeavesOneSet)
     EXPECT_EQ(data.userType() == qMetaTypeId<TKxTimeStamp>() ? data.value<TKxTimeStamp>().ToDateTime()
                                                              : data.toDateTime(),
               QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
-    EXPECT_EQ(wfsql::Text(linha[0][1]), "DOC-7");
+    EXPECT_EQ(kxsql::Text(linha[0][1]), "DOC-7");
     for (int i = 2; i < 7; ++i)
         EXPECT_TRUE(linha[0][i].isNull()) << i;
 }
@@ -381,19 +381,19 @@ TEST_F(InternasTest, InsereMovimentoBindsItsValuesAndHandsBackItsKey)
     ASSERT_GE(depois, 0);
     EXPECT_EQ(sql.mid(depois + 8).section(QLatin1Char(','), 0, 0).trimmed(), QString::number(chave));
 
-    const auto linhas = wfsql::Select(GetDefaultConnection(),
+    const auto linhas = kxsql::Select(GetDefaultConnection(),
                                       "SELECT FK_LOCALESTOQUE, DOCUMENTO, DESCRICAO, FK_RECEBIMENTOFISICOITEM, "
                                       "FK_PRODUTOPAI, FK_CONTROLEINTERNOADJ, CAST(QUANTSAIDA AS VARCHAR(30)) "
                                       "FROM FATMOVESTOQUE WHERE PK_MOVESTOQUE = :K",
                                       {{"K", chave}});
     ASSERT_EQ(linhas.size(), 1);
-    EXPECT_EQ(wfsql::Key(linhas[0][0]), 2);
-    EXPECT_EQ(wfsql::Text(linhas[0][1]), "NF 'X'");
-    EXPECT_EQ(wfsql::Text(linhas[0][2]), "Reavaliação d'água; --");
-    EXPECT_EQ(wfsql::Key(linhas[0][3]), 41);
+    EXPECT_EQ(kxsql::Key(linhas[0][0]), 2);
+    EXPECT_EQ(kxsql::Text(linhas[0][1]), "NF 'X'");
+    EXPECT_EQ(kxsql::Text(linhas[0][2]), "Reavaliação d'água; --");
+    EXPECT_EQ(kxsql::Key(linhas[0][3]), 41);
     EXPECT_TRUE(linhas[0][4].isNull());
     EXPECT_TRUE(linhas[0][5].isNull());
-    EXPECT_EQ(wfsql::Text(linhas[0][6]), "1.250000");
+    EXPECT_EQ(kxsql::Text(linhas[0][6]), "1.250000");
 
     // A source key that is not a number never reaches the statement.
     TKxTransacao outra;

@@ -18,7 +18,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDate>
 #include <QStringList>
@@ -65,7 +65,7 @@ QDateTime Dia(int dia)
 
 qint64 Conta(const QString& sql, const QVariantMap& params = {})
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(), sql, params);
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), sql, params);
     return linhas.isEmpty() ? -1 : linhas[0][0].toLongLong();
 }
 
@@ -386,7 +386,7 @@ TEST_F(MovEstoqueTest, CostPostingKindAndQuantityFollowTheFilledColumn)
         const QVector<qint64> chaves =
             Posta(caso.Operacao, "P1", "2", "7", Dia(dia++), caso.Estorno, caso.TipoDocumento, 55);
         ASSERT_EQ(chaves.size(), 1);
-        const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(),
+        const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(),
             QStringLiteral("SELECT TIPO, QTDE, FK_EMPRESAS, FK_NOTAFISCAL, FK_CLIFOR, TIPOTABELA FROM FATPRECOMEDIO "
                            "WHERE FK_MOVESTOQUE = :MOV"),
             {{QStringLiteral("MOV"), chaves[0]}});
@@ -419,9 +419,9 @@ TEST_F(MovEstoqueTest, StatementsBindTheProduct)
         const TSqlComando inativos = TMovEstoqueDAO::SQLLocaisInativosProduto(produto);
         const TSqlComando equivalentes = TMovEstoqueDAO::SQLProdutosEquivalentes(produto);
         EXPECT_FALSE(inativos.Sql.contains(produto));
-        const QVector<wfsql::TRow> locais = wfsql::Select(GetDefaultConnection(), inativos.Sql, inativos.Params);
-        const QVector<wfsql::TRow> codigos =
-            wfsql::Select(GetDefaultConnection(), equivalentes.Sql, equivalentes.Params);
+        const QVector<kxsql::TRow> locais = kxsql::Select(GetDefaultConnection(), inativos.Sql, inativos.Params);
+        const QVector<kxsql::TRow> codigos =
+            kxsql::Select(GetDefaultConnection(), equivalentes.Sql, equivalentes.Params);
         if (produto == malicioso) {
             EXPECT_TRUE(locais.isEmpty());
             EXPECT_TRUE(codigos.isEmpty());
@@ -520,17 +520,17 @@ TEST_F(MovEstoqueTest, CostHistoryReadByPlace)
         EXPECT_EQ(valor, Dec(caso.Valor));
         const TSqlComando historico = TEstoqueCustoDAO::SQLMovimentosPrecoMedio(
             1, 1, 1, Dia(1).date(), Dia(9).date(), QString(), QString::fromLatin1(caso.Locais));
-        EXPECT_EQ(wfsql::Select(GetDefaultConnection(), historico.Sql, historico.Params).size(), caso.Linhas);
+        EXPECT_EQ(kxsql::Select(GetDefaultConnection(), historico.Sql, historico.Params).size(), caso.Linhas);
     }
     const TSqlComando historico =
         TEstoqueCustoDAO::SQLMovimentosPrecoMedio(1, 1, 1, Dia(1).date(), Dia(9).date(), QStringLiteral("7"), QString());
     QStringList tipos;
-    for (const wfsql::TRow& linha : wfsql::Select(GetDefaultConnection(), historico.Sql, historico.Params))
+    for (const kxsql::TRow& linha : kxsql::Select(GetDefaultConnection(), historico.Sql, historico.Params))
         tipos << linha[6].toString();
     EXPECT_EQ(tipos, QStringList({"E", "S", "E"})) << "the operations list does not narrow the rows";
 
     const TSqlComando produtos = TEstoqueCustoDAO::SQLProdutosPorGrupo(1, 1);
-    const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(), produtos.Sql, produtos.Params);
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), produtos.Sql, produtos.Params);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0][0].toString(), QStringLiteral("P1"));
 
@@ -592,10 +592,10 @@ QStringList Historico(bool comNota)
                              .arg(local)
                              .arg(dia)
                              .arg(TEstoque::SaldoProduto(QStringLiteral("P1"), local, Dia(dia).date()).ToString());
-    const QVector<wfsql::TRow> custos = wfsql::Select(GetDefaultConnection(),
+    const QVector<kxsql::TRow> custos = kxsql::Select(GetDefaultConnection(),
         QStringLiteral("SELECT DATA, TIPO, QTDE, PRECOUNIT, QTDETOTAL, CUSTOMEDIOUNIT, CUSTOMEDIOTOTAL "
                        "FROM FATPRECOMEDIO WHERE FK_PRODUTO = 'P1' ORDER BY DATA, PK_PRECOMEDIO"));
-    for (const wfsql::TRow& custo : custos) {
+    for (const kxsql::TRow& custo : custos) {
         QStringList campos;
         for (const QVariant& campo : custo)
             campos << (campo.userType() == qMetaTypeId<TKxDecimal>() ? campo.value<TKxDecimal>().ToString()
@@ -680,7 +680,7 @@ protected:
     QStringList Tarefas()
     {
         QStringList textos;
-        for (const wfsql::TRow& linha : wfsql::Select(GetDefaultConnection(),
+        for (const kxsql::TRow& linha : kxsql::Select(GetDefaultConnection(),
                  QStringLiteral("SELECT COMENTARIOS FROM WFTAREFA ORDER BY PK_TAREFA")))
             textos << linha[0].toString();
         return textos;
@@ -688,7 +688,7 @@ protected:
 
     QString Estado(const char* produto = "P1")
     {
-        const QVector<wfsql::TRow> linhas = wfsql::Select(GetDefaultConnection(),
+        const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(),
             QStringLiteral("SELECT STATUS, FK_OCORRENCIAMAP FROM WFOCORRMAPPRODMIN WHERE FK_PRODUTO = :P AND "
                            "FK_LOCALESTOQUE = 1"),
             {{QStringLiteral("P"), QString::fromLatin1(produto)}});

@@ -9,7 +9,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ void Lanca(TKxConnection* conexao, const Lancamento& l)
 {
     // The same text statement the stock engine formats: dates quoted, numbers
     // with a point, a client of 0 as NULL.
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIO '%1', '%2', %3, NULL, %4, 0, '%5', '%6', %7, NULL, %8, 0")
                     .arg(QString::fromLatin1(l.tabela),
                          QDate::fromString(QString::fromLatin1(l.data) + "/2026", "dd/MM/yyyy").toString("yyyy-MM-dd"))
@@ -53,7 +53,7 @@ QString Historico(TKxConnection* conexao, const QString& produto = "P-1", int em
                   const QString& tabela = "PERM")
 {
     QStringList partes;
-    for (const wfsql::TRow& linha : wfsql::Select(
+    for (const kxsql::TRow& linha : kxsql::Select(
              conexao,
              QStringLiteral("SELECT TIPO, CAST(QTDE AS VARCHAR(30)), CAST(QTDETOTAL AS VARCHAR(30)), "
                             "CAST(CUSTOMEDIOUNIT AS VARCHAR(30)), CAST(CUSTOMEDIOTOTAL AS VARCHAR(30)) "
@@ -141,8 +141,8 @@ TEST_F(PrecoMedioDb, PostingsGiveTheExactRunningAverage)
 {
     for (const CasoCusto& caso : kCasosCusto) {
         SCOPED_TRACE(caso.nome);
-        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
-        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIOPENDENTE");
+        kxsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
+        kxsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIOPENDENTE");
         for (const Lancamento& l : caso.lancamentos)
             Lanca(Conexao(), l);
         EXPECT_EQ(Historico(Conexao()), QString::fromLatin1(caso.historico));
@@ -151,10 +151,10 @@ TEST_F(PrecoMedioDb, PostingsGiveTheExactRunningAverage)
 
 TEST_F(PrecoMedioDb, RowsKeepWhatWasPassed)
 {
-    wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO 'PERM', '2026-03-01', 1, 0, 55, 66, 'P-1', 'CO', 2.5, "
+    kxsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO 'PERM', '2026-03-01', 1, 0, 55, 66, 'P-1', 'CO', 2.5, "
                            "NULL, 12.3456, 900");
     const auto linhas =
-        wfsql::Select(Conexao(), "SELECT FK_CLIFOR, FK_NOTAFISCAL, FK_NOTAFISCALORIGEM, FK_MOVESTOQUE, "
+        kxsql::Select(Conexao(), "SELECT FK_CLIFOR, FK_NOTAFISCAL, FK_NOTAFISCALORIGEM, FK_MOVESTOQUE, "
                                  "CAST(PRECOUNIT AS VARCHAR(30)), CAST(PRECOTOTAL AS VARCHAR(30)), DATA "
                                  "FROM FATPRECOMEDIO");
     ASSERT_EQ(linhas.size(), 1);
@@ -169,9 +169,9 @@ TEST_F(PrecoMedioDb, RowsKeepWhatWasPassed)
 
 TEST_F(PrecoMedioDb, PostingWithoutProductOrDateIsRefused)
 {
-    EXPECT_ANY_THROW(wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO 'PERM', NULL, 1, NULL, 0, 0, 'P-1', "
+    EXPECT_ANY_THROW(kxsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO 'PERM', NULL, 1, NULL, 0, 0, 'P-1', "
                                             "'CO', 1, NULL, 1, 0"));
-    EXPECT_ANY_THROW(wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO 'PERM', '2026-03-01', 1, NULL, 0, 0, "
+    EXPECT_ANY_THROW(kxsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO 'PERM', '2026-03-01', 1, NULL, 0, 0, "
                                             "NULL, 'CO', 1, NULL, 1, 0"));
     EXPECT_EQ(Historico(Conexao()), "");
 }
@@ -197,8 +197,8 @@ TEST_F(PrecoMedioDb, RecalculationAfterDeletionEqualsNeverPosted)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
-        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIOPENDENTE");
+        kxsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
+        kxsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIOPENDENTE");
         for (Lancamento l : documentos) {
             Lanca(Conexao(), l);
             if (std::find(caso.cancelados.begin(), caso.cancelados.end(), l.nota) == caso.cancelados.end()) {
@@ -207,9 +207,9 @@ TEST_F(PrecoMedioDb, RecalculationAfterDeletionEqualsNeverPosted)
             }
         }
         for (int nota : caso.cancelados) {
-            wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = :N AND FK_PRODUTO = 'P-1'",
+            kxsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = :N AND FK_PRODUTO = 'P-1'",
                         {{"N", nota}});
-            wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIORECALC('0', 'PERM', 1, :N, 'P-1', 10)",
+            kxsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIORECALC('0', 'PERM', 1, :N, 'P-1', 10)",
                         {{"N", nota}});
         }
         EXPECT_EQ(Historico(Conexao(), "P-1"), Historico(Conexao(), "P-2"));
@@ -224,7 +224,7 @@ TEST_F(PrecoMedioDb, RecalculationAfterDeletionEqualsNeverPosted)
 QString HistoricoCompleto(TKxConnection* conexao, const QString& produto)
 {
     QStringList partes;
-    for (const wfsql::TRow& linha : wfsql::Select(
+    for (const kxsql::TRow& linha : kxsql::Select(
              conexao,
              QStringLiteral("SELECT DATA, TIPO, CAST(QTDE AS VARCHAR(30)), CAST(PRECOUNIT AS VARCHAR(30)), "
                             "CAST(PRECOTOTAL AS VARCHAR(30)), CAST(QTDETOTAL AS VARCHAR(30)), "
@@ -306,15 +306,15 @@ TEST_F(PrecoMedioDb, ADocumentsRowsTogetherValueAsOneByOne)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
-        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIOPENDENTE");
+        kxsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
+        kxsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIOPENDENTE");
         for (Lancamento l : caso.antes) {
             Lanca(Conexao(), l);
             l.produto = "P-2";
             Lanca(Conexao(), l);
         }
         if (caso.excluida != 0)
-            wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = :N", {{"N", caso.excluida}});
+            kxsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = :N", {{"N", caso.excluida}});
         for (const std::vector<Lancamento>& nota : caso.notas) {
             QVector<TMovEstoqueDAO::TLinhaPrecoMedio> linhas;
             for (Lancamento l : nota) {
@@ -327,7 +327,7 @@ TEST_F(PrecoMedioDb, ADocumentsRowsTogetherValueAsOneByOne)
         const QString juntas = HistoricoCompleto(Conexao(), "P-1");
         EXPECT_FALSE(juntas.isEmpty());
         EXPECT_EQ(juntas, HistoricoCompleto(Conexao(), "P-2"));
-        EXPECT_EQ(wfsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPRECOMEDIOPENDENTE")[0][0].toInt(), 0);
+        EXPECT_EQ(kxsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPRECOMEDIOPENDENTE")[0][0].toInt(), 0);
     }
 }
 
@@ -357,13 +357,13 @@ TEST_F(PrecoMedioDb, APostingAfterAnUnrecalculatedDeletionValuesFromIt)
     Lanca(Conexao(), {"01/03", "CO", "10", "5", 1});
     Lanca(Conexao(), {"02/03", "CO", "10", "8", 2});
     Lanca(Conexao(), {"03/03", "VE", "5", "0", 3});
-    wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = 2");
+    kxsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = 2");
     Lanca(Conexao(), {"04/03", "VE", "1", "0", 4});
     EXPECT_EQ(Historico(Conexao()), "CO 10.000000>10.000000/5.000000/50.0000 | VE 5.000000>5.000000/5.000000/25.0000 | "
                                     "VE 1.000000>4.000000/5.000000/20.0000");
     // Nothing is left to recalculate.
-    wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIORECALC(0, 'PERM', 1, 2, 'P-1', 10)");
-    EXPECT_EQ(wfsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPRECOMEDIOPENDENTE")[0][0].toInt(), 0);
+    kxsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIORECALC(0, 'PERM', 1, 2, 'P-1', 10)");
+    EXPECT_EQ(kxsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPRECOMEDIOPENDENTE")[0][0].toInt(), 0);
 }
 
 // A deletion waiting in another product, company or valuation table leaves a
@@ -373,27 +373,27 @@ TEST_F(PrecoMedioDb, ADeletionWaitingElsewhereStaysForItsOwnPosting)
     Lanca(Conexao(), {"01/03", "CO", "10", "5", 1});
     Lanca(Conexao(), {"01/03", "CO", "10", "5", 1, "P-2"});
     Lanca(Conexao(), {"02/03", "CO", "10", "9", 2, "P-2"});
-    wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = 2 AND FK_PRODUTO = 'P-2'");
+    kxsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO WHERE FK_NOTAFISCAL = 2 AND FK_PRODUTO = 'P-2'");
     Lanca(Conexao(), {"03/03", "CO", "10", "8", 3});
     EXPECT_EQ(Historico(Conexao()), "CO 10.000000>10.000000/5.000000/50.0000 | CO 10.000000>20.000000/6.500000/130.0000");
-    EXPECT_EQ(wfsql::Select(Conexao(), "SELECT FK_PRODUTO FROM FATPRECOMEDIOPENDENTE")[0][0].toString(), "P-2");
+    EXPECT_EQ(kxsql::Select(Conexao(), "SELECT FK_PRODUTO FROM FATPRECOMEDIOPENDENTE")[0][0].toString(), "P-2");
     // P-2's next posting values from the row before the deletion.
     Lanca(Conexao(), {"04/03", "VE", "5", "0", 4, "P-2"});
     EXPECT_EQ(Historico(Conexao(), "P-2"), "CO 10.000000>10.000000/5.000000/50.0000 | VE 5.000000>5.000000/5.000000/25.0000");
-    EXPECT_EQ(wfsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPRECOMEDIOPENDENTE")[0][0].toInt(), 0);
+    EXPECT_EQ(kxsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPRECOMEDIOPENDENTE")[0][0].toInt(), 0);
 }
 
 TEST_F(PrecoMedioDb, PreferencesValueInThePermanentTable)
 {
-    EXPECT_EQ(wfsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPREFERENCIA WHERE METODOESTOQUE IS DISTINCT FROM "
+    EXPECT_EQ(kxsql::Select(Conexao(), "SELECT COUNT(*) FROM FATPREFERENCIA WHERE METODOESTOQUE IS DISTINCT FROM "
                                        "'PERM'")[0][0].toInt(),
               0);
-    wfsql::Exec(Conexao(), "INSERT INTO FATPREFERENCIA (PK_PREFERENCIA) VALUES (99)");
-    EXPECT_EQ(wfsql::Select(Conexao(), "SELECT METODOESTOQUE FROM FATPREFERENCIA WHERE PK_PREFERENCIA = 99")[0][0]
+    kxsql::Exec(Conexao(), "INSERT INTO FATPREFERENCIA (PK_PREFERENCIA) VALUES (99)");
+    EXPECT_EQ(kxsql::Select(Conexao(), "SELECT METODOESTOQUE FROM FATPREFERENCIA WHERE PK_PREFERENCIA = 99")[0][0]
                   .toString(),
               "PERM");
     // An empty valuation table posts to the permanent one, which the readings take.
-    wfsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO '', '2026-03-01', 1, NULL, 0, 0, 'P-1', 'CO', 1, NULL, 2, 0");
+    kxsql::Exec(Conexao(), "EXECUTE PROCEDURE SP_PRECOMEDIO '', '2026-03-01', 1, NULL, 0, 0, 'P-1', 'CO', 1, NULL, 2, 0");
     EXPECT_EQ(Historico(Conexao()), "CO 1.000000>1.000000/2.000000/2.0000");
 }
 
@@ -431,7 +431,7 @@ TEST_F(PrecoMedioDb, ExactProductAndQuotient)
         SCOPED_TRACE(conta.expressao);
         QString obtido;
         try {
-            const QVariant v = wfsql::Select(Conexao(), QStringLiteral("SELECT CAST(%1 AS VARCHAR(40)) FROM "
+            const QVariant v = kxsql::Select(Conexao(), QStringLiteral("SELECT CAST(%1 AS VARCHAR(40)) FROM "
                                                                        "RDB$DATABASE")
                                                             .arg(QString::fromLatin1(conta.expressao)))[0][0];
             obtido = v.isNull() ? QStringLiteral("<null>") : v.toString();
@@ -466,18 +466,18 @@ TEST_F(PrecoMedioDb, PurchaseAfterTheLastRowValuesAsTheExactFunctions)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        wfsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
+        kxsql::Exec(Conexao(), "DELETE FROM FATPRECOMEDIO");
         Lanca(Conexao(), caso.antes);
-        const QVector<wfsql::TRow> antes = wfsql::Select(Conexao(),
+        const QVector<kxsql::TRow> antes = kxsql::Select(Conexao(),
             "SELECT CAST(QTDETOTAL AS VARCHAR(40)), CAST(CUSTOMEDIOTOTAL AS VARCHAR(40)), "
             "CAST(CUSTOMEDIOUNIT AS VARCHAR(40)) FROM FATPRECOMEDIO");
         ASSERT_EQ(antes.size(), 1);
         Lanca(Conexao(), caso.compra);
-        const QVector<wfsql::TRow> valorada = wfsql::Select(Conexao(),
+        const QVector<kxsql::TRow> valorada = kxsql::Select(Conexao(),
             "SELECT CAST(PRECOTOTAL AS VARCHAR(40)), CAST(QTDETOTAL AS VARCHAR(40)), "
             "CAST(CUSTOMEDIOTOTAL AS VARCHAR(40)), CAST(CUSTOMEDIOUNIT AS VARCHAR(40)) FROM FATPRECOMEDIO "
             "ORDER BY PK_PRECOMEDIO DESC ROWS 1");
-        const QVector<wfsql::TRow> esperada = wfsql::Select(Conexao(),
+        const QVector<kxsql::TRow> esperada = kxsql::Select(Conexao(),
             QStringLiteral("EXECUTE BLOCK RETURNS (T VARCHAR(40), Q VARCHAR(40), V VARCHAR(40), U VARCHAR(40)) AS "
                            "DECLARE A NUMERIC(18,4); DECLARE B NUMERIC(18,6); DECLARE C NUMERIC(18,4); "
                            "DECLARE D NUMERIC(18,6); BEGIN "
@@ -510,8 +510,8 @@ TEST_F(PrecoMedioDb, ReadingsTakeThePermanentTableWhateverThePreferenceSays)
     RunTimeSession()->SetCompany(1);
     Lanca(Conexao(), {"01/03", "CO", "10", "5"});
     Lanca(Conexao(), {"02/03", "CO", "4", "9", 0, "P-1", 1, "MEDI"});
-    wfsql::Exec(Conexao(), "UPDATE FATPRECOMEDIO SET FK_MOVESTOQUE = 800 WHERE TIPOTABELA = 'PERM'");
-    wfsql::Exec(Conexao(), "UPDATE FATPRECOMEDIO SET FK_MOVESTOQUE = 801 WHERE TIPOTABELA = 'MEDI'");
+    kxsql::Exec(Conexao(), "UPDATE FATPRECOMEDIO SET FK_MOVESTOQUE = 800 WHERE TIPOTABELA = 'PERM'");
+    kxsql::Exec(Conexao(), "UPDATE FATPRECOMEDIO SET FK_MOVESTOQUE = 801 WHERE TIPOTABELA = 'MEDI'");
 
     for (const char* locais : {"", "1"}) {
         SCOPED_TRACE(locais);
@@ -523,7 +523,7 @@ TEST_F(PrecoMedioDb, ReadingsTakeThePermanentTableWhateverThePreferenceSays)
         const TSqlComando historico = TEstoqueDAO::SQLMovimentosPrecoMedio(1, 1, 1, QDate(2026, 3, 1),
                                                                           QDate(2026, 3, 31), QString(),
                                                                           QString::fromLatin1(locais));
-        const auto linhas = wfsql::Select(Conexao(), historico.Sql, historico.Params);
+        const auto linhas = kxsql::Select(Conexao(), historico.Sql, historico.Params);
         ASSERT_EQ(linhas.size(), 1);
         EXPECT_EQ(linhas[0][2].toString(), "P-1");
     }

@@ -20,7 +20,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -153,25 +153,25 @@ protected:
         RecarregaPreferencias();
     }
 
-    QVector<wfsql::TRow> Linhas(const QString& sql, const QVariantMap& params = {})
+    QVector<kxsql::TRow> Linhas(const QString& sql, const QVariantMap& params = {})
     {
-        return wfsql::Select(m_db.Connection(), sql, params);
+        return kxsql::Select(m_db.Connection(), sql, params);
     }
 
     qint64 Valor(const QString& sql, const QVariantMap& params = {})
     {
-        const QVector<wfsql::TRow> linhas = Linhas(sql, params);
+        const QVector<kxsql::TRow> linhas = Linhas(sql, params);
         return linhas.isEmpty() || linhas[0][0].isNull() ? -1 : linhas[0][0].toLongLong();
     }
 
     QString Texto(const QString& sql, const QVariantMap& params = {})
     {
-        const QVector<wfsql::TRow> linhas = Linhas(sql, params);
+        const QVector<kxsql::TRow> linhas = Linhas(sql, params);
         QStringList partes;
-        for (const wfsql::TRow& linha : linhas) {
+        for (const kxsql::TRow& linha : linhas) {
             QStringList campos;
             for (const QVariant& campo : linha)
-                campos << wfsql::Text(campo).trimmed();
+                campos << kxsql::Text(campo).trimmed();
             partes << campos.join(QLatin1Char(' '));
         }
         return partes.join(QStringLiteral(" | "));

@@ -158,14 +158,14 @@ TEST_F(ReservasTest, TreeModeReservesTheComponentsForTheWholeItem)
         ConfereTotais();
 
         QStringList requisicoes;
-        for (const wfsql::TRow& rm : Linhas("SELECT PK_RM FROM RM ORDER BY PK_RM")) {
+        for (const kxsql::TRow& rm : Linhas("SELECT PK_RM FROM RM ORDER BY PK_RM")) {
             QStringList itens;
-            for (const wfsql::TRow& item :
+            for (const kxsql::TRow& item :
                  Linhas("SELECT FK_PRODUTO, CAST(QUANTIDADE AS VARCHAR(30)), FK_UNIDADEFISICA FROM RMITEM "
                         "WHERE FK_RM = :RM ORDER BY PK_RMITEM",
                         {{"RM", rm[0]}}))
-                itens << QStringLiteral("%1 %2 %3").arg(wfsql::Text(item[0]).trimmed(), wfsql::Text(item[1]),
-                                                        wfsql::Text(item[2]).trimmed());
+                itens << QStringLiteral("%1 %2 %3").arg(kxsql::Text(item[0]).trimmed(), kxsql::Text(item[1]),
+                                                        kxsql::Text(item[2]).trimmed());
             requisicoes << itens.join(QLatin1Char('/'));
         }
         EXPECT_EQ(requisicoes, caso.Requisicoes);
@@ -328,7 +328,7 @@ TEST_F(ReservasTest, ASecondWorkstationWaitsForTheFirst)
         AdicionaItem(m_db, 2, "P1", "4");
         TKxConnection* outra = m_db.NewConnection();
         outra->StartTransaction();
-        wfsql::Exec(outra, "INSERT INTO PRODUTORESERVAITEM (FK_ITEMPEDIDONOTA, FK_PRODUTO, FK_LOCALESTOQUE, "
+        kxsql::Exec(outra, "INSERT INTO PRODUTORESERVAITEM (FK_ITEMPEDIDONOTA, FK_PRODUTO, FK_LOCALESTOQUE, "
                            "QTDRESERVA, ORIGEM) VALUES (2, 'P1', 1, 4, 'PV')");
         std::atomic<bool> terminou{false};
         std::thread estacao([&] {

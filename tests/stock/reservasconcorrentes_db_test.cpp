@@ -133,7 +133,7 @@ TEST(ReservasConcorrentes, TwoProcessesReserveTheSameFreeStock)
                                         "QUANTIDADE, FK_OPERFISICA, FK_UNIDADEFISICA) VALUES (%1, 1, 'P1', 4, 1, 'UN')")
                              .arg(item);
         for (const QString& sql : cadastros)
-            wfsql::Exec(&principal, sql);
+            kxsql::Exec(&principal, sql);
 
         std::vector<std::unique_ptr<QProcess>> processos;
         for (int item : {1, 2}) {
@@ -169,12 +169,12 @@ TEST(ReservasConcorrentes, TwoProcessesReserveTheSameFreeStock)
         EXPECT_EQ(resultados[1], QStringLiteral("RESERVADO"));
         EXPECT_TRUE(resultados[0].startsWith(QStringLiteral("RECUSADO:-Atenção, não foi possivel reservar o produto P1")))
             << resultados[0].toStdString();
-        const QVector<wfsql::TRow> reservado = wfsql::Select(
+        const QVector<kxsql::TRow> reservado = kxsql::Select(
             &principal, QStringLiteral("SELECT CAST(SUM(QTDRESERVA) AS VARCHAR(30)) FROM PRODUTORESERVAITEM"));
-        EXPECT_EQ(wfsql::Text(reservado[0][0]), "4.000000");
-        const QVector<wfsql::TRow> total = wfsql::Select(
+        EXPECT_EQ(kxsql::Text(reservado[0][0]), "4.000000");
+        const QVector<kxsql::TRow> total = kxsql::Select(
             &principal, QStringLiteral("SELECT CAST(QTDRESERVA AS VARCHAR(30)) FROM PRODUTORESERVA"));
-        EXPECT_EQ(wfsql::Text(total[0][0]), "4.000000");
+        EXPECT_EQ(kxsql::Text(total[0][0]), "4.000000");
         principal.Close();
         TKxConnection::SetDefault(nullptr);
     }

@@ -9,7 +9,7 @@
 #include "kxexception.h"
 #include "retentativa.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ const QStringList kCadastros{
 
 void Entrada(TKxConnection* conexao, int dia, int quantidade)
 {
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO FATMOVESTOQUE (FK_LOCALESTOQUE, FK_PRODUTO, DATA, QUANTENTRADA, "
                                "TIPOLANCAMENTO) VALUES (1, 'P-1', :DATA, :Q, 'E')"),
                 {{QStringLiteral("DATA"), QDateTime(QDate(2026, 3, dia), QTime(10, 0))},
@@ -39,7 +39,7 @@ void Entrada(TKxConnection* conexao, int dia, int quantidade)
 QString Saldos(TKxConnection* conexao)
 {
     QStringList partes;
-    for (const wfsql::TRow& linha : wfsql::Select(
+    for (const kxsql::TRow& linha : kxsql::Select(
              conexao, QStringLiteral("SELECT EXTRACT(DAY FROM DATA), CAST(SALDO AS VARCHAR(30)) FROM FATSALDOPRODUTO "
                                      "WHERE FK_PRODUTO = 'P-1' AND FK_LOCALESTOQUE = 1 ORDER BY DATA")))
         partes << linha[0].toString() + QLatin1Char(':') + linha[1].toString();
@@ -144,15 +144,15 @@ TEST_P(SaldoCorrida, ALaterDayMadeDuringTheWalkKeepsTheWalkersQuantity)
     TKxConnection* segunda = db.NewConnection();
 
     pausa->StartTransaction();
-    wfsql::Exec(pausa, QStringLiteral("UPDATE TESTE_PAUSA SET ID = ID"));
+    kxsql::Exec(pausa, QStringLiteral("UPDATE TESTE_PAUSA SET ID = ID"));
 
     QString erroPrimeira;
     std::thread walk([&] {
         try {
             primeira->StartTransaction();
-            wfsql::Select(primeira, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'PAUSA', '1') "
+            kxsql::Select(primeira, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'PAUSA', '1') "
                                                    "FROM RDB$DATABASE"));
-            wfsql::Exec(primeira, QString::fromLatin1(caso.sql));
+            kxsql::Exec(primeira, QString::fromLatin1(caso.sql));
             primeira->Commit();
         } catch (const EKxError& e) {
             erroPrimeira = e.Message();
@@ -207,12 +207,12 @@ TEST(SaldoCorridaNoDia, ALaterDayMadeBeforeTheDaysRowIsTakenGetsTheQuantityOnce)
     TKxConnection* segunda = db.NewConnection();
 
     pausa->StartTransaction();
-    wfsql::Exec(pausa, QStringLiteral("UPDATE TESTE_PAUSA SET ID = ID"));
+    kxsql::Exec(pausa, QStringLiteral("UPDATE TESTE_PAUSA SET ID = ID"));
 
     QString erroPrimeira;
     std::thread noDia([&] {
         erroPrimeira = PostaComRetentativa(primeira, [&] {
-            wfsql::Select(primeira, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'PAUSA', '1') "
+            kxsql::Select(primeira, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'PAUSA', '1') "
                                                    "FROM RDB$DATABASE"));
             Entrada(primeira, 10, 3);
         });

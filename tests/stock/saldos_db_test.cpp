@@ -2,7 +2,7 @@
 // reservation rows, written here with plain SQL as any writer would.
 #include "kxconnection.h"
 #include "testdatabase.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ struct Movimento {
 
 void Insere(TKxConnection* conexao, const Movimento& m, int chave)
 {
-    wfsql::Exec(conexao,
+    kxsql::Exec(conexao,
                 QStringLiteral("INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_LOCALESTOQUE, FK_PRODUTO, DATA, "
                                "QUANTENTRADA, QUANTSAIDA, TIPOLANCAMENTO) "
                                "VALUES (:K, :L, :P, :D, CAST(:E AS NUMERIC(18,6)), CAST(:S AS NUMERIC(18,6)), "
@@ -49,8 +49,8 @@ void Insere(TKxConnection* conexao, const Movimento& m, int chave)
 QString Historico(TKxConnection* conexao, const QString& produto, int local)
 {
     QStringList partes;
-    for (const wfsql::TRow& linha :
-         wfsql::Select(conexao,
+    for (const kxsql::TRow& linha :
+         kxsql::Select(conexao,
                        QStringLiteral("SELECT DATA, CAST(SALDO AS VARCHAR(30)) FROM FATSALDOPRODUTO "
                                       "WHERE FK_PRODUTO = :P AND FK_LOCALESTOQUE = :L ORDER BY DATA"),
                        {{"P", produto}, {"L", local}}))
@@ -60,7 +60,7 @@ QString Historico(TKxConnection* conexao, const QString& produto, int local)
 
 QString Reservado(TKxConnection* conexao, const QString& produto, int local)
 {
-    const auto linhas = wfsql::Select(conexao,
+    const auto linhas = kxsql::Select(conexao,
                                       QStringLiteral("SELECT CAST(QTDRESERVA AS VARCHAR(30)) FROM PRODUTORESERVA "
                                                      "WHERE FK_PRODUTO = :P AND FK_LOCALESTOQUE = :L"),
                                       {{"P", produto}, {"L", local}});
@@ -106,8 +106,8 @@ TEST_F(SaldosDb, DayRowsFollowTheMovementsInAnyOrder)
 {
     for (const CasoSaldo& caso : kCasosSaldo) {
         SCOPED_TRACE(caso.nome);
-        wfsql::Exec(Conexao(), "DELETE FROM FATMOVESTOQUE");
-        wfsql::Exec(Conexao(), "DELETE FROM FATSALDOPRODUTO");
+        kxsql::Exec(Conexao(), "DELETE FROM FATMOVESTOQUE");
+        kxsql::Exec(Conexao(), "DELETE FROM FATSALDOPRODUTO");
         int chave = 1;
         for (const Movimento& m : caso.movimentos)
             Insere(Conexao(), m, chave++);
@@ -121,23 +121,23 @@ TEST_F(SaldosDb, DeletingAndEditingMovementsTakeTheirQuantityBack)
     Insere(Conexao(), {"P-1", 1, "05/03", "0", "4"}, 2);
     Insere(Conexao(), {"P-1", 1, "08/03", "3", "0"}, 3);
 
-    wfsql::Exec(Conexao(), "DELETE FROM FATMOVESTOQUE WHERE PK_MOVESTOQUE = 2");
+    kxsql::Exec(Conexao(), "DELETE FROM FATMOVESTOQUE WHERE PK_MOVESTOQUE = 2");
     EXPECT_EQ(Historico(Conexao(), "P-1", 1), "01/03=10.000000 05/03=10.000000 08/03=13.000000");
 
     // Moving a row to another place and date leaves the first place as if it
     // never had it.
-    wfsql::Exec(Conexao(),
+    kxsql::Exec(Conexao(),
                 "UPDATE FATMOVESTOQUE SET FK_LOCALESTOQUE = 2, DATA = '2026-03-06 08:00:00' WHERE PK_MOVESTOQUE = 1");
     EXPECT_EQ(Historico(Conexao(), "P-1", 1), "01/03=0.000000 05/03=0.000000 08/03=3.000000");
     EXPECT_EQ(Historico(Conexao(), "P-1", 2), "06/03=10.000000");
 
     // A change of description only leaves the balances alone.
-    wfsql::Exec(Conexao(), "UPDATE FATMOVESTOQUE SET DESCRICAO = 'X' WHERE PK_MOVESTOQUE = 3");
+    kxsql::Exec(Conexao(), "UPDATE FATMOVESTOQUE SET DESCRICAO = 'X' WHERE PK_MOVESTOQUE = 3");
     EXPECT_EQ(Historico(Conexao(), "P-1", 1), "01/03=0.000000 05/03=0.000000 08/03=3.000000");
 
     // A reversal row carries "E" with the quantity in the exit column: it
     // leaves, whatever the type says.
-    wfsql::Exec(Conexao(),
+    kxsql::Exec(Conexao(),
                 "INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_LOCALESTOQUE, FK_PRODUTO, DATA, QUANTSAIDA, "
                 "TIPOLANCAMENTO) VALUES (4, 1, 'P-1', '2026-03-08 09:00:00', 1, 'E')");
     EXPECT_EQ(Historico(Conexao(), "P-1", 1), "01/03=0.000000 05/03=0.000000 08/03=2.000000");
@@ -151,8 +151,8 @@ TEST_F(SaldosDb, ReplayingAProductsMovementsRebuildsItsBalances)
 
     // The balance correction deletes the movements, then the balance rows, and
     // inserts the same movements again.
-    wfsql::Exec(Conexao(), "DELETE FROM FATMOVESTOQUE WHERE FK_PRODUTO = 'P-1'");
-    wfsql::Exec(Conexao(), "DELETE FROM FATSALDOPRODUTO WHERE FK_PRODUTO = 'P-1'");
+    kxsql::Exec(Conexao(), "DELETE FROM FATMOVESTOQUE WHERE FK_PRODUTO = 'P-1'");
+    kxsql::Exec(Conexao(), "DELETE FROM FATSALDOPRODUTO WHERE FK_PRODUTO = 'P-1'");
     Insere(Conexao(), {"P-1", 1, "04/03", "0", "4"}, 3);
     Insere(Conexao(), {"P-1", 1, "01/03", "10", "0"}, 4);
     EXPECT_EQ(Historico(Conexao(), "P-1", 1), antes);
@@ -188,7 +188,7 @@ TEST_F(SaldosDb, ReservedTotalsFollowTheItems)
         {105, "P-2", 1, "1.5", "0"},
     };
     for (const ItemReserva& item : itens)
-        wfsql::Exec(Conexao(),
+        kxsql::Exec(Conexao(),
                     QStringLiteral("INSERT INTO PRODUTORESERVAITEM (FK_ITEMPEDIDONOTA, FK_PRODUTO, FK_LOCALESTOQUE, "
                                    "QTDRESERVA, QTDBAIXADO, ORIGEM) VALUES (:I, :P, :L, CAST(:R AS NUMERIC(18,6)), "
                                    "CAST(:B AS NUMERIC(18,6)), 'PV')"),
@@ -223,7 +223,7 @@ TEST_F(SaldosDb, ReservedTotalsFollowTheItems)
     };
     for (const Passo& passo : passos) {
         SCOPED_TRACE(passo.nome);
-        wfsql::Exec(Conexao(), QString::fromLatin1(passo.sql));
+        kxsql::Exec(Conexao(), QString::fromLatin1(passo.sql));
         EXPECT_EQ(Reservado(Conexao(), "P-1", 1), QString::fromLatin1(passo.p1l1));
         EXPECT_EQ(Reservado(Conexao(), "P-1", 2), QString::fromLatin1(passo.p1l2));
     }
@@ -233,9 +233,9 @@ TEST_F(SaldosDb, ReservedTotalsFollowTheItems)
 TEST_F(SaldosDb, ReservationItemsWithoutKeyOrConsumptionGetThem)
 {
     // The reservation writer leaves the key and the consumed quantity empty.
-    wfsql::Exec(Conexao(), "INSERT INTO PRODUTORESERVAITEM (FK_ITEMPEDIDONOTA, FK_PRODUTO, FK_LOCALESTOQUE, "
+    kxsql::Exec(Conexao(), "INSERT INTO PRODUTORESERVAITEM (FK_ITEMPEDIDONOTA, FK_PRODUTO, FK_LOCALESTOQUE, "
                            "QTDRESERVA, ORIGEM) VALUES (7, 'P-1', 1, 4, 'RM')");
-    const auto linhas = wfsql::Select(
+    const auto linhas = kxsql::Select(
         Conexao(), "SELECT PK_PRODUTORESERVAITEM, CAST(QTDBAIXADO AS VARCHAR(30)) FROM PRODUTORESERVAITEM");
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_GT(linhas[0][0].toLongLong(), 0);
@@ -246,10 +246,10 @@ TEST_F(SaldosDb, ReservationItemsWithoutKeyOrConsumptionGetThem)
 TEST_F(SaldosDb, DeletingAMovementDeletesItsNoteLinks)
 {
     Insere(Conexao(), {"P-1", 1, "01/03", "10", "0"}, 1);
-    wfsql::Exec(Conexao(), "INSERT INTO ITEMNOTAMOVESTOQUELINK (PK_ITEMNOTAMOVESTOQUELINK, FK_ITEMNOTA, FK_MOVESTOQUE) "
+    kxsql::Exec(Conexao(), "INSERT INTO ITEMNOTAMOVESTOQUELINK (PK_ITEMNOTAMOVESTOQUELINK, FK_ITEMNOTA, FK_MOVESTOQUE) "
                            "VALUES (1, 50, 1)");
-    wfsql::Exec(Conexao(), "DELETE FROM FATMOVESTOQUE WHERE PK_MOVESTOQUE = 1");
-    EXPECT_EQ(wfsql::Select(Conexao(), "SELECT COUNT(*) FROM ITEMNOTAMOVESTOQUELINK")[0][0].toInt(), 0);
+    kxsql::Exec(Conexao(), "DELETE FROM FATMOVESTOQUE WHERE PK_MOVESTOQUE = 1");
+    EXPECT_EQ(kxsql::Select(Conexao(), "SELECT COUNT(*) FROM ITEMNOTAMOVESTOQUELINK")[0][0].toInt(), 0);
 }
 
 }  // namespace

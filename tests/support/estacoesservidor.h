@@ -11,7 +11,7 @@
 #include "kxconnection.h"
 #include "kxschema.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QString>
 #include <QUuid>
@@ -84,7 +84,7 @@ public:
     void Executa(std::initializer_list<const char*> comandos)
     {
         for (const char* sql : comandos)
-            wfsql::Exec(&m_principal, QString::fromLatin1(sql));
+            kxsql::Exec(&m_principal, QString::fromLatin1(sql));
     }
 
     // The first column of the first row, as the main connection reads it now.

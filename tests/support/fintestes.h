@@ -7,7 +7,7 @@
 #include "kxexception.h"
 #include "kxvalues.h"
 #include "runtimesession.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -57,7 +57,7 @@ inline QString MensagemDe(const std::function<void()>& acao)
 // The first column of the first row, trimmed; "<null>" when none.
 inline QString Coluna(TKxConnection* c, const QString& sql, const QVariantMap& params = {})
 {
-    const auto linhas = wfsql::Select(c, sql, params);
+    const auto linhas = kxsql::Select(c, sql, params);
     return linhas.isEmpty() || linhas[0][0].isNull() ? QStringLiteral("<null>") : linhas[0][0].toString().trimmed();
 }
 

@@ -249,7 +249,7 @@ TEST_F(CheckAutorizacaoTest, GravaAutorizacaoKeepsPositions)
 {
     CheckAutorizacao()->GravaAutorizacao(QStringLiteral("201,0,"), QStringLiteral("11"), QStringLiteral("12,0,x,15"),
                                          QStringLiteral("actPedidoSaida"), TipoPedido, QStringLiteral("1.5,2,3,4.25"));
-    const QVector<wfsql::TRow> itens = Linhas("SELECT ID_DOC, VALOR_AUTORIZADO, STATUS FROM WFAUTORIZACAOITEM ORDER BY 1");
+    const QVector<kxsql::TRow> itens = Linhas("SELECT ID_DOC, VALOR_AUTORIZADO, STATUS FROM WFAUTORIZACAOITEM ORDER BY 1");
     ASSERT_EQ(itens.size(), 2);
     EXPECT_EQ(itens[0][0].toLongLong(), 12);
     EXPECT_EQ(itens[0][1].value<TKxDecimal>(), D("1,5"));
@@ -257,7 +257,7 @@ TEST_F(CheckAutorizacaoTest, GravaAutorizacaoKeepsPositions)
     EXPECT_EQ(itens[1][1].value<TKxDecimal>(), D("4,25"));
     EXPECT_EQ(itens[0][2].toString(), QStringLiteral("1"));
     // The granter is always an addressee too.
-    const QVector<wfsql::TRow> dest = Linhas("SELECT DESTINATARIO, ID_DESTINATARIO FROM WFAUTORIZACAODEST ORDER BY 1, 2");
+    const QVector<kxsql::TRow> dest = Linhas("SELECT DESTINATARIO, ID_DESTINATARIO FROM WFAUTORIZACAODEST ORDER BY 1, 2");
     ASSERT_EQ(dest.size(), 3);
     EXPECT_EQ(dest[0][1].toLongLong(), Ana);
     EXPECT_EQ(dest[1][1].toLongLong(), Bruno);

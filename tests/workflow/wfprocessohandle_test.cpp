@@ -33,7 +33,7 @@ protected:
             .toString();
     }
     // The follow-ups with their links, oldest first.
-    QVector<wfsql::TRow> FollowUps()
+    QVector<kxsql::TRow> FollowUps()
     {
         return Linhas("SELECT F.FK_COOPERADOR, F.FK_FOLLOWUPHIST, F.OBS, F.DATA, F.HORA, F.FK_CLIFOR, "
                       "F.DTPROXIMOCONTATO, L.PK_ORIGEM, L.PK_ORIGEMDOC "
@@ -50,9 +50,9 @@ TEST_F(FollowUpTest, TakingOverASalesStageRecordsTheFollowUpAndItsLink)
     const QDateTime fim(QDate(2027, 1, 10), QTime(9, 30));
     t->AssumeTarefa(linha, fim);
 
-    const QVector<wfsql::TRow> rows = FollowUps();
+    const QVector<kxsql::TRow> rows = FollowUps();
     ASSERT_EQ(rows.size(), 1);
-    const wfsql::TRow& f = rows[0];
+    const kxsql::TRow& f = rows[0];
     EXPECT_EQ(f[0].toLongLong(), Ana);
     EXPECT_EQ(f[1].toInt(), TWfProcessoHandle::HistoricoPadrao);
     EXPECT_EQ(f[2].toString(), QStringLiteral("Tarefa Referente a Etapa: 3 foi assumida pelo usuario: ANA"));
@@ -125,7 +125,7 @@ TEST_F(FollowUpTest, HistoryAndNextContactFollowWhatTheCallerGives)
     };
     for (const Caso& c : casos)
         TWfProcessoHandle::RegistraFollowUp(500, 60, c.historico, c.proximo, QStringLiteral("Excluida a Rm 9"));
-    const QVector<wfsql::TRow> rows = FollowUps();
+    const QVector<kxsql::TRow> rows = FollowUps();
     ASSERT_EQ(rows.size(), int(std::size(casos)));
     for (int i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);

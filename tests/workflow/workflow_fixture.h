@@ -4,7 +4,7 @@
 #include "checkalcada.h"
 #include "checkautorizacao.h"
 #include "tarefamanager.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include "kxconnection.h"
 #include "kxvalues.h"
@@ -70,13 +70,13 @@ protected:
         CheckAcess()->Carrega(usuario, false, false);
     }
 
-    QVector<wfsql::TRow> Linhas(const QString& sql, const QVariantMap& params = {})
+    QVector<kxsql::TRow> Linhas(const QString& sql, const QVariantMap& params = {})
     {
-        return wfsql::Select(m_db.Connection(), sql, params);
+        return kxsql::Select(m_db.Connection(), sql, params);
     }
     QVariant Valor(const QString& sql, const QVariantMap& params = {})
     {
-        const QVector<wfsql::TRow> rows = Linhas(sql, params);
+        const QVector<kxsql::TRow> rows = Linhas(sql, params);
         return rows.isEmpty() ? QVariant() : rows[0][0];
     }
     int Conta(const QString& tabela)

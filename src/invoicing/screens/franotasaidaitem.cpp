@@ -32,7 +32,7 @@
 #include "session.h"
 #include "empresa.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 #include "kxconnection.h"
 #include "itemframecomum.h"
 
@@ -417,8 +417,8 @@ void TfraNotaSaidaItem::ToolNavigatorBeforeManagerRec(int operation, bool& trap)
         break;
     case kxNavGravar:
         if (m_itens->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario).IsZero()) {
-            const QVector<wfsql::TRow> permite =
-                wfsql::Select(GetDefaultConnection(),
+            const QVector<kxsql::TRow> permite =
+                kxsql::Select(GetDefaultConnection(),
                               QStringLiteral("SELECT PERMITEVALORZERO FROM FATPRODUTO WHERE PK_PRODUTO = :P"),
                               {{QStringLiteral("P"), m_itens->GetFieldAsString(TItemPedidoNota::fk_produto)}});
             if (permite.isEmpty() || permite[0][0].toString().trimmed() != QLatin1String("1")) {

@@ -45,7 +45,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -343,7 +343,7 @@ void TfrmNotaSaida::KxPagDadosShow()
     PagePedido->setCurrentWidget(tbsNota);
     if (NotaAtiva()) {
         fraItens->CarregaBufferProdutos(m_nota->GetFieldAsInteger(TPedidoNota::fk_empresa));
-        const bool carta = !wfsql::Select(GetDefaultConnection(),
+        const bool carta = !kxsql::Select(GetDefaultConnection(),
                                           QStringLiteral("SELECT FIRST 1 CC.PK_CARTACORRECAO FROM CARTACORRECAO CC "
                                                          "WHERE CC.FK_NOTA = :NOTA"),
                                           {{QStringLiteral("NOTA"), m_nota->PKValue()}})
@@ -624,8 +624,8 @@ void TfrmNotaSaida::FK_CLIFORExit()
         return;
     }
     if (TNotaSaidaAjusteHandle::ConfiguracaoLigada(QStringLiteral("MostrarObservacaoCliente"))) {
-        const QVector<wfsql::TRow> obs =
-            wfsql::Select(GetDefaultConnection(), QStringLiteral("SELECT OBS FROM ALLCLIFOR WHERE PK_CLIFOR = :C"),
+        const QVector<kxsql::TRow> obs =
+            kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT OBS FROM ALLCLIFOR WHERE PK_CLIFOR = :C"),
                           {{QStringLiteral("C"), cliente}});
         if (!obs.isEmpty() && !obs[0][0].toString().trimmed().isEmpty())
             GetHintManager()->ShowHint(QString::fromUtf8("Observação Cliente: ") + obs[0][0].toString(), ToolNavigator1, 400);

@@ -35,7 +35,7 @@
 #include "manlog.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -694,14 +694,14 @@ void TmanCRec::DerivaTipoReceita()
     if (!qCRec->Active() || qCRec->IsEmpty())
         return;
     const auto linhas =
-        wfsql::Select(GetDefaultConnection(),
+        kxsql::Select(GetDefaultConnection(),
                       QStringLiteral("SELECT RECEITADESPESA, PRECLIENTE FROM ALLCLIFOR WHERE PK_CLIFOR = :K"),
                       {{QStringLiteral("K"), qCRec->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt()}});
     int indice = 0;
     if (!linhas.isEmpty()) {
-        if (wfsql::Text(linhas[0][0]).trimmed() == QStringLiteral("R"))
+        if (kxsql::Text(linhas[0][0]).trimmed() == QStringLiteral("R"))
             indice = 2;
-        else if (wfsql::Text(linhas[0][1]).trimmed() == QStringLiteral("1"))
+        else if (kxsql::Text(linhas[0][1]).trimmed() == QStringLiteral("1"))
             indice = 1;
     }
     TipoReceita->setCurrentIndex(indice);

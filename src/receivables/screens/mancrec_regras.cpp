@@ -27,7 +27,7 @@
 #include "manlog.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -77,14 +77,14 @@ void TmanCRec::FK_CliForExit()
     const int chave = preferencia->CarregaPreferencia(QStringLiteral("CR"));
     if (chave > 0) {
         const auto linhas =
-            wfsql::Select(GetDefaultConnection(),
+            kxsql::Select(GetDefaultConnection(),
                           QStringLiteral("SELECT FK_INDICE, DIASPROTESTO, FK_CONTACORRENTE_CREC AS FK_CONTACORRENTE "
                                          "FROM FINPREFERENCIA WHERE PK_PREFERENCIA = :K"),
                           {{QStringLiteral("K"), chave}});
         if (!linhas.isEmpty()) {
-            const wfsql::TRow& p = linhas[0];
+            const kxsql::TRow& p = linhas[0];
             if (qCRec->FieldByName(QStringLiteral("FK_INDICE"))->AsString().trimmed().isEmpty() && !p[0].isNull())
-                Seta("FK_INDICE", wfsql::Text(p[0]).trimmed());
+                Seta("FK_INDICE", kxsql::Text(p[0]).trimmed());
             if (Inteiro(qCRec->FieldByName(QStringLiteral("DIASPROTESTO"))->Value()) == 0 && !p[1].isNull())
                 Seta("DIASPROTESTO", p[1]);
             if (qCRec->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->IsNull() && !p[2].isNull())
@@ -104,13 +104,13 @@ void TmanCRec::AplicaInstrucaoCobranca()
     if (instrucao <= 0)
         return;
     const TSqlComando sql = TCRecDAO::SqlInstrucaoCobranca(instrucao);
-    const auto linhas = wfsql::Select(GetDefaultConnection(), sql.Sql, sql.Params);
+    const auto linhas = kxsql::Select(GetDefaultConnection(), sql.Sql, sql.Params);
     if (linhas.isEmpty())
         return;
     // DESCONTOPERCDIARIO, DESCONTODIASLIMITE (not used), JUROSPERCCOB, JUROSTIPOCOB, JUROSDIASCOB,
     // MORADIARIAPERCCOB, MORADIARIADIASCOB, MULTAPERCCOB, MULTADIASCOB, FK_CONTACORRENTECREDITO,
     // DIASENVIOPROTESTO, FK_TIPOCOBRANCA
-    const wfsql::TRow& i = linhas[0];
+    const kxsql::TRow& i = linhas[0];
     const QDate vencimento = qCRec->FieldByName(QStringLiteral("DTVENCIMENTO"))->AsDate();
     const TKxDecimal parcela = ValorCampo("VALORPARCELA");
     const TKxDecimal cem = TKxDecimal::FromInt(100);
@@ -121,7 +121,7 @@ void TmanCRec::AplicaInstrucaoCobranca()
     if (ValorCampo("PERCJUROSAPARTIR").IsZero())
         Seta("PERCJUROSAPARTIR", QVariant::fromValue(Decimal(i[2])));
     if (qCRec->FieldByName(QStringLiteral("TIPOJUROSAPARTIR"))->AsString().trimmed().isEmpty() && !i[3].isNull())
-        Seta("TIPOJUROSAPARTIR", wfsql::Text(i[3]).trimmed());
+        Seta("TIPOJUROSAPARTIR", kxsql::Text(i[3]).trimmed());
     if (vencimento.isValid() && Inteiro(i[4]) > 0)
         Seta("DTJUROSAPARTIR", vencimento.addDays(Inteiro(i[4])));
     if (parcela.Sign() > 0)
@@ -131,8 +131,8 @@ void TmanCRec::AplicaInstrucaoCobranca()
     if (Inteiro(qCRec->FieldByName(QStringLiteral("DIASPROTESTO"))->Value()) == 0 && !i[10].isNull())
         Seta("DIASPROTESTO", i[10]);
     if (qCRec->FieldByName(QStringLiteral("FK_TIPOCOBRANCA"))->AsString().trimmed().isEmpty() &&
-        !wfsql::Text(i[11]).trimmed().isEmpty())
-        Seta("FK_TIPOCOBRANCA", wfsql::Text(i[11]).trimmed());
+        !kxsql::Text(i[11]).trimmed().isEmpty())
+        Seta("FK_TIPOCOBRANCA", kxsql::Text(i[11]).trimmed());
     if (parcela.Sign() > 0)
         Seta("VALORMORAAPARTIR",
              QVariant::fromValue((inteiro(i[5]) * parcela).Dividido(TKxDecimal::FromInt(3000), 4)));

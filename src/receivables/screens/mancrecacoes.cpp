@@ -29,7 +29,7 @@
 #include "msgstack.h"
 #include "screenregistry.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -403,7 +403,7 @@ void TmanCRecAcoes::GravaPrevisao(const QDate& data)
 {
     TKxConnection* c = GetDefaultConnection();
     TKxTransacao tx(c);
-    wfsql::Exec(c, QStringLiteral("UPDATE FINCREC SET DTPREVISAOREC = :DATA WHERE PK_CREC = :TITULO"),
+    kxsql::Exec(c, QStringLiteral("UPDATE FINCREC SET DTPREVISAOREC = :DATA WHERE PK_CREC = :TITULO"),
                 {{QStringLiteral("DATA"), data}, {QStringLiteral("TITULO"), m_tela->Chave()}});
     tx.Commit();
 }

@@ -30,7 +30,7 @@
 #include "runtimesession.h"
 #include "sqlcomando.h"
 #include "vendastovimekhandle.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -371,11 +371,11 @@ void TmanCRecDocBaixa::FormShow()
     m_selecionados.clear();
     TKxDataSet* t = m_titulo->DataSet();
     const qint64 cliente = t->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
-    const auto parte = wfsql::Select(GetDefaultConnection(),
+    const auto parte = kxsql::Select(GetDefaultConnection(),
                                      QStringLiteral("SELECT CLIENTE, FORNECEDOR FROM ALLCLIFOR WHERE PK_CLIFOR = :K"),
                                      {{QStringLiteral("K"), cliente}});
-    const bool ambos = !parte.isEmpty() && wfsql::Text(parte[0][0]).trimmed() == QStringLiteral("1") &&
-                       wfsql::Text(parte[0][1]).trimmed() == QStringLiteral("1");
+    const bool ambos = !parte.isEmpty() && kxsql::Text(parte[0][0]).trimmed() == QStringLiteral("1") &&
+                       kxsql::Text(parte[0][1]).trimmed() == QStringLiteral("1");
     pgc->setTabVisible(pgc->indexOf(tsCompensacao), ambos);
     CarregaCompensacao();
     NovaBaixa();
@@ -461,14 +461,14 @@ void TmanCRecDocBaixa::FK_TIPODOCClick()
                          : b->FieldByName(QStringLiteral("FK_TIPODOC"))->AsInteger();
     if (tipo == 120) {
         EMITENTE->setVisible(true);
-        const auto nome = wfsql::Select(GetDefaultConnection(),
+        const auto nome = kxsql::Select(GetDefaultConnection(),
                                         QStringLiteral("SELECT NOME FROM ALLCLIFOR WHERE PK_CLIFOR = :K"),
                                         {{QStringLiteral("K"),
                                           m_titulo->DataSet()->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt()}});
         if (!nome.isEmpty()) {
             if (b->State() == dsBrowse)
                 b->Edit();
-            b->FieldByName(QStringLiteral("EMITENTE"))->SetAsString(wfsql::Text(nome[0][0]).trimmed().left(40));
+            b->FieldByName(QStringLiteral("EMITENTE"))->SetAsString(kxsql::Text(nome[0][0]).trimmed().left(40));
         }
     } else if (tipo == 20 || tipo == 30 || tipo == 35) {
         DTEMISSAODOCTO->SetCaption(tipo == 30 ? U("Data para Depósito") : U("Data Emissão Cheque"));

@@ -14,7 +14,7 @@
 #include "kxrounding.h"
 #include "kxwaitsink.h"
 #include "vendastovimekhandle.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -45,8 +45,8 @@ QString Descricao(const QString& sql, const QVariant& chave)
 {
     if (chave.isNull())
         return QString();
-    const auto linhas = wfsql::Select(GetDefaultConnection(), sql, {{QStringLiteral("K"), chave}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas[0][0]).trimmed();
+    const auto linhas = kxsql::Select(GetDefaultConnection(), sql, {{QStringLiteral("K"), chave}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
 }
 
 }  // namespace mancrecdocbaixacons

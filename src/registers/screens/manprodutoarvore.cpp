@@ -16,7 +16,7 @@
 #include "manprodutoregras.h"
 #include "produtodao.h"
 #include "screenregistry.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -47,12 +47,12 @@ TKxDecimal CustoMedio(const QString& produto)
 
 bool CalculaPorMedidas()
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         TKxConnection::GetDefault(),
         QStringLiteral("SELECT P.CALCQTDEPORMEDIDAS FROM ALLEMPRESAS E "
                        "INNER JOIN FATPREFERENCIA P ON (P.PK_PREFERENCIA = E.FK_PREFERENCIA) WHERE E.PK_EMPRESAS = :E"),
         {{QStringLiteral("E"), TManProduto::EmpresaSessao()}});
-    return !linhas.isEmpty() && wfsql::Text(linhas.first().value(0)).trimmed() == QLatin1String("1");
+    return !linhas.isEmpty() && kxsql::Text(linhas.first().value(0)).trimmed() == QLatin1String("1");
 }
 
 }  // namespace manprodutoarvore
@@ -109,12 +109,12 @@ void TManProdutoArvore::CriaControles()
     grdArvore->OnBeforeMask = [](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn& column) {
         if (!field || (column.Title != QLatin1String("Produto Filho") && column.Title != QLatin1String("UN")))
             return;
-        const QVector<wfsql::TRow> linhas = wfsql::Select(
+        const QVector<kxsql::TRow> linhas = kxsql::Select(
             TKxConnection::GetDefault(),
             QStringLiteral("SELECT DESCRICAO, FK_UNIDADEESTOQUE FROM FATPRODUTO WHERE PK_PRODUTO = :K"),
             {{QStringLiteral("K"), field->AsString()}});
         text = linhas.isEmpty() ? QString()
-                                : wfsql::Text(linhas.first().value(column.Title == QLatin1String("UN") ? 1 : 0));
+                                : kxsql::Text(linhas.first().value(column.Title == QLatin1String("UN") ? 1 : 0));
     };
     layout->addWidget(grdArvore, 1);
 
@@ -267,7 +267,7 @@ void TManProdutoArvore::BeforeManagerRec(int operacao, bool& trap)
         break;
     case kxNavGravar: {
         grpDados->setEnabled(true);
-        const QVector<wfsql::TRow> repetidas = wfsql::Select(
+        const QVector<kxsql::TRow> repetidas = kxsql::Select(
             TKxConnection::GetDefault(),
             QStringLiteral("SELECT COUNT(1) FROM FATARVOREPROD WHERE FK_PRODUTO = :P AND ORDEM = :O "
                            "AND PK_ARVOREPRODUTO <> :K"),
@@ -276,7 +276,7 @@ void TManProdutoArvore::BeforeManagerRec(int operacao, bool& trap)
              {QStringLiteral("K"), linhas->FieldByName(QStringLiteral("PK_ARVOREPRODUTO"))->IsNull()
                                        ? QVariant(0)
                                        : linhas->FieldByName(QStringLiteral("PK_ARVOREPRODUTO"))->Value()}});
-        if (!repetidas.isEmpty() && wfsql::Key(repetidas.first().value(0)) > 0)
+        if (!repetidas.isEmpty() && kxsql::Key(repetidas.first().value(0)) > 0)
             Mensagem(QStringLiteral("Já existe essa mesma ordem na estrutura, verifique!"), 0);
         trap = ValidaLinha();
         break;
@@ -319,7 +319,7 @@ void TManProdutoArvore::CalculaQuantidade()
         return;
     TKxDataSet* linhas = m_form->Dm()->qFatArvoreProd;
     const QString componente = linhas->FieldByName(QStringLiteral("FK_PRODUTOFILHO"))->AsString().trimmed();
-    const QVector<wfsql::TRow> produto = wfsql::Select(
+    const QVector<kxsql::TRow> produto = kxsql::Select(
         TKxConnection::GetDefault(),
         QStringLiteral("SELECT PESOLIQUIDO, COMPRIMENTO, LARGURA, ALTURA FROM FATPRODUTO WHERE PK_PRODUTO = :P"),
         {{QStringLiteral("P"), componente}});

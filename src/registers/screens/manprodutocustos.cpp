@@ -12,7 +12,7 @@
 #include "kxtoolnavigator.h"
 #include "manproduto.h"
 #include "manprodutocampos.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,9 +32,9 @@ void MostraNome(TKxDbGrid* grid, const char* campo, const QString& sql)
             text.clear();
             return;
         }
-        const QVector<wfsql::TRow> linhas =
-            wfsql::Select(TKxConnection::GetDefault(), sql, {{QStringLiteral("K"), field->Value()}});
-        text = linhas.isEmpty() ? QString() : wfsql::Text(linhas.first().value(0));
+        const QVector<kxsql::TRow> linhas =
+            kxsql::Select(TKxConnection::GetDefault(), sql, {{QStringLiteral("K"), field->Value()}});
+        text = linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0));
     };
 }
 

@@ -12,7 +12,7 @@
 #include "produtodao.h"
 #include "screenregistry.h"
 #include "selpadrao.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -35,9 +35,9 @@ void PreencheLista(TLabelDBComboBox* combo, const QString& sql)
 {
     QStringList itens, chaves;
     try {
-        for (const wfsql::TRow& linha : wfsql::Select(TKxConnection::GetDefault(), sql)) {
-            chaves << wfsql::Text(linha.value(0)).trimmed();
-            itens << wfsql::Text(linha.value(1));
+        for (const kxsql::TRow& linha : kxsql::Select(TKxConnection::GetDefault(), sql)) {
+            chaves << kxsql::Text(linha.value(0)).trimmed();
+            itens << kxsql::Text(linha.value(1));
         }
     } catch (const EKxError&) {
         // A database without the fiscal books' tables shows empty lists.
@@ -48,8 +48,8 @@ void PreencheLista(TLabelDBComboBox* combo, const QString& sql)
 
 QString Descricao(const QString& sql, const QVariant& chave)
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(TKxConnection::GetDefault(), sql, {{QStringLiteral("K"), chave}});
-    return linhas.isEmpty() ? QString() : wfsql::Text(linhas.first().value(0));
+    const QVector<kxsql::TRow> linhas = kxsql::Select(TKxConnection::GetDefault(), sql, {{QStringLiteral("K"), chave}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0));
 }
 
 }  // namespace manprodutofiscal

@@ -15,7 +15,7 @@
 #include "manproduto.h"
 #include "manprodutocampos.h"
 #include "manprodutoregras.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QVBoxLayout>
 
@@ -59,9 +59,9 @@ TManProdutoLocais::TManProdutoLocais(TManProduto* form)
                               : nullptr;
         if (!sql)
             return;
-        const QVector<wfsql::TRow> linhas =
-            wfsql::Select(TKxConnection::GetDefault(), QString::fromLatin1(sql), {{QStringLiteral("K"), field->Value()}});
-        text = linhas.isEmpty() ? QString() : wfsql::Text(linhas.first().value(0));
+        const QVector<kxsql::TRow> linhas =
+            kxsql::Select(TKxConnection::GetDefault(), QString::fromLatin1(sql), {{QStringLiteral("K"), field->Value()}});
+        text = linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0));
     };
     // Serving a look-up of another screen, a double click hands the place back.
     grdLocalEst->OnDblClick = [form, dm](TKxDbGrid*) {
@@ -137,12 +137,12 @@ void TManProdutoLocais::LimpaFiltro() { lcLocalEstoque->SetLocateWhere(QString()
 
 void TManProdutoLocais::ContaPadroes()
 {
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         TKxConnection::GetDefault(),
         QStringLiteral("SELECT COUNT(1) FROM FATPRODLOCALEST WHERE ESTOQUEDEFAULT = '1' AND FK_PRODUTO = :P "
                        "AND FK_EMPRESA = :E"),
         {{QStringLiteral("P"), m_form->Codigo()}, {QStringLiteral("E"), TManProduto::EmpresaSessao()}});
-    m_existePadrao = !linhas.isEmpty() && wfsql::Key(linhas.first().value(0)) > 0;
+    m_existePadrao = !linhas.isEmpty() && kxsql::Key(linhas.first().value(0)) > 0;
 }
 
 void TManProdutoLocais::ZeraPadroes()
@@ -200,12 +200,12 @@ bool TManProdutoLocais::Duplicado()
         return false;
     const int empresa = manprodutolocais::Inteiro(linhas->FieldByName(QStringLiteral("FK_EMPRESA")));
     // Stored rows and the rows of this editing, in the cache.
-    const QVector<wfsql::TRow> gravadas = wfsql::Select(
+    const QVector<kxsql::TRow> gravadas = kxsql::Select(
         TKxConnection::GetDefault(),
         QStringLiteral("SELECT COUNT(1) FROM FATPRODLOCALEST WHERE FK_LOCALESTOQUE = :L AND FK_PRODUTO = :P "
                        "AND FK_EMPRESA = :E"),
         {{QStringLiteral("L"), local}, {QStringLiteral("P"), m_form->Codigo()}, {QStringLiteral("E"), empresa}});
-    bool repetido = (!gravadas.isEmpty() && wfsql::Key(gravadas.first().value(0)) > 0) || m_gravadas.contains(ChaveLinha());
+    bool repetido = (!gravadas.isEmpty() && kxsql::Key(gravadas.first().value(0)) > 0) || m_gravadas.contains(ChaveLinha());
     const int atual = linhas->RecNo() - 1;
     const int colLocal = linhas->FieldByName(QStringLiteral("FK_LOCALESTOQUE"))->Index();
     const int colEmpresa = linhas->FieldByName(QStringLiteral("FK_EMPRESA"))->Index();

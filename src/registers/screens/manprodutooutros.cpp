@@ -15,7 +15,7 @@
 #include "manprodutocampos.h"
 #include "manprodutoregras.h"
 #include "screenregistry.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -69,9 +69,9 @@ void Descricao(TKxDbGrid* grade, const QString& titulo, const QString& sql)
             text.clear();
             return;
         }
-        const QVector<wfsql::TRow> linhas =
-            wfsql::Select(TKxConnection::GetDefault(), sql, {{QStringLiteral("K"), field->Value()}});
-        text = linhas.isEmpty() ? QString() : wfsql::Text(linhas.first().value(0));
+        const QVector<kxsql::TRow> linhas =
+            kxsql::Select(TKxConnection::GetDefault(), sql, {{QStringLiteral("K"), field->Value()}});
+        text = linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0));
     };
 }
 
@@ -190,10 +190,10 @@ void TManProdutoOutros::CriaCentrosCusto()
         if (!field || field->IsNull() || (column.Title != QLatin1String("Centro de Custo")
                                           && column.Title != QStringLiteral("Descrição ")))
             return;
-        const QVector<wfsql::TRow> linhas = wfsql::Select(
+        const QVector<kxsql::TRow> linhas = kxsql::Select(
             TKxConnection::GetDefault(), QStringLiteral("SELECT CODIGO, DESCRICAO FROM CONCENTROCUSTO WHERE PK_CENTROCUSTO = :K"),
             {{QStringLiteral("K"), field->Value()}});
-        text = linhas.isEmpty() ? QString() : wfsql::Text(linhas.first().value(column.Title == QLatin1String("Centro de Custo") ? 0 : 1));
+        text = linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(column.Title == QLatin1String("Centro de Custo") ? 0 : 1));
     };
     auto* empresas = TKxDataSet::CreateQuery(
         QStringLiteral("SELECT PK_EMPRESAS, NOMEEMPRESA AS NOME FROM ALLEMPRESAS ORDER BY PK_EMPRESAS"), d.pagina);
@@ -226,10 +226,10 @@ void TManProdutoOutros::CriaCentrosCusto()
             TManProduto::Foca(lcbEmpresaCC);
             return;
         }
-        const QVector<wfsql::TRow> matriz = wfsql::Select(
+        const QVector<kxsql::TRow> matriz = kxsql::Select(
             TKxConnection::GetDefault(), QStringLiteral("SELECT FK_MATRIZ FROM ALLEMPRESAS WHERE PK_EMPRESAS = :E"),
             {{QStringLiteral("E"), TManProduto::EmpresaSessao()}});
-        const qint64 sede = matriz.isEmpty() ? 0 : wfsql::Key(matriz.first().value(0));
+        const qint64 sede = matriz.isEmpty() ? 0 : kxsql::Key(matriz.first().value(0));
         lcCentroCusto->SetLocateWhere(QStringLiteral("FK_EMPRESAS IN (%1,%2) AND ATIVO = 1")
                                           .arg(empresa->AsInteger())
                                           .arg(sede > 0 ? sede : TManProduto::EmpresaSessao()));
@@ -450,13 +450,13 @@ void TManProdutoOutros::MostraImagemModelo()
     if (!modelos->Active() || modelos->IsEmpty() || modelos->FieldByName(QStringLiteral("FK_VEICULOSMODELOS"))->IsNull())
         return;
     const int modelo = modelos->FieldByName(QStringLiteral("FK_VEICULOSMODELOS"))->AsInteger();
-    const QVector<wfsql::TRow> linhas = wfsql::Select(
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
         TKxConnection::GetDefault(), QStringLiteral("SELECT FK_MARCA FROM VEICULOSMODELOS WHERE PK_VEICULOSMODELOS = :K"),
         {{QStringLiteral("K"), modelo}});
     if (linhas.isEmpty())
         return;
     const QString arquivo = QCoreApplication::applicationDirPath() + QStringLiteral("/Imagens/")
-                            + QString::number(wfsql::Key(linhas.first().value(0))) + QLatin1Char('_')
+                            + QString::number(kxsql::Key(linhas.first().value(0))) + QLatin1Char('_')
                             + QString::number(modelo) + QStringLiteral(".bmp");
     if (QFileInfo::exists(arquivo))
         imgModelo->setPixmap(QPixmap(arquivo));

@@ -20,7 +20,7 @@
 #include "produtodao.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -500,7 +500,7 @@ void TFrmPedidoSaidaItemArvore::Grava()
         m_arvore->Post();
     TKxConnection* conexao = GetDefaultConnection();
     TKxTransacao transacao(conexao);
-    wfsql::Exec(conexao, QStringLiteral("DELETE FROM ITEMPEDIDOSAIDAARV WHERE FK_ITEMPEDIDOSAIDA = :ITEM"),
+    kxsql::Exec(conexao, QStringLiteral("DELETE FROM ITEMPEDIDOSAIDAARV WHERE FK_ITEMPEDIDOSAIDA = :ITEM"),
                 {{QStringLiteral("ITEM"), m_item}});
     TPedidoSaidaHandle::CopiarArvoreItem(*m_arvore, m_item);
     transacao.Commit();

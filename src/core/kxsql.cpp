@@ -1,4 +1,4 @@
-#include "wfsql.h"
+#include "kxsql.h"
 
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-namespace wfsql {
+namespace kxsql {
 
 QVector<TRow> Select(TKxConnection* connection, const QString& sql, const QVariantMap& params)
 {
@@ -105,4 +105,4 @@ void TTransacaoPropria::Rollback()
     }
 }
 
-} // namespace wfsql
+} // namespace kxsql

@@ -11,9 +11,9 @@
 
 class TKxConnection;
 
-// The access checker's and the workflow managers' SQL: their own statements with ":NAME" parameters
-// bound from a map, and the transaction rule they share.
-namespace wfsql {
+// Plain statements for every area: ":NAME" parameters bound from a map, and
+// the rule for a transaction of its own that they share.
+namespace kxsql {
 
 using TRow = QVector<QVariant>;
 
@@ -62,4 +62,4 @@ auto Grava(TKxConnection* connection, F work) -> decltype(work())
     }
 }
 
-} // namespace wfsql
+} // namespace kxsql
