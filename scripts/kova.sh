@@ -48,7 +48,31 @@ build() {
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KOVA_CMAKE_ARGS:-} >/dev/null
   fi
+  local before
+  before=$(cache_counts)
   cmake --build "$build" -- -j"$(nproc)"
+  cache_report "$before" "$(cache_counts)"
+}
+
+# Hits and misses of the compiler cache so far, as "hits misses".
+cache_counts() {
+  ccache --print-stats 2>/dev/null | awk '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { h += $2 }
+    $1 == "cache_miss" { m += $2 }
+    END { print h + 0, m + 0 }'
+}
+
+# What this build took from the compiler cache.
+cache_report() {
+  local h0 m0 h1 m1
+  read -r h0 m0 <<< "$1"
+  read -r h1 m1 <<< "$2"
+  local hits=$(( h1 - h0 )) total=$(( h1 - h0 + m1 - m0 ))
+  if [ "$total" -gt 0 ]; then
+    echo "Cache do compilador: $hits de $total compilações ($(( hits * 100 / total ))%)."
+  else
+    echo "Cache do compilador: nada a compilar."
+  fi
 }
 
 case "${1:-}" in
