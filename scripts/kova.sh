@@ -15,6 +15,7 @@ packages=(
   libssl-dev libxml2-dev libxmlsec1-dev xmlsec1 libcups2-dev libzint-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libxlsxwriter-dev
   libgtest-dev
   poppler-utils zbar-tools
+  mdbtools
   python3-pyftpdlib python3-openssl
 )
 

@@ -206,8 +206,12 @@ bool ValidaCPFCNPJ(const QString& document, const QString& personType)
         return false;
     }
     const bool company = type == QLatin1String("J");
+    const bool foreigner = type == QLatin1String("E");
     const int length = company ? 14 : 11;
-    if (number.size() < length || (type != QLatin1String("F") && number.size() <= 13))
+    // A CPF is exactly 11 figures and a CNPJ exactly 14 characters: a longer
+    // number is not one of them with something after it. A foreigner's
+    // document only has to be long enough.
+    if (foreigner ? number.size() <= 13 : number.size() != length)
         return false;
 
     QVector<int> digits;
@@ -223,13 +227,15 @@ bool ValidaCPFCNPJ(const QString& document, const QString& personType)
             return false;
         }
     }
-    if (type == QLatin1String("E"))
+    if (foreigner)
         return true;
 
+    // Base figures all equal (111.111.111-11) have right check digits and are
+    // still no number; a CNPJ of one letter repeated is a real one.
     const int base = length - 2;
-    bool allEqual = true;
+    bool allEqual = number.at(0) >= u'0' && number.at(0) <= u'9';
     for (int i = 1; i < base; ++i)
-        allEqual = allEqual && digits.at(i) == digits.at(0);
+        allEqual = allEqual && number.at(i) == number.at(0);
     if (allEqual)
         return false;
 

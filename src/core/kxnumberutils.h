@@ -56,8 +56,10 @@ inline bool IfThenBool(bool condition, bool whenTrue, bool whenFalse)
 QString ValorExtenso(bool withCurrency, double value);
 
 // Whether the CPF (person type "F", and the default) or CNPJ ("J") number has
-// the right check digits; masks are ignored. A CNPJ may have capital letters
-// in its first twelve positions (its check digits are always digits). A
-// foreigner ("E") passes once the number is long enough and all digits. An empty person type tells the user so
-// and gives false; any text that is not a number gives false.
+// the right check digits; masks (dots, slash, dash) are ignored. A CPF is
+// exactly 11 digits; a CNPJ exactly 14 characters, capital letters allowed in
+// its first twelve positions (its check digits are always digits). Base digits
+// all equal are refused. A foreigner ("E") passes once the number has at least
+// 14 characters, the first 11 of them digits. An empty person type tells the
+// user so and gives false; any text that is not a number gives false.
 bool ValidaCPFCNPJ(const QString& document, const QString& personType);

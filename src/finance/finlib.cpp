@@ -56,6 +56,24 @@ TKxDecimal Valor(const QString& inteiros, const QString& centavos)
     return TKxDecimal(inteiros.trimmed().toLongLong() * 100 + centavos.trimmed().toLongLong(), 2);
 }
 
+bool SoDigitos(const QString& texto)
+{
+    for (const QChar c : texto) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// The general check digit of a 44-figure bar code: modulus 11 with weights
+// 2 to 9 over every figure but the fifth, where the digit stands; 0, 10 and
+// 11 give 1.
+int DVGeral(const QString& codigo)
+{
+    const int digito = 11 - Resto11(Trecho(codigo, 1, 4) + Trecho(codigo, 6, 44), QStringLiteral("98765432"));
+    return (digito < 2 || digito > 9) ? 1 : digito;
+}
+
 // Bradesco's agency and account rule: 11 less the remainder, 0 for a
 // remainder of 0 or 1.
 QString Digito237(int resto)
@@ -208,10 +226,7 @@ bool ConfereDVConta(const QString& digito, int banco, const QString& conta, int 
 TCodBarrasInfo LeCodigoBarras(const QString& codigo)
 {
     const QString c = codigo.trimmed();
-    bool soDigitos = c.size() == 44;
-    for (const QChar ch : c)
-        soDigitos = soDigitos && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-    if (!soDigitos)
+    if (c.size() != 44 || !fl::SoDigitos(c))
         throw EKxError(QStringLiteral("-Código de barras inválido: são 44 dígitos."));
 
     TCodBarrasInfo info;
@@ -222,8 +237,9 @@ TCodBarrasInfo LeCodigoBarras(const QString& codigo)
     info.Valor = fl::Valor(fl::Trecho(c, 10, 17), fl::Trecho(c, 18, 19));
     info.CampoLivreBruto = fl::Trecho(c, 20, 44);
     info.CampoLivre = info.CampoLivreBruto;
-    const int digito = 11 - fl::Resto11(fl::Trecho(c, 1, 4) + fl::Trecho(c, 6, 44), QStringLiteral("98765432"));
-    info.DVCalculado = (digito < 2 || digito > 9) ? 1 : digito;
+    info.DVCalculado = fl::DVGeral(c);
+    if (info.DV != info.DVCalculado)
+        throw EKxError(QStringLiteral("-Código de barras inválido: o dígito verificador não confere."));
     info.Carteira = fl::Numero(fl::Trecho(c, 24, 25));
     if (info.Banco == 237) {
         info.Agencia = fl::Numero(fl::Trecho(c, 20, 23));
@@ -246,14 +262,8 @@ TCodBarrasInfo LinhaComum(const QString& l)
     info.Banco = Numero(Trecho(l, 1, 3));
     info.Moeda = Numero(Trecho(l, 4, 4));
     info.DV = Numero(Trecho(l, 33, 33));
-    if (l.size() == 47) {
-        info.FatorVencimento = Numero(Trecho(l, 34, 37));
-        info.Valor = Valor(Trecho(l, 38, 45), Trecho(l, 46, 47));
-    } else {
-        // A line typed without its due-date factor carries only the amount.
-        const QString valor = l.mid(33).trimmed();
-        info.Valor = Valor(valor.left(qMax(0, valor.size() - 2)), valor.right(qMin(2, int(valor.size()))));
-    }
+    info.FatorVencimento = Numero(Trecho(l, 34, 37));
+    info.Valor = Valor(Trecho(l, 38, 45), Trecho(l, 46, 47));
     info.Campo1 = Trecho(l, 1, 10);
     info.Campo2 = Trecho(l, 11, 21);
     info.Campo3 = Trecho(l, 22, 32);
@@ -269,14 +279,47 @@ TCodBarrasInfo LinhaComum(const QString& l)
     info.Codigo = l;
     info.DVAgencia = QStringLiteral("0");
     info.NossoNumero = QStringLiteral("0");
+
+    // Every figure is checked before anything read is used: a field typed
+    // wrong fails its own digit, and a changed amount or due date (the last
+    // field has no digit of its own) fails the bar code's general digit.
+    const int lidos[] = {info.DVCampo1, info.DVCampo2, info.DVCampo3};
+    const int calculados[] = {info.DVCampoCalculado1, info.DVCampoCalculado2, info.DVCampoCalculado3};
+    for (int campo = 0; campo < 3; ++campo) {
+        if (lidos[campo] != calculados[campo])
+            throw EKxError(
+                QStringLiteral("-Linha digitável inválida: o dígito do campo %1 não confere.").arg(campo + 1));
+    }
+    info.DVCalculado = DVGeral(Trecho(l, 1, 4) + Trecho(l, 33, 47) + info.CampoLivre);
+    if (info.DV != info.DVCalculado)
+        throw EKxError(QStringLiteral("-Linha digitável inválida: o dígito verificador geral não confere."));
     return info;
+}
+
+// The figures of a typed line, without the blanks and dots it is printed with.
+QString FigurasDaLinha(const QString& linha)
+{
+    QString figuras;
+    for (const QChar c : linha.trimmed()) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('.'))
+            figuras.append(c);
+    }
+    return figuras;
 }
 
 }  // namespace fl
 
 TCodBarrasInfo LeLinhaDigitavel(const QString& linha)
 {
-    const QString l = linha.trimmed();
+    const QString l = fl::FigurasDaLinha(linha);
+    if (!fl::SoDigitos(l))
+        throw EKxError(QStringLiteral("-Linha digitável inválida: só pode ter números."));
+    const bool concessionaria = l.startsWith(QLatin1Char('8'));
+    if (concessionaria && l.size() != 48)
+        throw EKxError(QStringLiteral("-Linha digitável de concessionária inválida: são 48 dígitos."));
+    if (!concessionaria && l.size() != 47)
+        throw EKxError(QStringLiteral("-Linha digitável inválida: são 47 dígitos."));
+
     if (l.startsWith(QLatin1String("237"))) {
         TCodBarrasInfo info = fl::LinhaComum(l);
         info.Agencia = fl::Numero(fl::Trecho(l, 5, 8));
@@ -287,7 +330,7 @@ TCodBarrasInfo LeLinhaDigitavel(const QString& linha)
         info.DVConta = DVConta(237, info.Conta, 0);
         return info;
     }
-    if (!l.startsWith(QLatin1Char('8')))
+    if (!concessionaria)
         return fl::LinhaComum(l);
 
     // Utility bills: four fields of eleven figures, each followed by its digit.

@@ -12,7 +12,7 @@ struct TCodBarrasInfo {
     int Banco = 0;
     int Moeda = 0;
     int DV = 0;           // the general check digit as read
-    int DVCalculado = 0;  // the one computed (bar codes only)
+    int DVCalculado = 0;  // the one computed (not for utility bills)
     int FatorVencimento = 0;
     TKxDecimal Valor = TKxDecimal(0, 2);
     int Agencia = 0;
@@ -55,10 +55,15 @@ bool ConfereDVAgencia(const QString& digito, int banco, int agencia);
 // HSBC (399) digits typed as two characters carry the account's last figure.
 bool ConfereDVConta(const QString& digito, int banco, const QString& conta, int agencia);
 
-// A 44-digit bar code taken apart; anything else is refused with a message.
+// A 44-digit bar code taken apart; anything else, or a code whose general
+// check digit does not match, is refused with a message.
 TCodBarrasInfo LeCodigoBarras(const QString& codigo);
-// A typed line taken apart: Bradesco's layout for bank 237, the utility-bill
-// layout for a line starting with 8, the banks' common layout otherwise.
+// A typed line taken apart, the blanks and dots it is printed with left out:
+// Bradesco's layout for bank 237, the utility-bill layout for a line starting
+// with 8 (48 digits), the banks' common layout otherwise (47 digits). A bank
+// slip's line is refused with a message unless its three field digits and its
+// general digit match; a utility bill's field digits are left for the caller
+// to compare.
 TCodBarrasInfo LeLinhaDigitavel(const QString& linha);
 // The check digit of a typed line's field, its last character left out.
 int DVCampoLinhaDigitavel(const QString& campo);

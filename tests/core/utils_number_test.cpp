@@ -174,6 +174,46 @@ TEST(UtilsNumber, ValidaCpfCnpj)
             << c.document << " " << c.type;
 }
 
+// Only the first 11 or 14 characters used to be read, so a CPF or CNPJ with
+// anything after it passed; and a CNPJ of one letter repeated was taken for
+// the all-equal numbers that are refused.
+TEST(UtilsNumber, ValidaCpfCnpjTakesExactlyTheDocumentsLength)
+{
+    struct Case {
+        const char* document;
+        const char* type;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"5299822472", "F", false},        // 10 digits
+        {"52998224725", "F", true},        // 11
+        {"529982247250", "F", false},      // 12, the first 11 a valid CPF
+        {"529.982.247-25", "F", true},
+        {"529.982.247-250", "F", false},
+        {"1122233300018", "J", false},     // 13 characters
+        {"11222333000181", "J", true},     // 14
+        {"112223330001810", "J", false},   // 15, the first 14 a valid CNPJ
+        {"11.222.333/0001-81", "J", true},
+        {"11.222.333/0001-810", "J", false},
+        {"12.ABC.345/01DE-35", "J", true},
+        {"12ABC34501DE350", "J", false},
+        {"11222333000181", "F", false},    // a CNPJ is no CPF
+        {"52998224725", "J", false},
+        {"111.111.111-11", "F", false},    // right check digits, digits all equal
+        {"11.111.111/1111-80", "J", false},
+        {"AAAAAAAAAAAA45", "J", true},     // one letter repeated is a real CNPJ
+        {"AA.AAA.AAA/AAAA-45", "J", true},
+        {"ZZZZZZZZZZZZ62", "J", true},
+        {"AAAAAAAAAAAA46", "J", false},
+        {"52998224726", "F", false},       // wrong check digits
+        {"52998224735", "F", false},
+        {"11222333000191", "J", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValidaCPFCNPJ(QString::fromUtf8(c.document), QString::fromUtf8(c.type)), c.valid)
+            << c.document << " " << c.type;
+}
+
 TEST(UtilsNumber, ValidaCpfCnpjWithoutPersonTypeTellsTheUser)
 {
     QStringList shown;

@@ -92,7 +92,7 @@ TEST(FinLib, CodigoDeBarrasDoBradesco)
     EXPECT_EQ(info.CampoLivre, QStringLiteral("1234091234567890100123450"));
 
     // One figure changed no longer matches its general digit.
-    EXPECT_NE(finlib::LeCodigoBarras(QStringLiteral("23793798400001500011234091234567890100123450")).DVCalculado, 3);
+    EXPECT_THROW(finlib::LeCodigoBarras(QStringLiteral("23793798400001500011234091234567890100123450")), EKxError);
     EXPECT_THROW(finlib::LeCodigoBarras(QStringLiteral("2379379840000150000123409123456789010012345")), EKxError);
     EXPECT_THROW(finlib::LeCodigoBarras(QStringLiteral("2379379840000150000123409123456789010012345X")), EKxError);
 }
@@ -121,11 +121,71 @@ TEST(FinLib, LinhaDigitavelComumEDoBradesco)
     EXPECT_EQ(bradesco.DVConta, QStringLiteral("5"));
     EXPECT_EQ(bradesco.Valor, TKxDecimal(150000, 2));
     EXPECT_EQ(bradesco.DVCampoCalculado2, bradesco.DVCampo2);
+    EXPECT_EQ(bradesco.DVCalculado, bradesco.DV);
+}
 
-    // Typed without the due-date factor: the amount is what follows the digit.
-    const TCodBarrasInfo curta = finlib::LeLinhaDigitavel(QStringLiteral("3419157007000000123445678900010881000000012345"));
-    EXPECT_EQ(curta.FatorVencimento, 0);
-    EXPECT_EQ(curta.Valor, TKxDecimal(1000000012345LL, 2));
+// A Banco do Brasil slip of R$ 35,00, due-date factor 1508, as its bar code
+// and as its line typed with the blanks and dots it is printed with.
+TEST(FinLib, LinhaDigitavelEImpressaEOCodigoDeBarrasDoMesmoBoleto)
+{
+    const TCodBarrasInfo linha =
+        finlib::LeLinhaDigitavel(QStringLiteral(" 00190.00009 02345.678904 00012.345179 6 15080000003500\r\n"));
+    const TCodBarrasInfo codigo =
+        finlib::LeCodigoBarras(QStringLiteral("00196150800000035000000002345678900001234517"));
+    for (const TCodBarrasInfo& info : {linha, codigo}) {
+        EXPECT_EQ(info.Banco, 1);
+        EXPECT_EQ(info.Moeda, 9);
+        EXPECT_EQ(info.DV, 6);
+        EXPECT_EQ(info.DVCalculado, 6);
+        EXPECT_EQ(info.FatorVencimento, 1508);
+        EXPECT_EQ(info.Valor, TKxDecimal(3500, 2));
+        EXPECT_EQ(info.CampoLivre, QStringLiteral("0000002345678900001234517"));
+    }
+    EXPECT_EQ(linha.Codigo, QStringLiteral("00190000090234567890400012345179615080000003500"));
+}
+
+// The reader used to take any length, any character and any digit: a line
+// missing a zero read its due-date factor as part of the amount (R$ 35,00
+// became 15.080.000.035,00) and a changed amount passed.
+TEST(FinLib, LinhaDigitavelErradaERecusadaAntesDeSerLida)
+{
+    struct TCaso {
+        const char* Linha;
+        const char* Mensagem;
+    };
+    const TCaso casos[] = {
+        {"0019000009023456789040001234517961508000003500", "-Linha digitável inválida: são 47 dígitos."},
+        {"001900000902345678904000123451796150800000035000", "-Linha digitável inválida: são 47 dígitos."},
+        {"", "-Linha digitável inválida: são 47 dígitos."},
+        {"0019000009023456789040001234517961508000003500A", "-Linha digitável inválida: só pode ter números."},
+        {"00190-00009-02345-678904-00012-345179-6-15080000003500",
+         "-Linha digitável inválida: só pode ter números."},
+        // The amount 123,45 typed as 223,45: only the general digit sees it.
+        {"34191570070000001234456789000108810000000022345",
+         "-Linha digitável inválida: o dígito verificador geral não confere."},
+        {"00190000090234567890400012345179615080000003600",
+         "-Linha digitável inválida: o dígito verificador geral não confere."},
+        {"00190000080234567890400012345179615080000003500",
+         "-Linha digitável inválida: o dígito do campo 1 não confere."},
+        {"34191570070000001234556789000108810000000012345",
+         "-Linha digitável inválida: o dígito do campo 2 não confere."},
+        {"00190000090234567890400012345178615080000003500",
+         "-Linha digitável inválida: o dígito do campo 3 não confere."},
+        {"23791234059123456789801001234507379840000250000",
+         "-Linha digitável inválida: o dígito verificador geral não confere."},
+        {"83650000001047840048010700000000000001234567890",
+         "-Linha digitável de concessionária inválida: são 48 dígitos."},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Linha);
+        QString mensagem;
+        try {
+            finlib::LeLinhaDigitavel(QString::fromUtf8(c.Linha));
+        } catch (const EKxError& e) {
+            mensagem = e.Message();
+        }
+        EXPECT_EQ(mensagem, QString::fromUtf8(c.Mensagem));
+    }
 }
 
 TEST(FinLib, LinhaDeConcessionaria)

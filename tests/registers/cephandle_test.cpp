@@ -222,15 +222,19 @@ TEST_F(CepHandleTest, UnreadableFileLeavesTheRowsAsTheyWere)
     EXPECT_EQ(Conta(QStringLiteral("CEPIMPORTACAO")), 1);
     EXPECT_EQ(m_espera.last(), QStringLiteral("hide"));
 
-    // Without mdb-export the user is told what is missing.
+    // Without mdb-export the user is told what is missing. The setup installs
+    // it, so the search path is pointed at an empty folder to take it away.
     TCepImport::Exportador = nullptr;
     TCepImport::SetArquivo(m_arquivo);
+    const QByteArray caminho = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_pasta.filePath(QStringLiteral("sem-programas"))));
     QString mensagem;
     try {
         TCepHandle handle(QStringLiteral("01001000"));
     } catch (const EKxError& e) {
         mensagem = e.Message();
     }
+    qputenv("PATH", caminho);
     EXPECT_TRUE(mensagem.contains(QStringLiteral("mdb-export"))) << qPrintable(mensagem);
 }
 

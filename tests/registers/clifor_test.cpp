@@ -355,7 +355,7 @@ TEST_F(CliForTest, AlphanumericCnpjIsValidatedAndSavedOnAClient)
         {"12ABC34501DE3", "J", false},       // 13 characters
         {"12abc34501de35", "J", false},      // only capital letters
         {"12ABC3450$DE35", "J", false},
-        {"AAAAAAAAAAAA00", "J", false},      // every base character equal
+        {"AAAAAAAAAAAA00", "J", false},      // one letter repeated, wrong check digits
         {"ABC4567890123", "F", false},       // a CPF stays all digits
         {"5299822472A", "F", false},
         {"12ABC34501DE35", "E", false},      // a foreigner's number too
