@@ -185,6 +185,13 @@ TEnvioNfeHandle::TResultado TEnvioNfeHandle::EnviaNotas(const QList<TNotaEnvioNf
             } catch (const EKxError&) {
                 // Only a shortcut: the authority refuses a duplicate anyway.
             }
+            if (consultou && TRetornoNfeHandle::RespostaDeOutraNota(consulta, registro.Chave)) {
+                // The authority's word on the key is of another note: the note
+                // is left as it is, neither marked nor sent again blindly.
+                FalhaNaNota(QStringLiteral("Falha na consulta da Nota número ") + numero,
+                            TRetornoNfeHandle::MensagemOutraNota(numero, registro.Chave));
+                continue;
+            }
             const TNfeProtocolo* protocolo =
                 consultou ? TRetornoNfeHandle::ProtocoloDaNota(consulta, registro.Chave) : nullptr;
             if (protocolo && protocolo->Autorizado() && !registro.Xml.isEmpty()) {

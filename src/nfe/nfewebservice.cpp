@@ -153,10 +153,32 @@ QByteArray Envelope(const TDescricao& descricao, const QByteArray& mensagem)
     return Escreve(doc.get());
 }
 
+// What has arrived of the answer; past the limit the transfer is stopped and
+// nothing more is kept.
+struct TRecebido {
+    QByteArray Dados;
+    bool Excedeu = false;
+};
+
 size_t Recebe(char* dados, size_t tamanho, size_t quantos, void* destino)
 {
-    static_cast<QByteArray*>(destino)->append(dados, qsizetype(tamanho * quantos));
-    return tamanho * quantos;
+    auto* recebido = static_cast<TRecebido*>(destino);
+    const size_t bytes = tamanho * quantos;
+    if (recebido->Excedeu || recebido->Dados.size() + qint64(bytes) > TNfeWebService::TamanhoMaximoResposta) {
+        recebido->Excedeu = true;
+        recebido->Dados.clear();
+        return 0;  // any other count makes libcurl stop with a write error
+    }
+    recebido->Dados.append(dados, qsizetype(bytes));
+    return bytes;
+}
+
+QString RespostaGrandeDemais(const QString& endereco)
+{
+    return QStringLiteral("A resposta da SEFAZ passou do limite de %1 MB e foi descartada; nada dela foi lido nem "
+                          "gravado. (%2)")
+        .arg(TNfeWebService::TamanhoMaximoResposta / (1024 * 1024))
+        .arg(endereco);
 }
 
 // The A1 goes to the TLS layer straight from memory: the key is never written out.
@@ -264,7 +286,7 @@ TNfeResposta TNfeWebService::Chama(TServico servico, const QByteArray& mensagem)
     const QByteArray tipo = QByteArray("Content-Type: application/soap+xml; charset=utf-8; action=\"") + descricao.Wsdl
                             + '/' + descricao.Operacao + '"';
     c.Cabecalhos = curl_slist_append(c.Cabecalhos, tipo.constData());
-    QByteArray recebido;
+    nfewebservice::TRecebido recebido;
     char erro[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c.Curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(c.Curl, CURLOPT_PROTOCOLS_STR, "https");
@@ -273,6 +295,9 @@ TNfeResposta TNfeWebService::Chama(TServico servico, const QByteArray& mensagem)
     curl_easy_setopt(c.Curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(envelope.size()));
     curl_easy_setopt(c.Curl, CURLOPT_WRITEFUNCTION, &nfewebservice::Recebe);
     curl_easy_setopt(c.Curl, CURLOPT_WRITEDATA, &recebido);
+    // An announced size past the limit is refused before the body is read;
+    // an unannounced one is cut by the write callback.
+    curl_easy_setopt(c.Curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(TamanhoMaximoResposta));
     curl_easy_setopt(c.Curl, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(c.Curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c.Curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -287,6 +312,8 @@ TNfeResposta TNfeWebService::Chama(TServico servico, const QByteArray& mensagem)
     curl_easy_setopt(c.Curl, CURLOPT_FORBID_REUSE, 1L);
 
     const CURLcode codigo = curl_easy_perform(c.Curl);
+    if (codigo == CURLE_FILESIZE_EXCEEDED || recebido.Excedeu)
+        throw EKxError(nfewebservice::RespostaGrandeDemais(endereco));
     if (codigo != CURLE_OK) {
         const QString detalhe = erro[0] ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
         if (codigo == CURLE_PEER_FAILED_VERIFICATION || codigo == CURLE_SSL_CACERT_BADFILE)
@@ -299,13 +326,13 @@ TNfeResposta TNfeWebService::Chama(TServico servico, const QByteArray& mensagem)
     if (http != 200) {
         QString motivo;
         try {
-            LeResposta(recebido);
+            LeResposta(recebido.Dados);
         } catch (const EKxError& e) {
             motivo = e.Message();
         }
         throw EKxError(QStringLiteral("A SEFAZ respondeu com o erro HTTP %1. %2").arg(http).arg(motivo).trimmed());
     }
-    return LeResposta(recebido);
+    return LeResposta(recebido.Dados);
 }
 
 TNfeResposta TNfeWebService::LeResposta(const QByteArray& envelope)
@@ -341,6 +368,10 @@ TNfeResposta TNfeWebService::LeResposta(const QByteArray& envelope)
     resposta.chNFe = Texto(info, "chNFe");
     for (xmlNodePtr f = retorno->children; f; f = f->next) {
         if (Nome(f, "protNFe")) {
+            if (resposta.Protocolos.size() == MaximoProtocolos)
+                throw EKxError(QStringLiteral("A resposta da SEFAZ traz mais de %1 protocolos, mais do que um lote "
+                                              "pode ter; ela foi descartada e nada foi gravado.")
+                                   .arg(MaximoProtocolos));
             xmlNodePtr inf = Filho(f, "infProt");
             TNfeProtocolo p;
             p.chNFe = Texto(inf, "chNFe");

@@ -76,6 +76,12 @@ class TNfeWebService final {
 public:
     enum TServico { Status, Autorizacao, RetAutorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento };
 
+    // The largest answer read: a batch of 50 notes answers in a few dozen
+    // kilobytes, so anything near this is not a real answer.
+    static constexpr qint64 TamanhoMaximoResposta = 4 * 1024 * 1024;
+    // A batch holds at most 50 notes, so an answer never carries more protocols.
+    static constexpr int MaximoProtocolos = 50;
+
     // The session company's state and environment, the authorities named in
     // the general configuration (ArquivoCaNFe) and the NF-e XML folder.
     static TNfeConfiguracaoWs ConfiguracaoDaSessao();

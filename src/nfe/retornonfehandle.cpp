@@ -9,6 +9,7 @@
 #include "repositorioxmlhandle.h"
 #include "vendastovimekhandle.h"
 
+#include <QRegularExpression>
 #include <QVariant>
 #include <QXmlStreamReader>
 
@@ -87,12 +88,31 @@ QString TRetornoNfeHandle::Motivos(const TNfeResposta& resposta, const TNfeProto
 
 const TNfeProtocolo* TRetornoNfeHandle::ProtocoloDaNota(const TNfeResposta& resposta, const QString& chave)
 {
+    // Only the key stored when the note was signed identifies it: a protocol
+    // without a key, or the only protocol of an answer, may be another note's.
+    static const QRegularExpression formato(QStringLiteral("^[0-9]{44}$"));
+    if (!formato.match(chave).hasMatch())
+        return nullptr;
     for (const TNfeProtocolo& protocolo : resposta.Protocolos)
-        if (!chave.isEmpty() && protocolo.chNFe == chave)
+        if (protocolo.chNFe == chave)
             return &protocolo;
-    return resposta.Protocolos.size() == 1 && (chave.isEmpty() || resposta.Protocolos.first().chNFe.isEmpty())
-               ? &resposta.Protocolos.first()
-               : nullptr;
+    return nullptr;
+}
+
+bool TRetornoNfeHandle::RespostaDeOutraNota(const TNfeResposta& resposta, const QString& chave)
+{
+    return !resposta.Protocolos.isEmpty() && !ProtocoloDaNota(resposta, chave);
+}
+
+QString TRetornoNfeHandle::MensagemOutraNota(const QString& numero, const QString& chave)
+{
+    return chave.isEmpty()
+               ? QStringLiteral("A Nota número %1 não tem chave de acesso gravada: a resposta da SEFAZ não pode ser "
+                                "conferida com ela e foi ignorada; nada foi alterado.")
+                     .arg(numero)
+               : QStringLiteral("A resposta da SEFAZ não corresponde à Nota número %1 (chave %2): nenhum protocolo "
+                                "traz essa chave. A resposta foi ignorada e nada foi alterado.")
+                     .arg(numero, chave);
 }
 
 bool TRetornoNfeHandle::Denegada(const TNfeProtocolo& protocolo)
@@ -166,6 +186,12 @@ TRetornoNfeHandle::TResultado TRetornoNfeHandle::VerificaRetorno(const QList<TNo
         // The query runs with no transaction open: a transport failure ends
         // the run with its own error and leaves nothing to roll back.
         const TNfeResposta resposta = m_servico.ConsultaRecibo(registro.Recibo);
+        if (RespostaDeOutraNota(resposta, registro.Chave)) {
+            Escreve(MensagemOutraNota(nota.Numero, registro.Chave));
+            resultado.NaoConferem << nota.PkPedidoNota;
+            Escreve(retornonfe::Tracos);
+            continue;
+        }
         const TNfeProtocolo* protocolo = ProtocoloDaNota(resposta, registro.Chave);
         const QString texto = Motivos(resposta, protocolo);
         Escreve(QStringLiteral("Resposta da SEFAZ:"));

@@ -34,14 +34,19 @@ public:
         QList<qint64> Autorizadas;  // the notes to e-mail
         QList<qint64> Denegadas;
         QList<qint64> Rejeitadas;
+        QList<qint64> NaoConferem;  // answers about other notes, ignored
     };
     TResultado VerificaRetorno(const QList<TNotaRetornoNfe>& notas);
 
     // The batch's reason and the note's, as stored: "A , B" ("A , " with one).
     static QString Motivos(const TNfeResposta& resposta, const TNfeProtocolo* protocolo);
-    // The protocol of the note with this key among the answer's; with no key,
-    // or none matching, the only one when there is just one.
+    // The protocol whose chNFe is the note's stored 44-digit key; none when
+    // the key is not one or no protocol carries it.
     static const TNfeProtocolo* ProtocoloDaNota(const TNfeResposta& resposta, const QString& chave);
+    // Whether the answer brings protocols, none of them the note's: it
+    // changes nothing of the note.
+    static bool RespostaDeOutraNota(const TNfeResposta& resposta, const QString& chave);
+    static QString MensagemOutraNota(const QString& numero, const QString& chave);
     // Stores an authorised or denied protocol in the note's NF-e record (in
     // the caller's transaction): nProt, the nfeProc, the key, the reasons; an
     // authorised note is filed and registered with the client firm too.

@@ -281,6 +281,158 @@ TEST_F(EnvioNfeTest, SemEnderecoDeFaturamentoOEnvioPara)
     EXPECT_EQ(m_servidor.TotalPedidos(), 0);
 }
 
+// Another note's key: the same 44 digits with the last one changed.
+QString OutraChave(const QString& chave)
+{
+    QString outra = chave;
+    outra[43] = chave.at(43) == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    return outra;
+}
+
+QByteArray RetConsSit(const QString& chave, const QByteArray& protocolo)
+{
+    return Ret("retConsSitNFe", "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>100</cStat>"
+                                "<xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>35</cUF>"
+                                "<dhRecbto>2026-12-15T11:00:00-03:00</dhRecbto><chNFe>"
+                                + chave.toLatin1() + "</chNFe>" + protocolo);
+}
+
+// A protocol is the note's only when its chNFe is the key stored for the
+// note: one without a key, another note's, or the only protocol of an answer
+// for a note whose key was lost never marks the note authorised.
+TEST_F(EnvioNfeTest, RetornoComProtocoloDeOutraNotaNaoMudaNada)
+{
+    struct TCaso {
+        const char* nome;
+        bool apagaChave;  // the note's stored key is lost
+        std::function<QString(const QString&)> chaveDoProtocolo;
+        const char* mensagem;
+    };
+    const TCaso casos[] = {
+        {"chNFe vazio", false, [](const QString&) { return QString(); }, "não corresponde à Nota número 4310"},
+        {"chave de outra nota", false, OutraChave, "não corresponde à Nota número 4311"},
+        {"nota sem chave gravada", true, [](const QString& c) { return c; }, "não tem chave de acesso gravada"},
+    };
+    m_servidor.Responde("nfeAutorizacaoLote", RetEnvi("103", "Lote recebido com sucesso", "351000012345678"));
+    TNfeWebService servico = Servico();
+    qint64 pk = 10;
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ASSERT_TRUE(Envia(servico, {pk}).Enviou);
+        const QString chave = Coluna("NFE", "Id_nfe", pk);
+        ASSERT_EQ(chave.size(), 44);
+        if (caso.apagaChave)
+            m_banco.Execute({QStringLiteral("Update NFE Set Id_nfe = Null Where Pk_pedidonota = %1").arg(pk)});
+        const QString xmlAntes = Coluna("NFE", "Xmlnfe", pk);
+        m_servidor.Responde("nfeRetAutorizacaoLote",
+                            RetConsReci(ProtNFe(caso.chaveDoProtocolo(chave), "100", "Autorizado o uso da NF-e",
+                                                "135260000012345")));
+        m_log.clear();
+        const auto retorno = Retorno(servico, {pk});
+        EXPECT_TRUE(retorno.Autorizadas.isEmpty());
+        EXPECT_TRUE(retorno.Rejeitadas.isEmpty());
+        EXPECT_EQ(retorno.NaoConferem, QList<qint64>{pk});
+        EXPECT_EQ(Coluna("NFE", "Numprotocolorec", pk), "");
+        EXPECT_EQ(Coluna("NFE", "Textoretorno", pk), "");
+        EXPECT_EQ(Coluna("NFE", "Xmlnfe", pk), xmlAntes);
+        EXPECT_EQ(Coluna("NFE", "Id_nfe", pk), caso.apagaChave ? QString() : chave);
+        EXPECT_EQ(Coluna("NOTA", "NumProtocoloRec", pk), "");
+        EXPECT_TRUE(TRepositorioXmlHandle::CarregaXml(pk).isEmpty());
+        EXPECT_TRUE(m_faturamento.Canceladas.isEmpty());
+        const QString log = m_log.join('\n');
+        EXPECT_TRUE(log.contains(QString::fromUtf8(caso.mensagem))) << log.toStdString();
+        ++pk;
+    }
+}
+
+// The look-up by key after a lost answer takes only the note's own protocol;
+// an answer about another note leaves the note unsent and is not followed by
+// a blind resend.
+TEST_F(EnvioNfeTest, ConsultaPorChaveComProtocoloDeOutraNotaNaoMudaNada)
+{
+    struct TCaso {
+        const char* nome;
+        std::function<QString(const QString&)> chaveDoProtocolo;
+    };
+    const TCaso casos[] = {
+        {"chNFe vazio", [](const QString&) { return QString(); }},
+        {"chave de outra nota", OutraChave},
+    };
+    TNfeWebService servico = Servico();
+    qint64 pk = 10;
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        // Signed and sent, the answer lost.
+        m_servidor.DerrubaConexao("nfeAutorizacaoLote");
+        EXPECT_ANY_THROW(Envia(servico, {pk}));
+        m_servidor.DerrubaConexao("nfeAutorizacaoLote", false);
+        const QString chave = Coluna("NFE", "Id_nfe", pk);
+        ASSERT_EQ(chave.size(), 44);
+        const int enviosAntes = m_servidor.Pedidos("nfeAutorizacaoLote");
+        m_servidor.Responde("nfeConsultaNF",
+                            RetConsSit(caso.chaveDoProtocolo(chave),
+                                       ProtNFe(caso.chaveDoProtocolo(chave), "100", "Autorizado o uso da NF-e",
+                                               "135260000012345")));
+        m_servidor.Responde("nfeAutorizacaoLote", RetEnvi("103", "Lote recebido com sucesso", "351000012345678"));
+        m_log.clear();
+        const auto envio = Envia(servico, {pk});
+        EXPECT_TRUE(envio.Falhou);
+        EXPECT_FALSE(envio.Enviou);
+        EXPECT_EQ(m_servidor.Pedidos("nfeAutorizacaoLote"), enviosAntes);
+        EXPECT_EQ(Coluna("NFE", "Numprotocolorec", pk), "");
+        EXPECT_EQ(Coluna("NFE", "Numerorecibo", pk), "");
+        EXPECT_EQ(Coluna("NFE", "Id_nfe", pk), chave);
+        EXPECT_EQ(Coluna("NOTA", "NumProtocoloRec", pk), "");
+        const QString log = m_log.join('\n');
+        EXPECT_TRUE(log.contains(QStringLiteral("não corresponde à Nota número 00%1").arg(4300 + pk)))
+            << log.toStdString();
+        ++pk;
+    }
+}
+
+// An answer past the size limit, or with more protocols than a batch has,
+// is refused whole: the run ends with its error and the note is as it was.
+TEST_F(EnvioNfeTest, RetornoGrandeDemaisOuComProtocolosDemaisNaoMudaNada)
+{
+    struct TCaso {
+        const char* nome;
+        std::function<QByteArray(const QString&)> resposta;
+        const char* mensagem;
+    };
+    const TCaso casos[] = {
+        {"resposta de 5 MB",
+         [](const QString& chave) {
+             const QByteArray enchimento(5 * 1024 * 1024, 'x');
+             return RetConsReci(ProtNFe(chave, "100", enchimento.constData(), "135260000012345"));
+         },
+         "passou do limite de 4 MB"},
+        {"51 protocolos",
+         [](const QString& chave) {
+             QByteArray protocolos;
+             for (int i = 0; i < 50; ++i)
+                 protocolos += ProtNFe(OutraChave(chave), "100", "Autorizado o uso da NF-e", "135260000000001");
+             return RetConsReci(protocolos + ProtNFe(chave, "100", "Autorizado o uso da NF-e", "135260000012345"));
+         },
+         "mais de 50 protocolos"},
+    };
+    m_servidor.Responde("nfeAutorizacaoLote", RetEnvi("103", "Lote recebido com sucesso", "351000012345678"));
+    TNfeWebService servico = Servico();
+    qint64 pk = 10;
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ASSERT_TRUE(Envia(servico, {pk}).Enviou);
+        const QString chave = Coluna("NFE", "Id_nfe", pk);
+        m_servidor.Responde("nfeRetAutorizacaoLote", caso.resposta(chave));
+        const QString mensagem = nfeteste::MensagemDe([&] { Retorno(servico, {pk}); });
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(caso.mensagem))) << mensagem.toStdString();
+        EXPECT_FALSE(GetDefaultConnection()->InTransaction());
+        EXPECT_EQ(Coluna("NFE", "Numprotocolorec", pk), "");
+        EXPECT_EQ(Coluna("NFE", "Textoretorno", pk), "");
+        EXPECT_EQ(Coluna("NOTA", "NumProtocoloRec", pk), "");
+        ++pk;
+    }
+}
+
 TEST(EnvioNfe, LoteDaNota)
 {
     EXPECT_EQ(TEnvioNfeHandle::LoteDaNota("000123"), "00123");

@@ -12,7 +12,10 @@
 #include "testdatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +250,133 @@ TEST_F(NfeWebServiceTest, EventoRegistradoFicaNaPastaXml)
     EXPECT_TRUE(proc.contains("<SignatureValue>"));
     EXPECT_TRUE(proc.contains("<nProt>135260000099999</nProt>"));
     EXPECT_EQ(MensagemDe([&] { TNfeEsquema::Valida(proc, "procEventoCancNFe_v1.00.xsd"); }), "<sem exceção>");
+}
+
+// An answer is read only up to the limit, whether its size is announced or
+// not: past it the transfer stops at once and nothing comes back.
+TEST_F(NfeWebServiceTest, RespostaAlemDoLimiteEDescartadaSemSerLida)
+{
+    const QString chave = NotaAssinada().Chave;
+    const auto resposta = [&](qint64 tamanho) {
+        const QByteArray enchimento(tamanho, 'x');
+        return RetConsReci(ProtNFe(chave, "100", enchimento.constData(), "135260000012345"));
+    };
+    struct TCaso {
+        const char* nome;
+        bool omiteTamanho;
+        qint64 tamanho;
+        bool lida;
+    };
+    const TCaso casos[] = {
+        {"abaixo do limite", false, TNfeWebService::TamanhoMaximoResposta - 64 * 1024, true},
+        {"com tamanho anunciado", false, 2 * TNfeWebService::TamanhoMaximoResposta, false},
+        {"sem tamanho anunciado", true, 2 * TNfeWebService::TamanhoMaximoResposta, false},
+        {"pouco além do limite, sem tamanho", true, TNfeWebService::TamanhoMaximoResposta, false},
+    };
+    TNfeWebService servico = Servico();
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        m_servidor.OmiteTamanho(caso.omiteTamanho);
+        m_servidor.Responde("nfeRetAutorizacaoLote", resposta(caso.tamanho));
+        TNfeResposta retorno;
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString mensagem = MensagemDe([&] { retorno = servico.ConsultaRecibo("351000012345678"); });
+        if (caso.lida) {
+            EXPECT_EQ(mensagem, "<sem exceção>");
+            ASSERT_EQ(retorno.Protocolos.size(), 1);
+            EXPECT_EQ(retorno.Protocolos.first().xMotivo.size(), caso.tamanho);
+        } else {
+            EXPECT_TRUE(mensagem.startsWith("A resposta da SEFAZ passou do limite de 4 MB")) << mensagem.toStdString();
+            EXPECT_TRUE(retorno.Protocolos.isEmpty());
+            EXPECT_LT(relogio.elapsed(), 5000);
+        }
+    }
+}
+
+TEST(NfeWebServiceResposta, MaisDe50ProtocolosERecusada)
+{
+    const auto envelope = [](int protocolos) {
+        QByteArray lista;
+        for (int i = 0; i < protocolos; ++i)
+            lista += ProtNFe(QStringLiteral("35261212345678000195550010000043211%1").arg(i, 9, 10, QLatin1Char('0')),
+                             "100", "Autorizado o uso da NF-e", "135260000012345");
+        return "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+               "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4\">"
+               + RetConsReci(lista) + "</nfeResultMsg></soap12:Body></soap12:Envelope>";
+    };
+    EXPECT_EQ(TNfeWebService::LeResposta(envelope(50)).Protocolos.size(), 50);
+    for (int protocolos : {51, 5000}) {
+        SCOPED_TRACE(protocolos);
+        EXPECT_TRUE(MensagemDe([&] { TNfeWebService::LeResposta(envelope(protocolos)); })
+                        .contains("mais de 50 protocolos"));
+    }
+}
+
+// Every state reaches its authoriser in both environments for each service
+// the program calls, from the address file shipped with the program.
+TEST(NfeWebServiceEnderecos, TodaUfTemAutorizadorNosDoisAmbientes)
+{
+    struct TCaso {
+        const char* uf;
+        const char* producao;     // host of the production services
+        const char* homologacao;  // host of the homologation services
+    };
+    const char* const svrs[] = {"nfe.svrs.rs.gov.br", "nfe-homologacao.svrs.rs.gov.br"};
+    const TCaso casos[] = {
+        {"AC", svrs[0], svrs[1]},
+        {"AL", svrs[0], svrs[1]},
+        {"AM", "nfe.sefaz.am.gov.br", "homnfe.sefaz.am.gov.br"},
+        {"AP", svrs[0], svrs[1]},
+        {"BA", "nfe.sefaz.ba.gov.br", "hnfe.sefaz.ba.gov.br"},
+        {"CE", svrs[0], svrs[1]},
+        {"DF", svrs[0], svrs[1]},
+        {"ES", svrs[0], svrs[1]},
+        {"GO", "nfe.sefaz.go.gov.br", "homolog.sefaz.go.gov.br"},
+        {"MA", "www.sefazvirtual.fazenda.gov.br", "hom.sefazvirtual.fazenda.gov.br"},
+        {"MG", "nfe.fazenda.mg.gov.br", "hnfe.fazenda.mg.gov.br"},
+        {"MS", "nfe.sefaz.ms.gov.br", "hom.nfe.sefaz.ms.gov.br"},
+        {"MT", "nfe.sefaz.mt.gov.br", "homologacao.sefaz.mt.gov.br"},
+        {"PA", svrs[0], svrs[1]},
+        {"PB", svrs[0], svrs[1]},
+        {"PE", "nfe.sefaz.pe.gov.br", "nfehomolog.sefaz.pe.gov.br"},
+        {"PI", svrs[0], svrs[1]},
+        {"PR", "nfe.sefa.pr.gov.br", "homologacao.nfe.sefa.pr.gov.br"},
+        {"RJ", svrs[0], svrs[1]},
+        {"RN", svrs[0], svrs[1]},
+        {"RO", svrs[0], svrs[1]},
+        {"RR", svrs[0], svrs[1]},
+        {"RS", "nfe.sefazrs.rs.gov.br", "nfe-homologacao.sefazrs.rs.gov.br"},
+        {"SC", svrs[0], svrs[1]},
+        {"SE", svrs[0], svrs[1]},
+        {"SP", "nfe.fazenda.sp.gov.br", "homologacao.nfe.fazenda.sp.gov.br"},
+        {"TO", svrs[0], svrs[1]},
+    };
+    ASSERT_EQ(std::size(casos), size_t(27));
+    const TNfeWebService::TServico servicos[] = {
+        TNfeWebService::Status, TNfeWebService::Autorizacao, TNfeWebService::RetAutorizacao,
+        TNfeWebService::ConsultaProtocolo, TNfeWebService::Inutilizacao, TNfeWebService::RecepcaoEvento};
+    TCertificadoA1 semCertificado;
+    for (const TCaso& caso : casos) {
+        for (bool homologacao : {false, true}) {
+            TNfeConfiguracaoWs configuracao;
+            configuracao.Uf = QString::fromLatin1(caso.uf).toLower();  // as typed in the register
+            configuracao.Homologacao = homologacao;
+            const TNfeWebService servico(semCertificado, configuracao);
+            QSet<QString> enderecos;
+            for (TNfeWebService::TServico s : servicos) {
+                SCOPED_TRACE(std::string(caso.uf) + (homologacao ? " homologação " : " produção ") + std::to_string(s));
+                QString endereco;
+                const QString mensagem = MensagemDe([&] { endereco = servico.Endereco(s); });
+                EXPECT_EQ(mensagem, "<sem exceção>");
+                const QUrl url(endereco);
+                EXPECT_EQ(url.scheme(), "https");
+                EXPECT_EQ(url.host(), QString::fromLatin1(homologacao ? caso.homologacao : caso.producao));
+                enderecos.insert(endereco);
+            }
+            EXPECT_EQ(enderecos.size(), qsizetype(std::size(servicos))) << caso.uf;  // one address per service
+        }
+    }
 }
 
 class NfeWebServiceOutraCaTest : public nfeteste::NfeServidorTest {

@@ -164,6 +164,12 @@ void TSoapServidorTeste::DerrubaConexao(const QString& acao, bool derruba)
         m_derrubar.remove(acao);
 }
 
+void TSoapServidorTeste::OmiteTamanho(bool omite)
+{
+    std::lock_guard<std::mutex> guarda(m_mutex);
+    m_omiteTamanho = omite;
+}
+
 int TSoapServidorTeste::Pedidos(const QString& acao) const
 {
     std::lock_guard<std::mutex> guarda(m_mutex);
@@ -248,6 +254,7 @@ void TSoapServidorTeste::Atende(int socket)
     QByteArray conteudo;
     bool temResposta = false;
     bool derrubar = false;
+    bool omiteTamanho = false;
     {
         std::lock_guard<std::mutex> guarda(m_mutex);
         ++m_total;
@@ -257,6 +264,7 @@ void TSoapServidorTeste::Atende(int socket)
         derrubar = m_derrubar.contains(acao);
         temResposta = m_respostas.contains(acao);
         conteudo = m_respostas.value(acao);
+        omiteTamanho = m_omiteTamanho;
     }
     if (!derrubar) {
         const QByteArray ns = acaoCompleta.section('/', 0, -2).toUtf8();
@@ -275,9 +283,10 @@ void TSoapServidorTeste::Atende(int socket)
                        "<soap12:Reason><soap12:Text xml:lang=\"pt\">Ação desconhecida</soap12:Text></soap12:Reason>"
                        "</soap12:Fault></soap12:Body></soap12:Envelope>";
         }
+        const QByteArray tamanho =
+            omiteTamanho ? QByteArray() : "Content-Length: " + QByteArray::number(envelope.size()) + "\r\n";
         const QByteArray resposta = "HTTP/1.1 " + status + "\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
-                                    "Content-Length: " + QByteArray::number(envelope.size())
-                                    + "\r\nConnection: close\r\n\r\n" + envelope;
+                                    + tamanho + "Connection: close\r\n\r\n" + envelope;
         SSL_write(ssl, resposta.constData(), int(resposta.size()));
         SSL_shutdown(ssl);
     }

@@ -53,6 +53,9 @@ public:
     void Responde(const QString& acao, const QByteArray& conteudo);
     // Requests with that action are read whole and then the connection is closed, unanswered.
     void DerrubaConexao(const QString& acao, bool derruba = true);
+    // Answers go without Content-Length, ended by closing the connection, as
+    // a server that streams its answer does.
+    void OmiteTamanho(bool omite = true);
 
     int Pedidos(const QString& acao) const;
     int TotalPedidos() const;
@@ -74,6 +77,7 @@ private:
     mutable std::mutex m_mutex;
     QMap<QString, QByteArray> m_respostas;
     QSet<QString> m_derrubar;
+    bool m_omiteTamanho = false;
     QMap<QString, int> m_pedidos;
     QMap<QString, QByteArray> m_ultimos;
     QString m_ultimoCliente;
