@@ -6,8 +6,18 @@
 #include "kovaini.h"
 #include "kovastartup.h"
 #include "frmclassfiscal.h"
+#include "frmcodigoalternativo.h"
+#include "frmestoquemininoempresa.h"
+#include "frmgeradorcodigo.h"
+#include "frmorigmercempresa.h"
+#include "frmprodutoempnatcodsrv.h"
+#include "frmtabelascodificador.h"
+#include "frmtipomateriaprima.h"
+#include "frmveiculosmarca.h"
+#include "frmveiculosmodelos.h"
 #include "frmlicencaquimica.h"
 #include "manclifor.h"
+#include "manembalagens.h"
 #include "manestado.h"
 #include "manferiados.h"
 #include "manfiltros.h"
@@ -16,6 +26,7 @@
 #include "manproduto.h"
 #include "manregioes.h"
 #include "mantabrateiocc.h"
+#include "manunidadefisica.h"
 #include "screenregistry.h"
 
 #include <QCoreApplication>
@@ -37,4 +48,16 @@ void RegisterRegistersScreens()
     TScreenRegistry::Register<TManCliFor>();
     TScreenRegistry::Register<TFrmLicencaQuimica>();
     TScreenRegistry::Register<TManFiltros>();
+    // The registers around the product.
+    TScreenRegistry::Register<TFrmCodigoAlternativo>();
+    TScreenRegistry::Register<TFrmEstoqueMininoEmpresa>();
+    TScreenRegistry::Register<TfrmProdutoEmpNatCodSrv>();
+    TScreenRegistry::Register<TFrmOrigMercEmpresa>();
+    TScreenRegistry::Register<TFrmTabelasCodificador>();
+    TScreenRegistry::Register<TFrmGeradorCodigo>();
+    TScreenRegistry::Register<TfrmVeiculosMarca>();
+    TScreenRegistry::Register<TfrmVeiculosModelos>();
+    TScreenRegistry::Register<TManUnidadeFisica>();
+    TScreenRegistry::Register<TManEmbalagens>();
+    TScreenRegistry::Register<TFrmTipoMateriaPrima>();
 }
