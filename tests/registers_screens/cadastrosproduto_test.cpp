@@ -352,6 +352,29 @@ TEST_F(CadastrosProdutoTest, UnidadeComCodigoExistenteRecusadaSoNaInclusao)
     Fecha(tela);
 }
 
+// Editing right after adding a unit edits the unit just added, not the one the
+// search had chosen before.
+TEST_F(CadastrosProdutoTest, EditarLogoAposIncluirEditaAUnidadeIncluida)
+{
+    m_db.Execute({"INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 12)"});
+    auto tela = Abre<TManUnidadeFisica>();
+    TKxDataSet* ds = tela->DataSetCadastro();
+    tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+    ASSERT_EQ(ds->FieldByName(QStringLiteral("PK_UNIDADEFISICA"))->AsString(), QStringLiteral("CX"));
+    tela->ToolNavigator1->ButtonClick(nbNovo);
+    ds->FieldByName(QStringLiteral("PK_UNIDADEFISICA"))->SetAsString(QStringLiteral("KG"));
+    ds->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("QUILO"));
+    ds->FieldByName(QStringLiteral("FATOR"))->SetAsFloat(1);
+    ASSERT_EQ(Clica(tela->ToolNavigator1, nbGravar), QStringList{});
+    tela->ToolNavigator1->ButtonClick(nbEditar);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("PK_UNIDADEFISICA"))->AsString(), QStringLiteral("KG"));
+    ds->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("QUILOGRAMA"));
+    EXPECT_EQ(Clica(tela->ToolNavigator1, nbGravar), QStringList{});
+    EXPECT_EQ(Conta("SELECT COUNT(1) FROM FATUNIDADEFISICA WHERE PK_UNIDADEFISICA = 'KG' AND DESCRICAO = 'QUILOGRAMA'"), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(1) FROM FATUNIDADEFISICA WHERE PK_UNIDADEFISICA = 'CX' AND DESCRICAO = 'CAIXA'"), 1);
+    Fecha(tela);
+}
+
 // A key with a quote reaches the data set as a value, never as SQL text.
 TEST_F(CadastrosProdutoTest, ChaveDaUnidadeViajaComoParametro)
 {

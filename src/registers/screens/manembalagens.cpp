@@ -123,6 +123,15 @@ void TManEmbalagens::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
     TManLocalPadrao::ToolNavigator1BeforeManagerRec(operation, trap);
 }
 
+void TManEmbalagens::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
+{
+    TManLocalPadrao::ToolNavigator1AfterManagerRec(operation, erroTrans);
+    // The record just added is the one on the page: editing it next must not
+    // reload the page with the key the search had chosen before.
+    if (operation == kxNavGravar && !erroTrans)
+        SetInclusaoPendente(false);
+}
+
 void TManEmbalagens::IniciouEdicao(bool novo)
 {
     ldbEmbalagem->setEnabled(novo);

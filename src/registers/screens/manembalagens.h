@@ -23,6 +23,7 @@ public:
     TLabelDBEdit* LabelDBEdit1;
 
     void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override;
+    void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
 
 protected:
     void FormCreate() override;

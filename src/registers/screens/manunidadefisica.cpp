@@ -99,6 +99,15 @@ void TManUnidadeFisica::ToolNavigator1BeforeManagerRec(int operation, bool& trap
     TManLocalPadrao::ToolNavigator1BeforeManagerRec(operation, trap);
 }
 
+void TManUnidadeFisica::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
+{
+    TManLocalPadrao::ToolNavigator1AfterManagerRec(operation, erroTrans);
+    // The record just added is the one on the page: editing it next must not
+    // reload the page with the key the search had chosen before.
+    if (operation == kxNavGravar && !erroTrans)
+        SetInclusaoPendente(false);
+}
+
 void TManUnidadeFisica::IniciouEdicao(bool novo)
 {
     ldbUnidadeFisica->setEnabled(novo);

@@ -21,6 +21,7 @@ public:
     TLabelDBEdit* UnFci;
 
     void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override;
+    void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
 
 protected:
     QVector<TRegra> Regras() override;
