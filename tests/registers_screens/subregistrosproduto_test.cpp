@@ -276,6 +276,26 @@ TEST_F(SubRegistrosProdutoTest, CodigoAlternativoNovoDoProduto)
               1);
 }
 
+// The rights the product screen hands over hold on the register.
+TEST_F(SubRegistrosProdutoTest, DireitosDaTelaDoProdutoValemNoCadastro)
+{
+    auto screen = std::make_unique<TFrmCodigoAlternativo>();
+    screen->setProperty("Produto", QStringLiteral("P1"));
+    screen->SetDireitos(QStringLiteral("0100"));
+    screen->CreateForm();
+    screen->show();
+    m_screen = std::move(screen);
+    m_screen->KxPageControl->setCurrentWidget(m_screen->KxPagDados);
+    TKxScriptedMessageSink sink;
+    try {
+        m_screen->ToolNavigator1->ButtonClick(nbNovo);
+    } catch (const EKxError&) {
+    }
+    EXPECT_NE(m_screen->BusinessDataSet()->State(), dsInsert);
+    m_screen->ToolNavigator1->ButtonClick(nbEditar);
+    EXPECT_EQ(m_screen->BusinessDataSet()->State(), dsEdit);
+}
+
 // Each button of the product screen opens its register modally, for the
 // product on display (and the session company), with the screen's rights.
 TEST_F(SubRegistrosProdutoTest, AbertosPelaTelaDoProdutoComOProdutoPreenchido)

@@ -30,6 +30,9 @@ protected:
     QVector<TRegra> Regras() override;
     QVariant ValorParametro(const QString& chave) const override;
     void IniciouEdicao(bool novo) override;
+    // A failed save or delete is told with the standard error box.
+    bool AvisaErroExcluir() const override { return true; }
+    bool AvisaErroGravar() const override { return true; }
     void TerminouEdicao() override;
 
 private:
