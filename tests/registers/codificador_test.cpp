@@ -7,6 +7,7 @@
 #include "kxsql.h"
 #include "testdatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -167,6 +168,19 @@ TEST(VeiculosModelosTest, CopiaQueFalhaDitaComoTal)
     TVeiculosModelos::SetPastaImagens(pasta);
     EXPECT_TRUE(Mensagem([] { TVeiculosModelos::ArquivoImagem(1, 2); }).startsWith(QStringLiteral("-Não foi possível criar a pasta ")));
     TVeiculosModelos::SetPastaImagens(QString());
+}
+
+// Without a folder given, the pictures go beside the program while its folder
+// can be written.
+TEST(VeiculosModelosTest, PastaAoLadoDoProgramaQuandoGravavel)
+{
+    TVeiculosModelos::SetPastaImagens(QString());
+    const QString programa = QCoreApplication::applicationDirPath();
+    if (!QFileInfo(programa).isWritable())
+        GTEST_SKIP() << "pasta do programa sem escrita";
+    const QString pasta = TVeiculosModelos::PastaImagens();
+    EXPECT_EQ(pasta, QDir(programa).filePath(QStringLiteral("Imagens")));
+    EXPECT_TRUE(QFileInfo(pasta).isDir());
 }
 
 }  // namespace
