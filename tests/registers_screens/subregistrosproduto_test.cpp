@@ -276,6 +276,29 @@ TEST_F(SubRegistrosProdutoTest, CodigoAlternativoNovoDoProduto)
               1);
 }
 
+// A new product without a code has no rows to keep: its registers do not open.
+TEST_F(SubRegistrosProdutoTest, SemProdutoOCadastroNaoAbre)
+{
+    auto produto = std::make_unique<TManProduto>();
+    produto->CreateForm();
+    produto->show();
+    produto->KxPageControl->setCurrentWidget(produto->KxPagDados);
+    produto->ToolNavigator1->ButtonClick(nbNovo);
+    bool aberto = false;
+    TKxModalRunner anterior = KxSetModalRunner([&](QDialog*) {
+        aberto = true;
+        return int(QDialog::Rejected);
+    });
+    TKxScriptedMessageSink sink({IDYES});
+    produto->findChild<QPushButton*>(QStringLiteral("btnCodigosAlternativos"))->click();
+    KxSetModalRunner(anterior);
+    EXPECT_FALSE(aberto);
+    EXPECT_TRUE(sink.Texts().join(QLatin1Char('|')).contains(QStringLiteral("Nenhum produto selecionado!")));
+    produto->ToolNavigator1->ButtonClick(nbCancelar);
+    produto->hide();
+    produto->DestroyForm();
+}
+
 // The rights the product screen hands over hold on the register.
 TEST_F(SubRegistrosProdutoTest, DireitosDaTelaDoProdutoValemNoCadastro)
 {
