@@ -17,6 +17,7 @@ void TTipoMateriaPrima::DefineDataSets(TBusinessDSInfoList* dsInfos)
     TBusinessDSInfo* info = dsInfos->NewDSInfo();
     info->SetTableName(QStringLiteral("TipoMateriaPrima"));
     info->KeyField = QStringLiteral("pk_TipoMateriaPrima");
+    info->GenerateKey = true;
     AddFields({QStringLiteral("pk_TipoMateriaPrima"), QStringLiteral("Descricao"), QStringLiteral("Altura"),
                QStringLiteral("Largura"), QStringLiteral("Comprimento")});
 }

@@ -20,6 +20,18 @@ TManLocalPadrao::TManLocalPadrao(QWidget* parent, TKxDataSet* TDmLocal::*dataSet
     : TFormPadraoSql(parent), m_dm(new TDmLocal(this)), m_parametro(parametro), m_campoRetorno(campoRetorno)
 {
     m_dataSet = m_dm->*dataSet;
+    CriaComponentes(campoRetorno);
+}
+
+TManLocalPadrao::TManLocalPadrao(QWidget* parent, TKxDataSet* dataSet, const QString& parametro,
+                                 const QString& campoRetorno)
+    : TFormPadraoSql(parent), m_dm(nullptr), m_dataSet(dataSet), m_parametro(parametro), m_campoRetorno(campoRetorno)
+{
+    CriaComponentes(campoRetorno);
+}
+
+void TManLocalPadrao::CriaComponentes(const QString& campoRetorno)
+{
     DS = new TKxDataSource(this);
     DS->setObjectName(QStringLiteral("DS"));
     DS->SetDataSet(m_dataSet);

@@ -31,6 +31,8 @@ public:
     // parameter `parametro`.
     TManLocalPadrao(QWidget* parent, TKxDataSet* TDmLocal::*dataSet, const QString& parametro,
                     const QString& campoRetorno);
+    // The same over a data set of another data module, which the descendant owns.
+    TManLocalPadrao(QWidget* parent, TKxDataSet* dataSet, const QString& parametro, const QString& campoRetorno);
     ~TManLocalPadrao() override;
 
     // One check of the record: the control it belongs to, whether it fails,
@@ -91,6 +93,8 @@ protected:
     void ValidaAoSair(QWidget* control);
 
 private:
+    void CriaComponentes(const QString& campoRetorno);
+
     TDmLocal* m_dm;
     TKxDataSet* m_dataSet;
     QString m_parametro;

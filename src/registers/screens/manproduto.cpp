@@ -7,6 +7,7 @@
 #include "dmprod.h"
 #include "empresa.h"
 #include "environmentpesist.h"
+#include "formlauncher.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
@@ -40,6 +41,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace manproduto {
 
@@ -162,7 +165,18 @@ void TManProduto::CriaCabecalho()
         if (ProdutoEditando() && longa->AsString().trimmed().isEmpty())
             longa->SetAsString(Produto()->FieldByName(QStringLiteral("DESCRICAORED"))->AsString());
     };
-    connect(btnCodificador, &QPushButton::clicked, this, [this] { AbreTelaRegistrada("TFrmGeradorCodigo", Codigo()); });
+    // The generator's code becomes the new product's code.
+    connect(btnCodificador, &QPushButton::clicked, this, [this] {
+        try {
+            const QString codigo = AbreSubRegistro("TFrmGeradorCodigo", false).toString().trimmed();
+            if (!codigo.isEmpty() && Inserindo()) {
+                Produto()->FieldByName(QStringLiteral("PK_PRODUTO"))->SetAsString(codigo);
+                Foca(ldbCodigo);
+            }
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    });
 }
 
 void TManProduto::CriaPaginas()
@@ -266,12 +280,36 @@ QPushButton* TManProduto::BotaoTela(const char* nome, const QString& texto, cons
     botao->setVisible(TScreenRegistry::IsRegistered(QString::fromLatin1(classe)));
     connect(botao, &QPushButton::clicked, this, [this, classe] {
         try {
-            AbreTelaRegistrada(classe, Codigo());
+            AbreSubRegistro(classe);
         } catch (...) {
             KxShowError(std::current_exception());
         }
     });
     return botao;
+}
+
+QVariant TManProduto::AbreSubRegistro(const char* classe, bool exigeProduto)
+{
+    const TScreenRegistry::TEntry* entrada = TScreenRegistry::Find(QString::fromLatin1(classe));
+    if (!entrada)
+        return QVariant();
+    if (exigeProduto && Codigo().isEmpty())
+        throw EKxError(QStringLiteral("-Nenhum produto selecionado!"));
+    std::unique_ptr<QWidget> tela(entrada->Create(this));
+    tela->setWindowFlag(Qt::Window);
+    tela->setProperty("Produto", Codigo());
+    tela->setProperty("Empresa", EmpresaSessao());
+    auto* padrao = qobject_cast<TFormPadraoGeral*>(tela.get());
+    if (padrao) {
+        padrao->SetDireitos(Direitos());
+        padrao->CreateForm();
+    }
+    if (auto* dialogo = qobject_cast<QDialog*>(tela.get()))
+        KxExecModal(dialogo);
+    const QVariant resultado = tela->property("Resultado");
+    if (padrao)
+        padrao->DestroyForm();
+    return resultado;
 }
 
 TKxDataSet* TManProduto::Produto() const { return m_dm->qFatProduto; }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -63,9 +64,14 @@ public:
     // The control that edits a column of the product, for the checks' focus.
     void RegistraCampo(const QString& campo, QWidget* controle) { m_controles.insert(campo.toUpper(), controle); }
     QWidget* ControleDoCampo(const QString& campo) const { return m_controles.value(campo.toUpper()); }
-    // A button opening another area's screen for this product by class name,
-    // hidden while that screen is not registered.
+    // A button opening a register of this product by class name (see
+    // AbreSubRegistro), hidden while that screen is not registered.
     QPushButton* BotaoTela(const char* nome, const QString& texto, const char* classe);
+    // Opens a register around the product, by class name, modally: it gets
+    // the product on the screen ("Produto"), the session company ("Empresa")
+    // and this screen's rights, and is freed when closed. Answers what it left
+    // in its "Resultado" property. `exigeProduto`: refused without a product.
+    QVariant AbreSubRegistro(const char* classe, bool exigeProduto = true);
     // Focus, when the control can take it.
     static void Foca(QWidget* controle);
 

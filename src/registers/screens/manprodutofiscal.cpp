@@ -136,11 +136,10 @@ TManProdutoFiscal::TManProdutoFiscal(TManProduto* form)
         }
     });
     QObject::connect(btnDefinirPorEmpresa, &QPushButton::clicked, form, [form] {
-        if (const auto* entrada = TScreenRegistry::Find(QStringLiteral("TfrmProdutoEmpNatCodSrv"))) {
-            QWidget* tela = entrada->Create(nullptr);
-            tela->setAttribute(Qt::WA_DeleteOnClose);
-            tela->setProperty("Produto", form->Codigo());
-            tela->show();
+        try {
+            form->AbreSubRegistro("TfrmProdutoEmpNatCodSrv");
+        } catch (...) {
+            KxShowError(std::current_exception());
         }
     });
     // Saves first: the per-company origin belongs to a stored product.
@@ -150,12 +149,7 @@ TManProdutoFiscal::TManProdutoFiscal(TManProduto* form)
                 form->ToolNavigator1->ButtonClick(nbGravar);
             if (form->ProdutoEditando())
                 return;
-            if (const auto* entrada = TScreenRegistry::Find(QStringLiteral("TFrmOrigMercEmpresa"))) {
-                QWidget* tela = entrada->Create(nullptr);
-                tela->setAttribute(Qt::WA_DeleteOnClose);
-                tela->setProperty("Produto", form->Codigo());
-                tela->show();
-            }
+            form->AbreSubRegistro("TFrmOrigMercEmpresa");
         } catch (...) {
             KxShowError(std::current_exception());
         }

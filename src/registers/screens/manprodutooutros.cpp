@@ -15,6 +15,7 @@
 #include "manprodutocampos.h"
 #include "manprodutoregras.h"
 #include "screenregistry.h"
+#include "veiculosmodelos.h"
 #include "kxsql.h"
 
 #include <QCoreApplication>
@@ -340,12 +341,11 @@ void TManProdutoOutros::CriaEquivalentesModelos()
     for (QWidget* w : {static_cast<QWidget*>(lcModelo), static_cast<QWidget*>(marcas), static_cast<QWidget*>(modelos),
                        static_cast<QWidget*>(imgModelo)})
         m.pagina->layout()->addWidget(w);
-    const auto abre = [](const char* classe) {
-        if (const auto* entrada = TScreenRegistry::Find(QString::fromLatin1(classe))) {
-            QWidget* tela = entrada->Create(nullptr);
-            tela->setAttribute(Qt::WA_DeleteOnClose);
-            tela->setWindowModality(Qt::ApplicationModal);
-            tela->show();
+    const auto abre = [this](const char* classe) {
+        try {
+            m_form->AbreSubRegistro(classe, false);
+        } catch (...) {
+            KxShowError(std::current_exception());
         }
     };
     QObject::connect(marcas, &QPushButton::clicked, m_form, [abre] { abre("TfrmVeiculosMarca"); });
@@ -455,9 +455,7 @@ void TManProdutoOutros::MostraImagemModelo()
         {{QStringLiteral("K"), modelo}});
     if (linhas.isEmpty())
         return;
-    const QString arquivo = QCoreApplication::applicationDirPath() + QStringLiteral("/Imagens/")
-                            + QString::number(kxsql::Key(linhas.first().value(0))) + QLatin1Char('_')
-                            + QString::number(modelo) + QStringLiteral(".bmp");
+    const QString arquivo = TVeiculosModelos::ArquivoImagem(kxsql::Key(linhas.first().value(0)), modelo);
     if (QFileInfo::exists(arquivo))
         imgModelo->setPixmap(QPixmap(arquivo));
 }

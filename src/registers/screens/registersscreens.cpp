@@ -18,6 +18,19 @@
 #include "mantabrateiocc.h"
 #include "screenregistry.h"
 
+// The registers around the product.
+#include "frmcodigoalternativo.h"
+#include "frmestoquemininoempresa.h"
+#include "frmgeradorcodigo.h"
+#include "frmorigmercempresa.h"
+#include "frmprodutoempnatcodsrv.h"
+#include "frmtabelascodificador.h"
+#include "frmtipomateriaprima.h"
+#include "frmveiculosmarca.h"
+#include "frmveiculosmodelos.h"
+#include "manembalagens.h"
+#include "manunidadefisica.h"
+
 #include <QCoreApplication>
 
 void RegisterRegistersScreens()
@@ -37,4 +50,16 @@ void RegisterRegistersScreens()
     TScreenRegistry::Register<TManCliFor>();
     TScreenRegistry::Register<TFrmLicencaQuimica>();
     TScreenRegistry::Register<TManFiltros>();
+    // The registers around the product.
+    TScreenRegistry::Register<TFrmCodigoAlternativo>();
+    TScreenRegistry::Register<TFrmEstoqueMininoEmpresa>();
+    TScreenRegistry::Register<TfrmProdutoEmpNatCodSrv>();
+    TScreenRegistry::Register<TFrmOrigMercEmpresa>();
+    TScreenRegistry::Register<TFrmTabelasCodificador>();
+    TScreenRegistry::Register<TFrmGeradorCodigo>();
+    TScreenRegistry::Register<TfrmVeiculosMarca>();
+    TScreenRegistry::Register<TfrmVeiculosModelos>();
+    TScreenRegistry::Register<TManUnidadeFisica>();
+    TScreenRegistry::Register<TManEmbalagens>();
+    TScreenRegistry::Register<TFrmTipoMateriaPrima>();
 }
