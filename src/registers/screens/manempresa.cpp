@@ -213,7 +213,13 @@ void TManEmpresa::CriaCadastrais()
     };
     lcMunicipio->OnExit = [this](QWidget*) { MunicipioSai(); };
     edtCep->OnExit = [this](QWidget*) { ConsultaCep(); };
-    lcUF->OnEnter = [this](QWidget*) { ValidaDados(lcUF); };
+    lcUF->OnEnter = [this](QWidget*) {
+        try {
+            ValidaDados(lcUF);
+        } catch (const EKxAbort&) {
+            // Told and refocused: entering goes no further.
+        }
+    };
 }
 
 void TManEmpresa::CriaAdicionais()
@@ -440,6 +446,7 @@ void TManEmpresa::KxPageControlChange()
     }
     pgcDados->setCurrentWidget(tsCadastrais);
     TipoPessoaMudou();
+    AjustaSimples();
     HabilitaPaineis(false);
     pnlIESubst->setEnabled(false);
 }

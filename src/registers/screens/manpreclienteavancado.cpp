@@ -202,8 +202,12 @@ void TManPreClienteAvancado::CriaCabecalho()
     });
     connect(btnConfiguracoes, &QPushButton::clicked, this, [this] {
         Protege([this] {
-            if (ChaveCliFor() > 0)
-                TFrmAllCliForConfig::Executa(ChaveCliFor(), this);
+            if (ChaveCliFor() <= 0)
+                return;
+            // The configuration is written at once: it asks for the right to change the party.
+            if (Direitos().mid(1, 1) != QLatin1String("1"))
+                throw EKxError(QStringLiteral("-Você não tem permissão para alterar este cadastro."));
+            TFrmAllCliForConfig::Executa(ChaveCliFor(), this);
         });
     });
 }
@@ -256,6 +260,25 @@ void TManPreClienteAvancado::CriaEnderecos()
     grdEndereco = new TKxDbGrid(tsEnderecos);
     grdEndereco->setObjectName(QStringLiteral("grdEndereco"));
     grdEndereco->SetDataSource(ds);
+    grdEndereco->OnBeforeMask = [](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn&) {
+        if (!field)
+            return;
+        const QString nome = field->FieldName().toUpper();
+        if (nome == QLatin1String("ENDDEFAULT") || nome == QLatin1String("COMERCIAL") || nome == QLatin1String("FATURAMENTO")
+            || nome == QLatin1String("ENTREGA") || nome == QLatin1String("COBRANCA")) {
+            const QString valor = field->AsString().trimmed();
+            if (!valor.isEmpty())
+                text = valor == QLatin1String("1") ? QStringLiteral("Sim") : QStringLiteral("Nao");
+        } else if (nome == QLatin1String("CNPJ_CPF")) {
+            const QString digitos = field->AsString().trimmed();
+            if (digitos.size() == 11)
+                text = digitos.left(3) + QLatin1Char('.') + digitos.mid(3, 3) + QLatin1Char('.') + digitos.mid(6, 3)
+                    + QLatin1Char('-') + digitos.mid(9);
+            else if (digitos.size() == 14)
+                text = digitos.left(2) + QLatin1Char('.') + digitos.mid(2, 3) + QLatin1Char('.') + digitos.mid(5, 3)
+                    + QLatin1Char('/') + digitos.mid(8, 4) + QLatin1Char('-') + digitos.mid(12);
+        }
+    };
     layout->addWidget(grdEndereco, 1);
     gbEndereco = Painel(tsEnderecos, "gbEndereco");
     gbEndereco->setMinimumHeight(3 * kLinha + 8);
@@ -408,6 +431,18 @@ void TManPreClienteAvancado::CriaVendedores()
     grdVendedores = new TKxDbGrid(tsVendedores);
     grdVendedores->setObjectName(QStringLiteral("grdVendedores"));
     grdVendedores->SetDataSource(ds);
+    grdVendedores->OnBeforeMask = [](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn&) {
+        if (!field || field->FieldName().compare(QLatin1String("FK_VENDEDOR"), Qt::CaseInsensitive) != 0)
+            return;
+        if (field->IsNull()) {
+            text.clear();
+            return;
+        }
+        const QVariant nome = TSqlComando{QStringLiteral("SELECT NOME FROM ALLCLIFOR WHERE PK_CLIFOR = :PK_CLIFOR"),
+                                          {{QStringLiteral("PK_CLIFOR"), field->AsLargeInt()}}}
+                                  .PrimeiroValor();
+        text = field->AsString() + QStringLiteral(" - ") + nome.toString().trimmed();
+    };
     layout->addWidget(grdVendedores, 1);
     gbVendedor = Painel(tsVendedores, "gbVendedor");
     gbVendedor->setMinimumHeight(kLinha + 8);
@@ -657,9 +692,9 @@ void TManPreClienteAvancado::HabilitaPaineis(bool habilita)
     gbContato->setEnabled(false);
     gbVendedor->setEnabled(false);
     grdEndereco->setEnabled(true);
-    // Buttons that work on the party as stored are always usable on it.
+    // Buttons that work on the party are usable whatever its state.
     btnRelacionados->setEnabled(true);
-    btnConfiguracoes->setEnabled(!habilita);
+    btnConfiguracoes->setEnabled(true);
 }
 
 void TManPreClienteAvancado::Foca(QWidget* controle)
