@@ -106,6 +106,8 @@ TEST_F(FrmTransferenciaCarteiraTest, OnlyTheTickedPartiesMoveAfterTheConfirmatio
     EXPECT_EQ(Avanca({IDYES}), QStringList{QStringLiteral("Confirma Operação ?")});
     EXPECT_EQ(tela.Pages->currentWidget(), tela.tsProcesso);
     EXPECT_EQ(tela.lblConcluida->text(), QStringLiteral("Transferência Concluída"));
+    // The parties moved are not offered again.
+    EXPECT_FALSE(tela.btnBack->isEnabled());
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FATVENDEDORCLIENTE WHERE FK_VENDEDOR = 201 AND FK_CLIFOR = 2")), 1);
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FATVENDEDORCLIENTE WHERE FK_VENDEDOR = 201")), 1);
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FATVENDEDORCLIENTE WHERE PK_VENDEDORCLIENTE = 1 "

@@ -240,4 +240,7 @@ bool TFrmTransferenciaCarteiraNNF::PodeAvancar(QWidget* nextPage)
 void TFrmTransferenciaCarteiraNNF::PaginaExibida(QWidget* sheet)
 {
     TGRFrmPadraoWizard::PaginaExibida(sheet);
+    // Done is done: the parties moved are not offered again.
+    if (sheet == tsProcesso)
+        DesabilitaBotoes({bwVoltar, bwAvancar});
 }

@@ -547,7 +547,8 @@ void TManPreClienteAvancado::FormShow()
     TFormPadraoSql::FormShow();
     // The situation is changed only by those allowed to.
     TCheckAcess* acesso = CheckAcess();
-    ldbSituacao->setEnabled(!acesso || !acesso->Ativo() || acesso->TemAcesso(QStringLiteral("actSituacaoCliFor")));
+    m_podeSituacao = !acesso || !acesso->Ativo() || acesso->TemAcesso(QStringLiteral("actSituacaoCliFor"));
+    ldbSituacao->setEnabled(m_podeSituacao && PanelCliFor->isEnabled());
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
         mancliforcontroles::Protege([this] { LookUpForm1->Execute(); });
@@ -687,6 +688,7 @@ void TManPreClienteAvancado::HabilitaPaineis(bool habilita)
     PanelCliFor->setEnabled(habilita);
     for (QWidget* filho : tsDadosAdicionais->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         filho->setEnabled(habilita);
+    ldbSituacao->setEnabled(habilita && m_podeSituacao);
     tsFiltros->setEnabled(habilita);
     gbEndereco->setEnabled(false);
     gbContato->setEnabled(false);

@@ -180,4 +180,5 @@ private:
     QString m_direitosContatos;
     bool m_pesquisaFeita = false;
     bool m_carregado = false;
+    bool m_podeSituacao = true;
 };
