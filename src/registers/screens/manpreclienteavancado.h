@@ -40,10 +40,6 @@ public:
 
     void PopMessage(const TMsgObject& object, const TParamsArray& params) override;
 
-    // The first check a set of rows in memory fails (empty: passed).
-    static QString ChecaContatosPadrao(TKxClientDataSet* contatos);
-    static QString ChecaEnderecosPadrao(TKxClientDataSet* enderecos);
-
     TDmCli* Dm() const { return m_dm; }
     TKxDataSet* qCliFor;
     TKxDataSet* qEndCliFor;
