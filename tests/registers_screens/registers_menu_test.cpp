@@ -23,6 +23,9 @@ TEST(RegistersMenuTest, EveryRegisterScreenHasAMenuLeafTheAdministratorMayUse)
         {"ACTTABGERUNFED", "ACTTABGER"},    {"ACTTABGERPAIS", "ACTTABGER"},  {"ACTTABGERMUN", "ACTTABGER"},
         {"ACTTABGERREG", "ACTTABGER"},      {"ACTTABGERFER", "ACTTABGER"},   {"ACTCOMTABFISCLAFIS", "ACTCOMTABFIS"},
         {"ACTTABELARATEIOCC", "actFin"},
+        {"ACTTABGEREMP", "ACTTABGER"},      {"ACTTABGERPRECLIAVANCADO", "ACTTABGER"},
+        {"ACTTABGERCLITRANSFCARTEIRA", "ACTTABGER"}, {"ACTTABGERCLIFIL_LIXO", "ACTTABGER"},
+        {"ACTCOMTABFISCODSER", "ACTCOMTABFIS"},
     };
     for (const auto& leaf : leaves) {
         SCOPED_TRACE(leaf.Apelido);

@@ -1,5 +1,6 @@
 #include "manprodutofiscal.h"
 
+#include "dm.h"
 #include "dmprod.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -100,7 +101,8 @@ TManProdutoFiscal::TManProdutoFiscal(TManProduto* form)
     lcCodigoServico = c.Locate("lcCodigoServico", QStringLiteral("Código"), "FK_CODIGOSERVICO",
                                QStringLiteral("LFCODIGOSERVICO"), QStringLiteral("PK_CODIGOSERVICO"),
                                QStringLiteral("DESCRICAORED"), QStringLiteral("DESCRICAO"));
-    lcCodigoServico->SetLocateAction(nullptr);
+    // The service codes' register opens from the look-up.
+    lcCodigoServico->SetLocateAction(DM() ? DM()->FindAction(QStringLiteral("ACTCOMTABFISCODSER")) : nullptr);
     mmDescServico = new QPlainTextEdit;
     mmDescServico->setObjectName(QStringLiteral("mmDescServico"));
     mmDescServico->setEnabled(false);

@@ -16,6 +16,11 @@
 #include "manproduto.h"
 #include "manregioes.h"
 #include "mantabrateiocc.h"
+#include "mancodigoservico.h"
+#include "manempresa.h"
+#include "manfiltroclifor.h"
+#include "manpreclienteavancado.h"
+#include "frmtransferenciacarteirannf.h"
 #include "screenregistry.h"
 
 // The registers around the product.
@@ -62,4 +67,11 @@ void RegisterRegistersScreens()
     TScreenRegistry::Register<TManUnidadeFisica>();
     TScreenRegistry::Register<TManEmbalagens>();
     TScreenRegistry::Register<TFrmTipoMateriaPrima>();
+
+    // Companies, advanced pre-clients, portfolio transfer, client filters and service codes.
+    TScreenRegistry::Register<TManFiltroCliFor>();
+    TScreenRegistry::Register<TManCodigoServico>();
+    TScreenRegistry::Register<TManEmpresa>();
+    TScreenRegistry::Register<TManPreClienteAvancado>();
+    TScreenRegistry::Register<TFrmTransferenciaCarteiraNNF>();
 }

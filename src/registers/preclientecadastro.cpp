@@ -1,0 +1,50 @@
+#include "preclientecadastro.h"
+
+#include "kxclientdataset.h"
+#include "kxfield.h"
+
+namespace preclientecadastro {
+
+bool Marcado(const QVariant& valor)
+{
+    return !valor.isNull() && valor.toString().trimmed() == QLatin1String("1");
+}
+
+} // namespace preclientecadastro
+
+QString TPreClienteCadastro::ChecaContatosPadrao(TKxClientDataSet* contatos)
+{
+    if (!contatos || !contatos->Active())
+        return {};
+    const int padrao = contatos->FieldByName(QStringLiteral("PADRAO"))->Index();
+    int contagem = 0;
+    for (int linha = 0; linha < contatos->RecordCount(); ++linha) {
+        if (preclientecadastro::Marcado(contatos->ValueAt(linha, padrao)) && ++contagem > 1)
+            return QStringLiteral("Existe mais de um contato definido como padrão !!!");
+    }
+    return {};
+}
+
+QString TPreClienteCadastro::ChecaEnderecosPadrao(TKxClientDataSet* enderecos)
+{
+    using preclientecadastro::Marcado;
+    if (!enderecos || !enderecos->Active())
+        return {};
+    const int padrao = enderecos->FieldByName(QStringLiteral("ENDDEFAULT"))->Index();
+    const struct {
+        const char* Tipo;
+        const char* Coluna;
+    } tipos[] = {{"entrega", "ENTREGA"}, {"comercial", "COMERCIAL"}, {"cobranca", "COBRANCA"}, {"faturamento", "FATURAMENTO"}};
+    for (const auto& tipo : tipos) {
+        const int coluna = enderecos->FieldByName(QString::fromLatin1(tipo.Coluna))->Index();
+        int contagem = 0;
+        for (int linha = 0; linha < enderecos->RecordCount(); ++linha) {
+            if (Marcado(enderecos->ValueAt(linha, coluna)) && Marcado(enderecos->ValueAt(linha, padrao)))
+                ++contagem;
+        }
+        if (contagem > 1)
+            return QStringLiteral("Existe mais de um endereco do tipo ") + QString::fromLatin1(tipo.Tipo)
+                + QStringLiteral(" definido como padrão !!!");
+    }
+    return {};
+}
