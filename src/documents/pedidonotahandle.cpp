@@ -117,10 +117,9 @@ void TPedidoNotaHandle::CarregaIbpt(TPedidoNota* pedidoNota, bool servico)
     TItemPedidoNota* item = pedidoNota->GetItems();
     const QString uf = pedidonotahandle::UfEmpresa(pedidoNota);
     const QString produto = item->GetFieldAsString(TItemPedidoNota::fk_produto);
-    // The product's service code is a number; the service code table keys it as text.
     const QString sql = servico
         ? QStringLiteral("SELECT I.ALIQFED, I.ALIQIMPORT, I.ALIQMUN FROM FATPRODUTO P "
-                         "JOIN LFCODIGOSERVICO S ON S.PK_CODIGOSERVICO = CAST(P.FK_CODIGOSERVICO AS VARCHAR(10)) "
+                         "JOIN LFCODIGOSERVICO S ON S.PK_CODIGOSERVICO = P.FK_CODIGOSERVICO "
                          "JOIN IPBTAX I ON I.NCM = S.NBS "
                          "WHERE P.PK_PRODUTO = :PRODUTO AND I.UF = :UF ORDER BY I.PK_IPBTAX")
         : QStringLiteral("SELECT I.ALIQFED, I.ALIQIMPORT, I.ALIQEST FROM FATPRODUTO P "

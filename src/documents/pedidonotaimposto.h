@@ -17,7 +17,7 @@ class TPedidoNotaNaturezaExtra;
     NEXT(vlrIssRetido) NEXT(vlrII) NEXT(BaseII) NEXT(BaseIcmsStRet) NEXT(VlrIcmsStRet) NEXT(VlrIcmsDeson)       \
     NEXT(VlrDif) NEXT(VlrDespAdu) NEXT(VlrIof) NEXT(VlrFundoPobreza) NEXT(VlrPartilhaOrig)                      \
     NEXT(VlrPartilhaDest) NEXT(VlrBaseIcmsDest) NEXT(VlrIcmsDest) NEXT(IndProdEscala) NEXT(CnpjFab)             \
-    NEXT(CodBenefUF) NEXT(VlrFundoPobrezaSt) NEXT(VlrFundoPobrezaSta) NEXT(VlrIcmsSubstituto)
+    NEXT(CodBenefUF) NEXT(VlrFundoPobrezaSt) NEXT(VlrFundoPobrezaSta) NEXT(VlrIcmsSubstituto) NEXT(PercPartilha)
 
 // Tax bases and values of an order or note: one row per header and one per
 // item. A header holds its own row; an item collection holds the rows of all

@@ -631,11 +631,15 @@ void TDanfe::Desenha(QPainter& painter, double larguraPx, double alturaPx, doubl
             {QStringLiteral("VALOR DO ICMS"), total("vICMS")},
             {QStringLiteral("BASE DE CÁLC. ICMS S.T."), total("vBCST")},
             {QStringLiteral("VALOR DO ICMS SUBST."), total("vST")},
+            // The interstate sharing of a sale to a final consumer elsewhere.
+            {QStringLiteral("V. ICMS UF REMET."), total("vICMSUFRemet")},
+            {QStringLiteral("V. FCP UF DEST."), total("vFCPUFDest")},
             {QStringLiteral("V. TOTAL PRODUTOS"), total("vProd")}};
         const QList<QPair<QString, QString>> linha2 = {
             {QStringLiteral("VALOR DO FRETE"), total("vFrete")},   {QStringLiteral("VALOR DO SEGURO"), total("vSeg")},
             {QStringLiteral("DESCONTO"), total("vDesc")},          {QStringLiteral("OUTRAS DESPESAS"), total("vOutro")},
-            {QStringLiteral("VALOR TOTAL IPI"), total("vIPI")},    {QStringLiteral("V. TOTAL DA NOTA"), total("vNF")}};
+            {QStringLiteral("VALOR TOTAL IPI"), total("vIPI")},    {QStringLiteral("V. ICMS UF DEST."), total("vICMSUFDest")},
+            {QStringLiteral("V. TOTAL DA NOTA"), total("vNF")}};
         for (int i = 0; i < linha1.size(); ++i)
             pincel.Caixa(x0 + i * W / linha1.size(), y, W / linha1.size(), AlturaLinha, linha1[i].first, linha1[i].second,
                          Qt::AlignRight);

@@ -36,6 +36,28 @@ TNfeConfiguracao TNfeConfiguracao::Carrega(int pkPreferencia)
 
 void TNfeConfiguracao::Grava(int pkPreferencia) const
 {
+    // The columns' sizes: a longer text is refused here, naming the setting,
+    // before the database refuses it in its own words.
+    const struct {
+        const QString& Texto;
+        int Tamanho;
+        const char* Rotulo;
+    } textos[] = {
+        {PathLogoDanfe, 255, "Logotipo do DANFE"},
+        {AssuntoNFe, 200, "Assunto do e-mail da NF-e"},
+        {RelAdicionalDanfe, 255, "Relatório adicional do DANFE"},
+        {CertificadoNfe, 255, "Certificado da NF-e"},
+        {SerialCert, 64, "Série do certificado"},
+        {ArquivoCaNFe, 500, "Autoridades certificadoras da SEFAZ"},
+    };
+    for (const auto& texto : textos) {
+        const QString valor = &texto.Texto == &ArquivoCaNFe ? texto.Texto.trimmed() : texto.Texto;
+        if (valor.size() > texto.Tamanho)
+            throw EKxError(QStringLiteral("-O campo \"%1\" aceita no máximo %2 caracteres; foram informados %3.")
+                               .arg(QString::fromUtf8(texto.Rotulo))
+                               .arg(texto.Tamanho)
+                               .arg(valor.size()));
+    }
     auto valor = [](const QString& texto) { return texto.isEmpty() ? QVariant() : QVariant(texto); };
     TKxTransacao transacao;
     kxsql::Exec(GetDefaultConnection(),

@@ -40,14 +40,51 @@ struct TRepeticao {
     int Parte = -1;
 };
 
-void ConfereTexto(const TNfeCampo& campo, const QString& texto)
+// Where a refused field is: " do item 3" inside an item, nothing on the note.
+QString OndeEsta(int item)
 {
+    return item >= 0 ? QStringLiteral(" do item %1").arg(item + 1) : QString();
+}
+
+QString NomeDoCampo(const TNfeCampo& campo, const TNfeLimiteTexto* limite)
+{
+    const QByteArray caminho(campo.Caminho);
+    const QString tag = QString::fromLatin1(caminho.mid(caminho.lastIndexOf('/') + 1));
+    return limite ? QStringLiteral("\"%1\" (%2)").arg(QString::fromUtf8(limite->Rotulo), tag)
+                  : QStringLiteral("\"%1\"").arg(QString::fromLatin1(campo.Nome));
+}
+
+// Refuses, naming the field, a text the layout cannot hold: a control
+// character anywhere, and in a free text a character beyond Latin-1, a line
+// break or more characters than the element takes.
+void ConfereTexto(const TNfeCampo& campo, const QString& texto, int item)
+{
+    const TNfeLimiteTexto* limite = TNfeLeiaute::LimiteTexto(campo);
     for (const QChar c : texto) {
         const ushort u = c.unicode();
-        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
-            throw EKxError(QStringLiteral("-O campo \"%1\" da NF-e contém um caractere inválido (código %2).")
-                               .arg(QString::fromLatin1(campo.Nome)).arg(u));
+        const bool controle = u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+        if (controle || u == 0xFFFE || u == 0xFFFF)
+            throw EKxError(QStringLiteral("-O campo %1%2 da NF-e contém um caractere inválido (código %3).")
+                               .arg(NomeDoCampo(campo, limite), OndeEsta(item))
+                               .arg(u));
+        if (!limite)
+            continue;
+        if (u == '\n' || u == '\r')
+            throw EKxError(QStringLiteral("-O campo %1%2 da NF-e contém uma quebra de linha, que a NF-e não aceita.")
+                               .arg(NomeDoCampo(campo, limite), OndeEsta(item)));
+        if (u == '\t')
+            throw EKxError(QStringLiteral("-O campo %1%2 da NF-e contém uma tabulação, que a NF-e não aceita.")
+                               .arg(NomeDoCampo(campo, limite), OndeEsta(item)));
+        if (u > 0xFF)
+            throw EKxError(QStringLiteral("-O campo %1%2 da NF-e contém o caractere \"%3\", que a NF-e não aceita.")
+                               .arg(NomeDoCampo(campo, limite), OndeEsta(item),
+                                    c.isSurrogate() ? texto.mid(texto.indexOf(c), 2) : QString(c)));
     }
+    if (limite && texto.size() > limite->Tamanho)
+        throw EKxError(QStringLiteral("-O campo %1%2 da NF-e tem %3 caracteres; o limite é %4.")
+                           .arg(NomeDoCampo(campo, limite), OndeEsta(item))
+                           .arg(texto.size())
+                           .arg(limite->Tamanho));
 }
 
 // The subgroups the item's situation codes choose ("*" of the field table).
@@ -110,7 +147,7 @@ void Coloca(TNo* raiz, const TNfeCampo& campo, const TNfeDocumento::TValor& valo
     const QByteArray caminho = Resolve(QByteArray(campo.Caminho), grupos);
     if (caminho.isEmpty())
         return;
-    ConfereTexto(campo, valor.Texto);
+    ConfereTexto(campo, valor.Texto, repeticao.Item);
 
     TNo* no = raiz;
     int inicio = 0;

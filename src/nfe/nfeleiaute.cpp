@@ -1283,6 +1283,63 @@ const TNfeCampo kCampos[] = {
     {"xProd_I04", "det/prod/xProd"},
 };
 
+// The free texts the builder writes, with the most characters the schema
+// lets each element hold. Their characters must also be ones the layout's
+// text type takes: from the blank to "ÿ" (Latin-1), no line breaks.
+const struct {
+    const char* Nome;
+    TNfeLimiteTexto Limite;
+} kTextos[] = {
+    {"natOp_B04", {60, "Natureza da operação"}},
+    {"verProc_B27", {20, "Versão do aplicativo"}},
+    {"xJust_B29", {256, "Justificativa da contingência"}},
+    {"xNome_C03", {60, "Razão social do emitente"}},
+    {"xFant_C04", {60, "Nome fantasia do emitente"}},
+    {"xLgr_C06", {60, "Logradouro do emitente"}},
+    {"nro_C07", {60, "Número do endereço do emitente"}},
+    {"xCpl_C08", {60, "Complemento do endereço do emitente"}},
+    {"xBairro_C09", {60, "Bairro do emitente"}},
+    {"xMun_C11", {60, "Município do emitente"}},
+    {"xPais_C15", {60, "País do emitente"}},
+    {"IM_C19", {15, "Inscrição municipal do emitente"}},
+    {"xNome_E04", {60, "Nome do destinatário"}},
+    {"xLgr_E06", {60, "Logradouro do destinatário"}},
+    {"nro_E07", {60, "Número do endereço do destinatário"}},
+    {"xCpl_E08", {60, "Complemento do endereço do destinatário"}},
+    {"xBairro_E09", {60, "Bairro do destinatário"}},
+    {"xMun_E11", {60, "Município do destinatário"}},
+    {"xPais_E15", {60, "País do destinatário"}},
+    {"xLgr_G03", {60, "Logradouro da entrega"}},
+    {"nro_G04", {60, "Número do endereço da entrega"}},
+    {"xCpl_G05", {60, "Complemento do endereço da entrega"}},
+    {"xBairro_G06", {60, "Bairro da entrega"}},
+    {"xMun_G08", {60, "Município da entrega"}},
+    {"cProd_I02", {60, "Código do produto"}},
+    {"xProd_I04", {120, "Descrição do produto"}},
+    {"uCom_I09", {6, "Unidade comercial"}},
+    {"uTrib_I13", {6, "Unidade tributável"}},
+    {"nDI_I19", {15, "Número da declaração de importação"}},
+    {"xLocDesemb_I21", {60, "Local do desembaraço"}},
+    {"cExportador_I24", {60, "Código do exportador"}},
+    {"cFabricante_I28", {60, "Código do fabricante"}},
+    {"xPed_I60", {15, "Pedido do cliente"}},
+    {"descANP_LA03", {95, "Descrição do produto na ANP"}},
+    {"infAdProd_V01", {500, "Informações adicionais do produto"}},
+    {"xNome_X06", {60, "Nome da transportadora"}},
+    {"xEnder_X08", {60, "Endereço da transportadora"}},
+    {"xMun_X09", {60, "Município da transportadora"}},
+    {"esp_X28", {60, "Espécie dos volumes"}},
+    {"marca_X29", {60, "Marca dos volumes"}},
+    {"nVol_X30", {60, "Numeração dos volumes"}},
+    {"nFat_Y03", {60, "Número da fatura"}},
+    {"nDup_Y08", {60, "Número da duplicata"}},
+    {"infAdFisco_Z02", {2000, "Informações adicionais de interesse do fisco"}},
+    {"infCpl_Z03", {5000, "Informações complementares"}},
+    {"xLocExporta_ZA03", {60, "Local de embarque"}},
+    {"xContato_ZD04", {60, "Contato do responsável técnico"}},
+    {"email_ZD05", {60, "E-mail do responsável técnico"}},
+};
+
 } // namespace nfeleiaute
 
 namespace nfeleiaute {
@@ -1290,10 +1347,14 @@ namespace nfeleiaute {
 struct TIndices {
     QHash<QString, const TNfeCampo*> campos;
     QHash<QByteArray, int> ordem;
+    QHash<const TNfeCampo*, const TNfeLimiteTexto*> textos;
     TIndices()
     {
         for (const TNfeCampo& campo : kCampos)
             campos.insert(QString::fromLatin1(campo.Nome), &campo);
+        for (const auto& texto : kTextos)
+            textos.insert(campos.value(QString::fromLatin1(texto.Nome)), &texto.Limite);
+        textos.remove(nullptr);
         int i = 0;
         for (const char* caminho : kOrdem)
             ordem.insert(QByteArray(caminho), i++);
@@ -1329,6 +1390,11 @@ int TNfeLeiaute::Ordem(const QByteArray& caminho)
 int TNfeLeiaute::QuantidadeCampos()
 {
     return int(std::size(nfeleiaute::kCampos));
+}
+
+const TNfeLimiteTexto* TNfeLeiaute::LimiteTexto(const TNfeCampo& campo)
+{
+    return nfeleiaute::Indices().textos.value(&campo, nullptr);
 }
 
 QByteArray TNfeLeiaute::GrupoIcms(const QString& cst, const QString& csosn)

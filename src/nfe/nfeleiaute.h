@@ -12,6 +12,13 @@ struct TNfeCampo {
     const char* Caminho;
 };
 
+// A free text of the layout: the most characters its element takes and how
+// the user knows the field.
+struct TNfeLimiteTexto {
+    int Tamanho;
+    const char* Rotulo;
+};
+
 // The NF-e layout 4.00 as the writer needs it: which names exist, where each
 // one goes, the schema order of every element, and the subgroup of ICMS, IPI,
 // PIS and COFINS that a situation code chooses.
@@ -22,6 +29,9 @@ public:
     // Place of an element path in schema order; -1 when the schema has no such element.
     static int Ordem(const QByteArray& caminho);
     static int QuantidadeCampos();
+    // The limit of a free-text field; nullptr for codes, numbers and dates,
+    // whose patterns the schema holds them to.
+    static const TNfeLimiteTexto* LimiteTexto(const TNfeCampo& campo);
 
     // Subgroup element for a situation code; empty when the code is empty.
     // An unknown code raises, naming the field that carried it.

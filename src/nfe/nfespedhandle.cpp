@@ -214,6 +214,7 @@ void TNfeSpedHandle::Constroi(TNfeDocumento& documento, int pkNota)
     m_complemento = false;
     m_ajuste = false;
     CarregaContexto();
+    VerificaDestinatario();
 
     documento.Limpa();
     documento.IniciaNota();

@@ -141,6 +141,10 @@ private:
     void MontaIdentificacao(TNfeDocumento& documento);
     void MontaEmitente(TNfeDocumento& documento);
     void MontaDestinatario(TNfeDocumento& documento);
+    // Refuses a recipient without a name or with a state registration that is
+    // neither empty, "ISENTO" nor valid for its state, naming the client.
+    void VerificaDestinatario();
+    static bool IeIsenta(const QString& ie);
     QString NaturezaOperacao(int pkNota);
     QString IeSubstituto(int empresa, const QString& uf);
     QString RegimeTributario();
@@ -165,8 +169,17 @@ private:
     TSituacaoItem SituacaoItem(TNfeDocumento& documento);
     void MontaIcmsCst(TNfeDocumento& documento, const QString& cst, const TSomasIcms* somas);
     void MontaIcmsSimples(TNfeDocumento& documento, const QString& csosn);  // 101, 201, 202, 500
+    // The whole ICMS of a goods item: situation, values, sharing and funds.
+    void MontaIcms(TNfeDocumento& documento);
+    // The Simples credit of the item (pCredSN, vCredICMSSN): the formula's
+    // credit rate, else the rate of its ICMS class for the recipient's state.
+    void MontaCreditoSimples(TNfeDocumento& documento);
+    // The current item is a service (ISSQN instead of ICMS and IPI).
+    bool Servico() const;
     void MontaItemImpostos(TNfeDocumento& documento, const QString& textoItem);
     void MontaIpi(TNfeDocumento& documento, bool unico);
+    // The service tax of a service item; refuses a code outside the list's form.
+    void MontaIssqn(TNfeDocumento& documento);
     void MontaEncargosItem(TNfeDocumento& documento);
     // A rate as its plain number ("18", "12.50"): integers bare, fractions with two to four decimals.
     static QString TextoPlano(const TKxDecimal& valor);

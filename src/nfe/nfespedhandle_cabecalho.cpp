@@ -8,6 +8,7 @@
 #include "empresa.h"
 #include "kxexception.h"
 #include "kxtextutils.h"
+#include "libinscricao.h"
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
@@ -205,6 +206,35 @@ void TNfeSpedHandle::MontaEmitente(TNfeDocumento& doc)
         campo("IM_C19", n.Texto(QStringLiteral("CCM")).trimmed());
 }
 
+bool TNfeSpedHandle::IeIsenta(const QString& ie)
+{
+    const QString texto = ie.trimmed();
+    return texto.isEmpty() || texto.compare(QLatin1String("ISENTO"), Qt::CaseInsensitive) == 0;
+}
+
+void TNfeSpedHandle::VerificaDestinatario()
+{
+    const TNfeVisao& n = m_nota;
+    const QString nome = n.Texto(QStringLiteral("CLIFORNOME")).trimmed();
+    const QString codigo = n.TemColuna(QStringLiteral("PK_CLIFOR")) ? n.Texto(QStringLiteral("PK_CLIFOR")).trimmed()
+                                                                    : QString();
+    if (nome.isEmpty())
+        throw EKxError(QStringLiteral("-O cliente %1 não tem nome. Informe o nome (razão social) no cadastro do "
+                                      "cliente antes de emitir a NF-e.")
+                           .arg(codigo));
+    // Only an empty registration or "ISENTO" make a non-contributor; any other
+    // text must be a registration of the recipient's state, digits and all:
+    // taking the digits out of a text with letters would name another one.
+    const QString ie = n.Texto(QStringLiteral("IECLIFOR")).trimmed();
+    if (IeIsenta(ie))
+        return;
+    const QString uf = n.Texto(QStringLiteral("CLIFORUF")).trimmed();
+    if (!ValidaInscricaoEstadual(uf, ie) || OnlyDigits(ie).isEmpty())
+        throw EKxError(QStringLiteral("-A Inscrição Estadual \"%1\" do cliente %2 - %3 não é válida para o estado "
+                                      "%4. Corrija a inscrição no endereço do cliente (ou informe ISENTO).")
+                           .arg(ie, codigo, nome, uf));
+}
+
 void TNfeSpedHandle::MontaDestinatario(TNfeDocumento& doc)
 {
     const TNfeVisao& n = m_nota;
@@ -243,10 +273,11 @@ void TNfeSpedHandle::MontaDestinatario(TNfeDocumento& doc)
 
     const QString contribuinte = n.Texto(QStringLiteral("CONTRIBUINTE")).trimmed();
     if (contribuinte == QLatin1String("1")) {
-        if (ie.isEmpty() || ie.toUpper() == QLatin1String("ISENTO")) {
+        if (IeIsenta(ie)) {
+            // An exempt contributor has no registration to write: the layout
+            // takes the indicator alone, and refuses an empty IE element.
             campo("indIEDest_E16a", QStringLiteral("2"));
             campo("IE_E17", QString());
-            doc.ForcaTag(QStringLiteral("IE_E17"));
         } else {
             campo("indIEDest_E16a", QStringLiteral("1"));
         }

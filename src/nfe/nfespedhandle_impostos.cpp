@@ -11,6 +11,8 @@
 #include "session.h"
 #include "sqlcomando.h"
 
+#include <QRegularExpression>
+
 #include <initializer_list>
 
 namespace nfeimpostos {
@@ -71,19 +73,10 @@ void TNfeSpedHandle::MontaItemImpostos(TNfeDocumento& doc, const QString& textoI
     campo("pCOFINS_S08", Dinheiro(valor("ALIQCOFINS")));
     campo("vCOFINS_S11", Dinheiro(valor("VLRCOFINS")));
 
-    MontaIpi(doc, false);
-
-    if (texto("PRODUTOSERVICO").trimmed() == QLatin1String("S")) {
-        const QString iss = Dinheiro(valor("VLRISS") + valor("VLRISSRETIDO"));
-        campo("vBC_U02", Dinheiro(valor("BASEISS")));
-        campo("vAliq_U03", Dinheiro(valor("ALIQISS")));
-        campo("vISSQN_U04", iss);
-        campo("cMunFG_U05", m_nota.Texto(QStringLiteral("CODIBGECIDEMP")).remove(u'-').trimmed());
-        campo("cListServ_U06", texto("FK_CODIGOSERVICO").trimmed());
-        campo("indISS_U12", QStringLiteral("1"));
-        campo("vISSRet_U11", iss);
-        campo("indIncentivo_U17", QStringLiteral("2"));
-    }
+    if (Servico())
+        MontaIssqn(doc);
+    else
+        MontaIpi(doc, false);
 
     MontaEncargosItem(doc);
 
@@ -129,6 +122,46 @@ void TNfeSpedHandle::MontaItemImpostos(TNfeDocumento& doc, const QString& textoI
     campo("infAdProd_V01", adicional);
 }
 
+void TNfeSpedHandle::MontaIssqn(TNfeDocumento& doc)
+{
+    const auto campo = [&doc](const char* nome, const QString& texto) { doc.SetCampo(QString::fromLatin1(nome), texto); };
+    const auto valor = [this](const char* coluna) { return m_itens.Decimal(QString::fromLatin1(coluna)); };
+    const QString numeroItem = QString::number(m_itens.Inteiro(QStringLiteral("NUMEROITEM")));
+    const QString produto = m_itens.Texto(QStringLiteral("CODPROD")).trimmed();
+
+    // The code as the service list keeps it ("14.01"); the layout takes no other form.
+    const QString codigo = m_itens.Texto(QStringLiteral("FK_CODIGOSERVICO")).trimmed();
+    if (codigo.isEmpty())
+        throw EKxError(QStringLiteral("-O serviço %1 (item %2) não tem o código da lista de serviços. "
+                                      "Informe-o no cadastro do produto.")
+                           .arg(produto, numeroItem));
+    static const QRegularExpression formaDaLista(QStringLiteral("^[0-9]{2}\\.[0-9]{2}$"));
+    if (!formaDaLista.match(codigo).hasMatch())
+        throw EKxError(QStringLiteral("-O código de serviço \"%1\" do serviço %2 (item %3) não está na forma da "
+                                      "lista de serviços (99.99).")
+                           .arg(codigo, produto, numeroItem));
+    // 1 exigível ... 7 suspensa por processo administrativo; an item without one is exigível.
+    QString exigibilidade = m_itens.Texto(QStringLiteral("EXIGIBILIDADEISS")).trimmed();
+    if (exigibilidade.isEmpty())
+        exigibilidade = QStringLiteral("1");
+    if (exigibilidade.size() != 1 || exigibilidade < QLatin1String("1") || exigibilidade > QLatin1String("7"))
+        throw EKxError(QStringLiteral("-A exigibilidade do ISS \"%1\" do serviço %2 (item %3) não existe; "
+                                      "use de 1 (exigível) a 7.")
+                           .arg(exigibilidade, produto, numeroItem));
+
+    // The tax engine keeps the ISS in one of two columns: withheld or not.
+    const TKxDecimal retido = valor("VLRISSRETIDO");
+    campo("vBC_U02", Dinheiro(valor("BASEISS")));
+    campo("vAliq_U03", Dinheiro(valor("ALIQISS")));
+    campo("vISSQN_U04", Dinheiro(valor("VLRISS") + retido));
+    campo("cMunFG_U05", m_nota.Texto(QStringLiteral("CODIBGECIDEMP")).remove(u'-').trimmed());
+    campo("cListServ_U06", codigo);
+    if (retido.Sign() > 0)
+        campo("vISSRet_U11", Dinheiro(retido));
+    campo("indISS_U12", exigibilidade);
+    campo("indIncentivo_U17", QStringLiteral("2"));
+}
+
 void TNfeSpedHandle::MontaIpi(TNfeDocumento& doc, bool unico)
 {
     const auto campo = [&doc](const char* nome, const QString& texto) { doc.SetCampo(QString::fromLatin1(nome), texto); };
@@ -170,7 +203,7 @@ void TNfeSpedHandle::MontaEncargosItem(TNfeDocumento& doc)
             campo("vOutro_I17a", Dinheiro(valor("VLROUTRASDESP")));
         if (valor("VLRSEGURO").Sign() > 0)
             campo("vSeg_I16", Dinheiro(valor("VLRSEGURO")));
-        if (valor("VLRII").Sign() > 0) {
+        if (valor("VLRII").Sign() > 0 && !Servico()) {
             // The note's customs charges and IOF are shared evenly among its items.
             const TKxDecimal itens(std::max(m_itens.Linhas(), 1), 0);
             campo("vII_P04", Dinheiro(valor("VLRII")));
@@ -290,16 +323,12 @@ void TNfeSpedHandle::MontaItemUnico(TNfeDocumento& doc, const QString& produtoHi
             campo("pICMSST_N22", Dinheiro(valor("ALIQSUBSTITUICAO")));
         if (positivo("VLRSUBST"))
             campo("vICMSST_N23", Dinheiro(valor("VLRSUBST")));
-        if (positivo("ALIQICMS"))
-            campo("pCredSN_N29", TextoPlano(valor("ALIQICMS")));
-        if (positivo("VLRICMS"))
-            campo("vCredICMSSN_N30", Dinheiro(valor("VLRICMS")));
+        MontaCreditoSimples(doc);
     }
 
     // Interstate sharing, worked out here from the sums.
     if (valor("ALIQINTERNAICMS").Sign() > 0) {
-        const TKxDecimal percPartilha =
-            nfeimpostos::Preferencias()->GetFieldAsDecimal(TPrefComercial::PercPartilha);
+        const TKxDecimal percPartilha = valor("PERCPARTILHA");
         const TKxDecimal fundo = nfeimpostos::Arredonda2(nfeimpostos::Percentual(baseDestino, valor("ALIQFCP")));
         const TKxDecimal diferenca =
             nfeimpostos::Arredonda2(icmsDestino - nfeimpostos::Percentual(somas.BaseIcms, valor("ALIQMACRO")));

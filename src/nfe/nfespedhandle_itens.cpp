@@ -169,6 +169,19 @@ void TNfeSpedHandle::MontaItem(TNfeDocumento& doc)
         m_baseTributos += bruto;
     }
 
+    // A service pays ISSQN instead of ICMS and IPI: the layout gives an item
+    // one or the other, so a service item gets no ICMS group at all.
+    if (!Servico())
+        MontaIcms(doc);
+
+    MontaItemImpostos(doc, textoItem);
+}
+
+void TNfeSpedHandle::MontaIcms(TNfeDocumento& doc)
+{
+    const auto campo = [&doc](const char* nome, const QString& texto) { doc.SetCampo(QString::fromLatin1(nome), texto); };
+    const auto valor = [this](const char* coluna) { return m_itens.Decimal(QString::fromLatin1(coluna)); };
+
     const TSituacaoItem situacao = SituacaoItem(doc);
     MontaIcmsCst(doc, situacao.Cst, nullptr);
 
@@ -192,8 +205,9 @@ void TNfeSpedHandle::MontaItem(TNfeDocumento& doc)
             campo("pRedBC_N14", Dinheiro(valor("ALIQREDICMS")));
         campo("pICMSST_N22", Dinheiro(valor("ALIQSUBSTITUICAO")));
         campo("vICMSST_N23", Dinheiro(valor("VLRSUBST")));
-        campo("pCredSN_N29", TextoPlano(valor("ALIQICMS")));
-        campo("vCredICMSSN_N30", Dinheiro(valor("VLRICMS")));
+        // The buyer's credit is the Simples credit rate on the item, as for
+        // 101: the ICMS of the operation is not the buyer's to credit.
+        MontaCreditoSimples(doc);
     }
 
     // Interstate sharing and the poverty fund, as the tax engine stored them.
@@ -213,8 +227,9 @@ void TNfeSpedHandle::MontaItem(TNfeDocumento& doc)
         campo("pICMSUFDest_NA07", Dinheiro(valor("ALIQINTERNAICMS")));
         campo("pICMSInter_NA09",
               Dinheiro(valor("ALIQICMS").IsZero() ? valor("ALIQMACRO") : valor("ALIQICMS")));
-        campo("pICMSInterPart_NA11",
-              Dinheiro(nfeitens::Preferencias()->GetFieldAsDecimal(TPrefComercial::PercPartilha)));
+        // The percentage the tax engine shared the value with, kept on the
+        // item's tax row: the preference may have changed since.
+        campo("pICMSInterPart_NA11", Dinheiro(valor("PERCPARTILHA")));
         campo("vICMSUFDest_NA15", Dinheiro(partilhaDestino));
         campo("vICMSUFRemet_NA17", Dinheiro(valor("VLRPARTILHAORIG")));
     }
@@ -235,8 +250,11 @@ void TNfeSpedHandle::MontaItem(TNfeDocumento& doc)
         campo("pFCPST_N23b", Dinheiro(valor("ALIQFCP")));
         campo("vFCPST_N23d", Dinheiro(valor("VLRFUNDOPOBREZAST")));
     }
+}
 
-    MontaItemImpostos(doc, textoItem);
+bool TNfeSpedHandle::Servico() const
+{
+    return m_itens.Texto(QStringLiteral("PRODUTOSERVICO")).trimmed() == QLatin1String("S");
 }
 
 TNfeSpedHandle::TSituacaoItem TNfeSpedHandle::SituacaoItem(TNfeDocumento& doc)
@@ -318,15 +336,7 @@ void TNfeSpedHandle::MontaIcmsSimples(TNfeDocumento& doc, const QString& csosn)
 {
     const auto campo = [&doc](const char* nome, const QString& texto) { doc.SetCampo(QString::fromLatin1(nome), texto); };
     const auto valor = [this](const char* coluna) { return m_itens.Decimal(QString::fromLatin1(coluna)); };
-    const auto credito = [&] {
-        const int item = static_cast<int>(m_itens.Inteiro(QStringLiteral("PK_ITEMPEDIDONOTA")));
-        TKxDecimal taxa = Le(TNfeSpedDao::SqlAliquotaCreditoSN(item)).Decimal(QStringLiteral("PERCCREDSN"));
-        if (taxa.IsZero())
-            taxa = Le(TNfeSpedDao::SqlAliquotaClasseIcms(item, m_nota.Texto(QStringLiteral("CLIFORUF")).trimmed()))
-                       .Decimal(QStringLiteral("ALIQICMS"));
-        campo("pCredSN_N29", Dinheiro(taxa));
-        campo("vCredICMSSN_N30", Dinheiro(nfeitens::Percentual(valor("VLRBRUTO"), taxa)));
-    };
+    const auto credito = [&] { MontaCreditoSimples(doc); };
     const auto substituicao = [&] {
         campo("modBCST_N18", QStringLiteral("4"));
         if (valor("MARGEMLUCRO").Sign() > 0)
@@ -353,6 +363,18 @@ void TNfeSpedHandle::MontaIcmsSimples(TNfeDocumento& doc, const QString& csosn)
         campo("vBCSTRet_N26", Dinheiro(valor("BASEICMSSTRET")));
         campo("vICMSSTRet_N27", Dinheiro(valor("VLRICMSSTRET")));
     }
+}
+
+void TNfeSpedHandle::MontaCreditoSimples(TNfeDocumento& doc)
+{
+    const int item = static_cast<int>(m_itens.Inteiro(QStringLiteral("PK_ITEMPEDIDONOTA")));
+    TKxDecimal taxa = Le(TNfeSpedDao::SqlAliquotaCreditoSN(item)).Decimal(QStringLiteral("PERCCREDSN"));
+    if (taxa.IsZero())
+        taxa = Le(TNfeSpedDao::SqlAliquotaClasseIcms(item, m_nota.Texto(QStringLiteral("CLIFORUF")).trimmed()))
+                   .Decimal(QStringLiteral("ALIQICMS"));
+    doc.SetCampo(QStringLiteral("pCredSN_N29"), Dinheiro(taxa));
+    doc.SetCampo(QStringLiteral("vCredICMSSN_N30"),
+                 Dinheiro(nfeitens::Percentual(m_itens.Decimal(QStringLiteral("VLRBRUTO")), taxa)));
 }
 
 TKxDecimal TNfeSpedHandle::DescontoIcmsMensagem(const TKxDecimal& valorItem)

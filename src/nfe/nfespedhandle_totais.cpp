@@ -59,11 +59,18 @@ void TNfeSpedHandle::MontaTotais(int pkNota, TNfeDocumento& doc)
     if (valor("TOTALSERVICO").Sign() > 0) {
         dinheiro("vServ_W18", "TOTALSERVICO");
         dinheiro("vBC_W19", "BASEISS");
-        const TKxDecimal iss = valor("VLRISS") + valor("VLRISSRETIDO");
-        campo("vISS_W20", Dinheiro(iss));
-        campo("vISSRet_W22f", Dinheiro(iss));
+        // Only the withheld ISS is declared withheld.
+        const TKxDecimal retido = valor("VLRISSRETIDO");
+        campo("vISS_W20", Dinheiro(valor("VLRISS") + retido));
+        if (retido.Sign() > 0)
+            campo("vISSRet_W22f", Dinheiro(retido));
         campo("dCompet_W22a", m_nota.Data(QStringLiteral("DATAEMISSAO")).toString(QStringLiteral("yyyy-MM-dd")));
-        campo("cRegTrib_W22g", QStringLiteral("1"));
+        // The company's special tax regime (1 to 6); none leaves the code out.
+        const QString regime = m_nota.TemColuna(QStringLiteral("REGIMEESPECIALTRIB"))
+                                   ? m_nota.Texto(QStringLiteral("REGIMEESPECIALTRIB")).trimmed()
+                                   : QString();
+        if (!regime.isEmpty())
+            campo("cRegTrib_W22g", regime);
         if (valor("VLRPIS").Sign() > 0) {
             dinheiro("vRetPIS_W24", "VLRPIS");
             dinheiro("vRetCOFINS_W25", "VLRCOFINS");

@@ -1169,6 +1169,9 @@ void TCalcImpostosFaturamento::CalculaPartilhaIcms()
     }
     v = std::max(impfat::R2Milhar(v), impfat::kZero);
     const TKxDecimal destinoValor = impfat::R2Milhar(impfat::Percentual(m_dados->Cadastros->PercPartilha, v));
+    // The percentage goes with the values it split, so the NF-e states the
+    // share this row was worked out with whatever the preference says later.
+    linha.Decimal(TPedidoNotaImposto::PercPartilha, m_dados->Cadastros->PercPartilha);
     linha.Moeda(TPedidoNotaImposto::VlrPartilhaDest, destinoValor);
     linha.Moeda(TPedidoNotaImposto::VlrPartilhaOrig, v - destinoValor);
 }

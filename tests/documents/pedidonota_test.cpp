@@ -53,6 +53,7 @@ TEST_F(DocumentosTest, PositionConstantsNameTheirColumns)
         {imposto, TPedidoNotaImposto::VlrIcmsDest, "VlrIcmsDest"},
         {imposto, TPedidoNotaImposto::IndProdEscala, "IndProdEscala"},
         {imposto, TPedidoNotaImposto::VlrIcmsSubstituto, "VlrIcmsSubstituto"},
+        {imposto, TPedidoNotaImposto::PercPartilha, "PercPartilha"},
         {item, TItemPedidoNota::Fk_OperFisica, "Fk_OperFisica"},
         {item, TItemPedidoNota::quantidade, "quantidade"},
         {item, TItemPedidoNota::vlrUnitario, "vlrUnitario"},
@@ -89,7 +90,7 @@ TEST_F(DocumentosTest, PositionConstantsNameTheirColumns)
         int Colunas;
     } contagens[] = {
         {pedido, 45},
-        {imposto, 50},
+        {imposto, 51},
         {item, 74},
         {[] { return new TPedidoNotaCondPagto; }, 5},
         {[] { return new TPedidoNotaMensagem; }, 7},

@@ -18,6 +18,7 @@ struct TNotaXml {
     int itens = 3;
     bool protocolo = true;
     QString descricaoLonga;  // appended to every item's description
+    QString totaisIcms;      // further elements of the ICMS totals
 };
 
 inline QString ChaveDaNota()
@@ -53,13 +54,13 @@ inline QByteArray NotaAutorizada(const TNotaXml& nota, const QString& chave)
         "<nro>2000</nro><xBairro>JARDIM</xBairro><xMun>CAMPINAS</xMun><UF>SP</UF><CEP>13010000</CEP></enderDest>"
         "<IE>244111222113</IE></dest>"
         "%3"
-        "<total><ICMSTot><vBC>3703.50</vBC><vICMS>666.63</vICMS><vProd>3703.50</vProd><vNF>3703.50</vNF></ICMSTot></total>"
+        "<total><ICMSTot><vBC>3703.50</vBC><vICMS>666.63</vICMS>%4<vProd>3703.50</vProd><vNF>3703.50</vNF></ICMSTot></total>"
         "<transp><modFrete>9</modFrete><vol><qVol>3</qVol><esp>CAIXA</esp></vol></transp>"
         "<cobr><dup><nDup>001</nDup><dVenc>2027-01-13</dVenc><vDup>1851.75</vDup></dup>"
         "<dup><nDup>002</nDup><dVenc>2027-02-12</dVenc><vDup>1851.75</vDup></dup></cobr>"
         "<infAdic><infCpl>PEDIDO 778 - OBRIGADO PELA PREFERENCIA</infCpl></infAdic>"
         "</infNFe>")
-                               .arg(chave, nota.tpAmb, det);
+                               .arg(chave, nota.tpAmb, det, nota.totaisIcms);
     const QString nfe = QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">%1</NFe>").arg(infNFe);
     if (!nota.protocolo)
         return nfe.toUtf8();

@@ -46,6 +46,28 @@ protected:
     const QString m_chave = ChaveDaNota();
 };
 
+// The sharing of an interstate sale to a final consumer prints in the tax
+// totals, each amount under its own caption.
+TEST_F(DanfeTest, InterstateSharingTotalsPrintUnderTheirCaptions)
+{
+    nfeteste::TNotaXml nota;
+    nota.totaisIcms = QStringLiteral("<vFCPUFDest>12.34</vFCPUFDest><vICMSUFDest>567.89</vICMSUFDest>"
+                                     "<vICMSUFRemet>1.01</vICMSUFRemet>");
+    TDanfe danfe;
+    danfe.CarregaXml(NotaAutorizada(nota, m_chave));
+    const QString pdf = Arquivo("partilha.pdf");
+    danfe.ExportaPdf(pdf);
+    const QString texto = TextoPdf(pdf);
+    const struct {
+        const char* rotulo;
+        const char* valor;
+    } totais[] = {{"V. ICMS UF REMET.", "1,01"}, {"V. FCP UF DEST.", "12,34"}, {"V. ICMS UF DEST.", "567,89"}};
+    for (const auto& total : totais) {
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(total.rotulo))) << total.rotulo << "\n" << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(total.valor))) << total.valor;
+    }
+}
+
 TEST_F(DanfeTest, AuthorisedTestNoteShowsKeyRecipientItemsAndThePhraseInThePdf)
 {
     TDanfe danfe;

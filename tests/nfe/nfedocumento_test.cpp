@@ -224,7 +224,11 @@ TEST(NfeDocumento, RecusasNomeiamCampoOuGrupo)
         {"gravar parte não iniciada", [](TNfeDocumento& d) { d.GravaParte("DUP"); }, "\"DUP\""},
         {"nota com item aberto", [](TNfeDocumento& d) { d.IniciaItem(); d.GravaNota(); }, "item 1"},
         {"nota com parte aberta", [](TNfeDocumento& d) { d.IniciaParte("YA"); d.GravaNota(); }, "\"YA\""},
-        {"caractere de controle", [](TNfeDocumento& d) { d.SetCampo("infCpl_Z03", QString("A") + QChar(31)); d.GravaNota(); }, "\"infCpl_Z03\""},
+        {"caractere de controle", [](TNfeDocumento& d) { d.SetCampo("infCpl_Z03", QString("A") + QChar(31)); d.GravaNota(); }, "(infCpl) da NF-e contém um caractere inválido (código 31)"},
+        {"caractere de controle fora dos textos", [](TNfeDocumento& d) { d.SetCampo("CEP_E13", QString("1") + QChar(2)); d.GravaNota(); }, "\"CEP_E13\""},
+        {"texto longo do item", [](TNfeDocumento& d) { d.IniciaItem(); d.SetCampo("xProd_I04", QString(121, u'A')); d.GravaItem(); d.GravaNota(); }, "\"Descrição do produto\" (xProd) do item 1 da NF-e tem 121 caracteres; o limite é 120."},
+        {"quebra de linha num texto", [](TNfeDocumento& d) { d.SetCampo("infCpl_Z03", "LINHA 1\r\nLINHA 2"); d.GravaNota(); }, "(infCpl) da NF-e contém uma quebra de linha"},
+        {"caractere além do Latin-1", [](TNfeDocumento& d) { d.SetCampo("xNome_E04", QString::fromUtf8("JOSÉ \u2013 FILHO")); d.GravaNota(); }, "(xNome) da NF-e contém o caractere \"\u2013\""},
         {"CST desconhecido", [](TNfeDocumento& d) { d.IniciaItem(); d.SetCampo("CST_N12", "37"); d.GravaItem(); d.GravaNota(); }, "CST_N12"},
     };
     for (const TCaso& caso : casos) {

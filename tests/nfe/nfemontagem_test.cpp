@@ -78,7 +78,7 @@ TEST_F(NfeMontagemTest, NotaDeEmpresaRegularAssinadaEValida)
     EXPECT_EQ(doc.Campo("vICMS_W04"), "21.75");
     EXPECT_EQ(doc.Campo("IM_C19"), "12345");
     EXPECT_EQ(doc.Campo("fone_C16"), "1133334444");
-    EXPECT_EQ(doc.Campo("IE_E17"), "244111222113");
+    EXPECT_EQ(doc.Campo("IE_E17"), "110042490114");
     EXPECT_EQ(doc.Campo("indIEDest_E16a"), "1");
     // An invalid exit time text takes the current time, on the exit date.
     EXPECT_TRUE(doc.Campo("dhSaiEnt_B10").startsWith(QDate::currentDate().toString("yyyy-MM-dd") + "T"));

@@ -68,7 +68,7 @@ TLinha ItemPadrao()
          {"CODIGOALTERNATIVO", "PRODUTORED", "CEST", "INDPRODESCALA", "CNPJFAB", "CODBENEFUF", "FK_CSOSN", "OBS",
           "FK_ANP", "ANP_DESCRICAO", "NUMDI", "DATADI", "LOCALDESEMB", "UFDESEMB", "DATADESEMB", "VIATRANSPORTE",
           "FORMAIMPORT", "CNPJADQUIRENTE", "UFADQUIRENTE", "CODEXPORTADOR", "FK_CODIGOSERVICO", "NUMITEMPED",
-          "FK_ENQUADIPI", "MOTIVODESICMS"})
+          "FK_ENQUADIPI", "MOTIVODESICMS", "EXIGIBILIDADEISS"})
         l[QString::fromLatin1(coluna)] = QVariant();
     for (const char* coluna :
          {"VLRDESC", "ALIQIPBTAXEST", "ALIQIPBTAXIMPORT", "ALIQIPBTAXFED", "ALIQREDICMS_2", "ALIQREDICMS", "VLRDIF",
@@ -77,7 +77,7 @@ TLinha ItemPadrao()
           "VLRBASEICMSDEST", "ALIQFCP", "ALIQINTERNAICMS", "VLRPARTILHAORIG", "PST", "VLRICMSSUBSTITUTO",
           "VLRFUNDOPOBREZASTA", "VLRFUNDOPOBREZAST", "VLRISS", "VLRISSRETIDO", "BASEISS", "ALIQISS",
           "VLRADICIONALMARINHA", "BASEIPI", "ALIQIPI", "VLRIPI", "VLRFRETE", "VLROUTRASDESP", "VLRSEGURO", "VLRII",
-          "BASEII", "VLRICMSDEST"})
+          "BASEII", "VLRICMSDEST", "PERCPARTILHA"})
         l[QString::fromLatin1(coluna)] = D("0");
     l["NUMEROITEM"] = 1;
     l["PK_ITEMPEDIDONOTA"] = 501;
@@ -282,10 +282,13 @@ TEST_F(NfeItensTest, IcmsSegueOCstOuOCsosnDoItem)
          "2.56"},
         {"CSOSN 101 sem crédito na fórmula usa a classe do estado", "1", {{"FK_CSOSN", 101}, {"VLRBRUTO", D("500")}},
          {{"pCredSN_N29", "3.10"}, {"vCredICMSSN_N30", "15.50"}}, "0", "3.10"},
+        // The credit is the Simples credit rate on the item, as for 101, never the ICMS itself.
         {"CSOSN 900 sem margem com valor de substituição", "1",
-         {{"FK_CSOSN", 900}, {"BASEICMS", D("30")}, {"VLRICMS", D("5.40")}, {"VALORSUBSTITUICAO", D("40")}},
+         {{"FK_CSOSN", 900}, {"BASEICMS", D("30")}, {"VLRICMS", D("5.40")}, {"VALORSUBSTITUICAO", D("40")},
+          {"VLRBRUTO", D("40")}},
          {{"CSOSN_N12a", "900"}, {"modBC_N13", "3"}, {"vBC_N15", "30.00"}, {"pICMS_N16", "18"},
-          {"vICMS_N17", "5.40"}, {"pMVAST_N19", "40.00"}, {"pCredSN_N29", "18"}, {"vCredICMSSN_N30", "5.40"}}},
+          {"vICMS_N17", "5.40"}, {"pMVAST_N19", "40.00"}, {"pCredSN_N29", "1.25"}, {"vCredICMSSN_N30", "0.50"}},
+         "1.25"},
         {"CSOSN 900 sem margem nem valor", "1", {{"FK_CSOSN", 900}}, {{"pMVAST_N19", "0.00"}}},
         {"regime normal com CSOSN no item: só o CST", "3", {{"FK_CSOSN", 102}},
          {{"CST_N12", "00"}, {"CSOSN_N12a", ""}, {"vBC_N15", ""}, {"pICMS_N16", ""}}},
@@ -329,8 +332,10 @@ TEST_F(NfeItensTest, Cst40SomaAoDescontoOAbatimentoDaMensagemDaNota)
 
 TEST_F(NfeItensTest, PartilhaSemFundoDePobrezaEscreveZerosENaoOFcpProprio)
 {
+    // The share is the one the item's tax row was split with, not today's preference.
+    Preferencia("UPDATE FATPREFERENCIA SET PERCPARTILHA = 40");
     MontaItens({{{"VLRPARTILHADEST", D("30")}, {"VLRPARTILHAORIG", D("0")}, {"VLRBASEICMSDEST", D("1000")},
-                 {"ALIQINTERNAICMS", D("18")}, {"ALIQICMS", D("0")}}});
+                 {"ALIQINTERNAICMS", D("18")}, {"ALIQICMS", D("0")}, {"PERCPARTILHA", D("100")}}});
     EXPECT_EQ(Campo(0, "vBCUFDest_NA03"), "1000.00");
     EXPECT_EQ(Campo(0, "vBCFCPUFDest_NA04"), "0.00");
     EXPECT_EQ(Campo(0, "vFCPUFDest_NA13"), "0.00");
@@ -427,10 +432,15 @@ TEST_F(NfeItensTest, IpiPisCofinsDoItem)
           {"CST_S06", "01"}, {"pCOFINS_S08", "7.60"}, {"vCOFINS_S11", "76.00"}}},
         {"IPI 53 tem enquadramento 999", {{"FK_CSTIPI", "53"}, {"FK_ENQUADIPI", "301"}}, {{"cEnq_O06", "999"}}},
         {"IPI 02 tem o enquadramento do item", {{"FK_CSTIPI", "02"}, {"FK_ENQUADIPI", " 301 "}}, {{"cEnq_O06", "301"}}},
-        {"serviço: ISS com o retido", {{"PRODUTOSERVICO", "S"}, {"BASEISS", D("100")}, {"ALIQISS", D("5")},
-                                     {"VLRISS", D("10")}, {"VLRISSRETIDO", D("5")}, {"FK_CODIGOSERVICO", "14.01"}},
-         {{"vISSQN_U04", "15.00"}, {"vISSRet_U11", "15.00"}, {"cMunFG_U05", "3550308"}, {"cListServ_U06", "14.01"},
-          {"indISS_U12", "1"}}},
+        // The tax engine keeps the ISS either withheld or not; only the withheld is declared so.
+        {"serviço: ISS retido", {{"PRODUTOSERVICO", "S"}, {"BASEISS", D("100")}, {"ALIQISS", D("5")},
+                                 {"VLRISS", D("0")}, {"VLRISSRETIDO", D("5")}, {"FK_CODIGOSERVICO", "14.01"}},
+         {{"vISSQN_U04", "5.00"}, {"vISSRet_U11", "5.00"}, {"cMunFG_U05", "3550308"}, {"cListServ_U06", "14.01"},
+          {"indISS_U12", "1"}, {"CST_N12", ""}, {"CST_O09", ""}, {"cEnq_O06", ""}}},
+        {"serviço: ISS não retido, exigibilidade do item", {{"PRODUTOSERVICO", "S"}, {"BASEISS", D("100")},
+                                     {"ALIQISS", D("5")}, {"VLRISS", D("5")}, {"FK_CODIGOSERVICO", "14.01"},
+                                     {"EXIGIBILIDADEISS", "3"}},
+         {{"vISSQN_U04", "5.00"}, {"vISSRet_U11", ""}, {"indISS_U12", "3"}, {"CST_N12", ""}}},
         {"encargos do item na versão 4.00",
          {{"VLRFRETE", D("12.5")}, {"VLRSEGURO", D("0")}, {"VLROUTRASDESP", D("3")}, {"TOTALIZADOR", "2"}},
          {{"vFrete_I15", "12.50"}, {"vSeg_I16", ""}, {"vOutro_I17a", "3.00"}, {"indTot_I17b", "1"}}},
@@ -518,6 +528,12 @@ TEST_F(NfeItensTest, ItensMontadosPassamNoEsquemaOficial)
          {{{"FK_CSOSN", 101}, {"FK_CSTPIS", "99"}, {"FK_CSTCOFINS", "99"}},
           {{"PK_ITEMPEDIDONOTA", 502}, {"NUMEROITEM", 2}, {"FK_CSOSN", 900}, {"FK_CSTPIS", "99"},
            {"FK_CSTCOFINS", "99"}}}},
+        // A service carrying an ICMS situation gets ISSQN alone, where the schema wants it.
+        {"serviço com situação de ICMS ao lado de um produto", "3",
+         {{},
+          {{"PK_ITEMPEDIDONOTA", 502}, {"NUMEROITEM", 2}, {"PRODUTOSERVICO", "S"}, {"FK_CFOP", "5933"},
+           {"FK_CSTIPI", "50"}, {"BASEISS", D("1000")}, {"ALIQISS", D("5")}, {"VLRISS", D("50")},
+           {"FK_CODIGOSERVICO", "14.01"}}}},
     };
     m_leitor.Responde(TNfeSpedDao::SqlAliquotaCreditoSN(501), Visao({{"PERCCREDSN", D("2.56")}}, {TLinha()}));
     for (const TCaso& caso : casos) {
@@ -526,6 +542,25 @@ TEST_F(NfeItensTest, ItensMontadosPassamNoEsquemaOficial)
         MontaItens(caso.itens, QString::fromLatin1(caso.crt));
         const QString falhas = FalhasDoEsquema(QString::fromLatin1(caso.crt));
         EXPECT_TRUE(falhas.isEmpty()) << falhas.toStdString();
+    }
+}
+
+TEST_F(NfeItensTest, CodigoDeServicoForaDaFormaDaListaERecusadoNoItem)
+{
+    const struct {
+        TLinha item;
+        const char* trecho;
+    } casos[] = {
+        {{{"FK_CODIGOSERVICO", "1401"}}, "\"1401\" do serviço P1 (item 1) não está na forma da lista"},
+        {{{"FK_CODIGOSERVICO", " "}}, "O serviço P1 (item 1) não tem o código da lista de serviços"},
+        {{{"FK_CODIGOSERVICO", "14.01"}, {"EXIGIBILIDADEISS", "8"}}, "exigibilidade do ISS \"8\""},
+    };
+    for (const auto& caso : casos) {
+        TLinha item = caso.item;
+        item["PRODUTOSERVICO"] = "S";
+        const QString erro = MensagemDe([&] { MontaItens({item}); });
+        EXPECT_TRUE(erro.startsWith('-')) << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QString::fromUtf8(caso.trecho))) << erro.toStdString();
     }
 }
 

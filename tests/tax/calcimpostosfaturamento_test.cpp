@@ -202,7 +202,8 @@ const std::vector<TCasoImposto>& Casos()
          .Sql = {kPartilha, "UPDATE FATMACRO SET CONV522017 = '1' WHERE PK_MACRO = 'F'",
                  "UPDATE FATPREFERENCIA SET PERCPARTILHA = 80"},
          .Ajuste = ConsumidorFinal,
-         .Esperado = {L(R::VlrPartilhaDest, "58.54"), L(R::VlrPartilhaOrig, "14.63")}},
+         // The percentage stays with the values it split.
+         .Esperado = {L(R::VlrPartilhaDest, "58.54"), L(R::VlrPartilhaOrig, "14.63"), L(R::PercPartilha, "80")}},
         {.Nome = "SharingUnderAgreement93of2015",
          .Sql = {kPartilha, "UPDATE FATMACRO SET CONV932015 = '1' WHERE PK_MACRO = 'F'"},
          .Ajuste = ConsumidorFinal,

@@ -1,0 +1,13 @@
+-- The interstate sharing percentage the tax engine split an item's ICMS
+-- difference with, kept beside the values it gave.
+ALTER TABLE PEDIDONOTAIMPOSTO ADD PERCPARTILHA NUMERIC(15,4);
+
+-- Rows shared before the percentage was kept take the one their company's
+-- preferences hold now: the best that is known of them.
+UPDATE PEDIDONOTAIMPOSTO PNI SET PERCPARTILHA = (
+  SELECT FIRST 1 P.PERCPARTILHA FROM ITEMPEDIDONOTA I
+  JOIN PEDIDONOTA PN ON PN.PK_PEDIDONOTA = I.FK_PEDIDONOTA
+  JOIN ALLEMPRESAS E ON E.PK_EMPRESAS = PN.FK_EMPRESA
+  JOIN FATPREFERENCIA P ON P.PK_PREFERENCIA = E.FK_PREFERENCIA
+  WHERE I.FK_PEDIDONOTAIMPOSTO = PNI.PK_PEDIDONOTAIMPOSTO)
+WHERE PNI.VLRPARTILHADEST > 0;
