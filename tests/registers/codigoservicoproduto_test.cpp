@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kScript = QStringLiteral("1360_product_service_code_text.sql");
+const QString kScript = QStringLiteral("1365_product_service_code_text.sql");
 
 void Executa(TFbDatabase& banco, const QStringList& comandos)
 {
