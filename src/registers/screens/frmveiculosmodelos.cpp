@@ -7,6 +7,7 @@
 #include "kxdbedit.h"
 #include "kxexception.h"
 #include "kxlocatecode.h"
+#include "kxmessages.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
