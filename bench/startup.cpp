@@ -221,6 +221,9 @@ int main(int argc, char** argv)
     qputenv("KOVA_DATABASE", filePath(QStringLiteral("kova.fdb")).toUtf8());
     TTools::SetArgumentos({QStringLiteral("kova"), QStringLiteral("-L:ADMINISTRADOR"), QStringLiteral("-P:kova")});
 
+    // The attachment that made the new database holds it open through the first
+    // start, as the program's own start-up holds the one that made it.
+    TFbDatabase criado;
     try {
         if (existing.isEmpty()) {
             // The shipped administrator must change his password at the first login, which
@@ -229,11 +232,8 @@ int main(int argc, char** argv)
             TFbConnectParams params;
             params.Database = filePath(QStringLiteral("kova.fdb"));
             params.UserName = QStringLiteral("SYSDBA");
-            TKxSchema::EnsureDatabase(params);
-            TFbDatabase database;
-            database.Attach(params);
-            database.ExecuteImmediate(QStringLiteral("UPDATE WFCOOPERADOR SET TROCARSENHA = '0' WHERE LOGIN = 'ADMINISTRADOR'"));
-            database.Detach();
+            TKxSchema::EnsureDatabase(params, criado);
+            criado.ExecuteImmediate(QStringLiteral("UPDATE WFCOOPERADOR SET TROCARSENHA = '0' WHERE LOGIN = 'ADMINISTRADOR'"));
         }
         TMain* main = KovaIniciaPrograma();
         if (!main) {
@@ -248,6 +248,7 @@ int main(int argc, char** argv)
         }
         const double primeira = ProcessAgeMs();
         // The embedded engine keeps the file to one process at a time.
+        criado.Detach();
         GetDefaultConnection()->Close();
         // The first start after the creation warms the disk cache; the second is what a user sees each morning.
         double normal[2];

@@ -262,13 +262,16 @@ void TKxSchema::CreateDatabase(const TFbConnectParams& params, const QVector<TSc
     database.Create(building);
     try {
         ApplyScripts(database, scripts);
-        database.Detach();
         if (forcedWrites) {
+            // Through a second attachment while the first holds the file open:
+            // the engine does not open it again.
             TFbConnectParams finish = building;
             finish.ForcedWrites = 1;
-            database.Attach(finish);
-            database.Detach();
+            TFbDatabase switching;
+            switching.Attach(finish);
+            switching.Detach();
         }
+        database.Detach();
         if (embedded) {
             QFile::setPermissions(building.Database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             if (QFile::exists(finalPath) || !QFile::rename(building.Database, finalPath))
