@@ -2,17 +2,28 @@
 // main window ready (a new database made from the scripts, the administrator
 // logged in by "-L:"/"-P:", menus built), then the menu build for a user with
 // 500 activities whose screens exist.
+//
+// Each start is printed beside its ceiling, measured in the same run: for a
+// normal start, a process that attaches the same database, reads the applied
+// scripts, the user's row and the activity tree and shows a window with a
+// menu; for the first run, the engine's own tool (isql) making a database from
+// the same scripts, statement by statement (forced writes off while it runs,
+// on at the end, as the program does), then that same plain start on it.
 #include "benchdisk.h"
 #include "actioncatalogue.h"
 #include "checkacess.h"
 #include "conexaoini.h"
 #include "cooperador.h"
 #include "dm.h"
+#include "fbdatabase.h"
+#include "fbstatement.h"
+#include "fbtransaction.h"
 #include "formlauncher.h"
 #include "kovaini.h"
 #include "kovastartup.h"
 #include "kxconnection.h"
 #include "kxschema.h"
+#include "kxexception.h"
 #include "kxinifile.h"
 #include "kxmessages.h"
 #include "kxvalues.h"
@@ -25,6 +36,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QProcess>
 
 #include <unistd.h>
@@ -54,15 +67,135 @@ void Executa(TKxConnection* connection, const QString& sql)
     connection->Database().ExecuteImmediate(sql);
 }
 
+// The plain start of the ceiling, in a process of its own: the database
+// attached, the applied scripts, the administrator's row and the activity tree
+// read, and a window with one menu per module shown.
+[[noreturn]] void TetoInicio(const QString& banco)
+{
+    TFbConnectParams params;
+    params.Database = banco;
+    params.UserName = QStringLiteral("SYSDBA");
+    TFbDatabase database;
+    database.Attach(params);
+    TFbTransaction transaction(database);
+    transaction.Start(true);
+    QStringList modulos;
+    for (const char* sql : {"select NOME from KX_SCRIPTS", "select SENHA from WFCOOPERADOR where LOGIN = 'ADMINISTRADOR'",
+                            "select PK_ATIVIDADE, FK_ATIVIDADE, APELIDO, NOME from WFATIVIDADE order by ORDEM"}) {
+        TFbStatement statement(database, transaction);
+        statement.Prepare(QString::fromLatin1(sql));
+        statement.Execute();
+        while (statement.Fetch())
+            if (statement.Value(1).isNull())
+                modulos << statement.Value(3).toString();
+    }
+    transaction.Commit();
+    QMainWindow janela;
+    for (const QString& modulo : std::as_const(modulos))
+        janela.menuBar()->addMenu(modulo);
+    janela.show();
+    QCoreApplication::sendPostedEvents();
+    std::printf("%.0f\n", ProcessAgeMs());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Runs this program again with one variable set; the milliseconds it printed, -1 when it failed.
+double Filho(const char* variavel, const QString& valor)
+{
+    QProcess again;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variavel), valor);
+    again.setProcessEnvironment(environment);
+    again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    again.start(QCoreApplication::applicationFilePath(), {});
+    if (!again.waitForFinished(120000) || again.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double ms = QString::fromLatin1(again.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? ms : -1;
+}
+
+bool Roda(const QString& programa, const QStringList& argumentos)
+{
+    QProcess processo;
+    processo.start(programa, argumentos);
+    if (!processo.waitForFinished(300000) || processo.exitStatus() != QProcess::NormalExit || processo.exitCode() != 0) {
+        std::fprintf(stderr, "%s: %s%s\n", qPrintable(programa), processo.readAllStandardError().constData(),
+                     processo.readAllStandardOutput().constData());
+        return false;
+    }
+    return true;
+}
+
+// The ceiling's database: made by isql from the program's scripts, forced
+// writes off while they run and on at the end. Milliseconds, -1 when it failed.
+double TetoCriacao(const QString& banco)
+{
+    const QString entrada = banco + QStringLiteral(".sql");
+    QFile arquivo(entrada);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        return -1;
+    // Statement by statement, each committed (isql keeps its data work in a
+    // transaction of its own, which a later change of the same object would
+    // meet), and each script recorded as the program records it.
+    arquivo.write("SET TERM ^ ;\nCREATE TABLE KX_SCRIPTS (NOME VARCHAR(100) NOT NULL, APLICADO TIMESTAMP NOT NULL, "
+                  "CONSTRAINT PK_KX_SCRIPTS PRIMARY KEY (NOME))^\nCOMMIT^\n");
+    for (const TKxSchema::TScript& script : TKxSchema::Scripts()) {
+        for (const QString& statement : TKxSchema::SplitStatements(script.Text))
+            arquivo.write((statement + QStringLiteral("^\nCOMMIT^\n")).toUtf8());
+        arquivo.write(QStringLiteral("INSERT INTO KX_SCRIPTS VALUES ('%1', CURRENT_TIMESTAMP)^\nCOMMIT^\n")
+                          .arg(script.Name)
+                          .toUtf8());
+    }
+    arquivo.close();
+    QFile criacao(banco + QStringLiteral(".criar.sql"));
+    if (!criacao.open(QIODevice::WriteOnly))
+        return -1;
+    criacao.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n")
+                      .arg(banco)
+                      .toUtf8());
+    criacao.close();
+    QElapsedTimer timer;
+    timer.start();
+    const QString isql = QStringLiteral("isql-fb");
+    const QString gfix = QStringLiteral("gfix");
+    const QString usuario = QStringLiteral("SYSDBA");
+    if (!Roda(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"), criacao.fileName()}) ||
+        !Roda(gfix, {QStringLiteral("-user"), usuario, QStringLiteral("-write"), QStringLiteral("async"), banco}) ||
+        !Roda(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"), usuario, QStringLiteral("-i"),
+                     entrada, banco}) ||
+        !Roda(gfix, {QStringLiteral("-user"), usuario, QStringLiteral("-write"), QStringLiteral("sync"), banco}))
+        return -1;
+    return double(timer.elapsed());
+}
+
+void Relata(const char* que, double nosso, double teto, double meta)
+{
+    if (teto <= 0) {
+        std::printf("%-38s ours %6.0f ms   ceiling unavailable   (goal: under %.0f ms)%s\n", que, nosso, meta,
+                    nosso < meta ? "" : " MISSED");
+        return;
+    }
+    std::printf("%-38s ours %6.0f ms   ceiling %6.0f ms   ratio %.2fx   (goal: under %.0f ms)%s\n", que, nosso, teto,
+                nosso / teto, meta, nosso < meta ? "" : " MISSED");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QElapsedTimer fromMain;
-    fromMain.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     KxRegisterValueTypes();
+    if (qEnvironmentVariableIsSet("KOVA_BENCH_TETO")) {
+        try {
+            TetoInicio(qEnvironmentVariable("KOVA_BENCH_TETO"));
+        } catch (const EKxError& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+            return 1;
+        }
+    }
     // Run again by itself on the database the first run made: a normal start.
     const QString existing = qEnvironmentVariable("KOVA_BENCH_EXISTING");
     std::unique_ptr<TKxBenchFolder> folder;
@@ -88,6 +221,9 @@ int main(int argc, char** argv)
     qputenv("KOVA_DATABASE", filePath(QStringLiteral("kova.fdb")).toUtf8());
     TTools::SetArgumentos({QStringLiteral("kova"), QStringLiteral("-L:ADMINISTRADOR"), QStringLiteral("-P:kova")});
 
+    // The attachment that made the new database holds it open through the first
+    // start, as the program's own start-up holds the one that made it.
+    TFbDatabase criado;
     try {
         if (existing.isEmpty()) {
             // The shipped administrator must change his password at the first login, which
@@ -96,11 +232,8 @@ int main(int argc, char** argv)
             TFbConnectParams params;
             params.Database = filePath(QStringLiteral("kova.fdb"));
             params.UserName = QStringLiteral("SYSDBA");
-            TKxSchema::EnsureDatabase(params);
-            TFbDatabase database;
-            database.Attach(params);
-            database.ExecuteImmediate(QStringLiteral("UPDATE WFCOOPERADOR SET TROCARSENHA = '0' WHERE LOGIN = 'ADMINISTRADOR'"));
-            database.Detach();
+            TKxSchema::EnsureDatabase(params, criado);
+            criado.ExecuteImmediate(QStringLiteral("UPDATE WFCOOPERADOR SET TROCARSENHA = '0' WHERE LOGIN = 'ADMINISTRADOR'"));
         }
         TMain* main = KovaIniciaPrograma();
         if (!main) {
@@ -109,28 +242,31 @@ int main(int argc, char** argv)
         }
         QCoreApplication::sendPostedEvents();
         if (!existing.isEmpty()) {
-            std::printf("start-up to the main window (existing database):    %.0f ms from process start, %lld ms from main "
-                        "(goal: under 1000 ms)\n",
-                        ProcessAgeMs(), fromMain.elapsed());
+            std::printf("%.0f\n", ProcessAgeMs());
             std::fflush(stdout);
             std::_Exit(0);
         }
-        std::printf("start-up to the main window (new embedded database): %.0f ms from process start, %lld ms from main "
-                    "(goal: under 3000 ms)\n",
-                    ProcessAgeMs(), fromMain.elapsed());
-        std::fflush(stdout);
+        const double primeira = ProcessAgeMs();
         // The embedded engine keeps the file to one process at a time.
+        criado.Detach();
         GetDefaultConnection()->Close();
+        // The first start after the creation warms the disk cache; the second is what a user sees each morning.
+        double normal[2];
+        double tetoNormal[2];
         for (int run = 0; run < 2; ++run) {
-            // The first start after the creation warms the disk cache; the second is what a user sees each morning.
-            QProcess again;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("KOVA_BENCH_EXISTING"), base);
-            again.setProcessEnvironment(environment);
-            again.setProcessChannelMode(QProcess::ForwardedChannels);
-            again.start(QCoreApplication::applicationFilePath(), {});
-            again.waitForFinished(120000);
+            normal[run] = Filho("KOVA_BENCH_EXISTING", base);
+            tetoNormal[run] = Filho("KOVA_BENCH_TETO", filePath(QStringLiteral("kova.fdb")));
         }
+        const QString bancoTeto = filePath(QStringLiteral("teto.fdb"));
+        const double criacaoTeto = TetoCriacao(bancoTeto);
+        const double inicioTeto = criacaoTeto < 0 ? -1 : Filho("KOVA_BENCH_TETO", bancoTeto);
+        Relata("first run (new embedded database):", primeira, inicioTeto < 0 ? -1 : criacaoTeto + inicioTeto, 3000);
+        if (criacaoTeto >= 0)
+            std::printf("  ceiling: isql made the database in %.0f ms, the plain start took %.0f ms\n", criacaoTeto,
+                        inicioTeto);
+        Relata("normal start (existing database), 1st:", normal[0], tetoNormal[0], 1000);
+        Relata("normal start (existing database), 2nd:", normal[1], tetoNormal[1], 1000);
+        std::fflush(stdout);
 
         // 500 activities under "Vendas": 20 groups of 24 leaves, each a screen's action.
         TKxConnection* connection = GetDefaultConnection();
@@ -148,7 +284,10 @@ int main(int argc, char** argv)
                                            "VALUES (50, 50, 1)"));
         const QString showMenu =
             QStringLiteral("<ROOT><Definicoes><ShowMenu ValueType=\"String\" Value=\"Sim\"/></Definicoes></ROOT>");
-        int key = 1000;
+        // The menu scripts take their leaves' keys from the generator, from 1001 on:
+        // the bench's activities keep well clear of them.
+        constexpr int kBaseChaves = 900000;
+        int key = kBaseChaves;
         int atividades = 0;
         for (int grupo = 0; grupo < 20; ++grupo) {
             const int grupoKey = ++key;
@@ -172,7 +311,8 @@ int main(int argc, char** argv)
         }
         Executa(connection, QStringLiteral("INSERT INTO WFCELULAATIVIDADE (PK_CelulaAtividade, FK_Celula, FK_Atividade, "
                                            "Parametros) SELECT PK_Atividade, 50, PK_Atividade, '' FROM WFATIVIDADE "
-                                           "WHERE PK_Atividade > 1000"));
+                                           "WHERE PK_Atividade > %1")
+                                .arg(kBaseChaves));
         GetCooperador()->SetLogin(QStringLiteral("BENCH"));
         GetCooperador()->SetSenha(QStringLiteral("bench"));
         if (!GetCooperador()->ValidaLogin()) {

@@ -72,22 +72,49 @@ bool SchemaIsCommit(const QString& statement)
     throw EKxError(message);
 }
 
-// One script, in one transaction, recorded with its last data work. A failure
-// rolls back what was not committed yet and leaves the script unrecorded.
-void ApplySchemaScript(TFbDatabase& database, const TKxSchema::TScript& script)
+void SchemaRollback(TFbTransaction& transaction)
 {
-    const QStringList statements = TKxSchema::SplitStatements(script.Text);
+    if (!transaction.IsActive())
+        return;
+    try {
+        transaction.Rollback();
+    } catch (const EKxError&) {
+    }
+}
+
+// Runs a script's statements from `first` on. Metadata changes are committed
+// before the next data statement and at the end; a run of them shares one
+// commit, which saves most of their cost on a new database. When `oneByOne` is
+// set each change is committed at once instead. Answers the index where the
+// uncommitted work began when a statement or a commit failed with such a run
+// pending, so that the caller can go through it again one by one (-1: no such
+// failure; an error with nothing pending is raised as it is).
+int RunSchemaStatements(TFbDatabase& database, const TKxSchema::TScript& script, const QStringList& statements,
+                        int first, bool oneByOne)
+{
     TFbTransaction transaction(database);
     QString current;
+    int pendingFrom = -1;  // first statement of an uncommitted run of metadata changes
+    int uncommitted = first;
+    auto commit = [&](int next) {
+        transaction.Commit();
+        transaction.Start();
+        pendingFrom = -1;
+        uncommitted = next;
+    };
     try {
         transaction.Start();
-        for (const QString& statementText : statements) {
+        for (int i = first; i < statements.size(); ++i) {
+            const QString& statementText = statements.at(i);
             current = statementText;
             if (SchemaIsCommit(statementText)) {
-                transaction.Commit();
-                transaction.Start();
+                commit(i + 1);
                 continue;
             }
+            const bool ddl = SchemaIsDdl(statementText);
+            // Data work needs the metadata changes before it committed.
+            if (!ddl && pendingFrom >= 0)
+                commit(i);
             {
                 TFbStatement statement(database, transaction);
                 statement.Prepare(statementText);
@@ -95,9 +122,11 @@ void ApplySchemaScript(TFbDatabase& database, const TKxSchema::TScript& script)
                 if (statement.IsSelect())
                     statement.CloseCursor();
             }
-            if (SchemaIsDdl(statementText)) {
-                transaction.Commit();
-                transaction.Start();
+            if (ddl) {
+                if (oneByOne)
+                    commit(i + 1);
+                else if (pendingFrom < 0)
+                    pendingFrom = uncommitted;
             }
         }
         current.clear();
@@ -106,15 +135,33 @@ void ApplySchemaScript(TFbDatabase& database, const TKxSchema::TScript& script)
         record.SetParam(0, script.Name);
         record.Execute();
         transaction.Commit();
+        return -1;
     } catch (const EKxError& error) {
-        if (transaction.IsActive()) {
-            try {
-                transaction.Rollback();
-            } catch (const EKxError&) {
-            }
-        }
+        SchemaRollback(transaction);
+        // The failure may come from a change that waits for the commit of an
+        // earlier one: only going through them one by one tells.
+        if (pendingFrom >= 0)
+            return pendingFrom;
         SchemaRaise(script.Name, current, error);
     }
+}
+
+// One script, recorded with its last data work. A failure rolls back what was
+// not committed yet and leaves the script unrecorded.
+void ApplySchemaScript(TFbDatabase& database, const TKxSchema::TScript& script)
+{
+    const QStringList statements = TKxSchema::SplitStatements(script.Text);
+    const int again = RunSchemaStatements(database, script, statements, 0, false);
+    if (again >= 0)
+        RunSchemaStatements(database, script, statements, again, true);
+}
+
+QString SchemaScriptText(const QString& name)
+{
+    QFile file(kSchemaScriptsDir + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EKxError(QStringLiteral("Script do banco de dados não encontrado: \"%1\".").arg(name));
+    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace
@@ -129,22 +176,27 @@ QStringList TKxSchema::ScriptNames()
 QVector<TKxSchema::TScript> TKxSchema::Scripts()
 {
     QVector<TScript> scripts;
-    for (const QString& name : ScriptNames()) {
-        QFile file(kSchemaScriptsDir + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::ReadOnly))
-            throw EKxError(QStringLiteral("Script do banco de dados não encontrado: \"%1\".").arg(name));
-        scripts.append({name, QString::fromUtf8(file.readAll())});
-    }
+    for (const QString& name : ScriptNames())
+        scripts.append({name, SchemaScriptText(name)});
     return scripts;
 }
 
 QStringList TKxSchema::AppliedScripts(TFbDatabase& database)
 {
     QStringList names;
-    if (!SchemaTableExists(database))
-        return names;
     TFbTransaction transaction(database);
     transaction.Start(true);
+    {
+        TFbStatement exists(database, transaction);
+        exists.Prepare(QStringLiteral("select 1 from rdb$relations where rdb$relation_name = 'KX_SCRIPTS'"));
+        exists.Execute();
+        const bool found = exists.Fetch();
+        exists.CloseCursor();
+        if (!found) {
+            transaction.Commit();
+            return names;
+        }
+    }
     TFbStatement statement(database, transaction);
     statement.Prepare(QStringLiteral("select NOME from KX_SCRIPTS order by NOME"));
     statement.Execute();
@@ -170,7 +222,16 @@ int TKxSchema::ApplyScripts(TFbDatabase& database, const QVector<TScript>& scrip
 
 int TKxSchema::ApplyPending(TFbDatabase& database)
 {
-    return ApplyScripts(database, Scripts());
+    // Every start comes here: the scripts already applied are neither read nor cut up.
+    const QStringList applied = AppliedScripts(database);
+    QVector<TScript> pending;
+    for (const QString& name : ScriptNames()) {
+        if (!applied.contains(name))
+            pending.append({name, SchemaScriptText(name)});
+    }
+    if (pending.isEmpty())
+        return 0;
+    return ApplyScripts(database, pending);
 }
 
 void TKxSchema::CreateDatabase(const TFbConnectParams& params, bool forcedWrites)
@@ -201,13 +262,16 @@ void TKxSchema::CreateDatabase(const TFbConnectParams& params, const QVector<TSc
     database.Create(building);
     try {
         ApplyScripts(database, scripts);
-        database.Detach();
         if (forcedWrites) {
+            // Through a second attachment while the first holds the file open:
+            // the engine does not open it again.
             TFbConnectParams finish = building;
             finish.ForcedWrites = 1;
-            database.Attach(finish);
-            database.Detach();
+            TFbDatabase switching;
+            switching.Attach(finish);
+            switching.Detach();
         }
+        database.Detach();
         if (embedded) {
             QFile::setPermissions(building.Database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             if (QFile::exists(finalPath) || !QFile::rename(building.Database, finalPath))
@@ -229,14 +293,20 @@ void TKxSchema::CreateDatabase(const TFbConnectParams& params, const QVector<TSc
 
 void TKxSchema::EnsureDatabase(const TFbConnectParams& params)
 {
+    TFbDatabase database;
+    EnsureDatabase(params, database);
+    database.Detach();
+}
+
+void TKxSchema::EnsureDatabase(const TFbConnectParams& params, TFbDatabase& database)
+{
     if (params.Server.trimmed().isEmpty() && !QFileInfo::exists(params.Database)) {
         CreateDatabase(params);
+        database.Attach(params);
         return;
     }
-    TFbDatabase database;
     database.Attach(params);
     ApplyPending(database);
-    database.Detach();
 }
 
 QStringList TKxSchema::SplitStatements(const QString& script)

@@ -28,6 +28,9 @@ public:
     static int ApplyPending(TFbDatabase& database);
     // Attaches; when the embedded file is missing creates it first; then applies what is pending.
     static void EnsureDatabase(const TFbConnectParams& params);
+    // The same, leaving `database` attached: the embedded engine keeps the file
+    // open while an attachment holds it, so attachments made meanwhile are cheap.
+    static void EnsureDatabase(const TFbConnectParams& params, TFbDatabase& database);
 
     // The scripts the program carries, in the order they apply.
     static QVector<TScript> Scripts();

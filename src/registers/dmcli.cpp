@@ -6,6 +6,7 @@
 #include "kxfield.h"
 #include "kxmessagesink.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <functional>
@@ -191,7 +192,7 @@ void TDmCli::ChecaProdutoRepetido()
 
 TDmCli* DmCli()
 {
-    return s_dmCli.data();
+    return CriaDmCli(QCoreApplication::instance());
 }
 
 TDmCli* CriaDmCli(QObject* owner)

@@ -11,7 +11,7 @@ class TKxField;
 // the same party sets for the carriers' and the sellers' screens, the client
 // filters, and the look-up lists. All on the default connection, none open at
 // start; each screen opens what it needs with its key and closes it on leaving.
-// The program makes one after the login (CriaDmCli) and keeps it to the end.
+// The program makes one on first use (DmCli, CriaDmCli) and keeps it to the end.
 class TDmCli final : public QObject {
     Q_OBJECT
 public:
@@ -68,7 +68,7 @@ private:
     void ChecaProdutoRepetido();
 };
 
-// The program's instance; nil before the login made it.
+// The program's instance, made on first use and owned by the application.
 TDmCli* DmCli();
 // Makes the program's instance once (later calls answer the same one).
 TDmCli* CriaDmCli(QObject* owner);

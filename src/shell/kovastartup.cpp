@@ -3,6 +3,7 @@
 #include "business.h"
 #include "conexaoini.h"
 #include "dm.h"
+#include "fbdatabase.h"
 #include "kovaini.h"
 #include "kxconnection.h"
 #include "kxschema.h"
@@ -38,15 +39,17 @@ void KovaRegistraModuloDados(const QString& nome, std::function<void()> cria)
     ModulosDados().append({nome, std::move(cria)});
 }
 
-void KovaPreparaBanco(TKxConnection* connection)
+std::unique_ptr<TFbDatabase> KovaPreparaBanco(TKxConnection* connection)
 {
     if (!connection->Server().trimmed().isEmpty())
-        return;
-    const QString database = connection->DataBase().trimmed();
-    if (database.isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(database).absolutePath());
-    TKxSchema::EnsureDatabase(connection->ConnectParams());
+        return nullptr;
+    const QString path = connection->DataBase().trimmed();
+    if (path.isEmpty())
+        return nullptr;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto database = std::make_unique<TFbDatabase>();
+    TKxSchema::EnsureDatabase(connection->ConnectParams(), *database);
+    return database;
 }
 
 TMain* KovaIniciaPrograma(TKxConnection* connection)
@@ -60,14 +63,19 @@ TMain* KovaIniciaPrograma(TKxConnection* connection)
     if (!dm)
         dm = new TDM(connection, qApp);
 
-    // The embedded database follows the program before anyone logs in.
+    // The embedded database follows the program before anyone logs in. The
+    // embedded engine opens the file at the first attachment of the process and
+    // closes it at the last detachment, each slow (its page cache is made and
+    // freed); the start-up's connection is closed and opened again on the way
+    // (the menus read the database ids anew), so the attachment that brought
+    // the database up to date holds it open until the main window is up.
     LoadConnectionFromIni(dm->Empresas());
-    KovaPreparaBanco(dm->Empresas());
+    const std::unique_ptr<TFbDatabase> aberto = KovaPreparaBanco(dm->Empresas());
 
     if (!RunTimeInfo()->Login(true))
         return nullptr;
     TBusiness::SetDirectMode(false);
-    // The areas' data modules, in their order.
+    // The data modules registered for the start, in their order.
     for (const auto& modulo : std::as_const(ModulosDados()))
         modulo.second();
 

@@ -147,6 +147,50 @@ TEST(SchemaDatabase, NewScriptsApplyOnceInTheOrderGiven)
     EXPECT_TRUE(applied.contains(QStringLiteral("9902_teste.sql")));
 }
 
+// Metadata changes in a row share one commit: each must still see the ones
+// before it, and the data work after them the whole run.
+TEST(SchemaDatabase, MetadataChangesInARowSeeEachOtherAndTheDataAfterThem)
+{
+    TKxTestDatabase db;
+    TFbDatabase& database = db.Connection()->Database();
+    const QVector<TKxSchema::TScript> scripts = {
+        {QStringLiteral("9901_lote.sql"),
+         QStringLiteral("CREATE TABLE T_LOTE (ID INTEGER NOT NULL, NOME VARCHAR(20));\n"
+                        "ALTER TABLE T_LOTE ADD CONSTRAINT PK_T_LOTE PRIMARY KEY (ID);\n"
+                        "ALTER TABLE T_LOTE ADD VALOR NUMERIC(15,2) DEFAULT 0 NOT NULL;\n"
+                        "CREATE INDEX IX_T_LOTE_NOME ON T_LOTE (NOME);\n"
+                        "CREATE SEQUENCE G_T_LOTE;\n"
+                        "CREATE VIEW V_LOTE AS SELECT ID, NOME, VALOR FROM T_LOTE;\n"
+                        "INSERT INTO T_LOTE (ID, NOME) VALUES (NEXT VALUE FOR G_T_LOTE, 'um');\n"
+                        "ALTER TABLE T_LOTE ADD OBS VARCHAR(10);\n"
+                        "UPDATE T_LOTE SET OBS = 'depois';\n")},
+    };
+    EXPECT_EQ(TKxSchema::ApplyScripts(database, scripts), 1);
+    EXPECT_EQ(Column(database, QStringLiteral("select NOME || ' ' || VALOR from V_LOTE")),
+              QVariantList{QStringLiteral("um 0.00")});
+    EXPECT_EQ(Column(database, QStringLiteral("select OBS from T_LOTE")), QVariantList{QStringLiteral("depois")});
+    EXPECT_TRUE(TKxSchema::AppliedScripts(database).contains(QStringLiteral("9901_lote.sql")));
+}
+
+// A failure inside a run of metadata changes leaves what came before it
+// committed, as when each change was committed at once.
+TEST(SchemaDatabase, FailureInsideARunOfMetadataChangesKeepsTheChangesBeforeIt)
+{
+    TKxTestDatabase db;
+    TFbDatabase& database = db.Connection()->Database();
+    const QVector<TKxSchema::TScript> scripts = {
+        {QStringLiteral("9901_meio.sql"), QStringLiteral("CREATE TABLE T_ANTES (ID INTEGER);\n"
+                                                         "CREATE TABLE T_ANTES (ID INTEGER);\n"
+                                                         "CREATE TABLE T_DEPOIS (ID INTEGER);\n")},
+    };
+    EXPECT_THROW(TKxSchema::ApplyScripts(database, scripts), EKxError);
+    EXPECT_EQ(Column(database, QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
+                                              "where rdb$relation_name starting with 'T_ANTES' or "
+                                              "rdb$relation_name starting with 'T_DEPOIS'")),
+              QVariantList{QStringLiteral("T_ANTES")});
+    EXPECT_FALSE(TKxSchema::AppliedScripts(database).contains(QStringLiteral("9901_meio.sql")));
+}
+
 TEST(SchemaDatabase, FailingScriptStopsRollsBackAndIsNotRecorded)
 {
     TKxTestDatabase db;

@@ -1,10 +1,5 @@
 #include "financescreens.h"
 
-#include "dmbco.h"
-#include "dmcom.h"
-#include "dmfin.h"
-#include "dmfinmovctacorr.h"
-#include "kovastartup.h"
 #include "managenciabancaria.h"
 #include "manapropfinan.h"
 #include "manapropfinangrupo.h"
@@ -16,10 +11,6 @@
 
 void RegisterFinanceScreens()
 {
-    KovaRegistraModuloDados(QStringLiteral("DmFin"), [] { DmFin(); });
-    KovaRegistraModuloDados(QStringLiteral("DmCom"), [] { DmCom(); });
-    KovaRegistraModuloDados(QStringLiteral("DmBco"), [] { DmBco(); });
-    KovaRegistraModuloDados(QStringLiteral("dmFinMovCtaCorr"), [] { DmFinMovCtaCorr(); });
     TScreenRegistry::Register<TmanCalcJuros>();
     TScreenRegistry::Register<TManBanco>();
     TScreenRegistry::Register<TManAgenciaBancaria>();

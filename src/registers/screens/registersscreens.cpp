@@ -1,10 +1,7 @@
 #include "registersscreens.h"
 
 #include "consultawssettings.h"
-#include "dmcli.h"
-#include "dmprod.h"
 #include "kovaini.h"
-#include "kovastartup.h"
 #include "frmclassfiscal.h"
 #include "frmlicencaquimica.h"
 #include "manclifor.h"
@@ -36,14 +33,10 @@
 #include "manembalagens.h"
 #include "manunidadefisica.h"
 
-#include <QCoreApplication>
-
 void RegisterRegistersScreens()
 {
     // The look-up services' addresses live in "kova.ini", which the headless side cannot reach.
     TConsultaWsSettings::Source = [](const QString& key) { return TKovaIni::ReadValue(TConsultaWsSettings::Secao, key); };
-    KovaRegistraModuloDados(QStringLiteral("DmCli"), [] { CriaDmCli(QCoreApplication::instance()); });
-    KovaRegistraModuloDados(QStringLiteral("DmProd"), [] { DmProd(); });
     TScreenRegistry::Register<TFrmClassFiscal>();
     TScreenRegistry::Register<TManEstado>();
     TScreenRegistry::Register<TManPais>();

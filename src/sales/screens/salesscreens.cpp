@@ -1,6 +1,5 @@
 #include "salesscreens.h"
 
-#include "dmfat.h"
 #include "dmprecos.h"
 #include "frmanalisecreditonnf.h"
 #include "frmautorizacaoliberacaopedsaida.h"
@@ -15,7 +14,6 @@
 #include "pedidogerado.h"
 #include "pedidosaidahandle.h"
 
-#include "kovastartup.h"
 #include "screenregistry.h"
 
 #include <QApplication>
@@ -28,8 +26,6 @@ void RegisterSalesScreens()
         texto = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, texto, &ok);
         return ok;
     };
-    KovaRegistraModuloDados(QStringLiteral("DmFat"), [] { DmFat(); });
-    KovaRegistraModuloDados(QStringLiteral("DmPrecos"), [] { DmPrecos(); });
     TScreenRegistry::Register<TManCondPagto>();
     TScreenRegistry::Register<TManListaPreco>();
     TScreenRegistry::Register<TManPromocao>();

@@ -1,11 +1,8 @@
 #include "taxscreens.h"
 
 #include "calcimpostosfaturamento.h"
-#include "dmcom.h"
-#include "dmfatfis.h"
 #include "escolhaarquivo.h"
 #include "frmmunicipioproduto.h"
-#include "kovastartup.h"
 #include "manautomacaomacro.h"
 #include "frmmacrooperfisicaempresa.h"
 #include "manclasseicms.h"
@@ -41,8 +38,6 @@ void RegisterTaxScreens()
 {
     TEscolhaArquivo::Instala(&taxscreens::EscolheArquivo);
     InstalaCalculoImpostos();
-    KovaRegistraModuloDados(QStringLiteral("DmCom"), [] { DmCom(); });
-    KovaRegistraModuloDados(QStringLiteral("DmFatFis"), [] { DmFatFis(); });
     TScreenRegistry::Register<TManSerieNota>();
     TScreenRegistry::Register<TManFatSitTibutaria>();
     TScreenRegistry::Register<TManNaturezaOperacao>();
