@@ -13,16 +13,50 @@
 
 namespace {
 
+// Pages of the engine's cache for a test's database. A database the program
+// creates asks for a large cache, which the embedded engine sets up at the
+// first attach and gives back at the last detach: for a small file in memory,
+// opened once by one test, that cost more than most tests themselves.
+constexpr int kTestPageBuffers = 256;
+
 // The template follows the scripts compiled into this test program: its name
-// carries their digest.
+// carries their digest (and the cache it is made with), worked out once per process.
 QString ScriptsDigest()
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const TKxSchema::TScript& script : TKxSchema::Scripts()) {
-        hash.addData(script.Name.toUtf8());
-        hash.addData(script.Text.toUtf8());
-    }
-    return QString::fromLatin1(hash.result().toHex().left(12));
+    static const QString digest = [] {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (const TKxSchema::TScript& script : TKxSchema::Scripts()) {
+            hash.addData(script.Name.toUtf8());
+            hash.addData(script.Text.toUtf8());
+        }
+        hash.addData(QByteArray::number(kTestPageBuffers));
+        return QString::fromLatin1(hash.result().toHex().left(12));
+    }();
+    return digest;
+}
+
+void SetPageBuffers(const QString& path, int buffers)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    dpb.append(char(isc_dpb_utf8_filename));
+    dpb.append(char(0));
+    const QByteArray user = QByteArrayLiteral("SYSDBA");
+    dpb.append(char(isc_dpb_user_name));
+    dpb.append(char(user.size()));
+    dpb.append(user);
+    dpb.append(char(isc_dpb_set_page_buffers));
+    dpb.append(char(4));
+    for (int i = 0; i < 4; ++i)
+        dpb.append(char((buffers >> (8 * i)) & 0xFF));
+    const QByteArray file = path.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    if (isc_attach_database(status, static_cast<short>(file.size()), file.constData(), &handle,
+                            static_cast<short>(dpb.size()), dpb.constData()))
+        FbRaise(status, QStringLiteral("Não foi possível abrir o banco de testes \"%1\".").arg(path));
+    if (isc_detach_database(status, &handle))
+        FbRaise(status, QStringLiteral("Erro ao fechar o banco de testes \"%1\".").arg(path));
 }
 
 // Serialises template creation between the test processes that ctest runs at once.
@@ -45,6 +79,62 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Every test reads the database numbers (TKxConnection::LoadDatabaseIds), and
+// a fresh copy has the template's. They are read from a copy of the template
+// that this process keeps attached, not from the test's own: reading them
+// there would attach the test's copy and close it again, so that the engine
+// opened that database twice. The connection reading them attaches and closes
+// as LoadDatabaseIds wants; the held attachment keeps the engine's database open.
+class TIdsSource {
+public:
+    explicit TIdsSource(TKxConnection* current)
+    {
+        m_path = TKxTestDatabase::WorkDir() + QStringLiteral("/ids-") +
+                 QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".fdb");
+        if (!QFile::copy(TKxTestDatabase::TemplatePath(), m_path))
+            throw EKxError(QStringLiteral("Não foi possível copiar o banco de testes para %1").arg(m_path));
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        m_connection = std::make_unique<TKxConnection>();
+        TKxConnection::SetDefault(current);
+        m_connection->SetDataBase(m_path);
+        m_connection->SetUserName(QStringLiteral("SYSDBA"));
+        m_held.Attach(m_connection->ConnectParams());
+    }
+    ~TIdsSource()
+    {
+        m_connection.reset();
+        try {
+            m_held.Detach();
+        } catch (const EKxError&) {
+        }
+        QFile::remove(m_path);
+    }
+
+    // LoadDatabaseIds on this copy; `current` is the default connection again after.
+    void Load(TKxConnection* current)
+    {
+        TKxConnection::SetDefault(m_connection.get());
+        try {
+            TKxConnection::LoadDatabaseIds();
+        } catch (...) {
+            TKxConnection::SetDefault(current);
+            throw;
+        }
+        TKxConnection::SetDefault(current);
+    }
+
+private:
+    QString m_path;
+    TFbDatabase m_held;
+    std::unique_ptr<TKxConnection> m_connection;
+};
+
+std::unique_ptr<TIdsSource>& IdsSource()
+{
+    static std::unique_ptr<TIdsSource> source;
+    return source;
+}
 
 } // namespace
 
@@ -71,6 +161,7 @@ QString TKxTestDatabase::TemplatePath()
     params.Database = building;
     params.UserName = QStringLiteral("SYSDBA");
     TKxSchema::CreateDatabase(params, false); // test copies need not wait for the disk
+    SetPageBuffers(building, kTestPageBuffers);
     QFile::rename(building, path);
     return path;
 }
@@ -87,7 +178,14 @@ TKxTestDatabase::TKxTestDatabase()
     m_connection->SetDataBase(m_path);
     m_connection->SetUserName(QStringLiteral("SYSDBA"));
     TKxConnection::SetDefault(m_connection.get());
-    TKxConnection::LoadDatabaseIds();
+    if (!IdsSource())
+        IdsSource() = std::make_unique<TIdsSource>(m_connection.get());
+    IdsSource()->Load(m_connection.get());
+}
+
+void KxTestDatabasesEndRun()
+{
+    IdsSource().reset();
 }
 
 TKxTestDatabase::~TKxTestDatabase()

@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// Lets go of what the database fixtures kept between tests (testdatabase.cpp).
+void KxTestDatabasesEndRun();
+
 namespace {
 
 // A test scripts every dialog it opens. One left waiting for a user would hang
@@ -49,5 +52,7 @@ int main(int argc, char** argv)
     QTimer guarda;
     GuardaDialogosModais(guarda);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    KxTestDatabasesEndRun();
+    return result;
 }
