@@ -12,9 +12,23 @@
 #include "benchdisk.h"
 #include "actioncatalogue.h"
 #include "checkacess.h"
+#include "compras.h"
 #include "conexaoini.h"
 #include "cooperador.h"
 #include "dm.h"
+#include "faturamento.h"
+#include "financescreens.h"
+#include "invoicingscreens.h"
+#include "nfescreens.h"
+#include "payablesscreens.h"
+#include "printingscreens.h"
+#include "receivablesscreens.h"
+#include "registersscreens.h"
+#include "salesscreens.h"
+#include "stockscreens.h"
+#include "taxscreens.h"
+#include "vendas.h"
+#include "workflowscreens.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -206,7 +220,22 @@ int main(int argc, char** argv)
     TKxScriptedMessageSink sink;
     KxSetModalRunner([](QDialog* dialog) { return int(dialog->result()); });
     TMain::Encerra = [] {};
-    // Every screen of the catalogue counts as built, so each activity gets its action.
+    // The areas as the program registers them, so that what each adds to a start is counted.
+    RegisterWorkflowScreens();
+    RegisterRegistersScreens();
+    RegisterTaxScreens();
+    RegisterStockScreens();
+    RegisterFinanceScreens();
+    RegisterReceivablesScreens();
+    RegisterPayablesScreens();
+    RegisterPrintingScreens();
+    RegisterNfeScreens();
+    RegisterSalesScreens();
+    RegisterInvoicingScreens();
+    InstalaCompras();
+    InstalaVendas();
+    InstalaFaturamento();
+    // Every other screen of the catalogue counts as built, so each activity gets its action.
     for (const TAcaoCatalogo& row : CatalogoAcoes())
         if (row.Tipo == TTipoAcao::Formulario && !TScreenRegistry::IsRegistered(QString::fromLatin1(row.FormClass)))
             TScreenRegistry::Register(QString::fromLatin1(row.FormClass), &QDialog::staticMetaObject,
