@@ -1,25 +1,12 @@
 // Kova ERP entry point: the application object, the areas' screens, then the
 // shell's start-up (main data module, database, login, main window) and the
 // message loop.
-#include "compras.h"
-#include "financescreens.h"
 #include "kovaapplication.h"
+#include "kovaareas.h"
 #include "kovastartup.h"
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxvalues.h"
-#include "payablesscreens.h"
-#include "nfescreens.h"
-#include "printingscreens.h"
-#include "receivablesscreens.h"
-#include "registersscreens.h"
-#include "salesscreens.h"
-#include "stockscreens.h"
-#include "taxscreens.h"
-#include "vendas.h"
-#include "faturamento.h"
-#include "invoicingscreens.h"
-#include "workflowscreens.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -31,20 +18,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("KovaERP"));
     KxRegisterValueTypes();
     // The areas' screens, before the shell builds its actions from them.
-    RegisterWorkflowScreens();
-    RegisterRegistersScreens();
-    RegisterTaxScreens();
-    RegisterStockScreens();
-    RegisterFinanceScreens();
-    RegisterReceivablesScreens();
-    RegisterPayablesScreens();
-    RegisterPrintingScreens();
-    RegisterNfeScreens();
-    RegisterSalesScreens();
-    RegisterInvoicingScreens();
-    InstalaCompras();
-    InstalaVendas();
-    InstalaFaturamento();
+    KovaRegistraAreas();
 
     try {
         if (!KovaIniciaPrograma())

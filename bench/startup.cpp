@@ -12,27 +12,14 @@
 #include "benchdisk.h"
 #include "actioncatalogue.h"
 #include "checkacess.h"
-#include "compras.h"
 #include "conexaoini.h"
 #include "cooperador.h"
 #include "dm.h"
-#include "faturamento.h"
-#include "financescreens.h"
-#include "invoicingscreens.h"
-#include "nfescreens.h"
-#include "payablesscreens.h"
-#include "printingscreens.h"
-#include "receivablesscreens.h"
-#include "registersscreens.h"
-#include "salesscreens.h"
-#include "stockscreens.h"
-#include "taxscreens.h"
-#include "vendas.h"
-#include "workflowscreens.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
 #include "formlauncher.h"
+#include "kovaareas.h"
 #include "kovaini.h"
 #include "kovastartup.h"
 #include "kxconnection.h"
@@ -221,20 +208,7 @@ int main(int argc, char** argv)
     KxSetModalRunner([](QDialog* dialog) { return int(dialog->result()); });
     TMain::Encerra = [] {};
     // The areas as the program registers them, so that what each adds to a start is counted.
-    RegisterWorkflowScreens();
-    RegisterRegistersScreens();
-    RegisterTaxScreens();
-    RegisterStockScreens();
-    RegisterFinanceScreens();
-    RegisterReceivablesScreens();
-    RegisterPayablesScreens();
-    RegisterPrintingScreens();
-    RegisterNfeScreens();
-    RegisterSalesScreens();
-    RegisterInvoicingScreens();
-    InstalaCompras();
-    InstalaVendas();
-    InstalaFaturamento();
+    KovaRegistraAreas();
     // Every other screen of the catalogue counts as built, so each activity gets its action.
     for (const TAcaoCatalogo& row : CatalogoAcoes())
         if (row.Tipo == TTipoAcao::Formulario && !TScreenRegistry::IsRegistered(QString::fromLatin1(row.FormClass)))

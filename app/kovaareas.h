@@ -1,0 +1,37 @@
+#pragma once
+
+// Every area's screens and services, put in place before the shell builds its
+// actions from them. The program and the start-up benchmark both start here, so
+// that what the benchmark measures is what a user's start pays.
+#include "compras.h"
+#include "faturamento.h"
+#include "financescreens.h"
+#include "invoicingscreens.h"
+#include "nfescreens.h"
+#include "payablesscreens.h"
+#include "printingscreens.h"
+#include "receivablesscreens.h"
+#include "registersscreens.h"
+#include "salesscreens.h"
+#include "stockscreens.h"
+#include "taxscreens.h"
+#include "vendas.h"
+#include "workflowscreens.h"
+
+inline void KovaRegistraAreas()
+{
+    RegisterWorkflowScreens();
+    RegisterRegistersScreens();
+    RegisterTaxScreens();
+    RegisterStockScreens();
+    RegisterFinanceScreens();
+    RegisterReceivablesScreens();
+    RegisterPayablesScreens();
+    RegisterPrintingScreens();
+    RegisterNfeScreens();
+    RegisterSalesScreens();
+    RegisterInvoicingScreens();
+    InstalaCompras();
+    InstalaVendas();
+    InstalaFaturamento();
+}
