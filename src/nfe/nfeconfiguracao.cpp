@@ -102,6 +102,20 @@ void TNfeConfiguracao::Grava(int pkPreferencia) const
     transacao.Commit();
 }
 
+TRepositorioCertificados::TInfo TNfeConfiguracao::InstalaCertificadoNFe(int pkPreferencia, const QString& arquivoPfx,
+                                                                        const QString& senha,
+                                                                        TRepositorioCertificados repositorio)
+{
+    Carrega(pkPreferencia);  // a company without preferences is refused before anything is copied
+    const TRepositorioCertificados::TInfo info = repositorio.Instala(arquivoPfx, senha);
+    TKxTransacao transacao;
+    kxsql::Exec(GetDefaultConnection(),
+                QStringLiteral("UPDATE FATPREFERENCIA SET CERTIFICADONFE = :CERT WHERE PK_PREFERENCIA = :PK_PREFERENCIA"),
+                {{QStringLiteral("CERT"), info.Nome}, {QStringLiteral("PK_PREFERENCIA"), pkPreferencia}});
+    transacao.Commit();
+    return info;
+}
+
 void TNfeConfiguracao::LiberaSemaforoEnvio()
 {
     TKxTransacao transacao;

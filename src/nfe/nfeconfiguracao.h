@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repositoriocertificados.h"
+
 #include <QString>
 
 // The NF-e settings kept in a row of the commercial preferences
@@ -33,6 +35,14 @@ struct TNfeConfiguracao {
     // transaction of its own. Moving the company from homologation to
     // production is refused unless the logged user is an administrator.
     void Grava(int pkPreferencia) const;
+
+    // Imports an A1 file (.pfx/.p12) into the user's certificate store, as
+    // the store's "Instalar" does (refusals included), and makes it the
+    // certificate the company signs its NF-e with (CERTIFICADONFE), where the
+    // sending looks for it. The password goes only to the store.
+    static TRepositorioCertificados::TInfo InstalaCertificadoNFe(int pkPreferencia, const QString& arquivoPfx,
+                                                                 const QString& senha,
+                                                                 TRepositorioCertificados repositorio = {});
 
     // Clears the sending lock, whoever holds it.
     static void LiberaSemaforoEnvio();

@@ -3,10 +3,19 @@
 // production.
 #include "nfeconfiguracao.h"
 
+#include "certificadoa1.h"
+#include "certificadoteste.h"
 #include "cooperador.h"
+#include "empresa.h"
 #include "kxsql.h"
 #include "nfe_fixture.h"
+#include "nfewebservice.h"
+#include "runtimesession.h"
+#include "session.h"
 #include "testdatabase.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +90,40 @@ TEST(NfeConfiguracao, OnlyAnAdministratorMovesTheCompanyToProduction)
     configuracao.AssuntoNFe = QStringLiteral("NF-e <NumeroNF>");
     configuracao.Grava(1);
     EXPECT_EQ(TNfeConfiguracao::Carrega(1).AssuntoNFe, "NF-e <NumeroNF>");
+}
+
+// The import a new installation needs before its first NF-e: the file goes
+// into the user's store and becomes the company's certificate, and the
+// sending then opens it from there.
+TEST(NfeConfiguracao, ImportedCertificateIsTheOneTheSendingOpens)
+{
+    TKxTestDatabase banco;
+    QTemporaryDir pasta(QDir(TKxTestDatabase::WorkDir()).filePath("nfe-importa-XXXXXX"));
+    const QByteArray xdgAntigo = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(pasta.filePath("dados")));
+    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+    empresa->LoadByPk(1);
+    const int preferencia = empresa->GetFieldAsInteger(TEmpresa::Fk_Preferencia);
+    const nfeteste::TCertificadoTeste& teste = nfeteste::TCertificadoTeste::Instancia();
+
+    EXPECT_EQ(nfeteste::MensagemDe([&] { TNfeConfiguracao::InstalaCertificadoNFe(preferencia, teste.Pfx(), "errada"); }),
+              "-Senha do certificado incorreta.");
+    EXPECT_TRUE(TNfeConfiguracao::Carrega(preferencia).CertificadoNfe.isEmpty());
+    EXPECT_TRUE(TRepositorioCertificados().Lista().isEmpty());
+
+    const TRepositorioCertificados::TInfo info =
+        TNfeConfiguracao::InstalaCertificadoNFe(preferencia, teste.Pfx(), nfeteste::TCertificadoTeste::Senha);
+    EXPECT_EQ(info.Nome, "EMPRESA TESTE LTDA:12345678000195");
+    EXPECT_EQ(TNfeConfiguracao::Carrega(preferencia).CertificadoNfe, info.Nome);
+    EXPECT_TRUE(TRepositorioCertificados().Pasta().startsWith(pasta.path()));
+    TCertificadoA1 certificado;
+    TNfeWebService::AbreCertificadoDaSessao(certificado);
+    EXPECT_EQ(certificado.Serie(), "1A2B3C");
+
+    if (xdgAntigo.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdgAntigo);
 }
 
 }  // namespace
