@@ -4,11 +4,11 @@
 #include "businessvalidationmessage.h"
 #include "businessvalidationmessagelist.h"
 #include "errormanagehandle.h"
-#include "kxmessages.h"
 #include "formpadraogeral.h"
 #include "kxcaptioned.h"
 #include "kxclientdataset.h"
 #include "kxfield.h"
+#include "kxmessages.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
