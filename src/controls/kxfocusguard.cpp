@@ -3,11 +3,13 @@
 #include "kxexitcontrol.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -29,6 +31,19 @@ QWidget* ClickFocusOf(QWidget* target)
             break;
     }
     return nullptr;
+}
+
+const char* const kSaiSemValidar = "kxSaiSemValidar";
+
+// The clicked widget, or the action of the clicked tool button, is a Cancel or Close.
+bool SaiSemValidar(const QWidget* target)
+{
+    if (!target)
+        return false;
+    if (target->property(kSaiSemValidar).toBool())
+        return true;
+    const auto* botao = qobject_cast<const QToolButton*>(target);
+    return botao && botao->defaultAction() && botao->defaultAction()->property(kSaiSemValidar).toBool();
 }
 
 QWidget* TopLevelOf(QWindow* window)
@@ -95,6 +110,11 @@ bool TKxFocusGuard::eventFilter(QObject* watched, QEvent* event)
         QWidget* target = top->childAt(pos);
         if (!target)
             target = top;
+        if (kxfocusguard::SaiSemValidar(target)) {
+            if (TKxExitCheck* owner = OwnerOf(QApplication::focusWidget()))
+                owner->KxSkipExit();
+            break;
+        }
         if (WouldLeave(kxfocusguard::ClickFocusOf(target)) && !AskFocused())
             return true;
         break;
@@ -138,6 +158,12 @@ bool TKxFocusGuard::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void KxSaiSemValidar(QObject* botao)
+{
+    if (botao)
+        botao->setProperty(kxfocusguard::kSaiSemValidar, true);
 }
 
 void KxFocusNext(QWidget* from, bool forward)
