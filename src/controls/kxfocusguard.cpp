@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
@@ -89,6 +90,10 @@ bool TKxFocusGuard::WouldLeave(QWidget* target) const
 {
     QWidget* focused = QApplication::focusWidget();
     if (!target || !focused || target == focused)
+        return false;
+    // The frame of the MDI window that holds the control (its title bar, its
+    // Close button) leaves the focus where it is.
+    if (qobject_cast<QMdiSubWindow*>(target) && target->isAncestorOf(focused))
         return false;
     TKxExitCheck* owner = OwnerOf(focused);
     return owner && OwnerOf(target) != owner;

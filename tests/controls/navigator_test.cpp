@@ -2,12 +2,15 @@
 
 #include "kxdataset.h"
 #include "kxexception.h"
+#include "kxedit.h"
 #include "kxexitcontrol.h"
 #include "kxmessages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -524,6 +527,43 @@ TEST_F(ExitProtocol, ClickOnCancelIsNotHeldByTheFocusedControl)
         EXPECT_EQ(m_exits, caso.saidas);
         EXPECT_EQ(m_data->State(), caso.estado);
     }
+}
+
+// The title bar of the MDI window holding the control (where its Close button
+// is) takes no focus from the control: pressing it runs no exit check.
+TEST(ExitProtocolMdi, PressOnTheTitleBarOfItsWindowRunsNoCheck)
+{
+    QMdiArea area;
+    area.resize(600, 400);
+    auto* tela = new QWidget;
+    auto* layout = new QVBoxLayout(tela);
+    auto* edit = new TKxEdit(tela);
+    auto* outro = new TKxEdit(tela);
+    layout->addWidget(edit);
+    layout->addWidget(outro);
+    int saidas = 0;
+    edit->OnExit = [&](QWidget*) {
+        ++saidas;
+        throw EKxAbort();
+    };
+    QMdiSubWindow* janela = area.addSubWindow(tela);
+    janela->setGeometry(10, 10, 300, 200);
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->hasFocus());
+    const QPoint titulo = janela->mapTo(&area, QPoint(janela->width() / 2, tela->geometry().top() / 2));
+    QTest::mouseClick(area.windowHandle(), Qt::LeftButton, {}, titulo);
+    QApplication::processEvents();
+    EXPECT_EQ(saidas, 0);
+    EXPECT_TRUE(edit->hasFocus());
+    // A press on the other control still asks the first one.
+    QTest::mouseClick(area.windowHandle(), Qt::LeftButton, {}, outro->mapTo(&area, outro->rect().center()));
+    QApplication::processEvents();
+    EXPECT_EQ(saidas, 1);
+    EXPECT_TRUE(edit->hasFocus());
 }
 
 TEST_F(ExitProtocol, CancelNoWithAHandlerLeavesTheControlWithoutItsCheck)

@@ -7,6 +7,7 @@
 #include "frapedidosaidadados.h"
 #include "frmshowerros.h"
 #include <QTreeWidget>
+#include "kxdbedit.h"
 #include "kxedit.h"
 #include "kxeditnum.h"
 #include "itempedido.h"
@@ -147,6 +148,8 @@ TEST_F(ItensTest, DiscountValueBecomesThePercentage)
 TEST_F(ItensTest, ItemTotalsFollowWhatIsTypedBeforeTheOrderIsSaved)
 {
     Preferencia(QStringLiteral("CALCULOONLINEPEDIDONOTA = '1'"));
+    // The item's formula adds it to the goods total.
+    m_db.Execute({"UPDATE FATMACRO SET TOTALIZADOR = '1' WHERE PK_MACRO = 'M1'"});
     TfraPedidoSaidaItem* frame = EditaPedido();
     frame->ToolNavigator->ButtonClick(nbEditar);
     TItemPedidoSaida* itens = Itens();
@@ -163,6 +166,8 @@ TEST_F(ItensTest, ItemTotalsFollowWhatIsTypedBeforeTheOrderIsSaved)
         {"discount typed", TItemPedidoNota::percDesconto, "10", "200", "180"},
         {"quantity typed", TItemPedidoNota::quantidade, "3", "300", "270"},
         {"unit price typed again", TItemPedido::vlrUnitarioIndice, "50", "150", "135"},
+        // Back to the scheduled quantity, which the save checks.
+        {"quantity typed again", TItemPedidoNota::quantidade, "2", "100", "90"},
     };
     for (const Passo& passo : passos) {
         SCOPED_TRACE(passo.Nome);
@@ -174,7 +179,7 @@ TEST_F(ItensTest, ItemTotalsFollowWhatIsTypedBeforeTheOrderIsSaved)
     }
     frame->ToolNavigator->ButtonClick(nbGravar);
     ASSERT_FALSE(itens->IsEditing());
-    EXPECT_EQ(m_tela->Pedido()->GetFieldAsDecimal(TPedidoNota::totalProduto), Dec("150"));
+    EXPECT_EQ(m_tela->Pedido()->GetFieldAsDecimal(TPedidoNota::totalProduto), Dec("100"));
     EXPECT_TRUE(m_tela->fraDados->pnlTotais->isVisibleTo(m_tela.get()));
 }
 

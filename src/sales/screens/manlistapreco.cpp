@@ -12,6 +12,7 @@
 #include "kxedit.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxfieldvalue.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
