@@ -47,6 +47,15 @@ bool SaiSemValidar(const QWidget* target)
     return botao && botao->defaultAction() && botao->defaultAction()->property(kSaiSemValidar).toBool();
 }
 
+// The frame of the MDI window that holds the focused control (its title bar,
+// its Close button): Qt gives that window the focus for a moment, which is no
+// leaving of the control.
+bool MolduraDoFocado(QWidget* target)
+{
+    QWidget* focused = QApplication::focusWidget();
+    return qobject_cast<QMdiSubWindow*>(target) && focused && target->isAncestorOf(focused);
+}
+
 QWidget* TopLevelOf(QWindow* window)
 {
     const QWidgetList tops = QApplication::topLevelWidgets();
@@ -91,10 +100,6 @@ bool TKxFocusGuard::WouldLeave(QWidget* target) const
     QWidget* focused = QApplication::focusWidget();
     if (!target || !focused || target == focused)
         return false;
-    // The frame of the MDI window that holds the control (its title bar, its
-    // Close button) leaves the focus where it is.
-    if (qobject_cast<QMdiSubWindow*>(target) && target->isAncestorOf(focused))
-        return false;
     TKxExitCheck* owner = OwnerOf(focused);
     return owner && OwnerOf(target) != owner;
 }
@@ -115,7 +120,7 @@ bool TKxFocusGuard::eventFilter(QObject* watched, QEvent* event)
         QWidget* target = top->childAt(pos);
         if (!target)
             target = top;
-        if (kxfocusguard::SaiSemValidar(target)) {
+        if (kxfocusguard::SaiSemValidar(target) || kxfocusguard::MolduraDoFocado(target)) {
             if (TKxExitCheck* owner = OwnerOf(QApplication::focusWidget()))
                 owner->KxSkipExit();
             break;
