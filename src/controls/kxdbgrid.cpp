@@ -22,6 +22,8 @@
 #include <QMouseEvent>
 #include <QStyle>
 
+#include <utility>
+
 namespace kxdbgrid {
 
 TDCMetaManager* g_manager = nullptr;
@@ -164,8 +166,11 @@ public:
         case Qt::BackgroundRole: {
             QString text = m_grid->CellText(row, field);
             QColor color = rowColor;
-            if (m_grid->OnBeforeMask)
+            if (m_grid->OnBeforeMask) {
+                const int antes = std::exchange(m_grid->m_maskRow, row);
                 m_grid->OnBeforeMask(field, color, text, selected(), column);
+                m_grid->m_maskRow = antes;
+            }
             return role == Qt::DisplayRole ? QVariant(text) : QVariant(color);
         }
         case Qt::ForegroundRole:
