@@ -55,7 +55,8 @@ protected:
         TfrmShowErros::ModalRunner() = [this](TfrmShowErros* lista) {
             lista->FormActivate();
             for (int i = 0; i < lista->LV->topLevelItemCount(); ++i)
-                m_erros << lista->LV->topLevelItem(i)->text(lista->LV->columnCount() - 1);
+                m_erros << lista->LV->topLevelItem(i)->text(1) + QStringLiteral(": ")
+                               + lista->LV->topLevelItem(i)->text(2);
             return int(QDialog::Rejected);
         };
         TKxModalRunner inicio = KxSetModalRunner(nullptr);

@@ -219,7 +219,8 @@ protected:
             EXPECT_EQ(Novo(tela, tela->ClassifFiscal()->GetInternalDataSet(),
                            {{"CODIGOREDUZIDO", QStringLiteral("CAD")},
                             {"DESCRICAO", QStringLiteral("CADERNOS")},
-                            {"CLASSIFICACAO", QStringLiteral("48202000")}}),
+                            {"CLASSIFICACAO", QStringLiteral("48202000")},
+                            {"DESMEMBRAMENTO", QStringLiteral("1")}}),
                       QString());
             m_ncm = tela->PKAtual.toString();
             FechaTelas();
@@ -284,7 +285,9 @@ protected:
             ASSERT_TRUE(Escolhe(tela, tela->LookUpForm1, "CODIGO", 1)) << Caixas();
             EXPECT_EQ(Clica(tela->ToolNavigator1, nbEditar), QStringList{});
             Preenche(tela, tela->qFatPreferencia,
-                     {{"FK_SERIENOTASAIDA", QStringLiteral("1")}});
+                     {{"DESCRICAO", QStringLiteral("PADRAO")},
+                      {"RATEIODESPESAS", QStringLiteral("3")},
+                      {"FK_SERIENOTASAIDA", QStringLiteral("1")}});
             EXPECT_EQ(Clica(tela->ToolNavigator1, nbGravar), QStringList{});
             FechaTelas();
         });
