@@ -77,6 +77,42 @@ protected:
         TelasFixture::TearDown();
     }
 
+    // The screen the menu action opens, as a modal screen (handed to `passo`
+    // while it runs) or as an MDI window (handed after the action). False
+    // when no such screen opened.
+    template <class T>
+    bool Executa(const char* acao, const std::function<void(T*)>& passo)
+    {
+        bool feito = false;
+        std::function<int(QDialog*)> anterior = Modal;
+        Modal = [&](QDialog* tela) {
+            auto* alvo = qobject_cast<T*>(tela);
+            if (!alvo || feito)
+                return anterior ? anterior(tela) : -1;
+            feito = true;
+            Modal = anterior;
+            passo(alvo);
+            return tela->result() ? tela->result() : int(QDialog::Accepted);
+        };
+        QAction* item = DM()->FindAction(QString::fromLatin1(acao));
+        EXPECT_NE(item, nullptr) << acao;
+        if (item)
+            item->trigger();
+        QApplication::processEvents();
+        if (!feito) {
+            Modal = anterior;
+            if (QMdiArea* area = KxMdiArea())
+                for (QMdiSubWindow* janela : area->subWindowList())
+                    if (auto* tela = qobject_cast<T*>(janela->widget())) {
+                        feito = true;
+                        passo(tela);
+                        break;
+                    }
+        }
+        EXPECT_TRUE(feito) << "a ação " << acao << " não abriu a tela; caixas: " << Caixas();
+        return feito;
+    }
+
     // The screen the menu action opens.
     template <class T>
     T* Abre(const char* acao)

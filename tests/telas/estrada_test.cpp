@@ -23,7 +23,21 @@
 
 #include "frapedidosaidaitem.h"
 #include "frapedidosaidaoperacoes.h"
+#include "frmfaturarpedidosaida.h"
 #include "frmpedidosaida.h"
+#include "pedidosaidaatendimentohandle.h"
+#include "pedidosaidaatendimentoparanotahandle.h"
+#include "notasaida.h"
+
+#include "frmconfignfesefaz.h"
+#include "kxdbgrid.h"
+#include "kxmemo.h"
+#include <QListWidget>
+#include "frmenvianfesped.h"
+#include "frmretornonfesped.h"
+#include "frmselectcertificate.h"
+#include "nfeentrada.h"
+#include "../nfe/nfeservidor_fixture.h"
 
 #include "classiffiscal.h"
 #include "dmcom.h"
@@ -34,8 +48,124 @@
 namespace estrada_test {
 namespace {
 
+// The loopback authority answers a batch received and, for the receipt, the
+// note authorised under the key it was signed with.
+inline QByteArray RetEnvi()
+{
+    return nfeteste::Ret("retEnviNFe", "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat>"
+                                       "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>"
+                                       "<dhRecbto>2026-12-15T10:00:00-03:00</dhRecbto>"
+                                       "<infRec><nRec>351000012345678</nRec><tMed>1</tMed></infRec>");
+}
+
 class EstradaTest : public EstradaFixture {
 protected:
+    void SetUp() override
+    {
+        EstradaFixture::SetUp();
+        ASSERT_TRUE(m_pasta.isValid());
+        m_xdgAntigo = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_pasta.filePath(QStringLiteral("dados"))));
+        // Every service of the state at the loopback authority.
+        const QString servidores = m_pasta.filePath(QStringLiteral("servidores.ini"));
+        QFile arquivo(servidores);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        QByteArray texto = "[Estados]\nSP=TESTE\n\n[TESTE-Homologacao]\n";
+        for (const char* servico : {"NfeStatusServico", "NfeAutorizacao", "NfeRetAutorizacao", "NfeConsultaProtocolo",
+                                    "NfeInutilizacao", "RecepcaoEvento"})
+            texto += QByteArray(servico) + "=" + m_servidor.Url("ws/" + QString::fromLatin1(servico)).toUtf8() + "\n";
+        arquivo.write(texto);
+        arquivo.close();
+        m_configuracaoAntiga = TNfeTelasSefaz::Configuracao;
+        TNfeTelasSefaz::Configuracao = [servidores] {
+            TNfeConfiguracaoWs configuracao = TNfeWebService::ConfiguracaoDaSessao();
+            configuracao.ArquivoServidores = servidores;
+            configuracao.SegundosTotal = 20;
+            return configuracao;
+        };
+        m_arquivoAntigo = TfrmSelectCertificate::EscolheArquivo;
+        m_senhaAntiga = TfrmSelectCertificate::PedeSenha;
+        TfrmSelectCertificate::EscolheArquivo = [](QWidget*) { return nfeteste::TCertificadoTeste::Instancia().Pfx(); };
+        TfrmSelectCertificate::PedeSenha = [](QWidget*, QString* senha) {
+            *senha = QString::fromLatin1(nfeteste::TCertificadoTeste::Senha);
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        TNfeTelasSefaz::Configuracao = m_configuracaoAntiga;
+        TfrmSelectCertificate::EscolheArquivo = m_arquivoAntigo;
+        TfrmSelectCertificate::PedeSenha = m_senhaAntiga;
+        if (m_xdgAntigo.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_xdgAntigo);
+        EstradaFixture::TearDown();
+    }
+
+    // The NF-e settings: the test environment, the company's A1 installed
+    // into the certificate store and chosen, the authority's CA.
+    void ConfiguracaoNFe()
+    {
+        Executa<TFrmConfigNFeSefaz>("actConfigNFeSefaz", [&](TFrmConfigNFeSefaz* tela) {
+            tela->cbAmbiente->setCurrentIndex(0);
+            Modal = [](QDialog* dialogo) {
+                auto* lista = qobject_cast<TfrmSelectCertificate*>(dialogo);
+                if (!lista)
+                    return -1;
+                TKxScriptedMessageSink caixas;
+                lista->btnInstalar->click();
+                EXPECT_EQ(caixas.Texts(), QStringList{});
+                EXPECT_EQ(lista->lbList->count(), 1);
+                lista->btnSelecionar->click();
+                return lista->result();
+            };
+            tela->btnCertificadoNFe->click();
+            Modal = nullptr;
+            EXPECT_EQ(tela->edCertificado->text(), QStringLiteral("EMPRESA TESTE LTDA:12345678000195"));
+            tela->edArquivoCa->clear();
+            QTest::keyClicks(tela->edArquivoCa, m_servidor.CaConfiavel());
+            TKxScriptedMessageSink caixas;
+            tela->BitBtn1->click();
+            EXPECT_EQ(caixas.Texts(), QStringList{});
+        });
+        EXPECT_EQ(Le(QStringLiteral("SELECT AMBIENTENFE FROM FATPREFERENCIA WHERE PK_PREFERENCIA = 1")),
+                  QStringLiteral("2"));
+    }
+
+    // The send screen the billing opens for the note: listed, sent; the
+    // return processed at once.
+    int EnvioNFe(QDialog* dialogo)
+    {
+        if (auto* envio = qobject_cast<TFrmEnviaNfeSped*>(dialogo)) {
+            ++m_envios;
+            m_servidor.Responde("nfeAutorizacaoLote", RetEnvi());
+            TKxScriptedMessageSink caixas;
+            caixas.DefaultAnswer = IDYES;
+            envio->Navega(2);
+            EXPECT_EQ(envio->gridNf->SelectedCount(), 1);
+            envio->Navega(2);
+            m_logEnvio = envio->Memo1->toPlainText();
+            m_caixasEnvio = caixas.Texts();
+            return 1;
+        }
+        if (auto* retorno = qobject_cast<TFrmRetornoNfeSped*>(dialogo)) {
+            ++m_retornos;
+            const QString chave = Le(QStringLiteral("SELECT ID_NFE FROM NFE WHERE PK_PEDIDONOTA = %1").arg(m_nota));
+            m_servidor.Responde("nfeRetAutorizacaoLote",
+                                nfeteste::RetConsReci(nfeteste::ProtNFe(chave, "100", "Autorizado o uso da NF-e",
+                                                                        "135260000054321")));
+            TKxScriptedMessageSink caixas;
+            caixas.DefaultAnswer = IDNO;
+            retorno->Navega(2);
+            retorno->Navega(2);
+            m_logRetorno = retorno->Memo1->toPlainText();
+            m_caixasRetorno = caixas.Texts();
+            return 1;
+        }
+        return -1;
+    }
+
     // The company of the fresh database gets its registrations and address.
     void DadosDaEmpresa()
     {
@@ -148,6 +278,68 @@ protected:
                   QStringLiteral("3"));
         FechaTelas();
         return chave;
+    }
+
+    // The billing wizard from the pending orders to the note issued (not
+    // sent to a printer). Answers the note's key.
+    qint64 Faturamento(qint64 pedido)
+    {
+        qint64 nota = 0;
+        const auto assistente = [&](TfrmFaturarPedidoSaida* tela) {
+            const auto pagina = [tela] { return tela->PageCaption(tela->Pages->currentWidget()); };
+            EXPECT_EQ(pagina(), QStringLiteral("Faturamento de Pedidos Pendentes"));
+            TKxScriptedMessageSink caixas;
+            caixas.DefaultAnswer = IDNO;
+            for (const char* seguinte : {"Selecione os Clientes", "Pedidos Pendentes", "Notas Geradas",
+                                         "Notas a Imprimir"}) {
+                tela->btnNext->click();
+                QApplication::processEvents();
+                EXPECT_EQ(pagina(), QString::fromUtf8(seguinte)) << caixas.Texts().join(QLatin1Char('|')).toStdString();
+                if (pagina() != QString::fromUtf8(seguinte))
+                    return;
+            }
+            EXPECT_EQ(tela->Handle()->ParaNota()->QtdNotas(), 1);
+            EXPECT_TRUE(tela->chkImprimirNotas->isChecked());
+            EXPECT_TRUE(tela->chkImprimirNotas->isEnabled());
+            nota = tela->Handle()->ParaNota()->Nota(0)->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+            m_nota = nota;
+            // An NF-e series: the note goes to the sending screen.
+            std::function<int(QDialog*)> anterior = Modal;
+            Modal = [this](QDialog* dialogo) { return EnvioNFe(dialogo); };
+            tela->btnNext->click();
+            QApplication::processEvents();
+            Modal = anterior;
+            EXPECT_EQ(pagina(), QStringLiteral("Processo Terminado"));
+            EXPECT_EQ(caixas.Texts(), QStringList{});
+        };
+        bool modal = false;
+        Modal = [&](QDialog* tela) {
+            auto* wizard = qobject_cast<TfrmFaturarPedidoSaida*>(tela);
+            if (!wizard)
+                return -1;
+            modal = true;
+            assistente(wizard);
+            return int(QDialog::Accepted);
+        };
+        QAction* acao = DM()->FindAction(QStringLiteral("actAtendimentoPedidoVenda"));
+        EXPECT_NE(acao, nullptr);
+        if (acao)
+            acao->trigger();
+        QApplication::processEvents();
+        Modal = nullptr;
+        if (!modal) {
+            TfrmFaturarPedidoSaida* tela = nullptr;
+            if (QMdiArea* area = KxMdiArea())
+                for (QMdiSubWindow* janela : area->subWindowList())
+                    if (auto* w = qobject_cast<TfrmFaturarPedidoSaida*>(janela->widget()))
+                        tela = w;
+            EXPECT_NE(tela, nullptr) << Caixas();
+            if (tela)
+                assistente(tela);
+        }
+        EXPECT_EQ(Le(QStringLiteral("SELECT FK_PEDIDOSAIDASTATUS FROM PEDIDOSAIDA WHERE PK_PEDIDONOTA = %1").arg(pedido)),
+                  QStringLiteral("5"));
+        return nota;
     }
 
     // The registers a sale of goods inside the state needs, each on its screen.
@@ -337,6 +529,20 @@ protected:
         FechaTelas();
     }
 
+    QTemporaryDir m_pasta{QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("estrada-XXXXXX"))};
+    kovateste::TSoapServidorTeste m_servidor{nfeteste::TCertificadoTeste::Instancia().CaPem()};
+    QByteArray m_xdgAntigo;
+    std::function<TNfeConfiguracaoWs()> m_configuracaoAntiga;
+    std::function<QString(QWidget*)> m_arquivoAntigo;
+    std::function<bool(QWidget*, QString*)> m_senhaAntiga;
+    qint64 m_nota = 0;
+    int m_envios = 0;
+    int m_retornos = 0;
+    QString m_logEnvio;
+    QString m_logRetorno;
+    QStringList m_caixasEnvio;
+    QStringList m_caixasRetorno;
+
     QString m_classeIcms;
     QString m_apropriacao;
     QString m_ncm;
@@ -347,6 +553,7 @@ TEST_F(EstradaTest, ANewInstallationSellsFromItsMenus)
 {
     Passo("empresa", [&] { DadosDaEmpresa(); });
     Passo("cadastros fiscais", [&] { CadastrosFiscais(); });
+    Passo("configuração da NF-e", [&] { ConfiguracaoNFe(); });
     Passo("produto", [&] { Produto(); });
     Passo("condição de pagamento", [&] { CondicaoPagamento(); });
     ASSERT_GT(m_condicao, 0);
@@ -356,6 +563,21 @@ TEST_F(EstradaTest, ANewInstallationSellsFromItsMenus)
     qint64 pedido = 0;
     Passo("pedido", [&] { pedido = Pedido(cliente); });
     ASSERT_GT(pedido, 0);
+    qint64 nota = 0;
+    Passo("faturamento", [&] { nota = Faturamento(pedido); });
+    ASSERT_GT(nota, 0);
+    EXPECT_EQ(m_envios, 1);
+    EXPECT_EQ(m_retornos, 1);
+    EXPECT_EQ(m_caixasEnvio, QStringList{QStringLiteral("Deseja processar o Retorno da NF-e ?")}) << m_logEnvio.toStdString();
+    EXPECT_EQ(m_caixasRetorno, QStringList{}) << m_logRetorno.toStdString();
+    EXPECT_EQ(Le(QStringLiteral("SELECT NUMPROTOCOLOREC FROM NFE WHERE PK_PEDIDONOTA = %1").arg(nota)),
+              QStringLiteral("135260000054321"));
+    EXPECT_EQ(Le(QStringLiteral("SELECT N.FK_NOTASAIDASTATUS, PN.NUMERO, COUNT(I.PK_ITEMPEDIDONOTA), MIN(I.FK_CFOP) "
+                                "FROM NOTASAIDA N JOIN PEDIDONOTA PN ON PN.PK_PEDIDONOTA = N.PK_PEDIDONOTA "
+                                "JOIN ITEMPEDIDONOTA I ON I.FK_PEDIDONOTA = N.PK_PEDIDONOTA "
+                                "WHERE N.PK_PEDIDONOTA = %1 GROUP BY 1, 2")
+                     .arg(nota)),
+              QStringLiteral("2|000001|2|5102"));
 }
 
 } // namespace
