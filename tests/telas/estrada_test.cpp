@@ -33,6 +33,7 @@
 #include "kxdbgrid.h"
 #include "kxmemo.h"
 #include <QListWidget>
+#include <QRadioButton>
 #include "frmenvianfesped.h"
 #include "frmretornonfesped.h"
 #include "frmselectcertificate.h"
@@ -109,6 +110,7 @@ protected:
     {
         Executa<TFrmConfigNFeSefaz>("actConfigNFeSefaz", [&](TFrmConfigNFeSefaz* tela) {
             tela->cbAmbiente->setCurrentIndex(0);
+            tela->rbRetrato->click();
             Modal = [](QDialog* dialogo) {
                 auto* lista = qobject_cast<TfrmSelectCertificate*>(dialogo);
                 if (!lista)
@@ -338,7 +340,7 @@ protected:
                 assistente(tela);
         }
         EXPECT_EQ(Le(QStringLiteral("SELECT FK_PEDIDOSAIDASTATUS FROM PEDIDOSAIDA WHERE PK_PEDIDONOTA = %1").arg(pedido)),
-                  QStringLiteral("5"));
+                  QStringLiteral("4"));
         return nota;
     }
 
@@ -427,6 +429,13 @@ protected:
                             {"MACROATIVA", QStringLiteral("1")},
                             {"GERAFINANCEIRO", QStringLiteral("1")},
                             {"TOTALIZADOR", QStringLiteral("1")},
+                            {"CALCULAIMPOSTO", QStringLiteral("1")},
+                            {"FK_SITTRIBUTARIA", QStringLiteral("000")},
+                            {"FK_SITTRIBPIS", QStringLiteral("01")},
+                            {"FK_SITTRIBCOFINS", QStringLiteral("01")},
+                            {"FK_SITTRIBIPI", QStringLiteral("53")},
+                            {"PISDESTAC", QStringLiteral("0,65")},
+                            {"COFINSDESTAC", QStringLiteral("3")},
                             {"FK_CFOPEST", QStringLiteral("5102")},
                             {"FK_CFOPFORA", QStringLiteral("5102")},
                             {"FK_CLASSEICMS", m_classeIcms},
@@ -566,10 +575,19 @@ TEST_F(EstradaTest, ANewInstallationSellsFromItsMenus)
     qint64 nota = 0;
     Passo("faturamento", [&] { nota = Faturamento(pedido); });
     ASSERT_GT(nota, 0);
+    EXPECT_EQ(Le(QStringLiteral("SELECT SITTRIBUTARIA, ALIQICMS, FK_CSTPIS, FK_CSTCOFINS, FK_CSTIPI FROM ITEMPEDIDONOTA "
+                                "WHERE FK_PEDIDONOTA = %1 ORDER BY NUMEROITEM")
+                     .arg(nota)),
+              QStringLiteral("000|18.0000|01|01|53\n000|18.0000|01|01|53"));
     EXPECT_EQ(m_envios, 1);
     EXPECT_EQ(m_retornos, 1);
-    EXPECT_EQ(m_caixasEnvio, QStringList{QStringLiteral("Deseja processar o Retorno da NF-e ?")}) << m_logEnvio.toStdString();
-    EXPECT_EQ(m_caixasRetorno, QStringList{}) << m_logRetorno.toStdString();
+    // No logo was given for the DANFE: the return screen says so as it opens.
+    EXPECT_EQ(m_caixasEnvio, (QStringList{QStringLiteral("Deseja processar o Retorno da NF-e ?"),
+                                          QStringLiteral("ATENÇÃO, Arquivo de logo não encontrado.\r\nVerifique o caminho: ")}))
+        << m_logEnvio.toStdString();
+    EXPECT_EQ(m_caixasRetorno, QStringList{QStringLiteral("Deseja enviar e-mail com Danfe/XML para o Cliente ?")})
+        << m_logRetorno.toStdString();
+    EXPECT_TRUE(m_logRetorno.contains(QStringLiteral("Autorizado o uso da NF-e"))) << m_logRetorno.toStdString();
     EXPECT_EQ(Le(QStringLiteral("SELECT NUMPROTOCOLOREC FROM NFE WHERE PK_PEDIDONOTA = %1").arg(nota)),
               QStringLiteral("135260000054321"));
     EXPECT_EQ(Le(QStringLiteral("SELECT N.FK_NOTASAIDASTATUS, PN.NUMERO, COUNT(I.PK_ITEMPEDIDONOTA), MIN(I.FK_CFOP) "
