@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include "frmenvianfesped.h"
+#include "frmimprimedanfe.h"
 #include "frmretornonfesped.h"
 #include "frmselectcertificate.h"
 #include "nfeentrada.h"
@@ -344,6 +345,33 @@ protected:
         return nota;
     }
 
+    // "Impressão de DANFE": the day's authorised notes listed, all ticked,
+    // "Salvar PDF" into a folder. Answers the PDF's path.
+    QString Danfe()
+    {
+        const QString pasta = m_pasta.filePath(QStringLiteral("danfe"));
+        QDir().mkpath(pasta);
+        const auto escolhe = TNfeTelasSefaz::EscolhePasta;
+        TNfeTelasSefaz::EscolhePasta = [pasta](QWidget*, const QString&) { return pasta; };
+        Executa<TFrmImprimeDanfe>("actImprimeDanfe", [&](TFrmImprimeDanfe* tela) {
+            TKxScriptedMessageSink caixas;
+            caixas.DefaultAnswer = IDNO;
+            tela->show();
+            tela->btnNext->click();
+            QApplication::processEvents();
+            EXPECT_EQ(tela->Lista()->RecordCount(), 1);
+            tela->BtnTodas->click();
+            EXPECT_EQ(tela->gridNf->SelectedCount(), 1);
+            tela->SpeedButton3->click();
+            EXPECT_EQ(caixas.Texts(), QStringList{QStringLiteral("Deseja abrir a pasta dos arquvios salvos ??")});
+            tela->reject();
+        });
+        TNfeTelasSefaz::EscolhePasta = escolhe;
+        const QStringList pdfs = QDir(pasta).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        EXPECT_EQ(pdfs, QStringList{QStringLiteral("NFe000001.pdf")});
+        return pdfs.isEmpty() ? QString() : QDir(pasta).filePath(pdfs.first());
+    }
+
     // The registers a sale of goods inside the state needs, each on its screen.
     void CadastrosFiscais()
     {
@@ -596,6 +624,12 @@ TEST_F(EstradaTest, ANewInstallationSellsFromItsMenus)
                                 "WHERE N.PK_PEDIDONOTA = %1 GROUP BY 1, 2")
                      .arg(nota)),
               QStringLiteral("2|000001|2|5102"));
+
+    QString pdf;
+    Passo("DANFE", [&] { pdf = Danfe(); });
+    QFile arquivo(pdf);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << pdf.toStdString();
+    EXPECT_TRUE(arquivo.read(5) == "%PDF-");
 }
 
 } // namespace
