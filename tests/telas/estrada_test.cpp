@@ -7,6 +7,10 @@
 
 #include "frmclassfiscal.h"
 #include "manapropfinan.h"
+#include "mancrec.h"
+#include "mancrecacoes.h"
+#include "mancrecdocbaixa.h"
+#include "mancrecdocbaixacons.h"
 #include "manclasseicms.h"
 #include "manclifor.h"
 #include "mancliforendereco.h"
@@ -372,6 +376,83 @@ protected:
         return pdfs.isEmpty() ? QString() : QDir(pasta).filePath(pdfs.first());
     }
 
+    // The note's titles on the search page of the receivables screen, by
+    // document, value and balance.
+    QStringList TitulosListados(TmanCRec* tela)
+    {
+        QStringList titulos;
+        TLookUpForm* lista = tela->LookUpForm;
+        if (!lista->Form())
+            return {QStringLiteral("<sem pesquisa>")};
+        // "Pesquisar" with nothing typed lists every title of the statuses ticked.
+        lista->Form()->Edit1->clear();
+        lista->Form()->Button1->click();
+        TKxDataSet* q = lista->Form()->Query;
+        for (q->First(); !q->Eof(); q->Next())
+            titulos << q->FieldByName(QStringLiteral("Documento"))->AsString().trimmed() + QLatin1Char('|')
+                           + q->FieldByName(QStringLiteral("Valor Parcela"))->AsString() + QLatin1Char('|')
+                           + q->FieldByName(QStringLiteral("Saldo a Receber"))->AsString();
+        return titulos;
+    }
+
+    // The first title received in cash from its data page, then the receipt
+    // reversed from the title's list of receipts.
+    void RecebeEEstorna()
+    {
+        auto* tela = Abre<TmanCRec>("actFinRecTitulos");
+        ASSERT_NE(tela, nullptr);
+        EXPECT_EQ(TitulosListados(tela), (QStringList{QStringLiteral("000001/01|38.7500|38.7500"),
+                                                      QStringLiteral("000001/02|38.7500|38.7500")}));
+        TKxDataSet* q = tela->LookUpForm->Form()->Query;
+        q->First();
+        const qint64 titulo = q->FieldByName(QStringLiteral("ID"))->AsLargeInt();
+        ASSERT_TRUE(Escolhe(tela, tela->LookUpForm, "ID", titulo)) << Caixas();
+        ASSERT_EQ(tela->qCRec->FieldByName(QStringLiteral("PK_CREC"))->AsLargeInt(), titulo);
+        QStringList caixasBaixa;
+        Modal = [&](QDialog* dialogo) {
+            auto* baixa = qobject_cast<TmanCRecDocBaixa*>(dialogo);
+            if (!baixa)
+                return -1;
+            baixa->show();
+            Preenche(baixa, baixa->Baixa(), {{"FK_TIPODOC", QStringLiteral("40")}});
+            TKxScriptedMessageSink caixas;
+            caixas.DefaultAnswer = IDYES;
+            baixa->btnBaixaLiquid->click();
+            caixasBaixa = caixas.Texts();
+            return baixa->Baixou() ? 1 : 0;
+        };
+        {
+            TKxScriptedMessageSink caixas;
+            caixas.DefaultAnswer = IDYES;
+            EXPECT_TRUE(tela->PodeBaixar()) << Caixas();
+            EXPECT_EQ(tela->edtSaldoReceber->text(), QStringLiteral("38,75"));
+            EXPECT_TRUE(tela->Acoes->btnBaixaTitulo->isEnabled());
+            tela->Acoes->btnBaixaTitulo->click();
+            EXPECT_EQ(caixas.Texts(), QStringList{});
+        }
+        Modal = nullptr;
+        EXPECT_EQ(caixasBaixa, (QStringList{QStringLiteral("Confirma Baixa \"Total\"?"),
+                                            QStringLiteral("Baixa   Realizada c/ Sucesso !")}));
+        EXPECT_EQ(Le(QStringLiteral("SELECT CAST(VALORBRUTORECEBIDO AS NUMERIC(18,2)), FK_SITUACAO FROM FINCREC "
+                                    "WHERE PK_CREC = %1")
+                         .arg(titulo)),
+                  QStringLiteral("38.75|10"));
+        EXPECT_EQ(TitulosListados(tela).size(), 1) << "a title received leaves the open ones";
+
+        ASSERT_EQ(tela->fraBaixas->qCRecDocBaixa->RecordCount(), 1);
+        {
+            TKxScriptedMessageSink caixas;
+            caixas.DefaultAnswer = IDYES;
+            tela->fraBaixas->btnCancelarLanctoBaixa->click();
+            EXPECT_EQ(caixas.Texts().value(0), QStringLiteral("Confirma o \"Cancelamento da Baixa do documento\" ?"));
+        }
+        EXPECT_EQ(Le(QStringLiteral("SELECT CAST(COALESCE(VALORBRUTORECEBIDO, 0) AS NUMERIC(18,2)), FK_SITUACAO "
+                                    "FROM FINCREC WHERE PK_CREC = %1")
+                         .arg(titulo)),
+                  QStringLiteral("0.00|1"));
+        EXPECT_EQ(TitulosListados(tela).size(), 2);
+    }
+
     // The registers a sale of goods inside the state needs, each on its screen.
     void CadastrosFiscais()
     {
@@ -402,10 +483,11 @@ protected:
         Passo("TManNaturezaOperacao", [&] {
             auto* tela = Abre<TManNaturezaOperacao>("ACTCOMTABFISNATOPE");
             ASSERT_NE(tela, nullptr);
-            EXPECT_EQ(Novo(tela, tela->qFatCFOP,
-                           {{"PK_CFOP", QStringLiteral("5102")},
-                            {"DESCRICAO", QStringLiteral("VENDA DE MERCADORIA ADQUIRIDA")}}),
-                      QString());
+            for (const char* cfop : {"5102", "6102"})
+                EXPECT_EQ(Novo(tela, tela->qFatCFOP,
+                               {{"PK_CFOP", QString::fromLatin1(cfop)},
+                                {"DESCRICAO", QStringLiteral("VENDA DE MERCADORIA ADQUIRIDA")}}),
+                          QString());
             FechaTelas();
         });
         Passo("TManClasseIcms", [&] {
@@ -465,7 +547,7 @@ protected:
                             {"PISDESTAC", QStringLiteral("0,65")},
                             {"COFINSDESTAC", QStringLiteral("3")},
                             {"FK_CFOPEST", QStringLiteral("5102")},
-                            {"FK_CFOPFORA", QStringLiteral("5102")},
+                            {"FK_CFOPFORA", QStringLiteral("6102")},
                             {"FK_CLASSEICMS", m_classeIcms},
                             {"FK_APROPFINAN", m_apropriacao}}),
                       QString());
@@ -630,6 +712,8 @@ TEST_F(EstradaTest, ANewInstallationSellsFromItsMenus)
     QFile arquivo(pdf);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << pdf.toStdString();
     EXPECT_TRUE(arquivo.read(5) == "%PDF-");
+
+    Passo("títulos a receber", [&] { RecebeEEstorna(); });
 }
 
 } // namespace
