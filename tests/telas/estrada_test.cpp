@@ -40,6 +40,11 @@
 #include <QRadioButton>
 #include "frmenvianfesped.h"
 #include "frmimprimedanfe.h"
+#include "frmnotasaida.h"
+#include "frmnotasaidaacoes.h"
+#include "kxedit.h"
+#include "kxinputboxtext.h"
+#include <QTimer>
 #include "frmretornonfesped.h"
 #include "frmselectcertificate.h"
 #include "nfeentrada.h"
@@ -82,12 +87,10 @@ protected:
             texto += QByteArray(servico) + "=" + m_servidor.Url("ws/" + QString::fromLatin1(servico)).toUtf8() + "\n";
         arquivo.write(texto);
         arquivo.close();
-        m_configuracaoAntiga = TNfeTelasSefaz::Configuracao;
-        TNfeTelasSefaz::Configuracao = [servidores] {
-            TNfeConfiguracaoWs configuracao = TNfeWebService::ConfiguracaoDaSessao();
+        m_ajusteAntigo = TNfeWebService::AjusteSessao;
+        TNfeWebService::AjusteSessao = [servidores](TNfeConfiguracaoWs& configuracao) {
             configuracao.ArquivoServidores = servidores;
             configuracao.SegundosTotal = 20;
-            return configuracao;
         };
         m_arquivoAntigo = TfrmSelectCertificate::EscolheArquivo;
         m_senhaAntiga = TfrmSelectCertificate::PedeSenha;
@@ -99,7 +102,7 @@ protected:
     }
     void TearDown() override
     {
-        TNfeTelasSefaz::Configuracao = m_configuracaoAntiga;
+        TNfeWebService::AjusteSessao = m_ajusteAntigo;
         TfrmSelectCertificate::EscolheArquivo = m_arquivoAntigo;
         TfrmSelectCertificate::PedeSenha = m_senhaAntiga;
         if (m_xdgAntigo.isEmpty())
@@ -453,6 +456,46 @@ protected:
         EXPECT_EQ(TitulosListados(tela).size(), 2);
     }
 
+    // The note opened on the outgoing notes' screen, its NF-e cancelled at the
+    // authority ("Cancelar NF-e") with the reason typed into the box it asks.
+    void CancelaNota(qint64 nota)
+    {
+        auto* tela = Abre<TfrmNotaSaida>("actNotaSaida");
+        ASSERT_NE(tela, nullptr);
+        tela->LookUpForm->ValorSelecionado = QString::number(nota);
+        tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+        ASSERT_NE(tela->Nota(), nullptr);
+        ASSERT_EQ(tela->Nota()->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota), nota);
+        const QString chave = Le(QStringLiteral("SELECT ID_NFE FROM NFE WHERE PK_PEDIDONOTA = %1").arg(nota));
+        m_servidor.Responde(
+            "nfeRecepcaoEvento",
+            nfeteste::Ret("retEnvEvento",
+                          "<idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao>"
+                          "<cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>"
+                          "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>"
+                          "<cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
+                          "<chNFe>" + chave.toLatin1() + "</chNFe><tpEvento>110111</tpEvento>"
+                          "<xEvento>Cancelamento registrado</xEvento><nSeqEvento>1</nSeqEvento>"
+                          "<dhRegEvento>2026-12-16T10:00:06-03:00</dhRegEvento><nProt>135260000099999</nProt>"
+                          "</infEvento></retEvento>",
+                          "1.00"));
+        // The reason box runs its own loop: it is answered from inside it.
+        QString caixaMotivo;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* janela : QApplication::topLevelWidgets())
+                if (auto* caixa = qobject_cast<TKxInputBoxText*>(janela)) {
+                    caixaMotivo = caixa->windowTitle();
+                    QTest::keyClicks(caixa->Valor, QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+                    caixa->btnOk->click();
+                }
+        });
+        QAction* cancelar = tela->Acoes()->actCancelaNfeSped;
+        EXPECT_TRUE(cancelar->isVisible());
+        EXPECT_EQ(Clica(cancelar), QStringList{QStringLiteral("Deseja Cancelar a nota?")});
+        EXPECT_EQ(caixaMotivo, QStringLiteral("Cancelamento de NF-e"));
+        EXPECT_EQ(m_servidor.Pedidos("nfeRecepcaoEvento"), 1);
+    }
+
     // The registers a sale of goods inside the state needs, each on its screen.
     void CadastrosFiscais()
     {
@@ -651,7 +694,7 @@ protected:
     QTemporaryDir m_pasta{QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("estrada-XXXXXX"))};
     kovateste::TSoapServidorTeste m_servidor{nfeteste::TCertificadoTeste::Instancia().CaPem()};
     QByteArray m_xdgAntigo;
-    std::function<TNfeConfiguracaoWs()> m_configuracaoAntiga;
+    std::function<void(TNfeConfiguracaoWs&)> m_ajusteAntigo;
     std::function<QString(QWidget*)> m_arquivoAntigo;
     std::function<bool(QWidget*, QString*)> m_senhaAntiga;
     qint64 m_nota = 0;
@@ -714,6 +757,20 @@ TEST_F(EstradaTest, ANewInstallationSellsFromItsMenus)
     EXPECT_TRUE(arquivo.read(5) == "%PDF-");
 
     Passo("títulos a receber", [&] { RecebeEEstorna(); });
+
+    // Sold below zero: the note took the five units out of the place.
+    const QString saldo = QStringLiteral("SELECT CAST(COALESCE(SUM(QUANTENTRADA), 0) - COALESCE(SUM(QUANTSAIDA), 0) "
+                                         "AS NUMERIC(18,2)) FROM FATMOVESTOQUE WHERE FK_PRODUTO = 'CAD01'");
+    EXPECT_EQ(Le(saldo), QStringLiteral("-5.00"));
+    Passo("cancelamento", [&] { CancelaNota(nota); });
+    EXPECT_EQ(Le(QStringLiteral("SELECT N.FK_NOTASAIDASTATUS, F.PROTOCOLOCANCELAMENTO FROM NOTASAIDA N "
+                                "JOIN NFE F ON F.PK_PEDIDONOTA = N.PK_PEDIDONOTA WHERE N.PK_PEDIDONOTA = %1")
+                     .arg(nota)),
+              QStringLiteral("4|135260000099999"));
+    // Stock and titles restored.
+    EXPECT_EQ(Le(saldo), QStringLiteral("0.00"));
+    EXPECT_EQ(Le(QStringLiteral("SELECT COUNT(*) FROM FINCREC WHERE FK_ORIGEMDOCID = %1 AND FK_SITUACAO <> 3").arg(nota)),
+              QStringLiteral("0"));
 }
 
 } // namespace
