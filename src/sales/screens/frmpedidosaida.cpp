@@ -625,7 +625,10 @@ void TfrmPedidoSaida::ToolNavigator1AfterManagerRec(int operation, bool erroTran
                 if (Hooks.BuscaVendedor && Hooks.BuscaVendedor(vendedor) && vendedor > 0)
                     m_pedido->SetFieldAsInteger(TPedidoNota::fk_vendedororcamento, vendedor);
             }
-            if (m_modo == TModoPedidoSaida::OrcamentoAvancado)
+            // The item starts at once only where the preferences gave a client
+            // with a delivery address: an item cannot be priced without one.
+            if (m_modo == TModoPedidoSaida::OrcamentoAvancado
+                && m_pedido->GetFieldAsInteger(TPedidoSaida::fk_endEntrega) > 0)
                 fraItens->ToolNavigator->ButtonClick(nbNovo);
         } else if (pref->GetFieldAsInteger(TPrefComercial::Fk_OperNotaSaida) > 0) {
             m_pedido->SetFieldAsInteger(TPedidoNota::fk_operNota, pref->GetFieldAsInteger(TPrefComercial::Fk_OperNotaSaida));
