@@ -491,7 +491,9 @@ protected:
         });
         QAction* cancelar = tela->Acoes()->actCancelaNfeSped;
         EXPECT_TRUE(cancelar->isVisible());
-        EXPECT_EQ(Clica(cancelar), QStringList{QStringLiteral("Deseja Cancelar a nota?")});
+        EXPECT_EQ(Clica(cancelar, {IDYES, IDNO}),
+                  (QStringList{QStringLiteral("Deseja Cancelar a nota?"),
+                               QStringLiteral("NF-e Cancelada com sucesso.\r\nDeseja consulta-la na SEFAZ ?")}));
         EXPECT_EQ(caixaMotivo, QStringLiteral("Cancelamento de NF-e"));
         EXPECT_EQ(m_servidor.Pedidos("nfeRecepcaoEvento"), 1);
     }
@@ -734,9 +736,7 @@ TEST_F(EstradaTest, ANewInstallationSellsFromItsMenus)
               QStringLiteral("000|18.0000|01|01|53\n000|18.0000|01|01|53"));
     EXPECT_EQ(m_envios, 1);
     EXPECT_EQ(m_retornos, 1);
-    // No logo was given for the DANFE: the return screen says so as it opens.
-    EXPECT_EQ(m_caixasEnvio, (QStringList{QStringLiteral("Deseja processar o Retorno da NF-e ?"),
-                                          QStringLiteral("ATENÇÃO, Arquivo de logo não encontrado.\r\nVerifique o caminho: ")}))
+    EXPECT_EQ(m_caixasEnvio, QStringList{QStringLiteral("Deseja processar o Retorno da NF-e ?")})
         << m_logEnvio.toStdString();
     EXPECT_EQ(m_caixasRetorno, QStringList{QStringLiteral("Deseja enviar e-mail com Danfe/XML para o Cliente ?")})
         << m_logRetorno.toStdString();
