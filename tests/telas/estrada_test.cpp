@@ -44,6 +44,7 @@
 #include "frmnotasaidaacoes.h"
 #include "kxedit.h"
 #include "kxinputboxtext.h"
+#include "poppler.h"
 #include <QTimer>
 #include "frmretornonfesped.h"
 #include "frmselectcertificate.h"
@@ -755,6 +756,9 @@ TEST_F(EstradaTest, ANewInstallationSellsFromItsMenus)
     QFile arquivo(pdf);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << pdf.toStdString();
     EXPECT_TRUE(arquivo.read(5) == "%PDF-");
+    const QString danfe = Poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const char* texto : {"CLIENTE MODELO LTDA", "CADERNO UNIVERSITARIO 200 FOLHAS", "135260000054321"})
+        EXPECT_TRUE(danfe.contains(QString::fromLatin1(texto))) << texto << "\n" << danfe.toStdString();
 
     Passo("títulos a receber", [&] { RecebeEEstorna(); });
 
