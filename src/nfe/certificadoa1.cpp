@@ -118,15 +118,22 @@ void TCertificadoA1::Carrega(const QByteArray& pkcs12, const QString& senha)
         throw EKxError(QStringLiteral("-O arquivo informado não é um certificado A1 (PKCS#12)."));
     }
     QByteArray senhaUtf8 = senha.toUtf8();
+    // The file's MAC tells a wrong password from a damaged file; an empty
+    // password may have been written as none at all.
+    const bool senhaConfere = !PKCS12_mac_present(arquivo)
+                              || PKCS12_verify_mac(arquivo, senhaUtf8.constData(), int(senhaUtf8.size())) == 1
+                              || (senhaUtf8.isEmpty() && PKCS12_verify_mac(arquivo, nullptr, 0) == 1);
     STACK_OF(X509)* cadeia = nullptr;
-    const int aberto = PKCS12_parse(arquivo, senhaUtf8.constData(), &m_chave, &m_certificado, &cadeia);
+    const int aberto =
+        senhaConfere ? PKCS12_parse(arquivo, senhaUtf8.constData(), &m_chave, &m_certificado, &cadeia) : 0;
     OPENSSL_cleanse(senhaUtf8.data(), size_t(senhaUtf8.size()));
     PKCS12_free(arquivo);
     sk_X509_pop_free(cadeia, X509_free);
     if (aberto != 1) {
         ERR_clear_error();
         Libera();
-        throw EKxError(QStringLiteral("-Senha do certificado incorreta ou arquivo danificado."));
+        throw EKxError(senhaConfere ? QStringLiteral("-O arquivo do certificado está danificado e não pôde ser aberto.")
+                                    : QStringLiteral("-Senha do certificado incorreta."));
     }
     if (!m_chave || !m_certificado) {
         Libera();

@@ -1,8 +1,20 @@
 #include "nfeconfiguracao.h"
 
+#include "cooperador.h"
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxsql.h"
+
+bool TNfeConfiguracao::Homologacao(const QString& ambienteNFe)
+{
+    return ambienteNFe.trimmed() != QLatin1String("1");
+}
+
+QString TNfeConfiguracao::RotuloAmbiente(const QString& ambienteNFe)
+{
+    return Homologacao(ambienteNFe) ? QStringLiteral("Voce está utilizando o Ambiente de HOMOLOGAÇÃO")
+                                    : QStringLiteral("Voce está utilizando o Ambiente de PRODUÇÃO");
+}
 
 TNfeConfiguracao TNfeConfiguracao::Carrega(int pkPreferencia)
 {
@@ -60,6 +72,14 @@ void TNfeConfiguracao::Grava(int pkPreferencia) const
     }
     auto valor = [](const QString& texto) { return texto.isEmpty() ? QVariant() : QVariant(texto); };
     TKxTransacao transacao;
+    if (!Homologacao(AmbienteNFe)) {
+        const QVector<kxsql::TRow> atual = kxsql::Select(
+            GetDefaultConnection(), QStringLiteral("SELECT AMBIENTENFE FROM FATPREFERENCIA WHERE PK_PREFERENCIA = :PK"),
+            {{QStringLiteral("PK"), pkPreferencia}});
+        const bool jaEmProducao = !atual.isEmpty() && !Homologacao(kxsql::Text(atual.first()[0]));
+        if (!jaEmProducao && !GetCooperador()->IsAdmin())
+            throw EKxError(QStringLiteral("-Somente um administrador pode passar a NF-e para o Ambiente de PRODUÇÃO."));
+    }
     kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("UPDATE FATPREFERENCIA SET AMBIENTENFE = :AMB, TIPODANFE = :TIPO, PATHLOGODANFE = :LOGO, "
                                "MSGEMAILNFE = :MSG, ASSUNTONFE = :ASSUNTO, COPIAREMAILDANFE = :COPIA, VERSAONFE = :VERSAO, "
@@ -80,6 +100,20 @@ void TNfeConfiguracao::Grava(int pkPreferencia) const
     kxsql::Exec(GetDefaultConnection(), QStringLiteral("UPDATE CONFIGGERAL SET ARQUIVOCANFE = :CA"),
                 {{QStringLiteral("CA"), valor(ArquivoCaNFe.trimmed())}});
     transacao.Commit();
+}
+
+TRepositorioCertificados::TInfo TNfeConfiguracao::InstalaCertificadoNFe(int pkPreferencia, const QString& arquivoPfx,
+                                                                        const QString& senha,
+                                                                        TRepositorioCertificados repositorio)
+{
+    Carrega(pkPreferencia);  // a company without preferences is refused before anything is copied
+    const TRepositorioCertificados::TInfo info = repositorio.Instala(arquivoPfx, senha);
+    TKxTransacao transacao;
+    kxsql::Exec(GetDefaultConnection(),
+                QStringLiteral("UPDATE FATPREFERENCIA SET CERTIFICADONFE = :CERT WHERE PK_PREFERENCIA = :PK_PREFERENCIA"),
+                {{QStringLiteral("CERT"), info.Nome}, {QStringLiteral("PK_PREFERENCIA"), pkPreferencia}});
+    transacao.Commit();
+    return info;
 }
 
 void TNfeConfiguracao::LiberaSemaforoEnvio()

@@ -2,6 +2,7 @@
 
 #include "nfechaveacesso.h"
 #include "nfedocumento.h"
+#include "nfeconfiguracao.h"
 #include "nfespeddao.h"
 
 #include "config.h"
@@ -90,7 +91,7 @@ void TNfeSpedHandle::MontaIdentificacao(TNfeDocumento& doc)
     campo("tpImp_B21", preferencias->GetFieldAsString(TPrefComercial::TipoDanfe).trimmed());
     campo("tpEmis_B22", TipoEmissao);
     campo("cDV_B23", chave.DigitoVerificador());
-    campo("tpAmb_B24", preferencias->GetFieldAsString(TPrefComercial::AmbienteNFe).trimmed() == QLatin1String("2")
+    campo("tpAmb_B24", TNfeConfiguracao::Homologacao(preferencias->GetFieldAsString(TPrefComercial::AmbienteNFe))
                            ? QStringLiteral("2")
                            : QStringLiteral("1"));
     campo("finNFe_B25", QStringLiteral("1"));

@@ -1,6 +1,7 @@
 #include "nfespedhandle.h"
 
 #include "nfedocumento.h"
+#include "nfeconfiguracao.h"
 #include "nfespeddao.h"
 
 #include "empresa.h"
@@ -62,7 +63,7 @@ void TNfeSpedHandle::MontaComplemento(TNfeDocumento& doc)
     TNfeVisao naturezas = Le(TNfeSpedDao::SqlNaturezas(m_pkNota));
     const bool versao40 = nfeespeciais::Preferencia(TPrefComercial::VersaoNFe) == QLatin1String("vm40");
     const bool partilha = QDate::currentDate().year() > 2015 ||
-                          nfeespeciais::Preferencia(TPrefComercial::AmbienteNFe) == QLatin1String("2");
+                          TNfeConfiguracao::Homologacao(nfeespeciais::Preferencia(TPrefComercial::AmbienteNFe));
     for (int i = 0; i < naturezas.Linhas(); ++i) {
         naturezas.Posiciona(i);
         const TNfeVisao x =

@@ -22,7 +22,7 @@ TNfeConfiguracaoWs TNfeWebService::ConfiguracaoDaSessao()
     const TNfeConfiguracao nfe = TNfeConfiguracao::Carrega(empresa->GetFieldAsInteger(TEmpresa::Fk_Preferencia));
     TNfeConfiguracaoWs configuracao;
     configuracao.Uf = empresa->GetFieldAsString(TEmpresa::fk_uf);
-    configuracao.Homologacao = nfe.AmbienteNFe.trimmed() == QLatin1String("2");
+    configuracao.Homologacao = TNfeConfiguracao::Homologacao(nfe.AmbienteNFe);
     configuracao.ArquivoCa = sessao->GetConfig()->GetValue(QStringLiteral("ArquivoCaNFe")).toString().trimmed();
     configuracao.PastaXml = TRepositorioXmlHandle::PastaXmlNFe();
     if (AjusteSessao)

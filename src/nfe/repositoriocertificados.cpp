@@ -73,7 +73,8 @@ QString TRepositorioCertificados::SenhaGuardada(const QString& serie) const
     return senha.value_or(QString());
 }
 
-TRepositorioCertificados::TInfo TRepositorioCertificados::Instala(const QString& arquivoPfx, const QString& senha)
+TRepositorioCertificados::TInfo TRepositorioCertificados::Instala(const QString& arquivoPfx, const QString& senha,
+                                                                  const QDateTime& agora)
 {
     QFile origem(arquivoPfx);
     if (!origem.open(QIODevice::ReadOnly))
@@ -83,6 +84,9 @@ TRepositorioCertificados::TInfo TRepositorioCertificados::Instala(const QString&
     certificado.Carrega(pkcs12, senha);  // a wrong password stops here, before anything is copied
 
     TInfo info{certificado.Titular(), certificado.Cnpj(), certificado.Serie(), certificado.ValidoDe(), certificado.ValidoAte()};
+    if (!info.ValidoAte.isValid() || info.ValidoAte < agora)
+        throw EKxError(QStringLiteral("-O certificado \"%1\" venceu em %2 e não pode ser instalado.")
+                           .arg(info.Nome, info.ValidoAte.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"))));
     if (!repositoriocertificados::SerieValida(info.Serie))
         throw EKxError(QStringLiteral("-O certificado não tem um número de série válido."));
     PreparaPasta();

@@ -30,10 +30,13 @@ public:
     QString Pasta() const { return m_pasta; }
     static QString PastaPadrao();
 
-    // Opens the file with the password (a wrong one is refused and nothing is
-    // copied), then keeps both in the store; a certificate already there is
-    // replaced. Answers what was installed.
-    TInfo Instala(const QString& arquivoPfx, const QString& senha);
+    // Imports an A1 file (.pfx/.p12): opens it with the password, then keeps
+    // both in the store, where the NF-e signing looks for them; a certificate
+    // already there is replaced. A wrong password, a file that is no PKCS#12,
+    // one without the private key or a certificate already expired at `agora`
+    // is refused and nothing is copied. Answers what was installed.
+    TInfo Instala(const QString& arquivoPfx, const QString& senha,
+                  const QDateTime& agora = QDateTime::currentDateTimeUtc());
     // The certificates of the store, by holder's name; one that cannot be
     // opened any more (file damaged) is left out.
     QVector<TInfo> Lista() const;

@@ -428,6 +428,11 @@ TEST(NfeWebServiceSessao, ConfiguracaoDaEmpresaDaSessao)
     configuracao = TNfeWebService::ConfiguracaoDaSessao();
     EXPECT_FALSE(configuracao.Homologacao);
     EXPECT_TRUE(configuracao.ArquivoCa.isEmpty());
+    // A company without the setting is sent to homologation, never to production.
+    banco.Execute({QStringLiteral("Update FatPreferencia Set AmbienteNFe = null Where Pk_Preferencia = %1").arg(preferencia)});
+    EXPECT_TRUE(TNfeWebService::ConfiguracaoDaSessao().Homologacao);
+    banco.Execute({QStringLiteral("Update FatPreferencia Set AmbienteNFe = '1' Where Pk_Preferencia = %1").arg(preferencia)});
+    configuracao = TNfeWebService::ConfiguracaoDaSessao();
     configuracao.Uf = QStringLiteral("SP");
     TNfeWebService servico(A1(), configuracao);
     EXPECT_TRUE(MensagemDe([&] { servico.StatusServico(); }).contains("autoridades certificadoras"));

@@ -11,8 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,53 @@ int Modo(const QString& caminho)
         return -1;
     return int(info.st_mode & 0777);
 }
+
+// Files the store must refuse or read differently from the good test
+// certificate, made with the openssl command once per test process.
+class TArquivosCertificado {
+public:
+    static constexpr const char* CnpjDoNome = "98765432000110";
+
+    static const TArquivosCertificado& Instancia()
+    {
+        static TArquivosCertificado instancia;
+        return instancia;
+    }
+
+    QString SemChave() const { return m_pasta.filePath("sem-chave.p12"); }
+    QString SemCampoCnpj() const { return m_pasta.filePath("sem-campo-cnpj.pfx"); }
+    QString Pem() const { return TCertificadoTeste::Instancia().CertificadoPem(); }
+    QString Lixo() const { return m_pasta.filePath("lixo.pfx"); }
+
+private:
+    TArquivosCertificado() : m_pasta(QDir(TKxTestDatabase::WorkDir()).filePath("certificados-recusados-XXXXXX"))
+    {
+        const TCertificadoTeste& teste = TCertificadoTeste::Instancia();
+        const QString p = m_pasta.path() + '/';
+        const QString senha = QStringLiteral("pass:") + TCertificadoTeste::Senha;
+        const QList<QStringList> passos = {
+            // Only the certificate, without its private key.
+            {"pkcs12", "-export", "-nokeys", "-in", teste.CertificadoPem(), "-out", SemChave(), "-passout", senha},
+            // A certificate whose CNPJ is only in the common name.
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p + "outra.key", "-out", p + "outra.pem",
+             "-days", "5", "-subj", QStringLiteral("/C=BR/CN=OUTRA EMPRESA LTDA:") + CnpjDoNome},
+            {"pkcs12", "-export", "-in", p + "outra.pem", "-inkey", p + "outra.key", "-out", SemCampoCnpj(), "-passout",
+             senha},
+        };
+        for (const QStringList& passo : passos) {
+            QString saida;
+            if (TCertificadoTeste::Executa("openssl", passo, &saida) != 0)
+                ADD_FAILURE() << "openssl " << passo.join(' ').toStdString() << ": " << saida.toStdString();
+        }
+        // Starts like DER, then is anything but a PKCS#12.
+        static const char conteudo[] = "0\x82\x01\x00 nao e um PKCS#12";
+        QFile lixo(Lixo());
+        lixo.open(QIODevice::WriteOnly);
+        lixo.write(conteudo, sizeof conteudo - 1);
+    }
+
+    QTemporaryDir m_pasta;
+};
 
 class CertificadosTest : public ::testing::Test {
 protected:
@@ -81,24 +131,35 @@ TEST_F(CertificadosTest, InstalledCertificateIsListedAndItsFilesAreTheOwnersOnly
     EXPECT_FALSE(repositorio.Remove("../1A2B3C"));
 }
 
-TEST_F(CertificadosTest, WrongPasswordOrMissingFileInstallsNothing)
+TEST_F(CertificadosTest, WrongPasswordNotPkcs12OrNoPrivateKeyInstallsNothing)
 {
     TRepositorioCertificados repositorio(Pasta());
+    const TArquivosCertificado& arquivos = TArquivosCertificado::Instancia();
     struct TCaso {
         QString arquivo;
         QString senha;
+        QString mensagem;
     };
     const TCaso casos[] = {
-        {m_teste.Pfx(), QStringLiteral("senha-errada")},
-        {m_teste.Pfx(), QString()},
-        {QDir(m_raiz.path()).filePath("nao-existe.pfx"), TCertificadoTeste::Senha},
+        {m_teste.Pfx(), QStringLiteral("senha-errada"), QStringLiteral("-Senha do certificado incorreta.")},
+        {m_teste.Pfx(), QString(), QStringLiteral("-Senha do certificado incorreta.")},
+        {QDir(m_raiz.path()).filePath("nao-existe.pfx"), TCertificadoTeste::Senha,
+         QStringLiteral("-Arquivo de certificado não encontrado")},
+        {arquivos.Pem(), TCertificadoTeste::Senha,
+         QStringLiteral("-O arquivo informado não é um certificado A1 (PKCS#12).")},
+        {arquivos.Lixo(), TCertificadoTeste::Senha,
+         QStringLiteral("-O arquivo informado não é um certificado A1 (PKCS#12).")},
+        {arquivos.SemChave(), TCertificadoTeste::Senha,
+         QStringLiteral("-O certificado não contém a chave privada e o certificado do titular.")},
     };
     for (const TCaso& caso : casos) {
         try {
             repositorio.Instala(caso.arquivo, caso.senha);
-            ADD_FAILURE() << "instalou com " << caso.senha.toStdString();
+            ADD_FAILURE() << "instalou " << caso.arquivo.toStdString();
         } catch (const EKxError& erro) {
             EXPECT_TRUE(erro.IsRefusal()) << erro.Message().toStdString();
+            EXPECT_TRUE(erro.Message().startsWith(caso.mensagem))
+                << caso.arquivo.toStdString() << ": " << erro.Message().toStdString();
             // The password typed never comes back in the message.
             if (!caso.senha.isEmpty()) {
                 EXPECT_FALSE(erro.Message().contains(caso.senha)) << erro.Message().toStdString();
@@ -109,6 +170,51 @@ TEST_F(CertificadosTest, WrongPasswordOrMissingFileInstallsNothing)
     EXPECT_TRUE(repositorio.Lista().isEmpty());
     TCertificadoA1 certificado;
     EXPECT_THROW(repositorio.Abre("EMPRESA TESTE LTDA:12345678000195", certificado), EKxError);
+}
+
+TEST_F(CertificadosTest, ExpiredCertificateIsRefused)
+{
+    TRepositorioCertificados repositorio(Pasta());
+    TCertificadoA1 certificado;
+    certificado.CarregaArquivo(m_teste.Pfx(), TCertificadoTeste::Senha);
+    try {
+        repositorio.Instala(m_teste.Pfx(), TCertificadoTeste::Senha, certificado.ValidoAte().addSecs(1));
+        ADD_FAILURE() << "instalou um certificado vencido";
+    } catch (const EKxError& erro) {
+        EXPECT_TRUE(erro.Message().startsWith("-O certificado \"EMPRESA TESTE LTDA:12345678000195\" venceu em "))
+            << erro.Message().toStdString();
+    }
+    EXPECT_TRUE(Arquivos().isEmpty());
+    // On its last second it is still good.
+    EXPECT_EQ(repositorio.Instala(m_teste.Pfx(), TCertificadoTeste::Senha, certificado.ValidoAte()).Serie, "1A2B3C");
+}
+
+// Holder, CNPJ and validity as the store shows them: the CNPJ from the
+// ICP-Brasil field of the alternative names when there is one, else from the
+// common name "NAME:CNPJ".
+TEST_F(CertificadosTest, HolderCnpjAndValidityAreRead)
+{
+    TRepositorioCertificados repositorio(Pasta());
+    const QDateTime antes = QDateTime::currentDateTimeUtc();
+    repositorio.Instala(m_teste.Pfx(), TCertificadoTeste::Senha);
+    repositorio.Instala(TArquivosCertificado::Instancia().SemCampoCnpj(), TCertificadoTeste::Senha);
+    const QVector<TRepositorioCertificados::TInfo> lista = repositorio.Lista();
+    ASSERT_EQ(lista.size(), 2);
+    struct TCaso {
+        QString nome;
+        QString cnpj;
+        int dias;
+    };
+    const TCaso casos[] = {
+        {"EMPRESA TESTE LTDA:12345678000195", TCertificadoTeste::CnpjAlternativo, 20},
+        {QStringLiteral("OUTRA EMPRESA LTDA:") + TArquivosCertificado::CnpjDoNome, TArquivosCertificado::CnpjDoNome, 5},
+    };
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(lista[i].Nome, casos[i].nome);
+        EXPECT_EQ(lista[i].Cnpj, casos[i].cnpj) << casos[i].nome.toStdString();
+        EXPECT_LE(qAbs(lista[i].ValidoDe.secsTo(antes)), 120) << casos[i].nome.toStdString();
+        EXPECT_EQ(lista[i].ValidoDe.daysTo(lista[i].ValidoAte), casos[i].dias) << casos[i].nome.toStdString();
+    }
 }
 
 TEST_F(CertificadosTest, DamagedPasswordFileLeavesTheCertificateOutOfTheList)
@@ -148,6 +254,91 @@ TEST_F(CertificadosTest, SelectionListInstallsAndSelects)
     EXPECT_TRUE(lista.Selecionado().isEmpty());
     lista.RemoverClick();
     EXPECT_EQ(lista.result(), TfrmSelectCertificate::Ignore);
+}
+
+// The store's buttons sat outside the bottom bar, all in one corner under one
+// another, so "Instalar" could not be reached.
+TEST_F(CertificadosTest, StoreButtonsAreLaidOutInTheBottomBar)
+{
+    TfrmSelectCertificate lista{TRepositorioCertificados(Pasta())};
+    lista.CreateForm();
+    lista.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lista));
+    QList<QRect> lugares;
+    for (QPushButton* botao : {lista.btnInstalar, lista.btnSelecionar, lista.btnCancelar, lista.btnRemover}) {
+        EXPECT_GE(lista.pnlTop->layout()->indexOf(botao), 0) << botao->text().toStdString();
+        EXPECT_TRUE(botao->isVisible()) << botao->text().toStdString();
+        const QRect lugar(botao->mapTo(&lista, QPoint(0, 0)), botao->size());
+        EXPECT_TRUE(lista.rect().contains(lugar)) << botao->text().toStdString();
+        for (const QRect& outro : lugares)
+            EXPECT_FALSE(lugar.intersects(outro)) << botao->text().toStdString();
+        lugares.append(lugar);
+    }
+    EXPECT_LT(lista.btnInstalar->x(), lista.btnSelecionar->x());
+}
+
+// "Instalar" asks for the file and its password; cancelling either installs
+// nothing, a refusal is shown in Portuguese and the password never appears.
+TEST_F(CertificadosTest, InstallButtonAsksForFileAndPassword)
+{
+    TKxScriptedMessageSink mensagens;
+    QString arquivo;
+    QString senha;
+    bool confirmaSenha = true;
+    int perguntasSenha = 0;
+    const auto escolheAntes = TfrmSelectCertificate::EscolheArquivo;
+    const auto pedeAntes = TfrmSelectCertificate::PedeSenha;
+    TfrmSelectCertificate::EscolheArquivo = [&](QWidget*) { return arquivo; };
+    TfrmSelectCertificate::PedeSenha = [&](QWidget*, QString* digitada) {
+        ++perguntasSenha;
+        *digitada = senha;
+        return confirmaSenha;
+    };
+    struct TRestaura {
+        std::function<QString(QWidget*)> escolhe;
+        std::function<bool(QWidget*, QString*)> pede;
+        ~TRestaura()
+        {
+            TfrmSelectCertificate::EscolheArquivo = escolhe;
+            TfrmSelectCertificate::PedeSenha = pede;
+        }
+    } restaura{escolheAntes, pedeAntes};
+
+    TfrmSelectCertificate lista{TRepositorioCertificados(Pasta())};
+    lista.CreateForm();
+    lista.show();
+
+    // No file chosen: the password is not even asked.
+    QTest::mouseClick(lista.btnInstalar, Qt::LeftButton);
+    EXPECT_EQ(perguntasSenha, 0);
+    // The password dialog cancelled.
+    arquivo = m_teste.Pfx();
+    senha = TCertificadoTeste::Senha;
+    confirmaSenha = false;
+    QTest::mouseClick(lista.btnInstalar, Qt::LeftButton);
+    EXPECT_EQ(perguntasSenha, 1);
+    EXPECT_EQ(lista.lbList->count(), 0);
+    EXPECT_EQ(mensagens.Count(), 0);
+
+    confirmaSenha = true;
+    senha = QStringLiteral("segredo-errado");
+    QTest::mouseClick(lista.btnInstalar, Qt::LeftButton);
+    ASSERT_EQ(mensagens.Count(), 1);
+    EXPECT_TRUE(mensagens.Last().Text.contains("Senha do certificado incorreta.")) << mensagens.Last().Text.toStdString();
+    EXPECT_FALSE(mensagens.Last().Text.contains(senha));
+    EXPECT_EQ(lista.lbList->count(), 0);
+    EXPECT_TRUE(Arquivos().isEmpty());
+
+    senha = TCertificadoTeste::Senha;
+    QTest::mouseClick(lista.btnInstalar, Qt::LeftButton);
+    EXPECT_EQ(mensagens.Count(), 1);
+    ASSERT_EQ(lista.lbList->count(), 1);
+    EXPECT_EQ(lista.Selecionado(), "EMPRESA TESTE LTDA:12345678000195");
+    const QString linha = lista.lbList->item(0)->text();
+    const QString validade = lista.Certificados()[0].ValidoAte.toLocalTime().toString("dd/MM/yyyy");
+    EXPECT_TRUE(linha.contains(TCertificadoTeste::CnpjAlternativo)) << linha.toStdString();
+    EXPECT_TRUE(linha.contains("até " + validade)) << linha.toStdString();
+    EXPECT_EQ(Arquivos(), (QStringList{"1A2B3C.pfx", "1A2B3C.senha"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // consultant's key.
 #include "frmconfignfesefaz.h"
 
+#include "cooperador.h"
 #include "empresa.h"
 #include "frmselectcertificate.h"
 #include "kxmessagesink.h"
@@ -16,7 +17,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -36,11 +39,23 @@ protected:
                     {{QStringLiteral("PK"), m_pk}});
         m_chave = TFrmConfigNFeSefaz::ChaveConsultor;
         m_seleciona = TFrmConfigNFeSefaz::SelecionaCertificado;
+        // An administrator, unless a test says otherwise.
+        m_status = GetCooperador()->Status();
+        m_adminLogin = GetCooperador()->AdminLogin();
+        Administrador(true);
     }
     void TearDown() override
     {
         TFrmConfigNFeSefaz::ChaveConsultor = m_chave;
         TFrmConfigNFeSefaz::SelecionaCertificado = m_seleciona;
+        GetCooperador()->SetStatus(m_status);
+        GetCooperador()->SetAdminLogin(m_adminLogin);
+    }
+
+    static void Administrador(bool sim)
+    {
+        GetCooperador()->SetStatus(sim ? QStringLiteral("2") : QStringLiteral("1"));
+        GetCooperador()->SetAdminLogin(false);
     }
 
     QString Coluna(const char* coluna)
@@ -55,7 +70,83 @@ protected:
     int m_pk = 0;
     std::function<bool()> m_chave;
     std::function<int(QWidget*, QString*, QString*)> m_seleciona;
+    QString m_status;
+    bool m_adminLogin = false;
 };
+
+// A company without the environment setting was shown a blank "Ambiente" and
+// sent to production; it works in homologation until production is chosen.
+TEST_F(ConfigNFeTest, BlankEnvironmentIsHomologationAndIsSavedAsSuch)
+{
+    for (const char* vazio : {"NULL", "''"}) {
+        kxsql::Exec(m_db.Connection(),
+                    QStringLiteral("UPDATE FATPREFERENCIA SET AMBIENTENFE = %1 WHERE PK_PREFERENCIA = :PK").arg(vazio),
+                    {{QStringLiteral("PK"), m_pk}});
+        TFrmConfigNFeSefaz tela;
+        tela.CreateForm();
+        tela.Carrega();
+        EXPECT_EQ(tela.cbAmbiente->currentText(), "Homologação") << vazio;
+        tela.OkClick();
+        EXPECT_EQ(Coluna("AMBIENTENFE"), "2") << vazio;
+    }
+}
+
+TEST_F(ConfigNFeTest, OnlyAnAdministratorChoosesProduction)
+{
+    auto producaoHabilitada = [](TFrmConfigNFeSefaz& tela) {
+        return qobject_cast<QStandardItemModel*>(tela.cbAmbiente->model())->item(1)->isEnabled();
+    };
+    Administrador(false);
+    {
+        TKxScriptedMessageSink mensagens;
+        TFrmConfigNFeSefaz tela;
+        tela.CreateForm();
+        tela.Carrega();
+        EXPECT_FALSE(producaoHabilitada(tela));
+        // Even chosen past the list, saving refuses it and writes nothing.
+        tela.cbAmbiente->setCurrentIndex(1);
+        tela.edAssunto->setText("Outro assunto");
+        tela.BitBtn1->click();
+        EXPECT_EQ(mensagens.Texts().join('|').toStdString(),
+                  "-Somente um administrador pode passar a NF-e para o Ambiente de PRODUÇÃO.");
+        EXPECT_NE(tela.result(), QDialog::Accepted);
+        EXPECT_EQ(Coluna("AMBIENTENFE"), "2");
+        EXPECT_EQ(Coluna("ASSUNTONFE"), "NF-e ");
+    }
+
+    Administrador(true);
+    {
+        TFrmConfigNFeSefaz tela;
+        tela.CreateForm();
+        tela.Carrega();
+        EXPECT_TRUE(producaoHabilitada(tela));
+        tela.cbAmbiente->setCurrentText("Produção");
+        tela.OkClick();
+        EXPECT_EQ(Coluna("AMBIENTENFE"), "1");
+    }
+
+    // A company already in production: another user still edits the other
+    // settings, and may go back to homologation.
+    Administrador(false);
+    {
+        TFrmConfigNFeSefaz tela;
+        tela.CreateForm();
+        tela.Carrega();
+        EXPECT_TRUE(producaoHabilitada(tela));
+        tela.edAssunto->setText("Novo assunto");
+        tela.OkClick();
+        EXPECT_EQ(Coluna("AMBIENTENFE"), "1");
+        EXPECT_EQ(Coluna("ASSUNTONFE"), "Novo assunto");
+    }
+    {
+        TFrmConfigNFeSefaz tela;
+        tela.CreateForm();
+        tela.Carrega();
+        tela.cbAmbiente->setCurrentText("Homologação");
+        tela.OkClick();
+        EXPECT_EQ(Coluna("AMBIENTENFE"), "2");
+    }
+}
 
 TEST_F(ConfigNFeTest, OkSavesTheEditedSettingsAndClosingWithoutOkSavesNothing)
 {

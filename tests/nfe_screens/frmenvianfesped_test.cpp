@@ -205,6 +205,31 @@ TEST_F(EnviaNfeTelaTest, NotaDadaListaSoElaJaMarcadaEFalhasSaoAvisadas)
     EXPECT_EQ(Coluna("NFE", "Id_nfe", 10), "<sem linha>");
 }
 
+// A new installation's company has no environment setting: the sending screen
+// said production; it says homologation until production is chosen.
+TEST_F(EnviaNfeTelaTest, BlankEnvironmentShowsHomologationNotProduction)
+{
+    const struct {
+        const char* valor;
+        const char* rotulo;
+    } casos[] = {
+        {"NULL", "Voce está utilizando o Ambiente de HOMOLOGAÇÃO"},
+        {"''", "Voce está utilizando o Ambiente de HOMOLOGAÇÃO"},
+        {"'2'", "Voce está utilizando o Ambiente de HOMOLOGAÇÃO"},
+        {"'1'", "Voce está utilizando o Ambiente de PRODUÇÃO"},
+    };
+    const int preferencia = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::Fk_Preferencia);
+    for (const auto& caso : casos) {
+        m_banco.Execute({QStringLiteral("Update FatPreferencia Set AmbienteNFe = %1 Where Pk_Preferencia = %2")
+                             .arg(QString::fromLatin1(caso.valor))
+                             .arg(preferencia)});
+        TFrmEnviaNfeSped tela;
+        tela.setAttribute(Qt::WA_DeleteOnClose, false);
+        tela.CreateForm();
+        EXPECT_EQ(tela.LblAmbiente->text().toStdString(), caso.rotulo) << caso.valor;
+    }
+}
+
 TEST_F(EnviaNfeTelaTest, FalhaDeTransporteEncerraORunComOErroENadaFicaAberto)
 {
     Nota(10);

@@ -160,5 +160,30 @@ TEST_F(TelasAbremTest, EveryScreenOfTheMenuOpensWithoutAnyBox)
     }
 }
 
+// A user without the MDI choice gets every screen as a modal window: each
+// shows, is looked at and closed, and says nothing either.
+TEST_F(TelasAbremTest, EveryScreenOpensAsAModalWindowWithoutAnyBox)
+{
+    GetCooperador()->SetUtilizarMDI(false);
+    QStringList mostradas;
+    KxSetModalRunner([&mostradas](QDialog* dialog) {
+        mostradas << QString::fromLatin1(dialog->metaObject()->className());
+        dialog->show();
+        Espera();
+        dialog->reject();
+        return int(QDialog::Rejected);
+    });
+    const QList<QAction*> acoes = AcoesDoMenu();
+    for (QAction* acao : acoes) {
+        const QString classe = ClasseDaAcao(acao);
+        acao->trigger();
+        Espera();
+        SemCaixas(classe, acao->objectName(), "ao abrir");
+        FechaTudo();
+        m_sink.Clear();
+    }
+    EXPECT_GE(mostradas.size(), AcoesDeTelas().size());
+}
+
 } // namespace
 } // namespace telas_abrem

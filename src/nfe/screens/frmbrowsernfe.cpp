@@ -61,7 +61,7 @@ void TFrmBrowserNFe::LeSites()
         TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
         ambiente = TNfeConfiguracao::Carrega(empresa->GetFieldAsInteger(TEmpresa::Fk_Preferencia)).AmbienteNFe.trimmed();
     } catch (const std::exception&) {
-        // Without preferences the production page is the one consulted.
+        // Without preferences the homologation page is the one consulted.
     }
     const QString arquivo = ArquivoSites.isEmpty()
                                 ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Sites.ini"))
@@ -71,7 +71,7 @@ void TFrmBrowserNFe::LeSites()
     if (!QFileInfo::exists(arquivo))
         return;
     QSettings sites(arquivo, QSettings::IniFormat);
-    const QString secao = ambiente == QLatin1String("2") ? QStringLiteral("Homologacao") : QStringLiteral("Producao");
+    const QString secao = TNfeConfiguracao::Homologacao(ambiente) ? QStringLiteral("Homologacao") : QStringLiteral("Producao");
     m_site = sites.value(secao + QStringLiteral("/Site")).toString().trimmed();
     m_campoChv = sites.value(secao + QStringLiteral("/CampoChv")).toString().trimmed();
 }

@@ -1,5 +1,6 @@
 #include "frmconfignfesefaz.h"
 
+#include "cooperador.h"
 #include "empresa.h"
 #include "formlauncher.h"
 #include "frmselectcertificate.h"
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -185,8 +187,15 @@ void TFrmConfigNFeSefaz::Carrega()
     m_pkPreferencia = empresa->GetFieldAsInteger(TEmpresa::Fk_Preferencia);
     m_original = TNfeConfiguracao::Carrega(m_pkPreferencia);
     const TNfeConfiguracao& c = m_original;
-    // A value the lists do not know stays unchosen and is kept as stored.
-    cbAmbiente->setCurrentIndex(c.AmbienteNFe == QLatin1String("2") ? 0 : c.AmbienteNFe == QLatin1String("1") ? 1 : -1);
+    // A company without the setting works in homologation; another value the
+    // list does not know stays unchosen and is kept as stored.
+    cbAmbiente->setCurrentIndex(c.AmbienteNFe.isEmpty() || c.AmbienteNFe == QLatin1String("2") ? 0
+                                : c.AmbienteNFe == QLatin1String("1")                         ? 1
+                                                                                              : -1);
+    // Only an administrator moves the company to production (saving checks it again).
+    auto* itens = qobject_cast<QStandardItemModel*>(cbAmbiente->model());
+    if (itens)
+        itens->item(1)->setEnabled(!TNfeConfiguracao::Homologacao(c.AmbienteNFe) || GetCooperador()->IsAdmin());
     m_tipoDanfe->setExclusive(false);
     rbRetrato->setChecked(c.TipoDanfe == QLatin1String("1"));
     rbPaisagem->setChecked(c.TipoDanfe == QLatin1String("2"));

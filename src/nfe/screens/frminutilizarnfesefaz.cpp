@@ -98,11 +98,9 @@ void TFrmInutilizarNFeSefaz::FormCreate()
         TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
         ambiente = TNfeConfiguracao::Carrega(empresa->GetFieldAsInteger(TEmpresa::Fk_Preferencia)).AmbienteNFe;
     } catch (const std::exception&) {
-        // Without a preference row the authority is not reachable anyway; the label says production.
+        // Without a preference row the authority is not reachable anyway; the label says homologation.
     }
-    LblAmbiente->setText(ambiente.trimmed() == QLatin1String("2")
-                             ? QStringLiteral("Voce está utilizando o Ambiente de HOMOLOGAÇÃO")
-                             : QStringLiteral("Voce está utilizando o Ambiente de PRODUÇÃO"));
+    LblAmbiente->setText(TNfeConfiguracao::RotuloAmbiente(ambiente));
 }
 
 TInutilizacaoCampos TFrmInutilizarNFeSefaz::Campos() const

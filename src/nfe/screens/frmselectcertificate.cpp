@@ -47,13 +47,15 @@ void TfrmSelectCertificate::Monta()
     lbList->setObjectName(QStringLiteral("lbList"));
     layout->addWidget(lbList);
 
-    auto* barra = new QHBoxLayout(pnlTop);
+    // The bottom bar comes with its own row layout (a stretch): "Instalar" goes
+    // before it, the closing buttons after it.
+    auto* barra = static_cast<QHBoxLayout*>(pnlTop->layout());
     btnInstalar = new QPushButton(QStringLiteral("Instalar"), this);
+    btnInstalar->setObjectName(QStringLiteral("btnInstalar"));
     btnSelecionar = new QPushButton(QStringLiteral("Selecionar"), this);
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     btnRemover = new QPushButton(QStringLiteral("Remover"), this);
-    barra->addWidget(btnInstalar);
-    barra->addStretch(1);
+    barra->insertWidget(0, btnInstalar);
     barra->addWidget(btnSelecionar);
     barra->addWidget(btnCancelar);
     barra->addWidget(btnRemover);

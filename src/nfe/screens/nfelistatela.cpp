@@ -3,6 +3,7 @@
 #include "nfeentrada.h"
 
 #include "danfe.h"
+#include "nfeconfiguracao.h"
 #include "kxclientdataset.h"
 #include "kxdatasource.h"
 #include "kxmemo.h"
@@ -151,8 +152,7 @@ void FiltraEmissao(QWidget* tela, TKxDbGrid* grade)
 
 QString RotuloAmbiente(const QString& ambienteNFe)
 {
-    return ambienteNFe.trimmed() == QLatin1String("2") ? QStringLiteral("Voce está utilizando o Ambiente de HOMOLOGAÇÃO")
-                                                       : QStringLiteral("Voce está utilizando o Ambiente de PRODUÇÃO");
+    return TNfeConfiguracao::RotuloAmbiente(ambienteNFe);
 }
 
 void PreparaDanfe(TDanfe& danfe, const QString& tipoDanfe, const QString& pathLogo)

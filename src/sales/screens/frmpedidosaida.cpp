@@ -200,6 +200,10 @@ QString TfrmPedidoSaida::TipoDocumento() const
 void TfrmPedidoSaida::FormCreate()
 {
     TfrmPadraoBusiness::FormCreate();
+    // Checked on saving, yet filled from the client and the price table rather than typed.
+    SetRotuloCampo(QStringLiteral("FK_INDICE"), QStringLiteral("Índice"));
+    SetRotuloCampo(QStringLiteral("DESDOBRAMENTOSUBSTRIB"), QStringLiteral("Desdobramento de Substituição Tributária"));
+    SetRotuloCampo(QStringLiteral("PK_PEDIDONOTA"), QStringLiteral("Itens"));
     m_ambiente = std::make_unique<TEnvironmentPesist>(this);
     LigaPedido(m_proprio);
     const QString tipo = frmpedidosaida::Preferencia(TPrefComercial::TipoPesquisaItem);
