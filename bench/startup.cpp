@@ -130,53 +130,21 @@ bool Roda(const QString& programa, const QStringList& argumentos)
     return true;
 }
 
-// The top-level pieces of a parameter list, split at its commas.
-QStringList Parametros(const QString& lista)
-{
-    QStringList partes;
-    QString atual;
-    int nivel = 0;
-    for (const QChar c : lista) {
-        if (c == QLatin1Char('('))
-            ++nivel;
-        else if (c == QLatin1Char(')'))
-            --nivel;
-        if (c == QLatin1Char(',') && nivel == 0) {
-            partes << atual.trimmed();
-            atual.clear();
-        } else {
-            atual += c;
-        }
-    }
-    partes << atual.trimmed();
-    return partes;
-}
-
 // isql binds nothing: a script's load of a data file ("LOAD 'file' <statement>")
 // becomes the statement once per line of the file, the fields written in as
-// literals (the inputs of an EXECUTE BLOCK as its variables), and one commit.
+// literals, in one transaction with the statement after it.
 QStringList StatementsDoTeto(const QString& statement)
 {
     static const QRegularExpression load(QStringLiteral("^LOAD\\s+'([^']*)'\\s+(.+)$"),
                                          QRegularExpression::CaseInsensitiveOption |
                                              QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression bloco(QStringLiteral("^EXECUTE\\s+BLOCK\\s*\\((.*?)\\)\\s*AS\\b(.*)$"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch carga = load.match(statement);
     if (!carga.hasMatch())
         return {statement};
     QFile arquivo(QStringLiteral(":/db/") + carga.captured(1));
     if (!arquivo.open(QIODevice::ReadOnly))
         return {};
-    QString modelo = carga.captured(2);
-    const QRegularExpressionMatch execucao = bloco.match(modelo);
-    if (execucao.hasMatch()) {
-        QString variaveis;
-        for (const QString& parametro : Parametros(execucao.captured(1)))
-            variaveis += QStringLiteral("\n  DECLARE ") + parametro + QLatin1Char(';');
-        modelo = QStringLiteral("EXECUTE BLOCK AS") + variaveis + execucao.captured(2);
-    }
+    const QString modelo = carga.captured(2);
     QStringList statements;
     for (const QString& linha : QString::fromUtf8(arquivo.readAll()).split(QLatin1Char('\n'))) {
         if (linha.trimmed().isEmpty())
@@ -210,10 +178,16 @@ double TetoCriacao(const QString& banco)
     arquivo.write("SET TERM ^ ;\nCREATE TABLE KX_SCRIPTS (NOME VARCHAR(100) NOT NULL, APLICADO TIMESTAMP NOT NULL, "
                   "CONSTRAINT PK_KX_SCRIPTS PRIMARY KEY (NOME))^\nCOMMIT^\n");
     for (const TKxSchema::TScript& script : TKxSchema::Scripts()) {
+        // Rows loaded from a data file may be meant for the statements after
+        // them (a temporary table's): from a load on, the script is one transaction.
+        bool carregou = false;
         for (const QString& statement : TKxSchema::SplitStatements(script.Text)) {
-            for (const QString& parte : StatementsDoTeto(statement))
+            const QStringList partes = StatementsDoTeto(statement);
+            for (const QString& parte : partes)
                 arquivo.write((parte + QStringLiteral("^\n")).toUtf8());
-            arquivo.write("COMMIT^\n");
+            carregou = carregou || partes.size() != 1 || partes.first() != statement;
+            if (!carregou)
+                arquivo.write("COMMIT^\n");
         }
         arquivo.write(QStringLiteral("INSERT INTO KX_SCRIPTS VALUES ('%1', CURRENT_TIMESTAMP)^\nCOMMIT^\n")
                           .arg(script.Name)
