@@ -15,7 +15,7 @@ EXECUTE BLOCK AS
   DECLARE NOME VARCHAR(100);
   DECLARE CHAVE INTEGER;
 BEGIN
-  FOR SELECT O, D FROM (
+  FOR SELECT O, TRIM(D) FROM (
               SELECT 1 AS O, 'Indústria' AS D FROM RDB$DATABASE
     UNION ALL SELECT 2, 'Comércio Atacadista' FROM RDB$DATABASE
     UNION ALL SELECT 3, 'Comércio Varejista' FROM RDB$DATABASE
@@ -45,6 +45,7 @@ END^
 SET TERM ; ^
 
 -- Units of measure by the codes a small trade uses; each counts as itself.
+-- (The literals of a union share the widest length: trimmed before stored.)
 MERGE INTO FATUNIDADEFISICA U
 USING (
             SELECT 'UN' AS CODIGO, 'Unidade' AS DESCRICAO FROM RDB$DATABASE
@@ -78,7 +79,7 @@ USING (
   UNION ALL SELECT 'FL', 'Folha' FROM RDB$DATABASE
   UNION ALL SELECT 'H', 'Hora' FROM RDB$DATABASE
 ) N ON U.PK_UnidadeFisica = N.CODIGO
-WHEN NOT MATCHED THEN INSERT (PK_UnidadeFisica, Descricao, Fator) VALUES (N.CODIGO, N.DESCRICAO, 1);
+WHEN NOT MATCHED THEN INSERT (PK_UnidadeFisica, Descricao, Fator) VALUES (TRIM(N.CODIGO), TRIM(N.DESCRICAO), 1);
 
 -- The currency of the country, in which values are kept as they are: its
 -- value is 1 from the start of the real on.

@@ -3,7 +3,8 @@
 -- SINIEF 01/2023), the CSOSN of the Simples Nacional (Ajuste SINIEF 03/2010)
 -- and the CST of PIS and COFINS (Receita Federal's table of the EFD
 -- Contribuições). The CST of IPI came with the table.
--- A code a database has already keeps its row as it is.
+-- A code a database has already keeps its row as it is. (The literals of a
+-- union share the widest length: descriptions are trimmed before stored.)
 
 -- The official descriptions are longer than the first registers allowed.
 ALTER TABLE FATSITTRIBUTARIA ALTER COLUMN Descricao TYPE VARCHAR(100);
@@ -40,7 +41,7 @@ USING (
 ) N ON S.PK_SitTributaria = N.CODIGO
 WHEN NOT MATCHED THEN
   INSERT (PK_SitTributaria, Descricao, CalcIcms, CalcIpi, CalcIss, OutrosIcms, OutrosIpi, IcmsStRet, IcmsDiferido, MotivoDesIcms)
-  VALUES (N.CODIGO, N.DESCRICAO, N.CALCICMS, N.CALCIPI, '0', N.OUTROSICMS, '0', N.ICMSSTRET, N.DIFERIDO, 0);
+  VALUES (N.CODIGO, TRIM(N.DESCRICAO), N.CALCICMS, N.CALCIPI, '0', N.OUTROSICMS, '0', N.ICMSSTRET, N.DIFERIDO, 0);
 
 -- CSOSN: the situation of an operation of a company of the Simples Nacional.
 MERGE INTO CSOSN C
@@ -56,7 +57,7 @@ USING (
   UNION ALL SELECT 500, 'ICMS cobrado anteriormente por substituição tributária (substituído) ou por antecipação' FROM RDB$DATABASE
   UNION ALL SELECT 900, 'Outros' FROM RDB$DATABASE
 ) N ON C.PK_CSOSN = N.CODIGO
-WHEN NOT MATCHED THEN INSERT (PK_CSOSN, Descricao) VALUES (N.CODIGO, N.DESCRICAO);
+WHEN NOT MATCHED THEN INSERT (PK_CSOSN, Descricao) VALUES (N.CODIGO, TRIM(N.DESCRICAO));
 
 -- CST of PIS and of COFINS: one table of codes for both contributions.
 MERGE INTO SITTRIBPIS P
@@ -95,7 +96,7 @@ USING (
   UNION ALL SELECT '98', 'Outras Operações de Entrada' FROM RDB$DATABASE
   UNION ALL SELECT '99', 'Outras Operações' FROM RDB$DATABASE
 ) N ON P.PK_SITTRIBPIS = N.CODIGO
-WHEN NOT MATCHED THEN INSERT (PK_SITTRIBPIS, Descricao) VALUES (N.CODIGO, N.DESCRICAO);
+WHEN NOT MATCHED THEN INSERT (PK_SITTRIBPIS, Descricao) VALUES (N.CODIGO, TRIM(N.DESCRICAO));
 
 MERGE INTO SITTRIBCOFINS C
 USING (SELECT PK_SITTRIBPIS AS CODIGO, Descricao AS DESCRICAO FROM SITTRIBPIS

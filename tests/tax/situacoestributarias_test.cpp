@@ -81,6 +81,13 @@ TEST(SituacoesTributarias, DescriptionsAndFlagsOfTheOfficialCodes)
          "Crédito Presumido - Operação de Aquisição Vinculada a Receitas Tributadas e Não-Tributadas no Mercado Interno, "
          "e de Exportação"},
         {"SELECT DESCRICAO FROM SITTRIBCOFINS WHERE PK_SITTRIBCOFINS = '99'", "Outras Operações"},
+        // Stored as written, without the blanks that would pad them to the longest one.
+        {"SELECT (SELECT COUNT(*) FROM FATSITTRIBUTARIA WHERE OCTET_LENGTH(DESCRICAO) <> OCTET_LENGTH(TRIM(DESCRICAO))) "
+         "+ (SELECT COUNT(*) FROM CSOSN WHERE OCTET_LENGTH(DESCRICAO) <> OCTET_LENGTH(TRIM(DESCRICAO))) "
+         "+ (SELECT COUNT(*) FROM SITTRIBPIS WHERE OCTET_LENGTH(DESCRICAO) <> OCTET_LENGTH(TRIM(DESCRICAO))) "
+         "+ (SELECT COUNT(*) FROM SITTRIBCOFINS WHERE OCTET_LENGTH(DESCRICAO) <> OCTET_LENGTH(TRIM(DESCRICAO))) "
+         "FROM RDB$DATABASE",
+         "0"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.sql);
