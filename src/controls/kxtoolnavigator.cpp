@@ -423,6 +423,18 @@ void TKxToolNavigator::FinishTransaction(TKxConnection* connection, TFbTransacti
     }
 }
 
+void TKxToolNavigator::CancelaSemPerguntar()
+{
+    m_semPergunta = true;
+    try {
+        ButtonClick(nbCancelar);
+    } catch (...) {
+        m_semPergunta = false;
+        throw;
+    }
+    m_semPergunta = false;
+}
+
 void TKxToolNavigator::ButtonClick(QAction* button)
 {
     m_interrupted = false;
@@ -437,7 +449,8 @@ void TKxToolNavigator::ButtonClick(QAction* button)
     const bool managed = code >= kxNavNovo && code <= kxNavCancelar;
 
     bool ignoreSet = false;
-    if (code == kxNavCancelar && Pergunta(QStringLiteral("Cancelar as alterações efetuadas?")) == IDNO) {
+    if (code == kxNavCancelar && !m_semPergunta
+        && Pergunta(QStringLiteral("Cancelar as alterações efetuadas?")) == IDNO) {
         SetIgnorarSaida(true);
         ignoreSet = true;
         m_interrupted = true;
