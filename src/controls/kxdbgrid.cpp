@@ -808,8 +808,9 @@ QString TKxDbGrid::CellText(int row, TKxField* field) const
         if (!mask.isEmpty())
             value = m_sourceModel->data(at, Qt::EditRole);
     } else {
+        // A hidden field the grid still shows: the same format as a shown one.
         value = m_dataSet->ValueAt(row, field->Index());
-        text = value.toString();
+        text = m_sourceModel->DisplayTextAt(row, field);
     }
     if (mask.isEmpty())
         return text;

@@ -1,6 +1,7 @@
 #include "kxfocusguard.h"
 
 #include "kxexitcontrol.h"
+#include "kxformkeys.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -142,7 +143,7 @@ bool TKxFocusGuard::eventFilter(QObject* watched, QEvent* event)
         const bool isTab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (isEnter && !owner->KxKeepsEnter()) {
-            if (AskFocused())
+            if (AskFocused() && !KxPressEnterButton(widget))
                 KxFocusNext(widget, !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }

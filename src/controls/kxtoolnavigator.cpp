@@ -425,6 +425,18 @@ void TKxToolNavigator::FinishTransaction(TKxConnection* connection, TFbTransacti
     }
 }
 
+void TKxToolNavigator::CancelaSemPerguntar()
+{
+    m_semPergunta = true;
+    try {
+        ButtonClick(nbCancelar);
+    } catch (...) {
+        m_semPergunta = false;
+        throw;
+    }
+    m_semPergunta = false;
+}
+
 void TKxToolNavigator::ButtonClick(QAction* button)
 {
     m_interrupted = false;
@@ -441,9 +453,10 @@ void TKxToolNavigator::ButtonClick(QAction* button)
     bool ignoreSet = false;
     const bool cancelando = code == kxNavCancelar;
     if (cancelando) {
-        // Answered No the edit goes on; answered Yes it is thrown away: the
-        // control is left without its exit check either way.
-        if (Pergunta(QStringLiteral("Cancelar as alterações efetuadas?")) == IDNO)
+        // Answered No the edit goes on; answered Yes (or discarded without a
+        // question) it is thrown away: the control is left without its exit
+        // check either way.
+        if (!m_semPergunta && Pergunta(QStringLiteral("Cancelar as alterações efetuadas?")) == IDNO)
             m_interrupted = true;
         SetIgnorarSaida(true);
         ignoreSet = true;
