@@ -56,10 +56,8 @@ protected:
                       "INSERT INTO WFCELULACOOPERADOR (PK_CelulaCooperador, FK_Celula, FK_Cooperador) VALUES (3, 3, 31)",
                       "INSERT INTO WFCELULAEMPRESA (PK_CELULAEMPRESA, FK_CELULA, FK_EMPRESA) VALUES (2, 2, 1)",
                       "INSERT INTO WFCELULAEMPRESA (PK_CELULAEMPRESA, FK_CELULA, FK_EMPRESA) VALUES (3, 3, 1)",
-                      "INSERT INTO WFATIVIDADE (PK_Atividade, Apelido, Nome, Grupo, Ordem, Padrao, Status) "
-                      "VALUES (900, 'actFinCpagCancBaixa', 'Cancelar Baixa', '0', 1, '0', '0')",
                       "INSERT INTO WFCELULAATIVIDADE (PK_CelulaAtividade, FK_Celula, FK_Atividade, Parametros) "
-                      "VALUES (900, 3, 900, '')"});
+                      "SELECT 900, 3, PK_ATIVIDADE, '' FROM WFATIVIDADE WHERE APELIDO = 'actFinCpagCancBaixa'"});
     }
 
     void Entra(int usuario)
