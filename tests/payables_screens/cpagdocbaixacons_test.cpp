@@ -264,3 +264,22 @@ TEST_F(CPagDocBaixaConsTest, WaitingWriteOffsShowWhatIsStillToBeIssued)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace cpagtest;
+
+// A write-off another workstation cancelled while the list still showed it.
+TEST_F(CPagDocBaixaConsTest, CancellingAWriteOffCancelledElsewhereSaysWhy)
+{
+    Paga(1);
+    auto frame = Abre(1);
+    kxsql::Exec(C(), "UPDATE FINCPAGDOCBAIXA SET FK_SITUACAO = 3 WHERE PK_CPAGDOCBAIXA = 1");
+    TKxScriptedMessageSink sink{IDYES};
+    EXPECT_EQ(MensagemDe([&] { frame->btnCancelarLanctoBaixaClick(); }),
+              QString::fromUtf8("-Erro no cancelamento da Baixa !\r\nMensage: -Baixa já cancelada!"));
+    EXPECT_FALSE(frame->BaixaCancelada());
+    EXPECT_EQ(Estado(1), "100.00/10");
+}
+
+}  // namespace
