@@ -157,6 +157,14 @@ TEST_F(CPagDocBaixaConsTest, CancelButtonByRenegotiationReconcilingAndRights)
         auto frame = Abre(chave);
         EXPECT_EQ(frame->qCPagDocBaixa->IsEmpty(), caso.situacaoTitulo == 3);
         EXPECT_EQ(frame->btnCancelarLanctoBaixa->isEnabled(), caso.habilitado);
+        if (!caso.habilitado) {
+            // Called without the button, the cancelling is refused all the same.
+            TKxScriptedMessageSink sink{IDYES, IDYES};
+            frame->btnCancelarLanctoBaixaClick();
+            EXPECT_EQ(sink.Count(), 0);
+            EXPECT_NE(Coluna("SELECT FK_SITUACAO FROM FINCPAGDOCBAIXA WHERE PK_CPAGDOCBAIXA = :K", {{"K", chave}}),
+                      "3");
+        }
     }
 }
 
