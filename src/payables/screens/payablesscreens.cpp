@@ -1,7 +1,9 @@
 #include "payablesscreens.h"
 
+#include "mancpagdocbaixa.h"
 #include "screenregistry.h"
 
 void RegisterPayablesScreens()
 {
+    TScreenRegistry::Register<TmanCPagDocBaixa>();
 }
