@@ -9,9 +9,14 @@ protected:
     void SetUp() override
     {
         DocumentosTest::SetUp();
-        // The client's delivery address in a shipped municipality, and a product
-        // as its register saves it, with a shipped unit and group.
-        m_db.Execute({"INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, ENTREGA, ENDDEFAULT, ENDERECO, FK_UF) "
+        // The client's delivery address in a shipped municipality, a product as
+        // its register saves it, with a shipped unit and group, and the fiscal
+        // formula of the sale as its register leaves it.
+        m_db.Execute({"UPDATE FATOPERNOTA SET AUTOFISCALPADRAO = '1', VENDA = '1' WHERE PK_OPERNOTA = 1",
+                      "UPDATE FATMACRO SET MACROATIVA = '1', SAIDA = '1' WHERE PK_MACRO = 'M1'",
+                      "INSERT INTO AUTOFISCALPADRAO (PK_AUTOFISCALPADRAO, FK_OPERNOTA, FK_MACROPJ, FK_MACROPF) "
+                      "VALUES (1, 1, 'M1', 'M1')",
+                      "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, ENTREGA, ENDDEFAULT, ENDERECO, FK_UF) "
                       "VALUES (1002, 100, 3304557, '1', '1', 'RUA DA ENTREGA', 'RJ')",
                       "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, PRODATIVO, "
                       "FK_UNIDADEESTOQUE, FK_UNIDADEVENDA, FK_UNIDADECOMPRA, FK_GRUPOPROD) "
