@@ -354,6 +354,9 @@ void TMain::CriaPainel()
     m_mdiArea = new QMdiArea(trabalho);
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
     m_mdiArea->setBackground(QColor(251, 251, 251));
+    // A screen taller or wider than the work area is scrolled into reach.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     trabalhoLayout->addWidget(m_pnlTask, 1);
     trabalhoLayout->addWidget(m_mdiArea, 1);
 
