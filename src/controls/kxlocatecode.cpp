@@ -233,7 +233,7 @@ QSize TKxLocateCode::sizeHint() const
 QSize TKxLocateCode::minimumSizeHint() const
 {
     const QSize edit = TKxDBEdit::minimumSizeHint();
-    return QSize(m_larguraCodigo + EspacoBotao() + kxlocatecode::DescricaoMinima, edit.height());
+    return QSize(qMax(edit.width(), m_larguraCodigo + EspacoBotao() + kxlocatecode::DescricaoMinima), edit.height());
 }
 
 QRect TKxLocateCode::Pegada() const

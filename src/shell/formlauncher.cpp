@@ -102,6 +102,7 @@ QWidget* Cria(const TScreenRegistry::TEntry& entry)
             throw;
         }
     }
+    KxReservaLegendas(screen);
     // A maximum size below what the screen's layout needs would squash its controls.
     screen->setMaximumSize(screen->maximumSize().expandedTo(screen->minimumSizeHint()));
     return screen;
