@@ -24,10 +24,20 @@ int EspacoLegenda(QWidget* control, TLabelPosition posicao)
     return legenda->SubLabel()->sizeHint().height() + legenda->CaptionSpace() + 1;
 }
 
+// The room the action button takes right of a control; 0 without an action.
+int EspacoBotao(QWidget* control)
+{
+    const auto* legenda = control ? control->findChild<TKxCaptioned*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!legenda || !legenda->Action() || control->isHidden() || !legenda->Button())
+        return 0;
+    return legenda->Button()->width() + 3;
+}
+
 void ReservaNoLayout(QLayout* layout)
 {
     int acima = 0;
     int abaixo = 0;
+    int direita = 0;
     bool primeiraLinha = false;
     bool ultimaLinha = false;
     auto* grade = qobject_cast<QGridLayout*>(layout);
@@ -41,6 +51,7 @@ void ReservaNoLayout(QLayout* layout)
         }
         const int a = EspacoLegenda(item->widget(), lpAbove);
         const int b = EspacoLegenda(item->widget(), lpBelow);
+        direita = qMax(direita, EspacoBotao(item->widget()));
         if (!a && !b)
             continue;
         acima = qMax(acima, a);
@@ -58,9 +69,18 @@ void ReservaNoLayout(QLayout* layout)
             ultimaLinha = ultimaLinha || b;
         }
     }
+    QMargins margens = layout->contentsMargins();
+    if (direita) {
+        // The action buttons beside the controls.
+        margens.setRight(qMax(margens.right(), direita));
+        layout->setContentsMargins(margens);
+        if (grade && grade->horizontalSpacing() < direita)
+            grade->setHorizontalSpacing(direita);
+        else if (caixa && !vertical && caixa->spacing() < direita)
+            caixa->setSpacing(direita);
+    }
     if (!acima && !abaixo)
         return;
-    QMargins margens = layout->contentsMargins();
     if (primeiraLinha)
         margens.setTop(qMax(margens.top(), acima));
     if (ultimaLinha)
@@ -107,7 +127,8 @@ TKxCaptioned::TKxCaptioned(QWidget* control, int imageIndex)
     m_button->setObjectName(QStringLiteral("LinkButton"));
     m_button->setAutoRaise(true);
     m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setFixedSize(21, 21);
+    // Never below what the style draws a tool button in.
+    m_button->setFixedSize(QSize(21, 21).expandedTo(m_button->sizeHint()));
     m_button->hide();
     control->installEventFilter(this);
 }

@@ -895,7 +895,10 @@ void TKxLocateCode::PlaceSubControls()
     if (m_pegada.isValid()) {
         // The rest of the cell, beside the code.
         const int x = r.x() + r.width() + gap;
-        m_subEdit->setGeometry(x, r.y(), qMax(0, m_pegada.right() + 1 - x), r.height());
+        // The register screen's button, when there is one, still within the cell.
+        QToolButton* cadastro = m_subEdit->Captioned()->Button();
+        const int botao = m_subEdit->Action() && cadastro ? cadastro->width() + 3 : 0;
+        m_subEdit->setGeometry(x, r.y(), qMax(0, m_pegada.right() + 1 - x - botao), r.height());
     } else {
         m_subEdit->move(r.x() + r.width() + gap, r.y() + (r.height() - m_subEdit->height()) / 2);
     }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QToolBar>
@@ -116,7 +117,19 @@ protected:
         const QRect pegada = busca ? busca->Pegada() : g;
         // Smaller than it needs.
         const QSizePolicy politica = w->sizePolicy();
-        const QSize minimo = w->minimumSizeHint();
+        QSize minimo = w->minimumSizeHint();
+        if (auto* botao = qobject_cast<QPushButton*>(w); botao && minimo.isValid()) {
+            // The style's least button width is a habit, not a need: the caption must fit.
+            const QFontMetrics fm(botao->font());
+            int texto = fm.horizontalAdvance(QString(botao->text()).remove(QLatin1Char('&'))) + 12;
+            if (!botao->icon().isNull())
+                texto += botao->iconSize().width() + 4;
+            minimo.setWidth(qMin(minimo.width(), texto));
+        } else if (qobject_cast<QAbstractScrollArea*>(w) && minimo.isValid()) {
+            // A list or memo shows two lines at least.
+            auto* area = static_cast<QAbstractScrollArea*>(w);
+            minimo.setHeight(qMin(minimo.height(), 2 * area->fontMetrics().height() + 2 * area->frameWidth()));
+        }
         if (minimo.isValid()) {
             const bool largura = politica.horizontalPolicy() != QSizePolicy::Ignored && pegada.width() < minimo.width();
             const bool altura = politica.verticalPolicy() != QSizePolicy::Ignored && g.height() < minimo.height();
@@ -128,7 +141,10 @@ protected:
             const QString texto = edit->displayText();
             if (!texto.isEmpty()) {
                 const QFontMetrics fm(edit->font());
-                const int folga = edit->minimumSizeHint().width() - fm.maxWidth();
+                // Frame and margins as a plain edit in the same font has them.
+                QLineEdit simples;
+                simples.setFont(edit->font());
+                const int folga = simples.minimumSizeHint().width() - fm.maxWidth();
                 const int precisa = fm.horizontalAdvance(texto) + folga;
                 if (g.width() < precisa)
                     Falha(QStringLiteral("%1 %2 estreito para \"%3\" (%4 px)").arg(Nome(w), Ret(g), texto).arg(precisa));
