@@ -934,18 +934,35 @@ void TKxLocateCode::resizeEvent(QResizeEvent* event)
         if (NoLayout()) {
             // The layout handed the whole cell: the code keeps its width, the description the rest.
             m_pegada = geometry();
-            const int codigo = qMax(0, qMin(m_larguraCodigo, m_pegada.width() - EspacoBotao() - kxlocatecode::DescricaoMinima));
-            m_ajustando = true;
-            resize(codigo, m_pegada.height());
-            m_ajustando = false;
-            // A width the screen fixed is the code's own: the description goes beside it.
-            if (width() == m_pegada.width())
-                m_pegada = QRect();
+            AjustaAPegada();
         } else {
             m_pegada = QRect();
         }
     }
     PlaceSubControls();
+}
+
+void TKxLocateCode::SetPegada(const QRect& pegada)
+{
+    m_ajustando = true;
+    setGeometry(pegada);
+    m_ajustando = false;
+    m_pegada = pegada;
+    AjustaAPegada();
+    PlaceSubControls();
+}
+
+void TKxLocateCode::AjustaAPegada()
+{
+    constexpr int codigoMinimo = 40;
+    const int livre = m_pegada.width() - EspacoBotao() - kxlocatecode::DescricaoMinima;
+    const int codigo = qMax(qMin(codigoMinimo, m_pegada.width()), qMin(m_larguraCodigo, livre));
+    m_ajustando = true;
+    resize(codigo, m_pegada.height());
+    m_ajustando = false;
+    // A width the screen fixed is the code's own: the description goes beside it.
+    if (width() == m_pegada.width() && codigo != width())
+        m_pegada = QRect();
 }
 
 void TKxLocateCode::showEvent(QShowEvent* event)

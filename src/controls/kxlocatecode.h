@@ -75,6 +75,8 @@ public:
     // Where code, button and description lie on the parent: the cell its
     // layout gave it, or, placed by hand, the code with the description.
     QRect Pegada() const;
+    // Placed by hand: the code, the button and the description share this rectangle of the parent.
+    void SetPegada(const QRect& pegada);
     QMenu* PopupMenu() const { return m_menu; }
 
     // Column of the row of the bound value (from the cache); throws when the cache lacks it.
@@ -165,6 +167,8 @@ private:
     // Whether a layout of the parent places this edit.
     bool NoLayout() const;
     int EspacoBotao() const { return m_showButtonSearch ? 12 : 5; }
+    // Keeps the code's part of the footprint.
+    void AjustaAPegada();
     void FollowState();
     QString ColumnTitles() const;
     QString KeyOrVirtualColumn() const;
