@@ -1,5 +1,6 @@
 #include "telas_fixture.h"
 
+#include "frmimprimedanfe.h"
 #include "kxlocatecode.h"
 
 #include <QAbstractButton>
@@ -292,6 +293,9 @@ TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
         dialogo->hide();
         return int(QDialog::Rejected);
     });
+    // Walking a wizard's pages reaches its printing step: no printer is chosen here.
+    const auto escolheImpressora = TFrmImprimeDanfe::EscolheImpressora;
+    TFrmImprimeDanfe::EscolheImpressora = [](QWidget*, QPrinter&) { return false; };
     QMdiArea* area = KxMdiArea();
     ASSERT_NE(area, nullptr);
     for (QAction* acao : AcoesDeTelas()) {
@@ -312,6 +316,7 @@ TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
         if (!m_falhas.isEmpty())
             ADD_FAILURE() << classeAtual.toStdString() << ":\n  " << m_falhas.join(QStringLiteral("\n  ")).toStdString();
     }
+    TFrmImprimeDanfe::EscolheImpressora = escolheImpressora;
     // Opened through the menu, as MDI children or modal screens.
     EXPECT_GT(conferidas, 50);
 }
