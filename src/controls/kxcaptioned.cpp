@@ -127,8 +127,7 @@ TKxCaptioned::TKxCaptioned(QWidget* control, int imageIndex)
     m_button->setObjectName(QStringLiteral("LinkButton"));
     m_button->setAutoRaise(true);
     m_button->setFocusPolicy(Qt::NoFocus);
-    // Never below what the style draws a tool button in.
-    m_button->setFixedSize(QSize(21, 21).expandedTo(m_button->sizeHint()));
+    m_button->setFixedSize(21, 21);
     m_button->hide();
     control->installEventFilter(this);
 }

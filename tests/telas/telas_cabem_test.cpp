@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 
 // Every screen must be usable on a 1366 x 768 display: the main window fits
 // with any module's menu (the menu bar wraps instead of widening the window),
@@ -126,6 +127,9 @@ protected:
             if (!botao->icon().isNull())
                 texto += botao->iconSize().width() + 4;
             minimo.setWidth(qMin(minimo.width(), texto));
+        } else if (auto* ferramenta = qobject_cast<QToolButton*>(w); ferramenta && ferramenta->text().isEmpty()) {
+            // A picture button needs room for its picture only.
+            minimo = minimo.boundedTo(ferramenta->iconSize() + QSize(4, 4));
         } else if (qobject_cast<QAbstractScrollArea*>(w) && minimo.isValid()) {
             // A list or memo shows two lines at least.
             auto* area = static_cast<QAbstractScrollArea*>(w);
