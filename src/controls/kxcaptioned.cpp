@@ -4,7 +4,9 @@
 #include "kxmessages.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QEvent>
+#include <QGridLayout>
 #include <QPalette>
 #include <QWidget>
 
@@ -12,7 +14,97 @@ namespace kxcaptioned {
 
 QWidget* g_linkSender = nullptr;
 
+// The room a control's caption takes above (or below) it; 0 with none there.
+int EspacoLegenda(QWidget* control, TLabelPosition posicao)
+{
+    const auto* legenda = control ? control->findChild<TKxCaptioned*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!legenda || legenda->CaptionPosition() != posicao || control->isHidden() || !legenda->SubLabel()
+        || legenda->Caption().trimmed().isEmpty())
+        return 0;
+    return legenda->SubLabel()->sizeHint().height() + legenda->CaptionSpace() + 1;
+}
+
+// The room the action button takes right of a control; 0 without an action.
+int EspacoBotao(QWidget* control)
+{
+    const auto* legenda = control ? control->findChild<TKxCaptioned*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!legenda || !legenda->Action() || control->isHidden() || !legenda->Button())
+        return 0;
+    return legenda->Button()->width() + 3;
+}
+
+void ReservaNoLayout(QLayout* layout)
+{
+    int acima = 0;
+    int abaixo = 0;
+    int direita = 0;
+    bool primeiraLinha = false;
+    bool ultimaLinha = false;
+    auto* grade = qobject_cast<QGridLayout*>(layout);
+    auto* caixa = qobject_cast<QBoxLayout*>(layout);
+    const bool vertical = caixa && (caixa->direction() == QBoxLayout::TopToBottom || caixa->direction() == QBoxLayout::BottomToTop);
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->layout()) {
+            ReservaNoLayout(item->layout());
+            continue;
+        }
+        const int a = EspacoLegenda(item->widget(), lpAbove);
+        const int b = EspacoLegenda(item->widget(), lpBelow);
+        direita = qMax(direita, EspacoBotao(item->widget()));
+        if (!a && !b)
+            continue;
+        acima = qMax(acima, a);
+        abaixo = qMax(abaixo, b);
+        if (grade) {
+            int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+            grade->getItemPosition(i, &linha, &coluna, &linhas, &colunas);
+            primeiraLinha = primeiraLinha || (a && linha == 0);
+            ultimaLinha = ultimaLinha || (b && linha + linhas >= grade->rowCount());
+        } else if (vertical) {
+            primeiraLinha = primeiraLinha || (a && i == 0);
+            ultimaLinha = ultimaLinha || (b && i == layout->count() - 1);
+        } else {
+            primeiraLinha = primeiraLinha || a;
+            ultimaLinha = ultimaLinha || b;
+        }
+    }
+    QMargins margens = layout->contentsMargins();
+    if (direita) {
+        // The action buttons beside the controls.
+        margens.setRight(qMax(margens.right(), direita));
+        layout->setContentsMargins(margens);
+        if (grade && grade->horizontalSpacing() < direita)
+            grade->setHorizontalSpacing(direita);
+        else if (caixa && !vertical && caixa->spacing() < direita)
+            caixa->setSpacing(direita);
+    }
+    if (!acima && !abaixo)
+        return;
+    if (primeiraLinha)
+        margens.setTop(qMax(margens.top(), acima));
+    if (ultimaLinha)
+        margens.setBottom(qMax(margens.bottom(), abaixo));
+    layout->setContentsMargins(margens);
+    const int entre = acima + abaixo;
+    if (grade && grade->verticalSpacing() < entre)
+        grade->setVerticalSpacing(entre);
+    else if (vertical && caixa->spacing() < entre)
+        caixa->setSpacing(entre);
+}
+
 } // namespace kxcaptioned
+
+void KxReservaLegendas(QWidget* raiz)
+{
+    if (!raiz)
+        return;
+    QList<QWidget*> widgets{raiz};
+    widgets << raiz->findChildren<QWidget*>();
+    for (QWidget* w : std::as_const(widgets))
+        if (QLayout* layout = w->layout())
+            kxcaptioned::ReservaNoLayout(layout);
+}
 
 QWidget* KxLinkSender()
 {
@@ -57,6 +149,7 @@ void TKxCaptioned::SetCaption(const QString& value)
     if (m_label)
         m_label->SetCaption(value);
     PlaceLabel();
+    m_control->updateGeometry();
 }
 
 QFont TKxCaptioned::CaptionFont() const
@@ -69,12 +162,21 @@ void TKxCaptioned::SetCaptionFont(const QFont& value)
     if (m_label)
         m_label->SetCaptionFont(value);
     PlaceLabel();
+    m_control->updateGeometry();
 }
 
 void TKxCaptioned::SetCaptionPosition(TLabelPosition value)
 {
     m_position = value;
     PlaceLabel();
+    m_control->updateGeometry();
+}
+
+QSize TKxCaptioned::MinimoComLegenda(const QSize& hint) const
+{
+    if (!m_label || m_label->text().trimmed().isEmpty() || (m_position != lpAbove && m_position != lpBelow))
+        return hint;
+    return QSize(qMax(hint.width(), m_label->sizeHint().width()), hint.height());
 }
 
 void TKxCaptioned::SetCaptionSpace(int value)

@@ -59,6 +59,9 @@ public:
 
     // Places label and button by the control's geometry and CaptionPosition.
     void PlaceLabel();
+    // A control's minimum size hint widened to its caption above or below it,
+    // so that a layout never lets one caption run into the next.
+    QSize MinimoComLegenda(const QSize& hint) const;
     // Focus colour: remembered and switched on entering, restored on leaving.
     void EnterColour();
     void LeaveColour();
@@ -87,6 +90,12 @@ private:
     QColor m_colorBefore;
     bool m_colourSwitched = false;
 };
+
+// Widens the spacing and margins of the layouts under a screen wherever a
+// captioned control sits with its caption above or below it, so that the
+// caption, which lies outside the control, never covers the row before or
+// falls out of its container. Only grows what is too small; may run again.
+void KxReservaLegendas(QWidget* raiz);
 
 // The caption properties each captioned control publishes, over its m_captioned.
 #define KX_CAPTIONED_PROPERTIES                                                                  \

@@ -70,3 +70,8 @@ void TKxComboBox::DoLeave()
 {
     m_captioned->LeaveColour();
 }
+
+QSize TKxComboBox::minimumSizeHint() const
+{
+    return m_captioned->MinimoComLegenda(QComboBox::minimumSizeHint());
+}

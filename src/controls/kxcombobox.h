@@ -13,6 +13,8 @@ class TKxComboBox : public QComboBox, public TKxExitControl {
     KX_CAPTIONED_PROPERTIES
 public:
     explicit TKxComboBox(QWidget* parent = nullptr);
+    // At least as wide as the caption above or below it.
+    QSize minimumSizeHint() const override;
 
     TComboBoxStyle Style() const { return m_style; }
     void SetStyle(TComboBoxStyle value);

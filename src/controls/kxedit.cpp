@@ -87,3 +87,8 @@ void TKxEdit::DoLeave()
 {
     m_captioned->LeaveColour();
 }
+
+QSize TKxEdit::minimumSizeHint() const
+{
+    return m_captioned->MinimoComLegenda(QLineEdit::minimumSizeHint());
+}

@@ -19,6 +19,8 @@ class TKxEdit : public QLineEdit, public TKxExitControl {
     KX_CAPTIONED_PROPERTIES
 public:
     explicit TKxEdit(QWidget* parent = nullptr);
+    // At least as wide as the caption above or below it.
+    QSize minimumSizeHint() const override;
     ~TKxEdit() override;
 
     // The edit mask as the screens write it; without ";" it gets ";0; "

@@ -360,3 +360,8 @@ void TKxLabelEdit::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
     ExitFocusOut(event);
 }
+
+QSize TKxLabelEdit::minimumSizeHint() const
+{
+    return m_captioned->MinimoComLegenda(QLineEdit::minimumSizeHint());
+}

@@ -17,6 +17,8 @@ class TKxLabelEdit : public QLineEdit, public TKxExitControl {
     KX_CAPTIONED_PROPERTIES
 public:
     explicit TKxLabelEdit(QWidget* parent = nullptr);
+    // At least as wide as the caption above or below it.
+    QSize minimumSizeHint() const override;
 
     TKxTypeMask TypeMask() const { return m_typeMask; }
     void SetTypeMask(TKxTypeMask value);

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QKeyEvent>
@@ -194,8 +195,55 @@ int TKxLocateCode::WidthSubEdit() const
 
 void TKxLocateCode::SetWidthSubEdit(int value)
 {
+    m_larguraDescricao = value;
     m_subEdit->resize(value, m_subEdit->height());
+    updateGeometry();
     PlaceSubControls();
+}
+
+namespace kxlocatecode {
+
+// The narrowest description that still shows a few words.
+constexpr int DescricaoMinima = 100;
+
+bool Contem(const QLayout* layout, const QWidget* widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget || (item->layout() && Contem(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace kxlocatecode
+
+bool TKxLocateCode::NoLayout() const
+{
+    const QWidget* pai = parentWidget();
+    return pai && pai->layout() && kxlocatecode::Contem(pai->layout(), this);
+}
+
+QSize TKxLocateCode::sizeHint() const
+{
+    const QSize edit = TKxDBEdit::sizeHint();
+    return QSize(m_larguraCodigo + EspacoBotao() + m_larguraDescricao, edit.height());
+}
+
+QSize TKxLocateCode::minimumSizeHint() const
+{
+    const QSize edit = TKxDBEdit::minimumSizeHint();
+    return QSize(qMax(edit.width(), m_larguraCodigo + EspacoBotao() + kxlocatecode::DescricaoMinima), edit.height());
+}
+
+QRect TKxLocateCode::Pegada() const
+{
+    if (m_pegada.isValid())
+        return m_pegada;
+    QRect pegada = geometry();
+    if (m_subEdit)
+        pegada = pegada.united(m_subEdit->geometry());
+    return pegada;
 }
 
 QColor TKxLocateCode::SearchEditColor() const
@@ -861,8 +909,17 @@ void TKxLocateCode::PlaceSubControls()
         m_button->setParent(parentWidget());
     const QRect r = geometry();
     m_button->setGeometry(r.x() + r.width() + 1, r.y(), 11, r.height());
-    const int gap = m_showButtonSearch ? 12 : 5;
-    m_subEdit->move(r.x() + r.width() + gap, r.y() + (r.height() - m_subEdit->height()) / 2);
+    const int gap = EspacoBotao();
+    if (m_pegada.isValid()) {
+        // The rest of the cell, beside the code.
+        const int x = r.x() + r.width() + gap;
+        // The register screen's button, when there is one, still within the cell.
+        QToolButton* cadastro = m_subEdit->Captioned()->Button();
+        const int botao = m_subEdit->Action() && cadastro ? cadastro->width() + 3 : 0;
+        m_subEdit->setGeometry(x, r.y(), qMax(0, m_pegada.right() + 1 - x - botao), r.height());
+    } else {
+        m_subEdit->move(r.x() + r.width() + gap, r.y() + (r.height() - m_subEdit->height()) / 2);
+    }
     FollowState();
 }
 
@@ -883,13 +940,47 @@ void TKxLocateCode::FollowState()
 void TKxLocateCode::moveEvent(QMoveEvent* event)
 {
     TKxDBEdit::moveEvent(event);
+    if (m_pegada.isValid() && !m_ajustando)
+        m_pegada.moveTopLeft(pos());
     PlaceSubControls();
 }
 
 void TKxLocateCode::resizeEvent(QResizeEvent* event)
 {
     TKxDBEdit::resizeEvent(event);
+    if (!m_ajustando) {
+        if (NoLayout()) {
+            // The layout handed the whole cell: the code keeps its width, the description the rest.
+            m_pegada = geometry();
+            AjustaAPegada();
+        } else {
+            m_pegada = QRect();
+        }
+    }
     PlaceSubControls();
+}
+
+void TKxLocateCode::SetPegada(const QRect& pegada)
+{
+    m_ajustando = true;
+    setGeometry(pegada);
+    m_ajustando = false;
+    m_pegada = pegada;
+    AjustaAPegada();
+    PlaceSubControls();
+}
+
+void TKxLocateCode::AjustaAPegada()
+{
+    constexpr int codigoMinimo = 40;
+    const int livre = m_pegada.width() - EspacoBotao() - kxlocatecode::DescricaoMinima;
+    const int codigo = qMax(qMin(codigoMinimo, m_pegada.width()), qMin(m_larguraCodigo, livre));
+    m_ajustando = true;
+    resize(codigo, m_pegada.height());
+    m_ajustando = false;
+    // A width the screen fixed is the code's own: the description goes beside it.
+    if (width() == m_pegada.width() && codigo != width())
+        m_pegada = QRect();
 }
 
 void TKxLocateCode::showEvent(QShowEvent* event)

@@ -66,6 +66,17 @@ public:
 
     TKXBoundEdit* SubEdit() const { return m_subEdit; }
     QToolButton* ButtonSearch() const { return m_button; }
+
+    // In a layout the look-up takes its cell whole: the code, the search button
+    // and the description beside it share the cell, the code keeping its own
+    // width. Its size hints are those of the three together.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // Where code, button and description lie on the parent: the cell its
+    // layout gave it, or, placed by hand, the code with the description.
+    QRect Pegada() const;
+    // Placed by hand: the code, the button and the description share this rectangle of the parent.
+    void SetPegada(const QRect& pegada);
     QMenu* PopupMenu() const { return m_menu; }
 
     // Column of the row of the bound value (from the cache); throws when the cache lacks it.
@@ -157,6 +168,11 @@ private:
     void AppendToCache(TKxDataSet* query);
     void RunExitHandling();
     void PlaceSubControls();
+    // Whether a layout of the parent places this edit.
+    bool NoLayout() const;
+    int EspacoBotao() const { return m_showButtonSearch ? 12 : 5; }
+    // Keeps the code's part of the footprint.
+    void AjustaAPegada();
     void FollowState();
     QString ColumnTitles() const;
     QString KeyOrVirtualColumn() const;
@@ -177,6 +193,11 @@ private:
     QString m_keyField;
     QString m_where;
     bool m_showButtonSearch = false;
+    // The cell the layout gave, while the edit keeps only the code's part of it.
+    QRect m_pegada;
+    bool m_ajustando = false;
+    int m_larguraCodigo = 70;
+    int m_larguraDescricao = 250;
     bool m_looking = false;
     QPointer<TKxConnection> m_cacheConnection;
 

@@ -102,6 +102,9 @@ QWidget* Cria(const TScreenRegistry::TEntry& entry)
             throw;
         }
     }
+    KxReservaLegendas(screen);
+    // A maximum size below what the screen's layout needs would squash its controls.
+    screen->setMaximumSize(screen->maximumSize().expandedTo(screen->minimumSizeHint()));
     return screen;
 }
 
@@ -360,9 +363,14 @@ void AbreFormularioMDI(const QString& formClass, QObject* sender)
                 const QSize size = screen->size();
                 window->move(0, 0);
                 window->show();
-                // The frame takes the screen at its own size (grown once, when it was made).
-                if (!reused)
-                    window->resize(window->size() - window->widget()->size() + size);
+                // The frame takes the screen at its own size (grown once, when it was made),
+                // within the work area, never below what its layout needs.
+                if (!reused) {
+                    const QSize moldura = window->size() - window->widget()->size();
+                    const QSize minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize()) + moldura;
+                    window->setMinimumSize(minimo);
+                    window->resize((size + moldura).boundedTo(area->viewport()->size()).expandedTo(minimo));
+                }
                 area->setActiveSubWindow(window);
             } else {
                 screen->show();

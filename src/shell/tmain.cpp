@@ -21,6 +21,7 @@
 #include "kxversion.h"
 #include "grfrmmsg.h"
 #include "manloginempresa.h"
+#include "menumodulo.h"
 #include "prefcomercial.h"
 #include "relatorioerro.h"
 #include "runtimeinfo.h"
@@ -308,14 +309,8 @@ void TMain::CriaPainel()
     addToolBar(Qt::TopToolBarArea, m_toolBarModulos);
     addToolBarBreak(Qt::TopToolBarArea);
 
-    m_toolBarMenu = new QToolBar(QStringLiteral("Menu"), this);
-    m_toolBarMenu->setObjectName(QStringLiteral("ToolBarMenu"));
-    m_toolBarMenu->setMovable(false);
-    m_menuBar = new QMenuBar(m_toolBarMenu);
-    m_menuBar->setObjectName(QStringLiteral("MenuModulo"));
-    m_menuBar->setNativeMenuBar(false);
-    m_toolBarMenu->addWidget(m_menuBar);
-    addToolBar(Qt::TopToolBarArea, m_toolBarMenu);
+    // Under the modules, across the whole window: a long menu wraps.
+    m_menuModulo = new TMenuModulo(this);
 
     m_pnlInfo = new QWidget(this);
     m_pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
@@ -361,6 +356,9 @@ void TMain::CriaPainel()
     m_mdiArea = new QMdiArea(trabalho);
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
     m_mdiArea->setBackground(QColor(251, 251, 251));
+    // A screen taller or wider than the work area is scrolled into reach.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     trabalhoLayout->addWidget(m_pnlTask, 1);
     trabalhoLayout->addWidget(m_mdiArea, 1);
 
@@ -371,7 +369,13 @@ void TMain::CriaPainel()
     m_splitEsconde->setCollapsible(0, true);
     m_splitEsconde->setCollapsible(1, false);
     m_splitEsconde->setStretchFactor(1, 1);
-    setCentralWidget(m_splitEsconde);
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(m_menuModulo);
+    centralLayout->addWidget(m_splitEsconde, 1);
+    setCentralWidget(central);
     resize(1024, 700);
 }
 
@@ -584,7 +588,7 @@ void TMain::MontaMenuModulo(QAction* modulo, bool reconstruir)
 {
     if (!modulo)
         return;
-    m_menuBar->clear();
+    m_menuModulo->Limpa();
     if (modulo->isCheckable())
         modulo->setChecked(true);
     if (reconstruir) {
@@ -671,10 +675,14 @@ bool TMain::Habilita(QAction* item)
     return habilitado;
 }
 
+QMenuBar* TMain::MenuBarModulo() const
+{
+    return m_menuModulo->PrimeiraLinha();
+}
+
 void TMain::MostraMenu(QMenu* menu)
 {
-    m_menuBar->clear();
-    m_menuBar->addActions(menu->actions());
+    m_menuModulo->Exibe(menu->actions());
 }
 
 void TMain::ModuloClick(QAction* modulo)

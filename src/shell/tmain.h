@@ -19,6 +19,7 @@ class QMenuBar;
 class QSplitter;
 class QSystemTrayIcon;
 class QToolBar;
+class TMenuModulo;
 class QTreeWidget;
 class QTreeWidgetItem;
 #include "tarefalist.h"
@@ -90,7 +91,9 @@ public:
     QLabel* lbUsuarioL() const { return m_lbUsuarioL; }
     QLabel* lbDataL() const { return m_lbDataL; }
     QToolBar* ToolBarModulos() const { return m_toolBarModulos; }
-    QMenuBar* MenuBarModulo() const { return m_menuBar; }
+    // The module's menu, in rows that wrap to the window's width; the first row.
+    TMenuModulo* MenuModulo() const { return m_menuModulo; }
+    QMenuBar* MenuBarModulo() const;
     QMdiArea* MdiArea() const { return m_mdiArea; }
     QMenu* PopupMenu() const { return m_popupMenu; }
     bool UsarWorkflow() const { return m_usarWorkflow; }
@@ -134,8 +137,7 @@ private:
     QPointer<QAction> m_moduloAtual;
     QPointer<QAction> m_moduloExibido;
     QToolBar* m_toolBarModulos;
-    QToolBar* m_toolBarMenu;
-    QMenuBar* m_menuBar;
+    TMenuModulo* m_menuModulo;
     QWidget* m_pnlInfo;
     QWidget* m_pnlTask;
     QSplitter* m_splitEsconde;

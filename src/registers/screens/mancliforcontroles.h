@@ -23,9 +23,27 @@ constexpr int kAltura = 22;
 // One row of captioned controls: the caption above and the control.
 constexpr int kLinha = 44;
 
+// A panel whose controls sit where they were put: it asks its layout for
+// room for all of them, captions and descriptions included.
+class TPainelPosicionado final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override
+    {
+        QRect ocupado;
+        for (const QObject* filho : children()) {
+            const auto* w = qobject_cast<const QWidget*>(filho);
+            if (w && !w->isWindow() && !w->isHidden())
+                ocupado = ocupado.united(w->geometry());
+        }
+        return ocupado.isValid() ? QSize(ocupado.right() + 3, ocupado.bottom() + 3) : QSize(0, 0);
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
 inline QWidget* Painel(QWidget* parent, const char* name)
 {
-    auto* painel = new QWidget(parent);
+    auto* painel = new TPainelPosicionado(parent);
     painel->setObjectName(QString::fromLatin1(name));
     return painel;
 }
@@ -83,7 +101,8 @@ inline TKxLocateCode* Locate(QWidget* parent, const char* name, const QString& c
     locate->SetLocateSearchFields(search);
     locate->SetDataSource(ds);
     locate->SetDataField(field);
-    locate->setGeometry(x, y + 16, w, kAltura);
+    // The width is the code's and the description's together.
+    locate->SetPegada(QRect(x, y + 16, w, kAltura));
     return locate;
 }
 

@@ -118,28 +118,28 @@ void TFraCliForEndereco::CriaCampos()
     ldbCEP = Edit(gbDados, "ldbCEP", QStringLiteral("CEP"), ds, QStringLiteral("CEP"), 216, y, 90);
     ldbCEP->SetMascara(QStringLiteral("99999-999;0; "));
     ldbMunicipio = Locate(gbDados, "ldbMunicipio", QStringLiteral("Município"), ds, QStringLiteral("FK_MUNICIPIO"),
-                          QStringLiteral("ALLMUNICIPIO"), QStringLiteral("PK_MUNICIPIO"), QStringLiteral("MUNICIPIO"), 314, y, 200);
+                          QStringLiteral("ALLMUNICIPIO"), QStringLiteral("PK_MUNICIPIO"), QStringLiteral("MUNICIPIO"), 314, y, 260);
     ldbMunicipio->LocateListFields = QStringLiteral("MUNICIPIO,FK_UF\"Estado\"");
     ldbEstado = Locate(gbDados, "ldbEstado", QStringLiteral("Estado"), ds, QStringLiteral("FK_UF"), QStringLiteral("ALLUF"),
-                       QStringLiteral("PK_UF"), QStringLiteral("ESTADO"), 522, y, 80);
+                       QStringLiteral("PK_UF"), QStringLiteral("ESTADO"), 582, y, 180);
     y += kLinha;
     ldbPais = Locate(gbDados, "ldbPais", QStringLiteral("País"), ds, QStringLiteral("FK_PAIS"), QStringLiteral("ALLPAIS"),
-                     QStringLiteral("PK_PAIS"), QStringLiteral("NOMEPAIS"), 8, y, 160);
-    ldbCNPJ = Edit(gbDados, "ldbCNPJ", QStringLiteral("CNPJ"), ds, QStringLiteral("CNPJ_CPF"), 176, y, 140);
-    ldbIE = Edit(gbDados, "ldbIE", QStringLiteral("Inscr.Estadual"), ds, QStringLiteral("IE"), 324, y, 130);
-    ldbZFMCodMunicipio = Edit(gbDados, "ldbZFMCodMunicipio", QStringLiteral("Cod.ZFM"), ds, QStringLiteral("ZFMCODMUNICIPIO"), 462, y, 70);
+                     QStringLiteral("PK_PAIS"), QStringLiteral("NOMEPAIS"), 8, y, 200);
+    ldbCNPJ = Edit(gbDados, "ldbCNPJ", QStringLiteral("CNPJ"), ds, QStringLiteral("CNPJ_CPF"), 216, y, 140);
+    ldbIE = Edit(gbDados, "ldbIE", QStringLiteral("Inscr.Estadual"), ds, QStringLiteral("IE"), 364, y, 130);
+    ldbZFMCodMunicipio = Edit(gbDados, "ldbZFMCodMunicipio", QStringLiteral("Cod.ZFM"), ds, QStringLiteral("ZFMCODMUNICIPIO"), 502, y, 70);
     ldbZFMCodMunicipio->SetReadOnly(true);
     ldbZFMCodMunicipio->setFocusPolicy(Qt::NoFocus);
-    ldbCodigoSuframa = Edit(gbDados, "ldbCodigoSuframa", QStringLiteral("Código Suframa"), ds, QStringLiteral("CODIGOSUFRAMA"), 540, y, 100);
+    ldbCodigoSuframa = Edit(gbDados, "ldbCodigoSuframa", QStringLiteral("Código Suframa"), ds, QStringLiteral("CODIGOSUFRAMA"), 580, y, 110);
     ldbCodigoSuframa->setMaxLength(10);
     y += kLinha;
     ldbCEI = Edit(gbDados, "ldbCEI", QStringLiteral("CEI"), ds, QStringLiteral("CEI"), 8, y, 110);
     ldbCCM = Edit(gbDados, "ldbCCM", QStringLiteral("CCM"), ds, QStringLiteral("CCM"), 126, y, 110);
     ldbTransp = Locate(gbDados, "ldbTransp", QStringLiteral("Transportadora"), ds, QStringLiteral("FK_TRANSP"),
-                       QStringLiteral("ALLCLIFOR"), QStringLiteral("PK_CLIFOR"), QStringLiteral("NOME"), 244, y, 190);
+                       QStringLiteral("ALLCLIFOR"), QStringLiteral("PK_CLIFOR"), QStringLiteral("NOME"), 244, y, 240);
     ldbTranspRedesp = Locate(gbDados, "ldbTranspRedesp", QStringLiteral("Transportadora Redespacho"), ds,
                              QStringLiteral("FK_TRANSPREDESP"), QStringLiteral("ALLCLIFOR"), QStringLiteral("PK_CLIFOR"),
-                             QStringLiteral("NOME"), 442, y, 190);
+                             QStringLiteral("NOME"), 492, y, 240);
     y += kLinha;
     ldbPontoRef = Edit(gbDados, "ldbPontoRef", QStringLiteral("Ponto de Referência"), ds, QStringLiteral("PONTOREF"), 8, y, 300);
     ldbEstacionamento = Edit(gbDados, "ldbEstacionamento", QStringLiteral("Estacionamento/Referência"), ds,
