@@ -273,11 +273,14 @@ TEST_F(TelasCabemFixture, MainWindowFitsWithEveryModuleMenu)
 // them: each is still opened and checked, and one that comes to fit must
 // leave this table.
 const QStringList kAindaNaoCabem = {
+    // Orders and notes.
     QStringLiteral("TfrmNotaSaida"),
     QStringLiteral("TfrmPedidoSaida"),
+    // Parties and companies.
     QStringLiteral("TManCliFor"),
     QStringLiteral("TManPreClienteAvancado"),
     QStringLiteral("TManEmpresa"),
+    // Others.
     QStringLiteral("TmanCRec"),
     QStringLiteral("TFrmEnviaNfeSped"),
     QStringLiteral("TManSerieNota"),

@@ -34,10 +34,10 @@ TEST_F(TelasErroListaTest, BlankSaveListsFieldsByTheirCaptionsNotColumnNames)
     const Caso casos[] = {
         // A plain captioned edit.
         {"ACTCOMTABFISCLAFIS", {QStringLiteral("Desmembramento"), QStringLiteral("Classificação")}},
-        // Code look-ups, and columns the order checks without showing them.
+        // Code look-ups, and a column the order checks without showing it (its
+        // index comes filled from the default price table of a new database).
         {"actPedidoSaida",
-         {QStringLiteral("Finalidade do Pedido"), QStringLiteral("Cliente"), QStringLiteral("Índice"),
-          QStringLiteral("Itens")}},
+         {QStringLiteral("Finalidade do Pedido"), QStringLiteral("Cliente"), QStringLiteral("Itens")}},
         {"actNotaSaida", {QStringLiteral("Finalidade da Nota"), QStringLiteral("Itens")}},
     };
     for (const Caso& caso : casos) {
