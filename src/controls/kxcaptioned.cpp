@@ -331,8 +331,12 @@ bool TKxCaptioned::eventFilter(QObject* watched, QEvent* event)
         }
         PlaceLabel();
         break;
+    // A control hidden before it was ever shown gets no hide event, only its
+    // notice to the parent: its caption and button follow either.
     case QEvent::Show:
-    case QEvent::Hide: {
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent: {
         const bool shown = !m_control->isHidden();
         if (m_label)
             m_label->setVisible(shown);

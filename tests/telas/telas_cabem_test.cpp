@@ -274,8 +274,6 @@ TEST_F(TelasCabemFixture, MainWindowFitsWithEveryModuleMenu)
 // leave this table.
 const QStringList kAindaNaoCabem = {
     // Orders and notes.
-    QStringLiteral("TfrmNotaSaida"),
-    QStringLiteral("TfrmPedidoSaida"),
     // Parties and companies.
     QStringLiteral("TManCliFor"),
     QStringLiteral("TManPreClienteAvancado"),

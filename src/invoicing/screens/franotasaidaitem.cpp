@@ -74,6 +74,9 @@ TfraNotaSaidaItem::TfraNotaSaidaItem(QWidget* owner)
     for (QWidget* w : std::initializer_list<QWidget*>{btnDescontoEspecial, btnRegistro, btnAbrirPDF})
         ToolNavigator->addWidget(w);
 
+    // The item's tabs take the height their pages need.
+    pnlEdit->setMinimumHeight(0);
+    pnlEdit->setMaximumHeight(QWIDGETSIZE_MAX);
     auto* painel = new QVBoxLayout(pnlEdit);
     painel->setContentsMargins(4, 4, 4, 4);
     pgc = new QTabWidget(pnlEdit);

@@ -109,10 +109,11 @@ TfrmNotaSaida::TfrmNotaSaida(QWidget* parent) : TfrmPadraoBusiness(parent)
 
     dsImpTot = new TKxDataSource(this);
     dsImpTot->setObjectName(QStringLiteral("dsImpTot"));
-    PagePedido = new QTabWidget(KxPagDados);
+    QWidget* dados = telasdocumento::ConteudoRolavel(KxPagDados);
+    PagePedido = new QTabWidget(dados);
     PagePedido->setObjectName(QStringLiteral("PagePedido"));
-    fraTotais = new TfraNotaSaidaTotais(DS, dsImpTot, KxPagDados);
-    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados)) {
+    fraTotais = new TfraNotaSaidaTotais(DS, dsImpTot, dados);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(dados->layout())) {
         layout->addWidget(PagePedido, 1);
         layout->addWidget(fraTotais);
     }
@@ -250,6 +251,9 @@ void TfrmNotaSaida::FormShow()
     if (PrimeiraExibicao()) {
         fraPesquisa->Carrega(m_ambiente.get());
         RecebeNota();
+        // The search page opens with the search in place, as the order's does.
+        if (!m_recebida)
+            MontaPesquisa();
     }
     TfrmPadraoBusiness::FormShow();
 }

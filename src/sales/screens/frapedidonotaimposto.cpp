@@ -203,8 +203,14 @@ TfraPedidoNotaImposto::TfraPedidoNotaImposto(QWidget* owner) : QFrame(owner)
 
     pgcImpostos->setCurrentIndex(0);
     MostraAvisosLiberacao(false);
-    for (QWidget* controle : ControlesItem)
+    // The item's fields keep their room while hidden: the tabs need the same
+    // height with or without an item, however late the item comes.
+    for (QWidget* controle : ControlesItem) {
+        QSizePolicy politica = controle->sizePolicy();
+        politica.setRetainSizeWhenHidden(true);
+        controle->setSizePolicy(politica);
         controle->setVisible(false);
+    }
 }
 
 TfraPedidoNotaImposto::~TfraPedidoNotaImposto()

@@ -145,7 +145,9 @@ TfraPedidoSaidaItem::TfraPedidoSaidaItem(QWidget* owner)
     if (auto* principal = qobject_cast<QVBoxLayout*>(layout()))
         principal->insertWidget(1, barra);
 
-    pnlEdit->setMinimumHeight(260);
+    // The item's tabs take the height their pages need.
+    pnlEdit->setMinimumHeight(0);
+    pnlEdit->setMaximumHeight(QWIDGETSIZE_MAX);
     auto* painel = new QVBoxLayout(pnlEdit);
     painel->setContentsMargins(4, 4, 4, 4);
     pgc = new QTabWidget(pnlEdit);

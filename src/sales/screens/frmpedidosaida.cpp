@@ -113,10 +113,10 @@ TfrmPedidoSaida::TfrmPedidoSaida(QWidget* parent) : TfrmPadraoBusiness(parent)
 
     dsImpTot = new TKxDataSource(this);
     dsImpTot->setObjectName(QStringLiteral("dsImpTot"));
-    PagePedido = new QTabWidget(KxPagDados);
+    QWidget* dados = telasdocumento::ConteudoRolavel(KxPagDados);
+    PagePedido = new QTabWidget(dados);
     PagePedido->setObjectName(QStringLiteral("PagePedido"));
-    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
-        layout->addWidget(PagePedido);
+    dados->layout()->addWidget(PagePedido);
     auto aba = [this](const char* nome, const QString& legenda) {
         return telasdocumento::AbaDocumento(PagePedido, nome, legenda);
     };

@@ -1,6 +1,7 @@
 #include "telasdocumento.h"
 
 #include "dm.h"
+#include "formpadraosql.h"
 #include "empresa.h"
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxdatasource.h"
@@ -14,7 +15,9 @@
 #include "session.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGridLayout>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -85,6 +88,50 @@ QWidget* AbaDocumento(QTabWidget* abas, const char* nome, const QString& legenda
     layout->setContentsMargins(2, 2, 2, 2);
     abas->addTab(pagina, legenda);
     return pagina;
+}
+
+namespace {
+
+// Keeps the scrolled content at least as large as its layout needs when the
+// layout grows after the content was sized (a row shown on another tab).
+class TAjustaConteudo final : public QObject {
+public:
+    explicit TAjustaConteudo(QScrollArea* area) : QObject(area), m_area(area) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        QWidget* conteudo = m_area->widget();
+        if (objeto == conteudo && evento->type() == QEvent::LayoutRequest && conteudo->layout()) {
+            conteudo->layout()->activate();
+            const QSize alvo = conteudo->size().expandedTo(conteudo->minimumSizeHint());
+            if (alvo != conteudo->size())
+                conteudo->resize(alvo);
+        }
+        return false;
+    }
+
+private:
+    QScrollArea* m_area;
+};
+
+} // namespace
+
+QWidget* ConteudoRolavel(QWidget* pagina)
+{
+    auto* area = new QScrollArea(pagina);
+    area->setObjectName(QStringLiteral("scrDados"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto* conteudo = new QWidget;
+    conteudo->setObjectName(QStringLiteral("pnlDados"));
+    auto* layout = new QVBoxLayout(conteudo);
+    layout->setContentsMargins(0, 0, 0, 0);
+    area->setWidget(conteudo);
+    conteudo->installEventFilter(new TAjustaConteudo(area));
+    if (QVBoxLayout* pai = KxLayoutDaPagina(pagina))
+        pai->addWidget(area);
+    return conteudo;
 }
 
 TKxDbGrid* GradeConsulta(QWidget* pagina, TKxDataSource* ds, std::function<void()> duploClique)

@@ -40,6 +40,10 @@ QGridLayout* Grade(QWidget* pai);
 // frame it will hold.
 QWidget* AbaDocumento(QTabWidget* abas, const char* nome, const QString& legenda);
 
+// The data page's content, within a scroll area filling `pagina`: a work area
+// shorter than the document's tabs scrolls them instead of squeezing them.
+QWidget* ConteudoRolavel(QWidget* pagina);
+
 // The read-only grid of a consultation screen filling `pagina`; a double
 // click runs `duploClique` and shows whatever it throws.
 TKxDbGrid* GradeConsulta(QWidget* pagina, TKxDataSource* ds, std::function<void()> duploClique);
