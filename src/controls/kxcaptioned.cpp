@@ -104,6 +104,10 @@ void KxReservaLegendas(QWidget* raiz)
     for (QWidget* w : std::as_const(widgets))
         if (QLayout* layout = w->layout())
             kxcaptioned::ReservaNoLayout(layout);
+    // Pages of tab widgets not shown pass no change of size up: every layout
+    // forgets the sizes it kept of its widgets.
+    for (QWidget* w : std::as_const(widgets))
+        w->updateGeometry();
 }
 
 QWidget* KxLinkSender()
