@@ -1,7 +1,9 @@
 #include "payablesscreens.h"
 
+#include "mancpag.h"
 #include "screenregistry.h"
 
 void RegisterPayablesScreens()
 {
+    TScreenRegistry::Register<TmanCPag>();
 }
