@@ -1,0 +1,99 @@
+#include "baixacpaghandle.h"
+
+#include "fincpag.h"
+#include "fincpagdocbaixa.h"
+
+#include "erpinfo.h"
+#include "fincrec.h"
+#include "fincrecdocbaixa.h"
+#include "fininstantaneo.h"
+#include "finretry.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "runtimesession.h"
+
+namespace baixacpag {
+
+QString U(const char* texto)
+{
+    return QString::fromUtf8(texto);
+}
+
+// What a posting changes in memory, so that a rerun or another try starts
+// from the write-off as the user typed it.
+const QStringList& CamposTitulo()
+{
+    static const QStringList campos{"VALORPAGO", "VALORBRUTOPAGO", "FK_SITUACAO", "DTOCORRENCIA", "DTLIQUIDACAO"};
+    return campos;
+}
+
+const QStringList& CamposBaixa()
+{
+    static const QStringList campos{"FK_SITUACAO", "FK_USUARIOS", "FK_CONTACORRENTE", "DTOCORRENCIA"};
+    return campos;
+}
+
+}  // namespace baixacpag
+
+bool TBaixaCPagHandle::Efetua(TfinCPag* titulo, const QList<TCompensacaoCPag>& compensacoes)
+{
+    using namespace baixacpag;
+    TKxDataSet* t = titulo ? titulo->GetValidQry() : nullptr;
+    if (!t || !t->Active() || t->IsEmpty())
+        throw EKxError(U("-Nenhum título carregado para a baixa!"));
+    TKxDataSet* b = titulo->DocBaixa()->DataSet();
+    for (const TCompensacaoCPag& c : compensacoes)
+        if (c.Valor.Sign() <= 0)
+            throw EKxError(U("-Valor de compensação inválido para o título a receber %1!").arg(c.TituloReceber));
+    bool baixou = false;
+    TFinRetry::Executa(titulo->Connection(), [&] {
+        TfinInstantaneo antesTitulo(t, CamposTitulo());
+        TfinInstantaneo antesBaixa(b, CamposBaixa());
+        try {
+            baixou = titulo->EfetuaBaixa(true, nullptr);
+            if (baixou)
+                for (const TCompensacaoCPag& c : compensacoes)
+                    CompensaTituloReceber(c);
+        } catch (...) {
+            antesTitulo.Restaura();
+            antesBaixa.Restaura();
+            baixou = false;
+            throw;
+        }
+    });
+    return baixou;
+}
+
+TKxDecimal TBaixaCPagHandle::ValorCompensacao(const TKxDecimal& valorPago, const TKxDecimal& outrasDeducoes,
+                                              const TKxDecimal& saldoReceber)
+{
+    const TKxDecimal resto = valorPago - outrasDeducoes;
+    return (resto < saldoReceber ? resto : saldoReceber).Rescaled(2);
+}
+
+void TBaixaCPagHandle::CompensaTituloReceber(const TCompensacaoCPag& compensacao)
+{
+    using namespace baixacpag;
+    TEntidadeCustom::Ptr<TfinCRec> receber = TEntidadeCustom::Create<TfinCRec>();
+    receber->SetInterativo(false);
+    if (!receber->Load(compensacao.TituloReceber))
+        throw EKxError(U("-Título a receber de ID %1 não localizado para a compensação!").arg(compensacao.TituloReceber));
+    TKxConnection* c = receber->Connection();
+    TfinCRecDocBaixa* baixa = receber->Baixa();
+    baixa->Insert();
+    TKxDataSet* b = baixa->DataSet();
+    b->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(compensacao.Valor);
+    b->FieldByName(QStringLiteral("VALOROUTRASDEDUC"))->SetAsBCD(compensacao.Valor);
+    b->FieldByName(QStringLiteral("DESCRICAODEDUC"))->SetAsString(U("VALOR COMPENSAÇÃO"));
+    b->FieldByName(QStringLiteral("DTRECEBIMENTO"))->SetAsDate(c->DATE());
+    b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(170);
+    b->FieldByName(QStringLiteral("NUMDOCTOREC"))->SetAsString(QStringLiteral("Baixa p/ Compens"));
+    if (TKxField* conta = receber->DataSet()->FieldByName(QStringLiteral("FK_CONTACORRENTE")); !conta->IsNull())
+        b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta->AsLargeInt());
+    b->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsInteger(RunTimeSession()->GetERPInfo()->IdCooperador);
+    if (!baixa->Save())
+        throw EKxError(U("-Compensação do título a receber não gravada:\r\n") + baixa->ErrorText());
+    receber->EfetuaBaixa(false, false, nullptr);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kxvalues.h"
+
+#include <QList>
+
+class TfinCPag;
+
+// A receivable of the supplier offset against a payment.
+struct TCompensacaoCPag {
+    qint64 TituloReceber = 0;
+    TKxDecimal Valor;
+};
+
+// The posting of the write-off typed on the payables write-off screen: the
+// payment of the title and the settlements of the supplier's receivables it
+// offsets, in one transaction that is run again whole when it loses a race on
+// an account balance. Either all of it is written or nothing is.
+class TBaixaCPagHandle final {
+public:
+    TBaixaCPagHandle() = delete;
+
+    // Posts the pending write-off of the loaded title (its DocBaixa row, in
+    // edit or inserted) and settles each receivable by its offset value
+    // (form 170, no account movement). False when the title's posting made
+    // no write-off. Any failure rolls back everything and leaves the typed
+    // write-off in memory as it was.
+    static bool Efetua(TfinCPag* titulo, const QList<TCompensacaoCPag>& compensacoes = {});
+
+    // The part of one receivable a payment can still offset: what the
+    // payment leaves after the other deductions, at most the receivable's
+    // balance, in cents. 0 or less when nothing is left.
+    static TKxDecimal ValorCompensacao(const TKxDecimal& valorPago, const TKxDecimal& outrasDeducoes,
+                                       const TKxDecimal& saldoReceber);
+
+    // Settles one receivable by an offset, in the caller's transaction: a
+    // gross receipt of the offset whose net is zero, without account movement.
+    static void CompensaTituloReceber(const TCompensacaoCPag& compensacao);
+};

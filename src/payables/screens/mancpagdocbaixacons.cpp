@@ -1,0 +1,500 @@
+#include "mancpagdocbaixacons.h"
+
+#include "cpagdao.h"
+#include "fincpag.h"
+#include "fincpagdocbaixa.h"
+
+#include "fincampos.h"
+
+#include "checkacess.h"
+#include "cooperador.h"
+#include "kxdatasource.h"
+#include "kxdataset.h"
+#include "kxdbgrid.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxmessages.h"
+#include "kxmessagesink.h"
+#include "kxrounding.h"
+#include "kxsql.h"
+#include "kxwaitsink.h"
+#include "sqlcomando.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace mancpagdocbaixacons {
+
+QString U(const char* texto)
+{
+    return QString::fromUtf8(texto);
+}
+
+QString Formata(const TKxDecimal& valor)
+{
+    return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
+}
+
+TKxDecimal Decimal(TKxField* campo)
+{
+    return !campo || campo->IsNull() ? TKxDecimal(0, 4) : campo->AsBCD();
+}
+
+QString Descricao(const QString& sql, const QVariant& chave)
+{
+    if (chave.isNull())
+        return QString();
+    const auto linhas = kxsql::Select(GetDefaultConnection(), sql, {{QStringLiteral("K"), chave}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
+}
+
+// The write-offs of a title that is not cancelled, cancelled ones left out,
+// with the net paid and the cheque or borderô column of the list.
+const char* const kSqlLista =
+    "SELECT BAIXA.*, "
+    "(COALESCE(BAIXA.VALORDOCTOPAG, 0) + COALESCE(BAIXA.VALORJUROSPAG, 0) + COALESCE(BAIXA.VALORMULTAPAG, 0) + "
+    "COALESCE(BAIXA.VALOROUTROSACRES, 0) - COALESCE(BAIXA.VALORDESCONTO, 0) - COALESCE(BAIXA.VALORABATIMENTO, 0) - "
+    "COALESCE(BAIXA.VALOROUTRASDEDUC, 0) - COALESCE(BAIXA.VALORADIANTAMENTO, 0)) AS LIQUIDOPAGO, "
+    "CASE WHEN BAIXA.FK_SITUACAO IN (20, 22) THEN 'Pendente' "
+    "WHEN BAIXA.FK_SITUACAO IN (9, 10) THEN (SELECT FIRST 1 CQ.NUMCHEQUE FROM FINCPAGCHEQUELINK CL "
+    "JOIN FINCHEQUE CQ ON CQ.PK_CHEQUE = CL.FK_CPAGCHEQUE WHERE CL.FK_CPAGDOCBAIXA = BAIXA.PK_CPAGDOCBAIXA "
+    "AND COALESCE(CQ.SITUACAOCHEQUE, 1) <> 3 ORDER BY CQ.PK_CHEQUE DESC) END AS EMITIRCHEQUE "
+    "FROM FINCPAGDOCBAIXA BAIXA "
+    "INNER JOIN FINCPAGDOCBAIXALINK BAIXALINK ON (BAIXALINK.FK_CPAGDOCBAIXA = BAIXA.PK_CPAGDOCBAIXA) "
+    "INNER JOIN FINCPAG CPAG ON (CPAG.PK_CPAG = BAIXALINK.FK_CPAG) "
+    "WHERE CPAG.PK_CPAG = :PK_CPAG AND CPAG.FK_SITUACAO <> 3 AND BAIXA.FK_SITUACAO <> 3 "
+    "ORDER BY BAIXA.PK_CPAGDOCBAIXA";
+
+// The latest cheque (or borderô) not cancelled that paid the write-off.
+struct TCheque {
+    qint64 Chave = 0;
+    QString Numero;
+    QString Favorecido;
+    int TipoDoc = 0;
+};
+
+TCheque ChequeDaBaixa(qint64 baixa)
+{
+    TCheque cheque;
+    const auto linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 CQ.PK_CHEQUE, CQ.NUMCHEQUE, CQ.FAVORECIDO, CQ.FK_TIPODOC "
+                       "FROM FINCPAGCHEQUELINK CL JOIN FINCHEQUE CQ ON CQ.PK_CHEQUE = CL.FK_CPAGCHEQUE "
+                       "WHERE CL.FK_CPAGDOCBAIXA = :B AND COALESCE(CQ.SITUACAOCHEQUE, 1) <> 3 "
+                       "ORDER BY CQ.PK_CHEQUE DESC"),
+        {{QStringLiteral("B"), baixa}});
+    if (linhas.isEmpty())
+        return cheque;
+    cheque.Chave = kxsql::Key(linhas[0][0]);
+    cheque.Numero = kxsql::Text(linhas[0][1]).trimmed();
+    cheque.Favorecido = kxsql::Text(linhas[0][2]).trimmed();
+    cheque.TipoDoc = linhas[0][3].isNull() ? 0 : linhas[0][3].toInt();
+    return cheque;
+}
+
+// The bank movements of the title leave the cancelling open while there are
+// none, or while one of them is active and not reconciled.
+bool MovimentosPermitemCancelar(qint64 titulo)
+{
+    const TSqlComando comando = TCPagDAO::SqlMovimentosTitulo(titulo);
+    const auto linhas = kxsql::Select(GetDefaultConnection(), comando.Sql, comando.Params);
+    if (linhas.isEmpty())
+        return true;
+    for (const kxsql::TRow& m : linhas) {
+        const int situacao = m[6].isNull() ? 0 : m[6].toInt();
+        if (situacao == 1 && m[5].isNull())
+            return true;
+    }
+    return false;
+}
+
+bool Administrador()
+{
+    TCooperador* usuario = GetCooperador();
+    return usuario && usuario->IsAdmin();
+}
+
+bool TemDireitoCancelar()
+{
+    TCheckAcess* acesso = CheckAcess();
+    return acesso && acesso->Ativo() && acesso->TemAcesso(QStringLiteral("actFinCpagCancBaixa"));
+}
+
+}  // namespace mancpagdocbaixacons
+
+TmanCPagDocBaixaCons::TmanCPagDocBaixaCons(QWidget* owner, TfinCPag* titulo)
+    : QWidget(owner), m_entidade(titulo)
+{
+    using namespace mancpagdocbaixacons;
+    setObjectName(QStringLiteral("manCPagDocBaixaCons"));
+    qCPagDocBaixa = TKxDataSet::CreateQuery(QString::fromLatin1(kSqlLista), this);
+    dsCPagDocBaixa = new TKxDataSource(this);
+    dsCPagDocBaixa->SetDataSet(qCPagDocBaixa);
+
+    auto* layout = new QVBoxLayout(this);
+    dbg = new TKxDbGrid(this);
+    dbg->setObjectName(QStringLiteral("dbg"));
+    dbg->SetDataSource(dsCPagDocBaixa);
+    layout->addWidget(dbg, 1);
+
+    pgcDetalhe = new QTabWidget(this);
+    auto* pagamento = new QWidget(pgcDetalhe);
+    auto* observacoes = new QWidget(pgcDetalhe);
+    pgcDetalhe->addTab(pagamento, QStringLiteral("Pagamento"));
+    pgcDetalhe->addTab(observacoes, U("Observações"));
+    auto* pagLayout = new QHBoxLayout(pagamento);
+    auto* botoes = new QVBoxLayout;
+    btnCancelarLanctoBaixa = new QPushButton(QStringLiteral("&Cancela Baixa"), pagamento);
+    btnCancelarLanctoBaixa->setObjectName(QStringLiteral("btnCancelarLanctoBaixa"));
+    btnCancelarLanctoBaixa->setToolTip(U("cancelar lançamento da baixa ..."));
+    btnImprimirCheque = new QPushButton(QStringLiteral("&Imprimir Cheque"), pagamento);
+    btnImprimirCheque->setObjectName(QStringLiteral("btnImprimirCheque"));
+    btnImprimirCheque->setToolTip(QStringLiteral("imprimir cheque"));
+    // The cheque and borderô are printed by the payment-document screens;
+    // until they are there the button stays out of sight.
+    btnImprimirCheque->setVisible(false);
+    botoes->addWidget(btnCancelarLanctoBaixa);
+    botoes->addWidget(btnImprimirCheque);
+    botoes->addStretch();
+    pagLayout->addLayout(botoes);
+
+    grpDadosBaixa = new QGroupBox(QStringLiteral(" Dados da Baixa "), pagamento);
+    auto* grid = new QGridLayout(grpDadosBaixa);
+    auto mostra = [this, grid](const char* nome, const QString& caption, int linha, int coluna,
+                               QLabel** rotulo = nullptr) {
+        auto* e = new QLineEdit(grpDadosBaixa);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setReadOnly(true);
+        auto* l = new QLabel(caption, grpDadosBaixa);
+        grid->addWidget(l, linha, coluna);
+        grid->addWidget(e, linha + 1, coluna);
+        if (rotulo)
+            *rotulo = l;
+        return e;
+    };
+    edtFormaPagto = mostra("edtFormaPagto", QStringLiteral("Forma de Pagamento"), 0, 0);
+    edtConta = mostra("edtConta", QStringLiteral("Conta Corrente"), 0, 1);
+    edtSaldoPagar = mostra("edtSaldoPagar", U("Saldo à Pagar"), 0, 2);
+    edtSituacao = mostra("edtSituacao", U(" Situação"), 2, 0);
+    edtCheque = mostra("edtCheque", U("Cheque número"), 2, 1, &lblCheque);
+    edtFavorecido = mostra("edtFavorecido", QStringLiteral("Favorecido"), 2, 2, &lblFavorecido);
+    edtValorTitulo = mostra("edtValorTitulo", U("Valor Título"), 4, 0);
+    edtDocumento = mostra("edtDocumento", U("Documento nº"), 4, 1);
+    edtEmissao = mostra("edtEmissao", U("Data Emissão"), 4, 2);
+    lblObservacao = new QLabel(grpDadosBaixa);
+    lblObservacao->setObjectName(QStringLiteral("lblObservacao"));
+    lblObservacao->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    grid->addWidget(lblObservacao, 6, 0, 1, 3);
+    pagLayout->addWidget(grpDadosBaixa, 1);
+
+    auto* obs = new QVBoxLayout(observacoes);
+    mmoObservacao = new QPlainTextEdit(observacoes);
+    mmoObservacao->setObjectName(QStringLiteral("mmoObservacao"));
+    mmoObservacao->setReadOnly(true);
+    obs->addWidget(mmoObservacao);
+    layout->addWidget(pgcDetalhe);
+
+    dbg->Columns() = {
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTPAGAMENTO"), QStringLiteral("Dt.Pagto."), 80),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORDESCONTO"), QStringLiteral("Desconto"), 80),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORABATIMENTO"), QStringLiteral("Abatimento"), 80),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALOROUTRASDEDUC"), U("Deduções"), 80),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORADIANTAMENTO"), QStringLiteral("Adiantamento"), 80),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORJUROSPAG"), QStringLiteral("Juros"), 80),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORMULTAPAG"), QStringLiteral("Multa"), 80),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALOROUTROSACRES"), U("Acréscimos"), 80),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORDOCTOPAG"), QStringLiteral("Valor Pago"), 90),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("LIQUIDOPAGO"), U("Líquido Pago"), 90),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("FK_SITUACAO"), U("Situação"), 60),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("EMITIRCHEQUE"), QStringLiteral("Cheque/Bord."), 90)};
+    dbg->Columns()[10].Visible = false;
+    dbg->ColumnsChanged();
+    dbg->OnBeforeMask = [](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn& column) {
+        if (!field || field->DataType() == ftDate || column.FieldName == QLatin1String("EMITIRCHEQUE") ||
+            column.FieldName == QLatin1String("FK_SITUACAO"))
+            return;
+        text = Formata(Decimal(field));
+    };
+
+    connect(btnCancelarLanctoBaixa, &QPushButton::clicked, this, [this] {
+        try {
+            btnCancelarLanctoBaixaClick();
+        } catch (const EKxAbort&) {
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    });
+    qCPagDocBaixa->AfterScroll = [this](TKxClientDataSet*) {
+        try {
+            AposScroll();
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    };
+    ConfirmaLote = [this](qint64 baixa) { return ConfirmaLotePadrao(baixa); };
+    btnCancelarLanctoBaixa->setEnabled(false);
+    btnImprimirCheque->setEnabled(false);
+}
+
+TmanCPagDocBaixaCons::~TmanCPagDocBaixaCons()
+{
+    qCPagDocBaixa->AfterScroll = nullptr;
+    qCPagDocBaixa->Close();
+}
+
+int TmanCPagDocBaixaCons::SituacaoAtual() const
+{
+    if (!qCPagDocBaixa->Active() || qCPagDocBaixa->IsEmpty())
+        return 0;
+    TKxField* f = qCPagDocBaixa->FieldByName(QStringLiteral("FK_SITUACAO"));
+    return f->IsNull() ? 0 : f->AsInteger();
+}
+
+qint64 TmanCPagDocBaixaCons::BaixaAtual() const
+{
+    if (!qCPagDocBaixa->Active() || qCPagDocBaixa->IsEmpty())
+        return 0;
+    return qCPagDocBaixa->FieldByName(QStringLiteral("PK_CPAGDOCBAIXA"))->AsLargeInt();
+}
+
+void TmanCPagDocBaixaCons::AbreConsulta(bool abre)
+{
+    qCPagDocBaixa->Close();
+    if (!abre)
+        return;
+    qCPagDocBaixa->SetParamByName(QStringLiteral("PK_CPAG"), m_pkTitulo);
+    qCPagDocBaixa->Open();
+    dbg->Rebind();
+}
+
+void TmanCPagDocBaixaCons::MostraValores()
+{
+    using namespace mancpagdocbaixacons;
+    edtValorTitulo->setText(Formata(m_valorTitulo));
+    edtSaldoPagar->setText(Formata(m_saldoPagar));
+}
+
+void TmanCPagDocBaixaCons::Recarrega()
+{
+    pgcDetalhe->setCurrentIndex(0);
+    lblObservacao->setVisible(false);
+    lblObservacao->clear();
+    AbreConsulta(true);
+    HabilitaBotaoCancelarBaixa();
+    btnImprimirCheque->setEnabled(false);
+    lblFavorecido->setVisible(false);
+    edtFavorecido->setVisible(false);
+    MostraValores();
+    AposScroll();
+}
+
+void TmanCPagDocBaixaCons::MostraDocumento()
+{
+    using namespace mancpagdocbaixacons;
+    lblObservacao->setVisible(false);
+    lblObservacao->clear();
+    lblFavorecido->setVisible(false);
+    edtFavorecido->setVisible(false);
+    btnImprimirCheque->setEnabled(false);
+    switch (SituacaoAtual()) {
+    case SitCPagAguardandoCheque:
+        lblObservacao->setText(QStringLiteral("CHEQUE A EMITIR"));
+        lblObservacao->setVisible(true);
+        lblFavorecido->setVisible(true);
+        edtFavorecido->setVisible(true);
+        lblCheque->setText(U("Cheque número"));
+        btnImprimirCheque->setText(QStringLiteral("&Imprimir Cheque"));
+        btnImprimirCheque->setEnabled(true);
+        break;
+    case SitCPagAguardandoBordero:
+        lblObservacao->setText(U("BORDERÔ A EMITIR"));
+        lblObservacao->setVisible(true);
+        lblCheque->setText(U("Borderô número"));
+        btnImprimirCheque->setText(U("&Imprimir Borderô"));
+        btnImprimirCheque->setEnabled(true);
+        break;
+    default:
+        lblCheque->setText(U("Docto. número"));
+        btnImprimirCheque->setText(QStringLiteral("&Imprimir Docto."));
+        break;
+    }
+}
+
+void TmanCPagDocBaixaCons::AposScroll()
+{
+    using namespace mancpagdocbaixacons;
+    MostraDocumento();
+    MostraValores();
+    const bool vazio = !qCPagDocBaixa->Active() || qCPagDocBaixa->IsEmpty();
+    const auto texto = [this, vazio](const char* campo) {
+        return vazio ? QString() : qCPagDocBaixa->FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
+    };
+    const auto chave = [this, vazio](const char* campo) {
+        TKxField* f = vazio ? nullptr : qCPagDocBaixa->FieldByName(QString::fromLatin1(campo));
+        return !f || f->IsNull() ? QVariant() : QVariant(f->AsLargeInt());
+    };
+    edtDocumento->setText(texto("NUMDOCTOPAG"));
+    const QDate emissao =
+        vazio ? QDate() : qCPagDocBaixa->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->AsDate();
+    edtEmissao->setText(emissao.isValid() ? emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    edtFormaPagto->setText(Descricao(QStringLiteral("SELECT DESCRICAO FROM FINTIPODOC WHERE PK_TIPODOC = :K"),
+                                     chave("FK_TIPODOC")));
+    edtConta->setText(Descricao(QStringLiteral("SELECT DESCRICAO FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = :K"),
+                                chave("FK_CONTACORRENTE")));
+    edtSituacao->setText(Descricao(QStringLiteral("SELECT DESCRICAO FROM FINSITUACAO WHERE PK_SITUACAO = :K"),
+                                   chave("FK_SITUACAO")));
+    mmoObservacao->setPlainText(texto("OBSERVACAO"));
+
+    const TCheque cheque = vazio ? TCheque() : ChequeDaBaixa(BaixaAtual());
+    edtCheque->setText(cheque.Numero);
+    if (cheque.Chave == 0) {
+        lblFavorecido->setVisible(false);
+        edtFavorecido->setVisible(false);
+        edtFavorecido->clear();
+        return;
+    }
+    const bool mostraFavorecido = !cheque.Numero.isEmpty() && cheque.TipoDoc == 20;
+    lblFavorecido->setVisible(mostraFavorecido);
+    edtFavorecido->setVisible(mostraFavorecido);
+    edtFavorecido->setText(mostraFavorecido ? cheque.Favorecido : QString());
+    const auto bordero = kxsql::Select(GetDefaultConnection(),
+                                       QStringLiteral("SELECT NUMCHEQUE, DTEMISSAO FROM FINCHEQUE "
+                                                      "WHERE FK_TIPODOC IN (20, 125) AND PK_CHEQUE = :C"),
+                                       {{QStringLiteral("C"), cheque.Chave}});
+    if (!bordero.isEmpty()) {
+        edtDocumento->setText(kxsql::Text(bordero[0][0]).trimmed());
+        const QDate data = bordero[0][1].toDate();
+        edtEmissao->setText(data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    }
+    if (cheque.TipoDoc == 125)
+        lblCheque->setText(U("Borderô número"));
+    else if (cheque.TipoDoc == 20)
+        lblCheque->setText(U("Cheque número"));
+}
+
+void TmanCPagDocBaixaCons::HabilitaBotaoCancelarBaixa()
+{
+    using namespace mancpagdocbaixacons;
+    const bool temLinhas = qCPagDocBaixa->Active() && !qCPagDocBaixa->IsEmpty();
+    bool habilita = temLinhas;
+    bool renegociado = false;
+    if (temLinhas) {
+        // A title settled by a renegotiation is undone only with the
+        // renegotiation, never write-off by write-off.
+        renegociado = !kxsql::Select(GetDefaultConnection(),
+                                     QStringLiteral("SELECT FIRST 1 1 FROM FINCPAGDOCBAIXA B JOIN FINCPAGDOCBAIXALINK L "
+                                                    "ON L.FK_CPAGDOCBAIXA = B.PK_CPAGDOCBAIXA WHERE L.FK_CPAG = :T "
+                                                    "AND B.FK_TIPODOC = 160 AND B.FK_SITUACAO <> 3"),
+                                     {{QStringLiteral("T"), m_pkTitulo}})
+                           .isEmpty();
+    }
+    if (renegociado) {
+        btnCancelarLanctoBaixa->setEnabled(false);
+        return;
+    }
+    if (temLinhas)
+        habilita = MovimentosPermitemCancelar(m_pkTitulo);
+    // Someone who is not an administrator needs the right to cancel as well.
+    if (habilita && !Administrador())
+        habilita = TemDireitoCancelar();
+    btnCancelarLanctoBaixa->setEnabled(habilita);
+}
+
+bool TmanCPagDocBaixaCons::ConfirmaLotePadrao(qint64 baixa)
+{
+    using namespace mancpagdocbaixacons;
+    const qint64 cheque = m_entidade->DocBaixa()->ChequeDaBaixa(baixa);
+    const auto linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT CPAG.NUMDOCTO, CLI.NOME, BX.VALORDOCTOPAG FROM FINCPAGCHEQUELINK CL "
+                       "JOIN FINCPAGDOCBAIXA BX ON BX.PK_CPAGDOCBAIXA = CL.FK_CPAGDOCBAIXA "
+                       "JOIN FINCPAGDOCBAIXALINK BL ON BL.FK_CPAGDOCBAIXA = CL.FK_CPAGDOCBAIXA "
+                       "JOIN FINCPAG CPAG ON CPAG.PK_CPAG = BL.FK_CPAG "
+                       "LEFT JOIN ALLCLIFOR CLI ON CLI.PK_CLIFOR = CPAG.FK_CLIFOR "
+                       "WHERE CL.FK_CPAGCHEQUE = :C AND BX.FK_SITUACAO <> 3 "
+                       "ORDER BY CL.PK_CPAGCHEQUELINK"),
+        {{QStringLiteral("C"), cheque}});
+    QStringList documentos;
+    for (const kxsql::TRow& l : linhas)
+        documentos << QStringLiteral("%1 - %2 - %3")
+                          .arg(kxsql::Text(l[0]).trimmed(), kxsql::Text(l[1]).trimmed(),
+                               Formata(fincampos::Decimal(l[2])));
+    return Pergunta(U("Lote de Documentos\r\n\r\n") + documentos.join(QStringLiteral("\r\n")) +
+                    U("\r\n\r\nConfirma o cancelamento das baixas destes documentos ?")) == IDYES;
+}
+
+void TmanCPagDocBaixaCons::AposCancelamento()
+{
+    AbreConsulta(true);
+    HabilitaBotaoCancelarBaixa();
+    MostraDocumento();
+    const int situacao = SituacaoAtual();
+    btnImprimirCheque->setEnabled(situacao == SitCPagAguardandoCheque || situacao == SitCPagAguardandoBordero);
+}
+
+void TmanCPagDocBaixaCons::btnCancelarLanctoBaixaClick()
+{
+    using namespace mancpagdocbaixacons;
+    if (!m_entidade || !qCPagDocBaixa->Active() || qCPagDocBaixa->IsEmpty())
+        return;
+    const qint64 baixa = BaixaAtual();
+    if (!m_entidade->Load(m_pkTitulo)) {
+        Mensagem(U("Código [id: %1] não encontrado em Contas à Pagar !").arg(m_pkTitulo));
+        throw EKxAbort();
+    }
+    TfinCPagDocBaixa* docBaixa = m_entidade->DocBaixa();
+    docBaixa->SetTitulo(m_entidade);
+    if (!docBaixa->Load(baixa)) {
+        Mensagem(U("Baixa [id: %1] não encontrada !").arg(baixa));
+        throw EKxAbort();
+    }
+    // Runs the cancelling in one transaction; any failure comes back as
+    // one refusal with its cause.
+    const auto cancela = [docBaixa](const QString& espera) {
+        TKxWaitGuard guarda(espera);
+        try {
+            return docBaixa->CancelaBaixa();
+        } catch (const EKxAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            guarda.Hide();
+            const auto* erro = dynamic_cast<const EKxError*>(&e);
+            throw EKxError(U("-Erro no cancelamento da Baixa !\r\nMensage: ") +
+                           (erro ? erro->Message() : QString::fromLocal8Bit(e.what())));
+        }
+    };
+    if (docBaixa->ChequeComVariasBaixas()) {
+        if (Pergunta(U("Existem outras baixas associadas ao documento.\r\nDeseja visualizar as demais baixas, antes "
+                       "de realizar\r\no cancelamento das mesmas ?")) != IDYES)
+            return;
+        if (ConfirmaLote && ConfirmaLote(baixa))
+            m_baixaCancelada = cancela(U("Cancelando Baixa em Lote ...")) || m_baixaCancelada;
+        AposCancelamento();
+        m_valorLiquido = m_entidade->ValorLiquido();
+        m_saldoPagar = m_entidade->SaldoAPagar();
+        if (SituacaoAtual() == SitCPagBaixaTotal)
+            m_saldoPagar = TKxDecimal(0, 4);
+        MostraValores();
+    } else {
+        if (Pergunta(U("Confirma o \"Cancelamento da Baixa do documento\" ?")) != IDYES)
+            return;
+        const bool cancelou = cancela(U("Cancelando Baixa Individual ..."));
+        m_baixaCancelada = cancelou || m_baixaCancelada;
+        if (cancelou) {
+            AposCancelamento();
+            m_valorLiquido = m_entidade->ValorLiquido();
+            m_saldoPagar = m_entidade->SaldoAPagar();
+        } else {
+            Mensagem(U("Cancelamento de Baixa não Realizado !"));
+        }
+    }
+    Recarrega();
+    if (AoCancelarBaixa)
+        AoCancelarBaixa(this);
+}
