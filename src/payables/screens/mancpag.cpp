@@ -1,6 +1,7 @@
 #include "mancpag.h"
 
 #include "mancpagacoes.h"
+#include "mancpagdocbaixacons.h"
 
 #include "cpagdao.h"
 #include "cpagfacade.h"
@@ -394,6 +395,18 @@ void TmanCPag::CriaFrames()
     fraImpostos = new TmanImpostoRateio(tsImpostos);
     fraImpostos->SetDataSetMestre(qCPag);
     tsImpostos->layout()->addWidget(fraImpostos);
+    fraBaixas = new TmanCPagDocBaixaCons(tsBaixas, m_titulo.get());
+    tsBaixas->layout()->addWidget(fraBaixas);
+    // A cheque printed or a write-off cancelled there changes the title shown here.
+    const auto recarrega = [this](TmanCPagDocBaixaCons* frame) {
+        Protegido([this, frame] {
+            if (qCPag->Active() && !EmEdicao())
+                RecarregaTitulo();
+            frame->LimpaAlteracoes();
+        });
+    };
+    fraBaixas->AoAlterarBaixa = recarrega;
+    fraBaixas->AoCancelarBaixa = recarrega;
     fraFollowUp = new TmanFollowUp(tsFollowup);
     tsFollowup->layout()->addWidget(fraFollowUp);
     qRastreabilidade = new TKxDataSet(this);
@@ -730,7 +743,18 @@ void TmanCPag::CarregaDetalhes()
     fraImpostos->ValorTitulo = valor;
     fraImpostos->CarregaRateio();
     fraImpostos->SetSituacao(carregado ? qCPag->FieldByName(QStringLiteral("FK_TIPODOC"))->AsInteger() : 0);
-    Acoes->ApontaBaixas();
+    fraBaixas->SetPkTitulo(chave);
+    fraBaixas->SetValorTitulo(valor);
+    fraBaixas->SetFornecedor(fornecedor);
+    fraBaixas->SetFavorecido(carregado ? kxsql::Text(kxsql::Select(GetDefaultConnection(),
+                                                                   QStringLiteral("SELECT NOME FROM ALLCLIFOR WHERE "
+                                                                                  "PK_CLIFOR = :K"),
+                                                                   {{QStringLiteral("K"), fornecedor}})
+                                                         .value(0)
+                                                         .value(0))
+                                             .trimmed()
+                                       : QString());
+    fraBaixas->Recarrega();
     fraLog->SetPkTitulo(chave);
     fraLog->CarregaOcorrencias();
 }
@@ -751,7 +775,8 @@ void TmanCPag::GetValorLiquido_e_ValorPagar()
     edtSaldoCorrigido->setText(Formata(saldo + juros + multa));
     edtValorLiquidoPrevisto->setText(Formata(m_titulo->ValorLiquido()));
     edtSaldoPagar->setText(Formata(saldo));
-    Acoes->SetSaldoPagar(saldo);
+    fraBaixas->SetValorLiquido(m_titulo->ValorLiquido());
+    fraBaixas->SetSaldoPagar(Situacao() == SitCPagBaixaTotal ? TKxDecimal(0, 2) : saldo);
     const int situacao = Situacao();
     m_tituloBaixavel = saldo.Sign() > 0 && qCPag->State() != dsInsert && situacao != SitCPagCancelado &&
                        situacao != SitCPagAguardandoCheque && situacao != SitCPagAguardandoBordero &&

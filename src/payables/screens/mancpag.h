@@ -21,6 +21,7 @@ class TLabelDBEdit;
 class TLookUpForm;
 class TmanApropFinanRateio;
 class TmanCPagAcoes;
+class TmanCPagDocBaixaCons;
 class TmanFollowUp;
 class TmanImpostoRateio;
 class TmanLog;
@@ -111,7 +112,7 @@ public:
     QLineEdit* edtPercMulta;
     TmanApropFinanRateio* fraRateio;
     TmanImpostoRateio* fraImpostos;
-    QWidget* fraBaixas = nullptr;
+    TmanCPagDocBaixaCons* fraBaixas;
     TmanLog* fraLog;
     TmanFollowUp* fraFollowUp;
     TKxDbGrid* dbgRastreabilidade;

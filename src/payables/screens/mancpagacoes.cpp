@@ -1,6 +1,8 @@
 #include "mancpagacoes.h"
 
+#include "frmrenegociacaocpagnnf.h"
 #include "mancpag.h"
+#include "mancpagdocbaixa.h"
 #include "mancpagtransffor.h"
 
 #include "cpagdao.h"
@@ -27,7 +29,6 @@
 #include "manlog.h"
 #include "msgstack.h"
 #include "runtimesession.h"
-#include "screenregistry.h"
 #include "cooperador.h"
 
 #include <QDateTime>
@@ -87,9 +88,6 @@ void PostaMensagem(const QString& tela, const QString& texto, qint64 chave)
     if (TMsgStack* pilha = TFormPadraoGeral::PilhaMensagens ? TFormPadraoGeral::PilhaMensagens() : nullptr)
         pilha->Push(TMsgObject(), tela, {texto, chave});
 }
-
-const char* const kTelaBaixa = "TmanCPagDocBaixa";
-const char* const kTelaRenegociacao = "TFrmRenegociacaoCPagNNF";
 
 }  // namespace mancpagacoes
 
@@ -157,7 +155,6 @@ void TmanCPagAcoes::AtualizaBotoes()
     const bool dados = m_tela->PaginaDadosAtual() && q->Active() && !q->IsEmpty();
     const bool permite = m_tela->PermiteBaixa();
     const int situacao = Situacao();
-    btnBaixaTitulo->setVisible(TScreenRegistry::IsRegistered(QString::fromLatin1(kTelaBaixa)));
     btnBaixaTitulo->setEnabled(dados && m_tela->TituloBaixavel() && permite);
     btnTransf->setEnabled(btnBaixaTitulo->isEnabled() && permite);
     if (dados && permite && situacao == SitCPagLiberadoBanco) {
@@ -173,42 +170,13 @@ void TmanCPagAcoes::AtualizaBotoes()
     btnConfirmarBanco->setEnabled(dados && situacao == SitCPagPendente && q->State() == dsBrowse);
     btnConsAdiantamentos->setEnabled(dados && q->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt() > 0);
     btnCopiarDocto->setEnabled(dados && q->State() == dsBrowse);
-    spRenegociacao->setVisible(TScreenRegistry::IsRegistered(QString::fromLatin1(kTelaRenegociacao)));
     spRenegociacao->setEnabled(dados && q->State() == dsBrowse);
     btnConsultaCliFor->setEnabled(dados);
-}
-
-void TmanCPagAcoes::ApontaBaixas()
-{
-    // The write-off list is refreshed through its own properties, so this
-    // screen does not depend on how it is built.
-    QWidget* frame = m_tela->fraBaixas;
-    if (!frame)
-        return;
-    TKxDataSet* q = m_tela->qCPag;
-    const bool carregado = q->Active() && !q->IsEmpty();
-    frame->setProperty("PkTitulo", carregado ? q->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt() : 0);
-    QMetaObject::invokeMethod(frame, "Recarrega");
 }
 
 bool TmanCPagAcoes::PodeMudarSituacao()
 {
     return m_tela->ValidaRateio() && m_tela->ValidaDados();
-}
-
-QDialog* TmanCPagAcoes::CriaTela(const char* classe)
-{
-    const TScreenRegistry::TEntry* entrada = TScreenRegistry::Find(QString::fromLatin1(classe));
-    if (!entrada)
-        return nullptr;
-    std::unique_ptr<QWidget> tela(entrada->Create(m_tela));
-    auto* form = qobject_cast<TFormPadraoGeral*>(tela.get());
-    if (!form)
-        return nullptr;
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    form->CreateForm();
-    tela.release();
-    return form;
 }
 
 void TmanCPagAcoes::btnBaixaTituloClick()
@@ -232,14 +200,19 @@ void TmanCPagAcoes::btnBaixaTituloClick()
         return;
     }
     const qint64 chave = q->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt();
-    std::unique_ptr<QDialog> tela(CriaTela(kTelaBaixa));
-    if (!tela)
-        return;
-    QMetaObject::invokeMethod(tela.get(), "CarregaTitulo", Q_ARG(qint64, chave));
-    KxExecModal(tela.get());
-    const bool baixou = tela->property("Baixou").toBool();
-    tela.reset();
+    bool baixou = false;
+    {
+        TmanCPagDocBaixa tela(m_tela);
+        tela.setAttribute(Qt::WA_DeleteOnClose, false);
+        tela.CarregaTitulo(chave);
+        tela.FK_CLIFOR->SetCaption(m_tela->FK_CliFor->Caption());
+        KxExecModal(&tela);
+        baixou = tela.Baixou();
+    }
     m_tela->RecarregaTitulo();
+    m_tela->fraLog->SetPkTitulo(chave);
+    m_tela->fraLog->CarregaOcorrencias();
+    m_tela->HabilitaCampos();
     if (baixou)
         m_tela->KxPageControl2->setCurrentIndex(m_tela->KxPageControl2->currentIndex());
     AtualizaBotoes();
@@ -430,11 +403,11 @@ void TmanCPagAcoes::spRenegociacaoClick()
     if (situacao != SitCPagPendente && situacao != SitCPagBaixaParcial)
         throw EKxError(U("-Somente os Títulos com Situação \"Pendente/Em Aberto\" ou \"Baixado Parcial\" podem ser "
                          "Renegociados!"));
-    std::unique_ptr<QDialog> wizard(CriaTela(kTelaRenegociacao));
-    if (!wizard)
-        return;
-    QMetaObject::invokeMethod(wizard.get(), "SetPkTitulo", Q_ARG(qint64, m_tela->Chave()));
-    KxExecModal(wizard.get());
+    TFrmRenegociacaoCPagNNF wizard(m_tela);
+    wizard.setAttribute(Qt::WA_DeleteOnClose, false);
+    wizard.CreateForm();
+    wizard.SetTitulo(m_tela->Titulo());
+    KxExecModal(&wizard);
 }
 
 void TmanCPagAcoes::btnConsAdiantamentosClick()

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "kxvalues.h"
-
 #include <QObject>
 #include <QString>
 
-class QDialog;
 class QPushButton;
 class QWidget;
 class TmanCPag;
@@ -34,9 +31,6 @@ public:
 
     // Enabling, hints and visibility by the title's situation and the screen's flags.
     void AtualizaBotoes();
-    // The write-off frame, when there is one, on the current title.
-    void ApontaBaixas();
-    void SetSaldoPagar(const TKxDecimal& saldo) { m_saldoPagar = saldo; }
 
     void btnBaixaTituloClick();
     void btnTransfClick();
@@ -56,9 +50,6 @@ public:
 private:
     bool PodeMudarSituacao();
     int Situacao() const;
-    // A screen of the registry by class name, made and not shown; nil when not built here.
-    QDialog* CriaTela(const char* classe);
 
     TmanCPag* m_tela;
-    TKxDecimal m_saldoPagar;
 };
