@@ -3,8 +3,11 @@
 // rescale, the fields a generated title locks, the approval situation of a
 // new title, the bank-state returns, the copy, the renegotiation refusal, the
 // documents behind a title and the transfer dialog.
+#include "frmrenegociacaocpagnnf.h"
 #include "mancpag.h"
 #include "mancpagacoes.h"
+#include "mancpagdocbaixa.h"
+#include "mancpagdocbaixacons.h"
 #include "mancpagtransffor.h"
 
 #include "fincpag.h"
@@ -23,6 +26,7 @@
 #include "kxlocatecode.h"
 #include "labeldbedit.h"
 #include "kxmessagesink.h"
+#include "kxtoolnavigator.h"
 #include "kxsql.h"
 #include "kxvalues.h"
 #include "kxwaitsink.h"
@@ -422,7 +426,104 @@ TEST_F(CPagScreensTest, NewTitleOfACompanyThatApprovesStartsWaitingWithoutDefaul
     tela->qCPag->Cancel();
 }
 
+TEST_F(CPagScreensTest, SavingANewValueStoresTheRescaledRowsAndTheOccurrenceTogether)
+{
+    Titulo({.chave = 1, .valor = "100.00"});
+    Rateio(1, "30");
+    Rateio(1, "70", 11);
+    auto tela = AbreTitulo(1);
+    {
+        TKxScriptedMessageSink sink;
+        tela->ToolNavigator1->ButtonClick(nbEditar);
+    }
+    ASSERT_TRUE(tela->EmEdicao());
+    tela->qCPag->FieldByName("VALORPARCELA")->SetAsBCD(Dec("200.00"));
+    tela->ValorParcelaExit();
+    TKxScriptedMessageSink sink;
+    tela->ToolNavigator1->ButtonClick(nbGravar);
+    EXPECT_FALSE(tela->EmEdicao()) << sink.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Coluna("SELECT CAST(VALORPARCELA AS NUMERIC(18,2)) FROM FINCPAG WHERE PK_CPAG = 1"), "200.00");
+    EXPECT_EQ(Coluna("SELECT LIST(V, ' ') FROM (SELECT CAST(VALORRATEIO AS NUMERIC(18,2)) AS V FROM "
+                     "FINCPAGAPROPRATEIO WHERE FK_CPAG = 1 ORDER BY FK_APROPFINAN)"),
+              "60.00 140.00");
+    EXPECT_EQ(Coluna("SELECT DESCRICAO FROM FINCPAGOCORRENCIA WHERE FK_CPAG = 1"), QString::fromUtf8("GRAVAÇÃO DE TÍTULO"));
+}
+
+TEST_F(CPagScreensTest, SavingWithTheApportionmentShortKeepsTheTitleInEditing)
+{
+    Titulo({.chave = 1, .valor = "100.00"});
+    Rateio(1, "90");
+    auto tela = AbreTitulo(1);
+    {
+        TKxScriptedMessageSink sink;
+        tela->ToolNavigator1->ButtonClick(nbEditar);
+    }
+    tela->qCPag->FieldByName("DESCRICAO")->SetAsString("OUTRA");
+    TKxScriptedMessageSink sink;
+    tela->ToolNavigator1->ButtonClick(nbGravar);
+    EXPECT_TRUE(tela->EmEdicao());
+    EXPECT_TRUE(sink.Texts().join(" | ").contains(QString::fromUtf8("Valor da Diferença: 10,00")))
+        << sink.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Coluna("SELECT DESCRICAO FROM FINCPAG WHERE PK_CPAG = 1"), "TITULO");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGOCORRENCIA WHERE FK_CPAG = 1"), "0");
+    tela->qCPag->Cancel();
+}
+
+TEST_F(CPagScreensTest, DeleteAsksAndNoKeepsTheTitle)
+{
+    Titulo({.chave = 1});
+    Rateio(1, "100");
+    auto tela = AbreTitulo(1);
+    {
+        TKxScriptedMessageSink sink{IDNO};
+        tela->ToolNavigator1->ButtonClick(nbDeletar);
+        ASSERT_GE(sink.Count(), 1);
+        EXPECT_EQ(sink.Asked().first().Text, QString::fromUtf8("Confirma \"exclusão\" deste título ?"));
+    }
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAG WHERE PK_CPAG = 1"), "1");
+    TKxScriptedMessageSink sink{IDYES};
+    tela->ToolNavigator1->ButtonClick(nbDeletar);
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAG WHERE PK_CPAG = 1"), "0");
+    EXPECT_TRUE(sink.Texts().contains(QString::fromUtf8("Exclusão Realizada !"))) << sink.Texts().join(" | ").toStdString();
+}
+
 // --- commands
+
+TEST_F(CPagScreensTest, WriteOffOpensOnTheTitleAndTheScreenReloadsAfterIt)
+{
+    Titulo({.chave = 1});
+    Rateio(1, "100");
+    auto tela = AbreTitulo(1);
+    EXPECT_EQ(tela->fraBaixas->PkTitulo(), 1);
+    qint64 aberto = 0;
+    KxSetModalRunner([&](QDialog* dialogo) {
+        if (auto* baixa = qobject_cast<TmanCPagDocBaixa*>(dialogo)) {
+            aberto = baixa->Titulo()->DataSet()->FieldByName("PK_CPAG")->AsLargeInt();
+            // Paid elsewhere while the screen was open.
+            kxsql::Exec(C(), "UPDATE FINCPAG SET FK_SITUACAO = 10, VALORBRUTOPAGO = VALORPARCELA WHERE PK_CPAG = 1");
+        }
+        return 0;
+    });
+    tela->Acoes->btnBaixaTituloClick();
+    EXPECT_EQ(aberto, 1);
+    EXPECT_EQ(tela->Situacao(), 10);
+    EXPECT_FALSE(tela->TituloBaixavel());
+    EXPECT_FALSE(tela->Acoes->btnBaixaTitulo->isEnabled());
+    EXPECT_FALSE(tela->Acoes->btnTransf->isEnabled());
+}
+
+TEST_F(CPagScreensTest, RenegotiationOpensTheWizardOnAPendingTitle)
+{
+    Titulo({.chave = 1});
+    auto tela = AbreTitulo(1);
+    bool abriu = false;
+    KxSetModalRunner([&](QDialog* dialogo) {
+        abriu = qobject_cast<TFrmRenegociacaoCPagNNF*>(dialogo) != nullptr;
+        return 0;
+    });
+    tela->Acoes->spRenegociacaoClick();
+    EXPECT_TRUE(abriu);
+}
 
 struct CasoRetorno {
     int situacao;

@@ -20,6 +20,7 @@
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
+#include "lookupform.h"
 #include "manapropfinanrateio.h"
 #include "manfollowup.h"
 #include "manimpostorateio.h"
@@ -369,8 +370,9 @@ void TmanCPag::AplicaPreferencia()
 void TmanCPag::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
 {
     using namespace mancpagregras;
+    // The navigator goes on only while trap stays set.
     TFormPadraoSql::ToolNavigator1BeforeManagerRec(operation, trap);
-    if (trap)
+    if (!trap)
         return;
     switch (operation) {
     case 2:
@@ -379,10 +381,24 @@ void TmanCPag::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
     case 3:
         m_titulo->PodeExcluir();
         if (Pergunta(U("Confirma \"exclusão\" deste título ?")) != IDYES) {
-            trap = true;
+            trap = false;
             return;
         }
-        break;
+        {
+            // The title goes with its apportionment, taxes, instructions and
+            // occurrences, in one transaction; the navigator has nothing left to do.
+            const qint64 chave = qCPag->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt();
+            TKxTransacao tx(GetDefaultConnection());
+            m_titulo->ExcluiTitulo(chave);
+            tx.Commit();
+        }
+        trap = false;
+        qCPag->Close();
+        Mensagem(U("Exclusão Realizada !"));
+        KxPageControl->setCurrentWidget(KxPagPesquisa);
+        if (m_pesquisaFeita)
+            LookUpForm->Execute();
+        return;
     case 4: {
         KxPageControl2->setCurrentWidget(tsGeral);
         // A row begun in the frames and left without its key is dropped, not saved half typed.
@@ -392,11 +408,11 @@ void TmanCPag::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
                 linhas->FieldByName(QString::fromLatin1(campo))->AsLargeInt() <= 0)
                 linhas->Cancel();
         if (!ValidaRateio()) {
-            trap = true;
+            trap = false;
             return;
         }
         if (!ValidaDados()) {
-            trap = true;
+            trap = false;
             MostraRateio();
             return;
         }
@@ -461,10 +477,6 @@ void TmanCPag::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
         fraImpostos->SetSituacao(qCPag->FieldByName(QStringLiteral("FK_TIPODOC"))->AsInteger());
         break;
     }
-    case 3:
-        Mensagem(U("Exclusão Realizada !"));
-        KxPageControl->setCurrentWidget(KxPagPesquisa);
-        break;
     case 4:
         GravaRateio();
         m_titulo->GravaOcorrenciaTitulo(qCPag->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt(),
