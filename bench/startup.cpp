@@ -40,6 +40,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -129,6 +130,40 @@ bool Roda(const QString& programa, const QStringList& argumentos)
     return true;
 }
 
+// isql binds nothing: a script's load of a data file ("LOAD 'file' <statement>")
+// becomes the statement once per line of the file, the fields written in as
+// literals, in one transaction with the statement after it.
+QStringList StatementsDoTeto(const QString& statement)
+{
+    static const QRegularExpression load(QStringLiteral("^LOAD\\s+'([^']*)'\\s+(.+)$"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch carga = load.match(statement);
+    if (!carga.hasMatch())
+        return {statement};
+    QFile arquivo(QStringLiteral(":/db/") + carga.captured(1));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    const QString modelo = carga.captured(2);
+    QStringList statements;
+    for (const QString& linha : QString::fromUtf8(arquivo.readAll()).split(QLatin1Char('\n'))) {
+        if (linha.trimmed().isEmpty())
+            continue;
+        const QStringList campos = linha.trimmed().split(QLatin1Char(';'));
+        QString texto;
+        int campo = 0;
+        for (const QChar c : modelo) {
+            if (c == QLatin1Char('?') && campo < campos.size())
+                texto += QLatin1Char('\'') + QString(campos.at(campo++)).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                         QLatin1Char('\'');
+            else
+                texto += c;
+        }
+        statements << texto;
+    }
+    return statements;
+}
+
 // The ceiling's database: made by isql from the program's scripts, forced
 // writes off while they run and on at the end. Milliseconds, -1 when it failed.
 double TetoCriacao(const QString& banco)
@@ -143,8 +178,17 @@ double TetoCriacao(const QString& banco)
     arquivo.write("SET TERM ^ ;\nCREATE TABLE KX_SCRIPTS (NOME VARCHAR(100) NOT NULL, APLICADO TIMESTAMP NOT NULL, "
                   "CONSTRAINT PK_KX_SCRIPTS PRIMARY KEY (NOME))^\nCOMMIT^\n");
     for (const TKxSchema::TScript& script : TKxSchema::Scripts()) {
-        for (const QString& statement : TKxSchema::SplitStatements(script.Text))
-            arquivo.write((statement + QStringLiteral("^\nCOMMIT^\n")).toUtf8());
+        // Rows loaded from a data file may be meant for the statements after
+        // them (a temporary table's): from a load on, the script is one transaction.
+        bool carregou = false;
+        for (const QString& statement : TKxSchema::SplitStatements(script.Text)) {
+            const QStringList partes = StatementsDoTeto(statement);
+            for (const QString& parte : partes)
+                arquivo.write((parte + QStringLiteral("^\n")).toUtf8());
+            carregou = carregou || partes.size() != 1 || partes.first() != statement;
+            if (!carregou)
+                arquivo.write("COMMIT^\n");
+        }
         arquivo.write(QStringLiteral("INSERT INTO KX_SCRIPTS VALUES ('%1', CURRENT_TIMESTAMP)^\nCOMMIT^\n")
                           .arg(script.Name)
                           .toUtf8());

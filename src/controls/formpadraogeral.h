@@ -4,6 +4,7 @@
 #include "msgstack.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -77,6 +78,14 @@ public:
     // The last property node received through PopMessage (not owned).
     TGRXMLProp* XMLPropRecebida() const { return m_xmlPropRecebida; }
 
+    // The caption of a column the screen's business object checks while no
+    // control shows it: the error list names the field by it. Empty: none given.
+    QString RotuloCampo(const QString& campo) const { return m_rotulosCampos.value(campo.trimmed().toUpper()); }
+    void SetRotuloCampo(const QString& campo, const QString& rotulo)
+    {
+        m_rotulosCampos.insert(campo.trimmed().toUpper(), rotulo);
+    }
+
     // The caption base of this screen (its designed caption up to " - ").
     QString CaptionBase() const { return m_captionBase; }
     void SetCaption(const QString& text);
@@ -127,6 +136,7 @@ private:
     QList<QPointer<TLabelDBEdit>> m_editsMascara;
     TGRXMLProp* m_xmlPropRecebida = nullptr;
     QString m_captionBase;
+    QHash<QString, QString> m_rotulosCampos;
     bool m_created = false;
     bool m_destroyed = false;
 };

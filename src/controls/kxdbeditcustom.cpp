@@ -82,7 +82,8 @@ void TKxDBEditCustom::DataChange()
     if (field) {
         if (!field->EditMask.isEmpty())
             ApplyEditMask(field->EditMask);
-        if (field->DataType() == ftString && maxLength() >= 32767 && field->Size() > 0 && EditMask().IsEmpty())
+        if (LimitaAoTamanho() && field->DataType() == ftString && maxLength() >= 32767 && field->Size() > 0
+            && EditMask().IsEmpty())
             setMaxLength(field->Size());
         if (m_focused && m_link->CanModify()) {
             setText(FieldEditText(field).trimmed());

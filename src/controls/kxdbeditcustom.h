@@ -35,6 +35,9 @@ protected:
     virtual void EditingChange();
     // Whether the field takes this typed character.
     virtual bool IsValidChar(QChar c) const;
+    // Whether typing stops at the size of a text field. An edit where a text
+    // is typed to be looked up keeps it whole, to say what was not found.
+    virtual bool LimitaAoTamanho() const { return true; }
 
     bool Focused() const { return m_focused; }
     void SetFocused(bool value);

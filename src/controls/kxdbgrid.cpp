@@ -22,6 +22,8 @@
 #include <QMouseEvent>
 #include <QStyle>
 
+#include <utility>
+
 namespace kxdbgrid {
 
 TDCMetaManager* g_manager = nullptr;
@@ -164,8 +166,11 @@ public:
         case Qt::BackgroundRole: {
             QString text = m_grid->CellText(row, field);
             QColor color = rowColor;
-            if (m_grid->OnBeforeMask)
+            if (m_grid->OnBeforeMask) {
+                const int antes = std::exchange(m_grid->m_maskRow, row);
                 m_grid->OnBeforeMask(field, color, text, selected(), column);
+                m_grid->m_maskRow = antes;
+            }
             return role == Qt::DisplayRole ? QVariant(text) : QVariant(color);
         }
         case Qt::ForegroundRole:
@@ -803,8 +808,9 @@ QString TKxDbGrid::CellText(int row, TKxField* field) const
         if (!mask.isEmpty())
             value = m_sourceModel->data(at, Qt::EditRole);
     } else {
+        // A hidden field the grid still shows: the same format as a shown one.
         value = m_dataSet->ValueAt(row, field->Index());
-        text = value.toString();
+        text = m_sourceModel->DisplayTextAt(row, field);
     }
     if (mask.isEmpty())
         return text;

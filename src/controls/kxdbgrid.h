@@ -120,8 +120,12 @@ public:
     QString MaskOf(TKxField* field) const;
 
     // The background and text of a cell may be changed before it is shown.
+    // The field stands on the data set's current record, not on the cell's:
+    // the cell's own value is DataSet()->ValueAt(MaskRow(), field->Index()).
     std::function<void(TKxField* field, QColor& color, QString& text, bool selected, const TKxDbGridColumn& column)>
         OnBeforeMask;
+    // The data set row of the cell OnBeforeMask is formatting; -1 outside it.
+    int MaskRow() const { return m_maskRow; }
     std::function<void(QPainter* painter, const QRect& rect, int dataCol, const TKxDbGridColumn& column, bool selected)>
         OnDrawColumnCell;
     // The colour of a whole row's text; the selected row is drawn with it as
@@ -159,6 +163,7 @@ private:
     QVector<TKxDbGridColumn> m_columns;
     QColor m_colorTitle;
     QColor m_colorOdd;
+    int m_maskRow = -1;
     QColor m_colorPair;
     bool m_checkField = false;
     bool m_loading = false;

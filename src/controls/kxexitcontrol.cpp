@@ -116,13 +116,24 @@ bool TKxExitControl::KxCheckExit()
         TakeFocusBack();
         return false;
     }
+    ExitSettled();
+    return true;
+}
+
+void TKxExitControl::KxSkipExit()
+{
+    if (m_entered)
+        ExitSettled();
+}
+
+void TKxExitControl::ExitSettled()
+{
     // Good for the focus change under way only.
     m_exitChecked = true;
     QTimer::singleShot(0, m_control, [this] {
         if (m_exitChecked && m_control->hasFocus())
             m_exitChecked = false;
     });
-    return true;
 }
 
 bool TKxExitControl::RunExit()

@@ -30,6 +30,8 @@ public:
     virtual bool KxExitChecked() const = 0;
     // Enter stays in the control (memos).
     virtual bool KxKeepsEnter() const { return false; }
+    // The focus change under way leaves the control without its exit.
+    virtual void KxSkipExit() {}
 };
 
 // The exit protocol of the captioned controls. Qt cannot refuse a focus change,
@@ -49,6 +51,7 @@ public:
 
     bool KxCheckExit() override;
     bool KxExitChecked() const override { return m_exitChecked; }
+    void KxSkipExit() override;
 
     // The control has the focus as far as its exit is concerned (entered, not left).
     bool Entered() const { return m_entered; }
@@ -78,6 +81,8 @@ protected:
 private:
     bool RunExit();
     void TakeFocusBack();
+    // The exit counts as done for the focus change under way only.
+    void ExitSettled();
 
     bool m_entered = false;
     bool m_exitChecked = false;

@@ -1,13 +1,17 @@
 #include "kxfocusguard.h"
 
 #include "kxexitcontrol.h"
+#include "kxformkeys.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -29,6 +33,28 @@ QWidget* ClickFocusOf(QWidget* target)
             break;
     }
     return nullptr;
+}
+
+const char* const kSaiSemValidar = "kxSaiSemValidar";
+
+// The clicked widget, or the action of the clicked tool button, is a Cancel or Close.
+bool SaiSemValidar(const QWidget* target)
+{
+    if (!target)
+        return false;
+    if (target->property(kSaiSemValidar).toBool())
+        return true;
+    const auto* botao = qobject_cast<const QToolButton*>(target);
+    return botao && botao->defaultAction() && botao->defaultAction()->property(kSaiSemValidar).toBool();
+}
+
+// The frame of the MDI window that holds the focused control (its title bar,
+// its Close button): Qt gives that window the focus for a moment, which is no
+// leaving of the control.
+bool MolduraDoFocado(QWidget* target)
+{
+    QWidget* focused = QApplication::focusWidget();
+    return qobject_cast<QMdiSubWindow*>(target) && focused && target->isAncestorOf(focused);
 }
 
 QWidget* TopLevelOf(QWindow* window)
@@ -95,6 +121,11 @@ bool TKxFocusGuard::eventFilter(QObject* watched, QEvent* event)
         QWidget* target = top->childAt(pos);
         if (!target)
             target = top;
+        if (kxfocusguard::SaiSemValidar(target) || kxfocusguard::MolduraDoFocado(target)) {
+            if (TKxExitCheck* owner = OwnerOf(QApplication::focusWidget()))
+                owner->KxSkipExit();
+            break;
+        }
         if (WouldLeave(kxfocusguard::ClickFocusOf(target)) && !AskFocused())
             return true;
         break;
@@ -112,7 +143,7 @@ bool TKxFocusGuard::eventFilter(QObject* watched, QEvent* event)
         const bool isTab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (isEnter && !owner->KxKeepsEnter()) {
-            if (AskFocused())
+            if (AskFocused() && !KxPressEnterButton(widget))
                 KxFocusNext(widget, !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
@@ -138,6 +169,12 @@ bool TKxFocusGuard::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void KxSaiSemValidar(QObject* botao)
+{
+    if (botao)
+        botao->setProperty(kxfocusguard::kSaiSemValidar, true);
 }
 
 void KxFocusNext(QWidget* from, bool forward)

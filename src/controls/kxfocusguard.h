@@ -30,3 +30,9 @@ private:
 
 // Moves the focus to the next control in tab order, as Tab does (after the exit check).
 void KxFocusNext(QWidget* from, bool forward = true);
+
+// A click on this button (a widget, or the action of a tool button) leaves the
+// focused control without its exit check: a Cancel or Close throws the edit
+// away, so a value the check refuses must not keep the user from it.
+void KxSaiSemValidar(QObject* botao);
+

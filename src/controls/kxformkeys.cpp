@@ -4,12 +4,14 @@
 #include "kxfocusguard.h"
 #include "kxmessages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QUrl>
 #include <QWidget>
@@ -17,6 +19,7 @@
 namespace kxformkeys {
 
 const char* const FormProperty = "kxForm";
+const char* const EnterButtonProperty = "kxBotaoEnter";
 
 // Documents a help path may name; anything else (a program, a script, a
 // desktop launcher) is not opened.
@@ -59,6 +62,28 @@ void KxMarkAsForm(QWidget* form)
 bool KxIsForm(const QWidget* widget)
 {
     return widget && widget->property(kxformkeys::FormProperty).toBool();
+}
+
+void KxSetEnterButton(QPushButton* button)
+{
+    if (button)
+        button->setProperty(kxformkeys::EnterButtonProperty, true);
+}
+
+bool KxPressEnterButton(QWidget* focused)
+{
+    if (!focused || qobject_cast<QAbstractButton*>(focused))
+        return false;
+    QWidget* window = focused->window();
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->property(kxformkeys::EnterButtonProperty).toBool() || button->window() != window)
+            continue;
+        if (!button->isVisible() || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+    return false;
 }
 
 TKxFormKeys::TKxFormKeys(QWidget* form, std::function<bool(QKeyEvent*)> onKey)
@@ -140,7 +165,7 @@ bool TKxFormKeys::EnterMovesFocus(QWidget* focused, bool forward)
 {
     if (!focused || IsMemo(focused))
         return false;
-    if (TKxFocusGuard::AskFocused())
+    if (TKxFocusGuard::AskFocused() && !KxPressEnterButton(focused))
         KxFocusNext(focused, forward);
     return true;
 }

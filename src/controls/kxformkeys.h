@@ -8,6 +8,7 @@
 
 class QAction;
 class QKeyEvent;
+class QPushButton;
 class QWidget;
 
 // The keys every screen shares. A form sees its keys before its controls do
@@ -44,7 +45,8 @@ public:
     // A multi-line editor, where Enter stays a line break.
     static bool IsMemo(QWidget* widget);
     // Enter outside a memo: the focused control's exit is asked first, then the
-    // focus moves to the next control in tab order (forward false: the previous).
+    // focus moves to the next control in tab order (forward false: the previous),
+    // or, in a dialog with an Enter button, that button is pressed.
     // False when the key is not for this (no focus, or a memo).
     static bool EnterMovesFocus(QWidget* focused, bool forward);
     static bool IsShiftAltK(int key, Qt::KeyboardModifiers shift);
@@ -59,3 +61,11 @@ private:
 // it go to it, not to an outer form.
 void KxMarkAsForm(QWidget* form);
 bool KxIsForm(const QWidget* widget);
+
+// A dialog whose Enter presses this button wherever the focus is, as a
+// standard dialog's default button does; screens keep Enter moving to the
+// next control. A focused button and a memo keep their own Enter.
+void KxSetEnterButton(QPushButton* button);
+// Enter on the focused control, its exit already checked: clicks its window's
+// Enter button when it has one, shown and enabled. False otherwise.
+bool KxPressEnterButton(QWidget* focused);

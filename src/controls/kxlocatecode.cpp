@@ -803,8 +803,26 @@ void TKxLocateCode::BeforeExit()
         BeforeSearch(this);
     const bool found = Localiza();
     EscreveChaveOriginal();
+    // The focus stays for the user to correct what was typed, and is told why.
     if (!found)
-        throw EKxAbort();
+        throw EKxError(MensagemNaoEncontrado(field->AsString().trimmed()));
+}
+
+QString TKxLocateCode::MensagemNaoEncontrado(const QString& typed) const
+{
+    if (!ValidMessage().trimmed().isEmpty())
+        return ValidMessage();
+    return QStringLiteral("Nada encontrado para \"%1\".").arg(typed);
+}
+
+void TKxLocateCode::UpdateData()
+{
+    // Longer than the column: no row has such a code. The text stays as typed.
+    TKxField* field = GetField();
+    const QString typed = text().trimmed();
+    if (field && field->DataType() == ftString && field->Size() > 0 && typed.size() > field->Size())
+        throw EKxError(MensagemNaoEncontrado(typed));
+    TKxDBEdit::UpdateData();
 }
 
 void TKxLocateCode::keyPressEvent(QKeyEvent* event)

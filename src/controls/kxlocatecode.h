@@ -123,6 +123,8 @@ public:
 
 protected:
     void DataChange() override;
+    bool LimitaAoTamanho() const override { return false; }
+    void UpdateData() override;
     void BeforeExit() override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -137,6 +139,8 @@ private:
     friend class TKXBoundEdit;
     friend class TKxLocateWatchLink;
     void CheckProperties() const;
+    // What a typed text that finds nothing is told: the screen's own message, else a plain one.
+    QString MensagemNaoEncontrado(const QString& typed) const;
     // Looks a value up in the given column (empty: the key or the virtual column).
     bool LocalizaPor(const QVariant& value, const QString& column = QString());
     void PreparaCache();

@@ -62,6 +62,17 @@ int KxDefaultMessageSink(const QString& caption, const QString& text, int flags)
     case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
+    if ((flags & 0x0F) == MB_GRAVARDESCARTAR) {
+        QPushButton* gravar = box.addButton(QStringLiteral("Gravar"), QMessageBox::AcceptRole);
+        QPushButton* descartar = box.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
+        QPushButton* cancelar = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+        box.setDefaultButton(gravar);
+        box.setEscapeButton(cancelar);
+        box.exec();
+        if (box.clickedButton() == gravar)
+            return IDYES;
+        return box.clickedButton() == descartar ? IDNO : IDCANCEL;
+    }
     if ((flags & 0x0F) == MB_YESNO) {
         QPushButton* yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
@@ -141,6 +152,12 @@ void MensagemCampoZero(QString fieldCaption)
     CaixaMensagem(QStringLiteral("O campo ") + KxMessagesImpl::TrimBlanks(fieldCaption)
                       + QStringLiteral(" não pode ser zero!"),
                   KxMessagesImpl::Atencao, MB_ICONEXCLAMATION, MB_OK);
+}
+
+int PerguntaGravar(const QString& text)
+{
+    const int answer = CaixaMensagem(text, KxMessagesImpl::Atencao, MB_ICONQUESTION, MB_GRAVARDESCARTAR);
+    return answer == IDYES || answer == IDNO ? answer : IDCANCEL;
 }
 
 bool PermiteSairEdicao(QWidget* pageControl, TKxToolNavigator* navigator)

@@ -27,6 +27,14 @@ using TKxErrorHandler = std::function<void(std::exception_ptr error)>;
 void KxSetErrorHandler(TKxErrorHandler handler);
 void KxShowError(std::exception_ptr error);
 
+// The question about edits not saved yet, with the buttons "Gravar",
+// "Descartar" and "Cancelar" (Gravar the default, Cancelar the escape):
+// answers IDYES, IDNO or IDCANCEL. A box nobody answers (any other code) is
+// taken as Cancelar, so nothing is lost.
+constexpr int MB_GRAVARDESCARTAR = 3;
+constexpr int IDCANCEL = 2;
+int PerguntaGravar(const QString& text);
+
 // The standard boxes of the screens, with a beep.
 void MensagemErroGravar();
 void MensagemErroExcluir();

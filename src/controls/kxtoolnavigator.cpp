@@ -176,6 +176,8 @@ TKxToolNavigator::TKxToolNavigator(QWidget* parent)
     }
     for (int i = nbDivider2; i <= nbUltimo; ++i)
         m_buttons[i]->setVisible(false);
+    // Cancel throws the edit away: a value the exit check refuses never holds it up.
+    KxSaiSemValidar(m_buttons[nbCancelar]);
 
     m_source = new TKxDataSource(this);
     m_source->AutoEdit = false;
@@ -423,6 +425,18 @@ void TKxToolNavigator::FinishTransaction(TKxConnection* connection, TFbTransacti
     }
 }
 
+void TKxToolNavigator::CancelaSemPerguntar()
+{
+    m_semPergunta = true;
+    try {
+        ButtonClick(nbCancelar);
+    } catch (...) {
+        m_semPergunta = false;
+        throw;
+    }
+    m_semPergunta = false;
+}
+
 void TKxToolNavigator::ButtonClick(QAction* button)
 {
     m_interrupted = false;
@@ -437,10 +451,15 @@ void TKxToolNavigator::ButtonClick(QAction* button)
     const bool managed = code >= kxNavNovo && code <= kxNavCancelar;
 
     bool ignoreSet = false;
-    if (code == kxNavCancelar && Pergunta(QStringLiteral("Cancelar as alterações efetuadas?")) == IDNO) {
+    const bool cancelando = code == kxNavCancelar;
+    if (cancelando) {
+        // Answered No the edit goes on; answered Yes (or discarded without a
+        // question) it is thrown away: the control is left without its exit
+        // check either way.
+        if (!m_semPergunta && Pergunta(QStringLiteral("Cancelar as alterações efetuadas?")) == IDNO)
+            m_interrupted = true;
         SetIgnorarSaida(true);
         ignoreSet = true;
-        m_interrupted = true;
     }
     // The control being edited, as its window knows it. Right after a question
     // box the window is not active again yet: taking the focus then sends the
@@ -454,7 +473,9 @@ void TKxToolNavigator::ButtonClick(QAction* button)
     // Set only so that leaving the control skips its check: it must not outlive this click.
     if (ignoreSet)
         SetIgnorarSaida(false);
-    if (GetSaidaAbortada())
+    if (cancelando)
+        KxSetSaidaAbortada(false);  // a pending value refused by its control is thrown away with the rest
+    else if (GetSaidaAbortada())
         m_interrupted = true;
     if (m_interrupted)
         return;

@@ -82,6 +82,9 @@ public:
     // toolbar itself goes through here and shows the failure instead.
     void ButtonClick(QAction* button);
     void ButtonClick(int index) { ButtonClick(Buttons(index)); }
+    // Cancelar without its question: the user already chose to drop the edit
+    // (closing the program, "Descartar").
+    void CancelaSemPerguntar();
     void UpdateButtons(bool disableAll = false);
 
     // Sender: the operation code; Trap false stops the operation.
@@ -133,6 +136,7 @@ private:
     bool m_canEdit = true;
     bool m_canDelete = true;
     bool m_interrupted = false;
+    bool m_semPergunta = false;
     bool m_errorFlag = false;
     int m_lastOperation = 0;
     // The transaction a save or delete left open for OnAfterManagerRec.

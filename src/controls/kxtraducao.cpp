@@ -1,6 +1,8 @@
 #include "kxtraducao.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 
 namespace kxtraducao {
@@ -31,6 +33,32 @@ const TTexto Textos[] = {
     {"QPlatformTheme", "Abort", "Abortar"},
     {"QPlatformTheme", "Retry", "Tentar novamente"},
     {"QPlatformTheme", "Ignore", "Ignorar"},
+    // The same buttons where the desktop's theme names them.
+    {"QGnomeTheme", "&OK", "&OK"},
+    {"QGnomeTheme", "&Save", "&Salvar"},
+    {"QGnomeTheme", "&Cancel", "&Cancelar"},
+    {"QGnomeTheme", "&Close", "&Fechar"},
+    {"QGnomeTheme", "Close without Saving", "Fechar sem salvar"},
+    // Message boxes and progress boxes.
+    {"QMessageBox", "Show Details...", "Mostrar detalhes..."},
+    {"QMessageBox", "Hide Details...", "Ocultar detalhes..."},
+    {"QProgressDialog", "Cancel", "Cancelar"},
+    // The window menu and the title buttons of the screens in the work area.
+    {"QMdiSubWindow", "&Restore", "&Restaurar"},
+    {"QMdiSubWindow", "&Move", "&Mover"},
+    {"QMdiSubWindow", "&Size", "&Tamanho"},
+    {"QMdiSubWindow", "Mi&nimize", "Mi&nimizar"},
+    {"QMdiSubWindow", "Ma&ximize", "Ma&ximizar"},
+    {"QMdiSubWindow", "Stay on &Top", "Manter em &primeiro plano"},
+    {"QMdiSubWindow", "&Close", "&Fechar"},
+    {"QMdiSubWindow", "Minimize", "Minimizar"},
+    {"QMdiSubWindow", "Maximize", "Maximizar"},
+    {"QMdiSubWindow", "Restore Down", "Restaurar"},
+    {"QMdiSubWindow", "Restore", "Restaurar"},
+    {"QMdiSubWindow", "Close", "Fechar"},
+    {"QMdiSubWindow", "Help", "Ajuda"},
+    {"QMdiSubWindow", "Shade", "Recolher"},
+    {"QMdiSubWindow", "Unshade", "Expandir"},
     // Print preview.
     {"QPrintPreviewDialog", "Print Preview", "Visualização da Impressão"},
     {"QPrintPreviewDialog", "Next page", "Próxima página"},
@@ -176,6 +204,15 @@ void TKxTraducao::Instala()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || kxtraducao::g_instalada)
         return;
+    // Debian's Portuguese of the toolkit, when installed, for the texts the
+    // table lacks; without it those stay as the toolkit has them. The table,
+    // installed after it, is asked first.
+    auto* toolkit = new QTranslator(app);
+    if (toolkit->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(toolkit);
+    else
+        delete toolkit;
     kxtraducao::g_instalada = new TKxTraducao(app);
     QCoreApplication::installTranslator(kxtraducao::g_instalada);
 }

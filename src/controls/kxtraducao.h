@@ -5,10 +5,10 @@
 #include <QTranslator>
 
 // The Portuguese of the toolkit's own texts: standard buttons ("OK",
-// "Cancelar"), the print preview and print dialogs, the file dialog and the
-// edit menus. Debian's Qt translations are not part of the program's
-// dependencies, so the texts the screens meet are kept here; any other text
-// stays as the toolkit has it.
+// "Cancelar"), the window menu of the work area's screens, the print preview
+// and print dialogs, the file dialog and the edit menus. The texts the screens
+// meet are kept here, so they read in Portuguese even where Debian's Qt
+// translations are missing; those, when installed, cover the rest.
 class TKxTraducao final : public QTranslator {
     Q_OBJECT
 public:

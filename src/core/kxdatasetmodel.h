@@ -18,6 +18,10 @@ public:
     TKxClientDataSet* DataSet() const { return m_dataSet; }
     // The field shown in a column, or nullptr.
     TKxField* FieldAt(int column) const;
+    // The text of any field of the data set at a row, shown in a column or not:
+    // the program's one format (comma decimals, dd/mm/yyyy), never the value's
+    // machine text.
+    QString DisplayTextAt(int row, TKxField* field) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -31,7 +35,6 @@ public:
 
 private:
     void Rebuild();
-    QString DisplayTextAt(int row, TKxField* field) const;
 
     TKxClientDataSet* m_dataSet;
     QVector<TKxField*> m_fields;  // visible fields, in field order

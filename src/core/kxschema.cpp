@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 const QString kSchemaScriptsDir = QStringLiteral(":/db");
@@ -48,7 +50,7 @@ bool SchemaIsDdl(const QString& statement)
 {
     static const QStringList dataWords = {
         QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("MERGE"),
-        QStringLiteral("SELECT"), QStringLiteral("EXECUTE"), QStringLiteral("WITH")};
+        QStringLiteral("SELECT"), QStringLiteral("EXECUTE"), QStringLiteral("WITH"), QStringLiteral("LOAD")};
     return !dataWords.contains(SchemaFirstWord(statement));
 }
 
@@ -57,6 +59,61 @@ bool SchemaIsCommit(const QString& statement)
     static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"),
                                            QRegularExpression::CaseInsensitiveOption);
     return commit.match(statement.trimmed()).hasMatch();
+}
+
+// "LOAD 'folder/file.csv' <statement>": public tables too large to be written
+// as SQL travel as data files beside the scripts. The statement is prepared
+// once and run for each line of the file, in the script's transaction, with
+// the line's fields (separated by ";", UTF-8, no quoting) bound in order to
+// its parameters.
+struct TSchemaLoad {
+    QString File;
+    QString Statement;
+};
+
+std::optional<TSchemaLoad> SchemaLoad(const QString& statement)
+{
+    static const QRegularExpression load(QStringLiteral("^LOAD\\s+'([^']*)'\\s+(.+)$"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = load.match(statement.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return TSchemaLoad{match.captured(1), match.captured(2)};
+}
+
+void RunSchemaLoad(TFbDatabase& database, TFbTransaction& transaction, const TSchemaLoad& load)
+{
+    // Only files of the program's own folder: no way up, nothing absolute.
+    static const QRegularExpression fileName(QStringLiteral("^[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*\\.csv$"));
+    if (!fileName.match(load.File).hasMatch())
+        throw EKxError(QStringLiteral("Nome de arquivo de dados inválido: \"%1\".").arg(load.File));
+    QFile file(kSchemaScriptsDir + QLatin1Char('/') + load.File);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EKxError(QStringLiteral("Arquivo de dados do banco de dados não encontrado: \"%1\".").arg(load.File));
+    const QString text = QString::fromUtf8(file.readAll());
+    TFbStatement statement(database, transaction);
+    statement.Prepare(load.Statement);
+    const int expected = statement.ParamCount();
+    int lineNumber = 0;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        ++lineNumber;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const QList<QStringView> fields = line.split(QLatin1Char(';'));
+        if (fields.size() != expected) {
+            throw EKxError(QStringLiteral("A linha %1 do arquivo de dados \"%2\" tem %3 campos; o comando espera %4.")
+                               .arg(lineNumber)
+                               .arg(load.File)
+                               .arg(fields.size())
+                               .arg(expected));
+        }
+        for (int i = 0; i < expected; ++i)
+            statement.SetParam(i, fields.at(i).toString());
+        statement.Execute();
+    }
 }
 
 [[noreturn]] void SchemaRaise(const QString& scriptName, const QString& statement, const EKxError& error)
@@ -115,7 +172,9 @@ int RunSchemaStatements(TFbDatabase& database, const TKxSchema::TScript& script,
             // Data work needs the metadata changes before it committed.
             if (!ddl && pendingFrom >= 0)
                 commit(i);
-            {
+            if (const std::optional<TSchemaLoad> load = SchemaLoad(statementText)) {
+                RunSchemaLoad(database, transaction, *load);
+            } else {
                 TFbStatement statement(database, transaction);
                 statement.Prepare(statementText);
                 statement.Execute();

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TCertificadoA1;
 
 // How the program reaches the authority: state, environment, the authorities
@@ -85,6 +87,10 @@ public:
     // The session company's state and environment, the authorities named in
     // the general configuration (ArquivoCaNFe) and the NF-e XML folder.
     static TNfeConfiguracaoWs ConfiguracaoDaSessao();
+    // Applied to the session's settings before every caller gets them, so
+    // the screens and the note's processes reach one same authority (tests
+    // point it at the loopback one); none by default.
+    static std::function<void(TNfeConfiguracaoWs& configuracao)> AjusteSessao;
     // Opens the session company's chosen certificate from the user's store.
     static void AbreCertificadoDaSessao(TCertificadoA1& certificado);
 

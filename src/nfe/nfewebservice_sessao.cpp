@@ -13,6 +13,8 @@
 #include "runtimesession.h"
 #include "session.h"
 
+std::function<void(TNfeConfiguracaoWs&)> TNfeWebService::AjusteSessao;
+
 TNfeConfiguracaoWs TNfeWebService::ConfiguracaoDaSessao()
 {
     TSession* sessao = RunTimeSession()->GetSession();
@@ -23,6 +25,8 @@ TNfeConfiguracaoWs TNfeWebService::ConfiguracaoDaSessao()
     configuracao.Homologacao = TNfeConfiguracao::Homologacao(nfe.AmbienteNFe);
     configuracao.ArquivoCa = sessao->GetConfig()->GetValue(QStringLiteral("ArquivoCaNFe")).toString().trimmed();
     configuracao.PastaXml = TRepositorioXmlHandle::PastaXmlNFe();
+    if (AjusteSessao)
+        AjusteSessao(configuracao);
     return configuracao;
 }
 

@@ -492,12 +492,20 @@ void TPedidoSaidaAtendimentoHandle::CancelaAtendimento()
     m_pedidos->Post();
 }
 
-void TPedidoSaidaAtendimentoHandle::TentaAtenderPedido()
+int TPedidoSaidaAtendimentoHandle::TentaAtenderPedido()
 {
+    namespace pa = pedidosaidaatendimento;
     if (!m_pedidos->Active() || m_pedidos->IsEmpty())
-        return;
+        return 0;
     CancelaAtendimento();
     AtendePedido();
+    // The items of this order only: serving it left the item set on them.
+    int atendidos = 0;
+    pa::TPosicao posicao(*m_itens);
+    for (m_itens->First(); !m_itens->Eof(); m_itens->Next())
+        if (pa::Dec(*m_itens, "quantFaturar").Sign() > 0)
+            ++atendidos;
+    return atendidos;
 }
 
 void TPedidoSaidaAtendimentoHandle::PostItem()

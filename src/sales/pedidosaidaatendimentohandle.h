@@ -68,7 +68,9 @@ public:
     // Orders of blocked clients left out by the last search, one line each.
     QString ClientesBloqueados() const { return m_bloqueados; }
     void AtendeTodosPedidos();
-    void TentaAtenderPedido();
+    // Serves the current order again from scratch; answers how many of its
+    // items have something to bill afterwards.
+    int TentaAtenderPedido();
     void CancelaAtendimento();
     // After the user typed quantFaturar of the current item: it gives back
     // what it held and is served again for the typed quantity.

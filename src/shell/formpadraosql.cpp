@@ -406,6 +406,56 @@ QList<TKxToolNavigator*> TFormPadraoSql::NavegadoresItens() const
     return list;
 }
 
+namespace formpadraosql {
+
+bool Editando(const TKxToolNavigator* navigator)
+{
+    if (!navigator)
+        return false;
+    const TKxClientDataSet* dataSet = navigator->KxDataSet();
+    if (!dataSet)
+        dataSet = navigator->DataSet();
+    return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
+}
+
+} // namespace formpadraosql
+
+QList<TKxToolNavigator*> TFormPadraoSql::NavegadoresEditando() const
+{
+    QList<TKxToolNavigator*> list;
+    for (TKxToolNavigator* navigator : NavegadoresItens())
+        if (formpadraosql::Editando(navigator))
+            list.append(navigator);
+    if (formpadraosql::Editando(ToolNavigator1))
+        list.append(ToolNavigator1);
+    return list;
+}
+
+bool TFormPadraoSql::GravaEdicoes()
+{
+    try {
+        for (TKxToolNavigator* navigator : NavegadoresEditando()) {
+            navigator->ButtonClick(nbGravar);
+            if (formpadraosql::Editando(navigator))
+                return false;
+        }
+    } catch (...) {
+        KxShowError(std::current_exception());
+        return false;
+    }
+    return NavegadoresEditando().isEmpty();
+}
+
+void TFormPadraoSql::DescartaEdicoes()
+{
+    try {
+        for (TKxToolNavigator* navigator : NavegadoresEditando())
+            navigator->CancelaSemPerguntar();
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
 TKxToolNavigator* TFormPadraoSql::FindItemNavigator(bool onlyFocusable) const
 {
     for (TKxToolNavigator* navigator : NavegadoresItens()) {

@@ -110,6 +110,15 @@ public:
     TKxToolNavigator* FindItemNavigator(bool onlyFocusable) const;
     // Every navigator of the screen other than ToolNavigator1, in creation order.
     QList<TKxToolNavigator*> NavegadoresItens() const;
+    // The navigators whose data set holds an edit not saved yet: items first,
+    // ToolNavigator1 last, the order a save takes.
+    QList<TKxToolNavigator*> NavegadoresEditando() const;
+    // Saves those edits as Gravar does; false when one is still in edit after
+    // it (the failure was shown).
+    bool GravaEdicoes();
+    // Drops those edits as Cancelar does, without asking again: the user
+    // already chose "Descartar".
+    void DescartaEdicoes();
     // The closing-date check of a change about to be made to the current
     // record of dataSet: true when allowed. Shows the refusal. Only a screen
     // opened through an action applies it.

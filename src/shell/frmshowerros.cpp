@@ -4,9 +4,13 @@
 #include "businessvalidationmessage.h"
 #include "businessvalidationmessagelist.h"
 #include "errormanagehandle.h"
+#include "formpadraogeral.h"
+#include "kxcaptioned.h"
+#include "kxclientdataset.h"
+#include "kxfield.h"
 #include "kxmessages.h"
-#include "labeldbedit.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,18 +20,57 @@
 
 namespace frmshowerros {
 
-// Only the captioned data-aware classes give their caption to the list.
+// A caption as text: without its accelerator mark and the colon some end with.
+QString SemMarcas(QString texto)
+{
+    texto.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    texto.remove(QLatin1Char('&'));
+    texto.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    texto = texto.trimmed();
+    while (texto.endsWith(QLatin1Char(':')))
+        texto.chop(1);
+    return texto.trimmed();
+}
+
+// What the screen labels its control with: the caption of any captioned
+// control (edits, code look-ups, combos, memos) or a check box's own text.
 QString CaptionOf(QWidget* control)
 {
-    if (auto* c = qobject_cast<TLabelDBEdit*>(control))
-        return c->Caption();
-    if (auto* c = qobject_cast<TLabelDBComboBox*>(control))
-        return c->Caption();
-    if (auto* c = qobject_cast<TLabelDBLookupCmb*>(control))
-        return c->Caption();
-    if (auto* c = qobject_cast<TLabelDBMemo*>(control))
-        return c->Caption();
+    if (!control)
+        return QString();
+    if (auto* captioned = control->findChild<TKxCaptioned*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString caption = SemMarcas(captioned->Caption());
+        if (!caption.isEmpty())
+            return caption;
+    }
+    if (auto* check = qobject_cast<QAbstractButton*>(control))
+        return SemMarcas(check->text());
     return QString();
+}
+
+// The "Campo" of a message as the user knows the field: its control's caption;
+// for a field the screen does not show, the caption the screen gives it, else
+// the data set field's display label; the column name only when nothing names
+// it better.
+QString CampoDe(const QString& fieldName, QWidget* control, QWidget* form, TKxClientDataSet* dataSet)
+{
+    const QString caption = CaptionOf(control);
+    if (!caption.isEmpty())
+        return caption;
+    for (QWidget* tela = form; tela; tela = tela->parentWidget()) {
+        if (auto* padrao = qobject_cast<TFormPadraoGeral*>(tela)) {
+            const QString rotulo = padrao->RotuloCampo(fieldName);
+            if (!rotulo.isEmpty())
+                return rotulo;
+            break;
+        }
+    }
+    if (TKxField* field = dataSet ? dataSet->FindField(fieldName) : nullptr) {
+        const QString label = field->DisplayLabel.trimmed();
+        if (!label.isEmpty())
+            return label;
+    }
+    return fieldName;
 }
 
 } // namespace frmshowerros
@@ -75,13 +118,9 @@ void TfrmShowErros::FormActivate()
         TBusinessValidationMessage* message = messages->Item(i);
         auto* item = new QTreeWidgetItem(LV);
         item->setText(0, message->IsWarning ? QStringLiteral("Aviso") : QStringLiteral("Erro"));
-        QString campo = message->FieldName();
-        QWidget* control =
-            TErrorManageHandle::FindControl(message->FieldName(), m_business->GetInternalDataSet(), m_form);
-        const QString caption = frmshowerros::CaptionOf(control);
-        if (control && !caption.isEmpty())
-            campo = caption;
-        item->setText(1, campo);
+        TKxClientDataSet* dataSet = m_business->GetInternalDataSet();
+        QWidget* control = TErrorManageHandle::FindControl(message->FieldName(), dataSet, m_form);
+        item->setText(1, frmshowerros::CampoDe(message->FieldName(), control, m_form, dataSet));
         item->setText(2, message->Text);
         item->setData(0, Qt::UserRole, i);
     }

@@ -29,7 +29,7 @@ const QString kInvalida = QStringLiteral("Login e/ou Senha Inválida ou desativa
 const QString kTrocaObrigatoria = QStringLiteral(
     "A senha atual precisa ser trocada antes do primeiro acesso.\r\nInforme a nova senha, confirme-a e clique em OK.");
 
-// The password field keeps Enter, which means OK there, whatever order the
+// The password fields keep Enter, which means OK there, whatever order the
 // application's key filters were installed in (on the first start the focus
 // guard comes after the dialog and would move on to the next field).
 class TSenhaEdit final : public TKxEdit {
@@ -142,8 +142,10 @@ TmanLogin::TmanLogin(QWidget* parent) : TFormPadraoGeral(parent)
     pnlNovaSenha->setObjectName(QStringLiteral("pnlNovaSenha"));
     auto* painel = new QHBoxLayout(pnlNovaSenha);
     painel->setContentsMargins(24, 22, 24, 0);
-    kxeNovaSenha = NovoEdit(pnlNovaSenha, QStringLiteral("kxeNovaSenha"), QStringLiteral("Nova Senha"), true);
-    kxeConfirmar = NovoEdit(pnlNovaSenha, QStringLiteral("kxeConfirmar"), QStringLiteral("Confirmar"), true);
+    kxeNovaSenha = NovoEdit(pnlNovaSenha, QStringLiteral("kxeNovaSenha"), QStringLiteral("Nova Senha"), true,
+                            new TSenhaEdit(pnlNovaSenha));
+    kxeConfirmar = NovoEdit(pnlNovaSenha, QStringLiteral("kxeConfirmar"), QStringLiteral("Confirmar"), true,
+                            new TSenhaEdit(pnlNovaSenha));
     painel->addWidget(kxeNovaSenha);
     painel->addWidget(kxeConfirmar);
     pnlNovaSenha->setVisible(false);
@@ -201,7 +203,16 @@ void TmanLogin::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         Protegido([this] { ConfiguraConexao(); });
         return;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focusWidget() == kxeSenha) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    QWidget* foco = focusWidget();
+    // The new password typed and its confirmation still empty: on to it.
+    if (foco == kxeNovaSenha && kxeConfirmar->text().isEmpty()) {
+        key = 0;
+        kxeConfirmar->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (foco == kxeSenha || foco == kxeNovaSenha || foco == kxeConfirmar) {
         key = 0;
         Protegido([this] { Ok(); });
     }

@@ -4,6 +4,7 @@
 #include "kxcombobox.h"
 #include "kxdataset.h"
 #include "kxfield.h"
+#include "kxformkeys.h"
 #include "kxmessages.h"
 #include "runtimeinfo.h"
 
@@ -52,6 +53,8 @@ TmanLoginEmpresa::TmanLoginEmpresa(QWidget* parent)
     btnOk->setGeometry(170, 56, 75, 25);
     btnCancel->setGeometry(255, 56, 75, 25);
     btnOk->setDefault(true);
+    // Enter chooses the company, wherever the focus is.
+    KxSetEnterButton(btnOk);
     resize(350, 95);
     connect(btnOk, &QPushButton::clicked, this, &TmanLoginEmpresa::OkClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });

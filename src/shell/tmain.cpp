@@ -7,12 +7,14 @@
 #include "dm.h"
 #include "empresa.h"
 #include "formlauncher.h"
+#include "formpadraosql.h"
 #include "frmkovabrowser.h"
 #include "frmenviaremail.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdateutils.h"
 #include "kxexception.h"
+#include "kxformkeys.h"
 #include "kovaini.h"
 #include "kxinifile.h"
 #include "kxmessages.h"
@@ -738,8 +740,58 @@ void TMain::showEvent(QShowEvent* event)
     }
 }
 
+bool TMain::FechaTelas()
+{
+    QList<QPointer<QWidget>> janelas;
+    if (m_mdiArea)
+        for (QMdiSubWindow* janela : m_mdiArea->subWindowList())
+            janelas.append(janela);
+    // Screens shown as windows of their own, when the user works without the work area.
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (janela != this && janela->isVisible() && !janela->isModal() && KxIsForm(janela))
+            janelas.append(janela);
+    for (const QPointer<QWidget>& janela : std::as_const(janelas)) {
+        if (!janela)
+            continue;
+        auto* sub = qobject_cast<QMdiSubWindow*>(janela.data());
+        QWidget* tela = sub ? sub->widget() : janela.data();
+        if (auto* form = qobject_cast<TFormPadraoSql*>(tela); form && !form->NavegadoresEditando().isEmpty()) {
+            // The screen asked about is the one the user sees.
+            if (sub) {
+                if (sub->isMinimized())
+                    sub->showNormal();
+                m_mdiArea->setActiveSubWindow(sub);
+            } else {
+                janela->raise();
+            }
+            const QString nome = form->CaptionBase().trimmed().isEmpty() ? form->windowTitle().trimmed()
+                                                                         : form->CaptionBase().trimmed();
+            const int resposta = PerguntaGravar(QStringLiteral("A tela \"") + nome
+                                                + QStringLiteral("\" tem alterações não gravadas.\r\n")
+                                                + QStringLiteral("Gravar antes de sair do sistema?"));
+            if (resposta == IDCANCEL)
+                return false;
+            if (resposta == IDYES) {
+                if (!form->GravaEdicoes())
+                    return false;
+            } else {
+                form->DescartaEdicoes();
+                if (!form->NavegadoresEditando().isEmpty())
+                    return false;
+            }
+        }
+        if (janela && !janela->close())
+            return false;
+    }
+    return true;
+}
+
 void TMain::closeEvent(QCloseEvent* event)
 {
+    if (!FechaTelas()) {
+        event->ignore();
+        return;
+    }
     SalvaConfiguracao();
     QMainWindow::closeEvent(event);
 }

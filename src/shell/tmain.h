@@ -53,6 +53,11 @@ public:
     void AdicionaAtividade(const TActivityReg& reg, QMenu*& parent);
     void AtualizaStatus();
     void FecharFormularios();
+    // Before the program ends: every open screen through its own close query.
+    // Edits not saved yet are asked about screen by screen ("Gravar" saves,
+    // "Descartar" drops them); "Cancelar", a failed save or a screen that
+    // refuses to close keeps the program running. True when all are closed.
+    bool FechaTelas();
     // "Kova ERP - " + company + " - " + CNPJ + " - Ver.: " + version + " - NF-e 4.00".
     void AtualizaCaption();
 

@@ -331,3 +331,57 @@ TEST(GridColumns, FittedWidthsMatchMeasuringEveryCell)
 }
 
 }  // namespace
+
+namespace {
+
+// A column of a field the data set hides from views (Visible false) reads in
+// the program's one format, as a shown field does, on every row: never the
+// value's machine text ("1234.50", "0.00", "2024-03-10").
+TEST(GridColumns, HiddenFieldColumnReadsInTheBrazilianFormat)
+{
+    TKxDbGrid::SetDictionaryManager(nullptr);
+    TKxClientDataSet data;
+    data.FieldDefs() = {{QStringLiteral("CODIGO"), ftInteger}, {QStringLiteral("VALOR"), ftBCD, 2},
+                        {QStringLiteral("FATOR"), ftFloat}, {QStringLiteral("EMISSAO"), ftDate}};
+    data.CreateDataSet();
+    struct Linha {
+        int codigo;
+        const char* valor;
+        double fator;
+    };
+    const Linha linhas[] = {{1, "1234.5", 0.25}, {2, "0", 1.5}};
+    for (const Linha& linha : linhas) {
+        data.Append();
+        data.FieldByName(QStringLiteral("CODIGO"))->SetAsInteger(linha.codigo);
+        data.FieldByName(QStringLiteral("VALOR"))->SetAsString(QString::fromLatin1(linha.valor));
+        data.FieldByName(QStringLiteral("FATOR"))->SetAsFloat(linha.fator);
+        data.FieldByName(QStringLiteral("EMISSAO"))->SetAsDate(QDate(2024, 3, 10));
+        data.Post();
+    }
+    data.MergeChangeLog();
+    for (const char* nome : {"VALOR", "FATOR", "EMISSAO"})
+        data.FieldByName(QString::fromLatin1(nome))->Visible = false;
+    data.First();
+    TKxDataSource source;
+    source.SetDataSet(&data);
+    TKxDbGrid grid;
+    grid.SetDataSource(&source);
+    TKxDbGridColumn valor;
+    valor.FieldName = QStringLiteral("VALOR");
+    TKxDbGridColumn fator;
+    fator.FieldName = QStringLiteral("FATOR");
+    TKxDbGridColumn emissao;
+    emissao.FieldName = QStringLiteral("EMISSAO");
+    grid.Columns() = {valor, fator, emissao};
+    grid.ColumnsChanged();
+    const QStringList esperado[] = {
+        {QStringLiteral("1.234,50"), QStringLiteral("0,25"), QStringLiteral("10/03/2024")},
+        {QStringLiteral("0,00"), QStringLiteral("1,5"), QStringLiteral("10/03/2024")},
+    };
+    for (int linha = 0; linha < 2; ++linha)
+        for (int coluna = 0; coluna < 3; ++coluna)
+            EXPECT_EQ(grid.model()->index(linha, coluna).data().toString(), esperado[linha][coluna])
+                << linha << " " << coluna;
+}
+
+}  // namespace

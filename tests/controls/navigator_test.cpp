@@ -2,12 +2,15 @@
 
 #include "kxdataset.h"
 #include "kxexception.h"
+#include "kxedit.h"
 #include "kxexitcontrol.h"
 #include "kxmessages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -471,28 +474,96 @@ protected:
     bool m_refuse = false;
 };
 
-TEST_F(ExitProtocol, CancelYesRunsTheExitFirstAndAnAbortStopsIt)
+// A confirmed cancel throws the edit away: the control is left without its
+// exit check, so a value the check would refuse never holds the cancel up.
+TEST_F(ExitProtocol, CancelYesLeavesWithoutTheExitCheck)
 {
-    int before = 0;
-    m_navigator.OnBeforeManagerRec = [&](int, bool&) { ++before; };
-    m_refuse = true;
-    TKxScriptedMessageSink sink{IDYES};
-    m_navigator.ButtonClick(nbCancelar);
-    EXPECT_EQ(m_exits, 1);
-    EXPECT_TRUE(m_navigator.Interrompido());
-    EXPECT_EQ(before, 0);
-    EXPECT_EQ(m_data->State(), dsEdit);
-    EXPECT_TRUE(m_after.isEmpty());
+    for (const bool recusa : {false, true}) {
+        SCOPED_TRACE(recusa ? "check would refuse" : "check would pass");
+        m_after.clear();
+        m_exits = 0;
+        m_data->Edit();
+        m_edit->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), m_edit);
+        int before = 0;
+        m_navigator.OnBeforeManagerRec = [&](int, bool&) { ++before; };
+        m_refuse = recusa;
+        TKxScriptedMessageSink sink{IDYES};
+        m_navigator.ButtonClick(nbCancelar);
+        EXPECT_EQ(m_exits, 0);
+        EXPECT_FALSE(m_navigator.Interrompido());
+        EXPECT_EQ(before, 1);
+        EXPECT_EQ(m_data->State(), dsBrowse);
+        EXPECT_EQ(m_after, QVector<int>{5});
+        EXPECT_FALSE(GetIgnorarSaida());
+        EXPECT_FALSE(GetSaidaAbortada());
+    }
 }
 
-TEST_F(ExitProtocol, CancelYesWithAValidExitCancels)
+// A click on the Cancel button reaches it even when the focused control would
+// refuse to be left; a click on another button waits for the control.
+TEST_F(ExitProtocol, ClickOnCancelIsNotHeldByTheFocusedControl)
 {
     m_navigator.OnBeforeManagerRec = [](int, bool&) {};
-    TKxScriptedMessageSink sink{IDYES};
-    m_navigator.ButtonClick(nbCancelar);
-    EXPECT_EQ(m_exits, 1);
-    EXPECT_EQ(m_data->State(), dsBrowse);
-    EXPECT_EQ(m_after, QVector<int>{5});
+    m_refuse = true;
+    struct Caso {
+        int botao;
+        int saidas;
+        TDataSetState estado;
+    } const casos[] = {{nbGravar, 1, dsEdit}, {nbCancelar, 0, dsBrowse}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.botao);
+        m_exits = 0;
+        if (m_data->State() == dsBrowse)
+            m_data->Edit();
+        m_edit->setFocus();
+        QApplication::processEvents();
+        QWidget* botao = m_navigator.widgetForAction(m_navigator.Buttons(caso.botao));
+        ASSERT_NE(botao, nullptr);
+        TKxScriptedMessageSink sink{IDYES};
+        QTest::mouseClick(m_window.windowHandle(), Qt::LeftButton, {}, botao->mapTo(&m_window, botao->rect().center()));
+        QApplication::processEvents();
+        EXPECT_EQ(m_exits, caso.saidas);
+        EXPECT_EQ(m_data->State(), caso.estado);
+    }
+}
+
+// The title bar of the MDI window holding the control (where its Close button
+// is) takes no focus from the control: pressing it runs no exit check.
+TEST(ExitProtocolMdi, PressOnTheTitleBarOfItsWindowRunsNoCheck)
+{
+    QMdiArea area;
+    area.resize(600, 400);
+    auto* tela = new QWidget;
+    auto* layout = new QVBoxLayout(tela);
+    auto* edit = new TKxEdit(tela);
+    auto* outro = new TKxEdit(tela);
+    layout->addWidget(edit);
+    layout->addWidget(outro);
+    int saidas = 0;
+    edit->OnExit = [&](QWidget*) {
+        ++saidas;
+        throw EKxAbort();
+    };
+    QMdiSubWindow* janela = area.addSubWindow(tela);
+    janela->setGeometry(10, 10, 300, 200);
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->hasFocus());
+    const QPoint titulo = janela->mapTo(&area, QPoint(janela->width() / 2, tela->geometry().top() / 2));
+    QTest::mouseClick(area.windowHandle(), Qt::LeftButton, {}, titulo);
+    QApplication::processEvents();
+    EXPECT_EQ(saidas, 0);
+    EXPECT_TRUE(edit->hasFocus());
+    // A press on the other control still asks the first one.
+    QTest::mouseClick(area.windowHandle(), Qt::LeftButton, {}, outro->mapTo(&area, outro->rect().center()));
+    QApplication::processEvents();
+    EXPECT_EQ(saidas, 1);
+    EXPECT_TRUE(edit->hasFocus());
 }
 
 TEST_F(ExitProtocol, CancelNoWithAHandlerLeavesTheControlWithoutItsCheck)

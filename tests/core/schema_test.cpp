@@ -234,6 +234,59 @@ TEST(SchemaDatabase, FailingDdlNamesTheStatement)
     EXPECT_FALSE(TKxSchema::AppliedScripts(database).contains(QStringLiteral("9901_ddl.sql")));
 }
 
+// A data file beside the scripts is loaded by one prepared statement, its
+// fields bound as they are (quotes included), in the script's transaction.
+TEST(SchemaDatabase, LoadRunsTheStatementForEachLineOfTheDataFile)
+{
+    TKxTestDatabase db;
+    TFbDatabase& database = db.Connection()->Database();
+    const QVector<TKxSchema::TScript> scripts = {
+        {QStringLiteral("9901_carga.sql"),
+         QStringLiteral("CREATE TABLE T_CARGA (CODIGO VARCHAR(10) NOT NULL PRIMARY KEY, NOME VARCHAR(60), UF CHAR(2));\n"
+                        "LOAD 'dados/municipios_ibge.csv' INSERT INTO T_CARGA (CODIGO, NOME, UF) VALUES (?, ?, ?);\n")},
+    };
+    EXPECT_EQ(TKxSchema::ApplyScripts(database, scripts), 1);
+    EXPECT_EQ(Column(database, QStringLiteral("select count(*) from T_CARGA")), QVariantList{5571});
+    EXPECT_EQ(Column(database, QStringLiteral("select NOME || '/' || UF from T_CARGA where CODIGO = '1100015'")),
+              QVariantList{QStringLiteral("Alta Floresta D'Oeste/RO")});
+    EXPECT_TRUE(TKxSchema::AppliedScripts(database).contains(QStringLiteral("9901_carga.sql")));
+}
+
+TEST(SchemaDatabase, ALoadThatCannotRunRollsBackItsScript)
+{
+    const struct {
+        const char* what;
+        const char* load;
+        const char* message;
+    } cases[] = {
+        {"a name that leaves the scripts' folder", "LOAD '../dados/municipios_ibge.csv' INSERT INTO T_RUIM (A) VALUES (?)",
+         "Nome de arquivo de dados inválido"},
+        {"a file the program does not carry", "LOAD 'dados/nenhum.csv' INSERT INTO T_RUIM (A) VALUES (?)",
+         "Arquivo de dados do banco de dados não encontrado"},
+        {"fewer parameters than fields", "LOAD 'dados/municipios_ibge.csv' INSERT INTO T_RUIM (A) VALUES (?)",
+         "A linha 1 do arquivo de dados \"dados/municipios_ibge.csv\" tem 3 campos; o comando espera 1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TKxTestDatabase db;
+        TFbDatabase& database = db.Connection()->Database();
+        db.Execute({QStringLiteral("CREATE TABLE T_RUIM (A VARCHAR(60))")});
+        const QVector<TKxSchema::TScript> scripts = {
+            {QStringLiteral("9901_ruim.sql"),
+             QStringLiteral("INSERT INTO T_RUIM (A) VALUES ('antes');\n") + QString::fromUtf8(c.load) + QStringLiteral(";\n")},
+        };
+        try {
+            TKxSchema::ApplyScripts(database, scripts);
+            ADD_FAILURE() << "the load passed";
+        } catch (const EKxError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("9901_ruim.sql"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(Column(database, QStringLiteral("select count(*) from T_RUIM")), QVariantList{0});
+        EXPECT_FALSE(TKxSchema::AppliedScripts(database).contains(QStringLiteral("9901_ruim.sql")));
+    }
+}
+
 // A user's database keeps forced writes on (a power cut must not lose a
 // committed sale); a creation that fails leaves nothing that would pass for a
 // database at the next start.

@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         DocumentosTest::SetUp();
-        m_db.Execute({"INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO) VALUES ('R$', 'REAL')",
+        m_db.Execute({"UPDATE OR INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO) VALUES ('R$', 'REAL') MATCHING (PK_INDICE)",
                       "INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO) VALUES ('US$', 'DOLAR')"});
     }
 

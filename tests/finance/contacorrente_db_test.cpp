@@ -36,6 +36,10 @@ protected:
     void SetUp() override
     {
         BancosTest::SetUp();
+        // These lists are of the accounts below only: the installation's own
+        // cash account is taken out.
+        m_db.Execute({"UPDATE FINPREFERENCIA SET FK_CONTACORRENTE_CREC = NULL, FK_CONTACORRENTE_CPAG = NULL",
+                      "DELETE FROM ALLCONTACORRENTE"});
         CriaBancoEAgencia();
         Conta(3, 1, QStringLiteral("CAIXA"), QStringLiteral("300"), "0", "1");
         Conta(1, 1, QStringLiteral("ABC"), QStringLiteral("100"));

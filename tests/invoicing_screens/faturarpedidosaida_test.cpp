@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -133,6 +134,40 @@ TEST_F(FaturarPedidoSaidaTest, PageChecksKeepTheWizardWhereItIs)
     EXPECT_TEXTO(Pagina(form), QStringLiteral("Pedidos Pendentes"));
 }
 
+// Place 1 holds 10 units of P1: the first order takes them all, the second none.
+TEST_F(FaturarPedidoSaidaTest, TryToServeSaysHowManyItemsWereServed)
+{
+    const qint64 primeiro = Pedido({{"P1", "10"}});
+    const qint64 segundo = Pedido({{"P1", "5"}, {"P1", "5"}});
+    TKxScriptedMessageSink mensagens;
+    TfrmFaturarPedidoSaida form;
+    form.CreateForm();
+    form.show();
+    form.Navega(2);
+    form.Navega(2);
+    ASSERT_TEXTO(Pagina(form), QStringLiteral("Pedidos Pendentes"));
+    struct Caso {
+        qint64 pedido;
+        const char* mensagem;
+    } const casos[] = {
+        {segundo, "Tentativa de Atendimento efetuada: nenhum item pôde ser atendido."},
+        {primeiro, "Tentativa de Atendimento efetuada: 1 item(ns) atendido(s)."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.pedido);
+        ASSERT_TRUE(VaiParaPedido(*form.Handle(), caso.pedido));
+        mensagens.Clear();
+        form.btnTentarAtender->click();
+        EXPECT_EQ(mensagens.Texts(), QStringList{QString::fromUtf8(caso.mensagem)});
+    }
+    // Released by the first, the stock serves both items of the second.
+    VaiParaPedido(*form.Handle(), primeiro);
+    form.Handle()->CancelaAtendimento();
+    ASSERT_TRUE(VaiParaPedido(*form.Handle(), segundo));
+    mensagens.Clear();
+    form.btnTentarAtender->click();
+    EXPECT_EQ(mensagens.Texts(), QStringList{QStringLiteral("Tentativa de Atendimento efetuada: 2 item(ns) atendido(s).")});
+}
 
 // "Detalhes da Nota" hands the note in memory to the note screen in mode 2 (a
 // note made elsewhere, to be looked over), as a modal screen.

@@ -11,6 +11,7 @@
 
 #include "checkacess.h"
 #include "dcmetamanager.h"
+#include "formlauncher.h"
 #include "frmshowerros.h"
 #include "itemnotasaida.h"
 #include "kxdbedit.h"
@@ -20,6 +21,7 @@
 #include "lookupform.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTemporaryDir>
@@ -297,6 +299,60 @@ TEST_F(FrmNotaSaidaTest, DeletingIsRefusedAndAStatus9NoteKeepsItsHeaderLocked)
     EXPECT_FALSE(tela->fraDados->grPedidoA->isEnabled());
     EXPECT_FALSE(tela->fraDados->Numero->isEnabled());
     EXPECT_TRUE(tela->fraDados->tbsPagamento->isEnabled());
+}
+
+// "Consulta Financeiro" shows the note's own receivable titles, in a window
+// wide enough to read them.
+TEST_F(FrmNotaSaidaTest, FinanceConsultationShowsTheNotesTitles)
+{
+    NotaPronta(60, 3);
+    NotaPronta(61, 3);
+    m_db.Execute({
+        "INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, FK_SITUACAO, FK_ORIGEMDOC, FK_ORIGEMDOCID, "
+        "DTEMISSAO, DTVENCIMENTO, VALORPARCELA) VALUES (901, 1, 100, '000060/1', 1, 215, 60, '2026-03-02', "
+        "'2026-04-01', 60)",
+        "INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, FK_SITUACAO, FK_ORIGEMDOC, FK_ORIGEMDOCID, "
+        "DTEMISSAO, DTVENCIMENTO, VALORPARCELA) VALUES (902, 1, 100, '000060/2', 1, 215, 60, '2026-03-02', "
+        "'2026-05-01', 60)",
+        // Another note's title, and a payable-side origin with the same key.
+        "INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, FK_SITUACAO, FK_ORIGEMDOC, FK_ORIGEMDOCID, "
+        "DTEMISSAO, DTVENCIMENTO, VALORPARCELA) VALUES (903, 1, 100, '000061/1', 1, 215, 61, '2026-03-02', "
+        "'2026-04-01', 120)",
+        "INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, FK_SITUACAO, FK_ORIGEMDOC, FK_ORIGEMDOCID, "
+        "DTEMISSAO, DTVENCIMENTO, VALORPARCELA) VALUES (904, 1, 100, 'OUTRO', 1, 220, 60, '2026-03-02', "
+        "'2026-04-01', 7)",
+    });
+    TfrmNotaSaida* tela = Abre();
+    MostraNota(60);
+    ASSERT_TRUE(tela->NotaAtiva());
+    QAction* acao = tela->Acoes()->actNotaSaidaConsultaFin;
+    ASSERT_TRUE(acao->isEnabled());
+
+    QStringList numeros;
+    QSize tamanho;
+    int colunas = 0;
+    const TKxModalRunner anterior = KxSetModalRunner([&](QDialog* dialogo) {
+        auto* grade = dialogo->findChild<TKxDbGrid*>();
+        if (!grade)
+            return 0;
+        dialogo->show();
+        QAbstractItemModel* modelo = grade->model();
+        colunas = modelo->columnCount();
+        const int numero = grade->ColumnOfField(QStringLiteral("Número"));
+        for (int linha = 0; linha < modelo->rowCount(); ++linha)
+            numeros << modelo->data(modelo->index(linha, numero)).toString().trimmed();
+        tamanho = dialogo->size();
+        dialogo->hide();
+        return 0;
+    });
+    TKxScriptedMessageSink caixas;
+    acao->trigger();
+    KxSetModalRunner(anterior);
+    EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join('|').toStdString();
+    EXPECT_EQ(numeros, (QStringList{"000060/1", "000060/2"}));
+    EXPECT_EQ(colunas, 7);
+    EXPECT_GE(tamanho.width(), 600);
+    EXPECT_GE(tamanho.height(), 300);
 }
 
 } // namespace

@@ -210,8 +210,36 @@ TEST_F(RetornoNfeTelaTest, FalhaDeUmEmailNaoImpedeOsOutrosEEAvisada)
     EXPECT_TRUE(log.contains("E-mail enviado. NF-e: 004311"));
     EXPECT_TRUE(m_caixas.contains(QStringLiteral("ATENÇÃO, o e-mail de uma ou mais NF-e não foi enviado, verifique acima.")))
         << m_caixas.join(" | ").toStdString();
-    // The logo is not set: said once, when the screen was made.
-    EXPECT_EQ(m_caixas.count(QStringLiteral("ATENÇÃO, Arquivo de logo não encontrado.\r\nVerifique o caminho: ")), 1);
+    // No logo is set: nothing to say about it.
+    EXPECT_EQ(m_caixas.filter(QStringLiteral("Arquivo de logo")).size(), 0) << m_caixas.join(" | ").toStdString();
+}
+
+TEST_F(RetornoNfeTelaTest, LogoWarnedOnlyWhenItsPathLeadsNowhere)
+{
+    struct Caso {
+        const char* caminho;
+        const char* aviso;
+    };
+    const Caso casos[] = {
+        {"", nullptr},
+        {"   ", nullptr},
+        {"/nao/existe/logo.bmp", "ATENÇÃO, Arquivo de logo não encontrado.\r\nVerifique o caminho: /nao/existe/logo.bmp"},
+    };
+    const int preferencia = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::Fk_Preferencia);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.caminho);
+        m_banco.Execute({QStringLiteral("Update FatPreferencia Set PathLogoDanfe = '%1' Where Pk_Preferencia = %2")
+                             .arg(QString::fromUtf8(caso.caminho))
+                             .arg(preferencia)});
+        m_caixas.clear();
+        TFrmRetornoNfeSped tela;
+        tela.setAttribute(Qt::WA_DeleteOnClose, false);
+        tela.CreateForm();
+        if (caso.aviso)
+            EXPECT_EQ(m_caixas, QStringList{QString::fromUtf8(caso.aviso)});
+        else
+            EXPECT_TRUE(m_caixas.isEmpty()) << m_caixas.join(" | ").toStdString();
+    }
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include "kxdbgrid.h"
 #include "kxmessagesink.h"
 #include "labeldbedit.h"
+#include "manconsadiantamentos.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -194,6 +196,25 @@ TEST_F(CPagDocBaixaTest, BeyondTheApprovalLimitClosesWithoutWriteOff)
     tela->btnBaixaLiquidClick();
     EXPECT_TRUE(tela->Baixou());
     EXPECT_EQ(Estado(2), "80.00/10");
+}
+
+TEST_F(CPagDocBaixaTest, ChosenAdvanceIsDeductedFromThePayment)
+{
+    Titulo_(1, "100.00");
+    auto tela = Abre(1);
+    QString tipo;
+    KxSetModalRunner([&](QDialog* dialogo) {
+        if (auto* consulta = qobject_cast<TmanConsAdiantamentos*>(dialogo)) {
+            tipo = consulta->TipoCliFor;
+            EXPECT_EQ(consulta->PkCliFor, 200);
+            consulta->SaldoSelecionado = Dec("40.00");
+        }
+        return 1;
+    });
+    tela->btnConsAdiantamentosClick();
+    EXPECT_EQ(tipo, "F");
+    EXPECT_EQ(tela->Baixa()->FieldByName("VALORADIANTAMENTO")->AsBCD(), Dec("40.00"));
+    EXPECT_EQ(tela->edtPagamentoLiquido->text(), "60,00");
 }
 
 class CompensacaoCPagTest : public CPagDocBaixaTest {

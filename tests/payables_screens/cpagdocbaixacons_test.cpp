@@ -157,6 +157,14 @@ TEST_F(CPagDocBaixaConsTest, CancelButtonByRenegotiationReconcilingAndRights)
         auto frame = Abre(chave);
         EXPECT_EQ(frame->qCPagDocBaixa->IsEmpty(), caso.situacaoTitulo == 3);
         EXPECT_EQ(frame->btnCancelarLanctoBaixa->isEnabled(), caso.habilitado);
+        if (!caso.habilitado) {
+            // Called without the button, the cancelling is refused all the same.
+            TKxScriptedMessageSink sink{IDYES, IDYES};
+            frame->btnCancelarLanctoBaixaClick();
+            EXPECT_EQ(sink.Count(), 0);
+            EXPECT_NE(Coluna("SELECT FK_SITUACAO FROM FINCPAGDOCBAIXA WHERE PK_CPAGDOCBAIXA = :K", {{"K", chave}}),
+                      "3");
+        }
     }
 }
 
@@ -261,6 +269,25 @@ TEST_F(CPagDocBaixaConsTest, WaitingWriteOffsShowWhatIsStillToBeIssued)
                   caso.situacao == 10 ? QString() : QStringLiteral("Pendente"));
         EXPECT_EQ(frame->dbg->model()->data(frame->dbg->model()->index(0, 9)).toString(), "100,00");
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cpagtest;
+
+// A write-off another workstation cancelled while the list still showed it.
+TEST_F(CPagDocBaixaConsTest, CancellingAWriteOffCancelledElsewhereSaysWhy)
+{
+    Paga(1);
+    auto frame = Abre(1);
+    kxsql::Exec(C(), "UPDATE FINCPAGDOCBAIXA SET FK_SITUACAO = 3 WHERE PK_CPAGDOCBAIXA = 1");
+    TKxScriptedMessageSink sink{IDYES};
+    EXPECT_EQ(MensagemDe([&] { frame->btnCancelarLanctoBaixaClick(); }),
+              QString::fromUtf8("-Erro no cancelamento da Baixa !\r\nMensage: -Baixa já cancelada!"));
+    EXPECT_FALSE(frame->BaixaCancelada());
+    EXPECT_EQ(Estado(1), "100.00/10");
 }
 
 }  // namespace

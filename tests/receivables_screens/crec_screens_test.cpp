@@ -5,6 +5,7 @@
 // cancelled from the list, and the bank steps that take the boleto value off.
 #include "frmrenegociacaocrecnnf.h"
 #include "mancrec.h"
+#include "labeldbedit.h"
 #include "mancrecacoes.h"
 #include "mancrecdocbaixa.h"
 #include "mancrecdocbaixacons.h"
@@ -480,6 +481,22 @@ TEST_F(CRecScreensTest, SettlingFromTheTitleScreenRefreshesListAndHistory)
     TKxScriptedMessageSink sink;
     tela->Acoes->btnBaixaTituloClick();
     EXPECT_EQ(sink.Last().Text, QString::fromUtf8("Liquidação total deste documento já realizada !"));
+}
+
+// A title a note generated (origin 215) reads the general setting that
+// decides whether its client, value and dates stay open; a database made by
+// the program's own scripts has that column, so the title opens with its
+// balance, can be received, and keeps its value closed.
+TEST_F(CRecScreensTest, ATitleGeneratedByANoteOpensWithItsBalance)
+{
+    Titulo(1, "100.00");
+    kxsql::Exec(C(), "UPDATE FINCREC SET FK_ORIGEMDOC = 215, FK_ORIGEMDOCID = 77 WHERE PK_CREC = 1", {});
+    TKxScriptedMessageSink sink;
+    auto tela = AbreTitulo(1);
+    EXPECT_EQ(sink.Texts(), QStringList{});
+    EXPECT_EQ(tela->edtSaldoReceber->text(), "100,00");
+    EXPECT_TRUE(tela->PodeBaixar());
+    EXPECT_FALSE(tela->ValorParcela->isEnabled());
 }
 
 TEST_F(CRecScreensTest, RenegotiatedTitleNeverOffersTheCancelling)

@@ -22,7 +22,7 @@ namespace {
 const QByteArray kCidades = "CidCod,CidNome,ufSigla\n"
                             "1,\"São Paulo\",\"SP\"\n"
                             "2,\"SAO PAULO\",\"MG\"\n"
-                            "3,\"Campinas\",\"SP\"\n"
+                            "3,\"Vila Sem Cadastro\",\"SP\"\n"
                             "4,\"Santa Bárbara d'Oeste\",\"sp\"\n"
                             "4,\"Repetida\",\"SP\"\n";
 const QByteArray kCeps = "CepCod,CepLograd,CepEnderLoc,CepBair1,cidcod\n"

@@ -128,10 +128,11 @@ TEST_F(ConsultaWsTest, CepAnswersAreReadByTheirOwnElements)
         {"same name, other state",
          RespostaCep(QStringLiteral("<resultado>1</resultado><uf>mg</uf><cidade>SAO PAULO</cidade>")), true, {},
          QStringLiteral("SAO PAULO"), QStringLiteral("mg"), 990002},
+        // Every municipality of the country is registered: only a name none has is not.
         {"city not registered",
-         RespostaCep(QStringLiteral("<resultado>1</resultado><uf>SP</uf><cidade>Campinas</cidade>"
+         RespostaCep(QStringLiteral("<resultado>1</resultado><uf>SP</uf><cidade>Vila Sem Cadastro</cidade>"
                                     "<bairro>Centro</bairro>")),
-         true, {}, QStringLiteral("CAMPINAS"), QStringLiteral("SP"), 0},
+         true, {}, QStringLiteral("VILA SEM CADASTRO"), QStringLiteral("SP"), 0},
     };
     TTlsTestServer server;
     QByteArray atual;

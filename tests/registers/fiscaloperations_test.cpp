@@ -380,10 +380,10 @@ TEST_F(FiscalOperationsTest, ClassSavedWithItsRowsResolvesAfterReload)
 TEST_F(ClasseIcmsTest, FormulaReachesItsClassAndTaxSituationFollowingTheKeys)
 {
     m_db.Execute({
-        QStringLiteral("INSERT INTO FATSITTRIBUTARIA (PK_SitTributaria, Descricao, CalcIcms, MotivoDesIcms) "
-                       "VALUES ('000', 'TRIBUTADA', '1', 0)"),
-        QStringLiteral("INSERT INTO FATSITTRIBUTARIA (PK_SitTributaria, Descricao, CalcIcms, MotivoDesIcms) "
-                       "VALUES ('040', 'ISENTA', '0', 7)"),
+        QStringLiteral("UPDATE OR INSERT INTO FATSITTRIBUTARIA (PK_SitTributaria, Descricao, CalcIcms, MotivoDesIcms) "
+                       "VALUES ('000', 'TRIBUTADA', '1', 0) MATCHING (PK_SITTRIBUTARIA)"),
+        QStringLiteral("UPDATE OR INSERT INTO FATSITTRIBUTARIA (PK_SitTributaria, Descricao, CalcIcms, MotivoDesIcms) "
+                       "VALUES ('040', 'ISENTA', '0', 7) MATCHING (PK_SITTRIBUTARIA)"),
         QStringLiteral("INSERT INTO FATMACRO (PK_Macro, Descricao, Fk_ClasseIcms, Fk_SitTributaria, UsoConsumo) "
                        "VALUES ('5102000001', 'VENDA', 1, '000', '1')"),
         QStringLiteral("INSERT INTO FATMACRO (PK_Macro, Descricao, Fk_ClasseIcms, Fk_SitTributaria, UsoConsumo) "

@@ -316,7 +316,9 @@ TEST_F(CadastrosProdutoTest, ImagemDoModeloCopiadaEMostradaNaTelaDoProduto)
 
 TEST_F(CadastrosProdutoTest, UnidadeComCodigoExistenteRecusadaSoNaInclusao)
 {
-    m_db.Execute({"INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 12)"});
+    // Only this unit, in place of the ones the database comes with.
+    m_db.Execute({"DELETE FROM FATUNIDADEFISICA",
+                  "INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 12)"});
     auto tela = Abre<TManUnidadeFisica>();
     TKxDataSet* ds = tela->DataSetCadastro();
     tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
@@ -356,7 +358,9 @@ TEST_F(CadastrosProdutoTest, UnidadeComCodigoExistenteRecusadaSoNaInclusao)
 // search had chosen before.
 TEST_F(CadastrosProdutoTest, EditarLogoAposIncluirEditaAUnidadeIncluida)
 {
-    m_db.Execute({"INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 12)"});
+    // Only this unit, in place of the ones the database comes with.
+    m_db.Execute({"DELETE FROM FATUNIDADEFISICA",
+                  "INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 12)"});
     auto tela = Abre<TManUnidadeFisica>();
     TKxDataSet* ds = tela->DataSetCadastro();
     tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
@@ -389,7 +393,7 @@ TEST_F(CadastrosProdutoTest, ChaveDaUnidadeViajaComoParametro)
 
 TEST_F(CadastrosProdutoTest, EmbalagemComCapacidadeZeroRecusada)
 {
-    m_db.Execute({"INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('L', 'LITRO', 1)",
+    m_db.Execute({"UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('L', 'LITRO', 1) MATCHING (PK_UNIDADEFISICA)",
                   "INSERT INTO FATEMBALAGEM (PK_EMBALAGEM, DESCRICAO, CAPACIDADE, FK_UNIDADEFISICA) "
                   "VALUES ('GAL5', 'GALAO', 5, 'L')"});
     auto tela = Abre<TManEmbalagens>();

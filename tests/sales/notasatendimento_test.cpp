@@ -256,7 +256,7 @@ TEST_F(NotasAtendimentoTest, EveryNoteOfAnIndexedOrderIsConvertedByTheIndex)
     m_db.Execute({"UPDATE CONFIGGERAL SET RESPQTITENSPORNF = '1'",
                   "INSERT INTO ALLCLIFORCONFIG (PK_CLIFOR, RECEBEEMAILRESUMOFAT) VALUES (100, '1')",
                   "INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO) VALUES ('US', 'DOLAR')",
-                  "INSERT INTO ALLVLRINDICE (PK_VLRINDICE, FK_INDICE, DATA, VALOR) VALUES (1, 'US', CURRENT_DATE, 5)"});
+                  "UPDATE OR INSERT INTO ALLVLRINDICE (PK_VLRINDICE, FK_INDICE, DATA, VALOR) VALUES (1, 'US', CURRENT_DATE, 5) MATCHING (PK_VLRINDICE)"});
     Preferencia(QStringLiteral("QTDITENSNOTA = 1"));
     const qint64 pedido = Pedido({{"P2", "1", "2"}, {"P2", "1", "3"}});
     m_db.Execute({QStringLiteral("UPDATE PEDIDO SET FK_INDICE = 'US' WHERE PK_PEDIDONOTA = %1").arg(pedido),

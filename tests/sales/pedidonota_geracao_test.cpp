@@ -727,7 +727,7 @@ TEST_F(GeracaoNotaTest, TheNoteUsesItsOrdersClientWhileTheOrderKeepsIt)
 // makes the note read its own again.
 TEST_F(GeracaoNotaTest, TheNoteSharesItsOrdersLookUpsUntilItsSave)
 {
-    m_db.Execute({"INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 12)",
+    m_db.Execute({"UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 12) MATCHING (PK_UNIDADEFISICA)",
                   "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, ESPECIE) VALUES ('1', 'UM', '1', 'NF')"});
     const qint64 chave = PedidoLiberado({"10"});
     auto pedido = std::make_unique<TPedidoSaida>();

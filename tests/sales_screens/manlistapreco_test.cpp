@@ -61,7 +61,7 @@ protected:
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED) VALUES ('P1', 'PARAFUSO', 'PARAFUSO')",
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED) VALUES ('P2', 'PORCA', 'PORCA')",
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED) VALUES ('P3', 'ARRUELA', 'ARRUELA')",
-            "INSERT INTO FATTABPRECO (PK_TABPRECO, FK_ALLINDICE, DESCRICAO, ICMSINCLUSO) VALUES (1, 'REAL', 'VAREJO', '0')",
+            "UPDATE OR INSERT INTO FATTABPRECO (PK_TABPRECO, FK_ALLINDICE, DESCRICAO, ICMSINCLUSO) VALUES (1, 'REAL', 'VAREJO', '0') MATCHING (PK_TABPRECO)",
             "INSERT INTO FATTABPRECO (PK_TABPRECO, FK_ALLINDICE, DESCRICAO) VALUES (2, 'REAL', 'VAZIA')",
             "INSERT INTO FATPRECOVENDA (PK_PRECOVENDA, FK_TABPRECO, FK_PRODUTO, PRECO, TOLERANCIAMAX, TOLERANCIAMIN) "
             "VALUES (1, 1, 'P1', 100, 10, 5)",
@@ -122,6 +122,26 @@ TEST_F(ManListaPrecoTest, OpensATableWithItsPrices)
     EXPECT_EQ(model->data(model->index(0, 0)).toString(),
               QStringLiteral("P1").leftJustified(30, QLatin1Char(' ')) + QStringLiteral(" - PARAFUSO"));
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("REAL 100,00"));
+}
+
+TEST_F(ManListaPrecoTest, PriceGridPaintsEachRowsOwnProductAndPrice)
+{
+    Abre(1);
+    QAbstractItemModel* model = screen->grdPrecos->model();
+    const auto linhas = [model] {
+        QStringList textos;
+        for (int linha = 0; linha < model->rowCount(); ++linha)
+            textos << model->data(model->index(linha, 0)).toString().simplified() + QLatin1Char('|')
+                          + model->data(model->index(linha, 1)).toString();
+        return textos;
+    };
+    const QStringList esperadas{"P1 - PARAFUSO|REAL 100,00", "P2 - PORCA|REAL 55,55"};
+    // Whichever price is current, every row shows its own.
+    for (const char* atual : {"P1", "P2"}) {
+        SCOPED_TRACE(atual);
+        ASSERT_TRUE(screen->qFatPrecoVenda->Locate(QStringLiteral("FK_PRODUTO"), QString::fromLatin1(atual)));
+        EXPECT_EQ(linhas(), esperadas);
+    }
 }
 
 TEST_F(ManListaPrecoTest, AMassAdjustmentIsSavedWithTheTable)

@@ -235,6 +235,38 @@ TEST_F(Teste, NewPointOfSaleQuotationAsksTheSalesman)
     EXPECT_EQ(tela->PagePedido->currentWidget(), tela->tbsItens);
 }
 
+// The advanced quotation starts its first item at once, which needs the
+// delivery address of the preferences' client: without one, Novo must not
+// meet the item's refusal.
+TEST_F(Teste, AdvancedQuotationStartsItsItemOnlyWithADeliveryAddress)
+{
+    struct Caso {
+        const char* Nome;
+        const char* Preferencias;
+        bool ItemIniciado;
+    };
+    const Caso casos[] = {
+        {"no point-of-sale client", "FK_CLIPDV = NULL, FK_OPERNOTAPDV = 1", false},
+        {"a client with its delivery address", "FK_CLIPDV = 100, FK_OPERNOTAPDV = 1", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        Preferencia(QString::fromLatin1(caso.Preferencias));
+        TfrmPedidoSaida* tela = Abre("actOrcamentoAvanc");
+        tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+        {
+            TKxScriptedMessageSink caixas;
+            tela->ToolNavigator1->ButtonClick(nbNovo);
+            EXPECT_TRUE(tela->Pedido()->IsEditing());
+            EXPECT_EQ(tela->Pedido()->GetItems()->IsEditing(), caso.ItemIniciado);
+            EXPECT_EQ(caixas.Count(), 0) << caixas.Texts().join('|').toStdString();
+        }
+        TKxScriptedMessageSink fechamento;
+        m_tela->DestroyForm();
+        m_tela.reset();
+    }
+}
+
 TEST_F(Teste, StatusFilterKeptPerUser)
 {
     TfrmPedidoSaida* tela = Abre("actPedidoSaida");

@@ -4,10 +4,13 @@
 #include "frmpedidosaida_fixture.h"
 
 #include "config.h"
+#include "frapedidosaidadados.h"
 #include "frmshowerros.h"
 #include <QTreeWidget>
+#include "kxdbedit.h"
 #include "kxedit.h"
 #include "kxeditnum.h"
+#include "itempedido.h"
 #include "pedidosaida.h"
 
 namespace frmpedidosaida_itens_test {
@@ -138,6 +141,46 @@ TEST_F(ItensTest, DiscountValueBecomesThePercentage)
     // The value shown follows the percentage typed.
     Itens()->SetFieldDecimal(TItemPedidoNota::percDesconto, Dec("50"));
     EXPECT_EQ(frame->vlrDesconto->text(), "41,00");
+}
+
+// The totals of the item (and, when the company computes them on line, of the
+// order) follow what the clerk types, before the order is saved.
+TEST_F(ItensTest, ItemTotalsFollowWhatIsTypedBeforeTheOrderIsSaved)
+{
+    Preferencia(QStringLiteral("CALCULOONLINEPEDIDONOTA = '1'"));
+    // The item's formula adds it to the goods total.
+    m_db.Execute({"UPDATE FATMACRO SET TOTALIZADOR = '1' WHERE PK_MACRO = 'M1'"});
+    TfraPedidoSaidaItem* frame = EditaPedido();
+    frame->ToolNavigator->ButtonClick(nbEditar);
+    TItemPedidoSaida* itens = Itens();
+    ASSERT_TRUE(itens->IsEditing());
+    struct Passo {
+        const char* Nome;
+        int Coluna;
+        const char* Valor;
+        const char* Bruto;
+        const char* Liquido;
+    };
+    const Passo passos[] = {
+        {"unit price typed", TItemPedido::vlrUnitarioIndice, "100", "200", "200"},
+        {"discount typed", TItemPedidoNota::percDesconto, "10", "200", "180"},
+        {"quantity typed", TItemPedidoNota::quantidade, "3", "300", "270"},
+        {"unit price typed again", TItemPedido::vlrUnitarioIndice, "50", "150", "135"},
+        // Back to the scheduled quantity, which the save checks.
+        {"quantity typed again", TItemPedidoNota::quantidade, "2", "100", "90"},
+    };
+    for (const Passo& passo : passos) {
+        SCOPED_TRACE(passo.Nome);
+        itens->SetFieldDecimal(passo.Coluna, Dec(passo.Valor));
+        EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::totalBruto), Dec(passo.Bruto));
+        EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::totalLiquido), Dec(passo.Liquido));
+        EXPECT_EQ(frame->totalBruto->text(), itens->FieldOf(TItemPedidoNota::totalBruto)->DisplayText());
+        EXPECT_EQ(frame->totalLiquido->text(), itens->FieldOf(TItemPedidoNota::totalLiquido)->DisplayText());
+    }
+    frame->ToolNavigator->ButtonClick(nbGravar);
+    ASSERT_FALSE(itens->IsEditing());
+    EXPECT_EQ(m_tela->Pedido()->GetFieldAsDecimal(TPedidoNota::totalProduto), Dec("100"));
+    EXPECT_TRUE(m_tela->fraDados->pnlTotais->isVisibleTo(m_tela.get()));
 }
 
 class ConjuntoTest : public ItensTest {

@@ -148,3 +148,22 @@ TEST(HintManager, TimedHintsCloseTogetherAndTheLinkLeadsOnce)
     manager.ShowHint(QStringLiteral("Sem link"), nullptr, 400);
     EXPECT_EQ(manager.LinkButton(), antigo);
 }
+
+// Enter chooses the company wherever the focus is: OK is the dialog's default
+// button, not the next control.
+TEST_F(CompanySelection, EnterChoosesTheCompany)
+{
+    RunTimeInfo()->GetERPInfo()->IdEmpresa = 2;
+    m_acao = [](TmanLoginEmpresa* form) {
+        form->show();
+        form->activateWindow();
+        QTest::qWaitForWindowActive(form);
+        form->Empresa->setCurrentIndex(form->Empresa->findData(3));
+        form->Empresa->setFocus();
+        QTest::keyClick(form->Empresa, Qt::Key_Return);
+    };
+    EXPECT_TRUE(SelecionaEmpresa(false));
+    EXPECT_EQ(m_mostrado, 1);
+    EXPECT_EQ(RunTimeInfo()->GetERPInfo()->IdEmpresa, 3);
+    EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
+}

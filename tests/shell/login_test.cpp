@@ -552,6 +552,47 @@ TEST_F(PasswordChangeTest, NewPasswordIsStoredAndOldOneNoLongerWorks)
     EXPECT_FALSE(Valid(QStringLiteral("joao"), QStringLiteral("segredo")));
 }
 
+// Enter in the new-password fields presses OK, as in the password field; from
+// the new password with its confirmation still empty it goes on to it.
+TEST_F(PasswordChangeTest, EnterInTheNewPasswordFieldsIsOk)
+{
+    struct Case {
+        bool guardFirst;
+        QString atual, nova;
+    };
+    const Case cases[] = {
+        {false, QStringLiteral("segredo"), QStringLiteral("nova123")},
+        {true, QStringLiteral("nova123"), QStringLiteral("outra45")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guardFirst);
+        if (c.guardFirst) {
+            auto* guard = qApp->findChild<TKxFocusGuard*>();
+            ASSERT_NE(guard, nullptr);
+            qApp->installEventFilter(guard);  // in front of the dialog's own key filter
+        }
+        TKxScriptedMessageSink sink;
+        m_dialog.setResult(0);
+        m_dialog.kxeSenha->setText(c.atual);
+        m_dialog.MudarSenha();
+        m_dialog.show();  // accepted in the round before
+        m_dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog));
+        m_dialog.kxeNovaSenha->setText(c.nova);
+        m_dialog.kxeConfirmar->clear();
+        m_dialog.kxeNovaSenha->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), m_dialog.kxeNovaSenha);
+        QTest::keyClick(m_dialog.kxeNovaSenha, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), m_dialog.kxeConfirmar);
+        EXPECT_EQ(sink.Count(), 0);
+        m_dialog.kxeConfirmar->setText(c.nova);
+        QTest::keyClick(m_dialog.kxeConfirmar, Qt::Key_Return);
+        EXPECT_EQ(sink.Texts(), QStringList({QStringLiteral("Senha alterada com sucesso !")}));
+        EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(Valid(QStringLiteral("joao"), c.nova.toUpper()));
+    }
+}
+
 TEST_F(PasswordChangeTest, UnconfirmedOrBlankPasswordIsRefused)
 {
     struct Case {

@@ -490,7 +490,7 @@ TEST_F(MovEstoqueTest, QuantityProducibleFromFreeStock)
 // under a purchase: the exit posts as a sale, the entry as a cost entry.
 TEST_F(MovEstoqueTest, CostHistoryReadByPlace)
 {
-    m_db.Execute({"INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (1, 'FIXACAO')",
+    m_db.Execute({"UPDATE OR INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (1, 'FIXACAO') MATCHING (PK_GRUPOPROD)",
                   "UPDATE FATPRODUTO SET FK_GRUPOPROD = 1 WHERE PK_PRODUTO = 'P1'"});
     Posta(13, "P1", "10", "5", Dia(1), false, "CO");
     Posta(10, "P1", "4", "5", Dia(2), false, "CO");

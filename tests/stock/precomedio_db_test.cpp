@@ -499,7 +499,7 @@ TEST_F(PrecoMedioDb, PurchaseAfterTheLastRowValuesAsTheExactFunctions)
 // history of the cost analysis.
 TEST_F(PrecoMedioDb, ReadingsTakeThePermanentTableWhateverThePreferenceSays)
 {
-    m_db.Execute({"INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (1, 'FIXACAO')",
+    m_db.Execute({"UPDATE OR INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (1, 'FIXACAO') MATCHING (PK_GRUPOPROD)",
                   "UPDATE FATPRODUTO SET FK_GRUPOPROD = 1",
                   "UPDATE FATPREFERENCIA SET METODOESTOQUE = 'MEDI' WHERE PK_PREFERENCIA = 1",
                   "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'DEPOSITO', 1)",

@@ -19,8 +19,9 @@ namespace {
 // opened once by one test, that cost more than most tests themselves.
 constexpr int kTestPageBuffers = 256;
 
-// The template follows the scripts compiled into this test program: its name
-// carries their digest (and the cache it is made with), worked out once per process.
+// The template follows the scripts compiled into this test program and the
+// data files they load: its name carries their digest (and the cache it is
+// made with), worked out once per process.
 QString ScriptsDigest()
 {
     static const QString digest = [] {
@@ -28,6 +29,14 @@ QString ScriptsDigest()
         for (const TKxSchema::TScript& script : TKxSchema::Scripts()) {
             hash.addData(script.Name.toUtf8());
             hash.addData(script.Text.toUtf8());
+        }
+        QStringList dados = QDir(QStringLiteral(":/db/dados")).entryList(QDir::Files, QDir::Name);
+        for (const QString& nome : std::as_const(dados)) {
+            QFile arquivo(QStringLiteral(":/db/dados/") + nome);
+            if (arquivo.open(QIODevice::ReadOnly)) {
+                hash.addData(nome.toUtf8());
+                hash.addData(arquivo.readAll());
+            }
         }
         hash.addData(QByteArray::number(kTestPageBuffers));
         return QString::fromLatin1(hash.result().toHex().left(12));

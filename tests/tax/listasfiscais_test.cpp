@@ -85,6 +85,8 @@ protected:
         QDir(m_pasta).removeRecursively();
         QDir().mkpath(m_pasta);
         m_db.Execute({
+            // Only these three situations, in place of the official ones the database comes with.
+            "DELETE FROM FATSITTRIBUTARIA",
             "INSERT INTO FATSITTRIBUTARIA (PK_SITTRIBUTARIA, DESCRICAO, CALCICMS, CALCIPI, OUTROSICMS, ICMSSTRET, "
             "MOTIVODESICMS) VALUES ('000', 'TRIBUTADA INTEGRALMENTE', '1', '1', '0', '0', 0)",
             "INSERT INTO FATSITTRIBUTARIA (PK_SITTRIBUTARIA, DESCRICAO, CALCICMS, ICMSSTRET, MOTIVODESICMS) "

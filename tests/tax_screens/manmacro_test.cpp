@@ -9,6 +9,7 @@
 #include "telasfiscais_fixture.h"
 
 #include "actioncatalogue.h"
+#include "kxfocusguard.h"
 #include "kxlocatecode.h"
 #include "labeldbedit.h"
 #include "screenregistry.h"
@@ -149,6 +150,83 @@ TEST_F(ManMacroTest, PrimeiroDigitoDoCfopConformeSentidoELugar)
             tela->CfopExit(i);
         EXPECT_TRUE(sink.Texts().isEmpty());
     }
+}
+
+// A CFOP the check refuses (the other direction's first digit, or a code not
+// registered) never keeps the clerk from throwing the edit away.
+TEST_F(ManMacroTest, CancelarOuFecharSaiSemValidarOCfop)
+{
+    m_db.Execute({"INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('1102', 'COMPRA')"});
+    enum TSaida { BotaoCancelar, FechaTela };
+    struct Caso {
+        const char* nome;
+        const char* cfop;
+        TSaida saida;
+    } const casos[] = {
+        {"incoming CFOP, Cancelar clicked", "1102", BotaoCancelar},
+        {"unregistered CFOP, Cancelar clicked", "5949", BotaoCancelar},
+        {"incoming CFOP, screen closed", "1102", FechaTela},
+        {"unregistered CFOP, screen closed", "5949", FechaTela},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto* tela = AbreFormula(QStringLiteral("0101010001"));
+        QApplication::setActiveWindow(tela);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tela));
+        ASSERT_TRUE(Clica(tela->ToolNavigator1, nbEditar).isEmpty());
+        tela->PageDados->setCurrentWidget(tela->tsNaturezas);
+        TKxLocateCode* cfop = tela->edtCfops.at(0);
+        cfop->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(cfop->hasFocus());
+        cfop->selectAll();
+        QTest::keyClicks(cfop, QString::fromLatin1(caso.cfop));
+
+        TKxScriptedMessageSink sink({IDYES});
+        if (caso.saida == BotaoCancelar) {
+            QWidget* botao = tela->ToolNavigator1->widgetForAction(tela->ToolNavigator1->Buttons(nbCancelar));
+            ASSERT_NE(botao, nullptr);
+            QTest::mouseClick(tela->windowHandle(), Qt::LeftButton, {}, botao->mapTo(tela, botao->rect().center()));
+        } else {
+            EXPECT_TRUE(tela->close());
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Cancelar as alterações efetuadas?")});
+        EXPECT_EQ(tela->qMacro->Active() ? tela->qMacro->State() : dsBrowse, dsBrowse);
+        EXPECT_EQ(tela->isVisible(), caso.saida == BotaoCancelar);
+        EXPECT_TRUE(Valor(QStringLiteral("SELECT FK_CFOPEST FROM FATMACRO WHERE PK_MACRO = '0101010001'")).isNull());
+    }
+}
+
+// The CFOP register opened beside the formula creates the code the clerk
+// typed: typed again, it is found.
+TEST_F(ManMacroTest, CfopCriadoEmOutraJanelaEncontradoAoDigitarDeNovo)
+{
+    auto* tela = AbreFormula(QStringLiteral("0101010001"));
+    QApplication::setActiveWindow(tela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela));
+    ASSERT_TRUE(Clica(tela->ToolNavigator1, nbEditar).isEmpty());
+    tela->PageDados->setCurrentWidget(tela->tsNaturezas);
+    TKxLocateCode* cfop = tela->edtCfops.at(0);
+    cfop->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(cfop->hasFocus());
+    const auto digita = [cfop](const QString& codigo) {
+        cfop->selectAll();
+        QTest::keyClicks(cfop, codigo);
+        TKxScriptedMessageSink sink;
+        const bool sai = TKxFocusGuard::AskFocused();
+        QApplication::processEvents();
+        return sai;
+    };
+    EXPECT_FALSE(digita(QStringLiteral("5949")));
+    EXPECT_TRUE(cfop->hasFocus());
+
+    m_db.Execute({"INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('5949', 'OUTRA SAIDA')"});
+    EXPECT_TRUE(digita(QStringLiteral("5949")));
+    EXPECT_EQ(cfop->SubEdit()->text(), QStringLiteral("OUTRA SAIDA"));
+    EXPECT_EQ(tela->qMacro->FieldByName(QStringLiteral("FK_CFOPEST"))->AsString().trimmed(), QStringLiteral("5949"));
+    Clica(tela->ToolNavigator1, nbCancelar, {IDYES});
 }
 
 TEST_F(ManMacroTest, TotalizadoraGravaSemNaturezasEOutrasNao)

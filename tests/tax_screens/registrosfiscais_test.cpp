@@ -66,6 +66,8 @@ protected:
         m_db.Execute({
             "UPDATE OR INSERT INTO ALLUF (Pk_UF, Estado) VALUES ('SP', 'São Paulo') MATCHING (Pk_UF)",
             "UPDATE OR INSERT INTO ALLUF (Pk_UF, Estado) VALUES ('RJ', 'Rio de Janeiro') MATCHING (Pk_UF)",
+            // Only this situation, in place of the official ones the database comes with.
+            "DELETE FROM FATSITTRIBUTARIA",
             "INSERT INTO FATSITTRIBUTARIA (PK_SITTRIBUTARIA, DESCRICAO, CALCICMS) VALUES ('000', 'TRIBUTADA', '1')",
             "INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, COMPOEFAT, APROVEITADBCR) VALUES ('5102', 'VENDA', '0', '0')",
             "INSERT INTO FATMENSPADRAO (PK_MENSPADRAO, DESCRICAO, MENSAGEM1) VALUES (1, 'SUBSTITUICAO', 'ICMS ST')",

@@ -72,6 +72,8 @@ TFrmConsultaFinNotasNNF::TFrmConsultaFinNotasNNF(qint64 nota, int tipoDocumento,
     setWindowTitle(QString::fromUtf8("Consulta de Títulos gerados"));
     m_ds = new TKxDataSource(this);
     grid = frmconsultafinnotasnnf::Grade(this, m_ds, [this] { GridDblClick(); });
+    // Room for the seven columns of a few titles.
+    resize(760, 360);
 }
 
 TFrmConsultaFinNotasNNF::~TFrmConsultaFinNotasNNF()
@@ -96,6 +98,8 @@ void TFrmConsultaFinNotasNNF::Abre()
         m_dados = TfinCPag::SqlTitulosNota(m_nota, m_tipo);
     }
     m_ds->SetDataSet(m_dados.get());
+    // The grid was bound to the source while it had no data set.
+    grid->Rebind();
 }
 
 void TFrmConsultaFinNotasNNF::GridDblClick()
@@ -137,6 +141,7 @@ void TFrmNotaSaidaPedidosNNF::Abre()
     m_dados = TNotaSaidaFacade::SqlPedidosDaNota(m_nota->PKValue().toInt()).CriaQuery();
     m_dados->Open();
     m_ds->SetDataSet(m_dados.get());
+    grid->Rebind();
 }
 
 void TFrmNotaSaidaPedidosNNF::GridDblClick()

@@ -683,12 +683,16 @@ void TfrmFaturarPedidoSaida::QtdFaturarExit()
 
 void TfrmFaturarPedidoSaida::TentarAtender()
 {
+    int atendidos = 0;
     {
         TKxWaitGuard espera(QStringLiteral("Aguarde..."));
-        m_handle->TentaAtenderPedido();
+        atendidos = m_handle->TentaAtenderPedido();
     }
     MostraItem();
-    Mensagem(QStringLiteral("Tentativa de Atendimento efetuada"));
+    // Said plainly, so that an order the stock cannot serve is not taken for served.
+    Mensagem(atendidos > 0
+                 ? QStringLiteral("Tentativa de Atendimento efetuada: %1 item(ns) atendido(s).").arg(atendidos)
+                 : QStringLiteral("Tentativa de Atendimento efetuada: nenhum item pôde ser atendido."));
 }
 
 void TfrmFaturarPedidoSaida::CancelarAtendimento()

@@ -221,6 +221,8 @@ TfrmNotaSaida::~TfrmNotaSaida()
 void TfrmNotaSaida::FormCreate()
 {
     TfrmPadraoBusiness::FormCreate();
+    // The note without items is refused on its key.
+    SetRotuloCampo(QStringLiteral("PK_PEDIDONOTA"), QStringLiteral("Itens"));
     m_ambiente = std::make_unique<TEnvironmentPesist>(this);
     LigaNota(m_propria);
     fraDados->LdbNossoNumero->setVisible(frmnotasaida::Preferencia(TPrefComercial::HabilitaNossoNumero) ==

@@ -235,7 +235,7 @@ TfraNotaSaidaDados::TfraNotaSaidaDados(TKxDataSource* ds, QWidget* parent) : QWi
     NumCOO = Edit(TbsComplemeto, "NumCOO", QStringLiteral("Num. COO"), ds, "NUMCOO");
     LocalEmbarque = Edit(TbsComplemeto, "LocalEmbarque", QStringLiteral("Local de Embarque"), ds, "LOCALEMBARQUE");
     UfEmbarque = Busca(TbsComplemeto, "UfEmbarque", QStringLiteral("UF Embarque"), ds, "UFEMBARQUE", "AllUF", "PK_UF",
-                       "DESCRICAO");
+                       "ESTADO");
     auto* gradeCompl = Grade(TbsComplemeto);
     gradeCompl->addWidget(DbEdtChaveNFeOrig, 0, 0, 1, 2);
     gradeCompl->addWidget(LkpChvOrig, 0, 2);

@@ -122,10 +122,12 @@ void TFrmRetornoNfeSped::FormCreate()
     m_tipoDanfe = configuracao.TipoDanfe;
     m_msgEmail = configuracao.MsgEmailNFe;
     LblAmbiente->setText(nfelistatela::RotuloAmbiente(configuracao.AmbienteNFe));
+    // No path is no logo, as on the DANFE printing screen: only a path that
+    // leads nowhere is worth a warning.
     const QString logo = configuracao.PathLogoDanfe.trimmed();
-    if (!logo.isEmpty() && QFileInfo::exists(logo))
+    if (QFileInfo::exists(logo))
         m_pathLogo = logo;
-    else
+    else if (!logo.isEmpty())
         Mensagem(QStringLiteral("ATENÇÃO, Arquivo de logo não encontrado.\r\nVerifique o caminho: ") + logo, 0);
     m_configurada = true;
 }

@@ -517,7 +517,7 @@ void TmanCPagDocBaixa::btnConsAdiantamentosClick()
     TKxDataSet* t = m_titulo->DataSet();
     TmanConsAdiantamentos consulta(this);
     consulta.PkCliFor = t->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
-    consulta.TipoCliFor = QStringLiteral("C");
+    consulta.TipoCliFor = QStringLiteral("F");
     KxExecModal(&consulta);
     if (consulta.SaldoSelecionado.Sign() > 0)
         SetaValor("VALORADIANTAMENTO", consulta.SaldoSelecionado.Rescaled(2));

@@ -443,6 +443,11 @@ void TmanCPagDocBaixaCons::btnCancelarLanctoBaixaClick()
     using namespace mancpagdocbaixacons;
     if (!m_entidade || !qCPagDocBaixa->Active() || qCPagDocBaixa->IsEmpty())
         return;
+    // The button's rule holds for any caller: rights and reconciled movements
+    // are judged again now.
+    HabilitaBotaoCancelarBaixa();
+    if (!btnCancelarLanctoBaixa->isEnabled())
+        return;
     const qint64 baixa = BaixaAtual();
     if (!m_entidade->Load(m_pkTitulo)) {
         Mensagem(U("Código [id: %1] não encontrado em Contas à Pagar !").arg(m_pkTitulo));

@@ -312,7 +312,7 @@ TfraPedidoSaidaItem::TfraPedidoSaidaItem(QWidget* owner)
     });
     kxdbgItens->OnCellClick = [this](const TKxDbGridColumn&) { Protegido([this] { GridCellClick(); })(); };
     ds->OnStateChange = [this](TKxDataSource*) { dsStateChange(); };
-    ds->OnDataChange = [this](TKxDataSource*, TKxField*) { dsDataChange(); };
+    ds->OnDataChange = [this](TKxDataSource*, TKxField* field) { dsDataChange(field); };
 }
 
 TfraPedidoSaidaItem::~TfraPedidoSaidaItem()
@@ -436,10 +436,25 @@ void TfraPedidoSaidaItem::dsStateChange()
     btnArvoreItem->setEnabled(pedidoEditando && Ligada(TPrefComercial::PermitirAlterarMedidas));
 }
 
-void TfraPedidoSaidaItem::dsDataChange()
+void TfraPedidoSaidaItem::dsDataChange(TKxField* field)
 {
     if (!m_itens || !m_itens->Active())
         return;
+    // The item's totals follow what is typed, not only the save of the order:
+    // the item works them out for a quantity or a discount, and here for a
+    // unit price (typed, or converted from the index price).
+    if (field && Editando() && !m_calculandoTotais) {
+        if (field->FieldName().compare(QLatin1String("VLRUNITARIO"), Qt::CaseInsensitive) == 0) {
+            m_calculandoTotais = true;
+            try {
+                m_itens->CalculaTotaisItem();
+            } catch (...) {
+                m_calculandoTotais = false;
+                throw;
+            }
+            m_calculandoTotais = false;
+        }
+    }
     if (!m_atualizandoDesconto && !m_itens->IsEmpty())
         vlrDesconto->setText(FormatValue(m_itens->GetDescontoUnitario().ToDouble()));
     const QString mascara = Config(QStringLiteral("MascaraProduto"));

@@ -23,6 +23,7 @@ class TKxDBEdit;
 class TKxDbCheckBox;
 class TKxEdit;
 class TKxEditNum;
+class TKxField;
 class TKxLocateCode;
 class TPedidoSaida;
 class TProdutoBufferHandle;
@@ -63,7 +64,8 @@ public:
     void ToolNavigatorBeforeManagerRec(int operation, bool& trap) override;
     void ToolNavigatorAfterManagerRec(int operation, bool erroTrans) override;
     void dsStateChange();
-    void dsDataChange();
+    // field: the column that changed; nullptr for a record change.
+    void dsDataChange(TKxField* field = nullptr);
     // Raises the silent abort when the product is refused.
     void FK_PRODUTOExit();
     void QTDPEDIDAEnter();
@@ -175,4 +177,5 @@ private:
     QString m_hint;
     QString m_mascaraProduto;
     bool m_atualizandoDesconto = false;
+    bool m_calculandoTotais = false;
 };

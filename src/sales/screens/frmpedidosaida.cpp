@@ -200,6 +200,10 @@ QString TfrmPedidoSaida::TipoDocumento() const
 void TfrmPedidoSaida::FormCreate()
 {
     TfrmPadraoBusiness::FormCreate();
+    // Checked on saving, yet filled from the client and the price table rather than typed.
+    SetRotuloCampo(QStringLiteral("FK_INDICE"), QStringLiteral("Índice"));
+    SetRotuloCampo(QStringLiteral("DESDOBRAMENTOSUBSTRIB"), QStringLiteral("Desdobramento de Substituição Tributária"));
+    SetRotuloCampo(QStringLiteral("PK_PEDIDONOTA"), QStringLiteral("Itens"));
     m_ambiente = std::make_unique<TEnvironmentPesist>(this);
     LigaPedido(m_proprio);
     const QString tipo = frmpedidosaida::Preferencia(TPrefComercial::TipoPesquisaItem);
@@ -625,7 +629,10 @@ void TfrmPedidoSaida::ToolNavigator1AfterManagerRec(int operation, bool erroTran
                 if (Hooks.BuscaVendedor && Hooks.BuscaVendedor(vendedor) && vendedor > 0)
                     m_pedido->SetFieldAsInteger(TPedidoNota::fk_vendedororcamento, vendedor);
             }
-            if (m_modo == TModoPedidoSaida::OrcamentoAvancado)
+            // The item starts at once only where the preferences gave a client
+            // with a delivery address: an item cannot be priced without one.
+            if (m_modo == TModoPedidoSaida::OrcamentoAvancado
+                && m_pedido->GetFieldAsInteger(TPedidoSaida::fk_endEntrega) > 0)
                 fraItens->ToolNavigator->ButtonClick(nbNovo);
         } else if (pref->GetFieldAsInteger(TPrefComercial::Fk_OperNotaSaida) > 0) {
             m_pedido->SetFieldAsInteger(TPedidoNota::fk_operNota, pref->GetFieldAsInteger(TPrefComercial::Fk_OperNotaSaida));

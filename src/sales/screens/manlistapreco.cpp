@@ -12,6 +12,7 @@
 #include "kxedit.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxfieldvalue.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
@@ -41,6 +42,17 @@ TKxDecimal Decimal(const TKxField* field)
     if (!field || field->IsNull())
         return TKxDecimal(0, 4);
     return field->AsBCD();
+}
+
+// A price as a row holds it (the grid reads rows without moving to them).
+TKxDecimal Decimal(const QVariant& valor)
+{
+    if (KxIsNull(valor))
+        return TKxDecimal(0, 4);
+    if (valor.metaType() == QMetaType::fromType<TKxDecimal>())
+        return valor.value<TKxDecimal>();
+    TKxDecimal lido;
+    return TKxDecimal::TryParse(valor.toString(), &lido) ? lido : TKxDecimal::FromDouble(valor.toDouble(), 4);
 }
 
 bool Vazio(const TKxField* field) { return !field || field->IsNull() || field->AsString().trimmed().isEmpty(); }
@@ -258,11 +270,13 @@ void TManListaPreco::CriaPrecos()
     grdPrecos->ColumnsChanged();
     grdPrecos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPrecos->OnBeforeMask = [this](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn&) {
-        if (!field)
+        if (!field || !grdPrecos->DataSet() || grdPrecos->MaskRow() < 0)
             return;
+        // The field stands on the current price: each row's own value is read from its row.
+        const QVariant valor = grdPrecos->DataSet()->ValueAt(grdPrecos->MaskRow(), field->Index());
         const QString nome = field->FieldName().toUpper();
         if (nome == QLatin1String("FK_PRODUTO")) {
-            const QString codigo = field->AsString();
+            const QString codigo = KxIsNull(valor) ? QString() : valor.toString();
             const QVariant achado = KxLocateInfo(qFatPrecoVenda->Connection(), QStringLiteral("FATPRODUTO"),
                                                  {QStringLiteral("PK_PRODUTO")}, {codigo},
                                                  {QStringLiteral("DESCRICAORED")});
@@ -271,7 +285,7 @@ void TManListaPreco::CriaPrecos()
         } else if (nome == QLatin1String("PRECO")) {
             const QString indice = qTabPreco->Active() ? qTabPreco->FieldByName(QStringLiteral("FK_ALLINDICE"))->AsString()
                                                        : QString();
-            text = indice + QLatin1Char(' ') + Moeda(RoundByMask(QStringLiteral("0.00"), Decimal(field)).ToDouble());
+            text = indice + QLatin1Char(' ') + Moeda(RoundByMask(QStringLiteral("0.00"), Decimal(valor)).ToDouble());
         }
     };
     layout->addWidget(grdPrecos, 1);
