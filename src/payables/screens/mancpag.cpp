@@ -342,9 +342,13 @@ void TmanCPag::CriaInstrucao()
     g->addWidget(DtMultaApartir, 2, 1);
     g->addWidget(new QLabel(QStringLiteral("% Multa"), tsAcresDeduc), 3, 2);
     g->addWidget(edtPercMulta, 4, 2);
+    Fk_EmpresaOrigem = Localiza(dsCPag, tsAcresDeduc, "Fk_EmpresaOrigem", QStringLiteral("Empresa de Origem Documento"),
+                                "ALLEMPRESAS", "Pk_Empresas", "NomeEmpresa", "FK_EMPRESAORIGEM");
+    Fk_EmpresaOrigem->setEnabled(false);
     g->addWidget(FK_CONTACORRENTE, 5, 0, 1, 2);
     g->addWidget(NUMBORDERO, 5, 2);
-    g->setRowStretch(6, 1);
+    g->addWidget(Fk_EmpresaOrigem, 6, 0, 1, 3);
+    g->setRowStretch(7, 1);
 
     FK_CONTACORRENTE->BeforeSearch = [this](QObject*) {
         FK_CONTACORRENTE->SetLocateWhere(QStringLiteral("FK_Empresas = ") +

@@ -110,6 +110,7 @@ public:
     TLabelDBEdit* ValorMultaApartir;
     TLabelDBEdit* DtMultaApartir;
     QLineEdit* edtPercMulta;
+    TKxLocateCode* Fk_EmpresaOrigem;
     TmanApropFinanRateio* fraRateio;
     TmanImpostoRateio* fraImpostos;
     TmanCPagDocBaixaCons* fraBaixas;
