@@ -34,8 +34,13 @@ public:
         QRect ocupado;
         for (const QObject* filho : children()) {
             const auto* w = qobject_cast<const QWidget*>(filho);
-            if (w && !w->isWindow() && !w->isHidden())
-                ocupado = ocupado.united(w->geometry());
+            if (!w || w->isWindow() || w->isHidden())
+                continue;
+            // A label that shows nothing (a look-up's empty note) needs no room.
+            if (const auto* label = qobject_cast<const QLabel*>(w);
+                label && label->text().trimmed().isEmpty() && label->pixmap().isNull())
+                continue;
+            ocupado = ocupado.united(w->geometry());
         }
         return ocupado.isValid() ? QSize(ocupado.right() + 3, ocupado.bottom() + 3) : QSize(0, 0);
     }
