@@ -277,9 +277,6 @@ const QStringList kAindaNaoCabem = {
     QStringLiteral("TfrmNotaSaida"),
     QStringLiteral("TfrmPedidoSaida"),
     // Parties and companies.
-    QStringLiteral("TManCliFor"),
-    QStringLiteral("TManPreClienteAvancado"),
-    QStringLiteral("TManEmpresa"),
     // Others.
     QStringLiteral("TmanCRec"),
     QStringLiteral("TFrmEnviaNfeSped"),
