@@ -282,10 +282,7 @@ const QStringList kAindaNaoCabem = {
     QStringLiteral("TManEmpresa"),
     // Others.
     QStringLiteral("TmanCRec"),
-    QStringLiteral("TFrmEnviaNfeSped"),
     QStringLiteral("TManSerieNota"),
-    QStringLiteral("TManPrefCom"),
-    QStringLiteral("TFrmSimulacaoNecessidadeMatPrima"),
 };
 
 TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
