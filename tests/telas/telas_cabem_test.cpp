@@ -281,8 +281,6 @@ const QStringList kAindaNaoCabem = {
     QStringLiteral("TManPreClienteAvancado"),
     QStringLiteral("TManEmpresa"),
     // Others.
-    QStringLiteral("TmanCRec"),
-    QStringLiteral("TManSerieNota"),
 };
 
 TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
