@@ -332,7 +332,10 @@ bool TKxCaptioned::eventFilter(QObject* watched, QEvent* event)
         PlaceLabel();
         break;
     case QEvent::Show:
-    case QEvent::Hide: {
+    case QEvent::Hide:
+    // Hidden or shown before its window ever shows, the control gets no hide or show event.
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent: {
         const bool shown = !m_control->isHidden();
         if (m_label)
             m_label->setVisible(shown);

@@ -278,11 +278,6 @@ const QStringList kAindaNaoCabem = {
     QStringLiteral("TfrmPedidoSaida"),
     // Parties and companies.
     // Others.
-    QStringLiteral("TmanCRec"),
-    QStringLiteral("TFrmEnviaNfeSped"),
-    QStringLiteral("TManSerieNota"),
-    QStringLiteral("TManPrefCom"),
-    QStringLiteral("TFrmSimulacaoNecessidadeMatPrima"),
 };
 
 TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
