@@ -335,10 +335,9 @@ bool TKxCaptioned::eventFilter(QObject* watched, QEvent* event)
         }
         PlaceLabel();
         break;
-    // A control hidden before it was ever shown gets no hide event, only its
-    // notice to the parent: its caption and button follow either.
     case QEvent::Show:
     case QEvent::Hide:
+    // Hidden or shown before its window ever shows, the control gets no hide or show event.
     case QEvent::ShowToParent:
     case QEvent::HideToParent: {
         const bool shown = !m_control->isHidden();

@@ -1007,6 +1007,9 @@ bool TKxLocateCode::event(QEvent* event)
     const bool result = TKxDBEdit::event(event);
     if (event->type() == QEvent::ParentChange)
         PlaceSubControls();
+    // Hidden or shown before its window ever shows, the edit gets no hide or show event.
+    else if (event->type() == QEvent::HideToParent || event->type() == QEvent::ShowToParent)
+        FollowState();
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "formpadraogeral.h"
 #include "grxmlprop.h"
 #include "grxmlreader.h"
+#include "kxexitcontrol.h"
 #include "kxdataset.h"
 #include "kxdatautils.h"
 #include "kxdatasource.h"
@@ -382,6 +383,7 @@ TEST_F(FormKeys, EnterOnAnErrorBoxClosesItOnce)
     tela->activateWindow();
     QTest::qWaitFor([this] { return QApplication::activeWindow() == tela.get(); });
     EXPECT_EQ(QApplication::focusWidget(), edit);
+    KxSetSaidaAbortada(false);  // the refusal is this test's own
 }
 
 namespace {

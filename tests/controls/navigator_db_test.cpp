@@ -3,6 +3,7 @@
 #include "fbstatement.h"
 #include "kxdataset.h"
 #include "kxexception.h"
+#include "kxexitcontrol.h"
 #include "kxmessages.h"
 #include "testdatabase.h"
 
@@ -17,6 +18,8 @@ class NavigatorDb : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A refused exit of an earlier test's control would stop these clicks.
+        KxSetSaidaAbortada(false);
         m_db.Execute({
             QStringLiteral("CREATE TABLE TST_NAVPED (PK_TST_NAVPED INTEGER NOT NULL PRIMARY KEY, "
                            "NOME VARCHAR(40), VALOR INTEGER CHECK (VALOR >= 0))"),

@@ -26,6 +26,9 @@ const struct {
     // Its rows are of one filter kind, which the filter look-ups hand over;
     // the menu's own action (hidden in the menu) gives none.
     {"TManFiltros", "-Informe o tipo do filtro: abra este cadastro pelo filtro do cadastro."},
+    // It pays the title the payables screen or an authorisation hands it;
+    // opened from the menu alone it says there is none.
+    {"TmanCPagDocBaixa", "Nenhum título informado para a baixa."},
 };
 
 // Every screen of the menu opens on a fresh database as a new installation

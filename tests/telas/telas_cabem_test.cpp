@@ -275,15 +275,7 @@ TEST_F(TelasCabemFixture, MainWindowFitsWithEveryModuleMenu)
 const QStringList kAindaNaoCabem = {
     // Orders and notes.
     // Parties and companies.
-    QStringLiteral("TManCliFor"),
-    QStringLiteral("TManPreClienteAvancado"),
-    QStringLiteral("TManEmpresa"),
     // Others.
-    QStringLiteral("TmanCRec"),
-    QStringLiteral("TFrmEnviaNfeSped"),
-    QStringLiteral("TManSerieNota"),
-    QStringLiteral("TManPrefCom"),
-    QStringLiteral("TFrmSimulacaoNecessidadeMatPrima"),
 };
 
 TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)

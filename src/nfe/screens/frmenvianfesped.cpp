@@ -33,7 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -109,7 +109,8 @@ TFrmEnviaNfeSped::TFrmEnviaNfeSped(QWidget* parent)
     Label2->setText(QStringLiteral("Envio de Notas Fiscais Eletronicas, Antes de continuar verifique se o certificado "
                                    "digital esta preparado."));
     auto* inicio = static_cast<QVBoxLayout*>(tsBegin->layout());
-    auto* campos = new QFormLayout;
+    // A grid, so that the look-ups' captions above them get their room between the rows.
+    auto* campos = new QGridLayout;
     DtIni = new QDateEdit(QDate::currentDate(), tsBegin);
     DtIni->setObjectName(QStringLiteral("DtIni"));
     DtIni->setCalendarPopup(true);
@@ -123,7 +124,8 @@ TFrmEnviaNfeSped::TFrmEnviaNfeSped(QWidget* parent)
     datas->addWidget(new QLabel(QStringLiteral("até"), tsBegin));
     datas->addWidget(DtFin);
     datas->addStretch(1);
-    campos->addRow(QStringLiteral("Emissão de"), datas);
+    campos->addWidget(new QLabel(QStringLiteral("Emissão de"), tsBegin), 0, 0);
+    campos->addLayout(datas, 0, 1);
     kxlFiltro2 = new TKxLocateCode(tsBegin);
     kxlFiltro2->setObjectName(QStringLiteral("kxlFiltro2"));
     kxlFiltro2->SetCaption(QStringLiteral("Filtro 2 do Cadastro de Clientes"));
@@ -131,14 +133,15 @@ TFrmEnviaNfeSped::TFrmEnviaNfeSped(QWidget* parent)
     kxlFiltro2->SetLocateKeyField(QStringLiteral("Pk_Filtro"));
     kxlFiltro2->SetLocateSearchFields(QStringLiteral("Descricao"));
     kxlFiltro2->SetLocateWhere(QStringLiteral("Tipo = '2'"));
-    campos->addRow(kxlFiltro2);
+    campos->addWidget(kxlFiltro2, 1, 0, 1, 2);
     FK_CLIFOR = new TKxLocateCode(tsBegin);
     FK_CLIFOR->setObjectName(QStringLiteral("FK_CLIFOR"));
     FK_CLIFOR->SetCaption(QStringLiteral("Destinatário"));
     FK_CLIFOR->LocateTable = QStringLiteral("AllCliFor");
     FK_CLIFOR->SetLocateKeyField(QStringLiteral("Pk_CliFor"));
     FK_CLIFOR->SetLocateSearchFields(QStringLiteral("Nome;CPF"));
-    campos->addRow(FK_CLIFOR);
+    campos->addWidget(FK_CLIFOR, 2, 0, 1, 2);
+    campos->setColumnStretch(1, 1);
     inicio->addLayout(campos);
     LblAmbiente = new QLabel(tsBegin);
     LblAmbiente->setObjectName(QStringLiteral("LblAmbiente"));

@@ -1,9 +1,11 @@
 #include "payablesscreens.h"
 
+#include "mancpag.h"
 #include "mancpagdocbaixa.h"
 #include "screenregistry.h"
 
 void RegisterPayablesScreens()
 {
+    TScreenRegistry::Register<TmanCPag>();
     TScreenRegistry::Register<TmanCPagDocBaixa>();
 }

@@ -7,6 +7,7 @@
 #include "kxmessages.h"
 #include "labeldbedit.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
@@ -33,13 +34,49 @@ public:
         QRect ocupado;
         for (const QObject* filho : children()) {
             const auto* w = qobject_cast<const QWidget*>(filho);
-            if (w && !w->isWindow() && !w->isHidden())
-                ocupado = ocupado.united(w->geometry());
+            if (!w || w->isWindow() || w->isHidden())
+                continue;
+            // A label that shows nothing (a look-up's empty note) needs no room.
+            if (const auto* label = qobject_cast<const QLabel*>(w);
+                label && label->text().trimmed().isEmpty() && label->pixmap().isNull())
+                continue;
+            ocupado = ocupado.united(w->geometry());
         }
         return ocupado.isValid() ? QSize(ocupado.right() + 3, ocupado.bottom() + 3) : QSize(0, 0);
     }
     QSize sizeHint() const override { return minimumSizeHint(); }
 };
+
+// Where a control goes: at least as wide as it needs (its caption
+// included), and moved right past any control put before it on the same row
+// that it would otherwise cover.
+inline QRect Acomoda(const QWidget* controle, QRect r)
+{
+    r.setWidth(qMax(r.width(), controle->minimumSizeHint().width()));
+    const QWidget* pai = controle->parentWidget();
+    if (!pai)
+        return r;
+    for (bool moveu = true; moveu;) {
+        moveu = false;
+        // Only controls made before this one: its own caption and parts come after it.
+        for (const QObject* filho : pai->children()) {
+            if (filho == controle)
+                break;
+            const auto* irmao = qobject_cast<const QWidget*>(filho);
+            if (!irmao || irmao->isWindow() || qobject_cast<const QLabel*>(irmao))
+                continue;
+            const auto* busca = qobject_cast<const TKxLocateCode*>(irmao);
+            const QRect g = busca ? busca->Pegada() : irmao->geometry();
+            // A control of a row (not a frame or grid behind it) starting to its left.
+            const bool linha = g.height() <= kAltura + 4 && g.top() <= r.bottom() && g.bottom() >= r.top();
+            if (linha && g.x() < r.x() && g.right() >= r.x()) {
+                r.moveLeft(g.right() + 9);
+                moveu = true;
+            }
+        }
+    }
+    return r;
+}
 
 inline QWidget* Painel(QWidget* parent, const char* name)
 {
@@ -56,7 +93,7 @@ inline TLabelDBEdit* Edit(QWidget* parent, const char* name, const QString& capt
     edit->SetCaption(caption);
     edit->SetDataSource(ds);
     edit->SetDataField(field);
-    edit->setGeometry(x, y + 16, w, kAltura);
+    edit->setGeometry(Acomoda(edit, QRect(x, y + 16, w, kAltura)));
     return edit;
 }
 
@@ -70,7 +107,7 @@ inline TLabelDbCheckBox* Check(QWidget* parent, const char* name, const QString&
     check->SetValueUnchecked(QStringLiteral("0"));
     check->SetDataSource(ds);
     check->SetDataField(field);
-    check->setGeometry(x, y + 16, w, kAltura);
+    check->setGeometry(Acomoda(check, QRect(x, y + 16, w, kAltura)));
     return check;
 }
 
@@ -85,7 +122,7 @@ inline TLabelDBComboBox* Combo(QWidget* parent, const char* name, const QString&
     combo->SetItemsKey(keys);
     combo->SetDataSource(ds);
     combo->SetDataField(field);
-    combo->setGeometry(x, y + 16, w, kAltura);
+    combo->setGeometry(Acomoda(combo, QRect(x, y + 16, w, kAltura)));
     return combo;
 }
 
@@ -102,7 +139,7 @@ inline TKxLocateCode* Locate(QWidget* parent, const char* name, const QString& c
     locate->SetDataSource(ds);
     locate->SetDataField(field);
     // The width is the code's and the description's together.
-    locate->SetPegada(QRect(x, y + 16, w, kAltura));
+    locate->SetPegada(Acomoda(locate, QRect(x, y + 16, w, kAltura)));
     return locate;
 }
 

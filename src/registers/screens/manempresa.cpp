@@ -143,16 +143,16 @@ void TManEmpresa::CriaCadastrais()
     edtComplemento =
         Edit(p, "edtComplemento", QStringLiteral("Complemento"), ds, QStringLiteral("COMPLEMENTO"), 424, 2 * kLinha, 160);
     edtBairro = Edit(p, "edtBairro", QStringLiteral("Bairro"), ds, QStringLiteral("BAIRRO"), 592, 2 * kLinha, 160);
-    edtDistrito = Edit(p, "edtDistrito", QStringLiteral("Distrito"), ds, QStringLiteral("DISTRITO"), 8, 3 * kLinha, 160);
+    edtDistrito = Edit(p, "edtDistrito", QStringLiteral("Distrito"), ds, QStringLiteral("DISTRITO"), 8, 3 * kLinha, 120);
     edtSubDistrito =
-        Edit(p, "edtSubDistrito", QStringLiteral("Sub Distrito"), ds, QStringLiteral("SUBDISTRITO"), 176, 3 * kLinha, 160);
-    edtCep = Edit(p, "edtCep", QStringLiteral("CEP"), ds, QStringLiteral("CEP"), 344, 3 * kLinha, 90);
+        Edit(p, "edtSubDistrito", QStringLiteral("Sub Distrito"), ds, QStringLiteral("SUBDISTRITO"), 136, 3 * kLinha, 120);
+    edtCep = Edit(p, "edtCep", QStringLiteral("CEP"), ds, QStringLiteral("CEP"), 264, 3 * kLinha, 90);
     edtCep->SetMascara(QStringLiteral("99999-999;0; "));
     lcMunicipio = Locate(p, "lcMunicipio", QStringLiteral("Município"), ds, QStringLiteral("FK_MUNICIPIO"),
-                         QStringLiteral("ALLMUNICIPIO"), QStringLiteral("PK_MUNICIPIO"), QStringLiteral("MUNICIPIO"), 442,
-                         3 * kLinha, 250);
+                         QStringLiteral("ALLMUNICIPIO"), QStringLiteral("PK_MUNICIPIO"), QStringLiteral("MUNICIPIO"), 362,
+                         3 * kLinha, 200);
     lcUF = Locate(p, "lcUF", QStringLiteral("UF"), ds, QStringLiteral("FK_UF"), QStringLiteral("ALLUF"),
-                  QStringLiteral("PK_UF"), QStringLiteral("ESTADO"), 700, 3 * kLinha, 52);
+                  QStringLiteral("PK_UF"), QStringLiteral("ESTADO"), 570, 3 * kLinha, 170);
     edtTelefone = Edit(p, "edtTelefone", QStringLiteral("Telefone"), ds, QStringLiteral("TELEFONE"), 8, 4 * kLinha, 130);
     edtFax = Edit(p, "edtFax", QStringLiteral("Fax"), ds, QStringLiteral("FAX"), 146, 4 * kLinha, 130);
     edtRamal = Edit(p, "edtRamal", QStringLiteral("Ramal"), ds, QStringLiteral("RAMAL"), 284, 4 * kLinha, 60);
@@ -162,11 +162,11 @@ void TManEmpresa::CriaCadastrais()
     tnIESubst->setObjectName(QStringLiteral("tnIESubst"));
     tnIESubst->SetKxDataSet(m_dm->qEmpIESubst);
     tnIESubst->SetDataSetDBMestre(m_dm->qEmpresa);
-    tnIESubst->setGeometry(8, 5 * kLinha + 16, 300, 26);
+    tnIESubst->setGeometry(8, 5 * kLinha + 16, 300, qMax(26, tnIESubst->minimumSizeHint().height()));
     grdIESubst = new TKxDbGrid(p);
     grdIESubst->setObjectName(QStringLiteral("grdIESubst"));
     grdIESubst->SetDataSource(m_dm->DsEmpIESubst);
-    grdIESubst->setGeometry(8, 5 * kLinha + 44, 330, 90);
+    grdIESubst->setGeometry(8, tnIESubst->geometry().bottom() + 3, 330, 90);
     pnlIESubst = new QWidget(p);
     pnlIESubst->setObjectName(QStringLiteral("pnlIESubst"));
     pnlIESubst->setGeometry(346, 5 * kLinha + 40, 400, 60);

@@ -98,31 +98,31 @@ void TManPreClienteAvancado::CriaEnderecos()
     };
     layout->addWidget(grdEndereco, 1);
     gbEndereco = Painel(tsEnderecos, "gbEndereco");
-    gbEndereco->setMinimumHeight(3 * kLinha + 8);
+    gbEndereco->setMinimumHeight(4 * kLinha + 8);
     layout->addWidget(gbEndereco);
     QWidget* p = gbEndereco;
-    ldbEndereco = Edit(p, "ldbEndereco", QStringLiteral("Endereço"), ds, QStringLiteral("ENDERECO"), 8, 0, 330);
-    ldbNumero = Edit(p, "ldbNumero", QStringLiteral("Número"), ds, QStringLiteral("NUMERO"), 346, 0, 70);
-    ldbComplemento = Edit(p, "ldbComplemento", QStringLiteral("Complemento"), ds, QStringLiteral("COMPLEMENTO"), 424, 0, 150);
-    ldbBairro = Edit(p, "ldbBairro", QStringLiteral("Bairro"), ds, QStringLiteral("BAIRRO"), 582, 0, 170);
+    ldbEndereco = Edit(p, "ldbEndereco", QStringLiteral("Endereço"), ds, QStringLiteral("ENDERECO"), 8, 0, 320);
+    ldbNumero = Edit(p, "ldbNumero", QStringLiteral("Número"), ds, QStringLiteral("NUMERO"), 336, 0, 70);
+    ldbComplemento = Edit(p, "ldbComplemento", QStringLiteral("Complemento"), ds, QStringLiteral("COMPLEMENTO"), 414, 0, 150);
+    ldbBairro = Edit(p, "ldbBairro", QStringLiteral("Bairro"), ds, QStringLiteral("BAIRRO"), 572, 0, 160);
     ldbCep = Edit(p, "ldbCep", QStringLiteral("CEP"), ds, QStringLiteral("CEP"), 8, kLinha, 90);
     ldbMunicipio = Locate(p, "ldbMunicipio", QStringLiteral("Município"), ds, QStringLiteral("FK_MUNICIPIO"),
                           QStringLiteral("ALLMUNICIPIO"), QStringLiteral("PK_MUNICIPIO"), QStringLiteral("MUNICIPIO"), 106,
                           kLinha, 250);
     ldbEstado = Locate(p, "ldbEstado", QStringLiteral("Estado"), ds, QStringLiteral("FK_UF"), QStringLiteral("ALLUF"),
-                       QStringLiteral("PK_UF"), QStringLiteral("ESTADO"), 364, kLinha, 60);
+                       QStringLiteral("PK_UF"), QStringLiteral("ESTADO"), 364, kLinha, 172);
     ldbPais = Locate(p, "ldbPais", QStringLiteral("País"), ds, QStringLiteral("FK_PAIS"), QStringLiteral("ALLPAIS"),
-                     QStringLiteral("PK_PAIS"), QStringLiteral("NOMEPAIS"), 432, kLinha, 160);
-    ldbPontoRef = Edit(p, "ldbPontoRef", QStringLiteral("Ponto de Referência"), ds, QStringLiteral("PONTOREF"), 600, kLinha, 152);
+                     QStringLiteral("PK_PAIS"), QStringLiteral("NOMEPAIS"), 544, kLinha, 190);
+    ldbPontoRef = Edit(p, "ldbPontoRef", QStringLiteral("Ponto de Referência"), ds, QStringLiteral("PONTOREF"), 8, 2 * kLinha, 250);
     ldbEstacionamento = Edit(p, "ldbEstacionamento", QStringLiteral("Estacionamento"), ds,
-                             QStringLiteral("ESTACIONAMENTO"), 8, 2 * kLinha, 200);
-    ldbEndDefault = Check(p, "ldbEndDefault", QStringLiteral("Endereço Padrão"), ds, QStringLiteral("ENDDEFAULT"), 216,
-                          2 * kLinha, 130);
-    ldbComercial = Check(p, "ldbComercial", QStringLiteral("Comercial"), ds, QStringLiteral("COMERCIAL"), 350, 2 * kLinha, 95);
-    ldbCobranca = Check(p, "ldbCobranca", QStringLiteral("Cobrança"), ds, QStringLiteral("COBRANCA"), 449, 2 * kLinha, 95);
+                             QStringLiteral("ESTACIONAMENTO"), 266, 2 * kLinha, 250);
+    ldbEndDefault = Check(p, "ldbEndDefault", QStringLiteral("Endereço Padrão"), ds, QStringLiteral("ENDDEFAULT"), 8,
+                          3 * kLinha, 130);
+    ldbComercial = Check(p, "ldbComercial", QStringLiteral("Comercial"), ds, QStringLiteral("COMERCIAL"), 146, 3 * kLinha, 95);
+    ldbCobranca = Check(p, "ldbCobranca", QStringLiteral("Cobrança"), ds, QStringLiteral("COBRANCA"), 249, 3 * kLinha, 95);
     ldbFaturamento =
-        Check(p, "ldbFaturamento", QStringLiteral("Faturamento"), ds, QStringLiteral("FATURAMENTO"), 548, 2 * kLinha, 100);
-    ldbEntrega = Check(p, "ldbEntrega", QStringLiteral("Entrega"), ds, QStringLiteral("ENTREGA"), 652, 2 * kLinha, 95);
+        Check(p, "ldbFaturamento", QStringLiteral("Faturamento"), ds, QStringLiteral("FATURAMENTO"), 352, 3 * kLinha, 100);
+    ldbEntrega = Check(p, "ldbEntrega", QStringLiteral("Entrega"), ds, QStringLiteral("ENTREGA"), 460, 3 * kLinha, 95);
     gbEndereco->setEnabled(false);
 
     for (TLabelDBEdit* campo : {ldbComplemento, ldbBairro, ldbCep})

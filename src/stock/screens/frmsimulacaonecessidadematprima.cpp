@@ -79,6 +79,9 @@ TFrmSimulacaoNecessidadeMatPrima::TFrmSimulacaoNecessidadeMatPrima(QWidget* pare
     Label2->hide();
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Parâmetros para a Explosão do Produto"));
     auto* inicio = tsBegin->layout() ? static_cast<QVBoxLayout*>(tsBegin->layout()) : new QVBoxLayout(tsBegin);
+    // The page opens with the product: the hidden introduction leaves the layout, so the
+    // product's caption gets its room at the top.
+    inicio->removeWidget(Label2);
     PK_PRODUTO = new TKxLocateCode(tsBegin);
     PK_PRODUTO->setObjectName(QStringLiteral("PK_PRODUTO"));
     PK_PRODUTO->SetCaption(QStringLiteral("Produto"));

@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -74,7 +75,17 @@ TManPrefCom::TManPrefCom(QWidget* parent)
     if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
         layout->addWidget(LookUpForm1);
 
-    grpCabecalho = new QGroupBox(KxPagDados);
+    // The busiest pages are taller than a small display: the set scrolls under the page's own bars.
+    auto* rolagem = new QScrollArea(KxPagDados);
+    rolagem->setObjectName(QStringLiteral("sbxDados"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    auto* conteudo = new QWidget;
+    conteudo->setObjectName(QStringLiteral("pnlDados"));
+    auto* colunas = new QVBoxLayout(conteudo);
+    colunas->setContentsMargins(0, 0, 0, 0);
+
+    grpCabecalho = new QGroupBox(conteudo);
     grpCabecalho->setObjectName(QStringLiteral("grpCabecalho"));
     auto* grid = new QGridLayout(grpCabecalho);
     grid->setContentsMargins(12, 20, 12, 8);
@@ -93,7 +104,7 @@ TManPrefCom::TManPrefCom(QWidget* parent)
     grid->addWidget(edtDescricao, 0, 1);
     grid->setColumnStretch(1, 1);
 
-    pgcPreferencias = new QTabWidget(KxPagDados);
+    pgcPreferencias = new QTabWidget(conteudo);
     pgcPreferencias->setObjectName(QStringLiteral("pgcPreferencias"));
     tsComissoes = new TAbaPrefComissoes(pgcPreferencias, ds);
     tsImpressao = new TAbaPrefImpressao(pgcPreferencias, ds);
@@ -121,10 +132,11 @@ TManPrefCom::TManPrefCom(QWidget* parent)
             KxShowError(std::current_exception());
         }
     });
-    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados)) {
-        layout->addWidget(grpCabecalho);
-        layout->addWidget(pgcPreferencias, 1);
-    }
+    colunas->addWidget(grpCabecalho);
+    colunas->addWidget(pgcPreferencias, 1);
+    rolagem->setWidget(conteudo);
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
+        layout->addWidget(rolagem, 1);
 }
 
 TManPrefCom::~TManPrefCom() = default;

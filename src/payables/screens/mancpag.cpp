@@ -1,0 +1,911 @@
+#include "mancpag.h"
+
+#include "mancpagacoes.h"
+#include "mancpagdocbaixacons.h"
+
+#include "cpagdao.h"
+#include "cpagfacade.h"
+#include "dmfincpag.h"
+#include "fincpag.h"
+
+#include "checkacess.h"
+#include "config.h"
+#include "environmentpesist.h"
+#include "finpreferencia.h"
+#include "finfiltros.h"
+#include "finrastreabilidade.h"
+#include "kxconnection.h"
+#include "kxdatasource.h"
+#include "kxdataset.h"
+#include "kxdbgrid.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxlocatecode.h"
+#include "kxmessages.h"
+#include "kxmessagesink.h"
+#include "kxrounding.h"
+#include "kxsearchsql.h"
+#include "kxsql.h"
+#include "kxtoolnavigator.h"
+#include "labeldbedit.h"
+#include "lookupform.h"
+#include "manapropfinanrateio.h"
+#include "manfollowup.h"
+#include "manimpostorateio.h"
+#include "manlog.h"
+#include "runtimesession.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace mancpag {
+
+QString U(const char* texto)
+{
+    return QString::fromUtf8(texto);
+}
+
+QString Formata(const TKxDecimal& valor)
+{
+    return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
+}
+
+bool TemAcesso(const QString& apelido)
+{
+    TCheckAcess* acesso = CheckAcess();
+    return acesso && acesso->Ativo() && acesso->TemAcesso(apelido);
+}
+
+// Origins whose titles another document generated: their value and dates are
+// that document's.
+bool OrigemGerada(int origem)
+{
+    return origem == 10 || origem == 15 || origem == 20 || origem == 30 || origem == 40 || origem == 215 ||
+           origem == 220;
+}
+
+template <class F>
+void Protegido(F&& acao)
+{
+    try {
+        acao();
+    } catch (const EKxAbort&) {
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+}  // namespace mancpag
+
+TmanCPag::TmanCPag(QWidget* parent)
+    : TFormPadraoSql(parent)
+{
+    using namespace mancpag;
+    setObjectName(QStringLiteral("manCPag"));
+    SetCaption(QStringLiteral("Títulos a Pagar"));
+    qCPag = DmFinCPag()->qCPag;
+    dsCPag = DmFinCPag()->dsCPag;
+    m_titulo = TEntidadeCustom::Create<TfinCPag>();
+
+    LookUpForm = new TLookUpForm(KxPagPesquisa);
+    LookUpForm->setObjectName(QStringLiteral("LookUpForm"));
+    LookUpForm->ReturnFromField = QStringLiteral("ID");
+    LookUpForm->AgregateForm = true;
+    LookUpForm->ShowButtons = false;
+    auto* status = new QWidget(KxPagPesquisa);
+    auto* linha = new QHBoxLayout(status);
+    linha->addWidget(new QLabel(U(" Somente Situação"), status));
+    cbStatusAberto = new QCheckBox(QStringLiteral("Aberto"), status);
+    cbStatusRecebido = new QCheckBox(QStringLiteral("Recebido"), status);
+    cbStatusCancelado = new QCheckBox(QStringLiteral("Cancelado"), status);
+    cbStatusAgEmissCheque = new QCheckBox(QStringLiteral("Ag. Emiss Cheque"), status);
+    cbStatusAberto->setChecked(true);
+    for (QCheckBox* c : {cbStatusAberto, cbStatusRecebido, cbStatusCancelado, cbStatusAgEmissCheque}) {
+        linha->addWidget(c);
+        connect(c, &QCheckBox::clicked, this, [this] {
+            Protegido([this] {
+                MontaPesquisa();
+                LookUpForm->Execute();
+            });
+        });
+    }
+    linha->addStretch(1);
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa)) {
+        layout->addWidget(status);
+        layout->addWidget(LookUpForm, 1);
+    }
+    CriaDados();
+    CriaInstrucao();
+    CriaFrames();
+    Acoes = new TmanCPagAcoes(this);
+}
+
+TmanCPag::~TmanCPag() = default;
+
+namespace mancpag {
+
+TLabelDBEdit* Edit(TKxDataSource* ds, QWidget* pai, const char* nome, const QString& caption, const char* campo)
+{
+    auto* e = new TLabelDBEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->SetCaption(caption);
+    e->SetDataSource(ds);
+    e->SetDataField(QString::fromLatin1(campo));
+    return e;
+}
+
+TKxLocateCode* Localiza(TKxDataSource* ds, QWidget* pai, const char* nome, const QString& caption,
+                        const char* tabela, const char* chave, const char* busca, const char* campo)
+{
+    auto* l = new TKxLocateCode(pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->SetCaption(caption);
+    l->LocateTable = QString::fromLatin1(tabela);
+    l->SetLocateKeyField(QString::fromLatin1(chave));
+    l->SetLocateSearchFields(QString::fromLatin1(busca));
+    l->SetDataSource(ds);
+    l->SetDataField(QString::fromLatin1(campo));
+    return l;
+}
+
+QLineEdit* Mostra(QWidget* pai, QGridLayout* grid, const char* nome, const QString& caption, int l, int c)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setReadOnly(true);
+    grid->addWidget(new QLabel(caption, pai), l, c);
+    grid->addWidget(e, l + 1, c);
+    return e;
+}
+
+}  // namespace mancpag
+
+void TmanCPag::CriaDados()
+{
+    using namespace mancpag;
+    pnlEdit = new QWidget(KxPagDados);
+    pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
+    auto* grid = new QGridLayout(pnlEdit);
+    NUMDOCTO = Edit(dsCPag, pnlEdit, "NUMDOCTO", U("Número Documento"), "NUMDOCTO");
+    FK_TIPODOC = Localiza(dsCPag, pnlEdit, "FK_TIPODOC", QStringLiteral("Tipo de Documento"), "FINTIPODOC",
+                          "PK_TIPODOC", "DESCRICAO", "FK_TIPODOC");
+    FK_SITUACAO = Localiza(dsCPag, pnlEdit, "FK_SITUACAO", U(" Situação"), "FINSITUACAO", "PK_SITUACAO",
+                           "DESCRICAO", "FK_SITUACAO");
+    FK_SITUACAO->setEnabled(false);
+    FK_SITUACAO->SetWidthSubEdit(0);
+    FK_Indice = Localiza(dsCPag, pnlEdit, "FK_Indice", U("Índice"), "ALLINDICE", "PK_INDICE", "DESCRICAO",
+                         "FK_INDICE");
+    TipoDespesa = new QComboBox(pnlEdit);
+    TipoDespesa->setObjectName(QStringLiteral("TipoDespesa"));
+    TipoDespesa->addItems({QStringLiteral("FORNECEDOR"), QStringLiteral("DESPESA"), U("PRÉ FORNEC.")});
+    FK_CliFor = Localiza(dsCPag, pnlEdit, "FK_CliFor", QStringLiteral("Fornecedor"), "AllCliFor", "PK_CLIFOR",
+                         "Nome;NomeResumido;CPF", "FK_CLIFOR");
+    FK_CliFor->LocateListFields = QStringLiteral("RECEITADESPESA,Fk_ApropFinanPadrao");
+    Descricao = Edit(dsCPag, pnlEdit, "Descricao", U("Descrição"), "DESCRICAO");
+    DOCTOINTERNO = Edit(dsCPag, pnlEdit, "DOCTOINTERNO", U("Referência / Código da Receita"), "DOCTOINTERNO");
+    DistribuicaoLucros = new QCheckBox(QStringLiteral("Distribuir Lucros"), pnlEdit);
+    DistribuicaoLucros->setObjectName(QStringLiteral("DistribuicaoLucros"));
+    DistribuicaoLucros->setVisible(false);
+    FK_CLIVINCULADO = Localiza(dsCPag, pnlEdit, "FK_CLIVINCULADO", QStringLiteral("Cliente vinculado"), "AllCliFor",
+                               "PK_CLIFOR", "Nome;NomeResumido;CPF", "FK_CLIVINCULADO");
+    grid->addWidget(NUMDOCTO, 0, 0);
+    grid->addWidget(FK_TIPODOC, 0, 1);
+    grid->addWidget(FK_SITUACAO, 0, 2);
+    grid->addWidget(FK_Indice, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Tipo de Despesa"), pnlEdit), 1, 0);
+    grid->addWidget(TipoDespesa, 2, 0);
+    grid->addWidget(FK_CliFor, 2, 1, 1, 2);
+    grid->addWidget(DistribuicaoLucros, 2, 3);
+    grid->addWidget(Descricao, 3, 0, 1, 2);
+    grid->addWidget(DOCTOINTERNO, 3, 2);
+    grid->addWidget(FK_CLIVINCULADO, 3, 3);
+
+    KxPageControl2 = new QTabWidget(KxPagDados);
+    KxPageControl2->setObjectName(QStringLiteral("KxPageControl2"));
+    CriaGeral();
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados)) {
+        layout->addWidget(pnlEdit);
+        layout->addWidget(KxPageControl2, 1);
+    }
+
+    connect(DistribuicaoLucros, &QCheckBox::clicked, this, [this](bool marcado) {
+        if (EmEdicao())
+            Seta("DISTRIBUICAOLUCROS", marcado ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    FK_CliFor->OnExit = [this](QWidget*) { Protegido([this] { FK_CliForExit(); }); };
+    FK_CLIVINCULADO->OnExit = [this](QWidget*) { Protegido([this] { FK_CliForExit(); }); };
+    FK_CliFor->BeforeSearch = [this](QObject*) { FK_CliFor->SetLocateWhere(m_filtroFornecedor); };
+    FK_CLIVINCULADO->BeforeSearch = [this](QObject*) { FK_CLIVINCULADO->SetLocateWhere(m_filtroFornecedor); };
+    const auto condicaoTipoDoc = [this](QObject*) {
+        FK_TIPODOC->SetLocateWhere(QStringLiteral("FORMAPAGTO = 0 AND TIPO IN('A','P')"));
+    };
+    FK_TIPODOC->BeforeSearch = condicaoTipoDoc;
+    FK_SITUACAO->BeforeSearch = condicaoTipoDoc;
+    connect(TipoDespesa, &QComboBox::activated, this, [this] { Protegido([this] { TipoDespesaClick(); }); });
+}
+
+void TmanCPag::CriaGeral()
+{
+    using namespace mancpag;
+    tsGeral = new QWidget(KxPageControl2);
+    tsGeral->setObjectName(QStringLiteral("tsGeral"));
+    KxPageControl2->addTab(tsGeral, QStringLiteral("&Geral"));
+    auto* g = new QGridLayout(tsGeral);
+    VALOROUTROSACRES = Edit(dsCPag, tsGeral, "VALOROUTROSACRES", U("Outros Acréscimos"), "VALOROUTROSACRES");
+    DESCRICAOACRES = Edit(dsCPag, tsGeral, "DESCRICAOACRES", U("Descrição dos Acréscimos"), "DESCRICAOACRES");
+    VALORDESCONTO = Edit(dsCPag, tsGeral, "VALORDESCONTO", QStringLiteral("Desconto"), "VALORDESCONTO");
+    DTDESCANTECIPATE = Edit(dsCPag, tsGeral, "DTDESCANTECIPATE", U("Dt.Desconto Antecip. Até"), "DTDESCANTECIPATE");
+    VALOROUTRASDEDUC = Edit(dsCPag, tsGeral, "VALOROUTRASDEDUC", U("Outras Deduções"), "VALOROUTRASDEDUC");
+    DESCRICAODEDUC = Edit(dsCPag, tsGeral, "DESCRICAODEDUC", U("Descrição das Deduções"), "DESCRICAODEDUC");
+    VALORABATIMENTO = Edit(dsCPag, tsGeral, "VALORABATIMENTO", QStringLiteral("Abatimento"), "VALORABATIMENTO");
+    ValorParcela = Edit(dsCPag, tsGeral, "ValorParcela", U("Valor Título"), "VALORPARCELA");
+    VALORPAGO = Edit(dsCPag, tsGeral, "VALORPAGO", U("Valor Líquido Pago"), "VALORPAGO");
+    VALORPAGO->SetReadOnly(true);
+    DTEMISSAO = Edit(dsCPag, tsGeral, "DTEMISSAO", U("Data Emissão"), "DTEMISSAO");
+    DtVencimento = Edit(dsCPag, tsGeral, "DtVencimento", QStringLiteral("Data Vencimento"), "DTVENCIMENTO");
+    DTPREVISAOPAG = Edit(dsCPag, tsGeral, "DTPREVISAOPAG", U("Data Previsão Pagto."), "DTPREVISAOPAG");
+    DTENTRADA = Edit(dsCPag, tsGeral, "DTENTRADA", QStringLiteral("Data Entrada"), "DTENTRADA");
+    DtLiquidacao = Edit(dsCPag, tsGeral, "DtLiquidacao", U("Data Liquidação"), "DTLIQUIDACAO");
+    DtLiquidacao->SetReadOnly(true);
+    g->addWidget(VALOROUTROSACRES, 0, 0);
+    g->addWidget(DESCRICAOACRES, 0, 1);
+    edtJurosAtraso = Mostra(tsGeral, g, "edtJurosAtraso", QStringLiteral("Juros Atraso"), 0, 2);
+    edtMultaAtraso = Mostra(tsGeral, g, "edtMultaAtraso", QStringLiteral("Multa Atraso"), 0, 3);
+    g->addWidget(VALORDESCONTO, 2, 0);
+    g->addWidget(DTDESCANTECIPATE, 2, 1);
+    g->addWidget(VALOROUTRASDEDUC, 2, 2);
+    g->addWidget(DESCRICAODEDUC, 2, 3);
+    g->addWidget(VALORABATIMENTO, 3, 0);
+    g->addWidget(ValorParcela, 3, 1);
+    g->addWidget(VALORPAGO, 3, 2);
+    edtValorLiquidoPrevisto = Mostra(tsGeral, g, "edtValorLiquidoPrevisto", U("Valor Líquido Previsto"), 4, 0);
+    edtSaldoPagar = Mostra(tsGeral, g, "edtSaldoPagar", QStringLiteral("Saldo a Pagar"), 4, 1);
+    edtSaldoCorrigido = Mostra(tsGeral, g, "edtSaldoCorrigido", QStringLiteral("Saldo a Pagar Corrigido"), 4, 2);
+    g->addWidget(DTEMISSAO, 6, 0);
+    g->addWidget(DtVencimento, 6, 1);
+    g->addWidget(DTPREVISAOPAG, 6, 2);
+    g->addWidget(DTENTRADA, 6, 3);
+    g->addWidget(DtLiquidacao, 7, 0);
+    edtMesAno = new QLineEdit(tsGeral);
+    edtMesAno->setObjectName(QStringLiteral("edtMesAno"));
+    edtMesAno->setInputMask(QStringLiteral("99/9999;_"));
+    g->addWidget(new QLabel(QStringLiteral("Mês/Ano"), tsGeral), 7, 1);
+    g->addWidget(edtMesAno, 7, 2);
+    g->setRowStretch(10, 1);
+
+    DTEMISSAO->OnExit = [this](QWidget*) { Protegido([this] { DTEMISSAOExit(); }); };
+    DtVencimento->OnExit = [this](QWidget*) { Protegido([this] { DtVencimentoExit(); }); };
+    DTENTRADA->OnExit = [this](QWidget*) { Protegido([this] { DtVencimentoExit(); }); };
+    DTPREVISAOPAG->OnExit = [this](QWidget*) { Protegido([this] { m_titulo->CheckField(QStringLiteral("DTPREVISAOPAG")); }); };
+    DOCTOINTERNO->OnExit = [this](QWidget*) {
+        if (KxPageControl2->currentWidget() == tsGeral && ValorParcela->isEnabled())
+            ValorParcela->setFocus();
+    };
+    for (TLabelDBEdit* e : {ValorParcela, VALOROUTROSACRES, DESCRICAOACRES, VALOROUTRASDEDUC, DESCRICAODEDUC})
+        e->OnExit = [this](QWidget*) { Protegido([this] { ValorParcelaExit(); }); };
+    for (TLabelDBEdit* e : {VALORDESCONTO, VALORABATIMENTO})
+        e->OnExit = [this](QWidget*) { Protegido([this] { DescontoExit(); }); };
+    DTDESCANTECIPATE->OnExit = [this](QWidget*) {
+        if (!EmEdicao())
+            return;
+        TKxField* f = qCPag->FieldByName(QStringLiteral("DTDESCANTECIPATE"));
+        if (f->Value() != f->OldValue())
+            m_alterouEncargos = true;
+    };
+}
+
+void TmanCPag::CriaInstrucao()
+{
+    using namespace mancpag;
+    tsInstrucao = new QWidget(KxPageControl2);
+    tsInstrucao->setObjectName(QStringLiteral("tsInstrucao"));
+    KxPageControl2->addTab(tsInstrucao, QStringLiteral("Instrução de &Pagamento"));
+    auto* layout = new QVBoxLayout(tsInstrucao);
+    KxPageControl3 = new QTabWidget(tsInstrucao);
+    KxPageControl3->setObjectName(QStringLiteral("KxPageControl3"));
+    layout->addWidget(KxPageControl3);
+    tsAcresDeduc = new QWidget(KxPageControl3);
+    tsAcresDeduc->setObjectName(QStringLiteral("tsAcresDeduc"));
+    KxPageControl3->addTab(tsAcresDeduc, U("Acréscimos e Deduções"));
+    // The electronic payment's instruction comes with the supplier-payment files.
+    tsPagEletronico = new QWidget(KxPageControl3);
+    tsPagEletronico->setObjectName(QStringLiteral("tsPagEletronico"));
+    auto* g = new QGridLayout(tsAcresDeduc);
+    TipoJurosApartir = new QComboBox(tsAcresDeduc);
+    TipoJurosApartir->setObjectName(QStringLiteral("TipoJurosApartir"));
+    TipoJurosApartir->addItems({QString(), U("DIÁRIO"), QStringLiteral("MENSAL")});
+    DtJurosApartir = Edit(dsCPag, tsAcresDeduc, "DtJurosApartir", QStringLiteral("Data Juros a partir"),
+                          "DTJUROSAPARTIR");
+    PercJurosApartir = Edit(dsCPag, tsAcresDeduc, "PercJurosApartir", QStringLiteral("% Juros"), "PERCJUROSAPARTIR");
+    ValorMultaApartir = Edit(dsCPag, tsAcresDeduc, "ValorMultaApartir", QStringLiteral("Valor Multa a partir"),
+                             "VALORMULTAAPARTIR");
+    DtMultaApartir = Edit(dsCPag, tsAcresDeduc, "DtMultaApartir", QStringLiteral("Data Multa a partir"),
+                          "DTMULTAAPARTIR");
+    edtPercMulta = new QLineEdit(tsAcresDeduc);
+    edtPercMulta->setObjectName(QStringLiteral("edtPercMulta"));
+    FK_CONTACORRENTE = Localiza(dsCPag, tsAcresDeduc, "FK_CONTACORRENTE", QStringLiteral("Conta Corrente"),
+                                "ViewAllContaCorrente", "PK_CONTACORRENTE", "Conta;PK_Bancos", "FK_CONTACORRENTE");
+    NUMBORDERO = Edit(dsCPag, tsAcresDeduc, "NUMBORDERO", U("Borderô Número"), "NUMBORDERO");
+    NUMBORDERO->SetReadOnly(true);
+    g->addWidget(new QLabel(QStringLiteral("Tipo de Juros"), tsAcresDeduc), 0, 0);
+    g->addWidget(TipoJurosApartir, 1, 0);
+    g->addWidget(DtJurosApartir, 1, 1);
+    g->addWidget(PercJurosApartir, 1, 2);
+    g->addWidget(ValorMultaApartir, 2, 0);
+    g->addWidget(DtMultaApartir, 2, 1);
+    g->addWidget(new QLabel(QStringLiteral("% Multa"), tsAcresDeduc), 3, 2);
+    g->addWidget(edtPercMulta, 4, 2);
+    Fk_EmpresaOrigem = Localiza(dsCPag, tsAcresDeduc, "Fk_EmpresaOrigem", QStringLiteral("Empresa de Origem Documento"),
+                                "ALLEMPRESAS", "Pk_Empresas", "NomeEmpresa", "FK_EMPRESAORIGEM");
+    Fk_EmpresaOrigem->setEnabled(false);
+    g->addWidget(FK_CONTACORRENTE, 5, 0, 1, 2);
+    g->addWidget(NUMBORDERO, 5, 2);
+    g->addWidget(Fk_EmpresaOrigem, 6, 0, 1, 3);
+    g->setRowStretch(7, 1);
+
+    FK_CONTACORRENTE->BeforeSearch = [this](QObject*) {
+        FK_CONTACORRENTE->SetLocateWhere(QStringLiteral("FK_Empresas = ") +
+                                         QString::number(finfiltros::EmpresaCarregada()) +
+                                         QStringLiteral(" AND Ativo = '1'"));
+    };
+    PercJurosApartir->OnExit = [this](QWidget*) { Protegido([this] { PercJurosApartirExit(); }); };
+    ValorMultaApartir->OnExit = [this](QWidget*) { Protegido([this] { ValorMultaApartirExit(); }); };
+    connect(edtPercMulta, &QLineEdit::editingFinished, this, [this] { Protegido([this] { PercMultaExit(); }); });
+    for (TLabelDBEdit* e : {DtJurosApartir, DtMultaApartir})
+        e->OnExit = [this, e](QWidget*) {
+            if (!EmEdicao())
+                return;
+            TKxField* f = qCPag->FieldByName(e->DataField());
+            if (f->Value() != f->OldValue())
+                m_alterouEncargos = true;
+            if (!f->IsNull() && f->AsString().trimmed().isEmpty())
+                f->Clear();
+        };
+    connect(TipoJurosApartir, &QComboBox::activated, this, [this](int indice) {
+        if (!EmEdicao())
+            return;
+        const QString valor = indice == 1 ? QStringLiteral("D") : indice == 2 ? QStringLiteral("M") : QString();
+        Seta("TIPOJUROSAPARTIR", valor.isEmpty() ? QVariant() : QVariant(valor));
+    });
+}
+
+void TmanCPag::CriaFrames()
+{
+    using namespace mancpag;
+    auto aba = [this](const QString& caption, const char* nome) {
+        auto* w = new QWidget(KxPageControl2);
+        w->setObjectName(QString::fromLatin1(nome));
+        KxPageControl2->addTab(w, caption);
+        new QVBoxLayout(w);
+        return w;
+    };
+    tsRateio = aba(U("&Rateio Apropriação"), "tsRateio");
+    tsImpostos = aba(QStringLiteral("&Impostos"), "tsImpostos");
+    tsBaixas = aba(QStringLiteral("&Baixa de Pagamento"), "tsBaixas");
+    tsFollowup = aba(QStringLiteral("&Followup"), "tsFollowup");
+    tsRastreabilidade = aba(QStringLiteral("&Rastreabilidade"), "tsRastreabilidade");
+    tsHistorico = aba(QStringLiteral("&Histórico"), "tsHistorico");
+
+    fraRateio = new TmanApropFinanRateio(tsRateio, qCPag);
+    fraRateio->SetDataSetMestre(qCPag);
+    tsRateio->layout()->addWidget(fraRateio);
+    fraImpostos = new TmanImpostoRateio(tsImpostos);
+    fraImpostos->SetDataSetMestre(qCPag);
+    tsImpostos->layout()->addWidget(fraImpostos);
+    fraBaixas = new TmanCPagDocBaixaCons(tsBaixas, m_titulo.get());
+    tsBaixas->layout()->addWidget(fraBaixas);
+    // A cheque printed or a write-off cancelled there changes the title shown here.
+    const auto recarrega = [this](TmanCPagDocBaixaCons* frame) {
+        Protegido([this, frame] {
+            if (qCPag->Active() && !EmEdicao())
+                RecarregaTitulo();
+            frame->LimpaAlteracoes();
+        });
+    };
+    fraBaixas->AoAlterarBaixa = recarrega;
+    fraBaixas->AoCancelarBaixa = recarrega;
+    fraFollowUp = new TmanFollowUp(tsFollowup);
+    tsFollowup->layout()->addWidget(fraFollowUp);
+    qRastreabilidade = new TKxDataSet(this);
+    TFinRastreabilidade::DefineCampos(qRastreabilidade);
+    auto* dsRastreabilidade = new TKxDataSource(this);
+    dsRastreabilidade->SetDataSet(qRastreabilidade);
+    dbgRastreabilidade = new TKxDbGrid(tsRastreabilidade);
+    dbgRastreabilidade->setObjectName(QStringLiteral("dbgRastreabilidade"));
+    dbgRastreabilidade->setToolTip(QStringLiteral("Duplo-click para acessar o documento"));
+    dbgRastreabilidade->SetDataSource(dsRastreabilidade);
+    tsRastreabilidade->layout()->addWidget(dbgRastreabilidade);
+    fraLog = new TmanLog(tsHistorico);
+    fraLog->TabelaOcorrencia = QStringLiteral("FinCPagOcorrencia");
+    fraLog->CampoFK = QStringLiteral("FK_CPag");
+    fraLog->TabelaSituacao = QStringLiteral("FinSituacao");
+    fraLog->CampoSituacao = QStringLiteral("PK_Situacao");
+    tsHistorico->layout()->addWidget(fraLog);
+
+    // "Apropriação" and "Centro Custo" of "&Geral" edit the current apportionment row.
+    FK_ApropFinan = Localiza(fraRateio->dsApropRateio, tsGeral, "FK_ApropFinan", U("Apropriação"), "FinApropFinan",
+                             "PK_ApropFinan", "Descricao", "FK_APROPFINAN");
+    FK_CentroCusto = Localiza(fraRateio->dsApropRateio, tsGeral, "FK_CentroCusto", QStringLiteral("Centro Custo"),
+                              "VIEWAPROP_EM_CCUSTO", "PK_CENTROCUSTO", "DESCRICAO_CUSTO;APELIDO;PK_APROPFINAN",
+                              "FK_CENTROCUSTO");
+    lblRateioAprop = new QLabel(U("VIDE \"RATEIO\" POR APROPRIAÇÃO"), tsGeral);
+    lblRateioCC = new QLabel(QStringLiteral("VIDE \"RATEIO\" POR C.CUSTO"), tsGeral);
+    for (QLabel* l : {lblRateioAprop, lblRateioCC}) {
+        l->setAutoFillBackground(true);
+        l->setStyleSheet(QStringLiteral("background-color: #ffffe1;"));
+        l->setVisible(false);
+    }
+    if (auto* g = qobject_cast<QGridLayout*>(tsGeral->layout())) {
+        g->addWidget(FK_ApropFinan, 8, 0, 1, 2);
+        g->addWidget(FK_CentroCusto, 8, 2, 1, 2);
+        g->addWidget(lblRateioAprop, 9, 0, 1, 2);
+        g->addWidget(lblRateioCC, 9, 2, 1, 2);
+    }
+    FK_ApropFinan->BeforeSearch = [this](QObject*) {
+        FK_ApropFinan->SetLocateWhere(QStringLiteral("Tipo = 'D' AND Ativo = '1'"));
+    };
+    FK_ApropFinan->OnExit = [this](QWidget*) { Protegido([this] { RecalculaRateio(); }); };
+    FK_CentroCusto->BeforeSearch = [this](QObject*) {
+        QString condicao = fraRateio->CondicaoCentroCusto();
+        FK_CentroCusto->SetLocateWhere(condicao);
+    };
+
+    connect(KxPageControl2, &QTabWidget::currentChanged, this, [this] {
+        Protegido([this] {
+            if (!qCPag->Active() || qCPag->IsEmpty())
+                return;
+            if (KxPageControl2->currentWidget() == tsGeral) {
+                MostraRateio();
+                HabilitaCampos();
+            } else if (KxPageControl2->currentWidget() == tsRateio) {
+                fraRateio->SetPkTitulo(Chave());
+                fraRateio->ValorTitulo = ValorCampo("VALORPARCELA");
+                fraRateio->GeraRateioPadrao = TipoDespesa->currentIndex() == 1 && EmEdicao();
+                fraRateio->AtualizaTotais(fraRateio->ValorTitulo);
+            } else if (KxPageControl2->currentWidget() == tsImpostos) {
+                fraImpostos->SetPkTitulo(Chave());
+                fraImpostos->ValorTitulo = ValorCampo("VALORPARCELA");
+            }
+            GetValorLiquido_e_ValorPagar();
+        });
+    });
+}
+
+void TmanCPag::FormCreate()
+{
+    TFormPadraoSql::FormCreate();
+    ToolNavigator1->SetKxDataSet(qCPag);
+    m_titulo->SetValidQry(qCPag);
+    HabilitaEdicaoTitulo(false);
+    KxPageControl->setCurrentWidget(KxPagPesquisa);
+    KxPageControl2->setCurrentWidget(tsGeral);
+    KxPageControl3->setCurrentWidget(tsAcresDeduc);
+    const auto linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT P.CENTROCUSTOSEMAPROP FROM FINPREFERENCIA P INNER JOIN ALLEMPRESAS E "
+                       "ON E.FK_FINPREFERENCIA = P.PK_PREFERENCIA WHERE E.PK_EMPRESAS = :EMPRESA"),
+        QVariantMap{{QStringLiteral("EMPRESA"), finfiltros::EmpresaCarregada()}});
+    m_centroCustoSemAprop = !linhas.isEmpty() && kxsql::Text(linhas[0][0]).trimmed() == QStringLiteral("1");
+    if (m_centroCustoSemAprop) {
+        FK_CentroCusto->LocateTable = QStringLiteral("VIEW_CENTRO_CUSTO");
+        FK_CentroCusto->SetLocateSearchFields(QStringLiteral("DESCRICAO_CUSTO;Apelido"));
+    }
+}
+
+void TmanCPag::FormShow()
+{
+    using namespace mancpag;
+    TFormPadraoSql::FormShow();
+    if (!m_ambiente) {
+        // The situation boxes as this user left them.
+        m_ambiente = new TEnvironmentPesist(this);
+        const QList<QPair<QCheckBox*, QString>> caixas{{cbStatusAberto, QStringLiteral("StatusAberto")},
+                                                       {cbStatusRecebido, QStringLiteral("StatusRecebido")},
+                                                       {cbStatusCancelado, QStringLiteral("StatusCancelado")},
+                                                       {cbStatusAgEmissCheque, QStringLiteral("StatusAgEmissCheque")}};
+        for (const auto& [caixa, nome] : caixas) {
+            const QVariant valor = m_ambiente->ReadValue(nome);
+            if (!valor.isNull())
+                caixa->setChecked(valor.toBool());
+        }
+    }
+    m_permiteBaixa = ToolNavigator1->Direitos() != QStringLiteral("0001") && TemAcesso(QStringLiteral("actFinBaixaPag"));
+    Acoes->AtualizaBotoes();
+    if (m_pesquisaFeita || m_somenteTitulo)
+        return;
+    m_pesquisaFeita = true;
+    Protegido([this] {
+        MontaPesquisa();
+        LookUpForm->Execute();
+    });
+}
+
+void TmanCPag::FormDestroy()
+{
+    if (m_ambiente) {
+        m_ambiente->SetValue(QStringLiteral("StatusAberto"), QStringLiteral("Boolean"), cbStatusAberto->isChecked());
+        m_ambiente->SetValue(QStringLiteral("StatusRecebido"), QStringLiteral("Boolean"), cbStatusRecebido->isChecked());
+        m_ambiente->SetValue(QStringLiteral("StatusCancelado"), QStringLiteral("Boolean"),
+                             cbStatusCancelado->isChecked());
+        m_ambiente->SetValue(QStringLiteral("StatusAgEmissCheque"), QStringLiteral("Boolean"),
+                             cbStatusAgEmissCheque->isChecked());
+        m_ambiente->Save();
+    }
+    qCPag->Close();
+    TFormPadraoSql::FormDestroy();
+}
+
+void TmanCPag::closeEvent(QCloseEvent* event)
+{
+    if (!PermiteFechar()) {
+        event->ignore();
+        return;
+    }
+    qCPag->Close();
+    TFormPadraoSql::closeEvent(event);
+}
+
+QString TmanCPag::FiltroSituacao() const
+{
+    struct TCaixa {
+        QCheckBox* caixa;
+        QStringList codigos;
+    };
+    const TCaixa caixas[] = {
+        {cbStatusAberto, {"1", "2", "4", "5", "6", "7", "8", "9", "15", "99"}},
+        {cbStatusRecebido, {"10"}},
+        {cbStatusCancelado, {"3"}},
+        {cbStatusAgEmissCheque, {"20"}},
+    };
+    QStringList partes;
+    for (const TCaixa& c : caixas) {
+        if (!c.caixa->isChecked())
+            continue;
+        QStringList quotados;
+        for (const QString& codigo : c.codigos)
+            quotados << QLatin1Char('\'') + codigo + QLatin1Char('\'');
+        partes << QStringLiteral("CPag.FK_Situacao in (") + quotados.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return partes.isEmpty() ? QString() : QStringLiteral(" AND (") + partes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+TSqlComando TmanCPag::SqlPesquisa() const
+{
+    const QString filtro = FiltroSituacao();
+    TSqlComando sql =
+        TCPagDAO::SqlTitulos(filtro.isEmpty() ? TSqlComando{} : TSqlComando{QStringLiteral("1 = 1") + filtro, {}});
+    sql.Sql += QStringLiteral(" ORDER BY CPAG.DTVENCIMENTO, CPAG.NUMDOCTO");
+    return sql;
+}
+
+void TmanCPag::MontaPesquisa()
+{
+    const TSqlComando sql = SqlPesquisa();
+    LookUpForm->SetSQL({sql.Sql});
+    for (auto it = sql.Params.constBegin(); it != sql.Params.constEnd(); ++it) {
+        TKxSearchParam& parametro = LookUpForm->Parameters().ParamByName(it.key());
+        parametro.DataType = ftLargeint;
+        parametro.Value = it.value();
+    }
+    LookUpForm->ColumnsCaptions = {QStringLiteral("Status;") + TCPagFacade::ListaSituacoes()};
+    LookUpForm->ReturnFromField = QStringLiteral("ID");
+}
+
+void TmanCPag::PopMessage(const TMsgObject& object, const TParamsArray& params)
+{
+    TFormPadraoSql::PopMessage(object, params);
+    if (params.size() < 2 || params[0].toString().toUpper() != QStringLiteral("CONSULTACPAGAR"))
+        return;
+    bool ok = false;
+    const qint64 chave = params[1].toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    m_pkTitulo = QString::number(chave);
+    m_somenteTitulo = true;
+    KxPageControl->setTabVisible(KxPageControl->indexOf(KxPagPesquisa), false);
+    SetPaginaAtiva(KxPageControl->indexOf(KxPagDados));
+}
+
+bool TmanCPag::EmEdicao() const
+{
+    return qCPag->Active() && (qCPag->State() == dsEdit || qCPag->State() == dsInsert);
+}
+
+int TmanCPag::Situacao() const
+{
+    return qCPag->Active() && !qCPag->IsEmpty() ? qCPag->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger() : 0;
+}
+
+TKxDecimal TmanCPag::ValorCampo(const char* campo) const
+{
+    TKxField* f = qCPag->FieldByName(QString::fromLatin1(campo));
+    return f->IsNull() ? TKxDecimal(0, 2) : f->AsBCD();
+}
+
+void TmanCPag::Seta(const char* campo, const QVariant& valor)
+{
+    if (qCPag->State() == dsBrowse)
+        qCPag->Edit();
+    TKxField* f = qCPag->FieldByName(QString::fromLatin1(campo));
+    if (valor.isNull() || !valor.isValid())
+        f->Clear();
+    else if (valor.userType() == qMetaTypeId<TKxDecimal>())
+        f->SetAsBCD(valor.value<TKxDecimal>());
+    else if (valor.typeId() == QMetaType::QDate)
+        f->SetAsDate(valor.toDate());
+    else
+        f->SetValue(valor);
+}
+
+void TmanCPag::KxPagPesquisaShow()
+{
+    TFormPadraoSql::KxPagPesquisaShow();
+    m_pkTitulo = QStringLiteral("-1");
+    qCPag->Close();
+    m_tituloBaixavel = false;
+    Acoes->AtualizaBotoes();
+}
+
+void TmanCPag::KxPagDadosShow()
+{
+    TFormPadraoSql::KxPagDadosShow();
+    if (!m_somenteTitulo) {
+        const QString escolhida = LookUpForm->GetFieldValue(QStringLiteral("ID")).trimmed();
+        m_pkTitulo = escolhida.isEmpty() ? QStringLiteral("-1") : escolhida;
+    }
+    m_tituloBaixavel = true;
+    RecarregaTitulo();
+    Rastreia();
+    HabilitaEdicaoTitulo(false);
+}
+
+void TmanCPag::Rastreia()
+{
+    using namespace mancpag;
+    qRastreabilidade->Close();
+    if (!qCPag->Active() || qCPag->IsEmpty())
+        return;
+    const int origem = qCPag->FieldByName(QStringLiteral("FK_ORIGEMDOC"))->AsInteger();
+    const int origemId = qCPag->FieldByName(QStringLiteral("FK_ORIGEMDOCID"))->AsInteger();
+    if (origemId <= 0)
+        return;
+    try {
+        const int chave = origem == 90 || origem == 400 ? static_cast<int>(Chave()) : origemId;
+        TFinRastreabilidade::Rastrear(qRastreabilidade, origem, QString(), chave);
+    } catch (const EKxAbort&) {
+        throw;
+    } catch (const EKxError& erro) {
+        Mensagem(U("Erro na verificação da rastreabilidade do título !\r\n>> ") + erro.Message());
+    }
+    dbgRastreabilidade->Rebind();
+}
+
+bool TmanCPag::KxPageControlChanging()
+{
+    return TFormPadraoSql::KxPageControlChanging() && PermiteSairEdicao(KxPageControl, ToolNavigator1);
+}
+
+void TmanCPag::AbreTitulo(qint64 chave)
+{
+    m_pkTitulo = QString::number(chave);
+    m_tituloBaixavel = true;
+    RecarregaTitulo();
+    Rastreia();
+    HabilitaEdicaoTitulo(false);
+}
+
+void TmanCPag::RecarregaTitulo()
+{
+    qCPag->Close();
+    qCPag->SetParamByName(QStringLiteral("PK_CPAG"), m_pkTitulo.toLongLong());
+    qCPag->Open();
+    edtPercMulta->setText(PercentualMulta());
+    DistribuicaoLucros->setVisible(TfinPreferencia::UsaDistribuicaoLucros());
+    if (!qCPag->IsEmpty())
+        DistribuicaoLucros->setChecked(qCPag->FieldByName(QStringLiteral("DISTRIBUICAOLUCROS"))->AsString() ==
+                                       QStringLiteral("1"));
+    CarregaDetalhes();
+    const QString mes = qCPag->IsEmpty() ? QString() : qCPag->FieldByName(QStringLiteral("MESREF"))->AsString().trimmed();
+    const QString ano = qCPag->IsEmpty() ? QString() : qCPag->FieldByName(QStringLiteral("ANOREF"))->AsString().trimmed();
+    edtMesAno->setText(mes.isEmpty() && ano.isEmpty() ? QString() : mes + QLatin1Char('/') + ano);
+    HabilitaCampos();
+    MostraRateio();
+    AjustaTipoDespesa();
+    GetValorLiquido_e_ValorPagar();
+}
+
+void TmanCPag::CarregaDetalhes()
+{
+    const bool carregado = qCPag->Active() && !qCPag->IsEmpty();
+    const qint64 chave = carregado ? qCPag->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt() : 0;
+    const TKxDecimal valor = carregado ? ValorCampo("VALORPARCELA") : TKxDecimal(0, 2);
+    const qint64 fornecedor = carregado ? qCPag->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt() : 0;
+    fraFollowUp->SetDocumento(QStringLiteral("CP"), 120 /* payable title */, chave, fornecedor);
+    fraFollowUp->Atualizar();
+    fraRateio->TabelaRateio = QStringLiteral("FinCPagApropRateio");
+    fraRateio->CampoFK = QStringLiteral("FK_CPag");
+    fraRateio->TabelaTitulo = QStringLiteral("FinCPag");
+    fraRateio->CampoPK = QStringLiteral("PK_CPAG");
+    fraRateio->SetPkTitulo(chave);
+    fraRateio->ValorTitulo = valor;
+    fraRateio->TipoApropriacao = QStringLiteral("D");
+    fraRateio->GeraRateioPadrao = TipoDespesa->currentIndex() == 1 && EmEdicao();
+    fraRateio->CarregaRateio();
+    fraRateio->AtualizaEdicao();
+    fraImpostos->TabelaImposto = QStringLiteral("FinCPagImposto");
+    fraImpostos->CampoFK = QStringLiteral("FK_CPag");
+    fraImpostos->TabelaTitulo = QStringLiteral("FinCPag");
+    fraImpostos->CampoPK = QStringLiteral("PK_CPAG");
+    fraImpostos->SetPkTitulo(chave);
+    fraImpostos->ValorTitulo = valor;
+    fraImpostos->CarregaRateio();
+    fraImpostos->SetSituacao(carregado ? qCPag->FieldByName(QStringLiteral("FK_TIPODOC"))->AsInteger() : 0);
+    fraBaixas->SetPkTitulo(chave);
+    fraBaixas->SetValorTitulo(valor);
+    fraBaixas->SetFornecedor(fornecedor);
+    fraBaixas->SetFavorecido(carregado ? kxsql::Text(kxsql::Select(GetDefaultConnection(),
+                                                                   QStringLiteral("SELECT NOME FROM ALLCLIFOR WHERE "
+                                                                                  "PK_CLIFOR = :K"),
+                                                                   {{QStringLiteral("K"), fornecedor}})
+                                                         .value(0)
+                                                         .value(0))
+                                             .trimmed()
+                                       : QString());
+    fraBaixas->Recarrega();
+    fraLog->SetPkTitulo(chave);
+    fraLog->CarregaOcorrencias();
+}
+
+void TmanCPag::GetValorLiquido_e_ValorPagar()
+{
+    using namespace mancpag;
+    if (!qCPag->Active() || qCPag->IsEmpty()) {
+        m_tituloBaixavel = false;
+        Acoes->AtualizaBotoes();
+        return;
+    }
+    const TKxDecimal juros = m_titulo->ValorJurosAtraso();
+    const TKxDecimal multa = m_titulo->ValorMultaAtraso();
+    const TKxDecimal saldo = m_titulo->SaldoAPagar();
+    edtJurosAtraso->setText(Formata(juros));
+    edtMultaAtraso->setText(Formata(multa));
+    edtSaldoCorrigido->setText(Formata(saldo + juros + multa));
+    edtValorLiquidoPrevisto->setText(Formata(m_titulo->ValorLiquido()));
+    edtSaldoPagar->setText(Formata(saldo));
+    fraBaixas->SetValorLiquido(m_titulo->ValorLiquido());
+    fraBaixas->SetSaldoPagar(Situacao() == SitCPagBaixaTotal ? TKxDecimal(0, 2) : saldo);
+    const int situacao = Situacao();
+    m_tituloBaixavel = saldo.Sign() > 0 && qCPag->State() != dsInsert && situacao != SitCPagCancelado &&
+                       situacao != SitCPagAguardandoCheque && situacao != SitCPagAguardandoBordero &&
+                       situacao != SitCPagAprovacaoAlcada && situacao != SitCPagAprovacaoControladoria &&
+                       situacao != SitCPagAprovacaoFiscal && situacao != SitCPagRenegociado;
+    Acoes->AtualizaBotoes();
+}
+
+QString TmanCPag::PercentualMulta() const
+{
+    using namespace mancpag;
+    if (!qCPag->Active() || qCPag->IsEmpty())
+        return QString();
+    const TKxDecimal multa = ValorCampo("VALORMULTAAPARTIR");
+    const TKxDecimal parcela = ValorCampo("VALORPARCELA");
+    if (multa.Sign() <= 0 || parcela.Sign() <= 0)
+        return QStringLiteral("0,00");
+    return Formata((multa * TKxDecimal::FromInt(100)).Dividido(parcela, 2));
+}
+
+void TmanCPag::HabilitaCampos()
+{
+    if (!qCPag->Active() || qCPag->IsEmpty())
+        return;
+    const int origem = qCPag->FieldByName(QStringLiteral("FK_ORIGEMDOC"))->AsInteger();
+    const int situacao = Situacao();
+    m_editavelPelaOrigem = !mancpag::OrigemGerada(origem);
+    const bool permite = m_editavelPelaOrigem ||
+                         TConfig(TConfig::GeneralName).IsSet(QStringLiteral("GerTitulosPermiteAlterDados"));
+    for (QWidget* w : std::initializer_list<QWidget*>{FK_CliFor, ValorParcela, DTEMISSAO, DtVencimento})
+        w->setEnabled(permite);
+    FK_ApropFinan->setEnabled(m_editavelPelaOrigem);
+    FK_CentroCusto->setEnabled(m_editavelPelaOrigem);
+    const bool baixado = situacao == SitCPagBaixaParcial || situacao == SitCPagBaixaTotal ||
+                         situacao == SitCPagAguardandoCheque || situacao == SitCPagAguardandoBordero;
+    for (QWidget* w : std::initializer_list<QWidget*>{VALORDESCONTO, DTDESCANTECIPATE, VALORABATIMENTO,
+                                                     VALOROUTRASDEDUC, DESCRICAODEDUC, VALOROUTROSACRES,
+                                                     DESCRICAOACRES})
+        w->setEnabled(!baixado);
+    const bool bloqueia = !EmEdicao() || ((origem == 10 || origem == 15 || origem == 20 || origem == 30) &&
+                                          (situacao == SitCPagBaixaParcial || situacao == SitCPagAguardandoCheque));
+    tsGeral->setEnabled(!bloqueia);
+    tsAcresDeduc->setEnabled(!bloqueia);
+    DOCTOINTERNO->setEnabled(origem != OrigemCPagDiversa);
+    const bool identidade = situacao != SitCPagBaixaParcial && situacao != SitCPagBaixaTotal &&
+                            situacao != SitCPagAguardandoCheque;
+    for (QWidget* w : std::initializer_list<QWidget*>{NUMDOCTO, FK_TIPODOC, FK_Indice, TipoDespesa})
+        w->setEnabled(identidade);
+    FK_CliFor->setEnabled(FK_CliFor->isEnabled() && identidade);
+    Acoes->AtualizaBotoes();
+}
+
+void TmanCPag::HabilitaEdicaoTitulo(bool ligado)
+{
+    pnlEdit->setEnabled(ligado);
+    tsGeral->setEnabled(ligado);
+    tsAcresDeduc->setEnabled(ligado);
+    tsPagEletronico->setEnabled(ligado);
+    if (!ligado || !EmEdicao())
+        return;
+    if (qCPag->State() == dsInsert)
+        KxPageControl2->setCurrentWidget(tsGeral);
+    if (KxPageControl2->currentWidget() == tsGeral) {
+        const bool fixa = qCPag->FieldByName(QStringLiteral("FK_ORIGEMDOC"))->AsInteger() == OrigemCPagAuto;
+        QWidget* primeiro = fixa ? static_cast<QWidget*>(Descricao) : static_cast<QWidget*>(NUMDOCTO);
+        primeiro->setEnabled(true);
+        primeiro->setFocus();
+    }
+}
+
+void TmanCPag::MostraRateio()
+{
+    TKxDataSet* linhas = fraRateio->qApropRateio;
+    const bool varias = linhas->Active() && linhas->RecordCount() >= 2;
+    FK_ApropFinan->setVisible(!varias);
+    FK_CentroCusto->setVisible(!varias);
+    if (!varias) {
+        FK_ApropFinan->setEnabled(m_editavelPelaOrigem);
+        FK_CentroCusto->setEnabled(m_editavelPelaOrigem);
+    } else {
+        FK_ApropFinan->setEnabled(false);
+        FK_CentroCusto->setEnabled(false);
+    }
+    lblRateioAprop->setVisible(varias);
+    lblRateioCC->setVisible(varias);
+}
+
+void TmanCPag::AjustaTipoDespesa()
+{
+    if (!qCPag->Active() || qCPag->IsEmpty())
+        return;
+    const auto linhas =
+        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT RECEITADESPESA FROM ALLCLIFOR WHERE PK_CLIFOR = :K"),
+                      {{QStringLiteral("K"), qCPag->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt()}});
+    const bool despesa = !linhas.isEmpty() && kxsql::Text(linhas[0][0]).trimmed() == QStringLiteral("D");
+    TipoDespesa->setCurrentIndex(despesa ? 1 : 0);
+    // The condition is kept for the next search; the look-up itself stays unfiltered to show the row.
+    m_filtroFornecedor = despesa ? QStringLiteral("RECEITADESPESA = 'D'") : QStringLiteral("Fornecedor = '1'");
+    FK_CliFor->SetCaption(despesa ? QStringLiteral("Despesa") : QStringLiteral("Fornecedor"));
+    const QString tipo = qCPag->FieldByName(QStringLiteral("TIPOJUROSAPARTIR"))->AsString().trimmed();
+    TipoJurosApartir->setCurrentIndex(tipo == QStringLiteral("D") ? 1 : tipo == QStringLiteral("M") ? 2 : 0);
+}
+
+void TmanCPag::AplicaFiltroFornecedor(int indice)
+{
+    switch (indice) {
+    case 1:
+        m_filtroFornecedor = QStringLiteral("RECEITADESPESA = 'D'");
+        FK_CliFor->SetCaption(QStringLiteral("Despesa"));
+        break;
+    case 2:
+        m_filtroFornecedor = QStringLiteral("PreCliente = '1'");
+        FK_CliFor->SetCaption(QString::fromUtf8("PRÉ FORNEC."));
+        break;
+    default:
+        m_filtroFornecedor = QStringLiteral("Fornecedor = '1' and Situacao = 'A' ");
+        FK_CliFor->SetCaption(QStringLiteral("Fornecedor"));
+    }
+}
+
+void TmanCPag::TipoDespesaClick()
+{
+    AplicaFiltroFornecedor(TipoDespesa->currentIndex());
+    fraRateio->GeraRateioPadrao = TipoDespesa->currentIndex() == 1 && EmEdicao();
+    fraRateio->AgrupaRateio();
+    if (qCPag->Active() && !qCPag->IsEmpty())
+        fraRateio->AtualizaTotais(ValorCampo("VALORPARCELA"));
+}

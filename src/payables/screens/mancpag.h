@@ -1,0 +1,199 @@
+#pragma once
+
+#include "entidadecustom.h"
+#include "formpadraosql.h"
+#include "kxvalues.h"
+#include "sqlcomando.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class TEnvironmentPesist;
+class TKxDataSet;
+class TKxDataSource;
+class TKxDbGrid;
+class TKxLocateCode;
+class TLabelDBEdit;
+class TLookUpForm;
+class TmanApropFinanRateio;
+class TmanCPagAcoes;
+class TmanCPagDocBaixaCons;
+class TmanFollowUp;
+class TmanImpostoRateio;
+class TmanLog;
+class TfinCPag;
+
+// "Títulos a Pagar": finds, enters, edits and deletes payable titles and
+// hosts the commands on the title shown (TmanCPagAcoes). The title's own
+// checks are the entity's; this screen adds when fields may change (by the
+// title's origin and situation), the preference's defaults, the apportionment
+// check and rescale, the approval situation of a new title and the search by
+// situation.
+class TmanCPag : public TFormPadraoSql {
+    Q_OBJECT
+public:
+    explicit TmanCPag(QWidget* parent = nullptr);
+    ~TmanCPag() override;
+
+    // --- search
+    TLookUpForm* LookUpForm;
+    QCheckBox* cbStatusAberto;
+    QCheckBox* cbStatusRecebido;
+    QCheckBox* cbStatusCancelado;
+    QCheckBox* cbStatusAgEmissCheque;
+    // " AND (...)" of the boxes ticked; "" when none.
+    QString FiltroSituacao() const;
+    // The search's statement for the boxes ticked (the company and the
+    // user's cells come with it).
+    TSqlComando SqlPesquisa() const;
+    void MontaPesquisa();
+
+    // --- data
+    TKxDataSet* qCPag;
+    TKxDataSource* dsCPag;
+    QWidget* pnlEdit;
+    QTabWidget* KxPageControl2;
+    QWidget* tsGeral;
+    QWidget* tsInstrucao;
+    QTabWidget* KxPageControl3;
+    QWidget* tsAcresDeduc;
+    QWidget* tsPagEletronico;
+    QWidget* tsRateio;
+    QWidget* tsImpostos;
+    QWidget* tsBaixas;
+    QWidget* tsFollowup;
+    QWidget* tsRastreabilidade;
+    QWidget* tsHistorico;
+    TLabelDBEdit* NUMDOCTO;
+    TKxLocateCode* FK_TIPODOC;
+    TKxLocateCode* FK_SITUACAO;
+    TKxLocateCode* FK_Indice;
+    QComboBox* TipoDespesa;
+    TKxLocateCode* FK_CliFor;
+    TLabelDBEdit* Descricao;
+    TLabelDBEdit* DOCTOINTERNO;
+    QCheckBox* DistribuicaoLucros;
+    TKxLocateCode* FK_CLIVINCULADO;
+    QLineEdit* edtMesAno;
+    TLabelDBEdit* VALOROUTROSACRES;
+    TLabelDBEdit* DESCRICAOACRES;
+    QLineEdit* edtJurosAtraso;
+    QLineEdit* edtMultaAtraso;
+    TLabelDBEdit* VALORDESCONTO;
+    TLabelDBEdit* DTDESCANTECIPATE;
+    TLabelDBEdit* VALOROUTRASDEDUC;
+    TLabelDBEdit* DESCRICAODEDUC;
+    TLabelDBEdit* VALORABATIMENTO;
+    TLabelDBEdit* ValorParcela;
+    TLabelDBEdit* VALORPAGO;
+    QLineEdit* edtValorLiquidoPrevisto;
+    QLineEdit* edtSaldoPagar;
+    QLineEdit* edtSaldoCorrigido;
+    TLabelDBEdit* DTEMISSAO;
+    TLabelDBEdit* DtVencimento;
+    TLabelDBEdit* DTPREVISAOPAG;
+    TLabelDBEdit* DTENTRADA;
+    TLabelDBEdit* DtLiquidacao;
+    TKxLocateCode* FK_ApropFinan;
+    TKxLocateCode* FK_CentroCusto;
+    QLabel* lblRateioAprop;
+    QLabel* lblRateioCC;
+    QComboBox* TipoJurosApartir;
+    TLabelDBEdit* DtJurosApartir;
+    TLabelDBEdit* PercJurosApartir;
+    TKxLocateCode* FK_CONTACORRENTE;
+    TLabelDBEdit* NUMBORDERO;
+    TLabelDBEdit* ValorMultaApartir;
+    TLabelDBEdit* DtMultaApartir;
+    QLineEdit* edtPercMulta;
+    TKxLocateCode* Fk_EmpresaOrigem;
+    TmanApropFinanRateio* fraRateio;
+    TmanImpostoRateio* fraImpostos;
+    TmanCPagDocBaixaCons* fraBaixas;
+    TmanLog* fraLog;
+    TmanFollowUp* fraFollowUp;
+    TKxDbGrid* dbgRastreabilidade;
+    TKxDataSet* qRastreabilidade;
+    TmanCPagAcoes* Acoes;
+
+    // --- state
+    QString PkTitulo() const { return m_pkTitulo; }
+    qint64 Chave() const { return m_pkTitulo.toLongLong(); }
+    bool PermiteBaixa() const { return m_permiteBaixa; }
+    bool TituloBaixavel() const { return m_tituloBaixavel; }
+    bool EditavelPelaOrigem() const { return m_editavelPelaOrigem; }
+    bool AlterouEncargos() const { return m_alterouEncargos; }
+    TfinCPag* Titulo() const { return m_titulo.get(); }
+    bool EmEdicao() const;
+    int Situacao() const;
+
+    // --- field rules
+    void FK_CliForExit();
+    void DTEMISSAOExit();
+    // Leaving "Data Vencimento" or "Data Entrada"; false when refused.
+    bool DtVencimentoExit();
+    void ValorParcelaExit();
+    void PercJurosApartirExit();
+    void ValorMultaApartirExit();
+    void PercMultaExit();
+    void DescontoExit();
+    void TipoDespesaClick();
+    // The amounts shown, whether the title can be paid now and the buttons.
+    void GetValorLiquido_e_ValorPagar();
+    QString PercentualMulta() const;
+    void HabilitaCampos();
+    void HabilitaEdicaoTitulo(bool ligado);
+    void MostraRateio();
+    // Spreads the title's value over the apportionment rows in proportion.
+    void RecalculaRateio();
+    // The apportionment check; false after its message.
+    bool ValidaRateio();
+    // The whole record's checks; false when the user must fix something.
+    bool ValidaDados();
+    // Reopens the title on the current key (or on the one given) and points the frames at it.
+    void RecarregaTitulo();
+    void AbreTitulo(qint64 chave);
+    void CarregaDetalhes();
+
+    void PopMessage(const TMsgObject& object, const TParamsArray& params) override;
+    void KxPagPesquisaShow() override;
+    void KxPagDadosShow() override;
+    bool KxPageControlChanging() override;
+    void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override;
+    void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormDestroy() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CriaDados();
+    void CriaGeral();
+    void CriaInstrucao();
+    void CriaFrames();
+    TKxDecimal ValorCampo(const char* campo) const;
+    void Seta(const char* campo, const QVariant& valor);
+    void AjustaTipoDespesa();
+    void AplicaFiltroFornecedor(int indice);
+    void Rastreia();
+    void GravaRateio();
+    void AplicaPreferencia();
+
+    TEntidadeCustom::Ptr<TfinCPag> m_titulo;
+    TEnvironmentPesist* m_ambiente = nullptr;
+    QString m_pkTitulo = QStringLiteral("-1");
+    QString m_filtroFornecedor;
+    bool m_permiteBaixa = false;
+    bool m_tituloBaixavel = false;
+    bool m_alterouEncargos = false;
+    bool m_editavelPelaOrigem = true;
+    bool m_centroCustoSemAprop = false;
+    bool m_somenteTitulo = false;
+    bool m_pesquisaFeita = false;
+};
