@@ -272,11 +272,7 @@ TEST_F(TelasCabemFixture, MainWindowFitsWithEveryModuleMenu)
 // Screens whose controls still sit at hand-set positions that do not fit
 // them: each is still opened and checked, and one that comes to fit must
 // leave this table.
-const QStringList kAindaNaoCabem = {
-    // Orders and notes.
-    // Parties and companies.
-    // Others.
-};
+const QStringList kAindaNaoCabem = {};
 
 TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
 {
