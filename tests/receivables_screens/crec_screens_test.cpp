@@ -529,4 +529,37 @@ TEST_F(CRecScreensTest, TraceabilityOfAnUnknownOriginSaysSo)
     EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8("Documento não localizado !")});
 }
 
+// The screen's own checks stop the navigator: a save with the apportionment
+// short stays in editing, and a delete answered No keeps the title.
+TEST_F(CRecScreensTest, SavingWithTheApportionmentShortKeepsTheTitleInEditing)
+{
+    Titulo(1, "100.00");
+    Rateio(1, "90.00");
+    auto tela = AbreTitulo(1);
+    {
+        TKxScriptedMessageSink sink;
+        tela->ToolNavigator1->ButtonClick(nbEditar);
+    }
+    tela->qCRec->FieldByName("DESCRICAO")->SetAsString("OUTRA");
+    TKxScriptedMessageSink sink;
+    tela->ToolNavigator1->ButtonClick(nbGravar);
+    EXPECT_TRUE(tela->EmEdicao());
+    EXPECT_TRUE(sink.Texts().join(" | ").contains(QString::fromUtf8("Valor da Diferença: 10,00")))
+        << sink.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Coluna("SELECT DESCRICAO FROM FINCREC WHERE PK_CREC = 1"), "TITULO");
+    tela->qCRec->Cancel();
+}
+
+TEST_F(CRecScreensTest, DeleteAnsweredNoKeepsTheTitle)
+{
+    Titulo(1, "100.00");
+    Rateio(1, "100.00");
+    auto tela = AbreTitulo(1);
+    TKxScriptedMessageSink sink{IDNO};
+    tela->ToolNavigator1->ButtonClick(nbDeletar);
+    ASSERT_GE(sink.Count(), 1);
+    EXPECT_EQ(sink.Asked().first().Text, QString::fromUtf8("Confirma \"exclusão\" deste título ?"));
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCREC WHERE PK_CREC = 1"), "1");
+}
+
 }  // namespace crec_screens_test

@@ -347,8 +347,9 @@ bool TmanCRec::ValidaDados()
 void TmanCRec::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
 {
     using namespace mancrecregras;
+    // The navigator goes on only while trap stays set.
     TFormPadraoSql::ToolNavigator1BeforeManagerRec(operation, trap);
-    if (trap)
+    if (!trap)
         return;
     switch (operation) {
     case 2:
@@ -357,7 +358,7 @@ void TmanCRec::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
     case 3:
         m_titulo->VerificaExclusao();
         if (Pergunta(U("Confirma \"exclusão\" deste título ?")) != IDYES) {
-            trap = true;
+            trap = false;
             return;
         }
         Mensagem(U("Exclusão Realizada !"));
@@ -371,7 +372,7 @@ void TmanCRec::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
                 linhas->FieldByName(QString::fromLatin1(campo))->IsNull())
                 linhas->Cancel();
         if (!ValidaRateio() || !ValidaDados()) {
-            trap = true;
+            trap = false;
             return;
         }
         ModoEdicao(false);
