@@ -305,8 +305,12 @@ void TfinCPagDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
                  QStringLiteral("VALORADIANTAMENTO"));
     if (checa("VALORDOCTOPAG")) {
         const TKxDecimal saldo = titulo.SaldoAPagar();
+        // A payment of 0,00 that only carries other additions (the excess of
+        // a cheque passed on) stands, and asks nothing.
+        const bool soAcrescimos = pago.IsZero() && fcpbx::Valor(ds, "VALOROUTROSACRES").Sign() > 0;
         if (pago.Sign() <= 0) {
-            AddError(fcpbx::U("\"Valor Pago\" deve ser maior que zero!"), QStringLiteral("VALORDOCTOPAG"));
+            if (!soAcrescimos)
+                AddError(fcpbx::U("\"Valor Pago\" deve ser maior que zero!"), QStringLiteral("VALORDOCTOPAG"));
         } else if (pago >= saldo + saldo && fcpbx::Inteiro(ds, "FK_TIPODOC") != 141) {
             const QString pergunta =
                 fcpbx::U("Valor de Pagamento é muito superior ao Saldo do Título à Pagar!\r\n"

@@ -321,8 +321,12 @@ void TfinCRecDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
             AddError(fcbx::U("Valor de Adiantamento é maior do que o Saldo do Cliente !"), QStringLiteral("VALORADIANTAMENTO"));
     }
     if (checa("VALORDOCTOREC")) {
+        // A receipt of 0,00 that only carries other additions (the excess of
+        // a cheque on the title it settles) stands, and asks nothing.
+        const bool soAcrescimos = recebido.IsZero() && fcbx::Valor(ds, "VALOROUTROSACRES").Sign() > 0;
         if (recebido.Sign() <= 0) {
-            AddError(fcbx::U("\"Valor Recebido\" deve ser maior que zero!"), QStringLiteral("VALORDOCTOREC"));
+            if (!soAcrescimos)
+                AddError(fcbx::U("\"Valor Recebido\" deve ser maior que zero!"), QStringLiteral("VALORDOCTOREC"));
         } else if (recebido >= titulo.SaldoAReceber() + titulo.SaldoAReceber()) {
             const QString pergunta =
                 fcbx::U("Valor de Recebimento é muito superior ao Saldo do Título à Receber!\r\n"
