@@ -1,6 +1,7 @@
 #include "faturamento.h"
 
 #include "atendimentonotasimpl.h"
+#include "contasreceberhandle.h"
 #include "contratoexportacaohandle.h"
 #include "faturamentonfeimpl.h"
 #include "manprodutoregras.h"
@@ -13,6 +14,9 @@
 #include "notasaida.h"
 #include "pedidonota.h"
 #include "pedidonotatotais.h"
+
+#include "chequeterceirohandle.h"
+#include "fincrec.h"
 
 void InstalaFaturamento()
 {
@@ -34,4 +38,10 @@ void InstalaFaturamento()
     TFaturamentoNfe::Instala(&TFaturamentoNfeImpl::Instancia());
     TNfe::InstalaConsultaNota();
     TManProdutoRegras::Exporta = &TContratoExportacaoHandle::ExportaRegistro;
+    TChequeTerceiroHandle::InstalaGeraTitulo([](const TChequeTerceiroHandle::TTituloDevolucao& t) {
+        return TContasReceberHandle::GeraTitulo(t.NumDocto, t.Empresa, t.Vencimento, t.Valor, t.Empresa,
+                                                int(t.CliFor), QStringLiteral("R$"), t.Emissao, t.Descricao,
+                                                t.TipoDoc, t.OrigemDoc, t.OrigemDocId, QDate(), QDate(), 0,
+                                                TKxDecimal(), t.DoctoInterno);
+    });
 }

@@ -1,9 +1,15 @@
 #include "receivablesscreens.h"
 
+#include "frmcontrolechequeterceiro.h"
+#include "frmcpagchequeterceiro.h"
+#include "frmcrecchequeterceiro.h"
 #include "mancrec.h"
 #include "screenregistry.h"
 
 void RegisterReceivablesScreens()
 {
     TScreenRegistry::Register<TmanCRec>();
+    TScreenRegistry::Register<TFrmCRecChequeTerceiro>();
+    TScreenRegistry::Register<TFrmCPagChequeTerceiro>();
+    TScreenRegistry::Register<TFrmControleChequeTerceiro>();
 }
