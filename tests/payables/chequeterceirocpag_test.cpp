@@ -34,27 +34,33 @@ protected:
 TEST_F(ChequeTerceiroCPagTest, ChequesPassedOnPayTheTitlesAndLeaveTheHand)
 {
     struct Caso {
-        const char* valor;
+        QList<const char*> valores;
         QStringList baixas;
         QString situacoes;
     };
     const Caso casos[] = {
-        {"150.00", {"1:100.00/0.00/180", "2:50.00/0.00/180"}, "10 9"},
-        {"250.00", {"1:100.00/0.00/180", "2:100.00/50.00/180"}, "10 10"},
+        {{"150.00"}, {"1:100.00/0.00/180", "2:50.00/0.00/180"}, "10 9"},
+        {{"250.00"}, {"1:100.00/0.00/180", "2:100.00/50.00/180"}, "10 10"},
+        // The last title used up with a cheque left: a payment of 0,00 carries it.
+        {{"100.00", "100.00", "50.00"}, {"1:100.00/0.00/180", "2:100.00/0.00/180", "2:0.00/50.00/180"}, "10 10"},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.valor);
+        SCOPED_TRACE(c.valores.size());
         m_db.Execute({"DELETE FROM FINCPAGCHEQUETERCEIROLINK", "DELETE FROM FINCHEQUETERCEIRO",
                       "DELETE FROM FINCPAGDOCBAIXALINK", "DELETE FROM FINCPAGOCORRENCIA", "DELETE FROM FINCPAGDOCBAIXA",
                       "DELETE FROM FINCPAG"});
         NovoTitulo(Titulo{1, "100.00", "P-1"});
         NovoTitulo(Titulo{2, "100.00", "P-2"});
-        NovoCheque(5, "C5", c.valor);
-        TChequeTerceiroCPagHandle::PagaTitulos(200, {1, 2}, {5}, QDate(2026, 3, 12), false);
+        QList<qint64> cheques;
+        for (const char* valor : c.valores) {
+            cheques << 5 + cheques.size();
+            NovoCheque(cheques.last(), QStringLiteral("C%1").arg(cheques.last()).toLatin1().constData(), valor);
+        }
+        TChequeTerceiroCPagHandle::PagaTitulos(200, {1, 2}, cheques, QDate(2026, 3, 12), false);
         EXPECT_EQ(Baixas(), c.baixas);
-        EXPECT_EQ(Coluna("SELECT FK_CHEQUETERCEIROSTATUS || ' ' || DATAREPASSE FROM FINCHEQUETERCEIRO"),
+        EXPECT_EQ(Coluna("SELECT LIST(DISTINCT FK_CHEQUETERCEIROSTATUS || ' ' || DATAREPASSE) FROM FINCHEQUETERCEIRO"),
                   "3 2026-03-12");
-        EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGCHEQUETERCEIROLINK WHERE FK_CHEQUETERCEIRO = 5"), "2");
+        EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGCHEQUETERCEIROLINK").toInt(), c.baixas.size());
         const QString situacoes = Coluna("SELECT LIST(FK_SITUACAO, ' ') FROM (SELECT FK_SITUACAO FROM FINCPAG "
                                          "ORDER BY PK_CPAG)");
         EXPECT_EQ(situacoes, c.situacoes);
