@@ -4,6 +4,7 @@
 // marked ones in hand, and a supplier is paid with a cheque passed on.
 #include "frmchequeterceirodeposito.h"
 #include "frmcontrolechequeterceiro.h"
+#include "frmcontrolechequeterceiromodificastatus.h"
 #include "frmcpagchequeterceiro.h"
 #include "frmcrecchequeterceiro.h"
 
@@ -23,6 +24,8 @@
 #include "session.h"
 #include "testdatabase.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -209,6 +212,66 @@ TEST_F(ChequeTerceiroScreensTest, SupplierIsPaidWithAChequePassedOn)
     EXPECT_EQ(Coluna("SELECT FK_CHEQUETERCEIROSTATUS FROM FINCHEQUETERCEIRO WHERE PK_CHEQUETERCEIRO = 1"), "3");
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGCHEQUETERCEIROLINK"), "1");
     EXPECT_EQ(Coluna("SELECT FK_SITUACAO FROM FINCPAG"), "10");
+}
+
+TEST_F(ChequeTerceiroScreensTest, SimpleModeRegistersTheChequesForTheClient)
+{
+    kxsql::Exec(C(), "UPDATE FATPREFERENCIA SET CHQTERCEIROSIMPLESCADASTRO = '1'");
+    RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+    TFrmCRecChequeTerceiro wizard;
+    wizard.setAttribute(Qt::WA_DeleteOnClose, false);
+    wizard.CreateForm();
+    wizard.show();
+    ASSERT_EQ(wizard.Paginas(), (QList<QWidget*>{wizard.tsFiltros, wizard.tsCheques, wizard.tsProcesso}));
+    {
+        TKxScriptedMessageSink sink;
+        wizard.Navega(2);
+        EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8("É obrigatório informar o cliente.")});
+    }
+    wizard.SetCliente(100);
+    wizard.Navega(2);
+    ASSERT_EQ(wizard.Pages->currentWidget(), wizard.tsCheques);
+    wizard.edtNumero->setText("77");
+    wizard.edtValor->setText("1.234,56");
+    wizard.SetBanco("001");
+    wizard.btAdicionarClick();
+    TKxScriptedMessageSink sink{IDYES};
+    wizard.Navega(2);
+    ASSERT_EQ(wizard.Pages->currentWidget(), wizard.tsProcesso);
+    EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8("Confirma gravação dos cheques preenchidos ?")});
+    EXPECT_EQ(Coluna("SELECT NUMERO || ' ' || CAST(VALOR AS NUMERIC(18,2)) || ' ' || FK_CLIFOR FROM FINCHEQUETERCEIRO"),
+              "77 1234.56 100");
+    kxsql::Exec(C(), "UPDATE FATPREFERENCIA SET CHQTERCEIROSIMPLESCADASTRO = '0'");
+    RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+}
+
+TEST_F(ChequeTerceiroScreensTest, StatusChangeFromTheControlClearsTwoDepositedCheques)
+{
+    Cheque(1, "C1", "100.00", 2);
+    Cheque(2, "C2", "50.00", 2);
+    TFrmControleChequeTerceiro tela;
+    tela.setAttribute(Qt::WA_DeleteOnClose, false);
+    tela.CreateForm();
+    tela.show();
+    tela.Navega(2);
+    ASSERT_EQ(tela.qCheques()->RecordCount(), 2);
+    tela.dbgCheques->SelectAllRows(true);
+    QStringList oferecidos;
+    KxSetModalRunner([&oferecidos](QDialog* dialogo) {
+        auto* status = qobject_cast<TFrmControleChequeTerceiroModificaStatus*>(dialogo);
+        if (!status)
+            return 0;
+        for (int i = 0; i < status->cbNovoStatus->count(); ++i)
+            oferecidos << status->cbNovoStatus->itemText(i);
+        status->cbNovoStatus->setCurrentIndex(status->cbNovoStatus->findData(4));
+        status->dataoperacao->setDate(QDate(2024, 3, 10));
+        status->btnFinishClick();
+        return 1;
+    });
+    tela.btModificarStatusClick();
+    EXPECT_EQ(oferecidos, (QStringList{"Compensado", "Devolvido", "Devolvido ao cliente"}));
+    EXPECT_EQ(Coluna("SELECT LIST(FK_CHEQUETERCEIROSTATUS || ' ' || DATACOMPENSACAO) FROM FINCHEQUETERCEIRO"),
+              "4 2024-03-10,4 2024-03-10");
 }
 
 }  // namespace chequeterceiro_screens_test
