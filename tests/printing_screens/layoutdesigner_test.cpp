@@ -6,6 +6,7 @@
 #include "datasetgroup.h"
 #include "frmlayoutedit.h"
 #include "frmnewband.h"
+#include "kxdataset.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "layoutdecorator.h"
@@ -14,10 +15,13 @@
 #include "rectutils.h"
 #include "testdatabase.h"
 #include "textpainter.h"
+#include "tracerview.h"
 #include "xmllayout.h"
 
 #include <QComboBox>
 #include <QImage>
+#include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -143,6 +147,16 @@ TEST_F(HitTestTest, DockTakesTheRootsPixelSize)
     EXPECT_EQ(m_dock.geometry(), QRect(0, 0, 111, 35));
 }
 
+TEST_F(HitTestTest, EachKindOfAreaIsPaintedInItsColours)
+{
+    const QImage image = m_dock.grab().toImage();
+    auto centre = [](int col, int line) { return QPoint(col * 11 + 5, line * 17 + 8); };
+    EXPECT_EQ(image.pixelColor(centre(50, 30)), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(centre(50, 15)), m_dock.palette().color(QPalette::ToolTipBase));
+    EXPECT_EQ(image.pixelColor(centre(33, 12)), QColor(Qt::yellow));
+    EXPECT_EQ(image.pixelColor(QPoint(0, 500)), QColor(0x00, 0x80, 0x00));  // the root's border
+}
+
 TEST_F(HitTestTest, ClickSelectsOnceAndTheSelectedObjectReportsNothing)
 {
     QVector<QPair<TLayoutArea*, int>> reports;
@@ -252,6 +266,39 @@ TEST_F(LayoutEditorTest, TypedPositionMovesTheObjectAtOnceOnTheDock)
     EXPECT_EQ(label->Left(), 5);
     EXPECT_EQ(m_editor->Dock()->grab().toImage().pixelColor(newEnd), QColor(Qt::yellow));
     EXPECT_EQ(m_layout.SaveToXML(), m_stored);  // the copy moved, not the layout
+}
+
+TEST_F(LayoutEditorTest, EditingAValueWritesItsTraceLinesAndTheViewerShowsThem)
+{
+    TKxTracer* tracer = GetTracer();
+    tracer->Clear();
+    tracer->Active = true;
+    m_editor->TreeBand->setCurrentItem(Root()->child(2));
+    tracer->Clear();
+    m_editor->PropEditor->item(Row("Posicao.Esquerda"), 1)->setText("5");
+    tracer->Active = false;
+    const QStringList lines = tracer->Lines();
+    const QStringList expected{"$ -> Setting property Posicao.Esquerda   LoadingProperties: 0", "$ ->    Seeking...",
+                               "$ ->    Found value: 2", "$ -> Setting value 5",
+                               "$ -> Writing properties :: Object TLayoutLabel Text: NOTA FISCAL"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(lines.mid(0, expected.size()), expected);
+    EXPECT_TRUE(lines.contains("$ -> LayoutObjectChanged proc"));
+    EXPECT_TRUE(lines.contains("$ -> Updating node..."));
+    EXPECT_TRUE(lines.contains("$ -> Node text: NOTA FISCAL"));
+
+    int shown = 0;
+    layoutdesigner::Hooks().ExecutaModal = [&](QDialog* dialog) {
+        auto* view = qobject_cast<TTracerView*>(dialog);
+        EXPECT_NE(view, nullptr);
+        EXPECT_EQ(view->Memo->toPlainText(), lines.join('\n'));
+        EXPECT_EQ(view->Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+        ++shown;
+        return int(QDialog::Accepted);
+    };
+    TTracerView::Execute();
+    EXPECT_EQ(shown, 1);
+    tracer->Clear();
 }
 
 TEST_F(LayoutEditorTest, BadValueIsRefusedAndTheSheetShowsTheObjectAgain)

@@ -6,6 +6,7 @@
 #include "datasetgroup.h"
 #include "datasetgroupeditor.h"
 #include "frmdatagrouplist.h"
+#include "frmlayoutedit.h"
 #include "frmlayoutlist.h"
 #include "frmlayoutwizard.h"
 #include "kxdataset.h"
@@ -101,12 +102,21 @@ TEST_F(LayoutListsTest, LayoutAddedEditedThroughTheWizardExportedAndImportedTwic
     ASSERT_TRUE(key.startsWith("ID_"));
 
     layoutdesigner::Hooks().ExecutaModal = [](QDialog* dialog) {
+        if (auto* editor = qobject_cast<TFrmLayoutXMLEditor*>(dialog)) {
+            editor->TreeBand->setCurrentItem(editor->TreeBand->topLevelItem(0));
+            editor->InserirLabel();
+            editor->Ok();
+            return editor->result();
+        }
         auto* wizard = qobject_cast<TFrmLayoutWizard*>(dialog);
         EXPECT_NE(wizard, nullptr);
         wizard->edNome->setText("NOTA SAIDA");
         wizard->cbDataSource->setCurrentText("NF SAIDA (COMPLETO)");
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 3; ++i)
             wizard->Navega(2);
+        EXPECT_EQ(wizard->Pages->currentWidget(), wizard->tsLayoutEdit);
+        wizard->btnEditarLayout->click();
+        wizard->Navega(2);
         EXPECT_EQ(wizard->Pages->currentWidget(), wizard->tsFinalizar);
         wizard->btnFinish->click();
         return wizard->result();
@@ -117,6 +127,7 @@ TEST_F(LayoutListsTest, LayoutAddedEditedThroughTheWizardExportedAndImportedTwic
     EXPECT_EQ(stored.Text(), "NOTA SAIDA");
     EXPECT_EQ(stored.DataSetGroup, "NF SAIDA (COMPLETO)");
     EXPECT_EQ(stored.GetLayoutID(), key);
+    EXPECT_EQ(stored.Objects()->Count(), 1);  // drawn in the editor the wizard opened
 
     const QString file = m_dir + "/nota.lpr";
     layoutdesigner::Hooks().SalvaArquivo = [&](QWidget*, const QString& filter, const QString& name,
