@@ -2,11 +2,17 @@
 // layouts added, edited through the wizard, exported and imported; groups
 // edited with their preview and field list, and saved by their whole name.
 #include "datapreviewdataset.h"
+#include "empresa.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "session.h"
 #include "dataloadersdao.h"
 #include "datasetgroup.h"
 #include "datasetgroupeditor.h"
 #include "frmdatagrouplist.h"
 #include "frmlayoutedit.h"
+#include "frmnewband.h"
+#include "frmnotaimpressao.h"
 #include "frmlayoutlist.h"
 #include "frmlayoutwizard.h"
 #include "kxdataset.h"
@@ -17,6 +23,9 @@
 #include "layoutsxmldao.h"
 #include "lookupform.h"
 #include "lookupfrm.h"
+#include "kxsysutils.h"
+#include "mergedlayoutmatricprinter.h"
+#include "xmllayoutprinterhandle.h"
 #include "testdatabase.h"
 #include "xmllayout.h"
 
@@ -28,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -294,6 +304,115 @@ TEST_F(LayoutListsTest, GroupsNamedAlikeAreSavedSideBySideFromTheList)
     ASSERT_TRUE(list.Lista()->Form()->Query->Locate("NOME", "NF SAIDA (COMPLETO) FILIAL"));
     list.Excluir();
     EXPECT_EQ(Rows("SELECT NOME FROM DATALOADERS")[0][0].toString(), "NF SAIDA (COMPLETO) MATRIZ");
+}
+
+// From the lists to paper: a group and a layout designed on the screens, on a
+// fresh database, are offered by the note print dialog and print into Nota.txt.
+TEST_F(LayoutListsTest, ADesignedLayoutIsOfferedByTheNotePrintDialogAndPrints)
+{
+    m_db.Execute({"CREATE TABLE TST_DOC (PK INTEGER, NUMERO VARCHAR(10))"});
+    m_db.Execute({"INSERT INTO TST_DOC VALUES (7, '000123')", "INSERT INTO TST_DOC VALUES (8, '000999')"});
+    kxsql::Exec(m_db.Connection(), "UPDATE CONFIGGERAL SET DIRETORIOTEMPORARIOPADRAO = :D", {{"D", m_dir}});
+    // A note group's print reads the session company's items per page, as after a login.
+    RunTimeSession()->SetCompany(1);
+    RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+
+    TFrmDataGroupList groups;
+    groups.CreateForm();
+    Mostra(&groups);
+    layoutdesigner::Hooks().ExecutaModal = [&](QDialog* dialog) {
+        auto* editor = qobject_cast<TfrmDataSetGroupEditor*>(dialog);
+        editor->edGroupName->setText("NF SAIDA (COMPLETO)");
+        m_answers << "CAB";
+        editor->AdicionaDataSet();
+        editor->ListDS->setCurrentItem(editor->ListDS->topLevelItem(0));
+        editor->SQLEditor->setPlainText("SELECT NUMERO FROM TST_DOC WHERE PK = :PK");
+        editor->AtualizaCampos();
+        m_answers << "Número";
+        editor->AlteraDescricao(0);
+        editor->Confirma();
+        return editor->result();
+    };
+    groups.Adicionar();
+
+    TFrmLayoutList list;
+    list.CreateForm();
+    Mostra(&list);
+    m_answers << "Nota simples";
+    list.Adicionar();
+    const QString key = list.ChaveSelecionada();
+    auto sheet = [](TFrmLayoutXMLEditor* editor, const QString& name, const QString& value) {
+        for (int row = 0; row < editor->PropEditor->rowCount(); ++row) {
+            if (editor->PropEditor->item(row, 0)->text() != name)
+                continue;
+            if (auto* choices = qobject_cast<QComboBox*>(editor->PropEditor->cellWidget(row, 1)))
+                choices->setCurrentText(value);
+            else
+                editor->PropEditor->item(row, 1)->setText(value);
+            return;
+        }
+        ADD_FAILURE() << name.toStdString();
+    };
+    layoutdesigner::Hooks().ExecutaModal = [&](QDialog* dialog) {
+        if (auto* newBand = qobject_cast<TFrmNewBand*>(dialog)) {
+            newBand->cbTables->setCurrentText("CAB");
+            newBand->btnOkClick();
+            return newBand->result();
+        }
+        if (auto* editor = qobject_cast<TFrmLayoutXMLEditor*>(dialog)) {
+            QTreeWidgetItem* root = editor->TreeBand->topLevelItem(0);
+            editor->TreeBand->setCurrentItem(root);
+            sheet(editor, "Tamanho.Largura", "40");
+            sheet(editor, "Tamanho.Altura", "6");
+            editor->InserirLabel();
+            editor->TreeBand->setCurrentItem(root->child(0));
+            sheet(editor, "Texto", "NOTA FISCAL");
+            sheet(editor, "Tamanho.Largura", "12");
+            editor->TreeBand->setCurrentItem(root);
+            editor->InserirBanda();
+            editor->TreeBand->setCurrentItem(editor->FindNode(editor->Copia()->Bands()->GetBand(0)));
+            sheet(editor, "Posicao.Topo", "2");
+            sheet(editor, "Tamanho.Largura", "40");
+            editor->InserirCampo();
+            editor->TreeBand->setCurrentItem(editor->FindNode(editor->Copia()->Bands()->GetBand(0)->Objects()->GetObject(0)));
+            sheet(editor, "Posicao.Esquerda", "5");
+            sheet(editor, "Campo", "Número");
+            editor->Ok();
+            return editor->result();
+        }
+        auto* wizard = qobject_cast<TFrmLayoutWizard*>(dialog);
+        wizard->edNome->setText("NOTA SIMPLES");
+        wizard->cbDataSource->setCurrentText("NF SAIDA (COMPLETO)");
+        wizard->EditarLayout();
+        for (int i = 0; i < 4; ++i)
+            wizard->Navega(2);
+        wizard->btnFinish->click();
+        return wizard->result();
+    };
+    list.Editar();
+    EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(" | ").toStdString();
+
+    KxSetPrinterSource({[] { return QStringList{"Fila1"}; }, [] { return QString("Fila1"); }});
+    TSelecaoImpressaoNota selecao;
+    selecao.GroupName = "NF SAIDA (COMPLETO)";
+    selecao.HideDate = true;
+    {
+        TFrmNotaImpressao dialog(selecao);
+        ASSERT_EQ(dialog.cbLayout->count(), 1);
+        EXPECT_EQ(dialog.cbLayout->currentText(), "Nota simples");
+    }
+    KxSetPrinterSource({});
+
+    TXMLLayoutPrinterHandle::Imprime(key, {7}, {}, {"Fila1", "Padrão Epson", 0}, true);
+    // After the printer's start-up codes: the label on line 0, the field on line 2, moved right.
+    const QStringList lines =
+        QString::fromLatin1(Bytes(TMergedLayoutMatricPrinter::ArquivoNota())).split(QRegularExpression("\r?\n"));
+    ASSERT_GE(lines.size(), 3) << lines.join("|").toStdString();
+    EXPECT_TRUE(lines[0].endsWith("NOTA FISCAL")) << lines.join("|").toStdString();
+    EXPECT_EQ(lines[1].trimmed(), "");
+    EXPECT_EQ(lines[2].trimmed(), "000123");
+    EXPECT_GT(lines[2].indexOf("000123"), 0) << lines[2].toStdString();
+    EXPECT_FALSE(lines.join("|").contains("000999"));
 }
 
 } // namespace
