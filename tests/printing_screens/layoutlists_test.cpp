@@ -296,6 +296,22 @@ TEST_F(LayoutListsTest, GroupsNamedAlikeAreSavedSideBySideFromTheList)
     ASSERT_TRUE(list.Lista()->Form()->Query->Locate("NOME", "NF SAIDA (COMPLETO) MATRIZ"));
     list.Exportar();
     EXPECT_EQ(Bytes(file), matriz.ToXML().toUtf8());
+    // Imported under a name that exists: that row is written over on OK.
+    layoutdesigner::Hooks().AbreArquivo = [&](QWidget*, const QString& filter) {
+        EXPECT_EQ(filter, "Data Group (*.dgr)");
+        return file;
+    };
+    layoutdesigner::Hooks().ExecutaModal = [&](QDialog* dialog) {
+        auto* editor = qobject_cast<TfrmDataSetGroupEditor*>(dialog);
+        EXPECT_EQ(editor->edGroupName->text(), "NF SAIDA (COMPLETO) MATRIZ");
+        EXPECT_EQ(editor->ListDS->topLevelItemCount(), 1);
+        editor->Group()->AddDataSet("DUPLICATAS");
+        return int(QDialog::Accepted);
+    };
+    list.Importar();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DATALOADERS")[0][0].toInt(), 2);
+    matriz.FromXML(TDataLoadersDAO::XML("NF SAIDA (COMPLETO) MATRIZ"));
+    EXPECT_EQ(matriz.DataSetCount(), 2);
     m_sink.Answer(IDNO);
     list.Excluir();
     EXPECT_EQ(m_sink.Last().Text, "Confirma a exclusão?");
