@@ -1,5 +1,6 @@
 #include "printingscreens.h"
 
+#include "frmlayoutlist.h"
 #include "frmnotaimpressao.h"
 #include "frmselecionaimpressora.h"
 #include "frmvisualizarelatorio.h"
@@ -21,4 +22,5 @@ void RegisterPrintingScreens()
     TRelatorio::ImprimeHook = [](const TRelatorioDocumento& documento) {
         TFrmVisualizaRelatorio::ImprimeComDialogo(documento, QApplication::activeWindow());
     };
+    TScreenRegistry::Register<TFrmLayoutList>();
 }
