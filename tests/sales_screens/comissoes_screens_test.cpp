@@ -83,7 +83,6 @@ protected:
     void TearDown() override
     {
         tela->hide();
-        tela->DestroyForm();
         tela.reset();
     }
 

@@ -93,7 +93,7 @@ TFrmComissoesGerar::TFrmComissoesGerar(QWidget* parent) : TGRFrmPadraoWizard(par
     lcEmpresa->SetCaption(QStringLiteral("Empresa"));
     lcEmpresa->LocateTable = QStringLiteral("AllEmpresas");
     lcEmpresa->SetLocateKeyField(QStringLiteral("PK_Empresas"));
-    lcEmpresa->SetLocateSearchFields(QStringLiteral("Nome"));
+    lcEmpresa->SetLocateSearchFields(QStringLiteral("NomeEmpresa"));
     lcEmpresa->setEnabled(false);
     campos->addWidget(lcEmpresa, 0, 0, 1, 2);
     dtInicial = Data(grpFiltros, "dtInicial");
