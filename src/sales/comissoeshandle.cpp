@@ -81,7 +81,7 @@ void GravaLog(const QString& tabela, qint64 chave, const QString& campos)
     const int usuario = RunTimeSession()->GetERPInfo()->IdCooperador;
     kxsql::Exec(conexao,
         QStringLiteral("INSERT INTO LOGTABLE (PK_LOGTABLE, TABLENAME, CRIACAO, OPERACAO, PK, FK_COOPERADOR, STATUS, "
-                       "CAMPOSALTERADOS) VALUES (:CHAVE, :TABELA, :CRIACAO, 'U', :PK, :USUARIO, 'A', :CAMPOS)"),
+                       "CAMPOSALTERADOS) VALUES (:CHAVE, :TABELA, :CRIACAO, 'U', :PK, :USUARIO, 'L', :CAMPOS)"),
         {{QStringLiteral("CHAVE"), conexao->NextID(QStringLiteral("LOGTABLE"), false)},
             {QStringLiteral("TABELA"), tabela}, {QStringLiteral("CRIACAO"), QDateTime::currentDateTime()},
             {QStringLiteral("PK"), QString::number(chave)},

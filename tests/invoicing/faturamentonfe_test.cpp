@@ -144,7 +144,7 @@ TEST_F(FaturamentoNfeTest, NotaAutorizadaGeraComissoesSoComGeraComissaoAuto)
         SCOPED_TRACE(gera);
         m_db.Execute({QStringLiteral("UPDATE FATPREFERENCIA SET GERACOMISSAOAUTO = '%1'").arg(QLatin1String(gera))});
         Faturamento().GeraComissoesNota(1);
-        EXPECT_EQ(Coluna(comissoes), QByteArray(gera) == "1" ? "2:50.0000" : "0:0");
+        EXPECT_EQ(Coluna(comissoes), QByteArray(gera) == "1" ? "2:50.0000" : "0:0.0000");
     }
     // A second authorisation of the same note adds nothing.
     Faturamento().GeraComissoesNota(1);

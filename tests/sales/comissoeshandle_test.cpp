@@ -281,3 +281,25 @@ TEST(ComissoesHandleRegras, DiaBase31CaiNoUltimoDiaDoMes)
         EXPECT_EQ(TComissoesHandle::VencimentoDiaBase(referencia, dia), esperado)
             << referencia.toString(Qt::ISODate).toStdString() << " " << dia;
 }
+
+// A contract readjustment gives one commission its new rate and value on its
+// base, writes the change log and reports old and new values.
+TEST_F(ComissoesGeracaoTest, ReajusteDeComissaoRegistraEAvisa)
+{
+    Executa(QStringLiteral("INSERT INTO COMISSAO (PK_COMISSAO, FK_VENDEDOR, FK_PRODUTO, REFERENCIA, DATACOBRANCA, "
+                           "VALORCOBRANCA, VALORBASECOMISSAO, PERCCOMISSAO, VALORCOMISSAO, DATAGERACAO, HORAGERACAO, "
+                           "PARCELA, FK_EMPRESA) VALUES (1, 200, 'P3', 'CTR.:9', '2026-03-10', 1000, 1000, 5, 50, "
+                           "'2026-03-11', '10:00', 1, 1)"));
+    TComissoesHandle handle(false);
+    QStringList relatorio;
+    handle.ReajustaComissao(1, relatorio, 6);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CAST(VALORCOMISSAO * 100 AS INTEGER) FROM COMISSAO")), 6000);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM LOGTABLE WHERE TABLENAME = 'Comissao' AND PK = '1'")), 1);
+    EXPECT_EQ(relatorio, (QStringList{QString(73, QLatin1Char('-')), QStringLiteral("Reajustando Comissão de 5, para 6"),
+                                      QStringLiteral("Vend.: 200, Prod.:P3"), QStringLiteral("De R$:50"),
+                                      QStringLiteral("Para R$:60")}));
+    // The contract item's seller row is changed by key, the rate bound.
+    EXPECT_EQ(TComissoesHandle::SqlAtualizaPercContrato(),
+              QStringLiteral("UPDATE CONTRATOITEMVENDEDOR SET PERCCOMISSAO = :PERCCOMISSAO "
+                             "WHERE PK_CONTRATOITEMVENDEDOR = :CHAVE"));
+}
