@@ -41,7 +41,9 @@ TFraRegraBonusItem::TFraRegraBonusItem(QWidget* owner) : TfraPadraoBusiness(owne
                              coluna(QStringLiteral("PERCBONUS"), QStringLiteral("% Bonus"), 80)};
     kxdbgItens->ColumnsChanged();
 
+    pnlEdit->setFixedHeight(130);
     auto* grade = new QGridLayout(pnlEdit);
+    grade->setContentsMargins(4, 20, 4, 4);
     lcVendedor = Busca(pnlEdit, ds, "lcVendedor", QStringLiteral("Vendedor"), "FK_VENDEDOR",
                        QStringLiteral("AllCliFor"), QStringLiteral("Pk_CliFor"), QStringLiteral("Vendedor = '1'"));
     lcVendedor->SetLocateSearchFields(QStringLiteral("Nome"));
@@ -56,6 +58,7 @@ TFraRegraBonusItem::TFraRegraBonusItem(QWidget* owner) : TfraPadraoBusiness(owne
     edMeta->SetDataField(QStringLiteral("META"));
     edPercBonus = new TKxDBEdit(pnlEdit);
     edPercBonus->setObjectName(QStringLiteral("edPercBonus"));
+    edPercBonus->SetCaption(QStringLiteral("Alíquota sobre Faturamento"));
     edPercBonus->SetDataSource(ds);
     edPercBonus->SetDataField(QStringLiteral("PERCBONUS"));
     cbValorFixo = new TKxDbCheckBox(pnlEdit);
@@ -65,12 +68,12 @@ TFraRegraBonusItem::TFraRegraBonusItem(QWidget* owner) : TfraPadraoBusiness(owne
     cbValorFixo->SetValueUnchecked(QStringLiteral("0"));
     cbValorFixo->SetDataSource(ds);
     cbValorFixo->SetDataField(QStringLiteral("VALORFIXO"));
-    grade->addWidget(lcVendedor, 0, 0, 1, 2);
-    grade->addWidget(lcProduto, 1, 0);
-    grade->addWidget(lcGrupoProd, 1, 1);
-    grade->addWidget(edMeta, 2, 0);
-    grade->addWidget(edPercBonus, 2, 1);
-    grade->addWidget(cbValorFixo, 3, 0);
+    grade->addWidget(lcVendedor, 0, 0);
+    grade->addWidget(lcProduto, 0, 1);
+    grade->addWidget(lcGrupoProd, 0, 2);
+    grade->addWidget(edMeta, 1, 0);
+    grade->addWidget(edPercBonus, 1, 1);
+    grade->addWidget(cbValorFixo, 1, 2);
     connect(cbValorFixo, &QAbstractButton::clicked, this, [this] { AtualizaRotuloBonus(); });
     ds->OnDataChange = [this](TKxDataSource*, TKxField*) { AtualizaRotuloBonus(); };
     AtualizaRotuloBonus();
