@@ -2,6 +2,9 @@
 
 #include "kxconnection.h"
 #include "kxmessagesink.h"
+#include "regrabonus.h"
+#include "regrabonusitem.h"
+#include "regrabonusitemhist.h"
 
 #include <vector>
 
@@ -156,4 +159,47 @@ TEST_F(BonificacaoTest, TipoZeroContaTodosOsItens)
         ASSERT_EQ(linhas.size(), 1);
         EXPECT_EQ(linhas[0].section(QLatin1Char(' '), 2, 2), QString::fromLatin1(caso.base));
     }
+}
+
+// A rule saved with its items comes back with them; the history a generation
+// saved hangs under its item.
+TEST_F(BonificacaoTest, RegraGravadaVoltaComItensEHistorico)
+{
+    TRegrabonus regra;
+    regra.LoadByPk(-1);
+    regra.Append();
+    regra.SetFieldAsString(TRegrabonus::Descricao, QStringLiteral("META ANUAL"));
+    regra.SetFieldAsInteger(TRegrabonus::Fk_tiporegra, 0);
+    regra.Post();
+    TRegrabonusitem* itens = regra.GetRegraItens();
+    itens->Append();
+    itens->SetFieldAsInteger(TRegrabonusitem::Fk_vendedor, 200);
+    itens->SetFieldDecimal(TRegrabonusitem::Meta, TKxDecimal::FromInt(100));
+    itens->SetFieldAsInteger(TRegrabonusitem::ValorFixo, 0);
+    itens->SetFieldDecimal(TRegrabonusitem::Percbonus, TKxDecimal::FromInt(2));
+    itens->Post();
+    {
+        TKxTransacao transacao(m_db.Connection());
+        regra.ApplyUpdates(0);
+        transacao.Commit();
+    }
+    const qint64 chave = regra.PKValue().toLongLong();
+    Venda(1000, "2026-03-05", "1000");
+    {
+        TComissoesHandle handle(false);
+        ASSERT_EQ(Bonus(int(chave), m_ini, m_fim, &handle).size(), 1);
+        TKxTransacao transacao(m_db.Connection());
+        handle.Grava();
+        transacao.Commit();
+    }
+    TRegrabonus lida;
+    ASSERT_TRUE(lida.LoadByPk(chave));
+    EXPECT_EQ(lida.GetFieldAsString(TRegrabonus::Descricao), QStringLiteral("META ANUAL"));
+    TRegrabonusitem* lidos = lida.GetRegraItens();
+    ASSERT_EQ(lidos->RecordCount(), 1);
+    EXPECT_EQ(lidos->GetFieldAsInteger(TRegrabonusitem::Fk_vendedor), 200);
+    TRegrabonusitemhist* historico = lidos->GetRegraItemHistorico();
+    ASSERT_EQ(historico->RecordCount(), 1);
+    EXPECT_EQ(historico->GetFieldAsDateTime(TRegrabonusitemhist::Datafim).date(), m_fim);
+    EXPECT_GT(historico->GetFieldAsLargeInt(TRegrabonusitemhist::Fk_comissao), 0);
 }
