@@ -244,6 +244,8 @@ TEST_F(EnvioNfeTest, RespostaPerdidaGuardaOXmlAssinadoENaoAssinaDeNovo)
     EXPECT_EQ(m_servidor.Pedidos("nfeAutorizacaoLote"), 2);
     EXPECT_EQ(Coluna("NFE", "Numprotocolorec", 10), "135260000012345");
     EXPECT_TRUE(m_log.contains("Nota número 004310 já enviada"));
+    // Its commissions are asked for once the protocol is stored.
+    EXPECT_EQ(m_faturamento.Comissionadas, QList<qint64>{10});
 }
 
 TEST_F(EnvioNfeTest, NotaQueNaoMontaOuInvalidaFalhaSemEnviarEASeguinteSegue)
