@@ -31,7 +31,7 @@ void TComissoes::DefineDataSets(TBusinessDSInfoList* dsInfos)
                QStringLiteral("percComissao"), QStringLiteral("valorComissao"), QStringLiteral("fk_vendedor"),
                QStringLiteral("dataGeracao"), QStringLiteral("horaGeracao"), QStringLiteral("dataVencimento"),
                QStringLiteral("parcela"), QStringLiteral("Meta"), QStringLiteral("ValorFixo"),
-               QStringLiteral("Fk_GrupoProd"), QStringLiteral("fk_itemPedidoNota")});
+               QStringLiteral("Fk_GrupoProd"), QStringLiteral("fk_itemPedidoNota"), QStringLiteral("fk_empresa")});
 }
 
 TComissoesLinkCPag* TComissoes::GetLinkCPag() const

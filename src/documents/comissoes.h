@@ -33,6 +33,7 @@ public:
         ValorFixo,
         Fk_GrupoProd,
         fk_itemPedidoNota,
+        fk_empresa,
     };
 
     Q_INVOKABLE explicit TComissoes(QObject* owner = nullptr);

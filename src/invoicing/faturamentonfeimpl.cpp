@@ -7,8 +7,10 @@
 #include "notaentrada.h"
 #include "notasaida.h"
 
+#include "comissoeshandle.h"
 #include "config.h"
 #include "empresa.h"
+#include "empresahandle.h"
 #include "fincrec.h"
 #include "finpreferencia.h"
 #include "kxconnection.h"
@@ -16,6 +18,9 @@
 #include "kxmessagesink.h"
 #include "kxrounding.h"
 #include "opernota.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "session.h"
 #include "sqlcomando.h"
 
 namespace faturamentonfeimpl {
@@ -140,5 +145,32 @@ void TFaturamentoNfeImpl::CancelaNotaDenegada(qint64 pkNota, const QString& moti
     TKxTransacao transacao;
     TNotaSaidaHandle::Cancelar(&nota, motivo.trimmed().isEmpty() ? QStringLiteral("USO DENEGADO") : motivo);
     TNotaSaidaHandle::EstornaImpostoRendaAcum(int(pkNota));
+    transacao.Commit();
+}
+
+void TFaturamentoNfeImpl::GeraComissoesNota(qint64 pkNota)
+{
+    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+    if (!empresa || !empresa->Active() || empresa->IsEmpty())
+        return;
+    const int pkEmpresa = empresa->GetFieldAsInteger(TEmpresa::PK_Empresas);
+    // Read afresh: another workstation may have changed the preference.
+    TPrefComercial preferencias;
+    if (!preferencias.LoadByPk(TEmpresaHandle::GetPreferencia(pkEmpresa)) || preferencias.IsEmpty()
+        || preferencias.GetFieldAsString(TPrefComercial::GeraComissaoAuto).trimmed() != QLatin1String("1"))
+        return;
+    const QVariant emissao =
+        TSqlComando{QStringLiteral("SELECT DATAEMISSAO FROM NOTA WHERE PK_PEDIDONOTA = :NOTA"),
+                    {{QStringLiteral("NOTA"), pkNota}}}
+            .PrimeiroValor();
+    if (!emissao.isValid() || emissao.isNull())
+        return;
+    const QDate data = emissao.toDate();
+    TComissoesHandle comissoes;
+    comissoes.SetEmpresa(pkEmpresa);
+    comissoes.SetPedidoNota(pkNota);
+    comissoes.GeraComissoes(0, 0, data, data);
+    TKxTransacao transacao(GetDefaultConnection());
+    comissoes.Grava();
     transacao.Commit();
 }

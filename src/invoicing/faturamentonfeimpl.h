@@ -13,6 +13,7 @@ public:
     QString FaturaNota(qint64 pkNota) override;
     QString ValidaNotaEntrada(qint64 pkNota, const std::function<void(const QString&)>& log) override;
     void CancelaNotaDenegada(qint64 pkNota, const QString& motivo) override;
+    void GeraComissoesNota(qint64 pkNota) override;
 
     // The note's receivable titles (origin 215) with their withheld taxes.
     static TKxDecimal TotalTitulos(qint64 pkNota);

@@ -202,6 +202,13 @@ TEnvioNfeHandle::TResultado TEnvioNfeHandle::EnviaNotas(const QList<TNotaEnvioNf
                                                   TRetornoNfeHandle::Motivos(consulta, protocolo));
                 transacao.Commit();
                 Escreve(QStringLiteral("Nota número ") + numero + QStringLiteral(" já enviada"));
+                // The note stays authorised whatever happens to its commissions.
+                try {
+                    TFaturamentoNfe::Instalado().GeraComissoesNota(nota.PkPedidoNota);
+                } catch (const EKxError& erro) {
+                    Escreve(QStringLiteral("Erro ao gerar as comissões da Nota número %1: %2")
+                                .arg(numero, erro.Message()));
+                }
                 continue;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -22,6 +23,10 @@ public:
     // Cancels a note the authority denied, with the authority's reason; runs
     // after the NF-e record was committed.
     virtual void CancelaNotaDenegada(qint64 pkNota, const QString& motivo) = 0;
+    // The commissions of a note just authorised, when the company generates
+    // them on authorisation; runs after the protocol was committed, in a
+    // transaction of its own. Nothing by default.
+    virtual void GeraComissoesNota(qint64 pkNota) { Q_UNUSED(pkNota); }
 
     // The installed implementation; raises when none was installed.
     static TFaturamentoNfe& Instalado();

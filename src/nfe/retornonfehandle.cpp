@@ -211,6 +211,13 @@ TRetornoNfeHandle::TResultado TRetornoNfeHandle::VerificaRetorno(const QList<TNo
         if (comProtocolo && protocolo->Autorizado()) {
             Escreve(QStringLiteral("      Protocolo: ") + protocolo->nProt);
             resultado.Autorizadas << nota.PkPedidoNota;
+            // The note stays authorised whatever happens to its commissions.
+            try {
+                TFaturamentoNfe::Instalado().GeraComissoesNota(nota.PkPedidoNota);
+            } catch (const EKxError& erro) {
+                Escreve(QStringLiteral("Erro ao gerar as comissões da Nota número %1: %2")
+                            .arg(nota.Numero, erro.Message()));
+            }
         } else if (comProtocolo) {
             Escreve(QStringLiteral("      Uso denegado, protocolo: ") + protocolo->nProt);
             try {

@@ -362,8 +362,7 @@ TSqlComando TComissoesDAO::SqlRegrasBonusPeriodo(qint64 VendedorIni, qint64 Vend
     return {QStringLiteral("SELECT R.PK_REGRABONUS, RI.FK_VENDEDOR, RH.DATAINICIO, RH.DATAFIM FROM REGRABONUS R "
                            "INNER JOIN REGRABONUSITEM RI ON RI.FK_REGRABONUS = R.PK_REGRABONUS "
                            "INNER JOIN REGRABONUSITEMHIST RH ON RH.FK_REGRABONUSITEM = RI.PK_REGRABONUSITEM "
-                           "WHERE (RH.DATAFIM BETWEEN :DATAINI AND :DATAFIM "
-                           "OR RH.DATAINICIO BETWEEN :DATAINI AND :DATAFIM)%1 "
+                           "WHERE RH.DATAINICIO <= :DATAFIM AND RH.DATAFIM >= :DATAINI%1 "
                            "ORDER BY R.PK_REGRABONUS, RI.FK_VENDEDOR, RH.DATAINICIO")
                 .arg(filtros),
             params};
@@ -380,6 +379,9 @@ TSqlComando TComissoesDAO::SqlBonusVendedores(qint64 VendedorIni, qint64 Vendedo
     }
     filtros += comissoesdao::FaixaVendedor(QStringLiteral("RI.FK_VENDEDOR"), VendedorIni, VendedorFim, params);
     const QString coluna = Tipo == 2 ? QStringLiteral("FK_PRODUTO") : QStringLiteral("FK_GRUPOPROD");
+    // All sales (kind 0) count every item of the salesman's notes; the other
+    // kinds only the items of the rule item's group or product.
+    const QString restricao = Tipo == 0 ? QString() : QStringLiteral("AND I.%1 = RI.%1 ").arg(coluna);
     // The base is summed in a subquery: a salesman with two shares in one note
     // still counts its items once.
     return {QStringLiteral("SELECT RI.FK_VENDEDOR, VD.NOME, RI.META, RI.PK_REGRABONUSITEM, "
@@ -387,14 +389,14 @@ TSqlComando TComissoesDAO::SqlBonusVendedores(qint64 VendedorIni, qint64 Vendedo
                            "(SELECT COALESCE(SUM(I.TOTALLIQUIDO), 0) FROM VIEW_NOTASAIDAITEM I "
                            "INNER JOIN VIEW_NOTASAIDA NS ON NS.PK_PEDIDONOTA = I.FK_PEDIDONOTA "
                            "WHERE NS.FK_NOTASAIDASTATUS IN (2, 3) AND NS.DATASAIDA BETWEEN :DATAINI AND :DATAFIM "
-                           "AND I.%1 = RI.%1 AND EXISTS (SELECT 1 FROM PEDIDONOTAVENDEDOR PV "
+                           "%3AND EXISTS (SELECT 1 FROM PEDIDONOTAVENDEDOR PV "
                            "WHERE PV.FK_PEDIDONOTA = NS.PK_PEDIDONOTA AND PV.FK_VENDEDOR = RI.FK_VENDEDOR)) "
                            "AS VALORBASECOMISSAO "
                            "FROM REGRABONUSITEM RI INNER JOIN REGRABONUS R ON R.PK_REGRABONUS = RI.FK_REGRABONUS "
                            "INNER JOIN ALLCLIFOR VD ON VD.PK_CLIFOR = RI.FK_VENDEDOR "
                            "LEFT JOIN FATCLIFORVEND CFV ON CFV.FK_CLIFOR = RI.FK_VENDEDOR "
                            "WHERE 1 = 1%2 ORDER BY RI.FK_VENDEDOR, RI.PK_REGRABONUSITEM")
-                .arg(coluna, filtros),
+                .arg(coluna, filtros, restricao),
             params};
 }
 

@@ -52,9 +52,10 @@ public:
                                                 const QDate& DataFim);
     static TSqlComando SqlComissoesNotasGeradas(qint64 VendedorIni, qint64 VendedorFim, const QDate& DataIni,
                                                 const QDate& DataFim);
+    // Stored bonus periods of the rule that overlap the given one in any way.
     static TSqlComando SqlRegrasBonusPeriodo(qint64 VendedorIni, qint64 VendedorFim, qint64 RegraBonus,
                                              const QDate& DataIni, const QDate& DataFim);
-    // Tipo 1: per product group, 2: per product.
+    // Tipo 0: all sales, 1: per product group, 2: per product.
     static TSqlComando SqlBonusVendedores(qint64 VendedorIni, qint64 VendedorFim, int Tipo, qint64 RegraBonus,
                                           const QDate& DataIni, const QDate& DataFim);
     static TSqlComando SqlComissoesZeradas();

@@ -125,3 +125,28 @@ TEST_F(FaturamentoNfeTest, NotaDenegadaCancelada)
 }
 
 } // namespace
+
+// An authorised note generates its own commissions only when the company's
+// commercial preference asks for it.
+TEST_F(FaturamentoNfeTest, NotaAutorizadaGeraComissoesSoComGeraComissaoAuto)
+{
+    Nota({});
+    EXPECT_EQ(Faturamento().FaturaNota(1), "000001");
+    m_db.Execute({
+        "UPDATE CONFIGGERAL SET COMISSAOPORNOTAFISCAL = '1'",
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, VENDEDOR) VALUES (200, 'VENDEDOR', '1')",
+        "INSERT INTO FATCLIFORVEND (PK_CLIFORVEND, FK_CLIFOR, PERCCOMISSAO, PAGTOCOMISSAO) VALUES (20, 200, 5, '2')",
+        "INSERT INTO PEDIDONOTAVENDEDOR (PK_PEDIDONOTAVENDEDOR, FK_PEDIDONOTA, FK_VENDEDOR, PERCCOMISSAO) "
+        "VALUES (20, 1, 200, 5)",
+    });
+    const QString comissoes = QStringLiteral("SELECT COUNT(*) || ':' || COALESCE(SUM(VALORCOMISSAO), 0) FROM COMISSAO");
+    for (const char* gera : {"0", "1"}) {
+        SCOPED_TRACE(gera);
+        m_db.Execute({QStringLiteral("UPDATE FATPREFERENCIA SET GERACOMISSAOAUTO = '%1'").arg(QLatin1String(gera))});
+        Faturamento().GeraComissoesNota(1);
+        EXPECT_EQ(Coluna(comissoes), QByteArray(gera) == "1" ? "2:50.0000" : "0:0.0000");
+    }
+    // A second authorisation of the same note adds nothing.
+    Faturamento().GeraComissoesNota(1);
+    EXPECT_EQ(Coluna(comissoes), "2:50.0000");
+}

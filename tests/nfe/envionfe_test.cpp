@@ -9,6 +9,7 @@
 #include "faturamentonfe.h"
 #include "fbstatement.h"
 #include "kxconnection.h"
+#include "kxexception.h"
 #include "repositorioxmlhandle.h"
 #include "retornonfehandle.h"
 #include "runtimesession.h"
@@ -29,7 +30,15 @@ public:
     QString FaturaNota(qint64) override { return {}; }
     QString ValidaNotaEntrada(qint64, const std::function<void(const QString&)>&) override { return {}; }
     void CancelaNotaDenegada(qint64 pkNota, const QString& motivo) override { Canceladas.append({pkNota, motivo}); }
+    void GeraComissoesNota(qint64 pkNota) override
+    {
+        Comissionadas.append(pkNota);
+        if (!FalhaComissao.isEmpty())
+            throw EKxError(FalhaComissao);
+    }
     QList<QPair<qint64, QString>> Canceladas;
+    QList<qint64> Comissionadas;
+    QString FalhaComissao;
 };
 
 QByteArray RetEnvi(const char* cStat, const char* xMotivo, const char* nRec)
@@ -235,6 +244,8 @@ TEST_F(EnvioNfeTest, RespostaPerdidaGuardaOXmlAssinadoENaoAssinaDeNovo)
     EXPECT_EQ(m_servidor.Pedidos("nfeAutorizacaoLote"), 2);
     EXPECT_EQ(Coluna("NFE", "Numprotocolorec", 10), "135260000012345");
     EXPECT_TRUE(m_log.contains("Nota número 004310 já enviada"));
+    // Its commissions are asked for once the protocol is stored.
+    EXPECT_EQ(m_faturamento.Comissionadas, QList<qint64>{10});
 }
 
 TEST_F(EnvioNfeTest, NotaQueNaoMontaOuInvalidaFalhaSemEnviarEASeguinteSegue)
@@ -440,3 +451,30 @@ TEST(EnvioNfe, LoteDaNota)
 }
 
 } // namespace
+
+// An authorised note asks for its commissions after its protocol is stored;
+// a failing generation is written to the run's log and the note stays
+// authorised with its protocol.
+TEST_F(EnvioNfeTest, AutorizadaGeraComissoesEUmaFalhaNaoDesfazOProtocolo)
+{
+    m_servidor.Responde("nfeAutorizacaoLote", RetEnvi("103", "Lote recebido com sucesso", "351000012345678"));
+    TNfeWebService servico = Servico();
+    qint64 pk = 10;
+    for (const QString& falha : {QString(), QStringLiteral("-Falha nas comissões")}) {
+        SCOPED_TRACE(falha.toStdString());
+        m_faturamento.Comissionadas.clear();
+        m_faturamento.FalhaComissao = falha;
+        m_log.clear();
+        ASSERT_TRUE(Envia(servico, {pk}).Enviou);
+        const QString chave = Coluna("NFE", "Id_nfe", pk);
+        m_servidor.Responde("nfeRetAutorizacaoLote",
+                            RetConsReci(ProtNFe(chave, "100", "Autorizado o uso da NF-e", "135260000012345")));
+        const auto retorno = Retorno(servico, {pk});
+        EXPECT_EQ(retorno.Autorizadas, QList<qint64>{pk});
+        EXPECT_EQ(m_faturamento.Comissionadas, QList<qint64>{pk});
+        EXPECT_EQ(Coluna("NFE", "Numprotocolorec", pk), "135260000012345");
+        EXPECT_EQ(m_log.join(QLatin1Char('\n')).contains(QStringLiteral("Erro ao gerar as comissões")),
+                  !falha.isEmpty());
+        ++pk;
+    }
+}

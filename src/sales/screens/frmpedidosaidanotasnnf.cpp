@@ -4,6 +4,7 @@
 
 #include "dm.h"
 #include "formlauncher.h"
+#include "formpadraogeral.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
 #include "kxdbgrid.h"

@@ -3,9 +3,12 @@
 #include "dmprecos.h"
 #include "frmanalisecreditonnf.h"
 #include "frmautorizacaoliberacaopedsaida.h"
+#include "frmcomissoes.h"
+#include "frmcomissoesgerar.h"
 #include "frmliberarpedidosaida.h"
 #include "frmpedidosaida.h"
 #include "frmpreviewprefaturamentonnf.h"
+#include "frmregrabonus.h"
 #include "impressaopedidos.h"
 #include "manclifor.h"
 #include "mancondpagto.h"
@@ -37,4 +40,7 @@ void RegisterSalesScreens()
     InstalaImpressaoPedidos();
     TPedidoSaidaHandle::Hooks.AutorizacaoLiberacao = &TFrmAutorizacaoLiberacaoPedSaida::Executa;
     InstalaPedidoGerado();
+    TScreenRegistry::Register<TFrmComissoesGerar>();
+    TScreenRegistry::Register<TfrmComissoes>();
+    TScreenRegistry::Register<TFrmRegraBonus>();
 }
