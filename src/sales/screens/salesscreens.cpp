@@ -2,12 +2,16 @@
 
 #include "dmprecos.h"
 #include "frmanalisecreditonnf.h"
+#include "frmcomissaoporitemnotafiscal.h"
+#include "frmcomissaopornotafiscal.h"
+#include "frmcomissoestabpreco.h"
 #include "frmautorizacaoliberacaopedsaida.h"
 #include "frmliberarpedidosaida.h"
 #include "frmpedidosaida.h"
 #include "frmpreviewprefaturamentonnf.h"
 #include "impressaopedidos.h"
 #include "manclifor.h"
+#include "mancomissaocondpagto.h"
 #include "mancondpagto.h"
 #include "manlistapreco.h"
 #include "manpromocao.h"
@@ -37,4 +41,8 @@ void RegisterSalesScreens()
     InstalaImpressaoPedidos();
     TPedidoSaidaHandle::Hooks.AutorizacaoLiberacao = &TFrmAutorizacaoLiberacaoPedSaida::Executa;
     InstalaPedidoGerado();
+    TScreenRegistry::Register<TfrmComissaoPorNotaFiscal>();
+    TScreenRegistry::Register<TfrmComissaoPorItemNotaFiscal>();
+    TScreenRegistry::Register<TfrmComissoesTabPreco>();
+    TScreenRegistry::Register<TManComissaoCondPagto>();
 }
