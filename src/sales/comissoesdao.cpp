@@ -96,8 +96,8 @@ TKxDecimal TComissoesDAO::GetPercTabPreco(qint64 Atividade, qint64 TabPreco, qin
 {
     return GetPercSQL({QStringLiteral("SELECT I.PERCCOMISSAO FROM COMISSOESTABPRECOITEM I "
                                       "INNER JOIN COMISSOESTABPRECO T ON T.PK_COMISSOESTABPRECO = I.FK_COMISSOESTABPRECO "
-                                      "WHERE T.FK_ATIVIDADEEMPRESA = :ATIVIDADE AND T.FK_TABPRECO = :TABPRECO "
-                                      "AND I.FK_GRUPOPROD = :GRUPOPROD"),
+                                      "WHERE I.FK_ATIVIDADEEMPRESA = :ATIVIDADE AND T.FK_TABPRECO = :TABPRECO "
+                                      "AND I.FK_GRUPOPROD = :GRUPOPROD ORDER BY I.PK_COMISSOESTABPRECOITEM"),
                        {{QStringLiteral("ATIVIDADE"), Atividade},
                         {QStringLiteral("TABPRECO"), TabPreco},
                         {QStringLiteral("GRUPOPROD"), GrupoProd}}});

@@ -6,6 +6,7 @@
 #include "crecdao.h"
 #include "empresa.h"
 #include "itempedidonota.h"
+#include "itempedidosaida.h"
 #include "itempedidonotavendedor.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"

@@ -12,6 +12,9 @@
 #include "checkacess.h"
 #include "dcmetamanager.h"
 #include "formlauncher.h"
+#include "screenregistry.h"
+#include "frmcomissaoporitemnotafiscal.h"
+#include "frmcomissaopornotafiscal.h"
 #include "frmshowerros.h"
 #include "itemnotasaida.h"
 #include "kxdbedit.h"
@@ -63,18 +66,21 @@ TEST(NotaSaidaAcoesRegras, EachActionFollowsStatusAndSeries)
     geradaDePedido.LinkPedido = true;
     const Caso casos[] = {
         {"open note of a printed series", estado(1),
-         {"actNotaSaidaImprimir", "actNotaSaidaCancelamento", "actRPS"},
-         {"actNotaSaidaImprimir", "actRPS", "actNotaSaidaCancelamento"},
-         {"actInfoNFe", "actEnviaNfeSped", "actComissoesNota", "actMDFe", "actImpResumoPreFat"}},
-        {"billed note reprints", estado(3), {"actNotaSaidaReimpressao", "actNotaSaidaCancelamento"}, {}, {}},
+         {"actNotaSaidaImprimir", "actNotaSaidaCancelamento", "actRPS", "actComissoesNota"},
+         {"actNotaSaidaImprimir", "actRPS", "actNotaSaidaCancelamento", "actComissoesNota"},
+         {"actInfoNFe", "actEnviaNfeSped", "actMDFe", "actImpResumoPreFat"}},
+        {"billed note reprints", estado(3),
+         {"actNotaSaidaReimpressao", "actNotaSaidaCancelamento", "actComissoesNota"}, {}, {}},
         {"cancelled note", estado(10), {}, {}, {}},
         {"a note being edited offers no operation", editando, {}, {}, {"actEnviaNfeSped"}},
         {"NF-e before sending; future delivery adjusts taxes", aberta9FuturaNFe,
-         {"actNotaSaidaImprimir", "actAjusteImposto", "actEnviaNfeSped", "actNotaSaidaCancelamento"},
+         {"actNotaSaidaImprimir", "actAjusteImposto", "actEnviaNfeSped", "actNotaSaidaCancelamento",
+          "actComissoesNota"},
          {"actEnviaNfeSped", "actNotaSaidaCancelamento", "actInfoNFe"},
          {"actNotaSaidaImprimir", "actRPS", "actRetornoNfeSped", "actImprimeDanfe", "actCancelaNfeSped"}},
         // Enabled by status, yet hidden: an authorised NF-e is cancelled at the authority.
-        {"NF-e authorised", autorizada, {"actNotaSaidaReimpressao", "actCancelaNfeSped", "actNotaSaidaCancelamento"},
+        {"NF-e authorised", autorizada,
+         {"actNotaSaidaReimpressao", "actCancelaNfeSped", "actNotaSaidaCancelamento", "actComissoesNota"},
          {"actRetornoNfeSped", "actImprimeDanfe", "actCancelaNfeSped", "actCCe"},
          {"actEnviaNfeSped", "actNotaSaidaCancelamento", "actNotaSaidaImprimir", "actRPS", "actMDFe"}},
         {"NF-e cancelled at the authority", canceladaNFe, {}, {"actImprimeDanfe"},
@@ -353,6 +359,52 @@ TEST_F(FrmNotaSaidaTest, FinanceConsultationShowsTheNotesTitles)
     EXPECT_EQ(colunas, 7);
     EXPECT_GE(tamanho.width(), 600);
     EXPECT_GE(tamanho.height(), 300);
+}
+
+
+// "Comissão" opens the sellers' dialog the company uses, for the note's key,
+// client and issue date.
+TEST_F(FrmNotaSaidaTest, CommissionOpensTheDialogOfTheConfiguredKind)
+{
+    TScreenRegistry::Register<TfrmComissaoPorNotaFiscal>();
+    TScreenRegistry::Register<TfrmComissaoPorItemNotaFiscal>();
+    NotaPronta(60, 3);
+    const struct {
+        const char* Configuracao;
+        const char* Classe;
+    } casos[] = {{"1", "TfrmComissaoPorNotaFiscal"}, {"0", "TfrmComissaoPorItemNotaFiscal"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Configuracao);
+        m_db.Execute({QStringLiteral("UPDATE CONFIGGERAL SET COMISSAOPORNOTAFISCAL = '%1'")
+                          .arg(QString::fromLatin1(caso.Configuracao))});
+        TfrmNotaSaida* tela = Abre();
+        MostraNota(60);
+        ASSERT_TRUE(tela->NotaAtiva());
+        QAction* acao = tela->Acoes()->actComissoesNota;
+        EXPECT_TRUE(acao->isVisible());
+        ASSERT_TRUE(acao->isEnabled());
+        QString classe;
+        QVariantList valores;
+        const TKxModalRunner anterior = KxSetModalRunner([&](QDialog* dialogo) {
+            classe = QString::fromLatin1(dialogo->metaObject()->className());
+            for (const char* nome : {"Documento", "Cliente", "Data", "Contrato"})
+                valores << dialogo->property(nome);
+            return 0;
+        });
+        TKxScriptedMessageSink caixas;
+        acao->trigger();
+        KxSetModalRunner(anterior);
+        EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join('|').toStdString();
+        EXPECT_EQ(classe.toStdString(), caso.Classe);
+        ASSERT_EQ(valores.size(), 4);
+        EXPECT_EQ(valores[0].toLongLong(), 60);
+        EXPECT_EQ(valores[1].toLongLong(), tela->Nota()->GetFieldAsLargeInt(TPedidoNota::fk_clifor));
+        EXPECT_EQ(valores[2].toDate(), tela->Nota()->GetFieldAsDateTime(TNota::dataEmissao).date());
+        EXPECT_FALSE(valores[3].toBool());
+        m_tela->hide();
+        m_tela->DestroyForm();
+        m_tela.reset();
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "runtimesession.h"
 #include "testdatabase.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -114,7 +115,7 @@ TEST_F(ManListaPrecoTest, OpensATableWithItsPrices)
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("Listas de preço"));
     Abre(1);
     EXPECT_EQ(screen->qFatPrecoVenda->RecordCount(), 2);
-    EXPECT_FALSE(screen->btnComissoes->isVisible());
+    EXPECT_TRUE(screen->btnComissoes->isVisible());
     EXPECT_TRUE(screen->btnCopiar->isEnabled());
     EXPECT_FALSE(screen->btnReajuste->isEnabled());
     EXPECT_TRUE(screen->tnPrecos->isEnabled());
@@ -285,3 +286,19 @@ TEST_F(ManListaPrecoTest, FindsAProductByCodeOrDescription)
 }
 
 }  // namespace
+
+TEST_F(ManListaPrecoTest, CommissionsOpenTheCommissionTablesBesideThePriceTables)
+{
+    Abre(1);
+    TKxScriptedMessageSink caixas;
+    screen->btnComissoes->click();
+    EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join('|').toStdString();
+    QWidget* comissoes = nullptr;
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (janela->objectName() == QLatin1String("frmComissoesTabPreco") && janela->isVisible())
+            comissoes = janela;
+    ASSERT_NE(comissoes, nullptr);
+    EXPECT_FALSE(comissoes->isModal());
+    EXPECT_EQ(comissoes->windowTitle(), QStringLiteral("Comissões por Tabela de preço"));
+    comissoes->close();
+}

@@ -8,12 +8,14 @@
 #include "pedidosaidapesquisa.h"
 
 #include "config.h"
+#include "formlauncher.h"
 #include "kxchecklist.h"
 #include "kxconnection.h"
 #include "kxlocatecode.h"
 #include "pedidosaida.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QPixmap>
 #include <QPushButton>
@@ -435,8 +437,7 @@ TEST(OperacoesPedidoSaida, EnablingRules)
         const bool pedido = caso.Modo == M::Pedido;
         EXPECT_EQ(e.Liberar.Visivel, pedido);
         EXPECT_EQ(e.LiberarOrc.Visivel, !pedido);
-        // Held with the commission dialogs.
-        EXPECT_FALSE(e.Comissao.Visivel);
+        EXPECT_TRUE(e.Comissao.Visivel);
     }
 }
 
@@ -491,6 +492,47 @@ TEST_F(Teste, ScreenshotOfTheOrderScreen)
     const QString arquivo = pasta + QStringLiteral("/pedido_saida.png");
     ASSERT_TRUE(tela->grab().save(arquivo)) << arquivo.toStdString();
     EXPECT_GT(QFileInfo(arquivo).size(), 0);
+}
+
+
+TEST_F(Teste, CommissionOpensTheDialogOfTheConfiguredKind)
+{
+    const qint64 chave = PedidoSalvo(1);
+    const struct {
+        const char* Configuracao;
+        const char* Classe;
+    } casos[] = {{"1", "TfrmComissaoPorNotaFiscal"}, {"0", "TfrmComissaoPorItemNotaFiscal"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Configuracao);
+        m_db.Execute({QStringLiteral("UPDATE CONFIGGERAL SET COMISSAOPORNOTAFISCAL = '%1'")
+                          .arg(QString::fromLatin1(caso.Configuracao))});
+        TfrmPedidoSaida* tela = Abre("actPedidoSaida");
+        MostraPedido(chave);
+        QAction* acao = tela->fraOperacoes->actComissoesPedido;
+        EXPECT_TRUE(acao->isVisible());
+        ASSERT_TRUE(acao->isEnabled());
+        QString classe;
+        QVariantList valores;
+        const TKxModalRunner anterior = KxSetModalRunner([&](QDialog* dialogo) {
+            classe = QString::fromLatin1(dialogo->metaObject()->className());
+            for (const char* nome : {"Documento", "Cliente", "Data", "Contrato"})
+                valores << dialogo->property(nome);
+            return 0;
+        });
+        TKxScriptedMessageSink caixas;
+        acao->trigger();
+        KxSetModalRunner(anterior);
+        EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join('|').toStdString();
+        EXPECT_EQ(classe.toStdString(), caso.Classe);
+        ASSERT_EQ(valores.size(), 4);
+        EXPECT_EQ(valores[0].toLongLong(), chave);
+        EXPECT_EQ(valores[1].toLongLong(), 100);
+        EXPECT_EQ(valores[2].toDate(), tela->Pedido()->GetFieldAsDateTime(TPedidoNota::dataGeracao).date());
+        EXPECT_FALSE(valores[3].toBool());
+        m_tela->hide();
+        m_tela->DestroyForm();
+        m_tela.reset();
+    }
 }
 
 } // namespace

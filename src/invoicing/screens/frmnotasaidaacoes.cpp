@@ -1,5 +1,6 @@
 #include "frmnotasaidaacoes.h"
 
+#include "comissaodocumento.h"
 #include "frmajusteimpostosnota.h"
 #include "frmconsultafinnotasnnf.h"
 #include "frmnotasaida.h"
@@ -103,7 +104,7 @@ TNotaSaidaAcoes::TNotaSaidaAcoes(TfrmNotaSaida* form, QToolBar* barra)
         Nova("actNotaSaidaCancelamento", QStringLiteral("Cancelar Nota"), &TNotaSaidaAcoes::Cancelar);
     actNotaSaidaConsultaPed =
         Nova("actNotaSaidaConsultaPed", QStringLiteral("Consulta Pedido Origem"), &TNotaSaidaAcoes::ConsultaPedidos);
-    actComissoesNota = Nova("actComissoesNota", QString::fromUtf8("Comissão"), nullptr);
+    actComissoesNota = Nova("actComissoesNota", QString::fromUtf8("Comissão"), &TNotaSaidaAcoes::Comissao);
     actAjusteImposto = Nova("actAjusteImposto", QStringLiteral("Ajustes Impostos"), &TNotaSaidaAcoes::AjusteImpostos);
     actRPS = Nova("actRPS", QStringLiteral("RPS"), &TNotaSaidaAcoes::RPS);
     actNotaEletronica = Nova("actNotaEletronica", QString::fromUtf8("Nota Fiscal Eletrônica"), nullptr);
@@ -226,8 +227,10 @@ QHash<QString, TRegraAcao> TNotaSaidaAcoes::Regras(const TEstadoNotaSaida& e, co
                              "actNotaEletronica", "actEnviaNfeSped", "actRetornoNfeSped", "actImprimeDanfe",
                              "actCancelaNfeSped", "actInfoNFe", "actCancelarNFSe", "actCCe"})
         habilita(nome, pronta);
+    habilita("actComissoesNota", pronta && !StatusEm(e.Status, {4, 10}));
+    mostra("actComissoesNota", true);
     // Held for a later part of the system: never offered here yet.
-    for (const char* nome : {"actComissoesNota", "actMDFe", "actImpResumoPreFat"}) {
+    for (const char* nome : {"actMDFe", "actImpResumoPreFat"}) {
         habilita(nome, false);
         mostra(nome, false);
     }
@@ -412,6 +415,16 @@ void TNotaSaidaAcoes::ConsultaPedidos()
 {
     if (TNotaSaida* nota = Nota())
         TFrmNotaSaidaPedidosNNF::Executa(nota);
+}
+
+void TNotaSaidaAcoes::Comissao()
+{
+    TNotaSaida* nota = Nota();
+    if (!nota || !nota->Active() || nota->IsEmpty())
+        return;
+    AbreComissaoDocumento(nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota),
+                          nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor),
+                          nota->GetFieldAsDateTime(TNota::dataEmissao).date(), false);
 }
 
 void TNotaSaidaAcoes::NaturezasExtras()

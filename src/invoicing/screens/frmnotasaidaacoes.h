@@ -91,6 +91,8 @@ public:
     void AjusteImpostos();
     void ConsultaFinanceiro();
     void ConsultaPedidos();
+    // The sellers' shares of the note, in the dialog the company uses.
+    void Comissao();
     void NaturezasExtras();
     void HackNota();
     // "Ajustar Nota Fiscal" of the administrator's panel.

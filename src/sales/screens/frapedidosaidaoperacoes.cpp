@@ -1,5 +1,7 @@
 #include "frapedidosaidaoperacoes.h"
 
+#include "comissaodocumento.h"
+
 #include "frmpedidosaidanotasnnf.h"
 #include "frmpedidosaidarmnnf.h"
 #include "itemloteregistrohandle.h"
@@ -144,8 +146,7 @@ TfraPedidoSaidaOperacoes::TfraPedidoSaidaOperacoes(QWidget* parent) : QFrame(par
     actEstornaLiberacaoPedido = acao("actEstornaLiberacaoPedido", QStringLiteral("Estornar Liberação"), &TfraPedidoSaidaOperacoes::EstornarLiberacao);
     actAtendimentoPedidoVenda = acao("actAtendimentoPedidoVenda", QStringLiteral("Atender Pedido"), &TfraPedidoSaidaOperacoes::AtenderPedido);
     actConsultaNotasGeradas = acao("actConsultaNotasGeradas", QStringLiteral("Consulta Notas Geradas"), &TfraPedidoSaidaOperacoes::ConsultaNotasGeradas);
-    // The commission dialogs come with the commission screens.
-    actComissoesPedido = acao("actComissoesPedido", QStringLiteral("Comissão"), nullptr);
+    actComissoesPedido = acao("actComissoesPedido", QStringLiteral("Comissão"), &TfraPedidoSaidaOperacoes::Comissao);
     actLiberarOrcamento = acao("actLiberarOrcamento", QStringLiteral("Liberar Orçamento"), &TfraPedidoSaidaOperacoes::LiberarOrcamento);
     actEstornarLiberacaoOrc = acao("actEstornarLiberacaoOrc", QStringLiteral("Estornar Liberação"), &TfraPedidoSaidaOperacoes::EstornarLiberacaoOrcamento);
     actGerarPedido = acao("actGerarPedido", QStringLiteral("Gerar Pedido"), &TfraPedidoSaidaOperacoes::GerarPedido);
@@ -167,8 +168,7 @@ TEstadoOperacoes TfraPedidoSaidaOperacoes::CalculaEstado(const TSituacaoOperacoe
     const bool orcamento = EhOrcamento(s.Modo);
     auto entre = [&s](int de, int ate) { return s.Status >= de && s.Status <= ate; };
 
-    // Held until the commission dialogs are part of the program.
-    e.Comissao.Visivel = false;
+    e.Comissao.Visivel = true;
     e.Comissao.Habilitada =
         s.Modo != TModoPedidoSaida::OrcamentoPDV && direito("actComissoesPedido") && ocioso && s.Status == 1;
     e.Finalizar.Habilitada = ocioso && s.FinalizarPedidoAberto;
@@ -502,6 +502,13 @@ void TfraPedidoSaidaOperacoes::EnviarEmail()
 void TfraPedidoSaidaOperacoes::ConsultarRM()
 {
     TFrmPedidoSaidaRMNNF::Executa(&PedidoAtual());
+}
+
+void TfraPedidoSaidaOperacoes::Comissao()
+{
+    TPedidoSaida& pedido = PedidoAtual();
+    AbreComissaoDocumento(Chave(), pedido.GetFieldAsLargeInt(TPedidoNota::fk_clifor),
+                          pedido.GetFieldAsDateTime(TPedidoNota::dataGeracao).date(), false);
 }
 
 void TfraPedidoSaidaOperacoes::PedidoGerado()

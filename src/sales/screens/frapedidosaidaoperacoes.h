@@ -98,6 +98,8 @@ public:
     void EnviarEmail();
     void ConsultarRM();
     void PedidoGerado();
+    // The sellers' shares of the order, in the dialog the company uses.
+    void Comissao();
 
     QToolBar* tbOperacoes;
     QAction* actFinalizarPedidoSaida;

@@ -1,9 +1,11 @@
 #include "manlistapreco.h"
 
 #include "dmprecos.h"
+#include "frmcomissoestabpreco.h"
 #include "frmreajusteprecogrupoprod.h"
 
 #include "errormanagehandle.h"
+#include "formlauncher.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
@@ -25,6 +27,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -68,6 +72,27 @@ bool PedePercentual(const QString& titulo, const QString& prompt, TKxDecimal& pe
 }
 
 QString Moeda(double valor) { return FormatByMask(QStringLiteral("#,##0.00"), valor); }
+
+// The commission tables by price table, beside the price tables (not modal).
+void AbreComissoes()
+{
+    auto* tela = new TfrmComissoesTabPreco;
+    tela->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        tela->CreateForm();
+    } catch (...) {
+        delete tela;
+        throw;
+    }
+    if (QMdiArea* area = KxMdiArea()) {
+        QMdiSubWindow* janela = area->addSubWindow(tela);
+        janela->setAttribute(Qt::WA_DeleteOnClose);
+        janela->show();
+        area->setActiveSubWindow(janela);
+    }
+    tela->show();
+    tela->raise();
+}
 
 }  // namespace manlistapreco
 
@@ -196,8 +221,6 @@ void TManListaPreco::CriaTabela()
     btnCopiar = botao("btnCopiar", QStringLiteral("&Copiar"));
     btnCopiar->setToolTip(QStringLiteral("copiar dados ..."));
     btnComissoes = botao("btnComissoes", QStringLiteral("Comissões"));
-    // Its screen (commissions per price table) is not part of the program yet.
-    btnComissoes->setVisible(false);
     botoes->addStretch(1);
     grid->addLayout(botoes, 4, 0, 1, 4);
     auto protegido = [](std::function<void()> acao) {
@@ -216,6 +239,7 @@ void TManListaPreco::CriaTabela()
                 AbreTabela(ChaveAberta());
             }));
     connect(btnCopiar, &QPushButton::clicked, this, protegido([this] { CopiarColar(); }));
+    connect(btnComissoes, &QPushButton::clicked, this, protegido([] { manlistapreco::AbreComissoes(); }));
 
     if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pnlTabela);

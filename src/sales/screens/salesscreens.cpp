@@ -2,6 +2,9 @@
 
 #include "dmprecos.h"
 #include "frmanalisecreditonnf.h"
+#include "frmcomissaoporitemnotafiscal.h"
+#include "frmcomissaopornotafiscal.h"
+#include "frmcomissoestabpreco.h"
 #include "frmautorizacaoliberacaopedsaida.h"
 #include "frmcomissoes.h"
 #include "frmcomissoesgerar.h"
@@ -11,6 +14,7 @@
 #include "frmregrabonus.h"
 #include "impressaopedidos.h"
 #include "manclifor.h"
+#include "mancomissaocondpagto.h"
 #include "mancondpagto.h"
 #include "manlistapreco.h"
 #include "manpromocao.h"
@@ -43,4 +47,8 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TFrmComissoesGerar>();
     TScreenRegistry::Register<TfrmComissoes>();
     TScreenRegistry::Register<TFrmRegraBonus>();
+    TScreenRegistry::Register<TfrmComissaoPorNotaFiscal>();
+    TScreenRegistry::Register<TfrmComissaoPorItemNotaFiscal>();
+    TScreenRegistry::Register<TfrmComissoesTabPreco>();
+    TScreenRegistry::Register<TManComissaoCondPagto>();
 }
