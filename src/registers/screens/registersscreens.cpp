@@ -19,6 +19,7 @@
 #include "manpreclienteavancado.h"
 #include "frmtransferenciacarteirannf.h"
 #include "screenregistry.h"
+#include "mancompradores.h"
 
 // The registers around the product.
 #include "frmcodigoalternativo.h"
@@ -67,4 +68,7 @@ void RegisterRegistersScreens()
     TScreenRegistry::Register<TManEmpresa>();
     TScreenRegistry::Register<TManPreClienteAvancado>();
     TScreenRegistry::Register<TFrmTransferenciaCarteiraNNF>();
+
+    // Buyers, carriers and sellers.
+    TScreenRegistry::Register<TManCompradores>();
 }
