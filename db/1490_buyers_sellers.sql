@@ -1,5 +1,6 @@
 -- The buyers of purchasing, one of them at most the default, each of one
--- company, and the sellers' monthly sales goal and commission base day. Each
+-- company; the sellers' monthly sales goal and commission base day; the
+-- general setting that makes the carriers' fields strict ("1"). Each
 -- table and column is made only when missing: the requisitions and the
 -- commission generator may have made it before.
 
@@ -34,6 +35,9 @@ BEGIN
   IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FATCLIFORVEND'
                  AND RDB$FIELD_NAME = 'DIABASECOMISSAO')) THEN
     EXECUTE STATEMENT 'ALTER TABLE FATCLIFORVEND ADD DIABASECOMISSAO INTEGER';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONFIGGERAL'
+                 AND RDB$FIELD_NAME = 'VALIDARCAMPOSTRANSP')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE CONFIGGERAL ADD VALIDARCAMPOSTRANSP CHAR(1) DEFAULT ''0''';
 END^
 
 SET TERM ; ^
