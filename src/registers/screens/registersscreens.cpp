@@ -20,6 +20,7 @@
 #include "frmtransferenciacarteirannf.h"
 #include "screenregistry.h"
 #include "mancompradores.h"
+#include "mantransportadora.h"
 
 // The registers around the product.
 #include "frmcodigoalternativo.h"
@@ -71,4 +72,5 @@ void RegisterRegistersScreens()
 
     // Buyers, carriers and sellers.
     TScreenRegistry::Register<TManCompradores>();
+    TScreenRegistry::Register<TManTransportadora>();
 }
