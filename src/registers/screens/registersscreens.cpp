@@ -21,6 +21,7 @@
 #include "screenregistry.h"
 #include "mancompradores.h"
 #include "mantransportadora.h"
+#include "manvendedores.h"
 
 // The registers around the product.
 #include "frmcodigoalternativo.h"
@@ -73,4 +74,5 @@ void RegisterRegistersScreens()
     // Buyers, carriers and sellers.
     TScreenRegistry::Register<TManCompradores>();
     TScreenRegistry::Register<TManTransportadora>();
+    TScreenRegistry::Register<TManVendedores>();
 }
