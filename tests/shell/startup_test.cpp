@@ -58,7 +58,8 @@ TEST_F(StartupFixture, FirstLoginWithSwitchesReachesTheMainWindow)
     EXPECT_EQ(TMain::TextosVisiveis(main->MenuDoModulo(tabelas)),
               (QStringList{QStringLiteral("Workflow"), QStringLiteral("Workflow/Tipo de Ocorrência"),
                            QStringLiteral("Workflow/Processos WorkFlow"),
-                           QStringLiteral("Workflow/Mapeamento de Ocorrência")}));
+                           QStringLiteral("Workflow/Mapeamento de Ocorrência"),
+                           QStringLiteral("Workflow/Categoria Tarefa")}));
 
     // The look of the window after login, kept as a build artefact.
     const QString png = TKxTestDatabase::WorkDir() + QStringLiteral("/main-window.png");

@@ -19,6 +19,9 @@
 #include "manpreclienteavancado.h"
 #include "frmtransferenciacarteirannf.h"
 #include "screenregistry.h"
+#include "mancompradores.h"
+#include "mantransportadora.h"
+#include "manvendedores.h"
 
 // The registers around the product.
 #include "frmcodigoalternativo.h"
@@ -67,4 +70,9 @@ void RegisterRegistersScreens()
     TScreenRegistry::Register<TManEmpresa>();
     TScreenRegistry::Register<TManPreClienteAvancado>();
     TScreenRegistry::Register<TFrmTransferenciaCarteiraNNF>();
+
+    // Buyers, carriers and sellers.
+    TScreenRegistry::Register<TManCompradores>();
+    TScreenRegistry::Register<TManTransportadora>();
+    TScreenRegistry::Register<TManVendedores>();
 }

@@ -7,6 +7,7 @@
 #include "manocorrenciamap.h"
 
 #include "screenregistry.h"
+#include "frmcategoriatarefa.h"
 
 void RegisterWorkflowScreens()
 {
@@ -15,4 +16,5 @@ void RegisterWorkflowScreens()
     TScreenRegistry::Register<TFrmWfProcesso>();
     TScreenRegistry::Register<TmanOcorrenciaMap>();
     TAutorizacaoTelas::Instala();
+    TScreenRegistry::Register<TFrmCategoriaTarefa>();
 }
