@@ -3,6 +3,8 @@
 #include "frmnotaimpressao.h"
 #include "frmselecionaimpressora.h"
 #include "frmvisualizarelatorio.h"
+#include "frmvisualizahtml.h"
+#include "htmlhandle.h"
 #include "kxprintertext.h"
 #include "kxsysutils.h"
 #include "relatorio.h"
@@ -20,5 +22,9 @@ void RegisterPrintingScreens()
     TKxPrinterText::SetSelecaoImpressoraHook(&TFrmSelecionaImpressora::Executa);
     TRelatorio::ImprimeHook = [](const TRelatorioDocumento& documento) {
         TFrmVisualizaRelatorio::ImprimeComDialogo(documento, QApplication::activeWindow());
+    };
+    TScreenRegistry::Register<TFrmVisualizaHtml>();
+    THtmlHandle::ExibeHook = [](const QString& arquivo, const QString& titulo) {
+        TFrmVisualizaHtml::Exibe(arquivo, titulo, QApplication::activeWindow());
     };
 }
