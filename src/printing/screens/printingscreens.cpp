@@ -5,6 +5,11 @@
 #include "frmvisualizarelatorio.h"
 #include "frmvisualizahtml.h"
 #include "htmlhandle.h"
+#include "frmkovareports.h"
+#include "geradorrelatorio.h"
+#include "kovareports.h"
+#include "exceldatasethandle.h"
+#include "grfrmmsg.h"
 #include "kxprintertext.h"
 #include "kxsysutils.h"
 #include "relatorio.h"
@@ -27,4 +32,18 @@ void RegisterPrintingScreens()
     THtmlHandle::ExibeHook = [](const QString& arquivo, const QString& titulo) {
         TFrmVisualizaHtml::Exibe(arquivo, titulo, QApplication::activeWindow());
     };
+    TScreenRegistry::Register<TFrmKovaReports>();
+    RegistraRelatoriosImpressao();
+    TKovaReports::PreviewHook = [](const TRelatorioDocumento& documento, const QString& titulo) {
+        auto* tela = new TFrmVisualizaRelatorio(QApplication::activeWindow());
+        tela->setWindowFlag(Qt::Window);
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        tela->setWindowTitle(titulo);
+        tela->SetDocumento(documento);
+        tela->show();
+    };
+    TGeradorRelatorio::Hooks.ExibeModelo = &TFrmKovaReports::ExibeModelo;
+    TGeradorRelatorio::Hooks.ModeloRegistrado = &TFrmKovaReports::ModeloDoHost;
+    TExcelDataSetHandle::Espera = {[](const QString& texto, int maximo) { TMessage::Show(texto, maximo); },
+                                   [] { TMessage::Step(); }, [] { TMessage::Hide(); }};
 }
