@@ -146,71 +146,74 @@ THtmlCell THtmlHandle::CellFromField(const TKxField* field) const
         cell.Value = field->Value();
     }
     if (Decimal(cell.FieldType))
-        cell.Format = field->DisplayFormat.trimmed().isEmpty() ? ValueMask() : field->DisplayFormat;
+        cell.Format = field->DisplayFormat.trimmed().isEmpty() ? m_mascaraValor : field->DisplayFormat;
     else if (!Horario(cell.FieldType))
         cell.Format = field->EditMask.trimmed();
     cell.Alignment = Numero(cell.FieldType) ? 2 : 0;
     return cell;
 }
 
-QString THtmlHandle::CellHtml(const THtmlCell& cell, int colSpan) const
+void THtmlHandle::WriteCell(QString& html, const THtmlCell& cell, int colSpan) const
 {
     using namespace htmlhandle;
-    QString alinhamento;
+    html += QLatin1String("<td valign=top ");
     if (cell.Alignment == 2)
-        alinhamento = QStringLiteral(" align=right ");
+        html += QLatin1String(" align=right ");
     else if (cell.Alignment == 1)
-        alinhamento = QStringLiteral(" align=center ");
+        html += QLatin1String(" align=center ");
 
-    QString estilo;
     const THtmlFont& f = cell.Font;
     if (!f.Name.trimmed().isEmpty() || !f.Color.trimmed().isEmpty() || f.Size != 0 || f.Bold) {
-        estilo = QStringLiteral(" style=\"");
+        html += QLatin1String(" style=\"");
         if (f.Size != 0)
-            estilo += QStringLiteral(" FONT-SIZE: ") + QString::number(f.Size) + QStringLiteral("px; ");
+            html += QLatin1String(" FONT-SIZE: ") + QString::number(f.Size) + QLatin1String("px; ");
         if (!f.Color.trimmed().isEmpty())
-            estilo += QStringLiteral(" COLOR: ") + f.Color.toHtmlEscaped() + QStringLiteral("; ");
+            html += QLatin1String(" COLOR: ") + f.Color.toHtmlEscaped() + QLatin1String("; ");
         if (!f.Name.trimmed().isEmpty())
-            estilo += QStringLiteral(" FONT-FAMILY:") + f.Name.toHtmlEscaped()
-                      + QStringLiteral(", verdana, 'Courier New', sans-serif;");
+            html += QLatin1String(" FONT-FAMILY:") + f.Name.toHtmlEscaped()
+                    + QLatin1String(", verdana, 'Courier New', sans-serif;");
         if (f.Bold)
-            estilo += QStringLiteral(" FONT-WEIGHT:BOLD; ");
-        estilo += QStringLiteral("\" ");
+            html += QLatin1String(" FONT-WEIGHT:BOLD; ");
+        html += QLatin1String("\" ");
     }
+    if (colSpan > 0)
+        html += QLatin1String(" colspan=") + QString::number(colSpan);
+    html += QLatin1Char('>');
 
-    const QString simples = cell.Value.userType() == qMetaTypeId<TKxDecimal>()
-                                ? KxFormatDecimal(cell.Value.value<TKxDecimal>()).toHtmlEscaped()
-                                : cell.Value.toString().toHtmlEscaped();
-    QString texto;
+    // The value's own text, escaped.
+    const auto simples = [&] {
+        return cell.Value.userType() == qMetaTypeId<TKxDecimal>()
+                   ? KxFormatDecimal(cell.Value.value<TKxDecimal>()).toHtmlEscaped()
+                   : cell.Value.toString().toHtmlEscaped();
+    };
     if (cell.Raw) {
-        texto = simples;
+        html += simples();
     } else if (Decimal(cell.FieldType)) {
-        texto = FormatByMask(cell.Format.isEmpty() ? ValueMask() : cell.Format, ComoDouble(cell.Value)).toHtmlEscaped();
+        html += FormatByMask(cell.Format.isEmpty() ? m_mascaraValor : cell.Format, ComoDouble(cell.Value))
+                    .toHtmlEscaped();
     } else if (Inteiro(cell.FieldType)) {
-        texto = QString::number(ComoInteiro(cell.Value));
+        html += QString::number(ComoInteiro(cell.Value));
     } else if (Horario(cell.FieldType)) {
-        texto = cell.Value.isNull() ? QStringLiteral("&nbsp;") : simples;
+        if (cell.Value.isNull())
+            html += QLatin1String("&nbsp;");
+        else
+            html += simples();
     } else if (cell.FieldType == ftString) {
         if (cell.Value.isNull())
-            texto = kBranco;
+            html += kBranco;
         else if (cell.Format.isEmpty())
-            texto = simples;
+            html += simples();
         else
-            texto = KxFormatMaskText(cell.Format, cell.Value.toString()).toHtmlEscaped();
+            html += KxFormatMaskText(cell.Format, cell.Value.toString()).toHtmlEscaped();
     } else {
-        texto = kBranco;
+        html += kBranco;
     }
-    return QStringLiteral("<td valign=top ") + alinhamento + estilo
-           + (colSpan > 0 ? QStringLiteral(" colspan=") + QString::number(colSpan) : QString()) + QStringLiteral(">")
-           + texto + QStringLiteral("</td>");
+    html += QLatin1String("</td>");
 }
 
 QString THtmlHandle::BreakValue() const
 {
-    QString valor;
-    for (const QString& nome : BreakFields)
-        valor = TextoCampo(m_dataSet->FieldByName(nome));
-    return valor;
+    return m_campoQuebra ? TextoCampo(m_campoQuebra) : QString();
 }
 
 void THtmlHandle::WriteTitles()
@@ -223,7 +226,7 @@ void THtmlHandle::WriteTitles()
         cell.Font.Bold = true;
         cell.Raw = true;
         FormatCell(cell);
-        m_html += CellHtml(cell);
+        WriteCell(m_html, cell);
     }
     m_html += QStringLiteral("</tr>");
 }
@@ -243,7 +246,7 @@ void THtmlHandle::WriteColumnTotals(const QString& breakValue)
             cell.Value = QVariant::fromValue(m_columnTotals[indice]);
             cell.Font.Bold = true;
             FormatCell(cell);
-            m_html += CellHtml(cell);
+            WriteCell(m_html, cell);
         } else {
             m_html += QStringLiteral("<td align=right>&nbsp;</td>");
         }
@@ -289,9 +292,9 @@ void THtmlHandle::WriteGroupFooter(const THtmlTotal& group)
                 cell.Value = QVariant::fromValue(group.Sums[t]);
             cell.Font.Bold = true;
             FormatCell(cell);
-            m_html += CellHtml(cell);
+            WriteCell(m_html, cell);
         } else if (i == coluna) {
-            m_html += CellHtml(rotulo);
+            WriteCell(m_html, rotulo);
         } else {
             m_html += QStringLiteral("<td>&nbsp;</td>");
         }
@@ -318,11 +321,11 @@ void THtmlHandle::WriteGroupBreaks(bool end)
 {
     QStringList chaves;
     chaves.reserve(m_groups.size());
-    for (const THtmlTotal& nivel : m_groups) {
+    for (int n = 0; n < m_groups.size(); ++n) {
         QString chave;
         if (!end)
-            for (const QString& nome : nivel.BreakFields)
-                chave += TextoCampo(m_dataSet->FieldByName(nome)) + QStringLiteral(";");
+            for (const TKxField* campo : m_camposNivel[n].quebra)
+                chave += TextoCampo(campo) + QLatin1Char(';');
         chaves << chave;
     }
     for (int n = m_groups.size() - 1; n >= 0; --n) {
@@ -358,13 +361,25 @@ void THtmlHandle::BuildReport(TKxClientDataSet* dataSet, const QString& title)
         for (int i = 0; i < dataSet->FieldCount(); ++i)
             if (dataSet->Fields(i)->Visible)
                 m_visible << dataSet->Fields(i);
+        // Every named field is looked up once; a missing one raises here.
+        m_mascaraValor = ValueMask();
+        m_camposTotal.clear();
         for (const QString& nome : TotalFields)
+            m_camposTotal << dataSet->FieldByName(nome);
+        m_campoQuebra = BreakFields.isEmpty() ? nullptr : dataSet->FieldByName(BreakFields.last());
+        for (const QString& nome : BreakFields)
             dataSet->FieldByName(nome);
         m_columnTotals.fill(TKxDecimal(), TotalFields.size());
+        m_camposNivel.clear();
         for (THtmlTotal& nivel : m_groups) {
-            for (const QStringList* lista : {&nivel.BreakFields, &nivel.HeaderFields, &nivel.TotalFields})
-                for (const QString& nome : *lista)
-                    dataSet->FieldByName(nome);
+            TCamposNivel campos;
+            for (const QString& nome : nivel.BreakFields)
+                campos.quebra << dataSet->FieldByName(nome);
+            for (const QString& nome : nivel.HeaderFields)
+                dataSet->FieldByName(nome);
+            for (const QString& nome : nivel.TotalFields)
+                campos.total << dataSet->FieldByName(nome);
+            m_camposNivel << campos;
             nivel.Sums.fill(TKxDecimal(), nivel.TotalFields.size());
             nivel.Counts.fill(0, nivel.TotalFields.size());
             nivel.LastKey = kSentinela;
@@ -394,21 +409,23 @@ void THtmlHandle::BuildReport(TKxClientDataSet* dataSet, const QString& title)
         while (!dataSet->Eof()) {
             WriteColumnTotals(BreakValue());
             WriteGroupBreaks(false);
-            for (THtmlTotal& nivel : m_groups)
+            for (int n = 0; n < m_groups.size(); ++n) {
+                THtmlTotal& nivel = m_groups[n];
                 for (int t = 0; t < nivel.TotalFields.size(); ++t) {
                     nivel.Counts[t] += 1;
-                    nivel.Sums[t] = nivel.Sums[t] + ValorSomado(dataSet->FieldByName(nivel.TotalFields[t]));
+                    nivel.Sums[t] = nivel.Sums[t] + ValorSomado(m_camposNivel[n].total[t]);
                 }
-            m_html += QStringLiteral("<tr>");
+            }
+            m_html += QLatin1String("<tr>");
             BeginRow();
             for (const TKxField* campo : m_visible) {
                 THtmlCell cell = CellFromField(campo);
                 FormatCell(cell);
-                m_html += CellHtml(cell);
+                WriteCell(m_html, cell);
             }
-            m_html += QStringLiteral("</tr>");
-            for (int t = 0; t < TotalFields.size(); ++t)
-                m_columnTotals[t] = m_columnTotals[t] + ValorSomado(dataSet->FieldByName(TotalFields[t]));
+            m_html += QLatin1String("</tr>");
+            for (int t = 0; t < m_camposTotal.size(); ++t)
+                m_columnTotals[t] = m_columnTotals[t] + ValorSomado(m_camposTotal[t]);
             dataSet->Next();
         }
         WriteGroupBreaks(true);

@@ -102,7 +102,7 @@ protected:
 
 private:
     THtmlCell CellFromField(const TKxField* field) const;
-    QString CellHtml(const THtmlCell& cell, int colSpan = 0) const;
+    void WriteCell(QString& html, const THtmlCell& cell, int colSpan = 0) const;
     void WriteTitles();
     void WriteColumnTotals(const QString& breakValue);
     void WriteGroupBreaks(bool end);
@@ -117,4 +117,13 @@ private:
     QVector<TKxField*> m_visible;
     QVector<TKxDecimal> m_columnTotals;  // one per name in TotalFields
     QString m_lastBreak;
+    // The fields the lists name, looked up once per page.
+    struct TCamposNivel {
+        QVector<TKxField*> quebra;
+        QVector<TKxField*> total;
+    };
+    QVector<TCamposNivel> m_camposNivel;
+    QVector<TKxField*> m_camposTotal;
+    TKxField* m_campoQuebra = nullptr;
+    QString m_mascaraValor;
 };

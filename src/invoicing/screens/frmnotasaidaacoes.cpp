@@ -1,6 +1,7 @@
 #include "frmnotasaidaacoes.h"
 
 #include "frmajusteimpostosnota.h"
+#include "frmimprimirprefaturamento.h"
 #include "frmconsultafinnotasnnf.h"
 #include "frmnotasaida.h"
 #include "frmpreviewnf.h"
@@ -107,7 +108,8 @@ TNotaSaidaAcoes::TNotaSaidaAcoes(TfrmNotaSaida* form, QToolBar* barra)
     actAjusteImposto = Nova("actAjusteImposto", QStringLiteral("Ajustes Impostos"), &TNotaSaidaAcoes::AjusteImpostos);
     actRPS = Nova("actRPS", QStringLiteral("RPS"), &TNotaSaidaAcoes::RPS);
     actNotaEletronica = Nova("actNotaEletronica", QString::fromUtf8("Nota Fiscal Eletrônica"), nullptr);
-    actImpResumoPreFat = Nova("actImpResumoPreFat", QStringLiteral("Resumo de Faturamento"), nullptr);
+    actImpResumoPreFat =
+        Nova("actImpResumoPreFat", QStringLiteral("Resumo de Faturamento"), &TNotaSaidaAcoes::ResumoPreFaturamento);
     actEnviaNfeSped = Nova("actEnviaNfeSped", QStringLiteral("Enviar NF-e"), &TNotaSaidaAcoes::EnviaNFe);
     actRetornoNfeSped = Nova("actRetornoNfeSped", QStringLiteral("Retorno da NF-e"), &TNotaSaidaAcoes::RetornoNFe);
     actImprimeDanfe = Nova("actImprimeDanfe", QStringLiteral("Imprimir DANFE"), nullptr);
@@ -224,10 +226,10 @@ QHash<QString, TRegraAcao> TNotaSaidaAcoes::Regras(const TEstadoNotaSaida& e, co
     habilita("actAjusteImposto", podeImprimir && e.EntregaFutura);
     for (const char* nome : {"actPreviewNota", "actNotaSaidaConsultaFin", "actNotaSaidaConsultaPed", "actRPS",
                              "actNotaEletronica", "actEnviaNfeSped", "actRetornoNfeSped", "actImprimeDanfe",
-                             "actCancelaNfeSped", "actInfoNFe", "actCancelarNFSe", "actCCe"})
+                             "actCancelaNfeSped", "actInfoNFe", "actCancelarNFSe", "actCCe", "actImpResumoPreFat"})
         habilita(nome, pronta);
     // Held for a later part of the system: never offered here yet.
-    for (const char* nome : {"actComissoesNota", "actMDFe", "actImpResumoPreFat"}) {
+    for (const char* nome : {"actComissoesNota", "actMDFe"}) {
         habilita(nome, false);
         mostra(nome, false);
     }
@@ -243,6 +245,7 @@ QHash<QString, TRegraAcao> TNotaSaidaAcoes::Regras(const TEstadoNotaSaida& e, co
         mostra("actNotaSaidaImprimir", !e.SerieNFe);
         mostra("actNotaEletronica", !e.SerieNFe);
         mostra("actRPS", !e.SerieNFe);
+        mostra("actImpResumoPreFat", !e.SerieNFe);
         mostra("actCancelarNFSe", !e.SerieNFe);
         mostra("actNotaSaidaCancelamento", e.SerieNFe ? envia : true);
         mostra("actInfoNFe", e.SerieNFe);
@@ -352,6 +355,19 @@ void TNotaSaidaAcoes::RPS()
         Imprimir();
     else
         Facade.Reimprimir(nota);
+}
+
+void TNotaSaidaAcoes::ResumoPreFaturamento()
+{
+    TNotaSaida* nota = Nota();
+    if (!nota)
+        return;
+    std::unique_ptr<TKxDataSet> linhas = TNotaSaidaHandle::ResumoPreFaturamento(nota);
+    if (!linhas || linhas->IsEmpty()) {
+        Mensagem(QStringLiteral("Não existe contrato para imprimir"));
+        return;
+    }
+    TFrmImprimirPreFaturamento::Executa(linhas.get());
 }
 
 void TNotaSaidaAcoes::DepoisNFe(bool recarrega)

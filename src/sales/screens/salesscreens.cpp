@@ -6,6 +6,7 @@
 #include "frmliberarpedidosaida.h"
 #include "frmpedidosaida.h"
 #include "frmpreviewprefaturamentonnf.h"
+#include "frmimprimirprefaturamento.h"
 #include "impressaopedidos.h"
 #include "manclifor.h"
 #include "mancondpagto.h"
@@ -37,4 +38,5 @@ void RegisterSalesScreens()
     InstalaImpressaoPedidos();
     TPedidoSaidaHandle::Hooks.AutorizacaoLiberacao = &TFrmAutorizacaoLiberacaoPedSaida::Executa;
     InstalaPedidoGerado();
+    TScreenRegistry::Register<TFrmImprimirPreFaturamento>();
 }
