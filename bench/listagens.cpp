@@ -23,11 +23,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
 constexpr int kLinhas = 100000;
-constexpr int kRepeticoes = 3;
+constexpr int kRepeticoes = 5;
 
 TKxFieldDef Def(const char* nome, TFieldType tipo, int tamanho = 0, int precisao = 0)
 {
@@ -66,16 +67,21 @@ void Preenche(TKxClientDataSet& ds)
     ds.EnableControls();
 }
 
-double Mede(const std::function<void()>& passo)
+// The two runs alternate, so that a change in the machine's load touches
+// both alike; the median of each.
+std::pair<double, double> Mede(const std::function<void()>& passo, const std::function<void()>& teto)
 {
-    QVector<double> tempos;
+    QVector<double> tempos, tetos;
     for (int r = 0; r < kRepeticoes; ++r) {
         QElapsedTimer t;
         t.start();
         passo();
         tempos << t.nsecsElapsed() / 1e9;
+        t.restart();
+        teto();
+        tetos << t.nsecsElapsed() / 1e9;
     }
-    return KxBenchMedian(tempos);
+    return {KxBenchMedian(tempos), KxBenchMedian(tetos)};
 }
 
 // The cells' texts as the listing shows them, to a text stream.
@@ -153,7 +159,7 @@ int main(int argc, char** argv)
     const QString html = bench.Folder().filePath(QStringLiteral("lista.html"));
     const QString xlsx = bench.Folder().filePath(QStringLiteral("lista.xlsx"));
 
-    const double tHtml = Mede([&] {
+    const auto [tHtml, tHtmlSimples] = Mede([&] {
         THtmlHandle h;
         h.TotalFields = {QStringLiteral("TOTAL")};
         h.BreakFields = {QStringLiteral("VENDEDOR")};
@@ -164,14 +170,12 @@ int main(int argc, char** argv)
                    {QStringLiteral("QTDE"), QStringLiteral("TOTAL")});
         h.BuildReport(&ds, QStringLiteral("Listagem"));
         h.SaveToFile(html);
-    });
-    const double tHtmlSimples = Mede([&] { HtmlSimples(ds, html); });
-    const double tXlsx = Mede([&] {
+    }, [&] { HtmlSimples(ds, html); });
+    const auto [tXlsx, tXlsxSimples] = Mede([&] {
         TExcelDataSetHandle e;
         e.SetArquivo(xlsx);
         e.Exporta(&ds, QStringLiteral("Listagem"));
-    });
-    const double tXlsxSimples = Mede([&] { XlsxSimples(ds, xlsx); });
+    }, [&] { XlsxSimples(ds, xlsx); });
 
     const auto linha = [](const char* nome, double t) {
         std::printf("%-28s %8.3f s %10.0f rows/s\n", nome, t, kLinhas / t);

@@ -16,6 +16,15 @@ namespace htmlhandle {
 const QString kSentinela = QStringLiteral("@&¨#@&#");
 const QString kBranco = QStringLiteral("&nbsp;");
 
+// The text as HTML; most texts have nothing to escape and are kept as they are.
+QString Escapa(const QString& texto)
+{
+    for (const QChar c : texto)
+        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('"'))
+            return texto.toHtmlEscaped();
+    return texto;
+}
+
 bool Decimal(TFieldType tipo)
 {
     return tipo == ftFloat || tipo == ftCurrency || tipo == ftBCD || tipo == ftFMTBcd;
@@ -156,46 +165,45 @@ THtmlCell THtmlHandle::CellFromField(const TKxField* field) const
 void THtmlHandle::WriteCell(QString& html, const THtmlCell& cell, int colSpan) const
 {
     using namespace htmlhandle;
-    html += QLatin1String("<td valign=top ");
+    html += QStringLiteral("<td valign=top ");
     if (cell.Alignment == 2)
-        html += QLatin1String(" align=right ");
+        html += QStringLiteral(" align=right ");
     else if (cell.Alignment == 1)
-        html += QLatin1String(" align=center ");
+        html += QStringLiteral(" align=center ");
 
     const THtmlFont& f = cell.Font;
-    if (!f.Name.trimmed().isEmpty() || !f.Color.trimmed().isEmpty() || f.Size != 0 || f.Bold) {
-        html += QLatin1String(" style=\"");
+    if (f.Size != 0 || f.Bold || !f.Name.trimmed().isEmpty() || !f.Color.trimmed().isEmpty()) {
+        html += QStringLiteral(" style=\"");
         if (f.Size != 0)
-            html += QLatin1String(" FONT-SIZE: ") + QString::number(f.Size) + QLatin1String("px; ");
+            html += QStringLiteral(" FONT-SIZE: ") + QString::number(f.Size) + QStringLiteral("px; ");
         if (!f.Color.trimmed().isEmpty())
-            html += QLatin1String(" COLOR: ") + f.Color.toHtmlEscaped() + QLatin1String("; ");
+            html += QStringLiteral(" COLOR: ") + f.Color.toHtmlEscaped() + QStringLiteral("; ");
         if (!f.Name.trimmed().isEmpty())
-            html += QLatin1String(" FONT-FAMILY:") + f.Name.toHtmlEscaped()
-                    + QLatin1String(", verdana, 'Courier New', sans-serif;");
+            html += QStringLiteral(" FONT-FAMILY:") + f.Name.toHtmlEscaped()
+                    + QStringLiteral(", verdana, 'Courier New', sans-serif;");
         if (f.Bold)
-            html += QLatin1String(" FONT-WEIGHT:BOLD; ");
-        html += QLatin1String("\" ");
+            html += QStringLiteral(" FONT-WEIGHT:BOLD; ");
+        html += QStringLiteral("\" ");
     }
     if (colSpan > 0)
-        html += QLatin1String(" colspan=") + QString::number(colSpan);
+        html += QStringLiteral(" colspan=") + QString::number(colSpan);
     html += QLatin1Char('>');
 
     // The value's own text, escaped.
     const auto simples = [&] {
         return cell.Value.userType() == qMetaTypeId<TKxDecimal>()
-                   ? KxFormatDecimal(cell.Value.value<TKxDecimal>()).toHtmlEscaped()
-                   : cell.Value.toString().toHtmlEscaped();
+                   ? Escapa(KxFormatDecimal(cell.Value.value<TKxDecimal>()))
+                   : Escapa(cell.Value.toString());
     };
     if (cell.Raw) {
         html += simples();
     } else if (Decimal(cell.FieldType)) {
-        html += FormatByMask(cell.Format.isEmpty() ? m_mascaraValor : cell.Format, ComoDouble(cell.Value))
-                    .toHtmlEscaped();
+        html += Escapa(FormatByMask(cell.Format.isEmpty() ? m_mascaraValor : cell.Format, ComoDouble(cell.Value)));
     } else if (Inteiro(cell.FieldType)) {
         html += QString::number(ComoInteiro(cell.Value));
     } else if (Horario(cell.FieldType)) {
         if (cell.Value.isNull())
-            html += QLatin1String("&nbsp;");
+            html += QStringLiteral("&nbsp;");
         else
             html += simples();
     } else if (cell.FieldType == ftString) {
@@ -204,11 +212,11 @@ void THtmlHandle::WriteCell(QString& html, const THtmlCell& cell, int colSpan) c
         else if (cell.Format.isEmpty())
             html += simples();
         else
-            html += KxFormatMaskText(cell.Format, cell.Value.toString()).toHtmlEscaped();
+            html += Escapa(KxFormatMaskText(cell.Format, cell.Value.toString()));
     } else {
         html += kBranco;
     }
-    html += QLatin1String("</td>");
+    html += QStringLiteral("</td>");
 }
 
 QString THtmlHandle::BreakValue() const
@@ -416,14 +424,14 @@ void THtmlHandle::BuildReport(TKxClientDataSet* dataSet, const QString& title)
                     nivel.Sums[t] = nivel.Sums[t] + ValorSomado(m_camposNivel[n].total[t]);
                 }
             }
-            m_html += QLatin1String("<tr>");
+            m_html += QStringLiteral("<tr>");
             BeginRow();
             for (const TKxField* campo : m_visible) {
                 THtmlCell cell = CellFromField(campo);
                 FormatCell(cell);
                 WriteCell(m_html, cell);
             }
-            m_html += QLatin1String("</tr>");
+            m_html += QStringLiteral("</tr>");
             for (int t = 0; t < m_camposTotal.size(); ++t)
                 m_columnTotals[t] = m_columnTotals[t] + ValorSomado(m_camposTotal[t]);
             dataSet->Next();
