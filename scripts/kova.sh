@@ -17,6 +17,7 @@ packages=(
   poppler-utils zbar-tools
   mdbtools
   python3-pyftpdlib python3-openssl
+  python3-openpyxl libxml2-utils
 )
 
 setup() {

@@ -10,6 +10,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxfieldvalue.h"
+#include "kovareports.h"
 #include "runtimesession.h"
 #include "session.h"
 #include "sqlcomando.h"
@@ -270,4 +271,26 @@ bool TExportaXmlNfe::Exporta(const TDanfeNota& nota, QStringList* log)
         m_arquivos.Copia(evento, nota.IdNfe + QStringLiteral("-caneve.xml"));
     log->append(QString(57, QLatin1Char('-')));
     return true;
+}
+
+QString TDanfeLoteHandle::RelatorioAdicional(const TDanfeOpcoes& opcoes, const TDanfeNota& nota, const QString& pasta)
+{
+    const QString relatorio = opcoes.RelAdicionalDanfe.trimmed();
+    if (relatorio.isEmpty() || !TKovaReports::Registrado(relatorio))
+        return QString();
+    QString nome = relatorio;
+    nome.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    nome = QFileInfo(nome).fileName() + QStringLiteral("_") + nota.Numero.trimmed() + QStringLiteral(".pdf");
+    const int kr = nome.indexOf(QStringLiteral(".kr"), 0, Qt::CaseInsensitive);
+    if (kr >= 0)
+        nome.remove(kr, 3);
+    const QString arquivo = QDir(pasta).filePath(nome);
+    struct TLibera {
+        ~TLibera() { TKovaReports::ResetInstance(); }
+    } libera;
+    TKovaReports* host = TKovaReports::GetInstance();
+    host->LoadFromFile(relatorio);
+    host->SetVariable(QStringLiteral("PK"), nota.PkNota);
+    host->ExportaPDF(arquivo);
+    return arquivo;
 }

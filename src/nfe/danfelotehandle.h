@@ -85,6 +85,11 @@ public:
 
     // The folder where the files of one run go; the system's when none.
     static QString PastaTemporaria(const TDanfeOpcoes& opcoes);
+    // The extra report of the preferences as a PDF for the note, in that
+    // folder: the report's file name without its ".kr" + "_" + the note's
+    // number + ".pdf". "" (nothing made) when no report is named or the
+    // report host builds none of that name.
+    static QString RelatorioAdicional(const TDanfeOpcoes& opcoes, const TDanfeNota& nota, const QString& pasta);
 };
 
 // Writes the files of one run into a folder. A name that an earlier note of

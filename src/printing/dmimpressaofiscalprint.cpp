@@ -222,3 +222,13 @@ bool TDMImpressaoFiscalPrint::GeraPDF(const QString& fileName)
     m_rvp->Relatorio(1)->GeraPDF(fileName);
     return true;
 }
+
+std::function<void(TDMImpressaoFiscalPrint&, const QVariant&)> TDMImpressaoFiscalPrint::CarregaNota;
+
+bool TDMImpressaoFiscalPrint::Gera(TRelatorioDocumento* documento)
+{
+    if (!Conecta())
+        return false;
+    *documento = m_rvp->Relatorio(1)->Gera();
+    return true;
+}

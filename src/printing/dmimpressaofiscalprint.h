@@ -1,5 +1,11 @@
 #pragma once
 
+#include "relatoriodocumento.h"
+
+#include <QVariant>
+
+#include <functional>
+
 #include <QString>
 #include <memory>
 
@@ -23,6 +29,12 @@ public:
     // The RPS as a PDF file, written whole or not at all. False (no file)
     // when no data was handed in.
     bool GeraPDF(const QString& fileName);
+
+    // The RPS's sheets; false (nothing made) when no data was handed in.
+    bool Gera(TRelatorioDocumento* documento);
+    // Hands the print data sets of the note of that key to the module; the
+    // billing installs it. The host's "RPS" report runs through it.
+    static std::function<void(TDMImpressaoFiscalPrint& modulo, const QVariant& nota)> CarregaNota;
 
     TRelatorioProjeto* Projeto() const { return m_rvp.get(); }
     TImpressaoFiscalPrintHandle* Handle() const { return m_handle.get(); }

@@ -5,105 +5,142 @@
 #include "kxexception.h"
 #include "kxfield.h"
 
-#include <QFile>
-#include <QVector>
+#include <QDate>
+#include <QRegularExpression>
 
-#include <xlsxwriter.h>
+TExcelDataSetHandle::TEspera TExcelDataSetHandle::Espera;
 
-namespace exceldatasethandle {
-
-// Closes the workbook on every path; a workbook closed twice is not.
-class TPasta final {
-public:
-    explicit TPasta(const QByteArray& arquivo) : m_pasta(workbook_new(arquivo.constData())) {}
-    ~TPasta()
-    {
-        if (m_pasta)
-            workbook_close(m_pasta);
-    }
-    lxw_workbook* Get() const { return m_pasta; }
-    lxw_error Fecha()
-    {
-        lxw_workbook* pasta = std::exchange(m_pasta, nullptr);
-        return workbook_close(pasta);
-    }
-
-private:
-    lxw_workbook* m_pasta;
-};
-
-}  // namespace exceldatasethandle
-
-QString TExcelDataSetHandle::FormatoArquivo(const QString& formato)
+TExcelDataSetHandle::TExcelDataSetHandle()
 {
-    QString arquivo = formato;
-    for (QChar& c : arquivo) {
-        if (c == QLatin1Char('.'))
-            c = QLatin1Char(',');
-        else if (c == QLatin1Char(','))
-            c = QLatin1Char('.');
-    }
-    return arquivo;
+    NovaPlanilha();
 }
 
-void TExcelDataSetHandle::Exporta(TKxClientDataSet* dataSet, const QString& titulo, const QString& arquivo) const
+void TExcelDataSetHandle::Inicializa()
 {
-    using namespace exceldatasethandle;
-    const QString temporario = arquivo + QStringLiteral(".tmp");
-    QFile::remove(temporario);
-    TPasta pasta(QFile::encodeName(temporario));
-    if (!pasta.Get())
-        throw EKxError(QStringLiteral("-Não foi possível criar a planilha ") + arquivo);
-    if (!m_caption.isEmpty()) {
-        QByteArray caption = m_caption.toUtf8();
-        lxw_doc_properties propriedades{};
-        propriedades.title = caption.data();
-        workbook_set_properties(pasta.Get(), &propriedades);
-    }
-    lxw_worksheet* folha = workbook_add_worksheet(pasta.Get(), nullptr);
-    lxw_format* negrito = workbook_add_format(pasta.Get());
-    format_set_bold(negrito);
-    lxw_format* numero = workbook_add_format(pasta.Get());
-    const QByteArray formato = FormatoArquivo(m_formato).toUtf8();
-    format_set_num_format(numero, formato.constData());
+    LinhaInicial = 2;
+    ColunaInicial = 2;
+    TamanhoFonte = 8;
+    NomeFonte = QStringLiteral("Arial");
+}
 
-    worksheet_write_string(folha, 0, 0, titulo.toUtf8().constData(), negrito);
-    QVector<TKxField*> campos;
-    for (int i = 0; i < dataSet->FieldCount(); ++i)
-        if (dataSet->Fields(i)->Visible)
-            campos << dataSet->Fields(i);
-    for (int c = 0; c < campos.size(); ++c) {
-        const QString rotulo = campos[c]->DisplayLabel.isEmpty() ? campos[c]->FieldName() : campos[c]->DisplayLabel;
-        worksheet_write_string(folha, 2, lxw_col_t(c), rotulo.toUtf8().constData(), negrito);
+void TExcelDataSetHandle::EscreveTitulo(const QString& texto, bool negrito, double tamanho)
+{
+    m_celula = &Cells(m_linha, m_coluna);
+    m_celula->SetValue(texto);
+    m_celula->GetFont().SetBold(negrito);
+    m_celula->GetFont().SetName(NomeFonte);
+    m_celula->GetFont().SetSize(tamanho);
+}
+
+void TExcelDataSetHandle::EscreveCampo(TKxField* field)
+{
+    switch (field->DataType()) {
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: {
+        const double valor = field->IsNull() ? 0.0
+                             : field->DataType() == ftFloat ? field->AsFloat()
+                                                            : field->AsBCD().ToDouble();
+        m_celula->SetValue(valor);
+        m_celula->SetNumberFormat(FormatoNumero);
+        if (valor < 0)
+            m_celula->GetFont().SetColor(255);
+        return;
     }
-    lxw_row_t linha = 3;
-    const TKxBookmark atual = dataSet->GetBookmark();
-    dataSet->DisableControls();
+    case ftDate:
+    case ftTimeStamp:
+        // The date itself, or an empty cell for no date.
+        m_celula->SetValue(field->IsNull() ? QVariant(QString()) : QVariant(field->AsDate()));
+        return;
+    default:
+        break;
+    }
+    QString texto = THtmlHandle::TextoCampo(field);
+    if (texto.toUpper().contains(QStringLiteral("COLOR"))) {
+        texto = texto.toUpper();
+        texto.remove(QStringLiteral("<FONT COLOR=\"RED\">"));
+    }
+    m_celula->SetValue(texto);
+}
+
+void TExcelDataSetHandle::Exporta(TKxClientDataSet* dataSet, const QString& title, const QStringList* lines)
+{
+    m_dataSet = dataSet;
+    bool desativou = false;
+    bool mostrou = false;
+    const auto limpa = [&] {
+        if (desativou)
+            dataSet->EnableControls();
+        if (mostrou && Espera.Esconde)
+            Espera.Esconde();
+    };
     try {
-        for (dataSet->First(); !dataSet->Eof(); dataSet->Next(), ++linha) {
-            for (int c = 0; c < campos.size(); ++c) {
-                const TKxField* campo = campos[c];
-                if (campo->IsNull())
-                    continue;
-                if (campo->IsNumeric())
-                    worksheet_write_number(folha, linha, lxw_col_t(c), campo->AsBCD().ToDouble(), numero);
-                else
-                    worksheet_write_string(folha, linha, lxw_col_t(c),
-                                           THtmlHandle::TextoCampo(campo).toUtf8().constData(), nullptr);
+        dataSet->DisableControls();
+        desativou = true;
+        if (Espera.Mostra) {
+            Espera.Mostra(QStringLiteral("Aguarde... Montando Planilha"), dataSet->RecordCount());
+            mostrou = true;
+        }
+        Inicializa();
+        m_linha = LinhaInicial;
+        m_coluna = ColunaInicial;
+        if (!title.isEmpty()) {
+            for (int vez = 0; vez < 2; ++vez) {
+                EscreveTitulo(title, true, 10);
+                ++m_linha;
             }
         }
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
+        if (lines)
+            for (const QString& linha : *lines) {
+                EscreveTitulo(linha, false, TamanhoFonte);
+                ++m_linha;
+            }
+
+        QVector<TKxField*> campos;
+        for (int i = 0; i < dataSet->FieldCount(); ++i)
+            if (dataSet->Fields(i)->Visible)
+                campos << dataSet->Fields(i);
+        m_coluna = ColunaInicial;
+        for (TKxField* campo : campos) {
+            EscreveTitulo(campo->DisplayLabel.isEmpty() ? campo->FieldName() : campo->DisplayLabel, true,
+                          TamanhoFonte);
+            // One border object serves both edges, loaded by each call.
+            m_celula->GetBorder().GetTop().SetWeight(1);
+            m_celula->GetBorder().GetTop().SetColor(0);
+            m_celula->GetBorder().GetBottom().SetWeight(1);
+            m_celula->GetBorder().GetBottom().SetColor(0);
+            const TFieldType tipo = campo->DataType();
+            if (tipo == ftFloat || tipo == ftCurrency || tipo == ftBCD || tipo == ftFMTBcd)
+                m_celula->SetAlignment(1);
+            ++m_coluna;
+        }
+        ++m_linha;
+
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+            if (mostrou && Espera.Passo)
+                Espera.Passo();
+            m_coluna = ColunaInicial;
+            BeforeRow();
+            for (TKxField* campo : campos) {
+                BeforeCell();
+                m_celula = &Cells(m_linha, m_coluna);
+                m_celula->GetFont().SetName(NomeFonte);
+                m_celula->GetFont().SetSize(TamanhoFonte);
+                EscreveCampo(campo);
+                AfterCell();
+                ++m_coluna;
+            }
+            AfterRow();
+            ++m_linha;
+        }
+        AfterExport();
+        Show();
+    } catch (const std::exception& e) {
+        limpa();
+        throw EKxError(QStringLiteral("-Não foi possível iniciar o Microsoft Excel, verifique se ele está instalado "
+                                      "corretamente. \r\n")
+                       + QString::fromUtf8(e.what()).remove(QRegularExpression(QStringLiteral("^-"))));
     }
-    if (atual)
-        dataSet->GotoBookmark(atual);
-    dataSet->EnableControls();
-    if (pasta.Fecha() != LXW_NO_ERROR) {
-        QFile::remove(temporario);
-        throw EKxError(QStringLiteral("-Não foi possível gravar a planilha ") + arquivo);
-    }
-    QFile::remove(arquivo);
-    if (!QFile::rename(temporario, arquivo))
-        throw EKxError(QStringLiteral("-Não foi possível gravar a planilha ") + arquivo);
+    limpa();
 }

@@ -52,7 +52,9 @@ TSqlComando TPreFaturamentoDAO::SqlPreFaturamentoPeriodo(const QDate& inicio, co
 
 TSqlComando TPreFaturamentoDAO::SqlEmpresa(int empresa)
 {
-    return {QStringLiteral("SELECT * FROM ALLEMPRESAS WHERE PK_EMPRESAS = :EMPRESA"),
+    return {QStringLiteral("SELECT E.*, M.MUNICIPIO FROM ALLEMPRESAS E "
+                           "LEFT JOIN ALLMUNICIPIO M ON (M.PK_MUNICIPIO = E.FK_MUNICIPIO) "
+                           "WHERE E.PK_EMPRESAS = :EMPRESA"),
             {{QStringLiteral("EMPRESA"), empresa}}};
 }
 

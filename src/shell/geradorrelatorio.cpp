@@ -102,6 +102,8 @@ QString TGeradorRelatorio::ResolveModelo(const QString& path)
     text.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (text.isEmpty())
         throw EKxError(QStringLiteral("-Esta consulta não possui um modelo de relatório."));
+    if (Hooks.ModeloRegistrado && Hooks.ModeloRegistrado(path.trimmed()))
+        return path.trimmed();
     const QDir pasta(PastaRelatorios());
     const QString base = QDir::cleanPath(pasta.absolutePath());
     // A drive letter or a network share never lies in the folder of this program.

@@ -34,6 +34,9 @@ public:
         // The report host: loads the template file, sets its "PK" variable,
         // shows the report (clearing the last one) and resets itself.
         std::function<void(const QString& fileName, const QString& pk)> ExibeModelo;
+        // Whether the report host builds a report of that stored name in code,
+        // so that no template file is needed.
+        std::function<bool(const QString& path)> ModeloRegistrado;
     };
     static THooks Hooks;
 
@@ -53,6 +56,7 @@ public:
     // Tests point the folder elsewhere; "" restores the rule above.
     static void SetPastaRelatorios(const QString& folder);
     // The template file a stored query names, made absolute; refused unless it
-    // is an existing file inside the reports folder.
+    // is an existing file inside the reports folder. A name the report host
+    // builds in code is accepted as it stands.
     static QString ResolveModelo(const QString& path);
 };

@@ -67,8 +67,8 @@ TEST(NotaSaidaAcoesRegras, EachActionFollowsStatusAndSeries)
     const Caso casos[] = {
         {"open note of a printed series", estado(1),
          {"actNotaSaidaImprimir", "actNotaSaidaCancelamento", "actRPS", "actComissoesNota"},
-         {"actNotaSaidaImprimir", "actRPS", "actNotaSaidaCancelamento", "actComissoesNota"},
-         {"actInfoNFe", "actEnviaNfeSped", "actMDFe", "actImpResumoPreFat"}},
+         {"actNotaSaidaImprimir", "actRPS", "actNotaSaidaCancelamento", "actComissoesNota", "actImpResumoPreFat"},
+         {"actInfoNFe", "actEnviaNfeSped", "actMDFe"}},
         {"billed note reprints", estado(3),
          {"actNotaSaidaReimpressao", "actNotaSaidaCancelamento", "actComissoesNota"}, {}, {}},
         {"cancelled note", estado(10), {}, {}, {}},
@@ -77,7 +77,8 @@ TEST(NotaSaidaAcoesRegras, EachActionFollowsStatusAndSeries)
          {"actNotaSaidaImprimir", "actAjusteImposto", "actEnviaNfeSped", "actNotaSaidaCancelamento",
           "actComissoesNota"},
          {"actEnviaNfeSped", "actNotaSaidaCancelamento", "actInfoNFe"},
-         {"actNotaSaidaImprimir", "actRPS", "actRetornoNfeSped", "actImprimeDanfe", "actCancelaNfeSped"}},
+         {"actNotaSaidaImprimir", "actRPS", "actRetornoNfeSped", "actImprimeDanfe", "actCancelaNfeSped",
+          "actImpResumoPreFat"}},
         // Enabled by status, yet hidden: an authorised NF-e is cancelled at the authority.
         {"NF-e authorised", autorizada,
          {"actNotaSaidaReimpressao", "actCancelaNfeSped", "actNotaSaidaCancelamento", "actComissoesNota"},

@@ -10,8 +10,13 @@
 #include "kxclientdataset.h"
 #include "kxdbgrid.h"
 #include "poppler.h"
+#include "kovareports.h"
+#include "kxfield.h"
+#include "relatorio.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -114,6 +119,59 @@ TEST_F(DanfeTelasTest, EmailComXmlDanfeEventoEDoisBoletosNoServidorLocal)
     TFrmEnviaXmlNfeSefaz outra;
     outra.CreateForm();
     EXPECT_FALSE(outra.ckTransportadora->isChecked());
+}
+
+TEST_F(DanfeTelasTest, EmailLevaOPdfDoRelatorioAdicionalRegistradoEApagaOArquivo)
+{
+    // A report built in code for the note's key, under the name the
+    // preferences keep.
+    QVariant chavePedida;
+    TKovaReports::Registra(QStringLiteral("ResumoFat"), [&](TKovaReports& host) {
+        chavePedida = host.Variable(QStringLiteral("PK"));
+        TKxClientDataSet dados;
+        TKxFieldDef linha;
+        linha.Name = QStringLiteral("LINHA");
+        linha.DataType = ftString;
+        linha.Size = 10;
+        dados.FieldDefs() = {linha};
+        dados.CreateDataSet();
+        dados.Append();
+        dados.FieldByName(QStringLiteral("LINHA"))->SetAsString(QStringLiteral("X"));
+        dados.Post();
+        TRelatorio relatorio;
+        relatorio.Visao().Dados = &dados;
+        TRelatorioPagina* pagina = relatorio.AdicionaPagina(QStringLiteral("Pagina"));
+        pagina->AdicionaBanda(TRelatorioBandaTipo::Detalhe, QStringLiteral("Det"), 6)
+            ->Texto(QStringLiteral("T"), QRectF(0, 0, 100, 5), QStringLiteral("RESUMO DO FATURAMENTO"));
+        return relatorio.Gera();
+    });
+    const QDate emissao = QDate::currentDate();
+    Autorizada(41, emissao);
+    const QString temporaria = m_pasta.filePath("tmp41");
+    m_banco.Execute({QStringLiteral("Update ConfigGeral Set DiretorioTemporarioPadrao = '%1'").arg(temporaria),
+                     "Update FatPreferencia Set RelAdicionalDanfe = 'C:\\Rel\\ResumoFat.KR'"});
+
+    TFrmEnviaXmlNfeSefaz tela;
+    tela.CreateForm();
+    tela.show();
+    tela.Navega(2);
+    ASSERT_EQ(tela.Lista()->RecordCount(), 1);
+    tela.MarcaTodas(true);
+    tela.ckTransportadora->setChecked(false);
+    tela.Navega(2);
+
+    const auto entregues = m_smtp.Delivered();
+    ASSERT_EQ(entregues.size(), 1u) << tela.Memo1->toPlainText().toStdString();
+    const QByteArray dados = entregues.front().Data;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("ResumoFat_0*4341\\.pdf")).match(QString::fromLatin1(dados)).hasMatch())
+        << dados.left(3000).toStdString();
+    EXPECT_EQ(chavePedida.toLongLong(), 41);
+    // Nothing of the mail stays in the temporary folder.
+    QStringList restantes;
+    QDirIterator it(temporaria, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        restantes << it.next();
+    EXPECT_TRUE(restantes.isEmpty()) << restantes.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(DanfeTelasTest, PortaDeEmailQueNaoENumeroERecusada)

@@ -1,5 +1,7 @@
-// The HTML listing of a data set: labels and formats of the visible fields,
-// every text escaped, the current row kept, and the file replaced whole.
+// The HTML listing of a data set, page by page against expected pages: group
+// levels compared level by level, their totals (exact, hours whole), the
+// column-total row at a break, the cell rules by type, a subclass's own cell
+// format, escaping, and pages that an HTML parser reads without complaint.
 #include "htmlhandle.h"
 
 #include "kxclientdataset.h"
@@ -7,14 +9,36 @@
 #include "kxfield.h"
 #include "testdatabase.h"
 
-#include <QDate>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+QString Esperado(const char* nome)
+{
+    QFile f(QStringLiteral(KOVA_PRINTING_TEST_DATA "/html/") + QString::fromLatin1(nome));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("(sem arquivo ") + f.fileName() + QStringLiteral(")");
+    return QString::fromUtf8(f.readAll());
+}
+
+// Writes the page beside the test's other files when it differs, to compare by hand.
+void ComparaPagina(const QString& pagina, const char* nome)
+{
+    const QString esperado = Esperado(nome);
+    if (pagina != esperado) {
+        QFile f(QDir(TKxTestDatabase::WorkDir()).filePath(QString::fromLatin1(nome)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(pagina.toUtf8());
+    }
+    EXPECT_EQ(pagina.toStdString(), esperado.toStdString()) << nome;
+}
 
 class HtmlHandleTest : public ::testing::Test {
 protected:
@@ -28,77 +52,178 @@ protected:
             d.Precision = precisao;
             return d;
         };
-        m_ds.FieldDefs() = {def("DATA", ftDate), def("CODIGO", ftString, 30), def("QTDE", ftBCD, 6, 18),
-                            def("OCULTO", ftString, 30)};
+        m_ds.FieldDefs() = {def("VENDEDOR", ftString, 30), def("CLIENTE", ftString, 30), def("DATA", ftDate),
+                            def("HORAS", ftTime),          def("VALOR", ftBCD, 2, 18),    def("OBS", ftMemo),
+                            def("ATIVO", ftBoolean),       def("NIVEL", ftSmallint),      def("OCULTO", ftString, 30)};
         m_ds.CreateDataSet();
-        Linha(QDate(2026, 3, 5), "<b>P1</b> & \"x\"", "1234.5", "SEGREDO-1");
-        Linha(QDate(2026, 3, 6), "P2", "0.0004", "SEGREDO-2");
-        m_ds.FieldByName(QStringLiteral("DATA"))->DisplayLabel = QStringLiteral("Data");
-        m_ds.FieldByName(QStringLiteral("QTDE"))->DisplayLabel = QStringLiteral("Qtde <kg>");
-        m_ds.FieldByName(QStringLiteral("QTDE"))->DisplayFormat = QStringLiteral("#,##0.000");
+        m_ds.FieldByName(QStringLiteral("VALOR"))->DisplayFormat = QStringLiteral("#,##0.00");
+        m_ds.FieldByName(QStringLiteral("VALOR"))->DisplayLabel = QStringLiteral("Valor <R$>");
         m_ds.FieldByName(QStringLiteral("OCULTO"))->Visible = false;
     }
 
-    void Linha(const QDate& data, const char* codigo, const char* qtde, const char* oculto)
+    void Linha(const char* vendedor, const char* cliente, const QDate& data, const QTime& horas, const char* valor)
     {
         m_ds.Append();
-        m_ds.FieldByName(QStringLiteral("DATA"))->SetAsDate(data);
-        m_ds.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QString::fromUtf8(codigo));
-        m_ds.FieldByName(QStringLiteral("QTDE"))->SetAsString(QString::fromLatin1(qtde));
-        m_ds.FieldByName(QStringLiteral("OCULTO"))->SetAsString(QString::fromLatin1(oculto));
+        m_ds.FieldByName(QStringLiteral("VENDEDOR"))->SetAsString(QString::fromUtf8(vendedor));
+        m_ds.FieldByName(QStringLiteral("CLIENTE"))->SetAsString(QString::fromUtf8(cliente));
+        if (data.isValid())
+            m_ds.FieldByName(QStringLiteral("DATA"))->SetAsDate(data);
+        m_ds.FieldByName(QStringLiteral("HORAS"))->SetAsTime(horas);
+        m_ds.FieldByName(QStringLiteral("VALOR"))->SetAsString(QString::fromLatin1(valor));
+        m_ds.FieldByName(QStringLiteral("OBS"))->SetAsString(QStringLiteral("observação"));
+        m_ds.FieldByName(QStringLiteral("ATIVO"))->SetAsBoolean(true);
+        m_ds.FieldByName(QStringLiteral("NIVEL"))->SetAsInteger(3);
+        m_ds.FieldByName(QStringLiteral("OCULTO"))->SetAsString(QStringLiteral("SEGREDO"));
         m_ds.Post();
+    }
+
+    void Carrega()
+    {
+        Linha("Ana", "C1 <&>", QDate(2026, 3, 5), QTime(10, 0), "0.10");
+        Linha("Ana", "C2", QDate(2026, 3, 6), QTime(15, 30), "0.20");
+        // The inner key stays C2 across the change of salesman.
+        Linha("Bia", "C2", QDate(), QTime(1, 0), "-10");
     }
 
     TKxClientDataSet m_ds;
 };
 
-TEST_F(HtmlHandleTest, VisibleFieldsUnderTheirLabelsWithTheirFormats)
+TEST_F(HtmlHandleTest, TwoGroupLevelsWithCountsAndColumnTotals)
 {
+    Carrega();
     THtmlHandle html;
-    html.AddHeaderLine(QStringLiteral("Período: 01/03/2026 a 31/03/2026"));
-    m_ds.First();
-    m_ds.Next();
-    html.BuildReport(&m_ds, QStringLiteral("Relatório de Implantação de Saldo."));
-    const QString pagina = html.Html();
-
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<title>Relatório de Implantação de Saldo.</title>")));
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<p>Período: 01/03/2026 a 31/03/2026</p>")));
-    // A field without a label shows its name; the hidden one shows nothing.
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<th>Data</th><th>CODIGO</th><th>Qtde &lt;kg&gt;</th></tr>")));
-    EXPECT_FALSE(pagina.contains(QStringLiteral("OCULTO")));
-    EXPECT_FALSE(pagina.contains(QStringLiteral("SEGREDO")));
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<td>05/03/2026</td>")));
-    EXPECT_TRUE(pagina.contains(QStringLiteral(">1.234,500</td>")));
-    EXPECT_TRUE(pagina.contains(QStringLiteral(">0,000</td>")));
-    EXPECT_EQ(pagina.count(QStringLiteral("<tr>")), 3);
-    EXPECT_EQ(m_ds.RecNo(), 2);
+    html.ShowCount = true;
+    const QStringList linhas{QStringLiteral("Relatório <mensal>")};
+    html.Lines = &linhas;
+    html.TotalFields = {QStringLiteral("valor")};
+    html.BreakFields = {QStringLiteral("VENDEDOR")};
+    html.AddHeaderLine(QStringLiteral("Empresa: A & B"));
+    html.AddHeaderLine(QStringLiteral("Emissão: 16/12/2026"), QStringLiteral("align=right"));
+    html.AddGroup({QStringLiteral("VENDEDOR")}, QStringLiteral("Vendedor"), {QStringLiteral("VENDEDOR")},
+                  {QStringLiteral("VALOR"), QStringLiteral("HORAS")});
+    // The label stands left of the last total column: hidden under a total
+    // for the salesman, in the hours column for the client.
+    html.AddGroup({QStringLiteral("CLIENTE")}, QStringLiteral("Cliente"), {QStringLiteral("CLIENTE")},
+                  {QStringLiteral("VALOR")});
+    html.BuildReport(&m_ds, QStringLiteral("Carteira & Horas"));
+    ComparaPagina(html.Html(), "grupos.html");
+    EXPECT_FALSE(html.Html().contains(QStringLiteral("SEGREDO")));
 }
 
-TEST_F(HtmlHandleTest, EveryTextIsEscaped)
+TEST_F(HtmlHandleTest, WithoutGroupsNoColumnTotalRowAndAnEmptySetKeepsTheTitles)
 {
+    Carrega();
     THtmlHandle html;
-    html.AddHeaderLine(QStringLiteral("<script>alert(1)</script>"));
-    html.BuildReport(&m_ds, QStringLiteral("Saldo & <Estoque>"));
-    const QString pagina = html.Html();
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<h2>Saldo &amp; &lt;Estoque&gt;</h2>")));
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>")));
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<td>&lt;b&gt;P1&lt;/b&gt; &amp; &quot;x&quot;</td>")));
-    EXPECT_FALSE(pagina.contains(QStringLiteral("<script>")));
-    EXPECT_FALSE(pagina.contains(QStringLiteral("<b>")));
+    html.TotalFields = {QStringLiteral("VALOR")};
+    html.BreakFields = {QStringLiteral("VENDEDOR")};
+    html.Border = 0;
+    html.FontSize = 11;
+    html.BuildReport(&m_ds, QStringLiteral("Sem grupos"));
+    ComparaPagina(html.Html(), "semgrupos.html");
+
+    TKxClientDataSet vazio;
+    vazio.FieldDefs() = m_ds.FieldDefs();
+    vazio.CreateDataSet();
+    THtmlHandle semLinhas;
+    semLinhas.BuildReport(&vazio, QStringLiteral("Vazio"));
+    EXPECT_EQ(semLinhas.Html().count(QStringLiteral("<tr>")), 2);  // the header block and the titles
 }
 
-TEST_F(HtmlHandleTest, AnEmptyDataSetStillGivesTheTitlesAndTheFileIsReplacedWhole)
+TEST_F(HtmlHandleTest, AnEmptySetWithGroupsWritesOneZeroFooterPerLevelInnermostFirst)
 {
-    m_ds.First();
-    while (!m_ds.IsEmpty())
-        m_ds.Delete();
     THtmlHandle html;
+    html.AddGroup({QStringLiteral("VENDEDOR")}, QStringLiteral("Vendedor"), {QStringLiteral("VENDEDOR")},
+                  {QStringLiteral("VALOR")});
+    html.AddGroup({QStringLiteral("CLIENTE")}, QStringLiteral("Cliente"), {}, {QStringLiteral("HORAS")});
     html.BuildReport(&m_ds, QStringLiteral("Vazio"));
-    EXPECT_TRUE(html.Html().contains(QStringLiteral("<th>Data</th>")));
-    EXPECT_EQ(html.Html().count(QStringLiteral("<tr>")), 1);
+    const QString pagina = html.Html();
+    const int cliente = pagina.indexOf(QStringLiteral("Total Cliente: "));
+    const int vendedor = pagina.indexOf(QStringLiteral("Total Vendedor: "));
+    ASSERT_GE(cliente, 0);
+    EXPECT_GT(vendedor, cliente);
+    EXPECT_TRUE(pagina.contains(QStringLiteral(">00:00:00</td>")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral(">0,00</td>")));
+}
+
+TEST_F(HtmlHandleTest, TimeTotalsPastADayKeepTheirHoursWhole)
+{
+    const struct {
+        qint64 segundos;
+        const char* texto;
+    } casos[] = {{0, "00:00:00"}, {59, "00:00:59"}, {86399, "23:59:59"}, {91800, "25:30:00"}, {360000, "100:00:00"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(THtmlHandle::TextoHoras(c.segundos), QString::fromLatin1(c.texto));
+
+    for (const QTime& t : {QTime(12, 0), QTime(13, 30)})
+        Linha("Ana", "C1", QDate(2026, 1, 1), t, "1");
+    THtmlHandle html;
+    html.AddGroup({QStringLiteral("VENDEDOR")}, QStringLiteral("Vendedor"), {}, {QStringLiteral("HORAS")});
+    html.BuildReport(&m_ds, QStringLiteral("Horas"));
+    EXPECT_TRUE(html.Html().contains(QStringLiteral(" FONT-WEIGHT:BOLD; \" >25:30:00</td>")));
+}
+
+TEST_F(HtmlHandleTest, GroupTotalsAreExactDecimals)
+{
+    // Ten times 0,10 in floats is not 1; the total must show 1,00 at any mask.
+    for (int i = 0; i < 10; ++i)
+        Linha("Ana", "C1", QDate(2026, 1, 1), QTime(0, 0), "0.10");
+    m_ds.FieldByName(QStringLiteral("VALOR"))->DisplayFormat = QStringLiteral("#,##0.0000000000000000");
+    THtmlHandle html;
+    html.ShowCount = true;
+    html.AddGroup({QStringLiteral("VENDEDOR")}, QStringLiteral("Vendedor"), {}, {QStringLiteral("VALOR")});
+    html.BuildReport(&m_ds, QStringLiteral("Exato"));
+    EXPECT_TRUE(html.Html().contains(QStringLiteral(">1,0000000000000000</td>"))) << html.Html().toStdString();
+    EXPECT_TRUE(html.Html().contains(QStringLiteral(">Total Vendedor: [10] </td>")));
+}
+
+class NegritoNegativo final : public THtmlHandle {
+protected:
+    void FormatCell(THtmlCell& cell) override
+    {
+        if (cell.FieldType == ftBCD && cell.Value.value<TKxDecimal>().Sign() < 0) {
+            cell.Font.Bold = true;
+            cell.Font.Color = QStringLiteral("red");
+        }
+    }
+    void BeginRow() override { Append(QStringLiteral("<!-- linha -->")); }
+};
+
+TEST_F(HtmlHandleTest, ASubclassFormatsItsOwnCellsAndOpensItsRows)
+{
+    Carrega();
+    NegritoNegativo html;
+    html.BuildReport(&m_ds, QStringLiteral("Negativos"));
+    const QString pagina = html.Html();
+    EXPECT_TRUE(pagina.contains(
+        QStringLiteral("<td valign=top  align=right  style=\" COLOR: red;  FONT-WEIGHT:BOLD; \" >-10,00</td>")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("<td valign=top  align=right >0,10</td>")));
+    EXPECT_EQ(pagina.count(QStringLiteral("<tr><!-- linha -->")), 3);
+}
+
+TEST_F(HtmlHandleTest, AMissingFieldRaisesAndTheControlsComeBack)
+{
+    Carrega();
+    THtmlHandle html;
+    html.AddGroup({QStringLiteral("NAO_EXISTE")}, QStringLiteral("X"), {}, {});
+    EXPECT_THROW(html.BuildReport(&m_ds, QStringLiteral("Erro")), EKxError);
+    EXPECT_FALSE(m_ds.ControlsDisabled());
+}
+
+TEST_F(HtmlHandleTest, PagesAreReadByAnHtmlParserWithoutComplaint)
+{
+    Carrega();
+    THtmlHandle html;
+    html.TotalFields = {QStringLiteral("VALOR")};
+    html.BreakFields = {QStringLiteral("VENDEDOR")};
+    html.AddHeaderLine(QStringLiteral("Empresa: <A & B>"));
+    html.AddGroup({QStringLiteral("VENDEDOR")}, QStringLiteral("Vendedor"), {QStringLiteral("VENDEDOR")},
+                  {QStringLiteral("VALOR")});
+    html.AddGroup({QStringLiteral("CLIENTE")}, QStringLiteral("Cliente"), {QStringLiteral("CLIENTE")},
+                  {QStringLiteral("HORAS")});
+    html.BuildReport(&m_ds, QStringLiteral("Válido"));
 
     const QString pasta = QDir(TKxTestDatabase::WorkDir())
-                      .filePath(QStringLiteral("htmlhandle-%1").arg(QCoreApplication::applicationPid()));
+                              .filePath(QStringLiteral("htmlhandle-%1").arg(QCoreApplication::applicationPid()));
     QDir(pasta).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(pasta));
     const QString arquivo = QDir(pasta).filePath(QStringLiteral("lista.html"));
@@ -112,8 +237,13 @@ TEST_F(HtmlHandleTest, AnEmptyDataSetStillGivesTheTitlesAndTheFileIsReplacedWhol
     ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(lido.readAll()), html.Html());
     EXPECT_EQ(QDir(pasta).entryList(QDir::Files), QStringList{QStringLiteral("lista.html")});
-
     EXPECT_THROW(html.SaveToFile(QDir(pasta).filePath(QStringLiteral("nao-existe/lista.html"))), EKxError);
+
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), arquivo});
+    ASSERT_TRUE(xmllint.waitForFinished(30000));
+    EXPECT_EQ(xmllint.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(xmllint.readAllStandardError()).toStdString(), std::string());
 }
 
-} // namespace
+}  // namespace

@@ -2,6 +2,7 @@
 // table, the summary line of an item-history note, the masks of document,
 // postal code and telephone, and the receipt written as a PDF.
 #include "dmimpressaofiscalprint.h"
+#include "kovareports.h"
 #include "impressaofiscalprinthandle.h"
 #include "ravereporthandle.h"
 #include "relatorio.h"
@@ -394,6 +395,37 @@ TEST_F(RpsTest, SemDadosEErros)
     EXPECT_TRUE(dm.Imprime());
     EXPECT_TRUE(impresso);
     TRelatorio::ImprimeHook = anterior;
+}
+
+TEST_F(RpsTest, TheHostResolvesAStoredRpsNameAndExportsItsPdfForTheNote)
+{
+    Servicos({{"MANUTENÇÃO MENSAL", "1", "300", "300.00"}});
+    RegistraRelatoriosImpressao();
+    QVariant notaPedida;
+    const auto anterior = TDMImpressaoFiscalPrint::CarregaNota;
+    TDMImpressaoFiscalPrint::CarregaNota = [&](TDMImpressaoFiscalPrint& dm, const QVariant& nota) {
+        notaPedida = nota;
+        Carrega(dm);
+    };
+    const QString arquivo = Pasta() + QStringLiteral("/host.pdf");
+    TKovaReports* host = TKovaReports::GetInstance();
+    host->LoadFromFile(QStringLiteral("C:\\Rel\\rps.SR"));
+    host->SetVariable(QStringLiteral("PK"), 4711);
+    host->ExportaPDF(arquivo);
+    TKovaReports::ResetInstance();
+    TDMImpressaoFiscalPrint::CarregaNota = anterior;
+    EXPECT_EQ(notaPedida.toInt(), 4711);
+    EXPECT_TRUE(PdfTexto(arquivo).contains(QStringLiteral("MANUTENÇÃO MENSAL")));
+    EXPECT_FALSE(QFile::exists(arquivo + QStringLiteral(".tmp")));
+
+    // A name no report answers is refused by that name; nothing is written.
+    try {
+        TKovaReports::GetInstance()->LoadFromFile(QStringLiteral("C:\\Rel\\Pedido.kr"));
+        FAIL();
+    } catch (const EKxError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("-Relatório C:\\Rel\\Pedido.kr não disponível nesta instalação."));
+    }
+    TKovaReports::ResetInstance();
 }
 
 } // namespace

@@ -117,24 +117,24 @@ TEST_F(RelCarteiraVendedorTest, OneGroupPerSellerWithItsTotals)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString pagina = QString::fromUtf8(file.readAll());
 
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<p>Empresa: MATRIZ</p>\n<p>         FILIAL</p>")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("<div >Empresa: MATRIZ</div><div >         FILIAL</div>")));
     EXPECT_FALSE(pagina.contains(QStringLiteral("DEZ")));
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<p>Periodo de: 01/01/2026 até 31/01/2026</p>")));
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<th>NOME DO CLIENTE</th>")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("<div >Periodo de: 01/01/2026 até 31/01/2026</div>")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("FONT-WEIGHT:BOLD; \" >NOME DO CLIENTE</td>")));
     EXPECT_FALSE(pagina.contains(QStringLiteral(">DTLIQUIDACAO<")));
     // The cancelled title and the one due outside the period stay out.
     EXPECT_FALSE(pagina.contains(QStringLiteral("DUP-3")));
     EXPECT_FALSE(pagina.contains(QStringLiteral("DUP-5")));
     EXPECT_TRUE(pagina.contains(QStringLiteral("CLIENTE &lt;A&gt;")));
-    const int ana = pagina.indexOf(QStringLiteral("Vendedor: ANA VENDEDORA"));
-    const int bruno = pagina.indexOf(QStringLiteral("Vendedor: BRUNO"));
+    const int ana = pagina.indexOf(QStringLiteral("Vendedor: &nbsp;ANA VENDEDORA"));
+    const int bruno = pagina.indexOf(QStringLiteral("Vendedor: &nbsp;BRUNO"));
     ASSERT_GE(ana, 0);
     ASSERT_GT(bruno, ana);
     // Seller 20: 200 to receive (an over-receipt counts as 0) and 350 received.
     const QString grupoAna = pagina.mid(ana, bruno - ana);
-    EXPECT_TRUE(grupoAna.contains(QStringLiteral("<b>R$: 200,00</b>"))) << grupoAna.toStdString();
-    EXPECT_TRUE(grupoAna.contains(QStringLiteral("<b>R$: 350,00</b>"))) << grupoAna.toStdString();
-    EXPECT_TRUE(pagina.mid(bruno).contains(QStringLiteral("<b>R$: 50,00</b>")));
+    EXPECT_TRUE(grupoAna.contains(QStringLiteral("FONT-WEIGHT:BOLD; \" >R$: 200,00</td>"))) << grupoAna.toStdString();
+    EXPECT_TRUE(grupoAna.contains(QStringLiteral("FONT-WEIGHT:BOLD; \" >R$: 350,00</td>"))) << grupoAna.toStdString();
+    EXPECT_TRUE(pagina.mid(bruno).contains(QStringLiteral("FONT-WEIGHT:BOLD; \" >R$: 50,00</td>")));
 }
 
 TEST_F(RelCarteiraVendedorTest, ListsThatAreNotKeysAreRefused)

@@ -68,12 +68,17 @@ TEST_F(RelatorioImplantacaoSaldoTest, ListsThePeriodsImplantationsAndReplacesThe
     }
     EXPECT_EQ(RelatorioImplantacaoSaldo(QDate(2026, 3, 1), QDate(2026, 3, 31), Programa(), Dados()), arquivo);
     const QString marco = Le(arquivo);
-    EXPECT_TRUE(marco.contains(QStringLiteral("<h2>Relatório de Implantação de Saldo.</h2>")));
-    EXPECT_TRUE(marco.contains(QStringLiteral("<th>Data</th><th>Cód. Produto</th><th>Descrição</th><th>UN</th>"
-                                              "<th>Quantidade</th><th>Vlr. Unitario</th>")));
-    EXPECT_TRUE(marco.contains(QStringLiteral("<td>05/03/2026</td><td>P1</td><td>PORCA &lt;M8&gt; &amp; CIA</td>"
-                                              "<td>UN</td><td align=\"right\">1.234,500</td>"
-                                              "<td align=\"right\">2,50</td>")))
+    EXPECT_TRUE(marco.contains(QStringLiteral("<b>Relatório de Implantação de Saldo.</b>")));
+    EXPECT_TRUE(marco.contains(QStringLiteral("<tr><td valign=top  style=\" FONT-WEIGHT:BOLD; \" >Data</td>"
+                                              "<td valign=top  style=\" FONT-WEIGHT:BOLD; \" >Cód. Produto</td>"
+                                              "<td valign=top  style=\" FONT-WEIGHT:BOLD; \" >Descrição</td>"
+                                              "<td valign=top  style=\" FONT-WEIGHT:BOLD; \" >UN</td>"
+                                              "<td valign=top  align=right  style=\" FONT-WEIGHT:BOLD; \" >Quantidade</td>"
+                                              "<td valign=top  align=right  style=\" FONT-WEIGHT:BOLD; \" >Vlr. Unitario</td></tr>")));
+    EXPECT_TRUE(marco.contains(QStringLiteral("<td valign=top >05/03/2026</td><td valign=top >P1</td>"
+                                              "<td valign=top >PORCA &lt;M8&gt; &amp; CIA</td><td valign=top >UN</td>"
+                                              "<td valign=top  align=right >1.234,500</td>"
+                                              "<td valign=top  align=right >2,50</td>")))
         << marco.toStdString();
     EXPECT_FALSE(marco.contains(QStringLiteral("ARRUELA")));
     EXPECT_FALSE(marco.contains(QLatin1Char('x') + QStringLiteral("xxxxxxxx")));
@@ -81,7 +86,7 @@ TEST_F(RelatorioImplantacaoSaldoTest, ListsThePeriodsImplantationsAndReplacesThe
     // April's listing leaves nothing of March's, and no file but the listing.
     RelatorioImplantacaoSaldo(QDate(2026, 4, 1), QDate(2026, 4, 30), Programa(), Dados());
     const QString abril = Le(arquivo);
-    EXPECT_TRUE(abril.contains(QStringLiteral("<td>20/04/2026</td><td>P2</td><td>ARRUELA</td>")));
+    EXPECT_TRUE(abril.contains(QStringLiteral("<td valign=top >20/04/2026</td><td valign=top >P2</td><td valign=top >ARRUELA</td>")));
     EXPECT_FALSE(abril.contains(QStringLiteral("P1")));
     EXPECT_EQ(QDir(Programa()).entryList(QDir::Files), QStringList{QStringLiteral("ImpSaldo.html")});
     EXPECT_FALSE(QDir(Dados()).exists());
@@ -94,8 +99,8 @@ TEST_F(RelatorioImplantacaoSaldoTest, GoesToTheDataFolderWhenTheProgramsCannotBe
     const QString arquivo = RelatorioImplantacaoSaldo(QDate(2026, 3, 1), QDate(2026, 4, 30), semPasta, Dados());
     EXPECT_EQ(arquivo, QDir(Dados()).filePath(QStringLiteral("ImpSaldo.html")));
     const QString lista = Le(arquivo);
-    EXPECT_TRUE(lista.contains(QStringLiteral("<td>P1</td>")));
-    EXPECT_TRUE(lista.contains(QStringLiteral("<td>P2</td>")));
+    EXPECT_TRUE(lista.contains(QStringLiteral("<td valign=top >P1</td>")));
+    EXPECT_TRUE(lista.contains(QStringLiteral("<td valign=top >P2</td>")));
     EXPECT_FALSE(QDir(semPasta).exists());
 }
 

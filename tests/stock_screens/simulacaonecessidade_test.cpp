@@ -5,6 +5,7 @@
 // and the menu leaf.
 #include "frmitemosarvoreproduto.h"
 #include "frmsimulacaonecessidadematprima.h"
+#include "excelhandle.h"
 
 #include "dcmetamanager.h"
 #include "formlauncher.h"
@@ -78,8 +79,17 @@ protected:
                 .arg(ontem),
         });
         m_antigo = TFrmSimulacaoNecessidadeMatPrima::EscolheArquivoExcel;
+        m_abre = TExcelHandle::AbreArquivo;
+        TExcelHandle::AbreArquivo = [this](const QString& arquivo) {
+            m_abertos << arquivo;
+            return true;
+        };
     }
-    void TearDown() override { TFrmSimulacaoNecessidadeMatPrima::EscolheArquivoExcel = m_antigo; }
+    void TearDown() override
+    {
+        TFrmSimulacaoNecessidadeMatPrima::EscolheArquivoExcel = m_antigo;
+        TExcelHandle::AbreArquivo = m_abre;
+    }
 
     std::unique_ptr<TFrmSimulacaoNecessidadeMatPrima> Abre(const QString& produto = QString())
     {
@@ -112,6 +122,8 @@ protected:
 
     TKxTestDatabase m_db;
     std::function<QString(QWidget*)> m_antigo;
+    std::function<bool(const QString&)> m_abre;
+    QStringList m_abertos;
 };
 
 TEST_F(SimulacaoTelaTest, TheFirstPageChecksRunInOrderAndKeepThePage)
@@ -172,7 +184,7 @@ TEST_F(SimulacaoTelaTest, TheResultPageShowsTheLevelTotalOnlyWhenAsked)
         const QString pagina = Pagina(tela.get());
         EXPECT_TRUE(tela->ArquivoHtml().endsWith(QStringLiteral("/ExplodeProd.html")));
         EXPECT_TRUE(pagina.contains(QStringLiteral("Simulação de Necessidade de Matéria Prima")));
-        EXPECT_TRUE(pagina.contains(QStringLiteral("<table border=\"0\"")));
+        EXPECT_TRUE(pagina.contains(QStringLiteral("border=0>")));
         EXPECT_EQ(pagina.contains(QStringLiteral("Tot. Nível")), totaliza);
         EXPECT_EQ(tela->Resultado()->RecordCount(), 2);
         EXPECT_FALSE(tela->WBrowser->toPlainText().isEmpty());
@@ -214,6 +226,7 @@ TEST_F(SimulacaoTelaTest, TheExportWritesTheSpreadsheetWhereTheUserChose)
     QFile planilha(pedido + QStringLiteral(".xlsx"));
     ASSERT_TRUE(planilha.open(QIODevice::ReadOnly));
     EXPECT_TRUE(planilha.read(4).startsWith("PK\x03\x04"));
+    EXPECT_EQ(m_abertos, QStringList{planilha.fileName()});
 }
 
 TEST_F(SimulacaoTelaTest, ThePageGoesToTheDataFolderWhenTheProgramFolderCannotTakeIt)

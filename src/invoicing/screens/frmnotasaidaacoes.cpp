@@ -2,6 +2,7 @@
 
 #include "comissaodocumento.h"
 #include "frmajusteimpostosnota.h"
+#include "frmimprimirprefaturamento.h"
 #include "frmconsultafinnotasnnf.h"
 #include "frmnotasaida.h"
 #include "frmpreviewnf.h"
@@ -108,7 +109,8 @@ TNotaSaidaAcoes::TNotaSaidaAcoes(TfrmNotaSaida* form, QToolBar* barra)
     actAjusteImposto = Nova("actAjusteImposto", QStringLiteral("Ajustes Impostos"), &TNotaSaidaAcoes::AjusteImpostos);
     actRPS = Nova("actRPS", QStringLiteral("RPS"), &TNotaSaidaAcoes::RPS);
     actNotaEletronica = Nova("actNotaEletronica", QString::fromUtf8("Nota Fiscal Eletrônica"), nullptr);
-    actImpResumoPreFat = Nova("actImpResumoPreFat", QStringLiteral("Resumo de Faturamento"), nullptr);
+    actImpResumoPreFat =
+        Nova("actImpResumoPreFat", QStringLiteral("Resumo de Faturamento"), &TNotaSaidaAcoes::ResumoPreFaturamento);
     actEnviaNfeSped = Nova("actEnviaNfeSped", QStringLiteral("Enviar NF-e"), &TNotaSaidaAcoes::EnviaNFe);
     actRetornoNfeSped = Nova("actRetornoNfeSped", QStringLiteral("Retorno da NF-e"), &TNotaSaidaAcoes::RetornoNFe);
     actImprimeDanfe = Nova("actImprimeDanfe", QStringLiteral("Imprimir DANFE"), nullptr);
@@ -225,12 +227,12 @@ QHash<QString, TRegraAcao> TNotaSaidaAcoes::Regras(const TEstadoNotaSaida& e, co
     habilita("actAjusteImposto", podeImprimir && e.EntregaFutura);
     for (const char* nome : {"actPreviewNota", "actNotaSaidaConsultaFin", "actNotaSaidaConsultaPed", "actRPS",
                              "actNotaEletronica", "actEnviaNfeSped", "actRetornoNfeSped", "actImprimeDanfe",
-                             "actCancelaNfeSped", "actInfoNFe", "actCancelarNFSe", "actCCe"})
+                             "actCancelaNfeSped", "actInfoNFe", "actCancelarNFSe", "actCCe", "actImpResumoPreFat"})
         habilita(nome, pronta);
     habilita("actComissoesNota", pronta && !StatusEm(e.Status, {4, 10}));
     mostra("actComissoesNota", true);
     // Held for a later part of the system: never offered here yet.
-    for (const char* nome : {"actMDFe", "actImpResumoPreFat"}) {
+    for (const char* nome : {"actMDFe"}) {
         habilita(nome, false);
         mostra(nome, false);
     }
@@ -246,6 +248,7 @@ QHash<QString, TRegraAcao> TNotaSaidaAcoes::Regras(const TEstadoNotaSaida& e, co
         mostra("actNotaSaidaImprimir", !e.SerieNFe);
         mostra("actNotaEletronica", !e.SerieNFe);
         mostra("actRPS", !e.SerieNFe);
+        mostra("actImpResumoPreFat", !e.SerieNFe);
         mostra("actCancelarNFSe", !e.SerieNFe);
         mostra("actNotaSaidaCancelamento", e.SerieNFe ? envia : true);
         mostra("actInfoNFe", e.SerieNFe);
@@ -355,6 +358,19 @@ void TNotaSaidaAcoes::RPS()
         Imprimir();
     else
         Facade.Reimprimir(nota);
+}
+
+void TNotaSaidaAcoes::ResumoPreFaturamento()
+{
+    TNotaSaida* nota = Nota();
+    if (!nota)
+        return;
+    std::unique_ptr<TKxDataSet> linhas = TNotaSaidaHandle::ResumoPreFaturamento(nota);
+    if (!linhas || linhas->IsEmpty()) {
+        Mensagem(QStringLiteral("Não existe contrato para imprimir"));
+        return;
+    }
+    TFrmImprimirPreFaturamento::Executa(linhas.get());
 }
 
 void TNotaSaidaAcoes::DepoisNFe(bool recarrega)

@@ -85,6 +85,8 @@ public:
     void Reimprimir();
     void Preview();
     void RPS();
+    // The billing summary of the contracts the note billed.
+    void ResumoPreFaturamento();
     void EnviaNFe();
     void RetornoNFe();
     void CancelaNFe();

@@ -285,6 +285,10 @@ void TFrmEnviaXmlNfeSefaz::EnviaEmailNota(const TDanfeNota& nota)
         extras << boletos;
         assunto = QStringLiteral("DANFE / XML NFe e Boletos - ") + curto;
     }
+    // In the temporary folder of this mail: deleted with it after the send.
+    const QString adicional = TDanfeLoteHandle::RelatorioAdicional(*m_opcoes, nota, pasta.path());
+    if (!adicional.isEmpty())
+        extras << adicional;
     if (!m_opcoes->AssuntoNFe.trimmed().isEmpty())
         assunto = TDanfeLoteHandle::SubstituiTags(m_opcoes->AssuntoNFe, nota);
     const QString corpo = m_opcoes->MsgEmailNFe.trimmed().isEmpty()

@@ -61,6 +61,15 @@ QString EmailDoCliente(qint64 pkCliFor)
     return cliente.GetFieldAsString(TCliForGeneric::email).trimmed();
 }
 
+// Whether the client takes the extra report with a single e-mail.
+bool RecebeResumo(qint64 pkCliFor)
+{
+    TCliForGeneric cliente;
+    if (!pkCliFor || !cliente.LoadByPk(pkCliFor) || cliente.IsEmpty())
+        return false;
+    return cliente.GetRecebeEmailResumoFat().trimmed() == QLatin1String("1");
+}
+
 }  // namespace frmimprimedanfe
 
 std::function<bool(QWidget*, QPrinter&)> TFrmImprimeDanfe::EscolheImpressora = [](QWidget* parent, QPrinter& impressora) {
@@ -257,11 +266,11 @@ void TFrmImprimeDanfe::BtnPrintClick()
 void TFrmImprimeDanfe::BtnMailClick()
 {
     const TDanfeNota nota = NotaAtual();
-    EnviaEmail(nota, frmimprimedanfe::EmailDoCliente(nota.PkCliFor));
+    EnviaEmail(nota, frmimprimedanfe::EmailDoCliente(nota.PkCliFor), frmimprimedanfe::RecebeResumo(nota.PkCliFor));
     KxShowMessage(QStringLiteral("E-mail enviado."));
 }
 
-void TFrmImprimeDanfe::EnviaEmail(const TDanfeNota& nota, const QString& para)
+void TFrmImprimeDanfe::EnviaEmail(const TDanfeNota& nota, const QString& para, bool adicional)
 {
     if (para.trimmed().isEmpty())
         throw EKxError(QStringLiteral("-O cliente da nota %1 não tem e-mail cadastrado.").arg(nota.Numero));
@@ -290,6 +299,12 @@ void TFrmImprimeDanfe::EnviaEmail(const TDanfeNota& nota, const QString& para)
     mail.AddAnexo(xml);
     for (const QString& boleto : TDanfeLoteHandle::Boletos(nota, *m_opcoes))
         mail.AddAnexo(boleto);
+    // In the temporary folder of this mail: deleted with it after the send.
+    if (adicional) {
+        const QString relatorio = TDanfeLoteHandle::RelatorioAdicional(*m_opcoes, nota, pasta.path());
+        if (!relatorio.isEmpty())
+            mail.AddAnexo(relatorio);
+    }
     nfeemail::Envia(mail);
 }
 

@@ -74,7 +74,8 @@ protected:
 private:
     TDanfeNota NotaAtual() const;
     void Prepara(TDanfe& danfe, const TDanfeNota& nota) const;
-    void EnviaEmail(const TDanfeNota& nota, const QString& para);
+    // With the extra report when asked (the batch always asks).
+    void EnviaEmail(const TDanfeNota& nota, const QString& para, bool adicional = true);
     void Imprime(QPrinter& impressora, const TDanfeNota& nota);
     void Escreve(const QString& linha);
 

@@ -4,6 +4,13 @@
 #include "frmnotaimpressao.h"
 #include "frmselecionaimpressora.h"
 #include "frmvisualizarelatorio.h"
+#include "frmvisualizahtml.h"
+#include "htmlhandle.h"
+#include "frmkovareports.h"
+#include "geradorrelatorio.h"
+#include "kovareports.h"
+#include "exceldatasethandle.h"
+#include "grfrmmsg.h"
 #include "kxprintertext.h"
 #include "kxsysutils.h"
 #include "relatorio.h"
@@ -23,4 +30,22 @@ void RegisterPrintingScreens()
         TFrmVisualizaRelatorio::ImprimeComDialogo(documento, QApplication::activeWindow());
     };
     TScreenRegistry::Register<TFrmLayoutList>();
+    TScreenRegistry::Register<TFrmVisualizaHtml>();
+    THtmlHandle::ExibeHook = [](const QString& arquivo, const QString& titulo) {
+        TFrmVisualizaHtml::Exibe(arquivo, titulo, QApplication::activeWindow());
+    };
+    TScreenRegistry::Register<TFrmKovaReports>();
+    RegistraRelatoriosImpressao();
+    TKovaReports::PreviewHook = [](const TRelatorioDocumento& documento, const QString& titulo) {
+        auto* tela = new TFrmVisualizaRelatorio(QApplication::activeWindow());
+        tela->setWindowFlag(Qt::Window);
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        tela->setWindowTitle(titulo);
+        tela->SetDocumento(documento);
+        tela->show();
+    };
+    TGeradorRelatorio::Hooks.ExibeModelo = &TFrmKovaReports::ExibeModelo;
+    TGeradorRelatorio::Hooks.ModeloRegistrado = &TFrmKovaReports::ModeloDoHost;
+    TExcelDataSetHandle::Espera = {[](const QString& texto, int maximo) { TMessage::Show(texto, maximo); },
+                                   [] { TMessage::Step(); }, [] { TMessage::Hide(); }};
 }

@@ -11,6 +11,7 @@
 #include "frmliberarpedidosaida.h"
 #include "frmpedidosaida.h"
 #include "frmpreviewprefaturamentonnf.h"
+#include "frmimprimirprefaturamento.h"
 #include "frmregrabonus.h"
 #include "impressaopedidos.h"
 #include "manclifor.h"
@@ -51,4 +52,5 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TfrmComissaoPorItemNotaFiscal>();
     TScreenRegistry::Register<TfrmComissoesTabPreco>();
     TScreenRegistry::Register<TManComissaoCondPagto>();
+    TScreenRegistry::Register<TFrmImprimirPreFaturamento>();
 }

@@ -47,13 +47,12 @@ void Protege(F acao)
     }
 }
 
-// The page as the listing builds it, with the borderless table the screen
-// shows and the red mark of the equivalents' lines made markup again. Only
-// that fixed mark is put back: every other text of a row stays escaped.
+// The page as the listing builds it, with the red mark of the equivalents'
+// lines made markup again. Only that fixed mark is put back: every other text
+// of a row stays escaped.
 QString Pagina(const QString& html)
 {
     QString pagina = html;
-    pagina.replace(QStringLiteral("<table border=\"1\""), QStringLiteral("<table border=\"0\""));
     pagina.replace(QStringLiteral("&lt;Font color=&quot;red&quot;&gt;"), QStringLiteral("<font color=\"red\">"));
     return pagina;
 }
@@ -255,6 +254,7 @@ void TFrmSimulacaoNecessidadeMatPrima::TabSheet1Show()
                                                      CkbVisProdutoEquiv->isChecked());
     resultado->FieldByName(QStringLiteral("VlrTotalNivel"))->Visible = ChkTotNivel->isChecked();
     THtmlHandle html;
+    html.Border = 0;
     html.BuildReport(resultado, kTitulo);
     resultado->First();
     if (m_arquivoHtml.isEmpty())
@@ -278,6 +278,7 @@ void TFrmSimulacaoNecessidadeMatPrima::SpeedButton1Click()
         arquivo += QStringLiteral(".xlsx");
     TExcelDataSetHandle excel;
     excel.SetCaption(frmsimulacaonecessidade::kTitulo);
-    excel.SetFormatoNumerico(QStringLiteral("#.##0,00000_);(#.##0,00000)"));
-    excel.Exporta(resultado, windowTitle(), arquivo);
+    excel.FormatoNumero = QStringLiteral("#.##0,00000_);(#.##0,00000)");
+    excel.SetArquivo(arquivo);
+    excel.Exporta(resultado, windowTitle());
 }

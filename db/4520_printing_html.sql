@@ -1,0 +1,11 @@
+-- Whether listings open in the desktop's browser instead of the print preview.
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONFIGGERAL'
+                 AND RDB$FIELD_NAME = 'KOVAPLATAFORMA')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE CONFIGGERAL ADD KovaPlataforma CHAR(1) DEFAULT ''0''';
+END^
+
+SET TERM ; ^
