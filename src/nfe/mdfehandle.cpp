@@ -17,6 +17,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxsql.h"
+#include "kxwaitsink.h"
 #include "notasaidadao.h"
 #include "runtimesession.h"
 #include "session.h"
@@ -521,6 +522,7 @@ QString TMDFeHandle::EnviarMDFe()
         throw EKxError(QStringLiteral("-Este MDF-e já foi autorizado, cancelado ou encerrado."));
     const QByteArray xml = GerarXML();
     TNfeWebService servico(Certificado(), m_configuracao);
+    TKxWaitGuard espera(QStringLiteral("Enviando dados do MDF-e..."));
     // A failure here reaches the caller: nothing of the answer is stored.
     const TNfeResposta lote = servico.EnviaLoteMdfe(xml, m_mdfe->GetFieldAsString(TMdfeTransp::Numero).trimmed());
 
@@ -530,6 +532,7 @@ QString TMDFeHandle::EnviarMDFe()
     QByteArray protXml;
     QString falhaRecibo;
     if (lote.cStat == QLatin1String("103") && !lote.nRec.isEmpty()) {
+        KxWaitShow(QStringLiteral("Recebendo dados do MDFe..."));
         for (int tentativa = 0; tentativa < TentativasRecibo; ++tentativa) {
             if (tentativa > 0)
                 QThread::msleep(MilissegundosEntreTentativas);
@@ -596,6 +599,7 @@ QString TMDFeHandle::ConsultarMDFe()
     if (chave.isEmpty())
         throw EKxError(QStringLiteral("-O MDF-e ainda não foi enviado."));
     TNfeWebService servico(Certificado(), m_configuracao);
+    TKxWaitGuard espera(QStringLiteral("Consultando MDFe..."));
     const TNfeResposta resposta = servico.ConsultaChaveMdfe(chave);
     const int status = m_mdfe->GetFieldAsInteger(TMdfeTransp::Status);
     // A late authorisation is recorded, so the manifest can be cancelled or closed.
@@ -693,6 +697,7 @@ QString TMDFeHandle::CancelarMDFe(const QString& motivo)
                                                       {"nProt", m_mdfe->GetFieldAsString(TMdfeTransp::Protocolo).trimmed()},
                                                       {"xJust", justificativa.left(255)}});
     TNfeWebService servico(Certificado(), m_configuracao);
+    TKxWaitGuard espera(QStringLiteral("Enviando Evento de MDFe..."));
     const TNfeResposta resposta =
         servico.EnviaEventoMdfe(MontaEvento(QStringLiteral("110111"), detalhe, "/mdfe/esquemas/evCancMDFe_v3.00.xsd"));
     const TNfeEventoRetorno* evento = RetornoDoEvento(resposta);
@@ -729,6 +734,7 @@ QString TMDFeHandle::EncerrarMDFe()
                                                      {"cUF", ibge.left(2)},
                                                      {"cMun", ibge}});
     TNfeWebService servico(Certificado(), m_configuracao);
+    TKxWaitGuard espera(QStringLiteral("Enviando Evento de MDFe..."));
     const TNfeResposta resposta =
         servico.EnviaEventoMdfe(MontaEvento(QStringLiteral("110112"), detalhe, "/mdfe/esquemas/evEncMDFe_v3.00.xsd"));
     const TNfeEventoRetorno* evento = RetornoDoEvento(resposta);

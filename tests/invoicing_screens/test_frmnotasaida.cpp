@@ -74,11 +74,12 @@ TEST(NotaSaidaAcoesRegras, EachActionFollowsStatusAndSeries)
          {"actEnviaNfeSped", "actNotaSaidaCancelamento", "actInfoNFe"},
          {"actNotaSaidaImprimir", "actRPS", "actRetornoNfeSped", "actImprimeDanfe", "actCancelaNfeSped"}},
         // Enabled by status, yet hidden: an authorised NF-e is cancelled at the authority.
-        {"NF-e authorised", autorizada, {"actNotaSaidaReimpressao", "actCancelaNfeSped", "actNotaSaidaCancelamento"},
-         {"actRetornoNfeSped", "actImprimeDanfe", "actCancelaNfeSped", "actCCe"},
-         {"actEnviaNfeSped", "actNotaSaidaCancelamento", "actNotaSaidaImprimir", "actRPS", "actMDFe"}},
+        {"NF-e authorised", autorizada,
+         {"actNotaSaidaReimpressao", "actCancelaNfeSped", "actNotaSaidaCancelamento", "actMDFe"},
+         {"actRetornoNfeSped", "actImprimeDanfe", "actCancelaNfeSped", "actCCe", "actMDFe"},
+         {"actEnviaNfeSped", "actNotaSaidaCancelamento", "actNotaSaidaImprimir", "actRPS"}},
         {"NF-e cancelled at the authority", canceladaNFe, {}, {"actImprimeDanfe"},
-         {"actCancelaNfeSped", "actRetornoNfeSped", "actEnviaNfeSped", "actCCe"}},
+         {"actCancelaNfeSped", "actRetornoNfeSped", "actEnviaNfeSped", "actCCe", "actMDFe"}},
         {"handed over without order items: only the issue", gerada, {"actNotaSaidaImprimir"}, {}, {}},
         {"handed over from an order: nothing", geradaDePedido, {}, {}, {}},
     };

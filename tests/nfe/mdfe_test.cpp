@@ -3,6 +3,7 @@
 // against the loopback authority.
 #include "nfeservidor_fixture.h"
 
+#include "damdfe.h"
 #include "mdfe_uf_perc.h"
 #include "mdfehandle.h"
 #include "mdfeitem.h"
@@ -17,7 +18,9 @@
 #include "session.h"
 #include "testdatabase.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -548,6 +551,52 @@ TEST_F(MdfeTest, GerarDaNotaCriaNovoOuAbreOExistente)
     std::unique_ptr<TMdfeTransp> existente(TMDFeHandle::GerarDaNota(503));
     EXPECT_EQ(existente->GetFieldAsLargeInt(TMdfeTransp::Pk_mdfe), pk);
     EXPECT_EQ(existente->GetItens()->RecordCount(), 3);
+}
+
+// ---------------------------------------------------------------------------
+// The DAMDFE
+
+QString Executa(const QString& programa, const QStringList& argumentos)
+{
+    if (QStandardPaths::findExecutable(programa).isEmpty()) {
+        ADD_FAILURE() << programa.toStdString() << " não encontrado";
+        return {};
+    }
+    QProcess processo;
+    processo.start(programa, argumentos);
+    processo.waitForFinished(60000);
+    return QString::fromUtf8(processo.readAllStandardOutput()).trimmed();
+}
+
+TEST_F(MdfeTest, DamdfeTrazQrCodeChaveEMarcasDeCanceladoEEncerrado)
+{
+    const qint64 pk = Autorizado();
+    const QByteArray xml = Coluna(pk, "XML").toString().toUtf8();
+    const QString chave = Coluna(pk, "CHAVEMDFE").toString();
+    const struct {
+        const char* nome;
+        bool cancelado, encerrado;
+        const char* marca;
+    } casos[] = {{"autorizado", false, false, nullptr},
+                 {"cancelado", true, false, "CANCELADO"},
+                 {"encerrado", false, true, "ENCERRADO"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString pdf = m_pasta.filePath(QString::fromLatin1(caso.nome) + ".pdf");
+        TDamdfe(xml, caso.cancelado, caso.encerrado).ExportaPdf(pdf);
+        const QString texto = Executa("pdftotext", {"-layout", pdf, "-"});
+        EXPECT_TRUE(texto.contains("DAMDFE")) << texto.toStdString();
+        for (const char* marca : {"CANCELADO", "ENCERRADO"})
+            EXPECT_EQ(texto.contains(QString::fromLatin1(marca)), caso.marca && qstrcmp(marca, caso.marca) == 0) << marca;
+        if (caso.cancelado || caso.encerrado)
+            continue;
+        const QString png = m_pasta.filePath("damdfe");
+        Executa("pdftoppm", {"-r", "200", "-png", "-singlefile", pdf, png});
+        const QString qr = Executa("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", png + ".png"});
+        EXPECT_TRUE(qr.contains("chMDFe=" + chave)) << qr.toStdString();
+        const QString barras = Executa("zbarimg", {"--raw", "-q", "-Sdisable", "-Scode128.enable", png + ".png"});
+        EXPECT_EQ(barras, chave);
+    }
 }
 
 TEST(MdfeWebService, LeRespostaDeEventoEProtocoloDoMdfe)

@@ -154,6 +154,11 @@ TNotaSaidaAcoes::TNotaSaidaAcoes(TfrmNotaSaida* form, QToolBar* barra)
             throw EKxError(MsgNFeIndisponivel);
         Hooks.CancelarNFSe(nota);
     });
+    gancho(actMDFe, [](TNotaSaida* nota) {
+        if (!Hooks.MDFe)
+            throw EKxError(MsgNFeIndisponivel);
+        Hooks.MDFe(nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
+    });
     gancho(actNotaEletronica, [](TNotaSaida* nota) {
         if (!Hooks.NotaEletronica)
             throw EKxError(MsgNFeIndisponivel);
@@ -227,7 +232,7 @@ QHash<QString, TRegraAcao> TNotaSaidaAcoes::Regras(const TEstadoNotaSaida& e, co
                              "actCancelaNfeSped", "actInfoNFe", "actCancelarNFSe", "actCCe"})
         habilita(nome, pronta);
     // Held for a later part of the system: never offered here yet.
-    for (const char* nome : {"actComissoesNota", "actMDFe", "actImpResumoPreFat"}) {
+    for (const char* nome : {"actComissoesNota", "actImpResumoPreFat"}) {
         habilita(nome, false);
         mostra(nome, false);
     }
@@ -246,8 +251,14 @@ QHash<QString, TRegraAcao> TNotaSaidaAcoes::Regras(const TEstadoNotaSaida& e, co
         mostra("actCancelarNFSe", !e.SerieNFe);
         mostra("actNotaSaidaCancelamento", e.SerieNFe ? envia : true);
         mostra("actInfoNFe", e.SerieNFe);
+        // A manifest carries authorised NF-e only.
+        const bool mdfe = e.SerieNFe && e.Protocolo && e.Status != 4;
+        habilita("actMDFe", mdfe);
+        mostra("actMDFe", mdfe);
     } else {
         mostra("actEnviaNfeSped", false);
+        habilita("actMDFe", false);
+        mostra("actMDFe", false);
     }
 
     if (e.NotaGerada) {
