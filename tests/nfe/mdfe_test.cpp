@@ -386,6 +386,19 @@ TEST_F(MdfeTest, PrimeiroEnvioNumeraESegundoMantem)
     EXPECT_EQ(Coluna(outro, "NUMERO").toString(), "000008");
 }
 
+TEST_F(MdfeTest, ManifestosSemNumeroConvivemMasUmNumeroRepetidoERecusado)
+{
+    const qint64 a = NovoManifesto();
+    const qint64 b = NovoManifesto();
+    EXPECT_NE(a, b);
+    m_banco.Execute({QStringLiteral("Update Mdfe Set Fk_Serie = 'MD1', Numero = '000050' Where Pk_Mdfe = %1").arg(a)});
+    EXPECT_NE(MensagemDe([&] {
+                  m_banco.Execute(
+                      {QStringLiteral("Update Mdfe Set Fk_Serie = 'MD1', Numero = '000050' Where Pk_Mdfe = %1").arg(b)});
+              }),
+              "<sem exceção>");
+}
+
 TEST_F(MdfeTest, DuasConexoesNumerandoUmaSerieTemNumerosDistintos)
 {
     TKxConnection* segunda = m_banco.NewConnection();

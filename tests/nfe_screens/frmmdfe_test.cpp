@@ -8,6 +8,7 @@
 #include "mdfeitem.h"
 #include "mdfetransp.h"
 
+#include "kxsql.h"
 #include "lookupform.h"
 
 #include <QAction>
@@ -101,6 +102,22 @@ TEST_F(FrmMDFeTest, CarregarXmlMostraOXmlIndentadoEEnviarSemSerieRecusa)
     EXPECT_TRUE(tela->mmLog->toPlainText().contains("\n  <infMDFe>")) << tela->mmLog->toPlainText().toStdString();
     const QString mensagem = nfeteste::MensagemDe([&] { tela->BtnEnviarClick(); });
     EXPECT_EQ(mensagem, "-Informe a série do MDF-e.");
+    tela->hide();
+    tela->DestroyForm();
+}
+
+// A manifest whose last answer has no description row is still listed, with its code.
+TEST_F(FrmMDFeTest, PesquisaMostraManifestoDeStatusSemDescricao)
+{
+    m_banco.Execute({"Insert Into Mdfe (Pk_Mdfe, Fk_Empresa, Status) Values (90, 1, 204)",
+                     "Insert Into Mdfe (Pk_Mdfe, Fk_Empresa, Status) Values (91, 1, 100)"});
+    auto tela = Abre(nullptr);
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(m_banco.Connection(), tela->LookUpForm->SQL().join(QLatin1Char(' ')) + " Order By 1",
+                      {{QStringLiteral("EMPRESA"), 1}});
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0][4].toString().trimmed(), "204");
+    EXPECT_EQ(linhas[1][4].toString().trimmed(), "Autorizado o uso do MDF-e");
     tela->hide();
     tela->DestroyForm();
 }

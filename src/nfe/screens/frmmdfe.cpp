@@ -113,7 +113,7 @@ TFrmMDFe::TFrmMDFe(QWidget* parent)
     // A left join: a manifest whose last answer has no description still shows, with its code.
     LookUpForm->SetSQL({QStringLiteral(
         "Select m.pk_mdfe as \"Código\", m.fk_serie as \"Série\", m.numero as \"Número\", m.datahoraemis as \"Data\", "
-        "coalesce(e.DESCRICAO, m.STATUS) as \"Status\", m.Veic_Placa as Placa From MDFe m "
+        "coalesce(e.DESCRICAO, cast(m.STATUS as varchar(11))) as \"Status\", m.Veic_Placa as Placa From MDFe m "
         "Left Join MDFeStatus e on (e.PK_MDFESTATUS = m.STATUS) Where m.fk_empresa = :EMPRESA")});
     LookUpForm->ReturnFromField = QStringLiteral("Código");
     LookUpForm->AutoExec = true;
