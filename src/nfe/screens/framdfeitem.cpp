@@ -52,11 +52,10 @@ TFraMDFeItem::TFraMDFeItem(QWidget* owner)
     Fk_PedidoNota->SetLocateWhere(CondicaoNotas());
     Fk_PedidoNota->SetDataSource(ds);
     Fk_PedidoNota->SetDataField(QStringLiteral("FK_PEDIDONOTA"));
-    SpeedButton1 = new QPushButton(QStringLiteral("Varios"), this);
+    SpeedButton1 = new QPushButton(QStringLiteral("Varios"), pnlEdit);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     layout->addWidget(Fk_PedidoNota, 1);
-    if (auto* pai = qobject_cast<QBoxLayout*>(layout))
-        pai->addWidget(SpeedButton1);
+    layout->addWidget(SpeedButton1);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
         try {
             SpeedButton1Click();
