@@ -84,8 +84,12 @@ xmlSchemaPtr Esquema(const char* nome)
         return true;
     }();
     Q_UNUSED(registrado);
-    const QByteArray url = QByteArray("qrc:/nfe/esquemas/") + nome;
-    if (!QFile::exists(QStringLiteral(":/nfe/esquemas/") + QString::fromLatin1(nome)))
+    // A bare name is an NF-e schema; another family's is given by its whole
+    // resource path ("/mdfe/esquemas/mdfe_v3.00.xsd").
+    const bool caminho = nome[0] == '/';
+    const QByteArray url = caminho ? QByteArray("qrc:") + nome : QByteArray("qrc:/nfe/esquemas/") + nome;
+    if (!QFile::exists(caminho ? QLatin1Char(':') + QString::fromLatin1(nome)
+                               : QStringLiteral(":/nfe/esquemas/") + QString::fromLatin1(nome)))
         throw EKxError(QStringLiteral("O esquema \"%1\" da NF-e não está nos recursos do programa.")
                            .arg(QString::fromLatin1(nome)));
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(url.constData());

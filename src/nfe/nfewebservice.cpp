@@ -25,12 +25,14 @@
 namespace nfewebservice {
 
 constexpr const char* NsNfe = "http://www.portalfiscal.inf.br/nfe";
+constexpr const char* NsMdfe = "http://www.portalfiscal.inf.br/mdfe";
 constexpr const char* NsSoap = "http://www.w3.org/2003/05/soap-envelope";
 
 struct TDescricao {
     const char* Chave;      // key in the address file
     const char* Wsdl;       // namespace of nfeDadosMsg
     const char* Operacao;   // last part of the SOAP action
+    bool Mdfe = false;      // mdfeDadosMsg with the mdfeCabecMsg header
 };
 
 const TDescricao& Descricao(TNfeWebService::TServico servico)
@@ -42,6 +44,11 @@ const TDescricao& Descricao(TNfeWebService::TServico servico)
         {"NfeConsultaProtocolo", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4", "nfeConsultaNF"},
         {"NfeInutilizacao", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4", "nfeInutilizacaoNF"},
         {"RecepcaoEvento", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4", "nfeRecepcaoEvento"},
+        {"MDFeRecepcao", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRecepcao", "mdfeRecepcaoLote", true},
+        {"MDFeRetRecepcao", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRetRecepcao", "mdfeRetRecepcao", true},
+        {"MDFeConsulta", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsulta", "mdfeConsultaMDF", true},
+        {"MDFeRecepcaoEvento", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRecepcaoEvento", "mdfeRecepcaoEvento",
+         true},
     };
     return descricoes[servico];
 }
@@ -125,18 +132,18 @@ xmlNodePtr NovoFilho(xmlNodePtr pai, const char* nome, const QString& texto)
     return xmlNewTextChild(pai, nullptr, X(nome), X(texto.toUtf8().constData()));
 }
 
-// A message root in the NF-e namespace, version given.
-TDoc NovaMensagem(const char* raiz, const char* versao, xmlNodePtr* no)
+// A message root in the NF-e namespace (or another given), version given.
+TDoc NovaMensagem(const char* raiz, const char* versao, xmlNodePtr* no, const char* ns = NsNfe)
 {
     TDoc doc(xmlNewDoc(X("1.0")), &xmlFreeDoc);
     *no = xmlNewNode(nullptr, X(raiz));
-    xmlSetNs(*no, xmlNewNs(*no, X(NsNfe), nullptr));
+    xmlSetNs(*no, xmlNewNs(*no, X(ns), nullptr));
     xmlNewProp(*no, X("versao"), X(versao));
     xmlDocSetRootElement(doc.get(), *no);
     return doc;
 }
 
-QByteArray Envelope(const TDescricao& descricao, const QByteArray& mensagem)
+QByteArray Envelope(const TDescricao& descricao, const QByteArray& mensagem, const QString& cUF)
 {
     TDoc dados = Le(mensagem);
     if (!dados || !xmlDocGetRootElement(dados.get()))
@@ -146,8 +153,15 @@ QByteArray Envelope(const TDescricao& descricao, const QByteArray& mensagem)
     xmlNsPtr soap = xmlNewNs(envelope, X(NsSoap), X("soap12"));
     xmlSetNs(envelope, soap);
     xmlDocSetRootElement(doc.get(), envelope);
+    if (descricao.Mdfe) {
+        xmlNodePtr cabecalho = xmlNewChild(envelope, soap, X("Header"), nullptr);
+        xmlNodePtr cabecMsg = xmlNewChild(cabecalho, nullptr, X("mdfeCabecMsg"), nullptr);
+        xmlSetNs(cabecMsg, xmlNewNs(cabecMsg, X(descricao.Wsdl), nullptr));
+        xmlNewTextChild(cabecMsg, cabecMsg->ns, X("cUF"), X(cUF.toUtf8().constData()));
+        xmlNewTextChild(cabecMsg, cabecMsg->ns, X("versaoDados"), X("3.00"));
+    }
     xmlNodePtr corpo = xmlNewChild(envelope, soap, X("Body"), nullptr);
-    xmlNodePtr dadosMsg = xmlNewChild(corpo, nullptr, X("nfeDadosMsg"), nullptr);
+    xmlNodePtr dadosMsg = xmlNewChild(corpo, nullptr, X(descricao.Mdfe ? "mdfeDadosMsg" : "nfeDadosMsg"), nullptr);
     xmlSetNs(dadosMsg, xmlNewNs(dadosMsg, X(descricao.Wsdl), nullptr));
     xmlAddChild(dadosMsg, xmlDocCopyNode(xmlDocGetRootElement(dados.get()), doc.get(), 1));
     return Escreve(doc.get());
@@ -250,7 +264,10 @@ QString TNfeWebService::Endereco(TServico servico) const
         throw EKxError(QStringLiteral("-Arquivo de endereços da SEFAZ não encontrado: %1").arg(arquivo));
     QSettings ini(arquivo, QSettings::IniFormat);
     const QString uf = m_configuracao.Uf.trimmed().toUpper();
-    const QString autorizador = ini.value(QStringLiteral("Estados/") + uf).toString();
+    // One authority serves the MDF-e of every state.
+    const QString autorizador = nfewebservice::Descricao(servico).Mdfe
+                                    ? QStringLiteral("MDFe")
+                                    : ini.value(QStringLiteral("Estados/") + uf).toString();
     const QString ambiente = m_configuracao.Homologacao ? QStringLiteral("Homologacao") : QStringLiteral("Producao");
     const QString endereco =
         autorizador.isEmpty()
@@ -275,7 +292,7 @@ TNfeResposta TNfeWebService::Chama(TServico servico, const QByteArray& mensagem)
                                       "com que o servidor da SEFAZ é conferido."));
     const nfewebservice::TDescricao& descricao = nfewebservice::Descricao(servico);
     const QString endereco = Endereco(servico);
-    const QByteArray envelope = nfewebservice::Envelope(descricao, mensagem);
+    const QByteArray envelope = nfewebservice::Envelope(descricao, mensagem, CodigoUf(m_configuracao.Uf));
 
     nfewebservice::IniciaCurl();
     nfewebservice::TCurl c;
@@ -366,15 +383,32 @@ TNfeResposta TNfeWebService::LeResposta(const QByteArray& envelope)
         resposta.nRec = Texto(Filho(info, "infRec"), "nRec");
     resposta.nProt = Texto(info, "nProt");
     resposta.chNFe = Texto(info, "chNFe");
+    if (resposta.chNFe.isEmpty())
+        resposta.chNFe = Texto(info, "chMDFe");
+    if (Nome(retorno, "retEventoMDFe")) {
+        // The MDF-e's event answer is one result, not a batch of them.
+        xmlNodePtr inf = Filho(retorno, "infEvento");
+        TNfeEventoRetorno e;
+        e.chNFe = Texto(inf, "chMDFe");
+        e.tpEvento = Texto(inf, "tpEvento");
+        e.cStat = Texto(inf, "cStat");
+        e.xMotivo = Texto(inf, "xMotivo");
+        e.nProt = Texto(inf, "nProt");
+        e.dhRegEvento = Texto(inf, "dhRegEvento");
+        resposta.cStat = e.cStat;
+        resposta.xMotivo = e.xMotivo;
+        resposta.chNFe = e.chNFe;
+        resposta.Eventos.append(e);
+    }
     for (xmlNodePtr f = retorno->children; f; f = f->next) {
-        if (Nome(f, "protNFe")) {
+        if (Nome(f, "protNFe") || Nome(f, "protMDFe")) {
             if (resposta.Protocolos.size() == MaximoProtocolos)
                 throw EKxError(QStringLiteral("A resposta da SEFAZ traz mais de %1 protocolos, mais do que um lote "
                                               "pode ter; ela foi descartada e nada foi gravado.")
                                    .arg(MaximoProtocolos));
             xmlNodePtr inf = Filho(f, "infProt");
             TNfeProtocolo p;
-            p.chNFe = Texto(inf, "chNFe");
+            p.chNFe = Texto(inf, Nome(f, "protMDFe") ? "chMDFe" : "chNFe");
             p.cStat = Texto(inf, "cStat");
             p.xMotivo = Texto(inf, "xMotivo");
             p.nProt = Texto(inf, "nProt");
@@ -559,5 +593,80 @@ QByteArray TNfeWebService::MontaNfeProc(const QByteArray& nfeAssinada, const QBy
     TDoc proc = NovaMensagem("nfeProc", "4.00", &raiz);
     xmlAddChild(raiz, xmlDocCopyNode(raizNota, proc.get(), 1));
     xmlAddChild(raiz, xmlDocCopyNode(xmlDocGetRootElement(protocolo.get()), proc.get(), 1));
+    return Escreve(proc.get());
+}
+
+TNfeResposta TNfeWebService::EnviaLoteMdfe(const QByteArray& mdfeAssinado, const QString& idLote)
+{
+    using namespace nfewebservice;
+    TDoc manifesto = Le(mdfeAssinado);
+    xmlNodePtr raizManifesto = manifesto ? xmlDocGetRootElement(manifesto.get()) : nullptr;
+    if (!Nome(raizManifesto, "MDFe"))
+        throw EKxError(QStringLiteral("-O XML a enviar não é um MDF-e."));
+    xmlNodePtr raiz = nullptr;
+    TDoc doc = NovaMensagem("enviMDFe", "3.00", &raiz, NsMdfe);
+    NovoFilho(raiz, "idLote", idLote);
+    xmlAddChild(raiz, xmlDocCopyNode(raizManifesto, doc.get(), 1));
+    const QByteArray lote = Escreve(doc.get());
+    TNfeEsquema::Valida(lote, "/mdfe/esquemas/enviMDFe_v3.00.xsd");
+    return Chama(MdfeRecepcao, lote);
+}
+
+TNfeResposta TNfeWebService::ConsultaReciboMdfe(const QString& nRec)
+{
+    xmlNodePtr raiz = nullptr;
+    auto doc = nfewebservice::NovaMensagem("consReciMDFe", "3.00", &raiz, nfewebservice::NsMdfe);
+    nfewebservice::NovoFilho(raiz, "tpAmb", m_configuracao.Homologacao ? "2" : "1");
+    nfewebservice::NovoFilho(raiz, "nRec", nRec.trimmed());
+    TNfeEsquema::Valida(doc.get(), "/mdfe/esquemas/consReciMDFe_v3.00.xsd");
+    return Chama(MdfeRetRecepcao, nfewebservice::Escreve(doc.get()));
+}
+
+TNfeResposta TNfeWebService::ConsultaChaveMdfe(const QString& chave)
+{
+    xmlNodePtr raiz = nullptr;
+    auto doc = nfewebservice::NovaMensagem("consSitMDFe", "3.00", &raiz, nfewebservice::NsMdfe);
+    nfewebservice::NovoFilho(raiz, "tpAmb", m_configuracao.Homologacao ? "2" : "1");
+    nfewebservice::NovoFilho(raiz, "xServ", QStringLiteral("CONSULTAR"));
+    nfewebservice::NovoFilho(raiz, "chMDFe", chave.trimmed());
+    TNfeEsquema::Valida(doc.get(), "/mdfe/esquemas/consSitMDFe_v3.00.xsd");
+    return Chama(MdfeConsulta, nfewebservice::Escreve(doc.get()));
+}
+
+TNfeResposta TNfeWebService::EnviaEventoMdfe(const QByteArray& eventoMDFe)
+{
+    TNfeAssinatura assinatura(m_certificado);
+    const QByteArray assinado =
+        assinatura.Assinar(eventoMDFe, "infEvento", "/mdfe/esquemas/eventoMDFe_v3.00.xsd");
+    return Chama(MdfeRecepcaoEvento, assinado);
+}
+
+QString TNfeWebService::EnderecoQrCodeMdfe() const
+{
+    const QString arquivo = m_configuracao.ArquivoServidores.isEmpty()
+                                ? QStringLiteral(":/nfe/servidores/nfeServidores.ini")
+                                : m_configuracao.ArquivoServidores;
+    QSettings ini(arquivo, QSettings::IniFormat);
+    const QString ambiente = m_configuracao.Homologacao ? QStringLiteral("Homologacao") : QStringLiteral("Producao");
+    const QString endereco = ini.value(QStringLiteral("MDFe-") + ambiente + QStringLiteral("/QRCode")).toString();
+    if (endereco.isEmpty())
+        throw EKxError(QStringLiteral("-Não há endereço do QR Code do MDF-e no ambiente de %1.")
+                           .arg(m_configuracao.Homologacao ? QStringLiteral("homologação") : QStringLiteral("produção")));
+    return endereco;
+}
+
+QByteArray TNfeWebService::MontaMdfeProc(const QByteArray& mdfeAssinado, const QByteArray& protMDFe)
+{
+    using namespace nfewebservice;
+    TDoc manifesto = Le(mdfeAssinado);
+    TDoc protocolo = Le(protMDFe);
+    xmlNodePtr raizManifesto = manifesto ? xmlDocGetRootElement(manifesto.get()) : nullptr;
+    if (!Nome(raizManifesto, "MDFe") || !protocolo || !Nome(xmlDocGetRootElement(protocolo.get()), "protMDFe"))
+        throw EKxError(QStringLiteral("-O MDF-e autorizado e seu protocolo não puderam ser reunidos."));
+    xmlNodePtr raiz = nullptr;
+    TDoc proc = NovaMensagem("mdfeProc", "3.00", &raiz, NsMdfe);
+    xmlAddChild(raiz, xmlDocCopyNode(raizManifesto, proc.get(), 1));
+    xmlAddChild(raiz, xmlDocCopyNode(xmlDocGetRootElement(protocolo.get()), proc.get(), 1));
+    TNfeEsquema::Valida(proc.get(), "/mdfe/esquemas/procMDFe_v3.00.xsd");
     return Escreve(proc.get());
 }

@@ -76,7 +76,19 @@ struct TNfeInutilizacao {
 // answer, whatever its status, comes back parsed for the caller to judge.
 class TNfeWebService final {
 public:
-    enum TServico { Status, Autorizacao, RetAutorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento };
+    enum TServico {
+        Status,
+        Autorizacao,
+        RetAutorizacao,
+        ConsultaProtocolo,
+        Inutilizacao,
+        RecepcaoEvento,
+        // The MDF-e's own services, one authority for every state.
+        MdfeRecepcao,
+        MdfeRetRecepcao,
+        MdfeConsulta,
+        MdfeRecepcaoEvento,
+    };
 
     // The largest answer read: a batch of 50 notes answers in a few dozen
     // kilobytes, so anything near this is not a real answer.
@@ -110,6 +122,21 @@ public:
     // (the event's own batch schema) and sends it. A registered cancellation
     // or correction letter is left in the XML folder as procEventoNFe.
     TNfeResposta EnviaEvento(const QByteArray& envEvento, const char* esquema);
+
+    // MDF-e 3.00: a signed MDFe sent in a batch of its own (enviMDFe, checked
+    // against its schema first), the batch's receipt, the situation by key,
+    // and an event (eventoMDFe) whose infEvento is signed here and checked
+    // against the event schema. Protocols come back in Protocolos (chNFe
+    // holding chMDFe), an event's result in Eventos.
+    TNfeResposta EnviaLoteMdfe(const QByteArray& mdfeAssinado, const QString& idLote);
+    TNfeResposta ConsultaReciboMdfe(const QString& nRec);
+    TNfeResposta ConsultaChaveMdfe(const QString& chave);
+    TNfeResposta EnviaEventoMdfe(const QByteArray& eventoMDFe);
+    // The address the MDF-e's QR code points to, from the address file
+    // beside the MDF-e services ("QRCode").
+    QString EnderecoQrCodeMdfe() const;
+    // The authorised manifest as filed: mdfeProc, checked against its schema.
+    static QByteArray MontaMdfeProc(const QByteArray& mdfeAssinado, const QByteArray& protMDFe);
 
     // The authorised note as filed: nfeProc with the signed NFe and its protNFe.
     static QByteArray MontaNfeProc(const QByteArray& nfeAssinada, const QByteArray& protNFe);

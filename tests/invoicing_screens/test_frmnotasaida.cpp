@@ -81,11 +81,12 @@ TEST(NotaSaidaAcoesRegras, EachActionFollowsStatusAndSeries)
           "actImpResumoPreFat"}},
         // Enabled by status, yet hidden: an authorised NF-e is cancelled at the authority.
         {"NF-e authorised", autorizada,
-         {"actNotaSaidaReimpressao", "actCancelaNfeSped", "actNotaSaidaCancelamento", "actComissoesNota"},
-         {"actRetornoNfeSped", "actImprimeDanfe", "actCancelaNfeSped", "actCCe"},
-         {"actEnviaNfeSped", "actNotaSaidaCancelamento", "actNotaSaidaImprimir", "actRPS", "actMDFe"}},
+         {"actNotaSaidaReimpressao", "actCancelaNfeSped", "actNotaSaidaCancelamento", "actComissoesNota",
+          "actMDFe"},
+         {"actRetornoNfeSped", "actImprimeDanfe", "actCancelaNfeSped", "actCCe", "actMDFe"},
+         {"actEnviaNfeSped", "actNotaSaidaCancelamento", "actNotaSaidaImprimir", "actRPS"}},
         {"NF-e cancelled at the authority", canceladaNFe, {}, {"actImprimeDanfe"},
-         {"actCancelaNfeSped", "actRetornoNfeSped", "actEnviaNfeSped", "actCCe"}},
+         {"actCancelaNfeSped", "actRetornoNfeSped", "actEnviaNfeSped", "actCCe", "actMDFe"}},
         {"handed over without order items: only the issue", gerada, {"actNotaSaidaImprimir"}, {}, {}},
         {"handed over from an order: nothing", geradaDePedido, {}, {}, {}},
     };

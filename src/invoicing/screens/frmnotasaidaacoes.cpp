@@ -157,6 +157,11 @@ TNotaSaidaAcoes::TNotaSaidaAcoes(TfrmNotaSaida* form, QToolBar* barra)
             throw EKxError(MsgNFeIndisponivel);
         Hooks.CancelarNFSe(nota);
     });
+    gancho(actMDFe, [](TNotaSaida* nota) {
+        if (!Hooks.MDFe)
+            throw EKxError(MsgNFeIndisponivel);
+        Hooks.MDFe(nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
+    });
     gancho(actNotaEletronica, [](TNotaSaida* nota) {
         if (!Hooks.NotaEletronica)
             throw EKxError(MsgNFeIndisponivel);
@@ -231,11 +236,6 @@ QHash<QString, TRegraAcao> TNotaSaidaAcoes::Regras(const TEstadoNotaSaida& e, co
         habilita(nome, pronta);
     habilita("actComissoesNota", pronta && !StatusEm(e.Status, {4, 10}));
     mostra("actComissoesNota", true);
-    // Held for a later part of the system: never offered here yet.
-    for (const char* nome : {"actMDFe"}) {
-        habilita(nome, false);
-        mostra(nome, false);
-    }
 
     if (pronta) {
         const bool envia = e.SerieNFe && !StatusEm(e.Status, {4, 10}) && (!e.Recibo || !e.Autorizada);
@@ -252,8 +252,14 @@ QHash<QString, TRegraAcao> TNotaSaidaAcoes::Regras(const TEstadoNotaSaida& e, co
         mostra("actCancelarNFSe", !e.SerieNFe);
         mostra("actNotaSaidaCancelamento", e.SerieNFe ? envia : true);
         mostra("actInfoNFe", e.SerieNFe);
+        // A manifest carries authorised NF-e only.
+        const bool mdfe = e.SerieNFe && e.Protocolo && e.Status != 4;
+        habilita("actMDFe", mdfe);
+        mostra("actMDFe", mdfe);
     } else {
         mostra("actEnviaNfeSped", false);
+        habilita("actMDFe", false);
+        mostra("actMDFe", false);
     }
 
     if (e.NotaGerada) {

@@ -33,6 +33,7 @@ void InstalaAcoesNotaSaida()
         ExecutaConsultaNotaEletronica(nota->GetFieldAsString(TPedidoNota::numero).trimmed(),
                                       nota->GetFieldAsString(TNota::fk_serieNota).trimmed(), Chave(nota));
     };
+    hooks.MDFe = [](qint64 nota) { ExecutaMDFeNota(nota); };
     hooks.ImportaTexto = [](const QString& arquivo, TNotaSaida* nota) { ImportaNotaSaidaTXT(nota, arquivo); };
     if (!hooks.EscolheArquivo)
         hooks.EscolheArquivo = [](QWidget* pai) {

@@ -31,6 +31,9 @@ void ExecutaInfoNFe(qint64 pkNota, bool flag);
 void ExecutaCCe(qint64 pkNota);
 // The service e-invoice of an outgoing note, modal ("Nota Fiscal Eletrônica").
 void ExecutaConsultaNotaEletronica(const QString& numero, const QString& serie, qint64 pkNota);
+// The MDF-e screen, modal, on the note's manifest: the one that already
+// carries it, or a new one filled from it ("MDF-e (Transporte)").
+void ExecutaMDFeNota(qint64 pkNota);
 // "Cancelar NFS-e" of an outgoing note, modal.
 void ExecutaCancelarNFSe(qint64 pkNota);
 

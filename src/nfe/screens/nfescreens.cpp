@@ -3,6 +3,7 @@
 #include "frmbrowsernfe.h"
 #include "frmcancelarnfseabrasf.h"
 #include "frmcce.h"
+#include "frmmdfe.h"
 #include "frmconfignfesefaz.h"
 #include "frmenviaxmlnfesefaz.h"
 #include "frmimprimedanfe.h"
@@ -32,4 +33,5 @@ void RegisterNfeScreens()
     TScreenRegistry::Register<TFrmBrowserNFe>();
     TScreenRegistry::Register<TFrmNotaSaidaConsultaNFE>();
     TScreenRegistry::Register<TFrmCancelarNFSeAbrasf>();
+    TScreenRegistry::Register<TFrmMDFe>();
 }
