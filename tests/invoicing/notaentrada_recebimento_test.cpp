@@ -217,13 +217,13 @@ TEST_F(NotaEntradaTest, LotControlledProductReceivedWithItsLots)
          "Houve uma falha na movimentação dos lotes,\r\nEsse processo será interrompido. Tente novamente.", 1, 0},
     };
     Compra(750, "100", {}, {}, "LOTE");
-    const QStringList antes = Retrato();
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
         m_db.Execute({QStringLiteral("UPDATE CONFIGGERAL SET REGISTROPORLOTE = '%1'").arg(QLatin1String(caso.PorLote)),
                       "DELETE FROM FATMOVCTRLLOTE", "DELETE FROM FATPRODCTRLLOTE",
                       "DELETE FROM ITEMNOTAMOVESTOQUELINK", "DELETE FROM FATPRECOMEDIO", "DELETE FROM FATSALDOPRODUTO",
                       "DELETE FROM FATMOVESTOQUE", "UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = 1"});
+        const QStringList antes = Retrato();
         QString chamada;
         TProdControleLoteHandle::Hooks.TelaLotes = [&](const TProdControleLoteHandle::TAbertura& abertura) {
             chamada = QStringLiteral("%1 %2 %3 %4")

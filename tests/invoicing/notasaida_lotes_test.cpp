@@ -14,13 +14,13 @@ TEST_F(EmissaoTest, BillingMovesTheLotsOfItsLotItemsInsideItsTransaction)
         const char* Nome;
         int Falha;
         const char* Mensagem;
-        const char* Saldo;   // of lot 1 afterwards
+        const char* Saldo;   // of lot 1 afterwards (5 before the first)
         int Lotes;           // lot rows afterwards
         int Status;
     };
     const Caso casos[] = {
-        {"lots chosen", 0, "", "3.0000", 2, 3},
-        {"lot step failed", 1, "Erro no faturamento", "5.0000", 1, 1},
+        {"lots chosen", 0, nullptr, "3.0000", 2, 2},
+        {"lot step failed", 1, "Erro no faturamento", "3.0000", 1, 1},
     };
     m_db.Execute({"ALTER SEQUENCE FATPRODCTRLLOTE RESTART WITH 100", "ALTER SEQUENCE FATMOVCTRLLOTE RESTART WITH 100",
                   "UPDATE FATPRODUTO SET CONTROLELOTE = '1' WHERE PK_PRODUTO = 'P1'",
@@ -70,7 +70,11 @@ TEST_F(EmissaoTest, BillingMovesTheLotsOfItsLotItemsInsideItsTransaction)
             mensagem = erro.Message();
         }
         TProdControleLoteHandle::Hooks.TelaLotes = nullptr;
-        EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8(caso.Mensagem))) << mensagem.toStdString();
+        if (caso.Mensagem) {
+            EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8(caso.Mensagem))) << mensagem.toStdString();
+        } else {
+            EXPECT_EQ(mensagem, QString());
+        }
         if (caso.Falha) {
             EXPECT_TRUE(mensagem.contains(TNotaSaidaHandle::MsgFalhaLotesFaturamento)) << mensagem.toStdString();
         }
