@@ -15,6 +15,10 @@ void TItemNotaProdLoteRegistro::DefineDataSets(TBusinessDSInfoList* dsInfos)
     TBusinessDSInfo* info = dsInfos->NewDSInfo();
     info->SetTableName(QStringLiteral("ItemNotaProdLoteRegistro"));
     info->KeyField = QStringLiteral("PK_ItemNotaProdLoteRegistro");
-    info->MasterField = QStringLiteral("FK_ItemNota");
+    // A note item's child follows the item; a registration's child follows
+    // the registration.
+    const QObject* pai = parent();
+    info->MasterField = pai && pai->inherits("TProdutoLoteRegistro") ? QStringLiteral("FK_ProdutoLoteRegistro")
+                                                                     : QStringLiteral("FK_ItemNota");
     AddFields({QStringLiteral("pk_itemNotaProdLoteRegistro"), QStringLiteral("fk_ItemNota"), QStringLiteral("fk_produtoLoteRegistro")});
 }

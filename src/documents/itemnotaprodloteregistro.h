@@ -2,7 +2,8 @@
 
 #include "business.h"
 
-// The lot registrations of a note item (child "ItemNotaProdLoteRegistro").
+// The lot registrations of a note item (child "ItemNotaProdLoteRegistro" of the
+// note item, and of the registration, whose key ties it then).
 class TItemNotaProdLoteRegistro : public TBusiness {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "calcimpostosretservicoshandle.h"
 #include "notasaidahandle.h"
 #include "parcelafinanceira.h"
+#include "prodcontrolelotehandle.h"
 
 #include "conhecimentotransportenotalink.h"
 #include "empresa.h"
@@ -20,6 +21,7 @@
 #include "notaentradadao.h"
 #include "notasaida.h"
 #include "notasaidadao.h"
+#include "config.h"
 #include "ocorrenciamanager.h"
 #include "opernota.h"
 #include "prefcomercial.h"
@@ -250,8 +252,15 @@ void TNotaEntradaHandle::ProcessaRecebimentoFisico(TNotaEntrada* nota)
                                              "Conhecimento de Transporte."));
     }
 
-    // A lot-controlled product is refused by the stock posting before it
-    // writes anything, and the whole receipt rolls back.
+    // The lots received (or returned) with the note's lot-controlled products.
+    if (GetConfigGeral()->GetValue(QStringLiteral("RegistroPorLote")).toString().trimmed() == QLatin1String("1")) {
+        const QString documento = Flag(nota, TOperNota::devolucao) ? QStringLiteral("DV") : QStringLiteral("NE");
+        if (TProdControleLoteHandle::ControlaLotes(QStringLiteral("E"), documento, documento, Chave(nota),
+                                                   Flag(nota, TOperNota::beneficiamento)) > 0)
+            throw EKxError(QString::fromUtf8("Houve uma falha na movimentação dos lotes,\r\nEsse processo será "
+                                             "interrompido. Tente novamente."));
+    }
+
     MovimentaEstoque(nota);
     AtualizaPedidos(nota);
     AtribuiStatus(nota, status == StRecebidaFiscal ? StRecebida : StRecebidaFisico);

@@ -346,7 +346,6 @@ void TNotaHandle::ProcessaEstoque(TNota* nota, bool estorno)
         if (!ItemDeMercadoria(items))
             continue;
         ExigeQuantidadeConvertida(nota, items);
-        TMovEstoqueHandle::RecusaControleLote(Texto(items, TItemPedidoNota::fk_produto));
     }
 
     if (estorno)

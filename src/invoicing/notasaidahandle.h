@@ -98,6 +98,11 @@ public:
 
     // --- Checks before and during issue -----------------------------------
 
+    // Raised when the lot screen of billing or of the issue's end reports a
+    // failure; the issue's transaction rolls back.
+    static const QString MsgFalhaLotesFaturamento;
+    static const QString MsgFalhaLotesImpressao;
+
     // What the screens above this area lend it: the client register opened
     // on the client whose addresses must be fixed, modally.
     struct THooks {

@@ -7,7 +7,9 @@
 #include "impressaonotafiscalhandle.h"
 
 #include "pedidonotacomissaohandle.h"
+#include "prodcontrolelotehandle.h"
 
+#include "config.h"
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "notasaida.h"
@@ -30,6 +32,25 @@ public:
 private:
     TNotaSaida* m_nota;
 };
+
+QString ConfigGeral(const char* nome)
+{
+    return GetConfigGeral()->GetValue(QString::fromLatin1(nome)).toString().trimmed();
+}
+
+// Whether the lots of the orders behind the note's items were moved when
+// the orders were released.
+bool LotesMovidosNosPedidos(qint64 nota)
+{
+    return !kxsql::Select(GetDefaultConnection(),
+                          QStringLiteral("SELECT FIRST 1 1 FROM ITEMPEDIDONOTA I "
+                                         "INNER JOIN ITEMPEDIDONOTALINK L ON L.FK_ITEMNOTA = I.PK_ITEMPEDIDONOTA "
+                                         "INNER JOIN ITEMPEDIDONOTA IP ON IP.PK_ITEMPEDIDONOTA = L.FK_ITEMPEDIDO "
+                                         "INNER JOIN FATMOVCTRLLOTE M ON M.ID = IP.FK_PEDIDONOTA "
+                                         "AND M.DOCUMENTO = 'PV' WHERE I.FK_PEDIDONOTA = :NOTA"),
+                          {{QStringLiteral("NOTA"), nota}})
+                .isEmpty();
+}
 
 void ExigeNota(TNotaSaida* nota)
 {
@@ -88,6 +109,11 @@ void TNotaSaidaHandle::MarcaEmitida(TNotaSaida* nota)
     notasaidaemissao::SetStatus(nota, 2);
 }
 
+const QString TNotaSaidaHandle::MsgFalhaLotesFaturamento = QString::fromUtf8(
+    "Houve uma falha na movimentação dos lotes,\r\nEsse lançamento não será liberado. Tente novamente.");
+const QString TNotaSaidaHandle::MsgFalhaLotesImpressao = QString::fromUtf8(
+    "Houve uma falha na movimentação dos lotes,\r\nEsse processo será interrompido. Tente novamente.");
+
 void TNotaSaidaHandle::Faturar(TNotaSaida* nota, const QString& numero, const QDate& dataEmissao)
 {
     using namespace notasaidaemissao;
@@ -106,6 +132,15 @@ void TNotaSaidaHandle::Faturar(TNotaSaida* nota, const QString& numero, const QD
     nota->Post();
 
     MovimentaEstoque(nota);
+
+    // The lots of the note's lot-controlled products, unless the orders
+    // behind it already moved theirs.
+    const qint64 chave = nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+    if (ConfigGeral("RegistroPorLote") == QLatin1String("1") && ConfigGeral("LOTENANF") == QLatin1String("1") &&
+        !LotesMovidosNosPedidos(chave) &&
+        TProdControleLoteHandle::ControlaLotes(QStringLiteral("S"), QStringLiteral("NF"), QStringLiteral("NS"), chave,
+                                               false) > 0)
+        throw EKxError(TNotaSaidaHandle::MsgFalhaLotesFaturamento);
 
     TValorImpostoRetidoServico retidos;
     TCalcImpostosRetServicosHandle::CalculaImpostosRetidos(nota, retidos);
@@ -141,6 +176,11 @@ void TNotaSaidaHandle::ConcluiImpressao(TNotaSaida* nota, const QString& layout,
     MarcaEmitida(nota);
     if (Flag(nota->GetOperNota(), TOperNota::servico))
         TNotaSaidaDAO::NumeraRPS(nota);
+    if (ConfigGeral("RegistroPorLote") == QLatin1String("1") &&
+        (ConfigGeral("LOTENOPEDVENDA") == QLatin1String("1") || Flag(nota->GetOperNota(), TOperNota::devolucao)) &&
+        TProdControleLoteHandle::ControlaLotes(QStringLiteral("S"), QStringLiteral("NS"), QStringLiteral("NS"),
+                                               nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota), false) > 0)
+        throw EKxError(TNotaSaidaHandle::MsgFalhaLotesImpressao);
     nota->Post();
 }
 

@@ -43,8 +43,8 @@ public:
         // Missing: the release is not authorised.
         std::function<bool(const QStringList& itens, qint64 pedido)> AutorizacaoLiberacao;
         // "Controle de lotes": records the lot movements of a document (kind,
-        // origin, key) and answers how many failed. Missing: the lot step of
-        // the release is skipped.
+        // origin, key) and answers how many failed. Missing: the stock lot
+        // screen (TProdControleLoteHandle::ControlaLotes) runs.
         std::function<int(const QString& tipo, const QString& origem, qint64 documento)> ControleLotes;
     };
     static THooks Hooks;

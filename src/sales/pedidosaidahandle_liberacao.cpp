@@ -15,6 +15,7 @@
 #include "pedidosaida.h"
 #include "pedidosaidadao.h"
 #include "prefcomercial.h"
+#include "prodcontrolelotehandle.h"
 #include "reservaprodutohandle.h"
 #include "rm.h"
 #include "runtimesession.h"
@@ -263,9 +264,12 @@ void TPedidoSaidaHandle::LiberarPedido(TPedidoSaida& pedido)
 
     TConfig* config = GetConfigGeral();
     if (config->GetValue(QStringLiteral("RegistroPorLote")).toString().trimmed() == QLatin1String("1")
-        && config->GetValue(QStringLiteral("LOTENOPEDVENDA")).toString().trimmed() == QLatin1String("1")
-        && Hooks.ControleLotes) {
-        if (Hooks.ControleLotes(QStringLiteral("S"), TReservaProdutoHandle::OrigemPedido, chave) > 0)
+        && config->GetValue(QStringLiteral("LOTENOPEDVENDA")).toString().trimmed() == QLatin1String("1")) {
+        const QString origem = TReservaProdutoHandle::OrigemPedido;
+        const int falhas = Hooks.ControleLotes
+                               ? Hooks.ControleLotes(QStringLiteral("S"), origem, chave)
+                               : TProdControleLoteHandle::ControlaLotes(QStringLiteral("S"), origem, origem, chave, false);
+        if (falhas > 0)
             throw EKxError(MsgFalhaLotes);
     }
 

@@ -256,20 +256,17 @@ void TEstoque::GeraMovimentoControleInterno(int linhaControleInterno)
     }
     const bool transferencia = origem > 0 && destino > 0 && OperacaoTransferenciaAutomatica() > 0;
 
-    // What the line will post, planned before anything is deleted so that a
-    // lot-controlled product is refused with the earlier movements intact.
+    // What the line will post, planned before anything is deleted.
     const TKxDecimal zero(0, 0);
     QVector<TLinhaLocal> linhas;
     QVector<TMovimentoPlanejado> movimentos;
     if (transferencia) {
         linhas = {{QStringLiteral("S"), origem, QStringLiteral("N")},
                   {QStringLiteral("E"), destino, QStringLiteral("N")}};
-        TMovEstoqueHandle::RecusaControleLote(produto);
         movimentos.append({origem, produto, unidade, zero, quantidade, QStringLiteral("S"), zero, QString()});
         movimentos.append({destino, produto, unidade, quantidade, zero, QStringLiteral("E"), zero, QString()});
     } else {
         linhas = LinhasDaOperacao(operacao);
-        bool produtoVerificado = false;
         int empresa = -1;
         for (const TLinhaLocal& local : linhas) {
             const bool entra = local.TipoLancamento == QLatin1String("E");
@@ -278,17 +275,12 @@ void TEstoque::GeraMovimentoControleInterno(int linhaControleInterno)
             if (local.TipoBaixa == QLatin1String("C")) {
                 // Each component moves in its own stock unit, as the movement object posts it.
                 for (const TComponente& componente : ComponentesDe(produto)) {
-                    TMovEstoqueHandle::RecusaControleLote(componente.Produto);
                     movimentos.append({local.Local, componente.Produto, componente.Unidade,
                                        (entrada * componente.Quantidade).Rescaled(6),
                                        (saida * componente.Quantidade).Rescaled(6), local.TipoLancamento,
                                        valorUnitario, produto});
                 }
                 continue;
-            }
-            if (!produtoVerificado) {
-                TMovEstoqueHandle::RecusaControleLote(produto);
-                produtoVerificado = true;
             }
             int lugar = local.Local;
             if (local.TipoBaixa == QLatin1String("P")) {

@@ -69,31 +69,6 @@ bool Visita(const QString& produto, int nivel, int niveis, const TKxDecimal& qua
 
 } // namespace
 
-void TMovEstoqueHandle::RecusaControleLote(const QString& produto)
-{
-    // Asked for every goods line of every note: the statement is kept by the
-    // driver and bound by position, with no names to resolve per call.
-    static const QString sql = QStringLiteral("SELECT CONTROLELOTE FROM FATPRODUTO WHERE PK_PRODUTO = ?");
-    TKxConnection* conexao = GetDefaultConnection();
-    bool lote = false;
-    conexao->RunInTransaction(
-        [&](TFbTransaction& transaction) {
-            TFbDatabase& database = conexao->Database();
-            std::unique_ptr<TFbStatement> statement = database.TakeStatement(sql, transaction);
-            statement->SetParam(0, produto);
-            statement->Execute();
-            if (statement->Fetch())
-                lote = kxsql::Text(statement->Value(0)).trimmed() == QLatin1String("1");
-            statement->CloseCursor();
-            database.KeepStatement(std::move(statement));
-        },
-        !conexao->InTransaction());
-    // Lot movements are not kept by this installation: a lot product moved
-    // here would leave its lots out of step with its stock.
-    if (lote)
-        throw EKxError(QStringLiteral("-Controle de lotes não disponível nesta instalação: produto ") + produto);
-}
-
 std::unique_ptr<TMovEstoque> TMovEstoqueHandle::GeraMovimentos(TOperFisica* operacao, const QString& produto,
                                                                const QString& unidade, const QDateTime& data,
                                                                const TKxDecimal& quantidade,
@@ -118,7 +93,6 @@ void TMovEstoqueHandle::GeraMovimentos(TMovEstoque* movimentos, TOperFisica* ope
         return;
 
     const QString filtro = filtroLancamento.trimmed();
-    bool produtoVerificado = false;
     linhas->PushBookmark();
     try {
         // The lines in key order, whatever order the database returned them
@@ -141,17 +115,11 @@ void TMovEstoqueHandle::GeraMovimentos(TMovEstoque* movimentos, TOperFisica* ope
                 continue;
             const QString tipoBaixa = linhas->GetFieldAsString(TOperFisicaEstoque::tipoBaixa).trimmed();
             if (tipoBaixa == QLatin1String("N")) {
-                if (!produtoVerificado) {
-                    RecusaControleLote(produto);
-                    produtoVerificado = true;
-                }
                 AdicionaMovimento(movimentos, linhas, produto, unidade, data, quantidade, valorUnitario,
                                   documento, descricao, estorno);
             } else if (tipoBaixa == QLatin1String("C")) {
                 TArvoreProduto componentes;
                 ExplodeArvoreProduto(produto, 1, quantidade, componentes);
-                for (const TArvoreProdutoNo& componente : componentes)
-                    RecusaControleLote(componente.Produto);
                 AdicionaMovimentosComponentes(movimentos, linhas, componentes, data, documento, descricao,
                                               estorno);
             }

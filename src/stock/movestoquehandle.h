@@ -65,7 +65,4 @@ public:
     // negative quantity. clifor and segundaChave 0: none.
     static void GravaPrecoMedio(TMovEstoque* movimentos, qint64 empresa, qint64 clifor, qint64 documento,
                                 qint64 segundaChave, const QString& tipo);
-
-    // Refuses a lot-controlled product: its lots would not follow the movement.
-    static void RecusaControleLote(const QString& produto);
 };

@@ -267,10 +267,8 @@ TEST_F(NotaEstoqueTest, RefusalsNameNoteAndItemAndLeaveNothingWritten)
         {"no converted quantity", "P2", {{"QTDCONVREAL", D("0")}}, {},
          "-Não é possível movimentar o estoque da nota 531, item 2: a quantidade na unidade de estoque do "
          "produto P2 é zero."},
-        {"lot-controlled product", "LOTE", {}, {},
-         "-Controle de lotes não disponível nesta instalação: produto LOTE"},
         {"zero apportionment base", "P2", {}, {{"VLRCUSTOBENEFICIAMENTO", D("40")}, {"TOTALPRODUTO", D("0")}},
-         "-Não é possível ratear o custo de beneficiamento da nota 533, item 1: a base do rateio ou a "
+         "-Não é possível ratear o custo de beneficiamento da nota 532, item 1: a base do rateio ou a "
          "quantidade do item é zero."},
     };
     int nota = 530;

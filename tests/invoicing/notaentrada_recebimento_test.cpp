@@ -1,8 +1,12 @@
 // Receipt and cancelling of incoming notes, each whole or not at all: the
 // statuses the two halves leave, the stock, average cost and payables a
-// cancel gives back, a failure at any step, the lot refusal and the
+// cancel gives back, a failure at any step, the lot step and the
 // own-issue number taken under the series lock.
 #include "notaentrada_fixture.h"
+
+#include "kxdataset.h"
+#include "kxfield.h"
+#include "prodcontrolelotehandle.h"
 
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -192,15 +196,68 @@ TEST_F(NotaEntradaTest, FailureAtAnyStepLeavesTheDatabaseAsBefore)
     EXPECT_EQ(TitulosFornecedor(740), QStringLiteral("485.00|500.00"));
 }
 
-TEST_F(NotaEntradaTest, LotControlledProductRefusedBeforeAnythingIsWritten)
+// The receipt asks for the lots of its lot-controlled items (entry, "NE")
+// inside its transaction when lots are kept; a failed lot step leaves nothing
+// of the receipt behind, lots included.
+TEST_F(NotaEntradaTest, LotControlledProductReceivedWithItsLots)
 {
+    struct Caso {
+        const char* Nome;
+        const char* PorLote;  // RegistroPorLote
+        int Falha;
+        const char* Chamada;
+        const char* Mensagem;
+        int Status;
+        int Lotes;
+    };
+    const Caso casos[] = {
+        {"lots not kept", "0", 0, "", "", 2, 0},
+        {"lots received", "1", 0, "E NE 750 0", "", 2, 1},
+        {"lot step failed", "1", 1, "E NE 750 0",
+         "Houve uma falha na movimentação dos lotes,\r\nEsse processo será interrompido. Tente novamente.", 1, 0},
+    };
     Compra(750, "100", {}, {}, "LOTE");
-    const QStringList antes = Retrato();
-    auto nota = Carrega(750);
-    EXPECT_EQ(MensagemDe([&] { TNotaEntradaFacade::ProcessaRecebimentoFisico(nota.get()); }),
-              QStringLiteral("-Controle de lotes não disponível nesta instalação: produto LOTE"));
-    EXPECT_EQ(Retrato(), antes);
-    EXPECT_EQ(Status(750), 1);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({QStringLiteral("UPDATE CONFIGGERAL SET REGISTROPORLOTE = '%1'").arg(QLatin1String(caso.PorLote)),
+                      "DELETE FROM FATMOVCTRLLOTE", "DELETE FROM FATPRODCTRLLOTE",
+                      "DELETE FROM ITEMNOTAMOVESTOQUELINK", "DELETE FROM FATPRECOMEDIO", "DELETE FROM FATSALDOPRODUTO",
+                      "DELETE FROM FATMOVESTOQUE", "UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = 1"});
+        const QStringList antes = Retrato();
+        QString chamada;
+        TProdControleLoteHandle::Hooks.TelaLotes = [&](const TProdControleLoteHandle::TAbertura& abertura) {
+            chamada = QStringLiteral("%1 %2 %3 %4")
+                          .arg(abertura.Sentido, abertura.Documento)
+                          .arg(abertura.IdDocumento)
+                          .arg(int(abertura.AmbosSentidos));
+            // The two units come as one lot, written before the answer.
+            TProdControleLoteHandle handle;
+            handle.CarregaItens(abertura.Sentido, abertura.Documento, abertura.IdDocumento, nullptr, nullptr, nullptr,
+                                abertura.AmbosSentidos);
+            handle.Lotes()->Append();
+            handle.Lotes()->FieldByName(QStringLiteral("fk_produto"))->SetAsString(QStringLiteral("LOTE"));
+            handle.Lotes()->FieldByName(QStringLiteral("fk_localestoque"))->SetAsInteger(1);
+            handle.Lotes()->FieldByName(QStringLiteral("NumeroLote"))->SetAsString(QStringLiteral("L-1"));
+            handle.Lotes()->FieldByName(QStringLiteral("qtdeDisp"))->SetAsString(QStringLiteral("2"));
+            handle.Lotes()->Post();
+            handle.GravaMovimentos(abertura.Sentido, abertura.Documento, abertura.IdDocumento, false);
+            return caso.Falha;
+        };
+        auto nota = Carrega(750);
+        const QString mensagem = MensagemDe([&] { TNotaEntradaFacade::ProcessaRecebimentoFisico(nota.get()); });
+        TProdControleLoteHandle::Hooks.TelaLotes = nullptr;
+        EXPECT_EQ(mensagem, QString::fromUtf8(caso.Mensagem).isEmpty() ? QStringLiteral("<no exception>")
+                                                                      : QString::fromUtf8(caso.Mensagem));
+        EXPECT_EQ(chamada, QString::fromLatin1(caso.Chamada));
+        EXPECT_EQ(Status(750), caso.Status);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM FATPRODCTRLLOTE")), caso.Lotes);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM FATMOVCTRLLOTE WHERE DOCUMENTO = 'NE' AND ID = 750 "
+                                       "AND TIPO = 'E' AND QTDE = 2")),
+                  caso.Lotes);
+        if (caso.Status == 1) {
+            EXPECT_EQ(Retrato(), antes);
+        }
+    }
 }
 
 // Movements an earlier receipt left behind are removed by the receipt, inside

@@ -356,15 +356,7 @@ TEST_F(InternasTest, RefusalsLeaveTheCommittedPostingToTheCallersRollback)
     Posta(11);
     EXPECT_EQ(TEstoque::SaldoProduto("P1", 1, QDate(2026, 3, 31)), Dec("0"));
 
-    // A lot-controlled product is refused before anything is deleted.
-    CriaLinha(2, 12, "0", "LOTE", 20, "1", "1");
-    m_db.Execute({"INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_LOCALESTOQUE, FK_PRODUTO, DATA, QUANTENTRADA, "
-                  "TIPOLANCAMENTO, FK_CONTROLEINTERNOADJ) "
-                  "VALUES (9100, 1, 'LOTE', '2026-03-05 00:00:00', 1, 'E', 12)"});
     TKxTransacao transacao;
-    EXPECT_EQ(MensagemDe([] { TEstoque::GeraMovimentoControleInterno(12); }),
-              "-Controle de lotes não disponível nesta instalação: produto LOTE");
-    EXPECT_EQ(Movimentos(12).size(), 1);
     EXPECT_EQ(MensagemDe([] { TEstoque::GeraMovimentoControleInterno(999); }),
               "-Item de controle interno 999 não encontrado.");
 }

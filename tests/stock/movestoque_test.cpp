@@ -291,24 +291,16 @@ TEST_F(MovEstoqueTest, TreeHoldingItsOwnProductRefusedWhenExpanded)
     EXPECT_EQ(lista[1].Quantidade, Dec("1"));
 }
 
-TEST_F(MovEstoqueTest, LotControlledProductRefusedBeforeAnythingIsWritten)
+// Lots are chosen on the lot screen of the document: the stock posting of a
+// lot-controlled product (or of a kit of one) goes through as any other.
+TEST_F(MovEstoqueTest, LotControlledProductPostsItsStockLikeAnyOther)
 {
-    struct Caso {
-        int Operacao;
-        const char* Produto;
-        const char* Codigo;
-    };
-    for (const Caso& caso : {Caso{13, "LOTE", "LOTE"}, Caso{11, "KITLOTE", "LOTE"}}) {
-        SCOPED_TRACE(caso.Produto);
-        EXPECT_EQ(MensagemDe([&] { Posta(caso.Operacao, caso.Produto, "2", "1", Dia(1), false, "CO"); }),
-                  QStringLiteral("-Controle de lotes não disponível nesta instalação: produto ") +
-                      QString::fromLatin1(caso.Codigo));
+    for (const int operacao : {13, 11}) {
+        SCOPED_TRACE(operacao);
+        const char* produto = operacao == 13 ? "LOTE" : "KITLOTE";
+        EXPECT_FALSE(Posta(operacao, produto, "2", "1", Dia(1), false, "CO").isEmpty());
     }
-    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FATMOVESTOQUE")), 0);
-    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FATSALDOPRODUTO")), 0);
-    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FATPRECOMEDIO")), 0);
-    // A line that moves nothing does not touch the product.
-    EXPECT_TRUE(Posta(12, "LOTE", "2", "1", Dia(1)).isEmpty());
+    EXPECT_GT(Conta(QStringLiteral("SELECT COUNT(*) FROM FATMOVESTOQUE WHERE FK_PRODUTO = 'LOTE'")), 0);
 }
 
 // A document gathers the rows of all its lines in one object and applies

@@ -1,10 +1,15 @@
 #include "stockscreens.h"
 
 #include "frmitemosarvoreproduto.h"
+#include "frmmancontrolelote.h"
+#include "frmprodcontrolelote.h"
 #include "frmsimulacaonecessidadematprima.h"
 #include "manlocalestoque.h"
 #include "manoperacaofisica.h"
+#include "prodcontrolelotehandle.h"
 #include "screenregistry.h"
+
+#include <QApplication>
 
 void RegisterStockScreens()
 {
@@ -12,4 +17,17 @@ void RegisterStockScreens()
     TScreenRegistry::Register<TManLocalEstoque>();
     TScreenRegistry::Register<TFrmSimulacaoNecessidadeMatPrima>();
     TScreenRegistry::Register<TFrmItemOSArvoreProduto>();
+    TScreenRegistry::Register<TFrmManControleLote>();
+    // The documents below the screens open the lot screen through this.
+    TProdControleLoteHandle::Hooks.TelaLotes = [](const TProdControleLoteHandle::TAbertura& abertura) {
+        TFrmProdControleLote tela(QApplication::activeWindow());
+        tela.Sentido = abertura.Sentido;
+        tela.Documento = abertura.Documento;
+        tela.IdDocumento = abertura.IdDocumento;
+        tela.DataSetItens = abertura.DataSetItens;
+        tela.AmbosSentidos = abertura.AmbosSentidos;
+        tela.exec();
+        tela.RelancaErro();
+        return tela.Falha;
+    };
 }
