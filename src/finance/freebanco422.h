@@ -1,0 +1,20 @@
+#pragma once
+
+#include "freeclassebanco.h"
+
+// The slip rules of Safra.
+class TFreeBanco422 final : public TFreeClasseBanco {
+public:
+    QString GetCampoLivre(TFreeBoleto& boleto) override;
+    QString GetCodigoBanco() override;
+    QString GetCodigoBancoComDigito() override;
+    QString GetNomeBanco() override;
+    QString FormataAgencCodigoCedente(TFreeBoleto& boleto) override;
+    QChar GetDigitoNossoNum(TFreeBoleto& boleto) override;
+    QString GetNumeroBancario(TFreeBoleto& boleto) override;
+    void ChecarDadosIniciais(TFreeBoleto& boleto) override;
+    void InicializaDadosPadroes(TFreeBoleto& boleto) override;
+
+    // The digit of an our number of up to eight digits, by the bank's weights.
+    static QChar GetDigitoNossoNumSafra(const QString& nossoNumero);
+};
