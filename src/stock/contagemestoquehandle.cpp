@@ -70,6 +70,12 @@ QString TContagemEstoqueHandle::TextoEspera()
     return QStringLiteral("Esse processo pode demorar alguns instantes, aguarde por favor...");
 }
 
+QString TContagemEstoqueHandle::SqlPesquisa()
+{
+    return QStringLiteral("SELECT PK_CONTAGEMESTOQUE AS \"ID\", DESCRICAO, DATAGERACAO AS \"Data Geração\", "
+                          "DATAFECHAMENTO AS \"Data Fechamento\" FROM CONTAGEMESTOQUE");
+}
+
 int TContagemEstoqueHandle::LocalDaOperacao(int operacao)
 {
     const QVector<kxsql::TRow> linhas =

@@ -41,4 +41,6 @@ public:
     // The place counted: that of the operation's first place line; 0 when none.
     static int LocalDaOperacao(int operacao);
     static QString TextoEspera();
+    // The statement of the count screen's search, returning "ID".
+    static QString SqlPesquisa();
 };

@@ -15,9 +15,7 @@
 
 #include <QDateTime>
 
-namespace reavaliacaohandle {
-
-QString UnidadeEstoque(const QString& produto)
+QString TReavaliacaoHandle::UnidadeEstoque(const QString& produto)
 {
     const QVector<kxsql::TRow> linhas = kxsql::Select(
         GetDefaultConnection(), QStringLiteral("SELECT FK_UNIDADEESTOQUE FROM FATPRODUTO WHERE PK_PRODUTO = :P"),
@@ -25,7 +23,12 @@ QString UnidadeEstoque(const QString& produto)
     return linhas.isEmpty() ? QString() : kxsql::Text(linhas.first()[0]).trimmed();
 }
 
-}  // namespace reavaliacaohandle
+QString TReavaliacaoHandle::SqlPesquisa()
+{
+    return QStringLiteral("SELECT R.PK_REAVALIACAO AS \"ID\", R.DATAPROC AS \"Data Processamento\", "
+                          "R.DATAGERACAO AS \"Data Geração\", C.NOME FROM REAVALIACAOESTQ R "
+                          "LEFT JOIN WFCOOPERADOR C ON C.PK_COOPERADOR = R.FK_COOPERADOR");
+}
 
 TKxDecimal TReavaliacaoHandle::QuantidadeDestino(const TKxDecimal& quantidade, const TKxDecimal& fator,
                                                  int tipoFator)
@@ -53,7 +56,6 @@ bool TReavaliacaoHandle::Calcula(const TKxDecimal& custoOrigem, const TKxDecimal
 
 void TReavaliacaoHandle::Processar(int chave, const QDate& data)
 {
-    using namespace reavaliacaohandle;
     if (!data.isValid())
         throw EKxError(QStringLiteral("-Informe uma data válida para o ajuste do estoque."));
     TReavaliacaoEstq documento;

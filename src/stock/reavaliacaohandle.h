@@ -15,6 +15,10 @@ public:
     static void Processar(int documento, const QDate& data);
 
     // The destination quantity of a line.
+    // The product's stock unit; empty when none.
+    static QString UnidadeEstoque(const QString& produto);
+    // The statement of the revaluation screen's search, returning "ID".
+    static QString SqlPesquisa();
     static TKxDecimal QuantidadeDestino(const TKxDecimal& quantidade, const TKxDecimal& fator, int tipoFator);
 
     // The proposal of a line being typed: with the calculated cost still zero,

@@ -1,6 +1,8 @@
 #include "stockscreens.h"
 
+#include "frmcontagemestoque.h"
 #include "frmitemosarvoreproduto.h"
+#include "frmreavaliacaoestq.h"
 #include "frmsimulacaonecessidadematprima.h"
 #include "manlocalestoque.h"
 #include "manoperacaofisica.h"
@@ -12,4 +14,6 @@ void RegisterStockScreens()
     TScreenRegistry::Register<TManLocalEstoque>();
     TScreenRegistry::Register<TFrmSimulacaoNecessidadeMatPrima>();
     TScreenRegistry::Register<TFrmItemOSArvoreProduto>();
+    TScreenRegistry::Register<TfrmContagemEstoque>();
+    TScreenRegistry::Register<TFrmReavaliacaoEstq>();
 }
