@@ -89,8 +89,7 @@ double Direta(TKxConnection& connection)
         "QUANTSAIDA, TIPOLANCAMENTO, VLRUNITPRODUTO, DOCUMENTO, DESCRICAO) VALUES (?, 1, ?, 'UN', ?, ?, ?, ?, ?, '2', "
         "'Inventário Contábil 2')"));
     custo.Prepare(QStringLiteral("EXECUTE PROCEDURE SP_PRECOMEDIO('PERM', ?, 1, NULL, 0, 0, ?, ?, ?, NULL, ?, ?)"));
-    item.Prepare(QStringLiteral("UPDATE CONTAGEMESTOQUEITEM SET FK_MOVESTQ = ? WHERE FK_CONTAGEMESTOQUE = 2 "
-                                "AND FK_PRODUTO = ?"));
+    item.Prepare(QStringLiteral("UPDATE CONTAGEMESTOQUEITEM SET FK_MOVESTQ = ? WHERE PK_CONTAGEMESTOQUEITEM = ?"));
     QElapsedTimer timer;
     timer.start();
     transacao.Start();
@@ -115,7 +114,7 @@ double Direta(TKxConnection& connection)
         custo.SetParam(5, chave);
         custo.Execute();
         item.SetParam(0, chave);
-        item.SetParam(1, produto);
+        item.SetParam(1, kProdutos + n + 1);
         item.Execute();
     }
     transacao.Commit();

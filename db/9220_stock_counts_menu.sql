@@ -4,3 +4,4 @@
 EXECUTE PROCEDURE SP_MENU_FOLHA('actEstoque', 'actContagemEstoque', 'Contagem do Estoque', '0', 40);
 EXECUTE PROCEDURE SP_MENU_FOLHA('actEstoque', 'actCOMESTINV', 'Inventário Contábil', '0', 41);
 EXECUTE PROCEDURE SP_MENU_FOLHA('actEstoque', 'actReavaliacaoEstq', 'Reavaliação de Estoque', '0', 42);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actEstoque', 'actInventSimples', 'Inventário Simples', '0', 43);

@@ -305,3 +305,53 @@ void TContagemEstoqueSimplesHandle::ProcessarInventario(TContagemEstoque* invent
         avisa(aviso);
     avisa(QStringLiteral("Invetário: ") + chave + QStringLiteral(", Procedimento concluído com sucesso!"));
 }
+
+QString TContagemEstoqueSimplesHandle::SqlPesquisa()
+{
+    using namespace contagemestoquesimples;
+    return QStringLiteral("SELECT C.PK_CONTAGEMESTOQUE AS \"ID\", C.DESCRICAO, C.DATAGERACAO AS \"Data Geração\", "
+                          "C.DATAFECHAMENTO AS \"Data Fechamento\", L.PK_LOCALESTOQUE || ' - ' || L.DESCRICAO "
+                          "AS \"Local\" FROM CONTAGEMESTOQUE C JOIN FATLOCALESTOQUE L ON L.PK_LOCALESTOQUE = "
+                          "C.FK_LOCALESTQ WHERE L.FK_EMPRESAS = %1")
+        .arg(EmpresaSessao());
+}
+
+QString TContagemEstoqueSimplesHandle::Liberar(int chave, bool estorno)
+{
+    using namespace contagemestoquesimples;
+    TContagemEstoque inventario;
+    inventario.SetModo(TContagemEstoque::ModoInventario);
+    if (chave <= 0 || !inventario.LoadByPk(chave))
+        throw EKxError(QStringLiteral("-Inventário %1 não localizado.").arg(chave));
+    const int lancador = inventario.GetFieldAsInteger(TContagemEstoque::Fk_Cooperador);
+    const int esperado = estorno ? 2 : 1;
+    const QString texto = QStringLiteral("Contagem: ") + QString::number(chave);
+    if (lancador != UsuarioLogado()) {
+        const QVector<kxsql::TRow> nome = kxsql::Select(
+            GetDefaultConnection(), QStringLiteral("SELECT NOME FROM WFCOOPERADOR WHERE PK_COOPERADOR = :C"),
+            {{QStringLiteral("C"), lancador}});
+        return texto
+            + (estorno ? QStringLiteral(". O Estorno da Liberação só pode ser feita pelo Usuario: ")
+                       : QStringLiteral(". A Liberação só pode ser feita pelo Usuario: "))
+            + (nome.isEmpty() ? QString() : kxsql::Text(nome.first()[0]).trimmed());
+    }
+    if (inventario.GetFieldAsInteger(TContagemEstoque::Status) != esperado)
+        return QString();
+    inventario.Edit();
+    inventario.SetFieldAsInteger(TContagemEstoque::Status, estorno ? 1 : 2);
+    inventario.Post();
+    TKxTransacao transacao;
+    inventario.ApplyUpdates();
+    transacao.Commit();
+    return texto + (estorno ? QStringLiteral(", Liberadação Estornada") : QStringLiteral(", Liberada."));
+}
+
+QString TContagemEstoqueSimplesHandle::DescricaoNovo()
+{
+    using namespace contagemestoquesimples;
+    const QVector<kxsql::TRow> login = kxsql::Select(
+        GetDefaultConnection(), QStringLiteral("SELECT LOGIN FROM WFCOOPERADOR WHERE PK_COOPERADOR = :C"),
+        {{QStringLiteral("C"), UsuarioLogado()}});
+    return QStringLiteral("Inventario Simples Lançado por ")
+        + (login.isEmpty() ? QString() : kxsql::Text(login.first()[0]).trimmed());
+}

@@ -29,6 +29,14 @@ public:
     // transaction with the inventory's status 3. With linhas, messages are
     // added there and no question is asked.
     static void ProcessarInventario(TContagemEstoque* inventario, QStringList* linhas = nullptr);
+    // Release (status 1 to 2) or its reversal (2 to 1), by the launcher only;
+    // the line that says what happened, empty when the status does not fit.
+    static QString Liberar(int inventario, bool estorno);
+    // The description of a new inventory typed on the screen, with the logged user's login.
+    static QString DescricaoNovo();
+    // The statement of the inventory screen's search (inventories of the
+    // session company's places), returning "ID".
+    static QString SqlPesquisa();
     // The text of the list of errors as one comma-delimited line, items with
     // blanks or control characters quoted.
     static QString TextoDelimitado(const QStringList& itens);

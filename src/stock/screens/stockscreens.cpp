@@ -1,6 +1,7 @@
 #include "stockscreens.h"
 
 #include "frmcontagemestoque.h"
+#include "frminventariosimples.h"
 #include "frmitemosarvoreproduto.h"
 #include "frmreavaliacaoestq.h"
 #include "frmsimulacaonecessidadematprima.h"
@@ -16,4 +17,5 @@ void RegisterStockScreens()
     TScreenRegistry::Register<TFrmItemOSArvoreProduto>();
     TScreenRegistry::Register<TfrmContagemEstoque>();
     TScreenRegistry::Register<TFrmReavaliacaoEstq>();
+    TScreenRegistry::Register<TFrmInventarioSimples>();
 }
