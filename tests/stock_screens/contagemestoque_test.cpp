@@ -2,6 +2,7 @@
 // follow its state, both count actions open the same screen, and a processed
 // revaluation cannot be edited.
 #include "frmcontagemestoque.h"
+#include "frminventariosimples.h"
 #include "frmreavaliacaoestq.h"
 
 #include "checkacess.h"
@@ -136,6 +137,27 @@ TEST_F(TelasContagemTest, AProcessedRevaluationCannotBeEdited)
     EXPECT_FALSE(m_reavaliacao->btn1->isEnabled());
     EXPECT_EQ(Clica(m_reavaliacao->ToolNavigator1, nbEditar), QStringList({QStringLiteral("Alteração não permitida !")}));
     EXPECT_FALSE(m_reavaliacao->Reavaliacao()->IsEditing());
+}
+
+TEST_F(TelasContagemTest, AReleasedInventoryCannotBeEditedOnTheScreen)
+{
+    m_db.Execute({"INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'L1', 1)",
+                  "INSERT INTO CONTAGEMESTOQUE (PK_CONTAGEMESTOQUE, DESCRICAO, STATUS, FK_LOCALESTQ, FK_COOPERADOR) "
+                  "VALUES (9, 'INV', 2, 1, 1)"});
+    auto tela = std::make_unique<TFrmInventarioSimples>();
+    tela->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_acao = std::make_unique<QAction>();
+    m_acao->setObjectName(QStringLiteral("actInventSimples"));
+    tela->SetAcao(m_acao.get());
+    tela->CreateForm();
+    tela->resize(1000, 700);
+    tela->show();
+    Mostra(tela.get(), 9);
+    EXPECT_TRUE(tela->btnProcessar->isEnabled());
+    EXPECT_FALSE(tela->btnLiberar->isEnabled());
+    EXPECT_EQ(Clica(tela->ToolNavigator1, nbEditar), QStringList({QStringLiteral("Status não permite alteração.")}));
+    tela->hide();
+    tela->DestroyForm();
 }
 
 TEST_F(TelasContagemTest, BothCountActionsOpenTheSameScreen)
