@@ -1,8 +1,11 @@
 #include "stockscreens.h"
 
+#include "frmcontagemestoque.h"
+#include "frminventariosimples.h"
 #include "frmitemosarvoreproduto.h"
 #include "frmmancontrolelote.h"
 #include "frmprodcontrolelote.h"
+#include "frmreavaliacaoestq.h"
 #include "frmsimulacaonecessidadematprima.h"
 #include "manlocalestoque.h"
 #include "manoperacaofisica.h"
@@ -30,4 +33,7 @@ void RegisterStockScreens()
         tela.RelancaErro();
         return tela.Falha;
     };
+    TScreenRegistry::Register<TfrmContagemEstoque>();
+    TScreenRegistry::Register<TFrmReavaliacaoEstq>();
+    TScreenRegistry::Register<TFrmInventarioSimples>();
 }
