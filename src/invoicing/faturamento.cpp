@@ -1,6 +1,7 @@
 #include "faturamento.h"
 
 #include "atendimentonotasimpl.h"
+#include "contaspagarhandle.h"
 #include "contasreceberhandle.h"
 #include "contratoexportacaohandle.h"
 #include "faturamentonfeimpl.h"
@@ -16,6 +17,8 @@
 #include "pedidonotatotais.h"
 
 #include "chequeterceirohandle.h"
+#include "comissoeshandle.h"
+#include "fincpag.h"
 #include "fincrec.h"
 
 void InstalaFaturamento()
@@ -43,5 +46,11 @@ void InstalaFaturamento()
                                                 int(t.CliFor), QStringLiteral("R$"), t.Emissao, t.Descricao,
                                                 t.TipoDoc, t.OrigemDoc, t.OrigemDocId, QDate(), QDate(), 0,
                                                 TKxDecimal(), t.DoctoInterno);
+    });
+    TComissoesHandle::InstalaGeraTitulo([](const TComissoesHandle::TTituloComissao& t) {
+        return TContasPagarHandle::GeraTitulo(t.NumDocto, t.Empresa, t.Vencimento, t.Valor, t.Empresa, int(t.CliFor),
+                                              QStringLiteral("R$"), t.Emissao, t.Emissao, QStringLiteral("COMISSAO"),
+                                              TComissoesHandle::TipoDocComissao, TComissoesHandle::OrigemComissao,
+                                              t.OrigemDocId, QDate(), 0, TKxDecimal());
     });
 }

@@ -203,8 +203,8 @@ TSqlComando TComissoesDAO::SqlNotasComissao(int Empresa, qint64 VendedorIni, qin
             params};
 }
 
-TSqlComando TComissoesDAO::SqlComissoesEmissaoAPagar(bool PorNota, qint64 Vendedor, const QDate& DataIni,
-                                                     const QDate& DataFim)
+TSqlComando TComissoesDAO::SqlComissoesEmissaoAPagar(bool PorNota, qint64 VendedorIni, qint64 VendedorFim,
+                                                     const QDate& DataIni, const QDate& DataFim)
 {
     QVariantMap params = comissoesdao::Periodo(DataIni, DataFim);
     params.insert(QStringLiteral("EMPRESA"), comissoesdao::EmpresaSessao());
@@ -214,11 +214,8 @@ TSqlComando TComissoesDAO::SqlComissoesEmissaoAPagar(bool PorNota, qint64 Vended
         : QStringLiteral("INNER JOIN COMISSAOITEMNOTALINK CINL ON CINL.FK_COMISSAO = COM.PK_COMISSAO "
                          "INNER JOIN ITEMPEDIDONOTA IPN ON IPN.PK_ITEMPEDIDONOTA = CINL.FK_ITEMPEDIDONOTA "
                          "INNER JOIN PEDIDONOTA PN ON PN.PK_PEDIDONOTA = IPN.FK_PEDIDONOTA ");
-    QString vendedor;
-    if (Vendedor != 0) {
-        vendedor = QStringLiteral(" AND COM.FK_VENDEDOR = :VENDEDOR");
-        params.insert(QStringLiteral("VENDEDOR"), Vendedor);
-    }
+    const QString vendedor =
+        comissoesdao::FaixaVendedor(QStringLiteral("COM.FK_VENDEDOR"), VendedorIni, VendedorFim, params);
     // A line a payable title already pays is not offered for payment again.
     return {QStringLiteral("SELECT COM.*, CFV.PAGTOCOMISSAO, PN.TOTALGERALFINANCEIRO FROM COMISSAO COM %1"
                            "INNER JOIN FATCLIFORVEND CFV ON CFV.FK_CLIFOR = COM.FK_VENDEDOR "
@@ -230,15 +227,13 @@ TSqlComando TComissoesDAO::SqlComissoesEmissaoAPagar(bool PorNota, qint64 Vended
             params};
 }
 
-TSqlComando TComissoesDAO::SqlComissoesRecebidasAPagar(qint64 Vendedor, const QDate& DataIni, const QDate& DataFim)
+TSqlComando TComissoesDAO::SqlComissoesRecebidasAPagar(qint64 VendedorIni, qint64 VendedorFim, const QDate& DataIni,
+                                                       const QDate& DataFim)
 {
     QVariantMap params = comissoesdao::Periodo(DataIni, DataFim);
     params.insert(QStringLiteral("EMPRESA"), comissoesdao::EmpresaSessao());
-    QString vendedor;
-    if (Vendedor != 0) {
-        vendedor = QStringLiteral(" AND COM.FK_VENDEDOR = :VENDEDOR");
-        params.insert(QStringLiteral("VENDEDOR"), Vendedor);
-    }
+    const QString vendedor =
+        comissoesdao::FaixaVendedor(QStringLiteral("COM.FK_VENDEDOR"), VendedorIni, VendedorFim, params);
     return {QStringLiteral("SELECT COM.*, CR.DTLIQUIDACAO FROM COMISSAO COM "
                            "INNER JOIN COMISSAOLINKCREC LCR ON LCR.FK_COMISSAO = COM.PK_COMISSAO "
                            "INNER JOIN FINCREC CR ON CR.PK_CREC = LCR.FK_CREC "

@@ -35,12 +35,15 @@ public:
     // The same at note level: the note's salesman shares and tax totals.
     static TSqlComando SqlNotasComissao(int Empresa, qint64 VendedorIni, qint64 VendedorFim, const QDate& DataIni,
                                         const QDate& DataFim);
-    // Lines of salesmen paid on issue, not yet paid by a payable title.
-    // Vendedor 0: every salesman.
-    static TSqlComando SqlComissoesEmissaoAPagar(bool PorNota, qint64 Vendedor, const QDate& DataIni,
-                                                 const QDate& DataFim);
-    // Lines whose receivable title was settled in the period, not yet paid.
-    static TSqlComando SqlComissoesRecebidasAPagar(qint64 Vendedor, const QDate& DataIni, const QDate& DataFim);
+    // Lines of salesmen paid on issue, not yet paid by a payable title, of
+    // the salesmen from VendedorIni to VendedorFim (VendedorIni 0: all; a
+    // first salesman alone, with VendedorFim 0, selects nobody).
+    static TSqlComando SqlComissoesEmissaoAPagar(bool PorNota, qint64 VendedorIni, qint64 VendedorFim,
+                                                 const QDate& DataIni, const QDate& DataFim);
+    // Lines whose receivable title was settled in the period, not yet paid;
+    // the same salesman range.
+    static TSqlComando SqlComissoesRecebidasAPagar(qint64 VendedorIni, qint64 VendedorFim, const QDate& DataIni,
+                                                   const QDate& DataFim);
     // Salesmen who earn commission (payment mode not "5"); -1: all.
     static TSqlComando SqlVendedoresComissao(qint64 Vendedor);
     static TSqlComando SqlTituloLiquidado(qint64 PkCRec);

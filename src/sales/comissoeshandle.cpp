@@ -4,8 +4,13 @@
 #include "comissoes.h"
 #include "comissoesdao.h"
 #include "comissoesestabelecerhandel.h"
+#include "comissoeslinkcpag.h"
+#include "comissoeslinkcrec.h"
 #include "config.h"
+#include "empresa.h"
 #include "empresahandle.h"
+#include "fincpag.h"
+#include "fincpagrateio.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
@@ -916,4 +921,204 @@ void TComissoesHandle::ReajustaPercentualContrato(qint64 PkContratoItemVendedor,
                     {{QStringLiteral("PERCCOMISSAO"), perc.ToDouble()},
                      {QStringLiteral("CHAVE"), PkContratoItemVendedor}});
     });
+}
+
+// --- payment of the commissions
+
+namespace comissoeshandle {
+
+TComissoesHandle::TGeraTitulo& GeraTituloCPag()
+{
+    static TComissoesHandle::TGeraTitulo servico;
+    return servico;
+}
+
+int EmpresaDaSessao()
+{
+    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+    return empresa && empresa->Active() && !empresa->IsEmpty() ? empresa->GetFieldAsInteger(TEmpresa::PK_Empresas) : 0;
+}
+
+} // namespace comissoeshandle
+
+void TComissoesHandle::InstalaGeraTitulo(TGeraTitulo servico)
+{
+    comissoeshandle::GeraTituloCPag() = std::move(servico);
+}
+
+QDate TComissoesHandle::CalculaVencimento(int DiaPagamento, int TipoPagamento, const QDate& Servidor,
+                                          const QDate& FinalEmissao, const QDate& FinalBaixa)
+{
+    const QDate finalDoTipo = TipoPagamento == 2 ? FinalEmissao : FinalBaixa;
+    const int diasDoMes = (finalDoTipo.isValid() ? finalDoTipo : Servidor).daysInMonth();
+    int dia = DiaPagamento;
+    const bool longo = DiaPagamento > diasDoMes;
+    if (longo)
+        dia = 30;
+    int mes = Servidor.month();
+    int ano = Servidor.year();
+    if (Servidor.day() > dia) {
+        if (++mes > 12) {
+            mes = 1;
+            ++ano;
+        }
+        if (longo)
+            dia = DiaPagamento;
+    }
+    // A day the month does not have falls on its last day.
+    const QDate primeiro(ano, mes, 1);
+    return QDate(ano, mes, qMin(dia, primeiro.daysInMonth()));
+}
+
+QDate TComissoesHandle::CalculaVencimento(int DiaPagamento, int TipoPagamento) const
+{
+    return CalculaVencimento(DiaPagamento, TipoPagamento, GetDefaultConnection()->DATE(), m_dataFinalEmissao,
+                             m_dataFinalBaixa);
+}
+
+TComissoesHandle::TPagamentoVendedor TComissoesHandle::LePagamentoVendedor(qint64 vendedor) const
+{
+    TPagamentoVendedor pagamento;
+    std::unique_ptr<TKxDataSet> ajustes = TComissoesDAO::SqlVendedoresComissao(vendedor).CriaQuery();
+    ajustes->Open();
+    if (ajustes->IsEmpty())
+        return pagamento;
+    pagamento.Existe = true;
+    TKxField* dia = ajustes->FindField(QStringLiteral("DIAPAGAMENTOCOMISSAO"));
+    pagamento.DiaPagamento = dia && !dia->IsNull() ? dia->AsInteger() : 0;
+    pagamento.PagtoComissao = comissoeshandle::Texto(ajustes->FieldByName(QStringLiteral("PAGTOCOMISSAO"))).toInt();
+    return pagamento;
+}
+
+bool TComissoesHandle::TituloLiquidado(qint64 pkCRec)
+{
+    if (pkCRec != m_tituloLido) {
+        std::unique_ptr<TKxDataSet> titulo = TComissoesDAO::SqlTituloLiquidado(pkCRec).CriaQuery();
+        titulo->Open();
+        m_tituloLido = pkCRec;
+        m_tituloLiquidado = !titulo->IsEmpty();
+    }
+    return m_tituloLiquidado;
+}
+
+void TComissoesHandle::MarcaComissaoPagar(TComissoes& Comissao)
+{
+    m_comissoesPagar.append({Comissao.GetFieldAsLargeInt(TComissoes::pk_comissao), 0});
+}
+
+void TComissoesHandle::GeraFinanceiro(TKxDataSet* Emissao, TKxDataSet* Baixa)
+{
+    if (m_empresa == 0)
+        m_empresa = comissoeshandle::EmpresaDaSessao();
+    TComissoes comissao;
+    GeraFinanceiroLista(Emissao, comissao);
+    GeraFinanceiroLista(Baixa, comissao);
+}
+
+void TComissoesHandle::GeraFinanceiroLista(TKxDataSet* Lista, TComissoes& Comissao)
+{
+    using comissoeshandle::Chave;
+    if (!Lista)
+        return;
+    if (!Lista->Active())
+        Lista->Open();
+    TKxWaitGuard espera(QStringLiteral("Gerando financeiro "), Lista->RecordCount());
+    TKxField* fVendedor = Lista->FieldByName(QStringLiteral("FK_VENDEDOR"));
+    TKxField* fChave = Lista->FieldByName(QStringLiteral("PK_COMISSAO"));
+    m_comissoesPagar.clear();
+    m_tituloLido = -1;
+    TKxDecimal soma;
+    bool algumQualificado = false;
+    TPagamentoVendedor pagamento;
+    qint64 vendedorGrupo = 0;
+    bool primeiraLinha = true;
+    Lista->First();
+    while (!Lista->Eof()) {
+        KxWaitStep();
+        const qint64 vendedor = Chave(fVendedor);
+        if (primeiraLinha || vendedor != vendedorGrupo) {
+            pagamento = LePagamentoVendedor(vendedor);
+            vendedorGrupo = vendedor;
+            primeiraLinha = false;
+        }
+        Comissao.LoadByPk(Chave(fChave));
+        bool qualifica = pagamento.Existe && pagamento.DiaPagamento > 0;
+        if (qualifica && pagamento.PagtoComissao == 3) {
+            TComissoesLinkCRec* linkCRec = Comissao.GetLinkCRec();
+            qualifica = linkCRec && !linkCRec->IsEmpty()
+                && TituloLiquidado(linkCRec->GetFieldAsLargeInt(TComissoesLinkCRec::fk_CRec));
+        } else if (qualifica) {
+            qualifica = pagamento.PagtoComissao == 2;
+        }
+        if (qualifica) {
+            MarcaComissaoPagar(Comissao);
+            soma += Comissao.GetFieldAsDecimal(TComissoes::valorComissao);
+            algumQualificado = true;
+        }
+        Lista->Next();
+        const bool fimDaLista = Lista->Eof();
+        if (fimDaLista || Chave(fVendedor) != vendedorGrupo) {
+            if (algumQualificado && (!fimDaLista || soma.Sign() > 0))
+                GeraTituloVendedor(Comissao, pagamento, soma);
+            m_comissoesPagar.clear();
+            soma = TKxDecimal();
+            algumQualificado = false;
+        }
+    }
+}
+
+void TComissoesHandle::GeraTituloVendedor(TComissoes& Comissao, const TPagamentoVendedor& Vendedor,
+                                          const TKxDecimal& Soma)
+{
+    TComissoesLinkCPag* links = Comissao.GetLinkCPag();
+    if (!links || !links->IsEmpty())
+        return;
+    if (!comissoeshandle::GeraTituloCPag())
+        throw EKxError(QString::fromUtf8("-Geração de títulos a pagar indisponível: as comissões não podem ser pagas!"));
+    if (m_empresa == 0)
+        m_empresa = comissoeshandle::EmpresaDaSessao();
+    const qint64 ultima = Comissao.GetFieldAsLargeInt(TComissoes::pk_comissao);
+    const qint64 vendedor = Comissao.GetFieldAsLargeInt(TComissoes::fk_vendedor);
+
+    TTituloComissao dados;
+    dados.NumDocto = QStringLiteral("COM_%1_%2").arg(vendedor).arg(ultima);
+    dados.Empresa = m_empresa;
+    dados.CliFor = vendedor;
+    dados.Vencimento = CalculaVencimento(Vendedor.DiaPagamento, Vendedor.PagtoComissao);
+    dados.Valor = Soma;
+    dados.Emissao = GetDefaultConnection()->DATE();
+    dados.OrigemDocId = ultima;
+    TEntidadeCustom::Ptr<TfinCPag> titulo = comissoeshandle::GeraTituloCPag()(dados);
+    TKxDataSet* ds = titulo->DataSet();
+    if (ds->State() == dsInsert || ds->State() == dsEdit)
+        ds->Post();
+    const qint64 chaveTitulo = ds->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt();
+
+    for (TComissaoPagar& paga : m_comissoesPagar) {
+        paga.fk_linkCPag = chaveTitulo;
+        links->Append();
+        links->SetFieldAsInteger(TComissoesLinkCPag::fk_Comissao, paga.fk_comissao);
+        links->SetFieldAsInteger(TComissoesLinkCPag::fk_CPag, chaveTitulo);
+        links->Post();
+    }
+
+    TPrefComercial preferencia;
+    preferencia.LoadByPk(TEmpresaHandle::GetPreferencia(m_empresa));
+    const int apropriacao = preferencia.IsEmpty() ? 0 : preferencia.GetFieldAsInteger(TPrefComercial::fk_apropFinan_CPag);
+    if (apropriacao != 0) {
+        TfinCPagApropFinanRateio* rateio = titulo->Rateio();
+        rateio->Insert();
+        TKxDataSet* r = rateio->GetValidQry();
+        r->FieldByName(QStringLiteral("FK_APROPFINAN"))->SetAsInteger(apropriacao);
+        r->FieldByName(QStringLiteral("VALORRATEIO"))->SetAsBCD(ds->FieldByName(QStringLiteral("VALORPARCELA"))->AsBCD());
+        const int centroCusto = preferencia.GetFieldAsInteger(TPrefComercial::fk_centroCusto);
+        if (centroCusto > 0)
+            r->FieldByName(QStringLiteral("FK_CENTROCUSTO"))->SetAsInteger(centroCusto);
+        if (!rateio->Save())
+            throw EKxError(QString::fromUtf8("-Erro na geração do rateio por Apropriação: ") + rateio->ErrorText());
+    }
+    if (!titulo->Save())
+        throw EKxError(QString::fromUtf8("-Erro na geração de lançamentos em Contas a Pagar: ") + titulo->ErrorText());
+    titulo->Commit();
+    Comissao.ApplyUpdates(0);
 }

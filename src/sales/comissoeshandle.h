@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entidadecustom.h"
 #include "kxvalues.h"
 
 #include <QDate>
@@ -8,9 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class TComissoes;
 class TComissoesEstabelecerHandel;
+class TfinCPag;
 class TKxDataSet;
 class TPrefComercial;
 
@@ -87,6 +91,56 @@ public:
     // is shorter.
     static QDate VencimentoDiaBase(const QDate& referencia, int dia);
 
+    // Payment of the commissions: one payable title per seller.
+    struct TTituloComissao {
+        QString NumDocto;
+        int Empresa = 0;
+        qint64 CliFor = 0;
+        QDate Vencimento;
+        TKxDecimal Valor;
+        QDate Emissao;
+        qint64 OrigemDocId = 0;
+    };
+    // Payable titles are made by invoicing, which sits above sales; it
+    // installs the routine at start-up. The title comes back inserted and
+    // validated, not saved.
+    using TGeraTitulo = std::function<TEntidadeCustom::Ptr<TfinCPag>(const TTituloComissao& titulo)>;
+    static void InstalaGeraTitulo(TGeraTitulo servico);
+    static constexpr int TipoDocComissao = 400;
+    static constexpr int OrigemComissao = 90;
+
+    // How a seller is paid (his FATCLIFORVEND row, payment mode not "5").
+    struct TPagamentoVendedor {
+        bool Existe = false;
+        int DiaPagamento = 0;
+        int PagtoComissao = 0;
+    };
+    struct TComissaoPagar {
+        qint64 fk_comissao = 0;
+        qint64 fk_linkCPag = 0;
+    };
+
+    void SetDataFinalEmissao(const QDate& data) { m_dataFinalEmissao = data; }
+    QDate DataFinalEmissao() const { return m_dataFinalEmissao; }
+    void SetDataFinalBaixa(const QDate& data) { m_dataFinalBaixa = data; }
+    QDate DataFinalBaixa() const { return m_dataFinalBaixa; }
+    const QList<TComissaoPagar>& ComissoesPagar() const { return m_comissoesPagar; }
+
+    // Both lists of commissions due (paid on issue, paid on receipt), in the
+    // caller's transaction: a refused title raises and leaves the rollback
+    // of the whole run to the caller.
+    void GeraFinanceiro(TKxDataSet* Emissao, TKxDataSet* Baixa);
+    void GeraFinanceiroLista(TKxDataSet* Lista, TComissoes& Comissao);
+    // `Comissao` is the group's last commission; nothing when it is paid already.
+    void GeraTituloVendedor(TComissoes& Comissao, const TPagamentoVendedor& Vendedor, const TKxDecimal& Soma);
+    void MarcaComissaoPagar(TComissoes& Comissao);
+    // The seller's payment day in the current or the next month (server date).
+    QDate CalculaVencimento(int DiaPagamento, int TipoPagamento) const;
+    // The same on given dates. A day longer than the final month is kept for
+    // the next month; when that month is shorter still, its last day.
+    static QDate CalculaVencimento(int DiaPagamento, int TipoPagamento, const QDate& Servidor,
+                                   const QDate& FinalEmissao, const QDate& FinalBaixa);
+
 private:
     struct TVendedor;
     struct TLinha;
@@ -116,6 +170,15 @@ private:
 
     std::unique_ptr<TPrefComercial> m_prefComercial;
     std::unique_ptr<TComissoesEstabelecerHandel> m_resolvedor;
+
+    TPagamentoVendedor LePagamentoVendedor(qint64 vendedor) const;
+    bool TituloLiquidado(qint64 pkCRec);
+
+    QDate m_dataFinalEmissao;
+    QDate m_dataFinalBaixa;
+    QList<TComissaoPagar> m_comissoesPagar;
+    qint64 m_tituloLido = -1;
+    bool m_tituloLiquidado = false;
 
     QHash<qint64, TKxDecimal> m_impostosTitulo;
     QHash<qint64, int> m_primeiraParcela;

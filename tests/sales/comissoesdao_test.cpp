@@ -107,7 +107,7 @@ TEST_F(ComissoesDAOTest, ComissaoPagaUmaVezNaoVoltaAListaDePagamento)
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        EXPECT_EQ(Chaves(TComissoesDAO::SqlComissoesEmissaoAPagar(caso.porNota, caso.vendedor, m_ini, m_fim)),
+        EXPECT_EQ(Chaves(TComissoesDAO::SqlComissoesEmissaoAPagar(caso.porNota, caso.vendedor, caso.vendedor, m_ini, m_fim)),
                   caso.antes);
     }
     m_db.Execute({
@@ -116,7 +116,7 @@ TEST_F(ComissoesDAOTest, ComissaoPagaUmaVezNaoVoltaAListaDePagamento)
     });
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        EXPECT_EQ(Chaves(TComissoesDAO::SqlComissoesEmissaoAPagar(caso.porNota, caso.vendedor, m_ini, m_fim)),
+        EXPECT_EQ(Chaves(TComissoesDAO::SqlComissoesEmissaoAPagar(caso.porNota, caso.vendedor, caso.vendedor, m_ini, m_fim)),
                   caso.depois);
     }
 }
@@ -131,15 +131,15 @@ TEST_F(ComissoesDAOTest, ComissaoRecebidaEntraNaListaUmaVez)
         // Its title is still open.
         "INSERT INTO COMISSAOLINKCREC (PK_COMISSAOLINKCREC, FK_COMISSAO, FK_CREC) VALUES (2, 705, 602)",
     });
-    EXPECT_EQ(Chaves(TComissoesDAO::SqlComissoesRecebidasAPagar(0, m_ini, m_fim)), QStringList{"704"});
-    EXPECT_EQ(Chaves(TComissoesDAO::SqlComissoesRecebidasAPagar(201, m_ini, m_fim)), QStringList{"704"});
-    EXPECT_TRUE(Chaves(TComissoesDAO::SqlComissoesRecebidasAPagar(200, m_ini, m_fim)).isEmpty());
+    EXPECT_EQ(Chaves(TComissoesDAO::SqlComissoesRecebidasAPagar(0, 0, m_ini, m_fim)), QStringList{"704"});
+    EXPECT_EQ(Chaves(TComissoesDAO::SqlComissoesRecebidasAPagar(201, 201, m_ini, m_fim)), QStringList{"704"});
+    EXPECT_TRUE(Chaves(TComissoesDAO::SqlComissoesRecebidasAPagar(200, 200, m_ini, m_fim)).isEmpty());
     EXPECT_EQ(Coluna(TComissoesDAO::SqlTituloLiquidado(601), QStringLiteral("PK_CREC")), QStringList{"601"});
     EXPECT_TRUE(Coluna(TComissoesDAO::SqlTituloLiquidado(602), QStringLiteral("PK_CREC")).isEmpty());
 
     Executa(QStringLiteral("INSERT INTO COMISSAOLINKCPAG (PK_COMISSAOLINKCPAG, FK_COMISSAO, FK_CPAG) "
                            "VALUES (1, 704, 9000)"));
-    EXPECT_TRUE(Chaves(TComissoesDAO::SqlComissoesRecebidasAPagar(0, m_ini, m_fim)).isEmpty());
+    EXPECT_TRUE(Chaves(TComissoesDAO::SqlComissoesRecebidasAPagar(0, 0, m_ini, m_fim)).isEmpty());
 }
 
 // One row per title of the note (never a title of another origin with the
@@ -219,8 +219,8 @@ TEST_F(ComissoesDAOTest, TodasAsConsultasRodamNoBancoReal)
         {"SqlComissoesEmpresa", TComissoesDAO::SqlComissoesEmpresa()},
         {"SqlItensNotasComissao", TComissoesDAO::SqlItensNotasComissao(1, 300, 100, fim, ini)},
         {"SqlNotasComissao", TComissoesDAO::SqlNotasComissao(0, 0, 0, nula, nula)},
-        {"SqlComissoesEmissaoAPagar", TComissoesDAO::SqlComissoesEmissaoAPagar(false, -1, nula, fim)},
-        {"SqlComissoesRecebidasAPagar", TComissoesDAO::SqlComissoesRecebidasAPagar(-5, fim, ini)},
+        {"SqlComissoesEmissaoAPagar", TComissoesDAO::SqlComissoesEmissaoAPagar(false, -1, -1, nula, fim)},
+        {"SqlComissoesRecebidasAPagar", TComissoesDAO::SqlComissoesRecebidasAPagar(-5, 0, fim, ini)},
         {"SqlVendedoresComissao", TComissoesDAO::SqlVendedoresComissao(0)},
         {"SqlTituloLiquidado", TComissoesDAO::SqlTituloLiquidado(-1)},
         {"SqlRelatorioComissoes", TComissoesDAO::SqlRelatorioComissoes(0, 999, ini, fim)},
@@ -310,5 +310,30 @@ TEST_F(ComissoesDAOTest, BaseDoBonusSomaCadaItemUmaVez)
                                           QStringLiteral("VALORBASECOMISSAO")))
             bases << Perc(base.toLatin1().constData()).Rescaled(0).ToString();
         EXPECT_EQ(bases, caso.bases);
+    }
+}
+
+// The payment lists take the wizard's salesman range: a first salesman alone
+// (last 0) selects nobody, the same salesman in both ends selects only him.
+TEST_F(ComissoesDAOTest, ListasDePagamentoPorFaixaDeVendedores)
+{
+    Comissao(700, 200);
+    Comissao(703, 202);
+    m_db.Execute({
+        "INSERT INTO COMISSAONOTALINK (PK_COMISSAONOTALINK, FK_COMISSAO, FK_PEDIDONOTA) VALUES (1, 700, 500)",
+        "INSERT INTO COMISSAONOTALINK (PK_COMISSAONOTALINK, FK_COMISSAO, FK_PEDIDONOTA) VALUES (2, 703, 500)",
+    });
+    struct TCaso {
+        qint64 ini;
+        qint64 fim;
+        QStringList chaves;
+    };
+    const std::vector<TCaso> casos = {
+        {0, 0, {"700", "703"}}, {200, 202, {"700", "703"}}, {200, 0, {}}, {202, 202, {"703"}}, {201, 201, {}},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(QStringLiteral("%1-%2").arg(caso.ini).arg(caso.fim).toStdString());
+        EXPECT_EQ(Chaves(TComissoesDAO::SqlComissoesEmissaoAPagar(true, caso.ini, caso.fim, m_ini, m_fim)),
+                  caso.chaves);
     }
 }

@@ -1,0 +1,15 @@
+-- The document kind of the payable title a seller's commissions become,
+-- added only when missing.
+
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM FINTIPODOC WHERE PK_TIPODOC = 400)) THEN
+    INSERT INTO FINTIPODOC (PK_TIPODOC, TIPO, DESCRICAO, FORMAPAGTO, GERAMOVTOCTACORR)
+      VALUES (400, 'P', 'COMISSÃO DE VENDEDOR', '0', '0');
+END^
+
+SET TERM ; ^
+
+COMMIT;
