@@ -24,7 +24,7 @@ QString TFaturamentoDAO::ListaInteiros(const QString& lista)
         bool ok = false;
         const qlonglong chave = parte.trimmed().toLongLong(&ok);
         if (!ok)
-            throw EKxError(QStringLiteral("-Lista de operações inválida: \"%1\".").arg(lista));
+            throw EKxError(QStringLiteral("-Lista de códigos inválida: \"%1\".").arg(lista));
         chaves << QString::number(chave);
     }
     return chaves.join(QStringLiteral(", "));
