@@ -113,3 +113,37 @@ TEST_F(RankingDAOTest, ListagemDeixaDeForaClienteSemContatoPadraoOuRamo)
 }
 
 } // namespace
+
+namespace {
+
+// Every statement runs on Firebird with all its filters set.
+TEST_F(RankingDAOTest, TodasAsConsultasExecutamComTodosOsFiltros)
+{
+    const QString e = QStringLiteral("1");
+    const QString l = QStringLiteral("1, 2");
+    const QString p = QStringLiteral("P1");
+    const QString uf = QStringLiteral("SP");
+    const QDate i = Inicio();
+    const QDate f = Fim();
+    const TSqlComando comandos[] = {
+        TRankingDAO::SqlClienteRepresentante(e, l, i, f, 200),
+        TRankingDAO::SqlProdutoCliente(e, l, i, f, 200, 100, p),
+        TRankingDAO::SqlPersonagemCliente(e, l, i, f, 200, 100),
+        TRankingDAO::SqlRepresentantePersonagem(e, l, i, f, 200),
+        TRankingDAO::SqlGeralPersonagem(e, l, i, f, 3),
+        TRankingDAO::SqlGeralProduto(e, l, i, f, p),
+        TRankingDAO::SqlGeralRamoAtividade(e, l, i, f, 3),
+        TRankingDAO::SqlRepresentanteRamoAtividade(e, l, i, f, 200, 3),
+        TRankingDAO::SqlGeralCliente(e, l, i, f),
+        TRankingDAO::SqlRepresentanteCidade(e, l, i, f, 200, uf, 5),
+        TRankingDAO::SqlRepresentanteCidadeCliente(e, l, i, f, 200, 100, uf, 5),
+        TRankingDAO::SqlListagemClientes(e, l, i, f, 200, uf, 5),
+        TRankingDAO::SqlProdutoXCliente(e, i, f, p, uf, 5),
+    };
+    for (const TSqlComando& comando : comandos) {
+        SCOPED_TRACE(comando.Sql.toStdString());
+        EXPECT_NO_THROW(Abre(comando));
+    }
+}
+
+} // namespace
