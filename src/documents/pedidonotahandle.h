@@ -18,6 +18,11 @@ public:
     // operation: the first of its stock-place rows decides, and a product
     // with no row there is not restricted.
     static bool ProdutoAtivoLocal(int operFisica, const QString& produto);
+    // The same check under the name the stock documents call.
+    static bool ProdutoAtivoNoLocal(int operFisica, const QString& produto)
+    {
+        return ProdutoAtivoLocal(operFisica, produto);
+    }
     // Every item's product must be active in the stock places of its
     // physical operation; the first that is not refuses the document.
     static void ValidaProdutosAtivosLocal(TPedidoNota* pedidoNota);
