@@ -4,6 +4,7 @@
 #include "frminventariosimples.h"
 #include "frmitemosarvoreproduto.h"
 #include "frmmancontrolelote.h"
+#include "frmprocessosinventariosimplesnnf.h"
 #include "frmprodcontrolelote.h"
 #include "frmreavaliacaoestq.h"
 #include "frmsimulacaonecessidadematprima.h"
@@ -36,4 +37,5 @@ void RegisterStockScreens()
     TScreenRegistry::Register<TfrmContagemEstoque>();
     TScreenRegistry::Register<TFrmReavaliacaoEstq>();
     TScreenRegistry::Register<TFrmInventarioSimples>();
+    TScreenRegistry::Register<TFrmProcessosInventarioSimplesNNF>();
 }
