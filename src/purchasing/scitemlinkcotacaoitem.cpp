@@ -16,5 +16,5 @@ void TScItemLinkCotacaoItem::DefineDataSets(TBusinessDSInfoList* dsInfos)
     info->SetTableName(QStringLiteral("ScItemLinkCotacaoItem"));
     info->KeyField = QStringLiteral("pk_ScItemLinkCotacaoItem");
     info->MasterField = QStringLiteral("fk_CotacaoItem");
-    AddFields({ QStringLiteral("pk_ScitemLinkCotacaoItem"), QStringLiteral("fk_ScItem"), QStringLiteral("fk_CotacaoItem")});
+    AddFields({QStringLiteral("pk_ScitemLinkCotacaoItem"), QStringLiteral("fk_ScItem"), QStringLiteral("fk_CotacaoItem")});
 }

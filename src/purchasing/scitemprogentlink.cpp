@@ -16,5 +16,5 @@ void TScItemProgEntLink::DefineDataSets(TBusinessDSInfoList* dsInfos)
     info->SetTableName(QStringLiteral("ScItemProgEntLink"));
     info->KeyField = QStringLiteral("pk_ScItemProgEntLink");
     info->MasterField = QStringLiteral("Fk_CotacaoItemProgEntrega");
-    AddFields({ QStringLiteral("pk_ScItemProgEntLink"), QStringLiteral("fk_CotacaoItemProgentrega"), QStringLiteral("fk_ScItemProgEntrega"), QStringLiteral("Quantidade")});
+    AddFields({QStringLiteral("pk_ScItemProgEntLink"), QStringLiteral("fk_CotacaoItemProgentrega"), QStringLiteral("fk_ScItemProgEntrega"), QStringLiteral("Quantidade")});
 }
