@@ -1,12 +1,14 @@
 #include "itempedidonota.h"
 
 #include "calculoimpostositem.h"
+#include "cotacaoitemlinkitempedido.h"
 #include "itemcentrocusto.h"
 #include "itempedidonotavendedor.h"
 #include "pedidonota.h"
 #include "pedidonotaimposto.h"
 #include "pedidonotahandle.h"
 #include "registrosescopo.h"
+#include "scitemlinkitempedido.h"
 #include "unitarioestado.h"
 
 #include "automacaofiscal.h"
@@ -71,6 +73,8 @@ TItemPedidoNota::TItemPedidoNota(QObject* owner)
     AddChild<TItemCentroCusto>(QStringLiteral("CentroCustos"));
     AddChild<TItemPedidoNotaVendedor>(QStringLiteral("ComissaoVendedor"));
     AddChild<TUnitarioEstado>(QStringLiteral("UnitarioEstado"));
+    AddChild<TScItemLinkItemPedido>(QStringLiteral("ScItemLinkItemPedido"));
+    AddChild<TCotacaoItemLinkItemPedido>(QStringLiteral("CotacaoItemLinkItemPedido"));
     for (int coluna : {fk_unidadeFisica, fk_operNota, fk_macro, Fk_OperFisica, statusCalc, descZfm, fk_pedidoNota,
                        descricao, descricaoRed, fk_pedidoNotaImposto})
         SetRequired(coluna);
@@ -121,6 +125,11 @@ bool TItemPedidoNota::IsSaida() const
         m_classeCabecalho = meta;
     }
     return m_saida;
+}
+
+TCotacaoItemLinkItemPedido* TItemPedidoNota::GetCotacaoItemLinkItemPedido() const
+{
+    return FindChild<TCotacaoItemLinkItemPedido>(QStringLiteral("CotacaoItemLinkItemPedido"));
 }
 
 TItemCentroCusto* TItemPedidoNota::GetCentroCustos() const

@@ -49,6 +49,7 @@ class TUnitarioEstado;
 // split (child "CentroCustos"), its salesmen's shares (child
 // "ComissaoVendedor") and its unit prices per state (child "UnitarioEstado").
 // Its taxes come from the tax engine the tax area installs.
+class TCotacaoItemLinkItemPedido;
 class TItemPedidoNota : public TBusiness {
     Q_OBJECT
 public:
@@ -69,6 +70,8 @@ public:
     // Outgoing documents: sales orders and outgoing notes.
     bool IsSaida() const;
     TItemCentroCusto* GetCentroCustos() const;
+    // The quotation item the order item came from (child "CotacaoItemLinkItemPedido").
+    TCotacaoItemLinkItemPedido* GetCotacaoItemLinkItemPedido() const;
     TItemPedidoNotaVendedor* GetComissaoVendedor() const;
     TUnitarioEstado* GetUnitarioEstado() const;
     TPedidoNotaImposto* GetImposto() const { return m_imposto; }

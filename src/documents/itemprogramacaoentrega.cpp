@@ -1,5 +1,8 @@
 #include "itemprogramacaoentrega.h"
 
+#include "cotacaoitemprogitempedido.h"
+#include "scitemprogentlinkitempedido.h"
+
 #include "itempedidonota.h"
 #include "pedidoentrada.h"
 #include "pedidonota.h"
@@ -43,11 +46,23 @@ TSituacaoPedido SituacaoPedido(TPedidoNota* pedido)
 TItemProgramacaoEntrega::TItemProgramacaoEntrega(QObject* owner)
     : TBusiness(owner)
 {
+    AddChild<TScItemProgEntLinkItemPedido>(QStringLiteral("ScItemProgEntLinkItemPedido"));
+    AddChild<TCotacaoItemProgItemPedido>(QStringLiteral("CotacaoItemProgItemPedido"));
     SetFieldValidateEvent(quantidade, [this](TBusinessFieldInfo*) { return ValidaQuantidade(); });
     SetFieldValidateEvent(dataPrevEntrega, [this](TBusinessFieldInfo*) { return ValidaDataPrevEntrega(); });
 }
 
 TItemProgramacaoEntrega::~TItemProgramacaoEntrega() = default;
+
+TScItemProgEntLinkItemPedido* TItemProgramacaoEntrega::GetScItemProgEntLinkItemPedido() const
+{
+    return FindChild<TScItemProgEntLinkItemPedido>(QStringLiteral("ScItemProgEntLinkItemPedido"));
+}
+
+TCotacaoItemProgItemPedido* TItemProgramacaoEntrega::GetCotacaoItemProgItemPedido() const
+{
+    return FindChild<TCotacaoItemProgItemPedido>(QStringLiteral("CotacaoItemProgItemPedido"));
+}
 
 void TItemProgramacaoEntrega::DefineDataSets(TBusinessDSInfoList* dsInfos)
 {

@@ -2,7 +2,9 @@
 
 #include "business.h"
 
+class TCotacaoItemProgItemPedido;
 class TItemPedidoNota;
+class TScItemProgEntLinkItemPedido;
 class TPedidoNota;
 
 // The delivery schedule of an order item (child "ProgramacaoEntrega"): the
@@ -29,6 +31,9 @@ public:
 
     // The owning item; refused without one.
     TItemPedidoNota* GetItemPedido() const;
+    // The purchase-request and quotation schedule rows the row serves.
+    TScItemProgEntLinkItemPedido* GetScItemProgEntLinkItemPedido() const;
+    TCotacaoItemProgItemPedido* GetCotacaoItemProgItemPedido() const;
     // The order that owns the given item; refused without one.
     static TPedidoNota* GetPedido(TItemPedidoNota* item);
 
