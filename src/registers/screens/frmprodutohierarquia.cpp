@@ -7,6 +7,7 @@
 #include "kxdatasource.h"
 #include "kxdbedit.h"
 #include "kxexception.h"
+#include "kxmessages.h"
 #include "kxlocatecode.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
