@@ -61,7 +61,7 @@ TFrmProdutoHierarquia::TFrmProdutoHierarquia(QWidget* parent)
     edtCodigo->SetDataSource(DS);
     edtCodigo->SetDataField(QStringLiteral("PK_PRODUTOHIERARQUIA"));
     edtCodigo->SetReadOnly(true);
-    edtCodigo->setMaximumWidth(140);
+    edtCodigo->setMaximumWidth(180);
     edtHierarquia = frmprodutohierarquia::Campo(grbDados, "edtHierarquia", QStringLiteral("Hierarquia"), DS, "HIERARQUIA");
     edtDescricao = frmprodutohierarquia::Campo(grbDados, "edtDescricao", QStringLiteral("Descrição"), DS, "DESCRICAO");
     grade->addWidget(edtCodigo, 0, 0);
