@@ -5,6 +5,7 @@
 #include "kxdatasource.h"
 #include "kxdbedit.h"
 #include "kxexception.h"
+#include "kxmessages.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 

@@ -35,6 +35,7 @@
 #include "frmveiculosmodelos.h"
 #include "manembalagens.h"
 #include "manunidadefisica.h"
+#include "frmprodutohierarquia.h"
 
 void RegisterRegistersScreens()
 {
@@ -75,4 +76,8 @@ void RegisterRegistersScreens()
     TScreenRegistry::Register<TManCompradores>();
     TScreenRegistry::Register<TManTransportadora>();
     TScreenRegistry::Register<TManVendedores>();
+
+    // Product groups and product hierarchy levels.
+    TScreenRegistry::Register<TFrmGrProdutos>();
+    TScreenRegistry::Register<TFrmProdutoHierarquia>();
 }

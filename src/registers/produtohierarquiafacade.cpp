@@ -1,0 +1,8 @@
+#include "produtohierarquiafacade.h"
+
+#include "produtohierarquiadao.h"
+
+QString TProdutoHierarquiaFacade::SqlHierarquias()
+{
+    return TProdutoHierarquiaDAO::SqlHierarquias();
+}
