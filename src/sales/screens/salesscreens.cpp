@@ -8,6 +8,7 @@
 #include "frmautorizacaoliberacaopedsaida.h"
 #include "frmcomissoes.h"
 #include "frmcomissoesgerar.h"
+#include "frmgerarfinanceirocomissoes.h"
 #include "frmliberarpedidosaida.h"
 #include "frmpedidosaida.h"
 #include "frmpreviewprefaturamentonnf.h"
@@ -46,6 +47,7 @@ void RegisterSalesScreens()
     TPedidoSaidaHandle::Hooks.AutorizacaoLiberacao = &TFrmAutorizacaoLiberacaoPedSaida::Executa;
     InstalaPedidoGerado();
     TScreenRegistry::Register<TFrmComissoesGerar>();
+    TScreenRegistry::Register<TfrmGerarFinanceiroComissoes>();
     TScreenRegistry::Register<TfrmComissoes>();
     TScreenRegistry::Register<TFrmRegraBonus>();
     TScreenRegistry::Register<TfrmComissaoPorNotaFiscal>();
