@@ -7,6 +7,8 @@
 #include "frmcomissoestabpreco.h"
 #include "frmautorizacaoliberacaopedsaida.h"
 #include "frmcomissoes.h"
+#include "frmcurvaabcclientennf.h"
+#include "frmcurvaabcprodvendnnf.h"
 #include "frmcomissoesgerar.h"
 #include "frmliberarpedidosaida.h"
 #include "frmpedidosaida.h"
@@ -53,4 +55,6 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TfrmComissoesTabPreco>();
     TScreenRegistry::Register<TManComissaoCondPagto>();
     TScreenRegistry::Register<TFrmImprimirPreFaturamento>();
+    TScreenRegistry::Register<TFrmCurvaABCClienteNNF>();
+    TScreenRegistry::Register<TFrmCurvaABCProdVendNNF>();
 }
