@@ -7,6 +7,8 @@
 #include "frmcomissoestabpreco.h"
 #include "frmautorizacaoliberacaopedsaida.h"
 #include "frmcomissoes.h"
+#include "frmcurvaabcclientennf.h"
+#include "frmcurvaabcprodvendnnf.h"
 #include "frmcomissoesgerar.h"
 #include "frmgerarfinanceirocomissoes.h"
 #include "frmliberarpedidosaida.h"
@@ -55,4 +57,6 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TfrmComissoesTabPreco>();
     TScreenRegistry::Register<TManComissaoCondPagto>();
     TScreenRegistry::Register<TFrmImprimirPreFaturamento>();
+    TScreenRegistry::Register<TFrmCurvaABCClienteNNF>();
+    TScreenRegistry::Register<TFrmCurvaABCProdVendNNF>();
 }
