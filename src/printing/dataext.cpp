@@ -173,10 +173,10 @@ void TLayoutFieldDataExt::Fill(TLayoutArea* area, TXMLLayoutProperties* sheet, T
     if (TDataSetSpecification* dataSet = dataext::DataSetOf(field, group)) {
         campo->Ranges.clear();
         for (int i = 0; i < dataSet->Fields()->Count(); ++i) {
-            const TFieldSpecification* spec = dataSet->GetField(i);
-            campo->Ranges << spec->Description;
-            if (spec->GetFieldName() == field->Text())
-                campo->Value = spec->Description;
+            const TFieldSpecification* definicao = dataSet->GetField(i);
+            campo->Ranges << definicao->Description;
+            if (definicao->GetFieldName() == field->Text())
+                campo->Value = definicao->Description;
         }
     }
     sheet->AddProperty(dataext::kFormatacao, field->Format, LayoutFormats());
@@ -190,8 +190,8 @@ void TLayoutFieldDataExt::Apply(TLayoutArea* area, TXMLLayoutProperties* sheet, 
     auto* field = static_cast<TLayoutField*>(area);
     const QString campo = dataext::Value(sheet, dataext::kCampo);
     if (TDataSetSpecification* dataSet = dataext::DataSetOf(field, group)) {
-        const TFieldSpecification* spec = dataSet->Fields()->FindByDescription(campo);
-        field->SetText(spec ? spec->GetFieldName() : QString());
+        const TFieldSpecification* definicao = dataSet->Fields()->FindByDescription(campo);
+        field->SetText(definicao ? definicao->GetFieldName() : QString());
     } else {
         field->SetText(campo);
     }

@@ -96,7 +96,7 @@ protected:
             "INSERT INTO WFCELULA (PK_CELULA, NOME) VALUES (101, 'CADASTRO')",
             "INSERT INTO WFCELULACOOPERADOR (PK_CELULACOOPERADOR, FK_CELULA, FK_COOPERADOR) VALUES (101, 101, 11)",
             "INSERT INTO WFCELULAATIVIDADE (PK_CELULAATIVIDADE, FK_CELULA, FK_ATIVIDADE, PARAMETROS) "
-            "SELECT 1101, 101, PK_ATIVIDADE, '' FROM WFATIVIDADE WHERE APELIDO = 'actConfiguraVisibilidade'",
+            "SELECT GEN_ID(WFCELULAATIVIDADE, 1), 101, PK_ATIVIDADE, '' FROM WFATIVIDADE WHERE APELIDO = 'actConfiguraVisibilidade'",
         });
         TFormPadraoGeral::AplicaConfiguracaoUsuario = &TFrmConfiguraVisibilidadeObjtos::AplicaConfiguracaoUsuario;
         m_perguntaCaption = TLayoutUsuario::PerguntaCaption;

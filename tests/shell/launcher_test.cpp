@@ -79,11 +79,11 @@ protected:
             "INSERT INTO WFCELULACOOPERADOR (PK_CELULACOOPERADOR, FK_CELULA, FK_COOPERADOR) VALUES (102, 102, 12)",
             "INSERT INTO WFCELULAEMPRESA (PK_CELULAEMPRESA, FK_CELULA, FK_EMPRESA) VALUES (101, 101, 1)",
             QStringLiteral("INSERT INTO WFCELULAATIVIDADE (PK_CELULAATIVIDADE, FK_CELULA, FK_ATIVIDADE, PARAMETROS) "
-                           "VALUES (101, 101, 101, %1)").arg(Direitos("Sim", "Sim", "Não")),
+                           "VALUES (GEN_ID(WFCELULAATIVIDADE, 1), 101, 101, %1)").arg(Direitos("Sim", "Sim", "Não")),
             QStringLiteral("INSERT INTO WFCELULAATIVIDADE (PK_CELULAATIVIDADE, FK_CELULA, FK_ATIVIDADE, PARAMETROS) "
-                           "VALUES (102, 101, 102, %1)").arg(Direitos("Sim", "Sim", "Sim")),
+                           "VALUES (GEN_ID(WFCELULAATIVIDADE, 1), 101, 102, %1)").arg(Direitos("Sim", "Sim", "Sim")),
             QStringLiteral("INSERT INTO WFCELULAATIVIDADE (PK_CELULAATIVIDADE, FK_CELULA, FK_ATIVIDADE, PARAMETROS) "
-                           "VALUES (103, 102, 101, %1)").arg(Direitos("Sim", "Sim", "Sim")),
+                           "VALUES (GEN_ID(WFCELULAATIVIDADE, 1), 102, 101, %1)").arg(Direitos("Sim", "Sim", "Sim")),
         });
         TScreenRegistry::Register(kClasse, &TFrmTesteLauncher::staticMetaObject,
                                   [](QWidget* parent) -> QWidget* { return new TFrmTesteLauncher(parent); });

@@ -91,11 +91,10 @@ protected:
                       QStringLiteral("INSERT INTO WFCELULAEMPRESA (PK_CELULAEMPRESA, FK_CELULA, FK_EMPRESA) "
                                      "VALUES (%1, %1, 1)")
                           .arg(id)});
-        int chave = id * 100;
+        // Keys from the sequence: the menu scripts of a fresh database use it too.
         for (int atividade : atividades)
             m_db.Execute({QStringLiteral("INSERT INTO WFCELULAATIVIDADE (PK_CelulaAtividade, FK_Celula, FK_Atividade, "
-                                         "Parametros) VALUES (%1, %2, %3, '')")
-                              .arg(++chave)
+                                         "Parametros) VALUES (GEN_ID(WFCELULAATIVIDADE, 1), %1, %2, '')")
                               .arg(id)
                               .arg(atividade)});
     }

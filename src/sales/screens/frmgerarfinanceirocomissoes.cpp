@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
