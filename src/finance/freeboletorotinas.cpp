@@ -1,5 +1,6 @@
 #include "freeboletorotinas.h"
 
+#include "finlib.h"
 #include "freeboleto.h"
 #include "kxexception.h"
 
@@ -53,17 +54,13 @@ QString PreencheEsquerda(const QString& texto, int tamanho, QChar caractere)
 
 QString Modulo10(const QString& texto)
 {
-    int soma = 0;
-    int peso = 2;
-    for (int i = texto.size() - 1; i >= 0; --i) {
-        int produto = ValorDoDigito(texto.at(i), texto) * peso;
-        if (produto > 9)
-            produto -= 9;
-        soma += produto;
-        peso = peso == 2 ? 1 : 2;
-    }
-    const int r = soma % 10;
-    return QString::number(r == 0 ? 0 : 10 - r);
+    // The finance routine reads a letter as 0; a slip refuses it first.
+    for (const QChar c : texto)
+        ValorDoDigito(c, texto);
+    int digito = 0;
+    int resto = 0;
+    finlib::CalculaModulo10(texto, &digito, &resto);
+    return QString::number(resto == 0 ? 0 : digito);
 }
 
 QString Modulo11(const QString& texto, int pesoLimite, int* calculo)
