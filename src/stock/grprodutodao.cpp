@@ -72,6 +72,32 @@ TSqlComando TGrProdutoDAO::SqlRegistroDuplicado(const QString& registro, qint64 
     return comando;
 }
 
+TSqlComando TGrProdutoDAO::SqlRegistroOutrosLotes(const QString& registro, qint64 grupoProd, qint64 grupoLote)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT GLR.PK_GRUPOLOTEREGISTRO FROM GRUPOLOTEREGISTRO GLR "
+                                 "INNER JOIN GRUPOLOTE GL ON GL.PK_GRUPOLOTE = GLR.FK_GRUPOLOTE "
+                                 "WHERE GLR.REGISTRO = :REGISTRO AND GL.FK_GRUPOPROD = :GRUPO "
+                                 "AND GL.PK_GRUPOLOTE <> :LOTE");
+    comando.Params = {{QStringLiteral("REGISTRO"), registro},
+                      {QStringLiteral("GRUPO"), grupoProd},
+                      {QStringLiteral("LOTE"), grupoLote}};
+    return comando;
+}
+
+TSqlComando TGrProdutoDAO::SqlRegistrosOutrosLotes(const QString& prefixo, qint64 grupoProd, qint64 grupoLote)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT GLR.REGISTRO FROM GRUPOLOTEREGISTRO GLR "
+                                 "INNER JOIN GRUPOLOTE GL ON GL.PK_GRUPOLOTE = GLR.FK_GRUPOLOTE "
+                                 "WHERE GLR.REGISTRO STARTING WITH :PREFIXO AND GL.FK_GRUPOPROD = :GRUPO "
+                                 "AND GL.PK_GRUPOLOTE <> :LOTE");
+    comando.Params = {{QStringLiteral("PREFIXO"), prefixo},
+                      {QStringLiteral("GRUPO"), grupoProd},
+                      {QStringLiteral("LOTE"), grupoLote}};
+    return comando;
+}
+
 TSequenciaRegistros TSequenciaRegistros::Gera(const QString& prefixo, qint64 inicial, qint64 final,
                                               const std::function<bool(const QString&)>& existe)
 {

@@ -29,6 +29,12 @@ public:
     // so a registration not stored yet is checked too) or, when grupoProd is
     // 0, of the group of the stored registration chaveAtual.
     static TSqlComando SqlRegistroDuplicado(const QString& registro, qint64 chaveAtual, qint64 grupoProd = 0);
+
+    // The registrations of the other lot groups of product group grupoProd
+    // (every one but grupoLote, whose rows the screen holds in memory): those
+    // with the number registro, and the numbers that start with a prefix.
+    static TSqlComando SqlRegistroOutrosLotes(const QString& registro, qint64 grupoProd, qint64 grupoLote);
+    static TSqlComando SqlRegistrosOutrosLotes(const QString& prefixo, qint64 grupoProd, qint64 grupoLote);
 };
 
 // The numbers of a serial sequence: prefix + each number from inicial to

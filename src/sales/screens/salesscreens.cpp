@@ -16,6 +16,9 @@
 #include "frmpreviewprefaturamentonnf.h"
 #include "frmimprimirprefaturamento.h"
 #include "frmregrabonus.h"
+#include "frmalertagrupolote.h"
+#include "frmgrupolote.h"
+#include "frmprodutolote.h"
 #include "impressaopedidos.h"
 #include "manclifor.h"
 #include "mancomissaocondpagto.h"
@@ -59,4 +62,7 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TFrmImprimirPreFaturamento>();
     TScreenRegistry::Register<TFrmCurvaABCClienteNNF>();
     TScreenRegistry::Register<TFrmCurvaABCProdVendNNF>();
+    TScreenRegistry::Register<TFrmGrupoLote>();
+    TScreenRegistry::Register<TFrmAlertaGrupoLote>();
+    TScreenRegistry::Register<TfrmProdutoLote>();
 }
