@@ -84,6 +84,9 @@ protected:
                        .arg(n)
                        .arg(status[n - 1])
                        .arg(n == 2 ? QStringLiteral("201") : QStringLiteral("NULL"));
+        // Keys of the rows made on screen come after the fixture's.
+        sql << "ALTER SEQUENCE GRUPOLOTE RESTART WITH 1000" << "ALTER SEQUENCE GRUPOLOTEREGISTRO RESTART WITH 1000"
+            << "ALTER SEQUENCE GRUPOLOTEREGISTROIMAGENS RESTART WITH 1000";
         m_db.Execute(sql);
         RunTimeSession()->SetCompany(1);
         GetMetaManager()->SetConnection(m_db.Connection());
@@ -104,12 +107,23 @@ protected:
 
     void Abre(int lote, bool editar = true)
     {
+        if (tela->KxPageControl->currentIndex() == 1)
+            tela->actManutCons->trigger();
         tela->LookUpForm->ValorSelecionado = QString::number(lote);
         tela->actManutCons->trigger();
         ASSERT_EQ(tela->PKAtual.toInt(), lote);
         ASSERT_EQ(Frame()->GrupoLote, lote);
         if (editar)
             tela->ToolNavigator1->ButtonClick(nbEditar);
+    }
+    // The data page with nothing chosen, then Novo.
+    void Novo()
+    {
+        if (tela->KxPageControl->currentIndex() != 1) {
+            tela->LookUpForm->ValorSelecionado.clear();
+            tela->actManutCons->trigger();
+        }
+        tela->ToolNavigator1->ButtonClick(nbNovo);
     }
     TfraGrupoLoteRegistro* Frame() const { return tela->fraRegistros; }
     TKxClientDataSet* Linhas() const { return Frame()->DataSetItens(); }
@@ -206,7 +220,7 @@ TEST_F(GrupoLoteTelaTest, ADuplicateTypedInANewLotGroupIsCaughtWithinItsProductG
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
         m_caixas.Clear();
-        tela->ToolNavigator1->ButtonClick(nbNovo);
+        Novo();
         tela->Lote()->SetFieldAsInteger(TGrupoLote::fk_GrupoProd, caso.Grupo);
         // One row already typed (not saved) in the new lot group.
         Frame()->ToolNavigator->ButtonClick(nbNovo);
@@ -255,7 +269,6 @@ TEST_F(GrupoLoteTelaTest, ARegistrationOutOfStockIsNeitherEditedNorDeletedButIts
                                                               "Alterar as imagens, é permitido.")});
     EXPECT_FALSE(Frame()->PodeEditar());
     EXPECT_FALSE(Frame()->pnEdicao->isEnabled());
-    Frame()->ToolNavigator->ButtonClick(nbGravar);
 
     // Its attachments are kept as any other row's.
     TfraGrupoLoteRegistroImagens* imagens = Frame()->fraImagens;
@@ -263,8 +276,10 @@ TEST_F(GrupoLoteTelaTest, ARegistrationOutOfStockIsNeitherEditedNorDeletedButIts
     EXPECT_TRUE(imagens->pnlEdit->isEnabled());
     imagens->DataSetItens()->FieldByName(QStringLiteral("CAMINHOIMAGEM"))->SetAsString(QStringLiteral("/tmp/r3.pdf"));
     imagens->ToolNavigator->ButtonClick(nbGravar);
+    Frame()->ToolNavigator->ButtonClick(nbGravar);
 
     m_caixas.Clear();
+    VaiPara(QStringLiteral("R3"));
     m_caixas.Answer(IDYES);
     Frame()->ToolNavigator->ButtonClick(nbDeletar);
     EXPECT_EQ(m_caixas.Texts().constLast(), QString::fromUtf8("O status [Fora do Estoque] não pode mais ser excluído!"));
@@ -349,7 +364,7 @@ TEST_F(GrupoLoteTelaTest, TheCountsFollowUsarVincImagens)
 
 TEST_F(GrupoLoteTelaTest, TheLotGroupTakesTheSessionCompanyAndIsNeverDeleted)
 {
-    tela->ToolNavigator1->ButtonClick(nbNovo);
+    Novo();
     EXPECT_FALSE(tela->Lote()->IsFieldNull(TGrupoLote::DataEntrada));
     tela->Lote()->SetFieldAsInteger(TGrupoLote::fk_GrupoProd, 6);
     EXPECT_TRUE(tela->pnEdit->isEnabled());
@@ -451,10 +466,12 @@ protected:
     {
         TKxDbGrid::SetDictionaryManager(nullptr);
         m_db.Execute({
-            "INSERT INTO PRODUTOLOTE (PK_PRODUTOLOTE, FK_PRODUTO, DATAENTRADA, FK_PRODUTOLOTESTATUS) "
-            "VALUES (1, 'P1', '2026-01-01', 1)",
-            "INSERT INTO PRODUTOLOTE (PK_PRODUTOLOTE, FK_PRODUTO, DATAENTRADA, FK_PRODUTOLOTESTATUS) "
-            "VALUES (2, 'P2', '2026-01-01', 1)",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, SITUACAO) VALUES (300, 'FORNECEDOR', '1', 'A')",
+            "INSERT INTO PRODUTOLOTE (PK_PRODUTOLOTE, FK_PRODUTO, FK_CLIFOR, SERIEINICIAL, SERIEFINAL, DATAENTRADA, "
+            "FK_PRODUTOLOTESTATUS) VALUES (1, 'P1', 300, 'S1', 'S9', '2026-01-01', 1)",
+            "INSERT INTO PRODUTOLOTE (PK_PRODUTOLOTE, FK_PRODUTO, FK_CLIFOR, SERIEINICIAL, SERIEFINAL, DATAENTRADA, "
+            "FK_PRODUTOLOTESTATUS) VALUES (2, 'P2', 300, 'T1', 'T9', '2026-01-01', 1)",
+            "ALTER SEQUENCE PRODUTOLOTEREGISTRO RESTART WITH 1000",
             "INSERT INTO PRODUTOLOTEREGISTRO (PK_PRODUTOLOTEREGISTRO, FK_PRODUTOLOTE, REGISTRO, "
             "FK_PRODUTOLOTEREGISTROSTATUS) VALUES (11, 1, 'S1', 1)",
             "INSERT INTO PRODUTOLOTEREGISTRO (PK_PRODUTOLOTEREGISTRO, FK_PRODUTOLOTE, REGISTRO, "
@@ -499,7 +516,9 @@ TEST_F(ProdutoLoteTelaTest, ANumberUsedInAnyLotIsRefusedOnLeavingTheField)
     const Caso casos[] = {{"T1", true}, {"S1", true}, {"N1", true}, {"N2", false}};
     tela->fraRegistros->ToolNavigator->ButtonClick(nbNovo);
     Linhas()->FieldByName(QStringLiteral("REGISTRO"))->SetAsString(QStringLiteral("N1"));
+    Linhas()->FieldByName(QStringLiteral("FK_PRODUTOLOTEREGISTROSTATUS"))->SetAsInteger(1);
     tela->fraRegistros->ToolNavigator->ButtonClick(nbGravar);
+    ASSERT_TRUE(m_caixas.Texts().isEmpty()) << m_caixas.Texts().join(QLatin1Char('|')).toStdString();
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Registro);
         m_caixas.Clear();

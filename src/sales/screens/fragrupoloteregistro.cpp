@@ -330,6 +330,7 @@ void TfraGrupoLoteRegistro::GeraSequencia(const QString& sigla, const QString& i
         throw;
     }
     dados->EnableControls();
+    AtualizaPainel();
     if (!sequencia.Duplicado.isEmpty())
         Duplicado(sequencia.Duplicado);
 }
@@ -370,6 +371,7 @@ void TfraGrupoLoteRegistro::ExcluirNaoUtilizados()
         throw;
     }
     dados->EnableControls();
+    AtualizaPainel();
     // A lot group never saved has nothing stored to delete: its rows simply go.
     TBusiness* lote = registros->GetParentBusiness();
     const bool loteGravado = lote && lote->GetInternalDataSet() && lote->GetInternalDataSet()->State() != dsInsert;
@@ -426,8 +428,8 @@ void TfraGrupoLoteRegistro::btnAtribuirClick()
         return;
     TfrmBuscaVendedor busca(window());
     busca.FK_VENDEDORORCAMENTO->SetLocateWhere(fglr::kOndeVendedor);
-    busca.FK_VENDEDORORCAMENTO->SetDataSource(ds);
     busca.FK_VENDEDORORCAMENTO->SetDataField(fglr::kVendedor);
+    busca.FK_VENDEDORORCAMENTO->SetDataSource(ds);
     busca.pnRegistros->show();
     if (dados->State() != dsEdit && dados->State() != dsInsert)
         dados->Edit();
