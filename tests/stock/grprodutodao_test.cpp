@@ -4,6 +4,13 @@
 #include "grprodutodao.h"
 #include "grupoloteregistroalerta.h"
 
+#include "checkacess.h"
+#include "cooperador.h"
+#include "empresa.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "session.h"
+
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxfield.h"
@@ -169,6 +176,52 @@ TEST_F(GrProdutoDAOTest, AlertsAreKeptAndListedWithOrWithoutManager)
     EXPECT_EQ(Coluna(lista, "GrupoLote"), "1|2");
     EXPECT_EQ(Coluna(lista, "Gerente"), "|V1");
     EXPECT_EQ(Coluna(lista, "Grupo Produto"), "VACINAS|VACINAS");
+}
+
+} // namespace
+
+namespace {
+
+// The list as the screen asks for it: the logged user, the session company's
+// preference and the general switch decide the restrictions.
+TEST_F(GrProdutoDAOTest, TheLotGroupListFollowsTheLoggedUserAndTheSession)
+{
+    struct Caso {
+        const char* Nome;
+        bool Administrador;
+        const char* Exibir;
+        const char* PorEmpresa;
+        const char* Lotes;
+    };
+    const Caso casos[] = {
+        {"a seller's user sees the lot groups they manage", false, "1", "0", "1"},
+        {"an administrator sees every one", true, "1", "0", "1|2|3"},
+        {"without the preference nobody is restricted", false, "0", "0", "1|2|3"},
+        {"per company: the session company's", false, "0", "1", "1|3"},
+        {"both", false, "1", "1", "1"},
+    };
+    RunTimeSession()->SetCompany(1);
+    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+    ASSERT_TRUE(empresa->Active() && !empresa->IsEmpty());
+    const qint64 preferencia = empresa->GetFieldAsInteger(TEmpresa::Fk_Preferencia);
+    TCooperador* usuario = GetCooperador();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({QStringLiteral("UPDATE FATPREFERENCIA SET EXIBIRREGISTROVENDEDOR = '%1' WHERE PK_PREFERENCIA = %2")
+                          .arg(QString::fromLatin1(caso.Exibir))
+                          .arg(preferencia),
+                      QStringLiteral("UPDATE CONFIGGERAL SET REGISTROPOREMPRESA = '%1'")
+                          .arg(QString::fromLatin1(caso.PorEmpresa))});
+        empresa->GetPrefComercial()->LoadByPk(preferencia);
+        usuario->SetId(1);
+        usuario->SetStatus(caso.Administrador ? QStringLiteral("2") : QStringLiteral("0"));
+        usuario->SetAdminLogin(false);
+        FreeCheckAcess();
+        CheckAcess()->Carrega(1, caso.Administrador, false);
+        EXPECT_EQ(Coluna(TGrProdutoDAO::SqlGruposLote(), "Codigo"), QString::fromLatin1(caso.Lotes));
+    }
+    FreeCheckAcess();
+    usuario->SetStatus(QString());
 }
 
 } // namespace
