@@ -19,9 +19,12 @@
 #include "kxmessages.h"
 #include "kxsearchsql.h"
 #include "kxtoolnavigator.h"
+#include "dm.h"
 #include "formlauncher.h"
+#include "msgstack.h"
 #include "lookupform.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMdiArea>
@@ -157,6 +160,12 @@ void TFrmGrupoLote::FormCreate()
     m_lote = new TGrupoLote(this);
     SetBusiness(m_lote);
     fraRegistros->SetBusiness(m_lote->Registros(), BusinessDataSet());
+    // The filters register opens on the kind of filter 5.
+    if (QAction* acao = FK_FILTRO5->GetLocateAction())
+        connect(acao, &QAction::triggered, FK_FILTRO5, [] {
+            if (TMsgStack* pilha = DM() ? DM()->MsgStack() : nullptr)
+                pilha->Push(TMsgObject(), QStringLiteral("ManFiltros"), {QStringLiteral("15")});
+        });
     if (KxPageControl)
         KxPageControl->setCurrentIndex(0);
 }
