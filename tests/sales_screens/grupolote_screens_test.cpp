@@ -237,6 +237,15 @@ TEST_F(GrupoLoteTelaTest, ADuplicateTypedInANewLotGroupIsCaughtWithinItsProductG
         m_caixas.Answer(IDYES);
         tela->ToolNavigator1->ButtonClick(nbCancelar);
     }
+
+    // Without a product group there is nothing to compare with: refused.
+    Novo();
+    Frame()->ToolNavigator->ButtonClick(nbNovo);
+    Linhas()->FieldByName(QStringLiteral("REGISTRO"))->SetAsString(QStringLiteral("N1"));
+    EXPECT_EQ(Erro([&] { Frame()->ToolNavigator->ButtonClick(nbGravar); }),
+              QStringLiteral("-Informe o Grupo de Produtos do lote antes dos registros."));
+    EXPECT_EQ(Erro([&] { Frame()->GeraSequencia(QStringLiteral("N"), QStringLiteral("1"), QStringLiteral("2")); }),
+              QStringLiteral("-Informe o Grupo de Produtos do lote antes dos registros."));
 }
 
 TEST_F(GrupoLoteTelaTest, ExcluirNaoUtilizadosDeletesTheRowsInStockAtOnce)

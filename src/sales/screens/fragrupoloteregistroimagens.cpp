@@ -62,7 +62,7 @@ TfraGrupoLoteRegistroImagens::TfraGrupoLoteRegistroImagens(QWidget* owner) : Tfr
     });
     ds->OnStateChange = [this](TKxDataSource*) { AtualizaPainel(); };
     ds->OnDataChange = [this](TKxDataSource*, TKxField* campo) {
-        if (!campo)
+        if (!campo || campo->FieldName().compare(QLatin1String("CAMINHOIMAGEM"), Qt::CaseInsensitive) == 0)
             ImagemChange();
     };
     AtualizaPainel();
@@ -116,19 +116,23 @@ void TfraGrupoLoteRegistroImagens::ImagemChange()
 {
     btnAbrir->setEnabled(false);
     TKxClientDataSet* dados = DataSetItens();
-    if (!dados || !dados->Active() || dados->IsEmpty())
+    if (!dados || !dados->Active() || dados->IsEmpty()) {
+        m_ultimoCaminho.clear();
         return;
+    }
     const QString caminho = dados->FieldByName(QStringLiteral("CAMINHOIMAGEM"))->AsString().trimmed();
+    // Told when the attachment changes, not again for the same one (a change
+    // of state on the row).
+    const bool mesmo = caminho == m_ultimoCaminho;
+    m_ultimoCaminho = caminho;
     if (caminho.isEmpty())
         return;
     if (QFileInfo::exists(caminho)) {
         btnAbrir->setEnabled(true);
         return;
     }
-    // Told once per path: moving back and forth over the row does not repeat it.
-    if (caminho == m_ultimoCaminho)
+    if (mesmo)
         return;
-    m_ultimoCaminho = caminho;
     CaixaMensagem(QStringLiteral("Erro ao carregar: ") + caminho, QString::fromUtf8("Erro arquivo não localizado!"),
                   MB_ICONHAND, MB_OK);
 }
