@@ -53,8 +53,8 @@ TfrmFreeBoletoImg::TfrmFreeBoletoImg(TFreeBoletoImagem* boletos, QWidget* parent
     setObjectName(QStringLiteral("frmFreeBoletoImg"));
     setWindowTitle(QStringLiteral("Visualização de Boleto"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    setWindowState(Qt::WindowMaximized);
     resize(760, 600);
+    setWindowState(Qt::WindowMaximized);
 
     auto acao = [this](const char* nome, const QString& texto, const QString& dica, QStyle::StandardPixmap icone,
                        const QKeySequence& atalho = QKeySequence()) {
