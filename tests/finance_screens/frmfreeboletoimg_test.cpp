@@ -6,6 +6,9 @@
 #include "../finance/boletos_fixture.h"
 #include "financescreens.h"
 #include "formlauncher.h"
+#include "freeboleto.h"
+#include "kxexception.h"
+#include "kxmessages.h"
 #include "freeboletoimagem.h"
 #include "freeboletolist.h"
 #include "poppler.h"
@@ -217,6 +220,34 @@ TEST_F(FrmFreeBoletoImgTest, ImprimeAFaixaEscolhidaNumSoTrabalho)
         EXPECT_EQ(oferecidos, 3);
         EXPECT_EQ(Paginas(pdf), c.paginas);
     }
+}
+
+TEST_F(FrmFreeBoletoImgTest, RecusaNoMeioDaImpressaoFechaOTrabalho)
+{
+    Preenche(3);
+    m_boletos.Boletos().Items(1)->Cedente.CodigoBanco = QStringLiteral("999");
+    const QString pdf = TKxTestDatabase::WorkDir() + QStringLiteral("/boletos_recusa.pdf");
+    QFile::remove(pdf);
+    TfrmFreeBoletoImg::EscolheImpressora = [&](QWidget*, QPrinter& impressora, int) {
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(pdf);
+        impressora.setPrintRange(QPrinter::AllPages);
+        return true;
+    };
+    QStringList mostrados;
+    KxSetErrorHandler([&](std::exception_ptr erro) {
+        try {
+            std::rethrow_exception(erro);
+        } catch (const EKxError& e) {
+            mostrados << e.Message();
+        }
+    });
+    Roteiro roteiro([&](TfrmFreeBoletoImg* f) { f->ActionImprimir->trigger(); });
+    m_boletos.Visualizar();
+    KxSetErrorHandler(nullptr);
+    EXPECT_EQ(mostrados, QStringList({QStringLiteral("Classe não definida para o banco \"999\"")}));
+    // The job was closed: a whole file with the page printed before the refusal.
+    EXPECT_EQ(Paginas(pdf), 1);
 }
 
 TEST_F(FrmFreeBoletoImgTest, CopiaESalvaOBoletoMostrado)

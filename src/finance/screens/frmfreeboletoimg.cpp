@@ -260,10 +260,11 @@ void TfrmFreeBoletoImg::ImprimirBoletos(QPrinter& impressora)
             const QSignalBlocker bloqueio(TrackBar1);
             TrackBar1->setValue(i + 1);
         }
+        // Drawn before its page is opened: a slip its bank refuses leaves no blank page.
         Exibir();
-        pintor.drawImage(pintor.viewport(), m_boletos->Imagem());
-        if (i < ultimo)
+        if (i > primeiro)
             impressora.newPage();
+        pintor.drawImage(pintor.viewport(), m_boletos->Imagem());
     }
 }
 
