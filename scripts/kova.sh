@@ -16,6 +16,7 @@ packages=(
   libgtest-dev
   poppler-utils zbar-tools
   mdbtools
+  fonts-liberation2
   python3-pyftpdlib python3-openssl
   python3-openpyxl libxml2-utils
 )

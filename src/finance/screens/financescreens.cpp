@@ -8,6 +8,9 @@
 #include "mancentrocusto.h"
 #include "mancontascorrentes.h"
 #include "screenregistry.h"
+#include "formlauncher.h"
+#include "freeboletoimagem.h"
+#include "frmfreeboletoimg.h"
 
 void RegisterFinanceScreens()
 {
@@ -18,4 +21,10 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TManCentroCusto>();
     TScreenRegistry::Register<TmanApropFinan>();
     TScreenRegistry::Register<TmanApropFinanGrupo>();
+    // The slips' preview, for the flows that draw slips headless.
+    TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
+        TfrmFreeBoletoImg janela(&boletos, KxMainWindow());
+        janela.Prepara();
+        KxExecModal(&janela);
+    });
 }
