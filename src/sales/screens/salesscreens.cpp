@@ -11,6 +11,8 @@
 #include "frmcurvaabcprodvendnnf.h"
 #include "frmcomissoesgerar.h"
 #include "frmgerarfinanceirocomissoes.h"
+#include "frmcomissoesrelatorio.h"
+#include "frmconsultacomissoes.h"
 #include "frmliberarpedidosaida.h"
 #include "frmpedidosaida.h"
 #include "frmpreviewprefaturamentonnf.h"
@@ -59,4 +61,6 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TFrmImprimirPreFaturamento>();
     TScreenRegistry::Register<TFrmCurvaABCClienteNNF>();
     TScreenRegistry::Register<TFrmCurvaABCProdVendNNF>();
+    TScreenRegistry::Register<TfrmComissoesRelatorio>();
+    TScreenRegistry::Register<TfrmConsultaComissoes>();
 }
