@@ -70,7 +70,10 @@ TfrmComissoesRelatorio::TfrmComissoesRelatorio(QWidget* parent)
         inicio = new QVBoxLayout(tsBegin);
     lcVendedorInicial = frmcomissoesrelatorio::Vendedor(tsBegin, "lcVendedorInicial", QStringLiteral("Vendedor inicial"));
     lcVendedorFinal = frmcomissoesrelatorio::Vendedor(tsBegin, "lcVendedorFinal", QStringLiteral("Vendedor final"));
+    // Room for the captions the look-ups show above themselves.
+    inicio->addSpacing(16);
     inicio->addWidget(lcVendedorInicial);
+    inicio->addSpacing(8);
     inicio->addWidget(lcVendedorFinal);
 
     auto* periodo = new QGroupBox(QString::fromUtf8("Data de Geração ou Pagamento do Título"), tsBegin);
