@@ -73,7 +73,7 @@ TfrmComissoesRelatorio::TfrmComissoesRelatorio(QWidget* parent)
     // Room for the captions the look-ups show above themselves.
     inicio->addSpacing(16);
     inicio->addWidget(lcVendedorInicial);
-    inicio->addSpacing(8);
+    inicio->addSpacing(16);
     inicio->addWidget(lcVendedorFinal);
 
     auto* periodo = new QGroupBox(QString::fromUtf8("Data de Geração ou Pagamento do Título"), tsBegin);

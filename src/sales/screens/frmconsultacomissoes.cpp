@@ -63,11 +63,16 @@ TKxDbGrid* Grade(QWidget* pai, const char* nome, TKxDataSource* fonte)
     return grade;
 }
 
-void Rotulo(TKxDataSet* dados, const QString& campo, const QString& rotulo)
+void Rotulo(TKxDataSet* dados, const QString& campo, const QString& rotulo, const QString& formato = QString())
 {
-    if (TKxField* field = dados->FindField(campo))
+    if (TKxField* field = dados->FindField(campo)) {
         field->DisplayLabel = rotulo;
+        if (!formato.isEmpty())
+            field->DisplayFormat = formato;
+    }
 }
+
+const QString kValor = QStringLiteral("#,##0.00");
 
 bool Plataforma()
 {
@@ -114,6 +119,8 @@ TfrmConsultaComissoes::TfrmConsultaComissoes(QWidget* parent)
     chkFiltrar = new QCheckBox(QStringLiteral("Filtrar por vendedor"), grpVendedor);
     chkFiltrar->setObjectName(QStringLiteral("chkFiltrar"));
     vendedor->addWidget(chkFiltrar);
+    // Room for the caption the look-up shows above itself.
+    vendedor->addSpacing(16);
     lcVendedor = new TKxLocateCode(grpVendedor);
     lcVendedor->setObjectName(QStringLiteral("lcVendedor"));
     lcVendedor->SetCaption(QStringLiteral("Vendedor"));
@@ -268,7 +275,10 @@ void TfrmConsultaComissoes::tsSinteticaShow()
     m_dsSintetica->SetDataSet(nullptr);
     m_sintetica = m_handle->ConsultaPorNota(vendedor > 0, vendedor, dtInicial->date(), dtFinal->date());
     frmconsultacomissoes::Rotulo(m_sintetica.get(), QString::fromUtf8("Código"), QStringLiteral("Vendedor"));
-    frmconsultacomissoes::Rotulo(m_sintetica.get(), QStringLiteral("COMISSAO"), QString::fromUtf8("Comissão"));
+    frmconsultacomissoes::Rotulo(m_sintetica.get(), QStringLiteral("Nome"), QStringLiteral("Nome"));
+    frmconsultacomissoes::Rotulo(m_sintetica.get(), QStringLiteral("Nota"), QStringLiteral("Nota"));
+    frmconsultacomissoes::Rotulo(m_sintetica.get(), QStringLiteral("COMISSAO"), QString::fromUtf8("Comissão"),
+                                 frmconsultacomissoes::kValor);
     frmconsultacomissoes::Rotulo(m_sintetica.get(), QStringLiteral("ID_NOTA"), QStringLiteral("ID_Nota"));
     m_dsSintetica->SetDataSet(m_sintetica.get());
     grdSintetica->Rebind();
@@ -285,7 +295,8 @@ void TfrmConsultaComissoes::tsDetalhadaShow()
     m_detalhada = m_handle->ConsultaItensNota(m_sintetica->FieldByName(QStringLiteral("ID_NOTA"))->AsLargeInt(),
                                               m_sintetica->FieldByName(QString::fromUtf8("Código"))->AsLargeInt());
     frmconsultacomissoes::Rotulo(m_detalhada.get(), QStringLiteral("REFERENCIA"), QStringLiteral("Referencia"));
-    frmconsultacomissoes::Rotulo(m_detalhada.get(), QStringLiteral("VALORCOMISSAO"), QString::fromUtf8("Valor Comissão"));
+    frmconsultacomissoes::Rotulo(m_detalhada.get(), QStringLiteral("VALORCOMISSAO"), QString::fromUtf8("Valor Comissão"),
+                                 frmconsultacomissoes::kValor);
     frmconsultacomissoes::Rotulo(m_detalhada.get(), QStringLiteral("NOME"), QStringLiteral("Nome"));
     m_dsDetalhada->SetDataSet(m_detalhada.get());
     grdDetalhada->Rebind();
