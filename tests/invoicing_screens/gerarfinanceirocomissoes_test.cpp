@@ -202,7 +202,8 @@ TEST_F(GerarFinanceiroComissoesTest, TituloRecusadoDesfazTudoEMantemOAssistente)
     TKxScriptedMessageSink mensagens;
     tela->btnFinish->click();
     ASSERT_EQ(mensagens.Count(), 1);
-    EXPECT_TRUE(mensagens.Last().Text.contains(QStringLiteral("titulo recusado"))) << mensagens.Last().Text.toStdString();
+    EXPECT_TRUE(mensagens.Last().Text.contains(QStringLiteral("titulo recusado")))
+        << mensagens.Last().Text.toStdString();
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAG"), QStringLiteral("0"));
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM COMISSAOLINKCPAG"), QStringLiteral("0"));
     EXPECT_TRUE(tela->isVisible());

@@ -103,7 +103,9 @@ protected:
     };
     void Titulo(const TTitulo& t)
     {
-        auto data = [](const char* d) { return d ? QStringLiteral("'%1'").arg(QString::fromLatin1(d)) : QStringLiteral("NULL"); };
+        auto data = [](const char* d) {
+            return d ? QStringLiteral("'%1'").arg(QString::fromLatin1(d)) : QStringLiteral("NULL");
+        };
         m_db.Execute({QStringLiteral("INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DTEMISSAO, "
                                      "DTVENCIMENTO, DTLIQUIDACAO, DTBASEPAGAMENTOCOMISSAO, VALORPARCELA, FK_SITUACAO) "
                                      "VALUES (%1, 1, %2, '%1/1', %3, %4, %5, %6, 100, %7)")

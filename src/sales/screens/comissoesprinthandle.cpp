@@ -73,8 +73,9 @@ bool TComissoesPrintHandle::DentroDoPeriodo(const TLinha& linha, const QDate& da
 {
     switch (linha.PagtoComissao) {
     case 3:
-        return linha.Situacao == 10 && (comissoesprint::NoPeriodo(linha.DtLiquidacao, dataInicial, dataFinal) ||
-                                        comissoesprint::NoPeriodo(linha.DtBasePagamentoComissao, dataInicial, dataFinal));
+        return linha.Situacao == 10 &&
+               (comissoesprint::NoPeriodo(linha.DtLiquidacao, dataInicial, dataFinal) ||
+                comissoesprint::NoPeriodo(linha.DtBasePagamentoComissao, dataInicial, dataFinal));
     case 2:
         return comissoesprint::NoPeriodo(linha.DtEmissao, dataInicial, dataFinal);
     default:

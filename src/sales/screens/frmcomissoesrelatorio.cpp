@@ -68,7 +68,8 @@ TfrmComissoesRelatorio::TfrmComissoesRelatorio(QWidget* parent)
     auto* inicio = qobject_cast<QVBoxLayout*>(tsBegin->layout());
     if (!inicio)
         inicio = new QVBoxLayout(tsBegin);
-    lcVendedorInicial = frmcomissoesrelatorio::Vendedor(tsBegin, "lcVendedorInicial", QStringLiteral("Vendedor inicial"));
+    lcVendedorInicial =
+        frmcomissoesrelatorio::Vendedor(tsBegin, "lcVendedorInicial", QStringLiteral("Vendedor inicial"));
     lcVendedorFinal = frmcomissoesrelatorio::Vendedor(tsBegin, "lcVendedorFinal", QStringLiteral("Vendedor final"));
     // Room for the captions the look-ups show above themselves.
     inicio->addSpacing(16);

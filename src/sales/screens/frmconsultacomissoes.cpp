@@ -295,8 +295,8 @@ void TfrmConsultaComissoes::tsDetalhadaShow()
     m_detalhada = m_handle->ConsultaItensNota(m_sintetica->FieldByName(QStringLiteral("ID_NOTA"))->AsLargeInt(),
                                               m_sintetica->FieldByName(QString::fromUtf8("Código"))->AsLargeInt());
     frmconsultacomissoes::Rotulo(m_detalhada.get(), QStringLiteral("REFERENCIA"), QStringLiteral("Referencia"));
-    frmconsultacomissoes::Rotulo(m_detalhada.get(), QStringLiteral("VALORCOMISSAO"), QString::fromUtf8("Valor Comissão"),
-                                 frmconsultacomissoes::kValor);
+    frmconsultacomissoes::Rotulo(m_detalhada.get(), QStringLiteral("VALORCOMISSAO"),
+                                 QString::fromUtf8("Valor Comissão"), frmconsultacomissoes::kValor);
     frmconsultacomissoes::Rotulo(m_detalhada.get(), QStringLiteral("NOME"), QStringLiteral("Nome"));
     m_dsDetalhada->SetDataSet(m_detalhada.get());
     grdDetalhada->Rebind();
