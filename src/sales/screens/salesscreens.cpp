@@ -11,6 +11,8 @@
 #include "frmcurvaabcprodvendnnf.h"
 #include "frmcomissoesgerar.h"
 #include "frmgerarfinanceirocomissoes.h"
+#include "frmcomissoesrelatorio.h"
+#include "frmconsultacomissoes.h"
 #include "frmliberarpedidosaida.h"
 #include "frmpedidosaida.h"
 #include "frmpreviewprefaturamentonnf.h"
@@ -65,4 +67,6 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TFrmGrupoLote>();
     TScreenRegistry::Register<TFrmAlertaGrupoLote>();
     TScreenRegistry::Register<TfrmProdutoLote>();
+    TScreenRegistry::Register<TfrmComissoesRelatorio>();
+    TScreenRegistry::Register<TfrmConsultaComissoes>();
 }
