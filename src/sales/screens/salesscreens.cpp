@@ -16,6 +16,9 @@
 #include "frmpreviewprefaturamentonnf.h"
 #include "frmimprimirprefaturamento.h"
 #include "frmregrabonus.h"
+#include "frmrelatorioresumofaturamento.h"
+#include "frmultimascomprasprodutonnf.h"
+#include "frmultimasvendasprodutonnf.h"
 #include "impressaopedidos.h"
 #include "manclifor.h"
 #include "mancomissaocondpagto.h"
@@ -59,4 +62,7 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TFrmImprimirPreFaturamento>();
     TScreenRegistry::Register<TFrmCurvaABCClienteNNF>();
     TScreenRegistry::Register<TFrmCurvaABCProdVendNNF>();
+    TScreenRegistry::Register<TfrmRelatorioResumoFaturamento>();
+    TScreenRegistry::Register<TFrmUltmasVendasProdutoNNF>();
+    TScreenRegistry::Register<TFrmUltmasComprasProdutoNNF>();
 }
