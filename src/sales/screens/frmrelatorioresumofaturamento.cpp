@@ -52,7 +52,8 @@ TDataMascarada::TDataMascarada(const QString& caption, const QString& name, QWid
     Edit = new TKxEdit(this);
     Edit->setObjectName(QStringLiteral("edt") + name);
     Edit->SetMascara(QStringLiteral("!99/99/9999;1; "));
-    Edit->setMaximumWidth(100);
+    Edit->setMinimumWidth(100);
+    Edit->setMaximumWidth(110);
     Picker = new QDateEdit(this);
     Picker->setObjectName(QStringLiteral("dtp") + name);
     Picker->setCalendarPopup(true);
@@ -88,7 +89,7 @@ TfrmRelatorioResumoFaturamento::TfrmRelatorioResumoFaturamento(QWidget* parent) 
 {
     setObjectName(QStringLiteral("frmRelatorioResumoFaturamento"));
     setWindowTitle(QString::fromUtf8("Relatório resumo do faturamento"));
-    resize(760, 560);
+    resize(940, 560);
     Label2->hide();
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Filtros"));
 
