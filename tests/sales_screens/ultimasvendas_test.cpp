@@ -122,15 +122,38 @@ TEST_F(UltimasVendasTelaTest, OpensForAProductOrAClientAndRefusesOtherKinds)
     }
 }
 
-TEST_F(UltimasVendasTelaTest, NeedsAProductOrAClientToMoveOn)
+TEST_F(UltimasVendasTelaTest, NeedsAProductOrAClientAndAPeriodInOrderToMoveOn)
 {
-    TFrmUltmasVendasProdutoNNF tela;
-    tela.CreateForm();
-    TKxScriptedMessageSink caixas;
-    tela.Navega(2);
-    ASSERT_EQ(caixas.Asked().size(), 1);
-    EXPECT_EQ(caixas.Last().Text, QStringLiteral("Defina o Produto ou o Cliente"));
-    EXPECT_EQ(tela.Pages->currentWidget(), tela.tsBegin);
+    struct TCaso {
+        const char* produto;
+        int dias;        // start minus end
+        bool periodo;
+        const char* mensagem;  // empty: moves on
+    };
+    const TCaso casos[] = {
+        {"", 0, true, "Defina o Produto ou o Cliente"},
+        {"P-1", 1, true, "A Data Inicial está Maior que a Data Final!"},
+        {"P-1", 1, false, ""},
+        {"P-1", 0, true, ""},
+    };
+    for (const TCaso& caso : casos) {
+        TFrmUltmasVendasProdutoNNF tela;
+        tela.SetProduto(QString::fromLatin1(caso.produto));
+        tela.CreateForm();
+        tela.chkbPeriodo->setChecked(caso.periodo);
+        tela.fraPeriodo->SetDataFinal(kDia);
+        tela.fraPeriodo->SetDataInicial(kDia.addDays(caso.dias));
+        TKxScriptedMessageSink caixas;
+        tela.Navega(2);
+        if (*caso.mensagem) {
+            ASSERT_EQ(caixas.Asked().size(), 1) << caso.mensagem;
+            EXPECT_EQ(caixas.Last().Text, QString::fromUtf8(caso.mensagem));
+            EXPECT_EQ(tela.Pages->currentWidget(), tela.tsBegin);
+        } else {
+            EXPECT_TRUE(caixas.Asked().isEmpty()) << caixas.Asked().value(0).Text.toStdString();
+            EXPECT_EQ(tela.Pages->currentWidget(), tela.TbsUltimasVendas);
+        }
+    }
 }
 
 TEST_F(UltimasVendasTelaTest, PeriodOffListsEveryDateAndExportsEscapeTheTexts)
