@@ -150,20 +150,22 @@ TSqlComando TProdutoDAO::SqlUltimasCompras(const QString& produto, int empresa, 
 }
 
 TSqlComando TProdutoDAO::SqlUltimasVendas(const QString& produto, int empresa, int cliente, const QDate& de,
-                                          const QDate& ate, int tipo)
+                                          const QDate& ate, int tipo, bool todasAsDatas)
 {
     TSqlComando sql;
-    QDate inicio = de;
-    QDate fim = ate;
-    if (!inicio.isValid() || !fim.isValid()) {
-        const QDate hoje = TKxConnection::GetDefault()->DATE();
-        if (!inicio.isValid())
-            inicio = hoje.addMonths(-1);
-        if (!fim.isValid())
-            fim = hoje;
-    }
     sql.Params.insert(QStringLiteral("EMPRESA"), empresa);
-    ProdPeriodoParams(sql.Params, inicio, fim);
+    if (!todasAsDatas) {
+        QDate inicio = de;
+        QDate fim = ate;
+        if (!inicio.isValid() || !fim.isValid()) {
+            const QDate hoje = TKxConnection::GetDefault()->DATE();
+            if (!inicio.isValid())
+                inicio = hoje.addMonths(-1);
+            if (!fim.isValid())
+                fim = hoje;
+        }
+        ProdPeriodoParams(sql.Params, inicio, fim);
+    }
 
     QString comum;
     if (!produto.isEmpty()) {
@@ -174,7 +176,8 @@ TSqlComando TProdutoDAO::SqlUltimasVendas(const QString& produto, int empresa, i
         comum += QStringLiteral(" AND (CLIFOR.PK_CLIFOR = :CLIFOR)");
         sql.Params.insert(QStringLiteral("CLIFOR"), cliente);
     }
-    comum += ProdCondicaoPeriodo(QStringLiteral("PN.DATAGERACAO"));
+    if (!todasAsDatas)
+        comum += ProdCondicaoPeriodo(QStringLiteral("PN.DATAGERACAO"));
 
     const QString itens = QStringLiteral(
         " FROM ITEMPEDIDONOTA IPN"
@@ -220,7 +223,8 @@ TSqlComando TProdutoDAO::SqlUltimasVendas(const QString& produto, int empresa, i
         " INNER JOIN CFEITEM I ON I.FK_CFE = C.PK_CFE"
         " LEFT JOIN ALLCLIFOR CLIFOR ON CLIFOR.PK_CLIFOR = C.FK_CLIFOR"
         " WHERE C.STATUS = 2 AND C.FK_EMPRESA = :EMPRESA");
-    sat += ProdCondicaoPeriodo(QStringLiteral("C.DATAEMIS"));
+    if (!todasAsDatas)
+        sat += ProdCondicaoPeriodo(QStringLiteral("C.DATAEMIS"));
     if (!produto.isEmpty())
         sat += QStringLiteral(" AND (I.FK_PRODUTO = :PRODUTO)");
 

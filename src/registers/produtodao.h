@@ -30,9 +30,10 @@ public:
                                          const QDate& ate, int limite);
     // Orders, quotations, outgoing notes and SAT coupons with the product (an
     // empty product: every product). Missing dates are the month up to the
-    // server's date. The client filter does not apply to the SAT coupons.
+    // server's date; todasAsDatas lists every date instead. The client filter
+    // does not apply to the SAT coupons.
     static TSqlComando SqlUltimasVendas(const QString& produto, int empresa, int cliente, const QDate& de,
-                                        const QDate& ate, int tipo);
+                                        const QDate& ate, int tipo, bool todasAsDatas = false);
     // Best-selling products by value, optionally only those carrying a filter.
     static TSqlComando SqlCurvaABCFiltro(int empresa, int topN, int filtro, const QDate& de, const QDate& ate,
                                          bool porFiltro);

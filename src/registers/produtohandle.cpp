@@ -26,9 +26,9 @@ void TProdutoHandle::AbreUltimasCompras(const QString& produto, int empresa, con
 }
 
 void TProdutoHandle::AbreUltimasVendas(const QString& produto, int empresa, int tipo, const QDate& de,
-                                       const QDate& ate, int cliente)
+                                       const QDate& ate, int cliente, bool todasAsDatas)
 {
-    Abre(TProdutoDAO::SqlUltimasVendas(produto, empresa, cliente, de, ate, tipo).CriaQuery());
+    Abre(TProdutoDAO::SqlUltimasVendas(produto, empresa, cliente, de, ate, tipo, todasAsDatas).CriaQuery());
 }
 
 void TProdutoHandle::LigaDataSource(TKxDataSource* dataSource)

@@ -20,9 +20,10 @@ public:
 
     // Up to 50 purchases; null dates: no period. fornecedor 0: every supplier.
     void AbreUltimasCompras(const QString& produto, int empresa, const QDate& de, const QDate& ate, int fornecedor);
-    // The sales of the document kind (0: all); null dates: the last month.
+    // The sales of the document kind (0: all); null dates: the last month,
+    // unless todasAsDatas asks for every date.
     void AbreUltimasVendas(const QString& produto, int empresa, int tipo, const QDate& de, const QDate& ate,
-                           int cliente);
+                           int cliente, bool todasAsDatas = false);
     void LigaDataSource(TKxDataSource* dataSource);
     TKxDataSet* DataSet() const { return m_query.get(); }
 

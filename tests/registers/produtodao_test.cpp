@@ -338,6 +338,22 @@ TEST_F(UltimasVendasTest, AnOrderFromTwoQuotationsNamesTheFirst)
               (QStringList{"ORC|O-1|", "PED|V-1|O-0", "NFS|N-1|V-0", "SAT|555|"}));
 }
 
+// The last-sales wizard with its period off lists every date; the other
+// callers keep the month up to today.
+TEST_F(UltimasVendasTest, AllDatesChoiceListsEveryDate)
+{
+    Documento(26, '2', QStringLiteral("V-ANTIGO"), 200, 1, 3, QDate(2019, 5, 1), 1);
+    Item(126, 26, "P-1", "5102", "3");
+    EXPECT_EQ(Linhas(TProdutoDAO::SqlUltimasVendas(QStringLiteral("P-1"), 1, 0, QDate(), QDate(), TProdutoDAO::tvPedido,
+                                                   true),
+                     {"NUMERO"}),
+              (QStringList{"V-1", "V-2", "V-ANTIGO"}));
+    EXPECT_FALSE(Linhas(TProdutoDAO::SqlUltimasVendas(QStringLiteral("P-1"), 1, 0, QDate(), QDate(),
+                                                      TProdutoDAO::tvPedido),
+                        {"NUMERO"})
+                     .contains(QStringLiteral("V-ANTIGO")));
+}
+
 TEST_F(UltimasVendasTest, WithoutDatesTheMonthUpToTodayCounts)
 {
     const QDate hoje = m_db.Connection()->DATE();

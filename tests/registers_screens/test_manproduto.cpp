@@ -7,6 +7,7 @@
 #include "kxdbgrid.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "formlauncher.h"
 #include "kxmessagesink.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
@@ -17,6 +18,7 @@
 #include "manprodutooutros.h"
 #include "msgstack.h"
 #include "runtimesession.h"
+#include "screenregistry.h"
 #include "testdatabase.h"
 #include "kxsql.h"
 
@@ -28,6 +30,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QAction>
+#include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -490,3 +494,36 @@ TEST_F(ManProdutoTest, TheClassificationSearchBindsWhatWasTyped)
 }
 
 }  // namespace
+
+namespace manproduto_ultimas_test {
+
+// The product's last sales and purchases run modal over the product screen
+// and are freed when they close.
+TEST_F(ManProdutoTest, LastSalesAndPurchasesRunModalOverTheProduct)
+{
+    AbreProduto(QStringLiteral("P1"));
+    for (const char* nome : {"btnVendas", "btnCompras"}) {
+        const QString classe = QString::fromLatin1(nome) == QLatin1String("btnVendas")
+                                   ? QStringLiteral("TFrmUltmasVendasProdutoNNF")
+                                   : QStringLiteral("TFrmUltmasComprasProdutoNNF");
+        TScreenRegistry::Register(classe, &QDialog::staticMetaObject, [](QWidget* pai) -> QWidget* {
+            return new QDialog(pai);
+        });
+        QPointer<QDialog> aberta;
+        QWidget* pai = nullptr;
+        const TKxModalRunner anterior = KxSetModalRunner([&](QDialog* dialogo) {
+            aberta = dialogo;
+            pai = dialogo->parentWidget();
+            return 0;
+        });
+        auto* acao = screen->findChild<QAction*>(QString::fromLatin1(nome));
+        ASSERT_NE(acao, nullptr) << nome;
+        acao->trigger();
+        KxSetModalRunner(anterior);
+        TScreenRegistry::Unregister(classe);
+        EXPECT_EQ(pai, screen.get()) << nome;
+        EXPECT_TRUE(aberta.isNull()) << nome;
+    }
+}
+
+}  // namespace manproduto_ultimas_test

@@ -3,6 +3,7 @@
 #include "frmcontrolechequeterceiro.h"
 #include "frmcpagchequeterceiro.h"
 #include "frmcrecchequeterceiro.h"
+#include "frmrelatoriotitulosporconsultora.h"
 #include "mancrec.h"
 #include "screenregistry.h"
 
@@ -12,4 +13,5 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmCRecChequeTerceiro>();
     TScreenRegistry::Register<TFrmCPagChequeTerceiro>();
     TScreenRegistry::Register<TFrmControleChequeTerceiro>();
+    TScreenRegistry::Register<TFrmRelatorioTitulosPorConsultora>();
 }

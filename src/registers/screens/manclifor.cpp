@@ -51,7 +51,7 @@ const QString kPesquisa = QStringLiteral(
     "FROM VIEW_CLIFORTRANSP WHERE (CLIENTE = '1' OR FORNECEDOR = '1' OR PRECLIENTE = '1')");
 const QString kErroGravacao = QStringLiteral("Erro na Gravação");
 // Screens of other areas the buttons open when they are built.
-const char* const kUltimasVendas = "TFrmUltimasVendas";
+const char* const kUltimasVendas = "TFrmUltmasVendasProdutoNNF";
 const char* const kContratos = "TFrmContratoManutencao";
 const char* const kDiscador = "TFrmDiscador";
 

@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -268,9 +269,16 @@ void TManProduto::AbreTelaRegistrada(const char* classe, const QString& codigo)
         return;
     if (TMsgStack* pilha = DM() ? DM()->MsgStack() : nullptr)
         pilha->Push(TMsgObject(), QString::fromLatin1(classe).mid(1), {codigo});
-    QWidget* tela = entrada->Create(nullptr);
+    // A dialog runs modal over the product and is freed afterwards.
+    std::unique_ptr<QWidget> tela(entrada->Create(this));
+    if (auto* dialogo = qobject_cast<QDialog*>(tela.get())) {
+        dialogo->setWindowFlag(Qt::Window);
+        KxExecModal(dialogo);
+        return;
+    }
+    tela->setParent(nullptr);
     tela->setAttribute(Qt::WA_DeleteOnClose);
-    tela->show();
+    tela.release()->show();
 }
 
 QPushButton* TManProduto::BotaoTela(const char* nome, const QString& texto, const char* classe)

@@ -21,6 +21,9 @@
 #include "frmalertagrupolote.h"
 #include "frmgrupolote.h"
 #include "frmprodutolote.h"
+#include "frmrelatorioresumofaturamento.h"
+#include "frmultimascomprasprodutonnf.h"
+#include "frmultimasvendasprodutonnf.h"
 #include "impressaopedidos.h"
 #include "manclifor.h"
 #include "mancomissaocondpagto.h"
@@ -69,4 +72,7 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TfrmProdutoLote>();
     TScreenRegistry::Register<TfrmComissoesRelatorio>();
     TScreenRegistry::Register<TfrmConsultaComissoes>();
+    TScreenRegistry::Register<TfrmRelatorioResumoFaturamento>();
+    TScreenRegistry::Register<TFrmUltmasVendasProdutoNNF>();
+    TScreenRegistry::Register<TFrmUltmasComprasProdutoNNF>();
 }
