@@ -27,6 +27,7 @@
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdbcombobox.h"
+#include "kxdbgrid.h"
 #include "kxedit.h"
 #include "kxeditnum.h"
 #include "kxexception.h"
