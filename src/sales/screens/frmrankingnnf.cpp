@@ -187,7 +187,6 @@ QWidget* TfrmRankingNNF::MontaFiltros()
 
     pnlEmpresa = new QWidget(pagina);
     pnlEmpresa->setObjectName(QStringLiteral("pnlEmpresa"));
-    grade->addWidget(pnlEmpresa, 0, 0, 4, 1);
 
     auto grupo = [pagina](QGroupBox*& caixa, const char* nome, const QString& titulo, QCheckBox*& todos,
                           const char* nomeTodos, TKxLocateCode* lookup) {
@@ -218,10 +217,6 @@ QWidget* TfrmRankingNNF::MontaFiltros()
                               "pk_filtro", "descricao", "descricao", "tipo=1");
     grupo(gbRamoAtividade, "gbRamoAtividade", QStringLiteral(" Ramo de Atividade "), chbTodosRamoAtividade,
           "chbTodosRamoAtividade", FK_RamoAtividade);
-    auto* coluna = new QVBoxLayout();
-    for (QGroupBox* caixa : {gbVendedor, gbCliente, gbProduto, grPersonagem, gbRamoAtividade})
-        coluna->addWidget(caixa);
-
     pnlMunicipio = new QGroupBox(pagina);
     pnlMunicipio->setObjectName(QStringLiteral("pnlMunicipio"));
     fk_uf = frank::Lookup(pnlMunicipio, "fk_uf", QStringLiteral("Estado"), "AllUF", "pk_uf", "estado", "estado", nullptr);
@@ -237,9 +232,6 @@ QWidget* TfrmRankingNNF::MontaFiltros()
     municipio->addWidget(chkTodosMunicipios, 1, 0);
     municipio->addWidget(fk_municipio, 1, 1);
     municipio->setColumnStretch(1, 1);
-    coluna->addWidget(pnlMunicipio);
-    coluna->addStretch(1);
-    grade->addLayout(coluna, 0, 1);
 
     pnlPeriodo = new QGroupBox(pagina);
     pnlPeriodo->setObjectName(QStringLiteral("pnlPeriodo"));
@@ -262,32 +254,44 @@ QWidget* TfrmRankingNNF::MontaFiltros()
     dtpInicio = picker("dtpInicio");
     dtFinal = data("dtFinal", QStringLiteral("Data Final"));
     dtpFinal = picker("dtpFinal");
+    dtInicio->setMinimumWidth(90);
+    dtFinal->setMinimumWidth(90);
     auto* periodo = new QHBoxLayout(pnlPeriodo);
     for (QWidget* w : {static_cast<QWidget*>(dtInicio), static_cast<QWidget*>(dtpInicio),
                        static_cast<QWidget*>(dtFinal), static_cast<QWidget*>(dtpFinal)})
         periodo->addWidget(w);
+    periodo->addStretch(1);
     gbQuantidade = new QGroupBox(QStringLiteral("Quantidade de Posições"), pagina);
     gbQuantidade->setObjectName(QStringLiteral("gbQuantidade"));
     qtdPosicoes = new QLineEdit(gbQuantidade);
     qtdPosicoes->setObjectName(QStringLiteral("qtdPosicoes"));
     qtdPosicoes->setMaximumWidth(60);
-    auto* quantidade = new QHBoxLayout(gbQuantidade);
-    quantidade->addWidget(new QLabel(QStringLiteral("Quantidade"), gbQuantidade));
-    quantidade->addWidget(qtdPosicoes);
-    quantidade->addWidget(new QLabel(QStringLiteral("(zero para todas)"), gbQuantidade));
-    quantidade->addStretch(1);
+    auto* quantidade = new QGridLayout(gbQuantidade);
+    quantidade->addWidget(new QLabel(QStringLiteral("Quantidade"), gbQuantidade), 0, 0);
+    quantidade->addWidget(qtdPosicoes, 0, 1);
+    quantidade->addWidget(new QLabel(QStringLiteral("(zero para todas)"), gbQuantidade), 1, 0, 1, 2);
+    quantidade->setColumnStretch(2, 1);
     gbLinha = new QGroupBox(QStringLiteral("Linha"), pagina);
     gbLinha->setObjectName(QStringLiteral("gbLinha"));
     clbLinha = new TKxCheckList(gbLinha);
     clbLinha->setObjectName(QStringLiteral("clbLinha"));
     clbLinha->setMaximumHeight(50);
     (new QVBoxLayout(gbLinha))->addWidget(clbLinha);
-    auto* baixo = new QHBoxLayout();
-    baixo->addWidget(pnlPeriodo, 2);
-    baixo->addWidget(gbQuantidade, 1);
-    baixo->addWidget(gbLinha, 1);
-    grade->addLayout(baixo, 4, 0, 1, 2);
+    // Companies and period at the left; the filter groups in two columns,
+    // each shown only when the chosen report uses it.
+    grade->addWidget(pnlEmpresa, 0, 0, 4, 1);
+    grade->addWidget(gbVendedor, 0, 1);
+    grade->addWidget(gbCliente, 0, 2);
+    grade->addWidget(gbProduto, 1, 1);
+    grade->addWidget(grPersonagem, 1, 2);
+    grade->addWidget(gbRamoAtividade, 2, 1);
+    grade->addWidget(pnlMunicipio, 2, 2);
+    grade->addWidget(gbQuantidade, 3, 1);
+    grade->addWidget(gbLinha, 3, 2);
+    grade->addWidget(pnlPeriodo, 4, 0, 1, 3);
+    grade->setRowStretch(5, 1);
     grade->setColumnStretch(1, 1);
+    grade->setColumnStretch(2, 1);
 
     // "Todos" ticked: the specific look-up is off and empty.
     const struct {
