@@ -251,6 +251,31 @@ TEST_F(RankingBufferTest, ResultadoVazioFicaVazio)
     EXPECT_TRUE(m_handle.GetDados()->IsEmpty());
 }
 
+// The listing shows a client once per note with its last purchase, and only
+// clients with a default contact and a line of activity.
+TEST_F(RankingBufferTest, ListagemSoClientesComContatoPadraoERamo)
+{
+    m_db.Execute({
+        "INSERT INTO ALLFILTRO (PK_FILTRO, CODIGO, DESCRICAO, TIPO) VALUES (1, 'R1', 'VAREJO', 1)",
+        "UPDATE ALLCLIFOR SET FK_FILTRO1 = 1 WHERE PK_CLIFOR IN (101, 102)",
+        "INSERT INTO ALLCONTATOCLIFOR (PK_CONTATOCLIFOR, FK_CLIFOR, FONE, PADRAO) VALUES (1, 101, '1133334444', '1')",
+        "INSERT INTO ALLCONTATOCLIFOR (PK_CONTATOCLIFOR, FK_CLIFOR, FONE, PADRAO) VALUES (2, 103, '1133335555', '1')",
+        "INSERT INTO ALLCONTATOCLIFOR (PK_CONTATOCLIFOR, FK_CLIFOR, FONE, PADRAO) VALUES (3, 102, '1133336666', '0')",
+    });
+    m_handle.ListagemClientes(kEmpresas, QString(), Inicio(), Fim(), 0, QString(), 0);
+    TKxDataSet* dados = m_handle.GetDados();
+    // Client 101: notes 1 (representative 200), 13 (201) and 14 (200).
+    ASSERT_EQ(dados->RecordCount(), 3);
+    for (dados->First(); !dados->Eof(); dados->Next())
+        EXPECT_EQ(Texto(dados, "NOMECLIENTE"), QStringLiteral("CLIENTE 01"));
+    dados->First();
+    EXPECT_EQ(Texto(dados, "NOMEVENDEDOR"), QStringLiteral("VENDEDOR A"));
+    EXPECT_EQ(Texto(dados, "RAMOATIVIDADE"), QStringLiteral("R1 - VAREJO"));
+    EXPECT_FALSE(dados->FieldByName(QStringLiteral("CPF"))->Visible);
+    EXPECT_EQ(dados->FieldByName(QStringLiteral("ULTCOMPRA"))->DisplayLabel, QStringLiteral("Última Compra"));
+    EXPECT_EQ(dados->FindField(QStringLiteral("POSICAO")), nullptr);
+}
+
 TEST_F(RankingBufferTest, TituloForaDosTiposFicaComoEstava)
 {
     EXPECT_EQ(TRankingBufferHandle::TituloRelatorio(13), QStringLiteral("Relatório de Faturamento por Produto X Cliente"));
