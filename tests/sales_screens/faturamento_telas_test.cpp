@@ -3,6 +3,7 @@
 // read back from its PDF.
 #include "faturamentobhandle.h"
 #include "faturamentorelatorio.h"
+#include "frmfaturamentoclienteanaliticonnf.h"
 #include "frmfaturamentoclientennf.h"
 #include "frmfaturamentodiannf.h"
 #include "frmfaturamentoprodutonnf.h"
@@ -232,6 +233,27 @@ TEST_F(FaturamentoTelasTest, ClienteImpressoMostraANotaUmaVez)
     EXPECT_EQ(texto.count(QStringLiteral("000001")), 1) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Cliente: 100 CLIENTE A")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Total Geral Faturado: 150,00")));
+}
+
+// The detailed report nets each product within the client: billed less
+// cancelled, value and quantity.
+TEST_F(FaturamentoTelasTest, ClienteAnaliticoImpressoSomaCadaProduto)
+{
+    TfrmFaturamentoClienteAnaliticoNNF tela;
+    tela.CreateForm();
+    Periodo(tela, QStringLiteral("01/01/2026"), QStringLiteral("31/01/2026"));
+    tela.SetCliente(100);
+    tela.Canceladas->setChecked(true);
+    tela.tsBeginShow();
+    tela.tbsDadosShow();
+    ASSERT_EQ(tela.Handle()->Dados()->RecordCount(), 3);
+    ASSERT_TRUE(tela.PreparaImpressao());
+    const QString texto = TextoPdf(tela.Relatorio(), QStringLiteral("faturamento_analitico"));
+    for (const char* esperado : {"Faturamento X Cancelamento Por Cliente (Analítico)", "Cliente: 100 CLIENTE A",
+                                 "Total do Produto: 100,00", "Total do Produto: 10,00", "CANCELADO",
+                                 "Total Geral Faturado: 150,00", "Total Geral Cancelado: 40,00"}) {
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    }
 }
 
 } // namespace faturamento_telas_test
