@@ -20,6 +20,15 @@ struct TTotaisFaturamento {
     TKxDecimal Qtd;
 };
 
+// An item's value as the sums keep it: the exact product carries the price's
+// ten places, which a year's totals overflow; six places cannot, and the
+// report columns show two.
+TKxDecimal ValorItem(const TKxDecimal& quantidade, const TKxDecimal& preco)
+{
+    const TKxDecimal valor = quantidade * preco;
+    return valor.Scale() > 6 ? valor.Rescaled(6) : valor;
+}
+
 QString TextoFaturamento(TKxDataSet* dados, const QString& campo)
 {
     const TKxField* field = dados->FindField(campo);
@@ -122,7 +131,7 @@ void TFaturamentoBHandle::Calcula(const TSqlComando& comando, TAgrupamento agrup
         ~TReabilita() { DataSet->EnableControls(); }
     } reabilita{dados};
     for (dados->First(); !dados->Eof(); dados->Next()) {
-        const TKxDecimal valorItem = quantidade->AsBCD() * preco->AsBCD();
+        const TKxDecimal valorItem = ValorItem(quantidade->AsBCD(), preco->AsBCD());
         const bool emitida = tipo->AsString() == QLatin1String("0-EMIT");
         dados->Edit();
         if (agrupamento == TAgrupamento::Produto || analitico)

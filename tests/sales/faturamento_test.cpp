@@ -300,3 +300,27 @@ TEST_F(FaturamentoTest, SemLinhasNaoHaTotais)
 }
 
 } // namespace
+
+namespace {
+
+// Item values carried the price's ten decimal places into the sums, so a
+// period past R$ 92.233 stopped the product and detailed reports with an
+// overflow.
+TEST_F(FaturamentoTest, TotaisAcimaDeNoventaEDoisMilNaoEstouram)
+{
+    Nota(100, "000100", 100, 1, 2, "2026-01-20", nullptr, "100000");
+    Item(101, 100, "P1", "1", "50000.0000000001");
+    Item(102, 100, "P2", "1", "50000");
+
+    TFaturamentoProdutoBHandle produto;
+    produto.Processa(1, QStringLiteral("P1"), Inicio(), Fim(), QStringLiteral("P2"), false, false, false, QString());
+    // 150 and 30 of notes 000001 and 000002.
+    EXPECT_EQ(produto.Dados()->FieldByName(QStringLiteral("TOTALGERFAT"))->AsBCD(), Dec("100180"));
+
+    TFaturamentoClienteAnaliticoBHandle analitico;
+    analitico.Processa(1, 100, Inicio(), Fim(), 0, false, false, false, false, QString());
+    // Every row of client 100: 100 + 50 + 30 + 30.
+    EXPECT_EQ(analitico.Dados()->FieldByName(QStringLiteral("TOTALGERFAT"))->AsBCD(), Dec("100210"));
+}
+
+} // namespace

@@ -32,6 +32,13 @@
 #include "manpromocao.h"
 #include "pedidogerado.h"
 #include "pedidosaidahandle.h"
+#include "frmfaturamentoclienteanaliticonnf.h"
+#include "frmfaturamentoclientennf.h"
+#include "frmfaturamentodiannf.h"
+#include "frmfaturamentoprodutonnf.h"
+#include "frmrankingnnf.h"
+#include "grfrmmsg.h"
+#include "rankingbufferhandle.h"
 
 #include "screenregistry.h"
 
@@ -75,4 +82,11 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TfrmRelatorioResumoFaturamento>();
     TScreenRegistry::Register<TFrmUltmasVendasProdutoNNF>();
     TScreenRegistry::Register<TFrmUltmasComprasProdutoNNF>();
+    TScreenRegistry::Register<TFrmFaturamentoProdutoNNF>();
+    TScreenRegistry::Register<TfrmFaturamentoClienteNNF>();
+    TScreenRegistry::Register<TfrmFaturamentoClienteAnaliticoNNF>();
+    TScreenRegistry::Register<TFrmFaturamentoDiaNNF>();
+    TScreenRegistry::Register<TfrmRankingNNF>();
+    TRankingBufferHandle::Espera = {[](const QString& texto, int maximo) { TMessage::Show(texto, maximo); },
+                                    [] { TMessage::Step(); }, [] { TMessage::Hide(); }};
 }
