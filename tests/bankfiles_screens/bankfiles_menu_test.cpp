@@ -4,12 +4,15 @@
 #include "dmedi.h"
 #include "kxtoolnavigator.h"
 #include "mancnabdefinicao.h"
+#include "manselcontas.h"
 #include "labeldbedit.h"
 #include "mancnabdef.h"
 #include "manlayoutedi.h"
 #include "manpagfordef.h"
 
 #include "menutestes.h"
+
+#include <QCheckBox>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,55 @@ TEST(BankfilesMenu, ProfileOpensTheEditorForItsBank)
     EXPECT_EQ(layout->FieldByName(QStringLiteral("IDFORCLIINFO"))->AsInteger(), 341);
     EXPECT_EQ(DmEDI()->qSelEDILayout->RecordCount(), 1);
     EXPECT_EQ(mensagens.Count(), 0) << mensagens.Texts().join(QLatin1Char('|')).toStdString();
+    tela->ToolNavigator1->CancelaSemPerguntar();
+    menu.FechaTelas();
+}
+
+// With the right to other companies' accounts ticked, a profile with a
+// company code still lists every account of its bank and links them by key.
+TEST(BankfilesMenu, OtherCompaniesAccountsWithTheRight)
+{
+    TKxTestDatabase db;
+    db.Execute({"INSERT INTO ALLEMPRESAS (PK_Empresas, NomeEmpresa, NomeReduzido, Fk_Municipio, Fk_Preferencia, fk_uf) "
+                "VALUES (2, 'Filial Norte', 'FILIAL', 1, 1, 'SP')",
+                "INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO, NOMEREDUZIDO) VALUES ('341', 'ITAU UNIBANCO', 'ITAU')",
+                "INSERT INTO ALLAGENCIABANCARIA (PK_AGENCIABANCARIA, FK_BANCO, NUMEROAGENCIA, NOME) "
+                "VALUES (10, '341', '1234', 'CENTRO')",
+                "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, CODIGO, FK_AGENCIABANCARIA, NUMERO) "
+                "VALUES (1, 1, 'C1', 10, '111')",
+                "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, CODIGO, FK_AGENCIABANCARIA, NUMERO) "
+                "VALUES (2, 2, 'C2', 10, '222')"});
+    TKxMenuTeste menu(db, RegisterBankfilesScreens);
+    TKxScriptedMessageSink mensagens;
+    QWidget* janela = nullptr;
+    ASSERT_NO_FATAL_FAILURE(menu.AbreFolha("actFinRecTabCNAB_CFG", QStringLiteral("ActFinRecCNAB"),
+                                           QStringLiteral("Configuração"), mensagens, janela));
+    auto* tela = qobject_cast<TmanCNABDef*>(janela);
+    ASSERT_NE(tela, nullptr);
+    EXPECT_FALSE(tela->fraDefinicao->chkSelConOutraEmpresa->isHidden());
+    tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+    tela->ToolNavigator1->ButtonClick(nbNovo);
+    tela->qPerfil->FieldByName(QStringLiteral("NROBANCO"))->SetAsInteger(341);
+    tela->qPerfil->FieldByName(QStringLiteral("EMPRESAEXTERNA"))->SetAsString(QStringLiteral("1"));
+    tela->fraDefinicao->chkSelConOutraEmpresa->setChecked(true);
+    QStringList listadas;
+    QString coluna;
+    KxSetModalRunner([&](QDialog* dialogo) {
+        auto* contas = qobject_cast<TmanSelContas*>(dialogo);
+        EXPECT_NE(contas, nullptr);
+        if (!contas)
+            return 0;
+        contas->Prepara();
+        for (int i = 0; i < contas->Count(); ++i)
+            listadas << contas->Id(i);
+        coluna = contas->ColunaLink();
+        return int(QDialog::Rejected);
+    });
+    tela->fraDefinicao->btSelClick();
+    KxSetModalRunner(nullptr);
+    listadas.sort();
+    EXPECT_EQ(listadas, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(coluna, QStringLiteral("FK_CONTACORRENTE"));
     tela->ToolNavigator1->CancelaSemPerguntar();
     menu.FechaTelas();
 }
