@@ -215,4 +215,46 @@ TEST_F(LayoutEdiScreen, PresetsOfAProfileReachNewLayouts)
     EXPECT_TRUE(semTitulo.IDForCliInfo->isHidden());
 }
 
+// The column edits: leaving the end sets the size, the content is kept in
+// upper case and a macro must be one of the type's, and a column is saved
+// under the kind of line shown.
+TEST_F(LayoutEdiScreen, ColumnEditsWorkOutSizeAndCheckTheMacro)
+{
+    Abre();
+    NovoLayout({});
+    m_tela->fraColunas->SetTipoEDI(4);
+    TKxToolNavigator* nav = m_tela->fraColunas->navColunas;
+    TKxClientDataSet* colunas = m_tela->Formato()->Colunas();
+    {
+        TKxScriptedMessageSink sink;
+        nav->ButtonClick(nbNovo);
+        EXPECT_EQ(sink.Count(), 0);
+    }
+    ASSERT_EQ(colunas->State(), dsInsert);
+    EXPECT_EQ(colunas->FieldByName(QStringLiteral("Linha"))->AsString(), QStringLiteral("1"));
+    colunas->FieldByName(QStringLiteral("Descricao"))->SetAsString(QStringLiteral("Valor"));
+    colunas->FieldByName(QStringLiteral("Inicio"))->SetAsInteger(5);
+    colunas->FieldByName(QStringLiteral("Fim"))->SetAsInteger(9);
+    EXPECT_TRUE(m_tela->fraColunas->ValidaDados(m_tela->fraColunas->Fim));
+    EXPECT_EQ(colunas->FieldByName(QStringLiteral("Tamanho"))->AsInteger(), 5);
+    colunas->FieldByName(QStringLiteral("Formato"))->SetAsString(QStringLiteral("N"));
+    colunas->FieldByName(QStringLiteral("Conteudo"))->SetAsString(QStringLiteral("#titulo_nada"));
+    {
+        TKxScriptedMessageSink sink;
+        nav->ButtonClick(nbGravar);
+        EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Macro de Layout informada é inválida!")});
+    }
+    EXPECT_EQ(colunas->State(), dsInsert);
+    colunas->FieldByName(QStringLiteral("Conteudo"))->SetAsString(QStringLiteral("#titulo_valor"));
+    {
+        TKxScriptedMessageSink sink;
+        nav->ButtonClick(nbGravar);
+        EXPECT_EQ(sink.Count(), 0) << sink.Texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(colunas->State(), dsBrowse);
+    EXPECT_EQ(colunas->FieldByName(QStringLiteral("Conteudo"))->AsString(), QStringLiteral("#TITULO_VALOR"));
+    EXPECT_EQ(colunas->RecordCount(), 1);
+    Clica(nbCancelar);
+}
+
 }  // namespace layoutedi_screens_test

@@ -196,7 +196,9 @@ bool TmanLayoutEDILine::ValidaDados(QWidget* sender)
     coluna.TamanhoCol = Inteiro(m_colunas, "Tamanho");
     coluna.FormatoTexto = Texto(m_colunas, "Formato");
     coluna.Decimais = Inteiro(m_colunas, "Decimal");
-    coluna.ConteudoTexto = Texto(m_colunas, "Conteudo");
+    // The content is kept in upper case, as the macros are named.
+    const QString conteudo = Texto(m_colunas, "Conteudo");
+    coluna.ConteudoTexto = conteudo.toUpper();
     TColunaLayoutEDI::TCampo campo = TColunaLayoutEDI::Todos;
     if (sender == Descricao)
         campo = TColunaLayoutEDI::Descricao;
@@ -223,9 +225,8 @@ bool TmanLayoutEDILine::ValidaDados(QWidget* sender)
         poe("Fim", coluna.FimPos);
         poe("Tamanho", coluna.TamanhoCol);
         poe("Decimal", coluna.Decimais);
-        const QString conteudo = coluna.ConteudoTexto.toUpper();
         if (conteudo != coluna.ConteudoTexto)
-            m_colunas->FieldByName(QStringLiteral("Conteudo"))->SetAsString(conteudo);
+            m_colunas->FieldByName(QStringLiteral("Conteudo"))->SetAsString(coluna.ConteudoTexto);
     }
     if (!falha)
         return true;
