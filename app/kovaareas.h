@@ -3,6 +3,8 @@
 // Every area's screens and services, put in place before the shell builds its
 // actions from them. The program and the start-up benchmark both start here, so
 // that what the benchmark measures is what a user's start pays.
+#include "bankfiles.h"
+#include "bankfilesscreens.h"
 #include "compras.h"
 #include "faturamento.h"
 #include "financescreens.h"
@@ -34,4 +36,6 @@ inline void KovaRegistraAreas()
     InstalaCompras();
     InstalaVendas();
     InstalaFaturamento();
+    RegisterBankfilesScreens();
+    InstalaBankfiles();
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +27,12 @@ class TKxClientDataSet;
 // ColByName, GravaRegistro; FechaArquivo. Reading: AbreArquivo; while not Eof,
 // LeRegistro and read the columns; FechaLeitura. One file is open at a time;
 // the engine flushes and closes it when freed.
+//
+// A file being written lives under a temporary name beside its own and takes
+// its name only when closed whole (FechaArquivo, opening another file, or
+// freeing the engine in the ordinary course). A write the disk refuses, or an
+// exception that unwinds past the engine while it writes, removes it: no half
+// file is ever left under the real name.
 class TKxFormatText {
 public:
     TKxFormatText();
@@ -67,6 +74,8 @@ public:
     // One line made of several record layouts laid over each other, in order.
     void GravaRegistros(const QStringList& nomes);
     void FechaArquivo();
+    // Drops the file being written (nothing happens to a file being read).
+    void DescartaArquivo() noexcept;
 
     // --- reading
     void AbreArquivo();
@@ -141,7 +150,9 @@ private:
     std::unique_ptr<TKxClientDataSet> m_infoGeral;
     std::unique_ptr<TKxClientDataSet> m_colunas;
 
-    QFile m_arquivo;
+    QFile m_arquivo;                        // the file being read
+    std::unique_ptr<QSaveFile> m_gravacao;  // the file being written, under its temporary name
+    int m_excecoesAoCriar = 0;              // exceptions in flight when the file was created
     TModo m_modo = mdFechado;
     QString m_caminho;
     QByteArray m_buffer;     // bytes waiting to be written, or read and not yet taken

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace KxFormatTextImpl {
 
@@ -161,6 +162,9 @@ TKxFormatText::TKxFormatText()
 
 TKxFormatText::~TKxFormatText()
 {
+    // Freed while an exception unwinds the writer: the file is not whole.
+    if (m_modo == mdEscrita && std::uncaught_exceptions() > m_excecoesAoCriar)
+        DescartaArquivo();
     FechaSemErro();
 }
 
@@ -216,20 +220,40 @@ QString TKxFormatText::CaminhoArquivo() const
 
 void TKxFormatText::ErroArquivo(const QString& acao) const
 {
-    throw EKxError(QStringLiteral("Erro de entrada/saída ao %1 o arquivo \"%2\": %3")
-                       .arg(acao, m_caminho, m_arquivo.errorString()));
+    const QString motivo = m_gravacao ? m_gravacao->errorString() : m_arquivo.errorString();
+    throw EKxError(QStringLiteral("Erro de entrada/saída ao %1 o arquivo \"%2\": %3").arg(acao, m_caminho, motivo));
+}
+
+void TKxFormatText::DescartaArquivo() noexcept
+{
+    if (!m_gravacao)
+        return;
+    m_gravacao->cancelWriting();
+    m_gravacao.reset();  // the temporary file goes with it
+    if (m_modo == mdEscrita)
+        m_modo = mdFechado;
+    m_buffer.resize(0);
+    m_posBuffer = 0;
 }
 
 void TKxFormatText::AbreModo(TModo modo)
 {
     FechaArquivo();
     m_caminho = CaminhoArquivo();
-    m_arquivo.setFileName(m_caminho);
-    const QIODevice::OpenMode abertura = modo == mdEscrita
-                                             ? QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered
-                                             : QIODevice::ReadOnly | QIODevice::Unbuffered;
-    if (!m_arquivo.open(abertura))
-        ErroArquivo(modo == mdEscrita ? QStringLiteral("criar") : QStringLiteral("abrir"));
+    if (modo == mdEscrita) {
+        m_gravacao = std::make_unique<QSaveFile>(m_caminho);
+        if (!m_gravacao->open(QIODevice::WriteOnly)) {
+            const QString motivo = m_gravacao->errorString();
+            m_gravacao.reset();
+            throw EKxError(
+                QStringLiteral("Erro de entrada/saída ao criar o arquivo \"%1\": %2").arg(m_caminho, motivo));
+        }
+        m_excecoesAoCriar = std::uncaught_exceptions();
+    } else {
+        m_arquivo.setFileName(m_caminho);
+        if (!m_arquivo.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            ErroArquivo(QStringLiteral("abrir"));
+    }
     m_modo = modo;
     m_buffer.resize(0);
     m_posBuffer = 0;
@@ -252,8 +276,11 @@ void TKxFormatText::Descarrega()
 {
     if (m_buffer.isEmpty())
         return;
-    if (m_arquivo.write(m_buffer) != m_buffer.size())
-        ErroArquivo(QStringLiteral("gravar"));
+    if (!m_gravacao || m_gravacao->write(m_buffer) != m_buffer.size()) {
+        const QString motivo = m_gravacao ? m_gravacao->errorString() : QString();
+        DescartaArquivo();
+        throw EKxError(QStringLiteral("Erro de entrada/saída ao gravar o arquivo \"%1\": %2").arg(m_caminho, motivo));
+    }
     m_buffer.resize(0);
 }
 
@@ -261,20 +288,22 @@ void TKxFormatText::FechaArquivo()
 {
     if (m_modo == mdFechado)
         return;
-    const TModo modo = m_modo;
-    m_modo = mdFechado;
-    if (modo == mdEscrita) {
-        try {
-            Descarrega();
-        } catch (...) {
-            m_arquivo.close();
+    if (m_modo == mdEscrita) {
+        Descarrega();  // a refused write drops the file
+        m_modo = mdFechado;
+        // The file takes its name only now, whole.
+        if (!m_gravacao->commit()) {
+            const QString motivo = m_gravacao->errorString();
+            m_gravacao.reset();
             m_buffer.resize(0);
-            throw;
+            throw EKxError(
+                QStringLiteral("Erro de entrada/saída ao fechar o arquivo \"%1\": %2").arg(m_caminho, motivo));
         }
-        if (!m_arquivo.flush())
-            ErroArquivo(QStringLiteral("fechar"));
+        m_gravacao.reset();
+    } else {
+        m_modo = mdFechado;
+        m_arquivo.close();
     }
-    m_arquivo.close();
     m_buffer.resize(0);
     m_posBuffer = 0;
 }

@@ -1,0 +1,33 @@
+-- The bank files' screens: the layout editor under "Configurações", the
+-- collection profiles under "Recebimento Eletrônico" and the supplier-payment
+-- profiles under "Pagamento Eletrônico".
+EXECUTE PROCEDURE SP_MENU_FOLHA('ACTCON', 'actEditorEDI', 'Editor de Layout de EDI', '0', 9);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actFin', 'actFinRec', 'Contas a Receber', '1', 20);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actFinRec', 'ActFinRecCNAB', 'Recebimento Eletrônico', '1', 40);
+EXECUTE PROCEDURE SP_MENU_FOLHA('ActFinRecCNAB', 'actFinRecTabCNAB_CFG', 'Configuração', '0', 1);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actFin', 'actFinPag', 'Contas a Pagar', '1', 21);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actFinPag', 'actFinPagFor', 'Pagamento Eletrônico', '1', 40);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actFinPagFor', 'actFinPagForConfig', 'Configuração', '0', 1);
+
+-- The right to link other companies' accounts to a collection profile (no
+-- menu leaf: the profile's account tab asks for it).
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE PAI INTEGER;
+  DECLARE CHAVE INTEGER;
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM WFATIVIDADE WHERE UPPER(Apelido) = 'ACTSELCONOUTRAEMPRESA')) THEN
+  BEGIN
+    SELECT FIRST 1 PK_Atividade FROM WFATIVIDADE WHERE UPPER(Apelido) = 'ACTFINRECCNAB' ORDER BY PK_Atividade
+      INTO :PAI;
+    CHAVE = GEN_ID(WFATIVIDADE, 1);
+    INSERT INTO WFATIVIDADE (PK_Atividade, FK_Atividade, Apelido, Nome, Grupo, Parametros, Ordem, Padrao, Status)
+      VALUES (:CHAVE, :PAI, 'actSelConOutraEmpresa', 'Permitir Seleção de Contas Correntes de Outras Empresas', '0',
+              '<ROOT><Definicoes><ShowMenu ValueType="String" Value="Não"/></Definicoes></ROOT>', 90, '0', '0');
+    IF (EXISTS (SELECT 1 FROM WFCELULA WHERE PK_CELULA = 1)) THEN
+      INSERT INTO WFCELULAATIVIDADE (PK_CelulaAtividade, FK_Celula, FK_Atividade, Parametros)
+        VALUES (GEN_ID(WFCELULAATIVIDADE, 1), 1, :CHAVE,
+                '<ROOT><Definicoes><Inclusao ValueType="String" Value="Sim"/><Alteracao ValueType="String" Value="Sim"/><Exclusao ValueType="String" Value="Sim"/></Definicoes></ROOT>');
+  END
+END^
+SET TERM ; ^

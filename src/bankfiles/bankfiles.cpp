@@ -1,0 +1,8 @@
+#include "bankfiles.h"
+
+#include "perfilcnabservicobanco.h"
+
+void InstalaBankfiles()
+{
+    TPerfilCnabServico::Instala(std::make_unique<TPerfilCnabServicoBanco>());
+}

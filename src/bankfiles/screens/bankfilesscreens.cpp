@@ -1,0 +1,13 @@
+#include "bankfilesscreens.h"
+
+#include "mancnabdef.h"
+#include "manlayoutedi.h"
+#include "manpagfordef.h"
+#include "screenregistry.h"
+
+void RegisterBankfilesScreens()
+{
+    TScreenRegistry::Register<TmanLayOutEDI>();
+    TScreenRegistry::Register<TmanCNABDef>();
+    TScreenRegistry::Register<TmanPagForDef>();
+}
