@@ -402,8 +402,9 @@ void TScHandle::GeraNecessidadeCompra(QVector<TNecessidadeCompra>& lista, const 
     TKxConnection* conexao = GetDefaultConnection();
     if (!caminho.trimmed().isEmpty()) {
         const TLeitorPlanilha planilha(caminho);
-        for (int linha = 1; linha < planilha.QuantidadeLinhas(); ++linha) {
-            const QString celula = planilha.Texto(linha, 0);
+        // Rows and columns counted from 1; the first row is the header.
+        for (int linha = 2; linha <= planilha.QuantidadeLinhas(); ++linha) {
+            const QString celula = planilha.Texto(linha, 1);
             const QString codigo = RemoveMaskChars(celula).trimmed();
             const QVector<kxsql::TRow> produto = kxsql::Select(
                 conexao,
@@ -412,7 +413,7 @@ void TScHandle::GeraNecessidadeCompra(QVector<TNecessidadeCompra>& lista, const 
                 {{QStringLiteral("PRODUTO"), codigo}});
             if (codigo.isEmpty() || produto.isEmpty()) {
                 KxShowMessage(QStringLiteral("Item: [") + celula + QStringLiteral("] não localizado. Linha: ")
-                              + QString::number(linha + 1));
+                              + QString::number(linha));
                 continue;
             }
             TNecessidadeCompra necessidade;
@@ -420,8 +421,8 @@ void TScHandle::GeraNecessidadeCompra(QVector<TNecessidadeCompra>& lista, const 
             necessidade.Grupo = produto[0][1].toInt();
             necessidade.DescricaoRed = kxsql::Text(produto[0][2]);
             necessidade.UnidadeCompra = kxsql::Text(produto[0][3]).trimmed();
-            necessidade.QtdeSolic = planilha.Numero(linha, 1);
-            necessidade.DataPrevEntrega = planilha.Data(linha, 2);
+            necessidade.QtdeSolic = planilha.Numero(linha, 2);
+            necessidade.DataPrevEntrega = planilha.Data(linha, 3);
             lista.append(necessidade);
         }
         return;

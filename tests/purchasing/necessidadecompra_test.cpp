@@ -7,9 +7,12 @@
 #include "erpinfo.h"
 #include "kxconnection.h"
 #include "kxexception.h"
+#include "kxmessagesink.h"
 #include "kxsql.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,27 @@ TEST_F(NecessidadeCompraTest, NothingChosenWritesNothingAndARefusedItemLeavesNot
     EXPECT_THROW(TScHandle::GeraSC(lista, {"P1", "P2"}, QDate()), EKxError);
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM SC"), "0");
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM SCITEM"), "0");
+}
+
+TEST_F(NecessidadeCompraTest, PlanningSheetLinesAfterTheHeaderUnknownCodesTold)
+{
+    const QString caminho = TKxTestDatabase::WorkDir() + QStringLiteral("/planejamento.csv");
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write("Produto;Quantidade;Data\n"
+                  "P1;7;15/05/2026\n"
+                  "XX9;2;15/05/2026\n"
+                  "P6;3;\n");
+    arquivo.close();
+    TKxScriptedMessageSink caixas;
+    QVector<TNecessidadeCompra> lista;
+    TScHandle::GeraNecessidadeCompra(lista, {}, caminho, 0);
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_EQ(Linhas(lista), QStringList({"P1 0 7 CX", "P6 0 3 CX"}));
+    EXPECT_EQ(lista[0].DataPrevEntrega, QDate(2026, 5, 15));
+    EXPECT_EQ(lista[0].Grupo, 91);
+    EXPECT_FALSE(lista[1].DataPrevEntrega.isValid());
+    EXPECT_EQ(caixas.Texts(), QStringList({"Item: [XX9] não localizado. Linha: 3"}));
 }
 
 }  // namespace
