@@ -151,7 +151,7 @@ TEST_F(RmHandleTest, ReleaseAcceptsOpenWaitingAndCancelledOnly)
     EXPECT_TRUE(Texto("SELECT DATAAPROVACAO FROM RM WHERE PK_RM = 4").isEmpty());
 }
 
-TEST_F(RmHandleTest, ReleaseByPriorityTakesOnlyTheFirstOfTheList)
+TEST_F(RmHandleTest, ReleaseByPriorityNeedsTheRequisitionInTheListAndRenumbersTheRest)
 {
     Config(QStringLiteral("UTILIZAPRIORIDADERM"), "1");
     TKxScriptedMessageSink caixas;
