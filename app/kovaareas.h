@@ -12,6 +12,7 @@
 #include "nfescreens.h"
 #include "payablesscreens.h"
 #include "printingscreens.h"
+#include "purchasingscreens.h"
 #include "receivablesscreens.h"
 #include "registersscreens.h"
 #include "salesscreens.h"
@@ -33,6 +34,7 @@ inline void KovaRegistraAreas()
     RegisterNfeScreens();
     RegisterSalesScreens();
     RegisterInvoicingScreens();
+    RegisterPurchasingScreens();
     InstalaCompras();
     InstalaVendas();
     InstalaFaturamento();

@@ -3,6 +3,8 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxsql.h"
+#include "erpinfo.h"
+#include "runtimesession.h"
 
 #include <QStringList>
 
@@ -256,4 +258,181 @@ std::unique_ptr<TKxDataSet> TCotacaoDAO::AbreStatus()
     std::unique_ptr<TKxDataSet> dataSet = comando.CriaQuery();
     dataSet->Open();
     return dataSet;
+}
+
+TSqlComando TCotacaoDAO::SQLPedidosCotacao(qint64 cotacao)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral(
+        "SELECT DISTINCT PN.DATAGERACAO AS DATA, PN.NUMERO AS NUMERO, KX_SUBSTR(CF.NOME, 1, 50) AS DESCRICAO, "
+        "PN.PK_PEDIDONOTA AS PK "
+        "FROM COTACAOITEM CI "
+        "INNER JOIN COTACAOITEMLINKITEMPEDIDO LNK ON (LNK.FK_COTACAOITEM = CI.PK_COTACAOITEM) "
+        "INNER JOIN ITEMPEDIDONOTA IPN ON (IPN.PK_ITEMPEDIDONOTA = LNK.FK_ITEMPEDIDONOTA) "
+        "INNER JOIN PEDIDONOTA PN ON (PN.PK_PEDIDONOTA = IPN.FK_PEDIDONOTA) "
+        "INNER JOIN ALLCLIFOR CF ON (CF.PK_CLIFOR = PN.FK_CLIFOR) "
+        "WHERE CI.FK_COTACAO = :COTACAO");
+    comando.Params.insert(QStringLiteral("COTACAO"), cotacao);
+    return comando;
+}
+
+namespace {
+
+// The remark a supplier gets: its own, else the quotation's when it is to be sent.
+const char* const kObservacao =
+    "COALESCE(CFORN.OBS, CASE WHEN COT.ENVIAROBS = '1' THEN COT.OBS END) AS OBSERVACAO";
+
+} // namespace
+
+TSqlComando TCotacaoDAO::SQLCabecalhoPlanilha(qint64 cotacao, int fornecedor)
+{
+    // One row per supplier with offers in the quotation; the contact and the
+    // supplier row are taken once, so a second default contact repeats nothing.
+    TSqlComando comando;
+    comando.Sql = QStringLiteral(
+                      "SELECT CF.PK_CLIFOR AS FK_CLIFOR, CF.NOME AS Fornecedor, COT.PK_COTACAO AS Numero, "
+                      "COMP.NOME AS Comprador, CF.CPF AS CNPJ, CT.FONE AS Telefone, CF.EMAIL AS Email, "
+                      "COT.CRIACAO AS Data, CFORN.FK_CONDPAGTO, CFORN.ENCARGOFINAN, CFORN.PERCDESCGERAL, %1 "
+                      "FROM COTACAO COT "
+                      "INNER JOIN ALLCLIFOR CF ON (CF.PK_CLIFOR = :FORNECEDOR) "
+                      "LEFT JOIN FATCOMPRADOR COMP ON (COMP.PK_COMPRADOR = COT.FK_COMPRADOR) "
+                      "LEFT JOIN ALLCONTATOCLIFOR CT ON (CT.PK_CONTATOCLIFOR = (SELECT MIN(C2.PK_CONTATOCLIFOR) "
+                      "FROM ALLCONTATOCLIFOR C2 WHERE C2.FK_CLIFOR = CF.PK_CLIFOR AND C2.PADRAO = '1')) "
+                      "LEFT JOIN COTACAOFORNECEDOR CFORN ON (CFORN.PK_COTACAOFORNECEDOR = "
+                      "(SELECT MIN(F2.PK_COTACAOFORNECEDOR) FROM COTACAOFORNECEDOR F2 "
+                      "WHERE F2.FK_COTACAO = COT.PK_COTACAO AND F2.FK_CLIFOR = CF.PK_CLIFOR)) "
+                      "WHERE COT.PK_COTACAO = :COTACAO AND EXISTS (SELECT 1 FROM COTACAOITEM CI "
+                      "INNER JOIN COTACAOTOMADA TOM ON (TOM.FK_COTACAOITEM = CI.PK_COTACAOITEM) "
+                      "WHERE CI.FK_COTACAO = COT.PK_COTACAO AND TOM.FK_CLIFOR = CF.PK_CLIFOR)")
+                      .arg(QLatin1String(kObservacao));
+    comando.Params = {{QStringLiteral("COTACAO"), cotacao}, {QStringLiteral("FORNECEDOR"), fornecedor}};
+    return comando;
+}
+
+TSqlComando TCotacaoDAO::SQLItensPlanilha(qint64 cotacao, int fornecedor)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral(
+        "SELECT P.PK_PRODUTO AS CodProduto, P.DESCRICAO AS Descricao, TOM.QUANTIDADE AS Qtd, "
+        "CI.FK_UNIDADEFISICA AS UN, TOM.VALORUNITARIO AS VlrUnit, "
+        "TOM.QUANTIDADE * TOM.VALORUNITARIO AS VlrSubTot, TOM.QUANTIDADE * TOM.VALORUNITARIO AS VlrTot, "
+        "CAST(TOM.QUANTIDADE * CAST(COALESCE(CLF.IPIENTRADA, 0) * TOM.VALORUNITARIO / 100 AS NUMERIC(18,8)) "
+        "AS NUMERIC(14,8)) AS IPI, "
+        "CLF.IPIENTRADA AS AlqIpi, TOM.ALIQICMS "
+        "FROM COTACAOITEM CI "
+        "INNER JOIN COTACAOTOMADA TOM ON (TOM.FK_COTACAOITEM = CI.PK_COTACAOITEM AND TOM.FK_CLIFOR = :FORNECEDOR) "
+        "INNER JOIN FATPRODUTO P ON (P.PK_PRODUTO = CI.FK_PRODUTO) "
+        "LEFT JOIN FATCLASFISCAL CLF ON (CLF.PK_CLASFISCAL = P.FK_CLASFISCAL) "
+        "WHERE CI.FK_COTACAO = :COTACAO "
+        "ORDER BY CI.NUMEROITEM, CI.PK_COTACAOITEM, TOM.PK_COTACAOTOMADA");
+    comando.Params = {{QStringLiteral("COTACAO"), cotacao}, {QStringLiteral("FORNECEDOR"), fornecedor}};
+    return comando;
+}
+
+namespace {
+
+// The joins the report and its list share: the offers of the quotations with
+// their items, products, suppliers and the suppliers' rows of the quotation.
+const char* const kFromRelatorio =
+    "FROM COTACAO COT "
+    "INNER JOIN COTACAOITEM CI ON (CI.FK_COTACAO = COT.PK_COTACAO) "
+    "INNER JOIN FATPRODUTO P ON (P.PK_PRODUTO = CI.FK_PRODUTO) "
+    "INNER JOIN COTACAOTOMADA TOM ON (TOM.FK_COTACAOITEM = CI.PK_COTACAOITEM) "
+    "INNER JOIN ALLCLIFOR CF ON (CF.PK_CLIFOR = TOM.FK_CLIFOR) "
+    "INNER JOIN ALLEMPRESAS EMP ON (EMP.PK_EMPRESAS = COT.FK_EMPRESA) "
+    "LEFT JOIN FATCOMPRADOR COMP ON (COMP.PK_COMPRADOR = COT.FK_COMPRADOR) "
+    "LEFT JOIN FATCLASFISCAL CLF ON (CLF.PK_CLASFISCAL = P.FK_CLASFISCAL) "
+    "LEFT JOIN COTACAOFORNECEDOR CFORN ON (CFORN.PK_COTACAOFORNECEDOR = "
+    "(SELECT MIN(F2.PK_COTACAOFORNECEDOR) FROM COTACAOFORNECEDOR F2 "
+    "WHERE F2.FK_COTACAO = COT.PK_COTACAO AND F2.FK_CLIFOR = TOM.FK_CLIFOR)) ";
+
+} // namespace
+
+TSqlComando TCotacaoDAO::SQLRelatorioCotacao(qint64 cotacaoInicial, qint64 cotacaoFinal, bool soVencedores,
+                                             bool semValores, bool umFornecedor, qint64 cotacao, int fornecedor,
+                                             bool descricaoReduzida)
+{
+    const QString descricao = descricaoReduzida ? QStringLiteral("P.DESCRICAORED") : QStringLiteral("P.DESCRICAO");
+    QString valores;
+    if (semValores) {
+        const char* const nomes[] = {"VALOR_UNITARIO", "VALOR_TOTAL", "VALOR_FINAL_SUBTOTAL", "VALOR_FINAL_IPI",
+                                     "VALOR_FINAL_COM_IPI", "VALOR_FINAL_DESCONTO", "VALOR_TOMADA_DESCONTO",
+                                     "PERCENTUAL_ENCARGOS", "VALOR_ENCARGOS", "PERCENTUAL_DESCONTO_GER",
+                                     "FORMA_PAGAMENTO", "ALIQICMS", "VALOR_ICMS"};
+        QStringList partes;
+        for (const char* nome : nomes)
+            partes << QStringLiteral("CAST('  ' AS CHAR(2)) AS %1").arg(QLatin1String(nome));
+        valores = partes.join(QStringLiteral(", "));
+    } else {
+        const QString zero = QStringLiteral("CAST(0 AS DECIMAL(15,5))");
+        valores = QStringLiteral(
+                      "TOM.VALORUNITARIO AS VALOR_UNITARIO, %1 AS VALOR_TOTAL, %1 AS VALOR_FINAL_SUBTOTAL, "
+                      "%1 AS VALOR_FINAL_IPI, %1 AS VALOR_FINAL_COM_IPI, %1 AS VALOR_FINAL_DESCONTO, "
+                      "TOM.DESCONTO AS VALOR_TOMADA_DESCONTO, CFORN.ENCARGOFINAN AS PERCENTUAL_ENCARGOS, "
+                      "%1 AS VALOR_ENCARGOS, CFORN.PERCDESCGERAL AS PERCENTUAL_DESCONTO_GER, "
+                      "CP.DESCRICAO AS FORMA_PAGAMENTO, TOM.ALIQICMS AS ALIQICMS, %1 AS VALOR_ICMS")
+                      .arg(zero);
+    }
+
+    TSqlComando comando;
+    comando.Sql =
+        QStringLiteral(
+            "SELECT COT.PK_COTACAO AS COTACAO_ID, COT.NUMERO AS COTACAO_NUMERO, COT.CRIACAO AS COTACAO_DATA, "
+            "CAST(0 AS INTEGER) AS ITEM, CAST(1 AS INTEGER) AS \"TipoRelatorio\", TOM.QUANTIDADE AS ITEM_QTD, "
+            "CI.NUMEROITEM, CI.FK_UNIDADEFISICA AS ITEM_UNIDADE, %1 AS ITEM_DESCRICAO, P.PK_PRODUTO AS ITEM_CODIGO, "
+            "COALESCE(P.CODIGOALTERNATIVO, ' ') AS ITEM_CODIGO_ALT, "
+            "COMP.NOME AS COMPRADOR_NOME, CF.NOME AS FORNECEDOR_NOME, CF.CPF AS FORNECEDOR_CGC, "
+            "CF.EMAIL AS FORNECEDOR_EMAIL, CF.RG AS FORNECEDOR_INSCR_ESTAD, CLF.IPIENTRADA AS ITEM_IPI, "
+            "COALESCE(EN.ENDERECO || ', ' || EN.NUMERO || ' - ' || EN.COMPLEMENTO, EN.ENDERECO || ', ' || EN.NUMERO, "
+            "EN.ENDERECO) AS FORNECEDOR_ENDERECO, EN.FK_UF AS FORNECEDOR_UF, EN.BAIRRO AS FORNECEDOR_BAIRRO, "
+            "EN.CEP AS FORNECEDOR_CEP, MUN.MUNICIPIO AS FORNECEDOR_MUNICIPIO, CT.FONE AS FORNECEDOR_TELEFONE, "
+            "CT.FAX AS FORNECEDOR_FAX, CT.NOME AS FORNECEDOR_CONTATO, "
+            "EMP.PK_EMPRESAS AS EMPRESA_ID, EMP.NOMEEMPRESA AS EMPRESA_NOME, "
+            "EMP.NOMEREDUZIDO AS EMPRESA_NOME_REDUZIDO, "
+            "(SELECT FIRST 1 US.NOME FROM COTACAOITEM CI2 "
+            "LEFT JOIN SCITEMLINKCOTACAOITEM LSC ON (LSC.FK_COTACAOITEM = CI2.PK_COTACAOITEM) "
+            "LEFT JOIN SCITEM SCI ON (SCI.PK_SCITEM = LSC.FK_SCITEM) "
+            "LEFT JOIN SC ON (SC.PK_SC = SCI.FK_SC) "
+            "LEFT JOIN WFCOOPERADOR US ON (US.PK_COOPERADOR = SC.FK_COOPERADOR) "
+            "WHERE CI2.FK_COTACAO = COT.PK_COTACAO AND US.NOME IS NOT NULL "
+            "ORDER BY SC.PK_SC) AS SOLICITANTE_NOME, "
+            "%2, "
+            "CAST(' ' AS CHAR(1)) AS FLAG_SOUM, %3, "
+            "CASE WHEN TOM.VENCEDOR = '1' THEN '*' ELSE ' ' END AS VENCEDOR "
+            "%4"
+            "LEFT JOIN FATCONDPAGTO CP ON (CP.PK_CONDPAGTO = CFORN.FK_CONDPAGTO) "
+            "LEFT JOIN ALLENDCLIFOR EN ON (EN.PK_ENDCLIFOR = (SELECT MIN(E2.PK_ENDCLIFOR) FROM ALLENDCLIFOR E2 "
+            "WHERE E2.FK_CLIFOR = CF.PK_CLIFOR AND E2.ENDDEFAULT = '1' AND E2.COMERCIAL = '1')) "
+            "LEFT JOIN ALLMUNICIPIO MUN ON (MUN.PK_MUNICIPIO = EN.FK_MUNICIPIO) "
+            "LEFT JOIN ALLCONTATOCLIFOR CT ON (CT.PK_CONTATOCLIFOR = (SELECT MIN(C2.PK_CONTATOCLIFOR) "
+            "FROM ALLCONTATOCLIFOR C2 WHERE C2.FK_CLIFOR = CF.PK_CLIFOR AND C2.PADRAO = '1')) "
+            "WHERE COT.FK_EMPRESA = :EMPRESA")
+            .arg(descricao, valores, QLatin1String(kObservacao), QLatin1String(kFromRelatorio));
+    if (umFornecedor) {
+        comando.Sql += QStringLiteral(" AND COT.PK_COTACAO = :COTACAO AND TOM.FK_CLIFOR = :FORNECEDOR");
+        comando.Params.insert(QStringLiteral("COTACAO"), cotacao);
+        comando.Params.insert(QStringLiteral("FORNECEDOR"), fornecedor);
+    } else {
+        comando.Sql += QStringLiteral(" AND COT.PK_COTACAO BETWEEN :INICIAL AND :FINAL");
+        comando.Params.insert(QStringLiteral("INICIAL"), cotacaoInicial);
+        comando.Params.insert(QStringLiteral("FINAL"), cotacaoFinal);
+    }
+    if (soVencedores)
+        comando.Sql += QStringLiteral(" AND TOM.VENCEDOR = '1'");
+    comando.Sql += QStringLiteral(" ORDER BY COT.PK_COTACAO, CF.NOME, CI.PK_COTACAOITEM, %1").arg(descricao);
+    comando.Params.insert(QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa);
+    return comando;
+}
+
+TSqlComando TCotacaoDAO::SQLListaRelatorio(bool soVencedores)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT DISTINCT COT.PK_COTACAO AS \"Número\", CF.NOME, P.DESCRICAORED %1"
+                                 "WHERE COT.FK_EMPRESA = :EMPRESA")
+                      .arg(QLatin1String(kFromRelatorio));
+    if (soVencedores)
+        comando.Sql += QStringLiteral(" AND TOM.VENCEDOR = '1'");
+    comando.Sql += QStringLiteral(" ORDER BY 1, 2, 3");
+    comando.Params.insert(QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa);
+    return comando;
 }

@@ -46,6 +46,22 @@ public:
     // The product's fiscal classifications; the product goes in :Fk_produto.
     static QString SQLClassificacoesProduto();
     static QString SQLStatus();
+    // The purchase orders made from the quotation's items: DATA, NUMERO,
+    // DESCRICAO (supplier name, 50 characters), PK.
+    static TSqlComando SQLPedidosCotacao(qint64 cotacao);
+    // The header of the supplier's sheet of the quotation: supplier, buyer,
+    // contact, terms and the remark sent (the supplier's, else the
+    // quotation's when it is to be sent).
+    static TSqlComando SQLCabecalhoPlanilha(qint64 cotacao, int fornecedor);
+    // The lines of the supplier's sheet: the items with the supplier's offers.
+    static TSqlComando SQLItensPlanilha(qint64 cotacao, int fornecedor);
+    // The rows of the quotation report, one per offer of the session company's
+    // quotations (one quotation and supplier, or a range of quotations).
+    static TSqlComando SQLRelatorioCotacao(qint64 cotacaoInicial, qint64 cotacaoFinal, bool soVencedores,
+                                           bool semValores, bool umFornecedor, qint64 cotacao, int fornecedor,
+                                           bool descricaoReduzida);
+    // Quotation, supplier and product of the offers the report can show.
+    static TSqlComando SQLListaRelatorio(bool soVencedores);
 
     // The key of the first active default buyer; 0 when there is none.
     static int CompradorPadrao();

@@ -1,14 +1,17 @@
 #include "rm.h"
 
 #include "rmdao.h"
+#include "rmhandle.h"
 #include "rmitem.h"
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
 #include "erpinfo.h"
+#include "estoque.h"
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "runtimesession.h"
+#include "workflow.h"
 
 TRm::TRm(QObject* owner)
     : TBusiness(owner)
@@ -78,25 +81,27 @@ bool TRm::Validate()
     return ValidationMessages()->Count() == 0;
 }
 
-void TRmFacade::CancelaRM(TRm& rm)
+namespace {
+
+// The process and the save of the requisition, both or neither.
+template <class F>
+void ExecutaESalva(TRm& rm, F processo)
 {
-    const int status = rm.GetFieldAsInteger(TRm::fk_RmStatus);
-    if (status != TRm::StatusAberta && status != TRm::StatusLiberada && status != TRm::StatusAguardandoLiberacao)
-        throw EKxError(QStringLiteral("-Status inválido para cancelamento de Requisição !"));
-    if (rm.GetFieldAsString(TRm::emProcessoProducao).trimmed() == QLatin1String("1"))
-        throw EKxError(QStringLiteral("-Processamento inválido, já existem Ordens de Produção em processo!"));
     const QVariant chave = rm.PKValue();
     try {
         TKxTransacao transacao;
+        processo(rm);
         rm.DisableValidation();
-        rm.Edit();
-        rm.SetFieldAsInteger(TRm::fk_RmStatus, TRm::StatusCancelada);
-        rm.Post();
-        rm.ApplyUpdates(0);
+        try {
+            rm.Post();
+            rm.ApplyUpdates(0);
+        } catch (...) {
+            rm.EnableValidation();
+            throw;
+        }
         rm.EnableValidation();
         transacao.Commit();
     } catch (...) {
-        rm.EnableValidation();
         // The requisition shows again what the database kept.
         try {
             rm.LoadByPk(chave);
@@ -104,4 +109,60 @@ void TRmFacade::CancelaRM(TRm& rm)
         }
         throw;
     }
+}
+
+} // namespace
+
+void TRmFacade::LiberaRM(TRm& rm)
+{
+    ExecutaESalva(rm, [](TRm& r) { TRMHandle::LiberaRM(r); });
+}
+
+void TRmFacade::AguardaLiberacao(TRm& rm)
+{
+    ExecutaESalva(rm, [](TRm& r) { TRMHandle::AguardaLiberacao(r); });
+}
+
+void TRmFacade::EstornaLiberacao(TRm& rm)
+{
+    ExecutaESalva(rm, [](TRm& r) { TRMHandle::EstornaLiberacao(r); });
+}
+
+void TRmFacade::CancelaRM(TRm& rm)
+{
+    ExecutaESalva(rm, [](TRm& r) { TRMHandle::CancelaRM(r); });
+}
+
+void TRmFacade::FinalizaRM(TRm& rm)
+{
+    TRMHandle::FinalizaRM(rm);
+}
+
+QString TRmFacade::TextoStatus()
+{
+    return TRMHandle::TextoStatus();
+}
+
+bool TRmFacade::MontaResumoItensRM(TRm& rm)
+{
+    const int empresa = rm.GetFieldAsInteger(TRm::fk_empresa);
+    QString resumo;
+    TKxDecimal valor;
+    TRmItem* itens = rm.Itens();
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        const QString produto = itens->GetFieldAsString(TRmItem::fk_produto);
+        const TKxDecimal quantidade = itens->GetFieldAsDecimal(TRmItem::quantidade);
+        resumo += QStringLiteral(" PRODUTO: ") + produto + QLatin1Char('-')
+            + itens->GetFieldAsString(TRmItem::descricao) + QStringLiteral(" | QTD.: ") + quantidade.ToString()
+            + QStringLiteral("\r\n");
+        valor += quantidade * TEstoque::CustoMedio(empresa, produto, QDate::currentDate());
+    }
+    const qint64 chave = rm.PKValue().toLongLong();
+    const int resposta = RunTimeSession()->GetWorkFlow()->VerificaAlcada(
+        14, TRMHandle::TipoDocRm, int(chave), valor, QString::number(chave), QStringLiteral("actRM"), resumo);
+    if (resposta == TWorkFlow::AlcadaPermitida)
+        LiberaRM(rm);
+    else if (resposta == TWorkFlow::AlcadaSolicitada)
+        AguardaLiberacao(rm);
+    return false;
 }

@@ -51,13 +51,22 @@ protected:
     bool Validate() override;
 };
 
-// What the screens of other areas do to a requisition.
+// What the screens do to a requisition. Each state change runs the handle's
+// process and saves the requisition in one transaction of its own: a
+// refusal or failure leaves the database as it was and the object reloaded.
 class TRmFacade final {
 public:
     TRmFacade() = delete;
 
-    // Cancels the requisition (status 7) in a transaction of its own. An
-    // open, released or waiting requisition can be cancelled; one served,
-    // settled or cancelled is refused, and so is one already in production.
+    static void LiberaRM(TRm& rm);
+    static void AguardaLiberacao(TRm& rm);
+    static void EstornaLiberacao(TRm& rm);
+    // Only an open requisition, and not once its sales order is in production.
     static void CancelaRM(TRm& rm);
+    static void FinalizaRM(TRm& rm);
+    static QString TextoStatus();
+    // Asks the approval limit for the requisition's value at average cost:
+    // within it the requisition is released, otherwise it waits for the
+    // authorisation asked. Always false.
+    static bool MontaResumoItensRM(TRm& rm);
 };

@@ -179,3 +179,45 @@ bool TRMDAO::AtendeNaDataRM(int finalidade)
         {{QStringLiteral("F"), finalidade}});
     return !linhas.isEmpty() && linhas[0][0].toString().trimmed() == QLatin1String("1");
 }
+
+TSqlComando TRMDAO::SQLControleInterno(qint64 chave)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT * FROM FATCONTROLEINTERNOEST WHERE PK_CONTROLEINTERNOEST = :CHAVE");
+    comando.Params.insert(QStringLiteral("CHAVE"), chave);
+    return comando;
+}
+
+TSqlComando TRMDAO::SQLControleInternoItens(qint64 chave)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral(
+        "SELECT ADJ.PK_CONTROLEINTERNOADJ, ADJ.FK_CONTROLEINTERNOEST, ADJ.FK_PRODUTO, ADJ.FK_UNIDADEFISICA, "
+        "ADJ.QTDESOLICITADA, ADJ.QTDECONTADA, ADJ.QTDEENTREGUE, ADJ.FK_OPERFISICA, ADJ.DOCUMENTO, ADJ.UNITARIO, "
+        "ADJ.FK_CENTROCUSTO, ADJ.TOTAL, ADJ.FK_OPERFISICASAIDA "
+        "FROM FATCONTROLEINTERNOADJ ADJ WHERE ADJ.FK_CONTROLEINTERNOEST = :CHAVE "
+        "ORDER BY ADJ.PK_CONTROLEINTERNOADJ");
+    comando.Params.insert(QStringLiteral("CHAVE"), chave);
+    return comando;
+}
+
+QString TRMDAO::SQLLinkControleItem()
+{
+    return QStringLiteral(
+        "SELECT PK_RMITEMLINKCTLITEM, FK_CTLITEM, FK_RMITEM FROM RMITEMLINKCTLITEM WHERE PK_RMITEMLINKCTLITEM = -1");
+}
+
+TSqlComando TRMDAO::SQLControlesDaRequisicao(qint64 rm)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral(
+        "SELECT CI.PK_CONTROLEINTERNOEST, CI.DATA, CI.SOLICITANTE, CI.OBS "
+        "FROM FATCONTROLEINTERNOEST CI "
+        "WHERE EXISTS (SELECT 1 FROM FATCONTROLEINTERNOADJ ADJ "
+        "INNER JOIN RMITEMLINKCTLITEM LNK ON (LNK.FK_CTLITEM = ADJ.PK_CONTROLEINTERNOADJ) "
+        "INNER JOIN RMITEM IT ON (IT.PK_RMITEM = LNK.FK_RMITEM) "
+        "WHERE ADJ.FK_CONTROLEINTERNOEST = CI.PK_CONTROLEINTERNOEST AND IT.FK_RM = :RM) "
+        "ORDER BY CI.PK_CONTROLEINTERNOEST");
+    comando.Params.insert(QStringLiteral("RM"), rm);
+    return comando;
+}

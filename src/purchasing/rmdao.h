@@ -52,4 +52,14 @@ public:
     static std::unique_ptr<TKxDataSet> StatusDataSet();
     // True when the purpose dates the service with the requisition's date.
     static bool AtendeNaDataRM(int finalidade);
+
+    // One internal stock-control document (key -1: none, to append to).
+    static TSqlComando SQLControleInterno(qint64 chave);
+    // The items of one control document (key -1: none, to append to).
+    static TSqlComando SQLControleInternoItens(qint64 chave);
+    // No link of control items to requisition items, to append to.
+    static QString SQLLinkControleItem();
+    // The control documents (key, date, requester, obs) that served items of
+    // the requisition.
+    static TSqlComando SQLControlesDaRequisicao(qint64 rm);
 };

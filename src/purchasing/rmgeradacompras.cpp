@@ -68,13 +68,6 @@ TRmGeradaCompras::TRmGeradaCompras() = default;
 
 TRmGeradaCompras::~TRmGeradaCompras() = default;
 
-QString TRmGeradaCompras::MontaReferencia(qint64 idDoc, const QString& numDoc, const QString& cliente,
-                                          const QString& atividade, qint64 idCliFor, int tag)
-{
-    return QStringLiteral("ID_DOC:%1;NUM_DOC:%2;CLIENTE:%3;ACT:%4;FK_CLIFOR:%5;TAG:%6")
-        .arg(QString::number(idDoc), numDoc, cliente, atividade, QString::number(idCliFor), QString::number(tag));
-}
-
 void TRmGeradaCompras::NovaRm(TRm& rm, qint64 pedidoNota, const QString& solicitante)
 {
     TPrefComercial* preferencias = rmgeradacompras::Preferencias();
@@ -202,7 +195,7 @@ void TRmGeradaCompras::FinalizaRMGerada(TItemPedidoSaida* item)
     if (ocorrencia.CarregaMapa(95)) {
         ocorrencia.Texto = QStringLiteral("Nova Requisição de Material gerada: ") + QString::number(chave);
         ocorrencia.Referencia
-            = MontaReferencia(chave, QString::number(chave), QString(), QStringLiteral("ACTRM"), 0, 0);
+            = TWfProcessoHandle::MontaReferencia(chave, QString::number(chave), QString(), QStringLiteral("ACTRM"), 0, 0);
         ocorrencia.IdDoc = chave;
         ocorrencia.TipoDoc = rmgeradacompras::kTipoDocRm;
         ocorrencia.GeraTarefa();

@@ -27,10 +27,6 @@ public:
     void GeraRMArvore(const QVector<TRmComponente>& componentes, TItemPedidoSaida* item) override;
     bool ExcluiRMsAbertasPedido(qint64 pedidoNota) override;
 
-    // The document reference of a workflow task about a document.
-    static QString MontaReferencia(qint64 idDoc, const QString& numDoc, const QString& cliente,
-                                   const QString& atividade, qint64 idCliFor, int tag);
-
 private:
     // A new requisition of the order with the preferences' cost centre and purpose.
     static void NovaRm(TRm& rm, qint64 pedidoNota, const QString& solicitante);

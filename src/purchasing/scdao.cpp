@@ -140,3 +140,45 @@ TSqlComando TScDAO::SQLSolicitacoesAbertasProduto(const QString& produto)
                       {QStringLiteral("PRODUTO"), produto}};
     return comando;
 }
+
+TSqlComando TScDAO::SQLPedidosCotacoes(qint64 sc)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral(
+        "SELECT CAST(COT.PK_COTACAO AS CHAR(20)) AS PK, COT.CRIACAO AS DATA, "
+        "CAST(ST.DESCRICAO AS VARCHAR(50)) AS DESCRICAO, CAST('Cotação' AS VARCHAR(10)) AS \"Destino\", "
+        "COT.NUMERO AS NUMERO "
+        "FROM SCITEM SCI "
+        "INNER JOIN SCITEMLINKCOTACAOITEM LNK ON (LNK.FK_SCITEM = SCI.PK_SCITEM) "
+        "INNER JOIN COTACAOITEM CI ON (CI.PK_COTACAOITEM = LNK.FK_COTACAOITEM) "
+        "INNER JOIN COTACAO COT ON (COT.PK_COTACAO = CI.FK_COTACAO) "
+        "LEFT JOIN COTACAOSTATUS ST ON (ST.PK_COTACAOSTATUS = COT.FK_COTACAOSTATUS) "
+        "WHERE SCI.FK_SC = :SC "
+        "UNION "
+        "SELECT CAST(PN.PK_PEDIDONOTA AS CHAR(20)), PN.DATAGERACAO, CAST(ST.DESCRICAO AS VARCHAR(50)), "
+        "CAST('Pedido ' AS VARCHAR(10)), PN.NUMERO "
+        "FROM SCITEM SCI "
+        "INNER JOIN SCITEMLINKITEMPEDIDO LNK ON (LNK.FK_SCITEM = SCI.PK_SCITEM) "
+        "INNER JOIN ITEMPEDIDONOTA IPN ON (IPN.PK_ITEMPEDIDONOTA = LNK.FK_ITEMPEDIDONOTA) "
+        "INNER JOIN PEDIDONOTA PN ON (PN.PK_PEDIDONOTA = IPN.FK_PEDIDONOTA) "
+        "INNER JOIN PEDIDOENTRADA PE ON (PE.PK_PEDIDONOTA = PN.PK_PEDIDONOTA) "
+        "LEFT JOIN PEDIDOENTRADASTATUS ST ON (ST.PK_PEDIDOENTRADASTATUS = PE.FK_PEDIDOENTRADASTATUS) "
+        "WHERE SCI.FK_SC = :SC");
+    comando.Params.insert(QStringLiteral("SC"), sc);
+    return comando;
+}
+
+TSqlComando TScDAO::SQLLocaisSaldoFisico(int empresa)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral(
+        "SELECT * FROM FATLOCALESTOQUE WHERE COMPOESALDOFISICO = '1' AND FK_EMPRESAS = :EMPRESA "
+        "ORDER BY PK_LOCALESTOQUE");
+    comando.Params.insert(QStringLiteral("EMPRESA"), empresa);
+    return comando;
+}
+
+QString TScDAO::SQLGruposProduto()
+{
+    return QStringLiteral("SELECT PK_GRUPOPROD, DESCRICAO FROM FATGRUPOPROD ORDER BY DESCRICAO");
+}

@@ -30,6 +30,13 @@ public:
     // Per request item and requisition item, the quantity of the linked
     // requisition schedule rows ("QTDFAT").
     static TSqlComando SQLQuantidadesRM(qint64 sc);
+    // The quotations and purchase orders that served the request: "PK",
+    // "DATA", "DESCRICAO" (status), "Destino" ('Cotação' or 'Pedido '), "NUMERO".
+    static TSqlComando SQLPedidosCotacoes(qint64 sc);
+    // The company's stock places that count in the physical balance.
+    static TSqlComando SQLLocaisSaldoFisico(int empresa);
+    // The product groups: PK_GRUPOPROD, DESCRICAO, by description.
+    static QString SQLGruposProduto();
     // The items of the product in open or released requests of the session company.
     static TSqlComando SQLSolicitacoesAbertasProduto(const QString& produto);
 };

@@ -526,3 +526,27 @@ TSqlComando TProdutoDAO::SqlSugestaoCompra(const QString& locaisEstoque, const Q
         sql += QStringLiteral(" and gr.pk_grupoprod in (") + gruposInt + QStringLiteral(") ");
     return {sql, {}};
 }
+
+TSqlComando TProdutoDAO::SqlEstoqueMinimo(const QList<int>& locais, int grupo)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral(
+        "SELECT DISTINCT P.FK_GRUPOPROD, GR.DESCRICAO AS NOMEGRUPO, P.PK_PRODUTO, P.DESCRICAORED, P.ESTOQUEMIN, "
+        "P.LOTECOMPRA, P.FK_UNIDADECOMPRA "
+        "FROM FATPRODUTO P "
+        "INNER JOIN FATGRUPOPROD GR ON (GR.PK_GRUPOPROD = P.FK_GRUPOPROD) "
+        "INNER JOIN FATPRODLOCALEST LC ON (LC.FK_PRODUTO = P.PK_PRODUTO) "
+        "WHERE P.PRODATIVO = '1' ");
+    if (!locais.isEmpty()) {
+        QStringList chaves;
+        for (int local : locais)
+            chaves << QString::number(local);
+        comando.Sql += QStringLiteral(" AND LC.FK_LOCALESTOQUE IN (%1) ").arg(chaves.join(QLatin1Char(',')));
+    }
+    if (grupo > 0) {
+        comando.Sql += QStringLiteral(" AND GR.PK_GRUPOPROD = :GRUPO ");
+        comando.Params.insert(QStringLiteral("GRUPO"), grupo);
+    }
+    comando.Sql += QStringLiteral("ORDER BY P.PK_PRODUTO");
+    return comando;
+}

@@ -6,6 +6,7 @@
 #include "kxvalues.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 // The product area's statements: last purchases and sales, rankings, the
@@ -42,6 +43,10 @@ public:
     // Unit price of the last purchase of the product; 0 when none.
     static TKxDecimal GetUltimoPrecoCompra(const QString& produto, int empresa);
     static TSqlComando SqlEstoqueMinimoEmpresa(const QString& produto);
+    // The active products kept at a stock place (one of the places, when
+    // given; of the group, when above 0), with their group, minimum stock,
+    // purchase lot and purchase unit.
+    static TSqlComando SqlEstoqueMinimo(const QList<int>& locais, int grupo);
     static TSqlComando SqlCodigosAlternativos(const QString& produto);
     static TSqlComando SqlArvoreProduto(const QString& produto);
     static TSqlComando SqlPermiteValorZero(const QString& produto);

@@ -34,3 +34,14 @@ qint64 TPCPOrdemProducaoHandle::GeraOrdemProducao(int empresa, int fkOf, const Q
             {QStringLiteral("STATUS"), int(StatusAberta)}});
     return chave;
 }
+
+qint64 TPCPOrdemProducaoHandle::OrdemEmProcessoDoPedido(qint64 pedidoNota)
+{
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 OP.PK_OP FROM PCPOP OP "
+                       "LEFT JOIN ITEMPEDIDONOTA IT ON (IT.PK_ITEMPEDIDONOTA = OP.FK_ITEMPEDIDONOTA) "
+                       "WHERE OP.FK_OPSTATUS >= 3 AND IT.FK_PEDIDONOTA = :PEDIDO ORDER BY OP.PK_OP"),
+        {{QStringLiteral("PEDIDO"), pedidoNota}});
+    return linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][0]);
+}

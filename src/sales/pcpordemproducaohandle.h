@@ -20,4 +20,8 @@ public:
     static qint64 GeraOrdemProducao(int empresa, int fkOf, const QString& descricao, const TKxDecimal& quantidade,
         const QString& numeroPedido, const QString& produto, const QString& origem, const QDate& dataEntrega,
         const QDate& data, int fkOs, qint64 itemPedido, int fkGrupoLote);
+
+    // The first production order of the sales order's items already in
+    // production (status 3 or above); 0 when there is none.
+    static qint64 OrdemEmProcessoDoPedido(qint64 pedidoNota);
 };

@@ -2,11 +2,13 @@
 
 #include "pedidosaidahandle.h"
 #include "pedidonotacomissaohandle.h"
+#include "pcpordemproducaohandle.h"
 
 #include "dmprecos.h"
 #include "fincrecdocbaixa.h"
 #include "itempedidosaida.h"
 #include "limitecreditohandle.h"
+#include "ordemproducaoservico.h"
 #include "pedidonota.h"
 #include "pedidosaida.h"
 #include "pedidosaidaservicos.h"
@@ -39,6 +41,14 @@ public:
     }
 };
 
+class TOrdensVendas final : public TOrdemProducaoServico {
+public:
+    qint64 OrdemEmProcessoDoPedido(qint64 pedidoNota) override
+    {
+        return TPCPOrdemProducaoHandle::OrdemEmProcessoDoPedido(pedidoNota);
+    }
+};
+
 } // namespace vendas
 
 void InstalaVendas()
@@ -51,4 +61,5 @@ void InstalaVendas()
     TfinCRecDocBaixa::InstalaAtualizaComissaoPrevista(
         [](TKxConnection* connection, qint64 titulo) { AtualizaComissaoPrevista(0, 0, titulo, connection); });
     InstalaHistoricoPrecoCliente();
+    InstalaOrdemProducaoServico(std::make_unique<vendas::TOrdensVendas>());
 }

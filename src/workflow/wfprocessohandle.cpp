@@ -47,3 +47,10 @@ void TWfProcessoHandle::RegistraFollowUp(qint64 idDoc, qint64 idCliFor, int hist
                  {QStringLiteral("TIPO"), TipoDocPedido}});
     tx.Commit();
 }
+
+QString TWfProcessoHandle::MontaReferencia(qint64 idDoc, const QString& numDoc, const QString& cliente,
+                                           const QString& atividade, qint64 idCliFor, int tag)
+{
+    return QStringLiteral("ID_DOC:%1;NUM_DOC:%2;CLIENTE:%3;ACT:%4;FK_CLIFOR:%5;TAG:%6")
+        .arg(QString::number(idDoc), numDoc, cliente, atividade, QString::number(idCliFor), QString::number(tag));
+}

@@ -24,4 +24,8 @@ public:
     // Database errors reach the caller. Nil connection: the default one.
     static void RegistraFollowUp(qint64 idDoc, qint64 idCliFor, int historico, const QDateTime& proximoContato,
                                  const QString& texto, TKxConnection* connection = nullptr);
+
+    // The document reference of a workflow task about a document.
+    static QString MontaReferencia(qint64 idDoc, const QString& numDoc, const QString& cliente,
+                                   const QString& atividade, qint64 idCliFor, int tag);
 };

@@ -121,4 +121,33 @@ TEST_F(RmDaoTest, PurposesAndSmallLookups)
     EXPECT_EQ(status->RecordCount(), 7);
 }
 
+TEST_F(RmDaoTest, ControlDocumentsOfARequisitionComeThroughTheItemLinks)
+{
+    // Document 50 served item 20 (of requisition 2) on its second item row;
+    // document 51 served nothing linked; the empty key opens no row.
+    m_db.Execute({
+        "INSERT INTO FATCONTROLEINTERNOEST (PK_CONTROLEINTERNOEST, FK_EMPRESAS, DATA, SOLICITANTE, OBS) "
+        "VALUES (50, 1, '2026-03-06', 'BIA', 'PRIMEIRA ENTREGA')",
+        "INSERT INTO FATCONTROLEINTERNOEST (PK_CONTROLEINTERNOEST, FK_EMPRESAS, DATA) VALUES (51, 1, '2026-03-07')",
+        "INSERT INTO FATCONTROLEINTERNOADJ (PK_CONTROLEINTERNOADJ, FK_CONTROLEINTERNOEST, FK_PRODUTO, QTDESOLICITADA, "
+        "QTDEENTREGUE) VALUES (501, 50, 'P1', 2, 2)",
+        "INSERT INTO FATCONTROLEINTERNOADJ (PK_CONTROLEINTERNOADJ, FK_CONTROLEINTERNOEST, FK_PRODUTO, QTDESOLICITADA, "
+        "QTDEENTREGUE) VALUES (502, 50, 'P1', 6, 4)",
+        "INSERT INTO FATCONTROLEINTERNOADJ (PK_CONTROLEINTERNOADJ, FK_CONTROLEINTERNOEST, FK_PRODUTO) "
+        "VALUES (511, 51, 'P1')",
+        "INSERT INTO RMITEMLINKCTLITEM (PK_RMITEMLINKCTLITEM, FK_CTLITEM, FK_RMITEM) VALUES (1, 501, 20)",
+        "INSERT INTO RMITEMLINKCTLITEM (PK_RMITEMLINKCTLITEM, FK_CTLITEM, FK_RMITEM) VALUES (2, 502, 20)",
+    });
+    EXPECT_EQ(Linhas(TRMDAO::SQLControlesDaRequisicao(2), {0, 2, 3}), QStringList({"50 BIA PRIMEIRA ENTREGA"}));
+    EXPECT_TRUE(Linhas(TRMDAO::SQLControlesDaRequisicao(1), {0}).isEmpty());
+
+    // product, requested, delivered
+    EXPECT_EQ(Linhas(TRMDAO::SQLControleInternoItens(50), {2, 4, 6}),
+              QStringList({"P1 2.00000 2.000000", "P1 6.00000 4.000000"}));
+    EXPECT_EQ(Linhas(TRMDAO::SQLControleInterno(51), {0}), QStringList({"51"}));
+    EXPECT_TRUE(Linhas(TRMDAO::SQLControleInterno(-1), {0}).isEmpty());
+    EXPECT_TRUE(Linhas(TRMDAO::SQLControleInternoItens(-1), {0}).isEmpty());
+    EXPECT_TRUE(Linhas(TSqlComando{TRMDAO::SQLLinkControleItem(), {}}, {0}).isEmpty());
+}
+
 }  // namespace

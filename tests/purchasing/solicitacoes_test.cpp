@@ -366,4 +366,31 @@ TEST_F(SolicitacoesTest, RequestQueries)
               QStringList({"1 14.0000 CX", "2 3.0000 CX"}));
 }
 
+TEST_F(SolicitacoesTest, QuotationsAndOrdersThatServedARequest)
+{
+    // Request 1's item went into quotation 30 (twice, through two items) and
+    // into purchase order 40; request 2 served nothing.
+    m_db.Execute({
+        "INSERT INTO SC (PK_SC, FK_EMPRESA, FK_SCSTATUS, DATA) VALUES (1, 1, 2, '2026-03-01')",
+        "INSERT INTO SC (PK_SC, FK_EMPRESA, FK_SCSTATUS, DATA) VALUES (2, 1, 1, '2026-03-02')",
+        "INSERT INTO SCITEM (PK_SCITEM, FK_SC, FK_PRODUTO, FK_UNIDADEFISICA, QUANTSOLICITADA) VALUES (11, 1, 'P1', 'CX', 5)",
+        "INSERT INTO COTACAO (PK_COTACAO, FK_EMPRESA, FK_COTACAOSTATUS, CRIACAO, NUMERO) "
+        "VALUES (30, 1, 1, '2026-03-03', 'C-30')",
+        "INSERT INTO COTACAOITEM (PK_COTACAOITEM, FK_COTACAO, FK_PRODUTO, QUANTIDADE) VALUES (301, 30, 'P1', 5)",
+        "INSERT INTO COTACAOITEM (PK_COTACAOITEM, FK_COTACAO, FK_PRODUTO, QUANTIDADE) VALUES (302, 30, 'P1', 5)",
+        "INSERT INTO SCITEMLINKCOTACAOITEM (PK_SCITEMLINKCOTACAOITEM, FK_SCITEM, FK_COTACAOITEM) VALUES (1, 11, 301)",
+        "INSERT INTO SCITEMLINKCOTACAOITEM (PK_SCITEMLINKCOTACAOITEM, FK_SCITEM, FK_COTACAOITEM) VALUES (2, 11, 302)",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, NUMERO, DATAGERACAO) VALUES (40, 1, '4000', '2026-03-04')",
+        "INSERT INTO PEDIDOENTRADA (PK_PEDIDONOTA, FK_PEDIDOENTRADASTATUS) VALUES (40, 3)",
+        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO) VALUES (401, 40, 'P1')",
+        "INSERT INTO SCITEMLINKITEMPEDIDO (PK_SCITEMLINKITEMPEDIDO, FK_SCITEM, FK_ITEMPEDIDONOTA) VALUES (1, 11, 401)",
+    });
+    const TSqlComando comando = TScDAO::SQLPedidosCotacoes(1);
+    QStringList linhas = Textos(comando.Sql, comando.Params);
+    linhas.sort();
+    EXPECT_EQ(linhas, QStringList({"30 2026-03-03 ABERTA Cotação C-30", "40 2026-03-04 LIBERADO Pedido 4000"}));
+    const TSqlComando vazio = TScDAO::SQLPedidosCotacoes(2);
+    EXPECT_TRUE(Textos(vazio.Sql, vazio.Params).isEmpty());
+}
+
 }  // namespace
