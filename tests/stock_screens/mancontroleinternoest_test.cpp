@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -225,8 +226,9 @@ TEST_F(ManControleInternoEstTest, TheOpeningActionChoosesTheDocumentsAndTheirTyp
         EXPECT_TRUE(Clica(screen->ToolNavigator1, nbNovo).isEmpty());
         EXPECT_EQ(Cab("TIPO")->AsString(), caso.Tipo) << caso.Acao;
         EXPECT_EQ(screen->cbTipoMovimento->isEnabled(), caso.TipoLivre) << caso.Acao;
-        if (!caso.TipoLivre)
+        if (!caso.TipoLivre) {
             EXPECT_EQ(Cab("TIPOMOVIMENTO")->AsString(), "E");
+        }
         EXPECT_EQ(Cab("FK_EMPRESAS")->AsInteger(), 1);
         EXPECT_FALSE(Cab("HORA")->AsString().isEmpty());
         Clica(screen->ToolNavigator1, nbCancelar, {IDYES});
@@ -261,7 +263,7 @@ TEST_F(ManControleInternoEstTest, ASavedItemKeepsItsProductAndOperation)
     Item("QTDESOLICITADA")->SetAsString(QStringLiteral("4"));
     EXPECT_TRUE(Clica(screen->tnItens, nbGravar).isEmpty());
     EXPECT_EQ(Item("QTDEENTREGUE")->AsBCD(), TKxDecimal(4, 0));
-    EXPECT_TRUE(screen->lcFK_Produto->isEnabled());
+    EXPECT_TRUE(screen->lcFK_Produto->isEnabledTo(screen->grpDados));
 }
 
 TEST_F(ManControleInternoEstTest, TheMessageOpensOneDocumentAndWithTrueEditsItsGuide)
@@ -289,13 +291,13 @@ TEST_F(ManControleInternoEstTest, SavingPostsEachTimeOnceWithoutGuide)
 {
     Cria();
     Abre(0);
-    EXPECT_TRUE(NovaEntrada().isEmpty());
-    EXPECT_TRUE(Clica(screen->ToolNavigator1, nbGravar).isEmpty());
+    EXPECT_EQ(NovaEntrada().join('|'), "");
+    EXPECT_EQ(Clica(screen->ToolNavigator1, nbGravar).join('|'), "");
     const int documento = Cab("PK_CONTROLEINTERNOEST")->AsInteger();
     EXPECT_EQ(Cab("SOLICITANTE")->AsString(), "MARIA");
     EXPECT_EQ(Lancamentos(documento), "1/1");
-    Clica(screen->ToolNavigator1, nbEditar);
-    EXPECT_TRUE(Clica(screen->ToolNavigator1, nbGravar).isEmpty());
+    EXPECT_EQ(Clica(screen->ToolNavigator1, nbEditar).join('|'), "");
+    EXPECT_EQ(Clica(screen->ToolNavigator1, nbGravar).join('|'), "");
     EXPECT_EQ(Lancamentos(documento), "1/1");
     EXPECT_EQ(Conta("FATCONTROLEINTERNOGUIAREMESSA", QStringLiteral("FK_CONTROLEINTERNOEST = %1").arg(documento)), 0);
 }

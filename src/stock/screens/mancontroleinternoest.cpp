@@ -172,6 +172,7 @@ void TManControleInternoEst::CriaCabecalho()
     lcFK_CentroCusto->SetLocateKeyField(QStringLiteral("PK_CENTROCUSTO"));
     lcFK_CentroCusto->SetLocateDisplayField(QStringLiteral("CODIGO"));
     lcFK_CentroCusto->SetLocateSearchFields(QStringLiteral("DESCRICAO"));
+    lcFK_CentroCusto->LocateListFields = QStringLiteral("CODIGO");
     lcFK_CentroCusto->SetDataSource(ds);
     lcFK_CentroCusto->SetDataField(QStringLiteral("FK_CENTROCUSTO"));
     lcFK_CentroCusto->BeforeSearch = [this](QObject*) {
@@ -287,6 +288,7 @@ void TManControleInternoEst::CriaItens()
     lcFK_Produto = busca("lcFK_Produto", QStringLiteral("Produto"), QStringLiteral("VIEW_FATPRODUTO"),
                          QStringLiteral("PK_PRODUTO"), QStringLiteral("DESCRICAO"), QStringLiteral("FK_PRODUTO"));
     lcFK_Produto->SetLocateSearchFields(QStringLiteral("DESCRICAORED"));
+    lcFK_Produto->LocateListFields = QStringLiteral("DESCRICAO");
     lcFK_Produto->SetLocateWhere(QStringLiteral("PRODATIVO='1'"));
     lcFK_OperFisica = busca("lcFK_OperFisica", QStringLiteral("Operação Física"), QStringLiteral("FATOPERFISICA"),
                             QStringLiteral("PK_OPERFISICA"), QStringLiteral("DESCRICAO"), QStringLiteral("FK_OPERFISICA"));
@@ -297,6 +299,7 @@ void TManControleInternoEst::CriaItens()
     lcFK_CentroCustoItem = busca("lcFK_CentroCustoItem", QStringLiteral("Centro Custo"), QStringLiteral("CONCENTROCUSTO"),
                                  QStringLiteral("PK_CENTROCUSTO"), QStringLiteral("CODIGO"), QStringLiteral("FK_CENTROCUSTO"));
     lcFK_CentroCustoItem->SetLocateSearchFields(QStringLiteral("DESCRICAO"));
+    lcFK_CentroCustoItem->LocateListFields = QStringLiteral("CODIGO");
     lcFK_CentroCustoItem->BeforeSearch = [this](QObject*) {
         int matriz = 0;
         TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
@@ -424,7 +427,7 @@ void TManControleInternoEst::CriaGuia()
                             QStringLiteral("PK_CLIFOR"), QStringLiteral("NOMERESUMIDO"), QStringLiteral("FK_CLIFORDESTINO"));
     lcTransportadora = busca("lcTransportadora", QStringLiteral("Transportadora"), QStringLiteral("ALLCLIFOR"),
                              QStringLiteral("PK_CLIFOR"), QStringLiteral("NOMERESUMIDO"), QStringLiteral("FK_TRANSPORTADORA"));
-    lcTransportadora->SetLocateSearchFields(QStringLiteral("NOMERESUMIDO,NOME"));
+    lcTransportadora->SetLocateSearchFields(QStringLiteral("NOMERESUMIDO;NOME"));
     lcTransportadora->SetLocateWhere(QStringLiteral("TRANSPORTADORA = '1'"));
     lcEndOrigem = busca("lcEndOrigem", QStringLiteral("Endereço Cliente/Fornecedor Origem"), QStringLiteral("ALLENDCLIFOR"),
                         QStringLiteral("PK_ENDCLIFOR"), QStringLiteral("ENDERECO"), QStringLiteral("FK_ENDCLIFORORIGEM"));
@@ -604,6 +607,8 @@ int TManControleInternoEst::ChaveEscolhida() const
 {
     if (m_chaveMensagem > 0)
         return m_chaveMensagem;
+    if (m_chaveGravada > 0)
+        return m_chaveGravada;
     bool ok = false;
     const int chave = lkfPesquisa->GetFieldValue(QStringLiteral("NUMERO")).trimmed().toInt(&ok);
     return ok ? chave : 0;
@@ -650,6 +655,7 @@ void TManControleInternoEst::KxPageControlChange()
         chkGuiaRemessa->setChecked(m_usaGuia && qControleInternoGuiaRem->Active() &&
                                    !qControleInternoGuiaRem->IsEmpty());
     } else {
+        m_chaveGravada = 0;
         AbreDocumento(false);
         if (lkfPesquisa->Form())
             lkfPesquisa->RefreshSearch();
@@ -764,8 +770,6 @@ void TManControleInternoEst::ToolNavigator1BeforeManagerRec(int operation, bool&
     switch (operation) {
     case kxNavNovo:
     case kxNavEditar:
-        pnlCabecalho->setEnabled(true);
-        pnlObs->setEnabled(true);
         pnlGuia->setEnabled(true);
         if (operation == kxNavNovo) {
             chkGuiaRemessa->setChecked(false);
@@ -854,6 +858,8 @@ void TManControleInternoEst::ToolNavigator1AfterManagerRec(int operation, bool e
                 lancamento.SetItemArvore(item);
         }
         lancamento.LancaAoGravar(chkGuiaRemessa->isChecked());
+        // A new document is the one read again from now on.
+        m_chaveGravada = Documento();
         pnlCabecalho->setEnabled(false);
         pnlObs->setEnabled(false);
         ldbFK_Empresas->setEnabled(true);

@@ -156,5 +156,6 @@ private:
     TKxDecimal m_solicitadaAnterior;
     QString m_produtoAnterior;
     int m_chaveMensagem = 0;
+    int m_chaveGravada = 0;
     bool m_pesquisaFeita = false;
 };
