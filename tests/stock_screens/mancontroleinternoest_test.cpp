@@ -297,6 +297,9 @@ TEST_F(ManControleInternoEstTest, SavingPostsEachTimeOnceWithoutGuide)
     EXPECT_EQ(Cab("SOLICITANTE")->AsString(), "MARIA");
     EXPECT_EQ(Lancamentos(documento), "1/1");
     EXPECT_EQ(Clica(screen->ToolNavigator1, nbEditar).join('|'), "");
+    // The observations stop at the column's size.
+    screen->mmObs->setPlainText(QString(1005, QLatin1Char('x')));
+    EXPECT_EQ(screen->mmObs->toPlainText().size(), 1000);
     EXPECT_EQ(Clica(screen->ToolNavigator1, nbGravar).join('|'), "");
     EXPECT_EQ(Lancamentos(documento), "1/1");
     EXPECT_EQ(Conta("FATCONTROLEINTERNOGUIAREMESSA", QStringLiteral("FK_CONTROLEINTERNOEST = %1").arg(documento)), 0);

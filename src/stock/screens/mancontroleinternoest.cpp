@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -200,9 +201,7 @@ void TManControleInternoEst::CriaCabecalho()
     ldbSequencia->setFixedWidth(90);
     ldbData->setFixedWidth(100);
     ldbHora->setFixedWidth(60);
-    lcFK_CentroCusto->setFixedWidth(90);
     lcFK_CentroCusto->SetWidthSubEdit(150);
-    lcFK_CliFor->setFixedWidth(80);
     lcFK_CliFor->SetWidthSubEdit(200);
     grid->addWidget(ldbSolicitante, 0, 0, 1, 2);
     grid->addWidget(ldbSequencia, 0, 2);
@@ -322,7 +321,7 @@ void TManControleInternoEst::CriaItens()
     ldbQtdeContada->setVisible(false);
 
     for (TKxLocateCode* l : {lcFK_Produto, lcFK_OperFisica, lcFK_CentroCustoItem, lcFK_OperFisicaSaida}) {
-        l->setFixedWidth(110);
+
         l->SetWidthSubEdit(170);
     }
     grid->addWidget(lcFK_Produto, 0, 0, 1, 2);
@@ -405,7 +404,7 @@ void TManControleInternoEst::CriaGuia()
         l->SetLocateSearchFields(display);
         l->SetDataSource(ds);
         l->SetDataField(field);
-        l->setFixedWidth(80);
+
         l->SetWidthSubEdit(190);
         return l;
     };
@@ -496,6 +495,20 @@ void TManControleInternoEst::CriaObservacoes()
     mmObs->SetDataSource(DmEstoq()->dsFatControleInternoEst);
     mmObs->SetDataField(QStringLiteral("OBS"));
     mmObs->setFixedHeight(46);
+    // Typing stops at the column's size.
+    connect(mmObs, &QPlainTextEdit::textChanged, this, [this] {
+        TKxField* field = mmObs->GetField();
+        const int limite = field ? field->Size() : 0;
+        const QString texto = mmObs->toPlainText();
+        if (limite <= 0 || texto.size() <= limite)
+            return;
+        QTextCursor cursor = mmObs->textCursor();
+        const int posicao = qMin(cursor.position(), limite);
+        mmObs->setPlainText(texto.left(limite));
+        cursor = mmObs->textCursor();
+        cursor.setPosition(posicao);
+        mmObs->setTextCursor(cursor);
+    });
     linha->addWidget(mmObs, 1);
     btnImprimirProtocolo = new QPushButton(QStringLiteral("Imprimir Protocolo"), pnlObs);
     btnImprimirProtocolo->setObjectName(QStringLiteral("btnImprimirProtocolo"));
