@@ -402,4 +402,84 @@ TEST_F(ManControleInternoEstTest, RotatingCountImportsTheDifferenceFromTheCollec
     EXPECT_EQ(Lancamentos(documento), "2/0");
 }
 
+TEST_F(ManControleInternoEstTest, LeavingTheProductProposesItsUnitAndCostCentreAndRefusesAnInactiveOne)
+{
+    m_db.Execute({"INSERT INTO CONCENTROCUSTO (PK_CENTROCUSTO, CODIGO, DESCRICAO, FK_EMPRESAS) VALUES (2, '02', 'FAB', 1)",
+                  "INSERT INTO CONCENTROCUSTO (PK_CENTROCUSTO, CODIGO, DESCRICAO, FK_EMPRESAS) VALUES (3, '03', 'LOJA', 1)",
+                  "INSERT INTO FATCCPRODUTO (PK_CCPRODUTO, FK_CENTROCUSTO, FK_PRODUTO, FK_EMPRESAS, PADRAO) "
+                  "VALUES (1, 2, 'P1', 1, '0')",
+                  "INSERT INTO FATCCPRODUTO (PK_CCPRODUTO, FK_CENTROCUSTO, FK_PRODUTO, FK_EMPRESAS, PADRAO) "
+                  "VALUES (2, 3, 'P1', 1, '1')",
+                  "INSERT INTO FATCCPRODUTO (PK_CCPRODUTO, FK_CENTROCUSTO, FK_PRODUTO, FK_EMPRESAS, PADRAO) "
+                  "VALUES (3, 2, 'P2', 1, '0')",
+                  "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE, PRODATIVO) "
+                  "VALUES ('VELHO', 'PINO', 'PC', '0')"});
+    Cria();
+    Abre(0);
+    Clica(screen->ToolNavigator1, nbNovo);
+    Cab("TIPOMOVIMENTO")->SetAsString(QStringLiteral("S"));
+    struct Caso {
+        const char* Produto;
+        const char* Unidade;
+        int CentroCusto;
+        bool Recusado;
+    } const casos[] = {
+        {"P1", "UN", 3, false},  // the only default one
+        {"P2", "CX", 2, false},  // no default: the first one
+        {"VELHO", "", 0, true},
+    };
+    for (const Caso& caso : casos) {
+        Clica(screen->tnItens, nbNovo);
+        Item("FK_PRODUTO")->SetAsString(QString::fromLatin1(caso.Produto));
+        TKxScriptedMessageSink sink;
+        bool recusado = false;
+        try {
+            screen->ProdutoSaiu();
+        } catch (const EKxAbort&) {
+            recusado = true;
+        }
+        EXPECT_EQ(recusado, caso.Recusado) << caso.Produto;
+        if (caso.Recusado) {
+            EXPECT_EQ(sink.Texts().join('|'), "Este produto está inativo e não pode ser usado.");
+        } else {
+            EXPECT_EQ(Item("FK_UNIDADEFISICA")->AsString().trimmed(), caso.Unidade) << caso.Produto;
+            EXPECT_EQ(Item("FK_CENTROCUSTO")->AsInteger(), caso.CentroCusto) << caso.Produto;
+        }
+        Clica(screen->tnItens, nbCancelar, {IDYES});
+    }
+    // An exit's delivered quantity follows the requested one only while empty.
+    Clica(screen->tnItens, nbNovo);
+    Item("QTDESOLICITADA")->SetAsString(QStringLiteral("4"));
+    screen->QtdeSolicitadaSaiu();
+    EXPECT_EQ(Item("QTDEENTREGUE")->AsBCD(), TKxDecimal(4, 0));
+    Item("QTDEENTREGUE")->SetAsString(QStringLiteral("3"));
+    Item("QTDESOLICITADA")->SetAsString(QStringLiteral("5"));
+    screen->QtdeSolicitadaSaiu();
+    EXPECT_EQ(Item("QTDEENTREGUE")->AsBCD(), TKxDecimal(3, 0));
+}
+
+TEST_F(ManControleInternoEstTest, ARefusedPostingRollsTheWholeSaveBackAndKeepsTheEdit)
+{
+    m_db.Execute({"UPDATE ALLEMPRESAS SET FK_PREFERENCIA = NULL WHERE PK_EMPRESAS = 1"});
+    Cria();
+    Abre(0);
+    NovaEntrada();
+    QString erro;
+    try {
+        Clica(screen->ToolNavigator1, nbGravar);
+    } catch (const EKxError& e) {
+        erro = e.Message();
+    }
+    EXPECT_EQ(erro, "-Empresa não possui preferência comercial cadastrada.");
+    EXPECT_EQ(Conta("FATCONTROLEINTERNOEST", QStringLiteral("SOLICITANTE = 'MARIA'")), 0);
+    EXPECT_EQ(Conta("FATCONTROLEINTERNOADJ", QStringLiteral("FK_PRODUTO = 'P1' AND QTDESOLICITADA = 5")), 0);
+    EXPECT_NE(screen->qFatControleInternoEst->State(), dsBrowse);
+    EXPECT_EQ(screen->qFatControleInternoAdj->RecordCount(), 1);
+    // Once the company has its preference the same edit saves whole.
+    m_db.Execute({"UPDATE ALLEMPRESAS SET FK_PREFERENCIA = 1 WHERE PK_EMPRESAS = 1"});
+    EXPECT_EQ(Clica(screen->ToolNavigator1, nbGravar).join('|'), "");
+    EXPECT_EQ(Lancamentos(Cab("PK_CONTROLEINTERNOEST")->AsInteger()), "1/1");
+    EXPECT_EQ(Conta("FATCONTROLEINTERNOEST", QStringLiteral("SOLICITANTE = 'MARIA'")), 1);
+}
+
 } // namespace
