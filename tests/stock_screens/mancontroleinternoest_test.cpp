@@ -373,6 +373,7 @@ TEST_F(ManControleInternoEstTest, TheProtocolWaitsForTheSaveAndPostsWhenPrinted)
 TEST_F(ManControleInternoEstTest, RotatingCountImportsTheDifferenceFromTheCollector)
 {
     Config("INVENTARIOROTATIVO", "1");
+    Config("USARCLIFORFORAGUIA", "1");
     Cria("actImplantacaoSaldo");
     EXPECT_TRUE(screen->InventarioRotativo());
     EXPECT_TRUE(screen->windowTitle().startsWith(QStringLiteral("Inventário Rotativo - ")));
@@ -400,6 +401,8 @@ TEST_F(ManControleInternoEstTest, RotatingCountImportsTheDifferenceFromTheCollec
     EXPECT_EQ(Cab("SOLICITANTE")->AsString(), "Inv. Rotativo");
     const int documento = Cab("PK_CONTROLEINTERNOEST")->AsInteger();
     EXPECT_EQ(Lancamentos(documento), "2/0");
+    // Balance documents carry no guide, whatever the party switch says.
+    EXPECT_EQ(Conta("FATCONTROLEINTERNOGUIAREMESSA", QStringLiteral("FK_CONTROLEINTERNOEST = %1").arg(documento)), 0);
 }
 
 TEST_F(ManControleInternoEstTest, LeavingTheProductProposesItsUnitAndCostCentreAndRefusesAnInactiveOne)

@@ -747,7 +747,7 @@ bool TManControleInternoEst::ValidaCabecalho()
                 return false;
             }
             qControleInternoGuiaRem->Post();
-        } else if (!Ligado("UsarCliForForaGuia")) {
+        } else if (!Ligado("UsarCliForForaGuia") || ModoImplantacao()) {
             qControleInternoGuiaRem->Cancel();
         } else {
             qControleInternoGuiaRem->Post();
