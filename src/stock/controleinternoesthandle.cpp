@@ -4,7 +4,14 @@
 #include "estoque.h"
 #include "prodcontrolelotehandle.h"
 
+#include "movestoque.h"
+#include "movestoquehandle.h"
+#include "operfisica.h"
+#include "produtodao.h"
+
 #include "config.h"
+#include "kxmessagesink.h"
+#include "kxrounding.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxfield.h"
@@ -28,6 +35,9 @@ const QString TControleInternoEstHandle::MsgProdutoDesativado =
     QStringLiteral("-O produto esta desativado dentro do Local de Estoque.");
 const QString TControleInternoEstHandle::MsgLancamentoItem =
     QStringLiteral("-Não é possível fazer o lançamento do item: \r\n");
+
+const QString TControleInternoEstHandle::PerguntaUltimaCompra =
+    QStringLiteral("Atenção! O preço médio para este produto está Zerado.\rDeseja utilizar o Preço da ultima compra ?.");
 
 namespace ControleInternoEstImpl {
 
@@ -212,6 +222,8 @@ void TControleInternoEstHandle::LancaAoGravar(bool comGuia)
         if (m_modo != TModo::InventarioRotativo)
             AtualizaPrecoMedio(true);
     }
+    if (m_itemArvore)
+        LancaArvore();
     if (ControleInternoEstImpl::Ligado("RegistroPorLote")) {
         const QString sentido = Cabecalho().TipoMovimento;
         if (TProdControleLoteHandle::ControlaLotes(sentido, QStringLiteral("CI"), QStringLiteral("CI"), m_documento,
@@ -343,4 +355,58 @@ TControleInternoEstHandle::LeColetor(const QStringList& linhas, bool implantacao
         }
     }
     return lidas;
+}
+
+void TControleInternoEstHandle::LancaArvore() const
+{
+    if (!m_itemArvore || m_itemArvore->OperacaoSaida <= 0)
+        return;
+    const TItemArvore& item = *m_itemArvore;
+    TOperFisica operacao;
+    if (!operacao.LoadByPk(item.OperacaoSaida) || operacao.IsEmpty())
+        throw EKxError(QStringLiteral("-Operação física %1 não encontrada.").arg(item.OperacaoSaida));
+    const QVector<kxsql::TRow> produto =
+        kxsql::Select(GetDefaultConnection(),
+                      QStringLiteral("SELECT DESCRICAORED FROM FATPRODUTO WHERE PK_PRODUTO = :PRODUTO"),
+                      {{QStringLiteral("PRODUTO"), item.Produto}});
+    const QString descricao = produto.isEmpty() ? QString() : kxsql::Text(produto[0][0]).trimmed();
+    const QString historico = (QStringLiteral("CONTROLE INTERNO Nº. ") + QString::number(m_documento) +
+                               QStringLiteral(" - ") + descricao)
+                                  .left(60);
+    std::unique_ptr<TMovEstoque> movimentos = TMovEstoqueHandle::GeraMovimentos(
+        &operacao, item.Produto, item.Unidade, QDateTime(Cabecalho().Data, QTime(0, 0)), item.Quantidade,
+        item.Unitario, item.Documento, historico, false);
+    movimentos->ApplyUpdates(0);
+}
+
+QString TControleInternoEstHandle::UnidadeProduto(const QString& produto)
+{
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(),
+                      QStringLiteral("SELECT FK_UNIDADEESTOQUE FROM FATPRODUTO WHERE PK_PRODUTO = :PRODUTO"),
+                      {{QStringLiteral("PRODUTO"), produto.trimmed()}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
+}
+
+TKxDecimal TControleInternoEstHandle::PrecoDevolucao(const QString& produto, int empresa)
+{
+    const TKxDecimal medio = TProdutoDAO::GetCustoMedioUnitario(produto, empresa);
+    if (!medio.IsZero() || Pergunta(PerguntaUltimaCompra) != IDYES)
+        return medio;
+    return TProdutoDAO::GetUltimoPrecoCompra(produto, empresa);
+}
+
+TKxDecimal TControleInternoEstHandle::TotalDoUnitario(const TKxDecimal& unitario, const TKxDecimal& entregue,
+                                                      const TKxDecimal& solicitada)
+{
+    return RoundByMask(ValueMask(), unitario * (entregue.IsZero() ? solicitada : entregue));
+}
+
+TKxDecimal TControleInternoEstHandle::UnitarioDoTotal(const TKxDecimal& total, const QString& tipoMovimento,
+                                                      const TKxDecimal& entregue, const TKxDecimal& solicitada)
+{
+    const TKxDecimal quantidade = tipoMovimento == QLatin1String("E") ? solicitada : entregue;
+    if (quantidade.IsZero())
+        return TKxDecimal(0, 0);
+    return RoundByMask(ValueMask(), total.Dividido(quantidade, 10));
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 // The stock side of one internal stock control document (entries, exits and
 // returns without a fiscal note, opening balances, rotating counts): posting
 // its items into stock, recording their average cost, and the checks and
@@ -23,6 +25,24 @@ public:
     TModo Modo() const { return m_modo; }
     // The current item enters a product with a tree through a tree-exit operation.
     void SetUsaOperacaoArvore(bool usa) { m_usaOperacaoArvore = usa; }
+
+    // The item on screen when it enters a product that has a tree: saving
+    // also moves the components out through the tree-exit operation.
+    struct TItemArvore {
+        int OperacaoSaida = 0;
+        QString Produto;
+        QString Unidade;
+        TKxDecimal Quantidade;  // the requested quantity
+        TKxDecimal Unitario;
+        QString Documento;
+    };
+    void SetItemArvore(const TItemArvore& item)
+    {
+        m_itemArvore = item;
+        m_usaOperacaoArvore = true;
+    }
+    // Applies the tree-exit movements of that item, in the caller's transaction.
+    void LancaArvore() const;
 
     // The commercial preference of the document's company; empty when none.
     QString PreferenciaEmpresa() const;
@@ -78,6 +98,22 @@ public:
     // The cost centre proposed for a product's item in the company: the only
     // default one, else the first one, else 0.
     static int CentroCustoProposto(const QString& produto, int empresa);
+    // The product's stock unit; empty for an unknown product.
+    static QString UnidadeProduto(const QString& produto);
+    // The unit price proposed for a return: the product's average unit cost
+    // in the company; when that is 0 and the user agrees, its last purchase
+    // price instead.
+    static TKxDecimal PrecoDevolucao(const QString& produto, int empresa);
+    // TOTAL from the unit price, rounded to the money mask: over the
+    // delivered quantity, or the requested one while nothing was delivered.
+    static TKxDecimal TotalDoUnitario(const TKxDecimal& unitario, const TKxDecimal& entregue,
+                                      const TKxDecimal& solicitada);
+    // UNITARIO from a total above 0, rounded to the money mask: over the
+    // requested quantity for entries, else over the delivered one. A zero
+    // quantity proposes 0.
+    static TKxDecimal UnitarioDoTotal(const TKxDecimal& total, const QString& tipoMovimento,
+                                      const TKxDecimal& entregue, const TKxDecimal& solicitada);
+    static const QString PerguntaUltimaCompra;
 
     // One line of a collector file: "document|operation|product|count|price",
     // the price read in balance implantation only.
@@ -114,4 +150,5 @@ private:
     qint64 m_documento;
     TModo m_modo;
     bool m_usaOperacaoArvore = false;
+    std::optional<TItemArvore> m_itemArvore;
 };

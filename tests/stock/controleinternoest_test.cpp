@@ -9,6 +9,7 @@
 #include "runtimesession.h"
 #include "testdatabase.h"
 #include "kxsql.h"
+#include "kxmessagesink.h"
 
 #include <QDate>
 #include <QStringList>
@@ -349,6 +350,90 @@ TEST_F(ControleInternoEstTest, CollectorImportReadsEachLineAndSkipsTheBadOnes)
     ASSERT_EQ(avisos.size(), 2);
     EXPECT_EQ(avisos[0], "Produto: XYZ, não cadastrado no Sistema.");
     EXPECT_TRUE(avisos[1].startsWith("Falha na importação ")) << avisos[1].toStdString();
+}
+
+TEST_F(ControleInternoEstTest, TreeEntryMovesTheComponentsOutWithTheDocumentsHistory)
+{
+    m_db.Execute({"INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, FK_UNIDADEESTOQUE) "
+                  "VALUES ('KIT', 'KIT MONTAGEM', 'KIT MONTAGEM REDUZIDO PARA CABER NA LINHA DO HISTORICO', 'CX')",
+                  "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_EMPRESA, FK_LOCALESTOQUE, "
+                  "ESTOQUEDEFAULT, ATIVO) VALUES (9, 'KIT', 1, 1, '1', '1')",
+                  "INSERT INTO FATARVOREPROD (PK_ARVOREPRODUTO, FK_PRODUTO, FK_PRODUTOFILHO, ORDEM, QUANTIDADE) "
+                  "VALUES (1, 'KIT', 'P1', 1, 2)",
+                  "INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO, FK_EMPRESAS) VALUES (40, 'BAIXA ARVORE', 1)",
+                  "INSERT INTO FATOPERFISICAADJ (PK_OPERFISICAADJ, FK_OPERFISICA, FK_LOCALESTOQUE, TIPOLANCAMENTO, "
+                  "TIPOBAIXA) VALUES (401, 40, 1, 'S', 'C')"});
+    Documento(1, "E");
+    Item(1, 11, "KIT", 30, "3", "4");
+    TControleInternoEstHandle handle(1);
+    handle.SetItemArvore({40, QStringLiteral("KIT"), QStringLiteral("CX"), Dec("3"), Dec("4"), QStringLiteral("OS7")});
+    Grava(handle, false);
+    const QVector<kxsql::TRow> saidas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FK_PRODUTO, CAST(QUANTSAIDA AS VARCHAR(30)), DOCUMENTO, DESCRICAO FROM FATMOVESTOQUE "
+                       "WHERE FK_CONTROLEINTERNOADJ IS NULL AND PK_MOVESTOQUE <> 9001"));
+    ASSERT_EQ(saidas.size(), 1);
+    EXPECT_EQ(kxsql::Text(saidas[0][0]).trimmed(), "P1");
+    EXPECT_EQ(Dec(kxsql::Text(saidas[0][1]).toLatin1().constData()), Dec("6"));
+    EXPECT_EQ(kxsql::Text(saidas[0][2]).trimmed(), "OS7");
+    const QString historico = kxsql::Text(saidas[0][3]);
+    EXPECT_EQ(historico.size(), 60) << historico.toStdString();
+    EXPECT_TRUE(historico.startsWith("CONTROLE INTERNO Nº. 1 - KIT MONTAGEM REDUZIDO")) << historico.toStdString();
+    // The item itself still posts with its own price, as a tree entry does.
+    EXPECT_EQ(Linhas(11), "1/1");
+    EXPECT_EQ(Custo(11), "CO 4.0000");
+}
+
+TEST_F(ControleInternoEstTest, TreeExitFailureRollsTheWholeSaveBack)
+{
+    Documento(1, "E");
+    Item(1, 11, "P1", 30, "3", "4");
+    TControleInternoEstHandle handle(1);
+    handle.SetItemArvore({77, QStringLiteral("P1"), QStringLiteral("UN"), Dec("3"), Dec("4"), QString()});
+    EXPECT_NE(MensagemDe([&] { Grava(handle, false); }), "<no exception>");
+    EXPECT_EQ(Linhas(11), "0/0");
+}
+
+TEST_F(ControleInternoEstTest, PricesFromUnitOrTotal)
+{
+    struct Caso {
+        const char* Nome;
+        const char* Tipo;
+        const char* Entregue;
+        const char* Solicitada;
+        const char* Unitario;  // in: gives the total
+        const char* Total;     // in: gives the unit price
+        const char* TotalEsperado;
+        const char* UnitarioEsperado;
+    };
+    const Caso casos[] = {
+        {"total over delivered", "S", "3", "5", "1.005", "10", "3.02", "3.33"},
+        {"total over requested while nothing delivered", "S", "0", "4", "2.5", "10", "10.00", "0"},
+        {"entry divides by requested", "E", "3", "4", "1", "10", "3.00", "2.50"},
+        {"half rounds away from zero", "D", "2", "2", "1.125", "0.05", "2.25", "0.03"},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(TControleInternoEstHandle::TotalDoUnitario(Dec(c.Unitario), Dec(c.Entregue), Dec(c.Solicitada)),
+                  Dec(c.TotalEsperado))
+            << c.Nome;
+        EXPECT_EQ(TControleInternoEstHandle::UnitarioDoTotal(Dec(c.Total), QString::fromLatin1(c.Tipo), Dec(c.Entregue),
+                                                             Dec(c.Solicitada)),
+                  Dec(c.UnitarioEsperado))
+            << c.Nome;
+    }
+}
+
+TEST_F(ControleInternoEstTest, ReturnPriceFallsBackToLastPurchaseOnlyWhenAsked)
+{
+    // No cost history for P2: the question decides.
+    for (const int resposta : {IDYES, IDNO}) {
+        TKxScriptedMessageSink sink({resposta});
+        TControleInternoEstHandle::PrecoDevolucao(QStringLiteral("P2"), 1);
+        ASSERT_EQ(sink.Count(), 1);
+        EXPECT_EQ(sink.Last().Text, TControleInternoEstHandle::PerguntaUltimaCompra);
+    }
+    EXPECT_EQ(TControleInternoEstHandle::UnidadeProduto(QStringLiteral(" P1 ")), "UN");
+    EXPECT_EQ(TControleInternoEstHandle::UnidadeProduto(QStringLiteral("NADA")), "");
 }
 
 } // namespace

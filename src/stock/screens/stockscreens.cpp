@@ -8,6 +8,7 @@
 #include "frmprodcontrolelote.h"
 #include "frmreavaliacaoestq.h"
 #include "frmsimulacaonecessidadematprima.h"
+#include "mancontroleinternoest.h"
 #include "manlocalestoque.h"
 #include "manoperacaofisica.h"
 #include "prodcontrolelotehandle.h"
@@ -38,4 +39,5 @@ void RegisterStockScreens()
     TScreenRegistry::Register<TFrmReavaliacaoEstq>();
     TScreenRegistry::Register<TFrmInventarioSimples>();
     TScreenRegistry::Register<TFrmProcessosInventarioSimplesNNF>();
+    TScreenRegistry::Register<TManControleInternoEst>();
 }
