@@ -2,6 +2,7 @@
 // examples, the refusals, and for every bank several slips checked against
 // the banks' common layout by a checker written here from the banking
 // federation's rules, and read back by the finance area's slip readers.
+#include "boletos_fixture.h"
 #include "freebanco001.h"
 #include "freebanco033.h"
 #include "freebanco237.h"
@@ -29,132 +30,7 @@ QString Mensagem(const std::function<void()>& f)
     return QStringLiteral("(aceito)");
 }
 
-void Base(TFreeBoleto& b, const char* banco)
-{
-    b.Cedente.CodigoBanco = QLatin1String(banco);
-    b.Vencimento = QDate(2026, 12, 31);
-    b.Valor = TKxDecimal(1234500, 4);
-}
-
-void BancoDoBrasil(TFreeBoleto& b)
-{
-    Base(b, "001");
-    b.Cedente.Banco001.Convenio = QStringLiteral("7654");
-    b.Cedente.Agencia = QStringLiteral("12345");
-    b.Cedente.CodigoCedente = QStringLiteral("00012345");
-    b.Cedente.DigitoContaCorrente = QStringLiteral("6");
-    b.NossoNumero = QStringLiteral("98765");
-}
-
-void Santander(TFreeBoleto& b)
-{
-    Base(b, "033");
-    b.Cedente.CodigoCedente = QStringLiteral("1234567");
-    b.Cedente.Agencia = QStringLiteral("12345");
-    b.Carteira = QStringLiteral("101");
-    b.NossoNumero = QStringLiteral("98765");
-}
-
-void Nordeste(TFreeBoleto& b)
-{
-    Base(b, "004");
-    b.Cedente.Agencia = QStringLiteral("0016");
-    b.Cedente.ContaCorrente = QStringLiteral("012345");
-    b.Cedente.DigitoContaCorrente = QStringLiteral("6");
-    b.Cedente.CodigoCedente = QStringLiteral("0123456");
-    b.Carteira = QStringLiteral("21");
-    b.NossoNumero = QStringLiteral("98765432");
-}
-
-void Caixa(TFreeBoleto& b)
-{
-    Base(b, "104");
-    b.Cedente.Agencia = QStringLiteral("0123");
-    b.Cedente.CodigoCedente = QStringLiteral("123456");
-    b.NossoNumero = QStringLiteral("123456789012345");
-}
-
-void Bradesco(TFreeBoleto& b)
-{
-    Base(b, "237");
-    b.Cedente.Agencia = QStringLiteral("1234");
-    b.Cedente.ContaCorrente = QStringLiteral("1234567");
-    b.Cedente.DigitoContaCorrente = QStringLiteral("0");
-    b.Cedente.Banco237.DigitoAg = QStringLiteral("5");
-    b.Carteira = QStringLiteral("06");
-    b.NossoNumero = QStringLiteral("000000876544");
-}
-
-void Itau(TFreeBoleto& b)
-{
-    Base(b, "341");
-    b.Cedente.Agencia = QStringLiteral("0057");
-    b.Cedente.ContaCorrente = QStringLiteral("72401");
-    b.Cedente.DigitoContaCorrente = QStringLiteral("2");
-    b.Carteira = QStringLiteral("109");
-    b.NossoNumero = QStringLiteral("98765432");
-}
-
-void NossaCaixa(TFreeBoleto& b)
-{
-    Base(b, "151");
-    b.Cedente.Agencia = QStringLiteral("0057");
-    b.Cedente.Banco151.ModalidadeConta = QStringLiteral("04");
-    b.Cedente.ContaCorrente = QStringLiteral("765432");
-    b.Cedente.DigitoContaCorrente = QStringLiteral("1");
-    b.NossoNumero = QStringLiteral("9876543");
-}
-
-void Real(TFreeBoleto& b)
-{
-    Base(b, "356");
-    b.Cedente.Agencia = QStringLiteral("0057");
-    b.Cedente.ContaCorrente = QStringLiteral("7654321");
-    b.NossoNumero = QStringLiteral("0000009876543");
-}
-
-void Hsbc(TFreeBoleto& b)
-{
-    Base(b, "399");
-    b.Cedente.Banco399.Convenio = QStringLiteral("76543");
-    b.Cedente.Banco399.DigitoCC = QStringLiteral("6");
-    b.Cedente.Agencia = QStringLiteral("1234");
-    b.Cedente.ContaCorrente = QStringLiteral("12345");
-    b.Cedente.CodigoCedente = QStringLiteral("1234567");
-    b.NossoNumero = QStringLiteral("98");
-}
-
-void Unibanco(TFreeBoleto& b)
-{
-    Base(b, "409");
-    b.Cedente.Agencia = QStringLiteral("0123");
-    b.Cedente.ContaCorrente = QStringLiteral("123456");
-    b.Cedente.DigitoContaCorrente = QStringLiteral("7");
-    b.Cedente.CodigoCedente = QStringLiteral("1234567");
-    b.Carteira = QStringLiteral("1");
-    b.NossoNumero = QStringLiteral("9876543210");
-}
-
-void Safra(TFreeBoleto& b)
-{
-    Base(b, "422");
-    b.Cedente.Agencia = QStringLiteral("12345");
-    b.Cedente.ContaCorrente = QStringLiteral("12345678");
-    b.Cedente.DigitoContaCorrente = QStringLiteral("9");
-    b.Cedente.CodigoCedente = QStringLiteral("123456");
-    b.NossoNumero = QStringLiteral("98765432");
-}
-
-void Citibank(TFreeBoleto& b)
-{
-    Base(b, "745");
-    b.Cedente.Agencia = QStringLiteral("12345");
-    b.Cedente.ContaCorrente = QStringLiteral("1234567890");
-    b.Cedente.DigitoContaCorrente = QStringLiteral("1");
-    b.Cedente.CodigoCedente = QStringLiteral("1234567890");
-    b.Carteira = QStringLiteral("100");
-    b.NossoNumero = QStringLiteral("98765432109");
-}
+using namespace boletos_fixture;
 
 using TPreenche = std::function<void(TFreeBoleto&)>;
 

@@ -7,6 +7,7 @@
 #include "kxdatasource.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "comissoescampos.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
@@ -21,31 +22,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-
-namespace frmcomissoesrelatorio {
-
-QDateEdit* Data(QWidget* pai, const char* nome)
-{
-    auto* data = new QDateEdit(QDate::currentDate(), pai);
-    data->setObjectName(QString::fromLatin1(nome));
-    data->setCalendarPopup(true);
-    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return data;
-}
-
-TKxLocateCode* Vendedor(QWidget* pai, const char* nome, const QString& rotulo)
-{
-    auto* campo = new TKxLocateCode(pai);
-    campo->setObjectName(QString::fromLatin1(nome));
-    campo->SetCaption(rotulo);
-    campo->LocateTable = QStringLiteral("ViewFatVendedores");
-    campo->SetLocateKeyField(QStringLiteral("Pk_CliFor"));
-    campo->SetLocateSearchFields(QStringLiteral("Nome;PagtoComissao;PercComissao"));
-    return campo;
-}
-
-}  // namespace frmcomissoesrelatorio
-
 
 TfrmComissoesRelatorio::TfrmComissoesRelatorio(QWidget* parent)
     : TGRFrmPadraoWizard(parent)
@@ -69,8 +45,8 @@ TfrmComissoesRelatorio::TfrmComissoesRelatorio(QWidget* parent)
     if (!inicio)
         inicio = new QVBoxLayout(tsBegin);
     lcVendedorInicial =
-        frmcomissoesrelatorio::Vendedor(tsBegin, "lcVendedorInicial", QStringLiteral("Vendedor inicial"));
-    lcVendedorFinal = frmcomissoesrelatorio::Vendedor(tsBegin, "lcVendedorFinal", QStringLiteral("Vendedor final"));
+        comissoescampos::Vendedor(tsBegin, "lcVendedorInicial", QStringLiteral("Vendedor inicial"));
+    lcVendedorFinal = comissoescampos::Vendedor(tsBegin, "lcVendedorFinal", QStringLiteral("Vendedor final"));
     // Room for the captions the look-ups show above themselves.
     inicio->addSpacing(16);
     inicio->addWidget(lcVendedorInicial);
@@ -80,8 +56,8 @@ TfrmComissoesRelatorio::TfrmComissoesRelatorio(QWidget* parent)
     auto* periodo = new QGroupBox(QString::fromUtf8("Data de Geração ou Pagamento do Título"), tsBegin);
     periodo->setObjectName(QStringLiteral("grpPeriodo"));
     auto* datas = new QGridLayout(periodo);
-    dtInicial = frmcomissoesrelatorio::Data(periodo, "dtInicial");
-    dtFinal = frmcomissoesrelatorio::Data(periodo, "dtFinal");
+    dtInicial = comissoescampos::Data(periodo, "dtInicial");
+    dtFinal = comissoescampos::Data(periodo, "dtFinal");
     datas->addWidget(new QLabel(QStringLiteral("Data inicial"), periodo), 0, 0);
     datas->addWidget(new QLabel(QStringLiteral("Data final"), periodo), 0, 1);
     datas->addWidget(dtInicial, 1, 0);

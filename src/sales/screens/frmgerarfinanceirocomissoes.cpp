@@ -11,6 +11,7 @@
 #include "kxdbgrid.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "comissoescampos.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
@@ -25,23 +26,10 @@
 
 namespace frmgerarfinanceirocomissoes {
 
-QDateEdit* Data(QWidget* pai, const char* nome)
-{
-    auto* data = new QDateEdit(QDate::currentDate(), pai);
-    data->setObjectName(QString::fromLatin1(nome));
-    data->setCalendarPopup(true);
-    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return data;
-}
-
+// Commissions are paid to active sellers only.
 TKxLocateCode* Vendedor(QWidget* pai, const char* nome, const QString& rotulo)
 {
-    auto* campo = new TKxLocateCode(pai);
-    campo->setObjectName(QString::fromLatin1(nome));
-    campo->SetCaption(rotulo);
-    campo->LocateTable = QStringLiteral("ViewFatVendedores");
-    campo->SetLocateKeyField(QStringLiteral("Pk_CliFor"));
-    campo->SetLocateSearchFields(QStringLiteral("Nome;PagtoComissao;PercComissao"));
+    auto* campo = comissoescampos::Vendedor(pai, nome, rotulo);
     campo->SetLocateWhere(QStringLiteral("SITUACAO = 'A'"));
     return campo;
 }
@@ -83,10 +71,10 @@ TfrmGerarFinanceiroComissoes::TfrmGerarFinanceiroComissoes(QWidget* parent) : TG
     m_dsEmissao = new TKxDataSource(this);
     m_dsBaixa = new TKxDataSource(this);
 
-    dtEmissaoInicial = frmgerarfinanceirocomissoes::Data(tsBegin, "dtEmissaoInicial");
-    dtEmissaoFinal = frmgerarfinanceirocomissoes::Data(tsBegin, "dtEmissaoFinal");
-    dtBaixaInicial = frmgerarfinanceirocomissoes::Data(tsBegin, "dtBaixaInicial");
-    dtBaixaFinal = frmgerarfinanceirocomissoes::Data(tsBegin, "dtBaixaFinal");
+    dtEmissaoInicial = comissoescampos::Data(tsBegin, "dtEmissaoInicial");
+    dtEmissaoFinal = comissoescampos::Data(tsBegin, "dtEmissaoFinal");
+    dtBaixaInicial = comissoescampos::Data(tsBegin, "dtBaixaInicial");
+    dtBaixaFinal = comissoescampos::Data(tsBegin, "dtBaixaFinal");
     auto* inicio = qobject_cast<QVBoxLayout*>(tsBegin->layout());
     if (!inicio)
         inicio = new QVBoxLayout(tsBegin);
