@@ -415,9 +415,8 @@ void TdmCNABProcEnv::PreencheNossoNumero(TKxColFormatList* r, const TLinha& t)
     const auto texto = [r](const char* macro, const QString& valor) {
         r->ColByName(QString::fromLatin1(macro))->SetAsString(valor);
     };
-    const QString carteira = r->IndexOfCol(QStringLiteral("#CARTEIRA")) >= 0
-                                 ? r->ColByName(QStringLiteral("#CARTEIRA"))->AsString()
-                                 : Definicao(QStringLiteral("#CARTEIRA"));
+    // The wallet as the record writes it (empty when the record has none).
+    const QString carteira = r->ColByName(QStringLiteral("#CARTEIRA"))->AsString();
     // Each digit only where the record has its column: a routine may refuse a
     // profile value that the record never writes.
     if (tem("#TITULO_NOSSONUMERO"))

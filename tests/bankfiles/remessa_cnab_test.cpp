@@ -151,14 +151,42 @@ const Col kLayout400[] = {
     {"9", 395, 400, "N", "#ARQ_SEQUENCIA_REG", 0},
 };
 
-QString Definicao(bool comDigitoBradesco)
+// A 240-column remittance of a batch bank: file and batch headers, segments
+// P and Q of each title, batch and file trailers.
+const Col kLayout240[] = {
+    {"0", 1, 1, "C", "0", 0},
+    {"0", 235, 240, "N", "#ARQ_SEQUENCIA_REG", 0},
+    {"1", 1, 1, "C", "1", 0},
+    {"1", 2, 7, "N", "#LOTE_QTD_REG", 0},
+    {"1", 235, 240, "N", "#ARQ_SEQUENCIA_REG", 0},
+    {"1P", 1, 1, "C", "P", 0},
+    {"1P", 2, 7, "N", "#LOTE_SEQUENCIA_REG", 0},
+    {"1P", 8, 18, "C", "#TITULO_NOSSONUMERO", 0},
+    {"1P", 19, 19, "C", "#TITULO_DIGITONOSSONUMERO", 0},
+    {"1P", 20, 29, "C", "#TITULO_NUMERO_NO_BANCO", 0},
+    {"1P", 235, 240, "N", "#ARQ_SEQUENCIA_REG", 0},
+    {"1Q", 1, 1, "C", "Q", 0},
+    {"1Q", 2, 7, "N", "#LOTE_SEQUENCIA_REG", 0},
+    {"1Q", 8, 18, "N", "#TITULO_NOSSONUMERO", 0},
+    {"1Q", 235, 240, "N", "#ARQ_SEQUENCIA_REG", 0},
+    {"5", 1, 1, "C", "5", 0},
+    {"5", 2, 7, "N", "#LOTE_QTD_REG", 0},
+    {"5", 235, 240, "N", "#ARQ_SEQUENCIA_REG", 0},
+    {"9", 1, 1, "C", "9", 0},
+    {"9", 2, 7, "N", "#ARQ_TITULOS_QTD_TOTAL", 0},
+    {"9", 8, 20, "N", "#ARQ_TITULOS_VALOR_TOTAL", 2},
+    {"9", 235, 240, "N", "#ARQ_SEQUENCIA_REG", 0},
+};
+
+template <size_t N>
+QString Definicao(const Col (&layout)[N], int tamLinha, bool comDigitoBradesco = true)
 {
     TKxFormatText e;
     e.CriaTabelasDefinicao();
     TKxClientDataSet* info = e.InfoGeral();
     info->Append();
     info->FieldByName(QStringLiteral("Descricao"))->SetAsString(QStringLiteral("REMESSA 400"));
-    info->FieldByName(QStringLiteral("TamLinha"))->SetAsInteger(400);
+    info->FieldByName(QStringLiteral("TamLinha"))->SetAsInteger(tamLinha);
     info->FieldByName(QStringLiteral("FormatoNomArq"))->SetAsString(QStringLiteral("CBDDMMSS"));
     info->FieldByName(QStringLiteral("FormatoHora"))->SetAsString(QStringLiteral("HHMM"));
     info->FieldByName(QStringLiteral("FormatoData"))->SetAsString(QStringLiteral("DDMMAA"));
@@ -167,7 +195,7 @@ QString Definicao(bool comDigitoBradesco)
     info->FieldByName(QStringLiteral("SeparadorDecimal"))->SetAsString(QStringLiteral("N"));
     info->Post();
     TKxClientDataSet* cols = e.Colunas();
-    for (const Col& c : kLayout400) {
+    for (const Col& c : layout) {
         if (!comDigitoBradesco && QByteArray(c.conteudo) == "#TITULO_DIGITONOSSONUM_BRADESCO")
             continue;
         cols->Append();
@@ -233,11 +261,13 @@ protected:
                         {{"K", t.chave}, {"N", t.numero}, {"V", t.valor}, {"S", t.situacao}, {"T", t.tipo}});
     }
 
-    void GravaLayout(bool comDigitoBradesco)
+    void GravaLayout(bool comDigitoBradesco) { GravaDefinicao(Definicao(kLayout400, 400, comDigitoBradesco)); }
+
+    void GravaDefinicao(const QString& definicao)
     {
         kxsql::Exec(C(), QStringLiteral("UPDATE OR INSERT INTO ALLEDILAYOUT (PK_EDILAYOUT, DESCRICAO, EDILAYOUT) "
-                                        "VALUES (1, 'REMESSA 400', :D) MATCHING (PK_EDILAYOUT)"),
-                    {{"D", Definicao(comDigitoBradesco)}});
+                                        "VALUES (1, 'REMESSA', :D) MATCHING (PK_EDILAYOUT)"),
+                    {{"D", definicao}});
         kxsql::Exec(C(), QStringLiteral("UPDATE FINCNABDEF SET FK_EDILAYOUTENVIO = 1 WHERE PK_CNABDEF = 1"));
     }
 
@@ -257,8 +287,8 @@ protected:
 
     QStringList Arquivos() const { return QDir(m_pasta.path()).entryList(QDir::Files | QDir::Hidden); }
 
-    // The file's lines, each checked to be 400 bytes and CR LF.
-    QList<QByteArray> Linhas(const QString& caminho) const
+    // The file's lines, each checked to be `largura` bytes and CR LF.
+    QList<QByteArray> Linhas(const QString& caminho, int largura = 400) const
     {
         QFile f(caminho);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -269,7 +299,7 @@ protected:
         for (QByteArray& l : linhas) {
             EXPECT_TRUE(l.endsWith('\r'));
             l.chop(1);
-            EXPECT_EQ(l.size(), 400);
+            EXPECT_EQ(l.size(), largura);
         }
         return linhas;
     }
@@ -414,6 +444,67 @@ TEST_F(RemessaCnab, CheckDigitIsComputedOnlyWhereTheRecordHasItsColumn)
     auto dm = Prepara();
     EXPECT_EQ(MensagemDe([&] { dm->GeraRemessa(); }), QStringLiteral("<sem exceção>"));
     EXPECT_EQ(dm->QtdTitulos, 3);
+}
+
+// A batch bank writes each title's segments with one our number, and counts
+// the batch's records and the file's lines as it writes them.
+TEST_F(RemessaCnab, BatchBankWritesSegmentsWithOneOurNumberAndBatchCounters)
+{
+    GravaDefinicao(Definicao(kLayout240, 240));
+    m_db.Execute({"UPDATE FINCNABDEF SET NROBANCO = 33", "UPDATE FINCREC SET NUMBANCARIO = '7777' WHERE PK_CREC = 2"});
+    auto dm = Prepara();
+    EXPECT_TRUE(dm->UsaLotes(dm->NroBanco()));
+    dm->GerarBoletos = 1;
+    dm->GeraRemessa();
+    const QList<QByteArray> l = Linhas(dm->CaminhoArquivo(), 240);
+    ASSERT_EQ(l.size(), 10);
+    QByteArray tipos;
+    for (int i = 0; i < l.size(); ++i) {
+        tipos += l[i].at(0);
+        EXPECT_EQ(Pos(l[i], 235, 240).toInt(), i + 1);
+    }
+    EXPECT_EQ(tipos, "01PQPQPQ59");
+    EXPECT_EQ(Pos(l[1], 2, 7), "000001");
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Pos(l[2 + i], 2, 7).toInt(), i + 1);
+        EXPECT_EQ(Pos(l[2 + i], 8, 18).trimmed().toInt(), 501 + i / 2) << "segment " << i;
+    }
+    // No wallet in the record: the number's first digit stands in for it.
+    EXPECT_EQ(QString::fromLatin1(Pos(l[2], 19, 19)),
+              TdmCNABProcEnv::DigitoBradesco(QString(), QStringLiteral("00000000501")));
+    EXPECT_EQ(Pos(l[2], 20, 29), "7777      ");
+    EXPECT_EQ(Pos(l[8], 2, 7), "000008");
+    EXPECT_EQ(Pos(l[9], 2, 7), "000003");
+    EXPECT_EQ(Pos(l[9], 8, 20), "0000000036050");
+}
+
+// Caixa (104) numbers have ten digits with their own check digit, and the
+// title's bank number loses its stored digit.
+TEST_F(RemessaCnab, CaixaTitleWritesTenDigitNumberAndDropsStoredDigit)
+{
+    GravaDefinicao(Definicao(kLayout240, 240));
+    m_db.Execute({"UPDATE OR INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO) VALUES ('104', 'CAIXA') "
+                  "MATCHING (PK_BANCOS)",
+                  "UPDATE ALLAGENCIABANCARIA SET FK_BANCO = '104'", "UPDATE FINCNABDEF SET NROBANCO = 33",
+                  "UPDATE FINCREC SET NUMBANCARIO = '77779' WHERE PK_CREC = 2"});
+    auto dm = Prepara();
+    dm->GerarBoletos = 1;
+    dm->GeraRemessa();
+    const QList<QByteArray> l = Linhas(dm->CaminhoArquivo(), 240);
+    ASSERT_EQ(l.size(), 10);
+    EXPECT_EQ(Pos(l[2], 8, 18), "0000000501 ");
+    EXPECT_EQ(QString::fromLatin1(Pos(l[2], 19, 19)), TdmCNABProcEnv::DigitoCaixa(QStringLiteral("0000000501")));
+    EXPECT_EQ(Pos(l[2], 20, 29), "7777      ");
+}
+
+// The collection kinds the titles name, and the preferences' default kind as text.
+TEST_F(RemessaCnab, CollectionKindsAreTextKeysThePreferencesCanName)
+{
+    EXPECT_EQ(Coluna("SELECT LIST(PK_TIPOCOBRANCA || '=' || DESCRICAO, '|') FROM "
+                     "(SELECT * FROM FINTIPOCOBRANCA ORDER BY PK_TIPOCOBRANCA)"),
+              QStringLiteral("D=DESCONTO|R=RECEBIMENTO ELETRÔNICO|U=CAUÇÃO"));
+    m_db.Execute({"UPDATE FINPREFERENCIA SET FK_TIPOCOBRANCA = 'R'"});
+    EXPECT_EQ(Coluna("SELECT FIRST 1 FK_TIPOCOBRANCA FROM FINPREFERENCIA"), "R");
 }
 
 }  // namespace remessa_cnab_test
