@@ -144,6 +144,11 @@ const Col kLayout400[] = {
     {"1", 146, 155, "N", "#TITULO_IDENTIFICADOR", 0},
     {"1", 156, 157, "C", "#SACADO_FONE_DDD", 0},
     {"1", 158, 166, "C", "#SACADO_FONE", 0},
+    {"1", 167, 167, "C", "#SACADO_INSCRICAO_TIPO", 0},
+    {"1", 168, 172, "C", "#SACADO_END_CEP", 0},
+    {"1", 173, 182, "C", "#SACADO_END_CEP_SUFIXO", 0},
+    {"1", 183, 184, "N", "#TITULO_INSTRUCAO_1", 0},
+    {"1", 185, 186, "N", "#TITULO_INSTRUCAO_2", 0},
     {"1", 395, 400, "N", "#ARQ_SEQUENCIA_REG", 0},
     {"9", 1, 1, "C", "9", 0},
     {"9", 2, 7, "N", "#ARQ_TITULOS_QTD_TOTAL", 0},
@@ -247,7 +252,8 @@ protected:
             "CEP) VALUES (1, 100, '1', '0', 'RUA DAS FLORES, 99', '120', 'SALA 2', '01234-567')",
             "INSERT INTO FINCNABDEF (PK_CNABDEF, FK_EMPRESAS, DESCRICAO, NROBANCO, ARQ_SEQUENCIA, "
             "NOSSONUMERO_SEQUENCIA, DEFINICOES) VALUES (1, 1, 'BRADESCO', 237, 10, 500, "
-            "'#CARTEIRA=09' || ASCII_CHAR(13) || ASCII_CHAR(10) || '#EMPRESA_INSCRICAO=12.345.678/0001-90')",
+            "'#CARTEIRA=09' || ASCII_CHAR(13) || ASCII_CHAR(10) || '#EMPRESA_INSCRICAO=12.345.678/0001-90' || "
+            "ASCII_CHAR(13) || ASCII_CHAR(10) || 'CODIGO_INSTRUCAO_PROTESTO=6')",
             "INSERT INTO FINCNABDEFLINKCTACORR (PK_CNABDEFLINKCTACORR, FK_CNABDEF, FK_CONTACORRENTE) VALUES (1, 1, 1)",
         });
         GravaLayout(true);
@@ -444,6 +450,54 @@ TEST_F(RemessaCnab, CheckDigitIsComputedOnlyWhereTheRecordHasItsColumn)
     auto dm = Prepara();
     EXPECT_EQ(MensagemDe([&] { dm->GeraRemessa(); }), QStringLiteral("<sem exceção>"));
     EXPECT_EQ(dm->QtdTitulos, 3);
+}
+
+// The payer's and the title's fields as the first detail (title 2) writes them.
+TEST_F(RemessaCnab, DetailFieldsFollowThePayerAndTitleData)
+{
+    m_db.Execute({"INSERT INTO FININSTRUCAOCOBBANCO (PK_INSTRUCAOCOBBANCO, FK_BANCOS, CODIGO) VALUES (1, '237', '02')",
+                  "INSERT INTO FININSTRUCAOCOBBANCO (PK_INSTRUCAOCOBBANCO, FK_BANCOS, CODIGO) VALUES (2, '237', '03')",
+                  "UPDATE FINCREC SET FK_INSTRUCAOCOBBANCO1 = 1, FK_INSTRUCAOCOBBANCO2 = 2"});
+    const struct {
+        const char* caso;
+        const char* sql;
+        int de, ate;
+        const char* esperado;
+    } casos[] = {
+        {"phone split into area code and number", nullptr, 156, 166, "1133334444 "},
+        {"null phone leaves both empty", "UPDATE ALLCLIFOR SET FONE = NULL", 156, 166, "           "},
+        {"company payer", nullptr, 167, 167, "2"},
+        {"person payer", "UPDATE ALLCLIFOR SET TIPOPESSOA = 'F'", 167, 167, "1"},
+        {"CEP with a dash", nullptr, 168, 182, "01234567       "},
+        {"CEP with a dash, complete", nullptr, 125, 132, "01234567"},
+        {"CEP without a dash", "UPDATE ALLENDCLIFOR SET CEP = '12345678'", 168, 182, "12345678       "},
+        {"CEP without a dash, complete", "UPDATE ALLENDCLIFOR SET CEP = '12345678'", 125, 132, "12345678"},
+        {"street cut at its comma before the number", nullptr, 85, 124, "RUA DAS FLORES, 120 - SALA 2            "},
+        {"street whole without a number", "UPDATE ALLENDCLIFOR SET NUMERO = NULL", 85, 124,
+         "RUA DAS FLORES, 99 - SALA 2             "},
+        {"no complement", "UPDATE ALLENDCLIFOR SET COMPLEMENTO = ''", 85, 124,
+         "RUA DAS FLORES, 120                     "},
+        {"no protest: the title's own instructions", nullptr, 183, 186, "0203"},
+        {"protest days: the profile's protest code and the days", "UPDATE FINCREC SET DIASPROTESTO = 5", 183, 186,
+         "0605"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        kxsql::Exec(C(), QStringLiteral("DELETE FROM FINCRECOCORRENCIA"));
+        kxsql::Exec(C(), QStringLiteral("UPDATE FINCREC SET FK_SITUACAO = 2, DIASPROTESTO = 0 WHERE PK_CREC <> 4"));
+        kxsql::Exec(C(), QStringLiteral("UPDATE ALLCLIFOR SET FONE = '1133334444', TIPOPESSOA = 'J'"));
+        kxsql::Exec(C(), QStringLiteral("UPDATE ALLENDCLIFOR SET CEP = '01234-567', NUMERO = '120', "
+                                        "COMPLEMENTO = 'SALA 2'"));
+        if (c.sql)
+            kxsql::Exec(C(), QString::fromLatin1(c.sql));
+        auto dm = Prepara();
+        dm->Simulacao = true;
+        dm->GeraRemessa();
+        const QList<QByteArray> l = Linhas(dm->CaminhoArquivo());
+        ASSERT_GE(l.size(), 2);
+        EXPECT_EQ(Pos(l[1], c.de, c.ate).toStdString(), std::string(c.esperado));
+        QFile::remove(dm->CaminhoArquivo());
+    }
 }
 
 // A batch bank writes each title's segments with one our number, and counts
