@@ -246,7 +246,7 @@ protected:
             "INSERT INTO ALLAGENCIABANCARIA (PK_AGENCIABANCARIA, FK_BANCO, NUMEROAGENCIA) VALUES (1, '237', '1234')",
             "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, FK_AGENCIABANCARIA, NUMERO, DESCRICAO, "
             "CONVENIO) VALUES (1, 1, 1, '5678', 'COBRANCA', '123')",
-            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, TIPOPESSOA, FONE) VALUES (100, 'CLIENTE TESTE', '1', "
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, TIPOPESSOA, FONE) VALUES (100, 'CLIENTE JOÃO', '1', "
             "'J', '1133334444')",
             "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, ENDDEFAULT, COBRANCA, ENDERECO, NUMERO, COMPLEMENTO, "
             "CEP) VALUES (1, 100, '1', '0', 'RUA DAS FLORES, 99', '120', 'SALA 2', '01234-567')",
@@ -323,7 +323,9 @@ TEST_F(RemessaCnab, WritesReleasedTitlesByDocumentAndMarksThemSent)
     dm->GerarBoletos = 1;
     dm->PercMoraDia = 3;
     dm->ValorBoleto = fintestes::Dec("2.50");
+    const QDateTime antes = C()->DATETIME();
     dm->GeraRemessa();
+    const QDateTime depois = C()->DATETIME();
 
     ASSERT_EQ(Arquivos().size(), 1);
     const QList<QByteArray> l = Linhas(dm->CaminhoArquivo());
@@ -337,6 +339,11 @@ TEST_F(RemessaCnab, WritesReleasedTitlesByDocumentAndMarksThemSent)
     EXPECT_EQ(Pos(l[0], 2, 10), "000000011");
     EXPECT_EQ(Pos(l[0], 11, 16), C()->DATE().toString(QStringLiteral("ddMMyy")).toLatin1());
     EXPECT_EQ(Pos(l[0], 21, 34), "12345678000190");
+    // The time of the writing is the server's, not midnight.
+    if (antes.date() == depois.date()) {
+        EXPECT_GE(Pos(l[0], 17, 20), antes.toString(QStringLiteral("HHmm")).toLatin1());
+        EXPECT_LE(Pos(l[0], 17, 20), depois.toString(QStringLiteral("HHmm")).toLatin1());
+    }
 
     // Titles in document order, our numbers from the profile, one each.
     const struct {
@@ -359,6 +366,7 @@ TEST_F(RemessaCnab, WritesReleasedTitlesByDocumentAndMarksThemSent)
         EXPECT_EQ(Pos(d, 16, 25), esperado[i].doc);
         EXPECT_EQ(Pos(d, 26, 38), esperado[i].valor);
         EXPECT_EQ(Pos(d, 39, 44), "020426");
+        EXPECT_EQ(Pos(d, 45, 84).trimmed(), "CLIENTE JOAO");  // the accent written as its plain letter
         EXPECT_EQ(Pos(d, 85, 124).trimmed(), "RUA DAS FLORES, 120 - SALA 2");
         EXPECT_EQ(Pos(d, 125, 132), "01234567");
         EXPECT_EQ(Pos(d, 133, 145), esperado[i].mora);
