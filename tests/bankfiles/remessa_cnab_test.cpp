@@ -111,6 +111,23 @@ TEST(DigitosNossoNumero, UnreadableWalletOrNumberIsRefusedWithItsValue)
                     .startsWith(QStringLiteral("-O valor \"00000A0001\" não é numérico")));
 }
 
+TEST(LotesRemessa, BatchBanksAndBankOneByLineWidth)
+{
+    const struct {
+        int banco;
+        int largura;
+        bool lotes;
+    } casos[] = {
+        {33, 400, true}, {356, 400, true}, {422, 400, true}, {1, 240, true},
+        {1, 400, false}, {237, 240, false}, {104, 240, false}, {341, 400, false},
+    };
+    TdmCNABProcEnv dm;
+    for (const auto& c : casos) {
+        dm.Formato()->TamLinha = c.largura;
+        EXPECT_EQ(dm.UsaLotes(c.banco), c.lotes) << c.banco << " at " << c.largura;
+    }
+}
+
 // ---------------------------------------------------------------- writing
 
 struct Col {
