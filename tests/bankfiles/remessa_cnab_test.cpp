@@ -455,6 +455,8 @@ TEST_F(RemessaCnab, FailedWritingLeavesNoFileAndTitlesReleased)
         EXPECT_TRUE(Arquivos().isEmpty()) << Arquivos().join(' ').toStdString();
         EXPECT_EQ(Coluna("SELECT LIST(FK_SITUACAO, '') FROM (SELECT * FROM FINCREC ORDER BY PK_CREC)"), "22212");
         EXPECT_EQ(Coluna("SELECT NOSSONUMERO_SEQUENCIA FROM FINCNABDEF"), "500");
+        // The file number is used up all the same: no number is ever written twice.
+        EXPECT_EQ(Coluna("SELECT ARQ_SEQUENCIA FROM FINCNABDEF"), QString::number(11 + int(&c - casos)));
         EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCRECOCORRENCIA"), "0");
         EXPECT_FALSE(dm->Boletos().Pedido);
         m_db.Execute({"UPDATE FINCREC SET VALORPARCELA = 100 WHERE PK_CREC = 1"});
