@@ -1,0 +1,139 @@
+#pragma once
+
+#include "kxformattext.h"
+#include "kxvalues.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class TKxConnection;
+class TKxColFormatList;
+
+// The collection remittance of one wizard: picks the receivables a profile's
+// accounts carry, writes them into the bank's file through the profile's
+// remittance layout, gives each title its our number and check digits, and
+// marks the titles as sent. The wizard sets the options before the calls.
+class TdmCNABProcEnv final : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmCNABProcEnv(QObject* owner = nullptr);
+    ~TdmCNABProcEnv() override;
+
+    // --- options
+    qint64 Perfil = 0;
+    QDate DataInicial;
+    QDate DataFinal;
+    bool FiltroVencimento = true;  // false: the period applies to the issue date
+    bool OutrasEmpresas = false;
+    bool Simulacao = false;
+    int GerarBoletos = 0;  // 0 none, 1 make the slips, 2 make and e-mail them
+    double PercMoraDia = 0;
+    TKxDecimal ValorBoleto;
+    // The folder of the file; empty: the profile's.
+    QString Diretorio;
+
+    std::function<void(TdmCNABProcEnv*)> OnProgresso;
+    int Progresso = 0;
+
+    // --- results of the last writing
+    int QtdTitulos = 0;
+    TKxDecimal ValorTotal;
+    int SequenciaArquivo = 0;
+    QString CaminhoArquivo() const;
+
+    // What the slips need of the titles just written.
+    struct TBoletosRemessa {
+        bool Pedido = false;
+        bool EnviaEmail = false;
+        double PercMoraDia = 0;
+        QString Tipo;  // "V" due date, "E" issue date
+        QDate DataInicial;
+        QDate DataFinal;
+        QList<qint64> Chaves;
+        QList<QPair<qint64, QString>> NossosNumeros;
+    };
+    const TBoletosRemessa& Boletos() const { return m_boletos; }
+
+    void SelecionaPerfil(qint64 perfil);
+    // Reads the profile's layout and the titles of the options for that kind of
+    // collection ("R", "D", "U"); returns how many there are.
+    int SelecionaTitulos(const QString& tipoCobranca);
+    // Keys of the titles selected, in the order they are written.
+    QList<qint64> TitulosSelecionados() const;
+    // Writes the titles released to the bank (situation 2) into the file and
+    // marks them as sent, all or nothing.
+    void GeraRemessa();
+
+    int NroBanco() const { return m_nroBanco; }
+    bool UsaLotes(int nroBanco) const;
+
+    void AddLog(const QString& texto);
+    QString GetLog() const { return m_log; }
+
+    TKxFormatText* Formato() { return &m_formato; }
+
+    // --- check digits of the our number
+    static QString DigitoBradesco(const QString& carteira, const QString& numero11);
+    static QString DigitoCaixa(const QString& numero10);
+    static QString DigitoSantander(const QString& numero12);
+    static QString DigitoSafra(const QString& numero12);
+    static QString DigitoMod10(const QString& texto20);
+    static QString DigitoConvenio(const QString& texto);
+    static QString DigitoHSBC(const QString& texto);
+
+private:
+    using TLinha = QVector<QVariant>;
+
+    QVector<TLinha> LeTitulos(bool soLiberados) const;
+    QString Condicao(QVariantMap* params) const;
+    QVariant V(const TLinha& linha, const char* coluna) const;
+    QString T(const TLinha& linha, const char* coluna) const;
+    QString Definicao(const QString& nome) const;
+
+    TKxColFormatList* Inicia(const QString& nome);
+    void Grava(const QString& nome);
+    void PreencheDefinicoes(TKxColFormatList* r);
+    void PreencheArquivo(TKxColFormatList* r, const QString& nome);
+    void PreencheLote(TKxColFormatList* r);
+    void PreencheTotais(TKxColFormatList* r);
+    void PreencheTitulo(TKxColFormatList* r, const TLinha& t);
+    void PreencheSacado(TKxColFormatList* r, const TLinha& t);
+    void PreencheNossoNumero(TKxColFormatList* r, const TLinha& t);
+    qint64 NossoNumeroDoTitulo(TKxColFormatList* r, const TLinha& t);
+    void AtualizaTitulos(const QList<qint64>& chaves);
+
+    TKxConnection* m_conexao;
+    TKxFormatText m_formato;
+    QMap<QString, QString> m_definicoes;
+    QString m_log;
+    int m_nroBanco = 0;
+    qint64 m_layoutEnvio = 0;
+    QString m_caminhoPerfil;
+    QString m_tipoCobranca;
+    QVector<TLinha> m_selecionados;
+    TBoletosRemessa m_boletos;
+
+    // state of one writing
+    int m_regArquivo = 0;
+    int m_regLote = 0;
+    int m_seqLote = 0;
+    int m_titulos = 0;
+    TKxDecimal m_total;
+    QDate m_dataServidor;
+    QDateTime m_horaServidor;
+    qint64 m_ultimoSimulado = 0;
+    QHash<qint64, QString> m_nossoNumero;
+    QList<QPair<qint64, QString>> m_ordemNossoNumero;
+    class TFinCNABDef* m_perfil = nullptr;
+};
