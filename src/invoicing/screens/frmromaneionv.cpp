@@ -95,7 +95,7 @@ TfrmRomaneioNV::TfrmRomaneioNV(QWidget* parent)
     ldbHora->ApplyEditMask(QStringLiteral("!90:00;1;_"));
     ldb_TRANSP = Locate(grbedit, DS, "ldb_TRANSP", QStringLiteral("Transportadora"), QStringLiteral("FK_TRANSP"),
                         QStringLiteral("ALLCLIFOR"), QStringLiteral("PK_CLIFOR"),
-                        QStringLiteral("NOME,NOMERESUMIDO,PK_CLIFOR"), QStringLiteral("NOME"));
+                        QStringLiteral("NOME;NOMERESUMIDO;PK_CLIFOR"), QStringLiteral("NOME"));
     ldb_TRANSP->SetLocateWhere(QStringLiteral("transportadora='1'"));
     ldbMotorista = Edit(grbedit, DS, "ldbMotorista", QStringLiteral("Motorista"), QStringLiteral("MOTORISTA"));
     ldbPlaca = Edit(grbedit, DS, "ldbPlaca", QStringLiteral("Placa"), QStringLiteral("PLACA"));
@@ -152,6 +152,8 @@ TfrmRomaneioNV::TfrmRomaneioNV(QWidget* parent)
     });
 
     DS->OnStateChange = [this](TKxDataSource*) { DSStateChange(); };
+    // The carrier's notes follow a carrier however it was chosen.
+    DS->OnDataChange = [this](TKxDataSource*, TKxField*) { PassaTransportadora(); };
     ldb_TRANSP->AfterSetField = [this](QObject*) { PassaTransportadora(); };
     DSStateChange();
 }
@@ -159,6 +161,7 @@ TfrmRomaneioNV::TfrmRomaneioNV(QWidget* parent)
 TfrmRomaneioNV::~TfrmRomaneioNV()
 {
     DS->OnStateChange = nullptr;
+    DS->OnDataChange = nullptr;
 }
 
 void TfrmRomaneioNV::FormCreate()
@@ -166,6 +169,7 @@ void TfrmRomaneioNV::FormCreate()
     TfrmPadraoBusiness::FormCreate();
     SetBusiness(m_romaneio);
     CriaFrameNotas();
+    AplicaModo();
 }
 
 void TfrmRomaneioNV::CriaFrameNotas()
