@@ -199,11 +199,12 @@ void TfrmRomaneioNV::AplicaModo()
         ldbData->SetCaption(QStringLiteral("Dt. Coleta"));
         ldbHora->SetCaption(QStringLiteral("Hr. Coleta"));
         actRomaneioPersonalizado->setText(QStringLiteral("Imprimir"));
-        LookUpForm->SetSQL({TRomaneioDAO::SqlPesquisaColetas()});
+        // The return field first: a search already shown runs again on the new text.
         LookUpForm->ReturnFromField = QString::fromUtf8("Código");
+        LookUpForm->SetSQL({TRomaneioDAO::SqlPesquisaColetas()});
     } else {
-        LookUpForm->SetSQL({TRomaneioDAO::SqlPesquisaRomaneios()});
         LookUpForm->ReturnFromField = QStringLiteral("codigo");
+        LookUpForm->SetSQL({TRomaneioDAO::SqlPesquisaRomaneios()});
     }
     for (QWidget* controle : {static_cast<QWidget*>(caracVolumes), static_cast<QWidget*>(FK_UNIDADEFISICA),
                               static_cast<QWidget*>(UFFK_RegiaoOrigem), static_cast<QWidget*>(UFFK_RegiaoDestino),
@@ -213,6 +214,8 @@ void TfrmRomaneioNV::AplicaModo()
 
 void TfrmRomaneioNV::FormShow()
 {
+    // The action arrives after creation: the first search already runs in its mode.
+    AplicaModo();
     TfrmPadraoBusiness::FormShow();
     tbsRomaneio->setCurrentIndex(0);
 }
