@@ -4,6 +4,7 @@
 #include "frmfaturarpedidosaida.h"
 #include "frmnotasaida.h"
 #include "frmnotasaidaacoes.h"
+#include "frmromaneionv.h"
 #include "importarnotasaidatxthandle.h"
 #include "kovaini.h"
 #include "nfeentrada.h"
@@ -52,6 +53,7 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TfrmFaturarPedidoSaida>();
     TScreenRegistry::Register<TfrmNotaSaida>();
     TScreenRegistry::Register<TFrmCartaCorrecaoN>();
+    TScreenRegistry::Register<TfrmRomaneioNV>();
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
     invoicingscreens::InstalaAcoesNotaSaida();
