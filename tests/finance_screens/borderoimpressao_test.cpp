@@ -8,10 +8,18 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxprintertext.h"
+#include "kxmessagesink.h"
 #include "kxsql.h"
+#include "procbordero.h"
 #include "testdatabase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -209,6 +217,44 @@ TEST_F(BorderoTest, FiltersAreBoundAndNarrowTheTitles)
     const QString oracle = TBorderoDAO::SqlTitulos(1, aspas, true).Sql;
     EXPECT_TRUE(oracle.startsWith("SELECT DISTINCT * FROM (SELECT cp.")) << oracle.toStdString();
     EXPECT_TRUE(oracle.endsWith("ORDER BY baixa.DtPagamento, cp.NumDocto)"));
+}
+
+// The wizard as payables drive it: presets, Avançar, "Marcar Todos" and
+// "Imprimir"; page 2 without a bank loads nothing and says why.
+TEST_F(BorderoTest, WizardPrintsThePresetBorderoAndAsksForABank)
+{
+    TKxScriptedMessageSink mensagens;
+    {
+        TprocBordero tela;
+        tela.btContinuarClick();
+        EXPECT_EQ(mensagens.Texts(), QStringList{QString::fromUtf8("Selecione o banco p/ impressão dos Borderôs")});
+        EXPECT_EQ(tela.grdTitulos->rowCount(), 0);
+        EXPECT_FALSE(tela.btImprimir->isEnabled());
+    }
+    mensagens.Clear();
+    mensagens.Answer(IDYES);
+    TprocBordero tela;
+    tela.SetPastaLayout(m_pasta);
+    tela.Impressora().FileName = m_impressora.FileName;
+    tela.DtInicial->setDate(QDate(2026, 3, 1));
+    tela.DtFinal->setDate(QDate(2026, 3, 31));
+    tela.chkBanco->setChecked(true);
+    tela.edBanco->setText(QStringLiteral("237"));
+    tela.NumBorderoImp->setText(QStringLiteral("15"));
+    tela.DtEmissao->setDate(QDate(2026, 3, 12));
+    tela.edContaCorrente->setText(QStringLiteral("1"));
+    tela.btContinuarClick();
+    EXPECT_EQ(tela.pgcProcess->currentIndex(), 1);
+    EXPECT_EQ(tela.grdTitulos->rowCount(), 3);
+    EXPECT_FALSE(tela.btImprimir->isEnabled());
+    tela.btMarcarTodos->click();
+    EXPECT_TRUE(tela.btImprimir->isEnabled());
+    tela.btImprimir->click();
+    EXPECT_TRUE(tela.Emitido);
+    EXPECT_EQ(mensagens.Texts(), QStringList({QString::fromUtf8("Confirma emissão do Borderô [15] dos títulos selecionados ?"),
+                                              QString::fromUtf8("Final de Impressão !")}));
+    EXPECT_EQ(Coluna("SELECT CAST(VALORCHEQUE AS NUMERIC(18,2)) || '/' || FAVORECIDO FROM FINCHEQUE"), "182.00/BORDERO");
+    EXPECT_EQ(tela.grdTitulos->rowCount(), 0);
 }
 
 } // namespace borderoimpressao_test
