@@ -7,6 +7,7 @@
 #include "mancalcjuros.h"
 #include "mancentrocusto.h"
 #include "mancontascorrentes.h"
+#include "procbordero.h"
 #include "screenregistry.h"
 #include "formlauncher.h"
 #include "freeboletoimagem.h"
@@ -21,6 +22,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TManCentroCusto>();
     TScreenRegistry::Register<TmanApropFinan>();
     TScreenRegistry::Register<TmanApropFinanGrupo>();
+    TScreenRegistry::Register<TprocBordero>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());
