@@ -1,0 +1,311 @@
+// Quotation processes: the award of each item by net price, the supplier's
+// totals, finishing and cancelling, the booking of awards against the
+// schedules and the receipts that turn booked quantities into delivered ones.
+#include "cotacao.h"
+#include "cotacaofornecedor.h"
+#include "cotacaohandle.h"
+#include "cotacaoitem.h"
+#include "cotacaoitemprogentrega.h"
+#include "cotacaotomada.h"
+#include "cotacaotomadaprog.h"
+
+#include "kxclientdataset.h"
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxsql.h"
+#include "runtimesession.h"
+#include "testdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
+
+namespace {
+
+TKxDecimal Dec(const char* texto)
+{
+    TKxDecimal valor;
+    TKxDecimal::TryParse(QString::fromLatin1(texto), &valor);
+    return valor;
+}
+
+QString MensagemDe(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const EKxError& error) {
+        return error.Message().trimmed();
+    }
+    return QStringLiteral("<no exception>");
+}
+
+const QDateTime kHoje(QDate(2026, 5, 10), QTime(12, 0));
+const QDateTime kAntes(QDate(2026, 5, 1), QTime(0, 0));
+const QDateTime kDepois(QDate(2026, 6, 1), QTime(0, 0));
+
+struct TLinha {
+    const char* Quantidade;
+    QDateTime Data;
+};
+
+// P1 has an IPI of 10 % on entry, P2 none; buyer 3 is the default.
+class CotacaoHandleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db.Execute({
+            "INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, DESCRICAO, IPIENTRADA) VALUES (10, 'DEZ', 10)",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE, FK_UNIDADECOMPRA, FK_CLASFISCAL) "
+            "VALUES ('P1', 'PARAFUSO', 'UN', 'UN', 10)",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE, FK_UNIDADECOMPRA) "
+            "VALUES ('P2', 'PORCA', 'UN', 'UN')",
+            "INSERT INTO FATCOMPRADOR (PK_COMPRADOR, NOME, FK_EMPRESAS, ATIVO, PADRAO) VALUES (3, 'BETO', 1, '1', '1')",
+        });
+        RunTimeSession()->SetCompany(1);
+    }
+
+    QStringList Textos(const QString& sql)
+    {
+        QStringList linhas;
+        for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), sql)) {
+            QStringList partes;
+            for (const QVariant& valor : linha)
+                partes << kxsql::Text(valor).trimmed();
+            linhas << partes.join(QLatin1Char(' '));
+        }
+        return linhas;
+    }
+
+    QString Texto(const QString& sql) { return Textos(sql).join(QLatin1Char('|')); }
+
+    // A quotation with one item of the product, its schedule rows, and one
+    // offer per supplier of the given quantity, scheduled as the rows say
+    // (the first supplier's) or whole today.
+    qint64 Cria(const char* produto, const char* quantidade, const QList<TLinha>& entrega,
+                const QList<int>& fornecedores, const QList<TLinha>& entregaReal = {})
+    {
+        TCotacao cotacao;
+        cotacao.LoadByPk(-1);
+        cotacao.Append();
+        TCotacaoItem* item = cotacao.Itens();
+        item->Append();
+        item->SetFieldAsString(TCotacaoItem::fk_produto, QString::fromLatin1(produto));
+        item->SetFieldDecimal(TCotacaoItem::Quantidade, Dec(quantidade));
+        for (const TLinha& linha : entrega) {
+            item->Entrega()->Append();
+            item->Entrega()->SetFieldAsDateTime(TCotacaoItemProgEntrega::DataPrevEntrega, linha.Data);
+            item->Entrega()->SetFieldDecimal(TCotacaoItemProgEntrega::Quantidade, Dec(linha.Quantidade));
+            item->Entrega()->Post();
+        }
+        for (int fornecedor : fornecedores) {
+            TCotacaoTomada* tomada = item->Tomada();
+            tomada->Append();
+            tomada->SetFieldAsInteger(TCotacaoTomada::fk_Clifor, fornecedor);
+            tomada->SetFieldDecimal(TCotacaoTomada::Quantidade, Dec(quantidade));
+            if (fornecedor == fornecedores.first()) {
+                for (const TLinha& linha : entregaReal) {
+                    tomada->EntregaReal()->Append();
+                    tomada->EntregaReal()->SetFieldAsDateTime(TCotacaoTomadaProg::DataPrevEntrega, linha.Data);
+                    tomada->EntregaReal()->SetFieldDecimal(TCotacaoTomadaProg::Quantidade, Dec(linha.Quantidade));
+                    tomada->EntregaReal()->Post();
+                }
+            }
+            tomada->Post();
+        }
+        Salva(cotacao);
+        return cotacao.PKValue().toLongLong();
+    }
+
+    static void Salva(TCotacao& cotacao)
+    {
+        TKxTransacao transacao;
+        cotacao.Post();
+        cotacao.ApplyUpdates(0);
+        transacao.Commit();
+    }
+
+    void Precos(const QList<QStringList>& precos)
+    {
+        // Offers in key order: price, discount, charge.
+        const QStringList chaves = Textos("SELECT PK_COTACAOTOMADA FROM COTACAOTOMADA ORDER BY PK_COTACAOTOMADA");
+        for (int i = 0; i < precos.size(); ++i)
+            kxsql::Exec(m_db.Connection(),
+                        "UPDATE COTACAOTOMADA SET VALORUNITARIO = :V, DESCONTO = :D, ENCARGOFINAN = :E "
+                        "WHERE PK_COTACAOTOMADA = :K",
+                        {{"V", precos[i][0]}, {"D", precos[i][1]}, {"E", precos[i][2]}, {"K", chaves[i]}});
+    }
+
+    TKxTestDatabase m_db;
+};
+
+TEST_F(CotacaoHandleTest, TheLowestNetPriceWinsTheItem)
+{
+    struct Caso {
+        const char* Nome;
+        QList<QStringList> Precos;  // price, discount, charge; quantity 100
+        QString Vencedores;
+    };
+    const Caso casos[] = {
+        {"a tie goes to the first row", {{"10", "0", "0"}, {"10", "0", "0"}}, "1 0"},
+        {"9.70 net loses to 9.60", {{"10", "5", "20"}, {"9.60", "0", "0"}}, "0 1"},
+        {"a row without price never wins", {{"0", "0", "0"}, {"12", "0", "0"}, {"11", "0", "0"}}, "0 0 1"},
+        {"no prices at all: the first row", {{"0", "0", "0"}, {"0", "0", "0"}}, "1 0"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM COTACAOTOMADAPROG", "DELETE FROM COTACAOTOMADA", "DELETE FROM COTACAOFORNECEDOR",
+                      "DELETE FROM COTACAOITEMPROGENTREGA", "DELETE FROM COTACAOITEM", "DELETE FROM COTACAO"});
+        const QList<int> fornecedores = QList<int>({100, 200, 300}).mid(0, caso.Precos.size());
+        const qint64 chave = Cria("P1", "100", {}, fornecedores);
+        Precos(caso.Precos);
+        TCotacao cotacao;
+        ASSERT_TRUE(cotacao.LoadByPk(chave));
+        TCotacaoHandle::ApuraVencedores(cotacao);
+        Salva(cotacao);
+        EXPECT_EQ(Textos("SELECT VENCEDOR FROM COTACAOTOMADA ORDER BY PK_COTACAOTOMADA").join(' '), caso.Vencedores);
+    }
+    TCotacao cotacao;
+    ASSERT_TRUE(cotacao.LoadByPk(Textos("SELECT PK_COTACAO FROM COTACAO").first()));
+    EXPECT_EQ(TCotacaoHandle::PrecoLiquido(*cotacao.Itens()->Tomada()).ToString(), "0.0000");
+
+    // By hand: the chosen row wins and the others lose.
+    TCotacaoTomada* tomadas = cotacao.Itens()->Tomada();
+    tomadas->Last();
+    TCotacaoHandle::MarcaVencedor(*tomadas);
+    EXPECT_EQ(tomadas->GetFieldAsInteger(TCotacaoTomada::fk_Clifor), 200);
+    Salva(cotacao);
+    EXPECT_EQ(Textos("SELECT VENCEDOR FROM COTACAOTOMADA ORDER BY PK_COTACAOTOMADA").join(' '), "0 1");
+}
+
+TEST_F(CotacaoHandleTest, NetPriceIsRoundedHalfAwayFromZeroAtTheFourthDecimal)
+{
+    Cria("P1", "3", {}, {100});
+    // 1.00005 - 0 + 0 / 3 would round to even as 1.0000.
+    Precos({{"1.00005", "0", "0"}});
+    kxsql::Exec(m_db.Connection(), "UPDATE COTACAOTOMADA SET VALORUNITARIO = 1, ENCARGOFINAN = 0.00015");
+    TCotacao cotacao;
+    ASSERT_TRUE(cotacao.LoadByPk(Textos("SELECT PK_COTACAO FROM COTACAO").first()));
+    // 0.00015 / 3 = 0.00005: half away from zero gives 1.0001.
+    EXPECT_EQ(TCotacaoHandle::PrecoLiquido(*cotacao.Itens()->Tomada()).ToString(), "1.0001");
+}
+
+TEST_F(CotacaoHandleTest, SupplierTotalsCountIpiOnlyWhereNotIncluded)
+{
+    // Supplier 100: 2 x 10.00 of P1 (IPI 10 %, not included) and 3 x 5.00 of
+    // P2 (IPI included); supplier 200 quotes P1 too and is not counted.
+    const qint64 chave = Cria("P1", "2", {}, {100, 200});
+    TCotacao cotacao;
+    ASSERT_TRUE(cotacao.LoadByPk(chave));
+    cotacao.Edit();
+    TCotacaoItem* item = cotacao.Itens();
+    item->Append();
+    item->SetFieldAsString(TCotacaoItem::fk_produto, QStringLiteral("P2"));
+    item->SetFieldDecimal(TCotacaoItem::Quantidade, Dec("3"));
+    item->Tomada()->Append();
+    item->Tomada()->SetFieldAsInteger(TCotacaoTomada::fk_Clifor, 100);
+    item->Tomada()->SetFieldDecimal(TCotacaoTomada::Quantidade, Dec("3"));
+    item->Tomada()->Post();
+    Salva(cotacao);
+    m_db.Execute({"UPDATE COTACAOTOMADA SET VALORUNITARIO = 10, IPIINCLUSO = '0'",
+                  "UPDATE COTACAOTOMADA SET VALORUNITARIO = 5, IPIINCLUSO = '1' WHERE QUANTIDADE = 3"});
+    TCotacao carregada;
+    ASSERT_TRUE(carregada.LoadByPk(chave));
+    TCotacaoHandle handle;
+    handle.TotalizaFornecedor(carregada, 100);
+    TKxClientDataSet* totais = handle.TotaisFornecedor();
+    ASSERT_EQ(totais->RecordCount(), 1);
+    EXPECT_EQ(totais->FieldByName("fk_clifor")->AsInteger(), 100);
+    EXPECT_EQ(totais->FieldByName("VlrTotal")->AsBCD().ToString(), "35.0000");
+    EXPECT_EQ(totais->FieldByName("VlrTotalIpi")->AsBCD().ToString(), "2.0000");
+}
+
+TEST_F(CotacaoHandleTest, StatusListJoinsKeysThenDescriptions)
+{
+    const QStringList linhas = Textos("SELECT PK_COTACAOSTATUS, DESCRICAO FROM COTACAOSTATUS");
+    QStringList chaves;
+    QStringList descricoes;
+    for (const QString& linha : linhas) {
+        chaves << linha.section(' ', 0, 0);
+        descricoes << linha.section(' ', 1);
+    }
+    EXPECT_EQ(TCotacaoHandle::ListaStatus(), chaves.join(',') + ';' + descricoes.join(','));
+    kxsql::Exec(m_db.Connection(), "DELETE FROM COTACAOSTATUS");
+    EXPECT_EQ(TCotacaoHandle::ListaStatus(), ";");
+}
+
+TEST_F(CotacaoHandleTest, OnlyAnOpenQuotationIsFinished)
+{
+    const qint64 chave = Cria("P1", "10", {}, {100});
+    kxsql::Exec(m_db.Connection(), "UPDATE COTACAO SET FK_COTACAOSTATUS = 2");
+    {
+        TCotacao cotacao;
+        ASSERT_TRUE(cotacao.LoadByPk(chave));
+        EXPECT_EQ(MensagemDe([&] { TCotacaoHandle::FinalizaCotacao(cotacao); }),
+                  "-Não é permitido alterar A Cotação com o status atual!");
+    }
+    EXPECT_EQ(Texto("SELECT FINALIZADO FROM COTACAOITEMPROGENTREGA WHERE DATAFINALIZADO IS NULL"), "0");
+    EXPECT_EQ(Texto("SELECT FK_COTACAOSTATUS FROM COTACAO"), "2");
+
+    kxsql::Exec(m_db.Connection(), "UPDATE COTACAO SET FK_COTACAOSTATUS = 1");
+    TCotacao cotacao;
+    ASSERT_TRUE(cotacao.LoadByPk(chave));
+    TKxTransacao transacao;
+    TCotacaoHandle::FinalizaCotacao(cotacao);
+    transacao.Commit();
+    EXPECT_EQ(Texto("SELECT FINALIZADO FROM COTACAOITEMPROGENTREGA"), "1");
+    EXPECT_EQ(Texto("SELECT FK_COTACAOSTATUS FROM COTACAO"), "4");
+}
+
+TEST_F(CotacaoHandleTest, CancellingGivesTheRequestsTheirQuantitiesBack)
+{
+    const qint64 chave = Cria("P1", "10", {}, {100});
+    m_db.Execute({
+        "INSERT INTO SC (PK_SC, FK_EMPRESA, FK_SCSTATUS, DATA, FK_COOPERADOR) VALUES (1, 1, 2, '2026-03-01', 5)",
+        "INSERT INTO SCITEM (PK_SCITEM, FK_SC, FK_SCITEMSTATUS, FK_PRODUTO, FK_UNIDADEFISICA, QUANTSOLICITADA, "
+        "NUMEROITEM) VALUES (11, 1, 1, 'P1', 'UN', 10, 1)",
+        "INSERT INTO SCITEMPROGENTREGA (PK_SCITEMPROGENTREGA, FK_SCITEM, QUANTIDADE, QUANTIDADETRAMITE, "
+        "QUANTIDADEENTREGUE, DATAPREVENTREGA) VALUES (111, 11, 10, 10, 0, '2026-04-01')",
+        "INSERT INTO SCITEMPROGENTLINK (PK_SCITEMPROGENTLINK, FK_SCITEMPROGENTREGA, FK_COTACAOITEMPROGENTREGA, "
+        "QUANTIDADE) SELECT 1, 111, PK_COTACAOITEMPROGENTREGA, 10 FROM COTACAOITEMPROGENTREGA",
+    });
+    const QString sc = QStringLiteral(
+        "SELECT E.QUANTIDADETRAMITE, (SELECT COUNT(*) FROM SCITEMPROGENTLINK) FROM SCITEMPROGENTREGA E");
+
+    // Refused by the status: the caller's transaction takes back what the
+    // requests were given.
+    kxsql::Exec(m_db.Connection(), "UPDATE COTACAO SET FK_COTACAOSTATUS = 4");
+    {
+        TCotacao cotacao;
+        ASSERT_TRUE(cotacao.LoadByPk(chave));
+        TKxTransacao transacao;
+        EXPECT_EQ(MensagemDe([&] { TCotacaoHandle::CancelaCotacao(cotacao); }),
+                  "-O status do pedido não permite cancelamento!");
+    }
+    EXPECT_EQ(Texto(sc), "10.0000 1");
+    EXPECT_EQ(Texto("SELECT FK_COTACAOSTATUS FROM COTACAO"), "4");
+
+    kxsql::Exec(m_db.Connection(), "UPDATE COTACAO SET FK_COTACAOSTATUS = 1");
+    TCotacao cotacao;
+    ASSERT_TRUE(cotacao.LoadByPk(chave));
+    TKxTransacao transacao;
+    TCotacaoHandle::CancelaCotacao(cotacao);
+    cotacao.ApplyUpdates(0);
+    transacao.Commit();
+    EXPECT_EQ(Texto(sc), "0.0000 0");
+    EXPECT_EQ(Texto("SELECT FK_COTACAOSTATUS FROM COTACAO"), "5");
+}
+
+TEST_F(CotacaoHandleTest, ItemInProcessIsTold)
+{
+    Cria("P1", "10", {}, {100});
+    const qint64 item = Textos("SELECT PK_COTACAOITEM FROM COTACAOITEM").first().toLongLong();
+    EXPECT_TRUE(TCotacaoHandle::ItemSemTramite(item));
+    kxsql::Exec(m_db.Connection(), "UPDATE COTACAOITEMPROGENTREGA SET QUANTIDADETRAMITE = 1");
+    EXPECT_FALSE(TCotacaoHandle::ItemSemTramite(item));
+}
+
+}  // namespace
