@@ -308,4 +308,178 @@ TEST_F(CotacaoHandleTest, ItemInProcessIsTold)
     EXPECT_FALSE(TCotacaoHandle::ItemSemTramite(item));
 }
 
+TEST_F(CotacaoHandleTest, BookingSpreadsOverTheDueRowsAndReversingTakesBackFromTheLinks)
+{
+    struct Passo {
+        const char* Quantidade;
+        bool Estorno;
+        QDateTime Data;
+    };
+    struct Caso {
+        const char* Nome;
+        QList<TLinha> Entrega;
+        QList<TLinha> EntregaReal;
+        QList<Passo> Passos;
+        QString TramiteOferta;
+        QString TramiteItem;
+        QString Links;
+        QString Temp;
+    };
+    const Caso casos[] = {
+        {"60 of a row of 100", {{"100", kAntes}}, {{"100", kAntes}}, {{"60", false, kHoje}}, "60", "60", "60", "60"},
+        {"60 over two due rows of 50",
+         {{"50", kAntes}, {"50", kAntes}},
+         {{"100", kAntes}},
+         {{"60", false, kHoje}},
+         "60",
+         "50 10",
+         "50 10",
+         "50 10"},
+        {"a row after the date is skipped",
+         {{"40", kAntes}, {"60", kDepois}},
+         {{"40", kAntes}, {"60", kDepois}},
+         {{"100", false, kHoje}},
+         "40 0",
+         "40 0",
+         "40",
+         "40"},
+        {"reversing works on rows after the date",
+         {{"40", kAntes}, {"60", kDepois}},
+         {{"40", kAntes}, {"60", kDepois}},
+         {{"100", false, kDepois}, {"100", true, kHoje}},
+         "0 0",
+         "0 0",
+         "",
+         "0 60"},
+        {"reversing 30 over links of 20 and 40",
+         {{"20", kAntes}, {"40", kAntes}},
+         {{"60", kAntes}},
+         {{"60", false, kHoje}, {"30", true, kHoje}},
+         "30",
+         "0 30",
+         "30",
+         "20 10"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM COTACAOITEMPROGENTLINK", "DELETE FROM COTACAOTOMADAPROG",
+                      "DELETE FROM COTACAOTOMADA", "DELETE FROM COTACAOFORNECEDOR",
+                      "DELETE FROM COTACAOITEMPROGENTREGA", "DELETE FROM COTACAOITEM", "DELETE FROM COTACAO"});
+        TKxDecimal total;
+        for (const TLinha& linha : caso.Entrega)
+            total += Dec(linha.Quantidade);
+        const qint64 chave =
+            Cria("P1", total.ToString().toLatin1().constData(), caso.Entrega, {100}, caso.EntregaReal);
+        TCotacaoHandle handle;
+        for (const Passo& passo : caso.Passos) {
+            TCotacao cotacao;
+            ASSERT_TRUE(cotacao.LoadByPk(chave));
+            TKxTransacao transacao;
+            handle.AtenderTomada(*cotacao.Itens(), nullptr, passo.Data, Dec(passo.Quantidade), passo.Estorno, false,
+                                 cotacao);
+            transacao.Commit();
+        }
+        EXPECT_EQ(Textos("SELECT CAST(QUANTIDADETRAMITE AS INTEGER) FROM COTACAOTOMADAPROG "
+                         "ORDER BY PK_COTACAOTOMADAPROG").join(' '),
+                  caso.TramiteOferta);
+        EXPECT_EQ(Textos("SELECT CAST(QUANTIDADETRAMITE AS INTEGER) FROM COTACAOITEMPROGENTREGA "
+                         "ORDER BY PK_COTACAOITEMPROGENTREGA").join(' '),
+                  caso.TramiteItem);
+        EXPECT_EQ(Textos("SELECT CAST(QUANTIDADE AS INTEGER) FROM COTACAOITEMPROGENTLINK "
+                         "ORDER BY PK_COTACAOITEMPROGENTLINK").join(' '),
+                  caso.Links);
+        QStringList temp;
+        TKxClientDataSet* programacao = handle.ProgramacaoTemp();
+        for (programacao->First(); !programacao->Eof(); programacao->Next())
+            temp << QString::number(programacao->FieldByName("quantidade")->AsBCD().ToDouble());
+        EXPECT_EQ(temp.join(' '), caso.Temp);
+        // Nothing received: nothing closed, statuses stay open.
+        EXPECT_EQ(Texto("SELECT COUNT(*) FROM COTACAOITEMPROGENTREGA WHERE FINALIZADO = '1'"), "0");
+        EXPECT_EQ(Texto("SELECT I.FK_COTACAOITEMSTATUS, C.FK_COTACAOSTATUS FROM COTACAOITEM I, COTACAO C"), "1 1");
+    }
+}
+
+// Order 50 has the row 900 booked against the quotation item's first
+// schedule row; notes 70 and 71 receive parts of it.
+class RecebimentoCotacaoTest : public CotacaoHandleTest {
+protected:
+    qint64 Prepara(const QList<TLinha>& entrega, const QList<const char*>& recebido)
+    {
+        TKxDecimal total;
+        for (const TLinha& linha : entrega)
+            total += Dec(linha.Quantidade);
+        const qint64 chave = Cria("P1", total.ToString().toLatin1().constData(), entrega, {100});
+        m_db.Execute({
+            "UPDATE COTACAOITEMPROGENTREGA SET QUANTIDADETRAMITE = QUANTIDADE",
+            "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA) VALUES (50, 1)",
+            "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO) VALUES (501, 50, 'P1')",
+            "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, FK_ITEMPEDIDONOTA) "
+            "VALUES (900, 100, 501)",
+            "INSERT INTO COTACAOITEMPROGITEMPEDIDO (PK_COTACAOITEMPROGITEMPEDIDO, FK_ITEMPROGRAMACAOENTREGA, "
+            "FK_COTACAOITEMPROGENTREGA, QUANTIDADE) SELECT 1, 900, MIN(PK_COTACAOITEMPROGENTREGA), 100 "
+            "FROM COTACAOITEMPROGENTREGA",
+        });
+        for (int i = 0; i < recebido.size(); ++i) {
+            const int nota = 70 + i;
+            kxsql::Exec(m_db.Connection(), "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA) VALUES (:N, 1)",
+                        {{"N", nota}});
+            kxsql::Exec(m_db.Connection(),
+                        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO) "
+                        "VALUES (:I, :N, 'P1')",
+                        {{"I", nota * 10 + 1}, {"N", nota}});
+            kxsql::Exec(m_db.Connection(),
+                        "INSERT INTO ITEMPROGENTREGANOTALINK (PK_ITEMPROGENTREGANOTALINK, FK_ITEMNOTA, "
+                        "FK_ITEMPROGRAMACAOENTREGA, QUANTENTREGUE) VALUES (:K, :I, 900, :Q)",
+                        {{"K", nota}, {"I", nota * 10 + 1}, {"Q", QString::fromLatin1(recebido[i])}});
+        }
+        return chave;
+    }
+
+    void Recebe(int nota, bool estorno)
+    {
+        TCotacaoHandle handle;
+        TKxTransacao transacao;
+        handle.AtualizaEntregaPedido(50, nota, estorno);
+        transacao.Commit();
+    }
+
+    QString Linhas()
+    {
+        return Textos("SELECT CAST(QUANTIDADEENTREGUE AS INTEGER), CAST(QUANTIDADETRAMITE AS INTEGER), FINALIZADO "
+                      "FROM COTACAOITEMPROGENTREGA ORDER BY DATAPREVENTREGA, PK_COTACAOITEMPROGENTREGA")
+            .join(" | ");
+    }
+
+    QString Status() { return Texto("SELECT I.FK_COTACAOITEMSTATUS, C.FK_COTACAOSTATUS FROM COTACAOITEM I, COTACAO C"); }
+};
+
+TEST_F(RecebimentoCotacaoTest, AFullReceiptServesTheQuotationAndItsUndoReopensIt)
+{
+    Prepara({{"100", kAntes}}, {"100"});
+    Recebe(70, false);
+    EXPECT_EQ(Linhas(), "100 0 1");
+    EXPECT_EQ(Status(), "3 3");
+    Recebe(70, true);
+    EXPECT_EQ(Linhas(), "0 100 0");
+    EXPECT_EQ(Status(), "1 1");
+}
+
+// Each receipt used to add the order row's running total to every row of
+// the item's schedule, and undoing one note cleared every receipt.
+TEST_F(RecebimentoCotacaoTest, EachReceiptMovesOnlyWhatItsNoteDeliveredOverTheRowsInDateOrder)
+{
+    Prepara({{"50", kDepois}, {"50", kAntes}}, {"30", "20"});
+    Recebe(70, false);
+    EXPECT_EQ(Linhas(), "30 20 0 | 0 50 0");
+    EXPECT_EQ(Status(), "2 1");
+    Recebe(71, false);
+    EXPECT_EQ(Linhas(), "50 0 1 | 0 50 0");
+    Recebe(71, true);
+    EXPECT_EQ(Linhas(), "30 20 0 | 0 50 0");
+    // A note of another order moves nothing.
+    TCotacaoHandle handle;
+    handle.AtualizaEntregaPedido(51, 70, false);
+    EXPECT_EQ(Linhas(), "30 20 0 | 0 50 0");
+}
+
 }  // namespace
