@@ -13,6 +13,7 @@
 #include "schandle.h"
 
 #include "classiffiscal.h"
+#include "clifordao.h"
 #include "cotacaoitemprogentlink.h"
 #include "cotacaoitemprogitempedido.h"
 #include "itempedido.h"
@@ -21,11 +22,16 @@
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxfield.h"
+#include "kxmessagesink.h"
+#include "kxtextutils.h"
+#include "leitorplanilha.h"
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "produto.h"
+#include "runtimesession.h"
+#include "erpinfo.h"
 
 #include <QDate>
 #include <QHash>
@@ -683,4 +689,170 @@ void TCotacaoHandle::AtualizaEntregaPedido(qint64 pedido, qint64 nota, bool esto
         itens->ApplyUpdates(0);
         AtualizaStatusCotacao(chave);
     }
+}
+
+bool TCotacaoHandle::ImportaPlanilhaFornecedor(const QString& arquivo)
+{
+    const TLeitorPlanilha planilha(arquivo);
+    const QString chaveTexto = planilha.Texto(502, 9);
+    const qint64 chave = planilha.Numero(502, 9).Rescaled(0).Units();
+    const QString cnpj = planilha.Texto(505, 2);
+    const QString nome = planilha.Texto(504, 2);
+    const QString condicaoTexto = planilha.Texto(508, 7).section(QStringLiteral(" - "), 0, 0).trimmed();
+    bool condicaoValida = false;
+    const int condicao = condicaoTexto.toInt(&condicaoValida);
+    if (!condicaoValida)
+        throw EKxError(QStringLiteral("-Condição de pagamento inválida na planilha: \"%1\".")
+                           .arg(planilha.Texto(508, 7)));
+
+    // The sheet comes from outside: it reaches only a quotation of the
+    // session's company and an existing supplier.
+    TCotacao cotacao;
+    if (!cotacao.LoadByPk(chave) || cotacao.IsEmpty() ||
+        cotacao.GetFieldAsInteger(TCotacao::fk_empresa) != RunTimeSession()->GetERPInfo()->IdEmpresa) {
+        Mensagem(QStringLiteral("Cotação nº %1 enviada pelo fornecedor %2 não encontrada.").arg(chaveTexto, nome));
+        return false;
+    }
+    const qint64 fornecedor = TCliForDAO::GetCliForPorCPF(OnlyDigits(cnpj));
+    if (fornecedor == 0)
+        throw EKxError(QStringLiteral("-Fornecedor de CNPJ %1 não cadastrado.").arg(cnpj));
+    const TKxDecimal encargo = planilha.Numero(50, 2);
+    const TKxDecimal desconto = planilha.Numero(51, 2);
+
+    cotacao.Edit();
+    TCotacaoItem* itens = cotacao.Itens();
+    TCotacaoTomada* tomadas = itens->Tomada();
+    const TKxDecimal zero;
+    for (int linha = 514; linha <= 714; ++linha) {
+        const QString produto = planilha.Texto(linha, 1);
+        if (produto.isEmpty() || !itens->Locate({TCotacaoItem::fk_produto}, {produto}))
+            continue;
+        if (tomadas->Locate({TCotacaoTomada::fk_Clifor}, {fornecedor})) {
+            tomadas->Edit();
+        } else {
+            if (Pergunta(QStringLiteral("O fornecedor %1 não está cadastrado na Cotação nº %2.\rDeseja inserir?")
+                             .arg(nome, chaveTexto)) != IDYES)
+                continue;
+            tomadas->Append();
+            tomadas->SetFieldAsInteger(TCotacaoTomada::fk_Clifor, fornecedor);
+        }
+        tomadas->SetFieldDecimal(TCotacaoTomada::Quantidade, planilha.Numero(linha, 3));
+        tomadas->SetFieldMoney(TCotacaoTomada::ValorUnitario, planilha.Numero(linha, 6));
+        tomadas->SetFieldMoney(TCotacaoTomada::EncargoFinan, encargo);
+        tomadas->SetFieldMoney(TCotacaoTomada::Desconto, desconto);
+        tomadas->SetFieldAsString(TCotacaoTomada::Vencedor, QStringLiteral("0"));
+        tomadas->SetFieldAsString(TCotacaoTomada::ipiIncluso,
+                                  planilha.Numero(linha, 5) > zero ? QStringLiteral("1") : QStringLiteral("0"));
+        tomadas->SetFieldAsInteger(TCotacaoTomada::FK_CONDPAGTO, condicao);
+        tomadas->Post();
+    }
+    cotacao.Post();
+    cotacao.ApplyUpdates(0);
+    Mensagem(QStringLiteral("Arquivo importado com sucesso."));
+    return true;
+}
+
+namespace {
+
+TKxDecimal ValorDe(TKxClientDataSet* dados, const char* campo)
+{
+    TKxDecimal valor;
+    TKxField* field = dados->FieldByName(QString::fromLatin1(campo));
+    if (!field->IsNull())
+        TKxDecimal::TryParse(field->AsString(), &valor);
+    return valor;
+}
+
+void PoeValor(TKxClientDataSet* dados, const char* campo, const TKxDecimal& valor)
+{
+    dados->FieldByName(QString::fromLatin1(campo))->SetAsString(Quatro(valor).ToString());
+}
+
+QString ChaveGrupo(TKxClientDataSet* dados)
+{
+    return dados->FieldByName(QStringLiteral("COTACAO_ID"))->AsString() + QChar(0x1f) +
+           dados->FieldByName(QStringLiteral("FORNECEDOR_NOME"))->AsString();
+}
+
+}  // namespace
+
+void TCotacaoHandle::NumeraItensRelatorio(TKxClientDataSet* dados)
+{
+    QString anterior;
+    int contador = 0;
+    for (dados->First(); !dados->Eof(); dados->Next()) {
+        const QString chave = ChaveGrupo(dados);
+        contador = chave == anterior ? contador + 1 : 1;
+        anterior = chave;
+        dados->Edit();
+        dados->FieldByName(QStringLiteral("Item"))->SetAsInteger(contador);
+        dados->Post();
+    }
+}
+
+void TCotacaoHandle::DefineTipoRelatorio(bool tipo, TKxClientDataSet* dados)
+{
+    for (dados->First(); !dados->Eof(); dados->Next()) {
+        dados->Edit();
+        dados->FieldByName(QStringLiteral("TipoRelatorio"))->SetAsInteger(tipo ? 1 : 0);
+        dados->Post();
+    }
+}
+
+void TCotacaoHandle::CalculaValoresRelatorio(TKxClientDataSet* dados)
+{
+    const QString indiceAnterior = dados->IndexFieldNames();
+    dados->DisableControls();
+    try {
+        dados->SetIndexFieldNames(QStringLiteral("COTACAO_ID;FORNECEDOR_NOME"));
+        const TKxDecimal cem = TKxDecimal::FromInt(100);
+        TKxDecimal subtotal;
+        TKxDecimal ipi;
+        TKxDecimal icms;
+        int inicio = 1;
+        dados->First();
+        while (!dados->Eof()) {
+            const QString chave = ChaveGrupo(dados);
+            const TKxDecimal q = ValorDe(dados, "ITEM_QTD");
+            const TKxDecimal v = ValorDe(dados, "VALOR_UNITARIO");
+            const TKxDecimal d = ValorDe(dados, "VALOR_TOMADA_DESCONTO");
+            const TKxDecimal total = Quatro(q * v - q * (v * d).Dividido(cem, 10));
+            subtotal += total;
+            ipi += (total * ValorDe(dados, "ITEM_IPI")).Dividido(cem, 10);
+            icms += (total * ValorDe(dados, "ALIQICMS")).Dividido(cem, 10);
+            dados->Edit();
+            PoeValor(dados, "VALOR_TOTAL", total);
+            dados->Post();
+            const int fim = dados->RecNo();
+            dados->Next();
+            if (!dados->Eof() && ChaveGrupo(dados) == chave)
+                continue;
+            // The group ends on row `fim`: its totals go to each of its rows.
+            dados->SetRecNo(fim);
+            const TKxDecimal encargos = ValorDe(dados, "PERCENTUAL_ENCARGOS");
+            const TKxDecimal desconto = (ValorDe(dados, "PERCENTUAL_DESCONTO_GER") * subtotal).Dividido(cem, 10);
+            for (int linha = inicio; linha <= fim; ++linha) {
+                dados->SetRecNo(linha);
+                dados->Edit();
+                PoeValor(dados, "VALOR_FINAL_SUBTOTAL", subtotal);
+                PoeValor(dados, "VALOR_FINAL_IPI", ipi);
+                PoeValor(dados, "VALOR_ICMS", icms);
+                PoeValor(dados, "VALOR_FINAL_DESCONTO", desconto);
+                PoeValor(dados, "VALOR_ENCARGOS", encargos);
+                PoeValor(dados, "VALOR_FINAL_COM_IPI", subtotal + ipi + icms + encargos - desconto);
+                dados->Post();
+            }
+            subtotal = ipi = icms = TKxDecimal();
+            inicio = fim + 1;
+            dados->SetRecNo(fim);
+            dados->Next();
+        }
+    } catch (...) {
+        dados->SetIndexFieldNames(indiceAnterior);
+        dados->EnableControls();
+        throw;
+    }
+    dados->SetIndexFieldNames(indiceAnterior);
+    dados->EnableControls();
+    dados->First();
 }

@@ -14,7 +14,6 @@ class TItemPedido;
 class TKxClientDataSet;
 class TKxDataSet;
 class TKxDataSource;
-class TLeitorPlanilha;
 
 // The processes of quotations: the rules the quotation objects call from
 // their events, the award of each item, the end of a quotation, the
@@ -86,6 +85,19 @@ public:
     // Saves the item, then the quotation's status from its items' statuses.
     static void AtualizaStatusCotacao(TCotacao& cotacao, TCotacaoItem& item);
     static void AtualizaStatusCotacao(qint64 cotacao);
+
+    // A supplier's filled sheet into its offers of the quotation the sheet
+    // names; a quotation of another company is not found, an unknown CNPJ
+    // is refused, both before anything is written. False when not imported.
+    static bool ImportaPlanilhaFornecedor(const QString& arquivo);
+
+    // Report preparation, on the rows of the quotation report in order.
+    // "Item" counts 1, 2, ... within each quotation and supplier.
+    static void NumeraItensRelatorio(TKxClientDataSet* dados);
+    static void DefineTipoRelatorio(bool tipo, TKxClientDataSet* dados);
+    // Row values and, on every row of a quotation and supplier, the group's
+    // totals; the data set ends on its first row.
+    static void CalculaValoresRelatorio(TKxClientDataSet* dados);
 
 private:
     void DistribuiItem(TCotacaoItem& item, const QDateTime& data, const TKxDecimal& quantidade, bool estorno);
