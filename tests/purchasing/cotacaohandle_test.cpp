@@ -13,11 +13,16 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxmessagesink.h"
 #include "kxsql.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <ostream>
@@ -480,6 +485,192 @@ TEST_F(RecebimentoCotacaoTest, EachReceiptMovesOnlyWhatItsNoteDeliveredOverTheRo
     TCotacaoHandle handle;
     handle.AtualizaEntregaPedido(51, 70, false);
     EXPECT_EQ(Linhas(), "30 20 0 | 0 50 0");
+}
+
+// A supplier's sheet as the import reads it: the cells the supplier filled,
+// written as ";"-separated text.
+class PlanilhaFornecedor {
+public:
+    PlanilhaFornecedor() : m_linhas(714, QStringList(9)) {}
+    PlanilhaFornecedor& Celula(int linha, int coluna, const QString& texto)
+    {
+        m_linhas[linha - 1][coluna - 1] = texto;
+        return *this;
+    }
+    PlanilhaFornecedor& Item(int linha, const char* produto, const char* quantidade, const char* ipi,
+                             const char* preco)
+    {
+        return Celula(linha, 1, produto).Celula(linha, 3, quantidade).Celula(linha, 5, ipi).Celula(linha, 6, preco);
+    }
+    QString Grava(const QString& pasta) const
+    {
+        const QString arquivo = pasta + QStringLiteral("/cotacao.csv");
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (const QStringList& linha : m_linhas)
+            f.write((linha.join(';') + QStringLiteral("\r\n")).toUtf8());
+        return arquivo;
+    }
+
+private:
+    QVector<QStringList> m_linhas;
+};
+
+// Supplier 100 (CNPJ 12345678000190) has an offer for P1; 200 has none;
+// P2 is an item nobody quoted yet.
+class ImportacaoPlanilhaTest : public CotacaoHandleTest {
+protected:
+    void SetUp() override
+    {
+        CotacaoHandleTest::SetUp();
+        m_db.Execute({
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, CPF) VALUES (100, 'ACME', '1', '12345678000190')",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, CPF) VALUES (200, 'BETA', '1', '98765432000110')",
+        });
+        m_chave = Cria("P1", "10", {}, {100, 200});
+        TCotacao cotacao;
+        cotacao.LoadByPk(m_chave);
+        cotacao.Edit();
+        cotacao.Itens()->Append();
+        cotacao.Itens()->SetFieldAsString(TCotacaoItem::fk_produto, QStringLiteral("P2"));
+        cotacao.Itens()->SetFieldDecimal(TCotacaoItem::Quantidade, Dec("4"));
+        cotacao.Itens()->Post();
+        Salva(cotacao);
+        m_planilha.Celula(502, 9, QString::number(m_chave))
+            .Celula(504, 2, "ACME")
+            .Celula(505, 2, "12.345.678/0001-90")
+            .Celula(508, 7, "3 - 30 DIAS")
+            .Celula(50, 2, "2,5")
+            .Celula(51, 2, "1")
+            .Item(514, "P1", "10", "5", "9,5")
+            .Item(515, "P9", "1", "0", "1")
+            .Item(516, "P2", "4", "0", "7");
+    }
+
+    // The charge is left out: saving shares the supplier row's charge over
+    // its offers.
+    QStringList Ofertas()
+    {
+        return Textos("SELECT I.FK_PRODUTO, T.FK_CLIFOR, T.QUANTIDADE, T.VALORUNITARIO, T.DESCONTO, "
+                      "T.IPIINCLUSO, T.FK_CONDPAGTO FROM COTACAOTOMADA T JOIN COTACAOITEM I "
+                      "ON I.PK_COTACAOITEM = T.FK_COTACAOITEM ORDER BY T.PK_COTACAOTOMADA");
+    }
+
+    qint64 m_chave = 0;
+    PlanilhaFornecedor m_planilha;
+    QTemporaryDir m_pasta;
+};
+
+TEST_F(ImportacaoPlanilhaTest, TheSheetFillsTheSuppliersOffersAndAsksPerRowWithoutOne)
+{
+    const QStringList antes = Ofertas();
+    {
+        // P2 has no offer of the supplier: answering No leaves it out.
+        TKxScriptedMessageSink caixas({IDNO});
+        EXPECT_TRUE(TCotacaoHandle::ImportaPlanilhaFornecedor(m_planilha.Grava(m_pasta.path())));
+        EXPECT_EQ(caixas.Texts(),
+                  QStringList({QStringLiteral("O fornecedor ACME não está cadastrado na Cotação nº %1.\rDeseja inserir?")
+                                   .arg(m_chave),
+                               "Arquivo importado com sucesso."}));
+    }
+    QStringList esperado = antes;
+    esperado[0] = "P1 100 10.0000 9.5000 1.0000 1 3";
+    EXPECT_EQ(Ofertas(), esperado);
+
+    // Yes appends the offer; an IPI of 0 leaves the IPI out of the price.
+    TKxScriptedMessageSink caixas({IDYES});
+    EXPECT_TRUE(TCotacaoHandle::ImportaPlanilhaFornecedor(m_planilha.Grava(m_pasta.path())));
+    esperado << "P2 100 4.0000 7.0000 1.0000 0 3";
+    EXPECT_EQ(Ofertas(), esperado);
+}
+
+// The sheet used to write into whatever quotation and party it named.
+TEST_F(ImportacaoPlanilhaTest, ASheetOfAnotherCompanysQuotationOrAnUnknownCnpjWritesNothing)
+{
+    const QStringList antes = Ofertas();
+    kxsql::Exec(m_db.Connection(), "UPDATE COTACAO SET FK_EMPRESA = 2");
+    {
+        TKxScriptedMessageSink caixas({IDYES});
+        EXPECT_FALSE(TCotacaoHandle::ImportaPlanilhaFornecedor(m_planilha.Grava(m_pasta.path())));
+        EXPECT_EQ(caixas.Texts(), QStringList({QStringLiteral("Cotação nº %1 enviada pelo fornecedor ACME não encontrada.")
+                                                   .arg(m_chave)}));
+    }
+    kxsql::Exec(m_db.Connection(), "UPDATE COTACAO SET FK_EMPRESA = 1");
+    m_planilha.Celula(505, 2, "11.111.111/0001-11");
+    TKxScriptedMessageSink caixas({IDYES});
+    EXPECT_EQ(MensagemDe([&] { TCotacaoHandle::ImportaPlanilhaFornecedor(m_planilha.Grava(m_pasta.path())); }),
+              "-Fornecedor de CNPJ 11.111.111/0001-11 não cadastrado.");
+    m_planilha.Celula(505, 2, "12.345.678/0001-90").Celula(508, 7, "");
+    EXPECT_EQ(MensagemDe([&] { TCotacaoHandle::ImportaPlanilhaFornecedor(m_planilha.Grava(m_pasta.path())); }),
+              "-Condição de pagamento inválida na planilha: \"\".");
+    EXPECT_EQ(Ofertas(), antes);
+    EXPECT_EQ(caixas.Count(), 0);
+}
+
+TEST(RelatorioCotacaoTest, RowsAreNumberedPerSupplierAndGroupValuesRepeatOnEveryRow)
+{
+    TKxClientDataSet dados;
+    QVector<TKxFieldDef> defs;
+    for (const char* nome : {"COTACAO_ID", "FORNECEDOR_NOME"}) {
+        TKxFieldDef d;
+        d.Name = nome;
+        d.Size = 40;
+        defs << d;
+    }
+    for (const char* nome : {"Item", "TipoRelatorio"}) {
+        TKxFieldDef d;
+        d.Name = nome;
+        d.DataType = ftInteger;
+        defs << d;
+    }
+    for (const char* nome : {"ITEM_QTD", "VALOR_UNITARIO", "VALOR_TOMADA_DESCONTO", "ITEM_IPI", "ALIQICMS",
+                             "PERCENTUAL_ENCARGOS", "PERCENTUAL_DESCONTO_GER", "VALOR_TOTAL", "VALOR_FINAL_SUBTOTAL",
+                             "VALOR_FINAL_IPI", "VALOR_ICMS", "VALOR_FINAL_DESCONTO", "VALOR_ENCARGOS",
+                             "VALOR_FINAL_COM_IPI"}) {
+        TKxFieldDef d;
+        d.Name = nome;
+        d.DataType = ftBCD;
+        d.Size = 4;
+        d.Precision = 18;
+        defs << d;
+    }
+    dados.FieldDefs() = defs;
+    dados.CreateDataSet();
+    // Quotation 1: ACME with two rows, BETA with one; quotation 2: ACME.
+    const QList<QStringList> linhas = {
+        {"1", "ACME", "2", "10", "10", "10", "0", "5", "10"},
+        {"1", "ACME", "1", "20", "0", "0", "0", "5", "10"},
+        {"1", "BETA", "3", "5", "0", "0", "18", "0", "0"},
+        {"2", "ACME", "1", "1", "0", "0", "0", "0", "0"},
+    };
+    for (const QStringList& linha : linhas) {
+        dados.Append();
+        const char* campos[] = {"COTACAO_ID", "FORNECEDOR_NOME", "ITEM_QTD", "VALOR_UNITARIO",
+                                "VALOR_TOMADA_DESCONTO", "ITEM_IPI", "ALIQICMS", "PERCENTUAL_ENCARGOS",
+                                "PERCENTUAL_DESCONTO_GER"};
+        for (int i = 0; i < linha.size(); ++i)
+            dados.FieldByName(campos[i])->SetAsString(linha[i]);
+        dados.Post();
+    }
+    TCotacaoHandle::NumeraItensRelatorio(&dados);
+    TCotacaoHandle::DefineTipoRelatorio(true, &dados);
+    TCotacaoHandle::CalculaValoresRelatorio(&dados);
+    EXPECT_EQ(dados.RecNo(), 1);
+    QStringList resultado;
+    for (dados.First(); !dados.Eof(); dados.Next()) {
+        QStringList partes;
+        for (const char* campo : {"Item", "TipoRelatorio", "VALOR_TOTAL", "VALOR_FINAL_SUBTOTAL", "VALOR_FINAL_IPI",
+                                  "VALOR_ICMS", "VALOR_FINAL_DESCONTO", "VALOR_ENCARGOS", "VALOR_FINAL_COM_IPI"})
+            partes << dados.FieldByName(campo)->AsString();
+        resultado << partes.join(' ');
+    }
+    // ACME in 1: 2 x 10 less 10 % = 18 with IPI 1.80, plus 20; discount 10 % of 38.
+    EXPECT_EQ(resultado, QStringList({
+                             "1 1 18.0000 38.0000 1.8000 0.0000 3.8000 5.0000 41.0000",
+                             "2 1 20.0000 38.0000 1.8000 0.0000 3.8000 5.0000 41.0000",
+                             "1 1 15.0000 15.0000 0.0000 2.7000 0.0000 0.0000 17.7000",
+                             "1 1 1.0000 1.0000 0.0000 0.0000 0.0000 0.0000 1.0000",
+                         }));
 }
 
 }  // namespace
