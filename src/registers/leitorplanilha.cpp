@@ -211,6 +211,9 @@ QVector<QStringList> LeXlsx(const QByteArray& dados, QSet<qint64>* numericas)
         throw EKxError(QStringLiteral("-Arquivo de planilha inválido."));
     QVector<QStringList> resultado;
     for (auto it = linhas.cbegin(); it != linhas.cend(); ++it) {
+        // Rows the file leaves out are empty rows: each row keeps its number.
+        while (resultado.size() < it.key())
+            resultado << QStringList();
         for (const int coluna : colunasNumericas.value(it.key()))
             numericas->insert((qint64(resultado.size()) << 16) | coluna);
         resultado << it.value();
