@@ -76,6 +76,22 @@ TEST(LeitorPlanilhaTest, CellsOfAnXlsxAndOfACsvReadAlike)
     }
 }
 
+// Rows a workbook leaves out used to be dropped, so every row after a gap
+// was read under the number of the row before it.
+TEST(LeitorPlanilhaTest, RowsAfterAGapKeepTheirNumbers)
+{
+    QTemporaryDir pasta;
+    const QByteArray folha =
+        "<worksheet><sheetData>"
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+        "<row r=\"502\"><c r=\"I502\"><v>7</v></c></row>"
+        "</sheetData></worksheet>";
+    const TLeitorPlanilha planilha(Grava(pasta, "g.xlsx", ZipGuardado({{"xl/worksheets/sheet1.xml", folha}})));
+    EXPECT_EQ(planilha.QuantidadeLinhas(), 502);
+    EXPECT_EQ(planilha.Texto(2, 9), QString());
+    EXPECT_EQ(planilha.Numero(502, 9), TKxDecimal::FromInt(7));
+}
+
 TEST(LeitorPlanilhaTest, BadCellsAndTheOldFormatAreRefusedClearly)
 {
     QTemporaryDir pasta;
