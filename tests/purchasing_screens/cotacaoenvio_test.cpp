@@ -187,4 +187,31 @@ TEST_F(CotacaoEnvioTest, ReportContactsGetTheFileWhichIsDeletedAfterwards)
     EXPECT_FALSE(QFile::exists(arquivo));
 }
 
+TEST(CotacaoEnvioRelatorioTest, SupplierDataIsMaskedAndNullsStayNull)
+{
+    TKxClientDataSet dados;
+    QVector<TKxFieldDef> defs;
+    for (const char* nome :
+         {"FORNECEDOR_CGC", "FORNECEDOR_CEP", "FORNECEDOR_TELEFONE", "FORNECEDOR_FAX", "FORNECEDOR_INSCR_ESTAD"}) {
+        TKxFieldDef d;
+        d.Name = nome;
+        d.Size = 30;
+        defs << d;
+    }
+    dados.FieldDefs() = defs;
+    dados.CreateDataSet();
+    dados.Append();
+    dados.FieldByName("FORNECEDOR_CGC")->SetAsString("12345678000190");
+    dados.FieldByName("FORNECEDOR_CEP")->SetAsString("01310100");
+    dados.FieldByName("FORNECEDOR_TELEFONE")->SetAsString("1133334444");
+    dados.FieldByName("FORNECEDOR_INSCR_ESTAD")->SetAsString("110042490114");
+    dados.Post();
+    TCotacaoEnvio::FormataDadosFornecedor(&dados);
+    EXPECT_EQ(dados.FieldByName("FORNECEDOR_CGC")->AsString(), "12.345.678/0001-90");
+    EXPECT_EQ(dados.FieldByName("FORNECEDOR_CEP")->AsString(), "01310-100");
+    EXPECT_EQ(dados.FieldByName("FORNECEDOR_TELEFONE")->AsString(), "(11)3333-4444");
+    EXPECT_EQ(dados.FieldByName("FORNECEDOR_INSCR_ESTAD")->AsString(), "110.042.490.114");
+    EXPECT_TRUE(dados.FieldByName("FORNECEDOR_FAX")->IsNull());
+}
+
 }  // namespace
