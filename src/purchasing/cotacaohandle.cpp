@@ -507,11 +507,10 @@ void TCotacaoHandle::AtenderTomada(TCotacaoItem& item, TItemPedido* itemPedido, 
             prog->Post();
         }
     }
-    if (geraProgramacao)
-        return;
     item.Post();
     item.ApplyUpdates(0);
-    AtualizaStatusCotacao(cotacao, item);
+    if (!geraProgramacao)
+        AtualizaStatusCotacao(cotacao, item);
 }
 
 void TCotacaoHandle::DistribuiItem(TCotacaoItem& item, const QDateTime& data, const TKxDecimal& quantidade,
