@@ -692,7 +692,7 @@ void TCotacaoHandle::AtualizaEntregaPedido(qint64 pedido, qint64 nota, bool esto
 
 bool TCotacaoHandle::ImportaPlanilhaFornecedor(const QString& arquivo)
 {
-    const TLeitorPlanilha planilha(arquivo);
+    const TLeitorPlanilha planilha(arquivo, true);
     const QString chaveTexto = planilha.Texto(502, 9);
     const qint64 chave = planilha.Numero(502, 9).Rescaled(0).Units();
     const QString cnpj = planilha.Texto(505, 2);

@@ -98,7 +98,7 @@ TEST_F(CotacaoEnvioTest, TheSuppliersSheetCarriesItsItemsFromRow515AndComesBackI
     // Only the finished file is left in the folder.
     EXPECT_EQ(QDir(m_pasta.path()).entryList(QDir::Files), QStringList({"Cotação1.xlsx"}));
 
-    const TLeitorPlanilha planilha(arquivos.first());
+    const TLeitorPlanilha planilha(arquivos.first(), true);
     EXPECT_EQ(planilha.Texto(1, 1), "1 - A VISTA");
     EXPECT_EQ(planilha.Texto(2, 1), "3 - 30 DIAS");
     EXPECT_EQ(planilha.Numero(502, 9).Rescaled(0).Units(), chave);
