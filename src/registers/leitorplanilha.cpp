@@ -159,7 +159,7 @@ QString PrimeiraPlanilha(const QHash<QString, QByteArray>& arquivos)
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
-QVector<QStringList> LeXlsx(const QByteArray& dados, QSet<qint64>* numericas)
+QVector<QStringList> LeXlsx(const QByteArray& dados, QSet<qint64>* numericas, bool comLinhasVazias)
 {
     const QHash<QString, QByteArray> arquivos = LeZip(dados);
     const QString planilha = PrimeiraPlanilha(arquivos);
@@ -211,6 +211,9 @@ QVector<QStringList> LeXlsx(const QByteArray& dados, QSet<qint64>* numericas)
         throw EKxError(QStringLiteral("-Arquivo de planilha inválido."));
     QVector<QStringList> resultado;
     for (auto it = linhas.cbegin(); it != linhas.cend(); ++it) {
+        // Rows the file leaves out are empty rows: each row keeps its number.
+        while (comLinhasVazias && resultado.size() < it.key())
+            resultado << QStringList();
         for (const int coluna : colunasNumericas.value(it.key()))
             numericas->insert((qint64(resultado.size()) << 16) | coluna);
         resultado << it.value();
@@ -246,7 +249,7 @@ QStringList LinhaCsv(const QString& linha, QChar separador)
     return celulas;
 }
 
-QVector<QStringList> LeCsv(const QByteArray& dados)
+QVector<QStringList> LeCsv(const QByteArray& dados, bool comLinhasVazias)
 {
     QString texto = QString::fromUtf8(dados);
     if (texto.contains(QChar::ReplacementCharacter))
@@ -256,16 +259,22 @@ QVector<QStringList> LeCsv(const QByteArray& dados)
     const QStringList linhas = texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     QVector<QStringList> resultado;
     for (const QString& linha : linhas) {
-        if (linha.trimmed().isEmpty())
+        if (linha.trimmed().isEmpty()) {
+            if (comLinhasVazias)
+                resultado << QStringList();
             continue;
+        }
         resultado << LinhaCsv(linha, linha.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(','));
     }
+    // The empty lines at the end are no rows.
+    while (!resultado.isEmpty() && resultado.constLast().isEmpty())
+        resultado.removeLast();
     return resultado;
 }
 
 }  // namespace
 
-TLeitorPlanilha::TLeitorPlanilha(const QString& arquivo)
+TLeitorPlanilha::TLeitorPlanilha(const QString& arquivo, bool comLinhasVazias)
 {
     QFile file(arquivo);
     if (!file.open(QIODevice::ReadOnly))
@@ -279,9 +288,9 @@ TLeitorPlanilha::TLeitorPlanilha(const QString& arquivo)
         throw EKxError(QStringLiteral("-Planilhas no formato antigo .xls não são lidas: "
                                       "salve o arquivo como .xlsx e importe novamente."));
     if (extensao == QLatin1String("csv") || extensao == QLatin1String("txt"))
-        m_linhas = LeCsv(dados);
+        m_linhas = LeCsv(dados, comLinhasVazias);
     else if (extensao == QLatin1String("xlsx") || dados.startsWith("PK\x03\x04"))
-        m_linhas = LeXlsx(dados, &m_numericas);
+        m_linhas = LeXlsx(dados, &m_numericas, comLinhasVazias);
     else
         throw EKxError(QStringLiteral("-Formato de planilha não suportado: use .xlsx ou .csv."));
 }

@@ -16,7 +16,9 @@
 class TLeitorPlanilha final {
 public:
     // Reads the whole file; refused ("-" message) when it cannot be read.
-    explicit TLeitorPlanilha(const QString& arquivo);
+    // Empty rows are left out unless kept: a sheet whose cells have fixed
+    // places keeps them, so every row is read under its own number.
+    explicit TLeitorPlanilha(const QString& arquivo, bool comLinhasVazias = false);
 
     const QVector<QStringList>& Linhas() const { return m_linhas; }
     int QuantidadeLinhas() const { return int(m_linhas.size()); }

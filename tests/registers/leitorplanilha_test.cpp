@@ -76,6 +76,32 @@ TEST(LeitorPlanilhaTest, CellsOfAnXlsxAndOfACsvReadAlike)
     }
 }
 
+// Rows a workbook leaves out used to be dropped, so a sheet whose cells
+// have fixed places read every row after a gap under another number.
+TEST(LeitorPlanilhaTest, RowsAfterAGapKeepTheirNumbersWhenEmptyRowsAreKept)
+{
+    QTemporaryDir pasta;
+    const QByteArray folha =
+        "<worksheet><sheetData>"
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+        "<row r=\"502\"><c r=\"I502\"><v>7</v></c></row>"
+        "</sheetData></worksheet>";
+    const QString xlsx = Grava(pasta, "g.xlsx", ZipGuardado({{"xl/worksheets/sheet1.xml", folha}}));
+    QByteArray texto = "1\n";
+    texto += QByteArray("\n").repeated(500);
+    texto += ";;;;;;;;7\n";
+    const QString csv = Grava(pasta, "g.csv", texto);
+    for (const QString& arquivo : {xlsx, csv}) {
+        SCOPED_TRACE(arquivo.toStdString());
+        const TLeitorPlanilha planilha(arquivo, true);
+        EXPECT_EQ(planilha.QuantidadeLinhas(), 502);
+        EXPECT_EQ(planilha.Texto(2, 9), QString());
+        EXPECT_EQ(planilha.Numero(502, 9), TKxDecimal::FromInt(7));
+        // By default empty rows are left out, as the row-by-row imports expect.
+        EXPECT_EQ(TLeitorPlanilha(arquivo).QuantidadeLinhas(), 2);
+    }
+}
+
 TEST(LeitorPlanilhaTest, BadCellsAndTheOldFormatAreRefusedClearly)
 {
     QTemporaryDir pasta;

@@ -1,0 +1,278 @@
+#include "cotacaoenvio.h"
+
+#include "cotacao.h"
+#include "cotacaodao.h"
+#include "cotacaoitem.h"
+
+#include "frmenviaremail.h"
+
+#include "excelhandle.h"
+#include "htmlhandle.h"
+#include "mascaratexto.h"
+
+#include "kxclientdataset.h"
+#include "kxdataset.h"
+#include "kxfield.h"
+#include "kxconnection.h"
+#include "kxsql.h"
+#include "kxvalues.h"
+#include "sqlcomando.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLineEdit>
+
+#include <memory>
+
+namespace {
+
+const QString kMascaraCnpj = QStringLiteral("AA.AAA.AAA/AAAA-AA;0");
+
+QString Pasta(const QString& pasta)
+{
+    return pasta.isEmpty() ? QDir::tempPath() : pasta;
+}
+
+TKxDecimal Decimal(TKxField* field)
+{
+    TKxDecimal valor;
+    if (!field->IsNull())
+        TKxDecimal::TryParse(field->AsString(), &valor);
+    return valor;
+}
+
+QVariant Dinheiro(const TKxDecimal& valor)
+{
+    return valor.Rescaled(2).ToDouble();
+}
+
+}  // namespace
+
+std::function<void(TfrmEnviarEmail& form)> TCotacaoEnvio::MostraEmail = [](TfrmEnviarEmail& form) { form.exec(); };
+
+QStringList TCotacaoEnvio::GeraPlanilhaFornecedor(TCotacao& cotacao, int fornecedor, const QString& pasta)
+{
+    const qint64 chave = cotacao.PKValue().toLongLong();
+    std::unique_ptr<TKxDataSet> cabecalho = TCotacaoDAO::SQLCabecalhoPlanilha(chave, fornecedor).CriaQuery();
+    cabecalho->Open();
+    TSqlComando condicoesSql;
+    condicoesSql.Sql = TCotacaoDAO::SQLCondicoesPagamento();
+    std::unique_ptr<TKxDataSet> condicoes = condicoesSql.CriaQuery();
+    condicoes->Open();
+    QStringList arquivos;
+    int n = 0;
+    for (cabecalho->First(); !cabecalho->Eof(); cabecalho->Next()) {
+        ++n;
+        TExcelHandle excel;
+        excel.NovaPlanilha();
+        QHash<int, QString> textoCondicao;
+        int linha = 1;
+        for (condicoes->First(); !condicoes->Eof(); condicoes->Next(), ++linha) {
+            const QString texto = condicoes->FieldByName(QStringLiteral("PK_CONDPAGTO"))->AsString().trimmed() +
+                                  QStringLiteral(" - ") +
+                                  condicoes->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed();
+            textoCondicao.insert(condicoes->FieldByName(QStringLiteral("PK_CONDPAGTO"))->AsInteger(), texto);
+            excel.Cells(linha, 1).SetValue(texto);
+        }
+        auto campo = [&](const char* nome) { return cabecalho->FieldByName(QString::fromLatin1(nome)); };
+        excel.Range(QStringLiteral("B504")).SetValue(campo("Fornecedor")->AsString().trimmed());
+        excel.Range(QStringLiteral("I502")).SetValue(double(chave));
+        excel.Range(QStringLiteral("I503")).SetValue(campo("Comprador")->AsString().trimmed());
+        excel.Range(QStringLiteral("B505"))
+            .SetValue(KxFormatMaskText(kMascaraCnpj, campo("CNPJ")->AsString().trimmed()));
+        const QDate data = campo("Data")->AsDateTime().date();
+        excel.Range(QStringLiteral("G505")).SetValue(data);
+        excel.Range(QStringLiteral("G506")).SetValue(campo("Telefone")->AsString().trimmed());
+        excel.Range(QStringLiteral("B507")).SetValue(campo("Email")->AsString().trimmed());
+        excel.Range(QStringLiteral("B508")).SetValue(data);
+        excel.Range(QStringLiteral("G508")).SetValue(textoCondicao.value(campo("FK_CONDPAGTO")->AsInteger()));
+        excel.Range(QStringLiteral("B509")).SetValue(campo("OBSERVACAO")->AsString());
+
+        std::unique_ptr<TKxDataSet> itens = TCotacaoDAO::SQLItensPlanilha(chave, fornecedor).CriaQuery();
+        itens->Open();
+        TKxDecimal icms;
+        linha = 515;
+        for (itens->First(); !itens->Eof(); itens->Next(), ++linha) {
+            auto item = [&](const char* nome) { return itens->FieldByName(QString::fromLatin1(nome)); };
+            const TKxDecimal quantidade = Decimal(item("Qtd"));
+            const TKxDecimal preco = Decimal(item("VlrUnit"));
+            const TKxDecimal ipi = Decimal(item("IPI"));
+            icms += Decimal(item("ALIQICMS"));
+            excel.Cells(linha, 1).SetValue(item("CodProduto")->AsString().trimmed());
+            excel.Cells(linha, 2).SetValue(item("Descricao")->AsString().trimmed());
+            excel.Cells(linha, 3).SetValue(quantidade.Rescaled(4).ToString());
+            excel.Cells(linha, 4).SetValue(item("UN")->AsString().trimmed());
+            excel.Cells(linha, 5).SetValue(Decimal(item("AlqIpi")).ToDouble());
+            excel.Cells(linha, 6).SetValue(Dinheiro(preco));
+            excel.Cells(linha, 7).SetValue(Dinheiro(quantidade * preco));
+            excel.Cells(linha, 8).SetValue(ipi.Rescaled(2).ToString());
+            excel.Cells(linha, 9).SetValue(Dinheiro(quantidade * preco + ipi));
+        }
+        excel.Range(QStringLiteral("B512")).SetValue(icms.ToDouble());
+        excel.Range(QStringLiteral("B50")).SetValue(Decimal(campo("ENCARGOFINAN")).ToDouble());
+        excel.Range(QStringLiteral("B51")).SetValue(Decimal(campo("PERCDESCGERAL")).ToDouble());
+        const QString arquivo =
+            QDir(Pasta(pasta)).filePath(QStringLiteral("Cotação") + QString::number(n) + QStringLiteral(".xlsx"));
+        excel.SaveAs(arquivo);
+        excel.Close();
+        arquivos << arquivo;
+    }
+    return arquivos;
+}
+
+void TCotacaoEnvio::EnviaPlanilhaFornecedor(TCotacao& cotacao, int fornecedor)
+{
+    const QStringList arquivos = GeraPlanilhaFornecedor(cotacao, fornecedor);
+    if (arquivos.isEmpty())
+        return;
+    const QVector<kxsql::TRow> email = kxsql::Select(
+        GetDefaultConnection(), QStringLiteral("SELECT EMAIL FROM ALLCLIFOR WHERE PK_CLIFOR = :F"),
+        {{QStringLiteral("F"), fornecedor}});
+    struct TApaga {
+        QStringList Arquivos;
+        ~TApaga()
+        {
+            for (const QString& a : Arquivos)
+                QFile::remove(a);
+        }
+    } apaga{arquivos};
+    TfrmEnviarEmail form;
+    form.CreateForm();
+    const QString destino = email.isEmpty() ? QString() : kxsql::Text(email.first()[0]).trimmed();
+    if (!destino.isEmpty())
+        form.edPara->setText(form.edPara->text().isEmpty() ? destino
+                                                           : form.edPara->text() + QLatin1Char(';') + destino);
+    for (const QString& arquivo : arquivos)
+        form.AddAnexo(arquivo);
+    MostraEmail(form);
+}
+
+QString TCotacaoEnvio::ComparativoFornecedores(TCotacao& cotacao, const QString& pasta)
+{
+    TKxClientDataSet tabela;
+    QVector<TKxFieldDef> defs;
+    auto def = [&defs](const QString& nome, TFieldType tipo, int tamanho = 0) {
+        TKxFieldDef d;
+        d.Name = nome;
+        d.DataType = tipo;
+        d.Size = tamanho;
+        defs << d;
+    };
+    def(QStringLiteral("Produto"), ftString, 30);
+    def(QStringLiteral("qtd"), ftFloat);
+    const QStringList valores = {QStringLiteral("VlrUnit"), QStringLiteral("AliIpi"), QStringLiteral("PercDesc"),
+                                 QStringLiteral("Encargo"), QStringLiteral("VlrTotal")};
+    for (int k = 1; k <= 5; ++k) {
+        def(QStringLiteral("Fornecedor%1").arg(k), ftString, 60);
+        for (const QString& valor : valores)
+            def(QStringLiteral("For%1%2").arg(k).arg(valor), ftCurrency, 4);
+    }
+    tabela.FieldDefs() = defs;
+    tabela.CreateDataSet();
+    for (int k = 1; k <= 5; ++k) {
+        tabela.FieldByName(QStringLiteral("Fornecedor%1").arg(k))->Visible = false;
+        for (const QString& valor : valores)
+            tabela.FieldByName(QStringLiteral("For%1%2").arg(k).arg(valor))->Visible = false;
+    }
+
+    const qint64 chave = cotacao.PKValue().toLongLong();
+    QStringList legenda;
+    TCotacaoItem* itens = cotacao.Itens();
+    itens->PushBookmark();
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        std::unique_ptr<TKxDataSet> ofertas =
+            TCotacaoDAO::SQLComparativoProduto(chave, itens->GetFieldAsString(TCotacaoItem::fk_produto))
+                .CriaQuery();
+        ofertas->Open();
+        int k = 0;
+        for (ofertas->First(); !ofertas->Eof() && k < 5; ofertas->Next()) {
+            ++k;
+            auto campo = [&](const char* nome) { return ofertas->FieldByName(QString::fromLatin1(nome)); };
+            const QString codigo = campo("Cod_Fornecedor")->AsString().trimmed();
+            const QString linhaLegenda = codigo + QStringLiteral(" - ") + campo("Fornecedor")->AsString().trimmed();
+            if (!legenda.contains(linhaLegenda))
+                legenda << linhaLegenda;
+            if (k == 1)
+                tabela.Append();
+            else
+                tabela.Edit();
+            tabela.FieldByName(QStringLiteral("Produto"))
+                ->SetAsString((campo("Cod_Prod")->AsString().trimmed() + QLatin1Char('-') +
+                               campo("Desc_Produto")->AsString().trimmed())
+                                  .left(30));
+            tabela.FieldByName(QStringLiteral("qtd"))->SetAsString(campo("Qtd")->AsString());
+            tabela.FieldByName(QStringLiteral("Fornecedor%1").arg(k))->SetAsString(codigo);
+            const char* origem[] = {"VlrUnit", "AliqIpi", "PercDesc", "EncargoFin", "VlrTotal"};
+            for (int i = 0; i < valores.size(); ++i)
+                tabela.FieldByName(QStringLiteral("For%1%2").arg(k).arg(valores[i]))
+                    ->SetAsBCD(Decimal(campo(origem[i])).Rescaled(4));
+            tabela.Post();
+            for (const QString& valor : valores)
+                tabela.FieldByName(QStringLiteral("For%1%2").arg(k).arg(valor))->Visible = true;
+        }
+    }
+    itens->PopBookmark();
+
+    tabela.FieldByName(QStringLiteral("qtd"))->DisplayLabel = QStringLiteral("Qtde");
+    const QStringList titulos = {QStringLiteral(" Valor Unit."), QStringLiteral(" Aliq. Ipi"),
+                                 QStringLiteral(" % Desconto"), QStringLiteral(" Encargo Fin."),
+                                 QStringLiteral(" Valor Total")};
+    tabela.Last();
+    for (int k = 1; k <= 5; ++k) {
+        const QString fornecedor =
+            tabela.IsEmpty() ? QString() : tabela.FieldByName(QStringLiteral("Fornecedor%1").arg(k))->AsString();
+        for (int i = 0; i < valores.size(); ++i) {
+            TKxField* field = tabela.FieldByName(QStringLiteral("For%1%2").arg(k).arg(valores[i]));
+            field->DisplayLabel = QStringLiteral("For: ") + fornecedor + titulos[i];
+            if (i == 0 || i == 3 || i == 4)
+                field->DisplayFormat = QStringLiteral("#,##0.00");
+        }
+    }
+    THtmlHandle html;
+    html.Lines = &legenda;
+    html.BuildReport(&tabela, QStringLiteral("Comparativo de Fornecedores - Cotação: ") + QString::number(chave));
+    const QString arquivo = QDir(Pasta(pasta)).filePath(QStringLiteral("Comparativo.html"));
+    html.SaveToFile(arquivo);
+    return arquivo;
+}
+
+void TCotacaoEnvio::EnviaEmailFornecedores(TKxClientDataSet* contatos, const QString& arquivo)
+{
+    struct TApaga {
+        QString Arquivo;
+        ~TApaga() { QFile::remove(Arquivo); }
+    } apaga{arquivo};
+    TEmailContactArray lista;
+    for (contatos->First(); !contatos->Eof(); contatos->Next()) {
+        const QString email = contatos->FieldByName(QStringLiteral("email"))->AsString().trimmed();
+        if (!email.isEmpty())
+            lista.append({contatos->FieldByName(QStringLiteral("nome"))->AsString().trimmed(), email});
+    }
+    TfrmEnviarEmail form;
+    form.CreateForm();
+    form.AddContatos(lista);
+    form.AddAnexo(arquivo);
+    MostraEmail(form);
+}
+
+void TCotacaoEnvio::FormataDadosFornecedor(TKxClientDataSet* dados)
+{
+    const QList<QPair<QString, QString>> mascaras = {
+        {QStringLiteral("FORNECEDOR_CGC"), kMascaraCnpj},
+        {QStringLiteral("FORNECEDOR_CEP"), QStringLiteral("AAAAA-AAA;0")},
+        {QStringLiteral("FORNECEDOR_TELEFONE"), QStringLiteral("(aa)aaAA-AAAA;0")},
+        {QStringLiteral("FORNECEDOR_FAX"), QStringLiteral("(aa)aaAA-AAAA;0")},
+        {QStringLiteral("FORNECEDOR_INSCR_ESTAD"), QStringLiteral("aaA.AAA.AAA.AAA;0")},
+    };
+    for (dados->First(); !dados->Eof(); dados->Next()) {
+        dados->Edit();
+        for (const auto& [campo, mascara] : mascaras) {
+            TKxField* field = dados->FieldByName(campo);
+            if (!field->IsNull())
+                field->SetAsString(KxFormatMaskText(mascara, field->AsString().trimmed()));
+        }
+        dados->Post();
+    }
+    dados->First();
+}
