@@ -8,7 +8,7 @@
 
 namespace {
 
-TKxDecimal Decimal(const QVariant& valor)
+TKxDecimal DecimalConsulta(const QVariant& valor)
 {
     return valor.isNull() ? TKxDecimal(0, 4) : valor.value<TKxDecimal>();
 }
@@ -40,10 +40,10 @@ TResultadoMovEstoque TConsultaEstoque::MovimentoEstoque(const QString& produto, 
         linha.FK_Empresas = r[0].toInt();
         linha.Data = r[1].toDateTime();
         linha.FK_UnidadeFisica = kxsql::Text(r[2]);
-        linha.QuantEntrada = Decimal(r[3]);
-        linha.QuantSaida = Decimal(r[4]);
+        linha.QuantEntrada = DecimalConsulta(r[3]);
+        linha.QuantSaida = DecimalConsulta(r[4]);
         linha.TipoLancamento = kxsql::Text(r[5]);
-        linha.VlrUnitProduto = Decimal(r[6]);
+        linha.VlrUnitProduto = DecimalConsulta(r[6]);
         const QString numero = kxsql::Text(r[12]).trimmed();
         linha.Documento = numero.isEmpty() ? kxsql::Text(r[7]) : numero;
         linha.Descricao = kxsql::Text(r[8]);

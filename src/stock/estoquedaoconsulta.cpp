@@ -10,7 +10,7 @@ namespace {
 
 // "IN (:EMP0, :EMP1)" with the keys bound; a list that can match nothing
 // when there are none.
-QString EmEmpresas(const QList<int>& empresas, QVariantMap& params)
+QString EmEmpresasConsulta(const QList<int>& empresas, QVariantMap& params)
 {
     if (empresas.isEmpty())
         return QStringLiteral("IN (NULL)");
@@ -23,7 +23,7 @@ QString EmEmpresas(const QList<int>& empresas, QVariantMap& params)
     return QStringLiteral("IN (") + nomes.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-QString CondicaoTipo(const QString& tipo, const QString& coluna)
+QString CondicaoTipoConsulta(const QString& tipo, const QString& coluna)
 {
     if (tipo == QLatin1String("E"))
         return QStringLiteral(" AND ") + coluna + QStringLiteral(" = 'E'");
@@ -52,7 +52,7 @@ TKxDecimal TEstoqueDAO::SaldoInicialConsulta(const QString& produto, int local, 
                   "FROM (SELECT DISTINCT P.FK_PRODUTO, P.FK_LOCALESTOQUE FROM FATPRODLOCALEST P "
                   "INNER JOIN FATLOCALESTOQUE LE ON (LE.PK_LOCALESTOQUE = P.FK_LOCALESTOQUE) "
                   "WHERE P.FK_PRODUTO = :PRODUTO AND LE.COMPOESALDOFISICO = '1' AND LE.FK_EMPRESAS ")
-              + EmEmpresas(empresas, params) + QStringLiteral(") PL");
+              + EmEmpresasConsulta(empresas, params) + QStringLiteral(") PL");
     }
     const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), sql, params);
     if (linhas.isEmpty() || linhas[0][0].isNull())
@@ -79,12 +79,12 @@ TSqlComando TEstoqueDAO::SQLConsultaMovimentos(const QString& produto, int local
         "LEFT JOIN FATCONTROLEINTERNOADJ CI ON (CI.PK_CONTROLEINTERNOADJ = ME.FK_CONTROLEINTERNOADJ) "
         "WHERE ME.DATA >= :DATADE AND ME.DATA < :DATAATE AND ME.FK_PRODUTO = :PRODUTO "
         "AND LE.COMPOESALDOFISICO = '1' AND LE.FK_EMPRESAS ")
-        + EmEmpresas(empresas, comando.Params);
+        + EmEmpresasConsulta(empresas, comando.Params);
     if (local > 0) {
         comando.Sql += QStringLiteral(" AND ME.FK_LOCALESTOQUE = :LOCAL");
         comando.Params.insert(QStringLiteral("LOCAL"), local);
     }
-    comando.Sql += CondicaoTipo(tipo, QStringLiteral("ME.TIPOLANCAMENTO"));
+    comando.Sql += CondicaoTipoConsulta(tipo, QStringLiteral("ME.TIPOLANCAMENTO"));
     comando.Sql += QStringLiteral(" ORDER BY 1, 2, ME.PK_MOVESTOQUE");
     comando.Params.insert(QStringLiteral("DATADE"), QDateTime(dataDe, QTime(0, 0)));
     // The final day is included whatever the movement's time.
@@ -102,7 +102,7 @@ TSqlComando TEstoqueDAO::SQLConsultaMovimentosLote(const QString& produto, int l
         filtro += QStringLiteral(" AND OP.FK_LOCALESTOQUE = :LOCAL");
         comando.Params.insert(QStringLiteral("LOCAL"), local);
     }
-    filtro += CondicaoTipo(tipo, QStringLiteral("MLT.TIPO"));
+    filtro += CondicaoTipoConsulta(tipo, QStringLiteral("MLT.TIPO"));
     const QString colunas = QStringLiteral(
         "MLT.DOCUMENTO AS ORIGEM, "
         "CASE WHEN MLT.TIPO = 'E' THEN MLT.QTDE ELSE 0 END AS ENTRADA, "
@@ -151,7 +151,7 @@ TSqlComando TEstoqueDAO::SQLConsultaSaldos(const QString& produto, int local, co
         "INNER JOIN FATPRODUTO PR ON (PR.PK_PRODUTO = PL.FK_PRODUTO) "
         "LEFT JOIN VIEWALLEMPRESAS EMP ON (EMP.PK_EMPRESAS = LE.FK_EMPRESAS) "
         "WHERE LE.COMPOESALDOFISICO = '1' AND LE.FK_EMPRESAS ")
-        + EmEmpresas(empresas, comando.Params);
+        + EmEmpresasConsulta(empresas, comando.Params);
     if (!produto.trimmed().isEmpty()) {
         comando.Sql += QStringLiteral(" AND PL.FK_PRODUTO = :PRODUTO");
         comando.Params.insert(QStringLiteral("PRODUTO"), produto.trimmed());
