@@ -3,6 +3,8 @@
 #include "estoquecustodao.h"
 #include "sqlcomando.h"
 
+#include <QList>
+
 // Statements about stock places for look-ups and the product's shelf address,
 // and (inherited) those over the average-cost history.
 class TEstoqueDAO : public TEstoqueCustoDAO {
@@ -16,4 +18,23 @@ public:
     // The lines of the balance-implantation documents dated in the period:
     // DATA, FK_PRODUTO, DESCRICAO, FK_UNIDADEFISICA, QTDEENTREGUE, UNITARIO.
     static TSqlComando SQLImplantacaoSaldo(const QDate& dataDe, const QDate& dataAte);
+
+    // Movement and balance queries. `empresas` are company keys; only places
+    // that compose the physical balance count.
+    // Opening balance before `data`: at the place (local > 0), else the sum
+    // over the companies' places where the product is registered; 0 when none.
+    static TKxDecimal SaldoInicialConsulta(const QString& produto, int local, const QDate& data,
+                                           const QList<int>& empresas);
+    // The product's movements of the period (both days included), ordered by
+    // company, date and key; `tipo` "E", "S" or empty for both.
+    static TSqlComando SQLConsultaMovimentos(const QString& produto, int local, const QDate& dataDe,
+                                             const QDate& dataAte, const QString& tipo,
+                                             const QList<int>& empresas);
+    // The product's lot movements of the period, same columns, the lot number
+    // in DESCRICAO and the kind of document in FK_UNIDADEFISICA.
+    static TSqlComando SQLConsultaMovimentosLote(const QString& produto, int local, const QDate& dataDe,
+                                                 const QDate& dataAte, const QString& tipo);
+    // Every (company, place, product) registered at a composing place of the
+    // companies, for the product and/or the place given.
+    static TSqlComando SQLConsultaSaldos(const QString& produto, int local, const QList<int>& empresas);
 };

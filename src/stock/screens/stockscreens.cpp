@@ -9,6 +9,7 @@
 #include "frmreavaliacaoestq.h"
 #include "frmsimulacaonecessidadematprima.h"
 #include "mancontroleinternoest.h"
+#include "manconsultaestoque.h"
 #include "manlocalestoque.h"
 #include "manoperacaofisica.h"
 #include "prodcontrolelotehandle.h"
@@ -40,4 +41,7 @@ void RegisterStockScreens()
     TScreenRegistry::Register<TFrmInventarioSimples>();
     TScreenRegistry::Register<TFrmProcessosInventarioSimplesNNF>();
     TScreenRegistry::Register<TManControleInternoEst>();
+    TScreenRegistry::Register<TManConsultaMovEstoque>();
+    TScreenRegistry::Register<TManConsultaSaldoEstoque>();
+    TScreenRegistry::Register<TManConsultaConsumoMedio>();
 }

@@ -1,0 +1,94 @@
+// The stock query screens, offscreen: the required product, the movement
+// rows with their running balance, and the marks of the consumption grid
+// becoming minimum stocks.
+#include "manconsultaestoque.h"
+
+#include "kxdataset.h"
+#include "kxfield.h"
+#include "kxmessagesink.h"
+#include "kxsql.h"
+#include "runtimesession.h"
+#include "testdatabase.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConsultasEstoqueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RunTimeSession()->SetCompany(1);
+        m_db.Execute({
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAORED, QUANTIDADENEGAT) VALUES ('A', 'A', '1')",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAORED, QUANTIDADENEGAT) VALUES ('B', 'B', '1')",
+            "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'DEP', 1)",
+            "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_EMPRESA, FK_LOCALESTOQUE) "
+            "VALUES (1, 'A', 1, 1)",
+            "INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_PRODUTO, FK_LOCALESTOQUE, DATA, QUANTENTRADA, QUANTSAIDA, "
+            "TIPOLANCAMENTO) VALUES (GEN_ID(FATMOVESTOQUE, 1), 'A', 1, '2026-03-02 10:00', 10, 0, 'E')",
+            "INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_PRODUTO, FK_LOCALESTOQUE, DATA, QUANTENTRADA, QUANTSAIDA, "
+            "TIPOLANCAMENTO) VALUES (GEN_ID(FATMOVESTOQUE, 1), 'A', 1, '2026-03-04 10:00', 0, 4, 'S')",
+            "INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_PRODUTO, FK_LOCALESTOQUE, DATA, QUANTENTRADA, QUANTSAIDA, "
+            "TIPOLANCAMENTO) VALUES (GEN_ID(FATMOVESTOQUE, 1), 'B', 1, '2026-03-04 10:00', 0, 6, 'S')",
+        });
+    }
+    TKxTestDatabase m_db;
+};
+
+TEST_F(ConsultasEstoqueTest, MovimentoPedeProdutoEMostraSaldoCorrente)
+{
+    TManConsultaMovEstoque tela;
+    tela.CreateForm();
+    tela.EmpresasSelecionadas = QStringList{"1"};
+    TKxScriptedMessageSink caixas;
+    tela.btnResClick();
+    EXPECT_EQ(caixas.Texts(), QStringList{"Informe um produto."});
+    EXPECT_TRUE(tela.Resultado()->IsEmpty());
+
+    tela.breProduto->setText("A");
+    tela.DTPDataInicial->setDate(QDate(2026, 3, 1));
+    tela.DTPDataFinal->setDate(QDate(2026, 3, 31));
+    tela.btnResClick();
+    TKxDataSet* r = tela.Resultado();
+    r->First();
+    QStringList saldos;
+    for (; !r->Eof(); r->Next())
+        saldos << QString::number(r->FieldByName("SaldoFisico")->AsFloat());
+    EXPECT_EQ(saldos.join(','), "10,6");
+    EXPECT_EQ(tela.lblSaldoFisico->text().trimmed(), "6,00");
+    tela.DestroyForm();
+}
+
+TEST_F(ConsultasEstoqueTest, ConsumoGravaSoAsLinhasMarcadasNaGrade)
+{
+    TManConsultaConsumoMedio tela;
+    tela.CreateForm();
+    tela.EmpresasSelecionadas = QStringList{"1"};
+    tela.DTPDataInicial->setDate(QDate(2026, 3, 1));
+    tela.DTPDataFinal->setDate(QDate(2026, 3, 31));
+    tela.btnResClick();
+    TKxScriptedMessageSink caixas;
+    tela.btbLiberarClick();
+    EXPECT_EQ(caixas.Texts(), QStringList{QString::fromUtf8("Nenhum Produto selecionado para Alteração !!!")});
+
+    TKxDataSet* r = tela.Resultado();
+    r->First();
+    r->Next();  // B
+    r->Edit();
+    r->FieldByName("Seleciona")->SetAsBoolean(true);
+    r->Post();
+    tela.btbLiberarClick();
+    const auto linhas = kxsql::Select(m_db.Connection(),
+                                      "SELECT PK_PRODUTO, CAST(ESTOQUEMIN AS VARCHAR(20)) FROM FATPRODUTO "
+                                      "WHERE PK_PRODUTO IN ('A', 'B') ORDER BY 1");
+    EXPECT_TRUE(linhas[0][1].isNull());
+    EXPECT_EQ(linhas[1][1].toString(), "6.0000");
+    tela.DestroyForm();
+}
+
+} // namespace
