@@ -8,7 +8,10 @@
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
+#include "patchajustefincontacorrentesaldo.h"
 #include "patchapagaritenspedidosexcluidos.h"
+#include "patchatribuircompradornf.h"
+#include "patchquantprazoentrega.h"
 #include "patchapagarpedidostemporariosrf.h"
 #include "patchatribuehoracontroleinterno.h"
 #include "patchatribuircimovestoque.h"
@@ -101,7 +104,7 @@ TEST_F(CorrecoesTest, RegistryListsTheCorrectionsOnceInScreenOrder)
     QList<int> ids;
     for (int i = 0; i < TPatchManager::PatchCount(); ++i)
         ids << TPatchManager::GetPatch(i)->ID;
-    EXPECT_EQ(ids, (QList<int>{1, 5, 6, 23, 13, 15, 17, 18, 22, 21}));
+    EXPECT_EQ(ids, (QList<int>{0, 1, 5, 6, 23, 11, 13, 15, 16, 17, 18, 19, 22, 21}));
     EXPECT_EQ(TPatchManager::PatchPorId(23)->Descricao, QStringLiteral("Refazer a tabela de preco medio por data"));
 }
 
@@ -138,6 +141,28 @@ TEST_F(CorrecoesTest, CorrectionsOverOrdersAndReportTables)
          "SELECT PK_PEDIDO, PEDIDONOTA, (SELECT COUNT(*) FROM FATPEDIDOITEM I WHERE I.FK_PEDIDO = 3) "
          "FROM FATPEDIDO ORDER BY PK_PEDIDO",
          {"1/T/0", "2/N/0"}},
+        {"0: an entry order item's delivered quantity spread again over its deadlines",
+         [] { return std::make_unique<TPatchQuantPrazoEntrega>(); },
+         {"INSERT INTO FATPEDIDO (PK_PEDIDO, TIPOPEDIDO, PEDIDONOTA) VALUES (1, 'E', 'P')",
+          "INSERT INTO FATPEDIDOITEM (PK_PEDIDOITEM, FK_PEDIDO, QTDENTREGUE) VALUES (10, 1, 15)",
+          "DELETE FROM FATPRAZOENTREGAITEM",
+          "INSERT INTO FATPRAZOENTREGAITEM (PK_PRAZOENTREGAITEM, FK_PEDIDOITEM, DATA, QTDPREVISTA, QTDENTREGUE, "
+          "FINALIZADO) VALUES (1, 10, '2026-03-01', 10, 0, '0')",
+          "INSERT INTO FATPRAZOENTREGAITEM (PK_PRAZOENTREGAITEM, FK_PEDIDOITEM, DATA, QTDPREVISTA, QTDENTREGUE, "
+          "FINALIZADO, DATAFINALIZADO) VALUES (2, 10, '2026-03-10', 10, 10, '1', '2026-03-20')"},
+         "SELECT PK_PRAZOENTREGAITEM, CAST(QTDENTREGUE AS INTEGER), FINALIZADO, DATAFINALIZADO "
+         "FROM FATPRAZOENTREGAITEM ORDER BY 1",
+         {"1/10/1/2026-03-01", "2/5/0/-"}},
+        {"16: an entry order without buyer takes the buyer of an order its note served",
+         [] { return std::make_unique<TPatchAtribuirCompradorNF>(); },
+         {"INSERT INTO FATPEDIDO (PK_PEDIDO, TIPOPEDIDO, PEDIDONOTA) VALUES (1, 'E', 'N')",
+          "INSERT INTO FATPEDIDO (PK_PEDIDO, TIPOPEDIDO, PEDIDONOTA, FK_COMPRADOR) VALUES (2, 'E', 'P', 44)",
+          "INSERT INTO FATPEDIDO (PK_PEDIDO, TIPOPEDIDO, PEDIDONOTA) VALUES (3, 'E', 'N')",
+          "INSERT INTO FATNOTAFISCAL (PK_NOTAFISCAL, FK_PEDIDO) VALUES (5, 1)",
+          "DELETE FROM FATPEDIDONOTA",
+          "INSERT INTO FATPEDIDONOTA (FK_NOTAFISCAL, FK_PEDIDO) VALUES (5, 2)"},
+         "SELECT PK_PEDIDO, FK_COMPRADOR FROM FATPEDIDO ORDER BY 1",
+         {"1/44", "2/44", "3/-"}},
         {"21: items of a deleted order go",
          [] { return std::make_unique<TPatchApagarItensPedidosExcluidos>(); },
          {"INSERT INTO FATPEDIDO (PK_PEDIDO) VALUES (1)",
@@ -408,9 +433,16 @@ TEST_F(CorrecoesTest, BankBalancesRebuiltFromTheMovements)
     manager.Adiciona(&patch);
     manager.Executa();
     EXPECT_EQ(mensagens, (QStringList{"Zerando saldos anteriores ...", "Recalculando os saldos..."}));
-    EXPECT_EQ(Coluna(QStringLiteral("SELECT CONCILIADO, DTSALDO, CAST(VALORSALDO AS NUMERIC(18,2)) "
-                                    "FROM FINCONTACORRENTESALDO ORDER BY CONCILIADO, DTSALDO")),
-              (QStringList{"0/2026-03-02/100.00", "0/2026-03-03/70.00", "1/2026-03-05/-30.00"}));
+    const QString saldos = QStringLiteral("SELECT CONCILIADO, DTSALDO, CAST(VALORSALDO AS NUMERIC(18,2)) "
+                                          "FROM FINCONTACORRENTESALDO ORDER BY CONCILIADO, DTSALDO");
+    const QStringList esperado{"0/2026-03-02/100.00", "0/2026-03-03/70.00", "1/2026-03-05/-30.00"};
+    EXPECT_EQ(Coluna(saldos), esperado);
+
+    // The per-account rebuild agrees with the basic one.
+    kxsql::Exec(Conexao(), QStringLiteral("UPDATE FINCONTACORRENTESALDO SET VALORSALDO = 1"));
+    TPatchAjusteFinContaCorrenteSaldo porConta;
+    Executa(porConta);
+    EXPECT_EQ(Coluna(saldos), esperado);
 }
 
 } // namespace
