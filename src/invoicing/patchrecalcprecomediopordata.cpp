@@ -7,6 +7,7 @@
 #include "kxsql.h"
 #include "patchvalor.h"
 #include "kxvalues.h"
+#include "tools.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,7 +22,6 @@
 
 #include <memory>
 
-std::function<bool(TFiltroPrecoMedio&)> TPatchRecalcPrecoMedioPorData::PedeFiltros;
 bool TPatchRecalcPrecoMedioPorData::Desassistido = false;
 QString TPatchRecalcPrecoMedioPorData::Pasta;
 
@@ -116,7 +116,7 @@ TPatchRecalcPrecoMedioPorData::TPatchRecalcPrecoMedioPorData()
 
 void TPatchRecalcPrecoMedioPorData::Executa()
 {
-    if (Desassistido)
+    if (Desassistido || TTools::Argumentos().value(3) == QLatin1String("RECALC"))
         ExecutaSequencia();
     else
         ExecutaInterativo();
@@ -125,7 +125,7 @@ void TPatchRecalcPrecoMedioPorData::Executa()
 void TPatchRecalcPrecoMedioPorData::ExecutaInterativo()
 {
     TFiltroPrecoMedio filtro;
-    if (!PedeFiltros || !PedeFiltros(filtro))
+    if (!TPatchRequisicoes::PedeFiltros || !TPatchRequisicoes::PedeFiltros(filtro))
         return;
     filtro.Produto = filtro.Produto.trimmed().toUpper();
     const QString inicio = filtro.Inicio.toString(QStringLiteral("dd/MM/yyyy"));

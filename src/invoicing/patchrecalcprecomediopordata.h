@@ -1,35 +1,22 @@
 #pragma once
 
 #include "custompatch.h"
+#include "patchrequisicoes.h"
 
-#include <QDate>
 #include <QString>
-
-#include <functional>
-
-// What a cost recalculation covers: a period of one company, one product or
-// every product (Produto empty).
-struct TFiltroPrecoMedio {
-    QDate Inicio;
-    QDate Fim;
-    QString Produto;
-    int Empresa = 0;
-};
 
 // Rebuilds the average-cost rows of a period from its stock movements, either
 // through the database's posting procedure or, when the general configuration
 // asks for the simplified table, computing the running average here. Asked
-// interactively through PedeFiltros, or unattended, one job per line of
+// interactively through TPatchRequisicoes::PedeFiltros, or unattended, one job per line of
 // "Recalculo_Sequencia.txt", each job logged under "log".
 class TPatchRecalcPrecoMedioPorData final : public TCustomPatch {
 public:
     TPatchRecalcPrecoMedioPorData();
     void Executa() override;
 
-    // The filter form; false when cancelled. Installed by the screen side.
-    static std::function<bool(TFiltroPrecoMedio&)> PedeFiltros;
-    // Set when the program was started with "RECALC": the jobs come from the
-    // sequence file and nobody is asked anything.
+    // The jobs come from the sequence file and nobody is asked anything: set,
+    // or the program was started with "RECALC" as its third argument.
     static bool Desassistido;
     // Folder of the sequence file and of the "log" folder; empty is the
     // program's folder when writable, else the user's data folder.

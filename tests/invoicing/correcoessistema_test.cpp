@@ -296,13 +296,13 @@ TEST_F(CustosTest, PeriodRecalculationInBothModes)
         TPatchRecalcPrecoMedioPorData patch;
         TPatchRecalcPrecoMedioPorData::Desassistido = false;
         TFiltroPrecoMedio pedido{QDate(2026, 1, 1), QDate(2026, 1, 31), QStringLiteral("p1"), 1};
-        TPatchRecalcPrecoMedioPorData::PedeFiltros = [&](TFiltroPrecoMedio& f) {
+        TPatchRequisicoes::PedeFiltros = [&](TFiltroPrecoMedio& f) {
             f = pedido;
             return true;
         };
         TKxScriptedMessageSink caixas{IDYES};
         Executa(patch);
-        TPatchRecalcPrecoMedioPorData::PedeFiltros = nullptr;
+        TPatchRequisicoes::PedeFiltros = nullptr;
         ASSERT_GE(caixas.Count(), 2);
         EXPECT_EQ(caixas.Asked()[0].Text,
                   QStringLiteral("Confirma recálculo para o período [01/01/2026] e [31/01/2026]  para o [P1] ? "));
@@ -329,7 +329,7 @@ TEST_F(CustosTest, PeriodRecalculationAnsweredNoOrEmptyPeriod)
     TPatchRecalcPrecoMedioPorData patch;
     TPatchRecalcPrecoMedioPorData::Desassistido = false;
     TFiltroPrecoMedio pedido{QDate(2026, 1, 1), QDate(2026, 1, 31), QString(), 1};
-    TPatchRecalcPrecoMedioPorData::PedeFiltros = [&](TFiltroPrecoMedio& f) {
+    TPatchRequisicoes::PedeFiltros = [&](TFiltroPrecoMedio& f) {
         f = pedido;
         return true;
     };
@@ -347,7 +347,7 @@ TEST_F(CustosTest, PeriodRecalculationAnsweredNoOrEmptyPeriod)
         TKxScriptedMessageSink caixas{IDYES};
         Executa(patch);
     }
-    TPatchRecalcPrecoMedioPorData::PedeFiltros = nullptr;
+    TPatchRequisicoes::PedeFiltros = nullptr;
     EXPECT_EQ(Custos(), QStringList{"-/CO/-/-/-"});
 }
 
