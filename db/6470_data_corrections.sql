@@ -1,6 +1,6 @@
 -- What the data corrections read of the older order model: order numbers,
 -- kinds and buyers, delivered quantities and prices of the items, note
--- numbers, the fiscal receipts of orders and the cost centres of items, and
+-- numbers, the fiscal receipts of orders and the cost centres of items, the supplier advances, and
 -- the generator of the report generator's workflow numbers. Guarded: other
 -- scripts may have added some already.
 
@@ -43,6 +43,10 @@ BEGIN
     EXECUTE STATEMENT 'CREATE TABLE FATPEDIDOCENTROCUSTO (PK_PEDIDOCENTROCUSTO INTEGER NOT NULL,
       FK_PEDIDOITEM INTEGER NOT NULL, FK_CENTROCUSTO INTEGER, QUANTIDADE NUMERIC(18,6),
       CONSTRAINT PK_FATPEDIDOCENTROCUSTO PRIMARY KEY (PK_PEDIDOCENTROCUSTO))';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'FINADIANTAMENTOFOR')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE FINADIANTAMENTOFOR (PK_ADIANTAMENTOFOR INTEGER NOT NULL,
+      FK_CLIFOR INTEGER NOT NULL, DTADIANTAMENTO DATE, VALOR NUMERIC(18,4) DEFAULT 0, TIPOMOVTO CHAR(1),
+      DESCRICAO VARCHAR(100), CONSTRAINT PK_FINADIANTAMENTOFOR PRIMARY KEY (PK_ADIANTAMENTOFOR))';
   IF (NOT EXISTS(SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GR_WORKFLOWID')) THEN
     EXECUTE STATEMENT 'CREATE SEQUENCE GR_WORKFLOWID';
 END^

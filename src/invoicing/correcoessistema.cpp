@@ -1,5 +1,6 @@
 #include "correcoessistema.h"
 
+#include "patchajustefinadiantamento.h"
 #include "patchajustefincontacorrentesaldo.h"
 #include "patchapagaritenspedidosexcluidos.h"
 #include "patchapagarpedidostemporariosrf.h"
@@ -32,6 +33,7 @@ void RegistraCorrecoesSistema()
     TPatchManager::RegistraPatch<TPatchAtribuirCIMovEstoque>();
     TPatchManager::RegistraPatch<TPatchRecalcSaldoContCorr>();
     TPatchManager::RegistraPatch<TPatchAjusteFinContaCorrenteSaldo>();
+    TPatchManager::RegistraPatch<TPatchAjusteFinAdiantamento>();
     TPatchManager::RegistraPatch<TPatchApagarPedidosTemporariosRF>();
     TPatchManager::RegistraPatch<TPatchApagarItensPedidosExcluidos>();
 }

@@ -8,6 +8,7 @@
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
+#include "patchajustefinadiantamento.h"
 #include "patchajustefincontacorrentesaldo.h"
 #include "patchapagaritenspedidosexcluidos.h"
 #include "patchatribuircompradornf.h"
@@ -104,7 +105,7 @@ TEST_F(CorrecoesTest, RegistryListsTheCorrectionsOnceInScreenOrder)
     QList<int> ids;
     for (int i = 0; i < TPatchManager::PatchCount(); ++i)
         ids << TPatchManager::GetPatch(i)->ID;
-    EXPECT_EQ(ids, (QList<int>{0, 1, 5, 6, 23, 11, 13, 15, 16, 17, 18, 19, 22, 21}));
+    EXPECT_EQ(ids, (QList<int>{0, 1, 5, 6, 23, 11, 13, 15, 16, 17, 18, 19, 20, 22, 21}));
     EXPECT_EQ(TPatchManager::PatchPorId(23)->Descricao, QStringLiteral("Refazer a tabela de preco medio por data"));
 }
 
@@ -443,6 +444,29 @@ TEST_F(CorrecoesTest, BankBalancesRebuiltFromTheMovements)
     TPatchAjusteFinContaCorrenteSaldo porConta;
     Executa(porConta);
     EXPECT_EQ(Coluna(saldos), esperado);
+}
+
+TEST_F(CorrecoesTest, SupplierAdvancesCopiedOnceWhenRunTwice)
+{
+    TPatchAjusteFinAdiantamento patch;
+    try {
+        Executa(patch);
+        FAIL() << "no supplier advance should be refused";
+    } catch (const EKxError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("-Não existem lançamentos de adiantamentos,\r\nlançados em "
+                                                        "C.Pagar à serem transferidos ao C.Receber !")));
+    }
+    m_db.Execute({"INSERT INTO FINADIANTAMENTOFOR (PK_ADIANTAMENTOFOR, FK_CLIFOR, TIPOMOVTO, DTADIANTAMENTO, VALOR, "
+                  "DESCRICAO) VALUES (1, 100, 'D', '2026-03-02', 50, 'ADTO')",
+                  "INSERT INTO FINADIANTAMENTOFOR (PK_ADIANTAMENTOFOR, FK_CLIFOR, TIPOMOVTO, DTADIANTAMENTO, VALOR, "
+                  "DESCRICAO) VALUES (2, 100, 'D', '2026-03-02', 50, 'OUTRO')",
+                  "INSERT INTO FINADIANTAMENTOCLI (PK_ADIANTAMENTOCLI, FK_CLIFOR, VALOR, TIPO) VALUES (-1, 100, 9, NULL)"});
+    Executa(patch);
+    Executa(patch);
+    EXPECT_EQ(Coluna(QStringLiteral("SELECT TIPO, DESCRICAO, CAST(VALOR AS NUMERIC(18,2)) FROM FINADIANTAMENTOCLI "
+                                    "ORDER BY TIPO, DESCRICAO")),
+              (QStringList{"P/ADTO/50.00", "P/OUTRO/50.00", "R/-/9.00"}));
+    EXPECT_EQ(Conta(QStringLiteral("FINADIANTAMENTOFOR")), 2);
 }
 
 } // namespace
