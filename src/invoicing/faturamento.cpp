@@ -4,6 +4,7 @@
 #include "contaspagarhandle.h"
 #include "contasreceberhandle.h"
 #include "contratoexportacaohandle.h"
+#include "correcoessistema.h"
 #include "faturamentonfeimpl.h"
 #include "manprodutoregras.h"
 #include "notaentradahandle.h"
@@ -53,4 +54,5 @@ void InstalaFaturamento()
                                               TComissoesHandle::TipoDocComissao, TComissoesHandle::OrigemComissao,
                                               t.OrigemDocId, QDate(), 0, TKxDecimal());
     });
+    RegistraCorrecoesSistema();
 }

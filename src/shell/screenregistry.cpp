@@ -2,6 +2,7 @@
 
 #include "frmbackupkova.h"
 #include "frmenviaremail.h"
+#include "frmapplypatch.h"
 #include "frmtabelaslog.h"
 #include "mandomain.h"
 
@@ -50,4 +51,5 @@ void RegisterShellScreens()
     TScreenRegistry::Register<TFrmBackupKova>();
     TScreenRegistry::Register<TmanDomain>();
     TScreenRegistry::Register<TFrmTabelasLog>();
+    TScreenRegistry::Register<TFrmApplyPatch>();
 }

@@ -222,6 +222,8 @@ TMain::TMain(QWidget* parent)
             if (auto* dialog = qobject_cast<QDialog*>(patch))
                 KxExecModal(dialog);
             delete patch;
+            // The unattended recalculation is all this run was for.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
     } catch (const EKxError& e) {
         tmain::instancia = nullptr;
@@ -408,6 +410,9 @@ void TMain::CriaPopup()
         if (!entry)
             return;
         QWidget* form = entry->Create(modal ? static_cast<QWidget*>(this) : nullptr);
+        // The cost recalculation: the corrections screen runs it at once.
+        if (classe == QLatin1String("TFrmApplyPatch"))
+            form->setProperty("AutoRecalculo", true);
         auto* dialog = qobject_cast<QDialog*>(form);
         if (modal && dialog) {
             KxExecModal(dialog);

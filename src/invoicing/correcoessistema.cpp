@@ -1,0 +1,39 @@
+#include "correcoessistema.h"
+
+#include "patchajustefinadiantamento.h"
+#include "patchajustefincontacorrentesaldo.h"
+#include "patchapagaritenspedidosexcluidos.h"
+#include "patchapagarpedidostemporariosrf.h"
+#include "patchatribuehoracontroleinterno.h"
+#include "patchatribuircompradornf.h"
+#include "patchatribuircimovestoque.h"
+#include "patchcorrigeduvoworkflowid.h"
+#include "patchcorrigeunidademovestoque.h"
+#include "patchmanager.h"
+#include "patchquantprazoentrega.h"
+#include "patchrecalcprecomediopordata.h"
+#include "patchrecalcsaldocontcorr.h"
+#include "patchsetadminid.h"
+#include "patchsetfldpedidonota.h"
+#include "patchtabsaldoproduto.h"
+
+void RegistraCorrecoesSistema()
+{
+    if (TPatchManager::PatchCount() > 0)
+        return;
+    TPatchManager::RegistraPatch<TPatchQuantPrazoEntrega>();
+    TPatchManager::RegistraPatch<TPatchTabSaldoProduto>();
+    TPatchManager::RegistraPatch<TPatchSetAdminID>();
+    TPatchManager::RegistraPatch<TPatchSetFldPedidoNota>();
+    TPatchManager::RegistraPatch<TPatchRecalcPrecoMedioPorData>();
+    TPatchManager::RegistraPatch<TPatchCorrigeUnidadeMovEstoque>();
+    TPatchManager::RegistraPatch<TPatchAtribueHoraControleInterno>();
+    TPatchManager::RegistraPatch<TPatchCorrigeDUVOWorkFLowID>();
+    TPatchManager::RegistraPatch<TPatchAtribuirCompradorNF>();
+    TPatchManager::RegistraPatch<TPatchAtribuirCIMovEstoque>();
+    TPatchManager::RegistraPatch<TPatchRecalcSaldoContCorr>();
+    TPatchManager::RegistraPatch<TPatchAjusteFinContaCorrenteSaldo>();
+    TPatchManager::RegistraPatch<TPatchAjusteFinAdiantamento>();
+    TPatchManager::RegistraPatch<TPatchApagarPedidosTemporariosRF>();
+    TPatchManager::RegistraPatch<TPatchApagarItensPedidosExcluidos>();
+}

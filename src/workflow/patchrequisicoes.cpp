@@ -1,0 +1,3 @@
+#include "patchrequisicoes.h"
+
+std::function<bool(TFiltroPrecoMedio&)> TPatchRequisicoes::PedeFiltros;
