@@ -317,3 +317,13 @@ void TRegistroOnLineBoletoHandle::GravaRegistro341(const QString& nossoNumero)
 {
     Registra(5, nossoNumero, registroonline::Registrado);
 }
+
+std::unique_ptr<TKxDataSet> TRegistroOnLineBoletoHandle::ContasDaEmpresa(qint64 empresa)
+{
+    std::unique_ptr<TKxDataSet> contas(TKxDataSet::CreateQuery(QStringLiteral(
+        "SELECT PK_CONTACORRENTE, CONTA, NOMEBANCO FROM VIEWALLCONTACORRENTE WHERE FK_EMPRESAS = :EMPRESA "
+        "ORDER BY CONTA")));
+    contas->SetParamByName(QStringLiteral("EMPRESA"), empresa);
+    contas->Open();
+    return contas;
+}

@@ -50,6 +50,9 @@ public:
 
     static const QByteArray UserAgent;
 
+    // The company's bank accounts for the wizard's choice: PK_CONTACORRENTE, CONTA.
+    static std::unique_ptr<TKxDataSet> ContasDaEmpresa(qint64 empresa);
+
 private:
     TKxHttpsResposta Posta(const QString& pagina, const QByteArray& corpo) const;
     void Registra(int situacao, const QString& numero, const QString& texto);

@@ -4,6 +4,7 @@
 #include "frmcpagchequeterceiro.h"
 #include "frmcrecchequeterceiro.h"
 #include "frmrelatoriotitulosporconsultora.h"
+#include "frmregistroonlineboletos.h"
 #include "mancrec.h"
 #include "screenregistry.h"
 
@@ -14,4 +15,5 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmCPagChequeTerceiro>();
     TScreenRegistry::Register<TFrmControleChequeTerceiro>();
     TScreenRegistry::Register<TFrmRelatorioTitulosPorConsultora>();
+    TScreenRegistry::Register<TFrmRegistroOnLineBoletos>();
 }
