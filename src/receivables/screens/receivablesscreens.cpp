@@ -5,6 +5,7 @@
 #include "frmcrecchequeterceiro.h"
 #include "frmrelatoriotitulosporconsultora.h"
 #include "frmregistroonlineboletos.h"
+#include "frmenviacobrancalis.h"
 #include "mancrec.h"
 #include "screenregistry.h"
 
@@ -16,4 +17,5 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmControleChequeTerceiro>();
     TScreenRegistry::Register<TFrmRelatorioTitulosPorConsultora>();
     TScreenRegistry::Register<TFrmRegistroOnLineBoletos>();
+    TScreenRegistry::Register<TFrmEnviaCobrancaLis>();
 }
