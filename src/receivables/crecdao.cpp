@@ -129,6 +129,11 @@ TSqlComando TCRecDAO::SqlTitulosAtraso(int empresa)
             {{QStringLiteral("INICIO"), QDate(2006, 6, 1)}, {QStringLiteral("EMPRESA"), empresa}}};
 }
 
+TSqlComando TCRecDAO::SqlDepartamentosContato()
+{
+    return {QStringLiteral("SELECT PK_DEPARTAMENTO, DESCRICAO FROM DEPARTCONTATO ORDER BY DESCRICAO"), {}};
+}
+
 TSqlComando TCRecDAO::SqlDuplicataAVencer(int empresa, qint64 cliente)
 {
     return {QStringLiteral("SELECT SUM(CR.VALORPARCELA) AS DUPLICATAAVENCER FROM FINCREC CR "

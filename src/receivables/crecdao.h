@@ -45,6 +45,8 @@ public:
     // passed by the server's clock (none before 01/06/2006), with the days
     // late in ATRASO.
     static TSqlComando SqlTitulosAtraso(int empresa);
+    // The contacts' departments (PK_DEPARTAMENTO, DESCRICAO) by description.
+    static TSqlComando SqlDepartamentosContato();
 
     // Open receivables per appropriation and date (or month, with porMes) for
     // the cash flow, by the apportionment of each title. Companies, accounts

@@ -6,6 +6,7 @@
 #include "frmrelatoriotitulosporconsultora.h"
 #include "frmregistroonlineboletos.h"
 #include "frmenviacobrancalis.h"
+#include "frmcobrancaemail.h"
 #include "mancrec.h"
 #include "screenregistry.h"
 
@@ -18,4 +19,5 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmRelatorioTitulosPorConsultora>();
     TScreenRegistry::Register<TFrmRegistroOnLineBoletos>();
     TScreenRegistry::Register<TFrmEnviaCobrancaLis>();
+    TScreenRegistry::Register<TFrmCobrancaEmail>();
 }
