@@ -243,6 +243,11 @@ void TRegistroOnLineBoletoHandle::RegistraItau()
         return;
     }
     m_segredos = {clientId, *segredo, *chave};
+    // The decoded values live only while this title's request is handled.
+    struct TEsquece {
+        QStringList& Segredos;
+        ~TEsquece() { Segredos.clear(); }
+    } esquece{m_segredos};
     if (!TKxHttpsClient::EnderecoSeguro(Endereco))
         throw EKxError(QStringLiteral("-O endereço do registro on-line de boletos não está configurado (https)."));
 
