@@ -14,6 +14,7 @@
 #include "kxsendmail.h"
 #include "kxsql.h"
 #include "runtimesession.h"
+#include "smtpservidorteste.h"
 #include "testdatabase.h"
 
 #include <QCheckBox>
@@ -235,6 +236,51 @@ TEST_F(CobrancaEmailTelaTest, TextsAreKeptPerUser)
     EXPECT_EQ(outra.EdtAssuntoVenc->text(), QStringLiteral("Vencido <NumTitulo>"));
     EXPECT_EQ(outra.MAberto->toPlainText(), QStringLiteral("Prezado <CLIENTE>, <VlrTitulo> em <DtVencto>"));
     EXPECT_FALSE(outra.ChkPapel->isChecked());
+}
+
+TEST_F(CobrancaEmailTelaTest, NoticesReachALoopbackMailServerAndARefusalStopsTheRun)
+{
+    kovateste::TLoopbackSmtpServer servidor;
+    const int porta = servidor.Port();
+    TKxSendMail::UserSource = [porta] {
+        TKxMailUserSettings u;
+        u.Nome = QStringLiteral("Financeiro");
+        u.Email = QStringLiteral("fin@empresa.com");
+        u.MailHost = QStringLiteral("127.0.0.1");
+        u.MailPort = QString::number(porta);
+        u.MailUserName = QStringLiteral("fin@empresa.com");
+        u.MailPassword = QStringLiteral("senha-de-teste");
+        return u;
+    };
+    // The loopback server offers no TLS.
+    TFrmCobrancaEmail::EnviaEmail = [](TKxSendMail& mail) {
+        mail.RequireTls = false;
+        mail.Send();
+    };
+    Titulo(1, 100, m_hoje.addDays(-1));
+    Titulo(2, 100, m_hoje);
+    TKxScriptedMessageSink sink;
+    TFrmCobrancaEmail tela;
+    Prepara(tela);
+    tela.ChkPapel->setChecked(false);
+    tela.CkbCopia->setChecked(false);
+    tela.TabSheet1Show();
+    MarcaTodos(tela.DbgCli);
+    tela.TbsEnvioShow();
+    ASSERT_EQ(servidor.Sessions().size(), 2u);
+    EXPECT_TRUE(servidor.Sessions().at(0).Delivered);
+    EXPECT_TRUE(servidor.Sessions().at(0).Rcpt.join().contains("acme@exemplo.com"));
+
+    // The server refuses every message from now on: the run ends at the first title.
+    servidor.RejectData = 100;
+    tela.TabSheet1Show();
+    MarcaTodos(tela.DbgCli);
+    EXPECT_THROW(tela.TbsEnvioShow(), EKxError);
+    int entregues = 0;
+    for (const auto& sessao : servidor.Sessions())
+        entregues += sessao.Delivered ? 1 : 0;
+    EXPECT_EQ(entregues, 2);
+    EXPECT_FALSE(tela.Memo->toPlainText().contains("Processo finalizado."));
 }
 
 } // namespace cobranca_screens_test
