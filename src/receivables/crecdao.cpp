@@ -100,6 +100,40 @@ std::unique_ptr<TKxDataSet> TCRecDAO::TitulosOrigem(qint64 origemId, int origem)
     return query;
 }
 
+TSqlComando TCRecDAO::SqlTitulosNotificacao(int empresa, int tipoData, const QDate& dataIni, const QDate& dataFim)
+{
+    const QString coluna = tipoData == 1   ? QStringLiteral("r.DtPrevisaoRec")
+                           : tipoData == 2 ? QStringLiteral("r.DtEmissao")
+                                           : QStringLiteral("r.DtVencimento");
+    return {QStringLiteral("SELECT r.pk_CRec, r.NumDocto, c.email, c.PK_Clifor, c.PK_Clifor || ' - ' || c.Nome AS Cli, "
+                           "r.ValorParcela, r.DtVencimento, c.Nome FROM FinCRec r "
+                           "JOIN AllCliFor c ON (c.PK_CLIFOR = r.FK_CLifor) WHERE ")
+                + coluna
+                + QStringLiteral(" BETWEEN :DATAINI AND :DATAFIM AND r.FK_Situacao IN (1, 2, 4, 5, 9, 99, 15) "
+                                 "AND COALESCE(r.fk_tipocobranca, '') NOT IN ('DA') AND r.Fk_Empresas = :EMPRESA "
+                                 "ORDER BY r.DtVencimento, r.pk_CRec"),
+            {{QStringLiteral("DATAINI"), dataIni},
+             {QStringLiteral("DATAFIM"), dataFim},
+             {QStringLiteral("EMPRESA"), empresa}}};
+}
+
+TSqlComando TCRecDAO::SqlTitulosAtraso(int empresa)
+{
+    return {QStringLiteral("SELECT r.pk_CRec, r.NumDocto, r.valorparcela, c.PK_Clifor, c.Nome, r.dtprevisaorec, "
+                           "CAST(KX_CURRENT_DATE() - r.dtprevisaorec AS INTEGER) AS Atraso FROM FinCRec r "
+                           "JOIN AllCliFor c ON (c.PK_CLIFOR = r.FK_CLifor) "
+                           "JOIN AllEmpresas e ON (e.Pk_Empresas = r.Fk_Empresas) "
+                           "WHERE r.dtPrevisaoRec >= :INICIO AND r.dtPrevisaoRec < KX_CURRENT_DATE() "
+                           "AND r.FK_Situacao IN (1, 2, 4, 5, 9, 99, 15) AND e.Pk_Empresas = :EMPRESA "
+                           "ORDER BY r.dtprevisaorec, r.pk_CRec"),
+            {{QStringLiteral("INICIO"), QDate(2006, 6, 1)}, {QStringLiteral("EMPRESA"), empresa}}};
+}
+
+TSqlComando TCRecDAO::SqlDepartamentosContato()
+{
+    return {QStringLiteral("SELECT PK_DEPARTAMENTO, DESCRICAO FROM DEPARTCONTATO ORDER BY DESCRICAO"), {}};
+}
+
 TSqlComando TCRecDAO::SqlDuplicataAVencer(int empresa, qint64 cliente)
 {
     return {QStringLiteral("SELECT SUM(CR.VALORPARCELA) AS DUPLICATAAVENCER FROM FINCREC CR "

@@ -36,6 +36,18 @@ public:
     static TSqlComando SqlCreditoCliente(int empresa, qint64 cliente);
     static TSqlComando SqlTitulosDaBaixa(qint64 baixa);
 
+    // Titles of the company still to be received (situations 1, 2, 4, 5, 9,
+    // 99 and 15) whose due (tipoData 0), expected (1) or issue (2) date lies
+    // in the period, collection type "DA" left out: the titles the collection
+    // notices go to.
+    static TSqlComando SqlTitulosNotificacao(int empresa, int tipoData, const QDate& dataIni, const QDate& dataFim);
+    // The company's titles still to be received whose expected date has
+    // passed by the server's clock (none before 01/06/2006), with the days
+    // late in ATRASO.
+    static TSqlComando SqlTitulosAtraso(int empresa);
+    // The contacts' departments (PK_DEPARTAMENTO, DESCRICAO) by description.
+    static TSqlComando SqlDepartamentosContato();
+
     // Open receivables per appropriation and date (or month, with porMes) for
     // the cash flow, by the apportionment of each title. Companies, accounts
     // and cost centres are lists of keys (blank: all); a plan above 0 groups

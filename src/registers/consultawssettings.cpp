@@ -5,6 +5,7 @@ std::function<QString(const QString& key)> TConsultaWsSettings::Source;
 const QString TConsultaWsSettings::Secao = QStringLiteral("CONSULTAS");
 const QString TConsultaWsSettings::ChaveCep = QStringLiteral("CepWebService");
 const QString TConsultaWsSettings::ChaveCnpj = QStringLiteral("CnpjWebService");
+const QString TConsultaWsSettings::ChaveRegistroBoleto = QStringLiteral("RegistroBoletoWebService");
 
 namespace ConsultaWsSettingsImpl {
 
@@ -23,4 +24,9 @@ QString TConsultaWsSettings::EnderecoCep()
 QString TConsultaWsSettings::EnderecoCnpj()
 {
     return ConsultaWsSettingsImpl::Valor(ChaveCnpj);
+}
+
+QString TConsultaWsSettings::EnderecoRegistroBoleto()
+{
+    return ConsultaWsSettingsImpl::Valor(ChaveRegistroBoleto);
 }

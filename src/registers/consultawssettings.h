@@ -22,4 +22,9 @@ public:
     static const QString Secao;     // "CONSULTAS"
     static const QString ChaveCep;  // "CepWebService"
     static const QString ChaveCnpj; // "CnpjWebService"
+
+    // Base address of the gateway that registers bank slips on line; its
+    // pages "/cob/index.php?" and "/cob/itau.php?" are added.
+    static QString EnderecoRegistroBoleto();
+    static const QString ChaveRegistroBoleto; // "RegistroBoletoWebService"
 };

@@ -4,6 +4,9 @@
 #include "frmcpagchequeterceiro.h"
 #include "frmcrecchequeterceiro.h"
 #include "frmrelatoriotitulosporconsultora.h"
+#include "frmregistroonlineboletos.h"
+#include "frmenviacobrancalis.h"
+#include "frmcobrancaemail.h"
 #include "mancrec.h"
 #include "screenregistry.h"
 
@@ -14,4 +17,7 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmCPagChequeTerceiro>();
     TScreenRegistry::Register<TFrmControleChequeTerceiro>();
     TScreenRegistry::Register<TFrmRelatorioTitulosPorConsultora>();
+    TScreenRegistry::Register<TFrmRegistroOnLineBoletos>();
+    TScreenRegistry::Register<TFrmEnviaCobrancaLis>();
+    TScreenRegistry::Register<TFrmCobrancaEmail>();
 }

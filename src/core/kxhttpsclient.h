@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // What one request brought back. Ok only for a completed exchange with a 2xx
@@ -32,6 +34,11 @@ public:
 
     // An absolute https address with a host: the only kind this client asks.
     static bool EnderecoSeguro(const QString& url);
+
+    // A form body: each field's name as it stands, "=" and its value
+    // URL-encoded, joined by "&", in the order given.
+    static QByteArray CorpoFormulario(const QList<QPair<QString, QString>>& campos);
+    static const QByteArray TipoFormulario;  // "application/x-www-form-urlencoded"
 
 private:
     TKxHttpsResposta Executa(const QString& url, const QByteArray* body, const QByteArray& contentType) const;

@@ -48,6 +48,19 @@ bool TKxHttpsClient::EnderecoSeguro(const QString& url)
            && !parsed.host().isEmpty() && parsed.userInfo().isEmpty();
 }
 
+const QByteArray TKxHttpsClient::TipoFormulario = QByteArrayLiteral("application/x-www-form-urlencoded");
+
+QByteArray TKxHttpsClient::CorpoFormulario(const QList<QPair<QString, QString>>& campos)
+{
+    QByteArray corpo;
+    for (qsizetype i = 0; i < campos.size(); ++i) {
+        if (i > 0)
+            corpo += '&';
+        corpo += campos.at(i).first.toUtf8() + '=' + QUrl::toPercentEncoding(campos.at(i).second);
+    }
+    return corpo;
+}
+
 TKxHttpsResposta TKxHttpsClient::Get(const QString& url) const
 {
     return Executa(url, nullptr, QByteArray());
