@@ -53,6 +53,19 @@ TKxLocateCode* Busca(QWidget* pai, TKxDataSource* ds, const char* nome, const QS
     return c;
 }
 
+// A quantity as typed: no trailing zeros of the decimals.
+QString Quantidade(const QVariant& valor)
+{
+    QString texto = kxsql::Text(valor).trimmed();
+    if (texto.contains(QLatin1Char('.'))) {
+        while (texto.endsWith(QLatin1Char('0')))
+            texto.chop(1);
+        if (texto.endsWith(QLatin1Char('.')))
+            texto.chop(1);
+    }
+    return texto;
+}
+
 } // namespace frascitem
 
 TFraScItem::TFraScItem(QWidget* owner) : TfraPadraoBusiness(owner)
@@ -94,7 +107,7 @@ TFraScItem::TFraScItem(QWidget* owner) : TfraPadraoBusiness(owner)
     FK_PRODUTO = Busca(pnlEdit, ds, "FK_PRODUTO", QStringLiteral("Produto"), QStringLiteral("FK_PRODUTO"),
                        QStringLiteral("VIEW_FATPRODUTO"), QStringLiteral("PK_PRODUTO"), QStringLiteral("descricao"));
     FK_PRODUTO->SetLocateSearchFields(
-        QStringLiteral("descricao, codigoAlternativo, Alternativo_Primario , Alternativo_Secundario"));
+        QStringLiteral("descricao;codigoAlternativo;Alternativo_Primario;Alternativo_Secundario"));
     FK_PRODUTO->SetLocateWhere(QStringLiteral("PRODATIVO='1'"));
     if (TDM* dm = DM())
         if (QAction* cadastro = dm->FindAction(QStringLiteral("ACTCOMTABPROPRO")))
@@ -238,7 +251,7 @@ void TFraScItem::FK_PRODUTOExit()
             continue;
         const QString pergunta =
             QStringLiteral("A Solicitação [") + linha.value(0).toString().trimmed() + QStringLiteral("] contém: ") +
-            linha.value(1).toString().trimmed() + QLatin1Char(' ') + linha.value(2).toString().trimmed() +
+            frascitem::Quantidade(linha.value(1)) + QLatin1Char(' ') + linha.value(2).toString().trimmed() +
             QStringLiteral(" Do produto: [") +
             (encontrado ? produto->GetFieldAsString(TProduto::descricaoRed).trimmed() : QString()) +
             QStringLiteral("]\r\nDeseja prosseguir com o cadastro desse item?");

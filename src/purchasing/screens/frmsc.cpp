@@ -377,6 +377,11 @@ void TFrmSc::ActCosultaPedCotacExecute()
     TFrmScConsultaPedCotac::Consulta(m_sc->GetFieldAsLargeInt(TSC::pk_sc));
 }
 
+TFrmGerarSC* TFrmSc::UltimaNecessidade() const
+{
+    return qobject_cast<TFrmGerarSC*>(m_necessidade.data());
+}
+
 void TFrmSc::KxButton2Click()
 {
     auto* assistente = new TFrmGerarSC;

@@ -36,7 +36,7 @@ public:
     // " AND ( FK_SCSTATUS = a OR ...)" of the ticked statuses; empty when none.
     QString CondicaoStatus() const { return m_condicaoStatus; }
     void AtualizaSQLPesquisa();
-    TFrmGerarSC* UltimaNecessidade() const { return m_necessidade.data(); }
+    TFrmGerarSC* UltimaNecessidade() const;
 
     // --- handlers, also for tests
     void cbStatusClick();
@@ -85,7 +85,7 @@ private:
 
     TSC* m_sc;
     QString m_condicaoStatus;
-    QPointer<TFrmGerarSC> m_necessidade;
+    QPointer<QWidget> m_necessidade;
     bool m_recebida = false;
     bool m_inserindo = false;
 };
