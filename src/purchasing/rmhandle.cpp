@@ -13,6 +13,10 @@
 #include "erpinfo.h"
 #include "estoque.h"
 #include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "kxfield.h"
+#include "sqlcomando.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
@@ -556,4 +560,49 @@ void TRMHandle::AvisaRecebimento(qint64 pedido)
                                       "atendê-las novamente.")
                            .arg(chaves.join(QStringLiteral(", ")));
     ocorrencia.GeraTarefa();
+}
+
+void TRMHandle::AbreReservas(qint64 rm, TKxDataSource* dataSource)
+{
+    if (!dataSource)
+        return;
+    // Only the requisition's own reservations count: a sales-order item may
+    // carry the same number.
+    const TSqlComando comando{
+        QStringLiteral("SELECT I.FK_RM, I.FK_PRODUTO, I.PK_RMITEM, I.QUANTIDADE, I.QUANTATENDIDA, "
+                       "CAST(COALESCE((SELECT SUM(COALESCE(R.QTDRESERVA, 0) - COALESCE(R.QTDBAIXADO, 0)) "
+                       "FROM PRODUTORESERVAITEM R WHERE R.FK_ITEMPEDIDONOTA = I.PK_RMITEM AND R.ORIGEM = 'RM'), 0) "
+                       "AS NUMERIC(18,6)) AS QTDRESERVA "
+                       "FROM RMITEM I INNER JOIN RM ON (RM.PK_RM = I.FK_RM) "
+                       "WHERE I.FK_RM = :RM ORDER BY I.PK_RMITEM"),
+        {{QStringLiteral("RM"), rm}}};
+    QObject* dono = dataSource->parent() ? dataSource->parent() : dataSource;
+    std::unique_ptr<TKxDataSet> consulta = comando.CriaQuery(dono);
+    consulta->Open();
+    consulta->FieldByName(QStringLiteral("QTDRESERVA"))->ReadOnly = false;
+    dataSource->SetDataSet(consulta.release());
+}
+
+void TRMHandle::PreencheQtdReserva(bool todos, TKxDataSource* dataSource)
+{
+    TKxClientDataSet* dados = dataSource ? dataSource->DataSet() : nullptr;
+    if (!dados || !dados->Active())
+        return;
+    TKxField* reserva = dados->FieldByName(QStringLiteral("QTDRESERVA"));
+    dados->DisableControls();
+    try {
+        for (dados->First(); !dados->Eof(); dados->Next()) {
+            const TKxDecimal valor = todos ? dados->FieldByName(QStringLiteral("QUANTIDADE"))->AsBCD() -
+                                                 dados->FieldByName(QStringLiteral("QUANTATENDIDA"))->AsBCD()
+                                           : TKxDecimal();
+            dados->Edit();
+            reserva->SetAsBCD(valor);
+            dados->Post();
+        }
+        dados->First();
+    } catch (...) {
+        dados->EnableControls();
+        throw;
+    }
+    dados->EnableControls();
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class TKxDataSource;
 class TRm;
 class TRmItem;
 class TScItem;
@@ -74,4 +75,12 @@ public:
     // what was ordered off their quantity in process, and notice 40 names
     // the requisitions to serve again.
     static void AvisaRecebimento(qint64 pedido);
+
+    // The requisition's items with their open reserved quantity ("qtdreserva":
+    // reserved less consumed, of the item's own reservations), in a new query
+    // handed to the data source; the data source's owner frees it.
+    static void AbreReservas(qint64 rm, TKxDataSource* dataSource);
+    // "qtdreserva" of every row: what is still to serve of the item (todos)
+    // or 0.
+    static void PreencheQtdReserva(bool todos, TKxDataSource* dataSource);
 };

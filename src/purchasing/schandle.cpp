@@ -14,6 +14,9 @@
 #include "scitemprogentrega.h"
 
 #include "erpinfo.h"
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "sqlcomando.h"
 #include "estoque.h"
 #include "estoquecustodao.h"
 #include "itempedido.h"
@@ -569,4 +572,14 @@ void TScHandle::AtualizaEntregas(qint64 nota, bool estorno)
         itens->ApplyUpdates(0);
         AtualizaStatus(sc);
     }
+}
+
+void TScHandle::AbreSolicitacoesALiberar(int empresa, TKxDataSource* dataSource, const QDate& data)
+{
+    if (!dataSource)
+        return;
+    QObject* dono = dataSource->parent() ? dataSource->parent() : dataSource;
+    std::unique_ptr<TKxDataSet> consulta = TScDAO::SQLSolicitacoesALiberar(empresa, data).CriaQuery(dono);
+    consulta->Open();
+    dataSource->SetDataSet(consulta.release());
 }

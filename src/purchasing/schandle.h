@@ -9,6 +9,7 @@
 #include <QVector>
 
 class TCotacaoItem;
+class TKxDataSource;
 class TItemPedido;
 class TSC;
 class TScItem;
@@ -91,4 +92,8 @@ public:
     // item's quantity, to two decimals; the last row takes what the others
     // leave, so the schedule adds up exactly.
     static void AjustaProgramacaoEntrega(TScItem& item);
+
+    // The company's requests to release up to the date, in a new query handed
+    // to the data source; the data source's owner frees it.
+    static void AbreSolicitacoesALiberar(int empresa, TKxDataSource* dataSource, const QDate& data);
 };

@@ -1,9 +1,11 @@
 #include "purchasingscreens.h"
 
 #include "frmgerarsc.h"
+#include "frmsc.h"
 #include "screenregistry.h"
 
 void RegisterPurchasingScreens()
 {
     TScreenRegistry::Register<TFrmGerarSC>();
+    TScreenRegistry::Register<TFrmSc>();
 }
