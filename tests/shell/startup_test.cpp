@@ -50,7 +50,9 @@ TEST_F(StartupFixture, FirstLoginWithSwitchesReachesTheMainWindow)
             botoes << action->text();
     }
     EXPECT_EQ(botoes, (QStringList{QStringLiteral("Help Desk"), QStringLiteral("Sair")}));
-    EXPECT_EQ(TMain::TextosVisiveis(main->PopupMenu()), QStringList{QStringLiteral(".: INFO :.")});
+    // The cost recalculation's entry shows once the corrections screen is registered.
+    EXPECT_EQ(TMain::TextosVisiveis(main->PopupMenu()),
+              (QStringList{QStringLiteral(".: Recálculo de custos"), QStringLiteral(".: INFO :.")}));
     // "Tabelas" holds the workflow's registers, so it stays after its first click.
     QAction* tabelas = main->FindModulo(QStringLiteral("ACTTABGER"));
     tabelas->trigger();
@@ -104,9 +106,11 @@ TEST_F(StartupFixture, EveryRegisteredScreenIsReachedFromTheAdministratorsMenu)
     ASSERT_NE(main, nullptr) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
     // Opened by other screens, never from a menu: the e-mail form by the
     // screens that send something, the logged tables by the system settings,
-    // the visibility editor by the screen it configures.
+    // the visibility editor by the screen it configures, the corrections by
+    // the system settings and the main window's pop-up.
     const QStringList abertasPorOutras = {QStringLiteral("TfrmEnviarEmail"), QStringLiteral("TFrmTabelasLog"),
-                                          QStringLiteral("TFrmConfiguraVisibilidadeObjtos")};
+                                          QStringLiteral("TFrmConfiguraVisibilidadeObjtos"),
+                                          QStringLiteral("TFrmApplyPatch")};
     QSet<QString> alcancadas;
     for (QAction* modulo : main->ActionList()) {
         if (modulo->objectName() == QLatin1String("actSair"))
