@@ -59,3 +59,56 @@ QString TRomaneioDAO::SqlRomaneiosPeriodo(const QDate& inicial, const QDate& fin
                           "WHERE DATA_SAIDA >= %1 AND DATA_SAIDA <= %2")
         .arg(romaneiodao::Data(inicial), romaneiodao::Data(final));
 }
+
+QString TRomaneioDAO::SqlEmpresa(qint64 empresa)
+{
+    return QStringLiteral("SELECT e.pk_empresas, e.nomeempresa, e.endereco, e.numero, e.ie, e.bairro, m.municipio, "
+                          "u.pk_uf AS \"uf\", e.cep, e.cnpj, e.telefone, e.fax FROM Allempresas e "
+                          "JOIN Alluf u ON u.pk_uf = e.fk_uf LEFT JOIN Allmunicipio m ON m.pk_municipio = e.fk_municipio "
+                          "WHERE e.pk_empresas = %1")
+        .arg(empresa);
+}
+
+QString TRomaneioDAO::SqlClientesRomaneio(qint64 romaneio)
+{
+    return QStringLiteral("SELECT c.pk_clifor AS fk_clifor, c.nomeresumido, c.cpf, en.endereco, en.numero, "
+                          "en.complemento, en.bairro, m.municipio, u.pk_uf, en.ie, ct.fone, ct.ramal, ct.fax "
+                          "FROM romaneiopedidonota rp JOIN pedidonota pn ON pn.pk_pedidonota = rp.fk_pedidonota "
+                          "JOIN notasaida ns ON ns.pk_pedidonota = pn.pk_pedidonota "
+                          "JOIN allclifor c ON c.pk_clifor = pn.fk_clifor "
+                          "LEFT JOIN allendclifor en ON en.pk_endclifor = ns.fk_endentrega "
+                          "LEFT JOIN allmunicipio m ON m.pk_municipio = en.fk_municipio "
+                          "LEFT JOIN alluf u ON u.pk_uf = en.fk_uf "
+                          "LEFT JOIN allcontatoclifor ct ON ct.fk_clifor = c.pk_clifor AND ct.padrao = '1' "
+                          "WHERE rp.fk_romaneio = %1 ORDER BY rp.pk_romaneiopedidonota")
+        .arg(romaneio);
+}
+
+QString TRomaneioDAO::SqlProdutosRomaneio(qint64 romaneio)
+{
+    return QString::fromUtf8("SELECT p.pk_produto, p.descricao, p.fk_unidadevenda AS unidade, i.quantidade, "
+                             "i.pesoliquidototal, i.pesobrutototal, pn.numero, s.pk_serienota AS \"Série\", "
+                             "pn.datageracao, pn.totalgeral, pn.pk_pedidonota, c.cpf, i.fk_cfop "
+                             "FROM romaneiopedidonota rp JOIN pedidonota pn ON pn.pk_pedidonota = rp.fk_pedidonota "
+                             "JOIN nota n ON n.pk_pedidonota = pn.pk_pedidonota "
+                             "JOIN itempedidonota i ON i.fk_pedidonota = pn.pk_pedidonota "
+                             "JOIN fatproduto p ON p.pk_produto = i.fk_produto "
+                             "LEFT JOIN fatserienota s ON s.pk_serienota = n.fk_serienota "
+                             "LEFT JOIN allclifor c ON c.pk_clifor = pn.fk_clifor "
+                             "WHERE rp.fk_romaneio = %1 ORDER BY rp.pk_romaneiopedidonota, i.pk_itempedidonota")
+        .arg(romaneio);
+}
+
+QString TRomaneioDAO::SqlTransportadoraRomaneio(qint64 romaneio)
+{
+    return QStringLiteral("SELECT DISTINCT r.fk_transp, t.nomeresumido, t.cpf, en.ie, en.endereco, en.numero, "
+                          "en.complemento, en.bairro, m.municipio, en.fk_uf AS \"ufTransp\", r.motorista, r.placa, "
+                          "r.fk_ufveiculo AS \"ufveiculo\", r.data_saida, r.hora_saida, r.observacao "
+                          "FROM romaneio r JOIN allclifor t ON t.pk_clifor = r.fk_transp "
+                          "LEFT JOIN allendclifor en ON en.pk_endclifor = (SELECT MIN(d.pk_endclifor) FROM allendclifor d "
+                          "WHERE d.fk_clifor = t.pk_clifor AND d.enddefault = '1') "
+                          "LEFT JOIN allmunicipio m ON m.pk_municipio = en.fk_municipio "
+                          "WHERE r.pk_romaneio = %1 AND EXISTS "
+                          "(SELECT 1 FROM romaneiopedidonota rp WHERE rp.fk_romaneio = r.pk_romaneio)")
+        .arg(romaneio);
+}

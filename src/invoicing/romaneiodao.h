@@ -22,4 +22,15 @@ public:
     static QString CondicaoNotaAceita(qint64 transportadora, qint64 romaneio);
     // The manifests that left between the two dates.
     static QString SqlRomaneiosPeriodo(const QDate& inicial, const QDate& final);
+
+    // The printout's company header.
+    static QString SqlEmpresa(qint64 empresa);
+    // The parties of the manifest's notes, with the note's delivery address
+    // and the party's default contact.
+    static QString SqlClientesRomaneio(qint64 romaneio);
+    // One row per item of each note of the manifest.
+    static QString SqlProdutosRomaneio(qint64 romaneio);
+    // The carrier with its own default address and the departure's data; no
+    // row for a manifest without notes.
+    static QString SqlTransportadoraRomaneio(qint64 romaneio);
 };

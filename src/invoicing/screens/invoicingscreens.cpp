@@ -1,12 +1,16 @@
 #include "invoicingscreens.h"
 
 #include "frmcartacorrecaon.h"
+#include "frmemissaopedidosaida.h"
 #include "frmfaturarpedidosaida.h"
+#include "frmimpressaominutalotennf.h"
+#include "frmimpressaoromaneio.h"
 #include "frmnotasaida.h"
 #include "frmnotasaidaacoes.h"
 #include "frmromaneionv.h"
 #include "importarnotasaidatxthandle.h"
 #include "kovaini.h"
+#include "mannotaimprime.h"
 #include "nfeentrada.h"
 #include "notasaida.h"
 #include "notasaidadialogos.h"
@@ -54,6 +58,10 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TfrmNotaSaida>();
     TScreenRegistry::Register<TFrmCartaCorrecaoN>();
     TScreenRegistry::Register<TfrmRomaneioNV>();
+    TScreenRegistry::Register<TfrmImpressaoRomaneio>();
+    TScreenRegistry::Register<TmanNotaImprime>();
+    TScreenRegistry::Register<TFrmImpressaoMinutaLoteNNF>();
+    TScreenRegistry::Register<TFrmEmissaoPedidoSaida>();
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
     invoicingscreens::InstalaAcoesNotaSaida();
