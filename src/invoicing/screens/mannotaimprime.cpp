@@ -457,6 +457,8 @@ void TmanNotaImprime::MostraImpressas()
         return m_impressas.contains(linha->FieldByName(QStringLiteral("PK_PEDIDONOTA"))->AsLargeInt());
     };
     m_copia->SetFiltered(true);
+    // In the order the notes were issued.
+    m_copia->SetIndexFieldNames(QStringLiteral("PK_PEDIDONOTA"));
     m_copia->First();
     m_dsImpressa->SetDataSet(m_copia.get());
     dbgImpressa->Rebind();

@@ -51,6 +51,8 @@ public:
     // The keys issued in this run, in the order they were issued.
     const QList<qint64>& NotasImpressas() const { return m_impressas; }
     TKxClientDataSet* Notas() const;
+    // The first page's record: company, client range and series.
+    TKxClientDataSet* Registro() const { return m_registro.get(); }
     TKxClientDataSet* NotasImpressasLista() const { return m_copia.get(); }
 
     // Handlers, also for tests.
