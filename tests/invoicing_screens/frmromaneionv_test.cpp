@@ -195,5 +195,24 @@ TEST_F(FrmRomaneioTest, CollectionOrderModeListsAndStoresCollections)
               QStringList{QStringLiteral("1")});
 }
 
+TEST_F(FrmRomaneioTest, NotesGridShowsTheNumberOfEachNote)
+{
+    m_db.Execute({"UPDATE PEDIDONOTA SET NUMERO = '000777' WHERE PK_PEDIDONOTA = 16"});
+    TfrmRomaneioNV* tela = Abre("ACTCOMSAIROM");
+    tela->KxPageControl->setCurrentWidget(tela->KxPagPesquisa);
+    tela->LookUpForm->ValorSelecionado = QStringLiteral("900");
+    tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+    TKxDbGrid* grade = tela->fraNotas->kxdbgItens;
+    ASSERT_EQ(grade->DataSet()->RecordCount(), 1);
+    const int coluna = [grade] {
+        for (int i = 0; i < grade->Columns().size(); ++i)
+            if (grade->Columns()[i].Title == QStringLiteral("Nota"))
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(coluna, 0);
+    EXPECT_EQ(grade->model()->index(0, coluna).data().toString(), QStringLiteral("000777"));
+}
+
 }  // namespace
 }  // namespace test_frmromaneionv

@@ -8,6 +8,8 @@
 #include "kxdataset.h"
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
+#include "kxexception.h"
+#include "kxfield.h"
 #include "kxlocatecode.h"
 #include "lookupform.h"
 
@@ -18,8 +20,12 @@ TfraRomaneioNotas::TfraRomaneioNotas(QWidget* owner)
 {
     setObjectName(QStringLiteral("fraRomaneioNotas"));
     kxdbgItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    kxdbgItens->Columns() = {TKxDbGridColumn::SomenteLeitura(QStringLiteral("FK_PEDIDONOTA"), QString::fromUtf8("Código Nota"), 100)};
+    kxdbgItens->Columns() = {TKxDbGridColumn::SomenteLeitura(QStringLiteral("FK_PEDIDONOTA"), QString::fromUtf8("Código Nota"), 100),
+                             TKxDbGridColumn::SomenteLeitura(QStringLiteral("FK_PEDIDONOTA"), QStringLiteral("Nota"), 100)};
     kxdbgItens->ColumnsChanged();
+    kxdbgItens->OnBeforeMask = [this](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn& coluna) {
+        kxdbgItensBeforeMask(field, text, coluna);
+    };
 
     auto* layout = new QHBoxLayout(pnlEdit);
     LocateFK_Nota = new TKxLocateCode(pnlEdit);
@@ -87,6 +93,21 @@ void TfraRomaneioNotas::lkuNotasAfterExecute()
     const qint64 nota = lkuNotas->ValorSelecionado.trimmed().toLongLong(&ok);
     if (ok && nota > 0)
         Business()->SetFieldAsInteger(TRomaneioPedidoNota::fk_pedidonota, nota);
+}
+
+// The "Nota" column shows the number of the note the row points to.
+void TfraRomaneioNotas::kxdbgItensBeforeMask(TKxField* field, QString& text, const TKxDbGridColumn& coluna)
+{
+    if (!field || coluna.Title.toUpper() != QLatin1String("NOTA") || kxdbgItens->MaskRow() < 0 || !kxdbgItens->DataSet())
+        return;
+    text.clear();
+    const QVariant nota = kxdbgItens->DataSet()->ValueAt(kxdbgItens->MaskRow(), field->Index());
+    try {
+        if (!nota.isNull() && LocateFK_Nota->LocalizaValor(nota))
+            text = LocateFK_Nota->GetDataSet()->FieldByName(QStringLiteral("NUMERO"))->AsString().trimmed();
+    } catch (const EKxError&) {
+        // A cell that cannot be looked up stays blank.
+    }
 }
 
 void TfraRomaneioNotas::dsDataChange()

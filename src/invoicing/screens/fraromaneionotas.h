@@ -2,7 +2,9 @@
 
 #include "frapadraobusiness.h"
 
+class TKxField;
 class TKxLocateCode;
+struct TKxDbGridColumn;
 class TLookUpForm;
 
 // The notes of a manifest. The code field and the search offer only the
@@ -28,6 +30,7 @@ public:
 private:
     void AtualizaCondicao();
     void dsDataChange();
+    void kxdbgItensBeforeMask(TKxField* field, QString& text, const TKxDbGridColumn& coluna);
 
     qint64 m_transportadora = 0;
     qint64 m_romaneio = 0;
