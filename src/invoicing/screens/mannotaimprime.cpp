@@ -466,6 +466,9 @@ void TmanNotaImprime::MostraImpressas()
 
 void TmanNotaImprime::tbsImpressaoShow()
 {
+    // Only a list of notes to issue starts a run.
+    if (!m_notas || !m_notas->Active())
+        return;
     DesabilitaBotoes({bwVoltar, bwCancelar});
     m_impressas.clear();
     lblErro->clear();
