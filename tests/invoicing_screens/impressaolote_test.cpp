@@ -3,6 +3,7 @@
 // number range, and the program's default printer put back by each wizard.
 #include "../invoicing/lancamentos_fixture.h"
 
+#include "frmemissaopedidosaida.h"
 #include "frmimpressaominutalotennf.h"
 #include "impressaominutalotehandle.h"
 #include "mannotaimprime.h"
@@ -11,19 +12,24 @@
 #include "kxdataset.h"
 #include "kxdbgrid.h"
 #include "kxfield.h"
+#include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxsysutils.h"
+#include "fraperiodo.h"
 #include "notasaida.h"
+#include "pedidosaidahandle.h"
 #include "selecionaimpressaonota.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include <functional>
@@ -71,6 +77,7 @@ protected:
     {
         TmanNotaImprime::Emissor = nullptr;
         TImpressaoMinutaLoteHandle::Impressor = nullptr;
+        TPedidoSaidaHandle::HooksImpressao.ImprimeLayout = nullptr;
         SetSelecionaImpressaoNotaHook({});
         KxSetErrorHandler(nullptr);
         SetDefaultPrinter(QStringLiteral("LOCAL"));
@@ -97,6 +104,26 @@ protected:
         InsereNota(22, true, {{QStringLiteral("FK_CLIFOR"), 101}}, 1);
         InsereNota(23, true, {{QStringLiteral("FK_CLIFOR"), 103}}, 9);
         InsereNota(24, true, {{QStringLiteral("FK_CLIFOR"), 101}}, 2);  // already issued
+    }
+
+    // Sales orders of the company, one of them long ago, and a quotation.
+    void Pedidos()
+    {
+        const struct {
+            int Chave;
+            int Cliente;
+            const char* Data;
+            const char* Tipo;
+        } pedidos[] = {{41, 101, "2026-03-01", "2"}, {42, 102, "2026-03-05", "2"}, {43, 103, "2025-01-10", "2"},
+                       {44, 102, "2026-03-02", "5"}};
+        for (const auto& p : pedidos)
+            m_db.Execute({QStringLiteral("INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CLIFOR, NUMERO, "
+                                         "TIPODOCUMENTO, DATAGERACAO) VALUES (%1, 1, %2, '0000%1', '%3', '%4')")
+                              .arg(p.Chave)
+                              .arg(p.Cliente)
+                              .arg(QLatin1String(p.Tipo), QLatin1String(p.Data)),
+                          QStringLiteral("INSERT INTO PEDIDOSAIDA (PK_PEDIDONOTA, FK_PEDIDOSAIDASTATUS) VALUES (%1, 1)")
+                              .arg(p.Chave)});
     }
 
     static QList<qint64> Chaves(TKxClientDataSet* lista)
@@ -317,6 +344,19 @@ TEST_F(ImpressaoLoteTest, EachPrintingWizardPutsTheDefaultPrinterBack)
             EXPECT_EQ(GetDefaultPrinterName(), QStringLiteral("OUTRA"));
         },
         [this] {
+            TPedidoSaidaHandle::HooksImpressao.ImprimeLayout = [](const QString&, const QVariantList&, const QString&,
+                                                                  const QString&, int) {};
+            Pedidos();
+            auto tela = Abre<TFrmEmissaoPedidoSaida>("ActImpressaoPedidoLote");
+            tela->fraPeriodo->SetDataInicial(QDate(2026, 3, 1));
+            tela->fraPeriodo->SetDataFinal(QDate(2026, 3, 31));
+            tela->btnNext->click();
+            tela->BitBtn2->click();
+            TKxScriptedMessageSink caixas;
+            tela->BitBtn4->click();
+            EXPECT_EQ(GetDefaultPrinterName(), QStringLiteral("OUTRA"));
+        },
+        [this] {
             auto tela = Abre<TFrmImpressaoMinutaLoteNNF>("actImpressaoMinutaDespacho");
             tela->btnNext->click();
             tela->BtnImprimir->click();
@@ -328,6 +368,60 @@ TEST_F(ImpressaoLoteTest, EachPrintingWizardPutsTheDefaultPrinterBack)
         EXPECT_EQ(GetDefaultPrinterName(), QStringLiteral("LOCAL"));
         SetDefaultPrinter(QStringLiteral("LOCAL"));
     }
+}
+
+TEST_F(ImpressaoLoteTest, OrdersListedByPeriodOrByClientRangeAndPrintedTicked)
+{
+    Pedidos();
+    QList<qint64> impressos;
+    TPedidoSaidaHandle::HooksImpressao.ImprimeLayout = [&impressos](const QString& layout, const QVariantList& parametros,
+                                                                    const QString&, const QString&, int) {
+        EXPECT_EQ(layout, QStringLiteral("7"));
+        impressos << parametros.value(0).toLongLong();
+    };
+    const auto chaves = [](TKxDataSet* pedidos) {
+        QList<qint64> lista;
+        for (pedidos->First(); !pedidos->Eof(); pedidos->Next())
+            lista << pedidos->FieldByName(QStringLiteral("PK_PEDIDONOTA"))->AsLargeInt();
+        return lista;
+    };
+    {
+        auto tela = Abre<TFrmEmissaoPedidoSaida>("ActImpressaoPedidoLote");
+        EXPECT_FALSE(tela->GpbCliente->isEnabled());
+        tela->fraPeriodo->SetDataInicial(QDate(2026, 3, 1));
+        tela->fraPeriodo->SetDataFinal(QDate(2026, 3, 31));
+        tela->btnNext->click();
+        ASSERT_EQ(tela->Pages->currentWidget(), tela->TbsListaPedidos);
+        EXPECT_EQ(chaves(tela->Pedidos()), (QList<qint64>{41, 42}));
+        TKxScriptedMessageSink nenhum;
+        tela->BitBtn4->click();
+        EXPECT_EQ(nenhum.Texts(), QStringList{QStringLiteral("Nenhum Pedido Selecionado.")});
+        EXPECT_TRUE(m_dialogos.isEmpty());
+    }
+    auto tela = Abre<TFrmEmissaoPedidoSaida>("ActImpressaoPedidoLote");
+    tela->rbCliente->setChecked(true);
+    EXPECT_TRUE(tela->GpbCliente->isEnabled());
+    EXPECT_FALSE(tela->GpbEmissao->isEnabled());
+    {
+        TKxScriptedMessageSink caixas;
+        tela->btnNext->click();
+        EXPECT_EQ(caixas.Texts(), QStringList{QStringLiteral("Informe um intervalo de Clientes")});
+        EXPECT_EQ(tela->Pages->currentWidget(), tela->tsBegin);
+    }
+    tela->FK_CLIFORInicio->GetField()->SetAsInteger(102);
+    tela->FK_CLIFORFinal->GetField()->SetAsInteger(103);
+    tela->CbOrdem->setCurrentIndex(1);
+    tela->btnNext->click();
+    ASSERT_EQ(tela->Pages->currentWidget(), tela->TbsListaPedidos);
+    // Any generation date within the client range.
+    EXPECT_EQ(chaves(tela->Pedidos()), (QList<qint64>{43, 42}));
+    tela->BitBtn2->click();
+    TKxScriptedMessageSink caixas;
+    tela->BitBtn4->click();
+    EXPECT_EQ(impressos, (QList<qint64>{43, 42}));
+    ASSERT_EQ(m_dialogos.size(), 1);
+    EXPECT_EQ(m_dialogos[0].GroupName, QStringLiteral("PEDIDO_VENDA"));
+    EXPECT_EQ(caixas.Texts(), QStringList{QStringLiteral("Pedidos Impressos")});
 }
 
 }  // namespace
