@@ -20,6 +20,7 @@
 #include "notasaida.h"
 #include "pedidosaidahandle.h"
 #include "selecionaimpressaonota.h"
+#include "contratoexportacaohandle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -278,6 +279,74 @@ TEST_F(ImpressaoLoteTest, PrintTypeDecidesTheQuestionsBetweenNotes)
         EXPECT_EQ(caixas.Count(), caso.Perguntas);
         EXPECT_EQ(Chaves(tela->NotasImpressasLista()), caso.Emitidas);
     }
+}
+
+// A note brought in from the outside order system is reported back after its
+// issue: with the kind active (refused here) the note stays issued and listed
+// and the run stops with the refusal.
+TEST_F(ImpressaoLoteTest, ImportedNoteIsReportedOutsideOnlyAfterItWasIssued)
+{
+    const struct {
+        const char* Caso;
+        const char* Mensagem;
+        const char* Ativo;
+        QList<qint64> Emitidas;
+        QStringList Erros;
+    } casos[] = {
+        {"imported, kind active", "Nota Importada", "1", {21}, {TContratoExportacaoHandle::MsgIndisponivel}},
+        {"imported, kind inactive", "Nota Importada", "0", {21, 22, 23}, {}},
+        {"another message", "Outra", "1", {21, 22, 23}, {}},
+    };
+    NotasPendentes();
+    m_db.Execute({"INSERT INTO CONTRATOEXPORTACAO (PK_CONTRATOEXPORTACAO, TIPOEXPORTACAO, ATIVO) VALUES (1, 20, '0')",
+                  "INSERT INTO PEDIDONOTAMENSAGEM (PK_PEDIDONOTAMENSAGEM, FK_PEDIDONOTA, OBS, MENSAGEM, ORDEM) "
+                  "VALUES (1, 21, '1', 'Nota Importada', 1)"});
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Caso);
+        kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE CONTRATOEXPORTACAO SET ATIVO = :A"),
+                    {{"A", QString::fromLatin1(caso.Ativo)}});
+        kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE PEDIDONOTAMENSAGEM SET MENSAGEM = :M"),
+                    {{"M", QString::fromLatin1(caso.Mensagem)}});
+        m_erros.clear();
+        QList<qint64> emitidas;
+        TmanNotaImprime::Emissor = [&emitidas](TNotaSaida* nota, const TmanNotaImprime::TEscolha&, bool, bool) {
+            emitidas << nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+        };
+        auto tela = NaListaDeNotas(QStringLiteral("continua"));
+        tela->MarcaTodas();
+        TKxScriptedMessageSink caixas({IDYES});
+        tela->btnNext->click();
+        EXPECT_EQ(emitidas, caso.Emitidas);
+        EXPECT_EQ(tela->NotasImpressas(), caso.Emitidas);
+        EXPECT_EQ(m_erros, caso.Erros);
+    }
+}
+
+TEST_F(ImpressaoLoteTest, ServiceModeBillsWithoutALayoutAndPassesTheRpsChoice)
+{
+    NotasPendentes();
+    QList<std::pair<bool, bool>> chamadas;
+    TmanNotaImprime::Emissor = [&chamadas](TNotaSaida*, const TmanNotaImprime::TEscolha&, bool servico, bool rps) {
+        chamadas << std::pair{servico, rps};
+    };
+    auto tela = Abre<TmanNotaImprime>("actEmissaoNotaEletronica");
+    EXPECT_TRUE(tela->ModoServico());
+    EXPECT_EQ(tela->btnSelecionar->text(), QStringLiteral("Selecionar Impressora"));
+    EXPECT_FALSE(tela->ChkImprimirRPS->isHidden());
+    EXPECT_TRUE(tela->ProximaNota->isHidden());
+    tela->Registro()->FieldByName(QStringLiteral("fk_serienota"))->SetAsString(QStringLiteral("1"));
+    tela->ChkImprimirRPS->setChecked(true);
+    tela->btnNext->click();
+    ASSERT_EQ(tela->Pages->currentWidget(), tela->tbsNotasEmitir);
+    {
+        TKxScriptedMessageSink caixas;
+        tela->btnNext->click();
+        EXPECT_EQ(caixas.Texts(), QStringList{QStringLiteral("Selecione as notas a serem impressas!")});
+    }
+    tela->dbg->SelectAllRows(true);
+    TKxScriptedMessageSink caixas({IDYES, IDNO});
+    tela->btnNext->click();
+    EXPECT_EQ(chamadas, (QList<std::pair<bool, bool>>{{true, true}}));
 }
 
 TEST_F(ImpressaoLoteTest, DispatchNotesOfANumberRangePrintInGridOrder)
