@@ -2,6 +2,9 @@
 // run in list order with the product asked where it matters, and the cost
 // recalculation started at once.
 #include "frmapplypatch.h"
+#include "frmfiltropatches.h"
+#include "kxlocatecode.h"
+#include "runtimesession.h"
 #include "patchmanager.h"
 
 #include "kxconnection.h"
@@ -9,6 +12,7 @@
 #include "kxmessagesink.h"
 #include "testdatabase.h"
 
+#include <QDateEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -112,6 +116,27 @@ TEST_F(ApplyPatchTest, AutomaticRecalculationRunsTheCostRecalculationAtOnce)
     form->show();
     QTRY_VERIFY(vivo.isNull());
     EXPECT_EQ(m_log, QStringList{"23:"});
+}
+
+TEST_F(ApplyPatchTest, PeriodFilterTakesProductAndCompanyFromItsLookups)
+{
+    RunTimeSession()->SetCompany(1);
+    TFrmFiltroPatches form;
+    EXPECT_EQ(form.edtEmpresa->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.edtProduto->LocateWhere(), QStringLiteral("PRODATIVO = '1' AND COALESCE(USOCONSUMO, '0') <> '1'"));
+    form.edtDataInicio->setDate(QDate(2026, 1, 1));
+    form.edtDataFim->setDate(QDate(2026, 1, 31));
+    form.edtProduto->setText(QStringLiteral(" abc "));
+    const TFiltroPrecoMedio filtro = form.Filtro();
+    EXPECT_EQ(filtro.Produto, QStringLiteral("ABC"));
+    EXPECT_EQ(filtro.Empresa, 1);
+    EXPECT_EQ(filtro.Inicio, QDate(2026, 1, 1));
+    // A company that is not a number, or an end before the start, is refused.
+    form.edtEmpresa->setText(QStringLiteral("x"));
+    EXPECT_THROW(form.Confirma(), EKxError);
+    form.edtEmpresa->setText(QStringLiteral("1"));
+    form.edtDataFim->setDate(QDate(2025, 12, 31));
+    EXPECT_THROW(form.Confirma(), EKxError);
 }
 
 } // namespace
