@@ -5,6 +5,7 @@
 #include "frmfiltropatches.h"
 #include "kxlocatecode.h"
 #include "runtimesession.h"
+#include "tools.h"
 #include "patchmanager.h"
 
 #include "kxconnection.h"
@@ -115,6 +116,18 @@ TEST_F(ApplyPatchTest, AutomaticRecalculationRunsTheCostRecalculationAtOnce)
     QPointer<TFrmApplyPatch> vivo(form);
     form->show();
     QTRY_VERIFY(vivo.isNull());
+    EXPECT_EQ(m_log, QStringList{"23:"});
+}
+
+TEST_F(ApplyPatchTest, RecalcArgumentRunsTheCostRecalculationAndCloses)
+{
+    const QStringList argumentos = TTools::Argumentos();
+    TTools::SetArgumentos({QStringLiteral("kova"), QStringLiteral("-L:ADMINISTRADOR"), QStringLiteral("-P:x"),
+                           QStringLiteral("RECALC")});
+    TFrmApplyPatch form;
+    form.show();
+    QTRY_VERIFY(!form.isVisible());
+    TTools::SetArgumentos(argumentos);
     EXPECT_EQ(m_log, QStringList{"23:"});
 }
 

@@ -3,6 +3,8 @@
 // days of the change log.
 #include "frmconfigadm.h"
 
+#include "formlauncher.h"
+
 #include "kxcheckbox.h"
 #include "kxconnection.h"
 #include "kxdbcombobox.h"
@@ -13,6 +15,8 @@
 
 #include <QAbstractButton>
 #include <QDateEdit>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -213,6 +217,24 @@ TEST_F(ConfigAdmTest, LogPurgeDeletesWholeDays)
     form.LimpaLog();
     EXPECT_EQ(caixas.Last().Text, QStringLiteral("Dados excluídos com sucesso!"));
     EXPECT_EQ(chaves(), (QStringList{"1", "4"}));
+}
+
+TEST_F(ConfigAdmTest, ButtonsOpenTheLoggedTablesAndTheCorrectionsModally)
+{
+    QStringList abertas;
+    const TKxModalRunner anterior = KxSetModalRunner([&](QDialog* tela) {
+        abertas << tela->objectName();
+        return int(QDialog::Rejected);
+    });
+    TFrmConfigAdm form;
+    form.show();
+    form.btnTabelasLog->click();
+    form.btnCorrecoes->click();
+    KxSetModalRunner(anterior);
+    EXPECT_EQ(abertas, (QStringList{"FrmTabelasLog", "FrmApplyPatch"}));
+    // The report host and the note renumbering wait for their screens.
+    EXPECT_TRUE(form.btnKovaReport->isHidden());
+    EXPECT_TRUE(form.btnCorrigeNF->isHidden());
 }
 
 } // namespace
