@@ -33,6 +33,7 @@ namespace {
 constexpr int kProdutos = 100;
 constexpr int kContas = 10;
 constexpr int kPorTransacao = 1000;
+constexpr int kRodadas = 3;
 const QDate kInicio(2026, 1, 1);
 const QDate kFim(2026, 3, 31);
 
@@ -312,16 +313,27 @@ int main(int argc, char** argv)
             TPatchRecalcPrecoMedioPorData patch;
             TPatchManager manager;
             manager.Adiciona(&patch);
-            // In turns, so that a change in the disk's pace falls on both.
-            const double nosso = Segundos([&] { manager.Executa(); });
-            const QString depoisNosso = Resumo(c, custos);
-            const double plano = Segundos([&] { RecalculoPlano(c, simplificada); });
-            const QString depoisPlano = Resumo(c, custos);
+            // Every timed run starts with the period's costs in place, as a
+            // recalculation over a posted period does; rounds in turns, so that
+            // a change in the shared disk's pace falls on both.
+            RecalculoPlano(c, simplificada);
+            std::vector<double> nossos, planos;
+            QString depoisNosso, depoisPlano;
+            for (int r = 0; r < kRodadas; ++r) {
+                nossos.push_back(Segundos([&] { manager.Executa(); }));
+                depoisNosso = Resumo(c, custos);
+                planos.push_back(Segundos([&] { RecalculoPlano(c, simplificada); }));
+                depoisPlano = Resumo(c, custos);
+            }
+            const double nosso = KxBenchMedian(nossos);
+            const double plano = KxBenchMedian(planos);
             const double razao = nosso / plano;
-            std::printf("average costs, %s: correction %.2f s, plain prepared calls %.2f s (%.2fx) [%s | %s]\n",
-                        simplificada ? "simplified computation" : "database procedure", nosso, plano, razao,
+            std::printf("average costs, %s: correction %.2f s, plain prepared calls %.2f s (%.2fx, medians of %d) "
+                        "[%s | %s]\n",
+                        simplificada ? "simplified computation" : "database procedure", nosso, plano, razao, kRodadas,
                         qPrintable(depoisNosso), qPrintable(depoisPlano));
-            if (simplificada && depoisNosso != depoisPlano) {
+            std::fflush(stdout);
+            if (depoisNosso != depoisPlano) {
                 std::printf("the two runs disagree\n");
                 ok = false;
             }
@@ -334,13 +346,19 @@ int main(int argc, char** argv)
         TPatchRecalcSaldoContCorr saldo;
         TPatchManager manager;
         manager.Adiciona(&saldo);
-        const double nosso = Segundos([&] { manager.Executa(); });
-        const QString depoisNosso = Resumo(c, saldos);
-        const double plano = Segundos([&] { SaldosPlano(c); });
-        const QString depoisPlano = Resumo(c, saldos);
+        std::vector<double> nossos, planos;
+        QString depoisNosso, depoisPlano;
+        for (int r = 0; r < kRodadas; ++r) {
+            nossos.push_back(Segundos([&] { manager.Executa(); }));
+            depoisNosso = Resumo(c, saldos);
+            planos.push_back(Segundos([&] { SaldosPlano(c); }));
+            depoisPlano = Resumo(c, saldos);
+        }
+        const double nosso = KxBenchMedian(nossos);
+        const double plano = KxBenchMedian(planos);
         const double razao = nosso / plano;
-        std::printf("bank balances: correction %.2f s, plain prepared calls %.2f s (%.2fx) [%s | %s]\n", nosso, plano,
-                    razao, qPrintable(depoisNosso), qPrintable(depoisPlano));
+        std::printf("bank balances: correction %.2f s, plain prepared calls %.2f s (%.2fx, medians of %d) [%s | %s]\n",
+                    nosso, plano, razao, kRodadas, qPrintable(depoisNosso), qPrintable(depoisPlano));
         if (depoisNosso != depoisPlano) {
             std::printf("the two runs disagree\n");
             ok = false;
