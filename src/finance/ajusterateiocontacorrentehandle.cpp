@@ -9,7 +9,7 @@
 
 namespace {
 
-TKxDecimal Decimal(const QVariant& valor)
+TKxDecimal DecimalDoRateio(const QVariant& valor)
 {
     if (valor.isNull() || !valor.isValid())
         return TKxDecimal();
@@ -20,7 +20,7 @@ TKxDecimal Decimal(const QVariant& valor)
     return resultado;
 }
 
-struct TLinhaRateio {
+struct TLinhaRateioMovimento {
     QVariant Apropriacao;
     QVariant CentroCusto;
     TKxDecimal Valor;
@@ -39,18 +39,18 @@ int TAjusteRateioContaCorrenteHandle::Executa()
     int i = 0;
     while (i < linhas.size()) {
         Movimento = kxsql::Key(linhas[i][1]);
-        const TKxDecimal valorMovimento = Decimal(linhas[i][0]);
-        QVector<TLinhaRateio> rateio;
+        const TKxDecimal valorMovimento = DecimalDoRateio(linhas[i][0]);
+        QVector<TLinhaRateioMovimento> rateio;
         TKxDecimal soma;
         for (; i < linhas.size() && kxsql::Key(linhas[i][1]) == Movimento; ++i) {
             const kxsql::TRow& linha = linhas[i];
-            rateio.append({linha.value(cApropriacao), linha.value(cCentroCusto), Decimal(linha.value(cValor))});
+            rateio.append({linha.value(cApropriacao), linha.value(cCentroCusto), DecimalDoRateio(linha.value(cValor))});
             soma += rateio.last().Valor;
         }
         rateio.last().Valor += valorMovimento - soma;
         const QVariantMap chave{{QStringLiteral("MOVIMENTO"), Movimento}};
         kxsql::Exec(conexao, TAjusteRateioContaCorrenteDAO::SQLApagaRateioMovimento(), chave);
-        for (const TLinhaRateio& linha : std::as_const(rateio))
+        for (const TLinhaRateioMovimento& linha : std::as_const(rateio))
             kxsql::Exec(conexao, TAjusteRateioContaCorrenteDAO::SQLInsereRateioMovimento(),
                         {{QStringLiteral("MOVIMENTO"), Movimento},
                          {QStringLiteral("APROPFINAN"), linha.Apropriacao},

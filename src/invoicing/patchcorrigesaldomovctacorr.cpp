@@ -24,7 +24,7 @@
 
 namespace {
 
-struct TPedidoCodigo {
+struct TPedidoCodigoAjusteSaldo {
     QString Titulo;
     QString Rotulo;
     QString NaoInformado;
@@ -35,7 +35,7 @@ struct TPedidoCodigo {
 };
 
 // Asks for a key until one is found and confirmed; cancelling stops the correction.
-qint64 PedeCodigo(const TPedidoCodigo& pedido)
+qint64 PedeCodigoAjusteSaldo(const TPedidoCodigoAjusteSaldo& pedido)
 {
     for (;;) {
         const QString texto =
@@ -66,7 +66,7 @@ qint64 PedeCodigo(const TPedidoCodigo& pedido)
     }
 }
 
-struct TSaldoSalvo {
+struct TSaldoSalvoConta {
     TKxDecimal Valor;
     QDate PrimeiroMovimento;
 };
@@ -83,14 +83,14 @@ void TPatchCorrigeSaldoMovCtaCorr::Executa()
     if (Pergunta(QStringLiteral("Todos os lançamentos em Contas Correntes serão \"conciliados\",\r\napós o processo "
                                 "de correção de saldos.\r\nConfirma início de processo ?")) != IDYES)
         CancelaCorrecao();
-    const qint64 apropriacao = PedeCodigo({QStringLiteral("Informe a \"Apropriação Financeira\" para o Saldo"),
+    const qint64 apropriacao = PedeCodigoAjusteSaldo({QStringLiteral("Informe a \"Apropriação Financeira\" para o Saldo"),
                                            QStringLiteral("Código Apropriação"),
                                            QStringLiteral("Apropriação não informada ! Deseja cancelar o processo ?"),
                                            QStringLiteral("Apropriação Inválida !"),
                                            QStringLiteral("Apropriação não encontrada !"),
                                            QStringLiteral("Apropriação ["),
                                            QStringLiteral("SELECT DESCRICAO FROM FINAPROPFINAN WHERE PK_APROPFINAN = :CHAVE")});
-    const qint64 centroCusto = PedeCodigo({QStringLiteral("Informe o \"Centro de Custo\" para o Saldo"),
+    const qint64 centroCusto = PedeCodigoAjusteSaldo({QStringLiteral("Informe o \"Centro de Custo\" para o Saldo"),
                                            QStringLiteral("Código C.Custo"),
                                            QStringLiteral("Centro Custo não informada ! Deseja cancelar o processo ?"),
                                            QStringLiteral("Centro Custo Inválido !"),
@@ -99,7 +99,7 @@ void TPatchCorrigeSaldoMovCtaCorr::Executa()
                                            QStringLiteral("SELECT DESCRICAO FROM CONCENTROCUSTO WHERE PK_CENTROCUSTO = :CHAVE")});
     TKxConnection* conexao = GetDefaultConnection();
     EnviaMensagem(QStringLiteral("Criando tabela (1) auxiliar para armazenamento de saldos ..."));
-    QMap<qint64, TSaldoSalvo> salvos;
+    QMap<qint64, TSaldoSalvoConta> salvos;
     EnviaMensagem(QStringLiteral("Criando tabela (2) auxiliar para armazenamento de saldos ..."));
     QMap<qint64, TKxDecimal> refeitos;
 
@@ -120,7 +120,7 @@ void TPatchCorrigeSaldoMovCtaCorr::Executa()
             TGRXMLProp* data = arvore.FindProp(grupo + QStringLiteral("dataprimmovto"));
             if (!valor)
                 continue;
-            TSaldoSalvo salvo;
+            TSaldoSalvoConta salvo;
             if (!TKxDecimal::TryParse(valor->Value().trimmed(), &salvo.Valor))
                 throw EKxError(QStringLiteral("-Saldo inválido no arquivo de saldos para a conta %1.").arg(chave));
             salvo.PrimeiroMovimento =
