@@ -8,12 +8,18 @@
 #include "patchatribuircompradornf.h"
 #include "patchatribuircimovestoque.h"
 #include "patchcorrigeduvoworkflowid.h"
+#include "patchcorrigerateiofincrec.h"
+#include "patchcorrigesaldomovctacorr.h"
 #include "patchcorrigeunidademovestoque.h"
+#include "patchcorrigevalortitulocrec.h"
 #include "patchmanager.h"
 #include "patchquantprazoentrega.h"
+#include "patchrecalcprecomedio.h"
 #include "patchrecalcprecomediopordata.h"
+#include "patchrecalcrateioapropriacao.h"
 #include "patchrecalcsaldocontcorr.h"
 #include "patchsetadminid.h"
+#include "patchsalvasaldomovctacorr.h"
 #include "patchsetfldpedidonota.h"
 #include "patchtabsaldoproduto.h"
 
@@ -25,15 +31,21 @@ void RegistraCorrecoesSistema()
     TPatchManager::RegistraPatch<TPatchTabSaldoProduto>();
     TPatchManager::RegistraPatch<TPatchSetAdminID>();
     TPatchManager::RegistraPatch<TPatchSetFldPedidoNota>();
+    TPatchManager::RegistraPatch<TPatchRecalcPrecoMedio>();
     TPatchManager::RegistraPatch<TPatchRecalcPrecoMedioPorData>();
+    TPatchManager::RegistraPatch<TPatchCorrigeValorTituloCRec>();
     TPatchManager::RegistraPatch<TPatchCorrigeUnidadeMovEstoque>();
+    TPatchManager::RegistraPatch<TPatchCorrigeRateioFinCRec>();
     TPatchManager::RegistraPatch<TPatchAtribueHoraControleInterno>();
     TPatchManager::RegistraPatch<TPatchCorrigeDUVOWorkFLowID>();
     TPatchManager::RegistraPatch<TPatchAtribuirCompradorNF>();
     TPatchManager::RegistraPatch<TPatchAtribuirCIMovEstoque>();
     TPatchManager::RegistraPatch<TPatchRecalcSaldoContCorr>();
+    TPatchManager::RegistraPatch<TPatchSalvaSaldoMovCtaCorr>();
+    TPatchManager::RegistraPatch<TPatchCorrigeSaldoMovCtaCorr>();
     TPatchManager::RegistraPatch<TPatchAjusteFinContaCorrenteSaldo>();
     TPatchManager::RegistraPatch<TPatchAjusteFinAdiantamento>();
     TPatchManager::RegistraPatch<TPatchApagarPedidosTemporariosRF>();
     TPatchManager::RegistraPatch<TPatchApagarItensPedidosExcluidos>();
+    TPatchManager::RegistraPatch<TPatchRecalcRateioApropriacao>();
 }

@@ -35,6 +35,13 @@ QString ProdutoPorInputBox()
     return InputBoxConfirmado() ? texto.trimmed().toUpper() : QString();
 }
 
+// A typed answer a correction asks for; empty when cancelled.
+QString TextoPorInputBox(const QString& titulo, const QString& rotulo)
+{
+    const QString texto = InputBoxText(titulo, rotulo, QString());
+    return InputBoxConfirmado() ? texto : QString();
+}
+
 } // namespace frmapplypatch
 
 using namespace frmapplypatch;
@@ -92,11 +99,13 @@ TFrmApplyPatch::TFrmApplyPatch(QWidget* parent) : TGRFrmPadrao(parent)
     m_manager.OnPasso = [this](TCustomPatch*) { pbGauge->setValue(pbGauge->value() + 1); };
     m_manager.OnMensagem = [this](const QString& texto) { lblStatus->setText(texto); };
     TPatchRequisicoes::PedeFiltros = &TFrmFiltroPatches::PedeFiltros;
+    TPatchRequisicoes::PedeTexto = &TextoPorInputBox;
 }
 
 TFrmApplyPatch::~TFrmApplyPatch()
 {
     TPatchRequisicoes::PedeFiltros = nullptr;
+    TPatchRequisicoes::PedeTexto = nullptr;
 }
 
 void TFrmApplyPatch::FormShow()

@@ -4,8 +4,7 @@
 #include "patchrequisicoes.h"
 
 class QDateEdit;
-class QLineEdit;
-class QSpinBox;
+class TKxLocateCode;
 
 // "Filtros": the period, product and company of an average-cost recalculation.
 class TFrmFiltroPatches : public TGRFrmPadrao {
@@ -16,9 +15,11 @@ public:
     // Shows the form modally; false when cancelled.
     static bool PedeFiltros(TFiltroPrecoMedio& filtro);
     TFiltroPrecoMedio Filtro() const;
+    // "&Ok": refuses a company that is not a number.
+    void Confirma();
 
     QDateEdit* edtDataInicio;
     QDateEdit* edtDataFim;
-    QLineEdit* edtProduto;
-    QSpinBox* edtEmpresa;
+    TKxLocateCode* edtProduto;
+    TKxLocateCode* edtEmpresa;
 };

@@ -3,6 +3,7 @@
 #include "frmbackupkova.h"
 #include "frmenviaremail.h"
 #include "frmapplypatch.h"
+#include "frmconfigadm.h"
 #include "frmtabelaslog.h"
 #include "mandomain.h"
 
@@ -52,4 +53,5 @@ void RegisterShellScreens()
     TScreenRegistry::Register<TmanDomain>();
     TScreenRegistry::Register<TFrmTabelasLog>();
     TScreenRegistry::Register<TFrmApplyPatch>();
+    TScreenRegistry::Register<TFrmConfigAdm>();
 }

@@ -20,4 +20,6 @@ struct TFiltroPrecoMedio {
 struct TPatchRequisicoes {
     // The filter form; false when cancelled.
     static std::function<bool(TFiltroPrecoMedio&)> PedeFiltros;
+    // A typed text (the input box: caption, prompt); empty when cancelled.
+    static std::function<QString(const QString& titulo, const QString& rotulo)> PedeTexto;
 };

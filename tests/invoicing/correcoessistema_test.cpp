@@ -105,7 +105,8 @@ TEST_F(CorrecoesTest, RegistryListsTheCorrectionsOnceInScreenOrder)
     QList<int> ids;
     for (int i = 0; i < TPatchManager::PatchCount(); ++i)
         ids << TPatchManager::GetPatch(i)->ID;
-    EXPECT_EQ(ids, (QList<int>{0, 1, 5, 6, 23, 11, 13, 15, 16, 17, 18, 19, 20, 22, 21}));
+    EXPECT_EQ(ids, (QList<int>{0, 1, 5, 6, 8, 23, 9, 11, 12, 13, 15, 16, 17, 18, 14, 10, 19, 20, 22, 21, 24}));
+    EXPECT_EQ(TPatchManager::GetPatch(5)->ID, 23);
     EXPECT_EQ(TPatchManager::PatchPorId(23)->Descricao, QStringLiteral("Refazer a tabela de preco medio por data"));
 }
 

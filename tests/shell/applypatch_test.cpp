@@ -2,6 +2,10 @@
 // run in list order with the product asked where it matters, and the cost
 // recalculation started at once.
 #include "frmapplypatch.h"
+#include "frmfiltropatches.h"
+#include "kxlocatecode.h"
+#include "runtimesession.h"
+#include "tools.h"
 #include "patchmanager.h"
 
 #include "kxconnection.h"
@@ -9,6 +13,7 @@
 #include "kxmessagesink.h"
 #include "testdatabase.h"
 
+#include <QDateEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -112,6 +117,39 @@ TEST_F(ApplyPatchTest, AutomaticRecalculationRunsTheCostRecalculationAtOnce)
     form->show();
     QTRY_VERIFY(vivo.isNull());
     EXPECT_EQ(m_log, QStringList{"23:"});
+}
+
+TEST_F(ApplyPatchTest, RecalcArgumentRunsTheCostRecalculationAndCloses)
+{
+    const QStringList argumentos = TTools::Argumentos();
+    TTools::SetArgumentos({QStringLiteral("kova"), QStringLiteral("-L:ADMINISTRADOR"), QStringLiteral("-P:x"),
+                           QStringLiteral("RECALC")});
+    TFrmApplyPatch form;
+    form.show();
+    QTRY_VERIFY(!form.isVisible());
+    TTools::SetArgumentos(argumentos);
+    EXPECT_EQ(m_log, QStringList{"23:"});
+}
+
+TEST_F(ApplyPatchTest, PeriodFilterTakesProductAndCompanyFromItsLookups)
+{
+    RunTimeSession()->SetCompany(1);
+    TFrmFiltroPatches form;
+    EXPECT_EQ(form.edtEmpresa->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.edtProduto->LocateWhere(), QStringLiteral("PRODATIVO = '1' AND COALESCE(USOCONSUMO, '0') <> '1'"));
+    form.edtDataInicio->setDate(QDate(2026, 1, 1));
+    form.edtDataFim->setDate(QDate(2026, 1, 31));
+    form.edtProduto->setText(QStringLiteral(" abc "));
+    const TFiltroPrecoMedio filtro = form.Filtro();
+    EXPECT_EQ(filtro.Produto, QStringLiteral("ABC"));
+    EXPECT_EQ(filtro.Empresa, 1);
+    EXPECT_EQ(filtro.Inicio, QDate(2026, 1, 1));
+    // A company that is not a number, or an end before the start, is refused.
+    form.edtEmpresa->setText(QStringLiteral("x"));
+    EXPECT_THROW(form.Confirma(), EKxError);
+    form.edtEmpresa->setText(QStringLiteral("1"));
+    form.edtDataFim->setDate(QDate(2025, 12, 31));
+    EXPECT_THROW(form.Confirma(), EKxError);
 }
 
 } // namespace

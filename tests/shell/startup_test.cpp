@@ -32,15 +32,16 @@ TEST_F(StartupFixture, FirstLoginWithSwitchesReachesTheMainWindow)
     // The caption names the company once; a company without a CNPJ leaves no empty part.
     EXPECT_EQ(main->windowTitle().count(QStringLiteral("Empresa")), 1) << main->windowTitle().toStdString();
     EXPECT_FALSE(main->windowTitle().contains(QStringLiteral(" -  - "))) << main->windowTitle().toStdString();
-    // "Configurações" holds the cell manager under "Usuários", the backup, the
-    // dictionary domains and "Sair".
+    // "Configurações" holds the cell manager under "Usuários", the system
+    // configuration, the backup, the dictionary domains and "Sair".
     QAction* configuracoes = main->FindModulo(QStringLiteral("ACTCON"));
     ASSERT_NE(configuracoes, nullptr);
     configuracoes->trigger();
     EXPECT_TRUE(configuracoes->isVisible());
     EXPECT_EQ(TMain::TextosVisiveis(main->MenuDoModulo(configuracoes)),
               (QStringList{QStringLiteral("Usuários"), QStringLiteral("Usuários/Gerenciador de Células"),
-                           QStringLiteral("Backup Banco Dados"), QStringLiteral("Dominios"), QStringLiteral("Sair")}));
+                           QStringLiteral("Configurações"), QStringLiteral("Backup Banco Dados"),
+                           QStringLiteral("Dominios"), QStringLiteral("Sair")}));
     // Entries whose screens are not built yet stay hidden: the stored reports'
     // button and the administrator's tools; Help Desk and Sair stay.
     QStringList botoes;

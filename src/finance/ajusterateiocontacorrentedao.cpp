@@ -1,0 +1,35 @@
+#include "ajusterateiocontacorrentedao.h"
+
+QString TAjusteRateioContaCorrenteDAO::SQLRateiosCheques()
+{
+    // Only movements whose origin is a cheque: another origin's key in
+    // FK_ORIGEMDOCID would name an unrelated cheque.
+    return QStringLiteral(
+        "SELECT M.VALORMOVTO, M.PK_MOVCTACORR, M.DTMOVTO, R.FK_APROPFINAN, R.FK_CENTROCUSTO, R.VALORRATEIO, R.* "
+        "FROM FINMOVCTACORR M "
+        "JOIN FINCHEQUE CH ON CH.PK_CHEQUE = M.FK_ORIGEMDOCID "
+        "JOIN FINCPAGCHEQUELINK CL ON CL.FK_CPAGCHEQUE = CH.PK_CHEQUE "
+        "JOIN FINCPAGDOCBAIXA DB ON DB.PK_CPAGDOCBAIXA = CL.FK_CPAGDOCBAIXA "
+        "JOIN FINCPAGDOCBAIXALINK BL ON BL.FK_CPAGDOCBAIXA = DB.PK_CPAGDOCBAIXA "
+        "JOIN FINCPAG CP ON CP.PK_CPAG = BL.FK_CPAG "
+        "JOIN FINCPAGAPROPRATEIO R ON R.FK_CPAG = CP.PK_CPAG "
+        "WHERE M.FK_ORIGEMDOC = 110 AND M.DTMOVTO BETWEEN :INICIO AND :FIM "
+        "ORDER BY M.PK_MOVCTACORR, CP.PK_CPAG, R.PK_CPAGAPROPRATEIO");
+}
+
+QString TAjusteRateioContaCorrenteDAO::SQLRateioMovimento()
+{
+    return QStringLiteral("SELECT * FROM FINMOVCTACORRAPROPRATEIO WHERE FK_MOVCTACORR = :MOVIMENTO "
+                          "ORDER BY PK_MOVCTACORRAPROPRATEIO");
+}
+
+QString TAjusteRateioContaCorrenteDAO::SQLApagaRateioMovimento()
+{
+    return QStringLiteral("DELETE FROM FINMOVCTACORRAPROPRATEIO WHERE FK_MOVCTACORR = :MOVIMENTO");
+}
+
+QString TAjusteRateioContaCorrenteDAO::SQLInsereRateioMovimento()
+{
+    return QStringLiteral("INSERT INTO FINMOVCTACORRAPROPRATEIO (FK_MOVCTACORR, FK_APROPFINAN, FK_CENTROCUSTO, "
+                          "VALORRATEIO) VALUES (:MOVIMENTO, :APROPFINAN, :CENTROCUSTO, :VALOR)");
+}
