@@ -1,5 +1,6 @@
 #include "purchasingscreens.h"
 
+#include "frmatendimentorm.h"
 #include "frmgerarsc.h"
 #include "frmsc.h"
 #include "screenregistry.h"
@@ -8,4 +9,5 @@ void RegisterPurchasingScreens()
 {
     TScreenRegistry::Register<TFrmGerarSC>();
     TScreenRegistry::Register<TFrmSc>();
+    TScreenRegistry::Register<TFrmAtendimentoRM>();
 }
