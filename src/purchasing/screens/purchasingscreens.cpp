@@ -2,6 +2,7 @@
 
 #include "frmatendimentorm.h"
 #include "frmgerarsc.h"
+#include "frmrm.h"
 #include "frmsc.h"
 #include "screenregistry.h"
 
@@ -10,4 +11,6 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmGerarSC>();
     TScreenRegistry::Register<TFrmSc>();
     TScreenRegistry::Register<TFrmAtendimentoRM>();
+    TScreenRegistry::Register<TFrmRm>();
+    TScreenRegistry::Register<TFrmRmFinalidade>();
 }
