@@ -32,7 +32,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,7 +136,12 @@ TFrmAtendimentoRM::TFrmAtendimentoRM(QWidget* parent)
 
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Filtros para Seleção das Requsições"));
     Label2->setText(QStringLiteral("Este processo gera Controle Interno de Estoque, a partir da Requisição de Material."));
-    auto* filtros = new QFormLayout;
+    auto* filtros = new QVBoxLayout;
+    const auto linha = [this, filtros](const QString& legenda, QLayout* campo) {
+        auto* rotulo = new QLabel(legenda, tsBegin);
+        filtros->addWidget(rotulo);
+        filtros->addLayout(campo);
+    };
     dtDe = new QDateEdit(tsBegin);
     dtDe->setObjectName(QStringLiteral("dtDe"));
     dtAte = new QDateEdit(tsBegin);
@@ -150,9 +154,14 @@ TFrmAtendimentoRM::TFrmAtendimentoRM(QWidget* parent)
     periodo->addWidget(dtDe);
     periodo->addWidget(new QLabel(QStringLiteral(" Até "), tsBegin));
     periodo->addWidget(dtAte);
-    filtros->addRow(QStringLiteral("Programação de"), periodo);
+    periodo->addStretch(1);
+    linha(QStringLiteral("Programação de"), periodo);
     edtRm = fa::Edit(tsBegin, "edtRm");
-    filtros->addRow(QStringLiteral("Req. Material Específica "), edtRm);
+    edtRm->setMaximumWidth(150);
+    auto* especifica = new QHBoxLayout;
+    especifica->addWidget(edtRm);
+    especifica->addStretch(1);
+    linha(QStringLiteral("Req. Material Específica "), especifica);
     lcOperacao = new TKxLocateCode(tsBegin);
     lcOperacao->setObjectName(QStringLiteral("lcOperacao"));
     lcOperacao->SetCaption(QStringLiteral("Oper.Física"));
@@ -160,13 +169,17 @@ TFrmAtendimentoRM::TFrmAtendimentoRM(QWidget* parent)
     lcOperacao->SetLocateKeyField(QStringLiteral("PK_OPERFISICA"));
     lcOperacao->SetLocateSearchFields(QStringLiteral("DESCRICAO"));
     lcOperacao->SetLocateWhere(QStringLiteral("ATIVO = '1'"));
-    filtros->addRow(lcOperacao);
+    filtros->addSpacing(8);
+    filtros->addWidget(lcOperacao);
     cbStatus = new QComboBox(tsBegin);
     cbStatus->setObjectName(QStringLiteral("cbStatus"));
     cbStatus->addItem(QStringLiteral("Todas as RMs pendentes"), 0);
     cbStatus->addItem(QStringLiteral("Somente Liberadas"), 2);
     cbStatus->addItem(QStringLiteral("Somente Atend. Parcial"), 3);
-    filtros->addRow(QStringLiteral("Filtrar por Status"), cbStatus);
+    auto* status = new QHBoxLayout;
+    status->addWidget(cbStatus);
+    status->addStretch(1);
+    linha(QStringLiteral("Filtrar por Status"), status);
     fa::Layout(tsBegin)->addLayout(filtros);
     fa::Layout(tsBegin)->addStretch();
 
