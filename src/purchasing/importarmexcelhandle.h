@@ -43,6 +43,7 @@ public:
     // Reads the sheet's lines (from row 2) into DadosTemp; the same file is
     // read once. Binds the data source when given.
     void CarregaPlanilha(const QString& arquivo, TKxDataSource* fonte = nullptr);
+    bool Carregada(const QString& arquivo) const { return !m_arquivo.isEmpty() && m_arquivo == arquivo; }
     // Builds, checks, saves and releases the requisitions; once per load.
     void GeraRMs();
     bool Gerado() const { return m_gerado; }

@@ -2,6 +2,7 @@
 
 #include "frarmitem.h"
 #include "frmatendimentorm.h"
+#include "frmimportacaormexcelnnf.h"
 
 #include "rm.h"
 #include "rmdao.h"
@@ -307,8 +308,6 @@ TFrmRm::TFrmRm(QWidget* parent)
     connect(actImportarExcel, &QAction::triggered, this,
             [this] { Protege([this] { actImportarExcelExecute(); }); });
     ToolNavigator1->addAction(actImportarExcel);
-    // The spreadsheet import waits for its form.
-    actImportarExcel->setVisible(false);
 
     connect(pcDados, &QTabWidget::currentChanged, this, [this] {
         if (pcDados->currentWidget() == tsOperacoes)
@@ -583,6 +582,7 @@ void TFrmRm::actConsultaCIExecute()
 
 void TFrmRm::actImportarExcelExecute()
 {
+    TFrmImportacaoRmExcelNNF::Executa();
 }
 
 void TFrmRm::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
