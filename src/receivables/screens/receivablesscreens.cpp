@@ -1,5 +1,6 @@
 #include "receivablesscreens.h"
 
+#include "frmaprovacaotitulos.h"
 #include "frmcontrolechequeterceiro.h"
 #include "frmcpagchequeterceiro.h"
 #include "frmcrecchequeterceiro.h"
@@ -20,4 +21,5 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmRegistroOnLineBoletos>();
     TScreenRegistry::Register<TFrmEnviaCobrancaLis>();
     TScreenRegistry::Register<TFrmCobrancaEmail>();
+    TScreenRegistry::Register<TFrmAprovacaoTitulos>();
 }
