@@ -2,6 +2,7 @@
 
 #include "frmaprovacaotitulos.h"
 #include "frmcontrolechequeterceiro.h"
+#include "frmgestaoorcamento.h"
 #include "frmcpagchequeterceiro.h"
 #include "frmcrecchequeterceiro.h"
 #include "frmrelatoriotitulosporconsultora.h"
@@ -22,4 +23,5 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmEnviaCobrancaLis>();
     TScreenRegistry::Register<TFrmCobrancaEmail>();
     TScreenRegistry::Register<TFrmAprovacaoTitulos>();
+    TScreenRegistry::Register<TFrmGestaoOrcamento>();
 }
