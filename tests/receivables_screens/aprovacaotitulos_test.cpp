@@ -5,6 +5,9 @@
 
 #include "frmaprovacaotitulos.h"
 
+#include "checkacess.h"
+#include "cooperador.h"
+
 #include "kxdbgrid.h"
 #include "kxmessagesink.h"
 
@@ -81,6 +84,33 @@ TEST_F(AprovacaoTitulosTest, EachActionListsItsStepOfTheSessionCompany)
         EXPECT_EQ(Listados(*tela), caso.Ids);
         tela->hide();
     }
+}
+
+TEST_F(AprovacaoTitulosTest, AUserWithTheCellRightSeesOnlyHisFirstCell)
+{
+    // User 50 is in cells 3 and 7; cell 8 gives him the right.
+    m_db.Execute({"INSERT INTO WFCOOPERADOR (PK_COOPERADOR, LOGIN, NOME, STATUS) VALUES (50, 'APROVADOR', 'APROVADOR', '0')",
+                  "INSERT INTO WFATIVIDADE (PK_ATIVIDADE, APELIDO, NOME, GRUPO, ORDEM, STATUS) "
+                  "VALUES (900, 'actVisualizarTitulosPorCelula', 'Títulos por célula', '0', 1, '0')",
+                  "INSERT INTO WFCELULA (PK_CELULA, NOME) VALUES (3, 'TRES')",
+                  "INSERT INTO WFCELULA (PK_CELULA, NOME) VALUES (7, 'SETE')",
+                  "INSERT INTO WFCELULA (PK_CELULA, NOME) VALUES (8, 'OITO')",
+                  "INSERT INTO WFCELULAATIVIDADE (PK_CELULAATIVIDADE, FK_CELULA, FK_ATIVIDADE) "
+                  "VALUES (GEN_ID(WFCELULAATIVIDADE, 1), 8, 900)",
+                  "INSERT INTO WFCELULACOOPERADOR (PK_CELULACOOPERADOR, FK_CELULA, FK_COOPERADOR) VALUES (9001, 3, 50)",
+                  "INSERT INTO WFCELULACOOPERADOR (PK_CELULACOOPERADOR, FK_CELULA, FK_COOPERADOR) VALUES (9002, 7, 50)",
+                  "INSERT INTO WFCELULACOOPERADOR (PK_CELULACOOPERADOR, FK_CELULA, FK_COOPERADOR) VALUES (9003, 8, 50)",
+                  "UPDATE FINCPAG SET FK_CELULA = 3 WHERE PK_CPAG = 1",
+                  "UPDATE FINCPAG SET FK_CELULA = 7 WHERE PK_CPAG = 2"});
+    const int anterior = GetCooperador()->Id();
+    FreeCheckAcess();
+    GetCooperador()->SetId(50);
+    CheckAcess()->Carrega(50, false, false);
+    auto tela = Abre("actAprovaTitulo");
+    EXPECT_EQ(Listados(*tela), QStringList{"1"});
+    tela->hide();
+    GetCooperador()->SetId(anterior);
+    FreeCheckAcess();
 }
 
 TEST_F(AprovacaoTitulosTest, ApprovedTitlesMoveOneStepAndLeaveTheList)
