@@ -507,7 +507,7 @@ void TAtendimentoRMHandle::GeraItemControle(qint64 cabecalho, int operacao)
     }
     for (const TParte& parte : partes) {
         const TKxDecimal quantidade = (parte.Quantidade * fator).Rescaled(ar::kDecimais);
-        const qint64 chave = conexao->NextID(QStringLiteral("FATCONTROLEINTERNOADJ"), false);
+        const qint64 chave = conexao->NextID(QStringLiteral("FATCONTROLEINTERNOADJ"), true);
         kxsql::Exec(conexao,
                     QStringLiteral("INSERT INTO FATCONTROLEINTERNOADJ (PK_CONTROLEINTERNOADJ, FK_CONTROLEINTERNOEST, "
                                    "FK_PRODUTO, FK_UNIDADEFISICA, QTDESOLICITADA, QTDEENTREGUE, FK_OPERFISICA, "
@@ -525,7 +525,7 @@ void TAtendimentoRMHandle::GeraItemControle(qint64 cabecalho, int operacao)
         kxsql::Exec(conexao,
                     QStringLiteral("INSERT INTO RMITEMLINKCTLITEM (PK_RMITEMLINKCTLITEM, FK_CTLITEM, FK_RMITEM) "
                                    "VALUES (:K, :C, :I)"),
-                    {{QStringLiteral("K"), conexao->NextID(QStringLiteral("RMITEMLINKCTLITEM"), false)},
+                    {{QStringLiteral("K"), conexao->NextID(QStringLiteral("RMITEMLINKCTLITEM"), true)},
                      {QStringLiteral("C"), chave},
                      {QStringLiteral("I"), item}});
     }
@@ -644,7 +644,7 @@ void TAtendimentoRMHandle::GeraDocumentos()
                                    ? ar::F(*m_requisicoes, "DATA")->AsDate()
                                    : hoje;
             const int centro = ar::F(*m_requisicoes, "FK_CENTROCUSTO")->AsInteger();
-            cabecalho = conexao->NextID(QStringLiteral("FATCONTROLEINTERNOEST"), false);
+            cabecalho = conexao->NextID(QStringLiteral("FATCONTROLEINTERNOEST"), true);
             kxsql::Exec(conexao,
                         QStringLiteral("INSERT INTO FATCONTROLEINTERNOEST (PK_CONTROLEINTERNOEST, FK_EMPRESAS, "
                                        "FK_CENTROCUSTO, TIPOMOVIMENTO, DATA, SOLICITANTE, OBS, HORA, TIPO) "
