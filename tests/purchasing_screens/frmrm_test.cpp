@@ -11,6 +11,7 @@
 #include "dcmetamanager.h"
 #include "erpinfo.h"
 #include "kxconnection.h"
+#include "kxexception.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
@@ -171,6 +172,34 @@ TEST_F(FrmRmTest, ReversingAReleaseDependsOnTheFirstGeneratedRequest)
         EXPECT_EQ(Texto("SELECT FK_SCSTATUS FROM SC WHERE PK_SC = 901").toInt(), caso.StatusScFinal);
         Fecha(tela);
     }
+}
+
+TEST_F(FrmRmTest, ReversingTheReservationsRemovesAllOrNone)
+{
+    // Requisition 2 (released) gets a second item; both hold a reservation,
+    // and removing the second one fails.
+    m_db.Execute({"UPDATE CONFIGGERAL SET RMRESERVAISOLADA = '1'",
+                  "UPDATE RM SET FK_LOCALESTOQUEORIGEM = 1 WHERE PK_RM = 2",
+                  "INSERT INTO RMITEM (PK_RMITEM, FK_RM, FK_PRODUTO, FK_UNIDADEFISICA, QUANTIDADE, FK_RMITEMSTATUS, "
+                  "QUANTATENDIDA) VALUES (22, 2, 'P1', 'UN', 4, 1, 0)",
+                  "INSERT INTO PRODUTORESERVAITEM (PK_PRODUTORESERVAITEM, FK_ITEMPEDIDONOTA, FK_PRODUTO, "
+                  "FK_LOCALESTOQUE, QTDRESERVA, QTDBAIXADO, ORIGEM) VALUES (1, 21, 'P1', 1, 10, 0, 'RM')",
+                  "INSERT INTO PRODUTORESERVAITEM (PK_PRODUTORESERVAITEM, FK_ITEMPEDIDONOTA, FK_PRODUTO, "
+                  "FK_LOCALESTOQUE, QTDRESERVA, QTDBAIXADO, ORIGEM) VALUES (2, 22, 'P1', 1, 4, 0, 'RM')",
+                  "CREATE EXCEPTION E_TESTE_RESERVA 'reserva presa'",
+                  "CREATE TRIGGER T_TESTE_RESERVA FOR PRODUTORESERVAITEM BEFORE DELETE AS BEGIN "
+                  "IF (OLD.FK_ITEMPEDIDONOTA = 22) THEN EXCEPTION E_TESTE_RESERVA; END"});
+    TKxScriptedMessageSink caixas;
+    caixas.Answer(IDYES);
+    auto tela = Abre();
+    ASSERT_TRUE(tela->Requisicao()->LoadByPk(2));
+    tela->DSStateChange();
+    EXPECT_TRUE(tela->actEstornarReserva->isEnabled());
+    EXPECT_THROW(tela->actEstornarReservaExecute(), EKxError);
+    EXPECT_EQ(caixas.Texts(), QStringList{"Deseja realmente estornar todas as reservas dessa RM?"});
+    // The first item's reservation used to be gone already.
+    EXPECT_EQ(Texto("SELECT FK_ITEMPEDIDONOTA FROM PRODUTORESERVAITEM ORDER BY 1"), "21|22");
+    Fecha(tela);
 }
 
 TEST_F(FrmRmTest, TheStatusFilterIsAppliedAndComesBackNextTime)
