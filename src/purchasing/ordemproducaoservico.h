@@ -1,5 +1,9 @@
 #pragma once
 
+#include "kxvalues.h"
+
+#include <QDate>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -14,6 +18,11 @@ public:
     // The first production order of the sales order's items already in
     // production (status 3 or above); 0 when there is none.
     virtual qint64 OrdemEmProcessoDoPedido(qint64 pedidoNota) = 0;
+    // A production order for a requisition's delivery line, in status 1 for
+    // the logged user; its key.
+    virtual qint64 GeraOrdemProducaoRM(int empresa, qint64 rmItem, qint64 itemPedido, const TKxDecimal& quantidade,
+                                       const QString& documento, const QString& produto, const QString& solicitante,
+                                       const QDate& dataEntrega, const QDate& data, qint64 rmItemProgEntrega) = 0;
 };
 
 void InstalaOrdemProducaoServico(std::unique_ptr<TOrdemProducaoServico> servico);

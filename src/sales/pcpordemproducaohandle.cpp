@@ -35,6 +35,25 @@ qint64 TPCPOrdemProducaoHandle::GeraOrdemProducao(int empresa, int fkOf, const Q
     return chave;
 }
 
+qint64 TPCPOrdemProducaoHandle::GeraOrdemProducao(int empresa, qint64 rmItem, qint64 itemPedido,
+    const TKxDecimal& quantidade, const QString& documento, const QString& produto, const QString& solicitante,
+    const QDate& dataEntrega, const QDate& data, qint64 rmItemProgEntrega)
+{
+    const QVector<kxsql::TRow> nomes = kxsql::Select(GetDefaultConnection(),
+        QStringLiteral("SELECT DESCRICAO FROM FATPRODUTO WHERE PK_PRODUTO = :P"), {{QStringLiteral("P"), produto}});
+    QString descricao = nomes.isEmpty() ? QString() : kxsql::Text(nomes[0][0]).trimmed();
+    if (!solicitante.trimmed().isEmpty())
+        descricao += QStringLiteral(" - Solicitante: ") + solicitante.trimmed();
+    const qint64 chave = GeraOrdemProducao(empresa, 0, descricao, quantidade, documento, produto,
+        QStringLiteral("RM"), dataEntrega, data, 0, itemPedido, 0);
+    kxsql::Exec(GetDefaultConnection(),
+        QStringLiteral("UPDATE PCPOP SET FK_RMITEM = :ITEM, FK_RMITEMPROGENTREGA = :LINHA WHERE PK_OP = :OP"),
+        {{QStringLiteral("ITEM"), rmItem > 0 ? QVariant(rmItem) : QVariant()},
+            {QStringLiteral("LINHA"), rmItemProgEntrega > 0 ? QVariant(rmItemProgEntrega) : QVariant()},
+            {QStringLiteral("OP"), chave}});
+    return chave;
+}
+
 qint64 TPCPOrdemProducaoHandle::OrdemEmProcessoDoPedido(qint64 pedidoNota)
 {
     const QVector<kxsql::TRow> linhas = kxsql::Select(

@@ -21,6 +21,13 @@ public:
         const QString& numeroPedido, const QString& produto, const QString& origem, const QDate& dataEntrega,
         const QDate& data, int fkOs, qint64 itemPedido, int fkGrupoLote);
 
+    // An order for a material requisition's delivery line (origin "RM"),
+    // tied to the requisition item and line; the document text is the
+    // requisition's number and the requester goes into the description.
+    static qint64 GeraOrdemProducao(int empresa, qint64 rmItem, qint64 itemPedido, const TKxDecimal& quantidade,
+        const QString& documento, const QString& produto, const QString& solicitante, const QDate& dataEntrega,
+        const QDate& data, qint64 rmItemProgEntrega);
+
     // The first production order of the sales order's items already in
     // production (status 3 or above); 0 when there is none.
     static qint64 OrdemEmProcessoDoPedido(qint64 pedidoNota);

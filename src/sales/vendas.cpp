@@ -47,6 +47,13 @@ public:
     {
         return TPCPOrdemProducaoHandle::OrdemEmProcessoDoPedido(pedidoNota);
     }
+    qint64 GeraOrdemProducaoRM(int empresa, qint64 rmItem, qint64 itemPedido, const TKxDecimal& quantidade,
+                               const QString& documento, const QString& produto, const QString& solicitante,
+                               const QDate& dataEntrega, const QDate& data, qint64 rmItemProgEntrega) override
+    {
+        return TPCPOrdemProducaoHandle::GeraOrdemProducao(empresa, rmItem, itemPedido, quantidade, documento, produto,
+                                                         solicitante, dataEntrega, data, rmItemProgEntrega);
+    }
 };
 
 } // namespace vendas

@@ -1,6 +1,8 @@
 #include "purchasingscreens.h"
 
+#include "frmatendimentorm.h"
 #include "frmgerarsc.h"
+#include "frmrm.h"
 #include "frmsc.h"
 #include "screenregistry.h"
 
@@ -8,4 +10,7 @@ void RegisterPurchasingScreens()
 {
     TScreenRegistry::Register<TFrmGerarSC>();
     TScreenRegistry::Register<TFrmSc>();
+    TScreenRegistry::Register<TFrmAtendimentoRM>();
+    TScreenRegistry::Register<TFrmRm>();
+    TScreenRegistry::Register<TFrmRmFinalidade>();
 }

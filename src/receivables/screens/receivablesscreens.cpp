@@ -1,6 +1,8 @@
 #include "receivablesscreens.h"
 
+#include "frmaprovacaotitulos.h"
 #include "frmcontrolechequeterceiro.h"
+#include "frmgestaoorcamento.h"
 #include "frmcpagchequeterceiro.h"
 #include "frmcrecchequeterceiro.h"
 #include "frmrelatoriotitulosporconsultora.h"
@@ -20,4 +22,6 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmRegistroOnLineBoletos>();
     TScreenRegistry::Register<TFrmEnviaCobrancaLis>();
     TScreenRegistry::Register<TFrmCobrancaEmail>();
+    TScreenRegistry::Register<TFrmAprovacaoTitulos>();
+    TScreenRegistry::Register<TFrmGestaoOrcamento>();
 }

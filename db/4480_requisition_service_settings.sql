@@ -1,0 +1,17 @@
+-- Settings of the requisition screen and service: the balance per place shown
+-- while an item is typed ("1"), and whether exits of the service wait for
+-- their shipping guide ("1") or are posted at once ("0").
+
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONFIGGERAL'
+                 AND RDB$FIELD_NAME = 'MOSTRASALDOITEMRM')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE CONFIGGERAL ADD MOSTRASALDOITEMRM CHAR(1) DEFAULT ''0''';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONFIGGERAL'
+                 AND RDB$FIELD_NAME = 'USAGUIAREMESSA')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE CONFIGGERAL ADD USAGUIAREMESSA CHAR(1) DEFAULT ''0''';
+END^
+
+SET TERM ; ^
