@@ -98,6 +98,8 @@ qint64 Numero(const QString& texto)
 
 const QString kSituacaoEnviado = QStringLiteral("ENVIO REALIZADO (CNAB)");
 const QString kSituacaoAberto = QStringLiteral("PENDENTE/EM ABERTO");
+const QString kSituacaoLiberado = QStringLiteral("TÍTULO LIBERADO AO BANCO");
+const QString kSituacaoPendente = QStringLiteral("TÍTULO RETORNADO COMO PENDENTE");
 
 }  // namespace cnabenv
 
@@ -212,7 +214,101 @@ int TdmCNABProcEnv::SelecionaTitulos(const QString& tipoCobranca)
     m_formato.AplicaDefinicao();
     m_tipoCobranca = tipoCobranca;
     m_selecionados = LeTitulos(false);
+    LeInstrucoes();
     return int(m_selecionados.size());
+}
+
+void TdmCNABProcEnv::LeInstrucoes()
+{
+    m_instrucoes.clear();
+    QVariantMap params;
+    const QString sql = QStringLiteral("SELECT CR.PK_CREC, CR.VALORMORAAPARTIR, CR.DTMORAAPARTIR, CR.NUMBANCARIO, "
+                                       "CR.DIASPROTESTO, CR.FK_INSTRUCAOCOBBANCO1, CR.FK_INSTRUCAOCOBBANCO2 "
+                                       "FROM FINCREC CR WHERE CR.PK_CREC IN (SELECT PK_CREC FROM VIEW_TITULOSCNAB")
+                        + Condicao(&params) + QLatin1Char(')');
+    for (const TLinha& l : kxsql::Select(m_conexao, sql, params)) {
+        TInstrucaoTitulo i;
+        if (l[1].canConvert<TKxDecimal>() && !KxIsNull(l[1]))
+            i.ValorMoraApartir = l[1].value<TKxDecimal>();
+        i.DtMoraApartir = l[2].toDate();
+        i.NumBancario = kxsql::Text(l[3]);
+        i.DiasProtesto = int(Numero(kxsql::Text(l[4])));
+        i.Instrucao1 = kxsql::Key(l[5]);
+        i.Instrucao2 = kxsql::Key(l[6]);
+        m_instrucoes.insert(kxsql::Key(l[0]), i);
+    }
+    m_instrucoesLidas = m_instrucoes;
+}
+
+QVariant TdmCNABProcEnv::Titulo(int linha, const QString& coluna) const
+{
+    const int indice = Indices().value(coluna.toUpper(), -1);
+    if (linha < 0 || linha >= m_selecionados.size() || indice < 0)
+        return QVariant();
+    return m_selecionados.at(linha).at(indice);
+}
+
+void TdmCNABProcEnv::SetInstrucao(qint64 chave, const TInstrucaoTitulo& instrucao)
+{
+    if (m_instrucoes.contains(chave))
+        m_instrucoes.insert(chave, instrucao);
+}
+
+QList<QPair<qint64, QString>> TdmCNABProcEnv::InstrucoesBanco() const
+{
+    QList<QPair<qint64, QString>> lista;
+    const auto linhas = kxsql::Select(m_conexao,
+                                      QStringLiteral("SELECT PK_INSTRUCAOCOBBANCO, DESCRICAO FROM FININSTRUCAOCOBBANCO "
+                                                     "WHERE FK_BANCOS = :BANCO ORDER BY PK_INSTRUCAOCOBBANCO"),
+                                      {{QStringLiteral("BANCO"), Zeros(m_nroBanco, 3)}});
+    for (const TLinha& l : linhas)
+        lista.append({kxsql::Key(l[0]), kxsql::Text(l[1])});
+    return lista;
+}
+
+void TdmCNABProcEnv::GravaSelecao(const QList<qint64>& selecionados)
+{
+    const QSet<qint64> marcados(selecionados.cbegin(), selecionados.cend());
+    TKxTransacao tx(m_conexao);
+    for (const TLinha& t : m_selecionados) {
+        const qint64 chave = kxsql::Key(V(t, "PK_CREC"));
+        auto titulo = TEntidadeCustom::Create<TfinCRec>();
+        if (!titulo->Load(chave))
+            throw EKxError(QStringLiteral("-Título %1 não encontrado!").arg(chave));
+        TKxDataSet* ds = titulo->DataSet();
+        const TInstrucaoTitulo i = m_instrucoes.value(chave);
+        if (!(i == m_instrucoesLidas.value(chave))) {
+            if (ds->State() == dsBrowse)
+                ds->Edit();
+            ds->FieldByName(QStringLiteral("VALORMORAAPARTIR"))->SetAsBCD(i.ValorMoraApartir);
+            if (i.DtMoraApartir.isValid())
+                ds->FieldByName(QStringLiteral("DTMORAAPARTIR"))->SetAsDate(i.DtMoraApartir);
+            else
+                ds->FieldByName(QStringLiteral("DTMORAAPARTIR"))->Clear();
+            ds->FieldByName(QStringLiteral("NUMBANCARIO"))->SetAsString(i.NumBancario);
+            ds->FieldByName(QStringLiteral("DIASPROTESTO"))->SetAsInteger(i.DiasProtesto);
+            for (const auto& [coluna, valor] : {std::pair{"FK_INSTRUCAOCOBBANCO1", i.Instrucao1},
+                                                std::pair{"FK_INSTRUCAOCOBBANCO2", i.Instrucao2}}) {
+                if (valor > 0)
+                    ds->FieldByName(QString::fromLatin1(coluna))->SetAsLargeInt(valor);
+                else
+                    ds->FieldByName(QString::fromLatin1(coluna))->Clear();
+            }
+        }
+        const int situacao = marcados.contains(chave) ? 2 : 1;
+        if (ds->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger() != situacao)
+            titulo->AlteraSituacao(situacao, situacao == 2 ? kSituacaoLiberado : kSituacaoPendente, TKxDecimal());
+        if (ds->State() != dsBrowse) {
+            ds->Post();
+            ds->ApplyChanges(false);
+        }
+    }
+    tx.Commit();
+    // The list follows what was saved; the writing reads it afresh anyway.
+    const int situacao = Indices().value(QStringLiteral("FK_SITUACAO"));
+    for (TLinha& t : m_selecionados)
+        t[situacao] = marcados.contains(kxsql::Key(V(t, "PK_CREC"))) ? 2 : 1;
+    m_instrucoesLidas = m_instrucoes;
 }
 
 QList<qint64> TdmCNABProcEnv::TitulosSelecionados() const

@@ -71,6 +71,30 @@ public:
     int SelecionaTitulos(const QString& tipoCobranca);
     // Keys of the titles selected, in the order they are written.
     QList<qint64> TitulosSelecionados() const;
+    // The titles listed by SelecionaTitulos, for the wizard's grid: a column of
+    // VIEW_TITULOSCNAB of the row (null when the row or column does not exist).
+    int TitulosCount() const { return int(m_selecionados.size()); }
+    QVariant Titulo(int linha, const QString& coluna) const;
+
+    // The collection instructions of a listed title, as the wizard's frame
+    // shows and edits them; kept here until the confirmation saves them.
+    struct TInstrucaoTitulo {
+        TKxDecimal ValorMoraApartir;
+        QDate DtMoraApartir;
+        QString NumBancario;
+        int DiasProtesto = 0;
+        qint64 Instrucao1 = 0;  // 0: none
+        qint64 Instrucao2 = 0;
+        bool operator==(const TInstrucaoTitulo&) const = default;
+    };
+    TInstrucaoTitulo Instrucao(qint64 chave) const { return m_instrucoes.value(chave); }
+    void SetInstrucao(qint64 chave, const TInstrucaoTitulo& instrucao);
+    // The collection instructions of the profile's bank: key and description.
+    QList<QPair<qint64, QString>> InstrucoesBanco() const;
+    // The confirmation of the wizard: every listed title goes to situation 2
+    // when its key is selected, else to 1, and keeps the instructions edited;
+    // all in one transaction.
+    void GravaSelecao(const QList<qint64>& selecionados);
     // Writes the titles released to the bank (situation 2) into the file and
     // marks them as sent, all or nothing.
     void GeraRemessa();
@@ -96,6 +120,7 @@ private:
     using TLinha = QVector<QVariant>;
 
     QVector<TLinha> LeTitulos(bool soLiberados) const;
+    void LeInstrucoes();
     QString Condicao(QVariantMap* params) const;
     QVariant V(const TLinha& linha, const char* coluna) const;
     QString T(const TLinha& linha, const char* coluna) const;
@@ -122,6 +147,8 @@ private:
     QString m_caminhoPerfil;
     QString m_tipoCobranca;
     QVector<TLinha> m_selecionados;
+    QHash<qint64, TInstrucaoTitulo> m_instrucoes;
+    QHash<qint64, TInstrucaoTitulo> m_instrucoesLidas;
     TBoletosRemessa m_boletos;
 
     // state of one writing

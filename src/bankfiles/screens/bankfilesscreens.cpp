@@ -3,6 +3,7 @@
 #include "mancnabdef.h"
 #include "manlayoutedi.h"
 #include "manpagfordef.h"
+#include "proccnabenvio.h"
 #include "screenregistry.h"
 
 void RegisterBankfilesScreens()
@@ -10,4 +11,5 @@ void RegisterBankfilesScreens()
     TScreenRegistry::Register<TmanLayOutEDI>();
     TScreenRegistry::Register<TmanCNABDef>();
     TScreenRegistry::Register<TmanPagForDef>();
+    TScreenRegistry::Register<TprocCNABEnvio>();
 }
