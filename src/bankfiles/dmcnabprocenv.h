@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -107,6 +109,66 @@ public:
 
     TKxFormatText* Formato() { return &m_formato; }
 
+    // --- return file
+    // The return layout's version, read for bank 1 only: "CBR643" reads the
+    // records "7" too.
+    QString VersaoLayout;
+    // The first account of the profile: the account of every settlement.
+    qint64 ContaCorrente = 0;
+    // The return file's name without folder: the document of every settlement.
+    QString ArquivoRetorno;
+
+    // One title record of the return file.
+    struct TTituloRetorno {
+        qint64 pk_crec = -1;  // -1: not found
+        TKxDecimal TITULO_VALOR;
+        QDate TITULO_VENCIMENTO;
+        TKxDecimal TITULO_DESCONTO;
+        TKxDecimal TITULO_VALOR_PAGTO;
+        QDate TITULO_DATA_CREDITO;
+        TKxDecimal TITULO_ABATIMENTO;
+        TKxDecimal TITULO_VALOR_MULTA;
+        TKxDecimal TITULO_JUROS_MORA;
+        TKxDecimal TITULO_JUROS;
+        TKxDecimal TITULO_OUTROS_CREDITOS;
+        QString TITULO_NUMERO_NO_BANCO;
+        QString Ocorrencia;
+        QString Processo;
+        TKxDecimal Total_Acrescimos;
+        TKxDecimal Total_Descontos;
+        QDate TITULO_DATA_BAIXA;
+        TKxDecimal TITULO_TARIFA;
+    };
+    const QVector<TTituloRetorno>& cdsTituloRetorno() const { return m_retorno; }
+
+    // One title processed, for the summary listing.
+    struct TResumoRetorno {
+        QString TITULO_SITUACAO;
+        QString TITULO_NUMERO;
+        TKxDecimal TITULO_VALOR;
+        TKxDecimal TITULO_ACRESCIMOS;
+        TKxDecimal TITULO_DESC;
+        TKxDecimal TITULO_TAR;
+        TKxDecimal TITULO_Pago;
+    };
+    const QVector<TResumoRetorno>& Resumo() const { return m_resumo; }
+
+    // Reads the return file named by the engine's folder and file name through
+    // the profile's return layout; a file whose header does not belong to the
+    // profile is refused in the log and leaves no row.
+    void LeRetorno();
+    // Applies the last reading to the titles: those whose keys are listed (and
+    // are not received yet) move on, each title in a transaction of its own.
+    void ProcessaRetorno(const QStringList& lista);
+    static QString DescricaoProcesso(const QString& processo);
+    // The situation a title in `situacao` takes for the process (0: none) and,
+    // when the rule refuses it, the critique.
+    static int ValidaOcorrencia(const QString& processo, int situacao, QString* critica = nullptr);
+    bool TarifaNoPagamento() const;
+    int QtdRecebidos() const { return m_recebidos; }
+    int QtdConfirmados() const { return m_confirmados; }
+    int QtdRejeitados() const { return m_rejeitados; }
+
     // --- check digits of the our number
     static QString DigitoBradesco(const QString& carteira, const QString& numero11);
     static QString DigitoCaixa(const QString& numero10);
@@ -163,4 +225,22 @@ private:
     QHash<qint64, QString> m_nossoNumero;
     QList<QPair<qint64, QString>> m_ordemNossoNumero;
     class TFinCNABDef* m_perfil = nullptr;
+
+    // --- return file
+    bool ValidaCabecalho(const QString& registro);
+    void LeTitulo(const QString& registro);
+    qint64 LocalizaTitulo(TKxColFormatList* r);
+    void CriticaTitulos();
+    void ProcessaTitulo(qint64 chave, const QSet<qint64>& lista);
+
+    qint64 m_layoutRetorno = 0;
+    qint64 m_tipoDoc = 0;
+    bool m_numBancarioComoDocto = false;
+    QDate m_dataBaixaArquivo;
+    QVector<TTituloRetorno> m_retorno;
+    QList<qint64> m_chavesRetorno;
+    QVector<TResumoRetorno> m_resumo;
+    int m_recebidos = 0;
+    int m_confirmados = 0;
+    int m_rejeitados = 0;
 };
