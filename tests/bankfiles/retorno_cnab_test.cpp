@@ -421,3 +421,159 @@ TEST_F(RetornoCnab, ProcessingConfirmsRejectsAndSettlesEachTitle)
 }
 
 }  // namespace retorno_cnab_test
+
+namespace retorno_cnab_test {
+
+// A batch bank's "U" record completes the row of its "T" record.
+TEST_F(RetornoCnab, BatchBankJoinsSegmentsTAndUAndKeepsTheTariffOfT)
+{
+    GravaLayout(Definicao(kLayout240, 240, "DDMMAAAA"));
+    m_db.Execute({"UPDATE FINCNABDEF SET NROBANCO = 33"});
+    Titulo(1, "000000101", 5);
+    const QByteArray cabecalho =
+        Linha(240).Em(8, "0").Em(53, "00000000000001234567").Em(143, "2").Em(144, "12042026").bytes;
+    const QByteArray t = Linha(240)
+                             .Em(14, "T")
+                             .Em(16, "06")
+                             .Em(41, "0000000000501")
+                             .Em(74, "00001")
+                             .Em(82, "0000000010000")
+                             .Em(199, "000000000000200")
+                             .bytes;
+    const QByteArray u = Linha(240)
+                             .Em(14, "U")
+                             .Em(18, "000000000000150")
+                             .Em(78, "000000000010150")
+                             .Em(138, "10042026")
+                             .Em(146, "11042026")
+                             .Em(199, "000000000000300")
+                             .bytes;
+    auto dm = Le({cabecalho, t, u});
+    EXPECT_EQ(Linhas(*dm), QStringList({"1 @RECEBIMENTO pago 101.50 tarifa 2.00"}));
+    const auto& r = dm->cdsTituloRetorno()[0];
+    EXPECT_EQ(r.TITULO_VALOR, Dec("100.00"));
+    EXPECT_EQ(r.TITULO_JUROS_MORA, Dec("1.50"));
+    EXPECT_EQ(r.TITULO_DATA_BAIXA, QDate(2026, 4, 10));
+    EXPECT_EQ(r.TITULO_DATA_CREDITO, QDate(2026, 4, 11));
+    EXPECT_EQ(r.TITULO_NUMERO_NO_BANCO, QStringLiteral("0000000000501"));
+}
+
+TEST_F(RetornoCnab, BankOneReadsRecordsSevenOnlyUnderCBR643)
+{
+    m_db.Execute({"UPDATE FINCNABDEF SET NROBANCO = 1"});
+    Titulo(1, "000000101", 4);
+    for (const auto& [versao, linhas] : {std::pair{"CBR643", 1}, std::pair{"CBR641", 0}}) {
+        SCOPED_TRACE(versao);
+        GravaLayout(Definicao(kLayout400, 400, "DDMMAA"), versao);
+        Registro sete{"1", "02"};
+        sete.tipo = "7";
+        auto dm = Le({Cabecalho(), Detalhe(sete)});
+        EXPECT_EQ(dm->VersaoLayout, QString::fromLatin1(versao));
+        EXPECT_EQ(dm->cdsTituloRetorno().size(), linhas);
+    }
+}
+
+TEST_F(RetornoCnab, HeaderSettlementDateRulesEveryTitle)
+{
+    Titulo(1, "000000101", 5);
+    Titulo(2, "000000102", 5);
+    auto dm = Le({Cabecalho("2", "00000000000001234567", "150426"), Detalhe({"1", "06"}), Detalhe({"2", "06"})});
+    ASSERT_EQ(dm->cdsTituloRetorno().size(), 2);
+    for (const auto& t : dm->cdsTituloRetorno()) {
+        EXPECT_EQ(t.TITULO_DATA_BAIXA, QDate(2026, 4, 15));
+        EXPECT_EQ(t.TITULO_DATA_CREDITO, QDate(2026, 4, 15));
+    }
+}
+
+// A numeric identifier counts as the key only for a title of the profile's
+// accounts; otherwise it is a document number.
+TEST_F(RetornoCnab, NumericIdentifierOutsideTheProfileFallsBackToTheDocumentNumber)
+{
+    Titulo(7, "OUTRO", 4, "100.00", 2);
+    Titulo(8, "000000007", 4);
+    Titulo(9, "000000009", 4, "100.00", 2);
+    auto dm = Le({Cabecalho(), Detalhe({"7", "02"}), Detalhe({"9", "02"})});
+    QList<qint64> chaves;
+    for (const auto& t : dm->cdsTituloRetorno())
+        chaves << t.pk_crec;
+    // Title 9 is found by neither: its account is another bank's.
+    EXPECT_EQ(chaves, QList<qint64>({8, -1}));
+    dm->ProcessaRetorno({"7", "8", "9"});
+    EXPECT_EQ(Situacoes(), "7:4 8:5 9:4");
+}
+
+TEST_F(RetornoCnab, AllZeroDocumentLooksUpTheBankNumberWhenTheProfileSaysSo)
+{
+    Titulo(1, "123456/78", 4);
+    Registro r{"000000000", "02"};
+    r.noBanco = "12345678";
+    for (const auto& [ligado, chave] : {std::pair{"0", qint64(-1)}, std::pair{"1", qint64(1)}}) {
+        SCOPED_TRACE(ligado);
+        kxsql::Exec(C(), QStringLiteral("UPDATE FINCNABDEF SET NUMBANCARIOCOMODOCTO = :L"),
+                    {{"L", QString::fromLatin1(ligado)}});
+        auto dm = Le({Cabecalho(), Detalhe(r)});
+        ASSERT_EQ(dm->cdsTituloRetorno().size(), 1);
+        EXPECT_EQ(dm->cdsTituloRetorno()[0].pk_crec, chave);
+    }
+}
+
+// More keys than the server takes in one IN list.
+TEST_F(RetornoCnab, MoreThanOneGroupOfKeysIsChecked)
+{
+    m_db.Execute({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1600) DO BEGIN "
+                  "INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, FK_TIPODOC, FK_SITUACAO, "
+                  "FK_ORIGEMDOC, DTEMISSAO, DTVENCIMENTO, VALORPARCELA, FK_CONTACORRENTE) VALUES (:I, 1, 100, :I, "
+                  "100, 5, 1000, '2026-03-02', '2026-04-02', 100, 1); I = I + 1; END END"});
+    QList<QByteArray> linhas{Cabecalho()};
+    for (int i = 1; i <= 1600; ++i)
+        linhas << Detalhe({QByteArray::number(i).constData(), "02"});
+    auto dm = Le(linhas);
+    ASSERT_EQ(dm->cdsTituloRetorno().size(), 1600);
+    // Every title was read back: each confirmation meets a title already confirmed.
+    int criticados = 0;
+    for (const auto& t : dm->cdsTituloRetorno())
+        criticados += t.Ocorrencia.contains(QStringLiteral("Crítica:")) ? 1 : 0;
+    EXPECT_EQ(criticados, 1600);
+}
+
+// Each title is its own transaction: a failure keeps those before it.
+TEST_F(RetornoCnab, FailureAtTheThirdTitleKeepsTheFirstTwoAndNothingOfTheThird)
+{
+    for (int i = 1; i <= 4; ++i)
+        Titulo(i, QByteArray("00000010" + QByteArray::number(i)).constData(), 5);
+    m_db.Execute({"CREATE EXCEPTION E_TESTE_RETORNO 'recusado'",
+                  "CREATE TRIGGER TR_TESTE_RETORNO FOR FINCREC BEFORE UPDATE AS BEGIN "
+                  "IF (NEW.PK_CREC = 3) THEN EXCEPTION E_TESTE_RETORNO; END"});
+    QList<QByteArray> linhas{Cabecalho()};
+    for (const char* id : {"1", "2", "3", "4"}) {
+        Registro r{id, "06"};
+        r.pago = "0000000010000";
+        linhas << Detalhe(r);
+    }
+    auto dm = Le(linhas);
+    EXPECT_NE(MensagemDe([&] { dm->ProcessaRetorno({"1", "2", "3", "4"}); }), QStringLiteral("<sem exceção>"));
+    EXPECT_EQ(Situacoes(), "1:10 2:10 3:5 4:5");
+    EXPECT_EQ(Coluna("SELECT LIST(FK_CREC, ' ') FROM (SELECT * FROM FINCRECDOCBAIXALINK ORDER BY FK_CREC)"), "1 2");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINMOVCTACORR WHERE FK_ORIGEMDOC = 50"), "2");
+}
+
+TEST_F(RetornoCnab, SettlementMovementIsReconciledWhenThePreferenceSays)
+{
+    for (const auto& [conciliar, esperado] : {std::pair{"0", "<null>"}, std::pair{"1", "1"}}) {
+        SCOPED_TRACE(conciliar);
+        m_db.Execute({"DELETE FROM FINMOVCTACORR", "DELETE FROM FINCRECDOCBAIXALINK", "DELETE FROM FINCRECDOCBAIXA",
+                      "DELETE FROM FINCRECOCORRENCIA", "DELETE FROM FINCREC"});
+        kxsql::Exec(C(), QStringLiteral("UPDATE FINPREFERENCIA SET CONCILIARRETORNOCNAB = :C"),
+                    {{"C", QString::fromLatin1(conciliar)}});
+        Titulo(1, "000000101", 5);
+        Registro r{"1", "06"};
+        r.pago = "0000000010000";
+        auto dm = Le({Cabecalho(), Detalhe(r)});
+        dm->ProcessaRetorno({"1"});
+        EXPECT_EQ(Coluna("SELECT MAX(NULLIF(CONCILIADO, '0')) FROM FINMOVCTACORR WHERE FK_ORIGEMDOC = 50"),
+                  QString::fromLatin1(esperado));
+        EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINMOVCTACORR WHERE FK_ORIGEMDOC = 50"), "1");
+    }
+}
+
+}  // namespace retorno_cnab_test
