@@ -14,6 +14,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "empresa.h"
+#include "erpinfo.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -813,9 +814,27 @@ bool TdmCNABProcEnv::TarifaNoPagamento() const
         m_conexao,
         QStringLiteral("SELECT P.SOMATARIFARETCNAB FROM FINPREFERENCIA P INNER JOIN ALLEMPRESAS E ON "
                        "(E.FK_FINPREFERENCIA = P.PK_PREFERENCIA) WHERE E.PK_EMPRESAS = :EMPRESA"),
-        {{QStringLiteral("EMPRESA"),
-          RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas)}});
+        {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
     return !linhas.isEmpty() && kxsql::Text(linhas[0][0]).trimmed() == QLatin1String("1");
+}
+
+bool TdmCNABProcEnv::SelecaoBaixaRetorno() const
+{
+    const auto linhas = kxsql::Select(
+        m_conexao,
+        QStringLiteral("SELECT P.SELLANCBAIXARETCNAB FROM FINPREFERENCIA P INNER JOIN ALLEMPRESAS E ON "
+                       "(E.FK_FINPREFERENCIA = P.PK_PREFERENCIA) WHERE E.PK_EMPRESAS = :EMPRESA"),
+        {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
+    return !linhas.isEmpty() && kxsql::Text(linhas[0][0]).trimmed() == QLatin1String("1");
+}
+
+QString TdmCNABProcEnv::NumeroDocumento(qint64 chave) const
+{
+    if (chave <= 0)
+        return QString();
+    const auto linhas = kxsql::Select(m_conexao, QStringLiteral("SELECT NUMDOCTO FROM FINCREC WHERE PK_CREC = :K"),
+                                      {{QStringLiteral("K"), chave}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
 }
 
 void TdmCNABProcEnv::LeRetorno()
@@ -948,8 +967,7 @@ qint64 TdmCNABProcEnv::LocalizaTitulo(TKxColFormatList* r)
                        "ORDER BY R.PK_CREC"),
         {{QStringLiteral("FK_BANCO"), Zeros(m_nroBanco, 3)},
          {QStringLiteral("NUMDOCTO"), documento.toUpper()},
-         {QStringLiteral("EMPRESA"),
-          RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas)}});
+         {QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
     return linhas.isEmpty() ? -1 : kxsql::Key(linhas[0][0]);
 }
 

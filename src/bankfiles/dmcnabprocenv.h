@@ -165,6 +165,11 @@ public:
     // when the rule refuses it, the critique.
     static int ValidaOcorrencia(const QString& processo, int situacao, QString* critica = nullptr);
     bool TarifaNoPagamento() const;
+    // The session company's finance preference lets the user pick the paid
+    // titles to settle ("sellancbaixaretcnab").
+    bool SelecaoBaixaRetorno() const;
+    // The receivable's document number; empty when there is none of that key.
+    QString NumeroDocumento(qint64 chave) const;
     int QtdRecebidos() const { return m_recebidos; }
     int QtdConfirmados() const { return m_confirmados; }
     int QtdRejeitados() const { return m_rejeitados; }

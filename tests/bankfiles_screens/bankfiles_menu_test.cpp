@@ -32,6 +32,7 @@ TEST(BankfilesMenu, EachLeafOpensItsScreen)
         {"actFinRecTabCNAB_CFG", "ActFinRecCNAB", "Configuração", "TmanCNABDef"},
         {"actFinPagForConfig", "actFinPagFor", "Configuração", "TmanPagForDef"},
         {"actFinRecCNABEnvio", "ActFinRecCNAB", "Envio", "TprocCNABEnvio"},
+        {"actFinCNABRetorno", "ActFinRecCNAB", "Retorno", "TprocCNABRetorno"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Apelido);

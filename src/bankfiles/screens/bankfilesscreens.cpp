@@ -4,6 +4,7 @@
 #include "manlayoutedi.h"
 #include "manpagfordef.h"
 #include "proccnabenvio.h"
+#include "proccnabretorno.h"
 #include "screenregistry.h"
 
 void RegisterBankfilesScreens()
@@ -12,4 +13,5 @@ void RegisterBankfilesScreens()
     TScreenRegistry::Register<TmanCNABDef>();
     TScreenRegistry::Register<TmanPagForDef>();
     TScreenRegistry::Register<TprocCNABEnvio>();
+    TScreenRegistry::Register<TprocCNABRetorno>();
 }
