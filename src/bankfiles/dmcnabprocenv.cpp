@@ -261,6 +261,22 @@ void TdmCNABProcEnv::SetInstrucao(qint64 chave, const TInstrucaoTitulo& instruca
         m_instrucoes.insert(chave, instrucao);
 }
 
+QString TdmCNABProcEnv::PastaDoPerfil(qint64 perfil) const
+{
+    const auto linhas = kxsql::Select(m_conexao,
+                                      QStringLiteral("SELECT CAMINHOARQUIVO FROM FINCNABDEF WHERE PK_CNABDEF = :P"),
+                                      {{QStringLiteral("P"), perfil}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
+}
+
+QHash<qint64, QString> TdmCNABProcEnv::DescricoesSituacao() const
+{
+    QHash<qint64, QString> situacoes;
+    for (const TLinha& l : kxsql::Select(m_conexao, QStringLiteral("SELECT PK_SITUACAO, DESCRICAO FROM FINSITUACAO")))
+        situacoes.insert(kxsql::Key(l[0]), kxsql::Text(l[1]));
+    return situacoes;
+}
+
 QList<QPair<qint64, QString>> TdmCNABProcEnv::InstrucoesBanco() const
 {
     QList<QPair<qint64, QString>> lista;

@@ -91,6 +91,10 @@ public:
     };
     TInstrucaoTitulo Instrucao(qint64 chave) const { return m_instrucoes.value(chave); }
     void SetInstrucao(qint64 chave, const TInstrucaoTitulo& instrucao);
+    // The folder a profile writes into.
+    QString PastaDoPerfil(qint64 perfil) const;
+    // The receivables' situations by key, for the titles' grid.
+    QHash<qint64, QString> DescricoesSituacao() const;
     // The collection instructions of the profile's bank: key and description.
     QList<QPair<qint64, QString>> InstrucoesBanco() const;
     // The confirmation of the wizard: every listed title goes to situation 2

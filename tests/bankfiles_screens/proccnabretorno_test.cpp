@@ -295,4 +295,24 @@ TEST_F(ProcCNABRetorno, DetailedListingIsWrittenAndRemovedOnClose)
     EXPECT_FALSE(QFile::exists(temporaria + QStringLiteral("/ResumoPAGFORRetorno.html")));
 }
 
+// With the platform's setting the listing goes to the desktop's viewer.
+TEST_F(ProcCNABRetorno, PlatformOpensTheListingInTheDesktopViewer)
+{
+    m_db.Execute({"UPDATE CONFIGGERAL SET KOVAPLATAFORMA = '1'"});
+    QStringList abertos;
+    const auto anterior = TfrmResumoCNABRetorno::AbreNoNavegador;
+    TfrmResumoCNABRetorno::AbreNoNavegador = [&](const QString& arquivo) { abertos << arquivo; };
+    {
+        TfrmResumoCNABRetorno resumo;
+        resumo.PastaTemporaria = m_pasta.path() + QLatin1Char('/');
+        resumo.CreateForm();
+        resumo.show();
+        EXPECT_EQ(resumo.btnImprimirConsulta->text(), QStringLiteral("Carregar no Browser"));
+        resumo.btnImprimirConsulta->click();
+        EXPECT_EQ(abertos, QStringList({m_pasta.path() + QStringLiteral("/ResumoCNABRetorno.html")}));
+    }
+    TfrmResumoCNABRetorno::AbreNoNavegador = anterior;
+    EXPECT_FALSE(QFile::exists(m_pasta.path() + QStringLiteral("/ResumoCNABRetorno.html")));
+}
+
 }  // namespace proccnabretorno_test

@@ -387,11 +387,7 @@ void TprocCNABEnvio::BuscaFinCNABDef(bool avisa)
             CaixaMensagem(kSemPerfil, QString::fromUtf8("Atenção"), MB_ICONHAND, MB_OK);
         return;
     }
-    const auto linhas = kxsql::Select(TKxConnection::GetDefault(),
-                                      QStringLiteral("SELECT CAMINHOARQUIVO FROM FINCNABDEF WHERE PK_CNABDEF = :P"),
-                                      {{QStringLiteral("P"), PerfilCnab->currentData().toLongLong()}});
-    if (!linhas.isEmpty())
-        kxDir->setText(kxsql::Text(linhas[0][0]));
+    kxDir->setText(m_dm->PastaDoPerfil(PerfilCnab->currentData().toLongLong()));
     m_dm->Diretorio = kxDir->text().trimmed();
 }
 
@@ -497,10 +493,7 @@ void TprocCNABEnvio::CarregaTitulos()
     m_dm->SelecionaTitulos(QString::fromLatin1(kTiposCobranca[qBound(0, cboTipoCob->currentIndex(), 2)]));
     frmInstrucoes->CarregaInstrucoes();
 
-    QHash<qint64, QString> situacoes;
-    for (const auto& l : kxsql::Select(TKxConnection::GetDefault(),
-                                       QStringLiteral("SELECT PK_SITUACAO, DESCRICAO FROM FINSITUACAO")))
-        situacoes.insert(kxsql::Key(l[0]), kxsql::Text(l[1]));
+    const QHash<qint64, QString> situacoes = m_dm->DescricoesSituacao();
 
     m_preenchendo = true;
     const int n = m_dm->TitulosCount();
