@@ -239,6 +239,13 @@ TEST_F(ProcCNABRetorno, RefusedFileShowsNoValidReturnAndGoingBackReadsAgain)
     w->btVoltar->click();
     EXPECT_EQ(w->pgcProcess->currentIndex(), 0);
     EXPECT_EQ(Situacoes(), "1:4 2:5 3:5");
+    // The right file, read again from scratch.
+    Grava({Linha({{1, "0"}, {2, "2"}, {27, "00000000000001234567"}}), Linha({{1, "1"}, {38, "1"}, {109, "02"}})});
+    EXPECT_TRUE(w->btContinuar->isEnabled());
+    w->btContinuar->click();
+    ASSERT_EQ(w->pgcProcess->currentIndex(), 2);
+    EXPECT_EQ(Grade(w->KXDBGrid1, 0), QStringList({"DOC-1"}));
+    EXPECT_TRUE(w->btContinuar->isEnabled());
 }
 
 TEST_F(ProcCNABRetorno, DetailedListingIsWrittenAndRemovedOnClose)

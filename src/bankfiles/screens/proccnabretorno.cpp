@@ -298,6 +298,10 @@ void TprocCNABRetorno::btVoltarClick()
     const int pagina = pgcProcess->currentIndex();
     if ((pagina == 3 || pagina == 4) && !m_selecaoLigada)
         pgcProcess->setCurrentIndex(2);
+    else if (pagina == 0 && m_paginaAtual != 0)
+        // Back over the reading: the first page is entered again, so that a
+        // new Avançar reads the file afresh.
+        pgcProcessChange();
 }
 
 void TprocCNABRetorno::LeArquivo()
