@@ -264,6 +264,24 @@ TEST_F(ProcCNABEnvio, AnsweringNoLeavesEverySituationAndWritesNoFile)
     EXPECT_EQ(Coluna("SELECT ARQ_SEQUENCIA || '/' || NOSSONUMERO_SEQUENCIA FROM FINCNABDEF"), "10/500");
 }
 
+TEST_F(ProcCNABEnvio, FailedConfirmationStaysOnTheTitlesWithNothingSaved)
+{
+    m_db.Execute({"CREATE EXCEPTION E_TESTE_ENVIO 'titulo bloqueado'",
+                  "CREATE TRIGGER TR_TESTE_ENVIO FOR FINCREC BEFORE UPDATE AS BEGIN "
+                  "IF (NEW.PK_CREC = 4) THEN EXCEPTION E_TESTE_ENVIO; END"});
+    auto* w = Abre();
+    w->Simulacao->setChecked(false);
+    Avanca(w);
+    w->SetSelecionado(1, false);
+    w->SetSelecionado(3, true);
+    const QStringList caixas = Avanca(w, {IDYES});
+    ASSERT_EQ(caixas.size(), 2);
+    EXPECT_TRUE(caixas[1].contains(QStringLiteral("titulo bloqueado"))) << caixas[1].toStdString();
+    EXPECT_EQ(w->pgcProcess->currentIndex(), 1);
+    EXPECT_EQ(Situacoes(), "22212");
+    EXPECT_TRUE(Arquivos().isEmpty());
+}
+
 TEST_F(ProcCNABEnvio, SimulationTurnsTheSlipsOffAndWritesSequenceOne)
 {
     auto* w = Abre();
