@@ -2,6 +2,8 @@
 
 #include "fincnabdef.h"
 #include "fincrec.h"
+#include "fincrecdocbaixa.h"
+#include "finpreferencia.h"
 
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -12,6 +14,7 @@
 #include "runtimesession.h"
 #include "session.h"
 #include "empresa.h"
+#include "erpinfo.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -98,6 +101,8 @@ qint64 Numero(const QString& texto)
 
 const QString kSituacaoEnviado = QStringLiteral("ENVIO REALIZADO (CNAB)");
 const QString kSituacaoAberto = QStringLiteral("PENDENTE/EM ABERTO");
+const QString kSituacaoLiberado = QStringLiteral("TÍTULO LIBERADO AO BANCO");
+const QString kSituacaoPendente = QStringLiteral("TÍTULO RETORNADO COMO PENDENTE");
 
 }  // namespace cnabenv
 
@@ -131,7 +136,8 @@ void TdmCNABProcEnv::AddLog(const QString& texto)
 void TdmCNABProcEnv::SelecionaPerfil(qint64 perfil)
 {
     const auto linhas = kxsql::Select(m_conexao,
-                                      QStringLiteral("SELECT NROBANCO, FK_EDILAYOUTENVIO, CAMINHOARQUIVO, DEFINICOES "
+                                      QStringLiteral("SELECT NROBANCO, FK_EDILAYOUTENVIO, CAMINHOARQUIVO, DEFINICOES, "
+                                                     "FK_EDILAYOUTRETORNO, FK_TIPODOC, NUMBANCARIOCOMODOCTO "
                                                      "FROM FINCNABDEF WHERE PK_CNABDEF = :PERFIL"),
                                       {{QStringLiteral("PERFIL"), perfil}});
     if (linhas.isEmpty())
@@ -140,6 +146,9 @@ void TdmCNABProcEnv::SelecionaPerfil(qint64 perfil)
     m_nroBanco = int(Numero(kxsql::Text(linhas[0][0])));
     m_layoutEnvio = kxsql::Key(linhas[0][1]);
     m_caminhoPerfil = kxsql::Text(linhas[0][2]);
+    m_layoutRetorno = kxsql::Key(linhas[0][4]);
+    m_tipoDoc = kxsql::Key(linhas[0][5]);
+    m_numBancarioComoDocto = kxsql::Text(linhas[0][6]).trimmed() == QLatin1String("1");
     m_definicoes.clear();
     const QStringList defs = kxsql::Text(linhas[0][3]).split(QRegularExpression(QStringLiteral("[\r\n]+")),
                                                                 Qt::SkipEmptyParts);
@@ -212,7 +221,117 @@ int TdmCNABProcEnv::SelecionaTitulos(const QString& tipoCobranca)
     m_formato.AplicaDefinicao();
     m_tipoCobranca = tipoCobranca;
     m_selecionados = LeTitulos(false);
+    LeInstrucoes();
     return int(m_selecionados.size());
+}
+
+void TdmCNABProcEnv::LeInstrucoes()
+{
+    m_instrucoes.clear();
+    QVariantMap params;
+    const QString sql = QStringLiteral("SELECT CR.PK_CREC, CR.VALORMORAAPARTIR, CR.DTMORAAPARTIR, CR.NUMBANCARIO, "
+                                       "CR.DIASPROTESTO, CR.FK_INSTRUCAOCOBBANCO1, CR.FK_INSTRUCAOCOBBANCO2 "
+                                       "FROM FINCREC CR WHERE CR.PK_CREC IN (SELECT PK_CREC FROM VIEW_TITULOSCNAB")
+                        + Condicao(&params) + QLatin1Char(')');
+    for (const TLinha& l : kxsql::Select(m_conexao, sql, params)) {
+        TInstrucaoTitulo i;
+        if (l[1].canConvert<TKxDecimal>() && !KxIsNull(l[1]))
+            i.ValorMoraApartir = l[1].value<TKxDecimal>();
+        i.DtMoraApartir = l[2].toDate();
+        i.NumBancario = kxsql::Text(l[3]);
+        i.DiasProtesto = int(Numero(kxsql::Text(l[4])));
+        i.Instrucao1 = kxsql::Key(l[5]);
+        i.Instrucao2 = kxsql::Key(l[6]);
+        m_instrucoes.insert(kxsql::Key(l[0]), i);
+    }
+    m_instrucoesLidas = m_instrucoes;
+}
+
+QVariant TdmCNABProcEnv::Titulo(int linha, const QString& coluna) const
+{
+    const int indice = Indices().value(coluna.toUpper(), -1);
+    if (linha < 0 || linha >= m_selecionados.size() || indice < 0)
+        return QVariant();
+    return m_selecionados.at(linha).at(indice);
+}
+
+void TdmCNABProcEnv::SetInstrucao(qint64 chave, const TInstrucaoTitulo& instrucao)
+{
+    if (m_instrucoes.contains(chave))
+        m_instrucoes.insert(chave, instrucao);
+}
+
+QString TdmCNABProcEnv::PastaDoPerfil(qint64 perfil) const
+{
+    const auto linhas = kxsql::Select(m_conexao,
+                                      QStringLiteral("SELECT CAMINHOARQUIVO FROM FINCNABDEF WHERE PK_CNABDEF = :P"),
+                                      {{QStringLiteral("P"), perfil}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
+}
+
+QHash<qint64, QString> TdmCNABProcEnv::DescricoesSituacao() const
+{
+    QHash<qint64, QString> situacoes;
+    for (const TLinha& l : kxsql::Select(m_conexao, QStringLiteral("SELECT PK_SITUACAO, DESCRICAO FROM FINSITUACAO")))
+        situacoes.insert(kxsql::Key(l[0]), kxsql::Text(l[1]));
+    return situacoes;
+}
+
+QList<QPair<qint64, QString>> TdmCNABProcEnv::InstrucoesBanco() const
+{
+    QList<QPair<qint64, QString>> lista;
+    const auto linhas = kxsql::Select(m_conexao,
+                                      QStringLiteral("SELECT PK_INSTRUCAOCOBBANCO, DESCRICAO FROM FININSTRUCAOCOBBANCO "
+                                                     "WHERE FK_BANCOS = :BANCO ORDER BY PK_INSTRUCAOCOBBANCO"),
+                                      {{QStringLiteral("BANCO"), Zeros(m_nroBanco, 3)}});
+    for (const TLinha& l : linhas)
+        lista.append({kxsql::Key(l[0]), kxsql::Text(l[1])});
+    return lista;
+}
+
+void TdmCNABProcEnv::GravaSelecao(const QList<qint64>& selecionados)
+{
+    const QSet<qint64> marcados(selecionados.cbegin(), selecionados.cend());
+    TKxTransacao tx(m_conexao);
+    for (const TLinha& t : m_selecionados) {
+        const qint64 chave = kxsql::Key(V(t, "PK_CREC"));
+        auto titulo = TEntidadeCustom::Create<TfinCRec>();
+        if (!titulo->Load(chave))
+            throw EKxError(QStringLiteral("-Título %1 não encontrado!").arg(chave));
+        TKxDataSet* ds = titulo->DataSet();
+        const TInstrucaoTitulo i = m_instrucoes.value(chave);
+        if (!(i == m_instrucoesLidas.value(chave))) {
+            if (ds->State() == dsBrowse)
+                ds->Edit();
+            ds->FieldByName(QStringLiteral("VALORMORAAPARTIR"))->SetAsBCD(i.ValorMoraApartir);
+            if (i.DtMoraApartir.isValid())
+                ds->FieldByName(QStringLiteral("DTMORAAPARTIR"))->SetAsDate(i.DtMoraApartir);
+            else
+                ds->FieldByName(QStringLiteral("DTMORAAPARTIR"))->Clear();
+            ds->FieldByName(QStringLiteral("NUMBANCARIO"))->SetAsString(i.NumBancario);
+            ds->FieldByName(QStringLiteral("DIASPROTESTO"))->SetAsInteger(i.DiasProtesto);
+            for (const auto& [coluna, valor] : {std::pair{"FK_INSTRUCAOCOBBANCO1", i.Instrucao1},
+                                                std::pair{"FK_INSTRUCAOCOBBANCO2", i.Instrucao2}}) {
+                if (valor > 0)
+                    ds->FieldByName(QString::fromLatin1(coluna))->SetAsLargeInt(valor);
+                else
+                    ds->FieldByName(QString::fromLatin1(coluna))->Clear();
+            }
+        }
+        const int situacao = marcados.contains(chave) ? 2 : 1;
+        if (ds->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger() != situacao)
+            titulo->AlteraSituacao(situacao, situacao == 2 ? kSituacaoLiberado : kSituacaoPendente, TKxDecimal());
+        if (ds->State() != dsBrowse) {
+            ds->Post();
+            ds->ApplyChanges(false);
+        }
+    }
+    tx.Commit();
+    // The list follows what was saved; the writing reads it afresh anyway.
+    const int situacao = Indices().value(QStringLiteral("FK_SITUACAO"));
+    for (TLinha& t : m_selecionados)
+        t[situacao] = marcados.contains(kxsql::Key(V(t, "PK_CREC"))) ? 2 : 1;
+    m_instrucoesLidas = m_instrucoes;
 }
 
 QList<qint64> TdmCNABProcEnv::TitulosSelecionados() const
@@ -612,6 +731,476 @@ void TdmCNABProcEnv::AtualizaTitulos(const QList<qint64>& chaves)
         ds->Post();
         ds->ApplyChanges(false);
     }
+}
+
+// ---------------------------------------------------------------- return file
+
+namespace cnabret {
+
+const QString kRejeitado = QStringLiteral("Rejeitado");
+const QString kConfirmado = QStringLiteral("Confirmado");
+const QString kRecebido = QStringLiteral("Recebido");
+const QString kNaoBaixado = QStringLiteral("Retorno CNAB processado mas Título não baixado.");
+// Keys per IN list: the server refuses longer ones.
+constexpr int kChavesPorGrupo = 1300;
+
+// A money column of a record: two decimals, zero when empty.
+TKxDecimal Dinheiro(TKxColFormatList* r, const char* macro)
+{
+    const QString nome = QString::fromLatin1(macro);
+    if (r->IndexOfCol(nome) < 0)
+        return TKxDecimal(0, 2);
+    const QVariant v = r->ColByName(nome)->Value();
+    if (KxIsNull(v))
+        return TKxDecimal(0, 2);
+    if (v.canConvert<TKxDecimal>() && v.typeId() != QMetaType::QString)
+        return v.value<TKxDecimal>().Rescaled(2);
+    return TKxDecimal(r->ColByName(nome)->AsCurrency(), 4).Rescaled(2);
+}
+
+QDate Data(TKxColFormatList* r, const char* macro)
+{
+    const QString nome = QString::fromLatin1(macro);
+    if (r->IndexOfCol(nome) < 0)
+        return QDate();
+    const QVariant v = r->ColByName(nome)->Value();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate();
+}
+
+QString Texto(TKxColFormatList* r, const char* macro)
+{
+    const QString nome = QString::fromLatin1(macro);
+    return r->IndexOfCol(nome) < 0 ? QString() : r->ColByName(nome)->AsString();
+}
+
+}  // namespace cnabret
+
+QString TdmCNABProcEnv::DescricaoProcesso(const QString& processo)
+{
+    if (processo == QLatin1String("@CONFIRMACAO"))
+        return QStringLiteral("Confirmação");
+    if (processo == QLatin1String("@ALERTA"))
+        return QStringLiteral("Alerta");
+    if (processo == QLatin1String("@NAO_PERMITIDO"))
+        return QStringLiteral("Inválido");
+    if (processo == QLatin1String("@RECEBIMENTO"))
+        return QStringLiteral("Pagamento Efetuado");
+    if (processo.trimmed().isEmpty())
+        return QStringLiteral("Registro Inconsistente");
+    return QString();
+}
+
+int TdmCNABProcEnv::ValidaOcorrencia(const QString& processo, int situacao, QString* critica)
+{
+    struct TRegra {
+        const char* processo;
+        std::initializer_list<int> permitidas;
+        int nova;
+        const char* critica;
+    };
+    static const TRegra regras[] = {
+        {"@CONFIRMACAO", {4}, 5, "Crítica: O título não está em situação de Enviado ao Banco."},
+        {"@RECEBIMENTO", {1, 5, 7}, 10,
+         "Crítica: O título não está em situação de Confirmado pelo Banco ou Pendente."},
+        {"@CANCELAMENTO", {4}, 1, "Crítica: O título não está em situação de Enviado ao Banco."},
+        {"@NAO_PERMITIDO", {4, 5}, 6, "Crítica: O título não está em situação de Enviado ou Confirmado pelo Banco."},
+    };
+    if (critica)
+        critica->clear();
+    for (const TRegra& r : regras) {
+        if (processo != QLatin1String(r.processo))
+            continue;
+        for (const int p : r.permitidas)
+            if (p == situacao)
+                return r.nova;
+        if (critica)
+            *critica = QString::fromUtf8(r.critica);
+        return 0;
+    }
+    return 0;
+}
+
+bool TdmCNABProcEnv::TarifaNoPagamento() const
+{
+    const auto linhas = kxsql::Select(
+        m_conexao,
+        QStringLiteral("SELECT P.SOMATARIFARETCNAB FROM FINPREFERENCIA P INNER JOIN ALLEMPRESAS E ON "
+                       "(E.FK_FINPREFERENCIA = P.PK_PREFERENCIA) WHERE E.PK_EMPRESAS = :EMPRESA"),
+        {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
+    return !linhas.isEmpty() && kxsql::Text(linhas[0][0]).trimmed() == QLatin1String("1");
+}
+
+bool TdmCNABProcEnv::SelecaoBaixaRetorno() const
+{
+    const auto linhas = kxsql::Select(
+        m_conexao,
+        QStringLiteral("SELECT P.SELLANCBAIXARETCNAB FROM FINPREFERENCIA P INNER JOIN ALLEMPRESAS E ON "
+                       "(E.FK_FINPREFERENCIA = P.PK_PREFERENCIA) WHERE E.PK_EMPRESAS = :EMPRESA"),
+        {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
+    return !linhas.isEmpty() && kxsql::Text(linhas[0][0]).trimmed() == QLatin1String("1");
+}
+
+QString TdmCNABProcEnv::NumeroDocumento(qint64 chave) const
+{
+    if (chave <= 0)
+        return QString();
+    const auto linhas = kxsql::Select(m_conexao, QStringLiteral("SELECT NUMDOCTO FROM FINCREC WHERE PK_CREC = :K"),
+                                      {{QStringLiteral("K"), chave}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
+}
+
+void TdmCNABProcEnv::LeRetorno()
+{
+    if (Perfil == 0)
+        throw EKxError(QStringLiteral("-Selecione o perfil de cobrança!"));
+    const auto layout = kxsql::Select(m_conexao,
+                                      QStringLiteral("SELECT EDILAYOUT, VERSAO FROM ALLEDILAYOUT WHERE PK_EDILAYOUT = :L"),
+                                      {{QStringLiteral("L"), m_layoutRetorno}});
+    if (layout.isEmpty())
+        throw EKxError(QStringLiteral("-O perfil de cobrança não tem layout de retorno!"));
+    VersaoLayout = m_nroBanco == 1 ? kxsql::Text(layout[0][1]).trimmed() : QString();
+    const auto conta = kxsql::Select(m_conexao,
+                                     QStringLiteral("SELECT FIRST 1 FK_CONTACORRENTE FROM FINCNABDEFLINKCTACORR "
+                                                    "WHERE FK_CNABDEF = :PERFIL ORDER BY PK_CNABDEFLINKCTACORR"),
+                                     {{QStringLiteral("PERFIL"), Perfil}});
+    ContaCorrente = conta.isEmpty() ? 0 : kxsql::Key(conta[0][0]);
+    const QString diretorio = m_formato.Diretorio;
+    const QString nome = m_formato.NomeArquivo;
+    m_formato.CriaTabelasDefinicao();
+    m_formato.SetDefinicao(kxsql::Text(layout[0][0]));
+    m_formato.AplicaDefinicao();
+    m_formato.Diretorio = diretorio;
+    m_formato.NomeArquivo = nome;
+
+    m_log.clear();
+    m_retorno.clear();
+    m_chavesRetorno.clear();
+    m_dataBaixaArquivo = QDate();
+    m_dataServidor = m_conexao->DATE();
+    const bool lotes = UsaLotes(m_nroBanco);
+    const bool le7 = VersaoLayout == QLatin1String("CBR643");
+    m_formato.AbreArquivo();
+    Progresso = 0;
+    bool primeira = true;
+    try {
+        while (!m_formato.Eof()) {
+            ++Progresso;
+            if (OnProgresso)
+                OnProgresso(this);
+            const QString registro = m_formato.LeRegistro(QStringLiteral("#ARQ_CODE_LINE"));
+            if (primeira) {
+                primeira = false;
+                if (!ValidaCabecalho(registro)) {
+                    m_formato.FechaLeitura();
+                    return;
+                }
+            }
+            if (registro.isEmpty())
+                continue;
+            const bool titulo = lotes ? (registro == QLatin1String("T") || registro == QLatin1String("U"))
+                                      : (registro == QLatin1String("1") || (le7 && registro == QLatin1String("7")));
+            if (titulo)
+                LeTitulo(registro);
+        }
+    } catch (...) {
+        m_formato.FechaLeitura();
+        throw;
+    }
+    m_formato.FechaLeitura();
+    CriticaTitulos();
+}
+
+bool TdmCNABProcEnv::ValidaCabecalho(const QString& registro)
+{
+    const auto falha = [this] {
+        AddLog(QString());
+        AddLog(QStringLiteral(" \\cfRED \\b \\qc - ARQUIVO NÃO SERÁ PROCESSADO -\\b0 "));
+        return false;
+    };
+    AddLog(QStringLiteral("\\cfBLUE "));
+    if (registro.isEmpty() || m_formato.IndexOfRegistro(registro) < 0) {
+        AddLog(QStringLiteral("\\cfRED \\b ERRO: \\b0 \\i Formato do Arquivo inválido para o layout informado no "
+                              "Perfil  \\cfBLACK "));
+        return falha();
+    }
+    TKxColFormatList* r = m_formato.Registro(registro);
+    m_dataBaixaArquivo = cnabret::Data(r, "#TITULO_DATA_BAIXA");
+    AddLog(QStringLiteral("\\b Geração do Arquivo: \\b0 \\tab\\tab ") + cnabret::Texto(r, "#ARQ_GRAVACAO_DATA"));
+    const QString origem = cnabret::Texto(r, "#PROC_COD_ORIGEM");
+    const QString descricao = m_formato.DescricaoCodigo(QStringLiteral("#PROC_COD_ORIGEM"), origem);
+    AddLog(QStringLiteral("\\b Identificação do Arquivo: \\b0 \\tab ") + origem + QStringLiteral(" - ") + descricao);
+    if (descricao.isEmpty()) {
+        AddLog(QStringLiteral("\\cfRED \\b ERRO: \\b0 \\i Código de Origem inválido \\b (%1)\\b0 ou não definido no "
+                              "layout de retorno \\i0 \\cfBLUE ")
+                   .arg(origem));
+        return falha();
+    }
+    const QString empresa = cnabret::Texto(r, "#EMPRESA_COD_IDENT_NO_BANCO");
+    AddLog(QStringLiteral("\\b Identificação da Empresa: \\b0 \\tab ") + empresa);
+    const QString doPerfil = Definicao(QStringLiteral("#EMPRESA_COD_IDENT_NO_BANCO"));
+    if (doPerfil != empresa) {
+        AddLog(QStringLiteral("\\cfRED \\b ERRO: \\b0 \\i Identificação da Empresa informado no Perfil \\b(%1)\\b0  "
+                              "é diferente do informado no arquivo \\i0 \\cfBLUE ")
+                   .arg(doPerfil));
+        return falha();
+    }
+    return true;
+}
+
+qint64 TdmCNABProcEnv::LocalizaTitulo(TKxColFormatList* r)
+{
+    const QString identificador = cnabret::Texto(r, "#TITULO_IDENTIFICADOR").trimmed();
+    bool numero = false;
+    const qint64 chave = identificador.toLongLong(&numero);
+    // The remittance writes the title's key there; it counts only for a title
+    // of the profile's accounts, else the text is a document number.
+    if (numero && chave != 0) {
+        const auto achado = kxsql::Select(
+            m_conexao,
+            QStringLiteral("SELECT R.PK_CREC FROM FINCREC R WHERE R.PK_CREC = :K AND R.FK_CONTACORRENTE IN "
+                           "(SELECT L.FK_CONTACORRENTE FROM FINCNABDEFLINKCTACORR L WHERE L.FK_CNABDEF = :PERFIL)"),
+            {{QStringLiteral("K"), chave}, {QStringLiteral("PERFIL"), Perfil}});
+        if (!achado.isEmpty())
+            return chave;
+    }
+    QString documento = identificador.size() >= 9 ? identificador.left(9)
+                                                  : QString(9 - identificador.size(), u'0') + identificador;
+    if (m_numBancarioComoDocto && documento == QLatin1String("000000000")) {
+        const QString noBanco = cnabret::Texto(r, "#TITULO_NUMERO_NO_BANCO").trimmed();
+        const QString oito = noBanco.size() >= 8 ? noBanco : QString(8 - noBanco.size(), u'0') + noBanco;
+        documento = oito.left(6) + QLatin1Char('/') + oito.mid(6);
+    }
+    const auto linhas = kxsql::Select(
+        m_conexao,
+        QStringLiteral("SELECT R.PK_CREC FROM FINCREC R "
+                       "INNER JOIN ALLCONTACORRENTE C ON (C.PK_CONTACORRENTE = R.FK_CONTACORRENTE) "
+                       "INNER JOIN ALLAGENCIABANCARIA A ON (A.PK_AGENCIABANCARIA = C.FK_AGENCIABANCARIA) "
+                       "WHERE A.FK_BANCO = :FK_BANCO AND UPPER(R.NUMDOCTO) = :NUMDOCTO AND R.FK_EMPRESAS = :EMPRESA "
+                       "ORDER BY R.PK_CREC"),
+        {{QStringLiteral("FK_BANCO"), Zeros(m_nroBanco, 3)},
+         {QStringLiteral("NUMDOCTO"), documento.toUpper()},
+         {QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
+    return linhas.isEmpty() ? -1 : kxsql::Key(linhas[0][0]);
+}
+
+void TdmCNABProcEnv::LeTitulo(const QString& registro)
+{
+    using namespace cnabret;
+    TKxColFormatList* r = m_formato.Registro(registro);
+    const bool complemento = registro == QLatin1String("U") && UsaLotes(m_nroBanco);
+    if (complemento && m_retorno.isEmpty())
+        return;
+    if (!complemento) {
+        m_retorno.append(TTituloRetorno());
+        m_retorno.last().pk_crec = LocalizaTitulo(r);
+    }
+    TTituloRetorno& t = m_retorno.last();
+    t.TITULO_DESCONTO = Dinheiro(r, "#TITULO_DESCONTO");
+    t.TITULO_ABATIMENTO = Dinheiro(r, "#TITULO_ABATIMENTO");
+    t.TITULO_VALOR_PAGTO = Dinheiro(r, "#TITULO_VALOR_PAGO");
+    t.TITULO_OUTROS_CREDITOS = Dinheiro(r, "#TITULO_OUTROS_CREDITOS");
+    if (t.TITULO_TARIFA.IsZero())
+        t.TITULO_TARIFA = Dinheiro(r, "#TITULO_TARIFA_COBRANCA");
+    const TKxDecimal pagoMaisTarifa = (t.TITULO_VALOR_PAGTO + t.TITULO_TARIFA - Dinheiro(r, "#TITULO_JUROS_MORA"))
+                                          .Rescaled(2);
+    // The bank paid the title's value net of its tariff.
+    if (TarifaNoPagamento() && pagoMaisTarifa == Dinheiro(r, "#TITULO_VALOR")) {
+        t.TITULO_VALOR_PAGTO = t.TITULO_VALOR_PAGTO + t.TITULO_TARIFA;
+        t.TITULO_TARIFA = TKxDecimal(0, 2);
+    }
+    t.TITULO_VALOR_MULTA = Dinheiro(r, "#TITULO_VALOR_MULTA");
+    t.TITULO_JUROS = Dinheiro(r, "#TITULO_JUROS");
+    t.TITULO_JUROS_MORA = Dinheiro(r, "#TITULO_JUROS_MORA");
+    t.Total_Acrescimos = t.TITULO_JUROS_MORA + t.TITULO_JUROS + t.TITULO_OUTROS_CREDITOS;
+    t.Total_Descontos = t.TITULO_ABATIMENTO + t.TITULO_DESCONTO;
+    t.TITULO_DATA_BAIXA = Data(r, "#TITULO_DATA_BAIXA");
+    if (!t.TITULO_DATA_BAIXA.isValid())
+        t.TITULO_DATA_BAIXA = m_dataServidor;
+    t.TITULO_DATA_CREDITO = Data(r, "#TITULO_DATA_CREDITO");
+    if (!t.TITULO_DATA_CREDITO.isValid())
+        t.TITULO_DATA_CREDITO = m_dataServidor;
+    if (m_dataBaixaArquivo.isValid()) {
+        t.TITULO_DATA_BAIXA = m_dataBaixaArquivo;
+        t.TITULO_DATA_CREDITO = m_dataBaixaArquivo;
+    }
+    if (complemento)
+        return;
+    t.TITULO_VENCIMENTO = Data(r, "#TITULO_VENCIMENTO");
+    t.TITULO_VALOR = Dinheiro(r, "#TITULO_VALOR");
+    t.TITULO_NUMERO_NO_BANCO = Texto(r, "#TITULO_NUMERO_NO_BANCO").trimmed().left(20);
+    const QString ocorrencia = Texto(r, "#TITULO_OCORRENCIA");
+    t.Processo = ocorrencia;
+    for (const char* regra : {"@CONFIRMACAO", "@CANCELAMENTO", "@ALERTA", "@NAO_PERMITIDO", "@RECEBIMENTO"})
+        if (m_formato.RegistroNaRegra(QString::fromLatin1(regra), registro))
+            t.Processo = QString::fromLatin1(regra);
+    QString motivos;
+    for (int i = 1; i <= 5; ++i) {
+        const QString coluna = QStringLiteral("#TITULO_MOTIVO_REJEICAO_%1").arg(i);
+        // Only the reasons the layout reads.
+        if (r->IndexOfCol(coluna) < 0)
+            continue;
+        const QString valor = r->ColByName(coluna)->AsString().trimmed();
+        if (valor == QLatin1String("00"))
+            continue;
+        // The further reasons have a table of their own when the layout gives one.
+        const QString proprias = QStringLiteral("TITULO_MOTIVO_REJEICAO");
+        const QString tabela = i > 1 && m_formato.ExisteTabela(proprias) ? proprias
+                                                                         : QStringLiteral("#TITULO_MOTIVO_REJEICAO");
+        motivos += QStringLiteral("%1º Motivo Rejeição: ").arg(i) + valor + QLatin1Char(' ')
+                   + m_formato.DescricaoCodigo(tabela, valor) + QStringLiteral("\r\n");
+    }
+    t.Ocorrencia = QStringLiteral("Ocorrencia: ") + ocorrencia + QStringLiteral(" - ")
+                   + m_formato.DescricaoCodigo(QStringLiteral("#TITULO_OCORRENCIA"), ocorrencia) + QStringLiteral(" | ")
+                   + motivos;
+    if (t.pk_crec > 0)
+        m_chavesRetorno.append(t.pk_crec);
+}
+
+void TdmCNABProcEnv::CriticaTitulos()
+{
+    // The keys go in groups, each an IN list of integers.
+    QStringList grupos;
+    QStringList grupo;
+    for (const qint64 chave : m_chavesRetorno) {
+        grupo << QString::number(chave);
+        if (grupo.size() == cnabret::kChavesPorGrupo) {
+            grupos << grupo.join(u',');
+            grupo.clear();
+        }
+    }
+    if (!grupo.isEmpty() || grupos.isEmpty())
+        grupos << (grupo.isEmpty() ? QStringLiteral("0") : grupo.join(u','));
+    const QString sql = QStringLiteral("SELECT PK_CREC, FK_SITUACAO FROM FINCREC WHERE PK_CREC IN (")
+                        + grupos.join(QStringLiteral(") OR PK_CREC IN (")) + QStringLiteral(") ORDER BY PK_CREC");
+    const auto linhas = kxsql::Select(m_conexao, sql);
+    int n = 0;
+    for (const TLinha& l : linhas) {
+        ++n;
+        Progresso = int(double(n) / double(linhas.size()) * 100.0);
+        if (OnProgresso)
+            OnProgresso(this);
+        const qint64 chave = kxsql::Key(l[0]);
+        for (TTituloRetorno& t : m_retorno) {
+            if (t.pk_crec != chave)
+                continue;
+            QString critica;
+            ValidaOcorrencia(t.Processo, int(Numero(kxsql::Text(l[1]))), &critica);
+            if (!critica.isEmpty())
+                t.Ocorrencia += QStringLiteral(" | ") + critica;
+            break;
+        }
+    }
+}
+
+void TdmCNABProcEnv::ProcessaRetorno(const QStringList& lista)
+{
+    QSet<qint64> liberados;
+    for (const QString& c : lista) {
+        bool ok = false;
+        const qint64 chave = c.trimmed().toLongLong(&ok);
+        if (ok)
+            liberados.insert(chave);
+    }
+    // Each title of the file once, in the order read.
+    QList<qint64> chaves;
+    for (const qint64 c : m_chavesRetorno)
+        if (!chaves.contains(c))
+            chaves << c;
+    m_recebidos = m_confirmados = m_rejeitados = 0;
+    int n = 0;
+    for (const qint64 chave : chaves) {
+        ++n;
+        Progresso = int(double(n) / double(chaves.size()) * 100.0);
+        if (OnProgresso)
+            OnProgresso(this);
+        ProcessaTitulo(chave, liberados);
+    }
+    m_log.clear();
+    AddLog(QStringLiteral("\\cfBLUE\\b Qtd. de Titulos Recebidos: \\b0 \\tab\\tab\\tab %1").arg(m_recebidos));
+    AddLog(QStringLiteral("\\b Qtd. de Conf. de Agendamento: \\b0 \\tab %1").arg(m_confirmados));
+    AddLog(QStringLiteral("\\b Qtd. de Títulos Rejeitados: \\b0 \\tab\\tab %1").arg(m_rejeitados));
+}
+
+void TdmCNABProcEnv::ProcessaTitulo(qint64 chave, const QSet<qint64>& lista)
+{
+    const TTituloRetorno* linha = nullptr;
+    for (const TTituloRetorno& t : m_retorno)
+        if (t.pk_crec == chave) {
+            linha = &t;
+            break;
+        }
+    if (!linha)
+        return;
+    const TTituloRetorno t = *linha;
+    TKxTransacao tx(m_conexao);
+    auto titulo = TEntidadeCustom::Create<TfinCRec>();
+    if (!titulo->Load(chave))
+        throw EKxError(QStringLiteral("-Título %1 não encontrado!").arg(chave));
+    TKxDataSet* ds = titulo->DataSet();
+    const int situacao = ds->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger();
+    QString resumo;
+    if (lista.contains(chave) && situacao != 10) {
+        const int nova = ValidaOcorrencia(t.Processo, situacao);
+        if (nova == 1 || nova == 6) {
+            resumo = cnabret::kRejeitado;
+            ++m_rejeitados;
+        } else if (nova == 5) {
+            resumo = cnabret::kConfirmado;
+            ++m_confirmados;
+        }
+        if (nova != 0 && nova != 10) {
+            titulo->AlteraSituacao(nova, QStringLiteral("BAIXA REALIZADA"), TKxDecimal());
+            if (nova == 5 && !t.TITULO_NUMERO_NO_BANCO.isEmpty())
+                ds->FieldByName(QStringLiteral("NUMBANCARIO"))->SetAsString(t.TITULO_NUMERO_NO_BANCO);
+            ds->Post();
+            ds->ApplyChanges(false);
+        } else if (nova == 10) {
+            resumo = cnabret::kRecebido;
+            ++m_recebidos;
+            TfinCRecDocBaixa* baixa = titulo->Baixa();
+            baixa->Insert();
+            TKxDataSet* b = baixa->DataSet();
+            b->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(t.TITULO_VALOR);
+            b->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDateTime(QDateTime(t.TITULO_DATA_BAIXA, QTime(0, 0)));
+            b->FieldByName(QStringLiteral("DTRECEBIMENTO"))->SetAsDate(t.TITULO_DATA_CREDITO);
+            b->FieldByName(QStringLiteral("VALORDESCONTO"))->SetAsBCD(t.TITULO_DESCONTO);
+            b->FieldByName(QStringLiteral("VALORABATIMENTO"))->SetAsBCD(t.TITULO_ABATIMENTO);
+            b->FieldByName(QStringLiteral("VALOROUTRASDEDUC"))->SetAsBCD(t.TITULO_TARIFA);
+            // The receipt names what it deducts.
+            if (!t.TITULO_TARIFA.IsZero())
+                b->FieldByName(QStringLiteral("DESCRICAODEDUC"))->SetAsString(QStringLiteral("TARIFA DE COBRANÇA"));
+            b->FieldByName(QStringLiteral("VALORJUROSREC"))->SetAsBCD(t.TITULO_JUROS_MORA + t.TITULO_JUROS);
+            b->FieldByName(QStringLiteral("VALORMULTAREC"))->SetAsBCD(t.TITULO_VALOR_MULTA);
+            b->FieldByName(QStringLiteral("VALOROUTROSACRES"))->SetAsBCD(t.TITULO_OUTROS_CREDITOS);
+            b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsLargeInt(m_tipoDoc >= 1 ? m_tipoDoc : 132);
+            b->FieldByName(QStringLiteral("NUMDOCTOREC"))->SetAsString(ArquivoRetorno);
+            b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(ContaCorrente);
+            if (!baixa->Save())
+                throw EKxError(QStringLiteral("-") + baixa->ErrorText());
+            titulo->EfetuaBaixa(true, TfinPreferencia::ConciliaRetorno(QStringLiteral("CNAB")));
+            if (!t.TITULO_NUMERO_NO_BANCO.isEmpty())
+                kxsql::Exec(m_conexao, QStringLiteral("UPDATE FINCREC SET NUMBANCARIO = :N WHERE PK_CREC = :K"),
+                            {{QStringLiteral("N"), t.TITULO_NUMERO_NO_BANCO}, {QStringLiteral("K"), chave}});
+        }
+    } else {
+        titulo->GravaOcorrencia(situacao, cnabret::kNaoBaixado);
+    }
+    if (!resumo.isEmpty()) {
+        TResumoRetorno r;
+        r.TITULO_SITUACAO = resumo;
+        r.TITULO_NUMERO = ds->FieldByName(QStringLiteral("NUMDOCTO"))->AsString();
+        r.TITULO_VALOR = t.TITULO_VALOR_PAGTO - t.Total_Acrescimos;
+        r.TITULO_Pago = t.TITULO_VALOR_PAGTO;
+        r.TITULO_ACRESCIMOS = t.Total_Acrescimos;
+        r.TITULO_DESC = t.Total_Descontos;
+        r.TITULO_TAR = t.TITULO_TARIFA;
+        m_resumo.append(r);
+    }
+    tx.Commit();
 }
 
 // ---------------------------------------------------------------- check digits

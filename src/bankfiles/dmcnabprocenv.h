@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -71,6 +73,34 @@ public:
     int SelecionaTitulos(const QString& tipoCobranca);
     // Keys of the titles selected, in the order they are written.
     QList<qint64> TitulosSelecionados() const;
+    // The titles listed by SelecionaTitulos, for the wizard's grid: a column of
+    // VIEW_TITULOSCNAB of the row (null when the row or column does not exist).
+    int TitulosCount() const { return int(m_selecionados.size()); }
+    QVariant Titulo(int linha, const QString& coluna) const;
+
+    // The collection instructions of a listed title, as the wizard's frame
+    // shows and edits them; kept here until the confirmation saves them.
+    struct TInstrucaoTitulo {
+        TKxDecimal ValorMoraApartir;
+        QDate DtMoraApartir;
+        QString NumBancario;
+        int DiasProtesto = 0;
+        qint64 Instrucao1 = 0;  // 0: none
+        qint64 Instrucao2 = 0;
+        bool operator==(const TInstrucaoTitulo&) const = default;
+    };
+    TInstrucaoTitulo Instrucao(qint64 chave) const { return m_instrucoes.value(chave); }
+    void SetInstrucao(qint64 chave, const TInstrucaoTitulo& instrucao);
+    // The folder a profile writes into.
+    QString PastaDoPerfil(qint64 perfil) const;
+    // The receivables' situations by key, for the titles' grid.
+    QHash<qint64, QString> DescricoesSituacao() const;
+    // The collection instructions of the profile's bank: key and description.
+    QList<QPair<qint64, QString>> InstrucoesBanco() const;
+    // The confirmation of the wizard: every listed title goes to situation 2
+    // when its key is selected, else to 1, and keeps the instructions edited;
+    // all in one transaction.
+    void GravaSelecao(const QList<qint64>& selecionados);
     // Writes the titles released to the bank (situation 2) into the file and
     // marks them as sent, all or nothing.
     void GeraRemessa();
@@ -82,6 +112,71 @@ public:
     QString GetLog() const { return m_log; }
 
     TKxFormatText* Formato() { return &m_formato; }
+
+    // --- return file
+    // The return layout's version, read for bank 1 only: "CBR643" reads the
+    // records "7" too.
+    QString VersaoLayout;
+    // The first account of the profile: the account of every settlement.
+    qint64 ContaCorrente = 0;
+    // The return file's name without folder: the document of every settlement.
+    QString ArquivoRetorno;
+
+    // One title record of the return file.
+    struct TTituloRetorno {
+        qint64 pk_crec = -1;  // -1: not found
+        TKxDecimal TITULO_VALOR;
+        QDate TITULO_VENCIMENTO;
+        TKxDecimal TITULO_DESCONTO;
+        TKxDecimal TITULO_VALOR_PAGTO;
+        QDate TITULO_DATA_CREDITO;
+        TKxDecimal TITULO_ABATIMENTO;
+        TKxDecimal TITULO_VALOR_MULTA;
+        TKxDecimal TITULO_JUROS_MORA;
+        TKxDecimal TITULO_JUROS;
+        TKxDecimal TITULO_OUTROS_CREDITOS;
+        QString TITULO_NUMERO_NO_BANCO;
+        QString Ocorrencia;
+        QString Processo;
+        TKxDecimal Total_Acrescimos;
+        TKxDecimal Total_Descontos;
+        QDate TITULO_DATA_BAIXA;
+        TKxDecimal TITULO_TARIFA;
+    };
+    const QVector<TTituloRetorno>& cdsTituloRetorno() const { return m_retorno; }
+
+    // One title processed, for the summary listing.
+    struct TResumoRetorno {
+        QString TITULO_SITUACAO;
+        QString TITULO_NUMERO;
+        TKxDecimal TITULO_VALOR;
+        TKxDecimal TITULO_ACRESCIMOS;
+        TKxDecimal TITULO_DESC;
+        TKxDecimal TITULO_TAR;
+        TKxDecimal TITULO_Pago;
+    };
+    const QVector<TResumoRetorno>& Resumo() const { return m_resumo; }
+
+    // Reads the return file named by the engine's folder and file name through
+    // the profile's return layout; a file whose header does not belong to the
+    // profile is refused in the log and leaves no row.
+    void LeRetorno();
+    // Applies the last reading to the titles: those whose keys are listed (and
+    // are not received yet) move on, each title in a transaction of its own.
+    void ProcessaRetorno(const QStringList& lista);
+    static QString DescricaoProcesso(const QString& processo);
+    // The situation a title in `situacao` takes for the process (0: none) and,
+    // when the rule refuses it, the critique.
+    static int ValidaOcorrencia(const QString& processo, int situacao, QString* critica = nullptr);
+    bool TarifaNoPagamento() const;
+    // The session company's finance preference lets the user pick the paid
+    // titles to settle ("sellancbaixaretcnab").
+    bool SelecaoBaixaRetorno() const;
+    // The receivable's document number; empty when there is none of that key.
+    QString NumeroDocumento(qint64 chave) const;
+    int QtdRecebidos() const { return m_recebidos; }
+    int QtdConfirmados() const { return m_confirmados; }
+    int QtdRejeitados() const { return m_rejeitados; }
 
     // --- check digits of the our number
     static QString DigitoBradesco(const QString& carteira, const QString& numero11);
@@ -96,6 +191,7 @@ private:
     using TLinha = QVector<QVariant>;
 
     QVector<TLinha> LeTitulos(bool soLiberados) const;
+    void LeInstrucoes();
     QString Condicao(QVariantMap* params) const;
     QVariant V(const TLinha& linha, const char* coluna) const;
     QString T(const TLinha& linha, const char* coluna) const;
@@ -122,6 +218,8 @@ private:
     QString m_caminhoPerfil;
     QString m_tipoCobranca;
     QVector<TLinha> m_selecionados;
+    QHash<qint64, TInstrucaoTitulo> m_instrucoes;
+    QHash<qint64, TInstrucaoTitulo> m_instrucoesLidas;
     TBoletosRemessa m_boletos;
 
     // state of one writing
@@ -136,4 +234,22 @@ private:
     QHash<qint64, QString> m_nossoNumero;
     QList<QPair<qint64, QString>> m_ordemNossoNumero;
     class TFinCNABDef* m_perfil = nullptr;
+
+    // --- return file
+    bool ValidaCabecalho(const QString& registro);
+    void LeTitulo(const QString& registro);
+    qint64 LocalizaTitulo(TKxColFormatList* r);
+    void CriticaTitulos();
+    void ProcessaTitulo(qint64 chave, const QSet<qint64>& lista);
+
+    qint64 m_layoutRetorno = 0;
+    qint64 m_tipoDoc = 0;
+    bool m_numBancarioComoDocto = false;
+    QDate m_dataBaixaArquivo;
+    QVector<TTituloRetorno> m_retorno;
+    QList<qint64> m_chavesRetorno;
+    QVector<TResumoRetorno> m_resumo;
+    int m_recebidos = 0;
+    int m_confirmados = 0;
+    int m_rejeitados = 0;
 };

@@ -589,3 +589,59 @@ TEST_F(RemessaCnab, CollectionKindsAreTextKeysThePreferencesCanName)
 }
 
 }  // namespace remessa_cnab_test
+
+namespace remessa_cnab_test {
+
+// The wizard's confirmation: ticked titles go to 2, the others listed back to
+// 1, with the instructions typed for them, and titles not listed are left alone.
+TEST_F(RemessaCnab, ConfirmationReleasesTickedTitlesReturnsOthersAndKeepsInstructions)
+{
+    m_db.Execute({"INSERT INTO FININSTRUCAOCOBBANCO (PK_INSTRUCAOCOBBANCO, FK_BANCOS, CODIGO, DESCRICAO) "
+                  "VALUES (7, '237', '06', 'PROTESTAR')",
+                  "INSERT INTO FININSTRUCAOCOBBANCO (PK_INSTRUCAOCOBBANCO, FK_BANCOS, CODIGO, DESCRICAO) "
+                  "VALUES (8, '341', '09', 'OUTRO BANCO')"});
+    auto dm = Prepara();
+    EXPECT_EQ(dm->InstrucoesBanco(), (QList<QPair<qint64, QString>>{{7, QStringLiteral("PROTESTAR")}}));
+    TdmCNABProcEnv::TInstrucaoTitulo i = dm->Instrucao(4);
+    i.NumBancario = QStringLiteral("777");
+    i.DiasProtesto = 5;
+    i.ValorMoraApartir = fintestes::Dec("1.50");
+    i.DtMoraApartir = QDate(2026, 4, 10);
+    i.Instrucao1 = 7;
+    dm->SetInstrucao(4, i);
+    // A title that is not listed keeps nothing.
+    dm->SetInstrucao(5, i);
+
+    dm->GravaSelecao({2, 4});
+
+    EXPECT_EQ(Coluna("SELECT LIST(FK_SITUACAO, '') FROM (SELECT * FROM FINCREC ORDER BY PK_CREC)"), "12122");
+    EXPECT_EQ(Coluna("SELECT NUMBANCARIO || '/' || DIASPROTESTO || '/' || CAST(VALORMORAAPARTIR AS NUMERIC(18,2)) "
+                     "|| '/' || DTMORAAPARTIR || '/' || FK_INSTRUCAOCOBBANCO1 || '/' || "
+                     "COALESCE(FK_INSTRUCAOCOBBANCO2, 0) FROM FINCREC WHERE PK_CREC = 4"),
+              "777/5/1.50/2026-04-10/7/0");
+    EXPECT_EQ(Coluna("SELECT COALESCE(NUMBANCARIO, '-') FROM FINCREC WHERE PK_CREC = 5"), "-");
+    // One occurrence per title whose situation moved, in the situation's words.
+    EXPECT_EQ(Coluna("SELECT LIST(FK_CREC || ':' || DESCRICAO, '|') FROM (SELECT * FROM FINCRECOCORRENCIA "
+                     "ORDER BY FK_CREC)"),
+              QString::fromUtf8("1:TÍTULO RETORNADO COMO PENDENTE|3:TÍTULO RETORNADO COMO PENDENTE|"
+                                "4:TÍTULO LIBERADO AO BANCO"));
+    // The writing that follows takes only what was confirmed.
+    dm->GeraRemessa();
+    EXPECT_EQ(dm->QtdTitulos, 2);
+    EXPECT_EQ(Coluna("SELECT LIST(FK_SITUACAO, '') FROM (SELECT * FROM FINCREC ORDER BY PK_CREC)"), "14142");
+}
+
+// A title that cannot be saved rolls back the situations of all of them.
+TEST_F(RemessaCnab, FailedConfirmationLeavesEveryTitleAsItWas)
+{
+    auto dm = Prepara();
+    m_db.Execute({"CREATE EXCEPTION E_TESTE_CONFIRMA 'recusado'",
+                  "CREATE TRIGGER TR_TESTE_CONFIRMA FOR FINCREC BEFORE UPDATE AS BEGIN "
+                  "IF (NEW.PK_CREC = 4) THEN EXCEPTION E_TESTE_CONFIRMA; END"});
+    // Listed in the order 2, 3, 1, 4: the last one fails after three changes.
+    EXPECT_NE(MensagemDe([&] { dm->GravaSelecao({4}); }), QStringLiteral("<sem exceção>"));
+    EXPECT_EQ(Coluna("SELECT LIST(FK_SITUACAO, '') FROM (SELECT * FROM FINCREC ORDER BY PK_CREC)"), "22212");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCRECOCORRENCIA"), "0");
+}
+
+}  // namespace remessa_cnab_test

@@ -1,4 +1,4 @@
-// The three menu leaves of the bank files, with the administration cell's
+// The menu leaves of the bank files, with the administration cell's
 // rights, each opening its screen with no box.
 #include "bankfilesscreens.h"
 #include "dmedi.h"
@@ -31,6 +31,8 @@ TEST(BankfilesMenu, EachLeafOpensItsScreen)
         {"actEditorEDI", "ACTCON", "Editor de Layout de EDI", "TmanLayOutEDI"},
         {"actFinRecTabCNAB_CFG", "ActFinRecCNAB", "Configuração", "TmanCNABDef"},
         {"actFinPagForConfig", "actFinPagFor", "Configuração", "TmanPagForDef"},
+        {"actFinRecCNABEnvio", "ActFinRecCNAB", "Envio", "TprocCNABEnvio"},
+        {"actFinCNABRetorno", "ActFinRecCNAB", "Retorno", "TprocCNABRetorno"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Apelido);

@@ -22,6 +22,7 @@
 #include "selectfolder.h"
 #include "testdatabase.h"
 
+#include <QCheckBox>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -138,10 +139,15 @@ TEST_F(PerfisScreen, NewCnabProfileBelongsToTheSessionCompanyAndIsChecked)
     EXPECT_EQ(Clica(tela, nbGravar), QStringList{QStringLiteral("O Número do Banco deve ser informado!")});
     perfil->FieldByName(QStringLiteral("NROBANCO"))->SetAsInteger(341);
     perfil->FieldByName(QStringLiteral("EMPRESAEXTERNA"))->SetAsString(QStringLiteral("d'angelo"));
+    // The return's document fallback is off until ticked on "Geral".
+    auto* numBancario = tela->findChild<QCheckBox*>(QStringLiteral("NumBancarioComoDocto"));
+    ASSERT_NE(numBancario, nullptr);
+    EXPECT_FALSE(numBancario->isChecked());
+    numBancario->click();
     EXPECT_EQ(Clica(tela, nbGravar), QStringList());
-    EXPECT_EQ(Coluna(QStringLiteral("SELECT FK_EMPRESAS || '/' || DESCRICAO || '/' || EMPRESAEXTERNA FROM FINCNABDEF "
-                                    "WHERE PK_CNABDEF <> 50")),
-              QStringLiteral("1/ITAU COBRANÇA/D'ANGELO"));
+    EXPECT_EQ(Coluna(QStringLiteral("SELECT FK_EMPRESAS || '/' || DESCRICAO || '/' || EMPRESAEXTERNA || '/' || "
+                                    "NUMBANCARIOCOMODOCTO FROM FINCNABDEF WHERE PK_CNABDEF <> 50")),
+              QStringLiteral("1/ITAU COBRANÇA/D'ANGELO/1"));
 
     // The search lists the session company's profiles only; PagFor's, every company's.
     const auto cnab = kxsql::Select(m_db.Connection(), tela->SqlPesquisa());

@@ -3,6 +3,8 @@
 #include "mancnabdef.h"
 #include "manlayoutedi.h"
 #include "manpagfordef.h"
+#include "proccnabenvio.h"
+#include "proccnabretorno.h"
 #include "screenregistry.h"
 
 void RegisterBankfilesScreens()
@@ -10,4 +12,6 @@ void RegisterBankfilesScreens()
     TScreenRegistry::Register<TmanLayOutEDI>();
     TScreenRegistry::Register<TmanCNABDef>();
     TScreenRegistry::Register<TmanPagForDef>();
+    TScreenRegistry::Register<TprocCNABEnvio>();
+    TScreenRegistry::Register<TprocCNABRetorno>();
 }

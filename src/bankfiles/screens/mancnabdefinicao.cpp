@@ -76,6 +76,9 @@ TmanCNABDefinicao::TmanCNABDefinicao(QWidget* parent)
     ValidarNnFinCRec =
         marca("ValidarNnFinCRec", QStringLiteral("Valida N. Número nos Titulos à Rec."), "VALIDARNNFINCREC");
     ValidarNnFinCRec->setVisible(false);
+    NumBancarioComoDocto = marca("NumBancarioComoDocto",
+                                 QString::fromUtf8("Retorno: Documento zerado localiza pelo Nro. Bancário"),
+                                 "NUMBANCARIOCOMODOCTO");
     QGridLayout* geral = GradeGeral();
     geral->addWidget(CAMINHOARQUIVO, 2, 0, 1, 2);
     geral->addWidget(SpeedButton1, 2, 2, Qt::AlignLeft | Qt::AlignBottom);
@@ -83,7 +86,8 @@ TmanCNABDefinicao::TmanCNABDefinicao(QWidget* parent)
     geral->addWidget(grpNossoNumero, 3, 1);
     geral->addWidget(ConcatFk_CliFor, 4, 0);
     geral->addWidget(ForcarDigitoSantander, 4, 1);
-    geral->setRowStretch(5, 1);
+    geral->addWidget(NumBancarioComoDocto, 5, 0, 1, 2);
+    geral->setRowStretch(6, 1);
 
     chkSelConOutraEmpresa =
         new QCheckBox(QStringLiteral("Permitir Seleção de Contas Correntes de Outras Empresas"), tsContas);

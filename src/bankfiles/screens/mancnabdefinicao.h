@@ -30,6 +30,8 @@ public:
     TLabelDbCheckBox* ConcatFk_CliFor;
     TLabelDbCheckBox* ForcarDigitoSantander;
     TLabelDbCheckBox* ValidarNnFinCRec;
+    // A return whose document number reads all zeros looks the title up by its bank number.
+    TLabelDbCheckBox* NumBancarioComoDocto;
     QCheckBox* chkSelConOutraEmpresa;
 
 protected:

@@ -38,8 +38,8 @@ public:
 
     void AlinhaBotoes();
     void pgcProcessChange();
-    void btVoltarClick();
-    void btContinuarClick();
+    virtual void btVoltarClick();
+    virtual void btContinuarClick();
     void btCancelClick();
     void SetCanContinue(bool flag);
     // Moves on as Avançar does; for the end of a pass-through page's work.
