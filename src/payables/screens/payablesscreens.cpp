@@ -2,10 +2,16 @@
 
 #include "mancpag.h"
 #include "mancpagdocbaixa.h"
+#include "frmfintipodoc.h"
+#include "manfollowuphistorico.h"
+#include "manreceitasdespesas.h"
 #include "screenregistry.h"
 
 void RegisterPayablesScreens()
 {
     TScreenRegistry::Register<TmanCPag>();
     TScreenRegistry::Register<TmanCPagDocBaixa>();
+    TScreenRegistry::Register<TmanFollowUpHistorico>();
+    TScreenRegistry::Register<TManReceitasDespesas>();
+    TScreenRegistry::Register<TFrmFinTipoDoc>();
 }

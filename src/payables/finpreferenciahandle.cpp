@@ -1,0 +1,191 @@
+#include "finpreferenciahandle.h"
+
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "sqlcomando.h"
+
+#include <QVariantList>
+
+namespace finpreferenciahandle {
+
+QVariant Valor(TKxDataSet* dataSet, const QString& campo)
+{
+    return dataSet->FieldByName(campo)->Value();
+}
+
+void Copia(TKxDataSet* origem, TKxDataSet* destino, const QStringList& campos)
+{
+    for (const QString& campo : campos)
+        destino->FieldByName(campo)->SetValue(Valor(origem, campo));
+}
+
+}  // namespace finpreferenciahandle
+
+TFinPreferenciaHandle::TEmpresaVinculo TFinPreferenciaHandle::VinculoEmpresa(int empresa, int preferencia)
+{
+    const TSqlComando comando{QStringLiteral("SELECT PK_EMPRESAS, FK_FINPREFERENCIA, NOMEEMPRESA FROM ALLEMPRESAS "
+                                             "WHERE PK_EMPRESAS = :PK_EMPRESAS"),
+                              {{QStringLiteral("PK_EMPRESAS"), empresa}}};
+    std::unique_ptr<TKxDataSet> query = comando.CriaQuery();
+    query->Open();
+    TEmpresaVinculo vinculo;
+    if (query->IsEmpty())
+        return vinculo;
+    vinculo.NomeEmpresa = query->FieldByName(QStringLiteral("NOMEEMPRESA"))->AsString().trimmed();
+    TKxField* atual = query->FieldByName(QStringLiteral("FK_FINPREFERENCIA"));
+    if (atual->IsNull() || atual->AsInteger() == 0)
+        vinculo.Vinculo = TVinculo::Nenhum;
+    else if (atual->AsInteger() == preferencia)
+        vinculo.Vinculo = TVinculo::Mesma;
+    else
+        vinculo.Vinculo = TVinculo::Outra;
+    return vinculo;
+}
+
+QString TFinPreferenciaHandle::PerguntaVinculo(const TEmpresaVinculo& vinculo)
+{
+    switch (vinculo.Vinculo) {
+    case TVinculo::Nenhum:
+        return QStringLiteral("Não existe nenhuma configuração de preferência financeira,\r\nassociada à Empresa [") +
+               vinculo.NomeEmpresa + QStringLiteral("]\r\nDeseja associá-la a esta preferência?");
+    case TVinculo::Outra:
+        return QStringLiteral("A preferência financeira da Empresa [") + vinculo.NomeEmpresa +
+               QStringLiteral("]\r\nestá com outra configuração. Deseja atualizá-la com esta preferência?");
+    case TVinculo::Mesma:
+        break;
+    }
+    return {};
+}
+
+void TFinPreferenciaHandle::VinculaEmpresa(int empresa, int preferencia)
+{
+    GetDefaultConnection()->RunInTransaction([&](TFbTransaction&) {
+        const TSqlComando comando{QStringLiteral("SELECT PK_EMPRESAS, FK_FINPREFERENCIA FROM ALLEMPRESAS "
+                                                 "WHERE PK_EMPRESAS = :PK_EMPRESAS"),
+                                  {{QStringLiteral("PK_EMPRESAS"), empresa}}};
+        std::unique_ptr<TKxDataSet> empresaRow = comando.CriaQuery();
+        empresaRow->Open();
+        if (empresaRow->IsEmpty())
+            return;
+        empresaRow->Edit();
+        empresaRow->FieldByName(QStringLiteral("FK_FINPREFERENCIA"))->SetValue(preferencia);
+        empresaRow->Post();
+        empresaRow->ApplyChanges();
+    });
+}
+
+bool TFinPreferenciaHandle::PeriodoSobreposto(int impostoConfig, int item, int diaInicial, int diaFinal, int mes,
+                                              const QDate& pagamento, const QDate& hoje)
+{
+    if (!pagamento.isValid())
+        return false;
+    const QDate inicioMes(hoje.year(), pagamento.month(), 1);
+    const QDate fimMes = inicioMes.addMonths(1).addDays(-1);
+    // Any shared day is an overlap: the due date must not depend on which row is read first.
+    const TSqlComando comando{
+        QStringLiteral("SELECT FIRST 1 PK_IMPOSTOCONFIGITEM FROM FINIMPOSTOCONFIGITEM "
+                       "WHERE FK_IMPOSTOCONFIG = :CONFIG AND PK_IMPOSTOCONFIGITEM <> :ITEM "
+                       "AND PERIODO_DIAINICIAL <= :DIAFINAL AND PERIODO_DIAFINAL >= :DIAINICIAL "
+                       "AND PERIODO_MES = :MES AND DTPAGAMENTO >= :INICIO AND DTPAGAMENTO <= :FIM"),
+        {{QStringLiteral("CONFIG"), impostoConfig},
+         {QStringLiteral("ITEM"), item},
+         {QStringLiteral("DIAFINAL"), diaFinal},
+         {QStringLiteral("DIAINICIAL"), diaInicial},
+         {QStringLiteral("MES"), mes},
+         {QStringLiteral("INICIO"), inicioMes},
+         {QStringLiteral("FIM"), fimMes}}};
+    return comando.PrimeiroValor().isValid();
+}
+
+QString TFinPreferenciaHandle::DescricaoImportada(int empresa)
+{
+    const TSqlComando comando{QStringLiteral("SELECT COUNT(*) + 1 AS PROXSEQ FROM FINPREFERENCIA "
+                                             "WHERE FK_EMPRESAS = :PK_EMPRESAS"),
+                              {{QStringLiteral("PK_EMPRESAS"), empresa}}};
+    const int sequencia = comando.PrimeiroValor().toInt();
+    return QStringLiteral("PREFERENCIA FINANCEIRA ") + QStringLiteral("%1").arg(sequencia, 3, 10, QLatin1Char('0'));
+}
+
+QString TFinPreferenciaHandle::SqlOrigensImportacao()
+{
+    return QStringLiteral(
+        "SELECT PK_PREFERENCIA, PREF.DESCRICAO, PREF.FK_EMPRESAS, EMP.NOMEREDUZIDO, FK_INDICE, "
+        "FK_CONTACORRENTE_CREC, FK_CONTACORRENTE_CPAG, FK_APROPFINAN_CREC, FK_APROPFINAN_CPAG, "
+        "CONCILIARRETORNOCNAB, CONCILIARRETORNOPAGFOR, PRORROGARVENCTOPARATITULOS, PRORROGARVENCTOPARAIMPOSTOS, "
+        "DISTRIBUICAOLUCROS, ACEITAADIANTAMENTO, EXIGIRCENTROCUSTO, CONSIDERARAPLICACOES, CONSIDERARINADIMPLENCIA, "
+        "PRORROGAATENCIPAVENCTOTIT, DIASPROTESTO, CHEQPREVPAGTO, SIMBOLOEXTENSOCHEQUE, PREENCHEEXTENSOCHEQUE, "
+        "CHEQCOPIAINFOCOMPLE, FK_TIPOCOBRANCA "
+        "FROM FINPREFERENCIA PREF, ALLEMPRESAS EMP WHERE (PREF.FK_EMPRESAS=EMP.PK_EMPRESAS)");
+}
+
+void TFinPreferenciaHandle::Importa(int origem, TKxDataSet* preferencia, TKxDataSet* impostos, int empresa)
+{
+    using namespace finpreferenciahandle;
+    if (preferencia->State() == dsEdit)
+        throw EKxError(QStringLiteral("-Processo somente autorizado na inclusão de uma nova preferência financeira !"));
+    TKxConnection* conexao = GetDefaultConnection();
+    try {
+        const TSqlComando sqlOrigem{SqlOrigensImportacao() + QStringLiteral(" AND PREF.PK_PREFERENCIA = :ORIGEM"),
+                                    {{QStringLiteral("ORIGEM"), origem}}};
+        std::unique_ptr<TKxDataSet> fonte = sqlOrigem.CriaQuery();
+        fonte->Open();
+        if (fonte->IsEmpty())
+            throw EKxError(QStringLiteral("Preferência de origem não encontrada."));
+
+        const QString descricao = DescricaoImportada(empresa);
+        if (preferencia->State() != dsInsert)
+            preferencia->Append();
+        preferencia->FieldByName(QStringLiteral("FK_EMPRESAS"))->SetValue(empresa);
+        preferencia->FieldByName(QStringLiteral("DESCRICAO"))->SetValue(descricao);
+        Copia(fonte.get(), preferencia, {QStringLiteral("FK_APROPFINAN_CREC"), QStringLiteral("FK_APROPFINAN_CPAG")});
+        // Bank accounts belong to one company.
+        if (fonte->FieldByName(QStringLiteral("FK_EMPRESAS"))->AsInteger() == empresa)
+            Copia(fonte.get(), preferencia,
+                  {QStringLiteral("FK_CONTACORRENTE_CREC"), QStringLiteral("FK_CONTACORRENTE_CPAG")});
+        Copia(fonte.get(), preferencia,
+              {QStringLiteral("CONCILIARRETORNOCNAB"), QStringLiteral("CONCILIARRETORNOPAGFOR"),
+               QStringLiteral("PRORROGARVENCTOPARATITULOS"), QStringLiteral("PRORROGARVENCTOPARAIMPOSTOS"),
+               QStringLiteral("DISTRIBUICAOLUCROS"), QStringLiteral("ACEITAADIANTAMENTO"),
+               QStringLiteral("EXIGIRCENTROCUSTO"), QStringLiteral("CONSIDERARAPLICACOES"),
+               QStringLiteral("CONSIDERARINADIMPLENCIA"), QStringLiteral("PRORROGAATENCIPAVENCTOTIT"),
+               QStringLiteral("DIASPROTESTO"), QStringLiteral("FK_INDICE"), QStringLiteral("CHEQPREVPAGTO"),
+               QStringLiteral("SIMBOLOEXTENSOCHEQUE"), QStringLiteral("PREENCHEEXTENSOCHEQUE"),
+               QStringLiteral("CHEQCOPIAINFOCOMPLE"), QStringLiteral("FK_TIPOCOBRANCA")});
+        preferencia->Post();
+        const QVariant chave = Valor(preferencia, QStringLiteral("PK_PREFERENCIA"));
+
+        const TSqlComando sqlImpostos{QStringLiteral("SELECT * FROM FINPREFERENCIAIMPOSTO "
+                                                     "WHERE FK_PREFERENCIA = :ORIGEM ORDER BY PK_PREFERENCIAIMPOSTO"),
+                                      {{QStringLiteral("ORIGEM"), origem}}};
+        std::unique_ptr<TKxDataSet> fonteImpostos = sqlImpostos.CriaQuery();
+        fonteImpostos->Open();
+        if (!impostos->Active())
+            impostos->Open();
+        for (fonteImpostos->First(); !fonteImpostos->Eof(); fonteImpostos->Next()) {
+            const QVariant imposto = Valor(fonteImpostos.get(), QStringLiteral("FK_IMPOSTO"));
+            if (impostos->Locate(QStringLiteral("FK_PREFERENCIA;FK_IMPOSTO"), QVariantList{chave, imposto}))
+                impostos->Edit();
+            else
+                impostos->Append();
+            impostos->FieldByName(QStringLiteral("FK_PREFERENCIA"))->SetValue(chave);
+            Copia(fonteImpostos.get(), impostos,
+                  {QStringLiteral("FK_IMPOSTO"), QStringLiteral("FK_CLIFOR"), QStringLiteral("PROGRAMAVENCTO"),
+                   QStringLiteral("DIAFIXO"), QStringLiteral("DIASEMANA"), QStringLiteral("SEMANACORRENTE"),
+                   QStringLiteral("PERMITEPARCELAMENTO"), QStringLiteral("CALCULONFREF")});
+            impostos->Post();
+        }
+
+        TKxTransacao transacao(conexao);
+        preferencia->ApplyChanges();
+        if (impostos->MasterTable() != preferencia)
+            impostos->ApplyChanges();
+        transacao.Commit();
+    } catch (const EKxAbort&) {
+        throw;
+    } catch (const std::exception& erro) {
+        throw EKxError(QStringLiteral("Erro na importação dos dados de \"Preferência Financeira\"\r\n") +
+                       QString::fromUtf8(erro.what()));
+    }
+}
