@@ -61,9 +61,11 @@ public:
     // Applies the enabling rules to the fields.
     void HabilitaCampos(bool cliqueFormaPagto = false);
 
+    // Each activation lists the kinds again.
+    void FormActivate() override;
+
 protected:
     void FormCreate() override;
-    void FormActivate() override;
 
 private:
     void AtualizaPainel();

@@ -66,7 +66,7 @@ TmanFollowUpHistorico::TmanFollowUpHistorico(QWidget* parent)
     edtCodigo->SetCaption(QStringLiteral("Código"));
     edtCodigo->SetDataSource(ds);
     edtCodigo->SetDataField(QStringLiteral("PK_FOLLOWUPHIST"));
-    edtCodigo->setReadOnly(true);
+    edtCodigo->setEnabled(false);  // the key is the generator's
     edtCodigo->setMaximumWidth(100);
     edtDescricao = new TLabelDBEdit(pnlEdicao);
     edtDescricao->setObjectName(QStringLiteral("edtDescricao"));
