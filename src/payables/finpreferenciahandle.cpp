@@ -21,6 +21,29 @@ void Copia(TKxDataSet* origem, TKxDataSet* destino, const QStringList& campos)
         destino->FieldByName(campo)->SetValue(Valor(origem, campo));
 }
 
+// Null, blank or not a whole number above zero.
+int Inteiro(TKxDataSet* dataSet, const char* campo)
+{
+    TKxField* field = dataSet->FieldByName(QString::fromLatin1(campo));
+    if (field->IsNull())
+        return 0;
+    bool ok = false;
+    const int valor = field->AsString().trimmed().toInt(&ok);
+    return ok ? valor : 0;
+}
+
+bool Vazio(TKxDataSet* dataSet, const char* campo)
+{
+    TKxField* field = dataSet->FieldByName(QString::fromLatin1(campo));
+    return field->IsNull() || field->AsString().trimmed().isEmpty();
+}
+
+QString Texto(TKxDataSet* dataSet, const char* campo)
+{
+    TKxField* field = dataSet->FieldByName(QString::fromLatin1(campo));
+    return field->IsNull() ? QString() : field->AsString().trimmed();
+}
+
 }  // namespace finpreferenciahandle
 
 TFinPreferenciaHandle::TEmpresaVinculo TFinPreferenciaHandle::VinculoEmpresa(int empresa, int preferencia)
@@ -188,4 +211,83 @@ void TFinPreferenciaHandle::Importa(int origem, TKxDataSet* preferencia, TKxData
         throw EKxError(QStringLiteral("Erro na importação dos dados de \"Preferência Financeira\"\r\n") +
                        QString::fromUtf8(erro.what()));
     }
+}
+
+TFinPreferenciaHandle::TRecusa TFinPreferenciaHandle::ValidaImposto(TKxDataSet* imposto)
+{
+    using namespace finpreferenciahandle;
+    if (Inteiro(imposto, "FK_IMPOSTO") <= 0)
+        return {QStringLiteral("FK_IMPOSTO"), QStringLiteral("Obrigatório informar o campo \"Imposto\" !")};
+    const QString programa = Texto(imposto, "PROGRAMAVENCTO");
+    if (programa.isEmpty())
+        return {QStringLiteral("PROGRAMAVENCTO"),
+                QStringLiteral("Obrigatório informar o campo \"Programação Vencto.\" !")};
+    if (programa == QLatin1String("D") && Inteiro(imposto, "DIAFIXO") <= 0)
+        return {QStringLiteral("DIAFIXO"), QStringLiteral("Obrigatório informar o \"Dia Fixo do Mês\" !")};
+    if (programa == QLatin1String("S")) {
+        if (Inteiro(imposto, "DIASEMANA") <= 0)
+            return {QStringLiteral("DIASEMANA"), QStringLiteral("Obrigatório informar o \"Dia Fixo da Semana\" !")};
+        const QString semana = Texto(imposto, "SEMANACORRENTE");
+        if (semana != QLatin1String("C") && semana != QLatin1String("S"))
+            return {QStringLiteral("SEMANACORRENTE"), QStringLiteral("Obrigatório informar o \"Semana\" !")};
+    }
+    if (Texto(imposto, "CALCULONFREF").isEmpty())
+        return {QStringLiteral("CALCULONFREF"),
+                QStringLiteral("Obrigatório informar o \"Cálculo Vencto. Imposto\" !")};
+    if (Inteiro(imposto, "FK_CLIFOR") <= 0)
+        return {QStringLiteral("FK_CLIFOR"), QStringLiteral("Obrigatório informar o \"Fornecedor\" para o Imposto !")};
+    return {};
+}
+
+TFinPreferenciaHandle::TRecusa TFinPreferenciaHandle::ValidaConfiguracao(TKxDataSet* config, TKxDataSet* item,
+                                                                          const QDate& hoje)
+{
+    using namespace finpreferenciahandle;
+    if (Vazio(config, "DESCRICAO"))
+        return {QStringLiteral("DESCRICAO"), QStringLiteral("Obrigatório informar o campo \"Descrição\"")};
+    if (Inteiro(config, "FK_IMPOSTO") <= 0)
+        return {QStringLiteral("FK_IMPOSTO"), QStringLiteral("Obrigatório informar o campo \"Imposto\"")};
+    // A table is saved with a complete current row: without rows it cannot be saved.
+    const bool semLinha = !item->Active() || item->IsEmpty();
+    if (semLinha || Vazio(item, "PERIODO_DIAINICIAL"))
+        return {QStringLiteral("PERIODO_DIAINICIAL"), QStringLiteral("Obrigatório informar o campo \"Dia Inicial\"")};
+    const int inicial = Inteiro(item, "PERIODO_DIAINICIAL");
+    if (inicial < 1 || inicial > 32)
+        return {QStringLiteral("PERIODO_DIAINICIAL"), QStringLiteral("\"Dia Inicial\" Inválido !")};
+    if (Vazio(item, "PERIODO_DIAFINAL"))
+        return {QStringLiteral("PERIODO_DIAFINAL"), QStringLiteral("Obrigatório informar o campo \"Dia Final\"")};
+    const int final = Inteiro(item, "PERIODO_DIAFINAL");
+    if (final < 1 || final > 32)
+        return {QStringLiteral("PERIODO_DIAFINAL"), QStringLiteral("\"Dia Final\" Inválido !")};
+    if (Inteiro(item, "PERIODO_MES") <= 0)
+        return {QStringLiteral("PERIODO_MES"), QStringLiteral("Obrigatório informar o campo \"Mês do Pagamento\"")};
+    if (Vazio(item, "DTPAGAMENTO"))
+        return {QStringLiteral("DTPAGAMENTO"), QStringLiteral("Obrigatório informar o campo \"Data Pagamento\"")};
+    const QDate pagamento = item->FieldByName(QStringLiteral("DTPAGAMENTO"))->AsDateTime().date();
+    const int mes = Inteiro(item, "PERIODO_MES");
+    // The first day of the interval in this year; a day past the month's end is its last day.
+    const QDate inicioMes(hoje.year(), qBound(1, mes, 12), 1);
+    const QDate inicio = inicioMes.addDays(qMin(inicial, inicioMes.daysInMonth()) - 1);
+    if (pagamento < inicio)
+        return {QStringLiteral("DTPAGAMENTO"), QStringLiteral("\"Data Pagamento\" inferior ao \"Mês do Intervalo\"")};
+    return {};
+}
+
+TFinPreferenciaHandle::TRecusa TFinPreferenciaHandle::ValidaAgendamento(TKxDataSet* item, const QDate& hoje)
+{
+    using namespace finpreferenciahandle;
+    if (Inteiro(item, "PERIODO_DIAINICIAL") <= 0)
+        return {QStringLiteral("PERIODO_DIAINICIAL"), QStringLiteral("Obrigatório informar o campo \"Dia Inicial\"")};
+    if (Inteiro(item, "PERIODO_DIAFINAL") <= 0)
+        return {QStringLiteral("PERIODO_DIAFINAL"), QStringLiteral("Obrigatório informar o campo \"Dia Final\"")};
+    if (Inteiro(item, "PERIODO_MES") <= 0)
+        return {QStringLiteral("PERIODO_MES"), QStringLiteral("Obrigatório informar o campo \"Mês do Intevalo\"")};
+    if (Vazio(item, "DTPAGAMENTO"))
+        return {QStringLiteral("DTPAGAMENTO"), QStringLiteral("Obrigatório informar o campo \"Data Pagamento\"")};
+    const QDate pagamento = item->FieldByName(QStringLiteral("DTPAGAMENTO"))->AsDateTime().date();
+    if (PeriodoSobreposto(Inteiro(item, "FK_IMPOSTOCONFIG"), Inteiro(item, "PK_IMPOSTOCONFIGITEM"),
+                          Inteiro(item, "PERIODO_DIAINICIAL"), Inteiro(item, "PERIODO_DIAFINAL"),
+                          Inteiro(item, "PERIODO_MES"), pagamento, hoje))
+        return {QStringLiteral("PERIODO_DIAINICIAL"), QStringLiteral("Período de Agendamento já Informado !")};
+    return {};
 }

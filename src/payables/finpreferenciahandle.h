@@ -36,6 +36,20 @@ public:
     static bool PeriodoSobreposto(int impostoConfig, int item, int diaInicial, int diaFinal, int mes,
                                   const QDate& pagamento, const QDate& hoje);
 
+    // A refusal of a check: the column to focus and the message; no message when it passes.
+    struct TRecusa {
+        QString Campo;
+        QString Mensagem;
+        bool Aceita() const { return Mensagem.isEmpty(); }
+    };
+    // The checks of the current tax row of a preference, in order.
+    static TRecusa ValidaImposto(TKxDataSet* imposto);
+    // The checks of a schedule table and its current row before the table is
+    // saved (`hoje` gives the year of the interval).
+    static TRecusa ValidaConfiguracao(TKxDataSet* config, TKxDataSet* item, const QDate& hoje);
+    // The checks of a schedule row, then the overlap test against the stored rows.
+    static TRecusa ValidaAgendamento(TKxDataSet* item, const QDate& hoje);
+
     // "PREFERENCIA FINANCEIRA " and the company's next sequence in three digits.
     static QString DescricaoImportada(int empresa);
 

@@ -364,3 +364,148 @@ TEST_F(FinRegistrosTest, GeneratorMovesPastATypedKeyOnlyWhenBelowIt)
 }
 
 }  // namespace finregistros_test
+
+namespace finregistros_test {
+
+// A row of the preference's tax data set, opened without rows and appended.
+class ValidacoesTest : public FinRegistrosTest {
+protected:
+    void SetUp() override
+    {
+        FinRegistrosTest::SetUp();
+        m_imposto.reset(TKxDataSet::CreateQuery(QStringLiteral("SELECT * FROM FINPREFERENCIAIMPOSTO WHERE 1 = 0")));
+        m_imposto->Open();
+        m_imposto->Append();
+        m_config.reset(TKxDataSet::CreateQuery(QStringLiteral("SELECT * FROM FINIMPOSTOCONFIG WHERE 1 = 0")));
+        m_config->Open();
+        m_config->Append();
+        m_item.reset(TKxDataSet::CreateQuery(QStringLiteral("SELECT * FROM FINIMPOSTOCONFIGITEM WHERE 1 = 0")));
+        m_item->Open();
+    }
+
+    void Preenche(TKxDataSet* dataSet, const QVariantMap& valores)
+    {
+        for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+            dataSet->FieldByName(it.key())->SetValue(it.value());
+    }
+
+    std::unique_ptr<TKxDataSet> m_imposto;
+    std::unique_ptr<TKxDataSet> m_config;
+    std::unique_ptr<TKxDataSet> m_item;
+};
+
+TEST_F(ValidacoesTest, TaxRowRefusalsInOrder)
+{
+    const QVariantMap completa = {{QStringLiteral("FK_IMPOSTO"), 1},       {QStringLiteral("PROGRAMAVENCTO"), "S"},
+                                  {QStringLiteral("DIASEMANA"), 3},        {QStringLiteral("SEMANACORRENTE"), "C"},
+                                  {QStringLiteral("CALCULONFREF"), "E"},   {QStringLiteral("FK_CLIFOR"), 300}};
+    struct Caso {
+        QVariantMap mudanca;
+        const char* campo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {{{QStringLiteral("FK_IMPOSTO"), 0}}, "FK_IMPOSTO", "Obrigatório informar o campo \"Imposto\" !"},
+        {{{QStringLiteral("PROGRAMAVENCTO"), QVariant()}}, "PROGRAMAVENCTO",
+         "Obrigatório informar o campo \"Programação Vencto.\" !"},
+        {{{QStringLiteral("PROGRAMAVENCTO"), "D"}, {QStringLiteral("DIAFIXO"), QVariant()}}, "DIAFIXO",
+         "Obrigatório informar o \"Dia Fixo do Mês\" !"},
+        {{{QStringLiteral("DIASEMANA"), QVariant()}}, "DIASEMANA", "Obrigatório informar o \"Dia Fixo da Semana\" !"},
+        {{{QStringLiteral("SEMANACORRENTE"), "X"}}, "SEMANACORRENTE", "Obrigatório informar o \"Semana\" !"},
+        {{{QStringLiteral("CALCULONFREF"), QVariant()}}, "CALCULONFREF",
+         "Obrigatório informar o \"Cálculo Vencto. Imposto\" !"},
+        {{{QStringLiteral("FK_CLIFOR"), 0}}, "FK_CLIFOR", "Obrigatório informar o \"Fornecedor\" para o Imposto !"},
+        // A table is not required for the kind "T".
+        {{{QStringLiteral("PROGRAMAVENCTO"), "T"}, {QStringLiteral("FK_IMPOSTOCONFIG"), QVariant()}}, "", ""},
+        {{}, "", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.mensagem);
+        Preenche(m_imposto.get(), completa);
+        Preenche(m_imposto.get(), caso.mudanca);
+        const auto recusa = TFinPreferenciaHandle::ValidaImposto(m_imposto.get());
+        EXPECT_EQ(recusa.Campo, QString::fromUtf8(caso.campo));
+        EXPECT_EQ(recusa.Mensagem, QString::fromUtf8(caso.mensagem));
+    }
+}
+
+TEST_F(ValidacoesTest, ScheduleTableChecks)
+{
+    const QDate hoje = GetDefaultConnection()->DATE();
+    const int ano = hoje.year();
+    Preenche(m_config.get(), {{QStringLiteral("DESCRICAO"), "IRRF MENSAL"}, {QStringLiteral("FK_IMPOSTO"), 1}});
+    // With no row the table cannot be saved.
+    EXPECT_EQ(TFinPreferenciaHandle::ValidaConfiguracao(m_config.get(), m_item.get(), hoje).Mensagem,
+              QStringLiteral("Obrigatório informar o campo \"Dia Inicial\""));
+    m_item->Append();
+    struct Caso {
+        int inicial, final, mes;
+        QDate pagamento;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {1, 32, 1, QDate(ano, 1, 20), ""},
+        {1, 33, 1, QDate(ano, 1, 20), "\"Dia Final\" Inválido !"},
+        {0, 15, 1, QDate(ano, 1, 20), "\"Dia Inicial\" Inválido !"},
+        {33, 15, 1, QDate(ano, 1, 20), "\"Dia Inicial\" Inválido !"},
+        {10, 15, 3, QDate(ano, 3, 9), "\"Data Pagamento\" inferior ao \"Mês do Intervalo\""},
+        {10, 15, 3, QDate(ano, 3, 10), ""},
+        {10, 15, 0, QDate(ano, 3, 10), "Obrigatório informar o campo \"Mês do Pagamento\""},
+        {10, 15, 3, QDate(), "Obrigatório informar o campo \"Data Pagamento\""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(testing::Message() << caso.inicial << "-" << caso.final << "/" << caso.mes);
+        Preenche(m_item.get(), {{QStringLiteral("PERIODO_DIAINICIAL"), caso.inicial},
+                                {QStringLiteral("PERIODO_DIAFINAL"), caso.final},
+                                {QStringLiteral("PERIODO_MES"), caso.mes},
+                                {QStringLiteral("DTPAGAMENTO"), caso.pagamento.isValid() ? QVariant(caso.pagamento)
+                                                                                        : QVariant()}});
+        EXPECT_EQ(TFinPreferenciaHandle::ValidaConfiguracao(m_config.get(), m_item.get(), hoje).Mensagem,
+                  QString::fromUtf8(caso.mensagem));
+    }
+    // The row alone is checked without the date's lower bound.
+    Preenche(m_item.get(), {{QStringLiteral("FK_IMPOSTOCONFIG"), 1},
+                            {QStringLiteral("PERIODO_DIAINICIAL"), 10},
+                            {QStringLiteral("PERIODO_DIAFINAL"), 15},
+                            {QStringLiteral("PERIODO_MES"), 3},
+                            {QStringLiteral("DTPAGAMENTO"), QDate(ano, 3, 9)}});
+    EXPECT_TRUE(TFinPreferenciaHandle::ValidaAgendamento(m_item.get(), hoje).Aceita());
+}
+
+TEST_F(ValidacoesTest, ScheduleRowOverlappingAStoredOneIsRefused)
+{
+    const QDate hoje = GetDefaultConnection()->DATE();
+    const int ano = hoje.year();
+    m_db.Execute({
+        "INSERT INTO FINIMPOSTOCONFIG (PK_IMPOSTOCONFIG, FK_IMPOSTO, DESCRICAO) VALUES (1, 1, 'IRRF')",
+        QStringLiteral("INSERT INTO FINIMPOSTOCONFIGITEM (PK_IMPOSTOCONFIGITEM, FK_IMPOSTOCONFIG, PERIODO_DIAINICIAL, "
+                       "PERIODO_DIAFINAL, PERIODO_MES, DTPAGAMENTO) VALUES (1, 1, 1, 15, 1, '%1-01-20')")
+            .arg(ano),
+    });
+    m_item->Append();
+    struct Caso {
+        int inicial, final;
+        QDate pagamento;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {16, 31, QDate(ano, 2, 5), true},
+        {5, 10, QDate(ano, 1, 25), false},
+        {10, 20, QDate(ano, 1, 25), false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(testing::Message() << caso.inicial << "-" << caso.final);
+        Preenche(m_item.get(), {{QStringLiteral("FK_IMPOSTOCONFIG"), 1},
+                                {QStringLiteral("PK_IMPOSTOCONFIGITEM"), 200},
+                                {QStringLiteral("PERIODO_DIAINICIAL"), caso.inicial},
+                                {QStringLiteral("PERIODO_DIAFINAL"), caso.final},
+                                {QStringLiteral("PERIODO_MES"), 1},
+                                {QStringLiteral("DTPAGAMENTO"), caso.pagamento}});
+        const auto recusa = TFinPreferenciaHandle::ValidaAgendamento(m_item.get(), hoje);
+        EXPECT_EQ(recusa.Aceita(), caso.aceito);
+        if (!caso.aceito)
+            EXPECT_EQ(recusa.Mensagem, QStringLiteral("Período de Agendamento já Informado !"));
+    }
+}
+
+}  // namespace finregistros_test
