@@ -111,6 +111,14 @@ TEST_F(FinRegistrosScreensTest, FollowUpHistoryNeedsADescriptionAndTakesAGenerat
     EXPECT_EQ(Valor(QStringLiteral("SELECT DESCRICAO FROM ALLFOLLOWUPHIST WHERE PK_FOLLOWUPHIST = %1").arg(chave))
                   .toString(),
               QStringLiteral("CLIENTE ATENDIDO"));
+
+    // Edited right after its insertion, the saved history is the one opened,
+    // not the search's choice.
+    EXPECT_TRUE(Clica(tela->ToolNavigator1, nbEditar).isEmpty());
+    ASSERT_EQ(hist->State(), dsEdit);
+    EXPECT_EQ(hist->FieldByName(QStringLiteral("PK_FOLLOWUPHIST"))->AsLargeInt(), chave);
+    EXPECT_EQ(hist->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), QStringLiteral("CLIENTE ATENDIDO"));
+    Clica(tela->ToolNavigator1, nbCancelar, {IDYES});
 }
 
 // Client 10 ("CLIENTE") and expense 20 ("ALUGUEL") with its account.

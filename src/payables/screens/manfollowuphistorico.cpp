@@ -139,7 +139,9 @@ void TmanFollowUpHistorico::KxPageControlChange()
     TFormPadraoSql::KxPageControlChange();
     qFollowUpHist->Close();
     if (KxPageControl->currentWidget() == KxPagDados) {
-        const QString chave = LookUpForm1->GetFieldValue(QStringLiteral("Código")).trimmed();
+        QString chave = LookUpForm1->GetFieldValue(QStringLiteral("Código")).trimmed();
+        if (InclusaoPendente() && m_chaveGravada > 0)
+            chave = QString::number(m_chaveGravada);
         qFollowUpHist->SetParamByName(QStringLiteral("PK_FOLLOWUPHIST"),
                                       chave.isEmpty() ? QStringLiteral("-1") : chave);
         qFollowUpHist->Open();
@@ -208,6 +210,8 @@ void TmanFollowUpHistorico::ToolNavigator1AfterManagerRec(int operation, bool er
             }
             break;
         }
+        if (operation == kxNavGravar)
+            m_chaveGravada = qFollowUpHist->FieldByName(QStringLiteral("PK_FOLLOWUPHIST"))->AsLargeInt();
         if (conexao->InTransaction())
             conexao->Commit();
         break;

@@ -38,4 +38,9 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The key of the last history saved, opened again when it is edited
+    // right after its insertion.
+    qint64 m_chaveGravada = 0;
 };

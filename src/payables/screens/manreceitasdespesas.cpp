@@ -199,7 +199,9 @@ void TManReceitasDespesas::KxPageControlChange()
     TFormPadraoSql::KxPageControlChange();
     qCliFor->Close();
     if (KxPageControl->currentWidget() == KxPagDados) {
-        const QString chave = LookUpForm1->GetFieldValue(QStringLiteral("Código")).trimmed();
+        QString chave = LookUpForm1->GetFieldValue(QStringLiteral("Código")).trimmed();
+        if (InclusaoPendente() && m_chaveGravada > 0)
+            chave = QString::number(m_chaveGravada);
         qCliFor->SetParamByName(QStringLiteral("PK_CLIFOR"), chave.isEmpty() ? QStringLiteral("-1") : chave);
         qCliFor->Open();
         AtualizaTipo();
@@ -300,9 +302,10 @@ void TManReceitasDespesas::ToolNavigator1AfterManagerRec(int operation, bool err
             break;
         }
         // A code typed by hand: the keys generated later must pass it.
-        if (operation == kxNavGravar && !qCliFor->FieldByName(QStringLiteral("PK_CLIFOR"))->IsNull())
-            KxAvancaGerador(Conexao(qCliFor), QStringLiteral("ALLCLIFOR"),
-                            qCliFor->FieldByName(QStringLiteral("PK_CLIFOR"))->AsLargeInt(), true);
+        if (operation == kxNavGravar && !qCliFor->FieldByName(QStringLiteral("PK_CLIFOR"))->IsNull()) {
+            m_chaveGravada = qCliFor->FieldByName(QStringLiteral("PK_CLIFOR"))->AsLargeInt();
+            KxAvancaGerador(Conexao(qCliFor), QStringLiteral("ALLCLIFOR"), m_chaveGravada, true);
+        }
         if (Conexao(qCliFor)->InTransaction())
             Conexao(qCliFor)->Commit();
         HabilitaPainel(false);

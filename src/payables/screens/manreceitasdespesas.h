@@ -52,4 +52,8 @@ private:
     void TipoEscolhido(const QString& tipo);
     void AtualizaTipo();
     void HabilitaPainel(bool ligado);
+
+    // The key of the last classification saved, opened again when it is
+    // edited right after its insertion.
+    qint64 m_chaveGravada = 0;
 };

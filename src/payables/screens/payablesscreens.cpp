@@ -3,6 +3,7 @@
 #include "mancpag.h"
 #include "mancpagdocbaixa.h"
 #include "frmfintipodoc.h"
+#include "manfinpreferencia.h"
 #include "manfollowuphistorico.h"
 #include "manreceitasdespesas.h"
 #include "screenregistry.h"
@@ -14,4 +15,5 @@ void RegisterPayablesScreens()
     TScreenRegistry::Register<TmanFollowUpHistorico>();
     TScreenRegistry::Register<TManReceitasDespesas>();
     TScreenRegistry::Register<TFrmFinTipoDoc>();
+    TScreenRegistry::Register<TmanFinPreferencia>();
 }
