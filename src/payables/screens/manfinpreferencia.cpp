@@ -253,13 +253,18 @@ TmanFinPreferencia::TmanFinPreferencia(QWidget* parent)
             {"chkCentroCustoSemAprop", "Permite Cent. de Custo sem vinculo com Aprop.", "CENTROCUSTOSEMAPROP"},
             {"chkSomaTarifaRetCnab", "Somar Tarifa de Registro no Retorno CNAB", "SOMATARIFARETCNAB"},
         };
-        int linha = 0;
-        for (const auto& m : marcas)
-            grade->addWidget(Marca(pnlOpcoes, ds, m.nome, QString::fromUtf8(m.texto), m.campo), linha++, 0, 1, 2);
+        // Two columns of boxes, so the options fit beside the accounts.
+        int posicao = 0;
+        for (const auto& m : marcas) {
+            grade->addWidget(Marca(pnlOpcoes, ds, m.nome, QString::fromUtf8(m.texto), m.campo), posicao / 2,
+                             posicao % 2);
+            ++posicao;
+        }
         chkSelLancBaixaRetCnab = Marca(pnlOpcoes, ds, "chkSelLancBaixaRetCnab",
                                        QStringLiteral("Selecionar Lançamentos para Baixa no Retorno CNAB"),
                                        "SELLANCBAIXARETCNAB");
-        grade->addWidget(chkSelLancBaixaRetCnab, linha++, 0, 1, 2);
+        grade->addWidget(chkSelLancBaixaRetCnab, posicao / 2, posicao % 2);
+        int linha = posicao / 2 + 1;
         grade->addWidget(Lista(pnlOpcoes, ds, "cbVencimentoTitulos", QStringLiteral(" Vencimento de Títulos "),
                                "PRORROGAATENCIPAVENCTOTIT", {QStringLiteral("Antecipar"), QStringLiteral("Prorrogar")},
                                {QStringLiteral("A"), QStringLiteral("P")}),
