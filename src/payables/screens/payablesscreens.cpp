@@ -2,6 +2,8 @@
 
 #include "mancpag.h"
 #include "mancpagdocbaixa.h"
+#include "frmdespesa.h"
+#include "frmdespesagerartitulonnf.h"
 #include "frmfintipodoc.h"
 #include "manfinpreferencia.h"
 #include "manfollowuphistorico.h"
@@ -16,4 +18,6 @@ void RegisterPayablesScreens()
     TScreenRegistry::Register<TManReceitasDespesas>();
     TScreenRegistry::Register<TFrmFinTipoDoc>();
     TScreenRegistry::Register<TmanFinPreferencia>();
+    TScreenRegistry::Register<TFrmDespesa>();
+    TScreenRegistry::Register<TFrmDespesaGerarTituloNNF>();
 }
