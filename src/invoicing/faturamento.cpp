@@ -20,6 +20,7 @@
 #include "chequeterceirohandle.h"
 #include "comissoeshandle.h"
 #include "despesagerartitulohandle.h"
+#include "royaltieshandle.h"
 #include "fincpag.h"
 #include "fincrec.h"
 
@@ -61,6 +62,11 @@ void InstalaFaturamento()
                                               QStringLiteral("Titulos Gerados a partir das Despesas"),
                                               TDespesaGerarTituloHandle::TipoDocDespesa, 0, 0, QDate(), 0,
                                               TKxDecimal());
+    });
+    TRoyaltiesHandle::InstalaGeraTitulo([](const TRoyaltiesHandle::TTituloRoyalty& t) {
+        return TContasPagarHandle::GeraTitulo(t.NumDocto, t.Empresa, t.Vencimento, t.Valor, t.Empresa, int(t.CliFor),
+                                              QStringLiteral("R$"), t.DataBase, t.DataBase, t.Descricao,
+                                              TRoyaltiesHandle::TipoDocRoyalties, 0, 0, QDate(), 0, TKxDecimal());
     });
     RegistraCorrecoesSistema();
 }
