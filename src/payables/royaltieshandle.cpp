@@ -155,8 +155,6 @@ int TRoyaltiesHandle::GeraTitulos(const TParametros& p)
     TKxConnection* c = GetDefaultConnection();
     TKxTransacao transacao(c);
     const QVector<TRoyalty> linhas = CarregaRoyalties('T', p.De, p.Ate, p.Empresa, p.Licenciador);
-    if (linhas.isEmpty())
-        throw EKxError(QStringLiteral("-Não há títulos para gerar nesse periodo."));
 
     // Royalties summed per licensor, the rows of one licensor following each other.
     QVector<QPair<qint64, TKxDecimal>> somas;
@@ -167,8 +165,6 @@ int TRoyaltiesHandle::GeraTitulos(const TParametros& p)
     }
     somas.erase(std::remove_if(somas.begin(), somas.end(), [](const auto& s) { return s.second.Sign() <= 0; }),
                 somas.end());
-    if (somas.isEmpty())
-        return 0;
 
     // The licensors' rows are this run's lock: a second workstation on the
     // same licensors waits here until this run ends, then is refused.
@@ -194,6 +190,8 @@ int TRoyaltiesHandle::GeraTitulos(const TParametros& p)
     const QString periodos = MensagemPeriodos(PeriodosProcessados(p.De, p.Ate, p.Licenciador));
     if (!periodos.isEmpty())
         throw EKxError(QLatin1Char('-') + periodos);
+    if (linhas.isEmpty())
+        throw EKxError(QStringLiteral("-Não há títulos para gerar nesse periodo."));
 
     const QDate hoje = c->DATE();
     const QString descricao = QStringLiteral("Pagto Royalties de ") + p.De.toString(QStringLiteral("dd/MM/yy")) +
