@@ -5,6 +5,8 @@
 #include "frmdespesa.h"
 #include "frmdespesagerartitulonnf.h"
 #include "frmfintipodoc.h"
+#include "frmrelatorioroyalties.h"
+#include "frmroyaltiesinfonnf.h"
 #include "manfinpreferencia.h"
 #include "manfollowuphistorico.h"
 #include "manreceitasdespesas.h"
@@ -20,4 +22,6 @@ void RegisterPayablesScreens()
     TScreenRegistry::Register<TmanFinPreferencia>();
     TScreenRegistry::Register<TFrmDespesa>();
     TScreenRegistry::Register<TFrmDespesaGerarTituloNNF>();
+    TScreenRegistry::Register<TfrmRoyaltiesInfoNNF>();
+    TScreenRegistry::Register<TFrmRelatorioRoyalties>();
 }
