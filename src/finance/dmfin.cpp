@@ -70,8 +70,7 @@ TDmFin::TDmFin(QObject* owner)
                                               "AND FK_EMPRESAS = :PK_EMPRESAS"),
                                true);
     qFollowUpHist = Consulta(this, "qFollowUpHist",
-                             QStringLiteral("SELECT PK_FOLLOWUPHIST, DESCRICAO, FINALIZA, FOLLOWUP FROM ALLFOLLOWUPHIST "
-                                            "WHERE PK_FOLLOWUPHIST = :PK_FOLLOWUPHIST"),
+                             QStringLiteral("SELECT *\nFROM ALLFOLLOWUPHIST\nWHERE PK_FOLLOWUPHIST=:PK_FOLLOWUPHIST"),
                              true);
     qAplic = Consulta(this, "qAplic", QStringLiteral("SELECT * FROM FINAPLIC WHERE PK_APLIC = :PK_APLIC"), false);
     qRastreabilidade = Consulta(this, "qRastreabilidade",
@@ -85,7 +84,8 @@ TDmFin::TDmFin(QObject* owner)
     qPreferenciaImposto = Consulta(this, "qPreferenciaImposto",
                                    QStringLiteral("SELECT PK_PREFERENCIAIMPOSTO, FK_PREFERENCIA, FK_IMPOSTO, FK_CLIFOR, "
                                                   "PROGRAMAVENCTO, DIAFIXO, DIASEMANA, SEMANACORRENTE, CALCULONFREF, "
-                                                  "PERMITEPARCELAMENTO, FK_IMPOSTOCONFIG FROM FINPREFERENCIAIMPOSTO "
+                                                  "PERMITEPARCELAMENTO, FK_IMPOSTOCONFIG, AJUSTEVENCTO, FK_APROPFINAN "
+                                                  "FROM FINPREFERENCIAIMPOSTO "
                                                   "WHERE FK_PREFERENCIA = :PK_PREFERENCIA"),
                                    true);
     qPreferenciaImposto->SetMasterTable(qFinPreferencia);

@@ -19,6 +19,8 @@
 
 #include "chequeterceirohandle.h"
 #include "comissoeshandle.h"
+#include "despesagerartitulohandle.h"
+#include "royaltieshandle.h"
 #include "fincpag.h"
 #include "fincrec.h"
 
@@ -53,6 +55,18 @@ void InstalaFaturamento()
                                               QStringLiteral("R$"), t.Emissao, t.Emissao, QStringLiteral("COMISSAO"),
                                               TComissoesHandle::TipoDocComissao, TComissoesHandle::OrigemComissao,
                                               t.OrigemDocId, QDate(), 0, TKxDecimal());
+    });
+    TDespesaGerarTituloHandle::InstalaGeraTitulo([](const TDespesaGerarTituloHandle::TTituloDespesa& t) {
+        return TContasPagarHandle::GeraTitulo(t.NumDocto, t.Empresa, t.Data, t.Valor, t.Empresa, int(t.CliFor),
+                                              QStringLiteral("R$"), t.Data, t.Data,
+                                              QStringLiteral("Titulos Gerados a partir das Despesas"),
+                                              TDespesaGerarTituloHandle::TipoDocDespesa, 0, 0, QDate(), 0,
+                                              TKxDecimal());
+    });
+    TRoyaltiesHandle::InstalaGeraTitulo([](const TRoyaltiesHandle::TTituloRoyalty& t) {
+        return TContasPagarHandle::GeraTitulo(t.NumDocto, t.Empresa, t.Vencimento, t.Valor, t.Empresa, int(t.CliFor),
+                                              QStringLiteral("R$"), t.DataBase, t.DataBase, t.Descricao,
+                                              TRoyaltiesHandle::TipoDocRoyalties, 0, 0, QDate(), 0, TKxDecimal());
     });
     RegistraCorrecoesSistema();
 }

@@ -2,10 +2,26 @@
 
 #include "mancpag.h"
 #include "mancpagdocbaixa.h"
+#include "frmdespesa.h"
+#include "frmdespesagerartitulonnf.h"
+#include "frmfintipodoc.h"
+#include "frmrelatorioroyalties.h"
+#include "frmroyaltiesinfonnf.h"
+#include "manfinpreferencia.h"
+#include "manfollowuphistorico.h"
+#include "manreceitasdespesas.h"
 #include "screenregistry.h"
 
 void RegisterPayablesScreens()
 {
     TScreenRegistry::Register<TmanCPag>();
     TScreenRegistry::Register<TmanCPagDocBaixa>();
+    TScreenRegistry::Register<TmanFollowUpHistorico>();
+    TScreenRegistry::Register<TManReceitasDespesas>();
+    TScreenRegistry::Register<TFrmFinTipoDoc>();
+    TScreenRegistry::Register<TmanFinPreferencia>();
+    TScreenRegistry::Register<TFrmDespesa>();
+    TScreenRegistry::Register<TFrmDespesaGerarTituloNNF>();
+    TScreenRegistry::Register<TfrmRoyaltiesInfoNNF>();
+    TScreenRegistry::Register<TFrmRelatorioRoyalties>();
 }
