@@ -5,9 +5,15 @@
 #include "fincpagdocbaixa.h"
 
 #include "fincampos.h"
+#include "finlib.h"
+#include "chequebaixa.h"
+#include "printcheque.h"
+#include "procbordero.h"
 
 #include "checkacess.h"
 #include "cooperador.h"
+#include "formlauncher.h"
+#include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
@@ -18,6 +24,8 @@
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "kxwaitsink.h"
+#include "erpinfo.h"
+#include "runtimesession.h"
 #include "sqlcomando.h"
 
 #include <QGridLayout>
@@ -156,9 +164,6 @@ TmanCPagDocBaixaCons::TmanCPagDocBaixaCons(QWidget* owner, TfinCPag* titulo)
     btnImprimirCheque = new QPushButton(QStringLiteral("&Imprimir Cheque"), pagamento);
     btnImprimirCheque->setObjectName(QStringLiteral("btnImprimirCheque"));
     btnImprimirCheque->setToolTip(QStringLiteral("imprimir cheque"));
-    // The cheque and borderô are printed by the payment-document screens;
-    // until they are there the button stays out of sight.
-    btnImprimirCheque->setVisible(false);
     botoes->addWidget(btnCancelarLanctoBaixa);
     botoes->addWidget(btnImprimirCheque);
     botoes->addStretch();
@@ -237,6 +242,14 @@ TmanCPagDocBaixaCons::TmanCPagDocBaixaCons(QWidget* owner, TfinCPag* titulo)
             KxShowError(std::current_exception());
         }
     };
+    connect(btnImprimirCheque, &QPushButton::clicked, this, [this] {
+        try {
+            btnImprimirChequeClick();
+        } catch (const EKxAbort&) {
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    });
     ConfirmaLote = [this](qint64 baixa) { return ConfirmaLotePadrao(baixa); };
     btnCancelarLanctoBaixa->setEnabled(false);
     btnImprimirCheque->setEnabled(false);
@@ -502,4 +515,91 @@ void TmanCPagDocBaixaCons::btnCancelarLanctoBaixaClick()
     Recarrega();
     if (AoCancelarBaixa)
         AoCancelarBaixa(this);
+}
+
+void TmanCPagDocBaixaCons::btnImprimirChequeClick()
+{
+    switch (SituacaoAtual()) {
+    case SitCPagAguardandoCheque:
+        ImprimeCheque();
+        break;
+    case SitCPagAguardandoBordero:
+        ImprimeBordero();
+        break;
+    default:
+        return;
+    }
+    Recarrega();
+}
+
+void TmanCPagDocBaixaCons::ImprimeBordero()
+{
+    const QDate pagamento = qCPagDocBaixa->FieldByName(QStringLiteral("DTPAGAMENTO"))->AsDate();
+    TKxField* contaCampo = qCPagDocBaixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"));
+    const qint64 conta = contaCampo->IsNull() ? 0 : contaCampo->AsLargeInt();
+    TprocBordero wizard(this);
+    wizard.SetData(wizard.DtInicial, pagamento);
+    wizard.SetData(wizard.DtFinal, pagamento);
+    wizard.NumBorderoImp->setText(edtCheque->text());
+    // The borderô is printed on the layout of the account's bank, so the
+    // titles are those of that bank.
+    const QString banco = TBorderoImpressao::Conta(conta).banco;
+    if (!banco.isEmpty()) {
+        wizard.chkBanco->setChecked(true);
+        wizard.SetBanco(banco);
+    }
+    wizard.SetContaCorrente(conta);
+    wizard.pgcProcess->setCurrentIndex(0);
+    wizard.btContinuarClick();
+    wizard.btMarcarTodos->click();
+    wizard.SetData(wizard.DtEmissao, pagamento.isValid()
+                                         ? pagamento
+                                         : fincampos::AgoraServidor(TKxConnection::GetDefault()).date());
+    KxExecModal(&wizard);
+    m_chequeImpresso = wizard.Emitido || m_chequeImpresso;
+    if (wizard.Emitido && AoAlterarBaixa)
+        AoAlterarBaixa(this);
+}
+
+void TmanCPagDocBaixaCons::ImprimeCheque()
+{
+    using namespace mancpagdocbaixacons;
+    if (!m_entidade || !m_entidade->Load(m_pkTitulo)) {
+        Mensagem(U("Título não encontrado"));
+        return;
+    }
+    TKxDataSet* titulo = m_entidade->DataSet();
+    const qint64 baixa = BaixaAtual();
+    TKxField* contaCampo = qCPagDocBaixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"));
+    const qint64 conta = contaCampo->IsNull() ? 0 : contaCampo->AsLargeInt();
+    TfinCPagDocBaixa* docBaixa = m_entidade->DocBaixa();
+    docBaixa->SetTitulo(m_entidade);
+    if (!docBaixa->Load(baixa))
+        throw EKxError(U("-Não foi localizado a baixa do titulo de id %1 ").arg(m_pkTitulo));
+    TPrintCheque cheque;
+    cheque.Owner = this;
+    cheque.DataEmissao = qCPagDocBaixa->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->AsDate();
+    cheque.Valor = docBaixa->ValorLiquido();
+    cheque.Favorecido = m_favorecido;
+    const qint64 fornecedor = titulo->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
+    cheque.TipoFavorecido = finlib::DescricaoTipoCliFor(int(fornecedor));
+    cheque.Descricao = titulo->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed();
+    cheque.Banco = chequebaixa::BancoDaConta(conta);
+    cheque.ContaCorrente = conta;
+    if (const TLocalInfo* local = RunTimeSession()->GetERPInfo()->LocalInfo.get()) {
+        cheque.Estado = local->Estado;
+        cheque.SetMunicipio(local->Municipio);
+    }
+    cheque.CliFor = fornecedor;
+    cheque.CPag = m_pkTitulo;
+    cheque.Indice = titulo->FieldByName(QStringLiteral("FK_INDICE"))->AsString().trimmed();
+    cheque.Baixas = QString::number(baixa);
+    const bool gravou = chequebaixa::Executa(cheque);
+    m_chequeImpresso = gravou || m_chequeImpresso;
+    AbreConsulta(true);
+    HabilitaBotaoCancelarBaixa();
+    const int situacao = SituacaoAtual();
+    btnImprimirCheque->setEnabled(situacao == SitCPagAguardandoCheque || situacao == SitCPagAguardandoBordero);
+    if (!btnImprimirCheque->isEnabled() && AoAlterarBaixa)
+        AoAlterarBaixa(this);
 }

@@ -62,6 +62,8 @@ public:
     void HabilitaBotaoCancelarBaixa();
     // Cancels the write-off on which the list stands ("&Cancela Baixa").
     void btnCancelarLanctoBaixaClick();
+    // Prints the cheque or the borderô the current write-off waits for.
+    void btnImprimirChequeClick();
 
     // Told after a cheque or borderô was printed from here.
     std::function<void(TmanCPagDocBaixaCons*)> AoAlterarBaixa;
@@ -94,6 +96,8 @@ public:
     QPushButton* btnImprimirCheque;
 
 private:
+    void ImprimeCheque();
+    void ImprimeBordero();
     void MostraDocumento();
     void AposScroll();
     void AposCancelamento();
