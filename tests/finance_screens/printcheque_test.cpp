@@ -355,6 +355,81 @@ TEST_F(PrintChequeTest, SkippedPrintingStillConfirmsAndRecords)
     EXPECT_EQ(Coluna("SELECT NUMCHEQUE FROM FINCHEQUE"), "77");
 }
 
+// Copies with the preference's titles: a sheet of 86 lines, the titles of
+// the cheque's live write-offs below its year line, the page broken after
+// line 75; a cheque whose write-offs were all cancelled lists none.
+TEST_F(PrintChequeTest, CopyListsThePaidTitlesAndBreaksAfterLine75)
+{
+    m_db.Execute({"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, FORNECEDOR) VALUES (200, 'FORNECEDOR', '0', '1')",
+                  "INSERT INTO FINCHEQUE (PK_CHEQUE, NUMCHEQUE, VALORCHEQUE, FK_CONTACORRENTE, FK_TIPODOC, "
+                  "SITUACAOCHEQUE) VALUES (900, '55', 100, 1, 20, 1)"});
+    const auto titulo = [this](int k, int situacao) {
+        const QVariantMap p{{"K", k}, {"N", QStringLiteral("T%1").arg(k, 3, 10, QLatin1Char('0'))}, {"S", situacao}};
+        kxsql::Exec(C(),
+                    "INSERT INTO FINCPAG (PK_CPAG, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DESCRICAO, FK_INDICE, FK_TIPODOC, "
+                    "FK_SITUACAO, FK_ORIGEMDOC, DTEMISSAO, DTENTRADA, DTVENCIMENTO, DTPREVISAOPAG, VALORPARCELA, "
+                    "FK_CONTACORRENTE) VALUES (:K, 1, 200, :N, 'T', 'R$', 20, 10, 1000, '2026-03-02', '2026-03-02', "
+                    "'2026-04-02', '2026-04-02', 10, 1)",
+                    p);
+        kxsql::Exec(C(),
+                    "INSERT INTO FINCPAGDOCBAIXA (PK_CPAGDOCBAIXA, FK_TIPODOC, FK_SITUACAO, FK_CONTACORRENTE, "
+                    "DTPAGAMENTO, VALORDOCTOPAG) VALUES (:K, 20, :S, 1, '2026-03-10', 10)",
+                    p);
+        kxsql::Exec(C(), "INSERT INTO FINCPAGDOCBAIXALINK (PK_CPAGDOCBAIXALINK, FK_CPAG, FK_CPAGDOCBAIXA) "
+                         "VALUES (:K, :K, :K)", p);
+        kxsql::Exec(C(), "INSERT INTO FINCPAGCHEQUELINK (PK_CPAGCHEQUELINK, FK_CPAGCHEQUE, FK_CPAGDOCBAIXA) "
+                         "VALUES (:K, 900, :K)", p);
+    };
+    titulo(1, 10);
+    titulo(2, 3);
+    const auto copia = [this]() {
+        QFile::remove(m_saida);
+        auto p = Processo();
+        p->CopiaInfoComple = true;
+        p->Copia = true;
+        p->PkCheque = 900;
+        p->NumCheque = QStringLiteral("55");
+        p->Descricao = QStringLiteral("ALUGUEL");
+        EXPECT_TRUE(p->Executa());
+        return p;
+    };
+    {
+        auto p = copia();
+        const QStringList& pagina = p->Impressora().Pagina();
+        ASSERT_EQ(pagina.size(), 86);
+        EXPECT_EQ(pagina[14].mid(1, 6), "Docto.");
+        EXPECT_EQ(pagina[16].mid(1, 4), "T001");
+        EXPECT_EQ(pagina[16].mid(11, 3), "200");
+        EXPECT_EQ(pagina[16].mid(57, 10), "02/04/2026");
+        EXPECT_EQ(pagina[16].mid(68, 14).trimmed(), "10,00");
+        EXPECT_FALSE(pagina.join('\n').contains("T002"));
+        EXPECT_EQ(pagina[20].mid(1, 23), "COPIA DE CHEQUE NRO. 55");
+        EXPECT_EQ(pagina[22].mid(1).trimmed(), "DO BANCO: BANCO BRADESCO");
+        EXPECT_EQ(pagina[24].mid(1).trimmed(), "UTILIZADO PARA: ALUGUEL");
+        EXPECT_EQ(Folhas(86), 1);
+        EXPECT_EQ(p->NumCheque, "55");
+    }
+    // Sixty titles more: lines 16 to 75 on the first page, the rest from line 7.
+    for (int k = 3; k <= 63; ++k)
+        titulo(k, 10);
+    {
+        auto p = copia();
+        EXPECT_EQ(Folhas(86), 2);
+        const QStringList& pagina = p->Impressora().Pagina();
+        EXPECT_EQ(pagina[5].mid(1, 6), "Docto.");
+        EXPECT_EQ(pagina[7].mid(1, 4), "T062");
+        EXPECT_EQ(pagina[8].mid(1, 4), "T063");
+        EXPECT_EQ(pagina[12].mid(1, 23), "COPIA DE CHEQUE NRO. 55");
+    }
+    kxsql::Exec(C(), "UPDATE FINCPAGDOCBAIXA SET FK_SITUACAO = 3");
+    {
+        auto p = copia();
+        const QStringList& pagina = p->Impressora().Pagina();
+        EXPECT_TRUE(pagina[16].trimmed().isEmpty());
+        EXPECT_EQ(pagina[19].mid(1, 23), "COPIA DE CHEQUE NRO. 55");
+    }
+}
+
 // The confirmation dialog: marks shown and written back however it closes;
 // the window's close answers 2; confirming needs a mark.
 TEST_F(PrintChequeTest, ConfirmationWritesTheMarksBackHoweverItCloses)

@@ -5,6 +5,8 @@
 
 #include "fincheque.h"
 
+#include "finpreferencia.h"
+
 #include "empresa.h"
 #include "grxmlprop.h"
 #include "grxmlreader.h"
@@ -85,6 +87,13 @@ TPrintCheque::TPrintCheque()
     : m_cheque(std::make_unique<TFinCheque>()), m_impressora(std::make_unique<TKxPrinterText>())
 {
     IgnorarImpressao = printcheque::IgnoraImpressaoDaEmpresa();
+    try {
+        TfinPreferencia preferencia;
+        if (preferencia.CarregaPreferencia(QStringLiteral("CP")) > 0)
+            CopiaInfoComple = preferencia.ChequeCopiaInfoComple();
+    } catch (const EKxError&) {
+        CopiaInfoComple = false;
+    }
     for (const auto& c : printcheque::kCamposPadrao)
         Campos.insert(QString::fromLatin1(c.nome), c.padrao);
     MostraTela = [](TPrintCheque& processo) { return TChequeImpressao::Executa(processo); };
@@ -325,8 +334,10 @@ void TPrintCheque::EscreveCampos(int deslocamento)
 bool TPrintCheque::ImprimeMatricial()
 {
     const bool fila = m_qtd > 0;
-    const int altura = int(AlturaCheque);
-    const int porFolha = fila ? qMax(1, QtdChequesPorPagina) : 1;
+    // A copy with its titles takes a sheet of 86 lines of its own.
+    const bool comTitulos = Copia && CopiaInfoComple;
+    const int altura = comTitulos ? 86 : int(AlturaCheque);
+    const int porFolha = comTitulos ? 1 : fila ? qMax(1, QtdChequesPorPagina) : 1;
     QVector<int> cheques;
     if (fila) {
         for (int n = 0; n < m_qtd; ++n)
@@ -347,10 +358,83 @@ bool TPrintCheque::ImprimeMatricial()
             EscreveCampos(deslocamento);
             MarcaImpresso(cheques[i]);
             deslocamento += altura;
+            if (comTitulos)
+                ImprimeCopiaMatricial(int(Campos.value(QStringLiteral("Ano")).Linha));
         }
         m_impressora->Imprime();
     }
     return true;
+}
+
+void TPrintCheque::ImprimeCopiaMatricial(int linhaAno)
+{
+    TKxPrinterText& p = *m_impressora;
+    const auto cabecalho = [&p](int linha) {
+        p.Escreve(linha, 2, QStringLiteral("Docto."), {etLinhas8});
+        p.Escreve(linha, 12, QStringLiteral("Fornecedor"), {});
+        p.Escreve(linha, 58, QStringLiteral("Vencimento"), {});
+        p.Escreve(linha, 69, QStringLiteral(" Valor Pago"), {});
+        p.Escreve(linha + 1, 2, QString(9, QLatin1Char('-')), {});
+        p.Escreve(linha + 1, 12, QString(45, QLatin1Char('-')), {});
+        p.Escreve(linha + 1, 58, QString(10, QLatin1Char('-')), {});
+        p.Escreve(linha + 1, 69, QString(11, QLatin1Char('-')), {});
+    };
+    const auto titulos = kxsql::Select(
+        TKxConnection::GetDefault(),
+        QStringLiteral("SELECT P.NUMDOCTO, F.PK_CLIFOR, F.NOME, P.DTVENCIMENTO, B.VALORDOCTOPAG FROM FINCHEQUE C "
+                       "JOIN FINCPAGCHEQUELINK L ON L.FK_CPAGCHEQUE = C.PK_CHEQUE "
+                       "JOIN FINCPAGDOCBAIXA B ON B.PK_CPAGDOCBAIXA = L.FK_CPAGDOCBAIXA "
+                       "JOIN FINCPAGDOCBAIXALINK BL ON BL.FK_CPAGDOCBAIXA = B.PK_CPAGDOCBAIXA "
+                       "JOIN FINCPAG P ON P.PK_CPAG = BL.FK_CPAG JOIN ALLCLIFOR F ON F.PK_CLIFOR = P.FK_CLIFOR "
+                       "WHERE C.PK_CHEQUE = :C AND B.FK_SITUACAO <> 3 AND COALESCE(C.SITUACAOCHEQUE, 1) <> 3 "
+                       "ORDER BY P.NUMDOCTO, B.PK_CPAGDOCBAIXA"),
+        {{QStringLiteral("C"), PkCheque}});
+    cabecalho(linhaAno + 2);
+    int linha = linhaAno + 4;
+    for (const kxsql::TRow& t : titulos) {
+        p.Escreve(linha, 2, kxsql::Text(t[0]).trimmed(), {});
+        p.Escreve(linha, 12, kxsql::Text(t[1]).trimmed(), {});
+        p.Escreve(linha, 19, kxsql::Text(t[2]).trimmed().left(38), {});
+        const QDate vencimento = t[3].toDate();
+        p.Escreve(linha, 58, vencimento.isValid() ? KxDateToStr(vencimento) : QString(), {});
+        p.Escreve(linha, 69, FormatByMask(QStringLiteral("###,###,##0.00"), printcheque::Decimal(kxsql::Text(t[4])).ToDouble()),
+                  {});
+        if (linha == 75) {
+            p.Imprime();
+            p.NovaPagina();
+            cabecalho(5);
+            linha = 7;
+        } else {
+            ++linha;
+        }
+    }
+    // The control block needs 18 lines; when they do not fit it goes on a page of its own.
+    int o = linha;
+    if (o + 17 >= p.Linhas()) {
+        p.Imprime();
+        p.NovaPagina();
+        o = 4;
+    }
+    const auto banco = kxsql::Select(TKxConnection::GetDefault(),
+                                     QStringLiteral("SELECT NOME FROM VIEWALLBANCOS WHERE PK_BANCOS = :B"),
+                                     {{QStringLiteral("B"), Banco}});
+    p.Escreve(o + 3, 2, QStringLiteral("COPIA DE CHEQUE NRO. ") + NumCheque, {});
+    p.Escreve(o + 3, 40, QStringLiteral("VISADO: Sim[  ] Nao[  ]  CRUZADO: Sim[  ] Nao[  ]"), {});
+    p.Escreve(o + 5, 2, QStringLiteral("DO BANCO: ") + (banco.isEmpty() ? QString() : kxsql::Text(banco[0][0]).trimmed()),
+              {});
+    p.Escreve(o + 7, 2, QStringLiteral("UTILIZADO PARA: ") + Descricao, {});
+    p.Escreve(o + 9, 2, QStringLiteral("VISTOS:") + QString(48, QLatin1Char('_')), {});
+    const QString vazia = QStringLiteral("|                           |                          |");
+    const QStringList caixa{vazia,
+                            QStringLiteral("| CONTADOR: ..............  | CAIXA: ................. | CHEQUE ASSINADO POR:"),
+                            vazia,
+                            QStringLiteral("|                           | C/CORRENTE ............. | ....................."),
+                            vazia,
+                            QStringLiteral("|                           | TALAO .................. | ....................."),
+                            vazia,
+                            QStringLiteral("|___________________________|__________________________|")};
+    for (int i = 0; i < caixa.size(); ++i)
+        p.Escreve(o + 10 + i, 2, caixa[i], {});
 }
 
 bool TPrintCheque::Imprime()

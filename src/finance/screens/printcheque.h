@@ -58,6 +58,8 @@ public:
     // The company's choice to skip the printing itself (the cheques are
     // still confirmed and recorded).
     bool IgnorarImpressao = false;
+    // The finance preference's choice to list the paid titles on copies.
+    bool CopiaInfoComple = false;
 
     // The layout, after CarregaLayout.
     QString TypePrinter;
@@ -105,6 +107,8 @@ public:
     void GravaCheques();
     // The text-printer output of the cheques not yet printed (all in copy mode).
     bool ImprimeMatricial();
+    // The titles a cheque paid and the control block, below its year line.
+    void ImprimeCopiaMatricial(int linhaAno);
 
     // The text printer of the run; tests point it at a file.
     TKxPrinterText& Impressora() { return *m_impressora; }
