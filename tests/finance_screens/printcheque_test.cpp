@@ -4,6 +4,7 @@
 // confirmation dialog offscreen.
 #include "chequeimpressao.h"
 #include "manchequeconfirma.h"
+#include "manconsdoctoscheque.h"
 #include "printcheque.h"
 
 #include "fintestes.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -421,7 +423,26 @@ TEST_F(PrintChequeTest, CopyListsThePaidTitlesAndBreaksAfterLine75)
         EXPECT_EQ(pagina[8].mid(1, 4), "T063");
         EXPECT_EQ(pagina[12].mid(1, 23), "COPIA DE CHEQUE NRO. 55");
     }
+    {
+        TmanConsDoctosCheque documentos(1);
+        documentos.Carrega();
+        EXPECT_EQ(documentos.grdDocumentos->rowCount(), 62);
+        EXPECT_EQ(documentos.lblDocumento->text(), "Documento 55");
+        EXPECT_EQ(documentos.lblValor->text(), "100,00");
+        TKxScriptedMessageSink sink{IDNO};
+        documentos.btnCancelarTodas->click();
+        EXPECT_EQ(sink.Texts(), QStringList{"Confirma o \"Cancelamento de todos as Baixas\" ?"});
+        EXPECT_NE(documentos.result(), int(QDialog::Accepted));
+    }
     kxsql::Exec(C(), "UPDATE FINCPAGDOCBAIXA SET FK_SITUACAO = 3");
+    {
+        // All cancelled: the documents are empty and total 0,00.
+        TmanConsDoctosCheque documentos(1);
+        documentos.Carrega();
+        EXPECT_EQ(documentos.grdDocumentos->rowCount(), 0);
+        EXPECT_EQ(documentos.lblDocumento->text(), "Documento ");
+        EXPECT_EQ(documentos.lblValor->text(), "0,00");
+    }
     {
         auto p = copia();
         const QStringList& pagina = p->Impressora().Pagina();
