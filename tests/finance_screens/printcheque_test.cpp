@@ -5,6 +5,7 @@
 #include "chequeimpressao.h"
 #include "manchequeconfirma.h"
 #include "manconsdoctoscheque.h"
+#include "posicionadorcheque.h"
 #include "printcheque.h"
 
 #include "fintestes.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTableWidget>
@@ -449,6 +451,76 @@ TEST_F(PrintChequeTest, CopyListsThePaidTitlesAndBreaksAfterLine75)
         EXPECT_TRUE(pagina[16].trimmed().isEmpty());
         EXPECT_EQ(pagina[19].mid(1, 23), "COPIA DE CHEQUE NRO. 55");
     }
+}
+
+// What the page printer placed where, in centimetres.
+class TPosicionadorGravado final : public TPosicionadorCheque {
+public:
+    explicit TPosicionadorGravado(QStringList* registro) : m_registro(registro) {}
+    bool Inicia(const QSizeF& papel) override
+    {
+        *m_registro << QStringLiteral("papel %1 x %2").arg(papel.width()).arg(papel.height());
+        return true;
+    }
+    void Texto(double x, double y, const QString& texto) override
+    {
+        *m_registro << QStringLiteral("%1,%2 %3").arg(x, 0, 'f', 4).arg(y, 0, 'f', 4).arg(texto);
+    }
+    void Linha(double, double, double, double) override {}
+    void TamanhoFonte(int pontos) override { m_fonte = pontos; }
+    int TamanhoFonteAtual() const override { return m_fonte; }
+    void NovaPagina() override { *m_registro << QStringLiteral("nova pagina"); }
+    void Termina() override {}
+
+private:
+    QStringList* m_registro;
+    int m_fonte = 10;
+};
+
+// The page printer: each field at (column - 1) x column width and (line +
+// margin - 1) x line height, the second words line at its own place, a
+// queue's second cheque one cheque lower; the PDF's paper is the cheque's.
+TEST_F(PrintChequeTest, PagePrinterPlacesTheFieldsInCentimetres)
+{
+    GravaLayout(Layout(QStringLiteral("J"), {{"Extenso2aLinha", 8, 2, 57}},
+                       {{QStringLiteral("LarguraCheque"), QStringLiteral("16")},
+                        {QStringLiteral("AlturaCheque"), QStringLiteral("7.6")},
+                        {QStringLiteral("qtdLinhasMargem"), QStringLiteral("1")},
+                        {QStringLiteral("qtdChequesPorPagina"), QStringLiteral("2")}}));
+    QStringList registro;
+    auto p = Processo();
+    p->CriaPosicionador = [&registro] { return std::make_unique<TPosicionadorGravado>(&registro); };
+    p->AdicionaCheque();
+    p->Valor = fintestes::Dec("10.00");
+    p->AdicionaCheque();
+    m_numeros << "7";
+    m_respostas << 2;
+    EXPECT_FALSE(Executa(*p));
+    ASSERT_FALSE(registro.isEmpty());
+    EXPECT_EQ(registro[0], "papel 16 x 15.2");
+    // Column width 16 / 80 = 0,2; line height 7,6 / 19 = 0,4.
+    EXPECT_TRUE(registro.contains("10.6000,1.2000 (1.234,56)"));
+    EXPECT_TRUE(registro.contains("10.6000,8.8000 (10,00)"));
+    const QStringList segunda = registro.filter(QRegularExpression("^0\\.2000,3\\.2000 "));
+    ASSERT_EQ(segunda.size(), 1);
+    EXPECT_TRUE(segunda[0].contains(" *"));
+    EXPECT_FALSE(registro.contains("nova pagina"));
+    EXPECT_EQ(m_filas, QStringList{"7*,8*"});
+
+    // A PDF run: one page of the cheque's paper, in points.
+    auto pdf = Processo();
+    pdf->ArquivoPdf = QDir(m_dir.path()).filePath(QStringLiteral("cheque.pdf"));
+    m_numeros << "9";
+    m_respostas << 2;
+    Executa(*pdf);
+    QFile arquivo(pdf->ArquivoPdf);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray bytes = arquivo.readAll();
+    const QRegularExpressionMatch caixa =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(caixa.hasMatch());
+    EXPECT_NEAR(caixa.captured(1).toDouble(), 16 / 2.54 * 72, 1);
+    EXPECT_NEAR(caixa.captured(2).toDouble(), 7.6 / 2.54 * 72, 1);
 }
 
 // The confirmation dialog: marks shown and written back however it closes;

@@ -69,6 +69,7 @@ TChequeImpressao::TChequeImpressao(QWidget* parent) : TFormPadraoGeral(parent)
     DATAEMISSAO->setObjectName(QStringLiteral("DATAEMISSAO"));
     DATAEMISSAO->SetMascara(QStringLiteral("!99/99/9999;1; "));
     DATAEMISSAO->setMaxLength(10);
+    DATAEMISSAO->setMinimumWidth(DATAEMISSAO->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
     dtpDataEmissao = new QDateEdit(data);
     dtpDataEmissao->setObjectName(QStringLiteral("dtpDataEmissao"));
     dtpDataEmissao->setCalendarPopup(true);

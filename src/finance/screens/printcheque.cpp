@@ -2,6 +2,7 @@
 
 #include "chequeimpressao.h"
 #include "manchequeconfirma.h"
+#include "posicionadorcheque.h"
 
 #include "fincheque.h"
 
@@ -97,6 +98,7 @@ TPrintCheque::TPrintCheque()
     for (const auto& c : printcheque::kCamposPadrao)
         Campos.insert(QString::fromLatin1(c.nome), c.padrao);
     MostraTela = [](TPrintCheque& processo) { return TChequeImpressao::Executa(processo); };
+    CriaPosicionador = [this] { return TPosicionadorCheque::Impressora(m_impressora->Local, ArquivoPdf); };
     PedeNumero = [](const QString& proposta) {
         return InputBoxText(printcheque::U("Impressão de Cheque"),
                             printcheque::U("Informe o número do primeiro cheque a ser Impresso"), proposta);
@@ -312,23 +314,135 @@ void TPrintCheque::MarcaImpresso(int n)
     ProximoNumero = QString::number(printcheque::Inteiro(ProximoNumero) + 1);
 }
 
-void TPrintCheque::EscreveCampos(int deslocamento)
+QVector<QPair<QString, QString>> TPrintCheque::TextosCampos()
 {
     PreparaTextos();
-    const auto escreve = [&](const char* campo, const QString& texto) {
-        const TCampoCheque c = Campos.value(QString::fromLatin1(campo));
-        m_impressora->Escreve(int(c.Linha) + deslocamento - 1, qMax(1, int(c.Coluna)), texto, {});
-    };
-    escreve("Valor", QLatin1Char('(') + FormatByMask(QStringLiteral("###,###,##0.00"), Valor.ToDouble()) +
-                         QLatin1Char(')'));
-    escreve("Extenso1aLinha", Linha1Extenso);
-    escreve("Extenso2aLinha", Linha2Extenso);
-    escreve("Favorecido", Favorecido);
-    escreve("Estado", Estado);
-    escreve("Municipio", Municipio);
-    escreve("Dia", QStringLiteral("%1").arg(Dia, 2, 10, QLatin1Char('0')));
-    escreve("Mes", NomeMes.trimmed());
-    escreve("Ano", QStringLiteral("%1").arg(Ano, 4, 10, QLatin1Char('0')));
+    return {{QStringLiteral("Valor"), QLatin1Char('(') +
+                                          FormatByMask(QStringLiteral("###,###,##0.00"), Valor.ToDouble()) +
+                                          QLatin1Char(')')},
+            {QStringLiteral("Extenso1aLinha"), Linha1Extenso},
+            {QStringLiteral("Extenso2aLinha"), Linha2Extenso},
+            {QStringLiteral("Favorecido"), Favorecido},
+            {QStringLiteral("Estado"), Estado},
+            {QStringLiteral("Municipio"), Municipio},
+            {QStringLiteral("Dia"), QStringLiteral("%1").arg(Dia, 2, 10, QLatin1Char('0'))},
+            {QStringLiteral("Mes"), NomeMes.trimmed()},
+            {QStringLiteral("Ano"), QStringLiteral("%1").arg(Ano, 4, 10, QLatin1Char('0'))}};
+}
+
+void TPrintCheque::EscreveCampos(int deslocamento)
+{
+    for (const auto& campo : TextosCampos()) {
+        const TCampoCheque c = Campos.value(campo.first);
+        m_impressora->Escreve(int(c.Linha) + deslocamento - 1, qMax(1, int(c.Coluna)), campo.second, {});
+    }
+}
+
+bool TPrintCheque::ImprimePagina()
+{
+    const bool fila = m_qtd > 0;
+    const int porFolha = fila ? qMax(1, QtdChequesPorPagina) : 1;
+    QVector<int> cheques;
+    if (fila) {
+        for (int n = 0; n < m_qtd; ++n)
+            if (Copia || !ImpressoNaFila(n))
+                cheques << n;
+    } else {
+        cheques << 0;
+    }
+    const double alturaLinha = AlturaCheque / GridLines;
+    const double larguraColuna = LarguraCheque / GridColumn;
+    std::unique_ptr<TPosicionadorCheque> saida = CriaPosicionador();
+    if (!saida->Inicia(QSizeF(LarguraCheque, AlturaCheque * porFolha))) {
+        Mensagem(printcheque::U("Não foi possível iniciar a impressão dos cheques em \"") + m_impressora->Local +
+                 QStringLiteral("\"."));
+        return false;
+    }
+    double deslocamento = 0;
+    int naFolha = 0;
+    for (int i = 0; i < cheques.size(); ++i) {
+        if (fila)
+            CarregaCheque(cheques[i]);
+        for (const auto& campo : TextosCampos()) {
+            const TCampoCheque c = Campos.value(campo.first);
+            saida->Texto((c.Coluna - 1) * larguraColuna, (c.Linha + QtdLinhasMargem - 1) * alturaLinha + deslocamento,
+                         campo.second);
+        }
+        MarcaImpresso(cheques[i]);
+        const double topo = deslocamento;
+        deslocamento += AlturaCheque;
+        if (Copia && CopiaInfoComple)
+            ImprimeCopiaPagina(*saida, topo, alturaLinha);
+        if (++naFolha >= porFolha) {
+            naFolha = 0;
+            deslocamento = 0;
+            if (i + 1 < cheques.size())
+                saida->NovaPagina();
+        }
+    }
+    saida->Termina();
+    return true;
+}
+
+void TPrintCheque::ImprimeCopiaPagina(TPosicionadorCheque& saida, double topo, double alturaLinha)
+{
+    const double r = topo + (Campos.value(QStringLiteral("Ano")).Linha + QtdLinhasMargem - 1) * alturaLinha;
+    const int fonteAnterior = saida.TamanhoFonteAtual();
+    saida.TamanhoFonte(8);
+    const auto banco = kxsql::Select(TKxConnection::GetDefault(),
+                                     QStringLiteral("SELECT NOME FROM VIEWALLBANCOS WHERE PK_BANCOS = :B"),
+                                     {{QStringLiteral("B"), Banco}});
+    const QString nomeBanco = banco.isEmpty() ? QString() : kxsql::Text(banco[0][0]).trimmed();
+    saida.Linha(2, r + 0.5, 20, r + 0.5);
+    saida.Texto(2, r + 1.0, printcheque::U("CÓPIA DE CHEQUE Nº ") + NumCheque);
+    saida.Texto(9, r + 1.0, printcheque::U("VISADO: Sim[    ]   Não[    ]    CRUZADO: Sim[    ]   Não[    ]"));
+    saida.Texto(2, r + 1.7, QStringLiteral("DO BANCO: ") + nomeBanco);
+    saida.Texto(2, r + 2.5, QStringLiteral("UTILIZADO PARA: ") + Descricao);
+    saida.Linha(2, r + 2.6, 20, r + 2.6);
+    saida.Linha(2, r + 3.1, 20, r + 3.1);
+    saida.Texto(2, r + 3.0, QStringLiteral("Docto."));
+    saida.Texto(5, r + 3.0, QStringLiteral("Fornecedor"));
+    saida.Texto(16, r + 3.0, QStringLiteral("Vencimento"));
+    saida.Texto(18, r + 3.0, QStringLiteral("Valor Pago"));
+    const auto titulos = kxsql::Select(
+        TKxConnection::GetDefault(),
+        QStringLiteral("SELECT P.NUMDOCTO, F.PK_CLIFOR, F.NOME, P.DTVENCIMENTO, B.VALORDOCTOPAG FROM FINCHEQUE C "
+                       "JOIN FINCPAGCHEQUELINK L ON L.FK_CPAGCHEQUE = C.PK_CHEQUE "
+                       "JOIN FINCPAGDOCBAIXA B ON B.PK_CPAGDOCBAIXA = L.FK_CPAGDOCBAIXA "
+                       "JOIN FINCPAGDOCBAIXALINK BL ON BL.FK_CPAGDOCBAIXA = B.PK_CPAGDOCBAIXA "
+                       "JOIN FINCPAG P ON P.PK_CPAG = BL.FK_CPAG JOIN ALLCLIFOR F ON F.PK_CLIFOR = P.FK_CLIFOR "
+                       "WHERE C.PK_CHEQUE = :C AND B.FK_SITUACAO <> 3 AND COALESCE(C.SITUACAOCHEQUE, 1) <> 3 "
+                       "ORDER BY P.NUMDOCTO, B.PK_CPAGDOCBAIXA"),
+        {{QStringLiteral("C"), PkCheque}});
+    int k = 0;
+    for (const kxsql::TRow& t : titulos) {
+        const double y = r + 3.0 + 0.5 * ++k;
+        saida.Texto(2, y, kxsql::Text(t[0]).trimmed());
+        saida.Texto(5, y, kxsql::Text(t[1]).trimmed() + QStringLiteral(" - ") + kxsql::Text(t[2]).trimmed());
+        const QDate vencimento = t[3].toDate();
+        saida.Texto(16, y, vencimento.isValid() ? KxDateToStr(vencimento) : QString());
+        saida.Texto(18, y, FormatByMask(QStringLiteral("###,###,##0.00"),
+                                        printcheque::Decimal(kxsql::Text(t[4])).ToDouble()));
+    }
+    const double s = r + 0.5 * k;
+    saida.TamanhoFonte(fonteAnterior);
+    saida.Texto(4.5, s + 3.9, QStringLiteral("VISTOS"));
+    saida.Texto(5.7, s + 4.5, QStringLiteral("CONTADOR"));
+    saida.Texto(8.2, s + 3.9, QStringLiteral("CAIXA"));
+    saida.Texto(8.2, s + 4.5, QStringLiteral("C/CORRENTE"));
+    saida.Texto(8.2, s + 5.2, printcheque::U("TALÃO"));
+    saida.TamanhoFonte(8);
+    saida.Texto(15.5, s + 4.5, QStringLiteral("CHEQUE ASSINADO POR"));
+    saida.Texto(15.5, s + 5.0, QString(48, QLatin1Char('.')));
+    saida.Texto(15.5, s + 6.0, QString(48, QLatin1Char('.')));
+    for (double y : {3.5, 4.1, 4.8, 6.0})
+        saida.Linha(2, s + y, 15, s + y);
+    saida.Linha(7.9, s + 5.3, 15, s + 5.3);
+    for (double x : {2.0, 7.9, 11.5, 15.0})
+        saida.Linha(x, s + 3.5, x, s + 6.0);
+    for (double x : {3.9, 5.5})
+        saida.Linha(x, s + 4.1, x, s + 6.0);
+    saida.TamanhoFonte(fonteAnterior);
 }
 
 bool TPrintCheque::ImprimeMatricial()
@@ -476,7 +590,7 @@ bool TPrintCheque::Imprime()
                               MB_ICONHAND, MB_OK);
                 impresso = false;
             } else {
-                throw EKxError(U("-Layout do Cheque do Banco %1 não é de impressora matricial. Verifique!").arg(Banco));
+                impresso = ImprimePagina();
             }
         }
         if (!impresso)
@@ -510,10 +624,7 @@ bool TPrintCheque::ImprimeCopia()
     if (!m_impressora->SelecionaImpressora(printcheque::U("Impressão de Cópia de Cheques")))
         return false;
     CarregaLayout();
-    if (!Matricial)
-        throw EKxError(printcheque::U("-Layout do Cheque do Banco %1 não é de impressora matricial. Verifique!")
-                           .arg(Banco));
-    return ImprimeMatricial();
+    return Matricial ? ImprimeMatricial() : ImprimePagina();
 }
 
 void TPrintCheque::GravaCheques()

@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QMap>
+#include <QPair>
+#include <QVector>
 #include <QString>
 
 #include <functional>
@@ -13,6 +15,7 @@
 class QWidget;
 class TFinCheque;
 class TKxPrinterText;
+class TPosicionadorCheque;
 
 // Where a field of the cheque prints: 1-based line and column inside one
 // cheque, and the columns the two words lines may fill.
@@ -109,6 +112,16 @@ public:
     bool ImprimeMatricial();
     // The titles a cheque paid and the control block, below its year line.
     void ImprimeCopiaMatricial(int linhaAno);
+    // The page-printer output, in centimetres on a paper of the cheque's size
+    // (times the cheques a sheet for a queue); false when the job did not start.
+    bool ImprimePagina();
+    void ImprimeCopiaPagina(TPosicionadorCheque& saida, double topo, double alturaLinha);
+    // The printed text of each field of the current cheque.
+    QVector<QPair<QString, QString>> TextosCampos();
+
+    // Where the page printer draws: the printer chosen, or this PDF file.
+    QString ArquivoPdf;
+    std::function<std::unique_ptr<TPosicionadorCheque>()> CriaPosicionador;
 
     // The text printer of the run; tests point it at a file.
     TKxPrinterText& Impressora() { return *m_impressora; }

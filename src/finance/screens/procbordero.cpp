@@ -42,6 +42,7 @@ TKxEdit* CampoData(QWidget* pai, const char* nome)
     e->setObjectName(QString::fromLatin1(nome));
     e->SetMascara(kMascaraData);
     e->setMaxLength(10);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
     return e;
 }
 
