@@ -3,6 +3,7 @@
 // recording of the confirmed cheques only; the issue form and the
 // confirmation dialog offscreen.
 #include "chequeimpressao.h"
+#include "impressoracheque.h"
 #include "manchequeconfirma.h"
 #include "manconsdoctoscheque.h"
 #include "posicionadorcheque.h"
@@ -49,8 +50,14 @@ QString Layout(const QString& tipo, const QVector<TMacro>& macros, const QVector
     TGRXMLReader r;
     r.SetActive(true);
     r.ForceProp(QStringLiteral("TypePrinter"))->SetTypedValue(QStringLiteral("String"), tipo);
-    for (const auto& p : props)
-        r.ForceProp(p.first)->SetTypedValue(QStringLiteral("Float"), p.second.toDouble());
+    for (const auto& p : props) {
+        bool numero = false;
+        const double valor = p.second.toDouble(&numero);
+        if (numero)
+            r.ForceProp(p.first)->SetTypedValue(QStringLiteral("Float"), valor);
+        else
+            r.ForceProp(p.first)->SetTypedValue(QStringLiteral("String"), p.second);
+    }
     int i = 0;
     for (const TMacro& m : macros) {
         const QString base = QStringLiteral("Objects.Object.Obj%1.").arg(++i);
@@ -521,6 +528,95 @@ TEST_F(PrintChequeTest, PagePrinterPlacesTheFieldsInCentimetres)
     ASSERT_TRUE(caixa.hasMatch());
     EXPECT_NEAR(caixa.captured(1).toDouble(), 16 / 2.54 * 72, 1);
     EXPECT_NEAR(caixa.captured(2).toDouble(), 7.6 / 2.54 * 72, 1);
+}
+
+// A cheque printer that answers as scripted and notes each call.
+class TImpressoraRoteiro final : public TImpressoraCheque {
+public:
+    TImpressoraRoteiro(QStringList* chamadas, QList<int> respostas) : m_chamadas(chamadas), m_respostas(respostas) {}
+    int BematechIniciaPorta(const QString& porta) override { return Anota("inicia " + porta); }
+    int BematechImprimeCheque(const QString& banco, const QString& valor, const QString& favorecido,
+                              const QString& cidade, const QString& data, const QString&) override
+    {
+        return Anota(QStringList({"cheque", banco, valor, favorecido, cidade, data}).join('|'));
+    }
+    int ImprecheqAbre(int porta) override { return Anota(QStringLiteral("abre %1").arg(porta)); }
+    int ImprecheqCampoCheque(int, int campo, const QString& texto) override
+    {
+        return Anota(QStringLiteral("campo %1 %2").arg(campo).arg(texto));
+    }
+    int ImprecheqImprimeCheque(int) override { return Anota("imprime"); }
+    int ImprecheqFecha(int) override
+    {
+        *m_chamadas << "fecha";
+        return 1;
+    }
+
+private:
+    int Anota(const QString& chamada)
+    {
+        *m_chamadas << chamada;
+        return m_respostas.isEmpty() ? 1 : m_respostas.takeFirst();
+    }
+    QStringList* m_chamadas;
+    QList<int> m_respostas;
+};
+
+// The two cheque printers through a scripted device: their answers give the
+// makers' messages, a failed field blocks the print call and the port is
+// still closed, and nothing is confirmed or recorded on a failure.
+TEST_F(PrintChequeTest, ChequePrintersAnswerWithTheirMessages)
+{
+    EXPECT_EQ(TPrintCheque::ValorImprecheq(fintestes::Dec("0.50")), "00000000000050");
+    EXPECT_EQ(TPrintCheque::ValorImprecheq(fintestes::Dec("2345.60")), "00000000234560");
+    const struct {
+        const char* nome;
+        int modelo;
+        QList<int> respostas;
+        const char* mensagem;
+        bool imprime;
+        int ultimaChamada;  // calls made, "fecha" included
+    } casos[] = {
+        {"bematech porta", 0, {0}, "ERRO ao abrir a porta COM2. Verifique.", false, 1},
+        {"bematech comunicação", 0, {1, 0}, "Erro de Comunicação com a Impressora. Verifique.", false, 2},
+        {"bematech parâmetro", 0, {1, -2}, "Parâmetro Inválido. Verifique.", false, 2},
+        {"bematech banco", 0, {1, -3}, "Banco não encontrado no arquivo de bancos. Verifique.", false, 2},
+        {"bematech impresso", 0, {1, 1}, "", true, 2},
+        {"imprecheq campo", 1, {1, 1, 0}, "Erro ao comunicar com o campo: Cidade", false, 4},
+        {"imprecheq impresso", 1, {1, 1, 1, 1, 1, 1, 1}, "", true, 8},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        GravaLayout(Layout(QStringLiteral("J"), {},
+                           {{QStringLiteral("ModeloImpressora"), QString::number(c.modelo)},
+                            {QStringLiteral("PortaCheque"), QStringLiteral("COM2")}}));
+        kxsql::Exec(C(), "DELETE FROM FINCHEQUE");
+        QStringList chamadas;
+        auto p = Processo();
+        p->Valor = fintestes::Dec("0.50");
+        p->SetMunicipio(QStringLiteral("Campinas"));
+        p->CriaImpressoraCheque = [&chamadas, &c] {
+            return std::make_unique<TImpressoraRoteiro>(&chamadas, c.respostas);
+        };
+        m_numeros = {"31"};
+        m_respostas = {0};
+        m_filas.clear();
+        TKxScriptedMessageSink mensagens;
+        EXPECT_EQ(Executa(*p), c.imprime);
+        EXPECT_EQ(mensagens.Texts().join('|'), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(chamadas.size(), c.ultimaChamada) << chamadas.join('|').toStdString();
+        if (c.modelo == 1) {
+            EXPECT_EQ(chamadas.last(), "fecha");
+        }
+        if (c.modelo == 1 && c.imprime) {
+            EXPECT_TRUE(chamadas.contains("campo 3 00000000000050"));
+        }
+        if (c.modelo == 0 && c.imprime) {
+            EXPECT_EQ(chamadas[1], "cheque|237|0,50|FORNECEDOR LTDA|Campinas|05/03/2026");
+        }
+        EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCHEQUE"), c.imprime ? "1" : "0");
+        EXPECT_EQ(m_filas.size(), c.imprime ? 1 : 0);
+    }
 }
 
 // The confirmation dialog: marks shown and written back however it closes;

@@ -1,6 +1,7 @@
 #include "printcheque.h"
 
 #include "chequeimpressao.h"
+#include "impressoracheque.h"
 #include "manchequeconfirma.h"
 #include "posicionadorcheque.h"
 
@@ -98,6 +99,7 @@ TPrintCheque::TPrintCheque()
     for (const auto& c : printcheque::kCamposPadrao)
         Campos.insert(QString::fromLatin1(c.nome), c.padrao);
     MostraTela = [](TPrintCheque& processo) { return TChequeImpressao::Executa(processo); };
+    CriaImpressoraCheque = [] { return TImpressoraCheque::Instalada(); };
     CriaPosicionador = [this] { return TPosicionadorCheque::Impressora(m_impressora->Local, ArquivoPdf); };
     PedeNumero = [](const QString& proposta) {
         return InputBoxText(printcheque::U("Impressão de Cheque"),
@@ -551,6 +553,80 @@ void TPrintCheque::ImprimeCopiaMatricial(int linhaAno)
         p.Escreve(o + 10 + i, 2, caixa[i], {});
 }
 
+bool TPrintCheque::ImprimeBematech()
+{
+    using printcheque::U;
+    std::unique_ptr<TImpressoraCheque> impressora = CriaImpressoraCheque();
+    if (impressora->BematechIniciaPorta(PortaCheque) == 0) {
+        CaixaMensagem(U("ERRO ao abrir a porta ") + PortaCheque + U(". Verifique."), QStringLiteral("Erro"),
+                      MB_ICONHAND, MB_OK);
+        return false;
+    }
+    const int resposta = impressora->BematechImprimeCheque(
+        Banco, FormatByMask(QStringLiteral("###,###,##0.00"), Valor.ToDouble()), Favorecido, Municipio,
+        DataEmissao.toString(QStringLiteral("dd/MM/yyyy")), QString());
+    switch (resposta) {
+    case 1:
+        MarcaImpresso(0);
+        return true;
+    case 0:
+        Mensagem(U("Erro de Comunicação com a Impressora. Verifique."));
+        break;
+    case -2:
+        Mensagem(U("Parâmetro Inválido. Verifique."));
+        break;
+    case -3:
+        Mensagem(U("Banco não encontrado no arquivo de bancos. Verifique."));
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+QString TPrintCheque::ValorImprecheq(const TKxDecimal& valor)
+{
+    QString texto = FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
+    texto.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+    return texto.rightJustified(14, QLatin1Char('0'));
+}
+
+bool TPrintCheque::ImprimeImprecheq()
+{
+    using printcheque::U;
+    QString digitos;
+    for (const QChar c : PortaCheque)
+        if (c.isDigit())
+            digitos += c;
+    const int porta = digitos.toInt();
+    std::unique_ptr<TImpressoraCheque> impressora = CriaImpressoraCheque();
+    if (impressora->ImprecheqAbre(porta) != 1) {
+        CaixaMensagem(U("ERRO ao abrir a porta ") + PortaCheque + U(".\r\n\r\nPossíveis erros: \r\n- Folha mal "
+                                                                     "posicionada\r\n- Porta informada incorretamente"
+                                                                     "\r\n- Sensor com defeito\r\nVerifique."),
+                      QStringLiteral("Erro"), MB_ICONHAND, MB_OK);
+        return false;
+    }
+    const QPair<const char*, QString> campos[] = {{"Favorecido", Favorecido},
+                                                  {"Cidade", Municipio},
+                                                  {"Banco", Banco},
+                                                  {"Valor", ValorImprecheq(Valor)},
+                                                  {"Data", DataEmissao.toString(QStringLiteral("ddMMyy"))}};
+    bool camposAceitos = true;
+    for (int i = 0; i < 5 && camposAceitos; ++i) {
+        if (impressora->ImprecheqCampoCheque(porta, i, campos[i].second) == 0) {
+            Mensagem(U("Erro ao comunicar com o campo: ") + QString::fromLatin1(campos[i].first));
+            camposAceitos = false;
+        }
+    }
+    // Only the print call's own success counts as a printed cheque.
+    const bool impresso = camposAceitos && impressora->ImprecheqImprimeCheque(porta) == 1;
+    impressora->ImprecheqFecha(porta);
+    if (impresso)
+        MarcaImpresso(0);
+    return impresso;
+}
+
 bool TPrintCheque::Imprime()
 {
     using namespace printcheque;
@@ -584,11 +660,7 @@ bool TPrintCheque::Imprime()
             if (Matricial) {
                 impresso = ImprimeMatricial();
             } else if (PortaCheque.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) {
-                // No driver of a cheque printer exists on this platform: its
-                // port is reported as one that cannot be opened.
-                CaixaMensagem(U("ERRO ao abrir a porta ") + PortaCheque + U(". Verifique."), QStringLiteral("Erro"),
-                              MB_ICONHAND, MB_OK);
-                impresso = false;
+                impresso = ModeloImpressora == 0 ? ImprimeBematech() : ImprimeImprecheq();
             } else {
                 impresso = ImprimePagina();
             }

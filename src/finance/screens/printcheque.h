@@ -14,6 +14,7 @@
 
 class QWidget;
 class TFinCheque;
+class TImpressoraCheque;
 class TKxPrinterText;
 class TPosicionadorCheque;
 
@@ -118,6 +119,13 @@ public:
     void ImprimeCopiaPagina(TPosicionadorCheque& saida, double topo, double alturaLinha);
     // The printed text of each field of the current cheque.
     QVector<QPair<QString, QString>> TextosCampos();
+
+    // The dedicated cheque printers: one cheque a run, on the layout's port.
+    bool ImprimeBematech();
+    bool ImprimeImprecheq();
+    // The value as the Imprecheq printer takes it: cents, 14 digits.
+    static QString ValorImprecheq(const TKxDecimal& valor);
+    std::function<std::unique_ptr<TImpressoraCheque>()> CriaImpressoraCheque;
 
     // Where the page printer draws: the printer chosen, or this PDF file.
     QString ArquivoPdf;
