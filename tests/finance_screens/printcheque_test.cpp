@@ -210,6 +210,7 @@ TEST_F(PrintChequeTest, WordsLinesAreFilledWithAsterisksAndCut)
         const char* valor;
         const char* palavras;
     } casos[] = {{"1.00", "UM REAL"},
+                 {"234.56", "DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS"},
                  {"987654321.99", nullptr}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.valor);
@@ -228,6 +229,12 @@ TEST_F(PrintChequeTest, WordsLinesAreFilledWithAsterisksAndCut)
             EXPECT_TRUE(p->Linha1Extenso.startsWith("(NOVECENTOS E OITENTA E SETE MILHOES"));
         }
     }
+    // Sixty characters of words: 24 asterisks, of which the last falls off line 2.
+    p->Valor = fintestes::Dec("234.56");
+    p->PreparaTextos();
+    EXPECT_EQ(p->Linha2Extenso.size(), 57);
+    EXPECT_EQ((p->Linha1Extenso + p->Linha2Extenso).count('*'), 23);
+    EXPECT_TRUE(p->Linha2Extenso.endsWith(" "));
     p->DataEmissao = QDate(2026, 3, 5);
     p->PreparaTextos();
     EXPECT_EQ(p->NomeMes, QString::fromUtf8("MARÇO    "));
@@ -364,6 +371,20 @@ TEST_F(PrintChequeTest, SkippedPrintingStillConfirmsAndRecords)
     EXPECT_TRUE(Saida().isEmpty());
     EXPECT_EQ(m_filas, QStringList{"77*"});
     EXPECT_EQ(Coluna("SELECT NUMCHEQUE FROM FINCHEQUE"), "77");
+}
+
+// A cheque of a movement already recorded writes only its own row.
+TEST_F(PrintChequeTest, ChequeOfAnExistingMovementWritesOnlyItsRow)
+{
+    auto p = Processo();
+    p->MovCtaCorr = 77;
+    p->Baixas = QStringLiteral("5");
+    m_numeros << "600";
+    m_respostas << 0;
+    ASSERT_TRUE(Executa(*p));
+    EXPECT_EQ(Coluna("SELECT NUMCHEQUE || '/' || COALESCE(FK_MOVCTACORR, 0) FROM FINCHEQUE"), "600/77");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINMOVCTACORR"), "0");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGCHEQUELINK"), "0");
 }
 
 // Copies with the preference's titles: a sheet of 86 lines, the titles of
