@@ -14,11 +14,13 @@
 #include "kxdbgrid.h"
 #include "kxmessagesink.h"
 #include "grxmlprop.h"
+#include "kxprintertext.h"
 #include "grxmlreader.h"
 #include "labeldbedit.h"
 #include "manchequeconfirma.h"
 #include "manconsadiantamentos.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -199,12 +201,27 @@ TEST_F(CPagDocBaixaTest, WaitingChequeIsPrintedRecordedAndTheScreenCloses)
             emissao->btnImprimir->click();
         } else if (auto* confirma = qobject_cast<TmanChequeConfirma*>(d)) {
             telas << confirma->lvCheque->topLevelItem(0)->text(0);
+            confirma->chkImprimirCopia->setChecked(true);
             confirma->btnConfirmar->click();
         }
         return d->result();
     });
+    QStringList dialogos;
+    const QString copia = dir.filePath(QStringLiteral("copia.prn"));
+    QFile(copia).open(QIODevice::WriteOnly);
+    TKxPrinterText::SetSelecaoImpressoraHook([&dialogos, &copia](const QString& caption, QString& impressora, int&) {
+        dialogos << caption;
+        impressora = copia;
+        return true;
+    });
     TKxScriptedMessageSink sink{IDYES};
     tela->btnImprimirCheque->click();
+    TKxPrinterText::SetSelecaoImpressoraHook(nullptr);
+    // The copy asked for in the confirmation follows, on its own dialog.
+    EXPECT_EQ(dialogos, QStringList{QString::fromUtf8("Impressão de Cópia de Cheques")});
+    QFile impresso(copia);
+    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
+    EXPECT_EQ(impresso.readAll().count("\r\n"), 19 + 1);
     EXPECT_EQ(telas, QStringList({"FORNECEDOR TESTE", "321"}));
     EXPECT_EQ(sink.Texts(), QStringList());
     EXPECT_EQ(Coluna("SELECT NUMCHEQUE || '/' || CAST(VALORCHEQUE AS NUMERIC(18,2)) || '/' || FAVORECIDO "
