@@ -10,6 +10,7 @@
 #include "grxmlprop.h"
 #include "grxmlreader.h"
 #include "manchequeconfirma.h"
+#include "manconsdoctoscheque.h"
 #include "dlgselprinter.h"
 #include "formlauncher.h"
 #include "kxedit.h"
@@ -234,6 +235,24 @@ TEST_F(CPagDocBaixaConsTest, ChequeOfThreeWriteOffsCancelsThemAllWhenConfirmed)
     EXPECT_EQ(frame->edtFavorecido->text(), "FORNECEDOR TESTE");
     EXPECT_EQ(frame->lblCheque->text(), QString::fromUtf8("Cheque número"));
 
+    // The documents of the cheque: "Cancelar Todas" asks before it accepts.
+    QStringList documentos;
+    const TKxModalRunner anterior = KxSetModalRunner([&documentos](QDialog* d) {
+        auto* lote = qobject_cast<TmanConsDoctosCheque*>(d);
+        EXPECT_NE(lote, nullptr);
+        if (!lote)
+            return 0;
+        documentos.clear();
+        for (int i = 0; i < lote->grdDocumentos->rowCount(); ++i)
+            documentos << lote->grdDocumentos->item(i, 0)->text();
+        lote->btnCancelarTodas->click();
+        return lote->result();
+    });
+    struct RestauraRunner {
+        TKxModalRunner runner;
+        ~RestauraRunner() { KxSetModalRunner(runner); }
+    } restaura{anterior};
+
     // Not wanting to see the others cancels nothing; nor does refusing the list.
     for (int resposta : {IDNO, IDYES}) {
         TKxScriptedMessageSink sink;
@@ -250,9 +269,9 @@ TEST_F(CPagDocBaixaConsTest, ChequeOfThreeWriteOffsCancelsThemAllWhenConfirmed)
     sink.Answer(IDYES);
     frame->btnCancelarLanctoBaixaClick();
     ASSERT_EQ(sink.Count(), 2) << sink.Texts().join('|').toStdString();
+    EXPECT_EQ(sink.Texts()[1], "Confirma o \"Cancelamento de todos as Baixas\" ?");
     // The list names the three titles paid by the cheque.
-    for (const char* numero : {"P-1", "P-2", "P-3"})
-        EXPECT_TRUE(sink.Texts()[1].contains(QString::fromLatin1(numero))) << numero;
+    EXPECT_EQ(documentos, QStringList({"P-1", "P-2", "P-3"}));
     EXPECT_EQ(Coluna("SELECT LIST(FK_SITUACAO) FROM FINCPAGDOCBAIXA"), "3,3,3");
     for (qint64 t = 1; t <= 3; ++t)
         EXPECT_EQ(Estado(t), "0.00/1") << t;

@@ -8,6 +8,7 @@
 #include "finlib.h"
 #include "chequebaixa.h"
 #include "printcheque.h"
+#include "manconsdoctoscheque.h"
 #include "procbordero.h"
 
 #include "checkacess.h"
@@ -421,25 +422,9 @@ void TmanCPagDocBaixaCons::HabilitaBotaoCancelarBaixa()
 
 bool TmanCPagDocBaixaCons::ConfirmaLotePadrao(qint64 baixa)
 {
-    using namespace mancpagdocbaixacons;
-    const qint64 cheque = m_entidade->DocBaixa()->ChequeDaBaixa(baixa);
-    const auto linhas = kxsql::Select(
-        GetDefaultConnection(),
-        QStringLiteral("SELECT CPAG.NUMDOCTO, CLI.NOME, BX.VALORDOCTOPAG FROM FINCPAGCHEQUELINK CL "
-                       "JOIN FINCPAGDOCBAIXA BX ON BX.PK_CPAGDOCBAIXA = CL.FK_CPAGDOCBAIXA "
-                       "JOIN FINCPAGDOCBAIXALINK BL ON BL.FK_CPAGDOCBAIXA = CL.FK_CPAGDOCBAIXA "
-                       "JOIN FINCPAG CPAG ON CPAG.PK_CPAG = BL.FK_CPAG "
-                       "LEFT JOIN ALLCLIFOR CLI ON CLI.PK_CLIFOR = CPAG.FK_CLIFOR "
-                       "WHERE CL.FK_CPAGCHEQUE = :C AND BX.FK_SITUACAO <> 3 "
-                       "ORDER BY CL.PK_CPAGCHEQUELINK"),
-        {{QStringLiteral("C"), cheque}});
-    QStringList documentos;
-    for (const kxsql::TRow& l : linhas)
-        documentos << QStringLiteral("%1 - %2 - %3")
-                          .arg(kxsql::Text(l[0]).trimmed(), kxsql::Text(l[1]).trimmed(),
-                               Formata(fincampos::Decimal(l[2])));
-    return Pergunta(U("Lote de Documentos\r\n\r\n") + documentos.join(QStringLiteral("\r\n")) +
-                    U("\r\n\r\nConfirma o cancelamento das baixas destes documentos ?")) == IDYES;
+    TmanConsDoctosCheque documentos(baixa, this);
+    documentos.Carrega();
+    return KxExecModal(&documentos) == QDialog::Accepted;
 }
 
 void TmanCPagDocBaixaCons::AposCancelamento()

@@ -70,8 +70,8 @@ public:
     // Told after a cancelling, so the host offers the write-off again.
     std::function<void(TmanCPagDocBaixaCons*)> AoCancelarBaixa;
     // Shows the write-offs paid by the cheque of write-off `baixa` and answers
-    // whether the user confirms cancelling them all. The default lists them
-    // in a question.
+    // whether the user confirms cancelling them all. The default is the
+    // "Lote de Documentos" dialog.
     std::function<bool(qint64 baixa)> ConfirmaLote;
 
     TKxDataSet* qCPagDocBaixa;
