@@ -5,6 +5,7 @@
 // encoded and never shown back.
 #include "managenciabancaria.h"
 #include "manbanco.h"
+#include "mancheque.h"
 #include "mancontascorrentes.h"
 
 #include "codifica.h"
@@ -12,6 +13,7 @@
 #include "dmbco.h"
 #include "kxdataset.h"
 #include "kxdatautils.h"
+#include "kxdbcheckbox.h"
 #include "kxdbgrid.h"
 #include "kxexception.h"
 #include "kxexitcontrol.h"
@@ -249,4 +251,36 @@ TEST_F(BancosScreensTest, AccountCodesAreUniqueAsTypedAndNewAccountsAreTheSessio
     EXPECT_TRUE(tela->ValidaDados());
 }
 
-}  // namespace bancos_screens_test
+// A cheque model: its code from the generator, its description in upper
+// case and required, the check boxes stored as "1"/"0"; found again from the
+// search page.
+TEST_F(BancosScreensTest, ChequeModelTakesItsCodeAndKeepsItsFields)
+{
+    m_db.Execute({"ALTER SEQUENCE ALLMODELOCHEQUES RESTART WITH 40"});
+    auto* tela = Cria<TManCheque>();
+    tela->FormActivate();
+    EXPECT_EQ(tela->CaptionBase(), QString::fromUtf8("Manutenção de Modelos de Cheques"));
+    tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+    Clica(tela->ToolNavigator1, nbNovo);
+    TKxDataSet* modelo = tela->qModCheque;
+    EXPECT_EQ(Clica(tela->ToolNavigator1, nbGravar),
+              QStringList{QString::fromUtf8("O campo Descrição não pode estar em branco!")});
+    EXPECT_EQ(modelo->State(), dsInsert);
+    modelo->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("formulario continuo"));
+    modelo->FieldByName(QStringLiteral("LINHAVALOR"))->SetAsInteger(3);
+    tela->ChequeParalelo->click();
+    EXPECT_TRUE(Clica(tela->ToolNavigator1, nbGravar).isEmpty());
+    EXPECT_EQ(modelo->State(), dsBrowse);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT PK_MODELOCHEQUES || '/' || DESCRICAO || '/' || LINHAVALOR || '/' || "
+                                   "CHEQUEPARALELO || CHEQUEAVULSO FROM ALLMODELOCHEQUES"))
+                  .toString(),
+              QStringLiteral("41/FORMULARIO CONTINUO/3/10"));
+
+    tela->KxPageControl->setCurrentWidget(tela->KxPagPesquisa);
+    Pesquisa(tela->LookUpForm1);
+    ASSERT_TRUE(tela->LookUpForm1->Form()->Query->Locate(QStringLiteral("CODIGO"), 41));
+    tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+    EXPECT_EQ(modelo->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), QStringLiteral("FORMULARIO CONTINUO"));
+}
+
+} // namespace bancos_screens_test

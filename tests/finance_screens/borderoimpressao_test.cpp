@@ -6,7 +6,10 @@
 #include "dlgselprinter.h"
 #include "fintestes.h"
 #include "kxconnection.h"
+#include "kxedit.h"
 #include "kxexception.h"
+#include "kxlocatecode.h"
+#include "kxwaitsink.h"
 #include "kxprintertext.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
@@ -21,6 +24,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QDir>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -223,6 +228,12 @@ TEST_F(BorderoTest, FiltersAreBoundAndNarrowTheTitles)
 // "Imprimir"; page 2 without a bank loads nothing and says why.
 TEST_F(BorderoTest, WizardPrintsThePresetBorderoAndAsksForABank)
 {
+    QStringList esperas;
+    const TKxWaitSink anterior = KxSetWaitSink({[&esperas](const QString& texto, int) { esperas << texto; }, {}, {}});
+    struct Restaura {
+        TKxWaitSink sink;
+        ~Restaura() { KxSetWaitSink(sink); }
+    } restaura{anterior};
     TKxScriptedMessageSink mensagens;
     {
         TprocBordero tela;
@@ -236,13 +247,13 @@ TEST_F(BorderoTest, WizardPrintsThePresetBorderoAndAsksForABank)
     TprocBordero tela;
     tela.SetPastaLayout(m_pasta);
     tela.Impressora().FileName = m_impressora.FileName;
-    tela.DtInicial->setDate(QDate(2026, 3, 1));
-    tela.DtFinal->setDate(QDate(2026, 3, 31));
+    tela.SetData(tela.DtInicial, QDate(2026, 3, 1));
+    tela.SetData(tela.DtFinal, QDate(2026, 3, 31));
     tela.chkBanco->setChecked(true);
-    tela.edBanco->setText(QStringLiteral("237"));
+    tela.SetBanco(QStringLiteral("237"));
     tela.NumBorderoImp->setText(QStringLiteral("15"));
-    tela.DtEmissao->setDate(QDate(2026, 3, 12));
-    tela.edContaCorrente->setText(QStringLiteral("1"));
+    tela.SetData(tela.DtEmissao, QDate(2026, 3, 12));
+    tela.SetContaCorrente(1);
     tela.btContinuarClick();
     EXPECT_EQ(tela.pgcProcess->currentIndex(), 1);
     EXPECT_EQ(tela.grdTitulos->rowCount(), 3);
@@ -255,6 +266,69 @@ TEST_F(BorderoTest, WizardPrintsThePresetBorderoAndAsksForABank)
                                               QString::fromUtf8("Final de Impressão !")}));
     EXPECT_EQ(Coluna("SELECT CAST(VALORCHEQUE AS NUMERIC(18,2)) || '/' || FAVORECIDO FROM FINCHEQUE"), "182.00/BORDERO");
     EXPECT_EQ(tela.grdTitulos->rowCount(), 0);
+    EXPECT_EQ(esperas, QStringList({QString::fromUtf8("Carregando informações ..."),
+                                    QString::fromUtf8("Imprimindo Borderôs ..."),
+                                    QString::fromUtf8("Carregando informações ...")}));
+}
+
+// The masked date fields and their pickers keep each other in step; an empty
+// field takes the server date when its picker is entered; a blank issue date
+// is refused before anything prints.
+TEST_F(BorderoTest, DateFieldsFollowTheirPickers)
+{
+    TKxScriptedMessageSink mensagens;
+    TprocBordero tela;
+    EXPECT_EQ(tela.DtInicial->text().left(3), "01/");
+    tela.dtpFinal->setDate(QDate(2026, 3, 20));
+    EXPECT_EQ(tela.DtFinal->text(), "20/03/2026");
+    EXPECT_EQ(TprocBordero::Data(tela.DtFinal), QDate(2026, 3, 20));
+
+    tela.DtInicial->setText(QStringLiteral("050326"));
+    ASSERT_TRUE(tela.DtInicial->OnExit);
+    tela.DtInicial->OnExit(tela.DtInicial);
+    EXPECT_EQ(tela.DtInicial->text(), "05/03/2026");
+    EXPECT_EQ(tela.dtpInicial->date(), QDate(2026, 3, 5));
+
+    tela.DtIniEmisBordero->clear();
+    EXPECT_FALSE(TprocBordero::Data(tela.DtIniEmisBordero).isValid());
+    QFocusEvent entrada(QEvent::FocusIn);
+    QCoreApplication::sendEvent(tela.dtpIniEmisBordero, &entrada);
+    const QDate hoje = TprocBordero::Data(tela.DtIniEmisBordero);
+    EXPECT_TRUE(hoje.isValid());
+    EXPECT_EQ(tela.dtpIniEmisBordero->date(), hoje);
+
+    tela.DtFimEmisBordero->setText(QStringLiteral("99/99/2026"));
+    EXPECT_THROW(TprocBordero::Data(tela.DtFimEmisBordero), EKxError);
+
+    tela.SetBanco(QStringLiteral("237"));
+    tela.SetContaCorrente(1);
+    tela.NumBorderoImp->setText(QStringLiteral("16"));
+    tela.SetData(tela.DtEmissao, QDate());
+    tela.Imprimir();
+    EXPECT_EQ(mensagens.Texts(),
+              QStringList{QString::fromUtf8("Informe a Data de Emissão do Borderô para impressão !")});
+    EXPECT_EQ(m_dialogos, 0);
+}
+
+// The look-ups: suppliers only, and the accounts of the session company.
+TEST_F(BorderoTest, LookupsKeepToSuppliersAndTheSessionCompany)
+{
+    m_db.Execute({"UPDATE OR INSERT INTO ALLEMPRESAS (PK_EMPRESAS, NOMEEMPRESA) VALUES (2, 'FILIAL') "
+                  "MATCHING (PK_EMPRESAS)",
+                  "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, DESCRICAO) "
+                  "VALUES (2, 2, '555', 'FILIAL')",
+                  "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, FORNECEDOR) VALUES (201, 'SO CLIENTE', '1', '0')"});
+    TprocBordero tela;
+    EXPECT_TRUE(tela.edContaCorrente->LocalizaValor(1));
+    EXPECT_FALSE(tela.edContaCorrente->LocalizaValor(2));
+    EXPECT_TRUE(tela.edCliFor->LocalizaValor(200));
+    EXPECT_FALSE(tela.edCliFor->LocalizaValor(201));
+    EXPECT_TRUE(tela.edBanco->LocalizaValor(QStringLiteral("237")));
+    tela.SetCliFor(200);
+    tela.chkCliente->setChecked(true);
+    EXPECT_EQ(tela.CliFor(), 200);
+    tela.SetContaCorrente(0);
+    EXPECT_EQ(tela.ContaCorrente(), 0);
 }
 
 } // namespace borderoimpressao_test

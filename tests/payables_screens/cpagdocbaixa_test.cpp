@@ -7,15 +7,25 @@
 
 #include "checkacess.h"
 #include "checkautorizacao.h"
+#include "chequeimpressao.h"
 #include "cooperador.h"
 #include "dcmetamanager.h"
 #include "formlauncher.h"
 #include "kxdbgrid.h"
 #include "kxmessagesink.h"
+#include "grxmlprop.h"
+#include "kxprintertext.h"
+#include "grxmlreader.h"
 #include "labeldbedit.h"
+#include "manchequeconfirma.h"
 #include "manconsadiantamentos.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -154,6 +164,72 @@ TEST_F(CPagDocBaixaTest, ChequeWriteOffWaitsAndOffersToReturn)
     EXPECT_EQ(tela->btnCancelar->text(), "&Retornar");
     EXPECT_TRUE(tela->isVisible());
     EXPECT_EQ(Estado(1), "0.00/20");
+}
+
+// The write-off that waits for its cheque prints it: the issue form and the
+// confirmation answer, the cheque is recorded with the write-off completed,
+// and the screen closes.
+TEST_F(CPagDocBaixaTest, WaitingChequeIsPrintedRecordedAndTheScreenCloses)
+{
+    TGRXMLReader layout;
+    layout.SetActive(true);
+    layout.ForceProp(QStringLiteral("TypePrinter"))->SetTypedValue(QStringLiteral("String"), QStringLiteral("M"));
+    kxsql::Exec(C(), "INSERT INTO GRLAYOUT (PK_LAYOUT, DESCRICAO, GRUPO, DATA) VALUES (1, 'CHEQUE', 'CHEQUE', :D)",
+                {{"D", layout.GetXMLText()}});
+    kxsql::Exec(C(), "UPDATE ALLCONTACORRENTE SET FK_LAYOUT = 1 WHERE PK_CONTACORRENTE = 1");
+    Titulo_(1, "100.00");
+    auto tela = Abre(1);
+    tela->Baixa()->FieldByName("FK_TIPODOC")->SetAsInteger(20);
+    tela->FK_TIPODOCClick();
+    {
+        TKxScriptedMessageSink sink{IDYES};
+        tela->btnBaixaLiquidClick();
+    }
+    ASSERT_TRUE(tela->btnImprimirCheque->isVisible());
+    ASSERT_TRUE(tela->btnImprimirCheque->isEnabled());
+
+    QTemporaryDir dir;
+    const QString saida = dir.filePath(QStringLiteral("cheque.prn"));
+    QFile(saida).open(QIODevice::WriteOnly);
+    QStringList telas;
+    KxSetModalRunner([&](QDialog* d) {
+        if (auto* emissao = qobject_cast<TChequeImpressao*>(d)) {
+            telas << emissao->FAVORECIDO->text();
+            emissao->cbImpressora->addItem(saida);
+            emissao->cbImpressora->setCurrentIndex(emissao->cbImpressora->count() - 1);
+            emissao->NUMCHEQUE->setText(QStringLiteral("321"));
+            emissao->btnImprimir->click();
+        } else if (auto* confirma = qobject_cast<TmanChequeConfirma*>(d)) {
+            telas << confirma->lvCheque->topLevelItem(0)->text(0);
+            confirma->chkImprimirCopia->setChecked(true);
+            confirma->btnConfirmar->click();
+        }
+        return d->result();
+    });
+    QStringList dialogos;
+    const QString copia = dir.filePath(QStringLiteral("copia.prn"));
+    QFile(copia).open(QIODevice::WriteOnly);
+    TKxPrinterText::SetSelecaoImpressoraHook([&dialogos, &copia](const QString& caption, QString& impressora, int&) {
+        dialogos << caption;
+        impressora = copia;
+        return true;
+    });
+    TKxScriptedMessageSink sink{IDYES};
+    tela->btnImprimirCheque->click();
+    TKxPrinterText::SetSelecaoImpressoraHook(nullptr);
+    // The copy asked for in the confirmation follows, on its own dialog.
+    EXPECT_EQ(dialogos, QStringList{QString::fromUtf8("Impressão de Cópia de Cheques")});
+    QFile impresso(copia);
+    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
+    EXPECT_EQ(impresso.readAll().count("\r\n"), 19 + 1);
+    EXPECT_EQ(telas, QStringList({"FORNECEDOR TESTE", "321"}));
+    EXPECT_EQ(sink.Texts(), QStringList());
+    EXPECT_EQ(Coluna("SELECT NUMCHEQUE || '/' || CAST(VALORCHEQUE AS NUMERIC(18,2)) || '/' || FAVORECIDO "
+                     "FROM FINCHEQUE"),
+              "321/100.00/FORNECEDOR TESTE");
+    EXPECT_EQ(Coluna("SELECT LIST(FK_SITUACAO) FROM FINCPAGDOCBAIXA"), "10");
+    EXPECT_GT(QFile(saida).size(), 0);
+    EXPECT_FALSE(tela->isVisible());
 }
 
 TEST_F(CPagDocBaixaTest, PaymentOnTheClosingDateIsRefused)

@@ -5,13 +5,28 @@
 #include "../payables/cpag_fixture.h"
 #include "mancpagdocbaixacons.h"
 
+#include "chequeimpressao.h"
 #include "checkacess.h"
+#include "grxmlprop.h"
+#include "grxmlreader.h"
+#include "manchequeconfirma.h"
+#include "manconsdoctoscheque.h"
+#include "dlgselprinter.h"
+#include "formlauncher.h"
+#include "kxedit.h"
+#include "kxprintertext.h"
+#include "procbordero.h"
 #include "cooperador.h"
 #include "fincpagdocbaixa.h"
 #include "kxdbgrid.h"
 #include "kxmessagesink.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QTreeWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -220,6 +235,24 @@ TEST_F(CPagDocBaixaConsTest, ChequeOfThreeWriteOffsCancelsThemAllWhenConfirmed)
     EXPECT_EQ(frame->edtFavorecido->text(), "FORNECEDOR TESTE");
     EXPECT_EQ(frame->lblCheque->text(), QString::fromUtf8("Cheque número"));
 
+    // The documents of the cheque: "Cancelar Todas" asks before it accepts.
+    QStringList documentos;
+    const TKxModalRunner anterior = KxSetModalRunner([&documentos](QDialog* d) {
+        auto* lote = qobject_cast<TmanConsDoctosCheque*>(d);
+        EXPECT_NE(lote, nullptr);
+        if (!lote)
+            return 0;
+        documentos.clear();
+        for (int i = 0; i < lote->grdDocumentos->rowCount(); ++i)
+            documentos << lote->grdDocumentos->item(i, 0)->text();
+        lote->btnCancelarTodas->click();
+        return lote->result();
+    });
+    struct RestauraRunner {
+        TKxModalRunner runner;
+        ~RestauraRunner() { KxSetModalRunner(runner); }
+    } restaura{anterior};
+
     // Not wanting to see the others cancels nothing; nor does refusing the list.
     for (int resposta : {IDNO, IDYES}) {
         TKxScriptedMessageSink sink;
@@ -236,9 +269,9 @@ TEST_F(CPagDocBaixaConsTest, ChequeOfThreeWriteOffsCancelsThemAllWhenConfirmed)
     sink.Answer(IDYES);
     frame->btnCancelarLanctoBaixaClick();
     ASSERT_EQ(sink.Count(), 2) << sink.Texts().join('|').toStdString();
+    EXPECT_EQ(sink.Texts()[1], "Confirma o \"Cancelamento de todos as Baixas\" ?");
     // The list names the three titles paid by the cheque.
-    for (const char* numero : {"P-1", "P-2", "P-3"})
-        EXPECT_TRUE(sink.Texts()[1].contains(QString::fromLatin1(numero))) << numero;
+    EXPECT_EQ(documentos, QStringList({"P-1", "P-2", "P-3"}));
     EXPECT_EQ(Coluna("SELECT LIST(FK_SITUACAO) FROM FINCPAGDOCBAIXA"), "3,3,3");
     for (qint64 t = 1; t <= 3; ++t)
         EXPECT_EQ(Estado(t), "0.00/1") << t;
@@ -269,6 +302,92 @@ TEST_F(CPagDocBaixaConsTest, WaitingWriteOffsShowWhatIsStillToBeIssued)
                   caso.situacao == 10 ? QString() : QStringLiteral("Pendente"));
         EXPECT_EQ(frame->dbg->model()->data(frame->dbg->model()->index(0, 9)).toString(), "100,00");
     }
+}
+
+// A write-off waiting for its borderô opens the borderô wizard preset on its
+// payment date, account and bank with its row selected; printing there
+// records the borderô and completes the write-off.
+TEST_F(CPagDocBaixaConsTest, WaitingBorderoOpensTheWizardPresetAndPrints)
+{
+    m_db.Execute({"UPDATE OR INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO) VALUES ('237', 'BANCO') "
+                  "MATCHING (PK_BANCOS)",
+                  "INSERT INTO ALLAGENCIABANCARIA (PK_AGENCIABANCARIA, FK_BANCO, NUMEROAGENCIA, DIGITO) "
+                  "VALUES (10, '237', '1234', '5')",
+                  "UPDATE ALLCONTACORRENTE SET FK_AGENCIABANCARIA = 10 WHERE PK_CONTACORRENTE = 1"});
+    Paga(1, "100.00", 125, 22);
+    auto frame = Abre(1);
+    frame->show();
+    ASSERT_TRUE(frame->btnImprimirCheque->isVisible());
+    ASSERT_TRUE(frame->btnImprimirCheque->isEnabled());
+    QTemporaryDir dir;
+    TDlgSelPrinter::ModalRunner = [](QComboBox*, QComboBox*) { return true; };
+    QStringList vistos;
+    const TKxModalRunner anterior = KxSetModalRunner([&](QDialog* d) {
+        auto* wizard = qobject_cast<TprocBordero*>(d);
+        EXPECT_NE(wizard, nullptr);
+        if (!wizard)
+            return 0;
+        vistos << wizard->DtInicial->text() << wizard->DtEmissao->text() << wizard->Banco()
+               << QString::number(wizard->ContaCorrente()) << QString::number(wizard->grdTitulos->rowCount())
+               << QString::number(wizard->grdTitulos->item(0, 0)->checkState());
+        wizard->SetPastaLayout(dir.path());
+        wizard->Impressora().FileName = dir.filePath(QStringLiteral("bordero.prn"));
+        wizard->NumBorderoImp->setText(QStringLiteral("40"));
+        wizard->btImprimir->click();
+        return 1;
+    });
+    TKxScriptedMessageSink sink{IDYES};
+    frame->btnImprimirCheque->click();
+    KxSetModalRunner(anterior);
+    TDlgSelPrinter::ModalRunner = nullptr;
+    EXPECT_EQ(vistos, QStringList({"10/03/2026", "10/03/2026", "237", "1", "1", QString::number(Qt::Checked)}));
+    EXPECT_TRUE(frame->ChequeImpresso());
+    EXPECT_EQ(Coluna("SELECT NUMCHEQUE || '/' || FK_TIPODOC FROM FINCHEQUE"), "40/125");
+    EXPECT_EQ(Coluna("SELECT FK_SITUACAO FROM FINCPAGDOCBAIXA WHERE PK_CPAGDOCBAIXA = 1"), "10");
+}
+
+// A write-off waiting for its cheque prints it from the list: the payee the
+// host gave, the number typed, the cheque recorded with the write-off
+// completed, and the host told.
+TEST_F(CPagDocBaixaConsTest, WaitingChequeIsPrintedFromTheList)
+{
+    TGRXMLReader layout;
+    layout.SetActive(true);
+    layout.ForceProp(QStringLiteral("TypePrinter"))->SetTypedValue(QStringLiteral("String"), QStringLiteral("M"));
+    kxsql::Exec(C(), "INSERT INTO GRLAYOUT (PK_LAYOUT, DESCRICAO, GRUPO, DATA) VALUES (1, 'CHEQUE', 'CHEQUE', :D)",
+                {{"D", layout.GetXMLText()}});
+    kxsql::Exec(C(), "UPDATE ALLCONTACORRENTE SET FK_LAYOUT = 1 WHERE PK_CONTACORRENTE = 1");
+    Paga(1, "100.00", 20, 20);
+    auto frame = Abre(1);
+    frame->SetFavorecido(QStringLiteral("PAGUE A"));
+    int avisos = 0;
+    frame->AoAlterarBaixa = [&avisos](TmanCPagDocBaixaCons*) { ++avisos; };
+    QTemporaryDir dir;
+    const QString saida = dir.filePath(QStringLiteral("cheque.prn"));
+    QFile(saida).open(QIODevice::WriteOnly);
+    QStringList telas;
+    const TKxModalRunner anterior = KxSetModalRunner([&](QDialog* d) {
+        if (auto* emissao = qobject_cast<TChequeImpressao*>(d)) {
+            telas << emissao->FAVORECIDO->text();
+            emissao->cbImpressora->addItem(saida);
+            emissao->cbImpressora->setCurrentIndex(emissao->cbImpressora->count() - 1);
+            emissao->NUMCHEQUE->setText(QStringLiteral("88"));
+            emissao->btnImprimir->click();
+        } else if (auto* confirma = qobject_cast<TmanChequeConfirma*>(d)) {
+            telas << confirma->lvCheque->topLevelItem(0)->text(0);
+            confirma->btnConfirmar->click();
+        }
+        return d->result();
+    });
+    TKxScriptedMessageSink sink{IDYES};
+    frame->btnImprimirChequeClick();
+    KxSetModalRunner(anterior);
+    EXPECT_EQ(telas, QStringList({"PAGUE A", "88"}));
+    EXPECT_EQ(Coluna("SELECT NUMCHEQUE || '/' || FAVORECIDO FROM FINCHEQUE"), "88/PAGUE A");
+    EXPECT_EQ(Coluna("SELECT FK_SITUACAO FROM FINCPAGDOCBAIXA WHERE PK_CPAGDOCBAIXA = 1"), "10");
+    EXPECT_TRUE(frame->ChequeImpresso());
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(frame->edtCheque->text(), "88");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "manbanco.h"
 #include "mancalcjuros.h"
 #include "mancentrocusto.h"
+#include "mancheque.h"
 #include "mancontascorrentes.h"
 #include "procbordero.h"
 #include "screenregistry.h"
@@ -23,6 +24,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TmanApropFinan>();
     TScreenRegistry::Register<TmanApropFinanGrupo>();
     TScreenRegistry::Register<TprocBordero>();
+    TScreenRegistry::Register<TManCheque>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());

@@ -8,6 +8,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxlocatecode.h"
+#include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxrounding.h"
 #include "sqlcomando.h"

@@ -1,5 +1,7 @@
 #include "mancpagacoes.h"
 
+#include "frmconsultactacorrnnf.h"
+
 #include "frmrenegociacaocpagnnf.h"
 #include "mancpag.h"
 #include "mancpagdocbaixa.h"
@@ -116,8 +118,6 @@ TmanCPagAcoes::TmanCPagAcoes(TmanCPag* tela)
     linha->addStretch(1);
     btnCopiarDocto->setEnabled(false);
     spRenegociacao->setEnabled(false);
-    // The title's bank movements come with the bank-account screens.
-    btnConsultaMovCtaCorr->setVisible(false);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tela->KxPagDados->layout()))
         layout->addWidget(pnlAcoes);
 
@@ -132,6 +132,7 @@ TmanCPagAcoes::TmanCPagAcoes(TmanCPag* tela)
     liga(spRenegociacao, &TmanCPagAcoes::spRenegociacaoClick);
     liga(btnConsAdiantamentos, &TmanCPagAcoes::btnConsAdiantamentosClick);
     liga(btnConsultaCliFor, &TmanCPagAcoes::btnConsultaCliForClick);
+    liga(btnConsultaMovCtaCorr, &TmanCPagAcoes::btnConsultaMovCtaCorrClick);
     m_tela->dbgRastreabilidade->OnDblClick = [this](TKxDbGrid*) { Protegido([this] { dbgDblClick(); }); };
 }
 
@@ -172,6 +173,7 @@ void TmanCPagAcoes::AtualizaBotoes()
     btnCopiarDocto->setEnabled(dados && q->State() == dsBrowse);
     spRenegociacao->setEnabled(dados && q->State() == dsBrowse);
     btnConsultaCliFor->setEnabled(dados);
+    btnConsultaMovCtaCorr->setEnabled(dados);
 }
 
 bool TmanCPagAcoes::PodeMudarSituacao()
@@ -424,6 +426,11 @@ void TmanCPagAcoes::btnConsultaCliForClick()
     PostaMensagem(QStringLiteral("ManCliFor"), QStringLiteral("FORNECEDORES"),
                   m_tela->qCPag->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt());
     ExecutaAcao(QStringLiteral("ACTTABGERCLICLIFOR"), false);
+}
+
+void TmanCPagAcoes::btnConsultaMovCtaCorrClick()
+{
+    TfrmConsultaCtaCorrNNF::Executa(m_tela->Chave(), QStringLiteral("P"), m_tela);
 }
 
 void TmanCPagAcoes::dbgDblClick()

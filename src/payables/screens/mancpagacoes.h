@@ -41,6 +41,7 @@ public:
     void spRenegociacaoClick();
     void btnConsAdiantamentosClick();
     void btnConsultaCliForClick();
+    void btnConsultaMovCtaCorrClick();
     // Opens the document of the current traceability row.
     void dbgDblClick();
 

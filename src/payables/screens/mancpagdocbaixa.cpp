@@ -1,6 +1,8 @@
 #include "mancpagdocbaixa.h"
 
 #include "baixacpaghandle.h"
+#include "chequebaixa.h"
+#include "printcheque.h"
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
 
@@ -282,9 +284,6 @@ TmanCPagDocBaixa::TmanCPagDocBaixa(QWidget* parent)
     btnImprimirCheque = new QPushButton(QStringLiteral("Imprimir C&heque"), pnlBotoes);
     btnImprimirCheque->setObjectName(QStringLiteral("btnImprimirCheque"));
     btnImprimirCheque->setEnabled(false);
-    // The cheque is printed by the payment-document screens; until they are
-    // there the button stays out of sight and the write-off waits for it.
-    btnImprimirCheque->setVisible(false);
     btnBaixaLiquid = new QPushButton(QStringLiteral("&Baixa"), pnlBotoes);
     btnBaixaLiquid->setObjectName(QStringLiteral("btnBaixaLiquid"));
     btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), pnlBotoes);
@@ -297,6 +296,8 @@ TmanCPagDocBaixa::TmanCPagDocBaixa(QWidget* parent)
 
     connect(btnBaixaLiquid, &QPushButton::clicked, this, [this] { Protegido([this] { btnBaixaLiquidClick(); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(); }); });
+    connect(btnImprimirCheque, &QPushButton::clicked, this,
+            [this] { Protegido([this] { btnImprimirChequeClick(); }); });
     connect(btnConsAdiantamentos, &QPushButton::clicked, this,
             [this] { Protegido([this] { btnConsAdiantamentosClick(); }); });
     connect(ChkAlterarConta, &QCheckBox::toggled, this, [this] { ChkAlterarContaClick(); });
@@ -737,4 +738,53 @@ void TmanCPagDocBaixa::btnCancelarClick()
 {
     Responde("SAIDAS.CANCELADO");
     reject();
+}
+
+void TmanCPagDocBaixa::btnImprimirChequeClick()
+{
+    using namespace mancpagdocbaixa;
+    TKxDataSet* b = Baixa();
+    if (!b->Active() || b->IsEmpty() || b->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger() != SitCPagAguardandoCheque) {
+        Mensagem(U("Impressão de cheque não permitida para a atual Situação do lançamento de baixa !"));
+        return;
+    }
+    const qint64 chaveBaixa = b->FieldByName(QStringLiteral("PK_CPAGDOCBAIXA"))->AsLargeInt();
+    const qint64 chaveTitulo = m_titulo->DataSet()->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt();
+    if (!m_titulo->Load(chaveTitulo)) {
+        Mensagem(U("Título não encontrado!"));
+        return;
+    }
+    TKxDataSet* t = m_titulo->DataSet();
+    TfinCPagDocBaixa* docBaixa = m_titulo->DocBaixa();
+    docBaixa->SetTitulo(m_titulo.get());
+    if (!docBaixa->Load(chaveBaixa))
+        throw EKxError(U("-Não foi localizado a baixa do titulo de id %1 ").arg(chaveTitulo));
+    b = Baixa();
+    const qint64 fornecedor = t->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
+    const auto parte = kxsql::Select(GetDefaultConnection(),
+                                     QStringLiteral("SELECT NOME, RECEITADESPESA FROM ALLCLIFOR WHERE PK_CLIFOR = :F"),
+                                     {{QStringLiteral("F"), fornecedor}});
+    TPrintCheque cheque;
+    cheque.Owner = this;
+    cheque.NumCheque = b->FieldByName(QStringLiteral("NUMDOCTOPAG"))->AsString().trimmed();
+    cheque.DataEmissao = b->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->AsDate();
+    cheque.Valor = docBaixa->ValorLiquido();
+    cheque.Favorecido = parte.isEmpty() ? QString() : kxsql::Text(parte[0][0]).trimmed();
+    cheque.TipoFavorecido =
+        finlib::DescricaoReceitaDespesa(parte.isEmpty() ? QString() : kxsql::Text(parte[0][1]).trimmed());
+    cheque.Descricao = t->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed();
+    const qint64 conta = b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->AsLargeInt();
+    cheque.Banco = chequebaixa::BancoDaConta(conta);
+    cheque.ContaCorrente = conta;
+    if (const TLocalInfo* local = RunTimeSession()->GetERPInfo()->LocalInfo.get()) {
+        cheque.Estado = local->Estado;
+        cheque.SetMunicipio(local->Municipio);
+    }
+    cheque.CliFor = fornecedor;
+    cheque.CPag = chaveTitulo;
+    cheque.Indice = t->FieldByName(QStringLiteral("FK_INDICE"))->AsString().trimmed();
+    cheque.Baixas = QString::number(chaveBaixa);
+    if (!chequebaixa::Executa(cheque))
+        return;
+    accept();
 }

@@ -107,6 +107,8 @@ public:
     bool ValidaDados();
     void btnBaixaLiquidClick();
     void btnCancelarClick();
+    // Prints the cheque the write-off just made waits for, and closes.
+    void btnImprimirChequeClick();
     QStringList Selecionados() const { return m_selecionados; }
     // "Pagamento Líquido" and the title's amounts as displayed.
     void AtualizaValores();

@@ -5,9 +5,16 @@
 #include "fincpagdocbaixa.h"
 
 #include "fincampos.h"
+#include "finlib.h"
+#include "chequebaixa.h"
+#include "printcheque.h"
+#include "manconsdoctoscheque.h"
+#include "procbordero.h"
 
 #include "checkacess.h"
 #include "cooperador.h"
+#include "formlauncher.h"
+#include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
@@ -18,6 +25,8 @@
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "kxwaitsink.h"
+#include "erpinfo.h"
+#include "runtimesession.h"
 #include "sqlcomando.h"
 
 #include <QGridLayout>
@@ -156,9 +165,6 @@ TmanCPagDocBaixaCons::TmanCPagDocBaixaCons(QWidget* owner, TfinCPag* titulo)
     btnImprimirCheque = new QPushButton(QStringLiteral("&Imprimir Cheque"), pagamento);
     btnImprimirCheque->setObjectName(QStringLiteral("btnImprimirCheque"));
     btnImprimirCheque->setToolTip(QStringLiteral("imprimir cheque"));
-    // The cheque and borderô are printed by the payment-document screens;
-    // until they are there the button stays out of sight.
-    btnImprimirCheque->setVisible(false);
     botoes->addWidget(btnCancelarLanctoBaixa);
     botoes->addWidget(btnImprimirCheque);
     botoes->addStretch();
@@ -237,6 +243,14 @@ TmanCPagDocBaixaCons::TmanCPagDocBaixaCons(QWidget* owner, TfinCPag* titulo)
             KxShowError(std::current_exception());
         }
     };
+    connect(btnImprimirCheque, &QPushButton::clicked, this, [this] {
+        try {
+            btnImprimirChequeClick();
+        } catch (const EKxAbort&) {
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    });
     ConfirmaLote = [this](qint64 baixa) { return ConfirmaLotePadrao(baixa); };
     btnCancelarLanctoBaixa->setEnabled(false);
     btnImprimirCheque->setEnabled(false);
@@ -408,25 +422,9 @@ void TmanCPagDocBaixaCons::HabilitaBotaoCancelarBaixa()
 
 bool TmanCPagDocBaixaCons::ConfirmaLotePadrao(qint64 baixa)
 {
-    using namespace mancpagdocbaixacons;
-    const qint64 cheque = m_entidade->DocBaixa()->ChequeDaBaixa(baixa);
-    const auto linhas = kxsql::Select(
-        GetDefaultConnection(),
-        QStringLiteral("SELECT CPAG.NUMDOCTO, CLI.NOME, BX.VALORDOCTOPAG FROM FINCPAGCHEQUELINK CL "
-                       "JOIN FINCPAGDOCBAIXA BX ON BX.PK_CPAGDOCBAIXA = CL.FK_CPAGDOCBAIXA "
-                       "JOIN FINCPAGDOCBAIXALINK BL ON BL.FK_CPAGDOCBAIXA = CL.FK_CPAGDOCBAIXA "
-                       "JOIN FINCPAG CPAG ON CPAG.PK_CPAG = BL.FK_CPAG "
-                       "LEFT JOIN ALLCLIFOR CLI ON CLI.PK_CLIFOR = CPAG.FK_CLIFOR "
-                       "WHERE CL.FK_CPAGCHEQUE = :C AND BX.FK_SITUACAO <> 3 "
-                       "ORDER BY CL.PK_CPAGCHEQUELINK"),
-        {{QStringLiteral("C"), cheque}});
-    QStringList documentos;
-    for (const kxsql::TRow& l : linhas)
-        documentos << QStringLiteral("%1 - %2 - %3")
-                          .arg(kxsql::Text(l[0]).trimmed(), kxsql::Text(l[1]).trimmed(),
-                               Formata(fincampos::Decimal(l[2])));
-    return Pergunta(U("Lote de Documentos\r\n\r\n") + documentos.join(QStringLiteral("\r\n")) +
-                    U("\r\n\r\nConfirma o cancelamento das baixas destes documentos ?")) == IDYES;
+    TmanConsDoctosCheque documentos(baixa, this);
+    documentos.Carrega();
+    return KxExecModal(&documentos) == QDialog::Accepted;
 }
 
 void TmanCPagDocBaixaCons::AposCancelamento()
@@ -502,4 +500,91 @@ void TmanCPagDocBaixaCons::btnCancelarLanctoBaixaClick()
     Recarrega();
     if (AoCancelarBaixa)
         AoCancelarBaixa(this);
+}
+
+void TmanCPagDocBaixaCons::btnImprimirChequeClick()
+{
+    switch (SituacaoAtual()) {
+    case SitCPagAguardandoCheque:
+        ImprimeCheque();
+        break;
+    case SitCPagAguardandoBordero:
+        ImprimeBordero();
+        break;
+    default:
+        return;
+    }
+    Recarrega();
+}
+
+void TmanCPagDocBaixaCons::ImprimeBordero()
+{
+    const QDate pagamento = qCPagDocBaixa->FieldByName(QStringLiteral("DTPAGAMENTO"))->AsDate();
+    TKxField* contaCampo = qCPagDocBaixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"));
+    const qint64 conta = contaCampo->IsNull() ? 0 : contaCampo->AsLargeInt();
+    TprocBordero wizard(this);
+    wizard.SetData(wizard.DtInicial, pagamento);
+    wizard.SetData(wizard.DtFinal, pagamento);
+    wizard.NumBorderoImp->setText(edtCheque->text());
+    // The borderô is printed on the layout of the account's bank, so the
+    // titles are those of that bank.
+    const QString banco = TBorderoImpressao::Conta(conta).banco;
+    if (!banco.isEmpty()) {
+        wizard.chkBanco->setChecked(true);
+        wizard.SetBanco(banco);
+    }
+    wizard.SetContaCorrente(conta);
+    wizard.pgcProcess->setCurrentIndex(0);
+    wizard.btContinuarClick();
+    wizard.btMarcarTodos->click();
+    wizard.SetData(wizard.DtEmissao, pagamento.isValid()
+                                         ? pagamento
+                                         : fincampos::AgoraServidor(TKxConnection::GetDefault()).date());
+    KxExecModal(&wizard);
+    m_chequeImpresso = wizard.Emitido || m_chequeImpresso;
+    if (wizard.Emitido && AoAlterarBaixa)
+        AoAlterarBaixa(this);
+}
+
+void TmanCPagDocBaixaCons::ImprimeCheque()
+{
+    using namespace mancpagdocbaixacons;
+    if (!m_entidade || !m_entidade->Load(m_pkTitulo)) {
+        Mensagem(U("Título não encontrado"));
+        return;
+    }
+    TKxDataSet* titulo = m_entidade->DataSet();
+    const qint64 baixa = BaixaAtual();
+    TKxField* contaCampo = qCPagDocBaixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"));
+    const qint64 conta = contaCampo->IsNull() ? 0 : contaCampo->AsLargeInt();
+    TfinCPagDocBaixa* docBaixa = m_entidade->DocBaixa();
+    docBaixa->SetTitulo(m_entidade);
+    if (!docBaixa->Load(baixa))
+        throw EKxError(U("-Não foi localizado a baixa do titulo de id %1 ").arg(m_pkTitulo));
+    TPrintCheque cheque;
+    cheque.Owner = this;
+    cheque.DataEmissao = qCPagDocBaixa->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->AsDate();
+    cheque.Valor = docBaixa->ValorLiquido();
+    cheque.Favorecido = m_favorecido;
+    const qint64 fornecedor = titulo->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
+    cheque.TipoFavorecido = finlib::DescricaoTipoCliFor(int(fornecedor));
+    cheque.Descricao = titulo->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed();
+    cheque.Banco = chequebaixa::BancoDaConta(conta);
+    cheque.ContaCorrente = conta;
+    if (const TLocalInfo* local = RunTimeSession()->GetERPInfo()->LocalInfo.get()) {
+        cheque.Estado = local->Estado;
+        cheque.SetMunicipio(local->Municipio);
+    }
+    cheque.CliFor = fornecedor;
+    cheque.CPag = m_pkTitulo;
+    cheque.Indice = titulo->FieldByName(QStringLiteral("FK_INDICE"))->AsString().trimmed();
+    cheque.Baixas = QString::number(baixa);
+    const bool gravou = chequebaixa::Executa(cheque);
+    m_chequeImpresso = gravou || m_chequeImpresso;
+    AbreConsulta(true);
+    HabilitaBotaoCancelarBaixa();
+    const int situacao = SituacaoAtual();
+    btnImprimirCheque->setEnabled(situacao == SitCPagAguardandoCheque || situacao == SitCPagAguardandoBordero);
+    if (!btnImprimirCheque->isEnabled() && AoAlterarBaixa)
+        AoAlterarBaixa(this);
 }

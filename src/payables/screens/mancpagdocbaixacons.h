@@ -62,14 +62,16 @@ public:
     void HabilitaBotaoCancelarBaixa();
     // Cancels the write-off on which the list stands ("&Cancela Baixa").
     void btnCancelarLanctoBaixaClick();
+    // Prints the cheque or the borderô the current write-off waits for.
+    void btnImprimirChequeClick();
 
     // Told after a cheque or borderô was printed from here.
     std::function<void(TmanCPagDocBaixaCons*)> AoAlterarBaixa;
     // Told after a cancelling, so the host offers the write-off again.
     std::function<void(TmanCPagDocBaixaCons*)> AoCancelarBaixa;
     // Shows the write-offs paid by the cheque of write-off `baixa` and answers
-    // whether the user confirms cancelling them all. The default lists them
-    // in a question.
+    // whether the user confirms cancelling them all. The default is the
+    // "Lote de Documentos" dialog.
     std::function<bool(qint64 baixa)> ConfirmaLote;
 
     TKxDataSet* qCPagDocBaixa;
@@ -94,6 +96,8 @@ public:
     QPushButton* btnImprimirCheque;
 
 private:
+    void ImprimeCheque();
+    void ImprimeBordero();
     void MostraDocumento();
     void AposScroll();
     void AposCancelamento();

@@ -1,4 +1,5 @@
 #include "mancrecacoes.h"
+#include "frmconsultactacorrnnf.h"
 
 #include "frmrenegociacaocrecnnf.h"
 #include "mancrec.h"
@@ -415,20 +416,7 @@ void TmanCRecAcoes::btnConsultaMovCtaCorrClick()
 
 void TmanCRecAcoes::MostraMovimentos()
 {
-    // The movements of the title's receipts, read only, until the bank screens arrive.
-    QDialog lista(m_tela);
-    lista.setWindowTitle(QStringLiteral("Consulta Movto. Cta.Corrente"));
-    auto* layout = new QVBoxLayout(&lista);
-    std::unique_ptr<TKxDataSet> movimentos = TCRecDAO::SqlMovimentosTitulo(m_tela->Chave()).CriaQuery(&lista);
-    movimentos->Open();
-    auto* ds = new TKxDataSource(&lista);
-    ds->SetDataSet(movimentos.get());
-    auto* grade = new TKxDbGrid(&lista);
-    grade->setObjectName(QStringLiteral("dbgMovimentos"));
-    grade->SetDataSource(ds);
-    layout->addWidget(grade);
-    KxExecModal(&lista);
-    grade->SetDataSource(nullptr);
+    TfrmConsultaCtaCorrNNF::Executa(m_tela->Chave(), QStringLiteral("R"), m_tela);
 }
 
 void TmanCRecAcoes::dbgDblClick()
