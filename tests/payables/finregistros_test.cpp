@@ -76,8 +76,9 @@ TEST_F(FinRegistrosTest, CompanyLinkQuestionFollowsWhereTheCompanyPoints)
         EXPECT_EQ(vinculo.Vinculo, caso.esperado);
         const QString pergunta = TFinPreferenciaHandle::PerguntaVinculo(vinculo);
         EXPECT_EQ(pergunta.isEmpty(), caso.esperado == V::Mesma);
-        if (!pergunta.isEmpty())
+        if (!pergunta.isEmpty()) {
             EXPECT_TRUE(pergunta.startsWith(QString::fromUtf8(caso.inicioPergunta))) << pergunta.toStdString();
+        }
     }
     EXPECT_TRUE(TFinPreferenciaHandle::PerguntaVinculo(TFinPreferenciaHandle::VinculoEmpresa(2, 5))
                     .endsWith(QStringLiteral("]\r\nDeseja associá-la a esta preferência?")));
@@ -503,8 +504,9 @@ TEST_F(ValidacoesTest, ScheduleRowOverlappingAStoredOneIsRefused)
                                 {QStringLiteral("DTPAGAMENTO"), caso.pagamento}});
         const auto recusa = TFinPreferenciaHandle::ValidaAgendamento(m_item.get(), hoje);
         EXPECT_EQ(recusa.Aceita(), caso.aceito);
-        if (!caso.aceito)
+        if (!caso.aceito) {
             EXPECT_EQ(recusa.Mensagem, QStringLiteral("Período de Agendamento já Informado !"));
+        }
     }
 }
 
