@@ -1,0 +1,489 @@
+// Purchase orders: numbering, the status operations and their guards, the
+// release audit, the spreading of a receipt over the delivery schedule, the
+// cost-centre shares of a note item, the purchase suggestion and the
+// statements the screens and processes run.
+#include "compras.h"
+#include "pedidoentradafacade.h"
+#include "pedidoentradahandle.h"
+
+#include "calculoimpostositem.h"
+#include "config.h"
+#include "empresa.h"
+#include "itemcentrocusto.h"
+#include "itemnotaentrada.h"
+#include "itempedidoentrada.h"
+#include "itempedidonotalink.h"
+#include "itemprogentreganotalink.h"
+#include "itemprogramacaoentrega.h"
+#include "kxclientdataset.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxmessagesink.h"
+#include "kxsql.h"
+#include "notaentrada.h"
+#include "pedidoentrada.h"
+#include "pedidoentradadao.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "testdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
+
+namespace {
+
+TKxDecimal Dec(const char* texto)
+{
+    TKxDecimal valor;
+    TKxDecimal::TryParse(QString::fromLatin1(texto), &valor);
+    return valor;
+}
+
+QString MensagemDe(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const EKxError& error) {
+        return error.Message().trimmed();
+    }
+    return QStringLiteral("<no exception>");
+}
+
+class TSemImpostos final : public TCalculoImpostosItem {
+public:
+    void Calcula() override {}
+};
+
+// Supplier 100 (a company) with a commercial address; product P1 bought in
+// CX; buyer 3; order 50 of company 1 with item 501 of 10 P1 and, when asked,
+// schedule rows.
+class PedidoEntradaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db.Execute({
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO, FK_CONDPAGTO, DESDOBRAMENTOIPI) "
+            "VALUES (100, 'FORNECEDOR', '1', 'J', 'A', 1, '2')",
+            "UPDATE OR INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO) VALUES ('1', 'REAL') MATCHING (PK_INDICE)",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO) "
+            "VALUES (101, 'BLOQUEADO', '1', 'J', 'B')",
+            "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENDDEFAULT, ENDERECO, FK_UF) "
+            "VALUES (1001, 100, 1, '1', '1', 'RUA COMERCIAL', 'RJ')",
+            "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, COMPRA) VALUES (1, 'COMPRA', '1')",
+            "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (1, 'A VISTA')",
+            "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO) VALUES ('M1', 'COMPRA')",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, PRODATIVO, "
+            "FK_UNIDADEESTOQUE, FK_UNIDADECOMPRA, ESTOQUEMIN) VALUES ('P1', 'PARAFUSO', 'PARAF', 'P', '1', 'UN', 'CX', 10)",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, PRODATIVO, ESTOQUEMIN) "
+            "VALUES ('P2', 'PORCA', 'PORCA', 'P', '1', 0)",
+            "INSERT INTO FATCOMPRADOR (PK_COMPRADOR, NOME, FK_EMPRESAS, ATIVO, PADRAO) VALUES (3, 'BETO', 1, '1', '1')",
+            "UPDATE FATPREFERENCIA SET CALCULOONLINEPEDIDONOTA = '0', QTDDIASVALIDADEPEDCOMPRA = 5, FK_INDICE = 1",
+        });
+        RunTimeSession()->SetCompany(1);
+        RunTimeSession()->GetERPInfo()->IdCooperador = 5;
+        Preferencia(QStringLiteral("FINALIZARPEDCOMPRAABERTO = '0'"));
+        m_fabrica = TCalculoImpostosItem::Fabrica();
+        TCalculoImpostosItem::InstalaFabrica(
+            [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TSemImpostos>(); });
+        InstalaCompras();
+    }
+
+    void TearDown() override { TCalculoImpostosItem::InstalaFabrica(m_fabrica); }
+
+    void Preferencia(const QString& atribuicao)
+    {
+        m_db.Execute({QStringLiteral("UPDATE FATPREFERENCIA SET ") + atribuicao});
+        RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+    }
+
+    QStringList Textos(const QString& sql)
+    {
+        QStringList linhas;
+        for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), sql)) {
+            QStringList partes;
+            for (const QVariant& valor : linha)
+                partes << kxsql::Text(valor).trimmed();
+            linhas << partes.join(QLatin1Char(' '));
+        }
+        return linhas;
+    }
+    QString Texto(const QString& sql) { return Textos(sql).join(QLatin1Char('|')); }
+
+    // Order 50 in the status, item 501 of 10 P1, with the schedule rows given
+    // as (quantity, days from today).
+    void PedidoGravado(int status, const QList<std::pair<int, int>>& programacao = {})
+    {
+        m_db.Execute({
+            "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CLIFOR, FK_OPERNOTA, FK_CONDPAGTO, NUMERO, "
+            "TIPODOCUMENTO, DATAGERACAO, TOTALGERAL, DESDOBRAMENTOIPI, DESDOBRAMENTOSUBSTRIB, FK_ENDCOMERCIAL) "
+            "VALUES (50, 1, 100, 1, 1, '000050', '1', CURRENT_DATE, 100, '1', '1', 1001)",
+            "INSERT INTO PEDIDO (PK_PEDIDONOTA, FK_INDICE) VALUES (50, '1')",
+            QStringLiteral("INSERT INTO PEDIDOENTRADA (PK_PEDIDONOTA, FK_PEDIDOENTRADASTATUS, DATAVALIDADE, "
+                           "FK_COMPRADOR) VALUES (50, %1, CURRENT_DATE + 10, 3)")
+                .arg(status),
+            "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_OPERNOTA, FK_MACRO, "
+            "FK_UNIDADEFISICA, QUANTIDADE, VLRUNITARIO, TOTALBRUTO, NUMEROITEM, DESCRICAO, DESCRICAORED, FK_OPERFISICA) "
+            "VALUES (501, 50, 'P1', 1, 'M1', 'CX', 10, 10, 100, 1, 'PARAFUSO', 'PARAF', 1)",
+            "INSERT INTO ITEMPEDIDO (PK_ITEMPEDIDONOTA, QUANTFATURADA) VALUES (501, 0)",
+            "INSERT INTO ITEMPEDIDOENTRADA (PK_ITEMPEDIDONOTA) VALUES (501)",
+        });
+        int chave = 900;
+        for (const auto& [quantidade, dias] : programacao)
+            m_db.Execute({QStringLiteral("INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, "
+                                         "QUANTENTREGUE, DATAPREVENTREGA, FK_ITEMPEDIDONOTA) "
+                                         "VALUES (%1, %2, 0, CURRENT_DATE + %3, 501)")
+                              .arg(chave++)
+                              .arg(quantidade)
+                              .arg(dias)});
+    }
+
+    TKxTestDatabase m_db;
+    TCalculoImpostosItem::TFabrica m_fabrica;
+};
+
+TEST_F(PedidoEntradaTest, NumbersComeFromEachCompanysGeneratorAndKeepWhatWasTyped)
+{
+    EXPECT_EQ(TPedidoEntradaDAO::ProximoNumero(1), "000001");
+    EXPECT_EQ(TPedidoEntradaDAO::ProximoNumero(2), "000001");
+    EXPECT_EQ(TPedidoEntradaDAO::ProximoNumero(1), "000002");
+
+    struct Caso {
+        const char* Nome;
+        const char* Numero;  // as typed before the save; nullptr keeps the placeholder
+        const char* Esperado;
+    };
+    const Caso casos[] = {
+        {"the placeholder", nullptr, "000003"},
+        {"a typed prefix", "AB#", "AB000004"},
+        {"a new order is numbered even when typed", "X77", "X77000005"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        TPedidoEntrada pedido;
+        pedido.LoadByPk(-1);
+        pedido.Append();
+        EXPECT_EQ(pedido.GetFieldAsString(TPedidoNota::numero), "##########");
+        EXPECT_EQ(pedido.GetFieldAsInteger(TPedidoEntrada::fk_PedidoEntradaStatus), 1);
+        EXPECT_EQ(pedido.GetFieldAsDateTime(TPedidoEntrada::dataValidade).date(),
+                  GetDefaultConnection()->DATE().addDays(5));
+        pedido.SetFieldAsInteger(TPedidoNota::fk_clifor, 100);
+        pedido.SetFieldAsInteger(TPedidoNota::fk_operNota, 1);
+        pedido.SetFieldAsInteger(TPedidoEntrada::fk_Comprador, 3);
+        if (caso.Numero)
+            pedido.SetFieldAsString(TPedidoNota::numero, QString::fromLatin1(caso.Numero));
+        EXPECT_EQ(pedido.GetFieldAsString(TPedidoNota::DesdobramentoIPI).trimmed(), "2");
+        TItemPedido* item = pedido.GetItems();
+        item->Append();
+        item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P1"));
+        EXPECT_EQ(item->GetFieldAsString(TItemPedidoNota::fk_unidadeFisica).trimmed(), "CX");
+        item->SetFieldAsInteger(TItemPedidoNota::fk_operNota, 1);
+        item->SetFieldAsString(TItemPedidoNota::fk_macro, QStringLiteral("M1"));
+        item->SetFieldAsString(TItemPedidoNota::descricao, QStringLiteral("PARAFUSO"));
+        item->SetFieldAsInteger(TItemPedidoNota::Fk_OperFisica, 1);
+        item->SetFieldDecimal(TItemPedidoNota::quantidade, Dec("2"));
+        item->SetFieldDecimal(TItemPedidoNota::vlrUnitario, Dec("10"));
+        TPedidoEntradaHandle::GeraProgramacaoEntrega(*item);
+        item->Post();
+        TKxTransacao transacao;
+        pedido.Post();
+        pedido.ApplyUpdates(0);
+        transacao.Commit();
+        EXPECT_EQ(pedido.GetFieldAsString(TPedidoNota::numero), caso.Esperado);
+        EXPECT_EQ(pedido.GetFieldAsString(TPedidoNota::tipoDocumento).trimmed(), "1");
+        EXPECT_EQ(pedido.GetFieldAsInteger(TPedidoNota::fk_condPagto), 1);
+    }
+    // Saving it again keeps its number.
+    const qint64 chave = TPedidoEntradaDAO::PedidoPorNumero(QStringLiteral("X77000005"), 1);
+    ASSERT_GT(chave, 0);
+    TPedidoEntrada pedido;
+    ASSERT_TRUE(pedido.LoadByPk(chave));
+    pedido.Edit();
+    pedido.SetFieldAsString(TPedidoEntrada::obsPedido, QStringLiteral("revisto"));
+    TKxTransacao transacao;
+    pedido.Post();
+    pedido.ApplyUpdates(0);
+    transacao.Commit();
+    EXPECT_EQ(pedido.GetFieldAsString(TPedidoNota::numero), "X77000005");
+}
+
+TEST_F(PedidoEntradaTest, StatusOperationsFollowTheirGuards)
+{
+    using Operacao = std::function<void(TPedidoEntrada&)>;
+    const Operacao aguardar = [](TPedidoEntrada& p) { p.AguardarLiberacao(); };
+    const Operacao liberar = [](TPedidoEntrada& p) { p.Liberar(); };
+    const Operacao finalizar = [](TPedidoEntrada& p) { p.Finalizar(); };
+    const Operacao cancelar = [](TPedidoEntrada& p) { p.Cancelar(); };
+    struct Caso {
+        const char* Nome;
+        int Status;
+        bool FinalizaAberto;
+        Operacao Executa;
+        int Esperado;  // -1: refused
+        const char* Mensagem;
+    };
+    const Caso casos[] = {
+        {"wait from open", 1, false, aguardar, 2, ""},
+        {"wait from released", 3, false, aguardar, -1,
+         "-O status do pedido não permite que ele passe a aguardar liberação!"},
+        {"release from open", 1, false, liberar, 3, ""},
+        {"release from waiting", 2, false, liberar, 3, ""},
+        {"release from billed", 4, false, liberar, -1, "-O status do pedido não permite que ele seja liberado!"},
+        {"finish an open order, not allowed", 1, false, finalizar, -1, "-O status do pedido não permite finalização!"},
+        {"finish an open order, allowed", 1, true, finalizar, 6, ""},
+        {"finish a released order", 3, false, finalizar, 6, ""},
+        {"finish a partly received order", 5, false, finalizar, 6, ""},
+        {"cancel an open order", 1, false, cancelar, 7, ""},
+        {"cancel a released order", 3, false, cancelar, 7, ""},
+        {"cancel a partly received order", 5, false, cancelar, -1, "-O status do pedido não permite cancelamento!"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO", "DELETE FROM ITEMPEDIDONOTA",
+                      "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO", "DELETE FROM PEDIDONOTA"});
+        PedidoGravado(caso.Status);
+        Preferencia(caso.FinalizaAberto ? QStringLiteral("FINALIZARPEDCOMPRAABERTO = '1'")
+                                        : QStringLiteral("FINALIZARPEDCOMPRAABERTO = '0'"));
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(50));
+        const QString mensagem = MensagemDe([&] {
+            TKxTransacao transacao;
+            caso.Executa(pedido);
+            if (pedido.IsEditing())
+                pedido.Post();
+            pedido.ApplyUpdates(0);
+            transacao.Commit();
+        });
+        if (caso.Esperado < 0) {
+            EXPECT_EQ(mensagem, caso.Mensagem);
+            EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), QString::number(caso.Status));
+        } else {
+            EXPECT_EQ(mensagem, "<no exception>");
+            EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), QString::number(caso.Esperado));
+        }
+    }
+}
+
+TEST_F(PedidoEntradaTest, OnlyAnOpenOrderIsEditedAndOnlyItsValidityIsChecked)
+{
+    PedidoGravado(2);
+    TPedidoEntrada pedido;
+    ASSERT_TRUE(pedido.LoadByPk(50));
+    EXPECT_EQ(MensagemDe([&] { pedido.Edit(); }), "-Não é permitido alterar pedido com o status atual!");
+
+    // An expired validity blocks the open order's save, not a released one's.
+    m_db.Execute({"UPDATE PEDIDOENTRADA SET FK_PEDIDOENTRADASTATUS = 1, DATAVALIDADE = CURRENT_DATE - 1"});
+    ASSERT_TRUE(pedido.LoadByPk(50));
+    pedido.Edit();
+    pedido.SetFieldAsString(TPedidoEntrada::obsPedido, QStringLiteral("x"));
+    EXPECT_NE(MensagemDe([&] { pedido.Post(); }), "<no exception>");
+    pedido.Cancel();
+
+    m_db.Execute({"UPDATE PEDIDOENTRADA SET FK_PEDIDOENTRADASTATUS = 3"});
+    ASSERT_TRUE(pedido.LoadByPk(50));
+    EXPECT_EQ(MensagemDe([&] {
+                  TKxTransacao transacao;
+                  TPedidoEntradaHandle::Finalizar(pedido);
+                  pedido.Post();
+                  pedido.ApplyUpdates(0);
+                  transacao.Commit();
+              }),
+              "<no exception>");
+    EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), "6");
+}
+
+TEST_F(PedidoEntradaTest, ReleaseAndItsReversalLeaveOneAuditRowEach)
+{
+    PedidoGravado(1);
+    TPedidoEntrada pedido;
+    ASSERT_TRUE(pedido.LoadByPk(50));
+    TPedidoEntradaFacade::EfetivaLiberacao(pedido);
+    EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), "3");
+    EXPECT_EQ(Texto("SELECT TABLENAME, OPERACAO, PK, FK_COOPERADOR, STATUS, CAMPOSALTERADOS FROM LOGTABLE"),
+              "PEDIDOENTRADA L 50 5 L FK_PEDIDOENTRADASTATUS");
+
+    for (int status : {2, 4}) {
+        SCOPED_TRACE(status);
+        m_db.Execute({QStringLiteral("UPDATE PEDIDOENTRADA SET FK_PEDIDOENTRADASTATUS = %1").arg(status)});
+        ASSERT_TRUE(pedido.LoadByPk(50));
+        EXPECT_EQ(MensagemDe([&] { TPedidoEntradaFacade::EstornarLiberacao(pedido); }),
+                  "-Status de Pedido inválido para Estorno de Liberação !");
+        EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), QString::number(status));
+    }
+    m_db.Execute({"UPDATE PEDIDOENTRADA SET FK_PEDIDOENTRADASTATUS = 3"});
+    ASSERT_TRUE(pedido.LoadByPk(50));
+    TPedidoEntradaFacade::EstornarLiberacao(pedido);
+    EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), "1");
+    EXPECT_EQ(Texto("SELECT OPERACAO FROM LOGTABLE ORDER BY PK_LOGTABLE"), "L|E");
+}
+
+TEST_F(PedidoEntradaTest, AReceiptIsSpreadOverTheOpenScheduleRows)
+{
+    struct Caso {
+        const char* Nome;
+        bool Excedente;
+        bool SomenteNaData;
+        QList<std::pair<int, int>> Programacao;  // quantity, days from today
+        const char* Recebido;
+        QString Links;
+        int Excedentes;
+    };
+    const Caso casos[] = {
+        {"the excess goes to a new row", true, false, {{5, -1}, {5, 0}}, "12", "900:5 901:5 new:2", 1},
+        {"without the setting only the open rows", false, false, {{5, -1}, {5, 0}}, "12", "900:5 901:5", 0},
+        {"rows after the date skipped", false, true, {{5, 0}, {5, 3}}, "8", "900:5", 0},
+        {"rows after the date count without the setting", false, false, {{5, 0}, {5, 3}}, "8", "900:5 901:3", 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM ITEMPROGRAMACAOENTREGA", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
+                      "DELETE FROM PEDIDONOTA",
+                      caso.Excedente ? "UPDATE CONFIGGERAL SET PERMITERECEBSUPPROGRAMADO = '1'"
+                                     : "UPDATE CONFIGGERAL SET PERMITERECEBSUPPROGRAMADO = '0'"});
+        Preferencia(caso.SomenteNaData ? QStringLiteral("GERAPROGEXCEDENTENADATA = '1'")
+                                       : QStringLiteral("GERAPROGEXCEDENTENADATA = '0'"));
+        PedidoGravado(3, caso.Programacao);
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(50));
+        TNotaEntrada nota;
+        nota.LoadByPk(-1);
+        nota.Append();
+        nota.SetFieldAsInteger(TPedidoNota::fk_clifor, 100);
+        nota.SetFieldAsInteger(TPedidoNota::fk_operNota, 1);
+        TItemNota* itemNota = nota.GetItems();
+        itemNota->Append();
+        TProgExcedenteList excedentes;
+        TPedidoEntradaHandle::DistribuiProgramacaoEntrega(*pedido.GetItems(), *itemNota, excedentes,
+                                                          Dec(caso.Recebido), GetDefaultConnection()->DATE());
+        QStringList links;
+        TItemProgEntregaNotaLink* link = itemNota->GetItemProgEntregaNotaLink();
+        for (link->First(); !link->Eof(); link->Next()) {
+            const qint64 linha = link->GetFieldAsLargeInt(TItemProgEntregaNotaLink::fk_itemProgramacaoEntrega);
+            const bool nova = !excedentes.isEmpty() && excedentes.first().Programacao == linha;
+            links << (nova ? QStringLiteral("new") : QString::number(linha)) + QLatin1Char(':') +
+                         QString::number(link->GetFieldAsDecimal(TItemProgEntregaNotaLink::quantEntregue).ToDouble());
+        }
+        EXPECT_EQ(links.join(' '), caso.Links);
+        EXPECT_EQ(excedentes.size(), caso.Excedentes);
+        if (!excedentes.isEmpty()) {
+            EXPECT_EQ(excedentes.first().ItemPedido, 501);
+        }
+    }
+}
+
+TEST_F(PedidoEntradaTest, NoteItemsTakeTheirShareOfTheCostCentres)
+{
+    m_db.Execute({"INSERT INTO CONCENTROCUSTO (PK_CENTROCUSTO, DESCRICAO) VALUES (10, 'LOJA')",
+                  "INSERT INTO CONCENTROCUSTO (PK_CENTROCUSTO, DESCRICAO) VALUES (11, 'FABRICA')"});
+    PedidoGravado(3, {{10, 0}});
+    m_db.Execute({"UPDATE ITEMPEDIDONOTA SET QUANTIDADE = 100",
+                  "UPDATE ITEMPROGRAMACAOENTREGA SET QUANTIDADE = 100",
+                  "INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_CENTROCUSTO, FK_ITEMPEDIDONOTA, QUANTIDADE) "
+                  "VALUES (1, 10, 501, 30)",
+                  "INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_CENTROCUSTO, FK_ITEMPEDIDONOTA, QUANTIDADE) "
+                  "VALUES (2, 11, 501, 70)"});
+    struct Caso {
+        const char* Recebido;
+        QString Partes;
+    };
+    for (const Caso& caso : {Caso{"10", "10:3 11:7"}, Caso{"0", "10:30 11:70"}}) {
+        SCOPED_TRACE(caso.Recebido);
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(50));
+        TNotaEntrada nota;
+        nota.LoadByPk(-1);
+        nota.Append();
+        nota.SetFieldAsInteger(TPedidoNota::fk_clifor, 100);
+        nota.SetFieldAsInteger(TPedidoNota::fk_operNota, 1);
+        TItemNota* itens = nota.GetItems();
+        itens->DisableValidation();
+        TPedidoEntradaHandle::CopiaItemParaNota(*pedido.GetItems(), *itens, Dec(caso.Recebido), TKxDecimal(),
+                                                TKxDecimal(), Dec("10"));
+        QStringList partes;
+        TItemCentroCusto* centros = itens->GetCentroCustos();
+        for (centros->First(); !centros->Eof(); centros->Next())
+            partes << QStringLiteral("%1:%2")
+                          .arg(centros->GetFieldAsInteger(TItemCentroCusto::fk_centroCusto))
+                          .arg(centros->GetFieldAsDecimal(TItemCentroCusto::quantidade).ToDouble());
+        EXPECT_EQ(partes.join(' '), caso.Partes);
+        EXPECT_EQ(itens->GetItemPedidoNotaLink()->GetFieldAsLargeInt(TItemPedidoNotaLink::fk_itemPedido), 501);
+    }
+}
+
+TEST_F(PedidoEntradaTest, TheSuggestionListsWhatIsMissingForTheMinimum)
+{
+    m_db.Execute({
+        "UPDATE OR INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'GERAL', 1) "
+        "MATCHING (PK_LOCALESTOQUE)",
+        "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_EMPRESA, FK_LOCALESTOQUE) VALUES (1, 'P1', 1, 1)",
+        "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_EMPRESA, FK_LOCALESTOQUE) VALUES (2, 'P2', 1, 1)",
+        "INSERT INTO FATSALDOPRODUTO (PK_SALDOPRODUTO, FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO) "
+        "VALUES (1, 'P1', 1, CURRENT_DATE - 3, 9)",
+        "INSERT INTO FATSALDOPRODUTO (PK_SALDOPRODUTO, FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO) "
+        "VALUES (2, 'P1', 1, CURRENT_DATE, 4)",
+    });
+    PedidoGravado(3, {{7, 0}});
+    std::unique_ptr<TKxClientDataSet> dados = TPedidoEntradaHandle::DadosSugestaoCompra(1, 1);
+    ASSERT_EQ(dados->RecordCount(), 1);
+    EXPECT_EQ(dados->FieldByName("pk_produto")->AsString(), "P1");
+    EXPECT_EQ(dados->FieldByName("Sugestao")->AsBCD().ToDouble(), 6.0);
+    EXPECT_EQ(dados->FieldByName("Saldo")->AsBCD().ToDouble(), 4.0);
+    EXPECT_EQ(dados->FieldByName("QtdCompra")->AsBCD().ToDouble(), 7.0);
+}
+
+TEST_F(PedidoEntradaTest, StatusListAndBlockedSupplier)
+{
+    EXPECT_EQ(TPedidoEntradaHandle::ListaStatus().section(';', 0, 0), "1,2,3,4,5,6,7");
+    EXPECT_FALSE(TPedidoEntradaHandle::FornecedorBloqueado(100));
+    EXPECT_TRUE(TPedidoEntradaHandle::FornecedorBloqueado(101));
+}
+
+TEST_F(PedidoEntradaTest, EveryStatementRuns)
+{
+    PedidoGravado(3, {{10, 0}});
+    const QDate hoje = GetDefaultConnection()->DATE();
+    const QVector<TSqlComando> comandos = {
+        TPedidoEntradaDAO::SqlPesquisa({{3, 5}}),
+        TPedidoEntradaDAO::SqlNotasDoPedido(50),
+        TPedidoEntradaDAO::SqlItensAFaturar(50),
+        TPedidoEntradaDAO::SqlItensProgramados(50, hoje),
+        TPedidoEntradaDAO::SqlProgramacoesAbertas(50, hoje),
+        TPedidoEntradaDAO::SqlFornecedoresPedidosAbertos(1, hoje),
+        TPedidoEntradaDAO::SqlPedidosProgramados(1, {100}, hoje, 50),
+        TPedidoEntradaDAO::SqlPedidosAtendiveis(1, {}, hoje, 0),
+        TPedidoEntradaDAO::SqlProgramacoesSC(50),
+        TPedidoEntradaDAO::SqlItensCotacao(50),
+        TPedidoEntradaDAO::SqlRateioCC(1),
+        TPedidoEntradaDAO::SqlPedidosALiberar(1, {100}),
+        TPedidoEntradaDAO::SqlSugestaoCompra(1, 1),
+        TPedidoEntradaDAO::SqlPedidoPorNumero(QStringLiteral("000050"), 1),
+        TPedidoEntradaDAO::SqlItensDoPedido(50),
+        TPedidoEntradaDAO::SqlProgramacoesDoPedido(50),
+        TPedidoEntradaDAO::SqlSolicitacoesDoPedido(50),
+        TPedidoEntradaDAO::SqlCotacao(1),
+    };
+    QList<int> linhas;
+    for (const TSqlComando& comando : comandos) {
+        SCOPED_TRACE(comando.Sql.toStdString());
+        std::unique_ptr<TKxDataSet> dados = comando.CriaQuery();
+        EXPECT_NO_THROW(dados->Open());
+        linhas << (dados->Active() ? dados->RecordCount() : -1);
+    }
+    // The search, the receivable lists and the item queries find order 50.
+    EXPECT_EQ(linhas[0], 1);
+    EXPECT_EQ(linhas[2], 1);
+    EXPECT_EQ(linhas[3], 1);
+    EXPECT_EQ(linhas[6], 1);
+    EXPECT_EQ(linhas[7], 1);
+    EXPECT_EQ(linhas[13], 1);
+    EXPECT_EQ(TPedidoEntradaDAO::PedidoPorNumero(QStringLiteral("000050"), 1), 50);
+    EXPECT_EQ(TPedidoEntradaDAO::PedidoPorNumero(QStringLiteral("000050"), 2), 0);
+}
+
+} // namespace
