@@ -402,6 +402,93 @@ TEST_F(PedidoEntradaTest, CancellingGivesRequestsAndQuotationsTheirQuantitiesBac
     }
 }
 
+// Formula M1 charges appropriation 7, which allows cost centres 10 and 11, not
+// 12; product P2 has cost centre 11 by default.
+TEST_F(PedidoEntradaTest, ItemCostCentresFollowTheFormulaTheProductAndTheMandatoryRule)
+{
+    m_db.Execute({
+        "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, DESCRICAO) VALUES (7, 'COMPRAS')",
+        "INSERT INTO CONCENTROCUSTO (PK_CENTROCUSTO, DESCRICAO) VALUES (10, 'LOJA')",
+        "INSERT INTO CONCENTROCUSTO (PK_CENTROCUSTO, DESCRICAO) VALUES (11, 'FABRICA')",
+        "INSERT INTO CONCENTROCUSTO (PK_CENTROCUSTO, DESCRICAO) VALUES (12, 'OUTRO')",
+        "INSERT INTO FINAPROPFINANCCUSTO (PK_APROPFINANCCUSTO, FK_APROPFINAN, FK_CENTROCUSTO) VALUES (1, 7, 10)",
+        "INSERT INTO FINAPROPFINANCCUSTO (PK_APROPFINANCCUSTO, FK_APROPFINAN, FK_CENTROCUSTO) VALUES (2, 7, 11)",
+        "UPDATE FATMACRO SET FK_APROPFINAN = 7",
+        "INSERT INTO FATCCPRODUTO (PK_CCPRODUTO, FK_CENTROCUSTO, FK_PRODUTO, FK_EMPRESAS, PADRAO) "
+        "VALUES (1, 11, 'P2', 1, '1')",
+        "UPDATE CONFIGGERAL SET CENTROCUSTOITEMPEDIDOCOMPRA = '1'",
+        "UPDATE FATPRODUTO SET FK_UNIDADECOMPRA = 'UN' WHERE PK_PRODUTO = 'P2'",
+    });
+    struct Caso {
+        const char* Nome;
+        int CentroFormula;
+        const char* Produto;
+        bool Obrigatorio;
+        const char* Divisao;  // a split row of cost centre 10 typed before the post; nullptr: none
+        QString Mensagem;     // "abort": refused silently after the warning
+        QString Centros;
+    };
+    const Caso casos[] = {
+        {"the formula's cost centre allowed", 10, "P1", false, nullptr, "<no exception>", "10:5"},
+        {"the formula's cost centre not allowed", 12, "P1", false, nullptr, "<no exception>", ""},
+        {"the product's default", 12, "P2", false, nullptr, "<no exception>", "11:5"},
+        {"mandatory without one", 12, "P1", true, nullptr, "abort", ""},
+        {"a split short of the quantity", 0, "P1", false, "3", "refused", "10:3"},
+        {"a split of the quantity", 0, "P1", false, "5", "<no exception>", "10:5"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({QStringLiteral("UPDATE FATMACRO SET FK_CENTROCUSTO = %1").arg(caso.CentroFormula),
+                      caso.Obrigatorio ? "UPDATE CONFIGGERAL SET OBRIGATORIOCENTROCUSTOCOMPRA = '1'"
+                                       : "UPDATE CONFIGGERAL SET OBRIGATORIOCENTROCUSTOCOMPRA = '0'",
+                      "DELETE FROM ITEMPROGRAMACAOENTREGA", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
+                      "DELETE FROM PEDIDONOTA"});
+        PedidoGravado(1);
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(50));
+        TItemPedido* item = pedido.GetItems();
+        item->Append();
+        item->SetFieldAsString(TItemPedidoNota::fk_produto, QString::fromLatin1(caso.Produto));
+        item->SetFieldAsInteger(TItemPedidoNota::fk_operNota, 1);
+        item->SetFieldAsString(TItemPedidoNota::fk_macro, QStringLiteral("M1"));
+        item->SetFieldAsString(TItemPedidoNota::descricao, QStringLiteral("ITEM"));
+        item->SetFieldAsString(TItemPedidoNota::descricaoRed, QStringLiteral("ITEM"));
+        item->SetFieldAsInteger(TItemPedidoNota::Fk_OperFisica, 1);
+        item->SetFieldDecimal(TItemPedidoNota::quantidade, Dec("5"));
+        item->SetFieldDecimal(TItemPedidoNota::vlrUnitario, Dec("10"));
+        TPedidoEntradaHandle::GeraProgramacaoEntrega(*item);
+        TItemCentroCusto* centros = item->GetCentroCustos();
+        if (caso.Divisao) {
+            centros->Append();
+            centros->SetFieldAsInteger(TItemCentroCusto::fk_centroCusto, 10);
+            centros->SetFieldDecimal(TItemCentroCusto::quantidade, Dec(caso.Divisao));
+            centros->Post();
+        }
+        TKxScriptedMessageSink caixas;
+        QString mensagem = QStringLiteral("<no exception>");
+        try {
+            item->Post();
+        } catch (const EKxAbort&) {
+            mensagem = QStringLiteral("abort");
+        } catch (const EKxError& erro) {
+            mensagem = erro.Message().contains(QStringLiteral("Existe diferença no rateio de Centro de Custo."))
+                           ? QStringLiteral("refused")
+                           : erro.Message();
+        }
+        EXPECT_EQ(mensagem, caso.Mensagem);
+        if (caso.Obrigatorio) {
+            EXPECT_EQ(caixas.Texts().join('|'), QStringLiteral("Obrigatório informar Centro de Custo !"));
+        }
+        QStringList linhas;
+        for (centros->First(); !centros->Eof(); centros->Next())
+            linhas << QStringLiteral("%1:%2")
+                          .arg(centros->GetFieldAsInteger(TItemCentroCusto::fk_centroCusto))
+                          .arg(centros->GetFieldAsDecimal(TItemCentroCusto::quantidade).ToDouble());
+        EXPECT_EQ(linhas.join(' '), caso.Centros);
+    }
+}
+
 TEST_F(PedidoEntradaTest, AReceiptIsSpreadOverTheOpenScheduleRows)
 {
     struct Caso {
