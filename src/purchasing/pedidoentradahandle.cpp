@@ -362,7 +362,11 @@ qint64 TPedidoEntradaHandle::CopiaItemParaNota(TItemPedido& itemPedido, TItemNot
     itensNota.SetFieldDecimal(TItemPedidoNota::quantidade, quantidadeNota);
     itensNota.SetFieldDecimal(TItemNota::qtdconvcalc, qtdConvCalc);
     itensNota.SetFieldDecimal(TItemNota::qtdconvreal, qtdConvReal);
-    itensNota.SetFieldDecimal(TItemPedidoNota::vlrUnitario, vlrUnitario);
+    // As the quantity, a price of 0 takes the order's: a note item without a
+    // price is refused for most products.
+    itensNota.SetFieldDecimal(TItemPedidoNota::vlrUnitario, vlrUnitario.IsZero()
+                                                                ? itemPedido.GetFieldAsDecimal(TItemPedidoNota::vlrUnitario)
+                                                                : vlrUnitario);
     for (int coluna : {int(TItemPedidoNota::percDesconto), int(TItemPedidoNota::aliqIR), int(TItemPedidoNota::aliqISS),
                        int(TItemPedidoNota::aliqICMS), int(TItemPedidoNota::aliqIPI), int(TItemPedidoNota::aliqINSS),
                        int(TItemPedidoNota::aliqCOFINS), int(TItemPedidoNota::aliqPIS), int(TItemPedidoNota::aliqCSLL),

@@ -58,7 +58,8 @@ public:
     // received one), with copies of its items when asked; owned by the caller.
     static std::unique_ptr<TNotaEntrada> GeraNotaEntrada(TPedidoEntrada& pedido, bool comItens);
     // Appends and posts a note item copied from the current order item, with
-    // its link and cost-centre shares; quantity 0 takes the order item's.
+    // its link and cost-centre shares; a quantity or price of 0 takes the order
+    // item's.
     static qint64 CopiaItemParaNota(TItemPedido& itemPedido, TItemNota& itensNota, const TKxDecimal& quantidade,
                                     const TKxDecimal& qtdConvReal, const TKxDecimal& qtdConvCalc,
                                     const TKxDecimal& vlrUnitario);

@@ -7,6 +7,9 @@
 #include "pedidoentradahandle.h"
 
 #include "calculoimpostositem.h"
+#include "checkacess.h"
+#include "checkalcada.h"
+#include "checkautorizacao.h"
 #include "config.h"
 #include "empresa.h"
 #include "itemcentrocusto.h"
@@ -30,6 +33,10 @@
 #include "testdatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <ostream>
@@ -487,6 +494,149 @@ TEST_F(PedidoEntradaTest, ItemCostCentresFollowTheFormulaTheProductAndTheMandato
                           .arg(centros->GetFieldAsDecimal(TItemCentroCusto::quantidade).ToDouble());
         EXPECT_EQ(linhas.join(' '), caso.Centros);
     }
+}
+
+TEST_F(PedidoEntradaTest, ReleaseFollowsTheApprovalLimit)
+{
+    m_db.Execute({"INSERT INTO WFCOOPERADOR (PK_COOPERADOR, LOGIN, NOME, STATUS) VALUES (10, 'ANA', 'ANA', '0')"});
+    RunTimeSession()->GetERPInfo()->IdCooperador = 10;
+    FreeCheckAcess();
+    CheckAcess()->Carrega(10, false, false);
+    int solicitacoes = 0;
+    TCheckAutorizacao::Telas.Solicitacao = [&](TCheckAutorizacao&) {
+        ++solicitacoes;
+        return true;
+    };
+    struct Caso {
+        const char* Nome;
+        int Final;     // the user's level of kind 15 (the order is worth 100,00)
+        int Resposta;  // to "Deseja Solicitar Autorização?"
+        int Status;
+        int Solicitacoes;
+        const char* Log;
+    };
+    const Caso casos[] = {
+        {"exactly the limit", 100, IDNO, 3, 0, "L"},
+        {"above the limit, authorisation asked", 99, IDYES, 2, 1, ""},
+        {"above the limit, not asked", 99, IDNO, 1, 0, ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM WFALCADACOOPERADOR", "DELETE FROM WFALCADAUSO", "DELETE FROM WFALCADA",
+                      "DELETE FROM LOGTABLE", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
+                      "DELETE FROM PEDIDONOTA",
+                      QStringLiteral("INSERT INTO WFALCADA (PK_ALCADA, APELIDO, DESCRICAO, INICIO, FINAL, FK_ALCADATIPO) "
+                                     "VALUES (15, 'NIVEL', 'NIVEL', 0, %1, 15)")
+                          .arg(caso.Final),
+                      "INSERT INTO WFALCADACOOPERADOR (PK_ALCADACOOPERADOR, FK_ALCADA, FK_COOPERADOR) VALUES (15, 15, 10)",
+                      "INSERT INTO WFALCADAUSO (PK_ALCADAUSO, FK_ALCADATIPO) VALUES (15, 15)"});
+        FreeCheckAlcada();
+        FreeCheckAutorizacao();
+        solicitacoes = 0;
+        PedidoGravado(1);
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(50));
+        TKxScriptedMessageSink caixas({caso.Resposta});
+        EXPECT_EQ(MensagemDe([&] { TPedidoEntradaFacade::Liberar(pedido); }), "<no exception>");
+        EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), QString::number(caso.Status));
+        EXPECT_EQ(solicitacoes, caso.Solicitacoes);
+        EXPECT_EQ(Texto("SELECT OPERACAO FROM LOGTABLE"), caso.Log);
+    }
+    TCheckAutorizacao::Telas = {};
+    FreeCheckAlcada();
+    FreeCheckAutorizacao();
+    FreeCheckAcess();
+}
+
+TEST_F(PedidoEntradaTest, ACopyIsANewOpenOrderWithTheItemsAndOneScheduleRowEach)
+{
+    PedidoGravado(6, {{4, -20}, {6, -10}});
+    TPedidoEntrada copia;
+    TKxScriptedMessageSink caixas;
+    TPedidoEntradaHandle::CopiaPedido(copia, 50);
+    EXPECT_EQ(copia.GetFieldAsString(TPedidoNota::numero), "##########");
+    EXPECT_EQ(copia.GetFieldAsInteger(TPedidoEntrada::fk_PedidoEntradaStatus), 1);
+    EXPECT_EQ(copia.GetFieldAsDateTime(TPedidoNota::dataGeracao).date(), QDate::currentDate());
+    EXPECT_EQ(copia.GetFieldAsInteger(TPedidoNota::fk_clifor), 100);
+    TKxTransacao transacao;
+    copia.Post();
+    copia.ApplyUpdates(0);
+    transacao.Commit();
+    const qint64 chave = copia.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+    EXPECT_NE(chave, 50);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT I.FK_PRODUTO, CAST(I.QUANTIDADE AS INTEGER), CAST(P.QUANTIDADE AS INTEGER), "
+                                   "P.DATAPREVENTREGA - CURRENT_DATE FROM ITEMPEDIDONOTA I "
+                                   "JOIN ITEMPROGRAMACAOENTREGA P ON P.FK_ITEMPEDIDONOTA = I.PK_ITEMPEDIDONOTA "
+                                   "WHERE I.FK_PEDIDONOTA = %1")
+                        .arg(chave)),
+              "P1 10 10 0");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA WHERE PK_PEDIDONOTA = %1").arg(chave)),
+              "1");
+}
+
+TEST_F(PedidoEntradaTest, ClosingScheduleRowsFinishesTheOrderWhenAllAreDelivered)
+{
+    struct Caso {
+        int Status;
+        const char* Mensagem;
+        QString Linhas;  // finalizado of rows 900 and 901 after closing both
+        int StatusFinal;
+    };
+    const Caso casos[] = {
+        {5, "", "1 1", 6},
+        {1, "", "1 1", 6},
+        {3, "O Status do Pedido não perminte esta operação.", "0 0", 3},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Status);
+        Preferencia(QStringLiteral("FINALIZARPEDCOMPRAABERTO = '1'"));
+        m_db.Execute({"DELETE FROM ITEMPROGRAMACAOENTREGA", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
+                      "DELETE FROM PEDIDONOTA"});
+        PedidoGravado(caso.Status, {{4, 0}, {6, 1}});
+        TKxScriptedMessageSink caixas;
+        for (qint64 linha : {900, 901}) {
+            TPedidoEntrada pedido;
+            ASSERT_TRUE(pedido.LoadByPk(50));
+            TItemPedido* item = pedido.GetItems();
+            ASSERT_TRUE(item->GetProgramacaoEntrega()->LocatePK(linha));
+            TKxTransacao transacao;
+            TPedidoEntradaHandle::LiquidaProgramacao(*item);
+            transacao.Commit();
+            if (linha == 900) {
+                // One row still open: the order goes on.
+                EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), QString::number(caso.Status));
+            }
+        }
+        EXPECT_EQ(caixas.Texts().join('|').section('|', 0, 0), caso.Mensagem);
+        EXPECT_EQ(Textos("SELECT COALESCE(FINALIZADO, '0') FROM ITEMPROGRAMACAOENTREGA ORDER BY 1").join(' '),
+                  caso.Linhas);
+        EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), QString::number(caso.StatusFinal));
+    }
+}
+
+TEST_F(PedidoEntradaTest, ANoteFromTheOrderCopiesItsHeaderAndItems)
+{
+    PedidoGravado(1);
+    TPedidoEntrada pedido;
+    ASSERT_TRUE(pedido.LoadByPk(50));
+    EXPECT_EQ(MensagemDe([&] { TPedidoEntradaHandle::GeraNotaEntrada(pedido, true); }),
+              "-Status de Pedido inválido para Faturamento!");
+    m_db.Execute({"UPDATE PEDIDOENTRADA SET FK_PEDIDOENTRADASTATUS = 3"});
+    ASSERT_TRUE(pedido.LoadByPk(50));
+    std::unique_ptr<TNotaEntrada> nota = TPedidoEntradaHandle::GeraNotaEntrada(pedido, true);
+    // Not numbered yet: the note writes its zeros in its own width.
+    EXPECT_EQ(nota->GetFieldAsString(TPedidoNota::numero).remove(QLatin1Char('0')), "");
+    EXPECT_EQ(nota->GetFieldAsInteger(TPedidoNota::fk_clifor), 100);
+    EXPECT_EQ(nota->GetFieldAsInteger(TPedidoNota::fk_endComercial), 1001);
+    TItemNota* itens = nota->GetItems();
+    ASSERT_EQ(itens->RecordCount(), 1);
+    itens->First();
+    EXPECT_EQ(itens->GetFieldAsString(TItemPedidoNota::fk_produto), "P1");
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::quantidade), Dec("10"));
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario), Dec("10"));
+    EXPECT_EQ(itens->GetItemPedidoNotaLink()->GetFieldAsLargeInt(TItemPedidoNotaLink::fk_itemPedido), 501);
 }
 
 TEST_F(PedidoEntradaTest, AReceiptIsSpreadOverTheOpenScheduleRows)
