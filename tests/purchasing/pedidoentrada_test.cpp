@@ -134,9 +134,11 @@ protected:
             QStringLiteral("INSERT INTO PEDIDOENTRADA (PK_PEDIDONOTA, FK_PEDIDOENTRADASTATUS, DATAVALIDADE, "
                            "FK_COMPRADOR) VALUES (50, %1, CURRENT_DATE + 10, 3)")
                 .arg(status),
+            "INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO) VALUES (501)",
             "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_OPERNOTA, FK_MACRO, "
-            "FK_UNIDADEFISICA, QUANTIDADE, VLRUNITARIO, TOTALBRUTO, NUMEROITEM, DESCRICAO, DESCRICAORED, FK_OPERFISICA) "
-            "VALUES (501, 50, 'P1', 1, 'M1', 'CX', 10, 10, 100, 1, 'PARAFUSO', 'PARAF', 1)",
+            "FK_UNIDADEFISICA, QUANTIDADE, VLRUNITARIO, TOTALBRUTO, NUMEROITEM, DESCRICAO, DESCRICAORED, FK_OPERFISICA, "
+            "STATUSCALC, GRUPOIMPRESSAO, FK_PEDIDONOTAIMPOSTO) "
+            "VALUES (501, 50, 'P1', 1, 'M1', 'CX', 10, 10, 100, 1, 'PARAFUSO', 'PARAF', 1, 'C', '0', 501)",
             "INSERT INTO ITEMPEDIDO (PK_ITEMPEDIDONOTA, QUANTFATURADA) VALUES (501, 0)",
             "INSERT INTO ITEMPEDIDOENTRADA (PK_ITEMPEDIDONOTA) VALUES (501)",
         });
@@ -251,7 +253,7 @@ TEST_F(PedidoEntradaTest, StatusOperationsFollowTheirGuards)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
-        m_db.Execute({"DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO", "DELETE FROM ITEMPEDIDONOTA",
+        m_db.Execute({"DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO", "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDONOTAIMPOSTO",
                       "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO", "DELETE FROM PEDIDONOTA"});
         PedidoGravado(caso.Status);
         Preferencia(caso.FinalizaAberto ? QStringLiteral("FINALIZARPEDCOMPRAABERTO = '1'")
@@ -352,7 +354,7 @@ TEST_F(PedidoEntradaTest, CancellingGivesRequestsAndQuotationsTheirQuantitiesBac
                       "DELETE FROM COTACAOITEMPROGENTREGA", "DELETE FROM COTACAOITEM", "DELETE FROM COTACAO",
                       "DELETE FROM SCITEMPROGENTREGA", "DELETE FROM SCITEM", "DELETE FROM SC",
                       "DELETE FROM ITEMPROGRAMACAOENTREGA", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
-                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDONOTAIMPOSTO", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
                       "DELETE FROM PEDIDONOTA"});
         PedidoGravado(caso.Status, {{6, 0}, {4, 0}});
         m_db.Execute({
@@ -449,7 +451,7 @@ TEST_F(PedidoEntradaTest, ItemCostCentresFollowTheFormulaTheProductAndTheMandato
                       caso.Obrigatorio ? "UPDATE CONFIGGERAL SET OBRIGATORIOCENTROCUSTOCOMPRA = '1'"
                                        : "UPDATE CONFIGGERAL SET OBRIGATORIOCENTROCUSTOCOMPRA = '0'",
                       "DELETE FROM ITEMPROGRAMACAOENTREGA", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
-                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDONOTAIMPOSTO", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
                       "DELETE FROM PEDIDONOTA"});
         PedidoGravado(1);
         TPedidoEntrada pedido;
@@ -524,7 +526,7 @@ TEST_F(PedidoEntradaTest, ReleaseFollowsTheApprovalLimit)
         SCOPED_TRACE(caso.Nome);
         m_db.Execute({"DELETE FROM WFALCADACOOPERADOR", "DELETE FROM WFALCADAUSO", "DELETE FROM WFALCADA",
                       "DELETE FROM LOGTABLE", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
-                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDONOTAIMPOSTO", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
                       "DELETE FROM PEDIDONOTA",
                       QStringLiteral("INSERT INTO WFALCADA (PK_ALCADA, APELIDO, DESCRICAO, INICIO, FINAL, FK_ALCADATIPO) "
                                      "VALUES (15, 'NIVEL', 'NIVEL', 0, %1, 15)")
@@ -592,7 +594,7 @@ TEST_F(PedidoEntradaTest, ClosingScheduleRowsFinishesTheOrderWhenAllAreDelivered
         SCOPED_TRACE(caso.Status);
         Preferencia(QStringLiteral("FINALIZARPEDCOMPRAABERTO = '1'"));
         m_db.Execute({"DELETE FROM ITEMPROGRAMACAOENTREGA", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
-                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDONOTAIMPOSTO", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
                       "DELETE FROM PEDIDONOTA"});
         PedidoGravado(caso.Status, {{4, 0}, {6, 1}});
         TKxScriptedMessageSink caixas;
@@ -639,6 +641,44 @@ TEST_F(PedidoEntradaTest, ANoteFromTheOrderCopiesItsHeaderAndItems)
     EXPECT_EQ(itens->GetItemPedidoNotaLink()->GetFieldAsLargeInt(TItemPedidoNotaLink::fk_itemPedido), 501);
 }
 
+TEST_F(PedidoEntradaTest, AReceivedNoteDeliversOnTheOrderAndMakesTheExcessRowReal)
+{
+    m_db.Execute({"UPDATE CONFIGGERAL SET PERMITERECEBSUPPROGRAMADO = '1'"});
+    PedidoGravado(3, {{5, -1}, {5, 0}});
+    const QDate entrada = GetDefaultConnection()->DATE().addDays(2);
+    TNotaEntrada nota;
+    nota.LoadByPk(-1);
+    nota.Append();
+    nota.SetFieldAsInteger(TPedidoNota::fk_clifor, 100);
+    nota.SetFieldAsInteger(TPedidoNota::fk_operNota, 1);
+    nota.SetFieldAsDateTime(TNotaEntrada::DataEntrada, QDateTime(entrada, QTime()));
+    TProgExcedenteList excedentes;
+    {
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(50));
+        TItemNota* itens = nota.GetItems();
+        itens->DisableValidation();
+        TPedidoEntradaHandle::CopiaItemParaNota(*pedido.GetItems(), *itens, Dec("12"), TKxDecimal(), TKxDecimal(),
+                                                TKxDecimal());
+        itens->Edit();
+        TPedidoEntradaHandle::DistribuiProgramacaoEntrega(*pedido.GetItems(), *itens, excedentes, Dec("12"), entrada);
+        itens->Post();
+    }
+    ASSERT_EQ(excedentes.size(), 1);
+    // The order is left as it was: the spreading saves nothing.
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM ITEMPROGRAMACAOENTREGA"), "2");
+    {
+        TKxTransacao transacao;
+        TPedidoEntradaHandle::AtualizaEntregasNota(nota, excedentes);
+        transacao.Commit();
+    }
+    EXPECT_EQ(Textos("SELECT CAST(QUANTIDADE AS INTEGER), CAST(QUANTENTREGUE AS INTEGER), FINALIZADO, "
+                     "COALESCE(EXCEDENTE, '0'), DATAPREVENTREGA - CURRENT_DATE FROM ITEMPROGRAMACAOENTREGA "
+                     "ORDER BY DATAPREVENTREGA")
+                  .join(" | "),
+              "5 5 1 0 -1 | 5 5 1 0 0 | 2 2 1 1 2");
+}
+
 TEST_F(PedidoEntradaTest, AReceiptIsSpreadOverTheOpenScheduleRows)
 {
     struct Caso {
@@ -659,7 +699,7 @@ TEST_F(PedidoEntradaTest, AReceiptIsSpreadOverTheOpenScheduleRows)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
         m_db.Execute({"DELETE FROM ITEMPROGRAMACAOENTREGA", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
-                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDONOTAIMPOSTO", "DELETE FROM PEDIDOENTRADA", "DELETE FROM PEDIDO",
                       "DELETE FROM PEDIDONOTA",
                       caso.Excedente ? "UPDATE CONFIGGERAL SET PERMITERECEBSUPPROGRAMADO = '1'"
                                      : "UPDATE CONFIGGERAL SET PERMITERECEBSUPPROGRAMADO = '0'"});
