@@ -792,8 +792,8 @@ QString TPedidoEntradaHandle::SugestaoCompra(int empresa, int localEstoque, cons
         pasta = QDir::tempPath();
     const QString arquivo = QDir(pasta).filePath(QStringLiteral("Temp.html"));
     impressao->GravaListagem(dados.get(),
-                             QStringLiteral("<b>Local de Estoque: </b>") + QString::number(localEstoque) +
-                                 QStringLiteral(" - ") + descricaoLocal.toHtmlEscaped(),
+                             QStringLiteral("Local de Estoque: ") + QString::number(localEstoque) +
+                                 QStringLiteral(" - ") + descricaoLocal,
                              QStringLiteral("Sugestão de Compra"), arquivo);
     return arquivo;
 }

@@ -33,8 +33,8 @@ public:
     // preselected, then the chosen layout printed with the order key. False,
     // with nothing printed, when the dialog was cancelled.
     virtual bool ImprimeLayout(TPedidoEntrada& pedido, const QString& nomeLayout) = 0;
-    // The suggestion rows as an HTML listing under the header line, written
-    // to the file (complete or not at all).
+    // The suggestion rows as an HTML listing under the header line (plain
+    // text), written to the file (complete or not at all).
     virtual void GravaListagem(TKxClientDataSet* dados, const QString& cabecalho, const QString& titulo,
                                const QString& arquivo) = 0;
 };

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 class PedidoEntradaImpressaoTest : public ::testing::Test {
@@ -81,6 +85,29 @@ TEST_F(PedidoEntradaImpressaoTest, WithoutAPrintTypeOnlyTheWarningIsShownAndRepo
             EXPECT_EQ(erro.Message(), recusa);
         }
     }
+}
+
+TEST_F(PedidoEntradaImpressaoTest, TheSuggestionIsWrittenAsTempHtmlInsideTheTemporaryFolder)
+{
+    QTemporaryDir pasta(QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("sugestao-XXXXXX")));
+    ASSERT_TRUE(pasta.isValid());
+    m_db.Execute({
+        QStringLiteral("UPDATE CONFIGGERAL SET DIRETORIOTEMPORARIOPADRAO = '%1'").arg(pasta.path()),
+        "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, ESTOQUEMIN) VALUES ('P1', 'PARAFUSO', 'PARAF', 10)",
+        "UPDATE OR INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'GERAL', 1) "
+        "MATCHING (PK_LOCALESTOQUE)",
+        "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_EMPRESA, FK_LOCALESTOQUE) VALUES (1, 'P1', 1, 1)",
+    });
+    const QString arquivo = TPedidoEntradaHandle::SugestaoCompra(1, 1, QStringLiteral("GERAL"));
+    EXPECT_EQ(arquivo, QDir(pasta.path()).filePath(QStringLiteral("Temp.html")));
+    QFile pagina(arquivo);
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(pagina.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("Sugestão de Compra")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Local de Estoque: 1 - GERAL")));
+    EXPECT_TRUE(html.contains(QStringLiteral("PARAF")));
+    // Nothing but the page is left in the folder.
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList({QStringLiteral("Temp.html")}));
 }
 
 } // namespace

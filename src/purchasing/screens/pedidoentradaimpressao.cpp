@@ -30,7 +30,7 @@ void TPedidoEntradaImpressaoLayout::GravaListagem(TKxClientDataSet* dados, const
                                                   const QString& titulo, const QString& arquivo)
 {
     THtmlHandle html;
-    html.AddHeaderLine(cabecalho);
+    html.AddHeaderLine(cabecalho, QStringLiteral("style=\"font-weight:bold\""));
     html.BuildReport(dados, titulo);
     html.SaveToFile(arquivo);
 }
