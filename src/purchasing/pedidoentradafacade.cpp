@@ -22,7 +22,6 @@ namespace pedidoentradafacade {
 
 constexpr int kTentativas = 3;
 constexpr int kTipoAlcada = 15;
-constexpr int kTipoDoc = 45;
 
 void EmTransacao(TPedidoEntrada& pedido, const std::function<void(TPedidoEntrada&)>& operacao)
 {
@@ -86,7 +85,7 @@ void TPedidoEntradaFacade::Liberar(TPedidoEntrada& pedido)
     const QString informacao =
         QStringLiteral("Cliente: %1 - %2 ").arg(pedido.GetFieldAsLargeInt(TPedidoNota::fk_clifor)).arg(nome);
     const int resposta = RunTimeSession()->GetWorkFlow()->VerificaAlcada(
-        pedidoentradafacade::kTipoAlcada, pedidoentradafacade::kTipoDoc, int(pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota)),
+        pedidoentradafacade::kTipoAlcada, TPedidoEntradaHandle::TipoDocLiberacao, int(pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota)),
         pedido.GetFieldAsDecimal(TPedidoNota::totalGeral), pedido.GetFieldAsString(TPedidoNota::numero),
         QStringLiteral("actPedidoCompra"), informacao);
     if (resposta == TWorkFlow::AlcadaPermitida)

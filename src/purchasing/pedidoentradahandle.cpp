@@ -191,6 +191,9 @@ void TPedidoEntradaHandle::EstornarLiberacao(TPedidoEntrada& pedido)
     const qint64 chave = pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
     TCheckAutorizacao autorizacao;
     autorizacao.ExcluiAutorizacoes(chave, TipoDocAutorizacao);
+    // The release asks under its own document kind: its grant would let the
+    // next release through without the limit.
+    autorizacao.ExcluiAutorizacoes(chave, TipoDocLiberacao);
     GravaLog(chave, QStringLiteral("E"));
 }
 

@@ -52,7 +52,9 @@ class TPedidoEntradaHandle final {
 public:
     TPedidoEntradaHandle() = delete;
 
+    // Authorisations of editing an order, and those the release asks for.
     static constexpr int TipoDocAutorizacao = 37;
+    static constexpr int TipoDocLiberacao = 45;
 
     // A new incoming note filled from the order (a released or partly
     // received one), with copies of its items when asked; owned by the caller.
@@ -89,7 +91,8 @@ public:
     static void Finalizar(TPedidoEntrada& pedido);
     // Gives the requests and quotations their quantities back, then status 7.
     static void Cancelar(TPedidoEntrada& pedido);
-    // Status 3 back to 1; the authorisations of the release are deleted.
+    // Status 3 back to 1; the order's authorisations and requests (of editing
+    // and of the release) are deleted, so the next release asks again.
     static void EstornarLiberacao(TPedidoEntrada& pedido);
     // Appends the apportionment key's cost centres, each its percentage of
     // the quantity.

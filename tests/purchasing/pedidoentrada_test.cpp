@@ -519,8 +519,8 @@ TEST_F(PedidoEntradaTest, ReleaseFollowsTheApprovalLimit)
     };
     const Caso casos[] = {
         {"exactly the limit", 100, IDNO, 3, 0, "L"},
-        {"above the limit, authorisation asked", 99, IDYES, 2, 1, ""},
         {"above the limit, not asked", 99, IDNO, 1, 0, ""},
+        {"above the limit, authorisation asked", 99, IDYES, 2, 1, ""},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
@@ -545,6 +545,23 @@ TEST_F(PedidoEntradaTest, ReleaseFollowsTheApprovalLimit)
         EXPECT_EQ(solicitacoes, caso.Solicitacoes);
         EXPECT_EQ(Texto("SELECT OPERACAO FROM LOGTABLE"), caso.Log);
     }
+
+    // The request of the release (and one of editing) go with its reversal,
+    // so that the next release asks the limit again.
+    m_db.Execute({"UPDATE PEDIDOENTRADA SET FK_PEDIDOENTRADASTATUS = 3",
+                  "INSERT INTO WFSOLICITACAO (PK_SOLICITACAO, FK_TIPODOC, FK_COOPERADOR) VALUES (1, 45, 10)",
+                  "INSERT INTO WFSOLICITACAOITEM (PK_SOLICITACAOITEM, FK_SOLICITACAO, ID_DOC) VALUES (1, 1, 50)",
+                  "INSERT INTO WFSOLICITACAO (PK_SOLICITACAO, FK_TIPODOC, FK_COOPERADOR) VALUES (2, 37, 10)",
+                  "INSERT INTO WFSOLICITACAOITEM (PK_SOLICITACAOITEM, FK_SOLICITACAO, ID_DOC) VALUES (2, 2, 50)",
+                  "INSERT INTO WFSOLICITACAO (PK_SOLICITACAO, FK_TIPODOC, FK_COOPERADOR) VALUES (3, 45, 10)",
+                  "INSERT INTO WFSOLICITACAOITEM (PK_SOLICITACAOITEM, FK_SOLICITACAO, ID_DOC) VALUES (3, 3, 51)"});
+    {
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(50));
+        TPedidoEntradaFacade::EstornarLiberacao(pedido);
+    }
+    // Another order's request stays.
+    EXPECT_EQ(Texto("SELECT PK_SOLICITACAO FROM WFSOLICITACAO"), "3");
     TCheckAutorizacao::Telas = {};
     FreeCheckAlcada();
     FreeCheckAutorizacao();
