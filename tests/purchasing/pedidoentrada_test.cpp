@@ -306,6 +306,36 @@ TEST_F(PedidoEntradaTest, OnlyAnOpenOrderIsEditedAndOnlyItsValidityIsChecked)
     EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), "6");
 }
 
+TEST_F(PedidoEntradaTest, AnOrderAskedOrAuthorisedForReleaseIsNotEdited)
+{
+    m_db.Execute({
+        "INSERT INTO WFCOOPERADOR (PK_COOPERADOR, LOGIN, NOME, STATUS) VALUES (10, 'ANA', 'ANA', '0')",
+        "INSERT INTO WFATIVIDADE (PK_ATIVIDADE, APELIDO, NOME) SELECT 990001, 'actPedidoEntrada', 'PEDIDO' "
+        "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM WFATIVIDADE WHERE UPPER(APELIDO) = 'ACTPEDIDOENTRADA')",
+        "INSERT INTO WFSOLICITACAO (PK_SOLICITACAO, FK_ATIVIDADE, FK_TIPODOC, FK_COOPERADOR) "
+        "SELECT 1, PK_ATIVIDADE, 37, 10 FROM WFATIVIDADE WHERE UPPER(APELIDO) = 'ACTPEDIDOENTRADA'",
+        "INSERT INTO WFSOLICITACAOITEM (PK_SOLICITACAOITEM, FK_SOLICITACAO, ID_DOC, VALOR_SOLICITADO) "
+        "VALUES (1, 1, 50, 100)",
+    });
+    FreeCheckAcess();
+    CheckAcess()->Carrega(10, false, false);
+    PedidoGravado(1);
+    TPedidoEntrada pedido;
+    ASSERT_TRUE(pedido.LoadByPk(50));
+    EXPECT_EQ(MensagemDe([&] { pedido.Edit(); }),
+              "-O pedido está aguardando autorização para Liberação. Não pode ser alterado!");
+    m_db.Execute({
+        "INSERT INTO WFAUTORIZACAO (PK_AUTORIZACAO, FK_ATIVIDADE, FK_TIPODOC, FK_COOPERADOR) "
+        "SELECT 1, PK_ATIVIDADE, 37, 10 FROM WFATIVIDADE WHERE UPPER(APELIDO) = 'ACTPEDIDOENTRADA'",
+        "INSERT INTO WFAUTORIZACAOITEM (PK_AUTORIZACAOITEM, FK_AUTORIZACAO, ID_DOC, STATUS, VALOR_AUTORIZADO) "
+        "VALUES (1, 1, 50, '1', 100)",
+        "INSERT INTO WFAUTORIZACAODEST (PK_AUTORIZACAODEST, FK_AUTORIZACAO, DESTINATARIO, ID_DESTINATARIO) "
+        "VALUES (1, 1, 0, 10)",
+    });
+    EXPECT_EQ(MensagemDe([&] { pedido.Edit(); }), "-O pedido foi autorizado para Liberação. Não pode ser alterado!");
+    FreeCheckAcess();
+}
+
 TEST_F(PedidoEntradaTest, ReleaseAndItsReversalLeaveOneAuditRowEach)
 {
     PedidoGravado(1);
