@@ -3,6 +3,10 @@
 // cost-centre shares of a note item, the purchase suggestion and the
 // statements the screens and processes run.
 #include "compras.h"
+#include "cotacao.h"
+#include "cotacaohandle.h"
+#include "cotacaoitem.h"
+#include "cotacaotomada.h"
 #include "pedidoentradafacade.h"
 #include "pedidoentradahandle.h"
 
@@ -15,6 +19,7 @@
 #include "itemcentrocusto.h"
 #include "itemnotaentrada.h"
 #include "itempedidoentrada.h"
+#include "cotacaoitemlinkitempedido.h"
 #include "itempedidonotalink.h"
 #include "itemprogentreganotalink.h"
 #include "itemprogramacaoentrega.h"
@@ -724,6 +729,77 @@ TEST_F(PedidoEntradaTest, AReceivedNoteDeliversOnTheOrderAndMakesTheExcessRowRea
                      "ORDER BY DATAPREVENTREGA")
                   .join(" | "),
               "5 5 1 0 -1 | 5 5 1 0 0 | 2 2 1 1 2");
+}
+
+// The award of quotation 30 (6 of P1 from supplier 100, due today) booked
+// into a new item of order 50, saved with the order, then taken back by the
+// order's cancel.
+TEST_F(PedidoEntradaTest, AnAwardBookedIntoAnOrderItemIsSavedWithTheOrderAndGivenBackByItsCancel)
+{
+    PedidoGravado(1);
+    m_db.Execute({
+        "INSERT INTO COTACAO (PK_COTACAO, FK_EMPRESA, FK_COTACAOSTATUS, CRIACAO, NUMERO, FK_COMPRADOR) "
+        "VALUES (30, 1, 1, CURRENT_DATE, 'C-30', 3)",
+        "INSERT INTO COTACAOITEM (PK_COTACAOITEM, FK_COTACAO, FK_PRODUTO, FK_UNIDADEFISICA, QUANTIDADE, "
+        "FK_COTACAOITEMSTATUS) VALUES (301, 30, 'P1', 'CX', 6, 1)",
+        "INSERT INTO COTACAOITEMPROGENTREGA (PK_COTACAOITEMPROGENTREGA, FK_COTACAOITEM, QUANTIDADE, "
+        "QUANTIDADETRAMITE, DATAPREVENTREGA) VALUES (3011, 301, 6, 0, CURRENT_DATE)",
+        "INSERT INTO COTACAOTOMADA (PK_COTACAOTOMADA, FK_COTACAOITEM, FK_CLIFOR, QUANTIDADE, VALORUNITARIO, "
+        "VENCEDOR) VALUES (3001, 301, 100, 6, 10, 1)",
+        "INSERT INTO COTACAOTOMADAPROG (PK_COTACAOTOMADAPROG, FK_COTACAOTOMADA, QUANTIDADE, QUANTIDADETRAMITE, "
+        "DATAPREVENTREGA) VALUES (30011, 3001, 6, 0, CURRENT_DATE)",
+    });
+    const QDateTime agora = GetDefaultConnection()->DATETIME();
+    {
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(50));
+        TCotacao cotacao;
+        ASSERT_TRUE(cotacao.LoadByPk(30));
+        TCotacaoItem* item = cotacao.Itens();
+        ASSERT_TRUE(item->LocatePK(301));
+        ASSERT_TRUE(item->Tomada()->Locate({TCotacaoTomada::Vencedor}, {1}));
+        TKxTransacao transacao;
+        pedido.Edit();
+        TItemPedido* itens = pedido.GetItems();
+        itens->Append();
+        itens->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P1"));
+        itens->SetFieldAsInteger(TItemPedidoNota::fk_operNota, 1);
+        itens->SetFieldAsString(TItemPedidoNota::fk_macro, QStringLiteral("M1"));
+        itens->SetFieldAsString(TItemPedidoNota::descricao, QStringLiteral("PARAFUSO"));
+        itens->SetFieldAsInteger(TItemPedidoNota::Fk_OperFisica, 1);
+        itens->SetFieldDecimal(TItemPedidoNota::quantidade, Dec("6"));
+        itens->SetFieldDecimal(TItemPedidoNota::vlrUnitario, Dec("10"));
+        TCotacaoHandle handle;
+        // The order item's schedule first, then the booking in process.
+        handle.AtenderTomada(*item, itens, agora, Dec("6"), false, true, cotacao);
+        handle.AtenderTomada(*item, itens, agora, Dec("6"), false, false, cotacao);
+        TCotacaoItemLinkItemPedido* origem = itens->GetCotacaoItemLinkItemPedido();
+        origem->Append();
+        origem->SetFieldAsInteger(TCotacaoItemLinkItemPedido::fk_cotacaoItem, 301);
+        origem->Post();
+        itens->Post();
+        pedido.Post();
+        pedido.ApplyUpdates(0);
+        transacao.Commit();
+    }
+    EXPECT_EQ(Texto("SELECT CAST(P.QUANTIDADE AS INTEGER), CAST(L.QUANTIDADE AS INTEGER), L.FK_COTACAOITEMPROGENTREGA "
+                    "FROM ITEMPROGRAMACAOENTREGA P JOIN ITEMPEDIDONOTA I ON I.PK_ITEMPEDIDONOTA = P.FK_ITEMPEDIDONOTA "
+                    "JOIN COTACAOITEMPROGITEMPEDIDO L ON L.FK_ITEMPROGRAMACAOENTREGA = P.PK_ITEMPROGRAMACAOENTREGA "
+                    "WHERE I.PK_ITEMPEDIDONOTA <> 501"),
+              "6 6 3011");
+    EXPECT_EQ(Texto("SELECT CAST(QUANTIDADETRAMITE AS INTEGER) FROM COTACAOTOMADAPROG") + " " +
+                  Texto("SELECT CAST(QUANTIDADETRAMITE AS INTEGER) FROM COTACAOITEMPROGENTREGA"),
+              "6 6");
+
+    // Released, then cancelled.
+    m_db.Execute({"UPDATE PEDIDOENTRADA SET FK_PEDIDOENTRADASTATUS = 3"});
+    TPedidoEntrada pedido;
+    ASSERT_TRUE(pedido.LoadByPk(50));
+    TPedidoEntradaFacade::Cancelar(pedido);
+    EXPECT_EQ(Texto("SELECT CAST(QUANTIDADETRAMITE AS INTEGER) FROM COTACAOTOMADAPROG") + " " +
+                  Texto("SELECT CAST(QUANTIDADETRAMITE AS INTEGER) FROM COTACAOITEMPROGENTREGA"),
+              "0 0");
+    EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), "7");
 }
 
 TEST_F(PedidoEntradaTest, AReceiptIsSpreadOverTheOpenScheduleRows)
