@@ -127,6 +127,9 @@ void TPedidoEntrada::Liberar()
 
 void TPedidoEntrada::Finalizar()
 {
+    // A cancelled order stays cancelled: finishing it would bring it back.
+    if (Status() == stCancelado)
+        throw EKxError(QStringLiteral("-O status do pedido não permite finalização!"));
     if (Status() == stAberto) {
         TEmpresa* empresa = GetEmpresa();
         const bool permitido = empresa && !empresa->IsEmpty() &&

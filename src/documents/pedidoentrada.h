@@ -44,7 +44,7 @@ public:
     // off. Only Liberar posts.
     void AguardarLiberacao();
     void Liberar();
-    // Any status, but an open order only when the company allows it.
+    // Any status but cancelled; an open order only when the company allows it.
     void Finalizar();
     void Cancelar();
 

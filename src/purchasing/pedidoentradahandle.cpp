@@ -394,17 +394,16 @@ qint64 TPedidoEntradaHandle::CopiaItemParaNota(TItemPedido& itemPedido, TItemNot
         const TKxDecimal total = origem->GetQuantidadeTotal();
         TItemCentroCusto* destino = itensNota.GetCentroCustos();
         // Each row its share of the quantity; the last what the others leave.
-        const TKxDecimal razao =
-            total.IsZero() ? TKxDecimal() : RoundQuantity(quantidade / total);
+        // A split without quantities is copied as it stands.
         TKxDecimal distribuido;
         origem->Last();
         const qint64 ultima = origem->PKValue().toLongLong();
         for (origem->First(); !origem->Eof(); origem->Next()) {
             const TKxDecimal linha = origem->GetFieldAsDecimal(TItemCentroCusto::quantidade);
-            TKxDecimal parte = origem->PKValue().toLongLong() == ultima && !quantidade.IsZero()
-                                   ? quantidade - distribuido
-                                   : RoundQuantity(linha * quantidade / total);
-            Q_UNUSED(razao);
+            TKxDecimal parte;
+            if (!total.IsZero() && !quantidade.IsZero())
+                parte = origem->PKValue().toLongLong() == ultima ? quantidade - distribuido
+                                                                 : RoundQuantity(linha * quantidade / total);
             distribuido += parte;
             if (parte.IsZero())
                 parte = linha;
@@ -657,6 +656,8 @@ void TPedidoEntradaHandle::AtualizaMensagens(TPedidoEntrada& pedido, bool remove
         mensagens->SetFieldAsInteger(TPedidoNotaMensagem::fk_pedidonota,
                                      pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
         mensagens->SetFieldAsString(TPedidoNotaMensagem::digitado, QStringLiteral("0"));
+        // The kind is required; a standard message goes to the note as kind "0".
+        mensagens->SetFieldAsString(TPedidoNotaMensagem::obs, QStringLiteral("0"));
         mensagens->Post();
     }
 }

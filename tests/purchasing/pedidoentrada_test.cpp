@@ -31,6 +31,7 @@
 #include "kxmessagesink.h"
 #include "kxsql.h"
 #include "notaentrada.h"
+#include "pedidonotamensagem.h"
 #include "pedidoentrada.h"
 #include "pedidoentradadao.h"
 #include "prefcomercial.h"
@@ -252,6 +253,8 @@ TEST_F(PedidoEntradaTest, StatusOperationsFollowTheirGuards)
         {"finish an open order, allowed", 1, true, finalizar, 6, ""},
         {"finish a released order", 3, false, finalizar, 6, ""},
         {"finish a partly received order", 5, false, finalizar, 6, ""},
+        {"finish a fully received order", 4, false, finalizar, 6, ""},
+        {"finish a cancelled order", 7, true, finalizar, -1, "-O status do pedido não permite finalização!"},
         {"cancel an open order", 1, false, cancelar, 7, ""},
         {"cancel a released order", 3, false, cancelar, 7, ""},
         {"cancel a partly received order", 5, false, cancelar, -1, "-O status do pedido não permite cancelamento!"},
@@ -800,6 +803,61 @@ TEST_F(PedidoEntradaTest, AnAwardBookedIntoAnOrderItemIsSavedWithTheOrderAndGive
                   Texto("SELECT CAST(QUANTIDADETRAMITE AS INTEGER) FROM COTACAOITEMPROGENTREGA"),
               "0 0");
     EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), "7");
+}
+
+TEST_F(PedidoEntradaTest, AnApportionmentKeySplitsTheQuantityAndFormulasAddTheirMessages)
+{
+    m_db.Execute({
+        "INSERT INTO CONCENTROCUSTO (PK_CENTROCUSTO, DESCRICAO) VALUES (10, 'LOJA')",
+        "INSERT INTO CONCENTROCUSTO (PK_CENTROCUSTO, DESCRICAO) VALUES (11, 'FABRICA')",
+        "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, DESCRICAO) VALUES (7, 'COMPRAS')",
+        "INSERT INTO FINAPROPFINANCCUSTO (PK_APROPFINANCCUSTO, FK_APROPFINAN, FK_CENTROCUSTO) VALUES (1, 7, 10)",
+        "INSERT INTO FINAPROPFINANCCUSTO (PK_APROPFINANCCUSTO, FK_APROPFINAN, FK_CENTROCUSTO) VALUES (2, 7, 11)",
+        "UPDATE FATMACRO SET FK_APROPFINAN = 7",
+        "INSERT INTO FATRATEIOCC (PK_RATEIOCC, DESCRICAO) VALUES (1, 'LOJA E FABRICA')",
+        "INSERT INTO FATRATEIOCCADJ (PK_RATEIOCCADJ, FK_RATEIOCC, FK_CENTROCUSTO, PERCRATEIO) VALUES (1, 1, 10, 30)",
+        "INSERT INTO FATRATEIOCCADJ (PK_RATEIOCCADJ, FK_RATEIOCC, FK_CENTROCUSTO, PERCRATEIO) VALUES (2, 1, 11, 70)",
+        "INSERT INTO FATMENSPADRAO (PK_MENSPADRAO, DESCRICAO) VALUES (5, 'DA FORMULA')",
+        "INSERT INTO FATMENSPADRAO (PK_MENSPADRAO, DESCRICAO) VALUES (6, 'ANTIGA')",
+        "UPDATE FATMACRO SET FK_MENSPADRAO = 5",
+    });
+    PedidoGravado(1);
+    m_db.Execute({
+        "INSERT INTO PEDIDONOTAMENSAGEM (PK_PEDIDONOTAMENSAGEM, FK_MENSPADRAO, FK_PEDIDONOTA, DIGITADO, MENSAGEM, OBS) "
+        "VALUES (1, 6, 50, '0', 'ANTIGA', '0')",
+        "INSERT INTO PEDIDONOTAMENSAGEM (PK_PEDIDONOTAMENSAGEM, FK_MENSPADRAO, FK_PEDIDONOTA, DIGITADO, MENSAGEM, OBS) "
+        "VALUES (2, NULL, 50, '1', 'DIGITADA', '0')",
+    });
+    TPedidoEntrada pedido;
+    ASSERT_TRUE(pedido.LoadByPk(50));
+    TItemCentroCusto* centros = pedido.GetItems()->GetCentroCustos();
+    TPedidoEntradaFacade::RateioCentroCusto(1, *centros, Dec("10"));
+    QStringList partes;
+    for (centros->First(); !centros->Eof(); centros->Next())
+        partes << QStringLiteral("%1:%2")
+                      .arg(centros->GetFieldAsInteger(TItemCentroCusto::fk_centroCusto))
+                      .arg(centros->GetFieldAsDecimal(TItemCentroCusto::quantidade).ToDouble());
+    EXPECT_EQ(partes.join(' '), "10:3 11:7");
+
+    struct Caso {
+        bool Remove;
+        QString Mensagens;  // fk_menspadrao/digitado, in key order
+    };
+    for (const Caso& caso : {Caso{false, "6/0 0/1 5/0"}, Caso{true, "0/1 5/0"}}) {
+        SCOPED_TRACE(caso.Remove);
+        TPedidoEntrada outro;
+        ASSERT_TRUE(outro.LoadByPk(50));
+        TPedidoEntradaHandle::AtualizaMensagens(outro, caso.Remove);
+        // A second run adds nothing.
+        TPedidoEntradaHandle::AtualizaMensagens(outro, caso.Remove);
+        QStringList mensagens;
+        TPedidoNotaMensagem* linhas = outro.GetMensagens();
+        for (linhas->First(); !linhas->Eof(); linhas->Next())
+            mensagens << QStringLiteral("%1/%2")
+                             .arg(linhas->GetFieldAsInteger(TPedidoNotaMensagem::fk_menspadrao))
+                             .arg(linhas->GetFieldAsString(TPedidoNotaMensagem::digitado).trimmed());
+        EXPECT_EQ(mensagens.join(' '), caso.Mensagens);
+    }
 }
 
 TEST_F(PedidoEntradaTest, AReceiptIsSpreadOverTheOpenScheduleRows)
