@@ -62,9 +62,13 @@ TPedidoEntrada::~TPedidoEntrada() = default;
 
 void TPedidoEntrada::Inicia()
 {
-    SetRequired(dataValidade);
-    SetRequired(fk_Comprador);
-    SetFieldValidateEvent(dataValidade, [this](TBusinessFieldInfo*) { return ValidaDataValidade(); });
+    // Validity and buyer are required of what the user saves; the processes
+    // that move an order with validation off (status changes, receipts) also
+    // carry orders written before they were asked for.
+    SetFieldValidateEvent(dataValidade, [this](TBusinessFieldInfo*) {
+        return ValidaObrigatorio(dataValidade) && ValidaDataValidade();
+    });
+    SetFieldValidateEvent(fk_Comprador, [this](TBusinessFieldInfo*) { return ValidaObrigatorio(fk_Comprador); });
     SetUniqueFields({fk_empresa, numero, tipoDocumento}, QStringLiteral("Número de Pedido já existe na empresa!"));
 }
 
@@ -165,6 +169,14 @@ void TPedidoEntrada::CliForChange()
     if (transportadora == 0)
         transportadora = pedidoentrada::PreferenciasSessao()->GetFieldAsInteger(TPrefComercial::fk_Transp);
     SetFieldAsInteger(fk_transp, transportadora);
+}
+
+bool TPedidoEntrada::ValidaObrigatorio(int coluna)
+{
+    if (ValidationDisabled() || !IsBlankOrZero(FieldOf(coluna)))
+        return true;
+    AddValidationMessage(coluna, QStringLiteral("-Valor para o campo não pode estar em branco ou zerado!"));
+    return false;
 }
 
 bool TPedidoEntrada::ValidaDataValidade()

@@ -59,6 +59,7 @@ protected:
 
 private:
     void Inicia();
+    bool ValidaObrigatorio(int coluna);
     void GravaStatus(int status);
     void VerificaAlteracao();
     void AposInsercao();

@@ -213,6 +213,16 @@ TEST_F(PedidoEntradaTest, NumbersComeFromEachCompanysGeneratorAndKeepWhatWasType
         EXPECT_EQ(pedido.GetFieldAsString(TPedidoNota::tipoDocumento).trimmed(), "1");
         EXPECT_EQ(pedido.GetFieldAsInteger(TPedidoNota::fk_condPagto), 1);
     }
+    // A buyer is required of what the user saves.
+    {
+        TPedidoEntrada semComprador;
+        semComprador.LoadByPk(-1);
+        semComprador.Append();
+        semComprador.SetFieldAsInteger(TPedidoNota::fk_clifor, 100);
+        semComprador.SetFieldAsInteger(TPedidoNota::fk_operNota, 1);
+        EXPECT_TRUE(MensagemDe([&] { semComprador.Post(); }).contains(QStringLiteral("FK_COMPRADOR")));
+        semComprador.Cancel();
+    }
     // Saving it again keeps its number.
     const qint64 chave = TPedidoEntradaDAO::PedidoPorNumero(QStringLiteral("X77000005"), 1);
     ASSERT_GT(chave, 0);
@@ -857,6 +867,42 @@ TEST_F(PedidoEntradaTest, AnApportionmentKeySplitsTheQuantityAndFormulasAddTheir
                              .arg(linhas->GetFieldAsInteger(TPedidoNotaMensagem::fk_menspadrao))
                              .arg(linhas->GetFieldAsString(TPedidoNotaMensagem::digitado).trimmed());
         EXPECT_EQ(mensagens.join(' '), caso.Mensagens);
+    }
+}
+
+TEST_F(PedidoEntradaTest, ScheduleRowsAreRescaledToTheItemWithoutRealSchedules)
+{
+    struct Caso {
+        const char* Nome;
+        QList<std::pair<int, int>> Programacao;
+        const char* Quantidade;
+        const char* PrazoReal;  // the company's prazoEntregaItemEnt
+        QString Linhas;
+    };
+    const Caso casos[] = {
+        {"doubled", {{4, 0}, {6, 1}}, "20", "0", "8 12"},
+        {"in thirds, the last row takes the rest", {{1, 0}, {1, 1}, {1, 2}}, "10", "0", "3.333 3.333 3.334"},
+        {"already adding up", {{4, 0}, {6, 1}}, "10", "0", "4 6"},
+        {"real schedules are left to the user", {{4, 0}, {6, 1}}, "20", "1", "4 6"},
+        {"an item without rows gets one of its quantity", {}, "10", "1", "10"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM ITEMPROGRAMACAOENTREGA", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDONOTAIMPOSTO", "DELETE FROM PEDIDOENTRADA",
+                      "DELETE FROM PEDIDO", "DELETE FROM PEDIDONOTA"});
+        Preferencia(QStringLiteral("PRAZOENTREGAITEMENT = '%1'").arg(QString::fromLatin1(caso.PrazoReal)));
+        PedidoGravado(1, caso.Programacao);
+        m_db.Execute({QStringLiteral("UPDATE ITEMPEDIDONOTA SET QUANTIDADE = %1").arg(QString::fromLatin1(caso.Quantidade))});
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(50));
+        TItemPedido* item = pedido.GetItems();
+        TPedidoEntradaHandle::GeraProgramacaoEntrega(*item);
+        QStringList linhas;
+        TItemProgramacaoEntrega* programacao = item->GetProgramacaoEntrega();
+        for (programacao->First(); !programacao->Eof(); programacao->Next())
+            linhas << QString::number(programacao->GetFieldAsDecimal(TItemProgramacaoEntrega::quantidade).ToDouble());
+        EXPECT_EQ(linhas.join(' '), caso.Linhas);
     }
 }
 
