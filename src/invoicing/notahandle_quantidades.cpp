@@ -17,6 +17,7 @@
 #include "notasaida.h"
 #include "opernota.h"
 #include "pedidoentrada.h"
+#include "pedidoentradahandle.h"
 #include "pedidosaida.h"
 #include "pedidosaidahandle.h"
 #include "estoque.h"
@@ -79,16 +80,10 @@ void Edita(TBusiness* objeto)
         objeto->Edit();
 }
 
-// The purchase order's status from its items, by the sales order's rule:
-// 4 all billed, 5 partly, 3 nothing.
+// The purchase order's status from its items: 4 all billed, 5 partly, 3 nothing.
 void AtualizaStatusPedidoEntrada(TPedidoEntrada& pedido)
 {
-    auto* itens = qobject_cast<TItemPedido*>(pedido.GetItems());
-    const int situacao = itens ? itens->SituacaoFaturamento() : TItemPedido::sfNaoFaturado;
-    const int status = situacao == TItemPedido::sfTotal ? 4 : situacao == TItemPedido::sfParcial ? 5 : 3;
-    Edita(&pedido);
-    pedido.SetFieldAsInteger(TPedidoEntrada::fk_PedidoEntradaStatus, status);
-    pedido.Post();
+    TPedidoEntradaHandle::AtualizaStatusFaturamento(pedido);
 }
 
 // Calls acao on every ItemNotaLink row of every item, in item order, the

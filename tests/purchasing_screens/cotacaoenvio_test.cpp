@@ -14,6 +14,7 @@
 #include "kxmessagesink.h"
 #include "kxsql.h"
 #include "leitorplanilha.h"
+#include "relatoriodocumento.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
 
@@ -122,6 +123,35 @@ TEST_F(CotacaoEnvioTest, TheSuppliersSheetCarriesItsItemsFromRow515AndComesBackI
              m_db.Connection(), "SELECT VALORUNITARIO, IPIINCLUSO, FK_CONDPAGTO FROM COTACAOTOMADA ORDER BY 1, 2"))
         ofertas << kxsql::Text(linha[0]) + ' ' + kxsql::Text(linha[1]) + ' ' + kxsql::Text(linha[2]);
     EXPECT_EQ(ofertas, QStringList({"1.0000 0 3", "1.0000 0 3", "1.0000 1 3"}));
+}
+
+TEST_F(CotacaoEnvioTest, TheSuppliersSheetIsShownAsReportPagesWithTheSameCells)
+{
+    const qint64 chave = Cria({"P1", "P2", "P3"}, {100});
+    m_db.Execute({"UPDATE COTACAOFORNECEDOR SET FK_CONDPAGTO = 3, PERCDESCGERAL = 2"});
+    TCotacao cotacao;
+    ASSERT_TRUE(cotacao.LoadByPk(chave));
+    int vistos = 0;
+    QStringList textos;
+    const auto anterior = TCotacaoEnvio::Visualiza;
+    TCotacaoEnvio::Visualiza = [&](const TRelatorioDocumento& documento, const QString&) {
+        ++vistos;
+        for (const TRelatorioFolha& folha : documento.Folhas)
+            for (const TRelatorioItem& item : folha.Itens)
+                if (item.Tipo == TRelatorioItem::ItemTexto)
+                    textos << item.Texto;
+    };
+    TCotacaoEnvio::ImprimePlanilhaFornecedor(cotacao, 100);
+    EXPECT_EQ(vistos, 1);
+    for (const QString& esperado : {QStringLiteral("Fornecedor: ACME"), QStringLiteral("CNPJ: 12.345.678/0001-90"),
+                                    QStringLiteral("Condição de Pagamento: 3 - 30 DIAS"),
+                                    QStringLiteral("Desconto Geral (%): 2,00"), QStringLiteral("P1"),
+                                    QStringLiteral("P2"), QStringLiteral("P3")})
+        EXPECT_TRUE(textos.contains(esperado)) << esperado.toStdString();
+    // Without offers of the supplier nothing is shown.
+    TCotacaoEnvio::ImprimePlanilhaFornecedor(cotacao, 200);
+    EXPECT_EQ(vistos, 1);
+    TCotacaoEnvio::Visualiza = anterior;
 }
 
 TEST_F(CotacaoEnvioTest, ASupplierWithoutOffersGetsNoSheet)

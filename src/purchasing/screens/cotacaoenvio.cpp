@@ -9,15 +9,20 @@
 #include "excelhandle.h"
 #include "htmlhandle.h"
 #include "mascaratexto.h"
+#include "frmvisualizarelatorio.h"
+#include "relatorio.h"
+#include "relatoriobanda.h"
 
 #include "kxclientdataset.h"
 #include "kxdataset.h"
 #include "kxfield.h"
+#include "kxrounding.h"
 #include "kxconnection.h"
 #include "kxsql.h"
 #include "kxvalues.h"
 #include "sqlcomando.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -119,6 +124,163 @@ QStringList TCotacaoEnvio::GeraPlanilhaFornecedor(TCotacao& cotacao, int fornece
         arquivos << arquivo;
     }
     return arquivos;
+}
+
+std::function<void(const TRelatorioDocumento&, const QString&)> TCotacaoEnvio::Visualiza =
+    [](const TRelatorioDocumento& documento, const QString& titulo) {
+        auto* tela = new TFrmVisualizaRelatorio(QApplication::activeWindow());
+        tela->setWindowFlag(Qt::Window);
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        tela->setWindowTitle(titulo);
+        tela->SetDocumento(documento);
+        tela->show();
+    };
+
+TRelatorioDocumento TCotacaoEnvio::PlanilhaFornecedorRelatorio(TCotacao& cotacao, int fornecedor)
+{
+    const qint64 chave = cotacao.PKValue().toLongLong();
+    std::unique_ptr<TKxDataSet> cabecalho = TCotacaoDAO::SQLCabecalhoPlanilha(chave, fornecedor).CriaQuery();
+    cabecalho->Open();
+    TSqlComando condicoesSql;
+    condicoesSql.Sql = TCotacaoDAO::SQLCondicoesPagamento();
+    std::unique_ptr<TKxDataSet> condicoes = condicoesSql.CriaQuery();
+    condicoes->Open();
+    QHash<int, QString> textoCondicao;
+    for (condicoes->First(); !condicoes->Eof(); condicoes->Next())
+        textoCondicao.insert(condicoes->FieldByName(QStringLiteral("PK_CONDPAGTO"))->AsInteger(),
+                             condicoes->FieldByName(QStringLiteral("PK_CONDPAGTO"))->AsString().trimmed() +
+                                 QStringLiteral(" - ") +
+                                 condicoes->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed());
+
+    // The item rows as the workbook carries them, totals worked out.
+    TKxClientDataSet itens;
+    const auto define = [&itens](const char* nome, TFieldType tipo, int tamanho, int precisao) {
+        TKxFieldDef def;
+        def.Name = QString::fromLatin1(nome);
+        def.DataType = tipo;
+        def.Size = tamanho;
+        def.Precision = precisao;
+        itens.FieldDefs().append(def);
+    };
+    define("CODPRODUTO", ftString, 30, 0);
+    define("DESCRICAO", ftString, 200, 0);
+    define("QTD", ftBCD, 4, 18);
+    define("UN", ftString, 10, 0);
+    define("ALQIPI", ftBCD, 2, 18);
+    define("VLRUNIT", ftBCD, 2, 18);
+    define("TOTAL", ftBCD, 2, 18);
+    define("IPI", ftBCD, 2, 18);
+    define("TOTALIPI", ftBCD, 2, 18);
+    itens.CreateDataSet();
+    TKxDecimal icms;
+    {
+        std::unique_ptr<TKxDataSet> consulta = TCotacaoDAO::SQLItensPlanilha(chave, fornecedor).CriaQuery();
+        consulta->Open();
+        for (consulta->First(); !consulta->Eof(); consulta->Next()) {
+            auto item = [&](const char* nome) { return consulta->FieldByName(QString::fromLatin1(nome)); };
+            const TKxDecimal quantidade = Decimal(item("Qtd"));
+            const TKxDecimal preco = Decimal(item("VlrUnit"));
+            const TKxDecimal ipi = Decimal(item("IPI"));
+            icms += Decimal(item("ALIQICMS"));
+            itens.Append();
+            itens.FieldByName(QStringLiteral("CODPRODUTO"))->SetAsString(item("CodProduto")->AsString().trimmed());
+            itens.FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(item("Descricao")->AsString().trimmed());
+            itens.FieldByName(QStringLiteral("QTD"))->SetAsBCD(quantidade.Rescaled(4));
+            itens.FieldByName(QStringLiteral("UN"))->SetAsString(item("UN")->AsString().trimmed());
+            itens.FieldByName(QStringLiteral("ALQIPI"))->SetAsBCD(Decimal(item("AlqIpi")).Rescaled(2));
+            itens.FieldByName(QStringLiteral("VLRUNIT"))->SetAsBCD(preco.Rescaled(2));
+            itens.FieldByName(QStringLiteral("TOTAL"))->SetAsBCD((quantidade * preco).Rescaled(2));
+            itens.FieldByName(QStringLiteral("IPI"))->SetAsBCD(ipi.Rescaled(2));
+            itens.FieldByName(QStringLiteral("TOTALIPI"))->SetAsBCD((quantidade * preco + ipi).Rescaled(2));
+            itens.Post();
+        }
+    }
+    itens.First();
+
+    TRelatorio relatorio(QStringLiteral("PlanilhaFornecedor"));
+    relatorio.Titulo = QStringLiteral("Cotação %1").arg(chave);
+    relatorio.Visao().Nome = QStringLiteral("qItens");
+    relatorio.Visao().Dados = &itens;
+    QFont negrito;
+    negrito.setBold(true);
+    int n = 0;
+    for (cabecalho->First(); !cabecalho->Eof(); cabecalho->Next()) {
+        ++n;
+        auto campo = [&](const char* nome) { return cabecalho->FieldByName(QString::fromLatin1(nome)); };
+        TRelatorioPagina* pagina = relatorio.AdicionaPagina(QStringLiteral("Cotacao%1").arg(n));
+        pagina->Margens = QMarginsF(10, 10, 10, 10);
+        TRelatorioBanda* cab =
+            pagina->AdicionaBanda(TRelatorioBandaTipo::CabecalhoPagina, QStringLiteral("Cabecalho%1").arg(n), 52);
+        const QDate data = campo("Data")->AsDateTime().date();
+        const struct {
+            const char* Nome;
+            QString Texto;
+            QRectF Lugar;
+        } linhas[] = {
+            {"Cotacao", QStringLiteral("Cotação: %1").arg(chave), QRectF(0, 0, 95, 5)},
+            {"Comprador", QStringLiteral("Comprador: ") + campo("Comprador")->AsString().trimmed(), QRectF(95, 0, 95, 5)},
+            {"Fornecedor", QStringLiteral("Fornecedor: ") + campo("Fornecedor")->AsString().trimmed(),
+             QRectF(0, 6, 190, 5)},
+            {"Cnpj", QStringLiteral("CNPJ: ") + KxFormatMaskText(kMascaraCnpj, campo("CNPJ")->AsString().trimmed()),
+             QRectF(0, 12, 95, 5)},
+            {"Data", QStringLiteral("Data: ") + data.toString(QStringLiteral("dd/MM/yyyy")), QRectF(95, 12, 95, 5)},
+            {"Telefone", QStringLiteral("Telefone: ") + campo("Telefone")->AsString().trimmed(), QRectF(0, 18, 95, 5)},
+            {"Email", QStringLiteral("E-mail: ") + campo("Email")->AsString().trimmed(), QRectF(95, 18, 95, 5)},
+            {"Condicao", QStringLiteral("Condição de Pagamento: ") +
+                             textoCondicao.value(campo("FK_CONDPAGTO")->AsInteger()),
+             QRectF(0, 24, 190, 5)},
+            {"Observacao", QStringLiteral("Observação: ") + campo("OBSERVACAO")->AsString().trimmed(),
+             QRectF(0, 30, 190, 5)},
+        };
+        for (const auto& linha : linhas)
+            cab->Texto(QStringLiteral("lbl") + QLatin1String(linha.Nome), linha.Lugar, linha.Texto);
+        const struct {
+            const char* Nome;
+            const char* Titulo;
+            QRectF Lugar;
+            bool Numero;
+        } colunas[] = {{"CODPRODUTO", "Código", QRectF(0, 0, 22, 5), false},
+                       {"DESCRICAO", "Descrição", QRectF(23, 0, 55, 5), false},
+                       {"QTD", "Qtd", QRectF(79, 0, 18, 5), true},
+                       {"UN", "UN", QRectF(98, 0, 8, 5), false},
+                       {"ALQIPI", "% IPI", QRectF(107, 0, 12, 5), true},
+                       {"VLRUNIT", "Vlr. Unit.", QRectF(120, 0, 17, 5), true},
+                       {"TOTAL", "Total", QRectF(138, 0, 17, 5), true},
+                       {"IPI", "IPI", QRectF(156, 0, 15, 5), true},
+                       {"TOTALIPI", "Total c/ IPI", QRectF(172, 0, 18, 5), true}};
+        TRelatorioBanda* det =
+            pagina->AdicionaBanda(TRelatorioBandaTipo::Detalhe, QStringLiteral("Detalhe%1").arg(n), 5);
+        for (const auto& coluna : colunas) {
+            const Qt::Alignment alinhamento =
+                coluna.Numero ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+            cab->Texto(QStringLiteral("tit") + QLatin1String(coluna.Nome), coluna.Lugar.translated(0, 44),
+                       QString::fromUtf8(coluna.Titulo), alinhamento)
+                ->Fonte = negrito;
+            TRelatorioControle* dado = det->Dado(QStringLiteral("db") + QLatin1String(coluna.Nome), coluna.Lugar,
+                                                 QString::fromLatin1(coluna.Nome), alinhamento);
+            if (coluna.Numero)
+                dado->Formato = QLatin1String(coluna.Nome) == QLatin1String("QTD") ? QuantityMask() : ValueMask();
+        }
+        TRelatorioBanda* resumo =
+            pagina->AdicionaBanda(TRelatorioBandaTipo::Resumo, QStringLiteral("Resumo%1").arg(n), 20);
+        resumo->Texto(QStringLiteral("lblIcms"), QRectF(0, 2, 95, 5),
+                      QStringLiteral("Soma das alíquotas de ICMS: ") + icms.Rescaled(2).ToString().replace('.', ','));
+        resumo->Texto(QStringLiteral("lblEncargo"), QRectF(0, 8, 95, 5),
+                      QStringLiteral("Encargo Financeiro: ") +
+                          Decimal(campo("ENCARGOFINAN")).Rescaled(2).ToString().replace('.', ','));
+        resumo->Texto(QStringLiteral("lblDesconto"), QRectF(95, 8, 95, 5),
+                      QStringLiteral("Desconto Geral (%): ") +
+                          Decimal(campo("PERCDESCGERAL")).Rescaled(2).ToString().replace('.', ','));
+    }
+    return relatorio.Gera();
+}
+
+void TCotacaoEnvio::ImprimePlanilhaFornecedor(TCotacao& cotacao, int fornecedor)
+{
+    const TRelatorioDocumento documento = PlanilhaFornecedorRelatorio(cotacao, fornecedor);
+    if (documento.FolhaCount() == 0)
+        return;
+    Visualiza(documento, QStringLiteral("Cotação %1").arg(cotacao.PKValue().toLongLong()));
 }
 
 void TCotacaoEnvio::EnviaPlanilhaFornecedor(TCotacao& cotacao, int fornecedor)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class TCotacao;
+class TRelatorioDocumento;
 class TKxClientDataSet;
 class TfrmEnviarEmail;
 
@@ -19,6 +20,13 @@ public:
     // One workbook "Cotação<n>.xlsx" per header row of the supplier (none
     // when the supplier has no offer in the quotation); the files written.
     static QStringList GeraPlanilhaFornecedor(TCotacao& cotacao, int fornecedor, const QString& pasta = QString());
+    // The supplier's sheet as report pages: the cells of the workbook laid
+    // out on one page per header row.
+    static TRelatorioDocumento PlanilhaFornecedorRelatorio(TCotacao& cotacao, int fornecedor);
+    // The same pages in the report preview.
+    static void ImprimePlanilhaFornecedor(TCotacao& cotacao, int fornecedor);
+    // Shows a document in the report preview; tests put their own in its place.
+    static std::function<void(const TRelatorioDocumento& documento, const QString& titulo)> Visualiza;
     // The sheet attached to the e-mail form, deleted afterwards.
     static void EnviaPlanilhaFornecedor(TCotacao& cotacao, int fornecedor);
     // "Comparativo.html": up to five offers per item, side by side; the file written.

@@ -4,6 +4,7 @@
 #include "frmgerarsc.h"
 #include "frmrm.h"
 #include "frmsc.h"
+#include "pedidoentradaimpressao.h"
 #include "screenregistry.h"
 
 void RegisterPurchasingScreens()
@@ -13,4 +14,5 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmAtendimentoRM>();
     TScreenRegistry::Register<TFrmRm>();
     TScreenRegistry::Register<TFrmRmFinalidade>();
+    InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }

@@ -1,0 +1,113 @@
+// Printing a purchase order by the company's print type: nothing without a
+// type, the layout only after the dialog was confirmed, the report types
+// refused until a report is laid out for them.
+#include "pedidoentradaimpressao.h"
+
+#include "empresa.h"
+#include "kxexception.h"
+#include "kxmessagesink.h"
+#include "pedidoentrada.h"
+#include "pedidoentradahandle.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "selecionaimpressaonota.h"
+#include "testdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class PedidoEntradaImpressaoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RunTimeSession()->SetCompany(1);
+        InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
+    }
+    void TearDown() override { SetSelecionaImpressaoNotaHook({}); }
+
+    void TipoImpressao(const char* tipo)
+    {
+        m_db.Execute({QStringLiteral("UPDATE FATPREFERENCIA SET TIPOIMPRESSAOPEDCOMPRA = '%1', "
+                                     "LAYOUTMATRICPEDCOMP = '77'")
+                          .arg(QString::fromLatin1(tipo))});
+        RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+    }
+
+    TKxTestDatabase m_db;
+};
+
+TEST_F(PedidoEntradaImpressaoTest, ACancelledDialogPrintsNothing)
+{
+    TipoImpressao("M");
+    int dialogos = 0;
+    QString grupo;
+    SetSelecionaImpressaoNotaHook([&](TSelecaoImpressaoNota& selecao) {
+        ++dialogos;
+        grupo = selecao.GroupName;
+        return false;
+    });
+    TPedidoEntrada pedido;
+    TKxScriptedMessageSink caixas;
+    EXPECT_NO_THROW(TPedidoEntradaHandle::Imprimir(pedido));
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(grupo, QStringLiteral("PEDIDO_COMPRA"));
+    EXPECT_EQ(caixas.Count(), 0);
+
+    // Confirmed, the chosen layout is printed: here one that does not exist.
+    SetSelecionaImpressaoNotaHook([](TSelecaoImpressaoNota& selecao) {
+        selecao.LayoutKey = QStringLiteral("999");
+        return true;
+    });
+    EXPECT_THROW(TPedidoEntradaHandle::Imprimir(pedido), EKxError);
+}
+
+TEST_F(PedidoEntradaImpressaoTest, WithoutAPrintTypeOnlyTheWarningIsShownAndReportTypesAreRefused)
+{
+    TPedidoEntrada pedido;
+    TipoImpressao("");
+    TKxScriptedMessageSink caixas;
+    TPedidoEntradaHandle::Imprimir(pedido);
+    EXPECT_EQ(caixas.Texts().join('|'), QStringLiteral("Tipo de Impressão do Pedido de Compra não configurado."));
+
+    TipoImpressao("L");
+    const QString recusa = QStringLiteral("Tipo de Impressão do Pedido de Compra inválido, Verifique as Configurações.");
+    for (const auto& acao : {std::function<void()>([&] { TPedidoEntradaHandle::Imprimir(pedido); }),
+                             std::function<void()>([&] { TPedidoEntradaHandle::EnviaPorEmail(pedido); })}) {
+        try {
+            acao();
+            ADD_FAILURE() << "not refused";
+        } catch (const EKxError& erro) {
+            EXPECT_EQ(erro.Message(), recusa);
+        }
+    }
+}
+
+TEST_F(PedidoEntradaImpressaoTest, TheSuggestionIsWrittenAsTempHtmlInsideTheTemporaryFolder)
+{
+    QTemporaryDir pasta(QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("sugestao-XXXXXX")));
+    ASSERT_TRUE(pasta.isValid());
+    m_db.Execute({
+        QStringLiteral("UPDATE CONFIGGERAL SET DIRETORIOTEMPORARIOPADRAO = '%1'").arg(pasta.path()),
+        "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, ESTOQUEMIN) VALUES ('P1', 'PARAFUSO', 'PARAF', 10)",
+        "UPDATE OR INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'GERAL', 1) "
+        "MATCHING (PK_LOCALESTOQUE)",
+        "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_EMPRESA, FK_LOCALESTOQUE) VALUES (1, 'P1', 1, 1)",
+    });
+    const QString arquivo = TPedidoEntradaHandle::SugestaoCompra(1, 1, QStringLiteral("GERAL"));
+    EXPECT_EQ(arquivo, QDir(pasta.path()).filePath(QStringLiteral("Temp.html")));
+    QFile pagina(arquivo);
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(pagina.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("Sugestão de Compra")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Local de Estoque: 1 - GERAL")));
+    EXPECT_TRUE(html.contains(QStringLiteral("PARAF")));
+    // Nothing but the page is left in the folder.
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList({QStringLiteral("Temp.html")}));
+}
+
+} // namespace
