@@ -45,3 +45,29 @@ QStringList TEtiquetaDAO::Modelos()
         nomes << kxsql::Text(r[0]).trimmed();
     return nomes;
 }
+
+TSqlComando TEtiquetaDAO::SqlItensPedido(const QString& numero)
+{
+    return {QStringLiteral("SELECT PN.NUMERO, PROD.DESCRICAORED, PROD.CODIGOBARRA, CLI.NOME, IPN.QUANTIDADE "
+                           "FROM PEDIDONOTA PN "
+                           "INNER JOIN PEDIDOSAIDA PS ON PS.PK_PEDIDONOTA = PN.PK_PEDIDONOTA "
+                           "INNER JOIN ALLCLIFOR CLI ON CLI.PK_CLIFOR = PN.FK_CLIFOR "
+                           "INNER JOIN ITEMPEDIDONOTA IPN ON IPN.FK_PEDIDONOTA = PN.PK_PEDIDONOTA "
+                           "INNER JOIN FATPRODUTO PROD ON PROD.PK_PRODUTO = IPN.FK_PRODUTO "
+                           "WHERE PN.NUMERO = :NUMERO ORDER BY IPN.PK_ITEMPEDIDONOTA"),
+            {{QStringLiteral("NUMERO"), numero.trimmed()}}};
+}
+
+TSqlComando TEtiquetaDAO::SqlProdutosFaixa(const QString& de, const QString& ate)
+{
+    return {QStringLiteral("SELECT PK_PRODUTO, DESCRICAORED, CODIGOBARRA FROM FATPRODUTO "
+                           "WHERE PK_PRODUTO BETWEEN :DE AND :ATE ORDER BY PK_PRODUTO"),
+            {{QStringLiteral("DE"), de.trimmed()}, {QStringLiteral("ATE"), ate.trimmed()}}};
+}
+
+QString TEtiquetaDAO::SqlPedidos()
+{
+    return QStringLiteral("SELECT PN.PK_PEDIDONOTA, PN.NUMERO, CLI.NOME FROM PEDIDONOTA PN "
+                          "INNER JOIN PEDIDOSAIDA PS ON PS.PK_PEDIDONOTA = PN.PK_PEDIDONOTA "
+                          "INNER JOIN ALLCLIFOR CLI ON CLI.PK_CLIFOR = PN.FK_CLIFOR");
+}

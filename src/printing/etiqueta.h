@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqlcomando.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,4 +27,11 @@ class TEtiquetaDAO {
 public:
     // The stored model names, without the prefix, in order.
     static QStringList Modelos();
+    // The items of the sales order with that number: numero, descricaored,
+    // codigobarra, nome (client), quantidade.
+    static TSqlComando SqlItensPedido(const QString& numero);
+    // The products from one code to another: pk_produto, descricaored, codigobarra.
+    static TSqlComando SqlProdutosFaixa(const QString& de, const QString& ate);
+    // The sales orders a label search lists: pk_pedidonota, numero, client name.
+    static QString SqlPedidos();
 };
