@@ -208,3 +208,13 @@ QString TEtiquetaDAO::SqlPedidos()
                           "INNER JOIN PEDIDOSAIDA PS ON PS.PK_PEDIDONOTA = PN.PK_PEDIDONOTA "
                           "INNER JOIN ALLCLIFOR CLI ON CLI.PK_CLIFOR = PN.FK_CLIFOR");
 }
+
+std::unique_ptr<TKxDataSet> TEtiquetaFacade::ListConfigs(const QString& prefixo)
+{
+    return TEtiquetaDAO::ListConfigs(prefixo);
+}
+
+void TEtiquetaFacade::DeleteConfig(const QString& chave)
+{
+    TEtiquetaDAO::DeleteConfig(chave);
+}

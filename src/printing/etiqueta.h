@@ -84,6 +84,6 @@ public:
 // The one door the label screens use for the model list and its removal.
 class TEtiquetaFacade {
 public:
-    static std::unique_ptr<TKxDataSet> ListConfigs(const QString& prefixo) { return TEtiquetaDAO::ListConfigs(prefixo); }
-    static void DeleteConfig(const QString& chave) { TEtiquetaDAO::DeleteConfig(chave); }
+    static std::unique_ptr<TKxDataSet> ListConfigs(const QString& prefixo);
+    static void DeleteConfig(const QString& chave);
 };
