@@ -218,3 +218,13 @@ void TEtiquetaFacade::DeleteConfig(const QString& chave)
 {
     TEtiquetaDAO::DeleteConfig(chave);
 }
+
+QString TEtiquetaDAO::SqlFornecedores()
+{
+    return QStringLiteral("SELECT NOMERESUMIDO, PK_CLIFOR FROM ALLCLIFOR ORDER BY NOMERESUMIDO");
+}
+
+QString TEtiquetaDAO::SqlGruposProduto()
+{
+    return QStringLiteral("SELECT * FROM FATGRUPOPROD");
+}

@@ -79,6 +79,9 @@ public:
     static TSqlComando SqlProdutosFaixa(const QString& de, const QString& ate);
     // The sales orders a label search lists: pk_pedidonota, numero, client name.
     static QString SqlPedidos();
+    // The supplier and product group look-ups of the product labels.
+    static QString SqlFornecedores();
+    static QString SqlGruposProduto();
 };
 
 // The one door the label screens use for the model list and its removal.

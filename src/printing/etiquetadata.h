@@ -1,5 +1,8 @@
 #pragma once
 
+#include "sqlcomando.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -94,6 +97,36 @@ public:
     // key starts with the prefix; `pulaTipo` skips the two-digit type code.
     static std::unique_ptr<TKxDataSet> ListConfigs(const QString& prefixo, bool pulaTipo);
     static void DeleteConfig(const QString& chave);
+
+    // The label queries. Each starts with the print mark SELECIONADO and one
+    // column per entry of the configuration's Colunas, named after it; an
+    // entry outside the type's vocabulary is refused. Every value is bound.
+    // `situacao` and `tipoPessoa` "T" mean any; order keys outside their list are refused.
+    static TSqlComando SqlCliFor(int chaveIni, int chaveFim, const QString& ordem, const QString& chaveConfig,
+                                 const QString& situacao, const QString& tipoPessoa);
+    // Both codes empty: no code condition.
+    static TSqlComando SqlProdutos(const QString& codigoIni, const QString& codigoFim, const QString& ordem,
+                                   const QString& chaveConfig, const QString& situacao, const QString& tipo,
+                                   int fornecedor, int grupo, const QString& enderecoIni,
+                                   const QString& enderecoFim);
+    static TSqlComando SqlProdutosNota(int nota, const QString& ordem, const QString& chaveConfig);
+    // Billed outgoing notes of a company: one label per client, per note, or
+    // per note of contract pre-billing. A last number that is no integer
+    // above 0 adds no number filter; an invalid final date no date filter.
+    static TSqlComando SqlCliForFaturamento(const QString& numeroIni, const QString& numeroFim, int empresa,
+                                            const QDate& dataIni, const QDate& dataFim, const QString& chaveConfig);
+    static TSqlComando SqlNotasFaturamento(const QString& numeroIni, const QString& numeroFim, int empresa,
+                                           const QDate& dataIni, const QDate& dataFim, const QString& chaveConfig);
+    static TSqlComando SqlNotasContrato(const QString& numeroIni, const QString& numeroFim, int empresa,
+                                        const QDate& dataIni, const QDate& dataFim, const QString& chaveConfig);
+
+    // The expression of a column name (upper case); empty for none.
+    static QString ExprCliFor(const QString& nome);
+    static QString ExprProduto(const QString& nome);
+    static QString SelectCliFor(const TEtiquetaData& dados);
+    static QString SelectProdutos(const TEtiquetaData& dados);
+    static QString WhereEnderecos(const TEtiquetaData& dados);
+    static QString OrderCliFor(const QString& ordem);
 };
 
 // The one door the label screens use for the data configurations.
