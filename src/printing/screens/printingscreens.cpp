@@ -1,6 +1,7 @@
 #include "printingscreens.h"
 
 #include "frmlayoutlist.h"
+#include "frmmodeloetiquetannf.h"
 #include "frmnotaimpressao.h"
 #include "frmselecionaimpressora.h"
 #include "frmvisualizarelatorio.h"
@@ -21,6 +22,7 @@
 
 void RegisterPrintingScreens()
 {
+    TScreenRegistry::Register<TFrmModeloEtiquetaNNF>();
     TScreenRegistry::Register<TFrmVisualizaRelatorio>();
     KxSetPrinterSource({[] { return QPrinterInfo::availablePrinterNames(); },
                         [] { return QPrinterInfo::defaultPrinterName(); }});
