@@ -1,0 +1,105 @@
+// The address label wizard offscreen: the selection's checks, the rows found
+// in the grid, all marked and printed with three copies each.
+#include "frmetiquetaimpressaonnf.h"
+
+#include "etiqueta.h"
+#include "etiquetadata.h"
+#include "etiquetaimpressaohandle.h"
+#include "etiquetarave.h"
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "kxdbgrid.h"
+#include "kxfield.h"
+#include "kxlocatecode.h"
+#include "kxmessagesink.h"
+#include "testdatabase.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EtiquetaImpressaoTelaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db.Execute({
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE) VALUES (5, 'CINCO', '1')",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE) VALUES (10, 'DEZ', '1')",
+            "INSERT INTO ALLCONTATOCLIFOR (PK_CONTATOCLIFOR, FK_CLIFOR, NOME, PADRAO) VALUES (1, 5, 'ANA', '1')",
+            "INSERT INTO ALLCONTATOCLIFOR (PK_CONTATOCLIFOR, FK_CLIFOR, NOME, PADRAO) VALUES (2, 10, 'BIA', '1')",
+        });
+        TEtiqueta modelo(TEtiqueta::Prefixo + "A4");
+        modelo.TamanhoPapel = QStringLiteral("A4");
+        modelo.Save();
+        TEtiquetaData dados(TEtiquetaData::Chave("correio", "Cliente"));
+        dados.TipoEtiqueta = QStringLiteral("Cliente");
+        dados.ModeloEtiqueta = QStringLiteral("A4");
+        dados.Colunas = QStringLiteral("nome,contato");
+        dados.Legendas = {{QStringLiteral("Contato"), QStringLiteral("A/C")}};
+        dados.Save();
+        TEtiquetaImpressaoHandle::Visualizacao = [this](TEtiquetaRave& etiquetas) {
+            for (etiquetas.Dados->First(); !etiquetas.Dados->Eof(); etiquetas.Dados->Next())
+                m_impressas << etiquetas.Dados->FieldByName("NOME")->AsString() + "|"
+                        + etiquetas.Dados->FieldByName("CONTATO")->AsString();
+        };
+    }
+    void TearDown() override { TEtiquetaImpressaoHandle::Visualizacao = nullptr; }
+
+    TKxTestDatabase m_db;
+    QStringList m_impressas;
+};
+
+TEST_F(EtiquetaImpressaoTelaTest, ChecagensDaSelecao)
+{
+    TFrmEtiquetaImpressaoNNF tela;
+    tela.CreateForm();
+    struct Caso {
+        int inicial, final;
+        bool tipo;
+        const char* mensagem;
+    } casos[] = {
+        {0, 5, true, "Informe o cliente inicial."},
+        {10, 0, true, "Informe o cliente final."},
+        {5, 10, false, "Informe o tipo de etiqueta."},
+        {10, 5, true, "Cliente final menor que cliente inicial."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        tela.lcCliForInicial->SetValorCampo(c.inicial);
+        tela.lcCliForFinal->SetValorCampo(c.final);
+        tela.cbTipoEtiqueta->setCurrentIndex(c.tipo ? 0 : -1);
+        TKxScriptedMessageSink caixas;
+        EXPECT_FALSE(tela.ValidaSelecao());
+        EXPECT_EQ(caixas.Texts(), QStringList{QString::fromUtf8(c.mensagem)});
+    }
+}
+
+TEST_F(EtiquetaImpressaoTelaTest, MarcaTodosEImprimeTresCopias)
+{
+    TFrmEtiquetaImpressaoNNF tela;
+    tela.CreateForm();
+    ASSERT_EQ(tela.cbTipoEtiqueta->count(), 1);
+    tela.cbTipoEtiqueta->setCurrentIndex(0);
+    tela.lcCliForInicial->SetValorCampo(5);
+    tela.lcCliForFinal->SetValorCampo(10);
+    ASSERT_TRUE(tela.ValidaSelecao());
+    tela.tsDadosShow();
+    ASSERT_EQ(tela.dbgDados->DataSource()->DataSet()->RecordCount(), 2);
+    tela.btnMarcarClick();
+    EXPECT_EQ(tela.btnMarcar->text(), "&Desmarcar Todos");
+    tela.seCopias->setValue(3);
+    tela.btnImprimirClick();
+    EXPECT_EQ(m_impressas.join('/').toStdString(),
+              "CINCO|A/C ANA/CINCO|A/C ANA/CINCO|A/C ANA/DEZ|A/C BIA/DEZ|A/C BIA/DEZ|A/C BIA");
+    // Unmarked again, nothing prints.
+    m_impressas.clear();
+    tela.btnMarcarClick();
+    tela.btnImprimirClick();
+    EXPECT_TRUE(m_impressas.isEmpty());
+}
+
+}  // namespace
