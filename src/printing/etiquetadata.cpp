@@ -7,6 +7,9 @@
 #include "kxexception.h"
 #include "kxsql.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace etiquetadata {
 
 struct TVocabulario {
@@ -135,6 +138,45 @@ QString TEtiquetaData::GetColunasDisplay() const
 void TEtiquetaData::ValidaColunas() const
 {
     TranslateFields(Colunas, true);
+}
+
+void TEtiquetaData::MoveFields(QStringList& origem, QStringList& destino, bool todos, QList<int> selecionados)
+{
+    const auto contem = [](const QString& nome, const char* marca) {
+        return nome.toUpper().contains(QString::fromUtf8(marca).toUpper());
+    };
+    const auto quantos = [&](const char* marca) {
+        int n = 0;
+        for (const QString& d : destino)
+            n += contem(d, marca) ? 1 : 0;
+        return n;
+    };
+    QList<int> linhas;
+    if (todos) {
+        for (int i = int(origem.size()) - 1; i >= 0; --i)
+            linhas << i;
+    } else {
+        std::sort(selecionados.begin(), selecionados.end());
+        linhas = selecionados;
+    }
+    QList<int> movidas;
+    for (int linha : std::as_const(linhas)) {
+        if (linha < 0 || linha >= origem.size())
+            continue;
+        const QString entrada = origem[linha];
+        bool fica = false;
+        for (const char* marca : {"ENDEREÇO", "BARRA"})
+            if (contem(entrada, marca) && quantos(marca) == 1)
+                fica = true;
+        if (fica)
+            continue;
+        for (const QString& parte : entrada.split(QLatin1Char('+')))
+            destino << parte;
+        movidas << linha;
+    }
+    std::sort(movidas.begin(), movidas.end(), std::greater<int>());
+    for (int linha : std::as_const(movidas))
+        origem.removeAt(linha);
 }
 
 QStringList TEtiquetaData::AvailableFields() const

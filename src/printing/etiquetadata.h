@@ -64,6 +64,11 @@ public:
     QString PrintLayout() const;
     // Refuses a Colunas entry (or part of one) outside the type's vocabulary.
     void ValidaColunas() const;
+    // Moves entries between the editor's two lists: all (from the last to the
+    // first) or the given rows (in order). An address or bar-code entry stays
+    // when the target already holds exactly one of its kind; a compound entry
+    // arrives split into its parts.
+    static void MoveFields(QStringList& origem, QStringList& destino, bool todos, QList<int> selecionados = {});
 
     // The position of a field in a positions text; a field without an entry
     // leaves the record as it was.

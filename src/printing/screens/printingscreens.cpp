@@ -1,6 +1,7 @@
 #include "printingscreens.h"
 
 #include "frmlayoutlist.h"
+#include "frmetiquetadata.h"
 #include "frmetiquetaimpressaonnf.h"
 #include "frmmodeloetiquetannf.h"
 #include "etiquetaimpressaohandle.h"
@@ -33,6 +34,7 @@ void RegisterPrintingScreens()
 {
     TScreenRegistry::Register<TFrmModeloEtiquetaNNF>();
     TScreenRegistry::Register<TFrmEtiquetaImpressaoNNF>();
+    TScreenRegistry::Register<TFrmEtiquetaDataNNF>();
     // Labels open in the maximised preview, from which the user prints.
     TEtiquetaImpressaoHandle::Visualizacao = [](TEtiquetaRave& etiquetas) {
         QPrinter impressora(QPrinter::HighResolution);
