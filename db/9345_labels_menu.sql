@@ -1,5 +1,7 @@
--- Menu leaves of the label models, the label data and the address labels,
--- matched by nickname, so a leaf an administrator already made is left as it is.
+-- Menu leaves of the label models, the label data, the address labels and
+-- the product labels, matched by nickname, so a leaf an administrator
+-- already made is left as it is.
 EXECUTE PROCEDURE SP_MENU_FOLHA('ACTTABGER', 'actModeloEtiqueta', 'Modelo Etiqueta', '0', 90);
 EXECUTE PROCEDURE SP_MENU_FOLHA('ACTTABGER', 'actImprimeEtiqueta', 'Impressão de Etiqueta', '0', 91);
 EXECUTE PROCEDURE SP_MENU_FOLHA('ACTTABGER', 'actDadosEtiqueta', 'Dados Etiqueta', '0', 92);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actEstoque', 'actImprimeEtiquetaPro', 'Etiqueta de Produtos', '0', 55);

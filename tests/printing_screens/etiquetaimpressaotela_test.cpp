@@ -103,3 +103,47 @@ TEST_F(EtiquetaImpressaoTelaTest, MarcaTodosEImprimeTresCopias)
 }
 
 }  // namespace
+#include "frmetiquetaprodutoimpressaonnf.h"
+
+#include <QLineEdit>
+
+namespace {
+
+TEST_F(EtiquetaImpressaoTelaTest, ProdutosDeUmaNotaSemCodigosNemSituacao)
+{
+    m_db.Execute({
+        "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED) VALUES ('P1', 'PARAFUSO', 'PARAFUSO')",
+        "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED) VALUES ('P2', 'PORCA', 'PORCA')",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, NUMERO, FK_CLIFOR, FK_EMPRESA, TIPODOCUMENTO) "
+        "VALUES (700, '77', 5, 1, '3')",
+        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, QUANTIDADE) VALUES (1, 700, 'P2', 1)",
+    });
+    TEtiquetaData dados(TEtiquetaData::Chave("gondola", "Produto"));
+    dados.TipoEtiqueta = QStringLiteral("Produto");
+    dados.ModeloEtiqueta = QStringLiteral("A4");
+    dados.Colunas = QStringLiteral("Codigo,Descricao");
+    dados.Save();
+    TEtiquetaImpressaoHandle::Visualizacao = [this](TEtiquetaRave& etiquetas) {
+        for (etiquetas.Dados->First(); !etiquetas.Dados->Eof(); etiquetas.Dados->Next())
+            m_impressas << etiquetas.Dados->FieldByName("DESCRICAO")->AsString();
+    };
+    TFrmEtiquetaProdutoImpressaoNNF tela;
+    tela.CreateForm();
+    tela.cbTipoEtiqueta->setCurrentIndex(0);
+    {
+        TKxScriptedMessageSink caixas;
+        EXPECT_FALSE(tela.ValidaSelecao());
+        EXPECT_EQ(caixas.Texts(), QStringList{"Informe o produto inicial, ou uma Nota de Entrada."});
+    }
+    tela.edtNFEntrada->setText("700");
+    tela.cbSituacao->setCurrentIndex(-1);
+    ASSERT_TRUE(tela.ValidaSelecao());
+    tela.tsDadosShow();
+    ASSERT_EQ(tela.dbgDados->DataSource()->DataSet()->RecordCount(), 1);
+    tela.btnMarcarClick();
+    tela.seCopias->setValue(2);
+    tela.btnImprimirClick();
+    EXPECT_EQ(m_impressas.join('/').toStdString(), "PORCA/PORCA");
+}
+
+}  // namespace

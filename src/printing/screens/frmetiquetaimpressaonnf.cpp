@@ -71,13 +71,16 @@ TFrmEtiquetaImpressaoNNF::TFrmEtiquetaImpressaoNNF(QWidget* parent)
         lc->BeforeSearch = [this](QObject*) { CondicaoPesquisa(); };
         return lc;
     };
+    auto* tipo = new QFormLayout;
     cbTipoEtiqueta = new QComboBox(tsBegin);
     cbTipoEtiqueta->setObjectName(QStringLiteral("cbTipoEtiqueta"));
-    form->addRow(QStringLiteral("Tipo de Etiqueta"), cbTipoEtiqueta);
+    tipo->addRow(QStringLiteral("Tipo de Etiqueta"), cbTipoEtiqueta);
+    // The captioned look-ups keep their captions above them, each in a row of its own.
+    auto* codigos = new QVBoxLayout;
     lcCliForInicial = codigo("lcCliForInicial", QStringLiteral("Código Inicial"));
     lcCliForFinal = codigo("lcCliForFinal", QStringLiteral("Código Final"));
-    form->addRow(lcCliForInicial);
-    form->addRow(lcCliForFinal);
+    codigos->addWidget(lcCliForInicial);
+    codigos->addWidget(lcCliForFinal);
     cbTipoPessoa = Opcoes(tsBegin, "cbTipoPessoa", {{"Físico", "F"}, {"Juridíco", "J"}, {"Todos", "T"}}, "T");
     form->addRow(QStringLiteral("Tipo de Pessoa"), cbTipoPessoa);
     cbSituacao = Opcoes(tsBegin, "cbSituacao",
@@ -96,6 +99,8 @@ TFrmEtiquetaImpressaoNNF::TFrmEtiquetaImpressaoNNF(QWidget* parent)
     auto* inicio = qobject_cast<QVBoxLayout*>(tsBegin->layout());
     if (!inicio)
         inicio = new QVBoxLayout(tsBegin);
+    inicio->addLayout(tipo);
+    inicio->addLayout(codigos);
     inicio->addLayout(form);
     inicio->addStretch(1);
 

@@ -3,6 +3,7 @@
 #include "frmlayoutlist.h"
 #include "frmetiquetadata.h"
 #include "frmetiquetaimpressaonnf.h"
+#include "frmetiquetaprodutoimpressaonnf.h"
 #include "frmmodeloetiquetannf.h"
 #include "etiquetaimpressaohandle.h"
 #include "etiquetarave.h"
@@ -35,6 +36,7 @@ void RegisterPrintingScreens()
     TScreenRegistry::Register<TFrmModeloEtiquetaNNF>();
     TScreenRegistry::Register<TFrmEtiquetaImpressaoNNF>();
     TScreenRegistry::Register<TFrmEtiquetaDataNNF>();
+    TScreenRegistry::Register<TFrmEtiquetaProdutoImpressaoNNF>();
     // Labels open in the maximised preview, from which the user prints.
     TEtiquetaImpressaoHandle::Visualizacao = [](TEtiquetaRave& etiquetas) {
         QPrinter impressora(QPrinter::HighResolution);
