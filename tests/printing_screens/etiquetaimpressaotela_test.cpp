@@ -147,3 +147,71 @@ TEST_F(EtiquetaImpressaoTelaTest, ProdutosDeUmaNotaSemCodigosNemSituacao)
 }
 
 }  // namespace
+#include "frmetiquetaimpfaturamentonnf.h"
+#include "kxedit.h"
+#include "runtimesession.h"
+
+#include <QCheckBox>
+
+namespace {
+
+TEST_F(EtiquetaImpressaoTelaTest, FaturamentoChecagensENotasDaEmpresa)
+{
+    TFrmEtiquetaImpFaturamentoNNF tela;
+    tela.CreateForm();
+    struct Caso {
+        bool tipo;
+        const char* inicial;
+        const char* final;
+        const char* dataIni;
+        const char* dataFim;
+        const char* mensagem;
+    } casos[] = {
+        {false, "", "", "", "", "Informe o tipo de etiqueta."},
+        {true, "", "12", "", "", "Informe a Nota Inicial."},
+        {true, "10", "", "", "", "Nota Final não pode ser menor que Nota Inicial."},
+        {true, "", "", "01/03/2026", "", "Informe a data Final."},
+        {true, "", "", "", "01/03/2026", "Informe a data Inicial."},
+        {true, "", "", "10/03/2026", "01/03/2026", "Data final menor que data inicial !!!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        tela.cbTipoEtiqueta->setCurrentIndex(c.tipo ? 0 : -1);
+        tela.edtNotaInicial->setText(c.inicial);
+        tela.edtNotaFinal->setText(c.final);
+        tela.edtDataInicial->setText(c.dataIni);
+        tela.edtDataFinal->setText(c.dataFim);
+        TKxScriptedMessageSink caixas;
+        EXPECT_FALSE(tela.ValidaSelecao());
+        EXPECT_EQ(caixas.Texts(), QStringList{QString::fromUtf8(c.mensagem)});
+    }
+    tela.edtNotaInicial->setText("7");
+    tela.NotaExit(tela.edtNotaInicial);
+    EXPECT_EQ(tela.edtNotaInicial->text(), "000007");
+
+    // No numbers and no dates: every billed note of the company with a default delivery address.
+    m_db.Execute({
+        "UPDATE OR INSERT INTO NOTASAIDASTATUS (PK_NOTASAIDASTATUS, DESCRICAO) VALUES (2, 'Emitida') "
+        "MATCHING (PK_NOTASAIDASTATUS)",
+        "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, ENDERECO, ENTREGA, ENDDEFAULT) VALUES (1, 5, 'RUA', '1', '1')",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, NUMERO, FK_CLIFOR, FK_EMPRESA, TIPODOCUMENTO) "
+        "VALUES (801, '000010', 5, 1, '4')",
+        "INSERT INTO NOTA (PK_PEDIDONOTA, DATAEMISSAO) VALUES (801, '2026-03-10')",
+        "INSERT INTO NOTASAIDA (PK_PEDIDONOTA, FK_NOTASAIDASTATUS) VALUES (801, 2)",
+    });
+    RunTimeSession()->SetCompany(1);
+    tela.cbTipoEtiqueta->setCurrentIndex(0);
+    tela.edtNotaInicial->clear();
+    tela.edtNotaFinal->clear();
+    tela.edtDataInicial->clear();
+    tela.edtDataFinal->clear();
+    ASSERT_TRUE(tela.ValidaSelecao());
+    tela.tsDadosShow();
+    EXPECT_EQ(tela.dbgDados->DataSource()->DataSet()->RecordCount(), 1);
+
+    TFrmEtiquetaImpFaturamentoContServicoNNF contrato;
+    EXPECT_TRUE(contrato.ckbPorCliente->isHidden());
+    EXPECT_FALSE(contrato.ckbPorCliente->isChecked());
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "frmlayoutlist.h"
 #include "frmetiquetadata.h"
+#include "frmetiquetaimpfaturamentonnf.h"
 #include "frmetiquetaimpressaonnf.h"
 #include "frmetiquetaprodutoimpressaonnf.h"
 #include "frmmodeloetiquetannf.h"
@@ -37,6 +38,8 @@ void RegisterPrintingScreens()
     TScreenRegistry::Register<TFrmEtiquetaImpressaoNNF>();
     TScreenRegistry::Register<TFrmEtiquetaDataNNF>();
     TScreenRegistry::Register<TFrmEtiquetaProdutoImpressaoNNF>();
+    TScreenRegistry::Register<TFrmEtiquetaImpFaturamentoNNF>();
+    TScreenRegistry::Register<TFrmEtiquetaImpFaturamentoContServicoNNF>();
     // Labels open in the maximised preview, from which the user prints.
     TEtiquetaImpressaoHandle::Visualizacao = [](TEtiquetaRave& etiquetas) {
         QPrinter impressora(QPrinter::HighResolution);
