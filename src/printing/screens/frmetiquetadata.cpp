@@ -2,6 +2,7 @@
 
 #include "etiqueta.h"
 #include "etiquetadata.h"
+#include "frmetiquetalayout.h"
 #include "formlauncher.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
@@ -135,6 +136,9 @@ TFrmEtiquetaData::TFrmEtiquetaData(QWidget* parent) : TGRFrmPadrao(parent)
     kxcbTipoBarra->hide();
     principal->addLayout(detalhe);
     auto* botoes = new QHBoxLayout;
+    auto* spEtiquetaLayOut = BotaoDados(this, QStringLiteral("&Lay-Out"));
+    botoes->addWidget(spEtiquetaLayOut);
+    connect(spEtiquetaLayOut, &QPushButton::clicked, this, [this] { ProtegidoDados([this] { spEtiquetaLayOutClick(); }); });
     SpeedButton2 = BotaoDados(this, QStringLiteral("&Gravar"), QStringLiteral("Grava configuração da etiqueta"));
     SpeedButton3 = BotaoDados(this, QStringLiteral("&Cancelar"));
     botoes->addStretch(1);
@@ -308,6 +312,14 @@ void TFrmEtiquetaData::KxEditLabelExit()
         }
     if (!achou && !legenda.isEmpty())
         m_dados->Legendas.push_back({m_legendaDe, legenda});
+}
+
+void TFrmEtiquetaData::spEtiquetaLayOutClick()
+{
+    const QString exibicao = Itens(lbColunasSelecionado).join(QLatin1Char(','));
+    m_dados->TipoEtiqueta = m_tipo;
+    m_dados->PosicaoLayOut = TFrmEtiquetaLayOut::Edita(m_dados->TranslateFields(exibicao, false), exibicao,
+                                                        m_dados->PosicaoLayOut, KxCBModeloEtiqueta->currentText());
 }
 
 void TFrmEtiquetaData::Grava()

@@ -45,6 +45,7 @@ public:
     void SpeedButton7Click();  // "X"
     void lbColunasSelecionadoClick();
     void KxEditLabelExit();
+    void spEtiquetaLayOutClick();
     void Grava();
     TEtiquetaData* Dados() const { return m_dados.get(); }
 
