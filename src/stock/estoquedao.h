@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <optional>
+
 // Statements about stock places for look-ups and the product's shelf address,
 // and (inherited) those over the average-cost history.
 class TEstoqueDAO : public TEstoqueCustoDAO {
@@ -37,4 +39,22 @@ public:
     // Every (company, place, product) registered at a composing place of the
     // companies, for the product and/or the place given.
     static TSqlComando SQLConsultaSaldos(const QString& produto, int local, const QList<int>& empresas);
+
+    // Look-ups of the query screens, over the composing places of the companies.
+    // The company's places: CODIGO, DESCRICAO.
+    static TSqlComando SQLPesquisaLocalMov(int empresa);
+    // The companies' places, by company: EMPRESA, CODIGO, DESCRICAO.
+    static TSqlComando SQLPesquisaLocalSaldo(const QList<int>& empresas);
+    // Products registered at a place of the companies (at `local` when above 0):
+    // CODIGO, DESCRICAORED, CODIGOALTERNATIVO; only active ones when asked.
+    static TSqlComando SQLPesquisaProdutoLocal(int local, const QList<int>& empresas, bool soAtivos);
+    // As above, active only, with the bar code, company, place and shelf
+    // address, by company, place and product.
+    static TSqlComando SQLPesquisaProdutoSaldo(int local, const QList<int>& empresas);
+    // The description of a composing place of the companies; empty when none.
+    static QString DescricaoLocalConsulta(int local, const QList<int>& empresas);
+    // The short description of an active product registered at a composing
+    // place of the companies (at `local` when above 0); nothing when none.
+    static std::optional<QString> DescricaoProdutoLocal(const QString& produto, int local,
+                                                        const QList<int>& empresas);
 };

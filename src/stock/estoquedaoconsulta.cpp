@@ -164,3 +164,90 @@ TSqlComando TEstoqueDAO::SQLConsultaSaldos(const QString& produto, int local, co
                                   "ORDER BY LE.FK_EMPRESAS, PL.FK_LOCALESTOQUE, PL.FK_PRODUTO");
     return comando;
 }
+
+TSqlComando TEstoqueDAO::SQLPesquisaLocalMov(int empresa)
+{
+    return {QStringLiteral("SELECT LE.PK_LOCALESTOQUE AS CODIGO, LE.DESCRICAO FROM FATLOCALESTOQUE LE "
+                           "WHERE LE.COMPOESALDOFISICO = '1' AND LE.FK_EMPRESAS = :EMPRESA "
+                           "ORDER BY LE.PK_LOCALESTOQUE"),
+            {{QStringLiteral("EMPRESA"), empresa}}};
+}
+
+TSqlComando TEstoqueDAO::SQLPesquisaLocalSaldo(const QList<int>& empresas)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT LE.FK_EMPRESAS AS EMPRESA, LE.PK_LOCALESTOQUE AS CODIGO, LE.DESCRICAO "
+                                 "FROM FATLOCALESTOQUE LE WHERE LE.COMPOESALDOFISICO = '1' AND LE.FK_EMPRESAS ")
+        + EmEmpresasConsulta(empresas, comando.Params)
+        + QStringLiteral(" ORDER BY LE.FK_EMPRESAS, LE.PK_LOCALESTOQUE");
+    return comando;
+}
+
+TSqlComando TEstoqueDAO::SQLPesquisaProdutoLocal(int local, const QList<int>& empresas, bool soAtivos)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT DISTINCT P.PK_PRODUTO AS CODIGO, P.DESCRICAORED, P.CODIGOALTERNATIVO "
+                                 "FROM FATPRODUTO P "
+                                 "INNER JOIN FATPRODLOCALEST PL ON (PL.FK_PRODUTO = P.PK_PRODUTO) "
+                                 "INNER JOIN FATLOCALESTOQUE LE ON (LE.PK_LOCALESTOQUE = PL.FK_LOCALESTOQUE) "
+                                 "WHERE LE.FK_EMPRESAS ")
+        + EmEmpresasConsulta(empresas, comando.Params);
+    if (soAtivos)
+        comando.Sql += QStringLiteral(" AND P.PRODATIVO = '1'");
+    if (local > 0) {
+        comando.Sql += QStringLiteral(" AND PL.FK_LOCALESTOQUE = :LOCAL");
+        comando.Params.insert(QStringLiteral("LOCAL"), local);
+    }
+    comando.Sql += QStringLiteral(" ORDER BY 1");
+    return comando;
+}
+
+TSqlComando TEstoqueDAO::SQLPesquisaProdutoSaldo(int local, const QList<int>& empresas)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT P.PK_PRODUTO AS CODIGO, P.CODIGOBARRA, P.DESCRICAORED, P.CODIGOALTERNATIVO, "
+                                 "LE.FK_EMPRESAS AS EMPRESA, PL.FK_LOCALESTOQUE AS LOCAL, PL.ENDERECOFISICO "
+                                 "FROM FATPRODUTO P "
+                                 "INNER JOIN FATPRODLOCALEST PL ON (PL.FK_PRODUTO = P.PK_PRODUTO) "
+                                 "INNER JOIN FATLOCALESTOQUE LE ON (LE.PK_LOCALESTOQUE = PL.FK_LOCALESTOQUE) "
+                                 "WHERE P.PRODATIVO = '1' AND LE.COMPOESALDOFISICO = '1' AND LE.FK_EMPRESAS ")
+        + EmEmpresasConsulta(empresas, comando.Params);
+    if (local > 0) {
+        comando.Sql += QStringLiteral(" AND PL.FK_LOCALESTOQUE = :LOCAL");
+        comando.Params.insert(QStringLiteral("LOCAL"), local);
+    }
+    comando.Sql += QStringLiteral(" ORDER BY LE.FK_EMPRESAS, PL.FK_LOCALESTOQUE, P.PK_PRODUTO");
+    return comando;
+}
+
+QString TEstoqueDAO::DescricaoLocalConsulta(int local, const QList<int>& empresas)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT LE.DESCRICAO FROM FATLOCALESTOQUE LE WHERE LE.PK_LOCALESTOQUE = :LOCAL "
+                                 "AND LE.COMPOESALDOFISICO = '1' AND LE.FK_EMPRESAS ")
+        + EmEmpresasConsulta(empresas, comando.Params);
+    comando.Params.insert(QStringLiteral("LOCAL"), local);
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), comando.Sql, comando.Params);
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
+}
+
+std::optional<QString> TEstoqueDAO::DescricaoProdutoLocal(const QString& produto, int local,
+                                                          const QList<int>& empresas)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT FIRST 1 P.DESCRICAORED FROM FATPRODUTO P "
+                                 "INNER JOIN FATPRODLOCALEST PL ON (PL.FK_PRODUTO = P.PK_PRODUTO) "
+                                 "INNER JOIN FATLOCALESTOQUE LE ON (LE.PK_LOCALESTOQUE = PL.FK_LOCALESTOQUE) "
+                                 "WHERE P.PK_PRODUTO = :PRODUTO AND P.PRODATIVO = '1' "
+                                 "AND LE.COMPOESALDOFISICO = '1' AND LE.FK_EMPRESAS ")
+        + EmEmpresasConsulta(empresas, comando.Params);
+    comando.Params.insert(QStringLiteral("PRODUTO"), produto.trimmed());
+    if (local > 0) {
+        comando.Sql += QStringLiteral(" AND PL.FK_LOCALESTOQUE = :LOCAL");
+        comando.Params.insert(QStringLiteral("LOCAL"), local);
+    }
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), comando.Sql, comando.Params);
+    if (linhas.isEmpty())
+        return std::nullopt;
+    return kxsql::Text(linhas[0][0]).trimmed();
+}

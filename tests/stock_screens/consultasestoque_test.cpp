@@ -7,6 +7,8 @@
 #include "kxfield.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
+#include "lookupfrm.h"
+#include "lookupform.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
 
@@ -89,6 +91,77 @@ TEST_F(ConsultasEstoqueTest, ConsumoGravaSoAsLinhasMarcadasNaGrade)
     EXPECT_TRUE(linhas[0][1].isNull());
     EXPECT_EQ(linhas[1][1].toString(), "6.0000");
     tela.DestroyForm();
+}
+
+// The codes a search lists (first column), then picks `codigo`; none: cancelled.
+QStringList Pesquisa(TLookUpForm* pesquisa, const QString& codigo)
+{
+    QStringList listados;
+    TLookUpForm::ModalRunner = [&listados, codigo](TLookUpFrm* form) {
+        form->FormShow();
+        form->Search();
+        for (form->Query->First(); !form->Query->Eof(); form->Query->Next())
+            listados << form->Query->FieldByName("CODIGO")->AsString().trimmed();
+        if (codigo.isEmpty() || !form->Query->Locate("CODIGO", codigo))
+            return int(QDialog::Rejected);
+        form->RetornaValor();
+        return int(QDialog::Accepted);
+    };
+    TKxScriptedMessageSink caixas;
+    pesquisa->Execute();
+    TLookUpForm::ModalRunner = nullptr;
+    EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join('|').toStdString();
+    return listados;
+}
+
+TEST_F(ConsultasEstoqueTest, PesquisasDasConsultasPelasEmpresasEscolhidas)
+{
+    m_db.Execute({
+        "UPDATE OR INSERT INTO ALLEMPRESAS (PK_EMPRESAS, NOMEEMPRESA) VALUES (2, 'FILIAL') MATCHING (PK_EMPRESAS)",
+        "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS, COMPOESALDOFISICO) "
+        "VALUES (7, 'LOJA', 2, '1')",
+        "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS, COMPOESALDOFISICO) "
+        "VALUES (8, 'TRANSITO', 2, '0')",
+        "UPDATE FATLOCALESTOQUE SET COMPOESALDOFISICO = '1' WHERE PK_LOCALESTOQUE = 1",
+        "UPDATE FATPRODUTO SET PRODATIVO = '1'",
+        "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_EMPRESA, FK_LOCALESTOQUE) "
+        "VALUES (2, 'B', 2, 7)",
+    });
+    TManConsultaMovEstoque mov;
+    mov.CreateForm();
+    // The places of the first company chosen, by its key.
+    mov.EmpresasSelecionadas = QStringList{"2", "1"};
+    EXPECT_EQ(Pesquisa(mov.LKFlocalEstoque, "7"), QStringList{"7"});
+    EXPECT_EQ(mov.breLocalEstoque->text(), "7");
+    EXPECT_EQ(mov.lblLocalEstoque->text(), "LOJA");
+    // The products registered at the place typed.
+    EXPECT_EQ(Pesquisa(mov.LKFProduto, "B"), QStringList{"B"});
+    EXPECT_EQ(mov.lblProduto->text(), "B");
+    mov.breLocalEstoque->clear();
+    EXPECT_EQ(Pesquisa(mov.LKFProduto, QString()), (QStringList{"A", "B"}));
+    {
+        // A place of a company not chosen is unknown here.
+        mov.EmpresasSelecionadas = QStringList{"1"};
+        mov.breLocalEstoque->setText("7");
+        TKxScriptedMessageSink caixas;
+        EXPECT_FALSE(mov.MostraLocalEstoque());
+        EXPECT_EQ(caixas.Texts(), QStringList{"Local de Estoque nao cadastrado."});
+    }
+    mov.DestroyForm();
+
+    TManConsultaSaldoEstoque saldo;
+    saldo.CreateForm();
+    saldo.EmpresasSelecionadas = QStringList{"1", "2"};
+    EXPECT_EQ(Pesquisa(saldo.LKFlocalEstoque, QString()), (QStringList{"1", "7"}));
+    saldo.breLocalEstoque->setText("1");
+    EXPECT_EQ(Pesquisa(saldo.LKFProduto, QString()), QStringList{"A"});
+    {
+        TKxScriptedMessageSink caixas;
+        saldo.breProduto->setText("B");
+        EXPECT_FALSE(saldo.MostraProduto());
+        EXPECT_EQ(caixas.Texts(), QStringList{QString::fromUtf8("Produto não cadastrado para esta empresa.")});
+    }
+    saldo.DestroyForm();
 }
 
 } // namespace

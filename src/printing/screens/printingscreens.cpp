@@ -1,6 +1,14 @@
 #include "printingscreens.h"
 
 #include "frmlayoutlist.h"
+#include "frmetiquetadata.h"
+#include "frmetiquetaimpfaturamentonnf.h"
+#include "frmetiquetaimpressaonnf.h"
+#include "frmetiquetaprodutoimpressaonnf.h"
+#include "frmmodeloetiquetannf.h"
+#include "etiquetaimpressaohandle.h"
+#include "etiquetarave.h"
+#include "formlauncher.h"
 #include "frmnotaimpressao.h"
 #include "frmselecionaimpressora.h"
 #include "frmvisualizarelatorio.h"
@@ -17,10 +25,36 @@
 #include "screenregistry.h"
 
 #include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 
 void RegisterPrintingScreens()
 {
+    TScreenRegistry::Register<TFrmModeloEtiquetaNNF>();
+    TScreenRegistry::Register<TFrmEtiquetaImpressaoNNF>();
+    TScreenRegistry::Register<TFrmEtiquetaDataNNF>();
+    TScreenRegistry::Register<TFrmEtiquetaProdutoImpressaoNNF>();
+    TScreenRegistry::Register<TFrmEtiquetaImpFaturamentoNNF>();
+    TScreenRegistry::Register<TFrmEtiquetaImpFaturamentoContServicoNNF>();
+    // Labels open in the maximised preview, from which the user prints.
+    TEtiquetaImpressaoHandle::Visualizacao = [](TEtiquetaRave& etiquetas) {
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setPageLayout(QPageLayout(QPageSize(etiquetas.Pagina(), QPageSize::Inch), QPageLayout::Portrait,
+                                             QMarginsF()));
+        impressora.setFullPage(true);
+        QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
+        previa.setWindowTitle(QStringLiteral("Etiquetas"));
+        QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&etiquetas](QPrinter* destino) {
+            QPainter pintor(destino);
+            etiquetas.Desenha(pintor, *destino);
+        });
+        previa.setWindowState(Qt::WindowMaximized);
+        KxExecModal(&previa);
+    };
     TScreenRegistry::Register<TFrmVisualizaRelatorio>();
     KxSetPrinterSource({[] { return QPrinterInfo::availablePrinterNames(); },
                         [] { return QPrinterInfo::defaultPrinterName(); }});

@@ -1,6 +1,7 @@
 #include "manconsultaestoque.h"
 
 #include "consultaestoque.h"
+#include "estoquedao.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
@@ -9,6 +10,7 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
+#include "lookupform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,6 +65,52 @@ std::unique_ptr<TKxDataSet> CriaResultado(QObject* dono, std::initializer_list<T
     return dados;
 }
 
+// The search form takes the statement and its values, bound, at each click.
+void PreparaPesquisaConsulta(TLookUpForm* pesquisa, const TSqlComando& comando)
+{
+    pesquisa->SetSQL({comando.Sql});
+    TKxSearchParams& parametros = pesquisa->Parameters();
+    for (auto it = comando.Params.cbegin(); it != comando.Params.cend(); ++it) {
+        TKxSearchParam& p = parametros.ParamByName(it.key());
+        p.DataType = it.value().typeId() == QMetaType::Int ? ftInteger : ftString;
+        p.Value = it.value();
+    }
+}
+
+// A code edit, its search button and the description beside them.
+QHBoxLayout* LinhaPesquisaConsulta(QWidget* pai, QLineEdit* edit, TLookUpForm*& pesquisa, QLabel*& descricao)
+{
+    auto* linha = new QHBoxLayout;
+    pesquisa = new TLookUpForm(pai);
+    pesquisa->ReturnFromField = QStringLiteral("CODIGO");
+    pesquisa->SetReturnToEdit(edit);
+    descricao = new QLabel(pai);
+    linha->addWidget(edit);
+    linha->addWidget(pesquisa);
+    linha->addWidget(descricao, 1);
+    return linha;
+}
+
+void ProtegidoConsulta(const std::function<void()>& passo)
+{
+    try {
+        passo();
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+// The place typed: 0 when blank, -1 when it is no key.
+int LocalDigitadoConsulta(const QLineEdit* edit)
+{
+    const QString texto = edit->text().trimmed();
+    if (texto.isEmpty())
+        return 0;
+    bool ok = false;
+    const int local = texto.toInt(&ok);
+    return ok && local > 0 ? local : -1;
+}
+
 QDate InicioMes() { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1); }
 
 QString Texto(const TKxDecimal& valor)
@@ -88,8 +136,9 @@ TManConsultaMovEstoque::TManConsultaMovEstoque(QWidget* parent) : TFrmConsultaSi
     cbMovimento->setCurrentIndex(2);
     ckbLote = new QCheckBox(QStringLiteral("Visualizar movimento por Número de Lotes"), gbParametros);
     ckbLote->setEnabled(false);
-    form->addRow(QStringLiteral("Produto"), breProduto);
-    form->addRow(QStringLiteral("Local Estoque"), breLocalEstoque);
+    form->addRow(QStringLiteral("Produto"), LinhaPesquisaConsulta(gbParametros, breProduto, LKFProduto, lblProduto));
+    form->addRow(QStringLiteral("Local Estoque"),
+                 LinhaPesquisaConsulta(gbParametros, breLocalEstoque, LKFlocalEstoque, lblLocalEstoque));
     form->addRow(QStringLiteral("Período Inicial"), DTPDataInicial);
     form->addRow(QStringLiteral("Período Final"), DTPDataFinal);
     form->addRow(QStringLiteral("Movimento"), cbMovimento);
@@ -109,6 +158,27 @@ TManConsultaMovEstoque::TManConsultaMovEstoque(QWidget* parent) : TFrmConsultaSi
             KxShowError(std::current_exception());
         }
     });
+    connect(breLocalEstoque, &QLineEdit::editingFinished, this, [this] {
+        if (!breLocalEstoque->text().trimmed().isEmpty())
+            ProtegidoConsulta([this] { MostraLocalEstoque(); });
+    });
+    // The places of the first company chosen; the products at the typed place.
+    LKFlocalEstoque->BeforeExecute = [this](TLookUpForm* pesquisa) {
+        const QList<int> empresas = Empresas(EmpresasSelecionadas);
+        PreparaPesquisaConsulta(pesquisa, TEstoqueDAO::SQLPesquisaLocalMov(empresas.value(0, -1)));
+    };
+    LKFlocalEstoque->AfterExecute = [this](TLookUpForm* pesquisa) {
+        if (!pesquisa->Cancelado)
+            MostraLocalEstoque();
+    };
+    LKFProduto->BeforeExecute = [this](TLookUpForm* pesquisa) {
+        PreparaPesquisaConsulta(pesquisa, TEstoqueDAO::SQLPesquisaProdutoLocal(std::max(0, LocalDigitadoConsulta(breLocalEstoque)),
+                                                                       Empresas(EmpresasSelecionadas), true));
+    };
+    LKFProduto->AfterExecute = [this](TLookUpForm* pesquisa) {
+        if (!pesquisa->Cancelado)
+            MostraProduto();
+    };
 }
 
 TManConsultaMovEstoque::~TManConsultaMovEstoque() { dsMaster->SetDataSet(nullptr); }
@@ -133,22 +203,47 @@ void TManConsultaMovEstoque::FormCreate()
 
 void TManConsultaMovEstoque::breProdutoExit()
 {
+    MostraProduto();
+}
+
+bool TManConsultaMovEstoque::MostraProduto()
+{
     const QString produto = breProduto->text().trimmed();
     ckbLote->setEnabled(false);
+    lblProduto->clear();
     if (produto.isEmpty())
-        return;
+        return true;
     const auto linhas = kxsql::Select(GetDefaultConnection(),
-                                      QStringLiteral("SELECT CONTROLELOTE FROM FATPRODUTO WHERE PK_PRODUTO = :P "
-                                                     "AND PRODATIVO = '1'"),
+                                      QStringLiteral("SELECT CONTROLELOTE, DESCRICAORED FROM FATPRODUTO "
+                                                     "WHERE PK_PRODUTO = :P AND PRODATIVO = '1'"),
                                       {{QStringLiteral("P"), produto}});
     if (linhas.isEmpty()) {
         Mensagem(QStringLiteral("Produto nao cadastrado."));
         breProduto->setFocus();
-        return;
+        return false;
     }
+    lblProduto->setText(kxsql::Text(linhas[0][1]).trimmed());
     ckbLote->setEnabled(kxsql::Text(linhas[0][0]) == QLatin1String("1"));
     if (!ckbLote->isEnabled())
         ckbLote->setChecked(false);
+    return true;
+}
+
+bool TManConsultaMovEstoque::MostraLocalEstoque()
+{
+    lblLocalEstoque->clear();
+    const int local = LocalDigitadoConsulta(breLocalEstoque);
+    if (local == 0)
+        return true;
+    const QString descricao = local > 0 ? TEstoqueDAO::DescricaoLocalConsulta(local, Empresas(EmpresasSelecionadas))
+                                        : QString();
+    if (descricao.isEmpty()) {
+        Mensagem(QStringLiteral("Local de Estoque nao cadastrado."));
+        breLocalEstoque->setFocus();
+        return false;
+    }
+    lblLocalEstoque->setText(descricao);
+    return true;
 }
 
 void TManConsultaMovEstoque::btnResClick()
@@ -159,16 +254,9 @@ void TManConsultaMovEstoque::btnResClick()
         breProduto->setFocus();
         return;
     }
-    int local = 0;
-    if (!breLocalEstoque->text().trimmed().isEmpty()) {
-        bool ok = false;
-        local = breLocalEstoque->text().trimmed().toInt(&ok);
-        if (!ok || local <= 0) {
-            Mensagem(QStringLiteral("Local de Estoque nao cadastrado."));
-            breLocalEstoque->setFocus();
-            return;
-        }
-    }
+    if (!MostraLocalEstoque())
+        return;
+    const int local = LocalDigitadoConsulta(breLocalEstoque);
     TFrmConsultaSimples::btnResClick();
     const TResultadoMovEstoque r = TConsultaEstoque::MovimentoEstoque(
         produto, local, DTPDataInicial->date(), DTPDataFinal->date(), cbMovimento->currentText(),
@@ -204,9 +292,64 @@ TManConsultaSaldoEstoque::TManConsultaSaldoEstoque(QWidget* parent) : TFrmConsul
     breProduto = new QLineEdit(gbParametros);
     breLocalEstoque = new QLineEdit(gbParametros);
     DTPData = EditData(gbParametros, QDate::currentDate());
-    form->addRow(QStringLiteral("Produto"), breProduto);
-    form->addRow(QStringLiteral("Local Estoque"), breLocalEstoque);
+    form->addRow(QStringLiteral("Produto"), LinhaPesquisaConsulta(gbParametros, breProduto, LKFProduto, lblProduto));
+    form->addRow(QStringLiteral("Local Estoque"),
+                 LinhaPesquisaConsulta(gbParametros, breLocalEstoque, LKFlocalEstoque, lblLocalEstoque));
     form->addRow(QStringLiteral("Data"), DTPData);
+    connect(breProduto, &QLineEdit::editingFinished, this, [this] { ProtegidoConsulta([this] { MostraProduto(); }); });
+    connect(breLocalEstoque, &QLineEdit::editingFinished, this, [this] {
+        if (!breLocalEstoque->text().trimmed().isEmpty())
+            ProtegidoConsulta([this] { MostraLocalEstoque(); });
+    });
+    LKFlocalEstoque->BeforeExecute = [this](TLookUpForm* pesquisa) {
+        PreparaPesquisaConsulta(pesquisa, TEstoqueDAO::SQLPesquisaLocalSaldo(Empresas(EmpresasSelecionadas)));
+    };
+    LKFlocalEstoque->AfterExecute = [this](TLookUpForm* pesquisa) {
+        if (!pesquisa->Cancelado)
+            MostraLocalEstoque();
+    };
+    LKFProduto->BeforeExecute = [this](TLookUpForm* pesquisa) {
+        PreparaPesquisaConsulta(pesquisa, TEstoqueDAO::SQLPesquisaProdutoSaldo(std::max(0, LocalDigitadoConsulta(breLocalEstoque)),
+                                                                       Empresas(EmpresasSelecionadas)));
+    };
+    LKFProduto->AfterExecute = [this](TLookUpForm* pesquisa) {
+        if (!pesquisa->Cancelado)
+            MostraProduto();
+    };
+}
+
+bool TManConsultaSaldoEstoque::MostraLocalEstoque()
+{
+    lblLocalEstoque->clear();
+    const int local = LocalDigitadoConsulta(breLocalEstoque);
+    if (local == 0)
+        return true;
+    const QString descricao = local > 0 ? TEstoqueDAO::DescricaoLocalConsulta(local, Empresas(EmpresasSelecionadas))
+                                        : QString();
+    if (descricao.isEmpty()) {
+        Mensagem(QStringLiteral("Local de Estoque não cadastrado."));
+        breLocalEstoque->setFocus();
+        return false;
+    }
+    lblLocalEstoque->setText(descricao);
+    return true;
+}
+
+bool TManConsultaSaldoEstoque::MostraProduto()
+{
+    lblProduto->clear();
+    const QString produto = breProduto->text().trimmed();
+    if (produto.isEmpty())
+        return true;
+    const std::optional<QString> descricao = TEstoqueDAO::DescricaoProdutoLocal(
+        produto, std::max(0, LocalDigitadoConsulta(breLocalEstoque)), Empresas(EmpresasSelecionadas));
+    if (!descricao) {
+        Mensagem(QStringLiteral("Produto não cadastrado para esta empresa."));
+        breProduto->setFocus();
+        return false;
+    }
+    lblProduto->setText(*descricao);
+    return true;
 }
 
 TManConsultaSaldoEstoque::~TManConsultaSaldoEstoque() { dsMaster->SetDataSet(nullptr); }
@@ -238,16 +381,9 @@ void TManConsultaSaldoEstoque::btnResClick()
         breLocalEstoque->setFocus();
         return;
     }
-    int local = 0;
-    if (!textoLocal.isEmpty()) {
-        bool ok = false;
-        local = textoLocal.toInt(&ok);
-        if (!ok || local <= 0) {
-            Mensagem(QStringLiteral("Local de Estoque não cadastrado."));
-            breLocalEstoque->setFocus();
-            return;
-        }
-    }
+    if (!MostraLocalEstoque())
+        return;
+    const int local = LocalDigitadoConsulta(breLocalEstoque);
     TFrmConsultaSimples::btnResClick();
     m_resultado->EmptyDataSet();
     for (const TLinhaSaldoEstoque& l :
@@ -282,7 +418,18 @@ TManConsultaConsumoMedio::TManConsultaConsumoMedio(QWidget* parent) : TFrmConsul
     breProduto = new QLineEdit(gbParametros);
     form->addRow(QStringLiteral("Período Inicial"), DTPDataInicial);
     form->addRow(QStringLiteral("Período Final"), DTPDataFinal);
-    form->addRow(QStringLiteral("Produto"), breProduto);
+    form->addRow(QStringLiteral("Produto"), LinhaPesquisaConsulta(gbParametros, breProduto, LKFProduto, lblProduto));
+    connect(breProduto, &QLineEdit::editingFinished, this, [this] {
+        if (!breProduto->text().trimmed().isEmpty())
+            ProtegidoConsulta([this] { MostraProduto(); });
+    });
+    LKFProduto->BeforeExecute = [this](TLookUpForm* pesquisa) {
+        PreparaPesquisaConsulta(pesquisa, TEstoqueDAO::SQLPesquisaProdutoLocal(0, Empresas(EmpresasSelecionadas), false));
+    };
+    LKFProduto->AfterExecute = [this](TLookUpForm* pesquisa) {
+        if (!pesquisa->Cancelado && !breProduto->text().trimmed().isEmpty())
+            MostraProduto();
+    };
     btbLiberar = new QPushButton(QStringLiteral("&Altera Estoque Mínimo"), tsResult);
     tsResult->layout()->addWidget(btbLiberar);
     connect(btbLiberar, &QPushButton::clicked, this, [this] {
@@ -307,6 +454,24 @@ void TManConsultaConsumoMedio::FormCreate()
                                        {"ConsumoMedio", ftFloat, 0, "Média"},
                                        {"EstoqueMin", ftFloat, 0, "Estoque Mínimo"}});
     dsMaster->SetDataSet(m_resultado.get());
+}
+
+bool TManConsultaConsumoMedio::MostraProduto()
+{
+    lblProduto->clear();
+    const QString produto = breProduto->text().trimmed();
+    if (produto.isEmpty())
+        return true;
+    const auto linhas = kxsql::Select(GetDefaultConnection(),
+                                      QStringLiteral("SELECT DESCRICAORED FROM FATPRODUTO WHERE PK_PRODUTO = :P"),
+                                      {{QStringLiteral("P"), produto}});
+    if (linhas.isEmpty()) {
+        Mensagem(QStringLiteral("Produto não cadastrado."));
+        breProduto->setFocus();
+        return false;
+    }
+    lblProduto->setText(kxsql::Text(linhas[0][0]).trimmed());
+    return true;
 }
 
 void TManConsultaConsumoMedio::MostraLinhas()

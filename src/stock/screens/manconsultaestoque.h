@@ -13,6 +13,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class TKxDataSet;
+class TLookUpForm;
 
 // "Movimento de Estoque": one product's movements in a period with the
 // opening balance and the running physical balance; by lot for a
@@ -31,9 +32,16 @@ public:
     QCheckBox* ckbLote;
     QLabel* lblSaldoInicial;
     QLabel* lblSaldoFisico;
+    TLookUpForm* LKFProduto;
+    TLookUpForm* LKFlocalEstoque;
+    QLabel* lblProduto;
+    QLabel* lblLocalEstoque;
 
     void btnResClick() override;
     void breProdutoExit();
+    // Each shows the description, or says the code is unknown and takes the focus back.
+    bool MostraProduto();
+    bool MostraLocalEstoque();
     TKxDataSet* Resultado() const { return m_resultado.get(); }
 
 protected:
@@ -54,8 +62,14 @@ public:
     QLineEdit* breProduto;
     QLineEdit* breLocalEstoque;
     QDateEdit* DTPData;
+    TLookUpForm* LKFProduto;
+    TLookUpForm* LKFlocalEstoque;
+    QLabel* lblProduto;
+    QLabel* lblLocalEstoque;
 
     void btnResClick() override;
+    bool MostraProduto();
+    bool MostraLocalEstoque();
     TKxDataSet* Resultado() const { return m_resultado.get(); }
 
 protected:
@@ -77,8 +91,11 @@ public:
     QDateEdit* DTPDataInicial;
     QDateEdit* DTPDataFinal;
     QPushButton* btbLiberar;
+    TLookUpForm* LKFProduto;
+    QLabel* lblProduto;
 
     void btnResClick() override;
+    bool MostraProduto();
     void btbLiberarClick();
     QVector<TLinhaConsumoMedio> Linhas;
     TKxDataSet* Resultado() const { return m_resultado.get(); }

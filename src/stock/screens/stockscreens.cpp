@@ -1,6 +1,8 @@
 #include "stockscreens.h"
 
 #include "frmcontagemestoque.h"
+#include "frmestoqueanalisennf.h"
+#include "frmimprimiretqtermica.h"
 #include "frminventariosimples.h"
 #include "frmitemosarvoreproduto.h"
 #include "frmmancontrolelote.h"
@@ -44,4 +46,6 @@ void RegisterStockScreens()
     TScreenRegistry::Register<TManConsultaMovEstoque>();
     TScreenRegistry::Register<TManConsultaSaldoEstoque>();
     TScreenRegistry::Register<TManConsultaConsumoMedio>();
+    TScreenRegistry::Register<TFrmEstoqueAnaliseNFF>();
+    TScreenRegistry::Register<TFrmImprimirEtqTermica>();
 }
