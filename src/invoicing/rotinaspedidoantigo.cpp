@@ -47,7 +47,7 @@ void AtualizaPrazoEntregaItem(int itemPedido, const QDate& dataFinalizado, const
         QDate Data;
         TKxDecimal Prevista, Entregue;
         bool Finalizado = false;
-        QDate Finalizacao;
+        QDate Finalizacao = {};
         bool Alterada = false;
     };
     QVector<TLinha> prazos;

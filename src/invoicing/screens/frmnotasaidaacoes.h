@@ -131,7 +131,7 @@ public:
         std::function<void(TNotaSaida* nota)> NaturezasExtras;
         std::function<bool()> ChaveConsultor;
         // The MDF-e screen on the note's manifest.
-        std::function<void(qint64 nota)> MDFe;
+        std::function<void(qint64 nota)> MDFe = {};
     };
     static THooks Hooks;
 

@@ -71,7 +71,7 @@ TfrmPedidoSaida::THooks TfrmPedidoSaida::Hooks = [] {
     hooks.BuscaVendedor = [](qint64& vendedor) {
         TfrmBuscaVendedor dialogo;
         TKxDataSet dados;
-        dados.FieldDefs().append({QStringLiteral("FK_VENDEDORORCAMENTO"), ftInteger});
+        dados.FieldDefs().append({QStringLiteral("FK_VENDEDORORCAMENTO"), ftInteger, 0, 0, false, {}});
         dados.CreateDataSet();
         dados.Append();
         TKxDataSource fonte;

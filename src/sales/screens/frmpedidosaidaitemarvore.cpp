@@ -112,7 +112,7 @@ TFrmPedidoSaidaItemArvore::TFrmPedidoSaidaItemArvore(qint64 item, const QString&
 
     m_arvore = std::make_unique<TKxDataSet>();
     for (const TColuna& coluna : kColunas) {
-        TKxFieldDef definicao{QString::fromLatin1(coluna.nome), coluna.tipo, coluna.tamanho};
+        TKxFieldDef definicao{QString::fromLatin1(coluna.nome), coluna.tipo, coluna.tamanho, 0, false, {}};
         if (coluna.tipo == ftBCD)
             definicao.Precision = 18;
         m_arvore->FieldDefs().append(definicao);

@@ -18,8 +18,8 @@ TfrmSelectMensPadrao::TfrmSelectMensPadrao(QWidget* parent) : QDialog(parent)
     resize(480, 300);
 
     m_memoria = new TKxDataSet(this);
-    m_memoria->FieldDefs().append(TKxFieldDef{QStringLiteral("fk_mensPadrao"), ftInteger});
-    m_memoria->FieldDefs().append(TKxFieldDef{QStringLiteral("descricao"), ftString, 60});
+    m_memoria->FieldDefs().append(TKxFieldDef{QStringLiteral("fk_mensPadrao"), ftInteger, 0, 0, false, {}});
+    m_memoria->FieldDefs().append(TKxFieldDef{QStringLiteral("descricao"), ftString, 60, 0, false, {}});
     m_memoria->CreateDataSet();
     m_ds = new TKxDataSource(this);
     m_ds->SetDataSet(m_memoria);

@@ -57,7 +57,7 @@ QString TFrmItemOSArvoreProduto::Executa(QWidget* parent)
 void TFrmItemOSArvoreProduto::FormCreate()
 {
     TGRFrmPadrao::FormCreate();
-    m_produto->FieldDefs().push_back({QStringLiteral("FK_PRODUTO"), ftString, 60});
+    m_produto->FieldDefs().push_back({QStringLiteral("FK_PRODUTO"), ftString, 60, 0, false, {}});
     m_produto->CreateDataSet();
     m_produto->Append();
     m_ds->SetDataSet(m_produto.get());

@@ -173,7 +173,7 @@ QString TFrmSimulacaoNecessidadeMatPrima::ArquivoPagina(const QString& pastaProg
 void TFrmSimulacaoNecessidadeMatPrima::FormCreate()
 {
     TGRFrmPadraoWizard::FormCreate();
-    m_produto->FieldDefs().push_back({QStringLiteral("pk_produto"), ftString, 30});
+    m_produto->FieldDefs().push_back({QStringLiteral("pk_produto"), ftString, 30, 0, false, {}});
     m_produto->CreateDataSet();
     m_produto->Append();
     m_dsProduto->SetDataSet(m_produto.get());
