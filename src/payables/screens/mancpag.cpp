@@ -33,6 +33,7 @@
 #include "manfollowup.h"
 #include "manimpostorateio.h"
 #include "manlog.h"
+#include "mancpaginstrpagto.h"
 #include "runtimesession.h"
 
 #include <QCheckBox>
@@ -314,9 +315,13 @@ void TmanCPag::CriaInstrucao()
     tsAcresDeduc = new QWidget(KxPageControl3);
     tsAcresDeduc->setObjectName(QStringLiteral("tsAcresDeduc"));
     KxPageControl3->addTab(tsAcresDeduc, U("Acréscimos e Deduções"));
-    // The electronic payment's instruction comes with the supplier-payment files.
+    // How the bank pays the title when it goes in a supplier-payment file.
     tsPagEletronico = new QWidget(KxPageControl3);
     tsPagEletronico->setObjectName(QStringLiteral("tsPagEletronico"));
+    fraInstrPagto = new TmanCPagInstrPagto(tsPagEletronico);
+    (new QVBoxLayout(tsPagEletronico))->addWidget(fraInstrPagto);
+    fraInstrPagto->SetDataSet(DmFinCPag()->qCPagInstrPagto);
+    KxPageControl3->addTab(tsPagEletronico, U("Pagamento Eletrônico"));
     auto* g = new QGridLayout(tsAcresDeduc);
     TipoJurosApartir = new QComboBox(tsAcresDeduc);
     TipoJurosApartir->setObjectName(QStringLiteral("TipoJurosApartir"));
@@ -728,6 +733,8 @@ void TmanCPag::CarregaDetalhes()
     const TKxDecimal valor = carregado ? ValorCampo("VALORPARCELA") : TKxDecimal(0, 2);
     const qint64 fornecedor = carregado ? qCPag->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt() : 0;
     fraFollowUp->SetDocumento(QStringLiteral("CP"), 120 /* payable title */, chave, fornecedor);
+    fraInstrPagto->SetTitulo(chave);
+    fraInstrPagto->SetFornecedor(fornecedor);
     fraFollowUp->Atualizar();
     fraRateio->TabelaRateio = QStringLiteral("FinCPagApropRateio");
     fraRateio->CampoFK = QStringLiteral("FK_CPag");

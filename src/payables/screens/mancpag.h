@@ -23,6 +23,7 @@ class TmanApropFinanRateio;
 class TmanCPagAcoes;
 class TmanCPagDocBaixaCons;
 class TmanFollowUp;
+class TmanCPagInstrPagto;
 class TmanImpostoRateio;
 class TmanLog;
 class TfinCPag;
@@ -116,6 +117,7 @@ public:
     TmanCPagDocBaixaCons* fraBaixas;
     TmanLog* fraLog;
     TmanFollowUp* fraFollowUp;
+    TmanCPagInstrPagto* fraInstrPagto;
     TKxDbGrid* dbgRastreabilidade;
     TKxDataSet* qRastreabilidade;
     TmanCPagAcoes* Acoes;
