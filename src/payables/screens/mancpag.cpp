@@ -733,6 +733,15 @@ void TmanCPag::CarregaDetalhes()
     const TKxDecimal valor = carregado ? ValorCampo("VALORPARCELA") : TKxDecimal(0, 2);
     const qint64 fornecedor = carregado ? qCPag->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt() : 0;
     fraFollowUp->SetDocumento(QStringLiteral("CP"), 120 /* payable title */, chave, fornecedor);
+    // The title's instruction rows follow it, unless some are being typed.
+    TKxDataSet* instrucoes = DmFinCPag()->qCPagInstrPagto;
+    if (instrucoes->State() == dsBrowse || !instrucoes->Active()) {
+        if (!instrucoes->Active() || instrucoes->ChangeCount() == 0) {
+            instrucoes->Close();
+            if (carregado)
+                instrucoes->Open();
+        }
+    }
     fraInstrPagto->SetTitulo(chave);
     fraInstrPagto->SetFornecedor(fornecedor);
     fraFollowUp->Atualizar();
