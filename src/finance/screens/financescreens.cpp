@@ -7,6 +7,7 @@
 #include "mancalcjuros.h"
 #include "mancentrocusto.h"
 #include "mancontascorrentes.h"
+#include "manindice.h"
 #include "procbordero.h"
 #include "screenregistry.h"
 #include "formlauncher.h"
@@ -23,6 +24,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TmanApropFinan>();
     TScreenRegistry::Register<TmanApropFinanGrupo>();
     TScreenRegistry::Register<TprocBordero>();
+    TScreenRegistry::Register<TManIndice>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());
