@@ -7,6 +7,7 @@
 #include "dcmetamanager.h"
 #include "erpinfo.h"
 #include "formlauncher.h"
+#include "kxclientdataset.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
 #include "kxexitcontrol.h"
@@ -27,6 +28,22 @@
 
 namespace cpag_instrucao_test {
 
+// The remittance layout of the supplier-payment profile: only its code tables matter here.
+QString DefinicaoPagFor()
+{
+    TKxFormatText e;
+    e.CriaTabelasDefinicao();
+    TKxClientDataSet* info = e.InfoGeral();
+    info->Append();
+    info->FieldByName(QStringLiteral("Descricao"))->SetAsString(QStringLiteral("PAGFOR"));
+    info->FieldByName(QStringLiteral("TamLinha"))->SetAsInteger(500);
+    info->FieldByName(QStringLiteral("Tabelas"))
+        ->SetAsString(QStringLiteral("#MODO_PAGAMENTO\r\n01 = Credito em conta @CHK_BANCO_FIXO\r\n"
+                                     "03 = DOC @CHK_COD_BARRAS,@CHK_BANCO,@CHK_INFO_DOC\r\n"));
+    info->Post();
+    return e.GetDefinicao();
+}
+
 class CPagInstrucao : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,8 +58,13 @@ protected:
             "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, FORNECEDOR, SITUACAO, CPF) VALUES (200, 'FORNECEDOR', "
             "'0', '1', 'A', '12.345.678/0001-95')",
             "INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO) VALUES ('237', 'BRADESCO')",
-            "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, DESCRICAO) VALUES (1, 1, '1234-5', "
-            "'CAIXA')",
+            "INSERT INTO ALLAGENCIABANCARIA (PK_AGENCIABANCARIA, FK_BANCO, NUMEROAGENCIA, NOME) "
+            "VALUES (10, '237', '1234', 'CENTRO')",
+            "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, DESCRICAO, FK_AGENCIABANCARIA) "
+            "VALUES (1, 1, '1234-5', 'CAIXA', 10)",
+            "INSERT INTO ALLEDILAYOUT (PK_EDILAYOUT, DESCRICAO) VALUES (5, 'PAGFOR')",
+            "INSERT INTO FINPAGFORDEF (PK_PAGFORDEF, FK_EMPRESAS, DESCRICAO, NROBANCO, FK_EDILAYOUTENVIO) "
+            "VALUES (1, 1, 'PAGFOR', 237, 5)",
             "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO) VALUES (10, 'D', 'DESPESAS', 'D')",
             "INSERT INTO FINCPAG (PK_CPAG, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DESCRICAO, FK_INDICE, DISTRIBUICAOLUCROS, "
             "FK_TIPODOC, FK_SITUACAO, FK_ORIGEMDOC, DTEMISSAO, DTENTRADA, DTVENCIMENTO, DTPREVISAOPAG, VALORPARCELA, "
@@ -50,6 +72,8 @@ protected:
             "'2026-03-02', '2026-04-02', '2026-04-02', 100, 1)",
             "INSERT INTO FINCPAGAPROPRATEIO (FK_CPAG, FK_APROPFINAN, VALORRATEIO) VALUES (1, 10, 100)",
         });
+        kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE ALLEDILAYOUT SET EDILAYOUT = :D WHERE PK_EDILAYOUT = 5"),
+                    {{QStringLiteral("D"), DefinicaoPagFor()}});
         m_runner = KxSetModalRunner([](QDialog*) { return 0; });
         m_tela = std::make_unique<TmanCPag>();
         m_tela->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -73,12 +97,9 @@ protected:
         return linhas.isEmpty() ? QStringLiteral("<sem linha>") : kxsql::Text(linhas[0][0]).trimmed();
     }
 
-    // The supplier-payment layout of the title's bank, as its profile gives it.
     void EscolheModalidade(const char* codigo)
     {
         TmanCPagInstrPagto* frame = m_tela->fraInstrPagto;
-        frame->GetFormatText()->CarregaTabelas(
-            QStringLiteral("#MODO_PAGAMENTO\n03 = DOC @CHK_COD_BARRAS,@CHK_BANCO,@CHK_INFO_DOC\n"));
         frame->ModalidadePagto->setCurrentIndex(frame->ModalidadePagto->ItemsKey().indexOf(QLatin1String(codigo)));
         frame->ModalidadePagtoChange();
     }
@@ -97,6 +118,9 @@ TEST_F(CPagInstrucao, AbaDePagamentoEletronicoMostraOQuadroDoTitulo)
     EXPECT_EQ(abas->tabText(aba), QStringLiteral("Pagamento Eletrônico"));
     EXPECT_EQ(m_tela->fraInstrPagto->Titulo(), 1);
     EXPECT_TRUE(m_tela->fraInstrPagto->isEnabled());
+    // The lists and the fixed bank come from the profile of the account's bank.
+    EXPECT_EQ(m_tela->fraInstrPagto->ModalidadePagto->ItemsKey(), (QStringList{"01", "03"}));
+    EXPECT_EQ(m_tela->fraInstrPagto->Entidade()->BancoFixo, 237);
     m_tela->qCPag->Cancel();
 }
 

@@ -34,6 +34,7 @@
 #include "manimpostorateio.h"
 #include "manlog.h"
 #include "mancpaginstrpagto.h"
+#include "kxformattext.h"
 #include "runtimesession.h"
 
 #include <QCheckBox>
@@ -726,6 +727,39 @@ void TmanCPag::RecarregaTitulo()
     GetValorLiquido_e_ValorPagar();
 }
 
+void TmanCPag::CarregaLayoutPagFor(qint64 conta)
+{
+    // The supplier-payment profile of the bank of the title's account: its
+    // remittance layout decides what the instruction must carry, and its bank
+    // is the one the fixed-bank modalities pay through.
+    const auto perfil = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 P.NROBANCO, L.EDILAYOUT FROM ALLCONTACORRENTE C "
+                       "JOIN ALLAGENCIABANCARIA A ON A.PK_AGENCIABANCARIA = C.FK_AGENCIABANCARIA "
+                       "JOIN FINPAGFORDEF P ON LPAD(CAST(P.NROBANCO AS VARCHAR(3)), 3, '0') = A.FK_BANCO "
+                       "AND P.FK_EMPRESAS = C.FK_EMPRESAS "
+                       "JOIN ALLEDILAYOUT L ON L.PK_EDILAYOUT = P.FK_EDILAYOUTENVIO "
+                       "WHERE C.PK_CONTACORRENTE = :C ORDER BY P.PK_PAGFORDEF"),
+        {{QStringLiteral("C"), conta}});
+    TKxFormatText* layout = fraInstrPagto->GetFormatText();
+    const QString definicao = perfil.isEmpty() ? QString() : kxsql::Text(perfil[0][1]);
+    if (definicao.trimmed().isEmpty()) {
+        // No profile: a layout loaded for another title must not decide this one's checks.
+        if (!layout->Tabelas().NomesTabelas().isEmpty())
+            layout->CarregaTabelas(QString());
+        fraInstrPagto->SetBancoFixo(0);
+        return;
+    }
+    try {
+        layout->CriaTabelasDefinicao();
+        layout->SetDefinicao(definicao);
+        layout->AplicaDefinicao();
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+    fraInstrPagto->SetBancoFixo(perfil[0][0].toInt());
+}
+
 void TmanCPag::CarregaDetalhes()
 {
     const bool carregado = qCPag->Active() && !qCPag->IsEmpty();
@@ -744,6 +778,7 @@ void TmanCPag::CarregaDetalhes()
     }
     fraInstrPagto->SetTitulo(chave);
     fraInstrPagto->SetFornecedor(fornecedor);
+    CarregaLayoutPagFor(carregado ? qCPag->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->AsLargeInt() : 0);
     fraFollowUp->Atualizar();
     fraRateio->TabelaRateio = QStringLiteral("FinCPagApropRateio");
     fraRateio->CampoFK = QStringLiteral("FK_CPag");

@@ -156,6 +156,8 @@ public:
     bool ValidaRateio();
     // The whole record's checks; false when the user must fix something.
     bool ValidaDados();
+    // Loads the supplier-payment layout of the account's bank into the instruction frame.
+    void CarregaLayoutPagFor(qint64 conta);
     // Reopens the title on the current key (or on the one given) and points the frames at it.
     void RecarregaTitulo();
     void AbreTitulo(qint64 chave);
