@@ -8,6 +8,7 @@
 #include "mancentrocusto.h"
 #include "mancontascorrentes.h"
 #include "manindice.h"
+#include "frmvlrindice1.h"
 #include "procbordero.h"
 #include "screenregistry.h"
 #include "formlauncher.h"
@@ -25,6 +26,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TmanApropFinanGrupo>();
     TScreenRegistry::Register<TprocBordero>();
     TScreenRegistry::Register<TManIndice>();
+    TScreenRegistry::Register<TFrmVlrIndice1>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());
