@@ -116,4 +116,22 @@ TEST_F(VlrIndiceScreen, NovoValorNoMesSeguinteEMesRepetidoRecusado)
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ALLVLRINDICE WHERE FK_INDICE = 'IPC'")).toInt(), 2);
 }
 
+TEST_F(VlrIndiceScreen, ExclusaoEGravadaNaHora)
+{
+    m_tela->LookUpForm->ValorSelecionado = QStringLiteral("901");
+    m_tela->actManutCons->trigger();
+    ASSERT_EQ(m_tela->PKAtual.toInt(), 901);
+    {
+        TKxScriptedMessageSink sink({IDNO});
+        m_tela->ToolNavigator1->ButtonClick(nbDeletar);
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ALLVLRINDICE WHERE PK_VLRINDICE = 901")).toInt(), 1);
+    {
+        TKxScriptedMessageSink sink({IDYES});
+        m_tela->ToolNavigator1->ButtonClick(nbDeletar);
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ALLVLRINDICE WHERE PK_VLRINDICE = 901")).toInt(), 0);
+    EXPECT_FALSE(m_db.Connection()->InTransaction());
+}
+
 }  // namespace vlrindice_screens_test
