@@ -223,7 +223,7 @@ bool ConfereDVConta(const QString& digito, int banco, const QString& conta, int 
     return calculado.isEmpty() || calculado == digitado;
 }
 
-TCodBarrasInfo LeCodigoBarras(const QString& codigo)
+TCodBarrasInfo LeCodigoBarras(const QString& codigo, bool confereDigitos)
 {
     const QString c = codigo.trimmed();
     if (c.size() != 44 || !fl::SoDigitos(c))
@@ -238,7 +238,7 @@ TCodBarrasInfo LeCodigoBarras(const QString& codigo)
     info.CampoLivreBruto = fl::Trecho(c, 20, 44);
     info.CampoLivre = info.CampoLivreBruto;
     info.DVCalculado = fl::DVGeral(c);
-    if (info.DV != info.DVCalculado)
+    if (confereDigitos && info.DV != info.DVCalculado)
         throw EKxError(QStringLiteral("-Código de barras inválido: o dígito verificador não confere."));
     info.Carteira = fl::Numero(fl::Trecho(c, 24, 25));
     if (info.Banco == 237) {
@@ -256,7 +256,7 @@ TCodBarrasInfo LeCodigoBarras(const QString& codigo)
 
 namespace fl {
 
-TCodBarrasInfo LinhaComum(const QString& l)
+TCodBarrasInfo LinhaComum(const QString& l, bool confereDigitos)
 {
     TCodBarrasInfo info;
     info.Banco = Numero(Trecho(l, 1, 3));
@@ -285,13 +285,13 @@ TCodBarrasInfo LinhaComum(const QString& l)
     // field has no digit of its own) fails the bar code's general digit.
     const int lidos[] = {info.DVCampo1, info.DVCampo2, info.DVCampo3};
     const int calculados[] = {info.DVCampoCalculado1, info.DVCampoCalculado2, info.DVCampoCalculado3};
-    for (int campo = 0; campo < 3; ++campo) {
+    for (int campo = 0; campo < 3 && confereDigitos; ++campo) {
         if (lidos[campo] != calculados[campo])
             throw EKxError(
                 QStringLiteral("-Linha digitável inválida: o dígito do campo %1 não confere.").arg(campo + 1));
     }
     info.DVCalculado = DVGeral(Trecho(l, 1, 4) + Trecho(l, 33, 47) + info.CampoLivre);
-    if (info.DV != info.DVCalculado)
+    if (confereDigitos && info.DV != info.DVCalculado)
         throw EKxError(QStringLiteral("-Linha digitável inválida: o dígito verificador geral não confere."));
     return info;
 }
@@ -309,19 +309,19 @@ QString FigurasDaLinha(const QString& linha)
 
 }  // namespace fl
 
-TCodBarrasInfo LeLinhaDigitavel(const QString& linha)
+TCodBarrasInfo LeLinhaDigitavel(const QString& linha, bool confereDigitos)
 {
     const QString l = fl::FigurasDaLinha(linha);
     if (!fl::SoDigitos(l))
         throw EKxError(QStringLiteral("-Linha digitável inválida: só pode ter números."));
     const bool concessionaria = l.startsWith(QLatin1Char('8'));
-    if (concessionaria && l.size() != 48)
+    if (confereDigitos && concessionaria && l.size() != 48)
         throw EKxError(QStringLiteral("-Linha digitável de concessionária inválida: são 48 dígitos."));
-    if (!concessionaria && l.size() != 47)
+    if (confereDigitos && !concessionaria && l.size() != 47)
         throw EKxError(QStringLiteral("-Linha digitável inválida: são 47 dígitos."));
 
     if (l.startsWith(QLatin1String("237"))) {
-        TCodBarrasInfo info = fl::LinhaComum(l);
+        TCodBarrasInfo info = fl::LinhaComum(l, confereDigitos);
         info.Agencia = fl::Numero(fl::Trecho(l, 5, 8));
         info.DVAgencia = DVAgencia(237, info.Agencia);
         info.Carteira = fl::Numero(fl::Trecho(l, 9, 9) + fl::Trecho(l, 11, 11));
@@ -331,7 +331,7 @@ TCodBarrasInfo LeLinhaDigitavel(const QString& linha)
         return info;
     }
     if (!concessionaria)
-        return fl::LinhaComum(l);
+        return fl::LinhaComum(l, confereDigitos);
 
     // Utility bills: four fields of eleven figures, each followed by its digit.
     TCodBarrasInfo info;

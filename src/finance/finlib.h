@@ -56,15 +56,19 @@ bool ConfereDVAgencia(const QString& digito, int banco, int agencia);
 bool ConfereDVConta(const QString& digito, int banco, const QString& conta, int agencia);
 
 // A 44-digit bar code taken apart; anything else, or a code whose general
-// check digit does not match, is refused with a message.
-TCodBarrasInfo LeCodigoBarras(const QString& codigo);
+// check digit does not match, is refused with a message. With `confereDigitos`
+// false a wrong digit is left in the record for the caller to report.
+TCodBarrasInfo LeCodigoBarras(const QString& codigo, bool confereDigitos = true);
 // A typed line taken apart, the blanks and dots it is printed with left out:
 // Bradesco's layout for bank 237, the utility-bill layout for a line starting
 // with 8 (48 digits), the banks' common layout otherwise (47 digits). A bank
 // slip's line is refused with a message unless its three field digits and its
 // general digit match; a utility bill's field digits are left for the caller
-// to compare.
-TCodBarrasInfo LeLinhaDigitavel(const QString& linha);
+// to compare. With `confereDigitos` false neither the size nor the digits are
+// refused: a short line reads its missing fields as empty and the digits stay
+// in the record for the caller to report. Characters other than figures are
+// always refused.
+TCodBarrasInfo LeLinhaDigitavel(const QString& linha, bool confereDigitos = true);
 // The check digit of a typed line's field, its last character left out.
 int DVCampoLinhaDigitavel(const QString& campo);
 // The check digit of an 11-figure field of a utility bill, by modulus "11"

@@ -1,16 +1,35 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
+#include <memory>
 
 class TIndice;
+class TKxDataSet;
+class TKxDataSource;
 class TItemPedidoNota;
 class TPedidoNota;
 
 // Prices of orders expressed in an economic index become money when the order
-// is billed: the index value of the billing date multiplies them.
+// is billed: the index value of the billing date multiplies them. An instance
+// keeps a table of an index's monthly values with their compound
+// accumulation, for the accumulated-index report.
 class TIndiceHandle final {
 public:
-    TIndiceHandle() = delete;
+    TIndiceHandle();
+    ~TIndiceHandle();
+    TIndiceHandle(const TIndiceHandle&) = delete;
+    TIndiceHandle& operator=(const TIndiceHandle&) = delete;
+
+    // Indice, Periodo ("mm/yyyy"), Valor and Acumulado (percent, from the first
+    // month loaded through the row's month), four decimals.
+    TKxDataSet* Tabela() const { return m_tabela.get(); }
+    // Appends one row per month of the index from the month of dataIni
+    // through the month of dataFim (the month's largest value; for the last
+    // month only a value dated on its first day). The table keeps what an
+    // earlier call loaded.
+    void CarregaValores(const QString& indice, const QDate& dataIni, const QDate& dataFim);
+    void SetDataSource(TKxDataSource* fonte);
 
     // Reads the index's value dated exactly on `data` (none when the index or
     // that day's value is missing). When it is above 0, the item of key
@@ -21,4 +40,7 @@ public:
     // expenses. Either object may be null; nothing changes without an index.
     static void ConverteIndice(TItemPedidoNota* itensNota, TPedidoNota* nota, int itemKey, const QDate& data,
                                TIndice* indice);
+
+private:
+    std::unique_ptr<TKxDataSet> m_tabela;
 };

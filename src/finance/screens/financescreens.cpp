@@ -8,6 +8,8 @@
 #include "mancentrocusto.h"
 #include "mancheque.h"
 #include "mancontascorrentes.h"
+#include "manindice.h"
+#include "frmvlrindice1.h"
 #include "procbordero.h"
 #include "screenregistry.h"
 #include "formlauncher.h"
@@ -25,6 +27,8 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TmanApropFinanGrupo>();
     TScreenRegistry::Register<TprocBordero>();
     TScreenRegistry::Register<TManCheque>();
+    TScreenRegistry::Register<TManIndice>();
+    TScreenRegistry::Register<TFrmVlrIndice1>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());

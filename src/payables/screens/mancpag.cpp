@@ -33,6 +33,8 @@
 #include "manfollowup.h"
 #include "manimpostorateio.h"
 #include "manlog.h"
+#include "mancpaginstrpagto.h"
+#include "kxformattext.h"
 #include "runtimesession.h"
 
 #include <QCheckBox>
@@ -314,9 +316,13 @@ void TmanCPag::CriaInstrucao()
     tsAcresDeduc = new QWidget(KxPageControl3);
     tsAcresDeduc->setObjectName(QStringLiteral("tsAcresDeduc"));
     KxPageControl3->addTab(tsAcresDeduc, U("Acréscimos e Deduções"));
-    // The electronic payment's instruction comes with the supplier-payment files.
+    // How the bank pays the title when it goes in a supplier-payment file.
     tsPagEletronico = new QWidget(KxPageControl3);
     tsPagEletronico->setObjectName(QStringLiteral("tsPagEletronico"));
+    fraInstrPagto = new TmanCPagInstrPagto(tsPagEletronico);
+    (new QVBoxLayout(tsPagEletronico))->addWidget(fraInstrPagto);
+    fraInstrPagto->SetDataSet(DmFinCPag()->qCPagInstrPagto);
+    KxPageControl3->addTab(tsPagEletronico, U("Pagamento Eletrônico"));
     auto* g = new QGridLayout(tsAcresDeduc);
     TipoJurosApartir = new QComboBox(tsAcresDeduc);
     TipoJurosApartir->setObjectName(QStringLiteral("TipoJurosApartir"));
@@ -721,6 +727,39 @@ void TmanCPag::RecarregaTitulo()
     GetValorLiquido_e_ValorPagar();
 }
 
+void TmanCPag::CarregaLayoutPagFor(qint64 conta)
+{
+    // The supplier-payment profile of the bank of the title's account: its
+    // remittance layout decides what the instruction must carry, and its bank
+    // is the one the fixed-bank modalities pay through.
+    const auto perfil = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 P.NROBANCO, L.EDILAYOUT FROM ALLCONTACORRENTE C "
+                       "JOIN ALLAGENCIABANCARIA A ON A.PK_AGENCIABANCARIA = C.FK_AGENCIABANCARIA "
+                       "JOIN FINPAGFORDEF P ON LPAD(CAST(P.NROBANCO AS VARCHAR(3)), 3, '0') = A.FK_BANCO "
+                       "AND P.FK_EMPRESAS = C.FK_EMPRESAS "
+                       "JOIN ALLEDILAYOUT L ON L.PK_EDILAYOUT = P.FK_EDILAYOUTENVIO "
+                       "WHERE C.PK_CONTACORRENTE = :C ORDER BY P.PK_PAGFORDEF"),
+        {{QStringLiteral("C"), conta}});
+    TKxFormatText* layout = fraInstrPagto->GetFormatText();
+    const QString definicao = perfil.isEmpty() ? QString() : kxsql::Text(perfil[0][1]);
+    if (definicao.trimmed().isEmpty()) {
+        // No profile: a layout loaded for another title must not decide this one's checks.
+        if (!layout->Tabelas().NomesTabelas().isEmpty())
+            layout->CarregaTabelas(QString());
+        fraInstrPagto->SetBancoFixo(0);
+        return;
+    }
+    try {
+        layout->CriaTabelasDefinicao();
+        layout->SetDefinicao(definicao);
+        layout->AplicaDefinicao();
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+    fraInstrPagto->SetBancoFixo(perfil[0][0].toInt());
+}
+
 void TmanCPag::CarregaDetalhes()
 {
     const bool carregado = qCPag->Active() && !qCPag->IsEmpty();
@@ -728,6 +767,18 @@ void TmanCPag::CarregaDetalhes()
     const TKxDecimal valor = carregado ? ValorCampo("VALORPARCELA") : TKxDecimal(0, 2);
     const qint64 fornecedor = carregado ? qCPag->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt() : 0;
     fraFollowUp->SetDocumento(QStringLiteral("CP"), 120 /* payable title */, chave, fornecedor);
+    // The title's instruction rows follow it, unless some are being typed.
+    TKxDataSet* instrucoes = DmFinCPag()->qCPagInstrPagto;
+    if (instrucoes->State() == dsBrowse || !instrucoes->Active()) {
+        if (!instrucoes->Active() || instrucoes->ChangeCount() == 0) {
+            instrucoes->Close();
+            if (carregado)
+                instrucoes->Open();
+        }
+    }
+    fraInstrPagto->SetTitulo(chave);
+    fraInstrPagto->SetFornecedor(fornecedor);
+    CarregaLayoutPagFor(carregado ? qCPag->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->AsLargeInt() : 0);
     fraFollowUp->Atualizar();
     fraRateio->TabelaRateio = QStringLiteral("FinCPagApropRateio");
     fraRateio->CampoFK = QStringLiteral("FK_CPag");

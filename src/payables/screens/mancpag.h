@@ -23,6 +23,7 @@ class TmanApropFinanRateio;
 class TmanCPagAcoes;
 class TmanCPagDocBaixaCons;
 class TmanFollowUp;
+class TmanCPagInstrPagto;
 class TmanImpostoRateio;
 class TmanLog;
 class TfinCPag;
@@ -116,6 +117,7 @@ public:
     TmanCPagDocBaixaCons* fraBaixas;
     TmanLog* fraLog;
     TmanFollowUp* fraFollowUp;
+    TmanCPagInstrPagto* fraInstrPagto;
     TKxDbGrid* dbgRastreabilidade;
     TKxDataSet* qRastreabilidade;
     TmanCPagAcoes* Acoes;
@@ -154,6 +156,8 @@ public:
     bool ValidaRateio();
     // The whole record's checks; false when the user must fix something.
     bool ValidaDados();
+    // Loads the supplier-payment layout of the account's bank into the instruction frame.
+    void CarregaLayoutPagFor(qint64 conta);
     // Reopens the title on the current key (or on the one given) and points the frames at it.
     void RecarregaTitulo();
     void AbreTitulo(qint64 chave);

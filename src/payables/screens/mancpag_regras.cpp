@@ -25,6 +25,7 @@
 #include "manfollowup.h"
 #include "manimpostorateio.h"
 #include "manlog.h"
+#include "mancpaginstrpagto.h"
 #include "runtimesession.h"
 #include "cooperador.h"
 
@@ -415,6 +416,30 @@ void TmanCPag::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
             trap = false;
             MostraRateio();
             return;
+        }
+        // The payment instruction, when the title has one, is checked against the title.
+        {
+            TfinCPagInstrPagto* instrucao = fraInstrPagto->Entidade();
+            const qint64 fornecedor = qCPag->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
+            const auto dados = kxsql::Select(
+                GetDefaultConnection(),
+                QStringLiteral("SELECT FIRST 1 C.NOME, C.CPF, E.ENDERECO, E.CEP FROM ALLCLIFOR C "
+                               "LEFT JOIN ALLENDCLIFOR E ON E.FK_CLIFOR = C.PK_CLIFOR "
+                               "WHERE C.PK_CLIFOR = :K ORDER BY E.ENDDEFAULT DESC"),
+                {{QStringLiteral("K"), fornecedor}});
+            const QVariantList linha = dados.value(0);
+            instrucao->NomeFornecedor = kxsql::Text(linha.value(0)).trimmed();
+            instrucao->InscricaoFornecedor = kxsql::Text(linha.value(1)).trimmed();
+            instrucao->EnderecoFornecedor = kxsql::Text(linha.value(2)).trimmed();
+            instrucao->CEPFornecedor = kxsql::Text(linha.value(3)).trimmed();
+            instrucao->VencimentoTitulo = qCPag->FieldByName(QStringLiteral("DTVENCIMENTO"))->AsDate();
+            instrucao->ValorTitulo = ValorCampo("VALORPARCELA");
+            instrucao->DescontoTitulo = ValorCampo("VALORDESCONTO");
+            fraInstrPagto->SetFornecedor(fornecedor);
+            if (!fraInstrPagto->Valida(qCPag)) {
+                trap = false;
+                return;
+            }
         }
         HabilitaEdicaoTitulo(false);
         const QString mesAno = edtMesAno->text().remove(QLatin1Char('/')).trimmed();
