@@ -4,6 +4,7 @@
 
 #include <zint.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -72,6 +73,27 @@ bool TCodigoBarras::Desenha(QPainter& pintor, const QPointF& origem, double modu
             continue;
         // The symbol's own bar heights vary (EAN guards); every bar here takes the full height.
         pintor.drawRect(QRectF(origem.x() + barra->x * modulo, origem.y(), barra->width * modulo, altura));
+    }
+    pintor.restore();
+    return true;
+}
+
+bool TCodigoBarras::DesenhaEm(QPainter& pintor, const QRectF& area, const QString& simbologia, const QString& valor)
+{
+    const codigobarras::TSimbolo simbolo = codigobarras::Codifica(simbologia, valor);
+    if (!simbolo)
+        return false;
+    const double escala = area.width() / simbolo->vector->width;
+    pintor.save();
+    pintor.setRenderHint(QPainter::Antialiasing, false);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(Qt::black);
+    for (const zint_vector_rect* barra = simbolo->vector->rectangles; barra; barra = barra->next) {
+        if (barra->colour > 0 && barra->colour != 7)
+            continue;
+        const double x0 = std::round(area.x() + barra->x * escala);
+        const double x1 = std::round(area.x() + (barra->x + barra->width) * escala);
+        pintor.drawRect(QRectF(x0, area.y(), std::max(1.0, x1 - x0), area.height()));
     }
     pintor.restore();
     return true;
