@@ -1,5 +1,6 @@
 #include "danfe.h"
 
+#include "codigobarras.h"
 #include "empresadao.h"
 #include "kxdataset.h"
 #include "kxexception.h"
@@ -16,8 +17,6 @@
 #include <QPdfWriter>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
-
-#include <zint.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -194,34 +193,8 @@ double AlturaLinhaTexto(double pontos)
 // The Code 128 of the key, bars scaled into the rectangle (mm).
 void CodigoBarras(const TPincel& pincel, const QString& chave, const QRectF& mm)
 {
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> simbolo(ZBarcode_Create(), ZBarcode_Delete);
-    if (!simbolo)
-        return;
-    simbolo->symbology = BARCODE_CODE128;
-    simbolo->show_hrt = 0;
-    const QByteArray dados = chave.toLatin1();
-    if (ZBarcode_Encode(simbolo.get(), reinterpret_cast<const unsigned char*>(dados.constData()), dados.size()) >= ZINT_ERROR)
-        return;
-    if (ZBarcode_Buffer_Vector(simbolo.get(), 0) >= ZINT_ERROR || !simbolo->vector)
-        return;
-    const zint_vector* vetor = simbolo->vector;
-    if (vetor->width <= 0)
-        return;
-    const QRectF area = pincel.R(mm.x(), mm.y(), mm.width(), mm.height());
-    const double escala = area.width() / vetor->width;
-    pincel.p.save();
-    pincel.p.setRenderHint(QPainter::Antialiasing, false);
-    pincel.p.setPen(Qt::NoPen);
-    pincel.p.setBrush(Qt::black);
-    for (const zint_vector_rect* barra = vetor->rectangles; barra; barra = barra->next) {
-        if (barra->colour > 0 && barra->colour != 7)
-            continue;
-        // Whole pixels, so every bar of one width prints alike.
-        const double x0 = std::round(area.x() + barra->x * escala);
-        const double x1 = std::round(area.x() + (barra->x + barra->width) * escala);
-        pincel.p.drawRect(QRectF(x0, area.y(), std::max(1.0, x1 - x0), area.height()));
-    }
-    pincel.p.restore();
+    TCodigoBarras::DesenhaEm(pincel.p, pincel.R(mm.x(), mm.y(), mm.width(), mm.height()), QStringLiteral("CODE128"),
+                             chave);
 }
 
 }  // namespace danfedesenho

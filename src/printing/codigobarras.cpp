@@ -4,6 +4,7 @@
 
 #include <zint.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -44,6 +45,12 @@ TSimbolo Codifica(const QString& nome, const QString& valor)
     return simbolo;
 }
 
+// libzint lays the vector out at two units a module (times the symbol's scale).
+double UnidadesPorModulo(const zint_symbol& simbolo)
+{
+    return 2.0 * (simbolo.scale > 0 ? simbolo.scale : 1.0);
+}
+
 }  // namespace codigobarras
 
 bool TCodigoBarras::Conhecida(const QString& simbologia)
@@ -54,7 +61,7 @@ bool TCodigoBarras::Conhecida(const QString& simbologia)
 int TCodigoBarras::Modulos(const QString& simbologia, const QString& valor)
 {
     const codigobarras::TSimbolo simbolo = codigobarras::Codifica(simbologia, valor);
-    return simbolo ? int(std::lround(simbolo->vector->width)) : 0;
+    return simbolo ? int(std::lround(simbolo->vector->width / codigobarras::UnidadesPorModulo(*simbolo))) : 0;
 }
 
 bool TCodigoBarras::Desenha(QPainter& pintor, const QPointF& origem, double modulo, double altura,
@@ -63,6 +70,7 @@ bool TCodigoBarras::Desenha(QPainter& pintor, const QPointF& origem, double modu
     const codigobarras::TSimbolo simbolo = codigobarras::Codifica(simbologia, valor);
     if (!simbolo)
         return false;
+    const double escala = modulo / codigobarras::UnidadesPorModulo(*simbolo);
     pintor.save();
     pintor.setRenderHint(QPainter::Antialiasing, false);
     pintor.setPen(Qt::NoPen);
@@ -71,7 +79,28 @@ bool TCodigoBarras::Desenha(QPainter& pintor, const QPointF& origem, double modu
         if (barra->colour > 0 && barra->colour != 7)
             continue;
         // The symbol's own bar heights vary (EAN guards); every bar here takes the full height.
-        pintor.drawRect(QRectF(origem.x() + barra->x * modulo, origem.y(), barra->width * modulo, altura));
+        pintor.drawRect(QRectF(origem.x() + barra->x * escala, origem.y(), barra->width * escala, altura));
+    }
+    pintor.restore();
+    return true;
+}
+
+bool TCodigoBarras::DesenhaEm(QPainter& pintor, const QRectF& area, const QString& simbologia, const QString& valor)
+{
+    const codigobarras::TSimbolo simbolo = codigobarras::Codifica(simbologia, valor);
+    if (!simbolo)
+        return false;
+    const double escala = area.width() / simbolo->vector->width;
+    pintor.save();
+    pintor.setRenderHint(QPainter::Antialiasing, false);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(Qt::black);
+    for (const zint_vector_rect* barra = simbolo->vector->rectangles; barra; barra = barra->next) {
+        if (barra->colour > 0 && barra->colour != 7)
+            continue;
+        const double x0 = std::round(area.x() + barra->x * escala);
+        const double x1 = std::round(area.x() + (barra->x + barra->width) * escala);
+        pintor.drawRect(QRectF(x0, area.y(), std::max(1.0, x1 - x0), area.height()));
     }
     pintor.restore();
     return true;

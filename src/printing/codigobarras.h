@@ -18,4 +18,7 @@ public:
     // the given height from the top-left corner; false when it cannot be encoded.
     static bool Desenha(QPainter& pintor, const QPointF& origem, double modulo, double altura,
                         const QString& simbologia, const QString& valor);
+    // Draws the bars stretched over the rectangle (device units), each bar's
+    // edges on whole units so that bars of one width print alike.
+    static bool DesenhaEm(QPainter& pintor, const QRectF& area, const QString& simbologia, const QString& valor);
 };

@@ -5,13 +5,12 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "relatorio.h"
 
-#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +18,13 @@
 namespace etiquetarave {
 
 double Pol(double cm) { return cm / 2.54; }
+
+constexpr double kMmPorPolegada = 25.4;
+
+QRectF Mm(double esquerda, double topo, double largura, double altura)
+{
+    return QRectF(esquerda * kMmPorPolegada, topo * kMmPorPolegada, largura * kMmPorPolegada, altura * kMmPorPolegada);
+}
 
 // The layout editor's bar size, which leaves the bar code's own size.
 constexpr int kAlturaBarraPadrao = 30;
@@ -71,62 +77,34 @@ void TEtiquetaRave::Valida() const
                                .arg(NomeConfiguracao, campo));
 }
 
-void TEtiquetaRave::GeraPdf(const QString& arquivo)
+std::unique_ptr<TRelatorio> TEtiquetaRave::Relatorio() const
 {
     Valida();
-    QSaveFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly))
-        throw EKxError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, saida.errorString()));
-    {
-        QPdfWriter pdf(&saida);
-        pdf.setResolution(300);
-        const QSizeF pagina = Pagina();
-        pdf.setPageLayout(QPageLayout(QPageSize(pagina, QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
-        QPainter pintor(&pdf);
-        Desenha(pintor, pdf);
-    }
-    if (!saida.commit())
-        throw EKxError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, saida.errorString()));
-}
+    auto relatorio = std::make_unique<TRelatorio>(NomeConfiguracao);
+    relatorio->Titulo = QStringLiteral("Etiquetas");
+    relatorio->Visao().Nome = QStringLiteral("Etiquetas");
+    relatorio->Visao().Dados = Dados;
 
-void TEtiquetaRave::Desenha(QPainter& pintor, QPagedPaintDevice& dispositivo)
-{
-    Valida();
-    if (!Dados || !Dados->Active())
-        return;
-    const double dpi = dispositivo.logicalDpiX();
     const QSizeF pagina = Pagina();
-    const double esquerda = Pol(MargemEsquerda);
-    const double topo = Pol(MargemSuperior);
     const double espaco = Pol(LarguraEntreColunas);
-    const double altura = Pol(AlturaEtiqueta);
     const int colunas = NumeroColunaPagina;
-    const double larguraColuna = (pagina.width() - espaco * (colunas - 1)) / colunas;
-    // The model's rows, as many as fit below the top margin.
-    const int linhas = std::max(1, std::min(NumeroEtiquetaPagina / colunas,
-                                            int(std::floor((pagina.height() - topo) / altura + 1e-9))));
-    const int porPagina = linhas * colunas;
-    const double largura = (pagina.width() - espaco) / colunas - 0.4;
-    int indice = 0;
-    for (Dados->First(); !Dados->Eof(); Dados->Next(), ++indice) {
-        const int posicao = indice % porPagina;
-        if (indice > 0 && posicao == 0)
-            dispositivo.newPage();
-        const bool porLinha = OrdemDeImpressao == QLatin1String("CL");
-        const int linha = porLinha ? posicao / colunas : posicao % linhas;
-        const int coluna = porLinha ? posicao % colunas : posicao / linhas;
-        const QPointF canto(esquerda + coluna * (larguraColuna + espaco), topo + linha * altura);
-        DesenhaEtiqueta(pintor, dpi, canto, largura);
-    }
-}
-
-void TEtiquetaRave::DesenhaEtiqueta(QPainter& pintor, double dpi, const QPointF& canto, double largura)
-{
     const double altura = Pol(AlturaEtiqueta);
+    TRelatorioPagina* folha = relatorio->AdicionaPagina(QStringLiteral("Etiquetas"));
+    folha->Papel = TRelatorioPapel::Personalizado;
+    folha->TamanhoPersonalizado = pagina * kMmPorPolegada;
+    folha->Margens = QMarginsF(Pol(MargemEsquerda) * kMmPorPolegada, Pol(MargemSuperior) * kMmPorPolegada, 0, 0);
+
+    TRelatorioBanda* banda =
+        folha->AdicionaBanda(TRelatorioBandaTipo::Detalhe, QStringLiteral("Etiqueta"), altura * kMmPorPolegada);
+    banda->Colunas = colunas;
+    banda->EspacoColunas = espaco * kMmPorPolegada;
+    banda->LarguraColuna = (pagina.width() - espaco * (colunas - 1)) / colunas * kMmPorPolegada;
+    banda->PorLinha = OrdemDeImpressao == QLatin1String("CL");
+    banda->MaxLinhas = std::max(1, NumeroEtiquetaPagina / colunas);
+
     QFont fonte(fonteEtiqueta);
     fonte.setPointSizeF(tamanhoFonteEtiqueta);
-    pintor.setFont(fonte);
-    pintor.setPen(Qt::black);
+    const double largura = std::max(0.0, (pagina.width() - espaco) / colunas - 0.4);
     double esquerda = 0.2;
     double topo = 0.01;
     for (const QString& campo : Campos) {
@@ -134,30 +112,50 @@ void TEtiquetaRave::DesenhaEtiqueta(QPainter& pintor, double dpi, const QPointF&
         TEtiquetaData::FindLayoutPosition(Posicoes, campo, posicao);
         if (altura <= topo)
             break;
-        if (posicao.Campo.compare(campo, Qt::CaseInsensitive) == 0) {
+        const bool posicionado = posicao.Campo.compare(campo, Qt::CaseInsensitive) == 0;
+        if (posicionado) {
             esquerda = posicao.Coluna.toInt() / PixelsPorPolegada;
             topo = posicao.Linha.toInt() / PixelsPorPolegada;
         }
-        TKxField* field = Dados->FindField(campo);
-        const QString valor = field ? field->AsString() : QString();
-        const QPointF origem((canto.x() + esquerda) * dpi, (canto.y() + topo) * dpi);
+        // A field the data lacks prints nothing.
+        const bool existe = Dados && Dados->FindField(campo);
         if (Barra(campo)) {
             double alturaBarra = kAlturaBarra;
             double modulo = kModulo;
-            if (posicao.Campo.compare(campo, Qt::CaseInsensitive) == 0) {
+            if (posicionado) {
                 if (posicao.Altura.toInt() != kAlturaBarraPadrao)
                     alturaBarra = posicao.Altura.toInt() / PixelsPorPolegada;
                 if (posicao.Largura.toInt() != kLarguraBarraPadrao)
                     modulo = posicao.Largura.toInt() / PixelsPorPolegada / 100.0;
             }
-            TCodigoBarras::Desenha(pintor, origem, modulo * dpi, alturaBarra * dpi, TipoCodigoBarra, valor);
+            if (existe)
+                banda->CodigoBarras(campo, Mm(esquerda, topo, largura, alturaBarra), campo,
+                                    TipoCodigoBarra, modulo * kMmPorPolegada);
             topo += alturaBarra;
-        } else {
-            const QRectF area(origem, QSizeF(std::max(0.0, largura) * dpi, 0.2 * dpi));
-            pintor.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                            QFontMetricsF(fonte, pintor.device()).elidedText(valor, Qt::ElideRight, area.width()));
+        } else if (existe) {
+            TRelatorioControle* texto = banda->Dado(campo, Mm(esquerda, topo, largura, 0.2),
+                                                    campo, Qt::AlignLeft | Qt::AlignTop);
+            texto->Fonte = fonte;
+            texto->Reticencias = true;
         }
         esquerda = 0.2;
         topo += 0.2;
+    }
+    return relatorio;
+}
+
+void TEtiquetaRave::GeraPdf(const QString& arquivo)
+{
+    Relatorio()->GeraPDF(arquivo);
+}
+
+void TEtiquetaRave::Desenha(QPainter& pintor, QPagedPaintDevice& dispositivo)
+{
+    const TRelatorioDocumento documento = Relatorio()->Gera();
+    for (int i = 0; i < documento.FolhaCount(); ++i) {
+        if (i > 0)
+            dispositivo.newPage();
+        documento.DesenhaFolha(pintor, i, dispositivo.logicalDpiX() / kMmPorPolegada,
+                               dispositivo.logicalDpiY() / kMmPorPolegada);
     }
 }

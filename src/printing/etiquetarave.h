@@ -4,9 +4,12 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class QPagedPaintDevice;
 class QPainter;
 class TKxDataSet;
+class TRelatorio;
 
 // A label model turned into printed pages: the model's paper and margins,
 // labels of the model's height in its columns with its gap, filled across
@@ -33,11 +36,11 @@ public:
     void Valida() const;
     // The page in inches (orientation applied).
     QSizeF Pagina() const;
+    // The labels as a report: a page of the model's paper whose detail band,
+    // one label high, prints in the model's columns over the print data set.
+    std::unique_ptr<TRelatorio> Relatorio() const;
     // Writes every page to a PDF (under a temporary name, renamed when whole).
     void GeraPdf(const QString& arquivo);
     // Draws every label on a device whose page is already the model's.
     void Desenha(QPainter& pintor, QPagedPaintDevice& dispositivo);
-
-private:
-    void DesenhaEtiqueta(QPainter& pintor, double dpi, const QPointF& canto, double largura);
 };

@@ -1,5 +1,6 @@
 #include "relatorio.h"
 
+#include "codigobarras.h"
 #include "kxclientdataset.h"
 #include "kxexception.h"
 #include "kxrounding.h"
@@ -10,6 +11,9 @@
 #include <QSaveFile>
 #include <QPdfWriter>
 #include <QDir>
+
+#include <algorithm>
+#include <cmath>
 
 std::function<void(const TRelatorioDocumento& documento)> TRelatorio::ImprimeHook;
 
@@ -111,6 +115,8 @@ private:
     double AlturaBanda(const TRelatorioBanda& banda) const;
     // Places a band at the current line, on a new sheet when it does not fit.
     void Coloca(const TRelatorioBanda& banda, int nivelGrupo = -1);
+    // Places a detail band printed in columns in its next cell.
+    void ColocaEmColuna(const TRelatorioBanda& banda);
     void Desenha(const TRelatorioBanda& banda, double topo, int nivelGrupo);
     QString TextoControle(const TRelatorioControle& controle, int nivelGrupo) const;
     TKxField* Campo(const QString& nome) const;
@@ -137,6 +143,11 @@ private:
     double m_limite = 0;      // first line of the page footers
     bool m_folhaAberta = false;
     TSomas m_somas;
+    // The grid of cells of a detail band printed in columns.
+    const TRelatorioBanda* m_bandaColunas = nullptr;
+    int m_celula = 0;         // next cell on the sheet
+    double m_topoGrade = 0;   // top of the grid on the sheet
+    double m_esquerda = 0;    // left offset of the band being drawn
 };
 
 void TMontagem::PreparaPagina(const TRelatorioPagina& pagina)
@@ -265,8 +276,52 @@ void TMontagem::FechaFolha()
     m_folhaAberta = false;
 }
 
+void TMontagem::ColocaEmColuna(const TRelatorioBanda& banda)
+{
+    const double altura = AlturaBanda(banda);
+    const int colunas = banda.Colunas;
+    auto linhasPorFolha = [&] {
+        int linhas = altura > 0 ? int(std::floor((m_limite - m_topoGrade) / altura + 1e-9)) : 1;
+        if (banda.MaxLinhas > 0)
+            linhas = std::min(linhas, banda.MaxLinhas);
+        return std::max(1, linhas);
+    };
+    if (m_bandaColunas != &banda) {
+        m_bandaColunas = &banda;
+        m_celula = 0;
+        m_topoGrade = m_y;
+    }
+    int linhas = linhasPorFolha();
+    // A grid started low on a sheet that holds no whole row goes to the next.
+    if (m_celula >= linhas * colunas
+        || (m_celula == 0 && m_topoGrade + altura > m_limite + 1e-6 && m_topoGrade > m_inicioCorpo + 1e-6)) {
+        FechaFolha();
+        NovaFolha();
+        m_celula = 0;
+        m_topoGrade = m_y;
+        linhas = linhasPorFolha();
+    }
+    const int linha = banda.PorLinha ? m_celula / colunas : m_celula % linhas;
+    const int coluna = banda.PorLinha ? m_celula % colunas : m_celula / linhas;
+    const TRelatorioPagina& pagina = *m_pagina;
+    const double util = pagina.TamanhoMm().width() - pagina.Margens.left() - pagina.Margens.right();
+    const double largura =
+        banda.LarguraColuna > 0 ? banda.LarguraColuna : (util - banda.EspacoColunas * (colunas - 1)) / colunas;
+    m_esquerda = coluna * (largura + banda.EspacoColunas);
+    Desenha(banda, m_topoGrade + linha * altura, -1);
+    m_esquerda = 0;
+    ++m_celula;
+    const int linhasUsadas = banda.PorLinha ? (m_celula + colunas - 1) / colunas : std::min(m_celula, linhas);
+    m_y = std::max(m_y, m_topoGrade + linhasUsadas * altura);
+}
+
 void TMontagem::Coloca(const TRelatorioBanda& banda, int nivelGrupo)
 {
+    if (banda.Tipo() == TRelatorioBandaTipo::Detalhe && banda.Colunas > 1) {
+        ColocaEmColuna(banda);
+        return;
+    }
+    m_bandaColunas = nullptr;
     const double altura = AlturaBanda(banda);
     // A band taller than a whole sheet is printed anyway on a fresh one.
     if (m_y + altura > m_limite + 1e-6 && m_y > m_inicioCorpo + 1e-6) {
@@ -289,7 +344,7 @@ void TMontagem::Coloca(const TRelatorioBanda& banda, int nivelGrupo)
 
 void TMontagem::Desenha(const TRelatorioBanda& banda, double topo, int nivelGrupo)
 {
-    const double esquerda = m_pagina->Margens.left();
+    const double esquerda = m_pagina->Margens.left() + m_esquerda;
     TRelatorioFolha& folha = m_documento.Folhas.last();
     const double alturaBanda = AlturaBanda(banda);
     for (const auto& controle : banda.Controles()) {
@@ -305,6 +360,15 @@ void TMontagem::Desenha(const TRelatorioBanda& banda, double topo, int nivelGrup
             item.Texto = TextoControle(*controle, nivelGrupo);
             item.Fonte = controle->Fonte;
             item.Flags = int(controle->Alinhamento) | Qt::TextSingleLine | Qt::TextDontClip;
+            item.Reticencias = controle->Reticencias;
+            break;
+        case TRelatorioControleTipo::CodigoBarras:
+            item.Tipo = TRelatorioItem::ItemCodigoBarras;
+            item.Texto = TextoControle(*controle, nivelGrupo).trimmed();
+            item.Simbologia = controle->Simbologia;
+            item.Modulo = controle->Modulo;
+            if (item.Texto.isEmpty())
+                continue;
             break;
         case TRelatorioControleTipo::Memo:
             item.Tipo = TRelatorioItem::ItemTexto;
@@ -436,6 +500,16 @@ TRelatorioDocumento TRelatorio::Gera() const
     TRelatorioDocumento documento;
     documento.Titulo = Titulo;
     for (const auto& pagina : m_paginas) {
+        const QSizeF tamanho = pagina->TamanhoMm();
+        if (tamanho.width() <= 0 || tamanho.height() <= 0)
+            throw EKxError(QStringLiteral("-A página %1 do relatório %2 tem papel personalizado sem largura ou altura.")
+                               .arg(pagina->Nome(), m_nome));
+        for (const auto& banda : pagina->Bandas())
+            for (const auto& controle : banda->Controles())
+                if (controle->Tipo() == TRelatorioControleTipo::CodigoBarras
+                    && !TCodigoBarras::Conhecida(controle->Simbologia))
+                    throw EKxError(QStringLiteral("-O código de barras %1 do relatório %2 não tem um tipo conhecido.")
+                                       .arg(controle->Nome(), m_nome));
         relatorioimpl::TMontagem montagem(*this, documento);
         montagem.Pagina(*pagina);
     }
@@ -460,7 +534,20 @@ void TRelatorioDocumento::DesenhaFolha(QPainter& painter, int folha, double pixe
         case TRelatorioItem::ItemTexto:
             painter.setFont(item.Fonte);
             painter.setPen(Qt::black);
-            painter.drawText(ret, item.Flags, item.Texto);
+            if (item.Reticencias)
+                painter.drawText(ret, item.Flags,
+                                 QFontMetricsF(item.Fonte, painter.device())
+                                     .elidedText(item.Texto, Qt::ElideRight, ret.width()));
+            else
+                painter.drawText(ret, item.Flags, item.Texto);
+            break;
+        case TRelatorioItem::ItemCodigoBarras:
+            // A value the symbology cannot encode prints no bars.
+            if (item.Modulo > 0)
+                TCodigoBarras::Desenha(painter, ret.topLeft(), item.Modulo * pixelsPorMmX, ret.height(),
+                                       item.Simbologia, item.Texto);
+            else
+                TCodigoBarras::DesenhaEm(painter, ret, item.Simbologia, item.Texto);
             break;
         case TRelatorioItem::ItemLinha:
             painter.setPen(caneta);

@@ -34,6 +34,17 @@ public:
     // A group header printed again at the top of each page its group runs into.
     bool RepeteNovaPagina = false;
 
+    // A detail band printed in columns: each row takes the next cell, filled
+    // across each row of cells (PorLinha) or down each column. The columns are
+    // LarguraColuna apart plus the gap (the printable width shared out when
+    // no width is given); MaxLinhas caps the rows of cells on a sheet (0: as
+    // many as fit).
+    int Colunas = 1;
+    double EspacoColunas = 0;
+    double LarguraColuna = 0;
+    bool PorLinha = true;
+    int MaxLinhas = 0;
+
     TRelatorioControle* Adiciona(TRelatorioControleTipo tipo, const QString& nome, const QRectF& posicao)
     {
         m_controles.push_back(std::make_unique<TRelatorioControle>(tipo, nome, posicao));
@@ -53,6 +64,15 @@ public:
         TRelatorioControle* controle = Adiciona(TRelatorioControleTipo::TextoDado, nome, posicao);
         controle->CampoDado = campo;
         controle->Alinhamento = alinhamento;
+        return controle;
+    }
+    TRelatorioControle* CodigoBarras(const QString& nome, const QRectF& posicao, const QString& campo,
+                                     const QString& simbologia, double modulo = 0)
+    {
+        TRelatorioControle* controle = Adiciona(TRelatorioControleTipo::CodigoBarras, nome, posicao);
+        controle->CampoDado = campo;
+        controle->Simbologia = simbologia;
+        controle->Modulo = modulo;
         return controle;
     }
     TRelatorioControle* Linha(const QString& nome, const QRectF& posicao)

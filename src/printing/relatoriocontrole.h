@@ -12,7 +12,8 @@ enum class TRelatorioControleTipo {
     Memo,       // a text (fixed or from a field) wrapped in its width; the band grows to hold it
     Figura,     // a picture
     Linha,      // a line from the top-left to the bottom-right corner of its place
-    Caixa       // a rectangle
+    Caixa,      // a rectangle
+    CodigoBarras  // a bar code of a fixed text or of a field's value
 };
 
 // Which rows a data text sums instead of showing the current row's value.
@@ -44,6 +45,14 @@ public:
     TRelatorioSoma Soma = TRelatorioSoma::Nenhuma;
     QImage Figura;
     double Espessura = 0.25;  // millimetres, of lines and boxes
+    // A text cut to its width with an ellipsis instead of running past it.
+    bool Reticencias = false;
+    // Bar codes: the symbology's name ("CODE39", "CODE128", "I2of5", "EAN",
+    // "UPC") and the width of one module in millimetres; with no module width
+    // the symbol is stretched over the control's whole width. Bars take the
+    // control's height.
+    QString Simbologia;
+    double Modulo = 0;
 
 private:
     TRelatorioControleTipo m_tipo;

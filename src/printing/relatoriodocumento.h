@@ -13,7 +13,7 @@ class QPainter;
 
 // One thing drawn on a sheet, placed in millimetres from the sheet's corner.
 struct TRelatorioItem {
-    enum TTipo { ItemTexto, ItemLinha, ItemCaixa, ItemFigura };
+    enum TTipo { ItemTexto, ItemLinha, ItemCaixa, ItemFigura, ItemCodigoBarras };
     TTipo Tipo = ItemTexto;
     QRectF Retangulo;
     QString Texto;
@@ -21,6 +21,9 @@ struct TRelatorioItem {
     int Flags = 0;          // Qt alignment and wrap flags of a text
     QImage Figura;
     double Espessura = 0.25;
+    bool Reticencias = false;  // a text cut to its width
+    QString Simbologia;        // a bar code of Texto
+    double Modulo = 0;         // millimetres; 0 stretches the symbol over the width
 };
 
 struct TRelatorioFolha {

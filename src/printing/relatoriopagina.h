@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-enum class TRelatorioPapel { A4, Carta };
+enum class TRelatorioPapel { A4, Carta, Personalizado };
 
 // A named page of a report: paper, orientation, margins (millimetres) and its
 // bands. A page with a detail band runs over the report's data and takes as
@@ -23,6 +23,8 @@ public:
     TRelatorioPapel Papel = TRelatorioPapel::A4;
     QPageLayout::Orientation Orientacao = QPageLayout::Portrait;
     QMarginsF Margens{10, 10, 10, 10};
+    // The portrait sheet of a custom paper, in millimetres.
+    QSizeF TamanhoPersonalizado;
 
     TRelatorioBanda* AdicionaBanda(TRelatorioBandaTipo tipo, const QString& nome, double altura,
                                    const QString& campoGrupo = {})
@@ -51,13 +53,17 @@ public:
     // The sheet in millimetres, turned by the orientation.
     QSizeF TamanhoMm() const
     {
-        const QSizeF retrato = Papel == TRelatorioPapel::A4 ? QSizeF(210, 297) : QSizeF(215.9, 279.4);
+        const QSizeF retrato = Papel == TRelatorioPapel::A4      ? QSizeF(210, 297)
+                               : Papel == TRelatorioPapel::Carta ? QSizeF(215.9, 279.4)
+                                                                 : TamanhoPersonalizado;
         return Orientacao == QPageLayout::Landscape ? retrato.transposed() : retrato;
     }
     QPageLayout Layout() const
     {
-        return QPageLayout(QPageSize(Papel == TRelatorioPapel::A4 ? QPageSize::A4 : QPageSize::Letter), Orientacao,
-                           QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        const QPageSize papel = Papel == TRelatorioPapel::A4      ? QPageSize(QPageSize::A4)
+                                : Papel == TRelatorioPapel::Carta ? QPageSize(QPageSize::Letter)
+                                                                  : QPageSize(TamanhoPersonalizado, QPageSize::Millimeter);
+        return QPageLayout(papel, Orientacao, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     }
 
 private:

@@ -166,8 +166,9 @@ TEST_F(RelatorioTest, QuebraDeFolha)
         for (const TRelatorioItem& item : folha.Itens) {
             cabecalhos += item.Texto == QLatin1String("CABECALHO VENDAS");
             rodapes += item.Texto == QLatin1String("RODAPE KOVA");
-            if (item.Texto.startsWith(QLatin1String("ITEM")) || item.Texto.startsWith(QLatin1String("Total")))
+            if (item.Texto.startsWith(QLatin1String("ITEM")) || item.Texto.startsWith(QLatin1String("Total"))) {
                 EXPECT_LE(item.Retangulo.bottom(), limite + 1e-6) << item.Texto.toStdString();
+            }
         }
         EXPECT_EQ(cabecalhos, 1);
         EXPECT_EQ(rodapes, 1);

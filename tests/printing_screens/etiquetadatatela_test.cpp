@@ -1,13 +1,18 @@
 // The label data editors offscreen: fields moved between the lists with one
 // address and one bar code at most, compound fields, captions, the kept
-// bar-code type, and the list's new and delete.
+// bar-code type, and the list's new, delete, export and import.
 #include "frmetiquetadata.h"
 
 #include "etiqueta.h"
 #include "etiquetadata.h"
 #include "kxdataset.h"
 #include "kxexception.h"
+#include "kxfield.h"
+#include "kxmessagesink.h"
 #include "testdatabase.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -127,6 +132,66 @@ TEST_F(EtiquetaDataTelaTest, EdicaoMantemOTipoDeBarraEListaExclui)
     EXPECT_EQ(editados, QStringList{"EQT_DATA_01CORREIO(Vendedor) NOVO Vendedor"});
     lista.btExcluirClick();
     EXPECT_EQ(lista.Lista()->RecordCount(), 0);
+}
+
+// A configuration exported and imported under another name keeps its type
+// (read from the file) and its fields; a file naming no type stores nothing.
+TEST_F(EtiquetaDataTelaTest, ExportaEImportaComOTipoDoArquivo)
+{
+    TEtiquetaData dados(TEtiquetaData::Chave("gondola", "Produto"));
+    dados.TipoEtiqueta = "Produto";
+    dados.ModeloEtiqueta = "A4";
+    dados.Colunas = "Codigo,CodigoBarraCodigo";
+    dados.TipoCodigoBarra = "CODE128";
+    dados.Save();
+
+    TFrmEtiquetaDataNNF lista;
+    lista.CreateForm();
+    const QString arquivo = QDir(TKxTestDatabase::WorkDir()).filePath("dados.etq");
+    QFile::remove(arquivo);
+    QString proposto;
+    lista.ArquivoExportar = [&](const QString& nome) {
+        proposto = nome;
+        return arquivo;
+    };
+    lista.btExportarClick();
+    EXPECT_EQ(proposto.toStdString(), "GONDOLA(PRODUTO)");
+    ASSERT_TRUE(QFile::exists(arquivo));
+    {
+        TKxScriptedMessageSink caixas;
+        caixas.Answer(IDNO);
+        lista.btExportarClick();
+        EXPECT_EQ(caixas.Texts(), QStringList{"Arquivo já existe, sobrepor?"});
+    }
+
+    lista.ArquivoImportar = [&arquivo] { return arquivo; };
+    lista.PerguntaNomeImportado = [] { return QStringLiteral("prateleira"); };
+    lista.btImportarClick();
+    EXPECT_EQ(lista.Lista()->RecordCount(), 2);
+    TEtiquetaData lido(TEtiquetaData::Chave("prateleira", "Produto"));
+    lido.Load();
+    EXPECT_EQ(lido.TipoEtiqueta.toStdString(), "Produto");
+    EXPECT_EQ(lido.Colunas.toStdString(), "Codigo,CodigoBarraCodigo");
+    EXPECT_EQ(lido.TipoCodigoBarra.toStdString(), "CODE128");
+
+    // A file whose type is not one of the label types.
+    QFile texto(arquivo);
+    ASSERT_TRUE(texto.open(QIODevice::ReadOnly));
+    QByteArray conteudo = texto.readAll();
+    texto.close();
+    ASSERT_TRUE(conteudo.contains("Produto"));
+    conteudo.replace("Produto", "Balcao");
+    ASSERT_TRUE(texto.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    texto.write(conteudo);
+    texto.close();
+    lista.PerguntaNomeImportado = [] { return QStringLiteral("balcao"); };
+    try {
+        lista.btImportarClick();
+        ADD_FAILURE() << "a file of no label type was imported";
+    } catch (const EKxError& e) {
+        EXPECT_TRUE(e.Message().startsWith("-O arquivo \"dados.etq\"")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(lista.Lista()->RecordCount(), 2);
 }
 
 }  // namespace

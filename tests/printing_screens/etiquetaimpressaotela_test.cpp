@@ -12,9 +12,13 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
+#include "lookupform.h"
+#include "lookupfrm.h"
 #include "testdatabase.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -212,6 +216,49 @@ TEST_F(EtiquetaImpressaoTelaTest, FaturamentoChecagensENotasDaEmpresa)
     TFrmEtiquetaImpFaturamentoContServicoNNF contrato;
     EXPECT_TRUE(contrato.ckbPorCliente->isHidden());
     EXPECT_FALSE(contrato.ckbPorCliente->isChecked());
+}
+
+// The search forms beside the product codes and the physical addresses put the
+// picked row's code or address in their text.
+TEST_F(EtiquetaImpressaoTelaTest, BuscasDeCodigoEEnderecoFisico)
+{
+    m_db.Execute({
+        "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED) VALUES ('P1', 'PARAFUSO', 'PARAFUSO')",
+        "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED) VALUES ('P2', 'PORCA', 'PORCA')",
+        "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, ENDERECOFISICO) VALUES (1, 'P1', 'A-01')",
+        "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, ENDERECOFISICO) VALUES (2, 'P2', 'B-07')",
+    });
+    TFrmEtiquetaProdutoImpressaoNNF tela;
+    tela.CreateForm();
+    struct Caso {
+        TLookUpForm* busca;
+        QLineEdit* edit;
+        const char* campo;
+        const char* valor;
+    };
+    const Caso casos[] = {
+        {tela.lkProdutoInicial, tela.edtProdutoInicial, "DESCRICAORED", "PORCA"},
+        {tela.lkProdutoFinal, tela.edtProdutoFinal, "DESCRICAORED", "PARAFUSO"},
+        {tela.lkEnderecoInicial, tela.edtEnderecoInicial, "ENDERECOFISICO", "A-01"},
+        {tela.lkEnderecoFinal, tela.edtEnderecoFinal, "ENDERECOFISICO", "B-07"},
+    };
+    const char* esperados[] = {"P2", "P1", "A-01", "B-07"};
+    int i = 0;
+    for (const Caso& caso : casos) {
+        const QString campo = QString::fromLatin1(caso.campo);
+        const QString valor = QString::fromLatin1(caso.valor);
+        TLookUpForm::ModalRunner = [campo, valor](TLookUpFrm* form) {
+            form->FormShow();
+            form->Search();
+            if (!form->Query->Locate(campo, valor))
+                return int(QDialog::Rejected);
+            form->RetornaValor();
+            return int(QDialog::Accepted);
+        };
+        caso.busca->Execute();
+        EXPECT_EQ(caso.edit->text().toStdString(), esperados[i++]) << caso.valor;
+    }
+    TLookUpForm::ModalRunner = nullptr;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "frmetiquetadata.h"
 
+#include "config.h"
 #include "etiqueta.h"
 #include "etiquetadata.h"
 #include "frmetiquetalayout.h"
+#include "grxmlreader.h"
 #include "formlauncher.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
@@ -11,8 +13,11 @@
 #include "kxfield.h"
 #include "kxinputboxtext.h"
 #include "kxmessages.h"
+#include "kxmessagesink.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -354,7 +359,9 @@ TFrmEtiquetaDataNNF::TFrmEtiquetaDataNNF(QWidget* parent) : TGRFrmPadraoWizard(p
     btNovo = BotaoDados(pagina, QStringLiteral("&Novo"));
     btEditar = BotaoDados(pagina, QStringLiteral("&Editar"));
     btExcluir = BotaoDados(pagina, QStringLiteral("Ex&cluir"));
-    for (QPushButton* b : {btNovo, btEditar, btExcluir})
+    btImportar = BotaoDados(pagina, QStringLiteral("&Importar"));
+    btExportar = BotaoDados(pagina, QStringLiteral("E&xportar"));
+    for (QPushButton* b : {btNovo, btEditar, btExcluir, btImportar, btExportar})
         botoes->addWidget(b);
     botoes->addStretch(1);
     layout->addLayout(botoes);
@@ -364,13 +371,29 @@ TFrmEtiquetaDataNNF::TFrmEtiquetaDataNNF(QWidget* parent) : TGRFrmPadraoWizard(p
     btnFinish->hide();
 
     PerguntaNome = [] { return InputBoxText(QStringLiteral("Novo Modelo"), QStringLiteral("Digite o nome do Modelo"), {}); };
+    PerguntaNomeImportado = [] {
+        return InputBoxText(QStringLiteral("Novo Dado"), QStringLiteral("Digite o nome do Dado da etiqueta"), {});
+    };
     EscolheTipo = [] { return TFrmTipoEtiqueta::Escolhe(); };
+    ArquivoImportar = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Importar"), QString(), QStringLiteral("*.etq"));
+    };
+    ArquivoExportar = [this](const QString& proposto) {
+        QString arquivo = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar"), proposto + QStringLiteral(".etq"),
+                                                       QStringLiteral("*.etq"), nullptr,
+                                                       QFileDialog::DontConfirmOverwrite);
+        if (!arquivo.isEmpty() && QFileInfo(arquivo).suffix().isEmpty())
+            arquivo += QStringLiteral(".etq");
+        return arquivo;
+    };
     Edita = [](const QString& chave, const QString& modo, const QString& tipo) {
         TFrmEtiquetaData::Edita(chave, modo, tipo);
     };
     connect(btNovo, &QPushButton::clicked, this, [this] { ProtegidoDados([this] { btNovoClick(); }); });
     connect(btEditar, &QPushButton::clicked, this, [this] { ProtegidoDados([this] { btEditarClick(); }); });
     connect(btExcluir, &QPushButton::clicked, this, [this] { ProtegidoDados([this] { btExcluirClick(); }); });
+    connect(btImportar, &QPushButton::clicked, this, [this] { ProtegidoDados([this] { btImportarClick(); }); });
+    connect(btExportar, &QPushButton::clicked, this, [this] { ProtegidoDados([this] { btExportarClick(); }); });
 }
 
 TFrmEtiquetaDataNNF::~TFrmEtiquetaDataNNF()
@@ -418,4 +441,46 @@ void TFrmEtiquetaDataNNF::btExcluirClick()
     if (m_lista && !m_lista->IsEmpty())
         TEtiquetaDataFacade::DeleteConfig(m_lista->FieldByName(QStringLiteral("PK_CONFIG"))->AsString().trimmed());
     AtualizaLista();
+}
+
+QString TFrmEtiquetaDataNNF::LeTipoArquivo(const QString& arquivo)
+{
+    TConfig config(TEtiquetaData::Prefixo);
+    config.Reader()->LoadFromFile(arquivo);
+    const QString tipo = config.IsSet(QStringLiteral("TipoEtiqueta"))
+        ? config.GetValue(QStringLiteral("TipoEtiqueta")).toString().trimmed()
+        : QString();
+    if (TEtiquetaData::TypeCode(tipo).isEmpty())
+        throw EKxError(QStringLiteral("-O arquivo \"%1\" não informa um tipo de etiqueta conhecido.")
+                           .arg(QFileInfo(arquivo).fileName()));
+    return tipo;
+}
+
+void TFrmEtiquetaDataNNF::btImportarClick()
+{
+    const QString arquivo = ArquivoImportar();
+    if (arquivo.isEmpty())
+        return;
+    const QString nome = PerguntaNomeImportado().trimmed();
+    if (nome.isEmpty())
+        return;
+    try {
+        TEtiquetaData(TEtiquetaData::Chave(nome, LeTipoArquivo(arquivo))).ImportFromFile(arquivo);
+    } catch (...) {
+        AtualizaLista();
+        throw;
+    }
+    AtualizaLista();
+}
+
+void TFrmEtiquetaDataNNF::btExportarClick()
+{
+    if (!m_lista || m_lista->IsEmpty())
+        return;
+    const QString arquivo = ArquivoExportar(m_lista->FieldByName(QStringLiteral("NOME"))->AsString().trimmed());
+    if (arquivo.isEmpty())
+        return;
+    if (QFileInfo::exists(arquivo) && Pergunta(QStringLiteral("Arquivo já existe, sobrepor?")) != IDYES)
+        return;
+    TEtiquetaData(m_lista->FieldByName(QStringLiteral("PK_CONFIG"))->AsString().trimmed()).ExportToFile(arquivo);
 }

@@ -80,17 +80,26 @@ public:
     void btNovoClick();
     void btEditarClick();
     void btExcluirClick();
+    void btImportarClick();
+    void btExportarClick();
+    // The label type a configuration file stores; refused when it names none.
+    static QString LeTipoArquivo(const QString& arquivo);
     TKxDataSet* Lista() const { return m_lista.get(); }
 
     // The questions the buttons ask; tests put scripted answers in their place.
     std::function<QString()> PerguntaNome;
+    std::function<QString()> PerguntaNomeImportado;
     std::function<QString()> EscolheTipo;
+    std::function<QString()> ArquivoImportar;
+    std::function<QString(const QString& proposto)> ArquivoExportar;
     std::function<void(const QString& chave, const QString& modo, const QString& tipo)> Edita;
 
     TKxDbGrid* grdDados;
     QPushButton* btNovo;
     QPushButton* btEditar;
     QPushButton* btExcluir;
+    QPushButton* btImportar;
+    QPushButton* btExportar;
 
 protected:
     void FormCreate() override;

@@ -11,6 +11,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxsql.h"
+#include "lookupform.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -65,14 +66,28 @@ TFrmEtiquetaProdutoImpressaoNNF::TFrmEtiquetaProdutoImpressaoNNF(QWidget* parent
     auto* form = new QFormLayout;
     cbTipoEtiqueta = new QComboBox(tsBegin);
     form->addRow(QStringLiteral("Tipo de Etiqueta"), cbTipoEtiqueta);
-    edtProdutoInicial = new QLineEdit(tsBegin);
-    edtProdutoFinal = new QLineEdit(tsBegin);
-    form->addRow(QStringLiteral("Código Inicial"), edtProdutoInicial);
-    form->addRow(QStringLiteral("Código Final"), edtProdutoFinal);
-    edtEnderecoInicial = new QLineEdit(tsBegin);
-    edtEnderecoFinal = new QLineEdit(tsBegin);
-    form->addRow(QStringLiteral("Endereço Físico Inicial"), edtEnderecoInicial);
-    form->addRow(QStringLiteral("Endereço Físico Final"), edtEnderecoFinal);
+    // A text with its search form beside it, returning one column of the picked row.
+    const auto comBusca = [this, form](const QString& titulo, QLineEdit*& edit, TLookUpForm*& busca,
+                                       const QString& sql, const QString& retorno) {
+        edit = new QLineEdit(tsBegin);
+        busca = new TLookUpForm(tsBegin);
+        busca->SetSQL({sql});
+        busca->ReturnFromField = retorno;
+        busca->SetReturnToEdit(edit);
+        auto* linha = new QHBoxLayout;
+        linha->addWidget(edit);
+        linha->addWidget(busca);
+        form->addRow(titulo, linha);
+    };
+    const QString produtos = QStringLiteral("SELECT pk_Produto, DescricaoRed FROM FatProduto");
+    const QString enderecos = QStringLiteral("SELECT Fk_Produto AS Produto, EnderecoFisico FROM FatProdLocalEst");
+    comBusca(QStringLiteral("Código Inicial"), edtProdutoInicial, lkProdutoInicial, produtos,
+             QStringLiteral("pk_Produto"));
+    comBusca(QStringLiteral("Código Final"), edtProdutoFinal, lkProdutoFinal, produtos, QStringLiteral("pk_Produto"));
+    comBusca(QStringLiteral("Endereço Físico Inicial"), edtEnderecoInicial, lkEnderecoInicial, enderecos,
+             QStringLiteral("EnderecoFisico"));
+    comBusca(QStringLiteral("Endereço Físico Final"), edtEnderecoFinal, lkEnderecoFinal, enderecos,
+             QStringLiteral("EnderecoFisico"));
     cbFornecedor = new QComboBox(tsBegin);
     cbGrupoProd = new QComboBox(tsBegin);
     form->addRow(QStringLiteral("Fornecedores"), cbFornecedor);
@@ -123,6 +138,8 @@ TFrmEtiquetaProdutoImpressaoNNF::~TFrmEtiquetaProdutoImpressaoNNF()
 void TFrmEtiquetaProdutoImpressaoNNF::FormCreate()
 {
     TGRFrmPadraoWizard::FormCreate();
+    for (TLookUpForm* busca : {lkProdutoInicial, lkProdutoFinal, lkEnderecoInicial, lkEnderecoFinal})
+        busca->SetConnection(GetDefaultConnection());
     cbTipoEtiqueta->clear();
     std::unique_ptr<TKxDataSet> lista = TEtiquetaDataFacade::ListConfigs(TEtiquetaData::Prefixo + "02", false);
     for (lista->First(); !lista->Eof(); lista->Next())

@@ -11,6 +11,7 @@ class QSpinBox;
 class TEtiquetaImpressaoHandle;
 class TKxDataSource;
 class TKxDbGrid;
+class TLookUpForm;
 
 // "Impressão de Etiqueta de Produto": product labels by code range, physical
 // address range, supplier and group, or the items of an incoming note; the
@@ -32,6 +33,11 @@ public:
     QLineEdit* edtProdutoFinal;
     QLineEdit* edtEnderecoInicial;
     QLineEdit* edtEnderecoFinal;
+    // Search forms beside the codes and the physical addresses.
+    TLookUpForm* lkProdutoInicial;
+    TLookUpForm* lkProdutoFinal;
+    TLookUpForm* lkEnderecoInicial;
+    TLookUpForm* lkEnderecoFinal;
     QComboBox* cbFornecedor;
     QComboBox* cbGrupoProd;
     QLineEdit* edtNFEntrada;
