@@ -1,5 +1,14 @@
 #include "indicehandle.h"
 
+#include "consultawssettings.h"
+#include "getcambiomoeda.h"
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "kxhttpsclient.h"
+#include "kxsql.h"
+#include "kxwaitsink.h"
+#include "vlrindice.h"
+
 #include "indice.h"
 #include "indicedao.h"
 #include "itempedidonota.h"
@@ -7,6 +16,10 @@
 #include "kxdatasource.h"
 #include "kxfield.h"
 #include "pedidonota.h"
+
+#include <QLocale>
+
+#include <algorithm>
 
 namespace indicehandle {
 
@@ -108,5 +121,137 @@ void TIndiceHandle::ConverteIndice(TItemPedidoNota* itensNota, TPedidoNota* nota
         for (const int coluna : {int(TPedidoNota::vlrFrete), int(TPedidoNota::vlrOutrasDesp),
                                  int(TPedidoNota::vlrSeguro)})
             nota->SetFieldMoney(coluna, nota->GetFieldAsDecimal(coluna) * valor);
+    }
+}
+
+QString TIndiceHandle::CaConsultas;
+const int TIndiceHandle::DeslocamentosValor[3] = {143, 148, 174};
+
+namespace indicehandle {
+
+QDate DataDoServidor()
+{
+    const auto linhas =
+        kxsql::Select(TKxConnection::GetDefault(), QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE"));
+    return linhas.value(0).value(0).toDate();
+}
+
+// Stores one value of the index in a transaction of its own. A day (or month)
+// that already has a value is left as it is: false.
+bool GravaValor(const QString& indice, const QDate& data, double valor)
+{
+    TVlrIndice registro;
+    registro.LoadNew();
+    registro.Append();
+    registro.SetFieldAsString(TVlrIndice::fk_indice, indice);
+    registro.SetFieldAsDateTime(TVlrIndice::data, QDateTime(data, QTime(0, 0)));
+    registro.SetFieldAsFloat(TVlrIndice::valor, valor);
+    if (!registro.ValidaData()) {
+        registro.Cancel();
+        return false;
+    }
+    TKxTransacao transacao(TKxConnection::GetDefault());
+    registro.Post();
+    registro.ApplyUpdates(0);
+    transacao.Commit();
+    return true;
+}
+
+// The number in the ten characters at `inicio`, up to the first "<" among
+// them; 0 when there is none or they are not a number.
+double ValorNaPosicao(const QString& pagina, qsizetype inicio)
+{
+    const QString trecho = pagina.mid(inicio, 10);
+    const qsizetype fim = trecho.indexOf(QLatin1Char('<'));
+    if (fim < 0)
+        return 0;
+    bool ok = false;
+    const double valor = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(trecho.left(fim).trimmed(), &ok);
+    return ok ? valor : 0;
+}
+
+const char* const SiglasMeses[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
+                                     "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+
+} // namespace indicehandle
+
+void TIndiceHandle::AtualizaIndiceWeb(const QString& indice, const QDate& hoje)
+{
+    using namespace indicehandle;
+    QString base = TConsultaWsSettings::EnderecoIndices();
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QString url = base + indice.trimmed().toLower() + QStringLiteral(".htm");
+    if (!TKxHttpsClient::EnderecoSeguro(url))
+        throw EKxError(QStringLiteral("-O endereço das páginas de índices não está configurado (https) em kova.ini, "
+                                      "seção CONSULTAS, chave %1.")
+                           .arg(TConsultaWsSettings::ChaveIndices));
+    TKxHttpsClient cliente;
+    cliente.UserAgent = TGetCambioMoeda::UserAgent;
+    cliente.CaFile = CaConsultas;
+    const TKxHttpsResposta resposta = cliente.Get(url);
+    if (!resposta.Ok)
+        throw EKxError(QStringLiteral("Não foi possível ler a página do índice %1 (%2).")
+                           .arg(indice, resposta.Status ? QString::number(resposta.Status) : resposta.Erro));
+    const QString pagina = QString::fromLatin1(resposta.Corpo).toUpper();
+
+    const QDate dataServidor = hoje.isValid() ? hoje : DataDoServidor();
+    auto ultima = TIndiceDAO::GetUltimaData(indice);
+    const bool temValor = !ultima->IsEmpty() && !ultima->FieldByName(QStringLiteral("DATA"))->IsNull();
+    QDate mes;
+    int meses = 0;
+    if (!temValor) {
+        mes = QDate(dataServidor.year(), dataServidor.month(), 1).addMonths(-12);
+        meses = 12;
+    } else {
+        const QDate ultimaData = ultima->FieldByName(QStringLiteral("DATA"))->AsDate();
+        mes = QDate(ultimaData.year(), ultimaData.month(), 1).addMonths(1);
+        // Whole average months (30.4375 days) from that month's first day.
+        meses = std::max(0, int(double(mes.daysTo(dataServidor)) / 30.4375));
+    }
+
+    TKxWaitGuard espera(QStringLiteral("Carregando valores, aguarde por favor..."), meses);
+    for (int i = 0; i < meses; ++i, mes = mes.addMonths(1)) {
+        const QString chave = QString::fromLatin1(SiglasMeses[mes.month() - 1]) + QLatin1Char('/')
+                              + QString::number(mes.year());
+        const qsizetype p = pagina.indexOf(chave);
+        if (p >= 0) {
+            double valor = 0;
+            for (int deslocamento : DeslocamentosValor) {
+                valor = ValorNaPosicao(pagina, p + deslocamento);
+                if (valor != 0)
+                    break;
+            }
+            if (valor != 0)
+                GravaValor(indice, mes, valor);
+        }
+        KxWaitStep();
+    }
+}
+
+void TIndiceHandle::AtualizaIndicesMoedas(const QDate& hoje)
+{
+    using namespace indicehandle;
+    TGetCambioMoeda cambio(CaConsultas);
+    const double real = cambio.GetCotacao(QStringLiteral("vazio"), QStringLiteral("BRL"));
+    const QDate dataFeed = QDate::fromString(cambio.GetData(), QStringLiteral("dd/MM/yyyy"));
+    const auto indices = kxsql::Select(
+        TKxConnection::GetDefault(),
+        QStringLiteral("select pk_indice, siglamundial, vlrmensal, multiplicavel from allindice order by pk_indice"));
+    TIndiceHandle handle;
+    for (const auto& linha : indices) {
+        const QString indice = kxsql::Text(linha.value(0)).trimmed();
+        const QString sigla = kxsql::Text(linha.value(1)).trimmed();
+        const bool mensal = kxsql::Text(linha.value(2)).trimmed() == QLatin1String("1");
+        const bool multiplicavel = kxsql::Text(linha.value(3)).trimmed() == QLatin1String("1");
+        if (!sigla.isEmpty() && multiplicavel) {
+            // A currency the feed does not list (the euro itself) has no rate to divide by.
+            const double taxa = cambio.GetCotacao(QStringLiteral("vazio"), sigla);
+            if (taxa == 0 || !dataFeed.isValid())
+                continue;
+            GravaValor(indice, dataFeed, 1 / taxa * real);
+        } else if (sigla.isEmpty() && mensal) {
+            handle.AtualizaIndiceWeb(indice, hoje);
+        }
     }
 }

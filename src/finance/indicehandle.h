@@ -31,6 +31,24 @@ public:
     void CarregaValores(const QString& indice, const QDate& dataIni, const QDate& dataFim);
     void SetDataSource(TKxDataSource* fonte);
 
+    // Stores the complete months the index is missing, read from its page on
+    // the configured site: after the month of its latest value, or the 12
+    // months before the current one when it has none. A month the page does
+    // not show yet stores nothing and is read again next time. `hoje` stands
+    // for the server's date when given.
+    void AtualizaIndiceWeb(const QString& indice, const QDate& hoje = QDate());
+
+    // The whole update: each currency index (international code, multiplicable)
+    // gets the day's local-currency value of one unit from the exchange-rate
+    // feed, each monthly index without code its missing months from the web.
+    // A day or month already stored is skipped.
+    static void AtualizaIndicesMoedas(const QDate& hoje = QDate());
+
+    // The one authority to trust for both sources (tests); empty: the system's.
+    static QString CaConsultas;
+    // Where a month's value sits after its key on the index's page, tried in order.
+    static const int DeslocamentosValor[3];
+
     // Reads the index's value dated exactly on `data` (none when the index or
     // that day's value is missing). When it is above 0, the item of key
     // `itemKey` among `itensNota` gets its unit price (and so its value) and

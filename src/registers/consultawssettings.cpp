@@ -6,6 +6,8 @@ const QString TConsultaWsSettings::Secao = QStringLiteral("CONSULTAS");
 const QString TConsultaWsSettings::ChaveCep = QStringLiteral("CepWebService");
 const QString TConsultaWsSettings::ChaveCnpj = QStringLiteral("CnpjWebService");
 const QString TConsultaWsSettings::ChaveRegistroBoleto = QStringLiteral("RegistroBoletoWebService");
+const QString TConsultaWsSettings::ChaveCambio = QStringLiteral("CambioWebService");
+const QString TConsultaWsSettings::ChaveIndices = QStringLiteral("IndicesWebService");
 
 namespace ConsultaWsSettingsImpl {
 
@@ -29,4 +31,14 @@ QString TConsultaWsSettings::EnderecoCnpj()
 QString TConsultaWsSettings::EnderecoRegistroBoleto()
 {
     return ConsultaWsSettingsImpl::Valor(ChaveRegistroBoleto);
+}
+
+QString TConsultaWsSettings::EnderecoCambio()
+{
+    return ConsultaWsSettingsImpl::Valor(ChaveCambio);
+}
+
+QString TConsultaWsSettings::EnderecoIndices()
+{
+    return ConsultaWsSettingsImpl::Valor(ChaveIndices);
 }

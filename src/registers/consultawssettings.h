@@ -27,4 +27,12 @@ public:
     // pages "/cob/index.php?" and "/cob/itau.php?" are added.
     static QString EnderecoRegistroBoleto();
     static const QString ChaveRegistroBoleto; // "RegistroBoletoWebService"
+
+    // Host of the daily euro exchange-rate feed; its fixed path is added.
+    static QString EnderecoCambio();
+    static const QString ChaveCambio; // "CambioWebService"
+    // Base address of the pages of the monthly economic indices; each page
+    // is the index code in lower case + ".htm".
+    static QString EnderecoIndices();
+    static const QString ChaveIndices; // "IndicesWebService"
 };

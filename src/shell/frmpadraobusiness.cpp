@@ -134,7 +134,7 @@ void TfrmPadraoBusiness::ToolNavigator1BeforeManagerRec(int operation, bool& tra
     case kxNavDeletar:
         if (!PermiteExcluir)
             throw EKxError(QStringLiteral("-Operação não permitida!"));
-        if (Pergunta(QStringLiteral("Confirma a exclusão ?")) != IDYES)
+        if (Pergunta(PerguntaExclusao) != IDYES)
             trap = false;
         else if (m_businessDataSet)
             GuardaRegistroExcluido(m_businessDataSet, TabelaLogBusiness());

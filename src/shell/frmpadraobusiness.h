@@ -31,6 +31,8 @@ public:
     QVariant PKAtual = -1;
     // Descendants allow Deletar in their FormCreate.
     bool PermiteExcluir = false;
+    // The question asked before Deletar; only Yes deletes.
+    QString PerguntaExclusao = QStringLiteral("Confirma a exclusão ?");
 
     // Binds the screen to its object (descendants call it in FormCreate).
     void SetBusiness(TBusiness* business);

@@ -98,4 +98,19 @@ TEST_F(IndiceScreen, CodigoRepetidoERecusadoEFicaTravadoNaEdicao)
     EXPECT_TRUE(tela->ldbIndice->isEnabledTo(tela->grpDados));
 }
 
+TEST_F(IndiceScreen, ExclusaoSoComSimNaPergunta)
+{
+    TManIndice* tela = m_tela.get();
+    tela->KxPageControl->setCurrentWidget(tela->KxPagPesquisa);
+    ASSERT_NE(tela->LookUpForm1->Form(), nullptr);
+    tela->LookUpForm1->Form()->Search();
+    ASSERT_TRUE(tela->LookUpForm1->Form()->Query->Locate(QStringLiteral("CODIGO"), QStringLiteral("USD")));
+    tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+    const QString pergunta = QStringLiteral("Você deseja excluir esse Registro?");
+    EXPECT_EQ(Clica(tela->ToolNavigator1, nbDeletar, {IDNO}), QStringList{pergunta});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ALLINDICE WHERE PK_INDICE = 'USD'")).toInt(), 1);
+    EXPECT_EQ(Clica(tela->ToolNavigator1, nbDeletar, {IDYES}).value(0), pergunta);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ALLINDICE WHERE PK_INDICE = 'USD'")).toInt(), 0);
+}
+
 }  // namespace indice_screens_test

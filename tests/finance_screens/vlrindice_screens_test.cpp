@@ -5,6 +5,10 @@
 
 #include "vlrindice.h"
 
+#include "../registers/tlstestserver.h"
+#include "consultawssettings.h"
+#include "indicehandle.h"
+
 #include "businessvalidationmessagelist.h"
 #include "dcmetamanager.h"
 #include "kxdataset.h"
@@ -24,6 +28,7 @@
 #include <QTimer>
 #include <QDialog>
 #include <QGroupBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +129,7 @@ TEST_F(VlrIndiceScreen, ExclusaoEGravadaNaHora)
     {
         TKxScriptedMessageSink sink({IDNO});
         m_tela->ToolNavigator1->ButtonClick(nbDeletar);
+        EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Você deseja excluir esse Registro?")});
     }
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ALLVLRINDICE WHERE PK_VLRINDICE = 901")).toInt(), 1);
     {
@@ -132,6 +138,58 @@ TEST_F(VlrIndiceScreen, ExclusaoEGravadaNaHora)
     }
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ALLVLRINDICE WHERE PK_VLRINDICE = 901")).toInt(), 0);
     EXPECT_FALSE(m_db.Connection()->InTransaction());
+}
+
+TEST_F(VlrIndiceScreen, AtualizarIndicesEMoedasAvisaNoFim)
+{
+    EXPECT_EQ(m_tela->btnAtualizar->text(), QStringLiteral("Atualizar Indices e Moedas"));
+    m_db.Execute({"INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO, SIGLAMUNDIAL, MULTIPLICAVEL) "
+                  "VALUES ('USD', 'DOLAR', 'USD', '1')"});
+    TTlsTestServer servidor;
+    servidor.Responde = [](const TTlsPedido& pedido) {
+        TTlsResposta resposta;
+        resposta.Tipo = "text/xml";
+        if (pedido.Caminho == "/indices/ipc.htm") {
+            resposta.Corpo = "<html><body>Sem valores novos</body></html>";
+            return resposta;
+        }
+        if (pedido.Caminho != "/stats/eurofxref/eurofxref-daily.xml") {
+            resposta.Status = 404;
+            return resposta;
+        }
+        resposta.Corpo = "<Envelope><Cube><Cube time='2026-12-15'><Cube currency='USD' rate='1.1'/>"
+                         "<Cube currency='BRL' rate='5.5'/></Cube></Cube></Envelope>";
+        return resposta;
+    };
+    const auto fonteAnterior = TConsultaWsSettings::Source;
+    TIndiceHandle::CaConsultas = servidor.CaFile();
+
+    // Without the feed's address nothing is asked and no success is told.
+    TConsultaWsSettings::Source = [](const QString&) { return QString(); };
+    {
+        TKxScriptedMessageSink sink;
+        EXPECT_THROW(m_tela->btnAtualizarClick(), EKxError);
+        EXPECT_TRUE(sink.Texts().isEmpty());
+    }
+    const QString base = servidor.Url();
+    TConsultaWsSettings::Source = [base](const QString& chave) {
+        if (chave == TConsultaWsSettings::ChaveIndices)
+            return base + QStringLiteral("/indices");
+        return chave == TConsultaWsSettings::ChaveCambio ? base : QString();
+    };
+    QStringList textos;
+    {
+        TKxScriptedMessageSink sink;
+        m_tela->btnAtualizarClick();
+        textos = sink.Texts();
+    }
+    TConsultaWsSettings::Source = fonteAnterior;
+    TIndiceHandle::CaConsultas.clear();
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Atualização com sucesso!")});
+    EXPECT_DOUBLE_EQ(
+        Valor(QStringLiteral("SELECT VALOR FROM ALLVLRINDICE WHERE FK_INDICE = 'USD' AND DATA = '2026-12-15'"))
+            .toDouble(),
+        5.0);
 }
 
 }  // namespace vlrindice_screens_test

@@ -1,6 +1,7 @@
 #include "frmvlrindice1.h"
 
 #include "indicedao.h"
+#include "indicehandle.h"
 #include "vlrindice.h"
 
 #include "kxdatasource.h"
@@ -13,6 +14,8 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TFrmVlrIndice1::TFrmVlrIndice1(QWidget* parent) : TfrmPadraoBusiness(parent)
@@ -56,6 +59,13 @@ TFrmVlrIndice1::TFrmVlrIndice1(QWidget* parent) : TfrmPadraoBusiness(parent)
     grupo->addWidget(valor, 1, 1);
     grupo->setColumnStretch(2, 1);
     pagina->addWidget(GroupBoxDadosCadastrais);
+    btnAtualizar = new QPushButton(QStringLiteral("Atualizar Indices e Moedas"), KxPagDados);
+    btnAtualizar->setObjectName(QStringLiteral("btnAtualizar"));
+    connect(btnAtualizar, &QPushButton::clicked, this, [this] { btnAtualizarClick(); });
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnAtualizar);
+    botoes->addStretch(1);
+    pagina->addLayout(botoes);
     pagina->addStretch(1);
 
     DS->OnStateChange = [this](TKxDataSource*) { DSStateChange(); };
@@ -73,6 +83,7 @@ void TFrmVlrIndice1::FormCreate()
     m_valor = new TVlrIndice(this);
     SetBusiness(m_valor);
     PermiteExcluir = true;
+    PerguntaExclusao = QStringLiteral("Você deseja excluir esse Registro?");
     if (KxPageControl)
         KxPageControl->setCurrentIndex(0);
 }
@@ -88,4 +99,10 @@ void TFrmVlrIndice1::DSStateChange()
 {
     const TDataSetState estado = DS->State();
     GroupBoxDadosCadastrais->setEnabled(estado == dsEdit || estado == dsInsert);
+}
+
+void TFrmVlrIndice1::btnAtualizarClick()
+{
+    TIndiceHandle::AtualizaIndicesMoedas();
+    Mensagem(QStringLiteral("Atualização com sucesso!"));
 }

@@ -4,6 +4,7 @@
 #include "frmpadraobusiness.h"
 
 class QGroupBox;
+class QPushButton;
 class TKxDBEdit;
 class TKxLocateCode;
 class TVlrIndice;
@@ -23,6 +24,11 @@ public:
     TKxLocateCode* fk_indice;
     TKxDBEdit* Data;
     TKxDBEdit* valor;
+    QPushButton* btnAtualizar;
+
+    // Fills the currencies from the day's exchange rates and the monthly
+    // indices from their pages, then tells the user.
+    void btnAtualizarClick();
 
 protected:
     void FormCreate() override;
