@@ -8,6 +8,7 @@
 #include "fintestes.h"
 #include "formlauncher.h"
 #include "formpadraogeral.h"
+#include "frmdataretorno.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
@@ -16,11 +17,13 @@
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
+#include "manlog.h"
 #include "kxtoolnavigator.h"
 #include "manapropfinanrateio.h"
 #include "msgstack.h"
 #include "testdatabase.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -270,6 +273,44 @@ TEST_F(MovCtaCorrScreenTest, UndoingAReconciliationIgnoresTheClosingDate)
     EXPECT_EQ(sink.Last().Text, "Movimento Desconciliado c/ Sucesso!");
     EXPECT_EQ(Coluna("SELECT FK_SITUACAO FROM FINMOVCTACORR WHERE PK_MOVCTACORR = 1"), "1");
     EXPECT_EQ(tela->btnConciliacao->text(), "Conciliar Movimento");
+}
+
+// Reconciling on the latest closing date is refused; the next day is taken,
+// the button turns to undoing and the history shows the occurrence.
+TEST_F(MovCtaCorrScreenTest, ReconcilingRespectsTheClosingDate)
+{
+    Movimento(1, 1000, 1, "C", 1000, "100");
+    Rateio(1, 10, "100");
+    kxsql::Exec(C(), "INSERT INTO ALLFECHAMENTO (PK_FECHAMENTO, DATA) VALUES (1, '2026-03-31')");
+    auto tela = Abre(1);
+    QDate escolhida;
+    KxSetModalRunner([&escolhida](QDialog* dialog) {
+        auto* form = qobject_cast<TfrmDataRetorno*>(dialog);
+        if (!form)
+            return 0;
+        dialog->show();
+        form->MonthCalendar->setSelectedDate(escolhida);
+        emit form->MonthCalendar->clicked(escolhida);
+        form->BtnOk->click();
+        return dialog->result();
+    });
+    {
+        escolhida = QDate(2026, 3, 31);
+        TKxScriptedMessageSink sink{IDYES};
+        tela->btnConciliacaoClick();
+        EXPECT_EQ(sink.Last().Text, QString::fromUtf8("Conciliação fora do Período de Fechamento"));
+        EXPECT_EQ(Coluna("SELECT FK_SITUACAO FROM FINMOVCTACORR WHERE PK_MOVCTACORR = 1"), "1");
+    }
+    {
+        escolhida = QDate(2026, 4, 1);
+        TKxScriptedMessageSink sink{IDYES};
+        tela->btnConciliacaoClick();
+        EXPECT_EQ(sink.Last().Text, "Movimento Conciliado c/ Sucesso!");
+    }
+    EXPECT_EQ(Coluna("SELECT FK_SITUACAO || '/' || DTCONCILIACAO FROM FINMOVCTACORR WHERE PK_MOVCTACORR = 1"),
+              "2/2026-04-01");
+    EXPECT_EQ(tela->btnConciliacao->text(), "Desconciliar Movimento");
+    EXPECT_GE(tela->fraLog->qOcorrencias->RecordCount(), 1);
 }
 
 } // namespace movctacorr_screen_test
