@@ -246,6 +246,12 @@ TEST_F(MovCtaCorrScreenTest, ButtonsWithoutAPartyOrADocumentSayWhy)
     tela->dbgDblClick();
     EXPECT_EQ(sink.Texts(), QStringList({"Cliente/Fornecedor inexistente para consultar saldos !",
                                          QString::fromUtf8("Documento não localizado !")}));
+    // Without the cheque activity the user is refused before any cheque form.
+    EXPECT_TRUE(tela->btnImprimirCheque->isEnabled());
+    EXPECT_EQ(fintestes::MensagemDe([&] { tela->btnImprimirChequeClick(); }),
+              QString::fromUtf8("-Acesso Negado à atividade: actChequeAvulsoEmiss"));
+    EXPECT_TRUE(tela->btnImprimirCheque->isEnabled());
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCHEQUE"), "0");
 }
 
 TEST_F(MovCtaCorrScreenTest, UnbalancedApportionmentStopsReconcilingBeforeTheDate)

@@ -5,9 +5,11 @@
 #include "dmfinmovctacorr.h"
 #include "erpinfo.h"
 #include "fechamentosistema.h"
+#include "grxmlprop.h"
 #include "formlauncher.h"
 #include "finmovctacorr.h"
 #include "finpreferencia.h"
+#include "finlib.h"
 #include "finrastreabilidade.h"
 #include "frmdataretorno.h"
 #include "kxconnection.h"
@@ -30,6 +32,7 @@
 #include "manfollowup.h"
 #include "manlog.h"
 #include "msgstack.h"
+#include "printcheque.h"
 #include "runtimesession.h"
 
 #include <QCloseEvent>
@@ -274,6 +277,7 @@ TmanMovCtaCorr::TmanMovCtaCorr(QWidget* parent) : TFormPadraoSql(parent)
     btnConsAdiantamentos = botao("btnConsAdiantamentos", QStringLiteral("Saldo do Fornecedor"),
                                  manmovctacorr::U("consulta saldo de créditos/adiantamentos do fornecedor ..."));
     btnConciliacao = botao("btnConciliacao", QStringLiteral("Conciliar Movimento"), QStringLiteral("conciliar movimento"));
+    btnImprimirCheque = botao("btnImprimirCheque", QStringLiteral("Imprimir Cheque"), QStringLiteral("imprimir cheque"));
     SpeedButton1 = botao("SpeedButton1", QStringLiteral("Saldo Conta Corrente"),
                          QStringLiteral("consulta saldo em conta corrente."));
     linha->addStretch(1);
@@ -294,6 +298,7 @@ TmanMovCtaCorr::TmanMovCtaCorr(QWidget* parent) : TFormPadraoSql(parent)
         };
     };
     connect(btnConciliacao, &QPushButton::clicked, this, protegido([this] { btnConciliacaoClick(); }));
+    connect(btnImprimirCheque, &QPushButton::clicked, this, protegido([this] { btnImprimirChequeClick(); }));
     connect(SpeedButton1, &QPushButton::clicked, this, protegido([this] { SpeedButton1Click(); }));
     connect(btnConsAdiantamentos, &QPushButton::clicked, this, protegido([this] { btnConsAdiantamentosClick(); }));
     connect(btnConsultaCliFor, &QPushButton::clicked, this, protegido([this] { btnConsultaCliForClick(); }));
@@ -497,6 +502,7 @@ void TmanMovCtaCorr::AtualizaBotoes()
     const int situacao = linha ? Inteiro("FK_SITUACAO") : 0;
     btnConciliacao->setEnabled(!EmEdicao() && (situacao == 1 || situacao == 2));
     btnConciliacao->setText(situacao == 2 ? QStringLiteral("Desconciliar Movimento") : QStringLiteral("Conciliar Movimento"));
+    btnImprimirCheque->setEnabled(linha && !EmEdicao() && manmovctacorr::Um(Inteiro("FK_TIPODOC"), {35, 60, 1000}));
     btnConsAdiantamentos->setEnabled(linha && Inteiro("FK_CLIFOR") > 0);
     btnConsAdiantamentos->setText(TipoReceitaDespesa->currentText() == QLatin1String("CLIENTE")
                                       ? QStringLiteral("Saldo do Cliente")
@@ -822,6 +828,7 @@ void TmanMovCtaCorr::ToolNavigator1AfterManagerRec(int operation, bool erroTrans
         }
         HabilitaCampos();
         btnConsAdiantamentos->setEnabled(false);
+        btnImprimirCheque->setEnabled(false);
         btnConciliacao->setEnabled(false);
         btnConciliacao->setText(QStringLiteral("Conciliar Movimento"));
         if (TipoMovto->isEnabled())
@@ -935,6 +942,48 @@ void TmanMovCtaCorr::SpeedButton1Click()
              hoje.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(":\r\n\r\nSaldo Total (Não Conciliado): ") +
              indice + QLatin1Char(' ') + manmovctacorr::Moeda(total) + QStringLiteral("\r\nSaldo Conciliado: ") + indice +
              QLatin1Char(' ') + manmovctacorr::Moeda(conciliado));
+}
+
+void TmanMovCtaCorr::btnImprimirChequeClick()
+{
+    const QString atividade = QStringLiteral("actChequeAvulsoEmiss");
+    TCheckAcess* acesso = CheckAcess();
+    if (!acesso || !acesso->Ativo())
+        throw EKxError(manmovctacorr::U("-Acesso Negado à atividade: ") + atividade);
+    acesso->ExigeAcesso(atividade);
+    if (!qMovCtaCorr->Active() || qMovCtaCorr->IsEmpty() || !ValidaMovimento())
+        return;
+    TPrintCheque processo;
+    processo.DataEmissao = qMovCtaCorr->FieldByName(QStringLiteral("DTMOVTO"))->AsDate();
+    processo.Valor = Valor("VALORMOVTO");
+    processo.Favorecido = qMovCtaCorr->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed();
+    processo.Descricao = processo.Favorecido;
+    processo.TipoFavorecido = finlib::DescricaoTipoCliFor(Inteiro("FK_CLIFOR"));
+    processo.Banco = TfinMovCtaCorr::BancoDaConta(Inteiro("FK_CONTACORRENTE"), manmovctacorr::Conexao(qMovCtaCorr));
+    processo.ContaCorrente = Inteiro("FK_CONTACORRENTE");
+    if (const TLocalInfo* local = RunTimeSession()->GetERPInfo()->LocalInfo.get()) {
+        processo.Estado = local->Estado;
+        processo.SetMunicipio(local->Municipio);
+    }
+    processo.Owner = this;
+    processo.MostraTelaEmissao = true;
+    processo.MovCtaCorr = m_chave.toLongLong();
+    if (!processo.Executa())
+        return;
+    TGRXMLProp* copia = processo.Params() ? processo.Params()->FindProp(QStringLiteral("ImprimirCopia")) : nullptr;
+    bool imprimeCopia = false;
+    if (copia && TGRXMLProp::TextToBool(copia->Value(), &imprimeCopia) && imprimeCopia) {
+        processo.Copia = true;
+        try {
+            processo.Executa();
+        } catch (...) {
+            processo.Copia = false;
+            btnImprimirCheque->setEnabled(false);
+            throw;
+        }
+        processo.Copia = false;
+    }
+    btnImprimirCheque->setEnabled(false);
 }
 
 void TmanMovCtaCorr::btnConsAdiantamentosClick()

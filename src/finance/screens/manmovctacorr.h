@@ -76,6 +76,7 @@ public:
     QPushButton* btnConsultaCliFor;
     QPushButton* btnConsAdiantamentos;
     QPushButton* btnConciliacao;
+    QPushButton* btnImprimirCheque;
     QPushButton* SpeedButton1;
 
     QString Chave() const { return m_chave; }
@@ -102,6 +103,7 @@ public:
 
     void btnConciliacaoClick();
     void SpeedButton1Click();
+    void btnImprimirChequeClick();
     void btnConsAdiantamentosClick();
     void btnConsultaCliForClick();
     void dbgDblClick();
