@@ -319,4 +319,32 @@ TEST_F(MovCtaCorrScreenTest, ReconcilingRespectsTheClosingDate)
     EXPECT_GE(tela->fraLog->qOcorrencias->RecordCount(), 1);
 }
 
+// A Sunday typed with a postponing preference offers the Monday; the
+// balances show the total first and the reconciled balance second.
+TEST_F(MovCtaCorrScreenTest, SundayOffersMondayAndBalancesShowTotalThenReconciled)
+{
+    kxsql::Exec(C(), "UPDATE FINPREFERENCIA SET PRORROGAATENCIPAVENCTOTIT = 'P' WHERE PK_PREFERENCIA = 1");
+    Movimento(1, 1000, 1, "C", 1000, "100");
+    Movimento(2, 1000, 2, "C", 1000, "40");
+    auto tela = Abre(1);
+    tela->ClicaNavegador(tela->actEditar);
+    TKxDataSet* q = tela->qMovCtaCorr;
+    q->FieldByName("DTMOVTO")->SetAsDate(QDate(2026, 3, 15));
+    {
+        TKxScriptedMessageSink sink{IDYES};
+        tela->DtMovtoExit();
+        ASSERT_EQ(sink.Count(), 1);
+        EXPECT_EQ(sink.Last().Text, QString::fromUtf8("Data \"15/03/2026\" informada é um fim-de-semana ou feriado !\r\n"
+                                                      "Deseja alterá-la, \"Prorrogando\" p/ 16/03/2026 ?"));
+    }
+    EXPECT_EQ(q->FieldByName("DTMOVTO")->AsDate(), QDate(2026, 3, 16));
+    q->Cancel();
+    TKxScriptedMessageSink sink;
+    tela->SpeedButton1Click();
+    ASSERT_EQ(sink.Count(), 1);
+    const QString texto = sink.Last().Text;
+    EXPECT_TRUE(texto.contains(QString::fromUtf8("Saldo Total (Não Conciliado): R$ 140,00\r\nSaldo Conciliado: R$ 40,00")))
+        << texto.toStdString();
+}
+
 } // namespace movctacorr_screen_test
