@@ -347,4 +347,25 @@ TEST_F(MovCtaCorrScreenTest, SundayOffersMondayAndBalancesShowTotalThenReconcile
         << texto.toStdString();
 }
 
+// Appropriations are typed by direction: a saved credit turned into a debit
+// keeps one empty apportionment row.
+TEST_F(MovCtaCorrScreenTest, CreditTurnedDebitReplacesItsApportionmentByOneEmptyRow)
+{
+    Movimento(1, 1000, 1, "C", 1000, "100");
+    Rateio(1, 10, "60");
+    kxsql::Exec(C(), "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO) VALUES (11, 'C2', 'C2', 'C')");
+    Rateio(1, 11, "40");
+    auto tela = Abre(1);
+    tela->ClicaNavegador(tela->actEditar);
+    tela->TipoMovto->setCurrentIndex(1);
+    tela->TipoMovtoExit();
+    TKxDataSet* linhas = tela->fraRateio->qApropRateio;
+    ASSERT_EQ(linhas->RecordCount(), 1);
+    linhas->First();
+    EXPECT_EQ(linhas->FieldByName("FK_APROPFINAN")->AsInteger(), 0);
+    EXPECT_EQ(tela->qMovCtaCorr->FieldByName("TIPOMOVTO")->AsString().trimmed(), "D");
+    EXPECT_EQ(tela->TipoReceitaDespesa->itemText(0), "FORNECEDOR");
+    tela->qMovCtaCorr->Cancel();
+}
+
 } // namespace movctacorr_screen_test
