@@ -368,4 +368,23 @@ TEST_F(MovCtaCorrScreenTest, CreditTurnedDebitReplacesItsApportionmentByOneEmpty
     tela->qMovCtaCorr->Cancel();
 }
 
+// The advance row is written in the movement's own transaction: when it
+// fails, the movement's change goes too.
+TEST_F(MovCtaCorrScreenTest, AdvanceFailingAfterTheChecksLeavesNeitherRow)
+{
+    Movimento(1, 1000, 1, "D", 60, "500", 200);
+    Rateio(1, 20, "500");
+    m_db.Execute({"CREATE TRIGGER TESTE_ADIANTAMENTO_FALHA FOR FINADIANTAMENTOCLI BEFORE INSERT AS "
+                  "BEGIN NEW.FK_CLIFOR = NULL; END"});
+    auto tela = Abre(1);
+    TKxScriptedMessageSink sink;
+    tela->ClicaNavegador(tela->actEditar);
+    tela->qMovCtaCorr->FieldByName("DESCRICAO")->SetAsString("ALTERADO");
+    tela->ClicaNavegador(tela->actGravar);
+    EXPECT_GE(sink.Count(), 1);
+    EXPECT_EQ(Coluna("SELECT DESCRICAO FROM FINMOVCTACORR WHERE PK_MOVCTACORR = 1"), "MOV");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINADIANTAMENTOCLI"), "0");
+    EXPECT_FALSE(tela->qMovCtaCorr->Connection() && tela->qMovCtaCorr->Connection()->InTransaction());
+}
+
 } // namespace movctacorr_screen_test
