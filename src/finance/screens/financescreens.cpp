@@ -9,6 +9,7 @@
 #include "mancheque.h"
 #include "mancontascorrentes.h"
 #include "manindice.h"
+#include "manmovctacorr.h"
 #include "frmvlrindice1.h"
 #include "procbordero.h"
 #include "screenregistry.h"
@@ -29,6 +30,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TManCheque>();
     TScreenRegistry::Register<TManIndice>();
     TScreenRegistry::Register<TFrmVlrIndice1>();
+    TScreenRegistry::Register<TmanMovCtaCorr>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());
