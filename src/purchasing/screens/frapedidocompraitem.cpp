@@ -65,7 +65,7 @@ TfraPedidoCompraItem::TfraPedidoCompraItem(QWidget* owner) : TfraPadraoBusiness(
                              coluna(QStringLiteral("TOTALLIQUIDO"), QString::fromUtf8("Total Líquido"), 90)};
     kxdbgItens->ColumnsChanged();
 
-    pnlEdit->setFixedHeight(120);
+    pnlEdit->setFixedHeight(150);
     auto* grade = new QGridLayout(pnlEdit);
     grade->setContentsMargins(2, 2, 2, 2);
     FK_PRODUTO = Busca(pnlEdit, ds, "FK_PRODUTO", QStringLiteral("Produto"), QStringLiteral("FK_PRODUTO"),
@@ -85,16 +85,16 @@ TfraPedidoCompraItem::TfraPedidoCompraItem(QWidget* owner) : TfraPadraoBusiness(
     PERCDESCONTO = Edit(pnlEdit, ds, "PERCDESCONTO", QStringLiteral("% Desconto"), QStringLiteral("PERCDESCONTO"));
     ALIQIPI = Edit(pnlEdit, ds, "ALIQIPI", QStringLiteral("Aliq. IPI"), QStringLiteral("ALIQIPI"));
     ALIQICMS = Edit(pnlEdit, ds, "ALIQICMS", QStringLiteral("Aliq. ICMS"), QStringLiteral("ALIQICMS"));
-    grade->addWidget(FK_PRODUTO, 0, 0, 1, 3);
-    grade->addWidget(DESCRICAO, 0, 3, 1, 3);
+    grade->addWidget(FK_PRODUTO, 0, 0, 1, 2);
+    grade->addWidget(DESCRICAO, 0, 2, 1, 2);
     grade->addWidget(FK_UNIDADEFISICA, 1, 0);
     grade->addWidget(QUANTIDADE, 1, 1);
     grade->addWidget(VLRUNITARIO, 1, 2);
-    grade->addWidget(TOTALBRUTO, 1, 3);
-    grade->addWidget(TOTALLIQUIDO, 1, 4);
-    grade->addWidget(PERCDESCONTO, 2, 0);
-    grade->addWidget(ALIQIPI, 2, 1);
-    grade->addWidget(ALIQICMS, 2, 2);
+    grade->addWidget(PERCDESCONTO, 1, 3);
+    grade->addWidget(TOTALBRUTO, 2, 0);
+    grade->addWidget(TOTALLIQUIDO, 2, 1);
+    grade->addWidget(ALIQIPI, 2, 2);
+    grade->addWidget(ALIQICMS, 2, 3);
     pnlEdit->setEnabled(false);
 
     pcItem = new QTabWidget(this);

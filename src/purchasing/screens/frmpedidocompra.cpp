@@ -106,18 +106,17 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
         connect(caixa, &QCheckBox::clicked, this, telasdocumento::Protegido([this] { cbStatusClick(); }));
         cbStatus << caixa;
     }
-    auto* pesquisa = qobject_cast<QBoxLayout*>(KxPagPesquisa->layout());
-    if (!pesquisa)
-        pesquisa = new QVBoxLayout(KxPagPesquisa);
-    pesquisa->addWidget(grupoStatus);
+    grupoStatus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (QVBoxLayout* pesquisa = KxLayoutDaPagina(KxPagPesquisa))
+        pesquisa->addWidget(grupoStatus);
     LookUpForm->ReturnFromField = QStringLiteral("ID");
     LookUpForm->AutoExec = true;
     LookUpForm->BeforeExecute = [this](TLookUpForm*) { AtualizaSQLPesquisa(); };
 
     // Data page.
-    auto* pagina = new QVBoxLayout(KxPagDados);
-    pagina->setContentsMargins(2, 2, 2, 2);
-    pcDados = new QTabWidget(KxPagDados);
+    QWidget* dados = telasdocumento::ConteudoRolavel(KxPagDados);
+    auto* pagina = qobject_cast<QBoxLayout*>(dados->layout());
+    pcDados = new QTabWidget(dados);
     pcDados->setObjectName(QStringLiteral("pcDados"));
     pagina->addWidget(pcDados, 1);
 
@@ -130,7 +129,7 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
     FK_OPERNOTA = Busca(gbCabecalho, "FK_OPERNOTA", QStringLiteral("Finalidade do Pedido"), DS, "FK_OPERNOTA",
                         "FatOperNota", "PK_OPERNOTA", "DESCRICAO", "Sentido = 'E'");
     FK_EMPRESA = Busca(gbCabecalho, "FK_EMPRESA", QStringLiteral("Empresa"), DS, "FK_EMPRESA", "VIEWALLEMPRESAS",
-                       "PK_EMPRESA", "NOME");
+                       "PK_EMPRESAS", "NOME");
     FK_CLIFOR = Busca(gbCabecalho, "FK_CLIFOR", QStringLiteral("Fornecedor"), DS, "FK_CLIFOR", "AllCliFor",
                       "PK_CLIFOR", "NOME", "Fornecedor = '1' and  Situacao = 'A'");
     NUMERO = Edit(gbCabecalho, "NUMERO", QString::fromUtf8("Número Pedido"), DS, "NUMERO");
@@ -230,7 +229,7 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
     pcDados->addTab(tsOperacoes, QString::fromUtf8("Operações"));
 
     // Totals panel below the tabs.
-    gbTotais = new QGroupBox(KxPagDados);
+    gbTotais = new QGroupBox(dados);
     gbTotais->setObjectName(QStringLiteral("gbTotais"));
     auto* tot = new QGridLayout(gbTotais);
     tot->setContentsMargins(2, 2, 2, 2);
