@@ -10,6 +10,8 @@
 #include "pedidoentrada.h"
 
 #include "dcmetamanager.h"
+#include "dm.h"
+#include "msgstack.h"
 #include "empresa.h"
 #include "erpinfo.h"
 #include "kxexception.h"
@@ -24,6 +26,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,7 @@ protected:
             "FK_UNIDADECOMPRA, PERMITEVALORZERO) VALUES ('P1', 'PARAFUSO', 'PARAF', 'P', '1', 'UN', '0')",
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, PRODATIVO, "
             "FK_UNIDADECOMPRA, PERMITEVALORZERO) VALUES ('P2', 'BRINDE', 'BRINDE', 'P', '1', 'UN', '1')",
+            "INSERT INTO FATCOMPRADOR (PK_COMPRADOR, NOME, FK_EMPRESAS, ATIVO, PADRAO) VALUES (3, 'BETO', 1, '1', '1')",
             "UPDATE FATPREFERENCIA SET CALCULOONLINEPEDIDONOTA = '0', FINALIZARPEDCOMPRAABERTO = '0'",
         });
         for (const auto& [chave, status] : {std::pair{60, 3}, std::pair{61, 5}, std::pair{62, 1}})
@@ -74,8 +78,8 @@ protected:
                 .arg(chave)
                 .arg(fornecedor),
             QStringLiteral("INSERT INTO PEDIDO (PK_PEDIDONOTA, FK_INDICE) VALUES (%1, '1')").arg(chave),
-            QStringLiteral("INSERT INTO PEDIDOENTRADA (PK_PEDIDONOTA, FK_PEDIDOENTRADASTATUS, DATAVALIDADE) "
-                           "VALUES (%1, %2, CURRENT_DATE + 10)")
+            QStringLiteral("INSERT INTO PEDIDOENTRADA (PK_PEDIDONOTA, FK_PEDIDOENTRADASTATUS, DATAVALIDADE, "
+                           "FK_COMPRADOR) VALUES (%1, %2, CURRENT_DATE + 10, 3)")
                 .arg(chave)
                 .arg(status),
             QStringLiteral("INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_OPERNOTA, "
@@ -88,10 +92,12 @@ protected:
         });
     }
 
-    std::unique_ptr<TfrmPedidoCompra> Abre()
+    std::unique_ptr<TfrmPedidoCompra> Abre(QObject* pedido = nullptr)
     {
         m_acao = std::make_unique<QAction>();
         m_acao->setObjectName(QStringLiteral("actPedidoCompra"));
+        if (pedido)
+            m_acao->setData(QVariant::fromValue(pedido));
         auto tela = std::make_unique<TfrmPedidoCompra>();
         tela->setAttribute(Qt::WA_DeleteOnClose, false);
         tela->SetAcao(m_acao.get());
@@ -203,6 +209,48 @@ TEST_F(FrmPedidoCompraTest, SaveChecksStopTheSaveAndDeleteIsRefused)
         trap = true;
         EXPECT_THROW(tela->ToolNavigator1BeforeManagerRec(kxNavDeletar, trap), EKxError);
         Fecha(tela);
+    }
+}
+
+TEST_F(FrmPedidoCompraTest, ServingModeCancelledAnswersMinusTwoAndWritesNothing)
+{
+    struct Caso {
+        int operacao;
+        int resposta;
+    };
+    // The order's items are left out: their own rules are the item frame's.
+    m_db.Execute({"DELETE FROM ITEMPEDIDOENTRADA WHERE PK_ITEMPEDIDONOTA = 62",
+                  "DELETE FROM ITEMPEDIDO WHERE PK_ITEMPEDIDONOTA = 62",
+                  "DELETE FROM ITEMPEDIDONOTA WHERE PK_ITEMPEDIDONOTA = 62"});
+    for (const Caso& caso : {Caso{kxNavCancelar, -2}}) {
+        TKxScriptedMessageSink caixas({});
+        TDM dm(m_db.Connection());
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(62));
+        dm.MsgStack()->Push(TMsgObject(&pedido), QStringLiteral("frmPedidoCompra"), {QStringLiteral("ATENDIMENTO_SC")});
+        auto tela = Abre(&pedido);
+        ASSERT_TRUE(tela->EmAtendimento());
+        EXPECT_EQ(tela->Pedido(), &pedido);
+        EXPECT_FALSE(tela->gbCabecalho->isEnabled());
+        pedido.Edit();
+        pedido.SetFieldAsString(TPedido::seuPedido, QStringLiteral("XYZ"));
+        bool trap = true;
+        tela->ToolNavigator1BeforeManagerRec(caso.operacao, trap);
+        if (trap) {
+            try {
+                tela->ToolNavigator1AfterManagerRec(caso.operacao, false);
+            } catch (const EKxError& erro) {
+                ADD_FAILURE() << erro.Message().toStdString();
+            }
+        }
+        EXPECT_EQ(m_acao->data().toInt(), caso.resposta) << caso.operacao;
+        EXPECT_TRUE(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT SEUPEDIDO FROM PEDIDO WHERE PK_PEDIDONOTA = 62"))
+                        .first()
+                        .value(0)
+                        .isNull())
+            << "the caller saves the order";
+        tela->DestroyForm();
+        tela.reset();
     }
 }
 

@@ -398,15 +398,6 @@ void TfrmPedidoCompra::VerificaConsulta()
     if (!recebido)
         return;
     m_consulta = true;
-    // A serving process posts its mark to this screen with the order.
-    if (TMsgStack* pilha = DM() ? DM()->MsgStack() : nullptr) {
-        TMsgObject objeto;
-        TParamsArray parametros;
-        if (pilha->Pop(this, objeto, parametros) && !parametros.isEmpty()) {
-            const QString marca = parametros.first().toString();
-            m_atendimento = marca == QLatin1String("ATENDIMENTO_SC") || marca == QLatin1String("ATENDIMENTO_COTACAO");
-        }
-    }
     LookUpForm->ValorSelecionado.clear();
     m_somenteLeitura = !m_atendimento && recebido->property("Parametro").toInt() == 1;
     const QString direitos = m_somenteLeitura ? QStringLiteral("00000") : QStringLiteral("00110");
@@ -420,6 +411,15 @@ void TfrmPedidoCompra::VerificaConsulta()
     LigaPedido(recebido);
     PKAtual = m_pedido->PKValue();
     SetPaginaAtiva(1);
+}
+
+void TfrmPedidoCompra::PopMessage(const TMsgObject& object, const TParamsArray& params)
+{
+    TfrmPadraoBusiness::PopMessage(object, params);
+    // A serving process posts its mark to this screen with the order.
+    const QString marca = params.isEmpty() ? QString() : params.first().toString();
+    if (marca == QLatin1String("ATENDIMENTO_SC") || marca == QLatin1String("ATENDIMENTO_COTACAO"))
+        m_atendimento = true;
 }
 
 void TfrmPedidoCompra::KxPagPesquisaShow()

@@ -2,6 +2,7 @@
 
 #include "business.h"  // complete for the base's guarded pointer
 #include "frmpadraobusiness.h"
+#include "msgstack.h"
 
 #include <QList>
 
@@ -117,6 +118,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void PopMessage(const TMsgObject& object, const TParamsArray& params) override;
     void KxPagPesquisaShow() override;
     void KxPagDadosShow() override;
     void closeEvent(QCloseEvent* event) override;
