@@ -353,3 +353,32 @@ bool TPedidoNotaHandle::GravaLogDivergencia(TPedidoNota* pedidoNota, const TKxDe
                                 "Verifique seu direito de acesso a pasta do Sistem."));
     return gravou;
 }
+
+QString TPedidoNotaHandle::NumeroCotacao(TPedidoNota* pedidoNota)
+{
+    if (!pedidoNota || !pedidoNota->Active() || pedidoNota->IsEmpty())
+        return QStringLiteral("0");
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 ci.FK_COTACAO FROM ITEMPEDIDONOTA i "
+                       "INNER JOIN COTACAOITEMLINKITEMPEDIDO l ON (l.FK_ITEMPEDIDONOTA = i.PK_ITEMPEDIDONOTA) "
+                       "INNER JOIN COTACAOITEM ci ON (ci.PK_COTACAOITEM = l.FK_COTACAOITEM) "
+                       "WHERE i.FK_PEDIDONOTA = :PEDIDO ORDER BY i.NUMEROITEM, i.PK_ITEMPEDIDONOTA"),
+        {{QStringLiteral("PEDIDO"), pedidoNota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota)}});
+    if (linhas.isEmpty() || linhas.first().value(0).isNull())
+        return QStringLiteral("0");
+    return QString::number(linhas.first().value(0).toLongLong());
+}
+
+void TPedidoNotaHandle::PostaItens(TPedidoNota* pedidoNota)
+{
+    TItemPedidoNota* itens = pedidoNota ? pedidoNota->GetItems() : nullptr;
+    if (!itens || !itens->Active())
+        return;
+    if (itens->IsEditing())
+        itens->Post();
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        itens->Edit();
+        itens->Post();
+    }
+}

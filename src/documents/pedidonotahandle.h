@@ -83,6 +83,13 @@ public:
     // false. A document without typed instalments passes.
     static bool ValidaRateioCondPagto(TPedidoNota* pedidoNota);
 
+    // The quotation the document's first item came from, as text; "0" when
+    // none did.
+    static QString NumeroCotacao(TPedidoNota* pedidoNota);
+    // Posts every item in memory, in order, each edited again first so that
+    // its rules run; the first refusal is raised.
+    static void PostaItens(TPedidoNota* pedidoNota);
+
     // The current item's share of the header's freight, insurance and other
     // expenses, as the totals run spreads them (cents, the rest on the last
     // weighed item, so the shares add up to the header's amount).

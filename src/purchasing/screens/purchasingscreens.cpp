@@ -2,6 +2,7 @@
 
 #include "frmatendimentorm.h"
 #include "frmgerarsc.h"
+#include "frmpedidocompra.h"
 #include "frmrm.h"
 #include "frmsc.h"
 #include "pedidoentradaimpressao.h"
@@ -14,5 +15,6 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmAtendimentoRM>();
     TScreenRegistry::Register<TFrmRm>();
     TScreenRegistry::Register<TFrmRmFinalidade>();
+    TScreenRegistry::Register<TfrmPedidoCompra>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }

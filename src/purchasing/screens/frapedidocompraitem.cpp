@@ -1,0 +1,167 @@
+#include "frapedidocompraitem.h"
+
+#include "pedidoentradahandle.h"
+
+#include "frapedidoitemprazoentrega.h"
+
+#include "itempedidoentrada.h"
+#include "itemprogramacaoentrega.h"
+#include "produto.h"
+
+#include "kxboundedit.h"  // complete for the look-up's guarded pointer
+#include "kxdatasource.h"
+#include "kxdbedit.h"
+#include "kxdbgrid.h"
+#include "kxexception.h"
+#include "kxlocatecode.h"
+#include "kxmessagesink.h"
+#include "kxtoolnavigator.h"
+
+#include <QGridLayout>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace frapedidocompraitem {
+
+TKxDBEdit* Edit(QWidget* pai, TKxDataSource* ds, const char* nome, const QString& rotulo, const QString& coluna)
+{
+    auto* c = new TKxDBEdit(pai);
+    c->setObjectName(QString::fromLatin1(nome));
+    c->SetCaption(rotulo);
+    c->SetDataSource(ds);
+    c->SetDataField(coluna);
+    return c;
+}
+
+TKxLocateCode* Busca(QWidget* pai, TKxDataSource* ds, const char* nome, const QString& rotulo, const QString& coluna,
+                     const QString& tabela, const QString& chave, const QString& mostra)
+{
+    auto* c = new TKxLocateCode(pai);
+    c->setObjectName(QString::fromLatin1(nome));
+    c->SetCaption(rotulo);
+    c->LocateTable = tabela;
+    c->SetLocateKeyField(chave);
+    c->SetLocateSearchFields(mostra);
+    c->SetLocateDisplayField(mostra);
+    c->SetDataSource(ds);
+    c->SetDataField(coluna);
+    return c;
+}
+
+} // namespace frapedidocompraitem
+
+TfraPedidoCompraItem::TfraPedidoCompraItem(QWidget* owner) : TfraPadraoBusiness(owner)
+{
+    using namespace frapedidocompraitem;
+    setObjectName(QStringLiteral("fraPedidoCompraItem"));
+    kxdbgItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const auto coluna = &TKxDbGridColumn::SomenteLeitura;
+    kxdbgItens->Columns() = {coluna(QStringLiteral("NUMEROITEM"), QStringLiteral("Item"), 40),
+                             coluna(QStringLiteral("FK_PRODUTO"), QStringLiteral("Produto"), 110),
+                             coluna(QStringLiteral("DESCRICAO"), QString::fromUtf8("Descrição"), 220),
+                             coluna(QStringLiteral("FK_UNIDADEFISICA"), QStringLiteral("Unidade"), 60),
+                             coluna(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 80),
+                             coluna(QStringLiteral("VLRUNITARIO"), QString::fromUtf8("Valor Unitário"), 90),
+                             coluna(QStringLiteral("TOTALLIQUIDO"), QString::fromUtf8("Total Líquido"), 90)};
+    kxdbgItens->ColumnsChanged();
+
+    pnlEdit->setFixedHeight(150);
+    auto* grade = new QGridLayout(pnlEdit);
+    grade->setContentsMargins(2, 2, 2, 2);
+    FK_PRODUTO = Busca(pnlEdit, ds, "FK_PRODUTO", QStringLiteral("Produto"), QStringLiteral("FK_PRODUTO"),
+                       QStringLiteral("VIEW_FATPRODUTO"), QStringLiteral("PK_PRODUTO"), QStringLiteral("descricao"));
+    FK_PRODUTO->SetLocateWhere(QStringLiteral("PRODATIVO='1'"));
+    DESCRICAO = Edit(pnlEdit, ds, "DESCRICAO", QString::fromUtf8("Descrição Alterada"), QStringLiteral("DESCRICAO"));
+    DESCRICAO->SetReadOnly(true);
+    FK_UNIDADEFISICA = Busca(pnlEdit, ds, "FK_UNIDADEFISICA", QStringLiteral("Unidade"),
+                             QStringLiteral("FK_UNIDADEFISICA"), QStringLiteral("FATUNIDADEFISICA"),
+                             QStringLiteral("PK_UNIDADEFISICA"), QStringLiteral("DESCRICAO"));
+    QUANTIDADE = Edit(pnlEdit, ds, "QUANTIDADE", QStringLiteral("Quantidade"), QStringLiteral("QUANTIDADE"));
+    VLRUNITARIO = Edit(pnlEdit, ds, "VLRUNITARIO", QString::fromUtf8("Valor Unitário"), QStringLiteral("VLRUNITARIO"));
+    TOTALBRUTO = Edit(pnlEdit, ds, "TOTALBRUTO", QStringLiteral("Total Bruto"), QStringLiteral("TOTALBRUTO"));
+    TOTALBRUTO->SetReadOnly(true);
+    TOTALLIQUIDO = Edit(pnlEdit, ds, "TOTALLIQUIDO", QString::fromUtf8("Total Líquido"), QStringLiteral("TOTALLIQUIDO"));
+    TOTALLIQUIDO->SetReadOnly(true);
+    PERCDESCONTO = Edit(pnlEdit, ds, "PERCDESCONTO", QStringLiteral("% Desconto"), QStringLiteral("PERCDESCONTO"));
+    ALIQIPI = Edit(pnlEdit, ds, "ALIQIPI", QStringLiteral("Aliq. IPI"), QStringLiteral("ALIQIPI"));
+    ALIQICMS = Edit(pnlEdit, ds, "ALIQICMS", QStringLiteral("Aliq. ICMS"), QStringLiteral("ALIQICMS"));
+    grade->addWidget(FK_PRODUTO, 0, 0, 1, 2);
+    grade->addWidget(DESCRICAO, 0, 2, 1, 2);
+    grade->addWidget(FK_UNIDADEFISICA, 1, 0);
+    grade->addWidget(QUANTIDADE, 1, 1);
+    grade->addWidget(VLRUNITARIO, 1, 2);
+    grade->addWidget(PERCDESCONTO, 1, 3);
+    grade->addWidget(TOTALBRUTO, 2, 0);
+    grade->addWidget(TOTALLIQUIDO, 2, 1);
+    grade->addWidget(ALIQIPI, 2, 2);
+    grade->addWidget(ALIQICMS, 2, 3);
+    pnlEdit->setEnabled(false);
+
+    pcItem = new QTabWidget(this);
+    pcItem->setObjectName(QStringLiteral("pcItem"));
+    tsProgramacao = new QWidget;
+    tsProgramacao->setObjectName(QStringLiteral("tsProgramacao"));
+    auto* programacao = new QVBoxLayout(tsProgramacao);
+    programacao->setContentsMargins(0, 0, 0, 0);
+    fraPrazoEntrega = new TFraPedidoItemPrazoEntrega(tsProgramacao);
+    programacao->addWidget(fraPrazoEntrega);
+    pcItem->addTab(tsProgramacao, QString::fromUtf8("Programação de Entrega"));
+    if (auto* caixa = qobject_cast<QBoxLayout*>(layout()))
+        caixa->addWidget(pcItem, 1);
+
+    ds->OnStateChange = [this](TKxDataSource*) { dsStateChange(); };
+}
+
+TfraPedidoCompraItem::~TfraPedidoCompraItem()
+{
+    ds->OnStateChange = nullptr;
+}
+
+TItemPedidoEntrada* TfraPedidoCompraItem::Itens() const
+{
+    return qobject_cast<TItemPedidoEntrada*>(Business());
+}
+
+void TfraPedidoCompraItem::AfterSetBusiness()
+{
+    TfraPadraoBusiness::AfterSetBusiness();
+    if (TItemPedidoEntrada* itens = Itens()) {
+        fraPrazoEntrega->SetDataSetMestre(itens->GetInternalDataSet());
+        fraPrazoEntrega->SetProgramacao(itens->GetProgramacaoEntrega());
+    }
+}
+
+void TfraPedidoCompraItem::dsStateChange()
+{
+    const bool editando = ds->State() == dsEdit || ds->State() == dsInsert;
+    pnlEdit->setEnabled(editando);
+    if (editando && FK_PRODUTO->isVisible())
+        FK_PRODUTO->setFocus();
+}
+
+void TfraPedidoCompraItem::ToolNavigatorBeforeManagerRec(int operation, bool& trap)
+{
+    TItemPedidoEntrada* itens = Itens();
+    if (operation == kxNavGravar && itens && itens->IsEditing()) {
+        if (itens->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario).IsZero()) {
+            TProduto* produto = itens->GetProduto();
+            if (produto && produto->GetFieldAsString(TProduto::PermiteValorZero).trimmed() != QLatin1String("1")) {
+                Mensagem(QString::fromUtf8("Produto não permite Valor Unitário igual a zero!"));
+                if (VLRUNITARIO->isVisible() && VLRUNITARIO->isEnabled())
+                    VLRUNITARIO->setFocus();
+                throw EKxAbort();
+            }
+        }
+        TItemProgramacaoEntrega* programacao = itens->GetProgramacaoEntrega();
+        if (programacao && (!programacao->Active() || programacao->IsEmpty()))
+            TPedidoEntradaHandle::GeraProgramacaoEntrega(*itens);
+    }
+    TfraPadraoBusiness::ToolNavigatorBeforeManagerRec(operation, trap);
+}
+
+void TfraPedidoCompraItem::ToolNavigatorAfterManagerRec(int operation, bool erroTrans)
+{
+    TfraPadraoBusiness::ToolNavigatorAfterManagerRec(operation, erroTrans);
+    if (operation == kxNavGravar && !erroTrans && OnItemGravado)
+        OnItemGravado();
+}

@@ -1,0 +1,257 @@
+// The purchase-order screen offscreen: the status filter of the search and
+// the boxes kept for the user, the checks before a save (blocked supplier,
+// instalments, zero price), the delete refused, the renumber box, and which
+// operations each status offers.
+#include "frapedidocompraitem.h"
+#include "frmpedidocompra.h"
+
+#include "compras.h"
+#include "itempedidoentrada.h"
+#include "pedidoentrada.h"
+
+#include "dcmetamanager.h"
+#include "dm.h"
+#include "msgstack.h"
+#include "empresa.h"
+#include "erpinfo.h"
+#include "kxexception.h"
+#include "kxmessagesink.h"
+#include "kxsql.h"
+#include "kxtoolnavigator.h"
+#include "lookupform.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "session.h"
+#include "testdatabase.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
+
+namespace {
+
+// Supplier 100 active and 101 blocked; product P1 allows no zero price, P2
+// does; orders 50 (status given per test) and, for the search, 60 in status
+// 3 and 61 in status 5, all of company 1.
+class FrmPedidoCompraTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db.Execute({
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO) "
+            "VALUES (100, 'FORNECEDOR', '1', 'J', 'A')",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO) "
+            "VALUES (101, 'BLOQUEADO', '1', 'J', 'B')",
+            "UPDATE OR INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO) VALUES ('1', 'REAL') MATCHING (PK_INDICE)",
+            "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, COMPRA, SENTIDO) VALUES (1, 'COMPRA', '1', 'E')",
+            "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (1, 'A VISTA')",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, PRODATIVO, "
+            "FK_UNIDADECOMPRA, PERMITEVALORZERO) VALUES ('P1', 'PARAFUSO', 'PARAF', 'P', '1', 'UN', '0')",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, PRODATIVO, "
+            "FK_UNIDADECOMPRA, PERMITEVALORZERO) VALUES ('P2', 'BRINDE', 'BRINDE', 'P', '1', 'UN', '1')",
+            "INSERT INTO FATCOMPRADOR (PK_COMPRADOR, NOME, FK_EMPRESAS, ATIVO, PADRAO) VALUES (3, 'BETO', 1, '1', '1')",
+            "UPDATE FATPREFERENCIA SET CALCULOONLINEPEDIDONOTA = '0', FINALIZARPEDCOMPRAABERTO = '0'",
+        });
+        for (const auto& [chave, status] : {std::pair{60, 3}, std::pair{61, 5}, std::pair{62, 1}})
+            Pedido(chave, status);
+        RunTimeSession()->SetCompany(1);
+        RunTimeSession()->GetERPInfo()->IdCooperador = 5;
+        RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+        GetMetaManager()->SetConnection(m_db.Connection());
+        GetMetaManager()->SetUseAppConnection(true);
+        InstalaCompras();
+    }
+
+    void Pedido(int chave, int status, int fornecedor = 100, const char* preco = "10", const char* produto = "P1")
+    {
+        m_db.Execute({
+            QStringLiteral("INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CLIFOR, FK_OPERNOTA, FK_CONDPAGTO, "
+                           "NUMERO, TIPODOCUMENTO, DATAGERACAO, TOTALGERAL, DESDOBRAMENTOIPI, DESDOBRAMENTOSUBSTRIB) "
+                           "VALUES (%1, 1, %2, 1, 1, '0000%1', '1', CURRENT_DATE, 100, '1', '1')")
+                .arg(chave)
+                .arg(fornecedor),
+            QStringLiteral("INSERT INTO PEDIDO (PK_PEDIDONOTA, FK_INDICE) VALUES (%1, '1')").arg(chave),
+            QStringLiteral("INSERT INTO PEDIDOENTRADA (PK_PEDIDONOTA, FK_PEDIDOENTRADASTATUS, DATAVALIDADE, "
+                           "FK_COMPRADOR) VALUES (%1, %2, CURRENT_DATE + 10, 3)")
+                .arg(chave)
+                .arg(status),
+            QStringLiteral("INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_OPERNOTA, "
+                           "FK_UNIDADEFISICA, QUANTIDADE, VLRUNITARIO, TOTALBRUTO, NUMEROITEM, DESCRICAO, STATUSCALC, "
+                           "GRUPOIMPRESSAO) VALUES (%1, %1, '%3', 1, 'UN', 10, %2, 100, 1, 'PARAFUSO', 'C', '0')")
+                .arg(chave)
+                .arg(QString::fromLatin1(preco), QString::fromLatin1(produto)),
+            QStringLiteral("INSERT INTO ITEMPEDIDO (PK_ITEMPEDIDONOTA, QUANTFATURADA) VALUES (%1, 0)").arg(chave),
+            QStringLiteral("INSERT INTO ITEMPEDIDOENTRADA (PK_ITEMPEDIDONOTA) VALUES (%1)").arg(chave),
+        });
+    }
+
+    std::unique_ptr<TfrmPedidoCompra> Abre(QObject* pedido = nullptr)
+    {
+        m_acao = std::make_unique<QAction>();
+        m_acao->setObjectName(QStringLiteral("actPedidoCompra"));
+        if (pedido)
+            m_acao->setData(QVariant::fromValue(pedido));
+        auto tela = std::make_unique<TfrmPedidoCompra>();
+        tela->setAttribute(Qt::WA_DeleteOnClose, false);
+        tela->SetAcao(m_acao.get());
+        tela->CreateForm();
+        tela->resize(1280, 720);
+        tela->show();
+        return tela;
+    }
+
+    static void Fecha(std::unique_ptr<TfrmPedidoCompra>& tela)
+    {
+        tela->close();
+        tela->DestroyForm();
+        tela.reset();
+    }
+
+    QStringList Chaves(const QString& sql)
+    {
+        QStringList chaves;
+        for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), sql, {{"EMPRESA", 1}}))
+            chaves << linha.value(7).toString().trimmed();
+        chaves.sort();
+        return chaves;
+    }
+
+    TKxTestDatabase m_db;
+    std::unique_ptr<QAction> m_acao;
+};
+
+TEST_F(FrmPedidoCompraTest, StatusFilterAndTheBoxesKeptOnReopening)
+{
+    TKxScriptedMessageSink caixas({});
+    auto tela = Abre();
+    ASSERT_EQ(tela->cbStatus.size(), 7);
+    EXPECT_EQ(tela->CondicaoStatus(), QString());
+    EXPECT_EQ(Chaves(tela->LookUpForm->SQL().join(QLatin1Char(' '))), QStringList({"60", "61", "62"}));
+    tela->cbStatus[2]->setChecked(true);  // "Liberado"
+    tela->cbStatus[4]->setChecked(true);  // "Faturado Parcial"
+    tela->cbStatusClick();
+    EXPECT_EQ(tela->CondicaoStatus(),
+              QStringLiteral(" AND (ps.fk_pedidoEntradaStatus = 3 OR ps.fk_pedidoEntradaStatus = 5)"));
+    EXPECT_EQ(Chaves(tela->LookUpForm->SQL().join(QLatin1Char(' '))), QStringList({"60", "61"}));
+    Fecha(tela);
+
+    tela = Abre();
+    QList<bool> marcadas;
+    for (QCheckBox* caixa : tela->cbStatus)
+        marcadas << caixa->isChecked();
+    EXPECT_EQ(marcadas, QList<bool>({false, false, true, false, true, false, false}));
+    EXPECT_EQ(Chaves(tela->LookUpForm->SQL().join(QLatin1Char(' '))), QStringList({"60", "61"}));
+    Fecha(tela);
+}
+
+TEST_F(FrmPedidoCompraTest, OperationsOfferedByStatus)
+{
+    struct Caso {
+        int pedido;
+        bool liberar, estornar, finalizar, cancelar;
+    };
+    const Caso casos[] = {
+        {62, true, false, false, true},   // open
+        {60, false, true, false, true},   // released
+        {61, false, false, true, false},  // partly received
+    };
+    TKxScriptedMessageSink caixas({});
+    auto tela = Abre();
+    for (const Caso& caso : casos) {
+        ASSERT_TRUE(tela->CarregaBusiness(caso.pedido));
+        tela->PKAtual = caso.pedido;
+        tela->AtualizaHabilitacao();
+        EXPECT_EQ(tela->actLiberarPedido->isEnabled(), caso.liberar) << caso.pedido;
+        EXPECT_EQ(tela->actEstornarLiberacao->isEnabled(), caso.estornar) << caso.pedido;
+        EXPECT_EQ(tela->actFinalizarPedido->isEnabled(), caso.finalizar) << caso.pedido;
+        EXPECT_EQ(tela->actCancelarPedido->isEnabled(), caso.cancelar) << caso.pedido;
+    }
+    Fecha(tela);
+}
+
+TEST_F(FrmPedidoCompraTest, SaveChecksStopTheSaveAndDeleteIsRefused)
+{
+    Pedido(70, 1, 101);              // blocked supplier
+    Pedido(71, 1, 100, "0", "P1");   // zero price on a product that forbids it
+    Pedido(72, 1, 100, "0", "P2");   // zero price allowed
+    struct Caso {
+        int pedido;
+        bool grava;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {70, false, QStringLiteral("O Fornecedor pode estar bloqueado. Verifique!")},
+        {71, false, QString::fromUtf8("Produto não permite Valor igual a zero!")},
+        {72, true, QString()},
+    };
+    for (const Caso& caso : casos) {
+        TKxScriptedMessageSink caixas({});
+        auto tela = Abre();
+        ASSERT_TRUE(tela->CarregaBusiness(caso.pedido));
+        tela->PKAtual = caso.pedido;
+        bool trap = true;
+        tela->ToolNavigator1BeforeManagerRec(kxNavEditar, trap);
+        EXPECT_FALSE(tela->cbRenumerar->isChecked());
+        EXPECT_FALSE(tela->cbRenumerar->isEnabled()) << "an edited order keeps its number";
+        tela->Pedido()->Edit();
+        trap = true;
+        tela->ToolNavigator1BeforeManagerRec(kxNavGravar, trap);
+        EXPECT_EQ(trap, caso.grava) << caso.pedido;
+        EXPECT_EQ(caixas.Asked().isEmpty() ? QString() : caixas.Last().Text.trimmed(), caso.mensagem) << caso.pedido;
+        tela->Pedido()->Cancel();
+        trap = true;
+        EXPECT_THROW(tela->ToolNavigator1BeforeManagerRec(kxNavDeletar, trap), EKxError);
+        Fecha(tela);
+    }
+}
+
+TEST_F(FrmPedidoCompraTest, ServingModeCancelledAnswersMinusTwoAndWritesNothing)
+{
+    struct Caso {
+        int operacao;
+        int resposta;
+    };
+    // The order's items are left out: their own rules are the item frame's.
+    m_db.Execute({"DELETE FROM ITEMPEDIDOENTRADA WHERE PK_ITEMPEDIDONOTA = 62",
+                  "DELETE FROM ITEMPEDIDO WHERE PK_ITEMPEDIDONOTA = 62",
+                  "DELETE FROM ITEMPEDIDONOTA WHERE PK_ITEMPEDIDONOTA = 62"});
+    for (const Caso& caso : {Caso{kxNavCancelar, -2}}) {
+        TKxScriptedMessageSink caixas({});
+        TDM dm(m_db.Connection());
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(62));
+        dm.MsgStack()->Push(TMsgObject(&pedido), QStringLiteral("frmPedidoCompra"), {QStringLiteral("ATENDIMENTO_SC")});
+        auto tela = Abre(&pedido);
+        ASSERT_TRUE(tela->EmAtendimento());
+        EXPECT_EQ(tela->Pedido(), &pedido);
+        EXPECT_FALSE(tela->gbCabecalho->isEnabled());
+        pedido.Edit();
+        pedido.SetFieldAsString(TPedido::seuPedido, QStringLiteral("XYZ"));
+        bool trap = true;
+        tela->ToolNavigator1BeforeManagerRec(caso.operacao, trap);
+        if (trap) {
+            try {
+                tela->ToolNavigator1AfterManagerRec(caso.operacao, false);
+            } catch (const EKxError& erro) {
+                ADD_FAILURE() << erro.Message().toStdString();
+            }
+        }
+        EXPECT_EQ(m_acao->data().toInt(), caso.resposta) << caso.operacao;
+        EXPECT_TRUE(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT SEUPEDIDO FROM PEDIDO WHERE PK_PEDIDONOTA = 62"))
+                        .first()
+                        .value(0)
+                        .isNull())
+            << "the caller saves the order";
+        tela->DestroyForm();
+        tela.reset();
+    }
+}
+
+} // namespace
