@@ -13,6 +13,7 @@
 #include "kxexception.h"
 #include "prefcomercial.h"
 #include "runtimesession.h"
+#include "businessguards.h"
 
 namespace pedidoentrada {
 
@@ -31,18 +32,6 @@ int CodigoTexto(const QString& texto)
     const int valor = texto.trimmed().toInt(&ok);
     return ok ? valor : 0;
 }
-
-// Validation off while it lives.
-class TSemValidacao final {
-public:
-    explicit TSemValidacao(TBusiness* objeto) : m_objeto(objeto) { m_objeto->DisableValidation(); }
-    ~TSemValidacao() { m_objeto->EnableValidation(); }
-    TSemValidacao(const TSemValidacao&) = delete;
-    TSemValidacao& operator=(const TSemValidacao&) = delete;
-
-private:
-    TBusiness* m_objeto;
-};
 
 } // namespace pedidoentrada
 
@@ -100,7 +89,7 @@ int TPedidoEntrada::Status()
 
 void TPedidoEntrada::GravaStatus(int status)
 {
-    pedidoentrada::TSemValidacao semValidacao(this);
+    TBusinessSemValidacao semValidacao(this);
     if (!IsEditing())
         Edit();
     SetFieldAsInteger(fk_PedidoEntradaStatus, status);
@@ -119,7 +108,7 @@ void TPedidoEntrada::Liberar()
     if (status != stAberto && status != stAguardandoLiberacao)
         throw EKxError(QStringLiteral("-O status do pedido não permite que ele seja liberado!"));
     GravaStatus(stLiberado);
-    pedidoentrada::TSemValidacao semValidacao(this);
+    TBusinessSemValidacao semValidacao(this);
     try {
         Post();
     } catch (...) {

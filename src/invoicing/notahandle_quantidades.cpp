@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <QSet>
+#include "businessguards.h"
 
 namespace notaquantidades {
 
@@ -35,44 +36,6 @@ bool EhSaida(TNota* nota)
 {
     return qobject_cast<TNotaSaida*>(nota) != nullptr;
 }
-
-// Validation off on an object for the guard's life, back on however it ends.
-class TSemValidacao final {
-public:
-    explicit TSemValidacao(TBusiness* objeto) : m_objeto(objeto) { m_objeto->DisableValidation(); }
-    ~TSemValidacao() { m_objeto->EnableValidation(); }
-    TSemValidacao(const TSemValidacao&) = delete;
-    TSemValidacao& operator=(const TSemValidacao&) = delete;
-
-private:
-    TBusiness* m_objeto;
-};
-
-// Keeps a data set's position while it lives.
-class TGuardaPosicao final {
-public:
-    explicit TGuardaPosicao(TBusiness* objeto) : m_objeto(objeto)
-    {
-        if (m_objeto->Active()) {
-            m_objeto->PushBookmark();
-            m_guardou = true;
-        }
-    }
-    ~TGuardaPosicao()
-    {
-        try {
-            if (m_guardou)
-                m_objeto->PopBookmark();
-        } catch (...) {
-        }
-    }
-    TGuardaPosicao(const TGuardaPosicao&) = delete;
-    TGuardaPosicao& operator=(const TGuardaPosicao&) = delete;
-
-private:
-    TBusiness* m_objeto;
-    bool m_guardou = false;
-};
 
 void Edita(TBusiness* objeto)
 {
@@ -90,12 +53,12 @@ void AtualizaStatusPedidoEntrada(TPedidoEntrada& pedido)
 // positions of both restored afterwards.
 void ParaCadaLink(TItemNota* itens, const std::function<void(TItemNotaLink*)>& acao)
 {
-    TGuardaPosicao guarda(itens);
+    TBusinessPosicao guarda(itens);
     for (itens->First(); !itens->Eof(); itens->Next()) {
         TItemNotaLink* links = itens->GetItemNotaLink();
         if (!links->Active())
             continue;
-        TGuardaPosicao guardaLinks(links);
+        TBusinessPosicao guardaLinks(links);
         for (links->First(); !links->Eof(); links->Next())
             acao(links);
     }
@@ -140,7 +103,7 @@ void TNotaHandle::ProcessaPedidos(TNota* nota, bool estorno, bool atualizaQtdFat
         return;
     {
         TItemNota* items = nota->GetItems();
-        TGuardaPosicao guarda(items);
+        TBusinessPosicao guarda(items);
         for (items->First(); !items->Eof(); items->Next()) {
             TItemPedidoNotaLink* link = items->GetItemPedidoNotaLink();
             if (!link->Active() || link->IsEmpty())
@@ -173,12 +136,12 @@ void TNotaHandle::ProcessaPedidos(TNota* nota, bool estorno, bool atualizaQtdFat
     for (qint64 chavePedido : pedidos) {
         if (!pedido->LoadByPk(chavePedido) || pedido->IsEmpty())
             continue;
-        TSemValidacao semValidacaoPedido(pedido.get());
+        TBusinessSemValidacao semValidacaoPedido(pedido.get());
         TItemPedido* itens = pedido->GetItems();
         if (!itens)
             throw EKxError(QStringLiteral("-Os itens do pedido %1 não permitem atualizar a quantidade faturada.")
                                .arg(chavePedido));
-        TSemValidacao semValidacaoItens(itens);
+        TBusinessSemValidacao semValidacaoItens(itens);
         Edita(pedido.get());
         QVector<qint64> atualizados;
         for (itens->First(); !itens->Eof(); itens->Next()) {
@@ -283,10 +246,10 @@ void TNotaHandle::AtualizaQtdDevolvida(TNota* nota, TNotasReferenciadas& lista, 
                                                      : int(TNotaEntrada::fk_NotaEntradaStatus));
     TItemNota* proprios = nota->GetItems();
     for (const std::unique_ptr<TNota>& referenciada : lista) {
-        TSemValidacao semValidacao(referenciada.get());
+        TBusinessSemValidacao semValidacao(referenciada.get());
         TItemNota* itensRef = referenciada->GetItems();
-        TSemValidacao semValidacaoItens(itensRef);
-        TGuardaPosicao guardaRef(itensRef);
+        TBusinessSemValidacao semValidacaoItens(itensRef);
+        TBusinessPosicao guardaRef(itensRef);
         for (itensRef->First(); !itensRef->Eof(); itensRef->Next()) {
             const qint64 chaveRef = itensRef->GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota);
             ParaCadaLink(proprios, [&](TItemNotaLink* links) {

@@ -38,6 +38,7 @@
 #include "pedidonotacondpagto.h"
 #include "pedidonotamensagem.h"
 #include "prefcomercial.h"
+#include "businessguards.h"
 #include "produto.h"
 #include "produtocentrocusto.h"
 #include "runtimesession.h"
@@ -56,43 +57,6 @@ std::unique_ptr<TPedidoEntradaImpressao>& Impressao()
     static std::unique_ptr<TPedidoEntradaImpressao> impressao;
     return impressao;
 }
-
-class TSemValidacao final {
-public:
-    explicit TSemValidacao(TBusiness* objeto) : m_objeto(objeto) { m_objeto->DisableValidation(); }
-    ~TSemValidacao() { m_objeto->EnableValidation(); }
-    TSemValidacao(const TSemValidacao&) = delete;
-    TSemValidacao& operator=(const TSemValidacao&) = delete;
-
-private:
-    TBusiness* m_objeto;
-};
-
-// Keeps the current row of an object and puts it back at the end.
-class TMarcador final {
-public:
-    explicit TMarcador(TBusiness* objeto) : m_objeto(objeto)
-    {
-        if (m_objeto->Active()) {
-            m_objeto->PushBookmark();
-            m_marcou = true;
-        }
-    }
-    ~TMarcador()
-    {
-        try {
-            if (m_marcou)
-                m_objeto->PopBookmark();
-        } catch (...) {
-        }
-    }
-    TMarcador(const TMarcador&) = delete;
-    TMarcador& operator=(const TMarcador&) = delete;
-
-private:
-    TBusiness* m_objeto;
-    bool m_marcou = false;
-};
 
 void Edita(TBusiness* objeto)
 {
@@ -181,7 +145,7 @@ void TPedidoEntradaHandle::Finalizar(TPedidoEntrada& pedido)
 
 void TPedidoEntradaHandle::EstornarLiberacao(TPedidoEntrada& pedido)
 {
-    pedidoentradahandle::TSemValidacao semValidacao(&pedido);
+    TBusinessSemValidacao semValidacao(&pedido);
     if (pedido.Status() != TPedidoEntrada::stLiberado)
         throw EKxError(QStringLiteral("-Status de Pedido inválido para Estorno de Liberação !"));
     pedido.Renumerar = false;
@@ -215,7 +179,7 @@ void TPedidoEntradaHandle::EstornaSolicitacoes(TPedidoEntrada& pedido)
     TItemPedido* itens = pedido.GetItems();
     if (!itens)
         return;
-    pedidoentradahandle::TMarcador marcador(itens);
+    TBusinessPosicao marcador(itens);
     for (const kxsql::TRow& linha : linhas) {
         const qint64 linhaSc = kxsql::Key(linha[0]);
         const qint64 itemSc = kxsql::Key(linha[1]);
@@ -237,7 +201,7 @@ void TPedidoEntradaHandle::EstornaCotacoes(TPedidoEntrada& pedido)
     if (!itens || linhas.isEmpty())
         return;
     const QDateTime agora = GetDefaultConnection()->DATETIME();
-    pedidoentradahandle::TMarcador marcador(itens);
+    TBusinessPosicao marcador(itens);
     TCotacaoHandle handle;
     for (const kxsql::TRow& linha : linhas) {
         const qint64 itemCotacao = kxsql::Key(linha[0]);
@@ -260,7 +224,7 @@ void TPedidoEntradaHandle::EstornaCotacoes(TPedidoEntrada& pedido)
 
 void TPedidoEntradaHandle::AtualizaStatusFaturamento(TPedidoEntrada& pedido)
 {
-    pedidoentradahandle::TSemValidacao semValidacao(&pedido);
+    TBusinessSemValidacao semValidacao(&pedido);
     TItemPedido* itens = pedido.GetItems();
     const int situacao = itens ? itens->SituacaoFaturamento() : TItemPedido::sfNaoFaturado;
     const int status = situacao == TItemPedido::sfTotal     ? TPedidoEntrada::stFaturadoTotal
@@ -305,7 +269,7 @@ std::unique_ptr<TNotaEntrada> TPedidoEntradaHandle::GeraNotaEntrada(TPedidoEntra
 
     TPedidoNotaCondPagto* parcelas = pedido.GetCondPagtoCustom();
     if (parcelas && parcelas->Active()) {
-        pedidoentradahandle::TMarcador marcador(parcelas);
+        TBusinessPosicao marcador(parcelas);
         TPedidoNotaCondPagto* destino = nota->GetCondPagtoCustom();
         for (parcelas->First(); !parcelas->Eof(); parcelas->Next()) {
             destino->Append();
@@ -322,7 +286,7 @@ std::unique_ptr<TNotaEntrada> TPedidoEntradaHandle::GeraNotaEntrada(TPedidoEntra
     if (comItens) {
         TItemPedido* itens = pedido.GetItems();
         if (itens && itens->Active()) {
-            pedidoentradahandle::TMarcador marcador(itens);
+            TBusinessPosicao marcador(itens);
             for (itens->First(); !itens->Eof(); itens->Next())
                 CopiaItemParaNota(*itens, *nota->GetItems(), TKxDecimal(), TKxDecimal(), TKxDecimal(), TKxDecimal());
         }
@@ -330,7 +294,7 @@ std::unique_ptr<TNotaEntrada> TPedidoEntradaHandle::GeraNotaEntrada(TPedidoEntra
 
     TPedidoNotaMensagem* mensagens = pedido.GetMensagens();
     if (mensagens && mensagens->Active()) {
-        pedidoentradahandle::TMarcador marcador(mensagens);
+        TBusinessPosicao marcador(mensagens);
         TPedidoNotaMensagem* destino = nota->GetMensagens();
         for (mensagens->First(); !mensagens->Eof(); mensagens->Next()) {
             if (mensagens->GetFieldAsString(TPedidoNotaMensagem::digitado).trimmed() != QLatin1String("1") ||
@@ -390,7 +354,7 @@ qint64 TPedidoEntradaHandle::CopiaItemParaNota(TItemPedido& itemPedido, TItemNot
 
     TItemCentroCusto* origem = itemPedido.GetCentroCustos();
     if (origem && origem->Active() && !origem->IsEmpty()) {
-        pedidoentradahandle::TMarcador marcador(origem);
+        TBusinessPosicao marcador(origem);
         const TKxDecimal total = origem->GetQuantidadeTotal();
         TItemCentroCusto* destino = itensNota.GetCentroCustos();
         // Each row its share of the quantity; the last what the others leave.
@@ -443,14 +407,14 @@ void TPedidoEntradaHandle::AjustaProgramacaoEntrega(TItemPedido& item)
     TItemProgramacaoEntrega* programacao = item.GetProgramacaoEntrega();
     if (!programacao->Active() || programacao->IsEmpty())
         return;
-    pedidoentradahandle::TMarcador marcador(programacao);
+    TBusinessPosicao marcador(programacao);
     TKxDecimal soma;
     for (programacao->First(); !programacao->Eof(); programacao->Next())
         soma += programacao->GetFieldAsDecimal(TItemProgramacaoEntrega::quantidade);
     const TKxDecimal quantidade = item.GetFieldAsDecimal(TItemPedidoNota::quantidade);
     if (soma == quantidade || soma.IsZero())
         return;
-    pedidoentradahandle::TSemValidacao semValidacao(programacao);
+    TBusinessSemValidacao semValidacao(programacao);
     programacao->Last();
     const qint64 ultima = programacao->PKValue().toLongLong();
     TKxDecimal dado;
@@ -471,7 +435,7 @@ void TPedidoEntradaHandle::DistribuiProgramacaoEntrega(TItemPedido& itemPedido, 
                                                        const QDate& data)
 {
     TItemProgramacaoEntrega* programacao = itemPedido.GetProgramacaoEntrega();
-    pedidoentradahandle::TSemValidacao semValidacao(programacao);
+    TBusinessSemValidacao semValidacao(programacao);
     const bool somenteNaData = pedidoentradahandle::Preferencias()->GetFieldAsBoolean(TPrefComercial::GeraProgExcedenteNadata);
     TItemProgEntregaNotaLink* links = itemNota.GetItemProgEntregaNotaLink();
     const qint64 chaveItemNota = itemNota.PKValue().toLongLong();
@@ -535,8 +499,8 @@ void TPedidoEntradaHandle::AtualizaEntregasNota(TNotaEntrada& nota, const TProgE
     // (link, real schedule row) of the excess deliveries.
     QList<std::pair<qint64, qint64>> repontados;
     TItemNota* itensNota = nota.GetItems();
-    pedidoentradahandle::TSemValidacao semValidacaoNota(itensNota);
-    pedidoentradahandle::TMarcador marcador(itensNota);
+    TBusinessSemValidacao semValidacaoNota(itensNota);
+    TBusinessPosicao marcador(itensNota);
     const QDate entrada = nota.GetFieldAsDateTime(TNotaEntrada::DataEntrada).date();
     for (itensNota->First(); !itensNota->Eof(); itensNota->Next()) {
         TItemProgEntregaNotaLink* links = itensNota->GetItemProgEntregaNotaLink();
@@ -576,7 +540,7 @@ void TPedidoEntradaHandle::AtualizaEntregasNota(TNotaEntrada& nota, const TProgE
             if (!itens->LocatePK(chaveItem))
                 continue;
             TItemProgramacaoEntrega* programacao = itens->GetProgramacaoEntrega();
-            pedidoentradahandle::TSemValidacao semValidacaoProgramacao(programacao);
+            TBusinessSemValidacao semValidacaoProgramacao(programacao);
             if (excedente) {
                 programacao->Append();
                 programacao->SetFieldAsDateTime(TItemProgramacaoEntrega::dataPrevEntrega, QDateTime(entrada, QTime()));
@@ -589,7 +553,7 @@ void TPedidoEntradaHandle::AtualizaEntregasNota(TNotaEntrada& nota, const TProgE
                 continue;
             }
             programacao->AdicionaQuantEntregue(entregue);
-            pedidoentradahandle::TSemValidacao semValidacaoItens(itens);
+            TBusinessSemValidacao semValidacaoItens(itens);
             pedidoentradahandle::Edita(itens);
             itens->Post();
         }
@@ -597,7 +561,7 @@ void TPedidoEntradaHandle::AtualizaEntregasNota(TNotaEntrada& nota, const TProgE
     for (auto& [chave, pedido] : pedidos) {
         if (chave <= 0 || !pedido || pedido->IsEmpty())
             continue;
-        pedidoentradahandle::TSemValidacao semValidacao(pedido.get());
+        TBusinessSemValidacao semValidacao(pedido.get());
         if (pedido->IsEditing())
             pedido->Post();
         pedido->ApplyUpdates(0);
@@ -615,11 +579,11 @@ void TPedidoEntradaHandle::AtualizaEntregasNota(TNotaEntrada& nota, const TProgE
 
 void TPedidoEntradaHandle::AtualizaMensagens(TPedidoEntrada& pedido, bool remove)
 {
-    pedidoentradahandle::TSemValidacao semValidacao(&pedido);
+    TBusinessSemValidacao semValidacao(&pedido);
     QVector<int> chaves;
     TItemPedido* itens = pedido.GetItems();
     if (itens && itens->Active()) {
-        pedidoentradahandle::TMarcador marcador(itens);
+        TBusinessPosicao marcador(itens);
         for (itens->First(); !itens->Eof(); itens->Next()) {
             if (TFatCfop* cfop = itens->GetCfop(); cfop && !cfop->IsEmpty()) {
                 TMensCfop* mensagensCfop = cfop->GetMensagens();
@@ -883,7 +847,7 @@ void TPedidoEntradaHandle::FinalizaSeEntregue(qint64 chave)
     }
     if (finalizadas < linhas)
         return;
-    pedidoentradahandle::TSemValidacao semValidacao(&pedido);
+    TBusinessSemValidacao semValidacao(&pedido);
     Finalizar(pedido);
     pedido.Post();
     pedido.ApplyUpdates(0);
@@ -901,7 +865,7 @@ void TPedidoEntradaHandle::LiquidaProgramacao(TItemPedido& item)
     if (!programacao->Active() || programacao->IsEmpty())
         return;
     {
-        pedidoentradahandle::TSemValidacao semValidacao(programacao);
+        TBusinessSemValidacao semValidacao(programacao);
         pedidoentradahandle::Edita(programacao);
         programacao->SetFieldDecimal(TItemProgramacaoEntrega::quantEntregue,
                                      programacao->GetFieldAsDecimal(TItemProgramacaoEntrega::quantidade));
