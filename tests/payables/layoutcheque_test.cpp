@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,12 @@ TEST(LayoutCheque, ArquivoExportadoEImportadoTrazLinhaEConfiguracao)
                           QStringLiteral("{1234}"));
     // Only the finished file is left in the folder.
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("banco.ch")});
+    if (!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), arquivo});
+        ASSERT_TRUE(lint.waitForFinished());
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    }
     const TLayoutChequeArquivo lido = layoutcheque::Importa(arquivo);
     EXPECT_EQ(lido.Descricao, QString::fromUtf8("CHEQUE ITAÚ"));
     EXPECT_EQ(lido.Grupo, QStringLiteral("CHEQUE"));
