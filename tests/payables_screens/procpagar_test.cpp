@@ -2,6 +2,7 @@
 // their order, the value range, supplier and account filters, a document
 // number typed with a quote, and the tick-all buttons' selection events.
 #include "../payables/cpag_fixture.h"
+#include "procemissaochequecopia.h"
 #include "procpagar.h"
 
 #include "kxdbgrid.h"
@@ -169,6 +170,80 @@ TEST_F(ProcPagarTest, PaginaDeSelecaoCarregaAListaEEsperaOAvancar)
     EXPECT_FALSE(p.btContinuar->isEnabled());
     p.btVoltar->click();
     EXPECT_TRUE(p.btContinuar->isEnabled());
+}
+
+// Recorded cheques listed for copies: cheque 50 pays titles 1 and 3 (supplier
+// 200) and 2 (supplier 201) in one write-off; 51 was cancelled and 52 is a
+// borderô of the same write-off.
+class ChequeCopiaTest : public ProcPagarTest {
+protected:
+    void SetUp() override
+    {
+        ProcPagarTest::SetUp();
+        m_db.Execute({"INSERT INTO FINCPAGDOCBAIXA (PK_CPAGDOCBAIXA, FK_TIPODOC, FK_SITUACAO, FK_CONTACORRENTE, "
+                      "DTPAGAMENTO, VALORDOCTOPAG) VALUES (10, 20, 22, 1, '2026-03-10', 390)",
+                      "INSERT INTO FINCPAGDOCBAIXALINK (PK_CPAGDOCBAIXALINK, FK_CPAG, FK_CPAGDOCBAIXA) VALUES (1, 1, 10)",
+                      "INSERT INTO FINCPAGDOCBAIXALINK (PK_CPAGDOCBAIXALINK, FK_CPAG, FK_CPAGDOCBAIXA) VALUES (2, 2, 10)",
+                      "INSERT INTO FINCPAGDOCBAIXALINK (PK_CPAGDOCBAIXALINK, FK_CPAG, FK_CPAGDOCBAIXA) VALUES (3, 3, 10)",
+                      "INSERT INTO FINCHEQUE (PK_CHEQUE, NUMCHEQUE, VALORCHEQUE, FK_CONTACORRENTE, DTEMISSAO, "
+                      "SITUACAOCHEQUE, FAVORECIDO, FK_TIPODOC) VALUES (50, '124', 390, 1, '2026-03-10', 1, 'X', 20)",
+                      "INSERT INTO FINCHEQUE (PK_CHEQUE, NUMCHEQUE, VALORCHEQUE, FK_CONTACORRENTE, DTEMISSAO, "
+                      "SITUACAOCHEQUE, FAVORECIDO, FK_TIPODOC) VALUES (51, '125', 390, 1, '2026-03-10', 3, 'X', 20)",
+                      "INSERT INTO FINCHEQUE (PK_CHEQUE, NUMCHEQUE, VALORCHEQUE, FK_CONTACORRENTE, DTEMISSAO, "
+                      "SITUACAOCHEQUE, FAVORECIDO, FK_TIPODOC) VALUES (52, '126', 390, 1, '2026-03-10', 1, 'X', 125)",
+                      "INSERT INTO FINCPAGCHEQUELINK (PK_CPAGCHEQUELINK, FK_CPAGCHEQUE, FK_CPAGDOCBAIXA) VALUES (1, 50, 10)",
+                      "INSERT INTO FINCPAGCHEQUELINK (PK_CPAGCHEQUELINK, FK_CPAGCHEQUE, FK_CPAGDOCBAIXA) VALUES (2, 51, 10)",
+                      "INSERT INTO FINCPAGCHEQUELINK (PK_CPAGCHEQUELINK, FK_CPAGCHEQUE, FK_CPAGDOCBAIXA) VALUES (3, 52, 10)"});
+    }
+
+    static QList<qint64> Cheques(TprocEmissaoChequeCopia& p)
+    {
+        QList<qint64> chaves;
+        TKxDataSet* ds = p.qTitulosEmissaoCheques;
+        if (!ds->Active())
+            return chaves;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            chaves << ds->FieldByName(QStringLiteral("PK_CHEQUE"))->Value().toLongLong();
+        return chaves;
+    }
+};
+
+TEST_F(ChequeCopiaTest, ChequeListadoUmaVezPorQualquerFornecedorSemCanceladosNemBorderos)
+{
+    struct Caso {
+        const char* nome;
+        qint64 fornecedor;
+        qint64 conta;
+        const char* numero;
+        QList<qint64> esperado;
+    };
+    const QList<Caso> casos = {
+        {"todos da conta", 0, 1, nullptr, {50}},
+        {"primeiro fornecedor", 200, 1, nullptr, {50}},
+        {"segundo fornecedor", 201, 1, nullptr, {50}},
+        {"outra conta", 0, 2, nullptr, {}},
+        {"número com aspa", 0, 1, "12'", {}},
+        {"número", 0, 0, "12", {50}},
+    };
+    TKxScriptedMessageSink mensagens;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TprocEmissaoChequeCopia p;
+        p.CreateForm();
+        p.SetPeriodo(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        p.ForEspecifico->setChecked(c.fornecedor != 0);
+        p.SetFornecedor(c.fornecedor);
+        p.SetContaCorrente(c.conta);
+        if (c.numero) {
+            p.chkDocEspecifico->setChecked(true);
+            p.NumDocto->setText(QString::fromUtf8(c.numero));
+        }
+        p.CarregaTitulos();
+        EXPECT_EQ(Cheques(p), c.esperado);
+    }
+    EXPECT_TRUE(mensagens.Texts().isEmpty());
+    // Listing changes nothing.
+    EXPECT_EQ(kxsql::Select(C(), "SELECT COUNT(*) FROM FINCHEQUE WHERE SITUACAOCHEQUE = 1")[0][0].toInt(), 2);
 }
 
 } // namespace

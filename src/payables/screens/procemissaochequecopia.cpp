@@ -1,0 +1,79 @@
+#include "procemissaochequecopia.h"
+
+#include "erpinfo.h"
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "kxdbgrid.h"
+#include "kxfield.h"
+#include "kxlocatecode.h"
+#include "kxmessagesink.h"
+#include "runtimesession.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+TprocEmissaoChequeCopia::TprocEmissaoChequeCopia(QWidget* parent) : TprocPagar(parent)
+{
+    setObjectName(QStringLiteral("procEmissaoChequeCopia"));
+    SetCaption(QString::fromUtf8("Cópia/Reemissão de Cheques"));
+    if (auto* grupo = dtInicial->parentWidget() ? qobject_cast<QGroupBox*>(dtInicial->parentWidget()) : nullptr)
+        grupo->setTitle(QString::fromUtf8(" Período de Emissão dos Cheques "));
+    qTitulosEmissaoCheques = new TKxDataSet(this);
+    qTitulosEmissaoCheques->Name = QStringLiteral("qTitulosEmissaoCheques");
+    dsTitulos->SetDataSet(qTitulosEmissaoCheques);
+    dbg->SetDataSource(dsTitulos);
+}
+
+TprocEmissaoChequeCopia::~TprocEmissaoChequeCopia() = default;
+
+void TprocEmissaoChequeCopia::FK_CONTACORRENTEBAIXAExit()
+{
+    if (pgcProcess->currentIndex() == 0)
+        SetCanContinue(ContaCorrente() > 0);
+}
+
+void TprocEmissaoChequeCopia::CarregaChequesEmitidos()
+{
+    TKxDataSet* ds = qTitulosEmissaoCheques;
+    ds->Close();
+    QString sql = QStringLiteral(
+        "SELECT DISTINCT CHEQUE.VALORCHEQUE, CHEQUE.DTEMISSAO, CHEQUE.FAVORECIDO, CHEQUE.FK_CONTACORRENTE, "
+        "CHEQUE.NUMCHEQUE, CHEQUE.FK_INDICE, CHEQUE.PK_CHEQUE FROM FINCHEQUE CHEQUE, FINCPAGCHEQUELINK CHEQUELINK, "
+        "FINCPAGDOCBAIXA CPAGDOCBAIXA, FINCPAGDOCBAIXALINK CPAGDOCBAIXALINK, FINCPAG CPAG WHERE "
+        "(cheque.pk_cheque = chequelink.fk_cpagcheque AND CHEQUELINK.fk_cpagdocbaixa = cpagdocbaixa.pk_cpagdocbaixa "
+        "AND CPAGDOCBAIXA.pk_cpagdocbaixa = cpagdocbaixalink.fk_cpagdocbaixa AND CPAGDOCBAIXALINK.fk_cpag = "
+        "cpag.pk_cpag) AND CPAG.fk_empresas = :Empresa AND CHEQUE.situacaocheque <> 3 AND CHEQUE.fk_tipodoc = 20");
+    QVariantMap parametros{{QStringLiteral("Empresa"), RunTimeSession()->GetERPInfo()->IdEmpresa}};
+    if (chkDocEspecifico->isChecked()) {
+        sql += QStringLiteral(" AND (CHEQUE.numcheque like :NUMDOCTO) ORDER BY cheque.dtemissao ");
+        parametros.insert(QStringLiteral("NUMDOCTO"), (NumDocto->text() + QLatin1Char('%')).trimmed());
+    } else {
+        sql += QStringLiteral(" AND (cheque.dtemissao between :DtPagamentoIni and :DtPagamentoFim) ");
+        parametros.insert(QStringLiteral("DtPagamentoIni"), DataInicial());
+        parametros.insert(QStringLiteral("DtPagamentoFim"), DataFinal());
+        if (ForEspecifico->isChecked() && Fornecedor() != 0) {
+            sql += QStringLiteral(" AND cpag.FK_Clifor = :FK_CliFor");
+            parametros.insert(QStringLiteral("FK_CliFor"), Fornecedor());
+        }
+        const double inicial = qContaCorrenteBaixa->FieldByName(QStringLiteral("VALORINICIAL"))->AsFloat();
+        const double final = qContaCorrenteBaixa->FieldByName(QStringLiteral("VALORFINAL"))->AsFloat();
+        if (inicial > 0 && final > 0) {
+            sql += QStringLiteral(" AND (cheque.valorcheque BETWEEN :ValorParcelaIni AND :ValorParcelaFim)");
+            parametros.insert(QStringLiteral("ValorParcelaIni"), inicial);
+            parametros.insert(QStringLiteral("ValorParcelaFim"), final);
+        }
+        sql += QStringLiteral(" AND CHEQUE.FK_CONTACORRENTE = :FK_ContaCorrente ORDER BY cheque.dtemissao");
+        parametros.insert(QStringLiteral("FK_ContaCorrente"), ContaCorrente());
+    }
+    try {
+        ds->SetCommandText(sql);
+        for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+            ds->SetParamByName(it.key(), it.value());
+        ds->Open();
+        dbg->Rebind();
+    } catch (const std::exception& e) {
+        ds->Close();
+        Mensagem(QString::fromUtf8("Erro na pesquisa dos cheques emitidos !\r\n>> ") + QString::fromUtf8(e.what()));
+    }
+}
