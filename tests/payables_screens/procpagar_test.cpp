@@ -6,10 +6,15 @@
 #include "procpagar.h"
 
 #include "kxdbgrid.h"
+#include "kxprintertext.h"
+#include "printcheque.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -244,6 +249,57 @@ TEST_F(ChequeCopiaTest, ChequeListadoUmaVezPorQualquerFornecedorSemCanceladosNem
     EXPECT_TRUE(mensagens.Texts().isEmpty());
     // Listing changes nothing.
     EXPECT_EQ(kxsql::Select(C(), "SELECT COUNT(*) FROM FINCHEQUE WHERE SITUACAOCHEQUE = 1")[0][0].toInt(), 2);
+}
+
+TEST_F(ChequeCopiaTest, FolhaDeCopiaDaContaRecusadaPeloNome)
+{
+    kxsql::Exec(C(), "UPDATE ALLCONTACORRENTE SET LAYOUTCOPIACHQ = 'COPIACHEQUE.RTM' WHERE PK_CONTACORRENTE = 1");
+    TprocEmissaoChequeCopia p;
+    p.CreateForm();
+    p.SetPeriodo(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    p.SetContaCorrente(1);
+    p.CarregaTitulos();
+    p.MarcaTodos(true);
+    bool chamado = false;
+    p.AntesDeImprimir = [&chamado](TPrintCheque&) { chamado = true; };
+    const QString texto = MensagemDe([&p] { p.ImprimeCopias(); });
+    EXPECT_TRUE(texto.startsWith(QLatin1Char('-'))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("COPIACHEQUE.RTM"))) << texto.toStdString();
+    EXPECT_FALSE(chamado);
+}
+
+TEST_F(ChequeCopiaTest, CopiaNoLayoutDoChequeNadaGrava)
+{
+    m_db.Execute({"UPDATE OR INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO) VALUES ('237', 'BANCO') "
+                  "MATCHING (PK_BANCOS)",
+                  "INSERT INTO ALLAGENCIABANCARIA (PK_AGENCIABANCARIA, FK_BANCO, NUMEROAGENCIA, DIGITO) "
+                  "VALUES (10, '237', '1234', '5')",
+                  "UPDATE ALLCONTACORRENTE SET FK_AGENCIABANCARIA = 10, FK_LAYOUT = '{L}' WHERE PK_CONTACORRENTE = 1",
+                  "INSERT INTO GRLAYOUT (PK_LAYOUT, DESCRICAO, GRUPO, DATA) VALUES ('{L}', 'CHEQUE', 'CHEQUE', "
+                  "'<ROOT><TypePrinter ValueType=\"String\" Value=\"M\"/></ROOT>')"});
+    const auto antes = kxsql::Select(C(), "SELECT PK_CHEQUE, NUMCHEQUE, SITUACAOCHEQUE FROM FINCHEQUE ORDER BY 1");
+    QTemporaryDir pasta;
+    const QString saida = QDir(pasta.path()).filePath(QStringLiteral("copias.prn"));
+    TKxPrinterText::SetSelecaoImpressoraHook([](const QString&, QString&, int&) { return true; });
+    TprocEmissaoChequeCopia p;
+    p.CreateForm();
+    p.SetPeriodo(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    p.SetContaCorrente(1);
+    p.CarregaTitulos();
+    p.MarcaTodos(true);
+    p.AntesDeImprimir = [&saida](TPrintCheque& cheque) {
+        cheque.IgnorarImpressao = false;
+        cheque.Impressora().FileName = saida;
+    };
+    EXPECT_EQ(MensagemDe([&p] { p.ImprimeCopias(); }), QString::fromUtf8("<sem exceção>"));
+    TKxPrinterText::SetSelecaoImpressoraHook(nullptr);
+    QFile arquivo(saida);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromLatin1(arquivo.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("(390,00)"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("TREZENTOS E NOVENTA REAIS"))) << texto.toStdString();
+    EXPECT_EQ(kxsql::Select(C(), "SELECT PK_CHEQUE, NUMCHEQUE, SITUACAOCHEQUE FROM FINCHEQUE ORDER BY 1"), antes);
+    EXPECT_EQ(p.dbg->SelectedCount(), 0);
 }
 
 } // namespace

@@ -1,6 +1,11 @@
 #include "procemissaochequecopia.h"
 
+#include "chequebaixa.h"
 #include "erpinfo.h"
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "kxsql.h"
+#include "printcheque.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
@@ -76,4 +81,58 @@ void TprocEmissaoChequeCopia::CarregaChequesEmitidos()
         ds->Close();
         Mensagem(QString::fromUtf8("Erro na pesquisa dos cheques emitidos !\r\n>> ") + QString::fromUtf8(e.what()));
     }
+}
+
+void TprocEmissaoChequeCopia::ImprimeCopias()
+{
+    const qint64 conta = ContaCorrente();
+    const auto linhas = kxsql::Select(TKxConnection::GetDefault(),
+                                      QStringLiteral("SELECT LAYOUTCOPIACHQ FROM ALLCONTACORRENTE "
+                                                     "WHERE PK_CONTACORRENTE = :CONTA"),
+                                      {{QStringLiteral("CONTA"), conta}});
+    const QString folha = linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
+    // No copy sheet is laid out in this system: a name set on the account is refused.
+    if (!folha.isEmpty())
+        throw EKxError(QString::fromUtf8("-A folha de cópia de cheque \"%1\" desta conta não está disponível. "
+                                         "Deixe o campo vazio para imprimir a cópia no layout do cheque.")
+                           .arg(folha));
+    TKxDataSet* ds = qTitulosEmissaoCheques;
+    const QVector<TKxBookmark> marcados = dbg->SelectedBookmarks();
+    if (!ds->Active() || marcados.isEmpty())
+        return;
+    TPrintCheque cheque;
+    cheque.Owner = this;
+    cheque.ContaCorrente = conta;
+    cheque.MostraTelaEmissao = false;
+    cheque.LimpaCheques();
+    cheque.CarregaLayout();
+    const TLocalInfo* local = RunTimeSession()->GetERPInfo()->LocalInfo.get();
+    for (const TKxBookmark marca : marcados) {
+        ds->GotoBookmark(marca);
+        cheque.DataEmissao = ds->FieldByName(QStringLiteral("DTEMISSAO"))->AsDate();
+        cheque.Valor = ds->FieldByName(QStringLiteral("VALORCHEQUE"))->AsBCD();
+        cheque.Favorecido = ds->FieldByName(QStringLiteral("FAVORECIDO"))->AsString().trimmed();
+        cheque.Banco = chequebaixa::BancoDaConta(ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->AsLargeInt());
+        cheque.ContaCorrente = conta;
+        cheque.NumCheque = ds->FieldByName(QStringLiteral("NUMCHEQUE"))->AsString().trimmed();
+        if (local) {
+            cheque.Estado = local->Estado;
+            cheque.SetMunicipio(local->Municipio);
+        }
+        cheque.Indice = ds->FieldByName(QStringLiteral("FK_INDICE"))->AsString().trimmed();
+        cheque.SetPkCheque(ds->FieldByName(QStringLiteral("PK_CHEQUE"))->AsLargeInt());
+        cheque.AdicionaCheque();
+    }
+    cheque.Primeiro();
+    if (AntesDeImprimir)
+        AntesDeImprimir(cheque);
+    cheque.Copia = true;
+    try {
+        cheque.Executa();
+    } catch (...) {
+        cheque.Copia = false;
+        throw;
+    }
+    cheque.Copia = false;
+    dbg->SelectAllRows(false);
 }
