@@ -11,11 +11,13 @@
 #include "kxdbgrid.h"
 #include "kxfield.h"
 #include "kxlocatecode.h"
+#include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "runtimesession.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLayout>
 #include <QPushButton>
 
 TprocEmissaoChequeCopia::TprocEmissaoChequeCopia(QWidget* parent) : TprocPagar(parent)
@@ -28,6 +30,24 @@ TprocEmissaoChequeCopia::TprocEmissaoChequeCopia(QWidget* parent) : TprocPagar(p
     qTitulosEmissaoCheques->Name = QStringLiteral("qTitulosEmissaoCheques");
     dsTitulos->SetDataSet(qTitulosEmissaoCheques);
     dbg->SetDataSource(dsTitulos);
+    btnImprimirCopiaCheques = new QPushButton(QString::fromUtf8("&Imprimir Cópia"), tbsSelRegistros);
+    btnImprimirCopiaCheques->setObjectName(QStringLiteral("btnImprimirCopiaCheques"));
+    btnImprimirCopiaCheques->setToolTip(QString::fromUtf8("imprimir cópia de cheque"));
+    if (auto* botoes = btMarcarTodos->parentWidget()->layout()->itemAt(1)->layout())
+        botoes->addWidget(btnImprimirCopiaCheques);
+    btnImprimirCopiaCheques->setEnabled(false);
+    const auto atualiza = [this] { btnImprimirCopiaCheques->setEnabled(dbg->SelectedCount() > 0); };
+    dbg->OnAfterSelect = [atualiza](TKxDbGrid*) { atualiza(); };
+    connect(btMarcarTodos, &QPushButton::clicked, this, atualiza);
+    connect(btDesmarcarTodos, &QPushButton::clicked, this, atualiza);
+    connect(btnImprimirCopiaCheques, &QPushButton::clicked, this, [this, atualiza] {
+        try {
+            ImprimeCopias();
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+        atualiza();
+    });
 }
 
 TprocEmissaoChequeCopia::~TprocEmissaoChequeCopia() = default;

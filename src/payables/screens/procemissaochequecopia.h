@@ -15,6 +15,7 @@ public:
     ~TprocEmissaoChequeCopia() override;
 
     TKxDataSet* qTitulosEmissaoCheques;
+    QPushButton* btnImprimirCopiaCheques;
 
     // The recorded cheques of the filter: type 20, not cancelled, each once.
     void CarregaChequesEmitidos();

@@ -227,6 +227,11 @@ TprocPagar::TprocPagar(QWidget* parent) : TmainProcess(parent)
     });
     connect(btMarcarTodos, &QPushButton::clicked, this, [this] { MarcaTodos(true); });
     connect(btDesmarcarTodos, &QPushButton::clicked, this, [this] { DesmarcarTodosClick(); });
+    // The title strip grows to its caption's font; the look-ups get room for their texts.
+    pnlObjetivoPagina->setMinimumHeight(pnlObjetivoPagina->minimumSizeHint().height());
+    pnlObjetivoPagina->setMaximumHeight(qMax(pnlObjetivoPagina->maximumHeight(), pnlObjetivoPagina->minimumSizeHint().height()));
+    resize(660, 500);
+
     for (const auto& par : {qMakePair(dtInicial, DTPdtInicial), qMakePair(dtFinal, DTPdtFinal)}) {
         TKxEdit* campo = par.first;
         QDateEdit* picker = par.second;
