@@ -283,4 +283,27 @@ TEST_F(BancosScreensTest, ChequeModelTakesItsCodeAndKeepsItsFields)
     EXPECT_EQ(modelo->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), QStringLiteral("FORMULARIO CONTINUO"));
 }
 
+// The account's cheque layout is chosen by the layout's text key; layouts of
+// other groups are not offered.
+TEST_F(BancosScreensTest, AccountKeepsTheChequeLayoutsTextKey)
+{
+    const QString chave = QStringLiteral("{0B0C6D1E-3C2A-4F6B-9D1E-2A7C5E8F9A10}");
+    m_db.Execute({QStringLiteral("INSERT INTO GRLAYOUT (PK_LAYOUT, DESCRICAO, GRUPO) VALUES ('%1', 'CHEQUE ITAU', "
+                                 "'CHEQUE')")
+                      .arg(chave),
+                  "INSERT INTO GRLAYOUT (PK_LAYOUT, DESCRICAO, GRUPO) VALUES ('{OUTRO}', 'ETIQUETA', 'ETIQUETA')"});
+    auto* tela = Cria<TManContasCorrentes>();
+    tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+    ASSERT_EQ(tela->qContaCorrente->FieldByName(QStringLiteral("PK_CONTACORRENTE"))->AsInteger(), 1);
+    Clica(tela->ToolNavigator1, nbEditar);
+    EXPECT_EQ(tela->FK_LAYOUT->findData(QStringLiteral("{OUTRO}")), -1);
+    const int indice = tela->FK_LAYOUT->findData(chave);
+    ASSERT_GE(indice, 0);
+    tela->FK_LAYOUT->setCurrentIndex(indice);
+    emit tela->FK_LAYOUT->activated(indice);
+    EXPECT_TRUE(Clica(tela->ToolNavigator1, nbGravar).isEmpty());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT FK_LAYOUT FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = 1")).toString(),
+              chave);
+}
+
 } // namespace bancos_screens_test

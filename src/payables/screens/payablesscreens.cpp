@@ -11,6 +11,7 @@
 #include "manfollowuphistorico.h"
 #include "manreceitasdespesas.h"
 #include "screenregistry.h"
+#include "procemissaochequecopia.h"
 
 void RegisterPayablesScreens()
 {
@@ -24,4 +25,5 @@ void RegisterPayablesScreens()
     TScreenRegistry::Register<TFrmDespesaGerarTituloNNF>();
     TScreenRegistry::Register<TfrmRoyaltiesInfoNNF>();
     TScreenRegistry::Register<TFrmRelatorioRoyalties>();
+    TScreenRegistry::Register<TprocEmissaoChequeCopia>();
 }

@@ -1,0 +1,158 @@
+#include "procemissaochequecopia.h"
+
+#include "chequebaixa.h"
+#include "erpinfo.h"
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "kxsql.h"
+#include "printcheque.h"
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "kxdbgrid.h"
+#include "kxfield.h"
+#include "kxlocatecode.h"
+#include "kxmessages.h"
+#include "kxmessagesink.h"
+#include "runtimesession.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLayout>
+#include <QPushButton>
+
+TprocEmissaoChequeCopia::TprocEmissaoChequeCopia(QWidget* parent) : TprocPagar(parent)
+{
+    setObjectName(QStringLiteral("procEmissaoChequeCopia"));
+    SetCaption(QString::fromUtf8("Cópia/Reemissão de Cheques"));
+    if (auto* grupo = dtInicial->parentWidget() ? qobject_cast<QGroupBox*>(dtInicial->parentWidget()) : nullptr)
+        grupo->setTitle(QString::fromUtf8(" Período de Emissão dos Cheques "));
+    qTitulosEmissaoCheques = new TKxDataSet(this);
+    qTitulosEmissaoCheques->Name = QStringLiteral("qTitulosEmissaoCheques");
+    dsTitulos->SetDataSet(qTitulosEmissaoCheques);
+    dbg->SetDataSource(dsTitulos);
+    btnImprimirCopiaCheques = new QPushButton(QString::fromUtf8("&Imprimir Cópia"), tbsSelRegistros);
+    btnImprimirCopiaCheques->setObjectName(QStringLiteral("btnImprimirCopiaCheques"));
+    btnImprimirCopiaCheques->setToolTip(QString::fromUtf8("imprimir cópia de cheque"));
+    if (auto* botoes = btMarcarTodos->parentWidget()->layout()->itemAt(1)->layout())
+        botoes->addWidget(btnImprimirCopiaCheques);
+    btnImprimirCopiaCheques->setEnabled(false);
+    const auto atualiza = [this] { btnImprimirCopiaCheques->setEnabled(dbg->SelectedCount() > 0); };
+    dbg->OnAfterSelect = [atualiza](TKxDbGrid*) { atualiza(); };
+    connect(btMarcarTodos, &QPushButton::clicked, this, atualiza);
+    connect(btDesmarcarTodos, &QPushButton::clicked, this, atualiza);
+    connect(btnImprimirCopiaCheques, &QPushButton::clicked, this, [this, atualiza] {
+        try {
+            ImprimeCopias();
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+        atualiza();
+    });
+}
+
+TprocEmissaoChequeCopia::~TprocEmissaoChequeCopia() = default;
+
+void TprocEmissaoChequeCopia::FK_CONTACORRENTEBAIXAExit()
+{
+    if (pgcProcess->currentIndex() == 0)
+        SetCanContinue(ContaCorrente() > 0);
+}
+
+void TprocEmissaoChequeCopia::CarregaChequesEmitidos()
+{
+    TKxDataSet* ds = qTitulosEmissaoCheques;
+    ds->Close();
+    QString sql = QStringLiteral(
+        "SELECT DISTINCT CHEQUE.VALORCHEQUE, CHEQUE.DTEMISSAO, CHEQUE.FAVORECIDO, CHEQUE.FK_CONTACORRENTE, "
+        "CHEQUE.NUMCHEQUE, CHEQUE.FK_INDICE, CHEQUE.PK_CHEQUE FROM FINCHEQUE CHEQUE, FINCPAGCHEQUELINK CHEQUELINK, "
+        "FINCPAGDOCBAIXA CPAGDOCBAIXA, FINCPAGDOCBAIXALINK CPAGDOCBAIXALINK, FINCPAG CPAG WHERE "
+        "(cheque.pk_cheque = chequelink.fk_cpagcheque AND CHEQUELINK.fk_cpagdocbaixa = cpagdocbaixa.pk_cpagdocbaixa "
+        "AND CPAGDOCBAIXA.pk_cpagdocbaixa = cpagdocbaixalink.fk_cpagdocbaixa AND CPAGDOCBAIXALINK.fk_cpag = "
+        "cpag.pk_cpag) AND CPAG.fk_empresas = :Empresa AND CHEQUE.situacaocheque <> 3 AND CHEQUE.fk_tipodoc = 20");
+    QVariantMap parametros{{QStringLiteral("Empresa"), RunTimeSession()->GetERPInfo()->IdEmpresa}};
+    if (chkDocEspecifico->isChecked()) {
+        sql += QStringLiteral(" AND (CHEQUE.numcheque like :NUMDOCTO) ORDER BY cheque.dtemissao ");
+        parametros.insert(QStringLiteral("NUMDOCTO"), (NumDocto->text() + QLatin1Char('%')).trimmed());
+    } else {
+        sql += QStringLiteral(" AND (cheque.dtemissao between :DtPagamentoIni and :DtPagamentoFim) ");
+        parametros.insert(QStringLiteral("DtPagamentoIni"), DataInicial());
+        parametros.insert(QStringLiteral("DtPagamentoFim"), DataFinal());
+        if (ForEspecifico->isChecked() && Fornecedor() != 0) {
+            sql += QStringLiteral(" AND cpag.FK_Clifor = :FK_CliFor");
+            parametros.insert(QStringLiteral("FK_CliFor"), Fornecedor());
+        }
+        const double inicial = qContaCorrenteBaixa->FieldByName(QStringLiteral("VALORINICIAL"))->AsFloat();
+        const double final = qContaCorrenteBaixa->FieldByName(QStringLiteral("VALORFINAL"))->AsFloat();
+        if (inicial > 0 && final > 0) {
+            sql += QStringLiteral(" AND (cheque.valorcheque BETWEEN :ValorParcelaIni AND :ValorParcelaFim)");
+            parametros.insert(QStringLiteral("ValorParcelaIni"), inicial);
+            parametros.insert(QStringLiteral("ValorParcelaFim"), final);
+        }
+        sql += QStringLiteral(" AND CHEQUE.FK_CONTACORRENTE = :FK_ContaCorrente ORDER BY cheque.dtemissao");
+        parametros.insert(QStringLiteral("FK_ContaCorrente"), ContaCorrente());
+    }
+    try {
+        ds->SetCommandText(sql);
+        for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+            ds->SetParamByName(it.key(), it.value());
+        ds->Open();
+        dbg->Rebind();
+    } catch (const std::exception& e) {
+        ds->Close();
+        Mensagem(QString::fromUtf8("Erro na pesquisa dos cheques emitidos !\r\n>> ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TprocEmissaoChequeCopia::ImprimeCopias()
+{
+    const qint64 conta = ContaCorrente();
+    const auto linhas = kxsql::Select(TKxConnection::GetDefault(),
+                                      QStringLiteral("SELECT LAYOUTCOPIACHQ FROM ALLCONTACORRENTE "
+                                                     "WHERE PK_CONTACORRENTE = :CONTA"),
+                                      {{QStringLiteral("CONTA"), conta}});
+    const QString folha = linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
+    // No copy sheet is laid out in this system: a name set on the account is refused.
+    if (!folha.isEmpty())
+        throw EKxError(QString::fromUtf8("-A folha de cópia de cheque \"%1\" desta conta não está disponível. "
+                                         "Deixe o campo vazio para imprimir a cópia no layout do cheque.")
+                           .arg(folha));
+    TKxDataSet* ds = qTitulosEmissaoCheques;
+    const QVector<TKxBookmark> marcados = dbg->SelectedBookmarks();
+    if (!ds->Active() || marcados.isEmpty())
+        return;
+    TPrintCheque cheque;
+    cheque.Owner = this;
+    cheque.ContaCorrente = conta;
+    cheque.MostraTelaEmissao = false;
+    cheque.LimpaCheques();
+    cheque.CarregaLayout();
+    const TLocalInfo* local = RunTimeSession()->GetERPInfo()->LocalInfo.get();
+    for (const TKxBookmark marca : marcados) {
+        ds->GotoBookmark(marca);
+        cheque.DataEmissao = ds->FieldByName(QStringLiteral("DTEMISSAO"))->AsDate();
+        cheque.Valor = ds->FieldByName(QStringLiteral("VALORCHEQUE"))->AsBCD();
+        cheque.Favorecido = ds->FieldByName(QStringLiteral("FAVORECIDO"))->AsString().trimmed();
+        cheque.Banco = chequebaixa::BancoDaConta(ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->AsLargeInt());
+        cheque.ContaCorrente = conta;
+        cheque.NumCheque = ds->FieldByName(QStringLiteral("NUMCHEQUE"))->AsString().trimmed();
+        if (local) {
+            cheque.Estado = local->Estado;
+            cheque.SetMunicipio(local->Municipio);
+        }
+        cheque.Indice = ds->FieldByName(QStringLiteral("FK_INDICE"))->AsString().trimmed();
+        cheque.SetPkCheque(ds->FieldByName(QStringLiteral("PK_CHEQUE"))->AsLargeInt());
+        cheque.AdicionaCheque();
+    }
+    cheque.Primeiro();
+    if (AntesDeImprimir)
+        AntesDeImprimir(cheque);
+    cheque.Copia = true;
+    try {
+        cheque.Executa();
+    } catch (...) {
+        cheque.Copia = false;
+        throw;
+    }
+    cheque.Copia = false;
+    dbg->SelectAllRows(false);
+}
