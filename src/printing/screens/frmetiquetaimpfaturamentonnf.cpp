@@ -1,6 +1,7 @@
 #include "frmetiquetaimpfaturamentonnf.h"
 
 #include "etiquetadata.h"
+#include "etiquetagrade.h"
 #include "etiquetaimpressaohandle.h"
 
 #include "kxdataset.h"
@@ -209,44 +210,18 @@ void TFrmEtiquetaImpFaturamentoNNF::tsDadosShow()
         m_handle->AbreNotas(inicial, final, empresa, DataDe(edtDataInicial), DataDe(edtDataFinal), ChaveConfig());
     m_handle->LigaDataSource(m_dsDados);
     dbgDados->SetDataSource(m_dsDados);
-    QList<TKxDbGridColumn> colunas;
-    TKxDataSet* consulta = m_handle->Consulta();
-    for (int i = 0; i < consulta->FieldCount(); ++i) {
-        const TKxField* campo = consulta->Fields(i);
-        if (campo->FieldName().compare(QLatin1String("SELECIONADO"), Qt::CaseInsensitive) != 0)
-            colunas << TKxDbGridColumn::SomenteLeitura(campo->FieldName(), campo->DisplayLabel, 200);
-    }
-    dbgDados->Columns() = colunas;
-    dbgDados->ColumnsChanged();
-    dbgDados->SelectAllRows(false);
-    dbgDados->SetCheckField(true);
-    dbgDados->ColumnsChanged();
+    etiquetagrade::MontaColunas(dbgDados, m_handle->Consulta(), 200, false);
 }
 
 void TFrmEtiquetaImpFaturamentoNNF::MarcaLinhas()
 {
-    TKxDataSet* consulta = m_handle->Consulta();
-    if (!consulta->Active())
-        return;
-    for (int linha = 0; linha < consulta->RecordCount(); ++linha) {
-        consulta->SetRecNo(linha + 1);
-        consulta->Edit();
-        consulta->FieldByName(QStringLiteral("SELECIONADO"))
-            ->SetAsString(dbgDados->RowTicked(linha) ? QStringLiteral("1") : QStringLiteral("0"));
-        consulta->Post();
-    }
-    consulta->First();
+    // The grid's ticks become the rows' print marks.
+    etiquetagrade::MarcaLinhas(dbgDados, m_handle->Consulta());
 }
 
 void TFrmEtiquetaImpFaturamentoNNF::btnMarcarClick()
 {
-    TKxDataSet* consulta = m_handle->Consulta();
-    if (!consulta->Active() || consulta->IsEmpty())
-        return;
-    const bool marcar = btnMarcar->text() == kMarcarTodosFat;
-    dbgDados->SelectAllRows(marcar);
-    btnMarcar->setText(marcar ? QStringLiteral("&Desmarcar Todos") : kMarcarTodosFat);
-    MarcaLinhas();
+    etiquetagrade::AlternaTodos(btnMarcar, kMarcarTodosFat, dbgDados, m_handle->Consulta());
 }
 
 void TFrmEtiquetaImpFaturamentoNNF::btnImprimirClick()

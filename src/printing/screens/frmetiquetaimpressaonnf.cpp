@@ -1,6 +1,7 @@
 #include "frmetiquetaimpressaonnf.h"
 
 #include "etiquetadata.h"
+#include "etiquetagrade.h"
 #include "etiquetaimpressaohandle.h"
 
 #include "kxdataset.h"
@@ -237,45 +238,18 @@ void TFrmEtiquetaImpressaoNNF::tsDadosShow()
                          ChaveConfig(), cbSituacao->currentData().toString(), cbTipoPessoa->currentData().toString());
     m_handle->LigaDataSource(m_dsDados);
     dbgDados->SetDataSource(m_dsDados);
-    QList<TKxDbGridColumn> colunas;
-    TKxDataSet* consulta = m_handle->Consulta();
-    for (int i = 0; i < consulta->FieldCount(); ++i) {
-        const TKxField* campo = consulta->Fields(i);
-        if (campo->FieldName().compare(QLatin1String("SELECIONADO"), Qt::CaseInsensitive) != 0)
-            colunas << TKxDbGridColumn::SomenteLeitura(campo->FieldName(), campo->DisplayLabel, 200);
-    }
-    dbgDados->Columns() = colunas;
-    dbgDados->ColumnsChanged();
-    dbgDados->SelectAllRows(false);
-    dbgDados->SetCheckField(true);
-    dbgDados->ColumnsChanged();
+    etiquetagrade::MontaColunas(dbgDados, m_handle->Consulta(), 200, false);
 }
 
 void TFrmEtiquetaImpressaoNNF::MarcaLinhas()
 {
     // The grid's ticks become the rows' print marks.
-    TKxDataSet* consulta = m_handle->Consulta();
-    if (!consulta->Active())
-        return;
-    for (int linha = 0; linha < consulta->RecordCount(); ++linha) {
-        consulta->SetRecNo(linha + 1);
-        consulta->Edit();
-        consulta->FieldByName(QStringLiteral("SELECIONADO"))
-            ->SetAsString(dbgDados->RowTicked(linha) ? QStringLiteral("1") : QStringLiteral("0"));
-        consulta->Post();
-    }
-    consulta->First();
+    etiquetagrade::MarcaLinhas(dbgDados, m_handle->Consulta());
 }
 
 void TFrmEtiquetaImpressaoNNF::btnMarcarClick()
 {
-    TKxDataSet* consulta = m_handle->Consulta();
-    if (!consulta->Active() || consulta->IsEmpty())
-        return;
-    const bool marcar = btnMarcar->text() == frmetiquetaimpressao::kMarcarTodos;
-    dbgDados->SelectAllRows(marcar);
-    btnMarcar->setText(marcar ? QStringLiteral("&Desmarcar Todos") : frmetiquetaimpressao::kMarcarTodos);
-    MarcaLinhas();
+    etiquetagrade::AlternaTodos(btnMarcar, frmetiquetaimpressao::kMarcarTodos, dbgDados, m_handle->Consulta());
 }
 
 void TFrmEtiquetaImpressaoNNF::btnImprimirClick()

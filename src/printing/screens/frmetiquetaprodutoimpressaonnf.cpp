@@ -2,6 +2,7 @@
 
 #include "etiqueta.h"
 #include "etiquetadata.h"
+#include "etiquetagrade.h"
 #include "etiquetaimpressaohandle.h"
 
 #include "kxconnection.h"
@@ -219,46 +220,18 @@ void TFrmEtiquetaProdutoImpressaoNNF::tsDadosShow()
                            cbGrupoProd->currentData().toInt(), edtEnderecoInicial->text(), edtEnderecoFinal->text());
     m_handle->LigaDataSource(m_dsDados);
     dbgDados->SetDataSource(m_dsDados);
-    QList<TKxDbGridColumn> colunas;
-    TKxDataSet* consulta = m_handle->Consulta();
-    for (int i = 0; i < consulta->FieldCount(); ++i) {
-        const TKxField* campo = consulta->Fields(i);
-        const QString nome = campo->FieldName();
-        if (nome.compare(QLatin1String("SELECIONADO"), Qt::CaseInsensitive) != 0
-            && nome.compare(QLatin1String("ORDEM"), Qt::CaseInsensitive) != 0)
-            colunas << TKxDbGridColumn::SomenteLeitura(nome, campo->DisplayLabel, 180);
-    }
-    dbgDados->Columns() = colunas;
-    dbgDados->ColumnsChanged();
-    dbgDados->SelectAllRows(false);
-    dbgDados->SetCheckField(true);
-    dbgDados->ColumnsChanged();
+    etiquetagrade::MontaColunas(dbgDados, m_handle->Consulta(), 180, true);
 }
 
 void TFrmEtiquetaProdutoImpressaoNNF::MarcaLinhas()
 {
-    TKxDataSet* consulta = m_handle->Consulta();
-    if (!consulta->Active())
-        return;
-    for (int linha = 0; linha < consulta->RecordCount(); ++linha) {
-        consulta->SetRecNo(linha + 1);
-        consulta->Edit();
-        consulta->FieldByName(QStringLiteral("SELECIONADO"))
-            ->SetAsString(dbgDados->RowTicked(linha) ? QStringLiteral("1") : QStringLiteral("0"));
-        consulta->Post();
-    }
-    consulta->First();
+    // The grid's ticks become the rows' print marks.
+    etiquetagrade::MarcaLinhas(dbgDados, m_handle->Consulta());
 }
 
 void TFrmEtiquetaProdutoImpressaoNNF::btnMarcarClick()
 {
-    TKxDataSet* consulta = m_handle->Consulta();
-    if (!consulta->Active() || consulta->IsEmpty())
-        return;
-    const bool marcar = btnMarcar->text() == frmetiquetaproduto::kMarcarTodosProduto;
-    dbgDados->SelectAllRows(marcar);
-    btnMarcar->setText(marcar ? QStringLiteral("&Desmarcar Todos") : frmetiquetaproduto::kMarcarTodosProduto);
-    MarcaLinhas();
+    etiquetagrade::AlternaTodos(btnMarcar, frmetiquetaproduto::kMarcarTodosProduto, dbgDados, m_handle->Consulta());
 }
 
 void TFrmEtiquetaProdutoImpressaoNNF::btnImprimirClick()
