@@ -8,12 +8,14 @@
 #include "compras.h"
 #include "faturamento.h"
 #include "financescreens.h"
+#include "fiscalbooksscreens.h"
 #include "invoicingscreens.h"
 #include "nfescreens.h"
 #include "payablesscreens.h"
 #include "printingscreens.h"
 #include "purchasingscreens.h"
 #include "receivablesscreens.h"
+#include "reportsscreens.h"
 #include "registersscreens.h"
 #include "salesscreens.h"
 #include "stockscreens.h"
@@ -40,4 +42,6 @@ inline void KovaRegistraAreas()
     InstalaFaturamento();
     RegisterBankfilesScreens();
     InstalaBankfiles();
+    RegisterReportsScreens();
+    RegisterFiscalbooksScreens();
 }

@@ -1,0 +1,10 @@
+#include "fiscalbooksscreens.h"
+
+#include "manmalhacontabil.h"
+#include "screenregistry.h"
+
+void RegisterFiscalbooksScreens()
+{
+    TScreenRegistry::Register<TManMalhaContabil>();
+    TScreenRegistry::Register<TManMalhaEstoque>();
+}

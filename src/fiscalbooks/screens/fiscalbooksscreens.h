@@ -1,0 +1,4 @@
+#pragma once
+
+// The fiscal and accounting screens, registered by class name.
+void RegisterFiscalbooksScreens();

@@ -1,0 +1,5 @@
+#include "reportsscreens.h"
+
+void RegisterReportsScreens()
+{
+}
