@@ -72,7 +72,7 @@ TDmFin::TDmFin(QObject* owner)
     qFollowUpHist = Consulta(this, "qFollowUpHist",
                              QStringLiteral("SELECT *\nFROM ALLFOLLOWUPHIST\nWHERE PK_FOLLOWUPHIST=:PK_FOLLOWUPHIST"),
                              true);
-    qAplic = Consulta(this, "qAplic", QStringLiteral("SELECT * FROM FINAPLIC WHERE PK_APLIC = :PK_APLIC"), false);
+    qAplic = Consulta(this, "qAplic", QStringLiteral("SELECT * FROM FINAPLIC WHERE PK_APLIC = :PK_APLIC"), true);
     qRastreabilidade = Consulta(this, "qRastreabilidade",
                                 QStringLiteral("SELECT OCORR.*, SIT.DESCRICAO AS DESCRICAOSITUACAO, "
                                                "USU.NOME AS NOMEUSUARIO "

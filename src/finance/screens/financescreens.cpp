@@ -16,6 +16,9 @@
 #include "formlauncher.h"
 #include "freeboletoimagem.h"
 #include "frmfreeboletoimg.h"
+#include "frmfechamentosistema.h"
+#include "manaplic.h"
+#include "manaplictipo.h"
 
 void RegisterFinanceScreens()
 {
@@ -31,6 +34,9 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TManIndice>();
     TScreenRegistry::Register<TFrmVlrIndice1>();
     TScreenRegistry::Register<TmanMovCtaCorr>();
+    TScreenRegistry::Register<TFrmFechamentoSistema>();
+    TScreenRegistry::Register<TmanAplicTipo>();
+    TScreenRegistry::Register<TmanAplic>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());
