@@ -119,6 +119,7 @@ TFraEquac::TFraEquac(QWidget* parent)
     });
     for (QWidget* w : std::initializer_list<QWidget*>{this, Calc, Tree, Vars})
         w->installEventFilter(this);
+    ExecutaDialogoVar = [](TGRFrmEditVar* dialogo) { return dialogo->exec() != QDialog::Rejected; };
     AtualizaBotoes();
 }
 
@@ -204,7 +205,7 @@ void TFraEquac::EditaVariavel(const QString& acao)
         QString valor = QString::number(Meta()->ValorVariavel(atual->text(0)), 'g', 15);
         dialogo.Prepara(atual->text(0), valor.replace(QLatin1Char('.'), QLatin1Char(',')));
     }
-    if (dialogo.exec() == QDialog::Rejected)
+    if (!ExecutaDialogoVar(&dialogo))
         return;
     QString texto = dialogo.Valor();
     texto.remove(QLatin1Char('.'));

@@ -3,11 +3,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TGRCalcKeyPad;
 class TGRCalcTable;
+class TGRFrmEditVar;
 class TGRMetaData;
 class TGRXMLReader;
 
@@ -32,6 +35,8 @@ public:
     TGRCalcKeyPad* KeyPad;
     // The field tree below "Campos".
     TGRXMLReader* Propriedades;
+    // Runs the variable dialog modally: true unless cancelled. Tests replace it.
+    std::function<bool(TGRFrmEditVar*)> ExecutaDialogoVar;
 
     void SetFormula(const QString& formula) { m_formula = formula; }
     QString GetFormula() const;

@@ -62,6 +62,12 @@ TfrmFormulaLibCtbeList::TfrmFormulaLibCtbeList(QWidget* parent)
         if (btnEditar->isEnabled())
             btnEditar->click();
     });
+    qFormula->AfterScroll = [this](TKxClientDataSet*) { AtualizaBotoes(); };
+    // The row chosen in the grid is the one the buttons act on.
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
+        if (atual.isValid() && qFormula->Active() && atual.row() + 1 != qFormula->RecNo())
+            qFormula->SetRecNo(atual.row() + 1);
+    });
     ExecutaDialogo = [](TFrmFormlaLibCtbe* dialogo) { return dialogo->exec() == QDialog::Accepted; };
     AtualizaBotoes();
 }
@@ -88,13 +94,6 @@ void TfrmFormulaLibCtbeList::AbreFormulas()
         f->DisplayLabel = QStringLiteral("Formula");
     if (TKxField* f = qFormula->FindField(QStringLiteral("PK_MALHAFORMULAVALOR")))
         Grid->setColumnHidden(f->Index(), true);
-    qFormula->AfterScroll = [this](TKxClientDataSet*) { AtualizaBotoes(); };
-    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& atual) {
-                if (atual.isValid() && qFormula->Active() && atual.row() + 1 != qFormula->RecNo())
-                    qFormula->SetRecNo(atual.row() + 1);
-            },
-            Qt::UniqueConnection);
     AtualizaBotoes();
 }
 
