@@ -8,6 +8,7 @@
 #include "grcalctable.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
+#include "kxdblookupcombobox.h"
 #include "kxexitcontrol.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
@@ -21,6 +22,7 @@
 #include "testdatabase.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
@@ -288,6 +290,11 @@ TEST_F(MalhaScreensTest, TelaFiscalSemArquivoSemAbasComOrigensProprias)
     };
     tela->AdicionarClick();
     EXPECT_EQ(tela->Dm->qFinMalhaOpeFisica->RecordCount(), 2);
+    // Entering the formula's look-up puts the row in edit.
+    tela->activateWindow();
+    tela->lkpTipoDoc->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(tela->Dm->qFinMalhaOpeFisica->State(), dsEdit);
     // Without a description the fiscal screen saves as the register does.
     EXPECT_TRUE(Clica(tela->ToolNavigator1, nbGravar).isEmpty());
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM FINMALHAOPEFISICA WHERE FK_OPERFISICA = 'VENDA'"), 2);

@@ -20,6 +20,7 @@
 #include "tools.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -270,6 +271,20 @@ void TManMalhaContabil::Monta()
         lookups->addWidget(lkpApropPadrao, 2, 1);
     }
     esquerda->addLayout(lookups);
+    if (m_fiscal) {
+        // The fiscal rows' source starts no edit by itself: entering or
+        // leaving either look-up puts the current row in edit.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+            auto dentro = [this](QWidget* w) {
+                return w && (w == lkpAprop || w == lkpTipoDoc || lkpAprop->isAncestorOf(w) || lkpTipoDoc->isAncestorOf(w));
+            };
+            if (!dentro(antes) && !dentro(agora))
+                return;
+            TKxDataSet* itens = Itens();
+            if (itens->Active() && !itens->IsEmpty() && !Editando(itens))
+                Protegido([itens] { itens->Edit(); });
+        });
+    }
     auto* botoes = new QHBoxLayout;
     auto botao = [this, botoes](const char* nome, const QString& caption, void (TManMalhaContabil::*metodo)()) {
         auto* b = new QPushButton(caption, GrupoApro);
