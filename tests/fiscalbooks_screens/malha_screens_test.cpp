@@ -302,3 +302,31 @@ TEST_F(MalhaScreensTest, TelaFiscalSemArquivoSemAbasComOrigensProprias)
 }
 
 }  // namespace
+
+namespace {
+
+// Both mesh screens share the data module: closing the first one opened
+// leaves the other working and the module's scroll handlers sound.
+TEST_F(MalhaScreensTest, TelaFechadaAntesDaOutraNaoDeixaTratadorSolto)
+{
+    auto* financeira = Cria<TManMalhaContabil>();
+    auto* fiscal = Cria<TManMalhaEstoque>();
+    m_telas.removeOne(financeira);
+    financeira->hide();
+    financeira->DestroyForm();
+    delete financeira;
+    Abre(fiscal, 1);
+    EXPECT_NO_THROW(fiscal->Dm->qFinMalha->First());
+    m_telas.removeOne(fiscal);
+    fiscal->hide();
+    fiscal->DestroyForm();
+    delete fiscal;
+
+    TdmFinCtbe* dm = DmFinCtbe();
+    dm->qFinMalha->SetParamByName(QStringLiteral("PK_MALHACONTABIL"), 1);
+    dm->qFinMalha->Open();
+    EXPECT_NO_THROW(dm->qFinMalha->First());
+    dm->qFinMalha->Close();
+}
+
+}  // namespace

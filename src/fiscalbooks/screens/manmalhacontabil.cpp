@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -524,11 +525,14 @@ void TManMalhaContabil::FormCreate()
     for (TKxDataSet* ds : {Dm->qFinMalha, Linhas(), Itens()}) {
         auto anterior = ds->AfterScroll;
         m_scrollsAnteriores.append({ds, anterior});
-        ds->AfterScroll = [this, anterior](TKxClientDataSet* d) {
+        // Guarded: with two mesh screens open, one may close before the other.
+        ds->AfterScroll = [tela = QPointer<TManMalhaContabil>(this), anterior](TKxClientDataSet* d) {
             if (anterior)
                 anterior(d);
-            MostraLinha();
-            AtualizaBotoes();
+            if (!tela)
+                return;
+            tela->MostraLinha();
+            tela->AtualizaBotoes();
         };
     }
     KxPageControl->setCurrentWidget(KxPagPesquisa);
