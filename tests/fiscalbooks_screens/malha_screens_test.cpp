@@ -20,9 +20,11 @@
 #include "manmalhacontabil.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
+#include "tools.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
@@ -327,6 +329,46 @@ TEST_F(MalhaScreensTest, TelaFechadaAntesDaOutraNaoDeixaTratadorSolto)
     dm->qFinMalha->Open();
     EXPECT_NO_THROW(dm->qFinMalha->First());
     dm->qFinMalha->Close();
+}
+
+}  // namespace
+
+namespace {
+
+// "Salvar" and "Carregar" show only for a program started with -IMPORT;
+// the file chosen carries the meshes, and the screen keeps its own mesh.
+TEST_F(MalhaScreensTest, ArquivoDaMalhaSoComImport)
+{
+    for (const bool importa : {false, true}) {
+        SCOPED_TRACE(importa);
+        TTools::SetArgumentos(importa ? QStringList({QStringLiteral("-IMPORT")}) : QStringList());
+        auto* tela = Cria<TManMalhaContabil>();
+        EXPECT_EQ(tela->Salvar->isVisible(), importa);
+        EXPECT_EQ(tela->Carregar->isVisible(), importa);
+    }
+    TTools::SetArgumentos({});
+
+    auto* tela = m_telas.last();
+    Abre(tela, 1);
+    const QString arquivo = TKxTestDatabase::WorkDir() + QStringLiteral("/malha-tela.mct");
+    tela->EscolheArquivo = [arquivo](bool) { return arquivo; };
+    {
+        TKxScriptedMessageSink mensagens;
+        tela->Salvar->trigger();
+        EXPECT_EQ(mensagens.Count(), 1);
+    }
+    // Formulas none, so loading into the same database adds a second mesh.
+    {
+        TKxScriptedMessageSink mensagens;
+        tela->Carregar->trigger();
+        ASSERT_EQ(mensagens.Count(), 1);
+        EXPECT_TRUE(mensagens.Last().Text.endsWith(QStringLiteral("foi carregado corretamente!")));
+    }
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM FINMALHACONTABIL WHERE DESCRICAO = 'MalhaContabil'"), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM FINMALHACONFIGAPROP"), 4);
+    EXPECT_EQ(tela->Dm->qFinMalha->FieldByName(QStringLiteral("PK_MALHACONTABIL"))->AsInteger(), 1);
+    for (const char* ext : {".mct", ".mc1", ".mc2", ".mc3"})
+        QFile::remove(TKxTestDatabase::WorkDir() + QStringLiteral("/malha-tela") + QString::fromLatin1(ext));
 }
 
 }  // namespace
