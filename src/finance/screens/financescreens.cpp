@@ -10,6 +10,7 @@
 #include "mancontascorrentes.h"
 #include "manindice.h"
 #include "manmovctacorr.h"
+#include "mantransferectacorr.h"
 #include "frmvlrindice1.h"
 #include "procbordero.h"
 #include "screenregistry.h"
@@ -31,6 +32,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TManIndice>();
     TScreenRegistry::Register<TFrmVlrIndice1>();
     TScreenRegistry::Register<TmanMovCtaCorr>();
+    TScreenRegistry::Register<TmanTransfereCtaCorr>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());
