@@ -11,6 +11,7 @@
 #include "manindice.h"
 #include "manmovctacorr.h"
 #include "mantransferectacorr.h"
+#include "procconciliacao.h"
 #include "frmvlrindice1.h"
 #include "procbordero.h"
 #include "screenregistry.h"
@@ -33,6 +34,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TFrmVlrIndice1>();
     TScreenRegistry::Register<TmanMovCtaCorr>();
     TScreenRegistry::Register<TmanTransfereCtaCorr>();
+    TScreenRegistry::Register<TprocConciliacao>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());

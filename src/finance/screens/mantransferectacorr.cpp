@@ -185,6 +185,8 @@ TmanTransfereCtaCorr::TmanTransfereCtaCorr(QWidget* parent) : TFormPadraoSql(par
         frame->setObjectName(QStringLiteral("fraRateio") + QString::fromLatin1(sufixo));
         (new QVBoxLayout(tsRateio))->addWidget(frame);
         auto* info = new QGridLayout(tsInfo);
+        info->setContentsMargins(6, 24, 6, 6);
+        info->setVerticalSpacing(24);
         historico = edit(tsInfo, ds, campoHistorico, mtc::U("Histórico"), campoHistorico);
         apropriacao = localiza(tsInfo, frame->dsApropRateio,
                                (QStringLiteral("FK_ApropFinan") + QString::fromLatin1(sufixo)).toLatin1().constData(),
