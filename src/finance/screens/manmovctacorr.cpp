@@ -42,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -394,17 +395,19 @@ TmanMovCtaCorr::TmanMovCtaCorr(QWidget* parent) : TFormPadraoSql(parent)
     };
     DtMovto->OnExit = [this](QWidget*) { DtMovtoExit(); };
     DtOcorrencia->OnExit = [this](QWidget*) { DtMovtoExit(); };
-    DmFinMovCtaCorr()->dsMovCtaCorr->OnDataChange = [this](TKxDataSource*, TKxField*) {
-        const bool vendedor = qMovCtaCorr->Active() && !qMovCtaCorr->IsEmpty() &&
-                              !qMovCtaCorr->FieldByName(QStringLiteral("FK_VENDEDOR"))->IsNull() &&
-                              qMovCtaCorr->FieldByName(QStringLiteral("FK_VENDEDOR"))->AsLargeInt() != 0;
-        FK_VENDEDOR->setVisible(vendedor);
+    // The data module outlives the screen, and another movement screen may take the hook over.
+    DmFinMovCtaCorr()->dsMovCtaCorr->OnDataChange = [tela = QPointer<TmanMovCtaCorr>(this)](TKxDataSource*, TKxField*) {
+        if (tela)
+            tela->MostraVendedor();
     };
 }
 
-TmanMovCtaCorr::~TmanMovCtaCorr()
+TmanMovCtaCorr::~TmanMovCtaCorr() = default;
+
+void TmanMovCtaCorr::MostraVendedor()
 {
-    DmFinMovCtaCorr()->dsMovCtaCorr->OnDataChange = nullptr;
+    const bool linha = qMovCtaCorr->Active() && (!qMovCtaCorr->IsEmpty() || qMovCtaCorr->State() == dsInsert);
+    FK_VENDEDOR->setVisible(linha && qMovCtaCorr->FieldByName(QStringLiteral("FK_VENDEDOR"))->AsLargeInt() != 0);
 }
 
 void TmanMovCtaCorr::FormCreate()
@@ -539,6 +542,7 @@ void TmanMovCtaCorr::AbreMovimento()
     AtualizaBotoes();
     Rastreia();
     DistribuicaoLucros->setVisible(TfinPreferencia::UsaDistribuicaoLucros());
+    MostraVendedor();
     pnlEdit->setEnabled(false);
 }
 

@@ -100,6 +100,8 @@ public:
 
     void HabilitaCampos();
     void MostraRateio();
+    // The seller shows only while the movement names one.
+    void MostraVendedor();
     // The party lookup's caption, filter and register for a party kind.
     void ConfiguraCliFor(const QString& item);
     static QString FiltroCliFor(const QString& item);

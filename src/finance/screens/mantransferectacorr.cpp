@@ -184,18 +184,18 @@ TmanTransfereCtaCorr::TmanTransfereCtaCorr(QWidget* parent) : TFormPadraoSql(par
         frame = new TmanApropFinanRateio(tsRateio, qTransCta);
         frame->setObjectName(QStringLiteral("fraRateio") + QString::fromLatin1(sufixo));
         (new QVBoxLayout(tsRateio))->addWidget(frame);
-        auto* info = new QGridLayout(tsInfo);
-        info->setContentsMargins(6, 24, 6, 6);
-        info->setVerticalSpacing(24);
         historico = edit(tsInfo, ds, campoHistorico, mtc::U("Histórico"), campoHistorico);
-        apropriacao = localiza(tsInfo, frame->dsApropRateio,
+        auto* apropriacaoLinha = new QWidget(tsInfo);
+        auto* sobrepostos = new QGridLayout(apropriacaoLinha);
+        sobrepostos->setContentsMargins(0, 0, 0, 0);
+        apropriacao = localiza(apropriacaoLinha, frame->dsApropRateio,
                                (QStringLiteral("FK_ApropFinan") + QString::fromLatin1(sufixo)).toLatin1().constData(),
                                mtc::U("Apropriação"), "FinApropFinan", "PK_ApropFinan", "Descricao", "FK_APROPFINAN");
         centroCusto = localiza(tsInfo, frame->dsApropRateio,
                                (QStringLiteral("FK_CentroCusto") + QString::fromLatin1(sufixo)).toLatin1().constData(),
                                QStringLiteral("Centro Custo"), "VIEWAPROP_EM_CCUSTO", "PK_CENTROCUSTO",
                                "DESCRICAO_CUSTO", "FK_CENTROCUSTO");
-        painel = new QLabel(mtc::U("VIDE \"RATEIO\" POR APROPRIAÇÃO"), tsInfo);
+        painel = new QLabel(mtc::U("VIDE \"RATEIO\" POR APROPRIAÇÃO"), apropriacaoLinha);
         painel->setObjectName(QStringLiteral("pnlAprop") + QString::fromLatin1(sufixo));
         painel->setFrameStyle(QFrame::Panel | QFrame::Raised);
         painel->setAutoFillBackground(true);
@@ -203,11 +203,15 @@ TmanTransfereCtaCorr::TmanTransfereCtaCorr(QWidget* parent) : TFormPadraoSql(par
         painel->setForegroundRole(QPalette::ToolTipText);
         painel->setAlignment(Qt::AlignCenter);
         painel->setVisible(false);
-        info->addWidget(historico, 0, 0);
-        info->addWidget(apropriacao, 1, 0);
-        info->addWidget(painel, 1, 0);
-        info->addWidget(centroCusto, 2, 0);
-        info->setRowStretch(3, 1);
+        sobrepostos->addWidget(apropriacao, 0, 0);
+        sobrepostos->addWidget(painel, 0, 0);
+        auto* info = new QVBoxLayout(tsInfo);
+        info->setContentsMargins(6, 24, 6, 6);
+        info->setSpacing(24);
+        info->addWidget(historico);
+        info->addWidget(apropriacaoLinha);
+        info->addWidget(centroCusto);
+        info->addStretch(1);
         return caixa;
     };
     QWidget* origem = lado(QStringLiteral("ORIGEM"), mtc::U("Informações de &Débito"), "tsDebito", "HISTORICOORIG", "Orig",

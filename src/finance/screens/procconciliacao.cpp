@@ -170,6 +170,8 @@ TprocConciliacao::TprocConciliacao(QWidget* parent) : TmainProcess(parent)
     // Page 1: the list and its work.
     QWidget* pagina = AdicionaPagina(QStringLiteral("Selecione os Registros"));
     auto* v1 = new QVBoxLayout(pagina);
+    v1->setContentsMargins(0, 0, 0, 0);
+    v1->setSpacing(2);
     auto* topo = new QHBoxLayout;
     edtDataMovimento = pcc::Mostrador(pagina, "edtDataMovimento", QStringLiteral("Data Movimento"));
     edtContaCorrente = pcc::Mostrador(pagina, "edtContaCorrente", QStringLiteral("Conta Corrente"));
@@ -191,6 +193,7 @@ TprocConciliacao::TprocConciliacao(QWidget* parent) : TmainProcess(parent)
     dbg->setObjectName(QStringLiteral("dbg"));
     dbg->setToolTip(QStringLiteral("duplo click p/ acessar dados do lançamento"));
     dbg->SetDataSource(m_dsMovimento);
+    dbg->setMinimumHeight(60);
     v1->addWidget(dbg, 1);
     StatusBar1 = new QStatusBar(pagina);
     StatusBar1->setSizeGripEnabled(false);
@@ -255,15 +258,22 @@ TprocConciliacao::TprocConciliacao(QWidget* parent) : TmainProcess(parent)
     gi->addWidget(edtNome, 2, 2, 1, 2);
     v1->addWidget(pgcDados);
 
-    auto* acoes = new QHBoxLayout;
     btnNovo = new QPushButton(pcc::U("Criar lançamento"), pagina);
     btnConciliar = new QPushButton(QStringLiteral("Conciliar"), pagina);
     btnCancelarConciliacao = new QPushButton(pcc::U("Cancelar Conciliação"), pagina);
+    auto* acoes = new QHBoxLayout;
     acoes->addWidget(btnNovo);
     acoes->addStretch(1);
     acoes->addWidget(btnConciliar);
     acoes->addWidget(btnCancelarConciliacao);
     v1->addLayout(acoes);
+
+    // The title strip grows to its caption's font; the list needs the room of a wide screen.
+    pnlObjetivoPagina->setMinimumHeight(pnlObjetivoPagina->minimumSizeHint().height());
+    pnlObjetivoPagina->setMaximumHeight(
+        qMax(pnlObjetivoPagina->maximumHeight(), pnlObjetivoPagina->minimumSizeHint().height()));
+    setMaximumSize(1000, 700);
+    resize(900, 640);
 
     auto protegido = [](std::function<void()> acao) {
         return [acao] {
