@@ -323,4 +323,20 @@ TEST_F(ConciliacaoTest, CorrectingOneMovementKeepsTheMovementsOwnRules)
               "45.00");
 }
 
+// The "Cheque/Borderô" column names the movement's own record: a borderô as
+// such, any other document as a cheque, nothing without one.
+TEST_F(ConciliacaoTest, ChequeColumnNamesTheMovementsOwnRecord)
+{
+    const qint64 cheque = Movimento(QDate(2026, 3, 10), "D", "30");
+    const qint64 bordero = Movimento(QDate(2026, 3, 10), "D", "40");
+    const qint64 nenhum = Movimento(QDate(2026, 3, 10), "D", "50");
+    kxsql::Exec(C(), "INSERT INTO FINCHEQUE (PK_CHEQUE, NUMCHEQUE, FK_TIPODOC, FK_MOVCTACORR) VALUES (1, '000123', 35, :M)",
+                {{"M", cheque}});
+    kxsql::Exec(C(), "INSERT INTO FINCHEQUE (PK_CHEQUE, NUMCHEQUE, FK_TIPODOC, FK_MOVCTACORR) VALUES (2, '77', 125, :M)",
+                {{"M", bordero}});
+    EXPECT_EQ(TprocConciliacao::ChequeBordero(cheque), "CHQ: 000123");
+    EXPECT_EQ(TprocConciliacao::ChequeBordero(bordero), "BOR: 77");
+    EXPECT_EQ(TprocConciliacao::ChequeBordero(nenhum), "");
+}
+
 } // namespace conciliacao_screen_test
