@@ -531,4 +531,29 @@ TEST_F(MovCtaCorrScreenTest, SellerAndProfitDistributionShowOnlyWhenTheyApply)
     tela->qMovCtaCorr->Cancel();
 }
 
+// A settlement's movement traces back to its title, and a double-click hands
+// the title to the receivables screen.
+TEST_F(MovCtaCorrScreenTest, SettlementMovementTracesItsTitle)
+{
+    m_db.Execute({"INSERT INTO FINCREC (PK_CREC, NUMDOCTO, DESCRICAO) VALUES (7, 'NF-7', 'VENDA')",
+                  "INSERT INTO FINCRECDOCBAIXA (PK_CRECDOCBAIXA, DTRECEBIMENTO) VALUES (11, '2026-03-10')",
+                  "INSERT INTO FINCRECDOCBAIXALINK (PK_CRECDOCBAIXALINK, FK_CREC, FK_CRECDOCBAIXA) VALUES (1, 7, 11)"});
+    Movimento(1, 50, 1, "C", 100, "100");
+    kxsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_ORIGEMDOCID = 11 WHERE PK_MOVCTACORR = 1");
+    auto tela = Abre(1);
+    TKxDataSet* q = tela->qRastreabilidade;
+    ASSERT_TRUE(q->Active());
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("DOCTONUMERO")->AsString().trimmed(), "NF-7");
+    TMsgStack pilha;
+    const auto anterior = TFormPadraoGeral::PilhaMensagens;
+    TFormPadraoGeral::PilhaMensagens = [&pilha] { return &pilha; };
+    TKxScriptedMessageSink sink;
+    tela->dbgDblClick();
+    TFormPadraoGeral::PilhaMensagens = anterior;
+    ASSERT_EQ(pilha.Count(), 1);
+    EXPECT_EQ(pilha.Addressee(0), "manCRec");
+    EXPECT_EQ(pilha.Params(0), QVariantList({QStringLiteral("ConsultaCReceber"), QStringLiteral("7")}));
+}
+
 } // namespace movctacorr_screen_test

@@ -1299,14 +1299,14 @@ void TmanMovCtaCorr::dbgDblClick()
     for (const TDestino& d : destinos) {
         if (d.origem != origem)
             continue;
-        TDM* dm = DM();
-        QAction* acao = dm ? dm->FindAction(QString::fromLatin1(d.acao)) : nullptr;
-        if (!acao)
-            break;
         if (TMsgStack* pilha = PilhaMensagens ? PilhaMensagens() : nullptr)
             pilha->Push(TMsgObject(), QString::fromLatin1(d.forma),
                         {QString::fromLatin1(d.mensagem),
                          qRastreabilidade->FieldByName(QStringLiteral("FK_ORIGEMDOCID"))->AsString().trimmed()});
+        TDM* dm = DM();
+        QAction* acao = dm ? dm->FindAction(QString::fromLatin1(d.acao)) : nullptr;
+        if (!acao)
+            break;
         dm->Executa(acao, acao);
         return;
     }
