@@ -6,6 +6,8 @@
 #include "fintestes.h"
 #include "finmovctacorr.h"
 #include "formlauncher.h"
+#include "formpadraogeral.h"
+#include "msgstack.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
@@ -337,6 +339,26 @@ TEST_F(ConciliacaoTest, ChequeColumnNamesTheMovementsOwnRecord)
     EXPECT_EQ(TprocConciliacao::ChequeBordero(cheque), "CHQ: 000123");
     EXPECT_EQ(TprocConciliacao::ChequeBordero(bordero), "BOR: 77");
     EXPECT_EQ(TprocConciliacao::ChequeBordero(nenhum), "");
+}
+
+// A double-click hands the row's movement to the movement screen, and
+// "Criar lançamento" asks it for a new one.
+TEST_F(ConciliacaoTest, MovementScreenIsAskedForTheRowOrForANewMovement)
+{
+    Movimento(QDate(2026, 3, 10), "C", "30");
+    const qint64 segundo = Movimento(QDate(2026, 3, 11), "C", "40");
+    auto tela = Abre();
+    TMsgStack pilha;
+    const auto anterior = TFormPadraoGeral::PilhaMensagens;
+    TFormPadraoGeral::PilhaMensagens = [&pilha] { return &pilha; };
+    ASSERT_TRUE(tela->qMovimento->Locate("PK_MOVCTACORR", segundo));
+    tela->dbgDblClick();
+    tela->btnNovoClick();
+    TFormPadraoGeral::PilhaMensagens = anterior;
+    ASSERT_EQ(pilha.Count(), 2);
+    EXPECT_EQ(pilha.Addressee(0), "manMovCtaCorr");
+    EXPECT_EQ(pilha.Params(0), QVariantList({QStringLiteral("CONSULTAMOVCTACORR"), QString::number(segundo)}));
+    EXPECT_EQ(pilha.Params(1), QVariantList({QStringLiteral("CONSULTAMOVCTACORR"), QStringLiteral("0")}));
 }
 
 } // namespace conciliacao_screen_test

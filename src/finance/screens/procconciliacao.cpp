@@ -845,13 +845,13 @@ void TprocConciliacao::btnGravaAlteracaoValorClick()
 
 void TprocConciliacao::AbreMovimentoNaTela(qint64 chave)
 {
+    if (TMsgStack* pilha = TFormPadraoGeral::PilhaMensagens ? TFormPadraoGeral::PilhaMensagens() : nullptr)
+        pilha->Push(TMsgObject(), QStringLiteral("manMovCtaCorr"),
+                    {QStringLiteral("CONSULTAMOVCTACORR"), QString::number(chave)});
     TDM* dm = DM();
     QAction* acao = dm ? dm->FindAction(QStringLiteral("actFinCCorTitulos")) : nullptr;
     if (!acao)
         return;
-    if (TMsgStack* pilha = TFormPadraoGeral::PilhaMensagens ? TFormPadraoGeral::PilhaMensagens() : nullptr)
-        pilha->Push(TMsgObject(), QStringLiteral("manMovCtaCorr"),
-                    {QStringLiteral("CONSULTAMOVCTACORR"), QString::number(chave)});
     const QString dica = acao->toolTip();
     acao->setToolTip(QStringLiteral("MODAL"));
     try {
