@@ -11,6 +11,7 @@
 #include "frmdataretorno.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
+#include "kxdbcheckbox.h"
 #include "kxdbgrid.h"
 #include "kxexitcontrol.h"
 #include "kxfield.h"
@@ -20,11 +21,15 @@
 #include "manlog.h"
 #include "kxtoolnavigator.h"
 #include "manapropfinanrateio.h"
+#include "manconsadiantamentos.h"
+#include "manfollowup.h"
 #include "msgstack.h"
 #include "testdatabase.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -385,6 +390,170 @@ TEST_F(MovCtaCorrScreenTest, AdvanceFailingAfterTheChecksLeavesNeitherRow)
     EXPECT_EQ(Coluna("SELECT DESCRICAO FROM FINMOVCTACORR WHERE PK_MOVCTACORR = 1"), "MOV");
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINADIANTAMENTOCLI"), "0");
     EXPECT_FALSE(tela->qMovCtaCorr->Connection() && tela->qMovCtaCorr->Connection()->InTransaction());
+}
+
+// A split movement shows the "VIDE" panels instead of its appropriation and
+// cost centre; a single row shows its own. Movements made elsewhere only let
+// an empty appropriation be filled.
+TEST_F(MovCtaCorrScreenTest, AppropriationOnGeneralFollowsTheApportionmentRows)
+{
+    kxsql::Exec(C(), "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO) VALUES (11, 'C2', 'C2', 'C')");
+    const struct {
+        int origem;
+        QList<int> aprops;
+        bool dividido, habilitado;
+    } casos[] = {
+        {1000, {10, 11}, true, false}, {1000, {10}, false, true}, {50, {10}, false, false},
+        {50, {}, false, true},         {60, {0}, false, true},
+    };
+    qint64 chave = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.origem << "/" << c.aprops.size());
+        ++chave;
+        Movimento(chave, c.origem, 1, "C", 100, "100");
+        for (int a : c.aprops)
+            Rateio(chave, a, c.aprops.size() > 1 ? "50" : "100");
+        auto tela = Abre(chave);
+        TKxScriptedMessageSink sink;
+        tela->ClicaNavegador(tela->actEditar);
+        ASSERT_EQ(tela->qMovCtaCorr->State(), dsEdit);
+        EXPECT_EQ(!tela->pnlApropFinan->isHidden(), c.dividido);
+        EXPECT_EQ(!tela->pnlCentroCusto->isHidden(), c.dividido);
+        EXPECT_EQ(tela->FK_ApropFinan->isHidden(), c.dividido);
+        EXPECT_EQ(tela->FK_ApropFinan->isEnabled(), c.habilitado);
+        if (c.dividido) {
+            EXPECT_EQ(tela->pnlApropFinan->text(), QString::fromUtf8("VIDE \"RATEIO\" POR APROPRIAÇÃO"));
+        }
+        tela->qMovCtaCorr->Cancel();
+    }
+}
+
+// Leaving the party gives an empty apportionment the party's default
+// appropriation, else the preference's; the row is saved with the movement.
+TEST_F(MovCtaCorrScreenTest, PartyDefaultAppropriationFillsTheApportionment)
+{
+    kxsql::Exec(C(), "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO) VALUES (11, 'C2', 'C2', 'C')");
+    kxsql::Exec(C(), "UPDATE ALLCLIFOR SET FK_APROPFINANPADRAO = 11 WHERE PK_CLIFOR = 300");
+    kxsql::Exec(C(), "UPDATE FINPREFERENCIA SET FK_APROPFINAN_CREC = 10 WHERE PK_PREFERENCIA = 1");
+    Movimento(1, 1000, 1, "C", 1000, "100");
+    Movimento(2, 1000, 1, "C", 1000, "70");
+    {
+        auto tela = Abre(1);
+        TKxScriptedMessageSink sink;
+        tela->ClicaNavegador(tela->actEditar);
+        tela->qMovCtaCorr->FieldByName("FK_CLIFOR")->SetAsInteger(300);
+        tela->FK_CliForExit();
+        EXPECT_TRUE(tela->btnConsAdiantamentos->isEnabled());
+        tela->ClicaNavegador(tela->actGravar);
+        EXPECT_EQ(sink.Texts(), QStringList()) << sink.Texts().join("|").toStdString();
+    }
+    {
+        auto tela = Abre(2);
+        TKxScriptedMessageSink sink;
+        tela->ClicaNavegador(tela->actEditar);
+        tela->qMovCtaCorr->FieldByName("FK_CLIFOR")->SetAsInteger(200);
+        tela->FK_CliForExit();
+        tela->ClicaNavegador(tela->actGravar);
+    }
+    EXPECT_EQ(Coluna("SELECT LIST(FK_MOVCTACORR || ':' || FK_APROPFINAN || '=' || CAST(VALORRATEIO AS NUMERIC(18,2)), ' ') "
+                     "FROM (SELECT * FROM FINMOVCTACORRAPROPRATEIO ORDER BY FK_MOVCTACORR)"),
+              "1:11=100.00 2:10=70.00");
+}
+
+// The party kind chooses the lookup's caption and filter; the document types
+// offered depend on the direction.
+TEST_F(MovCtaCorrScreenTest, PartyKindAndDirectionFilterTheLookups)
+{
+    Movimento(1, 1000, 1, "D", 1000, "100");
+    auto tela = Abre(1);
+    const struct {
+        const char* item;
+        const char* caption;
+        const char* filtro;
+    } casos[] = {{"RECEITA", "Receita", "RECEITADESPESA = 'R'"},  {"DESPESA", "Despesa", "RECEITADESPESA = 'D'"},
+                 {"CLIENTE", "Cliente", "Cliente='1'"},           {"FORNECEDOR", "Fornecedor", "Fornecedor='1'"},
+                 {"PRÉ FORNEC.", "PRÉ FORNEC.", "Precliente='1'"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        tela->ConfiguraCliFor(QString::fromUtf8(c.item));
+        tela->FK_CliFor->OnEnter(tela->FK_CliFor);
+        EXPECT_EQ(tela->FK_CliFor->Caption(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(tela->FK_CliFor->LocateWhere(), QString::fromUtf8(c.filtro));
+    }
+    tela->FK_TIPODOC->OnEnter(tela->FK_TIPODOC);
+    EXPECT_EQ(tela->FK_TIPODOC->LocateWhere(),
+              "FORMAPAGTO = 0 AND TIPO IN('A','P') AND PK_TIPODOC IN(1000,35,200,115,110,60,61,62)");
+    tela->FK_ApropFinan->OnEnter(tela->FK_ApropFinan);
+    EXPECT_TRUE(tela->FK_ApropFinan->LocateWhere().startsWith("Tipo = 'D' AND Ativo = '1'"));
+}
+
+// The advances consultation is told the movement's party, account, key,
+// description and index.
+TEST_F(MovCtaCorrScreenTest, AdvancesConsultationIsGivenTheMovement)
+{
+    Movimento(1, 1000, 1, "D", 60, "500", 200);
+    auto tela = Abre(1);
+    QStringList recebido;
+    KxSetModalRunner([&recebido](QDialog* dialog) {
+        if (auto* consulta = qobject_cast<TmanConsAdiantamentos*>(dialog))
+            recebido << QString::number(consulta->PkCliFor) << QString::number(consulta->ContaCorrente)
+                     << consulta->TipoCliFor << QString::number(consulta->PkDocumento) << consulta->Descricao
+                     << consulta->Indice;
+        return 0;
+    });
+    TKxScriptedMessageSink sink;
+    tela->btnConsAdiantamentosClick();
+    EXPECT_EQ(recebido, QStringList({"200", "1", "C", "1", "MOV", "R$"}));
+}
+
+// The seller shows only while the movement names one; profit distribution
+// only when the preference uses it, and a new movement starts without it.
+TEST_F(MovCtaCorrScreenTest, SellerAndProfitDistributionShowOnlyWhenTheyApply)
+{
+    Movimento(1, 1000, 1, "C", 1000, "100");
+    Movimento(2, 1000, 1, "C", 1000, "100");
+    kxsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_VENDEDOR = 300 WHERE PK_MOVCTACORR = 2");
+    {
+        auto tela = Abre(1);
+        EXPECT_TRUE(tela->FK_VENDEDOR->isHidden());
+        EXPECT_TRUE(tela->DistribuicaoLucros->isHidden());
+    }
+    kxsql::Exec(C(), "UPDATE FINPREFERENCIA SET DISTRIBUICAOLUCROS = '1' WHERE PK_PREFERENCIA = 1");
+    {
+        auto tela = Abre(2);
+        EXPECT_FALSE(tela->FK_VENDEDOR->isHidden());
+        EXPECT_FALSE(tela->FK_VENDEDOR->isEnabled());
+        EXPECT_FALSE(tela->DistribuicaoLucros->isHidden());
+    }
+    auto tela = Abre(0);
+    EXPECT_EQ(tela->qMovCtaCorr->FieldByName("DISTRIBUICAOLUCROS")->AsString(), "0");
+    EXPECT_TRUE(tela->FK_VENDEDOR->isHidden());
+    tela->qMovCtaCorr->Cancel();
+}
+
+// A settlement's movement traces back to its title, and a double-click hands
+// the title to the receivables screen.
+TEST_F(MovCtaCorrScreenTest, SettlementMovementTracesItsTitle)
+{
+    m_db.Execute({"INSERT INTO FINCREC (PK_CREC, NUMDOCTO, DESCRICAO) VALUES (7, 'NF-7', 'VENDA')",
+                  "INSERT INTO FINCRECDOCBAIXA (PK_CRECDOCBAIXA, DTRECEBIMENTO) VALUES (11, '2026-03-10')",
+                  "INSERT INTO FINCRECDOCBAIXALINK (PK_CRECDOCBAIXALINK, FK_CREC, FK_CRECDOCBAIXA) VALUES (1, 7, 11)"});
+    Movimento(1, 50, 1, "C", 100, "100");
+    kxsql::Exec(C(), "UPDATE FINMOVCTACORR SET FK_ORIGEMDOCID = 11 WHERE PK_MOVCTACORR = 1");
+    auto tela = Abre(1);
+    TKxDataSet* q = tela->qRastreabilidade;
+    ASSERT_TRUE(q->Active());
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("DOCTONUMERO")->AsString().trimmed(), "NF-7");
+    TMsgStack pilha;
+    const auto anterior = TFormPadraoGeral::PilhaMensagens;
+    TFormPadraoGeral::PilhaMensagens = [&pilha] { return &pilha; };
+    TKxScriptedMessageSink sink;
+    tela->dbgDblClick();
+    TFormPadraoGeral::PilhaMensagens = anterior;
+    ASSERT_EQ(pilha.Count(), 1);
+    EXPECT_EQ(pilha.Addressee(0), "manCRec");
+    EXPECT_EQ(pilha.Params(0), QVariantList({QStringLiteral("ConsultaCReceber"), QStringLiteral("7")}));
 }
 
 } // namespace movctacorr_screen_test

@@ -10,6 +10,8 @@
 #include "mancontascorrentes.h"
 #include "manindice.h"
 #include "manmovctacorr.h"
+#include "mantransferectacorr.h"
+#include "procconciliacao.h"
 #include "frmvlrindice1.h"
 #include "procbordero.h"
 #include "screenregistry.h"
@@ -37,6 +39,8 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TFrmFechamentoSistema>();
     TScreenRegistry::Register<TmanAplicTipo>();
     TScreenRegistry::Register<TmanAplic>();
+    TScreenRegistry::Register<TmanTransfereCtaCorr>();
+    TScreenRegistry::Register<TprocConciliacao>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());

@@ -28,6 +28,11 @@ public:
 
     qint64 PkCliFor = 0;
     QString TipoCliFor;
+    // The document the caller asks from: its account, key, description and index.
+    qint64 ContaCorrente = 0;
+    qint64 PkDocumento = 0;
+    QString Descricao;
+    QString Indice;
     TKxDecimal SaldoSelecionado;
     TKxDecimal SaldoAtual() const { return m_saldo; }
 

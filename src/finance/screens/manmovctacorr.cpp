@@ -15,6 +15,7 @@
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
+#include "kxdbcheckbox.h"
 #include "kxdbgrid.h"
 #include "kxerrorcheck.h"
 #include "kxexception.h"
@@ -41,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -192,7 +194,21 @@ TmanMovCtaCorr::TmanMovCtaCorr(QWidget* parent) : TFormPadraoSql(parent)
     TipoReceitaDespesa->setObjectName(QStringLiteral("TipoReceitaDespesa"));
     FK_CliFor = localiza(pnlEdit, "FK_CliFor", QStringLiteral("Fornecedor"), "AllCliFor", "PK_CLIFOR",
                          "Nome", "FK_CLIFOR");
+    FK_CliFor->SetLocateSearchFields(QStringLiteral("Nome;NomeResumido;CPF"));
     FK_CliFor->LocateListFields = QStringLiteral("RECEITADESPESA,Fk_ApropFinanPadrao");
+    DistribuicaoLucros = new TKxDbCheckBox(pnlEdit);
+    DistribuicaoLucros->setObjectName(QStringLiteral("DistribuicaoLucros"));
+    DistribuicaoLucros->setText(QStringLiteral("Distribuir Lucros"));
+    DistribuicaoLucros->SetValueChecked(QStringLiteral("1"));
+    DistribuicaoLucros->SetValueUnchecked(QStringLiteral("0"));
+    DistribuicaoLucros->SetDataSource(ds);
+    DistribuicaoLucros->SetDataField(QStringLiteral("DISTRIBUICAOLUCROS"));
+    DistribuicaoLucros->setVisible(false);
+    FK_VENDEDOR = localiza(pnlEdit, "FK_VENDEDOR", manmovctacorr::U("Vendedor Orçamento"), "AllCliFor", "PK_CLIFOR",
+                           "Nome", "FK_VENDEDOR");
+    FK_VENDEDOR->SetLocateWhere(QStringLiteral("Vendedor = '1'"));
+    FK_VENDEDOR->setEnabled(false);
+    FK_VENDEDOR->setVisible(false);
     ValorMovto = edit(pnlEdit, "ValorMovto", QStringLiteral("Valor Movimento"), "VALORMOVTO");
     DtMovto = edit(pnlEdit, "DtMovto", QStringLiteral("Data Movimento"), "DTMOVTO");
     DtOcorrencia = edit(pnlEdit, "DtOcorrencia", manmovctacorr::U("Data Ocorrência"), "DTOCORRENCIA");
@@ -220,6 +236,8 @@ TmanMovCtaCorr::TmanMovCtaCorr(QWidget* parent) : TFormPadraoSql(parent)
     grid->addWidget(ValorMovto, 2, 3);
     grid->addWidget(DtMovto, 2, 4);
     grid->addWidget(DtOcorrencia, 2, 5);
+    grid->addWidget(DistribuicaoLucros, 3, 0);
+    grid->addWidget(FK_VENDEDOR, 3, 1, 1, 2);
 
     KxPageControl2 = new QTabWidget(KxPagDados);
     KxPageControl2->setObjectName(QStringLiteral("KxPageControl2"));
@@ -241,6 +259,49 @@ TmanMovCtaCorr::TmanMovCtaCorr(QWidget* parent) : TFormPadraoSql(parent)
     fraRateio = new TmanApropFinanRateio(tsRateio, qMovCtaCorr);
     fraRateio->SetDataSetMestre(qMovCtaCorr);
     tsRateio->layout()->addWidget(fraRateio);
+
+    // The apportionment's current row, typed on "&Geral" while the movement has one.
+    auto* rateioGeral = new QWidget(tsGeral);
+    auto* linhaRateio = new QGridLayout(rateioGeral);
+    linhaRateio->setContentsMargins(0, 0, 0, 0);
+    auto rateio = [rateioGeral, this](const char* nome, const QString& caption, const char* tabela, const char* chave,
+                                      const char* busca, const char* campo) {
+        auto* l = new TKxLocateCode(rateioGeral);
+        l->setObjectName(QString::fromLatin1(nome));
+        l->SetCaption(caption);
+        l->LocateTable = QString::fromLatin1(tabela);
+        l->SetLocateKeyField(QString::fromLatin1(chave));
+        l->SetLocateSearchFields(QString::fromLatin1(busca));
+        l->SetLocateDisplayField(QString::fromLatin1(busca).section(QLatin1Char(';'), 0, 0));
+        l->SetDataSource(fraRateio->dsApropRateio);
+        l->SetDataField(QString::fromLatin1(campo));
+        return l;
+    };
+    FK_ApropFinan = rateio("FK_ApropFinan", manmovctacorr::U("Apropriação"), "FinApropFinan", "PK_ApropFinan",
+                           "Descricao", "FK_APROPFINAN");
+    FK_CentroCusto = rateio("FK_CentroCusto", QStringLiteral("Centro Custo"), "VIEWAPROP_EM_CCUSTO", "PK_CENTROCUSTO",
+                            "DESCRICAO_CUSTO", "FK_CENTROCUSTO");
+    auto vide = [rateioGeral](const char* nome, const QString& texto) {
+        auto* l = new QLabel(texto, rateioGeral);
+        l->setObjectName(QString::fromLatin1(nome));
+        l->setAutoFillBackground(true);
+        l->setBackgroundRole(QPalette::ToolTipBase);
+        l->setForegroundRole(QPalette::ToolTipText);
+        l->setAlignment(Qt::AlignCenter);
+        l->setVisible(false);
+        return l;
+    };
+    pnlApropFinan = vide("pnlApropFinan", manmovctacorr::U("VIDE \"RATEIO\" POR APROPRIAÇÃO"));
+    pnlCentroCusto = vide("pnlCentroCusto", manmovctacorr::U("VIDE \"RATEIO\" POR C.CUSTO"));
+    linhaRateio->addWidget(FK_ApropFinan, 0, 0);
+    linhaRateio->addWidget(pnlApropFinan, 0, 0);
+    linhaRateio->addWidget(FK_CentroCusto, 0, 1);
+    linhaRateio->addWidget(pnlCentroCusto, 0, 1);
+    static_cast<QVBoxLayout*>(tsGeral->layout())->insertWidget(0, rateioGeral);
+    if (fraRateio->CentroCustoSemAprop()) {
+        FK_CentroCusto->LocateTable = QStringLiteral("VIEW_CENTRO_CUSTO");
+        FK_CentroCusto->SetLocateSearchFields(QStringLiteral("DESCRICAO_CUSTO;Apelido"));
+    }
     fraLog = new TmanLog(tsHistorico);
     fraLog->TabelaOcorrencia = QStringLiteral("FinMovCtaOcorrencia");
     fraLog->CampoFK = QStringLiteral("FK_MovCtaCorr");
@@ -304,9 +365,50 @@ TmanMovCtaCorr::TmanMovCtaCorr(QWidget* parent) : TFormPadraoSql(parent)
     connect(btnConsultaCliFor, &QPushButton::clicked, this, protegido([this] { btnConsultaCliForClick(); }));
     connect(dbg, &QAbstractItemView::doubleClicked, this, protegido([this] { dbgDblClick(); }));
     connect(TipoMovto, QOverload<int>::of(&QComboBox::activated), this, protegido([this] { TipoMovtoExit(); }));
+    connect(TipoReceitaDespesa, QOverload<int>::of(&QComboBox::activated), this, protegido([this] {
+                ConfiguraCliFor(TipoReceitaDespesa->currentText());
+                AtualizaBotaoAdiantamentos();
+            }));
+    FK_CONTACORRENTE->OnEnter = [this](QWidget*) {
+        FK_CONTACORRENTE->SetLocateWhere(QStringLiteral("FK_Empresas = ") + QString::number(manmovctacorr::Empresa()) +
+                                         QStringLiteral(" AND Ativo = '1'"));
+    };
+    FK_TIPODOC->OnEnter = [this](QWidget*) {
+        FK_TIPODOC->SetLocateWhere(QStringLiteral("FORMAPAGTO = 0 AND TIPO IN('A',") +
+                                   (m_direcao == QLatin1String("D") ? QStringLiteral("'P'") : QStringLiteral("'R'")) +
+                                   QStringLiteral(") AND PK_TIPODOC IN(1000,35,200,115,110,60,61,62)"));
+    };
+    FK_TIPODOC->OnExit = [this](QWidget*) { FK_TipoDocExit(); };
+    FK_CliFor->OnEnter = [this](QWidget*) { FK_CliFor->SetLocateWhere(m_filtroCliFor); };
+    FK_CliFor->OnExit = [this](QWidget*) { FK_CliForExit(); };
+    FK_ApropFinan->OnEnter = [this](QWidget*) { FK_ApropFinanEnter(); };
+    FK_ApropFinan->OnExit = [this](QWidget*) {
+        if (ValidaApropriacao())
+            RecalculaRateio();
+    };
+    FK_CentroCusto->OnEnter = [this](QWidget*) { FK_CentroCustoBeforeSearch(); };
+    FK_CentroCusto->BeforeSearch = [this](QObject*) { FK_CentroCustoBeforeSearch(); };
+    FK_CentroCusto->OnExit = [this](QWidget*) { ValidaCentroCusto(); };
+    ValorMovto->OnExit = [this](QWidget*) {
+        if (EmEdicao())
+            ValorMovtoExit();
+    };
+    DtMovto->OnExit = [this](QWidget*) { DtMovtoExit(); };
+    DtOcorrencia->OnExit = [this](QWidget*) { DtMovtoExit(); };
+    // The data module outlives the screen, and another movement screen may take the hook over.
+    DmFinMovCtaCorr()->dsMovCtaCorr->OnDataChange = [tela = QPointer<TmanMovCtaCorr>(this)](TKxDataSource*, TKxField*) {
+        if (tela)
+            tela->MostraVendedor();
+    };
 }
 
 TmanMovCtaCorr::~TmanMovCtaCorr() = default;
+
+void TmanMovCtaCorr::MostraVendedor()
+{
+    const bool linha = qMovCtaCorr->Active() && (!qMovCtaCorr->IsEmpty() || qMovCtaCorr->State() == dsInsert);
+    FK_VENDEDOR->setVisible(linha && qMovCtaCorr->FieldByName(QStringLiteral("FK_VENDEDOR"))->AsLargeInt() != 0);
+}
 
 void TmanMovCtaCorr::FormCreate()
 {
@@ -439,6 +541,8 @@ void TmanMovCtaCorr::AbreMovimento()
     HabilitaCampos();
     AtualizaBotoes();
     Rastreia();
+    DistribuicaoLucros->setVisible(TfinPreferencia::UsaDistribuicaoLucros());
+    MostraVendedor();
     pnlEdit->setEnabled(false);
 }
 
@@ -477,6 +581,172 @@ void TmanMovCtaCorr::HabilitaCampos()
     DtMovto->setEnabled(true);
     tsGeral->setEnabled(r.abaGeral);
     NumDocto->SetCaption(Inteiro("FK_TIPODOC") == 500 ? QStringLiteral("Docto. Origem") : manmovctacorr::U("Título"));
+    MostraRateio();
+}
+
+void TmanMovCtaCorr::MostraRateio()
+{
+    TKxDataSet* linhas = fraRateio->qApropRateio;
+    const bool dividido = linhas->Active() && linhas->RecordCount() > 1;
+    const bool comLinha = linhas->Active() && (!linhas->IsEmpty() || linhas->State() == dsInsert);
+    const bool manual = Inteiro("FK_ORIGEMDOC") == OrigemManual;
+    const bool abaGeral = Regras(Inteiro("FK_ORIGEMDOC"), Inteiro("FK_SITUACAO"), EmEdicao()).abaGeral;
+    const std::pair<TKxLocateCode*, QLabel*> pares[] = {{FK_ApropFinan, pnlApropFinan}, {FK_CentroCusto, pnlCentroCusto}};
+    for (const auto& [campo, painel] : pares) {
+        campo->setVisible(!dividido);
+        painel->setVisible(dividido);
+        // Movements made elsewhere keep what their origin apportioned; only an empty field may be filled.
+        const bool vazio = !comLinha || linhas->FieldByName(campo->DataField())->AsLargeInt() == 0;
+        campo->setEnabled(!dividido && (manual || (abaGeral && vazio)));
+    }
+}
+
+void TmanMovCtaCorr::EditaLinhaRateio()
+{
+    TKxDataSet* linhas = fraRateio->qApropRateio;
+    if (!linhas->Active() || !EmEdicao() || linhas->State() == dsEdit || linhas->State() == dsInsert)
+        return;
+    fraRateio->ValorTitulo = Valor("VALORMOVTO");
+    if (!linhas->IsEmpty()) {
+        linhas->Edit();
+        return;
+    }
+    linhas->Append();
+    linhas->FieldByName(QStringLiteral("FK_MOVCTACORR"))->SetAsLargeInt(m_chave.toLongLong());
+    linhas->FieldByName(QStringLiteral("VALORRATEIO"))->SetAsBCD(Valor("VALORMOVTO").Rescaled(2));
+}
+
+QString TmanMovCtaCorr::FiltroCliFor(const QString& item)
+{
+    if (item == QLatin1String("RECEITA"))
+        return QStringLiteral("RECEITADESPESA = 'R'");
+    if (item == QLatin1String("DESPESA"))
+        return QStringLiteral("RECEITADESPESA = 'D'");
+    if (item == QLatin1String("CLIENTE"))
+        return QStringLiteral("Cliente='1'");
+    if (item == QLatin1String("FORNECEDOR"))
+        return QStringLiteral("Fornecedor='1'");
+    if (item == manmovctacorr::U("PRÉ CLIENTE") || item == manmovctacorr::U("PRÉ FORNEC."))
+        return QStringLiteral("Precliente='1'");
+    return QString();
+}
+
+void TmanMovCtaCorr::ConfiguraCliFor(const QString& item)
+{
+    QString caption = item;
+    const char* acao = "ACTTABGERCLICLIFOR";
+    if (item == QLatin1String("RECEITA") || item == QLatin1String("DESPESA")) {
+        caption = item == QLatin1String("RECEITA") ? QStringLiteral("Receita") : QStringLiteral("Despesa");
+        acao = "ACTTABGERRECDES";
+    } else if (item == QLatin1String("CLIENTE") || item == QLatin1String("FORNECEDOR")) {
+        caption = item.left(1) + item.mid(1).toLower();
+    } else {
+        acao = "ACTTABGERPRECLI";
+    }
+    m_receita = item == QLatin1String("RECEITA") || item == QLatin1String("DESPESA");
+    m_filtroCliFor = FiltroCliFor(item);
+    FK_CliFor->SetCaption(caption);
+    TDM* dm = DM();
+    if (QAction* registro = dm ? dm->FindAction(QString::fromLatin1(acao)) : nullptr)
+        FK_CliFor->SetLocateAction(registro);
+}
+
+void TmanMovCtaCorr::AtualizaBotaoAdiantamentos()
+{
+    const bool linha = qMovCtaCorr->Active() && (!qMovCtaCorr->IsEmpty() || qMovCtaCorr->State() == dsInsert);
+    btnConsAdiantamentos->setEnabled(linha && qMovCtaCorr->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt() > 0);
+    btnConsAdiantamentos->setText(TipoReceitaDespesa->currentText() == QLatin1String("CLIENTE")
+                                      ? QStringLiteral("Saldo do Cliente")
+                                      : QStringLiteral("Saldo do Fornecedor"));
+}
+
+void TmanMovCtaCorr::FK_TipoDocExit()
+{
+    Descricao->SetCaption(manmovctacorr::Um(Inteiro("FK_TIPODOC"), {20, 30, 35}) ? QStringLiteral("Favorecido")
+                                                                               : manmovctacorr::U("Referência"));
+    ConfiguraTipoCliFor(m_direcao, m_receita);
+}
+
+void TmanMovCtaCorr::FK_CliForExit()
+{
+    if (!EmEdicao())
+        return;
+    TKxConnection* c = manmovctacorr::Conexao(qMovCtaCorr);
+    const qint64 cliFor = qMovCtaCorr->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
+    fraFollowUp->SetDocumento(QStringLiteral("CC"), 80, m_chave.toLongLong() > 0 ? m_chave.toLongLong() : 0, cliFor);
+    fraFollowUp->Atualizar();
+    AtualizaBotaoAdiantamentos();
+    const auto preferencia = kxsql::Select(
+        c, QStringLiteral("SELECT p.FK_APROPFINAN_CREC, p.FK_APROPFINAN_CPAG FROM ALLEMPRESAS e "
+                          "JOIN FINPREFERENCIA p ON p.PK_PREFERENCIA = e.FK_FINPREFERENCIA WHERE e.PK_EMPRESAS = :E"),
+        {{QStringLiteral("E"), manmovctacorr::Empresa()}});
+    if (preferencia.isEmpty())
+        return;
+    qint64 apropriacao = 0;
+    if (cliFor > 0) {
+        const auto parte = kxsql::Select(c, QStringLiteral("SELECT FK_APROPFINANPADRAO FROM ALLCLIFOR WHERE PK_CLIFOR = :K"),
+                                         {{QStringLiteral("K"), cliFor}});
+        apropriacao = parte.isEmpty() ? 0 : kxsql::Key(parte[0][0]);
+    }
+    TKxDataSet* linhas = fraRateio->qApropRateio;
+    if (!linhas->Active())
+        return;
+    const bool semApropriacao = linhas->IsEmpty() || linhas->FieldByName(QStringLiteral("FK_APROPFINAN"))->AsLargeInt() <= 0;
+    if (apropriacao <= 0 && semApropriacao)
+        apropriacao = kxsql::Key(preferencia[0][m_direcao == QLatin1String("D") ? 1 : 0]);
+    if (apropriacao <= 0 || (!linhas->IsEmpty() && linhas->FieldByName(QStringLiteral("FK_APROPFINAN"))->AsLargeInt() == apropriacao))
+        return;
+    EditaLinhaRateio();
+    linhas->FieldByName(QStringLiteral("FK_APROPFINAN"))->SetAsLargeInt(apropriacao);
+    // The row takes the movement's value as a whole: the frame's row check has nothing to add.
+    const auto checagem = linhas->BeforePost;
+    linhas->BeforePost = nullptr;
+    try {
+        linhas->Post();
+    } catch (...) {
+        linhas->BeforePost = checagem;
+        throw;
+    }
+    linhas->BeforePost = checagem;
+    MostraRateio();
+}
+
+void TmanMovCtaCorr::FK_ApropFinanEnter()
+{
+    FK_ApropFinan->SetLocateWhere(QStringLiteral("Tipo = '") +
+                                  (m_direcao == QLatin1String("D") ? QStringLiteral("D") : QStringLiteral("C")) +
+                                  QStringLiteral("' AND Ativo = '1' AND ((NAOVISIVELCC is null) or (NAOVISIVELCC <> '1')) "));
+    EditaLinhaRateio();
+}
+
+void TmanMovCtaCorr::FK_CentroCustoBeforeSearch()
+{
+    FK_CentroCusto->SetLocateWhere(fraRateio->CondicaoCentroCusto());
+    EditaLinhaRateio();
+}
+
+bool TmanMovCtaCorr::ValidaApropriacao()
+{
+    TKxDataSet* linhas = fraRateio->qApropRateio;
+    const bool comLinha = linhas->Active() && (!linhas->IsEmpty() || linhas->State() == dsInsert);
+    const QString doQuadro = fraRateio->FK_ApropFinan->text().trimmed();
+    if ((comLinha && linhas->FieldByName(QStringLiteral("FK_APROPFINAN"))->AsLargeInt() != 0) ||
+        (!doQuadro.isEmpty() && doQuadro != QLatin1String("0")))
+        return true;
+    Mensagem(manmovctacorr::U("Obrigatório informar pelos menos um \"Rateio de Apropriação\" !"));
+    return false;
+}
+
+bool TmanMovCtaCorr::ValidaCentroCusto()
+{
+    if (!TfinPreferencia::ExigeCentroCusto())
+        return true;
+    TKxDataSet* linhas = fraRateio->qApropRateio;
+    const bool comLinha = linhas->Active() && (!linhas->IsEmpty() || linhas->State() == dsInsert);
+    if (comLinha && linhas->FieldByName(QStringLiteral("FK_CENTROCUSTO"))->AsLargeInt() != 0)
+        return true;
+    Mensagem(manmovctacorr::U("Obrigatório informar pelos menos um \"Rateio de Centro de Custo\" !"));
+    return false;
 }
 
 void TmanMovCtaCorr::ConfiguraTipoCliFor(const QString& direcao, bool receita)
@@ -492,8 +762,7 @@ void TmanMovCtaCorr::ConfiguraTipoCliFor(const QString& direcao, bool receita)
     else
         item = receita ? QStringLiteral("DESPESA") : tipoDoc == 62 ? QStringLiteral("CLIENTE") : QStringLiteral("FORNECEDOR");
     TipoReceitaDespesa->setCurrentText(item);
-    FK_CliFor->SetCaption(receita ? (direcao == QLatin1String("C") ? QStringLiteral("Receita") : QStringLiteral("Despesa"))
-                                  : PalavraCliFor());
+    ConfiguraCliFor(item);
 }
 
 void TmanMovCtaCorr::AtualizaBotoes()
@@ -592,8 +861,9 @@ void TmanMovCtaCorr::DtMovtoExit()
 void TmanMovCtaCorr::RecalculaRateio()
 {
     TKxDataSet* linhas = fraRateio->qApropRateio;
-    if (!linhas->Active() || linhas->IsEmpty())
+    if (!linhas->Active() || (linhas->IsEmpty() && linhas->State() != dsInsert))
         return;
+    fraRateio->ValorTitulo = Valor("VALORMOVTO");
     if (linhas->State() == dsEdit || linhas->State() == dsInsert)
         linhas->Post();
     const TKxDecimal valor = Valor("VALORMOVTO");
@@ -648,16 +918,8 @@ void TmanMovCtaCorr::GravaRateio()
 
 bool TmanMovCtaCorr::ValidaRateio()
 {
-    TKxDataSet* linhas = fraRateio->qApropRateio;
-    const bool semLinhas = !linhas->Active() || linhas->IsEmpty();
-    if (semLinhas && fraRateio->FK_ApropFinan->text().trimmed().isEmpty()) {
-        Mensagem(manmovctacorr::U("Obrigatório informar pelos menos um \"Rateio de Apropriação\" !"));
+    if (!ValidaApropriacao() || !ValidaCentroCusto())
         return false;
-    }
-    if (TfinPreferencia::ExigeCentroCusto() && semLinhas && fraRateio->FK_CentroCusto->text().trimmed().isEmpty()) {
-        Mensagem(manmovctacorr::U("Obrigatório informar pelos menos um \"Rateio de Centro de Custo\" !"));
-        return false;
-    }
     const TKxDecimal valor = Valor("VALORMOVTO");
     fraRateio->ValorTitulo = valor;
     const TKxDecimal total = fraRateio->AtualizaTotais(valor);
@@ -825,6 +1087,8 @@ void TmanMovCtaCorr::ToolNavigator1AfterManagerRec(int operation, bool erroTrans
             m_direcaoLida = QStringLiteral("C");
             ConfiguraTipoCliFor(QStringLiteral("C"), true);
             ApontaFrames();
+            if (TfinPreferencia::UsaDistribuicaoLucros())
+                qMovCtaCorr->FieldByName(QStringLiteral("DISTRIBUICAOLUCROS"))->SetAsString(QStringLiteral("0"));
         }
         HabilitaCampos();
         btnConsAdiantamentos->setEnabled(false);
@@ -994,7 +1258,11 @@ void TmanMovCtaCorr::btnConsAdiantamentosClick()
     }
     TmanConsAdiantamentos consulta(this);
     consulta.PkCliFor = Inteiro("FK_CLIFOR");
+    consulta.ContaCorrente = Inteiro("FK_CONTACORRENTE");
     consulta.TipoCliFor = QStringLiteral("C");
+    consulta.PkDocumento = qMovCtaCorr->FieldByName(QStringLiteral("PK_MOVCTACORR"))->AsLargeInt();
+    consulta.Descricao = qMovCtaCorr->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed();
+    consulta.Indice = qMovCtaCorr->FieldByName(QStringLiteral("FK_INDICE"))->AsString().trimmed();
     consulta.CreateForm();
     KxExecModal(&consulta);
 }
@@ -1031,14 +1299,14 @@ void TmanMovCtaCorr::dbgDblClick()
     for (const TDestino& d : destinos) {
         if (d.origem != origem)
             continue;
-        TDM* dm = DM();
-        QAction* acao = dm ? dm->FindAction(QString::fromLatin1(d.acao)) : nullptr;
-        if (!acao)
-            break;
         if (TMsgStack* pilha = PilhaMensagens ? PilhaMensagens() : nullptr)
             pilha->Push(TMsgObject(), QString::fromLatin1(d.forma),
                         {QString::fromLatin1(d.mensagem),
                          qRastreabilidade->FieldByName(QStringLiteral("FK_ORIGEMDOCID"))->AsString().trimmed()});
+        TDM* dm = DM();
+        QAction* acao = dm ? dm->FindAction(QString::fromLatin1(d.acao)) : nullptr;
+        if (!acao)
+            break;
         dm->Executa(acao, acao);
         return;
     }

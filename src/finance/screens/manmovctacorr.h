@@ -12,6 +12,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 class TKxDataSet;
+class TKxDbCheckBox;
 class TKxDbGrid;
 class TKxLocateCode;
 class TLabelDBEdit;
@@ -62,6 +63,14 @@ public:
     TLabelDBEdit* DtMovto;
     TLabelDBEdit* DtOcorrencia;
     TLabelDBEdit* Observacao;
+    TKxDbCheckBox* DistribuicaoLucros;
+    TKxLocateCode* FK_VENDEDOR;
+    // The appropriation and cost centre of the apportionment's current row,
+    // and the panels shown instead when the movement is split.
+    TKxLocateCode* FK_ApropFinan;
+    TKxLocateCode* FK_CentroCusto;
+    QLabel* pnlApropFinan;
+    QLabel* pnlCentroCusto;
     QTabWidget* KxPageControl2;
     QWidget* tsGeral;
     QWidget* tsRateio;
@@ -90,6 +99,18 @@ public:
     void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
 
     void HabilitaCampos();
+    void MostraRateio();
+    // The seller shows only while the movement names one.
+    void MostraVendedor();
+    // The party lookup's caption, filter and register for a party kind.
+    void ConfiguraCliFor(const QString& item);
+    static QString FiltroCliFor(const QString& item);
+    void FK_CliForExit();
+    void FK_TipoDocExit();
+    void FK_ApropFinanEnter();
+    void FK_CentroCustoBeforeSearch();
+    bool ValidaApropriacao();
+    bool ValidaCentroCusto();
     void ConfiguraTipoCliFor(const QString& direcao, bool receita);
     void TipoMovtoExit();
     void ValorMovtoExit();
@@ -124,6 +145,8 @@ private:
     int Inteiro(const char* campo) const;
     TKxDecimal Valor(const char* campo) const;
     QString PalavraCliFor() const;
+    void EditaLinhaRateio();
+    void AtualizaBotaoAdiantamentos();
 
     std::unique_ptr<TfinMovCtaCorr> m_movimento;
     std::unique_ptr<TfinPreferencia> m_preferencia;
@@ -132,6 +155,7 @@ private:
     QString m_direcaoLida;
     qint64 m_cliForLido = 0;
     bool m_receita = true;
+    QString m_filtroCliFor;
     bool m_somenteMovimento = false;
     bool m_pesquisaFeita = false;
 };
