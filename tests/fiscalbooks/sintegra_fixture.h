@@ -218,6 +218,11 @@ protected:
         Item(102, 10, 2, "P3", "5.405", 1, "18", "1", "500.75", "500.75", "500.75", "90.14", "0", "0", "600", "30",
              "010");
         Item(103, 10, 3, "P1", "5.102", 2, "18", "1", "230", "230", "230", "41.40", "0", "10");
+        // Item 1 is shared by two cost centres: it still counts once.
+        m_db.Execute({"INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_CENTROCUSTO, FK_ITEMPEDIDONOTA, QUANTIDADE) "
+                      "VALUES (1, 1, 101, 1.5)",
+                      "INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_CENTROCUSTO, FK_ITEMPEDIDONOTA, QUANTIDADE) "
+                      "VALUES (2, 2, 101, 1)"});
         // Outgoing 124, series "U", to a person: a service and a free-trade-zone item.
         Nota(11, false, "124", "U", 300, 3000, "2026-03-10", 3, "150", "0");
         Item(111, 11, 1, "P2", "5.933", 2, "0", "1", "100", "100", "0", "0", "0", "0", "0", "0", nullptr, "100", "5");

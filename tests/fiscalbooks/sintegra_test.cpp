@@ -232,6 +232,57 @@ TEST_F(SintegraTest, NegativeOrTooWideAmountIsRefusedByName)
     }
 }
 
+// The participant's state registration, or "ISENTO" for a person, a company
+// without one, and an operation with the exterior.
+TEST_F(SintegraTest, StateRegistrationOrIsento)
+{
+    struct TCaso {
+        const char* tipoPessoa;
+        const char* ie;
+        const char* cfop;
+        const char* esperado;
+    };
+    const TCaso casos[] = {
+        {"J", "12.345.678-9", "5.102", "123456789     "}, {"J", "110/042-490", "5.102", "110042490     "},
+        {"F", "12.345.678-9", "5.102", "ISENTO        "}, {"J", "", "5.102", "ISENTO        "},
+        {"J", "12.345.678-9", "7.101", "ISENTO        "},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.ie);
+        m_db.Execute({QStringLiteral("UPDATE ALLCLIFOR SET TIPOPESSOA = '%1' WHERE PK_CLIFOR = 100")
+                          .arg(QLatin1String(caso.tipoPessoa)),
+                      QStringLiteral("UPDATE ALLENDCLIFOR SET IE = '%1' WHERE PK_ENDCLIFOR = 1000")
+                          .arg(QLatin1String(caso.ie)),
+                      QStringLiteral("UPDATE ITEMPEDIDONOTA SET FK_CFOP = '%1' WHERE PK_ITEMPEDIDONOTA IN (101, 103)")
+                          .arg(QLatin1String(caso.cfop))});
+        auto h = Handle(QStringLiteral("S"), QStringLiteral("sintegra_ie.txt"));
+        h->GeraSintegra(QString());
+        const QByteArray arquivo = LeArquivo(h->Arquivo);
+        EXPECT_EQ(VerificaArquivo(arquivo, kInicio, kFim), QStringList());
+        const QList<QByteArray> linhas = Linhas(arquivo);
+        ASSERT_GE(linhas.size(), 3);
+        EXPECT_EQ(linhas[2].mid(16, 14).toStdString(), caso.esperado);
+    }
+}
+
+// Two notes that give one record-50 line: the second is not placed, the
+// notice says which, and the generation goes on after its pause.
+TEST_F(SintegraTest, DuplicateRecord50IsNoticedAndSkipped)
+{
+    m_db.Execute({"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, TIPOPESSOA) VALUES (400, 'FILIAL RJ', '1', 'J')",
+                  "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, COMERCIAL, FK_UF, CNPJ_CPF, IE) "
+                  "VALUES (4000, 400, '1', 'RJ', '33000167000101', '123456789')"});
+    Nota(40, false, "123", "1", 400, 4000, "2026-03-20", 2, "10", "0");
+    Item(401, 40, 1, "P1", "5.102", 2, "18", "1", "10", "10", "10", "1.8", "0", "0");
+    auto h = Handle(QStringLiteral("S"), QStringLiteral("sintegra_duplicada.txt"));
+    int pausas = 0;
+    h->PausaAviso = [&] { ++pausas; };
+    h->GeraSintegra(QString());
+    EXPECT_EQ(pausas, 1);
+    EXPECT_TRUE(m_textos.contains(QStringLiteral("NÃO Colocado: 000123/1")));
+    EXPECT_EQ(VerificaArquivo(LeArquivo(h->Arquivo), kInicio, kFim), QStringList());
+}
+
 // The inventory: stock of the company's places at the average cost.
 TEST_F(SintegraTest, InventoryWritesRecord74)
 {
