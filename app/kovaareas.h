@@ -7,6 +7,7 @@
 #include "bankfilesscreens.h"
 #include "compras.h"
 #include "faturamento.h"
+#include "fiscalbooksscreens.h"
 #include "financescreens.h"
 #include "invoicingscreens.h"
 #include "nfescreens.h"
@@ -40,4 +41,5 @@ inline void KovaRegistraAreas()
     InstalaFaturamento();
     RegisterBankfilesScreens();
     InstalaBankfiles();
+    RegisterFiscalbooksScreens();
 }

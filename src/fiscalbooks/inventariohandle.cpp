@@ -116,6 +116,9 @@ void TInventarioHandle::CriaTabelas()
     Campo(p7, "Decricao_Grupo", ftString, 60);
     Campo(p7, "GrupoInventario", ftString, 4);
     Campo(p7, "DescGrupoInventario", ftString, 40);
+    // For the printed book: "(code) description" and the product group within its inventory group.
+    Campo(p7, "DescricaoProduto", ftString, 160);
+    Campo(p7, "ChaveGrupoProduto", ftString, 70);
     p7->CreateDataSet();
 
     TKxClientDataSet* p3 = m_p3.get();
@@ -262,6 +265,9 @@ void TInventarioHandle::GeraModeloP7(int empresa, const QDate& data)
             p7->FieldByName(QStringLiteral("Decricao_Grupo"))->SetAsString(l.DescricaoGrupo);
             p7->FieldByName(QStringLiteral("GrupoInventario"))->SetAsString(l.Grupo);
             p7->FieldByName(QStringLiteral("DescGrupoInventario"))->SetAsString(NomeGrupo(l.Grupo));
+            p7->FieldByName(QStringLiteral("DescricaoProduto"))
+                ->SetAsString(QStringLiteral("(") + l.Produto + QStringLiteral(") ") + l.Descricao);
+            p7->FieldByName(QStringLiteral("ChaveGrupoProduto"))->SetAsString(l.Grupo + u'|' + l.DescricaoGrupo);
             p7->Post();
         }
         p7->First();
