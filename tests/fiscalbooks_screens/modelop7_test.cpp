@@ -141,7 +141,6 @@ TEST_F(ModeloP7TelaTest, BookPageFollowsTheDateAndTheMarks)
     tela.Pages->setCurrentWidget(tela.tsInventario);
     EXPECT_TRUE(tela.Handle()->ModeloP7()->IsEmpty());
     tela.hide();
-    tela.DestroyForm();
 }
 
 // The printed book: sheet 2 first, group footers, and a grand total without
