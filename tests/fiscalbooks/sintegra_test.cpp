@@ -283,6 +283,23 @@ TEST_F(SintegraTest, DuplicateRecord50IsNoticedAndSkipped)
     EXPECT_EQ(VerificaArquivo(LeArquivo(h->Arquivo), kInicio, kFim), QStringList());
 }
 
+// A file that cannot be created stops before anything is written, and an
+// earlier file under that name is left as it was.
+TEST_F(SintegraTest, FileThatCannotBeCreatedIsReported)
+{
+    auto h = Handle(QStringLiteral("S"), QStringLiteral("sintegra_sem_pasta.txt"));
+    h->Arquivo = Caminho(QStringLiteral("nao_existe/sintegra.txt"));
+    EXPECT_THROW(h->GeraSintegra(QString()), EKxError);
+    EXPECT_FALSE(QFile::exists(h->Arquivo));
+
+    auto anterior = Handle(QStringLiteral("S"), QStringLiteral("sintegra_anterior.txt"));
+    anterior->GeraSintegra(QString());
+    const QByteArray primeiro = LeArquivo(anterior->Arquivo);
+    m_db.Execute({"UPDATE ITEMPEDIDONOTA SET VALORCONTABIL = -500 WHERE PK_ITEMPEDIDONOTA = 101"});
+    EXPECT_THROW(anterior->GeraSintegra(QString()), EKxError);
+    EXPECT_EQ(LeArquivo(anterior->Arquivo), primeiro);
+}
+
 // The inventory: stock of the company's places at the average cost.
 TEST_F(SintegraTest, InventoryWritesRecord74)
 {
