@@ -283,6 +283,21 @@ TEST_F(SintegraTest, DuplicateRecord50IsNoticedAndSkipped)
     EXPECT_EQ(VerificaArquivo(LeArquivo(h->Arquivo), kInicio, kFim), QStringList());
 }
 
+// An item without accounting value counts its net total and its own IPI;
+// the note's IPI is not added once per item.
+TEST_F(SintegraTest, AccountingValueWithoutItsOwnTakesTheItemsIpi)
+{
+    m_db.Execute({"UPDATE ITEMPEDIDONOTA SET VALORCONTABIL = 0 WHERE PK_ITEMPEDIDONOTA IN (101, 103)",
+                  "UPDATE PEDIDONOTAIMPOSTO SET VLRIPI = 10 WHERE PK_PEDIDONOTAIMPOSTO = 101",
+                  "UPDATE PEDIDONOTAIMPOSTO SET VLRIPI = 25 WHERE PK_PEDIDONOTAIMPOSTO = 10"});
+    auto h = Handle(QStringLiteral("S"), QStringLiteral("sintegra_contabil.txt"));
+    h->GeraSintegra(QString());
+    const QList<QByteArray> linhas = Linhas(LeArquivo(h->Arquivo));
+    ASSERT_GE(linhas.size(), 3);
+    EXPECT_EQ(linhas[2].mid(51, 4).toStdString(), "5102");
+    EXPECT_EQ(linhas[2].mid(56, 13).toStdString(), "0000000049000");  // 250 + 10 + 230
+}
+
 // A file that cannot be created stops before anything is written, and an
 // earlier file under that name is left as it was.
 TEST_F(SintegraTest, FileThatCannotBeCreatedIsReported)
