@@ -74,25 +74,25 @@ TEST_F(InventarioDaoTest, InventoriesOfTheCompanysPlacesInTheStatusAsked)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(testing::Message() << "empresa " << caso.Empresa << " status " << caso.Status);
-        EXPECT_EQ(Coluna(TInventarioDao::SqlInventariosPorStatus(caso.Empresa, caso.Status), 0), caso.Chaves);
+        EXPECT_EQ(Coluna(TInventarioDao::GetSqlContagens(caso.Empresa, caso.Status), 0), caso.Chaves);
     }
 }
 
 TEST_F(InventarioDaoTest, InventoryRowsCarryIdDescriptionAndGenerationDate)
 {
     const QVector<kxsql::TRow> linhas =
-        kxsql::Select(GetDefaultConnection(), TInventarioDao::SqlInventariosPorStatus(1, 2));
+        kxsql::Select(GetDefaultConnection(), TInventarioDao::GetSqlContagens(1, 2));
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(kxsql::Text(linhas.first()[1]).trimmed(), QStringLiteral("INV 2"));
     EXPECT_EQ(linhas.first()[2].toDateTime().date(), QDate(2026, 3, 2));
-    const QString sql = TInventarioDao::SqlInventariosPorStatus(1, 2);
+    const QString sql = TInventarioDao::GetSqlContagens(1, 2);
     EXPECT_TRUE(sql.contains(QStringLiteral("AS \"ID\"")));
     EXPECT_TRUE(sql.contains(QStringLiteral("AS \"Data Geração\"")));
 }
 
 TEST_F(InventarioDaoTest, ItemsOfTheCountAskedInTheOrderEntered)
 {
-    const QString sql = TInventarioDao::SqlItensInventario(1);
+    const QString sql = TInventarioDao::GetSqlItensContagem(1);
     EXPECT_EQ(Coluna(sql, 0), QStringList({"P2", "P1"}));
     EXPECT_EQ(Coluna(sql, 1), QStringList({"ANA", "BIA"}));
     const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), sql);
@@ -101,8 +101,8 @@ TEST_F(InventarioDaoTest, ItemsOfTheCountAskedInTheOrderEntered)
     EXPECT_EQ(kxsql::Text(linhas[0][3]).toDouble(), 8);
     EXPECT_EQ(kxsql::Text(linhas[0][4]).toDouble(), 7);
     EXPECT_EQ(kxsql::Text(linhas[0][5]).toDouble(), 6);
-    EXPECT_EQ(Coluna(TInventarioDao::SqlItensInventario(4), 0), QStringList({"P9"}));
-    EXPECT_TRUE(Coluna(TInventarioDao::SqlItensInventario(99), 0).isEmpty());
+    EXPECT_EQ(Coluna(TInventarioDao::GetSqlItensContagem(4), 0), QStringList({"P9"}));
+    EXPECT_TRUE(Coluna(TInventarioDao::GetSqlItensContagem(99), 0).isEmpty());
 }
 
 }  // namespace

@@ -108,10 +108,12 @@ TEST_F(StartupFixture, EveryRegisteredScreenIsReachedFromTheAdministratorsMenu)
     // Opened by other screens, never from a menu: the e-mail form by the
     // screens that send something, the logged tables by the system settings,
     // the visibility editor by the screen it configures, the corrections by
-    // the system settings and the main window's pop-up.
+    // the system settings and the main window's pop-up, the stock places of
+    // third parties by the inventory book.
     const QStringList abertasPorOutras = {QStringLiteral("TfrmEnviarEmail"), QStringLiteral("TFrmTabelasLog"),
                                           QStringLiteral("TFrmConfiguraVisibilidadeObjtos"),
-                                          QStringLiteral("TFrmApplyPatch")};
+                                          QStringLiteral("TFrmApplyPatch"),
+                                          QStringLiteral("TFrmConfiguracaoTerceirosNNF")};
     QSet<QString> alcancadas;
     for (QAction* modulo : main->ActionList()) {
         if (modulo->objectName() == QLatin1String("actSair"))

@@ -1,10 +1,14 @@
 #include "fiscalbooksscreens.h"
 
 #include "manmalhacontabil.h"
+#include "frmconfiguracaoterceirosnnf.h"
+#include "frmmodelop7nnf.h"
 #include "screenregistry.h"
 
 void RegisterFiscalbooksScreens()
 {
     TScreenRegistry::Register<TManMalhaContabil>();
     TScreenRegistry::Register<TManMalhaEstoque>();
+    TScreenRegistry::Register<TFrmModeloP7NNF>();
+    TScreenRegistry::Register<TFrmConfiguracaoTerceirosNNF>();
 }

@@ -162,7 +162,7 @@ void TFrmProcessosInventarioSimplesNNF::CarregaInventarios()
     m_dsInventarios->SetDataSet(nullptr);
     m_inventarios->Close();
     m_inventarios->SetCommandText(
-        TInventarioDao::SqlInventariosPorStatus(frmprocessosinventariosimplesnnf::Empresa(), status));
+        TInventarioDao::GetSqlContagens(frmprocessosinventariosimplesnnf::Empresa(), status));
     m_inventarios->Open();
     m_dsInventarios->SetDataSet(m_inventarios);
     grdInventarios->Rebind();
@@ -177,7 +177,7 @@ void TFrmProcessosInventarioSimplesNNF::CarregaItens()
                           : 0;
     m_dsItens->SetDataSet(nullptr);
     m_itens->Close();
-    m_itens->SetCommandText(TInventarioDao::SqlItensInventario(chave));
+    m_itens->SetCommandText(TInventarioDao::GetSqlItensContagem(chave));
     m_itens->Open();
     m_dsItens->SetDataSet(m_itens);
     grdItens->Rebind();

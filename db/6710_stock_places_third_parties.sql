@@ -1,0 +1,11 @@
+-- Which stock places hold the company's goods at third parties (0), third
+-- parties' goods at the company (1) or own goods (2); the further types are
+-- kept for the stock movement book. A place without a row holds own goods.
+CREATE TABLE FATLOCALESTOQUETERCEIROS (
+  FK_LOCALESTOQUE INTEGER NOT NULL,
+  TIPO SMALLINT NOT NULL,
+  CONSTRAINT PK_FATLOCESTTERCEIROS PRIMARY KEY (FK_LOCALESTOQUE),
+  CONSTRAINT FK_FATLOCESTTERC_LOCAL FOREIGN KEY (FK_LOCALESTOQUE)
+    REFERENCES FATLOCALESTOQUE (PK_LOCALESTOQUE) ON DELETE CASCADE,
+  CONSTRAINT CK_FATLOCESTTERC_TIPO CHECK (TIPO BETWEEN 0 AND 5)
+);

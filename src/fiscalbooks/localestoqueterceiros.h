@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+// The mark of a stock place for the inventory book: 0 "Em Terceiros" (the
+// company's goods held by third parties), 1 "De Terceiros" (third parties'
+// goods at the company), 2 "Proprio"; the stock movement book keeps 3 to 5.
+// A place without a mark holds own goods.
+class TLocalEstoqueTerceiros final {
+public:
+    TLocalEstoqueTerceiros() = delete;
+    static std::optional<int> Tipo(int local);
+    // Sets the mark at once, in a transaction of its own (or the caller's).
+    static void Marca(int local, int tipo);
+};
