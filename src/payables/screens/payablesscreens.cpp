@@ -12,6 +12,7 @@
 #include "manreceitasdespesas.h"
 #include "screenregistry.h"
 #include "procemissaochequecopia.h"
+#include "procemissaocheque.h"
 
 void RegisterPayablesScreens()
 {
@@ -26,4 +27,5 @@ void RegisterPayablesScreens()
     TScreenRegistry::Register<TfrmRoyaltiesInfoNNF>();
     TScreenRegistry::Register<TFrmRelatorioRoyalties>();
     TScreenRegistry::Register<TprocEmissaoChequeCopia>();
+    TScreenRegistry::Register<TprocEmissaoCheque>();
 }
