@@ -13,6 +13,7 @@
 #include "screenregistry.h"
 #include "procemissaochequecopia.h"
 #include "procemissaocheque.h"
+#include "manlayoutcheque.h"
 
 void RegisterPayablesScreens()
 {
@@ -28,4 +29,5 @@ void RegisterPayablesScreens()
     TScreenRegistry::Register<TFrmRelatorioRoyalties>();
     TScreenRegistry::Register<TprocEmissaoChequeCopia>();
     TScreenRegistry::Register<TprocEmissaoCheque>();
+    TScreenRegistry::Register<TmanLayoutCheque>();
 }
