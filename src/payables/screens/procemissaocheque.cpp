@@ -215,7 +215,7 @@ TprocEmissaoCheque::TprocEmissaoCheque(QWidget* parent) : TprocPagar(parent)
     status->addWidget(StatusPainel1, 2);
     status->addWidget(StatusPainel2, 1);
     pagina->addLayout(status);
-    resize(660, 600);
+    resize(820, 620);
 
     dbg->OnAfterSelect = [this](TKxDbGrid*) { AtualizaSelecionados(); };
     connect(btMarcarTodos, &QPushButton::clicked, this, [this] { AtualizaSelecionados(); });
