@@ -14,6 +14,7 @@
 #include "procemissaochequecopia.h"
 #include "procemissaocheque.h"
 #include "manlayoutcheque.h"
+#include "proccpagbaixalote.h"
 
 void RegisterPayablesScreens()
 {
@@ -30,4 +31,5 @@ void RegisterPayablesScreens()
     TScreenRegistry::Register<TprocEmissaoChequeCopia>();
     TScreenRegistry::Register<TprocEmissaoCheque>();
     TScreenRegistry::Register<TmanLayoutCheque>();
+    TScreenRegistry::Register<TProcCPagBaixaLote>();
 }
