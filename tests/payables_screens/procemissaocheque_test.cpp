@@ -327,6 +327,28 @@ TEST_F(EmissaoChequeTest, NumeroJaGravadoPorOutraEstacaoRecusadoSemGravarNada)
     EXPECT_EQ(Baixas(*p), m_baixas);
 }
 
+// Title 12 recorded first must not hide title 1, whose key is the start of its
+// key: the next cheque of the run is still printed.
+TEST_F(EmissaoChequeTest, ChaveQueComecaAOutraNaoEscondeATituloDaMesmaExecucao)
+{
+    Titulo titulo;
+    titulo.chave = 12;
+    titulo.numero = QStringLiteral("T-12");
+    titulo.valor = "70.00";
+    NovoTitulo(titulo);
+    Aguardando(12, "70.00", QDate(2026, 3, 5));
+    auto p = Abre();
+    TKxDataSet* ds = p->qTitulosEmissaoCheques;
+    for (qint64 chave : {12, 1}) {
+        ASSERT_TRUE(ds->Locate(QStringLiteral("PK_CPAG"), chave));
+        p->dbg->SetRowSelected(true);
+    }
+    TKxScriptedMessageSink mensagens;
+    p->ImprimeCheques();
+    EXPECT_EQ(m_telas, QStringList({"124|FORNECEDOR TESTE|F", "125|FORNECEDOR TESTE|F"}));
+    EXPECT_EQ(Cheques(), "124:70.00:FORNECEDOR TESTE:200 125:100.00:FORNECEDOR TESTE:200");
+}
+
 TEST_F(EmissaoChequeTest, LocalizarTitulo)
 {
     auto p = Abre();
