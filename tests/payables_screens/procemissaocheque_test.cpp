@@ -349,6 +349,48 @@ TEST_F(EmissaoChequeTest, ChaveQueComecaAOutraNaoEscondeATituloDaMesmaExecucao)
     EXPECT_EQ(Cheques(), "124:70.00:FORNECEDOR TESTE:200 125:100.00:FORNECEDOR TESTE:200");
 }
 
+TEST_F(EmissaoChequeTest, FiltrosDaListaDeBaixasPendentes)
+{
+    const struct {
+        const char* nome;
+        QDate inicio;
+        QDate fim;
+        qint64 fornecedor;
+        qint64 conta;
+        const char* numero;
+        QList<qint64> titulos;
+    } casos[] = {
+        {"período", QDate(2026, 3, 11), QDate(2026, 3, 12), 0, 1, nullptr, {1, 2}},
+        {"fornecedor", QDate(2026, 3, 1), QDate(2026, 3, 31), 201, 1, nullptr, {2}},
+        {"outra conta", QDate(2026, 3, 1), QDate(2026, 3, 31), 0, 2, nullptr, {}},
+        // The number ignores the period; case counts; a quote is only text.
+        {"número", QDate(2020, 1, 1), QDate(2020, 1, 31), 0, 1, "T-", {1, 2, 3}},
+        {"número em minúsculas", QDate(2026, 3, 1), QDate(2026, 3, 31), 0, 1, "t-", {}},
+        {"número com aspa", QDate(2026, 3, 1), QDate(2026, 3, 31), 0, 1, "T'", {}},
+    };
+    kxsql::Exec(C(), "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, DESCRICAO, "
+                     "FK_AGENCIABANCARIA) VALUES (2, 1, '999-9', 'OUTRA', 10)");
+    TKxScriptedMessageSink mensagens;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto p = Abre();
+        p->SetPeriodo(c.inicio, c.fim);
+        p->ForEspecifico->setChecked(c.fornecedor != 0);
+        p->SetFornecedor(c.fornecedor);
+        p->SetContaCorrente(c.conta);
+        p->chkDocEspecifico->setChecked(c.numero != nullptr);
+        if (c.numero)
+            p->NumDocto->setText(QString::fromUtf8(c.numero));
+        p->CarregaBaixasPendentes();
+        QList<qint64> titulos;
+        TKxDataSet* ds = p->qTitulosEmissaoCheques;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            titulos << ds->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt();
+        EXPECT_EQ(titulos, c.titulos);
+    }
+    EXPECT_EQ(mensagens.Texts(), QStringList());
+}
+
 TEST_F(EmissaoChequeTest, LocalizarTitulo)
 {
     auto p = Abre();
