@@ -1,6 +1,7 @@
 #include "layoutcheque.h"
 
 #include "grxmlprop.h"
+#include "grxmlproplist.h"
 #include "grxmlreader.h"
 
 namespace layoutcheque {
@@ -98,6 +99,16 @@ TLayoutChequeArquivo Importa(const QString& arquivo)
     lido.Descricao = Texto(leitor, "Descricao");
     lido.Grupo = Texto(leitor, "Grupo");
     lido.Chave = Texto(leitor, "PK_LayOutExp");
+    // What only the file carries stays out of the layout it brings.
+    TGRXMLPropList* raiz = leitor.GetRoot()->Children();
+    for (const char* nome : {"Descricao", "Grupo", "PK_LayOutExp"}) {
+        if (TGRXMLProp* p = leitor.FindProp(QString::fromLatin1(nome))) {
+            const int donos = p->HolderCount() + (p->KeptByOwner() ? 1 : 0);
+            raiz->Remove(p);
+            if (donos < 2 && p->HolderCount() == 0)
+                delete p;
+        }
+    }
     lido.Xml = leitor.GetXMLText();
     return lido;
 }

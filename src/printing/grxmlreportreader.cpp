@@ -4,6 +4,9 @@
 #include "grxmlproplist.h"
 #include "grxmlreader.h"
 
+#include <QList>
+#include <QRegularExpression>
+
 namespace {
 
 double Numero(TGRXMLProp* prop)
@@ -18,15 +21,25 @@ double Numero(TGRXMLProp* prop)
 
 std::optional<TGRMacroPosicao> TGRXMLReportReader::Macro(const QString& nome) const
 {
-    TGRXMLProp* objetos = m_reader ? m_reader->FindProp(QStringLiteral("Objects.Object")) : nullptr;
-    if (!objetos)
+    TGRXMLProp* todos = m_reader ? m_reader->FindProp(QStringLiteral("Objects")) : nullptr;
+    if (!todos)
         return std::nullopt;
+    // The layout editor numbers its objects "Object0", "Object1"...; older
+    // layouts keep them as the children of one "Object".
+    QList<TGRXMLProp*> objetos;
+    static const QRegularExpression numerado(QStringLiteral("^Object\\d+$"), QRegularExpression::CaseInsensitiveOption);
+    for (int i = 0; i < todos->Children()->Count(); ++i) {
+        TGRXMLProp* filho = todos->Children()->GetItem(i);
+        if (filho && numerado.match(filho->Name()).hasMatch())
+            objetos << filho;
+    }
+    if (TGRXMLProp* grupo = todos->FindProp(QStringLiteral("Object"))) {
+        for (int i = 0; i < grupo->Children()->Count(); ++i)
+            if (TGRXMLProp* filho = grupo->Children()->GetItem(i))
+                objetos << filho;
+    }
     const QString alvo = QLatin1Char('[') + nome + QLatin1Char(']');
-    TGRXMLPropList* filhos = objetos->Children();
-    for (int i = 0; i < filhos->Count(); ++i) {
-        TGRXMLProp* objeto = filhos->GetItem(i);
-        if (!objeto)
-            continue;
+    for (TGRXMLProp* objeto : objetos) {
         TGRXMLProp* texto = objeto->FindProp(QStringLiteral("Text"));
         if (!texto || texto->Value().trimmed().compare(alvo, Qt::CaseInsensitive) != 0)
             continue;

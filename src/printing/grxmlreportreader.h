@@ -14,8 +14,9 @@ struct TGRMacroPosicao {
 };
 
 // Reads the layouts of the report designer kept as property trees: the
-// objects under "Objects.Object", each with its "Text", "Position.Line",
-// "Position.Column" and "Size.Columns".
+// objects under "Objects" ("Object0", "Object1"... as the layout editor
+// writes them, or the children of one "Object"), each with its "Text",
+// "Position.Line", "Position.Column" and "Size.Columns".
 class TGRXMLReportReader final {
 public:
     explicit TGRXMLReportReader(TGRXMLReader* reader) : m_reader(reader) {}

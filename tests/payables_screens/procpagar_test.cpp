@@ -12,6 +12,9 @@
 #include "kxmessagesink.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -300,6 +303,29 @@ TEST_F(ChequeCopiaTest, CopiaNoLayoutDoChequeNadaGrava)
     EXPECT_TRUE(texto.contains(QStringLiteral("TREZENTOS E NOVENTA REAIS"))) << texto.toStdString();
     EXPECT_EQ(kxsql::Select(C(), "SELECT PK_CHEQUE, NUMCHEQUE, SITUACAOCHEQUE FROM FINCHEQUE ORDER BY 1"), antes);
     EXPECT_EQ(p.dbg->SelectedCount(), 0);
+}
+
+TEST_F(ChequeCopiaTest, LocalizarChequeMarcaALinhaEOsPaineisContam)
+{
+    TprocEmissaoChequeCopia p;
+    p.CreateForm();
+    p.SetPeriodo(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    p.SetContaCorrente(1);
+    p.CarregaTitulos();
+    EXPECT_EQ(p.StatusPainel1->text(), QString::fromUtf8("  001 cheque(s) pendente(s) p/ emissão ..."));
+    EXPECT_EQ(p.StatusPainel2->text(), QStringLiteral(" 0 reg(s). selecionado(s)"));
+    EXPECT_FALSE(p.btnLocalizar->isEnabled());
+    EXPECT_FALSE(p.btnImprimirCopiaCheques->isEnabled());
+    TKxScriptedMessageSink mensagens;
+    p.breNumCheque->setText(QStringLiteral("125"));
+    p.btnLocalizar->click();
+    EXPECT_EQ(mensagens.Texts(), QStringList{QString::fromUtf8("Cheque 125 não localizado !")});
+    EXPECT_EQ(p.dbg->SelectedCount(), 0);
+    p.breNumCheque->setText(QStringLiteral(" 124 "));
+    p.btnLocalizar->click();
+    EXPECT_EQ(p.dbg->SelectedCount(), 1);
+    EXPECT_EQ(p.StatusPainel2->text(), QStringLiteral(" 1 reg(s). selecionado(s)"));
+    EXPECT_TRUE(p.btnImprimirCopiaCheques->isEnabled());
 }
 
 } // namespace

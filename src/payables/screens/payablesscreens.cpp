@@ -12,6 +12,9 @@
 #include "manreceitasdespesas.h"
 #include "screenregistry.h"
 #include "procemissaochequecopia.h"
+#include "procemissaocheque.h"
+#include "manlayoutcheque.h"
+#include "proccpagbaixalote.h"
 
 void RegisterPayablesScreens()
 {
@@ -26,4 +29,7 @@ void RegisterPayablesScreens()
     TScreenRegistry::Register<TfrmRoyaltiesInfoNNF>();
     TScreenRegistry::Register<TFrmRelatorioRoyalties>();
     TScreenRegistry::Register<TprocEmissaoChequeCopia>();
+    TScreenRegistry::Register<TprocEmissaoCheque>();
+    TScreenRegistry::Register<TmanLayoutCheque>();
+    TScreenRegistry::Register<TProcCPagBaixaLote>();
 }

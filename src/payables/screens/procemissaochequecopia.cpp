@@ -16,6 +16,11 @@
 #include "runtimesession.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QGroupBox>
 #include <QLayout>
 #include <QPushButton>
@@ -36,21 +41,107 @@ TprocEmissaoChequeCopia::TprocEmissaoChequeCopia(QWidget* parent) : TprocPagar(p
     if (auto* botoes = btMarcarTodos->parentWidget()->layout()->itemAt(1)->layout())
         botoes->addWidget(btnImprimirCopiaCheques);
     btnImprimirCopiaCheques->setEnabled(false);
-    const auto atualiza = [this] { btnImprimirCopiaCheques->setEnabled(dbg->SelectedCount() > 0); };
+    auto* pagina = qobject_cast<QVBoxLayout*>(tbsSelRegistros->layout());
+    auto* baixo = new QHBoxLayout;
+    auto* grpLocalizar = new QGroupBox(QStringLiteral(" Localizar Cheque "), tbsSelRegistros);
+    auto* hLocalizar = new QHBoxLayout(grpLocalizar);
+    hLocalizar->addWidget(new QLabel(QStringLiteral("Número  "), grpLocalizar));
+    breNumCheque = new QLineEdit(grpLocalizar);
+    breNumCheque->setObjectName(QStringLiteral("breNumCheque"));
+    hLocalizar->addWidget(breNumCheque);
+    btnLocalizar = new QToolButton(grpLocalizar);
+    btnLocalizar->setObjectName(QStringLiteral("btnLocalizar"));
+    btnLocalizar->setText(QStringLiteral("..."));
+    btnLocalizar->setToolTip(QStringLiteral("localizar cheque"));
+    btnLocalizar->setEnabled(false);
+    hLocalizar->addWidget(btnLocalizar);
+    baixo->addWidget(grpLocalizar);
+    const auto navega = [this, baixo](const char* nome, const char* texto, void (TKxClientDataSet::*passo)()) {
+        auto* b = new QToolButton(tbsSelRegistros);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setText(QString::fromLatin1(texto));
+        baixo->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, passo] {
+            if (qTitulosEmissaoCheques->Active())
+                (qTitulosEmissaoCheques->*passo)();
+        });
+    };
+    navega("btnPrimeiro", "|<", &TKxClientDataSet::First);
+    navega("btnAnterior", "<", &TKxClientDataSet::Prior);
+    navega("btnProximo", ">", &TKxClientDataSet::Next);
+    navega("btnUltimo", ">|", &TKxClientDataSet::Last);
+    baixo->addStretch(1);
+    pagina->addLayout(baixo);
+    auto* status = new QHBoxLayout;
+    StatusPainel1 = new QLabel(tbsSelRegistros);
+    StatusPainel1->setObjectName(QStringLiteral("StatusPainel1"));
+    StatusPainel2 = new QLabel(tbsSelRegistros);
+    StatusPainel2->setObjectName(QStringLiteral("StatusPainel2"));
+    for (QLabel* painel : {StatusPainel1, StatusPainel2}) {
+        painel->setFrameShape(QFrame::StyledPanel);
+        painel->setStyleSheet(QStringLiteral("color: red"));
+    }
+    status->addWidget(StatusPainel1, 2);
+    status->addWidget(StatusPainel2, 1);
+    pagina->addLayout(status);
+    connect(breNumCheque, &QLineEdit::textEdited, this, [this](const QString& texto) {
+        const int cursor = breNumCheque->cursorPosition();
+        breNumCheque->setText(texto.toUpper());
+        breNumCheque->setCursorPosition(cursor);
+        btnLocalizar->setEnabled(!texto.trimmed().isEmpty());
+    });
+    connect(breNumCheque, &QLineEdit::textChanged, this,
+            [this](const QString& texto) { btnLocalizar->setEnabled(!texto.trimmed().isEmpty()); });
+    connect(btnLocalizar, &QToolButton::clicked, this, [this] { btnLocalizarClick(); });
+    const auto atualiza = [this] {
+        StatusPainel2->setText(QStringLiteral(" %1 reg(s). selecionado(s)").arg(dbg->SelectedCount()));
+        btnImprimirCopiaCheques->setEnabled(dbg->SelectedCount() > 0);
+    };
     dbg->OnAfterSelect = [atualiza](TKxDbGrid*) { atualiza(); };
     connect(btMarcarTodos, &QPushButton::clicked, this, atualiza);
     connect(btDesmarcarTodos, &QPushButton::clicked, this, atualiza);
-    connect(btnImprimirCopiaCheques, &QPushButton::clicked, this, [this, atualiza] {
+    connect(btnImprimirCopiaCheques, &QPushButton::clicked, this, [this] {
         try {
             ImprimeCopias();
         } catch (...) {
             KxShowError(std::current_exception());
         }
-        atualiza();
+        AtualizaStatus();
     });
 }
 
 TprocEmissaoChequeCopia::~TprocEmissaoChequeCopia() = default;
+
+void TprocEmissaoChequeCopia::CarregaTitulos()
+{
+    CarregaChequesEmitidos();
+    dbg->SelectAllRows(false);
+    AtualizaStatus();
+}
+
+void TprocEmissaoChequeCopia::AtualizaStatus()
+{
+    TKxDataSet* ds = qTitulosEmissaoCheques;
+    const int linhas = ds->Active() ? ds->RecordCount() : 0;
+    StatusPainel1->setText(QStringLiteral("  %1").arg(linhas, 3, 10, QLatin1Char('0')) +
+                           QString::fromUtf8(" cheque(s) pendente(s) p/ emissão ..."));
+    StatusPainel2->setText(QStringLiteral(" %1 reg(s). selecionado(s)").arg(dbg->SelectedCount()));
+    btnImprimirCopiaCheques->setEnabled(dbg->SelectedCount() > 0);
+}
+
+void TprocEmissaoChequeCopia::btnLocalizarClick()
+{
+    const QString numero = breNumCheque->text().trimmed();
+    TKxDataSet* ds = qTitulosEmissaoCheques;
+    if (!ds->Active() || !ds->Locate(QStringLiteral("NUMCHEQUE"), numero)) {
+        Mensagem(QStringLiteral("Cheque ") + numero + QString::fromUtf8(" não localizado !"));
+        breNumCheque->setFocus();
+        return;
+    }
+    if (!dbg->GetRowSelected())
+        dbg->SetRowSelected(true);
+    AtualizaStatus();
+}
 
 void TprocEmissaoChequeCopia::FK_CONTACORRENTEBAIXAExit()
 {

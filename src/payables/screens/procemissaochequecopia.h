@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class QLabel;
+class QLineEdit;
+class QToolButton;
 class TPrintCheque;
 
 // "Cópia/Reemissão de Cheques": lists the cheques already recorded for
@@ -16,10 +19,17 @@ public:
 
     TKxDataSet* qTitulosEmissaoCheques;
     QPushButton* btnImprimirCopiaCheques;
+    QLineEdit* breNumCheque;
+    QToolButton* btnLocalizar;
+    QLabel* StatusPainel1;
+    QLabel* StatusPainel2;
 
     // The recorded cheques of the filter: type 20, not cancelled, each once.
     void CarregaChequesEmitidos();
-    void CarregaTitulos() override { CarregaChequesEmitidos(); }
+    void CarregaTitulos() override;
+    void AtualizaStatus();
+    // Goes to the cheque of the typed number and ticks it.
+    void btnLocalizarClick();
     // Prints again the ticked cheques on the account's cheque layout, in
     // copy mode; nothing is recorded.
     void ImprimeCopias();

@@ -12,6 +12,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxlocatecode.h"
+#include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "runtimesession.h"
 
@@ -225,7 +226,14 @@ TprocPagar::TprocPagar(QWidget* parent) : TmainProcess(parent)
         if (marcado)
             FK_CliFor->setFocus();
     });
-    connect(btMarcarTodos, &QPushButton::clicked, this, [this] { MarcaTodos(true); });
+    connect(btMarcarTodos, &QPushButton::clicked, this, [this] {
+        // A descendant may refuse a row: the rows ticked before it stay.
+        try {
+            MarcaTodos(true);
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    });
     connect(btDesmarcarTodos, &QPushButton::clicked, this, [this] { DesmarcarTodosClick(); });
     // The title strip grows to its caption's font; the look-ups get room for their texts.
     pnlObjetivoPagina->setMinimumHeight(pnlObjetivoPagina->minimumSizeHint().height());
