@@ -16,6 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Readable texts in the failures of this program's tests.
+inline void PrintTo(const QString& texto, std::ostream* os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
+
 namespace nfseteste {
 
 struct TItemTeste {
