@@ -10,6 +10,7 @@
 #include "financescreens.h"
 #include "invoicingscreens.h"
 #include "nfescreens.h"
+#include "nfsescreens.h"
 #include "payablesscreens.h"
 #include "printingscreens.h"
 #include "purchasingscreens.h"
@@ -40,4 +41,5 @@ inline void KovaRegistraAreas()
     InstalaFaturamento();
     RegisterBankfilesScreens();
     InstalaBankfiles();
+    RegisterNfseScreens();
 }
