@@ -183,6 +183,8 @@ void TfrmNFEEletronicaNNF::SpeedButton1Click()
 
 bool TfrmNFEEletronicaNNF::PodeAvancar(QWidget* nextPage)
 {
+    if (Pages->currentWidget() == NotasSelecionadas)
+        return m_buffer->Notas()->Active();
     if (Pages->currentWidget() != Selecionar)
         return true;
     bool ok = true;
@@ -226,15 +228,18 @@ bool TfrmNFEEletronicaNNF::PodeAvancar(QWidget* nextPage)
 void TfrmNFEEletronicaNNF::PaginaExibida(QWidget* sheet)
 {
     TGRFrmPadraoWizard::PaginaExibida(sheet);
+    // A written file is not written again without loading the notes again.
+    if (sheet == NotasSelecionadas && PaginaAnterior() == Exportacao && !m_buffer->Notas()->Active())
+        DesabilitaBotoes({bwAvancar});
+    else if (!BotoesPermitidos().contains(bwAvancar))
+        HabilitaBotoes({bwAvancar});
     if (sheet == Selecionar) {
         if (PaginaAnterior() == tsBegin)
             CarregaPreferencias();
         else if (PaginaAnterior() == NotasSelecionadas && !m_buffer->Notas()->Active())
             m_buffer->Notas()->Open();
     } else if (sheet == NotasSelecionadas) {
-        if (PaginaAnterior() == Exportacao)
-            btnNext->setEnabled(m_buffer->Notas()->Active());
-        else
+        if (PaginaAnterior() != Exportacao)
             Protegido([this] { NotasSelecionadasShow(); });
     } else if (sheet == Exportacao) {
         Protegido([this] { ExportacaoShow(); });
