@@ -329,3 +329,21 @@ TEST_F(ArquivoRpsTest, ArquivoQueNaoPodeSerCriadoNaoGravaNotas)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ArquivoRpsTest, NotaSemValorBrutoEscrevePercentualZero)
+{
+    InsereNota({1, "000601", "A", 100, 2, 0, "2026-11-03", 1, {{11, "SRV1", 1, 0, "Cortesia"}}});
+    const QString caminho = Pasta() + QStringLiteral("/rps_zero.txt");
+    TNFEEletronicaHandle h;
+    Carrega(h, caminho);
+    h.GeraArquivoRPS();
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray detalhe = f.readAll().split('\n').at(1);
+    EXPECT_TRUE(detalhe.mid(440).trimmed().endsWith("VALOR APROXIMADO DE TRIBUTOS 0,00 REAIS,  0,00  PORCENTO."))
+        << detalhe.mid(440).trimmed().constData();
+}
+
+} // namespace
