@@ -1,0 +1,14 @@
+#pragma once
+
+#include "nfsehandle.h"
+
+// The RPS batch of Guarulhos: one note as a lote of one RPS, in the city's
+// order of lines.
+class TNFSeGuarulhosHandle final : public TNFSeHandle {
+public:
+    // The batch file's path; an error when the note has no RPS data.
+    static QString GerarTx2(int pedidoNota);
+    // "NaturezaOperacao=2" for a taker outside the city with ISS withheld, else 1.
+    static QString NaturezaOperacao(const QString& ibgeTomador, double issRetido);
+    static constexpr const char* CodigoCidade = "3518800";
+};

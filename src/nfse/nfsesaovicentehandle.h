@@ -1,0 +1,11 @@
+#pragma once
+
+#include "nfsehandle.h"
+
+// The RPS batch of São Vicente: one note as a lote of one RPS, in the city's
+// order of lines.
+class TNFSeSaoVicenteHandle final : public TNFSeHandle {
+public:
+    // The batch file's path; empty when the note has no RPS data.
+    static QString GerarTx2(int pedidoNota, bool homologacao);
+};
