@@ -1,6 +1,7 @@
 #include "nfsecascavelhandle.h"
 
 #include "nfseabrasfdao.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxexception.h"
@@ -39,4 +40,13 @@ QString TNFSeCascavelHandle::GerarTx2(int pedidoNota)
     BlocoTomador(l, d, "CcmCli");
     l << QStringLiteral("SALVARITEM");
     return GravaLote(l, false, NomeCnpjSerieNumero(d), false);
+}
+
+QByteArray TNFSeCascavelHandle::GerarXml(int pedidoNota)
+{
+    const QString lote = GerarTx2(pedidoNota);
+    if (lote.isEmpty())
+        return {};
+    const QByteArray xml = TNFSeConversor::Converte(lote, TNFSeCidades::fmAbrasf100, QStringLiteral("Cascavel"));
+    return xml;
 }

@@ -1,6 +1,7 @@
 #include "nfseduquecaxiashandle.h"
 
 #include "nfseabrasfdao.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxrounding.h"
@@ -30,4 +31,13 @@ QString TNFSeDuqueCaxiasHandle::GerarTx2(int pedidoNota)
     BlocoTomador(l, d, "CcmCli");
     l << QStringLiteral("SALVARITEM");
     return GravaLote(l, false, NomeCnpjSerieNumero(d), false);
+}
+
+QByteArray TNFSeDuqueCaxiasHandle::GerarXml(int pedidoNota)
+{
+    const QString lote = GerarTx2(pedidoNota);
+    if (lote.isEmpty())
+        return {};
+    const QByteArray xml = TNFSeConversor::Converte(lote, TNFSeCidades::fmAbrasf100, QStringLiteral("Duque de Caxias"));
+    return xml;
 }

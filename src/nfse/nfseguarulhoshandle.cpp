@@ -1,6 +1,7 @@
 #include "nfseguarulhoshandle.h"
 
 #include "nfseabrasfdao.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxrounding.h"
@@ -46,4 +47,13 @@ QString TNFSeGuarulhosHandle::NaturezaOperacao(const QString& ibgeTomador, doubl
 {
     return ibgeTomador != QLatin1String(CodigoCidade) && issRetido > 0 ? QStringLiteral("NaturezaOperacao=2")
                                                                         : QStringLiteral("NaturezaOperacao=1");
+}
+
+QByteArray TNFSeGuarulhosHandle::GerarXml(int pedidoNota)
+{
+    const QString lote = GerarTx2(pedidoNota);
+    if (lote.isEmpty())
+        return {};
+    const QByteArray xml = TNFSeConversor::Converte(lote, TNFSeCidades::fmAbrasf100, QStringLiteral("Guarulhos"));
+    return xml.trimmed();
 }

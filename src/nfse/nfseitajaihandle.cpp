@@ -1,6 +1,7 @@
 #include "nfseitajaihandle.h"
 
 #include "nfseabrasfdao.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxrounding.h"
@@ -56,4 +57,13 @@ QString TNFSeItajaiHandle::NaturezaOperacao(bool simples, int local, double issR
     if (local == 1)
         return QStringLiteral("NaturezaOperacao=101");
     return {};
+}
+
+QByteArray TNFSeItajaiHandle::GerarXml(int pedidoNota)
+{
+    const QString lote = GerarTx2(pedidoNota);
+    if (lote.isEmpty())
+        return {};
+    const QByteArray xml = TNFSeConversor::Converte(lote, TNFSeCidades::fmAbrasf100, QStringLiteral("Itajaí"));
+    return xml;
 }

@@ -1,6 +1,7 @@
 #include "nfsemauahandle.h"
 
 #include "nfseabrasfdao.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxrounding.h"
@@ -46,4 +47,13 @@ QString TNFSeMauaHandle::NaturezaOperacao(const QString& ibgeTomador, double iss
 {
     return ibgeTomador != QLatin1String(CodigoCidade) && issRetido > 0 ? QStringLiteral("NaturezaOperacao=2")
                                                                         : QStringLiteral("NaturezaOperacao=1");
+}
+
+QByteArray TNFSeMauaHandle::GerarXml(int pedidoNota)
+{
+    const QString lote = GerarTx2(pedidoNota);
+    if (lote.isEmpty())
+        return {};
+    const QByteArray xml = TNFSeConversor::Converte(lote, TNFSeCidades::fmAbrasf100, QStringLiteral("Mauá"));
+    return xml.trimmed();
 }

@@ -1,6 +1,7 @@
 #include "nfseriodejaneirohandle.h"
 
 #include "nfseabrasfdao.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxrounding.h"
@@ -44,4 +45,13 @@ QString TNFSeRioDeJaneiroHandle::GerarTx2(int pedidoNota)
       << QStringLiteral("TelefoneTomador=") + TNFSeAbrasfDao::GetFoneCliente(d.Texto("Pk_cliFor").toInt())
       << QStringLiteral("EmailTomador=") + d.Texto("email") << QStringLiteral("SALVARITEM");
     return GravaLote(l, true, NomeSeguro(d.Texto("Numero")) + QStringLiteral(".tx2"), true);
+}
+
+QByteArray TNFSeRioDeJaneiroHandle::GerarXml(int pedidoNota)
+{
+    const QString lote = GerarTx2(pedidoNota);
+    if (lote.isEmpty())
+        return {};
+    const QByteArray xml = TNFSeConversor::Converte(lote, TNFSeCidades::fmAbrasf100, QStringLiteral("Rio de Janeiro"));
+    return xml.trimmed();
 }

@@ -1,6 +1,7 @@
 #include "nfsesantoandrehandle.h"
 
 #include "nfseabrasfdao.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxrounding.h"
@@ -38,4 +39,13 @@ QString TNFSeSantoAndreHandle::GerarTx2(int pedidoNota)
     BlocoTomador(l, d, nullptr);
     l << QStringLiteral("SALVARITEM");
     return GravaLote(l, false, NomeSeguro(d.Texto("Numero")) + QStringLiteral(".tx2"), true);
+}
+
+QByteArray TNFSeSantoAndreHandle::GerarXml(int pedidoNota)
+{
+    const QString lote = GerarTx2(pedidoNota);
+    if (lote.isEmpty())
+        return {};
+    const QByteArray xml = TNFSeConversor::Converte(lote, TNFSeCidades::fmAbrasf100, QStringLiteral("Santo André"));
+    return xml.trimmed();
 }

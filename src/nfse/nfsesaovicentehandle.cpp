@@ -1,6 +1,7 @@
 #include "nfsesaovicentehandle.h"
 
 #include "nfseabrasfdao.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxrounding.h"
@@ -42,4 +43,13 @@ QString TNFSeSaoVicenteHandle::GerarTx2(int pedidoNota, bool homologacao)
     BlocoTomador(l, d, "ccm");
     l << QStringLiteral("SALVARITEM");
     return GravaLote(l, false, NomeSeguro(d.Texto("Numero")) + QStringLiteral(".txs"), false);
+}
+
+QByteArray TNFSeSaoVicenteHandle::GerarXml(int pedidoNota, bool homologacao)
+{
+    const QString lote = GerarTx2(pedidoNota, homologacao);
+    if (lote.isEmpty())
+        return {};
+    const QByteArray xml = TNFSeConversor::Converte(lote, TNFSeCidades::fmAbrasf100, QStringLiteral("São Vicente"));
+    return xml;
 }

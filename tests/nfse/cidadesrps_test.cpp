@@ -6,6 +6,7 @@
 #include "nfseabrasfdao.h"
 #include "nfsecascavelhandle.h"
 #include "nfsecidades.h"
+#include "nfseconversor.h"
 #include "nfseduquecaxiashandle.h"
 #include "nfseguarulhoshandle.h"
 #include "nfsehandle.h"
@@ -139,17 +140,26 @@ struct TCidadeTeste {
     const char* nome;
     std::function<QString(int)> gera;
     bool erroSemDados;
+    std::function<QByteArray(int)> xml;
 };
 
 const TCidadeTeste kCidades[] = {
-    {"saovicente", [](int n) { return TNFSeSaoVicenteHandle::GerarTx2(n, false); }, false},
-    {"duquecaxias", [](int n) { return TNFSeDuqueCaxiasHandle::GerarTx2(n); }, false},
-    {"itajai", [](int n) { return TNFSeItajaiHandle::GerarTx2(n); }, false},
-    {"cascavel", [](int n) { return TNFSeCascavelHandle::GerarTx2(n); }, false},
-    {"maua", [](int n) { return TNFSeMauaHandle::GerarTx2(n); }, true},
-    {"santoandre", [](int n) { return TNFSeSantoAndreHandle::GerarTx2(n); }, true},
-    {"guarulhos", [](int n) { return TNFSeGuarulhosHandle::GerarTx2(n); }, true},
-    {"riodejaneiro", [](int n) { return TNFSeRioDeJaneiroHandle::GerarTx2(n); }, true},
+    {"saovicente", [](int n) { return TNFSeSaoVicenteHandle::GerarTx2(n, false); }, false,
+     [](int n) { return TNFSeSaoVicenteHandle::GerarXml(n, false); }},
+    {"duquecaxias", [](int n) { return TNFSeDuqueCaxiasHandle::GerarTx2(n); }, false,
+     [](int n) { return TNFSeDuqueCaxiasHandle::GerarXml(n); }},
+    {"itajai", [](int n) { return TNFSeItajaiHandle::GerarTx2(n); }, false,
+     [](int n) { return TNFSeItajaiHandle::GerarXml(n); }},
+    {"cascavel", [](int n) { return TNFSeCascavelHandle::GerarTx2(n); }, false,
+     [](int n) { return TNFSeCascavelHandle::GerarXml(n); }},
+    {"maua", [](int n) { return TNFSeMauaHandle::GerarTx2(n); }, true,
+     [](int n) { return TNFSeMauaHandle::GerarXml(n); }},
+    {"santoandre", [](int n) { return TNFSeSantoAndreHandle::GerarTx2(n); }, true,
+     [](int n) { return TNFSeSantoAndreHandle::GerarXml(n); }},
+    {"guarulhos", [](int n) { return TNFSeGuarulhosHandle::GerarTx2(n); }, true,
+     [](int n) { return TNFSeGuarulhosHandle::GerarXml(n); }},
+    {"riodejaneiro", [](int n) { return TNFSeRioDeJaneiroHandle::GerarTx2(n); }, true,
+     [](int n) { return TNFSeRioDeJaneiroHandle::GerarXml(n); }},
 };
 
 TEST_F(CidadesRpsTest, LoteDeCadaCidadeIgualAoArquivoDeReferencia)
@@ -279,6 +289,43 @@ TEST_F(CidadesRpsTest, DescricoesDaNota)
     EXPECT_EQ(TNFSeAbrasfDao::GetPkNotaEletronica(3), QString());
     EXPECT_EQ(TNFSeAbrasfDao::GetAliqIss(3), 5.0);
     EXPECT_EQ(TNFSeAbrasfDao::GetFoneCliente(100), "(11) 3333-4444");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CidadesRpsTest, XmlDoLoteDeCadaCidadeIgualAoDeReferencia)
+{
+    for (const TCidadeTeste& c : kCidades) {
+        SCOPED_TRACE(c.nome);
+        const QByteArray xml = c.xml(1);
+        QFile referencia(QStringLiteral(KOVA_NFSE_TEST_DATA "/xml/") + QString::fromLatin1(c.nome) + QStringLiteral(".xml"));
+        ASSERT_TRUE(referencia.open(QIODevice::ReadOnly));
+        EXPECT_EQ(xml.trimmed(), referencia.readAll().trimmed());
+    }
+}
+
+TEST_F(CidadesRpsTest, ConversorEscapaERecusaChaveDesconhecida)
+{
+    const QString caminho = m_pasta.filePath(QStringLiteral("lote.txs"));
+    const auto grava = [&caminho](const QByteArray& texto) {
+        QFile f(caminho);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(texto);
+    };
+    grava("formato=tx2\r\nINCLUIR\r\nNumeroLote=7\r\nSALVAR\r\nINCLUIRITEM\r\nNumeroRps=1\r\n"
+          "RazaoSocialTomador=A<B & C\r\nComplementoTomador=\r\nSALVARITEM\r\n");
+    const QByteArray xml = TNFSeConversor::Converte(caminho, TNFSeCidades::fmAbrasf100, QStringLiteral("Mauá"));
+    EXPECT_TRUE(xml.contains("<RazaoSocial>A&lt;B &amp; C</RazaoSocial>")) << xml.constData();
+    EXPECT_FALSE(xml.contains("Complemento")) << "an empty value leaves its element out";
+    grava("formato=tx2\r\nINCLUIR\r\nNumeroLote=7\r\nSALVAR\r\nINCLUIRITEM\r\nChaveNova=1\r\nSALVARITEM\r\n");
+    try {
+        TNFSeConversor::Converte(caminho, TNFSeCidades::fmAbrasf100, QStringLiteral("Mauá"));
+        ADD_FAILURE() << "no error";
+    } catch (const EKxError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("-A chave \"CHAVENOVA\" do lote não é conhecida no padrão de Mauá."));
+    }
 }
 
 } // namespace
