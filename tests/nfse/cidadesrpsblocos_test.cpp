@@ -3,7 +3,9 @@
 // read back.
 #include "nfse_fixture.h"
 
+#include "nfsearaucariahandle.h"
 #include "nfsecampinashandle.h"
+#include "nfsecubataoxmlhandle.h"
 #include "nfsefortalezahandle.h"
 #include "nfsemaringahandle.h"
 #include "nfsepadraounicohandle.h"
@@ -73,6 +75,8 @@ TEST_F(RpsBlocosTest, LoteDeCadaCidadeIgualAoArquivoDeReferencia)
         {"padraounico", &TNFsePadraoUnicoHandle::GerarTx2},
         {"maringa", &TNFSeMaringaHandle::GerarTx2},
         {"campinas", &TNFSeCampinasHandle::GerarTx2},
+        {"cubatao", &TNFSeCubataoXmlHandle::GerarTx2},
+        {"araucaria", &TNFSeAraucariaHandle::GerarTx2},
     };
     for (const auto& c : cidades) {
         SCOPED_TRACE(c.nome);
@@ -91,13 +95,27 @@ TEST_F(RpsBlocosTest, NotaSemDadosEMaringaSemTotal)
     EXPECT_EQ(TNFSeSaoPauloHandle::GerarTx2(2), QString());
     EXPECT_EQ(TNFSeMaringaHandle::GerarTx2(2), QString());
     EXPECT_THROW(TNFSeCampinasHandle::GerarTx2(2), EKxError);
+    EXPECT_EQ(TNFSeCubataoXmlHandle::GerarTx2(2), QString());
+    EXPECT_EQ(TNFSeAraucariaHandle::GerarTx2(2), QString());
     m_banco.Execute({"Update PedidoNota Set TotalServico = 0 Where Pk_PedidoNota = 1"});
-    try {
-        TNFSeMaringaHandle::GerarTx2(1);
-        ADD_FAILURE() << "no error";
-    } catch (const EKxError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("-A nota 000123 ")));
+    for (const auto& gera : {std::function<QString(int)>(&TNFSeMaringaHandle::GerarTx2),
+                             std::function<QString(int)>(&TNFSeCubataoXmlHandle::GerarTx2)}) {
+        try {
+            gera(1);
+            ADD_FAILURE() << "no error";
+        } catch (const EKxError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("-A nota 000123 ")));
+        }
     }
+}
+
+TEST(NFSeValores, CubataoNaturezaEAraucariaValores)
+{
+    EXPECT_EQ(TNFSeCubataoXmlHandle::NaturezaOperacao(10), 512);
+    EXPECT_EQ(TNFSeCubataoXmlHandle::NaturezaOperacao(0), 511);
+    EXPECT_EQ(TNFSeCubataoXmlHandle::NaturezaOperacao(-1), 0);
+    EXPECT_EQ(TNFSeAraucariaHandle::FormataValor(2750.5), "2.750,50");
+    EXPECT_EQ(TNFSeAraucariaHandle::FormataValor(0), "0,00");
 }
 
 } // namespace
