@@ -2,6 +2,7 @@
 
 #include "kxcp1252.h"
 #include "kxexception.h"
+#include "kxtextutils.h"
 
 #include <QFile>
 #include <QHash>
@@ -181,10 +182,14 @@ void Confere(const TValores& valores, const TMapa* mapa, size_t n, const QString
 void Escreve(TEscritor& e, const TValores& valores, const TMapa* mapa, size_t n, const QStringList& base)
 {
     for (size_t i = 0; i < n; ++i) {
-        const QString valor = valores.value(QString::fromLatin1(mapa[i].chave).toUpper());
+        QString valor = valores.value(QString::fromLatin1(mapa[i].chave).toUpper());
+        const QStringList caminho = base + QString::fromLatin1(mapa[i].caminho).split(QLatin1Char('/'));
+        // CPF and CNPJ travel as digits, however the registers store them.
+        if (caminho.last() == QStringLiteral("Cnpj") || caminho.last() == QStringLiteral("Cpf"))
+            valor = OnlyDigits(valor);
         if (valor.isEmpty())
             continue;
-        e.Valor(base + QString::fromLatin1(mapa[i].caminho).split(QLatin1Char('/')), valor);
+        e.Valor(caminho, valor);
     }
 }
 

@@ -303,6 +303,7 @@ TEST_F(CidadesRpsTest, XmlDoLoteDeCadaCidadeIgualAoDeReferencia)
         QFile referencia(QStringLiteral(KOVA_NFSE_TEST_DATA "/xml/") + QString::fromLatin1(c.nome) + QStringLiteral(".xml"));
         ASSERT_TRUE(referencia.open(QIODevice::ReadOnly));
         EXPECT_EQ(xml.trimmed(), referencia.readAll().trimmed());
+        EXPECT_TRUE(xml.contains("<Cnpj>11222333000181</Cnpj>")) << "CNPJ as digits";
     }
 }
 
