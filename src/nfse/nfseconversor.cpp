@@ -193,7 +193,7 @@ void Escreve(TEscritor& e, const TValores& valores, const TMapa* mapa, size_t n,
     }
 }
 
-QByteArray Abrasf100(const TLote& lote)
+QByteArray EscreveAbrasf100(const TLote& lote)
 {
     xmlBufferPtr buffer = xmlBufferCreate();
     xmlTextWriterPtr w = xmlNewTextWriterMemory(buffer, 0);
@@ -222,7 +222,24 @@ QByteArray TNFSeConversor::Converte(const QString& caminhoLote, TNFSeCidades::TF
     if (familia != TNFSeCidades::fmAbrasf100)
         throw EKxError(QStringLiteral("-O padrão de NFS-e de %1 ainda não é convertido pelo sistema.").arg(cidade));
     const TLote lote = LeLote(caminhoLote, cidade);
-    Confere(lote.lote, kLoteAbrasf100, std::size(kLoteAbrasf100), cidade);
-    Confere(lote.rps, kRpsAbrasf100, std::size(kRpsAbrasf100), cidade);
-    return Abrasf100(lote);
+    return Abrasf100(lote.lote, lote.rps, cidade);
+}
+
+QByteArray TNFSeConversor::Abrasf100(const QHash<QString, QString>& lote, const QHash<QString, QString>& rps,
+                                     const QString& cidade)
+{
+    Confere(lote, kLoteAbrasf100, std::size(kLoteAbrasf100), cidade);
+    Confere(rps, kRpsAbrasf100, std::size(kRpsAbrasf100), cidade);
+    return EscreveAbrasf100({lote, rps});
+}
+
+bool TNFSeConversor::ChaveAbrasf100(const QString& chave, bool rps)
+{
+    const TMapa* mapa = rps ? kRpsAbrasf100 : kLoteAbrasf100;
+    const size_t n = rps ? std::size(kRpsAbrasf100) : std::size(kLoteAbrasf100);
+    for (size_t i = 0; i < n; ++i) {
+        if (chave.compare(QString::fromLatin1(mapa[i].chave), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }

@@ -3,6 +3,7 @@
 #include "nfsecidades.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 // Turns the RPS batch a city handle wrote into the lote XML of the city's
@@ -15,5 +16,11 @@ public:
     TNFSeConversor() = delete;
 
     static QByteArray Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade);
+    // The lote XML from the values of the lote and of its one RPS, by key in
+    // upper case (what the batch and the data set both hold).
+    static QByteArray Abrasf100(const QHash<QString, QString>& lote, const QHash<QString, QString>& rps,
+                                const QString& cidade);
+    // Whether the family maps a key of the lote (`rps` false) or of the RPS.
+    static bool ChaveAbrasf100(const QString& chave, bool rps);
     static const char* const NamespaceAbrasf;
 };

@@ -7,6 +7,8 @@
 #include "nfsecascavelhandle.h"
 #include "nfsecidades.h"
 #include "nfseconversor.h"
+#include "nfsedataset.h"
+#include "nfsefortalezahandle.h"
 #include "nfseduquecaxiashandle.h"
 #include "nfseguarulhoshandle.h"
 #include "nfsehandle.h"
@@ -17,6 +19,7 @@
 #include "nfsesaovicentehandle.h"
 
 #include "kxexception.h"
+#include "kxmessagesink.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -327,6 +330,48 @@ TEST_F(CidadesRpsTest, ConversorEscapaERecusaChaveDesconhecida)
     } catch (const EKxError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("-A chave \"CHAVENOVA\" do lote não é conhecida no padrão de Mauá."));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CidadesRpsTest, FortalezaPeloDataSetIgualAoDeReferencia)
+{
+    TNFSeDataSet ds;
+    const QByteArray xml = TNFSeFortalezaHandle::GerarXml(ds, 1);
+    QFile referencia(QStringLiteral(KOVA_NFSE_TEST_DATA "/xml/fortaleza.xml"));
+    ASSERT_TRUE(referencia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xml.trimmed(), referencia.readAll().trimmed());
+    // With ISS withheld: the withheld value and no ISS value.
+    EXPECT_EQ(ds.Campo(QStringLiteral("ValorIssRetido")), "15.00");
+    EXPECT_EQ(ds.Campo(QStringLiteral("ValorIss")), "");
+    EXPECT_FALSE(ds.Aberto()) << "left saved for the next note";
+
+    // Without it, a Simples company writes no ISS value whatever the note holds.
+    m_banco.Execute({"Update PedidoNotaImposto Set VlrIssRetido = 0 Where Pk_PedidoNotaImposto = 100",
+                     "Update AllEmpresas Set OptanteSimples = '1' Where Pk_Empresas = 1",
+                     "Update AllCliFor Set Email = 'a@acao.com.br;b@acao.com.br' Where Pk_CliFor = 100"});
+    RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
+    TNFSeFortalezaHandle::GerarXml(ds, 1);
+    EXPECT_EQ(ds.Campo(QStringLiteral("ValorIss")), "0.00");
+    EXPECT_EQ(ds.Campo(QStringLiteral("EmailTomador")), "a@acao.com.br");
+}
+
+TEST_F(CidadesRpsTest, FortalezaRecusas)
+{
+    TKxScriptedMessageSink mensagens;
+    TNFSeDataSet ds;
+    EXPECT_TRUE(TNFSeFortalezaHandle::GerarXml(ds, 999).isEmpty());
+    EXPECT_EQ(mensagens.Texts(), QStringList{TNFSeFortalezaHandle::MsgNotaNaoEncontrada});
+    ds.Incluir();
+    try {
+        ds.Incluir();
+        ADD_FAILURE() << "no error";
+    } catch (const EKxError& e) {
+        EXPECT_EQ(e.Message(), TNFSeDataSet::MsgDataSetAberto);
+    }
+    EXPECT_THROW(ds.SetCampo(QStringLiteral("CampoNovo"), QStringLiteral("1")), EKxError);
 }
 
 } // namespace
