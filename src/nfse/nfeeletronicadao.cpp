@@ -117,7 +117,7 @@ TSqlComando TNFEEletronicaDAO::SqlNotasRPS(int empresa, const QString& serie, co
         "WHERE ") + kNotasDoPeriodo + QStringLiteral(" AND NFE.DTLEITURA IS NULL");
     Periodo(c, empresa, de, ate);
     if (!serie.isEmpty()) {
-        c.Sql += QStringLiteral(" AND NS.FK_SERIENOTA = :SERIE");
+        c.Sql += QStringLiteral(" AND NS.FK_SERIENOTA = CAST(:SERIE AS VARCHAR(60))");
         c.Params.insert(QStringLiteral("SERIE"), serie);
     }
     return c;
@@ -131,7 +131,7 @@ TSqlComando QtdNotaEletronica(int empresa, double numero, const QString& serie, 
     c.Sql = QStringLiteral(
         "SELECT COUNT(*) AS QTD, NE.NUMERONFE FROM VIEW_NOTASAIDA NS "
         "INNER JOIN NOTAELETRONICA NE ON NE.FK_PEDIDONOTA = NS.PK_PEDIDONOTA "
-        "WHERE NS.FK_EMPRESA = :EMPRESA AND NS.NUMERO = :NUMERO AND NS.FK_SERIENOTA = :SERIE");
+        "WHERE NS.FK_EMPRESA = :EMPRESA AND NS.NUMERO = CAST(:NUMERO AS VARCHAR(20)) AND NS.FK_SERIENOTA = CAST(:SERIE AS VARCHAR(60))");
     if (transmitidas)
         c.Sql += QStringLiteral(" AND NE.DTTRANSMISSAO IS NOT NULL");
     c.Sql += QStringLiteral(" GROUP BY NE.NUMERONFE");
@@ -257,7 +257,7 @@ TSqlComando TNFEEletronicaDAO::SqlNotaEletronicaRetorno(double numero, const QSt
         "INNER JOIN ALLEMPRESAS EM ON EM.PK_EMPRESAS = PD.FK_EMPRESA "
         "INNER JOIN VIEW_NOTASAIDA NS ON NS.PK_PEDIDONOTA = PD.PK_PEDIDONOTA "
         "INNER JOIN NOTAELETRONICA NE ON NE.FK_PEDIDONOTA = PD.PK_PEDIDONOTA "
-        "WHERE PD.NUMERO = :NUMERO AND NS.FK_SERIENOTA = :SERIE AND NS.FK_NOTASAIDASTATUS IN (2,3,4,5,6,7,8) "
+        "WHERE PD.NUMERO = CAST(:NUMERO AS VARCHAR(20)) AND NS.FK_SERIENOTA = CAST(:SERIE AS VARCHAR(60)) AND NS.FK_NOTASAIDASTATUS IN (2,3,4,5,6,7,8) "
         "ORDER BY NE.PK_NOTAELETRONICA");
     c.Params.insert(QStringLiteral("NUMERO"), NumeroSeisDigitos(numero));
     c.Params.insert(QStringLiteral("SERIE"), serie.trimmed());

@@ -95,7 +95,7 @@ TSqlComando TNFSeAbrasfDao::SqlNotasEnvio(const QString& serie, const QDate& de,
     c.Params.insert(QStringLiteral("DE"), de);
     c.Params.insert(QStringLiteral("ATE"), ate);
     if (!serie.isEmpty()) {
-        c.Sql += QStringLiteral(" AND N.FK_SERIENOTA = :SERIE");
+        c.Sql += QStringLiteral(" AND N.FK_SERIENOTA = CAST(:SERIE AS VARCHAR(60))");
         c.Params.insert(QStringLiteral("SERIE"), serie);
     }
     return c;

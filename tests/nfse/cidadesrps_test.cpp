@@ -18,7 +18,10 @@
 #include "nfsesantoandrehandle.h"
 #include "nfsesaovicentehandle.h"
 
+#include "kxdataset.h"
 #include "kxexception.h"
+#include "kxfield.h"
+#include "sqlcomando.h"
 #include "kxmessagesink.h"
 
 #include <QFile>
@@ -372,6 +375,44 @@ TEST_F(CidadesRpsTest, FortalezaRecusas)
         EXPECT_EQ(e.Message(), TNFSeDataSet::MsgDataSetAberto);
     }
     EXPECT_THROW(ds.SetCampo(QStringLiteral("CampoNovo"), QStringLiteral("1")), EKxError);
+}
+
+} // namespace
+
+namespace {
+
+QStringList Numeros(const TSqlComando& comando, const char* coluna = "SITUACAO")
+{
+    const auto q = comando.CriaQuery();
+    q->Open();
+    QStringList r;
+    for (q->First(); !q->Eof(); q->Next())
+        r << q->FieldByName(QStringLiteral("NUMERO"))->AsString() + QLatin1Char(':') +
+                 q->FieldByName(QString::fromLatin1(coluna))->AsString();
+    r.sort();
+    return r;
+}
+
+TEST_F(CidadesRpsTest, ListasDeEnvioRetornoEImpressao)
+{
+    m_banco.Execute({"Insert Into FatSerieNota (Pk_SerieNota, Serie, ModeloDocto, Especie) Values ('N', 'N', '55', 'NF')"});
+    InsereNota({2, "000102", "A", 100, 2, 0, "2026-11-04", 1, {{21, "SRV1", 1, 10, "Dois"}}});
+    InsereNota({3, "000103", "A", 100, 2, 0, "2026-11-05", 1, {{31, "SRV1", 1, 10, "Tres"}}});
+    InsereNota({4, "000104", "N", 100, 2, 0, "2026-11-05", 1, {{41, "SRV1", 1, 10, "NF-e"}}});
+    InsereNota({5, "000105", "A", 100, 4, 0, "2026-11-05", 1, {{51, "SRV1", 1, 10, "Cancelada"}}});
+    m_banco.Execute({
+        // 2 waits for the city's answer; 3 was issued.
+        "Insert Into NotaEletronica (Pk_NotaEletronica, Fk_PedidoNota, ProtocoloLote) Values (GEN_ID(NOTAELETRONICA, 1), 2, 'P2')",
+        "Insert Into NotaEletronica (Pk_NotaEletronica, Fk_PedidoNota, ProtocoloLote, NumeroNfe) "
+        "Values (GEN_ID(NOTAELETRONICA, 1), 3, 'P3', '55')",
+    });
+    const QDate de(2026, 11, 1), ate(2026, 11, 30);
+    EXPECT_EQ(Numeros(TNFSeAbrasfDao::SqlNotasEnvio(QString(), de, ate)),
+              (QStringList{"000101:Liberada para o Envio.", "000102:Nota já Enviada."}));
+    EXPECT_EQ(Numeros(TNFSeAbrasfDao::SqlNotasEnvio(QStringLiteral("A' OR '1'='1"), de, ate)), QStringList());
+    EXPECT_EQ(Numeros(TNFSeAbrasfDao::SqlNotasRetorno(), "PROTOCOLOLOTE"), QStringList{"000102:P2"});
+    EXPECT_EQ(Numeros(TNFSeAbrasfDao::SqlNotasImpressao(de, ate), "NUMERONFE"), QStringList{"000103:55"});
+    EXPECT_EQ(TNFSeAbrasfDao::GetPkNotaEletronica(2).isEmpty(), false);
 }
 
 } // namespace
