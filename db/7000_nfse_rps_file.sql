@@ -1,7 +1,9 @@
 -- The RPS file road of service notes: the series' flag that tells a combined
 -- note ("0" writes the RPS as "RPS-M"), the ISS withheld on each item, and at
 -- most one service e-invoice record per note, so that two workstations
--- writing files at once cannot both create a note's record.
+-- writing files at once cannot both create a note's record. A database that
+-- already holds two records of one note keeps its plain index (the program
+-- still edits the first record it finds) rather than failing to start.
 SET TERM ^ ;
 
 EXECUTE BLOCK AS
@@ -12,10 +14,18 @@ BEGIN
   IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'ITEMPEDIDONOTA'
                  AND RDB$FIELD_NAME = 'VLRISSRETIDOITEM')) THEN
     EXECUTE STATEMENT 'ALTER TABLE ITEMPEDIDONOTA ADD VLRISSRETIDOITEM NUMERIC(15,2)';
-  IF (EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_NOTAELETRONICA_NOTA')) THEN
-    EXECUTE STATEMENT 'DROP INDEX IX_NOTAELETRONICA_NOTA';
+END^
+
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM NOTAELETRONICA WHERE FK_PEDIDONOTA IS NOT NULL
+                 GROUP BY FK_PEDIDONOTA HAVING COUNT(*) > 1)
+      AND NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UQ_NOTAELETRONICA_PEDIDONOTA')) THEN
+  BEGIN
+    IF (EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_NOTAELETRONICA_NOTA')) THEN
+      EXECUTE STATEMENT 'DROP INDEX IX_NOTAELETRONICA_NOTA';
+    EXECUTE STATEMENT 'CREATE UNIQUE INDEX UQ_NOTAELETRONICA_PEDIDONOTA ON NOTAELETRONICA (FK_PEDIDONOTA)';
+  END
 END^
 
 SET TERM ; ^
-
-CREATE UNIQUE INDEX UQ_NOTAELETRONICA_PEDIDONOTA ON NOTAELETRONICA (FK_PEDIDONOTA);

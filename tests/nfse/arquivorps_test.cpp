@@ -347,3 +347,15 @@ TEST_F(ArquivoRpsTest, NotaSemValorBrutoEscrevePercentualZero)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ArquivoRpsTest, NotaTemNoMaximoUmRegistroEletronico)
+{
+    InsereNota({1, "000701", "A", 100, 2, 0, "2026-11-03", 1, {{11, "SRV1", 1, 10, "Boa"}}});
+    m_banco.Execute({"Insert Into NotaEletronica (Pk_NotaEletronica, Fk_PedidoNota) Values (GEN_ID(NOTAELETRONICA, 1), 1)"});
+    EXPECT_ANY_THROW(m_banco.Execute(
+        {"Insert Into NotaEletronica (Pk_NotaEletronica, Fk_PedidoNota) Values (GEN_ID(NOTAELETRONICA, 1), 1)"}));
+}
+
+} // namespace
