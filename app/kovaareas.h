@@ -11,6 +11,7 @@
 #include "fiscalbooksscreens.h"
 #include "invoicingscreens.h"
 #include "nfescreens.h"
+#include "nfsescreens.h"
 #include "payablesscreens.h"
 #include "printingscreens.h"
 #include "purchasingscreens.h"
@@ -44,4 +45,5 @@ inline void KovaRegistraAreas()
     InstalaBankfiles();
     RegisterReportsScreens();
     RegisterFiscalbooksScreens();
+    RegisterNfseScreens();
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "nfsehandle.h"
+
+#include <QByteArray>
+
+// The RPS batch of Itajaí: one note as a lote of one RPS, in the city's
+// order of lines.
+class TNFSeItajaiHandle final : public TNFSeHandle {
+public:
+    // The batch file's path; empty when the note has no RPS data.
+    // The lote XML of the note's RPS; empty when there is no batch.
+    static QByteArray GerarXml(int pedidoNota);
+    static QString GerarTx2(int pedidoNota);
+    // The nature of operation line by Simples, place of service and ISS withheld; empty
+    // when the combination has none.
+    static QString NaturezaOperacao(bool simples, int local, double issRetido);
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "nfsehandle.h"
+
+// The RPS batch of Maringá: a lote with the sender's totals and one RPS
+// block with the provider, the taker and the retentions and their rates.
+class TNFSeMaringaHandle final : public TNFSeHandle {
+public:
+    // The batch file's path; empty when the note has no RPS data. A note
+    // without service total is refused: its rates would divide by zero.
+    static QString GerarTx2(int pedidoNota);
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "nfsehandle.h"
+
+#include <QByteArray>
+
+// The RPS batch of Rio de Janeiro: one note as a lote of one RPS, in the city's
+// order of lines.
+class TNFSeRioDeJaneiroHandle final : public TNFSeHandle {
+public:
+    // The batch file's path; an error when the note has no RPS data.
+    // The lote XML of the note's RPS; empty when there is no batch.
+    static QByteArray GerarXml(int pedidoNota);
+    static QString GerarTx2(int pedidoNota);
+};
