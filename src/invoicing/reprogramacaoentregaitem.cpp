@@ -106,12 +106,26 @@ bool TReprogramacaoEntregaItem::Nova()
     TItemProgramacaoEntrega* programacoes = Programacoes();
     if (programacoes->IsEditing())
         programacoes->Post();
-    const TKxDecimal restante = m_aReprogramar - QuantidadeReprogramada();
+    AntesNova();
+    programacoes->Append();
+    return AposNova();
+}
+
+void TReprogramacaoEntregaItem::AntesNova()
+{
+    m_reprogramadaAntes = QuantidadeReprogramada();
+}
+
+bool TReprogramacaoEntregaItem::AposNova()
+{
+    TItemProgramacaoEntrega* programacoes = Programacoes();
+    const TKxDecimal restante = m_aReprogramar - m_reprogramadaAntes;
     if (!(restante > TKxDecimal())) {
+        if (programacoes->IsEditing())
+            programacoes->Cancel();
         Mensagem(MsgSemQuantidade);
         return false;
     }
-    programacoes->Append();
     programacoes->SetFieldDecimal(TItemProgramacaoEntrega::quantidade, restante);
     return true;
 }

@@ -35,8 +35,11 @@ public:
     bool PossuiNovas() const;
 
     // A new row preset to what is left; false (and the message shown) when
-    // nothing is left.
+    // nothing is left. A screen whose navigator appends the row itself calls
+    // AntesNova before and AposNova after the append.
     bool Nova();
+    void AntesNova();
+    bool AposNova();
     // Refuses the edit of a closed row.
     void VerificaEdicao() const;
 
@@ -53,5 +56,6 @@ private:
     std::unique_ptr<TPedidoEntrada> m_pedido;
     TItemPedidoNota* m_item = nullptr;
     TKxDecimal m_aReprogramar;
+    TKxDecimal m_reprogramadaAntes;
     bool m_ativa = false;
 };

@@ -1,6 +1,11 @@
 #include "invoicingscreens.h"
 
 #include "frmcartacorrecaon.h"
+#include "frmcontratoexportacaonnf.h"
+#include "frmdespesasextrascliente.h"
+#include "frmgeranfapartirnfcanceladannf.h"
+#include "frmhistoricoitem.h"
+#include "frmreprogramacaopedido.h"
 #include "frmemissaopedidosaida.h"
 #include "frmfaturarpedidosaida.h"
 #include "frmimpressaominutalotennf.h"
@@ -62,6 +67,11 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TmanNotaImprime>();
     TScreenRegistry::Register<TFrmImpressaoMinutaLoteNNF>();
     TScreenRegistry::Register<TFrmEmissaoPedidoSaida>();
+    TScreenRegistry::Register<TFrmHistoricoItem>();
+    TScreenRegistry::Register<TFrmDespesasExtrasCliente>();
+    TScreenRegistry::Register<TFrmContratoExportacaoNNF>();
+    TScreenRegistry::Register<TFrmReprogramacaoPedido>();
+    TScreenRegistry::Register<TFrmGeraNFApartirNFCanceladaNNF>();
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
     invoicingscreens::InstalaAcoesNotaSaida();
