@@ -29,6 +29,7 @@ TEST(TelasPedidosNotasMenu, EachLeafOpensItsScreen)
     const Caso casos[] = {
         {"actLiberarMultiplosOrcamentos", "actVendas", "Liberação Multipla de Orçamentos", "TfrmLiberarOrcamentos"},
         {"actReprogPedidoCompra", "actCompras", "Reprogramação de Pedidos", "TFrmReprogramacaoPedido"},
+        {"actPedidoNotaComplemento", "actVendas", "Complemento Nota / Pedido", "TFrmPedidoNotaComplemento"},
         {"actGeraNFApartirNFCancelada", "actVendas", "Gerar Cópia de Nota Cancelada",
          "TFrmGeraNFApartirNFCanceladaNNF"},
         {"actHistItem", "actVendas", "Histórico do Item", "TFrmHistoricoItem"},

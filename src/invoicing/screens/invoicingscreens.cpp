@@ -5,6 +5,7 @@
 #include "frmdespesasextrascliente.h"
 #include "frmgeranfapartirnfcanceladannf.h"
 #include "frmhistoricoitem.h"
+#include "frmpedidonotacomplemento.h"
 #include "frmreprogramacaopedido.h"
 #include "frmemissaopedidosaida.h"
 #include "frmfaturarpedidosaida.h"
@@ -72,6 +73,7 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TFrmContratoExportacaoNNF>();
     TScreenRegistry::Register<TFrmReprogramacaoPedido>();
     TScreenRegistry::Register<TFrmGeraNFApartirNFCanceladaNNF>();
+    TScreenRegistry::Register<TFrmPedidoNotaComplemento>();
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
     invoicingscreens::InstalaAcoesNotaSaida();
