@@ -3,6 +3,7 @@
 #include "pedidonotacomplementofacade.h"
 #include "pedidonotacomplementolink.h"
 
+#include "kxclientdataset.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
 #include "kxdbcombobox.h"
@@ -135,21 +136,23 @@ void TFraPedidoNotaComplemento::ArrumaControles()
     // Kinds 2, 4, 6, 8, 11 and 12 are of a client; the others of a company.
     const bool cliente = tipo == 2 || tipo == 4 || tipo == 6 || tipo == 8 || tipo == 11 || tipo == 12;
     EmpresaCliente->SetCaption(cliente ? QStringLiteral("Cliente Saida") : QStringLiteral("Empresa Saida"));
-    EmpresaCliente->LocateTable = cliente ? QStringLiteral("ALLCLIFOR") : QStringLiteral("ALLEMPRESAS");
-    EmpresaCliente->SetLocateKeyField(cliente ? QStringLiteral("PK_CLIFOR") : QStringLiteral("PK_EMPRESAS"));
-    EmpresaCliente->SetLocateSearchFields(cliente ? QStringLiteral("NOME") : QStringLiteral("NOMEEMPRESA"));
-    EmpresaCliente->SetLocateDisplayField(cliente ? QStringLiteral("NOME") : QStringLiteral("NOMEEMPRESA"));
+    const QString tabela = cliente ? QStringLiteral("ALLCLIFOR") : QStringLiteral("ALLEMPRESAS");
+    const bool trocaTabela = EmpresaCliente->LocateTable != tabela;
+    if (trocaTabela) {
+        // The cache holds the other register's columns: closed, it is built
+        // again on the next look-up.
+        if (EmpresaCliente->GetDataSet())
+            EmpresaCliente->GetDataSet()->Close();
+        EmpresaCliente->LocateTable = tabela;
+        EmpresaCliente->SetLocateKeyField(cliente ? QStringLiteral("PK_CLIFOR") : QStringLiteral("PK_EMPRESAS"));
+        EmpresaCliente->SetLocateSearchFields(cliente ? QStringLiteral("NOME") : QStringLiteral("NOMEEMPRESA"));
+        EmpresaCliente->SetLocateDisplayField(cliente ? QStringLiteral("NOME") : QStringLiteral("NOMEEMPRESA"));
+    }
     LcCodeProduto->setVisible(tipo >= 9 && tipo <= 12);
     ContratoTipo->setVisible(tipo == 13);
     MunicipioCliFor->setVisible(tipo == 14);
     TKxClientDataSet* dados = ds->DataSet();
-    if (dados && dados->Active() && !dados->IsEmpty()) {
-        EmpresaCliente->LimpaCache();
+    if (trocaTabela && dados && dados->Active() && !dados->IsEmpty())
         EmpresaCliente->Localiza();
-        if (tipo >= 9 && tipo <= 12) {
-            LcCodeProduto->LimpaCache();
-            LcCodeProduto->Localiza();
-        }
-    }
     m_arrumando = false;
 }

@@ -28,7 +28,7 @@ TKxEdit* EditData(QWidget* pai, const char* nome, const QString& rotulo)
     edit->setObjectName(QString::fromLatin1(nome));
     edit->SetCaption(rotulo);
     edit->SetMascara(QStringLiteral("99/99/9999"));
-    edit->setMaximumWidth(120);
+    edit->setMaximumWidth(140);
     return edit;
 }
 
