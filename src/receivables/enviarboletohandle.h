@@ -1,0 +1,58 @@
+#pragma once
+
+#include "kxvalues.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The numbering of bank slips of receivable titles: each title's our number
+// by one of three rules, the check digit some banks add, and the number
+// written back to the title. Each title is numbered in a transaction of its
+// own, in which a profile's sequence number is also taken, so that a
+// number committed with its title is never handed out again and a failure
+// leaves the sequence at the last committed title.
+class TEnviarBoletoHandle final {
+public:
+    // 0 "Número do Título", 1 "Número Bancário", 2 "Campo Sequencial (Perfil CNAB)".
+    enum TRegra : int { RegraNumeroTitulo = 0, RegraNumeroBancario = 1, RegraSequencialPerfil = 2 };
+
+    // What the numbering reads of a title.
+    struct TTitulo {
+        qint64 Chave = 0;
+        qint64 Cliente = 0;
+        QString NumDocto;
+        QString NumBancario;
+        qint64 ContaCorrente = 0;
+        QString Banco;     // three digits
+        QString Carteira;
+        int Situacao = 0;
+    };
+    // The slip's our number and the one the title stores (they differ for "237").
+    struct TNumero {
+        QString Boleto;
+        QString Titulo;
+    };
+
+    // Check digit of the profile's rule for the bank ("033"/"004" and "237"
+    // only when the profile forces it; "104" always); other banks keep the number.
+    static TNumero ComDigito(const QString& banco, const QString& carteira, const QString& numero, bool forcarDigito);
+    // True when no title of the account carries that bank number.
+    static bool NossoNumeroLivre(qint64 contaCorrente, const QString& numero);
+    // ddd.ddd.ddd-dd for 11 characters, dd.ddd.ddd/dddd-dd otherwise.
+    static QString FormataCnpjCpf(const QString& documento);
+    static QString RemoveZerosEsquerda(const QString& texto);
+    // The late-payment instruction line: value x percentage / 100 / 30, two decimals.
+    static QString LinhaMora(const TKxDecimal& valor, double percentualMora);
+
+    // Numbers the titles in order, one transaction each, adding their log
+    // lines. A failure rolls its title back and stops the run with "Erro ao
+    // tentar gerar boleto. -" and its message; titles before it stay
+    // numbered. The slips' our numbers, by title (empty when no slip).
+    QVector<TNumero> NumeraTitulos(const QVector<TTitulo>& titulos, int regra, int perfil, QStringList& log);
+
+    static const QString MsgOcorrenciaReprocessado;
+
+private:
+    TNumero NumeraTitulo(const TTitulo& titulo, int regra, int perfil, QStringList& log);
+};
