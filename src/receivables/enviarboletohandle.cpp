@@ -2,12 +2,25 @@
 
 #include "fincrec.h"
 
+#include "config.h"
+#include "enviarboletodao.h"
 #include "entidadecustom.h"
+#include "freeboleto.h"
+#include "freeboletoimagem.h"
+#include "freeboletolist.h"
 #include "freeboletorotinas.h"
 #include "kxconnection.h"
+#include "kxdataset.h"
 #include "kxexception.h"
+#include "kxfield.h"
 #include "kxsql.h"
 #include "perfilcnabservico.h"
+#include "runtimesession.h"
+#include "erpinfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 const QString TEnviarBoletoHandle::MsgOcorrenciaReprocessado = QString::fromUtf8("REPROCESSADO NOSSO NÚMERO");
 
@@ -30,7 +43,171 @@ int Resto11(const QString& texto, int base)
     return resto;
 }
 
+QString Campo(TKxDataSet* dados, const char* nome)
+{
+    TKxField* campo = dados->FindField(QLatin1String(nome));
+    return campo ? campo->AsString().trimmed() : QString();
+}
+
 } // namespace enviarboletohandle
+
+TEnviarBoletoHandle::TEnviarBoletoHandle()
+    : m_imagem(std::make_unique<TFreeBoletoImagem>())
+{
+}
+
+TEnviarBoletoHandle::~TEnviarBoletoHandle() = default;
+
+void TEnviarBoletoHandle::SelecionaTitulos(const QString& tipoData, qint64 contaCorrente, bool reprocessa,
+                                           const QString& condicao, const QDate& dataInicial, const QDate& dataFinal)
+{
+    m_marcados.clear();
+    m_titulos =
+        TEnviarBoletoDAO::SelecionaTitulos(tipoData, contaCorrente, dataInicial, dataFinal, condicao, reprocessa)
+            .CriaQuery();
+    m_titulos->Open();
+}
+
+void TEnviarBoletoHandle::MarcaTitulo(qint64 chave, bool marcado)
+{
+    m_marcados.removeAll(chave);
+    if (marcado)
+        m_marcados << chave;
+}
+
+QString TEnviarBoletoHandle::PastaTrabalho()
+{
+    QString base = GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    const QString pasta = QDir(base).filePath(QStringLiteral("Emp%1").arg(RunTimeSession()->GetERPInfo()->IdEmpresa));
+    if (!QDir().mkpath(pasta))
+        throw EKxError(QStringLiteral("-Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(pasta)));
+    return pasta;
+}
+
+void TEnviarBoletoHandle::ApagaArquivos()
+{
+    for (const QString& arquivo : std::as_const(m_arquivos))
+        QFile::remove(arquivo);
+    m_arquivos.clear();
+}
+
+void TEnviarBoletoHandle::GeraBoletos(const TParametros& parametros, QStringList& log)
+{
+    using enviarboletohandle::Campo;
+    if (!m_titulos || !m_titulos->Active())
+        return;
+    const QString pasta = PastaTrabalho();
+    const bool manterNome =
+        GetConfigGeral()->GetValue(QStringLiteral("MANTERANEXOBOLETO")).toString().trimmed() != QLatin1String("0");
+    for (m_titulos->First(); !m_titulos->Eof(); m_titulos->Next()) {
+        TTitulo titulo;
+        titulo.Chave = m_titulos->FieldByName(QStringLiteral("pk_cRec"))->AsLargeInt();
+        if (!m_marcados.contains(titulo.Chave))
+            continue;
+        titulo.Cliente = m_titulos->FieldByName(QStringLiteral("Fk_CliFor"))->AsLargeInt();
+        titulo.NumDocto = Campo(m_titulos.get(), "numDocto");
+        titulo.NumBancario = Campo(m_titulos.get(), "numBancario");
+        titulo.ContaCorrente = m_titulos->FieldByName(QStringLiteral("fk_contaCorrente"))->AsLargeInt();
+        titulo.Banco = freeboleto::Zeros(Campo(m_titulos.get(), "numeroBanco"), 3);
+        titulo.Carteira = Campo(m_titulos.get(), "carteira");
+        titulo.Situacao = m_titulos->FieldByName(QStringLiteral("Fk_situacao"))->AsInteger();
+        try {
+            // Number, occurrence and sequence commit before any file exists.
+            const TNumero numero = NumeraTitulo(titulo, parametros.Regra, parametros.Perfil, log);
+            if (numero.Boleto.isEmpty() && parametros.Regra == RegraNumeroBancario)
+                continue;
+            auto boleto = std::make_unique<TFreeBoleto>();
+            PreencheBoleto(*boleto, parametros, numero);
+            boleto->GerarDados();
+            const int indice = m_imagem->Boletos().Add(boleto.release());
+            const QString nome = manterNome ? enviarboletohandle::SoDigitos(titulo.NumDocto)
+                                            : QString::number(titulo.Chave);
+            const QString arquivo = QDir(pasta).filePath(nome + QStringLiteral(".jpg"));
+            m_imagem->SalvarImagem(arquivo, indice);
+            m_arquivos << arquivo;
+        } catch (const EKxAbort&) {
+            throw;
+        } catch (const EKxError& erro) {
+            throw EKxError(QStringLiteral("Erro ao tentar gerar boleto. -") + erro.Message());
+        }
+    }
+}
+
+void TEnviarBoletoHandle::PreencheBoleto(TFreeBoleto& boleto, const TParametros& parametros, const TNumero& numero)
+{
+    using enviarboletohandle::Campo;
+    TKxDataSet* t = m_titulos.get();
+    const auto empresa = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT E.NOMEEMPRESA, E.CNPJ, E.ENDERECO, E.NUMERO, E.BAIRRO, E.CEP, M.MUNICIPIO, E.FK_UF "
+                       "FROM ALLEMPRESAS E LEFT JOIN ALLMUNICIPIO M ON (M.PK_MUNICIPIO = E.FK_MUNICIPIO) "
+                       "WHERE E.PK_EMPRESAS = :EMPRESA"),
+        {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
+    const auto valor = [&empresa](int coluna) { return kxsql::Text(empresa.value(0).value(coluna)).trimmed(); };
+    const QString banco = freeboleto::Zeros(Campo(t, "numeroBanco"), 3);
+
+    QString codigoCedente = Campo(t, "CodigoCedente");
+    codigoCedente.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z]")));
+    boleto.Cedente.CodigoCedente = codigoCedente;
+    boleto.Cedente.Agencia = Campo(t, "numeroAgencia") + Campo(t, "digitoAgencia");
+    boleto.Cedente.CodigoBanco = banco;
+    boleto.Moeda = QStringLiteral("9");
+    boleto.Cedente.Nome = valor(0) + QStringLiteral(" - ") + FormataCnpjCpf(valor(1)) + QStringLiteral("\r\n")
+                          + valor(2) + QLatin1Char(' ') + valor(3) + QLatin1Char(' ') + valor(4) + QLatin1Char(' ') + valor(5)
+                          + QLatin1Char(' ') + valor(6) + QLatin1Char(' ') + valor(7);
+    if (!parametros.Cedente.trimmed().isEmpty()) {
+        boleto.Cedente.Nome = parametros.Cedente;
+        boleto.Cip = parametros.Cip;
+    }
+    boleto.DataDocumento = t->FieldByName(QStringLiteral("dtEmissao"))->AsDateTime().date();
+    boleto.Documento = Campo(t, "numDocto");
+    boleto.Vencimento = t->FieldByName(QStringLiteral("dtVencimento"))->AsDateTime().date();
+    boleto.Valor = t->FieldByName(QStringLiteral("valorParcela"))->AsBCD();
+    boleto.Carteira = Campo(t, "carteira");
+    boleto.Desconto = t->FieldByName(QStringLiteral("VALORDESCONTO"))->AsBCD();
+    boleto.NossoNumero = numero.Boleto;
+
+    boleto.Cedente.ContaCorrente = Campo(t, "numeroConta");
+    boleto.Cedente.DigitoContaCorrente = Campo(t, "digitoConta").left(1);
+    if ((banco == QLatin1String("237") || banco == QLatin1String("422")) && boleto.Carteira.size() == 1)
+        boleto.Carteira.prepend(QLatin1Char('0'));
+    if (banco == QLatin1String("237")) {
+        boleto.Cedente.Agencia = Campo(t, "numeroAgencia");
+        boleto.Cedente.Banco237.DigitoAg = Campo(t, "digitoAgencia");
+    }
+    if (banco == QLatin1String("399")) {
+        boleto.Carteira = QStringLiteral("CSB");
+        boleto.Cedente.Banco399.DigitoCC = Campo(t, "digitoConta");
+        boleto.Cedente.Banco399.Convenio = Campo(t, "convenio");
+    }
+    if (banco == QLatin1String("001"))
+        boleto.Cedente.Banco001.Convenio = Campo(t, "convenio");
+
+    boleto.LocalPagamento = parametros.LocalPagamento.trimmed().isEmpty() ? Campo(t, "localdepagamento")
+                                                                           : parametros.LocalPagamento;
+    boleto.DataProcessamento = parametros.DataProcessamento;
+    const QString vencimento = boleto.Vencimento.toString(QStringLiteral("dd/MM/yyyy"));
+    for (QString linha : parametros.Instrucoes)
+        boleto.Instrucoes << linha.replace(QStringLiteral("%vencimento%"), vencimento);
+    if (PercentualMora != 0)
+        boleto.Instrucoes << LinhaMora(boleto.Valor, PercentualMora);
+    boleto.Mensagens = parametros.Mensagens;
+    boleto.EspecieDoc = QStringLiteral("DM");
+    boleto.Aceite = t->FieldByName(QStringLiteral("Fk_situacao"))->AsInteger() == 5 ? QStringLiteral("A") : QString();
+
+    boleto.Sacado.Nome = Campo(t, "nome");
+    boleto.Sacado.Endereco = Campo(t, "endereco") + QLatin1Char(' ') + Campo(t, "numero") + QLatin1Char(' ')
+                             + Campo(t, "complemento") + QLatin1Char(' ');
+    boleto.Sacado.Bairro = Campo(t, "bairro");
+    boleto.Sacado.Cep = Campo(t, "cep");
+    boleto.Sacado.Estado = Campo(t, "fk_UF");
+    boleto.Sacado.Cidade = Campo(t, "municipio");
+    boleto.Sacado.CNPJ_CPF = FormataCnpjCpf(Campo(t, "cpf"));
+    boleto.Sacado.Pessoa = enviarboletohandle::SoDigitos(Campo(t, "cpf")).size() == 11 ? TPessoa::pFisica
+                                                                                     : TPessoa::pJuridica;
+}
 
 TEnviarBoletoHandle::TNumero TEnviarBoletoHandle::ComDigito(const QString& banco, const QString& carteira,
                                                             const QString& numero, bool forcarDigito)

@@ -2,9 +2,16 @@
 
 #include "kxvalues.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
+
+class TFreeBoleto;
+class TFreeBoletoImagem;
+class TKxDataSet;
 
 // The numbering of bank slips of receivable titles: each title's our number
 // by one of three rules, the check digit some banks add, and the number
@@ -45,6 +52,46 @@ public:
     // The late-payment instruction line: value x percentage / 100 / 30, two decimals.
     static QString LinhaMora(const TKxDecimal& valor, double percentualMora);
 
+    TEnviarBoletoHandle();
+    ~TEnviarBoletoHandle();
+    TEnviarBoletoHandle(const TEnviarBoletoHandle&) = delete;
+    TEnviarBoletoHandle& operator=(const TEnviarBoletoHandle&) = delete;
+
+    // Monthly late-payment percentage of the instruction line (0: none).
+    double PercentualMora = 0;
+
+    // The titles of the period (due "V" or issued), of the account (0: any),
+    // without bank number unless reprocessing; the selection is cleared.
+    // `condicao` is program text over integer keys, never typed text.
+    void SelecionaTitulos(const QString& tipoData, qint64 contaCorrente, bool reprocessa, const QString& condicao,
+                          const QDate& dataInicial, const QDate& dataFinal);
+    TKxDataSet* Titulos() const { return m_titulos.get(); }
+    void MarcaTitulo(qint64 chave, bool marcado);
+    const QVector<qint64>& Marcados() const { return m_marcados; }
+
+    // What a generation run takes besides the titles.
+    struct TParametros {
+        QString LocalPagamento;
+        QStringList Instrucoes;
+        QStringList Mensagens;
+        QString Cedente;  // correspondent mode: replaces the company's text
+        QString Cip;
+        int Perfil = 0;
+        QDate DataProcessamento;
+        int Regra = RegraNumeroTitulo;
+    };
+    // Numbers each selected title and commits it, then draws its slip and
+    // writes its picture (under a temporary name, renamed) in the working
+    // folder: a title whose numbering fails leaves no file. A failure stops
+    // the run with "Erro ao tentar gerar boleto. -" and its message; the
+    // titles before it keep their numbers and files.
+    void GeraBoletos(const TParametros& parametros, QStringList& log);
+    const QStringList& Arquivos() const { return m_arquivos; }
+    void ApagaArquivos();
+    TFreeBoletoImagem& Imagem() const { return *m_imagem; }
+    // DiretorioTemporarioPadrao (else the system's temporary folder) + "Emp" + company.
+    static QString PastaTrabalho();
+
     // Numbers the titles in order, one transaction each, adding their log
     // lines. A failure rolls its title back and stops the run with "Erro ao
     // tentar gerar boleto. -" and its message; titles before it stay
@@ -55,4 +102,10 @@ public:
 
 private:
     TNumero NumeraTitulo(const TTitulo& titulo, int regra, int perfil, QStringList& log);
+    void PreencheBoleto(TFreeBoleto& boleto, const TParametros& parametros, const TNumero& numero);
+
+    std::unique_ptr<TKxDataSet> m_titulos;
+    QVector<qint64> m_marcados;
+    QStringList m_arquivos;
+    std::unique_ptr<TFreeBoletoImagem> m_imagem;
 };
