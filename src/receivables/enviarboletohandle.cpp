@@ -2,8 +2,10 @@
 
 #include "fincrec.h"
 
+#include "clifordao.h"
 #include "config.h"
 #include "enviarboletodao.h"
+#include "envioboletoemail.h"
 #include "entidadecustom.h"
 #include "freeboleto.h"
 #include "freeboletoimagem.h"
@@ -99,6 +101,8 @@ void TEnviarBoletoHandle::GeraBoletos(const TParametros& parametros, QStringList
     if (!m_titulos || !m_titulos->Active())
         return;
     const QString pasta = PastaTrabalho();
+    m_assuntoPadrao.clear();
+    bool avisouSemEmail = false;
     const bool manterNome =
         GetConfigGeral()->GetValue(QStringLiteral("MANTERANEXOBOLETO")).toString().trimmed() != QLatin1String("0");
     for (m_titulos->First(); !m_titulos->Eof(); m_titulos->Next()) {
@@ -127,12 +131,64 @@ void TEnviarBoletoHandle::GeraBoletos(const TParametros& parametros, QStringList
             const QString arquivo = QDir(pasta).filePath(nome + QStringLiteral(".jpg"));
             m_imagem->SalvarImagem(arquivo, indice);
             m_arquivos << arquivo;
+            if (EnviarPorEmail) {
+                EnviaEmail(arquivo, log);
+            } else if (!avisouSemEmail) {
+                log << QString::fromUtf8(
+                    "Não houve envio de boleto(s) por e-mail. Esta opção foi desativada pelo usuário !");
+                avisouSemEmail = true;
+            }
         } catch (const EKxAbort&) {
             throw;
         } catch (const EKxError& erro) {
             throw EKxError(QStringLiteral("Erro ao tentar gerar boleto. -") + erro.Message());
         }
     }
+}
+
+void TEnviarBoletoHandle::EnviaEmail(const QString& arquivo, QStringList& log)
+{
+    using enviarboletohandle::Campo;
+    TKxDataSet* t = m_titulos.get();
+    const qint64 cliente = t->FieldByName(QStringLiteral("Fk_CliFor"))->AsLargeInt();
+    const QString documento = QStringLiteral("Título ") + Campo(t, "numDocto");
+    const QString emailCliente =
+        kxsql::Text(kxsql::Select(GetDefaultConnection(),
+                                  QStringLiteral("SELECT EMAIL FROM ALLCLIFOR WHERE PK_CLIFOR = :CLIENTE"),
+                                  {{QStringLiteral("CLIENTE"), cliente}})
+                        .value(0)
+                        .value(0))
+            .trimmed();
+    QString destinatario;
+    if (DepartamentoEmail != 0)
+        destinatario = TCliForDAO::GetEmailContatoDepto(cliente, DepartamentoEmail).trimmed();
+    if (destinatario.isEmpty())
+        destinatario = emailCliente;
+    if (destinatario.isEmpty() || Campo(t, "endereco").isEmpty()) {
+        log << documento
+                   + (emailCliente.isEmpty()
+                          ? QString::fromUtf8(" - Boleto não enviado - Motivo: cliente com e-mail em branco")
+                          : QString::fromUtf8(
+                              " - Boleto não enviado - Motivo: cliente sem endereço de cobrança ou padrão"));
+        return;
+    }
+    const std::shared_ptr<TEnvioBoletoEmail> envio = TEnvioBoletoEmail::Instalado();
+    if (!envio)
+        throw EKxError(QString::fromUtf8("-O envio de e-mail não está disponível."));
+    const QString conta = Campo(t, "numeroConta");
+    TMensagemBoleto mensagem;
+    mensagem.Destinatario = destinatario;
+    mensagem.Assunto = TEnviarBoletoDAO::AssuntoMail(conta).trimmed();
+    if (mensagem.Assunto.isEmpty()) {
+        if (m_assuntoPadrao.isEmpty())
+            m_assuntoPadrao = QStringLiteral("Boleto - ") + RunTimeSession()->GetERPInfo()->NomeEmpresa.trimmed();
+        mensagem.Assunto = m_assuntoPadrao;
+    }
+    mensagem.CorpoHtml = TEnviarBoletoDAO::CorpoMail(conta);
+    mensagem.Anexos << arquivo;
+    mensagem.CopiaUsuario = ReceberCopia;
+    envio->Envia(mensagem);
+    log << documento + QStringLiteral(" - Boleto enviado");
 }
 
 void TEnviarBoletoHandle::PreencheBoleto(TFreeBoleto& boleto, const TParametros& parametros, const TNumero& numero)

@@ -59,6 +59,12 @@ public:
 
     // Monthly late-payment percentage of the instruction line (0: none).
     double PercentualMora = 0;
+    // Each slip e-mailed to its client (through the installed sender), a
+    // copy to the logged user, and the client's contact of a department
+    // (0: the client's own address) as recipient.
+    bool EnviarPorEmail = true;
+    bool ReceberCopia = false;
+    qint64 DepartamentoEmail = 0;
 
     // The titles of the period (due "V" or issued), of the account (0: any),
     // without bank number unless reprocessing; the selection is cleared.
@@ -80,11 +86,12 @@ public:
         QDate DataProcessamento;
         int Regra = RegraNumeroTitulo;
     };
-    // Numbers each selected title and commits it, then draws its slip and
+    // Numbers each selected title and commits it, then draws its slip,
     // writes its picture (under a temporary name, renamed) in the working
-    // folder: a title whose numbering fails leaves no file. A failure stops
-    // the run with "Erro ao tentar gerar boleto. -" and its message; the
-    // titles before it keep their numbers and files.
+    // folder and mails it: a title whose numbering fails leaves no file, a
+    // mail that fails keeps the committed number. A failure stops the run
+    // with "Erro ao tentar gerar boleto. -" and its message; the titles
+    // before it keep their numbers and files.
     void GeraBoletos(const TParametros& parametros, QStringList& log);
     const QStringList& Arquivos() const { return m_arquivos; }
     void ApagaArquivos();
@@ -103,6 +110,9 @@ public:
 private:
     TNumero NumeraTitulo(const TTitulo& titulo, int regra, int perfil, QStringList& log);
     void PreencheBoleto(TFreeBoleto& boleto, const TParametros& parametros, const TNumero& numero);
+    void EnviaEmail(const QString& arquivo, QStringList& log);
+
+    QString m_assuntoPadrao;
 
     std::unique_ptr<TKxDataSet> m_titulos;
     QVector<qint64> m_marcados;

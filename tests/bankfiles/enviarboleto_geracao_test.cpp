@@ -5,6 +5,7 @@
 
 #include "bankfiles.h"
 #include "enviarboletohandle.h"
+#include "envioboletoemail.h"
 
 #include "finlib.h"
 #include "freeboleto.h"
@@ -78,6 +79,7 @@ protected:
 
     void TearDown() override
     {
+        TEnvioBoletoEmail::Instala(nullptr);
         if (m_tmp.isEmpty())
             qunsetenv("TMPDIR");
         else
@@ -101,6 +103,7 @@ TEST_F(GeracaoBoletoTest, SlipFilesFollowTheirCommittedNumbersAndTheirCodesCheck
     m_db.Execute({"CREATE TRIGGER T_FALHA_CREC FOR FINCREC BEFORE UPDATE AS BEGIN "
                   "IF (NEW.PK_CREC = 3 AND NEW.NUMBANCARIO IS NOT NULL) THEN EXCEPTION KX_ERRO 'falha injetada'; END"});
     TEnviarBoletoHandle handle;
+    handle.EnviarPorEmail = false;
     handle.PercentualMora = 3;
     handle.SelecionaTitulos(QStringLiteral("V"), 7, false, QString(), QDate(2025, 2, 1), QDate(2025, 2, 28));
     ASSERT_EQ(handle.Titulos()->RecordCount(), 3);
@@ -148,8 +151,101 @@ TEST_F(GeracaoBoletoTest, SlipFilesFollowTheirCommittedNumbersAndTheirCodesCheck
         EXPECT_EQ(daLinha.FatorVencimento, 1001);
     }
 
+    EXPECT_EQ(log, QStringList{QString::fromUtf8(
+                       "Não houve envio de boleto(s) por e-mail. Esta opção foi desativada pelo usuário !")});
     handle.ApagaArquivos();
     EXPECT_TRUE(QDir(emp).entryList(QDir::Files).isEmpty());
+}
+
+// What the sender is handed; it refuses the second mail when asked to.
+class TEnvioGravado final : public TEnvioBoletoEmail {
+public:
+    void Envia(const TMensagemBoleto& mensagem) override
+    {
+        if (FalhaNo == int(Enviadas.size()) + 1)
+            throw EKxError(QStringLiteral("servidor recusou"));
+        Enviadas << mensagem;
+    }
+    QVector<TMensagemBoleto> Enviadas;
+    int FalhaNo = 0;
+};
+
+TEST_F(GeracaoBoletoTest, MailGoesWithItsSlipAndItsLogLine)
+{
+    m_db.Execute({"UPDATE ALLCLIFOR SET EMAIL = 'financeiro@zulu.com.br' WHERE PK_CLIFOR = 101",
+                  "UPDATE ALLCONTACORRENTE SET ASSUNTOMAIL = 'Seu boleto', CORPOMAIL = '<p>Segue.</p>' "
+                  "WHERE PK_CONTACORRENTE = 7"});
+    auto envio = std::make_shared<TEnvioGravado>();
+    TEnvioBoletoEmail::Instala(envio);
+    TEnviarBoletoHandle handle;
+    handle.ReceberCopia = true;
+    handle.SelecionaTitulos(QStringLiteral("V"), 7, false, QString(), QDate(2025, 2, 1), QDate(2025, 2, 28));
+    handle.MarcaTitulo(1, true);
+    TEnviarBoletoHandle::TParametros parametros;
+    parametros.DataProcessamento = QDate(2025, 2, 1);
+    QStringList log;
+    handle.GeraBoletos(parametros, log);
+    ASSERT_EQ(envio->Enviadas.size(), 1);
+    const TMensagemBoleto& mensagem = envio->Enviadas.first();
+    EXPECT_EQ(mensagem.Destinatario, QStringLiteral("financeiro@zulu.com.br"));
+    EXPECT_EQ(mensagem.Assunto, QStringLiteral("Seu boleto"));
+    EXPECT_EQ(mensagem.CorpoHtml, QStringLiteral("<p>Segue.</p>"));
+    EXPECT_EQ(mensagem.Anexos, handle.Arquivos());
+    EXPECT_TRUE(mensagem.CopiaUsuario);
+    EXPECT_EQ(log, QStringList{QString::fromUtf8("Título D01 - Boleto enviado")});
+}
+
+TEST_F(GeracaoBoletoTest, NoBillingAddressOrEmailSendsNothingAndSaysWhy)
+{
+    auto envio = std::make_shared<TEnvioGravado>();
+    TEnvioBoletoEmail::Instala(envio);
+    const struct {
+        const char* Email;
+        const char* Endereco;
+        const char* Linha;
+    } casos[] = {
+        {"NULL", "'RUA A'", "Título D01 - Boleto não enviado - Motivo: cliente com e-mail em branco"},
+        {"'a@b.com'", "NULL", "Título D01 - Boleto não enviado - Motivo: cliente sem endereço de cobrança ou padrão"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Linha);
+        m_db.Execute({QStringLiteral("UPDATE ALLCLIFOR SET EMAIL = %1 WHERE PK_CLIFOR = 101").arg(QLatin1String(caso.Email)),
+                      QStringLiteral("UPDATE ALLENDCLIFOR SET ENDERECO = %1 WHERE PK_ENDCLIFOR = 1001")
+                          .arg(QLatin1String(caso.Endereco))});
+        TEnviarBoletoHandle handle;
+        handle.SelecionaTitulos(QStringLiteral("V"), 7, true, QString(), QDate(2025, 2, 1), QDate(2025, 2, 28));
+        handle.MarcaTitulo(1, true);
+        TEnviarBoletoHandle::TParametros parametros;
+        QStringList log;
+        handle.GeraBoletos(parametros, log);
+        EXPECT_EQ(log, QStringList{QString::fromUtf8(caso.Linha)});
+        EXPECT_EQ(handle.Arquivos().size(), 1);
+    }
+    EXPECT_TRUE(envio->Enviadas.isEmpty());
+}
+
+// The slip was mailed before its title committed; now the number commits
+// first, and a mail refused afterwards stops the run with the number kept.
+TEST_F(GeracaoBoletoTest, RefusedMailStopsTheRunAndKeepsTheCommittedNumber)
+{
+    m_db.Execute({"UPDATE ALLCLIFOR SET EMAIL = 'financeiro@zulu.com.br' WHERE PK_CLIFOR = 101"});
+    auto envio = std::make_shared<TEnvioGravado>();
+    envio->FalhaNo = 2;
+    TEnvioBoletoEmail::Instala(envio);
+    TEnviarBoletoHandle handle;
+    handle.SelecionaTitulos(QStringLiteral("V"), 7, false, QString(), QDate(2025, 2, 1), QDate(2025, 2, 28));
+    for (qint64 chave : {1, 2, 3})
+        handle.MarcaTitulo(chave, true);
+    TEnviarBoletoHandle::TParametros parametros;
+    parametros.Regra = TEnviarBoletoHandle::RegraSequencialPerfil;
+    parametros.Perfil = 1;
+    QStringList log;
+    EXPECT_EQ(bancos_fixture::MensagemDe([&] { handle.GeraBoletos(parametros, log); }),
+              QStringLiteral("Erro ao tentar gerar boleto. -servidor recusou"));
+    EXPECT_EQ(envio->Enviadas.size(), 1);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COALESCE(NUMBANCARIO, '-') FROM FINCREC ORDER BY PK_CREC")),
+              QStringLiteral("101 102 -"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT NOSSONUMERO_SEQUENCIA FROM FINCNABDEF")), QStringLiteral("102"));
 }
 
 } // namespace
