@@ -15,6 +15,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxmessagesink.h"
 #include "kxsql.h"
 #include "perfilcnabservico.h"
 #include "runtimesession.h"
@@ -75,6 +76,22 @@ void TEnviarBoletoHandle::MarcaTitulo(qint64 chave, bool marcado)
     m_marcados.removeAll(chave);
     if (marcado)
         m_marcados << chave;
+}
+
+bool TEnviarBoletoHandle::VerificaNossoNumero(bool comChave, const std::function<bool()>& pedeChave)
+{
+    if (!m_titulos || !m_titulos->Active())
+        return true;
+    bool existe = false;
+    for (m_titulos->First(); !m_titulos->Eof() && !existe; m_titulos->Next())
+        existe = !enviarboletohandle::Campo(m_titulos.get(), "numBancario").isEmpty();
+    m_titulos->First();
+    if (!existe)
+        return true;
+    Mensagem(QString::fromUtf8("ATENÇÃO, Existem titulos com Nosso Número já informado.\r\nSe prosseguir, novos "
+                               "Números serão gerados.\r\nIsso pode causar problemas caso o Titulo já tenha sido "
+                               "enviado para o Banco."));
+    return !comChave || (pedeChave && pedeChave());
 }
 
 QString TEnviarBoletoHandle::PastaTrabalho()
@@ -360,7 +377,15 @@ TEnviarBoletoHandle::TNumero TEnviarBoletoHandle::NumeraTitulo(const TTitulo& ti
         crec->GravaOcorrenciaTitulo(titulo.Chave, titulo.Situacao, MsgOcorrenciaReprocessado);
 
     TNumero numero;
+    if (!NossoNumerosCnab.isEmpty()) {
+        const QString cnab = NossoNumerosCnab.value(titulo.Chave).trimmed();
+        numero.Boleto = freeboleto::Zeros(cnab, titulo.Banco.trimmed() == QLatin1String("341") ? 8 : 11);
+        numero.Titulo = numero.Boleto;
+        regra = -1;
+    }
     switch (regra) {
+    case -1:
+        break;
     case RegraNumeroTitulo:
         numero.Boleto = enviarboletohandle::SoDigitos(titulo.NumDocto);
         numero.Titulo = numero.Boleto;

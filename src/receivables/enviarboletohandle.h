@@ -3,10 +3,12 @@
 #include "kxvalues.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class TFreeBoleto;
@@ -72,6 +74,13 @@ public:
     void SelecionaTitulos(const QString& tipoData, qint64 contaCorrente, bool reprocessa, const QString& condicao,
                           const QDate& dataInicial, const QDate& dataFinal);
     TKxDataSet* Titulos() const { return m_titulos.get(); }
+    // Warns once when a listed title already carries a bank number and then,
+    // when asked to, takes the consultant key through `pedeChave`. False when
+    // the key was refused: the list must not be shown.
+    bool VerificaNossoNumero(bool comChave, const std::function<bool()>& pedeChave);
+    // The numbers a CNAB remittance gave its titles (title key to number):
+    // while set, they are the slips' numbers, padded to 11 (8 for "341").
+    QHash<qint64, QString> NossoNumerosCnab;
     void MarcaTitulo(qint64 chave, bool marcado);
     const QVector<qint64>& Marcados() const { return m_marcados; }
 

@@ -12,6 +12,7 @@
 #include "freeboletoimagem.h"
 #include "freeboletolist.h"
 #include "kxdataset.h"
+#include "kxmessagesink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -246,6 +247,38 @@ TEST_F(GeracaoBoletoTest, RefusedMailStopsTheRunAndKeepsTheCommittedNumber)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COALESCE(NUMBANCARIO, '-') FROM FINCREC ORDER BY PK_CREC")),
               QStringLiteral("101 102 -"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT NOSSONUMERO_SEQUENCIA FROM FINCNABDEF")), QStringLiteral("102"));
+}
+
+TEST_F(GeracaoBoletoTest, ExistingBankNumbersAreWarnedAndTheKeyDecides)
+{
+    TEnviarBoletoHandle handle;
+    handle.SelecionaTitulos(QStringLiteral("V"), 0, true, QString(), QDate(2025, 2, 1), QDate(2025, 2, 28));
+    int pedidas = 0;
+    const auto chave = [&pedidas](bool aceita) {
+        return [&pedidas, aceita] {
+            ++pedidas;
+            return aceita;
+        };
+    };
+    {
+        TKxScriptedMessageSink caixas;
+        EXPECT_TRUE(handle.VerificaNossoNumero(true, chave(false)));  // nothing numbered yet: no question
+        EXPECT_EQ(caixas.Count(), 0);
+    }
+    m_db.Execute({"UPDATE FINCREC SET NUMBANCARIO = '55' WHERE PK_CREC = 2"});
+    handle.SelecionaTitulos(QStringLiteral("V"), 0, true, QString(), QDate(2025, 2, 1), QDate(2025, 2, 28));
+    const struct {
+        bool ComChave;
+        bool Aceita;
+        bool Mostra;
+    } casos[] = {{false, false, true}, {true, true, true}, {true, false, false}};
+    for (const auto& caso : casos) {
+        TKxScriptedMessageSink caixas;
+        EXPECT_EQ(handle.VerificaNossoNumero(caso.ComChave, chave(caso.Aceita)), caso.Mostra);
+        EXPECT_EQ(caixas.Count(), 1);
+        EXPECT_TRUE(caixas.Texts().value(0).startsWith(QString::fromUtf8("ATENÇÃO, Existem titulos")));
+    }
+    EXPECT_EQ(pedidas, 2);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "kxconnection.h"
 #include "kxexception.h"
+#include "kxmessagesink.h"
 #include "kxsql.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
@@ -175,6 +176,33 @@ TEST_F(NumeracaoBoletoTest, TitleAndBankNumberRules)
     EXPECT_EQ(handle.NumeraTitulos(titulos.mid(1, 1), H::RegraNumeroBancario, 1, log).value(0).Boleto,
               QStringLiteral("8877"));
     EXPECT_EQ(Sequencia(), QStringLiteral("100"));  // untouched by the other rules
+}
+
+} // namespace
+} // namespace enviarboleto_numeracao_test
+
+namespace enviarboleto_numeracao_test {
+namespace {
+
+// The numbers a remittance gave are the slips' own, padded as the bank reads them.
+TEST_F(NumeracaoBoletoTest, RemittanceNumbersArePaddedForTheirBank)
+{
+    const struct {
+        const char* Banco;
+        const char* Esperado;
+    } casos[] = {{"341", "00000042"}, {"001", "00000000042"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Banco);
+        H handle;
+        handle.NossoNumerosCnab = {{1, QStringLiteral(" 42 ")}};
+        auto titulos = Titulos(1);
+        titulos[0].Banco = QString::fromLatin1(caso.Banco);
+        QStringList log;
+        EXPECT_EQ(handle.NumeraTitulos(titulos, H::RegraSequencialPerfil, 1, log).value(0).Boleto,
+                  QString::fromLatin1(caso.Esperado));
+        EXPECT_EQ(Bancarios().section(QLatin1Char(' '), 0, 0), QString::fromLatin1(caso.Esperado));
+    }
+    EXPECT_EQ(Sequencia(), QStringLiteral("100"));  // the remittance's numbers take nothing from the profile
 }
 
 } // namespace
