@@ -8,6 +8,7 @@
 #include "frmrelatoriotitulosporconsultora.h"
 #include "frmregistroonlineboletos.h"
 #include "frmenviacobrancalis.h"
+#include "frmenviarboleto.h"
 #include "frmcobrancaemail.h"
 #include "mancrec.h"
 #include "envioboletoemail.h"
@@ -49,4 +50,5 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmCobrancaEmail>();
     TScreenRegistry::Register<TFrmAprovacaoTitulos>();
     TScreenRegistry::Register<TFrmGestaoOrcamento>();
+    TScreenRegistry::Register<TfrmEnviarBoleto>();
 }
