@@ -73,6 +73,9 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     dtFinal = Data(tsBegin, "dtFinal");
     FK_CONTACORRENTE = new QComboBox(tsBegin);
     FK_CONTACORRENTE->setObjectName(QStringLiteral("FK_CONTACORRENTE"));
+    lbNumDocto = new QLineEdit(tsBegin);
+    lbNumDocto->setObjectName(QStringLiteral("lbNumDocto"));
+    lbNumDocto->setMaximumWidth(160);
     percentualMoraDia = new QLineEdit(QStringLiteral("0,00"), tsBegin);
     percentualMoraDia->setObjectName(QStringLiteral("percentualMoraDia"));
     percentualMoraDia->setMaximumWidth(90);
@@ -107,6 +110,7 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     auto* campos = new QFormLayout;
     campos->addRow(QStringLiteral("Período"), datas);
     campos->addRow(QStringLiteral("Conta Corrente"), FK_CONTACORRENTE);
+    campos->addRow(QStringLiteral("Número Documento"), lbNumDocto);
     campos->addRow(QStringLiteral("% Mora ao Mês"), percentualMoraDia);
     campos->addRow(QStringLiteral("Perfil CNAB"), PerfilCnab);
     campos->addRow(QStringLiteral("Local de Pagamento"), edtLocalPagamento);
@@ -309,13 +313,44 @@ bool TfrmEnviarBoleto::PodeAvancar(QWidget* nextPage)
     return true;
 }
 
+void TfrmEnviarBoleto::PreparaTitulo(qint64 contaCorrente, const QString& numDocto, bool temNumeroBancario)
+{
+    const int indice = FK_CONTACORRENTE->findData(contaCorrente);
+    if (indice >= 0)
+        FK_CONTACORRENTE->setCurrentIndex(indice);
+    lbNumDocto->setText(numDocto.trimmed());
+    if (temNumeroBancario)
+        rgNumeroBancario->setChecked(true);
+}
+
 bool TfrmEnviarBoleto::CarregaTitulos()
 {
     const bool reprocessa = Regra() != TEnviarBoletoHandle::RegraSequencialPerfil || chkReprocessar->isChecked();
+    const qint64 conta = FK_CONTACORRENTE->currentData().toLongLong();
+    QString tipo = chkFiltrarVencimento->isChecked() ? QStringLiteral("V") : QStringLiteral("E");
+    QDate inicial = dtInicial->date();
+    QDate final = dtFinal->date();
+    QString condicao;
+    if (!lbNumDocto->text().trimmed().isEmpty()) {
+        // One title by its number: its key, read here, is the condition.
+        const auto linhas = kxsql::Select(
+            GetDefaultConnection(),
+            QStringLiteral("SELECT FIRST 1 PK_CREC, DTVENCIMENTO FROM FINCREC WHERE NUMDOCTO = :NUMERO "
+                           "AND FK_SITUACAO IN (1,2,4,5) AND FK_CONTACORRENTE = :CONTA AND FK_EMPRESAS = :EMPRESA"),
+            {{QStringLiteral("NUMERO"), lbNumDocto->text().trimmed()},
+             {QStringLiteral("CONTA"), conta},
+             {QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
+        tipo = QStringLiteral("V");
+        if (linhas.isEmpty()) {
+            inicial = final = GetDefaultConnection()->DATE();
+            condicao = QStringLiteral(" AND cRec.pk_crec = 0");
+        } else {
+            inicial = final = linhas[0].value(1).toDateTime().date();
+            condicao = QStringLiteral(" AND cRec.pk_crec = ") + QString::number(linhas[0].value(0).toLongLong());
+        }
+    }
     m_dsTitulo->SetDataSet(nullptr);
-    m_handle->SelecionaTitulos(chkFiltrarVencimento->isChecked() ? QStringLiteral("V") : QStringLiteral("E"),
-                               FK_CONTACORRENTE->currentData().toLongLong(), reprocessa, QString(), dtInicial->date(),
-                               dtFinal->date());
+    m_handle->SelecionaTitulos(tipo, conta, reprocessa, condicao, inicial, final);
     if (!m_handle->VerificaNossoNumero(Regra() == TEnviarBoletoHandle::RegraSequencialPerfil,
                                        [] { return PedeChaveConsultor(); }))
         return false;

@@ -33,12 +33,16 @@ public:
     // rate, "V"/"E", first date, last date, title keys, (key, number) pairs).
     // Sets the run as the remittance left it and shows the log page at once.
     void RecebeRemessa(const QVariantList& params);
+    // Opened from one title: its account and number, and the bank-number
+    // rule when it already has one.
+    void PreparaTitulo(qint64 contaCorrente, const QString& numDocto, bool temNumeroBancario);
 
     QRadioButton* chkFiltrarVencimento;
     QRadioButton* chkFiltrarEmissao;
     QDateEdit* dtInicial;
     QDateEdit* dtFinal;
     QComboBox* FK_CONTACORRENTE;
+    QLineEdit* lbNumDocto;
     QLineEdit* percentualMoraDia;
     QCheckBox* enviarBoletoPorEmail;
     QCheckBox* CkbCopia;

@@ -1,4 +1,7 @@
 #include "mancrecacoes.h"
+
+#include "frmenviarboleto.h"
+#include "screenregistry.h"
 #include "frmconsultactacorrnnf.h"
 
 #include "frmrenegociacaocrecnnf.h"
@@ -117,8 +120,8 @@ TmanCRecAcoes::TmanCRecAcoes(TmanCRec* tela)
     btnConsultaCliFor = botao("btnConsultaCliFor", QStringLiteral("Consulta Cliente"));
     btnConsultaMovCtaCorr = botao("btnConsultaMovCtaCorr", QStringLiteral("Consulta Movto. Cta.Corrente"));
     linha->addStretch(1);
-    // The slip screens and the dialler come with later work: hidden until then.
-    btnBoletos->setVisible(false);
+    // The dialler comes with later work: hidden until then.
+    btnBoletos->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TfrmEnviarBoleto")));
     BtnDiscador->setVisible(false);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tela->KxPagDados->layout()))
         layout->insertWidget(0, pnlAcoes);
@@ -133,6 +136,7 @@ TmanCRecAcoes::TmanCRecAcoes(TmanCRec* tela)
     liga(btnConsAdiantamentos, &TmanCRecAcoes::btnConsAdiantamentosClick);
     liga(spAnaliseCredito, &TmanCRecAcoes::spAnaliseCreditoClick);
     liga(spRenegociacao, &TmanCRecAcoes::spRenegociacaoClick);
+    liga(btnBoletos, &TmanCRecAcoes::btnBoletosClick);
     liga(btnData, &TmanCRecAcoes::btnDataClick);
     liga(btnConsultaMovCtaCorr, &TmanCRecAcoes::btnConsultaMovCtaCorrClick);
     connect(btnConsultaCliFor, &QPushButton::clicked, this, [this] {
@@ -191,6 +195,7 @@ void TmanCRecAcoes::AtualizaBotoes()
     spAnaliseCredito->setEnabled(dados);
     spAnaliseCredito->setVisible(mancrecacoes::TemAcesso(QStringLiteral("actAnaliseCredito")));
     spRenegociacao->setEnabled(permitidas);
+    btnBoletos->setEnabled(dados);
     btnData->setEnabled(permitidas);
     btnConsultaCliFor->setEnabled(dados);
     btnConsultaMovCtaCorr->setEnabled(dados);
@@ -384,6 +389,21 @@ void TmanCRecAcoes::spRenegociacaoClick()
     KxExecModal(&wizard);
     if (m_tela->qCRec->Active())
         m_tela->ReabreTitulo();
+}
+
+void TmanCRecAcoes::btnBoletosClick()
+{
+    const int situacao = Situacao();
+    if (situacao != 1 && situacao != 2 && situacao != 4 && situacao != 5)
+        throw EKxError(QString::fromUtf8("-Situações válidas: \"Pendente/Em aberto\", \"Liberado p/ Banco\", "
+                                         "\"Enviado ao Banco\" e \"Confirmado pelo banco\"."));
+    TKxDataSet* q = m_tela->qCRec;
+    TfrmEnviarBoleto wizard(m_tela);
+    wizard.CreateForm();
+    wizard.PreparaTitulo(q->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->AsLargeInt(),
+                         q->FieldByName(QStringLiteral("NUMDOCTO"))->AsString(),
+                         !q->FieldByName(QStringLiteral("NUMBANCARIO"))->AsString().trimmed().isEmpty());
+    KxExecModal(&wizard);
 }
 
 void TmanCRecAcoes::btnDataClick()
