@@ -36,6 +36,7 @@
 #include "kxsql.h"
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
@@ -100,11 +101,14 @@ TmanCRecAcoes::TmanCRecAcoes(TmanCRec* tela)
     using namespace mancrecacoes;
     pnlAcoes = new QWidget(tela->KxPagDados);
     pnlAcoes->setObjectName(QStringLiteral("pnlAcoes"));
-    auto* linha = new QHBoxLayout(pnlAcoes);
-    auto botao = [this, linha](const char* nome, const QString& caption) {
+    // Two rows of buttons, so that the screen keeps to a small monitor's width.
+    auto* linha = new QGridLayout(pnlAcoes);
+    int posicao = 0;
+    auto botao = [this, linha, &posicao](const char* nome, const QString& caption) {
         auto* b = new QPushButton(caption, pnlAcoes);
         b->setObjectName(QString::fromLatin1(nome));
-        linha->addWidget(b);
+        linha->addWidget(b, posicao / 6, posicao % 6);
+        ++posicao;
         return b;
     };
     btnBaixaTitulo = botao("btnBaixaTitulo", QStringLiteral("Baixar &Título"));
@@ -119,7 +123,7 @@ TmanCRecAcoes::TmanCRecAcoes(TmanCRec* tela)
     btnData = botao("btnData", U("Previsão de Recebimento"));
     btnConsultaCliFor = botao("btnConsultaCliFor", QStringLiteral("Consulta Cliente"));
     btnConsultaMovCtaCorr = botao("btnConsultaMovCtaCorr", QStringLiteral("Consulta Movto. Cta.Corrente"));
-    linha->addStretch(1);
+    linha->setColumnStretch(6, 1);
     // The dialler comes with later work: hidden until then.
     btnBoletos->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TfrmEnviarBoleto")));
     BtnDiscador->setVisible(false);
