@@ -15,5 +15,6 @@ void THistoricoItem::DefineDataSets(TBusinessDSInfoList* dsInfos)
     TBusinessDSInfo* info = dsInfos->NewDSInfo();
     info->SetTableName(QStringLiteral("HistoricoItem"));
     info->KeyField = QStringLiteral("Pk_Historico");
-    AddFields({QStringLiteral("Pk_Historico"), QStringLiteral("Descricao"), QStringLiteral("Observacao")});
+    AddFields({QStringLiteral("Pk_Historico"), QStringLiteral("Descricao"), QStringLiteral("Observacao"),
+               QStringLiteral("FK_PRODUTO")});
 }

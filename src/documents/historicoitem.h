@@ -13,6 +13,7 @@ public:
         Pk_Historico = 1,
         Descricao,
         Observacao,
+        FK_PRODUTO,
     };
 
     Q_INVOKABLE explicit THistoricoItem(QObject* owner = nullptr);

@@ -360,3 +360,24 @@ qint64 TPedidoEntradaDAO::PedidoPorSeuPedido(const QString& seuPedido)
                                         "WHERE p.seupedido = :SEUPEDIDO"),
                          {{"SEUPEDIDO", seuPedido}}));
 }
+
+TSqlComando TPedidoEntradaDAO::SqlItensReprogramacao(qint64 pedido)
+{
+    return pedidoentradadao::Comando(
+        QStringLiteral("SELECT ipn.pk_itempedidonota, ipn.fk_produto, ipn.descricao, ipn.fk_unidadefisica, "
+                       "ipn.quantidade, ipn.vlrunitario, ipn.totalbruto, ipn.pk_itempedidonota AS fk_ItemPedidoNota "
+                       "FROM ItemPedidoNota ipn "
+                       "INNER JOIN ItemPedidoEntrada ipe ON (ipe.pk_itemPedidoNota = ipn.pk_itemPedidoNota) "
+                       "WHERE ipn.fk_pedidoNota = :PEDIDO ORDER BY ipn.pk_itemPedidoNota"),
+        {{"PEDIDO", pedido}});
+}
+
+TSqlComando TPedidoEntradaDAO::SqlProgramacoesAbertas(qint64 pedido)
+{
+    return pedidoentradadao::Comando(
+        QStringLiteral("SELECT p.* FROM ItemProgramacaoEntrega p "
+                       "INNER JOIN ItemPedidoNota ipn ON (ipn.pk_itemPedidoNota = p.fk_itemPedidoNota) "
+                       "WHERE ipn.fk_pedidoNota = :PEDIDO AND (p.finalizado = '0' OR p.finalizado IS NULL) "
+                       "ORDER BY p.fk_itemPedidoNota, p.pk_itemProgramacaoEntrega"),
+        {{"PEDIDO", pedido}});
+}

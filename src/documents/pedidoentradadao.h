@@ -58,6 +58,10 @@ public:
     static TSqlComando SqlItensDoPedido(qint64 pedido);
     static TSqlComando SqlProgramacoesDoPedido(qint64 pedido);
     static TSqlComando SqlSolicitacoesDoPedido(qint64 pedido);
+    // The order's items for the delivery replanning, the key again as fk_ItemPedidoNota.
+    static TSqlComando SqlItensReprogramacao(qint64 pedido);
+    // Every column of the open schedule rows (FINALIZADO '0' or null) of the order's items.
+    static TSqlComando SqlProgramacoesAbertas(qint64 pedido);
     static TSqlComando SqlCotacao(qint64 cotacao);
     // The purchase order with the supplier's reference; 0 when none.
     static qint64 PedidoPorSeuPedido(const QString& seuPedido);

@@ -87,7 +87,7 @@ TEST_F(NotaSaidaAjusteTest, AnExportKindIsSkippedWhileInactiveAndRefusedWhenActi
     EXPECT_NO_THROW(TContratoExportacaoHandle::ExportaRegistro(QStringLiteral("NotaVenda"), {}, {}, 20));
     m_db.Execute({"INSERT INTO CONTRATOEXPORTACAO (PK_CONTRATOEXPORTACAO, TIPOEXPORTACAO, ATIVO) VALUES (1, 20, '0')"});
     EXPECT_NO_THROW(TContratoExportacaoHandle::ExportaRegistro(QStringLiteral("NotaVenda"), {}, {}, 20));
-    m_db.Execute({"UPDATE CONTRATOEXPORTACAO SET ATIVO = '1'"});
+    m_db.Execute({"UPDATE CONTRATOEXPORTACAO SET ATIVO = '1' WHERE TIPOEXPORTACAO = 20"});
     try {
         TContratoExportacaoHandle::ExportaRegistro(QStringLiteral("NotaVenda"), {}, {}, 20);
         ADD_FAILURE() << "an active export kind passed as if exported";

@@ -562,4 +562,21 @@ TEST_F(CRecScreensTest, DeleteAnsweredNoKeepsTheTitle)
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCREC WHERE PK_CREC = 1"), "1");
 }
 
+// The slip button opens the wizard only for titles the bank can take.
+TEST_F(CRecScreensTest, SlipButtonRefusesTitlesOutOfTheBanksSituations)
+{
+    Titulo(1, "100.00", 9, "0.00");
+    Rateio(1, "100.00");
+    auto tela = AbreTitulo(1);
+    QString erro;
+    try {
+        tela->Acoes->btnBoletosClick();
+    } catch (const EKxError& e) {
+        erro = e.Message();
+    }
+    EXPECT_EQ(erro, QString::fromUtf8("-Situações válidas: \"Pendente/Em aberto\", \"Liberado p/ Banco\", "
+                                      "\"Enviado ao Banco\" e \"Confirmado pelo banco\"."));
+}
+
+
 }  // namespace crec_screens_test

@@ -26,6 +26,7 @@
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdatautils.h"
+#include "kxdbcombobox.h"
 #include "kxeditnum.h"
 #include "kxexception.h"
 #include "kxfield.h"
@@ -49,6 +50,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>

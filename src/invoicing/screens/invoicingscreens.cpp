@@ -1,6 +1,12 @@
 #include "invoicingscreens.h"
 
 #include "frmcartacorrecaon.h"
+#include "frmcontratoexportacaonnf.h"
+#include "frmdespesasextrascliente.h"
+#include "frmgeranfapartirnfcanceladannf.h"
+#include "frmhistoricoitem.h"
+#include "frmpedidonotacomplemento.h"
+#include "frmreprogramacaopedido.h"
 #include "frmemissaopedidosaida.h"
 #include "frmfaturarpedidosaida.h"
 #include "frmimpressaominutalotennf.h"
@@ -62,6 +68,12 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TmanNotaImprime>();
     TScreenRegistry::Register<TFrmImpressaoMinutaLoteNNF>();
     TScreenRegistry::Register<TFrmEmissaoPedidoSaida>();
+    TScreenRegistry::Register<TFrmHistoricoItem>();
+    TScreenRegistry::Register<TFrmDespesasExtrasCliente>();
+    TScreenRegistry::Register<TFrmContratoExportacaoNNF>();
+    TScreenRegistry::Register<TFrmReprogramacaoPedido>();
+    TScreenRegistry::Register<TFrmGeraNFApartirNFCanceladaNNF>();
+    TScreenRegistry::Register<TFrmPedidoNotaComplemento>();
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
     invoicingscreens::InstalaAcoesNotaSaida();

@@ -1,4 +1,7 @@
 #include "mancrecacoes.h"
+
+#include "frmenviarboleto.h"
+#include "screenregistry.h"
 #include "frmconsultactacorrnnf.h"
 
 #include "frmrenegociacaocrecnnf.h"
@@ -33,6 +36,7 @@
 #include "kxsql.h"
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
@@ -97,11 +101,14 @@ TmanCRecAcoes::TmanCRecAcoes(TmanCRec* tela)
     using namespace mancrecacoes;
     pnlAcoes = new QWidget(tela->KxPagDados);
     pnlAcoes->setObjectName(QStringLiteral("pnlAcoes"));
-    auto* linha = new QHBoxLayout(pnlAcoes);
-    auto botao = [this, linha](const char* nome, const QString& caption) {
+    // Two rows of buttons, so that the screen keeps to a small monitor's width.
+    auto* linha = new QGridLayout(pnlAcoes);
+    int posicao = 0;
+    auto botao = [this, linha, &posicao](const char* nome, const QString& caption) {
         auto* b = new QPushButton(caption, pnlAcoes);
         b->setObjectName(QString::fromLatin1(nome));
-        linha->addWidget(b);
+        linha->addWidget(b, posicao / 6, posicao % 6);
+        ++posicao;
         return b;
     };
     btnBaixaTitulo = botao("btnBaixaTitulo", QStringLiteral("Baixar &Título"));
@@ -116,9 +123,9 @@ TmanCRecAcoes::TmanCRecAcoes(TmanCRec* tela)
     btnData = botao("btnData", U("Previsão de Recebimento"));
     btnConsultaCliFor = botao("btnConsultaCliFor", QStringLiteral("Consulta Cliente"));
     btnConsultaMovCtaCorr = botao("btnConsultaMovCtaCorr", QStringLiteral("Consulta Movto. Cta.Corrente"));
-    linha->addStretch(1);
-    // The slip screens and the dialler come with later work: hidden until then.
-    btnBoletos->setVisible(false);
+    linha->setColumnStretch(6, 1);
+    // The dialler comes with later work: hidden until then.
+    btnBoletos->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TfrmEnviarBoleto")));
     BtnDiscador->setVisible(false);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tela->KxPagDados->layout()))
         layout->insertWidget(0, pnlAcoes);
@@ -133,6 +140,7 @@ TmanCRecAcoes::TmanCRecAcoes(TmanCRec* tela)
     liga(btnConsAdiantamentos, &TmanCRecAcoes::btnConsAdiantamentosClick);
     liga(spAnaliseCredito, &TmanCRecAcoes::spAnaliseCreditoClick);
     liga(spRenegociacao, &TmanCRecAcoes::spRenegociacaoClick);
+    liga(btnBoletos, &TmanCRecAcoes::btnBoletosClick);
     liga(btnData, &TmanCRecAcoes::btnDataClick);
     liga(btnConsultaMovCtaCorr, &TmanCRecAcoes::btnConsultaMovCtaCorrClick);
     connect(btnConsultaCliFor, &QPushButton::clicked, this, [this] {
@@ -191,6 +199,7 @@ void TmanCRecAcoes::AtualizaBotoes()
     spAnaliseCredito->setEnabled(dados);
     spAnaliseCredito->setVisible(mancrecacoes::TemAcesso(QStringLiteral("actAnaliseCredito")));
     spRenegociacao->setEnabled(permitidas);
+    btnBoletos->setEnabled(dados);
     btnData->setEnabled(permitidas);
     btnConsultaCliFor->setEnabled(dados);
     btnConsultaMovCtaCorr->setEnabled(dados);
@@ -384,6 +393,21 @@ void TmanCRecAcoes::spRenegociacaoClick()
     KxExecModal(&wizard);
     if (m_tela->qCRec->Active())
         m_tela->ReabreTitulo();
+}
+
+void TmanCRecAcoes::btnBoletosClick()
+{
+    const int situacao = Situacao();
+    if (situacao != 1 && situacao != 2 && situacao != 4 && situacao != 5)
+        throw EKxError(QString::fromUtf8("-Situações válidas: \"Pendente/Em aberto\", \"Liberado p/ Banco\", "
+                                         "\"Enviado ao Banco\" e \"Confirmado pelo banco\"."));
+    TKxDataSet* q = m_tela->qCRec;
+    TfrmEnviarBoleto wizard(m_tela);
+    wizard.CreateForm();
+    wizard.PreparaTitulo(q->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->AsLargeInt(),
+                         q->FieldByName(QStringLiteral("NUMDOCTO"))->AsString(),
+                         !q->FieldByName(QStringLiteral("NUMBANCARIO"))->AsString().trimmed().isEmpty());
+    KxExecModal(&wizard);
 }
 
 void TmanCRecAcoes::btnDataClick()

@@ -44,6 +44,7 @@ public:
     void btnConsAdiantamentosClick();
     void spAnaliseCreditoClick();
     void spRenegociacaoClick();
+    void btnBoletosClick();
     // Asks the date; the question's Yes writes it.
     void btnDataClick();
     // Writes the expected-receipt date of the current title in one transaction.

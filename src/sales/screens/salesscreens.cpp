@@ -13,6 +13,7 @@
 #include "frmgerarfinanceirocomissoes.h"
 #include "frmcomissoesrelatorio.h"
 #include "frmconsultacomissoes.h"
+#include "frmliberarorcamentos.h"
 #include "frmliberarpedidosaida.h"
 #include "frmpedidosaida.h"
 #include "frmpreviewprefaturamentonnf.h"
@@ -57,6 +58,7 @@ void RegisterSalesScreens()
     TScreenRegistry::Register<TManPromocao>();
     TScreenRegistry::Register<TFrmPreviewPreFaturamentoNNF>();
     TScreenRegistry::Register<TfrmLiberarPedidoSaida>();
+    TScreenRegistry::Register<TfrmLiberarOrcamentos>();
     TScreenRegistry::Register<TfrmAnaliseCreditoNNF>();
     TManCliFor::AbreAnaliseCredito = [](qint64 cliFor) { TfrmAnaliseCreditoNNF::Executa(cliFor); };
     TScreenRegistry::Register<TfrmPedidoSaida>();

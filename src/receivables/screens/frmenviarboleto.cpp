@@ -1,0 +1,406 @@
+#include "frmenviarboleto.h"
+
+#include "enviarboletohandle.h"
+
+#include "erpinfo.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "kxdbgrid.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxmessages.h"
+#include "kxmessagesink.h"
+#include "kxsql.h"
+#include "formpadraogeral.h"
+#include "manchaveconsultor.h"
+#include "msgstack.h"
+#include "perfilcnabservico.h"
+#include "runtimesession.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace frmenviarboleto {
+
+QDateEdit* Data(QWidget* pai, const char* nome)
+{
+    auto* data = new QDateEdit(pai);
+    data->setObjectName(QString::fromLatin1(nome));
+    data->setCalendarPopup(true);
+    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return data;
+}
+
+QPlainTextEdit* Memo(QWidget* pai, const char* nome)
+{
+    auto* memo = new QPlainTextEdit(pai);
+    memo->setObjectName(QString::fromLatin1(nome));
+    memo->setMaximumHeight(56);
+    return memo;
+}
+
+} // namespace frmenviarboleto
+
+TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
+    : TGRFrmPadraoWizard(parent), m_handle(std::make_unique<TEnviarBoletoHandle>()), m_dsTitulo(new TKxDataSource(this))
+{
+    using namespace frmenviarboleto;
+    setObjectName(QStringLiteral("frmEnviarBoleto"));
+    setWindowTitle(QStringLiteral("Gerar / Enviar Boletos"));
+    resize(900, 600);
+    Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Filtros"));
+    Label2->setText(QStringLiteral("Filtros"));
+    auto* inicio = static_cast<QVBoxLayout*>(tsBegin->layout());
+    auto* grade = new QGridLayout;
+    chkFiltrarVencimento = new QRadioButton(QStringLiteral("Filtrar Vencimento"), tsBegin);
+    chkFiltrarVencimento->setObjectName(QStringLiteral("chkFiltrarVencimento"));
+    chkFiltrarVencimento->setChecked(true);
+    chkFiltrarEmissao = new QRadioButton(QString::fromUtf8("Filtrar Emissão"), tsBegin);
+    chkFiltrarEmissao->setObjectName(QStringLiteral("chkFiltrarEmissao"));
+    dtInicial = Data(tsBegin, "dtInicial");
+    dtFinal = Data(tsBegin, "dtFinal");
+    FK_CONTACORRENTE = new QComboBox(tsBegin);
+    FK_CONTACORRENTE->setObjectName(QStringLiteral("FK_CONTACORRENTE"));
+    lbNumDocto = new QLineEdit(tsBegin);
+    lbNumDocto->setObjectName(QStringLiteral("lbNumDocto"));
+    lbNumDocto->setMaximumWidth(160);
+    percentualMoraDia = new QLineEdit(QStringLiteral("0,00"), tsBegin);
+    percentualMoraDia->setObjectName(QStringLiteral("percentualMoraDia"));
+    percentualMoraDia->setMaximumWidth(90);
+    enviarBoletoPorEmail = new QCheckBox(QStringLiteral("Enviar Boleto por E-Mail"), tsBegin);
+    enviarBoletoPorEmail->setObjectName(QStringLiteral("enviarBoletoPorEmail"));
+    enviarBoletoPorEmail->setChecked(true);
+    CkbCopia = new QCheckBox(QString::fromUtf8("Recebe Cópia do e-mail"), tsBegin);
+    CkbCopia->setObjectName(QStringLiteral("CkbCopia"));
+    chkReprocessar = new QCheckBox(QString::fromUtf8("Reprocessar Nosso Número"), tsBegin);
+    chkReprocessar->setObjectName(QStringLiteral("chkReprocessar"));
+    auto* regra = new QGroupBox(QString::fromUtf8("Nosso Número"), tsBegin);
+    auto* regras = new QVBoxLayout(regra);
+    rgNumeroTitulo = new QRadioButton(QString::fromUtf8("Número do Título"), regra);
+    rgNumeroBancario = new QRadioButton(QString::fromUtf8("Número Bancário"), regra);
+    rgSequencial = new QRadioButton(QStringLiteral("Campo Sequencial (Perfil CNAB)"), regra);
+    rgNumeroTitulo->setChecked(true);
+    for (QRadioButton* botao : {rgNumeroTitulo, rgNumeroBancario, rgSequencial})
+        regras->addWidget(botao);
+    PerfilCnab = new QComboBox(tsBegin);
+    PerfilCnab->setObjectName(QStringLiteral("PerfilCnab"));
+    edtLocalPagamento = new QLineEdit(tsBegin);
+    edtLocalPagamento->setObjectName(QStringLiteral("edtLocalPagamento"));
+    mInstrucoes = Memo(tsBegin, "mInstrucoes");
+    mMensagens = Memo(tsBegin, "mMensagens");
+
+    auto* datas = new QHBoxLayout;
+    datas->addWidget(chkFiltrarVencimento);
+    datas->addWidget(chkFiltrarEmissao);
+    datas->addWidget(dtInicial);
+    datas->addWidget(dtFinal);
+    datas->addStretch(1);
+    auto* campos = new QFormLayout;
+    campos->addRow(QStringLiteral("Período"), datas);
+    campos->addRow(QStringLiteral("Conta Corrente"), FK_CONTACORRENTE);
+    campos->addRow(QStringLiteral("Número Documento"), lbNumDocto);
+    campos->addRow(QStringLiteral("% Mora ao Mês"), percentualMoraDia);
+    campos->addRow(QStringLiteral("Perfil CNAB"), PerfilCnab);
+    campos->addRow(QStringLiteral("Local de Pagamento"), edtLocalPagamento);
+    campos->addRow(QString::fromUtf8("Instruções"), mInstrucoes);
+    campos->addRow(QStringLiteral("Mensagens"), mMensagens);
+    grade->addLayout(campos, 0, 0, 4, 1);
+    grade->addWidget(regra, 0, 1);
+    grade->addWidget(enviarBoletoPorEmail, 1, 1);
+    grade->addWidget(CkbCopia, 2, 1);
+    grade->addWidget(chkReprocessar, 3, 1);
+    grade->setColumnStretch(0, 1);
+    inicio->addLayout(grade);
+    inicio->addStretch(1);
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto* titulos = new QVBoxLayout(TabSheet1);
+    dbgTitulo = new TKxDbGrid(TabSheet1);
+    dbgTitulo->setObjectName(QStringLiteral("dbgTitulo"));
+    dbgTitulo->SetDataSource(m_dsTitulo);
+    TKxDbGridColumn marca;
+    marca.FieldName = QStringLiteral("Check");
+    marca.Title = QString();
+    marca.Width = 30;
+    const auto coluna = &TKxDbGridColumn::SomenteLeitura;
+    dbgTitulo->Columns() = {marca,
+                            coluna(QStringLiteral("numDocto"), QStringLiteral("Documento"), 110),
+                            coluna(QStringLiteral("nome"), QStringLiteral("Cliente"), 260),
+                            coluna(QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), 90),
+                            coluna(QStringLiteral("valorParcela"), QStringLiteral("Valor"), 90),
+                            coluna(QStringLiteral("numBancario"), QString::fromUtf8("Nosso Número"), 110)};
+    dbgTitulo->ColumnsChanged();
+    dbgTitulo->SetCheckField(true);
+    dbgTitulo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    titulos->addWidget(dbgTitulo, 1);
+    auto* botoes = new QHBoxLayout;
+    auto* btnTodos = new QPushButton(QStringLiteral("Todos"), TabSheet1);
+    btnTodos->setObjectName(QStringLiteral("btnTodos"));
+    auto* btnNenhum = new QPushButton(QStringLiteral("Nenhum"), TabSheet1);
+    btnNenhum->setObjectName(QStringLiteral("btnNenhum"));
+    botoes->addWidget(btnTodos);
+    botoes->addWidget(btnNenhum);
+    botoes->addStretch(1);
+    titulos->addLayout(botoes);
+    Pages->addTab(TabSheet1, QString::fromUtf8("Títulos"));
+
+    tsLogEnvio = new QWidget;
+    tsLogEnvio->setObjectName(QStringLiteral("tsLogEnvio"));
+    auto* log = new QVBoxLayout(tsLogEnvio);
+    mLogEnvio = new QPlainTextEdit(tsLogEnvio);
+    mLogEnvio->setObjectName(QStringLiteral("mLogEnvio"));
+    mLogEnvio->setReadOnly(true);
+    log->addWidget(mLogEnvio);
+    Pages->addTab(tsLogEnvio, QStringLiteral("Log de Envio"));
+
+    connect(btnTodos, &QPushButton::clicked, this, [this] { dbgTitulo->SelectAllRows(true); });
+    connect(btnNenhum, &QPushButton::clicked, this, [this] { dbgTitulo->SelectAllRows(false); });
+    connect(enviarBoletoPorEmail, &QCheckBox::toggled, this, [this] { AtualizaCampos(); });
+    connect(rgSequencial, &QRadioButton::toggled, this, [this] { AtualizaCampos(); });
+    connect(FK_CONTACORRENTE, &QComboBox::currentIndexChanged, this, [this] {
+        try {
+            CarregaPerfis();
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    });
+    AtualizaCampos();
+}
+
+TfrmEnviarBoleto::~TfrmEnviarBoleto()
+{
+    m_dsTitulo->SetDataSet(nullptr);
+}
+
+void TfrmEnviarBoleto::FormCreate()
+{
+    TGRFrmPadraoWizard::FormCreate();
+    const QDate hoje = GetDefaultConnection()->DATE();
+    dtInicial->setDate(hoje);
+    dtFinal->setDate(hoje);
+    const QSignalBlocker bloqueio(FK_CONTACORRENTE);
+    FK_CONTACORRENTE->clear();
+    FK_CONTACORRENTE->addItem(QStringLiteral("(Todas)"), 0);
+    for (const kxsql::TRow& linha :
+         kxsql::Select(GetDefaultConnection(),
+                       QStringLiteral("SELECT PK_CONTACORRENTE, CONTA FROM VIEWALLCONTACORRENTE "
+                                      "WHERE FK_EMPRESAS = :EMPRESA ORDER BY CONTA"),
+                       {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}}))
+        FK_CONTACORRENTE->addItem(kxsql::Text(linha.value(1)).trimmed(), linha.value(0).toLongLong());
+    CarregaPerfis();
+}
+
+void TfrmEnviarBoleto::FormShow()
+{
+    TGRFrmPadraoWizard::FormShow();
+    TMsgStack* pilha = TFormPadraoGeral::PilhaMensagens ? TFormPadraoGeral::PilhaMensagens() : nullptr;
+    TMsgObject objeto;
+    TParamsArray params;
+    if (!pilha || !pilha->Pop(this, objeto, params))
+        return;
+    try {
+        RecebeRemessa(params);
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+void TfrmEnviarBoleto::RecebeRemessa(const QVariantList& params)
+{
+    if (params.size() < 8 || params.at(0).toString() != QLatin1String("REMESSACNAB"))
+        return;
+    // Keys travel as integers checked to be ones before they reach the condition.
+    QStringList chaves;
+    for (const QVariant& chave : params.at(6).toList()) {
+        bool ok = false;
+        const qint64 valor = chave.toLongLong(&ok);
+        if (!ok)
+            throw EKxError(QStringLiteral("-Título inválido na remessa: %1.").arg(chave.toString()));
+        chaves << QString::number(valor);
+    }
+    QHash<qint64, QString> nossos;
+    for (const QVariant& par : params.at(7).toList()) {
+        const QVariantList itens = par.toList();
+        bool ok = false;
+        const qint64 chave = itens.value(0).toLongLong(&ok);
+        if (ok)
+            nossos.insert(chave, itens.value(1).toString());
+    }
+    m_handle->EnviarPorEmail = params.at(1).toBool();
+    m_handle->PercentualMora = params.at(2).toDouble();
+    m_handle->NossoNumerosCnab = nossos;
+    const QString condicao = chaves.isEmpty() ? QStringLiteral(" AND cRec.pk_cRec = 0")
+                                              : QStringLiteral(" AND cRec.pk_cRec IN (") + chaves.join(QLatin1Char(','))
+                                                    + QLatin1Char(')');
+    m_handle->SelecionaTitulos(params.at(3).toString() == QLatin1String("V") ? QStringLiteral("V") : QStringLiteral("E"),
+                               0, true, condicao, params.at(4).toDate(), params.at(5).toDate());
+    m_handle->VerificaNossoNumero(false, {});
+    m_dsTitulo->SetDataSet(m_handle->Titulos());
+    dbgTitulo->Rebind();
+    dbgTitulo->SelectAllRows(true);
+    Pages->setCurrentWidget(tsLogEnvio);
+    GeraBoletos();
+}
+
+void TfrmEnviarBoleto::CarregaPerfis()
+{
+    PerfilCnab->clear();
+    if (!TPerfilCnabServico::Instalado())
+        return;
+    TPerfilCnabServico& servico = TPerfilCnabServico::Instancia();
+    const qint64 conta = FK_CONTACORRENTE->currentData().toLongLong();
+    for (const TPerfilCnabServico::TPerfil& perfil :
+         servico.PerfisDaEmpresa(GetDefaultConnection(), RunTimeSession()->GetERPInfo()->IdEmpresa)) {
+        // With an account chosen, only the profiles linked to it.
+        if (conta != 0) {
+            bool ligado = false;
+            for (const TPerfilCnabServico::TConta& c : servico.Contas(GetDefaultConnection(), perfil.Chave))
+                ligado = ligado || c.FK_ContaCorrente == conta;
+            if (!ligado)
+                continue;
+        }
+        PerfilCnab->addItem(perfil.Descricao, perfil.Chave);
+    }
+}
+
+int TfrmEnviarBoleto::Regra() const
+{
+    if (rgSequencial->isChecked())
+        return TEnviarBoletoHandle::RegraSequencialPerfil;
+    return rgNumeroBancario->isChecked() ? TEnviarBoletoHandle::RegraNumeroBancario
+                                         : TEnviarBoletoHandle::RegraNumeroTitulo;
+}
+
+void TfrmEnviarBoleto::AtualizaCampos()
+{
+    CkbCopia->setVisible(enviarBoletoPorEmail->isChecked());
+    if (!enviarBoletoPorEmail->isChecked())
+        CkbCopia->setChecked(false);
+    PerfilCnab->setEnabled(rgSequencial->isChecked());
+    chkReprocessar->setVisible(rgSequencial->isChecked());
+}
+
+bool TfrmEnviarBoleto::PodeAvancar(QWidget* nextPage)
+{
+    if (nextPage == TabSheet1) {
+        if (Regra() == TEnviarBoletoHandle::RegraSequencialPerfil && PerfilCnab->count() == 0) {
+            Mensagem(QString::fromUtf8("Para prosseguir com o Nosso Número tipo \"Campo Sequencial (Perfil CNAB)\", "
+                                       "deve ser informado um \"Perfil CNAB\" válido !"));
+            return false;
+        }
+        try {
+            return CarregaTitulos();
+        } catch (...) {
+            KxShowError(std::current_exception());
+            return false;
+        }
+    }
+    if (nextPage == tsLogEnvio)
+        return Pergunta(QString::fromUtf8("Confirma Geração do(s) Boleto(s) ?")) == IDYES;
+    return true;
+}
+
+void TfrmEnviarBoleto::PreparaTitulo(qint64 contaCorrente, const QString& numDocto, bool temNumeroBancario)
+{
+    const int indice = FK_CONTACORRENTE->findData(contaCorrente);
+    if (indice >= 0)
+        FK_CONTACORRENTE->setCurrentIndex(indice);
+    lbNumDocto->setText(numDocto.trimmed());
+    if (temNumeroBancario)
+        rgNumeroBancario->setChecked(true);
+}
+
+bool TfrmEnviarBoleto::CarregaTitulos()
+{
+    const bool reprocessa = Regra() != TEnviarBoletoHandle::RegraSequencialPerfil || chkReprocessar->isChecked();
+    const qint64 conta = FK_CONTACORRENTE->currentData().toLongLong();
+    QString tipo = chkFiltrarVencimento->isChecked() ? QStringLiteral("V") : QStringLiteral("E");
+    QDate inicial = dtInicial->date();
+    QDate final = dtFinal->date();
+    QString condicao;
+    if (!lbNumDocto->text().trimmed().isEmpty()) {
+        // One title by its number: its key, read here, is the condition.
+        const auto linhas = kxsql::Select(
+            GetDefaultConnection(),
+            QStringLiteral("SELECT FIRST 1 PK_CREC, DTVENCIMENTO FROM FINCREC WHERE NUMDOCTO = :NUMERO "
+                           "AND FK_SITUACAO IN (1,2,4,5) AND FK_CONTACORRENTE = :CONTA AND FK_EMPRESAS = :EMPRESA"),
+            {{QStringLiteral("NUMERO"), lbNumDocto->text().trimmed()},
+             {QStringLiteral("CONTA"), conta},
+             {QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
+        tipo = QStringLiteral("V");
+        if (linhas.isEmpty()) {
+            inicial = final = GetDefaultConnection()->DATE();
+            condicao = QStringLiteral(" AND cRec.pk_crec = 0");
+        } else {
+            inicial = final = linhas[0].value(1).toDateTime().date();
+            condicao = QStringLiteral(" AND cRec.pk_crec = ") + QString::number(linhas[0].value(0).toLongLong());
+        }
+    }
+    m_dsTitulo->SetDataSet(nullptr);
+    m_handle->SelecionaTitulos(tipo, conta, reprocessa, condicao, inicial, final);
+    if (!m_handle->VerificaNossoNumero(Regra() == TEnviarBoletoHandle::RegraSequencialPerfil,
+                                       [] { return PedeChaveConsultor(); }))
+        return false;
+    m_dsTitulo->SetDataSet(m_handle->Titulos());
+    dbgTitulo->Rebind();
+    dbgTitulo->SelectAllRows(true);
+    bool ok = false;
+    const double mora = percentualMoraDia->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    m_handle->PercentualMora = ok ? mora : 0;
+    m_handle->EnviarPorEmail = enviarBoletoPorEmail->isChecked();
+    m_handle->ReceberCopia = CkbCopia->isChecked();
+    return true;
+}
+
+void TfrmEnviarBoleto::PaginaExibida(QWidget* sheet)
+{
+    if (sheet == tsLogEnvio && PaginaAnterior() == TabSheet1) {
+        try {
+            GeraBoletos();
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    }
+}
+
+void TfrmEnviarBoleto::GeraBoletos()
+{
+    TKxDataSet* titulos = m_handle->Titulos();
+    if (!titulos || !titulos->Active())
+        return;
+    const QVector<TKxBookmark> marcados = dbgTitulo->SelectedBookmarks();
+    for (titulos->First(); !titulos->Eof(); titulos->Next())
+        m_handle->MarcaTitulo(titulos->FieldByName(QStringLiteral("pk_cRec"))->AsLargeInt(),
+                              marcados.contains(titulos->GetBookmark()));
+    DesabilitaBotoes({bwAvancar, bwVoltar, bwCancelar});
+    mLogEnvio->clear();
+    TEnviarBoletoHandle::TParametros parametros;
+    parametros.LocalPagamento = edtLocalPagamento->text();
+    parametros.Instrucoes = mInstrucoes->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    parametros.Mensagens = mMensagens->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    parametros.Perfil = PerfilCnab->currentData().toInt();
+    parametros.DataProcessamento = GetDefaultConnection()->DATE();
+    parametros.Regra = Regra();
+    QStringList log;
+    try {
+        m_handle->GeraBoletos(parametros, log);
+    } catch (const EKxError& erro) {
+        log << erro.Message();
+        mLogEnvio->setPlainText(log.join(QLatin1Char('\n')));
+        throw;
+    }
+    mLogEnvio->setPlainText(log.join(QLatin1Char('\n')));
+}

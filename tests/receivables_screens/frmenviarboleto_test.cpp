@@ -1,0 +1,102 @@
+// The slips wizard, offscreen: the remittance's hand-over runs the log page
+// at once with the remittance's numbers, and a run needs a profile under the
+// sequence rule.
+#include "../finance/bancos_fixture.h"
+
+#include "frmenviarboleto.h"
+
+#include "dcmetamanager.h"
+#include "enviarboletohandle.h"
+#include "kxdataset.h"
+#include "kxdbgrid.h"
+#include "kxmessagesink.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace frmenviarboleto_test {
+namespace {
+
+class EnviarBoletoTelaTest : public bancos_fixture::BancosTest {
+protected:
+    void SetUp() override
+    {
+        BancosTest::SetUp();
+        TKxDbGrid::SetDictionaryManager(nullptr);
+        GetMetaManager()->SetConnection(m_db.Connection());
+        GetMetaManager()->SetUseAppConnection(true);
+        const QString pasta = TKxTestDatabase::WorkDir() + QStringLiteral("/boletos_tela");
+        QDir(pasta).removeRecursively();
+        QDir().mkpath(pasta);
+        m_tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", pasta.toLocal8Bit());
+        CriaBancoEAgencia();
+        Conta(7, 1, QStringLiteral("C7"), QStringLiteral("12345"));
+        m_db.Execute({
+            "UPDATE ALLCONTACORRENTE SET CODIGOCEDENTE = '00012345', CONVENIO = '1234567', DIGITO = '6' "
+            "WHERE PK_CONTACORRENTE = 7",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CPF, TIPOPESSOA) VALUES (101, 'ZULU', '12345678000195', 'J')",
+            "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, ENDDEFAULT, COBRANCA, ENDERECO) "
+            "VALUES (1001, 101, 1, '1', '1', 'RUA A')",
+        });
+        for (int chave = 1; chave <= 3; ++chave)
+            kxsql::Exec(Db(),
+                        QStringLiteral("INSERT INTO FINCREC (PK_CREC, FK_CLIFOR, FK_EMPRESAS, FK_SITUACAO, NUMDOCTO, "
+                                       "DTEMISSAO, DTVENCIMENTO, FK_CONTACORRENTE, VALORPARCELA) "
+                                       "VALUES (:K, 101, 1, 4, :D, '2025-02-01', '2025-02-23', 7, 1000)"),
+                        {{"K", chave}, {"D", QStringLiteral("D0%1").arg(chave)}});
+    }
+
+    void TearDown() override
+    {
+        if (m_tmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_tmp);
+    }
+
+    QByteArray m_tmp;
+};
+
+TEST_F(EnviarBoletoTelaTest, RemittanceHandOverRunsTheLogPageWithItsNumbers)
+{
+    TfrmEnviarBoleto tela;
+    tela.CreateForm();
+    tela.RecebeRemessa({QStringLiteral("REMESSACNAB"), false, 0.0, QStringLiteral("V"), QDate(2025, 2, 1),
+                        QDate(2025, 2, 28), QVariantList{1, 2},
+                        QVariantList{QVariant(QVariantList{1, QStringLiteral("42")}),
+                                     QVariant(QVariantList{2, QStringLiteral("43")})}});
+    EXPECT_EQ(tela.Pages->currentWidget(), tela.tsLogEnvio);
+    EXPECT_EQ(tela.Handle()->Titulos()->RecordCount(), 2);  // only the remittance's titles
+    QStringList numeros;
+    for (const kxsql::TRow& linha :
+         kxsql::Select(Db(), QStringLiteral("SELECT COALESCE(NUMBANCARIO, '-') FROM FINCREC ORDER BY PK_CREC")))
+        numeros << kxsql::Text(linha.value(0)).trimmed();
+    EXPECT_EQ(numeros, (QStringList{QStringLiteral("00000000042"), QStringLiteral("00000000043"), QStringLiteral("-")}));
+    EXPECT_TRUE(tela.mLogEnvio->toPlainText().startsWith(QString::fromUtf8("Não houve envio de boleto(s) por e-mail")));
+    EXPECT_EQ(tela.Handle()->Arquivos().size(), 2);
+
+    // A key that is not an integer never reaches the statement.
+    EXPECT_ANY_THROW(tela.RecebeRemessa({QStringLiteral("REMESSACNAB"), false, 0.0, QStringLiteral("V"),
+                                         QDate(2025, 2, 1), QDate(2025, 2, 28), QVariantList{QStringLiteral("1 OR 1=1")},
+                                         QVariantList{}}));
+}
+
+TEST_F(EnviarBoletoTelaTest, SequenceRuleWithoutProfileStaysOnTheFilters)
+{
+    TfrmEnviarBoleto tela;
+    tela.CreateForm();
+    tela.show();
+    tela.rgSequencial->setChecked(true);
+    TKxScriptedMessageSink caixas;
+    tela.btnNext->click();
+    EXPECT_EQ(tela.Pages->currentWidget(), tela.tsBegin);
+    ASSERT_EQ(caixas.Count(), 1);
+    EXPECT_TRUE(caixas.Texts().value(0).contains(QStringLiteral("Perfil CNAB")));
+}
+
+} // namespace
+} // namespace frmenviarboleto_test
