@@ -11,6 +11,7 @@
 
 #include "dcmetamanager.h"
 #include "dm.h"
+#include "frmshowerros.h"
 #include "msgstack.h"
 #include "empresa.h"
 #include "erpinfo.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -212,21 +214,48 @@ TEST_F(FrmPedidoCompraTest, SaveChecksStopTheSaveAndDeleteIsRefused)
     }
 }
 
-TEST_F(FrmPedidoCompraTest, ServingModeCancelledAnswersMinusTwoAndWritesNothing)
+TEST_F(FrmPedidoCompraTest, ServingModeAnswersThroughTheActionAndWritesNothing)
 {
     struct Caso {
         int operacao;
-        int resposta;
+        int pedido;
+        int resposta;  // 0: no answer yet, the screen stays open
+        QStringList erros;
     };
-    // The order's items are left out: their own rules are the item frame's.
-    m_db.Execute({"DELETE FROM ITEMPEDIDOENTRADA WHERE PK_ITEMPEDIDONOTA = 62",
-                  "DELETE FROM ITEMPEDIDO WHERE PK_ITEMPEDIDONOTA = 62",
-                  "DELETE FROM ITEMPEDIDONOTA WHERE PK_ITEMPEDIDONOTA = 62"});
-    for (const Caso& caso : {Caso{kxNavCancelar, -2}}) {
+    // 62 has its item and a commercial address; 63 has neither item nor
+    // address, which the user must see and may correct in the screen.
+    m_db.Execute({"INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENDDEFAULT, ENDERECO, "
+                  "FK_UF) VALUES (1001, 100, 1, '1', '1', 'RUA COMERCIAL', 'RJ')",
+                  "UPDATE PEDIDONOTA SET FK_ENDCOMERCIAL = 1001 WHERE PK_PEDIDONOTA = 62",
+                  "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO) VALUES ('M1', 'COMPRA')",
+                  "INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO) VALUES (62)",
+                  "UPDATE ITEMPEDIDONOTA SET FK_MACRO = 'M1', FK_OPERFISICA = 1, DESCRICAORED = 'PARAF', "
+                  "FK_PEDIDONOTAIMPOSTO = 62 WHERE PK_ITEMPEDIDONOTA = 62",
+                  "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, QUANTENTREGUE, "
+                  "DATAPREVENTREGA, FK_ITEMPEDIDONOTA) VALUES (620, 10, 0, CURRENT_DATE + 5, 62)"});
+    Pedido(63, 1);
+    m_db.Execute({"DELETE FROM ITEMPEDIDOENTRADA WHERE PK_ITEMPEDIDONOTA = 63",
+                  "DELETE FROM ITEMPEDIDO WHERE PK_ITEMPEDIDONOTA = 63",
+                  "DELETE FROM ITEMPEDIDONOTA WHERE PK_ITEMPEDIDONOTA = 63"});
+    const Caso casos[] = {
+        {kxNavCancelar, 62, -2, {}},
+        {kxNavGravar, 62, -1, {}},
+        {kxNavGravar, 63, 0,
+         {QString::fromUtf8("-Valor para o campo não pode estar em branco ou zerado!"),
+          QString::fromUtf8("-Os Itens não foram informados!")}},
+    };
+    for (const Caso& caso : casos) {
         TKxScriptedMessageSink caixas({});
+        QStringList erros;
+        TfrmShowErros::ModalRunner() = [&erros](TfrmShowErros* dialogo) {
+            for (int i = 0; i < dialogo->LV->topLevelItemCount(); ++i)
+                erros << dialogo->LV->topLevelItem(i)->text(2);
+            dialogo->btCancelarClick();
+            return dialogo->result();
+        };
         TDM dm(m_db.Connection());
         TPedidoEntrada pedido;
-        ASSERT_TRUE(pedido.LoadByPk(62));
+        ASSERT_TRUE(pedido.LoadByPk(caso.pedido));
         dm.MsgStack()->Push(TMsgObject(&pedido), QStringLiteral("frmPedidoCompra"), {QStringLiteral("ATENDIMENTO_SC")});
         auto tela = Abre(&pedido);
         ASSERT_TRUE(tela->EmAtendimento());
@@ -235,22 +264,30 @@ TEST_F(FrmPedidoCompraTest, ServingModeCancelledAnswersMinusTwoAndWritesNothing)
         pedido.Edit();
         pedido.SetFieldAsString(TPedido::seuPedido, QStringLiteral("XYZ"));
         bool trap = true;
-        tela->ToolNavigator1BeforeManagerRec(caso.operacao, trap);
-        if (trap) {
-            try {
+        try {
+            tela->ToolNavigator1BeforeManagerRec(caso.operacao, trap);
+            if (trap)
                 tela->ToolNavigator1AfterManagerRec(caso.operacao, false);
-            } catch (const EKxError& erro) {
-                ADD_FAILURE() << erro.Message().toStdString();
-            }
+        } catch (const EKxAbort&) {
+        } catch (const EKxError& erro) {
+            ADD_FAILURE() << erro.Message().toStdString();
         }
-        EXPECT_EQ(m_acao->data().toInt(), caso.resposta) << caso.operacao;
-        EXPECT_TRUE(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT SEUPEDIDO FROM PEDIDO WHERE PK_PEDIDONOTA = 62"))
+        TfrmShowErros::ModalRunner() = nullptr;
+        EXPECT_EQ(m_acao->data().toInt(), caso.resposta) << caso.pedido << " " << caso.operacao;
+        EXPECT_EQ(tela->isVisible(), caso.resposta == 0) << caso.pedido << " " << caso.operacao;
+        EXPECT_EQ(erros, caso.erros) << caso.pedido << " " << caso.operacao;
+        EXPECT_TRUE(caixas.Asked().isEmpty()) << caso.pedido << " " << caso.operacao;
+        EXPECT_TRUE(kxsql::Select(m_db.Connection(),
+                                  QStringLiteral("SELECT SEUPEDIDO FROM PEDIDO WHERE PK_PEDIDONOTA = %1").arg(caso.pedido))
                         .first()
                         .value(0)
                         .isNull())
             << "the caller saves the order";
+        if (pedido.IsEditing())
+            pedido.Cancel();
         tela->DestroyForm();
         tela.reset();
+        m_acao.reset();
     }
 }
 

@@ -653,9 +653,11 @@ void TfrmPedidoCompra::ToolNavigator1AfterManagerRec(int operation, bool erroTra
     if (m_atendimento) {
         if (operation != kxNavGravar || erroTrans)
             return;
+        // A post the order's rules refuse leaves it here to be corrected: the
+        // caller hears nothing until the user saves or cancels.
+        if (m_pedido->IsEditing())
+            m_pedido->Post();
         try {
-            if (m_pedido->IsEditing())
-                m_pedido->Post();
             RespondeAtendimento(-1);
             TPedidoNotaHandle::PostaItens(m_pedido);
         } catch (...) {
