@@ -19,7 +19,10 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxsql.h"
+#include "empresa.h"
+#include "prefcomercial.h"
 #include "runtimesession.h"
+#include "session.h"
 #include "testdatabase.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +77,7 @@ protected:
                       "INSERT INTO SCITEMCUSTO (PK_SCITEMCUSTO, FK_SCITEM, FK_CENTROCUSTO, QUANTIDADE) VALUES (2, 21, 2, 30)"});
         RunTimeSession()->SetCompany(1);
         RunTimeSession()->GetERPInfo()->IdCooperador = 5;
+        RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
         m_fabrica = TCalculoImpostosItem::Fabrica();
         TCalculoImpostosItem::InstalaFabrica(
             [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TSemImpostos>(); });

@@ -16,7 +16,10 @@
 #include "kxfield.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
+#include "empresa.h"
+#include "prefcomercial.h"
 #include "runtimesession.h"
+#include "session.h"
 #include "testdatabase.h"
 
 #include <QDateEdit>
@@ -68,6 +71,7 @@ protected:
         });
         RunTimeSession()->SetCompany(1);
         RunTimeSession()->GetERPInfo()->IdCooperador = 5;
+        RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
         m_fabrica = TCalculoImpostosItem::Fabrica();
         TCalculoImpostosItem::InstalaFabrica(
             [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TSemImpostos>(); });
