@@ -6,7 +6,9 @@
 #include "frmpedidocompra.h"
 
 #include "compras.h"
+#include "itempedido.h"
 #include "itempedidoentrada.h"
+#include "itemprogramacaoentrega.h"
 #include "pedidoentrada.h"
 
 #include "dcmetamanager.h"
@@ -183,6 +185,10 @@ TEST_F(FrmPedidoCompraTest, SaveChecksStopTheSaveAndDeleteIsRefused)
     Pedido(70, 1, 101);              // blocked supplier
     Pedido(71, 1, 100, "0", "P1");   // zero price on a product that forbids it
     Pedido(72, 1, 100, "0", "P2");   // zero price allowed
+    Pedido(73, 1);                   // custom instalments of 60 on a total of 100
+    m_db.Execute({"UPDATE PEDIDONOTA SET TOTALGERALFINANCEIRO = 100 WHERE PK_PEDIDONOTA = 73",
+                  "INSERT INTO PEDIDONOTACONDPAGTO (PK_PEDIDONOTACONDPAGTO, FK_PEDIDONOTA, PERCENTUAL, DATAPAGTO, VALOR) "
+                  "VALUES (731, 73, 60, CURRENT_DATE + 30, 60)"});
     struct Caso {
         int pedido;
         bool grava;
@@ -192,6 +198,7 @@ TEST_F(FrmPedidoCompraTest, SaveChecksStopTheSaveAndDeleteIsRefused)
         {70, false, QStringLiteral("O Fornecedor pode estar bloqueado. Verifique!")},
         {71, false, QString::fromUtf8("Produto não permite Valor igual a zero!")},
         {72, true, QString()},
+        {73, false, QStringLiteral("Rateio da Cond. de Pagamento difere do total da Nota.")},
     };
     for (const Caso& caso : casos) {
         TKxScriptedMessageSink caixas({});
@@ -289,6 +296,38 @@ TEST_F(FrmPedidoCompraTest, ServingModeAnswersThroughTheActionAndWritesNothing)
         tela.reset();
         m_acao.reset();
     }
+}
+
+TEST_F(FrmPedidoCompraTest, CopyGivesAnOpenOrderWithThePlaceholderNumberAndOneScheduleRowPerItem)
+{
+    m_db.Execute({"INSERT INTO FATMACRO (PK_MACRO, DESCRICAO) VALUES ('M1', 'COMPRA')",
+                  "UPDATE ITEMPEDIDONOTA SET FK_MACRO = 'M1', FK_OPERFISICA = 1, DESCRICAORED = 'PARAF' "
+                  "WHERE PK_ITEMPEDIDONOTA = 60"});
+    QStringList erros;
+    TfrmShowErros::ModalRunner() = [&erros](TfrmShowErros* dialogo) {
+        for (int i = 0; i < dialogo->LV->topLevelItemCount(); ++i)
+            erros << dialogo->LV->topLevelItem(i)->text(1) + QLatin1Char(' ') + dialogo->LV->topLevelItem(i)->text(2);
+        dialogo->btCancelarClick();
+        return dialogo->result();
+    };
+    TKxScriptedMessageSink caixas({});
+    auto tela = Abre();
+    EXPECT_THROW(tela->actCopiarPedidoExecute(), EKxError) << "nothing selected";
+    tela->LookUpForm->ValorSelecionado = QStringLiteral("60");
+    tela->actCopiarPedidoExecute();
+    TPedidoEntrada* pedido = tela->Pedido();
+    EXPECT_TRUE(pedido->IsEditing());
+    EXPECT_EQ(pedido->GetFieldAsString(TPedidoNota::numero), "##########");
+    EXPECT_EQ(pedido->GetFieldAsInteger(TPedidoEntrada::fk_PedidoEntradaStatus), TPedidoEntrada::stAberto);
+    EXPECT_TRUE(tela->cbRenumerar->isChecked());
+    TItemPedido* itens = pedido->GetItems();
+    ASSERT_EQ(itens->RecordCount(), 1);
+    for (itens->First(); !itens->Eof(); itens->Next())
+        EXPECT_EQ(itens->GetProgramacaoEntrega()->RecordCount(), 1);
+    EXPECT_EQ(erros, QStringList());
+    TfrmShowErros::ModalRunner() = nullptr;
+    pedido->Cancel();
+    Fecha(tela);
 }
 
 } // namespace

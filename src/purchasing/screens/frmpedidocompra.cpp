@@ -1,12 +1,16 @@
 #include "frmpedidocompra.h"
 
 #include "frapedidocompraitem.h"
+#include "frmpedidocomprasnnf.h"
+#include "frmpedidoconsultasc.h"
+#include "frmpedidovisualizarcotacao.h"
 
 #include "importaritempedcomprahandle.h"
 #include "pedidoentradafacade.h"
 #include "pedidoentradahandle.h"
 
 #include "frapedidonotaimposto.h"
+#include "manfollowup.h"
 #include "frmpedidonotacondpagto.h"
 #include "telasdocumento.h"
 
@@ -207,6 +211,12 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
     tsItens->setObjectName(QStringLiteral("tsItens"));
     new QVBoxLayout(tsItens);
     tsItens->layout()->setContentsMargins(0, 0, 0, 0);
+    btnImportarItens = new QPushButton(QStringLiteral("Importar Itens"), tsItens);
+    btnImportarItens->setObjectName(QStringLiteral("btnImportarItens"));
+    btnImportarItens->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    tsItens->layout()->addWidget(btnImportarItens);
+    connect(btnImportarItens, &QPushButton::clicked, this,
+            telasdocumento::Protegido([this] { btnImportarItensClick(); }));
     pcDados->addTab(tsItens, QStringLiteral("&Itens"));
 
     tsImpostos = new QWidget;
@@ -216,6 +226,18 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
     fraImpostos = new TfraPedidoNotaImposto(tsImpostos);
     impostos->addWidget(fraImpostos);
     pcDados->addTab(tsImpostos, QStringLiteral("Total Impostos"));
+
+    tsFollowUp = new QWidget;
+    tsFollowUp->setObjectName(QStringLiteral("tsFollowUp"));
+    auto* acompanhamento = new QVBoxLayout(tsFollowUp);
+    acompanhamento->setContentsMargins(0, 0, 0, 0);
+    fraFollowUp = new TmanFollowUp(tsFollowUp);
+    acompanhamento->addWidget(fraFollowUp);
+    pcDados->addTab(tsFollowUp, QStringLiteral("Follow-Up"));
+    connect(pcDados, &QTabWidget::currentChanged, this, [this](int) {
+        if (pcDados->currentWidget() == tsFollowUp)
+            telasdocumento::Protegido([this] { MostraFollowUp(); })();
+    });
 
     tsOperacoes = new QWidget;
     tsOperacoes->setObjectName(QStringLiteral("tsOperacoes"));
@@ -277,6 +299,11 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
                              &TfrmPedidoCompra::actImprimirPedidoExecute);
     actEnviarEmail = acao("actEnviarEmail", QStringLiteral("Enviar Pedido E-mail"),
                           &TfrmPedidoCompra::actEnviarEmailExecute);
+    actConsultarNotaOrigem = acao("actConsultarNotaOrigem", QStringLiteral("Consultar Nota Origem"),
+                                  &TfrmPedidoCompra::actConsultarNotaOrigemExecute);
+    actConsultarSc = acao("actConsultarSc", QStringLiteral("Consultar S.C."), &TfrmPedidoCompra::actConsultarScExecute);
+    actVisualizarCotacao = acao("actVisualizarCotacao", QString::fromUtf8("Visualizar Cotação"),
+                                &TfrmPedidoCompra::actVisualizarCotacaoExecute);
     actCopiarPedido = new QAction(QStringLiteral("Copiar Pedido"), this);
     actCopiarPedido->setObjectName(QStringLiteral("actCopiarPedido"));
     connect(actCopiarPedido, &QAction::triggered, this,
@@ -445,6 +472,15 @@ void TfrmPedidoCompra::KxPagDadosShow()
     AtualizaHabilitacao();
 }
 
+void TfrmPedidoCompra::MostraFollowUp()
+{
+    if (!m_pedido->Active() || m_pedido->IsEmpty())
+        return;
+    fraFollowUp->SetDocumento(QStringLiteral("CP"), 225, m_pedido->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota),
+                              m_pedido->GetFieldAsLargeInt(TPedidoNota::fk_clifor));
+    fraFollowUp->Atualizar();
+}
+
 void TfrmPedidoCompra::MostraCotacao()
 {
     m_numeroCotacao = QStringLiteral("0");
@@ -497,7 +533,11 @@ void TfrmPedidoCompra::AtualizaHabilitacao()
     actCancelarPedido->setEnabled(livre && TemAcesso(QStringLiteral("actCancelarPedCompra")) &&
                                   (status == TPedidoEntrada::stAberto || status == TPedidoEntrada::stLiberado));
     actImprimirPedido->setEnabled(status != 0 && !editando);
+    for (QAction* consulta : {actConsultarNotaOrigem, actConsultarSc})
+        consulta->setEnabled(status != 0 && !editando);
+    actVisualizarCotacao->setEnabled(status != 0 && !editando && m_numeroCotacao != QLatin1String("0"));
     actEnviarEmail->setEnabled(status != 0 && !editando);
+    btnImportarItens->setEnabled(DS->State() == dsInsert && !m_atendimento);
     bool customizavel = false;
     if (TCondPagto* condicao = m_pedido->Active() && !m_pedido->IsEmpty() ? m_pedido->GetCondPagto() : nullptr)
         customizavel = condicao->GetFieldAsInteger(TCondPagto::fk_condpagtoEspec) == 5;
@@ -567,6 +607,32 @@ void TfrmPedidoCompra::actImprimirPedidoExecute()
 void TfrmPedidoCompra::actEnviarEmailExecute()
 {
     TPedidoEntradaHandle::EnviaPorEmail(*m_pedido);
+}
+
+void TfrmPedidoCompra::actConsultarNotaOrigemExecute()
+{
+    TFrmPedidoComprasNNF::Executa(m_pedido->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
+}
+
+void TfrmPedidoCompra::actConsultarScExecute()
+{
+    TFrmPedidoConsultaSc::Executa(m_pedido->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
+}
+
+void TfrmPedidoCompra::actVisualizarCotacaoExecute()
+{
+    TFrmPedidoVisualizarCotacao::Executa(m_numeroCotacao.toLongLong());
+}
+
+void TfrmPedidoCompra::btnImportarItensClick()
+{
+    const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Importar Itens"), QString(),
+                                                         QStringLiteral("Planilha Excel (*.xlsx)"));
+    if (arquivo.isEmpty())
+        return;
+    TImportarItemPedCompraHandle importacao(arquivo, m_pedido);
+    importacao.Executa();
+    AtualizaHabilitacao();
 }
 
 void TfrmPedidoCompra::btnPagamentoCustomizavelClick()

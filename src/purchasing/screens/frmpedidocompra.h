@@ -21,6 +21,7 @@ class TKxLocateCode;
 class TPedidoEntrada;
 class TfraPedidoCompraItem;
 class TfraPedidoNotaImposto;
+class TmanFollowUp;
 
 // "Pedido de Compra": the purchase orders of the session company, searched by
 // status (the user's choice kept between sessions), entered with their items
@@ -61,7 +62,11 @@ public:
     void actImprimirPedidoExecute();
     void actEnviarEmailExecute();
     void actCopiarPedidoExecute();
+    void actConsultarNotaOrigemExecute();
+    void actConsultarScExecute();
+    void actVisualizarCotacaoExecute();
     void btnPagamentoCustomizavelClick();
+    void btnImportarItensClick();
     void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override;
     void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
 
@@ -71,6 +76,8 @@ public:
     QWidget* tsItens = nullptr;
     QWidget* tsImpostos = nullptr;
     QWidget* tsOperacoes = nullptr;
+    QWidget* tsFollowUp = nullptr;
+    TmanFollowUp* fraFollowUp = nullptr;
     QGroupBox* gbCabecalho = nullptr;
     QTabWidget* pcDetalhe = nullptr;
     QWidget* tsPagamento = nullptr;
@@ -91,6 +98,7 @@ public:
     TKxLocateCode* FK_ENDCOMERCIAL = nullptr;
     TKxLocateCode* FK_INDICE = nullptr;
     QPushButton* btnPagamentoCustomizavel = nullptr;
+    QPushButton* btnImportarItens = nullptr;
     TKxLocateCode* FK_TRANSP = nullptr;
     TKxLocateCode* FK_TRANSPREDESP = nullptr;
     TKxDBEdit* TIPOFRETE = nullptr;
@@ -114,6 +122,9 @@ public:
     QAction* actImprimirPedido = nullptr;
     QAction* actEnviarEmail = nullptr;
     QAction* actCopiarPedido = nullptr;
+    QAction* actConsultarNotaOrigem = nullptr;
+    QAction* actConsultarSc = nullptr;
+    QAction* actVisualizarCotacao = nullptr;
 
 protected:
     void FormCreate() override;
@@ -128,6 +139,7 @@ private:
     void VerificaConsulta();
     void RespondeAtendimento(int resposta);
     void MostraCotacao();
+    void MostraFollowUp();
     bool Editando() const;
     int StatusAtual() const;
     bool FornecedorBloqueado() const;
