@@ -4,6 +4,8 @@
 // operations each status offers.
 #include "frapedidocompraitem.h"
 #include "frmpedidocompra.h"
+#include "frmpedidocomprasnnf.h"
+#include "frmpedidoconsultasc.h"
 
 #include "compras.h"
 #include "itempedido.h"
@@ -19,6 +21,8 @@
 #include "erpinfo.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
+#include "kxdataset.h"
+#include "kxfield.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
@@ -328,6 +332,37 @@ TEST_F(FrmPedidoCompraTest, CopyGivesAnOpenOrderWithThePlaceholderNumberAndOneSc
     TfrmShowErros::ModalRunner() = nullptr;
     pedido->Cancel();
     Fecha(tela);
+}
+
+TEST_F(FrmPedidoCompraTest, LinkedRequestsAreListedAndNotesOpenNothingWithoutTheirScreen)
+{
+    m_db.Execute({
+        "INSERT INTO SC (PK_SC, FK_EMPRESA, FK_SCSTATUS, DATA, FK_COOPERADOR) VALUES (9, 1, 2, CURRENT_DATE, 5)",
+        "INSERT INTO SCITEM (PK_SCITEM, FK_SC, FK_SCITEMSTATUS, FK_PRODUTO, FK_UNIDADEFISICA, QUANTSOLICITADA, "
+        "NUMEROITEM) VALUES (91, 9, 1, 'P1', 'UN', 10, 1)",
+        "INSERT INTO SCITEMPROGENTREGA (PK_SCITEMPROGENTREGA, FK_SCITEM, QUANTIDADE, QUANTIDADETRAMITE, "
+        "QUANTIDADEENTREGUE, DATAPREVENTREGA) VALUES (911, 91, 10, 10, 0, CURRENT_DATE)",
+        "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, QUANTENTREGUE, DATAPREVENTREGA, "
+        "FK_ITEMPEDIDONOTA) VALUES (600, 10, 0, CURRENT_DATE, 60)",
+        "INSERT INTO SCITEMPROGENTLINKITEMPEDIDO (PK_SCITEMPROGENTLINKITEMPEDIDO, FK_ITEMPROGRAMACAOENTREGA, "
+        "FK_SCITEMPROGENTREGA, QUANTIDADE) VALUES (1, 600, 911, 10)",
+    });
+    TKxScriptedMessageSink caixas({});
+    struct Caso {
+        qint64 pedido;
+        int linhas;
+    };
+    for (const Caso& caso : {Caso{60, 1}, Caso{61, 0}}) {
+        TFrmPedidoConsultaSc solicitacoes(caso.pedido);
+        ASSERT_EQ(solicitacoes.Dados()->RecordCount(), caso.linhas) << caso.pedido;
+        if (caso.linhas) {
+            EXPECT_EQ(solicitacoes.Dados()->FieldByName(QString::fromUtf8("Número"))->AsLargeInt(), 9);
+        }
+    }
+    TFrmPedidoComprasNNF notas(60);
+    EXPECT_EQ(notas.Dados()->RecordCount(), 0);
+    notas.KxDbGrid1DblClick();
+    EXPECT_TRUE(caixas.Asked().isEmpty());
 }
 
 } // namespace
