@@ -7,6 +7,7 @@
 #include "frmpedidocomprasnnf.h"
 #include "frmpedidoconsultasc.h"
 
+#include "calculoimpostositem.h"
 #include "compras.h"
 #include "itempedido.h"
 #include "itempedidoentrada.h"
@@ -34,6 +35,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,11 @@
 inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
 
 namespace {
+
+class TSemImpostos final : public TCalculoImpostosItem {
+public:
+    void Calcula() override {}
+};
 
 // Supplier 100 active and 101 blocked; product P1 allows no zero price, P2
 // does; orders 50 (status given per test) and, for the search, 60 in status
@@ -98,6 +106,20 @@ protected:
             QStringLiteral("INSERT INTO ITEMPEDIDO (PK_ITEMPEDIDONOTA, QUANTFATURADA) VALUES (%1, 0)").arg(chave),
             QStringLiteral("INSERT INTO ITEMPEDIDOENTRADA (PK_ITEMPEDIDONOTA) VALUES (%1)").arg(chave),
         });
+    }
+
+    // The order's item with fiscal data, tax row and schedule, as saving asks.
+    void ItemCompleto(int chave)
+    {
+        m_db.Execute({QStringLiteral("INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO) VALUES (%1)").arg(chave),
+                      QStringLiteral("UPDATE ITEMPEDIDONOTA SET FK_MACRO = 'M1', FK_OPERFISICA = 1, DESCRICAORED = 'PARAF', "
+                                     "FK_PEDIDONOTAIMPOSTO = %1 WHERE PK_ITEMPEDIDONOTA = %1")
+                          .arg(chave),
+                      QStringLiteral("INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, "
+                                     "QUANTENTREGUE, DATAPREVENTREGA, FK_ITEMPEDIDONOTA) "
+                                     "VALUES (%1, 10, 0, CURRENT_DATE + 5, %2)")
+                          .arg(chave * 10)
+                          .arg(chave)});
     }
 
     std::unique_ptr<TfrmPedidoCompra> Abre(QObject* pedido = nullptr)
@@ -238,12 +260,8 @@ TEST_F(FrmPedidoCompraTest, ServingModeAnswersThroughTheActionAndWritesNothing)
     m_db.Execute({"INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENDDEFAULT, ENDERECO, "
                   "FK_UF) VALUES (1001, 100, 1, '1', '1', 'RUA COMERCIAL', 'RJ')",
                   "UPDATE PEDIDONOTA SET FK_ENDCOMERCIAL = 1001 WHERE PK_PEDIDONOTA = 62",
-                  "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO) VALUES ('M1', 'COMPRA')",
-                  "INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO) VALUES (62)",
-                  "UPDATE ITEMPEDIDONOTA SET FK_MACRO = 'M1', FK_OPERFISICA = 1, DESCRICAORED = 'PARAF', "
-                  "FK_PEDIDONOTAIMPOSTO = 62 WHERE PK_ITEMPEDIDONOTA = 62",
-                  "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, QUANTENTREGUE, "
-                  "DATAPREVENTREGA, FK_ITEMPEDIDONOTA) VALUES (620, 10, 0, CURRENT_DATE + 5, 62)"});
+                  "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO) VALUES ('M1', 'COMPRA')"});
+    ItemCompleto(62);
     Pedido(63, 1);
     m_db.Execute({"DELETE FROM ITEMPEDIDOENTRADA WHERE PK_ITEMPEDIDONOTA = 63",
                   "DELETE FROM ITEMPEDIDO WHERE PK_ITEMPEDIDONOTA = 63",
@@ -363,6 +381,51 @@ TEST_F(FrmPedidoCompraTest, LinkedRequestsAreListedAndNotesOpenNothingWithoutThe
     EXPECT_EQ(notas.Dados()->RecordCount(), 0);
     notas.KxDbGrid1DblClick();
     EXPECT_TRUE(caixas.Asked().isEmpty());
+}
+
+TEST_F(FrmPedidoCompraTest, TotalsStandAsideAfterAnItemUntilADoubleClickAndValuesBecomePercentages)
+{
+    m_db.Execute({"INSERT INTO FATMACRO (PK_MACRO, DESCRICAO) VALUES ('M1', 'COMPRA')",
+                  "UPDATE PEDIDONOTA SET TOTALPRODUTO = 100 WHERE PK_PEDIDONOTA = 62"});
+    ItemCompleto(62);
+    const TCalculoImpostosItem::TFabrica fabrica = TCalculoImpostosItem::Fabrica();
+    TCalculoImpostosItem::InstalaFabrica(
+        [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TSemImpostos>(); });
+    QStringList erros;
+    TfrmShowErros::ModalRunner() = [&erros](TfrmShowErros* dialogo) {
+        for (int i = 0; i < dialogo->LV->topLevelItemCount(); ++i)
+            erros << dialogo->LV->topLevelItem(i)->text(1) + QLatin1Char(' ') + dialogo->LV->topLevelItem(i)->text(2);
+        dialogo->btCancelarClick();
+        return dialogo->result();
+    };
+    TKxScriptedMessageSink caixas({});
+    auto tela = Abre();
+    ASSERT_TRUE(tela->CarregaBusiness(62));
+    tela->PKAtual = 62;
+    tela->Pedido()->Edit();
+    tela->edtVlrDesconto->setText(QStringLiteral("10,00"));
+    tela->VlrDescontoExit();
+    EXPECT_EQ(tela->Pedido()->GetFieldAsDecimal(TPedidoNota::percDesconto).Rescaled(0).ToString(), "10");
+    tela->Pedido()->SetFieldDecimal(TPedidoNota::percEncargoFinan, TKxDecimal::FromInt(5));
+    EXPECT_EQ(tela->edtVlrEncargo->text(), QStringLiteral("5,00")) << "5 % of the goods";
+    tela->edtVlrEncargo->setText(QStringLiteral("x"));
+    EXPECT_THROW(tela->VlrEncargoExit(), EKxError);
+    EXPECT_EQ(tela->edtVlrEncargo->text(), QStringLiteral("5,00"));
+    tela->Pedido()->Cancel();
+    tela->FrameItem()->OnItemGravado();
+    EXPECT_TRUE(tela->pnlTotais->isHidden());
+    EXPECT_EQ(tela->lblTotaisIndisponiveis->text(),
+              QString::fromUtf8("Totais não disponíveis no momento de um click duplo para recalcular"));
+    tela->TotalDblClick();
+    EXPECT_FALSE(tela->pnlTotais->isHidden());
+    EXPECT_TRUE(tela->lblTotaisIndisponiveis->isHidden());
+
+    EXPECT_EQ(erros, QStringList());
+    TfrmShowErros::ModalRunner() = nullptr;
+    TCalculoImpostosItem::InstalaFabrica(fabrica);
+    if (tela->Pedido()->IsEditing())
+        tela->Pedido()->Cancel();
+    Fecha(tela);
 }
 
 } // namespace

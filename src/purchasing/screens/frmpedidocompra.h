@@ -12,10 +12,12 @@ class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
 class TEnvironmentPesist;
+class TKxDataSource;
 class TKxDBEdit;
 class TKxLocateCode;
 class TPedidoEntrada;
@@ -67,6 +69,11 @@ public:
     void actVisualizarCotacaoExecute();
     void btnPagamentoCustomizavelClick();
     void btnImportarItensClick();
+    // Leaving the discount or financial-charge value: it becomes the percentage.
+    void VlrDescontoExit();
+    void VlrEncargoExit();
+    // The total recomputed on a double click, outside item editing.
+    void TotalDblClick();
     void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override;
     void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
 
@@ -111,6 +118,13 @@ public:
     TKxDBEdit* PERCDESCONTO = nullptr;
     TKxDBEdit* PERCENCARGOFINAN = nullptr;
     TKxDBEdit* TOTALGERAL = nullptr;
+    TKxDBEdit* TOTALICMS = nullptr;
+    TKxDBEdit* TOTALIPI = nullptr;
+    QLineEdit* edtVlrDesconto = nullptr;
+    QLineEdit* edtVlrEncargo = nullptr;
+    QWidget* pnlTotais = nullptr;
+    QLabel* lblTotaisIndisponiveis = nullptr;
+    TKxDataSource* dsImpTot = nullptr;
     TfraPedidoCompraItem* fraItem = nullptr;
     TfraPedidoNotaImposto* fraImpostos = nullptr;
     QToolBar* tbOperacoes = nullptr;
@@ -133,6 +147,7 @@ protected:
     void KxPagPesquisaShow() override;
     void KxPagDadosShow() override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LigaPedido(TPedidoEntrada* pedido);
@@ -140,6 +155,9 @@ private:
     void RespondeAtendimento(int resposta);
     void MostraCotacao();
     void MostraFollowUp();
+    bool CalculoOnLine() const;
+    void MostraTotais(bool disponiveis, const QString& aviso = QString());
+    void MostraValoresTotais();
     bool Editando() const;
     int StatusAtual() const;
     bool FornecedorBloqueado() const;
