@@ -37,6 +37,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -426,6 +427,21 @@ TEST_F(FrmPedidoCompraTest, TotalsStandAsideAfterAnItemUntilADoubleClickAndValue
     if (tela->Pedido()->IsEditing())
         tela->Pedido()->Cancel();
     Fecha(tela);
+}
+
+TEST_F(FrmPedidoCompraTest, ItemCostCentreTabOnlyWhenItemsAreSplitByCostCentre)
+{
+    TKxScriptedMessageSink caixas({});
+    for (const auto& [valor, visivel] : {std::pair{"0", false}, std::pair{"1", true}}) {
+        kxsql::Exec(m_db.Connection(),
+                    QStringLiteral("UPDATE CONFIGGERAL SET CENTROCUSTOITEMPEDIDOCOMPRA = '%1'").arg(QLatin1String(valor)));
+        auto tela = Abre();
+        TfraPedidoCompraItem* item = tela->FrameItem();
+        EXPECT_EQ(item->pcItem->isTabVisible(item->pcItem->indexOf(item->tsCentroCusto)), visivel) << valor;
+        EXPECT_EQ(item->fraCentroCusto != nullptr, visivel) << valor;
+        EXPECT_TRUE(item->pcItem->isTabVisible(item->pcItem->indexOf(item->tsImpostos)));
+        Fecha(tela);
+    }
 }
 
 } // namespace

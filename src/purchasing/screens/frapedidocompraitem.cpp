@@ -2,11 +2,19 @@
 
 #include "pedidoentradahandle.h"
 
+#include "frapedidocentrocusto.h"
 #include "frapedidoitemprazoentrega.h"
+#include "frapedidonotaimposto.h"
+#include "telasdocumento.h"
 
 #include "itempedidoentrada.h"
 #include "itemprogramacaoentrega.h"
+#include "pedidonota.h"
 #include "produto.h"
+
+#include "config.h"
+#include "kxmessages.h"
+#include "prefcomercial.h"
 
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxdatasource.h"
@@ -106,6 +114,34 @@ TfraPedidoCompraItem::TfraPedidoCompraItem(QWidget* owner) : TfraPadraoBusiness(
     fraPrazoEntrega = new TFraPedidoItemPrazoEntrega(tsProgramacao);
     programacao->addWidget(fraPrazoEntrega);
     pcItem->addTab(tsProgramacao, QString::fromUtf8("Programação de Entrega"));
+    tsCentroCusto = new QWidget;
+    tsCentroCusto->setObjectName(QStringLiteral("tsCentroCusto"));
+    pcItem->addTab(tsCentroCusto, QStringLiteral("Centro de Custos"));
+    // Created with the frame: the tab is hidden unless items are split by cost centre.
+    const bool centroCusto = GetConfigGeral()->IsSet(QStringLiteral("CentroCustoItemPedidoCompra"));
+    pcItem->setTabVisible(pcItem->indexOf(tsCentroCusto), centroCusto);
+    if (centroCusto) {
+        fraCentroCusto = new TFraPedidoCentroCusto(tsCentroCusto);
+        auto* centros = new QVBoxLayout(tsCentroCusto);
+        centros->setContentsMargins(0, 0, 0, 0);
+        centros->addWidget(fraCentroCusto);
+    }
+    tsImpostos = new QWidget;
+    tsImpostos->setObjectName(QStringLiteral("tsImpostos"));
+    auto* impostos = new QVBoxLayout(tsImpostos);
+    impostos->setContentsMargins(0, 0, 0, 0);
+    fraImposto = new TfraPedidoNotaImposto(tsImpostos);
+    impostos->addWidget(fraImposto);
+    pcItem->addTab(tsImpostos, QStringLiteral("Impostos do Item"));
+    connect(pcItem, &QTabWidget::currentChanged, this, [this](int) {
+        if (pcItem->currentWidget() == tsImpostos)
+            try {
+                tsImpostosShow();
+            } catch (...) {
+                KxShowError(std::current_exception());
+            }
+    });
+    pcItem->setCurrentIndex(0);
     if (auto* caixa = qobject_cast<QBoxLayout*>(layout()))
         caixa->addWidget(pcItem, 1);
 
@@ -128,7 +164,25 @@ void TfraPedidoCompraItem::AfterSetBusiness()
     if (TItemPedidoEntrada* itens = Itens()) {
         fraPrazoEntrega->SetDataSetMestre(itens->GetInternalDataSet());
         fraPrazoEntrega->SetProgramacao(itens->GetProgramacaoEntrega());
+        fraImposto->SetImposto(itens->GetImposto());
+        fraImposto->SetItem(itens);
+        if (fraCentroCusto) {
+            fraCentroCusto->SetCentroCustos(itens->GetCentroCustos());
+            fraCentroCusto->SetDataSetMestre(itens->GetInternalDataSet());
+        }
     }
+}
+
+void TfraPedidoCompraItem::tsImpostosShow()
+{
+    // Without on-line calculation the item's taxes are brought up to date here.
+    TItemPedidoEntrada* itens = Itens();
+    if (!itens || !itens->IsEditing())
+        return;
+    if (telasdocumento::Preferencia(TPrefComercial::calculoOnLinePedidoNota) == QLatin1String("1"))
+        return;
+    if (TPedidoNota* pedido = itens->GetPedidoNota())
+        pedido->CalculaTotais();
 }
 
 void TfraPedidoCompraItem::dsStateChange()

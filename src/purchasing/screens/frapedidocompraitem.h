@@ -6,7 +6,9 @@
 #include <functional>
 
 class QTabWidget;
+class TFraPedidoCentroCusto;
 class TFraPedidoItemPrazoEntrega;
+class TfraPedidoNotaImposto;
 class TItemPedidoEntrada;
 class TKxDBEdit;
 class TKxLocateCode;
@@ -33,6 +35,10 @@ public:
     QTabWidget* pcItem = nullptr;
     QWidget* tsProgramacao = nullptr;
     TFraPedidoItemPrazoEntrega* fraPrazoEntrega = nullptr;
+    QWidget* tsCentroCusto = nullptr;
+    TFraPedidoCentroCusto* fraCentroCusto = nullptr;
+    QWidget* tsImpostos = nullptr;
+    TfraPedidoNotaImposto* fraImposto = nullptr;
     TKxLocateCode* FK_PRODUTO = nullptr;
     TKxDBEdit* DESCRICAO = nullptr;
     TKxLocateCode* FK_UNIDADEFISICA = nullptr;
@@ -49,4 +55,5 @@ protected:
 
 private:
     void dsStateChange();
+    void tsImpostosShow();
 };
