@@ -12,6 +12,7 @@
 #include "frapedidonotaimposto.h"
 #include "manfollowup.h"
 #include "frmpedidonotacondpagto.h"
+#include "framensagenscfop.h"
 #include "telasdocumento.h"
 
 #include "condpagto.h"
@@ -208,6 +209,13 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
     fre->addWidget(VLRSEGURO, 0, 2);
     fre->addWidget(VLROUTRASDESP, 0, 3);
     pcDetalhe->addTab(tsFrete, QStringLiteral("Frete/Seguro/Outros"));
+    tsMensagens = new QWidget;
+    tsMensagens->setObjectName(QStringLiteral("tsMensagens"));
+    auto* mensagens = new QVBoxLayout(tsMensagens);
+    mensagens->setContentsMargins(0, 0, 0, 0);
+    fraMensagens = new TfraMensagensCfop(tsMensagens);
+    mensagens->addWidget(fraMensagens);
+    pcDetalhe->addTab(tsMensagens, QStringLiteral("Mensagens para Nota"));
     layoutPedido->addWidget(pcDetalhe, 1);
     pcDados->addTab(tsPedido, QStringLiteral("&Pedido"));
 
@@ -381,6 +389,8 @@ void TfrmPedidoCompra::LigaPedido(TPedidoEntrada* pedido)
     fraItem->SetBusiness(pedido->GetItensEntrada(), pedido->GetInternalDataSet());
     fraImpostos->SetImposto(pedido->GetImposto());
     dsImpTot->SetDataSet(pedido->GetImposto() ? pedido->GetImposto()->GetInternalDataSet() : nullptr);
+    fraMensagens->SetDataSetMestre(pedido->GetInternalDataSet());
+    fraMensagens->SetPedidoNota(pedido);
 }
 
 void TfrmPedidoCompra::FormShow()
@@ -510,8 +520,11 @@ void TfrmPedidoCompra::KxPagDadosShow()
     MostraCotacao();
     if (!Editando() && m_pedido->Active() && !m_pedido->IsEmpty() && !m_somenteLeitura && !m_atendimento) {
         TPedidoNotaMensagem* mensagens = m_pedido->GetMensagens();
-        if (mensagens && (!mensagens->Active() || mensagens->IsEmpty()))
+        if (mensagens && (!mensagens->Active() || mensagens->IsEmpty())) {
             TPedidoEntradaHandle::AtualizaMensagens(*m_pedido, false);
+            if (mensagens->Active() && mensagens->IsEditing())
+                mensagens->Post();
+        }
     }
     AtualizaHabilitacao();
 }

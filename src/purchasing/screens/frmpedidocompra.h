@@ -22,6 +22,7 @@ class TKxDBEdit;
 class TKxLocateCode;
 class TPedidoEntrada;
 class TfraPedidoCompraItem;
+class TfraMensagensCfop;
 class TfraPedidoNotaImposto;
 class TmanFollowUp;
 
@@ -90,6 +91,8 @@ public:
     QWidget* tsPagamento = nullptr;
     QWidget* tsEntrega = nullptr;
     QWidget* tsFrete = nullptr;
+    QWidget* tsMensagens = nullptr;
+    TfraMensagensCfop* fraMensagens = nullptr;
     QGroupBox* gbTotais = nullptr;
     TKxLocateCode* FK_OPERNOTA = nullptr;
     TKxLocateCode* FK_EMPRESA = nullptr;
