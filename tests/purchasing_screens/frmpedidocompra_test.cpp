@@ -16,6 +16,7 @@
 
 #include "dcmetamanager.h"
 #include "dm.h"
+#include "hintmanager.h"
 #include "frmshowerros.h"
 #include "msgstack.h"
 #include "empresa.h"
@@ -442,6 +443,36 @@ TEST_F(FrmPedidoCompraTest, ItemCostCentreTabOnlyWhenItemsAreSplitByCostCentre)
         EXPECT_TRUE(item->pcItem->isTabVisible(item->pcItem->indexOf(item->tsImpostos)));
         Fecha(tela);
     }
+}
+
+TEST_F(FrmPedidoCompraTest, ItemHintShowsTheLastPurchasePriceWhichAZeroPriceTakesAndAnotherUnitIsWarned)
+{
+    m_db.Execute({"UPDATE CONFIGGERAL SET MOSTRARHINTQTDESTQCOMPRA = '1'",
+                  "INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, CLASSIFICACAO) VALUES (9, '73181500')",
+                  "UPDATE FATPRODUTO SET PRECOCOMPRA = 7, FK_CLASFISCAL = 9 WHERE PK_PRODUTO = 'P1'",
+                  "UPDATE ITEMPEDIDONOTA SET VLRUNITARIO = 0, FK_CLASFISCAL = 9, FK_UNIDADEFISICA = 'CX' "
+                  "WHERE PK_ITEMPEDIDONOTA = 62"});
+    TKxScriptedMessageSink caixas({});
+    auto tela = Abre();
+    ASSERT_TRUE(tela->CarregaBusiness(62));
+    TfraPedidoCompraItem* frame = tela->FrameItem();
+    TItemPedidoEntrada* itens = tela->Pedido()->GetItensEntrada();
+    itens->Edit();
+    frame->FK_PRODUTOExit();
+    QStringList textos;
+    for (const QPointer<QWidget>& dica : GetHintManager()->Hints())
+        if (dica)
+            for (QLabel* rotulo : dica->findChildren<QLabel*>())
+                textos << rotulo->text();
+    EXPECT_TRUE(textos.join(QLatin1Char('|')).contains(QString::fromUtf8("Último preço de Compra: 7,00")))
+        << textos.join(QLatin1Char('|')).toStdString();
+    frame->QUANTIDADEExit();
+    EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario).Rescaled(0).ToString(), "7");
+    frame->FK_UNIDADEFISICAExit();
+    EXPECT_EQ(frame->lblAviso->text(), QString::fromUtf8("Unidade informada não é a Definida como de Compra."));
+    GetHintManager()->HideHints();
+    itens->Cancel();
+    Fecha(tela);
 }
 
 } // namespace

@@ -10,9 +10,15 @@
 #include "itempedidoentrada.h"
 #include "itemprogramacaoentrega.h"
 #include "pedidonota.h"
+#include "opernota.h"
+#include "tabelapreco.h"
+#include "tabelaprecodao.h"
+#include "estoque.h"
 #include "produto.h"
 
 #include "config.h"
+#include "hintmanager.h"
+#include "kxfieldvalue.h"
 #include "kxmessages.h"
 #include "prefcomercial.h"
 
@@ -26,6 +32,7 @@
 #include "kxtoolnavigator.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -54,6 +61,16 @@ TKxLocateCode* Busca(QWidget* pai, TKxDataSource* ds, const char* nome, const QS
     c->SetDataSource(ds);
     c->SetDataField(coluna);
     return c;
+}
+
+template <class F>
+void Protege(F acao)
+{
+    try {
+        acao();
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
 }
 
 } // namespace frapedidocompraitem
@@ -104,6 +121,15 @@ TfraPedidoCompraItem::TfraPedidoCompraItem(QWidget* owner) : TfraPadraoBusiness(
     grade->addWidget(ALIQIPI, 2, 2);
     grade->addWidget(ALIQICMS, 2, 3);
     pnlEdit->setEnabled(false);
+
+    lblAviso = new QLabel(this);
+    lblAviso->setObjectName(QStringLiteral("lblAviso"));
+    if (auto* caixa = qobject_cast<QBoxLayout*>(layout()))
+        caixa->addWidget(lblAviso);
+    FK_PRODUTO->OnExit = [this](QWidget*) { Protege([this] { FK_PRODUTOExit(); }); };
+    QUANTIDADE->OnEnter = [this](QWidget*) { Protege([this] { QUANTIDADEEnter(); }); };
+    QUANTIDADE->OnExit = [this](QWidget*) { Protege([this] { QUANTIDADEExit(); }); };
+    FK_UNIDADEFISICA->OnExit = [this](QWidget*) { Protege([this] { FK_UNIDADEFISICAExit(); }); };
 
     pcItem = new QTabWidget(this);
     pcItem->setObjectName(QStringLiteral("pcItem"));
@@ -171,6 +197,82 @@ void TfraPedidoCompraItem::AfterSetBusiness()
             fraCentroCusto->SetDataSetMestre(itens->GetInternalDataSet());
         }
     }
+}
+
+bool TfraPedidoCompraItem::OperacaoCompra() const
+{
+    TItemPedidoEntrada* itens = Itens();
+    TPedidoNota* pedido = itens ? itens->GetPedidoNota() : nullptr;
+    TOperNota* operacao = pedido ? pedido->GetOperNota() : nullptr;
+    return operacao && operacao->Active() && !operacao->IsEmpty() && operacao->GetFieldAsBoolean(TOperNota::compra);
+}
+
+bool TfraPedidoCompraItem::CondicoesHint() const
+{
+    TItemPedidoEntrada* itens = Itens();
+    return itens && itens->Active() && !itens->IsEmpty() &&
+           GetConfigGeral()->GetValue(QStringLiteral("MostrarHintQtdEstqCompra")).toString().trimmed() ==
+               QLatin1String("1") &&
+           OperacaoCompra() && itens->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal) > 0;
+}
+
+void TfraPedidoCompraItem::FK_PRODUTOExit()
+{
+    m_hint.clear();
+    if (!CondicoesHint())
+        return;
+    TItemPedidoEntrada* itens = Itens();
+    TProduto* produto = itens->GetProduto();
+    const TKxDecimal preco = produto && !produto->IsEmpty() ? produto->GetFieldAsDecimal(TProduto::precoCompra)
+                                                            : TKxDecimal();
+    QString saldos;
+    TEstoque::SaldosPorLocal(itens->GetFieldAsString(TItemPedidoNota::fk_produto).trimmed(), false, saldos);
+    m_hint = QString::fromUtf8("Último preço de Compra: ") + KxFormatDecimal(preco.Rescaled(2)) +
+             QStringLiteral("\r\n") + saldos;
+    GetHintManager()->ShowHint(m_hint, ToolNavigator, 400);
+}
+
+void TfraPedidoCompraItem::QUANTIDADEEnter()
+{
+    if (CondicoesHint() && !m_hint.isEmpty())
+        GetHintManager()->ShowFixedHint(m_hint, ToolNavigator, 400);
+}
+
+void TfraPedidoCompraItem::QUANTIDADEExit()
+{
+    TItemPedidoEntrada* itens = Itens();
+    if (!itens || !itens->IsEditing())
+        return;
+    if (CondicoesHint()) {
+        GetHintManager()->HideHints();
+        TProduto* produto = itens->GetProduto();
+        if (itens->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario).IsZero() && produto && !produto->IsEmpty())
+            itens->SetFieldDecimal(TItemPedidoNota::vlrUnitario, produto->GetFieldAsDecimal(TProduto::precoCompra));
+    }
+    if (!OperacaoCompra())
+        return;
+    // The supplier's own price for the product and quantity, when there is one.
+    TPedidoNota* pedido = itens->GetPedidoNota();
+    TTabelaPreco semTabela;
+    semTabela.LoadByPk(-1);
+    const TKxDecimal preco = TTabelaPrecoDAO::GetPrecoVenda(
+        &semTabela, int(pedido->GetFieldAsLargeInt(TPedidoNota::fk_clifor)),
+        itens->GetFieldAsString(TItemPedidoNota::fk_produto).trimmed(),
+        itens->GetFieldAsDecimal(TItemPedidoNota::quantidade));
+    if (preco > TKxDecimal())
+        itens->SetFieldDecimal(TItemPedidoNota::vlrUnitario, preco);
+}
+
+void TfraPedidoCompraItem::FK_UNIDADEFISICAExit()
+{
+    lblAviso->clear();
+    TItemPedidoEntrada* itens = Itens();
+    TProduto* produto = itens && itens->Active() && !itens->IsEmpty() ? itens->GetProduto() : nullptr;
+    if (!produto || produto->IsEmpty())
+        return;
+    if (itens->GetFieldAsString(TItemPedidoNota::fk_unidadeFisica).trimmed() !=
+        produto->GetFieldAsString(TProduto::fk_unidadeCompra).trimmed())
+        lblAviso->setText(QString::fromUtf8("Unidade informada não é a Definida como de Compra."));
 }
 
 void TfraPedidoCompraItem::tsImpostosShow()

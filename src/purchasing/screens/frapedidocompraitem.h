@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QLabel;
 class QTabWidget;
 class TFraPedidoCentroCusto;
 class TFraPedidoItemPrazoEntrega;
@@ -49,6 +50,15 @@ public:
     TKxDBEdit* PERCDESCONTO = nullptr;
     TKxDBEdit* ALIQIPI = nullptr;
     TKxDBEdit* ALIQICMS = nullptr;
+    QLabel* lblAviso = nullptr;
+
+    // Leaving the product: the last purchase price and the balances per
+    // place as a hint; the quantity shows it again and, leaving, proposes the
+    // supplier's price (or the last purchase price for a zero price).
+    void FK_PRODUTOExit();
+    void QUANTIDADEEnter();
+    void QUANTIDADEExit();
+    void FK_UNIDADEFISICAExit();
 
 protected:
     void AfterSetBusiness() override;
@@ -56,4 +66,8 @@ protected:
 private:
     void dsStateChange();
     void tsImpostosShow();
+    bool OperacaoCompra() const;
+    bool CondicoesHint() const;
+
+    QString m_hint;
 };
