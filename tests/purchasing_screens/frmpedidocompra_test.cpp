@@ -430,16 +430,20 @@ TEST_F(FrmPedidoCompraTest, TotalsStandAsideAfterAnItemUntilADoubleClickAndValue
     Fecha(tela);
 }
 
-TEST_F(FrmPedidoCompraTest, ItemCostCentreTabOnlyWhenItemsAreSplitByCostCentre)
+TEST_F(FrmPedidoCompraTest, ItemCostCentreAndStatePriceTabsFollowTheirSettings)
 {
     TKxScriptedMessageSink caixas({});
     for (const auto& [valor, visivel] : {std::pair{"0", false}, std::pair{"1", true}}) {
         kxsql::Exec(m_db.Connection(),
-                    QStringLiteral("UPDATE CONFIGGERAL SET CENTROCUSTOITEMPEDIDOCOMPRA = '%1'").arg(QLatin1String(valor)));
+                    QStringLiteral("UPDATE CONFIGGERAL SET CENTROCUSTOITEMPEDIDOCOMPRA = '%1', "
+                                   "PEDIDOCOMPRACENTRALIZADO = '%1'")
+                        .arg(QLatin1String(valor)));
         auto tela = Abre();
         TfraPedidoCompraItem* item = tela->FrameItem();
         EXPECT_EQ(item->pcItem->isTabVisible(item->pcItem->indexOf(item->tsCentroCusto)), visivel) << valor;
         EXPECT_EQ(item->fraCentroCusto != nullptr, visivel) << valor;
+        EXPECT_EQ(item->pcItem->isTabVisible(item->pcItem->indexOf(item->tsUnitarioEstado)), visivel) << valor;
+        EXPECT_EQ(item->fraUnitarioEstado != nullptr, visivel) << valor;
         EXPECT_TRUE(item->pcItem->isTabVisible(item->pcItem->indexOf(item->tsImpostos)));
         Fecha(tela);
     }

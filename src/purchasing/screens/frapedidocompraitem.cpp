@@ -1,5 +1,7 @@
 #include "frapedidocompraitem.h"
 
+#include "fraunitarioestado.h"
+
 #include "pedidoentradahandle.h"
 
 #include "frapedidocentrocusto.h"
@@ -167,6 +169,18 @@ TfraPedidoCompraItem::TfraPedidoCompraItem(QWidget* owner) : TfraPadraoBusiness(
                 KxShowError(std::current_exception());
             }
     });
+    tsUnitarioEstado = new QWidget;
+    tsUnitarioEstado->setObjectName(QStringLiteral("tsUnitarioEstado"));
+    pcItem->addTab(tsUnitarioEstado, QString::fromUtf8("Unitário por Estado"));
+    // Only orders bought centrally carry a price per state.
+    const bool centralizado = GetConfigGeral()->IsSet(QStringLiteral("PedidoCompraCentralizado"));
+    pcItem->setTabVisible(pcItem->indexOf(tsUnitarioEstado), centralizado);
+    if (centralizado) {
+        fraUnitarioEstado = new TfraUnitarioEstado(tsUnitarioEstado);
+        auto* unitarios = new QVBoxLayout(tsUnitarioEstado);
+        unitarios->setContentsMargins(0, 0, 0, 0);
+        unitarios->addWidget(fraUnitarioEstado);
+    }
     pcItem->setCurrentIndex(0);
     if (auto* caixa = qobject_cast<QBoxLayout*>(layout()))
         caixa->addWidget(pcItem, 1);
@@ -195,6 +209,10 @@ void TfraPedidoCompraItem::AfterSetBusiness()
         if (fraCentroCusto) {
             fraCentroCusto->SetCentroCustos(itens->GetCentroCustos());
             fraCentroCusto->SetDataSetMestre(itens->GetInternalDataSet());
+        }
+        if (fraUnitarioEstado) {
+            fraUnitarioEstado->SetDataSetMestre(itens->GetInternalDataSet());
+            fraUnitarioEstado->SetUnitarioEstado(itens->GetUnitarioEstado());
         }
     }
 }

@@ -10,6 +10,7 @@ class QTabWidget;
 class TFraPedidoCentroCusto;
 class TFraPedidoItemPrazoEntrega;
 class TfraPedidoNotaImposto;
+class TfraUnitarioEstado;
 class TItemPedidoEntrada;
 class TKxDBEdit;
 class TKxLocateCode;
@@ -40,6 +41,8 @@ public:
     TFraPedidoCentroCusto* fraCentroCusto = nullptr;
     QWidget* tsImpostos = nullptr;
     TfraPedidoNotaImposto* fraImposto = nullptr;
+    QWidget* tsUnitarioEstado = nullptr;
+    TfraUnitarioEstado* fraUnitarioEstado = nullptr;
     TKxLocateCode* FK_PRODUTO = nullptr;
     TKxDBEdit* DESCRICAO = nullptr;
     TKxLocateCode* FK_UNIDADEFISICA = nullptr;
