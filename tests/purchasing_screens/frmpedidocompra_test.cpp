@@ -9,6 +9,7 @@
 
 #include "calculoimpostositem.h"
 #include "compras.h"
+#include "pedidoentradahandle.h"
 #include "itempedido.h"
 #include "itempedidoentrada.h"
 #include "itemprogramacaoentrega.h"
@@ -476,6 +477,58 @@ TEST_F(FrmPedidoCompraTest, ItemHintShowsTheLastPurchasePriceWhichAZeroPriceTake
     EXPECT_EQ(frame->lblAviso->text(), QString::fromUtf8("Unidade informada não é a Definida como de Compra."));
     GetHintManager()->HideHints();
     itens->Cancel();
+    Fecha(tela);
+}
+
+TEST_F(FrmPedidoCompraTest, NewOrderIsNumberedOnSaving)
+{
+    m_db.Execute({"INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENDDEFAULT, ENDERECO, "
+                  "FK_UF) VALUES (1001, 100, 1, '1', '1', 'RUA COMERCIAL', 'RJ')",
+                  "UPDATE ALLCLIFOR SET FK_CONDPAGTO = 1 WHERE PK_CLIFOR = 100",
+                  "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO) VALUES ('M1', 'COMPRA')",
+                  "UPDATE FATPREFERENCIA SET FK_OPERNOTAENTRADA = 1, FK_INDICE = 1"});
+    RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+    const TCalculoImpostosItem::TFabrica fabrica = TCalculoImpostosItem::Fabrica();
+    TCalculoImpostosItem::InstalaFabrica(
+        [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TSemImpostos>(); });
+    TKxScriptedMessageSink caixas({});
+    auto tela = Abre();
+    bool trap = true;
+    tela->ToolNavigator1BeforeManagerRec(kxNavNovo, trap);
+    ASSERT_TRUE(trap);
+    EXPECT_TRUE(tela->cbRenumerar->isChecked());
+    TPedidoEntrada* pedido = tela->Pedido();
+    pedido->Append();
+    tela->ToolNavigator1AfterManagerRec(kxNavNovo, false);
+    EXPECT_EQ(pedido->GetFieldAsInteger(TPedidoNota::fk_operNota), 1) << "the preference's operation";
+    pedido->SetFieldAsInteger(TPedidoNota::fk_clifor, 100);
+    pedido->SetFieldAsInteger(TPedidoEntrada::fk_Comprador, 3);
+    TItemPedido* item = pedido->GetItems();
+    item->Append();
+    item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P1"));
+    item->SetFieldAsInteger(TItemPedidoNota::fk_operNota, 1);
+    item->SetFieldAsString(TItemPedidoNota::fk_macro, QStringLiteral("M1"));
+    item->SetFieldAsInteger(TItemPedidoNota::Fk_OperFisica, 1);
+    item->SetFieldDecimal(TItemPedidoNota::quantidade, TKxDecimal::FromInt(2));
+    item->SetFieldDecimal(TItemPedidoNota::vlrUnitario, TKxDecimal::FromInt(10));
+    TPedidoEntradaHandle::GeraProgramacaoEntrega(*item);
+    item->Post();
+    trap = true;
+    tela->ToolNavigator1BeforeManagerRec(kxNavGravar, trap);
+    ASSERT_TRUE(trap) << (caixas.Asked().isEmpty() ? "" : caixas.Last().Text.toStdString());
+    pedido->Post();
+    tela->ToolNavigator1AfterManagerRec(kxNavGravar, false);
+    const QString numero = pedido->GetFieldAsString(TPedidoNota::numero).trimmed();
+    EXPECT_FALSE(numero.contains(QLatin1Char('#'))) << numero.toStdString();
+    EXPECT_EQ(kxsql::Text(kxsql::Select(m_db.Connection(),
+                                        QStringLiteral("SELECT NUMERO FROM PEDIDONOTA WHERE PK_PEDIDONOTA = :P"),
+                                        {{QStringLiteral("P"), pedido->PKValue()}})
+                              .first()
+                              .value(0))
+                  .trimmed(),
+              numero);
+    EXPECT_EQ(tela->PKAtual, pedido->PKValue().toLongLong());
+    TCalculoImpostosItem::InstalaFabrica(fabrica);
     Fecha(tela);
 }
 
