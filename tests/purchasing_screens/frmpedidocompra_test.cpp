@@ -16,6 +16,7 @@
 #include "pedidoentrada.h"
 
 #include "dcmetamanager.h"
+#include "checkacess.h"
 #include "dm.h"
 #include "hintmanager.h"
 #include "frmshowerros.h"
@@ -529,6 +530,34 @@ TEST_F(FrmPedidoCompraTest, NewOrderIsNumberedOnSaving)
               numero);
     EXPECT_EQ(tela->PKAtual, pedido->PKValue().toLongLong());
     TCalculoImpostosItem::InstalaFabrica(fabrica);
+    Fecha(tela);
+}
+
+TEST_F(FrmPedidoCompraTest, ReleaseHiddenWithoutTheRightAndAReadOnlyOrderAllowsNothing)
+{
+    TKxScriptedMessageSink caixas({});
+    {
+        // User 5 holds no activity at all.
+        CheckAcess()->Carrega(5, false, false);
+        auto tela = Abre();
+        EXPECT_FALSE(tela->actLiberarPedido->isVisible());
+        EXPECT_FALSE(tela->actEstornarLiberacao->isVisible());
+        Fecha(tela);
+        FreeCheckAcess();
+    }
+    TPedidoEntrada pedido;
+    ASSERT_TRUE(pedido.LoadByPk(62));
+    pedido.setProperty("Parametro", 1);
+    auto tela = Abre(&pedido);
+    ASSERT_TRUE(tela->EmConsulta());
+    tela->AtualizaHabilitacao();
+    for (QAction* acao : {tela->actLiberarPedido, tela->actEstornarLiberacao, tela->actFinalizarPedido,
+                          tela->actCancelarPedido, tela->actAtenderPedido, tela->actCopiarPedido})
+        EXPECT_FALSE(acao->isEnabled()) << acao->objectName().toStdString();
+    EXPECT_FALSE(tela->pcDados->isTabVisible(tela->pcDados->indexOf(tela->tsOperacoes)));
+    EXPECT_FALSE(tela->ToolNavigator1->PodeIncluir());
+    EXPECT_FALSE(tela->ToolNavigator1->PodeAlterar());
+    EXPECT_FALSE(tela->ToolNavigator1->PodeExcluir());
     Fecha(tela);
 }
 
