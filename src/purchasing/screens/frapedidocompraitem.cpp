@@ -1,12 +1,28 @@
 #include "frapedidocompraitem.h"
 
+#include "fraunitarioestado.h"
+
 #include "pedidoentradahandle.h"
 
+#include "frapedidocentrocusto.h"
 #include "frapedidoitemprazoentrega.h"
+#include "frapedidonotaimposto.h"
+#include "telasdocumento.h"
 
 #include "itempedidoentrada.h"
 #include "itemprogramacaoentrega.h"
+#include "pedidonota.h"
+#include "opernota.h"
+#include "tabelapreco.h"
+#include "tabelaprecodao.h"
+#include "estoque.h"
 #include "produto.h"
+
+#include "config.h"
+#include "hintmanager.h"
+#include "kxfieldvalue.h"
+#include "kxmessages.h"
+#include "prefcomercial.h"
 
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxdatasource.h"
@@ -18,6 +34,7 @@
 #include "kxtoolnavigator.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +63,16 @@ TKxLocateCode* Busca(QWidget* pai, TKxDataSource* ds, const char* nome, const QS
     c->SetDataSource(ds);
     c->SetDataField(coluna);
     return c;
+}
+
+template <class F>
+void Protege(F acao)
+{
+    try {
+        acao();
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
 }
 
 } // namespace frapedidocompraitem
@@ -97,6 +124,15 @@ TfraPedidoCompraItem::TfraPedidoCompraItem(QWidget* owner) : TfraPadraoBusiness(
     grade->addWidget(ALIQICMS, 2, 3);
     pnlEdit->setEnabled(false);
 
+    lblAviso = new QLabel(this);
+    lblAviso->setObjectName(QStringLiteral("lblAviso"));
+    if (auto* caixa = qobject_cast<QBoxLayout*>(layout()))
+        caixa->addWidget(lblAviso);
+    FK_PRODUTO->OnExit = [this](QWidget*) { Protege([this] { FK_PRODUTOExit(); }); };
+    QUANTIDADE->OnEnter = [this](QWidget*) { Protege([this] { QUANTIDADEEnter(); }); };
+    QUANTIDADE->OnExit = [this](QWidget*) { Protege([this] { QUANTIDADEExit(); }); };
+    FK_UNIDADEFISICA->OnExit = [this](QWidget*) { Protege([this] { FK_UNIDADEFISICAExit(); }); };
+
     pcItem = new QTabWidget(this);
     pcItem->setObjectName(QStringLiteral("pcItem"));
     tsProgramacao = new QWidget;
@@ -106,6 +142,46 @@ TfraPedidoCompraItem::TfraPedidoCompraItem(QWidget* owner) : TfraPadraoBusiness(
     fraPrazoEntrega = new TFraPedidoItemPrazoEntrega(tsProgramacao);
     programacao->addWidget(fraPrazoEntrega);
     pcItem->addTab(tsProgramacao, QString::fromUtf8("Programação de Entrega"));
+    tsCentroCusto = new QWidget;
+    tsCentroCusto->setObjectName(QStringLiteral("tsCentroCusto"));
+    pcItem->addTab(tsCentroCusto, QStringLiteral("Centro de Custos"));
+    // Created with the frame: the tab is hidden unless items are split by cost centre.
+    const bool centroCusto = GetConfigGeral()->IsSet(QStringLiteral("CentroCustoItemPedidoCompra"));
+    pcItem->setTabVisible(pcItem->indexOf(tsCentroCusto), centroCusto);
+    if (centroCusto) {
+        fraCentroCusto = new TFraPedidoCentroCusto(tsCentroCusto);
+        auto* centros = new QVBoxLayout(tsCentroCusto);
+        centros->setContentsMargins(0, 0, 0, 0);
+        centros->addWidget(fraCentroCusto);
+    }
+    tsImpostos = new QWidget;
+    tsImpostos->setObjectName(QStringLiteral("tsImpostos"));
+    auto* impostos = new QVBoxLayout(tsImpostos);
+    impostos->setContentsMargins(0, 0, 0, 0);
+    fraImposto = new TfraPedidoNotaImposto(tsImpostos);
+    impostos->addWidget(fraImposto);
+    pcItem->addTab(tsImpostos, QStringLiteral("Impostos do Item"));
+    connect(pcItem, &QTabWidget::currentChanged, this, [this](int) {
+        if (pcItem->currentWidget() == tsImpostos)
+            try {
+                tsImpostosShow();
+            } catch (...) {
+                KxShowError(std::current_exception());
+            }
+    });
+    tsUnitarioEstado = new QWidget;
+    tsUnitarioEstado->setObjectName(QStringLiteral("tsUnitarioEstado"));
+    pcItem->addTab(tsUnitarioEstado, QString::fromUtf8("Unitário por Estado"));
+    // Only orders bought centrally carry a price per state.
+    const bool centralizado = GetConfigGeral()->IsSet(QStringLiteral("PedidoCompraCentralizado"));
+    pcItem->setTabVisible(pcItem->indexOf(tsUnitarioEstado), centralizado);
+    if (centralizado) {
+        fraUnitarioEstado = new TfraUnitarioEstado(tsUnitarioEstado);
+        auto* unitarios = new QVBoxLayout(tsUnitarioEstado);
+        unitarios->setContentsMargins(0, 0, 0, 0);
+        unitarios->addWidget(fraUnitarioEstado);
+    }
+    pcItem->setCurrentIndex(0);
     if (auto* caixa = qobject_cast<QBoxLayout*>(layout()))
         caixa->addWidget(pcItem, 1);
 
@@ -128,7 +204,105 @@ void TfraPedidoCompraItem::AfterSetBusiness()
     if (TItemPedidoEntrada* itens = Itens()) {
         fraPrazoEntrega->SetDataSetMestre(itens->GetInternalDataSet());
         fraPrazoEntrega->SetProgramacao(itens->GetProgramacaoEntrega());
+        fraImposto->SetImposto(itens->GetImposto());
+        fraImposto->SetItem(itens);
+        if (fraCentroCusto) {
+            fraCentroCusto->SetCentroCustos(itens->GetCentroCustos());
+            fraCentroCusto->SetDataSetMestre(itens->GetInternalDataSet());
+        }
+        if (fraUnitarioEstado) {
+            fraUnitarioEstado->SetDataSetMestre(itens->GetInternalDataSet());
+            fraUnitarioEstado->SetUnitarioEstado(itens->GetUnitarioEstado());
+        }
     }
+}
+
+bool TfraPedidoCompraItem::OperacaoCompra() const
+{
+    TItemPedidoEntrada* itens = Itens();
+    TPedidoNota* pedido = itens ? itens->GetPedidoNota() : nullptr;
+    TOperNota* operacao = pedido ? pedido->GetOperNota() : nullptr;
+    return operacao && operacao->Active() && !operacao->IsEmpty() && operacao->GetFieldAsBoolean(TOperNota::compra);
+}
+
+bool TfraPedidoCompraItem::CondicoesHint() const
+{
+    TItemPedidoEntrada* itens = Itens();
+    return itens && itens->Active() && !itens->IsEmpty() &&
+           GetConfigGeral()->GetValue(QStringLiteral("MostrarHintQtdEstqCompra")).toString().trimmed() ==
+               QLatin1String("1") &&
+           OperacaoCompra() && itens->GetFieldAsInteger(TItemPedidoNota::fk_clasFiscal) > 0;
+}
+
+void TfraPedidoCompraItem::FK_PRODUTOExit()
+{
+    m_hint.clear();
+    if (!CondicoesHint())
+        return;
+    TItemPedidoEntrada* itens = Itens();
+    TProduto* produto = itens->GetProduto();
+    const TKxDecimal preco = produto && !produto->IsEmpty() ? produto->GetFieldAsDecimal(TProduto::precoCompra)
+                                                            : TKxDecimal();
+    QString saldos;
+    TEstoque::SaldosPorLocal(itens->GetFieldAsString(TItemPedidoNota::fk_produto).trimmed(), false, saldos);
+    m_hint = QString::fromUtf8("Último preço de Compra: ") + KxFormatDecimal(preco.Rescaled(2)) +
+             QStringLiteral("\r\n") + saldos;
+    GetHintManager()->ShowHint(m_hint, ToolNavigator, 400);
+}
+
+void TfraPedidoCompraItem::QUANTIDADEEnter()
+{
+    if (CondicoesHint() && !m_hint.isEmpty())
+        GetHintManager()->ShowFixedHint(m_hint, ToolNavigator, 400);
+}
+
+void TfraPedidoCompraItem::QUANTIDADEExit()
+{
+    TItemPedidoEntrada* itens = Itens();
+    if (!itens || !itens->IsEditing())
+        return;
+    if (CondicoesHint()) {
+        GetHintManager()->HideHints();
+        TProduto* produto = itens->GetProduto();
+        if (itens->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario).IsZero() && produto && !produto->IsEmpty())
+            itens->SetFieldDecimal(TItemPedidoNota::vlrUnitario, produto->GetFieldAsDecimal(TProduto::precoCompra));
+    }
+    if (!OperacaoCompra())
+        return;
+    // The supplier's own price for the product and quantity, when there is one.
+    TPedidoNota* pedido = itens->GetPedidoNota();
+    TTabelaPreco semTabela;
+    semTabela.LoadByPk(-1);
+    const TKxDecimal preco = TTabelaPrecoDAO::GetPrecoVenda(
+        &semTabela, int(pedido->GetFieldAsLargeInt(TPedidoNota::fk_clifor)),
+        itens->GetFieldAsString(TItemPedidoNota::fk_produto).trimmed(),
+        itens->GetFieldAsDecimal(TItemPedidoNota::quantidade));
+    if (preco > TKxDecimal())
+        itens->SetFieldDecimal(TItemPedidoNota::vlrUnitario, preco);
+}
+
+void TfraPedidoCompraItem::FK_UNIDADEFISICAExit()
+{
+    lblAviso->clear();
+    TItemPedidoEntrada* itens = Itens();
+    TProduto* produto = itens && itens->Active() && !itens->IsEmpty() ? itens->GetProduto() : nullptr;
+    if (!produto || produto->IsEmpty())
+        return;
+    if (itens->GetFieldAsString(TItemPedidoNota::fk_unidadeFisica).trimmed() !=
+        produto->GetFieldAsString(TProduto::fk_unidadeCompra).trimmed())
+        lblAviso->setText(QString::fromUtf8("Unidade informada não é a Definida como de Compra."));
+}
+
+void TfraPedidoCompraItem::tsImpostosShow()
+{
+    // Without on-line calculation the item's taxes are brought up to date here.
+    TItemPedidoEntrada* itens = Itens();
+    if (!itens || !itens->IsEditing())
+        return;
+    if (telasdocumento::Preferencia(TPrefComercial::calculoOnLinePedidoNota) == QLatin1String("1"))
+        return;
+    if (TPedidoNota* pedido = itens->GetPedidoNota())
+        pedido->CalculaTotais();
 }
 
 void TfraPedidoCompraItem::dsStateChange()

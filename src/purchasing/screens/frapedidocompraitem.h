@@ -5,8 +5,12 @@
 
 #include <functional>
 
+class QLabel;
 class QTabWidget;
+class TFraPedidoCentroCusto;
 class TFraPedidoItemPrazoEntrega;
+class TfraPedidoNotaImposto;
+class TfraUnitarioEstado;
 class TItemPedidoEntrada;
 class TKxDBEdit;
 class TKxLocateCode;
@@ -33,6 +37,12 @@ public:
     QTabWidget* pcItem = nullptr;
     QWidget* tsProgramacao = nullptr;
     TFraPedidoItemPrazoEntrega* fraPrazoEntrega = nullptr;
+    QWidget* tsCentroCusto = nullptr;
+    TFraPedidoCentroCusto* fraCentroCusto = nullptr;
+    QWidget* tsImpostos = nullptr;
+    TfraPedidoNotaImposto* fraImposto = nullptr;
+    QWidget* tsUnitarioEstado = nullptr;
+    TfraUnitarioEstado* fraUnitarioEstado = nullptr;
     TKxLocateCode* FK_PRODUTO = nullptr;
     TKxDBEdit* DESCRICAO = nullptr;
     TKxLocateCode* FK_UNIDADEFISICA = nullptr;
@@ -43,10 +53,24 @@ public:
     TKxDBEdit* PERCDESCONTO = nullptr;
     TKxDBEdit* ALIQIPI = nullptr;
     TKxDBEdit* ALIQICMS = nullptr;
+    QLabel* lblAviso = nullptr;
+
+    // Leaving the product: the last purchase price and the balances per
+    // place as a hint; the quantity shows it again and, leaving, proposes the
+    // supplier's price (or the last purchase price for a zero price).
+    void FK_PRODUTOExit();
+    void QUANTIDADEEnter();
+    void QUANTIDADEExit();
+    void FK_UNIDADEFISICAExit();
 
 protected:
     void AfterSetBusiness() override;
 
 private:
     void dsStateChange();
+    void tsImpostosShow();
+    bool OperacaoCompra() const;
+    bool CondicoesHint() const;
+
+    QString m_hint;
 };

@@ -1,13 +1,18 @@
 #include "frmpedidocompra.h"
 
 #include "frapedidocompraitem.h"
+#include "frmpedidocomprasnnf.h"
+#include "frmpedidoconsultasc.h"
+#include "frmpedidovisualizarcotacao.h"
 
 #include "importaritempedcomprahandle.h"
 #include "pedidoentradafacade.h"
 #include "pedidoentradahandle.h"
 
 #include "frapedidonotaimposto.h"
+#include "manfollowup.h"
 #include "frmpedidonotacondpagto.h"
+#include "framensagenscfop.h"
 #include "telasdocumento.h"
 
 #include "condpagto.h"
@@ -15,6 +20,7 @@
 #include "pedidoentrada.h"
 #include "pedidonotahandle.h"
 #include "pedidonotamensagem.h"
+#include "pedidonotaimposto.h"
 
 #include "checkacess.h"
 #include "config.h"
@@ -26,6 +32,7 @@
 #include "kxdatasource.h"
 #include "kxdbedit.h"
 #include "kxexception.h"
+#include "kxfieldvalue.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
@@ -44,6 +51,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
@@ -91,6 +99,7 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
     using telasdocumento::Busca;
     using telasdocumento::Edit;
     setObjectName(QStringLiteral("frmPedidoCompra"));
+    dsImpTot = new TKxDataSource(this);
     setWindowTitle(QString::fromUtf8("Pedido de Compra - NOVA VERSÃO EM FASE DE CONSTRUÇÃO @"));
 
     // Search page: the statuses under the embedded search.
@@ -200,6 +209,13 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
     fre->addWidget(VLRSEGURO, 0, 2);
     fre->addWidget(VLROUTRASDESP, 0, 3);
     pcDetalhe->addTab(tsFrete, QStringLiteral("Frete/Seguro/Outros"));
+    tsMensagens = new QWidget;
+    tsMensagens->setObjectName(QStringLiteral("tsMensagens"));
+    auto* mensagens = new QVBoxLayout(tsMensagens);
+    mensagens->setContentsMargins(0, 0, 0, 0);
+    fraMensagens = new TfraMensagensCfop(tsMensagens);
+    mensagens->addWidget(fraMensagens);
+    pcDetalhe->addTab(tsMensagens, QStringLiteral("Mensagens para Nota"));
     layoutPedido->addWidget(pcDetalhe, 1);
     pcDados->addTab(tsPedido, QStringLiteral("&Pedido"));
 
@@ -207,6 +223,12 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
     tsItens->setObjectName(QStringLiteral("tsItens"));
     new QVBoxLayout(tsItens);
     tsItens->layout()->setContentsMargins(0, 0, 0, 0);
+    btnImportarItens = new QPushButton(QStringLiteral("Importar Itens"), tsItens);
+    btnImportarItens->setObjectName(QStringLiteral("btnImportarItens"));
+    btnImportarItens->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    tsItens->layout()->addWidget(btnImportarItens);
+    connect(btnImportarItens, &QPushButton::clicked, this,
+            telasdocumento::Protegido([this] { btnImportarItensClick(); }));
     pcDados->addTab(tsItens, QStringLiteral("&Itens"));
 
     tsImpostos = new QWidget;
@@ -216,6 +238,18 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
     fraImpostos = new TfraPedidoNotaImposto(tsImpostos);
     impostos->addWidget(fraImpostos);
     pcDados->addTab(tsImpostos, QStringLiteral("Total Impostos"));
+
+    tsFollowUp = new QWidget;
+    tsFollowUp->setObjectName(QStringLiteral("tsFollowUp"));
+    auto* acompanhamento = new QVBoxLayout(tsFollowUp);
+    acompanhamento->setContentsMargins(0, 0, 0, 0);
+    fraFollowUp = new TmanFollowUp(tsFollowUp);
+    acompanhamento->addWidget(fraFollowUp);
+    pcDados->addTab(tsFollowUp, QStringLiteral("Follow-Up"));
+    connect(pcDados, &QTabWidget::currentChanged, this, [this](int) {
+        if (pcDados->currentWidget() == tsFollowUp)
+            telasdocumento::Protegido([this] { MostraFollowUp(); })();
+    });
 
     tsOperacoes = new QWidget;
     tsOperacoes->setObjectName(QStringLiteral("tsOperacoes"));
@@ -228,26 +262,55 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
     operacoes->addStretch(1);
     pcDados->addTab(tsOperacoes, QString::fromUtf8("Operações"));
 
-    // Totals panel below the tabs.
+    // Totals panel below the tabs; without on-line calculation it stands
+    // aside, with a notice, until a double click recomputes the order.
     gbTotais = new QGroupBox(dados);
     gbTotais->setObjectName(QStringLiteral("gbTotais"));
-    auto* tot = new QGridLayout(gbTotais);
-    tot->setContentsMargins(2, 2, 2, 2);
-    TOTALPRODUTO = Edit(gbTotais, "TOTALPRODUTO", QStringLiteral("Total Produto"), DS, "TOTALPRODUTO");
-    TOTALSERVICO = Edit(gbTotais, "TOTALSERVICO", QString::fromUtf8("Total Serviço"), DS, "TOTALSERVICO");
+    auto* totais = new QVBoxLayout(gbTotais);
+    totais->setContentsMargins(2, 2, 2, 2);
+    lblTotaisIndisponiveis = new QLabel(gbTotais);
+    lblTotaisIndisponiveis->setObjectName(QStringLiteral("lblTotaisIndisponiveis"));
+    lblTotaisIndisponiveis->hide();
+    lblTotaisIndisponiveis->installEventFilter(this);
+    totais->addWidget(lblTotaisIndisponiveis);
+    pnlTotais = new QWidget(gbTotais);
+    pnlTotais->setObjectName(QStringLiteral("pnlTotais"));
+    totais->addWidget(pnlTotais);
+    auto* tot = new QGridLayout(pnlTotais);
+    tot->setContentsMargins(0, 0, 0, 0);
+    TOTALPRODUTO = Edit(pnlTotais, "TOTALPRODUTO", QStringLiteral("Total Produto"), DS, "TOTALPRODUTO");
+    TOTALSERVICO = Edit(pnlTotais, "TOTALSERVICO", QString::fromUtf8("Total Serviço"), DS, "TOTALSERVICO");
+    TOTALICMS = Edit(pnlTotais, "TOTALICMS", QStringLiteral("Total ICMS"), dsImpTot, "VLRICMS");
+    TOTALIPI = Edit(pnlTotais, "TOTALIPI", QStringLiteral("Total IPI"), dsImpTot, "VLRIPI");
     TOTALDESCONTOITEM =
-        Edit(gbTotais, "TOTALDESCONTOITEM", QStringLiteral("Tot. Desc.Item"), DS, "TOTALDESCONTOITEM");
-    PERCDESCONTO = Edit(gbTotais, "PERCDESCONTO", QStringLiteral("Desconto Pedido"), DS, "PERCDESCONTO");
-    PERCENCARGOFINAN = Edit(gbTotais, "PERCENCARGOFINAN", QStringLiteral("Encargo Financeiro"), DS, "PERCENCARGOFINAN");
-    TOTALGERAL = Edit(gbTotais, "TOTALGERAL", QStringLiteral("Total Pedido"), DS, "TOTALGERAL");
-    for (TKxDBEdit* somenteLeitura : {TOTALPRODUTO, TOTALSERVICO, TOTALDESCONTOITEM, TOTALGERAL})
+        Edit(pnlTotais, "TOTALDESCONTOITEM", QStringLiteral("Tot. Desc.Item"), DS, "TOTALDESCONTOITEM");
+    PERCDESCONTO = Edit(pnlTotais, "PERCDESCONTO", QStringLiteral("Desconto Pedido"), DS, "PERCDESCONTO");
+    PERCENCARGOFINAN = Edit(pnlTotais, "PERCENCARGOFINAN", QStringLiteral("Encargo Financeiro"), DS, "PERCENCARGOFINAN");
+    TOTALGERAL = Edit(pnlTotais, "TOTALGERAL", QStringLiteral("Total Pedido"), DS, "TOTALGERAL");
+    TOTALGERAL->installEventFilter(this);
+    for (TKxDBEdit* somenteLeitura : {TOTALPRODUTO, TOTALSERVICO, TOTALICMS, TOTALIPI, TOTALDESCONTOITEM, TOTALGERAL})
         somenteLeitura->SetReadOnly(true);
+    const auto valor = [this](const char* nome) {
+        auto* edit = new QLineEdit(pnlTotais);
+        edit->setObjectName(QString::fromLatin1(nome));
+        edit->setAlignment(Qt::AlignRight);
+        return edit;
+    };
+    edtVlrDesconto = valor("edtVlrDesconto");
+    edtVlrEncargo = valor("edtVlrEncargo");
+    connect(edtVlrDesconto, &QLineEdit::editingFinished, this,
+            telasdocumento::Protegido([this] { VlrDescontoExit(); }));
+    connect(edtVlrEncargo, &QLineEdit::editingFinished, this, telasdocumento::Protegido([this] { VlrEncargoExit(); }));
     tot->addWidget(TOTALPRODUTO, 0, 0);
     tot->addWidget(TOTALSERVICO, 0, 1);
-    tot->addWidget(TOTALDESCONTOITEM, 0, 2);
-    tot->addWidget(PERCDESCONTO, 0, 3);
-    tot->addWidget(PERCENCARGOFINAN, 0, 4);
+    tot->addWidget(TOTALICMS, 0, 2);
+    tot->addWidget(TOTALIPI, 0, 3);
+    tot->addWidget(TOTALDESCONTOITEM, 0, 4);
     tot->addWidget(TOTALGERAL, 0, 5);
+    tot->addWidget(PERCDESCONTO, 1, 0);
+    tot->addWidget(edtVlrDesconto, 1, 1, Qt::AlignBottom);
+    tot->addWidget(PERCENCARGOFINAN, 1, 2);
+    tot->addWidget(edtVlrEncargo, 1, 3, Qt::AlignBottom);
     pagina->addWidget(gbTotais);
 
     const auto acao = [this](const char* nome, const QString& legenda, void (TfrmPedidoCompra::*metodo)()) {
@@ -277,6 +340,11 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
                              &TfrmPedidoCompra::actImprimirPedidoExecute);
     actEnviarEmail = acao("actEnviarEmail", QStringLiteral("Enviar Pedido E-mail"),
                           &TfrmPedidoCompra::actEnviarEmailExecute);
+    actConsultarNotaOrigem = acao("actConsultarNotaOrigem", QStringLiteral("Consultar Nota Origem"),
+                                  &TfrmPedidoCompra::actConsultarNotaOrigemExecute);
+    actConsultarSc = acao("actConsultarSc", QStringLiteral("Consultar S.C."), &TfrmPedidoCompra::actConsultarScExecute);
+    actVisualizarCotacao = acao("actVisualizarCotacao", QString::fromUtf8("Visualizar Cotação"),
+                                &TfrmPedidoCompra::actVisualizarCotacaoExecute);
     actCopiarPedido = new QAction(QStringLiteral("Copiar Pedido"), this);
     actCopiarPedido->setObjectName(QStringLiteral("actCopiarPedido"));
     connect(actCopiarPedido, &QAction::triggered, this,
@@ -284,7 +352,13 @@ TfrmPedidoCompra::TfrmPedidoCompra(QWidget* parent)
     ToolNavigator1->addAction(actCopiarPedido);
 
     DS->OnStateChange = [this](TKxDataSource*) { AtualizaHabilitacao(); };
-    DS->OnDataChange = [this](TKxDataSource*, TKxField*) { AtualizaHabilitacao(); };
+    DS->OnDataChange = [this](TKxDataSource*, TKxField* campo) {
+        AtualizaHabilitacao();
+        if (!campo || campo == m_pedido->FieldOf(TPedidoNota::percDesconto) ||
+            campo == m_pedido->FieldOf(TPedidoNota::percEncargoFinan) ||
+            campo == m_pedido->FieldOf(TPedidoNota::totalGeral))
+            MostraValoresTotais();
+    };
 }
 
 TfrmPedidoCompra::~TfrmPedidoCompra()
@@ -297,7 +371,11 @@ void TfrmPedidoCompra::FormCreate()
 {
     fraItem = new TfraPedidoCompraItem(tsItens);
     tsItens->layout()->addWidget(fraItem);
-    fraItem->OnItemGravado = [this] { AtualizaHabilitacao(); };
+    fraItem->OnItemGravado = [this] {
+        if (!CalculoOnLine())
+            MostraTotais(false, QString::fromUtf8("Totais não disponíveis no momento de um click duplo para recalcular"));
+        AtualizaHabilitacao();
+    };
     LigaPedido(m_proprio);
     m_ambiente = std::make_unique<TEnvironmentPesist>(this);
     pcDados->setCurrentWidget(tsPedido);
@@ -310,6 +388,9 @@ void TfrmPedidoCompra::LigaPedido(TPedidoEntrada* pedido)
     SetBusiness(pedido);
     fraItem->SetBusiness(pedido->GetItensEntrada(), pedido->GetInternalDataSet());
     fraImpostos->SetImposto(pedido->GetImposto());
+    dsImpTot->SetDataSet(pedido->GetImposto() ? pedido->GetImposto()->GetInternalDataSet() : nullptr);
+    fraMensagens->SetDataSetMestre(pedido->GetInternalDataSet());
+    fraMensagens->SetPedidoNota(pedido);
 }
 
 void TfrmPedidoCompra::FormShow()
@@ -439,10 +520,22 @@ void TfrmPedidoCompra::KxPagDadosShow()
     MostraCotacao();
     if (!Editando() && m_pedido->Active() && !m_pedido->IsEmpty() && !m_somenteLeitura && !m_atendimento) {
         TPedidoNotaMensagem* mensagens = m_pedido->GetMensagens();
-        if (mensagens && (!mensagens->Active() || mensagens->IsEmpty()))
+        if (mensagens && (!mensagens->Active() || mensagens->IsEmpty())) {
             TPedidoEntradaHandle::AtualizaMensagens(*m_pedido, false);
+            if (mensagens->Active() && mensagens->IsEditing())
+                mensagens->Post();
+        }
     }
     AtualizaHabilitacao();
+}
+
+void TfrmPedidoCompra::MostraFollowUp()
+{
+    if (!m_pedido->Active() || m_pedido->IsEmpty())
+        return;
+    fraFollowUp->SetDocumento(QStringLiteral("CP"), 225, m_pedido->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota),
+                              m_pedido->GetFieldAsLargeInt(TPedidoNota::fk_clifor));
+    fraFollowUp->Atualizar();
 }
 
 void TfrmPedidoCompra::MostraCotacao()
@@ -497,7 +590,15 @@ void TfrmPedidoCompra::AtualizaHabilitacao()
     actCancelarPedido->setEnabled(livre && TemAcesso(QStringLiteral("actCancelarPedCompra")) &&
                                   (status == TPedidoEntrada::stAberto || status == TPedidoEntrada::stLiberado));
     actImprimirPedido->setEnabled(status != 0 && !editando);
+    for (QAction* consulta : {actConsultarNotaOrigem, actConsultarSc})
+        consulta->setEnabled(status != 0 && !editando);
+    actVisualizarCotacao->setEnabled(status != 0 && !editando && m_numeroCotacao != QLatin1String("0"));
     actEnviarEmail->setEnabled(status != 0 && !editando);
+    btnImportarItens->setEnabled(DS->State() == dsInsert && !m_atendimento);
+    const bool comTotal = m_pedido->Active() && !m_pedido->IsEmpty() &&
+                          m_pedido->GetFieldAsDecimal(TPedidoNota::totalGeral) > TKxDecimal();
+    for (QWidget* campo : std::initializer_list<QWidget*>{PERCDESCONTO, edtVlrDesconto, PERCENCARGOFINAN, edtVlrEncargo})
+        campo->setEnabled(comTotal);
     bool customizavel = false;
     if (TCondPagto* condicao = m_pedido->Active() && !m_pedido->IsEmpty() ? m_pedido->GetCondPagto() : nullptr)
         customizavel = condicao->GetFieldAsInteger(TCondPagto::fk_condpagtoEspec) == 5;
@@ -509,6 +610,87 @@ void TfrmPedidoCompra::AtualizaHabilitacao()
     }
     FK_CLIFOR->SetLocateWhere(editando ? QStringLiteral("Fornecedor = '1' and  Situacao = 'A'")
                                        : QStringLiteral("Fornecedor = '1'"));
+}
+
+bool TfrmPedidoCompra::CalculoOnLine() const
+{
+    return telasdocumento::Preferencia(TPrefComercial::calculoOnLinePedidoNota) == QLatin1String("1");
+}
+
+void TfrmPedidoCompra::MostraTotais(bool disponiveis, const QString& aviso)
+{
+    pnlTotais->setVisible(disponiveis);
+    lblTotaisIndisponiveis->setVisible(!disponiveis);
+    if (!aviso.isEmpty())
+        lblTotaisIndisponiveis->setText(aviso);
+}
+
+void TfrmPedidoCompra::TotalDblClick()
+{
+    TItemPedidoEntrada* itens = m_pedido->GetItensEntrada();
+    if (!m_pedido->Active() || m_pedido->IsEmpty() || (itens && itens->IsEditing()))
+        return;
+    m_pedido->CalculaTotais();
+    MostraTotais(true);
+    MostraValoresTotais();
+}
+
+bool TfrmPedidoCompra::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == lblTotaisIndisponiveis || watched == TOTALGERAL))
+        telasdocumento::Protegido([this] { TotalDblClick(); })();
+    return TfrmPadraoBusiness::eventFilter(watched, event);
+}
+
+void TfrmPedidoCompra::MostraValoresTotais()
+{
+    if (!m_pedido || !m_pedido->Active() || m_pedido->IsEmpty()) {
+        edtVlrDesconto->clear();
+        edtVlrEncargo->clear();
+        return;
+    }
+    edtVlrDesconto->setText(KxFormatDecimal(m_pedido->GetValorDesconto().Rescaled(2)));
+    edtVlrEncargo->setText(KxFormatDecimal(m_pedido->GetValorEncargoFinan().Rescaled(2)));
+}
+
+namespace frmpedidocompra {
+
+// The typed value; refused when it is not a number.
+TKxDecimal ValorDigitado(QLineEdit* edit)
+{
+    TKxDecimal valor;
+    const QString texto = edit->text().trimmed();
+    if (!TKxDecimal::TryParse(texto.isEmpty() ? QStringLiteral("0") : texto, &valor) || valor < TKxDecimal())
+        throw EKxError(QString::fromUtf8("-Valor inválido."));
+    return valor;
+}
+
+} // namespace frmpedidocompra
+
+void TfrmPedidoCompra::VlrDescontoExit()
+{
+    if (!Editando())
+        return;
+    try {
+        m_pedido->SetValorDesconto(frmpedidocompra::ValorDigitado(edtVlrDesconto));
+    } catch (...) {
+        MostraValoresTotais();
+        throw;
+    }
+    MostraValoresTotais();
+}
+
+void TfrmPedidoCompra::VlrEncargoExit()
+{
+    if (!Editando())
+        return;
+    try {
+        m_pedido->SetValorEncargoFinan(frmpedidocompra::ValorDigitado(edtVlrEncargo));
+    } catch (...) {
+        MostraValoresTotais();
+        throw;
+    }
+    MostraValoresTotais();
 }
 
 void TfrmPedidoCompra::actLiberarPedidoExecute()
@@ -567,6 +749,32 @@ void TfrmPedidoCompra::actImprimirPedidoExecute()
 void TfrmPedidoCompra::actEnviarEmailExecute()
 {
     TPedidoEntradaHandle::EnviaPorEmail(*m_pedido);
+}
+
+void TfrmPedidoCompra::actConsultarNotaOrigemExecute()
+{
+    TFrmPedidoComprasNNF::Executa(m_pedido->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
+}
+
+void TfrmPedidoCompra::actConsultarScExecute()
+{
+    TFrmPedidoConsultaSc::Executa(m_pedido->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
+}
+
+void TfrmPedidoCompra::actVisualizarCotacaoExecute()
+{
+    TFrmPedidoVisualizarCotacao::Executa(m_numeroCotacao.toLongLong());
+}
+
+void TfrmPedidoCompra::btnImportarItensClick()
+{
+    const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Importar Itens"), QString(),
+                                                         QStringLiteral("Planilha Excel (*.xlsx)"));
+    if (arquivo.isEmpty())
+        return;
+    TImportarItemPedCompraHandle importacao(arquivo, m_pedido);
+    importacao.Executa();
+    AtualizaHabilitacao();
 }
 
 void TfrmPedidoCompra::btnPagamentoCustomizavelClick()
@@ -653,9 +861,11 @@ void TfrmPedidoCompra::ToolNavigator1AfterManagerRec(int operation, bool erroTra
     if (m_atendimento) {
         if (operation != kxNavGravar || erroTrans)
             return;
+        // A post the order's rules refuse leaves it here to be corrected: the
+        // caller hears nothing until the user saves or cancels.
+        if (m_pedido->IsEditing())
+            m_pedido->Post();
         try {
-            if (m_pedido->IsEditing())
-                m_pedido->Post();
             RespondeAtendimento(-1);
             TPedidoNotaHandle::PostaItens(m_pedido);
         } catch (...) {
@@ -667,6 +877,8 @@ void TfrmPedidoCompra::ToolNavigator1AfterManagerRec(int operation, bool erroTra
         return;
     }
     TfrmPadraoBusiness::ToolNavigator1AfterManagerRec(operation, erroTrans);
+    if (!CalculoOnLine())
+        MostraTotais(!Editando(), QString::fromUtf8("Totais não disponíveis no momento"));
     if (operation == kxNavGravar && !erroTrans)
         PKAtual = m_pedido->PKValue();
     if (operation == kxNavNovo && m_pedido->IsEditing()) {

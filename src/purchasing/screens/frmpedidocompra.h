@@ -12,15 +12,19 @@ class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
 class TEnvironmentPesist;
+class TKxDataSource;
 class TKxDBEdit;
 class TKxLocateCode;
 class TPedidoEntrada;
 class TfraPedidoCompraItem;
+class TfraMensagensCfop;
 class TfraPedidoNotaImposto;
+class TmanFollowUp;
 
 // "Pedido de Compra": the purchase orders of the session company, searched by
 // status (the user's choice kept between sessions), entered with their items
@@ -61,7 +65,16 @@ public:
     void actImprimirPedidoExecute();
     void actEnviarEmailExecute();
     void actCopiarPedidoExecute();
+    void actConsultarNotaOrigemExecute();
+    void actConsultarScExecute();
+    void actVisualizarCotacaoExecute();
     void btnPagamentoCustomizavelClick();
+    void btnImportarItensClick();
+    // Leaving the discount or financial-charge value: it becomes the percentage.
+    void VlrDescontoExit();
+    void VlrEncargoExit();
+    // The total recomputed on a double click, outside item editing.
+    void TotalDblClick();
     void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override;
     void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
 
@@ -71,11 +84,15 @@ public:
     QWidget* tsItens = nullptr;
     QWidget* tsImpostos = nullptr;
     QWidget* tsOperacoes = nullptr;
+    QWidget* tsFollowUp = nullptr;
+    TmanFollowUp* fraFollowUp = nullptr;
     QGroupBox* gbCabecalho = nullptr;
     QTabWidget* pcDetalhe = nullptr;
     QWidget* tsPagamento = nullptr;
     QWidget* tsEntrega = nullptr;
     QWidget* tsFrete = nullptr;
+    QWidget* tsMensagens = nullptr;
+    TfraMensagensCfop* fraMensagens = nullptr;
     QGroupBox* gbTotais = nullptr;
     TKxLocateCode* FK_OPERNOTA = nullptr;
     TKxLocateCode* FK_EMPRESA = nullptr;
@@ -91,6 +108,7 @@ public:
     TKxLocateCode* FK_ENDCOMERCIAL = nullptr;
     TKxLocateCode* FK_INDICE = nullptr;
     QPushButton* btnPagamentoCustomizavel = nullptr;
+    QPushButton* btnImportarItens = nullptr;
     TKxLocateCode* FK_TRANSP = nullptr;
     TKxLocateCode* FK_TRANSPREDESP = nullptr;
     TKxDBEdit* TIPOFRETE = nullptr;
@@ -103,6 +121,13 @@ public:
     TKxDBEdit* PERCDESCONTO = nullptr;
     TKxDBEdit* PERCENCARGOFINAN = nullptr;
     TKxDBEdit* TOTALGERAL = nullptr;
+    TKxDBEdit* TOTALICMS = nullptr;
+    TKxDBEdit* TOTALIPI = nullptr;
+    QLineEdit* edtVlrDesconto = nullptr;
+    QLineEdit* edtVlrEncargo = nullptr;
+    QWidget* pnlTotais = nullptr;
+    QLabel* lblTotaisIndisponiveis = nullptr;
+    TKxDataSource* dsImpTot = nullptr;
     TfraPedidoCompraItem* fraItem = nullptr;
     TfraPedidoNotaImposto* fraImpostos = nullptr;
     QToolBar* tbOperacoes = nullptr;
@@ -114,6 +139,9 @@ public:
     QAction* actImprimirPedido = nullptr;
     QAction* actEnviarEmail = nullptr;
     QAction* actCopiarPedido = nullptr;
+    QAction* actConsultarNotaOrigem = nullptr;
+    QAction* actConsultarSc = nullptr;
+    QAction* actVisualizarCotacao = nullptr;
 
 protected:
     void FormCreate() override;
@@ -122,12 +150,17 @@ protected:
     void KxPagPesquisaShow() override;
     void KxPagDadosShow() override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LigaPedido(TPedidoEntrada* pedido);
     void VerificaConsulta();
     void RespondeAtendimento(int resposta);
     void MostraCotacao();
+    void MostraFollowUp();
+    bool CalculoOnLine() const;
+    void MostraTotais(bool disponiveis, const QString& aviso = QString());
+    void MostraValoresTotais();
     bool Editando() const;
     int StatusAtual() const;
     bool FornecedorBloqueado() const;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "kxvalues.h"
+
+#include <QString>
+
+#include <optional>
+
+// The figures the bid grid of a quotation shows for an offer, from its row,
+// the IPI-in rate of the product's fiscal class and the supplier's general
+// discount. Money steps keep four decimals.
+class TCotacaoTomadaValores final {
+public:
+    TCotacaoTomadaValores() = delete;
+
+    // "Valor IPI": "0" when the rate is 0 or IPI is not included; else the
+    // unit price times the rate, as "0.00" is written here ("12,50").
+    static QString TextoValorIpi(const TKxDecimal& valorUnitario, const TKxDecimal& aliqIpi, bool ipiIncluso);
+    // "Valor Desc": "0" unless both price and discount are given.
+    static QString TextoValorDesconto(const TKxDecimal& valorUnitario, const TKxDecimal& desconto);
+    // The discount percentage of a typed discount value, two decimals.
+    static TKxDecimal PercentualDesconto(const TKxDecimal& valorDesconto, const TKxDecimal& valorUnitario);
+    // "Total Liquido": nothing without a quantity. Gross less its discount,
+    // plus the financial charge and the IPI of the gross; then the
+    // supplier's general discount percentage, as it stands.
+    static std::optional<TKxDecimal> TotalLiquido(const TKxDecimal& quantidade, const TKxDecimal& valorUnitario,
+                                                  const TKxDecimal& desconto, const TKxDecimal& encargoFinan,
+                                                  const TKxDecimal& aliqIpi, const TKxDecimal& percDescGeral);
+};
