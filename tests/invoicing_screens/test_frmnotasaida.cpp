@@ -108,10 +108,13 @@ TEST(NotaSaidaAcoesRegras, EachActionFollowsStatusAndSeries)
             EXPECT_TRUE(regras.value(nome).Visivel) << nome.toStdString();
         for (const QString& nome : caso.ocultas)
             EXPECT_FALSE(regras.value(nome).Visivel) << nome.toStdString();
-        if (caso.estado.Editando || caso.estado.NotaGerada)
-            for (const QString& nome : todas)
-                if (!caso.habilitadas.contains(nome) && nome != QLatin1String("actNaturezaExtraNotaSaida"))
+        if (caso.estado.Editando || caso.estado.NotaGerada) {
+            for (const QString& nome : todas) {
+                if (!caso.habilitadas.contains(nome) && nome != QLatin1String("actNaturezaExtraNotaSaida")) {
                     EXPECT_FALSE(regras.value(nome).Habilitada) << nome.toStdString();
+                }
+            }
+        }
     }
 }
 
