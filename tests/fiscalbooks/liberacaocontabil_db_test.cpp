@@ -371,4 +371,65 @@ TEST_F(LiberacaoContabilTest, ListaCentrosCustoLimitadaEIlimitada)
     EXPECT_TRUE(lista.contains(QStringLiteral("910,0.33,"))) << lista.toStdString();
 }
 
+// Each token of a history template, the longer ones before their prefixes.
+TEST_F(LiberacaoContabilTest, TokensDoHistorico)
+{
+    TProcLancamento l;
+    l.NomeCliFor = QStringLiteral("Forn");
+    l.Historico = QStringLiteral("desc");
+    l.GrupoProduto = QStringLiteral("grp");
+    l.Docto = QStringLiteral("D1");
+    l.DoctoBaixa = QStringLiteral("B9");
+    l.DescricaoDeduc = QStringLiteral("ded");
+    l.DescricaoAcres = QStringLiteral("acr");
+    l.CodBanco = QStringLiteral("341");
+    l.Data = QDate(2026, 12, 5);
+    l.CodApropriacao = QStringLiteral("DESP");
+    l.Apropriacao = QStringLiteral("Despesas");
+    l.CodCCusto = QStringLiteral("1.02");
+    l.CCusto = QStringLiteral("Obra");
+    l.BancoNomeCompleto = QStringLiteral("Banco X");
+    l.ImpostosRetidos = TKxDecimal(125000, 4);
+    l.Observacao = QStringLiteral("obs");
+    l.Orig = 1;
+    const struct {
+        const char* modelo;
+        const char* esperado;
+    } casos[] = {
+        {"@clifor/@descricao/@grupoproduto", "Forn/desc/grp"},
+        {"@DOCTOBAIXA @DOCTO", "B9 D1"},
+        {"@descrded @descracr @banco @data", "ded acr 341 05/12/2026"},
+        {"@CAPROP @APROP", "DESP Despesas"},
+        {"@CCCUSTO @CCUSTO", "1.02 Obra"},
+        {"@nomebanco @impretidos @obs", "Banco X 12,5 obs"},
+        {"pagaménto @fordest", "PAGAMENTO Empresa Destino: Forn, Ltda"},
+    };
+    TProcLibCtbe proc;
+    m_db.Execute({"INSERT INTO FINCPAG (PK_CPAG, FK_EMPRESAS, FK_CLIFOR, FK_ORIGEMDOCID, FK_ORIGEMDOC) "
+                  "VALUES (50, 1, 101, 1, 120)"});
+    for (const auto& c : casos) {
+        l.HistoricoMalha = QString::fromUtf8(c.modelo);
+        EXPECT_EQ(proc.MontaHistorico(l), QString::fromUtf8(c.esperado)) << c.modelo;
+    }
+    l.Docto = QStringLiteral("#Seq: 7");
+    l.Orig = 2;
+    l.HistoricoMalha = QStringLiteral("X@DOCTO @FORDEST");
+    EXPECT_EQ(proc.MontaHistorico(l), QStringLiteral("X  "));
+}
+
+// The release of one settled payable written as the accounting package reads it.
+TEST_F(LiberacaoContabilTest, ArquivoSCIDeUmaLiberacao)
+{
+    m_db.Execute(kTitulo);
+    auto proc = Executa(true, rlContasPagar);
+    const auto linhas = libctbeexporta::PreparaArquivo(*proc);
+    // The debit has cost-centre lines; the credit pairs with each line of equal value.
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0].CodigoCcDb, QStringLiteral("1.02.003"));
+    EXPECT_EQ(linhas[0].ContaCr, QStringLiteral("1001"));
+    EXPECT_EQ(libctbeexporta::LinhasSCI(linhas),
+              QStringList({"1,20261210,2101,1001,600.00,0,PAGTO NF100 Forn  Ltda,DCTONF100,1,,,A,,,,,",
+                           "2,20261210,2101,1001,400.00,0,PAGTO NF100 Forn  Ltda,DCTONF100,1,,,A,,,,,"}));
+}
+
 }  // namespace
