@@ -407,24 +407,24 @@ QString SqlNotasParte(bool saida)
     if (saida)
         return QStringLiteral("SELECT 'NS' AS TIPODOC, i.fk_macro AS FK_OPERFISICA, m.descricao AS HISTORICO, "
                               "pr.fk_grupoprod AS FK_GRUPOPROD, g.descricao AS GRUPOPRODUTO, "
-                              "CAST(COALESCE(ne.numeronfe, ns.numeronota) AS VARCHAR(30)) AS DOCTO, "
+                              "CAST(COALESCE(ne.numeronfe, p.numero) AS VARCHAR(30)) AS DOCTO, "
                               "p.pk_pedidonota AS PK, ns.datasaida AS DATA, ") +
                valores + juncoes +
-               QStringLiteral("INNER JOIN notasaida ns ON ns.pk_notasaida = p.pk_pedidonota "
+               QStringLiteral("INNER JOIN notasaida ns ON ns.pk_pedidonota = p.pk_pedidonota "
                               "LEFT JOIN notaeletronica ne ON ne.fk_pedidonota = p.pk_pedidonota "
                               "WHERE ns.fk_notasaidastatus = 2 AND ns.datasaida BETWEEN :DATAINICIAL AND :DATAFINAL "
                               "AND p.fk_empresa = :EMPRESA "
-                              "GROUP BY i.fk_macro, ne.numeronfe, ns.numeronota, p.pk_pedidonota, ns.datasaida, "
+                              "GROUP BY i.fk_macro, ne.numeronfe, p.numero, p.pk_pedidonota, ns.datasaida, "
                               "m.descricao, pr.fk_grupoprod, g.descricao");
     return QStringLiteral("SELECT 'NE' AS TIPODOC, i.fk_macro AS FK_OPERFISICA, m.descricao AS HISTORICO, "
                           "pr.fk_grupoprod AS FK_GRUPOPROD, g.descricao AS GRUPOPRODUTO, "
-                          "CAST(ne_.numeronota AS VARCHAR(30)) AS DOCTO, p.pk_pedidonota AS PK, "
+                          "CAST(p.numero AS VARCHAR(30)) AS DOCTO, p.pk_pedidonota AS PK, "
                           "ne_.dataentrada AS DATA, ") +
            valores + juncoes +
-           QStringLiteral("INNER JOIN notaentrada ne_ ON ne_.pk_notaentrada = p.pk_pedidonota "
+           QStringLiteral("INNER JOIN notaentrada ne_ ON ne_.pk_pedidonota = p.pk_pedidonota "
                           "WHERE ne_.fk_notaentradastatus IN (3, 4) "
                           "AND ne_.dataentrada BETWEEN :DATAINICIAL AND :DATAFINAL AND p.fk_empresa = :EMPRESA "
-                          "GROUP BY i.fk_macro, ne_.numeronota, p.pk_pedidonota, ne_.dataentrada, m.descricao, "
+                          "GROUP BY i.fk_macro, p.numero, p.pk_pedidonota, ne_.dataentrada, m.descricao, "
                           "pr.fk_grupoprod, g.descricao");
 }
 

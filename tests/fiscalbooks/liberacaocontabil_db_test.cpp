@@ -371,6 +371,38 @@ TEST_F(LiberacaoContabilTest, ListaCentrosCustoLimitadaEIlimitada)
     EXPECT_TRUE(lista.contains(QStringLiteral("910,0.33,"))) << lista.toStdString();
 }
 
+TEST_F(LiberacaoContabilTest, NotasDoPeriodoPelaOperacaoFisica)
+{
+    // Outgoing note 60 (NF-e 8800) with one item of group 3 under the macro VENDA.
+    m_db.Execute({
+        "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, MACROATIVA) VALUES ('VENDA', 'VENDA', '1')",
+        "INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (3, 'PECAS')",
+        "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_GRUPOPROD) VALUES ('P1', 'PECA', 3)",
+        "INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO, VLRICMS) VALUES (60, 18)",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, NUMERO, TOTALGERAL) VALUES (60, 1, 12, 100)",
+        "INSERT INTO NOTASAIDA (PK_PEDIDONOTA, FK_NOTASAIDASTATUS, DATASAIDA) VALUES (60, 2, '2026-12-15')",
+        "INSERT INTO NOTAELETRONICA (PK_NOTAELETRONICA, FK_PEDIDONOTA, NUMERONFE) VALUES (2, 60, 8800)",
+        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_MACRO, FK_PEDIDONOTAIMPOSTO, "
+        "QUANTIDADE, TOTALBRUTO) VALUES (61, 60, 'P1', 'VENDA', 60, 1, 100)",
+        "INSERT INTO FINMALHAFORMULAVALOR (PK_MALHAFORMULAVALOR, FORMULA) VALUES (4, '@:ValorIt_Bruto - @:ValorIt_ICMS')",
+        "INSERT INTO FINMALHAOPEFISICA (PK_MALHAOPEFISICA, FK_MALHACONTABIL, FK_OPERFISICA) VALUES (51, 1, 'VENDA')",
+        "INSERT INTO FINMALHACONFIGOPEFISICA (PK_MALHACONFIGOPEFISICA, FK_MALHAOPEFISICA, TIPOLANCAMENTO, "
+        "FK_ORIGEMCONTA, FK_FORMULAVALOR, CONTACONTABILFIXA, HISTORICO) "
+        "VALUES (511, 51, 'C', 4, 4, '5001', 'VENDA @DOCTO @GRUPOPRODUTO')",
+    });
+    auto proc = Executa(false, rlNotas | rlNotasSaida | rlNotasEntrada);
+    EXPECT_EQ(Linhas(proc->DataSet(5), {"TipoOrig", "Docto", "OperFisica", "GrupoProd", "ValorIt_ICMS"}),
+              QStringList({"E|8800|VENDA|3|18.0000"}));
+    EXPECT_EQ(Linhas(proc->DataSet(8), {"TIPO", "CONTA", "VALOR", "HISTORICO"}),
+              QStringList({"C|5001|82.0000|VENDA 8800 PECAS", "|T O T A L|82.0000|"}));
+    // Without the flag of either direction no note is read.
+    EXPECT_EQ(Executa(false, rlNotas)->DataSet(5)->RecordCount(), 0);
+    // An operation missing from the mesh is one error entry.
+    m_db.Execute({"DELETE FROM FINMALHACONFIGOPEFISICA", "DELETE FROM FINMALHAOPEFISICA"});
+    EXPECT_EQ(Linhas(Executa(false, rlNotas | rlNotasSaida)->DataSet(8), {"ERRO_REG"}).first(),
+              QStringLiteral("Operação Fisica não encontrada na malha: VENDA Grupo: 3 "));
+}
+
 // Each token of a history template, the longer ones before their prefixes.
 TEST_F(LiberacaoContabilTest, TokensDoHistorico)
 {
