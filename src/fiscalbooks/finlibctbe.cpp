@@ -7,12 +7,15 @@
 #include "kxconnection.h"
 #include "kxcp1252.h"
 #include "kxdataset.h"
+#include "kxformattext.h"
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "kxtextutils.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -1555,6 +1558,97 @@ void GravaArquivo(const QString& caminho, const QStringList& linhas)
         throw EKxError(QStringLiteral("-Não foi possível criar o arquivo %1.").arg(caminho));
     if (arquivo.write(dados) != dados.size() || !arquivo.commit())
         throw EKxError(QStringLiteral("-Não foi possível gravar o arquivo %1.").arg(caminho));
+}
+
+namespace {
+
+int InteiroDoTexto(const QString& texto)
+{
+    bool ok = false;
+    const int v = texto.trimmed().toInt(&ok);
+    if (!ok)
+        throw EKxError(QStringLiteral("'%1' não é um número inteiro válido.").arg(texto));
+    return v;
+}
+
+void GravaLayoutEDI(const QVector<TLinhaExportacao>& linhas, const QString& definicao, const QString& caminho,
+                    int lancamento, int lote)
+{
+    TKxFormatText f;
+    f.SetDefinicao(definicao);
+    f.AplicaDefinicao();
+    f.TamLinha = 300;
+    const QFileInfo info(caminho);
+    f.Diretorio = QDir::toNativeSeparators(info.absolutePath()) + QDir::separator();
+    f.NomeArquivo = info.fileName();
+    f.CriaArquivo();
+    try {
+        TKxColFormatList* registro = f.Registro(QStringLiteral("1"));
+        if (!registro)
+            throw EKxError(QStringLiteral("-O Layout não foi encontrado."));
+        int anterior = 0;
+        bool primeiro = true;
+        for (const TLinhaExportacao& l : linhas) {
+            if (!primeiro && l.Multiplo != anterior)
+                ++lote;
+            primeiro = false;
+            anterior = l.Multiplo;
+            registro->ResetConstantes();
+            auto col = [registro](const char* nome) { return registro->ColByName(QString::fromLatin1(nome)); };
+            col("#NUMERO_LANCAMENTO")->SetAsInteger(lancamento);
+            col("#NUMERO_LOTE_MULTIPLO")->SetAsInteger(lote);
+            col("#DOCUMENTO")->SetAsString(l.Docto);
+            col("#DATA_LANC_MES_ANO")->SetAsString(l.Data.toString(QStringLiteral("MM/yy")));
+            col("#DATA_LANC_DIA")->SetAsString(l.Data.toString(QStringLiteral("dd")));
+            col("#CONTA_DEBITO")->SetAsString(l.ContaDb);
+            col("#CONTA_CREDITO")->SetAsString(l.ContaCr);
+            col("#CENTRO_CUSTO_DEBITO")->SetAsInteger(OnlyDigits(l.CodigoCcDb).toLongLong());
+            col("#CENTRO_CUSTO_CREDITO")->SetAsInteger(OnlyDigits(l.CodigoCcCr).toLongLong());
+            col("#VALOR_LANCAMENTO")->SetAsCurrency(l.Valor.Rescaled(4).Units());
+            col("#SETOR_DEB")->SetAsString(OnlyDigits(l.SetorDeb));
+            col("#SETOR_CRED")->SetAsString(OnlyDigits(l.SetorCred));
+            const QStringList pedacos = QuebraHistorico(l.Historico);
+            const char* const colunas[] = {"#DESCRICAO_HISTORICO", "#DESCRICAO_HISTORICO_COMPL_1",
+                                           "#DESCRICAO_HISTORICO_COMPL_2", "#DESCRICAO_HISTORICO_COMPL_3"};
+            for (int i = 0; i < pedacos.size(); ++i)
+                col(colunas[i])->SetAsString(pedacos.at(i));
+            f.GravaRegistro(QStringLiteral("1"));
+            ++lancamento;
+        }
+        f.FechaArquivo();
+    } catch (...) {
+        f.DescartaArquivo();
+        throw;
+    }
+}
+
+}  // namespace
+
+void Exporta(TProcLibCtbe& proc, TFormaExportacao forma, const QString& caminho, int layout,
+             const QString& primeiroLancamento, const QString& primeiroLote,
+             const std::function<void(const QString&)>& status)
+{
+    const auto definicao = kxsql::Select(Conexao(), QStringLiteral("SELECT EDILAYOUT FROM ALLEDILAYOUT WHERE PK_EDILAYOUT = :K"),
+                                         {{QStringLiteral("K"), layout > 0 ? layout : 5}});
+    if (definicao.isEmpty())
+        throw EKxError(QStringLiteral("-O Layout não foi encontrado."));
+    if (status)
+        status(QStringLiteral("Pré-processando..."));
+    const QVector<TLinhaExportacao> linhas = PreparaArquivo(proc);
+    if (status)
+        status(QStringLiteral("Gerando o arquivo..."));
+    switch (forma) {
+    case feLayoutEDI:
+        GravaLayoutEDI(linhas, definicao.first().value(0).toString(), caminho, InteiroDoTexto(primeiroLancamento),
+                       InteiroDoTexto(primeiroLote));
+        break;
+    case feOutroSistema:
+        GravaArquivo(caminho, LinhasOutroSistema(linhas));
+        break;
+    case feSCI:
+        GravaArquivo(caminho, LinhasSCI(linhas));
+        break;
+    }
 }
 
 }  // namespace libctbeexporta

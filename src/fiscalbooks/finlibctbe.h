@@ -184,4 +184,13 @@ QStringList LinhasSCI(const QVector<TLinhaExportacao>& linhas);
 // Windows-1252 with CR LF, under a temporary name renamed when whole.
 void GravaArquivo(const QString& caminho, const QStringList& linhas);
 
+enum TFormaExportacao { feLayoutEDI = 0, feOutroSistema = 1, feSCI = 2 };
+
+// The whole export: the layout (key 5 when none is given) must exist for
+// every form; the entries lose their errors and totals; the file is replaced
+// only when written whole. `status` receives the stage texts.
+void Exporta(TProcLibCtbe& proc, TFormaExportacao forma, const QString& caminho, int layout,
+             const QString& primeiroLancamento, const QString& primeiroLote,
+             const std::function<void(const QString&)>& status = {});
+
 }  // namespace libctbeexporta

@@ -1,5 +1,6 @@
 #include "fiscalbooksscreens.h"
 
+#include "frmliberacaocontabil.h"
 #include "manmalhacontabil.h"
 #include "screenregistry.h"
 
@@ -7,4 +8,5 @@ void RegisterFiscalbooksScreens()
 {
     TScreenRegistry::Register<TManMalhaContabil>();
     TScreenRegistry::Register<TManMalhaEstoque>();
+    TScreenRegistry::Register<TfrmLibCtbe>();
 }
