@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTextBrowser>
@@ -205,18 +206,26 @@ TfrmLibCtbe::TfrmLibCtbe(QWidget* parent) : TGRFrmPadraoWizard(parent), m_proc(s
     RadioButton1 = new QRadioButton(QStringLiteral("Todos os registros"), legenda);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(
-        QStringLiteral("Registros marcados com este símbolo apresentam erro e não serão liberados."), legenda);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton2->setIcon(style()->standardIcon(QStyle::SP_MessageBoxCritical));
-    RadioButton3 = new QRadioButton(QStringLiteral("Este símbolo indica que há inconsistências no registro, mas "
-                                                   "mesmo assim ele pode ser liberado."),
-                                    legenda);
-    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
-    RadioButton3->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    // Each symbol's button with its explanation beside it, wrapped.
+    const auto simbolo = [legenda, legLayout](const char* nome, QStyle::StandardPixmap icone, const QString& texto) {
+        auto* linha = new QHBoxLayout;
+        auto* botao = new QRadioButton(legenda);
+        botao->setObjectName(QString::fromLatin1(nome));
+        botao->setIcon(legenda->style()->standardIcon(icone));
+        auto* rotulo = new QLabel(texto, legenda);
+        rotulo->setWordWrap(true);
+        linha->addWidget(botao);
+        linha->addWidget(rotulo, 1);
+        legLayout->addLayout(linha);
+        return botao;
+    };
+    RadioButton2 = simbolo("RadioButton2", QStyle::SP_MessageBoxCritical,
+                           QStringLiteral("Registros marcados com este símbolo apresentam erro e não serão liberados."));
+    RadioButton3 = simbolo("RadioButton3", QStyle::SP_MessageBoxWarning,
+                           QStringLiteral("Este símbolo indica que há inconsistências no registro, mas mesmo assim ele "
+                                          "pode ser liberado."));
+    legLayout->addWidget(RadioButton1);
     for (QRadioButton* r : {RadioButton2, RadioButton3, RadioButton1}) {
-        r->setStyleSheet(QStringLiteral("QRadioButton { max-width: 260px; }"));
-        legLayout->addWidget(r);
         connect(r, &QRadioButton::toggled, this, [this](bool marcado) {
             if (marcado)
                 Protege([this] { FiltraLancamentos(); });
