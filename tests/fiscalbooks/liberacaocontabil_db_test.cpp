@@ -133,6 +133,18 @@ TEST_F(LiberacaoContabilTest, PagamentoRateadoDaLinhasProporcionaisELancamentosC
               QStringList({"1|1.02.003|600.0000|1.02", "2|1.02.004|400.0000|1.02"}));
 }
 
+// With the reference the party number is the reference, while the account
+// still comes from the party itself.
+TEST_F(LiberacaoContabilTest, ReferenciaDoFornecedorComoParte)
+{
+    m_db.Execute(kTitulo);
+    auto proc = Executa(true, rlContasPagar | rlReferenciaCliFor);
+    EXPECT_EQ(Linhas(proc->DataSet(5), {"CliFor", "SubAgrupador"}), QStringList({"5001|5001", "5001|5001"}));
+    EXPECT_EQ(Linhas(proc->DataSet(8), {"CONTA"}).first(), QStringLiteral("2101"));
+    m_db.Execute({"UPDATE ALLCLIFOR SET REFERENCIA = 'A1' WHERE PK_CLIFOR = 101"});
+    EXPECT_THROW(Executa(true, rlContasPagar | rlReferenciaCliFor), EKxError);
+}
+
 TEST_F(LiberacaoContabilTest, BaixaSoPorAdiantamentoDependeDaConfiguracao)
 {
     m_db.Execute(kTitulo + kAdiantamento);
