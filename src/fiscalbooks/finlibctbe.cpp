@@ -1571,6 +1571,8 @@ int InteiroDoTexto(const QString& texto)
     return v;
 }
 
+}  // namespace
+
 void GravaLayoutEDI(const QVector<TLinhaExportacao>& linhas, const QString& definicao, const QString& caminho,
                     int lancamento, int lote)
 {
@@ -1621,8 +1623,6 @@ void GravaLayoutEDI(const QVector<TLinhaExportacao>& linhas, const QString& defi
         throw;
     }
 }
-
-}  // namespace
 
 void Exporta(TProcLibCtbe& proc, TFormaExportacao forma, const QString& caminho, int layout,
              const QString& primeiroLancamento, const QString& primeiroLote,

@@ -184,6 +184,11 @@ QStringList LinhasSCI(const QVector<TLinhaExportacao>& linhas);
 // Windows-1252 with CR LF, under a temporary name renamed when whole.
 void GravaArquivo(const QString& caminho, const QStringList& linhas);
 
+// "Layout EDI colunado": record "1" of the stored layout per export row,
+// entries numbered from `lancamento` and lots from `lote`.
+void GravaLayoutEDI(const QVector<TLinhaExportacao>& linhas, const QString& definicao, const QString& caminho,
+                    int lancamento, int lote);
+
 enum TFormaExportacao { feLayoutEDI = 0, feOutroSistema = 1, feSCI = 2 };
 
 // The whole export: the layout (key 5 when none is given) must exist for

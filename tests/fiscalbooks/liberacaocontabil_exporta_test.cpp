@@ -2,7 +2,10 @@
 // from the forms' tables rather than from the writer.
 #include "finlibctbe.h"
 
+#include "kxclientdataset.h"
 #include "kxexception.h"
+#include "kxfield.h"
+#include "kxformattext.h"
 #include "testdatabase.h"
 
 #include <QDir>
@@ -201,6 +204,78 @@ TEST_F(LiberacaoArquivoTest, ArquivoExistenteSobreviveAExportacaoQueFalha)
     EXPECT_THROW(libctbeexporta::GravaArquivo(m_arquivo, {QStringLiteral("ok"), QStringLiteral("\u2713")}), EKxError);
     EXPECT_EQ(Le(), QByteArray("anterior\r\n"));
     EXPECT_EQ(QDir(m_dir).entryList(QDir::Files), QStringList({"lancamentos.txt"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Record "1" of a layout as the layout editor keeps it.
+QString DefinicaoContabil()
+{
+    TKxFormatText e;
+    TKxClientDataSet* c = e.Colunas();
+    // Linha, Descricao, Inicio, Fim, Tamanho, Formato, Conteudo, Decimal
+    const struct {
+        int inicio, fim;
+        const char* formato;
+        const char* conteudo;
+        int decimais;
+    } colunas[] = {
+        {1, 6, "N", "#NUMERO_LANCAMENTO", 0},
+        {7, 12, "N", "#NUMERO_LOTE_MULTIPLO", 0},
+        {13, 17, "C", "#DATA_LANC_MES_ANO", 0},
+        {18, 19, "C", "#DATA_LANC_DIA", 0},
+        {20, 29, "C", "#CONTA_DEBITO", 0},
+        {30, 39, "C", "#CONTA_CREDITO", 0},
+        {40, 45, "N", "#CENTRO_CUSTO_DEBITO", 0},
+        {46, 57, "N", "#VALOR_LANCAMENTO", 2},
+        {58, 97, "C", "#DESCRICAO_HISTORICO", 0},
+        {98, 137, "C", "#DESCRICAO_HISTORICO_COMPL_1", 0},
+        {138, 177, "C", "#DESCRICAO_HISTORICO_COMPL_2", 0},
+        {178, 187, "C", "#DESCRICAO_HISTORICO_COMPL_3|PADRAO", 0},
+    };
+    for (const auto& col : colunas) {
+        c->Append();
+        const QVariantList valores = {QStringLiteral("1"), QString::fromLatin1(col.conteudo).left(20), col.inicio, col.fim,
+                                      col.fim - col.inicio + 1, QString::fromLatin1(col.formato),
+                                      QString::fromLatin1(col.conteudo), col.decimais};
+        for (int i = 0; i < valores.size(); ++i)
+            c->Fields(i)->SetValue(valores.at(i));
+        c->Post();
+    }
+    return e.GetDefinicao();
+}
+
+TEST_F(LiberacaoArquivoTest, LayoutEDINumeraLancamentosELotesECortaOHistorico)
+{
+    TLinhaExportacao a = Linha(7, "2101", "1001", 1000, "");
+    a.Historico = QString(40, QLatin1Char('a')) + QString(40, QLatin1Char('b')) + QString(15, QLatin1Char('c'));
+    a.CodigoCcDb = QStringLiteral("01.02");
+    const TLinhaExportacao b = Linha(7, "2102", "", 500, "CURTO");
+    const TLinhaExportacao c = Linha(9, "", "1002", 250, "OUTRO LOTE", QDate(2027, 1, 2));
+    libctbeexporta::GravaLayoutEDI({a, b, c}, DefinicaoContabil(), m_arquivo, 1, 3);
+    const QList<QByteArray> linhas = Le().split('\n');
+    ASSERT_EQ(linhas.size(), 4);  // three lines and the end after the last CR LF
+    const auto campo = [&linhas](int linha, int inicio, int fim) {
+        return QString::fromLatin1(linhas.at(linha).mid(inicio - 1, fim - inicio + 1));
+    };
+    // Numbers as the layout pads them (blanks here: the layout asks for no zeros).
+    const auto numero = [&campo](int linha, int inicio, int fim) { return campo(linha, inicio, fim).trimmed(); };
+    EXPECT_EQ(numero(0, 1, 6) + QLatin1Char('/') + numero(0, 7, 12), QStringLiteral("1/3"));
+    EXPECT_EQ(numero(1, 1, 6) + QLatin1Char('/') + numero(1, 7, 12), QStringLiteral("2/3"));
+    EXPECT_EQ(numero(2, 1, 6) + QLatin1Char('/') + numero(2, 7, 12), QStringLiteral("3/4"));
+    EXPECT_EQ(campo(0, 13, 19), QStringLiteral("12/2610"));
+    EXPECT_EQ(campo(2, 13, 19), QStringLiteral("01/2702"));
+    EXPECT_EQ(campo(0, 20, 39).simplified(), QStringLiteral("2101 1001"));
+    EXPECT_EQ(numero(0, 40, 45), QStringLiteral("102"));
+    EXPECT_EQ(numero(1, 40, 45), QStringLiteral("0"));
+    EXPECT_EQ(numero(0, 46, 57), QStringLiteral("1000"));
+    EXPECT_EQ(campo(0, 58, 97).toLower(), QString(40, QLatin1Char('a')));
+    EXPECT_EQ(campo(0, 98, 137).toLower(), QString(40, QLatin1Char('b')));
+    EXPECT_EQ(campo(0, 138, 177).trimmed().toLower(), QString(15, QLatin1Char('c')));
+    EXPECT_EQ(campo(0, 178, 187).trimmed(), QStringLiteral("PADRAO"));
+    EXPECT_TRUE(linhas.at(0).endsWith('\r'));
 }
 
 }  // namespace
