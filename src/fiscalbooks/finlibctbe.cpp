@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace {
 
 TKxFieldDef Def(const char* nome, TFieldType tipo, int tamanho = 0)
@@ -449,6 +451,7 @@ void TProcLibCtbe::CriaDataSets()
     m_fontes[2].clear();
     m_cache.clear();
     m_linhasCache.clear();
+    m_liquidos.clear();
     m_usarCCustoAprop = -1;
 
     const TProcLibCtbeParams& p = *m_params;
@@ -665,15 +668,24 @@ void TProcLibCtbe::CarregaTitulos(TKxDataSet* fonte, const QString& tipo)
             PoeTexto(t, "CodBanco", CodigoBanco(conta));
         }
         if (pagar) {
-            if (p.Baixa) {
-                auto baixa = TEntidadeCustom::Create<TfinCPagDocBaixa>();
-                if (baixa->Load(Inteiro(fonte, "PK_CPAGDOCBAIXA")))
-                    liquido = Parte(fator, baixa->ValorLiquido());
-            } else {
-                auto titulo = TEntidadeCustom::Create<TfinCPag>();
-                if (titulo->Load(chave))
-                    liquido = Parte(fator, titulo->ValorLiquido());
+            // The net value of the write-off or of the title, read once per document.
+            const int documento = p.Baixa ? Inteiro(fonte, "PK_CPAGDOCBAIXA") : chave;
+            auto it = m_liquidos.constFind(documento);
+            if (it == m_liquidos.constEnd()) {
+                std::optional<TKxDecimal> valor;
+                if (p.Baixa) {
+                    auto baixa = TEntidadeCustom::Create<TfinCPagDocBaixa>();
+                    if (baixa->Load(documento))
+                        valor = baixa->ValorLiquido();
+                } else {
+                    auto titulo = TEntidadeCustom::Create<TfinCPag>();
+                    if (titulo->Load(documento))
+                        valor = titulo->ValorLiquido();
+                }
+                it = m_liquidos.insert(documento, valor);
             }
+            if (it->has_value())
+                liquido = Parte(fator, **it);
         }
         PoeMoeda(t, "Liquido", liquido);
         if (p.Baixa) {
@@ -689,9 +701,15 @@ void TProcLibCtbe::CarregaTitulos(TKxDataSet* fonte, const QString& tipo)
         }
         PoeTexto(t, "TipoMovto", p.Baixa ? (pagar ? QStringLiteral("PS") : QStringLiteral("PE"))
                                          : (pagar ? QStringLiteral("D") : QStringLiteral("C")));
-        QString lista;
-        ListaCentrosCusto(tipo, p.Baixa, lista, chave);
-        PoeTexto(t, "RateioSCI", lista);
+        // One list per title, whatever the number of its apportionment lines.
+        const QString chaveLista = tipo + QString::number(chave);
+        auto lista = m_cache.constFind(chaveLista);
+        if (lista == m_cache.constEnd()) {
+            QString texto;
+            ListaCentrosCusto(tipo, p.Baixa, texto, chave);
+            lista = m_cache.insert(chaveLista, texto);
+        }
+        PoeTexto(t, "RateioSCI", *lista);
         t->Post();
         Passo();
     }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TGREquation;
 class TGRMetaData;
@@ -144,6 +145,7 @@ private:
     QSet<int> m_fontes[3];          // source keys of payables, receivables, movements
     QHash<QString, QString> m_cache;
     QHash<QString, QVector<QVariant>> m_linhasCache;
+    QHash<int, std::optional<TKxDecimal>> m_liquidos;  // net value by write-off (settlement) or title
     int m_totalPassos = 0;
     int m_passos = 0;
     int m_lote = 0;

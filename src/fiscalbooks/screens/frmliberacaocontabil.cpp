@@ -198,7 +198,23 @@ TfrmLibCtbe::TfrmLibCtbe(QWidget* parent) : TGRFrmPadraoWizard(parent), m_proc(s
     GridCC = new TKxDbGrid(rateio);
     GridCC->setObjectName(QStringLiteral("GridCC"));
     GridCC->Columns() = {col(QStringLiteral("Codigo"), QStringLiteral("Custo"), 90),
-                         col(QStringLiteral("VALOR"), QStringLiteral("Valor Rateio"), 90)};
+                         col(QStringLiteral("VALOR"), QStringLiteral("Valor Rateio"), 90),
+                         col(QStringLiteral("CC"), QStringLiteral("Descricao"), 160)};
+    // The last column shows the centre's description instead of its key.
+    GridCC->OnBeforeMask = [this](TKxField*, QColor&, QString& text, bool, const TKxDbGridColumn& c) {
+        if (c.Title != QLatin1String("Descricao") || !GridCC->DataSet() || GridCC->MaskRow() < 0)
+            return;
+        TKxField* cc = GridCC->DataSet()->FindField(QStringLiteral("CC"));
+        const int chave = cc ? GridCC->DataSet()->ValueAt(GridCC->MaskRow(), cc->Index()).toInt() : 0;
+        auto it = m_descricoesCC.constFind(chave);
+        if (it == m_descricoesCC.constEnd()) {
+            const auto linhas = kxsql::Select(GetDefaultConnection(),
+                                              QStringLiteral("SELECT DESCRICAO FROM CONCENTROCUSTO WHERE PK_CENTROCUSTO = :K"),
+                                              {{QStringLiteral("K"), chave}});
+            it = m_descricoesCC.insert(chave, linhas.isEmpty() ? QString() : linhas.first().value(0).toString());
+        }
+        text = *it;
+    };
     rateioLayout->addWidget(GridCC);
     direita->addWidget(rateio, 2);
     auto* legenda = new QGroupBox(QStringLiteral("Legenda"), tsVis);

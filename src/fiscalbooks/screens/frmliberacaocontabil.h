@@ -2,6 +2,8 @@
 
 #include "grfrmpadraowizard.h"
 
+#include <QHash>
+
 #include <memory>
 
 class QCheckBox;
@@ -110,4 +112,5 @@ private:
     TKxDataSource* m_dsLanc;
     TKxDataSource* m_dsCC;
     bool m_criado = false;
+    QHash<int, QString> m_descricoesCC;
 };
