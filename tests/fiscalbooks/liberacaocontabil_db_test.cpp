@@ -415,6 +415,42 @@ TEST_F(LiberacaoContabilTest, NotasDoPeriodoPelaOperacaoFisica)
               QStringLiteral("Operação Fisica não encontrada na malha: VENDA Grupo: 3 "));
 }
 
+// A receivable with the payable's number and party is a lot of its own; its
+// only line is skipped for a zero value, so its total is zero with no alert.
+// The stages come in order and the progress ends at its total.
+TEST_F(LiberacaoContabilTest, LotesPorOrigemEEtapas)
+{
+    m_db.Execute(kTitulo);
+    m_db.Execute({
+        "UPDATE FINMALHACONFIGAPROP SET IGNORARVALORZERO = '1' WHERE PK_MALHACONFIGAPROP = 211",
+        "INSERT INTO FINCREC (PK_CREC, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, FK_SITUACAO, FK_TIPODOC, VALORPARCELA) "
+        "VALUES (5, 1, 101, 'NF100', 1, 100, 90)",
+        "INSERT INTO FINCRECAPROPRATEIO (PK_CRECAPROPRATEIO, FK_CREC, FK_APROPFINAN, VALORRATEIO) VALUES (5, 5, 20, 90)",
+        "INSERT INTO FINCRECDOCBAIXA (PK_CRECDOCBAIXA, FK_TIPODOC, FK_SITUACAO, DTRECEBIMENTO, VALORDOCTOREC, "
+        "VALORADIANTAMENTO) VALUES (5, 40, 1, '2026-12-12', 90, 0)",
+        "INSERT INTO FINCRECDOCBAIXALINK (PK_CRECDOCBAIXALINK, FK_CREC, FK_CRECDOCBAIXA) VALUES (5, 5, 5)",
+    });
+    TProcLibCtbe proc;
+    proc.Params()->DataInicial = QDate(2026, 12, 1);
+    proc.Params()->DataFinal = QDate(2026, 12, 31);
+    proc.Params()->Empresa = 1;
+    proc.Params()->Baixa = true;
+    proc.Params()->Registros = rlContasPagar | rlContasReceber;
+    proc.Params()->Malha = 1;
+    QList<int> etapas;
+    QList<QPair<int, int>> progresso;
+    proc.OnEtapa = [&etapas](quint8 e) { etapas << e; };
+    proc.OnProgresso = [&progresso](int p, int t) { progresso << qMakePair(p, t); };
+    proc.Executar();
+    EXPECT_EQ(etapas, QList<int>({0, 1, 2, 3, 4}));
+    // Three source rows: six steps, then the lots' check from 0 of 2 x 2.
+    EXPECT_TRUE(progresso.contains(qMakePair(6, 6)));
+    EXPECT_TRUE(progresso.contains(qMakePair(0, 4)));
+    EXPECT_EQ(proc.QtdeLotes(), 2);
+    EXPECT_EQ(Linhas(proc.DataSet(8), {"MULTIPLO", "CONTA", "VALOR", "ALERTA"}).mid(4),
+              QStringList({"1|T O T A L|2000.0000|", "2|T O T A L|0.0000|"}));
+}
+
 // Each token of a history template, the longer ones before their prefixes.
 TEST_F(LiberacaoContabilTest, TokensDoHistorico)
 {
