@@ -510,6 +510,11 @@ TEST_F(LiberacaoContabilTest, ArquivoSCIDeUmaLiberacao)
     EXPECT_EQ(libctbeexporta::LinhasSCI(linhas),
               QStringList({"1,20261210,2101,1001,600.00,0,PAGTO NF100 Forn  Ltda,DCTONF100,1,,,A,,,,,",
                            "2,20261210,2101,1001,400.00,0,PAGTO NF100 Forn  Ltda,DCTONF100,1,,,A,,,,,"}));
+    // Both rows hold both accounts: one line each, a pass each.
+    const QString historico = QStringLiteral("PAGTO NF100 Forn, Ltda").leftJustified(200) + QString(84, QLatin1Char(' '));
+    EXPECT_EQ(libctbeexporta::LinhasOutroSistema(linhas),
+              QStringList({"000000110/120002101000100100000000000600,0099999" + historico,
+                           "000000210/120002101000100100000000000400,0099999" + historico}));
 }
 
 }  // namespace
