@@ -493,7 +493,7 @@ bool TfrmLibCtbe::PodeAvancar(QWidget* nextPage)
             erros << QStringLiteral("Selecione a malha que será usada na liberação.");
         if (Chave(lcbEmpresa) <= 0)
             erros << QStringLiteral("Selecione a empresa.");
-    } else if (PaginaAnterior() == tsSelDest || (Pages->currentWidget() == tsSelDest && nextPage == tsExpContabi)) {
+    } else if (Pages->currentWidget() == tsSelDest) {
         ConfereDestino(erros);
     }
     return !TDMGR::ShowInconsistencies(erros);
