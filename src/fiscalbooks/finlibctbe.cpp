@@ -20,7 +20,7 @@
 
 #include <optional>
 
-namespace {
+namespace finlibctbe {
 
 TKxFieldDef Def(const char* nome, TFieldType tipo, int tamanho = 0)
 {
@@ -155,7 +155,8 @@ TKxConnection* Conexao()
     return GetDefaultConnection();
 }
 
-}  // namespace
+}  // namespace finlibctbe
+
 
 // Configuration rows of one mesh data set by (key, document type or group).
 struct TProcLibCtbe::TMalha {
@@ -210,6 +211,7 @@ TProcLibCtbe::~TProcLibCtbe()
 
 TKxDataSet* TProcLibCtbe::DataSet(int index) const
 {
+    using namespace finlibctbe;
     if (index < 0 || index > 9)
         throw EKxError(QStringLiteral("Índice de conjunto de dados inválido: %1").arg(index));
     return m_dataSets[index].get();
@@ -217,12 +219,14 @@ TKxDataSet* TProcLibCtbe::DataSet(int index) const
 
 void TProcLibCtbe::Etapa(quint8 etapa)
 {
+    using namespace finlibctbe;
     if (OnEtapa)
         OnEtapa(etapa);
 }
 
 void TProcLibCtbe::Passo()
 {
+    using namespace finlibctbe;
     ++m_passos;
     if (OnProgresso)
         OnProgresso(m_passos, m_totalPassos);
@@ -230,13 +234,14 @@ void TProcLibCtbe::Passo()
 
 QString TProcLibCtbe::Valor1(const QString& sql, const QVariantMap& params)
 {
+    using namespace finlibctbe;
     const auto linhas = kxsql::Select(Conexao(), sql, params);
     if (linhas.isEmpty() || linhas.first().isEmpty() || linhas.first().first().isNull())
         return QString();
     return linhas.first().first().toString();
 }
 
-namespace {
+namespace finlibctbe {
 
 const char* kSqlMalhaAprop =
     "SELECT a.fk_apropfinan, a.fk_apropfinandefault, c.tipolancamento, c.fk_origemconta, f.formula, "
@@ -433,10 +438,11 @@ QString SqlNotasParte(bool saida)
                           "pr.fk_grupoprod, g.descricao");
 }
 
-}  // namespace
+}  // namespace finlibctbe
 
 void TProcLibCtbe::CriaDataSets()
 {
+    using namespace finlibctbe;
     if (m_dataSets[8])
         m_dataSets[8]->AfterScroll = nullptr;
     for (auto& ds : m_dataSets)
@@ -502,6 +508,7 @@ void TProcLibCtbe::CriaDataSets()
 
 void TProcLibCtbe::AbreFontes()
 {
+    using namespace finlibctbe;
     const TProcLibCtbeParams& p = *m_params;
     for (int i : {0, 1}) {
         m_dataSets[i]->Open();
@@ -536,6 +543,7 @@ void TProcLibCtbe::AbreFontes()
 void TProcLibCtbe::LimpaTipo160(TKxDataSet* fonte, const QString& link, const QString& baixa, const QString& chave,
                                 const QString& chaveBaixa)
 {
+    using namespace finlibctbe;
     if (fonte->IsEmpty())
         return;
     const auto linhas = kxsql::Select(
@@ -558,6 +566,7 @@ void TProcLibCtbe::LimpaTipo160(TKxDataSet* fonte, const QString& link, const QS
 
 void TProcLibCtbe::Executar()
 {
+    using namespace finlibctbe;
     Etapa(0);
     CriaDataSets();
     Etapa(1);
@@ -596,6 +605,7 @@ void TProcLibCtbe::Executar()
 
 void TProcLibCtbe::DepoisDeRolar()
 {
+    using namespace finlibctbe;
     if (m_rolando)
         return;
     TKxDataSet* centros = m_dataSets[9].get();
@@ -609,6 +619,7 @@ void TProcLibCtbe::DepoisDeRolar()
 
 void TProcLibCtbe::CarregaTitulos(TKxDataSet* fonte, const QString& tipo)
 {
+    using namespace finlibctbe;
     const TProcLibCtbeParams& p = *m_params;
     const bool pagar = tipo == QLatin1String("PAG");
     TKxDataSet* t = m_dataSets[5].get();
@@ -717,6 +728,7 @@ void TProcLibCtbe::CarregaTitulos(TKxDataSet* fonte, const QString& tipo)
 
 QString TProcLibCtbe::CodigoBanco(int conta)
 {
+    using namespace finlibctbe;
     if (conta == 0)
         return QString();
     const QString chave = QStringLiteral("B%1").arg(conta);
@@ -733,6 +745,7 @@ QString TProcLibCtbe::CodigoBanco(int conta)
 
 void TProcLibCtbe::CarregaMovimentos()
 {
+    using namespace finlibctbe;
     TKxDataSet* fonte = m_dataSets[4].get();
     TKxDataSet* t = m_dataSets[5].get();
     for (fonte->First(); !fonte->Eof(); fonte->Next()) {
@@ -785,6 +798,7 @@ void TProcLibCtbe::CarregaMovimentos()
 
 void TProcLibCtbe::CarregaNotas()
 {
+    using namespace finlibctbe;
     TKxDataSet* fonte = m_dataSets[7].get();
     TKxDataSet* t = m_dataSets[5].get();
     for (fonte->First(); !fonte->Eof(); fonte->Next()) {
@@ -817,6 +831,7 @@ void TProcLibCtbe::CarregaNotas()
 
 void TProcLibCtbe::GeraLancamentos()
 {
+    using namespace finlibctbe;
     TKxDataSet* t = m_dataSets[5].get();
     t->SetIndexFieldNames(QStringLiteral("TIPOORIG;SupAgrupador;Docto;SubAgrupador"));
     QString anterior;
@@ -840,6 +855,7 @@ void TProcLibCtbe::GeraLancamentos()
 
 void TProcLibCtbe::LancaPorApropriacao()
 {
+    using namespace finlibctbe;
     TKxDataSet* t = m_dataSets[5].get();
     const int tipoDocBaixa = Inteiro(t, "TipoDocBaixa");
     const int aprop = Inteiro(t, "Aprop");
@@ -883,6 +899,7 @@ void TProcLibCtbe::LancaPorApropriacao()
 
 void TProcLibCtbe::LancaPorOperacaoFisica()
 {
+    using namespace finlibctbe;
     TKxDataSet* t = m_dataSets[5].get();
     const QString oper = Texto(t, "OperFisica").trimmed();
     const int grupo = Inteiro(t, "GrupoProd");
@@ -904,6 +921,7 @@ void TProcLibCtbe::LancaPorOperacaoFisica()
 
 void TProcLibCtbe::LancaLinhas(TMalha& malha, const QVector<int>& linhas, bool fiscal)
 {
+    using namespace finlibctbe;
     TKxDataSet* t = m_dataSets[5].get();
     const bool troca = !fiscal && m_params->Baixa && Inteiro(t, "TipoDocBaixa") == 140;
     for (int linha : linhas) {
@@ -951,6 +969,7 @@ void TProcLibCtbe::LancaLinhas(TMalha& malha, const QVector<int>& linhas, bool f
 
 TKxDecimal TProcLibCtbe::ValorFormula(const QString& formula)
 {
+    using namespace finlibctbe;
     std::shared_ptr<TGREquation>& eq = m_formulas[formula];
     if (!eq) {
         eq = std::make_shared<TGREquation>();
@@ -963,6 +982,7 @@ TKxDecimal TProcLibCtbe::ValorFormula(const QString& formula)
 
 void TProcLibCtbe::ValorOperando(const QString& operando, double& valor)
 {
+    using namespace finlibctbe;
     const int dois = operando.indexOf(QLatin1Char(':'));
     if (dois < 0)
         return;
@@ -980,6 +1000,7 @@ void TProcLibCtbe::ValorOperando(const QString& operando, double& valor)
 
 void TProcLibCtbe::ContaDaOrigem(int origem, const QString& contaFixa, TProcLancamento& l)
 {
+    using namespace finlibctbe;
     auto consulta = [this](const QString& chave, const QString& sql, const QVariant& valor) -> QVector<QVariant> {
         const QString k = chave + QLatin1Char('|') + valor.toString();
         auto it = m_linhasCache.constFind(k);
@@ -1065,6 +1086,7 @@ void TProcLibCtbe::ContaDaOrigem(int origem, const QString& contaFixa, TProcLanc
 
 int TProcLibCtbe::ApropriacaoPadrao(int malha, int aprop, int tipoDoc)
 {
+    using namespace finlibctbe;
     QString sql = QStringLiteral("SELECT FIRST 1 FK_APROPFINANDEFAULT FROM FINMALHAAPROP WHERE FK_APROPFINAN = :A "
                                  "AND FK_MALHACONTABIL = :M AND FK_APROPFINANDEFAULT IS NOT NULL");
     QVariantMap params{{QStringLiteral("A"), aprop}, {QStringLiteral("M"), malha}};
@@ -1083,12 +1105,14 @@ int TProcLibCtbe::ApropriacaoPadrao(int malha, int aprop, int tipoDoc)
 
 QString TProcLibCtbe::ApelidoApropriacao(int aprop)
 {
+    using namespace finlibctbe;
     return Valor1(QStringLiteral("SELECT APELIDO FROM FINAPROPFINAN WHERE PK_APROPFINAN = :K"), {{QStringLiteral("K"), aprop}})
         .trimmed();
 }
 
 QString TProcLibCtbe::MontaHistorico(const TProcLancamento& l)
 {
+    using namespace finlibctbe;
     QString h = RemoveAccents(l.HistoricoMalha.toUpper());
     auto troca = [&h](const char* token, const QString& valor) { h.replace(QString::fromLatin1(token), valor); };
     troca("@CLIFOR", l.NomeCliFor);
@@ -1118,6 +1142,7 @@ QString TProcLibCtbe::MontaHistorico(const TProcLancamento& l)
 
 int TProcLibCtbe::GravaLancamento(const TProcLancamento& l)
 {
+    using namespace finlibctbe;
     const int codigo = ++m_codigo;
     if (l.Valor.Sign() <= 0 && l.IgnorarValorZero == QLatin1String("1") && l.Erro.isEmpty())
         return codigo;
@@ -1179,6 +1204,7 @@ int TProcLibCtbe::GravaLancamento(const TProcLancamento& l)
 
 void TProcLibCtbe::GravaRateioCC(int codigo, const TKxDecimal& valor, bool gerarRateio)
 {
+    using namespace finlibctbe;
     if (!gerarRateio)
         return;
     TKxDataSet* t = m_dataSets[5].get();
@@ -1200,6 +1226,7 @@ void TProcLibCtbe::GravaRateioCC(int codigo, const TKxDecimal& valor, bool gerar
 
 void TProcLibCtbe::ConfereTotais()
 {
+    using namespace finlibctbe;
     TKxDataSet* e = m_dataSets[8].get();
     TKxDataSet* c = m_dataSets[9].get();
     QHash<int, TKxDecimal> somas;
@@ -1253,6 +1280,7 @@ void TProcLibCtbe::ConfereTotais()
 
 void TProcLibCtbe::PreparaExportacao()
 {
+    using namespace finlibctbe;
     TKxDataSet* e = m_dataSets[8].get();
     if (!e)
         return;
@@ -1269,6 +1297,7 @@ void TProcLibCtbe::PreparaExportacao()
 
 void TProcLibCtbe::ListaCentrosCusto(const QString& tipo, bool baixa, QString& lista, int chave)
 {
+    using namespace finlibctbe;
     QString limite = QStringLiteral(" Select ");
     if (QtdeCentrosCusto > 0)
         limite = PularCentrosCusto <= 0 ? QStringLiteral(" Select First %1 ").arg(QtdeCentrosCusto)
@@ -1330,6 +1359,8 @@ void TProcLibCtbe::ListaCentrosCusto(const QString& tipo, bool baixa, QString& l
 }
 
 namespace libctbeexporta {
+
+using namespace finlibctbe;
 
 QVector<TLinhaExportacao> PreparaArquivo(TProcLibCtbe& proc)
 {

@@ -46,7 +46,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
+namespace frmliberacaocontabil {
 
 template <class F>
 void Protege(F acao)
@@ -82,10 +82,12 @@ int Chave(const QComboBox* combo)
     return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
 }
 
-}  // namespace
+}  // namespace frmliberacaocontabil
+
 
 TfrmLibCtbe::TfrmLibCtbe(QWidget* parent) : TGRFrmPadraoWizard(parent), m_proc(std::make_unique<TProcLibCtbe>())
 {
+    using namespace frmliberacaocontabil;
     setObjectName(QStringLiteral("frmLibCtbe"));
     setWindowTitle(QStringLiteral("Liberação Contabil"));
     resize(900, 600);
@@ -399,6 +401,7 @@ TfrmLibCtbe::~TfrmLibCtbe()
 
 void TfrmLibCtbe::FormCreate()
 {
+    using namespace frmliberacaocontabil;
     TGRFrmPadraoWizard::FormCreate();
     TKxConnection* conexao = GetDefaultConnection();
     const QDate hoje = conexao ? conexao->DATE() : QDate::currentDate();
@@ -412,6 +415,7 @@ void TfrmLibCtbe::FormCreate()
 
 void TfrmLibCtbe::FormShow()
 {
+    using namespace frmliberacaocontabil;
     TGRFrmPadraoWizard::FormShow();
     CarregaMalhas();
     CarregaEmpresas();
@@ -421,12 +425,14 @@ void TfrmLibCtbe::FormShow()
 
 void TfrmLibCtbe::FormActivate()
 {
+    using namespace frmliberacaocontabil;
     TGRFrmPadraoWizard::FormActivate();
     tsBeginShow();
 }
 
 void TfrmLibCtbe::CarregaMalhas()
 {
+    using namespace frmliberacaocontabil;
     const int atual = Chave(lcbMalha);
     lcbMalha->clear();
     for (const auto& l : kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT PK_MALHACONTABIL, DESCRICAO FROM "
@@ -438,6 +444,7 @@ void TfrmLibCtbe::CarregaMalhas()
 
 void TfrmLibCtbe::CarregaEmpresas()
 {
+    using namespace frmliberacaocontabil;
     lcbEmpresa->clear();
     TKxDataSet* empresas = DmCom()->qSelEmpresa;
     if (!empresas->Active())
@@ -450,6 +457,7 @@ void TfrmLibCtbe::CarregaEmpresas()
 
 void TfrmLibCtbe::CarregaLayouts()
 {
+    using namespace frmliberacaocontabil;
     fk_edi->clear();
     for (const auto& l : kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT PK_EDILAYOUT, DESCRICAO FROM ALLEDILAYOUT "
                                                                             "WHERE FK_EDITIPO IN (6, 10) ORDER BY DESCRICAO")))
@@ -459,6 +467,7 @@ void TfrmLibCtbe::CarregaLayouts()
 
 void TfrmLibCtbe::tsBeginShow()
 {
+    using namespace frmliberacaocontabil;
     if (lcbEmpresa->currentIndex() < 0) {
         TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
         if (empresa)
@@ -470,6 +479,7 @@ void TfrmLibCtbe::tsBeginShow()
 
 void TfrmLibCtbe::rbBaixaClick()
 {
+    using namespace frmliberacaocontabil;
     const bool baixa = rbBaixa->isChecked();
     cbLancCC->setEnabled(baixa);
     cbEstoque->setEnabled(!baixa);
@@ -481,6 +491,7 @@ void TfrmLibCtbe::rbBaixaClick()
 
 bool TfrmLibCtbe::PodeAvancar(QWidget* nextPage)
 {
+    using namespace frmliberacaocontabil;
     QStringList erros;
     if (nextPage == tsProc) {
         const bool baixa = rbBaixa->isChecked();
@@ -503,6 +514,7 @@ bool TfrmLibCtbe::PodeAvancar(QWidget* nextPage)
 // the folder writable, and the real file is replaced only by a whole export.
 bool TfrmLibCtbe::ConfereDestino(QStringList& erros)
 {
+    using namespace frmliberacaocontabil;
     const QString caminho = edPath->text().trimmed();
     if (caminho.isEmpty()) {
         erros << QStringLiteral("Informe o nome do arquivo de exportação.");
@@ -524,6 +536,7 @@ bool TfrmLibCtbe::ConfereDestino(QStringList& erros)
 
 void TfrmLibCtbe::PaginaExibida(QWidget* sheet)
 {
+    using namespace frmliberacaocontabil;
     if (!m_criado)
         return;
     if (sheet == tsBegin)
@@ -553,6 +566,7 @@ void TfrmLibCtbe::PaginaExibida(QWidget* sheet)
 
 void TfrmLibCtbe::MostraEtapa(quint8 etapa)
 {
+    using namespace frmliberacaocontabil;
     static const char* const textos[] = {"Inicializando...", "Consultando o banco de dados...", "Processando...",
                                          "Agrupando..."};
     if (etapa < 4)
@@ -561,6 +575,7 @@ void TfrmLibCtbe::MostraEtapa(quint8 etapa)
 
 void TfrmLibCtbe::AtualizaProgresso(int posicao, int total)
 {
+    using namespace frmliberacaocontabil;
     Prog->setMaximum(qMax(total, 0));
     Prog->setValue(qBound(0, posicao, qMax(total, 0)));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -568,6 +583,7 @@ void TfrmLibCtbe::AtualizaProgresso(int posicao, int total)
 
 void TfrmLibCtbe::tsProcShow()
 {
+    using namespace frmliberacaocontabil;
     Prog->setValue(0);
     TProcLibCtbeParams* p = m_proc->Params();
     p->Malha = Chave(lcbMalha);
@@ -607,6 +623,7 @@ void TfrmLibCtbe::tsProcShow()
 
 void TfrmLibCtbe::MostraMensagens()
 {
+    using namespace frmliberacaocontabil;
     TKxDataSet* e = m_proc->DataSet(8);
     if (!e || e->IsEmpty()) {
         Msg->clear();
@@ -628,6 +645,7 @@ void TfrmLibCtbe::MostraMensagens()
 
 void TfrmLibCtbe::FiltraLancamentos()
 {
+    using namespace frmliberacaocontabil;
     TKxDataSet* e = m_proc->DataSet(8);
     if (!e)
         return;
@@ -645,6 +663,7 @@ void TfrmLibCtbe::FiltraLancamentos()
 
 QString TfrmLibCtbe::ArquivoListagem()
 {
+    using namespace frmliberacaocontabil;
     QString pasta = GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();
     if (pasta.isEmpty() || !QDir(pasta).exists()) {
         pasta = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -655,6 +674,7 @@ QString TfrmLibCtbe::ArquivoListagem()
 
 void TfrmLibCtbe::TabSheet1Show()
 {
+    using namespace frmliberacaocontabil;
     TKxDataSet* e = m_proc->DataSet(8);
     m_impressao = std::make_unique<TKxDataSet>();
     const auto def = [](const char* nome, TFieldType tipo, int tamanho = 0) {
@@ -703,6 +723,7 @@ void TfrmLibCtbe::TabSheet1Show()
 
 void TfrmLibCtbe::BitBtn1Click()
 {
+    using namespace frmliberacaocontabil;
     const QString arquivo = ArquivoListagem();
     if (PlataformaWeb())
         QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
@@ -712,11 +733,13 @@ void TfrmLibCtbe::BitBtn1Click()
 
 void TfrmLibCtbe::tbExpOutrosClick()
 {
+    using namespace frmliberacaocontabil;
     GroupBox8->setEnabled(!tbExpOutros->isChecked());
 }
 
 void TfrmLibCtbe::btnEditLayContabiClick()
 {
+    using namespace frmliberacaocontabil;
     const TScreenRegistry::TEntry* entrada = TScreenRegistry::Find(QStringLiteral("TmanLayOutEDI"));
     if (!entrada)
         return;
@@ -733,6 +756,7 @@ void TfrmLibCtbe::btnEditLayContabiClick()
 
 void TfrmLibCtbe::tsExpContabiShow()
 {
+    using namespace frmliberacaocontabil;
     const libctbeexporta::TFormaExportacao forma = tbExpOutros->isChecked() ? libctbeexporta::feOutroSistema
                                                    : tbSCI->isChecked()     ? libctbeexporta::feSCI
                                                                             : libctbeexporta::feLayoutEDI;
