@@ -1,5 +1,6 @@
 #include "fiscalbooksscreens.h"
 
+#include "frmliberacaocontabil.h"
 #include "manmalhacontabil.h"
 #include "frmconfiguracaoterceirosnnf.h"
 #include "frmmodelop7nnf.h"
@@ -11,4 +12,5 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TManMalhaEstoque>();
     TScreenRegistry::Register<TFrmModeloP7NNF>();
     TScreenRegistry::Register<TFrmConfiguracaoTerceirosNNF>();
+    TScreenRegistry::Register<TfrmLibCtbe>();
 }
