@@ -1,0 +1,320 @@
+// Receiving purchase orders: the working set of orders, items and schedule
+// rows, the spreading of a receipt over the schedule, the notes built from
+// the received items, their saving with the purchasing chain and their
+// cancel, and the supplier's NF-e XML read for the receipt.
+#include "atendimentopedidocompraxml.h"
+#include "compras.h"
+#include "pedidocompraatendimentohandle.h"
+#include "pedidocompraatendimentoparanotahandle.h"
+
+#include "calculoimpostositem.h"
+#include "config.h"
+#include "empresa.h"
+#include "itemnotaentrada.h"
+#include "itemprogentreganotalink.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxsql.h"
+#include "nfexml.h"
+#include "notaentrada.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "testdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
+
+namespace {
+
+TKxDecimal Dec(const char* texto)
+{
+    TKxDecimal valor;
+    TKxDecimal::TryParse(QString::fromLatin1(texto), &valor);
+    return valor;
+}
+
+QString MensagemDe(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const EKxError& error) {
+        return error.Message().trimmed();
+    }
+    return QStringLiteral("<no exception>");
+}
+
+QString Num(const TKxDecimal& valor)
+{
+    QString texto = valor.ToString();
+    if (texto.contains(QLatin1Char('.'))) {
+        while (texto.endsWith(QLatin1Char('0')))
+            texto.chop(1);
+        if (texto.endsWith(QLatin1Char('.')))
+            texto.chop(1);
+    }
+    return texto;
+}
+
+class TSemImpostos final : public TCalculoImpostosItem {
+public:
+    void Calcula() override {}
+};
+
+// Supplier 100 with a commercial address; product P1 bought in CX of 12 UN;
+// condition 1 (plain), 2 (plain) and 5 (custom instalments, special kind 5).
+// Orders are made by Pedido().
+class AtendimentoPedidoCompraTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db.Execute({
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO, FK_CONDPAGTO, DESDOBRAMENTOIPI, "
+            "CPF) VALUES (100, 'FORNECEDOR', '1', 'J', 'A', 1, '2', '11222333000181')",
+            "UPDATE OR INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO) VALUES ('1', 'REAL') MATCHING (PK_INDICE)",
+            "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENDDEFAULT, ENDERECO, FK_UF) "
+            "VALUES (1001, 100, 1, '1', '1', 'RUA COMERCIAL', 'RJ')",
+            "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, COMPRA) VALUES (1, 'COMPRA', '1')",
+            "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (1, 'A VISTA')",
+            "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (2, 'OUTRA')",
+            "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, FK_CONDPAGTOESPEC) VALUES (5, 'CUSTOM', 5)",
+            "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO) VALUES ('M1', 'COMPRA')",
+            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 12) "
+            "MATCHING (PK_UNIDADEFISICA)",
+            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('UN', 'UNIDADE', 1) "
+            "MATCHING (PK_UNIDADEFISICA)",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, PRODATIVO, "
+            "FK_UNIDADEESTOQUE, FK_UNIDADECOMPRA, ESTOQUEMIN, CODIGOALTERNATIVO) "
+            "VALUES ('P1', 'PARAFUSO', 'PARAF', 'P', '1', 'UN', 'CX', 0, 'ALT-1')",
+            "INSERT INTO FATCOMPRADOR (PK_COMPRADOR, NOME, FK_EMPRESAS, ATIVO, PADRAO) VALUES (3, 'BETO', 1, '1', '1')",
+            "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO) VALUES ('1', 'UM', '1')",
+            "UPDATE FATPREFERENCIA SET CALCULOONLINEPEDIDONOTA = '0', QTDDIASVALIDADEPEDCOMPRA = 5, FK_INDICE = 1",
+            "UPDATE ALLEMPRESAS SET CNPJ = '99.888.777/0001-66' WHERE PK_EMPRESAS = 1",
+        });
+        RunTimeSession()->SetCompany(1);
+        RunTimeSession()->GetERPInfo()->IdCooperador = 5;
+        RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
+        RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+        m_fabrica = TCalculoImpostosItem::Fabrica();
+        TCalculoImpostosItem::InstalaFabrica(
+            [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TSemImpostos>(); });
+        InstalaCompras();
+        Configura(false);
+    }
+
+    void TearDown() override { TCalculoImpostosItem::InstalaFabrica(m_fabrica); }
+
+    void Configura(bool permiteSuperior)
+    {
+        m_db.Execute({QStringLiteral("UPDATE CONFIGGERAL SET PERMITERECEBSUPPROGRAMADO = '%1'")
+                          .arg(permiteSuperior ? 1 : 0)});
+        GetConfigGeral()->Load();
+    }
+
+    QStringList Textos(const QString& sql)
+    {
+        QStringList linhas;
+        for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), sql)) {
+            QStringList partes;
+            for (const QVariant& valor : linha)
+                partes << kxsql::Text(valor).trimmed();
+            linhas << partes.join(QLatin1Char(' '));
+        }
+        return linhas;
+    }
+    QString Texto(const QString& sql) { return Textos(sql).join(QLatin1String(" | ")); }
+
+    // Order `chave` (number 0000<chave>) of supplier 100 in the status and
+    // condition, item chave*10+1 of 10 CX of P1 at 5,00, with schedule rows
+    // (quantity, days from today, finished).
+    struct TLinhaProgramacao {
+        int Quantidade;
+        int Dias;
+        bool Finalizada = false;
+    };
+    void Pedido(int chave, int status, int condicao, const QList<TLinhaProgramacao>& programacao,
+                int quantidade = 10)
+    {
+        const int item = chave * 10 + 1;
+        m_db.Execute({
+            QStringLiteral("INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CLIFOR, FK_OPERNOTA, FK_CONDPAGTO, "
+                           "NUMERO, TIPODOCUMENTO, DATAGERACAO, TOTALGERAL, DESDOBRAMENTOIPI, DESDOBRAMENTOSUBSTRIB, "
+                           "FK_ENDCOMERCIAL) VALUES (%1, 1, 100, 1, %2, '%3', '1', CURRENT_DATE, 50, '1', '1', 1001)")
+                .arg(chave)
+                .arg(condicao)
+                .arg(chave, 6, 10, QLatin1Char('0')),
+            QStringLiteral("INSERT INTO PEDIDO (PK_PEDIDONOTA, FK_INDICE) VALUES (%1, '1')").arg(chave),
+            QStringLiteral("INSERT INTO PEDIDOENTRADA (PK_PEDIDONOTA, FK_PEDIDOENTRADASTATUS, DATAVALIDADE, "
+                           "FK_COMPRADOR) VALUES (%1, %2, CURRENT_DATE + 10, 3)")
+                .arg(chave)
+                .arg(status),
+            QStringLiteral("INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO) VALUES (%1)").arg(item),
+            QStringLiteral("INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_OPERNOTA, "
+                           "FK_MACRO, FK_UNIDADEFISICA, QUANTIDADE, VLRUNITARIO, TOTALBRUTO, NUMEROITEM, DESCRICAO, "
+                           "DESCRICAORED, FK_OPERFISICA, STATUSCALC, GRUPOIMPRESSAO, FK_PEDIDONOTAIMPOSTO) "
+                           "VALUES (%1, %2, 'P1', 1, 'M1', 'CX', %3, 5, %4, 1, 'PARAFUSO', 'PARAF', 1, 'C', '0', %1)")
+                .arg(item)
+                .arg(chave)
+                .arg(quantidade)
+                .arg(quantidade * 5),
+            QStringLiteral("INSERT INTO ITEMPEDIDO (PK_ITEMPEDIDONOTA, QUANTFATURADA) VALUES (%1, 0)").arg(item),
+            QStringLiteral("INSERT INTO ITEMPEDIDOENTRADA (PK_ITEMPEDIDONOTA) VALUES (%1)").arg(item),
+        });
+        int linha = chave * 100;
+        for (const TLinhaProgramacao& prog : programacao)
+            m_db.Execute({QStringLiteral("INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, "
+                                         "QUANTENTREGUE, DATAPREVENTREGA, FK_ITEMPEDIDONOTA, FINALIZADO) "
+                                         "VALUES (%1, %2, 0, CURRENT_DATE + %3, %4, '%5')")
+                              .arg(linha++)
+                              .arg(prog.Quantidade)
+                              .arg(prog.Dias)
+                              .arg(item)
+                              .arg(prog.Finalizada ? 1 : 0)});
+    }
+
+    // The handle set up as the wizard does, searched for supplier 100.
+    std::unique_ptr<TPedidoCompraAtendimentoHandle> Pesquisa(const QDate& limite = QDate(), bool automatico = false)
+    {
+        auto handle = std::make_unique<TPedidoCompraAtendimentoHandle>();
+        const QDate hoje = m_db.Connection()->DATE();
+        handle->SetEmpresa(1);
+        handle->SetUsaProgramacao(true);
+        handle->SetDataProgramacao(limite.isValid() ? limite : hoje);
+        handle->SetAtendimentoAutomatico(automatico);
+        handle->SetNumeroNota(QStringLiteral("1234"));
+        handle->SetDataEmissao(QDateTime(hoje, QTime(10, 30)));
+        handle->SetDataEntrada(QDateTime(hoje, QTime(11, 45)));
+        handle->AdicionaFornecedor(100, true);
+        handle->Pesquisar();
+        return handle;
+    }
+
+    // Types the quantity on the item of the order as the wizard's exit does.
+    void Atende(TPedidoCompraAtendimentoHandle& handle, qint64 pedido, const char* quantidade)
+    {
+        ASSERT_TRUE(handle.Pedidos()->Locate(QStringLiteral("pk_pedidoNota"), pedido));
+        handle.Itens()->First();
+        handle.Itens()->Edit();
+        handle.CampoItem(QStringLiteral("quantAtender"))->SetAsBCD(Dec(quantidade));
+        handle.ConfereQuantidadeAtender();
+        handle.ConsomeProgramacao(handle.CampoItem(QStringLiteral("quantAtender"))->AsBCD());
+        handle.ConverteQuantidadeItem();
+    }
+
+    QString Programacao(TPedidoCompraAtendimentoHandle& handle)
+    {
+        QStringList linhas;
+        TKxDataSet* s = handle.Programacao();
+        for (s->First(); !s->Eof(); s->Next())
+            linhas << Num(s->FieldByName(QStringLiteral("quantidadeEntregue"))->AsBCD()) + QLatin1Char('/') +
+                          Num(s->FieldByName(QStringLiteral("quantidadePendente"))->AsBCD());
+        return linhas.join(QLatin1Char(' '));
+    }
+
+    TKxTestDatabase m_db;
+    TCalculoImpostosItem::TFabrica m_fabrica;
+};
+
+TEST_F(AtendimentoPedidoCompraTest, TheWorkingSetHoldsOnlyOrdersAndItemsDueByTheLimit)
+{
+    struct Caso {
+        const char* Nome;
+        int Status;
+        int Condicao;
+        QList<TLinhaProgramacao> Linhas;
+        QString Esperado;  // orders: number, mark; then the item's scheduled and pending quantities
+    };
+    const QList<Caso> casos = {
+        {"due today", 3, 1, {{4, -1}, {6, 0}, {5, 3}}, "000010 A NÃO ATENDIDO | 10 10 ALT-1"},
+        {"partly received", 5, 1, {{10, 0}}, "000010 A NÃO ATENDIDO | 10 10 ALT-1"},
+        {"due only after the limit", 3, 1, {{10, 1}}, ""},
+        {"due rows finished", 3, 1, {{10, 0, true}, {5, 4}}, ""},
+        {"not released", 1, 1, {{10, 0}}, ""},
+        {"custom instalments", 3, 5, {{10, 0}}, "000010 N NÃO ATENDIDO | 10 10 ALT-1"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM ITEMPROGRAMACAOENTREGA", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDONOTAIMPOSTO", "DELETE FROM PEDIDOENTRADA",
+                      "DELETE FROM PEDIDO", "DELETE FROM PEDIDONOTA"});
+        Pedido(10, caso.Status, caso.Condicao, caso.Linhas);
+        auto handle = Pesquisa();
+        QStringList linhas;
+        TKxDataSet* p = handle->Pedidos();
+        for (p->First(); !p->Eof(); p->Next()) {
+            linhas << QStringLiteral("%1 %2 %3")
+                          .arg(p->FieldByName("numero")->AsString(), p->FieldByName("Agrupado")->AsString(),
+                               p->FieldByName("SLOT")->AsString());
+            TKxDataSet* i = handle->Itens();
+            for (i->First(); !i->Eof(); i->Next())
+                linhas << Num(i->FieldByName("quantProgramada")->AsBCD()) + QLatin1Char(' ') +
+                              Num(i->FieldByName("quantPendente")->AsBCD()) + QLatin1Char(' ') +
+                              i->FieldByName("CodigoAlternativo")->AsString();
+        }
+        EXPECT_EQ(linhas.join(QLatin1String(" | ")), caso.Esperado);
+        if (caso.Esperado.isEmpty()) {
+            EXPECT_EQ(handle->Itens()->RecordCount(), 0);
+            EXPECT_EQ(handle->Programacao()->RecordCount(), 0);
+        }
+    }
+}
+
+TEST_F(AtendimentoPedidoCompraTest, ASearchWithoutSupplierIsRefused)
+{
+    TPedidoCompraAtendimentoHandle handle;
+    handle.SetEmpresa(1);
+    EXPECT_EQ(MensagemDe([&] { handle.Pesquisar(); }), "-Cliente não Informado!");
+}
+
+TEST_F(AtendimentoPedidoCompraTest, MoreThanPendingIsKeptOnlyWhenTheSettingAllowsIt)
+{
+    Pedido(10, 3, 1, {{10, 0}});
+    for (const bool permite : {false, true}) {
+        SCOPED_TRACE(permite);
+        Configura(permite);
+        auto handle = Pesquisa();
+        Atende(*handle, 10, "12");
+        EXPECT_EQ(Num(handle->CampoItem("quantAtender")->AsBCD()), permite ? "12" : "0");
+    }
+}
+
+TEST_F(AtendimentoPedidoCompraTest, AReceiptIsSpreadOverTheScheduleAndTheLastRowTakesTheRest)
+{
+    Configura(true);
+    Pedido(10, 3, 1, {{10, -1}, {10, 0}}, 30);
+    struct Caso {
+        const char* Quantidade;
+        QString Esperado;  // delivered/pending per row, by date
+    };
+    for (const Caso& caso : {Caso{"15", "10/0 5/5"}, Caso{"25", "10/0 15/-5"}, Caso{"0", "0/10 0/10"}}) {
+        SCOPED_TRACE(caso.Quantidade);
+        auto handle = Pesquisa();
+        Atende(*handle, 10, caso.Quantidade);
+        EXPECT_EQ(Programacao(*handle), caso.Esperado);
+    }
+    // Typing again starts from what the database holds, not from the last view.
+    auto handle = Pesquisa();
+    Atende(*handle, 10, "25");
+    Atende(*handle, 10, "3");
+    EXPECT_EQ(Programacao(*handle), "3/7 0/10");
+}
+
+TEST_F(AtendimentoPedidoCompraTest, AutomaticReceiptTakesTheScheduledQuantityInTheStockUnit)
+{
+    Pedido(10, 3, 1, {{4, -1}, {2, 0}, {4, 5}});
+    auto handle = Pesquisa();
+    EXPECT_FALSE(handle->ExisteItemAtender());
+    handle->AtendeAutomaticamente();
+    EXPECT_EQ(Num(handle->CampoItem("quantAtender")->AsBCD()), "6");
+    // 6 boxes of 12.
+    EXPECT_EQ(Num(handle->CampoItem("quantConvertida")->AsBCD()), "72");
+    EXPECT_EQ(Num(handle->CampoItem("quantConvertidaCalc")->AsBCD()), "72");
+    EXPECT_TRUE(handle->ExisteItemAtender());
+}
+
+} // namespace
