@@ -9,6 +9,8 @@
 
 #include "calculoimpostositem.h"
 #include "config.h"
+#include "faturamento.h"
+#include "itempedidonotalink.h"
 #include "empresa.h"
 #include "itemnotaentrada.h"
 #include "itemprogentreganotalink.h"
@@ -315,6 +317,167 @@ TEST_F(AtendimentoPedidoCompraTest, AutomaticReceiptTakesTheScheduledQuantityInT
     EXPECT_EQ(Num(handle->CampoItem("quantConvertida")->AsBCD()), "72");
     EXPECT_EQ(Num(handle->CampoItem("quantConvertidaCalc")->AsBCD()), "72");
     EXPECT_TRUE(handle->ExisteItemAtender());
+}
+
+TEST_F(AtendimentoPedidoCompraTest, NotesGatherAItemsInOneNoteAndNItemsInAnother)
+{
+    struct Caso {
+        const char* Nome;
+        QList<std::pair<int, int>> Pedidos;  // (order, condition)
+        QStringList Notas;                   // per note: condition and its orders' items
+    };
+    const QList<Caso> casos = {
+        // Sorted by condition first: order 11's condition heads the note.
+        {"two A orders", {{10, 2}, {11, 1}}, {"1: 111 101"}},
+        {"N and A", {{10, 1}, {11, 5}}, {"5: 111", "1: 101"}},
+        {"only N", {{11, 5}}, {"5: 111"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM ITEMPROGRAMACAOENTREGA", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDONOTAIMPOSTO", "DELETE FROM PEDIDOENTRADA",
+                      "DELETE FROM PEDIDO", "DELETE FROM PEDIDONOTA"});
+        for (const auto& [pedido, condicao] : caso.Pedidos)
+            Pedido(pedido, 3, condicao, {{10, 0}});
+        auto handle = Pesquisa();
+        for (const auto& pedido : caso.Pedidos)
+            Atende(*handle, pedido.first, "4");
+        handle->GerarNotas(QStringLiteral("1"));
+        TPedidoCompraAtendimentoParaNotaHandle* paraNota = handle->ParaNota();
+        QStringList notas;
+        for (int i = 0; i < paraNota->QuantidadeNotas(); ++i) {
+            TNotaEntrada* nota = paraNota->Nota(i);
+            QStringList itens;
+            TItemNotaEntrada* itensNota = nota->GetItems();
+            for (itensNota->First(); !itensNota->Eof(); itensNota->Next())
+                itens << QString::number(
+                    itensNota->GetItemPedidoNotaLink()->GetFieldAsLargeInt(TItemPedidoNotaLink::fk_itemPedido));
+            notas << QString::number(nota->GetFieldAsInteger(TPedidoNota::fk_condPagto)) + QLatin1String(": ") +
+                         itens.join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(notas, caso.Notas);
+        // The current note is the first built.
+        EXPECT_EQ(paraNota->NotaAtual(), paraNota->Nota(0));
+    }
+}
+
+TEST_F(AtendimentoPedidoCompraTest, TheNoteTakesNumberDatesWithoutTimeAndScheduleLinksByTheLimit)
+{
+    Pedido(10, 3, 1, {{4, -1}, {6, 0}});
+    struct Caso {
+        const char* Numero;
+        bool UsaProgramacao;
+        QString Esperado;  // number, own issue, status, emission and entry times, links
+    };
+    for (const Caso& caso : {Caso{"1234", true, "1234 0 1 00:00 00:00 4+2"},
+                             Caso{"######", true, "###### 1 1 00:00 00:00 4+2"},
+                             Caso{"1234", false, "1234 0 1 00:00 00:00 "}}) {
+        SCOPED_TRACE(caso.Numero);
+        auto handle = Pesquisa();
+        handle->SetNumeroNota(QString::fromLatin1(caso.Numero));
+        handle->SetUsaProgramacao(caso.UsaProgramacao);
+        Atende(*handle, 10, "6");
+        handle->GerarNotas(QStringLiteral("1"));
+        TNotaEntrada* nota = handle->ParaNota()->NotaAtual();
+        ASSERT_NE(nota, nullptr);
+        QStringList links;
+        TItemNotaEntrada* itens = nota->GetItems();
+        itens->First();
+        TItemProgEntregaNotaLink* link = itens->GetItemProgEntregaNotaLink();
+        if (link->Active())
+            for (link->First(); !link->Eof(); link->Next())
+                links << Num(link->GetFieldAsDecimal(TItemProgEntregaNotaLink::quantEntregue));
+        const QString numero = nota->GetFieldAsString(TPedidoNota::numero).trimmed();
+        EXPECT_EQ(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                      .arg(numero.contains(QLatin1Char('#')) ? numero : QString::number(numero.toInt()))
+                      .arg(nota->GetFieldAsBoolean(TNotaEntrada::emissaoPropria) ? 1 : 0)
+                      .arg(nota->GetFieldAsInteger(TNotaEntrada::fk_NotaEntradaStatus))
+                      .arg(nota->GetFieldAsDateTime(TNota::dataEmissao).time().toString(QStringLiteral("hh:mm")))
+                      .arg(nota->GetFieldAsDateTime(TNotaEntrada::DataEntrada).time().toString(QStringLiteral("hh:mm")))
+                      .arg(links.join(QLatin1Char('+'))),
+                  caso.Esperado);
+        EXPECT_EQ(Num(itens->GetFieldAsDecimal(TItemPedidoNota::quantidade)), "6");
+        EXPECT_TRUE(handle->ParaNota()->ProgramacoesExcedentes().isEmpty());
+    }
+}
+
+TEST_F(AtendimentoPedidoCompraTest, CustomInstalmentsPreviewAsTyped)
+{
+    InstalaFaturamento();
+    Pedido(10, 3, 5, {{10, 0}});
+    m_db.Execute({"INSERT INTO PEDIDONOTACONDPAGTO (PK_PEDIDONOTACONDPAGTO, FK_PEDIDONOTA, PERCENTUAL, VALOR, "
+                  "DATAPAGTO) VALUES (1, 10, 30, 0, CURRENT_DATE + 40)",
+                  "INSERT INTO PEDIDONOTACONDPAGTO (PK_PEDIDONOTACONDPAGTO, FK_PEDIDONOTA, PERCENTUAL, VALOR, "
+                  "DATAPAGTO) VALUES (2, 10, 70, 0, CURRENT_DATE + 10)"});
+    auto handle = Pesquisa();
+    Atende(*handle, 10, "10");
+    handle->GerarNotas(QStringLiteral("1"));
+    TNotaEntrada* nota = handle->ParaNota()->NotaAtual();
+    ASSERT_NE(nota, nullptr);
+    handle->ParaNota()->CarregaParcelas(*nota);
+    const QDate hoje = m_db.Connection()->DATE();
+    QStringList parcelas;
+    TKxDataSet* previa = handle->ParaNota()->Parcelas();
+    for (previa->First(); !previa->Eof(); previa->Next())
+        parcelas << QStringLiteral("%1% +%2")
+                        .arg(Num(previa->FieldByName("Percentual")->AsBCD()))
+                        .arg(hoje.daysTo(previa->FieldByName("Pagamento")->AsDateTime().date()));
+    EXPECT_EQ(parcelas.join(QLatin1String(", ")), "70% +10, 30% +40");
+}
+
+// Order 10 (condition 1, "A") serves request row 111, 10 in process; order 11
+// pays by custom instalments ("N"). 6 arrive of the first, 4 of the second.
+TEST_F(AtendimentoPedidoCompraTest, EveryNoteOfARunIsSavedWithItsChainAndItsCancelGivesItBack)
+{
+    Pedido(10, 3, 1, {{10, 0}});
+    Pedido(11, 3, 5, {{10, 0}});
+    m_db.Execute({
+        "INSERT INTO SC (PK_SC, FK_EMPRESA, FK_SCSTATUS, DATA) VALUES (1, 1, 2, CURRENT_DATE)",
+        "INSERT INTO SCITEM (PK_SCITEM, FK_SC, FK_PRODUTO, FK_UNIDADEFISICA, QUANTSOLICITADA) "
+        "VALUES (11, 1, 'P1', 'CX', 10)",
+        "INSERT INTO SCITEMPROGENTREGA (PK_SCITEMPROGENTREGA, FK_SCITEM, QUANTIDADE, QUANTIDADETRAMITE, "
+        "DATAPREVENTREGA) VALUES (111, 11, 10, 10, CURRENT_DATE)",
+        "INSERT INTO SCITEMPROGENTLINKITEMPEDIDO (PK_SCITEMPROGENTLINKITEMPEDIDO, FK_ITEMPROGRAMACAOENTREGA, "
+        "FK_SCITEMPROGENTREGA, QUANTIDADE) VALUES (1, 1000, 111, 10)",
+    });
+    auto handle = Pesquisa();
+    Atende(*handle, 10, "6");
+    Atende(*handle, 11, "4");
+    handle->GravaNotas(QStringLiteral("1"), nullptr);
+    const QList<qint64> notas = handle->ParaNota()->ChavesNotas();
+    ASSERT_EQ(notas.size(), 2);
+
+    const auto estado = [&] {
+        return Texto("SELECT PK_ITEMPROGRAMACAOENTREGA, CAST(QUANTENTREGUE AS INTEGER), COALESCE(FINALIZADO, '0') "
+                     "FROM ITEMPROGRAMACAOENTREGA ORDER BY 1") +
+               " / " +
+               Texto("SELECT CAST(QUANTIDADETRAMITE AS INTEGER), CAST(QUANTIDADEENTREGUE AS INTEGER) "
+                     "FROM SCITEMPROGENTREGA") +
+               " / " + Texto("SELECT FK_NOTAENTRADASTATUS FROM NOTAENTRADA ORDER BY PK_PEDIDONOTA");
+    };
+    EXPECT_EQ(estado(), "1000 6 0 | 1100 4 0 / 4 6 / 1 | 1");
+    EXPECT_EQ(Texto("SELECT L.FK_ITEMPROGRAMACAOENTREGA, CAST(L.QUANTENTREGUE AS INTEGER), IPL.FK_ITEMPEDIDO "
+                    "FROM ITEMPROGENTREGANOTALINK L "
+                    "INNER JOIN ITEMPEDIDONOTALINK IPL ON (IPL.FK_ITEMNOTA = L.FK_ITEMNOTA) ORDER BY 1"),
+              "1000 6 101 | 1100 4 111");
+
+    for (const qint64 nota : notas)
+        TPedidoCompraAtendimentoHandle::CancelaNota(nota);
+    EXPECT_EQ(estado(), "1000 0 0 | 1100 0 0 / 10 0 / 5 | 5");
+}
+
+TEST_F(AtendimentoPedidoCompraTest, AFailedSaveKeepsNothing)
+{
+    Pedido(10, 3, 1, {{10, 0}});
+    auto handle = Pesquisa();
+    Atende(*handle, 10, "6");
+    // The order is cancelled meanwhile: it can no longer be received.
+    m_db.Execute({"UPDATE PEDIDOENTRADA SET FK_PEDIDOENTRADASTATUS = 7"});
+    EXPECT_EQ(MensagemDe([&] { handle->GravaNotas(QStringLiteral("1"), nullptr); }),
+              "-Status de Pedido inválido para Faturamento!");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM NOTAENTRADA") + " " +
+                  Texto("SELECT CAST(QUANTENTREGUE AS INTEGER) FROM ITEMPROGRAMACAOENTREGA"),
+              "0 0");
 }
 
 } // namespace
