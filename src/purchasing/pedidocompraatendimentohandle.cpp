@@ -465,6 +465,26 @@ void TPedidoCompraAtendimentoHandle::AtendeAutomaticamente()
     }
 }
 
+void TPedidoCompraAtendimentoHandle::AplicaXml(const TAtendimentoPedidoCompraXml& xml)
+{
+    TKxDataSet& i = *m_itens;
+    for (const TItemXml& item : xml.Itens) {
+        if (!i.Locate(QStringLiteral("numeroItem"), item.NumeroItem))
+            continue;
+        RestringeProgramacao();
+        pca::Edita(i);
+        if (!item.Unidade.isEmpty())
+            pca::F(i, "fk_unidadeFisica")->SetAsString(item.Unidade);
+        pca::SetDec(i, "vlrUnitario", item.ValorUnitario);
+        pca::SetDec(i, "quantAtender", item.Quantidade);
+        i.Post();
+        ConfereQuantidadeAtender();
+        ConsomeProgramacao(pca::Dec(i, "quantAtender"));
+        ConverteQuantidadeItem();
+    }
+    i.First();
+}
+
 bool TPedidoCompraAtendimentoHandle::ExisteItemAtender()
 {
     GravaItem();

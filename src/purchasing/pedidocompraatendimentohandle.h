@@ -55,6 +55,10 @@ public:
     void AtendeAutomaticamente();
     // The current item's quantity in the stock unit, from its unit.
     void ConverteQuantidadeItem();
+    // The XML's items fill the current order's items of the same number
+    // (others are skipped): unit and price first, then the quantity with
+    // its check, schedule view and conversion in that unit.
+    void AplicaXml(const TAtendimentoPedidoCompraXml& xml);
     bool ExisteItemAtender();
     void GravaItem();
     // Hands the items with a quantity to the note generator, which builds the notes.

@@ -19,6 +19,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxsql.h"
+#include "nfeesquema.h"
 #include "nfexml.h"
 #include "notaentrada.h"
 #include "prefcomercial.h"
@@ -62,6 +63,81 @@ QString Num(const TKxDecimal& valor)
     }
     return texto;
 }
+
+
+// A supplier's NF-e 4.00 in the official layout, issued by supplier 100 to
+// `destino`; each item (nItemPed, xPed, qCom, uCom, vUnCom).
+struct TItemFixture {
+    const char* NumeroItem;
+    const char* Pedido;
+    const char* Quantidade;
+    const char* Unidade;
+    const char* Valor;
+};
+
+QByteArray NotaFornecedor(const QString& destino, const QList<TItemFixture>& itens,
+                          const QString& antesDoIde = QString())
+{
+    QString det;
+    int n = 0;
+    for (const TItemFixture& item : itens) {
+        ++n;
+        det += QStringLiteral(
+                   "<det nItem=\"%1\"><prod><cProd>F%1</cProd><cEAN>SEM GTIN</cEAN><xProd>PARAFUSO</xProd>"
+                   "<NCM>73181500</NCM><CFOP>5102</CFOP><uCom>%4</uCom><qCom>%3</qCom><vUnCom>%5</vUnCom>"
+                   "<vProd>10.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>%4</uTrib><qTrib>%3</qTrib>"
+                   "<vUnTrib>%5</vUnTrib><indTot>1</indTot><xPed>%2</xPed><nItemPed>%6</nItemPed></prod>"
+                   "<imposto><ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"
+                   "<PIS><PISNT><CST>07</CST></PISNT></PIS><COFINS><COFINSNT><CST>07</CST></COFINSNT></COFINS>"
+                   "</imposto></det>")
+                   .arg(n)
+                   .arg(QString::fromLatin1(item.Pedido), QString::fromLatin1(item.Quantidade),
+                        QString::fromLatin1(item.Unidade), QString::fromLatin1(item.Valor),
+                        QString::fromLatin1(item.NumeroItem));
+    }
+    const QString chave = QStringLiteral("35261211222333000181550010000012341000012340");
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+               "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+               "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+               "<infNFe Id=\"NFe%1\" versao=\"4.00\">%4"
+               "<ide><cUF>35</cUF><cNF>00001234</cNF><natOp>VENDA</natOp><mod>55</mod><serie>1</serie>"
+               "<nNF>1234</nNF><dhEmi>2026-12-10T09:15:00-03:00</dhEmi><tpNF>1</tpNF><idDest>1</idDest>"
+               "<cMunFG>3550308</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>0</cDV><tpAmb>2</tpAmb>"
+               "<finNFe>1</finNFe><indFinal>0</indFinal><indPres>9</indPres><procEmi>0</procEmi>"
+               "<verProc>1.0</verProc></ide>"
+               "<emit><CNPJ>11222333000181</CNPJ><xNome>FORNECEDOR</xNome><enderEmit><xLgr>RUA A</xLgr><nro>1</nro>"
+               "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF><CEP>01001000</CEP></enderEmit>"
+               "<IE>111222333444</IE><CRT>1</CRT></emit>"
+               "<dest><CNPJ>%2</CNPJ><xNome>EMPRESA</xNome><indIEDest>9</indIEDest></dest>"
+               "%3"
+               "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
+               "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet>"
+               "<vProd>10.00</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII>"
+               "<vIPI>0.00</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS>"
+               "<vOutro>0.00</vOutro><vNF>10.00</vNF></ICMSTot></total>"
+               "<transp><modFrete>9</modFrete></transp>"
+               "<pag><detPag><tPag>90</tPag><vPag>0.00</vPag></detPag></pag>"
+               "</infNFe>"
+               "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+               "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+               "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+               "<Reference URI=\"#NFe%1\"><Transforms>"
+               "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+               "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+               "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+               "<DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</DigestValue></Reference></SignedInfo>"
+               "<SignatureValue>AAAA</SignatureValue><KeyInfo><X509Data><X509Certificate>AAAA</X509Certificate>"
+               "</X509Data></KeyInfo></Signature></NFe>"
+               "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>%1</chNFe>"
+               "<dhRecbto>2026-12-10T09:20:00-03:00</dhRecbto><nProt>135260000012345</nProt>"
+               "<digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+               "</infProt></protNFe></nfeProc>")
+        .arg(chave, destino, det, antesDoIde)
+        .toUtf8();
+}
+
+const QString kEmpresa = QStringLiteral("99888777000166");
 
 class TSemImpostos final : public TCalculoImpostosItem {
 public:
@@ -478,6 +554,86 @@ TEST_F(AtendimentoPedidoCompraTest, AFailedSaveKeepsNothing)
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM NOTAENTRADA") + " " +
                   Texto("SELECT CAST(QUANTENTREGUE AS INTEGER) FROM ITEMPROGRAMACAOENTREGA"),
               "0 0");
+}
+
+TEST_F(AtendimentoPedidoCompraTest, TheSupplierFixtureIsValidAgainstTheOfficialSchema)
+{
+    EXPECT_NO_THROW(TNfeEsquema::Valida(NotaFornecedor(kEmpresa, {{"1", "1234567", "2.0000", "CX", "60.00"}}),
+                                        "procNFe_v4.00.xsd"));
+}
+
+TEST_F(AtendimentoPedidoCompraTest, TheSuppliersXmlIsReadByElement)
+{
+    struct Caso {
+        const char* Nome;
+        QByteArray Xml;
+        QString Esperado;  // refusal, or key, number, date, supplier, order and items
+    };
+    const QString chave = QStringLiteral("35261211222333000181550010000012341000012340");
+    const QList<Caso> casos = {
+        {"two items", NotaFornecedor(kEmpresa, {{"1", "10", "2.0000", "CX", "60.00"}, {"7", "10", "1.5", "UN", "5"}}),
+         chave + " 1234 10/12/2026 100 000010 [1 000010 2 CX 60] [7 000010 1.5 UN 5]"},
+        {"a long order number kept whole", NotaFornecedor(kEmpresa, {{"1", "1234567", "3", "CX", "1.25"}}),
+         chave + " 1234 10/12/2026 100 1234567 [1 1234567 3 CX 1.25]"},
+        // A comment, a foreign element and an order text before the data do not mislead the reader.
+        {"comments and other namespaces",
+         NotaFornecedor(kEmpresa, {{"2", "10", "4", "CX", "1"}},
+                        QStringLiteral("<!-- <nNF>999</nNF> <dest><CNPJ>1</CNPJ></dest> -->")),
+         chave + " 1234 10/12/2026 100 000010 [2 000010 4 CX 1]"},
+        {"another company", NotaFornecedor(QStringLiteral("11111111000191"), {{"1", "10", "2", "CX", "1"}}),
+         "-XML não pertence a essa empresa, verifique."},
+        {"malformed", NotaFornecedor(kEmpresa, {{"1", "10", "2", "CX", "1"}}).replace("</nfeProc>", ""),
+         "-O arquivo não é um XML de NF-e válido."},
+        {"not an NF-e", QByteArray("<?xml version=\"1.0\"?><pedido><nNF>1</nNF></pedido>"),
+         "-O arquivo não é um XML de NF-e válido."},
+        {"NF-e without its namespace",
+         NotaFornecedor(kEmpresa, {{"1", "10", "2", "CX", "1"}})
+             .replace(" xmlns=\"http://www.portalfiscal.inf.br/nfe\"", ""),
+         "-O arquivo não é um XML de NF-e válido."},
+        {"quantity that is no number", NotaFornecedor(kEmpresa, {{"1", "10", "2,5", "CX", "1"}}),
+         "-O arquivo não é um XML de NF-e válido."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        TAtendimentoPedidoCompraXml xml;
+        xml.NumeroNota = QStringLiteral("antes");
+        QString lido;
+        try {
+            xml.CarregaConteudo(caso.Xml);
+            lido = QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(xml.Chave, xml.NumeroNota, xml.DataEmissao.toString(QStringLiteral("dd/MM/yyyy")))
+                       .arg(xml.Fornecedor)
+                       .arg(xml.NumeroPedido);
+            for (const TItemXml& item : xml.Itens)
+                lido += QStringLiteral(" [%1 %2 %3 %4 %5]")
+                            .arg(item.NumeroItem)
+                            .arg(item.NumeroPedido, Num(item.Quantidade), item.Unidade, Num(item.ValorUnitario));
+        } catch (const EKxError& erro) {
+            lido = erro.Message();
+            // Nothing of a refused file is kept.
+            EXPECT_EQ(xml.NumeroNota, "antes");
+            EXPECT_TRUE(xml.Itens.isEmpty());
+        }
+        EXPECT_EQ(lido, caso.Esperado);
+    }
+}
+
+TEST_F(AtendimentoPedidoCompraTest, XmlItemsFillTheirOrderItemsInTheXmlsUnit)
+{
+    // Ordered in units; the supplier bills 2 boxes of 12.
+    Pedido(10, 3, 1, {{30, 0}}, 30);
+    m_db.Execute({"UPDATE ITEMPEDIDONOTA SET FK_UNIDADEFISICA = 'UN'"});
+    TAtendimentoPedidoCompraXml xml;
+    xml.CarregaConteudo(NotaFornecedor(kEmpresa, {{"1", "10", "2.0000", "CX", "60.00"}, {"9", "10", "5", "UN", "1"}}));
+    auto handle = Pesquisa();
+    handle->AplicaXml(xml);
+    TKxDataSet* i = handle->Itens();
+    ASSERT_EQ(i->RecordCount(), 1);
+    EXPECT_EQ(QStringLiteral("%1 %2 %3 %4")
+                  .arg(i->FieldByName("fk_unidadeFisica")->AsString(), Num(i->FieldByName("quantAtender")->AsBCD()),
+                       Num(i->FieldByName("quantConvertida")->AsBCD()), Num(i->FieldByName("vlrUnitario")->AsBCD())),
+              "CX 2 24 60");
+    EXPECT_EQ(Programacao(*handle), "2/28");
 }
 
 } // namespace
