@@ -1,6 +1,7 @@
 #include "purchasingscreens.h"
 
 #include "frmatendimentorm.h"
+#include "frmatenderpedidocompra.h"
 #include "frmgerarsc.h"
 #include "frmpedidocompra.h"
 #include "frmrm.h"
@@ -16,5 +17,6 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmRm>();
     TScreenRegistry::Register<TFrmRmFinalidade>();
     TScreenRegistry::Register<TfrmPedidoCompra>();
+    TScreenRegistry::Register<TfrmAtenderPedidoCompra>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }
