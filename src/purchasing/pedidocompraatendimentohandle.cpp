@@ -564,6 +564,7 @@ void TPedidoCompraAtendimentoHandle::GravaNotas(const QString& serie, const TAte
             if (!nota->IsEditing())
                 nota->Edit();
             nota->SetFieldAsString(TNota::Id_Nfe, xml->Chave);
+            nota->SetFieldAsString(TNota::XMLNFe, QString::fromUtf8(xml->Conteudo));
             nota->SetFieldAsString(TNotaEntrada::ImportXml, QStringLiteral("1"));
             nota->Post();
         }

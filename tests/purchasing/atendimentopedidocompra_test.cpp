@@ -636,4 +636,22 @@ TEST_F(AtendimentoPedidoCompraTest, XmlItemsFillTheirOrderItemsInTheXmlsUnit)
     EXPECT_EQ(Programacao(*handle), "2/28");
 }
 
+TEST_F(AtendimentoPedidoCompraTest, ANoteReadFromXmlKeepsItsKeyAndTheFileAsReceived)
+{
+    Pedido(10, 3, 1, {{10, 0}});
+    TAtendimentoPedidoCompraXml xml;
+    // "ç" and "é" must reach the note as the supplier wrote them.
+    QByteArray conteudo = NotaFornecedor(kEmpresa, {{"1", "10", "4", "CX", "5"}});
+    conteudo.replace("<xProd>PARAFUSO</xProd>", QStringLiteral("<xProd>PARAFUSO AÇO Ré</xProd>").toUtf8());
+    xml.CarregaConteudo(conteudo);
+    auto handle = Pesquisa();
+    handle->AplicaXml(xml);
+    handle->GravaNotas(QStringLiteral("1"), &xml);
+    EXPECT_EQ(Texto("SELECT N.ID_NFE, E.IMPORTXML FROM NOTA N JOIN NOTAENTRADA E ON E.PK_PEDIDONOTA = N.PK_PEDIDONOTA"),
+              "35261211222333000181550010000012341000012340 1");
+    const QVector<kxsql::TRow> linhas = kxsql::Select(m_db.Connection(), QStringLiteral("SELECT XMLNFE FROM NOTA"));
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(kxsql::Text(linhas[0][0]).toUtf8(), conteudo);
+}
+
 } // namespace
