@@ -4,6 +4,8 @@
 
 #include "atendimentopedidocompraxml.h"
 #include "businessguards.h"
+#include "checkacess.h"
+#include "notaentradafacade.h"
 #include "empresa.h"
 #include "itemnotaentrada.h"
 #include "kxconnection.h"
@@ -418,4 +420,31 @@ qint64 TImportaXMLNotaEntradaHandle::GravaNota()
     }
     transacao.Commit();
     return nota.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+}
+
+void TImportaXMLNotaEntradaHandle::CarregaComplemento(int chave)
+{
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FK_CONDPAGTO, FK_OPERNOTAFINALIDADE, FK_MACRO, FK_OPERFISICA "
+                       "FROM PEDIDONOTACOMPLEMENTO WHERE PK_PEDIDONOTACOMPLEMENTO = :C"),
+        {{QStringLiteral("C"), chave}});
+    if (linhas.isEmpty())
+        throw EKxError(QStringLiteral("-Complemento de nota %1 não encontrado.").arg(chave));
+    Complemento.fk_condPagto = int(kxsql::Key(linhas[0][0]));
+    Complemento.fk_operNota = int(kxsql::Key(linhas[0][1]));
+    Complemento.fk_macro = kxsql::Text(linhas[0][2]).trimmed();
+    Complemento.fk_operFisica = int(kxsql::Key(linhas[0][3]));
+}
+
+void TImportaXMLNotaEntradaHandle::ProcessaRecebimentos()
+{
+    TCheckAcess* acesso = CheckAcess();
+    const auto pode = [acesso](const char* atividade) {
+        return !acesso || !acesso->Ativo() || acesso->TemAcesso(QString::fromLatin1(atividade));
+    };
+    if (pode("actProcessarRecebimentoFisico") && Pergunta(QStringLiteral("Deseja processar o Recebimento Fisico?")) == IDYES)
+        TNotaEntradaFacade::ProcessaRecebimentoFisico(m_nota.get());
+    if (pode("actProcessarRecebimentoFiscal") && Pergunta(QStringLiteral("Deseja processar o Recebimento Fiscal?")) == IDYES)
+        TNotaEntradaFacade::ProcessaRecebimentoFiscal(m_nota.get());
 }

@@ -32,6 +32,9 @@ public:
         int fk_operFisica = 0;
     };
     TComplemento Complemento;
+    // The complement of the key (its condition, operation, formula and
+    // physical operation); the series stays.
+    void CarregaComplemento(int chave);
 
     static const QString MsgOutraEmpresa;
     static const QString MsgJaImportada;
@@ -50,6 +53,9 @@ public:
     void CarregaTotais();
     // Saves the note whole with the XML in one transaction; returns its key.
     qint64 GravaNota();
+    // Offers the physical and then the fiscal receipt of the saved note, each
+    // to a user with its right.
+    void ProcessaRecebimentos();
 
     TNotaEntrada* GetNota() const { return m_nota.get(); }
     TKxDataSet* Itens() const { return m_itens.get(); }

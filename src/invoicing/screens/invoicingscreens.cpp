@@ -1,5 +1,6 @@
 #include "invoicingscreens.h"
 
+#include "frmimportaxmlnotaentrada.h"
 #include "frmcartacorrecaon.h"
 #include "frmemissaopedidosaida.h"
 #include "frmfaturarpedidosaida.h"
@@ -54,6 +55,7 @@ void InstalaAcoesNotaSaida()
 
 void RegisterInvoicingScreens()
 {
+    TScreenRegistry::Register<TFrmImportaXMLNotaEntrada>();
     TScreenRegistry::Register<TfrmFaturarPedidoSaida>();
     TScreenRegistry::Register<TfrmNotaSaida>();
     TScreenRegistry::Register<TFrmCartaCorrecaoN>();
