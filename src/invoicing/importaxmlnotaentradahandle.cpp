@@ -4,6 +4,9 @@
 
 #include "atendimentopedidocompraxml.h"
 #include "businessguards.h"
+#include "cliforendereco.h"
+#include "cliforgeneric.h"
+#include "tabelapreco.h"
 #include "checkacess.h"
 #include "notaentradafacade.h"
 #include "empresa.h"
@@ -174,10 +177,85 @@ qint64 TImportaXMLNotaEntradaHandle::BuscaFornecedor()
         return -1;
     }
     const qint64 chave = TImportaXMLNotaEntradaDao::GetCliForPorCPF(documento);
-    if (chave <= 0)
-        Mensagem(QStringLiteral("Fornecedor não encontrado no sistema: localize ou cadastre o fornecedor de CNPJ/CPF %1.")
-                     .arg(documento));
-    return chave;
+    if (chave > 0) {
+        TCliForGeneric fornecedor;
+        if (fornecedor.LoadByPk(chave) && !fornecedor.IsEmpty() &&
+            fornecedor.GetFieldAsInteger(TCliForGeneric::fk_tabPreco) == 0 &&
+            Pergunta(QStringLiteral("O Fornecedor não possui Tabela de Preço definida, deseja cadastra-la "
+                                    "automaticamente ?")) == IDYES) {
+            TKxTransacao transacao;
+            fornecedor.Edit();
+            fornecedor.SetFieldAsInteger(TCliForGeneric::fk_tabPreco,
+                                         CriaTabelaPreco(fornecedor.GetFieldAsString(TCliForGeneric::nome)));
+            fornecedor.Post();
+            fornecedor.ApplyUpdates(0);
+            transacao.Commit();
+        }
+        return chave;
+    }
+    if (Pergunta(QStringLiteral("O Fornecedor não existe no sistema, deseja cadastra-lo automaticamente ?")) != IDYES)
+        return 0;
+    // The counterpart's own group: the issuer, or the recipient of a note the company issued.
+    const TNoXml* grupo = m_xml.InfNFe().Filho(emitente != empresa ? QStringLiteral("emit") : QStringLiteral("dest"));
+    const TNoXml* endereco = grupo ? (grupo->Filho(QStringLiteral("enderEmit")) ? grupo->Filho(QStringLiteral("enderEmit"))
+                                                                               : grupo->Filho(QStringLiteral("enderDest")))
+                                   : nullptr;
+    TKxTransacao transacao;
+    TCliForGeneric fornecedor;
+    fornecedor.LoadByPk(-1);
+    fornecedor.Append();
+    const QString nome = ixn::T(grupo, "xNome").toUpper();
+    fornecedor.SetFieldAsString(TCliForGeneric::nome, nome);
+    fornecedor.SetFieldAsString(TCliForGeneric::nomeresumido, nome.left(40));
+    fornecedor.SetFieldAsString(TCliForGeneric::tipoPessoa, documento.size() == 11 ? QStringLiteral("F")
+                                                                                   : QStringLiteral("J"));
+    fornecedor.SetFieldAsString(TCliForGeneric::CPF, documento);
+    fornecedor.SetFieldAsString(TCliForGeneric::RG, ixn::T(grupo, "IE"));
+    fornecedor.SetFieldAsBoolean(TCliForGeneric::fornecedor, true);
+    fornecedor.SetFieldAsBoolean(TCliForGeneric::cliente, true);
+    fornecedor.SetFieldAsString(TCliForGeneric::situacao, QStringLiteral("A"));
+    fornecedor.SetFieldAsString(TCliForGeneric::desdobramentoSubsTrib, QStringLiteral("1"));
+    fornecedor.SetFieldAsDateTime(TCliForGeneric::datacadastro, GetDefaultConnection()->DATETIME());
+    fornecedor.SetFieldAsInteger(TCliForGeneric::fk_tabPreco, CriaTabelaPreco(nome));
+    fornecedor.Post();
+    TCliForEndereco* enderecos = fornecedor.GetEnderecos();
+    enderecos->Append();
+    for (int coluna : {int(TCliForEndereco::EndDefault), int(TCliForEndereco::Comercial), int(TCliForEndereco::Entrega),
+                       int(TCliForEndereco::Faturamento), int(TCliForEndereco::Cobranca)})
+        enderecos->SetFieldAsBoolean(coluna, true);
+    enderecos->SetFieldAsString(TCliForEndereco::ie, ixn::T(grupo, "IE"));
+    enderecos->SetFieldAsString(TCliForEndereco::cnpj_cpf, documento);
+    enderecos->SetFieldAsString(TCliForEndereco::Endereco, ixn::T(endereco, "xLgr"));
+    enderecos->SetFieldAsString(TCliForEndereco::Numero, ixn::T(endereco, "nro"));
+    enderecos->SetFieldAsString(TCliForEndereco::Complemento, ixn::T(endereco, "xCpl"));
+    enderecos->SetFieldAsString(TCliForEndereco::Bairro, ixn::T(endereco, "xBairro"));
+    enderecos->SetFieldAsString(TCliForEndereco::CEP, ixn::T(endereco, "CEP"));
+    enderecos->SetFieldAsString(TCliForEndereco::fk_uf, ixn::T(endereco, "UF"));
+    const QVector<kxsql::TRow> municipio = kxsql::Select(
+        GetDefaultConnection(), QStringLiteral("SELECT FIRST 1 PK_MUNICIPIO FROM ALLMUNICIPIO WHERE CODIBGE = :C"),
+        {{QStringLiteral("C"), ixn::T(endereco, "cMun")}});
+    enderecos->SetFieldAsInteger(TCliForEndereco::fk_municipio, municipio.isEmpty() ? 1 : int(kxsql::Key(municipio[0][0])));
+    enderecos->Post();
+    fornecedor.ApplyUpdates(0);
+    transacao.Commit();
+    Mensagem(QStringLiteral("Fornecedor Cadastrado, não se esqueça de complementar o cadastro."));
+    return fornecedor.GetFieldAsLargeInt(TCliForGeneric::pk_clifor);
+}
+
+int TImportaXMLNotaEntradaHandle::CriaTabelaPreco(const QString& nome)
+{
+    TTabelaPreco tabela;
+    tabela.LoadByPk(-1);
+    tabela.Append();
+    tabela.SetFieldAsString(TTabelaPreco::descricao, (QStringLiteral("Tab. Preço ") + nome).left(60));
+    tabela.SetFieldAsString(TTabelaPreco::fk_allIndice, QStringLiteral("R$"));
+    for (int coluna : {int(TTabelaPreco::icmsIncluso), int(TTabelaPreco::calculado),
+                       int(TTabelaPreco::IncluirJurosCondPagto), int(TTabelaPreco::incluirCustoInstalacao)})
+        tabela.SetFieldAsBoolean(coluna, false);
+    tabela.SetFieldAsBoolean(TTabelaPreco::Ativo, true);
+    tabela.Post();
+    tabela.ApplyUpdates(0);
+    return tabela.GetFieldAsInteger(TTabelaPreco::pk_tabPreco);
 }
 
 qint64 TImportaXMLNotaEntradaHandle::BuscaTransportadora()

@@ -65,6 +65,8 @@ public:
 private:
     qint64 BuscaFornecedor();
     qint64 BuscaTransportadora();
+    // A price table of the supplier's name, saved in the caller's transaction; its key.
+    static int CriaTabelaPreco(const QString& nome);
 
     std::unique_ptr<TNotaEntrada> m_nota;
     std::unique_ptr<TKxDataSet> m_itens;

@@ -235,4 +235,41 @@ TEST_F(ImportaXmlNotaEntradaTest, AnItemWithoutProductStopsTheItems)
     EXPECT_EQ(MensagemDe([&] { handle.CarregaItens(); }), "-O item 2 (NOVO) não tem produto do sistema.");
 }
 
+TEST_F(ImportaXmlNotaEntradaTest, AMissingSupplierOrPriceTableIsRegisteredWhenTheUserAgrees)
+{
+    struct Caso {
+        const char* Nome;
+        bool SemFornecedor;
+        int Resposta;
+        QString Esperado;  // supplier of the note, then the party and its price table
+    };
+    const QList<Caso> casos = {
+        {"new supplier, Yes", true, IDYES, "new: FORNECEDOR 11222333000181 1 A Tab. Preço FORNECEDOR"},
+        {"new supplier, No", true, IDNO, "0: "},
+        {"supplier without price table, Yes", false, IDYES, "100: FORNECEDOR 11.222.333/0001-81 1 A Tab. Preço FORNECEDOR"},
+        {"supplier without price table, No", false, IDNO, "100: FORNECEDOR 11.222.333/0001-81 1 A "},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"UPDATE ALLCLIFOR SET FK_TABPRECO = NULL", "DELETE FROM FATTABPRECO",
+                      "DELETE FROM ALLENDCLIFOR WHERE FK_CLIFOR <> 100", "DELETE FROM ALLCLIFOR WHERE PK_CLIFOR <> 100",
+                      "UPDATE ALLCLIFOR SET CPF = '11.222.333/0001-81' WHERE PK_CLIFOR = 100"});
+        if (caso.SemFornecedor)
+            m_db.Execute({"UPDATE ALLCLIFOR SET CPF = '00.000.000/0000-00' WHERE PK_CLIFOR = 100"});
+        TKxScriptedMessageSink caixas;
+        caixas.Answer(caso.Resposta);
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(NotaFornecedor());
+        const qint64 fornecedor = handle.GetNota()->GetFieldAsLargeInt(TPedidoNota::fk_clifor);
+        const QString parte = Texto(QStringLiteral("SELECT C.NOME, C.CPF, C.FORNECEDOR, C.SITUACAO, T.DESCRICAO "
+                                                   "FROM ALLCLIFOR C LEFT JOIN FATTABPRECO T ON T.PK_TABPRECO = "
+                                                   "C.FK_TABPRECO WHERE C.PK_CLIFOR = %1")
+                                        .arg(fornecedor));
+        const QString chave = fornecedor == 100 ? QStringLiteral("100") : fornecedor > 0 ? QStringLiteral("new")
+                                                                                          : QStringLiteral("0");
+        EXPECT_EQ(chave + QLatin1String(": ") + parte, caso.Esperado);
+    }
+}
+
 } // namespace
