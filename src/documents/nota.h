@@ -10,7 +10,7 @@ class TNotaLink;
     FIRST(pk_pedidoNota) NEXT(fk_serieNota) NEXT(viaTransport) NEXT(caracEspecie) NEXT(caracPlaca)             \
     NEXT(caracMarca) NEXT(caracNumero) NEXT(caracVolumes) NEXT(dataEmissao) NEXT(horaEmissao) NEXT(razaosocial) \
     NEXT(cnpj_cpf) NEXT(fk_transp) NEXT(Id_Nfe) NEXT(NumeroRecibo) NEXT(NumProtocoloRec)                      \
-    NEXT(ProtocoloCancelamento) NEXT(TextoRetorno) NEXT(Chv_NFeOrigem)
+    NEXT(ProtocoloCancelamento) NEXT(TextoRetorno) NEXT(Chv_NFeOrigem) NEXT(XMLNFe)
 
 // A note (invoice): the order/note header with the note table (series,
 // transport, issue date, the party's name and document, electronic-note
@@ -40,7 +40,9 @@ public:
         ProtocoloCancelamento,
         TextoRetorno,
         Chv_NFeOrigem,
-        notaUltimaColuna = Chv_NFeOrigem
+        // The supplier's NF-e XML a note was read from, as received.
+        XMLNFe,
+        notaUltimaColuna = XMLNFe
     };
 
     TNota(QObject* owner, const TClasseItem& classeItem);

@@ -153,7 +153,7 @@ void TNotaEntrada::DoEvent(quint8 code)
         SetFieldAsBoolean(emissaoPropria, false);
         break;
     case beBeforePost: {
-        if (TNotaEntradaDAO::NumeroExistente(GetFieldAsInteger(fk_clifor), GetFieldAsString(numero),
+        if (TNotaEntradaDAO::NumeroRepetido(GetFieldAsInteger(fk_clifor), GetFieldAsString(numero),
                                              GetFieldAsString(fk_serieNota), PKValue()))
             throw EKxError(QStringLiteral("-Número de Nota já existe para fornecedor !"));
         TOperNota* operacao = GetOperNota();

@@ -5,6 +5,12 @@
 #include "kxconnection.h"
 #include "runtimesession.h"
 #include "kxsql.h"
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "notasaidadao.h"
+#include "nota.h"
+
+#include <QStringList>
 
 namespace notaentradadao {
 
@@ -17,9 +23,26 @@ qlonglong ChaveOuNenhuma(const QVariant& chave)
     return ok ? valor : -1;
 }
 
+int Empresa()
+{
+    return RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
+}
+
+// Integers only reach the text of an IN (...); an empty list matches nothing.
+template <class T>
+QString Lista(const QVector<T>& valores)
+{
+    if (valores.isEmpty())
+        return QStringLiteral("NULL");
+    QStringList textos;
+    for (T valor : valores)
+        textos << QString::number(valor);
+    return textos.join(QLatin1Char(','));
+}
+
 } // namespace notaentradadao
 
-bool TNotaEntradaDAO::NumeroExistente(int fornecedor, const QString& numero, const QString& serie,
+bool TNotaEntradaDAO::NumeroRepetido(int fornecedor, const QString& numero, const QString& serie,
                                       const QVariant& chave)
 {
     const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
@@ -85,23 +108,28 @@ constexpr int kOrigemNotaEntrada = 220;
 
 } // namespace notaentradadao
 
-TSqlComando TNotaEntradaDAO::SQLNotas()
+TSqlComando TNotaEntradaDAO::SqlPesquisa(const QVector<int>& status)
 {
-    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
-    return {QStringLiteral(
-                "SELECT P.PK_PEDIDONOTA AS \"ID\", P.NUMERO AS \"Número\", N.FK_SERIENOTA AS \"Série\", "
-                "C.NOME AS \"Fornecedor\", N.DATAEMISSAO AS \"Dt.Emissão\", E.DATAENTRADA AS \"Dt.Entrada\", "
-                "P.TOTALGERAL AS \"Valor Total\", S.DESCRICAO AS \"Status\", E.FK_NOTAENTRADASTATUS "
-                "FROM PEDIDONOTA P "
-                "INNER JOIN NOTA N ON N.PK_PEDIDONOTA = P.PK_PEDIDONOTA "
-                "INNER JOIN NOTAENTRADA E ON E.PK_PEDIDONOTA = P.PK_PEDIDONOTA "
-                "LEFT JOIN ALLCLIFOR C ON C.PK_CLIFOR = P.FK_CLIFOR "
-                "LEFT JOIN NOTAENTRADASTATUS S ON S.PK_NOTAENTRADASTATUS = E.FK_NOTAENTRADASTATUS "
-                "WHERE P.FK_EMPRESA = :EMPRESA ORDER BY E.DATAENTRADA DESC, P.PK_PEDIDONOTA DESC"),
-            {{QStringLiteral("EMPRESA"), empresa}}};
+    TSqlComando comando{
+        QStringLiteral(
+            "SELECT pn.numero AS \"Número\", n.fk_serieNota AS \"Série\", pn.pk_pedidoNota AS \"ID\", "
+            "n.dataEmissao AS \"Data Emissão\", ne.DataEntrada AS \"Data Entrada\", "
+            "CAST(ne.fk_NotaEntradaStatus AS VARCHAR(17)) AS \"Status\", cf.pk_cliFor AS \"Código Fornecedor\", "
+            "cf.nome AS \"Nome Fornecedor\", cf.cpf AS \"CPF/CNPJ\" "
+            "FROM NotaEntrada ne "
+            "INNER JOIN Nota n ON (n.pk_pedidoNota = ne.pk_pedidoNota) "
+            "INNER JOIN PedidoNota pn ON (pn.pk_pedidoNota = ne.pk_pedidoNota) "
+            "INNER JOIN FatOperNota op ON (op.pk_operNota = pn.fk_operNota AND op.conhecimentotransporte = '0') "
+            "LEFT JOIN AllCliFor cf ON (cf.pk_cliFor = pn.fk_clifor) "
+            "WHERE pn.fk_empresa = :EMPRESA"),
+        {{QStringLiteral("EMPRESA"), notaentradadao::Empresa()}}};
+    if (!status.isEmpty())
+        comando.Sql += QStringLiteral(" AND ne.fk_NotaEntradaStatus IN (") + notaentradadao::Lista(status) +
+                       QLatin1Char(')');
+    return comando;
 }
 
-TSqlComando TNotaEntradaDAO::SQLTitulosNota(int pkNota)
+TSqlComando TNotaEntradaDAO::SqlTitulos(int pkNota)
 {
     return {QStringLiteral("SELECT CP.PK_CPAG, CP.FK_EMPRESAS, EMP.NOMEEMPRESA, CP.NUMDOCTO, CP.VALORPARCELA, "
                            "CP.DTVENCIMENTO, CP.FK_SITUACAO, SIT.DESCRICAO AS SITUACAOTITULO FROM FINCPAG CP "
@@ -117,7 +145,7 @@ TSqlComando TNotaEntradaDAO::SQLStatus()
             {}};
 }
 
-QString TNotaEntradaDAO::GetProximoNumero(int empresa, const QString& serie)
+QString TNotaEntradaDAO::ProximaNota(int empresa, const QString& serie)
 {
     const QVector<kxsql::TRow> linhas =
         kxsql::Select(GetDefaultConnection(),
@@ -129,7 +157,7 @@ QString TNotaEntradaDAO::GetProximoNumero(int empresa, const QString& serie)
     return QString::number(proxima).rightJustified(6, QLatin1Char('0'));
 }
 
-QDate TNotaEntradaDAO::GetDataLimite(int empresa, const QString& serie, const QVector<int>& statusExcluidos)
+QDate TNotaEntradaDAO::DataLimite(int empresa, const QString& serie, const QVector<int>& statusExcluidos)
 {
     QString condicao;
     QVariantMap params{{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("SERIE"), serie.trimmed()}};
@@ -149,7 +177,7 @@ QDate TNotaEntradaDAO::GetDataLimite(int empresa, const QString& serie, const QV
     return linhas.isEmpty() || linhas[0][0].isNull() ? QDate() : linhas[0][0].toDate();
 }
 
-void TNotaEntradaDAO::RenumeraTitulos(int pkNota, const QString& numero)
+void TNotaEntradaDAO::AtualizaNumeroTitulos(int pkNota, const QString& numero)
 {
     kxsql::Exec(GetDefaultConnection(),
                 QStringLiteral("UPDATE FINCPAG SET NUMDOCTO = ") + notaentradadao::TextoParametro(QStringLiteral("NUMERO")) +
@@ -180,7 +208,7 @@ bool TNotaEntradaDAO::FornecedorProdutoExiste(int fornecedor, const QString& pro
                 .isEmpty();
 }
 
-TSqlComando TNotaEntradaDAO::SQLLinksConhecimento(int conhecimento)
+TSqlComando TNotaEntradaDAO::SqlConhecimentoNotas(int conhecimento)
 {
     return {QStringLiteral("SELECT PK_CONHECIMENTOTRANSP, FK_PEDIDONOTACONHECIMENTO, FK_PEDIDONOTAORIGEM "
                            "FROM CONHECIMENTOTRANSPNOTALINK WHERE FK_PEDIDONOTACONHECIMENTO = :CONHECIMENTO "
@@ -195,7 +223,7 @@ void TNotaEntradaDAO::ExcluiMovimentosLote(int pkNota)
                 {{QStringLiteral("NOTA"), pkNota}});
 }
 
-void TNotaEntradaDAO::GravaCustoFrete(int empresa, int conhecimento, const QDate& data, const QString& produto,
+void TNotaEntradaDAO::ExecutaPrecoMedio(int empresa, int conhecimento, const QDate& data, const QString& produto,
                                       const TKxDecimal& valorUnitario, const TKxDecimal& quantidade)
 {
     TPrefComercial* pref = RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial();
@@ -225,4 +253,204 @@ void TNotaEntradaDAO::InsereFornecedorProduto(int fornecedor, const QString& pro
                 {{QStringLiteral("CHAVE"), conexao->NextID(QStringLiteral("FATFORNECEDORPRODUTO"), false)},
                  {QStringLiteral("PRODUTO"), produto.trimmed()},
                  {QStringLiteral("FORNECEDOR"), fornecedor}});
+}
+
+std::unique_ptr<TKxDataSet> TNotaEntradaDAO::ListaStatus()
+{
+    return SQLStatus().CriaQuery();
+}
+
+QVector<qint64> TNotaEntradaDAO::ChavesDeLista(const QString& lista)
+{
+    QString texto = lista.trimmed();
+    if (texto.endsWith(QLatin1Char(',')))
+        texto.chop(1);
+    QVector<qint64> chaves;
+    for (const QString& parte : texto.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 chave = parte.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw EKxError(QStringLiteral("-Lista de itens inválida: %1").arg(lista));
+        chaves.append(chave);
+    }
+    return chaves;
+}
+
+TSqlComando TNotaEntradaDAO::SqlNotasAProcessar(int empresa, int etapa, const QDate& data)
+{
+    return {QStringLiteral(
+                "SELECT pn.pk_pedidoNota, cf.pk_cliFor, cf.nome, pn.numero, pn.totalGeral, pn.dataGeracao, "
+                "cp.descricao AS CondPagto FROM PedidoNota pn "
+                "INNER JOIN NotaEntrada nf ON (nf.pk_pedidoNota = pn.pk_pedidoNota) "
+                "LEFT JOIN AllCliFor cf ON (cf.pk_cliFor = pn.fk_clifor) "
+                "LEFT JOIN FatCondPagto cp ON (cp.pk_condPagto = pn.fk_condPagto) "
+                "WHERE pn.tipoDocumento = '3' AND pn.fk_empresa = :EMPRESA AND pn.dataGeracao <= :DATA "
+                "AND nf.fk_notaEntradaStatus = :STATUS"),
+            {{QStringLiteral("EMPRESA"), empresa},
+             {QStringLiteral("DATA"), data},
+             {QStringLiteral("STATUS"), etapa == 0 ? 1 : 2}}};
+}
+
+namespace notaentradadao {
+
+// The incoming notes of the period for returns, with the statuses given.
+TSqlComando NotasDevolucao(int empresa, const QDate& inicio, const QDate& fim, const QVector<int>& status)
+{
+    return {QStringLiteral(
+                "SELECT DISTINCT pn.pk_pedidoNota, pn.numero, pn.totalGeral, pn.fk_operNota, pn.tipoFrete, "
+                "pn.fk_transp, pn.fk_transpRedesp, pn.totalDescontoItem, pn.dataGeracao, cf.pk_cliFor, cf.nome, "
+                "ne.fk_NotaEntradaStatus, st.descricao AS StatusDescricao FROM PedidoNota pn "
+                "INNER JOIN NotaEntrada ne ON (ne.pk_pedidoNota = pn.pk_pedidoNota) "
+                "INNER JOIN FatOperNota op ON (op.pk_operNota = pn.fk_operNota) "
+                "INNER JOIN AllCliFor cf ON (cf.pk_cliFor = pn.fk_clifor) "
+                "LEFT JOIN NotaEntradaStatus st ON (st.pk_NotaEntradaStatus = ne.fk_NotaEntradaStatus) "
+                "WHERE pn.fk_empresa = :EMPRESA AND pn.dataGeracao BETWEEN :INICIO AND :FIM "
+                "AND ne.fk_NotaEntradaStatus IN (") +
+                Lista(status) + QLatin1Char(')'),
+            {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("INICIO"), inicio}, {QStringLiteral("FIM"), fim}}};
+}
+
+} // namespace notaentradadao
+
+TSqlComando TNotaEntradaDAO::SqlNotasDevolucao(int empresa, qint64 cliente, const QDate& inicio, const QDate& fim,
+                                               const QString& beneficiamento)
+{
+    TSqlComando comando = notaentradadao::NotasDevolucao(empresa, inicio, fim, {2, 3, 4, 10, 7, 9});
+    comando.Sql += QStringLiteral(" AND op.beneficiamento = :BENEFICIAMENTO");
+    comando.Params.insert(QStringLiteral("BENEFICIAMENTO"), beneficiamento.trimmed());
+    if (cliente > 0) {
+        comando.Sql += QStringLiteral(" AND cf.pk_clifor = :CLIENTE");
+        comando.Params.insert(QStringLiteral("CLIENTE"), cliente);
+    }
+    comando.Sql += QStringLiteral(" ORDER BY cf.nome, pn.numero");
+    return comando;
+}
+
+TSqlComando TNotaEntradaDAO::SqlNotasDevolucaoFornecedores(int empresa, const QVector<qint64>& fornecedores,
+                                                           const QDate& inicio, const QDate& fim)
+{
+    TSqlComando comando = notaentradadao::NotasDevolucao(empresa, inicio, fim, {4, 10, 7, 9});
+    if (!fornecedores.isEmpty())
+        comando.Sql += QStringLiteral(" AND cf.pk_clifor IN (") + notaentradadao::Lista(fornecedores) +
+                       QLatin1Char(')');
+    comando.Sql += QStringLiteral(" ORDER BY cf.nome, pn.numero");
+    return comando;
+}
+
+TSqlComando TNotaEntradaDAO::SqlFornecedoresDevolucao(int empresa, const QDate& inicio, const QDate& fim)
+{
+    return {QStringLiteral(
+                "SELECT DISTINCT cf.pk_cliFor, cf.nome FROM PedidoNota pn "
+                "INNER JOIN NotaEntrada ne ON (ne.pk_pedidoNota = pn.pk_pedidoNota) "
+                "INNER JOIN AllCliFor cf ON (cf.pk_cliFor = pn.fk_clifor) "
+                "WHERE pn.fk_empresa = :EMPRESA AND pn.dataGeracao BETWEEN :INICIO AND :FIM "
+                "AND ne.fk_NotaEntradaStatus IN (4, 10, 7, 9) ORDER BY cf.nome"),
+            {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("INICIO"), inicio}, {QStringLiteral("FIM"), fim}}};
+}
+
+TSqlComando TNotaEntradaDAO::SqlItensDevolviveis(qint64 nota)
+{
+    return {QStringLiteral(
+                "SELECT ipn.fk_produto, ipn.numeroItem, ipn.fk_pedidoNota, ipn.descricao, ipn.quantidade, "
+                "ipn.vlrUnitario, inf.qtdDevolvida, ipn.fk_unidadeFisica, ipn.pk_itemPedidoNota "
+                "FROM ItemPedidoNota ipn INNER JOIN ItemNota inf ON (inf.pk_itemPedidoNota = ipn.pk_itemPedidoNota) "
+                "WHERE ipn.fk_pedidoNota = :NOTA AND ipn.quantidade > COALESCE(inf.qtdDevolvida, 0) "
+                "ORDER BY ipn.numeroItem"),
+            {{QStringLiteral("NOTA"), nota}}};
+}
+
+TSqlComando TNotaEntradaDAO::SqlNotasSaidaCliente(int empresa, qint64 cliente)
+{
+    return {QStringLiteral(
+                "SELECT DISTINCT pn.pk_pedidoNota AS \"código\", pn.numero, pn.fk_operNota, pn.dataGeracao, "
+                "cf.pk_cliFor, cf.nome, st.descricao AS StatusDescricao FROM PedidoNota pn "
+                "INNER JOIN NotaSaida ns ON (ns.pk_pedidoNota = pn.pk_pedidoNota) "
+                "INNER JOIN AllCliFor cf ON (cf.pk_cliFor = pn.fk_clifor) "
+                "LEFT JOIN NotaSaidaStatus st ON (st.pk_NotaSaidaStatus = ns.fk_notaSaidaStatus) "
+                "WHERE pn.fk_empresa = :EMPRESA AND cf.pk_cliFor = :CLIENTE"),
+            {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("CLIENTE"), cliente}}};
+}
+
+TSqlComando TNotaEntradaDAO::SqlOperCompraVenda(const QString& cfop)
+{
+    return {QStringLiteral("SELECT OPERCOMPRAVENDA FROM FATCFOP WHERE PK_CFOP = :CFOP"),
+            {{QStringLiteral("CFOP"), cfop.trimmed()}}};
+}
+
+TSqlComando TNotaEntradaDAO::SqlFornecedorProduto(qint64 fornecedor, const QString& produto)
+{
+    return {QStringLiteral(
+                "SELECT PK_FORNECEDORPRODUTO FROM FATFORNECEDORPRODUTO WHERE FK_CLIFOR = :FORNECEDOR "
+                "AND FK_PRODUTO = :PRODUTO"),
+            {{QStringLiteral("FORNECEDOR"), fornecedor}, {QStringLiteral("PRODUTO"), produto.trimmed()}}};
+}
+
+TSqlComando TNotaEntradaDAO::SqlPesquisaConhecimentos()
+{
+    return {QStringLiteral(
+                "SELECT pn.numero AS \"Número\", pn.pk_pedidoNota AS \"ID\", n.dataEmissao AS \"Data Emissão\", "
+                "st.descricao AS \"Status\", cf.pk_cliFor AS \"Código Fornecedor\", "
+                "cf.nome AS \"Nome Fornecedor\" FROM NotaEntrada ne "
+                "INNER JOIN Nota n ON (n.pk_pedidoNota = ne.pk_pedidoNota) "
+                "INNER JOIN PedidoNota pn ON (pn.pk_pedidoNota = ne.pk_pedidoNota) "
+                "INNER JOIN FatOperNota op ON (op.pk_operNota = pn.fk_operNota AND op.conhecimentotransporte = '1') "
+                "LEFT JOIN AllCliFor cf ON (cf.pk_cliFor = pn.fk_clifor) "
+                "LEFT JOIN NotaEntradaStatus st ON (st.pk_NotaEntradaStatus = ne.fk_NotaEntradaStatus) "
+                "WHERE pn.fk_empresa = :EMPRESA"),
+            {{QStringLiteral("EMPRESA"), notaentradadao::Empresa()}}};
+}
+
+TSqlComando TNotaEntradaDAO::SqlNumeroRepetido(qint64 fornecedor, const QString& numero, const QString& serie,
+                                               qint64 chave)
+{
+    return {QStringLiteral(
+                "SELECT PN.NUMERO FROM NotaEntrada ne "
+                "INNER JOIN Nota n ON (n.pk_pedidoNota = ne.pk_pedidoNota) "
+                "INNER JOIN PedidoNota PN ON (PN.pk_pedidoNota = ne.pk_pedidoNota) "
+                "WHERE ne.fk_notaEntradaStatus <> 5 AND PN.fk_clifor = :FORNECEDOR AND PN.NUMERO = :NUMERO "
+                "AND n.fk_serieNota = :SERIE AND PN.pk_pedidoNota <> :CHAVE"),
+            {{QStringLiteral("FORNECEDOR"), fornecedor},
+             {QStringLiteral("NUMERO"), numero.trimmed()},
+             {QStringLiteral("SERIE"), serie.trimmed()},
+             {QStringLiteral("CHAVE"), chave}}};
+}
+
+TSqlComando TNotaEntradaDAO::SqlNotasDosItens(const QString& itens)
+{
+    return {QStringLiteral(
+                "SELECT DISTINCT P.NUMERO, N.DATAEMISSAO FROM ItemPedidoNota IP "
+                "INNER JOIN PedidoNota P ON (P.pk_pedidoNota = IP.fk_pedidoNota) "
+                "INNER JOIN Nota N ON (N.pk_pedidoNota = P.pk_pedidoNota) "
+                "WHERE IP.PK_ITEMPEDIDONOTA IN (") +
+                notaentradadao::Lista(ChavesDeLista(itens)) + QLatin1Char(')'),
+            {}};
+}
+
+TSqlComando TNotaEntradaDAO::SqlPedidosDosItens(const QString& itens)
+{
+    return {QStringLiteral(
+                "SELECT DISTINCT P.numero, S.seupedido FROM ItemPedidoNota I "
+                "INNER JOIN PedidoNota P ON (P.pk_pedidoNota = I.fk_pedidoNota) "
+                "LEFT JOIN NotaSaida S ON (S.pk_pedidoNota = P.pk_pedidoNota) "
+                "WHERE I.pk_itempedidonota IN (") +
+                notaentradadao::Lista(ChavesDeLista(itens)) + QLatin1Char(')'),
+            {}};
+}
+
+void TNotaEntradaDAO::AtualizaProximaNota(int empresa, const QString& serie, const QString& numero)
+{
+    bool ok = false;
+    const qint64 valor = numero.trimmed().toLongLong(&ok);
+    if (!ok || valor <= 0)
+        throw EKxError(QStringLiteral("-Número de nota inválido para a numeração da série: %1").arg(numero.trimmed()));
+    // The counter row stays locked until the caller's transaction ends, so
+    // two workstations numbering the series wait for each other.
+    std::unique_ptr<TKxDataSet> contador = TNotaSaidaDAO::SelecionaSerieComLock(empresa, serie.trimmed());
+    if (!contador || contador->IsEmpty())
+        return;
+    kxsql::Exec(GetDefaultConnection(),
+                QStringLiteral("UPDATE FATSERIENOTAEMPRESA SET PROXIMANOTA = :PROXIMA "
+                               "WHERE PK_SERIENOTAEMPRESA = :CHAVE AND COALESCE(PROXIMANOTA, 0) < :PROXIMA"),
+                {{QStringLiteral("PROXIMA"), valor + 1},
+                 {QStringLiteral("CHAVE"), contador->Fields(0)->AsLargeInt()}});
 }

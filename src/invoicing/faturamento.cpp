@@ -9,6 +9,9 @@
 #include "manprodutoregras.h"
 #include "notaentradahandle.h"
 #include "notasaidahandle.h"
+#include "parcelafinanceira.h"
+
+#include "pedidocompraatendimentoparanotahandle.h"
 
 #include "nota.h"
 #include "nfe.h"
@@ -69,4 +72,13 @@ void InstalaFaturamento()
                                               TRoyaltiesHandle::TipoDocRoyalties, 0, 0, QDate(), 0, TKxDecimal());
     });
     RegistraCorrecoesSistema();
+    InstalaParcelasNotaEntrada([](TNotaEntrada& nota) {
+        QList<TParcelaPrevia> previa;
+        const std::unique_ptr<TParcelaFinanceiraList> parcelas = TNotaHandle::GeraParcelas(&nota);
+        for (int i = 0; parcelas && i < parcelas->Count(); ++i) {
+            const TParcelaFinanceira* parcela = parcelas->GetItem(i);
+            previa.append({parcela->Percentual, parcela->Vencimento, parcela->Valor});
+        }
+        return previa;
+    });
 }

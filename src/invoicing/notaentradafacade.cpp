@@ -96,10 +96,10 @@ int TNotaEntradaFacade::Imprimir(TNotaEntrada* nota)
     // hold the series counter locked.
     TSelecaoImpressaoNota selecao;
     selecao.NextNumber = numerada ? nota->GetFieldAsString(TPedidoNota::numero).trimmed()
-                                  : TNotaEntradaDAO::GetProximoNumero(empresa, serie);
+                                  : TNotaEntradaDAO::ProximaNota(empresa, serie);
     selecao.GroupName = QStringLiteral("NF ENTRADA");
     selecao.IssueDate = GetDefaultConnection()->DATE();
-    selecao.LastIssueDate = TNotaEntradaDAO::GetDataLimite(
+    selecao.LastIssueDate = TNotaEntradaDAO::DataLimite(
         empresa, serie, {TNotaEntradaHandle::StDigitada, TNotaEntradaHandle::StCanceladaSemNumero});
     selecao.Nota = nota;
     if (!SelecionaImpressaoNota(selecao))
@@ -116,7 +116,7 @@ int TNotaEntradaFacade::Imprimir(TNotaEntrada* nota)
             nota->ApplyUpdates(0);
             TImpressaoNotaFiscalHandle::Imprime(nota, selecao.LayoutKey, selecao.PrinterName, selecao.PrinterKind,
                                                 selecao.PrinterIndex, false);
-            TNotaEntradaDAO::RenumeraTitulos(nota->GetFieldAsInteger(TPedidoNota::pk_pedidoNota), numero);
+            TNotaEntradaDAO::AtualizaNumeroTitulos(nota->GetFieldAsInteger(TPedidoNota::pk_pedidoNota), numero);
         } catch (...) {
             nota->EnableValidation();
             throw;
@@ -171,15 +171,15 @@ TSqlComando TNotaEntradaFacade::SQLPedidosDaNota(int pkNota)
 
 TSqlComando TNotaEntradaFacade::SQLNotas()
 {
-    return TNotaEntradaDAO::SQLNotas();
+    return TNotaEntradaDAO::SqlPesquisa();
 }
 
 TSqlComando TNotaEntradaFacade::SQLTitulosNota(int pkNota)
 {
-    return TNotaEntradaDAO::SQLTitulosNota(pkNota);
+    return TNotaEntradaDAO::SqlTitulos(pkNota);
 }
 
 QString TNotaEntradaFacade::GetProximoNumero(int empresa, const QString& serie)
 {
-    return TNotaEntradaDAO::GetProximoNumero(empresa, serie);
+    return TNotaEntradaDAO::ProximaNota(empresa, serie);
 }

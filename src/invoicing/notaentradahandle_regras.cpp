@@ -199,7 +199,7 @@ QVariant TNotaEntradaHandle::CopiaNota(const QVariant& origem, TNotaEntrada* des
 void TNotaEntradaHandle::AbreLinksConhecimento(int conhecimento, TKxDataSet* links)
 {
     links->Close();
-    TNotaEntradaDAO::SQLLinksConhecimento(conhecimento).AplicaEm(links);
+    TNotaEntradaDAO::SqlConhecimentoNotas(conhecimento).AplicaEm(links);
     links->Open();
 }
 
@@ -269,7 +269,7 @@ void TNotaEntradaHandle::ApropriaFreteConhecimento(TNotaEntrada* conhecimento, c
     const QDate hoje = GetDefaultConnection()->DATE();
     for (const TParteFrete& parte : partes)
         if (parte.Parte.Sign() != 0)
-            TNotaEntradaDAO::GravaCustoFrete(empresa, chave, hoje, parte.Produto, parte.ParteUnitaria,
+            TNotaEntradaDAO::ExecutaPrecoMedio(empresa, chave, hoje, parte.Produto, parte.ParteUnitaria,
                                              parte.Quantidade);
 }
 

@@ -541,7 +541,7 @@ TEST_F(NotasTest, IncomingNoteNumberMustNotRepeatForTheSupplier)
         SCOPED_TRACE(std::string(caso.Numero) + "/" + caso.Serie + "/" + std::to_string(caso.Fornecedor) + "/" +
                      std::to_string(caso.Chave));
         const QVariant chave = caso.Chave ? QVariant(caso.Chave) : QVariant();
-        EXPECT_EQ(TNotaEntradaDAO::NumeroExistente(caso.Fornecedor, QString::fromLatin1(caso.Numero),
+        EXPECT_EQ(TNotaEntradaDAO::NumeroRepetido(caso.Fornecedor, QString::fromLatin1(caso.Numero),
                                                    QString::fromLatin1(caso.Serie), chave),
                   caso.Existente);
         EXPECT_EQ(TNotaEntradaDAO::NumeroUnico(caso.Fornecedor, QString::fromLatin1(caso.Numero),

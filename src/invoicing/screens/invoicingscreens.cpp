@@ -1,5 +1,6 @@
 #include "invoicingscreens.h"
 
+#include "frmimportaxmlnotaentrada.h"
 #include "frmcartacorrecaon.h"
 #include "frmcontratoexportacaonnf.h"
 #include "frmdespesasextrascliente.h"
@@ -60,6 +61,7 @@ void InstalaAcoesNotaSaida()
 
 void RegisterInvoicingScreens()
 {
+    TScreenRegistry::Register<TFrmImportaXMLNotaEntrada>();
     TScreenRegistry::Register<TfrmFaturarPedidoSaida>();
     TScreenRegistry::Register<TfrmNotaSaida>();
     TScreenRegistry::Register<TFrmCartaCorrecaoN>();

@@ -1,0 +1,43 @@
+#include "importaxmlnotaentradadao.h"
+
+#include "atendimentopedidocompraxml.h"
+
+#include "kxconnection.h"
+#include "kxsql.h"
+
+qint64 TImportaXMLNotaEntradaDao::GetCliForPorCPF(const QString& documento)
+{
+    return TAtendimentoPedidoCompraXml::CliForPorDocumento(documento);
+}
+
+QString TImportaXMLNotaEntradaDao::NotaComChave(int empresa, const QString& chave)
+{
+    if (chave.trimmed().isEmpty())
+        return QString();
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 P.NUMERO FROM NOTAENTRADA E "
+                       "INNER JOIN NOTA N ON (N.PK_PEDIDONOTA = E.PK_PEDIDONOTA) "
+                       "INNER JOIN PEDIDONOTA P ON (P.PK_PEDIDONOTA = E.PK_PEDIDONOTA) "
+                       "WHERE P.FK_EMPRESA = :EMPRESA AND UPPER(N.ID_NFE) = :CHAVE "
+                       "AND COALESCE(E.FK_NOTAENTRADASTATUS, 0) <> 5"),
+        {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("CHAVE"), chave.trimmed().toUpper()}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
+}
+
+QString TImportaXMLNotaEntradaDao::ProdutoDoFornecedor(qint64 fornecedor, const QString& codigo)
+{
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 FK_PRODUTO FROM FATFORNECEDORPRODUTO WHERE FK_CLIFOR = :F "
+                       "AND UPPER(CODPRODFORNECEDOR) = :C ORDER BY PK_FORNECEDORPRODUTO"),
+        {{QStringLiteral("F"), fornecedor}, {QStringLiteral("C"), codigo.trimmed().toUpper()}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
+}
+
+bool TImportaXMLNotaEntradaDao::ProdutoExiste(const QString& produto)
+{
+    return !kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT 1 FROM FATPRODUTO WHERE PK_PRODUTO = :P"),
+                          {{QStringLiteral("P"), produto.trimmed()}})
+                .isEmpty();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The look-ups of the import of a supplier's NF-e XML. Every value from the
+// file reaches the SQL bound.
+class TImportaXMLNotaEntradaDao final {
+public:
+    TImportaXMLNotaEntradaDao() = delete;
+
+    // The party with the CNPJ/CPF (digits, stored with or without its mask); 0 when none.
+    static qint64 GetCliForPorCPF(const QString& documento);
+    // The number of the company's incoming note, not cancelled, that holds the
+    // access key; empty when none.
+    static QString NotaComChave(int empresa, const QString& chave);
+    // The supplier's product of its own code; empty when no relation has it.
+    static QString ProdutoDoFornecedor(qint64 fornecedor, const QString& codigo);
+    static bool ProdutoExiste(const QString& produto);
+};

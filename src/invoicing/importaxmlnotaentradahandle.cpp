@@ -1,0 +1,528 @@
+#include "importaxmlnotaentradahandle.h"
+
+#include "importaxmlnotaentradadao.h"
+
+#include "atendimentopedidocompraxml.h"
+#include "businessguards.h"
+#include "cliforendereco.h"
+#include "cliforgeneric.h"
+#include "tabelapreco.h"
+#include "checkacess.h"
+#include "notaentradafacade.h"
+#include "empresa.h"
+#include "itemnotaentrada.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxmessagesink.h"
+#include "kxrounding.h"
+#include "kxsql.h"
+#include "notaentrada.h"
+#include "pedidonotacondpagto.h"
+#include "pedidonotaimposto.h"
+#include "pedidonotamensagem.h"
+#include "runtimesession.h"
+
+#include <QDateTime>
+
+namespace importaxmlnotaentrada {
+
+QString Digitos(const QString& texto)
+{
+    QString digitos;
+    for (QChar c : texto)
+        if (c.isDigit() && c.unicode() < 128)
+            digitos += c;
+    return digitos;
+}
+
+int Empresa()
+{
+    return RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
+}
+
+QString CnpjEmpresa()
+{
+    return Digitos(RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsString(TEmpresa::CNPJ));
+}
+
+void Campo(TKxDataSet& dados, const char* nome, TFieldType tipo, int tamanho = 0)
+{
+    TKxFieldDef def;
+    def.Name = QString::fromLatin1(nome);
+    def.DataType = tipo;
+    def.Size = tamanho;
+    if (tipo == ftBCD)
+        def.Precision = 18;
+    dados.FieldDefs().append(def);
+}
+
+TKxField* F(TKxDataSet& dados, const char* nome)
+{
+    return dados.FieldByName(QString::fromLatin1(nome));
+}
+
+TKxDecimal D(const TNoXml* no, const char* caminho)
+{
+    return no ? TNFeXml::Decimal(no->Valor(QString::fromLatin1(caminho))) : TKxDecimal();
+}
+
+QString T(const TNoXml* no, const char* caminho)
+{
+    return no ? no->Valor(QString::fromLatin1(caminho)) : QString();
+}
+
+// The first child of a group whatever its name (ICMS00, ICMSSN102, ...).
+const TNoXml* Unico(const TNoXml* grupo)
+{
+    return grupo && !grupo->Filhos.isEmpty() ? &grupo->Filhos.first() : nullptr;
+}
+
+// Layout 3.10 and later date the note by dhEmi, earlier ones by dEmi.
+bool LayoutNovo(const QString& versao)
+{
+    bool ok = false;
+    const double numero = versao.toDouble(&ok);
+    return ok && numero >= 3.10 - 1e-9;
+}
+
+} // namespace importaxmlnotaentrada
+
+namespace ixn = importaxmlnotaentrada;
+
+const QString TImportaXMLNotaEntradaHandle::MsgOutraEmpresa = QStringLiteral("-Este XML não pertence a empresa logada.");
+const QString TImportaXMLNotaEntradaHandle::MsgJaImportada =
+    QStringLiteral("-Esta NF-e já foi importada na nota de entrada %1.");
+const QString TImportaXMLNotaEntradaHandle::MsgCodigosRepetidos = QStringLiteral(
+    "Existe Mais de um item com mesmo Código de Produto.\r\nA ligação de Fornecedor x Produto não será feita.");
+
+TImportaXMLNotaEntradaHandle::TImportaXMLNotaEntradaHandle()
+    : m_nota(std::make_unique<TNotaEntrada>())
+    , m_itens(std::make_unique<TKxDataSet>())
+{
+    m_nota->LoadByPk(-1);
+    TKxDataSet& i = *m_itens;
+    ixn::Campo(i, "Fk_Produto", ftString, 60);
+    ixn::Campo(i, "CodProd", ftString, 60);
+    ixn::Campo(i, "Descricao", ftString, 120);
+    ixn::Campo(i, "UN", ftString, 6);
+    ixn::Campo(i, "Qtde", ftBCD, 4);
+    ixn::Campo(i, "nItem", ftInteger);
+    ixn::Campo(i, "Fk_OperFisica", ftInteger);
+    i.CreateDataSet();
+    i.SetIndexFields(QStringLiteral("nItem"));
+}
+
+TImportaXMLNotaEntradaHandle::~TImportaXMLNotaEntradaHandle() = default;
+
+void TImportaXMLNotaEntradaHandle::CarregaNota(const QByteArray& conteudo)
+{
+    const TNFeXml xml = TNFeXml::Le(conteudo);
+    const QString empresa = ixn::CnpjEmpresa();
+    const QString emitente = ixn::Digitos(xml.CnpjCpf(QStringLiteral("emit")));
+    const QString destino = ixn::Digitos(xml.CnpjCpf(QStringLiteral("dest")));
+    if (empresa.isEmpty() || (emitente != empresa && destino != empresa))
+        throw EKxError(MsgOutraEmpresa);
+    const QString anterior = TImportaXMLNotaEntradaDao::NotaComChave(ixn::Empresa(), xml.Chave());
+    if (!anterior.isEmpty())
+        throw EKxError(MsgJaImportada.arg(anterior));
+    m_xml = xml;
+
+    TNotaEntrada& nota = *m_nota;
+    TBusinessSemValidacao semValidacao(&nota);
+    nota.Append();
+    nota.SetFieldAsBoolean(TNotaEntrada::ImportXml, true);
+    if (Complemento.fk_condPagto > 0)
+        nota.SetFieldAsInteger(TPedidoNota::fk_condPagto, Complemento.fk_condPagto);
+    if (!Complemento.fk_serieNota.isEmpty())
+        nota.SetFieldAsString(TNota::fk_serieNota, Complemento.fk_serieNota);
+    if (Complemento.fk_operNota > 0)
+        nota.SetFieldAsInteger(TPedidoNota::fk_operNota, Complemento.fk_operNota);
+    nota.SetFieldAsString(TNota::Id_Nfe, xml.Chave());
+    nota.SetFieldAsInteger(TPedidoNota::fk_clifor, int(BuscaFornecedor()));
+    // Supplier numbers are kept in six digits at least.
+    nota.SetFieldAsString(TPedidoNota::numero,
+                          QString::number(TNFeXml::Inteiro(xml.Valor(QStringLiteral("ide/nNF"))))
+                              .rightJustified(6, QLatin1Char('0')));
+    nota.SetFieldAsDateTime(TNotaEntrada::DataEntrada, QDateTime(GetDefaultConnection()->DATE(), QTime()));
+    const QString emissao = xml.Valor(ixn::LayoutNovo(xml.Versao()) ? QStringLiteral("ide/dhEmi")
+                                                                      : QStringLiteral("ide/dEmi"));
+    nota.SetFieldAsDateTime(TNota::dataEmissao, QDateTime(TNFeXml::Data(emissao), QTime()));
+    const QString modFrete = xml.Valor(QStringLiteral("transp/modFrete"));
+    nota.SetFieldAsString(TPedidoNota::tipoFrete, modFrete == QLatin1String("0")   ? QStringLiteral("1")
+                                                  : modFrete == QLatin1String("1") ? QStringLiteral("2")
+                                                                                   : modFrete);
+    const qint64 transportadora = BuscaTransportadora();
+    if (transportadora > 0)
+        nota.SetFieldAsInteger(TNota::fk_transpNota, int(transportadora));
+    const TNoXml* volume = xml.InfNFe().Filho(QStringLiteral("transp/vol"));
+    if (volume) {
+        nota.SetFieldAsString(TNota::caracVolumes, ixn::T(volume, "qVol"));
+        nota.SetFieldAsString(TNota::caracEspecie, ixn::T(volume, "esp"));
+        nota.SetFieldAsString(TNota::caracMarca, ixn::T(volume, "marca"));
+        nota.SetFieldDecimal(TPedidoNota::pesoliquido, RoundQuantity(ixn::D(volume, "pesoL")));
+        nota.SetFieldDecimal(TPedidoNota::pesobruto, RoundQuantity(ixn::D(volume, "pesoB")));
+    }
+}
+
+qint64 TImportaXMLNotaEntradaHandle::BuscaFornecedor()
+{
+    const QString empresa = ixn::CnpjEmpresa();
+    const QString emitente = ixn::Digitos(m_xml.CnpjCpf(QStringLiteral("emit")));
+    // A note the company issued itself has the recipient as counterpart.
+    const QString documento = emitente != empresa ? emitente : ixn::Digitos(m_xml.CnpjCpf(QStringLiteral("dest")));
+    if (documento.isEmpty()) {
+        Mensagem(QStringLiteral("Fornecedor não possuir CNPJ, Localize ou Cadastre."));
+        return -1;
+    }
+    const qint64 chave = TImportaXMLNotaEntradaDao::GetCliForPorCPF(documento);
+    if (chave > 0) {
+        TCliForGeneric fornecedor;
+        if (fornecedor.LoadByPk(chave) && !fornecedor.IsEmpty() &&
+            fornecedor.GetFieldAsInteger(TCliForGeneric::fk_tabPreco) == 0 &&
+            Pergunta(QStringLiteral("O Fornecedor não possui Tabela de Preço definida, deseja cadastra-la "
+                                    "automaticamente ?")) == IDYES) {
+            TKxTransacao transacao;
+            fornecedor.Edit();
+            fornecedor.SetFieldAsInteger(TCliForGeneric::fk_tabPreco,
+                                         CriaTabelaPreco(fornecedor.GetFieldAsString(TCliForGeneric::nome)));
+            fornecedor.Post();
+            fornecedor.ApplyUpdates(0);
+            transacao.Commit();
+        }
+        return chave;
+    }
+    if (Pergunta(QStringLiteral("O Fornecedor não existe no sistema, deseja cadastra-lo automaticamente ?")) != IDYES)
+        return 0;
+    // The counterpart's own group: the issuer, or the recipient of a note the company issued.
+    const TNoXml* grupo = m_xml.InfNFe().Filho(emitente != empresa ? QStringLiteral("emit") : QStringLiteral("dest"));
+    const TNoXml* endereco = grupo ? (grupo->Filho(QStringLiteral("enderEmit")) ? grupo->Filho(QStringLiteral("enderEmit"))
+                                                                               : grupo->Filho(QStringLiteral("enderDest")))
+                                   : nullptr;
+    TKxTransacao transacao;
+    TCliForGeneric fornecedor;
+    fornecedor.LoadByPk(-1);
+    fornecedor.Append();
+    const QString nome = ixn::T(grupo, "xNome").toUpper();
+    fornecedor.SetFieldAsString(TCliForGeneric::nome, nome);
+    fornecedor.SetFieldAsString(TCliForGeneric::nomeresumido, nome.left(40));
+    fornecedor.SetFieldAsString(TCliForGeneric::tipoPessoa, documento.size() == 11 ? QStringLiteral("F")
+                                                                                   : QStringLiteral("J"));
+    fornecedor.SetFieldAsString(TCliForGeneric::CPF, documento);
+    fornecedor.SetFieldAsString(TCliForGeneric::RG, ixn::T(grupo, "IE"));
+    fornecedor.SetFieldAsBoolean(TCliForGeneric::fornecedor, true);
+    fornecedor.SetFieldAsBoolean(TCliForGeneric::cliente, true);
+    fornecedor.SetFieldAsString(TCliForGeneric::situacao, QStringLiteral("A"));
+    fornecedor.SetFieldAsString(TCliForGeneric::desdobramentoSubsTrib, QStringLiteral("1"));
+    fornecedor.SetFieldAsDateTime(TCliForGeneric::datacadastro, GetDefaultConnection()->DATETIME());
+    fornecedor.SetFieldAsInteger(TCliForGeneric::fk_tabPreco, CriaTabelaPreco(nome));
+    fornecedor.Post();
+    TCliForEndereco* enderecos = fornecedor.GetEnderecos();
+    enderecos->Append();
+    for (int coluna : {int(TCliForEndereco::EndDefault), int(TCliForEndereco::Comercial), int(TCliForEndereco::Entrega),
+                       int(TCliForEndereco::Faturamento), int(TCliForEndereco::Cobranca)})
+        enderecos->SetFieldAsBoolean(coluna, true);
+    enderecos->SetFieldAsString(TCliForEndereco::ie, ixn::T(grupo, "IE"));
+    enderecos->SetFieldAsString(TCliForEndereco::cnpj_cpf, documento);
+    enderecos->SetFieldAsString(TCliForEndereco::Endereco, ixn::T(endereco, "xLgr"));
+    enderecos->SetFieldAsString(TCliForEndereco::Numero, ixn::T(endereco, "nro"));
+    enderecos->SetFieldAsString(TCliForEndereco::Complemento, ixn::T(endereco, "xCpl"));
+    enderecos->SetFieldAsString(TCliForEndereco::Bairro, ixn::T(endereco, "xBairro"));
+    enderecos->SetFieldAsString(TCliForEndereco::CEP, ixn::T(endereco, "CEP"));
+    enderecos->SetFieldAsString(TCliForEndereco::fk_uf, ixn::T(endereco, "UF"));
+    const QVector<kxsql::TRow> municipio = kxsql::Select(
+        GetDefaultConnection(), QStringLiteral("SELECT FIRST 1 PK_MUNICIPIO FROM ALLMUNICIPIO WHERE CODIBGE = :C"),
+        {{QStringLiteral("C"), ixn::T(endereco, "cMun")}});
+    enderecos->SetFieldAsInteger(TCliForEndereco::fk_municipio, municipio.isEmpty() ? 1 : int(kxsql::Key(municipio[0][0])));
+    enderecos->Post();
+    fornecedor.ApplyUpdates(0);
+    transacao.Commit();
+    Mensagem(QStringLiteral("Fornecedor Cadastrado, não se esqueça de complementar o cadastro."));
+    return fornecedor.GetFieldAsLargeInt(TCliForGeneric::pk_clifor);
+}
+
+int TImportaXMLNotaEntradaHandle::CriaTabelaPreco(const QString& nome)
+{
+    TTabelaPreco tabela;
+    tabela.LoadByPk(-1);
+    tabela.Append();
+    tabela.SetFieldAsString(TTabelaPreco::descricao, (QStringLiteral("Tab. Preço ") + nome).left(60));
+    tabela.SetFieldAsString(TTabelaPreco::fk_allIndice, QStringLiteral("R$"));
+    for (int coluna : {int(TTabelaPreco::icmsIncluso), int(TTabelaPreco::calculado),
+                       int(TTabelaPreco::IncluirJurosCondPagto), int(TTabelaPreco::incluirCustoInstalacao)})
+        tabela.SetFieldAsBoolean(coluna, false);
+    tabela.SetFieldAsBoolean(TTabelaPreco::Ativo, true);
+    tabela.Post();
+    tabela.ApplyUpdates(0);
+    return tabela.GetFieldAsInteger(TTabelaPreco::pk_tabPreco);
+}
+
+qint64 TImportaXMLNotaEntradaHandle::BuscaTransportadora()
+{
+    const TNoXml* transporta = m_xml.InfNFe().Filho(QStringLiteral("transp/transporta"));
+    const QString documento =
+        transporta ? ixn::Digitos(transporta->Valor(QStringLiteral("CNPJ")).isEmpty()
+                                      ? transporta->Valor(QStringLiteral("CPF"))
+                                      : transporta->Valor(QStringLiteral("CNPJ")))
+                   : QString();
+    if (documento.isEmpty()) {
+        Mensagem(QStringLiteral("Transportadora não informada na NF-e"));
+        return 0;
+    }
+    return TImportaXMLNotaEntradaDao::GetCliForPorCPF(documento);
+}
+
+void TImportaXMLNotaEntradaHandle::CarregaProdutos()
+{
+    TKxDataSet& i = *m_itens;
+    i.EmptyDataSet();
+    const qint64 fornecedor = m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor);
+    QSet<QString> codigos;
+    m_codigosRepetidos = false;
+    for (const TNoXml* det : m_xml.Itens()) {
+        const TNoXml* prod = det->Filho(QStringLiteral("prod"));
+        const QString codigo = ixn::T(prod, "cProd").trimmed();
+        if (codigos.contains(codigo.toUpper()))
+            m_codigosRepetidos = true;
+        codigos.insert(codigo.toUpper());
+        i.Append();
+        ixn::F(i, "nItem")->SetAsInteger(int(TNFeXml::Inteiro(det->Atributos.value(QStringLiteral("nItem")))));
+        ixn::F(i, "CodProd")->SetAsString(codigo);
+        ixn::F(i, "Descricao")->SetAsString(ixn::T(prod, "xProd").left(120));
+        ixn::F(i, "UN")->SetAsString(ixn::T(prod, "uCom").toUpper().left(6));
+        ixn::F(i, "Qtde")->SetAsBCD(ixn::D(prod, "qCom").Rescaled(4));
+        ixn::F(i, "Fk_OperFisica")->SetAsInteger(Complemento.fk_operFisica);
+        if (fornecedor > 0)
+            ixn::F(i, "Fk_Produto")->SetAsString(TImportaXMLNotaEntradaDao::ProdutoDoFornecedor(fornecedor, codigo));
+        i.Post();
+    }
+    if (m_codigosRepetidos)
+        Mensagem(MsgCodigosRepetidos);
+    i.First();
+}
+
+void TImportaXMLNotaEntradaHandle::LocalizaProdutosPorCodigo()
+{
+    TKxDataSet& i = *m_itens;
+    for (i.First(); !i.Eof(); i.Next()) {
+        const QString codigo = ixn::F(i, "CodProd")->AsString().trimmed();
+        if (!TImportaXMLNotaEntradaDao::ProdutoExiste(codigo))
+            continue;
+        i.Edit();
+        ixn::F(i, "Fk_Produto")->SetAsString(codigo);
+        i.Post();
+    }
+    i.First();
+}
+
+void TImportaXMLNotaEntradaHandle::CarregaItens()
+{
+    TKxDataSet& linhas = *m_itens;
+    TItemNotaEntrada* itens = m_nota->GetItems();
+    itens->CalculoOnLine = false;
+    TBusinessSemValidacao semValidacao(itens);
+    for (const TNoXml* det : m_xml.Itens()) {
+        const TNoXml* prod = det->Filho(QStringLiteral("prod"));
+        const int numero = int(TNFeXml::Inteiro(det->Atributos.value(QStringLiteral("nItem"))));
+        // Items of one supplier code share it: they are told apart by number.
+        if (!linhas.Locate(QStringLiteral("nItem"), numero))
+            continue;
+        const QString produto = ixn::F(linhas, "Fk_Produto")->AsString().trimmed();
+        if (produto.isEmpty())
+            throw EKxError(QStringLiteral("-O item %1 (%2) não tem produto do sistema.")
+                               .arg(numero)
+                               .arg(ixn::F(linhas, "CodProd")->AsString()));
+        const TKxDecimal quantidade = RoundQuantity(ixn::D(prod, "qCom"));
+        itens->Append();
+        itens->SetFieldAsString(TItemPedidoNota::fk_produto, produto);
+        itens->SetFieldAsInteger(TItemPedidoNota::fk_operNota, m_nota->GetFieldAsInteger(TPedidoNota::fk_operNota));
+        itens->SetFieldAsString(TItemPedidoNota::fk_unidadeFisica, ixn::T(prod, "uCom").toUpper());
+        itens->SetFieldDecimal(TItemPedidoNota::quantidade, quantidade);
+        itens->SetFieldAsString(TItemPedidoNota::descricao, ixn::T(prod, "xProd"));
+        itens->SetFieldAsString(TItemPedidoNota::descricaoRed, ixn::T(prod, "xProd").left(100));
+        itens->SetFieldDecimal(TItemPedidoNota::vlrUnitario, ixn::D(prod, "vUnCom"));
+        if (ixn::F(linhas, "Fk_OperFisica")->AsInteger() > 0)
+            itens->SetFieldAsInteger(TItemPedidoNota::Fk_OperFisica, ixn::F(linhas, "Fk_OperFisica")->AsInteger());
+        if (!Complemento.fk_macro.isEmpty())
+            itens->SetFieldAsString(TItemPedidoNota::fk_macro, Complemento.fk_macro);
+        itens->SetFieldAsString(TItemPedidoNota::consumo, QStringLiteral("0"));
+        itens->SetFieldDecimal(TItemPedidoNota::VlrFrete, ixn::D(prod, "vFrete"));
+        itens->SetFieldDecimal(TItemPedidoNota::VlrSeguro, ixn::D(prod, "vSeg"));
+        itens->SetFieldDecimal(TItemPedidoNota::VlrOutrasDesp, ixn::D(prod, "vOutro"));
+
+        // Rates and situations as the supplier stated them.
+        const TNoXml* imposto = det->Filho(QStringLiteral("imposto"));
+        const TNoXml* icms = ixn::Unico(imposto ? imposto->Filho(QStringLiteral("ICMS")) : nullptr);
+        const TNoXml* ipi = imposto ? imposto->Filho(QStringLiteral("IPI/IPITrib")) : nullptr;
+        const TNoXml* ii = imposto ? imposto->Filho(QStringLiteral("II")) : nullptr;
+        const TNoXml* pis = ixn::Unico(imposto ? imposto->Filho(QStringLiteral("PIS")) : nullptr);
+        const TNoXml* cofins = ixn::Unico(imposto ? imposto->Filho(QStringLiteral("COFINS")) : nullptr);
+        if (icms) {
+            itens->SetFieldDecimal(TItemPedidoNota::aliqICMS, ixn::D(icms, "pICMS"));
+            // Under the simplified regime (CSOSN) the origin stands alone.
+            itens->SetFieldAsString(TItemPedidoNota::sitTributaria, ixn::T(icms, "orig") + ixn::T(icms, "CST"));
+        }
+        if (ipi) {
+            itens->SetFieldDecimal(TItemPedidoNota::aliqIPI, ixn::D(ipi, "pIPI"));
+            itens->SetFieldAsString(TItemPedidoNota::Fk_CstIPI, ixn::T(ipi, "CST"));
+        }
+        if (pis) {
+            itens->SetFieldDecimal(TItemPedidoNota::aliqPIS, ixn::D(pis, "pPIS"));
+            itens->SetFieldAsString(TItemPedidoNota::Fk_CstPis, ixn::T(pis, "CST"));
+        }
+        if (cofins) {
+            itens->SetFieldDecimal(TItemPedidoNota::aliqCOFINS, ixn::D(cofins, "pCOFINS"));
+            itens->SetFieldAsString(TItemPedidoNota::Fk_CstCofins, ixn::T(cofins, "CST"));
+        }
+        itens->SetFieldDecimal(TItemPedidoNota::totalBruto, ixn::D(prod, "vProd"));
+        itens->SetFieldDecimal(TItemPedidoNota::totalLiquido, ixn::D(prod, "vProd") - ixn::D(prod, "vDesc"));
+        itens->SetFieldDecimal(TItemPedidoNota::valorContabil, ixn::D(prod, "vProd") - ixn::D(prod, "vDesc"));
+        const qint64 chaveImposto = itens->GetFieldAsLargeInt(TItemPedidoNota::fk_pedidoNotaImposto);
+        itens->Post();
+
+        TPedidoNotaImposto* valores = itens->GetImposto();
+        if (valores && valores->Active() && valores->LocatePK(chaveImposto)) {
+            valores->Edit();
+            valores->SetFieldDecimal(TPedidoNotaImposto::baseICMS, ixn::D(icms, "vBC"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::vlrICMS, ixn::D(icms, "vICMS"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::baseSubst, ixn::D(icms, "vBCST"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::vlrSubst, ixn::D(icms, "vICMSST"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::vlrIPI, ixn::D(ipi, "vIPI"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::baseIPI, ixn::D(ipi, "vBC"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::vlrII, ixn::D(ii, "vII"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::BaseII, ixn::D(ii, "vBC"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::VlrDespAdu, ixn::D(ii, "vDespAdu"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::VlrIof, ixn::D(ii, "vIOF"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::basePIS, ixn::D(pis, "vBC"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::vlrPIS, ixn::D(pis, "vPIS"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::baseCOFINS, ixn::D(cofins, "vBC"));
+            valores->SetFieldDecimal(TPedidoNotaImposto::vlrCOFINS, ixn::D(cofins, "vCOFINS"));
+            valores->Post();
+        }
+    }
+}
+
+void TImportaXMLNotaEntradaHandle::CarregaTitulos()
+{
+    TPedidoNotaCondPagto* parcelas = m_nota->GetCondPagtoCustom();
+    const TNoXml* cobr = m_xml.InfNFe().Filho(QStringLiteral("cobr"));
+    QList<std::pair<QDate, TKxDecimal>> duplicatas;
+    TKxDecimal total;
+    if (cobr)
+        for (const TNoXml* dup : cobr->Todos(QStringLiteral("dup"))) {
+            const TKxDecimal valor = ixn::D(dup, "vDup");
+            if (valor <= TKxDecimal())
+                continue;
+            duplicatas.append({TNFeXml::Data(ixn::T(dup, "dVenc")), valor});
+            total += valor;
+        }
+    for (const auto& [vencimento, valor] : duplicatas) {
+        parcelas->Append();
+        parcelas->SetFieldAsDateTime(TPedidoNotaCondPagto::datapagto, QDateTime(vencimento, QTime()));
+        parcelas->SetFieldDecimal(TPedidoNotaCondPagto::valor, valor);
+        parcelas->SetFieldDecimal(TPedidoNotaCondPagto::percentual,
+                                  (valor * TKxDecimal::FromInt(100)).Dividido(total, 4));
+        parcelas->Post();
+    }
+    CarregaTotais();
+}
+
+void TImportaXMLNotaEntradaHandle::CarregaTotais()
+{
+    TNotaEntrada& nota = *m_nota;
+    const TNoXml* totais = m_xml.InfNFe().Filho(QStringLiteral("total/ICMSTot"));
+    TBusinessSemValidacao semValidacao(&nota);
+    TPedidoNotaImposto* imposto = nota.GetImposto();
+    if (imposto && imposto->Active() && !imposto->IsEmpty()) {
+        if (!imposto->IsEditing())
+            imposto->Edit();
+        imposto->SetFieldDecimal(TPedidoNotaImposto::baseICMS, ixn::D(totais, "vBC"));
+        imposto->SetFieldDecimal(TPedidoNotaImposto::vlrICMS, ixn::D(totais, "vICMS"));
+        imposto->SetFieldDecimal(TPedidoNotaImposto::baseSubst, ixn::D(totais, "vBCST"));
+        imposto->SetFieldDecimal(TPedidoNotaImposto::vlrSubst, ixn::D(totais, "vST"));
+        imposto->SetFieldDecimal(TPedidoNotaImposto::vlrII, ixn::D(totais, "vII"));
+        imposto->SetFieldDecimal(TPedidoNotaImposto::vlrIPI, ixn::D(totais, "vIPI"));
+        imposto->SetFieldDecimal(TPedidoNotaImposto::vlrPIS, ixn::D(totais, "vPIS"));
+        imposto->SetFieldDecimal(TPedidoNotaImposto::vlrCOFINS, ixn::D(totais, "vCOFINS"));
+        for (int base : {int(TPedidoNotaImposto::baseIPI), int(TPedidoNotaImposto::basePIS),
+                         int(TPedidoNotaImposto::baseCOFINS)})
+            imposto->SetFieldDecimal(base, ixn::D(totais, "vBC"));
+        imposto->Post();
+    }
+    if (!nota.IsEditing())
+        nota.Edit();
+    nota.SetFieldDecimal(TPedidoNota::vlrFrete, ixn::D(totais, "vFrete"));
+    nota.SetFieldDecimal(TPedidoNota::vlrSeguro, ixn::D(totais, "vSeg"));
+    nota.SetFieldDecimal(TPedidoNota::vlrOutrasDesp, ixn::D(totais, "vOutro"));
+    nota.SetFieldDecimal(TPedidoNota::totalGeral, ixn::D(totais, "vNF"));
+    nota.SetFieldDecimal(TPedidoNota::totalGeralFinanceiro, ixn::D(totais, "vNF"));
+    TKxDecimal produtos;
+    TItemNotaEntrada* itens = nota.GetItems();
+    if (itens->Active())
+        for (itens->First(); !itens->Eof(); itens->Next())
+            produtos += itens->GetFieldAsDecimal(TItemPedidoNota::totalBruto);
+    nota.SetFieldDecimal(TPedidoNota::totalProduto, produtos);
+
+    TPedidoNotaMensagem* mensagens = nota.GetMensagens();
+    const QString texto = m_xml.Valor(QStringLiteral("infAdic/infCpl"));
+    int ordem = 0;
+    for (qsizetype inicio = 0; inicio < texto.size(); inicio += 190) {
+        mensagens->Append();
+        mensagens->SetFieldAsString(TPedidoNotaMensagem::obs, QStringLiteral("0"));
+        mensagens->SetFieldAsString(TPedidoNotaMensagem::mensagem, texto.mid(inicio, 190));
+        mensagens->SetFieldAsInteger(TPedidoNotaMensagem::ordem, ++ordem);
+        mensagens->Post();
+    }
+}
+
+qint64 TImportaXMLNotaEntradaHandle::GravaNota()
+{
+    TNotaEntrada& nota = *m_nota;
+    TKxTransacao transacao;
+    // Another import of the same file may have been saved meanwhile.
+    const QString anterior = TImportaXMLNotaEntradaDao::NotaComChave(ixn::Empresa(), m_xml.Chave());
+    if (!anterior.isEmpty())
+        throw EKxError(MsgJaImportada.arg(anterior));
+    {
+        TBusinessSemValidacao semValidacao(&nota);
+        if (!nota.IsEditing())
+            nota.Edit();
+        nota.SetFieldAsString(TNota::TextoRetorno, QStringLiteral("KOVA ERP: NF-e Importada Através de XML."));
+        nota.SetFieldAsString(TNota::XMLNFe, QString::fromUtf8(m_xml.Conteudo()));
+        const TPedidoNotaCondPagto* parcelas = nota.GetCondPagtoCustom();
+        if (!parcelas || const_cast<TPedidoNotaCondPagto*>(parcelas)->RecordCount() == 0)
+            nota.SetFieldDecimal(TPedidoNota::totalGeralFinanceiro, TKxDecimal());
+        nota.Post();
+        nota.ApplyUpdates(0);
+    }
+    transacao.Commit();
+    return nota.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+}
+
+void TImportaXMLNotaEntradaHandle::CarregaComplemento(int chave)
+{
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FK_CONDPAGTO, FK_OPERNOTAFINALIDADE, FK_MACRO, FK_OPERFISICA "
+                       "FROM PEDIDONOTACOMPLEMENTO WHERE PK_PEDIDONOTACOMPLEMENTO = :C"),
+        {{QStringLiteral("C"), chave}});
+    if (linhas.isEmpty())
+        throw EKxError(QStringLiteral("-Complemento de nota %1 não encontrado.").arg(chave));
+    Complemento.fk_condPagto = int(kxsql::Key(linhas[0][0]));
+    Complemento.fk_operNota = int(kxsql::Key(linhas[0][1]));
+    Complemento.fk_macro = kxsql::Text(linhas[0][2]).trimmed();
+    Complemento.fk_operFisica = int(kxsql::Key(linhas[0][3]));
+}
+
+void TImportaXMLNotaEntradaHandle::ProcessaRecebimentos()
+{
+    TCheckAcess* acesso = CheckAcess();
+    const auto pode = [acesso](const char* atividade) {
+        return !acesso || !acesso->Ativo() || acesso->TemAcesso(QString::fromLatin1(atividade));
+    };
+    if (pode("actProcessarRecebimentoFisico") && Pergunta(QStringLiteral("Deseja processar o Recebimento Fisico?")) == IDYES)
+        TNotaEntradaFacade::ProcessaRecebimentoFisico(m_nota.get());
+    if (pode("actProcessarRecebimentoFiscal") && Pergunta(QStringLiteral("Deseja processar o Recebimento Fiscal?")) == IDYES)
+        TNotaEntradaFacade::ProcessaRecebimentoFiscal(m_nota.get());
+}

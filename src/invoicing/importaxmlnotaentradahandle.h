@@ -1,0 +1,75 @@
+#pragma once
+
+#include "nfexml.h"
+
+#include <QString>
+
+#include <memory>
+
+class TKxDataSet;
+class TNotaEntrada;
+
+// Turns a supplier's NF-e XML into an incoming note of the session company:
+// the header, the supplier and carrier found by their CNPJ/CPF, the items
+// matched to products by the supplier's codes (or by a product of the same
+// key), their taxes as the supplier stated them, the instalments and the
+// messages. The note reaches the database only in GravaNota, in one
+// transaction, and an NF-e already on a live incoming note of the company is
+// refused before anything is read.
+class TImportaXMLNotaEntradaHandle final {
+public:
+    TImportaXMLNotaEntradaHandle();
+    ~TImportaXMLNotaEntradaHandle();
+    TImportaXMLNotaEntradaHandle(const TImportaXMLNotaEntradaHandle&) = delete;
+    TImportaXMLNotaEntradaHandle& operator=(const TImportaXMLNotaEntradaHandle&) = delete;
+
+    // What the chosen note complement gives the note.
+    struct TComplemento {
+        int fk_condPagto = 0;
+        QString fk_serieNota;
+        int fk_operNota = 0;
+        QString fk_macro;
+        int fk_operFisica = 0;
+    };
+    TComplemento Complemento;
+    // The complement of the key (its condition, operation, formula and
+    // physical operation); the series stays.
+    void CarregaComplemento(int chave);
+
+    static const QString MsgOutraEmpresa;
+    static const QString MsgJaImportada;
+    static const QString MsgCodigosRepetidos;
+
+    // Company check, re-import check, header, supplier and carrier.
+    void CarregaNota(const QByteArray& conteudo);
+    // One row per item with its matched product (Fk_Produto empty when none).
+    void CarregaProdutos();
+    // A product whose key is the supplier's code takes the rows of that code.
+    void LocalizaProdutosPorCodigo();
+    // The note items with their taxes; every row needs its product.
+    void CarregaItens();
+    // The instalments of the "dup" groups, then the totals and messages.
+    void CarregaTitulos();
+    void CarregaTotais();
+    // Saves the note whole with the XML in one transaction; returns its key.
+    qint64 GravaNota();
+    // Offers the physical and then the fiscal receipt of the saved note, each
+    // to a user with its right.
+    void ProcessaRecebimentos();
+
+    TNotaEntrada* GetNota() const { return m_nota.get(); }
+    TKxDataSet* Itens() const { return m_itens.get(); }
+    bool CodigosRepetidos() const { return m_codigosRepetidos; }
+    const TNFeXml& Xml() const { return m_xml; }
+
+private:
+    qint64 BuscaFornecedor();
+    qint64 BuscaTransportadora();
+    // A price table of the supplier's name, saved in the caller's transaction; its key.
+    static int CriaTabelaPreco(const QString& nome);
+
+    std::unique_ptr<TNotaEntrada> m_nota;
+    std::unique_ptr<TKxDataSet> m_itens;
+    TNFeXml m_xml;
+    bool m_codigosRepetidos = false;
+};

@@ -1,0 +1,333 @@
+#include "frmimportaxmlnotaentrada.h"
+
+#include "importaxmlnotaentradahandle.h"
+
+#include "businessguards.h"
+#include "kxclientdataset.h"
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "kxdbgrid.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxlocatecode.h"
+#include "kxmessages.h"
+#include "kxmessagesink.h"
+#include "itemnotaentrada.h"
+#include "notaentrada.h"
+#include "pedidonotacondpagto.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace frmimportaxmlnotaentrada {
+
+template <class F>
+void Protege(F acao)
+{
+    try {
+        acao();
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+QWidget* NovaPagina(QTabWidget* paginas, const QString& legenda, const char* nome)
+{
+    auto* pagina = new QWidget;
+    pagina->setObjectName(QString::fromLatin1(nome));
+    new QVBoxLayout(pagina);
+    paginas->addTab(pagina, legenda);
+    return pagina;
+}
+
+QVBoxLayout* Layout(QWidget* pagina)
+{
+    auto* layout = qobject_cast<QVBoxLayout*>(pagina->layout());
+    return layout ? layout : new QVBoxLayout(pagina);
+}
+
+TKxDbGridColumn Coluna(const char* campo, const char* titulo, int largura)
+{
+    return TKxDbGridColumn::SomenteLeitura(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura);
+}
+
+TKxDbGrid* Grade(QWidget* pai, const char* nome, TKxDataSource* fonte, const QVector<TKxDbGridColumn>& colunas)
+{
+    auto* grade = new TKxDbGrid(pai);
+    grade->setObjectName(QString::fromLatin1(nome));
+    grade->SetDataSource(fonte);
+    grade->Columns() = colunas;
+    grade->ColumnsChanged();
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return grade;
+}
+
+TKxLocateCode* Busca(QWidget* pai, const char* nome, const QString& legenda, const QString& tabela,
+                     const QString& chave, const QString& pesquisa)
+{
+    auto* busca = new TKxLocateCode(pai);
+    busca->setObjectName(QString::fromLatin1(nome));
+    busca->SetCaption(legenda);
+    busca->LocateTable = tabela;
+    busca->SetLocateKeyField(chave);
+    busca->SetLocateSearchFields(pesquisa);
+    return busca;
+}
+
+} // namespace frmimportaxmlnotaentrada
+
+namespace fix = frmimportaxmlnotaentrada;
+
+TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
+    : TGRFrmPadraoWizard(parent)
+    , m_handle(std::make_unique<TImportaXMLNotaEntradaHandle>())
+    , m_temp(std::make_unique<TKxClientDataSet>())
+{
+    setObjectName(QStringLiteral("FrmImportaXMLNotaEntrada"));
+    setWindowTitle(QStringLiteral("Importar NF-e"));
+    resize(900, 600);
+    m_dsTemp = new TKxDataSource(this);
+    m_dsProdutos = new TKxDataSource(this);
+    m_dsItens = new TKxDataSource(this);
+    m_dsParcelas = new TKxDataSource(this);
+
+    Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Arquivo da NF-e"));
+    Label2->setText(QStringLiteral("Este processo gera uma Nota de Entrada a partir do XML da NF-e do fornecedor."));
+    edtArquivo = new QLineEdit(tsBegin);
+    edtArquivo->setObjectName(QStringLiteral("edtArquivo"));
+    btnArquivo = new QPushButton(QStringLiteral("..."), tsBegin);
+    btnArquivo->setObjectName(QStringLiteral("btnArquivo"));
+    auto* arquivo = new QHBoxLayout;
+    arquivo->addWidget(new QLabel(QStringLiteral("Arquivo XML"), tsBegin));
+    arquivo->addWidget(edtArquivo, 1);
+    arquivo->addWidget(btnArquivo);
+    fix::Layout(tsBegin)->addLayout(arquivo);
+    fk_serie = fix::Busca(tsBegin, "fk_serie", QStringLiteral("Série"), QStringLiteral("FatSerieNota"),
+                          QStringLiteral("pk_serienota"), QStringLiteral("Descricao"));
+    fk_complemento = fix::Busca(tsBegin, "fk_complemento", QStringLiteral("Complemento da Nota"),
+                                QStringLiteral("PedidoNotaComplemento"), QStringLiteral("pk_pedidonotacomplemento"),
+                                QStringLiteral("pk_pedidonotacomplemento"));
+    fix::Layout(tsBegin)->addWidget(fk_serie);
+    fix::Layout(tsBegin)->addWidget(fk_complemento);
+    fix::Layout(tsBegin)->addStretch();
+    connect(btnArquivo, &QPushButton::clicked, this, [this] {
+        const QString nome =
+            QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("XML (*.XML *.xml)"));
+        if (!nome.isEmpty())
+            edtArquivo->setText(nome);
+    });
+
+    tsEmitente = fix::NovaPagina(Pages, QStringLiteral("Emitente"), "tsEmitente");
+    lblNota = new QLabel(tsEmitente);
+    lblNota->setObjectName(QStringLiteral("lblNota"));
+    fk_fornecedor = fix::Busca(tsEmitente, "fk_fornecedor", QStringLiteral("Fornecedor"), QStringLiteral("AllCliFor"),
+                               QStringLiteral("pk_cliFor"), QStringLiteral("Nome"));
+    fk_fornecedor->SetLocateWhere(QStringLiteral("Fornecedor = '1'"));
+    fix::Layout(tsEmitente)->addWidget(lblNota);
+    fix::Layout(tsEmitente)->addWidget(fk_fornecedor);
+    fix::Layout(tsEmitente)->addStretch();
+
+    tsProdutos = fix::NovaPagina(Pages, QStringLiteral("Produtos"), "tsProdutos");
+    dbgProdutos = fix::Grade(tsProdutos, "dbgProdutos", m_dsProdutos,
+                             {fix::Coluna("nItem", "Item", 40), fix::Coluna("CodProd", "Código Fornecedor", 120),
+                              fix::Coluna("Descricao", "Descrição", 300), fix::Coluna("UN", "Unidade", 60),
+                              fix::Coluna("Qtde", "Quantidade", 90), fix::Coluna("Fk_Produto", "Produto", 120)});
+    edtProduto = new QLineEdit(tsProdutos);
+    edtProduto->setObjectName(QStringLiteral("edtProduto"));
+    btnLocalizaCodigo = new QPushButton(QStringLiteral("Localizar Produtos pelo Código"), tsProdutos);
+    btnLocalizaCodigo->setObjectName(QStringLiteral("btnLocalizaCodigo"));
+    auto* produto = new QHBoxLayout;
+    produto->addWidget(new QLabel(QStringLiteral("Produto do item"), tsProdutos));
+    produto->addWidget(edtProduto);
+    produto->addWidget(btnLocalizaCodigo);
+    produto->addStretch();
+    fix::Layout(tsProdutos)->addWidget(dbgProdutos);
+    fix::Layout(tsProdutos)->addLayout(produto);
+    connect(edtProduto, &QLineEdit::editingFinished, this, [this] { fix::Protege([this] { ProdutoExit(); }); });
+    connect(btnLocalizaCodigo, &QPushButton::clicked, this, [this] {
+        fix::Protege([this] {
+            m_handle->LocalizaProdutosPorCodigo();
+            dbgProdutos->Rebind();
+        });
+    });
+
+    tsItens = fix::NovaPagina(Pages, QStringLiteral("Itens da Nota"), "tsItens");
+    dbgItens = fix::Grade(tsItens, "dbgItens", m_dsItens,
+                          {fix::Coluna("FK_PRODUTO", "Produto", 110), fix::Coluna("DESCRICAO", "Descrição", 300),
+                           fix::Coluna("QUANTIDADE", "Quantidade", 90), fix::Coluna("VLRUNITARIO", "Vlr. Unitário", 100),
+                           fix::Coluna("SITTRIBUTARIA", "Sit. Trib.", 70), fix::Coluna("ALIQICMS", "% ICMS", 70),
+                           fix::Coluna("ALIQIPI", "% IPI", 70)});
+    fix::Layout(tsItens)->addWidget(dbgItens);
+
+    tsParcelas = fix::NovaPagina(Pages, QStringLiteral("Parcelas"), "tsParcelas");
+    dbgParcelas = fix::Grade(tsParcelas, "dbgParcelas", m_dsParcelas,
+                             {fix::Coluna("DATAPAGTO", "Vencimento", 100), fix::Coluna("VALOR", "Valor", 110),
+                              fix::Coluna("PERCENTUAL", "Percentual", 90)});
+    fix::Layout(tsParcelas)->addWidget(dbgParcelas);
+    fix::Layout(tsParcelas)->addWidget(
+        new QLabel(QStringLiteral("Clique em Finalizar para gravar a Nota de Entrada."), tsParcelas));
+
+    disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
+    connect(btnFinish, &QPushButton::clicked, this, [this] {
+        fix::Protege([this] {
+            Finaliza();
+            btnFinishClick();
+        });
+    });
+}
+
+TFrmImportaXMLNotaEntrada::~TFrmImportaXMLNotaEntrada() = default;
+
+void TFrmImportaXMLNotaEntrada::FormCreate()
+{
+    TGRFrmPadraoWizard::FormCreate();
+    for (const char* nome : {"fk_serienota", "fk_complemento", "fk_clifor"}) {
+        TKxFieldDef campo;
+        campo.Name = QString::fromLatin1(nome);
+        campo.DataType = ftString;
+        campo.Size = 10;
+        m_temp->FieldDefs().append(campo);
+    }
+    m_temp->CreateDataSet();
+    m_temp->Append();
+    m_dsTemp->SetDataSet(m_temp.get());
+    fk_serie->SetDataSource(m_dsTemp);
+    fk_serie->SetDataField(QStringLiteral("fk_serienota"));
+    fk_complemento->SetDataSource(m_dsTemp);
+    fk_complemento->SetDataField(QStringLiteral("fk_complemento"));
+    fk_fornecedor->SetDataSource(m_dsTemp);
+    fk_fornecedor->SetDataField(QStringLiteral("fk_clifor"));
+    SetPaginas({tsBegin, tsEmitente, tsProdutos, tsItens, tsParcelas});
+}
+
+namespace frmimportaxmlnotaentrada {
+
+void Grava(TKxClientDataSet* dados, const char* campo, const QString& valor)
+{
+    if (dados->State() != dsEdit && dados->State() != dsInsert)
+        dados->Edit();
+    dados->FieldByName(QString::fromLatin1(campo))->SetAsString(valor);
+}
+
+} // namespace frmimportaxmlnotaentrada
+
+void TFrmImportaXMLNotaEntrada::SetSerie(const QString& serie)
+{
+    fix::Grava(m_temp.get(), "fk_serienota", serie);
+}
+
+void TFrmImportaXMLNotaEntrada::SetComplemento(int complemento)
+{
+    fix::Grava(m_temp.get(), "fk_complemento", QString::number(complemento));
+}
+
+void TFrmImportaXMLNotaEntrada::SetFornecedor(qint64 fornecedor)
+{
+    fix::Grava(m_temp.get(), "fk_clifor", QString::number(fornecedor));
+}
+
+void TFrmImportaXMLNotaEntrada::ProdutoExit()
+{
+    TKxDataSet* itens = m_handle->Itens();
+    if (itens->IsEmpty())
+        return;
+    itens->Edit();
+    itens->FieldByName(QStringLiteral("Fk_Produto"))->SetAsString(edtProduto->text().trimmed().toUpper());
+    itens->Post();
+}
+
+bool TFrmImportaXMLNotaEntrada::PodeAvancar(QWidget* nextPage)
+{
+    if (nextPage == tsEmitente) {
+        const QString serie = m_temp->FieldByName(QStringLiteral("fk_serienota"))->AsString().trimmed();
+        const int complemento = m_temp->FieldByName(QStringLiteral("fk_complemento"))->AsString().trimmed().toInt();
+        QFile arquivo(edtArquivo->text().trimmed());
+        if (edtArquivo->text().trimmed().isEmpty() || !arquivo.open(QIODevice::ReadOnly)) {
+            Mensagem(QStringLiteral("Informe o arquivo XML da NF-e."));
+            return false;
+        }
+        if (serie.isEmpty() || complemento <= 0) {
+            Mensagem(QStringLiteral("Informe a série e o complemento da nota."));
+            return false;
+        }
+        try {
+            m_handle->CarregaComplemento(complemento);
+            m_handle->Complemento.fk_serieNota = serie;
+            m_handle->CarregaNota(arquivo.readAll());
+        } catch (...) {
+            KxShowError(std::current_exception());
+            return false;
+        }
+        SetFornecedor(m_handle->GetNota()->GetFieldAsLargeInt(TPedidoNota::fk_clifor));
+        return true;
+    }
+    if (nextPage == tsProdutos) {
+        const qint64 fornecedor = m_temp->FieldByName(QStringLiteral("fk_clifor"))->AsString().trimmed().toLongLong();
+        if (fornecedor <= 0) {
+            Mensagem(QStringLiteral("Selecione o Fornecedor!"));
+            return false;
+        }
+        TNotaEntrada* nota = m_handle->GetNota();
+        if (nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor) != fornecedor) {
+            if (!nota->IsEditing())
+                nota->Edit();
+            nota->SetFieldAsInteger(TPedidoNota::fk_clifor, int(fornecedor));
+        }
+        return true;
+    }
+    if (nextPage == tsItens) {
+        TKxDataSet* itens = m_handle->Itens();
+        for (itens->First(); !itens->Eof(); itens->Next())
+            if (itens->FieldByName(QStringLiteral("Fk_Produto"))->AsString().trimmed().isEmpty()) {
+                Mensagem(QStringLiteral("Informe o produto de todos os itens."));
+                return false;
+            }
+        return true;
+    }
+    return true;
+}
+
+void TFrmImportaXMLNotaEntrada::PaginaExibida(QWidget* sheet)
+{
+    fix::Protege([this, sheet] {
+        if (sheet == tsEmitente && PaginaAnterior() == tsBegin) {
+            // The file is read: going back would read it twice.
+            DesabilitaBotoes({bwVoltar});
+            TNotaEntrada* nota = m_handle->GetNota();
+            lblNota->setText(QStringLiteral("Nota %1, chave %2")
+                                 .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(),
+                                      nota->GetFieldAsString(TNota::Id_Nfe).trimmed()));
+        } else if (sheet == tsProdutos && PaginaAnterior() == tsEmitente) {
+            DesabilitaBotoes({bwVoltar});
+            m_handle->CarregaProdutos();
+            m_dsProdutos->SetDataSet(m_handle->Itens());
+            dbgProdutos->Rebind();
+        } else if (sheet == tsItens && PaginaAnterior() == tsProdutos) {
+            DesabilitaBotoes({bwVoltar});
+            m_handle->CarregaItens();
+            m_dsItens->SetDataSet(m_handle->GetNota()->GetItems()->GetInternalDataSet());
+            dbgItens->Rebind();
+        } else if (sheet == tsParcelas && PaginaAnterior() == tsItens) {
+            DesabilitaBotoes({bwVoltar});
+            m_handle->CarregaTitulos();
+            m_dsParcelas->SetDataSet(m_handle->GetNota()->GetCondPagtoCustom()->GetInternalDataSet());
+            dbgParcelas->Rebind();
+            HabilitaBotoes({bwFinalizar});
+        }
+    });
+}
+
+qint64 TFrmImportaXMLNotaEntrada::Finaliza()
+{
+    const qint64 chave = m_handle->GravaNota();
+    m_handle->ProcessaRecebimentos();
+    return chave;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "grfrmpadraowizard.h"
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TImportaXMLNotaEntradaHandle;
+class TKxClientDataSet;
+class TKxDataSource;
+class TKxDbGrid;
+class TKxLocateCode;
+
+// "Importar NF-e": a supplier's NF-e XML turned into an incoming note page by
+// page (the file and the note complement, the issuer, the products, the
+// items, the instalments), saved whole on "Finalizar" and then offered to
+// the physical and fiscal receipts. It only moves forward.
+class TFrmImportaXMLNotaEntrada : public TGRFrmPadraoWizard {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFrmImportaXMLNotaEntrada(QWidget* parent = nullptr);
+    ~TFrmImportaXMLNotaEntrada() override;
+
+    TImportaXMLNotaEntradaHandle* Handle() const { return m_handle.get(); }
+    void SetSerie(const QString& serie);
+    void SetComplemento(int complemento);
+    void SetFornecedor(qint64 fornecedor);
+    // The current product row takes the product typed.
+    void ProdutoExit();
+    qint64 Finaliza();
+
+    QWidget* tsEmitente;
+    QWidget* tsProdutos;
+    QWidget* tsItens;
+    QWidget* tsParcelas;
+    QLineEdit* edtArquivo;
+    QPushButton* btnArquivo;
+    TKxLocateCode* fk_serie;
+    TKxLocateCode* fk_complemento;
+    TKxLocateCode* fk_fornecedor;
+    QLabel* lblNota;
+    TKxDbGrid* dbgProdutos;
+    QLineEdit* edtProduto;
+    QPushButton* btnLocalizaCodigo;
+    TKxDbGrid* dbgItens;
+    TKxDbGrid* dbgParcelas;
+    QPushButton* btnDetalhes;
+
+protected:
+    void FormCreate() override;
+    bool PodeAvancar(QWidget* nextPage) override;
+    void PaginaExibida(QWidget* sheet) override;
+
+private:
+    std::unique_ptr<TImportaXMLNotaEntradaHandle> m_handle;
+    std::unique_ptr<TKxClientDataSet> m_temp;
+    TKxDataSource* m_dsTemp;
+    TKxDataSource* m_dsProdutos;
+    TKxDataSource* m_dsItens;
+    TKxDataSource* m_dsParcelas;
+};

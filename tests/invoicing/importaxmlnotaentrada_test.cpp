@@ -1,0 +1,275 @@
+// A supplier's NF-e XML turned into an incoming note: header, items matched
+// by the supplier's codes or by product key, taxes as stated, instalments,
+// messages and the file itself, saved whole once; files of another company,
+// malformed ones and a second import of the same NF-e are refused.
+#include "importaxmlnotaentradahandle.h"
+#include "nfefornecedor_fixture.h"
+
+#include "calculoimpostositem.h"
+#include "empresa.h"
+#include "faturamento.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxmessagesink.h"
+#include "kxsql.h"
+#include "nfeesquema.h"
+#include "itemnotaentrada.h"
+#include "notaentrada.h"
+#include "runtimesession.h"
+#include "testdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
+
+namespace {
+
+using namespace nfefornecedor;
+
+class TSemImpostos final : public TCalculoImpostosItem {
+public:
+    void Calcula() override {}
+};
+
+QString MensagemDe(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const EKxError& error) {
+        return error.Message().trimmed();
+    }
+    return QStringLiteral("<no exception>");
+}
+
+// Supplier 100 sells F1 as product P1; product F2 exists by its own key.
+class ImportaXmlNotaEntradaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db.Execute({
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO, CPF) "
+            "VALUES (100, 'FORNECEDOR', '1', 'J', 'A', '11.222.333/0001-81')",
+            "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENDDEFAULT, ENDERECO, FK_UF) "
+            "VALUES (1001, 100, 1, '1', '1', 'RUA A', 'SP')",
+            "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, COMPRA) VALUES (1, 'COMPRA', '1')",
+            // The supplier's duplicates are the instalments: a customizable condition.
+            "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, FK_CONDPAGTOESPEC) VALUES (1, 'DUPLICATAS', 5)",
+            "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO) VALUES ('M1', 'COMPRA')",
+            "INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO, FK_EMPRESAS) VALUES (13, 'ENTRADA', 1)",
+            "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO) VALUES ('E', 'ENTRADA', '1')",
+            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 1) "
+            "MATCHING (PK_UNIDADEFISICA)",
+            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('UN', 'UNIDADE', 1) "
+            "MATCHING (PK_UNIDADEFISICA)",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('P1', 'PARAFUSO', 'CX')",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('F2', 'ARRUELA', 'UN')",
+            "INSERT INTO FATFORNECEDORPRODUTO (PK_FORNECEDORPRODUTO, FK_PRODUTO, FK_CLIFOR, CODPRODFORNECEDOR) "
+            "VALUES (1, 'P1', 100, 'f1')",
+            "UPDATE ALLEMPRESAS SET CNPJ = '99.888.777/0001-66' WHERE PK_EMPRESAS = 1",
+        });
+        RunTimeSession()->SetCompany(1);
+        RunTimeSession()->GetERPInfo()->IdCooperador = 1;
+        RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
+        m_fabrica = TCalculoImpostosItem::Fabrica();
+        TCalculoImpostosItem::InstalaFabrica(
+            [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TSemImpostos>(); });
+        InstalaFaturamento();
+    }
+
+    void TearDown() override { TCalculoImpostosItem::InstalaFabrica(m_fabrica); }
+
+    QString Texto(const QString& sql)
+    {
+        QStringList linhas;
+        for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), sql)) {
+            QStringList partes;
+            for (const QVariant& valor : linha)
+                partes << kxsql::Text(valor).trimmed();
+            linhas << partes.join(QLatin1Char(' '));
+        }
+        return linhas.join(QLatin1String(" | "));
+    }
+
+    // The whole import of the file, as the wizard runs it page by page.
+    // The note complement chosen in the wizard.
+    static void Complementa(TImportaXMLNotaEntradaHandle& handle)
+    {
+        handle.Complemento.fk_condPagto = 1;
+        handle.Complemento.fk_serieNota = QStringLiteral("E");
+        handle.Complemento.fk_operNota = 1;
+        handle.Complemento.fk_macro = QStringLiteral("M1");
+        handle.Complemento.fk_operFisica = 13;
+    }
+
+    static qint64 Importa(const QByteArray& xml)
+    {
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(xml);
+        handle.CarregaProdutos();
+        handle.LocalizaProdutosPorCodigo();
+        handle.CarregaItens();
+        handle.CarregaTitulos();
+        return handle.GravaNota();
+    }
+
+    TKxTestDatabase m_db;
+    TCalculoImpostosItem::TFabrica m_fabrica;
+};
+
+TEST_F(ImportaXmlNotaEntradaTest, TheFixtureIsValidAgainstTheOfficialSchema)
+{
+    EXPECT_NO_THROW(TNfeEsquema::Valida(NotaFornecedor(), "procNFe_v4.00.xsd"));
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AFileBecomesANoteWithItemsTaxesInstalmentsAndMessages)
+{
+    TKxScriptedMessageSink caixas;
+    TFixture fixture;
+    fixture.Complemento = QStringLiteral("Pedido nº 778 é do depósito São João; ") + QString(400 - 38, QLatin1Char('x'));
+    ASSERT_EQ(fixture.Complemento.size(), 400);
+    const QByteArray xml = NotaFornecedor(fixture);
+    const qint64 chave = Importa(xml);
+    ASSERT_GT(chave, 0);
+    EXPECT_EQ(Texto("SELECT P.NUMERO, P.FK_CLIFOR, P.TIPOFRETE, P.TOTALGERAL, N.ID_NFE, N.DATAEMISSAO, "
+                    "N.CARACVOLUMES, N.CARACESPECIE, E.IMPORTXML, E.FK_NOTAENTRADASTATUS FROM PEDIDONOTA P "
+                    "JOIN NOTA N ON N.PK_PEDIDONOTA = P.PK_PEDIDONOTA "
+                    "JOIN NOTAENTRADA E ON E.PK_PEDIDONOTA = P.PK_PEDIDONOTA"),
+              "001234 100 1 405.00 " + kChave + " 2026-12-10 3.00 CAIXA 1 1");
+    EXPECT_EQ(Texto("SELECT I.FK_PRODUTO, I.FK_UNIDADEFISICA, CAST(I.QUANTIDADE AS INTEGER), I.SITTRIBUTARIA, "
+                    "I.ALIQICMS, I.ALIQIPI, I.FK_CSTIPI, I.FK_CSTPIS, T.VLRICMS, T.VLRIPI, T.VLRPIS, T.VLRCOFINS "
+                    "FROM ITEMPEDIDONOTA I JOIN PEDIDONOTAIMPOSTO T ON T.PK_PEDIDONOTAIMPOSTO = I.FK_PEDIDONOTAIMPOSTO "
+                    "WHERE I.FK_PEDIDONOTA = " + QString::number(chave) + " ORDER BY I.FK_PRODUTO DESC"),
+              "P1 CX 4 000 18.0000 5.0000 50 01 18.00 5.00 1.65 7.60 | F2 UN 10 0 0.0000 0.0000  07 0.00 0.00 0.00 0.00");
+    EXPECT_EQ(Texto("SELECT PERCENTUAL, VALOR, DATAPAGTO FROM PEDIDONOTACONDPAGTO ORDER BY DATAPAGTO"),
+              "25.0000 100.00 2027-01-10 | 75.0000 300.00 2027-02-10");
+    EXPECT_EQ(Texto("SELECT ORDEM, CHAR_LENGTH(MENSAGEM) FROM PEDIDONOTAMENSAGEM ORDER BY ORDEM"),
+              "1 190 | 2 190 | 3 20");
+    // Every letter arrives as the supplier wrote it.
+    EXPECT_TRUE(Texto("SELECT MENSAGEM FROM PEDIDONOTAMENSAGEM WHERE ORDEM = 1")
+                    .startsWith(QStringLiteral("Pedido nº 778 é do depósito São João;")));
+    EXPECT_EQ(Texto("SELECT DESCRICAO FROM ITEMPEDIDONOTA WHERE FK_PRODUTO = 'P1'"), "PARAFUSO AÇO INOX");
+    const QVector<kxsql::TRow> arquivo = kxsql::Select(m_db.Connection(), QStringLiteral("SELECT XMLNFE FROM NOTA"));
+    ASSERT_EQ(arquivo.size(), 1);
+    EXPECT_EQ(kxsql::Text(arquivo[0][0]).toUtf8(), xml);
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, ForeignMalformedOrRepeatedFilesAreRefusedWithNothingSaved)
+{
+    TKxScriptedMessageSink caixas;
+    TFixture outra;
+    outra.Destino = QStringLiteral("11111111000191");
+    QByteArray malformado = NotaFornecedor();
+    malformado.chop(12);
+    EXPECT_EQ(MensagemDe([&] { Importa(NotaFornecedor(outra)); }), "-Este XML não pertence a empresa logada.");
+    EXPECT_EQ(MensagemDe([&] { Importa(malformado); }), "-O arquivo não é um XML de NF-e válido.");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM NOTAENTRADA"), "0");
+    Importa(NotaFornecedor());
+    EXPECT_EQ(MensagemDe([&] { Importa(NotaFornecedor()); }), "-Esta NF-e já foi importada na nota de entrada 001234.");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM NOTAENTRADA"), "1");
+    // A cancelled note no longer holds the key.
+    m_db.Execute({"UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = 5"});
+    EXPECT_EQ(MensagemDe([&] { Importa(NotaFornecedor()); }), "<no exception>");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, FreightKindAndEmissionDateFollowTheLayout)
+{
+    struct Caso {
+        const char* ModFrete;
+        const char* Versao;
+        QString Esperado;  // freight kind, emission date
+    };
+    for (const Caso& caso : {Caso{"0", "4.00", "1 2026-12-10"}, Caso{"1", "4.00", "2 2026-12-10"},
+                             Caso{"9", "4.00", "9 2026-12-10"}, Caso{"9", "2.00", "9 2010-05-04"}}) {
+        SCOPED_TRACE(std::string(caso.ModFrete) + "/" + caso.Versao);
+        TKxScriptedMessageSink caixas;
+        TFixture fixture;
+        fixture.ModFrete = QString::fromLatin1(caso.ModFrete);
+        fixture.Versao = QString::fromLatin1(caso.Versao);
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(NotaFornecedor(fixture));
+        TNotaEntrada* nota = handle.GetNota();
+        EXPECT_EQ(nota->GetFieldAsString(TPedidoNota::tipoFrete).trimmed() + QLatin1Char(' ') +
+                      nota->GetFieldAsDateTime(TNota::dataEmissao).date().toString(Qt::ISODate),
+                  caso.Esperado);
+    }
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, RepeatedSupplierCodesAreMatchedByItemNumber)
+{
+    TKxScriptedMessageSink caixas;
+    TFixture fixture;
+    fixture.CodigoItem2 = QStringLiteral("F1");
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.CarregaNota(NotaFornecedor(fixture));
+    handle.CarregaProdutos();
+    EXPECT_TRUE(handle.CodigosRepetidos());
+    EXPECT_TRUE(caixas.Texts().contains(TImportaXMLNotaEntradaHandle::MsgCodigosRepetidos));
+    handle.CarregaItens();
+    TItemNotaEntrada* itens = handle.GetNota()->GetItems();
+    ASSERT_EQ(itens->RecordCount(), 2);
+    QStringList linhas;
+    for (itens->First(); !itens->Eof(); itens->Next())
+        linhas << itens->GetFieldAsString(TItemPedidoNota::fk_produto) + QLatin1Char(' ') +
+                      itens->GetFieldAsString(TItemPedidoNota::descricao);
+    EXPECT_EQ(linhas.join(QLatin1String(" | ")), "P1 PARAFUSO AÇO INOX | P1 ARRUELA");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AnItemWithoutProductStopsTheItems)
+{
+    TKxScriptedMessageSink caixas;
+    TFixture fixture;
+    fixture.CodigoItem2 = QStringLiteral("NOVO");
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.CarregaNota(NotaFornecedor(fixture));
+    handle.CarregaProdutos();
+    handle.LocalizaProdutosPorCodigo();
+    EXPECT_EQ(MensagemDe([&] { handle.CarregaItens(); }), "-O item 2 (NOVO) não tem produto do sistema.");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AMissingSupplierOrPriceTableIsRegisteredWhenTheUserAgrees)
+{
+    struct Caso {
+        const char* Nome;
+        bool SemFornecedor;
+        int Resposta;
+        QString Esperado;  // supplier of the note, then the party and its price table
+    };
+    const QList<Caso> casos = {
+        {"new supplier, Yes", true, IDYES, "new: FORNECEDOR 11222333000181 1 A Tab. Preço FORNECEDOR"},
+        {"new supplier, No", true, IDNO, "0: "},
+        {"supplier without price table, Yes", false, IDYES, "100: FORNECEDOR 11.222.333/0001-81 1 A Tab. Preço FORNECEDOR"},
+        {"supplier without price table, No", false, IDNO, "100: FORNECEDOR 11.222.333/0001-81 1 A "},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"UPDATE ALLCLIFOR SET FK_TABPRECO = NULL", "DELETE FROM FATTABPRECO",
+                      "DELETE FROM ALLENDCLIFOR WHERE FK_CLIFOR <> 100", "DELETE FROM ALLCLIFOR WHERE PK_CLIFOR <> 100",
+                      "UPDATE ALLCLIFOR SET CPF = '11.222.333/0001-81' WHERE PK_CLIFOR = 100"});
+        if (caso.SemFornecedor)
+            m_db.Execute({"UPDATE ALLCLIFOR SET CPF = '00.000.000/0000-00' WHERE PK_CLIFOR = 100"});
+        TKxScriptedMessageSink caixas;
+        caixas.Answer(caso.Resposta);
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(NotaFornecedor());
+        const qint64 fornecedor = handle.GetNota()->GetFieldAsLargeInt(TPedidoNota::fk_clifor);
+        const QString parte = Texto(QStringLiteral("SELECT C.NOME, C.CPF, C.FORNECEDOR, C.SITUACAO, T.DESCRICAO "
+                                                   "FROM ALLCLIFOR C LEFT JOIN FATTABPRECO T ON T.PK_TABPRECO = "
+                                                   "C.FK_TABPRECO WHERE C.PK_CLIFOR = %1")
+                                        .arg(fornecedor));
+        const QString chave = fornecedor == 100 ? QStringLiteral("100") : fornecedor > 0 ? QStringLiteral("new")
+                                                                                          : QStringLiteral("0");
+        EXPECT_EQ(chave + QLatin1String(": ") + parte, caso.Esperado);
+    }
+}
+
+} // namespace
