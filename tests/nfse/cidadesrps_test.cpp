@@ -544,3 +544,36 @@ TEST_F(CidadesRpsTest, TelefoneECepComPontuacaoViajamComoDigitos)
 }
 
 } // namespace
+
+namespace {
+
+// Other notes of the fixture set, taken in turn on the same database: each
+// lote/item city's XML still passes the schema check inside GerarXml.
+TEST_F(CidadesRpsTest, LoteDeCadaCidadeAceitoParaOutrasNotas)
+{
+    const struct {
+        const char* nome;
+        QStringList sql;
+    } variantes[] = {
+        {"ISS não retido", {"Update PedidoNotaImposto Set VlrIssRetido = 0 Where Pk_PedidoNotaImposto = 100"}},
+        {"empresa do Simples", {"Update AllEmpresas Set OptanteSimples = '1' Where Pk_Empresas = 1"}},
+        {"tomador pessoa física, sem retenções nem títulos",
+         {"Update PedidoNota Set Fk_CliFor = 101, Fk_EndComercial = 1010 Where Pk_PedidoNota = 1",
+          "Delete From ImpostoRetido", "Delete From FinCRec"}},
+    };
+    for (const auto& v : variantes) {
+        SCOPED_TRACE(v.nome);
+        m_banco.Execute(v.sql);
+        RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
+        for (const TCidadeTeste& c : kCidades) {
+            SCOPED_TRACE(c.nome);
+            try {
+                EXPECT_TRUE(c.xml(1).contains("<EnviarLoteRpsEnvio"));
+            } catch (const EKxError& e) {
+                ADD_FAILURE() << e.Message().toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
