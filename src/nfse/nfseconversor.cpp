@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-// The namespace as the ABRASF 1.00 schema declares it, one slash included:
-// the lote must be in the schema's namespace to pass its check.
-const char* const TNFSeConversor::NamespaceAbrasf = "http:/www.abrasf.org.br/nfse.xsd";
+// The namespace the cities take the lotes in; the schema check reads the
+// published file's one-slash spelling of it as this one.
+const char* const TNFSeConversor::NamespaceAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 const char* const TNFSeConversor::VersaoAbrasf100 = "1.00";
 
 namespace {

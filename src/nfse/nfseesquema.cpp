@@ -2,6 +2,7 @@
 
 #include "kxexception.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -25,8 +26,24 @@ int Reconhece(const char* uri)
     return uri && qstrncmp(uri, kPrefixo, sizeof(kPrefixo) - 1) == 0;
 }
 
+constexpr const char kArquivoAbrasf100[] = "qrc:/nfse/esquemas/abrasf/nfse.xsd";
+
+// The ABRASF 1.00 file as it is compiled, its namespace already mended; read
+// by the schema's compilation only, which runs under the cache's lock.
+QByteArray& ArquivoAbrasf100Corrigido()
+{
+    static QByteArray arquivo;
+    return arquivo;
+}
+
 void* Abre(const char* uri)
 {
+    if (qstrcmp(uri, kArquivoAbrasf100) == 0 && !ArquivoAbrasf100Corrigido().isEmpty()) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(ArquivoAbrasf100Corrigido());
+        buffer->open(QIODevice::ReadOnly);
+        return buffer.release();
+    }
     auto arquivo = std::make_unique<QFile>(QLatin1Char(':') + QString::fromUtf8(uri + 4));
     if (!arquivo->open(QIODevice::ReadOnly))
         return nullptr;
@@ -35,13 +52,31 @@ void* Abre(const char* uri)
 
 int Le(void* contexto, char* buffer, int tamanho)
 {
-    return int(static_cast<QFile*>(contexto)->read(buffer, tamanho));
+    return int(static_cast<QIODevice*>(contexto)->read(buffer, tamanho));
 }
 
 int Fecha(void* contexto)
 {
-    delete static_cast<QFile*>(contexto);
+    delete static_cast<QIODevice*>(contexto);
     return 0;
+}
+
+// The published ABRASF 1.00 file declares its namespace with one slash,
+// "http:/www.abrasf.org.br/nfse.xsd", while the cities take the lotes in
+// "http://www.abrasf.org.br/nfse.xsd". The file travels as published; its
+// opening tag (target namespace and default namespace) is mended here, in
+// memory, before it is compiled. A publication already right is left as is.
+QByteArray CorrigeNamespaceAbrasf100(QByteArray arquivo)
+{
+    const qsizetype inicio = arquivo.indexOf("<xsd:schema");
+    if (inicio < 0)
+        return arquivo;
+    const qsizetype fim = arquivo.indexOf('>', inicio);
+    if (fim < 0)
+        return arquivo;
+    QByteArray abertura = arquivo.mid(inicio, fim - inicio);
+    abertura.replace("=\"http:/www.abrasf.org.br/nfse.xsd\"", "=\"http://www.abrasf.org.br/nfse.xsd\"");
+    return arquivo.replace(inicio, fim - inicio, abertura);
 }
 
 void Coleta(void* destino, xmlErrorPtr erro)
@@ -61,7 +96,7 @@ void Coleta(void* destino, xmlErrorPtr erro)
 // message; the file itself is included as it was published.
 constexpr const char kEnvioAbrasf100[] = R"(<?xml version="1.0"?>
 <xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:dsig="http://www.w3.org/2000/09/xmldsig#"
-  targetNamespace="http:/www.abrasf.org.br/nfse.xsd" xmlns="http:/www.abrasf.org.br/nfse.xsd"
+  targetNamespace="http://www.abrasf.org.br/nfse.xsd" xmlns="http://www.abrasf.org.br/nfse.xsd"
   elementFormDefault="qualified" attributeFormDefault="unqualified">
   <xsd:include schemaLocation="nfse.xsd"/>
   <xsd:import namespace="http://www.w3.org/2000/09/xmldsig#"/>
@@ -98,8 +133,10 @@ xmlSchemaPtr EsquemaAbrasf100()
         return true;
     }();
     Q_UNUSED(registrado);
-    if (!QFile::exists(QStringLiteral(":/nfse/esquemas/abrasf/nfse.xsd")))
+    QFile publicado(QStringLiteral(":/nfse/esquemas/abrasf/nfse.xsd"));
+    if (!publicado.open(QIODevice::ReadOnly))
         throw EKxError(QStringLiteral("O esquema \"nfse.xsd\" da NFS-e não está nos recursos do programa."));
+    ArquivoAbrasf100Corrigido() = CorrigeNamespaceAbrasf100(publicado.readAll());
     QStringList erros;
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> envio(
         xmlReadMemory(kEnvioAbrasf100, int(sizeof(kEnvioAbrasf100) - 1), "qrc:/nfse/esquemas/abrasf/envio.xsd",

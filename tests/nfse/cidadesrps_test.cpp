@@ -476,6 +476,21 @@ TEST(NFSeEsquema, LoteDeCadaCidadeAceitoPeloEsquemaDoPadrao)
     EXPECT_FALSE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmSaoPaulo));
 }
 
+TEST(NFSeEsquema, ArquivoPublicadoGuardaONamespaceDeUmaBarraELoteVaiNoDeDuas)
+{
+    // The shipped file keeps the publication's one-slash namespace; the check
+    // still takes the lotes in the two-slash one the cities use.
+    QFile publicado(QStringLiteral(":/nfse/esquemas/abrasf/nfse.xsd"));
+    ASSERT_TRUE(publicado.open(QIODevice::ReadOnly));
+    const QByteArray arquivo = publicado.readAll();
+    EXPECT_TRUE(arquivo.contains("targetNamespace=\"http:/www.abrasf.org.br/nfse.xsd\""));
+    EXPECT_TRUE(arquivo.contains("xmlns=\"http:/www.abrasf.org.br/nfse.xsd\""));
+    EXPECT_EQ(QByteArray(TNFSeConversor::NamespaceAbrasf), QByteArray("http://www.abrasf.org.br/nfse.xsd"));
+    const QByteArray xml = Referencia("maua");
+    ASSERT_TRUE(xml.contains("<EnviarLoteRpsEnvio xmlns=\"http://www.abrasf.org.br/nfse.xsd\">"));
+    EXPECT_EQ(Recusa(xml), QString());
+}
+
 TEST(NFSeEsquema, LoteQuebradoRecusadoNomeandoOElemento)
 {
     const QByteArray valido = Referencia("maua");
@@ -495,7 +510,9 @@ TEST(NFSeEsquema, LoteQuebradoRecusadoNomeandoOElemento)
         {"<ItemListaServico>02917</ItemListaServico>", "", "ItemListaServico"},  // required, left out
         {" versao=\"1.00\"", "", "versao"},
         {"<Status>1</Status>", "<Status>1</Status><Extra>1</Extra>", "Extra"},
-        {"xmlns=\"http:/www.abrasf.org.br/nfse.xsd\"", "xmlns=\"http://www.abrasf.org.br/nfse.xsd\"",
+        // The published file's one-slash spelling is not the namespace the
+        // cities take.
+        {"xmlns=\"http://www.abrasf.org.br/nfse.xsd\"", "xmlns=\"http:/www.abrasf.org.br/nfse.xsd\"",
          "EnviarLoteRpsEnvio"},
     };
     for (const TCaso& c : casos) {
