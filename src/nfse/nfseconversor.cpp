@@ -1,5 +1,6 @@
 #include "nfseconversor.h"
 
+#include "nfseesquema.h"
 #include "kxcp1252.h"
 #include "kxexception.h"
 #include "kxtextutils.h"
@@ -13,7 +14,10 @@
 #include <memory>
 #include <vector>
 
+// The namespace the cities take the lotes in; the schema check reads the
+// published file's one-slash spelling of it as this one.
 const char* const TNFSeConversor::NamespaceAbrasf = "http://www.abrasf.org.br/nfse.xsd";
+const char* const TNFSeConversor::VersaoAbrasf100 = "1.00";
 
 namespace {
 
@@ -82,8 +86,9 @@ const TMapa kRpsAbrasf100[] = {
     {"CepTomador", "Tomador/Endereco/Cep"},
     {"TelefoneTomador", "Tomador/Contato/Telefone"},
     {"EmailTomador", "Tomador/Contato/Email"},
-    {"CodigoObra", "ConstrucaoCivil/CodigoObra"},
-    {"Art", "ConstrucaoCivil/Art"},
+    // The schema spells the group so.
+    {"CodigoObra", "ContrucaoCivil/CodigoObra"},
+    {"Art", "ContrucaoCivil/Art"},
 };
 
 using TValores = QHash<QString, QString>;  // by key in upper case
@@ -184,8 +189,11 @@ void Escreve(TEscritor& e, const TValores& valores, const TMapa* mapa, size_t n,
     for (size_t i = 0; i < n; ++i) {
         QString valor = valores.value(QString::fromLatin1(mapa[i].chave).toUpper());
         const QStringList caminho = base + QString::fromLatin1(mapa[i].caminho).split(QLatin1Char('/'));
-        // CPF and CNPJ travel as digits, however the registers store them.
-        if (caminho.last() == QStringLiteral("Cnpj") || caminho.last() == QStringLiteral("Cpf"))
+        // CPF, CNPJ, phone and postal code travel as digits, however the
+        // registers store them.
+        static const QStringList digitos{QStringLiteral("Cnpj"), QStringLiteral("Cpf"), QStringLiteral("Telefone"),
+                                         QStringLiteral("Cep")};
+        if (digitos.contains(caminho.last()))
             valor = OnlyDigits(valor);
         if (valor.isEmpty())
             continue;
@@ -217,20 +225,29 @@ QByteArray EscreveAbrasf100(const TLote& lote)
 
 } // namespace
 
-QByteArray TNFSeConversor::Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade)
+QByteArray TNFSeConversor::Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade,
+                                    bool confereEsquema)
 {
     if (familia != TNFSeCidades::fmAbrasf100)
         throw EKxError(QStringLiteral("-O padrão de NFS-e de %1 ainda não é convertido pelo sistema.").arg(cidade));
     const TLote lote = LeLote(caminhoLote, cidade);
-    return Abrasf100(lote.lote, lote.rps, cidade);
+    return Abrasf100(lote.lote, lote.rps, cidade, confereEsquema);
 }
 
 QByteArray TNFSeConversor::Abrasf100(const QHash<QString, QString>& lote, const QHash<QString, QString>& rps,
-                                     const QString& cidade)
+                                     const QString& cidade, bool confereEsquema)
 {
     Confere(lote, kLoteAbrasf100, std::size(kLoteAbrasf100), cidade);
     Confere(rps, kRpsAbrasf100, std::size(kRpsAbrasf100), cidade);
-    return EscreveAbrasf100({lote, rps});
+    // The schema requires the lote's version; a city whose batch does not
+    // give one sends the family's.
+    QHash<QString, QString> loteVersao = lote;
+    if (loteVersao.value(QStringLiteral("VERSAO")).isEmpty())
+        loteVersao.insert(QStringLiteral("VERSAO"), QString::fromLatin1(VersaoAbrasf100));
+    const QByteArray xml = EscreveAbrasf100({loteVersao, rps});
+    if (confereEsquema)
+        TNFSeEsquema::Valida(xml, TNFSeCidades::fmAbrasf100, cidade);
+    return xml;
 }
 
 bool TNFSeConversor::ChaveAbrasf100(const QString& chave, bool rps)

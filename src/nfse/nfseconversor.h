@@ -15,12 +15,17 @@ class TNFSeConversor final {
 public:
     TNFSeConversor() = delete;
 
-    static QByteArray Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade);
+    // `confereEsquema` false leaves out the family's schema check, for a city
+    // whose values lie outside the family's published schema.
+    static QByteArray Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade,
+                               bool confereEsquema = true);
     // The lote XML from the values of the lote and of its one RPS, by key in
-    // upper case (what the batch and the data set both hold).
+    // upper case (what the batch and the data set both hold), checked against
+    // the family's schema before it is returned.
     static QByteArray Abrasf100(const QHash<QString, QString>& lote, const QHash<QString, QString>& rps,
-                                const QString& cidade);
+                                const QString& cidade, bool confereEsquema = true);
     // Whether the family maps a key of the lote (`rps` false) or of the RPS.
     static bool ChaveAbrasf100(const QString& chave, bool rps);
     static const char* const NamespaceAbrasf;
+    static const char* const VersaoAbrasf100;
 };

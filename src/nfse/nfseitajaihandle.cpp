@@ -64,6 +64,10 @@ QByteArray TNFSeItajaiHandle::GerarXml(int pedidoNota)
     const QString lote = GerarTx2(pedidoNota);
     if (lote.isEmpty())
         return {};
-    const QByteArray xml = TNFSeConversor::Converte(lote, TNFSeCidades::fmAbrasf100, QStringLiteral("Itajaí"));
+    // Itajaí codes the nature of operation with its own values (12, 13, 101,
+    // 601...), outside the ABRASF 1.00 list; the city's own publication of the
+    // schema is not carried, so its lote is written unchecked.
+    const QByteArray xml =
+        TNFSeConversor::Converte(lote, TNFSeCidades::fmAbrasf100, QStringLiteral("Itajaí"), false);
     return xml;
 }

@@ -8,6 +8,7 @@
 #include "nfsecidades.h"
 #include "nfseconversor.h"
 #include "nfsedataset.h"
+#include "nfseesquema.h"
 #include "nfsefortalezahandle.h"
 #include "nfseduquecaxiashandle.h"
 #include "nfseguarulhoshandle.h"
@@ -18,6 +19,7 @@
 #include "nfsesantoandrehandle.h"
 #include "nfsesaovicentehandle.h"
 
+#include "kxcp1252.h"
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
@@ -26,6 +28,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -313,19 +316,40 @@ TEST_F(CidadesRpsTest, XmlDoLoteDeCadaCidadeIgualAoDeReferencia)
     }
 }
 
+// Mauá's batch of the fixture note with some of its lines replaced, written
+// beside it; returns the copy's path.
+QString LoteDeMauaCom(const QString& pasta, const QList<QPair<QString, QString>>& linhas)
+{
+    QFile gerado(TNFSeMauaHandle::GerarTx2(1));
+    if (!gerado.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = gerado.readAll();
+    QString texto = KxCp1252Decode(bytes.constData(), bytes.size());
+    for (const auto& [chave, valor] : linhas) {
+        const QRegularExpression linha(QStringLiteral("(^|\n)") + chave + QStringLiteral("=[^\r]*"));
+        texto.replace(linha, QStringLiteral("\\1") + chave + QLatin1Char('=') + valor);
+    }
+    const QString caminho = pasta + QStringLiteral("/lote.txs");
+    QFile copia(caminho);
+    if (!copia.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    copia.write(KxCp1252Encode(texto));
+    return caminho;
+}
+
 TEST_F(CidadesRpsTest, ConversorEscapaERecusaChaveDesconhecida)
 {
-    const QString caminho = m_pasta.filePath(QStringLiteral("lote.txs"));
+    const QString caminho = LoteDeMauaCom(m_pasta.path(), {{QStringLiteral("RazaoSocialTomador"), QStringLiteral("A<B & C")},
+                                                           {QStringLiteral("ComplementoTomador"), QString()}});
+    ASSERT_FALSE(caminho.isEmpty());
+    const QByteArray xml = TNFSeConversor::Converte(caminho, TNFSeCidades::fmAbrasf100, QStringLiteral("Mauá"));
+    EXPECT_TRUE(xml.contains("<RazaoSocial>A&lt;B &amp; C</RazaoSocial>")) << xml.constData();
+    EXPECT_FALSE(xml.contains("Complemento")) << "an empty value leaves its element out";
     const auto grava = [&caminho](const QByteArray& texto) {
         QFile f(caminho);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(texto);
     };
-    grava("formato=tx2\r\nINCLUIR\r\nNumeroLote=7\r\nSALVAR\r\nINCLUIRITEM\r\nNumeroRps=1\r\n"
-          "RazaoSocialTomador=A<B & C\r\nComplementoTomador=\r\nSALVARITEM\r\n");
-    const QByteArray xml = TNFSeConversor::Converte(caminho, TNFSeCidades::fmAbrasf100, QStringLiteral("Mauá"));
-    EXPECT_TRUE(xml.contains("<RazaoSocial>A&lt;B &amp; C</RazaoSocial>")) << xml.constData();
-    EXPECT_FALSE(xml.contains("Complemento")) << "an empty value leaves its element out";
     grava("formato=tx2\r\nINCLUIR\r\nNumeroLote=7\r\nSALVAR\r\nINCLUIRITEM\r\nChaveNova=1\r\nSALVARITEM\r\n");
     try {
         TNFSeConversor::Converte(caminho, TNFSeCidades::fmAbrasf100, QStringLiteral("Mauá"));
@@ -413,6 +437,160 @@ TEST_F(CidadesRpsTest, ListasDeEnvioRetornoEImpressao)
     EXPECT_EQ(Numeros(TNFSeAbrasfDao::SqlNotasRetorno(), "PROTOCOLOLOTE"), QStringList{"000102:P2"});
     EXPECT_EQ(Numeros(TNFSeAbrasfDao::SqlNotasImpressao(de, ate), "NUMERONFE"), QStringList{"000103:55"});
     EXPECT_EQ(TNFSeAbrasfDao::GetPkNotaEletronica(2).isEmpty(), false);
+}
+
+} // namespace
+
+namespace {
+
+QByteArray Referencia(const char* nome)
+{
+    QFile arquivo(QStringLiteral(KOVA_NFSE_TEST_DATA "/xml/") + QString::fromLatin1(nome) + QStringLiteral(".xml"));
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+// The message of the schema's refusal, or empty when the XML passes.
+QString Recusa(const QByteArray& xml, const QString& cidade = QStringLiteral("Mauá"))
+{
+    try {
+        TNFSeEsquema::Valida(xml, TNFSeCidades::fmAbrasf100, cidade);
+    } catch (const EKxError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+TEST(NFSeEsquema, LoteDeCadaCidadeAceitoPeloEsquemaDoPadrao)
+{
+    for (const char* nome : {"saovicente", "duquecaxias", "cascavel", "maua", "santoandre", "guarulhos",
+                             "riodejaneiro", "fortaleza"}) {
+        SCOPED_TRACE(nome);
+        const QByteArray xml = Referencia(nome);
+        ASSERT_FALSE(xml.isEmpty());
+        EXPECT_EQ(Recusa(xml), QString());
+    }
+    // Itajaí's own natures of operation lie outside the published list: the
+    // reason its lote is written unchecked.
+    EXPECT_TRUE(Recusa(Referencia("itajai"), QStringLiteral("Itajaí")).contains(QStringLiteral("NaturezaOperacao")));
+    EXPECT_TRUE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmAbrasf100));
+    EXPECT_FALSE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmSaoPaulo));
+}
+
+TEST(NFSeEsquema, ArquivoPublicadoGuardaONamespaceDeUmaBarraELoteVaiNoDeDuas)
+{
+    // The shipped file keeps the publication's one-slash namespace; the check
+    // still takes the lotes in the two-slash one the cities use.
+    QFile publicado(QStringLiteral(":/nfse/esquemas/abrasf/nfse.xsd"));
+    ASSERT_TRUE(publicado.open(QIODevice::ReadOnly));
+    const QByteArray arquivo = publicado.readAll();
+    EXPECT_TRUE(arquivo.contains("targetNamespace=\"http:/www.abrasf.org.br/nfse.xsd\""));
+    EXPECT_TRUE(arquivo.contains("xmlns=\"http:/www.abrasf.org.br/nfse.xsd\""));
+    EXPECT_EQ(QByteArray(TNFSeConversor::NamespaceAbrasf), QByteArray("http://www.abrasf.org.br/nfse.xsd"));
+    const QByteArray xml = Referencia("maua");
+    ASSERT_TRUE(xml.contains("<EnviarLoteRpsEnvio xmlns=\"http://www.abrasf.org.br/nfse.xsd\">"));
+    EXPECT_EQ(Recusa(xml), QString());
+}
+
+TEST(NFSeEsquema, LoteQuebradoRecusadoNomeandoOElemento)
+{
+    const QByteArray valido = Referencia("maua");
+    ASSERT_FALSE(valido.isEmpty());
+    struct TCaso {
+        const char* de;
+        const char* para;
+        const char* elemento;
+    };
+    const TCaso casos[] = {
+        {"<ValorServicos>300.00</ValorServicos>", "<ValorServicos>-300.00</ValorServicos>", "ValorServicos"},
+        {"<Cnpj>12345678000195</Cnpj>", "<Cnpj>1234567800019</Cnpj>", "Cnpj"},
+        {"<NaturezaOperacao>2</NaturezaOperacao>", "<NaturezaOperacao>7</NaturezaOperacao>", "NaturezaOperacao"},
+        {"<Uf>SP</Uf>", "<Uf>SAO</Uf>", "Uf"},
+        {"<DataEmissao>2026-11-03T00:00:00</DataEmissao>", "<DataEmissao>03/11/2026</DataEmissao>", "DataEmissao"},
+        {"<Aliquota>0.05</Aliquota>", "<Aliquota>0.123456</Aliquota>", "Aliquota"},
+        {"<ItemListaServico>02917</ItemListaServico>", "", "ItemListaServico"},  // required, left out
+        {" versao=\"1.00\"", "", "versao"},
+        {"<Status>1</Status>", "<Status>1</Status><Extra>1</Extra>", "Extra"},
+        // The published file's one-slash spelling is not the namespace the
+        // cities take.
+        {"xmlns=\"http://www.abrasf.org.br/nfse.xsd\"", "xmlns=\"http:/www.abrasf.org.br/nfse.xsd\"",
+         "EnviarLoteRpsEnvio"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.elemento);
+        QByteArray xml = valido;
+        ASSERT_TRUE(xml.contains(c.de));
+        xml.replace(c.de, c.para);
+        const QString recusa = Recusa(xml);
+        EXPECT_TRUE(recusa.startsWith(QStringLiteral("-O XML do lote de Mauá não passou na validação do esquema:\n")))
+            << recusa.toStdString();
+        EXPECT_TRUE(recusa.contains(QString::fromLatin1(c.elemento))) << recusa.toStdString();
+    }
+    EXPECT_TRUE(Recusa(valido.left(valido.size() / 2)).startsWith(QStringLiteral("-O XML do lote de Mauá")));
+}
+
+TEST_F(CidadesRpsTest, ConversorConfereOEsquemaAntesDeDevolverOXml)
+{
+    // A value the schema refuses stops the lote in the converter, by name.
+    QString caminho = LoteDeMauaCom(m_pasta.path(), {{QStringLiteral("SerieRps"), QStringLiteral("SERIE1")}});
+    try {
+        TNFSeConversor::Converte(caminho, TNFSeCidades::fmAbrasf100, QStringLiteral("Mauá"));
+        ADD_FAILURE() << "no error";
+    } catch (const EKxError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("'Serie'"))) << e.Message().toStdString();
+    }
+    // The same lote unchecked, as Itajaí's is written.
+    EXPECT_FALSE(TNFSeConversor::Converte(caminho, TNFSeCidades::fmAbrasf100, QStringLiteral("Mauá"), false).isEmpty());
+}
+
+TEST_F(CidadesRpsTest, ObraDeConstrucaoCivilNoGrupoQueOEsquemaNomeia)
+{
+    const QString caminho = LoteDeMauaCom(m_pasta.path(), {{QStringLiteral("CodigoObra"), QStringLiteral("OB-77")},
+                                                           {QStringLiteral("Art"), QStringLiteral("ART-9")}});
+    const QByteArray xml = TNFSeConversor::Converte(caminho, TNFSeCidades::fmAbrasf100, QStringLiteral("Mauá"));
+    EXPECT_TRUE(xml.contains("<ContrucaoCivil><CodigoObra>OB-77</CodigoObra><Art>ART-9</Art></ContrucaoCivil>"))
+        << xml.constData();
+}
+
+TEST_F(CidadesRpsTest, TelefoneECepComPontuacaoViajamComoDigitos)
+{
+    const QString caminho = LoteDeMauaCom(m_pasta.path(), {{QStringLiteral("TelefoneTomador"), QStringLiteral("(11) 9 8765-4321")},
+                                                           {QStringLiteral("CepTomador"), QStringLiteral("01310-100")}});
+    const QByteArray xml = TNFSeConversor::Converte(caminho, TNFSeCidades::fmAbrasf100, QStringLiteral("Mauá"));
+    EXPECT_TRUE(xml.contains("<Telefone>11987654321</Telefone>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<Cep>01310100</Cep>"));
+}
+
+} // namespace
+
+namespace {
+
+// Other notes of the fixture set, taken in turn on the same database: each
+// lote/item city's XML still passes the schema check inside GerarXml.
+TEST_F(CidadesRpsTest, LoteDeCadaCidadeAceitoParaOutrasNotas)
+{
+    const struct {
+        const char* nome;
+        QStringList sql;
+    } variantes[] = {
+        {"ISS não retido", {"Update PedidoNotaImposto Set VlrIssRetido = 0 Where Pk_PedidoNotaImposto = 100"}},
+        {"empresa do Simples", {"Update AllEmpresas Set OptanteSimples = '1' Where Pk_Empresas = 1"}},
+        {"tomador pessoa física, sem retenções nem títulos",
+         {"Update PedidoNota Set Fk_CliFor = 101, Fk_EndComercial = 1010 Where Pk_PedidoNota = 1",
+          "Delete From ImpostoRetido", "Delete From FinCRec"}},
+    };
+    for (const auto& v : variantes) {
+        SCOPED_TRACE(v.nome);
+        m_banco.Execute(v.sql);
+        RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
+        for (const TCidadeTeste& c : kCidades) {
+            SCOPED_TRACE(c.nome);
+            try {
+                EXPECT_TRUE(c.xml(1).contains("<EnviarLoteRpsEnvio"));
+            } catch (const EKxError& e) {
+                ADD_FAILURE() << e.Message().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,192 @@
+#include "nfseesquema.h"
+
+#include "kxexception.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlschemas.h>
+
+#include <memory>
+
+namespace nfseesquema {
+
+// The schemas include and import each other by relative names; libxml2
+// resolves them against "qrc:/nfse/esquemas/...", read here from the resources.
+constexpr const char kPrefixo[] = "qrc:/nfse/";
+
+int Reconhece(const char* uri)
+{
+    return uri && qstrncmp(uri, kPrefixo, sizeof(kPrefixo) - 1) == 0;
+}
+
+constexpr const char kArquivoAbrasf100[] = "qrc:/nfse/esquemas/abrasf/nfse.xsd";
+
+// The ABRASF 1.00 file as it is compiled, its namespace already mended; read
+// by the schema's compilation only, which runs under the cache's lock.
+QByteArray& ArquivoAbrasf100Corrigido()
+{
+    static QByteArray arquivo;
+    return arquivo;
+}
+
+void* Abre(const char* uri)
+{
+    if (qstrcmp(uri, kArquivoAbrasf100) == 0 && !ArquivoAbrasf100Corrigido().isEmpty()) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(ArquivoAbrasf100Corrigido());
+        buffer->open(QIODevice::ReadOnly);
+        return buffer.release();
+    }
+    auto arquivo = std::make_unique<QFile>(QLatin1Char(':') + QString::fromUtf8(uri + 4));
+    if (!arquivo->open(QIODevice::ReadOnly))
+        return nullptr;
+    return arquivo.release();
+}
+
+int Le(void* contexto, char* buffer, int tamanho)
+{
+    return int(static_cast<QIODevice*>(contexto)->read(buffer, tamanho));
+}
+
+int Fecha(void* contexto)
+{
+    delete static_cast<QIODevice*>(contexto);
+    return 0;
+}
+
+// The published ABRASF 1.00 file declares its namespace with one slash,
+// "http:/www.abrasf.org.br/nfse.xsd", while the cities take the lotes in
+// "http://www.abrasf.org.br/nfse.xsd". The file travels as published; its
+// opening tag (target namespace and default namespace) is mended here, in
+// memory, before it is compiled. A publication already right is left as is.
+QByteArray CorrigeNamespaceAbrasf100(QByteArray arquivo)
+{
+    const qsizetype inicio = arquivo.indexOf("<xsd:schema");
+    if (inicio < 0)
+        return arquivo;
+    const qsizetype fim = arquivo.indexOf('>', inicio);
+    if (fim < 0)
+        return arquivo;
+    QByteArray abertura = arquivo.mid(inicio, fim - inicio);
+    abertura.replace("=\"http:/www.abrasf.org.br/nfse.xsd\"", "=\"http://www.abrasf.org.br/nfse.xsd\"");
+    return arquivo.replace(inicio, fim - inicio, abertura);
+}
+
+void Coleta(void* destino, xmlErrorPtr erro)
+{
+    auto* erros = static_cast<QStringList*>(destino);
+    if (erros->size() >= 20)
+        return;
+    static const QRegularExpression ns(QStringLiteral("\\{[^}]*\\}"));
+    QString texto = QString::fromUtf8(erro->message).remove(ns).trimmed();
+    if (erro->line > 0)
+        texto = QStringLiteral("linha %1: %2").arg(erro->line).arg(texto);
+    erros->append(texto);
+}
+
+// The ABRASF 1.00 file declares the lote's types but not the sending
+// message's root: only that root is declared here, from the manual's sending
+// message; the file itself is included as it was published.
+constexpr const char kEnvioAbrasf100[] = R"(<?xml version="1.0"?>
+<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:dsig="http://www.w3.org/2000/09/xmldsig#"
+  targetNamespace="http://www.abrasf.org.br/nfse.xsd" xmlns="http://www.abrasf.org.br/nfse.xsd"
+  elementFormDefault="qualified" attributeFormDefault="unqualified">
+  <xsd:include schemaLocation="nfse.xsd"/>
+  <xsd:import namespace="http://www.w3.org/2000/09/xmldsig#"/>
+  <xsd:element name="EnviarLoteRpsEnvio">
+    <xsd:complexType>
+      <xsd:sequence>
+        <xsd:element name="LoteRps" type="tcLoteRps"/>
+        <xsd:element ref="dsig:Signature" minOccurs="0" maxOccurs="1"/>
+      </xsd:sequence>
+    </xsd:complexType>
+  </xsd:element>
+</xsd:schema>
+)";
+
+struct TCache {
+    QMutex trava;
+    QHash<int, xmlSchemaPtr> esquemas;
+};
+
+TCache& Cache()
+{
+    static TCache cache;
+    return cache;
+}
+
+xmlSchemaPtr EsquemaAbrasf100()
+{
+    TCache& cache = Cache();
+    QMutexLocker trava(&cache.trava);
+    if (xmlSchemaPtr pronto = cache.esquemas.value(TNFSeCidades::fmAbrasf100))
+        return pronto;
+    static const bool registrado = [] {
+        xmlRegisterInputCallbacks(Reconhece, Abre, Le, Fecha);
+        return true;
+    }();
+    Q_UNUSED(registrado);
+    QFile publicado(QStringLiteral(":/nfse/esquemas/abrasf/nfse.xsd"));
+    if (!publicado.open(QIODevice::ReadOnly))
+        throw EKxError(QStringLiteral("O esquema \"nfse.xsd\" da NFS-e não está nos recursos do programa."));
+    ArquivoAbrasf100Corrigido() = CorrigeNamespaceAbrasf100(publicado.readAll());
+    QStringList erros;
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> envio(
+        xmlReadMemory(kEnvioAbrasf100, int(sizeof(kEnvioAbrasf100) - 1), "qrc:/nfse/esquemas/abrasf/envio.xsd",
+                      nullptr, XML_PARSE_NONET),
+        &xmlFreeDoc);
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewDocParserCtxt(envio.get());
+    xmlSchemaSetParserStructuredErrors(parser, Coleta, &erros);
+    xmlSchemaPtr esquema = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (!esquema)
+        throw EKxError(QStringLiteral("O esquema \"nfse.xsd\" da NFS-e não pôde ser lido:\n%1")
+                           .arg(erros.join(QLatin1Char('\n'))));
+    // The compiled schema keeps pointers into the parsed document: both are
+    // kept for the life of the process.
+    envio.release();
+    cache.esquemas.insert(TNFSeCidades::fmAbrasf100, esquema);
+    return esquema;
+}
+
+} // namespace nfseesquema
+
+bool TNFSeEsquema::PossuiEsquema(TNFSeCidades::TFamilia familia)
+{
+    return familia == TNFSeCidades::fmAbrasf100;
+}
+
+void TNFSeEsquema::Valida(const QByteArray& xml, TNFSeCidades::TFamilia familia, const QString& cidade)
+{
+    if (!PossuiEsquema(familia))
+        return;
+    xmlSchemaPtr esquema = nfseesquema::EsquemaAbrasf100();
+    QStringList erros;
+    xmlParserCtxtPtr parser = xmlNewParserCtxt();
+    xmlSetStructuredErrorFunc(&erros, nfseesquema::Coleta);
+    xmlDocPtr doc = xmlCtxtReadMemory(parser, xml.constData(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    xmlFreeParserCtxt(parser);
+    int resultado = -1;
+    if (doc) {
+        std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> guarda(doc, &xmlFreeDoc);
+        xmlSchemaValidCtxtPtr contexto = xmlSchemaNewValidCtxt(esquema);
+        xmlSchemaSetValidStructuredErrors(contexto, nfseesquema::Coleta, &erros);
+        resultado = xmlSchemaValidateDoc(contexto, doc);
+        xmlSchemaFreeValidCtxt(contexto);
+    }
+    if (resultado == 0)
+        return;
+    if (erros.isEmpty())
+        erros.append(doc ? QStringLiteral("erro interno do validador (%1)").arg(resultado)
+                         : QStringLiteral("XML malformado"));
+    throw EKxError(QStringLiteral("-O XML do lote de %1 não passou na validação do esquema:\n").arg(cidade)
+                   + erros.join(QLatin1Char('\n')));
+}
