@@ -214,8 +214,9 @@ TEST_F(PedidoObjetosTest, BillingStateOfTheItemList)
             items->First();
         EXPECT_EQ(items->SituacaoFaturamento(), caso.Situacao) << "items " << caso.Itens.size();
         EXPECT_EQ(items->RecordCount(), linhas);
-        if (linhas > 1)
+        if (linhas > 1) {
             EXPECT_EQ(items->GetFieldAsDecimal(TItemPedido::QuantFaturada), Dec(caso.Itens[0].second));
+        }
     }
 }
 

@@ -89,8 +89,9 @@ TEST_F(PedidoSaidaDAOTest, OrderByNumberFindsOnlySalesOrdersOfTheCompany)
             EXPECT_EQ(achado, 0) << caso.Numero;
         else
             EXPECT_TRUE(caso.Esperado.contains(achado)) << caso.Numero;
-        if (caso.Excluir == 0)
+        if (caso.Excluir == 0) {
             EXPECT_EQ(Chaves(TPedidoSaidaDAO::SqlPedidoPorNumero(numero, caso.Empresa)), caso.Esperado) << caso.Numero;
+        }
     }
 }
 

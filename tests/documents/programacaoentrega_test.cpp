@@ -162,8 +162,9 @@ TEST_F(ProgramacaoEntregaTest, DeliveredQuantityFinishesAndReopensTheRow)
                   QString::fromLatin1(caso.Finalizado))
             << caso.Entregue;
         EXPECT_EQ(programacao->IsFieldNull(TItemProgramacaoEntrega::dataFinalizado), !caso.ComData) << caso.Entregue;
-        if (caso.ComData)
+        if (caso.ComData) {
             EXPECT_EQ(programacao->GetFieldAsDateTime(TItemProgramacaoEntrega::dataFinalizado).date(), hoje);
+        }
         EXPECT_EQ(programacao->SaldoAEntregar(), Dec(caso.Saldo)) << caso.Entregue;
     }
 }

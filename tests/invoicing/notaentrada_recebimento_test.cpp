@@ -110,8 +110,9 @@ TEST_F(NotaEntradaTest, ReceiptThenCancelRestoresStockCostAndPayables)
         const QString custoDepois = fintestes::Coluna(
             m_db.Connection(), QStringLiteral("SELECT FIRST 1 CUSTOMEDIOUNIT FROM FATPRECOMEDIO WHERE FK_PRODUTO = 'P1' "
                                               "ORDER BY DATA DESC, PK_PRECOMEDIO DESC"));
-        if (!*caso.fechamento)
+        if (!*caso.fechamento) {
             EXPECT_EQ(custoDepois, custoAntes);
+        }
         EXPECT_EQ(fintestes::Coluna(m_db.Connection(),
                                     QStringLiteral("SELECT LIST(FK_SITUACAO, '|') FROM (SELECT FK_SITUACAO FROM FINCPAG "
                                                    "WHERE FK_ORIGEMDOCID = %1 ORDER BY NUMDOCTO)")

@@ -255,8 +255,9 @@ TEST_F(CancelamentoTest, NFeCancellingStopsBeforeSendingWhenItMust)
             m_dialogo->Answer(caso.Resposta);
         justificativa = QString::fromLatin1(caso.Justificativa);
         EXPECT_EQ(MensagemDe([&] { TNotaSaidaHandle::CancelaNFe(nota.get()); }), QString::fromUtf8(caso.Erro));
-        if (*caso.Mensagem)
+        if (*caso.Mensagem) {
             EXPECT_TRUE(m_dialogo->Texts().contains(QString::fromUtf8(caso.Mensagem))) << caso.Nome;
+        }
         EXPECT_EQ(Retrato(), antesDoCaso);
         EXPECT_EQ(Texto("SELECT COALESCE(XML_CANCELAMENTO, 'nada') FROM NFE"), QStringLiteral("nada"));
         m_db.Execute(caso.Desfaz);

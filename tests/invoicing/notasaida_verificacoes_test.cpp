@@ -248,8 +248,9 @@ TEST_F(VerificacoesTest, TetoDoSimples)
         TNotaSaidaHandle::VerificaTetoSimples(item);
         EXPECT_EQ(item->GetFieldAsInteger(TItemPedidoNota::Fk_CSOSN), caso.esperado);
         EXPECT_EQ(caixas.Count(), caso.avisos);
-        if (caso.avisos)
+        if (caso.avisos) {
             EXPECT_EQ(caixas.Last().Text, "Teto do Simples atingido, a Nota Fiscal agora utilizara as CST de ICMS.");
+        }
     }
     m_db.Execute({"UPDATE ALLEMPRESAS SET OPTANTESIMPLES = '0' WHERE PK_EMPRESAS = 1"});
     RunTimeSession()->SetCompany(1);

@@ -114,11 +114,12 @@ TEST_F(TitulosTest, PccDeduzidoDoOrgaoPublicoOuAcimaDoMinimo)
                                         "WHERE T.FK_ORIGEMDOCID = %1 AND I.FK_IMPOSTO IN (3, 4, 5)")
                              .arg(k)),
                   QString::number(caso.linhasPcc));
-        if (caso.linhasPcc > 0)
+        if (caso.linhasPcc > 0) {
             EXPECT_EQ(Coluna(QStringLiteral("SELECT CAST(SUM(I.VALOR) AS INTEGER) FROM FINCRECIMPOSTO I JOIN FINCREC T ON "
                                             "T.PK_CREC = I.FK_CREC WHERE T.FK_ORIGEMDOCID = %1 AND I.FK_IMPOSTO = 3")
                                  .arg(k)),
                       QStringLiteral("30"));
+        }
     }
 }
 

@@ -129,8 +129,9 @@ TEST_F(SemaforoNfeTest, TravaAbandonadaETomadaConformeODonoEAResposta)
         });
         EXPECT_EQ(resultado == TSemaforoNfe::Tomado, caso.tomado);
         EXPECT_EQ(perguntou, caso.perguntou);
-        if (perguntou)
+        if (perguntou) {
             EXPECT_EQ(nomePerguntado, "ANA LIMA");
+        }
         EXPECT_EQ(Linhas(), 1);
         // The old holder learns it lost the lock, and its release leaves the new row.
         EXPECT_EQ(dono.Batimento(), !caso.tomado);

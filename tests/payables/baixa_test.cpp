@@ -169,10 +169,11 @@ TEST_F(BaixaTest, PostingByKindOfWriteOff)
                          {{"B", baixa}}),
                   "1");
         EXPECT_EQ(Movimentos(), QString::fromLatin1(caso.movimento));
-        if (QString::fromLatin1(caso.movimento) != "0/0.00")
+        if (QString::fromLatin1(caso.movimento) != "0/0.00") {
             EXPECT_EQ(Coluna("SELECT FK_ORIGEMDOC || '/' || FK_ORIGEMDOCID || '/' || TIPOMOVTO || '/' || FK_SITUACAO "
                              "|| '/' || DTMOVTO || '/' || NUMDOCTO || '/' || FK_CLIFOR FROM FINMOVCTACORR"),
                       QStringLiteral("60/%1/D/1/2026-03-10/P-1/200").arg(baixa));
+        }
         EXPECT_EQ(RateiosMovimento(), QString::fromLatin1(caso.rateiosMovimento));
         EXPECT_EQ(Adiantamentos(), caso.adiantamentos);
     }

@@ -250,10 +250,11 @@ TEST_F(CPagTest, RetroactiveDueDateQuestion)
             tx.Commit();
         });
         EXPECT_EQ(caixas.Count(), caso.perguntas);
-        if (caso.perguntas)
+        if (caso.perguntas) {
             EXPECT_EQ(caixas.Last().Text, QString::fromUtf8("Data Vencimento \"01/03/2026\" Inválida! O vencimento não "
                                                             "poderá ser menor do que a emissão!\r\nDeseja lançar "
                                                             "esta data como retroativa ?"));
+        }
         EXPECT_EQ(salvo, caso.grava);
         EXPECT_EQ(msg, caso.grava ? QStringLiteral("<sem exceção>") : QStringLiteral("<abort>"));
         EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAG WHERE NUMDOCTO = :N", {{"N", doc}}), caso.grava ? "1" : "0");

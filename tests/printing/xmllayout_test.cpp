@@ -245,8 +245,9 @@ TEST(XMLLayoutTest, FailedLoadLeavesTheLayoutAsItWas)
         const QString before = layout.SaveToXML();
         const QString message = MessageOf([&] { layout.LoadFromXML(caso.text); });
         EXPECT_NE(message, QStringLiteral("<sem erro>"));
-        if (!caso.message.isEmpty())
+        if (!caso.message.isEmpty()) {
             EXPECT_EQ(message, caso.message);
+        }
         EXPECT_EQ(layout.SaveToXML(), before);
         EXPECT_EQ(layout.Bands()->Count(), 2);
         EXPECT_EQ(layout.FindBandByDataSet("ITENS_PRODUTOS")->GetParent(), layout.Bands()->GetBand(1));

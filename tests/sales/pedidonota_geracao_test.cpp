@@ -143,9 +143,10 @@ TEST_F(GeracaoNotaTest, TheHeaderComesFromTheOrderAndItsPaymentDate)
         EXPECT_EQ(nota->GetFieldAsString(TNota::caracEspecie), QStringLiteral("CAIXA"));
         EXPECT_EQ(nota->GetFieldAsDecimal(TNota::caracVolumes), Dec("3"));
         EXPECT_EQ(nota->GetFieldAsInteger(TNotaSaida::fk_endEntrega), pedido.GetFieldAsInteger(TPedidoSaida::fk_endEntrega));
-        if (caso.Pagamento.isValid())
+        if (caso.Pagamento.isValid()) {
             EXPECT_EQ(nota->GetFieldAsDateTime(TPedidoNota::dataGeracao).date().toString(QStringLiteral("dd/MM/yyyy")),
                       QString::fromLatin1(caso.DataNota));
+        }
         TPedidoNotaCondPagto* parcelas = nota->GetCondPagtoCustom();
         QStringList linhas;
         for (parcelas->First(); !parcelas->Eof(); parcelas->Next())
@@ -508,11 +509,12 @@ TEST_F(GeracaoNotaTest, ScheduleRowsAreLinkedAndAnExcessBecomesARowDueNow)
                                        "ORDER BY DATAPREVENTREGA")
                             .arg(item)),
                   QString::fromLatin1(caso.Programacao));
-        if (QByteArray(caso.Faturado) == "12")
+        if (QByteArray(caso.Faturado) == "12") {
             EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ITEMPROGRAMACAOENTREGA WHERE FK_ITEMPEDIDONOTA = %1 "
                                            "AND EXCEDENTE = '1' AND CAST(DATAPREVENTREGA AS DATE) = CURRENT_DATE")
                               .arg(item)),
                       1);
+        }
     }
 }
 

@@ -113,8 +113,9 @@ TEST_F(Teste, LeavingTheCepFillsAnEmptyAddress)
             tela->ToolNavigator1->ButtonClick(nbEditar);
         tela->CepCliForExit();
         EXPECT_EQ(consultados.size(), caso.Consultas);
-        if (caso.Consultas > 0)
+        if (caso.Consultas > 0) {
             EXPECT_EQ(consultados.value(0), "24020000");
+        }
         EXPECT_EQ(Campo(tela, "ENDERECOENTREGA")->AsString().trimmed(), caso.Endereco);
         if (caso.Editando) {
             TKxScriptedMessageSink caixas({IDYES});

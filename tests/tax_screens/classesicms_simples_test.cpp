@@ -231,14 +231,17 @@ TEST_F(TelasFiscaisTest, SimplesFaixaVaziaFechaAsSeguintes)
         SCOPED_TRACE(i);
         const bool aberta = i < 4;
         EXPECT_EQ(tela->edtPercentual[i - 1]->isEnabledTo(tela->grpDados), aberta);
-        if (i > 1)
+        if (i > 1) {
             EXPECT_EQ(tela->edtFaixa[i - 1]->isEnabledTo(tela->grpDados), i <= 4);
-        if (i >= 4)
+        }
+        if (i >= 4) {
             EXPECT_EQ(ds->FieldByName(QStringLiteral("PERCFX%1").arg(i))->AsInteger(), 0);
-        if (i > 4)
+        }
+        if (i > 4) {
             EXPECT_EQ(ds->FieldByName(QStringLiteral("VLRFAIXA%1").arg(i))->AsInteger(), 0);
-        else if (i < 4)
+        } else if (i < 4) {
             EXPECT_EQ(ds->FieldByName(QStringLiteral("PERCFX%1").arg(i))->AsInteger(), i);
+        }
     }
 
     ds->FieldByName(QStringLiteral("VALIDADE"))->SetAsDate(QDate(2026, 1, 1));
