@@ -1,0 +1,316 @@
+// Fixed revenues: the titles a template makes, the refusals that write
+// nothing, two workstations on one template, and the template's deletion.
+#include "crec_fixture.h"
+
+#include "fincrecauto.h"
+
+#include "kxconnection.h"
+#include "kxmessagesink.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace crectest;
+
+struct Modelo {
+    qint64 chave = 42;
+    QString numDocto = QStringLiteral("ALUGUEL");
+    int dia = 10;
+    int parcelas = 1;
+    QString mesAno = QStringLiteral("03/2027");
+    const char* valor = "1000.00";
+    QString lote = QStringLiteral("0");
+};
+
+class FinCRecAutoTest : public CRecTest {
+protected:
+    void SetUp() override
+    {
+        CRecTest::SetUp();
+        m_db.Execute({"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE) VALUES (101, 'CLIENTE B', '1')",
+                      "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE) VALUES (102, 'CLIENTE C', '1')"});
+    }
+
+    void NovoModelo(const Modelo& m)
+    {
+        kxsql::Exec(C(),
+                    QStringLiteral("INSERT INTO FINCRECAUTO (PK_CRECAUTO, FK_EMPRESAS, FK_CLIFOR, FK_ORIGEMDOC, FK_SITUACAO, "
+                                   "TIPOMOVTO, LOTE, DESCRICAO, NUMDOCTO, DIAVENCTO, QTDEPARCELAS, MESANOINICIAL, "
+                                   "PERIODICIDADE, FK_INDICE, FK_TIPODOC, FK_CONTACORRENTE, VALORPARCELA) VALUES "
+                                   "(:K, 1, 100, 1000, 1, 'R', :LOTE, 'ALUGUEL SALA', :NUM, :DIA, :QTDE, :MESANO, 'M', "
+                                   "'R$', 100, 1, CAST(:V AS NUMERIC(18,4)))"),
+                    {{"K", m.chave},
+                     {"LOTE", m.lote},
+                     {"NUM", m.numDocto},
+                     {"DIA", m.dia},
+                     {"QTDE", m.parcelas},
+                     {"MESANO", m.mesAno},
+                     {"V", QString::fromLatin1(m.valor)}});
+        kxsql::Exec(C(),
+                    QStringLiteral("INSERT INTO FINCRECAUTOAPROPRATEIO (PK_CRECAUTOAPROPRATEIO, FK_CRECAUTO, FK_APROPFINAN, "
+                                   "FK_CENTROCUSTO, VALORRATEIO) VALUES (GEN_ID(FINCRECAUTOAPROPRATEIO, 1), :K, 5, 7, "
+                                   "CAST(:V AS NUMERIC(18,4)))"),
+                    {{"K", m.chave}, {"V", QString::fromLatin1(m.valor)}});
+    }
+
+    // "number=due" of the template's titles, in the order they were made.
+    QStringList Titulos(qint64 modelo = 42) const
+    {
+        QStringList r;
+        for (const auto& l : kxsql::Select(C(),
+                                           "SELECT NUMDOCTO, DTVENCIMENTO FROM FINCREC WHERE FK_ORIGEMDOC = 40 "
+                                           "AND FK_ORIGEMDOCID = :K ORDER BY PK_CREC",
+                                           {{"K", modelo}}))
+            r << l[0].toString().trimmed() + "=" + l[1].toDate().toString("dd/MM/yyyy");
+        return r;
+    }
+};
+
+struct CasoGeracao {
+    const char* nome;
+    Modelo modelo;
+    int primeira;
+    QVector<qint64> clientes;  // batch run when not empty
+    int diasCredito;
+    int quantos;
+    QString primeiro;
+    QString ultimo;
+};
+
+TEST_F(FinCRecAutoTest, GenerationMakesTheTitlesOfEachCase)
+{
+    Modelo dia31;
+    dia31.dia = 31;
+    dia31.parcelas = 3;
+    dia31.mesAno = "01/2028";
+    Modelo treze;
+    treze.parcelas = 12;
+    treze.dia = 5;
+    treze.mesAno = "01/2027";
+    Modelo cento;
+    cento.parcelas = 150;
+    cento.dia = 4;
+    cento.mesAno = "02/2027";
+    Modelo lote;
+    lote.parcelas = 2;
+    lote.lote = "1";
+    lote.mesAno = "05/2027";
+    const CasoGeracao casos[] = {
+        {"one instalment", Modelo{}, 1, {}, 0, 1, "ALUGUEL/01=10/03/2027", "ALUGUEL/01=10/03/2027"},
+        {"from instalment 13", treze, 13, {}, 0, 12, "ALUGUEL/13=05/01/2028", "ALUGUEL/24=05/12/2028"},
+        {"three digits", cento, 1, {}, 0, 150, "ALUGUEL/001=04/02/2027", "ALUGUEL/150=04/07/2039"},
+        {"day 31 through February", dia31, 1, {}, 0, 3, "ALUGUEL/01=31/01/2028", "ALUGUEL/03=31/03/2028"},
+        {"credit days", Modelo{}, 1, {}, 2, 1, "ALUGUEL/01=12/03/2027", "ALUGUEL/01=12/03/2027"},
+        {"three clients", lote, 1, {100, 101, 102}, 0, 6, "000042/01/100=10/05/2027", "000042/02/102=10/06/2027"},
+    };
+    for (const CasoGeracao& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        m_db.Execute({"DELETE FROM FINCRECAPROPRATEIO", "DELETE FROM FINCREC", "DELETE FROM FINCRECAUTOAPROPRATEIO",
+                      "DELETE FROM FINCRECAUTO", "DELETE FROM FININSTRUCAOCOBRANCA",
+                      "UPDATE ALLCLIFOR SET FK_INSTRUCAOCOBRANCA = NULL"});
+        if (caso.diasCredito > 0)
+            kxsql::Exec(C(),
+                        "INSERT INTO FININSTRUCAOCOBRANCA (PK_INSTRUCAOCOBRANCA, DESCRICAO, DIASCREDITO) "
+                        "VALUES (3, 'BOLETO', :D)",
+                        {{"D", caso.diasCredito}});
+        if (caso.diasCredito > 0)
+            m_db.Execute({"UPDATE ALLCLIFOR SET FK_INSTRUCAOCOBRANCA = 3 WHERE PK_CLIFOR = 100"});
+        NovoModelo(caso.modelo);
+
+        TfinCRecAuto::TOpcoesGeracao opcoes;
+        opcoes.EmissaoIgualVencimento = true;
+        opcoes.ParcelaInicial = caso.primeira;
+        opcoes.Clientes = caso.clientes;
+        opcoes.Lote = !caso.clientes.isEmpty();
+        EXPECT_EQ(TfinCRecAuto::GeraReceitas(42, opcoes), caso.quantos);
+
+        const QStringList titulos = Titulos();
+        ASSERT_EQ(titulos.size(), caso.quantos);
+        EXPECT_EQ(titulos.first(), caso.primeiro);
+        EXPECT_EQ(titulos.last(), caso.ultimo);
+        // Every title carries the template's terms and one apportionment row of its value.
+        EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCREC WHERE FK_SITUACAO = 1 AND FK_TIPODOC = 100 AND FK_EMPRESAS = 1 "
+                         "AND DESCRICAO = 'ALUGUEL SALA' AND VALORPARCELA = 1000 AND FK_CONTACORRENTE = 1 "
+                         "AND DTEMISSAO = DTVENCIMENTO"),
+                  QString::number(caso.quantos));
+        EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCRECAPROPRATEIO R JOIN FINCREC T ON T.PK_CREC = R.FK_CREC "
+                         "WHERE R.FK_APROPFINAN = 5 AND R.FK_CENTROCUSTO = 7 AND R.VALORRATEIO = 1000"),
+                  QString::number(caso.quantos));
+    }
+}
+
+TEST_F(FinCRecAutoTest, BatchRunReportsItsCountInTheInstalmentWidth)
+{
+    EXPECT_EQ(TfinCRecAuto::MensagemGeracao(6, 2, true), QString::fromUtf8("06 Receita(s) Gerada(s) com Sucesso!"));
+    EXPECT_EQ(TfinCRecAuto::MensagemGeracao(6, 150, false),
+              QString::fromUtf8("006 Receita(s) Gerada(s) c/ Sucesso !"));
+    EXPECT_EQ(TfinCRecAuto::MensagemGeracao(0, 2, false), QString::fromUtf8("Nenhuma Receita Foi Gerada !"));
+}
+
+TEST_F(FinCRecAutoTest, InstalmentNumbersAreNeverCut)
+{
+    struct {
+        int parcelas;
+        int largura;
+    } casos[] = {{1, 2}, {2, 2}, {100, 2}, {101, 3}, {150, 3}, {1001, 4}};
+    for (const auto& c : casos)
+        EXPECT_EQ(TfinCRecAuto::LarguraParcela(c.parcelas), c.largura) << c.parcelas;
+    EXPECT_EQ(TfinCRecAuto::NumeroDocumento(false, " ALUGUEL ", 42, 100, 2, 0), "ALUGUEL/100");
+    EXPECT_EQ(TfinCRecAuto::NumeroDocumento(true, "", 42, 3, 2, 1187), "000042/03/1187");
+}
+
+struct CasoRecusa {
+    const char* nome;
+    std::function<void(Modelo&, TfinCRecAuto::TOpcoesGeracao&)> prepara;
+    QString inicio;
+};
+
+TEST_F(FinCRecAutoTest, RefusedRunsWriteNothing)
+{
+    const CasoRecusa casos[] = {
+        {"13 + 3 characters",
+         [](Modelo& m, TfinCRecAuto::TOpcoesGeracao&) {
+             m.numDocto = "ABCDEFGHIJKLM";
+             m.parcelas = 2;
+         },
+         QString::fromUtf8("-Número de Documento Inválido. O Tamanho ultrapassa a 15 posições !\r\n"
+                           "Docto. Atual: ABCDEFGHIJKLM/01\r\nProcesso Cancelado !")},
+        {"first instalment 0", [](Modelo&, TfinCRecAuto::TOpcoesGeracao& o) { o.ParcelaInicial = 0; },
+         QString::fromUtf8("-Número da parcela inválida !")},
+        {"first instalment below 0", [](Modelo&, TfinCRecAuto::TOpcoesGeracao& o) { o.ParcelaInicial = -2; },
+         QString::fromUtf8("-Número da parcela inválida !")},
+        {"31 of February", [](Modelo& m, TfinCRecAuto::TOpcoesGeracao&) {
+             m.dia = 31;
+             m.mesAno = "02/2024";
+         },
+         QString::fromUtf8("-Mes/Ano Inicial Inválido !")},
+        {"batch without clients", [](Modelo&, TfinCRecAuto::TOpcoesGeracao& o) { o.Lote = true; },
+         QString::fromUtf8("-É necessário Filtrar os clientes selecionados!")},
+    };
+    for (const CasoRecusa& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        m_db.Execute({"DELETE FROM FINCRECAUTOAPROPRATEIO", "DELETE FROM FINCRECAUTO"});
+        Modelo modelo;
+        TfinCRecAuto::TOpcoesGeracao opcoes;
+        opcoes.EmissaoIgualVencimento = true;
+        caso.prepara(modelo, opcoes);
+        NovoModelo(modelo);
+        EXPECT_EQ(MensagemDe([&] { TfinCRecAuto::GeraReceitas(42, opcoes); }), caso.inicio);
+        EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCREC"), "0");
+        EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCRECAPROPRATEIO"), "0");
+    }
+}
+
+TEST_F(FinCRecAutoTest, RangeMeetingAnOpenOrSettledTitleIsRefusedButCancelledDoesNot)
+{
+    Modelo m;
+    m.parcelas = 3;
+    NovoModelo(m);
+    TfinCRecAuto::TOpcoesGeracao opcoes;
+    opcoes.EmissaoIgualVencimento = true;
+    for (const int situacao : {1, 10, 3}) {
+        SCOPED_TRACE(situacao);
+        m_db.Execute({"DELETE FROM FINCRECAPROPRATEIO", "DELETE FROM FINCREC"});
+        Titulo existente;
+        // Numbers compare as text: one inside the range blocks though no instalment bears it.
+        existente.numero = "ALUGUEL/02A";
+        existente.chave = 900;
+        existente.origem = 40;
+        existente.situacao = situacao;
+        NovoTitulo(existente);
+        kxsql::Exec(C(), "UPDATE FINCREC SET FK_ORIGEMDOCID = 42");
+        if (situacao == 3) {
+            EXPECT_EQ(TfinCRecAuto::GeraReceitas(42, opcoes), 3);
+        } else {
+            EXPECT_EQ(MensagemDe([&] { TfinCRecAuto::GeraReceitas(42, opcoes); }),
+                      QString::fromUtf8("-Documento(s) já existente entre \"ALUGUEL/01\" e \"ALUGUEL/03\" !"));
+            EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCREC"), "1");
+        }
+    }
+}
+
+TEST_F(FinCRecAutoTest, ApportionmentThatDoesNotMakeTheValueStopsTheRun)
+{
+    NovoModelo(Modelo{});
+    m_db.Execute({"UPDATE FINCRECAUTOAPROPRATEIO SET VALORRATEIO = 900"});
+    TfinCRecAuto::TOpcoesGeracao opcoes;
+    opcoes.EmissaoIgualVencimento = true;
+    EXPECT_TRUE(MensagemDe([&] { TfinCRecAuto::GeraReceitas(42, opcoes); })
+                    .startsWith(QString::fromUtf8("-\"Rateio de Apropriação\" não totaliza 100% do valor do título !")));
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCREC"), "0");
+}
+
+TEST_F(FinCRecAutoTest, TwoWorkstationsGeneratingOneTemplateWriteItOnce)
+{
+    Modelo m;
+    m.parcelas = 2;
+    NovoModelo(m);
+    TfinCRecAuto::TOpcoesGeracao opcoes;
+    opcoes.EmissaoIgualVencimento = true;
+
+    TKxConnection* primeira = m_db.NewConnection();
+    TKxConnection* segunda = m_db.NewConnection();
+    TKxConnection* anterior = TKxConnection::GetDefault();
+    TKxConnection::SetDefault(primeira);
+    primeira->StartTransaction();
+    EXPECT_EQ(TfinCRecAuto::GeraReceitas(42, opcoes), 2);
+
+    TKxConnection::SetDefault(segunda);
+    std::atomic<bool> terminou{false};
+    QString erro = QStringLiteral("<sem exceção>");
+    std::thread outra([&] {
+        try {
+            TfinCRecAuto::GeraReceitas(42, opcoes);
+        } catch (const EKxError& e) {
+            erro = e.Message();
+        }
+        terminou = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(terminou) << "the second run did not wait for the template row";
+    primeira->Commit();
+    outra.join();
+    TKxConnection::SetDefault(anterior);
+
+    EXPECT_EQ(erro, QString::fromUtf8("-Documento(s) já existente entre \"ALUGUEL/01\" e \"ALUGUEL/02\" !"));
+    EXPECT_EQ(Coluna("SELECT COUNT(*) || '/' || COUNT(DISTINCT NUMDOCTO) FROM FINCREC"), "2/2");
+}
+
+TEST_F(FinCRecAutoTest, DeletingTemplates)
+{
+    TfinCRecAuto::TOpcoesGeracao opcoes;
+    opcoes.EmissaoIgualVencimento = true;
+
+    // Never generated: it goes, with its apportionment.
+    NovoModelo(Modelo{});
+    TfinCRecAuto::ExcluiModelo(42);
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCRECAUTO") + Coluna("SELECT COUNT(*) FROM FINCRECAUTOAPROPRATEIO"), "00");
+
+    // Open titles go with it.
+    Modelo doisTitulos;
+    doisTitulos.parcelas = 2;
+    NovoModelo(doisTitulos);
+    ASSERT_EQ(TfinCRecAuto::GeraReceitas(42, opcoes), 2);
+    auto entidade = TEntidadeCustom::Create<TfinCRecAuto>();
+    EXPECT_TRUE(entidade->PodeExcluir(42));
+    TfinCRecAuto::ExcluiModelo(42);
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCREC") + Coluna("SELECT COUNT(*) FROM FINCRECAPROPRATEIO") +
+                  Coluna("SELECT COUNT(*) FROM FINCRECAUTO"),
+              "000");
+
+    // A settled title keeps the template and every title.
+    NovoModelo(doisTitulos);
+    ASSERT_EQ(TfinCRecAuto::GeraReceitas(42, opcoes), 2);
+    m_db.Execute({"UPDATE FINCREC SET FK_SITUACAO = 10 WHERE NUMDOCTO = 'ALUGUEL/02'"});
+    EXPECT_FALSE(entidade->PodeExcluir(42));
+    EXPECT_TRUE(MensagemDe([] { TfinCRecAuto::ExcluiModelo(42); })
+                    .startsWith(QString::fromUtf8("-Processo não permitido! Existe(m) Título(s)")));
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCREC") + Coluna("SELECT COUNT(*) FROM FINCRECAPROPRATEIO") +
+                  Coluna("SELECT COUNT(*) FROM FINCRECAUTO"),
+              "221");
+}
+
+} // namespace
