@@ -3,6 +3,7 @@
 #include "crec_fixture.h"
 
 #include "fincrecauto.h"
+#include "titulosreceitadespesafixa.h"
 
 #include "kxconnection.h"
 #include "kxmessagesink.h"
@@ -311,6 +312,217 @@ TEST_F(FinCRecAutoTest, DeletingTemplates)
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCREC") + Coluna("SELECT COUNT(*) FROM FINCRECAPROPRATEIO") +
                   Coluna("SELECT COUNT(*) FROM FINCRECAUTO"),
               "221");
+}
+
+} // namespace
+
+namespace {
+
+using namespace crectest;
+
+class TitulosFixosTest : public CRecTest {
+protected:
+    // Three titles of template 42: two open and one settled; and one cancelled.
+    void SetUp() override
+    {
+        CRecTest::SetUp();
+        const struct {
+            qint64 chave;
+            const char* numero;
+            int situacao;
+        } titulos[] = {{901, "ALUGUEL/01", 1}, {902, "ALUGUEL/02", 1}, {903, "ALUGUEL/03", 10}, {904, "ALUGUEL/04", 3}};
+        for (const auto& t : titulos) {
+            Titulo titulo;
+            titulo.chave = t.chave;
+            titulo.numero = QString::fromLatin1(t.numero);
+            titulo.situacao = t.situacao;
+            titulo.origem = 40;
+            NovoTitulo(titulo);
+        }
+        m_db.Execute({"UPDATE FINCREC SET FK_ORIGEMDOCID = 42",
+                      "INSERT INTO FINCRECAPROPRATEIO (PK_CRECAPROPRATEIO, FK_CREC, FK_APROPFINAN, VALORRATEIO) "
+                      "VALUES (1, 901, 5, 100)"});
+    }
+
+    static std::function<void(qint64)> ExcluiCRec()
+    {
+        return [](qint64 chave) { TEntidadeCustom::Create<TfinCRec>()->ExcluiTitulo(chave); };
+    }
+};
+
+TEST_F(TitulosFixosTest, ListShowsTheTemplatesTitlesButCancelledOnes)
+{
+    auto lista = TTitulosReceitaDespesaFixa::Lista("FinCRec", "PK_CRec", 42);
+    EXPECT_EQ(lista->RecordCount(), 3);
+    EXPECT_EQ(lista->FieldByName(QString::fromUtf8("SITUAÇÃO"))->AsString().trimmed(), "ABERTO");
+    EXPECT_EQ(TTitulosReceitaDespesaFixa::Lista("FinCRec", "PK_CRec", 43)->RecordCount(), 0);
+}
+
+TEST_F(TitulosFixosTest, OnlyTheKnownTablesAndKeysAreListed)
+{
+    const struct {
+        const char* tabela;
+        const char* chave;
+        bool aceito;
+    } casos[] = {{"FinCRec", "PK_CRec", true},
+                 {"FinCPag", "PK_CPag", true},
+                 {"FinCRec", "PK_CPag", false},
+                 {"ALLCLIFOR", "PK_CLIFOR", false},
+                 {"FinCRec tit; DELETE FROM FINCREC --", "PK_CRec", false},
+                 {"", "", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        EXPECT_EQ(TTitulosReceitaDespesaFixa::ParValido(c.tabela, c.chave), c.aceito);
+        if (!c.aceito) {
+            EXPECT_TRUE(MensagemDe([&] { TTitulosReceitaDespesaFixa::Lista(c.tabela, c.chave, 42); }).startsWith("-"));
+        }
+    }
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCREC"), "4");
+}
+
+TEST_F(TitulosFixosTest, DeletingASelectionHoldingASettledTitleRollsBackAll)
+{
+    const QVector<TTitulosReceitaDespesaFixa::TMarcado> marcados = {
+        {901, "ALUGUEL/01", 1}, {902, "ALUGUEL/02", 1}, {903, "ALUGUEL/03", 10}};
+    EXPECT_EQ(MensagemDe([&] { TTitulosReceitaDespesaFixa::Exclui(marcados, ExcluiCRec()); }),
+              QString::fromUtf8("-Título \"ALUGUEL/03\" em situação não autorizada para ser excluído !"));
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCREC") + Coluna("SELECT COUNT(*) FROM FINCRECAPROPRATEIO"), "41");
+}
+
+TEST_F(TitulosFixosTest, OpenTitlesGoInOneTransaction)
+{
+    m_db.Execute({"UPDATE FINCREC SET FK_SITUACAO = 1 WHERE PK_CREC = 903"});
+    const QVector<TTitulosReceitaDespesaFixa::TMarcado> marcados = {
+        {901, "ALUGUEL/01", 1}, {902, "ALUGUEL/02", 1}, {903, "ALUGUEL/03", 1}};
+    TTitulosReceitaDespesaFixa::Exclui(marcados, ExcluiCRec());
+    EXPECT_EQ(Coluna("SELECT LIST(NUMDOCTO) FROM FINCREC"), "ALUGUEL/04");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCRECAPROPRATEIO"), "0");
+    for (const int situacao : {1, 23})
+        EXPECT_TRUE(TTitulosReceitaDespesaFixa::SituacaoExcluivel(situacao));
+    for (const int situacao : {2, 3, 9, 10})
+        EXPECT_FALSE(TTitulosReceitaDespesaFixa::SituacaoExcluivel(situacao));
+}
+
+// The template's own checks, as the screens run them on a row being typed.
+class ModeloRegrasTest : public CRecTest {
+protected:
+    void SetUp() override
+    {
+        CRecTest::SetUp();
+        NovoModelo();
+    }
+
+    void NovoModelo()
+    {
+        m_modelo = TEntidadeCustom::Create<TfinCRecAuto>();
+        m_modelo->Insert();
+        TKxDataSet* ds = m_modelo->DataSet();
+        ds->FieldByName("FK_CLIFOR")->SetAsInteger(100);
+        ds->FieldByName("DIAVENCTO")->SetAsInteger(10);
+        ds->FieldByName("QTDEPARCELAS")->SetAsInteger(2);
+        ds->FieldByName("MESANOINICIAL")->SetAsString("03/2027");
+        ds->FieldByName("VALORPARCELA")->SetAsBCD(Dec("1000.00"));
+        ds->FieldByName("FK_INDICE")->SetAsString("R$");
+        ds->FieldByName("FK_TIPODOC")->SetAsInteger(100);
+        ds->FieldByName("FK_CONTACORRENTE")->SetAsInteger(1);
+    }
+
+    TEntidadeCustom::Ptr<TfinCRecAuto> m_modelo;
+};
+
+TEST_F(ModeloRegrasTest, EachRuleRecordsItsMessage)
+{
+    struct Caso {
+        const char* campo;
+        std::function<void(TKxDataSet*)> muda;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"DIAVENCTO", [](TKxDataSet* d) { d->FieldByName("DIAVENCTO")->SetAsInteger(0); }, "Informe o dia de vencimento !"},
+        {"DIAVENCTO", [](TKxDataSet* d) { d->FieldByName("DIAVENCTO")->SetAsInteger(32); }, "Dia de Vencimento Inválido !"},
+        {"QTDEPARCELAS", [](TKxDataSet* d) { d->FieldByName("QTDEPARCELAS")->SetAsInteger(0); },
+         "Obrigatório informar o Campo \"Qtde. de Parcelas\" !"},
+        {"MESANOINICIAL", [](TKxDataSet* d) { d->FieldByName("MESANOINICIAL")->SetAsString(""); },
+         "Obrigatório informar o campo \"Mes/Ano Inicial\" !"},
+        {"MESANOINICIAL", [](TKxDataSet* d) { d->FieldByName("MESANOINICIAL")->SetAsString("13/2027"); },
+         "Mes/Ano Inicial Inválido !"},
+        {"VALORPARCELA", [](TKxDataSet* d) { d->FieldByName("VALORPARCELA")->SetAsBCD(Dec("0")); },
+         "Obrigatório informar o campo \"Valor da Parcela\" !"},
+        {"TIPOJUROSAPARTIR",
+         [](TKxDataSet* d) {
+             d->FieldByName("TIPOJUROSAPARTIR")->SetAsString("X");
+             d->FieldByName("PERCJUROSAPARTIR")->SetAsBCD(Dec("2"));
+         },
+         "Opção informada está inválida !"},
+        {"PERCJUROSAPARTIR",
+         [](TKxDataSet* d) {
+             d->FieldByName("TIPOJUROSAPARTIR")->SetAsString("M");
+             d->FieldByName("PERCJUROSAPARTIR")->SetAsBCD(Dec("100.6"));
+         },
+         "Percentual de juros não pode ultrapassar a 100% !"},
+        {"VALORMULTAAPARTIR",
+         [](TKxDataSet* d) {
+             d->FieldByName("VALORMULTAAPARTIR")->SetAsBCD(Dec("20"));
+             d->FieldByName("QTDEDIASMULTAAPARTIR")->SetAsInteger(0);
+         },
+         "Obrigatório informar o \"Qtde. Dias Multa a partir\" !"},
+        {"QTDEDIASMORAAPARTIR", [](TKxDataSet* d) { d->FieldByName("QTDEDIASMORAAPARTIR")->SetAsInteger(3); },
+         "Obrigatório informar o \"Valor da Mora Diária\" !"},
+    };
+    EXPECT_TRUE(m_modelo->ValidateRecord()) << m_modelo->ErrorText().toStdString();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.mensagem);
+        NovoModelo();
+        caso.muda(m_modelo->DataSet());
+        m_modelo->ClearErrors();
+        EXPECT_TRUE(m_modelo->CheckField(QString::fromLatin1(caso.campo)));
+        EXPECT_TRUE(m_modelo->ErrorText().startsWith(QString::fromUtf8(caso.mensagem))) << m_modelo->ErrorText().toStdString();
+    }
+}
+
+TEST_F(ModeloRegrasTest, NoInterestClearsItsKindAndDays)
+{
+    TKxDataSet* ds = m_modelo->DataSet();
+    ds->FieldByName("TIPOJUROSAPARTIR")->SetAsString("M");
+    ds->FieldByName("QTDEDIASJUROSAPARTIR")->SetAsInteger(5);
+    EXPECT_FALSE(m_modelo->CheckField("PERCJUROSAPARTIR"));
+    EXPECT_EQ(ds->FieldByName("TIPOJUROSAPARTIR")->AsString(), "");
+    EXPECT_TRUE(ds->FieldByName("QTDEDIASJUROSAPARTIR")->IsNull());
+}
+
+TEST_F(ModeloRegrasTest, InstalmentDatesAndStart)
+{
+    EXPECT_EQ(m_modelo->DataInicial("03/2027"), QDate(2027, 3, 10));
+    EXPECT_FALSE(m_modelo->MesAnoValido(""));
+    m_modelo->DataSet()->FieldByName("DIAVENCTO")->SetAsInteger(31);
+    EXPECT_FALSE(m_modelo->MesAnoValido("02/2024"));
+    const QDate inicio(2028, 1, 31);
+    EXPECT_EQ(TfinCRecAuto::DataParcela(2, "M", inicio), QDate(2028, 2, 29));
+    EXPECT_EQ(TfinCRecAuto::DataParcela(3, "M", inicio), QDate(2028, 3, 31));
+    EXPECT_EQ(TfinCRecAuto::DataParcela(3, "S", inicio), QDate(2028, 2, 14));
+    EXPECT_EQ(TfinCRecAuto::DataParcela(3, "Q", inicio), QDate(2028, 3, 1));
+    EXPECT_EQ(TfinCRecAuto::DataParcela(2, "T", inicio), QDate(2028, 4, 30));
+}
+
+TEST_F(ModeloRegrasTest, CollectionInstructionFillsOnlyWhatIsUnset)
+{
+    m_db.Execute({"INSERT INTO FININSTRUCAOCOBRANCA (PK_INSTRUCAOCOBRANCA, DESCRICAO, JUROSPERCCOB, JUROSTIPOCOB, "
+                  "JUROSDIASCOB, MORADIARIAPERCCOB, MORADIARIADIASCOB, MULTAPERCCOB, MULTADIASCOB, DIASENVIOPROTESTO, "
+                  "FK_TIPOCOBRANCA) VALUES (3, 'BOLETO', 2, 'M', 1, 1, 2, 2, 3, 5, 'R')",
+                  "UPDATE ALLCLIFOR SET FK_INSTRUCAOCOBRANCA = 3 WHERE PK_CLIFOR = 100"});
+    TKxDataSet* ds = m_modelo->DataSet();
+    ds->FieldByName("QTDEDIASMULTAAPARTIR")->SetAsInteger(0);
+    ds->FieldByName("VALORMORAAPARTIR")->SetAsBCD(Dec("7"));
+    ds->FieldByName("QTDEDIASMORAAPARTIR")->Clear();
+    m_modelo->AplicaInstrucaoCobranca();
+    EXPECT_EQ(ds->FieldByName("PERCJUROSAPARTIR")->AsBCD(), Dec("2"));
+    EXPECT_EQ(ds->FieldByName("TIPOJUROSAPARTIR")->AsString(), "M");
+    EXPECT_EQ(ds->FieldByName("VALORMULTAAPARTIR")->AsBCD(), Dec("20"));
+    EXPECT_EQ(ds->FieldByName("QTDEDIASMULTAAPARTIR")->AsInteger(), 3);
+    EXPECT_EQ(ds->FieldByName("VALORMORAAPARTIR")->AsBCD(), Dec("7"));  // already set
+    EXPECT_TRUE(ds->FieldByName("QTDEDIASMORAAPARTIR")->IsNull());      // empty stays empty
+    EXPECT_EQ(ds->FieldByName("DIASPROTESTO")->AsInteger(), 5);
+    EXPECT_EQ(ds->FieldByName("FK_TIPOCOBRANCA")->AsString().trimmed(), "R");
 }
 
 } // namespace
