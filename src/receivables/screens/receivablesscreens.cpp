@@ -10,6 +10,7 @@
 #include "frmenviacobrancalis.h"
 #include "frmcobrancaemail.h"
 #include "mancrec.h"
+#include "manconsdesprecfixas.h"
 #include "screenregistry.h"
 
 void RegisterReceivablesScreens()
@@ -24,4 +25,5 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmCobrancaEmail>();
     TScreenRegistry::Register<TFrmAprovacaoTitulos>();
     TScreenRegistry::Register<TFrmGestaoOrcamento>();
+    TScreenRegistry::Register<TmanConsDespRecFixas>();
 }
