@@ -159,7 +159,8 @@ void ConfereRateio(const QVector<TLinhaRateio>& rateio, const TKxDecimal& valorP
                        QStringLiteral("\r\nValor da Diferença: ") + KxFormatDecimal(diferenca.Rescaled(2)));
     if (diferenca.Sign() < 0)
         throw EKxError(U("-Rateio não permitido") + fim +
-                       U("\r\nA soma dos valores rateados ultrapassa\r\no valor total do título") + fim);
+                       U("\r\nOs valores rateados no \"Rateio de Apropriação\"\r\nultrapassam o valor total do título") +
+                       fim);
 }
 
 }  // namespace fincrecauto

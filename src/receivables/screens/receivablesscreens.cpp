@@ -11,6 +11,7 @@
 #include "frmcobrancaemail.h"
 #include "mancrec.h"
 #include "manconsdesprecfixas.h"
+#include "mancrecauto.h"
 #include "screenregistry.h"
 
 void RegisterReceivablesScreens()
@@ -26,4 +27,5 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmAprovacaoTitulos>();
     TScreenRegistry::Register<TFrmGestaoOrcamento>();
     TScreenRegistry::Register<TmanConsDespRecFixas>();
+    TScreenRegistry::Register<TmanCRecAuto>();
 }
