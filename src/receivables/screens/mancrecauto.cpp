@@ -420,6 +420,7 @@ bool TmanCRecAuto::ValidaRateio()
     if (linhas->RecordCount() <= 1 && (linhas->State() == dsEdit || linhas->State() == dsInsert))
         linhas->FieldByName(QStringLiteral("VALORRATEIO"))->SetAsBCD(valor);
     fraRateio->ValorTitulo = valor;
+    fraRateio->AgrupaRateio();
     const TKxDecimal diferenca = (valor - fraRateio->AtualizaTotais(valor)).Rescaled(2);
     if (diferenca.Sign() > 0) {
         Mensagem(U("\"Rateio de Apropriação\" não totaliza 100% do valor do título !\r\nValor da Diferença: ") +
@@ -474,6 +475,7 @@ void TmanCRecAuto::ValorParcelaExit()
             rateio->SetAsBCD(valor);
             linhas->Post();
             linhas->BeforePost = checagem;
+            fraRateio->AgrupaRateio();
             fraRateio->AtualizaTotais(valor);
         }
     }
