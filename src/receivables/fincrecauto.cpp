@@ -554,6 +554,58 @@ int TfinCRecAuto::GeraReceitas(qint64 modelo, const TOpcoesGeracao& opcoes)
     return gerados;
 }
 
+// --- clients of a batch template
+
+namespace fincrecauto {
+
+QVector<TfinCRecAuto::TCliente> Clientes(const QString& condicao, const QVariantMap& params)
+{
+    QVector<TfinCRecAuto::TCliente> clientes;
+    const auto linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT ACF.PK_CLIFOR, ACF.NOME FROM ALLCLIFOR ACF "
+                       "LEFT JOIN ALLENDCLIFOR AECF ON (AECF.FK_CLIFOR = ACF.PK_CLIFOR) "
+                       "WHERE (ACF.CLIENTE = '1') AND (AECF.ENDDEFAULT = '1') AND (AECF.COBRANCA = '1') AND ") +
+            condicao + QStringLiteral(" ORDER BY ACF.PK_CLIFOR"),
+        params);
+    for (const kxsql::TRow& l : linhas)
+        clientes.append({kxsql::Key(l[0]), kxsql::Text(l[1]).trimmed()});
+    return clientes;
+}
+
+}  // namespace fincrecauto
+
+QVector<TfinCRecAuto::TCliente> TfinCRecAuto::ClientesPorCodigo(qint64 inicial, qint64 final)
+{
+    if (final < inicial)
+        throw EKxError(fincrecauto::U("-O Cliente Final não pode ser MENOR que o Cliente Inicial"));
+    return fincrecauto::Clientes(QStringLiteral("(ACF.PK_CLIFOR BETWEEN :INICIAL AND :FINAL)"),
+                                 {{QStringLiteral("INICIAL"), inicial}, {QStringLiteral("FINAL"), final}});
+}
+
+QVector<TfinCRecAuto::TCliente> TfinCRecAuto::ClientesPorCategoria(qint64 categoria)
+{
+    QStringList colunas;
+    for (int i = 1; i <= 10; ++i)
+        colunas << QStringLiteral("(ACF.FK_FILTRO%1 = :CATEGORIA)").arg(i);
+    return fincrecauto::Clientes(QLatin1Char('(') + colunas.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                                 {{QStringLiteral("CATEGORIA"), categoria}});
+}
+
+QVector<TfinCRecAuto::TCliente> TfinCRecAuto::ClientesPorCep(const QString& inicial, const QString& final)
+{
+    const auto digitos = [](QString cep) { return cep.remove(QLatin1Char('-')).trimmed(); };
+    const QString de = digitos(inicial);
+    const QString ate = digitos(final);
+    static const QRegularExpression cep(QStringLiteral("^[0-9]{1,8}$"));
+    if (!cep.match(de).hasMatch() || !cep.match(ate).hasMatch())
+        throw EKxError(fincrecauto::U("-Informe um CEP válido (até 8 dígitos) !"));
+    if (ate < de)
+        throw EKxError(fincrecauto::U("-O CEP Final não pode ser MENOR que o CEP Inicial"));
+    return fincrecauto::Clientes(QStringLiteral("(AECF.CEP BETWEEN :INICIAL AND :FINAL)"),
+                                 {{QStringLiteral("INICIAL"), de}, {QStringLiteral("FINAL"), ate}});
+}
+
 // --- deletion
 
 void TfinCRecAuto::ExcluiModelo(qint64 modelo, bool lote)

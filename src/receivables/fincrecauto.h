@@ -54,6 +54,18 @@ public:
     // The success or the no-title text of a run that made `titulos` titles.
     static QString MensagemGeracao(int titulos, int qtdeParcelas, bool lote);
 
+    // The clients a batch template bills, by their default billing address:
+    // a code range, a category held in any of the ten category columns, or a
+    // postal-code range (eight digits, compared as text). Every value is
+    // bound. An inverted range is refused with a "-" message.
+    struct TCliente {
+        qint64 chave = 0;
+        QString nome;
+    };
+    static QVector<TCliente> ClientesPorCodigo(qint64 inicial, qint64 final);
+    static QVector<TCliente> ClientesPorCategoria(qint64 categoria);
+    static QVector<TCliente> ClientesPorCep(const QString& inicial, const QString& final);
+
     // Deletes the template with its apportionment and its open titles in one
     // transaction; refuses when one of its titles is no longer open.
     static void ExcluiModelo(qint64 modelo, bool lote = false);

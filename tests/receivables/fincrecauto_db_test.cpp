@@ -526,3 +526,66 @@ TEST_F(ModeloRegrasTest, CollectionInstructionFillsOnlyWhatIsUnset)
 }
 
 } // namespace
+
+namespace {
+
+using namespace crectest;
+
+// Clients with their default address: 200 and 201 in category 7 with billing
+// addresses, 202 in category 7 without one, 203 in category 5.
+class SelecaoClientesTest : public CRecTest {
+protected:
+    void SetUp() override
+    {
+        CRecTest::SetUp();
+        const struct {
+            qint64 chave;
+            const char* nome;
+            const char* coluna;
+            int categoria;
+            const char* cobranca;
+            const char* cep;
+        } clientes[] = {{200, "ALFA", "FK_FILTRO3", 7, "1", "01310100"},
+                        {201, "D'ÁVILA", "FK_FILTRO10", 7, "1", "20040002"},
+                        {202, "SEM COBRANCA", "FK_FILTRO1", 7, "0", "01310150"},
+                        {203, "GAMA", "FK_FILTRO1", 5, "1", "01310200"}};
+        for (const auto& c : clientes) {
+            kxsql::Exec(C(),
+                        QStringLiteral("INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, %1) VALUES (:K, :N, '1', :CAT)")
+                            .arg(QString::fromLatin1(c.coluna)),
+                        {{"K", c.chave}, {"N", QString::fromUtf8(c.nome)}, {"CAT", c.categoria}});
+            kxsql::Exec(C(),
+                        "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, ENDDEFAULT, COBRANCA, CEP) "
+                        "VALUES (:K, :K, '1', :COB, :CEP)",
+                        {{"K", c.chave}, {"COB", QString::fromLatin1(c.cobranca)}, {"CEP", QString::fromLatin1(c.cep)}});
+        }
+    }
+
+    static QString Lista(const QVector<TfinCRecAuto::TCliente>& clientes)
+    {
+        QStringList r;
+        for (const auto& c : clientes)
+            r << QString::number(c.chave) + "=" + c.nome;
+        return r.join(",");
+    }
+};
+
+TEST_F(SelecaoClientesTest, EachSelectionListsTheClientsOfItsDefaultBillingAddress)
+{
+    EXPECT_EQ(Lista(TfinCRecAuto::ClientesPorCategoria(7)), QString::fromUtf8("200=ALFA,201=D'ÁVILA"));
+    EXPECT_EQ(Lista(TfinCRecAuto::ClientesPorCep("01310-000", "01399-999")), "200=ALFA,203=GAMA");
+    EXPECT_EQ(Lista(TfinCRecAuto::ClientesPorCodigo(201, 203)), QString::fromUtf8("201=D'ÁVILA,203=GAMA"));
+}
+
+TEST_F(SelecaoClientesTest, InvertedRangesAreRefused)
+{
+    EXPECT_EQ(MensagemDe([] { TfinCRecAuto::ClientesPorCodigo(203, 200); }),
+              QString::fromUtf8("-O Cliente Final não pode ser MENOR que o Cliente Inicial"));
+    EXPECT_EQ(MensagemDe([] { TfinCRecAuto::ClientesPorCep("20000000", "01000000"); }),
+              QString::fromUtf8("-O CEP Final não pode ser MENOR que o CEP Inicial"));
+    // Typed text that is no postal code never reaches the statement.
+    EXPECT_EQ(MensagemDe([] { TfinCRecAuto::ClientesPorCep("0' OR '1'='1", "99999999"); }),
+              QString::fromUtf8("-Informe um CEP válido (até 8 dígitos) !"));
+}
+
+} // namespace
