@@ -1,9 +1,13 @@
 // The fixed revenues screen offscreen: the fine typed as a percentage, a fine
 // above the instalment, and the single apportionment row that follows the
-// instalment value in memory until the template is saved.
+// instalment value in memory until the template is saved; the batch screen's
+// client selection.
 #include "../receivables/crec_fixture.h"
 
 #include "mancrecauto.h"
+#include "mancrecautolote.h"
+
+#include "kxclientdataset.h"
 
 #include "dcmetamanager.h"
 #include "kxdbgrid.h"
@@ -111,6 +115,67 @@ TEST_F(CRecAutoScreenTest, SingleApportionmentRowFollowsTheValueOnlyWhenSaved)
     EXPECT_EQ(Coluna("SELECT CAST(VALORPARCELA AS NUMERIC(18,2)) FROM FINCRECAUTO"), "1200.00")
         << caixas.Texts().join(" | ").toStdString();
     EXPECT_EQ(RateioGravado(), "1200.00");
+}
+
+} // namespace
+
+namespace {
+
+using namespace crectest;
+
+// The batch screen: a code range fills the client list and the template's
+// client, an inverted range leaves the list as it was, and generating without
+// a list is refused.
+class CRecAutoLoteScreenTest : public CRecTest {
+protected:
+    void SetUp() override
+    {
+        CRecTest::SetUp();
+        TKxDbGrid::SetDictionaryManager(nullptr);
+        KxSetSaidaAbortada(false);
+        GetMetaManager()->SetConnection(m_db.Connection());
+        GetMetaManager()->SetUseAppConnection(true);
+        for (const int k : {101, 102}) {
+            kxsql::Exec(C(), "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE) VALUES (:K, 'CLIENTE ' || :K, '1')",
+                        {{"K", k}});
+            kxsql::Exec(C(),
+                        "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, ENDDEFAULT, COBRANCA, CEP) "
+                        "VALUES (:K, :K, '1', '1', '01310100')",
+                        {{"K", k}});
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_tela) {
+            m_tela->ToolNavigator1->CancelaSemPerguntar();
+            m_tela->hide();
+            m_tela->DestroyForm();
+        }
+    }
+
+    std::unique_ptr<TmanCRecAutoLote> m_tela;
+};
+
+TEST_F(CRecAutoLoteScreenTest, CodeRangeFillsTheClientList)
+{
+    TKxScriptedMessageSink caixas;
+    m_tela = std::make_unique<TmanCRecAutoLote>();
+    m_tela->CreateForm();
+    m_tela->show();
+    m_tela->KxPageControl->setCurrentWidget(m_tela->KxPagDados);
+    m_tela->ToolNavigator1->ButtonClick(nbNovo);
+    TKxDataSet* modelo = m_tela->qCRecAuto;
+    EXPECT_EQ(modelo->FieldByName("LOTE")->AsString(), "1");
+    modelo->FieldByName("FK_CLIFOR")->SetAsInteger(100);
+    modelo->FieldByName("FK_CLIFORFIN")->SetAsInteger(102);
+    m_tela->btFiltroCodClick();
+    EXPECT_EQ(m_tela->Clientes()->RecordCount(), 2);  // client 100 has no billing address
+    EXPECT_EQ(modelo->FieldByName("FK_CLIFOR")->AsInteger(), 101);
+
+    modelo->FieldByName("FK_CLIFORFIN")->SetAsInteger(50);
+    EXPECT_THROW(m_tela->btFiltroCodClick(), EKxError);
+    EXPECT_EQ(m_tela->Clientes()->RecordCount(), 2);
 }
 
 } // namespace

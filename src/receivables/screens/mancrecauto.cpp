@@ -284,13 +284,16 @@ void TmanCRecAuto::FormActivate()
         return;
     m_pesquisaCriada = true;
     try {
-        LookUpForm1->SetSQL({QStringLiteral(
-            "SELECT A.PK_CRECAUTO AS \"ID\", A.NUMDOCTO AS \"Número Docto\", A.DESCRICAO AS \"Descrição\", "
-            "A.DIAVENCTO AS \"Dia Vencto\", A.QTDEPARCELAS AS \"Qtde Parcelas\", A.VALORPARCELA AS \"Valor Parcela\", "
-            "A.FK_CLIFOR AS \"Cód Cliente\", C.NOME AS \"Nome Cliente/Fornecedor\", A.DTCADASTRO AS \"Data Cadastro\", "
-            "A.FK_EMPRESAS, A.FK_SITUACAO FROM FINCRECAUTO A LEFT JOIN ALLCLIFOR C ON C.PK_CLIFOR = A.FK_CLIFOR "
-            "WHERE A.LOTE = '0' AND A.FK_EMPRESAS = ") +
-                             QString::number(findatamodule::EmpresaSessao()) +
+        const QString numero = m_lote ? QString() : QStringLiteral("A.NUMDOCTO AS \"Número Docto\", ");
+        LookUpForm1->SetSQL({QStringLiteral("SELECT A.PK_CRECAUTO AS \"ID\", ") + numero +
+                             QStringLiteral(
+                                 "A.DESCRICAO AS \"Descrição\", A.DIAVENCTO AS \"Dia Vencto\", "
+                                 "A.QTDEPARCELAS AS \"Qtde Parcelas\", A.VALORPARCELA AS \"Valor Parcela\", "
+                                 "A.FK_CLIFOR AS \"Cód Cliente\", C.NOME AS \"Nome Cliente/Fornecedor\", "
+                                 "A.DTCADASTRO AS \"Data Cadastro\", A.FK_EMPRESAS, A.FK_SITUACAO "
+                                 "FROM FINCRECAUTO A LEFT JOIN ALLCLIFOR C ON C.PK_CLIFOR = A.FK_CLIFOR WHERE A.LOTE = '") +
+                             (m_lote ? QStringLiteral("1") : QStringLiteral("0")) +
+                             QStringLiteral("' AND A.FK_EMPRESAS = ") + QString::number(findatamodule::EmpresaSessao()) +
                              QStringLiteral(" AND A.FK_SITUACAO <> 3 ORDER BY A.PK_CRECAUTO")});
         LookUpForm1->Execute();
     } catch (...) {
@@ -375,6 +378,7 @@ void TmanCRecAuto::KxPageControlChange()
         btnGerarReceitas->setEnabled(temModelo);
         btnCancelarReceitas->setEnabled(temModelo);
         CalculaMesAnoFinal();
+        ModeloMostrado();
     } else {
         m_chave = QStringLiteral("-1");
     }
@@ -589,9 +593,16 @@ void TmanCRecAuto::btnGerarReceitasClick()
     if (!ValidaRateio() || !ValidaDados(ToolNavigator1))
         return;
     TfinCRecAuto::TOpcoesGeracao opcoes;
-    opcoes.EmissaoIgualVencimento = Pergunta(U("Gera Título com \"Data Emissão = Data Vencimento\" ?")) == IDYES;
+    opcoes.Lote = m_lote;
+    opcoes.Clientes = ClientesDaLista();
+    if (m_lote && opcoes.Clientes.isEmpty()) {
+        Mensagem(U("É necessário Filtrar os clientes selecionados!"));
+        return;
+    }
+    const QString fim = m_lote ? QStringLiteral("?") : QStringLiteral(" ?");
+    opcoes.EmissaoIgualVencimento = Pergunta(U("Gera Título com \"Data Emissão = Data Vencimento\"") + fim) == IDYES;
     opcoes.ReferenciaAnterior =
-        Pergunta(U("Gera Título com \"Mês/Ano Referência = Mês/Ano Anterior a Data Emissão\" ?")) == IDYES;
+        Pergunta(U("Gera Título com \"Mês/Ano Referência = Mês/Ano Anterior a Data Emissão\"") + fim) == IDYES;
     QString resposta = InputBoxText(U("Criação de Parcelas Fixas"), U("Informe o número da parcela \"a partir\""),
                                     QStringLiteral("1"));
     if (!InputBoxConfirmado())
@@ -618,10 +629,11 @@ void TmanCRecAuto::btnGerarReceitasClick()
     } catch (const EKxError& e) {
         if (e.Message().startsWith(QLatin1Char('-')))
             throw;
-        Mensagem(U("Erro na geração de receitas fixas !\r\n>> ") + e.Message());
+        Mensagem((m_lote ? U("Erro na geração de receitas fixas!\r\n>> ") : U("Erro na geração de receitas fixas !\r\n>> ")) +
+                 e.Message());
         return;
     }
-    Mensagem(TfinCRecAuto::MensagemGeracao(gerados, parcelas, false));
+    Mensagem(TfinCRecAuto::MensagemGeracao(gerados, parcelas, m_lote));
 }
 
 void TmanCRecAuto::btnCancelarReceitasClick()
@@ -656,7 +668,8 @@ void TmanCRecAuto::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
                        "Selecione a opção \"Consulta Despesas Geradas\" para exclusão de títulos autorizados."));
             break;
         }
-        if (Pergunta(U("Confirma \"exclusão\" deste registro ?")) != IDYES)
+        if (Pergunta(m_lote ? U("Confirma a exclusão deste registro?") : U("Confirma \"exclusão\" deste registro ?")) !=
+            IDYES)
             break;
         // The template, its apportionment and its open titles go in one transaction.
         TfinCRecAuto::ExcluiModelo(chave);
@@ -697,7 +710,7 @@ void TmanCRecAuto::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
             qCRecAuto->FieldByName(QStringLiteral("PERIODICIDADE"))->SetAsString(QStringLiteral("M"));
         m_chave = qCRecAuto->FieldByName(QStringLiteral("PK_CRECAUTO"))->AsString().trimmed();
         if (operation == kxNavNovo) {
-            qCRecAuto->FieldByName(QStringLiteral("LOTE"))->SetAsString(QStringLiteral("0"));
+            qCRecAuto->FieldByName(QStringLiteral("LOTE"))->SetAsString(m_lote ? QStringLiteral("1") : QStringLiteral("0"));
             qCRecAuto->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(100);
             m_entidade->AplicaPadroes();
             ApontaFrame();

@@ -5,6 +5,8 @@
 #include "entidadecustom.h"
 #include "kxvalues.h"
 
+#include <QVector>
+
 class QComboBox;
 class QGroupBox;
 class QPushButton;
@@ -91,6 +93,14 @@ public:
 protected:
     void FormCreate() override;
     void closeEvent(QCloseEvent* event) override;
+    // Batch templates: the clients the run bills, in order.
+    virtual QVector<qint64> ClientesDaLista() const { return {}; }
+    // After a template was shown or its key changed.
+    virtual void ModeloMostrado() {}
+
+    // Batch templates ("1") are kept by the batch screen, single ones ("0") here.
+    bool m_lote = false;
+    TEntidadeCustom::Ptr<TfinCRecAuto> m_entidade;
 
 private:
     void HabilitaEdicao(bool sim);
@@ -99,7 +109,6 @@ private:
     TKxDecimal Valor(const char* campo) const;
     bool Editando() const;
 
-    TEntidadeCustom::Ptr<TfinCRecAuto> m_entidade;
     TEntidadeCustom::Ptr<TfinPreferencia> m_preferencia;
     QString m_chave = QStringLiteral("-1");
     bool m_pesquisaCriada = false;

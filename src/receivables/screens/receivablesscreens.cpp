@@ -12,6 +12,7 @@
 #include "mancrec.h"
 #include "manconsdesprecfixas.h"
 #include "mancrecauto.h"
+#include "mancrecautolote.h"
 #include "screenregistry.h"
 
 void RegisterReceivablesScreens()
@@ -28,4 +29,5 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmGestaoOrcamento>();
     TScreenRegistry::Register<TmanConsDespRecFixas>();
     TScreenRegistry::Register<TmanCRecAuto>();
+    TScreenRegistry::Register<TmanCRecAutoLote>();
 }
