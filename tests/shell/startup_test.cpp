@@ -109,11 +109,13 @@ TEST_F(StartupFixture, EveryRegisteredScreenIsReachedFromTheAdministratorsMenu)
     // screens that send something, the logged tables by the system settings,
     // the visibility editor by the screen it configures, the corrections by
     // the system settings and the main window's pop-up, the stock places of
-    // third parties by the inventory book.
+    // third parties by the inventory book, the titles of a fixed
+    // revenue or expense by the template screens.
     const QStringList abertasPorOutras = {QStringLiteral("TfrmEnviarEmail"), QStringLiteral("TFrmTabelasLog"),
                                           QStringLiteral("TFrmConfiguraVisibilidadeObjtos"),
                                           QStringLiteral("TFrmApplyPatch"),
-                                          QStringLiteral("TFrmConfiguracaoTerceirosNNF")};
+                                          QStringLiteral("TFrmConfiguracaoTerceirosNNF"),
+                                          QStringLiteral("TmanConsDespRecFixas")};
     QSet<QString> alcancadas;
     for (QAction* modulo : main->ActionList()) {
         if (modulo->objectName() == QLatin1String("actSair"))

@@ -13,6 +13,9 @@
 #include "mancrec.h"
 #include "envioboletoemail.h"
 #include "kxsendmail.h"
+#include "manconsdesprecfixas.h"
+#include "mancrecauto.h"
+#include "mancrecautolote.h"
 #include "screenregistry.h"
 
 namespace receivablesscreens {
@@ -51,4 +54,7 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmAprovacaoTitulos>();
     TScreenRegistry::Register<TFrmGestaoOrcamento>();
     TScreenRegistry::Register<TfrmEnviarBoleto>();
+    TScreenRegistry::Register<TmanConsDespRecFixas>();
+    TScreenRegistry::Register<TmanCRecAuto>();
+    TScreenRegistry::Register<TmanCRecAutoLote>();
 }
