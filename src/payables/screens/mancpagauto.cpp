@@ -280,6 +280,10 @@ void TmanCPagAuto::CriaAbas()
 
     fraRateio = new TmanApropFinanRateio(tsRateio, qCPagAuto);
     fraRateio->SetDataSetMestre(qCPagAuto);
+    fraRateio->TabelaRateio = QStringLiteral("FinCPagAutoApropRateio");
+    fraRateio->CampoFK = QStringLiteral("FK_CPagAuto");
+    fraRateio->TabelaTitulo = QStringLiteral("FinCPagAuto");
+    fraRateio->CampoPK = QStringLiteral("PK_CPagAuto");
     (new QVBoxLayout(tsRateio))->addWidget(fraRateio);
 
     TKxDataSource* dsRateio = fraRateio->dsApropRateio;
@@ -601,8 +605,10 @@ void TmanCPagAuto::ValidaRateio()
         return;
     }
     const TKxDecimal valor = ValorDoCampo("VALORPARCELA");
+    fraRateio->ValorTitulo = valor;
+    fraRateio->AgrupaRateio();
     const TKxDecimal total = fraRateio->AtualizaTotais(valor);
-    const TKxDecimal diferenca = valor - total;
+    const TKxDecimal diferenca = (valor - total).Rescaled(2);
     if (diferenca.Sign() > 0)
         recusa(U("\"Rateio de Apropriação\" não totaliza 100% do valor do título !\r\nValor da Diferença: ")
                + FormatByMask(QStringLiteral("###,###,##0.00"), diferenca.ToDouble()));

@@ -9,6 +9,7 @@
 #include "frmregistroonlineboletos.h"
 #include "frmenviacobrancalis.h"
 #include "frmcobrancaemail.h"
+#include "manconsdesprecfixas.h"
 #include "mancrec.h"
 #include "screenregistry.h"
 
@@ -24,4 +25,5 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TFrmCobrancaEmail>();
     TScreenRegistry::Register<TFrmAprovacaoTitulos>();
     TScreenRegistry::Register<TFrmGestaoOrcamento>();
+    TScreenRegistry::Register<TmanConsDespRecFixas>();
 }
