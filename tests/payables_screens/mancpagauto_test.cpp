@@ -164,6 +164,8 @@ TEST_F(ManCPagAutoTest, TemplateKeptGeneratesItsTitlesAndIsDeletedWithThem)
 {
     Novo(3, "300.00");
     Rateio(11, "100.00");
+    // Titles come from the stored template only.
+    EXPECT_FALSE(m_tela->btnGerarDespesas->isEnabled());
     const QStringList gravou = Grava();
     ASSERT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGAUTO"), "1") << gravou.join(" | ").toStdString();
     ASSERT_TRUE(m_tela->btnGerarDespesas->isEnabled());

@@ -501,6 +501,8 @@ void TmanCPagAuto::HabilitaEdicao(bool ligado)
     tsGeral->setEnabled(ligado);
     tsAcrescimos->setEnabled(ligado);
     tsPagtoEletronico->setEnabled(ligado);
+    // Titles come from the stored template: not while it is being changed.
+    btnGerarDespesas->setEnabled(!ligado && Chave() > 0);
     if (ligado && qCPagAuto->State() == dsInsert)
         KxPageControl2->setCurrentWidget(tsGeral);
     if (ligado && EmEdicao())
@@ -840,6 +842,10 @@ void TmanCPagAuto::btnGerarDespesasClick()
     const qint64 chave = Chave();
     if (chave <= 0)
         return;
+    if (EmEdicao()) {
+        Mensagem(U("Grave a despesa fixa antes de gerar as despesas !"), 0);
+        return;
+    }
     ValidaRateio();
     ValidaDados();
     const int qtde = qCPagAuto->FieldByName(QStringLiteral("QTDEPARCELAS"))->AsInteger();
