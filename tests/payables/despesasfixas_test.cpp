@@ -472,4 +472,37 @@ TEST_F(DespesasFixasTest, FirstYearChangesForEveryTemplateAtOnce)
               "03/2025 11/2025");
 }
 
+// A failure on the last statement of a process must take back the earlier ones.
+TEST_F(DespesasFixasTest, TemplateThatCannotBeDeletedKeepsItsTitles)
+{
+    Modelo m;
+    m.qtde = 2;
+    NovoModelo(m);
+    RateioModelo(1, 7, "100.00");
+    TCPagAutoHandle::Gera(Geracao());
+    m_db.Execute({"CREATE EXCEPTION E_MODELO_PRESO 'modelo preso'",
+                  "CREATE TRIGGER T_MODELO_PRESO FOR FINCPAGAUTO BEFORE DELETE AS BEGIN EXCEPTION E_MODELO_PRESO; END"});
+    EXPECT_NE(MensagemDe([] { TCPagAutoHandle::ExcluiModelo(1); }), "<sem exceção>");
+    EXPECT_EQ(Conta("FINCPAG"), 2);
+    EXPECT_EQ(Conta("FINCPAGAPROPRATEIO"), 2);
+    EXPECT_EQ(Conta("FINCPAGAUTOAPROPRATEIO"), 1);
+}
+
+TEST_F(DespesasFixasTest, FirstYearFailingOnOneTemplateChangesNone)
+{
+    Modelo a;
+    a.mesAno = QStringLiteral("03/2023");
+    NovoModelo(a);
+    Modelo b;
+    b.chave = 2;
+    b.mesAno = QStringLiteral("11/2023");
+    NovoModelo(b);
+    m_db.Execute({"CREATE EXCEPTION E_MODELO_PRESO 'modelo preso'",
+                  "CREATE TRIGGER T_MODELO_PRESO FOR FINCPAGAUTO BEFORE UPDATE AS BEGIN "
+                  "IF (NEW.PK_CPAGAUTO = 2) THEN EXCEPTION E_MODELO_PRESO; END"});
+    EXPECT_NE(MensagemDe([] { TCPagAutoHandle::AlteraAnoInicial({1, 2}, 2025); }), "<sem exceção>");
+    EXPECT_EQ(Coluna("SELECT LIST(MESANOINICIAL, ' ') FROM (SELECT * FROM FINCPAGAUTO ORDER BY PK_CPAGAUTO)"),
+              "03/2023 11/2023");
+}
+
 } // namespace
