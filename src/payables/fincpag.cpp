@@ -142,10 +142,14 @@ void TfinCPag::ValidaCampos(const QString& fieldName, bool allFields)
         if (numero.isEmpty()) {
             AddError(fincpag::U("Obrigatório informar o Campo \"Documento\" !"), QStringLiteral("NUMDOCTO"));
         } else if (origem == OrigemCPagAuto || origem == OrigemCPagManual) {
+            // A fixed-expense range whose titles were cancelled may be
+            // generated again under the same numbers.
+            const QString semCancelados =
+                origem == OrigemCPagAuto ? QStringLiteral(" AND FK_SITUACAO <> 3") : QString();
             const auto outro = kxsql::Select(
                 c,
                 QStringLiteral("SELECT FIRST 1 PK_CPAG FROM FINCPAG WHERE NUMDOCTO = :NUMDOCTO AND FK_CLIFOR = :FK_CLIFOR "
-                               "AND FK_EMPRESAS = :FK_EMPRESAS AND PK_CPAG <> :PK_CPAG"),
+                               "AND FK_EMPRESAS = :FK_EMPRESAS AND PK_CPAG <> :PK_CPAG") + semCancelados,
                 {{"NUMDOCTO", numero},
                  {"FK_CLIFOR", fincpag::Inteiro(ds, "FK_CLIFOR")},
                  {"FK_EMPRESAS", fincpag::Inteiro(ds, "FK_EMPRESAS")},

@@ -14,6 +14,7 @@
 #include "procemissaochequecopia.h"
 #include "procemissaocheque.h"
 #include "manlayoutcheque.h"
+#include "mancpagauto.h"
 #include "proccpagbaixalote.h"
 
 void RegisterPayablesScreens()
@@ -32,4 +33,5 @@ void RegisterPayablesScreens()
     TScreenRegistry::Register<TprocEmissaoCheque>();
     TScreenRegistry::Register<TmanLayoutCheque>();
     TScreenRegistry::Register<TProcCPagBaixaLote>();
+    TScreenRegistry::Register<TmanCPagAuto>();
 }

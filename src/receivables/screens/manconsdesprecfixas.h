@@ -17,6 +17,11 @@ class TKxDbGrid;
 // "FinCPag"/"PK_CPag") and the side ("D" payables, else receivables).
 class TmanConsDespRecFixas : public TFormPadraoGeral {
     Q_OBJECT
+    // Screens of other areas open it through the registry and set these.
+    Q_PROPERTY(qint64 PkDespRec MEMBER ChaveOrigem)
+    Q_PROPERTY(QString TabelaTitulo MEMBER TabelaTitulo)
+    Q_PROPERTY(QString CampoChave MEMBER CampoChave)
+    Q_PROPERTY(QString Tipo MEMBER Tipo)
 public:
     explicit TmanConsDespRecFixas(QWidget* parent = nullptr);
     ~TmanConsDespRecFixas() override;
@@ -35,6 +40,9 @@ public:
     QPushButton* LimparMarcacaoEmpresas;
     QPushButton* btnExcluir;
     QPushButton* btnFechar;
+
+    // Shows the titles modally, as the template screens open it.
+    Q_INVOKABLE void Executa() { exec(); }
 
     TKxDataSet* Titulos() const { return m_titulos.get(); }
     void dbgAfterState(bool marcado);

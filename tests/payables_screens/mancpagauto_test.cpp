@@ -1,0 +1,200 @@
+// The fixed-expenses screen, offscreen: the instalment value from the total,
+// the last month shown, the apportionment notices and the save they block,
+// and a template kept, generated from and deleted with its titles.
+#include "mancpagauto.h"
+
+#include "dcmetamanager.h"
+#include "fincpagauto.h"
+#include "fintestes.h"
+#include "kxdataset.h"
+#include "kxdbgrid.h"
+#include "kxexception.h"
+#include "kxexitcontrol.h"
+#include "kxfield.h"
+#include "kxlocatecode.h"
+#include "kxmessagesink.h"
+#include "kxsql.h"
+#include "kxtoolnavigator.h"
+#include "labeldbedit.h"
+#include "manapropfinanrateio.h"
+#include "testdatabase.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace mancpagauto_test {
+
+using fintestes::Dec;
+
+class ManCPagAutoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TKxDbGrid::SetDictionaryManager(nullptr);
+        KxSetSaidaAbortada(false);
+        fintestes::SessaoPadrao();
+        GetMetaManager()->SetConnection(m_db.Connection());
+        GetMetaManager()->SetUseAppConnection(true);
+        m_db.Execute({"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, FORNECEDOR) VALUES (200, 'IMOBILIARIA', '0', '1')",
+                      fintestes::kContaCaixa,
+                      "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO) VALUES (11, 'A', 'A', 'D')",
+                      "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO) VALUES (12, 'B', 'B', 'D')"});
+        m_pedeTexto = TmanCPagAuto::PedeTexto;
+        m_tela = std::make_unique<TmanCPagAuto>();
+        m_tela->CreateForm();
+        m_tela->show();
+    }
+
+    void TearDown() override
+    {
+        TmanCPagAuto::PedeTexto = m_pedeTexto;
+        m_tela->hide();
+        m_tela->DestroyForm();
+        m_tela.reset();
+    }
+
+    TKxDataSet* Modelo() const { return m_tela->qCPagAuto; }
+    TKxField* Campo(const char* nome) const { return Modelo()->FieldByName(QString::fromLatin1(nome)); }
+
+    // A new template typed on the data page, not saved.
+    void Novo(int qtde = 12, const char* total = "1200.00")
+    {
+        m_tela->KxPageControl->setCurrentWidget(m_tela->KxPagDados);
+        TKxScriptedMessageSink sink;
+        m_tela->ToolNavigator1->ButtonClick(nbNovo);
+        ASSERT_EQ(Modelo()->State(), dsInsert) << sink.Texts().join(" | ").toStdString();
+        Campo("NUMDOCTO")->SetAsString("ALUG");
+        Campo("FK_CLIFOR")->SetAsInteger(200);
+        Campo("DIAVENCTO")->SetAsInteger(10);
+        Campo("MESANOINICIAL")->SetAsString("01/2024");
+        Campo("FK_CONTACORRENTE")->SetAsInteger(1);
+        Campo("QTDEPARCELAS")->SetAsInteger(qtde);
+        Campo("VALORTOTAL")->SetAsBCD(Dec(total));
+        m_tela->QtdeParcelasExit();
+    }
+
+    // One apportionment row on the frame.
+    void Rateio(int apropriacao, const char* valor)
+    {
+        TKxDataSet* linhas = m_tela->fraRateio->qApropRateio;
+        linhas->Append();
+        linhas->FieldByName("FK_APROPFINAN")->SetAsInteger(apropriacao);
+        linhas->FieldByName("VALORRATEIO")->SetAsBCD(Dec(valor));
+        linhas->Post();
+    }
+
+    QStringList Grava()
+    {
+        TKxScriptedMessageSink sink;
+        m_tela->ToolNavigator1->ButtonClick(nbGravar);
+        return sink.Texts();
+    }
+
+    QString Coluna(const char* sql) const { return fintestes::Coluna(m_db.Connection(), QString::fromUtf8(sql)); }
+
+    TKxTestDatabase m_db;
+    std::unique_ptr<TmanCPagAuto> m_tela;
+    decltype(TmanCPagAuto::PedeTexto) m_pedeTexto;
+};
+
+TEST_F(ManCPagAutoTest, QuantityTurnsTheTotalIntoTheInstalmentValue)
+{
+    Novo(12, "1200.00");
+    EXPECT_EQ(fintestes::Txt(Campo("VALORPARCELA")->AsBCD()), "100.00");
+    Campo("QTDEPARCELAS")->SetAsInteger(TfinCPagAuto::ParcelasIndividual);
+    m_tela->QtdeParcelasExit();
+    EXPECT_EQ(Campo("VALORPARCELA")->AsBCD(), TfinCPagAuto::ValorIndividual());
+}
+
+TEST_F(ManCPagAutoTest, LastMonthFollowsQuantityAndPeriodicity)
+{
+    Novo();
+    struct Caso {
+        int qtde;
+        const char* periodicidade;
+        int dia;
+        const char* final;
+    };
+    const Caso casos[] = {{12, "M", 10, "12/2024"}, {4, "T", 10, "10/2024"}, {5, "S", 10, "02/2024"},
+                          {2, "A", 31, "01/2025"}};
+    for (const Caso& c : casos) {
+        Campo("QTDEPARCELAS")->SetAsInteger(c.qtde);
+        Campo("PERIODICIDADE")->SetAsString(c.periodicidade);
+        Campo("DIAVENCTO")->SetAsInteger(c.dia);
+        m_tela->AtualizaMesAnoFinal();
+        EXPECT_EQ(m_tela->edtMesAnoFinal->text(), c.final) << c.qtde << c.periodicidade;
+    }
+}
+
+TEST_F(ManCPagAutoTest, TwoApportionmentRowsShowTheNoticesAndBlockTheSaveUntilTheyMakeTheValue)
+{
+    Novo();
+    Rateio(11, "60.00");
+    Rateio(12, "30.00");
+    m_tela->MostraPaineisRateio();
+    EXPECT_TRUE(m_tela->pnlVidaApropriacao->isVisibleTo(m_tela.get()));
+    EXPECT_FALSE(m_tela->FK_ApropFinan->isVisibleTo(m_tela.get()));
+
+    const QStringList recusa = Grava();
+    ASSERT_FALSE(recusa.isEmpty());
+    EXPECT_TRUE(recusa.first().startsWith(QString::fromUtf8("\"Rateio de Apropriação\" não totaliza 100%")))
+        << recusa.join(" | ").toStdString();
+    EXPECT_EQ(Modelo()->State(), dsInsert);
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGAUTO"), "0");
+
+    TKxDataSet* linhas = m_tela->fraRateio->qApropRateio;
+    linhas->Last();
+    linhas->Delete();
+    m_tela->fraRateio->AgrupaRateio();
+    Rateio(12, "40.00");
+    const QStringList gravou = Grava();
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGAUTO"), "1") << gravou.join(" | ").toStdString();
+    EXPECT_EQ(Coluna("SELECT LIST(FK_APROPFINAN || '=' || CAST(VALORRATEIO AS NUMERIC(18,2)), ' ') FROM "
+                     "(SELECT R.* FROM FINCPAGAUTOAPROPRATEIO R JOIN FINCPAGAUTO A ON A.PK_CPAGAUTO = R.FK_CPAGAUTO "
+                     "ORDER BY R.FK_APROPFINAN)"),
+              "11=60.00 12=40.00");
+}
+
+TEST_F(ManCPagAutoTest, TemplateKeptGeneratesItsTitlesAndIsDeletedWithThem)
+{
+    Novo(3, "300.00");
+    Rateio(11, "100.00");
+    // Titles come from the stored template only.
+    EXPECT_FALSE(m_tela->btnGerarDespesas->isEnabled());
+    const QStringList gravou = Grava();
+    ASSERT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGAUTO"), "1") << gravou.join(" | ").toStdString();
+    ASSERT_TRUE(m_tela->btnGerarDespesas->isEnabled());
+
+    TmanCPagAuto::PedeTexto = [](QWidget*, const QString&, const QString&, const QString&, QString* resposta) {
+        *resposta = QStringLiteral("1");
+        return true;
+    };
+    {
+        // Emission = due date: Yes; reference month before: No; confirmation: Yes.
+        TKxScriptedMessageSink sink({IDYES, IDNO, IDYES});
+        m_tela->btnGerarDespesasClick();
+        EXPECT_EQ(sink.Texts().last(), QString::fromUtf8("03 Despesa(s) Gerada(s) c/ Sucesso !"));
+    }
+    EXPECT_EQ(Coluna("SELECT LIST(NUMDOCTO, ' ') FROM (SELECT * FROM FINCPAG ORDER BY NUMDOCTO)"),
+              "ALUG/01 ALUG/02 ALUG/03");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGAPROPRATEIO"), "3");
+
+    {
+        TKxScriptedMessageSink sink({IDYES});
+        sink.DefaultAnswer = IDYES;
+        m_tela->ToolNavigator1->ButtonClick(nbDeletar);
+        EXPECT_TRUE(sink.Texts().contains(QString::fromUtf8("Exclusão Realizada !")))
+            << sink.Texts().join(" | ").toStdString();
+    }
+    EXPECT_EQ(Coluna("SELECT (SELECT COUNT(*) FROM FINCPAG) + (SELECT COUNT(*) FROM FINCPAGAPROPRATEIO) + "
+                     "(SELECT COUNT(*) FROM FINCPAGAUTO) + (SELECT COUNT(*) FROM FINCPAGAUTOAPROPRATEIO) "
+                     "FROM RDB$DATABASE"),
+              "0");
+}
+
+} // namespace mancpagauto_test
