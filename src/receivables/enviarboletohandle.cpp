@@ -11,6 +11,7 @@
 #include "freeboletoimagem.h"
 #include "freeboletolist.h"
 #include "freeboletorotinas.h"
+#include "impressaoboleto.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
@@ -105,6 +106,14 @@ QString TEnviarBoletoHandle::PastaTrabalho()
     return pasta;
 }
 
+QList<const TFreeBoleto*> TEnviarBoletoHandle::Boletos() const
+{
+    QList<const TFreeBoleto*> boletos;
+    for (int i = 0; i < m_imagem->Boletos().Count(); ++i)
+        boletos << m_imagem->Boletos().Items(i);
+    return boletos;
+}
+
 void TEnviarBoletoHandle::ApagaArquivos()
 {
     for (const QString& arquivo : std::as_const(m_arquivos))
@@ -145,8 +154,14 @@ void TEnviarBoletoHandle::GeraBoletos(const TParametros& parametros, QStringList
             const int indice = m_imagem->Boletos().Add(boleto.release());
             const QString nome = manterNome ? enviarboletohandle::SoDigitos(titulo.NumDocto)
                                             : QString::number(titulo.Chave);
-            const QString arquivo = QDir(pasta).filePath(nome + QStringLiteral(".jpg"));
-            m_imagem->SalvarImagem(arquivo, indice);
+            QString arquivo;
+            if (TipoModelo == ModeloNovo) {
+                arquivo = QDir(pasta).filePath(nome + QStringLiteral(".pdf"));
+                TImpressaoBoleto::ExportaBoletoPdf(*m_imagem->Boletos().Items(indice), arquivo);
+            } else {
+                arquivo = QDir(pasta).filePath(nome + QStringLiteral(".jpg"));
+                m_imagem->SalvarImagem(arquivo, indice);
+            }
             m_arquivos << arquivo;
             if (EnviarPorEmail) {
                 EnviaEmail(arquivo, log);

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -67,6 +68,9 @@ public:
     bool EnviarPorEmail = true;
     bool ReceberCopia = false;
     qint64 DepartamentoEmail = 0;
+    // 0 "Convencional": the slip as a picture; 1 "Modelo Novo": as a PDF page.
+    enum TModelo : int { ModeloConvencional = 0, ModeloNovo = 1 };
+    int TipoModelo = ModeloConvencional;
 
     // The titles of the period (due "V" or issued), of the account (0: any),
     // without bank number unless reprocessing; the selection is cleared.
@@ -105,6 +109,8 @@ public:
     const QStringList& Arquivos() const { return m_arquivos; }
     void ApagaArquivos();
     TFreeBoletoImagem& Imagem() const { return *m_imagem; }
+    // The slips drawn by the runs so far, in order.
+    QList<const TFreeBoleto*> Boletos() const;
     // DiretorioTemporarioPadrao (else the system's temporary folder) + "Emp" + company.
     static QString PastaTrabalho();
 
