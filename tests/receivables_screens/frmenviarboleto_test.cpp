@@ -7,11 +7,14 @@
 
 #include "dcmetamanager.h"
 #include "enviarboletohandle.h"
+#include "impressaoboleto.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
 #include "kxmessagesink.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,10 +68,14 @@ TEST_F(EnviarBoletoTelaTest, RemittanceHandOverRunsTheLogPageWithItsNumbers)
 {
     TfrmEnviarBoleto tela;
     tela.CreateForm();
-    tela.RecebeRemessa({QStringLiteral("REMESSACNAB"), false, 0.0, QStringLiteral("V"), QDate(2025, 2, 1),
-                        QDate(2025, 2, 28), QVariantList{1, 2},
-                        QVariantList{QVariant(QVariantList{1, QStringLiteral("42")}),
-                                     QVariant(QVariantList{2, QStringLiteral("43")})}});
+    {
+        TKxScriptedMessageSink caixas{IDNO};  // no preview
+        tela.RecebeRemessa({QStringLiteral("REMESSACNAB"), false, 0.0, QStringLiteral("V"), QDate(2025, 2, 1),
+                            QDate(2025, 2, 28), QVariantList{1, 2},
+                            QVariantList{QVariant(QVariantList{1, QStringLiteral("42")}),
+                                         QVariant(QVariantList{2, QStringLiteral("43")})}});
+        EXPECT_EQ(caixas.Texts(), QStringList{QStringLiteral("Deseja visualizar o(s) boleto(s) gerado(s) ?")});
+    }
     EXPECT_EQ(tela.Pages->currentWidget(), tela.tsLogEnvio);
     EXPECT_EQ(tela.Handle()->Titulos()->RecordCount(), 2);  // only the remittance's titles
     QStringList numeros;
@@ -96,6 +103,57 @@ TEST_F(EnviarBoletoTelaTest, SequenceRuleWithoutProfileStaysOnTheFilters)
     EXPECT_EQ(tela.Pages->currentWidget(), tela.tsBegin);
     ASSERT_EQ(caixas.Count(), 1);
     EXPECT_TRUE(caixas.Texts().value(0).contains(QStringLiteral("Perfil CNAB")));
+}
+
+// A remittance's run of the new model, with the slips shown or printed as
+// answered; closing after a direct-print run removes the slip files unless
+// the configuration keeps them.
+TEST_F(EnviarBoletoTelaTest, NewModelSlipsGoToPreviewOrPrinterAndDirectPrintFilesFollowTheKeepSetting)
+{
+    int vistos = 0;
+    int impressos = 0;
+    TImpressaoBoleto::SetVisualizador([&vistos](const QList<const TFreeBoleto*>& b) { vistos += b.size(); });
+    TImpressaoBoleto::SetImpressora([&impressos](const QList<const TFreeBoleto*>& b) { impressos += b.size(); });
+    const struct {
+        bool Direta;
+        const char* Manter;
+        int Vistos;
+        int Impressos;
+        bool Mantidos;
+    } casos[] = {
+        {false, "0", 2, 0, true},  // without direct printing the files stay for the mail
+        {true, "0", 0, 2, false},
+        {true, "1", 0, 2, true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(caso.Direta).arg(QLatin1String(caso.Manter)).toStdString());
+        vistos = impressos = 0;
+        m_db.Execute({"UPDATE FINCREC SET NUMBANCARIO = NULL",
+                      QStringLiteral("UPDATE CONFIGGERAL SET MANTERANEXOBOLETO = '%1'").arg(QLatin1String(caso.Manter))});
+        TfrmEnviarBoleto tela;
+        tela.CreateForm();
+        tela.Handle()->TipoModelo = TEnviarBoletoHandle::ModeloNovo;
+        tela.CkbImpressaoDireta->setChecked(caso.Direta);
+        QStringList arquivos;
+        {
+            TKxScriptedMessageSink caixas{IDYES};
+            tela.RecebeRemessa({QStringLiteral("REMESSACNAB"), false, 0.0, QStringLiteral("V"), QDate(2025, 2, 1),
+                                QDate(2025, 2, 28), QVariantList{1, 2}, QVariantList{}});
+            arquivos = tela.Handle()->Arquivos();
+            ASSERT_EQ(arquivos.size(), 2);
+            for (const QString& arquivo : arquivos)
+                EXPECT_TRUE(arquivo.endsWith(QLatin1String(".pdf")) && QFileInfo::exists(arquivo)) << arquivo.toStdString();
+            EXPECT_EQ(vistos, caso.Vistos);
+            EXPECT_EQ(impressos, caso.Impressos);
+        }
+        TKxScriptedMessageSink caixas;
+        tela.done(0);
+        for (const QString& arquivo : arquivos)
+            EXPECT_EQ(QFileInfo::exists(arquivo), caso.Mantidos);
+        EXPECT_EQ(caixas.Count(), caso.Mantidos ? 0 : 1);
+    }
+    TImpressaoBoleto::SetVisualizador(nullptr);
+    TImpressaoBoleto::SetImpressora(nullptr);
 }
 
 } // namespace

@@ -2,8 +2,16 @@
 
 #include "enviarboletohandle.h"
 
+#include "config.h"
+#include "freeboletoimagem.h"
+#include "frmenviarboletodados.h"
+#include "impressaoboleto.h"
+#include "kxedit.h"
+#include "kxmemo.h"
+
 #include "erpinfo.h"
 #include "kxconnection.h"
+#include "kxdateutils.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
@@ -41,14 +49,6 @@ QDateEdit* Data(QWidget* pai, const char* nome)
     data->setCalendarPopup(true);
     data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return data;
-}
-
-QPlainTextEdit* Memo(QWidget* pai, const char* nome)
-{
-    auto* memo = new QPlainTextEdit(pai);
-    memo->setObjectName(QString::fromLatin1(nome));
-    memo->setMaximumHeight(56);
-    return memo;
 }
 
 } // namespace frmenviarboleto
@@ -96,10 +96,19 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
         regras->addWidget(botao);
     PerfilCnab = new QComboBox(tsBegin);
     PerfilCnab->setObjectName(QStringLiteral("PerfilCnab"));
-    edtLocalPagamento = new QLineEdit(tsBegin);
-    edtLocalPagamento->setObjectName(QStringLiteral("edtLocalPagamento"));
-    mInstrucoes = Memo(tsBegin, "mInstrucoes");
-    mMensagens = Memo(tsBegin, "mMensagens");
+    CkbImpressaoDireta = new QCheckBox(QStringLiteral("Enviar direto para Impressora"), tsBegin);
+    CkbImpressaoDireta->setObjectName(QStringLiteral("CkbImpressaoDireta"));
+    auto* modelo = new QGroupBox(QStringLiteral("Modelo Boleto"), tsBegin);
+    modelo->setObjectName(QStringLiteral("RgModelo"));
+    auto* modelos = new QHBoxLayout(modelo);
+    rgConvencional = new QRadioButton(QStringLiteral("Convencional"), modelo);
+    rgModeloNovo = new QRadioButton(QStringLiteral("Modelo Novo"), modelo);
+    rgModeloNovo->setObjectName(QStringLiteral("rgModeloNovo"));
+    rgConvencional->setChecked(true);
+    modelos->addWidget(rgConvencional);
+    modelos->addWidget(rgModeloNovo);
+    btnDadosAdicionais = new QPushButton(QStringLiteral("Dados Adicionais"), tsBegin);
+    btnDadosAdicionais->setObjectName(QStringLiteral("btnDadosAdicionais"));
 
     auto* datas = new QHBoxLayout;
     datas->addWidget(chkFiltrarVencimento);
@@ -113,14 +122,14 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     campos->addRow(QStringLiteral("Número Documento"), lbNumDocto);
     campos->addRow(QStringLiteral("% Mora ao Mês"), percentualMoraDia);
     campos->addRow(QStringLiteral("Perfil CNAB"), PerfilCnab);
-    campos->addRow(QStringLiteral("Local de Pagamento"), edtLocalPagamento);
-    campos->addRow(QString::fromUtf8("Instruções"), mInstrucoes);
-    campos->addRow(QStringLiteral("Mensagens"), mMensagens);
+    campos->addRow(QString(), btnDadosAdicionais);
     grade->addLayout(campos, 0, 0, 4, 1);
     grade->addWidget(regra, 0, 1);
     grade->addWidget(enviarBoletoPorEmail, 1, 1);
     grade->addWidget(CkbCopia, 2, 1);
     grade->addWidget(chkReprocessar, 3, 1);
+    grade->addWidget(CkbImpressaoDireta, 4, 1);
+    grade->addWidget(modelo, 5, 1);
     grade->setColumnStretch(0, 1);
     inicio->addLayout(grade);
     inicio->addStretch(1);
@@ -166,6 +175,11 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     log->addWidget(mLogEnvio);
     Pages->addTab(tsLogEnvio, QStringLiteral("Log de Envio"));
 
+    m_dados = new TFrmEnviarBoletoDados(this);
+    connect(btnDadosAdicionais, &QPushButton::clicked, this, [this] {
+        m_dados->CreateForm();
+        m_dados->exec();
+    });
     connect(btnTodos, &QPushButton::clicked, this, [this] { dbgTitulo->SelectAllRows(true); });
     connect(btnNenhum, &QPushButton::clicked, this, [this] { dbgTitulo->SelectAllRows(false); });
     connect(enviarBoletoPorEmail, &QCheckBox::toggled, this, [this] { AtualizaCampos(); });
@@ -188,6 +202,7 @@ TfrmEnviarBoleto::~TfrmEnviarBoleto()
 void TfrmEnviarBoleto::FormCreate()
 {
     TGRFrmPadraoWizard::FormCreate();
+    m_dados->CreateForm();
     const QDate hoje = GetDefaultConnection()->DATE();
     dtInicial->setDate(hoje);
     dtFinal->setDate(hoje);
@@ -321,6 +336,7 @@ void TfrmEnviarBoleto::PreparaTitulo(qint64 contaCorrente, const QString& numDoc
     lbNumDocto->setText(numDocto.trimmed());
     if (temNumeroBancario)
         rgNumeroBancario->setChecked(true);
+    rgModeloNovo->setChecked(true);
 }
 
 bool TfrmEnviarBoleto::CarregaTitulos()
@@ -362,6 +378,8 @@ bool TfrmEnviarBoleto::CarregaTitulos()
     m_handle->PercentualMora = ok ? mora : 0;
     m_handle->EnviarPorEmail = enviarBoletoPorEmail->isChecked();
     m_handle->ReceberCopia = CkbCopia->isChecked();
+    m_handle->TipoModelo =
+        rgModeloNovo->isChecked() ? TEnviarBoletoHandle::ModeloNovo : TEnviarBoletoHandle::ModeloConvencional;
     return true;
 }
 
@@ -388,11 +406,14 @@ void TfrmEnviarBoleto::GeraBoletos()
     DesabilitaBotoes({bwAvancar, bwVoltar, bwCancelar});
     mLogEnvio->clear();
     TEnviarBoletoHandle::TParametros parametros;
-    parametros.LocalPagamento = edtLocalPagamento->text();
-    parametros.Instrucoes = mInstrucoes->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    parametros.Mensagens = mMensagens->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    parametros.LocalPagamento = m_dados->localPagamento->text();
+    parametros.Instrucoes = m_dados->instrucoes->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 4);
+    parametros.Mensagens = m_dados->MmMsg->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 17);
     parametros.Perfil = PerfilCnab->currentData().toInt();
-    parametros.DataProcessamento = GetDefaultConnection()->DATE();
+    QDate processamento;
+    if (!KxTryStrToDate(m_dados->dtprocessamento->text().trimmed(), &processamento) || !processamento.isValid())
+        processamento = GetDefaultConnection()->DATE();
+    parametros.DataProcessamento = processamento;
     parametros.Regra = Regra();
     QStringList log;
     try {
@@ -403,4 +424,39 @@ void TfrmEnviarBoleto::GeraBoletos()
         throw;
     }
     mLogEnvio->setPlainText(log.join(QLatin1Char('\n')));
+    MostraBoletos();
+}
+
+void TfrmEnviarBoleto::MostraBoletos()
+{
+    const QList<const TFreeBoleto*> boletos = m_handle->Boletos();
+    if (boletos.isEmpty())
+        return;
+    if (CkbImpressaoDireta->isChecked()) {
+        if (Pergunta(QString::fromUtf8("Deseja enviar o(s) boleto(s) gerado(s) para impressora padrão?")) == IDYES)
+            TImpressaoBoleto::ImprimeBoletos(boletos);
+        return;
+    }
+    if (Pergunta(QString::fromUtf8("Deseja visualizar o(s) boleto(s) gerado(s) ?")) != IDYES)
+        return;
+    if (m_handle->TipoModelo == TEnviarBoletoHandle::ModeloNovo)
+        TImpressaoBoleto::VisualizaBoletos(boletos);
+    else
+        m_handle->Imagem().Visualizar();
+}
+
+void TfrmEnviarBoleto::done(int resultado)
+{
+    if (CkbImpressaoDireta->isChecked() && !m_handle->Arquivos().isEmpty()) {
+        try {
+            if (GetConfigGeral()->GetValue(QStringLiteral("MANTERANEXOBOLETO")).toString().trimmed()
+                != QLatin1String("1")) {
+                Mensagem(QString::fromUtf8("Aguarde, os arquivos temporários serão excluídos!"));
+                m_handle->ApagaArquivos();
+            }
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    }
+    TGRFrmPadraoWizard::done(resultado);
 }

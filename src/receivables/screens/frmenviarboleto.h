@@ -9,8 +9,10 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 class TEnviarBoletoHandle;
+class TFrmEnviarBoletoDados;
 class TKxDataSource;
 class TKxDbGrid;
 
@@ -51,9 +53,19 @@ public:
     QRadioButton* rgNumeroBancario;
     QRadioButton* rgSequencial;
     QComboBox* PerfilCnab;
-    QLineEdit* edtLocalPagamento;
-    QPlainTextEdit* mInstrucoes;
-    QPlainTextEdit* mMensagens;
+    QCheckBox* CkbImpressaoDireta;
+    QRadioButton* rgConvencional;
+    QRadioButton* rgModeloNovo;
+    QPushButton* btnDadosAdicionais;
+    // "Dados Adicionais": place of payment, instructions, messages and the
+    // processing date of the slips, kept per user.
+    TFrmEnviarBoletoDados* Dados() const { return m_dados; }
+    // After a run: the slips printed on the default printer or previewed, as
+    // the user answers.
+    void MostraBoletos();
+    // Closing after a direct-print run removes its slip files unless the
+    // general configuration keeps them.
+    void done(int resultado) override;
     QWidget* TabSheet1;
     TKxDbGrid* dbgTitulo;
     QWidget* tsLogEnvio;
@@ -70,4 +82,5 @@ private:
 
     std::unique_ptr<TEnviarBoletoHandle> m_handle;
     TKxDataSource* m_dsTitulo;
+    TFrmEnviarBoletoDados* m_dados;
 };

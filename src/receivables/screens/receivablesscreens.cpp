@@ -12,8 +12,13 @@
 #include "frmcobrancaemail.h"
 #include "mancrec.h"
 #include "envioboletoemail.h"
+#include "impressaoboleto.h"
 #include "kxsendmail.h"
 #include "screenregistry.h"
+
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 namespace receivablesscreens {
 
@@ -35,11 +40,36 @@ public:
     }
 };
 
+// The new model's slips as one document in the print preview.
+void VisualizaBoletos(const QList<const TFreeBoleto*>& boletos)
+{
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setPageSize(QPageSize(QPageSize::A4));
+    impressora.setFullPage(true);
+    QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
+    previa.setWindowTitle(QStringLiteral("Boletos"));
+    QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
+                     [&boletos](QPrinter* destino) { TImpressaoBoleto::Desenha(*destino, boletos); });
+    previa.exec();
+}
+
+// The slips on the default printer, no dialog.
+void ImprimeBoletos(const QList<const TFreeBoleto*>& boletos)
+{
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setPageSize(QPageSize(QPageSize::A4));
+    impressora.setFullPage(true);
+    impressora.setDocName(QStringLiteral("Boletos"));
+    TImpressaoBoleto::Desenha(impressora, boletos);
+}
+
 } // namespace receivablesscreens
 
 void RegisterReceivablesScreens()
 {
     TEnvioBoletoEmail::Instala(std::make_shared<receivablesscreens::TEnvioBoletoKxSendMail>());
+    TImpressaoBoleto::SetVisualizador(receivablesscreens::VisualizaBoletos);
+    TImpressaoBoleto::SetImpressora(receivablesscreens::ImprimeBoletos);
     TScreenRegistry::Register<TmanCRec>();
     TScreenRegistry::Register<TFrmCRecChequeTerceiro>();
     TScreenRegistry::Register<TFrmCPagChequeTerceiro>();
