@@ -13,7 +13,9 @@
 #include "kxmessagesink.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -154,6 +156,30 @@ TEST_F(EnviarBoletoTelaTest, NewModelSlipsGoToPreviewOrPrinterAndDirectPrintFile
     }
     TImpressaoBoleto::SetVisualizador(nullptr);
     TImpressaoBoleto::SetImpressora(nullptr);
+}
+
+TEST_F(EnviarBoletoTelaTest, ChoicesOfTheFiltersComeBackForTheUser)
+{
+    {
+        TfrmEnviarBoleto tela;
+        tela.CreateForm();
+        tela.FK_CONTACORRENTE->setCurrentIndex(tela.FK_CONTACORRENTE->findData(7));
+        tela.percentualMoraDia->setText(QStringLiteral("3,00"));
+        tela.enviarBoletoPorEmail->setChecked(false);
+        tela.rgNumeroBancario->setChecked(true);
+        tela.rgModeloNovo->setChecked(true);
+        tela.EdtCedente->setText(QStringLiteral("CORRESPONDENTE"));
+        TKxScriptedMessageSink caixas;
+        ASSERT_TRUE(tela.CarregaTitulos());
+    }
+    TfrmEnviarBoleto tela;
+    tela.CreateForm();
+    EXPECT_EQ(tela.FK_CONTACORRENTE->currentData().toLongLong(), 7);
+    EXPECT_EQ(tela.percentualMoraDia->text(), QStringLiteral("3,00"));
+    EXPECT_FALSE(tela.enviarBoletoPorEmail->isChecked());
+    EXPECT_TRUE(tela.rgNumeroBancario->isChecked());
+    EXPECT_TRUE(tela.rgModeloNovo->isChecked());
+    EXPECT_EQ(tela.EdtCedente->text(), QStringLiteral("CORRESPONDENTE"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "kxedit.h"
 #include "kxmemo.h"
 
+#include "environmentpesist.h"
 #include "erpinfo.h"
 #include "kxconnection.h"
 #include "kxdateutils.h"
@@ -107,6 +108,15 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     rgConvencional->setChecked(true);
     modelos->addWidget(rgConvencional);
     modelos->addWidget(rgModeloNovo);
+    auto* correspondente = new QGroupBox(QStringLiteral("Modo Correspondente"), tsBegin);
+    auto* correspondentes = new QFormLayout(correspondente);
+    EdtCedente = new QLineEdit(correspondente);
+    EdtCedente->setObjectName(QStringLiteral("EdtCedente"));
+    edtCIP = new QLineEdit(correspondente);
+    edtCIP->setObjectName(QStringLiteral("edtCIP"));
+    edtCIP->setMaximumWidth(90);
+    correspondentes->addRow(QStringLiteral("Cedente"), EdtCedente);
+    correspondentes->addRow(QStringLiteral("CIP"), edtCIP);
     btnDadosAdicionais = new QPushButton(QStringLiteral("Dados Adicionais"), tsBegin);
     btnDadosAdicionais->setObjectName(QStringLiteral("btnDadosAdicionais"));
 
@@ -123,6 +133,7 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     campos->addRow(QStringLiteral("% Mora ao Mês"), percentualMoraDia);
     campos->addRow(QStringLiteral("Perfil CNAB"), PerfilCnab);
     campos->addRow(QString(), btnDadosAdicionais);
+    campos->addRow(correspondente);
     grade->addLayout(campos, 0, 0, 4, 1);
     grade->addWidget(regra, 0, 1);
     grade->addWidget(enviarBoletoPorEmail, 1, 1);
@@ -215,7 +226,61 @@ void TfrmEnviarBoleto::FormCreate()
                                       "WHERE FK_EMPRESAS = :EMPRESA ORDER BY CONTA"),
                        {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}}))
         FK_CONTACORRENTE->addItem(kxsql::Text(linha.value(1)).trimmed(), linha.value(0).toLongLong());
+    m_ambiente = new TEnvironmentPesist(this);
+    LeEscolhas();
     CarregaPerfis();
+}
+
+void TfrmEnviarBoleto::LeEscolhas()
+{
+    const auto valor = [this](const char* nome) { return m_ambiente->ReadValue(QString::fromLatin1(nome)); };
+    const int conta = FK_CONTACORRENTE->findData(valor("FK_CONTACORRENTE").toLongLong());
+    if (!valor("FK_CONTACORRENTE").isNull() && conta >= 0)
+        FK_CONTACORRENTE->setCurrentIndex(conta);
+    if (!valor("percentualMoraDia").isNull())
+        percentualMoraDia->setText(valor("percentualMoraDia").toString());
+    for (QCheckBox* caixa : {enviarBoletoPorEmail, CkbCopia, CkbImpressaoDireta, chkReprocessar})
+        if (const QVariant marcada = m_ambiente->ReadValue(caixa->objectName()); !marcada.isNull())
+            caixa->setChecked(marcada.toBool());
+    switch (valor("rgNossoNumero").isNull() ? -1 : valor("rgNossoNumero").toInt()) {
+    case TEnviarBoletoHandle::RegraNumeroBancario:
+        rgNumeroBancario->setChecked(true);
+        break;
+    case TEnviarBoletoHandle::RegraSequencialPerfil:
+        rgSequencial->setChecked(true);
+        break;
+    case TEnviarBoletoHandle::RegraNumeroTitulo:
+        rgNumeroTitulo->setChecked(true);
+        break;
+    default:
+        break;
+    }
+    if (!valor("RgModelo").isNull())
+        (valor("RgModelo").toInt() == TEnviarBoletoHandle::ModeloNovo ? rgModeloNovo : rgConvencional)->setChecked(true);
+    if (!valor("EdtCedente").isNull())
+        EdtCedente->setText(valor("EdtCedente").toString());
+    if (!valor("edtCIP").isNull())
+        edtCIP->setText(valor("edtCIP").toString());
+    AtualizaCampos();
+}
+
+void TfrmEnviarBoleto::GravaEscolhas()
+{
+    if (!m_ambiente)
+        return;
+    const QString inteiro = QStringLiteral("integer");
+    const QString texto = QStringLiteral("string");
+    m_ambiente->SetValue(QStringLiteral("FK_CONTACORRENTE"), inteiro, FK_CONTACORRENTE->currentData().toLongLong());
+    m_ambiente->SetValue(QStringLiteral("percentualMoraDia"), texto, percentualMoraDia->text());
+    for (QCheckBox* caixa : {enviarBoletoPorEmail, CkbCopia, CkbImpressaoDireta, chkReprocessar})
+        m_ambiente->SetValue(caixa->objectName(), QStringLiteral("boolean"), caixa->isChecked());
+    m_ambiente->SetValue(QStringLiteral("rgNossoNumero"), inteiro, Regra());
+    m_ambiente->SetValue(QStringLiteral("RgModelo"), inteiro,
+                         rgModeloNovo->isChecked() ? TEnviarBoletoHandle::ModeloNovo
+                                                   : TEnviarBoletoHandle::ModeloConvencional);
+    m_ambiente->SetValue(QStringLiteral("EdtCedente"), texto, EdtCedente->text());
+    m_ambiente->SetValue(QStringLiteral("edtCIP"), texto, edtCIP->text());
+    m_ambiente->Save();
 }
 
 void TfrmEnviarBoleto::FormShow()
@@ -341,6 +406,7 @@ void TfrmEnviarBoleto::PreparaTitulo(qint64 contaCorrente, const QString& numDoc
 
 bool TfrmEnviarBoleto::CarregaTitulos()
 {
+    GravaEscolhas();
     const bool reprocessa = Regra() != TEnviarBoletoHandle::RegraSequencialPerfil || chkReprocessar->isChecked();
     const qint64 conta = FK_CONTACORRENTE->currentData().toLongLong();
     QString tipo = chkFiltrarVencimento->isChecked() ? QStringLiteral("V") : QStringLiteral("E");
@@ -410,6 +476,8 @@ void TfrmEnviarBoleto::GeraBoletos()
     parametros.Instrucoes = m_dados->instrucoes->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 4);
     parametros.Mensagens = m_dados->MmMsg->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 17);
     parametros.Perfil = PerfilCnab->currentData().toInt();
+    parametros.Cedente = EdtCedente->text();
+    parametros.Cip = edtCIP->text();
     QDate processamento;
     if (!KxTryStrToDate(m_dados->dtprocessamento->text().trimmed(), &processamento) || !processamento.isValid())
         processamento = GetDefaultConnection()->DATE();

@@ -12,6 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TEnviarBoletoHandle;
+class TEnvironmentPesist;
 class TFrmEnviarBoletoDados;
 class TKxDataSource;
 class TKxDbGrid;
@@ -57,6 +58,9 @@ public:
     QRadioButton* rgConvencional;
     QRadioButton* rgModeloNovo;
     QPushButton* btnDadosAdicionais;
+    // Correspondent mode: the assignor's text and CIP that replace the company's.
+    QLineEdit* EdtCedente;
+    QLineEdit* edtCIP;
     // "Dados Adicionais": place of payment, instructions, messages and the
     // processing date of the slips, kept per user.
     TFrmEnviarBoletoDados* Dados() const { return m_dados; }
@@ -79,8 +83,12 @@ protected:
 
 private:
     void AtualizaCampos();
+    // The user's last choices, kept per user and restored when the form opens.
+    void GravaEscolhas();
+    void LeEscolhas();
 
     std::unique_ptr<TEnviarBoletoHandle> m_handle;
     TKxDataSource* m_dsTitulo;
     TFrmEnviarBoletoDados* m_dados;
+    TEnvironmentPesist* m_ambiente = nullptr;
 };
