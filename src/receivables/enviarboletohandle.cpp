@@ -3,6 +3,8 @@
 #include "fincrec.h"
 
 #include "clifordao.h"
+#include "consultawssettings.h"
+#include "crecdao.h"
 #include "config.h"
 #include "enviarboletodao.h"
 #include "envioboletoemail.h"
@@ -23,6 +25,7 @@
 #include "erpinfo.h"
 
 #include <QDir>
+#include <QUrl>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -218,9 +221,82 @@ void TEnviarBoletoHandle::EnviaEmail(const QString& arquivo, QStringList& log)
     }
     mensagem.CorpoHtml = TEnviarBoletoDAO::CorpoMail(conta);
     mensagem.Anexos << arquivo;
+    const TNotaEmail nota = NotaEmail(t->FieldByName(QStringLiteral("pk_cRec"))->AsLargeInt(),
+                                      t->FieldByName(QStringLiteral("dtEmissao"))->AsDateTime().date(), PastaTrabalho());
+    if (!nota.Texto.isEmpty())
+        mensagem.CorpoHtml += QStringLiteral("<p>") + nota.Texto.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
+                              + QStringLiteral("</p>");
+    if (!nota.Rps.isEmpty()) {
+        mensagem.Anexos << nota.Rps;
+        mensagem.Assunto = QStringLiteral("Boleto e Documento - ") + RunTimeSession()->GetERPInfo()->NomeEmpresa.trimmed();
+    }
     mensagem.CopiaUsuario = ReceberCopia;
     envio->Envia(mensagem);
     log << documento + QStringLiteral(" - Boleto enviado");
+}
+
+std::function<void(const QString&, qint64, const QString&)> TEnviarBoletoHandle::ExportaRps;
+
+QString TEnviarBoletoHandle::LinkNFSe(const QString& modelo, const QString& ccm, const QString& numero,
+                                      const QString& codigo)
+{
+    const auto codifica = [](const QString& valor) { return QString::fromLatin1(QUrl::toPercentEncoding(valor.trimmed())); };
+    QString link = modelo.trimmed();
+    link.replace(QStringLiteral("@CCM"), codifica(ccm));
+    link.replace(QStringLiteral("@NF"), codifica(numero));
+    link.replace(QStringLiteral("@COD"), codifica(codigo));
+    return link;
+}
+
+TEnviarBoletoHandle::TNotaEmail TEnviarBoletoHandle::NotaEmail(qint64 titulo, const QDate& emissao, const QString& pasta)
+{
+    TNotaEmail resultado;
+    const std::unique_ptr<TKxDataSet> nota = TCRecDAO::NotaDoTitulo(titulo);
+    if (nota->Eof())
+        return resultado;
+    const auto campo = [&nota](const char* nome) { return nota->FieldByName(QString::fromLatin1(nome))->AsString().trimmed(); };
+    const auto empresa = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT E.NOMEEMPRESA, E.CNPJ, E.CCM, E.LINKNFSEPREF, P.ENVIARLINKCOMBOLETO, "
+                       "P.ENVIARRPSCOMBOLETO, P.LAYOUTRPS FROM ALLEMPRESAS E "
+                       "LEFT JOIN FATPREFERENCIA P ON (P.PK_PREFERENCIA = E.FK_PREFERENCIA) "
+                       "WHERE E.PK_EMPRESAS = :EMPRESA"),
+        {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
+    const auto valor = [&empresa](int coluna) { return kxsql::Text(empresa.value(0).value(coluna)).trimmed(); };
+    const QString numero = campo("NUMERO");
+    const QString numeroNfe = campo("NUMERONFE");
+    const QString codigo = campo("CODVERIFICACAO");
+    const QString fim = QStringLiteral("\r\n");
+    QString texto = QStringLiteral("Esta mensagem refere-se ao documento No. ") + numero + fim
+                    + QStringLiteral("emitido pela Empresa: ") + fim + fim
+                    + QString::fromUtf8("    Razão Social: ") + valor(0) + fim + QStringLiteral("    CNPJ: ") + valor(1) + fim
+                    + QStringLiteral("    Emitido em: ") + emissao.toString(QStringLiteral("dd/MM/yyyy")) + fim;
+    if (!codigo.isEmpty()) {
+        texto += QString::fromUtf8("    Número NFSe: ") + numeroNfe + fim + fim;
+        QString link;
+        if (valor(4) == QLatin1String("1") && !numeroNfe.isEmpty()) {
+            QString modelo = GetConfigGeral()->GetValue(QStringLiteral("LinkNFEletronica")).toString().trimmed();
+            if (modelo.isEmpty())
+                modelo = valor(3);
+            const QString saoPaulo = TConsultaWsSettings::EnderecoNFSeSaoPaulo();
+            if (modelo.isEmpty() && !saoPaulo.isEmpty())
+                modelo = saoPaulo + QStringLiteral("/contribuinte/notaprint.aspx?ccm=@CCM&nf=@NF&cod=@COD");
+            if (!modelo.isEmpty())
+                link = LinkNFSe(modelo, valor(2), numeroNfe, codigo);
+        }
+        texto += QString::fromUtf8("Para visualizá-la acesse o link a seguir: ") + fim + link + fim + fim;
+    }
+    texto += QStringLiteral("Cordialmente,\r\nDepartamento Financeiro");
+    resultado.Texto = texto;
+    if (valor(5) == QLatin1String("1") && ExportaRps) {
+        QString nome;
+        for (const QChar c : numero)
+            if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+                nome += c;
+        resultado.Rps = QDir(pasta).filePath(QStringLiteral("Doc_") + nome + QStringLiteral(".pdf"));
+        ExportaRps(valor(6), nota->FieldByName(QStringLiteral("PK_PEDIDONOTA"))->AsLargeInt(), resultado.Rps);
+    }
+    return resultado;
 }
 
 void TEnviarBoletoHandle::PreencheBoleto(TFreeBoleto& boleto, const TParametros& parametros, const TNumero& numero)

@@ -122,6 +122,21 @@ public:
 
     static const QString MsgOcorrenciaReprocessado;
 
+    // The note's document (RPS) written as PDF: the report named by the
+    // layout, its "PK" the note. Installed by the screens over the report
+    // host; unset, no document is attached.
+    static std::function<void(const QString& layout, qint64 nota, const QString& arquivo)> ExportaRps;
+    // What the mail of a title's slip adds about its note: the text after the
+    // account's body, and the note's document when the company sends it.
+    struct TNotaEmail {
+        QString Texto;
+        QString Rps;  // the document's file, empty when none
+    };
+    static TNotaEmail NotaEmail(qint64 titulo, const QDate& emissao, const QString& pasta);
+    // The NFS-e page of a note: the template with @CCM, @NF and @COD replaced
+    // by the values, each encoded for an address.
+    static QString LinkNFSe(const QString& modelo, const QString& ccm, const QString& numero, const QString& codigo);
+
 private:
     TNumero NumeraTitulo(const TTitulo& titulo, int regra, int perfil, QStringList& log);
     void PreencheBoleto(TFreeBoleto& boleto, const TParametros& parametros, const TNumero& numero);

@@ -12,7 +12,9 @@
 #include "frmcobrancaemail.h"
 #include "mancrec.h"
 #include "envioboletoemail.h"
+#include "enviarboletohandle.h"
 #include "impressaoboleto.h"
+#include "kovareports.h"
 #include "kxsendmail.h"
 #include "screenregistry.h"
 
@@ -63,6 +65,18 @@ void ImprimeBoletos(const QList<const TFreeBoleto*>& boletos)
     TImpressaoBoleto::Desenha(impressora, boletos);
 }
 
+// The note's document for a slip's e-mail, through the report host.
+void ExportaRps(const QString& layout, qint64 nota, const QString& arquivo)
+{
+    struct TLibera {
+        ~TLibera() { TKovaReports::ResetInstance(); }
+    } libera;
+    TKovaReports* host = TKovaReports::GetInstance();
+    host->LoadFromFile(layout.trimmed());
+    host->SetVariable(QStringLiteral("PK"), nota);
+    host->ExportaPDF(arquivo);
+}
+
 } // namespace receivablesscreens
 
 void RegisterReceivablesScreens()
@@ -70,6 +84,7 @@ void RegisterReceivablesScreens()
     TEnvioBoletoEmail::Instala(std::make_shared<receivablesscreens::TEnvioBoletoKxSendMail>());
     TImpressaoBoleto::SetVisualizador(receivablesscreens::VisualizaBoletos);
     TImpressaoBoleto::SetImpressora(receivablesscreens::ImprimeBoletos);
+    TEnviarBoletoHandle::ExportaRps = receivablesscreens::ExportaRps;
     TScreenRegistry::Register<TmanCRec>();
     TScreenRegistry::Register<TFrmCRecChequeTerceiro>();
     TScreenRegistry::Register<TFrmCPagChequeTerceiro>();
