@@ -98,6 +98,16 @@ bool TEnviarBoletoHandle::VerificaNossoNumero(bool comChave, const std::function
     return !comChave || (pedeChave && pedeChave());
 }
 
+QString TEnviarBoletoHandle::CondicaoTipoContrato(qint64 tipoContrato)
+{
+    return QStringLiteral(" AND cRec.fk_origemDoc = 215 AND EXISTS (SELECT 1 FROM ITEMPEDIDONOTA I "
+                          "JOIN CONTRATOITEMNOTALINK L ON L.FK_ITEMNOTA = I.PK_ITEMPEDIDONOTA "
+                          "JOIN CONTRATOITEM CI ON CI.PK_CONTRATOITEM = L.FK_CONTRATOITEM "
+                          "JOIN CONTRATO C ON C.PK_CONTRATO = CI.FK_CONTRATO "
+                          "WHERE I.FK_PEDIDONOTA = cRec.fk_origemDocId AND C.FK_CONTRATOTIPO = ")
+           + QString::number(tipoContrato) + QLatin1Char(')');
+}
+
 QString TEnviarBoletoHandle::PastaTrabalho()
 {
     QString base = GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();

@@ -78,6 +78,9 @@ public:
     void SelecionaTitulos(const QString& tipoData, qint64 contaCorrente, bool reprocessa, const QString& condicao,
                           const QDate& dataInicial, const QDate& dataFinal);
     TKxDataSet* Titulos() const { return m_titulos.get(); }
+    // The condition that keeps the titles of notes that billed items of
+    // contracts of that type.
+    static QString CondicaoTipoContrato(qint64 tipoContrato);
     // Warns once when a listed title already carries a bank number and then,
     // when asked to, takes the consultant key through `pedeChave`. False when
     // the key was refused: the list must not be shown.

@@ -348,5 +348,46 @@ TEST_F(GeracaoBoletoTest, MailOfANotesTitleCarriesTheNoteTextItsLinkAndItsDocume
     }
 }
 
+// The contract-type filter keeps the titles of notes that billed items of a
+// contract of that type, and nothing else.
+TEST_F(GeracaoBoletoTest, ContractTypeFilterKeepsTheTitlesOfThatTypesContracts)
+{
+    // The contracts register brings the type column with its screen.
+    GaranteTabela(QStringLiteral("CONTRATO"), {QStringLiteral("FK_CONTRATOTIPO INTEGER")});
+    m_db.Execute({
+        "INSERT INTO CONTRATOTIPO (PK_CONTRATOTIPO, DESCRICAO) VALUES (1, 'SUPORTE')",
+        "INSERT INTO CONTRATOTIPO (PK_CONTRATOTIPO, DESCRICAO) VALUES (2, 'LOCACAO')",
+        "INSERT INTO CONTRATO (PK_CONTRATO, FK_CONTRATOTIPO) VALUES (10, 1)",
+        "INSERT INTO CONTRATO (PK_CONTRATO, FK_CONTRATOTIPO) VALUES (20, 2)",
+        "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO) VALUES (11, 10)",
+        "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO) VALUES (21, 20)",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, NUMERO) VALUES (900, 1, '000900')",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, NUMERO) VALUES (901, 1, '000901')",
+        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA) VALUES (9001, 900)",
+        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA) VALUES (9011, 901)",
+        "INSERT INTO CONTRATOITEMNOTALINK (PK_CONTRATOITEMNOTALINK, FK_ITEMNOTA, FK_CONTRATOITEM) VALUES (1, 9001, 11)",
+        "INSERT INTO CONTRATOITEMNOTALINK (PK_CONTRATOITEMNOTALINK, FK_ITEMNOTA, FK_CONTRATOITEM) VALUES (2, 9011, 21)",
+        // Title 1 from the type-1 note; title 2 from the type-2 note; title 3 by hand,
+        // with the type-1 note's key as origin of another kind.
+        "UPDATE FINCREC SET FK_ORIGEMDOC = 215, FK_ORIGEMDOCID = 900 WHERE PK_CREC = 1",
+        "UPDATE FINCREC SET FK_ORIGEMDOC = 215, FK_ORIGEMDOCID = 901 WHERE PK_CREC = 2",
+        "UPDATE FINCREC SET FK_ORIGEMDOC = 1, FK_ORIGEMDOCID = 900 WHERE PK_CREC = 3",
+    });
+    const struct {
+        qint64 Tipo;
+        QVector<qint64> Titulos;
+    } casos[] = {{1, {1}}, {2, {2}}, {3, {}}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Tipo);
+        TEnviarBoletoHandle handle;
+        handle.SelecionaTitulos(QStringLiteral("V"), 7, true, TEnviarBoletoHandle::CondicaoTipoContrato(caso.Tipo),
+                                QDate(2025, 2, 1), QDate(2025, 2, 28));
+        QVector<qint64> titulos;
+        for (handle.Titulos()->First(); !handle.Titulos()->Eof(); handle.Titulos()->Next())
+            titulos << handle.Titulos()->FieldByName(QStringLiteral("pk_cRec"))->AsLargeInt();
+        EXPECT_EQ(titulos, caso.Titulos);
+    }
+}
+
 } // namespace
 } // namespace enviarboleto_geracao_test

@@ -182,5 +182,13 @@ TEST_F(EnviarBoletoTelaTest, ChoicesOfTheFiltersComeBackForTheUser)
     EXPECT_EQ(tela.EdtCedente->text(), QStringLiteral("CORRESPONDENTE"));
 }
 
+TEST_F(EnviarBoletoTelaTest, ContractTypeFilterWaitsForTheContractTypesScreen)
+{
+    TfrmEnviarBoleto tela;
+    tela.CreateForm();
+    EXPECT_TRUE(tela.pk_contratoTipo->isHidden());
+    EXPECT_EQ(tela.pk_contratoTipo->currentData().toLongLong(), 0);  // no type: no condition
+}
+
 } // namespace
 } // namespace frmenviarboleto_test

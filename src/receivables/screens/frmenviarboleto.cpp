@@ -26,6 +26,7 @@
 #include "msgstack.h"
 #include "perfilcnabservico.h"
 #include "runtimesession.h"
+#include "screenregistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,6 +118,8 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     edtCIP->setMaximumWidth(90);
     correspondentes->addRow(QStringLiteral("Cedente"), EdtCedente);
     correspondentes->addRow(QStringLiteral("CIP"), edtCIP);
+    pk_contratoTipo = new QComboBox(tsBegin);
+    pk_contratoTipo->setObjectName(QStringLiteral("pk_contratoTipo"));
     btnDadosAdicionais = new QPushButton(QStringLiteral("Dados Adicionais"), tsBegin);
     btnDadosAdicionais->setObjectName(QStringLiteral("btnDadosAdicionais"));
 
@@ -132,6 +135,8 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     campos->addRow(QStringLiteral("Número Documento"), lbNumDocto);
     campos->addRow(QStringLiteral("% Mora ao Mês"), percentualMoraDia);
     campos->addRow(QStringLiteral("Perfil CNAB"), PerfilCnab);
+    campos->addRow(QStringLiteral("Filtrar por Tipo de contrato"), pk_contratoTipo);
+    campos->labelForField(pk_contratoTipo)->setObjectName(QStringLiteral("lblContratoTipo"));
     campos->addRow(QString(), btnDadosAdicionais);
     campos->addRow(correspondente);
     grade->addLayout(campos, 0, 0, 4, 1);
@@ -226,6 +231,17 @@ void TfrmEnviarBoleto::FormCreate()
                                       "WHERE FK_EMPRESAS = :EMPRESA ORDER BY CONTA"),
                        {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}}))
         FK_CONTACORRENTE->addItem(kxsql::Text(linha.value(1)).trimmed(), linha.value(0).toLongLong());
+    const bool tiposContrato = TScreenRegistry::IsRegistered(QStringLiteral("TfrmContratoTipo"));
+    pk_contratoTipo->setVisible(tiposContrato);
+    if (QWidget* rotulo = findChild<QWidget*>(QStringLiteral("lblContratoTipo")))
+        rotulo->setVisible(tiposContrato);
+    pk_contratoTipo->clear();
+    pk_contratoTipo->addItem(QString(), 0);
+    if (tiposContrato)
+        for (const kxsql::TRow& linha :
+             kxsql::Select(GetDefaultConnection(),
+                           QStringLiteral("SELECT PK_CONTRATOTIPO, DESCRICAO FROM CONTRATOTIPO ORDER BY DESCRICAO")))
+            pk_contratoTipo->addItem(kxsql::Text(linha.value(1)).trimmed(), linha.value(0).toLongLong());
     m_ambiente = new TEnvironmentPesist(this);
     LeEscolhas();
     CarregaPerfis();
@@ -431,6 +447,8 @@ bool TfrmEnviarBoleto::CarregaTitulos()
             condicao = QStringLiteral(" AND cRec.pk_crec = ") + QString::number(linhas[0].value(0).toLongLong());
         }
     }
+    if (const qint64 tipoContrato = pk_contratoTipo->currentData().toLongLong(); tipoContrato != 0)
+        condicao += TEnviarBoletoHandle::CondicaoTipoContrato(tipoContrato);
     m_dsTitulo->SetDataSet(nullptr);
     m_handle->SelecionaTitulos(tipo, conta, reprocessa, condicao, inicial, final);
     if (!m_handle->VerificaNossoNumero(Regra() == TEnviarBoletoHandle::RegraSequencialPerfil,

@@ -61,6 +61,8 @@ public:
     // Correspondent mode: the assignor's text and CIP that replace the company's.
     QLineEdit* EdtCedente;
     QLineEdit* edtCIP;
+    // "Filtrar por Tipo de contrato": shown once the contract types have their screen.
+    QComboBox* pk_contratoTipo;
     // "Dados Adicionais": place of payment, instructions, messages and the
     // processing date of the slips, kept per user.
     TFrmEnviarBoletoDados* Dados() const { return m_dados; }
