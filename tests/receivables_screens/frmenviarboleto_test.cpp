@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QFileInfo>
@@ -188,6 +189,45 @@ TEST_F(EnviarBoletoTelaTest, ContractTypeFilterWaitsForTheContractTypesScreen)
     tela.CreateForm();
     EXPECT_TRUE(tela.pk_contratoTipo->isHidden());
     EXPECT_EQ(tela.pk_contratoTipo->currentData().toLongLong(), 0);  // no type: no condition
+}
+
+// The titles page takes the chosen filter's fields only: due period, emission
+// period, or one title by its number (none when no open title has it).
+TEST_F(EnviarBoletoTelaTest, TitlesPageFollowsTheChosenFilter)
+{
+    const struct {
+        const char* Filtro;
+        const char* Numero;
+        int Titulos;
+    } casos[] = {{"vencimento", "D02", 3}, {"emissao", "D02", 0}, {"numero", "D02", 1}, {"numero", "X99", 0}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Filtro);
+        TfrmEnviarBoleto tela;
+        tela.CreateForm();
+        tela.FK_CONTACORRENTE->setCurrentIndex(tela.FK_CONTACORRENTE->findData(7));
+        tela.dtVencimentoInicial->setDate(QDate(2025, 2, 20));
+        tela.dtVencimentoFinal->setDate(QDate(2025, 2, 28));
+        tela.dtInicial->setDate(QDate(2025, 2, 20));  // the titles were issued on 01/02
+        tela.dtFinal->setDate(QDate(2025, 2, 28));
+        tela.lbNumDocto->setText(QString::fromLatin1(caso.Numero));
+        const QString filtro = QString::fromLatin1(caso.Filtro);
+        (filtro == QLatin1String("vencimento") ? tela.chkFiltrarVencimento
+         : filtro == QLatin1String("emissao")  ? tela.chkFiltrarEmissao
+                                               : tela.chkFiltrarNumero)
+            ->setChecked(true);
+        EXPECT_EQ(tela.lbNumDocto->isEnabled(), filtro == QLatin1String("numero"));
+        EXPECT_EQ(tela.dtInicial->isEnabled(), filtro == QLatin1String("emissao"));
+        TKxScriptedMessageSink caixas;
+        ASSERT_TRUE(tela.CarregaTitulos());
+        EXPECT_EQ(tela.Handle()->Titulos()->RecordCount(), caso.Titulos);
+    }
+
+    // A number given before the form shows chooses the number filter.
+    TfrmEnviarBoleto tela;
+    tela.CreateForm();
+    tela.lbNumDocto->setText(QStringLiteral("D01"));
+    tela.show();
+    EXPECT_TRUE(tela.chkFiltrarNumero->isChecked());
 }
 
 } // namespace

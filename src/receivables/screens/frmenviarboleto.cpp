@@ -71,6 +71,10 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     chkFiltrarVencimento->setChecked(true);
     chkFiltrarEmissao = new QRadioButton(QString::fromUtf8("Filtrar Emissão"), tsBegin);
     chkFiltrarEmissao->setObjectName(QStringLiteral("chkFiltrarEmissao"));
+    chkFiltrarNumero = new QRadioButton(QString::fromUtf8("Filtrar Número específico"), tsBegin);
+    chkFiltrarNumero->setObjectName(QStringLiteral("chkFiltrarNumero"));
+    dtVencimentoInicial = Data(tsBegin, "dtVencimentoInicial");
+    dtVencimentoFinal = Data(tsBegin, "dtVencimentoFinal");
     dtInicial = Data(tsBegin, "dtInicial");
     dtFinal = Data(tsBegin, "dtFinal");
     FK_CONTACORRENTE = new QComboBox(tsBegin);
@@ -123,16 +127,25 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     btnDadosAdicionais = new QPushButton(QStringLiteral("Dados Adicionais"), tsBegin);
     btnDadosAdicionais->setObjectName(QStringLiteral("btnDadosAdicionais"));
 
-    auto* datas = new QHBoxLayout;
-    datas->addWidget(chkFiltrarVencimento);
-    datas->addWidget(chkFiltrarEmissao);
-    datas->addWidget(dtInicial);
-    datas->addWidget(dtFinal);
-    datas->addStretch(1);
+    auto* vencimento = new QHBoxLayout;
+    vencimento->addWidget(chkFiltrarVencimento);
+    vencimento->addWidget(dtVencimentoInicial);
+    vencimento->addWidget(dtVencimentoFinal);
+    vencimento->addStretch(1);
+    auto* emissao = new QHBoxLayout;
+    emissao->addWidget(chkFiltrarEmissao);
+    emissao->addWidget(dtInicial);
+    emissao->addWidget(dtFinal);
+    emissao->addStretch(1);
+    auto* numero = new QHBoxLayout;
+    numero->addWidget(chkFiltrarNumero);
+    numero->addWidget(lbNumDocto);
+    numero->addStretch(1);
     auto* campos = new QFormLayout;
-    campos->addRow(QStringLiteral("Período"), datas);
+    campos->addRow(QStringLiteral("Vencimento"), vencimento);
+    campos->addRow(QString::fromUtf8("Emissão"), emissao);
+    campos->addRow(QStringLiteral("Número Documento"), numero);
     campos->addRow(QStringLiteral("Conta Corrente"), FK_CONTACORRENTE);
-    campos->addRow(QStringLiteral("Número Documento"), lbNumDocto);
     campos->addRow(QStringLiteral("% Mora ao Mês"), percentualMoraDia);
     campos->addRow(QStringLiteral("Perfil CNAB"), PerfilCnab);
     campos->addRow(QStringLiteral("Filtrar por Tipo de contrato"), pk_contratoTipo);
@@ -200,6 +213,8 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     connect(btnNenhum, &QPushButton::clicked, this, [this] { dbgTitulo->SelectAllRows(false); });
     connect(enviarBoletoPorEmail, &QCheckBox::toggled, this, [this] { AtualizaCampos(); });
     connect(rgSequencial, &QRadioButton::toggled, this, [this] { AtualizaCampos(); });
+    for (QRadioButton* filtro : {chkFiltrarVencimento, chkFiltrarEmissao, chkFiltrarNumero})
+        connect(filtro, &QRadioButton::toggled, this, [this] { AtualizaCampos(); });
     connect(FK_CONTACORRENTE, &QComboBox::currentIndexChanged, this, [this] {
         try {
             CarregaPerfis();
@@ -220,8 +235,8 @@ void TfrmEnviarBoleto::FormCreate()
     TGRFrmPadraoWizard::FormCreate();
     m_dados->CreateForm();
     const QDate hoje = GetDefaultConnection()->DATE();
-    dtInicial->setDate(hoje);
-    dtFinal->setDate(hoje);
+    for (QDateEdit* data : {dtVencimentoInicial, dtVencimentoFinal, dtInicial, dtFinal})
+        data->setDate(hoje);
     const QSignalBlocker bloqueio(FK_CONTACORRENTE);
     FK_CONTACORRENTE->clear();
     FK_CONTACORRENTE->addItem(QStringLiteral("(Todas)"), 0);
@@ -302,6 +317,8 @@ void TfrmEnviarBoleto::GravaEscolhas()
 void TfrmEnviarBoleto::FormShow()
 {
     TGRFrmPadraoWizard::FormShow();
+    if (!lbNumDocto->text().trimmed().isEmpty())
+        chkFiltrarNumero->setChecked(true);
     TMsgStack* pilha = TFormPadraoGeral::PilhaMensagens ? TFormPadraoGeral::PilhaMensagens() : nullptr;
     TMsgObject objeto;
     TParamsArray params;
@@ -382,6 +399,12 @@ int TfrmEnviarBoleto::Regra() const
 
 void TfrmEnviarBoleto::AtualizaCampos()
 {
+    // Each filter's fields only with its choice.
+    dtVencimentoInicial->setEnabled(chkFiltrarVencimento->isChecked());
+    dtVencimentoFinal->setEnabled(chkFiltrarVencimento->isChecked());
+    dtInicial->setEnabled(chkFiltrarEmissao->isChecked());
+    dtFinal->setEnabled(chkFiltrarEmissao->isChecked());
+    lbNumDocto->setEnabled(chkFiltrarNumero->isChecked());
     CkbCopia->setVisible(enviarBoletoPorEmail->isChecked());
     if (!enviarBoletoPorEmail->isChecked())
         CkbCopia->setChecked(false);
@@ -415,6 +438,8 @@ void TfrmEnviarBoleto::PreparaTitulo(qint64 contaCorrente, const QString& numDoc
     if (indice >= 0)
         FK_CONTACORRENTE->setCurrentIndex(indice);
     lbNumDocto->setText(numDocto.trimmed());
+    if (!numDocto.trimmed().isEmpty())
+        chkFiltrarNumero->setChecked(true);
     if (temNumeroBancario)
         rgNumeroBancario->setChecked(true);
     rgModeloNovo->setChecked(true);
@@ -425,11 +450,11 @@ bool TfrmEnviarBoleto::CarregaTitulos()
     GravaEscolhas();
     const bool reprocessa = Regra() != TEnviarBoletoHandle::RegraSequencialPerfil || chkReprocessar->isChecked();
     const qint64 conta = FK_CONTACORRENTE->currentData().toLongLong();
-    QString tipo = chkFiltrarVencimento->isChecked() ? QStringLiteral("V") : QStringLiteral("E");
-    QDate inicial = dtInicial->date();
-    QDate final = dtFinal->date();
+    QString tipo = chkFiltrarEmissao->isChecked() ? QStringLiteral("E") : QStringLiteral("V");
+    QDate inicial = chkFiltrarEmissao->isChecked() ? dtInicial->date() : dtVencimentoInicial->date();
+    QDate final = chkFiltrarEmissao->isChecked() ? dtFinal->date() : dtVencimentoFinal->date();
     QString condicao;
-    if (!lbNumDocto->text().trimmed().isEmpty()) {
+    if (chkFiltrarNumero->isChecked() && !lbNumDocto->text().trimmed().isEmpty()) {
         // One title by its number: its key, read here, is the condition.
         const auto linhas = kxsql::Select(
             GetDefaultConnection(),

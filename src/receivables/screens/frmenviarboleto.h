@@ -42,6 +42,9 @@ public:
 
     QRadioButton* chkFiltrarVencimento;
     QRadioButton* chkFiltrarEmissao;
+    QRadioButton* chkFiltrarNumero;
+    QDateEdit* dtVencimentoInicial;
+    QDateEdit* dtVencimentoFinal;
     QDateEdit* dtInicial;
     QDateEdit* dtFinal;
     QComboBox* FK_CONTACORRENTE;
