@@ -110,10 +110,9 @@ QString TEnviarBoletoHandle::CondicaoTipoContrato(qint64 tipoContrato)
 
 QString TEnviarBoletoHandle::PastaTrabalho()
 {
-    QString base = GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    const QString pasta = QDir(base).filePath(QStringLiteral("Emp%1").arg(RunTimeSession()->GetERPInfo()->IdEmpresa));
+    const QString pasta = TEnviarBoletoDAO::PastaBoletos(
+        GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString(),
+        RunTimeSession()->GetERPInfo()->IdEmpresa);
     if (!QDir().mkpath(pasta))
         throw EKxError(QStringLiteral("-Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(pasta)));
     return pasta;
