@@ -5,17 +5,21 @@
 
 #include "frmenviarboleto.h"
 
+#include "../support/smtpservidorteste.h"
+
 #include "dcmetamanager.h"
 #include "enviarboletohandle.h"
 #include "impressaoboleto.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
 #include "kxmessagesink.h"
+#include "kxsendmail.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -228,6 +232,66 @@ TEST_F(EnviarBoletoTelaTest, TitlesPageFollowsTheChosenFilter)
     tela.lbNumDocto->setText(QStringLiteral("D01"));
     tela.show();
     EXPECT_TRUE(tela.chkFiltrarNumero->isChecked());
+}
+
+// A remittance's slip mailed through the program's mail client to a
+// loopback server, the note's document along.
+TEST_F(EnviarBoletoTelaTest, SlipMailsReachALoopbackServerWithTheNotesDocument)
+{
+    kovateste::TLoopbackSmtpServer servidor;
+    const int porta = servidor.Port();
+    const auto usuarioAnterior = TKxSendMail::UserSource;
+    const auto envioAnterior = TEnvioBoletoKxSendMail::EnviaEmail;
+    struct TRestaura {
+        std::function<TKxMailUserSettings()> Usuario;
+        std::function<void(TKxSendMail&)> Envio;
+        ~TRestaura()
+        {
+            TKxSendMail::UserSource = Usuario;
+            TEnvioBoletoKxSendMail::EnviaEmail = Envio;
+            TEnviarBoletoHandle::ExportaRps = nullptr;
+            TEnvioBoletoEmail::Instala(nullptr);
+        }
+    } restaura{usuarioAnterior, envioAnterior};
+    TKxSendMail::UserSource = [porta] {
+        TKxMailUserSettings u;
+        u.Nome = QStringLiteral("Financeiro");
+        u.Email = QStringLiteral("fin@empresa.com");
+        u.MailHost = QStringLiteral("127.0.0.1");
+        u.MailPort = QString::number(porta);
+        u.MailUserName = QStringLiteral("fin@empresa.com");
+        u.MailPassword = QStringLiteral("senha-de-teste");
+        return u;
+    };
+    // The loopback server offers no TLS.
+    TEnvioBoletoKxSendMail::EnviaEmail = [](TKxSendMail& mail) {
+        mail.RequireTls = false;
+        mail.Send();
+    };
+    TEnvioBoletoEmail::Instala(std::make_shared<TEnvioBoletoKxSendMail>());
+    TEnviarBoletoHandle::ExportaRps = [](const QString&, qint64, const QString& arquivo) {
+        QFile f(arquivo);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("%PDF-1.4 documento");
+    };
+    m_db.Execute({
+        "UPDATE ALLCLIFOR SET EMAIL = 'financeiro@zulu.com.br' WHERE PK_CLIFOR = 101",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, NUMERO) VALUES (900, 1, '000123')",
+        "UPDATE FINCREC SET FK_ORIGEMDOC = 215, FK_ORIGEMDOCID = 900 WHERE PK_CREC = 1",
+        "UPDATE FATPREFERENCIA SET ENVIARRPSCOMBOLETO = '1', LAYOUTRPS = 'RPS' "
+        "WHERE PK_PREFERENCIA = (SELECT FK_PREFERENCIA FROM ALLEMPRESAS WHERE PK_EMPRESAS = 1)",
+    });
+    TfrmEnviarBoleto tela;
+    tela.CreateForm();
+    TKxScriptedMessageSink caixas{IDNO};
+    tela.RecebeRemessa({QStringLiteral("REMESSACNAB"), true, 0.0, QStringLiteral("V"), QDate(2025, 2, 1),
+                        QDate(2025, 2, 28), QVariantList{1}, QVariantList{}});
+    ASSERT_EQ(servidor.Sessions().size(), 1u);
+    const auto sessao = servidor.Sessions().at(0);
+    EXPECT_TRUE(sessao.Delivered);
+    EXPECT_TRUE(sessao.Rcpt.join().contains("financeiro@zulu.com.br"));
+    EXPECT_TRUE(sessao.Data.contains("Doc_000123.pdf"));
+    EXPECT_EQ(tela.mLogEnvio->toPlainText(), QString::fromUtf8("Título D01 - Boleto enviado"));
 }
 
 } // namespace

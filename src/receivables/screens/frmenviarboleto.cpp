@@ -20,6 +20,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxsendmail.h"
 #include "kxsql.h"
 #include "formpadraogeral.h"
 #include "manchaveconsultor.h"
@@ -54,6 +55,22 @@ QDateEdit* Data(QWidget* pai, const char* nome)
 }
 
 } // namespace frmenviarboleto
+
+std::function<void(TKxSendMail& mail)> TEnvioBoletoKxSendMail::EnviaEmail = [](TKxSendMail& mail) { mail.Send(); };
+
+void TEnvioBoletoKxSendMail::Envia(const TMensagemBoleto& mensagem)
+{
+    TKxSendMail mail;
+    mail.Html = true;
+    mail.SetEmailDestinatario(mensagem.Destinatario);
+    mail.SetAssunto(mensagem.Assunto);
+    mail.SetCorpo(mensagem.CorpoHtml);
+    if (mensagem.CopiaUsuario)
+        mail.CC = TKxSendMail::UserSettings().Email;
+    for (const QString& anexo : mensagem.Anexos)
+        mail.AddAnexo(anexo);
+    EnviaEmail(mail);
+}
 
 TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     : TGRFrmPadraoWizard(parent), m_handle(std::make_unique<TEnviarBoletoHandle>()), m_dsTitulo(new TKxDataSource(this))

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "envioboletoemail.h"
 #include "grfrmpadraowizard.h"
+
+#include <functional>
 
 #include <memory>
 
@@ -16,6 +19,15 @@ class TEnvironmentPesist;
 class TFrmEnviarBoletoDados;
 class TKxDataSource;
 class TKxDbGrid;
+class TKxSendMail;
+
+// Slip e-mails through the program's mail client, from the logged user's account.
+class TEnvioBoletoKxSendMail final : public TEnvioBoletoEmail {
+public:
+    void Envia(const TMensagemBoleto& mensagem) override;
+    // The last step, sending the message built; tests reach a loopback server through it.
+    static std::function<void(TKxSendMail& mail)> EnviaEmail;
+};
 
 // "Gerar / Enviar Boletos": receivable titles of a period chosen, numbered,
 // drawn and mailed as bank slips, with the run's log.

@@ -24,24 +24,6 @@
 
 namespace receivablesscreens {
 
-// Slip e-mails through the program's mail client, from the logged user's account.
-class TEnvioBoletoKxSendMail final : public TEnvioBoletoEmail {
-public:
-    void Envia(const TMensagemBoleto& mensagem) override
-    {
-        TKxSendMail mail;
-        mail.Html = true;
-        mail.SetEmailDestinatario(mensagem.Destinatario);
-        mail.SetAssunto(mensagem.Assunto);
-        mail.SetCorpo(mensagem.CorpoHtml);
-        if (mensagem.CopiaUsuario)
-            mail.CC = TKxSendMail::UserSettings().Email;
-        for (const QString& anexo : mensagem.Anexos)
-            mail.AddAnexo(anexo);
-        mail.Send();
-    }
-};
-
 // The new model's slips as one document in the print preview.
 void VisualizaBoletos(const QList<const TFreeBoleto*>& boletos)
 {
@@ -81,7 +63,7 @@ void ExportaRps(const QString& layout, qint64 nota, const QString& arquivo)
 
 void RegisterReceivablesScreens()
 {
-    TEnvioBoletoEmail::Instala(std::make_shared<receivablesscreens::TEnvioBoletoKxSendMail>());
+    TEnvioBoletoEmail::Instala(std::make_shared<TEnvioBoletoKxSendMail>());
     TImpressaoBoleto::SetVisualizador(receivablesscreens::VisualizaBoletos);
     TImpressaoBoleto::SetImpressora(receivablesscreens::ImprimeBoletos);
     TEnviarBoletoHandle::ExportaRps = receivablesscreens::ExportaRps;
