@@ -4,6 +4,8 @@
 #include "runtimesession.h"
 #include "session.h"
 
+#include <QDir>
+
 namespace enviarboletodao {
 
 const QString Joins = QStringLiteral(
@@ -127,4 +129,10 @@ TSqlComando TEnviarBoletoDAO::SelecionaTitulosRegistro(qint64 contaCorrente, con
     comando.Params.insert(QStringLiteral("CONTACORRENTE"), contaCorrente);
     comando.Params.insert(QStringLiteral("EMPRESA"), empresa);
     return comando;
+}
+
+QString TEnviarBoletoDAO::PastaBoletos(const QString& pastaTemporaria, int empresa)
+{
+    const QString base = pastaTemporaria.trimmed().isEmpty() ? QDir::tempPath() : pastaTemporaria.trimmed();
+    return QDir(base).filePath(QStringLiteral("Emp%1").arg(empresa));
 }

@@ -13,6 +13,10 @@ class TEnviarBoletoDAO final {
 public:
     TEnviarBoletoDAO() = delete;
 
+    // Where a company's slip files go, so that the note's e-mail finds them:
+    // the configured temporary folder (the system's when empty) + "Emp" + company.
+    static QString PastaBoletos(const QString& pastaTemporaria, int empresa);
+
     // The subject and body of the slip e-mail of the account with that
     // number; empty when no account has it.
     static QString AssuntoMail(const QString& numero);

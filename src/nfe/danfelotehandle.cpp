@@ -6,6 +6,7 @@
 
 #include "config.h"
 #include "empresa.h"
+#include "enviarboletodao.h"
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
@@ -166,7 +167,7 @@ QStringList TDanfeLoteHandle::Boletos(const TDanfeNota& nota, const TDanfeOpcoes
     const QString numero = danfelote::NumeroArquivo(nota.Numero);
     if (numero.isEmpty())
         return arquivos;
-    const QDir pasta(QDir(PastaTemporaria(opcoes)).filePath(QStringLiteral("Emp%1").arg(opcoes.Empresa)));
+    const QDir pasta(TEnviarBoletoDAO::PastaBoletos(opcoes.PastaTemporaria, opcoes.Empresa));
     for (int i = 1; i <= nota.Parcelas; ++i) {
         const QString arquivo = pasta.filePath(numero + QStringLiteral("%1.pdf").arg(i, 2, 10, QLatin1Char('0')));
         if (QFileInfo::exists(arquivo))

@@ -3,6 +3,8 @@
 #include "fincrec.h"
 
 #include "clifordao.h"
+#include "consultawssettings.h"
+#include "crecdao.h"
 #include "config.h"
 #include "enviarboletodao.h"
 #include "envioboletoemail.h"
@@ -11,6 +13,7 @@
 #include "freeboletoimagem.h"
 #include "freeboletolist.h"
 #include "freeboletorotinas.h"
+#include "impressaoboleto.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
@@ -22,6 +25,7 @@
 #include "erpinfo.h"
 
 #include <QDir>
+#include <QUrl>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -94,15 +98,32 @@ bool TEnviarBoletoHandle::VerificaNossoNumero(bool comChave, const std::function
     return !comChave || (pedeChave && pedeChave());
 }
 
+QString TEnviarBoletoHandle::CondicaoTipoContrato(qint64 tipoContrato)
+{
+    return QStringLiteral(" AND cRec.fk_origemDoc = 215 AND EXISTS (SELECT 1 FROM ITEMPEDIDONOTA I "
+                          "JOIN CONTRATOITEMNOTALINK L ON L.FK_ITEMNOTA = I.PK_ITEMPEDIDONOTA "
+                          "JOIN CONTRATOITEM CI ON CI.PK_CONTRATOITEM = L.FK_CONTRATOITEM "
+                          "JOIN CONTRATO C ON C.PK_CONTRATO = CI.FK_CONTRATO "
+                          "WHERE I.FK_PEDIDONOTA = cRec.fk_origemDocId AND C.FK_CONTRATOTIPO = ")
+           + QString::number(tipoContrato) + QLatin1Char(')');
+}
+
 QString TEnviarBoletoHandle::PastaTrabalho()
 {
-    QString base = GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    const QString pasta = QDir(base).filePath(QStringLiteral("Emp%1").arg(RunTimeSession()->GetERPInfo()->IdEmpresa));
+    const QString pasta = TEnviarBoletoDAO::PastaBoletos(
+        GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString(),
+        RunTimeSession()->GetERPInfo()->IdEmpresa);
     if (!QDir().mkpath(pasta))
         throw EKxError(QStringLiteral("-Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(pasta)));
     return pasta;
+}
+
+QList<const TFreeBoleto*> TEnviarBoletoHandle::Boletos() const
+{
+    QList<const TFreeBoleto*> boletos;
+    for (int i = 0; i < m_imagem->Boletos().Count(); ++i)
+        boletos << m_imagem->Boletos().Items(i);
+    return boletos;
 }
 
 void TEnviarBoletoHandle::ApagaArquivos()
@@ -145,8 +166,14 @@ void TEnviarBoletoHandle::GeraBoletos(const TParametros& parametros, QStringList
             const int indice = m_imagem->Boletos().Add(boleto.release());
             const QString nome = manterNome ? enviarboletohandle::SoDigitos(titulo.NumDocto)
                                             : QString::number(titulo.Chave);
-            const QString arquivo = QDir(pasta).filePath(nome + QStringLiteral(".jpg"));
-            m_imagem->SalvarImagem(arquivo, indice);
+            QString arquivo;
+            if (TipoModelo == ModeloNovo) {
+                arquivo = QDir(pasta).filePath(nome + QStringLiteral(".pdf"));
+                TImpressaoBoleto::ExportaBoletoPdf(*m_imagem->Boletos().Items(indice), arquivo);
+            } else {
+                arquivo = QDir(pasta).filePath(nome + QStringLiteral(".jpg"));
+                m_imagem->SalvarImagem(arquivo, indice);
+            }
             m_arquivos << arquivo;
             if (EnviarPorEmail) {
                 EnviaEmail(arquivo, log);
@@ -203,9 +230,82 @@ void TEnviarBoletoHandle::EnviaEmail(const QString& arquivo, QStringList& log)
     }
     mensagem.CorpoHtml = TEnviarBoletoDAO::CorpoMail(conta);
     mensagem.Anexos << arquivo;
+    const TNotaEmail nota = NotaEmail(t->FieldByName(QStringLiteral("pk_cRec"))->AsLargeInt(),
+                                      t->FieldByName(QStringLiteral("dtEmissao"))->AsDateTime().date(), PastaTrabalho());
+    if (!nota.Texto.isEmpty())
+        mensagem.CorpoHtml += QStringLiteral("<p>") + nota.Texto.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
+                              + QStringLiteral("</p>");
+    if (!nota.Rps.isEmpty()) {
+        mensagem.Anexos << nota.Rps;
+        mensagem.Assunto = QStringLiteral("Boleto e Documento - ") + RunTimeSession()->GetERPInfo()->NomeEmpresa.trimmed();
+    }
     mensagem.CopiaUsuario = ReceberCopia;
     envio->Envia(mensagem);
     log << documento + QStringLiteral(" - Boleto enviado");
+}
+
+std::function<void(const QString&, qint64, const QString&)> TEnviarBoletoHandle::ExportaRps;
+
+QString TEnviarBoletoHandle::LinkNFSe(const QString& modelo, const QString& ccm, const QString& numero,
+                                      const QString& codigo)
+{
+    const auto codifica = [](const QString& valor) { return QString::fromLatin1(QUrl::toPercentEncoding(valor.trimmed())); };
+    QString link = modelo.trimmed();
+    link.replace(QStringLiteral("@CCM"), codifica(ccm));
+    link.replace(QStringLiteral("@NF"), codifica(numero));
+    link.replace(QStringLiteral("@COD"), codifica(codigo));
+    return link;
+}
+
+TEnviarBoletoHandle::TNotaEmail TEnviarBoletoHandle::NotaEmail(qint64 titulo, const QDate& emissao, const QString& pasta)
+{
+    TNotaEmail resultado;
+    const std::unique_ptr<TKxDataSet> nota = TCRecDAO::NotaDoTitulo(titulo);
+    if (nota->Eof())
+        return resultado;
+    const auto campo = [&nota](const char* nome) { return nota->FieldByName(QString::fromLatin1(nome))->AsString().trimmed(); };
+    const auto empresa = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT E.NOMEEMPRESA, E.CNPJ, E.CCM, E.LINKNFSEPREF, P.ENVIARLINKCOMBOLETO, "
+                       "P.ENVIARRPSCOMBOLETO, P.LAYOUTRPS FROM ALLEMPRESAS E "
+                       "LEFT JOIN FATPREFERENCIA P ON (P.PK_PREFERENCIA = E.FK_PREFERENCIA) "
+                       "WHERE E.PK_EMPRESAS = :EMPRESA"),
+        {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
+    const auto valor = [&empresa](int coluna) { return kxsql::Text(empresa.value(0).value(coluna)).trimmed(); };
+    const QString numero = campo("NUMERO");
+    const QString numeroNfe = campo("NUMERONFE");
+    const QString codigo = campo("CODVERIFICACAO");
+    const QString fim = QStringLiteral("\r\n");
+    QString texto = QStringLiteral("Esta mensagem refere-se ao documento No. ") + numero + fim
+                    + QStringLiteral("emitido pela Empresa: ") + fim + fim
+                    + QString::fromUtf8("    Razão Social: ") + valor(0) + fim + QStringLiteral("    CNPJ: ") + valor(1) + fim
+                    + QStringLiteral("    Emitido em: ") + emissao.toString(QStringLiteral("dd/MM/yyyy")) + fim;
+    if (!codigo.isEmpty()) {
+        texto += QString::fromUtf8("    Número NFSe: ") + numeroNfe + fim + fim;
+        QString link;
+        if (valor(4) == QLatin1String("1") && !numeroNfe.isEmpty()) {
+            QString modelo = GetConfigGeral()->GetValue(QStringLiteral("LinkNFEletronica")).toString().trimmed();
+            if (modelo.isEmpty())
+                modelo = valor(3);
+            const QString saoPaulo = TConsultaWsSettings::EnderecoNFSeSaoPaulo();
+            if (modelo.isEmpty() && !saoPaulo.isEmpty())
+                modelo = saoPaulo + QStringLiteral("/contribuinte/notaprint.aspx?ccm=@CCM&nf=@NF&cod=@COD");
+            if (!modelo.isEmpty())
+                link = LinkNFSe(modelo, valor(2), numeroNfe, codigo);
+        }
+        texto += QString::fromUtf8("Para visualizá-la acesse o link a seguir: ") + fim + link + fim + fim;
+    }
+    texto += QStringLiteral("Cordialmente,\r\nDepartamento Financeiro");
+    resultado.Texto = texto;
+    if (valor(5) == QLatin1String("1") && ExportaRps) {
+        QString nome;
+        for (const QChar c : numero)
+            if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+                nome += c;
+        resultado.Rps = QDir(pasta).filePath(QStringLiteral("Doc_") + nome + QStringLiteral(".pdf"));
+        ExportaRps(valor(6), nota->FieldByName(QStringLiteral("PK_PEDIDONOTA"))->AsLargeInt(), resultado.Rps);
+    }
+    return resultado;
 }
 
 void TEnviarBoletoHandle::PreencheBoleto(TFreeBoleto& boleto, const TParametros& parametros, const TNumero& numero)

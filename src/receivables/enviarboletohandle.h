@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -67,6 +68,9 @@ public:
     bool EnviarPorEmail = true;
     bool ReceberCopia = false;
     qint64 DepartamentoEmail = 0;
+    // 0 "Convencional": the slip as a picture; 1 "Modelo Novo": as a PDF page.
+    enum TModelo : int { ModeloConvencional = 0, ModeloNovo = 1 };
+    int TipoModelo = ModeloConvencional;
 
     // The titles of the period (due "V" or issued), of the account (0: any),
     // without bank number unless reprocessing; the selection is cleared.
@@ -74,6 +78,9 @@ public:
     void SelecionaTitulos(const QString& tipoData, qint64 contaCorrente, bool reprocessa, const QString& condicao,
                           const QDate& dataInicial, const QDate& dataFinal);
     TKxDataSet* Titulos() const { return m_titulos.get(); }
+    // The condition that keeps the titles of notes that billed items of
+    // contracts of that type.
+    static QString CondicaoTipoContrato(qint64 tipoContrato);
     // Warns once when a listed title already carries a bank number and then,
     // when asked to, takes the consultant key through `pedeChave`. False when
     // the key was refused: the list must not be shown.
@@ -105,6 +112,8 @@ public:
     const QStringList& Arquivos() const { return m_arquivos; }
     void ApagaArquivos();
     TFreeBoletoImagem& Imagem() const { return *m_imagem; }
+    // The slips drawn by the runs so far, in order.
+    QList<const TFreeBoleto*> Boletos() const;
     // DiretorioTemporarioPadrao (else the system's temporary folder) + "Emp" + company.
     static QString PastaTrabalho();
 
@@ -115,6 +124,21 @@ public:
     QVector<TNumero> NumeraTitulos(const QVector<TTitulo>& titulos, int regra, int perfil, QStringList& log);
 
     static const QString MsgOcorrenciaReprocessado;
+
+    // The note's document (RPS) written as PDF: the report named by the
+    // layout, its "PK" the note. Installed by the screens over the report
+    // host; unset, no document is attached.
+    static std::function<void(const QString& layout, qint64 nota, const QString& arquivo)> ExportaRps;
+    // What the mail of a title's slip adds about its note: the text after the
+    // account's body, and the note's document when the company sends it.
+    struct TNotaEmail {
+        QString Texto;
+        QString Rps;  // the document's file, empty when none
+    };
+    static TNotaEmail NotaEmail(qint64 titulo, const QDate& emissao, const QString& pasta);
+    // The NFS-e page of a note: the template with @CCM, @NF and @COD replaced
+    // by the values, each encoded for an address.
+    static QString LinkNFSe(const QString& modelo, const QString& ccm, const QString& numero, const QString& codigo);
 
 private:
     TNumero NumeraTitulo(const TTitulo& titulo, int regra, int perfil, QStringList& log);

@@ -8,6 +8,7 @@ const QString TConsultaWsSettings::ChaveCnpj = QStringLiteral("CnpjWebService");
 const QString TConsultaWsSettings::ChaveRegistroBoleto = QStringLiteral("RegistroBoletoWebService");
 const QString TConsultaWsSettings::ChaveCambio = QStringLiteral("CambioWebService");
 const QString TConsultaWsSettings::ChaveIndices = QStringLiteral("IndicesWebService");
+const QString TConsultaWsSettings::ChaveNFSeSaoPaulo = QStringLiteral("NFSeSaoPauloWebService");
 
 namespace ConsultaWsSettingsImpl {
 
@@ -41,4 +42,9 @@ QString TConsultaWsSettings::EnderecoCambio()
 QString TConsultaWsSettings::EnderecoIndices()
 {
     return ConsultaWsSettingsImpl::Valor(ChaveIndices);
+}
+
+QString TConsultaWsSettings::EnderecoNFSeSaoPaulo()
+{
+    return ConsultaWsSettingsImpl::Valor(ChaveNFSeSaoPaulo);
 }

@@ -35,4 +35,9 @@ public:
     // is the index code in lower case + ".htm".
     static QString EnderecoIndices();
     static const QString ChaveIndices; // "IndicesWebService"
+
+    // Base address of the São Paulo city's NFS-e pages; the print page's path
+    // and query are added. Empty: slip e-mails carry no link of that city.
+    static QString EnderecoNFSeSaoPaulo();
+    static const QString ChaveNFSeSaoPaulo; // "NFSeSaoPauloWebService"
 };

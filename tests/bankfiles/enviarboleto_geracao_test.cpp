@@ -7,6 +7,7 @@
 #include "enviarboletohandle.h"
 #include "envioboletoemail.h"
 
+#include "consultawssettings.h"
 #include "finlib.h"
 #include "freeboleto.h"
 #include "freeboletoimagem.h"
@@ -15,6 +16,7 @@
 #include "kxmessagesink.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace enviarboleto_geracao_test {
@@ -279,6 +281,112 @@ TEST_F(GeracaoBoletoTest, ExistingBankNumbersAreWarnedAndTheKeyDecides)
         EXPECT_TRUE(caixas.Texts().value(0).startsWith(QString::fromUtf8("ATENÇÃO, Existem titulos")));
     }
     EXPECT_EQ(pedidas, 2);
+}
+
+// A title of a note: its mail adds the note's text, the NFS-e page when the
+// company sends it (the São Paulo page only when its address is set) and the
+// note's document.
+TEST_F(GeracaoBoletoTest, MailOfANotesTitleCarriesTheNoteTextItsLinkAndItsDocument)
+{
+    m_db.Execute({
+        "UPDATE ALLCLIFOR SET EMAIL = 'financeiro@zulu.com.br' WHERE PK_CLIFOR = 101",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, NUMERO) VALUES (900, 1, '000123')",
+        "INSERT INTO NOTAELETRONICA (PK_NOTAELETRONICA, FK_PEDIDONOTA, NUMERONFE, CODVERIFICACAO) "
+        "VALUES (1, 900, '77', 'AB CD')",
+        "UPDATE FINCREC SET FK_ORIGEMDOC = 215, FK_ORIGEMDOCID = 900 WHERE PK_CREC = 1",
+        "UPDATE ALLEMPRESAS SET CCM = '3456' WHERE PK_EMPRESAS = 1",
+        "UPDATE FATPREFERENCIA SET ENVIARLINKCOMBOLETO = '1', ENVIARRPSCOMBOLETO = '1', LAYOUTRPS = 'C:\\Rel\\RPS.sr' "
+        "WHERE PK_PREFERENCIA = (SELECT FK_PREFERENCIA FROM ALLEMPRESAS WHERE PK_EMPRESAS = 1)",
+    });
+    struct TRestaura {
+        ~TRestaura()
+        {
+            TConsultaWsSettings::Source = nullptr;
+            TEnviarBoletoHandle::ExportaRps = nullptr;
+        }
+    } restaura;
+    QStringList exportados;
+    TEnviarBoletoHandle::ExportaRps = [&exportados](const QString& layout, qint64 nota, const QString& arquivo) {
+        exportados << layout + QStringLiteral(" %1 ").arg(nota) + QFileInfo(arquivo).fileName();
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    const struct {
+        const char* SaoPaulo;
+        const char* Link;
+    } casos[] = {
+        {"https://nfse.exemplo", "https://nfse.exemplo/contribuinte/notaprint.aspx?ccm=3456&amp;nf=77&amp;cod=AB%20CD"},
+        {"", ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.SaoPaulo);
+        const QString endereco = QString::fromLatin1(caso.SaoPaulo);
+        TConsultaWsSettings::Source = [endereco](const QString& chave) {
+            return chave == TConsultaWsSettings::ChaveNFSeSaoPaulo ? endereco : QString();
+        };
+        m_db.Execute({"UPDATE FINCREC SET NUMBANCARIO = NULL"});
+        auto envio = std::make_shared<TEnvioGravado>();
+        TEnvioBoletoEmail::Instala(envio);
+        exportados.clear();
+        TEnviarBoletoHandle handle;
+        handle.SelecionaTitulos(QStringLiteral("V"), 7, false, QString(), QDate(2025, 2, 1), QDate(2025, 2, 28));
+        handle.MarcaTitulo(1, true);
+        QStringList log;
+        handle.GeraBoletos(TEnviarBoletoHandle::TParametros(), log);
+        ASSERT_EQ(envio->Enviadas.size(), 1);
+        const TMensagemBoleto& mensagem = envio->Enviadas.first();
+        EXPECT_TRUE(mensagem.CorpoHtml.contains(QStringLiteral("Esta mensagem refere-se ao documento No. 000123<br>")))
+            << mensagem.CorpoHtml.toStdString();
+        EXPECT_TRUE(mensagem.CorpoHtml.contains(QString::fromUtf8("Número NFSe: 77")));
+        EXPECT_TRUE(mensagem.CorpoHtml.contains(QString::fromUtf8("Para visualizá-la acesse o link a seguir: <br>")
+                                                + QString::fromLatin1(caso.Link) + QStringLiteral("<br>")));
+        EXPECT_TRUE(mensagem.CorpoHtml.contains(QStringLiteral("Cordialmente,<br>Departamento Financeiro")));
+        EXPECT_EQ(exportados, QStringList{QStringLiteral("C:\\Rel\\RPS.sr 900 Doc_000123.pdf")});
+        ASSERT_EQ(mensagem.Anexos.size(), 2);
+        EXPECT_EQ(QFileInfo(mensagem.Anexos.at(1)).fileName(), QStringLiteral("Doc_000123.pdf"));
+        EXPECT_TRUE(mensagem.Assunto.startsWith(QStringLiteral("Boleto e Documento - ")));
+    }
+}
+
+// The contract-type filter keeps the titles of notes that billed items of a
+// contract of that type, and nothing else.
+TEST_F(GeracaoBoletoTest, ContractTypeFilterKeepsTheTitlesOfThatTypesContracts)
+{
+    // The contracts register brings the type column with its screen.
+    GaranteTabela(QStringLiteral("CONTRATO"), {QStringLiteral("FK_CONTRATOTIPO INTEGER")});
+    m_db.Execute({
+        "INSERT INTO CONTRATOTIPO (PK_CONTRATOTIPO, DESCRICAO) VALUES (1, 'SUPORTE')",
+        "INSERT INTO CONTRATOTIPO (PK_CONTRATOTIPO, DESCRICAO) VALUES (2, 'LOCACAO')",
+        "INSERT INTO CONTRATO (PK_CONTRATO, FK_CONTRATOTIPO) VALUES (10, 1)",
+        "INSERT INTO CONTRATO (PK_CONTRATO, FK_CONTRATOTIPO) VALUES (20, 2)",
+        "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO) VALUES (11, 10)",
+        "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO) VALUES (21, 20)",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, NUMERO) VALUES (900, 1, '000900')",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, NUMERO) VALUES (901, 1, '000901')",
+        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA) VALUES (9001, 900)",
+        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA) VALUES (9011, 901)",
+        "INSERT INTO CONTRATOITEMNOTALINK (PK_CONTRATOITEMNOTALINK, FK_ITEMNOTA, FK_CONTRATOITEM) VALUES (1, 9001, 11)",
+        "INSERT INTO CONTRATOITEMNOTALINK (PK_CONTRATOITEMNOTALINK, FK_ITEMNOTA, FK_CONTRATOITEM) VALUES (2, 9011, 21)",
+        // Title 1 from the type-1 note; title 2 from the type-2 note; title 3 by hand,
+        // with the type-1 note's key as origin of another kind.
+        "UPDATE FINCREC SET FK_ORIGEMDOC = 215, FK_ORIGEMDOCID = 900 WHERE PK_CREC = 1",
+        "UPDATE FINCREC SET FK_ORIGEMDOC = 215, FK_ORIGEMDOCID = 901 WHERE PK_CREC = 2",
+        "UPDATE FINCREC SET FK_ORIGEMDOC = 1, FK_ORIGEMDOCID = 900 WHERE PK_CREC = 3",
+    });
+    const struct {
+        qint64 Tipo;
+        QVector<qint64> Titulos;
+    } casos[] = {{1, {1}}, {2, {2}}, {3, {}}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Tipo);
+        TEnviarBoletoHandle handle;
+        handle.SelecionaTitulos(QStringLiteral("V"), 7, true, TEnviarBoletoHandle::CondicaoTipoContrato(caso.Tipo),
+                                QDate(2025, 2, 1), QDate(2025, 2, 28));
+        QVector<qint64> titulos;
+        for (handle.Titulos()->First(); !handle.Titulos()->Eof(); handle.Titulos()->Next())
+            titulos << handle.Titulos()->FieldByName(QStringLiteral("pk_cRec"))->AsLargeInt();
+        EXPECT_EQ(titulos, caso.Titulos);
+    }
 }
 
 } // namespace

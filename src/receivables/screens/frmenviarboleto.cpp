@@ -2,8 +2,17 @@
 
 #include "enviarboletohandle.h"
 
+#include "config.h"
+#include "freeboletoimagem.h"
+#include "frmenviarboletodados.h"
+#include "impressaoboleto.h"
+#include "kxedit.h"
+#include "kxmemo.h"
+
+#include "environmentpesist.h"
 #include "erpinfo.h"
 #include "kxconnection.h"
+#include "kxdateutils.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
@@ -11,12 +20,14 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxsendmail.h"
 #include "kxsql.h"
 #include "formpadraogeral.h"
 #include "manchaveconsultor.h"
 #include "msgstack.h"
 #include "perfilcnabservico.h"
 #include "runtimesession.h"
+#include "screenregistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,15 +54,23 @@ QDateEdit* Data(QWidget* pai, const char* nome)
     return data;
 }
 
-QPlainTextEdit* Memo(QWidget* pai, const char* nome)
-{
-    auto* memo = new QPlainTextEdit(pai);
-    memo->setObjectName(QString::fromLatin1(nome));
-    memo->setMaximumHeight(56);
-    return memo;
-}
-
 } // namespace frmenviarboleto
+
+std::function<void(TKxSendMail& mail)> TEnvioBoletoKxSendMail::EnviaEmail = [](TKxSendMail& mail) { mail.Send(); };
+
+void TEnvioBoletoKxSendMail::Envia(const TMensagemBoleto& mensagem)
+{
+    TKxSendMail mail;
+    mail.Html = true;
+    mail.SetEmailDestinatario(mensagem.Destinatario);
+    mail.SetAssunto(mensagem.Assunto);
+    mail.SetCorpo(mensagem.CorpoHtml);
+    if (mensagem.CopiaUsuario)
+        mail.CC = TKxSendMail::UserSettings().Email;
+    for (const QString& anexo : mensagem.Anexos)
+        mail.AddAnexo(anexo);
+    EnviaEmail(mail);
+}
 
 TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     : TGRFrmPadraoWizard(parent), m_handle(std::make_unique<TEnviarBoletoHandle>()), m_dsTitulo(new TKxDataSource(this))
@@ -69,6 +88,10 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     chkFiltrarVencimento->setChecked(true);
     chkFiltrarEmissao = new QRadioButton(QString::fromUtf8("Filtrar Emissão"), tsBegin);
     chkFiltrarEmissao->setObjectName(QStringLiteral("chkFiltrarEmissao"));
+    chkFiltrarNumero = new QRadioButton(QString::fromUtf8("Filtrar Número específico"), tsBegin);
+    chkFiltrarNumero->setObjectName(QStringLiteral("chkFiltrarNumero"));
+    dtVencimentoInicial = Data(tsBegin, "dtVencimentoInicial");
+    dtVencimentoFinal = Data(tsBegin, "dtVencimentoFinal");
     dtInicial = Data(tsBegin, "dtInicial");
     dtFinal = Data(tsBegin, "dtFinal");
     FK_CONTACORRENTE = new QComboBox(tsBegin);
@@ -96,31 +119,63 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
         regras->addWidget(botao);
     PerfilCnab = new QComboBox(tsBegin);
     PerfilCnab->setObjectName(QStringLiteral("PerfilCnab"));
-    edtLocalPagamento = new QLineEdit(tsBegin);
-    edtLocalPagamento->setObjectName(QStringLiteral("edtLocalPagamento"));
-    mInstrucoes = Memo(tsBegin, "mInstrucoes");
-    mMensagens = Memo(tsBegin, "mMensagens");
+    CkbImpressaoDireta = new QCheckBox(QStringLiteral("Enviar direto para Impressora"), tsBegin);
+    CkbImpressaoDireta->setObjectName(QStringLiteral("CkbImpressaoDireta"));
+    auto* modelo = new QGroupBox(QStringLiteral("Modelo Boleto"), tsBegin);
+    modelo->setObjectName(QStringLiteral("RgModelo"));
+    auto* modelos = new QHBoxLayout(modelo);
+    rgConvencional = new QRadioButton(QStringLiteral("Convencional"), modelo);
+    rgModeloNovo = new QRadioButton(QStringLiteral("Modelo Novo"), modelo);
+    rgModeloNovo->setObjectName(QStringLiteral("rgModeloNovo"));
+    rgConvencional->setChecked(true);
+    modelos->addWidget(rgConvencional);
+    modelos->addWidget(rgModeloNovo);
+    auto* correspondente = new QGroupBox(QStringLiteral("Modo Correspondente"), tsBegin);
+    auto* correspondentes = new QFormLayout(correspondente);
+    EdtCedente = new QLineEdit(correspondente);
+    EdtCedente->setObjectName(QStringLiteral("EdtCedente"));
+    edtCIP = new QLineEdit(correspondente);
+    edtCIP->setObjectName(QStringLiteral("edtCIP"));
+    edtCIP->setMaximumWidth(90);
+    correspondentes->addRow(QStringLiteral("Cedente"), EdtCedente);
+    correspondentes->addRow(QStringLiteral("CIP"), edtCIP);
+    pk_contratoTipo = new QComboBox(tsBegin);
+    pk_contratoTipo->setObjectName(QStringLiteral("pk_contratoTipo"));
+    btnDadosAdicionais = new QPushButton(QStringLiteral("Dados Adicionais"), tsBegin);
+    btnDadosAdicionais->setObjectName(QStringLiteral("btnDadosAdicionais"));
 
-    auto* datas = new QHBoxLayout;
-    datas->addWidget(chkFiltrarVencimento);
-    datas->addWidget(chkFiltrarEmissao);
-    datas->addWidget(dtInicial);
-    datas->addWidget(dtFinal);
-    datas->addStretch(1);
+    auto* vencimento = new QHBoxLayout;
+    vencimento->addWidget(chkFiltrarVencimento);
+    vencimento->addWidget(dtVencimentoInicial);
+    vencimento->addWidget(dtVencimentoFinal);
+    vencimento->addStretch(1);
+    auto* emissao = new QHBoxLayout;
+    emissao->addWidget(chkFiltrarEmissao);
+    emissao->addWidget(dtInicial);
+    emissao->addWidget(dtFinal);
+    emissao->addStretch(1);
+    auto* numero = new QHBoxLayout;
+    numero->addWidget(chkFiltrarNumero);
+    numero->addWidget(lbNumDocto);
+    numero->addStretch(1);
     auto* campos = new QFormLayout;
-    campos->addRow(QStringLiteral("Período"), datas);
+    campos->addRow(QStringLiteral("Vencimento"), vencimento);
+    campos->addRow(QString::fromUtf8("Emissão"), emissao);
+    campos->addRow(QStringLiteral("Número Documento"), numero);
     campos->addRow(QStringLiteral("Conta Corrente"), FK_CONTACORRENTE);
-    campos->addRow(QStringLiteral("Número Documento"), lbNumDocto);
     campos->addRow(QStringLiteral("% Mora ao Mês"), percentualMoraDia);
     campos->addRow(QStringLiteral("Perfil CNAB"), PerfilCnab);
-    campos->addRow(QStringLiteral("Local de Pagamento"), edtLocalPagamento);
-    campos->addRow(QString::fromUtf8("Instruções"), mInstrucoes);
-    campos->addRow(QStringLiteral("Mensagens"), mMensagens);
+    campos->addRow(QStringLiteral("Filtrar por Tipo de contrato"), pk_contratoTipo);
+    campos->labelForField(pk_contratoTipo)->setObjectName(QStringLiteral("lblContratoTipo"));
+    campos->addRow(QString(), btnDadosAdicionais);
+    campos->addRow(correspondente);
     grade->addLayout(campos, 0, 0, 4, 1);
     grade->addWidget(regra, 0, 1);
     grade->addWidget(enviarBoletoPorEmail, 1, 1);
     grade->addWidget(CkbCopia, 2, 1);
     grade->addWidget(chkReprocessar, 3, 1);
+    grade->addWidget(CkbImpressaoDireta, 4, 1);
+    grade->addWidget(modelo, 5, 1);
     grade->setColumnStretch(0, 1);
     inicio->addLayout(grade);
     inicio->addStretch(1);
@@ -166,10 +221,17 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     log->addWidget(mLogEnvio);
     Pages->addTab(tsLogEnvio, QStringLiteral("Log de Envio"));
 
+    m_dados = new TFrmEnviarBoletoDados(this);
+    connect(btnDadosAdicionais, &QPushButton::clicked, this, [this] {
+        m_dados->CreateForm();
+        m_dados->exec();
+    });
     connect(btnTodos, &QPushButton::clicked, this, [this] { dbgTitulo->SelectAllRows(true); });
     connect(btnNenhum, &QPushButton::clicked, this, [this] { dbgTitulo->SelectAllRows(false); });
     connect(enviarBoletoPorEmail, &QCheckBox::toggled, this, [this] { AtualizaCampos(); });
     connect(rgSequencial, &QRadioButton::toggled, this, [this] { AtualizaCampos(); });
+    for (QRadioButton* filtro : {chkFiltrarVencimento, chkFiltrarEmissao, chkFiltrarNumero})
+        connect(filtro, &QRadioButton::toggled, this, [this] { AtualizaCampos(); });
     connect(FK_CONTACORRENTE, &QComboBox::currentIndexChanged, this, [this] {
         try {
             CarregaPerfis();
@@ -188,9 +250,10 @@ TfrmEnviarBoleto::~TfrmEnviarBoleto()
 void TfrmEnviarBoleto::FormCreate()
 {
     TGRFrmPadraoWizard::FormCreate();
+    m_dados->CreateForm();
     const QDate hoje = GetDefaultConnection()->DATE();
-    dtInicial->setDate(hoje);
-    dtFinal->setDate(hoje);
+    for (QDateEdit* data : {dtVencimentoInicial, dtVencimentoFinal, dtInicial, dtFinal})
+        data->setDate(hoje);
     const QSignalBlocker bloqueio(FK_CONTACORRENTE);
     FK_CONTACORRENTE->clear();
     FK_CONTACORRENTE->addItem(QStringLiteral("(Todas)"), 0);
@@ -200,12 +263,79 @@ void TfrmEnviarBoleto::FormCreate()
                                       "WHERE FK_EMPRESAS = :EMPRESA ORDER BY CONTA"),
                        {{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}}))
         FK_CONTACORRENTE->addItem(kxsql::Text(linha.value(1)).trimmed(), linha.value(0).toLongLong());
+    const bool tiposContrato = TScreenRegistry::IsRegistered(QStringLiteral("TfrmContratoTipo"));
+    pk_contratoTipo->setVisible(tiposContrato);
+    if (QWidget* rotulo = findChild<QWidget*>(QStringLiteral("lblContratoTipo")))
+        rotulo->setVisible(tiposContrato);
+    pk_contratoTipo->clear();
+    pk_contratoTipo->addItem(QString(), 0);
+    if (tiposContrato)
+        for (const kxsql::TRow& linha :
+             kxsql::Select(GetDefaultConnection(),
+                           QStringLiteral("SELECT PK_CONTRATOTIPO, DESCRICAO FROM CONTRATOTIPO ORDER BY DESCRICAO")))
+            pk_contratoTipo->addItem(kxsql::Text(linha.value(1)).trimmed(), linha.value(0).toLongLong());
+    m_ambiente = new TEnvironmentPesist(this);
+    LeEscolhas();
     CarregaPerfis();
+}
+
+void TfrmEnviarBoleto::LeEscolhas()
+{
+    const auto valor = [this](const char* nome) { return m_ambiente->ReadValue(QString::fromLatin1(nome)); };
+    const int conta = FK_CONTACORRENTE->findData(valor("FK_CONTACORRENTE").toLongLong());
+    if (!valor("FK_CONTACORRENTE").isNull() && conta >= 0)
+        FK_CONTACORRENTE->setCurrentIndex(conta);
+    if (!valor("percentualMoraDia").isNull())
+        percentualMoraDia->setText(valor("percentualMoraDia").toString());
+    for (QCheckBox* caixa : {enviarBoletoPorEmail, CkbCopia, CkbImpressaoDireta, chkReprocessar})
+        if (const QVariant marcada = m_ambiente->ReadValue(caixa->objectName()); !marcada.isNull())
+            caixa->setChecked(marcada.toBool());
+    switch (valor("rgNossoNumero").isNull() ? -1 : valor("rgNossoNumero").toInt()) {
+    case TEnviarBoletoHandle::RegraNumeroBancario:
+        rgNumeroBancario->setChecked(true);
+        break;
+    case TEnviarBoletoHandle::RegraSequencialPerfil:
+        rgSequencial->setChecked(true);
+        break;
+    case TEnviarBoletoHandle::RegraNumeroTitulo:
+        rgNumeroTitulo->setChecked(true);
+        break;
+    default:
+        break;
+    }
+    if (!valor("RgModelo").isNull())
+        (valor("RgModelo").toInt() == TEnviarBoletoHandle::ModeloNovo ? rgModeloNovo : rgConvencional)->setChecked(true);
+    if (!valor("EdtCedente").isNull())
+        EdtCedente->setText(valor("EdtCedente").toString());
+    if (!valor("edtCIP").isNull())
+        edtCIP->setText(valor("edtCIP").toString());
+    AtualizaCampos();
+}
+
+void TfrmEnviarBoleto::GravaEscolhas()
+{
+    if (!m_ambiente)
+        return;
+    const QString inteiro = QStringLiteral("integer");
+    const QString texto = QStringLiteral("string");
+    m_ambiente->SetValue(QStringLiteral("FK_CONTACORRENTE"), inteiro, FK_CONTACORRENTE->currentData().toLongLong());
+    m_ambiente->SetValue(QStringLiteral("percentualMoraDia"), texto, percentualMoraDia->text());
+    for (QCheckBox* caixa : {enviarBoletoPorEmail, CkbCopia, CkbImpressaoDireta, chkReprocessar})
+        m_ambiente->SetValue(caixa->objectName(), QStringLiteral("boolean"), caixa->isChecked());
+    m_ambiente->SetValue(QStringLiteral("rgNossoNumero"), inteiro, Regra());
+    m_ambiente->SetValue(QStringLiteral("RgModelo"), inteiro,
+                         rgModeloNovo->isChecked() ? TEnviarBoletoHandle::ModeloNovo
+                                                   : TEnviarBoletoHandle::ModeloConvencional);
+    m_ambiente->SetValue(QStringLiteral("EdtCedente"), texto, EdtCedente->text());
+    m_ambiente->SetValue(QStringLiteral("edtCIP"), texto, edtCIP->text());
+    m_ambiente->Save();
 }
 
 void TfrmEnviarBoleto::FormShow()
 {
     TGRFrmPadraoWizard::FormShow();
+    if (!lbNumDocto->text().trimmed().isEmpty())
+        chkFiltrarNumero->setChecked(true);
     TMsgStack* pilha = TFormPadraoGeral::PilhaMensagens ? TFormPadraoGeral::PilhaMensagens() : nullptr;
     TMsgObject objeto;
     TParamsArray params;
@@ -286,6 +416,12 @@ int TfrmEnviarBoleto::Regra() const
 
 void TfrmEnviarBoleto::AtualizaCampos()
 {
+    // Each filter's fields only with its choice.
+    dtVencimentoInicial->setEnabled(chkFiltrarVencimento->isChecked());
+    dtVencimentoFinal->setEnabled(chkFiltrarVencimento->isChecked());
+    dtInicial->setEnabled(chkFiltrarEmissao->isChecked());
+    dtFinal->setEnabled(chkFiltrarEmissao->isChecked());
+    lbNumDocto->setEnabled(chkFiltrarNumero->isChecked());
     CkbCopia->setVisible(enviarBoletoPorEmail->isChecked());
     if (!enviarBoletoPorEmail->isChecked())
         CkbCopia->setChecked(false);
@@ -319,19 +455,23 @@ void TfrmEnviarBoleto::PreparaTitulo(qint64 contaCorrente, const QString& numDoc
     if (indice >= 0)
         FK_CONTACORRENTE->setCurrentIndex(indice);
     lbNumDocto->setText(numDocto.trimmed());
+    if (!numDocto.trimmed().isEmpty())
+        chkFiltrarNumero->setChecked(true);
     if (temNumeroBancario)
         rgNumeroBancario->setChecked(true);
+    rgModeloNovo->setChecked(true);
 }
 
 bool TfrmEnviarBoleto::CarregaTitulos()
 {
+    GravaEscolhas();
     const bool reprocessa = Regra() != TEnviarBoletoHandle::RegraSequencialPerfil || chkReprocessar->isChecked();
     const qint64 conta = FK_CONTACORRENTE->currentData().toLongLong();
-    QString tipo = chkFiltrarVencimento->isChecked() ? QStringLiteral("V") : QStringLiteral("E");
-    QDate inicial = dtInicial->date();
-    QDate final = dtFinal->date();
+    QString tipo = chkFiltrarEmissao->isChecked() ? QStringLiteral("E") : QStringLiteral("V");
+    QDate inicial = chkFiltrarEmissao->isChecked() ? dtInicial->date() : dtVencimentoInicial->date();
+    QDate final = chkFiltrarEmissao->isChecked() ? dtFinal->date() : dtVencimentoFinal->date();
     QString condicao;
-    if (!lbNumDocto->text().trimmed().isEmpty()) {
+    if (chkFiltrarNumero->isChecked() && !lbNumDocto->text().trimmed().isEmpty()) {
         // One title by its number: its key, read here, is the condition.
         const auto linhas = kxsql::Select(
             GetDefaultConnection(),
@@ -349,6 +489,8 @@ bool TfrmEnviarBoleto::CarregaTitulos()
             condicao = QStringLiteral(" AND cRec.pk_crec = ") + QString::number(linhas[0].value(0).toLongLong());
         }
     }
+    if (const qint64 tipoContrato = pk_contratoTipo->currentData().toLongLong(); tipoContrato != 0)
+        condicao += TEnviarBoletoHandle::CondicaoTipoContrato(tipoContrato);
     m_dsTitulo->SetDataSet(nullptr);
     m_handle->SelecionaTitulos(tipo, conta, reprocessa, condicao, inicial, final);
     if (!m_handle->VerificaNossoNumero(Regra() == TEnviarBoletoHandle::RegraSequencialPerfil,
@@ -362,6 +504,8 @@ bool TfrmEnviarBoleto::CarregaTitulos()
     m_handle->PercentualMora = ok ? mora : 0;
     m_handle->EnviarPorEmail = enviarBoletoPorEmail->isChecked();
     m_handle->ReceberCopia = CkbCopia->isChecked();
+    m_handle->TipoModelo =
+        rgModeloNovo->isChecked() ? TEnviarBoletoHandle::ModeloNovo : TEnviarBoletoHandle::ModeloConvencional;
     return true;
 }
 
@@ -388,11 +532,16 @@ void TfrmEnviarBoleto::GeraBoletos()
     DesabilitaBotoes({bwAvancar, bwVoltar, bwCancelar});
     mLogEnvio->clear();
     TEnviarBoletoHandle::TParametros parametros;
-    parametros.LocalPagamento = edtLocalPagamento->text();
-    parametros.Instrucoes = mInstrucoes->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    parametros.Mensagens = mMensagens->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    parametros.LocalPagamento = m_dados->localPagamento->text();
+    parametros.Instrucoes = m_dados->instrucoes->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 4);
+    parametros.Mensagens = m_dados->MmMsg->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 17);
     parametros.Perfil = PerfilCnab->currentData().toInt();
-    parametros.DataProcessamento = GetDefaultConnection()->DATE();
+    parametros.Cedente = EdtCedente->text();
+    parametros.Cip = edtCIP->text();
+    QDate processamento;
+    if (!KxTryStrToDate(m_dados->dtprocessamento->text().trimmed(), &processamento) || !processamento.isValid())
+        processamento = GetDefaultConnection()->DATE();
+    parametros.DataProcessamento = processamento;
     parametros.Regra = Regra();
     QStringList log;
     try {
@@ -403,4 +552,39 @@ void TfrmEnviarBoleto::GeraBoletos()
         throw;
     }
     mLogEnvio->setPlainText(log.join(QLatin1Char('\n')));
+    MostraBoletos();
+}
+
+void TfrmEnviarBoleto::MostraBoletos()
+{
+    const QList<const TFreeBoleto*> boletos = m_handle->Boletos();
+    if (boletos.isEmpty())
+        return;
+    if (CkbImpressaoDireta->isChecked()) {
+        if (Pergunta(QString::fromUtf8("Deseja enviar o(s) boleto(s) gerado(s) para impressora padrão?")) == IDYES)
+            TImpressaoBoleto::ImprimeBoletos(boletos);
+        return;
+    }
+    if (Pergunta(QString::fromUtf8("Deseja visualizar o(s) boleto(s) gerado(s) ?")) != IDYES)
+        return;
+    if (m_handle->TipoModelo == TEnviarBoletoHandle::ModeloNovo)
+        TImpressaoBoleto::VisualizaBoletos(boletos);
+    else
+        m_handle->Imagem().Visualizar();
+}
+
+void TfrmEnviarBoleto::done(int resultado)
+{
+    if (CkbImpressaoDireta->isChecked() && !m_handle->Arquivos().isEmpty()) {
+        try {
+            if (GetConfigGeral()->GetValue(QStringLiteral("MANTERANEXOBOLETO")).toString().trimmed()
+                != QLatin1String("1")) {
+                Mensagem(QString::fromUtf8("Aguarde, os arquivos temporários serão excluídos!"));
+                m_handle->ApagaArquivos();
+            }
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    }
+    TGRFrmPadraoWizard::done(resultado);
 }

@@ -12,37 +12,64 @@
 #include "frmcobrancaemail.h"
 #include "mancrec.h"
 #include "envioboletoemail.h"
+#include "enviarboletohandle.h"
+#include "impressaoboleto.h"
+#include "kovareports.h"
 #include "kxsendmail.h"
 #include "manconsdesprecfixas.h"
 #include "mancrecauto.h"
 #include "mancrecautolote.h"
 #include "screenregistry.h"
 
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
 namespace receivablesscreens {
 
-// Slip e-mails through the program's mail client, from the logged user's account.
-class TEnvioBoletoKxSendMail final : public TEnvioBoletoEmail {
-public:
-    void Envia(const TMensagemBoleto& mensagem) override
-    {
-        TKxSendMail mail;
-        mail.Html = true;
-        mail.SetEmailDestinatario(mensagem.Destinatario);
-        mail.SetAssunto(mensagem.Assunto);
-        mail.SetCorpo(mensagem.CorpoHtml);
-        if (mensagem.CopiaUsuario)
-            mail.CC = TKxSendMail::UserSettings().Email;
-        for (const QString& anexo : mensagem.Anexos)
-            mail.AddAnexo(anexo);
-        mail.Send();
-    }
-};
+// The new model's slips as one document in the print preview.
+void VisualizaBoletos(const QList<const TFreeBoleto*>& boletos)
+{
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setPageSize(QPageSize(QPageSize::A4));
+    impressora.setFullPage(true);
+    QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
+    previa.setWindowTitle(QStringLiteral("Boletos"));
+    QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
+                     [&boletos](QPrinter* destino) { TImpressaoBoleto::Desenha(*destino, boletos); });
+    previa.exec();
+}
+
+// The slips on the default printer, no dialog.
+void ImprimeBoletos(const QList<const TFreeBoleto*>& boletos)
+{
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setPageSize(QPageSize(QPageSize::A4));
+    impressora.setFullPage(true);
+    impressora.setDocName(QStringLiteral("Boletos"));
+    TImpressaoBoleto::Desenha(impressora, boletos);
+}
+
+// The note's document for a slip's e-mail, through the report host.
+void ExportaRps(const QString& layout, qint64 nota, const QString& arquivo)
+{
+    struct TLibera {
+        ~TLibera() { TKovaReports::ResetInstance(); }
+    } libera;
+    TKovaReports* host = TKovaReports::GetInstance();
+    host->LoadFromFile(layout.trimmed());
+    host->SetVariable(QStringLiteral("PK"), nota);
+    host->ExportaPDF(arquivo);
+}
 
 } // namespace receivablesscreens
 
 void RegisterReceivablesScreens()
 {
-    TEnvioBoletoEmail::Instala(std::make_shared<receivablesscreens::TEnvioBoletoKxSendMail>());
+    TEnvioBoletoEmail::Instala(std::make_shared<TEnvioBoletoKxSendMail>());
+    TImpressaoBoleto::SetVisualizador(receivablesscreens::VisualizaBoletos);
+    TImpressaoBoleto::SetImpressora(receivablesscreens::ImprimeBoletos);
+    TEnviarBoletoHandle::ExportaRps = receivablesscreens::ExportaRps;
     TScreenRegistry::Register<TmanCRec>();
     TScreenRegistry::Register<TFrmCRecChequeTerceiro>();
     TScreenRegistry::Register<TFrmCPagChequeTerceiro>();
