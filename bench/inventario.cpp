@@ -4,7 +4,8 @@
 // The ceiling, in the same run, runs the same selection as a plain prepared
 // statement and reduces the fetched rows to one per product and group in a
 // plain vector with the same values (quantity to five decimals times the unit
-// cost to the cent). Both times and their ratio are printed (aim: within 2x).
+// cost to the cent). Each side runs three times, alternating; the medians and
+// their ratio are printed (aim: within 2x).
 #include "benchcomum.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -192,14 +193,20 @@ int main(int argc, char** argv)
         std::printf("database created in %.1f s\n", timer.elapsed() / 1000.0);
         const TKxWaitSink anterior = KxSetWaitSink({[](const QString&, int) {}, [] {}, [] {}});
 
+        // Three rounds each, alternating, the medians compared: the first
+        // read after the rows were written is not what the clerk waits for.
         TInventarioHandle handle;
-        timer.restart();
-        handle.GeraModeloP7(1, kData);
-        const double livroS = timer.nsecsElapsed() / 1e9;
-
         TKxDecimal totalTeto;
         int linhasTeto = 0;
-        const double tetoS = Teto(connection, &totalTeto, &linhasTeto);
+        std::vector<double> livroTempos, tetoTempos;
+        for (int rodada = 0; rodada < 3; ++rodada) {
+            timer.restart();
+            handle.GeraModeloP7(1, kData);
+            livroTempos.push_back(timer.nsecsElapsed() / 1e9);
+            tetoTempos.push_back(Teto(connection, &totalTeto, &linhasTeto));
+        }
+        const double livroS = KxBenchMedian(livroTempos);
+        const double tetoS = KxBenchMedian(tetoTempos);
         KxSetWaitSink(anterior);
 
         // Both sides must reach the same book.
@@ -215,8 +222,10 @@ int main(int argc, char** argv)
                          qPrintable(total.ToString()), linhasTeto, qPrintable(totalTeto.ToString()));
             return 1;
         }
-        std::printf("P7 book of %d products in two places each (%d rows): %.3f s\n", kProdutos, linhas, livroS);
-        std::printf("ceiling (prepared statement + plain vector): %.3f s\n", tetoS);
+        std::printf("P7 book of %d products in two places each (%d rows): %.3f s (median of 3; first %.3f s)\n",
+                    kProdutos, linhas, livroS, livroTempos.front());
+        std::printf("ceiling (prepared statement + plain vector): %.3f s (median of 3; first %.3f s)\n", tetoS,
+                    tetoTempos.front());
         std::printf("ratio: %.2fx (goal 2x)\n", livroS / tetoS);
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));

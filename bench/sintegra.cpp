@@ -4,8 +4,8 @@
 // run, runs the same two statements as plain prepared statements and lays out
 // from the fetched rows, with a plain fixed-width writer, the same lines
 // (10, 11, one 50 and 51 per note, CFOP and rate, one 54 per item, one 75 per
-// product, the 90 lines) and writes them. Both times and their ratio are
-// printed (aim: within 3x).
+// product, the 90 lines) and writes them. Each side runs three times,
+// alternating; the medians and their ratio are printed (aim: within 3x).
 #include "benchcomum.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -422,26 +422,35 @@ int main(int argc, char** argv)
         handle.Contato = QStringLiteral("Maria");
         handle.TipoNota = QStringLiteral("T");
         handle.PausaAviso = [] {};
-        timer.restart();
-        handle.GeraSintegra(QString());
-        const double arquivoS = timer.nsecsElapsed() / 1e9;
-
+        // Three rounds each, alternating, the medians compared: the first
+        // read after the rows were written is not what the clerk waits for.
         QMap<int, int> teto;
-        const double tetoS = Teto(connection, bench.Folder().filePath(QStringLiteral("teto.txt")), &teto);
-        KxSetWaitSink(anterior);
-        if (tetoS < 0) {
-            std::fprintf(stderr, "the ceiling could not write its file\n");
-            return 1;
+        std::vector<double> arquivoTempos, tetoTempos;
+        for (int rodada = 0; rodada < 3; ++rodada) {
+            timer.restart();
+            handle.GeraSintegra(QString());
+            arquivoTempos.push_back(timer.nsecsElapsed() / 1e9);
+            const double t = Teto(connection, bench.Folder().filePath(QStringLiteral("teto.txt")), &teto);
+            if (t < 0) {
+                std::fprintf(stderr, "the ceiling could not write its file\n");
+                return 1;
+            }
+            tetoTempos.push_back(t);
         }
+        KxSetWaitSink(anterior);
+        const double arquivoS = KxBenchMedian(arquivoTempos);
+        const double tetoS = KxBenchMedian(tetoTempos);
         const QMap<int, int> nosso = LinhasPorTipo(handle.Arquivo);
         for (int tipo : {50, 51, 54, 75})
             if (nosso.value(tipo) != teto.value(tipo)) {
                 std::fprintf(stderr, "record %d: %d lines, ceiling %d\n", tipo, nosso.value(tipo), teto.value(tipo));
                 return 1;
             }
-        std::printf("Sintegra file of %d notes of %d items, both directions: %.3f s (%d records 54)\n",
-                    2 * kNotasPorLado, kItens, arquivoS, nosso.value(54));
-        std::printf("ceiling (prepared statements + plain fixed-width writer): %.3f s\n", tetoS);
+        std::printf("Sintegra file of %d notes of %d items, both directions: %.3f s (median of 3; first %.3f s; "
+                    "%d records 54)\n",
+                    2 * kNotasPorLado, kItens, arquivoS, arquivoTempos.front(), nosso.value(54));
+        std::printf("ceiling (prepared statements + plain fixed-width writer): %.3f s (median of 3; first %.3f s)\n",
+                    tetoS, tetoTempos.front());
         std::printf("ratio: %.2fx (goal 3x)\n", arquivoS / tetoS);
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
