@@ -6,6 +6,15 @@
 #include "kxexception.h"
 #include "kxsql.h"
 #include "kxtextutils.h"
+#include "kxcp1252.h"
+#include "kxwaitsink.h"
+
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
 
 QString TFiscalHandle::FormataNumero(int largura, int casas, const TKxDecimal& valor)
 {
@@ -81,4 +90,188 @@ QString TFiscalHandle::CodigoServicoProduto(const QString& produto, const QStrin
             primeiro = &codigo;
     }
     return primeiro ? primeiro->Codigo : QString();
+}
+
+void TFiscalHandle::GravaAliquotas(TLancamento& lancamento, QVector<TAliquota>& aliquotas)
+{
+    int atual = 0;
+    for (int n = 0; n < 5 && atual < aliquotas.size(); ++n, ++atual) {
+        if (!lancamento.BscIcm[n].IsZero())
+            continue;
+        const TAliquota& a = aliquotas[atual];
+        lancamento.BscIcm[n] = a.BscIcms;
+        lancamento.PerIcm[n] = a.PerIcms;
+        lancamento.VlrIcm[n] = a.VlrIcms;
+        lancamento.IcmIse[n] = a.IcmsIse;
+        lancamento.IcmOut[n] = a.IcmsOut;
+    }
+    aliquotas.clear();
+}
+
+namespace {
+
+// A CNPJ of fourteen digits or a CPF through their masks; the digits fill the
+// mask's places in order, a place without a digit stays blank.
+QString Mascara(const QString& documento)
+{
+    const QString digitos = OnlyDigits(documento);
+    if (digitos.isEmpty())
+        return QString();
+    const QString mascara = digitos.size() == 14 ? QStringLiteral("99.999.999/9999-99")
+                                                 : QStringLiteral("999.999.999-99");
+    QString texto;
+    int i = 0;
+    for (QChar c : mascara) {
+        if (c == u'9')
+            texto += i < digitos.size() ? digitos.at(i++) : QChar(u' ');
+        else
+            texto += c;
+    }
+    return texto;
+}
+
+QString Data(const QDate& data)
+{
+    return data.isValid() ? data.toString(QStringLiteral("yyyyMMdd")) : QString(8, u' ');
+}
+
+TKxDecimal Numero(const QString& texto)
+{
+    const QString digitos = OnlyDigits(texto);
+    return TKxDecimal(digitos.isEmpty() ? 0 : digitos.toLongLong(), 0);
+}
+
+} // namespace
+
+QStringList TFiscalHandle::LinhasArquivoPadrao() const
+{
+    // Series released with their printed code.
+    QSet<QString> seriesLiberadas;
+    {
+        const TSqlComando sql = TFiscalDAO::GetSqlSeries();
+        for (const kxsql::TRow& r : kxsql::Select(GetDefaultConnection(), sql.Sql, sql.Params))
+            if (kxsql::Text(r[2]).trimmed() == QLatin1String("1"))
+                seriesLiberadas.insert(kxsql::Text(r[0]).trimmed());
+    }
+    QHash<QString, QString> descricoes;
+    auto descricao = [&](const QString& produto) {
+        const auto achado = descricoes.constFind(produto);
+        if (achado != descricoes.constEnd())
+            return *achado;
+        const QVector<kxsql::TRow> linhas =
+            kxsql::Select(GetDefaultConnection(),
+                          QStringLiteral("SELECT DESCRICAORED FROM FATPRODUTO WHERE PK_PRODUTO = :PRODUTO"),
+                          {{QStringLiteral("PRODUTO"), produto}});
+        const QString texto = linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0)).trimmed();
+        descricoes.insert(produto, texto);
+        return texto;
+    };
+
+    QVector<int> ordem(Lancamentos.size());
+    for (int i = 0; i < ordem.size(); ++i)
+        ordem[i] = i;
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&](int a, int b) { return Lancamentos[a].Nf < Lancamentos[b].Nf; });
+
+    QStringList linhas;
+    TKxWaitGuard espera(QStringLiteral("Gerando arquivo texto..."), int(Lancamentos.size()));
+    for (int i : ordem) {
+        const TLancamento& l = Lancamentos[i];
+        const QString nota = l.Nf.trimmed();
+        auto n = [&](int largura, int casas, const TKxDecimal& valor, const char* campo) {
+            return CampoNumero(largura, casas, valor, nota, QString::fromLatin1(campo));
+        };
+        QString s = QStringLiteral("LCT");
+        s += n(5, 0, TKxDecimal(l.Nlct, 0), "NLCT");
+        s += CampoTexto(10, l.Nf) + CampoTexto(10, l.NfAte) + CampoTexto(5, l.Esp);
+        s += seriesLiberadas.contains(l.Serie.trimmed()) ? CampoTexto(3, l.Serie) : QString(3, u' ');
+        s += Data(l.DtEmi) + Data(l.DtEnt) + CampoTexto(6, l.NatOp);
+        s += l.BscStr1.IsZero() ? u'F' : u'T';
+        s += QString(5, u' ') + CampoTexto(5, l.ForCli.mid(5, 5)) + QStringLiteral("-0");
+        s += u'F';
+        s += CampoTexto(18, Mascara(l.ForCliCgc));
+        s += QString(34, u'0');  // accounts, cost centres and sectors
+        s += n(16, 2, l.VlNf, "VLNF") + n(16, 2, l.VlCtb, "VLCTB") + CampoTexto(3, l.Uf);
+        s += n(9, 0, Numero(l.LctCodSrv), "LCTCODSRV") + n(16, 2, {}, "LCTMAT") + n(16, 2, {}, "LCTSUBEMP");
+        for (int k = 0; k < 5; ++k) {
+            const QString sufixo = QString::number(k + 1);
+            s += n(5, 0, {}, "CVFICM");
+            s += CampoNumero(16, 2, l.BscIcm[k], nota, QStringLiteral("BSCICM_") + sufixo);
+            s += CampoNumero(5, 2, l.PerIcm[k], nota, QStringLiteral("PERICM_") + sufixo);
+            s += CampoNumero(16, 2, l.VlrIcm[k], nota, QStringLiteral("VLRICM_") + sufixo);
+            s += CampoNumero(16, 2, l.IcmIse[k], nota, QStringLiteral("ICMISE_") + sufixo);
+            s += CampoNumero(16, 2, l.IcmOut[k], nota, QStringLiteral("ICMOUT_") + sufixo);
+        }
+        s += n(16, 2, l.BscIpi1, "BSCIPI_1") + n(5, 2, l.PerIpi1, "PERIPI_1") + n(16, 2, l.VlrIpi1, "VLRIPI_1");
+        s += n(16, 2, l.IpiIse1, "IPIISE_1") + n(16, 2, l.IpiOut1, "IPIOUT_1") + n(5, 2, l.PerIr1, "PER_IR_1");
+        s += n(16, 2, l.IcmIrFon, "ICMIRFON") + n(16, 2, l.IpiFon, "IPIFON") + n(16, 2, l.BscInss, "BSC_INSS");
+        s += n(5, 2, l.PerInss, "PER_INSS") + n(16, 2, l.VlrInss, "VLR_INSS") + n(16, 2, l.BscStr1, "BSCSTR_1");
+        s += n(16, 2, l.ImpStr1, "IMPSTR_1") + n(5, 0, TKxDecimal(l.CodZfm, 0), "CODZFM");
+        s += QString(40, u' ') + u'F' + CampoTexto(3, l.LctEst) + QString(80, u' ');
+        s += l.Esp.startsWith(QLatin1String("CT")) ? u'1' : u' ';
+        s += u' ';
+        s += n(16, 2, l.BscIssRet, "BSCISSRET") + n(16, 2, l.VlrIssRet, "VLRISSRET") + n(5, 2, l.AlqIssRet, "ALQISSRET");
+        linhas << s;
+
+        for (const TMapaEcf& m : MapasEcf) {
+            if (m.Nlct != l.Nlct || !MapasIncluidos)
+                continue;
+            linhas << QStringLiteral("ECF") + n(5, 0, TKxDecimal(m.Nlct, 0), "NLCT") +
+                          n(3, 0, TKxDecimal(m.CodMaq, 0), "CODMAQ") + n(16, 2, m.VlrCan, "VLRCAN") +
+                          n(16, 2, m.VlrDes, "VLRDES") + n(16, 2, m.VlrIss, "VLRISS") +
+                          n(6, 0, TKxDecimal(m.LeitZ, 0), "LEITZ") + n(6, 0, Numero(m.CupIni), "CUPINI") +
+                          n(6, 0, Numero(m.CupFin), "CUPFIN") + n(3, 0, TKxDecimal(m.Cro, 0), "CRO");
+        }
+        for (const TVencimento& v : Vencimentos) {
+            if (v.Nlct != l.Nlct)
+                continue;
+            linhas << QStringLiteral("VEN") + n(5, 0, TKxDecimal(v.Nlct, 0), "NLCT") +
+                          n(2, 0, TKxDecimal(v.Mes, 0), "MES") + Data(v.DtVen) + n(16, 2, v.Valor, "VALOR") +
+                          CampoTexto(6, l.NatOp);
+        }
+        for (const TClassificacao& c : Classificacoes) {
+            if (c.Nlct != l.Nlct)
+                continue;
+            linhas << QStringLiteral("CLA") + n(5, 0, TKxDecimal(c.Nlct, 0), "NLCT") + CampoTexto(16, c.CodCla) +
+                          n(12, 4, c.QtdCla, "QTDCLA") + CampoTexto(3, c.UmCla) + n(16, 2, c.BscIpi1, "BSCIPI_1") +
+                          n(5, 2, c.PerIpi1, "PERIPI_1") + n(16, 2, c.VlrIpi1, "VLRIPI_1") +
+                          CampoTexto(3, c.CodSit) + n(3, 0, TKxDecimal(c.NumItem, 0), "NUMITEM") +
+                          n(16, 2, c.VlrPro, "VLRPRO") + n(16, 2, c.VlrDesc, "VLRDESC") +
+                          n(6, 2, c.PerRed, "PERRED") + n(16, 2, c.BscIcm, "BSCICM") + n(6, 2, c.PerIcm, "PERICM") +
+                          CampoTexto(30, c.PkProduto) + CampoTexto(60, descricao(c.PkProduto.trimmed()));
+        }
+        for (const TImposto& t : Impostos) {
+            if (t.Nlct != l.Nlct)
+                continue;
+            const QString centro = CodigoCentroCusto(t.Cc);
+            const QString zeros(6, u'0');
+            linhas << QStringLiteral("IMP") + n(5, 0, TKxDecimal(t.Nlct, 0), "NLCT") +
+                          n(2, 0, TKxDecimal(l.DtEnt.month(), 0), "MES") + CampoTexto(6, l.NatOp) +
+                          CampoTexto(10, t.Imposto) + (t.EntSai == 2 ? centro + zeros : zeros + centro) +
+                          n(16, 6, t.Valor, "VALOR");
+        }
+        KxWaitStep();
+    }
+    for (const TCancelada& c : Canceladas) {
+        QString serie = c.Serie;
+        serie.replace(u'.', u' ');
+        linhas << QStringLiteral("CAN") + CampoNumero(2, 0, TKxDecimal(c.Mes, 0), c.Nf, QStringLiteral("MES")) +
+                      CampoTexto(6, c.Nf) + QString(4, u' ') + CampoTexto(5, c.Esp) + CampoTexto(3, serie) +
+                      Data(c.DtEmi) + CampoTexto(40, c.Observacao);
+    }
+    return linhas;
+}
+
+void TFiscalHandle::GravaArquivoPadrao(const QString& arquivo) const
+{
+    const QStringList linhas = LinhasArquivoPadrao();
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly))
+        throw EKxError(QStringLiteral("-Não foi possível criar o arquivo %1: %2").arg(arquivo, f.errorString()));
+    for (const QString& l : linhas) {
+        f.write(KxCp1252Encode(l));
+        f.write("\r\n");
+    }
+    if (!f.commit())
+        throw EKxError(QStringLiteral("-Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
 }

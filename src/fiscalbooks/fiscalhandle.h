@@ -2,7 +2,9 @@
 
 #include "kxvalues.h"
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // The release of a month of notes to the outside fiscal-bookkeeping program:
@@ -34,6 +36,73 @@ public:
     static QString CodigoCentroCusto(int centroCusto);
     // The next split number of a classification (its digits).
     static int ProximoDesmembramento(const QString& classificacao);
+
+    // One entry ("LCT"): the items of a note with one CFOP, or a map.
+    struct TLancamento {
+        int Nlct = 0;
+        QString Nf, NfAte, Esp, Serie;
+        QDate DtEmi, DtEnt;
+        QString NatOp, ForCli, ForCliCgc, Uf, LctCodSrv, SeuPedidoNf;
+        QString LctEst = QStringLiteral("001");
+        TKxDecimal VlNf, VlCtb;
+        TKxDecimal BscIcm[5], PerIcm[5], VlrIcm[5], IcmIse[5], IcmOut[5];
+        TKxDecimal BscIpi1, PerIpi1, VlrIpi1, IpiIse1, IpiOut1, PerIr1, IcmIrFon, IpiFon, BscInss, PerInss,
+            VlrInss, BscStr1, ImpStr1, BscIssRet, VlrIssRet, AlqIssRet;
+        int CodZfm = 0;
+    };
+    struct TVencimento {
+        int Nlct = 0, Mes = 0, CliFor = 0;
+        QDate DtVen;
+        TKxDecimal Valor;
+        QString NatOp;
+    };
+    struct TMapaEcf {
+        int Nlct = 0, CodMaq = 0, LeitZ = 0, Cro = 0;
+        TKxDecimal VlrCan, VlrDes, VlrIss;
+        QString CupIni, CupFin;
+    };
+    struct TClassificacao {
+        int Nlct = 0, NumItem = 0;
+        QString CodCla, UmCla, CodSit, PkProduto, CodigoAlternativo, FkUnidadeFisica, Classificacao,
+            SeuPedidoPedido;
+        TKxDecimal QtdCla, BscIpi1, PerIpi1, VlrIpi1, VlrPro, VlrDesc, PerRed, BscIcm, PerIcm, PerDesc, TotalLiquido;
+        double Fator = 1;
+    };
+    struct TImposto {
+        int Nlct = 0, Cc = 0, EntSai = 0;
+        QString Imposto;
+        TKxDecimal Valor;
+    };
+    // The ICMS of one rate inside the entry being built.
+    struct TAliquota {
+        TKxDecimal BscIcms, PerIcms, VlrIcms, IcmsIse, IcmsOut;
+    };
+    struct TCancelada {
+        int Mes = 0;
+        QString Nf, Esp, Serie, Observacao;
+        QDate DtEmi;
+    };
+
+    // The tables of one export; the writers read them.
+    QVector<TLancamento> Lancamentos;
+    QVector<TVencimento> Vencimentos;
+    QVector<TMapaEcf> MapasEcf;
+    QVector<TClassificacao> Classificacoes;
+    QVector<TImposto> Impostos;
+    QVector<TCancelada> Canceladas;
+    bool MapasIncluidos = false;
+
+    // The rate summary into the entry's five ICMS slots: each slot still
+    // empty (base 0) takes the next summary row in order; a row past the
+    // fifth slot has none. The summary is emptied.
+    static void GravaAliquotas(TLancamento& lancamento, QVector<TAliquota>& aliquotas);
+
+    // The built-in file: per entry in order of NF its "LCT" line and its
+    // "ECF", "VEN", "CLA", "IMP" lines, then every "CAN" line; Windows-1252,
+    // CR LF, under a temporary name until it is whole.
+    void GravaArquivoPadrao(const QString& arquivo) const;
+    // The lines of that file, without their ends.
+    QStringList LinhasArquivoPadrao() const;
 
     // Reads the service codes of the company's products once per export.
     void CarregaCodigosServico(int empresa);
