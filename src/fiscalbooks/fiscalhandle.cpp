@@ -7,8 +7,12 @@
 #include "kxsql.h"
 #include "kxtextutils.h"
 #include "kxcp1252.h"
+#include "edilayoutloadhandle.h"
+#include "kxcolformatlist.h"
+#include "kxformattext.h"
 #include "kxwaitsink.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
@@ -274,4 +278,59 @@ void TFiscalHandle::GravaArquivoPadrao(const QString& arquivo) const
     }
     if (!f.commit())
         throw EKxError(QStringLiteral("-Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
+}
+
+void TFiscalHandle::GravaArquivoLayout(const QString& arquivo) const
+{
+    TKxFormatText formato;
+    const TSqlComando sql = TFiscalDAO::GetSqlLayout(Layout);
+    TEdiLayoutLoadHandle::Carrega(formato, sql.Sql, sql.Params);
+    const QFileInfo info(arquivo);
+    formato.Diretorio = info.path();
+    formato.NomeArquivo = info.fileName();
+
+    QVector<int> ordem(Lancamentos.size());
+    for (int i = 0; i < ordem.size(); ++i)
+        ordem[i] = i;
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&](int a, int b) { return Lancamentos[a].Nf < Lancamentos[b].Nf; });
+    auto moeda = [](const TKxDecimal& valor) { return valor.Rescaled(4).Units(); };
+    auto ajusta = [](const QString& texto, int largura) { return texto.left(largura).leftJustified(largura, u' '); };
+
+    TKxWaitGuard espera(QStringLiteral("Gerando arquivo texto..."), int(Lancamentos.size()));
+    formato.CriaArquivo();
+    TKxColFormatList* registro = formato.Registro(QStringLiteral("0"));
+    if (!registro)
+        throw EKxError(QStringLiteral("-O Layout não tem o registro 0."));
+    const TKxDecimal cem(100, 0);
+    for (int i : ordem) {
+        const TLancamento& l = Lancamentos[i];
+        for (const TClassificacao& c : Classificacoes) {
+            if (c.Nlct != l.Nlct)
+                continue;
+            registro->ResetConstantes();
+            auto col = [&](const char* nome) { return registro->ColByName(QString::fromLatin1(nome)); };
+            col("#NUMERO_NF")->SetAsString(l.Nf.trimmed());
+            col("#NUMERO_ITEM_NF")->SetAsString(QString::number(c.NumItem));
+            col("#POSICAO_ITEM_NF")->SetAsString(QString::number(c.NumItem));
+            col("#DATA_EMISSAO_NF")->SetAsString(l.DtEmi.toString(QStringLiteral("dd.MM.yyyy")));
+            col("#CODIGO_ALTERNATIVO_PRODUTO")->SetAsString(ajusta(c.CodigoAlternativo.trimmed(), 18));
+            col("#CODIGO_PRODUTO")->SetAsString(ajusta(c.PkProduto.trimmed(), 22));
+            col("#SEUPEDIDO_NF")->SetAsString(l.SeuPedidoNf.trimmed());
+            col("#QUANTIDADE_ITEM")->SetAsCurrency(moeda(c.QtdCla));
+            col("#UNIDADE_MEDIDA_ITEM")->SetAsString(c.FkUnidadeFisica);
+            col("#VALOR_UNITARIO_ITEM")->SetAsCurrency(moeda(c.VlrPro));
+            col("#FATOR_CONVERSAO_ITEM")->SetValue(c.Fator);
+            col("#ALIQUOTA_IPI_ITEM")->SetAsCurrency(moeda(c.PerIpi1));
+            col("#ALIQUOTA_ICMS_ITEM")->SetAsCurrency(moeda(c.PerIcm));
+            col("#VALOR_IPI_ITEM")->SetAsCurrency(moeda(c.TotalLiquido * c.PerIpi1 / cem));
+            col("#VALOR_ICMS_ITEM")->SetAsCurrency(moeda(c.TotalLiquido * c.PerIcm / cem));
+            col("#CLASSIFICACAO_FISCAL_ITEM")->SetAsString(ajusta(c.Classificacao.trimmed(), 10));
+            col("#SEUPEDIDO_PEDIDO1")->SetAsString(ajusta(c.SeuPedidoPedido, 10));
+            col("#SEUPEDIDO_PEDIDO2")->SetAsString(c.SeuPedidoPedido.trimmed().right(5));
+            formato.GravaRegistro(QStringLiteral("0"));
+        }
+        KxWaitStep();
+    }
+    formato.FechaArquivo();
 }

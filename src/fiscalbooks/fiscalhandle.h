@@ -101,7 +101,12 @@ public:
     // "ECF", "VEN", "CLA", "IMP" lines, then every "CAN" line; Windows-1252,
     // CR LF, under a temporary name until it is whole.
     void GravaArquivoPadrao(const QString& arquivo) const;
-    // The lines of that file, without their ends.
+    // One line per classification row, entries in order of NF, written as
+    // record "0" of the stored layout `Layout`: its columns named by the
+    // item macros ("#NUMERO_NF", "#VALOR_ICMS_ITEM" ...) take the values,
+    // every other column its default.
+    void GravaArquivoLayout(const QString& arquivo) const;
+    // The lines of the built-in file, without their ends.
     QStringList LinhasArquivoPadrao() const;
 
     // Reads the service codes of the company's products once per export.

@@ -3,7 +3,10 @@
 // at their positions.
 #include "fiscalhandle.h"
 
+#include "kxclientdataset.h"
 #include "kxexception.h"
+#include "kxfield.h"
+#include "kxformattext.h"
 #include "testdatabase.h"
 
 #include <QDir>
@@ -265,6 +268,98 @@ TEST(FiscalAliquotas, SlotsInOrderOfAppearanceAndFreeOnesOnly)
         EXPECT_EQ(l.PerIcm[1], TKxDecimal(2, 0));
         EXPECT_TRUE(l.BscIcm[2].IsZero());
     }
+}
+
+} // namespace
+
+namespace {
+
+struct TColunaLayout {
+    int inicio, fim;
+    const char* formato;
+    const char* conteudo;
+    int decimal;
+};
+
+QString DefinicaoLayout(std::initializer_list<TColunaLayout> colunas)
+{
+    TKxFormatText e;
+    e.CriaTabelasDefinicao();
+    TKxClientDataSet* info = e.InfoGeral();
+    info->Append();
+    info->FieldByName(QStringLiteral("ZerosEsquerda"))->SetAsString(QStringLiteral("1"));
+    info->Post();
+    for (const TColunaLayout& c : colunas) {
+        TKxClientDataSet* cols = e.Colunas();
+        cols->Append();
+        cols->FieldByName(QStringLiteral("Linha"))->SetAsString(QStringLiteral("0"));
+        cols->FieldByName(QStringLiteral("Inicio"))->SetAsInteger(c.inicio);
+        cols->FieldByName(QStringLiteral("Fim"))->SetAsInteger(c.fim);
+        cols->FieldByName(QStringLiteral("Formato"))->SetAsString(QString::fromLatin1(c.formato));
+        cols->FieldByName(QStringLiteral("Conteudo"))->SetAsString(QString::fromLatin1(c.conteudo));
+        cols->FieldByName(QStringLiteral("Decimal"))->SetAsInteger(c.decimal);
+        cols->Post();
+    }
+    return e.GetDefinicao();
+}
+
+class FiscalLayout : public FiscalArquivo {
+protected:
+    void Grava(int pk, const QString& definicao)
+    {
+        m_db.Execute({QStringLiteral("INSERT INTO ALLEDILAYOUT (PK_EDILAYOUT, DESCRICAO, EDILAYOUT) VALUES (%1, 'F', '%2')")
+                          .arg(pk)
+                          .arg(QString(definicao).replace(u'\'', QStringLiteral("''")))});
+    }
+
+    QList<QByteArray> Escreve(int layout)
+    {
+        TFiscalHandle h;
+        Preenche(h);
+        h.Classificacoes[0].TotalLiquido = Dec("100");
+        h.Classificacoes[0].SeuPedidoPedido = QStringLiteral("ABC-123456");
+        h.Layout = layout;
+        QFile::remove(Caminho());
+        h.GravaArquivoLayout(Caminho());
+        QFile f(Caminho());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QList<QByteArray> linhas = f.readAll().split('\n');
+        if (!linhas.isEmpty() && linhas.last().isEmpty())
+            linhas.removeLast();
+        return linhas;
+    }
+};
+
+TEST_F(FiscalLayout, ItemMacrosFillTheLayoutsColumns)
+{
+    Grava(1, DefinicaoLayout({{1, 6, "C", "#NUMERO_NF", 0},
+                              {7, 16, "N", "#VALOR_ICMS_ITEM", 2},
+                              {17, 21, "C", "#SEUPEDIDO_PEDIDO2", 0},
+                              {22, 31, "C", "#DATA_EMISSAO_NF", 0}}));
+    const QList<QByteArray> linhas = Escreve(1);
+    ASSERT_EQ(linhas.size(), 1);
+    // 100 at 18 % is 18; the reference's last five characters.
+    EXPECT_EQ(linhas[0], QByteArray("0001230000001800" "23456" "05.03.2026\r"));
+}
+
+TEST_F(FiscalLayout, LayoutWithoutAMacroColumnOmitsIt)
+{
+    Grava(2, DefinicaoLayout({{1, 6, "C", "#NUMERO_NF", 0}, {7, 9, "N", "#NUMERO_ITEM_NF", 0}}));
+    const QList<QByteArray> linhas = Escreve(2);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0], QByteArray("000123001\r"));
+}
+
+TEST_F(FiscalLayout, MissingLayoutIsRefusedBeforeAnyFile)
+{
+    try {
+        Escreve(99);
+        FAIL() << "written";
+    } catch (const EKxError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("-O Layout não foi encontrado."));
+    }
+    EXPECT_FALSE(QFile::exists(Caminho()));
 }
 
 } // namespace
