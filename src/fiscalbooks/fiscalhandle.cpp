@@ -334,3 +334,273 @@ void TFiscalHandle::GravaArquivoLayout(const QString& arquivo) const
     }
     formato.FechaArquivo();
 }
+
+void TFiscalHandle::LimpaTabelas()
+{
+    m_contador = 0;
+    Lancamentos.clear();
+    Vencimentos.clear();
+    MapasEcf.clear();
+    Classificacoes.clear();
+    Impostos.clear();
+    Canceladas.clear();
+    MapasIncluidos = false;
+}
+
+void TFiscalHandle::ProcessaNotas(const QVector<TLinhaNota>& linhas, int tipo)
+{
+    // Groups in the order they first appear: party, note number, CFOP.
+    QVector<QVector<int>> grupos;
+    QHash<QString, int> indice;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const TLinhaNota& l = linhas[i];
+        const QString chave = QString::number(l.FkCliFor) + u'|' + FormataNumero(10, 0, Numero(l.NumeroNota)) +
+                              u'|' + l.FkCfop.trimmed();
+        auto achado = indice.constFind(chave);
+        if (achado == indice.constEnd()) {
+            achado = indice.insert(chave, int(grupos.size()));
+            grupos.append(QVector<int>());
+        }
+        grupos[*achado].append(i);
+    }
+    TKxWaitGuard espera(QStringLiteral("Gerando arquivo temporário para exportação..."), int(linhas.size()));
+    for (const QVector<int>& grupo : grupos) {
+        const int nlct = ++m_contador;
+        TKxDecimal acumulado;
+        bool ipiMisto = false;
+        bool servicos = false;
+        bool criado = false;
+        int posicao = 0;
+        int itemAnterior = -1;
+        QVector<TAliquota> aliquotas;
+        int ultimaAliquota = -1;
+        TLancamento lancamento;
+        lancamento.Nlct = nlct;
+        for (int i : grupo) {
+            const TLinhaNota& l = linhas[i];
+            KxWaitStep();
+            if (tipo == 2 && l.Status == 4) {
+                GravaCancelada(l);
+                continue;
+            }
+            if (l.PkItem != itemAnterior) {
+                itemAnterior = l.PkItem;
+                acumulado += l.ValorContabil.IsZero() ? l.TotalLiquido + l.VlrIpiItem : l.ValorContabil;
+                if (!criado && l.TipoFrete.trimmed() == QLatin1String("2"))
+                    acumulado += l.VlrFrete;
+                ++posicao;
+                GravaLancamento(posicao, lancamento, l, tipo, aliquotas, ultimaAliquota, ipiMisto);
+                criado = true;
+                GravaClassificacao(nlct, l, tipo);
+                if (!l.TotalServico.IsZero())
+                    servicos = true;
+            }
+            GravaImpostos(nlct, l, tipo);
+        }
+        if (!criado)
+            continue;
+        if (servicos && GerarVencimentos)
+            GravaVencimentos(lancamento, linhas[grupo.first()].PkPedidoNota);
+        GravaAliquotas(lancamento, aliquotas);
+        lancamento.VlCtb = acumulado.IsZero() ? lancamento.VlNf : acumulado;
+        Lancamentos.append(lancamento);
+    }
+}
+
+void TFiscalHandle::GravaLancamento(int posicao, TLancamento& e, const TLinhaNota& l, int tipo,
+                                    QVector<TAliquota>& aliquotas, int& ultimaAliquota, bool& ipiMisto) const
+{
+    const bool entrada = tipo == 1;
+    const bool consumo = entrada && l.Consumo.trimmed() == QLatin1String("1");
+    if (posicao == 1) {
+        e.Nf = FormataNumero(6, 0, Numero(l.NumeroNota));
+        e.Esp = l.Especie.trimmed();
+        e.Serie = l.SerieNf.trimmed();
+        e.DtEmi = l.DtEmi;
+        e.DtEnt = entrada ? l.DtEnt : l.DtEmi;
+        e.NatOp = l.FkCfop.trimmed();
+        e.ForCli = QString(5, u' ') +
+                   CampoNumero(5, 0, TKxDecimal(RetiraDbId(l.FkCliFor), 0), e.Nf, QStringLiteral("FORCLI")) +
+                   QStringLiteral("-0");
+        e.ForCliCgc = l.CnpjCpf.trimmed();
+        e.VlNf = l.TotalGeral + l.TotalNaturezasExtra;
+        e.Uf = l.Uf.trimmed();
+        if (!l.CodigoServico.trimmed().isEmpty())
+            e.LctCodSrv = l.CodigoServico.trimmed();
+        const QString codigo = CodigoServicoProduto(l.FkProduto, e.NatOp);
+        if (!codigo.isEmpty())
+            e.LctCodSrv = codigo;
+        e.CodZfm = l.CodZfm;
+        e.SeuPedidoNf = l.SeuPedido;
+    }
+
+    // The ICMS summary of the entry, one row per rate.
+    const bool zfm = l.DescZfm.trimmed() == QLatin1String("1");
+    const TKxDecimal taxa = zfm ? TKxDecimal() : l.AliqIcmsItem;
+    int alvo = -1;
+    for (int k = 0; k < aliquotas.size(); ++k)
+        if (aliquotas[k].PerIcms == taxa) {
+            alvo = k;
+            break;
+        }
+    if (alvo < 0) {
+        if (!l.AliqIcmsItem.IsZero() || aliquotas.isEmpty()) {
+            aliquotas.append(TAliquota{TKxDecimal(), taxa, TKxDecimal(), TKxDecimal(), TKxDecimal()});
+            alvo = int(aliquotas.size()) - 1;
+        } else {
+            alvo = qMax(ultimaAliquota - 1, 0);
+        }
+    }
+    ultimaAliquota = alvo;
+    TAliquota& a = aliquotas[alvo];
+    if (zfm) {
+        a.IcmsIse += l.ValorContabil;
+    } else if (consumo) {
+        a.IcmsOut += l.BscIcmsItem;
+    } else {
+        a.BscIcms += l.BscIcmsItem;
+        a.VlrIcms += l.VlrIcmsItem;
+        a.IcmsIse += l.IsentoIcmsItem;
+        a.IcmsOut += l.OutrosIcmsItem;
+    }
+
+    if (entrada && l.OutrosIpiPelaSituacao) {
+        e.IpiFon += l.VlrIpiItem;
+        e.IpiOut1 += l.BscIpiItem;
+    } else if (consumo) {
+        e.IpiOut1 += l.BscIpiItem + l.VlrIpiItem;
+    } else {
+        e.BscIpi1 += l.BscIpiItem;
+        if (!ipiMisto) {
+            if (!e.PerIpi1.IsZero() && e.PerIpi1 != l.AliqIpiItem) {
+                e.PerIpi1 = TKxDecimal();
+                ipiMisto = true;
+            } else {
+                e.PerIpi1 = l.AliqIpiItem;
+            }
+        }
+        e.VlrIpi1 += l.VlrIpiItem;
+        e.IpiIse1 += l.IsentoIpiItem;
+        e.IpiOut1 += l.OutrosIpiItem;
+    }
+
+    if (e.PerIr1.IsZero())
+        e.PerIr1 = l.AliqIr;
+    if (e.PerInss.IsZero())
+        e.PerInss = l.AliqInss;
+    e.BscInss += l.BaseInss;
+    e.VlrInss += l.VlrInss;
+    e.BscStr1 += l.BaseSubst;
+    e.ImpStr1 += l.VlrSubst;
+    e.IcmIrFon += l.VlrIr;
+
+    if (!l.VlrIssRetido.IsZero()) {
+        e.BscIssRet = l.TotalGeral;
+        e.VlrIssRet = l.VlrIssRetido;
+        if (!l.BaseIss.IsZero() && !l.TotalGeral.IsZero())
+            e.AlqIssRet = (l.VlrIssRetido / l.TotalGeral * TKxDecimal(100, 0)).Rescaled(4);
+    }
+    // The service tax takes ICMS slot 1.
+    if (!l.VlrIss.IsZero()) {
+        e.BscIcm[0] += l.BaseIss;
+        e.VlrIcm[0] += l.VlrIss;
+        e.PerIcm[0] = l.AliqIss;
+    }
+    e.LctEst = QStringLiteral("001");
+}
+
+void TFiscalHandle::GravaClassificacao(int nlct, const TLinhaNota& l, int tipo)
+{
+    TClassificacao c;
+    c.Nlct = nlct;
+    QString codigo;
+    const QString digitos = OnlyDigits(l.Classificacao);
+    const QString mascara = QStringLiteral("9999.99.99");
+    int d = 0;
+    for (QChar m : mascara) {
+        if (m == u'9') {
+            if (d < digitos.size())
+                codigo += digitos.at(d++);
+        } else if (d < digitos.size()) {
+            codigo += m;
+        }
+    }
+    c.CodCla = codigo + u'-' + FormataNumero(5, 0, Numero(l.Desmembramento));
+    c.QtdCla = l.Quantidade;
+    c.UmCla = l.UnidadeFisica.trimmed();
+    c.FkUnidadeFisica = c.UmCla;
+    const bool consumo = tipo == 1 && l.Consumo.trimmed() == QLatin1String("1");
+    if (!consumo) {
+        c.PerIcm = l.AliqIcmsItem;
+        c.BscIcm = l.BscIcmsItem.IsZero() && (l.IsentoIcmsItem > TKxDecimal() || l.OutrosIcmsItem > TKxDecimal())
+                       ? l.TotalLiquido
+                       : l.BscIcmsItem;
+        c.BscIpi1 = l.BscIpiItem.IsZero() && (l.IsentoIpiItem > TKxDecimal() || l.OutrosIpiItem > TKxDecimal())
+                        ? l.TotalLiquido
+                        : l.BscIpiItem;
+        c.PerIpi1 = l.AliqIpiItem;
+        c.VlrIpi1 = l.VlrIpiItem;
+    }
+    c.NumItem = l.NumeroItem;
+    QString situacao = l.SitTributaria.trimmed();
+    if (situacao.size() == 2)
+        situacao.prepend(u'0');
+    c.CodSit = l.Cst1Digito.trimmed() + situacao.mid(1, 2);
+    c.VlrPro = l.TotalLiquido;
+    c.TotalLiquido = l.TotalLiquido;
+    c.PerDesc = l.PercDesconto;
+    c.VlrDesc = (l.PercDesconto / TKxDecimal(100, 0) * l.VlrUnitario).Rescaled(4);
+    c.PkProduto = l.FkProduto.trimmed();
+    c.CodigoAlternativo = l.CodigoAlternativo;
+    c.Fator = l.Fator;
+    c.Classificacao = l.Classificacao;
+    c.SeuPedidoPedido = l.SeuPedidoPedido;
+    Classificacoes.append(c);
+}
+
+void TFiscalHandle::GravaImpostos(int nlct, const TLinhaNota& l, int tipo)
+{
+    if (l.FkCentroCusto == 0 || l.Quantidade.IsZero() || l.QtdIcc.IsZero())
+        return;
+    const TKxDecimal parte = (l.QtdIcc / l.Quantidade * TKxDecimal(100, 0)).Rescaled(6);
+    if (parte.IsZero())
+        return;
+    for (const char* imposto : {"ICMS", "IPI", "IR", "INSS", "ISS", "PIS", "COF", "CSLL"})
+        Impostos.append(TImposto{nlct, l.FkCentroCusto, tipo, QString::fromLatin1(imposto), parte});
+}
+
+void TFiscalHandle::GravaCancelada(const TLinhaNota& l)
+{
+    const QString nf = FormataNumero(6, 0, Numero(l.NumeroNota));
+    for (const TCancelada& c : Canceladas)
+        if (c.Nf == nf)
+            return;
+    TCancelada c;
+    c.Mes = DataInicial.month();
+    c.Nf = nf;
+    c.Esp = l.Especie.trimmed();
+    c.Serie = l.FkSerieNota.trimmed();
+    c.DtEmi = l.DtEmi;
+    c.Observacao = QStringLiteral("NOTA FISCAL CANCELADA");
+    Canceladas.append(c);
+}
+
+void TFiscalHandle::GravaVencimentos(const TLancamento& lancamento, int pkNota)
+{
+    QVector<TParcela> daNota;
+    for (const TParcela& p : Parcelas)
+        if (p.PkOrigem == pkNota)
+            daNota.append(p);
+    std::stable_sort(daNota.begin(), daNota.end(),
+                     [](const TParcela& a, const TParcela& b) { return a.DtVencimento < b.DtVencimento; });
+    for (const TParcela& p : daNota) {
+        TVencimento v;
+        v.Nlct = lancamento.Nlct;
+        v.Mes = lancamento.DtEnt.month();
+        v.DtVen = p.DtVencimento;
+        v.Valor = (p.Valor + p.Imposto).Rescaled(4);
+        v.NatOp = lancamento.NatOp;
+        v.CliFor = lancamento.ForCli.mid(5, 5).toInt();
+        Vencimentos.append(v);
+    }
+}

@@ -17,6 +17,8 @@ public:
     int Cliente = 0;
     int ConsumidorFinal = 0;
     bool GerarVencimentos = true;
+    QDate DataInicial;
+    QDate DataFinal;
 
     // `valor` rounded (half away from zero) to `casas` decimals and written
     // with "." and leading zeros to `largura` characters (no point when
@@ -92,6 +94,37 @@ public:
     QVector<TCancelada> Canceladas;
     bool MapasIncluidos = false;
 
+    // One row of a note selection: an item (once per cost-centre share of
+    // it) with its note, party, series, product and taxes.
+    struct TLinhaNota {
+        int PkPedidoNota = 0, PkItem = 0, FkCliFor = 0, Status = 0, NumeroItem = 0, FkCentroCusto = 0, CodZfm = 0;
+        QString NumeroNota, FkCfop, Especie, SerieNf, FkSerieNota, CnpjCpf, Uf, TipoFrete, CodigoServico, FkProduto,
+            SeuPedido, DescZfm, Consumo, Classificacao, Desmembramento, UnidadeFisica, Cst1Digito, SitTributaria,
+            CodigoAlternativo, SeuPedidoPedido;
+        QDate DtEmi, DtEnt;
+        bool OutrosIpiPelaSituacao = false;
+        double Fator = 1;
+        TKxDecimal TotalGeral, TotalServico, TotalNaturezasExtra, ValorContabil, TotalLiquido, VlrFrete,
+            AliqIcmsItem, BscIcmsItem, VlrIcmsItem, IsentoIcmsItem, OutrosIcmsItem, AliqIpiItem, BscIpiItem,
+            VlrIpiItem, IsentoIpiItem, OutrosIpiItem, AliqIr, VlrIr, AliqInss, BaseInss, VlrInss, BaseSubst,
+            VlrSubst, VlrIssRetido, BaseIss, VlrIss, AliqIss, Quantidade, QtdIcc, PercDesconto, VlrUnitario;
+    };
+    // An instalment title of a note.
+    struct TParcela {
+        int PkOrigem = 0;
+        QDate DtVencimento;
+        TKxDecimal Valor, Imposto;
+    };
+    QVector<TParcela> Parcelas;
+
+    // Empties the tables and restarts the entry numbers.
+    void LimpaTabelas();
+    // The rows of one pass (1 incoming, 2 outgoing) in the selection's
+    // order: one entry per party, note and CFOP, numbered on from the
+    // entries before; a cancelled outgoing note gives one "CAN" row and
+    // skips its number.
+    void ProcessaNotas(const QVector<TLinhaNota>& linhas, int tipo);
+
     // The rate summary into the entry's five ICMS slots: each slot still
     // empty (base 0) takes the next summary row in order; a row past the
     // fifth slot has none. The summary is emptied.
@@ -116,6 +149,15 @@ public:
     QString CodigoServicoProduto(const QString& produto, const QString& cfop) const;
 
 private:
+    void GravaLancamento(int posicao, TLancamento& lancamento, const TLinhaNota& linha, int tipo,
+                         QVector<TAliquota>& aliquotas, int& ultimaAliquota, bool& ipiMisto) const;
+    void GravaClassificacao(int nlct, const TLinhaNota& linha, int tipo);
+    void GravaImpostos(int nlct, const TLinhaNota& linha, int tipo);
+    void GravaCancelada(const TLinhaNota& linha);
+    void GravaVencimentos(const TLancamento& lancamento, int pkNota);
+
+    int m_contador = 0;
+
     struct TCodigoServico {
         QString Produto, Cfop, Codigo;
     };
