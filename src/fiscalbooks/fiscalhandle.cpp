@@ -604,3 +604,66 @@ void TFiscalHandle::GravaVencimentos(const TLancamento& lancamento, int pkNota)
         Vencimentos.append(v);
     }
 }
+
+void TFiscalHandle::ProcessaMapasEcf(const QVector<TLinhaMapa>& linhas)
+{
+    MapasIncluidos = true;
+    QVector<QVector<int>> mapas;
+    QHash<int, int> indice;
+    for (int i = 0; i < linhas.size(); ++i) {
+        auto achado = indice.constFind(linhas[i].PkEcf);
+        if (achado == indice.constEnd()) {
+            achado = indice.insert(linhas[i].PkEcf, int(mapas.size()));
+            mapas.append(QVector<int>());
+        }
+        mapas[*achado].append(i);
+    }
+    TKxWaitGuard espera(QStringLiteral("Gerando arquivo temporário para exportação..."), int(linhas.size()));
+    for (const QVector<int>& mapa : mapas) {
+        const TLinhaMapa& m = linhas[mapa.first()];
+        TLancamento e;
+        e.Nlct = ++m_contador;
+        e.Nf = FormataNumero(6, 0, Numero(m.CfInicial));
+        e.NfAte = FormataNumero(6, 0, Numero(m.CfFinal));
+        e.Esp = QStringLiteral("CF");
+        e.Serie = QStringLiteral("ECF");
+        e.DtEmi = e.DtEnt = m.Data;
+        e.NatOp = QStringLiteral("510200");
+        e.ForCli = QString(5, u' ') +
+                   CampoNumero(5, 0, TKxDecimal(ConsumidorFinal, 0), e.Nf, QStringLiteral("FORCLI")) +
+                   QStringLiteral("-0");
+        e.Uf = QStringLiteral("SP ");
+        e.VlNf = e.VlCtb = m.ValorLiquido;
+        QVector<TAliquota> aliquotas;
+        for (int i : mapa) {
+            const TLinhaMapa& l = linhas[i];
+            const TKxDecimal taxa = l.AliqIcmsItem.Rescaled(0);
+            int alvo = -1;
+            for (int k = 0; k < aliquotas.size(); ++k)
+                if (aliquotas[k].PerIcms == taxa)
+                    alvo = k;
+            if (alvo < 0) {
+                aliquotas.append(TAliquota{TKxDecimal(), taxa, TKxDecimal(), TKxDecimal(), TKxDecimal()});
+                alvo = int(aliquotas.size()) - 1;
+            }
+            aliquotas[alvo].BscIcms += l.BscIcmsItem;
+            aliquotas[alvo].VlrIcms += l.VlrIcmsItem;
+            aliquotas[alvo].IcmsIse += l.IsentasIcms;
+            aliquotas[alvo].IcmsOut += l.OutrasIcms;
+            KxWaitStep();
+        }
+        GravaAliquotas(e, aliquotas);
+        Lancamentos.append(e);
+        TMapaEcf d;
+        d.Nlct = e.Nlct;
+        d.CodMaq = m.CodFiscalMfd;
+        d.VlrCan = m.VlrCancelamento;
+        d.VlrDes = m.VlrDescontos;
+        d.VlrIss = m.VlrIss;
+        d.LeitZ = m.Coo;
+        d.CupIni = e.Nf;
+        d.CupFin = e.NfAte;
+        d.Cro = m.Cro;
+        MapasEcf.append(d);
+    }
+}

@@ -125,6 +125,18 @@ public:
     // skips its number.
     void ProcessaNotas(const QVector<TLinhaNota>& linhas, int tipo);
 
+    // One row of the fiscal-printer maps: a map and one of its ICMS rates.
+    struct TLinhaMapa {
+        int PkEcf = 0, CodFiscalMfd = 0, Coo = 0, Cro = 0;
+        QString CfInicial, CfFinal;
+        QDate Data;
+        TKxDecimal VlrCancelamento, VlrDescontos, VlrIss, AliqIcmsItem, BscIcmsItem, VlrIcmsItem, IsentasIcms,
+            OutrasIcms, ValorLiquido;
+    };
+    // One entry per map, numbered on from the note entries, with its own
+    // rates in its five slots and its own detail ("ECF") row.
+    void ProcessaMapasEcf(const QVector<TLinhaMapa>& linhas);
+
     // The rate summary into the entry's five ICMS slots: each slot still
     // empty (base 0) takes the next summary row in order; a row past the
     // fifth slot has none. The summary is emptied.

@@ -204,3 +204,48 @@ TEST_F(FiscalNotas, InstalmentsOnlyForServiceNotesWhenAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FiscalNotas, MapsNumberOnFromTheNotesWithTheirOwnRatesAndDetail)
+{
+    m_h.ProcessaNotas({Item(10, "123", 1, "5102", 18)}, 2);
+    m_h.ConsumidorFinal = 99;
+    auto linha = [](int pk, const char* ini, int aliq, qint64 base) {
+        TFiscalHandle::TLinhaMapa l;
+        l.PkEcf = pk;
+        l.CodFiscalMfd = 2;
+        l.Coo = 77;
+        l.CfInicial = QString::fromLatin1(ini);
+        l.CfFinal = QStringLiteral("950");
+        l.Data = QDate(2026, 3, 9);
+        l.AliqIcmsItem = D(aliq);
+        l.BscIcmsItem = D(base);
+        l.ValorLiquido = D(1000);
+        return l;
+    };
+    m_h.ProcessaMapasEcf({linha(1, "900", 18, 300), linha(1, "900", 7, 200), linha(1, "900", 18, 100),
+                          linha(2, "951", 12, 50)});
+    ASSERT_EQ(m_h.Lancamentos.size(), 3);
+    const auto& a = m_h.Lancamentos[1];
+    const auto& b = m_h.Lancamentos[2];
+    EXPECT_EQ(a.Nlct, 2);
+    EXPECT_EQ(b.Nlct, 3);
+    EXPECT_EQ(a.Nf, QStringLiteral("000900"));
+    EXPECT_EQ(a.NfAte, QStringLiteral("000950"));
+    EXPECT_EQ(a.ForCli, QStringLiteral("     00099-0"));
+    EXPECT_EQ(a.NatOp, QStringLiteral("510200"));
+    EXPECT_EQ(a.VlCtb, D(1000));
+    EXPECT_EQ(a.BscIcm[0], D(400));
+    EXPECT_EQ(a.PerIcm[1], D(7));
+    EXPECT_TRUE(a.BscIcm[2].IsZero());
+    EXPECT_EQ(b.PerIcm[0], D(12));
+    EXPECT_EQ(b.BscIcm[0], D(50));
+    ASSERT_EQ(m_h.MapasEcf.size(), 2);
+    EXPECT_EQ(m_h.MapasEcf[0].Nlct, 2);
+    EXPECT_EQ(m_h.MapasEcf[1].Nlct, 3);
+    EXPECT_EQ(m_h.MapasEcf[1].CupIni, QStringLiteral("000951"));
+    EXPECT_TRUE(m_h.MapasIncluidos);
+}
+
+} // namespace
