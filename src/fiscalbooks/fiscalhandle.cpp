@@ -196,7 +196,11 @@ QStringList TFiscalHandle::LinhasArquivoPadrao() const
         s += CampoTexto(18, Mascara(l.ForCliCgc));
         s += QString(34, u'0');  // accounts, cost centres and sectors
         s += n(16, 2, l.VlNf, "VLNF") + n(16, 2, l.VlCtb, "VLCTB") + CampoTexto(3, l.Uf);
-        s += n(9, 0, Numero(l.LctCodSrv), "LCTCODSRV") + n(16, 2, {}, "LCTMAT") + n(16, 2, {}, "LCTSUBEMP");
+        const QString servico = l.LctCodSrv.trimmed();
+        if (OnlyDigits(servico) != servico)
+            throw EKxError(QStringLiteral("-Nota %1: o código de serviço \"%2\" do campo LCTCODSRV não é numérico.")
+                               .arg(nota, servico));
+        s += n(9, 0, Numero(servico), "LCTCODSRV") + n(16, 2, {}, "LCTMAT") + n(16, 2, {}, "LCTSUBEMP");
         for (int k = 0; k < 5; ++k) {
             const QString sufixo = QString::number(k + 1);
             s += n(5, 0, {}, "CVFICM");

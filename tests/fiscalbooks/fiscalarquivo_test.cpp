@@ -218,6 +218,10 @@ TEST_F(FiscalArquivo, TextIsCutAndANumberThatDoesNotFitStopsNamingNoteAndField)
     EXPECT_EQ(linhas[2].size(), 913);
     EXPECT_EQ(Campo(linhas[2], 29, 33), QStringLiteral("ESPEC"));
 
+    h.Lancamentos[0].LctCodSrv = QStringLiteral("14.01");
+    EXPECT_THROW(h.LinhasArquivoPadrao(), EKxError);
+    h.Lancamentos[0].LctCodSrv.clear();
+
     h.Lancamentos[0].VlNf = Dec("12345678901234.5");
     QFile::remove(Caminho());
     try {
