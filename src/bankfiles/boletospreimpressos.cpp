@@ -2,16 +2,20 @@
 
 #include "kxconnection.h"
 #include "kxexception.h"
+#include "kxprintertext.h"
 #include "kxsql.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#include <cmath>
 
 namespace boletospreimpressos {
 
@@ -33,6 +37,27 @@ bool SoDigitos(const QString& texto)
 {
     static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
     return digitos.match(texto).hasMatch();
+}
+
+QString Valor(double valor)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(valor, 'f', 2);
+}
+
+QString Data(const QVariant& valor)
+{
+    const QDate data = valor.toDate();
+    return data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+double Numero(const QVariant& valor)
+{
+    return valor.isNull() ? 0.0 : valor.toDouble();
+}
+
+double Quatro(double valor)
+{
+    return std::round(valor * 10000.0) / 10000.0;
 }
 
 }  // namespace boletospreimpressos
@@ -259,4 +284,208 @@ void TBoletosPreImpressos::GravaNumero(const TTituloNumerado& titulo, bool alter
         kxsql::Exec(m_connection, QStringLiteral("UPDATE FINCREC SET NUMBANCARIO = :NUMERO WHERE PK_CREC = :TITULO"),
                     {{QStringLiteral("NUMERO"), titulo.Numero}, {QStringLiteral("TITULO"), titulo.Titulo}});
     transacao.Commit();
+}
+
+QString TBoletosPreImpressos::SqlTitulos(const TFiltroBoletos& filtro, QVariantMap& params)
+{
+    QString sql = QStringLiteral(
+        "SELECT crec.FK_ContaCorrente, agencia.FK_BANCO, conta.NUMERO || conta.DIGITO AS CONTA, crec.NumBancario, "
+        "crec.FK_Indice, crec.FK_Empresas, crec.DESCRICAO AS DESCRICAOTITULO, crec.NumDocto, crec.ValorParcela, "
+        "crec.FK_CliFor, crec.DtPrevisaoRec, crec.DtVencimento, cli.Nome, crec.DtEmissao, crec.PK_CRec, "
+        "crec.ValorRecebido, crec.ValorDesconto, crec.DtDescAntecipAte, crec.DiasProtesto, crec.ValorAbatimento, "
+        "crec.ValorOutrasDeduc, crec.ValorJuros, crec.PercJurosApartir, crec.DtJurosApartir, crec.TipoJurosApartir, "
+        "crec.ValorMulta, crec.ValorMultaApartir, crec.DtMultaApartir, crec.ValorMoraApartir, crec.DtMoraApartir, "
+        "crec.ValorOutrosAcres, "
+        "COALESCE(crec.ValorParcela, 0) + (COALESCE(crec.ValorJuros, 0) + COALESCE(crec.ValorMulta, 0) "
+        "+ COALESCE(crec.ValorOutrosAcres, 0)) - (COALESCE(crec.ValorDesconto, 0) + COALESCE(crec.ValorAbatimento, 0) "
+        "+ COALESCE(crec.ValorOutrasDeduc, 0)) AS VALORLIQUIDO "
+        "FROM finCRec crec "
+        "JOIN finSituacao sit ON sit.PK_SITUACAO = crec.FK_SITUACAO "
+        "JOIN AllCliFor cli ON cli.PK_CLIFOR = crec.FK_CLIFOR "
+        "JOIN AllContaCorrente conta ON conta.PK_CONTACORRENTE = crec.FK_CONTACORRENTE "
+        "JOIN AllAgenciaBancaria agencia ON agencia.PK_AGENCIABANCARIA = conta.FK_AGENCIABANCARIA "
+        "WHERE crec.FK_Situacao = 1 AND crec.FK_Empresas = :PK_EMPRESAS");
+    params.clear();
+    params.insert(QStringLiteral("PK_EMPRESAS"), filtro.Empresa);
+    if (!filtro.Banco.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND agencia.FK_BANCO = :BANCO");
+        params.insert(QStringLiteral("BANCO"), filtro.Banco.trimmed());
+    }
+    sql += filtro.Reemissao ? QStringLiteral(" AND crec.NumBancario IS NOT NULL")
+                            : QStringLiteral(" AND crec.NumBancario IS NULL");
+    const QString ini = filtro.NumInicial.trimmed();
+    const QString fim = filtro.NumFinal.trimmed();
+    if (!ini.isEmpty() && !fim.isEmpty() && ini != QLatin1String("0") && fim != QLatin1String("0")) {
+        sql += filtro.PorNumeroBancario ? QStringLiteral(" AND (crec.NumBancario BETWEEN :NUMDOCTOINI AND :NUMDOCTOFIM)")
+                                        : QStringLiteral(" AND (crec.NumDocto BETWEEN :NUMDOCTOINI AND :NUMDOCTOFIM)");
+        params.insert(QStringLiteral("NUMDOCTOINI"), ini);
+        params.insert(QStringLiteral("NUMDOCTOFIM"), fim);
+    }
+    if (filtro.PrevisaoInicial.isValid()) {
+        sql += QStringLiteral(" AND (crec.DtPrevisaoRec >= :DTPREVISAORECINI)");
+        params.insert(QStringLiteral("DTPREVISAORECINI"), filtro.PrevisaoInicial);
+    }
+    if (filtro.PrevisaoFinal.isValid()) {
+        sql += QStringLiteral(" AND (crec.DtPrevisaoRec <= :DTPREVISAORECFIM)");
+        params.insert(QStringLiteral("DTPREVISAORECFIM"), filtro.PrevisaoFinal);
+    }
+    if (filtro.Cliente > 0) {
+        sql += QStringLiteral(" AND (cli.PK_Clifor = :PK_CLIFOR)");
+        params.insert(QStringLiteral("PK_CLIFOR"), filtro.Cliente);
+    }
+    sql += QStringLiteral(" ORDER BY crec.NumDocto, crec.DtPrevisaoRec, crec.DtVencimento");
+    return sql;
+}
+
+TEnderecoSacado TBoletosPreImpressos::EnderecoSacado(qint64 cliente) const
+{
+    using namespace boletospreimpressos;
+    TEnderecoSacado e;
+    const QVariantMap chave{{QStringLiteral("PK_CLIFOR"), cliente}};
+    QVector<kxsql::TRow> linhas = kxsql::Select(
+        m_connection,
+        QStringLiteral("SELECT ENDERECO, NUMERO, COMPLEMENTO, CEP, FK_MUNICIPIO, FK_UF, CNPJ_CPF, IE FROM ALLENDCLIFOR "
+                       "WHERE FK_CLIFOR = :PK_CLIFOR AND COBRANCA = '1' ORDER BY PK_ENDCLIFOR"),
+        chave);
+    bool cobranca = !linhas.isEmpty();
+    if (!cobranca)
+        linhas = kxsql::Select(m_connection,
+                               QStringLiteral("SELECT ENDERECO, NUMERO, COMPLEMENTO, CEP, FK_MUNICIPIO, FK_UF, CNPJ_CPF, "
+                                              "IE FROM ALLENDCLIFOR WHERE FK_CLIFOR = :PK_CLIFOR ORDER BY PK_ENDCLIFOR"),
+                               chave);
+    if (linhas.isEmpty()) {
+        e.Aviso = U("Endereço não cadastrado p/ o cliente ! ") + QStringLiteral("\r\n")
+                  + U("Código do cliente : ") + QString::number(cliente);
+        return e;
+    }
+    const kxsql::TRow& r = linhas.first();
+    const auto t = [&r](int i) { return kxsql::Text(r[i]).trimmed(); };
+    e.Logradouro1 = t(0);
+    // The first address stands in with its street alone.
+    if (cobranca && !t(1).isEmpty()) {
+        if (t(0).contains(QLatin1Char(',')))
+            e.Logradouro1 = t(0).section(QLatin1Char(','), 0, 0) + QStringLiteral(", ") + t(1) + QStringLiteral(" - ") + t(2);
+        else
+            e.Logradouro1 = t(0) + QStringLiteral(", ") + t(1) + t(2);
+    }
+    const QString cep = t(3).remove(QLatin1Char('-'));
+    e.Logradouro2 = cep.left(5) + QLatin1Char('-') + cep.mid(5, 3) + QLatin1Char(' ')
+                    + NomeMunicipio(kxsql::Key(r[4])) + QStringLiteral(" - ") + t(5);
+    e.Cnpj = t(6);
+    e.Inscricao = t(7);
+    return e;
+}
+
+QMap<QString, QString> TBoletosPreImpressos::TextosBoleto(const QVariantMap& titulo, const TOpcoesBoletos& opcoes,
+                                                          const QString& nossoNumero) const
+{
+    using namespace boletospreimpressos;
+    const auto campo = [&titulo](const char* nome) { return titulo.value(QString::fromLatin1(nome)); };
+    const qint64 conta = kxsql::Key(campo("FK_CONTACORRENTE"));
+    const double parcela = Numero(campo("VALORPARCELA"));
+    QMap<QString, QString> x;
+    x.insert(QStringLiteral("LocalPagamento1"), DadosAgencia(conta, 0));
+    x.insert(QStringLiteral("LocalPagamento2"), DadosAgencia(conta, 1));
+    x.insert(QStringLiteral("Vencimento"), Data(campo("DTVENCIMENTO")));
+    x.insert(QStringLiteral("DataDocto"), Data(campo("DTEMISSAO")));
+    x.insert(QStringLiteral("DataProcessamento"), Data(campo("DTEMISSAO")));
+    x.insert(QStringLiteral("NumDocto"), kxsql::Text(campo("NUMDOCTO")).trimmed());
+    x.insert(QStringLiteral("EspecieDoc"), opcoes.TipoDoc.trimmed());
+    x.insert(QStringLiteral("ValorDocto"), Valor(parcela));
+    x.insert(QStringLiteral("ValorDesconto"), Valor(Numero(campo("VALORDESCONTO"))));
+    x.insert(QStringLiteral("DtDescAntecipAte"), Data(campo("DTDESCANTECIPATE")));
+    QString instrucao1;
+    if (opcoes.MoraPorDiaAtraso != 0)
+        instrucao1 = QStringLiteral("Juros mora por dia de atraso ")
+                     + Valor(Quatro(parcela * opcoes.MoraPorDiaAtraso / 100.0 / 30.0));
+    else if (campo("DTJUROSAPARTIR").toDate().isValid())
+        instrucao1 = QStringLiteral("APARTIR DE ") + Data(campo("DTJUROSAPARTIR")) + QStringLiteral(", COBRAR R$")
+                     + Valor(Quatro(Numero(campo("PERCJUROSAPARTIR")) / 100.0 * parcela / 30.0))
+                     + QStringLiteral(" P/ DIA");
+    x.insert(QStringLiteral("Instrucoes1"), instrucao1);
+    const QStringList linhas = opcoes.Instrucoes.split(QLatin1Char('\n'));
+    const QString primeira = linhas.value(0).trimmed();
+    const int protesto = campo("DIASPROTESTO").toInt();
+    x.insert(QStringLiteral("Instrucoes2"),
+             !primeira.isEmpty() ? primeira
+             : protesto > 0      ? U("APÓS ") + QString::number(protesto) + U(" ENVIAR P/ CARTÓRIO")
+                                 : QString());
+    x.insert(QStringLiteral("Instrucoes3"), linhas.value(1).trimmed());
+    x.insert(QStringLiteral("SacadoNome"), kxsql::Text(campo("NOME")).trimmed());
+    const TEnderecoSacado e = EnderecoSacado(kxsql::Key(campo("FK_CLIFOR")));
+    x.insert(QStringLiteral("SacadoLogradouro1"), e.Logradouro1);
+    // Shown to the user, never printed.
+    x.insert(QStringLiteral("Aviso"), e.Aviso);
+    x.insert(QStringLiteral("SacadoLogradouro2"), e.Logradouro2);
+    x.insert(QStringLiteral("Cnpj"), e.Cnpj);
+    x.insert(QStringLiteral("Inscricao"), e.Inscricao);
+    x.insert(QStringLiteral("NossoNumero"), nossoNumero);
+    return x;
+}
+
+void TBoletosPreImpressos::ImprimeBoleto(const QMap<QString, int>& layout, const QMap<QString, QString>& textos,
+                                         bool localPagamento2, TKxPrinterText& impressora)
+{
+    static const char* const ordem[] = {
+        "LocalPagamento1", "LocalPagamento2",  "Vencimento",     "DataDocto",        "NumDocto",
+        "EspecieDoc",      "Aceite",           "DataProcessamento", "NossoNumero",   "Carteira",
+        "Quantidade",      "ValorMoeda",       "ValorDocto",     "ValorDesconto",    "DtDescAntecipAte",
+        "Instrucoes1",     "OutrasDeducoes",   "Instrucoes2",    "MoraMulta",        "Instrucoes3",
+        "OutrosAcrescimos", "Instrucoes4",     "SacadoNome",     "SacadoLogradouro1", "SacadoLogradouro2",
+        "Cnpj",            "Inscricao",
+    };
+    impressora.SetLinhas(layout.value(QStringLiteral("AlturaDaFolhaEmCC")));
+    impressora.NovaPagina();
+    impressora.Escreve(0, 1, QString(), {etInicializacao});
+    impressora.Escreve(0, 1, QString(), {etLinhas8, etFonteNormal});
+    for (const char* item : ordem) {
+        const QString nome = QString::fromLatin1(item);
+        if (nome == QLatin1String("LocalPagamento2") && !localPagamento2)
+            continue;
+        const QString texto = textos.value(nome);
+        if (texto.isEmpty())
+            continue;
+        impressora.Escreve(layout.value(QStringLiteral("l_") + nome),
+                           std::max(1, layout.value(QStringLiteral("c_") + nome)), texto, {});
+    }
+    impressora.Imprime();
+}
+
+int TBoletosPreImpressos::ImprimeBoletos(const QVector<QVariantMap>& titulos, const QString& banco,
+                                         const TOpcoesBoletos& opcoes, bool teste, TKxPrinterText& impressora,
+                                         const std::function<bool()>& escolheImpressora, const QString& pastaLayout,
+                                         QStringList* avisos) const
+{
+    using namespace boletospreimpressos;
+    if (banco.trimmed().isEmpty())
+        throw EKxError(QStringLiteral("-Selecione o banco p/ impressão dos boletos"));
+    ValidaNumeroInicial(opcoes.NumBancarioInicial);
+    QVector<TTituloNumerado> lote;
+    for (const QVariantMap& t : titulos) {
+        TTituloNumerado n;
+        n.Titulo = kxsql::Key(t.value(QStringLiteral("PK_CREC")));
+        n.NumDocto = kxsql::Text(t.value(QStringLiteral("NUMDOCTO"))).trimmed();
+        n.Conta = opcoes.AlterarConta && opcoes.Conta > 0 ? opcoes.Conta
+                                                          : kxsql::Key(t.value(QStringLiteral("FK_CONTACORRENTE")));
+        lote << n;
+    }
+    // Every number is known, and checked, before the first slip prints; an
+    // account without a branch stops the run here.
+    lote = NumeraLote(lote, opcoes.NumBancarioInicial);
+    if (!teste)
+        VerificaNumeros(lote);
+    const QMap<QString, int> layout = CarregaLayout(banco, pastaLayout);
+    if (escolheImpressora && !escolheImpressora())
+        return 0;
+    int impressos = 0;
+    for (int i = 0; i < titulos.size(); ++i) {
+        QMap<QString, QString> textos = TextosBoleto(titulos[i], opcoes, teste ? QString() : lote[i].Numero);
+        if (avisos && !textos.value(QStringLiteral("Aviso")).isEmpty())
+            *avisos << textos.value(QStringLiteral("Aviso"));
+        ImprimeBoleto(layout, textos, opcoes.LocalPagamento2, impressora);
+        if (!teste)
+            GravaNumero(lote[i], opcoes.AlterarConta && opcoes.Conta > 0);
+        ++impressos;
+    }
+    return impressos;
 }

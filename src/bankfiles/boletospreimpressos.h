@@ -5,7 +5,48 @@
 #include <QStringList>
 #include <QVector>
 
+#include <QDate>
+#include <QVariantMap>
+
+#include <functional>
+
 class TKxConnection;
+class TKxPrinterText;
+
+// The filter of a slip run: titles of the session company, open, of the
+// bank's accounts; first issue or re-issue; a range of documents or bank
+// numbers, of forecast dates, and one client.
+struct TFiltroBoletos {
+    qint64 Empresa = 0;
+    QString Banco;
+    bool Reemissao = false;
+    bool PorNumeroBancario = false;
+    QString NumInicial;
+    QString NumFinal;
+    QDate PrevisaoInicial;
+    QDate PrevisaoFinal;
+    qint64 Cliente = 0;
+};
+
+// What the user set on the printing page.
+struct TOpcoesBoletos {
+    QString NumBancarioInicial;
+    bool AlterarConta = false;
+    qint64 Conta = 0;
+    bool LocalPagamento2 = false;
+    QString Instrucoes;  // up to two lines
+    QString TipoDoc;
+    double MoraPorDiaAtraso = 0;
+};
+
+// The address lines of a slip's payer.
+struct TEnderecoSacado {
+    QString Logradouro1;
+    QString Logradouro2;
+    QString Cnpj;
+    QString Inscricao;
+    QString Aviso;  // set when the client has no address at all
+};
 
 // One title a slip run would number: its key, document, and the account whose
 // numbers must never repeat (the chosen account when the run changes it).
@@ -54,6 +95,24 @@ public:
     // Stores one title's number (and account, when `alteraConta`) in one
     // transaction that locks the account row and checks again.
     void GravaNumero(const TTituloNumerado& titulo, bool alteraConta) const;
+
+    // The titles a run lists, every value bound.
+    static QString SqlTitulos(const TFiltroBoletos& filtro, QVariantMap& params);
+    // The payer's address: the collection address, else the first one.
+    TEnderecoSacado EnderecoSacado(qint64 cliente) const;
+    // The texts of one title's slip, by position name.
+    QMap<QString, QString> TextosBoleto(const QVariantMap& titulo, const TOpcoesBoletos& opcoes,
+                                        const QString& nossoNumero) const;
+    // One slip on the text printer's page, then the page printed.
+    static void ImprimeBoleto(const QMap<QString, int>& layout, const QMap<QString, QString>& textos,
+                              bool localPagamento2, TKxPrinterText& impressora);
+    // The run: refusals before anything prints, the printer chosen by
+    // `escolheImpressora` (false: nothing printed or numbered), each slip
+    // printed and, unless testing, its number stored at once. Answers the
+    // titles printed; `avisos` gets the messages shown along the way.
+    int ImprimeBoletos(const QVector<QVariantMap>& titulos, const QString& banco, const TOpcoesBoletos& opcoes,
+                       bool teste, TKxPrinterText& impressora, const std::function<bool()>& escolheImpressora,
+                       const QString& pastaLayout, QStringList* avisos = nullptr) const;
 
 private:
     QString TituloComNumero(qint64 conta, const QString& numero, qint64 excluido) const;

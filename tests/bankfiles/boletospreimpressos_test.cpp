@@ -5,6 +5,9 @@
 #include "boletospreimpressos.h"
 
 #include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxfield.h"
+#include "kxprintertext.h"
 #include "kxexception.h"
 #include "kxsql.h"
 #include "testdatabase.h"
@@ -136,6 +139,17 @@ protected:
         return t;
     }
 
+    std::unique_ptr<TKxDataSet> Abre(const QString& sql, const QVariantMap& params)
+    {
+        auto q = std::make_unique<TKxDataSet>();
+        q->SetConnection(m_db.Connection());
+        q->SetCommandText(sql);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q->SetParamByName(it.key(), it.value());
+        q->Open();
+        return q;
+    }
+
     static QString Numero(TKxConnection* c, qint64 titulo)
     {
         const auto linhas = kxsql::Select(c, QStringLiteral("SELECT NUMBANCARIO FROM FINCREC WHERE PK_CREC = :T"),
@@ -212,6 +226,162 @@ TEST_F(BoletosPreImpressosDb, TwoWorkstationsNeverStoreOneNumber)
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(kxsql::Key(linhas.first()[0]), 9);
     EXPECT_EQ(kxsql::Text(linhas.first()[1]).trimmed(), QStringLiteral("3510"));
+}
+
+// Titles 2 and 3 of account 7 for client 57 "ACME" (a collection address and
+// an earlier plain one) and client 58 "BETA" (one plain address).
+class BoletosPreImpressosRun : public BoletosPreImpressosDb {
+protected:
+    void SetUp() override
+    {
+        BoletosPreImpressosDb::SetUp();
+        m_db.Execute({
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME) VALUES (57, 'ACME')",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME) VALUES (58, 'BETA')",
+            "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, FK_UF, ENDERECO, NUMERO, COMPLEMENTO, "
+            "CEP, COBRANCA) VALUES (1, 57, 1, 'SP', 'RUA VELHA', '1', 'A', '01000-000', '0')",
+            "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, FK_UF, ENDERECO, NUMERO, COMPLEMENTO, "
+            "CEP, COBRANCA) VALUES (2, 57, 1, 'SP', 'RUA DA COBRANCA, FUNDOS', '99', 'SALA 2', '01310100', '1')",
+            "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, FK_UF, ENDERECO, NUMERO, COMPLEMENTO, "
+            "CEP, COBRANCA) VALUES (3, 58, 1, 'SP', 'AV BETA', '7', 'B', '02000000', '0')",
+            "UPDATE FINCREC SET FK_CLIFOR = 57, VALORPARCELA = 1234.5, DTVENCIMENTO = '2026-12-20', "
+            "DTEMISSAO = '2026-12-01', DTPREVISAOREC = '2026-12-20' WHERE PK_CREC IN (1, 2)",
+            "UPDATE FINCREC SET FK_CLIFOR = 58, VALORPARCELA = 10, DTVENCIMENTO = '2026-12-21', "
+            "DTEMISSAO = '2026-12-01', DTPREVISAOREC = '2026-12-21', DIASPROTESTO = 5 WHERE PK_CREC = 3",
+        });
+        m_impressora.FileName = m_pasta.filePath(QStringLiteral("saida.prn"));
+        m_opcoes.NumBancarioInicial = QStringLiteral("0000351");
+    }
+
+    QVector<QVariantMap> Titulos(bool reemissao = false)
+    {
+        TFiltroBoletos filtro;
+        filtro.Empresa = 1;
+        filtro.Banco = QStringLiteral("237");
+        filtro.Reemissao = reemissao;
+        QVariantMap params;
+        const QString sql = B::SqlTitulos(filtro, params);
+        QVector<QVariantMap> titulos;
+        std::unique_ptr<TKxDataSet> q = Abre(sql, params);
+        for (q->First(); !q->Eof(); q->Next()) {
+            QVariantMap t;
+            for (int i = 0; i < q->FieldCount(); ++i)
+                t.insert(q->Fields(i)->FieldName().toUpper(), q->Fields(i)->Value());
+            titulos << t;
+        }
+        return titulos;
+    }
+
+    int Imprime(const QVector<QVariantMap>& titulos, bool teste, bool escolhe = true)
+    {
+        B boletos(m_db.Connection());
+        return boletos.ImprimeBoletos(titulos, QStringLiteral("237"), m_opcoes, teste, m_impressora,
+                                      [escolhe] { return escolhe; }, m_pasta.path(), &m_avisos);
+    }
+
+    QTemporaryDir m_pasta;
+    TKxPrinterText m_impressora;
+    TOpcoesBoletos m_opcoes;
+    QStringList m_avisos;
+};
+
+TEST_F(BoletosPreImpressosRun, TitleQueryBindsEveryValue)
+{
+    EXPECT_EQ(Titulos().size(), 2);       // 2 and 3: title 1 already has its number
+    EXPECT_EQ(Titulos(true).size(), 1);   // a re-issue lists title 1
+    TFiltroBoletos filtro;
+    filtro.Empresa = 1;
+    // A quote typed in the bank field is a value, never part of the statement.
+    filtro.Banco = QStringLiteral("23'");
+    QVariantMap params;
+    const QString sql = B::SqlTitulos(filtro, params);
+    EXPECT_FALSE(sql.contains(QStringLiteral("23'")));
+    EXPECT_TRUE(Abre(sql, params)->IsEmpty());
+}
+
+TEST_F(BoletosPreImpressosRun, SlipPageCarriesItsTextsAtTheBradescoPositions)
+{
+    const QVector<QVariantMap> titulos = Titulos();
+    ASSERT_EQ(Imprime({titulos[0]}, false), 1);
+    const QStringList pagina = m_impressora.Pagina();
+    ASSERT_EQ(pagina.size(), 25);
+    const auto em = [&pagina](int linha, int coluna, const QString& texto) {
+        return pagina.value(linha).mid(coluna - 1, texto.size()) == texto;
+    };
+    EXPECT_TRUE(em(1, 1, QStringLiteral("1234.5 CENTRO"))) << pagina.value(1).toStdString();
+    EXPECT_TRUE(em(1, 50, QStringLiteral("20/12/2026"))) << pagina.value(1).toStdString();
+    EXPECT_TRUE(em(5, 13, QStringLiteral("NF-2"))) << pagina.value(5).toStdString();
+    // The number stored is the one printed.
+    EXPECT_TRUE(em(5, 50, QStringLiteral("3510"))) << pagina.value(5).toStdString();
+    EXPECT_TRUE(em(6, 54, QStringLiteral("1.234,50"))) << pagina.value(6).toStdString();
+    EXPECT_TRUE(em(15, 1, QStringLiteral("ACME")));
+    EXPECT_TRUE(em(16, 1, QStringLiteral("RUA DA COBRANCA, 99 - SALA 2"))) << pagina.value(16).toStdString();
+    EXPECT_TRUE(em(17, 1, QString::fromUtf8("01310-100 São Paulo - SP"))) << pagina.value(17).toStdString();
+    EXPECT_EQ(Numero(m_db.Connection(), 2), QStringLiteral("3510"));
+    EXPECT_TRUE(QFile::exists(m_impressora.FileName));
+}
+
+TEST_F(BoletosPreImpressosRun, ClientWithoutCollectionAddressTakesItsFirstAddress)
+{
+    const QVector<QVariantMap> titulos = Titulos();
+    ASSERT_EQ(Imprime({titulos[1]}, true), 1);
+    const QStringList pagina = m_impressora.Pagina();
+    EXPECT_EQ(pagina.value(16).mid(0, 7), QStringLiteral("AV BETA"));
+    EXPECT_FALSE(pagina.value(16).contains(QStringLiteral("7 B")));
+    EXPECT_TRUE(pagina.value(10).contains(QString::fromUtf8("ENVIAR P/ CARTÓRIO"))) << pagina.value(10).toStdString();
+    EXPECT_TRUE(m_avisos.isEmpty());
+}
+
+TEST_F(BoletosPreImpressosRun, TestPrintsWithoutNumberingAndStillNeedsTheInitialNumber)
+{
+    const QVector<QVariantMap> titulos = Titulos();
+    EXPECT_EQ(Imprime(titulos, true), 2);
+    EXPECT_EQ(Numero(m_db.Connection(), 2), QString());
+    EXPECT_EQ(Numero(m_db.Connection(), 3), QString());
+    for (const char* inicial : {"", "0", "351"}) {
+        m_opcoes.NumBancarioInicial = QString::fromLatin1(inicial);
+        EXPECT_THROW(Imprime(titulos, true), EKxError) << inicial;
+    }
+}
+
+TEST_F(BoletosPreImpressosRun, CancelledPrinterDialogNumbersNothing)
+{
+    EXPECT_EQ(Imprime(Titulos(), false, false), 0);
+    EXPECT_EQ(Numero(m_db.Connection(), 2), QString());
+    EXPECT_FALSE(QFile::exists(m_impressora.FileName));
+}
+
+TEST_F(BoletosPreImpressosRun, ReissueGivesNewNumbersAndARepeatIsRefused)
+{
+    EXPECT_EQ(Imprime(Titulos(), false), 2);
+    EXPECT_EQ(Numero(m_db.Connection(), 2), QStringLiteral("3510"));
+    // The same run again would hand 3510 to another title of the account.
+    m_opcoes.NumBancarioInicial = QStringLiteral("0000351");
+    m_db.Execute({"UPDATE FINCREC SET NUMBANCARIO = NULL WHERE PK_CREC = 3"});
+    EXPECT_THROW(Imprime(Titulos(), false), EKxError);
+    EXPECT_EQ(Numero(m_db.Connection(), 3), QString());
+
+    m_opcoes.NumBancarioInicial = QStringLiteral("0000400");
+    const QVector<QVariantMap> reemissao = Titulos(true);
+    ASSERT_EQ(reemissao.size(), 2);  // titles 1 and 2
+    EXPECT_EQ(Imprime(reemissao, false), 2);
+    EXPECT_EQ(Numero(m_db.Connection(), 1), B::NumBancarioComDigito(QStringLiteral("400"), QStringLiteral("1234")));
+    EXPECT_EQ(Numero(m_db.Connection(), 2), B::NumBancarioComDigito(QStringLiteral("401"), QStringLiteral("1234")));
+}
+
+TEST_F(BoletosPreImpressosRun, AccountWithoutBranchStopsBeforeItsSlipPrints)
+{
+    m_db.Execute({"UPDATE FINCREC SET FK_CONTACORRENTE = 8 WHERE PK_CREC = 3"});
+    QVector<QVariantMap> titulos = Titulos();
+    // The account has no branch, so the query no longer lists the title: hand it in as a stale list would.
+    ASSERT_EQ(titulos.size(), 1);
+    QVariantMap semAgencia = titulos[0];
+    semAgencia[QStringLiteral("PK_CREC")] = 3;
+    semAgencia[QStringLiteral("FK_CONTACORRENTE")] = 8;
+    titulos << semAgencia;
+    EXPECT_THROW(Imprime(titulos, false), EKxError);
+    EXPECT_FALSE(QFile::exists(m_impressora.FileName));
+    EXPECT_EQ(Numero(m_db.Connection(), 2), QString());
 }
 
 }  // namespace boletospreimpressos_test
