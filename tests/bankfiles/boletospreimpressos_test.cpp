@@ -319,6 +319,17 @@ TEST_F(BoletosPreImpressosRun, SlipPageCarriesItsTextsAtTheBradescoPositions)
     EXPECT_TRUE(em(17, 1, QString::fromUtf8("01310-100 São Paulo - SP"))) << pagina.value(17).toStdString();
     EXPECT_EQ(Numero(m_db.Connection(), 2), QStringLiteral("3510"));
     EXPECT_TRUE(QFile::exists(m_impressora.FileName));
+
+    // The whole page, as the form receives it.
+    QStringList esperada(25);
+    esperada[1] = QStringLiteral("1234.5 CENTRO") + QString(36, QLatin1Char(' ')) + QStringLiteral("20/12/2026");
+    esperada[5] = QStringLiteral("01/12/2026  NF-2") + QString(23, QLatin1Char(' ')) + QStringLiteral("01/12/20263510");
+    esperada[6] = QString(53, QLatin1Char(' ')) + QStringLiteral("1.234,50");
+    esperada[8] = QString(53, QLatin1Char(' ')) + QStringLiteral("0,00");
+    esperada[15] = QStringLiteral("ACME");
+    esperada[16] = QStringLiteral("RUA DA COBRANCA, 99 - SALA 2");
+    esperada[17] = QString::fromUtf8("01310-100 São Paulo - SP");
+    EXPECT_EQ(pagina, esperada);
 }
 
 TEST_F(BoletosPreImpressosRun, ClientWithoutCollectionAddressTakesItsFirstAddress)
