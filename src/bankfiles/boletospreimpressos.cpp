@@ -1,5 +1,6 @@
 #include "boletospreimpressos.h"
 
+#include "finretry.h"
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxprintertext.h"
@@ -266,24 +267,27 @@ void TBoletosPreImpressos::VerificaNumeros(const QVector<TTituloNumerado>& lote)
 
 void TBoletosPreImpressos::GravaNumero(const TTituloNumerado& titulo, bool alteraConta) const
 {
-    using namespace boletospreimpressos;
-    kxsql::TTransacaoPropria transacao(m_connection);
-    // The account row is the lock every workstation numbering it waits on.
-    kxsql::Select(m_connection,
-                  QStringLiteral("SELECT PK_CONTACORRENTE FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = :CONTA WITH LOCK"),
-                  {{QStringLiteral("CONTA"), titulo.Conta}});
-    VerificaNumeros({titulo});
-    if (alteraConta)
-        kxsql::Exec(m_connection,
-                    QStringLiteral("UPDATE FINCREC SET NUMBANCARIO = :NUMERO, FK_CONTACORRENTE = :CONTA "
-                                   "WHERE PK_CREC = :TITULO"),
-                    {{QStringLiteral("NUMERO"), titulo.Numero},
-                     {QStringLiteral("CONTA"), titulo.Conta},
-                     {QStringLiteral("TITULO"), titulo.Titulo}});
-    else
-        kxsql::Exec(m_connection, QStringLiteral("UPDATE FINCREC SET NUMBANCARIO = :NUMERO WHERE PK_CREC = :TITULO"),
-                    {{QStringLiteral("NUMERO"), titulo.Numero}, {QStringLiteral("TITULO"), titulo.Titulo}});
-    transacao.Commit();
+    // A workstation that waited on the lock while another stored a number
+    // runs again from the lock, so that its check sees that number.
+    TFinRetry::Executa(m_connection, [&] {
+        // The account row is the lock every workstation numbering it waits on.
+        kxsql::Select(m_connection,
+                      QStringLiteral("SELECT PK_CONTACORRENTE FROM ALLCONTACORRENTE "
+                                     "WHERE PK_CONTACORRENTE = :CONTA WITH LOCK"),
+                      {{QStringLiteral("CONTA"), titulo.Conta}});
+        VerificaNumeros({titulo});
+        if (alteraConta)
+            kxsql::Exec(m_connection,
+                        QStringLiteral("UPDATE FINCREC SET NUMBANCARIO = :NUMERO, FK_CONTACORRENTE = :CONTA "
+                                       "WHERE PK_CREC = :TITULO"),
+                        {{QStringLiteral("NUMERO"), titulo.Numero},
+                         {QStringLiteral("CONTA"), titulo.Conta},
+                         {QStringLiteral("TITULO"), titulo.Titulo}});
+        else
+            kxsql::Exec(m_connection,
+                        QStringLiteral("UPDATE FINCREC SET NUMBANCARIO = :NUMERO WHERE PK_CREC = :TITULO"),
+                        {{QStringLiteral("NUMERO"), titulo.Numero}, {QStringLiteral("TITULO"), titulo.Titulo}});
+    });
 }
 
 QString TBoletosPreImpressos::SqlTitulos(const TFiltroBoletos& filtro, QVariantMap& params)

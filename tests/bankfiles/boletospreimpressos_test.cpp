@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 namespace boletospreimpressos_test {
 
 using B = TBoletosPreImpressos;
@@ -226,6 +230,35 @@ TEST_F(BoletosPreImpressosDb, TwoWorkstationsNeverStoreOneNumber)
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(kxsql::Key(linhas.first()[0]), 9);
     EXPECT_EQ(kxsql::Text(linhas.first()[1]).trimmed(), QStringLiteral("3510"));
+}
+
+// The second workstation waits on the account while the first stores its
+// number, then sees that number and stops, naming the title.
+TEST_F(BoletosPreImpressosDb, WorkstationWaitingOnTheAccountSeesTheNumberStoredMeanwhile)
+{
+    TKxConnection* primeira = m_db.NewConnection();
+    TKxConnection* segunda = m_db.NewConnection();
+    std::optional<kxsql::TTransacaoPropria> transacao(std::in_place, primeira);
+    kxsql::Select(primeira, QStringLiteral("SELECT PK_CONTACORRENTE FROM ALLCONTACORRENTE "
+                                           "WHERE PK_CONTACORRENTE = 7 WITH LOCK"));
+    kxsql::Exec(primeira, QStringLiteral("UPDATE FINCREC SET NUMBANCARIO = '3510' WHERE PK_CREC = 2"));
+
+    QString recusa;
+    std::thread outra([&] {
+        try {
+            B(segunda).GravaNumero(Titulo(3, 7, "3510"), false);
+        } catch (const EKxError& e) {
+            recusa = e.Message();
+        } catch (...) {
+            recusa = QStringLiteral("?");
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    transacao->Commit();
+    transacao.reset();
+    outra.join();
+    EXPECT_TRUE(recusa.contains(QStringLiteral("NF-2"))) << recusa.toStdString();
+    EXPECT_EQ(Numero(m_db.Connection(), 3), QString());
 }
 
 // Titles 2 and 3 of account 7 for client 57 "ACME" (a collection address and
