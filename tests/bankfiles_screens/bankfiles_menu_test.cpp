@@ -33,6 +33,7 @@ TEST(BankfilesMenu, EachLeafOpensItsScreen)
         {"actFinPagForConfig", "actFinPagFor", "Configuração", "TmanPagForDef"},
         {"actFinRecCNABEnvio", "ActFinRecCNAB", "Envio", "TprocCNABEnvio"},
         {"actFinCNABRetorno", "ActFinRecCNAB", "Retorno", "TprocCNABRetorno"},
+        {"actFinRecBoletos", "actFinRec", "Emissão de Boletos", "TprocBoletos"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Apelido);

@@ -5,6 +5,7 @@
 #include "manpagfordef.h"
 #include "proccnabenvio.h"
 #include "proccnabretorno.h"
+#include "procboletos.h"
 #include "screenregistry.h"
 
 void RegisterBankfilesScreens()
@@ -14,4 +15,5 @@ void RegisterBankfilesScreens()
     TScreenRegistry::Register<TmanPagForDef>();
     TScreenRegistry::Register<TprocCNABEnvio>();
     TScreenRegistry::Register<TprocCNABRetorno>();
+    TScreenRegistry::Register<TprocBoletos>();
 }

@@ -21,6 +21,7 @@
 #include "frmfechamentosistema.h"
 #include "manaplic.h"
 #include "manaplictipo.h"
+#include "maninstrucaocobranca.h"
 
 void RegisterFinanceScreens()
 {
@@ -41,6 +42,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TmanAplic>();
     TScreenRegistry::Register<TmanTransfereCtaCorr>();
     TScreenRegistry::Register<TprocConciliacao>();
+    TScreenRegistry::Register<TmanInstrucaoCobranca>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());
