@@ -15,6 +15,7 @@
 #include "kxdataset.h"
 #include "kxmessagesink.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +56,9 @@ protected:
     void SetUp() override
     {
         BancosTest::SetUp();
-        m_pasta = TKxTestDatabase::WorkDir() + QStringLiteral("/boletos_run");
+        // One folder per test program: the shards of a run share the work folder and run at once.
+        m_pasta = TKxTestDatabase::WorkDir() + QStringLiteral("/boletos_run-")
+                  + QString::number(QCoreApplication::applicationPid());
         QDir(m_pasta).removeRecursively();
         QDir().mkpath(m_pasta);
         m_tmp = qgetenv("TMPDIR");

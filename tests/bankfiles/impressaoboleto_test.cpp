@@ -10,6 +10,7 @@
 #include "freeboleto.h"
 #include "kxdataset.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPdfWriter>
@@ -92,7 +93,9 @@ protected:
     void SetUp() override
     {
         BancosTest::SetUp();
-        m_pasta = TKxTestDatabase::WorkDir() + QStringLiteral("/boletos_pdf");
+        // One folder per test program: the shards of a run share the work folder and run at once.
+        m_pasta = TKxTestDatabase::WorkDir() + QStringLiteral("/boletos_pdf-")
+                  + QString::number(QCoreApplication::applicationPid());
         QDir(m_pasta).removeRecursively();
         QDir().mkpath(m_pasta);
         m_tmp = qgetenv("TMPDIR");

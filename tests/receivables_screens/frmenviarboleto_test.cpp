@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -38,7 +39,9 @@ protected:
         TKxDbGrid::SetDictionaryManager(nullptr);
         GetMetaManager()->SetConnection(m_db.Connection());
         GetMetaManager()->SetUseAppConnection(true);
-        const QString pasta = TKxTestDatabase::WorkDir() + QStringLiteral("/boletos_tela");
+        // One folder per test program: the shards of a run share the work folder and run at once.
+        const QString pasta = TKxTestDatabase::WorkDir() + QStringLiteral("/boletos_tela-")
+                              + QString::number(QCoreApplication::applicationPid());
         QDir(pasta).removeRecursively();
         QDir().mkpath(pasta);
         m_tmp = qgetenv("TMPDIR");

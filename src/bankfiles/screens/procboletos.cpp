@@ -225,6 +225,7 @@ TprocBoletos::TprocBoletos(QWidget* parent)
     Edit2->setObjectName(QStringLiteral("Edit2"));
     MoraPorDiaAtraso = new QLineEdit(QStringLiteral("0,00"), p2);
     MoraPorDiaAtraso->setObjectName(QStringLiteral("MoraPorDiaAtraso"));
+    MoraPorDiaAtraso->setMinimumWidth(60);
     grpInstr->addWidget(new QLabel(U("Instruções"), p2));
     grpInstr->addWidget(Memo1);
     auto* linha = new QHBoxLayout;
@@ -253,6 +254,8 @@ TprocBoletos::TprocBoletos(QWidget* parent)
         }
     });
     AtualizaBotoes();
+    // The selection page holds the list, its buttons and three groups below: room for all of them.
+    resize(920, 620);
 }
 
 TprocBoletos::~TprocBoletos() = default;
