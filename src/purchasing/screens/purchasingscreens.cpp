@@ -2,6 +2,7 @@
 
 #include "frmatendimentorm.h"
 #include "frmatendimentosc.h"
+#include "frmcotacaocompra.h"
 #include "frmgerarsc.h"
 #include "frmpedidocompra.h"
 #include "frmrm.h"
@@ -18,5 +19,6 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmRmFinalidade>();
     TScreenRegistry::Register<TfrmPedidoCompra>();
     TScreenRegistry::Register<TFrmAtendimentoSC>();
+    TScreenRegistry::Register<TFrmCotacaoCompra>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }
