@@ -6,6 +6,7 @@
 // quantity, and a quotation handed over to be consulted.
 #include "fracotacaoitem.h"
 #include "fracotacaotomada.h"
+#include "frmcotacaoconsped.h"
 #include "frmcotacaocompra.h"
 
 #include "cotacao.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -370,6 +372,37 @@ TEST_F(FrmCotacaoCompraTest, AQuotationHandedOverIsOnlyConsulted)
         EXPECT_EQ(tela->windowTitle(), QStringLiteral("Consulta de Pedido..."));
         EXPECT_EQ(tela->actFinalizaCotacao->isEnabled(), caso.marca == 0);
         Fecha(tela);
+    }
+}
+
+TEST_F(FrmCotacaoCompraTest, TheOrdersOfTheQuotationAreListedOnce)
+{
+    m_db.Execute({
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO) VALUES (100, 'ACME', '1', 'J', 'A')",
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CLIFOR, NUMERO, DATAGERACAO) "
+        "VALUES (40, 1, 100, '4000', '2026-02-10')",
+        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO) VALUES (401, 40, 'P1')",
+        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO) VALUES (402, 40, 'P2')",
+        "INSERT INTO COTACAOITEMLINKITEMPEDIDO (PK_SCITEMLINKITEMPEDIDO, FK_COTACAOITEM, FK_ITEMPEDIDONOTA) "
+        "VALUES (1, 11, 401)",
+        "INSERT INTO COTACAOITEMLINKITEMPEDIDO (PK_SCITEMLINKITEMPEDIDO, FK_COTACAOITEM, FK_ITEMPEDIDONOTA) "
+        "VALUES (2, 12, 402)",
+    });
+    struct Caso {
+        qint64 cotacao;
+        QStringList linhas;
+    };
+    for (const Caso& caso : {Caso{1, {"4000 10/02/2026 ACME 40"}}, Caso{2, {}}}) {
+        TfrmCotacaoConsPed form(caso.cotacao);
+        form.CarregaLinhas();
+        QStringList linhas;
+        for (int i = 0; i < form.KxDbGrid1->rowCount(); ++i) {
+            QStringList celulas;
+            for (int c = 0; c < form.KxDbGrid1->columnCount(); ++c)
+                celulas << form.KxDbGrid1->item(i, c)->text();
+            linhas << celulas.join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(linhas, caso.linhas) << caso.cotacao;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "fracotacaoitem.h"
 #include "fracotacaotomada.h"
+#include "frmcotacaoconsped.h"
 
 #include "cotacao.h"
 #include "cotacaofacade.h"
@@ -189,8 +190,7 @@ TFrmCotacaoCompra::TFrmCotacaoCompra(QWidget* parent) : TfrmPadraoBusiness(paren
     actGerarPedido = acao("actGerarPedido", QStringLiteral("Gerar Pedido"), &TFrmCotacaoCompra::actGerarPedidoExecute);
     actFinalizaCotacao = acao("actFinalizaCotacao", QString::fromUtf8("Finalizar Cotação"),
                               &TFrmCotacaoCompra::actFinalizaCotacaoExecute);
-    // The order look-up and the wizard come with their own screens.
-    actConsultaPedido->setVisible(false);
+    // The wizard comes with its own screen.
     actGerarPedido->setVisible(TScreenRegistry::IsRegistered(QString::fromLatin1(kAssistentePedido)));
 
     DS->OnStateChange = [this](TKxDataSource*) { DSStateChange(); };
@@ -369,7 +369,9 @@ void TFrmCotacaoCompra::actCancelarCotacaoExecute()
 
 void TFrmCotacaoCompra::actConsultaPedidoExecute()
 {
-    // The order look-up comes with its own form.
+    if (StatusAtual() == 0)
+        return;
+    TfrmCotacaoConsPed::Executa(m_cotacao->PKValue().toLongLong());
 }
 
 void TFrmCotacaoCompra::actGerarPedidoExecute()
