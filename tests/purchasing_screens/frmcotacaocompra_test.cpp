@@ -7,9 +7,11 @@
 #include "fracotacaoitem.h"
 #include "fracotacaotomada.h"
 #include "frmcotacaoconsped.h"
+#include "frmselecionafornecedorcotacao.h"
 #include "frmcotacaocompra.h"
 
 #include "cotacao.h"
+#include "cotacaobufferhandle.h"
 #include "cotacaofornecedor.h"
 #include "cotacaoitem.h"
 #include "cotacaotomada.h"
@@ -27,6 +29,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -404,6 +407,52 @@ TEST_F(FrmCotacaoCompraTest, TheOrdersOfTheQuotationAreListedOnce)
         }
         EXPECT_EQ(linhas, caso.linhas) << caso.cotacao;
     }
+}
+
+// Supplier 100 offers for both items of quotation 1; 200 for item 12 only.
+// Nobody is registered for P2.
+TEST_F(FrmCotacaoCompraTest, TickedSuppliersBecomeOffersAndNoIsNoBarToTheOffer)
+{
+    m_db.Execute({
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO) VALUES (100, 'ACME', '1', 'J', 'A')",
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO) VALUES (200, 'BETA', '1', 'J', 'A')",
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO) VALUES (300, 'CLIENTE', '0', 'J', 'A')",
+    });
+    TCotacao cotacao;
+    ASSERT_TRUE(cotacao.LoadByPk(1));
+    cotacao.Edit();
+    ASSERT_TRUE(cotacao.Itens()->LocatePK(12));
+    TCotacaoBufferHandle buffer;
+    buffer.Prepara(&cotacao);
+    TKxScriptedMessageSink caixas({IDNO, IDNO});
+    TFrmSelecionaFornecedorCotacao form(buffer);
+    EXPECT_EQ(form.grdFornecedores->rowCount(), 2) << "suppliers only";
+    form.edtBuscaChange(QStringLiteral("be"));
+    EXPECT_EQ(form.grdFornecedores->currentRow() >= 0 ? form.grdFornecedores->item(form.grdFornecedores->currentRow(), 2)->text()
+                                                     : QString(),
+              "BETA");
+    form.rbDoItem->setChecked(true);
+    form.rbDoItemClick();
+    EXPECT_EQ(caixas.Count(), 1) << "the highlighted supplier offered for the product";
+    EXPECT_EQ(form.grdFornecedores->rowCount(), 0) << "nobody registered for P2";
+    form.rbTodos->setChecked(true);
+    form.rbTodosClick();
+    ASSERT_TRUE(form.Marca(100));
+    ASSERT_TRUE(form.Marca(200));
+    form.cbTodosItens->setChecked(true);
+    form.Finalizar();
+    EXPECT_EQ(caixas.Count(), 3) << caixas.Texts().join('|').toStdString();
+    EXPECT_EQ(buffer.Fornecedores().size(), 2);
+    // Answering No to the registrations still adds 200's offer to item 11.
+    EXPECT_EQ(buffer.Aplica(form.cbTodosItens->isChecked()), 1);
+    TCotacaoItem* itens = cotacao.Itens();
+    ASSERT_TRUE(itens->LocatePK(11));
+    QList<int> ofertantes;
+    for (itens->Tomada()->First(); !itens->Tomada()->Eof(); itens->Tomada()->Next())
+        ofertantes << itens->Tomada()->GetFieldAsInteger(TCotacaoTomada::fk_Clifor);
+    std::sort(ofertantes.begin(), ofertantes.end());
+    EXPECT_EQ(ofertantes, QList<int>({100, 200}));
+    cotacao.Cancel();
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "fracotacaoitemprogentrega.h"
 #include "fracotacaotomada.h"
 #include "fracotacaotomadaprog.h"
+#include "frmselecionafornecedorcotacao.h"
 
 #include "cotacao.h"
+#include "cotacaobufferhandle.h"
 #include "cotacaofacade.h"
 #include "cotacaohandle.h"
 #include "cotacaoitem.h"
@@ -25,7 +27,6 @@
 #include "kxmessagesink.h"
 #include "kxtoolnavigator.h"
 #include "produto.h"
-#include "screenregistry.h"
 #include "sqlcomando.h"
 
 #include <QAction>
@@ -68,7 +69,8 @@ QGroupBox* Painel(QWidget* pai, const char* nome, const QString& titulo, QWidget
 
 } // namespace fracotacaoitem
 
-TFraCotacaoItem::TFraCotacaoItem(QWidget* owner) : TfraPadraoBusiness(owner)
+TFraCotacaoItem::TFraCotacaoItem(QWidget* owner)
+    : TfraPadraoBusiness(owner), m_buffer(std::make_unique<TCotacaoBufferHandle>())
 {
     using fracotacaoitem::Busca;
     setObjectName(QStringLiteral("FraCotacaoItem"));
@@ -134,8 +136,6 @@ TFraCotacaoItem::TFraCotacaoItem(QWidget* owner) : TfraPadraoBusiness(owner)
     actEscolheMenorPreco->setObjectName(QStringLiteral("actEscolheMenorPreco"));
     ToolNavigator->addAction(actFornecedores);
     ToolNavigator->addAction(actEscolheMenorPreco);
-    // The supplier selection comes with its own form.
-    actFornecedores->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TFrmSelecionaFornecedorCotacao")));
 
     // The item's schedule beside the items, the offers and the supplier's
     // schedule under them.
@@ -287,7 +287,11 @@ void TFraCotacaoItem::actEscolheMenorPrecoExecute()
 
 void TFraCotacaoItem::actFornecedoresExecute()
 {
-    // Opened through the supplier selection form once it is registered.
+    TCotacaoItem* itens = Itens();
+    if (!m_cotacao || !itens || !itens->Active() || itens->IsEmpty())
+        return;
+    TFrmSelecionaFornecedorCotacao::Executa(*m_cotacao, *m_buffer);
+    itens->Tomada()->First();
 }
 
 void TFraCotacaoItem::ToolNavigatorBeforeManagerRec(int operation, bool& trap)

@@ -5,9 +5,12 @@
 
 #include <QHash>
 
+#include <memory>
+
 class QAction;
 class QPushButton;
 class TCotacao;
+class TCotacaoBufferHandle;
 class TCotacaoItem;
 class TFraCotacaoItemProgEntrega;
 class TFraCotacaoTomada;
@@ -59,6 +62,7 @@ private:
     QString AlternativoDoProduto(const QString& produto);
 
     TCotacao* m_cotacao = nullptr;
+    std::unique_ptr<TCotacaoBufferHandle> m_buffer;
     QHash<int, QString> m_status;
     QHash<QString, QString> m_alternativos;
 };
