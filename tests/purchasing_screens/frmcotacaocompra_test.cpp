@@ -6,6 +6,7 @@
 // quantity, and a quotation handed over to be consulted.
 #include "fracotacaoitem.h"
 #include "fracotacaotomada.h"
+#include "frmconsultacotacoesitemnnf.h"
 #include "frmcotacaoconsped.h"
 #include "frmselecionafornecedorcotacao.h"
 #include "frmcotacaocompra.h"
@@ -453,6 +454,32 @@ TEST_F(FrmCotacaoCompraTest, TickedSuppliersBecomeOffersAndNoIsNoBarToTheOffer)
     std::sort(ofertantes.begin(), ofertantes.end());
     EXPECT_EQ(ofertantes, QList<int>({100, 200}));
     cotacao.Cancel();
+}
+
+// P1 is offered in quotations 1 (by 100) and 2 (by 100 and 200).
+TEST_F(FrmCotacaoCompraTest, LastOffersOfTheItemOfTheSupplierOrOfEverySupplier)
+{
+    m_db.Execute({
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO) VALUES (100, 'ACME', '1', 'J', 'A')",
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO) VALUES (200, 'BETA', '1', 'J', 'A')",
+        "INSERT INTO COTACAOTOMADA (PK_COTACAOTOMADA, FK_COTACAOITEM, FK_CLIFOR, QUANTIDADE, VALORUNITARIO) "
+        "VALUES (211, 21, 100, 3, 2.5)",
+        "INSERT INTO COTACAOTOMADA (PK_COTACAOTOMADA, FK_COTACAOITEM, FK_CLIFOR, QUANTIDADE, VALORUNITARIO) "
+        "VALUES (212, 21, 200, 3, 3)",
+    });
+    TFrmConsultaCotacoesItemNNF form(1, 1, QStringLiteral("P1"), 100);
+    const auto linhas = [&] {
+        QStringList textos;
+        for (int i = 0; i < form.grdCotacoes->rowCount(); ++i)
+            textos << form.grdCotacoes->item(i, 0)->text() + QLatin1Char(' ') + form.grdCotacoes->item(i, 2)->text() +
+                          QLatin1Char(' ') + form.grdCotacoes->item(i, 5)->text();
+        textos.sort();
+        return textos;
+    };
+    EXPECT_EQ(linhas(), QStringList({"2 100 - ACME 7,50"}));
+    form.cbTodosFornecedores->setChecked(true);
+    form.CarregaLinhas();
+    EXPECT_EQ(linhas(), QStringList({"2 100 - ACME 7,50", "2 200 - BETA 9,00"}));
 }
 
 } // namespace

@@ -7,10 +7,13 @@
 #include "cotacaoitem.h"
 #include "cotacaotomada.h"
 #include "cotacaotomadavalores.h"
+#include "frmconsultacotacoesitemnnf.h"
 
 #include "classiffiscal.h"
 #include "dcmetamanager.h"
 #include "dm.h"
+#include "erpinfo.h"
+#include "runtimesession.h"
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxclientdataset.h"
 #include "kxdatasource.h"
@@ -186,7 +189,6 @@ TFraCotacaoTomada::TFraCotacaoTomada(QWidget* owner) : TfraPadraoBusiness(owner)
         caixa->addWidget(botoes);
     // Their forms come with the supplier-answer and consultation screens.
     btnInfFornecedor->setVisible(false);
-    btnUltimasCotacoes->setVisible(false);
 
     const auto liga = [this](QPushButton* b, void (TFraCotacaoTomada::*metodo)()) {
         connect(b, &QPushButton::clicked, this, [this, metodo] {
@@ -338,8 +340,14 @@ void TFraCotacaoTomada::btnMenorPrecoItemClick()
 
 void TFraCotacaoTomada::btnUltimasCotacoesClick()
 {
-    if (OnUltimasCotacoes)
-        OnUltimasCotacoes();
+    TCotacaoItem* item = Item();
+    TCotacaoTomada* tomadas = Tomadas();
+    if (!m_cotacao || !item || !item->Active() || item->IsEmpty())
+        return;
+    const int fornecedor =
+        tomadas && tomadas->Active() && !tomadas->IsEmpty() ? tomadas->GetFieldAsInteger(TCotacaoTomada::fk_Clifor) : 0;
+    TFrmConsultaCotacoesItemNNF::Executa(RunTimeSession()->GetERPInfo()->IdEmpresa, m_cotacao->PKValue().toLongLong(),
+                                         item->GetFieldAsString(TCotacaoItem::fk_produto).trimmed(), fornecedor);
 }
 
 void TFraCotacaoTomada::btnInfFornecedorClick()

@@ -68,9 +68,8 @@ public:
     QPushButton* btnInfFornecedor = nullptr;
     QPushButton* btnUltimasCotacoes = nullptr;
 
-    // Called by "Inf. do Fornecedor" and "Últimas Cotações" once their forms exist.
+    // Called by "Inf. do Fornecedor" once its form exists.
     std::function<void()> OnInfFornecedor;
-    std::function<void()> OnUltimasCotacoes;
 
 private:
     void dsStateChange();
