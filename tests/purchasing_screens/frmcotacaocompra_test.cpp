@@ -6,6 +6,7 @@
 // quantity, and a quotation handed over to be consulted.
 #include "fracotacaoitem.h"
 #include "fracotacaotomada.h"
+#include "frmcomparativofornecedor.h"
 #include "frmconsultacotacoesitemnnf.h"
 #include "frmcotacaoconsped.h"
 #include "frmselecionafornecedorcotacao.h"
@@ -17,6 +18,7 @@
 #include "cotacaoitem.h"
 #include "cotacaotomada.h"
 
+#include "abrearquivolocal.h"
 #include "dcmetamanager.h"
 #include "erpinfo.h"
 #include "kxclientdataset.h"
@@ -30,6 +32,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -480,6 +486,38 @@ TEST_F(FrmCotacaoCompraTest, LastOffersOfTheItemOfTheSupplierOrOfEverySupplier)
     form.cbTodosFornecedores->setChecked(true);
     form.CarregaLinhas();
     EXPECT_EQ(linhas(), QStringList({"2 100 - ACME 7,50", "2 200 - BETA 9,00"}));
+}
+
+TEST_F(FrmCotacaoCompraTest, ComparisonPagePrintedOrOpenedInTheDesktopsBrowser)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("Comparativo.html"));
+    QFile saida(arquivo);
+    ASSERT_TRUE(saida.open(QIODevice::WriteOnly));
+    saida.write("<html><body>Comparativo de Fornecedores</body></html>");
+    saida.close();
+    QList<QUrl> abertos;
+    const auto anterior = TAbreArquivoLocal::AbreUrl;
+    TAbreArquivoLocal::AbreUrl = [&](const QUrl& url) {
+        abertos << url;
+        return true;
+    };
+    struct Caso {
+        const char* plataforma;
+        QString botao;
+    };
+    for (const Caso& caso : {Caso{"0", "Imprimir Comparativo"}, Caso{"1", "Carregar no Browser"}}) {
+        m_db.Execute({QStringLiteral("UPDATE CONFIGGERAL SET KOVAPLATAFORMA = '%1'").arg(caso.plataforma)});
+        TFrmComparativoFornecedor form(arquivo);
+        EXPECT_EQ(form.btnImprimir->text(), caso.botao);
+        EXPECT_TRUE(form.Browser->toPlainText().contains(QStringLiteral("Comparativo de Fornecedores")));
+    }
+    TFrmComparativoFornecedor form(arquivo);
+    form.btnImprimirClick();
+    EXPECT_EQ(abertos, QList<QUrl>({QUrl::fromLocalFile(arquivo)}));
+    EXPECT_TRUE(MensagemDe([] { TAbreArquivoLocal::Abre(QStringLiteral("/nao/existe.html")); }).startsWith('-'));
+    EXPECT_EQ(abertos.size(), 1) << "a missing file is never handed over";
+    TAbreArquivoLocal::AbreUrl = anterior;
 }
 
 } // namespace

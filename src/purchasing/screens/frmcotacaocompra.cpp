@@ -2,7 +2,9 @@
 
 #include "fracotacaoitem.h"
 #include "fracotacaotomada.h"
+#include "frmcomparativofornecedor.h"
 #include "frmcotacaoconsped.h"
+#include "cotacaoenvio.h"
 
 #include "cotacao.h"
 #include "cotacaofacade.h"
@@ -188,6 +190,8 @@ TFrmCotacaoCompra::TFrmCotacaoCompra(QWidget* parent) : TfrmPadraoBusiness(paren
     actConsultaPedido = acao("actConsultaPedido", QStringLiteral("Consultar Pedido"),
                              &TFrmCotacaoCompra::actConsultaPedidoExecute);
     actGerarPedido = acao("actGerarPedido", QStringLiteral("Gerar Pedido"), &TFrmCotacaoCompra::actGerarPedidoExecute);
+    ActComparativoFornecedor = acao("ActComparativoFornecedor", QStringLiteral("Comparativo Fornecedor"),
+                                    &TFrmCotacaoCompra::ActComparativoFornecedorExecute);
     actFinalizaCotacao = acao("actFinalizaCotacao", QString::fromUtf8("Finalizar Cotação"),
                               &TFrmCotacaoCompra::actFinalizaCotacaoExecute);
     // The wizard comes with its own screen.
@@ -418,6 +422,13 @@ void TFrmCotacaoCompra::actGerarPedidoExecute()
     assistente->setProperty("Fornecedor", vencedor);
     assistente->setProperty("CotacaoEspecifica", m_cotacao->PKValue());
     QMetaObject::invokeMethod(assistente.get(), "ShowModal");
+}
+
+void TFrmCotacaoCompra::ActComparativoFornecedorExecute()
+{
+    if (StatusAtual() == 0)
+        return;
+    TFrmComparativoFornecedor::Executa(TCotacaoEnvio::ComparativoFornecedores(*m_cotacao));
 }
 
 void TFrmCotacaoCompra::actFinalizaCotacaoExecute()

@@ -42,6 +42,7 @@ public:
     void actCancelarCotacaoExecute();
     void actConsultaPedidoExecute();
     void actGerarPedidoExecute();
+    void ActComparativoFornecedorExecute();
     void actFinalizaCotacaoExecute();
     void DSStateChange();
 
@@ -62,6 +63,7 @@ public:
     QAction* actCancelarCotacao = nullptr;
     QAction* actConsultaPedido = nullptr;
     QAction* actGerarPedido = nullptr;
+    QAction* ActComparativoFornecedor = nullptr;
     QAction* actFinalizaCotacao = nullptr;
 
 protected:
