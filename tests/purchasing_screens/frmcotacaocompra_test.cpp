@@ -8,6 +8,7 @@
 #include "fracotacaotomada.h"
 #include "frmcomparativofornecedor.h"
 #include "frmconsultacotacoesitemnnf.h"
+#include "frminformacoesfornecedorcotacao.h"
 #include "frmcotacaoconsped.h"
 #include "frmselecionafornecedorcotacao.h"
 #include "frmcotacaocompra.h"
@@ -22,6 +23,7 @@
 #include "dcmetamanager.h"
 #include "erpinfo.h"
 #include "kxclientdataset.h"
+#include "kxedit.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
@@ -33,6 +35,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -518,6 +521,44 @@ TEST_F(FrmCotacaoCompraTest, ComparisonPagePrintedOrOpenedInTheDesktopsBrowser)
     EXPECT_TRUE(MensagemDe([] { TAbreArquivoLocal::Abre(QStringLiteral("/nao/existe.html")); }).startsWith('-'));
     EXPECT_EQ(abertos.size(), 1) << "a missing file is never handed over";
     TAbreArquivoLocal::AbreUrl = anterior;
+}
+
+// Supplier 100 offers 10 x 100,00 of P1, whose class has 5 % IPI not
+// included: 1.000,00 of goods and 50,00 of IPI, with 10 % of general discount.
+TEST_F(FrmCotacaoCompraTest, SupplierTermsShowTheNetTotalAndTakeADiscountValue)
+{
+    m_db.Execute({
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO) VALUES (100, 'ACME', '1', 'J', 'A')",
+        "INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, CLASSIFICACAO, IPIENTRADA) VALUES (9, '73181500', 5)",
+        "UPDATE FATPRODUTO SET FK_CLASFISCAL = 9 WHERE PK_PRODUTO = 'P1'",
+        "UPDATE COTACAOTOMADA SET VALORUNITARIO = 100, IPIINCLUSO = '0' WHERE PK_COTACAOTOMADA = 111",
+        "DELETE FROM COTACAOTOMADA WHERE PK_COTACAOTOMADA = 121",
+    });
+    TCotacao cotacao;
+    ASSERT_TRUE(cotacao.LoadByPk(1));
+    cotacao.Edit();
+    ASSERT_TRUE(cotacao.Itens()->LocatePK(11));
+    TFrmInformacoesFornecedorCotacao form(*cotacao.CotacaoFornecedor(), cotacao, 1);
+    EXPECT_TRUE(form.pnlTermos->isVisibleTo(&form));
+    EXPECT_FALSE(form.btnEnviar->isVisibleTo(&form));
+    EXPECT_EQ(form.FornecedorAtual(), 100);
+    EXPECT_EQ(form.edtValorTotal->text(), "1.000,00");
+    EXPECT_EQ(form.edtTotalIpi->text(), "50,00");
+    EXPECT_EQ(form.edtTotalLiquido->text(), "950,00");
+
+    form.edtValorDesconto->setText(QStringLiteral("25"));
+    form.ValorDescontoExit();
+    EXPECT_EQ(cotacao.CotacaoFornecedor()->GetFieldAsDecimal(TCotacaoFornecedor::PercDescGeral).ToString(), "2.5000")
+        << "25 of 1.000,00";
+    EXPECT_EQ(form.edtTotalLiquido->text(), "1.025,00");
+    form.Finalizar();
+    EXPECT_FALSE(cotacao.CotacaoFornecedor()->IsEditing());
+    cotacao.Cancel();
+
+    TFrmInformacoesFornecedorCotacao escolha(*cotacao.CotacaoFornecedor(), cotacao, 0);
+    EXPECT_FALSE(escolha.pnlTermos->isVisibleTo(&escolha));
+    EXPECT_TRUE(escolha.btnEnviar->isVisibleTo(&escolha));
+    EXPECT_TRUE(escolha.btnVisualizar->isVisibleTo(&escolha));
 }
 
 } // namespace

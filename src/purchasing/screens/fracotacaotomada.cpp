@@ -8,6 +8,7 @@
 #include "cotacaotomada.h"
 #include "cotacaotomadavalores.h"
 #include "frmconsultacotacoesitemnnf.h"
+#include "frminformacoesfornecedorcotacao.h"
 
 #include "classiffiscal.h"
 #include "dcmetamanager.h"
@@ -187,8 +188,6 @@ TFraCotacaoTomada::TFraCotacaoTomada(QWidget* owner) : TfraPadraoBusiness(owner)
     linha->addStretch(1);
     if (auto* caixa = qobject_cast<QBoxLayout*>(layout()))
         caixa->addWidget(botoes);
-    // Their forms come with the supplier-answer and consultation screens.
-    btnInfFornecedor->setVisible(false);
 
     const auto liga = [this](QPushButton* b, void (TFraCotacaoTomada::*metodo)()) {
         connect(b, &QPushButton::clicked, this, [this, metodo] {
@@ -352,8 +351,23 @@ void TFraCotacaoTomada::btnUltimasCotacoesClick()
 
 void TFraCotacaoTomada::btnInfFornecedorClick()
 {
-    if (OnInfFornecedor)
-        OnInfFornecedor();
+    TCotacaoItem* itens = Item();
+    TCotacaoTomada* tomadas = Tomadas();
+    if (!m_cotacao || !m_cotacao->IsEditing() || !itens || !tomadas)
+        return;
+    // Back to the same item and offer afterwards, the offer as it was being edited.
+    const QVariant item = itens->PKValue();
+    const QVariant oferta = tomadas->PKValue();
+    const bool editando = tomadas->IsEditing();
+    TFrmInformacoesFornecedorCotacao::Executa(*m_cotacao->CotacaoFornecedor(), *m_cotacao, 1);
+    if (item.isValid())
+        itens->LocatePK(item);
+    if (!itens->IsEditing() && itens->Active() && !itens->IsEmpty())
+        itens->Edit();
+    if (oferta.isValid() && !tomadas->IsEditing())
+        tomadas->LocatePK(oferta);
+    if (editando && !tomadas->IsEditing() && tomadas->Active() && !tomadas->IsEmpty())
+        tomadas->Edit();
 }
 
 void TFraCotacaoTomada::dsStateChange()

@@ -68,8 +68,6 @@ public:
     QPushButton* btnInfFornecedor = nullptr;
     QPushButton* btnUltimasCotacoes = nullptr;
 
-    // Called by "Inf. do Fornecedor" once its form exists.
-    std::function<void()> OnInfFornecedor;
 
 private:
     void dsStateChange();

@@ -4,6 +4,7 @@
 #include "fracotacaotomada.h"
 #include "frmcomparativofornecedor.h"
 #include "frmcotacaoconsped.h"
+#include "frminformacoesfornecedorcotacao.h"
 #include "cotacaoenvio.h"
 
 #include "cotacao.h"
@@ -190,6 +191,8 @@ TFrmCotacaoCompra::TFrmCotacaoCompra(QWidget* parent) : TfrmPadraoBusiness(paren
     actConsultaPedido = acao("actConsultaPedido", QStringLiteral("Consultar Pedido"),
                              &TFrmCotacaoCompra::actConsultaPedidoExecute);
     actGerarPedido = acao("actGerarPedido", QStringLiteral("Gerar Pedido"), &TFrmCotacaoCompra::actGerarPedidoExecute);
+    ActCotacaoEnviarImprimir = acao("ActCotacaoEnviarImprimir", QString::fromUtf8("Enviar/Imprimir Cotação"),
+                                    &TFrmCotacaoCompra::ActCotacaoEnviarImprimirExecute);
     ActComparativoFornecedor = acao("ActComparativoFornecedor", QStringLiteral("Comparativo Fornecedor"),
                                     &TFrmCotacaoCompra::ActComparativoFornecedorExecute);
     actFinalizaCotacao = acao("actFinalizaCotacao", QString::fromUtf8("Finalizar Cotação"),
@@ -422,6 +425,13 @@ void TFrmCotacaoCompra::actGerarPedidoExecute()
     assistente->setProperty("Fornecedor", vencedor);
     assistente->setProperty("CotacaoEspecifica", m_cotacao->PKValue());
     QMetaObject::invokeMethod(assistente.get(), "ShowModal");
+}
+
+void TFrmCotacaoCompra::ActCotacaoEnviarImprimirExecute()
+{
+    if (StatusAtual() == 0)
+        return;
+    TFrmInformacoesFornecedorCotacao::Executa(*m_cotacao->CotacaoFornecedor(), *m_cotacao, 0);
 }
 
 void TFrmCotacaoCompra::ActComparativoFornecedorExecute()

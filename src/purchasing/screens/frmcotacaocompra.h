@@ -42,6 +42,7 @@ public:
     void actCancelarCotacaoExecute();
     void actConsultaPedidoExecute();
     void actGerarPedidoExecute();
+    void ActCotacaoEnviarImprimirExecute();
     void ActComparativoFornecedorExecute();
     void actFinalizaCotacaoExecute();
     void DSStateChange();
@@ -63,6 +64,7 @@ public:
     QAction* actCancelarCotacao = nullptr;
     QAction* actConsultaPedido = nullptr;
     QAction* actGerarPedido = nullptr;
+    QAction* ActCotacaoEnviarImprimir = nullptr;
     QAction* ActComparativoFornecedor = nullptr;
     QAction* actFinalizaCotacao = nullptr;
 
