@@ -352,7 +352,8 @@ void TAtendimentoSCHandle::GeraItens(int empresa)
             }
             if (as::Dec(i, "quantidade") > TKxDecimal()) {
                 m_centros.clear();
-                const TSqlComando centros = TScDAO::SQLCentrosCustoItens(itensSc);
+                // Grouped as the items are: product and full description.
+                const TSqlComando centros = TScDAO::SQLCentrosCustoItensDescricao(itensSc);
                 for (const kxsql::TRow& linha : kxsql::Select(GetDefaultConnection(), centros.Sql, centros.Params)) {
                     TCentroCusto centro;
                     centro.Produto = kxsql::Text(linha[0]).trimmed();

@@ -436,3 +436,30 @@ TSqlComando TCotacaoDAO::SQLListaRelatorio(bool soVencedores)
     comando.Params.insert(QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa);
     return comando;
 }
+
+TSqlComando TCotacaoDAO::SQLFornecedoresSelecao(bool doProduto, const QString& produto)
+{
+    TSqlComando comando;
+    if (!doProduto) {
+        comando.Sql = QStringLiteral(
+            "SELECT PK_CLIFOR AS \"Codigo\", NOME AS \"Fornecedor\" FROM ALLCLIFOR WHERE FORNECEDOR = '1'");
+        return comando;
+    }
+    comando.Sql = QStringLiteral(
+        "SELECT FP.FK_CLIFOR AS \"Codigo\", CF.NOME AS \"Fornecedor\" "
+        "FROM FATFORNECEDORPRODUTO FP "
+        "INNER JOIN ALLCLIFOR CF ON (CF.PK_CLIFOR = FP.FK_CLIFOR) "
+        "WHERE FP.FK_PRODUTO = :PRODUTO AND CF.FORNECEDOR = '1'");
+    comando.Params.insert(QStringLiteral("PRODUTO"), produto);
+    return comando;
+}
+
+TSqlComando TCotacaoDAO::SQLFornecedorProdutoExiste(int fornecedor, const QString& produto)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral(
+        "SELECT COUNT(*) FROM FATFORNECEDORPRODUTO WHERE FK_CLIFOR = :FORNECEDOR AND FK_PRODUTO = :PRODUTO");
+    comando.Params.insert(QStringLiteral("FORNECEDOR"), fornecedor);
+    comando.Params.insert(QStringLiteral("PRODUTO"), produto);
+    return comando;
+}

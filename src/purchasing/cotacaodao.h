@@ -67,4 +67,10 @@ public:
     static int CompradorPadrao();
     // SQLStatus opened; the caller owns it.
     static std::unique_ptr<TKxDataSet> AbreStatus();
+
+    // The suppliers to choose for offers: "Codigo", "Fornecedor"; every
+    // supplier, or those registered for the product.
+    static TSqlComando SQLFornecedoresSelecao(bool doProduto, const QString& produto);
+    // 1 when the supplier is registered for the product.
+    static TSqlComando SQLFornecedorProdutoExiste(int fornecedor, const QString& produto);
 };

@@ -31,7 +31,7 @@ void TCotacaoTomada::DefineDataSets(TBusinessDSInfoList* dsInfos)
     AddFields({QStringLiteral("pk_cotacaoTomada"), QStringLiteral("fk_cotacaoItem"), QStringLiteral("fk_Clifor"),
                QStringLiteral("Quantidade"), QStringLiteral("EncargoFinan"), QStringLiteral("ValorUnitario"),
                QStringLiteral("Vencedor"), QStringLiteral("Desconto"), QStringLiteral("ipiIncluso"),
-               QStringLiteral("FK_CONDPAGTO")});
+               QStringLiteral("FK_CONDPAGTO"), QStringLiteral("AliqIcms")});
 }
 
 void TCotacaoTomada::ValidaProgramacao()

@@ -22,6 +22,7 @@ public:
         Desconto,
         ipiIncluso,
         FK_CONDPAGTO,
+        AliqIcms,
     };
 
     Q_INVOKABLE explicit TCotacaoTomada(QObject* owner = nullptr);

@@ -58,3 +58,31 @@ std::optional<TKxDecimal> TCotacaoTomadaValores::TotalLiquido(const TKxDecimal& 
     // The general discount is a percentage of the whole offer, not per unit.
     return (subtotal - ctv::Percentual(subtotal, percDescGeral)).Rescaled(ctv::kDecimais);
 }
+
+TKxDecimal TCotacaoTomadaValores::TotalLiquidoFornecedor(const TKxDecimal& vlrTotal, const TKxDecimal& vlrTotalIpi,
+                                                         const TKxDecimal& percDescGeral)
+{
+    return (vlrTotalIpi + vlrTotal - ctv::Percentual(vlrTotal, percDescGeral)).Rescaled(2);
+}
+
+TKxDecimal TCotacaoTomadaValores::TotalLiquidoFornecedorComIpi(const TKxDecimal& vlrTotal,
+                                                               const TKxDecimal& vlrTotalIpi,
+                                                               const TKxDecimal& percDescGeral)
+{
+    const TKxDecimal bruto = (vlrTotal + vlrTotalIpi).Rescaled(ctv::kDecimais);
+    return (bruto - ctv::Percentual(bruto, percDescGeral)).Rescaled(2);
+}
+
+TKxDecimal TCotacaoTomadaValores::ValorDescontoGeral(const TKxDecimal& vlrTotal, const TKxDecimal& percDescGeral)
+{
+    if (vlrTotal.IsZero() || percDescGeral.IsZero())
+        return TKxDecimal(0, 5);
+    return (vlrTotal * percDescGeral).Dividido(ctv::kCem, 5);
+}
+
+TKxDecimal TCotacaoTomadaValores::PercentualDescontoGeral(const TKxDecimal& valorDesconto, const TKxDecimal& vlrTotal)
+{
+    if (vlrTotal.IsZero())
+        return TKxDecimal(0, 5);
+    return (valorDesconto * ctv::kCem).Dividido(vlrTotal, 5);
+}

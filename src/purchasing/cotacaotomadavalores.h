@@ -26,4 +26,18 @@ public:
     static std::optional<TKxDecimal> TotalLiquido(const TKxDecimal& quantidade, const TKxDecimal& valorUnitario,
                                                   const TKxDecimal& desconto, const TKxDecimal& encargoFinan,
                                                   const TKxDecimal& aliqIpi, const TKxDecimal& percDescGeral);
+
+    // A supplier's terms against its totals (goods net of the offers'
+    // discounts, and the IPI not included in the prices).
+    // "Valor Total Liquido" of the first supplier form: the IPI, plus the
+    // goods less the general discount.
+    static TKxDecimal TotalLiquidoFornecedor(const TKxDecimal& vlrTotal, const TKxDecimal& vlrTotalIpi,
+                                             const TKxDecimal& percDescGeral);
+    // The same on the second form: the discount taken on goods and IPI together.
+    static TKxDecimal TotalLiquidoFornecedorComIpi(const TKxDecimal& vlrTotal, const TKxDecimal& vlrTotalIpi,
+                                                   const TKxDecimal& percDescGeral);
+    // "Valor Desconto" of the general discount; 0 without total or percentage.
+    static TKxDecimal ValorDescontoGeral(const TKxDecimal& vlrTotal, const TKxDecimal& percDescGeral);
+    // The general discount percentage of a typed discount value, five decimals.
+    static TKxDecimal PercentualDescontoGeral(const TKxDecimal& valorDesconto, const TKxDecimal& vlrTotal);
 };

@@ -51,6 +51,21 @@ TSqlComando TScDAO::SQLCentrosCustoItens(const QList<qint64>& itens)
     return comando;
 }
 
+TSqlComando TScDAO::SQLCentrosCustoItensDescricao(const QList<qint64>& itens)
+{
+    TSqlComando comando;
+    const QString lista = itens.isEmpty() ? QStringLiteral("-1") : ListaInteiros(itens);
+    comando.Sql = QStringLiteral(
+                      "SELECT IT.FK_PRODUTO, IT.DESCRICAO, CUSTO.FK_CENTROCUSTO, "
+                      "SUM(CUSTO.QUANTIDADE) AS QUANTIDADE "
+                      "FROM SCITEMCUSTO CUSTO "
+                      "INNER JOIN SCITEM IT ON (IT.PK_SCITEM = CUSTO.FK_SCITEM) "
+                      "WHERE CUSTO.FK_SCITEM IN (%1) "
+                      "GROUP BY IT.DESCRICAO, IT.FK_PRODUTO, CUSTO.FK_CENTROCUSTO")
+                      .arg(lista);
+    return comando;
+}
+
 TSqlComando TScDAO::SQLItensEmTramite(qint64 sc)
 {
     TSqlComando comando;

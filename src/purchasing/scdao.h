@@ -18,6 +18,9 @@ public:
     static TSqlComando SQLPesquisa(int empresa, const QList<int>& status);
     // Per product and cost centre, the quantities of the items' cost-centre rows.
     static TSqlComando SQLCentrosCustoItens(const QList<qint64>& itens);
+    // The same per product, full description and cost centre: the grouping of
+    // the items served into one order.
+    static TSqlComando SQLCentrosCustoItensDescricao(const QList<qint64>& itens);
     // pk_scitem of the request's items with a quantity in process.
     static TSqlComando SQLItensEmTramite(qint64 sc);
     // The schedule rows with a pending quantity of released or partly served

@@ -86,7 +86,8 @@ protected:
 
     void TearDown() override { TCalculoImpostosItem::InstalaFabrica(m_fabrica); }
 
-    void Item(int chave, int sc, const QString& descricao, int quantidade, const QList<std::pair<int, int>>& linhas)
+    void Item(int chave, int sc, const QString& descricao, int quantidade, const QList<std::pair<int, int>>& linhas,
+              const QString& reduzida = {})
     {
         m_db.Execute({QStringLiteral("INSERT INTO SCITEM (PK_SCITEM, FK_SC, FK_SCITEMSTATUS, FK_PRODUTO, "
                                      "FK_UNIDADEFISICA, QUANTSOLICITADA, NUMEROITEM, DESCRICAO, DESCRICAORED) "
@@ -94,7 +95,7 @@ protected:
                           .arg(chave)
                           .arg(sc)
                           .arg(quantidade)
-                          .arg(descricao, descricao.left(120))});
+                          .arg(descricao, reduzida.isEmpty() ? descricao.left(120) : reduzida)});
         int dias = 1;
         for (const auto& [linha, q] : linhas)
             m_db.Execute({QStringLiteral("INSERT INTO SCITEMPROGENTREGA (PK_SCITEMPROGENTREGA, FK_SCITEM, QUANTIDADE, "
@@ -270,6 +271,29 @@ TEST_F(AtendimentoSCTest, LongDescriptionKeyStillPutsItsQuantityInProcess)
     handle.Grava();
     EXPECT_EQ(Texto("SELECT QUANTIDADETRAMITE FROM SCITEMPROGENTREGA WHERE PK_SCITEMPROGENTREGA = 311"), "4.0000");
     EXPECT_EQ(Texto("SELECT FK_SCITEMPROGENTREGA FROM SCITEMPROGENTLINKITEMPEDIDO"), "311");
+}
+
+// Item 41's short description differs from its full one; its cost centre
+// must still follow it into the order item.
+TEST_F(AtendimentoSCTest, CostCentresOfAnItemWhoseShortDescriptionDiffersFromTheFullOne)
+{
+    Item(41, 1, QStringLiteral("PARAFUSO SEXTAVADO M8 ZINCADO"), 4, {{411, 4}}, QStringLiteral("PARAFUSO M8"));
+    m_db.Execute({"INSERT INTO SCITEMCUSTO (PK_SCITEMCUSTO, FK_SCITEM, FK_CENTROCUSTO, QUANTIDADE) VALUES (3, 41, 2, 4)"});
+    TAtendimentoSCHandle handle;
+    Serve(handle, {{111, 5}, {411, 2}});
+    Completa(handle);
+    handle.GeraPedido();
+    QStringList centros;
+    TItemPedido* itens = handle.Pedido()->GetItems();
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        TItemCentroCusto* custo = itens->GetCentroCustos();
+        for (custo->First(); !custo->Eof(); custo->Next())
+            centros << itens->GetFieldAsString(TItemPedidoNota::descricao) + QLatin1Char(' ') +
+                           QString::number(custo->GetFieldAsInteger(TItemCentroCusto::fk_centroCusto)) +
+                           QLatin1Char(' ') + custo->GetFieldAsDecimal(TItemCentroCusto::quantidade).Rescaled(0).ToString();
+    }
+    centros.sort();
+    EXPECT_EQ(centros, QStringList({"PARAFUSO 1 5", "PARAFUSO SEXTAVADO M8 ZINCADO 2 2"}));
 }
 
 TEST_F(AtendimentoSCTest, FailureWhileSavingLeavesOrderAndRequestsUntouched)

@@ -79,4 +79,39 @@ TEST(CotacaoTomadaValoresTest, GeneralDiscountIsThePercentageAsItStands)
     }
 }
 
+// A supplier's terms against its totals: 1.000,00 of goods, 50,00 of IPI
+// and 10 % take 100,00 off the goods on the first form and 105,00 off goods
+// and IPI on the second.
+TEST(CotacaoTomadaValoresTest, SupplierNetTotalsAndTheGeneralDiscountBothWays)
+{
+    struct Caso {
+        const char* Total;
+        const char* Ipi;
+        const char* Perc;
+        const char* Modelo1;
+        const char* Modelo2;
+        const char* ValorDesconto;
+    };
+    const Caso casos[] = {
+        {"1000", "50", "10", "950.00", "945.00", "100.00000"},
+        {"1000", "0", "0", "1000.00", "1000.00", "0.00000"},
+        {"0", "50", "10", "50.00", "45.00", "0.00000"},
+        {"200", "0", "12.5", "175.00", "175.00", "25.00000"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Total + std::string(" ") + caso.Perc);
+        EXPECT_EQ(TCotacaoTomadaValores::TotalLiquidoFornecedor(Dec(caso.Total), Dec(caso.Ipi), Dec(caso.Perc))
+                      .ToString(),
+                  caso.Modelo1);
+        EXPECT_EQ(TCotacaoTomadaValores::TotalLiquidoFornecedorComIpi(Dec(caso.Total), Dec(caso.Ipi), Dec(caso.Perc))
+                      .ToString(),
+                  caso.Modelo2);
+        EXPECT_EQ(TCotacaoTomadaValores::ValorDescontoGeral(Dec(caso.Total), Dec(caso.Perc)).ToString(),
+                  caso.ValorDesconto);
+    }
+    // "Valor Desconto" typed as 25 on a total of 200 is 12,5 %.
+    EXPECT_EQ(TCotacaoTomadaValores::PercentualDescontoGeral(Dec("25"), Dec("200")).ToString(), "12.50000");
+    EXPECT_EQ(TCotacaoTomadaValores::PercentualDescontoGeral(Dec("25"), Dec("0")).ToString(), "0.00000");
+}
+
 } // namespace

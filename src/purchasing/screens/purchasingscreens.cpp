@@ -3,6 +3,7 @@
 #include "frmatendimentorm.h"
 #include "frmatendimentosc.h"
 #include "frmatenderpedidocompra.h"
+#include "frmcotacaocompra.h"
 #include "frmgerarsc.h"
 #include "frmpedidocompra.h"
 #include "frmrm.h"
@@ -20,5 +21,6 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TfrmPedidoCompra>();
     TScreenRegistry::Register<TFrmAtendimentoSC>();
     TScreenRegistry::Register<TfrmAtenderPedidoCompra>();
+    TScreenRegistry::Register<TFrmCotacaoCompra>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }

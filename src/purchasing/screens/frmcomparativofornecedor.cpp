@@ -1,0 +1,58 @@
+#include "frmcomparativofornecedor.h"
+
+#include "abrearquivolocal.h"
+#include "config.h"
+#include "frmvisualizahtml.h"
+#include "kxexception.h"
+#include "kxmessages.h"
+
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TFrmComparativoFornecedor::TFrmComparativoFornecedor(const QString& arquivo, QWidget* parent)
+    : TGRFrmPadraoWizard(parent), m_arquivo(arquivo)
+{
+    setObjectName(QStringLiteral("FrmComparativoFornecedor"));
+    setWindowTitle(QStringLiteral("Comparativo de Fornecedores."));
+    btnCancFinish->setVisible(false);
+    auto* layout = qobject_cast<QVBoxLayout*>(tsBegin->layout());
+    if (!layout)
+        layout = new QVBoxLayout(tsBegin);
+    Browser = new QTextBrowser(tsBegin);
+    Browser->setObjectName(QStringLiteral("Browser"));
+    layout->addWidget(Browser, 1);
+    m_noBrowser = GetConfigGeral() &&
+                  GetConfigGeral()->GetValue(QStringLiteral("KovaPlataforma")).toString().trimmed() == QLatin1String("1");
+    btnImprimir = new QPushButton(m_noBrowser ? QStringLiteral("Carregar no Browser")
+                                              : QStringLiteral("Imprimir Comparativo"),
+                                  tsBegin);
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    layout->addWidget(btnImprimir, 0, Qt::AlignRight);
+    connect(btnImprimir, &QPushButton::clicked, this, [this] {
+        try {
+            btnImprimirClick();
+        } catch (...) {
+            KxShowError(std::current_exception());
+        }
+    });
+    if (!m_arquivo.isEmpty())
+        Browser->setSource(QUrl::fromLocalFile(m_arquivo));
+}
+
+TFrmComparativoFornecedor::~TFrmComparativoFornecedor() = default;
+
+void TFrmComparativoFornecedor::Executa(const QString& arquivo)
+{
+    TFrmComparativoFornecedor form(arquivo);
+    form.exec();
+}
+
+void TFrmComparativoFornecedor::btnImprimirClick()
+{
+    if (m_noBrowser)
+        TAbreArquivoLocal::Abre(m_arquivo);
+    else
+        TFrmVisualizaHtml::PrintBrowser(Browser);
+}
