@@ -69,7 +69,7 @@ protected:
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('P1', 'PARAFUSO', 'CX')",
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('F2', 'ARRUELA', 'UN')",
             "INSERT INTO FATFORNECEDORPRODUTO (PK_FORNECEDORPRODUTO, FK_PRODUTO, FK_CLIFOR, CODPRODFORNECEDOR) "
-            "VALUES (1, 'P1', 100, 'f1')",
+            "VALUES (GEN_ID(FATFORNECEDORPRODUTO, 1), 'P1', 100, 'f1')",
             "UPDATE ALLEMPRESAS SET CNPJ = '99.888.777/0001-66' WHERE PK_EMPRESAS = 1",
         });
         RunTimeSession()->SetCompany(1);
@@ -270,6 +270,142 @@ TEST_F(ImportaXmlNotaEntradaTest, AMissingSupplierOrPriceTableIsRegisteredWhenTh
                                                                                           : QStringLiteral("0");
         EXPECT_EQ(chave + QLatin1String(": ") + parte, caso.Esperado);
     }
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AMissingCarrierIsRegisteredWhenTheUserAgrees)
+{
+    struct Caso {
+        const char* Nome;
+        int Resposta;
+        QString Esperado;  // the note's carrier, then the party and its address
+    };
+    const QList<Caso> casos = {
+        {"Yes", IDYES, "new: TRANSPORTES ÉPOCA 22333444000155 1 J 55566677 | RUA DAS AÇUCENAS 3509502 SP 1058"},
+        {"No", IDNO, "0: "},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM ALLENDCLIFOR WHERE FK_CLIFOR <> 100", "DELETE FROM ALLCLIFOR WHERE PK_CLIFOR <> 100"});
+        TKxScriptedMessageSink caixas;
+        caixas.Answer(IDNO);  // the supplier's price table
+        caixas.Answer(caso.Resposta);
+        TFixture fixture;
+        fixture.Transporta = QStringLiteral("<transporta><CNPJ>22333444000155</CNPJ><xNome>TRANSPORTES ÉPOCA</xNome>"
+                                            "<IE>55566677</IE><xEnder>RUA DAS AÇUCENAS</xEnder>"
+                                            "<xMun>CAMPINAS</xMun><UF>SP</UF></transporta>");
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(NotaFornecedor(fixture));
+        const qint64 transportadora = handle.GetNota()->GetFieldAsLargeInt(TNota::fk_transpNota);
+        const QString parte =
+            transportadora > 0
+                ? Texto(QStringLiteral("SELECT NOME, CPF, TRANSPORTADORA, TIPOPESSOA, RG FROM ALLCLIFOR WHERE PK_CLIFOR = %1")
+                            .arg(transportadora)) +
+                      QLatin1String(" | ") +
+                      Texto(QStringLiteral("SELECT ENDERECO, FK_MUNICIPIO, FK_UF, FK_PAIS FROM ALLENDCLIFOR "
+                                           "WHERE FK_CLIFOR = %1")
+                                .arg(transportadora))
+                : QString();
+        EXPECT_EQ((transportadora > 0 ? QStringLiteral("new") : QString::number(transportadora)) + QLatin1String(": ") +
+                      parte,
+                  caso.Esperado);
+    }
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AnUnknownItemIsRegisteredAsAProductWithItsUnitClassificationAndGroup)
+{
+    m_db.Execute({"DELETE FROM FATGRUPOPROD", "INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (1, 'DIVERSOS')",
+                  "INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (2, 'ARRUELAS E PORCAS')",
+                  "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('EQ9', 'EQUIVALENTE', 'UN')",
+                  "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('F1', 'JÁ CADASTRADO', 'CX')"});
+    TKxScriptedMessageSink caixas;
+    TFixture fixture;
+    fixture.CodigoItem2 = QStringLiteral("NOVO");
+    fixture.UnidadeItem2 = QStringLiteral("Pç");
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.CarregaNota(NotaFornecedor(fixture));
+    handle.CarregaProdutos();
+    handle.CadastraProduto(QStringLiteral("NOVO"), QStringLiteral("eq9"));
+    // A code already registered is left as it stands.
+    handle.CadastraProduto(QStringLiteral("F1"), QString());
+    handle.LocalizaProdutosPorCodigo();
+    handle.CarregaItens();
+    EXPECT_EQ(Texto("SELECT P.DESCRICAO, P.FK_UNIDADEVENDA, P.FK_UNIDADECOMPRA, P.FK_UNIDADEESTOQUE, P.PRODATIVO, "
+                    "P.FK_GRUPOPROD, C.CLASSIFICACAO, C.CODIGOREDUZIDO = C.PK_CLASFISCAL FROM FATPRODUTO P "
+                    "JOIN FATCLASFISCAL C ON C.PK_CLASFISCAL = P.FK_CLASFISCAL WHERE P.PK_PRODUTO = 'NOVO'"),
+              "ARRUELA PÇ PÇ PÇ 1 1 73182200 true");
+    EXPECT_EQ(Texto("SELECT PK_UNIDADEFISICA, DESCRICAO FROM FATUNIDADEFISICA WHERE PK_UNIDADEFISICA = 'Pç'"), "Pç Pç");
+    EXPECT_EQ(Texto("SELECT FK_PRODUTO, FK_PRODUTOEQUIVALENTE FROM PRODUTOLINKEQUIVALENTE"), "NOVO EQ9");
+    EXPECT_EQ(Texto("SELECT DESCRICAO, FK_UNIDADEESTOQUE FROM FATPRODUTO WHERE PK_PRODUTO = 'F1'"), "JÁ CADASTRADO CX");
+    EXPECT_EQ(handle.GetNota()->GetItems()->RecordCount(), 2);
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AProductGroupIsChosenByTheFirstWordOfTheDescription)
+{
+    m_db.Execute({"DELETE FROM FATGRUPOPROD", "INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (1, 'DIVERSOS')",
+                  "INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (2, 'PARAFUSOS')"});
+    struct Caso {
+        const char* Descricao;
+        const char* Grupo;
+    };
+    for (const Caso& caso : {Caso{"PARAFUSO SEXTAVADO", "2"}, Caso{"ARRUELA LISA", "1"}, Caso{"PARAFUSO", "1"}}) {
+        SCOPED_TRACE(caso.Descricao);
+        m_db.Execute({"DELETE FROM FATPRODUTO WHERE PK_PRODUTO = 'NOVO'"});
+        TKxScriptedMessageSink caixas;
+        TFixture fixture;
+        fixture.CodigoItem2 = QStringLiteral("NOVO");
+        QByteArray xml = NotaFornecedor(fixture);
+        xml.replace("<xProd>ARRUELA</xProd>", "<xProd>" + QByteArray(caso.Descricao) + "</xProd>");
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(xml);
+        handle.CadastraProduto(QStringLiteral("NOVO"), QString());
+        EXPECT_EQ(Texto("SELECT FK_GRUPOPROD FROM FATPRODUTO WHERE PK_PRODUTO = 'NOVO'"), caso.Grupo);
+    }
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, SupplierCodesUnitsAndPricesAreWrittenForEveryRow)
+{
+    m_db.Execute({"INSERT INTO FATTABPRECO (PK_TABPRECO, DESCRICAO) VALUES (7, 'TAB FORNECEDOR')",
+                  "UPDATE ALLCLIFOR SET FK_TABPRECO = 7 WHERE PK_CLIFOR = 100",
+                  "INSERT INTO FATPRECOVENDA (PK_PRECOVENDA, FK_TABPRECO, FK_PRODUTO, PRECO) VALUES (GEN_ID(FATPRECOVENDA, 1), 7, 'P1', 22.5)",
+                  "UPDATE FATFORNECEDORPRODUTO SET FK_UNIDMED = 'CX'"});
+    TKxScriptedMessageSink caixas;
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.CarregaNota(NotaFornecedor());
+    handle.CarregaProdutos();
+    handle.LocalizaProdutosPorCodigo();
+    EXPECT_EQ(TImportaXMLNotaEntradaHandle::PrecoFornecedor(100, QStringLiteral("P1")).ToString(), "22.5000");
+    EXPECT_EQ(TImportaXMLNotaEntradaHandle::PrecoFornecedor(100, QStringLiteral("F2")).ToString(), "0");
+    TKxDataSet* linhas = handle.Itens();
+    ASSERT_TRUE(linhas->Locate(QStringLiteral("nItem"), 1));
+    EXPECT_EQ(linhas->FieldByName(QStringLiteral("PrecoVenda"))->AsBCD().ToString(), "22.5000");
+    ASSERT_TRUE(linhas->Locate(QStringLiteral("nItem"), 2));
+    linhas->Edit();
+    linhas->FieldByName(QStringLiteral("PrecoVenda"))->SetAsBCD(TKxDecimal::FromInt(31));
+    linhas->Post();
+    handle.GravaFornecedorProduto(100);
+    handle.GravaPrecos();
+    EXPECT_EQ(Texto("SELECT FK_PRODUTO, CODPRODFORNECEDOR, COALESCE(FK_UNIDMED, '-') FROM FATFORNECEDORPRODUTO "
+                    "WHERE FK_CLIFOR = 100 ORDER BY FK_PRODUTO"),
+              "F2 F2 - | P1 F1 CX");
+    EXPECT_EQ(Texto("SELECT FK_PRODUTO, PRECO FROM FATPRECOVENDA WHERE FK_TABPRECO = 7 ORDER BY FK_PRODUTO"),
+              "F2 31.0000 | P1 22.5000");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, RepeatedSupplierCodesWriteNoSupplierRelation)
+{
+    TKxScriptedMessageSink caixas;
+    TFixture fixture;
+    fixture.CodigoItem2 = QStringLiteral("F1");
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.CarregaNota(NotaFornecedor(fixture));
+    handle.CarregaProdutos();
+    handle.GravaFornecedorProduto(100);
+    EXPECT_EQ(Texto("SELECT FK_PRODUTO, CODPRODFORNECEDOR FROM FATFORNECEDORPRODUTO"), "P1 f1");
 }
 
 } // namespace
