@@ -139,15 +139,19 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     dbgProdutos = fix::Grade(tsProdutos, "dbgProdutos", m_dsProdutos,
                              {fix::Coluna("nItem", "Item", 40), fix::Coluna("CodProd", "Código Fornecedor", 120),
                               fix::Coluna("Descricao", "Descrição", 300), fix::Coluna("UN", "Unidade", 60),
-                              fix::Coluna("Qtde", "Quantidade", 90), fix::Coluna("Fk_Produto", "Produto", 120)});
+                              fix::Coluna("Qtde", "Quantidade", 90), fix::Coluna("Fk_Produto", "Produto", 120),
+                              fix::Coluna("PrecoVenda", "Preco Venda", 90)});
     edtProduto = new QLineEdit(tsProdutos);
     edtProduto->setObjectName(QStringLiteral("edtProduto"));
     btnLocalizaCodigo = new QPushButton(QStringLiteral("Localizar Produtos pelo Código"), tsProdutos);
     btnLocalizaCodigo->setObjectName(QStringLiteral("btnLocalizaCodigo"));
+    btnCadastrarProduto = new QPushButton(QStringLiteral("Cadastrar Produto"), tsProdutos);
+    btnCadastrarProduto->setObjectName(QStringLiteral("btnCadastrarProduto"));
     auto* produto = new QHBoxLayout;
     produto->addWidget(new QLabel(QStringLiteral("Produto do item"), tsProdutos));
     produto->addWidget(edtProduto);
     produto->addWidget(btnLocalizaCodigo);
+    produto->addWidget(btnCadastrarProduto);
     produto->addStretch();
     fix::Layout(tsProdutos)->addWidget(dbgProdutos);
     fix::Layout(tsProdutos)->addLayout(produto);
@@ -155,6 +159,13 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     connect(btnLocalizaCodigo, &QPushButton::clicked, this, [this] {
         fix::Protege([this] {
             m_handle->LocalizaProdutosPorCodigo();
+            dbgProdutos->Rebind();
+        });
+    });
+
+    connect(btnCadastrarProduto, &QPushButton::clicked, this, [this] {
+        fix::Protege([this] {
+            CadastraProdutoAtual();
             dbgProdutos->Rebind();
         });
     });
@@ -244,6 +255,20 @@ void TFrmImportaXMLNotaEntrada::ProdutoExit()
     itens->Post();
 }
 
+void TFrmImportaXMLNotaEntrada::CadastraProdutoAtual()
+{
+    TKxDataSet* itens = m_handle->Itens();
+    if (itens->IsEmpty())
+        return;
+    if (itens->State() == dsEdit || itens->State() == dsInsert)
+        itens->Post();
+    const QString codigo = itens->FieldByName(QStringLiteral("CodProd"))->AsString().trimmed();
+    m_handle->CadastraProduto(codigo, itens->FieldByName(QStringLiteral("ProdEquivalente"))->AsString());
+    // The new product carries the supplier's code as its key.
+    m_handle->LocalizaProdutosPorCodigo();
+    itens->Locate(QStringLiteral("CodProd"), codigo);
+}
+
 bool TFrmImportaXMLNotaEntrada::PodeAvancar(QWidget* nextPage)
 {
     if (nextPage == tsEmitente) {
@@ -312,6 +337,8 @@ void TFrmImportaXMLNotaEntrada::PaginaExibida(QWidget* sheet)
             dbgProdutos->Rebind();
         } else if (sheet == tsItens && PaginaAnterior() == tsProdutos) {
             DesabilitaBotoes({bwVoltar});
+            m_handle->GravaFornecedorProduto(m_handle->GetNota()->GetFieldAsLargeInt(TPedidoNota::fk_clifor));
+            m_handle->GravaPrecos();
             m_handle->CarregaItens();
             m_dsItens->SetDataSet(m_handle->GetNota()->GetItems()->GetInternalDataSet());
             dbgItens->Rebind();

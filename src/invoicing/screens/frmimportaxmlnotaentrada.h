@@ -29,6 +29,8 @@ public:
     void SetFornecedor(qint64 fornecedor);
     // The current product row takes the product typed.
     void ProdutoExit();
+    // Registers the product of the current row's supplier code.
+    void CadastraProdutoAtual();
     qint64 Finaliza();
 
     QWidget* tsEmitente;
@@ -44,6 +46,7 @@ public:
     TKxDbGrid* dbgProdutos;
     QLineEdit* edtProduto;
     QPushButton* btnLocalizaCodigo;
+    QPushButton* btnCadastrarProduto;
     TKxDbGrid* dbgItens;
     TKxDbGrid* dbgParcelas;
     QPushButton* btnDetalhes;
