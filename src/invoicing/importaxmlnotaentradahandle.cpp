@@ -382,6 +382,28 @@ void TImportaXMLNotaEntradaHandle::CarregaItens()
     TItemNotaEntrada* itens = m_nota->GetItems();
     itens->CalculoOnLine = false;
     TBusinessSemValidacao semValidacao(itens);
+    // The CFOP comes from the formula, never from the supplier's file: its
+    // own state's, another state's or the foreign one by the supplier's state.
+    QString cfop;
+    if (!Complemento.fk_macro.isEmpty()) {
+        const QVector<kxsql::TRow> formula = kxsql::Select(
+            GetDefaultConnection(),
+            QStringLiteral("SELECT FK_CFOPEST, FK_CFOPFORA, FK_CFOPEXT FROM FATMACRO WHERE PK_MACRO = :M"),
+            {{QStringLiteral("M"), Complemento.fk_macro}});
+        const QVector<kxsql::TRow> estado = kxsql::Select(
+            GetDefaultConnection(),
+            QStringLiteral("SELECT FIRST 1 FK_UF FROM ALLENDCLIFOR WHERE FK_CLIFOR = :F "
+                           "ORDER BY CASE WHEN PK_ENDCLIFOR = :E THEN 0 WHEN COMERCIAL = '1' THEN 1 ELSE 2 END, "
+                           "PK_ENDCLIFOR"),
+            {{QStringLiteral("F"), m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor)},
+             {QStringLiteral("E"), m_nota->GetFieldAsLargeInt(TPedidoNota::fk_endComercial)}});
+        const QString uf = estado.isEmpty() ? QString() : kxsql::Text(estado[0][0]).trimmed().toUpper();
+        const QString ufEmpresa =
+            RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsString(TEmpresa::fk_uf).trimmed().toUpper();
+        if (!formula.isEmpty())
+            cfop = kxsql::Text(formula[0][uf == QLatin1String("EX") ? 2 : (!uf.isEmpty() && uf != ufEmpresa) ? 1 : 0])
+                       .trimmed();
+    }
     for (const TNoXml* det : m_xml.Itens()) {
         const TNoXml* prod = det->Filho(QStringLiteral("prod"));
         const int numero = int(TNFeXml::Inteiro(det->Atributos.value(QStringLiteral("nItem"))));
@@ -410,9 +432,28 @@ void TImportaXMLNotaEntradaHandle::CarregaItens()
         if (!Complemento.fk_macro.isEmpty())
             itens->SetFieldAsString(TItemPedidoNota::fk_macro, Complemento.fk_macro);
         itens->SetFieldAsString(TItemPedidoNota::consumo, QStringLiteral("0"));
+        if (!cfop.isEmpty())
+            itens->SetFieldAsString(TItemPedidoNota::fk_cfop, cfop);
         itens->SetFieldDecimal(TItemPedidoNota::VlrFrete, ixn::D(prod, "vFrete"));
         itens->SetFieldDecimal(TItemPedidoNota::VlrSeguro, ixn::D(prod, "vSeg"));
         itens->SetFieldDecimal(TItemPedidoNota::VlrOutrasDesp, ixn::D(prod, "vOutro"));
+
+        // Import declaration; an item without one leaves the fields empty.
+        if (const TNoXml* di = prod ? prod->Filho(QStringLiteral("DI")) : nullptr) {
+            itens->SetFieldAsString(TItemNotaEntrada::NUMDI, ixn::T(di, "nDI").left(15));
+            itens->SetFieldAsDateTime(TItemNotaEntrada::DATADI, QDateTime(TNFeXml::Data(ixn::T(di, "dDI")), QTime()));
+            itens->SetFieldAsString(TItemNotaEntrada::LOCALDESEMB, ixn::T(di, "xLocDesemb").left(60));
+            itens->SetFieldAsString(TItemNotaEntrada::UFDESEMB, ixn::T(di, "UFDesemb"));
+            itens->SetFieldAsDateTime(TItemNotaEntrada::DATADESEMB,
+                                      QDateTime(TNFeXml::Data(ixn::T(di, "dDesemb")), QTime()));
+            itens->SetFieldAsString(TItemNotaEntrada::CODEXPORTADOR, ixn::T(di, "cExportador").left(60));
+            itens->SetFieldAsInteger(TItemNotaEntrada::ViaTransporte, TNFeXml::Inteiro(ixn::T(di, "tpViaTransp")));
+            itens->SetFieldAsString(TItemNotaEntrada::CnpjAdquirente,
+                                    ixn::T(di, "CNPJ").isEmpty() ? ixn::T(di, "CPF") : ixn::T(di, "CNPJ"));
+            itens->SetFieldAsString(TItemNotaEntrada::UfAdquirente, ixn::T(di, "UFTerceiro"));
+            itens->SetFieldDecimal(TItemNotaEntrada::VlrAdicionalMarinha, ixn::D(di, "vAFRMM"));
+            itens->SetFieldAsInteger(TItemNotaEntrada::FormaImport, TNFeXml::Inteiro(ixn::T(di, "tpIntermedio")));
+        }
 
         // Rates and situations as the supplier stated them.
         const TNoXml* imposto = det->Filho(QStringLiteral("imposto"));

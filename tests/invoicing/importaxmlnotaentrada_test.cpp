@@ -408,4 +408,53 @@ TEST_F(ImportaXmlNotaEntradaTest, RepeatedSupplierCodesWriteNoSupplierRelation)
     EXPECT_EQ(Texto("SELECT FK_PRODUTO, CODPRODFORNECEDOR FROM FATFORNECEDORPRODUTO"), "P1 f1");
 }
 
+TEST_F(ImportaXmlNotaEntradaTest, TheCfopComesFromTheFormulaByTheSuppliersState)
+{
+    m_db.Execute({"UPDATE FATMACRO SET FK_CFOPEST = '1102', FK_CFOPFORA = '2102', FK_CFOPEXT = '3102' "
+                  "WHERE PK_MACRO = 'M1'"});
+    struct Caso {
+        const char* UfFornecedor;
+        const char* UfEmpresa;
+        const char* Cfop;
+    };
+    for (const Caso& caso : {Caso{"SP", "SP", "1102"}, Caso{"SP", "RJ", "2102"}, Caso{"EX", "SP", "3102"}}) {
+        SCOPED_TRACE(std::string(caso.UfFornecedor) + "/" + caso.UfEmpresa);
+        m_db.Execute({QStringLiteral("UPDATE ALLENDCLIFOR SET FK_UF = '%1' WHERE FK_CLIFOR = 100").arg(caso.UfFornecedor),
+                      QStringLiteral("UPDATE ALLEMPRESAS SET FK_UF = '%1' WHERE PK_EMPRESAS = 1").arg(caso.UfEmpresa)});
+        RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
+        TKxScriptedMessageSink caixas;
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(NotaFornecedor());
+        handle.CarregaProdutos();
+        handle.LocalizaProdutosPorCodigo();
+        handle.CarregaItens();
+        TItemNotaEntrada* itens = handle.GetNota()->GetItems();
+        QStringList cfops;
+        for (itens->First(); !itens->Eof(); itens->Next())
+            cfops << itens->GetFieldAsString(TItemPedidoNota::fk_cfop).trimmed();
+        EXPECT_EQ(cfops.join(QLatin1Char(' ')), QString::fromLatin1(caso.Cfop) + QLatin1Char(' ') + caso.Cfop);
+    }
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AnImportDeclarationIsKeptOnItsItemOnly)
+{
+    TKxScriptedMessageSink caixas;
+    QByteArray xml = NotaFornecedor();
+    const QByteArray di =
+        "<DI><nDI>2612345678</nDI><dDI>2026-11-20</dDI><xLocDesemb>PORTO DE SANTOS</xLocDesemb>"
+        "<UFDesemb>SP</UFDesemb><dDesemb>2026-11-25</dDesemb><tpViaTransp>1</tpViaTransp><vAFRMM>12.50</vAFRMM>"
+        "<tpIntermedio>1</tpIntermedio><cExportador>EXP-77</cExportador>"
+        "<adi><nAdicao>1</nAdicao><nSeqAdic>1</nSeqAdic><cFabricante>FAB</cFabricante></adi></DI>";
+    const qsizetype fim = xml.indexOf("</prod>");
+    ASSERT_GT(fim, 0);
+    xml.insert(fim, di);
+    const qint64 chave = Importa(xml);
+    EXPECT_EQ(Texto("SELECT I.FK_PRODUTO, E.NUMDI, E.DATADI, E.LOCALDESEMB, E.UFDESEMB, E.DATADESEMB, E.CODEXPORTADOR, "
+                    "E.VIATRANSPORTE, E.VLRADICIONALMARINHA, E.FORMAIMPORT FROM ITEMPEDIDONOTA I "
+                    "JOIN ITEMNOTAENTRADA E ON E.PK_ITEMPEDIDONOTA = I.PK_ITEMPEDIDONOTA WHERE I.FK_PEDIDONOTA = " +
+                    QString::number(chave) + " ORDER BY I.FK_PRODUTO DESC"),
+              "P1 2612345678 2026-11-20 PORTO DE SANTOS SP 2026-11-25 EXP-77 1 12.50 1 | F2       0 0.00 0");
+}
+
 } // namespace
