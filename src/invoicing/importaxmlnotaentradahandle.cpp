@@ -14,6 +14,7 @@
 #include "checkacess.h"
 #include "notaentradafacade.h"
 #include "empresa.h"
+#include "prefcomercial.h"
 #include "itemnotaentrada.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -329,6 +330,8 @@ void TImportaXMLNotaEntradaHandle::CarregaProdutos()
     const qint64 fornecedor = m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor);
     QSet<QString> codigos;
     m_codigosRepetidos = false;
+    const bool porDescricao = RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->GetFieldAsString(
+                                  TPrefComercial::PesqDescricaoImportXML).trimmed() == QLatin1String("1");
     for (const TNoXml* det : m_xml.Itens()) {
         const TNoXml* prod = det->Filho(QStringLiteral("prod"));
         const QString codigo = ixn::T(prod, "cProd").trimmed();
@@ -354,6 +357,11 @@ void TImportaXMLNotaEntradaHandle::CarregaProdutos()
                 ixn::F(i, "UNConv")->SetAsString(kxsql::Text(relacao[0][1]).trimmed());
                 ixn::F(i, "PrecoVenda")->SetAsBCD(PrecoFornecedor(fornecedor, produto));
             }
+        }
+        if (porDescricao) {
+            const QString produto = TImportaXMLNotaEntradaDao::ProdutoPorDescricao(ixn::T(prod, "xProd"));
+            if (!produto.isEmpty())
+                ixn::F(i, "Fk_Produto")->SetAsString(produto);
         }
         i.Post();
     }

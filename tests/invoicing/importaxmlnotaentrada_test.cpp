@@ -17,6 +17,7 @@
 #include "nfeesquema.h"
 #include "itemnotaentrada.h"
 #include "notaentrada.h"
+#include "prefcomercial.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
 
@@ -455,6 +456,31 @@ TEST_F(ImportaXmlNotaEntradaTest, AnImportDeclarationIsKeptOnItsItemOnly)
                     "JOIN ITEMNOTAENTRADA E ON E.PK_ITEMPEDIDONOTA = I.PK_ITEMPEDIDONOTA WHERE I.FK_PEDIDONOTA = " +
                     QString::number(chave) + " ORDER BY I.FK_PRODUTO DESC"),
               "P1 2612345678 2026-11-20 PORTO DE SANTOS SP 2026-11-25 EXP-77 1 12.50 1 | F2       0 0.00 0");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AQuotedDescriptionFindsItsProductWhenThePreferenceAsks)
+{
+    m_db.Execute({"INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, FK_UNIDADEESTOQUE) "
+                  "VALUES ('Q1', 'TUBO PVC', 'TUBO 1/2`` PVC', 'UN')"});
+    TFixture fixture;
+    fixture.CodigoItem2 = QStringLiteral("NOVO");
+    QByteArray xml = NotaFornecedor(fixture);
+    xml.replace("<xProd>ARRUELA</xProd>", "<xProd>TUBO 1/2&quot; PVC</xProd>");
+    for (const char* preferencia : {"1", "0"}) {
+        SCOPED_TRACE(preferencia);
+        m_db.Execute({QStringLiteral("UPDATE FATPREFERENCIA SET PESQDESCRICAOIMPORTXML = '%1'").arg(preferencia)});
+        TPrefComercial* preferencias = RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial();
+        ASSERT_NE(preferencias, nullptr);
+        preferencias->LoadByPk(preferencias->PKValue());
+        TKxScriptedMessageSink caixas;
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(xml);
+        handle.CarregaProdutos();
+        ASSERT_TRUE(handle.Itens()->Locate(QStringLiteral("nItem"), 2));
+        EXPECT_EQ(handle.Itens()->FieldByName(QStringLiteral("Fk_Produto"))->AsString(),
+                  QLatin1String(preferencia) == QLatin1String("1") ? "Q1" : "");
+    }
 }
 
 } // namespace
