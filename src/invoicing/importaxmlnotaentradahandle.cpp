@@ -118,6 +118,7 @@ TImportaXMLNotaEntradaHandle::TImportaXMLNotaEntradaHandle()
     ixn::Campo(i, "PrecoVenda", ftBCD, 4);
     ixn::Campo(i, "ProdEquivalente", ftString, 60);
     ixn::Campo(i, "UNConv", ftString, 6);
+    ixn::Campo(i, "Fator", ftFloat);
     i.CreateDataSet();
     i.SetIndexFields(QStringLiteral("nItem"));
 }
@@ -845,4 +846,18 @@ void TImportaXMLNotaEntradaHandle::GravaPrecos()
     }
     transacao.Commit();
     i.First();
+}
+
+double TImportaXMLNotaEntradaHandle::FatorConversao(const QString& unidade, double quantidade, const QString& informado)
+{
+    bool ok = false;
+    double valor = QString(informado).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    if (!ok)
+        valor = 1;
+    const QString un = unidade.trimmed().toUpper();
+    if (un == QLatin1String("PC"))
+        return quantidade == 0 ? 0 : valor / quantidade;
+    if (un == QLatin1String("KG"))
+        return valor == 0 ? 0 : quantidade / valor;
+    return 0;
 }

@@ -59,6 +59,10 @@ public:
     void GravaFornecedorProduto(qint64 fornecedor);
     // Every row's price into the supplier's price table.
     void GravaPrecos();
+    // The conversion factor of a row from the weight or pieces the user
+    // typed (a text that is no number counts as 1): pieces over quantity in
+    // "PC", quantity over weight in "KG", 0 in any other unit.
+    static double FatorConversao(const QString& unidade, double quantidade, const QString& informado);
     // The note items with their taxes; every row needs its product.
     void CarregaItens();
     // The instalments of the "dup" groups, then the totals and messages.

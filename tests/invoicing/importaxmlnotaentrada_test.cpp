@@ -483,4 +483,24 @@ TEST_F(ImportaXmlNotaEntradaTest, AQuotedDescriptionFindsItsProductWhenThePrefer
     }
 }
 
+TEST(ImportaXmlFatorConversao, PiecesOverQuantityWeightUnderItOtherUnitsZero)
+{
+    struct Caso {
+        const char* Unidade;
+        double Quantidade;
+        const char* Informado;
+        double Fator;
+    };
+    const Caso casos[] = {
+        {"PC", 10, "25", 2.5}, {"pc", 10, "25", 2.5}, {"KG", 10, "4", 2.5}, {"KG", 10, "2,5", 4},
+        {"UN", 10, "25", 0},   {"PC", 4, "abc", 0.25}, {"PC", 0, "25", 0},  {"KG", 10, "0", 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.Unidade) + " " + caso.Informado);
+        EXPECT_DOUBLE_EQ(TImportaXMLNotaEntradaHandle::FatorConversao(QString::fromLatin1(caso.Unidade), caso.Quantidade,
+                                                                      QString::fromLatin1(caso.Informado)),
+                         caso.Fator);
+    }
+}
+
 } // namespace

@@ -151,6 +151,12 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AnUnknownItemIsRegisteredFromTheProductsPag
     ASSERT_TRUE(itens->Locate(QStringLiteral("nItem"), 1));
     tela.btnCadastrarProduto->click();
     EXPECT_EQ(itens->FieldByName(QStringLiteral("Fk_Produto"))->AsString(), "F1");
+    // Item 1 comes in 4 pieces that make 10.
+    itens->Edit();
+    itens->FieldByName(QStringLiteral("UN"))->SetAsString(QStringLiteral("PC"));
+    itens->Post();
+    tela.CalculaFator(QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(itens->FieldByName(QStringLiteral("Fator"))->AsFloat(), 2.5);
     EXPECT_EQ(Texto("SELECT DESCRICAO, FK_UNIDADEESTOQUE FROM FATPRODUTO WHERE PK_PRODUTO = 'F1'"), "PARAFUSO AÇO INOX CX");
     tela.btnNext->click();
     EXPECT_EQ(tela.Pages->currentWidget(), tela.tsItens) << caixas.Texts().join('|').toStdString();

@@ -1,5 +1,7 @@
 #include "frmimportaxmlnotaentrada.h"
 
+#include "kxinputboxtext.h"
+
 #include "importaxmlnotaentradahandle.h"
 
 #include "businessguards.h"
@@ -140,18 +142,21 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
                              {fix::Coluna("nItem", "Item", 40), fix::Coluna("CodProd", "Código Fornecedor", 120),
                               fix::Coluna("Descricao", "Descrição", 300), fix::Coluna("UN", "Unidade", 60),
                               fix::Coluna("Qtde", "Quantidade", 90), fix::Coluna("Fk_Produto", "Produto", 120),
-                              fix::Coluna("PrecoVenda", "Preco Venda", 90)});
+                              fix::Coluna("PrecoVenda", "Preco Venda", 90), fix::Coluna("Fator", "Fator Conversão", 90)});
     edtProduto = new QLineEdit(tsProdutos);
     edtProduto->setObjectName(QStringLiteral("edtProduto"));
     btnLocalizaCodigo = new QPushButton(QStringLiteral("Localizar Produtos pelo Código"), tsProdutos);
     btnLocalizaCodigo->setObjectName(QStringLiteral("btnLocalizaCodigo"));
     btnCadastrarProduto = new QPushButton(QStringLiteral("Cadastrar Produto"), tsProdutos);
     btnCadastrarProduto->setObjectName(QStringLiteral("btnCadastrarProduto"));
+    BtnCalcConver = new QPushButton(QStringLiteral("Calcular Fator"), tsProdutos);
+    BtnCalcConver->setObjectName(QStringLiteral("BtnCalcConver"));
     auto* produto = new QHBoxLayout;
     produto->addWidget(new QLabel(QStringLiteral("Produto do item"), tsProdutos));
     produto->addWidget(edtProduto);
     produto->addWidget(btnLocalizaCodigo);
     produto->addWidget(btnCadastrarProduto);
+    produto->addWidget(BtnCalcConver);
     produto->addStretch();
     fix::Layout(tsProdutos)->addWidget(dbgProdutos);
     fix::Layout(tsProdutos)->addLayout(produto);
@@ -166,6 +171,16 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     connect(btnCadastrarProduto, &QPushButton::clicked, this, [this] {
         fix::Protege([this] {
             CadastraProdutoAtual();
+            dbgProdutos->Rebind();
+        });
+    });
+
+    connect(BtnCalcConver, &QPushButton::clicked, this, [this] {
+        fix::Protege([this] {
+            if (m_handle->Itens()->IsEmpty())
+                return;
+            CalculaFator(InputBoxText(QStringLiteral("Peso / Peças"),
+                                      QStringLiteral("Informe o peso ou peças para o calculo do fator."), QString()));
             dbgProdutos->Rebind();
         });
     });
@@ -267,6 +282,20 @@ void TFrmImportaXMLNotaEntrada::CadastraProdutoAtual()
     // The new product carries the supplier's code as its key.
     m_handle->LocalizaProdutosPorCodigo();
     itens->Locate(QStringLiteral("CodProd"), codigo);
+}
+
+void TFrmImportaXMLNotaEntrada::CalculaFator(const QString& informado)
+{
+    TKxDataSet* itens = m_handle->Itens();
+    if (itens->IsEmpty())
+        return;
+    if (itens->State() != dsEdit && itens->State() != dsInsert)
+        itens->Edit();
+    itens->FieldByName(QStringLiteral("Fator"))
+        ->SetAsFloat(TImportaXMLNotaEntradaHandle::FatorConversao(itens->FieldByName(QStringLiteral("UN"))->AsString(),
+                                                                  itens->FieldByName(QStringLiteral("Qtde"))->AsFloat(),
+                                                                  informado));
+    itens->Post();
 }
 
 bool TFrmImportaXMLNotaEntrada::PodeAvancar(QWidget* nextPage)

@@ -31,6 +31,8 @@ public:
     void ProdutoExit();
     // Registers the product of the current row's supplier code.
     void CadastraProdutoAtual();
+    // The current row's conversion factor from the weight or pieces typed.
+    void CalculaFator(const QString& informado);
     qint64 Finaliza();
 
     QWidget* tsEmitente;
@@ -47,6 +49,7 @@ public:
     QLineEdit* edtProduto;
     QPushButton* btnLocalizaCodigo;
     QPushButton* btnCadastrarProduto;
+    QPushButton* BtnCalcConver;
     TKxDbGrid* dbgItens;
     TKxDbGrid* dbgParcelas;
     QPushButton* btnDetalhes;
