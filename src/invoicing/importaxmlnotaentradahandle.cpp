@@ -4,6 +4,7 @@
 
 #include "atendimentopedidocompraxml.h"
 #include "businessguards.h"
+#include "cliforcontato.h"
 #include "cliforendereco.h"
 #include "cliforgeneric.h"
 #include "tabelapreco.h"
@@ -245,6 +246,12 @@ qint64 TImportaXMLNotaEntradaHandle::BuscaFornecedor()
         {{QStringLiteral("C"), ixn::T(endereco, "cMun")}});
     enderecos->SetFieldAsInteger(TCliForEndereco::fk_municipio, municipio.isEmpty() ? 1 : int(kxsql::Key(municipio[0][0])));
     enderecos->Post();
+    TCliForContato* contatos = fornecedor.GetContatos();
+    contatos->Append();
+    contatos->SetFieldAsBoolean(TCliForContato::padrao, true);
+    contatos->SetFieldAsString(TCliForContato::nome, QStringLiteral("PADRÃO"));
+    contatos->SetFieldAsString(TCliForContato::fone, ixn::T(endereco, "fone"));
+    contatos->Post();
     fornecedor.ApplyUpdates(0);
     transacao.Commit();
     Mensagem(QStringLiteral("Fornecedor Cadastrado, não se esqueça de complementar o cadastro."));

@@ -253,6 +253,7 @@ TEST_F(ImportaXmlNotaEntradaTest, AMissingSupplierOrPriceTableIsRegisteredWhenTh
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
         m_db.Execute({"UPDATE ALLCLIFOR SET FK_TABPRECO = NULL", "DELETE FROM FATTABPRECO",
+                      "DELETE FROM ALLCONTATOCLIFOR WHERE FK_CLIFOR <> 100",
                       "DELETE FROM ALLENDCLIFOR WHERE FK_CLIFOR <> 100", "DELETE FROM ALLCLIFOR WHERE PK_CLIFOR <> 100",
                       "UPDATE ALLCLIFOR SET CPF = '11.222.333/0001-81' WHERE PK_CLIFOR = 100"});
         if (caso.SemFornecedor)
@@ -270,6 +271,11 @@ TEST_F(ImportaXmlNotaEntradaTest, AMissingSupplierOrPriceTableIsRegisteredWhenTh
         const QString chave = fornecedor == 100 ? QStringLiteral("100") : fornecedor > 0 ? QStringLiteral("new")
                                                                                           : QStringLiteral("0");
         EXPECT_EQ(chave + QLatin1String(": ") + parte, caso.Esperado);
+        if (caso.SemFornecedor && fornecedor > 0) {
+            EXPECT_EQ(Texto(QStringLiteral("SELECT NOME, FONE, PADRAO FROM ALLCONTATOCLIFOR WHERE FK_CLIFOR = %1")
+                                .arg(fornecedor)),
+                      QStringLiteral("PADRÃO 1133334444 1"));
+        }
     }
 }
 

@@ -40,7 +40,7 @@ inline QByteArray NotaFornecedor(const TFixture& f = {})
                "<verProc>1.0</verProc></ide>"
                "<emit><CNPJ>11222333000181</CNPJ><xNome>FORNECEDOR</xNome><enderEmit><xLgr>RUA A</xLgr><nro>1</nro>"
                "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF><CEP>01001000</CEP>"
-               "</enderEmit><IE>111222333444</IE><CRT>3</CRT></emit>"
+               "<fone>1133334444</fone></enderEmit><IE>111222333444</IE><CRT>3</CRT></emit>"
                "<dest><CNPJ>%2</CNPJ><xNome>EMPRESA</xNome><indIEDest>9</indIEDest></dest>"
                "<det nItem=\"1\"><prod><cProd>F1</cProd><cEAN>SEM GTIN</cEAN><xProd>PARAFUSO AÇO INOX</xProd>"
                "<NCM>73181500</NCM><CFOP>5102</CFOP><uCom>CX</uCom><qCom>4.0000</qCom><vUnCom>25.0000000000</vUnCom>"
