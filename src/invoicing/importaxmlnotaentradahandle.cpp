@@ -443,6 +443,10 @@ void TImportaXMLNotaEntradaHandle::CarregaItens()
         itens->SetFieldAsString(TItemPedidoNota::descricao, ixn::T(prod, "xProd"));
         itens->SetFieldAsString(TItemPedidoNota::descricaoRed, ixn::T(prod, "xProd").left(100));
         itens->SetFieldDecimal(TItemPedidoNota::vlrUnitario, ixn::D(prod, "vUnCom"));
+        // The supplier's discount of the line, as a unit discount.
+        const TKxDecimal desconto = ixn::D(prod, "vDesc");
+        if (desconto > TKxDecimal() && quantidade > TKxDecimal())
+            itens->SetDescontoUnitario(desconto.Dividido(quantidade, 6));
         if (ixn::F(linhas, "Fk_OperFisica")->AsInteger() > 0)
             itens->SetFieldAsInteger(TItemPedidoNota::Fk_OperFisica, ixn::F(linhas, "Fk_OperFisica")->AsInteger());
         if (!Complemento.fk_macro.isEmpty())

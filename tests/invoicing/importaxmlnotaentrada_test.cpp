@@ -509,4 +509,17 @@ TEST(ImportaXmlFatorConversao, PiecesOverQuantityWeightUnderItOtherUnitsZero)
     }
 }
 
+TEST_F(ImportaXmlNotaEntradaTest, TheSuppliersLineDiscountBecomesTheItemsDiscountPercent)
+{
+    TKxScriptedMessageSink caixas;
+    QByteArray xml = NotaFornecedor();
+    const qsizetype fim = xml.indexOf("<indTot>1</indTot>");
+    ASSERT_GT(fim, 0);
+    xml.insert(fim, "<vDesc>10.00</vDesc>");
+    const qint64 chave = Importa(xml);
+    EXPECT_EQ(Texto("SELECT FK_PRODUTO, PERCDESCONTO, TOTALLIQUIDO FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = " +
+                    QString::number(chave) + " ORDER BY FK_PRODUTO DESC"),
+              "P1 10.000000 90.00 | F2 0.000000 300.00");
+}
+
 } // namespace
