@@ -120,6 +120,9 @@ TImportaXMLNotaEntradaHandle::TImportaXMLNotaEntradaHandle()
     ixn::Campo(i, "ProdEquivalente", ftString, 60);
     ixn::Campo(i, "UNConv", ftString, 6);
     ixn::Campo(i, "Fator", ftFloat);
+    ixn::Campo(i, "UNSaida", ftString, 6);
+    ixn::Campo(i, "Camada", ftString, 20);
+    ixn::Campo(i, "Fk_Banho", ftString, 30);
     i.CreateDataSet();
     i.SetIndexFields(QStringLiteral("nItem"));
 }
@@ -356,14 +359,20 @@ void TImportaXMLNotaEntradaHandle::CarregaProdutos()
         if (fornecedor > 0) {
             const QVector<kxsql::TRow> relacao = kxsql::Select(
                 GetDefaultConnection(),
-                QStringLiteral("SELECT FIRST 1 FK_PRODUTO, FK_UNIDMED FROM FATFORNECEDORPRODUTO WHERE FK_CLIFOR = :F "
-                               "AND UPPER(CODPRODFORNECEDOR) = :C ORDER BY PK_FORNECEDORPRODUTO"),
+                QStringLiteral("SELECT FIRST 1 R.FK_PRODUTO, R.FK_UNIDMED, P.FK_UNIDADEVENDA, P.CAMADA, P.FATORCONVBENEF, "
+                               "P.FK_BANHO FROM FATFORNECEDORPRODUTO R JOIN FATPRODUTO P ON P.PK_PRODUTO = R.FK_PRODUTO "
+                               "WHERE R.FK_CLIFOR = :F AND UPPER(R.CODPRODFORNECEDOR) = :C "
+                               "ORDER BY R.PK_FORNECEDORPRODUTO"),
                 {{QStringLiteral("F"), fornecedor}, {QStringLiteral("C"), codigo.toUpper()}});
             if (!relacao.isEmpty()) {
                 const QString produto = kxsql::Text(relacao[0][0]).trimmed();
                 ixn::F(i, "Fk_Produto")->SetAsString(produto);
                 ixn::F(i, "UNConv")->SetAsString(kxsql::Text(relacao[0][1]).trimmed());
                 ixn::F(i, "PrecoVenda")->SetAsBCD(PrecoFornecedor(fornecedor, produto));
+                ixn::F(i, "UNSaida")->SetAsString(kxsql::Text(relacao[0][2]).trimmed());
+                ixn::F(i, "Camada")->SetAsString(kxsql::Text(relacao[0][3]).trimmed());
+                ixn::F(i, "Fator")->SetAsFloat(relacao[0][4].isNull() ? 0.0 : relacao[0][4].value<TKxDecimal>().ToDouble());
+                ixn::F(i, "Fk_Banho")->SetAsString(kxsql::Text(relacao[0][5]).trimmed());
             }
         }
         if (porDescricao) {
@@ -431,6 +440,26 @@ void TImportaXMLNotaEntradaHandle::CarregaItens()
             throw EKxError(QStringLiteral("-O item %1 (%2) não tem produto do sistema.")
                                .arg(numero)
                                .arg(ixn::F(linhas, "CodProd")->AsString()));
+        // The row's sale unit, layer, factor and bath go to the product; what
+        // the row leaves empty stays as the product has it.
+        {
+            const auto texto = [&linhas](const char* campo) {
+                const QString valor = ixn::F(linhas, campo)->AsString().trimmed();
+                return valor.isEmpty() ? QVariant() : QVariant(valor);
+            };
+            const double fator = ixn::F(linhas, "Fator")->AsFloat();
+            kxsql::TTransacaoPropria transacao(GetDefaultConnection());
+            kxsql::Exec(GetDefaultConnection(),
+                        QStringLiteral("UPDATE FATPRODUTO SET FK_UNIDADEVENDA = COALESCE(:U, FK_UNIDADEVENDA), "
+                                       "CAMADA = COALESCE(:C, CAMADA), FATORCONVBENEF = COALESCE(:F, FATORCONVBENEF), "
+                                       "FK_BANHO = COALESCE(:B, FK_BANHO) WHERE PK_PRODUTO = :P"),
+                        {{QStringLiteral("U"), texto("UNSaida")},
+                         {QStringLiteral("C"), texto("Camada")},
+                         {QStringLiteral("F"), fator > 0 ? QVariant::fromValue(TKxDecimal::FromDouble(fator, 4)) : QVariant()},
+                         {QStringLiteral("B"), texto("Fk_Banho")},
+                         {QStringLiteral("P"), produto}});
+            transacao.Commit();
+        }
         const TKxDecimal quantidade = RoundQuantity(ixn::D(prod, "qCom"));
         itens->Append();
         itens->SetFieldAsString(TItemPedidoNota::fk_produto, produto);

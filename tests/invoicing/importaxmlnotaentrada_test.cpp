@@ -522,4 +522,27 @@ TEST_F(ImportaXmlNotaEntradaTest, TheSuppliersLineDiscountBecomesTheItemsDiscoun
               "P1 10.000000 90.00 | F2 0.000000 300.00");
 }
 
+TEST_F(ImportaXmlNotaEntradaTest, TheRowsFactorAndLayerReachTheProductAndEmptyOnesKeepIt)
+{
+    m_db.Execute({"UPDATE FATPRODUTO SET CAMADA = 'ZINCO', FATORCONVBENEF = 3 WHERE PK_PRODUTO IN ('P1', 'F2')"});
+    TKxScriptedMessageSink caixas;
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.CarregaNota(NotaFornecedor());
+    handle.CarregaProdutos();
+    handle.LocalizaProdutosPorCodigo();
+    TKxDataSet* linhas = handle.Itens();
+    ASSERT_TRUE(linhas->Locate(QStringLiteral("nItem"), 1));
+    // The relation brought the product's own layer and factor.
+    EXPECT_EQ(linhas->FieldByName(QStringLiteral("Camada"))->AsString(), "ZINCO");
+    linhas->Edit();
+    linhas->FieldByName(QStringLiteral("Fator"))->SetAsFloat(2.5);
+    linhas->FieldByName(QStringLiteral("Camada"))->SetAsString(QStringLiteral("CROMO"));
+    linhas->Post();
+    handle.CarregaItens();
+    EXPECT_EQ(Texto("SELECT PK_PRODUTO, CAMADA, FATORCONVBENEF FROM FATPRODUTO WHERE PK_PRODUTO IN ('P1', 'F2') "
+                    "ORDER BY PK_PRODUTO DESC"),
+              "P1 CROMO 2.5000 | F2 ZINCO 3.0000");
+}
+
 } // namespace
