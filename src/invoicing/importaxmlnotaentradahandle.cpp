@@ -25,6 +25,8 @@
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "notaentrada.h"
+#include "notahandle.h"
+#include "parcelafinanceira.h"
 #include "pedidonotacondpagto.h"
 #include "pedidonotaimposto.h"
 #include "pedidonotamensagem.h"
@@ -900,4 +902,22 @@ double TImportaXMLNotaEntradaHandle::FatorConversao(const QString& unidade, doub
     if (un == QLatin1String("KG"))
         return valor == 0 ? 0 : quantidade / valor;
     return 0;
+}
+
+void TImportaXMLNotaEntradaHandle::PreparaParcelas()
+{
+    TPedidoNotaCondPagto* parcelas = m_nota->GetCondPagtoCustom();
+    if (parcelas->RecordCount() > 0)
+        return;
+    const std::unique_ptr<TParcelaFinanceiraList> geradas = TNotaHandle::GeraParcelas(m_nota.get());
+    if (!geradas)
+        return;
+    for (int n = 0; n < geradas->Count(); ++n) {
+        const TParcelaFinanceira* parcela = geradas->GetItem(n);
+        parcelas->Append();
+        parcelas->SetFieldAsDateTime(TPedidoNotaCondPagto::datapagto, QDateTime(parcela->Vencimento, QTime()));
+        parcelas->SetFieldDecimal(TPedidoNotaCondPagto::valor, parcela->Valor);
+        parcelas->SetFieldDecimal(TPedidoNotaCondPagto::percentual, parcela->Percentual);
+        parcelas->Post();
+    }
 }

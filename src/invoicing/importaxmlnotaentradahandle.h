@@ -68,6 +68,9 @@ public:
     // The instalments of the "dup" groups, then the totals and messages.
     void CarregaTitulos();
     void CarregaTotais();
+    // A note without instalments takes those of its payment condition, to be
+    // edited by the user.
+    void PreparaParcelas();
     // Saves the note whole with the XML in one transaction; returns its key.
     qint64 GravaNota();
     // Offers the physical and then the fiscal receipt of the saved note, each

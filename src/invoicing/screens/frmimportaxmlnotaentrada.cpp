@@ -1,6 +1,8 @@
 #include "frmimportaxmlnotaentrada.h"
 
+#include "frmpedidonotacondpagto.h"
 #include "kxinputboxtext.h"
+#include "nfeentrada.h"
 
 #include "importaxmlnotaentradahandle.h"
 
@@ -198,6 +200,18 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
                              {fix::Coluna("DATAPAGTO", "Vencimento", 100), fix::Coluna("VALOR", "Valor", 110),
                               fix::Coluna("PERCENTUAL", "Percentual", 90)});
     fix::Layout(tsParcelas)->addWidget(dbgParcelas);
+    SpeedButton1 = new QPushButton(QStringLiteral("Editar Parcela(s)"), tsParcelas);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    fix::Layout(tsParcelas)->addWidget(SpeedButton1, 0, Qt::AlignLeft);
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        fix::Protege([this] {
+            m_handle->PreparaParcelas();
+            TNotaEntrada* nota = m_handle->GetNota();
+            TfrmPedidoNotaCondPagto::EditaPagamentoCustomizado(nota->GetInternalDataSet(), nota);
+            m_dsParcelas->SetDataSet(nota->GetCondPagtoCustom()->GetInternalDataSet());
+            dbgParcelas->Rebind();
+        });
+    });
     fix::Layout(tsParcelas)->addWidget(
         new QLabel(QStringLiteral("Clique em Finalizar para gravar a Nota de Entrada."), tsParcelas));
 
@@ -205,6 +219,10 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     connect(btnFinish, &QPushButton::clicked, this, [this] {
         fix::Protege([this] {
             Finaliza();
+            // A note the company issued itself goes on to its NF-e sending.
+            TNotaEntrada* nota = m_handle->GetNota();
+            if (nota->GetFieldAsBoolean(TNotaEntrada::emissaoPropria))
+                ExecutaEnvioNFe(nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
             btnFinishClick();
         });
     });

@@ -53,6 +53,7 @@ public:
     TKxDbGrid* dbgItens;
     TKxDbGrid* dbgParcelas;
     QPushButton* btnDetalhes;
+    QPushButton* SpeedButton1;
 
 protected:
     void FormCreate() override;
