@@ -17,6 +17,7 @@
 #include "nfeesquema.h"
 #include "itemnotaentrada.h"
 #include "notaentrada.h"
+#include "pedidonotacondpagto.h"
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
@@ -543,6 +544,35 @@ TEST_F(ImportaXmlNotaEntradaTest, TheRowsFactorAndLayerReachTheProductAndEmptyOn
     EXPECT_EQ(Texto("SELECT PK_PRODUTO, CAMADA, FATORCONVBENEF FROM FATPRODUTO WHERE PK_PRODUTO IN ('P1', 'F2') "
                     "ORDER BY PK_PRODUTO DESC"),
               "P1 CROMO 2.5000 | F2 ZINCO 3.0000");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AFileWithoutDuplicatesStartsFromTheConditionsInstalments)
+{
+    m_db.Execute({"INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, DIASDIRETOS) VALUES (2, '30/60', '1')",
+                  "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS, PERCENTUAL) VALUES (21, 2, 30, 50)",
+                  "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS, PERCENTUAL) VALUES (22, 2, 60, 50)"});
+    TKxScriptedMessageSink caixas;
+    QByteArray xml = NotaFornecedor();
+    const qsizetype inicio = xml.indexOf("<cobr>");
+    xml.remove(inicio, xml.indexOf("</cobr>") + 7 - inicio);
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.Complemento.fk_condPagto = 2;
+    handle.CarregaNota(xml);
+    handle.CarregaProdutos();
+    handle.LocalizaProdutosPorCodigo();
+    handle.CarregaItens();
+    handle.CarregaTitulos();
+    TPedidoNotaCondPagto* parcelas = handle.GetNota()->GetCondPagtoCustom();
+    EXPECT_EQ(parcelas->RecordCount(), 0);
+    handle.PreparaParcelas();
+    QStringList linhas;
+    for (parcelas->First(); !parcelas->Eof(); parcelas->Next())
+        linhas << parcelas->GetFieldAsDecimal(TPedidoNotaCondPagto::valor).ToString();
+    EXPECT_EQ(linhas.join(QLatin1Char(' ')), "202.50 202.50");
+    // Instalments already there are left as they are.
+    handle.PreparaParcelas();
+    EXPECT_EQ(parcelas->RecordCount(), 2);
 }
 
 } // namespace
