@@ -107,6 +107,8 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsEmitente) << caixas.Texts().join('|').toStdString();
     EXPECT_FALSE(tela.btnBack->isEnabled());
+    // No incoming-note screen to show the note in yet.
+    EXPECT_TRUE(tela.btnDetalhes->isHidden());
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsProdutos) << caixas.Texts().join('|').toStdString();
     // F1 is nobody's code here: the product is typed for it.

@@ -3,6 +3,7 @@
 #include "frmpedidonotacondpagto.h"
 #include "kxinputboxtext.h"
 #include "nfeentrada.h"
+#include "screenregistry.h"
 
 #include "importaxmlnotaentradahandle.h"
 
@@ -203,6 +204,16 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     SpeedButton1 = new QPushButton(QStringLiteral("Editar Parcela(s)"), tsParcelas);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     fix::Layout(tsParcelas)->addWidget(SpeedButton1, 0, Qt::AlignLeft);
+    btnDetalhes = new QPushButton(QStringLiteral("Detalhes da Nota"), tsParcelas);
+    btnDetalhes->setObjectName(QStringLiteral("btnDetalhes"));
+    btnDetalhes->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TfrmNotaEntrada")) && AbreNotaEntrada);
+    fix::Layout(tsParcelas)->addWidget(btnDetalhes, 0, Qt::AlignLeft);
+    connect(btnDetalhes, &QPushButton::clicked, this, [this] {
+        fix::Protege([this] {
+            if (AbreNotaEntrada)
+                AbreNotaEntrada(m_handle->GetNota());
+        });
+    });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
         fix::Protege([this] {
             m_handle->PreparaParcelas();
