@@ -32,7 +32,9 @@ void TItemNotaEntrada::DefineDataSets(TBusinessDSInfoList* dsInfos)
     info->GenerateKey = false;
     AddFields({QStringLiteral("pk_itemPedidoNota"), QStringLiteral("VlrAdicionalMarinha"),
                QStringLiteral("ViaTransporte"), QStringLiteral("FormaImport"), QStringLiteral("CnpjAdquirente"),
-               QStringLiteral("UfAdquirente")});
+               QStringLiteral("UfAdquirente"), QStringLiteral("NUMDI"), QStringLiteral("DATADI"),
+               QStringLiteral("LOCALDESEMB"), QStringLiteral("CODEXPORTADOR"), QStringLiteral("DATADESEMB"),
+               QStringLiteral("UFDESEMB")});
 }
 
 bool TItemNotaEntrada::ImportadoXml()

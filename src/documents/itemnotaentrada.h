@@ -16,6 +16,12 @@ public:
         FormaImport,
         CnpjAdquirente,
         UfAdquirente,
+        NUMDI,
+        DATADI,
+        LOCALDESEMB,
+        CODEXPORTADOR,
+        DATADESEMB,
+        UFDESEMB,
     };
 
     Q_INVOKABLE explicit TItemNotaEntrada(QObject* owner = nullptr);

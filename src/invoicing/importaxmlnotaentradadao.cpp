@@ -41,3 +41,17 @@ bool TImportaXMLNotaEntradaDao::ProdutoExiste(const QString& produto)
                           {{QStringLiteral("P"), produto.trimmed()}})
                 .isEmpty();
 }
+
+QString TImportaXMLNotaEntradaDao::ProdutoPorDescricao(const QString& descricao)
+{
+    QString texto = descricao;
+    texto.replace(QLatin1Char('"'), QLatin1String("``"));
+    if (texto.trimmed().isEmpty())
+        return QString();
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 PK_PRODUTO FROM FATPRODUTO WHERE DESCRICAORED = :D OR DESCRICAO = :D "
+                       "ORDER BY PK_PRODUTO"),
+        {{QStringLiteral("D"), texto}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
+}

@@ -16,4 +16,7 @@ public:
     // The supplier's product of its own code; empty when no relation has it.
     static QString ProdutoDoFornecedor(qint64 fornecedor, const QString& codigo);
     static bool ProdutoExiste(const QString& produto);
+    // The first product whose short or full description is the text, each
+    // double quote of it stored as two backquotes; empty when none.
+    static QString ProdutoPorDescricao(const QString& descricao);
 };

@@ -4,12 +4,18 @@
 
 #include "atendimentopedidocompraxml.h"
 #include "businessguards.h"
+#include "cliforcontato.h"
 #include "cliforendereco.h"
 #include "cliforgeneric.h"
 #include "tabelapreco.h"
+#include "classiffiscal.h"
+#include "fornecedorproduto.h"
+#include "produto.h"
+#include "unidadefisica.h"
 #include "checkacess.h"
 #include "notaentradafacade.h"
 #include "empresa.h"
+#include "prefcomercial.h"
 #include "itemnotaentrada.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -19,6 +25,8 @@
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "notaentrada.h"
+#include "notahandle.h"
+#include "parcelafinanceira.h"
 #include "pedidonotacondpagto.h"
 #include "pedidonotaimposto.h"
 #include "pedidonotamensagem.h"
@@ -110,6 +118,13 @@ TImportaXMLNotaEntradaHandle::TImportaXMLNotaEntradaHandle()
     ixn::Campo(i, "Qtde", ftBCD, 4);
     ixn::Campo(i, "nItem", ftInteger);
     ixn::Campo(i, "Fk_OperFisica", ftInteger);
+    ixn::Campo(i, "PrecoVenda", ftBCD, 4);
+    ixn::Campo(i, "ProdEquivalente", ftString, 60);
+    ixn::Campo(i, "UNConv", ftString, 6);
+    ixn::Campo(i, "Fator", ftFloat);
+    ixn::Campo(i, "UNSaida", ftString, 6);
+    ixn::Campo(i, "Camada", ftString, 20);
+    ixn::Campo(i, "Fk_Banho", ftString, 30);
     i.CreateDataSet();
     i.SetIndexFields(QStringLiteral("nItem"));
 }
@@ -236,6 +251,12 @@ qint64 TImportaXMLNotaEntradaHandle::BuscaFornecedor()
         {{QStringLiteral("C"), ixn::T(endereco, "cMun")}});
     enderecos->SetFieldAsInteger(TCliForEndereco::fk_municipio, municipio.isEmpty() ? 1 : int(kxsql::Key(municipio[0][0])));
     enderecos->Post();
+    TCliForContato* contatos = fornecedor.GetContatos();
+    contatos->Append();
+    contatos->SetFieldAsBoolean(TCliForContato::padrao, true);
+    contatos->SetFieldAsString(TCliForContato::nome, QStringLiteral("PADRÃO"));
+    contatos->SetFieldAsString(TCliForContato::fone, ixn::T(endereco, "fone"));
+    contatos->Post();
     fornecedor.ApplyUpdates(0);
     transacao.Commit();
     Mensagem(QStringLiteral("Fornecedor Cadastrado, não se esqueça de complementar o cadastro."));
@@ -270,7 +291,49 @@ qint64 TImportaXMLNotaEntradaHandle::BuscaTransportadora()
         Mensagem(QStringLiteral("Transportadora não informada na NF-e"));
         return 0;
     }
-    return TImportaXMLNotaEntradaDao::GetCliForPorCPF(documento);
+    const qint64 chave = TImportaXMLNotaEntradaDao::GetCliForPorCPF(documento);
+    if (chave > 0)
+        return chave;
+    if (Pergunta(QStringLiteral("A Transportadora da NF-e não existe no Sistema, Deseja cadastra-la automaticamente ?")) !=
+        IDYES)
+        return 0;
+    const QString uf = ixn::T(transporta, "UF").trimmed().toUpper();
+    TKxTransacao transacao;
+    TCliForGeneric parte;
+    parte.LoadByPk(-1);
+    parte.Append();
+    const QString nome = ixn::T(transporta, "xNome");
+    parte.SetFieldAsBoolean(TCliForGeneric::transportadora, true);
+    parte.SetFieldAsDateTime(TCliForGeneric::datacadastro, GetDefaultConnection()->DATETIME());
+    parte.SetFieldAsString(TCliForGeneric::situacao, QStringLiteral("A"));
+    parte.SetFieldAsString(TCliForGeneric::CPF, documento);
+    parte.SetFieldAsString(TCliForGeneric::nome, nome);
+    parte.SetFieldAsString(TCliForGeneric::nomeresumido, nome.left(40));
+    parte.SetFieldAsString(TCliForGeneric::RG, ixn::T(transporta, "IE"));
+    parte.SetFieldAsString(TCliForGeneric::tipoPessoa, QStringLiteral("J"));
+    parte.SetFieldAsString(TCliForGeneric::desdobramentoSubsTrib, QStringLiteral("1"));
+    parte.SetFieldAsBoolean(TCliForGeneric::OptanteSimples, false);
+    parte.Post();
+    TCliForEndereco* enderecos = parte.GetEnderecos();
+    enderecos->Append();
+    enderecos->SetFieldAsBoolean(TCliForEndereco::EndDefault, true);
+    enderecos->SetFieldAsString(TCliForEndereco::Endereco, ixn::T(transporta, "xEnder"));
+    const QVector<kxsql::TRow> municipio = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 PK_MUNICIPIO FROM ALLMUNICIPIO WHERE UPPER(MUNICIPIO) = :M AND FK_UF = :U"),
+        {{QStringLiteral("M"), ixn::T(transporta, "xMun").trimmed().toUpper()}, {QStringLiteral("U"), uf}});
+    // A city not in the register is left for the user to fill.
+    if (!municipio.isEmpty())
+        enderecos->SetFieldAsInteger(TCliForEndereco::fk_municipio, int(kxsql::Key(municipio[0][0])));
+    enderecos->SetFieldAsString(TCliForEndereco::fk_uf, uf);
+    enderecos->SetFieldAsInteger(TCliForEndereco::fk_pais, 1058);
+    enderecos->SetFieldAsString(TCliForEndereco::ie, ixn::T(transporta, "IE"));
+    enderecos->Post();
+    parte.ApplyUpdates(0);
+    transacao.Commit();
+    Mensagem(QStringLiteral("Transportadora cadastrada, Não esqueça de revisar o cadastro pois na NF-e só constam "
+                            "informações basicas."));
+    return parte.GetFieldAsLargeInt(TCliForGeneric::pk_clifor);
 }
 
 void TImportaXMLNotaEntradaHandle::CarregaProdutos()
@@ -280,6 +343,8 @@ void TImportaXMLNotaEntradaHandle::CarregaProdutos()
     const qint64 fornecedor = m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor);
     QSet<QString> codigos;
     m_codigosRepetidos = false;
+    const bool porDescricao = RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->GetFieldAsString(
+                                  TPrefComercial::PesqDescricaoImportXML).trimmed() == QLatin1String("1");
     for (const TNoXml* det : m_xml.Itens()) {
         const TNoXml* prod = det->Filho(QStringLiteral("prod"));
         const QString codigo = ixn::T(prod, "cProd").trimmed();
@@ -293,8 +358,30 @@ void TImportaXMLNotaEntradaHandle::CarregaProdutos()
         ixn::F(i, "UN")->SetAsString(ixn::T(prod, "uCom").toUpper().left(6));
         ixn::F(i, "Qtde")->SetAsBCD(ixn::D(prod, "qCom").Rescaled(4));
         ixn::F(i, "Fk_OperFisica")->SetAsInteger(Complemento.fk_operFisica);
-        if (fornecedor > 0)
-            ixn::F(i, "Fk_Produto")->SetAsString(TImportaXMLNotaEntradaDao::ProdutoDoFornecedor(fornecedor, codigo));
+        if (fornecedor > 0) {
+            const QVector<kxsql::TRow> relacao = kxsql::Select(
+                GetDefaultConnection(),
+                QStringLiteral("SELECT FIRST 1 R.FK_PRODUTO, R.FK_UNIDMED, P.FK_UNIDADEVENDA, P.CAMADA, P.FATORCONVBENEF, "
+                               "P.FK_BANHO FROM FATFORNECEDORPRODUTO R JOIN FATPRODUTO P ON P.PK_PRODUTO = R.FK_PRODUTO "
+                               "WHERE R.FK_CLIFOR = :F AND UPPER(R.CODPRODFORNECEDOR) = :C "
+                               "ORDER BY R.PK_FORNECEDORPRODUTO"),
+                {{QStringLiteral("F"), fornecedor}, {QStringLiteral("C"), codigo.toUpper()}});
+            if (!relacao.isEmpty()) {
+                const QString produto = kxsql::Text(relacao[0][0]).trimmed();
+                ixn::F(i, "Fk_Produto")->SetAsString(produto);
+                ixn::F(i, "UNConv")->SetAsString(kxsql::Text(relacao[0][1]).trimmed());
+                ixn::F(i, "PrecoVenda")->SetAsBCD(PrecoFornecedor(fornecedor, produto));
+                ixn::F(i, "UNSaida")->SetAsString(kxsql::Text(relacao[0][2]).trimmed());
+                ixn::F(i, "Camada")->SetAsString(kxsql::Text(relacao[0][3]).trimmed());
+                ixn::F(i, "Fator")->SetAsFloat(relacao[0][4].isNull() ? 0.0 : relacao[0][4].value<TKxDecimal>().ToDouble());
+                ixn::F(i, "Fk_Banho")->SetAsString(kxsql::Text(relacao[0][5]).trimmed());
+            }
+        }
+        if (porDescricao) {
+            const QString produto = TImportaXMLNotaEntradaDao::ProdutoPorDescricao(ixn::T(prod, "xProd"));
+            if (!produto.isEmpty())
+                ixn::F(i, "Fk_Produto")->SetAsString(produto);
+        }
         i.Post();
     }
     if (m_codigosRepetidos)
@@ -322,6 +409,28 @@ void TImportaXMLNotaEntradaHandle::CarregaItens()
     TItemNotaEntrada* itens = m_nota->GetItems();
     itens->CalculoOnLine = false;
     TBusinessSemValidacao semValidacao(itens);
+    // The CFOP comes from the formula, never from the supplier's file: its
+    // own state's, another state's or the foreign one by the supplier's state.
+    QString cfop;
+    if (!Complemento.fk_macro.isEmpty()) {
+        const QVector<kxsql::TRow> formula = kxsql::Select(
+            GetDefaultConnection(),
+            QStringLiteral("SELECT FK_CFOPEST, FK_CFOPFORA, FK_CFOPEXT FROM FATMACRO WHERE PK_MACRO = :M"),
+            {{QStringLiteral("M"), Complemento.fk_macro}});
+        const QVector<kxsql::TRow> estado = kxsql::Select(
+            GetDefaultConnection(),
+            QStringLiteral("SELECT FIRST 1 FK_UF FROM ALLENDCLIFOR WHERE FK_CLIFOR = :F "
+                           "ORDER BY CASE WHEN PK_ENDCLIFOR = :E THEN 0 WHEN COMERCIAL = '1' THEN 1 ELSE 2 END, "
+                           "PK_ENDCLIFOR"),
+            {{QStringLiteral("F"), m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor)},
+             {QStringLiteral("E"), m_nota->GetFieldAsLargeInt(TPedidoNota::fk_endComercial)}});
+        const QString uf = estado.isEmpty() ? QString() : kxsql::Text(estado[0][0]).trimmed().toUpper();
+        const QString ufEmpresa =
+            RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsString(TEmpresa::fk_uf).trimmed().toUpper();
+        if (!formula.isEmpty())
+            cfop = kxsql::Text(formula[0][uf == QLatin1String("EX") ? 2 : (!uf.isEmpty() && uf != ufEmpresa) ? 1 : 0])
+                       .trimmed();
+    }
     for (const TNoXml* det : m_xml.Itens()) {
         const TNoXml* prod = det->Filho(QStringLiteral("prod"));
         const int numero = int(TNFeXml::Inteiro(det->Atributos.value(QStringLiteral("nItem"))));
@@ -333,23 +442,69 @@ void TImportaXMLNotaEntradaHandle::CarregaItens()
             throw EKxError(QStringLiteral("-O item %1 (%2) não tem produto do sistema.")
                                .arg(numero)
                                .arg(ixn::F(linhas, "CodProd")->AsString()));
+        // The row's sale unit, layer, factor and bath go to the product; what
+        // the row leaves empty stays as the product has it.
+        {
+            const auto texto = [&linhas](const char* campo) {
+                const QString valor = ixn::F(linhas, campo)->AsString().trimmed();
+                return valor.isEmpty() ? QVariant() : QVariant(valor);
+            };
+            const double fator = ixn::F(linhas, "Fator")->AsFloat();
+            kxsql::TTransacaoPropria transacao(GetDefaultConnection());
+            kxsql::Exec(GetDefaultConnection(),
+                        QStringLiteral("UPDATE FATPRODUTO SET FK_UNIDADEVENDA = COALESCE(:U, FK_UNIDADEVENDA), "
+                                       "CAMADA = COALESCE(:C, CAMADA), FATORCONVBENEF = COALESCE(:F, FATORCONVBENEF), "
+                                       "FK_BANHO = COALESCE(:B, FK_BANHO) WHERE PK_PRODUTO = :P"),
+                        {{QStringLiteral("U"), texto("UNSaida")},
+                         {QStringLiteral("C"), texto("Camada")},
+                         {QStringLiteral("F"), fator > 0 ? QVariant::fromValue(TKxDecimal::FromDouble(fator, 4)) : QVariant()},
+                         {QStringLiteral("B"), texto("Fk_Banho")},
+                         {QStringLiteral("P"), produto}});
+            transacao.Commit();
+        }
         const TKxDecimal quantidade = RoundQuantity(ixn::D(prod, "qCom"));
         itens->Append();
         itens->SetFieldAsString(TItemPedidoNota::fk_produto, produto);
         itens->SetFieldAsInteger(TItemPedidoNota::fk_operNota, m_nota->GetFieldAsInteger(TPedidoNota::fk_operNota));
-        itens->SetFieldAsString(TItemPedidoNota::fk_unidadeFisica, ixn::T(prod, "uCom").toUpper());
+        CriaUnidade(ixn::T(prod, "uCom"));
+        const QString conversao = ixn::F(linhas, "UNConv")->AsString().trimmed();
+        itens->SetFieldAsString(TItemPedidoNota::fk_unidadeFisica,
+                                conversao.isEmpty() ? ixn::T(prod, "uCom").trimmed().toUpper() : conversao);
         itens->SetFieldDecimal(TItemPedidoNota::quantidade, quantidade);
         itens->SetFieldAsString(TItemPedidoNota::descricao, ixn::T(prod, "xProd"));
         itens->SetFieldAsString(TItemPedidoNota::descricaoRed, ixn::T(prod, "xProd").left(100));
         itens->SetFieldDecimal(TItemPedidoNota::vlrUnitario, ixn::D(prod, "vUnCom"));
+        // The supplier's discount of the line, as a unit discount.
+        const TKxDecimal desconto = ixn::D(prod, "vDesc");
+        if (desconto > TKxDecimal() && quantidade > TKxDecimal())
+            itens->SetDescontoUnitario(desconto.Dividido(quantidade, 6));
         if (ixn::F(linhas, "Fk_OperFisica")->AsInteger() > 0)
             itens->SetFieldAsInteger(TItemPedidoNota::Fk_OperFisica, ixn::F(linhas, "Fk_OperFisica")->AsInteger());
         if (!Complemento.fk_macro.isEmpty())
             itens->SetFieldAsString(TItemPedidoNota::fk_macro, Complemento.fk_macro);
         itens->SetFieldAsString(TItemPedidoNota::consumo, QStringLiteral("0"));
+        if (!cfop.isEmpty())
+            itens->SetFieldAsString(TItemPedidoNota::fk_cfop, cfop);
         itens->SetFieldDecimal(TItemPedidoNota::VlrFrete, ixn::D(prod, "vFrete"));
         itens->SetFieldDecimal(TItemPedidoNota::VlrSeguro, ixn::D(prod, "vSeg"));
         itens->SetFieldDecimal(TItemPedidoNota::VlrOutrasDesp, ixn::D(prod, "vOutro"));
+
+        // Import declaration; an item without one leaves the fields empty.
+        if (const TNoXml* di = prod ? prod->Filho(QStringLiteral("DI")) : nullptr) {
+            itens->SetFieldAsString(TItemNotaEntrada::NUMDI, ixn::T(di, "nDI").left(15));
+            itens->SetFieldAsDateTime(TItemNotaEntrada::DATADI, QDateTime(TNFeXml::Data(ixn::T(di, "dDI")), QTime()));
+            itens->SetFieldAsString(TItemNotaEntrada::LOCALDESEMB, ixn::T(di, "xLocDesemb").left(60));
+            itens->SetFieldAsString(TItemNotaEntrada::UFDESEMB, ixn::T(di, "UFDesemb"));
+            itens->SetFieldAsDateTime(TItemNotaEntrada::DATADESEMB,
+                                      QDateTime(TNFeXml::Data(ixn::T(di, "dDesemb")), QTime()));
+            itens->SetFieldAsString(TItemNotaEntrada::CODEXPORTADOR, ixn::T(di, "cExportador").left(60));
+            itens->SetFieldAsInteger(TItemNotaEntrada::ViaTransporte, TNFeXml::Inteiro(ixn::T(di, "tpViaTransp")));
+            itens->SetFieldAsString(TItemNotaEntrada::CnpjAdquirente,
+                                    ixn::T(di, "CNPJ").isEmpty() ? ixn::T(di, "CPF") : ixn::T(di, "CNPJ"));
+            itens->SetFieldAsString(TItemNotaEntrada::UfAdquirente, ixn::T(di, "UFTerceiro"));
+            itens->SetFieldDecimal(TItemNotaEntrada::VlrAdicionalMarinha, ixn::D(di, "vAFRMM"));
+            itens->SetFieldAsInteger(TItemNotaEntrada::FormaImport, TNFeXml::Inteiro(ixn::T(di, "tpIntermedio")));
+        }
 
         // Rates and situations as the supplier stated them.
         const TNoXml* imposto = det->Filho(QStringLiteral("imposto"));
@@ -525,4 +680,244 @@ void TImportaXMLNotaEntradaHandle::ProcessaRecebimentos()
         TNotaEntradaFacade::ProcessaRecebimentoFisico(m_nota.get());
     if (pode("actProcessarRecebimentoFiscal") && Pergunta(QStringLiteral("Deseja processar o Recebimento Fiscal?")) == IDYES)
         TNotaEntradaFacade::ProcessaRecebimentoFiscal(m_nota.get());
+}
+
+void TImportaXMLNotaEntradaHandle::CriaUnidade(const QString& unidade)
+{
+    const QString chave = unidade.trimmed();
+    if (chave.isEmpty() ||
+        !kxsql::Select(GetDefaultConnection(),
+                       QStringLiteral("SELECT 1 FROM FATUNIDADEFISICA WHERE PK_UNIDADEFISICA = :U"),
+                       {{QStringLiteral("U"), chave}})
+             .isEmpty())
+        return;
+    kxsql::TTransacaoPropria transacao(GetDefaultConnection());
+    TUnidadeFisica nova;
+    nova.LoadNew();
+    nova.Append();
+    nova.SetFieldAsString(TUnidadeFisica::pk_unidadeFisica, chave);
+    nova.SetFieldAsString(TUnidadeFisica::descricao, chave);
+    nova.SetFieldAsInteger(TUnidadeFisica::fator, 1);
+    nova.Post();
+    nova.ApplyUpdates(0);
+    transacao.Commit();
+}
+
+int TImportaXMLNotaEntradaHandle::BuscaClassificacaoFiscal(const QString& ncm)
+{
+    const QString codigo = ncm.trimmed();
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 PK_CLASFISCAL FROM FATCLASFISCAL WHERE CLASSIFICACAO = :N ORDER BY PK_CLASFISCAL"),
+        {{QStringLiteral("N"), codigo}});
+    if (!linhas.isEmpty())
+        return int(kxsql::Key(linhas[0][0]));
+    TClassifFiscal classificacao;
+    classificacao.LoadByPk(-1);
+    classificacao.Append();
+    classificacao.SetFieldAsString(TClassifFiscal::classificacao, codigo);
+    classificacao.SetFieldAsString(TClassifFiscal::descricao, codigo);
+    classificacao.SetFieldAsInteger(TClassifFiscal::desmembramento, 1);
+    // The short code is the classification's own key.
+    const int chave = classificacao.GetFieldAsInteger(TClassifFiscal::pk_clasfiscal);
+    classificacao.SetFieldAsString(TClassifFiscal::CodigoReduzido, QString::number(chave));
+    classificacao.Post();
+    classificacao.ApplyUpdates(0);
+    return chave;
+}
+
+int TImportaXMLNotaEntradaHandle::BuscaGrupoProduto(const QString& descricao)
+{
+    const QString texto = descricao.trimmed();
+    if (texto.isEmpty())
+        return 0;
+    // A one-word description matches every group.
+    const qsizetype branco = texto.indexOf(QLatin1Char(' '));
+    const QString palavra = branco < 0 ? QString() : texto.left(branco);
+    QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 PK_GRUPOPROD FROM FATGRUPOPROD WHERE DESCRICAO CONTAINING :P "
+                       "ORDER BY PK_GRUPOPROD"),
+        {{QStringLiteral("P"), palavra}});
+    if (linhas.isEmpty())
+        linhas = kxsql::Select(GetDefaultConnection(),
+                               QStringLiteral("SELECT FIRST 1 PK_GRUPOPROD FROM FATGRUPOPROD ORDER BY PK_GRUPOPROD"));
+    return linhas.isEmpty() ? 0 : int(kxsql::Key(linhas[0][0]));
+}
+
+void TImportaXMLNotaEntradaHandle::GravaProdutoEquivalente(const QString& produto, const QString& equivalente)
+{
+    const QString outro = equivalente.trimmed();
+    if (outro.isEmpty() || produto.trimmed().isEmpty())
+        return;
+    const QVariantMap valores = {{QStringLiteral("P"), produto.trimmed()}, {QStringLiteral("E"), outro.toUpper()}};
+    if (!kxsql::Select(GetDefaultConnection(),
+                       QStringLiteral("SELECT 1 FROM PRODUTOLINKEQUIVALENTE WHERE FK_PRODUTO = :P "
+                                      "AND UPPER(FK_PRODUTOEQUIVALENTE) = :E"),
+                       valores)
+             .isEmpty())
+        return;
+    // The link names a product of the register, as it is spelt there.
+    const QVector<kxsql::TRow> existente = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 PK_PRODUTO FROM FATPRODUTO WHERE UPPER(PK_PRODUTO) = :E ORDER BY PK_PRODUTO"),
+        {{QStringLiteral("E"), outro.toUpper()}});
+    if (existente.isEmpty())
+        throw EKxError(QStringLiteral("-O produto equivalente %1 não está cadastrado.").arg(outro));
+    kxsql::Exec(GetDefaultConnection(),
+                QStringLiteral("INSERT INTO PRODUTOLINKEQUIVALENTE (PK_PRODUTOLINKEQUIVALENTE, FK_PRODUTO, "
+                               "FK_PRODUTOEQUIVALENTE) VALUES (NEXT VALUE FOR PRODUTOLINKEQUIVALENTE, :P, :E)"),
+                {{QStringLiteral("P"), produto.trimmed()}, {QStringLiteral("E"), kxsql::Text(existente[0][0]).trimmed()}});
+}
+
+void TImportaXMLNotaEntradaHandle::CadastraProduto(const QString& codigo, const QString& equivalente)
+{
+    const QString chave = codigo.trimmed();
+    if (chave.isEmpty() || TImportaXMLNotaEntradaDao::ProdutoExiste(chave))
+        return;
+    TKxTransacao transacao;
+    for (const TNoXml* det : m_xml.Itens()) {
+        const TNoXml* prod = det->Filho(QStringLiteral("prod"));
+        if (ixn::T(prod, "cProd").trimmed() != chave || TImportaXMLNotaEntradaDao::ProdutoExiste(chave))
+            continue;
+        const QString unidade = ixn::T(prod, "uCom").trimmed();
+        CriaUnidade(unidade);
+        const QString descricao = ixn::T(prod, "xProd").trimmed();
+        TProduto produto;
+        produto.LoadNew();
+        produto.Append();
+        produto.SetFieldAsString(TProduto::pk_produto, chave);
+        produto.SetFieldAsString(TProduto::descricao, descricao);
+        produto.SetFieldAsString(TProduto::descricaoRed, descricao);
+        produto.SetFieldAsString(TProduto::produtoservico, QStringLiteral("P"));
+        for (int coluna : {int(TProduto::fk_unidadeVenda), int(TProduto::fk_unidadeCompra), int(TProduto::fk_unidadeEstoque)})
+            produto.SetFieldAsString(coluna, unidade.toUpper());
+        produto.SetFieldAsBoolean(TProduto::prodAtivo, true);
+        produto.SetFieldAsDateTime(TProduto::datacadastro, GetDefaultConnection()->DATETIME());
+        produto.SetFieldAsInteger(TProduto::fk_clasfiscal, BuscaClassificacaoFiscal(ixn::T(prod, "NCM")));
+        const int grupo = BuscaGrupoProduto(descricao);
+        if (grupo > 0)
+            produto.SetFieldAsInteger(TProduto::fk_grupoProd, grupo);
+        produto.SetFieldAsString(TProduto::formabaixa, QStringLiteral("1"));
+        produto.SetFieldAsBoolean(TProduto::quantidadeNegat, false);
+        produto.SetFieldAsString(TProduto::constalistaprecos, QStringLiteral("1"));
+        produto.SetFieldAsString(TProduto::cst1digito, QStringLiteral("0"));
+        produto.SetFieldAsBoolean(TProduto::Sinc, false);
+        produto.Post();
+        produto.ApplyUpdates(0);
+        GravaProdutoEquivalente(chave, equivalente);
+    }
+    transacao.Commit();
+}
+
+TKxDecimal TImportaXMLNotaEntradaHandle::PrecoFornecedor(qint64 fornecedor, const QString& produto)
+{
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 P.PRECO FROM ALLCLIFOR C JOIN FATPRECOVENDA P ON P.FK_TABPRECO = C.FK_TABPRECO "
+                       "WHERE C.PK_CLIFOR = :F AND P.FK_PRODUTO = :P"),
+        {{QStringLiteral("F"), fornecedor}, {QStringLiteral("P"), produto.trimmed()}});
+    return linhas.isEmpty() || linhas[0][0].isNull() ? TKxDecimal() : linhas[0][0].value<TKxDecimal>();
+}
+
+void TImportaXMLNotaEntradaHandle::GravaFornecedorProduto(qint64 fornecedor)
+{
+    if (m_codigosRepetidos || fornecedor <= 0)
+        return;
+    TKxDataSet& i = *m_itens;
+    TKxTransacao transacao;
+    for (i.First(); !i.Eof(); i.Next()) {
+        const QString produto = ixn::F(i, "Fk_Produto")->AsString().trimmed();
+        if (produto.isEmpty())
+            continue;
+        const QString codigo = ixn::F(i, "CodProd")->AsString().trimmed();
+        const QString unidade = ixn::F(i, "UNConv")->AsString().trimmed();
+        const QVector<kxsql::TRow> relacao = kxsql::Select(
+            GetDefaultConnection(),
+            QStringLiteral("SELECT FIRST 1 PK_FORNECEDORPRODUTO FROM FATFORNECEDORPRODUTO WHERE FK_CLIFOR = :F "
+                           "AND UPPER(FK_PRODUTO) = :P ORDER BY PK_FORNECEDORPRODUTO"),
+            {{QStringLiteral("F"), fornecedor}, {QStringLiteral("P"), produto.toUpper()}});
+        TFornecedorProduto linha;
+        if (relacao.isEmpty()) {
+            linha.LoadNew();
+            linha.Append();
+            linha.SetFieldAsString(TFornecedorProduto::fk_produto, produto);
+            linha.SetFieldAsInteger(TFornecedorProduto::fk_clifor, fornecedor);
+        } else {
+            linha.LoadByPk(kxsql::Key(relacao[0][0]));
+            linha.Edit();
+        }
+        linha.SetFieldAsString(TFornecedorProduto::CodProdFornecedor, codigo);
+        if (unidade.isEmpty())
+            linha.SetFieldNull(TFornecedorProduto::Fk_UnidMed);
+        else
+            linha.SetFieldAsString(TFornecedorProduto::Fk_UnidMed, unidade);
+        linha.Post();
+        linha.ApplyUpdates(0);
+        GravaProdutoEquivalente(produto, ixn::F(i, "ProdEquivalente")->AsString());
+    }
+    transacao.Commit();
+    i.First();
+}
+
+void TImportaXMLNotaEntradaHandle::GravaPrecos()
+{
+    const qint64 fornecedor = m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor);
+    const QVector<kxsql::TRow> tabela = kxsql::Select(
+        GetDefaultConnection(), QStringLiteral("SELECT FK_TABPRECO FROM ALLCLIFOR WHERE PK_CLIFOR = :F"),
+        {{QStringLiteral("F"), fornecedor}});
+    const qint64 tabPreco = tabela.isEmpty() ? 0 : kxsql::Key(tabela[0][0]);
+    if (tabPreco <= 0)
+        return;
+    TKxDataSet& i = *m_itens;
+    TKxTransacao transacao;
+    for (i.First(); !i.Eof(); i.Next()) {
+        const QString produto = ixn::F(i, "Fk_Produto")->AsString().trimmed();
+        if (produto.isEmpty())
+            continue;
+        const QVariantMap valores = {{QStringLiteral("T"), tabPreco},
+                                     {QStringLiteral("P"), produto},
+                                     {QStringLiteral("V"), QVariant::fromValue(ixn::F(i, "PrecoVenda")->AsBCD())}};
+        if (kxsql::Exec(GetDefaultConnection(),
+                        QStringLiteral("UPDATE FATPRECOVENDA SET PRECO = :V WHERE FK_TABPRECO = :T AND FK_PRODUTO = :P"),
+                        valores) == 0)
+            kxsql::Exec(GetDefaultConnection(),
+                        QStringLiteral("INSERT INTO FATPRECOVENDA (PK_PRECOVENDA, FK_TABPRECO, FK_PRODUTO, PRECO) "
+                                       "VALUES (NEXT VALUE FOR FATPRECOVENDA, :T, :P, :V)"),
+                        valores);
+    }
+    transacao.Commit();
+    i.First();
+}
+
+double TImportaXMLNotaEntradaHandle::FatorConversao(const QString& unidade, double quantidade, const QString& informado)
+{
+    bool ok = false;
+    double valor = QString(informado).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    if (!ok)
+        valor = 1;
+    const QString un = unidade.trimmed().toUpper();
+    if (un == QLatin1String("PC"))
+        return quantidade == 0 ? 0 : valor / quantidade;
+    if (un == QLatin1String("KG"))
+        return valor == 0 ? 0 : quantidade / valor;
+    return 0;
+}
+
+void TImportaXMLNotaEntradaHandle::PreparaParcelas()
+{
+    TPedidoNotaCondPagto* parcelas = m_nota->GetCondPagtoCustom();
+    if (parcelas->RecordCount() > 0)
+        return;
+    const std::unique_ptr<TParcelaFinanceiraList> geradas = TNotaHandle::GeraParcelas(m_nota.get());
+    if (!geradas)
+        return;
+    for (int n = 0; n < geradas->Count(); ++n) {
+        const TParcelaFinanceira* parcela = geradas->GetItem(n);
+        parcelas->Append();
+        parcelas->SetFieldAsDateTime(TPedidoNotaCondPagto::datapagto, QDateTime(parcela->Vencimento, QTime()));
+        parcelas->SetFieldDecimal(TPedidoNotaCondPagto::valor, parcela->Valor);
+        parcelas->SetFieldDecimal(TPedidoNotaCondPagto::percentual, parcela->Percentual);
+        parcelas->Post();
+    }
 }

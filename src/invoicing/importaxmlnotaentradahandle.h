@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kxvalues.h"
 #include "nfexml.h"
 
 #include <QString>
@@ -46,11 +47,30 @@ public:
     void CarregaProdutos();
     // A product whose key is the supplier's code takes the rows of that code.
     void LocalizaProdutosPorCodigo();
+    // Registers the product of the items of the supplier's code under that
+    // code, with its unit and classification when missing; nothing when a
+    // product already has the code. The equivalent code, when given, is
+    // linked to it.
+    void CadastraProduto(const QString& codigo, const QString& equivalente);
+    // The product's price in the supplier's price table; 0 when none.
+    static TKxDecimal PrecoFornecedor(qint64 fornecedor, const QString& produto);
+    // The supplier's code and unit of every row's product, and the
+    // equivalent links; nothing when the supplier codes repeat.
+    void GravaFornecedorProduto(qint64 fornecedor);
+    // Every row's price into the supplier's price table.
+    void GravaPrecos();
+    // The conversion factor of a row from the weight or pieces the user
+    // typed (a text that is no number counts as 1): pieces over quantity in
+    // "PC", quantity over weight in "KG", 0 in any other unit.
+    static double FatorConversao(const QString& unidade, double quantidade, const QString& informado);
     // The note items with their taxes; every row needs its product.
     void CarregaItens();
     // The instalments of the "dup" groups, then the totals and messages.
     void CarregaTitulos();
     void CarregaTotais();
+    // A note without instalments takes those of its payment condition, to be
+    // edited by the user.
+    void PreparaParcelas();
     // Saves the note whole with the XML in one transaction; returns its key.
     qint64 GravaNota();
     // Offers the physical and then the fiscal receipt of the saved note, each
@@ -67,6 +87,12 @@ private:
     qint64 BuscaTransportadora();
     // A price table of the supplier's name, saved in the caller's transaction; its key.
     static int CriaTabelaPreco(const QString& nome);
+    // The classification of the NCM, registered when missing.
+    static int BuscaClassificacaoFiscal(const QString& ncm);
+    // The group whose description holds the first word of the text.
+    static int BuscaGrupoProduto(const QString& descricao);
+    static void GravaProdutoEquivalente(const QString& produto, const QString& equivalente);
+    static void CriaUnidade(const QString& unidade);
 
     std::unique_ptr<TNotaEntrada> m_nota;
     std::unique_ptr<TKxDataSet> m_itens;

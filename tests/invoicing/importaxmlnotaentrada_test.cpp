@@ -17,6 +17,8 @@
 #include "nfeesquema.h"
 #include "itemnotaentrada.h"
 #include "notaentrada.h"
+#include "pedidonotacondpagto.h"
+#include "prefcomercial.h"
 #include "runtimesession.h"
 #include "testdatabase.h"
 
@@ -69,7 +71,7 @@ protected:
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('P1', 'PARAFUSO', 'CX')",
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('F2', 'ARRUELA', 'UN')",
             "INSERT INTO FATFORNECEDORPRODUTO (PK_FORNECEDORPRODUTO, FK_PRODUTO, FK_CLIFOR, CODPRODFORNECEDOR) "
-            "VALUES (1, 'P1', 100, 'f1')",
+            "VALUES (GEN_ID(FATFORNECEDORPRODUTO, 1), 'P1', 100, 'f1')",
             "UPDATE ALLEMPRESAS SET CNPJ = '99.888.777/0001-66' WHERE PK_EMPRESAS = 1",
         });
         RunTimeSession()->SetCompany(1);
@@ -252,6 +254,7 @@ TEST_F(ImportaXmlNotaEntradaTest, AMissingSupplierOrPriceTableIsRegisteredWhenTh
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
         m_db.Execute({"UPDATE ALLCLIFOR SET FK_TABPRECO = NULL", "DELETE FROM FATTABPRECO",
+                      "DELETE FROM ALLCONTATOCLIFOR WHERE FK_CLIFOR <> 100",
                       "DELETE FROM ALLENDCLIFOR WHERE FK_CLIFOR <> 100", "DELETE FROM ALLCLIFOR WHERE PK_CLIFOR <> 100",
                       "UPDATE ALLCLIFOR SET CPF = '11.222.333/0001-81' WHERE PK_CLIFOR = 100"});
         if (caso.SemFornecedor)
@@ -269,7 +272,307 @@ TEST_F(ImportaXmlNotaEntradaTest, AMissingSupplierOrPriceTableIsRegisteredWhenTh
         const QString chave = fornecedor == 100 ? QStringLiteral("100") : fornecedor > 0 ? QStringLiteral("new")
                                                                                           : QStringLiteral("0");
         EXPECT_EQ(chave + QLatin1String(": ") + parte, caso.Esperado);
+        if (caso.SemFornecedor && fornecedor > 0) {
+            EXPECT_EQ(Texto(QStringLiteral("SELECT NOME, FONE, PADRAO FROM ALLCONTATOCLIFOR WHERE FK_CLIFOR = %1")
+                                .arg(fornecedor)),
+                      QStringLiteral("PADRÃO 1133334444 1"));
+        }
     }
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AMissingCarrierIsRegisteredWhenTheUserAgrees)
+{
+    struct Caso {
+        const char* Nome;
+        int Resposta;
+        QString Esperado;  // the note's carrier, then the party and its address
+    };
+    const QList<Caso> casos = {
+        {"Yes", IDYES, "new: TRANSPORTES ÉPOCA 22333444000155 1 J 55566677 | RUA DAS AÇUCENAS 3509502 SP 1058"},
+        {"No", IDNO, "0: "},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM ALLENDCLIFOR WHERE FK_CLIFOR <> 100", "DELETE FROM ALLCLIFOR WHERE PK_CLIFOR <> 100"});
+        TKxScriptedMessageSink caixas;
+        caixas.Answer(IDNO);  // the supplier's price table
+        caixas.Answer(caso.Resposta);
+        TFixture fixture;
+        fixture.Transporta = QStringLiteral("<transporta><CNPJ>22333444000155</CNPJ><xNome>TRANSPORTES ÉPOCA</xNome>"
+                                            "<IE>55566677</IE><xEnder>RUA DAS AÇUCENAS</xEnder>"
+                                            "<xMun>CAMPINAS</xMun><UF>SP</UF></transporta>");
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(NotaFornecedor(fixture));
+        const qint64 transportadora = handle.GetNota()->GetFieldAsLargeInt(TNota::fk_transpNota);
+        const QString parte =
+            transportadora > 0
+                ? Texto(QStringLiteral("SELECT NOME, CPF, TRANSPORTADORA, TIPOPESSOA, RG FROM ALLCLIFOR WHERE PK_CLIFOR = %1")
+                            .arg(transportadora)) +
+                      QLatin1String(" | ") +
+                      Texto(QStringLiteral("SELECT ENDERECO, FK_MUNICIPIO, FK_UF, FK_PAIS FROM ALLENDCLIFOR "
+                                           "WHERE FK_CLIFOR = %1")
+                                .arg(transportadora))
+                : QString();
+        EXPECT_EQ((transportadora > 0 ? QStringLiteral("new") : QString::number(transportadora)) + QLatin1String(": ") +
+                      parte,
+                  caso.Esperado);
+    }
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AnUnknownItemIsRegisteredAsAProductWithItsUnitClassificationAndGroup)
+{
+    m_db.Execute({"DELETE FROM FATGRUPOPROD", "INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (1, 'DIVERSOS')",
+                  "INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (2, 'ARRUELAS E PORCAS')",
+                  "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('EQ9', 'EQUIVALENTE', 'UN')",
+                  "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('F1', 'JÁ CADASTRADO', 'CX')"});
+    TKxScriptedMessageSink caixas;
+    TFixture fixture;
+    fixture.CodigoItem2 = QStringLiteral("NOVO");
+    fixture.UnidadeItem2 = QStringLiteral("Pç");
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.CarregaNota(NotaFornecedor(fixture));
+    handle.CarregaProdutos();
+    handle.CadastraProduto(QStringLiteral("NOVO"), QStringLiteral("eq9"));
+    // A code already registered is left as it stands.
+    handle.CadastraProduto(QStringLiteral("F1"), QString());
+    handle.LocalizaProdutosPorCodigo();
+    handle.CarregaItens();
+    EXPECT_EQ(Texto("SELECT P.DESCRICAO, P.FK_UNIDADEVENDA, P.FK_UNIDADECOMPRA, P.FK_UNIDADEESTOQUE, P.PRODATIVO, "
+                    "P.FK_GRUPOPROD, C.CLASSIFICACAO, C.CODIGOREDUZIDO = C.PK_CLASFISCAL FROM FATPRODUTO P "
+                    "JOIN FATCLASFISCAL C ON C.PK_CLASFISCAL = P.FK_CLASFISCAL WHERE P.PK_PRODUTO = 'NOVO'"),
+              "ARRUELA PÇ PÇ PÇ 1 1 73182200 true");
+    EXPECT_EQ(Texto("SELECT PK_UNIDADEFISICA, DESCRICAO FROM FATUNIDADEFISICA WHERE PK_UNIDADEFISICA = 'Pç'"), "Pç Pç");
+    EXPECT_EQ(Texto("SELECT FK_PRODUTO, FK_PRODUTOEQUIVALENTE FROM PRODUTOLINKEQUIVALENTE"), "NOVO EQ9");
+    EXPECT_EQ(Texto("SELECT DESCRICAO, FK_UNIDADEESTOQUE FROM FATPRODUTO WHERE PK_PRODUTO = 'F1'"), "JÁ CADASTRADO CX");
+    EXPECT_EQ(handle.GetNota()->GetItems()->RecordCount(), 2);
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AProductGroupIsChosenByTheFirstWordOfTheDescription)
+{
+    m_db.Execute({"DELETE FROM FATGRUPOPROD", "INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (1, 'DIVERSOS')",
+                  "INSERT INTO FATGRUPOPROD (PK_GRUPOPROD, DESCRICAO) VALUES (2, 'PARAFUSOS')"});
+    struct Caso {
+        const char* Descricao;
+        const char* Grupo;
+    };
+    for (const Caso& caso : {Caso{"PARAFUSO SEXTAVADO", "2"}, Caso{"ARRUELA LISA", "1"}, Caso{"PARAFUSO", "1"}}) {
+        SCOPED_TRACE(caso.Descricao);
+        m_db.Execute({"DELETE FROM FATPRODUTO WHERE PK_PRODUTO = 'NOVO'"});
+        TKxScriptedMessageSink caixas;
+        TFixture fixture;
+        fixture.CodigoItem2 = QStringLiteral("NOVO");
+        QByteArray xml = NotaFornecedor(fixture);
+        xml.replace("<xProd>ARRUELA</xProd>", "<xProd>" + QByteArray(caso.Descricao) + "</xProd>");
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(xml);
+        handle.CadastraProduto(QStringLiteral("NOVO"), QString());
+        EXPECT_EQ(Texto("SELECT FK_GRUPOPROD FROM FATPRODUTO WHERE PK_PRODUTO = 'NOVO'"), caso.Grupo);
+    }
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, SupplierCodesUnitsAndPricesAreWrittenForEveryRow)
+{
+    m_db.Execute({"INSERT INTO FATTABPRECO (PK_TABPRECO, DESCRICAO) VALUES (7, 'TAB FORNECEDOR')",
+                  "UPDATE ALLCLIFOR SET FK_TABPRECO = 7 WHERE PK_CLIFOR = 100",
+                  "INSERT INTO FATPRECOVENDA (PK_PRECOVENDA, FK_TABPRECO, FK_PRODUTO, PRECO) VALUES (GEN_ID(FATPRECOVENDA, 1), 7, 'P1', 22.5)",
+                  "UPDATE FATFORNECEDORPRODUTO SET FK_UNIDMED = 'CX'"});
+    TKxScriptedMessageSink caixas;
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.CarregaNota(NotaFornecedor());
+    handle.CarregaProdutos();
+    handle.LocalizaProdutosPorCodigo();
+    EXPECT_EQ(TImportaXMLNotaEntradaHandle::PrecoFornecedor(100, QStringLiteral("P1")).ToString(), "22.5000");
+    EXPECT_EQ(TImportaXMLNotaEntradaHandle::PrecoFornecedor(100, QStringLiteral("F2")).ToString(), "0");
+    TKxDataSet* linhas = handle.Itens();
+    ASSERT_TRUE(linhas->Locate(QStringLiteral("nItem"), 1));
+    EXPECT_EQ(linhas->FieldByName(QStringLiteral("PrecoVenda"))->AsBCD().ToString(), "22.5000");
+    ASSERT_TRUE(linhas->Locate(QStringLiteral("nItem"), 2));
+    linhas->Edit();
+    linhas->FieldByName(QStringLiteral("PrecoVenda"))->SetAsBCD(TKxDecimal::FromInt(31));
+    linhas->Post();
+    handle.GravaFornecedorProduto(100);
+    handle.GravaPrecos();
+    EXPECT_EQ(Texto("SELECT FK_PRODUTO, CODPRODFORNECEDOR, COALESCE(FK_UNIDMED, '-') FROM FATFORNECEDORPRODUTO "
+                    "WHERE FK_CLIFOR = 100 ORDER BY FK_PRODUTO"),
+              "F2 F2 - | P1 F1 CX");
+    EXPECT_EQ(Texto("SELECT FK_PRODUTO, PRECO FROM FATPRECOVENDA WHERE FK_TABPRECO = 7 ORDER BY FK_PRODUTO"),
+              "F2 31.0000 | P1 22.5000");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, RepeatedSupplierCodesWriteNoSupplierRelation)
+{
+    TKxScriptedMessageSink caixas;
+    TFixture fixture;
+    fixture.CodigoItem2 = QStringLiteral("F1");
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.CarregaNota(NotaFornecedor(fixture));
+    handle.CarregaProdutos();
+    handle.GravaFornecedorProduto(100);
+    EXPECT_EQ(Texto("SELECT FK_PRODUTO, CODPRODFORNECEDOR FROM FATFORNECEDORPRODUTO"), "P1 f1");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, TheCfopComesFromTheFormulaByTheSuppliersState)
+{
+    m_db.Execute({"UPDATE FATMACRO SET FK_CFOPEST = '1102', FK_CFOPFORA = '2102', FK_CFOPEXT = '3102' "
+                  "WHERE PK_MACRO = 'M1'"});
+    struct Caso {
+        const char* UfFornecedor;
+        const char* UfEmpresa;
+        const char* Cfop;
+    };
+    for (const Caso& caso : {Caso{"SP", "SP", "1102"}, Caso{"SP", "RJ", "2102"}, Caso{"EX", "SP", "3102"}}) {
+        SCOPED_TRACE(std::string(caso.UfFornecedor) + "/" + caso.UfEmpresa);
+        m_db.Execute({QStringLiteral("UPDATE ALLENDCLIFOR SET FK_UF = '%1' WHERE FK_CLIFOR = 100").arg(caso.UfFornecedor),
+                      QStringLiteral("UPDATE ALLEMPRESAS SET FK_UF = '%1' WHERE PK_EMPRESAS = 1").arg(caso.UfEmpresa)});
+        RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
+        TKxScriptedMessageSink caixas;
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(NotaFornecedor());
+        handle.CarregaProdutos();
+        handle.LocalizaProdutosPorCodigo();
+        handle.CarregaItens();
+        TItemNotaEntrada* itens = handle.GetNota()->GetItems();
+        QStringList cfops;
+        for (itens->First(); !itens->Eof(); itens->Next())
+            cfops << itens->GetFieldAsString(TItemPedidoNota::fk_cfop).trimmed();
+        EXPECT_EQ(cfops.join(QLatin1Char(' ')), QString::fromLatin1(caso.Cfop) + QLatin1Char(' ') + caso.Cfop);
+    }
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AnImportDeclarationIsKeptOnItsItemOnly)
+{
+    TKxScriptedMessageSink caixas;
+    QByteArray xml = NotaFornecedor();
+    const QByteArray di =
+        "<DI><nDI>2612345678</nDI><dDI>2026-11-20</dDI><xLocDesemb>PORTO DE SANTOS</xLocDesemb>"
+        "<UFDesemb>SP</UFDesemb><dDesemb>2026-11-25</dDesemb><tpViaTransp>1</tpViaTransp><vAFRMM>12.50</vAFRMM>"
+        "<tpIntermedio>1</tpIntermedio><cExportador>EXP-77</cExportador>"
+        "<adi><nAdicao>1</nAdicao><nSeqAdic>1</nSeqAdic><cFabricante>FAB</cFabricante></adi></DI>";
+    const qsizetype fim = xml.indexOf("</prod>");
+    ASSERT_GT(fim, 0);
+    xml.insert(fim, di);
+    const qint64 chave = Importa(xml);
+    EXPECT_EQ(Texto("SELECT I.FK_PRODUTO, E.NUMDI, E.DATADI, E.LOCALDESEMB, E.UFDESEMB, E.DATADESEMB, E.CODEXPORTADOR, "
+                    "E.VIATRANSPORTE, E.VLRADICIONALMARINHA, E.FORMAIMPORT FROM ITEMPEDIDONOTA I "
+                    "JOIN ITEMNOTAENTRADA E ON E.PK_ITEMPEDIDONOTA = I.PK_ITEMPEDIDONOTA WHERE I.FK_PEDIDONOTA = " +
+                    QString::number(chave) + " ORDER BY I.FK_PRODUTO DESC"),
+              "P1 2612345678 2026-11-20 PORTO DE SANTOS SP 2026-11-25 EXP-77 1 12.50 1 | F2       0 0.00 0");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AQuotedDescriptionFindsItsProductWhenThePreferenceAsks)
+{
+    m_db.Execute({"INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, FK_UNIDADEESTOQUE) "
+                  "VALUES ('Q1', 'TUBO PVC', 'TUBO 1/2`` PVC', 'UN')"});
+    TFixture fixture;
+    fixture.CodigoItem2 = QStringLiteral("NOVO");
+    QByteArray xml = NotaFornecedor(fixture);
+    xml.replace("<xProd>ARRUELA</xProd>", "<xProd>TUBO 1/2&quot; PVC</xProd>");
+    for (const char* preferencia : {"1", "0"}) {
+        SCOPED_TRACE(preferencia);
+        m_db.Execute({QStringLiteral("UPDATE FATPREFERENCIA SET PESQDESCRICAOIMPORTXML = '%1'").arg(preferencia)});
+        TPrefComercial* preferencias = RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial();
+        ASSERT_NE(preferencias, nullptr);
+        preferencias->LoadByPk(preferencias->PKValue());
+        TKxScriptedMessageSink caixas;
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(xml);
+        handle.CarregaProdutos();
+        ASSERT_TRUE(handle.Itens()->Locate(QStringLiteral("nItem"), 2));
+        EXPECT_EQ(handle.Itens()->FieldByName(QStringLiteral("Fk_Produto"))->AsString(),
+                  QLatin1String(preferencia) == QLatin1String("1") ? "Q1" : "");
+    }
+}
+
+TEST(ImportaXmlFatorConversao, PiecesOverQuantityWeightUnderItOtherUnitsZero)
+{
+    struct Caso {
+        const char* Unidade;
+        double Quantidade;
+        const char* Informado;
+        double Fator;
+    };
+    const Caso casos[] = {
+        {"PC", 10, "25", 2.5}, {"pc", 10, "25", 2.5}, {"KG", 10, "4", 2.5}, {"KG", 10, "2,5", 4},
+        {"UN", 10, "25", 0},   {"PC", 4, "abc", 0.25}, {"PC", 0, "25", 0},  {"KG", 10, "0", 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.Unidade) + " " + caso.Informado);
+        EXPECT_DOUBLE_EQ(TImportaXMLNotaEntradaHandle::FatorConversao(QString::fromLatin1(caso.Unidade), caso.Quantidade,
+                                                                      QString::fromLatin1(caso.Informado)),
+                         caso.Fator);
+    }
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, TheSuppliersLineDiscountBecomesTheItemsDiscountPercent)
+{
+    TKxScriptedMessageSink caixas;
+    QByteArray xml = NotaFornecedor();
+    const qsizetype fim = xml.indexOf("<indTot>1</indTot>");
+    ASSERT_GT(fim, 0);
+    xml.insert(fim, "<vDesc>10.00</vDesc>");
+    const qint64 chave = Importa(xml);
+    EXPECT_EQ(Texto("SELECT FK_PRODUTO, PERCDESCONTO, TOTALLIQUIDO FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = " +
+                    QString::number(chave) + " ORDER BY FK_PRODUTO DESC"),
+              "P1 10.000000 90.00 | F2 0.000000 300.00");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, TheRowsFactorAndLayerReachTheProductAndEmptyOnesKeepIt)
+{
+    m_db.Execute({"UPDATE FATPRODUTO SET CAMADA = 'ZINCO', FATORCONVBENEF = 3 WHERE PK_PRODUTO IN ('P1', 'F2')"});
+    TKxScriptedMessageSink caixas;
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.CarregaNota(NotaFornecedor());
+    handle.CarregaProdutos();
+    handle.LocalizaProdutosPorCodigo();
+    TKxDataSet* linhas = handle.Itens();
+    ASSERT_TRUE(linhas->Locate(QStringLiteral("nItem"), 1));
+    // The relation brought the product's own layer and factor.
+    EXPECT_EQ(linhas->FieldByName(QStringLiteral("Camada"))->AsString(), "ZINCO");
+    linhas->Edit();
+    linhas->FieldByName(QStringLiteral("Fator"))->SetAsFloat(2.5);
+    linhas->FieldByName(QStringLiteral("Camada"))->SetAsString(QStringLiteral("CROMO"));
+    linhas->Post();
+    handle.CarregaItens();
+    EXPECT_EQ(Texto("SELECT PK_PRODUTO, CAMADA, FATORCONVBENEF FROM FATPRODUTO WHERE PK_PRODUTO IN ('P1', 'F2') "
+                    "ORDER BY PK_PRODUTO DESC"),
+              "P1 CROMO 2.5000 | F2 ZINCO 3.0000");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AFileWithoutDuplicatesStartsFromTheConditionsInstalments)
+{
+    m_db.Execute({"INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, DIASDIRETOS) VALUES (2, '30/60', '1')",
+                  "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS, PERCENTUAL) VALUES (21, 2, 30, 50)",
+                  "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS, PERCENTUAL) VALUES (22, 2, 60, 50)"});
+    TKxScriptedMessageSink caixas;
+    QByteArray xml = NotaFornecedor();
+    const qsizetype inicio = xml.indexOf("<cobr>");
+    xml.remove(inicio, xml.indexOf("</cobr>") + 7 - inicio);
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.Complemento.fk_condPagto = 2;
+    handle.CarregaNota(xml);
+    handle.CarregaProdutos();
+    handle.LocalizaProdutosPorCodigo();
+    handle.CarregaItens();
+    handle.CarregaTitulos();
+    TPedidoNotaCondPagto* parcelas = handle.GetNota()->GetCondPagtoCustom();
+    EXPECT_EQ(parcelas->RecordCount(), 0);
+    handle.PreparaParcelas();
+    QStringList linhas;
+    for (parcelas->First(); !parcelas->Eof(); parcelas->Next())
+        linhas << parcelas->GetFieldAsDecimal(TPedidoNotaCondPagto::valor).ToString();
+    EXPECT_EQ(linhas.join(QLatin1Char(' ')), "202.50 202.50");
+    // Instalments already there are left as they are.
+    handle.PreparaParcelas();
+    EXPECT_EQ(parcelas->RecordCount(), 2);
 }
 
 } // namespace

@@ -18,6 +18,9 @@ struct TFixture {
     QString Versao = QStringLiteral("4.00");
     QString Complemento = QString(400, QLatin1Char('x'));
     QString CodigoItem2 = QStringLiteral("F2");
+    QString UnidadeItem2 = QStringLiteral("UN");
+    // The carrier group of `transp`, when any.
+    QString Transporta;
 };
 
 inline QByteArray NotaFornecedor(const TFixture& f = {})
@@ -37,7 +40,7 @@ inline QByteArray NotaFornecedor(const TFixture& f = {})
                "<verProc>1.0</verProc></ide>"
                "<emit><CNPJ>11222333000181</CNPJ><xNome>FORNECEDOR</xNome><enderEmit><xLgr>RUA A</xLgr><nro>1</nro>"
                "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF><CEP>01001000</CEP>"
-               "</enderEmit><IE>111222333444</IE><CRT>3</CRT></emit>"
+               "<fone>1133334444</fone></enderEmit><IE>111222333444</IE><CRT>3</CRT></emit>"
                "<dest><CNPJ>%2</CNPJ><xNome>EMPRESA</xNome><indIEDest>9</indIEDest></dest>"
                "<det nItem=\"1\"><prod><cProd>F1</cProd><cEAN>SEM GTIN</cEAN><xProd>PARAFUSO AÇO INOX</xProd>"
                "<NCM>73181500</NCM><CFOP>5102</CFOP><uCom>CX</uCom><qCom>4.0000</qCom><vUnCom>25.0000000000</vUnCom>"
@@ -51,7 +54,7 @@ inline QByteArray NotaFornecedor(const TFixture& f = {})
                "<COFINS><COFINSAliq><CST>01</CST><vBC>100.00</vBC><pCOFINS>7.6000</pCOFINS><vCOFINS>7.60</vCOFINS>"
                "</COFINSAliq></COFINS></imposto></det>"
                "<det nItem=\"2\"><prod><cProd>%7</cProd><cEAN>SEM GTIN</cEAN><xProd>ARRUELA</xProd>"
-               "<NCM>73182200</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>10.0000</qCom><vUnCom>30.0000000000</vUnCom>"
+               "<NCM>73182200</NCM><CFOP>5102</CFOP><uCom>%8</uCom><qCom>10.0000</qCom><vUnCom>30.0000000000</vUnCom>"
                "<vProd>300.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib><qTrib>10.0000</qTrib>"
                "<vUnTrib>30.0000000000</vUnTrib><indTot>1</indTot></prod>"
                "<imposto><ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"
@@ -62,7 +65,7 @@ inline QByteArray NotaFornecedor(const TFixture& f = {})
                "<vProd>400.00</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII>"
                "<vIPI>5.00</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>1.65</vPIS><vCOFINS>7.60</vCOFINS>"
                "<vOutro>0.00</vOutro><vNF>405.00</vNF></ICMSTot></total>"
-               "<transp><modFrete>%3</modFrete><vol><qVol>3</qVol><esp>CAIXA</esp><pesoL>12.500</pesoL>"
+               "<transp><modFrete>%3</modFrete>%9<vol><qVol>3</qVol><esp>CAIXA</esp><pesoL>12.500</pesoL>"
                "<pesoB>13.000</pesoB></vol></transp>"
                "<cobr><dup><nDup>001</nDup><dVenc>2027-01-10</dVenc><vDup>100.00</vDup></dup>"
                "<dup><nDup>002</nDup><dVenc>2027-02-10</dVenc><vDup>300.00</vDup></dup></cobr>"
@@ -83,7 +86,7 @@ inline QByteArray NotaFornecedor(const TFixture& f = {})
                "<dhRecbto>2026-12-10T09:20:00-03:00</dhRecbto><nProt>135260000012345</nProt>"
                "<digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat>"
                "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
-        .arg(kChave, f.Destino, f.ModFrete, f.Complemento, f.Versao, data, f.CodigoItem2)
+        .arg(kChave, f.Destino, f.ModFrete, f.Complemento, f.Versao, data, f.CodigoItem2, f.UnidadeItem2, f.Transporta)
         .toUtf8();
 }
 

@@ -107,6 +107,8 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsEmitente) << caixas.Texts().join('|').toStdString();
     EXPECT_FALSE(tela.btnBack->isEnabled());
+    // No incoming-note screen to show the note in yet.
+    EXPECT_TRUE(tela.btnDetalhes->isHidden());
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsProdutos) << caixas.Texts().join('|').toStdString();
     // F1 is nobody's code here: the product is typed for it.
@@ -119,6 +121,10 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
     emit tela.edtProduto->editingFinished();
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsItens) << caixas.Texts().join('|').toStdString();
+    // The supplier's codes are kept for its next notes.
+    EXPECT_EQ(Texto("SELECT FK_PRODUTO, CODPRODFORNECEDOR FROM FATFORNECEDORPRODUTO WHERE FK_CLIFOR = 100 "
+                    "ORDER BY FK_PRODUTO"),
+              "F2 F2 | P1 F1");
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsParcelas) << caixas.Texts().join('|').toStdString();
     caixas.Clear();
@@ -129,6 +135,33 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
                     "JOIN NOTAENTRADA E ON E.PK_PEDIDONOTA = P.PK_PEDIDONOTA"),
               "001234 2");
     EXPECT_EQ(TEstoque::SaldoProduto(QStringLiteral("F2"), 1, QDate(2030, 1, 1)), TKxDecimal::FromInt(10));
+}
+
+TEST_F(FrmImportaXmlNotaEntradaTest, AnUnknownItemIsRegisteredFromTheProductsPage)
+{
+    TKxScriptedMessageSink caixas;
+    TFrmImportaXMLNotaEntrada tela;
+    tela.CreateForm();
+    tela.show();
+    tela.edtArquivo->setText(m_pasta.filePath(QStringLiteral("nfe.xml")));
+    tela.SetSerie(QStringLiteral("E"));
+    tela.SetComplemento(7);
+    tela.btnNext->click();
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsProdutos) << caixas.Texts().join('|').toStdString();
+    TKxDataSet* itens = tela.Handle()->Itens();
+    ASSERT_TRUE(itens->Locate(QStringLiteral("nItem"), 1));
+    tela.btnCadastrarProduto->click();
+    EXPECT_EQ(itens->FieldByName(QStringLiteral("Fk_Produto"))->AsString(), "F1");
+    // Item 1 comes in 4 pieces that make 10.
+    itens->Edit();
+    itens->FieldByName(QStringLiteral("UN"))->SetAsString(QStringLiteral("PC"));
+    itens->Post();
+    tela.CalculaFator(QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(itens->FieldByName(QStringLiteral("Fator"))->AsFloat(), 2.5);
+    EXPECT_EQ(Texto("SELECT DESCRICAO, FK_UNIDADEESTOQUE FROM FATPRODUTO WHERE PK_PRODUTO = 'F1'"), "PARAFUSO AÇO INOX CX");
+    tela.btnNext->click();
+    EXPECT_EQ(tela.Pages->currentWidget(), tela.tsItens) << caixas.Texts().join('|').toStdString();
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "frmimportaxmlnotaentrada.h"
 
+#include "frmpedidonotacondpagto.h"
+#include "kxinputboxtext.h"
+#include "nfeentrada.h"
+#include "screenregistry.h"
+
 #include "importaxmlnotaentradahandle.h"
 
 #include "businessguards.h"
@@ -139,15 +144,22 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     dbgProdutos = fix::Grade(tsProdutos, "dbgProdutos", m_dsProdutos,
                              {fix::Coluna("nItem", "Item", 40), fix::Coluna("CodProd", "Código Fornecedor", 120),
                               fix::Coluna("Descricao", "Descrição", 300), fix::Coluna("UN", "Unidade", 60),
-                              fix::Coluna("Qtde", "Quantidade", 90), fix::Coluna("Fk_Produto", "Produto", 120)});
+                              fix::Coluna("Qtde", "Quantidade", 90), fix::Coluna("Fk_Produto", "Produto", 120),
+                              fix::Coluna("PrecoVenda", "Preco Venda", 90), fix::Coluna("Fator", "Fator Conversão", 90)});
     edtProduto = new QLineEdit(tsProdutos);
     edtProduto->setObjectName(QStringLiteral("edtProduto"));
     btnLocalizaCodigo = new QPushButton(QStringLiteral("Localizar Produtos pelo Código"), tsProdutos);
     btnLocalizaCodigo->setObjectName(QStringLiteral("btnLocalizaCodigo"));
+    btnCadastrarProduto = new QPushButton(QStringLiteral("Cadastrar Produto"), tsProdutos);
+    btnCadastrarProduto->setObjectName(QStringLiteral("btnCadastrarProduto"));
+    BtnCalcConver = new QPushButton(QStringLiteral("Calcular Fator"), tsProdutos);
+    BtnCalcConver->setObjectName(QStringLiteral("BtnCalcConver"));
     auto* produto = new QHBoxLayout;
     produto->addWidget(new QLabel(QStringLiteral("Produto do item"), tsProdutos));
     produto->addWidget(edtProduto);
     produto->addWidget(btnLocalizaCodigo);
+    produto->addWidget(btnCadastrarProduto);
+    produto->addWidget(BtnCalcConver);
     produto->addStretch();
     fix::Layout(tsProdutos)->addWidget(dbgProdutos);
     fix::Layout(tsProdutos)->addLayout(produto);
@@ -155,6 +167,23 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     connect(btnLocalizaCodigo, &QPushButton::clicked, this, [this] {
         fix::Protege([this] {
             m_handle->LocalizaProdutosPorCodigo();
+            dbgProdutos->Rebind();
+        });
+    });
+
+    connect(btnCadastrarProduto, &QPushButton::clicked, this, [this] {
+        fix::Protege([this] {
+            CadastraProdutoAtual();
+            dbgProdutos->Rebind();
+        });
+    });
+
+    connect(BtnCalcConver, &QPushButton::clicked, this, [this] {
+        fix::Protege([this] {
+            if (m_handle->Itens()->IsEmpty())
+                return;
+            CalculaFator(InputBoxText(QStringLiteral("Peso / Peças"),
+                                      QStringLiteral("Informe o peso ou peças para o calculo do fator."), QString()));
             dbgProdutos->Rebind();
         });
     });
@@ -172,6 +201,28 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
                              {fix::Coluna("DATAPAGTO", "Vencimento", 100), fix::Coluna("VALOR", "Valor", 110),
                               fix::Coluna("PERCENTUAL", "Percentual", 90)});
     fix::Layout(tsParcelas)->addWidget(dbgParcelas);
+    SpeedButton1 = new QPushButton(QStringLiteral("Editar Parcela(s)"), tsParcelas);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    fix::Layout(tsParcelas)->addWidget(SpeedButton1, 0, Qt::AlignLeft);
+    btnDetalhes = new QPushButton(QStringLiteral("Detalhes da Nota"), tsParcelas);
+    btnDetalhes->setObjectName(QStringLiteral("btnDetalhes"));
+    btnDetalhes->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TfrmNotaEntrada")) && AbreNotaEntrada);
+    fix::Layout(tsParcelas)->addWidget(btnDetalhes, 0, Qt::AlignLeft);
+    connect(btnDetalhes, &QPushButton::clicked, this, [this] {
+        fix::Protege([this] {
+            if (AbreNotaEntrada)
+                AbreNotaEntrada(m_handle->GetNota());
+        });
+    });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        fix::Protege([this] {
+            m_handle->PreparaParcelas();
+            TNotaEntrada* nota = m_handle->GetNota();
+            TfrmPedidoNotaCondPagto::EditaPagamentoCustomizado(nota->GetInternalDataSet(), nota);
+            m_dsParcelas->SetDataSet(nota->GetCondPagtoCustom()->GetInternalDataSet());
+            dbgParcelas->Rebind();
+        });
+    });
     fix::Layout(tsParcelas)->addWidget(
         new QLabel(QStringLiteral("Clique em Finalizar para gravar a Nota de Entrada."), tsParcelas));
 
@@ -179,6 +230,10 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     connect(btnFinish, &QPushButton::clicked, this, [this] {
         fix::Protege([this] {
             Finaliza();
+            // A note the company issued itself goes on to its NF-e sending.
+            TNotaEntrada* nota = m_handle->GetNota();
+            if (nota->GetFieldAsBoolean(TNotaEntrada::emissaoPropria))
+                ExecutaEnvioNFe(nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
             btnFinishClick();
         });
     });
@@ -241,6 +296,34 @@ void TFrmImportaXMLNotaEntrada::ProdutoExit()
         return;
     itens->Edit();
     itens->FieldByName(QStringLiteral("Fk_Produto"))->SetAsString(edtProduto->text().trimmed().toUpper());
+    itens->Post();
+}
+
+void TFrmImportaXMLNotaEntrada::CadastraProdutoAtual()
+{
+    TKxDataSet* itens = m_handle->Itens();
+    if (itens->IsEmpty())
+        return;
+    if (itens->State() == dsEdit || itens->State() == dsInsert)
+        itens->Post();
+    const QString codigo = itens->FieldByName(QStringLiteral("CodProd"))->AsString().trimmed();
+    m_handle->CadastraProduto(codigo, itens->FieldByName(QStringLiteral("ProdEquivalente"))->AsString());
+    // The new product carries the supplier's code as its key.
+    m_handle->LocalizaProdutosPorCodigo();
+    itens->Locate(QStringLiteral("CodProd"), codigo);
+}
+
+void TFrmImportaXMLNotaEntrada::CalculaFator(const QString& informado)
+{
+    TKxDataSet* itens = m_handle->Itens();
+    if (itens->IsEmpty())
+        return;
+    if (itens->State() != dsEdit && itens->State() != dsInsert)
+        itens->Edit();
+    itens->FieldByName(QStringLiteral("Fator"))
+        ->SetAsFloat(TImportaXMLNotaEntradaHandle::FatorConversao(itens->FieldByName(QStringLiteral("UN"))->AsString(),
+                                                                  itens->FieldByName(QStringLiteral("Qtde"))->AsFloat(),
+                                                                  informado));
     itens->Post();
 }
 
@@ -312,6 +395,8 @@ void TFrmImportaXMLNotaEntrada::PaginaExibida(QWidget* sheet)
             dbgProdutos->Rebind();
         } else if (sheet == tsItens && PaginaAnterior() == tsProdutos) {
             DesabilitaBotoes({bwVoltar});
+            m_handle->GravaFornecedorProduto(m_handle->GetNota()->GetFieldAsLargeInt(TPedidoNota::fk_clifor));
+            m_handle->GravaPrecos();
             m_handle->CarregaItens();
             m_dsItens->SetDataSet(m_handle->GetNota()->GetItems()->GetInternalDataSet());
             dbgItens->Rebind();

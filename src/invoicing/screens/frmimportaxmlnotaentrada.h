@@ -2,6 +2,7 @@
 
 #include "grfrmpadraowizard.h"
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -12,6 +13,7 @@ class TKxClientDataSet;
 class TKxDataSource;
 class TKxDbGrid;
 class TKxLocateCode;
+class TNotaEntrada;
 
 // "Importar NF-e": a supplier's NF-e XML turned into an incoming note page by
 // page (the file and the note complement, the issuer, the products, the
@@ -29,6 +31,10 @@ public:
     void SetFornecedor(qint64 fornecedor);
     // The current product row takes the product typed.
     void ProdutoExit();
+    // Registers the product of the current row's supplier code.
+    void CadastraProdutoAtual();
+    // The current row's conversion factor from the weight or pieces typed.
+    void CalculaFator(const QString& informado);
     qint64 Finaliza();
 
     QWidget* tsEmitente;
@@ -44,9 +50,15 @@ public:
     TKxDbGrid* dbgProdutos;
     QLineEdit* edtProduto;
     QPushButton* btnLocalizaCodigo;
+    QPushButton* btnCadastrarProduto;
+    QPushButton* BtnCalcConver;
     TKxDbGrid* dbgItens;
     TKxDbGrid* dbgParcelas;
+    // "Detalhes da Nota": shown only once the incoming-note screen is
+    // registered and has installed how it opens a note handed to it.
     QPushButton* btnDetalhes;
+    static inline std::function<void(TNotaEntrada*)> AbreNotaEntrada;
+    QPushButton* SpeedButton1;
 
 protected:
     void FormCreate() override;
