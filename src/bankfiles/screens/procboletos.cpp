@@ -254,8 +254,12 @@ TprocBoletos::TprocBoletos(QWidget* parent)
         }
     });
     AtualizaBotoes();
-    // The selection page holds the list, its buttons and three groups below: room for all of them.
+    // The selection page holds the list, its buttons and three groups below: room for all of them,
+    // and the title strip as tall as its title needs.
     resize(920, 620);
+    pnlObjetivoPagina->setMinimumHeight(pnlObjetivoPagina->minimumSizeHint().height());
+    pnlObjetivoPagina->setMaximumHeight(
+        qMax(pnlObjetivoPagina->maximumHeight(), pnlObjetivoPagina->minimumSizeHint().height()));
 }
 
 TprocBoletos::~TprocBoletos() = default;
