@@ -2,6 +2,7 @@
 
 #include "nfeeletronicabufferhandle.h"
 #include "nfeeletronicadao.h"
+#include "nfeeletronicalayout.h"
 
 #include "empresa.h"
 #include "erpinfo.h"
@@ -494,43 +495,23 @@ void TNFEEletronicaHandle::ValidaNotas()
 
 std::unique_ptr<TKxFormatText> TNFEEletronicaHandle::LayoutRPS()
 {
-    auto arquivo = std::make_unique<TKxFormatText>();
-    arquivo->ExtArq = QStringLiteral("TXT");
-    arquivo->FormatoNomArq = QStringLiteral("TEXTO");
-    arquivo->FormatoData = QStringLiteral("YYYYMMDD");
-    arquivo->ZerosEsquerda = true;
-    arquivo->TamLinha = 1440;
-    TKxColFormatList* r1 = arquivo->AddRegistro(QStringLiteral("REG_01"));
-    r1->AddCol(QStringLiteral("TIPO"), QStringLiteral("N"), 1, 1);
-    r1->AddCol(QStringLiteral("VERSAO"), QStringLiteral("N"), 2, 4);
-    r1->AddCol(QStringLiteral("INSMUN"), QStringLiteral("N"), 5, 12);
-    r1->AddCol(QStringLiteral("DTINI"), QStringLiteral("D"), 13, 20);
-    r1->AddCol(QStringLiteral("DTFIM"), QStringLiteral("D"), 21, 28);
-    TKxColFormatList* r2 = arquivo->AddRegistro(QStringLiteral("REG_02"));
-    struct TCol {
-        const char* nome;
-        const char* tipo;
-        int inicio;
-        int fim;
-    };
-    const TCol detalhe[] = {
-        {"TIPO", "N", 1, 1},          {"TPRPS", "C", 2, 6},         {"SERIE", "C", 7, 11},
-        {"NUMERO", "N", 12, 23},      {"DTEMIRPS", "D", 24, 31},    {"SIT", "C", 32, 32},
-        {"VLRSRV", "N", 33, 47},      {"VLRDED", "N", 48, 62},      {"CODSRV", "N", 63, 67},
-        {"ALIQ", "N", 68, 71},        {"ISSRET", "N", 72, 72},      {"INDCPFCNPJ", "N", 73, 73},
-        {"CPFCNPJ", "N", 74, 87},     {"INSMUN", "N", 88, 95},      {"INSEST", "N", 96, 107},
-        {"RAZAO", "C", 108, 182},     {"TPEND", "C", 183, 185},     {"ENDER", "C", 186, 235},
-        {"NUMEND", "C", 236, 245},    {"COMPLEM", "C", 246, 275},   {"BAIRRO", "C", 276, 305},
-        {"CIDADE", "C", 306, 355},    {"UF", "C", 356, 357},        {"CEP", "N", 358, 365},
-        {"EMAIL", "C", 366, 440},     {"DISCRSRV", "C", 441, 4440},
-    };
-    for (const TCol& c : detalhe)
-        r2->AddCol(QString::fromLatin1(c.nome), QString::fromLatin1(c.tipo), c.inicio, c.fim);
-    TKxColFormatList* r9 = arquivo->AddRegistro(QStringLiteral("REG_09"));
-    r9->AddCol(QStringLiteral("TIPO"), QStringLiteral("N"), 1, 1);
-    r9->AddCol(QStringLiteral("TOTDET"), QStringLiteral("N"), 2, 8);
-    r9->AddCol(QStringLiteral("TOTVLRSRV"), QStringLiteral("N"), 9, 23);
-    r9->AddCol(QStringLiteral("TOTVLRDED"), QStringLiteral("N"), 24, 38);
+    auto arquivo = NFEEletronicaLayout::NovoArquivo(1440);
+    NFEEletronicaLayout::Adiciona(
+        arquivo->AddRegistro(QStringLiteral("REG_02")),
+        {
+            {"TIPO", "N", 1, 1},          {"TPRPS", "C", 2, 6},         {"SERIE", "C", 7, 11},
+            {"NUMERO", "N", 12, 23},      {"DTEMIRPS", "D", 24, 31},    {"SIT", "C", 32, 32},
+            {"VLRSRV", "N", 33, 47},      {"VLRDED", "N", 48, 62},      {"CODSRV", "N", 63, 67},
+            {"ALIQ", "N", 68, 71},        {"ISSRET", "N", 72, 72},      {"INDCPFCNPJ", "N", 73, 73},
+            {"CPFCNPJ", "N", 74, 87},     {"INSMUN", "N", 88, 95},      {"INSEST", "N", 96, 107},
+            {"RAZAO", "C", 108, 182},     {"TPEND", "C", 183, 185},     {"ENDER", "C", 186, 235},
+            {"NUMEND", "C", 236, 245},    {"COMPLEM", "C", 246, 275},   {"BAIRRO", "C", 276, 305},
+            {"CIDADE", "C", 306, 355},    {"UF", "C", 356, 357},        {"CEP", "N", 358, 365},
+            {"EMAIL", "C", 366, 440},     {"DISCRSRV", "C", 441, 4440},
+        });
+    NFEEletronicaLayout::Adiciona(arquivo->AddRegistro(QStringLiteral("REG_09")),
+                                  {{"TIPO", "N", 1, 1}, {"TOTDET", "N", 2, 8}, {"TOTVLRSRV", "N", 9, 23},
+                                   {"TOTVLRDED", "N", 24, 38}});
     return arquivo;
 }
 

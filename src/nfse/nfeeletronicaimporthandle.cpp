@@ -1,6 +1,7 @@
 #include "nfeeletronicaimporthandle.h"
 
 #include "nfeeletronicadao.h"
+#include "nfeeletronicalayout.h"
 
 #include "empresa.h"
 #include "erpinfo.h"
@@ -22,18 +23,7 @@ const QString TNFEEletronicaImportHandle::MsgRpsInexistente = QStringLiteral("RP
 
 namespace {
 
-struct TCol {
-    const char* nome;
-    const char* tipo;
-    int inicio;
-    int fim;
-};
-
-void Adiciona(TKxColFormatList* registro, std::initializer_list<TCol> colunas)
-{
-    for (const TCol& c : colunas)
-        registro->AddCol(QString::fromLatin1(c.nome), QString::fromLatin1(c.tipo), c.inicio, c.fim);
-}
+using NFEEletronicaLayout::Adiciona;
 
 // The number of an N column: its digits (empty reads as 0).
 qint64 Numero(TKxColFormatList* r, const char* nome)
@@ -74,15 +64,7 @@ QString TNFEEletronicaImportHandle::InscricaoNormalizada(const QString& texto)
 
 std::unique_ptr<TKxFormatText> TNFEEletronicaImportHandle::LayoutRetorno()
 {
-    auto arquivo = std::make_unique<TKxFormatText>();
-    arquivo->ExtArq = QStringLiteral("TXT");
-    arquivo->FormatoNomArq = QStringLiteral("TEXTO");
-    arquivo->FormatoData = QStringLiteral("YYYYMMDD");
-    arquivo->ZerosEsquerda = true;
-    arquivo->TamLinha = 1516;
-    Adiciona(arquivo->AddRegistro(QStringLiteral("REG_01")),
-             {{"TIPO", "N", 1, 1}, {"VERSAO", "N", 2, 4}, {"INSMUN", "N", 5, 12}, {"DTINI", "D", 13, 20},
-              {"DTFIM", "D", 21, 28}});
+    auto arquivo = NFEEletronicaLayout::NovoArquivo(1516);
     Adiciona(arquivo->AddRegistro(QStringLiteral("REG_02")),
              {{"TIPO", "N", 1, 1},          {"INSMUNPREST", "N", 2, 9},  {"NFE", "N", 10, 17},
               {"EMISSAO", "D", 18, 25},     {"HORA", "C", 26, 31},       {"CODVERIF", "C", 32, 39},
