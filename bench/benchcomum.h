@@ -3,15 +3,19 @@
 // What every benchmark program sets up before it times anything, and the
 // median it reports beside its ceiling.
 #include "benchdisk.h"
+#include "kxexception.h"
 #include "kxmessagesink.h"
 #include "kxvalues.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 template <typename Values>
 double KxBenchMedian(Values values)
@@ -34,6 +38,18 @@ inline bool DrawOffScreen()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return true;
+}
+
+// A fetched amount as a decimal: null is zero, a text is parsed.
+inline TKxDecimal AsDecimal(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.userType() == qMetaTypeId<TKxDecimal>())
+        return v.value<TKxDecimal>();
+    TKxDecimal d;
+    TKxDecimal::TryParse(v.toString(), &d);
+    return d;
 }
 
 }  // namespace KxBench
@@ -83,3 +99,32 @@ private:
     TKxScriptedMessageSink m_sink;
     TKxBenchFolder m_folder;
 };
+
+// The whole of a benchmark on a database of its own on the disk: the database
+// made in the bench folder under the given file name, the rows that
+// `cadastros(connection)` writes, the time that took printed, then
+// `mede(bench, connection)`, whose answer is the program's. An error stops
+// the program with its message and 1.
+template <typename Cadastros, typename Mede>
+int KxRunDiskBench(int& argc, char** argv, const QString& fileName, Cadastros cadastros, Mede mede)
+{
+    TKxDiskBench bench(argc, argv);
+    if (!bench.FolderReady())
+        return 1;
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        TKxBenchDatabase banco(bench.Folder(), fileName);
+        TKxConnection& connection = banco.Connection();
+        TKxConnection::LoadDatabaseIds();
+        cadastros(connection);
+        std::printf("database created in %.1f s\n", timer.elapsed() / 1000.0);
+        return mede(bench, connection);
+    } catch (const EKxError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+}

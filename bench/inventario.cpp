@@ -106,17 +106,6 @@ void Cadastros(TKxConnection& connection)
     transacao.Commit();
 }
 
-TKxDecimal ComoDecimal(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.userType() == qMetaTypeId<TKxDecimal>())
-        return v.value<TKxDecimal>();
-    TKxDecimal d;
-    TKxDecimal::TryParse(v.toString(), &d);
-    return d;
-}
-
 struct TLinhaTeto {
     std::string grupo, produto;
     TKxDecimal quantidade, unitario, valor;
@@ -143,11 +132,11 @@ double Teto(TKxConnection& connection, TKxDecimal* total, int* linhasLivro)
     linhas.reserve(2 * kProdutos);
     while (consulta.Fetch()) {
         TLinhaTeto l;
-        l.quantidade = ComoDecimal(consulta.Value(5));
+        l.quantidade = KxBench::AsDecimal(consulta.Value(5));
         if (l.quantidade <= TKxDecimal())
             continue;
         l.produto = consulta.Value(1).toString().trimmed().toStdString();
-        l.unitario = ComoDecimal(consulta.Value(4));
+        l.unitario = KxBench::AsDecimal(consulta.Value(4));
         const QString tipo = consulta.Value(8).toString().trimmed();
         l.grupo = tipo == QLatin1String("1")   ? "9998"
                   : tipo == QLatin1String("0") ? "9999"
@@ -176,63 +165,53 @@ double Teto(TKxConnection& connection, TKxDecimal* total, int* linhasLivro)
     return segundos;
 }
 
+// The measure, on the database with its rows.
+int Mede(TKxDiskBench&, TKxConnection& connection)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const TKxWaitSink anterior = KxSetWaitSink({[](const QString&, int) {}, [] {}, [] {}});
+
+    // Three rounds each, alternating, the medians compared: the first
+    // read after the rows were written is not what the clerk waits for.
+    TInventarioHandle handle;
+    TKxDecimal totalTeto;
+    int linhasTeto = 0;
+    std::vector<double> livroTempos, tetoTempos;
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        timer.restart();
+        handle.GeraModeloP7(1, kData);
+        livroTempos.push_back(timer.nsecsElapsed() / 1e9);
+        tetoTempos.push_back(Teto(connection, &totalTeto, &linhasTeto));
+    }
+    const double livroS = KxBenchMedian(livroTempos);
+    const double tetoS = KxBenchMedian(tetoTempos);
+    KxSetWaitSink(anterior);
+
+    // Both sides must reach the same book.
+    TKxClientDataSet* p7 = handle.ModeloP7();
+    TKxDecimal total;
+    int linhas = 0;
+    for (p7->First(); !p7->Eof(); p7->Next()) {
+        total += p7->FieldByName(QStringLiteral("ValorTotal1"))->AsBCD();
+        ++linhas;
+    }
+    if (linhas != linhasTeto || total.Rescaled(2) != totalTeto.Rescaled(2)) {
+        std::fprintf(stderr, "book of %d rows (%s), ceiling %d rows (%s)\n", linhas,
+                     qPrintable(total.ToString()), linhasTeto, qPrintable(totalTeto.ToString()));
+        return 1;
+    }
+    std::printf("P7 book of %d products in two places each (%d rows): %.3f s (median of 3; first %.3f s)\n",
+                kProdutos, linhas, livroS, livroTempos.front());
+    std::printf("ceiling (prepared statement + plain vector): %.3f s (median of 3; first %.3f s)\n", tetoS,
+                tetoTempos.front());
+    std::printf("ratio: %.2fx (goal 2x)\n", livroS / tetoS);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    TKxDiskBench bench(argc, argv);
-    if (!bench.FolderReady())
-        return 1;
-    try {
-        QElapsedTimer timer;
-        timer.start();
-        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("inventario.fdb"));
-        TKxConnection& connection = banco.Connection();
-        TKxConnection::LoadDatabaseIds();
-        Cadastros(connection);
-        std::printf("database created in %.1f s\n", timer.elapsed() / 1000.0);
-        const TKxWaitSink anterior = KxSetWaitSink({[](const QString&, int) {}, [] {}, [] {}});
-
-        // Three rounds each, alternating, the medians compared: the first
-        // read after the rows were written is not what the clerk waits for.
-        TInventarioHandle handle;
-        TKxDecimal totalTeto;
-        int linhasTeto = 0;
-        std::vector<double> livroTempos, tetoTempos;
-        for (int rodada = 0; rodada < 3; ++rodada) {
-            timer.restart();
-            handle.GeraModeloP7(1, kData);
-            livroTempos.push_back(timer.nsecsElapsed() / 1e9);
-            tetoTempos.push_back(Teto(connection, &totalTeto, &linhasTeto));
-        }
-        const double livroS = KxBenchMedian(livroTempos);
-        const double tetoS = KxBenchMedian(tetoTempos);
-        KxSetWaitSink(anterior);
-
-        // Both sides must reach the same book.
-        TKxClientDataSet* p7 = handle.ModeloP7();
-        TKxDecimal total;
-        int linhas = 0;
-        for (p7->First(); !p7->Eof(); p7->Next()) {
-            total += p7->FieldByName(QStringLiteral("ValorTotal1"))->AsBCD();
-            ++linhas;
-        }
-        if (linhas != linhasTeto || total.Rescaled(2) != totalTeto.Rescaled(2)) {
-            std::fprintf(stderr, "book of %d rows (%s), ceiling %d rows (%s)\n", linhas,
-                         qPrintable(total.ToString()), linhasTeto, qPrintable(totalTeto.ToString()));
-            return 1;
-        }
-        std::printf("P7 book of %d products in two places each (%d rows): %.3f s (median of 3; first %.3f s)\n",
-                    kProdutos, linhas, livroS, livroTempos.front());
-        std::printf("ceiling (prepared statement + plain vector): %.3f s (median of 3; first %.3f s)\n", tetoS,
-                    tetoTempos.front());
-        std::printf("ratio: %.2fx (goal 2x)\n", livroS / tetoS);
-    } catch (const EKxError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return KxRunDiskBench(argc, argv, QStringLiteral("inventario.fdb"), Cadastros, Mede);
 }

@@ -142,17 +142,6 @@ void Cadastros(TKxConnection& connection)
     transacao.Commit();
 }
 
-TKxDecimal ComoDecimal(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.userType() == qMetaTypeId<TKxDecimal>())
-        return v.value<TKxDecimal>();
-    TKxDecimal d;
-    TKxDecimal::TryParse(v.toString(), &d);
-    return d;
-}
-
 QByteArray Digitos(const QString& texto)
 {
     QByteArray d;
@@ -258,7 +247,7 @@ double Teto(TKxConnection& connection, const QString& caminho, QMap<int, int>* p
             const bool entrada = consulta.Value(cTipo).toString() == QLatin1String("E");
             const QByteArray numero = Digitos(consulta.Value(cNumero).toString()).right(6);
             const QByteArray cfop = Digitos(consulta.Value(cCfop).toString()).left(4);
-            const TKxDecimal aliq = ComoDecimal(consulta.Value(cAliq));
+            const TKxDecimal aliq = KxBench::AsDecimal(consulta.Value(cAliq));
             const QByteArray cnpj = Digitos(consulta.Value(cCnpj).toString());
             const QByteArray chave = cnpj + '|' + numero + '|' + cfop + '|' + aliq.ToString().toLatin1();
             int g = indice.value(chave, -1);
@@ -277,10 +266,10 @@ double Teto(TKxConnection& connection, const QString& caminho, QMap<int, int>* p
                 indice.insert(chave, g);
             }
             TGrupo& grupo = grupos[g];
-            grupo.total += ComoDecimal(consulta.Value(cContabil));
-            grupo.base += ComoDecimal(consulta.Value(cBase));
-            grupo.icms += ComoDecimal(consulta.Value(cIcms));
-            grupo.ipi += ComoDecimal(consulta.Value(cIpi));
+            grupo.total += KxBench::AsDecimal(consulta.Value(cContabil));
+            grupo.base += KxBench::AsDecimal(consulta.Value(cBase));
+            grupo.icms += KxBench::AsDecimal(consulta.Value(cIcms));
+            grupo.ipi += KxBench::AsDecimal(consulta.Value(cIpi));
             const QByteArray produto = consulta.Value(cProduto).toString().trimmed().toLatin1();
             r54 += TLinhaFixa()
                        .Numero(1, 2, "54")
@@ -292,12 +281,12 @@ double Teto(TKxConnection& connection, const QString& caminho, QMap<int, int>* p
                        .Texto(32, 34, consulta.Value(cSit).toString().toLatin1())
                        .Numero(35, 37, QByteArray::number(consulta.Value(cItem).toInt()))
                        .Texto(38, 51, produto)
-                       .Valor(52, 62, ComoDecimal(consulta.Value(cQtd)), 3)
-                       .Valor(63, 74, ComoDecimal(consulta.Value(cBruto)), 2)
+                       .Valor(52, 62, KxBench::AsDecimal(consulta.Value(cQtd)), 3)
+                       .Valor(63, 74, KxBench::AsDecimal(consulta.Value(cBruto)), 2)
                        .Valor(75, 86, TKxDecimal(), 2)
-                       .Valor(87, 98, ComoDecimal(consulta.Value(cBase)), 2)
+                       .Valor(87, 98, KxBench::AsDecimal(consulta.Value(cBase)), 2)
                        .Valor(99, 110, TKxDecimal(), 2)
-                       .Valor(111, 122, ComoDecimal(consulta.Value(cIpi)), 2)
+                       .Valor(111, 122, KxBench::AsDecimal(consulta.Value(cIpi)), 2)
                        .Valor(123, 126, aliq, 2)
                        .Fim();
             ++n54;
@@ -397,67 +386,57 @@ QMap<int, int> LinhasPorTipo(const QString& caminho)
     return contagem;
 }
 
+// The measure, on the database with its rows.
+int Mede(TKxDiskBench& bench, TKxConnection& connection)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const TKxWaitSink anterior = KxSetWaitSink({[](const QString&, int) {}, [] {}, [] {}});
+
+    TSintegraHandle handle;
+    handle.DataInicial = kInicio;
+    handle.DataFinal = kFim;
+    handle.Empresa = 1;
+    handle.Arquivo = bench.Folder().filePath(QStringLiteral("sintegra.txt"));
+    handle.Contato = QStringLiteral("Maria");
+    handle.TipoNota = QStringLiteral("T");
+    handle.PausaAviso = [] {};
+    // Three rounds each, alternating, the medians compared: the first
+    // read after the rows were written is not what the clerk waits for.
+    QMap<int, int> teto;
+    std::vector<double> arquivoTempos, tetoTempos;
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        timer.restart();
+        handle.GeraSintegra(QString());
+        arquivoTempos.push_back(timer.nsecsElapsed() / 1e9);
+        const double t = Teto(connection, bench.Folder().filePath(QStringLiteral("teto.txt")), &teto);
+        if (t < 0) {
+            std::fprintf(stderr, "the ceiling could not write its file\n");
+            return 1;
+        }
+        tetoTempos.push_back(t);
+    }
+    KxSetWaitSink(anterior);
+    const double arquivoS = KxBenchMedian(arquivoTempos);
+    const double tetoS = KxBenchMedian(tetoTempos);
+    const QMap<int, int> nosso = LinhasPorTipo(handle.Arquivo);
+    for (int tipo : {50, 51, 54, 75})
+        if (nosso.value(tipo) != teto.value(tipo)) {
+            std::fprintf(stderr, "record %d: %d lines, ceiling %d\n", tipo, nosso.value(tipo), teto.value(tipo));
+            return 1;
+        }
+    std::printf("Sintegra file of %d notes of %d items, both directions: %.3f s (median of 3; first %.3f s; "
+                "%d records 54)\n",
+                2 * kNotasPorLado, kItens, arquivoS, arquivoTempos.front(), nosso.value(54));
+    std::printf("ceiling (prepared statements + plain fixed-width writer): %.3f s (median of 3; first %.3f s)\n",
+                tetoS, tetoTempos.front());
+    std::printf("ratio: %.2fx (goal 3x)\n", arquivoS / tetoS);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    TKxDiskBench bench(argc, argv);
-    if (!bench.FolderReady())
-        return 1;
-    try {
-        QElapsedTimer timer;
-        timer.start();
-        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("sintegra.fdb"));
-        TKxConnection& connection = banco.Connection();
-        TKxConnection::LoadDatabaseIds();
-        Cadastros(connection);
-        std::printf("database created in %.1f s\n", timer.elapsed() / 1000.0);
-        const TKxWaitSink anterior = KxSetWaitSink({[](const QString&, int) {}, [] {}, [] {}});
-
-        TSintegraHandle handle;
-        handle.DataInicial = kInicio;
-        handle.DataFinal = kFim;
-        handle.Empresa = 1;
-        handle.Arquivo = bench.Folder().filePath(QStringLiteral("sintegra.txt"));
-        handle.Contato = QStringLiteral("Maria");
-        handle.TipoNota = QStringLiteral("T");
-        handle.PausaAviso = [] {};
-        // Three rounds each, alternating, the medians compared: the first
-        // read after the rows were written is not what the clerk waits for.
-        QMap<int, int> teto;
-        std::vector<double> arquivoTempos, tetoTempos;
-        for (int rodada = 0; rodada < 3; ++rodada) {
-            timer.restart();
-            handle.GeraSintegra(QString());
-            arquivoTempos.push_back(timer.nsecsElapsed() / 1e9);
-            const double t = Teto(connection, bench.Folder().filePath(QStringLiteral("teto.txt")), &teto);
-            if (t < 0) {
-                std::fprintf(stderr, "the ceiling could not write its file\n");
-                return 1;
-            }
-            tetoTempos.push_back(t);
-        }
-        KxSetWaitSink(anterior);
-        const double arquivoS = KxBenchMedian(arquivoTempos);
-        const double tetoS = KxBenchMedian(tetoTempos);
-        const QMap<int, int> nosso = LinhasPorTipo(handle.Arquivo);
-        for (int tipo : {50, 51, 54, 75})
-            if (nosso.value(tipo) != teto.value(tipo)) {
-                std::fprintf(stderr, "record %d: %d lines, ceiling %d\n", tipo, nosso.value(tipo), teto.value(tipo));
-                return 1;
-            }
-        std::printf("Sintegra file of %d notes of %d items, both directions: %.3f s (median of 3; first %.3f s; "
-                    "%d records 54)\n",
-                    2 * kNotasPorLado, kItens, arquivoS, arquivoTempos.front(), nosso.value(54));
-        std::printf("ceiling (prepared statements + plain fixed-width writer): %.3f s (median of 3; first %.3f s)\n",
-                    tetoS, tetoTempos.front());
-        std::printf("ratio: %.2fx (goal 3x)\n", arquivoS / tetoS);
-    } catch (const EKxError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return KxRunDiskBench(argc, argv, QStringLiteral("sintegra.fdb"), Cadastros, Mede);
 }

@@ -59,6 +59,21 @@ int Campo(TKxDataSet* ds, const char* nome, QVector<TKxField*>& campos)
     return int(campos.size()) - 1;
 }
 
+// Whether the key is new to the set, which keeps it from now on.
+bool PrimeiraVez(QSet<QString>& chaves, const QString& chave)
+{
+    if (chaves.contains(chave))
+        return false;
+    chaves.insert(chave);
+    return true;
+}
+
+// The product code as records 74 and 75 write it.
+QString CodigoArquivo(const QString& produto)
+{
+    return produto.trimmed().left(14);
+}
+
 } // namespace
 
 TSintegraHandle::TSintegraHandle()
@@ -467,9 +482,8 @@ void TSintegraHandle::RegistraCancelada(const TLinha& l)
     const QString chave = QStringList{r.P.Cnpj, r.P.InscEst, r.P.Numero, r.P.Serie, r.P.Uf,
                                       QString::number(r.P.Cfop), r.AliqIcms.Rescaled(4).ToString()}
                               .join(u'|');
-    if (m_chavesCanceladas.contains(chave))
+    if (!PrimeiraVez(m_chavesCanceladas, chave))
         return;
-    m_chavesCanceladas.insert(chave);
     r.VTotal = l.TotalGeral;
     r.VBIcms = l.BaseIcmsTotal;
     r.VIcms = l.ValorIcmsTotal;
@@ -498,9 +512,8 @@ void TSintegraHandle::GeraProdutos(const QVector<TLinha>& linhas)
         if (cfop.startsWith(u'8') || cfop.startsWith(u'4'))
             continue;
         const QString chave = l.FkProduto + u'|' + m_empresa.Uf;
-        if (m_chavesProdutos.contains(chave))
+        if (!PrimeiraVez(m_chavesProdutos, chave))
             continue;
-        m_chavesProdutos.insert(chave);
         TProduto p;
         p.CProd = l.FkProduto;
         p.Uf = m_empresa.Uf;
@@ -588,13 +601,12 @@ void TSintegraHandle::GeraRegistro50(const TLancamento& lanc, const TLinha& l)
     const QString chave = QStringList{r.P.Cnpj, r.P.InscEst, QString::number(r.P.Cfop), r.P.Numero, r.P.Serie,
                                       r.AliqIcms.Rescaled(4).ToString(), r.P.Uf, r.P.Emitente}
                               .join(u'|');
-    if (m_chaves50.contains(chave)) {
+    if (!PrimeiraVez(m_chaves50, chave)) {
         KxWaitShow(QStringLiteral("NÃO Colocado: ") + r.P.Numero + u'/' + r.P.Serie);
         if (PausaAviso)
             PausaAviso();
         return;
     }
-    m_chaves50.insert(chave);
     r.VTotal = lanc.VlCtb;
     r.VBIcms = lanc.Base[0];
     r.VIcms = lanc.Valor[0];
@@ -638,9 +650,8 @@ void TSintegraHandle::GeraRegistro54(const TLinha& l)
                                       r.AliqIcms.Rescaled(4).ToString(), QString::number(r.NumItem),
                                       l.TipoNota}
                               .join(u'|');
-    if (m_chaves54.contains(chave))
+    if (!PrimeiraVez(m_chaves54, chave))
         return;
-    m_chaves54.insert(chave);
     r.Cst = l.BaseSubst > TKxDecimal() && !l.SitTributaria.isEmpty() ? l.SitTributaria : QStringLiteral("000");
     r.CodProd = l.FkProduto;
     r.Quantidade = l.QtdItem;
@@ -654,11 +665,9 @@ void TSintegraHandle::GeraRegistro54(const TLinha& l)
 
 void TSintegraHandle::GeraRegistro74(const TProduto& p)
 {
-    const QString codigo = p.CProd.trimmed().left(14);
-    const QString chave = codigo + u'|' + p.Uf;
-    if (m_chaves74.contains(chave))
+    const QString codigo = CodigoArquivo(p.CProd);
+    if (!PrimeiraVez(m_chaves74, codigo + u'|' + p.Uf))
         return;
-    m_chaves74.insert(chave);
     TSintegraBufferHandle::TRegistro74 r;
     r.DtInvent = m_hoje;
     r.CodProd = codigo;
@@ -673,11 +682,9 @@ void TSintegraHandle::GeraRegistro74(const TProduto& p)
 
 void TSintegraHandle::GeraRegistro75(const TProduto& p)
 {
-    const QString codigo = p.CProd.trimmed().left(14);
-    const QString chave = codigo + u'|' + p.CodNbmSh;
-    if (m_chaves75.contains(chave))
+    const QString codigo = CodigoArquivo(p.CProd);
+    if (!PrimeiraVez(m_chaves75, codigo + u'|' + p.CodNbmSh))
         return;
-    m_chaves75.insert(chave);
     TSintegraBufferHandle::TRegistro75 r;
     r.DtIni = DataInicial;
     r.DtFim = DataFinal;
@@ -927,22 +934,17 @@ void TSintegraHandle::EscreveRegistros(TKxFormatText& layout)
     auto r90 = m_buffer.Registros90;
     std::stable_sort(r90.begin(), r90.end(), [](const auto& a, const auto& b) { return a.TipoTotaliz < b.TipoTotaliz; });
     const int linhas90 = int(r90.size()) + 1;
-    for (const auto& r : std::as_const(r90)) {
+    auto escreve90 = [&](int tipo, qint64 total) {
         inicia("90", QString());
         inteiro("TIPO", 90);
         digitos("CNPJ", m_empresa.Cnpj);
         texto("INSCEST", m_empresa.Ie);
-        inteiro("TIPOTOTALIZ", r.TipoTotaliz);
-        inteiro("TOTALREG", r.TotalReg);
+        inteiro("TIPOTOTALIZ", tipo);
+        inteiro("TOTALREG", total);
         inteiro("TOTALREG90", linhas90);
         layout.GravaRegistro(registroAtual);
-    }
-    inicia("90", QString());
-    inteiro("TIPO", 90);
-    digitos("CNPJ", m_empresa.Cnpj);
-    texto("INSCEST", m_empresa.Ie);
-    inteiro("TIPOTOTALIZ", 99);
-    inteiro("TOTALREG", linhas + linhas90);
-    inteiro("TOTALREG90", linhas90);
-    layout.GravaRegistro(registroAtual);
+    };
+    for (const auto& r : std::as_const(r90))
+        escreve90(r.TipoTotaliz, r.TotalReg);
+    escreve90(99, linhas + linhas90);
 }
