@@ -1,11 +1,17 @@
 #include "finregistro.h"
 
 #include "empresa.h"
+#include "formpadraosql.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxfield.h"
+#include "kxmessages.h"
+#include "labeldbedit.h"
+#include "lookupform.h"
 #include "runtimesession.h"
 #include "session.h"
+
+#include <QVBoxLayout>
 
 QString TFinRegistro::Texto(TKxDataSet* dataSet, const char* campo)
 {
@@ -39,4 +45,54 @@ int TFinRegistro::EmpresaDaSessao()
 bool TFinRegistro::Editando(TKxClientDataSet* dataSet)
 {
     return dataSet && dataSet->Active() && (dataSet->State() == dsInsert || dataSet->State() == dsEdit);
+}
+
+void TFinRegistro::Confirma(TKxDataSet* dataSet)
+{
+    if (Conexao(dataSet)->InTransaction())
+        Conexao(dataSet)->Commit();
+}
+
+TLookUpForm* TFinRegistro::CriaPesquisa(QWidget* pagina, const QString& nome)
+{
+    auto* pesquisa = new TLookUpForm(pagina);
+    pesquisa->setObjectName(nome);
+    pesquisa->ReturnFromField = QStringLiteral("Código");
+    pesquisa->AgregateForm = true;
+    pesquisa->AutoExec = false;
+    pesquisa->ShowButtons = false;
+    if (QVBoxLayout* layout = KxLayoutDaPagina(pagina))
+        layout->addWidget(pesquisa);
+    return pesquisa;
+}
+
+void TFinRegistro::AbrePesquisa(bool& criada, TLookUpForm* pesquisa, const QString& sql)
+{
+    if (criada)
+        return;
+    criada = true;
+    try {
+        pesquisa->SetSQL({sql});
+        pesquisa->Execute();
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+qint64 TFinRegistro::ChaveEscolhida(TLookUpForm* pesquisa)
+{
+    bool ok = false;
+    const qint64 escolhida = pesquisa->GetFieldValue(QStringLiteral("Código")).trimmed().toLongLong(&ok);
+    return ok ? escolhida : qint64(-1);
+}
+
+TLabelDBEdit* TFinRegistro::Edit(QWidget* pai, const char* nome, const QString& caption, TKxDataSource* dataSource,
+                                 const char* campo)
+{
+    auto* e = new TLabelDBEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->SetCaption(caption);
+    e->SetDataSource(dataSource);
+    e->SetDataField(QString::fromLatin1(campo));
+    return e;
 }

@@ -59,22 +59,10 @@ TmanAplic::TmanAplic(QWidget* parent)
         return f;
     };
 
-    lkfAplic = new TLookUpForm(KxPagPesquisa);
-    lkfAplic->setObjectName(QStringLiteral("lkfAplic"));
-    lkfAplic->ReturnFromField = QStringLiteral("Código");
-    lkfAplic->AgregateForm = true;
-    lkfAplic->AutoExec = false;
-    lkfAplic->ShowButtons = false;
-    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
-        layout->addWidget(lkfAplic);
+    lkfAplic = TFinRegistro::CriaPesquisa(KxPagPesquisa, QStringLiteral("lkfAplic"));
 
     auto edit = [ds](QWidget* pai, const char* nome, const QString& caption, const char* campo) {
-        auto* e = new TLabelDBEdit(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->SetCaption(caption);
-        e->SetDataSource(ds);
-        e->SetDataField(QString::fromLatin1(campo));
-        return e;
+        return TFinRegistro::Edit(pai, nome, caption, ds, campo);
     };
     auto lookup = [ds](QWidget* pai, const char* nome, const char* campo, TKxDataSource* lista, const char* chave,
                        const char* mostra) {
@@ -219,16 +207,9 @@ void TmanAplic::FormCreate()
 void TmanAplic::FormActivate()
 {
     TFormPadraoSql::FormActivate();
-    if (m_pesquisaCriada)
-        return;
-    m_pesquisaCriada = true;
-    try {
-        lkfAplic->SetSQL({QStringLiteral("SELECT PK_APLIC AS \"Código\", DESCRICAO AS \"Descrição\", FK_CONTACORRENTE, "
-                                         "SITUACAO FROM FINAPLIC")});
-        lkfAplic->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    TFinRegistro::AbrePesquisa(m_pesquisaCriada, lkfAplic,
+                               QStringLiteral("SELECT PK_APLIC AS \"Código\", DESCRICAO AS \"Descrição\", "
+                                              "FK_CONTACORRENTE, SITUACAO FROM FINAPLIC"));
 }
 
 void TmanAplic::closeEvent(QCloseEvent* event)
@@ -244,9 +225,7 @@ void TmanAplic::closeEvent(QCloseEvent* event)
 
 QVariant TmanAplic::ChaveEscolhida() const
 {
-    bool ok = false;
-    const qint64 escolhida = lkfAplic->GetFieldValue(QStringLiteral("Código")).trimmed().toLongLong(&ok);
-    return ok ? escolhida : qint64(-1);
+    return TFinRegistro::ChaveEscolhida(lkfAplic);
 }
 
 void TmanAplic::AbreResgates()
@@ -351,8 +330,8 @@ void TmanAplic::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
         break;
     case kxNavDeletar:
     case kxNavGravar:
-        if (!erroTrans && TFinRegistro::Conexao(qAplic)->InTransaction())
-            TFinRegistro::Conexao(qAplic)->Commit();
+        if (!erroTrans)
+            TFinRegistro::Confirma(qAplic);
         HabilitaEdicao(TFinRegistro::Editando(qAplic));
         break;
     case kxNavCancelar:

@@ -26,30 +26,15 @@ TmanAplicTipo::TmanAplicTipo(QWidget* parent)
     dsAplicTipo = new TKxDataSource(this);
     dsAplicTipo->SetDataSet(qAplicTipo);
 
-    lkfAplicTipo = new TLookUpForm(KxPagPesquisa);
-    lkfAplicTipo->setObjectName(QStringLiteral("lkfAplicTipo"));
-    lkfAplicTipo->ReturnFromField = QStringLiteral("Código");
-    lkfAplicTipo->AgregateForm = true;
-    lkfAplicTipo->AutoExec = false;
-    lkfAplicTipo->ShowButtons = false;
-    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
-        layout->addWidget(lkfAplicTipo);
+    lkfAplicTipo = TFinRegistro::CriaPesquisa(KxPagPesquisa, QStringLiteral("lkfAplicTipo"));
 
     PanelEdit = new QGroupBox(QString(), KxPagDados);
     PanelEdit->setObjectName(QStringLiteral("PanelEdit"));
     auto* grid = new QGridLayout(PanelEdit);
     grid->setContentsMargins(12, 28, 12, 12);
-    Codigo = new TLabelDBEdit(PanelEdit);
-    Codigo->setObjectName(QStringLiteral("Codigo"));
-    Codigo->SetCaption(QStringLiteral("Código"));
-    Codigo->SetDataSource(dsAplicTipo);
-    Codigo->SetDataField(QStringLiteral("PK_APLICTIPO"));
+    Codigo = TFinRegistro::Edit(PanelEdit, "Codigo", QStringLiteral("Código"), dsAplicTipo, "PK_APLICTIPO");
     Codigo->SetReadOnly(true);
-    Descricao = new TLabelDBEdit(PanelEdit);
-    Descricao->setObjectName(QStringLiteral("Descricao"));
-    Descricao->SetCaption(QStringLiteral("Descrição"));
-    Descricao->SetDataSource(dsAplicTipo);
-    Descricao->SetDataField(QStringLiteral("DESCRICAO"));
+    Descricao = TFinRegistro::Edit(PanelEdit, "Descricao", QStringLiteral("Descrição"), dsAplicTipo, "DESCRICAO");
     grid->addWidget(Codigo, 0, 0);
     grid->addWidget(Descricao, 0, 1);
     grid->setColumnStretch(1, 1);
@@ -71,15 +56,8 @@ void TmanAplicTipo::FormCreate()
 void TmanAplicTipo::FormActivate()
 {
     TFormPadraoSql::FormActivate();
-    if (m_pesquisaCriada)
-        return;
-    m_pesquisaCriada = true;
-    try {
-        lkfAplicTipo->SetSQL({QStringLiteral("SELECT PK_AplicTipo AS \"Código\", Descricao AS \"Descrição\" FROM FinAplicTipo")});
-        lkfAplicTipo->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    TFinRegistro::AbrePesquisa(m_pesquisaCriada, lkfAplicTipo,
+                               QStringLiteral("SELECT PK_AplicTipo AS \"Código\", Descricao AS \"Descrição\" FROM FinAplicTipo"));
 }
 
 void TmanAplicTipo::closeEvent(QCloseEvent* event)
@@ -104,9 +82,7 @@ void TmanAplicTipo::KxPageControlChange()
     TFormPadraoSql::KxPageControlChange();
     qAplicTipo->Close();
     if (KxPageControl->currentWidget() == KxPagDados) {
-        bool ok = false;
-        const qint64 escolhida = lkfAplicTipo->GetFieldValue(QStringLiteral("Código")).trimmed().toLongLong(&ok);
-        qAplicTipo->SetParamByName(QStringLiteral("PK_APLICTIPO"), ok ? escolhida : qint64(-1));
+        qAplicTipo->SetParamByName(QStringLiteral("PK_APLICTIPO"), TFinRegistro::ChaveEscolhida(lkfAplicTipo));
         qAplicTipo->Open();
     }
     HabilitaEdicao(false);
@@ -152,8 +128,8 @@ void TmanAplicTipo::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
         break;
     case kxNavDeletar:
     case kxNavGravar:
-        if (!erroTrans && TFinRegistro::Conexao(qAplicTipo)->InTransaction())
-            TFinRegistro::Conexao(qAplicTipo)->Commit();
+        if (!erroTrans)
+            TFinRegistro::Confirma(qAplicTipo);
         if (!erroTrans || operation == kxNavDeletar)
             HabilitaEdicao(TFinRegistro::Editando(qAplicTipo));
         break;

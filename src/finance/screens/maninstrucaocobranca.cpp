@@ -38,25 +38,13 @@ TmanInstrucaoCobranca::TmanInstrucaoCobranca(QWidget* parent)
     qFinInstrucaoCobranca->SetRefreshCache(true);
     qInstrucaoCobertura->SetRefreshCache(true);
 
-    LookUpForm = new TLookUpForm(KxPagPesquisa);
-    LookUpForm->setObjectName(QStringLiteral("LookUpForm"));
-    LookUpForm->ReturnFromField = QStringLiteral("Código");
-    LookUpForm->AgregateForm = true;
-    LookUpForm->AutoExec = false;
-    LookUpForm->ShowButtons = false;
-    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
-        layout->addWidget(LookUpForm);
+    LookUpForm = TFinRegistro::CriaPesquisa(KxPagPesquisa, QStringLiteral("LookUpForm"));
 
     TKxDataSource* ds = DmFin()->dsFinInstrucaoCobranca;
     PanelEdit = new QWidget(KxPagDados);
     PanelEdit->setObjectName(QStringLiteral("PanelEdit"));
     auto edit = [ds](QWidget* pai, const char* nome, const QString& caption, const char* campo) {
-        auto* e = new TLabelDBEdit(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->SetCaption(caption);
-        e->SetDataSource(ds);
-        e->SetDataField(QString::fromLatin1(campo));
-        return e;
+        return TFinRegistro::Edit(pai, nome, caption, ds, campo);
     };
     auto busca = [ds](QWidget* pai, const char* nome, const QString& caption, const char* tabela, const char* chave,
                       const char* procura, const char* campo) {
@@ -259,17 +247,10 @@ void TmanInstrucaoCobranca::FormCreate()
 void TmanInstrucaoCobranca::FormActivate()
 {
     TFormPadraoSql::FormActivate();
-    if (m_pesquisaCriada)
-        return;
-    m_pesquisaCriada = true;
-    try {
-        // Every instruction, whatever the session company.
-        LookUpForm->SetSQL({QStringLiteral("SELECT PK_InstrucaoCobranca AS \"Código\", Descricao AS \"Descrição\" "
-                                           "FROM FinInstrucaoCobranca")});
-        LookUpForm->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    // Every instruction, whatever the session company.
+    TFinRegistro::AbrePesquisa(m_pesquisaCriada, LookUpForm,
+                               QStringLiteral("SELECT PK_InstrucaoCobranca AS \"Código\", Descricao AS \"Descrição\" "
+                                              "FROM FinInstrucaoCobranca"));
 }
 
 void TmanInstrucaoCobranca::closeEvent(QCloseEvent* event)
@@ -406,8 +387,7 @@ void TmanInstrucaoCobranca::ToolNavigator1AfterManagerRec(int operation, bool er
             SetModoEdicao(TFinRegistro::Editando(qFinInstrucaoCobranca));
             break;
         }
-        if (TFinRegistro::Conexao(qFinInstrucaoCobranca)->InTransaction())
-            TFinRegistro::Conexao(qFinInstrucaoCobranca)->Commit();
+        TFinRegistro::Confirma(qFinInstrucaoCobranca);
         if (operation == kxNavDeletar)
             ReabreCobertura();
         break;
