@@ -114,18 +114,7 @@ QString Texto(TKxConnection& c, const QString& sql)
 
 int main(int argc, char** argv)
 {
-    TKxDiskBench bench(argc, argv);
-    if (!bench.FolderReady())
-        return 1;
-    TKxScriptedMessageSink& sink = bench.Sink();
-    try {
-        QElapsedTimer timer;
-        timer.start();
-        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("conciliacao.fdb"));
-        TKxConnection& c = banco.Connection();
-        TKxConnection::LoadDatabaseIds();
-        RunTimeSession()->SetCompany(1);
-        RunTimeSession()->GetERPInfo()->IdCooperador = 1;
+    const auto mede = [](TKxConnection& c, QElapsedTimer& timer) -> std::optional<bool> {
         kxsql::Exec(&c, QStringLiteral("INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, DESCRICAO) "
                                        "VALUES (1, 1, '1234-5', 'CONTA')"));
         std::printf("database created in %.1f s\n", timer.elapsed() / 1000.0);
@@ -148,7 +137,7 @@ int main(int argc, char** argv)
         const QString abertos = Texto(c, QStringLiteral("SELECT COUNT(*) FROM FINMOVCTACORR WHERE FK_SITUACAO <> 2"));
         if (abertos != QLatin1String("0")) {
             std::fprintf(stderr, "%s movements left unreconciled\n", qPrintable(abertos));
-            return 1;
+            return std::nullopt;
         }
         const double nosso = KxBenchMedian(tela);
         const double teto = KxBenchMedian(preparado);
@@ -158,15 +147,7 @@ int main(int argc, char** argv)
                     kSelecionados, kRodadas);
         std::printf("reconciliation screen: %.1f ms; prepared statements: %.1f ms\n", nosso, teto);
         std::printf("ratio: %.2fx, aim 2x: %s\n", razao, ok ? "ok" : "MISSED");
-        if (sink.Count() > 0)
-            std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));
-        TKxConnection::SetDefault(nullptr);
-        return ok ? 0 : 2;
-    } catch (const EKxError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+        return ok;
+    };
+    return KxRunPostingBench(argc, argv, QStringLiteral("conciliacao.fdb"), mede);
 }

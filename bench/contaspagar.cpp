@@ -30,48 +30,12 @@
 
 namespace {
 
+using KxBench::Texto;
+
 constexpr int kTitulos = 1000;
 constexpr int kRodadas = 3;
 const QDate kEmissao(2026, 3, 2);
 const QDate kPagamento(2026, 3, 10);
-
-TKxDecimal Dec(const char* texto)
-{
-    TKxDecimal d;
-    TKxDecimal::TryParse(QString::fromLatin1(texto), &d);
-    return d;
-}
-
-// Titles de..ate-1 of 100.00, apportioned 70/30, all pending.
-void CriaTitulos(TKxConnection& c, int de, int ate)
-{
-    TKxTransacao tx(&c);
-    TFbStatement titulo(c.Database(), *c.ActiveTransaction());
-    titulo.Prepare(QStringLiteral(
-        "INSERT INTO FINCPAG (PK_CPAG, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DESCRICAO, FK_INDICE, DISTRIBUICAOLUCROS, "
-        "FK_TIPODOC, FK_SITUACAO, FK_ORIGEMDOC, DTEMISSAO, DTENTRADA, DTVENCIMENTO, DTPREVISAOPAG, VALORPARCELA, "
-        "VALORPAGO, VALORBRUTOPAGO, FK_CONTACORRENTE) VALUES (?, 1, 200, ?, 'TITULO', 'R$', '1', 100, 1, 1000, ?, ?, "
-        "?, ?, 100, 0, 0, 1)"));
-    TFbStatement rateio(c.Database(), *c.ActiveTransaction());
-    rateio.Prepare(QStringLiteral("INSERT INTO FINCPAGAPROPRATEIO (FK_CPAG, FK_APROPFINAN, FK_CENTROCUSTO, "
-                                  "VALORRATEIO) VALUES (?, ?, 1, ?)"));
-    for (int k = de; k < ate; ++k) {
-        titulo.SetParam(0, k);
-        titulo.SetParam(1, QStringLiteral("P-%1").arg(k));
-        titulo.SetParam(2, kEmissao);
-        titulo.SetParam(3, kEmissao);
-        titulo.SetParam(4, kEmissao.addDays(30));
-        titulo.SetParam(5, kEmissao.addDays(30));
-        titulo.Execute();
-        for (const auto& [aprop, valor] : {std::pair{11, "70.00"}, std::pair{12, "30.00"}}) {
-            rateio.SetParam(0, k);
-            rateio.SetParam(1, aprop);
-            rateio.SetParam(2, QVariant::fromValue(Dec(valor)));
-            rateio.Execute();
-        }
-    }
-    tx.Commit();
-}
 
 // Through the entity, as a screen or the batch write-off posts them.
 void PelaEntidade(TKxConnection& c, int de, int ate)
@@ -89,7 +53,7 @@ void PelaEntidade(TKxConnection& c, int de, int ate)
         ds->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(40);
         ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsInteger(1);
         ds->FieldByName(QStringLiteral("DTPAGAMENTO"))->SetAsDate(kPagamento);
-        ds->FieldByName(QStringLiteral("VALORDOCTOPAG"))->SetAsBCD(Dec("100.00"));
+        ds->FieldByName(QStringLiteral("VALORDOCTOPAG"))->SetAsBCD(KxBench::Decimal("100.00"));
         if (!baixa->Save())
             throw EKxError(baixa->ErrorText());
         titulo->EfetuaBaixa(true);
@@ -154,16 +118,6 @@ public:
     }
 
 private:
-    static QVariant Linha(TFbStatement& s, int coluna)
-    {
-        s.Execute();
-        QVariant v;
-        if (s.Fetch())
-            v = s.Value(coluna);
-        s.CloseCursor();
-        return v;
-    }
-
     qint64 Chave(const char* tabela) { return m_c.NextID(QString::fromLatin1(tabela), false); }
 
     void Um(int k)
@@ -176,9 +130,9 @@ private:
         const QString numero = m_titulo.Value(14).toString();
         m_titulo.CloseCursor();
         m_usuario.SetParam(0, 1);
-        Linha(m_usuario, 0);
-        const QVariant agora = Linha(m_agora, 0);
-        const TKxDecimal valor = Dec("100.00");
+        KxBench::Valor(m_usuario, 0);
+        const QVariant agora = KxBench::Valor(m_agora, 0);
+        const TKxDecimal valor = KxBench::Decimal("100.00");
 
         const qint64 baixa = Chave("FINCPAGDOCBAIXA");
         m_baixa.SetParam(0, baixa);
@@ -192,13 +146,13 @@ private:
         m_ocorrencia.Execute();
         m_linkExiste.SetParam(0, k);
         m_linkExiste.SetParam(1, baixa);
-        Linha(m_linkExiste, 0);
+        KxBench::Valor(m_linkExiste, 0);
         m_link.SetParam(0, Chave("FINCPAGDOCBAIXALINK"));
         m_link.SetParam(1, k);
         m_link.SetParam(2, baixa);
         m_link.Execute();
         m_tipoDoc.SetParam(0, 40);
-        Linha(m_tipoDoc, 0);
+        KxBench::Valor(m_tipoDoc, 0);
 
         const qint64 movimento = Chave("FINMOVCTACORR");
         m_movimento.SetParam(0, movimento);
@@ -209,14 +163,7 @@ private:
         m_movimento.SetParam(5, descricao);
         m_movimento.Execute();
         m_rateios.SetParam(0, k);
-        m_rateios.Execute();
-        QVector<QVector<QVariant>> rateios;
-        while (m_rateios.Fetch()) {
-            QVector<QVariant> linha;
-            m_rateios.TakeRow(linha);
-            rateios.append(linha);
-        }
-        m_rateios.CloseCursor();
+        const QVector<QVector<QVariant>> rateios = KxBench::Linhas(m_rateios);
         for (const auto& r : rateios) {
             m_rateioMov.SetParam(0, Chave("FINMOVCTACORRAPROPRATEIO"));
             m_rateioMov.SetParam(1, movimento);
@@ -239,12 +186,6 @@ private:
         m_link{m_c.Database(), m_tx}, m_tipoDoc{m_c.Database(), m_tx}, m_movimento{m_c.Database(), m_tx},
         m_rateios{m_c.Database(), m_tx}, m_rateioMov{m_c.Database(), m_tx}, m_atualiza{m_c.Database(), m_tx};
 };
-
-QString Texto(TKxConnection& c, const QString& sql)
-{
-    const auto linhas = kxsql::Select(&c, sql);
-    return linhas.isEmpty() || linhas[0][0].isNull() ? QString() : linhas[0][0].toString();
-}
 
 // Both sides wrote the same rows: per side, the titles paid, write-offs,
 // links, occurrences, movements and their apportionment.
@@ -269,18 +210,7 @@ QString Contagem(TKxConnection& c, int de, int ate)
 
 int main(int argc, char** argv)
 {
-    TKxDiskBench bench(argc, argv);
-    if (!bench.FolderReady())
-        return 1;
-    TKxScriptedMessageSink& sink = bench.Sink();
-    try {
-        QElapsedTimer timer;
-        timer.start();
-        TKxBenchDatabase banco(bench.Folder(), QStringLiteral("contaspagar.fdb"));
-        TKxConnection& c = banco.Connection();
-        TKxConnection::LoadDatabaseIds();
-        RunTimeSession()->SetCompany(1);
-        RunTimeSession()->GetERPInfo()->IdCooperador = 1;
+    const auto mede = [](TKxConnection& c, QElapsedTimer& timer) -> std::optional<bool> {
         for (const char* sql : {"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, FORNECEDOR) VALUES (200, "
                                 "'FORNECEDOR', '0', '1')",
                                 "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, DESCRICAO) "
@@ -288,11 +218,11 @@ int main(int argc, char** argv)
             kxsql::Exec(&c, QString::fromLatin1(sql));
         // Entity side 1..N of each round, plain side N+1..2N.
         for (int r = 0; r < kRodadas; ++r)
-            CriaTitulos(c, 1 + r * 2 * kTitulos, 1 + (r + 1) * 2 * kTitulos);
+            KxBench::CriaTitulosCPag(c, 1 + r * 2 * kTitulos, 1 + (r + 1) * 2 * kTitulos, kEmissao);
         std::printf("database and %d titles created in %.1f s\n", 2 * kRodadas * kTitulos, timer.elapsed() / 1000.0);
 
         // Warm-up of both paths on titles of their own.
-        CriaTitulos(c, 900001, 900021);
+        KxBench::CriaTitulosCPag(c, 900001, 900021, kEmissao);
         PelaEntidade(c, 900001, 900011);
         TPlano plano(c);
         plano.Baixa(900011, 900021);
@@ -310,7 +240,7 @@ int main(int argc, char** argv)
             const QString b = Contagem(c, base + kTitulos, base + 2 * kTitulos);
             if (a != b) {
                 std::fprintf(stderr, "rows do not match: entity %s, plain %s\n", qPrintable(a), qPrintable(b));
-                return 1;
+                return std::nullopt;
             }
             if (r == 0)
                 std::printf("rows per side: %s\n", qPrintable(a));
@@ -323,15 +253,7 @@ int main(int argc, char** argv)
                     total / entidadeS, 1000.0 * entidadeS / total, total / planoS, 1000.0 * planoS / total);
         const bool ok = razao <= 2.0;
         std::printf("ratio %.2fx, ceiling 2x: %s\n", razao, ok ? "ok" : "MISSED");
-        if (sink.Count() > 0)
-            std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));
-        TKxConnection::SetDefault(nullptr);
-        return ok ? 0 : 2;
-    } catch (const EKxError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+        return ok;
+    };
+    return KxRunPostingBench(argc, argv, QStringLiteral("contaspagar.fdb"), mede);
 }

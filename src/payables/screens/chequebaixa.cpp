@@ -42,17 +42,21 @@ bool Executa(TPrintCheque& processo)
     }
     TGRXMLProp* copia = processo.Params()->FindProp(QStringLiteral("ImprimirCopia"));
     bool imprimeCopia = false;
-    if (copia && TGRXMLProp::TextToBool(copia->Value(), &imprimeCopia) && imprimeCopia) {
-        processo.Copia = true;
-        try {
-            processo.Executa();
-        } catch (...) {
-            processo.Copia = false;
-            throw;
-        }
-        processo.Copia = false;
-    }
+    if (copia && TGRXMLProp::TextToBool(copia->Value(), &imprimeCopia) && imprimeCopia)
+        ImprimeCopia(processo);
     return true;
+}
+
+void ImprimeCopia(TPrintCheque& processo)
+{
+    processo.Copia = true;
+    try {
+        processo.Executa();
+    } catch (...) {
+        processo.Copia = false;
+        throw;
+    }
+    processo.Copia = false;
 }
 
 } // namespace chequebaixa

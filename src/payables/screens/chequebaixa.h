@@ -15,4 +15,8 @@ QString BancoDaConta(qint64 conta);
 // for a copy it is printed afterwards. True when the cheque was recorded.
 bool Executa(TPrintCheque& processo);
 
+// Prints the cheque process again as its copy; the copy mark is cleared
+// afterwards, also when the printing fails.
+void ImprimeCopia(TPrintCheque& processo);
+
 } // namespace chequebaixa

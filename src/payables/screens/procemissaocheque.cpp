@@ -183,38 +183,14 @@ TprocEmissaoCheque::TprocEmissaoCheque(QWidget* parent) : TprocPagar(parent)
     btnLocalizar->setText(QStringLiteral("..."));
     btnLocalizar->setToolTip(QStringLiteral("localizar cheque"));
     baixo->addWidget(btnLocalizar);
-    const auto navega = [this, baixo](const char* nome, const char* texto, void (TKxClientDataSet::*passo)()) {
-        auto* b = new QToolButton(tbsSelRegistros);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setText(QString::fromLatin1(texto));
-        baixo->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, passo] {
-            if (qTitulosEmissaoCheques->Active())
-                (qTitulosEmissaoCheques->*passo)();
-        });
-    };
-    navega("btnPrimeiro", "|<", &TKxClientDataSet::First);
-    navega("btnAnterior", "<", &TKxClientDataSet::Prior);
-    navega("btnProximo", ">", &TKxClientDataSet::Next);
-    navega("btnUltimo", ">|", &TKxClientDataSet::Last);
+    BotoesNavegacao(baixo, qTitulosEmissaoCheques);
     baixo->addStretch(1);
     btnImprimirIndividual = new QPushButton(QStringLiteral("Imprimir"), tbsSelRegistros);
     btnImprimirIndividual->setObjectName(QStringLiteral("btnImprimirIndividual"));
     btnImprimirIndividual->setEnabled(false);
     baixo->addWidget(btnImprimirIndividual);
     pagina->addLayout(baixo);
-    auto* status = new QHBoxLayout;
-    StatusPainel1 = new QLabel(tbsSelRegistros);
-    StatusPainel1->setObjectName(QStringLiteral("StatusPainel1"));
-    StatusPainel2 = new QLabel(tbsSelRegistros);
-    StatusPainel2->setObjectName(QStringLiteral("StatusPainel2"));
-    for (QLabel* painel : {StatusPainel1, StatusPainel2}) {
-        painel->setFrameShape(QFrame::StyledPanel);
-        painel->setStyleSheet(QStringLiteral("color: red"));
-    }
-    status->addWidget(StatusPainel1, 2);
-    status->addWidget(StatusPainel2, 1);
-    pagina->addLayout(status);
+    PaineisStatus(pagina, StatusPainel1, StatusPainel2);
     resize(820, 620);
 
     dbg->OnAfterSelect = [this](TKxDbGrid*) { AtualizaSelecionados(); };
@@ -395,24 +371,17 @@ void TprocEmissaoCheque::CarregaBaixasPendentes()
                  (erro ? erro->Message() : QString::fromLocal8Bit(e.what())));
         return;
     }
-    QVector<TKxDbGridColumn>& colunas = dbg->Columns();
-    colunas.clear();
-    const auto coluna = [&colunas](const char* campo, const char* titulo, int largura, bool visivel = true) {
-        TKxDbGridColumn c = TKxDbGridColumn::SomenteLeitura(QString::fromLatin1(campo), QString::fromUtf8(titulo),
-                                                            largura);
-        c.Visible = visivel;
-        colunas << c;
-    };
-    coluna("NUMDOCTO", "Número Título", 90);
-    coluna("DESCRICAOTITULO", "Descrição do Título", 160);
-    coluna("VALORPARCELA", "Valor Titulo", 80);
-    coluna("FK_CLIFOR", "Cód.Forn.", 60, false);
-    coluna("NOME", "Nome Fornecedor", 160);
-    coluna("DTPREVISAOPAG", "Previsão Pagto.", 80);
-    coluna("DTVENCIMENTO", "Dt.Vencto.", 80);
-    coluna("DESCRICAO", "Situação", 100);
-    coluna("DTEMISSAO", "Dt. Emissão", 80);
-    coluna("PK_CPAGDOCBAIXA", "ID", 60);
+    dbg->Columns().clear();
+    ColunaSomenteLeitura("NUMDOCTO", "Número Título", 90);
+    ColunaSomenteLeitura("DESCRICAOTITULO", "Descrição do Título", 160);
+    ColunaSomenteLeitura("VALORPARCELA", "Valor Titulo", 80);
+    ColunaSomenteLeitura("FK_CLIFOR", "Cód.Forn.", 60, false);
+    ColunaSomenteLeitura("NOME", "Nome Fornecedor", 160);
+    ColunaSomenteLeitura("DTPREVISAOPAG", "Previsão Pagto.", 80);
+    ColunaSomenteLeitura("DTVENCIMENTO", "Dt.Vencto.", 80);
+    ColunaSomenteLeitura("DESCRICAO", "Situação", 100);
+    ColunaSomenteLeitura("DTEMISSAO", "Dt. Emissão", 80);
+    ColunaSomenteLeitura("PK_CPAGDOCBAIXA", "ID", 60);
     dbg->ColumnsChanged();
 }
 
@@ -634,14 +603,7 @@ void TprocEmissaoCheque::ImprimeCopiaSePedida(TPrintCheque& cheque)
     bool imprime = false;
     if (!copia || !TGRXMLProp::TextToBool(copia->Value(), &imprime) || !imprime)
         return;
-    cheque.Copia = true;
-    try {
-        cheque.Executa();
-    } catch (...) {
-        cheque.Copia = false;
-        throw;
-    }
-    cheque.Copia = false;
+    chequebaixa::ImprimeCopia(cheque);
 }
 
 void TprocEmissaoCheque::EmiteChequesEmLote(TPrintCheque& cheque)

@@ -56,34 +56,10 @@ TprocEmissaoChequeCopia::TprocEmissaoChequeCopia(QWidget* parent) : TprocPagar(p
     btnLocalizar->setEnabled(false);
     hLocalizar->addWidget(btnLocalizar);
     baixo->addWidget(grpLocalizar);
-    const auto navega = [this, baixo](const char* nome, const char* texto, void (TKxClientDataSet::*passo)()) {
-        auto* b = new QToolButton(tbsSelRegistros);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setText(QString::fromLatin1(texto));
-        baixo->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, passo] {
-            if (qTitulosEmissaoCheques->Active())
-                (qTitulosEmissaoCheques->*passo)();
-        });
-    };
-    navega("btnPrimeiro", "|<", &TKxClientDataSet::First);
-    navega("btnAnterior", "<", &TKxClientDataSet::Prior);
-    navega("btnProximo", ">", &TKxClientDataSet::Next);
-    navega("btnUltimo", ">|", &TKxClientDataSet::Last);
+    BotoesNavegacao(baixo, qTitulosEmissaoCheques);
     baixo->addStretch(1);
     pagina->addLayout(baixo);
-    auto* status = new QHBoxLayout;
-    StatusPainel1 = new QLabel(tbsSelRegistros);
-    StatusPainel1->setObjectName(QStringLiteral("StatusPainel1"));
-    StatusPainel2 = new QLabel(tbsSelRegistros);
-    StatusPainel2->setObjectName(QStringLiteral("StatusPainel2"));
-    for (QLabel* painel : {StatusPainel1, StatusPainel2}) {
-        painel->setFrameShape(QFrame::StyledPanel);
-        painel->setStyleSheet(QStringLiteral("color: red"));
-    }
-    status->addWidget(StatusPainel1, 2);
-    status->addWidget(StatusPainel2, 1);
-    pagina->addLayout(status);
+    PaineisStatus(pagina, StatusPainel1, StatusPainel2);
     connect(breNumCheque, &QLineEdit::textEdited, this, [this](const QString& texto) {
         const int cursor = breNumCheque->cursorPosition();
         breNumCheque->setText(texto.toUpper());
@@ -237,13 +213,6 @@ void TprocEmissaoChequeCopia::ImprimeCopias()
     cheque.Primeiro();
     if (AntesDeImprimir)
         AntesDeImprimir(cheque);
-    cheque.Copia = true;
-    try {
-        cheque.Executa();
-    } catch (...) {
-        cheque.Copia = false;
-        throw;
-    }
-    cheque.Copia = false;
+    chequebaixa::ImprimeCopia(cheque);
     dbg->SelectAllRows(false);
 }

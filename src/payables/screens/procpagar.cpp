@@ -19,12 +19,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -504,4 +506,45 @@ void TprocPagar::CarregaTitulos()
         ds->Close();
         Mensagem(QString::fromUtf8("Erro no filtro dos títulos !\r\n>> ") + QString::fromUtf8(e.what()));
     }
+}
+
+void TprocPagar::BotoesNavegacao(QHBoxLayout* linha, TKxClientDataSet* lista)
+{
+    const auto navega = [this, linha, lista](const char* nome, const char* texto, void (TKxClientDataSet::*passo)()) {
+        auto* b = new QToolButton(tbsSelRegistros);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setText(QString::fromLatin1(texto));
+        linha->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [lista, passo] {
+            if (lista->Active())
+                (lista->*passo)();
+        });
+    };
+    navega("btnPrimeiro", "|<", &TKxClientDataSet::First);
+    navega("btnAnterior", "<", &TKxClientDataSet::Prior);
+    navega("btnProximo", ">", &TKxClientDataSet::Next);
+    navega("btnUltimo", ">|", &TKxClientDataSet::Last);
+}
+
+void TprocPagar::PaineisStatus(QBoxLayout* pagina, QLabel*& painel1, QLabel*& painel2)
+{
+    auto* status = new QHBoxLayout;
+    painel1 = new QLabel(tbsSelRegistros);
+    painel1->setObjectName(QStringLiteral("StatusPainel1"));
+    painel2 = new QLabel(tbsSelRegistros);
+    painel2->setObjectName(QStringLiteral("StatusPainel2"));
+    for (QLabel* painel : {painel1, painel2}) {
+        painel->setFrameShape(QFrame::StyledPanel);
+        painel->setStyleSheet(QStringLiteral("color: red"));
+    }
+    status->addWidget(painel1, 2);
+    status->addWidget(painel2, 1);
+    pagina->addLayout(status);
+}
+
+void TprocPagar::ColunaSomenteLeitura(const char* campo, const char* titulo, int largura, bool visivel)
+{
+    TKxDbGridColumn c = TKxDbGridColumn::SomenteLeitura(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura);
+    c.Visible = visivel;
+    dbg->Columns() << c;
 }

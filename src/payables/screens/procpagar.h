@@ -5,10 +5,14 @@
 #include <QDate>
 #include <QString>
 
+class QBoxLayout;
 class QCheckBox;
 class QDateEdit;
+class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QRadioButton;
+class TKxClientDataSet;
 class TKxDataSet;
 class TKxDataSource;
 class TKxDbGrid;
@@ -87,6 +91,14 @@ protected:
     virtual void FK_CONTACORRENTEBAIXAExit() {}
     virtual void tbsSelRegistrosShow();
     void edtValorInicialExit();
+
+    // Selection page pieces the wizards share: the four buttons stepping
+    // through `lista` (first, prior, next, last; no step while it is closed),
+    // the two red status panels (the first twice as wide) and a read-only
+    // column of the grid, hidden when not `visivel`.
+    void BotoesNavegacao(QHBoxLayout* linha, TKxClientDataSet* lista);
+    void PaineisStatus(QBoxLayout* pagina, QLabel*& painel1, QLabel*& painel2);
+    void ColunaSomenteLeitura(const char* campo, const char* titulo, int largura, bool visivel = true);
 
 private:
     void SaidaData(TKxEdit* campo, QDateEdit* picker);
