@@ -9,6 +9,7 @@
 #include "dm.h"
 #include "empresa.h"
 #include "formlauncher.h"
+#include "grfrmpadraowizardpaginas.h"
 #include "kxclientdataset.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -47,31 +48,9 @@
 
 namespace frmfaturarpedidosaida {
 
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
-TKxDbGridColumn Coluna(const char* campo, const char* titulo, int largura)
-{
-    return TKxDbGridColumn::SomenteLeitura(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura);
-}
-
-TKxDbGrid* Grade(QWidget* pai, const char* nome, TKxDataSource* fonte, const QVector<TKxDbGridColumn>& colunas)
-{
-    auto* grade = new TKxDbGrid(pai);
-    grade->setObjectName(QString::fromLatin1(nome));
-    grade->SetDataSource(fonte);
-    grade->Columns() = colunas;
-    grade->ColumnsChanged();
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return grade;
-}
+using wizardpaginas::Protege;
+using wizardpaginas::Coluna;
+using wizardpaginas::Grade;
 
 QString ConfigTexto(const QString& nome)
 {

@@ -11,6 +11,7 @@
 #include "erpinfo.h"
 #include "estoque.h"
 #include "formlauncher.h"
+#include "grfrmpadraowizardpaginas.h"
 #include "kxclientdataset.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -45,46 +46,11 @@
 
 namespace frmatendimentorm {
 
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
-QWidget* NovaPagina(QTabWidget* paginas, const QString& legenda, const char* nome)
-{
-    auto* pagina = new QWidget;
-    pagina->setObjectName(QString::fromLatin1(nome));
-    new QVBoxLayout(pagina);
-    paginas->addTab(pagina, legenda);
-    return pagina;
-}
-
-QVBoxLayout* Layout(QWidget* pagina)
-{
-    auto* layout = qobject_cast<QVBoxLayout*>(pagina->layout());
-    return layout ? layout : new QVBoxLayout(pagina);
-}
-
-TKxDbGridColumn Coluna(const char* campo, const char* titulo, int largura)
-{
-    return TKxDbGridColumn::SomenteLeitura(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura);
-}
-
-TKxDbGrid* Grade(QWidget* pai, const char* nome, TKxDataSource* fonte, const QVector<TKxDbGridColumn>& colunas)
-{
-    auto* grade = new TKxDbGrid(pai);
-    grade->setObjectName(QString::fromLatin1(nome));
-    grade->SetDataSource(fonte);
-    grade->Columns() = colunas;
-    grade->ColumnsChanged();
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return grade;
-}
+using wizardpaginas::Protege;
+using wizardpaginas::NovaPagina;
+using wizardpaginas::Layout;
+using wizardpaginas::Coluna;
+using wizardpaginas::Grade;
 
 QLineEdit* Edit(QWidget* pai, const char* nome)
 {

@@ -9,6 +9,7 @@
 #include "dm.h"
 #include "empresa.h"
 #include "erpinfo.h"
+#include "grfrmpadraowizardpaginas.h"
 #include "kxclientdataset.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -42,36 +43,10 @@
 
 namespace frmatendimentosc {
 
-QWidget* NovaPagina(QTabWidget* paginas, const QString& legenda, const char* nome)
-{
-    auto* pagina = new QWidget;
-    pagina->setObjectName(QString::fromLatin1(nome));
-    new QVBoxLayout(pagina);
-    paginas->addTab(pagina, legenda);
-    return pagina;
-}
-
-QVBoxLayout* Layout(QWidget* pagina)
-{
-    auto* layout = qobject_cast<QVBoxLayout*>(pagina->layout());
-    return layout ? layout : new QVBoxLayout(pagina);
-}
-
-TKxDbGridColumn Coluna(const char* campo, const char* titulo, int largura)
-{
-    return TKxDbGridColumn::SomenteLeitura(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura);
-}
-
-TKxDbGrid* Grade(QWidget* pai, const char* nome, TKxDataSource* fonte, const QVector<TKxDbGridColumn>& colunas)
-{
-    auto* grade = new TKxDbGrid(pai);
-    grade->setObjectName(QString::fromLatin1(nome));
-    grade->SetDataSource(fonte);
-    grade->Columns() = colunas;
-    grade->ColumnsChanged();
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return grade;
-}
+using wizardpaginas::NovaPagina;
+using wizardpaginas::Layout;
+using wizardpaginas::Coluna;
+using wizardpaginas::Grade;
 
 TKxField* F(TKxDataSet* dados, const char* campo)
 {
