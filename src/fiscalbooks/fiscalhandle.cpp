@@ -10,7 +10,12 @@
 #include "edilayoutloadhandle.h"
 #include "kxcolformatlist.h"
 #include "kxformattext.h"
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "kxfield.h"
+#include "kxmessagesink.h"
 #include "kxwaitsink.h"
+#include "sqlcomando.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -19,6 +24,15 @@
 #include <QStringList>
 
 #include <algorithm>
+
+TFiscalHandle::TFiscalHandle()
+    : m_notas(std::make_unique<TKxDataSet>()), m_mapas(std::make_unique<TKxDataSet>())
+{
+    m_notas->SetConnection(GetDefaultConnection());
+    m_mapas->SetConnection(GetDefaultConnection());
+}
+
+TFiscalHandle::~TFiscalHandle() = default;
 
 QString TFiscalHandle::FormataNumero(int largura, int casas, const TKxDecimal& valor)
 {
@@ -139,6 +153,16 @@ QString Data(const QDate& data)
     return data.isValid() ? data.toString(QStringLiteral("yyyyMMdd")) : QString(8, u' ');
 }
 
+// The rows of a sub-record table of each entry, in the order they were added.
+template <class T>
+QHash<int, QVector<int>> PorLancamento(const QVector<T>& tabela)
+{
+    QHash<int, QVector<int>> indice;
+    for (int i = 0; i < tabela.size(); ++i)
+        indice[tabela[i].Nlct].append(i);
+    return indice;
+}
+
 TKxDecimal Numero(const QString& texto)
 {
     const QString digitos = OnlyDigits(texto);
@@ -171,6 +195,11 @@ QStringList TFiscalHandle::LinhasArquivoPadrao() const
         return texto;
     };
 
+    // Each cost centre's code, asked once.
+    QHash<int, QString> centros;
+    const QHash<int, QVector<int>> mapasPor = PorLancamento(MapasEcf), vencimentosPor = PorLancamento(Vencimentos),
+                                   classificacoesPor = PorLancamento(Classificacoes),
+                                   impostosPor = PorLancamento(Impostos);
     QVector<int> ordem(Lancamentos.size());
     for (int i = 0; i < ordem.size(); ++i)
         ordem[i] = i;
@@ -221,8 +250,9 @@ QStringList TFiscalHandle::LinhasArquivoPadrao() const
         s += n(16, 2, l.BscIssRet, "BSCISSRET") + n(16, 2, l.VlrIssRet, "VLRISSRET") + n(5, 2, l.AlqIssRet, "ALQISSRET");
         linhas << s;
 
-        for (const TMapaEcf& m : MapasEcf) {
-            if (m.Nlct != l.Nlct || !MapasIncluidos)
+        for (int k : mapasPor.value(l.Nlct)) {
+            const TMapaEcf& m = MapasEcf[k];
+            if (!MapasIncluidos)
                 continue;
             linhas << QStringLiteral("ECF") + n(5, 0, TKxDecimal(m.Nlct, 0), "NLCT") +
                           n(3, 0, TKxDecimal(m.CodMaq, 0), "CODMAQ") + n(16, 2, m.VlrCan, "VLRCAN") +
@@ -230,16 +260,14 @@ QStringList TFiscalHandle::LinhasArquivoPadrao() const
                           n(6, 0, TKxDecimal(m.LeitZ, 0), "LEITZ") + n(6, 0, Numero(m.CupIni), "CUPINI") +
                           n(6, 0, Numero(m.CupFin), "CUPFIN") + n(3, 0, TKxDecimal(m.Cro, 0), "CRO");
         }
-        for (const TVencimento& v : Vencimentos) {
-            if (v.Nlct != l.Nlct)
-                continue;
+        for (int k : vencimentosPor.value(l.Nlct)) {
+            const TVencimento& v = Vencimentos[k];
             linhas << QStringLiteral("VEN") + n(5, 0, TKxDecimal(v.Nlct, 0), "NLCT") +
                           n(2, 0, TKxDecimal(v.Mes, 0), "MES") + Data(v.DtVen) + n(16, 2, v.Valor, "VALOR") +
                           CampoTexto(6, l.NatOp);
         }
-        for (const TClassificacao& c : Classificacoes) {
-            if (c.Nlct != l.Nlct)
-                continue;
+        for (int k : classificacoesPor.value(l.Nlct)) {
+            const TClassificacao& c = Classificacoes[k];
             linhas << QStringLiteral("CLA") + n(5, 0, TKxDecimal(c.Nlct, 0), "NLCT") + CampoTexto(16, c.CodCla) +
                           n(12, 4, c.QtdCla, "QTDCLA") + CampoTexto(3, c.UmCla) + n(16, 2, c.BscIpi1, "BSCIPI_1") +
                           n(5, 2, c.PerIpi1, "PERIPI_1") + n(16, 2, c.VlrIpi1, "VLRIPI_1") +
@@ -248,10 +276,12 @@ QStringList TFiscalHandle::LinhasArquivoPadrao() const
                           n(6, 2, c.PerRed, "PERRED") + n(16, 2, c.BscIcm, "BSCICM") + n(6, 2, c.PerIcm, "PERICM") +
                           CampoTexto(30, c.PkProduto) + CampoTexto(60, descricao(c.PkProduto.trimmed()));
         }
-        for (const TImposto& t : Impostos) {
-            if (t.Nlct != l.Nlct)
-                continue;
-            const QString centro = CodigoCentroCusto(t.Cc);
+        for (int k : impostosPor.value(l.Nlct)) {
+            const TImposto& t = Impostos[k];
+            auto achado = centros.constFind(t.Cc);
+            if (achado == centros.constEnd())
+                achado = centros.insert(t.Cc, CodigoCentroCusto(t.Cc));
+            const QString& centro = *achado;
             const QString zeros(6, u'0');
             linhas << QStringLiteral("IMP") + n(5, 0, TKxDecimal(t.Nlct, 0), "NLCT") +
                           n(2, 0, TKxDecimal(l.DtEnt.month(), 0), "MES") + CampoTexto(6, l.NatOp) +
@@ -307,11 +337,11 @@ void TFiscalHandle::GravaArquivoLayout(const QString& arquivo) const
     if (!registro)
         throw EKxError(QStringLiteral("-O Layout não tem o registro 0."));
     const TKxDecimal cem(100, 0);
+    const QHash<int, QVector<int>> classificacoesPor = PorLancamento(Classificacoes);
     for (int i : ordem) {
         const TLancamento& l = Lancamentos[i];
-        for (const TClassificacao& c : Classificacoes) {
-            if (c.Nlct != l.Nlct)
-                continue;
+        for (int k : classificacoesPor.value(l.Nlct)) {
+            const TClassificacao& c = Classificacoes[k];
             registro->ResetConstantes();
             auto col = [&](const char* nome) { return registro->ColByName(QString::fromLatin1(nome)); };
             col("#NUMERO_NF")->SetAsString(l.Nf.trimmed());
@@ -431,11 +461,18 @@ void TFiscalHandle::GravaLancamento(int posicao, TLancamento& e, const TLinhaNot
         e.Uf = l.Uf.trimmed();
         if (!l.CodigoServico.trimmed().isEmpty())
             e.LctCodSrv = l.CodigoServico.trimmed();
-        const QString codigo = CodigoServicoProduto(l.FkProduto, e.NatOp);
-        if (!codigo.isEmpty())
-            e.LctCodSrv = codigo;
-        e.CodZfm = l.CodZfm;
+        if (!l.Extra) {
+            const QString codigo = CodigoServicoProduto(l.FkProduto, e.NatOp);
+            if (!codigo.isEmpty())
+                e.LctCodSrv = codigo;
+        }
+        e.CodZfm = l.Extra ? 0 : l.CodZfm;
         e.SeuPedidoNf = l.SeuPedido;
+        if (l.Extra) {
+            e.VlCtb += l.ValorContabil;
+            if (l.TipoFrete.trimmed() == QLatin1String("2"))
+                e.VlCtb += l.VlrFrete;
+        }
     }
 
     // The ICMS summary of the entry, one row per rate.
@@ -637,10 +674,11 @@ void TFiscalHandle::ProcessaMapasEcf(const QVector<TLinhaMapa>& linhas)
                    CampoNumero(5, 0, TKxDecimal(ConsumidorFinal, 0), e.Nf, QStringLiteral("FORCLI")) +
                    QStringLiteral("-0");
         e.Uf = QStringLiteral("SP ");
-        e.VlNf = e.VlCtb = m.ValorLiquido;
+        // The map's net value is that of all its rates, not of the first one.
         QVector<TAliquota> aliquotas;
         for (int i : mapa) {
             const TLinhaMapa& l = linhas[i];
+            e.VlNf += l.ValorLiquido;
             const TKxDecimal taxa = l.AliqIcmsItem.Rescaled(0);
             int alvo = -1;
             for (int k = 0; k < aliquotas.size(); ++k)
@@ -656,6 +694,7 @@ void TFiscalHandle::ProcessaMapasEcf(const QVector<TLinhaMapa>& linhas)
             aliquotas[alvo].IcmsOut += l.OutrasIcms;
             KxWaitStep();
         }
+        e.VlCtb = e.VlNf;
         GravaAliquotas(e, aliquotas);
         Lancamentos.append(e);
         TMapaEcf d;
@@ -670,4 +709,340 @@ void TFiscalHandle::ProcessaMapasEcf(const QVector<TLinhaMapa>& linhas)
         d.Cro = m.Cro;
         MapasEcf.append(d);
     }
+}
+
+void TFiscalHandle::ProcessaNaturezasExtra(const QVector<TLinhaNota>& linhas, int tipo)
+{
+    bool ipiMisto = false;
+    for (const TLinhaNota& linha : linhas) {
+        // A cancelled note books nothing; its number is already among the cancelled ones.
+        if (tipo == 2 && linha.Status == 4)
+            continue;
+        TLinhaNota l = linha;
+        l.Extra = true;
+        l.AliqIpiItem = TKxDecimal();
+        TLancamento lancamento;
+        lancamento.Nlct = ++m_contador;
+        QVector<TAliquota> aliquotas;
+        int ultimaAliquota = -1;
+        GravaLancamento(1, lancamento, l, tipo, aliquotas, ultimaAliquota, ipiMisto);
+        GravaAliquotas(lancamento, aliquotas);
+        Lancamentos.append(lancamento);
+        GravaClassificacaoExtra(lancamento.Nlct, l, tipo);
+    }
+}
+
+void TFiscalHandle::GravaClassificacaoExtra(int nlct, const TLinhaNota& linha, int tipo)
+{
+    // The extra nature as a single item of the note's first item: one of it,
+    // at its accounting value, without discount.
+    TLinhaNota l = linha;
+    l.Quantidade = TKxDecimal(1, 0);
+    l.NumeroItem = 1;
+    l.Fator = 1;
+    l.TotalLiquido = linha.ValorContabil;
+    l.PercDesconto = TKxDecimal();
+    l.VlrUnitario = TKxDecimal();
+    GravaClassificacao(nlct, l, tipo);
+    if (linha.Cst1Digito.trimmed().isEmpty())
+        Classificacoes.last().CodSit = QStringLiteral("000");
+}
+
+namespace fiscalleitura {
+
+// The columns of a fetched selection by name, found once.
+class TColunas final {
+public:
+    explicit TColunas(const TKxDataSet& ds) : m_ds(ds) {}
+    TKxField* operator()(const char* nome) const { return m_ds.FieldByName(QString::fromLatin1(nome)); }
+
+private:
+    const TKxDataSet& m_ds;
+};
+
+QString Texto(const TKxField* f)
+{
+    return f->IsNull() ? QString() : f->AsString();
+}
+
+TKxDecimal Dec(const TKxField* f)
+{
+    return f->IsNull() ? TKxDecimal() : f->AsBCD();
+}
+
+} // namespace fiscalleitura
+
+
+QVector<TFiscalHandle::TLinhaNota> TFiscalHandle::LeLinhasNota(const TSqlComando& comando)
+{
+    std::unique_ptr<TKxDataSet> ds = comando.CriaQuery();
+    ds->Open();
+    const fiscalleitura::TColunas c(*ds);
+    TKxField *numero = c("NUMERONOTA"), *cfop = c("FK_CFOP"), *item = c("PK_ITEM"), *nota = c("PK_PEDIDONOTA"),
+             *cliFor = c("FK_CLIFOR"), *status = c("FK_NOTASTATUS"), *numItem = c("NUMEROITEM"),
+             *centro = c("FK_CENTROCUSTO"), *zfm = c("ZFMCODMUNICIPIO"), *especie = c("ESPECIE"),
+             *serieNf = c("SERIENF"), *serie = c("FK_SERIENOTA"), *cnpj = c("CNPJ_CPF"), *uf = c("FK_UF"),
+             *frete = c("TIPOFRETE"), *servico = c("FK_CODIGOSERVICO"), *produto = c("FK_PRODUTO"),
+             *seuPedido = c("SEUPEDIDO"), *descZfm = c("DESCZFM"), *consumo = c("CONSUMO"),
+             *classificacao = c("CLASSIFICACAO"), *desmembramento = c("DESMEMBRAMENTO"),
+             *unidade = c("FK_UNIDADEFISICA"), *cst = c("CST1DIGITO"), *sit = c("SITTRIBUTARIA"),
+             *alternativo = c("CODIGOALTERNATIVO"), *seuPedidoPedido = c("SEUPEDIDO_PEDIDO"),
+             *emissao = c("DATAEMISSAO"), *entrada = c("DATAENTRADA"), *outrosIpi = c("OUTROSIPISITTRIB"),
+             *fator = c("FATOR"), *totalGeral = c("TOTALGERAL"), *totalServico = c("TOTALSERVICO"),
+             *totalExtra = c("TOTALNATUREZASEXTRA"), *contabil = c("VALORCONTABIL"), *liquido = c("TOTALLIQUIDO"),
+             *vlrFrete = c("VLRFRETE"), *aliqIcms = c("ALIQICMSITEM"), *bscIcms = c("BSCICMSITEM"),
+             *vlrIcms = c("VLRICMSITEM"), *isentoIcms = c("ISENTOICMSITEM"), *outrosIcms = c("OUTROSICMSITEM"),
+             *aliqIpi = c("ALIQIPIITEM"), *bscIpi = c("BSCIPIITEM"), *vlrIpi = c("VLRIPIITEM"),
+             *isentoIpi = c("ISENTOIPIITEM"), *outrosIpiItem = c("OUTROSIPIITEM"), *aliqIr = c("ALIQIR"),
+             *vlrIr = c("VLRIR"), *aliqInss = c("ALIQINSS"), *baseInss = c("BASEINSS"), *vlrInss = c("VLRINSS"),
+             *baseSubst = c("BASESUBST"), *vlrSubst = c("VLRSUBST"), *issRetido = c("VLRISSRETIDO"),
+             *baseIss = c("BASEISS"), *vlrIss = c("VLRISS"), *aliqIss = c("ALIQISS"), *qtdItem = c("QTDITEM"),
+             *qtdIcc = c("QTDICC"), *percDesconto = c("PERCDESCONTO"), *vlrUnitario = c("VLRUNITARIO");
+    QVector<TLinhaNota> linhas;
+    linhas.reserve(ds->RecordCount());
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        TLinhaNota l;
+        l.NumeroNota = fiscalleitura::Texto(numero);
+        l.FkCfop = fiscalleitura::Texto(cfop);
+        l.PkItem = item->AsInteger();
+        l.PkPedidoNota = nota->AsInteger();
+        l.FkCliFor = cliFor->AsInteger();
+        l.Status = status->AsInteger();
+        l.NumeroItem = numItem->AsInteger();
+        l.FkCentroCusto = centro->AsInteger();
+        bool ok = false;
+        l.CodZfm = fiscalleitura::Texto(zfm).trimmed().toInt(&ok);
+        if (!ok)
+            l.CodZfm = 0;
+        l.Especie = fiscalleitura::Texto(especie);
+        l.SerieNf = fiscalleitura::Texto(serieNf);
+        l.FkSerieNota = fiscalleitura::Texto(serie);
+        l.CnpjCpf = fiscalleitura::Texto(cnpj);
+        l.Uf = fiscalleitura::Texto(uf);
+        l.TipoFrete = fiscalleitura::Texto(frete);
+        l.CodigoServico = fiscalleitura::Texto(servico);
+        l.FkProduto = fiscalleitura::Texto(produto);
+        l.SeuPedido = fiscalleitura::Texto(seuPedido);
+        l.DescZfm = fiscalleitura::Texto(descZfm);
+        l.Consumo = fiscalleitura::Texto(consumo);
+        l.Classificacao = fiscalleitura::Texto(classificacao);
+        l.Desmembramento = fiscalleitura::Texto(desmembramento);
+        l.UnidadeFisica = fiscalleitura::Texto(unidade);
+        l.Cst1Digito = fiscalleitura::Texto(cst);
+        l.SitTributaria = fiscalleitura::Texto(sit);
+        l.CodigoAlternativo = fiscalleitura::Texto(alternativo);
+        l.SeuPedidoPedido = fiscalleitura::Texto(seuPedidoPedido);
+        l.DtEmi = emissao->AsDate();
+        l.DtEnt = entrada->AsDate();
+        l.OutrosIpiPelaSituacao = fiscalleitura::Texto(outrosIpi).trimmed() == QLatin1String("1");
+        l.Fator = fator->AsFloat();
+        l.TotalGeral = fiscalleitura::Dec(totalGeral);
+        l.TotalServico = fiscalleitura::Dec(totalServico);
+        l.TotalNaturezasExtra = fiscalleitura::Dec(totalExtra);
+        l.ValorContabil = fiscalleitura::Dec(contabil);
+        l.TotalLiquido = fiscalleitura::Dec(liquido);
+        l.VlrFrete = fiscalleitura::Dec(vlrFrete);
+        l.AliqIcmsItem = fiscalleitura::Dec(aliqIcms);
+        l.BscIcmsItem = fiscalleitura::Dec(bscIcms);
+        l.VlrIcmsItem = fiscalleitura::Dec(vlrIcms);
+        l.IsentoIcmsItem = fiscalleitura::Dec(isentoIcms);
+        l.OutrosIcmsItem = fiscalleitura::Dec(outrosIcms);
+        l.AliqIpiItem = fiscalleitura::Dec(aliqIpi);
+        l.BscIpiItem = fiscalleitura::Dec(bscIpi);
+        l.VlrIpiItem = fiscalleitura::Dec(vlrIpi);
+        l.IsentoIpiItem = fiscalleitura::Dec(isentoIpi);
+        l.OutrosIpiItem = fiscalleitura::Dec(outrosIpiItem);
+        l.AliqIr = fiscalleitura::Dec(aliqIr);
+        l.VlrIr = fiscalleitura::Dec(vlrIr);
+        l.AliqInss = fiscalleitura::Dec(aliqInss);
+        l.BaseInss = fiscalleitura::Dec(baseInss);
+        l.VlrInss = fiscalleitura::Dec(vlrInss);
+        l.BaseSubst = fiscalleitura::Dec(baseSubst);
+        l.VlrSubst = fiscalleitura::Dec(vlrSubst);
+        l.VlrIssRetido = fiscalleitura::Dec(issRetido);
+        l.BaseIss = fiscalleitura::Dec(baseIss);
+        l.VlrIss = fiscalleitura::Dec(vlrIss);
+        l.AliqIss = fiscalleitura::Dec(aliqIss);
+        l.Quantidade = fiscalleitura::Dec(qtdItem);
+        l.QtdIcc = fiscalleitura::Dec(qtdIcc);
+        l.PercDesconto = fiscalleitura::Dec(percDesconto);
+        l.VlrUnitario = fiscalleitura::Dec(vlrUnitario);
+        linhas.append(l);
+    }
+    return linhas;
+}
+
+QVector<TFiscalHandle::TLinhaNota> TFiscalHandle::LeNaturezasExtra(const TSqlComando& comando)
+{
+    std::unique_ptr<TKxDataSet> ds = comando.CriaQuery();
+    ds->Open();
+    const fiscalleitura::TColunas c(*ds);
+    TKxField *numero = c("NUMERONOTA"), *cfop = c("FK_CFOP"), *item = c("PK_ITEM"), *nota = c("PK_PEDIDONOTA"),
+             *cliFor = c("FK_CLIFOR"), *status = c("FK_NOTASTATUS"), *especie = c("ESPECIE"),
+             *serieNf = c("SERIENF"), *serie = c("FK_SERIENOTA"), *cnpj = c("CNPJ_CPF"), *uf = c("FK_UF"),
+             *frete = c("TIPOFRETE"), *emissao = c("DATAEMISSAO"), *entrada = c("DATAENTRADA"),
+             *totalGeral = c("TOTALGERAL"), *totalExtra = c("TOTALNATUREZASEXTRA"), *vlrFrete = c("VLRFRETE"),
+             *contabil = c("VALORCONTABIL"), *aliqIcms = c("ALIQICMSITEM"), *bscIcms = c("BSCICMSITEM"),
+             *vlrIcms = c("VLRICMSITEM"), *isentoIcms = c("ISENTOICMSITEM"), *outrosIcms = c("OUTROSICMSITEM"),
+             *bscIpi = c("BSCIPIITEM"), *vlrIpi = c("VLRIPIITEM"), *isentoIpi = c("ISENTOIPIITEM"),
+             *outrosIpi = c("OUTROSIPIITEM");
+    // The first item of each note, asked once per note.
+    QHash<int, kxsql::TRow> primeiros;
+    QVector<TLinhaNota> linhas;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        TLinhaNota l;
+        l.Extra = true;
+        l.NumeroNota = fiscalleitura::Texto(numero);
+        l.FkCfop = fiscalleitura::Texto(cfop);
+        l.PkItem = item->AsInteger();
+        l.PkPedidoNota = nota->AsInteger();
+        l.FkCliFor = cliFor->AsInteger();
+        l.Status = status->AsInteger();
+        l.Especie = fiscalleitura::Texto(especie);
+        l.SerieNf = fiscalleitura::Texto(serieNf);
+        l.FkSerieNota = fiscalleitura::Texto(serie);
+        l.CnpjCpf = fiscalleitura::Texto(cnpj);
+        l.Uf = fiscalleitura::Texto(uf);
+        l.TipoFrete = fiscalleitura::Texto(frete);
+        l.DtEmi = emissao->AsDate();
+        l.DtEnt = entrada->AsDate();
+        l.TotalGeral = fiscalleitura::Dec(totalGeral);
+        l.TotalNaturezasExtra = fiscalleitura::Dec(totalExtra);
+        l.VlrFrete = fiscalleitura::Dec(vlrFrete);
+        l.ValorContabil = fiscalleitura::Dec(contabil);
+        l.AliqIcmsItem = fiscalleitura::Dec(aliqIcms);
+        l.BscIcmsItem = fiscalleitura::Dec(bscIcms);
+        l.VlrIcmsItem = fiscalleitura::Dec(vlrIcms);
+        l.IsentoIcmsItem = fiscalleitura::Dec(isentoIcms);
+        l.OutrosIcmsItem = fiscalleitura::Dec(outrosIcms);
+        l.BscIpiItem = fiscalleitura::Dec(bscIpi);
+        l.VlrIpiItem = fiscalleitura::Dec(vlrIpi);
+        l.IsentoIpiItem = fiscalleitura::Dec(isentoIpi);
+        l.OutrosIpiItem = fiscalleitura::Dec(outrosIpi);
+        auto achado = primeiros.constFind(l.PkPedidoNota);
+        if (achado == primeiros.constEnd()) {
+            const TSqlComando sql = TFiscalDAO::GetSqlPrimeiroItem(l.PkPedidoNota);
+            const QVector<kxsql::TRow> r = kxsql::Select(GetDefaultConnection(), sql.Sql, sql.Params);
+            achado = primeiros.insert(l.PkPedidoNota, r.isEmpty() ? kxsql::TRow(8) : r.first());
+        }
+        const kxsql::TRow& p = *achado;
+        l.Classificacao = kxsql::Text(p.value(0));
+        l.Cst1Digito = kxsql::Text(p.value(1)).trimmed();
+        l.CodigoAlternativo = kxsql::Text(p.value(2));
+        l.UnidadeFisica = kxsql::Text(p.value(3));
+        l.SitTributaria = kxsql::Text(p.value(4));
+        l.FkProduto = kxsql::Text(p.value(6));
+        l.Desmembramento = kxsql::Text(p.value(7));
+        linhas.append(l);
+    }
+    return linhas;
+}
+
+QVector<TFiscalHandle::TLinhaMapa> TFiscalHandle::LeLinhasMapa(const TSqlComando& comando)
+{
+    std::unique_ptr<TKxDataSet> ds = comando.CriaQuery();
+    ds->Open();
+    const fiscalleitura::TColunas c(*ds);
+    TKxField *pk = c("PK_ECF"), *data = c("DATA"), *cancel = c("VLR_CANCELAMENTO"), *desc = c("VLR_DESCONTOS"),
+             *iss = c("VLR_ISS"), *coo = c("COO"), *cfIni = c("CF_INICIAL"), *cfFim = c("CF_FINAL"), *cro = c("CRO"),
+             *codigo = c("CODFISCALMFD"), *aliq = c("ALIQICMSITEM"), *base = c("BSCICMSITEM"),
+             *icms = c("VLRICMSITEM"), *isentas = c("ISENTASICMS"), *liquido = c("VALORLIQUIDO"),
+             *outras = c("OUTRASICMS");
+    QVector<TLinhaMapa> linhas;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        TLinhaMapa m;
+        m.PkEcf = pk->AsInteger();
+        m.Data = data->AsDate();
+        m.VlrCancelamento = fiscalleitura::Dec(cancel);
+        m.VlrDescontos = fiscalleitura::Dec(desc);
+        m.VlrIss = fiscalleitura::Dec(iss);
+        m.Coo = coo->AsInteger();
+        m.CfInicial = fiscalleitura::Texto(cfIni);
+        m.CfFinal = fiscalleitura::Texto(cfFim);
+        m.Cro = cro->AsInteger();
+        m.CodFiscalMfd = codigo->AsInteger();
+        m.AliqIcmsItem = fiscalleitura::Dec(aliq);
+        m.BscIcmsItem = fiscalleitura::Dec(base);
+        m.VlrIcmsItem = fiscalleitura::Dec(icms);
+        m.IsentasIcms = fiscalleitura::Dec(isentas);
+        m.ValorLiquido = fiscalleitura::Dec(liquido);
+        m.OutrasIcms = fiscalleitura::Dec(outras);
+        linhas.append(m);
+    }
+    return linhas;
+}
+
+QVector<TFiscalHandle::TParcela> TFiscalHandle::LeParcelas(int tipo)
+{
+    std::unique_ptr<TKxDataSet> ds = TFiscalDAO::GetSqlParcelas(tipo).CriaQuery();
+    ds->Open();
+    const fiscalleitura::TColunas c(*ds);
+    TKxField *vencimento = c("DTVENCIMENTO"), *valor = c("VALORPARCELA"), *origem = c("FK_ORIGEMDOCID"),
+             *imposto = c("IMPOSTO");
+    QVector<TParcela> parcelas;
+    parcelas.reserve(ds->RecordCount());
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        TParcela p;
+        p.DtVencimento = vencimento->AsDate();
+        p.Valor = fiscalleitura::Dec(valor);
+        p.PkOrigem = origem->AsInteger();
+        p.Imposto = fiscalleitura::Dec(imposto);
+        parcelas.append(p);
+    }
+    return parcelas;
+}
+
+bool TFiscalHandle::GeraArquivo(const QString& arquivo, bool entrada, const QString& notas, const QString& serie,
+                                bool todas, bool saida)
+{
+    // The company's own service codes: those of another company would name
+    // services this one does not render.
+    CarregaCodigosServico(Empresa);
+    LimpaTabelas();
+    const int passos[] = {1, 2};
+    for (int tipo : passos) {
+        if (tipo == 1 ? !(entrada || todas) : !(saida || todas))
+            continue;
+        const TSqlComando sql = tipo == 1 ? TFiscalDAO::GetSqlNotasEntrada(Empresa, DataInicial, DataFinal, serie, notas)
+                                          : TFiscalDAO::GetSqlNotasSaida(Empresa, DataInicial, DataFinal, serie, notas);
+        Parcelas = GerarVencimentos ? LeParcelas(tipo) : QVector<TParcela>();
+        ProcessaNotas(LeLinhasNota(sql), tipo);
+        ProcessaNaturezasExtra(LeNaturezasExtra(tipo == 1 ? TFiscalDAO::GetSqlNaturezasExtraEntrada(Empresa, DataInicial, DataFinal)
+                                                          : TFiscalDAO::GetSqlNaturezasExtraSaida(Empresa, DataInicial, DataFinal)),
+                               tipo);
+    }
+    if (saida || todas)
+        ProcessaMapasEcf(LeLinhasMapa(TFiscalDAO::GetSqlMapasEcf(Empresa, DataInicial, DataFinal)));
+    Parcelas.clear();
+    if (Layout == -1)
+        GravaArquivoPadrao(arquivo);
+    else
+        GravaArquivoLayout(arquivo);
+    Mensagem(QStringLiteral("Arquivo gerado com sucesso!"), 0);
+    return true;
+}
+
+void TFiscalHandle::CarregaNotas(int tipo, const QString& serie, bool incluiCanceladas)
+{
+    TFiscalDAO::GetSqlListaNotas(Empresa, DataInicial, DataFinal, serie, Cliente, incluiCanceladas, tipo)
+        .AplicaEm(m_notas.get());
+    m_notas->Open();
+    if (tipo == 1 || tipo == 3) {
+        TFiscalDAO::GetSqlListaMapasEcf(Empresa, DataInicial, DataFinal).AplicaEm(m_mapas.get());
+        m_mapas->Open();
+    } else {
+        m_mapas->Close();
+    }
+}
+
+void TFiscalHandle::SetDataSourceNotas(TKxDataSource* dataSource)
+{
+    if (dataSource)
+        dataSource->SetDataSet(m_notas.get());
+}
+
+void TFiscalHandle::SetDataSourceEcf(TKxDataSource* dataSource)
+{
+    if (dataSource)
+        dataSource->SetDataSet(m_mapas.get());
 }

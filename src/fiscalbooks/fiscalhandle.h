@@ -3,6 +3,7 @@
 #include "kxvalues.h"
 
 #include <QDate>
+#include <memory>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -10,8 +11,17 @@
 // The release of a month of notes to the outside fiscal-bookkeeping program:
 // the settings of one export and the look-ups and field renderings its
 // records are made of.
+class TKxDataSet;
+class TKxDataSource;
+struct TSqlComando;
+
 class TFiscalHandle final {
 public:
+    TFiscalHandle();
+    ~TFiscalHandle();
+    TFiscalHandle(const TFiscalHandle&) = delete;
+    TFiscalHandle& operator=(const TFiscalHandle&) = delete;
+
     int Layout = -1;  // -1: the built-in format
     int Empresa = 0;
     int Cliente = 0;
@@ -94,6 +104,21 @@ public:
     QVector<TCancelada> Canceladas;
     bool MapasIncluidos = false;
 
+    // Collects the entries of the period and writes the file: incoming notes
+    // (`entrada` or `todas`), then outgoing notes and the fiscal-printer maps
+    // (`saida` or `todas`), numbered on across the passes. `notas` narrows
+    // the notes to those keys ("12,15"), `serie` to one series; empty, all.
+    // Nothing is written when collection fails.
+    bool GeraArquivo(const QString& arquivo, bool entrada, const QString& notas, const QString& serie, bool todas,
+                     bool saida);
+    // Reopens the note list (kind 1 outgoing, 2 incoming, 3 both) of
+    // `Empresa`, `Cliente` and the period, and for kinds 1 and 3 the map list.
+    void CarregaNotas(int tipo, const QString& serie, bool incluiCanceladas);
+    void SetDataSourceNotas(TKxDataSource* dataSource);
+    void SetDataSourceEcf(TKxDataSource* dataSource);
+    TKxDataSet* ListaNotas() const { return m_notas.get(); }
+    TKxDataSet* ListaMapas() const { return m_mapas.get(); }
+
     // One row of a note selection: an item (once per cost-centre share of
     // it) with its note, party, series, product and taxes.
     struct TLinhaNota {
@@ -103,6 +128,7 @@ public:
             CodigoAlternativo, SeuPedidoPedido;
         QDate DtEmi, DtEnt;
         bool OutrosIpiPelaSituacao = false;
+        bool Extra = false;  // an extra nature; the item columns then describe the note's first item
         double Fator = 1;
         TKxDecimal TotalGeral, TotalServico, TotalNaturezasExtra, ValorContabil, TotalLiquido, VlrFrete,
             AliqIcmsItem, BscIcmsItem, VlrIcmsItem, IsentoIcmsItem, OutrosIcmsItem, AliqIpiItem, BscIpiItem,
@@ -124,6 +150,16 @@ public:
     // entries before; a cancelled outgoing note gives one "CAN" row and
     // skips its number.
     void ProcessaNotas(const QVector<TLinhaNota>& linhas, int tipo);
+    // The extra natures of a pass, each an entry of its own with one "CLA"
+    // row made from the note's first item; those of a cancelled outgoing
+    // note give none.
+    void ProcessaNaturezasExtra(const QVector<TLinhaNota>& linhas, int tipo);
+
+    // The rows of a note selection, of the extra natures of a pass (with
+    // their note's first item), of the maps, of the instalment titles.
+    static QVector<TLinhaNota> LeLinhasNota(const TSqlComando& comando);
+    static QVector<TLinhaNota> LeNaturezasExtra(const TSqlComando& comando);
+    static QVector<TParcela> LeParcelas(int tipo);
 
     // One row of the fiscal-printer maps: a map and one of its ICMS rates.
     struct TLinhaMapa {
@@ -134,8 +170,10 @@ public:
             OutrasIcms, ValorLiquido;
     };
     // One entry per map, numbered on from the note entries, with its own
-    // rates in its five slots and its own detail ("ECF") row.
+    // rates in its five slots, its whole net value and its own detail
+    // ("ECF") row.
     void ProcessaMapasEcf(const QVector<TLinhaMapa>& linhas);
+    static QVector<TLinhaMapa> LeLinhasMapa(const TSqlComando& comando);
 
     // The rate summary into the entry's five ICMS slots: each slot still
     // empty (base 0) takes the next summary row in order; a row past the
@@ -163,6 +201,7 @@ public:
 private:
     void GravaLancamento(int posicao, TLancamento& lancamento, const TLinhaNota& linha, int tipo,
                          QVector<TAliquota>& aliquotas, int& ultimaAliquota, bool& ipiMisto) const;
+    void GravaClassificacaoExtra(int nlct, const TLinhaNota& linha, int tipo);
     void GravaClassificacao(int nlct, const TLinhaNota& linha, int tipo);
     void GravaImpostos(int nlct, const TLinhaNota& linha, int tipo);
     void GravaCancelada(const TLinhaNota& linha);
@@ -174,4 +213,6 @@ private:
         QString Produto, Cfop, Codigo;
     };
     QVector<TCodigoServico> m_codigosServico;
+    std::unique_ptr<TKxDataSet> m_notas;
+    std::unique_ptr<TKxDataSet> m_mapas;
 };

@@ -1,6 +1,8 @@
 #include "fiscalbooksscreens.h"
 
 #include "frmliberacaocontabil.h"
+#include "frmliberacaofiscalgerartexto.h"
+#include "frmliberacaofiscalgerartextoavancado.h"
 #include "manmalhacontabil.h"
 #include "frmconfiguracaoterceirosnnf.h"
 #include "frmmodelop7nnf.h"
@@ -13,4 +15,6 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TFrmModeloP7NNF>();
     TScreenRegistry::Register<TFrmConfiguracaoTerceirosNNF>();
     TScreenRegistry::Register<TfrmLibCtbe>();
+    TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTexto>();
+    TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTextoAvancado>();
 }

@@ -12,7 +12,7 @@ class TKxEdit;
 class TFrmLiberacaoFiscalGerarTextoAvancado final : public TGRFrmPadraoWizard {
     Q_OBJECT
 public:
-    explicit TFrmLiberacaoFiscalGerarTextoAvancado(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit TFrmLiberacaoFiscalGerarTextoAvancado(QWidget* parent = nullptr);
     ~TFrmLiberacaoFiscalGerarTextoAvancado() override;
 
     // Shows the dialog and answers the code typed; a blank code keeps
