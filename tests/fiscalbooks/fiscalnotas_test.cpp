@@ -221,7 +221,7 @@ TEST_F(FiscalNotas, MapsNumberOnFromTheNotesWithTheirOwnRatesAndDetail)
         l.Data = QDate(2026, 3, 9);
         l.AliqIcmsItem = D(aliq);
         l.BscIcmsItem = D(base);
-        l.ValorLiquido = D(1000);
+        l.ValorLiquido = D(base);
         return l;
     };
     m_h.ProcessaMapasEcf({linha(1, "900", 18, 300), linha(1, "900", 7, 200), linha(1, "900", 18, 100),
@@ -235,7 +235,7 @@ TEST_F(FiscalNotas, MapsNumberOnFromTheNotesWithTheirOwnRatesAndDetail)
     EXPECT_EQ(a.NfAte, QStringLiteral("000950"));
     EXPECT_EQ(a.ForCli, QStringLiteral("     00099-0"));
     EXPECT_EQ(a.NatOp, QStringLiteral("510200"));
-    EXPECT_EQ(a.VlCtb, D(1000));
+    EXPECT_EQ(a.VlCtb, D(600));  // the net value of all its rates
     EXPECT_EQ(a.BscIcm[0], D(400));
     EXPECT_EQ(a.PerIcm[1], D(7));
     EXPECT_TRUE(a.BscIcm[2].IsZero());
@@ -246,6 +246,59 @@ TEST_F(FiscalNotas, MapsNumberOnFromTheNotesWithTheirOwnRatesAndDetail)
     EXPECT_EQ(m_h.MapasEcf[1].Nlct, 3);
     EXPECT_EQ(m_h.MapasEcf[1].CupIni, QStringLiteral("000951"));
     EXPECT_TRUE(m_h.MapasIncluidos);
+}
+
+// A map of several rates is worth the net value of all of them, not of its
+// first rate only.
+TEST_F(FiscalNotas, MapEntryValueIsTheSumOfItsRates)
+{
+    auto linha = [](int aliq, qint64 liquido) {
+        TFiscalHandle::TLinhaMapa l;
+        l.PkEcf = 1;
+        l.CfInicial = QStringLiteral("10");
+        l.CfFinal = QStringLiteral("20");
+        l.AliqIcmsItem = D(aliq);
+        l.BscIcmsItem = l.ValorLiquido = D(liquido);
+        return l;
+    };
+    m_h.ProcessaMapasEcf({linha(18, 1000), linha(7, 200), linha(0, 55)});
+    ASSERT_EQ(m_h.Lancamentos.size(), 1);
+    EXPECT_EQ(m_h.Lancamentos[0].VlNf, D(1255));
+    EXPECT_EQ(m_h.Lancamentos[0].VlCtb, D(1255));
+}
+
+// The extra natures of a pass: an entry each, numbered on, a classification
+// row made from the note's first item; a cancelled note's give nothing.
+TEST_F(FiscalNotas, ExtraNaturesAreEntriesOfTheirOwnButNotOfACancelledNote)
+{
+    m_h.ProcessaNotas({Item(10, "123", 1, "5102", 18)}, 2);
+    TLinha x = Item(10, "123", 1, "5949", 18);
+    x.Extra = true;
+    x.ValorContabil = D(50);
+    x.BscIcmsItem = D(50);
+    x.VlrIcmsItem = D(9);
+    x.AliqIpiItem = D(10);
+    x.Cst1Digito.clear();
+    TLinha cancelada = Item(11, "124", 1, "5949", 18);
+    cancelada.Status = 4;
+    m_h.ProcessaNaturezasExtra({x, cancelada}, 2);
+    ASSERT_EQ(m_h.Lancamentos.size(), 2);
+    const auto& e = m_h.Lancamentos[1];
+    EXPECT_EQ(e.Nlct, 2);
+    EXPECT_EQ(e.NatOp, QStringLiteral("5949"));
+    EXPECT_EQ(e.VlCtb, D(50));
+    EXPECT_EQ(e.BscIcm[0], D(50));
+    EXPECT_EQ(e.PerIcm[0], D(18));
+    EXPECT_TRUE(e.PerIpi1.IsZero());
+    EXPECT_EQ(e.CodZfm, 0);
+    ASSERT_EQ(m_h.Classificacoes.size(), 2);
+    const auto& c = m_h.Classificacoes[1];
+    EXPECT_EQ(c.Nlct, 2);
+    EXPECT_EQ(c.QtdCla, D(1));
+    EXPECT_EQ(c.NumItem, 1);
+    EXPECT_EQ(c.VlrPro, D(50));
+    EXPECT_EQ(c.CodSit, QStringLiteral("000"));
+    EXPECT_TRUE(c.VlrDesc.IsZero());
 }
 
 } // namespace
