@@ -1,5 +1,6 @@
 // The wizard of the release to the outside fiscal program offscreen: its page
 // checks, the series list, the advanced settings and a run to the file.
+#include "fiscalbooksscreens.h"
 #include "fiscalhandle.h"
 #include "frmliberacaofiscalgerartexto.h"
 #include "frmliberacaofiscalgerartextoavancado.h"
@@ -13,6 +14,7 @@
 #include "testdatabase.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -79,6 +81,7 @@ protected:
 
 TEST_F(LiberacaoFiscalTela, OpensFromItsActionWithTheSessionCompanyAndTheServersMonth)
 {
+    RegisterFiscalbooksScreens();
     EXPECT_TRUE(TScreenRegistry::IsRegistered(QStringLiteral("TFrmLiberacaoFiscalGerarTexto")));
     EXPECT_TRUE(TScreenRegistry::IsRegistered(QStringLiteral("TFrmLiberacaoFiscalGerarTextoAvancado")));
     EXPECT_EQ(m_tela->lcbEmpresa->currentData().toInt(), 1);
