@@ -163,6 +163,14 @@ QHash<int, QVector<int>> PorLancamento(const QVector<T>& tabela)
     return indice;
 }
 
+QHash<int, QVector<int>> PorNota(const QVector<TFiscalHandle::TParcela>& parcelas)
+{
+    QHash<int, QVector<int>> indice;
+    for (int i = 0; i < parcelas.size(); ++i)
+        indice[parcelas[i].PkOrigem].append(i);
+    return indice;
+}
+
 TKxDecimal Numero(const QString& texto)
 {
     const QString digitos = OnlyDigits(texto);
@@ -397,6 +405,7 @@ void TFiscalHandle::ProcessaNotas(const QVector<TLinhaNota>& linhas, int tipo)
         }
         grupos[*achado].append(i);
     }
+    m_parcelasPorNota = PorNota(Parcelas);
     TKxWaitGuard espera(QStringLiteral("Gerando arquivo temporário para exportação..."), int(linhas.size()));
     for (const QVector<int>& grupo : grupos) {
         const int nlct = ++m_contador;
@@ -629,9 +638,8 @@ void TFiscalHandle::GravaCancelada(const TLinhaNota& l)
 void TFiscalHandle::GravaVencimentos(const TLancamento& lancamento, int pkNota)
 {
     QVector<TParcela> daNota;
-    for (const TParcela& p : Parcelas)
-        if (p.PkOrigem == pkNota)
-            daNota.append(p);
+    for (int k : m_parcelasPorNota.value(pkNota))
+        daNota.append(Parcelas[k]);
     std::stable_sort(daNota.begin(), daNota.end(),
                      [](const TParcela& a, const TParcela& b) { return a.DtVencimento < b.DtVencimento; });
     for (const TParcela& p : daNota) {

@@ -3,6 +3,7 @@
 #include "kxvalues.h"
 
 #include <QDate>
+#include <QHash>
 #include <memory>
 #include <QString>
 #include <QStringList>
@@ -213,6 +214,8 @@ private:
         QString Produto, Cfop, Codigo;
     };
     QVector<TCodigoServico> m_codigosServico;
+    // The instalment titles of each note, found once per pass.
+    QHash<int, QVector<int>> m_parcelasPorNota;
     std::unique_ptr<TKxDataSet> m_notas;
     std::unique_ptr<TKxDataSet> m_mapas;
 };

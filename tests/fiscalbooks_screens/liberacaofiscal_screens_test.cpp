@@ -8,6 +8,7 @@
 #include "kxdbgrid.h"
 #include "kxedit.h"
 #include "kxmessagesink.h"
+#include "kxsql.h"
 #include "kxwaitsink.h"
 #include "runtimesession.h"
 #include "screenregistry.h"
@@ -81,6 +82,10 @@ protected:
 
 TEST_F(LiberacaoFiscalTela, OpensFromItsActionWithTheSessionCompanyAndTheServersMonth)
 {
+    const auto folha = kxsql::Select(m_db.Connection(), QStringLiteral("SELECT NOME FROM WFATIVIDADE WHERE "
+                                                                       "APELIDO = 'actLiberacaoFiscal'"));
+    ASSERT_EQ(folha.size(), 1);
+    EXPECT_EQ(kxsql::Text(folha[0][0]), QStringLiteral("Liberação Fiscal (N)"));
     RegisterFiscalbooksScreens();
     EXPECT_TRUE(TScreenRegistry::IsRegistered(QStringLiteral("TFrmLiberacaoFiscalGerarTexto")));
     EXPECT_TRUE(TScreenRegistry::IsRegistered(QStringLiteral("TFrmLiberacaoFiscalGerarTextoAvancado")));
