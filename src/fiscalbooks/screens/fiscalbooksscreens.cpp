@@ -4,6 +4,7 @@
 #include "manmalhacontabil.h"
 #include "frmconfiguracaoterceirosnnf.h"
 #include "frmmodelop7nnf.h"
+#include "frmspedfiscal.h"
 #include "screenregistry.h"
 
 void RegisterFiscalbooksScreens()
@@ -13,4 +14,5 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TFrmModeloP7NNF>();
     TScreenRegistry::Register<TFrmConfiguracaoTerceirosNNF>();
     TScreenRegistry::Register<TfrmLibCtbe>();
+    TScreenRegistry::Register<TFrmSpedFiscal>();
 }
