@@ -12,7 +12,7 @@ QVariantMap SpedNota(int pedidoNota)
     return {{QStringLiteral("PEDIDONOTA"), pedidoNota}};
 }
 
-const QString kSpedCfopExcluido = QStringLiteral("SUBSTRING(IPN.FK_CFOP FROM 1 FOR 4) NOT IN ('4888', '8888') ");
+const QString kSpedCfopExcluido = QStringLiteral("SUBSTRING(REPLACE(IPN.FK_CFOP, '.', '') FROM 1 FOR 4) NOT IN ('4888', '8888') ");
 
 // The columns the two halves of the notes statement share.
 const QString kSpedColunasNota = QStringLiteral(
@@ -143,7 +143,7 @@ TSqlComando TSpedFiscalDAO::GetSqlNotas(int empresa, const QDate& ini, const QDa
 TSqlComando TSpedFiscalDAO::GetSqlItemCfopExcluido(int pedidoNota)
 {
     return {QStringLiteral("SELECT FIRST 1 IPN.FK_CFOP FROM ITEMPEDIDONOTA IPN "
-                           "WHERE SUBSTRING(IPN.FK_CFOP FROM 1 FOR 4) IN ('4888', '8888') "
+                           "WHERE SUBSTRING(REPLACE(IPN.FK_CFOP, '.', '') FROM 1 FOR 4) IN ('4888', '8888') "
                            "AND IPN.FK_PEDIDONOTA = :PEDIDONOTA"),
             SpedNota(pedidoNota)};
 }
@@ -321,7 +321,7 @@ TSqlComando TSpedFiscalDAO::GetSqlFormaTributoIpi(int pedidoNota)
 TSqlComando TSpedFiscalDAO::GetSqlAnalitico(int pedidoNota)
 {
     return {QStringLiteral("SELECT FP.CST1DIGITO || SUBSTRING(FM.FK_SITTRIBUTARIA FROM 2 FOR 2) SITTRIBMACRO, "
-                           "SUBSTRING(IPN.FK_CFOP FROM 1 FOR 4) FK_CFOP, IPN.ALIQICMS, "
+                           "SUBSTRING(REPLACE(IPN.FK_CFOP, '.', '') FROM 1 FOR 4) FK_CFOP, IPN.ALIQICMS, "
                            "SUM(IPN.TOTALBRUTO) TOTALPRODUTO, SUM(IPN.TOTALLIQUIDO) TOTALLIQUIDO, "
                            "SUM(PNI.BASEICMS) BASEICMS, SUM(PNI.VLRICMS) VLRICMS, SUM(PNI.BASESUBST) BASESUBST, "
                            "SUM(PNI.VLRSUBST) VLRSUBST, SUM(PNI.BASEREDICMS) BASEREDICMS, SUM(PNI.VLRIPI) VLRIPI, "
@@ -340,7 +340,7 @@ TSqlComando TSpedFiscalDAO::GetSqlAnalitico(int pedidoNota)
 TSqlComando TSpedFiscalDAO::GetSqlAnaliticoComplementar(int pedidoNota)
 {
     return {QStringLiteral("SELECT '0' || SUBSTRING(FM.FK_SITTRIBUTARIA FROM 2 FOR 2) SITTRIBMACRO, "
-                           "SUBSTRING(NE.FK_CFOP FROM 1 FOR 4) FK_CFOP, NE.ALIQICMS, PN.TOTALPRODUTO, "
+                           "SUBSTRING(REPLACE(NE.FK_CFOP, '.', '') FROM 1 FOR 4) FK_CFOP, NE.ALIQICMS, PN.TOTALPRODUTO, "
                            "PN.TOTALPRODUTO + PN.TOTALSERVICO TOTALLIQUIDO, NE.BASEICMS, NE.VLRICMS, NE.BASESUBST, "
                            "NE.VLRSUBST, NE.BASEREDICMS, NE.VLRIPI, PN.TOTALGERAL TOTAL "
                            "FROM PEDIDONOTANATUREZAEXTRA NE "
@@ -386,7 +386,7 @@ TSqlComando TSpedFiscalDAO::GetSqlD190(int pedidoNota)
 TSqlComando TSpedFiscalDAO::GetSqlE510(int empresa, const QDate& ini, const QDate& fim)
 {
     const QString colunas = QStringLiteral(
-        "SELECT SUBSTRING(IPN.FK_CFOP FROM 1 FOR 4) FK_CFOP, SUM(IPN.TOTALBRUTO) TOTALBRUTO, "
+        "SELECT SUBSTRING(REPLACE(IPN.FK_CFOP, '.', '') FROM 1 FOR 4) FK_CFOP, SUM(IPN.TOTALBRUTO) TOTALBRUTO, "
         "SUM(PNI.BASEIPI) BASEIPI, SUM(PNI.VLRIPI) VLRIPI, SUM(IPN.VALORCONTABIL) VALORCONTABIL, ");
     const QString juncoes = QStringLiteral(
         "INNER JOIN NOTA N ON (N.PK_PEDIDONOTA = PN.PK_PEDIDONOTA) "

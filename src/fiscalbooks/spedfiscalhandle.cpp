@@ -83,6 +83,14 @@ QString SpedSemCaracteres(QString texto, const QString& caracteres)
     return texto;
 }
 
+// A CFOP as the file takes it: four digits, whether stored as "5102" or "5.102".
+QString SpedCfop(const QString& cfop)
+{
+    QString c = cfop.trimmed();
+    c.remove(u'.');
+    return c.left(4);
+}
+
 QString SpedVoz(const QString& v)
 {
     return TSpedFiscalHandle::ValorOuZero(v);
@@ -561,7 +569,12 @@ void TSpedFiscalHandle::ColetaDadosBloco0()
 QString TSpedFiscalHandle::LinhaParticipante(const TTabela& t, int r, const QString& codPais) const
 {
     const auto c = [&](const char* nome) { return SpedTxt(t.Linhas[r][t.Coluna(nome)]); };
-    const QString doc = c("CPF").trimmed();
+    // The document by its digits: a CPF typed with its points and hyphen has
+    // 14 characters and would pass for a CNPJ.
+    QString doc;
+    for (QChar ch : c("CPF"))
+        if (ch.isDigit())
+            doc += ch;
     QString ie = SpedSemCaracteres(c("IE"), QStringLiteral(".-")).trimmed();
     if (ie.contains(QLatin1String("ISEN"), Qt::CaseInsensitive) || doc.size() == 11)
         ie.clear();
@@ -921,7 +934,7 @@ void TSpedFiscalHandle::GeraRegistroC170(const TNota& nota)
         Adiciona(QStringLiteral("C170"),
                  {QString::number(d("NUMEROITEM").Units()), t("FK_PRODUTO").trimmed(), QString(),
                   SpedVoz(Fixo(d("QUANTIDADE"), 5)), t("PK_UNIDADEFISICA").trimmed(), f2(d("TOTALBRUTO")), QString(),
-                  QStringLiteral("1"), t("SITTRIBMACRO"), t("FK_CFOP").trimmed().left(4), t("FK_OPERNOTA").trimmed(),
+                  QStringLiteral("1"), t("SITTRIBMACRO"), SpedCfop(t("FK_CFOP")), t("FK_OPERNOTA").trimmed(),
                   f2(base), f2(d("ALIQICMS")), f2(icms), f2(d("BASESUBST")), f2(d("ALIQSUBSTITUICAO")), f2(st),
                   QString::number(ApuracaoIPI),
                   nota.Saida ? t("FK_SITTRIBIPISAIDA") : t("FK_SITTRIBIPIENTRADA"), QString(), f2(d("BASEIPI")),
@@ -988,7 +1001,7 @@ void TSpedFiscalHandle::GeraRegistroC190(const TNota& nota, bool complementar)
             }
         }
         Adiciona(QStringLiteral("C190"),
-                 {SpedTxt(r[t.Coluna("SITTRIBMACRO")]).trimmed(), SpedTxt(r[t.Coluna("FK_CFOP")]).trimmed().left(4),
+                 {SpedTxt(r[t.Coluna("SITTRIBMACRO")]).trimmed(), SpedCfop(SpedTxt(r[t.Coluna("FK_CFOP")])),
                   SpedVoz(Curto(d("ALIQICMS"))), SpedVoz(Arred2(d("TOTAL"))), SpedVoz(Curto(base)), SpedVoz(Curto(icms)),
                   SpedVoz(Arred2(d("BASESUBST"))), SpedVoz(Curto(st)), SpedVoz(Arred2(d("BASEREDICMS"))), SpedVoz(Curto(ipi)),
                   QString()});
@@ -1038,7 +1051,7 @@ void TSpedFiscalHandle::GeraBlocoD()
         const TTabela g = Le(TSpedFiscalDAO::GetSqlD190(int(SpedDec(r[t.Coluna("PK_PEDIDONOTA")]).Units())));
         for (const auto& x : g.Linhas) {
             const QString base = SpedVoz(Curto(SpedDec(x[3])));
-            Adiciona(QStringLiteral("D190"), {SpedTxt(x[0]).trimmed(), SpedTxt(x[2]).trimmed().left(4), SpedVoz(Curto(SpedDec(x[1]))),
+            Adiciona(QStringLiteral("D190"), {SpedTxt(x[0]).trimmed(), SpedCfop(SpedTxt(x[2])), SpedVoz(Curto(SpedDec(x[1]))),
                                               base, base, SpedVoz(Curto(SpedDec(x[4]))), QStringLiteral("0"), QString()});
         }
     }
