@@ -114,7 +114,7 @@ TEST_F(SpedFiscalTelaTest, ConferenciaAoIrParaOIpiVoltaAoPrimeiroPasso)
         tela.btnNext->click();
         EXPECT_EQ(mensagens.Texts(), c.textos) << c.caso;
         EXPECT_EQ(tela.Pages->currentWidget(), c.volta ? tela.tsBegin : tela.tsIPI) << c.caso;
-        EXPECT_EQ(mensagens.Unscripted(), 0) << c.caso;
+        EXPECT_EQ(mensagens.PendingAnswers(), 0) << c.caso;
         tela.hide();
     }
 }
@@ -152,7 +152,11 @@ TEST_F(SpedFiscalTelaTest, ContaECaminhoVoltamNaProximaVezDoUsuario)
         TFrmSpedFiscal tela;
         Prepara(tela);
         tela.edCtaContabil->setText(QStringLiteral("3.2.01"));
-        tela.JvFilenameDestino->setText(QStringLiteral("/tmp/sped_marco.txt"));
+        tela.JvFilenameDestino->setText(QStringLiteral("/tmp/sped_marco_inexistente.txt"));
+        TKxScriptedMessageSink mensagens;
+        for (int i = 0; i < 3; ++i)
+            tela.btnNext->click();
+        ASSERT_TRUE(tela.btnFinish->isEnabled());
         tela.btnFinish->click();
     }
     TFrmSpedFiscal outra;
@@ -160,7 +164,7 @@ TEST_F(SpedFiscalTelaTest, ContaECaminhoVoltamNaProximaVezDoUsuario)
     outra.show();
     QTest::qWait(1);
     EXPECT_EQ(outra.edCtaContabil->text(), QStringLiteral("3.2.01"));
-    EXPECT_EQ(outra.JvFilenameDestino->text(), QStringLiteral("/tmp/sped_marco.txt"));
+    EXPECT_EQ(outra.JvFilenameDestino->text(), QStringLiteral("/tmp/sped_marco_inexistente.txt"));
     outra.hide();
 }
 
