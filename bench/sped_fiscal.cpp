@@ -52,7 +52,8 @@ void Cadastros(TKxConnection& connection)
              "VALUES (1, 'Venda', '0', '0', '0', '0', '0', '0', '0', '0', '0')",
              "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, FK_SITTRIBUTARIA) VALUES ('M1', 'TRIBUTADA', '000')",
              "INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, CLASSIFICACAO, DESCRICAO) VALUES (1, '84713019', 'NCM')",
-             "INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO) VALUES ('UN', 'Unidade')",
+             "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO) VALUES ('UN', 'Unidade') "
+             "MATCHING (PK_UNIDADEFISICA)",
              "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS, COMPOESALDOFISICO, POSSEPRODUTO) "
              "VALUES (10, 'Loja', 1, '1', '0')",
          })
@@ -95,7 +96,7 @@ void Cadastros(TKxConnection& connection)
         local.SetParam(0, p);
         local.SetParam(1, chave);
         local.Execute();
-        saldo.SetParam(0, p);
+        saldo.SetParam(0, 900000 + p);
         saldo.SetParam(1, chave);
         saldo.Execute();
     }

@@ -624,7 +624,8 @@ protected:
     bool Gera(const QString& destino, QString* resultado = nullptr, const QString& fiscal = QString(),
               const QString& outrosDeb = QStringLiteral("0,00"), const QString& outrosCred = QStringLiteral("0,00"),
               const QString& saldoAnterior = QStringLiteral("0,00"), bool inventario = true,
-              const QDate& inicio = QDate(2016, 3, 1), const QDate& fim = QDate(2016, 3, 31))
+              const QDate& inicio = QDate(2016, 3, 1), const QDate& fim = QDate(2016, 3, 31),
+              const QString& forcaC170 = QStringLiteral("0"))
     {
         TSpedFiscalHandle handle;
         handle.Empresa = 1;
@@ -632,7 +633,7 @@ protected:
         QString r;
         const bool gerou = handle.GerarArquivo(0, 0, inicio, fim, destino, fiscal, QStringLiteral("1.1.04"), {},
                                                outrosDeb, outrosCred, saldoAnterior, QStringLiteral("01"),
-                                               QStringLiteral("Estorno de débito"), QStringLiteral("0"), inventario,
+                                               QStringLiteral("Estorno de débito"), forcaC170, inventario,
                                                false, r);
         if (resultado)
             *resultado = r;
@@ -731,6 +732,20 @@ TEST_F(SpedFiscalBase, SemInventarioBlocoHVazio)
     const QStringList linhas = LinhasDe(bytes);
     EXPECT_EQ(DoRegistro(linhas, QStringLiteral("H001")), QStringList({"|H001|1|"}));
     EXPECT_EQ(DoRegistro(linhas, QStringLiteral("H990")), QStringList({"|H990|2|"}));
+}
+
+TEST_F(SpedFiscalBase, ItensForcadosTemProdutosENaturezasDescritos)
+{
+    // Own NF-e get their items only when forced; the import's nature is then
+    // named by C170 and must be described, though no other note uses it.
+    const QString destino = Caminho(QStringLiteral("sped_c170.txt"));
+    ASSERT_TRUE(Gera(destino, nullptr, QString(), QStringLiteral("0,00"), QStringLiteral("0,00"),
+                     QStringLiteral("0,00"), false, QDate(2016, 3, 1), QDate(2016, 3, 31), QStringLiteral("1")));
+    const QByteArray bytes = LeArquivo(destino);
+    EXPECT_EQ(VerificaArquivo(bytes), QStringList());
+    const QStringList linhas = LinhasDe(bytes);
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|0400|4|Importação|")));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("C170")).size(), 7);
 }
 
 TEST_F(SpedFiscalBase, PeriodoSemNotasAvisaENaoGravaArquivo)
