@@ -748,6 +748,38 @@ TEST_F(SpedFiscalBase, ItensForcadosTemProdutosENaturezasDescritos)
     EXPECT_EQ(DoRegistro(linhas, QStringLiteral("C170")).size(), 7);
 }
 
+TEST_F(SpedFiscalBase, TipoDoItemPeloGrupoDeInventario)
+{
+    const struct {
+        const char* grupo;
+        const char* linha;  // empty: the generation is refused
+    } casos[] = {{"1", "|0200|P2|Parafuso sextavado|||KG|04|84713019|||||"},
+                 {"11", "|0200|P2|Parafuso sextavado|||KG|99|84713019|||||"},
+                 {"0", "|0200|P2|Parafuso sextavado|||KG|99|84713019|||||"},
+                 {"12", "|0200|P2|Parafuso sextavado|||KG|99|84713019|||||"},
+                 {"NULL", ""}};
+    int n = 0;
+    for (const auto& c : casos) {
+        m_db.Execute({QStringLiteral("UPDATE FATPRODUTO SET GRUPOINVENTARIO = %1 WHERE PK_PRODUTO = 'P2'")
+                          .arg(QLatin1String(c.grupo))});
+        const QString destino = Caminho(QStringLiteral("sped_grupo_%1.txt").arg(++n));
+        if (!*c.linha) {
+            try {
+                Gera(destino);
+                ADD_FAILURE() << "grupo nulo aceito";
+            } catch (const EKxError& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("-Existem produtos sem Grupo de Invetário! [P2]"));
+            }
+            EXPECT_FALSE(QFileInfo::exists(destino));
+            continue;
+        }
+        ASSERT_TRUE(Gera(destino));
+        EXPECT_EQ(DoRegistro(LinhasDe(LeArquivo(destino)), QStringLiteral("0200")).value(1),
+                  QString::fromUtf8(c.linha))
+            << c.grupo;
+    }
+}
+
 TEST_F(SpedFiscalBase, PeriodoSemNotasAvisaENaoGravaArquivo)
 {
     TKxScriptedMessageSink mensagens;
