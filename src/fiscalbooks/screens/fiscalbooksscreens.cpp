@@ -6,6 +6,7 @@
 #include "manmalhacontabil.h"
 #include "frmconfiguracaoterceirosnnf.h"
 #include "frmmodelop7nnf.h"
+#include "frmspedfiscal.h"
 #include "screenregistry.h"
 
 void RegisterFiscalbooksScreens()
@@ -17,4 +18,5 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TfrmLibCtbe>();
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTexto>();
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTextoAvancado>();
+    TScreenRegistry::Register<TFrmSpedFiscal>();
 }

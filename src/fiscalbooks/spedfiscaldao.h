@@ -1,0 +1,53 @@
+#pragma once
+
+#include "sqlcomando.h"
+
+#include <QDate>
+#include <QString>
+
+// The statements of the EFD ICMS/IPI file. Each one selects the company's
+// rows of the period; every value travels as a bound parameter (":EMPRESA",
+// ":DATAINI", ":DATAFIM", ":PEDIDONOTA", ...), so no text typed or read
+// elsewhere ever becomes part of the SQL. Rows come in a fixed order so that
+// the same data always gives the same file.
+class TSpedFiscalDAO final {
+public:
+    TSpedFiscalDAO() = delete;
+
+    // Any note of the company issued in the period (the generation's first check).
+    static TSqlComando GetSqlExisteNota(int empresa, const QDate& ini, const QDate& fim);
+    static TSqlComando GetSqlEmpresa(int empresa);
+    // Incoming notes entered and outgoing notes issued in the period, with
+    // their operation, taxes and series: the notes of block 0 and block C.
+    static TSqlComando GetSqlNotas(int empresa, const QDate& ini, const QDate& fim);
+    // Rows of a note with an item of the pseudo CFOPs 4888 or 8888.
+    static TSqlComando GetSqlItemCfopExcluido(int pedidoNota);
+    // Voided number ranges of model 55 recorded in the period.
+    static TSqlComando GetSqlInutilizacoes(const QDate& ini, const QDate& fim);
+    static TSqlComando GetSqlParticipantes(int empresa, const QDate& ini, const QDate& fim);
+    // One participant by key with its default address (else its lowest).
+    static TSqlComando GetSqlParticipante(int cliFor);
+    static TSqlComando GetSqlLogParticipante(const QString& pk, const QDate& ini, const QDate& fim);
+    static TSqlComando GetSqlUnidades();
+    static TSqlComando GetSqlProdutosEstoque(int empresa);
+    static TSqlComando GetSqlProduto(const QString& produto);
+    static TSqlComando GetSqlUnidadesConversao(int empresa, const QDate& ini, const QDate& fim);
+    // Messages of a note: "0450" free texts, "0460" fiscal observations and standard messages.
+    static TSqlComando GetSqlMensagens(int pedidoNota, const QString& registro);
+    static TSqlComando GetSqlItens(int pedidoNota);
+    static TSqlComando GetSqlTitulos(int pedidoNota, bool saida);
+    static TSqlComando GetSqlParcelas(int pedidoNota, bool saida);
+    static TSqlComando GetSqlAutomacaoPadrao(int pedidoNota);
+    static TSqlComando GetSqlTransportadora(int pedidoNota);
+    static TSqlComando GetSqlSeloIpi(int pedidoNota);
+    static TSqlComando GetSqlFormaTributoIpi(int pedidoNota);
+    static TSqlComando GetSqlAnalitico(int pedidoNota);
+    static TSqlComando GetSqlAnaliticoComplementar(int pedidoNota);
+    static TSqlComando GetSqlD100(int empresa, const QDate& ini, const QDate& fim);
+    static TSqlComando GetSqlD190(int pedidoNota);
+    static TSqlComando GetSqlE510(int empresa, const QDate& ini, const QDate& fim);
+    // The IPI balance carried out of the month before `data`.
+    static TSqlComando GetSqlSaldoIPIAnterior(const QDate& data);
+    static TSqlComando GetSqlH010(int empresa, const QDate& data);
+    static TSqlComando GetSqlAjustesApuracao();
+};

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "kxvalues.h"
+#include "sqlcomando.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+// The EFD ICMS/IPI file (SPED Fiscal) of a company for a period. Every line
+// is built in memory in file order, with counters per record type and per
+// block; two placeholder lines ("_TRANSP_", "_0990_") are filled once the
+// carriers of block C and the size of block 0 are known. The file is written
+// once at the end, in Windows-1252 with CR LF, under a temporary name that is
+// renamed over the destination, so a generation that stops leaves no file.
+// The ICMS assessment is not computed here: it comes from the assessment
+// file of an outside fiscal system, whose E100 must match the period.
+class TSpedFiscalHandle final {
+public:
+    TSpedFiscalHandle();
+    ~TSpedFiscalHandle();
+    TSpedFiscalHandle(const TSpedFiscalHandle&) = delete;
+    TSpedFiscalHandle& operator=(const TSpedFiscalHandle&) = delete;
+
+    // One statement's rows, with its columns by name (upper case).
+    struct TTabela {
+        QHash<QString, int> Colunas;
+        QVector<QVector<QVariant>> Linhas;
+        int Coluna(const char* nome) const;
+    };
+
+    int Empresa = 0;
+    QDate DataInicial;
+    QDate DataFinal;
+    int Finalidade = 0;   // 0 original, 1 substitute
+    int ApuracaoIPI = 0;  // 0 monthly, 1 ten-day
+    QString ArquivoDestino;
+    QString ArquivoFiscal;
+    QString ContaContabil;
+    QStringList ArquivosECF;
+    TKxDecimal OutrosDebitosIPI;
+    TKxDecimal OutrosCreditosIPI;
+    TKxDecimal SaldoAnteriorIPI;
+    QString CodigoAjusteIPI;
+    QString DescricaoAjusteIPI;
+    bool ForcaC170 = false;
+    bool GeraInventario = false;
+    bool ForcaFatura = false;
+    QString MotivoInventario = QStringLiteral("01");
+    TKxDecimal AliquotaPis;
+    TKxDecimal AliquotaCofins;
+    bool PrimeiraEntrega = false;
+
+    // Told of every statement the generation reads (for measurements).
+    std::function<void(const TSqlComando&)> AoConsultar;
+
+    static const QString MarcadorTransportadoras;
+    static const QString Marcador0990;
+
+    // The entry of the wizard: the options as the screen holds them. Answers
+    // whether a file was written; `resultado` gets the text the screen shows.
+    // A period outside the layouts this program writes is refused before
+    // anything is read; a different E100 in the assessment file stops the
+    // generation with EKxAbort after its message.
+    bool GerarArquivo(int finalidade, int apuracaoIpi, const QDate& dataInicial, const QDate& dataFinal,
+                      const QString& arquivoDestino, const QString& arquivoFiscal, const QString& contaContabil,
+                      const QStringList& listaEcf, const QString& outrosDebitosIpi, const QString& outrosCreditosIpi,
+                      const QString& saldoAnteriorIpi, const QString& codigoAjusteIpi,
+                      const QString& descricaoAjusteIpi, const QString& forcaC170, bool geraInventario,
+                      bool forcaFatura, QString& resultado);
+    // Builds every block and writes the file (the options must be set).
+    void ProcessaBlocos();
+
+    // "0" for a value whose digits are all zero; any other value unchanged.
+    static QString ValorOuZero(const QString& valor);
+    static QString Escolhe(bool condicao, const QString& seVerdadeiro, const QString& seFalso);
+    // The layout version of a period by the year of its start; empty when none.
+    static QString CodigoVersao(const QDate& dataInicial);
+    // The last day of the month one (first delivery) or two months before the end.
+    static QDate DataInventarioDe(const QDate& dataFinal, bool primeiraEntrega);
+    // A line copied from the assessment file: each number whose decimals are
+    // all zero loses them (10,00 gives 10); other fields stay as they are.
+    static QString NormalizaLinhaCopiada(const QString& linha);
+    // Number formats of the file (decimal comma, no grouping).
+    static QString Curto(const TKxDecimal& valor);
+    static QString Fixo(const TKxDecimal& valor, int decimais);
+    static QString Arred2(const TKxDecimal& valor);
+
+    const QStringList& Linhas() const { return m_linhas; }
+    int Contador(const QString& registro) const { return m_contadores.value(registro); }
+    QDate DataInventario() const { return m_dataInventario; }
+
+private:
+    // A note of the notes statement (its row) and what the file makes of it.
+    struct TNota {
+        int Linha = 0;
+        int Pk = 0;
+        bool Saida = false;
+        int Status = 0;
+        int EmissaoPropria = 0;
+        QString Modelo;
+        QString Situacao;
+        QString IndEmitente;
+        bool Listada = false;
+    };
+
+    TTabela Le(const TSqlComando& comando) const;
+    void Adiciona(const QString& registro, const QStringList& campos);
+    void AdicionaLinha(const QString& linha);
+
+    void CarregaArquivoFiscal();
+    void GeraRegistro0000();
+    void GeraRegistro0005();
+    void GeraRegistro0015();
+    void GeraRegistro0100();
+    void ColetaDadosBloco0();
+    void GeraRegistro0150();
+    QString LinhaParticipante(const TTabela& t, int r, const QString& codPais) const;
+    void GeraRegistro0175(const QString& participante);
+    void GeraRegistro0190();
+    void GeraRegistro0200();
+    void GeraLinha0200(const TTabela& t, int r);
+    void GeraRegistro0220();
+    void GeraRegistro0400();
+    void GeraRegistro0450();
+    void GeraRegistro0460();
+    void GeraRegistro0990();
+    void GeraRegistroC001();
+    void GeraRegistroC100(const TNota& nota);
+    void GeraRegistroC110(const TNota& nota);
+    void GeraRegistroC120(const TNota& nota);
+    void GeraRegistroC130(const TNota& nota);
+    void GeraRegistroC140(const TNota& nota);
+    void GeraRegistroC160(const TNota& nota);
+    void GeraRegistroC170(const TNota& nota);
+    void GeraRegistroC172(const TNota& nota);
+    void GeraRegistroC177(const TNota& nota);
+    void GeraRegistroC178(const TNota& nota);
+    void GeraRegistroC190(const TNota& nota, bool complementar);
+    void GeraRegistroC195(const TNota& nota);
+    void GeraRegistroC990();
+    void GeraBlocoD();
+    void GeraBlocoE();
+    void GeraRegistroE500();
+    void GeraRegistroE510();
+    void GeraRegistroE520();
+    void GeraBlocoG();
+    void CalculaInventario();
+    void GeraBlocoH();
+    void GeraBlocosK1();
+    void GeraBloco9();
+    void Grava();
+
+    // The notes of the period that the file lists, and their derived state.
+    void ClassificaNotas();
+    QVariant V(const TNota& nota, const char* coluna) const;
+    QString SituacaoNota(const TNota& nota) const;
+    bool EscreveItens(const TNota& nota) const;
+    const TTabela& Itens(int pedidoNota);
+    const TTabela& Mensagens(int pedidoNota, const QString& registro);
+
+    QStringList m_linhas;
+    QStringList m_linhasTransportadoras;
+    QStringList m_copiaC;
+    QStringList m_copiaE;
+    QStringList m_copiaG;
+    bool m_arquivoFiscalCarregado = false;
+    QHash<QString, int> m_contadores;
+    QHash<QChar, int> m_totalBloco;
+
+    TTabela m_empresa;
+    TTabela m_notas;
+    TTabela m_fretes;
+    QVector<TNota> m_listaNotas;
+    QHash<int, TTabela> m_itens;
+    QHash<QString, TTabela> m_mensagens;
+    QHash<int, bool> m_cfopExcluido;
+    struct TInutilizacao {
+        QString Serie;
+        qint64 Inicio = 0;
+        qint64 Fim = 0;
+    };
+    QVector<TInutilizacao> m_inutilizacoes;
+
+    QStringList m_participantes;
+    QSet<QString> m_setParticipantes;
+    QSet<QString> m_partDescritos;
+    QStringList m_produtos;
+    QSet<QString> m_setProdutos;
+    QSet<QString> m_prodDescritos;
+    QStringList m_unidades;
+    QSet<QString> m_setUnidades;
+    QStringList m_naturezas;
+    QSet<QString> m_setNaturezas;
+
+    QDate m_dataInventario;
+    struct TItemInventario {
+        QString Produto, Unidade, Participante;
+        TKxDecimal Quantidade, Unitario;
+        int Posse = 0;
+    };
+    QVector<TItemInventario> m_inventario;
+    bool m_estoquePositivo = false;
+    TKxDecimal m_ipiDebitos;
+    TKxDecimal m_ipiCreditos;
+};

@@ -1,0 +1,908 @@
+#include "spedfiscal_fixture.h"
+
+#include "kxexception.h"
+#include "kxmessagesink.h"
+#include "spedfiscalhandle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace spedteste;
+
+namespace {
+
+// The March 2016 file of the fixture below, line by line.
+const char kEsperado[] = R"(
+|0000|010|0|01032016|31032016|Kova Comércio Ltda|11222333000181||SP|110042490114|3550308|12345||A|0|
+|0001|0|
+|0005|Kova|01234567|Rua das Flores|10|Sala 2|Centro|1122223333|1133334444||
+|0015|SP|110042490114|
+|0100|Ana Contadora|11144477735|SP123456|||||||||ana@contab.com.br|3550308|
+|0150|100|Cliente Ágil Ltda|1058|33000167000101|||3550308||Rua 100|1000||Centro|
+|0150|200|Fornecedor Minas|1058|11444777000161||123456789110|3550308||Rua 200|2000||Centro|
+|0150|500|José da Silva|1058||11144477735||3550308||Rua 500|5000||Centro|
+|0150|400|Frete Ligeiro|1058|44555666000177||555|3550308||Rua 400|4000||Centro|
+|0150|300|Transportes Rápido|01058|22333444000155||987654321|3550308||Rua 300|3000||Centro|
+|0190|BD|Balde|
+|0190|BR|Barra|
+|0190|CJ|Conjunto|
+|0190|CM|Centímetro|
+|0190|CT|Cartela|
+|0190|CX|Caixa|
+|0190|DZ|Dúzia|
+|0190|EMB|Embalagem|
+|0190|FD|Fardo|
+|0190|FL|Folha|
+|0190|FR|Frasco|
+|0190|G|Grama|
+|0190|GL|Galão|
+|0190|H|Hora|
+|0190|KG|Quilograma|
+|0190|KIT|Kit|
+|0190|L|Litro|
+|0190|LT|Lata|
+|0190|M|Metro|
+|0190|M2|Metro Quadrado|
+|0190|M3|Metro Cúbico|
+|0190|ML|Mililitro|
+|0190|MM|Milímetro|
+|0190|PC|Peça|
+|0190|PCT|Pacote|
+|0190|PR|Par|
+|0190|RL|Rolo|
+|0190|SC|Saco|
+|0190|TON|Tonelada|
+|0190|UN|Unidade|
+|0200|P1|Caneta azul|||UN|00|84713019|||||
+|0200|P2|Parafuso sextavado|||KG|01|84713019|||||
+|0220|KG|1,000000|
+|0220|UN|1,000000|
+|0400|1|Venda|
+|0400|2|Compra|
+|0450|701|Mercadoria conferida   sem avarias|
+|0460|501|Observação fiscal da nota 1001|
+|0990|49|
+|C001|0|
+|C100|1|0|100|01|00|1|1001||05032016|05032016|330|1|0||300|0|0|||300|54|0|0|30|0|0|||
+|C140|0|00||1001|2|330,00|
+|C141|1|05042016|165,00|
+|C141|2|05052016|165,00|
+|C160|300|ABC1234|2|12,50|12,00||
+|C170|1|P1||2,00000|UN|100,00||1|000|5102|1|100,00|18,00|18,00|0|0|0|0|50||100,00|10,00|10,00|01|0|0,65||0|0|01|0|3,00||0|0||
+|C170|2|P2||0,00500|KG|200,00||1|100|5102|1|200,00|18,00|36,00|0|0|0|0|50||200,00|10,00|20,00|01|0|0,65||0|0|01|0|3,00||0|0||
+|C172|0|0|0|
+|C190|000|5102|18|110|100|18|0|0|0|10||
+|C190|100|5102|18|220|200|36|0|0|0|20||
+|C195|501|Observação fiscal da nota 1001|
+|C100|1|0|500|55|00|2|2001|35160311222333000181550020000020011000020011|06032016|06032016|50|1|0||50|0|0|||50|6|0|0|0|0|0|||
+|C190|000|6102|12|50|50|6|0|0|0|0||
+|C100|1|0||55|04|2|2002|35160311222333000181550020000020021000020021|||||||||||||||||||||
+|C100|1|0||55|05|2|2003|35160311222333000181550020000020031000020031|||||||||||||||||||||
+|C100|1|0|500|55|00|2|2010|35160311222333000181550020000020101000020101|06032016|06032016|10|1|0||10|0|0|||0|0|0|0|0|0|0|||
+|C190|000|6102|0|10|0|0|0|0|0|0||
+|C100|1|0||55|02|2|2004|35160311222333000181550020000020041000020041|||||||||||||||||||||
+|C100|0|1|200|55|00|3|7001|31160311444777000161550030000070011000070011|07032016|08032016|105|1|0||100|0|0|||100|12|0|0|5|0|0|||
+|C110|701|Mercadoria conferida   sem avarias|
+|C113|0|1|200|55|||7001|07032016|
+|C170|1|P2||10,00000|KG|100,00||1|100|1102|2|100,00|12,00|12,00|0|0|0|0|00||100,00|10,00|5,00|01|0|0,65||0|0|01|0|3,00||0|0||
+|C190|100|1102|12|105|100|12|0|0|0|5||
+|C100|1|0|500|55|06|2|2020|35160311222333000181550020000020201000020201|06032016|06032016|18|1|0||0|0|0|||100|18|0|0|0|0|0|||
+|C190|000|5102|18|18|100|18|0|0|0|0||
+|C190|000|6102|12|18|0|0|0|0|0|0||
+|C100|0|0|200|55|00|2|2030|35160311222333000181550020000020301000020301|12032016|12032016|1272,5|1|0||100|0|0|||1000|180|0|0|0|16,5|76|||
+|C120|0|1601234567|16,50|76,00||
+|C190|000|3101|18|70|700|126|0|0|0|0||
+|C190|100|3102|18|30|300|54|0|0|0|0||
+|C990|32|
+|D001|0|
+|D100|0|1|400|57|00|1||888|35160344555666000177570010000008881000008881|15032016|02042016|||150,5|0|1|150,5|150,5|15,54|0|||
+|D190|000|1352|7|50,5|50,5|3,54|0||
+|D190|000|1352|12|100|100|12|0||
+|D990|5|
+|E001|0|
+|E500|0|01032016|31032016|
+|E510|1102|00|105,00|100,00|5,00|
+|E510|3101|00|70,00|0|0|
+|E510|3102|00|30,00|0|0|
+|E510|5102|50|330,00|300,00|30,00|
+|E510|6102|50|110,00|0|0|
+|E520|0|30,00|5,00|0|0|0|25,00|
+|E990|9|
+|G001|1|
+|G990|2|
+|H001|0|
+|H005|31012016|66,00|01|
+|H010|P1|UN|8,000|2,000000|16,00|0|||1.1.04|16,00|
+|H010|P2|KG|0|0|0|0|||1.1.04|0|
+|H010|P2|KG|4,000|12,500000|50,00|1|100||1.1.04|50,00|
+|H990|6|
+|K001|1|
+|K990|2|
+|1001|1|
+|1990|2|
+|9001|0|
+|9900|0000|1|
+|9900|0001|1|
+|9900|0005|1|
+|9900|0015|1|
+|9900|0100|1|
+|9900|0150|5|
+|9900|0175|0|
+|9900|0190|30|
+|9900|0200|2|
+|9900|0205|0|
+|9900|0220|2|
+|9900|0400|2|
+|9900|0450|1|
+|9900|0460|1|
+|9900|0990|1|
+|9900|C001|1|
+|9900|C100|9|
+|9900|C105|0|
+|9900|C110|1|
+|9900|C111|0|
+|9900|C112|0|
+|9900|C113|1|
+|9900|C114|0|
+|9900|C120|1|
+|9900|C130|0|
+|9900|C140|1|
+|9900|C141|2|
+|9900|C160|1|
+|9900|C170|3|
+|9900|C172|1|
+|9900|C176|0|
+|9900|C177|0|
+|9900|C178|0|
+|9900|C179|0|
+|9900|C190|9|
+|9900|C195|1|
+|9900|C197|0|
+|9900|C300|0|
+|9900|C310|0|
+|9900|C320|0|
+|9900|C321|0|
+|9900|C350|0|
+|9900|C370|0|
+|9900|C390|0|
+|9900|C400|0|
+|9900|C405|0|
+|9900|C410|0|
+|9900|C420|0|
+|9900|C425|0|
+|9900|C460|0|
+|9900|C470|0|
+|9900|C490|0|
+|9900|C990|1|
+|9900|D001|1|
+|9900|D100|1|
+|9900|D190|2|
+|9900|D360|0|
+|9900|D990|1|
+|9900|E001|1|
+|9900|E100|0|
+|9900|E110|0|
+|9900|E111|0|
+|9900|E112|0|
+|9900|E116|0|
+|9900|E200|0|
+|9900|E210|0|
+|9900|E220|0|
+|9900|E230|0|
+|9900|E250|0|
+|9900|E500|1|
+|9900|E510|5|
+|9900|E520|1|
+|9900|E530|0|
+|9900|E990|1|
+|9900|G001|1|
+|9900|G110|0|
+|9900|G125|0|
+|9900|G126|0|
+|9900|G130|0|
+|9900|G140|0|
+|9900|G990|1|
+|9900|H001|1|
+|9900|H005|1|
+|9900|H010|3|
+|9900|H990|1|
+|9900|K001|1|
+|9900|K990|1|
+|9900|1001|1|
+|9900|1990|1|
+|9900|9001|1|
+|9900|9900|93|
+|9900|9990|1|
+|9900|9999|1|
+|9990|96|
+|9999|203|
+)";
+
+} // namespace
+
+// ---------------------------------------------------------------- formats
+
+TEST(SpedFiscalFormatos, ValorOuZeroTornaZeroSoQuandoTodosOsDigitosSaoZero)
+{
+    const struct {
+        const char* entrada;
+        const char* saida;
+    } casos[] = {
+        {"0,00", "0"},         {"0", "0"},         {"0,00000", "0"},        {"-0,00", "0"},
+        {"0,00500", "0,00500"}, {"0,004500", "0,004500"}, {"10,00", "10,00"}, {"1000,5", "1000,5"},
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TSpedFiscalHandle::ValorOuZero(QString::fromLatin1(c.entrada)), QString::fromLatin1(c.saida))
+            << c.entrada;
+}
+
+TEST(SpedFiscalFormatos, NumerosEmFormaCurtaFixaEArredondada)
+{
+    EXPECT_EQ(TSpedFiscalHandle::Curto(TKxDecimal(100050, 2)), QStringLiteral("1000,5"));
+    EXPECT_EQ(TSpedFiscalHandle::Curto(TKxDecimal(10000, 2)), QStringLiteral("100"));
+    EXPECT_EQ(TSpedFiscalHandle::Curto(TKxDecimal(0, 4)), QStringLiteral("0"));
+    EXPECT_EQ(TSpedFiscalHandle::Fixo(TKxDecimal(100050, 2), 2), QStringLiteral("1000,50"));
+    EXPECT_EQ(TSpedFiscalHandle::Fixo(TKxDecimal(2, 0), 5), QStringLiteral("2,00000"));
+    EXPECT_EQ(TSpedFiscalHandle::Fixo(TKxDecimal(50, 4), 5), QStringLiteral("0,00500"));
+    EXPECT_EQ(TSpedFiscalHandle::Arred2(TKxDecimal(26750, 4)), QStringLiteral("2,68"));
+    EXPECT_EQ(TSpedFiscalHandle::Arred2(TKxDecimal(105000, 4)), QStringLiteral("10,5"));
+}
+
+TEST(SpedFiscalFormatos, LinhaCopiadaPerdeSoDecimaisZeradosCampoACampo)
+{
+    const struct {
+        const char* entrada;
+        const char* saida;
+    } casos[] = {
+        {"|E110|10,00|0,00|50,0012|0,00500|", "|E110|10|0|50,0012|0,00500|"},
+        {"|E111|SP000099|AJUSTE 0,00 TEXTO|1500,00|", "|E111|SP000099|AJUSTE 0,00 TEXTO|1500|"},
+        {"|E116|000|-0,00|", "|E116|000|0|"},
+        {"|E100|01032016|31032016|", "|E100|01032016|31032016|"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TSpedFiscalHandle::NormalizaLinhaCopiada(QString::fromLatin1(c.entrada)),
+                  QString::fromLatin1(c.saida));
+}
+
+TEST(SpedFiscalFormatos, VersaoDoLeiautePeloAnoDoInicio)
+{
+    const struct {
+        QDate inicio;
+        const char* versao;
+    } casos[] = {{QDate(2014, 1, 1), "008"}, {QDate(2015, 6, 1), "009"}, {QDate(2016, 12, 1), "010"},
+                 {QDate(2013, 12, 1), ""},   {QDate(2017, 1, 1), ""}};
+    for (const auto& c : casos)
+        EXPECT_EQ(TSpedFiscalHandle::CodigoVersao(c.inicio), QString::fromLatin1(c.versao)) << c.inicio.year();
+}
+
+TEST(SpedFiscalFormatos, DataDoInventarioUmOuDoisMesesAntesDoFim)
+{
+    EXPECT_EQ(TSpedFiscalHandle::DataInventarioDe(QDate(2016, 2, 29), false), QDate(2015, 12, 31));
+    EXPECT_EQ(TSpedFiscalHandle::DataInventarioDe(QDate(2016, 2, 29), true), QDate(2016, 1, 31));
+    EXPECT_EQ(TSpedFiscalHandle::DataInventarioDe(QDate(2016, 3, 31), false), QDate(2016, 1, 31));
+    EXPECT_EQ(TSpedFiscalHandle::DataInventarioDe(QDate(2016, 3, 31), true), QDate(2016, 2, 29));
+}
+
+// ---------------------------------------------------------------- the month
+
+namespace {
+
+struct TNotaTeste {
+    int Pk = 0;
+    bool Entrada = false;
+    const char* Numero = "";
+    const char* Serie = "1";
+    int CliFor = 100;
+    int Endereco = 1000;
+    int Operacao = 1;
+    const char* Emissao = "2016-03-05";
+    const char* Entrou = nullptr;  // entry or exit date
+    int Status = 2;
+    const char* Total = "0";
+    const char* Produtos = "0";
+    const char* IdNfe = nullptr;
+    const char* EmissaoPropria = "0";
+    const char* Retorno = nullptr;
+    int Transp = 0;
+    const char* BaseIcms = "0";
+    const char* Icms = "0";
+    const char* Ipi = "0";
+    const char* Pis = "0";
+    const char* Cofins = "0";
+    const char* NumeroDi = nullptr;
+};
+
+struct TItemTeste {
+    int Pk = 0;
+    int Nota = 0;
+    int Numero = 1;
+    const char* Produto = "P1";
+    const char* Cfop = "5.102";
+    const char* Qtd = "1";
+    const char* Bruto = "0";
+    const char* Liquido = nullptr;  // the gross value when absent
+    const char* Aliq = "18";
+    const char* Base = "0";
+    const char* Icms = "0";
+    const char* BaseIpi = "0";
+    const char* Ipi = "0";
+    const char* Contabil = "0";
+};
+
+QString Q(const char* v)
+{
+    return v ? QStringLiteral("'%1'").arg(QString::fromUtf8(v)) : QStringLiteral("NULL");
+}
+
+} // namespace
+
+class SpedFiscalBase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_espera = KxSetWaitSink({[this](const QString& t, int) { m_textos << t; }, [] {}, [] {}});
+        m_db.Execute({
+            "UPDATE ALLMUNICIPIO SET CODIBGE = '35-50308' WHERE PK_MUNICIPIO = 1",
+            "UPDATE ALLEMPRESAS SET CNPJ = '11222333000181', IE = '110.042.490.114', "
+            "NOMEEMPRESA = 'Kova Comércio Ltda', NOMEREDUZIDO = 'Kova', FK_UF = 'SP', CCM = '12345', "
+            "PERFILSPED = 'A', FK_ATIVIDADEEMPRESA = 1, CEP = '01234567', ENDERECO = 'Rua das Flores', "
+            "NUMERO = '10', COMPLEMENTO = 'Sala 2', BAIRRO = 'Centro', TELEFONE = '1122223333', "
+            "FAX = '1133334444', CONTADOR = 'Ana Contadora', CPFCONTADOR = '11144477735', "
+            "CRCCONTADOR = 'SP123456', EMAILCONTADOR = 'ana@contab.com.br', FK_MUNICIPIO = 1 "
+            "WHERE PK_EMPRESAS = 1",
+            "UPDATE OR INSERT INTO SITTRIBIPI (PK_SITTRIBIPI, DESCRICAO) VALUES ('00', 'Entrada') "
+            "MATCHING (PK_SITTRIBIPI)",
+            "UPDATE OR INSERT INTO SITTRIBIPI (PK_SITTRIBIPI, DESCRICAO) VALUES ('50', 'Saída') "
+            "MATCHING (PK_SITTRIBIPI)",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CPF, CLIENTE) VALUES (100, 'Cliente Ágil Ltda', "
+            "'33000167000101', '1')",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CPF, FORNECEDOR) VALUES (200, 'Fornecedor Minas', "
+            "'11444777000161', '1')",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CPF, TRANSPORTADORA) VALUES (300, 'Transportes Rápido', "
+            "'22333444000155', '1')",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CPF, FORNECEDOR) VALUES (400, 'Frete Ligeiro', "
+            "'44555666000177', '1')",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CPF, CLIENTE) VALUES (500, 'José da Silva', "
+            "'111.444.777-35', '1')",
+        });
+        Endereco(1000, 100, "1", "ISENTO");
+        Endereco(1001, 100, "0", "123");  // a second billing address of the same client
+        Endereco(2000, 200, "1", "123.456.789-110");
+        Endereco(3000, 300, "1", "987.654.321");
+        Endereco(4000, 400, "1", "555");
+        Endereco(5000, 500, "1", "999");
+        m_db.Execute({
+            "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, SERIE) VALUES ('1', 'NF', '1', '1')",
+            "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, SERIE) VALUES ('2', 'NFE', '55', '2')",
+            "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, SERIE) VALUES ('3', 'NFE3', '55', '3')",
+            "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, SERIE) VALUES ('57', 'CTE', '57', '1')",
+            "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, SERVICO, CONHECIMENTOTRANSPORTE, COMPLICMS, "
+            "COMPLIPI, COMPLDESPESA, COMPLFRETE, DEVOLUCAO, DEMONSTRACAO, NOTAIMPORTACAO) "
+            "VALUES (1, 'Venda', '0', '0', '0', '0', '0', '0', '0', '0', '0')",
+            "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, SERVICO, CONHECIMENTOTRANSPORTE, COMPLICMS, "
+            "COMPLIPI, COMPLDESPESA, COMPLFRETE, DEVOLUCAO, DEMONSTRACAO, NOTAIMPORTACAO) "
+            "VALUES (2, 'Compra', '0', '0', '0', '0', '0', '0', '0', '0', '0')",
+            "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, SERVICO, CONHECIMENTOTRANSPORTE, COMPLICMS, "
+            "COMPLIPI, COMPLDESPESA, COMPLFRETE, DEVOLUCAO, DEMONSTRACAO, NOTAIMPORTACAO) "
+            "VALUES (3, 'Complemento ICMS', '0', '0', '1', '0', '0', '0', '0', '0', '0')",
+            "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, SERVICO, CONHECIMENTOTRANSPORTE, COMPLICMS, "
+            "COMPLIPI, COMPLDESPESA, COMPLFRETE, DEVOLUCAO, DEMONSTRACAO, NOTAIMPORTACAO) "
+            "VALUES (4, 'Importação', '0', '0', '0', '0', '0', '0', '0', '0', '1')",
+            "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, SERVICO, CONHECIMENTOTRANSPORTE, COMPLICMS, "
+            "COMPLIPI, COMPLDESPESA, COMPLFRETE, DEVOLUCAO, DEMONSTRACAO, NOTAIMPORTACAO) "
+            "VALUES (5, 'Frete', '0', '1', '0', '0', '0', '0', '0', '0', '0')",
+            "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, FK_SITTRIBUTARIA, PIS, COFINS, FK_SITTRIBPIS, "
+            "FK_SITTRIBCOFINS) VALUES ('M1', 'TRIBUTADA', '000', 0, 0, '01', '01')",
+            "INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, CLASSIFICACAO, DESCRICAO, FK_SITTRIBIPIENTRADA, "
+            "FK_SITTRIBIPISAIDA) VALUES (1, '84713019', 'NCM', '00', '50')",
+            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO) VALUES ('UN', 'Unidade') MATCHING (PK_UNIDADEFISICA)",
+            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO) VALUES ('KG', 'Quilograma') MATCHING (PK_UNIDADEFISICA)",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEVENDA, FK_UNIDADEESTOQUE, GRUPOINVENTARIO, "
+            "PRODUTOSERVICO, CST1DIGITO, FK_CLASFISCAL, PRECOCUSTO) "
+            "VALUES ('P1', 'Caneta azul', 'UN', 'UN', 6, 'P', '0', 1, 2.5)",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEVENDA, FK_UNIDADEESTOQUE, GRUPOINVENTARIO, "
+            "PRODUTOSERVICO, CST1DIGITO, FK_CLASFISCAL, PRECOCUSTO) "
+            "VALUES ('P2', 'Parafuso sextavado', 'KG', 'KG', 3, 'P', '1', 1, 10)",
+            "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS, COMPOESALDOFISICO, POSSEPRODUTO) "
+            "VALUES (10, 'Loja', 1, '1', '0')",
+            "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS, COMPOESALDOFISICO, POSSEPRODUTO) "
+            "VALUES (11, 'Depósito', 1, '1', '0')",
+            "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS, COMPOESALDOFISICO, POSSEPRODUTO) "
+            "VALUES (12, 'Em poder de terceiros', 1, '0', '1')",
+            "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_LOCALESTOQUE, FK_EMPRESA) "
+            "VALUES (1, 'P1', 10, 1)",
+            "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_LOCALESTOQUE, FK_EMPRESA) "
+            "VALUES (2, 'P1', 11, 1)",
+            "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_LOCALESTOQUE, FK_EMPRESA) "
+            "VALUES (3, 'P2', 10, 1)",
+            // Balances at the end of January (the inventory date); the February one comes after it.
+            "INSERT INTO FATSALDOPRODUTO (PK_SALDOPRODUTO, FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO) "
+            "VALUES (9001, 'P1', 10, '2016-01-10', 5)",
+            "INSERT INTO FATSALDOPRODUTO (PK_SALDOPRODUTO, FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO) "
+            "VALUES (9002, 'P1', 11, '2016-01-05', 3)",
+            "INSERT INTO FATSALDOPRODUTO (PK_SALDOPRODUTO, FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO) "
+            "VALUES (9003, 'P1', 10, '2016-02-10', 99)",
+            "INSERT INTO FATPRECOMEDIO (PK_PRECOMEDIO, FK_PRODUTO, FK_EMPRESAS, TIPO, DATA, CUSTOMEDIOUNIT) "
+            "VALUES (9001, 'P1', 1, 'CO', '2016-01-15', 2)",
+            "INSERT INTO FATPRECOMEDIO (PK_PRECOMEDIO, FK_PRODUTO, FK_EMPRESAS, TIPO, DATA, CUSTOMEDIOUNIT) "
+            "VALUES (9002, 'P1', 1, 'CO', '2016-02-15', 3)",
+            "INSERT INTO FATPRECOMEDIO (PK_PRECOMEDIO, FK_PRODUTO, FK_EMPRESAS, TIPO, DATA, CUSTOMEDIOUNIT) "
+            "VALUES (9003, 'P2', 1, 'CO', '2016-03-01', 12.5)",
+        });
+        // Four kilos of P2 sent to client 100 in January: goods at a third party.
+        TNotaTeste remessa;
+        remessa.Pk = 90;
+        remessa.Numero = "900";
+        remessa.Emissao = "2016-01-20";
+        remessa.Entrou = "2016-01-20";
+        Nota(remessa);
+        m_db.Execute({"INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_LOCALESTOQUE, FK_PRODUTO, DATA, QUANTENTRADA, "
+                      "QUANTSAIDA, FK_NOTAFISCAL) VALUES (9001, 12, 'P2', '2016-01-20', 4, 0, 90)"});
+
+        // 1001: model 01 sale with a carrier, two instalments (and a cancelled one), a fiscal observation.
+        TNotaTeste n1;
+        n1.Pk = 1, n1.Numero = "1001", n1.Serie = "1", n1.Entrou = "2016-03-05", n1.Total = "330",
+        n1.Produtos = "300", n1.Transp = 300, n1.BaseIcms = "300", n1.Icms = "54", n1.Ipi = "30";
+        Nota(n1);
+        Item({11, 1, 1, "P1", "5.102", "2", "100", nullptr, "18", "100", "18", "100", "10", "110"});
+        Item({12, 1, 2, "P2", "5.102", "0.005", "200", nullptr, "18", "200", "36", "200", "20", "220"});
+        m_db.Execute({
+            "INSERT INTO FINCREC (PK_CREC, FK_ORIGEMDOC, FK_ORIGEMDOCID, FK_SITUACAO, VALORPARCELA, DTVENCIMENTO) "
+            "VALUES (1, 215, 1, 1, 165, '2016-04-05')",
+            "INSERT INTO FINCREC (PK_CREC, FK_ORIGEMDOC, FK_ORIGEMDOCID, FK_SITUACAO, VALORPARCELA, DTVENCIMENTO) "
+            "VALUES (2, 215, 1, 1, 165, '2016-05-05')",
+            "INSERT INTO FINCREC (PK_CREC, FK_ORIGEMDOC, FK_ORIGEMDOCID, FK_SITUACAO, VALORPARCELA, DTVENCIMENTO) "
+            "VALUES (3, 215, 1, 3, 999, '2016-06-05')",
+            "INSERT INTO PEDIDONOTAMENSAGEM (PK_PEDIDONOTAMENSAGEM, FK_PEDIDONOTA, MENSAGEM, OBS) "
+            "VALUES (501, 1, 'Observação fiscal da nota 1001', '4')",
+        });
+        // 2001: NF-e to a person.
+        TNotaTeste n2;
+        n2.Pk = 2, n2.Numero = "2001", n2.Serie = "2", n2.CliFor = 500, n2.Endereco = 5000, n2.Total = "50",
+        n2.Produtos = "50", n2.Entrou = "2016-03-06", n2.Emissao = "2016-03-06",
+        n2.IdNfe = "35160311222333000181550020000020011000020011", n2.BaseIcms = "50", n2.Icms = "6";
+        Nota(n2);
+        Item({21, 2, 1, "P1", "6.102", "1", "50", nullptr, "12", "50", "6", "0", "0", "50"});
+        // 2002: denied; 2003: in a voided range of its series; 2010: in a voided range of another series only.
+        TNotaTeste n3 = n2;
+        n3.Pk = 3, n3.Numero = "2002", n3.IdNfe = "35160311222333000181550020000020021000020021",
+        n3.Retorno = "Rejeicao: Uso Denegado";
+        Nota(n3);
+        Item({31, 3, 1, "P1", "6.102", "1", "50", nullptr, "12", "50", "6", "0", "0", "50"});
+        TNotaTeste n4 = n2;
+        n4.Pk = 4, n4.Numero = "2003", n4.IdNfe = "35160311222333000181550020000020031000020031";
+        Nota(n4);
+        TNotaTeste n5 = n2;
+        n5.Pk = 5, n5.Numero = "2010", n5.IdNfe = "35160311222333000181550020000020101000020101", n5.Total = "10",
+        n5.Produtos = "10", n5.BaseIcms = "0", n5.Icms = "0";
+        Nota(n5);
+        Item({51, 5, 1, "P1", "6.102", "1", "10", nullptr, "0", "0", "0", "0", "0", "10"});
+        m_db.Execute({
+            "INSERT INTO INUTILIZACAONFE (PK_INUTILIZACAO, ANO, MODELO, SERIE, NUMEROINI, NUMEROFIN, DATA) "
+            "VALUES (1, '16', '55', '2', '2003', '2003', '2016-03-10 10:00:00')",
+            "INSERT INTO INUTILIZACAONFE (PK_INUTILIZACAO, ANO, MODELO, SERIE, NUMEROINI, NUMEROFIN, DATA) "
+            "VALUES (2, '16', '55', '3', '2005', '2015', '2016-03-10 10:00:00')",
+        });
+        // 2004: cancelled.
+        TNotaTeste n6 = n2;
+        n6.Pk = 6, n6.Numero = "2004", n6.Status = 4, n6.IdNfe = "35160311222333000181550020000020041000020041";
+        Nota(n6);
+        // 7001: bought from a supplier, with a free message (a "|" in it).
+        TNotaTeste n7;
+        n7.Pk = 7, n7.Entrada = true, n7.Numero = "7001", n7.Serie = "3", n7.CliFor = 200, n7.Endereco = 2000,
+        n7.Operacao = 2, n7.Emissao = "2016-03-07", n7.Entrou = "2016-03-08", n7.Total = "105", n7.Produtos = "100",
+        n7.IdNfe = "31160311444777000161550030000070011000070011", n7.BaseIcms = "100", n7.Icms = "12", n7.Ipi = "5";
+        Nota(n7);
+        Item({71, 7, 1, "P2", "1.102", "10", "100", nullptr, "12", "100", "12", "100", "5", "105"});
+        m_db.Execute({"INSERT INTO PEDIDONOTAMENSAGEM (PK_PEDIDONOTAMENSAGEM, FK_PEDIDONOTA, MENSAGEM, OBS, "
+                      "FK_MENSPADRAO) VALUES (701, 7, 'Mercadoria conferida | sem avarias', '0', NULL)"});
+        // 2020: ICMS complement with two extra natures.
+        TNotaTeste n8 = n2;
+        n8.Pk = 8, n8.Numero = "2020", n8.Operacao = 3, n8.Total = "18", n8.Produtos = "0",
+        n8.IdNfe = "35160311222333000181550020000020201000020201", n8.BaseIcms = "100", n8.Icms = "18";
+        Nota(n8);
+        m_db.Execute({
+            "INSERT INTO PEDIDONOTANATUREZAEXTRA (PK_PEDIDONOTANATUREZAEXTRA, FK_PEDIDONOTA, FK_MACRO, FK_CFOP, "
+            "ALIQICMS, BASEICMS, VLRICMS, BASESUBST, VLRSUBST, BASEREDICMS, VLRIPI) "
+            "VALUES (81, 8, 'M1', '5.102', 18, 100, 18, 0, 0, 0, 0)",
+            "INSERT INTO PEDIDONOTANATUREZAEXTRA (PK_PEDIDONOTANATUREZAEXTRA, FK_PEDIDONOTA, FK_MACRO, FK_CFOP, "
+            "ALIQICMS, BASEICMS, VLRICMS, BASESUBST, VLRSUBST, BASEREDICMS, VLRIPI) "
+            "VALUES (82, 8, 'M1', '6.102', 12, 0, 0, 0, 0, 0, 0)",
+        });
+        // 2030: own import note; the note's ICMS is shared by the items' liquid totals (30 and 70).
+        TNotaTeste n9;
+        n9.Pk = 9, n9.Entrada = true, n9.Numero = "2030", n9.Serie = "2", n9.CliFor = 200, n9.Endereco = 2000,
+        n9.Operacao = 4, n9.Emissao = "2016-03-12", n9.Entrou = "2016-03-12", n9.Total = "1272.5",
+        n9.Produtos = "100", n9.EmissaoPropria = "1", n9.IdNfe = "35160311222333000181550020000020301000020301",
+        n9.BaseIcms = "1000", n9.Icms = "180", n9.Pis = "16.5", n9.Cofins = "76", n9.NumeroDi = "16/0123456-7";
+        Nota(n9);
+        Item({91, 9, 1, "P2", "3.102", "3", "30", nullptr, "18", "0", "0", "0", "0", "30"});
+        Item({92, 9, 2, "P1", "3.101", "7", "70", nullptr, "18", "0", "0", "0", "0", "70"});
+        // 888: freight bill issued in the period, entered in April, two extra natures.
+        TNotaTeste n10;
+        n10.Pk = 10, n10.Entrada = true, n10.Numero = "888", n10.Serie = "57", n10.CliFor = 400, n10.Endereco = 4000,
+        n10.Operacao = 5, n10.Emissao = "2016-03-15", n10.Entrou = "2016-04-02", n10.Total = "150.5",
+        n10.IdNfe = "35160344555666000177570010000008881000008881";
+        Nota(n10);
+        m_db.Execute({
+            "INSERT INTO PEDIDONOTANATUREZAEXTRA (PK_PEDIDONOTANATUREZAEXTRA, FK_PEDIDONOTA, FK_MACRO, FK_CFOP, "
+            "ALIQICMS, BASEICMS, VLRICMS) VALUES (101, 10, 'M1', '1.352', 12, 100, 12)",
+            "INSERT INTO PEDIDONOTANATUREZAEXTRA (PK_PEDIDONOTANATUREZAEXTRA, FK_PEDIDONOTA, FK_MACRO, FK_CFOP, "
+            "ALIQICMS, BASEICMS, VLRICMS) VALUES (102, 10, 'M1', '1.352', 7, 50.5, 3.54)",
+        });
+        // 1002: an item of the pseudo CFOP 4888 leaves the whole note out.
+        TNotaTeste n11 = n1;
+        n11.Pk = 11, n11.Numero = "1002", n11.Transp = 0, n11.CliFor = 500, n11.Endereco = 5000;
+        Nota(n11);
+        Item({111, 11, 1, "P1", "4.888", "1", "10", nullptr, "0", "0", "0", "0", "0", "10"});
+        // 2040: own incoming NF-e never authorised (no key): left out.
+        TNotaTeste n12 = n9;
+        n12.Pk = 12, n12.Numero = "2040", n12.Operacao = 2, n12.IdNfe = nullptr, n12.NumeroDi = nullptr;
+        Nota(n12);
+    }
+
+    void TearDown() override { KxSetWaitSink(m_espera); }
+
+    void Endereco(int pk, int cliFor, const char* padrao, const char* ie)
+    {
+        m_db.Execute({QStringLiteral("INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, COMERCIAL, FATURAMENTO, "
+                                     "ENDDEFAULT, FK_UF, FK_MUNICIPIO, IE, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, "
+                                     "FK_PAIS) VALUES (%1, %2, '1', '1', '%3', 'SP', 1, '%4', 'Rua %2', '%1', NULL, "
+                                     "'Centro', '1058')")
+                          .arg(pk)
+                          .arg(cliFor)
+                          .arg(QLatin1String(padrao), QLatin1String(ie))});
+    }
+
+    void Nota(const TNotaTeste& n)
+    {
+        m_db.Execute({
+            QStringLiteral("INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO, BASEICMS, VLRICMS, VLRIPI, VLRPIS, "
+                           "VLRCOFINS, BASESUBST, VLRSUBST, BASEISS, VLRISS, BASEIR, VLRIR, BASEINSS, VLRINSS) "
+                           "VALUES (%1, %2, %3, %4, %5, %6, 0, 0, 0, 0, 0, 0, 0, 0)")
+                .arg(n.Pk)
+                .arg(QLatin1String(n.BaseIcms), QLatin1String(n.Icms), QLatin1String(n.Ipi), QLatin1String(n.Pis),
+                     QLatin1String(n.Cofins)),
+            QStringLiteral("INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CLIFOR, NUMERO, FK_ENDCOMERCIAL, "
+                           "FK_PEDIDONOTAIMPOSTO, FK_OPERNOTA, TIPODOCUMENTO, TOTALGERAL, TOTALPRODUTO, TOTALSERVICO, "
+                           "PERCDESCONTO, VLRFRETE, TIPOFRETE, FK_TRANSP, PESOBRUTO, PESOLIQUIDO) "
+                           "VALUES (%1, 1, %2, '%3', %4, %1, %5, '%6', %7, %8, 0, 0, 0, '0', %9, 12.5, 12)")
+                .arg(n.Pk)
+                .arg(n.CliFor)
+                .arg(QLatin1String(n.Numero))
+                .arg(n.Endereco)
+                .arg(n.Operacao)
+                .arg(n.Entrada ? 3 : 4)
+                .arg(QLatin1String(n.Total), QLatin1String(n.Produtos),
+                     n.Transp ? QString::number(n.Transp) : QStringLiteral("NULL")),
+            QStringLiteral("INSERT INTO NOTA (PK_PEDIDONOTA, FK_SERIENOTA, DATAEMISSAO, ID_NFE, TEXTORETORNO, "
+                           "CARACPLACA, CARACVOLUMES) VALUES (%1, '%2', '%3', %4, %5, 'ABC1234', 2)")
+                .arg(n.Pk)
+                .arg(QLatin1String(n.Serie), QLatin1String(n.Emissao), Q(n.IdNfe), Q(n.Retorno)),
+            n.Entrada ? QStringLiteral("INSERT INTO NOTAENTRADA (PK_PEDIDONOTA, FK_NOTAENTRADASTATUS, DATAENTRADA, "
+                                       "EMISSAOPROPRIA, NUMERODI) VALUES (%1, %2, '%3', '%4', %5)")
+                            .arg(n.Pk)
+                            .arg(n.Status)
+                            .arg(QLatin1String(n.Entrou ? n.Entrou : n.Emissao), QLatin1String(n.EmissaoPropria),
+                                 Q(n.NumeroDi))
+                      : QStringLiteral("INSERT INTO NOTASAIDA (PK_PEDIDONOTA, FK_NOTASAIDASTATUS, DATASAIDA) "
+                                       "VALUES (%1, %2, '%3')")
+                            .arg(n.Pk)
+                            .arg(n.Status)
+                            .arg(QLatin1String(n.Entrou ? n.Entrou : n.Emissao)),
+        });
+    }
+
+    void Item(const TItemTeste& i)
+    {
+        m_db.Execute({
+            QStringLiteral("INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO, BASEICMS, VLRICMS, BASEIPI, VLRIPI, "
+                           "BASESUBST, VLRSUBST, BASEPIS, VLRPIS, BASECOFINS, VLRCOFINS, BASEREDICMS) "
+                           "VALUES (%1, %2, %3, %4, %5, 0, 0, 0, 0, 0, 0, 0)")
+                .arg(i.Pk + 1000)
+                .arg(QLatin1String(i.Base), QLatin1String(i.Icms), QLatin1String(i.BaseIpi), QLatin1String(i.Ipi)),
+            QStringLiteral("INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_MACRO, "
+                           "FK_CFOP, FK_PEDIDONOTAIMPOSTO, NUMEROITEM, QUANTIDADE, TOTALBRUTO, TOTALLIQUIDO, "
+                           "ALIQICMS, ALIQIPI, ALIQPIS, ALIQCOFINS, ALIQISS, FK_CLASFISCAL, VALORCONTABIL) "
+                           "VALUES (%1, %2, '%3', 'M1', '%4', %5, %6, %7, %8, %9, %10, 10, 0.65, 3, 0, 1, %11)")
+                .arg(i.Pk)
+                .arg(i.Nota)
+                .arg(QLatin1String(i.Produto), QLatin1String(i.Cfop))
+                .arg(i.Pk + 1000)
+                .arg(i.Numero)
+                .arg(QLatin1String(i.Qtd), QLatin1String(i.Bruto), QLatin1String(i.Liquido ? i.Liquido : i.Bruto),
+                     QLatin1String(i.Aliq), QLatin1String(i.Contabil)),
+        });
+    }
+
+    QString Caminho(const QString& nome) const { return QDir(TKxTestDatabase::WorkDir()).filePath(nome); }
+
+    // The March 2016 file with the wizard's usual answers and the given changes.
+    bool Gera(const QString& destino, QString* resultado = nullptr, const QString& fiscal = QString(),
+              const QString& outrosDeb = QStringLiteral("0,00"), const QString& outrosCred = QStringLiteral("0,00"),
+              const QString& saldoAnterior = QStringLiteral("0,00"), bool inventario = true,
+              const QDate& inicio = QDate(2016, 3, 1), const QDate& fim = QDate(2016, 3, 31),
+              const QString& forcaC170 = QStringLiteral("0"))
+    {
+        TSpedFiscalHandle handle;
+        handle.Empresa = 1;
+        handle.MotivoInventario = QStringLiteral("01");
+        QString r;
+        const bool gerou = handle.GerarArquivo(0, 0, inicio, fim, destino, fiscal, QStringLiteral("1.1.04"), {},
+                                               outrosDeb, outrosCred, saldoAnterior, QStringLiteral("01"),
+                                               QStringLiteral("Estorno de débito"), forcaC170, inventario,
+                                               false, r);
+        if (resultado)
+            *resultado = r;
+        return gerou;
+    }
+
+    TKxTestDatabase m_db;
+    TKxWaitSink m_espera;
+    QStringList m_textos;
+};
+
+TEST_F(SpedFiscalBase, MesPassaNaVerificacaoDoGuiaEComparaByteAByte)
+{
+    const QString destino = Caminho(QStringLiteral("sped_marco.txt"));
+    QString resultado;
+    ASSERT_TRUE(Gera(destino, &resultado));
+    EXPECT_EQ(resultado, QStringLiteral("Arquivo gerado com sucesso."));
+    const QByteArray bytes = LeArquivo(destino);
+    EXPECT_EQ(VerificaArquivo(bytes), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(destino + QStringLiteral(".tmp")));
+    const QStringList esperado = QString::fromUtf8(kEsperado).split(u'\n', Qt::SkipEmptyParts);
+    QByteArray esperadoBytes;
+    for (const QString& l : esperado)
+        esperadoBytes += KxCp1252Encode(l) + "\r\n";
+    EXPECT_EQ(LinhasDe(bytes), esperado);
+    EXPECT_EQ(bytes, esperadoBytes);
+}
+
+TEST_F(SpedFiscalBase, NotasDoMesTemSituacaoEFilhosQueLhesCabem)
+{
+    const QString destino = Caminho(QStringLiteral("sped_situacoes.txt"));
+    ASSERT_TRUE(Gera(destino));
+    const QStringList linhas = LinhasDe(LeArquivo(destino));
+    QHash<QString, QString> situacao;
+    QHash<QString, int> vezes;
+    for (const QString& l : DoRegistro(linhas, QStringLiteral("C100"))) {
+        const QStringList c = Campos(l);
+        situacao[c[7]] = c[5];
+        ++vezes[c[7]];
+    }
+    const struct {
+        const char* numero;
+        const char* situacao;
+    } casos[] = {{"1001", "00"}, {"2001", "00"}, {"2002", "04"}, {"2003", "05"}, {"2010", "00"},
+                 {"2004", "02"}, {"7001", "00"}, {"2020", "06"}, {"2030", "00"}};
+    for (const auto& c : casos) {
+        EXPECT_EQ(situacao.value(QString::fromLatin1(c.numero)), QString::fromLatin1(c.situacao)) << c.numero;
+        // The client with two billing addresses still gets one C100.
+        EXPECT_EQ(vezes.value(QString::fromLatin1(c.numero)), 1) << c.numero;
+    }
+    EXPECT_FALSE(situacao.contains(QStringLiteral("1002")));  // CFOP 4888
+    EXPECT_FALSE(situacao.contains(QStringLiteral("2040")));  // own NF-e without key
+    EXPECT_FALSE(situacao.contains(QStringLiteral("888")));   // the freight bill is block D's
+    // One description per participant, the carrier's included.
+    QStringList codigos;
+    for (const QString& l : DoRegistro(linhas, QStringLiteral("0150")))
+        codigos << Campos(l)[1];
+    codigos.sort();
+    EXPECT_EQ(codigos, QStringList({"100", "200", "300", "400", "500"}));
+    // A quantity below one hundredth keeps its digits.
+    EXPECT_TRUE(DoRegistro(linhas, QStringLiteral("C170")).join(u'\n').contains(QStringLiteral("|2|P2||0,00500|KG|")));
+    // ALIQ_COFINS (%) is the item's rate.
+    EXPECT_EQ(Campos(DoRegistro(linhas, QStringLiteral("C170")).value(0)).value(32), QStringLiteral("3,00"));
+    // One D100 per freight bill, its ICMS summed; a D190 per rate.
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("D100")).size(), 1);
+    EXPECT_EQ(Campos(DoRegistro(linhas, QStringLiteral("D100")).value(0)).mid(17, 3),
+              QStringList({"150,5", "150,5", "15,54"}));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("D190")).size(), 2);
+    // E510's VL_CONT_IPI sums the items' book values, once each.
+    EXPECT_TRUE(DoRegistro(linhas, QStringLiteral("E510")).contains(QStringLiteral("|E510|5102|50|330,00|300,00|30,00|")));
+    // Import shares of the note's ICMS by liquid total.
+    const QStringList c190 = DoRegistro(linhas, QStringLiteral("C190"));
+    EXPECT_TRUE(c190.contains(QStringLiteral("|C190|000|3101|18|70|700|126|0|0|0|0||"))) << c190.join(u'\n').toStdString();
+    EXPECT_TRUE(c190.contains(QStringLiteral("|C190|100|3102|18|30|300|54|0|0|0|0||")));
+}
+
+TEST_F(SpedFiscalBase, InventarioNaDataSomaLocaisEValorizaTerceiros)
+{
+    const QString destino = Caminho(QStringLiteral("sped_inventario.txt"));
+    ASSERT_TRUE(Gera(destino));
+    const QStringList linhas = LinhasDe(LeArquivo(destino));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("H005")), QStringList({"|H005|31012016|66,00|01|"}));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("H010")),
+              QStringList({"|H010|P1|UN|8,000|2,000000|16,00|0|||1.1.04|16,00|",
+                           "|H010|P2|KG|0|0|0|0|||1.1.04|0|",
+                           "|H010|P2|KG|4,000|12,500000|50,00|1|100||1.1.04|50,00|"}));
+}
+
+TEST_F(SpedFiscalBase, SemInventarioBlocoHVazio)
+{
+    const QString destino = Caminho(QStringLiteral("sped_seminventario.txt"));
+    ASSERT_TRUE(Gera(destino, nullptr, QString(), QStringLiteral("0,00"), QStringLiteral("0,00"),
+                     QStringLiteral("0,00"), false));
+    const QByteArray bytes = LeArquivo(destino);
+    EXPECT_EQ(VerificaArquivo(bytes), QStringList());
+    const QStringList linhas = LinhasDe(bytes);
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("H001")), QStringList({"|H001|1|"}));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("H990")), QStringList({"|H990|2|"}));
+}
+
+TEST_F(SpedFiscalBase, ItensForcadosTemProdutosENaturezasDescritos)
+{
+    // Own NF-e get their items only when forced; the import's nature is then
+    // named by C170 and must be described, though no other note uses it.
+    const QString destino = Caminho(QStringLiteral("sped_c170.txt"));
+    ASSERT_TRUE(Gera(destino, nullptr, QString(), QStringLiteral("0,00"), QStringLiteral("0,00"),
+                     QStringLiteral("0,00"), false, QDate(2016, 3, 1), QDate(2016, 3, 31), QStringLiteral("1")));
+    const QByteArray bytes = LeArquivo(destino);
+    EXPECT_EQ(VerificaArquivo(bytes), QStringList());
+    const QStringList linhas = LinhasDe(bytes);
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|0400|4|Importação|")));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("C170")).size(), 7);
+}
+
+TEST_F(SpedFiscalBase, TipoDoItemPeloGrupoDeInventario)
+{
+    const struct {
+        const char* grupo;
+        const char* linha;  // empty: the generation is refused
+    } casos[] = {{"1", "|0200|P2|Parafuso sextavado|||KG|04|84713019|||||"},
+                 {"11", "|0200|P2|Parafuso sextavado|||KG|99|84713019|||||"},
+                 {"0", "|0200|P2|Parafuso sextavado|||KG|99|84713019|||||"},
+                 {"12", "|0200|P2|Parafuso sextavado|||KG|99|84713019|||||"},
+                 {"NULL", ""}};
+    int n = 0;
+    for (const auto& c : casos) {
+        m_db.Execute({QStringLiteral("UPDATE FATPRODUTO SET GRUPOINVENTARIO = %1 WHERE PK_PRODUTO = 'P2'")
+                          .arg(QLatin1String(c.grupo))});
+        const QString destino = Caminho(QStringLiteral("sped_grupo_%1.txt").arg(++n));
+        if (!*c.linha) {
+            try {
+                Gera(destino);
+                ADD_FAILURE() << "grupo nulo aceito";
+            } catch (const EKxError& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("-Existem produtos sem Grupo de Invetário! [P2]"));
+            }
+            EXPECT_FALSE(QFileInfo::exists(destino));
+            continue;
+        }
+        ASSERT_TRUE(Gera(destino));
+        EXPECT_EQ(DoRegistro(LinhasDe(LeArquivo(destino)), QStringLiteral("0200")).value(1),
+                  QString::fromUtf8(c.linha))
+            << c.grupo;
+    }
+}
+
+TEST_F(SpedFiscalBase, PeriodoSemNotasAvisaENaoGravaArquivo)
+{
+    TKxScriptedMessageSink mensagens;
+    const QString destino = Caminho(QStringLiteral("sped_vazio.txt"));
+    QString resultado;
+    EXPECT_FALSE(Gera(destino, &resultado, QString(), QStringLiteral("0,00"), QStringLiteral("0,00"),
+                      QStringLiteral("0,00"), true, QDate(2015, 6, 1), QDate(2015, 6, 30)));
+    EXPECT_EQ(resultado, QStringLiteral("Nenhum arquivo gerado."));
+    EXPECT_EQ(mensagens.Texts(),
+              QStringList({"Nenhum registro foi lozalizado.\r\nClique em voltar e verifique os Parâmetros."}));
+    EXPECT_FALSE(QFileInfo::exists(destino));
+}
+
+TEST_F(SpedFiscalBase, PeriodoForaDosLeiautesRecusadoAntesDeTudo)
+{
+    const QString destino = Caminho(QStringLiteral("sped_2017.txt"));
+    try {
+        Gera(destino, nullptr, QString(), QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("0,00"),
+             true, QDate(2017, 1, 1), QDate(2017, 1, 31));
+        FAIL() << "2017 aceito";
+    } catch (const EKxError& e) {
+        EXPECT_TRUE(e.Message().startsWith(u'-'));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"010\"")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(destino));
+    EXPECT_TRUE(m_textos.isEmpty());  // nothing was read
+}
+
+TEST_F(SpedFiscalBase, ApuracaoIpiDoPeriodo)
+{
+    // The notes give IPI debits 30 (outgoing) and credits 5 (incoming).
+    const struct {
+        const char *outrosDeb, *outrosCred, *saldo;
+        const char* saldoGravado;  // SPEDAPURACAOIPI of February
+        const char* e520;
+        QStringList e530;
+    } casos[] = {
+        {"0,00", "0,00", "0,00", nullptr, "|E520|0|30,00|5,00|0|0|0|25,00|", {}},
+        {"0,00", "0,00", "100,00", nullptr, "|E520|100,00|30,00|5,00|0|0|75,00|0|", {}},
+        {"0,00", "0,00", "25,00", nullptr, "|E520|25,00|30,00|5,00|0|0|0|0|", {}},
+        {"10,00", "0,00", "15,00", nullptr, "|E520|15,00|30,00|5,00|10,00|0|0|20,00|",
+         {"|E530|0|10,00|01|9||Estorno de débito|"}},
+        {"10,00", "2,50", "abc", nullptr, "|E520|0|30,00|5,00|10,00|2,50|0|32,50|",
+         {"|E530|0|10,00|01|9||Estorno de débito|", "|E530|1|2,50|01|9||Estorno de débito|"}},
+        {"0,00", "0,00", "100,00", "40", "|E520|40,00|30,00|5,00|0|0|15,00|0|", {}},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        m_db.Execute({"DELETE FROM SPEDAPURACAOIPI"});
+        if (c.saldoGravado)
+            m_db.Execute({QStringLiteral("INSERT INTO SPEDAPURACAOIPI (PK_SPEDAPURACAOIPI, VALORIPI) "
+                                         "VALUES ('02/2016', %1)").arg(QLatin1String(c.saldoGravado))});
+        const QString destino = Caminho(QStringLiteral("sped_ipi_%1.txt").arg(++n));
+        ASSERT_TRUE(Gera(destino, nullptr, QString(), QString::fromLatin1(c.outrosDeb),
+                         QString::fromLatin1(c.outrosCred), QString::fromLatin1(c.saldo), false));
+        const QStringList linhas = LinhasDe(LeArquivo(destino));
+        EXPECT_EQ(DoRegistro(linhas, QStringLiteral("E520")), QStringList({QString::fromUtf8(c.e520)})) << n;
+        EXPECT_EQ(DoRegistro(linhas, QStringLiteral("E530")), c.e530) << n;
+        EXPECT_EQ(VerificaArquivo(LeArquivo(destino)), QStringList()) << n;
+    }
+}
+
+class SpedFiscalArquivoFiscal : public SpedFiscalBase {
+protected:
+    QString Fiscal(const QStringList& linhas)
+    {
+        const QString caminho = Caminho(QStringLiteral("fiscal_externo.txt"));
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString& l : linhas)
+            f.write(KxCp1252Encode(l) + "\r\n");
+        return caminho;
+    }
+};
+
+TEST_F(SpedFiscalArquivoFiscal, E100IgualCopiaApuracaoParaSeusBlocos)
+{
+    const QString fiscal = Fiscal({
+        "|0000|010|0|01032016|31032016|OUTRO SISTEMA|",
+        "|C400|2D|ECF-IF|BE0123|001|",
+        "|E100|01032016|31032016|",
+        "|E110|10,00|0,00|0|50,0012|0|0|0|0|0|0,00500|0|0|0|0|",
+        "|E111|SP000099|AJUSTE 0,00|1500,00|",
+        "|E116|000|10,00|31032016|1234|||||03|2016|",
+        "|G110|01032016|31032016|0|0|0|0|0|0|",
+        "|H005|31012016|0|01|",
+        "|E111|SP000001|ULTIMA LINHA NUNCA LIDA|1,00|",
+    });
+    const QString destino = Caminho(QStringLiteral("sped_com_fiscal.txt"));
+    ASSERT_TRUE(Gera(destino, nullptr, fiscal));
+    const QByteArray bytes = LeArquivo(destino);
+    const QStringList linhas = LinhasDe(bytes);
+    const int e001 = int(linhas.indexOf(QStringLiteral("|E001|0|")));
+    ASSERT_GE(e001, 0);
+    EXPECT_EQ(linhas.mid(e001 + 1, 4),
+              QStringList({"|E100|01032016|31032016|", "|E110|10|0|0|50,0012|0|0|0|0|0|0,00500|0|0|0|0|",
+                           "|E111|SP000099|AJUSTE 0,00|1500|", "|E116|000|10|31032016|1234|||||03|2016|"}));
+    EXPECT_FALSE(bytes.contains("ULTIMA LINHA"));
+    const int c990 = int(linhas.indexOf(QRegularExpression(QStringLiteral("^\\|C990\\|.*"))));
+    EXPECT_EQ(linhas.value(c990 - 1), QStringLiteral("|C400|2D|ECF-IF|BE0123|001|"));
+    const int g001 = int(linhas.indexOf(QStringLiteral("|G001|0|")));
+    ASSERT_GE(g001, 0);
+    EXPECT_EQ(linhas.mid(g001 + 1, 2), QStringList({"|G110|01032016|31032016|0|0|0|0|0|0|", "|G990|3|"}));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|E100|1|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|E111|1|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|G110|1|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|C400|1|")));
+    EXPECT_FALSE(linhas.contains(QStringLiteral("|H005|31012016|0|01|")));
+}
+
+TEST_F(SpedFiscalArquivoFiscal, E100DiferenteParaSemArquivo)
+{
+    const QString destino = Caminho(QStringLiteral("sped_e100.txt"));
+    {
+        QFile anterior(destino);
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("arquivo anterior\r\n");
+    }
+    const QString fiscal = Fiscal({"|E001|0|", "|E100|01022016|29022016|", "|9999|3|"});
+    TKxScriptedMessageSink mensagens;
+    EXPECT_THROW(Gera(destino, nullptr, fiscal), EKxAbort);
+    ASSERT_EQ(mensagens.Count(), 1);
+    EXPECT_EQ(mensagens.Last().Text, QStringLiteral("Dados inconsistentes no Registro E100!\n\r\n\rFISCAL DOS: "
+                                                    "|E100|01022016|29022016|\n\r\n\rSPED KOVA: |E100|01032016|31032016|"));
+    EXPECT_EQ(LeArquivo(destino), QByteArray("arquivo anterior\r\n"));
+}
