@@ -183,7 +183,7 @@ TEST_F(RetornoPagFor, ConfirmationThenPaymentMoveInstructionAndTitleAndRecordOne
         EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCHEQUE"), "0");
         EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGINSTRPAGTO WHERE DTCONFIRMACAO IS NOT NULL"), "2");
         EXPECT_TRUE(Coluna("SELECT OCORRENCIA FROM FINCPAGINSTRPAGTO WHERE FK_CPAG = 1")
-                        .startsWith(QStringLiteral("1º Ocorrência: Pagamento agendado\r\nArquivo: ")));
+                        .startsWith(QStringLiteral("1º Ocorrência: Pagamento agendado\r\n\r\nArquivo: ")));
     }
     // 60,00 of a balance of 100,00 is partial; 100,00 is whole.
     auto dm = Le(1, Arquivo500("RET2.RET", {{"1", "6000", "00"}, {"2", "10000", "00"}}));
