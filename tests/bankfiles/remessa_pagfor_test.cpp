@@ -510,6 +510,50 @@ TEST_F(RemessaPagFor, Bank033WritesOneBatchPerModalityInModalityOrder)
     EXPECT_EQ(Situacoes(), "11:2 12:2 13:2 14:2 15:2 16:2 17:2");
 }
 
+// A title paid or changed since it was chosen is not written in a batch
+// either, and its instruction stays chosen.
+TEST_F(RemessaPagFor, BatchStyleLeavesATitleNoLongerOfferedChosen)
+{
+    Titulos(kTitulosFebraban);
+    m_db.Execute({"UPDATE FINCPAG SET FK_SITUACAO = 10 WHERE PK_CPAG = 13"});
+    auto dm = Prepara(2, QStringLiteral("11,12,13,14,15,16,17"));
+    dm->GeraRemessa();
+    const QList<QByteArray> l = Linhas(Le(dm->CaminhoArquivo()), 240);
+    ASSERT_EQ(l.size(), 22);
+    const QList<Lote> lotes = VerificaLotes(l);
+    ASSERT_EQ(lotes.size(), 5);
+    EXPECT_EQ(lotes[0].registros, 3);
+    EXPECT_EQ(lotes[0].total, 10000);
+    EXPECT_EQ(dm->QtdTitulos, 6);
+    EXPECT_EQ(Situacoes(), "11:2 12:2 13:1 14:2 15:2 16:2 17:2");
+    EXPECT_TRUE(dm->GetLog().contains(QStringLiteral("Título 13 ")));
+    EXPECT_EQ(Coluna("SELECT FK_CONTACORRENTE FROM FINCPAG WHERE PK_CPAG = 13"), "2");
+}
+
+// The titles offered: the session company's of any bank, or any company's
+// whose account is of a bank of the profile's accounts.
+TEST_F(RemessaPagFor, ProfileTitlesComeFromItsAccountsBanksAnyCompany)
+{
+    Titulos(kTitulosPlano);
+    m_db.Execute({"UPDATE FINCPAG SET FK_EMPRESAS = 2 WHERE PK_CPAG = 2",
+                  "UPDATE FINCPAG SET FK_CONTACORRENTE = 1 WHERE PK_CPAG IN (2, 3)"});
+    const auto chaves = [&](bool somentePerfil) {
+        auto dm = std::make_unique<TdmPagForEnv>();
+        dm->DataInicial = QDate(2026, 4, 1);
+        dm->DataFinal = QDate(2026, 4, 30);
+        dm->SomenteTitulosPerfil = somentePerfil;
+        dm->SelecionaPerfil(1);
+        dm->SelecionaTitulos();
+        QStringList lista;
+        for (dm->qTitulo->First(); !dm->qTitulo->Eof(); dm->qTitulo->Next())
+            lista << dm->qTitulo->FieldByName(QStringLiteral("PK_CPAG"))->AsString();
+        return lista.join(u',');
+    };
+    // Profile 1 pays from account 1 (bank 237).
+    EXPECT_EQ(chaves(true), QStringLiteral("2,3"));
+    EXPECT_EQ(chaves(false), QStringLiteral("1,3,4,6,7"));
+}
+
 // The bank-specific values: the FEBRABAN version of each batch and the
 // clearing-house code of each modality, for a bank that batches by modality
 // and for one that does not (one pass, the code left at its default).

@@ -211,6 +211,70 @@ TEST_F(RetornoPagFor, ConfirmationThenPaymentMoveInstructionAndTitleAndRecordOne
               "2026-04-10 2026-04-10");
 }
 
+// The transitions of an instruction by its situation and the record's
+// process, with the row's label, the title's situation and the counters.
+TEST_F(RetornoPagFor, InstructionTransitionsByBankSituationAndProcess)
+{
+    const struct {
+        int perfil;
+        const char* instrucao;
+        const char* ocorrencia;
+        const char* nova;
+        const char* rotulo;
+        int titulo;
+        int pagos, confirmados, recusados, naoPagos;
+    } casos[] = {
+        {1, "2", "BD", "3", "Confirmado", 5, 0, 1, 0, 0},
+        {1, "2", "AP", "4", "Recusado", 6, 0, 0, 1, 0},
+        {1, "2", "00", "2", "", 1, 0, 0, 0, 0},
+        {1, "2", "NP", "2", "", 1, 0, 0, 0, 0},
+        {1, "3", "00", "5", "Confirmado e Pago", 10, 1, 0, 0, 0},
+        {1, "3", "NP", "6", "Confirmado e Não Pago", 6, 0, 0, 0, 1},
+        {1, "3", "AL", "3", "", 1, 0, 0, 0, 0},
+        {1, "5", "00", "5", "Instrução inválida", 1, 0, 0, 0, 0},
+        {2, "2", "00", "5", "Enviado e Pago", 10, 1, 0, 0, 0},
+        {2, "2", "NP", "6", "Enviado e Não Pago", 6, 0, 0, 0, 1},
+        {2, "3", "BD", "3", "", 1, 0, 0, 0, 0},
+    };
+    int chave = 100;
+    for (const auto& c : casos) {
+        ++chave;
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.perfil).arg(QLatin1String(c.instrucao),
+                                                                   QLatin1String(c.ocorrencia)).toStdString());
+        Titulos({{chave, 201, "100.00", "0", "2026-04-10", 1, c.instrucao, "01", "237", 3051, "72946", nullptr,
+                  nullptr, nullptr}});
+        const QByteArray id = QByteArray::number(chave);
+        QString arquivo;
+        if (c.perfil == 1) {
+            arquivo = Arquivo500("T.RET", {{id.constData(), "10000", c.ocorrencia}});
+        } else {
+            QByteArray tudo = Linha(240, {{8, "0"}, {19, "12345678000190"}}) + "\r\n";
+            tudo += Linha(240, {{8, "3"}, {14, "A"}, {74, Valor(id.constData(), 20).constData()},
+                                {120, Valor("10000", 15).constData()}, {155, "10042026"},
+                                {163, Valor("10000", 15).constData()}, {231, c.ocorrencia}})
+                    + "\r\n";
+            arquivo = Grava("T.RET", tudo);
+        }
+        auto dm = Le(c.perfil, arquivo);
+        dm->ProcessaRetorno();
+        ASSERT_EQ(dm->Resumo().size(), 1);
+        EXPECT_EQ(dm->Resumo()[0].TITULO_SITUACAO, QString::fromUtf8(c.rotulo));
+        const QString k = QString::number(chave);
+        EXPECT_EQ(Coluna(QStringLiteral("SELECT SITUACAO FROM FINCPAGINSTRPAGTO WHERE FK_CPAG = ") + k),
+                  QString::fromLatin1(c.nova));
+        EXPECT_EQ(Coluna(QStringLiteral("SELECT FK_SITUACAO FROM FINCPAG WHERE PK_CPAG = ") + k),
+                  QString::number(c.titulo));
+        EXPECT_EQ(dm->QtdPagos(), c.pagos);
+        EXPECT_EQ(dm->QtdConfirmados(), c.confirmados);
+        EXPECT_EQ(dm->QtdRecusados(), c.recusados);
+        EXPECT_EQ(dm->QtdNaoPagos(), c.naoPagos);
+        if (QByteArray(c.rotulo) == "Instrução inválida")
+            EXPECT_TRUE(dm->GetLog().contains(
+                QStringLiteral("Situação de Instrução de Pagamento inválida para processamento (Instrução: 5 , ID: %1)!")
+                    .arg(chave)));
+    }
+}
+
 // A payment reported on an instruction still "sent" is taken only for the
 // banks that report it so (33, 409, 422).
 TEST_F(RetornoPagFor, PaymentOnASentInstructionCountsOnlyForBatchBanks)
