@@ -997,6 +997,13 @@ void TdmPagForEnv::LeRetorno()
     qCPagInstrPagto->Open();
 }
 
+QString TdmPagForEnv::NumeroTitulo(qint64 chave)
+{
+    if (!qTitulosRetorno->Active() || !qTitulosRetorno->Locate(QStringLiteral("PK_CPAG"), chave))
+        return QString();
+    return qTitulosRetorno->FieldByName(QStringLiteral("TITULO_NUMERO"))->AsString();
+}
+
 bool TdmPagForEnv::VerificaCabecalho(const QString& registro)
 {
     const auto falha = [this] {

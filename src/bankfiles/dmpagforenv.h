@@ -128,6 +128,8 @@ public:
     const QVector<TResumo>& Resumo() const { return m_resumo; }
 
     QString TitulosLidos() const { return m_titulosLidos; }
+    // The number of a title of the file read; empty when it is not there.
+    QString NumeroTitulo(qint64 chave);
     void LeRetorno();
     void ProcessaRetorno();
     static QString DescricaoProcesso(const QString& processo);
