@@ -8,8 +8,9 @@ ALTER TABLE FINCPAGINSTRPAGTO ADD OCORRENCIA BLOB SUB_TYPE TEXT;
 COMMIT;
 
 -- The payables a remittance may carry: the supplier has a default address,
--- the title has a balance to pay, is pending (1) or waiting for approval (23,
--- 24, 25), and its instruction, when it has one, is not chosen (0), chosen
+-- the title has a balance to pay, is pending (1), released to the bank by the
+-- wizard's choice (2, so that the remittance built next finds it) or waiting
+-- for approval (23, 24, 25), and its instruction, when it has one, is not chosen (0), chosen
 -- (1) or asks for an alteration (movement "5"). TITULO_VALOR is the balance
 -- before the discount, TITULO_DESCONTO the discount.
 CREATE VIEW VIEW_TITULOSPAGFOR (
@@ -34,7 +35,7 @@ INNER JOIN ALLENDCLIFOR EN ON (EN.PK_ENDCLIFOR = (SELECT FIRST 1 E.PK_ENDCLIFOR 
 LEFT JOIN ALLMUNICIPIO MUN ON (MUN.PK_MUNICIPIO = EN.FK_MUNICIPIO)
 LEFT JOIN ALLCONTACORRENTE CONTA ON (CONTA.PK_CONTACORRENTE = CP.FK_CONTACORRENTE)
 LEFT JOIN ALLAGENCIABANCARIA AG ON (AG.PK_AGENCIABANCARIA = CONTA.FK_AGENCIABANCARIA)
-WHERE CP.FK_SITUACAO IN (1, 23, 24, 25)
+WHERE CP.FK_SITUACAO IN (1, 2, 23, 24, 25)
   AND COALESCE(CP.VALORPARCELA, 0) + COALESCE(CP.VALORJUROS, 0) + COALESCE(CP.VALORMULTA, 0)
       + COALESCE(CP.VALOROUTROSACRES, 0) - COALESCE(CP.VALORDESCONTO, 0) - COALESCE(CP.VALORABATIMENTO, 0)
       - COALESCE(CP.VALOROUTRASDEDUC, 0) - COALESCE(CP.VALORBRUTOPAGO, 0) > 0

@@ -297,6 +297,67 @@ void TdmPagForEnv::MarcaInstrucoes(const QStringList& lista)
     qCPagInstrPagto->EnableControls();
 }
 
+QString TdmPagForEnv::NomePrevia(const QDate& data, int sequencia)
+{
+    const QString numero = QStringLiteral("%1").arg(sequencia, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("PG") + data.toString(QStringLiteral("ddMM")) + numero.right(2) + QStringLiteral(".rem");
+}
+
+void TdmPagForEnv::GravaSelecao(const QList<qint64>& marcados, const QString& nomePrevia)
+{
+    if (!qTitulo->Active() || qTitulo->IsEmpty())
+        return;
+    const QSet<qint64> escolhidos(marcados.cbegin(), marcados.cend());
+    // The instructions chosen: those of the titles released.
+    QStringList lista;
+    QList<qint64> chaves;
+    for (qTitulo->First(); !qTitulo->Eof(); qTitulo->Next())
+        chaves << qTitulo->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt();
+    const bool filtrado = qCPagInstrPagto->Filtered();
+    qCPagInstrPagto->DisableControls();
+    try {
+        TKxTransacao tx(m_conexao);
+        for (const qint64 chave : std::as_const(chaves)) {
+            auto titulo = TEntidadeCustom::Create<TfinCPag>();
+            if (!titulo->Load(chave))
+                continue;
+            TKxDataSet* ds = titulo->DataSet();
+            const int atual = ds->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger();
+            int alvo = atual;
+            QString texto;
+            if (escolhidos.contains(chave) && atual == 1) {
+                alvo = 2;
+                texto = QStringLiteral("TÍTULO LIBERADO AO BANCO > ") + nomePrevia;
+            } else if (!escolhidos.contains(chave) && atual == 2) {
+                // Only a title released earlier goes back: one waiting for
+                // approval is not approved by being listed.
+                alvo = 1;
+                texto = QStringLiteral("TÍTULO RETORNADO COMO PENDENTE > ") + nomePrevia;
+            }
+            if (alvo == 2)
+                lista << QString::number(chave);
+            if (alvo == atual)
+                continue;
+            titulo->AlteraSituacao(alvo, texto);
+            if (ds->State() != dsBrowse)
+                ds->Post();
+            ds->ApplyChanges(false);
+        }
+        MarcaInstrucoes(lista);
+        qCPagInstrPagto->SetFiltered(false);
+        qCPagInstrPagto->ApplyChanges(false);
+        tx.Commit();
+    } catch (...) {
+        qCPagInstrPagto->SetFiltered(filtrado);
+        qCPagInstrPagto->EnableControls();
+        throw;
+    }
+    qCPagInstrPagto->Close();
+    qCPagInstrPagto->Open();
+    qCPagInstrPagto->SetFiltered(filtrado);
+    qCPagInstrPagto->EnableControls();
+}
+
 bool TdmPagForEnv::LocalizaTitulo(qint64 chave)
 {
     const auto it = m_linhaTitulo.constFind(chave);

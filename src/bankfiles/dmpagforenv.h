@@ -76,6 +76,13 @@ public:
     // one not chosen ("0"), in memory; the caller applies them.
     void MarcaInstrucoes(const QStringList& lista);
     void GeraRemessa();
+    // The choice of the wizard's first page, in one transaction: ticked
+    // titles pending (1) are released to the bank (2); an unticked title
+    // released earlier (2) returns to pending; every other situation stays.
+    // The instructions follow (MarcaInstrucoes) and are applied.
+    void GravaSelecao(const QList<qint64>& marcados, const QString& nomePrevia);
+    // "PG" + ddmm + the last two digits of the sequence + ".rem".
+    static QString NomePrevia(const QDate& data, int sequencia);
 
     TKxFormatText* Formato() { return &m_formato; }
     QString Definicao(const QString& nome) const { return m_definicoes.value(nome); }

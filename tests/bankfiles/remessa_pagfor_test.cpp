@@ -421,6 +421,36 @@ TEST_F(RemessaPagFor, KeyListThatIsNotIntegersIsRefused)
     EXPECT_FALSE(dm->qTitulo->Active());
 }
 
+// The choice of the first page: ticked pending titles are released and
+// their instructions chosen; an unticked title released earlier returns to
+// pending; a title waiting for approval stays as it is, ticked or not, and
+// its instruction is not chosen. The remittance then finds the released ones.
+TEST_F(RemessaPagFor, ChoiceReleasesTickedPendingTitlesAndTheRemittanceFindsThem)
+{
+    Titulos(kTitulosPlano);
+    m_db.Execute({"UPDATE FINCPAG SET FK_SITUACAO = 2 WHERE PK_CPAG = 3",
+                  "UPDATE FINCPAG SET FK_SITUACAO = 23 WHERE PK_CPAG IN (4, 6)"});
+    auto dm = Prepara(1, QString());
+    const QString previa = TdmPagForEnv::NomePrevia(QDate(2026, 3, 7), 42);
+    EXPECT_EQ(previa, QStringLiteral("PG070342.rem"));
+    dm->GravaSelecao({1, 4}, previa);
+    EXPECT_EQ(Coluna("SELECT LIST(PK_CPAG || ':' || FK_SITUACAO, ' ') FROM (SELECT * FROM FINCPAG ORDER BY "
+                     "PK_CPAG)"),
+              QStringLiteral("1:2 2:1 3:1 4:23 5:10 6:23 7:1 8:1"));
+    EXPECT_EQ(Coluna("SELECT LIST(FK_CPAG || ' ' || DESCRICAO, ' | ') FROM (SELECT * FROM FINCPAGOCORRENCIA "
+                     "ORDER BY FK_CPAG)"),
+              QStringLiteral("1 TÍTULO LIBERADO AO BANCO > PG070342.rem | "
+                             "3 TÍTULO RETORNADO COMO PENDENTE > PG070342.rem"));
+    EXPECT_EQ(Situacoes(), QStringLiteral("1:1 2:0 3:0 4:0 5:1 6:0 7:0 8:1"));
+    auto envio = Prepara(1, QStringLiteral("1"));
+    envio->GeraRemessa();
+    EXPECT_EQ(envio->QtdTitulos, 1);
+    EXPECT_EQ(Situacoes(), QStringLiteral("1:2 2:0 3:0 4:0 5:1 6:0 7:0 8:1"));
+    EXPECT_TRUE(dm->qCPagInstrPagto->Active());
+    EXPECT_EQ(TdmPagForEnv::NomePrevia(QDate(2026, 12, 31), 7), QStringLiteral("PG311207.rem"));
+    EXPECT_EQ(TdmPagForEnv::NomePrevia(QDate(2026, 1, 2), 1234), QStringLiteral("PG020134.rem"));
+}
+
 // ---------------------------------------------------------------- FEBRABAN batches
 
 struct Lote {
