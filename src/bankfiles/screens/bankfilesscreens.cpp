@@ -6,6 +6,7 @@
 #include "proccnabenvio.h"
 #include "proccnabretorno.h"
 #include "procboletos.h"
+#include "procpagforretorno.h"
 #include "screenregistry.h"
 
 void RegisterBankfilesScreens()
@@ -16,4 +17,5 @@ void RegisterBankfilesScreens()
     TScreenRegistry::Register<TprocCNABEnvio>();
     TScreenRegistry::Register<TprocCNABRetorno>();
     TScreenRegistry::Register<TprocBoletos>();
+    TScreenRegistry::Register<TprocPagForRetorno>();
 }

@@ -104,7 +104,7 @@ void TfrmResumoCNABRetorno::SetResumo(const QVector<TdmCNABProcEnv::TResumoRetor
 {
     m_resumo = std::make_unique<TKxClientDataSet>();
     m_resumo->FieldDefs() = {
-        Campo("TITULO_SITUACAO", ftString, 10), Campo("TITULO_NUMERO", ftString, 15), Campo("TITULO_VALOR", ftFloat),
+        Campo("TITULO_SITUACAO", ftString, 30), Campo("TITULO_NUMERO", ftString, 15), Campo("TITULO_VALOR", ftFloat),
         Campo("TITULO_ACRESCIMOS", ftFloat),    Campo("TITULO_DESC", ftFloat),        Campo("TITULO_TAR", ftFloat),
         Campo("TITULO_Pago", ftFloat),          Campo("TITULO_VALOR_PAGO", ftFloat),
     };
