@@ -549,6 +549,7 @@ void TImportaXMLNotaEntradaHandle::CarregaItens()
         // Centralised purchasing: the item follows the order of its xPed,
         // and a price apart from the order's is the user's call.
         if (centralizado && !ItemDoPedido(ixn::T(prod, "xPed"), produto, quantidade, ixn::D(ipi, "vIPI"))) {
+            m_pedidoDoItem.remove(itens->PKValue().toLongLong());
             itens->Cancel();
             continue;
         }
@@ -978,6 +979,7 @@ bool TImportaXMLNotaEntradaHandle::ItemDoPedido(const QString& seuPedido, const 
         return true;
     TItemNotaEntrada* itens = m_nota->GetItems();
     itens->SetFieldAsString(TItemPedidoNota::NumItemPed, QString::number(chave));
+    m_pedidoDoItem.insert(itens->PKValue().toLongLong(), chave);
     // The order prices the unit with its IPI.
     const TKxDecimal ipiUnitario = quantidade.IsZero() ? TKxDecimal() : vlrIpi.Dividido(quantidade, 2);
     const TKxDecimal nota = itens->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario) + ipiUnitario;
@@ -1002,7 +1004,8 @@ void TImportaXMLNotaEntradaHandle::VinculaPedidos()
     TBusinessSemValidacao semValidacaoItens(itens);
     bool vinculou = false;
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        const qint64 chave = itens->GetFieldAsString(TItemPedidoNota::NumItemPed).trimmed().toLongLong();
+        // NumItemPed numbers the items of the others: only those tied here count.
+        const qint64 chave = m_pedidoDoItem.value(itens->PKValue().toLongLong());
         if (chave <= 0)
             continue;
         auto& pedido = pedidos[chave];

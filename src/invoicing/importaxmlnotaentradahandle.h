@@ -3,6 +3,7 @@
 #include "kxvalues.h"
 #include "nfexml.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -112,6 +113,8 @@ private:
     std::unique_ptr<TKxDataSet> m_itens;
     std::unique_ptr<TPedidoEntrada> m_pedido;
     qint64 m_chavePedido = 0;
+    // The order each note item was tied to, by the item's key.
+    QHash<qint64, qint64> m_pedidoDoItem;
     TNFeXml m_xml;
     bool m_codigosRepetidos = false;
 };

@@ -113,12 +113,12 @@ TEST_F(GeraFinXmlTest, EveryDuplicateOfASuppliersNoteBecomesAPayableOfTheNewSupp
               "FORNECEDOR 1 1 111222333444");
     EXPECT_EQ(Texto("SELECT ENDERECO, NUMERO, BAIRRO, FK_UF, CEP FROM ALLENDCLIFOR WHERE FK_CLIFOR = " + fornecedor),
               "RUA A 1 CENTRO SP 01001000");
-    EXPECT_EQ(Texto("SELECT NOME, FONE FROM ALLCONTATOCLIFOR WHERE FK_CLIFOR = " + fornecedor), "PADRÃO 1133334444");
+    EXPECT_EQ(Texto("SELECT NOME, FONE FROM ALLCONTATOCLIFOR WHERE FK_CLIFOR = " + fornecedor), QStringLiteral("PADRÃO 1133334444"));
     EXPECT_EQ(Texto("SELECT NUMDOCTO, FK_EMPRESAS, FK_EMPRESAORIGEM, FK_CLIFOR = " + fornecedor +
                     ", FK_INDICE, FK_TIPODOC, FK_ORIGEMDOC, DESCRICAO, DTVENCIMENTO, VALORPARCELA, "
                     "DTEMISSAO = CURRENT_DATE FROM FINCPAG ORDER BY NUMDOCTO"),
-              "001 1 1 true R$ 100 1000 GERADO VIA XML 2027-01-10 100.00 true | "
-              "002 1 1 true R$ 100 1000 GERADO VIA XML 2027-02-10 300.00 true");
+              QStringLiteral("001 1 1 true R$ 100 1000 GERADO VIA XML 2027-01-10 100.0000 true | "
+                             "002 1 1 true R$ 100 1000 GERADO VIA XML 2027-02-10 300.0000 true"));
     EXPECT_TRUE(log.contains(QStringLiteral("G Titulo :002, importado com sucesso.")));
 }
 
@@ -134,7 +134,7 @@ TEST_F(GeraFinXmlTest, DuplicatesOfZeroAndNotesWithoutBillingMakeNoTitle)
         QByteArray Xml;
         QString Titulos;
     };
-    for (const Caso& caso : {Caso{"vDup 0", zero, "002 300.00"}, Caso{"no cobr", semCobranca, ""}}) {
+    for (const Caso& caso : {Caso{"vDup 0", zero, "002 300.0000"}, Caso{"no cobr", semCobranca, ""}}) {
         SCOPED_TRACE(caso.Nome);
         m_db.Execute({"DELETE FROM FINCPAG"});
         Importa({Arquivo(caso.Xml)}, TGeraFinXmlHandle::Pagar);
@@ -156,7 +156,7 @@ TEST_F(GeraFinXmlTest, ReceivablesAreDatedByTheEmissionAndAClientOfAnUnknownCity
     EXPECT_EQ(Texto("SELECT FK_MUNICIPIO, FK_UF FROM ALLENDCLIFOR WHERE FK_CLIFOR = " + cliente), "1 MG");
     EXPECT_EQ(Texto("SELECT NUMDOCTO, FK_CLIFOR = " + cliente + ", DTEMISSAO, VALORPARCELA FROM FINCREC "
                     "ORDER BY NUMDOCTO"),
-              "001 true 2026-12-10 100.00 | 002 true 2026-12-10 300.00");
+              QStringLiteral("001 true 2026-12-10 100.0000 | 002 true 2026-12-10 300.0000"));
 }
 
 TEST_F(GeraFinXmlTest, AnotherCompanysFileIsRefusedWithNothingCreated)
@@ -202,7 +202,7 @@ TEST_F(GeraFinXmlTest, TheApportionmentRowEqualsItsTitleAndAFailedTitleIsLoggedR
     const QStringList log = Importa({arquivo}, TGeraFinXmlHandle::Pagar, 7, &falhas);
     EXPECT_EQ(Texto("SELECT P.NUMDOCTO, R.FK_APROPFINAN, R.VALORRATEIO FROM FINCPAGAPROPRATEIO R "
                     "JOIN FINCPAG P ON P.PK_CPAG = R.FK_CPAG"),
-              "001 7 100.00");
+              QStringLiteral("001 7 100.0000"));
     EXPECT_EQ(falhas, 1);
     const QStringList erros = log.filter(QStringLiteral("R Erro ao tentar importar o Titulo: , Arquivo:") + arquivo);
     EXPECT_EQ(erros.size(), 1) << log.join('\n').toStdString();

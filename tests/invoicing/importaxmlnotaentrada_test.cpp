@@ -628,14 +628,14 @@ TEST_F(ImportaXmlPedidoCentralizadoTest, AnItemPricedApartFromItsOrderIsKeptOnly
         const char* PrecoEstado;  // empty: the order has no price for the state
         int Resposta;
         bool Perguntou;
-        QString Itens;  // product and order of each note item
+        QString Itens;  // product and NumItemPed of each note item: the order's key, else its number
     };
     // The note's 25,00 plus 1,25 of IPI per unit is the order's 26,25.
     const QList<Caso> casos = {
-        {"same price", "26.25", 0, false, "P1 10 | F2 "},
-        {"other price, Yes", "27", IDYES, true, "P1 10 | F2 "},
-        {"other price, No", "27", IDNO, true, "F2 "},
-        {"no price for the state", "", 0, false, "P1  | F2 "},
+        {"same price", "26.25", 0, false, "P1 10 | F2 2"},
+        {"other price, Yes", "27", IDYES, true, "P1 10 | F2 2"},
+        {"other price, No", "27", IDNO, true, "F2 1"},
+        {"no price for the state", "", 0, false, "P1 1 | F2 2"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
@@ -645,6 +645,8 @@ TEST_F(ImportaXmlPedidoCentralizadoTest, AnItemPricedApartFromItsOrderIsKeptOnly
                                          "VLRUNITARIO) VALUES (1, 101, 'SP', %1)")
                               .arg(caso.PrecoEstado)});
         TKxScriptedMessageSink caixas;
+        caixas.Answer(IDNO);  // no price table for the supplier
+        caixas.Answer(IDOK);  // no carrier in the file
         if (caso.Resposta)
             caixas.Answer(caso.Resposta);
         TImportaXMLNotaEntradaHandle handle;

@@ -4,7 +4,10 @@
 
 #include "../invoicing/nfefornecedor_fixture.h"
 
+#include "actioncatalogue.h"
 #include "empresa.h"
+#include "invoicingscreens.h"
+#include "screenregistry.h"
 #include "faturamento.h"
 #include "fintestes.h"
 #include "kxmessagesink.h"
@@ -80,6 +83,19 @@ TEST_F(FrmGeraFinXmlTest, EveryChosenFileIsImportedAndTheFailuresCounted)
     EXPECT_TRUE(log.contains(QStringLiteral("1 falha(s) na importação")));
     EXPECT_TRUE(tela.memLog->toHtml().contains(QStringLiteral("#ff0000")));
     EXPECT_EQ(kxsql::Text(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT COUNT(*) FROM FINCPAG"))[0][0]), "2");
+}
+
+TEST_F(FrmGeraFinXmlTest, TheMenuLeafSitsUnderFinanceAndOpensTheRegisteredWizard)
+{
+    RegisterInvoicingScreens();
+    const QVector<kxsql::TRow> linha = kxsql::Select(
+        m_db.Connection(), QStringLiteral("SELECT P.APELIDO FROM WFATIVIDADE A JOIN WFATIVIDADE P "
+                                          "ON P.PK_ATIVIDADE = A.FK_ATIVIDADE WHERE A.APELIDO = 'actImportaTitulosXml'"));
+    ASSERT_EQ(linha.size(), 1);
+    EXPECT_EQ(kxsql::Text(linha[0][0]).trimmed(), "actFin");
+    const TAcaoCatalogo* acao = FindAcaoCatalogo(QStringLiteral("actImportaTitulosXml"));
+    ASSERT_NE(acao, nullptr);
+    EXPECT_TRUE(TScreenRegistry::IsRegistered(QString::fromLatin1(acao->FormClass)));
 }
 
 } // namespace
