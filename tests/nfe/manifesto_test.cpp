@@ -152,6 +152,10 @@ TEST_F(ManifestoTest, TheFirstSearchAsksFromTheStartAndALaterOneAfterTheGreatest
 
 TEST_F(ManifestoTest, AKeyReturnedTwiceEndsAsOneRowAndFullDocumentsAndEventsAreSkipped)
 {
+    // Another company of the database holds the same key: its row stays.
+    m_banco.Execute({QStringLiteral("INSERT INTO MANIFESTONFE (PK_MANIFESTO, FK_EMPRESA, CHAVENFE, SITUACAO) "
+                                    "VALUES (GEN_ID(MANIFESTONFE, 1), 2, '%1', '1')")
+                         .arg(kChave765)});
     TNfeWebService servico = Servico();
     TManifestoHandle handle(&servico);
     m_servidor.Responde("nfeDistDFeInteresse",
@@ -160,7 +164,9 @@ TEST_F(ManifestoTest, AKeyReturnedTwiceEndsAsOneRowAndFullDocumentsAndEventsAreS
                                            DocZip("000000000000003", "resNFe_v1.01.xsd", ResNFe(kChave765, "2.00")) +
                                            DocZip("000000000000004", "resEvento_v1.01.xsd", "<resEvento/>")));
     handle.BuscaDocumentos();
-    EXPECT_EQ(Texto("SELECT CHAVENFE, NSU, VALOR FROM MANIFESTONFE"), kChave765 + " 000000000000003 2.00");
+    EXPECT_EQ(Texto("SELECT CHAVENFE, NSU, VALOR FROM MANIFESTONFE WHERE FK_EMPRESA = 1").toStdString(),
+              (kChave765 + " 000000000000003 2.00").toStdString());
+    EXPECT_EQ(Texto("SELECT SITUACAO FROM MANIFESTONFE WHERE FK_EMPRESA = 2"), "1");
 }
 
 TEST_F(ManifestoTest, TheListFiltersByStateAndNumberAndShowsOnlyTheCompanysRows)
