@@ -55,3 +55,47 @@ QString TImportaXMLNotaEntradaDao::ProdutoPorDescricao(const QString& descricao)
         {{QStringLiteral("D"), texto}});
     return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
 }
+
+qint64 TImportaXMLNotaEntradaDao::ItemPedidoDoProduto(qint64 pedido, const QString& produto)
+{
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 PK_ITEMPEDIDONOTA FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = :P "
+                       "AND UPPER(FK_PRODUTO) = :PR ORDER BY NUMEROITEM, PK_ITEMPEDIDONOTA"),
+        {{QStringLiteral("P"), pedido}, {QStringLiteral("PR"), produto.trimmed().toUpper()}});
+    return linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][0]);
+}
+
+std::optional<TKxDecimal> TImportaXMLNotaEntradaDao::UnitarioEstado(qint64 itemPedido, const QString& uf)
+{
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 VLRUNITARIO FROM ITEMUNITARIOESTADO WHERE FK_ITEMPEDIDONOTA = :I "
+                       "AND UPPER(FK_UF) = :U ORDER BY PK_UNITARIOESTADO"),
+        {{QStringLiteral("I"), itemPedido}, {QStringLiteral("U"), uf.trimmed().toUpper()}});
+    if (linhas.isEmpty() || linhas[0][0].isNull())
+        return std::nullopt;
+    return linhas[0][0].value<TKxDecimal>();
+}
+
+std::pair<QString, QString> TImportaXMLNotaEntradaDao::BanhoECamada(const QString& produto)
+{
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 FK_BANHO, CAMADA FROM FATPRODUTO WHERE PK_PRODUTO = :P"),
+        {{QStringLiteral("P"), produto.trimmed()}});
+    if (linhas.isEmpty())
+        return {};
+    return {kxsql::Text(linhas[0][0]).trimmed(), kxsql::Text(linhas[0][1]).trimmed()};
+}
+
+qint64 TImportaXMLNotaEntradaDao::MunicipioPorIbge(const QString& codigo)
+{
+    if (codigo.trimmed().isEmpty())
+        return 0;
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 1 PK_MUNICIPIO FROM ALLMUNICIPIO WHERE CODIBGE = :C ORDER BY PK_MUNICIPIO"),
+        {{QStringLiteral("C"), codigo.trimmed()}});
+    return linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][0]);
+}

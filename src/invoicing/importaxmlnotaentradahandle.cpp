@@ -13,6 +13,13 @@
 #include "produto.h"
 #include "unidadefisica.h"
 #include "checkacess.h"
+#include "config.h"
+#include "itempedido.h"
+#include "itempedidonotalink.h"
+#include "opernota.h"
+#include "pedidoentrada.h"
+#include "pedidoentradadao.h"
+#include "pedidoentradahandle.h"
 #include "notaentradafacade.h"
 #include "empresa.h"
 #include "prefcomercial.h"
@@ -33,6 +40,8 @@
 #include "runtimesession.h"
 
 #include <QDateTime>
+
+#include <map>
 
 namespace importaxmlnotaentrada {
 
@@ -102,6 +111,8 @@ namespace ixn = importaxmlnotaentrada;
 const QString TImportaXMLNotaEntradaHandle::MsgOutraEmpresa = QStringLiteral("-Este XML não pertence a empresa logada.");
 const QString TImportaXMLNotaEntradaHandle::MsgJaImportada =
     QStringLiteral("-Esta NF-e já foi importada na nota de entrada %1.");
+const QString TImportaXMLNotaEntradaHandle::MsgValorDifereDoPedido =
+    QStringLiteral("Valor do Item da Nota difere do informado no Pedido de Compra.\n\rDeseja Continuar ?");
 const QString TImportaXMLNotaEntradaHandle::MsgCodigosRepetidos = QStringLiteral(
     "Existe Mais de um item com mesmo Código de Produto.\r\nA ligação de Fornecedor x Produto não será feita.");
 
@@ -431,6 +442,7 @@ void TImportaXMLNotaEntradaHandle::CarregaItens()
             cfop = kxsql::Text(formula[0][uf == QLatin1String("EX") ? 2 : (!uf.isEmpty() && uf != ufEmpresa) ? 1 : 0])
                        .trimmed();
     }
+    const bool centralizado = PedidoCompraCentralizado();
     for (const TNoXml* det : m_xml.Itens()) {
         const TNoXml* prod = det->Filho(QStringLiteral("prod"));
         const int numero = int(TNFeXml::Inteiro(det->Atributos.value(QStringLiteral("nItem"))));
@@ -534,6 +546,13 @@ void TImportaXMLNotaEntradaHandle::CarregaItens()
         itens->SetFieldDecimal(TItemPedidoNota::totalLiquido, ixn::D(prod, "vProd") - ixn::D(prod, "vDesc"));
         itens->SetFieldDecimal(TItemPedidoNota::valorContabil, ixn::D(prod, "vProd") - ixn::D(prod, "vDesc"));
         const qint64 chaveImposto = itens->GetFieldAsLargeInt(TItemPedidoNota::fk_pedidoNotaImposto);
+        // Centralised purchasing: the item follows the order of its xPed,
+        // and a price apart from the order's is the user's call.
+        if (centralizado && !ItemDoPedido(ixn::T(prod, "xPed"), produto, quantidade, ixn::D(ipi, "vIPI"))) {
+            m_pedidoDoItem.remove(itens->PKValue().toLongLong());
+            itens->Cancel();
+            continue;
+        }
         itens->Post();
 
         TPedidoNotaImposto* valores = itens->GetImposto();
@@ -676,8 +695,12 @@ void TImportaXMLNotaEntradaHandle::ProcessaRecebimentos()
     const auto pode = [acesso](const char* atividade) {
         return !acesso || !acesso->Ativo() || acesso->TemAcesso(QString::fromLatin1(atividade));
     };
-    if (pode("actProcessarRecebimentoFisico") && Pergunta(QStringLiteral("Deseja processar o Recebimento Fisico?")) == IDYES)
+    if (pode("actProcessarRecebimentoFisico") &&
+        Pergunta(QStringLiteral("Deseja processar o Recebimento Fisico?")) == IDYES) {
+        if (PedidoCompraCentralizado())
+            VinculaPedidos();
         TNotaEntradaFacade::ProcessaRecebimentoFisico(m_nota.get());
+    }
     if (pode("actProcessarRecebimentoFiscal") && Pergunta(QStringLiteral("Deseja processar o Recebimento Fiscal?")) == IDYES)
         TNotaEntradaFacade::ProcessaRecebimentoFiscal(m_nota.get());
 }
@@ -920,4 +943,120 @@ void TImportaXMLNotaEntradaHandle::PreparaParcelas()
         parcelas->SetFieldDecimal(TPedidoNotaCondPagto::percentual, parcela->Percentual);
         parcelas->Post();
     }
+}
+
+bool TImportaXMLNotaEntradaHandle::PedidoCompraCentralizado()
+{
+    return GetConfigGeral()->GetValue(QStringLiteral("PedidoCompraCentralizado")).toString().trimmed() ==
+           QLatin1String("1");
+}
+
+bool TImportaXMLNotaEntradaHandle::ItemDoPedido(const QString& seuPedido, const QString& produto,
+                                                const TKxDecimal& quantidade, const TKxDecimal& vlrIpi)
+{
+    if (seuPedido.trimmed().isEmpty())
+        return true;
+    const qint64 chave = TPedidoEntradaDAO::PedidoPorSeuPedido(seuPedido.trimmed());
+    if (chave <= 0)
+        return true;
+    if (!m_pedido)
+        m_pedido = std::make_unique<TPedidoEntrada>();
+    if (m_chavePedido != chave) {
+        m_chavePedido = 0;
+        if (!m_pedido->LoadByPk(chave) || m_pedido->IsEmpty())
+            return true;
+        m_chavePedido = chave;
+    }
+    // Another company's order is no business of this note.
+    if (m_pedido->GetFieldAsInteger(TPedidoNota::fk_empresa) != ixn::Empresa())
+        return true;
+    const qint64 itemPedido = TImportaXMLNotaEntradaDao::ItemPedidoDoProduto(chave, produto);
+    if (itemPedido <= 0)
+        return true;
+    const QString uf = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsString(TEmpresa::fk_uf);
+    const std::optional<TKxDecimal> unitario = TImportaXMLNotaEntradaDao::UnitarioEstado(itemPedido, uf);
+    if (!unitario)
+        return true;
+    TItemNotaEntrada* itens = m_nota->GetItems();
+    itens->SetFieldAsString(TItemPedidoNota::NumItemPed, QString::number(chave));
+    m_pedidoDoItem.insert(itens->PKValue().toLongLong(), chave);
+    // The order prices the unit with its IPI.
+    const TKxDecimal ipiUnitario = quantidade.IsZero() ? TKxDecimal() : vlrIpi.Dividido(quantidade, 2);
+    const TKxDecimal nota = itens->GetFieldAsDecimal(TItemPedidoNota::vlrUnitario) + ipiUnitario;
+    return nota == *unitario || Pergunta(MsgValorDifereDoPedido) == IDYES;
+}
+
+void TImportaXMLNotaEntradaHandle::VinculaPedidos()
+{
+    TNotaEntrada& nota = *m_nota;
+    TOperNota* operacao = nota.GetOperNota();
+    // A purchase receives the goods now; so does the delivery of a
+    // purchase billed before (future delivery without purchase).
+    const bool entrega = operacao && !operacao->IsEmpty() &&
+                         operacao->GetFieldAsBoolean(TOperNota::compra) !=
+                             operacao->GetFieldAsBoolean(TOperNota::entregaFutura);
+    const QDate hoje = GetDefaultConnection()->DATE();
+    std::map<qint64, std::unique_ptr<TPedidoEntrada>> pedidos;
+    TProgExcedenteList excedentes;
+    TKxTransacao transacao;
+    TItemNotaEntrada* itens = nota.GetItems();
+    TBusinessSemValidacao semValidacao(&nota);
+    TBusinessSemValidacao semValidacaoItens(itens);
+    bool vinculou = false;
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        // NumItemPed numbers the items of the others: only those tied here count.
+        const qint64 chave = m_pedidoDoItem.value(itens->PKValue().toLongLong());
+        if (chave <= 0)
+            continue;
+        auto& pedido = pedidos[chave];
+        if (!pedido) {
+            pedido = std::make_unique<TPedidoEntrada>();
+            if (!pedido->LoadByPk(chave) || pedido->IsEmpty()) {
+                pedido.reset();
+                continue;
+            }
+        }
+        const qint64 itemPedido =
+            TImportaXMLNotaEntradaDao::ItemPedidoDoProduto(chave, itens->GetFieldAsString(TItemPedidoNota::fk_produto));
+        TItemPedido* itensPedido = pedido->GetItems();
+        if (itemPedido <= 0 || !itensPedido || !itensPedido->LocatePK(itemPedido))
+            continue;
+        itens->Edit();
+        TItemPedidoNotaLink* link = itens->GetItemPedidoNotaLink();
+        link->Append();
+        link->SetFieldAsInteger(TItemPedidoNotaLink::fk_itemNota, itens->PKValue().toLongLong());
+        link->SetFieldAsInteger(TItemPedidoNotaLink::fk_itemPedido, itemPedido);
+        link->Post();
+        if (entrega)
+            TPedidoEntradaHandle::DistribuiProgramacaoEntrega(*itensPedido, *itens, excedentes,
+                                                              itens->GetFieldAsDecimal(TItemPedidoNota::quantidade), hoje);
+        itens->Post();
+        vinculou = true;
+    }
+    if (!vinculou)
+        return;
+    if (nota.IsEditing())
+        nota.Post();
+    nota.ApplyUpdates(0);
+    if (entrega)
+        TPedidoEntradaHandle::AtualizaEntregasNota(nota, excedentes);
+    transacao.Commit();
+}
+
+void TImportaXMLNotaEntradaHandle::EscolheProduto(const QString& produto)
+{
+    TKxDataSet& i = *m_itens;
+    if (i.IsEmpty())
+        return;
+    if (i.State() != dsEdit && i.State() != dsInsert)
+        i.Edit();
+    const QString chave = produto.trimmed();
+    ixn::F(i, "Fk_Produto")->SetAsString(chave);
+    const auto [banho, camada] = TImportaXMLNotaEntradaDao::BanhoECamada(chave);
+    if (!banho.isEmpty()) {
+        ixn::F(i, "Fk_Banho")->SetAsString(banho);
+        ixn::F(i, "PrecoVenda")->SetAsBCD(PrecoFornecedor(m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor), chave));
+        ixn::F(i, "Camada")->SetAsString(camada);
+    }
+    i.Post();
 }

@@ -3,12 +3,14 @@
 #include "kxvalues.h"
 #include "nfexml.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
 
 class TKxDataSet;
 class TNotaEntrada;
+class TPedidoEntrada;
 
 // Turns a supplier's NF-e XML into an incoming note of the session company:
 // the header, the supplier and carrier found by their CNPJ/CPF, the items
@@ -40,6 +42,7 @@ public:
     static const QString MsgOutraEmpresa;
     static const QString MsgJaImportada;
     static const QString MsgCodigosRepetidos;
+    static const QString MsgValorDifereDoPedido;
 
     // Company check, re-import check, header, supplier and carrier.
     void CarregaNota(const QByteArray& conteudo);
@@ -52,6 +55,9 @@ public:
     // product already has the code. The equivalent code, when given, is
     // linked to it.
     void CadastraProduto(const QString& codigo, const QString& equivalente);
+    // The current row takes the product chosen; a product with a bath also
+    // gives the row its bath, layer and the supplier's price of it.
+    void EscolheProduto(const QString& produto);
     // The product's price in the supplier's price table; 0 when none.
     static TKxDecimal PrecoFornecedor(qint64 fornecedor, const QString& produto);
     // The supplier's code and unit of every row's product, and the
@@ -74,7 +80,9 @@ public:
     // Saves the note whole with the XML in one transaction; returns its key.
     qint64 GravaNota();
     // Offers the physical and then the fiscal receipt of the saved note, each
-    // to a user with its right.
+    // to a user with its right. With centralised purchasing the items are
+    // first tied to their orders and the received quantities spread over the
+    // orders' delivery schedules, in one transaction.
     void ProcessaRecebimentos();
 
     TNotaEntrada* GetNota() const { return m_nota.get(); }
@@ -93,9 +101,20 @@ private:
     static int BuscaGrupoProduto(const QString& descricao);
     static void GravaProdutoEquivalente(const QString& produto, const QString& equivalente);
     static void CriaUnidade(const QString& unidade);
+    static bool PedidoCompraCentralizado();
+    // The current note item of the order the supplier named (xPed): it takes
+    // the order's key when the order has the product priced for the
+    // company's state; false when the user refuses a price apart from it.
+    bool ItemDoPedido(const QString& seuPedido, const QString& produto, const TKxDecimal& quantidade,
+                      const TKxDecimal& vlrIpi);
+    void VinculaPedidos();
 
     std::unique_ptr<TNotaEntrada> m_nota;
     std::unique_ptr<TKxDataSet> m_itens;
+    std::unique_ptr<TPedidoEntrada> m_pedido;
+    qint64 m_chavePedido = 0;
+    // The order each note item was tied to, by the item's key.
+    QHash<qint64, qint64> m_pedidoDoItem;
     TNFeXml m_xml;
     bool m_codigosRepetidos = false;
 };

@@ -14,6 +14,7 @@
 #include <QSettings>
 
 #include <curl/curl.h>
+#include <zlib.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -33,6 +34,8 @@ struct TDescricao {
     const char* Wsdl;       // namespace of nfeDadosMsg
     const char* Operacao;   // last part of the SOAP action
     bool Mdfe = false;      // mdfeDadosMsg with the mdfeCabecMsg header
+    bool Nacional = false;  // served by the national environment ("AN"), whatever the state
+    bool Envolto = false;   // nfeDadosMsg inside an element named as the operation
 };
 
 const TDescricao& Descricao(TNfeWebService::TServico servico)
@@ -48,6 +51,10 @@ const TDescricao& Descricao(TNfeWebService::TServico servico)
         {"MDFeRetRecepcao", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRetRecepcao", "mdfeRetRecepcao", true},
         {"MDFeConsulta", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsulta", "mdfeConsultaMDF", true},
         {"MDFeRecepcaoEvento", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRecepcaoEvento", "mdfeRecepcaoEvento",
+         true},
+        {"NFeDistribuicaoDFe", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe", "nfeDistDFeInteresse",
+         false, true, true},
+        {"RecepcaoEvento", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4", "nfeRecepcaoEvento", false,
          true},
     };
     return descricoes[servico];
@@ -161,8 +168,15 @@ QByteArray Envelope(const TDescricao& descricao, const QByteArray& mensagem, con
         xmlNewTextChild(cabecMsg, cabecMsg->ns, X("versaoDados"), X("3.00"));
     }
     xmlNodePtr corpo = xmlNewChild(envelope, soap, X("Body"), nullptr);
-    xmlNodePtr dadosMsg = xmlNewChild(corpo, nullptr, X(descricao.Mdfe ? "mdfeDadosMsg" : "nfeDadosMsg"), nullptr);
-    xmlSetNs(dadosMsg, xmlNewNs(dadosMsg, X(descricao.Wsdl), nullptr));
+    xmlNodePtr dadosMsg = nullptr;
+    if (descricao.Envolto) {
+        xmlNodePtr operacao = xmlNewChild(corpo, nullptr, X(descricao.Operacao), nullptr);
+        xmlSetNs(operacao, xmlNewNs(operacao, X(descricao.Wsdl), nullptr));
+        dadosMsg = xmlNewChild(operacao, operacao->ns, X("nfeDadosMsg"), nullptr);
+    } else {
+        dadosMsg = xmlNewChild(corpo, nullptr, X(descricao.Mdfe ? "mdfeDadosMsg" : "nfeDadosMsg"), nullptr);
+        xmlSetNs(dadosMsg, xmlNewNs(dadosMsg, X(descricao.Wsdl), nullptr));
+    }
     xmlAddChild(dadosMsg, xmlDocCopyNode(xmlDocGetRootElement(dados.get()), doc.get(), 1));
     return Escreve(doc.get());
 }
@@ -222,6 +236,39 @@ struct TCurl {
     }
 };
 
+// A gzip member of the distribution, inflated; past the limit it is refused.
+QByteArray Inflate(const QByteArray& compactado)
+{
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        throw EKxError(QStringLiteral("Não foi possível descompactar um documento da SEFAZ."));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compactado.constData()));
+    z.avail_in = uInt(compactado.size());
+    QByteArray saida;
+    char bloco[16384];
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        z.next_out = reinterpret_cast<Bytef*>(bloco);
+        z.avail_out = sizeof(bloco);
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            inflateEnd(&z);
+            throw EKxError(QStringLiteral("Um documento da SEFAZ veio corrompido e não pôde ser descompactado."));
+        }
+        saida.append(bloco, qsizetype(sizeof(bloco) - z.avail_out));
+        if (saida.size() > TNfeWebService::TamanhoMaximoDocumento) {
+            inflateEnd(&z);
+            throw EKxError(QStringLiteral("Um documento da SEFAZ passou do tamanho aceito e foi descartado."));
+        }
+        if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0)
+            break;
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END)
+        throw EKxError(QStringLiteral("Um documento da SEFAZ veio incompleto e não pôde ser descompactado."));
+    return saida;
+}
+
 QString ArquivoDoEvento(const QString& tpEvento)
 {
     if (tpEvento == QLatin1String("110111"))
@@ -265,9 +312,9 @@ QString TNfeWebService::Endereco(TServico servico) const
     QSettings ini(arquivo, QSettings::IniFormat);
     const QString uf = m_configuracao.Uf.trimmed().toUpper();
     // One authority serves the MDF-e of every state.
-    const QString autorizador = nfewebservice::Descricao(servico).Mdfe
-                                    ? QStringLiteral("MDFe")
-                                    : ini.value(QStringLiteral("Estados/") + uf).toString();
+    const QString autorizador = nfewebservice::Descricao(servico).Mdfe       ? QStringLiteral("MDFe")
+                                : nfewebservice::Descricao(servico).Nacional ? QStringLiteral("AN")
+                                                                             : ini.value(QStringLiteral("Estados/") + uf).toString();
     const QString ambiente = m_configuracao.Homologacao ? QStringLiteral("Homologacao") : QStringLiteral("Producao");
     const QString endereco =
         autorizador.isEmpty()
@@ -369,6 +416,9 @@ TNfeResposta TNfeWebService::LeResposta(const QByteArray& envelope)
         throw EKxError(QStringLiteral("A SEFAZ recusou a mensagem: %1").arg(motivo));
     }
     xmlNodePtr retorno = PrimeiroElemento(resultado);
+    // The distribution answers inside a result element of its operation.
+    if (retorno && xmlStrEqual(retorno->name, X("nfeDistDFeInteresseResult")))
+        retorno = PrimeiroElemento(retorno);
     if (!retorno)
         throw EKxError(QStringLiteral("A resposta da SEFAZ veio vazia."));
 
@@ -420,12 +470,34 @@ TNfeResposta TNfeWebService::LeResposta(const QByteArray& envelope)
             TNfeEventoRetorno e;
             e.chNFe = Texto(inf, "chNFe");
             e.tpEvento = Texto(inf, "tpEvento");
+            e.xEvento = Texto(inf, "xEvento");
+            e.nSeqEvento = Texto(inf, "nSeqEvento");
             e.cStat = Texto(inf, "cStat");
             e.xMotivo = Texto(inf, "xMotivo");
             e.nProt = Texto(inf, "nProt");
             e.dhRegEvento = Texto(inf, "dhRegEvento");
             e.ProcEvento = Serializa(f);  // the retEvento alone until joined to its event
             resposta.Eventos.append(e);
+        }
+    }
+    if (Nome(retorno, "retDistDFeInt")) {
+        resposta.ultNSU = Texto(retorno, "ultNSU");
+        resposta.maxNSU = Texto(retorno, "maxNSU");
+        for (xmlNodePtr doc = Filho(Filho(retorno, "loteDistDFeInt"), "docZip"); doc; doc = doc->next) {
+            if (!Nome(doc, "docZip"))
+                continue;
+            TNfeDocumentoDistribuido documento;
+            xmlChar* nsu = xmlGetProp(doc, X("NSU"));
+            xmlChar* esquema = xmlGetProp(doc, X("schema"));
+            documento.NSU = nsu ? QString::fromUtf8(reinterpret_cast<const char*>(nsu)).trimmed() : QString();
+            documento.Schema = esquema ? QString::fromUtf8(reinterpret_cast<const char*>(esquema)).trimmed() : QString();
+            xmlFree(nsu);
+            xmlFree(esquema);
+            xmlChar* conteudo = xmlNodeGetContent(doc);
+            const QByteArray base64(reinterpret_cast<const char*>(conteudo));
+            xmlFree(conteudo);
+            documento.Xml = Inflate(QByteArray::fromBase64(base64.trimmed()));
+            resposta.Documentos.append(documento);
         }
     }
     if (!resposta.Protocolos.isEmpty()) {
@@ -526,10 +598,52 @@ TNfeResposta TNfeWebService::Inutiliza(const TNfeInutilizacao& pedido)
 
 TNfeResposta TNfeWebService::EnviaEvento(const QByteArray& envEvento, const char* esquema)
 {
+    return EnviaEvento(RecepcaoEvento, envEvento, esquema);
+}
+
+TNfeResposta TNfeWebService::EnviaEventoNacional(const QByteArray& envEvento, const char* esquema)
+{
+    return EnviaEvento(RecepcaoEventoNacional, envEvento, esquema);
+}
+
+TNfeResposta TNfeWebService::DistribuicaoPorNSU(const QString& cUFAutor, const QString& cnpj, const QString& ultNSU)
+{
+    qint64 numero = ultNSU.trimmed().toLongLong();
+    return Distribuicao(cUFAutor, cnpj, "distNSU", "ultNSU", QStringLiteral("%1").arg(qMax<qint64>(numero, 0), 15, 10,
+                                                                                          QLatin1Char('0')));
+}
+
+TNfeResposta TNfeWebService::DistribuicaoPorChave(const QString& cUFAutor, const QString& cnpj, const QString& chave)
+{
+    return Distribuicao(cUFAutor, cnpj, "consChNFe", "chNFe", chave.trimmed());
+}
+
+TNfeResposta TNfeWebService::Distribuicao(const QString& cUFAutor, const QString& cnpj, const char* grupo,
+                                          const char* campo, const QString& valor)
+{
+    using namespace nfewebservice;
+    xmlNodePtr raiz = nullptr;
+    TDoc doc = NovaMensagem("distDFeInt", "1.01", &raiz);
+    NovoFilho(raiz, "tpAmb", m_configuracao.Homologacao ? "2" : "1");
+    NovoFilho(raiz, "cUFAutor", cUFAutor.trimmed());
+    QString digitos;
+    for (QChar c : cnpj)
+        if (c.isDigit())
+            digitos += c;
+    NovoFilho(raiz, digitos.size() == 11 ? "CPF" : "CNPJ", digitos);
+    xmlNodePtr consulta = xmlNewChild(raiz, nullptr, X(grupo), nullptr);
+    NovoFilho(consulta, campo, valor);
+    const QByteArray mensagem = Escreve(doc.get());
+    TNfeEsquema::Valida(mensagem, "distDFeInt_v1.01.xsd");
+    return Chama(DistribuicaoDFe, mensagem);
+}
+
+TNfeResposta TNfeWebService::EnviaEvento(TServico servico, const QByteArray& envEvento, const char* esquema)
+{
     using namespace nfewebservice;
     TNfeAssinatura assinatura(m_certificado);
     const QByteArray assinado = assinatura.Assinar(envEvento, "infEvento", esquema);
-    TNfeResposta resposta = Chama(RecepcaoEvento, assinado);
+    TNfeResposta resposta = Chama(servico, assinado);
 
     // Each registered event joined to its result, as the authority's procEventoNFe.
     TDoc enviado = Le(assinado);

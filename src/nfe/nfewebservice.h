@@ -37,12 +37,21 @@ struct TNfeProtocolo {
 struct TNfeEventoRetorno {
     QString chNFe;
     QString tpEvento;
+    QString xEvento;
+    QString nSeqEvento;
     QString cStat;
     QString xMotivo;
     QString nProt;
     QString dhRegEvento;
     QByteArray ProcEvento;      // procEventoNFe assembled when the event was registered
     bool Registrado() const;
+};
+
+// One document of the national distribution (docZip), inflated.
+struct TNfeDocumentoDistribuido {
+    QString NSU;
+    QString Schema;             // "resNFe_v1.01.xsd", "procNFe_v4.00.xsd", "resEvento_v1.01.xsd"...
+    QByteArray Xml;
 };
 
 // An answer of the authority, read with an XML parser. cStat, xMotivo,
@@ -58,6 +67,10 @@ struct TNfeResposta {
     QByteArray Xml;             // the answer element as received
     QList<TNfeProtocolo> Protocolos;
     QList<TNfeEventoRetorno> Eventos;
+    // The national distribution's answer: its sequence numbers and documents.
+    QString ultNSU;
+    QString maxNSU;
+    QList<TNfeDocumentoDistribuido> Documentos;
 };
 
 // A voiding request: the numbers of one series that will never be used.
@@ -88,6 +101,10 @@ public:
         MdfeRetRecepcao,
         MdfeConsulta,
         MdfeRecepcaoEvento,
+        // The national environment's: the distribution of documents to the
+        // parties of a note, and the events it receives (the recipient's manifest).
+        DistribuicaoDFe,
+        RecepcaoEventoNacional,
     };
 
     // The largest answer read: a batch of 50 notes answers in a few dozen
@@ -108,6 +125,7 @@ public:
 
     // The certificate must outlive the service.
     TNfeWebService(const TCertificadoA1& certificado, const TNfeConfiguracaoWs& configuracao);
+    const TNfeConfiguracaoWs& Configuracao() const { return m_configuracao; }
 
     TNfeResposta StatusServico();
     // Sends one signed note (root NFe) or a ready batch (root enviNFe) for
@@ -122,6 +140,15 @@ public:
     // (the event's own batch schema) and sends it. A registered cancellation
     // or correction letter is left in the XML folder as procEventoNFe.
     TNfeResposta EnviaEvento(const QByteArray& envEvento, const char* esquema);
+    // The same, to the national environment's event service (cOrgao 91).
+    TNfeResposta EnviaEventoNacional(const QByteArray& envEvento, const char* esquema);
+    // The national distribution of the documents addressed to the CNPJ: those
+    // after the sequence number (from the start when it is empty or 0), or
+    // the one of an access key. `cUFAutor` is the IBGE code of the state.
+    TNfeResposta DistribuicaoPorNSU(const QString& cUFAutor, const QString& cnpj, const QString& ultNSU);
+    TNfeResposta DistribuicaoPorChave(const QString& cUFAutor, const QString& cnpj, const QString& chave);
+    // The largest inflated document taken from a distribution answer.
+    static constexpr qint64 TamanhoMaximoDocumento = 8 * 1024 * 1024;
 
     // MDF-e 3.00: a signed MDFe sent in a batch of its own (enviMDFe, checked
     // against its schema first), the batch's receipt, the situation by key,
@@ -149,6 +176,9 @@ public:
 
 private:
     TNfeResposta Chama(TServico servico, const QByteArray& mensagem);
+    TNfeResposta EnviaEvento(TServico servico, const QByteArray& envEvento, const char* esquema);
+    TNfeResposta Distribuicao(const QString& cUFAutor, const QString& cnpj, const char* grupo, const char* campo,
+                              const QString& valor);
     void GravaEventos(const TNfeResposta& resposta) const;
 
     const TCertificadoA1& m_certificado;

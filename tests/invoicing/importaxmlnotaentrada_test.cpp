@@ -6,6 +6,7 @@
 #include "nfefornecedor_fixture.h"
 
 #include "calculoimpostositem.h"
+#include "compras.h"
 #include "empresa.h"
 #include "faturamento.h"
 #include "kxconnection.h"
@@ -573,6 +574,167 @@ TEST_F(ImportaXmlNotaEntradaTest, AFileWithoutDuplicatesStartsFromTheConditionsI
     // Instalments already there are left as they are.
     handle.PreparaParcelas();
     EXPECT_EQ(parcelas->RecordCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Order 10 of the company, the supplier's "PC-77", buys 4 of P1 (item 101),
+// all due in one schedule row; its price for the company's state is given.
+class ImportaXmlPedidoCentralizadoTest : public ImportaXmlNotaEntradaTest {
+protected:
+    void SetUp() override
+    {
+        ImportaXmlNotaEntradaTest::SetUp();
+        m_db.Execute({
+            "UPDATE CONFIGGERAL SET PEDIDOCOMPRACENTRALIZADO = '1'",
+            "UPDATE ALLEMPRESAS SET FK_UF = 'SP' WHERE PK_EMPRESAS = 1",
+            "INSERT INTO FATCOMPRADOR (PK_COMPRADOR, NOME, FK_EMPRESAS, ATIVO, PADRAO) VALUES (3, 'BETO', 1, '1', '1')",
+            "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CLIFOR, FK_OPERNOTA, FK_CONDPAGTO, NUMERO, "
+            "TIPODOCUMENTO, DATAGERACAO, TOTALGERAL, DESDOBRAMENTOIPI, DESDOBRAMENTOSUBSTRIB, FK_ENDCOMERCIAL) "
+            "VALUES (10, 1, 100, 1, 1, '000010', '1', CURRENT_DATE, 100, '1', '1', 1001)",
+            "INSERT INTO PEDIDO (PK_PEDIDONOTA, FK_INDICE, SEUPEDIDO) VALUES (10, '1', 'PC-77')",
+            "INSERT INTO PEDIDOENTRADA (PK_PEDIDONOTA, FK_PEDIDOENTRADASTATUS, DATAVALIDADE, FK_COMPRADOR) "
+            "VALUES (10, 3, CURRENT_DATE + 10, 3)",
+            "INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO) VALUES (101)",
+            "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_OPERNOTA, FK_MACRO, "
+            "FK_UNIDADEFISICA, QUANTIDADE, VLRUNITARIO, TOTALBRUTO, TOTALLIQUIDO, NUMEROITEM, DESCRICAO, DESCRICAORED, "
+            "FK_OPERFISICA, STATUSCALC, GRUPOIMPRESSAO, FK_PEDIDONOTAIMPOSTO) "
+            "VALUES (101, 10, 'P1', 1, 'M1', 'CX', 4, 25, 100, 100, 1, 'PARAFUSO', 'PARAF', 13, 'C', '0', 101)",
+            "INSERT INTO ITEMPEDIDO (PK_ITEMPEDIDONOTA, QUANTFATURADA) VALUES (101, 0)",
+            "INSERT INTO ITEMPEDIDOENTRADA (PK_ITEMPEDIDONOTA) VALUES (101)",
+            "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, QUANTENTREGUE, "
+            "DATAPREVENTREGA, FK_ITEMPEDIDONOTA) VALUES (1000, 4, 0, CURRENT_DATE, 101)",
+        });
+        RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
+        InstalaCompras();
+    }
+
+    // Item 1 (F1, product P1) names the order.
+    static QByteArray ComPedido()
+    {
+        QByteArray xml = NotaFornecedor();
+        const qsizetype fim = xml.indexOf("<indTot>1</indTot></prod>") + int(strlen("<indTot>1</indTot>"));
+        xml.insert(fim, "<xPed>PC-77</xPed>");
+        return xml;
+    }
+};
+
+TEST_F(ImportaXmlPedidoCentralizadoTest, AnItemPricedApartFromItsOrderIsKeptOnlyWhenTheUserAgrees)
+{
+    struct Caso {
+        const char* Nome;
+        const char* PrecoEstado;  // empty: the order has no price for the state
+        int Resposta;
+        bool Perguntou;
+        QString Itens;  // product and NumItemPed of each note item: the order's key, else its number
+    };
+    // The note's 25,00 plus 1,25 of IPI per unit is the order's 26,25.
+    const QList<Caso> casos = {
+        {"same price", "26.25", 0, false, "P1 10 | F2 2"},
+        {"other price, Yes", "27", IDYES, true, "P1 10 | F2 2"},
+        {"other price, No", "27", IDNO, true, "F2 1"},
+        {"no price for the state", "", 0, false, "P1 1 | F2 2"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM ITEMUNITARIOESTADO"});
+        if (*caso.PrecoEstado)
+            m_db.Execute({QStringLiteral("INSERT INTO ITEMUNITARIOESTADO (PK_UNITARIOESTADO, FK_ITEMPEDIDONOTA, FK_UF, "
+                                         "VLRUNITARIO) VALUES (1, 101, 'SP', %1)")
+                              .arg(caso.PrecoEstado)});
+        TKxScriptedMessageSink caixas;
+        caixas.Answer(IDNO);  // no price table for the supplier
+        caixas.Answer(IDOK);  // no carrier in the file
+        if (caso.Resposta)
+            caixas.Answer(caso.Resposta);
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(ComPedido());
+        handle.CarregaProdutos();
+        handle.LocalizaProdutosPorCodigo();
+        handle.CarregaItens();
+        EXPECT_EQ(caixas.Texts().contains(TImportaXMLNotaEntradaHandle::MsgValorDifereDoPedido), caso.Perguntou);
+        TItemNotaEntrada* itens = handle.GetNota()->GetItems();
+        QStringList linhas;
+        for (itens->First(); !itens->Eof(); itens->Next())
+            linhas << itens->GetFieldAsString(TItemPedidoNota::fk_produto).trimmed() + QLatin1Char(' ') +
+                          itens->GetFieldAsString(TItemPedidoNota::NumItemPed).trimmed();
+        EXPECT_EQ(linhas.join(QLatin1String(" | ")), caso.Itens);
+    }
+}
+
+TEST_F(ImportaXmlPedidoCentralizadoTest, ThePhysicalReceiptTiesTheItemToItsOrderAndDeliversTheSchedule)
+{
+    m_db.Execute({"INSERT INTO ITEMUNITARIOESTADO (PK_UNITARIOESTADO, FK_ITEMPEDIDONOTA, FK_UF, VLRUNITARIO) "
+                  "VALUES (1, 101, 'SP', 26.25)",
+                  "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'DEPOSITO', 1)",
+                  "INSERT INTO FATOPERFISICAADJ (PK_OPERFISICAADJ, FK_OPERFISICA, FK_LOCALESTOQUE, TIPOLANCAMENTO, "
+                  "TIPOBAIXA) VALUES (131, 13, 1, 'E', 'N')"});
+    TKxScriptedMessageSink caixas;
+    TImportaXMLNotaEntradaHandle handle;
+    Complementa(handle);
+    handle.CarregaNota(ComPedido());
+    handle.CarregaProdutos();
+    handle.LocalizaProdutosPorCodigo();
+    handle.CarregaItens();
+    handle.CarregaTitulos();
+    const qint64 chave = handle.GravaNota();
+    caixas.Clear();
+    caixas.Answer(IDYES);  // physical receipt
+    caixas.Answer(IDNO);   // no fiscal receipt
+    handle.ProcessaRecebimentos();
+    const QString nota = QString::number(chave);
+    EXPECT_EQ(Texto("SELECT I.FK_PRODUTO, L.FK_ITEMPEDIDO FROM ITEMPEDIDONOTALINK L "
+                    "JOIN ITEMPEDIDONOTA I ON I.PK_ITEMPEDIDONOTA = L.FK_ITEMNOTA WHERE I.FK_PEDIDONOTA = " + nota),
+              "P1 101");
+    EXPECT_EQ(Texto("SELECT L.FK_ITEMPROGRAMACAOENTREGA, L.QUANTENTREGUE FROM ITEMPROGENTREGANOTALINK L "
+                    "JOIN ITEMPEDIDONOTA I ON I.PK_ITEMPEDIDONOTA = L.FK_ITEMNOTA WHERE I.FK_PEDIDONOTA = " + nota),
+              "1000 4.0000");
+    EXPECT_EQ(Texto("SELECT QUANTENTREGUE FROM ITEMPROGRAMACAOENTREGA WHERE PK_ITEMPROGRAMACAOENTREGA = 1000"),
+              "4.0000");
+    EXPECT_EQ(Texto("SELECT FK_NOTAENTRADASTATUS FROM NOTAENTRADA WHERE PK_PEDIDONOTA = " + nota), "2");
+}
+
+TEST_F(ImportaXmlNotaEntradaTest, AChosenProductWithABathBringsItsBathLayerAndSupplierPrice)
+{
+    m_db.Execute({"INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('B1', 'BANHO ZINCO', 'UN')",
+                  "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE, FK_BANHO, CAMADA) "
+                  "VALUES ('P9', 'PARAFUSO ZINCADO', 'CX', 'B1', '8 MICRA')",
+                  "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE, CAMADA) "
+                  "VALUES ('P8', 'PARAFUSO CRU', 'CX', '3 MICRA')",
+                  "INSERT INTO FATTABPRECO (PK_TABPRECO, DESCRICAO) VALUES (7, 'TAB FORNECEDOR')",
+                  "UPDATE ALLCLIFOR SET FK_TABPRECO = 7 WHERE PK_CLIFOR = 100",
+                  "INSERT INTO FATPRECOVENDA (PK_PRECOVENDA, FK_TABPRECO, FK_PRODUTO, PRECO) "
+                  "VALUES (GEN_ID(FATPRECOVENDA, 1), 7, 'P9', 41.5)",
+                  "INSERT INTO FATPRECOVENDA (PK_PRECOVENDA, FK_TABPRECO, FK_PRODUTO, PRECO) "
+                  "VALUES (GEN_ID(FATPRECOVENDA, 1), 7, 'P8', 12)"});
+    struct Caso {
+        const char* Produto;
+        QString Esperado;  // product, bath, layer, price of the row
+    };
+    // A product without bath leaves the row's price and layer as they were.
+    for (const Caso& caso : {Caso{"P9", "P9 B1 8 MICRA 41.5000"}, Caso{"P8", "P8  ANTES 1.0000"}}) {
+        SCOPED_TRACE(caso.Produto);
+        TKxScriptedMessageSink caixas;
+        TImportaXMLNotaEntradaHandle handle;
+        Complementa(handle);
+        handle.CarregaNota(NotaFornecedor());
+        handle.CarregaProdutos();
+        TKxDataSet* linhas = handle.Itens();
+        ASSERT_TRUE(linhas->Locate(QStringLiteral("nItem"), 2));
+        linhas->Edit();
+        linhas->FieldByName(QStringLiteral("Camada"))->SetAsString(QStringLiteral("ANTES"));
+        linhas->FieldByName(QStringLiteral("PrecoVenda"))->SetAsBCD(TKxDecimal::FromInt(1));
+        linhas->Post();
+        handle.EscolheProduto(QString::fromLatin1(caso.Produto));
+        QStringList valores;
+        for (const char* campo : {"Fk_Produto", "Fk_Banho", "Camada"})
+            valores << linhas->FieldByName(QString::fromLatin1(campo))->AsString();
+        valores << linhas->FieldByName(QStringLiteral("PrecoVenda"))->AsBCD().Rescaled(4).ToString();
+        EXPECT_EQ(valores.join(QLatin1Char(' ')), caso.Esperado);
+    }
 }
 
 } // namespace

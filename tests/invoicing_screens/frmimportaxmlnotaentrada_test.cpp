@@ -114,11 +114,14 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
     // F1 is nobody's code here: the product is typed for it.
     tela.btnNext->click();
     EXPECT_EQ(tela.Pages->currentWidget(), tela.tsProdutos);
-    EXPECT_TRUE(caixas.Texts().contains(QStringLiteral("Informe o produto de todos os itens.")));
+    EXPECT_TRUE(caixas.Texts().contains(QStringLiteral("Atenção, existem produtos não relacionados com o Fornecedor.")));
     tela.btnLocalizaCodigo->click();
-    tela.Handle()->Itens()->First();
-    tela.edtProduto->setText(QStringLiteral("p1"));
-    emit tela.edtProduto->editingFinished();
+    TKxDataSet* linhas = tela.Handle()->Itens();
+    ASSERT_TRUE(linhas->Locate(QStringLiteral("nItem"), 1));
+    linhas->Edit();
+    linhas->FieldByName(QStringLiteral("Fk_Produto"))->SetAsString(QStringLiteral("P1"));
+    linhas->Post();
+    tela.ProdutoExit();
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsItens) << caixas.Texts().join('|').toStdString();
     // The supplier's codes are kept for its next notes.
@@ -127,6 +130,12 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
               "F2 F2 | P1 F1");
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsParcelas) << caixas.Texts().join('|').toStdString();
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM NOTAENTRADA"), "0");
+    // The final page saves the note; "Finalizar" receives it.
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsFinal) << caixas.Texts().join('|').toStdString();
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM NOTAENTRADA"), "1");
+    EXPECT_FALSE(tela.btnBack->isEnabled());
     caixas.Clear();
     caixas.Answer(IDYES);  // physical receipt
     caixas.Answer(IDNO);   // no fiscal receipt

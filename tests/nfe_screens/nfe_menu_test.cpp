@@ -17,7 +17,7 @@ TEST(NfeMenuTest, EveryNfeScreenHasAMenuLeafTheAdministratorMayUse)
     TKxTestDatabase db;
     RegisterNfeScreens();
     for (const char* apelido : {"actEnviaNfeSped", "actRetornoNfeSped", "actInutNFe", "actConfigNFeSefaz", "actImprimeDanfe",
-                                "actEnvioXmlLoteNFe", "actTresvelNFe", "actOcorrenciaCartaCorrecao"}) {
+                                "actEnvioXmlLoteNFe", "actTresvelNFe", "actOcorrenciaCartaCorrecao", "actManifestoNFe"}) {
         SCOPED_TRACE(apelido);
         auto linha = OpenSQL(QStringLiteral(
             "SELECT P.Apelido AS PAI, (SELECT COUNT(*) FROM WFCELULAATIVIDADE C "

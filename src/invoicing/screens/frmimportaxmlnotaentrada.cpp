@@ -1,9 +1,13 @@
 #include "frmimportaxmlnotaentrada.h"
 
 #include "frmpedidonotacondpagto.h"
+#include "kxdbedit.h"
 #include "kxinputboxtext.h"
+#include "kxwaitsink.h"
 #include "nfeentrada.h"
+#include "itemframecomum.h"
 #include "screenregistry.h"
+#include "telasdocumento.h"
 
 #include "importaxmlnotaentradahandle.h"
 
@@ -22,6 +26,7 @@
 #include "notaentrada.h"
 #include "pedidonotacondpagto.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -104,6 +109,9 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     fk_fornecedor->SetLocateWhere(QStringLiteral("Fornecedor = '1'"));
     fix::Layout(tsEmitente)->addWidget(lblNota);
     fix::Layout(tsEmitente)->addWidget(fk_fornecedor);
+    emissaoPropria = new QCheckBox(QStringLiteral("Emissão Própria"), tsEmitente);
+    emissaoPropria->setObjectName(QStringLiteral("emissaoPropria"));
+    fix::Layout(tsEmitente)->addWidget(emissaoPropria);
     fix::Layout(tsEmitente)->addStretch();
 
     tsProdutos = fix::NovaPagina(Pages, QStringLiteral("Produtos"), "tsProdutos");
@@ -112,24 +120,68 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
                               fix::Coluna("Descricao", "Descrição", 300), fix::Coluna("UN", "Unidade", 60),
                               fix::Coluna("Qtde", "Quantidade", 90), fix::Coluna("Fk_Produto", "Produto", 120),
                               fix::Coluna("PrecoVenda", "Preco Venda", 90), fix::Coluna("Fator", "Fator Conversão", 90)});
-    edtProduto = new QLineEdit(tsProdutos);
-    edtProduto->setObjectName(QStringLiteral("edtProduto"));
-    btnLocalizaCodigo = new QPushButton(QStringLiteral("Localizar Produtos pelo Código"), tsProdutos);
+    btnLocalizaCodigo = new QPushButton(QStringLiteral("Tentar Localizar no Cad."), tsProdutos);
     btnLocalizaCodigo->setObjectName(QStringLiteral("btnLocalizaCodigo"));
     btnCadastrarProduto = new QPushButton(QStringLiteral("Cadastrar Produto"), tsProdutos);
     btnCadastrarProduto->setObjectName(QStringLiteral("btnCadastrarProduto"));
     BtnCalcConver = new QPushButton(QStringLiteral("Calcular Fator"), tsProdutos);
     BtnCalcConver->setObjectName(QStringLiteral("BtnCalcConver"));
-    auto* produto = new QHBoxLayout;
-    produto->addWidget(new QLabel(QStringLiteral("Produto do item"), tsProdutos));
-    produto->addWidget(edtProduto);
-    produto->addWidget(btnLocalizaCodigo);
-    produto->addWidget(btnCadastrarProduto);
-    produto->addWidget(BtnCalcConver);
-    produto->addStretch();
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnLocalizaCodigo);
+    botoes->addWidget(btnCadastrarProduto);
+    botoes->addWidget(BtnCalcConver);
+    botoes->addStretch();
+    // The current row's fields.
+    Fk_produto = telasdocumento::Busca(tsProdutos, "Fk_produto", QStringLiteral("Produto"), m_dsProdutos, "Fk_Produto",
+                                       "VIEW_FATPRODUTO", "PK_PRODUTO", "DESCRICAO", "PRODATIVO = '1'");
+    DbEdtPreco = telasdocumento::Edit(tsProdutos, "DbEdtPreco", QStringLiteral("Preco Venda"), m_dsProdutos, "PrecoVenda");
+    Fk_Banho = telasdocumento::Busca(tsProdutos, "Fk_Banho", QStringLiteral("Banho"), m_dsProdutos, "Fk_Banho",
+                                     "VIEW_FATPRODUTO", "PK_PRODUTO", "DESCRICAO", "PRODATIVO = '1'");
+    DbEdtUnSaida = telasdocumento::Edit(tsProdutos, "DbEdtUnSaida", QStringLiteral("UN Venda"), m_dsProdutos, "UNSaida");
+    DbEdtFator = telasdocumento::Edit(tsProdutos, "DbEdtFator", QStringLiteral("Fator Conversão"), m_dsProdutos, "Fator");
+    DbEdtQtde = telasdocumento::Edit(tsProdutos, "DbEdtQtde", QStringLiteral("Quantidade"), m_dsProdutos, "Qtde");
+    DbEdtQtde->setReadOnly(true);
+    DbEdtCamada = telasdocumento::Edit(tsProdutos, "DbEdtCamada", QStringLiteral("Camada"), m_dsProdutos, "Camada");
+    FK_UnidadeEstoque = telasdocumento::Busca(tsProdutos, "FK_UnidadeEstoque", QStringLiteral("UN Conversão"),
+                                              m_dsProdutos, "UNConv", "FATUNIDADEFISICA", "PK_UNIDADEFISICA",
+                                              "DESCRICAO");
+    FK_operFisica = telasdocumento::Busca(tsProdutos, "FK_operFisica", QStringLiteral("Oper.Física"), m_dsProdutos,
+                                          "Fk_OperFisica", "VIEW_OPERFISICAENTRADA", "PK_OPERFISICA", "DESCRICAO");
+    DbEdtUnEntrada = telasdocumento::Edit(tsProdutos, "DbEdtUnEntrada", QStringLiteral("UN Compra"), m_dsProdutos, "UN");
+    DbEdtEquivalente = telasdocumento::Edit(tsProdutos, "DbEdtEquivalente", QStringLiteral("Produto Equivalente"),
+                                            m_dsProdutos, "ProdEquivalente");
+    auto* campos = telasdocumento::Grade(nullptr);
+    campos->addWidget(Fk_produto, 0, 0, 1, 2);
+    campos->addWidget(DbEdtPreco, 0, 2);
+    campos->addWidget(Fk_Banho, 1, 0, 1, 2);
+    campos->addWidget(DbEdtUnSaida, 1, 2);
+    campos->addWidget(DbEdtFator, 2, 0);
+    campos->addWidget(DbEdtQtde, 2, 1);
+    campos->addWidget(DbEdtCamada, 2, 2);
+    campos->addWidget(FK_UnidadeEstoque, 3, 0);
+    campos->addWidget(FK_operFisica, 3, 1);
+    campos->addWidget(DbEdtUnEntrada, 3, 2);
+    campos->addWidget(DbEdtEquivalente, 4, 0);
     fix::Layout(tsProdutos)->addWidget(dbgProdutos);
-    fix::Layout(tsProdutos)->addLayout(produto);
-    connect(edtProduto, &QLineEdit::editingFinished, this, [this] { fix::Protege([this] { ProdutoExit(); }); });
+    fix::Layout(tsProdutos)->addLayout(botoes);
+    fix::Layout(tsProdutos)->addLayout(campos);
+    // A search puts the row in edit, so the choice lands in it.
+    const auto editaLinha = [this](QObject*) {
+        TKxDataSet* itens = m_handle->Itens();
+        if (!itens->IsEmpty() && itens->State() != dsEdit && itens->State() != dsInsert)
+            itens->Edit();
+    };
+    Fk_produto->BeforeSearch = editaLinha;
+    Fk_Banho->BeforeSearch = editaLinha;
+    Fk_produto->AfterSetField = [this](QObject*) { fix::Protege([this] { ProdutoExit(); }); };
+    FK_operFisica->BeforeSearch = [this](QObject*) { FK_operFisicaBeforeSearch(); };
+    connect(DbEdtFator, &TKxDBEdit::editingFinished, this, [this] {
+        fix::Protege([this] {
+            TKxDataSet* itens = m_handle->Itens();
+            if (itens->State() == dsEdit || itens->State() == dsInsert)
+                itens->Post();
+        });
+    });
     connect(btnLocalizaCodigo, &QPushButton::clicked, this, [this] {
         fix::Protege([this] {
             m_handle->LocalizaProdutosPorCodigo();
@@ -170,16 +222,6 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     SpeedButton1 = new QPushButton(QStringLiteral("Editar Parcela(s)"), tsParcelas);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     fix::Layout(tsParcelas)->addWidget(SpeedButton1, 0, Qt::AlignLeft);
-    btnDetalhes = new QPushButton(QStringLiteral("Detalhes da Nota"), tsParcelas);
-    btnDetalhes->setObjectName(QStringLiteral("btnDetalhes"));
-    btnDetalhes->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TfrmNotaEntrada")) && AbreNotaEntrada);
-    fix::Layout(tsParcelas)->addWidget(btnDetalhes, 0, Qt::AlignLeft);
-    connect(btnDetalhes, &QPushButton::clicked, this, [this] {
-        fix::Protege([this] {
-            if (AbreNotaEntrada)
-                AbreNotaEntrada(m_handle->GetNota());
-        });
-    });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
         fix::Protege([this] {
             m_handle->PreparaParcelas();
@@ -189,8 +231,21 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
             dbgParcelas->Rebind();
         });
     });
-    fix::Layout(tsParcelas)->addWidget(
-        new QLabel(QStringLiteral("Clique em Finalizar para gravar a Nota de Entrada."), tsParcelas));
+
+    tsFinal = fix::NovaPagina(Pages, QStringLiteral("Finalizar processo"), "tsFinal");
+    fix::Layout(tsFinal)->addWidget(new QLabel(
+        QStringLiteral("Clique em finalizar para concluir o processo de importação de XML da NF-e"), tsFinal));
+    btnDetalhes = new QPushButton(QStringLiteral("Detalhes da Nota"), tsFinal);
+    btnDetalhes->setObjectName(QStringLiteral("btnDetalhes"));
+    btnDetalhes->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TfrmNotaEntrada")) && AbreNotaEntrada);
+    fix::Layout(tsFinal)->addWidget(btnDetalhes, 0, Qt::AlignLeft);
+    connect(btnDetalhes, &QPushButton::clicked, this, [this] {
+        fix::Protege([this] {
+            if (AbreNotaEntrada)
+                AbreNotaEntrada(m_handle->GetNota());
+        });
+    });
+    fix::Layout(tsFinal)->addStretch();
 
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
     connect(btnFinish, &QPushButton::clicked, this, [this] {
@@ -226,7 +281,7 @@ void TFrmImportaXMLNotaEntrada::FormCreate()
     fk_complemento->SetDataField(QStringLiteral("fk_complemento"));
     fk_fornecedor->SetDataSource(m_dsTemp);
     fk_fornecedor->SetDataField(QStringLiteral("fk_clifor"));
-    SetPaginas({tsBegin, tsEmitente, tsProdutos, tsItens, tsParcelas});
+    SetPaginas({tsBegin, tsEmitente, tsProdutos, tsItens, tsParcelas, tsFinal});
 }
 
 namespace frmimportaxmlnotaentrada {
@@ -260,9 +315,18 @@ void TFrmImportaXMLNotaEntrada::ProdutoExit()
     TKxDataSet* itens = m_handle->Itens();
     if (itens->IsEmpty())
         return;
-    itens->Edit();
-    itens->FieldByName(QStringLiteral("Fk_Produto"))->SetAsString(edtProduto->text().trimmed().toUpper());
-    itens->Post();
+    m_handle->EscolheProduto(itens->FieldByName(QStringLiteral("Fk_Produto"))->AsString());
+}
+
+void TFrmImportaXMLNotaEntrada::FK_operFisicaBeforeSearch()
+{
+    TKxDataSet* itens = m_handle->Itens();
+    const QString produto = itens->IsEmpty() ? QString() : itens->FieldByName(QStringLiteral("Fk_Produto"))->AsString();
+    // Operations not tied to one product serve every product.
+    FK_operFisica->SetLocateWhere(
+        QStringLiteral(" FK_EMPRESAS = %1 AND (PK_PRODUTO = %2 OR PK_PRODUTO IS NULL) AND ATIVO = '1'")
+            .arg(m_handle->GetNota()->GetFieldAsInteger(TPedidoNota::fk_empresa))
+            .arg(itemframecomum::Aspas(produto.trimmed())));
 }
 
 void TFrmImportaXMLNotaEntrada::CadastraProdutoAtual()
@@ -300,11 +364,12 @@ bool TFrmImportaXMLNotaEntrada::PodeAvancar(QWidget* nextPage)
         const int complemento = m_temp->FieldByName(QStringLiteral("fk_complemento"))->AsString().trimmed().toInt();
         QFile arquivo(edtArquivo->text().trimmed());
         if (edtArquivo->text().trimmed().isEmpty() || !arquivo.open(QIODevice::ReadOnly)) {
-            Mensagem(QStringLiteral("Informe o arquivo XML da NF-e."));
+            Mensagem(QStringLiteral("Atenção, informe um arquivo XML"));
             return false;
         }
         if (serie.isEmpty() || complemento <= 0) {
-            Mensagem(QStringLiteral("Informe a série e o complemento da nota."));
+            Mensagem(complemento <= 0 ? QStringLiteral("Atenção, informe o Complemento / Operação de Nota.")
+                                      : QStringLiteral("Informe a série da nota."));
             return false;
         }
         try {
@@ -316,6 +381,7 @@ bool TFrmImportaXMLNotaEntrada::PodeAvancar(QWidget* nextPage)
             return false;
         }
         SetFornecedor(m_handle->GetNota()->GetFieldAsLargeInt(TPedidoNota::fk_clifor));
+        emissaoPropria->setChecked(m_handle->GetNota()->GetFieldAsBoolean(TNotaEntrada::emissaoPropria));
         return true;
     }
     if (nextPage == tsProdutos) {
@@ -325,18 +391,19 @@ bool TFrmImportaXMLNotaEntrada::PodeAvancar(QWidget* nextPage)
             return false;
         }
         TNotaEntrada* nota = m_handle->GetNota();
-        if (nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor) != fornecedor) {
-            if (!nota->IsEditing())
-                nota->Edit();
+        TBusinessSemValidacao semValidacao(nota);
+        if (!nota->IsEditing())
+            nota->Edit();
+        if (nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor) != fornecedor)
             nota->SetFieldAsInteger(TPedidoNota::fk_clifor, int(fornecedor));
-        }
+        nota->SetFieldAsBoolean(TNotaEntrada::emissaoPropria, emissaoPropria->isChecked());
         return true;
     }
     if (nextPage == tsItens) {
         TKxDataSet* itens = m_handle->Itens();
         for (itens->First(); !itens->Eof(); itens->Next())
             if (itens->FieldByName(QStringLiteral("Fk_Produto"))->AsString().trimmed().isEmpty()) {
-                Mensagem(QStringLiteral("Informe o produto de todos os itens."));
+                Mensagem(QStringLiteral("Atenção, existem produtos não relacionados com o Fornecedor."));
                 return false;
             }
         return true;
@@ -371,6 +438,17 @@ void TFrmImportaXMLNotaEntrada::PaginaExibida(QWidget* sheet)
             m_handle->CarregaTitulos();
             m_dsParcelas->SetDataSet(m_handle->GetNota()->GetCondPagtoCustom()->GetInternalDataSet());
             dbgParcelas->Rebind();
+        } else if (sheet == tsFinal && PaginaAnterior() == tsParcelas) {
+            DesabilitaBotoes({bwVoltar});
+            try {
+                TKxWaitGuard espera(QStringLiteral("Salvando Nota..."));
+                m_chaveNota = m_handle->GravaNota();
+            } catch (...) {
+                // Nothing was saved: the wizard ends without receiving.
+                KxShowError(std::current_exception());
+                close();
+                return;
+            }
             HabilitaBotoes({bwFinalizar});
         }
     });
@@ -378,7 +456,8 @@ void TFrmImportaXMLNotaEntrada::PaginaExibida(QWidget* sheet)
 
 qint64 TFrmImportaXMLNotaEntrada::Finaliza()
 {
-    const qint64 chave = m_handle->GravaNota();
+    if (m_chaveNota <= 0)
+        m_chaveNota = m_handle->GravaNota();
     m_handle->ProcessaRecebimentos();
-    return chave;
+    return m_chaveNota;
 }

@@ -5,12 +5,14 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TImportaXMLNotaEntradaHandle;
 class TKxClientDataSet;
 class TKxDataSource;
+class TKxDBEdit;
 class TKxDbGrid;
 class TKxLocateCode;
 class TNotaEntrada;
@@ -29,26 +31,43 @@ public:
     void SetSerie(const QString& serie);
     void SetComplemento(int complemento);
     void SetFornecedor(qint64 fornecedor);
-    // The current product row takes the product typed.
+    // The current product row takes the product of the look-up.
     void ProdutoExit();
+    // Before the physical-operation search: the company's active operations
+    // fit for the row's product.
+    void FK_operFisicaBeforeSearch();
     // Registers the product of the current row's supplier code.
     void CadastraProdutoAtual();
     // The current row's conversion factor from the weight or pieces typed.
     void CalculaFator(const QString& informado);
+    // Saves the note (when the final page has not already) and offers its
+    // receipts; its key.
     qint64 Finaliza();
 
     QWidget* tsEmitente;
     QWidget* tsProdutos;
     QWidget* tsItens;
     QWidget* tsParcelas;
+    QWidget* tsFinal;
     QLineEdit* edtArquivo;
     QPushButton* btnArquivo;
     TKxLocateCode* fk_serie;
     TKxLocateCode* fk_complemento;
     TKxLocateCode* fk_fornecedor;
     QLabel* lblNota;
+    QCheckBox* emissaoPropria;
     TKxDbGrid* dbgProdutos;
-    QLineEdit* edtProduto;
+    TKxLocateCode* Fk_produto;
+    TKxDBEdit* DbEdtPreco;
+    TKxLocateCode* Fk_Banho;
+    TKxDBEdit* DbEdtUnSaida;
+    TKxDBEdit* DbEdtFator;
+    TKxDBEdit* DbEdtQtde;
+    TKxDBEdit* DbEdtCamada;
+    TKxLocateCode* FK_UnidadeEstoque;
+    TKxLocateCode* FK_operFisica;
+    TKxDBEdit* DbEdtUnEntrada;
+    TKxDBEdit* DbEdtEquivalente;
     QPushButton* btnLocalizaCodigo;
     QPushButton* btnCadastrarProduto;
     QPushButton* BtnCalcConver;
@@ -72,4 +91,5 @@ private:
     TKxDataSource* m_dsProdutos;
     TKxDataSource* m_dsItens;
     TKxDataSource* m_dsParcelas;
+    qint64 m_chaveNota = 0;
 };

@@ -1,6 +1,7 @@
 #include "invoicingscreens.h"
 
 #include "frmimportaxmlnotaentrada.h"
+#include "frmgerafinxml.h"
 #include "frmcartacorrecaon.h"
 #include "frmcontratoexportacaonnf.h"
 #include "frmdespesasextrascliente.h"
@@ -62,6 +63,7 @@ void InstalaAcoesNotaSaida()
 void RegisterInvoicingScreens()
 {
     TScreenRegistry::Register<TFrmImportaXMLNotaEntrada>();
+    TScreenRegistry::Register<TFrmGeraFinXML>();
     TScreenRegistry::Register<TfrmFaturarPedidoSaida>();
     TScreenRegistry::Register<TfrmNotaSaida>();
     TScreenRegistry::Register<TFrmCartaCorrecaoN>();

@@ -4,6 +4,7 @@
 #include "frmcancelarnfseabrasf.h"
 #include "frmcce.h"
 #include "frmmdfe.h"
+#include "frmmanifesto.h"
 #include "frmconfignfesefaz.h"
 #include "frmenviaxmlnfesefaz.h"
 #include "frmimprimedanfe.h"
@@ -34,4 +35,5 @@ void RegisterNfeScreens()
     TScreenRegistry::Register<TFrmNotaSaidaConsultaNFE>();
     TScreenRegistry::Register<TFrmCancelarNFSeAbrasf>();
     TScreenRegistry::Register<TFrmMDFe>();
+    TScreenRegistry::Register<TFrmManifesto>();
 }

@@ -1,0 +1,274 @@
+// The recipient's manifest against the loopback national environment: the
+// distribution searched from the start, then after the greatest NSU; only
+// summaries listed, once each; the list's filters; the four events and what
+// an answer leaves on the row; the download of a note's XML.
+#include "nfeservidor_fixture.h"
+
+#include "manifestohandle.h"
+#include "manifestonfe.h"
+
+#include "empresa.h"
+#include "erpinfo.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxfield.h"
+#include "kxsql.h"
+#include "runtimesession.h"
+#include "session.h"
+#include "testdatabase.h"
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
+
+namespace {
+
+using nfeteste::MensagemDe;
+using nfeteste::Ret;
+
+// Keys of supplier notes 765 and 766 (series 1) addressed to the company.
+const QString kChave765 = QStringLiteral("35261211222333000181550010000007651000007650");
+const QString kChave766 = QStringLiteral("35261211222333000181550010000007661000007661");
+
+QByteArray Gzip(const QByteArray& texto)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray saida(int(deflateBound(&z, uLong(texto.size()))) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texto.constData()));
+    z.avail_in = uInt(texto.size());
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = uInt(saida.size());
+    deflate(&z, Z_FINISH);
+    saida.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return saida;
+}
+
+QByteArray ResNFe(const QString& chave, const char* valor = "150.00")
+{
+    return "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave.toLatin1() +
+           "</chNFe><CNPJ>11222333000181</CNPJ><xNome>FORNECEDOR ÁGIL</xNome><IE>111222333444</IE>"
+           "<dhEmi>2026-12-10T09:15:00-03:00</dhEmi><tpNF>1</tpNF><vNF>" + valor +
+           "</vNF><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><dhRecbto>2026-12-10T09:20:00-03:00</dhRecbto>"
+           "<nProt>135260000012345</nProt><cSitNFe>1</cSitNFe></resNFe>";
+}
+
+QByteArray DocZip(const char* nsu, const char* esquema, const QByteArray& xml)
+{
+    return QByteArray("<docZip NSU=\"") + nsu + "\" schema=\"" + esquema + "\">" + Gzip(xml).toBase64() + "</docZip>";
+}
+
+QByteArray RetDist(const char* cStat, const QByteArray& documentos, const char* ultNSU = "000000000000003")
+{
+    return Ret("retDistDFeInt",
+               QByteArray("<tpAmb>2</tpAmb><verAplicAN>1.4.0</verAplicAN><cStat>") + cStat +
+                   "</cStat><xMotivo>Documento localizado</xMotivo><dhResp>2026-12-15T10:00:00-03:00</dhResp>"
+                   "<ultNSU>" + ultNSU + "</ultNSU><maxNSU>000000000000003</maxNSU>" +
+                   (documentos.isEmpty() ? QByteArray() : "<loteDistDFeInt>" + documentos + "</loteDistDFeInt>"),
+               "1.01");
+}
+
+QByteArray RetEvento(const QString& chave, const char* cStat, const char* tpEvento)
+{
+    return Ret("retEnvEvento",
+               "<idLote>1</idLote><tpAmb>2</tpAmb><verAplic>AN_1.0</verAplic><cOrgao>91</cOrgao>"
+               "<cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>"
+               "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>AN_1.0</verAplic>"
+               "<cOrgao>91</cOrgao><cStat>" + QByteArray(cStat) + "</cStat><xMotivo>Motivo " + cStat + "</xMotivo>"
+               "<chNFe>" + chave.toLatin1() + "</chNFe><tpEvento>" + tpEvento + "</tpEvento>"
+               "<xEvento>Manifesto</xEvento><nSeqEvento>1</nSeqEvento>"
+               "<dhRegEvento>2026-12-15T10:00:06-03:00</dhRegEvento><nProt>891260000000001</nProt>"
+               "</infEvento></retEvento>",
+               "1.00");
+}
+
+// Company 1 (SP, CNPJ 99.888.777/0001-66) and the national services on the loopback authority.
+class ManifestoTest : public nfeteste::NfeServidorTest {
+protected:
+    ManifestoTest() : m_empresaAntiga(RunTimeSession()->GetERPInfo()->IdEmpresa)
+    {
+        QFile ini(m_configuracao.ArquivoServidores);
+        ini.open(QIODevice::Append);
+        ini.write("\n[AN-Homologacao]\nNFeDistribuicaoDFe=" + m_servidor.Url("ws/dist").toUtf8() +
+                  "\nRecepcaoEvento=" + m_servidor.Url("ws/an-evento").toUtf8() + "\n");
+        ini.close();
+        RunTimeSession()->GetERPInfo()->IdEmpresa = 1;
+        RunTimeSession()->SetCompany(1);
+        m_banco.Execute({"UPDATE ALLEMPRESAS SET CNPJ = '99.888.777/0001-66', FK_UF = 'SP' WHERE PK_EMPRESAS = 1"});
+        RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
+    }
+    ~ManifestoTest() override { RunTimeSession()->GetERPInfo()->IdEmpresa = m_empresaAntiga; }
+
+    QString Texto(const QString& sql)
+    {
+        QStringList linhas;
+        for (const kxsql::TRow& linha : kxsql::Select(m_banco.Connection(), sql)) {
+            QStringList partes;
+            for (const QVariant& valor : linha)
+                partes << kxsql::Text(valor).trimmed();
+            linhas << partes.join(QLatin1Char(' '));
+        }
+        return linhas.join(QLatin1String(" | "));
+    }
+
+    qint64 Linha(const QString& chave, const char* situacao = "0")
+    {
+        m_banco.Execute({QStringLiteral("INSERT INTO MANIFESTONFE (PK_MANIFESTO, FK_EMPRESA, CHAVENFE, NSU, SITUACAO, "
+                                        "DTEMISS, VALOR) VALUES (GEN_ID(MANIFESTONFE, 1), 1, '%1', '000000000000009', "
+                                        "'%2', CURRENT_TIMESTAMP, 10)")
+                             .arg(chave, QLatin1String(situacao))});
+        return kxsql::Key(kxsql::Select(m_banco.Connection(),
+                                        QStringLiteral("SELECT MAX(PK_MANIFESTO) FROM MANIFESTONFE"))[0][0]);
+    }
+
+    TKxTestDatabase m_banco;
+    int m_empresaAntiga;
+};
+
+TEST_F(ManifestoTest, TheFirstSearchAsksFromTheStartAndALaterOneAfterTheGreatestNsu)
+{
+    TNfeWebService servico = Servico();
+    TManifestoHandle handle(&servico);
+    m_servidor.Responde("nfeDistDFeInteresse", RetDist("138", DocZip("000000000000001", "resNFe_v1.01.xsd",
+                                                                         ResNFe(kChave765))));
+    EXPECT_EQ(handle.BuscaDocumentos(), 1);
+    const QByteArray primeiro = m_servidor.UltimoPedido("nfeDistDFeInteresse");
+    EXPECT_TRUE(primeiro.contains("<ultNSU>000000000000000</ultNSU>")) << primeiro.toStdString();
+    EXPECT_TRUE(primeiro.contains("<cUFAutor>35</cUFAutor>"));
+    EXPECT_TRUE(primeiro.contains("<CNPJ>99888777000166</CNPJ>"));
+    m_servidor.Responde("nfeDistDFeInteresse", RetDist("137", QByteArray()));
+    EXPECT_EQ(handle.BuscaDocumentos(), 0);
+    EXPECT_TRUE(m_servidor.UltimoPedido("nfeDistDFeInteresse").contains("<ultNSU>000000000000001</ultNSU>"));
+    EXPECT_EQ(Texto("SELECT FK_EMPRESA, CHAVENFE, NSU, CNPJEMIT, NOMEEMIT, IEEMIT, DTEMISS, VALOR, SITUACAO "
+                    "FROM MANIFESTONFE").toStdString(),
+              ("1 " + kChave765 + QStringLiteral(" 000000000000001 11222333000181 FORNECEDOR ÁGIL 111222333444 "
+                                                 "2026-12-10T09:15:00.0000 150.00 0")).toStdString());
+}
+
+TEST_F(ManifestoTest, AKeyReturnedTwiceEndsAsOneRowAndFullDocumentsAndEventsAreSkipped)
+{
+    // Another company of the database holds the same key: its row stays.
+    m_banco.Execute({QStringLiteral("INSERT INTO MANIFESTONFE (PK_MANIFESTO, FK_EMPRESA, CHAVENFE, SITUACAO) "
+                                    "VALUES (GEN_ID(MANIFESTONFE, 1), 2, '%1', '1')")
+                         .arg(kChave765)});
+    TNfeWebService servico = Servico();
+    TManifestoHandle handle(&servico);
+    m_servidor.Responde("nfeDistDFeInteresse",
+                        RetDist("138", DocZip("000000000000001", "resNFe_v1.01.xsd", ResNFe(kChave765, "1.00")) +
+                                           DocZip("000000000000002", "procNFe_v4.00.xsd", "<nfeProc/>") +
+                                           DocZip("000000000000003", "resNFe_v1.01.xsd", ResNFe(kChave765, "2.00")) +
+                                           DocZip("000000000000004", "resEvento_v1.01.xsd", "<resEvento/>")));
+    handle.BuscaDocumentos();
+    EXPECT_EQ(Texto("SELECT CHAVENFE, NSU, VALOR FROM MANIFESTONFE WHERE FK_EMPRESA = 1").toStdString(),
+              (kChave765 + " 000000000000003 2.00").toStdString());
+    EXPECT_EQ(Texto("SELECT SITUACAO FROM MANIFESTONFE WHERE FK_EMPRESA = 2"), "1");
+}
+
+TEST_F(ManifestoTest, TheListFiltersByStateAndNumberAndShowsOnlyTheCompanysRows)
+{
+    Linha(kChave765, "0");
+    Linha(kChave766, "1");
+    m_banco.Execute({QStringLiteral("INSERT INTO MANIFESTONFE (PK_MANIFESTO, FK_EMPRESA, CHAVENFE, SITUACAO, DTEMISS) "
+                                    "VALUES (GEN_ID(MANIFESTONFE, 1), 2, '%1', '0', CURRENT_TIMESTAMP)")
+                         .arg(kChave765)});
+    TManifestoHandle handle(nullptr);
+    struct Caso {
+        int Situacao;
+        const char* Numero;
+        QString Esperado;  // numbers listed
+    };
+    const QList<Caso> casos = {
+        {0, "", "000000765"},
+        {TManifestoHandle::Todos, "", "000000765 000000766"},
+        {TManifestoHandle::Todos, "766", "000000766"},
+        {TManifestoHandle::Todos, "765' --", "000000765"},
+        {1, "765", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::to_string(caso.Situacao) + " " + caso.Numero);
+        handle.Filtro.Situacao = caso.Situacao;
+        handle.Filtro.Numero = QString::fromUtf8(caso.Numero);
+        TKxDataSet* lista = handle.Lista();
+        QStringList numeros;
+        for (lista->First(); !lista->Eof(); lista->Next())
+            numeros << lista->FieldByName(QStringLiteral("NUMERO"))->AsString().trimmed();
+        EXPECT_EQ(numeros.join(QLatin1Char(' ')).toStdString(), caso.Esperado.toStdString());
+    }
+}
+
+TEST_F(ManifestoTest, AnAnswer135SetsTheStateAndAnyOtherListsTheAnswersFields)
+{
+    TNfeWebService servico = Servico();
+    TManifestoHandle handle(&servico);
+    struct Caso {
+        int Evento;
+        const char* Tipo;
+        const char* Resposta;
+        const char* Situacao;
+    };
+    const QList<Caso> casos = {
+        {TManifestoHandle::Ciencia, "210210", "135", "4"},
+        {TManifestoHandle::Confirmacao, "210200", "135", "1"},
+        {TManifestoHandle::Desconhecimento, "210220", "135", "2"},
+        {TManifestoHandle::NaoRealizada, "210240", "135", "3"},
+        {TManifestoHandle::Confirmacao, "210200", "573", "0"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Tipo + std::string(" ") + caso.Resposta);
+        const qint64 linha = Linha(kChave765);
+        m_servidor.Responde("nfeRecepcaoEvento", RetEvento(kChave765, caso.Resposta, caso.Tipo));
+        const QString mensagem =
+            handle.Manifesta(linha, caso.Evento, QStringLiteral("Mercadoria nunca chegou"));
+        const QByteArray pedido = m_servidor.UltimoPedido("nfeRecepcaoEvento");
+        EXPECT_TRUE(pedido.contains("<cOrgao>91</cOrgao>"));
+        EXPECT_TRUE(pedido.contains(QByteArray("<tpEvento>") + caso.Tipo + "</tpEvento>"));
+        EXPECT_TRUE(pedido.contains("<SignatureValue>"));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT SITUACAO FROM MANIFESTONFE WHERE PK_MANIFESTO = %1").arg(linha)),
+                  caso.Situacao);
+        if (QByteArray(caso.Resposta) == "135")
+            EXPECT_EQ(mensagem, "");
+        else
+            EXPECT_EQ(mensagem, QStringLiteral("cStat: 573\rxMotivo: Motivo 573\rchNFe: ") + kChave765 +
+                                    "\rtpEvento: 210200\rxEvento: Manifesto\rnSeqEvento: 1\r"
+                                    "dhRegEvento: 2026-12-15T10:00:06-03:00\rnProt: 891260000000001\r");
+    }
+    EXPECT_EQ(m_servidor.Pedidos("nfeRecepcaoEvento"), 5);
+}
+
+TEST_F(ManifestoTest, AJustificationNeedsMoreThanFifteenCharactersAndAManifestedRowStays)
+{
+    EXPECT_TRUE(TManifestoHandle::JustificativaValida(QString(16, QLatin1Char('x'))));
+    EXPECT_FALSE(TManifestoHandle::JustificativaValida(QString(15, QLatin1Char('x'))));
+    EXPECT_EQ(MensagemDe([] {
+                  TManifestoHandle::MontaEvento(kChave765, QStringLiteral("99888777000166"),
+                                                TManifestoHandle::NaoRealizada, QString(15, QLatin1Char('x')), true,
+                                                QStringLiteral("2026-12-15T10:00:00-03:00"), 1);
+              }),
+              "-" + TManifestoHandle::MsgJustificativa);
+    TManifestoHandle handle(nullptr);
+    const qint64 manifestada = Linha(kChave765, "1");
+    const qint64 livre = Linha(kChave766, "0");
+    EXPECT_FALSE(handle.Exclui(manifestada));
+    EXPECT_TRUE(handle.Exclui(livre));
+    EXPECT_EQ(Texto("SELECT CHAVENFE FROM MANIFESTONFE"), kChave765);
+}
+
+TEST_F(ManifestoTest, DownloadStoresTheDocumentsXml)
+{
+    TNfeWebService servico = Servico();
+    TManifestoHandle handle(&servico);
+    const qint64 linha = Linha(kChave765);
+    const QByteArray nota = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe/></nfeProc>";
+    m_servidor.Responde("nfeDistDFeInteresse", RetDist("138", DocZip("000000000000005", "procNFe_v4.00.xsd", nota)));
+    handle.BaixaXML(linha);
+    EXPECT_TRUE(m_servidor.UltimoPedido("nfeDistDFeInteresse").contains("<chNFe>" + kChave765.toLatin1() + "</chNFe>"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT XML FROM MANIFESTONFE WHERE PK_MANIFESTO = %1").arg(linha)),
+              QString::fromUtf8(nota));
+}
+
+} // namespace
