@@ -65,7 +65,8 @@ class LayoutListsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = TKxTestDatabase::WorkDir() + "/layoutlists";
+        // One folder per process: the suite's tests run in several shards at once.
+        m_dir = TKxTestDatabase::WorkDir() + QStringLiteral("/layoutlists-%1").arg(QCoreApplication::applicationPid());
         QDir(m_dir).removeRecursively();
         QDir().mkpath(m_dir);
         layoutdesigner::Hooks().PedeTexto = [this](const QString&, const QString& prompt, const QString&,
