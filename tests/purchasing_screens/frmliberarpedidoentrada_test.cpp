@@ -56,6 +56,9 @@ protected:
             "UPDATE OR INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO) VALUES ('1', 'REAL') MATCHING (PK_INDICE)",
             "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, COMPRA) VALUES (1, 'COMPRA', '1')",
             "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (1, 'A VISTA')",
+            "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO) VALUES ('M1', 'COMPRA')",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, PRODATIVO, "
+            "FK_UNIDADEESTOQUE, FK_UNIDADECOMPRA) VALUES ('P1', 'PARAFUSO', 'PARAF', 'P', '1', 'UN', 'UN')",
             "INSERT INTO FATCOMPRADOR (PK_COMPRADOR, NOME, FK_EMPRESAS, ATIVO, PADRAO) VALUES (3, 'BETO', 1, '1', '1')",
             "INSERT INTO WFCOOPERADOR (PK_COOPERADOR, LOGIN, NOME, STATUS) VALUES (10, 'ANA', 'ANA', '0')",
             "UPDATE FATPREFERENCIA SET CALCULOONLINEPEDIDONOTA = '0', FK_INDICE = 1",
@@ -72,6 +75,15 @@ protected:
                 QStringLiteral("INSERT INTO PEDIDOENTRADA (PK_PEDIDONOTA, FK_PEDIDOENTRADASTATUS, DATAVALIDADE, "
                                "FK_COMPRADOR) VALUES (%1, 1, CURRENT_DATE + 30, 3)")
                     .arg(chave),
+            QStringLiteral("INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO) VALUES (%1)").arg(chave * 10),
+            QStringLiteral("INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_OPERNOTA, "
+                           "FK_MACRO, FK_UNIDADEFISICA, QUANTIDADE, VLRUNITARIO, TOTALBRUTO, NUMEROITEM, DESCRICAO, "
+                           "DESCRICAORED, FK_OPERFISICA, STATUSCALC, GRUPOIMPRESSAO, FK_PEDIDONOTAIMPOSTO) "
+                           "VALUES (%1, %2, 'P1', 1, 'M1', 'UN', 1, 10, 10, 1, 'PARAFUSO', 'PARAF', 1, 'C', '0', %1)")
+                .arg(chave * 10)
+                .arg(chave),
+            QStringLiteral("INSERT INTO ITEMPEDIDO (PK_ITEMPEDIDONOTA, QUANTFATURADA) VALUES (%1, 0)").arg(chave * 10),
+            QStringLiteral("INSERT INTO ITEMPEDIDOENTRADA (PK_ITEMPEDIDONOTA) VALUES (%1)").arg(chave * 10),
             });
         RunTimeSession()->SetCompany(1);
         RunTimeSession()->GetERPInfo()->IdCooperador = 10;
@@ -153,8 +165,10 @@ TEST_F(FrmLiberarPedidoEntradaTest, ASelectionHoldingAnOrderOutsideTheLimitRelea
     pedidos->First();
     tela->gridPedidos->SetRowSelected(true);
     caixas.Clear();
+    caixas.Answer(IDYES);
     tela->btnLiberar->click();
-    EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA ORDER BY PK_PEDIDONOTA"), "3|1");
+    EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA ORDER BY PK_PEDIDONOTA"), "3|1")
+        << caixas.Texts().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
