@@ -12,6 +12,8 @@
 #include "parcelafinanceira.h"
 
 #include "pedidocompraatendimentoparanotahandle.h"
+#include "processarrecebimentohandle.h"
+#include "notaentradafacade.h"
 
 #include "nota.h"
 #include "nfe.h"
@@ -39,6 +41,13 @@ void InstalaFaturamento()
     };
     TNotaEntrada::Hooks.TotalizaImportacao = [](TNotaEntrada* nota) {
         TNotaEntradaHandle::TotalizaImpostosImportacao(nota);
+    };
+    // The goods-receipt wizards receive through the facade: one transaction each.
+    TProcessarRecebimentoHandle::Recebimento() = [](TNotaEntrada& nota, int tipo) {
+        if (tipo == TProcessarRecebimentoHandle::Fiscal)
+            TNotaEntradaFacade::ProcessaRecebimentoFiscal(&nota);
+        else
+            TNotaEntradaFacade::ProcessaRecebimentoFisico(&nota);
     };
     TNotaSaida::Hooks.GeraMensagens = [](TNotaSaida* nota, bool limpar) {
         TNotaSaidaHandle::GeraMensagens(nota, limpar);

@@ -583,6 +583,40 @@ void TRelatorioDocumento::Desenha(QPagedPaintDevice* device) const
     painter.end();
 }
 
+namespace relatorio {
+
+// The document information as an XMP packet: title, subject, author,
+// keywords, creating tool and producer.
+QByteArray Xmp(const QString& titulo, const TRelatorioDocumento::TMetadados& m)
+{
+    const auto alt = [](const QString& texto) {
+        return QStringLiteral("<rdf:Alt><rdf:li xml:lang=\"x-default\">") + texto.toHtmlEscaped() +
+               QStringLiteral("</rdf:li></rdf:Alt>");
+    };
+    QString xmp = QStringLiteral("<?xpacket begin=\"") + QChar(0xFEFF) + QStringLiteral(
+        "\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">");
+    xmp += QStringLiteral("<dc:title>") + alt(titulo) + QStringLiteral("</dc:title>");
+    if (!m.Assunto.isEmpty())
+        xmp += QStringLiteral("<dc:description>") + alt(m.Assunto) + QStringLiteral("</dc:description>");
+    if (!m.Autor.isEmpty())
+        xmp += QStringLiteral("<dc:creator><rdf:Seq><rdf:li>") + m.Autor.toHtmlEscaped() +
+               QStringLiteral("</rdf:li></rdf:Seq></dc:creator>");
+    if (!m.PalavrasChave.isEmpty())
+        xmp += QStringLiteral("<pdf:Keywords>") + m.PalavrasChave.toHtmlEscaped() + QStringLiteral("</pdf:Keywords>");
+    if (!m.Produtor.isEmpty())
+        xmp += QStringLiteral("<pdf:Producer>") + m.Produtor.toHtmlEscaped() + QStringLiteral("</pdf:Producer>");
+    if (!m.Criador.isEmpty())
+        xmp += QStringLiteral("<xmp:CreatorTool>") + m.Criador.toHtmlEscaped() + QStringLiteral("</xmp:CreatorTool>");
+    xmp += QStringLiteral("</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>");
+    return xmp.toUtf8();
+}
+
+} // namespace relatorio
+
 void TRelatorioDocumento::GeraPDF(const QString& fileName) const
 {
     const QString destino = QDir::cleanPath(fileName);
@@ -593,7 +627,9 @@ void TRelatorioDocumento::GeraPDF(const QString& fileName) const
     {
         QPdfWriter pdf(&arquivo);
         pdf.setTitle(Titulo);
-        pdf.setCreator(QStringLiteral("Kova ERP"));
+        pdf.setCreator(Metadados.Criador.isEmpty() ? QStringLiteral("Kova ERP") : Metadados.Criador);
+        if (!Metadados.Vazio())
+            pdf.setDocumentXmpMetadata(relatorio::Xmp(Titulo, Metadados));
         try {
             Desenha(&pdf);
         } catch (...) {

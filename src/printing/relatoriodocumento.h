@@ -37,6 +37,21 @@ struct TRelatorioFolha {
 class TRelatorioDocumento final {
 public:
     QString Titulo;
+    // The PDF's document information beside the title; written when any is
+    // given (the creator is the program's own otherwise).
+    struct TMetadados {
+        QString Assunto;
+        QString Autor;
+        QString PalavrasChave;
+        QString Criador;
+        QString Produtor;
+        bool Vazio() const
+        {
+            return Assunto.isEmpty() && Autor.isEmpty() && PalavrasChave.isEmpty() && Criador.isEmpty() &&
+                   Produtor.isEmpty();
+        }
+    };
+    TMetadados Metadados;
     QVector<TRelatorioFolha> Folhas;
 
     int FolhaCount() const { return Folhas.size(); }

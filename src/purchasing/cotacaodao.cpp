@@ -61,7 +61,7 @@ TSqlComando TCotacaoDAO::SQLPendenteFornecedor(int empresa, qint64 cotacao, int 
     comando.Sql = QStringLiteral(
         "SELECT SUM(PROG.QUANTIDADE - (PROG.QUANTIDADEENTREGUE + PROG.QUANTIDADETRAMITE)) AS \"quantPendente\", "
         "SUM(PROG.QUANTIDADEENTREGUE + PROG.QUANTIDADETRAMITE) AS \"quantidadeEntregue\", "
-        "CI.FK_PRODUTO, CI.DESCRICAO, CI.DESCRICAORED, SUM(TOM.VALORUNITARIO) AS \"Valor\", "
+        "CI.FK_PRODUTO, CI.DESCRICAO, CI.DESCRICAORED, TOM.VALORUNITARIO AS \"Valor\", "
         "CAST(0 AS DECIMAL(14,5)) AS \"quantAtender\", CI.FK_UNIDADEFISICA, TOM.DESCONTO, TOM.ENCARGOFINAN, "
         "CI.PK_COTACAOITEM "
         "FROM COTACAOTOMADAPROG PROG "
@@ -77,7 +77,7 @@ TSqlComando TCotacaoDAO::SQLPendenteFornecedor(int empresa, qint64 cotacao, int 
     }
     comando.Sql += QStringLiteral(
         " GROUP BY CI.FK_PRODUTO, CI.DESCRICAO, CI.DESCRICAORED, CI.FK_UNIDADEFISICA, CI.PK_COTACAOITEM, "
-        "TOM.DESCONTO, TOM.ENCARGOFINAN");
+        "TOM.DESCONTO, TOM.ENCARGOFINAN, TOM.VALORUNITARIO ORDER BY CI.PK_COTACAOITEM");
     comando.Params.insert(QStringLiteral("EMPRESA"), empresa);
     comando.Params.insert(QStringLiteral("FORNECEDOR"), fornecedor);
     return comando;

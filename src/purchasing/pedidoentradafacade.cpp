@@ -2,6 +2,7 @@
 
 #include "pedidoentradahandle.h"
 
+#include "checkalcada.h"
 #include "cliforgeneric.h"
 #include "gravadocumento.h"
 #include "kxconnection.h"
@@ -10,6 +11,7 @@
 #include "notaentrada.h"
 #include "pedidoentrada.h"
 #include "runtimesession.h"
+#include "sqlcomando.h"
 #include "workflow.h"
 
 #include <functional>
@@ -97,6 +99,29 @@ void TPedidoEntradaFacade::Liberar(TPedidoEntrada& pedido)
 void TPedidoEntradaFacade::EfetivaLiberacao(TPedidoEntrada& pedido)
 {
     pedidoentradafacade::Reverte(pedido, [](TPedidoEntrada& p) { TPedidoEntradaHandle::Liberar(p); });
+}
+
+const QString TPedidoEntradaFacade::MsgForaDaAlcada =
+    QString::fromUtf8("-O pedido %1 está fora da sua alçada e não pode ser liberado!");
+
+void TPedidoEntradaFacade::LiberaNaAlcada(TPedidoEntrada& pedido)
+{
+    pedidoentradafacade::Reverte(pedido, [](TPedidoEntrada& p) {
+        const qint64 chave = p.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+        // The total as stored now, read in this transaction.
+        const QVariant lido =
+            TSqlComando{QStringLiteral("SELECT TOTALGERAL FROM PEDIDONOTA WHERE PK_PEDIDONOTA = :PEDIDO"),
+                        {{QStringLiteral("PEDIDO"), chave}}}
+                .PrimeiroValor();
+        const TKxDecimal total = lido.metaType() == QMetaType::fromType<TKxDecimal>()
+                                     ? lido.value<TKxDecimal>()
+                                     : p.GetFieldAsDecimal(TPedidoNota::totalGeral);
+        if (!CheckAlcada()->VerificaOuSolicita(pedidoentradafacade::kTipoAlcada, TPedidoEntradaHandle::TipoDocLiberacao,
+                                               chave, total, p.GetFieldAsString(TPedidoNota::numero),
+                                               QStringLiteral("actPedidoCompra"), QString(), false))
+            throw EKxError(MsgForaDaAlcada.arg(p.GetFieldAsString(TPedidoNota::numero).trimmed()));
+        TPedidoEntradaHandle::Liberar(p);
+    });
 }
 
 void TPedidoEntradaFacade::AguardarLiberacao(TPedidoEntrada& pedido)

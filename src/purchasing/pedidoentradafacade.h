@@ -26,6 +26,11 @@ public:
     // wait, a refusal changes nothing.
     static void Liberar(TPedidoEntrada& pedido);
     static void EfetivaLiberacao(TPedidoEntrada& pedido);
+    // The release of a batch: the limit is judged again, inside the release's
+    // transaction, on the total the order holds now (an authorisation granted
+    // counts as within); outside it the order is refused, nothing asked.
+    static void LiberaNaAlcada(TPedidoEntrada& pedido);
+    static const QString MsgForaDaAlcada;
     static void AguardarLiberacao(TPedidoEntrada& pedido);
     static void EstornarLiberacao(TPedidoEntrada& pedido);
     static void Finalizar(TPedidoEntrada& pedido);

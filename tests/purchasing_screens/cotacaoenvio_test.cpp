@@ -1,6 +1,9 @@
 // What quotations send out: the supplier's sheet and its way back, the
 // offers' comparison page, the report's supplier data and its e-mail.
 #include "cotacaoenvio.h"
+#include "frminformacoesfornecedorcotacaomodelo2.h"
+
+#include "cotacaofornecedor.h"
 
 #include "cotacao.h"
 #include "cotacaohandle.h"
@@ -19,6 +22,7 @@
 #include "testdatabase.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -215,6 +219,62 @@ TEST_F(CotacaoEnvioTest, ReportContactsGetTheFileWhichIsDeletedAfterwards)
     EXPECT_TRUE(vistos.join('|').contains("ana@x.com") && vistos.join('|').contains("bia@x.com"));
     EXPECT_EQ(anexos, QStringList({arquivo}));
     EXPECT_FALSE(QFile::exists(arquivo));
+}
+
+// The second supplier form: its net total takes the discount on goods and
+// IPI together; its report goes out as a PDF with the document's metadata,
+// attached to the e-mail of the supplier's contacts and deleted afterwards;
+// a supplier without offers is refused both ways.
+TEST_F(CotacaoEnvioTest, TheSecondSupplierFormSendsItsReportAsAPdfWithItsMetadata)
+{
+    const qint64 chave = Cria({"P1", "P2"}, {100});
+    m_db.Execute({"UPDATE COTACAOFORNECEDOR SET FK_CONDPAGTO = 3, PERCDESCGERAL = 10",
+                  "INSERT INTO ALLCONTATOCLIFOR (PK_CONTATOCLIFOR, FK_CLIFOR, NOME, EMAIL) "
+                  "VALUES (1, 100, 'ANA', 'ana@acme.com.br')",
+                  "INSERT INTO ALLCONTATOCLIFOR (PK_CONTATOCLIFOR, FK_CLIFOR, NOME) VALUES (2, 100, 'SEM EMAIL')",
+                  "INSERT INTO COTACAOFORNECEDOR (PK_COTACAOFORNECEDOR, FK_COTACAO, FK_CLIFOR) "
+                  "VALUES (99, (SELECT MAX(PK_COTACAO) FROM COTACAO), 200)"});
+    TCotacao cotacao;
+    ASSERT_TRUE(cotacao.LoadByPk(chave));
+    TCotacaoFornecedor* termos = cotacao.CotacaoFornecedor();
+    ASSERT_TRUE(termos->Locate({TCotacaoFornecedor::fk_CliFor}, {100}));
+    TFrmInformacoesFornecedorCotacaoModelo2 form(*termos, cotacao, 0);
+    ASSERT_TRUE(termos->Locate({TCotacaoFornecedor::fk_CliFor}, {100}));
+    form.AtualizaTotais();
+    // 4 x 1,00 of P1 with 10 % IPI and 4 x 1,00 of P2: (8,00 + 0,40) less 10 %.
+    EXPECT_EQ(form.edtTotalLiquido->text(), QStringLiteral("R$ 7,56"));
+
+    QByteArray pdf;
+    QStringList anexos;
+    QStringList contatos;
+    const auto anterior = TCotacaoEnvio::MostraEmail;
+    TCotacaoEnvio::MostraEmail = [&](TfrmEnviarEmail& email) {
+        anexos = email.AnexoPaths();
+        for (int i = 0; i < email.Contatos->count(); ++i)
+            contatos << email.Contatos->item(i)->text();
+        QFile arquivo(anexos.value(0));
+        if (arquivo.open(QIODevice::ReadOnly))
+            pdf = arquivo.readAll();
+    };
+    TKxScriptedMessageSink caixas;
+    form.btnEnviarClick();
+    TCotacaoEnvio::MostraEmail = anterior;
+    ASSERT_EQ(anexos, QStringList({TFrmInformacoesFornecedorCotacaoModelo2::ArquivoPdf()}));
+    EXPECT_EQ(contatos.size(), 1);
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    for (const char* marca : {"<pdf:Producer>KovaERP</pdf:Producer>", "<pdf:Keywords>KovaERP</pdf:Keywords>",
+                              "<xmp:CreatorTool>KovaERP</xmp:CreatorTool>"})
+        EXPECT_TRUE(pdf.contains(marca)) << marca;
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Cotação").toUtf8()));
+    EXPECT_FALSE(QFile::exists(TFrmInformacoesFornecedorCotacaoModelo2::ArquivoPdf()));
+    EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join('|').toStdString();
+
+    // Supplier 200 offered nothing.
+    ASSERT_TRUE(termos->Locate({TCotacaoFornecedor::fk_CliFor}, {200}));
+    form.btnVisualizarClick();
+    form.btnEnviarClick();
+    EXPECT_EQ(caixas.Texts(), QStringList({TFrmInformacoesFornecedorCotacaoModelo2::MsgSemImpressao,
+                                           TFrmInformacoesFornecedorCotacaoModelo2::MsgSemEmail}));
 }
 
 TEST(CotacaoEnvioRelatorioTest, SupplierDataIsMaskedAndNullsStayNull)

@@ -12,6 +12,13 @@
 #include "frmcotacaoconsped.h"
 #include "frmselecionafornecedorcotacao.h"
 #include "frmcotacaocompra.h"
+#include "frmatendimentocotacao.h"
+#include "atendimentocotacaohandle.h"
+#include "formlauncher.h"
+#include "kxdataset.h"
+#include "kxfield.h"
+#include "screenregistry.h"
+#include <QDialog>
 
 #include "cotacao.h"
 #include "cotacaobufferhandle.h"
@@ -295,6 +302,34 @@ TEST_F(FrmCotacaoCompraTest, GeneratingAnOrderNeedsAWinnerOfTheItemAndSupplierTe
     ASSERT_TRUE(tela->Cotacao()->Itens()->LocatePK(12));
     EXPECT_EQ(MensagemDe([&] { tela->actGerarPedidoExecute(); }), "<no exception>");
     EXPECT_EQ(caixas.Texts(), QStringList({TFrmCotacaoCompra::MsgSemCondicao}));
+    Fecha(tela);
+}
+
+TEST_F(FrmCotacaoCompraTest, GeneratingAnOrderOpensTheOrderWizardOnTheQuotationAndItsWinner)
+{
+    TScreenRegistry::Register<TFrmAtendimentoCotacao>();
+    TKxScriptedMessageSink caixas;
+    QString cotacao;
+    int fornecedor = -1;
+    int aberturas = 0;
+    const TKxModalRunner anterior = KxSetModalRunner([&](QDialog* dialogo) {
+        auto* assistente = qobject_cast<TFrmAtendimentoCotacao*>(dialogo);
+        if (!assistente)
+            return 0;
+        ++aberturas;
+        cotacao = assistente->edtCotacao->text();
+        fornecedor = assistente->Handle()->Cabecalho()->FieldByName(QStringLiteral("fk_cliFor"))->AsInteger();
+        return 0;
+    });
+    auto tela = Abre();
+    EXPECT_TRUE(tela->actGerarPedido->isVisible()) << "shown once the wizard is registered";
+    ASSERT_TRUE(tela->CarregaBusiness(1));
+    ASSERT_TRUE(tela->Cotacao()->Itens()->LocatePK(12));
+    EXPECT_EQ(MensagemDe([&] { tela->actGerarPedidoExecute(); }), "<no exception>");
+    KxSetModalRunner(anterior);
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(cotacao, "1");
+    EXPECT_EQ(fornecedor, 100);
     Fecha(tela);
 }
 

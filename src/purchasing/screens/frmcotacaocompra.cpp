@@ -5,6 +5,9 @@
 #include "frmcomparativofornecedor.h"
 #include "frmcotacaoconsped.h"
 #include "frminformacoesfornecedorcotacao.h"
+#include "frminformacoesfornecedorcotacaomodelo2.h"
+#include "telasdocumento.h"
+#include "prefcomercial.h"
 #include "cotacaoenvio.h"
 
 #include "cotacao.h"
@@ -14,7 +17,10 @@
 #include "cotacaoitem.h"
 #include "cotacaotomada.h"
 
+#include "checkacess.h"
 #include "environmentpesist.h"
+#include "formlauncher.h"
+#include "grfrmpadrao.h"
 #include "erpinfo.h"
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxdatasource.h"
@@ -418,20 +424,36 @@ void TFrmCotacaoCompra::actGerarPedidoExecute()
         TScreenRegistry::Find(QString::fromLatin1(frmcotacaocompra::kAssistentePedido));
     if (!entrada)
         return;
+    // The wizard is opened here without its menu action: its right still holds.
+    if (CheckAcess()->Ativo() && !CheckAcess()->TemAcesso(QStringLiteral("actAtendimentoCotacao")))
+        throw EKxError(QString::fromUtf8("-Usuário sem acesso ao Atendimento de Cotação."));
     std::unique_ptr<QWidget> assistente(entrada->Create(nullptr));
-    if (!assistente)
+    auto* dialogo = qobject_cast<TGRFrmPadrao*>(assistente.get());
+    if (!dialogo)
         return;
-    assistente->setProperty("Empresa", RunTimeSession()->GetERPInfo()->IdEmpresa);
-    assistente->setProperty("Fornecedor", vencedor);
-    assistente->setProperty("CotacaoEspecifica", m_cotacao->PKValue());
-    QMetaObject::invokeMethod(assistente.get(), "ShowModal");
+    // Read by the wizard when it is created: it starts on this quotation and
+    // its winner.
+    dialogo->setProperty("Empresa", RunTimeSession()->GetERPInfo()->IdEmpresa);
+    dialogo->setProperty("Fornecedor", vencedor);
+    dialogo->setProperty("CotacaoEspecifica", m_cotacao->PKValue());
+    dialogo->CreateForm();
+    KxExecModal(dialogo);
+    // The order put quantities in transit: show them.
+    const QVariant chave = m_cotacao->PKValue();
+    if (DS->State() == dsBrowse)
+        m_cotacao->LoadByPk(chave);
+    DSStateChange();
 }
 
 void TFrmCotacaoCompra::ActCotacaoEnviarImprimirExecute()
 {
     if (StatusAtual() == 0)
         return;
-    TFrmInformacoesFornecedorCotacao::Executa(*m_cotacao->CotacaoFornecedor(), *m_cotacao, 0);
+    // The company chooses the layout its quotations go out in.
+    if (telasdocumento::Preferencia(TPrefComercial::LayoutImpressaoCotacao) == QLatin1String("1"))
+        TFrmInformacoesFornecedorCotacaoModelo2::Executa(*m_cotacao->CotacaoFornecedor(), *m_cotacao, 0);
+    else
+        TFrmInformacoesFornecedorCotacao::Executa(*m_cotacao->CotacaoFornecedor(), *m_cotacao, 0);
 }
 
 void TFrmCotacaoCompra::ActComparativoFornecedorExecute()

@@ -1,11 +1,16 @@
 #include "purchasingscreens.h"
 
+#include "frmatendimentocotacao.h"
 #include "frmatendimentorm.h"
 #include "frmatendimentosc.h"
 #include "frmatenderpedidocompra.h"
+#include "frmconhecimentodetransporte.h"
 #include "frmcotacaocompra.h"
 #include "frmgerarsc.h"
+#include "frmliberarpedidoentrada.h"
 #include "frmpedidocompra.h"
+#include "frmprocessarrecebimentofiscal.h"
+#include "frmprocessarrecebimentofisico.h"
 #include "frmrm.h"
 #include "frmsc.h"
 #include "pedidoentradaimpressao.h"
@@ -22,5 +27,10 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmAtendimentoSC>();
     TScreenRegistry::Register<TfrmAtenderPedidoCompra>();
     TScreenRegistry::Register<TFrmCotacaoCompra>();
+    TScreenRegistry::Register<TFrmAtendimentoCotacao>();
+    TScreenRegistry::Register<TfrmLiberarPedidoEntrada>();
+    TScreenRegistry::Register<TFrmProcessarRecebimentoFisico>();
+    TScreenRegistry::Register<TFrmProcessarRecebimentoFiscal>();
+    TScreenRegistry::Register<TFrmConhecimentoDeTransporte>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }
