@@ -80,10 +80,12 @@ TNFSeConfiguracao TNFSeServico::ConfiguracaoDaSessao()
             configuracao.Senha = DecodificaIntegro(codificada).value_or(QString());
     }
     configuracao.ArquivoCa = sessao->GetConfig()->GetValue(QStringLiteral("ArquivoCaNFe")).toString().trimmed();
-    configuracao.ArquivoServidores =
-        sessao->GetConfig()->GetValue(QStringLiteral("ArquivoServidoresNFSe")).toString().trimmed();
-    configuracao.PastaLog =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("NFSe/Log"));
+    // The installation's own address file, when it wrote one, in place of the shipped one.
+    const QDir pastaDados(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString servidores = pastaDados.filePath(QStringLiteral("NFSe/nfseServidores.ini"));
+    if (QFile::exists(servidores))
+        configuracao.ArquivoServidores = servidores;
+    configuracao.PastaLog = pastaDados.filePath(QStringLiteral("NFSe/Log"));
     if (AjusteSessao)
         AjusteSessao(configuracao);
     return configuracao;

@@ -20,7 +20,9 @@ struct TNFSeConfiguracao {
     // only: never logged, shown or written out.
     QString Senha;
     QString ArquivoCa;              // PEM bundle the city's server is checked against
-    QString ArquivoServidores;      // INI of addresses; empty = the one shipped
+    // INI of addresses: the data folder's "NFSe/nfseServidores.ini" when the
+    // installation wrote one; empty = the one shipped.
+    QString ArquivoServidores;
     QString PastaLog;               // where each note's sent XML and answer are kept
     int SegundosConexao = 15;
     int SegundosTotal = 60;

@@ -165,14 +165,24 @@ protected:
         return envio.EnviaNota(nota, numero);
     }
 
-    kxsql::TRow Guardado(int nota = 1)
+    // The note's stored answer, as texts; empty when nothing is stored.
+    QStringList Guardado(int nota = 1)
     {
         const auto linhas = kxsql::Select(
             m_banco.Connection(),
             "SELECT PROTOCOLOLOTE, NUMERONFE, CODVERIFICACAO, FK_COOPERADOR_ENVIO, VLRISSLIDO, VLRCREDITO "
             "FROM NOTAELETRONICA WHERE FK_PEDIDONOTA = :N",
             {{"N", nota}});
-        return linhas.isEmpty() ? kxsql::TRow() : linhas.first();
+        QStringList textos;
+        for (const QVariant& v : linhas.value(0)) {
+            if (v.isNull())
+                textos << QStringLiteral("null");
+            else if (v.typeId() == QMetaType::QString)
+                textos << v.toString().trimmed();
+            else
+                textos << QString::number(v.toDouble(), 'g', 15);
+        }
+        return textos;
     }
 
     // The lote as the city received it, out of its escaped parameter.
@@ -216,7 +226,7 @@ TEST_F(EnvioNFSeTest, LoteAceitoGuardaProtocoloEAsAssinaturasConferem)
 {
     m_servidor.RespondeBruto(QStringLiteral("RecepcionarLoteRps"), Soap11(kAceito));
     EXPECT_EQ(Envia(), TNFSeEnvio::erProtocolo);
-    EXPECT_EQ(Guardado(), (kxsql::TRow{"PRT-2026-000777", QVariant(), QVariant(), 1, 0, 0}));
+    EXPECT_EQ(Guardado(), (QStringList{"PRT-2026-000777", "null", "null", "1", "0", "0"}));
     EXPECT_EQ(m_memo.mid(1), (QStringList{"Gerando XML para a Nota/Rps Núm: 000101", "Assinando XML...",
                                           "Enviando XML para a Prefeitura...", "Salvando Protocolo...",
                                           "Protocolo NFS-e: PRT-2026-000777", "Concluido."}));
@@ -225,7 +235,7 @@ TEST_F(EnvioNFSeTest, LoteAceitoGuardaProtocoloEAsAssinaturasConferem)
 
     const QByteArray lote = LoteRecebido();
     ASSERT_TRUE(lote.startsWith("<EnviarLoteRpsEnvio")) << lote.left(200).constData();
-    EXPECT_EQ(lote.count("<Signature"), 2);
+    EXPECT_EQ(lote.count("</Signature>"), 2);
     AssinaturaConfere(m_pasta.path(), lote, "//*[local-name()='Rps']/*[local-name()='Signature']", "rps");
     AssinaturaConfere(m_pasta.path(), lote, "/*/*[local-name()='Signature']", "lote");
 
@@ -274,7 +284,7 @@ TEST_F(EnvioNFSeTest, SincronoGuardaNumeroECodigoSoComNotaNumerada)
     m_memo.clear();
     m_servidor.RespondeBruto(QStringLiteral("RecepcionarLoteRps"), Soap11(kEmitida));
     EXPECT_EQ(Envia(), TNFSeEnvio::erEmitida);
-    EXPECT_EQ(Guardado(), (kxsql::TRow{"2026000045", "2026000045", "AB12CD34", 1, 0, 0}));
+    EXPECT_EQ(Guardado(), (QStringList{"2026000045", "2026000045", "AB12CD34", "1", "0", "0"}));
     EXPECT_TRUE(m_memo.contains("NFS-e: 2026000045, Emitida."));
     const QString xml =
         kxsql::Text(kxsql::Select(m_banco.Connection(), "SELECT XMLNFE FROM NOTA WHERE PK_PEDIDONOTA = 1").value(0).value(0));
