@@ -49,23 +49,25 @@ protected:
         const TRepositorioCertificados::TInfo a1 =
             TRepositorioCertificados().Instala(TCertificadoTeste::Instancia().Pfx(), TCertificadoTeste::Senha);
         m_banco.Execute({
-            "Insert Into AllMunicipio (Pk_Municipio, Municipio, Fk_UF, CodIbge, AliqIss) "
-            "Values (3301702, 'Duque de Caxias', 'RJ', '33-01702', 5)",
+            "Update AllMunicipio Set CodIbge = '33-01702', AliqIss = 5 Where Pk_Municipio = 3301702",
             "Update AllEmpresas Set Cnpj = '11.222.333/0001-81', Cnae = '6201500', OptanteSimples = '0', "
             "Fk_Municipio = 3301702, AmbienteNfse = '1', TpCertificado = '0', CertificadoNfse = '"
                 + a1.Nome + "' Where Pk_Empresas = 1",
+            "Update AllEndCliFor Set Fk_Pais = 1058",
             "Insert Into FatMacro (Pk_Macro, LocalPrestacao) Values (1, 1)",
+            "Insert Into LfCodigoServico (Pk_CodigoServico, Descricao, CodTribMunicipio) "
+            "Values ('02917', 'Consultoria', '620150001')",
         });
         RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
         InsereNota({1, "000101", "A", 100, 2, 0, "2026-11-03", 1, {{11, "SRV1", 2, 150, "Consultoria"}}});
         InsereNota({2, "000102", "A", 102, 2, 0, "2026-11-04", 1, {{21, "SRV1", 1, 90, "Suporte"}}});
-        m_banco.Execute({"Update ItemPedidoNota Set Fk_Macro = 1"});
+        m_banco.Execute({"Update ItemPedidoNota Set Fk_Macro = 1, DescricaoRed = 'Consultoria'"});
 
         const QString ini = m_pasta.filePath("servidores.ini");
         QFile arquivo(ini);
         arquivo.open(QIODevice::WriteOnly);
         arquivo.write("[3301702-Homologacao]\nEnvio=" + m_servidor.Url("nfse").toUtf8()
-                      + "\nSoap=1.1\nAcao=urn:RecepcionarLoteRps\nParametro=xmlEnvio\n");
+                      + "\nSoap=1.1\nAcao=http://www.abrasf.org.br/nfse/RecepcionarLoteRps\nParametro=xmlEnvio\n");
         arquivo.close();
         const QString ca = m_servidor.CaConfiavel();
         const QString log = m_pasta.filePath("Log");
@@ -80,6 +82,16 @@ protected:
         TNFSeServico::AjusteSessao = nullptr;
         m_menu.FechaTelas();
         qputenv("XDG_DATA_HOME", m_xdgAntigo);
+    }
+
+    // Each stored answer as "note:protocol".
+    QStringList Guardados()
+    {
+        QStringList r;
+        for (const kxsql::TRow& l : kxsql::Select(m_banco.Connection(), "SELECT FK_PEDIDONOTA, PROTOCOLOLOTE "
+                                                                         "FROM NOTAELETRONICA ORDER BY 1"))
+            r << kxsql::Text(l.value(0)).trimmed() + ':' + kxsql::Text(l.value(1)).trimmed();
+        return r;
     }
 
     QTemporaryDir m_pasta{QDir(TKxTestDatabase::WorkDir()).filePath("nfse-tela-XXXXXX")};
@@ -114,8 +126,7 @@ TEST_F(EnvioNFSeTelaTest, NotasMarcadasEnviadasPeloMenu)
     EXPECT_TRUE(memo.endsWith("Processo concluido, aguarde alguns instantes antes de processar o retorno;"));
     EXPECT_FALSE(tela->btnRetornoNFSe->isVisible()) << "the return screen is not registered yet";
     EXPECT_EQ(m_servidor.Pedidos(QStringLiteral("RecepcionarLoteRps")), 1);
-    EXPECT_EQ(kxsql::Select(m_banco.Connection(), "SELECT FK_PEDIDONOTA, PROTOCOLOLOTE FROM NOTAELETRONICA"),
-              (QVector<kxsql::TRow>{{1, "PRT-1"}}));
+    EXPECT_EQ(Guardados(), QStringList{"1:PRT-1"});
 
     // Back to the list and forward again with every note marked: the one
     // with its protocol is not sent again.
@@ -125,8 +136,7 @@ TEST_F(EnvioNFSeTelaTest, NotasMarcadasEnviadasPeloMenu)
     tela->Navega(2);
     EXPECT_TRUE(tela->Memo->toPlainText().contains("Já enviada a Rps Núm: 000101"));
     EXPECT_EQ(m_servidor.Pedidos(QStringLiteral("RecepcionarLoteRps")), 2);
-    EXPECT_EQ(kxsql::Select(m_banco.Connection(), "SELECT FK_PEDIDONOTA, PROTOCOLOLOTE FROM NOTAELETRONICA ORDER BY 1"),
-              (QVector<kxsql::TRow>{{1, "PRT-1"}, {2, "PRT-2"}}));
+    EXPECT_EQ(Guardados(), (QStringList{"1:PRT-1", "2:PRT-2"}));
 }
 
 TEST_F(EnvioNFSeTelaTest, EmissaoAutomaticaAbreATelaComTodasMarcadas)
@@ -141,9 +151,11 @@ TEST_F(EnvioNFSeTelaTest, EmissaoAutomaticaAbreATelaComTodasMarcadas)
     m_banco.Execute({QStringLiteral("Update Nota Set DataEmissao = '%1'").arg(hoje.toString(Qt::ISODate))});
     int marcadas = -1;
     const auto exibe = TFrmNFSeAbrasf::Exibe;
-    TFrmNFSeAbrasf::Exibe = [&marcadas](TFrmNFSeAbrasf* tela) {
+    int listadas = -1;
+    TFrmNFSeAbrasf::Exibe = [&marcadas, &listadas](TFrmNFSeAbrasf* tela) {
         tela->show();
         tela->Navega(2);
+        listadas = tela->Notas()->Active() ? tela->Notas()->RecordCount() : -2;
         marcadas = 0;
         for (tela->Notas()->First(); !tela->Notas()->Eof(); tela->Notas()->Next())
             marcadas += tela->DbgNotas->GetRowSelected() ? 1 : 0;
@@ -151,6 +163,7 @@ TEST_F(EnvioNFSeTelaTest, EmissaoAutomaticaAbreATelaComTodasMarcadas)
     };
     TNotaSaidaFacade::Hooks.EnviaNFSe(nullptr);
     TFrmNFSeAbrasf::Exibe = exibe;
+    EXPECT_EQ(listadas, 2);
     EXPECT_EQ(marcadas, 2);
 }
 

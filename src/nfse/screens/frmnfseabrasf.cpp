@@ -17,7 +17,7 @@
 #include "nfseenvio.h"
 #include "nfsehandle.h"
 #include "nfseservico.h"
-#include "prefcomercial.h"
+#include "kxsql.h"
 #include "runtimesession.h"
 #include "screenregistry.h"
 #include "session.h"
@@ -42,13 +42,16 @@ namespace {
 
 const QString kRetorno = QStringLiteral("TFrmRetornoNFSeAbrasf");
 
+// The company's commercial preference, read as stored now.
 QString PreferenciaAutomatiza()
 {
-    TPrefComercial* preferencias = RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial();
-    if (!preferencias || !preferencias->Active())
-        return {};
-    const int indice = preferencias->IndexOfColumn(QStringLiteral("AUTOMATIZAENVIONFSE"));
-    return indice > 0 ? preferencias->GetFieldAsString(indice).trimmed() : QString();
+    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
+    const auto linhas = kxsql::Select(GetDefaultConnection(),
+                                      QStringLiteral("SELECT P.AUTOMATIZAENVIONFSE FROM ALLEMPRESAS E INNER JOIN "
+                                                     "FATPREFERENCIA P ON P.PK_PREFERENCIA = E.FK_PREFERENCIA "
+                                                     "WHERE E.PK_EMPRESAS = :E"),
+                                      {{QStringLiteral("E"), empresa}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0)).trimmed();
 }
 
 } // namespace
