@@ -1,6 +1,7 @@
 #include "nfewebservice.h"
 
 #include "certificadoa1.h"
+#include "httpscliente.h"
 #include "nfeassinatura.h"
 #include "nfeesquema.h"
 
@@ -13,12 +14,10 @@
 #include <QSaveFile>
 #include <QSettings>
 
-#include <curl/curl.h>
 #include <zlib.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <openssl/ssl.h>
 
 #include <memory>
 #include <mutex>
@@ -181,61 +180,6 @@ QByteArray Envelope(const TDescricao& descricao, const QByteArray& mensagem, con
     return Escreve(doc.get());
 }
 
-// What has arrived of the answer; past the limit the transfer is stopped and
-// nothing more is kept.
-struct TRecebido {
-    QByteArray Dados;
-    bool Excedeu = false;
-};
-
-size_t Recebe(char* dados, size_t tamanho, size_t quantos, void* destino)
-{
-    auto* recebido = static_cast<TRecebido*>(destino);
-    const size_t bytes = tamanho * quantos;
-    if (recebido->Excedeu || recebido->Dados.size() + qint64(bytes) > TNfeWebService::TamanhoMaximoResposta) {
-        recebido->Excedeu = true;
-        recebido->Dados.clear();
-        return 0;  // any other count makes libcurl stop with a write error
-    }
-    recebido->Dados.append(dados, qsizetype(bytes));
-    return bytes;
-}
-
-QString RespostaGrandeDemais(const QString& endereco)
-{
-    return QStringLiteral("A resposta da SEFAZ passou do limite de %1 MB e foi descartada; nada dela foi lido nem "
-                          "gravado. (%2)")
-        .arg(TNfeWebService::TamanhoMaximoResposta / (1024 * 1024))
-        .arg(endereco);
-}
-
-// The A1 goes to the TLS layer straight from memory: the key is never written out.
-CURLcode ConfiguraTls(CURL*, void* contextoSsl, void* dados)
-{
-    auto* ctx = static_cast<SSL_CTX*>(contextoSsl);
-    const auto* certificado = static_cast<const TCertificadoA1*>(dados);
-    if (SSL_CTX_use_certificate(ctx, certificado->Certificado()) != 1
-        || SSL_CTX_use_PrivateKey(ctx, certificado->Chave()) != 1 || SSL_CTX_check_private_key(ctx) != 1)
-        return CURLE_SSL_CERTPROBLEM;
-    return CURLE_OK;
-}
-
-void IniciaCurl()
-{
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct TCurl {
-    CURL* Curl = curl_easy_init();
-    curl_slist* Cabecalhos = nullptr;
-    ~TCurl()
-    {
-        curl_slist_free_all(Cabecalhos);
-        curl_easy_cleanup(Curl);
-    }
-};
-
 // A gzip member of the distribution, inflated; past the limit it is refused.
 QByteArray Inflate(const QByteArray& compactado)
 {
@@ -341,62 +285,28 @@ TNfeResposta TNfeWebService::Chama(TServico servico, const QByteArray& mensagem)
     const QString endereco = Endereco(servico);
     const QByteArray envelope = nfewebservice::Envelope(descricao, mensagem, CodigoUf(m_configuracao.Uf));
 
-    nfewebservice::IniciaCurl();
-    nfewebservice::TCurl c;
-    if (!c.Curl)
-        throw EKxError(QStringLiteral("Não foi possível iniciar a comunicação com a SEFAZ."));
-    const QByteArray url = endereco.toUtf8();
-    const QByteArray ca = QFile::encodeName(m_configuracao.ArquivoCa);
-    const QByteArray tipo = QByteArray("Content-Type: application/soap+xml; charset=utf-8; action=\"") + descricao.Wsdl
-                            + '/' + descricao.Operacao + '"';
-    c.Cabecalhos = curl_slist_append(c.Cabecalhos, tipo.constData());
-    nfewebservice::TRecebido recebido;
-    char erro[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c.Curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c.Curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c.Curl, CURLOPT_HTTPHEADER, c.Cabecalhos);
-    curl_easy_setopt(c.Curl, CURLOPT_POSTFIELDS, envelope.constData());
-    curl_easy_setopt(c.Curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(envelope.size()));
-    curl_easy_setopt(c.Curl, CURLOPT_WRITEFUNCTION, &nfewebservice::Recebe);
-    curl_easy_setopt(c.Curl, CURLOPT_WRITEDATA, &recebido);
-    // An announced size past the limit is refused before the body is read;
-    // an unannounced one is cut by the write callback.
-    curl_easy_setopt(c.Curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(TamanhoMaximoResposta));
-    curl_easy_setopt(c.Curl, CURLOPT_ERRORBUFFER, erro);
-    curl_easy_setopt(c.Curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c.Curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c.Curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c.Curl, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(c.Curl, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(c.Curl, CURLOPT_SSL_CTX_FUNCTION, &nfewebservice::ConfiguraTls);
-    curl_easy_setopt(c.Curl, CURLOPT_SSL_CTX_DATA, const_cast<TCertificadoA1*>(&m_certificado));
-    curl_easy_setopt(c.Curl, CURLOPT_CONNECTTIMEOUT, long(m_configuracao.SegundosConexao));
-    curl_easy_setopt(c.Curl, CURLOPT_TIMEOUT, long(m_configuracao.SegundosTotal));
-    curl_easy_setopt(c.Curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.Curl, CURLOPT_FORBID_REUSE, 1L);
-
-    const CURLcode codigo = curl_easy_perform(c.Curl);
-    if (codigo == CURLE_FILESIZE_EXCEEDED || recebido.Excedeu)
-        throw EKxError(nfewebservice::RespostaGrandeDemais(endereco));
-    if (codigo != CURLE_OK) {
-        const QString detalhe = erro[0] ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
-        if (codigo == CURLE_PEER_FAILED_VERIFICATION || codigo == CURLE_SSL_CACERT_BADFILE)
-            throw EKxError(QStringLiteral("O certificado do servidor da SEFAZ não foi reconhecido; nada foi enviado "
-                                          "a ele.\n%1 (%2)").arg(detalhe, endereco));
-        throw EKxError(QStringLiteral("Falha na comunicação com a SEFAZ: %1 (%2)").arg(detalhe, endereco));
-    }
-    long http = 0;
-    curl_easy_getinfo(c.Curl, CURLINFO_RESPONSE_CODE, &http);
+    THttpsCliente::TPedido pedido;
+    pedido.Url = endereco;
+    pedido.Cabecalhos << QByteArray("Content-Type: application/soap+xml; charset=utf-8; action=\"") + descricao.Wsdl
+                             + '/' + descricao.Operacao + '"';
+    pedido.Corpo = envelope;
+    pedido.ArquivoCa = m_configuracao.ArquivoCa;
+    pedido.SegundosConexao = m_configuracao.SegundosConexao;
+    pedido.SegundosTotal = m_configuracao.SegundosTotal;
+    pedido.TamanhoMaximo = TamanhoMaximoResposta;
+    pedido.Autoridade = QStringLiteral("a SEFAZ");
+    const THttpsCliente::TResposta recebido = THttpsCliente::Post(m_certificado, pedido);
+    const long http = recebido.Http;
     if (http != 200) {
         QString motivo;
         try {
-            LeResposta(recebido.Dados);
+            LeResposta(recebido.Corpo);
         } catch (const EKxError& e) {
             motivo = e.Message();
         }
         throw EKxError(QStringLiteral("A SEFAZ respondeu com o erro HTTP %1. %2").arg(http).arg(motivo).trimmed());
     }
-    return LeResposta(recebido.Dados);
+    return LeResposta(recebido.Corpo);
 }
 
 TNfeResposta TNfeWebService::LeResposta(const QByteArray& envelope)

@@ -3,6 +3,7 @@
 // consultant's key.
 #include "frmconfignfesefaz.h"
 
+#include "codifica.h"
 #include "cooperador.h"
 #include "empresa.h"
 #include "frmselectcertificate.h"
@@ -282,3 +283,38 @@ TEST_F(ConfigNFeTest, AuthoritiesBundleIsKeptInTheGeneralConfigurationForTheWebS
     tela.OkClick();
     EXPECT_TRUE(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT ARQUIVOCANFE FROM CONFIGGERAL"))[0][0].isNull());
 }
+
+namespace {
+
+// The city's NFS-e password is stored encoded, never shown back, and an
+// empty field keeps the stored one.
+TEST_F(ConfigNFeTest, NfsePasswordIsStoredEncodedAndNeverShownBack)
+{
+    const auto guardada = [this] {
+        return kxsql::Text(
+            kxsql::Select(m_db.Connection(), QStringLiteral("SELECT SENHAWSNFSE FROM ALLEMPRESAS WHERE PK_EMPRESAS = 1"))[0][0]);
+    };
+    kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE ALLEMPRESAS SET SENHAWSNFSE = NULL WHERE PK_EMPRESAS = 1"));
+    {
+        TFrmConfigNFeSefaz tela;
+        tela.CreateForm();
+        tela.Carrega();
+        EXPECT_EQ(tela.edSenhaNFSe->placeholderText(), QString());
+        tela.edSenhaNFSe->setText(QStringLiteral("s3nh@-da-prefeitura"));
+        tela.OkClick();
+    }
+    const QString codificada = guardada();
+    EXPECT_FALSE(codificada.contains(QStringLiteral("s3nh@")));
+    EXPECT_EQ(Decodifica(codificada), "s3nh@-da-prefeitura");
+
+    TFrmConfigNFeSefaz tela;
+    tela.CreateForm();
+    tela.Carrega();
+    EXPECT_EQ(tela.edSenhaNFSe->text(), QString());
+    EXPECT_EQ(tela.edSenhaNFSe->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(tela.edSenhaNFSe->placeholderText(), "(senha gravada)");
+    tela.OkClick();
+    EXPECT_EQ(guardada(), codificada);
+}
+
+} // namespace

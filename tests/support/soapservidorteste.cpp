@@ -66,9 +66,19 @@ QString ErroSsl()
 // Content-Type, or the SOAPAction header.
 QString AcaoDoPedido(const QByteArray& cabecalho)
 {
-    static const QRegularExpression acao(QStringLiteral("action\\s*=\\s*\"?([^\";\\r\\n]+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = acao.match(QString::fromLatin1(cabecalho));
+    static const QRegularExpression acao12(QStringLiteral("content-type\\s*:[^\\r\\n]*action\\s*=\\s*\"?([^\";\\r\\n]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression acao11(QStringLiteral("\\r\\nsoapaction\\s*:\\s*\"?([^\"\\r\\n]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression caminho(QStringLiteral("^POST\\s+(\\S+)"), QRegularExpression::CaseInsensitiveOption);
+    const QString texto = QString::fromLatin1(cabecalho);
+    for (const QRegularExpression* r : {&acao12, &acao11}) {
+        const QRegularExpressionMatch m = r->match(texto);
+        if (m.hasMatch() && !m.captured(1).trimmed().isEmpty())
+            return m.captured(1).trimmed();
+    }
+    // A form post names no action: its address does.
+    const QRegularExpressionMatch m = caminho.match(texto);
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
@@ -153,6 +163,12 @@ void TSoapServidorTeste::Responde(const QString& acao, const QByteArray& conteud
 {
     std::lock_guard<std::mutex> guarda(m_mutex);
     m_respostas[acao] = conteudo;
+}
+
+void TSoapServidorTeste::RespondeBruto(const QString& acao, const QByteArray& corpo, const QByteArray& tipo)
+{
+    std::lock_guard<std::mutex> guarda(m_mutex);
+    m_brutos[acao] = qMakePair(corpo, tipo);
 }
 
 void TSoapServidorTeste::DerrubaConexao(const QString& acao, bool derruba)
@@ -255,6 +271,8 @@ void TSoapServidorTeste::Atende(int socket)
     bool temResposta = false;
     bool derrubar = false;
     bool omiteTamanho = false;
+    bool bruto = false;
+    QByteArray tipoBruto;
     {
         std::lock_guard<std::mutex> guarda(m_mutex);
         ++m_total;
@@ -264,13 +282,20 @@ void TSoapServidorTeste::Atende(int socket)
         derrubar = m_derrubar.contains(acao);
         temResposta = m_respostas.contains(acao);
         conteudo = m_respostas.value(acao);
+        if (m_brutos.contains(acao)) {
+            bruto = true;
+            conteudo = m_brutos.value(acao).first;
+            tipoBruto = m_brutos.value(acao).second;
+        }
         omiteTamanho = m_omiteTamanho;
     }
     if (!derrubar) {
         const QByteArray ns = acaoCompleta.section('/', 0, -2).toUtf8();
         QByteArray envelope;
         QByteArray status = "200 OK";
-        if (temResposta) {
+        if (bruto) {
+            envelope = conteudo;
+        } else if (temResposta) {
             envelope = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                        "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
                        "<soap12:Body><nfeResultMsg xmlns=\"" + ns + "\">" + conteudo
@@ -285,7 +310,8 @@ void TSoapServidorTeste::Atende(int socket)
         }
         const QByteArray tamanho =
             omiteTamanho ? QByteArray() : "Content-Length: " + QByteArray::number(envelope.size()) + "\r\n";
-        const QByteArray resposta = "HTTP/1.1 " + status + "\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+        const QByteArray resposta = "HTTP/1.1 " + status + "\r\nContent-Type: "
+                                    + (bruto ? tipoBruto : QByteArray("application/soap+xml; charset=utf-8")) + "\r\n"
                                     + tamanho + "Connection: close\r\n\r\n" + envelope;
         SSL_write(ssl, resposta.constData(), int(resposta.size()));
         SSL_shutdown(ssl);

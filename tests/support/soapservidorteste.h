@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -51,6 +52,11 @@ public:
     // The answer to requests whose action ends with `acao` ("nfeStatusServicoNF"):
     // `conteudo` goes inside nfeResultMsg of a SOAP 1.2 envelope.
     void Responde(const QString& acao, const QByteArray& conteudo);
+    // The whole answer body, as given, to requests with that action (a SOAP
+    // 1.1 action, or the last part of a form post's address); `tipo` is its
+    // Content-Type.
+    void RespondeBruto(const QString& acao, const QByteArray& corpo,
+                       const QByteArray& tipo = "text/xml; charset=utf-8");
     // Requests with that action are read whole and then the connection is closed, unanswered.
     void DerrubaConexao(const QString& acao, bool derruba = true);
     // Answers go without Content-Length, ended by closing the connection, as
@@ -76,6 +82,7 @@ private:
 
     mutable std::mutex m_mutex;
     QMap<QString, QByteArray> m_respostas;
+    QMap<QString, QPair<QByteArray, QByteArray>> m_brutos;
     QSet<QString> m_derrubar;
     bool m_omiteTamanho = false;
     QMap<QString, int> m_pedidos;

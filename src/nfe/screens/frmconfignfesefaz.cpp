@@ -1,10 +1,13 @@
 #include "frmconfignfesefaz.h"
 
+#include "codifica.h"
 #include "cooperador.h"
 #include "empresa.h"
 #include "formlauncher.h"
 #include "frmselectcertificate.h"
+#include "kxconnection.h"
 #include "kxmessages.h"
+#include "kxsql.h"
 #include "kxmessagesink.h"
 #include "kxversion.h"
 #include "manchaveconsultor.h"
@@ -152,6 +155,14 @@ TFrmConfigNFeSefaz::TFrmConfigNFeSefaz(QWidget* parent) : TGRFrmPadrao(parent)
         arquivo(QStringLiteral("Autoridades Certificadoras da SEFAZ (PEM)"), edArquivoCa, "edArquivoCa");
     connect(btnArquivoCa, &QPushButton::clicked, this, [this] { frmconfignfe::Protege([this] { ArquivoCaClick(); }); });
 
+    auto* paginaNFSe = new QGroupBox(QStringLiteral("NFS-e"), this);
+    auto* formularioNFSe = new QFormLayout(paginaNFSe);
+    edSenhaNFSe = new QLineEdit(paginaNFSe);
+    edSenhaNFSe->setObjectName(QStringLiteral("edSenhaNFSe"));
+    edSenhaNFSe->setEchoMode(QLineEdit::Password);
+    formularioNFSe->addRow(QStringLiteral("Senha do serviço da prefeitura"), edSenhaNFSe);
+    formulario->addRow(paginaNFSe);
+
     // The bottom bar comes with its own row layout: the buttons go into it.
     auto* barra = static_cast<QHBoxLayout*>(pnlTop->layout());
     btnDestravar = new QPushButton(QStringLiteral("Destravar Envio da NF-e"), this);
@@ -210,6 +221,12 @@ void TFrmConfigNFeSefaz::Carrega()
     edCertificado->setText(c.CertificadoNfe);
     edSerialCert->setText(c.SerialCert);
     edArquivoCa->setText(c.ArquivoCaNFe);
+    edSenhaNFSe->clear();
+    const auto senha = kxsql::Select(GetDefaultConnection(),
+                                     QStringLiteral("SELECT SENHAWSNFSE FROM ALLEMPRESAS WHERE PK_EMPRESAS = :E"),
+                                     {{QStringLiteral("E"), empresa->GetFieldAsInteger(TEmpresa::PK_Empresas)}});
+    const bool gravada = !senha.isEmpty() && !kxsql::Text(senha.first().value(0)).trimmed().isEmpty();
+    edSenhaNFSe->setPlaceholderText(gravada ? QStringLiteral("(senha gravada)") : QString());
 }
 
 TNfeConfiguracao TFrmConfigNFeSefaz::Valores() const
@@ -233,9 +250,23 @@ TNfeConfiguracao TFrmConfigNFeSefaz::Valores() const
     return c;
 }
 
+void TFrmConfigNFeSefaz::GravaSenhaNFSe()
+{
+    const QString senha = edSenhaNFSe->text();
+    if (senha.isEmpty())
+        return;
+    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
+    kxsql::Grava(GetDefaultConnection(), [&] {
+        kxsql::Exec(GetDefaultConnection(), QStringLiteral("UPDATE ALLEMPRESAS SET SENHAWSNFSE = :S WHERE PK_EMPRESAS = :E"),
+                    {{QStringLiteral("S"), Codifica(senha)}, {QStringLiteral("E"), empresa}});
+    });
+    edSenhaNFSe->clear();
+}
+
 void TFrmConfigNFeSefaz::OkClick()
 {
     Valores().Grava(m_pkPreferencia);
+    GravaSenhaNFSe();
     // The session's copy of the preferences is read again, so the NF-e
     // screens see the new values at once.
     RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(m_pkPreferencia);

@@ -38,6 +38,8 @@ public:
 
     // Handlers, also for tests.
     void OkClick();
+    // Stores a typed NFS-e password, encoded, for the session company.
+    void GravaSenhaNFSe();
     void CertificadoNFeClick();
     void CertificadoMDFeClick();
     void DestravarEnvioClick();
@@ -62,6 +64,10 @@ public:
     QLineEdit* edCertificado;
     QLineEdit* edSerialCert;
     QLineEdit* edArquivoCa;  // the authorities' PEM bundle (general configuration)
+    // Page "NFS-e": the password of the company's account at the city's NFS-e
+    // service. Never shown back: typing one replaces the stored one, an empty
+    // field keeps it.
+    QLineEdit* edSenhaNFSe;
     QPushButton* btnCertificadoNFe;
     QPushButton* btnCertificadoMDFe;
     QPushButton* btnDestravar;

@@ -3,6 +3,8 @@
 #include "frmnfeeletronicaconsultannf.h"
 #include "frmnfeeletronicaimportnnf.h"
 #include "frmnfeeletronicannf.h"
+#include "frmnfseabrasf.h"
+#include "notasaidafacade.h"
 #include "screenregistry.h"
 
 void RegisterNfseScreens()
@@ -10,4 +12,6 @@ void RegisterNfseScreens()
     TScreenRegistry::Register<TfrmNFEEletronicaNNF>();
     TScreenRegistry::Register<TfrmNFEEletronicaImportNNF>();
     TScreenRegistry::Register<TfrmNFEEletronicaConsultaNNF>();
+    TScreenRegistry::Register<TFrmNFSeAbrasf>();
+    TNotaSaidaFacade::Hooks.EnviaNFSe = &TFrmNFSeAbrasf::EnviaAutomatico;
 }

@@ -1,0 +1,170 @@
+#include "nfseenvio.h"
+
+#include "nfsecascavelhandle.h"
+#include "nfsecidades.h"
+#include "nfsedataset.h"
+#include "nfseduquecaxiashandle.h"
+#include "nfsefortalezahandle.h"
+#include "nfseguarulhoshandle.h"
+#include "nfseitajaihandle.h"
+#include "nfsemauahandle.h"
+#include "nfseresposta.h"
+#include "nfseriodejaneirohandle.h"
+#include "nfsesantoandrehandle.h"
+#include "nfsesaovicentehandle.h"
+#include "nfseservico.h"
+
+#include "erpinfo.h"
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "kxsql.h"
+#include "runtimesession.h"
+
+const QString TNFSeEnvio::MsgJaEnviada = QStringLiteral("Já enviada a Rps Núm: ");
+
+namespace nfseenvio {
+
+// NOTAELETRONICA's columns are 60 and 20 characters wide.
+QString Cabe(const QString& texto, int largura)
+{
+    return texto.left(largura);
+}
+
+} // namespace nfseenvio
+
+TNFSeEnvio::TNFSeEnvio(const TNFSeServico& servico, TLog log, TGerador gerador)
+    : m_servico(servico), m_log(std::move(log)), m_gerador(std::move(gerador))
+{
+    if (!m_gerador) {
+        const TNFSeConfiguracao& c = m_servico.Configuracao();
+        const char* ibge = c.Cidade ? c.Cidade->ibge : "";
+        const bool homologacao = c.Homologacao;
+        m_gerador = [ibge, homologacao](int pedidoNota) { return GeraXml(ibge, homologacao, pedidoNota); };
+    }
+}
+
+QByteArray TNFSeEnvio::GeraXml(const char* ibge, bool homologacao, int pedidoNota)
+{
+    const QString codigo = QString::fromLatin1(ibge);
+    if (codigo == QLatin1String("2304400")) {
+        TNFSeDataSet dataSet;
+        return TNFSeFortalezaHandle::GerarXml(dataSet, pedidoNota);
+    }
+    if (codigo == QLatin1String("3301702"))
+        return TNFSeDuqueCaxiasHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("3304557"))
+        return TNFSeRioDeJaneiroHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("3518800"))
+        return TNFSeGuarulhosHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("3529401"))
+        return TNFSeMauaHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("3547809"))
+        return TNFSeSantoAndreHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("3551009"))
+        return TNFSeSaoVicenteHandle::GerarXml(pedidoNota, homologacao);
+    if (codigo == QLatin1String("4104808"))
+        return TNFSeCascavelHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("4208203"))
+        return TNFSeItajaiHandle::GerarXml(pedidoNota);
+    return {};
+}
+
+TNFSeEnvio::TResultado TNFSeEnvio::EnviaNota(int pedidoNota, const QString& numero)
+{
+    TKxConnection* c = GetDefaultConnection();
+    const QVariantMap nota{{QStringLiteral("N"), pedidoNota}};
+    // The row is created, or the one there is locked, before anything is
+    // built: a workstation sending the same note waits here. When the other
+    // one commits meanwhile, the lock or the unique index fails once; the
+    // second pass reads what it stored.
+    for (int tentativa = 0;; ++tentativa) {
+        TKxTransacao transacao(c);
+        qint64 pk = 0;
+        try {
+            const auto linhas = kxsql::Select(
+                c,
+                QStringLiteral("SELECT PK_NOTAELETRONICA, PROTOCOLOLOTE, NUMERONFE FROM NOTAELETRONICA "
+                               "WHERE FK_PEDIDONOTA = :N WITH LOCK"),
+                nota);
+            if (!linhas.isEmpty()) {
+                if (!kxsql::Text(linhas.first().at(1)).trimmed().isEmpty()
+                    || !kxsql::Text(linhas.first().at(2)).trimmed().isEmpty()) {
+                    m_log(MsgJaEnviada + numero);
+                    return erJaEnviada;
+                }
+                pk = kxsql::Key(linhas.first().at(0));
+            } else {
+                pk = c->NextID(QStringLiteral("NOTAELETRONICA"), true);
+                kxsql::Exec(c, QStringLiteral("INSERT INTO NOTAELETRONICA (PK_NOTAELETRONICA, FK_PEDIDONOTA) VALUES (:K, :N)"),
+                            {{QStringLiteral("K"), pk}, {QStringLiteral("N"), pedidoNota}});
+            }
+        } catch (const EKxError&) {
+            transacao.Rollback();
+            if (tentativa < 2)
+                continue;
+            throw;
+        }
+
+        m_log(QString(77, QLatin1Char('-')));
+        m_log(QStringLiteral("Gerando XML para a Nota/Rps Núm: ") + numero);
+        const QByteArray xml = m_gerador(pedidoNota);
+        if (xml.isEmpty())
+            return erSemXml;
+        m_log(QStringLiteral("Assinando XML..."));
+        const QByteArray assinado = m_servico.Assina(xml);
+        m_log(QStringLiteral("Enviando XML para a Prefeitura..."));
+        TNFSeResposta resposta;
+        try {
+            resposta = m_servico.Envia(assinado);
+        } catch (const EKxError& erro) {
+            m_servico.GravaLog(numero, assinado, erro.Message().toUtf8());
+            throw;
+        }
+        m_servico.GravaLog(numero, assinado, resposta.Xml);
+
+        const bool sincrono = m_servico.Configuracao().Cidade->modo != TNFSeCidades::meAssincrono;
+        const TNFSeResposta::TNota* emitida = resposta.PrimeiraNotaNumerada();
+        const bool guarda = sincrono ? emitida != nullptr
+                                     : resposta.Situacao == TNFSeResposta::srAceita && !resposta.Protocolo.isEmpty();
+        if (!guarda) {
+            m_log(QStringLiteral("Envio de RPS sem sucesso."));
+            if (resposta.Situacao == TNFSeResposta::srEmProcessamento)
+                m_log(QStringLiteral("Aguarde... Portal em processamento"));
+            else if (!resposta.Mensagens.isEmpty())
+                m_log(QStringLiteral("Motivo: ") + resposta.Mensagem());
+            else
+                m_log(QStringLiteral("Motivo: a resposta da prefeitura não trouxe protocolo nem nota emitida."));
+            return erRecusada;
+        }
+        m_log(QStringLiteral("Salvando Protocolo..."));
+        QVariantMap valores{{QStringLiteral("K"), pk},
+                            {QStringLiteral("U"), RunTimeSession()->GetERPInfo()->IdCooperador},
+                            {QStringLiteral("P"), nfseenvio::Cabe(resposta.Protocolo, 60)}};
+        if (sincrono) {
+            m_log(QStringLiteral("NFS-e: ") + emitida->Numero + QStringLiteral(", Emitida."));
+            valores.insert(QStringLiteral("NUM"), nfseenvio::Cabe(emitida->Numero, 20));
+            valores.insert(QStringLiteral("COD"), nfseenvio::Cabe(emitida->CodigoVerificacao, 20));
+            if (resposta.Protocolo.isEmpty())
+                valores.insert(QStringLiteral("P"), nfseenvio::Cabe(emitida->Numero, 60));
+            kxsql::Exec(c,
+                        QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_ENVIO = :U, VLRISSLIDO = 0, VLRCREDITO = 0, "
+                                       "PROTOCOLOLOTE = :P, NUMERONFE = :NUM, CODVERIFICACAO = :COD, "
+                                       "DTTRANSMISSAO = CURRENT_DATE, HRTRANSMISSAO = CURRENT_TIME "
+                                       "WHERE PK_NOTAELETRONICA = :K"),
+                        valores);
+            if (!emitida->Xml.isEmpty())
+                kxsql::Exec(c, QStringLiteral("UPDATE NOTA SET XMLNFE = :X WHERE PK_PEDIDONOTA = :N"),
+                            {{QStringLiteral("X"), QString::fromUtf8(emitida->Xml)}, {QStringLiteral("N"), pedidoNota}});
+        } else {
+            m_log(QStringLiteral("Protocolo NFS-e: ") + resposta.Protocolo);
+            kxsql::Exec(c,
+                        QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_ENVIO = :U, VLRISSLIDO = 0, VLRCREDITO = 0, "
+                                       "PROTOCOLOLOTE = :P, DTTRANSMISSAO = CURRENT_DATE, HRTRANSMISSAO = CURRENT_TIME "
+                                       "WHERE PK_NOTAELETRONICA = :K"),
+                        valores);
+        }
+        transacao.Commit();
+        m_log(QStringLiteral("Concluido."));
+        return sincrono ? erEmitida : erProtocolo;
+    }
+}

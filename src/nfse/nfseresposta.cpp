@@ -1,0 +1,183 @@
+#include "nfseresposta.h"
+
+#include "kxexception.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
+
+namespace nfseresposta {
+
+using TDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+TDoc Le(const QByteArray& xml)
+{
+    return TDoc(xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOWARNING | XML_PARSE_NOERROR),
+                &xmlFreeDoc);
+}
+
+bool Nome(xmlNodePtr no, const char* nome)
+{
+    return no && no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, reinterpret_cast<const xmlChar*>(nome));
+}
+
+xmlNodePtr PrimeiroElemento(xmlNodePtr pai)
+{
+    for (xmlNodePtr f = pai ? pai->children : nullptr; f; f = f->next) {
+        if (f->type == XML_ELEMENT_NODE)
+            return f;
+    }
+    return nullptr;
+}
+
+// Every element of that local name under `no`, in document order, not
+// looking inside the ones found.
+void Todos(xmlNodePtr no, const char* nome, QList<xmlNodePtr>& achados)
+{
+    for (xmlNodePtr f = no ? no->children : nullptr; f; f = f->next) {
+        if (f->type != XML_ELEMENT_NODE)
+            continue;
+        if (Nome(f, nome))
+            achados << f;
+        else
+            Todos(f, nome, achados);
+    }
+}
+
+xmlNodePtr Primeiro(xmlNodePtr no, const char* nome)
+{
+    QList<xmlNodePtr> achados;
+    Todos(no, nome, achados);
+    return achados.isEmpty() ? nullptr : achados.first();
+}
+
+QString Conteudo(xmlNodePtr no)
+{
+    if (!no)
+        return {};
+    xmlChar* texto = xmlNodeGetContent(no);
+    const QString valor = texto ? QString::fromUtf8(reinterpret_cast<const char*>(texto)).trimmed() : QString();
+    xmlFree(texto);
+    return valor;
+}
+
+QString Texto(xmlNodePtr no, const char* nome)
+{
+    return Conteudo(Primeiro(no, nome));
+}
+
+QByteArray Serializa(xmlNodePtr no)
+{
+    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+    xmlNodeDump(buffer.get(), no->doc, no, 0, 0);
+    return QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
+}
+
+} // namespace nfseresposta
+
+const TNFSeResposta::TNota* TNFSeResposta::PrimeiraNotaNumerada() const
+{
+    for (const TNota& nota : Notas) {
+        if (!nota.Numero.isEmpty())
+            return &nota;
+    }
+    return nullptr;
+}
+
+TNFSeResposta TNFSeResposta::Le(const QByteArray& resposta)
+{
+    using namespace nfseresposta;
+    if (resposta.trimmed().isEmpty())
+        throw EKxError(QStringLiteral("XML de retorno vazio."));
+    TDoc doc = nfseresposta::Le(resposta);
+    if (!doc)
+        throw EKxError(QStringLiteral("-A resposta da prefeitura não é um XML."));
+    xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+    // What is searched: the envelope's body, or the answer itself.
+    xmlNodePtr alvo = raiz;
+    TDoc interno(nullptr, &xmlFreeDoc);
+    if (Nome(raiz, "Envelope")) {
+        xmlNodePtr corpo = PrimeiroElemento(raiz);
+        while (corpo && !Nome(corpo, "Body"))
+            corpo = xmlNextElementSibling(corpo);
+        xmlNodePtr operacao = PrimeiroElemento(corpo);
+        if (!operacao)
+            throw EKxError(QStringLiteral("XML de retorno vazio."));
+        if (Nome(operacao, "Fault")) {
+            QString motivo = Texto(operacao, "faultstring");
+            if (motivo.isEmpty())
+                motivo = Texto(operacao, "Text");
+            TNFSeResposta recusa;
+            recusa.Xml = resposta;
+            recusa.Mensagens << QStringLiteral("SOAP-") + motivo;
+            return recusa;
+        }
+        alvo = corpo;
+        // An answer carried as escaped text in the operation's result.
+        xmlNodePtr folha = operacao;
+        while (PrimeiroElemento(folha))
+            folha = PrimeiroElemento(folha);
+        const QByteArray texto = Conteudo(folha).toUtf8();
+        if (texto.startsWith('<')) {
+            interno = nfseresposta::Le(texto);
+            if (!interno)
+                throw EKxError(QStringLiteral("-A resposta da prefeitura não é um XML."));
+            alvo = xmlDocGetRootElement(interno.get());
+        } else if (folha == operacao && texto.trimmed().isEmpty()) {
+            throw EKxError(QStringLiteral("XML de retorno vazio."));
+        }
+    }
+
+    TNFSeResposta r;
+    r.Xml = resposta;
+    // The whole answer is searched, its root included.
+    xmlNode topo{};
+    topo.children = alvo;
+    xmlNodePtr proximo = alvo->next;
+    alvo->next = nullptr;
+    QList<xmlNodePtr> mensagens;
+    Todos(&topo, "MensagemRetorno", mensagens);
+    for (xmlNodePtr m : mensagens) {
+        QString linha = Texto(m, "Codigo") + QLatin1Char('-') + Texto(m, "Mensagem");
+        const QString correcao = Texto(m, "Correcao");
+        if (!correcao.isEmpty())
+            linha += QStringLiteral(" (") + correcao + QLatin1Char(')');
+        r.Mensagens << linha;
+    }
+    r.Protocolo = Texto(&topo, "Protocolo");
+    QList<xmlNodePtr> notas;
+    Todos(&topo, "InfNfse", notas);
+    for (xmlNodePtr inf : notas) {
+        TNota nota;
+        // The note's own number, not the RPS's inside IdentificacaoRps.
+        for (xmlNodePtr f = inf->children; f; f = f->next) {
+            if (Nome(f, "Numero"))
+                nota.Numero = Conteudo(f);
+            else if (Nome(f, "CodigoVerificacao"))
+                nota.CodigoVerificacao = Conteudo(f);
+            else if (Nome(f, "DataEmissao"))
+                nota.DataEmissao = Conteudo(f);
+            else if (Nome(f, "Competencia"))
+                nota.Competencia = Conteudo(f);
+        }
+        xmlNodePtr inteira = inf->parent;
+        if (Nome(inteira, "Nfse") && Nome(inteira->parent, "CompNfse"))
+            inteira = inteira->parent;
+        nota.Xml = Serializa(inteira ? inteira : inf);
+        r.Notas << nota;
+    }
+    const QString situacao = Texto(&topo, "Situacao");
+    alvo->next = proximo;
+
+    if (r.PrimeiraNotaNumerada())
+        r.Situacao = srEmitida;
+    else if (!r.Protocolo.isEmpty() && r.Mensagens.isEmpty())
+        r.Situacao = srAceita;
+    else if (r.Mensagens.isEmpty() && (situacao == QLatin1String("1") || situacao == QLatin1String("2")))
+        r.Situacao = srEmProcessamento;
+    else
+        r.Situacao = srRecusada;
+    return r;
+}

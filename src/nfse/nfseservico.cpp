@@ -1,0 +1,233 @@
+#include "nfseservico.h"
+
+#include "nfseesquema.h"
+#include "nfsehandle.h"
+
+#include "certificadoa1.h"
+#include "httpscliente.h"
+#include "nfeassinatura.h"
+#include "repositoriocertificados.h"
+
+#include "codifica.h"
+#include "config.h"
+#include "empresa.h"
+#include "kxconnection.h"
+#include "kxexception.h"
+#include "kxsql.h"
+#include "kxtextutils.h"
+#include "runtimesession.h"
+#include "session.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+std::function<void(TNFSeConfiguracao&)> TNFSeServico::AjusteSessao;
+
+namespace nfseservico {
+
+QString Ambiente(bool homologacao)
+{
+    return homologacao ? QStringLiteral("homologação") : QStringLiteral("produção");
+}
+
+QVector<QVariant> DadosEmpresa(const QString& colunas)
+{
+    TSession* sessao = RunTimeSession()->GetSession();
+    const qint64 empresa = sessao->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
+    const auto linhas = kxsql::Select(GetDefaultConnection(),
+                                      QStringLiteral("SELECT %1 FROM ALLEMPRESAS WHERE PK_EMPRESAS = :E").arg(colunas),
+                                      {{QStringLiteral("E"), empresa}});
+    return linhas.isEmpty() ? QVector<QVariant>() : linhas.first();
+}
+
+// The lote without its XML declaration, to go inside the operation.
+QByteArray SemDeclaracao(const QByteArray& xml)
+{
+    QByteArray corpo = xml.trimmed();
+    if (corpo.startsWith("<?xml")) {
+        const qsizetype fim = corpo.indexOf("?>");
+        if (fim >= 0)
+            corpo = corpo.mid(fim + 2).trimmed();
+    }
+    return corpo;
+}
+
+QByteArray Escapa(const QByteArray& texto)
+{
+    return QString::fromUtf8(texto).toHtmlEscaped().toUtf8();
+}
+
+} // namespace nfseservico
+
+TNFSeConfiguracao TNFSeServico::ConfiguracaoDaSessao()
+{
+    TSession* sessao = RunTimeSession()->GetSession();
+    TEmpresa* empresa = sessao->GetEmpresa();
+    TNFSeConfiguracao configuracao;
+    configuracao.Cidade = TNFSeCidades::PorIbge(TNFSeHandle::IbgeCidade());
+    configuracao.Cnpj = OnlyDigits(empresa->GetFieldAsString(TEmpresa::CNPJ));
+    configuracao.InscricaoMunicipal = empresa->GetFieldAsString(TEmpresa::ccm).trimmed();
+    const auto dados = nfseservico::DadosEmpresa(QStringLiteral("AMBIENTENFSE, SENHAWSNFSE"));
+    if (!dados.isEmpty()) {
+        configuracao.Homologacao = kxsql::Text(dados.at(0)).trimmed() == QLatin1String("1");
+        const QString codificada = kxsql::Text(dados.at(1)).trimmed();
+        if (!codificada.isEmpty())
+            configuracao.Senha = DecodificaIntegro(codificada).value_or(QString());
+    }
+    configuracao.ArquivoCa = sessao->GetConfig()->GetValue(QStringLiteral("ArquivoCaNFe")).toString().trimmed();
+    // The installation's own address file, when it wrote one, in place of the shipped one.
+    const QDir pastaDados(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString servidores = pastaDados.filePath(QStringLiteral("NFSe/nfseServidores.ini"));
+    if (QFile::exists(servidores))
+        configuracao.ArquivoServidores = servidores;
+    configuracao.PastaLog = pastaDados.filePath(QStringLiteral("NFSe/Log"));
+    if (AjusteSessao)
+        AjusteSessao(configuracao);
+    return configuracao;
+}
+
+void TNFSeServico::AbreCertificadoDaSessao(TCertificadoA1& certificado)
+{
+    const auto dados = nfseservico::DadosEmpresa(QStringLiteral("CERTIFICADONFSE, TPCERTIFICADO"));
+    const QString nome = dados.isEmpty() ? QString() : kxsql::Text(dados.at(0)).trimmed();
+    const QString tipo = dados.isEmpty() ? QString() : kxsql::Text(dados.at(1)).trimmed();
+    if (!tipo.isEmpty() && tipo != QLatin1String("0"))
+        throw EKxError(QStringLiteral("-O envio de NFS-e usa apenas certificados A1 (arquivo); certificados em cartão "
+                                      "ou token não são atendidos. Altere o tipo do certificado no cadastro da empresa."));
+    if (nome.isEmpty())
+        throw EKxError(QStringLiteral("-Nenhum certificado de NFS-e foi escolhido no cadastro da empresa."));
+    TRepositorioCertificados().Abre(nome, certificado);
+}
+
+TNFSeServico::TNFSeServico(const TCertificadoA1& certificado, const TNFSeConfiguracao& configuracao)
+    : m_certificado(certificado), m_configuracao(configuracao)
+{
+    const TNFSeCidades::TCidade* cidade = m_configuracao.Cidade;
+    if (!cidade || cidade->familia == TNFSeCidades::fmNenhuma)
+        throw EKxError(QStringLiteral("Cidade não suportada."));
+    const QString nome = QString::fromUtf8(cidade->nome);
+    // Araucária's login goes with the company's own password; without it
+    // nothing is sent.
+    if (cidade->modo == TNFSeCidades::meSincronoComLogin && m_configuracao.Senha.isEmpty())
+        throw EKxError(QStringLiteral("-Informe a senha do serviço de NFS-e da prefeitura de %1 nas configurações da "
+                                      "NF-e, página NFS-e.").arg(nome));
+    if (cidade->familia != TNFSeCidades::fmAbrasf100)
+        throw EKxError(QStringLiteral("-O envio de NFS-e para %1 ainda não é feito pelo sistema.").arg(nome));
+    if (!m_certificado.Carregado())
+        throw EKxError(QStringLiteral("-Nenhum certificado digital foi carregado para o envio de NFS-e."));
+}
+
+QByteArray TNFSeServico::Assina(const QByteArray& lote) const
+{
+    TNfeAssinatura assinatura(m_certificado);
+    // Each RPS first, then the lote that holds them (its signature covers theirs).
+    const QByteArray rps = assinatura.Assinar(lote, "InfRps", nullptr);
+    return assinatura.Assinar(rps, "LoteRps", nullptr);
+}
+
+TNFSeServico::TEndereco TNFSeServico::Endereco() const
+{
+    const QString arquivo = m_configuracao.ArquivoServidores.isEmpty()
+                                ? QStringLiteral(":/nfse/servidores/nfseServidores.ini")
+                                : m_configuracao.ArquivoServidores;
+    const QString nome = QString::fromUtf8(m_configuracao.Cidade->nome);
+    if (!QFile::exists(arquivo))
+        throw EKxError(QStringLiteral("-Arquivo de endereços da NFS-e não encontrado: %1").arg(arquivo));
+    QSettings ini(arquivo, QSettings::IniFormat);
+    ini.beginGroup(QString::fromLatin1(m_configuracao.Cidade->ibge)
+                   + (m_configuracao.Homologacao ? QStringLiteral("-Homologacao") : QStringLiteral("-Producao")));
+    TEndereco e;
+    e.Url = ini.value(QStringLiteral("Envio")).toString().trimmed();
+    e.Soap = ini.value(QStringLiteral("Soap"), QStringLiteral("1.1")).toString().trimmed().toLower();
+    e.Acao = ini.value(QStringLiteral("Acao")).toString().trimmed();
+    e.Operacao = ini.value(QStringLiteral("Operacao"), QStringLiteral("RecepcionarLoteRps")).toString().trimmed();
+    e.Namespace = ini.value(QStringLiteral("Namespace")).toString().trimmed();
+    e.Parametro = ini.value(QStringLiteral("Parametro")).toString().trimmed();
+    if (e.Url.isEmpty())
+        throw EKxError(QStringLiteral("-Não há endereço do serviço de NFS-e de %1 no ambiente de %2.")
+                           .arg(nome, nfseservico::Ambiente(m_configuracao.Homologacao)));
+    if (!e.Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        throw EKxError(QStringLiteral("-O endereço da NFS-e de %1 deve usar HTTPS: %2").arg(nome, e.Url));
+    if (e.Soap != QLatin1String("1.1") && e.Soap != QLatin1String("1.2") && e.Soap != QLatin1String("form"))
+        throw EKxError(QStringLiteral("-Forma de envio \"%1\" desconhecida no endereço da NFS-e de %2.").arg(e.Soap, nome));
+    if (e.Soap == QLatin1String("form") && e.Parametro.isEmpty())
+        throw EKxError(QStringLiteral("-Falta o campo do formulário no endereço da NFS-e de %1.").arg(nome));
+    return e;
+}
+
+TNFSeResposta TNFSeServico::Envia(const QByteArray& loteAssinado) const
+{
+    const QString nome = QString::fromUtf8(m_configuracao.Cidade->nome);
+    // Itajaí's own nature-of-operation codes lie outside the family's schema:
+    // its lote is sent as its handle wrote it, unchecked.
+    if (qstrcmp(m_configuracao.Cidade->ibge, "4208203") != 0)
+        TNFSeEsquema::Valida(loteAssinado, m_configuracao.Cidade->familia, nome);
+    if (m_configuracao.ArquivoCa.isEmpty() || !QFile::exists(m_configuracao.ArquivoCa))
+        throw EKxError(QStringLiteral("-Informe nas configurações da NF-e o arquivo das autoridades certificadoras "
+                                      "com que o servidor da prefeitura é conferido."));
+    const TEndereco e = Endereco();
+
+    THttpsCliente::TPedido pedido;
+    pedido.Url = e.Url;
+    pedido.ArquivoCa = m_configuracao.ArquivoCa;
+    pedido.SegundosConexao = m_configuracao.SegundosConexao;
+    pedido.SegundosTotal = m_configuracao.SegundosTotal;
+    pedido.Autoridade = QStringLiteral("a prefeitura");
+    const QByteArray acao = e.Acao.toUtf8();
+    if (e.Soap == QLatin1String("form")) {
+        pedido.Cabecalhos << "Content-Type: application/x-www-form-urlencoded";
+        pedido.Corpo = QUrl::toPercentEncoding(e.Parametro) + '=' + QUrl::toPercentEncoding(QString::fromUtf8(loteAssinado));
+    } else {
+        const QByteArray lote = nfseservico::SemDeclaracao(loteAssinado);
+        const QByteArray conteudo = e.Parametro.isEmpty()
+                                        ? lote
+                                        : "<" + e.Parametro.toUtf8() + ">" + nfseservico::Escapa(lote) + "</"
+                                              + e.Parametro.toUtf8() + ">";
+        const QByteArray ns = e.Namespace.isEmpty() ? QByteArray() : " xmlns=\"" + nfseservico::Escapa(e.Namespace.toUtf8()) + "\"";
+        const bool soap12 = e.Soap == QLatin1String("1.2");
+        const QByteArray envelopeNs = soap12 ? "http://www.w3.org/2003/05/soap-envelope"
+                                             : "http://schemas.xmlsoap.org/soap/envelope/";
+        pedido.Corpo = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" + envelopeNs
+                       + "\"><soap:Body><" + e.Operacao.toUtf8() + ns + ">" + conteudo + "</" + e.Operacao.toUtf8()
+                       + "></soap:Body></soap:Envelope>";
+        if (soap12) {
+            pedido.Cabecalhos << "Content-Type: application/soap+xml; charset=utf-8; action=\"" + acao + "\"";
+        } else {
+            pedido.Cabecalhos << "Content-Type: text/xml; charset=utf-8";
+            pedido.Cabecalhos << "SOAPAction: \"" + acao + "\"";
+        }
+    }
+    const THttpsCliente::TResposta recebido = THttpsCliente::Post(m_certificado, pedido);
+    if (recebido.Http != 200) {
+        QString motivo;
+        try {
+            motivo = TNFSeResposta::Le(recebido.Corpo).Mensagem();
+        } catch (const EKxError& erro) {
+            motivo = erro.Message();
+        }
+        throw EKxError(QStringLiteral("A prefeitura respondeu com o erro HTTP %1. %2").arg(recebido.Http).arg(motivo).trimmed());
+    }
+    return TNFSeResposta::Le(recebido.Corpo);
+}
+
+void TNFSeServico::GravaLog(const QString& nota, const QByteArray& enviado, const QByteArray& resposta) const
+{
+    if (m_configuracao.PastaLog.isEmpty() || !QDir().mkpath(m_configuracao.PastaLog))
+        return;
+    const QString base = QDir(m_configuracao.PastaLog)
+                             .filePath(TNFSeHandle::NomeSeguro(nota) + QLatin1Char('-')
+                                       + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
+    for (const auto& [sufixo, conteudo] : {std::pair{QStringLiteral("-env.xml"), enviado},
+                                           std::pair{QStringLiteral("-ret.xml"), resposta}}) {
+        QSaveFile arquivo(base + sufixo);
+        if (arquivo.open(QIODevice::WriteOnly)) {
+            arquivo.write(conteudo);
+            arquivo.commit();
+        }
+    }
+}
