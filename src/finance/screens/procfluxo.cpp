@@ -114,8 +114,6 @@ void Protege(F acao)
 
 }  // namespace procfluxo
 
-using procfluxo::Protege;
-
 TprocFluxo::TprocFluxo(QWidget* parent)
     : TmainProcess(parent)
 {
@@ -241,7 +239,7 @@ QWidget* TprocFluxo::CriaPaginaInformacoes()
     rbMovAmbos->setChecked(true);
     for (QRadioButton* r : {rbMovAmbos, rbMovConciliado, rbMovNaoConciliado}) {
         lMov->addWidget(r);
-        connect(r, &QRadioButton::clicked, this, [this] { Protege([this] { AjustaFontesDados(); }); });
+        connect(r, &QRadioButton::clicked, this, [this] { procfluxo::Protege([this] { AjustaFontesDados(); }); });
     }
     grade->addWidget(RGrpOpcaoTipoMovCtaCorr, 2, 0, 1, 2);
 
@@ -320,7 +318,7 @@ QWidget* TprocFluxo::CriaPaginaInformacoes()
     connect(DTPDataInicialMovto, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (m_sincronizando)
             return;
-        Protege([&] {
+        procfluxo::Protege([&] {
             SetData(DataInicialMovto, d);
             AtualizaParametrosFluxo(true, d);
         });
@@ -330,23 +328,23 @@ QWidget* TprocFluxo::CriaPaginaInformacoes()
             SetData(DataFinalMovto, d);
     });
     for (QCheckBox* c : {ChkConsiderarInadimplencia, chkConsiderarApenasSaldoConciliado, chkIncideNoSaldoTitulosPrevisao})
-        connect(c, &QCheckBox::clicked, this, [this] { Protege([this] { ChkConsiderarInadimplenciaClick(); }); });
+        connect(c, &QCheckBox::clicked, this, [this] { procfluxo::Protege([this] { ChkConsiderarInadimplenciaClick(); }); });
     connect(ChkConsiderarAplicacoes, &QCheckBox::clicked, this,
-            [this] { Protege([this] { ChkConsiderarAplicacoesClick(); }); });
-    connect(ChkMovCtaCorr, &QCheckBox::clicked, this, [this] { Protege([this] { ChkMovCtaCorrClick(); }); });
+            [this] { procfluxo::Protege([this] { ChkConsiderarAplicacoesClick(); }); });
+    connect(ChkMovCtaCorr, &QCheckBox::clicked, this, [this] { procfluxo::Protege([this] { ChkMovCtaCorrClick(); }); });
     // The selection always follows the ticks, the last one taken off included.
     dbgEmpresas->OnAfterState = [this](bool) {
-        Protege([this] {
+        procfluxo::Protege([this] {
             FiltraContasEmpresas();
             AtualizaContasSelecionadas();
         });
     };
-    dbgContasCorrentes->OnAfterState = [this](bool) { Protege([this] { AtualizaContasSelecionadas(); }); };
-    connect(btMarcarTodasEmpresas, &QPushButton::clicked, this, [this] { Protege([this] { btMarcarTodasEmpresasClick(); }); });
+    dbgContasCorrentes->OnAfterState = [this](bool) { procfluxo::Protege([this] { AtualizaContasSelecionadas(); }); };
+    connect(btMarcarTodasEmpresas, &QPushButton::clicked, this, [this] { procfluxo::Protege([this] { btMarcarTodasEmpresasClick(); }); });
     connect(LimparMarcacaoEmpresas, &QPushButton::clicked, this,
-            [this] { Protege([this] { LimparMarcacaoEmpresasClick(); }); });
-    connect(MarcarTodasContas, &QPushButton::clicked, this, [this] { Protege([this] { MarcarTodasContasClick(); }); });
-    connect(LimparMarcacaoContas, &QPushButton::clicked, this, [this] { Protege([this] { LimparMarcacaoContasClick(); }); });
+            [this] { procfluxo::Protege([this] { LimparMarcacaoEmpresasClick(); }); });
+    connect(MarcarTodasContas, &QPushButton::clicked, this, [this] { procfluxo::Protege([this] { MarcarTodasContasClick(); }); });
+    connect(LimparMarcacaoContas, &QPushButton::clicked, this, [this] { procfluxo::Protege([this] { LimparMarcacaoContasClick(); }); });
     return p;
 }
 
@@ -487,10 +485,10 @@ void TprocFluxo::CriaPaginasResultado()
     l6->addWidget(gApres);
     l6->addStretch();
     connect(cmbMesFluxo, qOverload<int>(&QComboBox::activated), this,
-            [this](int) { Protege([this] { cmbMesFluxoClick(); }); });
+            [this](int) { procfluxo::Protege([this] { cmbMesFluxoClick(); }); });
     connect(dtpAnoFluxo, &QDateEdit::dateChanged, this, [this](const QDate&) {
         if (!m_sincronizando)
-            Protege([this] { cmbMesFluxoClick(); });
+            procfluxo::Protege([this] { cmbMesFluxoClick(); });
     });
 
     QWidget* p7 = AdicionaPagina(QStringLiteral("Analítico Mensal"));
