@@ -291,16 +291,16 @@ bool TdmFlx::BaixaDeLanctoFixo(qint64 origemDocId, const QString& sentido)
 {
     const bool pagar = sentido == QLatin1String("S");
     const QString sql = pagar
-        ? QStringLiteral("SELECT FIRST 1 tit.FK_ORIGEMDOC FROM FINMOVCTACORR corr "
-                         "JOIN FINCPAGDOCBAIXA baixa ON (baixa.PK_CPAGDOCBAIXA = corr.FK_ORIGEMDOCID) "
+        ? QStringLiteral("SELECT FIRST 1 tit.FK_ORIGEMDOC FROM FINMOVCTACORR mvc "
+                         "JOIN FINCPAGDOCBAIXA baixa ON (baixa.PK_CPAGDOCBAIXA = mvc.FK_ORIGEMDOCID) "
                          "JOIN FINCPAGDOCBAIXALINK link ON (link.FK_CPAGDOCBAIXA = baixa.PK_CPAGDOCBAIXA) "
                          "JOIN FINCPAG tit ON (tit.PK_CPAG = link.FK_CPAG) "
-                         "WHERE corr.FK_SITUACAO IN (1, 2) AND corr.FK_ORIGEMDOCID = :K ORDER BY link.PK_CPAGDOCBAIXALINK")
-        : QStringLiteral("SELECT FIRST 1 tit.FK_ORIGEMDOC FROM FINMOVCTACORR corr "
-                         "JOIN FINCRECDOCBAIXA baixa ON (baixa.PK_CRECDOCBAIXA = corr.FK_ORIGEMDOCID) "
+                         "WHERE mvc.FK_SITUACAO IN (1, 2) AND mvc.FK_ORIGEMDOCID = :K ORDER BY link.PK_CPAGDOCBAIXALINK")
+        : QStringLiteral("SELECT FIRST 1 tit.FK_ORIGEMDOC FROM FINMOVCTACORR mvc "
+                         "JOIN FINCRECDOCBAIXA baixa ON (baixa.PK_CRECDOCBAIXA = mvc.FK_ORIGEMDOCID) "
                          "JOIN FINCRECDOCBAIXALINK link ON (link.FK_CRECDOCBAIXA = baixa.PK_CRECDOCBAIXA) "
                          "JOIN FINCREC tit ON (tit.PK_CREC = link.FK_CREC) "
-                         "WHERE corr.FK_SITUACAO IN (1, 2) AND corr.FK_ORIGEMDOCID = :K ORDER BY link.PK_CRECDOCBAIXALINK");
+                         "WHERE mvc.FK_SITUACAO IN (1, 2) AND mvc.FK_ORIGEMDOCID = :K ORDER BY link.PK_CRECDOCBAIXALINK");
     const auto linhas = kxsql::Select(m_connection, sql, {{"K", origemDocId}});
     return !linhas.isEmpty() && Inteiro(linhas[0][0]) == 40;
 }
@@ -1216,18 +1216,18 @@ void TdmFlx::GravaTituloSD(const TRegistro& r)
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     const bool saida = SentidoAtual == QLatin1String("S");
     const QString sql = saida
-        ? QStringLiteral("SELECT FIRST 1 corr.VALORMOVTO, corr.DTMOVTO FROM FINMOVCTACORR corr "
-                         "JOIN FINCPAGDOCBAIXA baixa ON (baixa.PK_CPAGDOCBAIXA = corr.FK_ORIGEMDOCID) "
+        ? QStringLiteral("SELECT FIRST 1 mvc.VALORMOVTO, mvc.DTMOVTO FROM FINMOVCTACORR mvc "
+                         "JOIN FINCPAGDOCBAIXA baixa ON (baixa.PK_CPAGDOCBAIXA = mvc.FK_ORIGEMDOCID) "
                          "JOIN FINCPAGDOCBAIXALINK link ON (link.FK_CPAGDOCBAIXA = baixa.PK_CPAGDOCBAIXA) "
                          "JOIN FINCPAG tit ON (tit.PK_CPAG = link.FK_CPAG) "
-                         "WHERE tit.PK_CPAG = :K AND corr.FK_ORIGEMDOC = 60 AND corr.FK_SITUACAO IN (%1) "
-                         "ORDER BY corr.DTMOVTO, corr.PK_MOVCTACORR")
-        : QStringLiteral("SELECT FIRST 1 corr.VALORMOVTO, corr.DTMOVTO FROM FINMOVCTACORR corr "
-                         "JOIN FINCRECDOCBAIXA baixa ON (baixa.PK_CRECDOCBAIXA = corr.FK_ORIGEMDOCID) "
+                         "WHERE tit.PK_CPAG = :K AND mvc.FK_ORIGEMDOC = 60 AND mvc.FK_SITUACAO IN (%1) "
+                         "ORDER BY mvc.DTMOVTO, mvc.PK_MOVCTACORR")
+        : QStringLiteral("SELECT FIRST 1 mvc.VALORMOVTO, mvc.DTMOVTO FROM FINMOVCTACORR mvc "
+                         "JOIN FINCRECDOCBAIXA baixa ON (baixa.PK_CRECDOCBAIXA = mvc.FK_ORIGEMDOCID) "
                          "JOIN FINCRECDOCBAIXALINK link ON (link.FK_CRECDOCBAIXA = baixa.PK_CRECDOCBAIXA) "
                          "JOIN FINCREC tit ON (tit.PK_CREC = link.FK_CREC) "
-                         "WHERE tit.PK_CREC = :K AND corr.FK_ORIGEMDOC = 50 AND corr.FK_SITUACAO IN (%1) "
-                         "ORDER BY corr.DTMOVTO, corr.PK_MOVCTACORR");
+                         "WHERE tit.PK_CREC = :K AND mvc.FK_ORIGEMDOC = 50 AND mvc.FK_SITUACAO IN (%1) "
+                         "ORDER BY mvc.DTMOVTO, mvc.PK_MOVCTACORR");
     const auto linhas = kxsql::Select(m_connection, sql.arg(ListaDeSituacoes()), {{"K", r.Chave}});
     TKxDecimal pago = Zero();
     QDate dataPago;
