@@ -50,6 +50,13 @@ TKxDecimal Valor(TKxDataSet* ds, const QString& campo)
     return Valor(ds->FieldByName(campo));
 }
 
+// Texts longer than their column are cut to it.
+void PoeTexto(TKxDataSet* ds, const QString& campo, const QString& texto)
+{
+    TKxField* f = ds->FieldByName(campo);
+    f->SetAsString(f->Size() > 0 ? texto.left(f->Size()) : texto);
+}
+
 void PoeValor(TKxDataSet* ds, const QString& campo, const TKxDecimal& valor)
 {
     ds->FieldByName(campo)->SetAsFloat(valor.ToDouble());
@@ -807,10 +814,11 @@ void AcrescentaDocumento(TKxDataSet* ds, const QString& numero)
 {
     TKxField* campo = ds->FieldByName(QStringLiteral("Documentos"));
     const QString atual = campo->AsString();
+    // The list is cut to the column, as every text of these tables is.
     if (!atual.isEmpty() && atual != numero)
-        campo->SetAsString(atual + QStringLiteral(", ") + numero);
+        campo->SetAsString((atual + QStringLiteral(", ") + numero).left(campo->Size()));
     else
-        campo->SetAsString(numero);
+        campo->SetAsString(numero.left(campo->Size()));
 }
 
 }  // namespace dmflx
@@ -821,22 +829,22 @@ void TdmFlx::GravaTituloAnalitico(const TRegistro& r)
     const QString chave = ChaveDocumento(r.Data, r.Titulo);
     Posiciona(ds, chave);
     ds->FieldByName(QStringLiteral("Data"))->SetAsDate(r.Data);
-    ds->FieldByName(QStringLiteral("Documento"))->SetAsString(r.Titulo);
+    PoeTexto(ds, QStringLiteral("Documento"), r.Titulo);
     ds->FieldByName(QStringLiteral("FK_CliFor"))->SetValue(r.CliFor);
     ds->FieldByName(QStringLiteral("FK_ApropFinan"))->SetValue(ApropFinanAtual);
     ds->FieldByName(QStringLiteral("FK_CentroCusto"))->SetValue(CentroCustoAtual);
-    ds->FieldByName(QStringLiteral("Nome"))->SetAsString(r.Nome);
+    PoeTexto(ds, QStringLiteral("Nome"), r.Nome);
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     // Two titles of one day and document share the row: their parcels add up.
     const QString coluna = SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPagar")
                                                                : QStringLiteral("ValorReceber");
     PoeValor(ds, coluna, RoundValue(Valor(ds, coluna) + RoundValue(r.Valor)));
-    ds->FieldByName(QStringLiteral("TipoMovto"))->SetAsString(SentidoAtual);
-    ds->FieldByName(QStringLiteral("FK_TipoDoc"))->SetAsString(QString::number(r.TipoDoc));
-    ds->FieldByName(QStringLiteral("FK_OrigemDoc"))->SetAsString(QString::number(r.OrigemDoc));
+    PoeTexto(ds, QStringLiteral("TipoMovto"), SentidoAtual);
+    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
+    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
     ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
     AcrescentaDocumento(ds, r.Titulo);
-    ds->FieldByName(QStringLiteral("DescricaoTitulo"))->SetAsString(r.DescricaoTitulo);
+    PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     Grava(ds, chave);
 }
 
@@ -851,23 +859,23 @@ void TdmFlx::GravaMovimentoAnalitico(const TRegistro& r, const QString& letra, b
         ds->FieldByName(QStringLiteral("FK_ApropFinan"))->SetValue(ApropFinanAtual);
     if (CentroCustoAtual > 0)
         ds->FieldByName(QStringLiteral("FK_CentroCusto"))->SetValue(CentroCustoAtual);
-    ds->FieldByName(QStringLiteral("Documento"))->SetAsString(documento);
+    PoeTexto(ds, QStringLiteral("Documento"), documento);
     OrigemDocIdAtual = r.OrigemDocId;
     const bool pagar = letra != QLatin1String("C");
     const TBaixa baixa = TituloBaixado(OrigemDocIdAtual, pagar);
     QString nome = r.TipoDoc != 500 ? NomeDaBaixa(OrigemDocIdAtual, pagar) : QString();
     if (nome.isEmpty())
         nome = r.DescricaoTitulo;
-    ds->FieldByName(QStringLiteral("Nome"))->SetAsString(nome);
+    PoeTexto(ds, QStringLiteral("Nome"), nome);
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     PoeValor(ds, SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido"),
              RoundValue(r.ValorMovto));
-    ds->FieldByName(QStringLiteral("TipoMovto"))->SetAsString(SentidoAtual);
-    ds->FieldByName(QStringLiteral("FK_TipoDoc"))->SetAsString(QString::number(r.TipoDoc));
-    ds->FieldByName(QStringLiteral("FK_OrigemDoc"))->SetAsString(QString::number(r.OrigemDoc));
+    PoeTexto(ds, QStringLiteral("TipoMovto"), SentidoAtual);
+    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
+    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
     ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
     AcrescentaDocumento(ds, r.Titulo);
-    ds->FieldByName(QStringLiteral("DescricaoTitulo"))->SetAsString(r.DescricaoTitulo);
+    PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     Grava(ds, chave);
 
     // A settlement made on or before the forecast consumes it.
@@ -877,7 +885,7 @@ void TdmFlx::GravaMovimentoAnalitico(const TRegistro& r, const QString& letra, b
         const QString chavePrevisao = ChaveDocumento(baixa.Previsao, documento);
         if (!Posiciona(ds, chavePrevisao)) {
             ds->FieldByName(QStringLiteral("Data"))->SetAsDate(baixa.Previsao);
-            ds->FieldByName(QStringLiteral("Documento"))->SetAsString(documento);
+            PoeTexto(ds, QStringLiteral("Documento"), documento);
         }
         const QString coluna = SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPagar")
                                                                    : QStringLiteral("ValorReceber");
@@ -1000,9 +1008,9 @@ void TdmFlx::GravaSintetico(const TRegistro& r)
         try {
             ds->FieldByName(QStringLiteral("FK_ApropFinanGrupo"))->SetValue(grupo);
             ds->FieldByName(QStringLiteral("FK_ApropFinan"))->SetValue(aprop);
-            ds->FieldByName(QStringLiteral("TipoMovto"))->SetAsString(sentido);
+            PoeTexto(ds, QStringLiteral("TipoMovto"), sentido);
             ds->FieldByName(QStringLiteral("OrdemGrupo"))->SetAsInteger(ordem);
-            ds->FieldByName(QStringLiteral("Descricao"))->SetAsString(r.Descricao);
+            PoeTexto(ds, QStringLiteral("Descricao"), r.Descricao);
             PoeValor(ds, coluna, RoundValue(Valor(ds, coluna)) + RoundValue(r.ValorRateio));
             PoeValor(ds, QStringLiteral("Total"),
                      RoundValue(Valor(ds, QStringLiteral("Total")))
@@ -1168,7 +1176,7 @@ void TdmFlx::GravaTituloSB(const TRegistro& r)
     const QString banco = Banco(r.Conta);
     const QString chave = banco + QLatin1Char('|') + ChaveDia(r.Data);
     if (!Posiciona(ds, chave)) {
-        ds->FieldByName(QStringLiteral("FK_Bancos"))->SetAsString(banco);
+        PoeTexto(ds, QStringLiteral("FK_Bancos"), banco);
         ds->FieldByName(QStringLiteral("Data"))->SetAsDate(r.Data);
     }
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
@@ -1176,7 +1184,7 @@ void TdmFlx::GravaTituloSB(const TRegistro& r)
     const QString coluna = SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPagar")
                                                                : QStringLiteral("ValorReceber");
     PoeValor(ds, coluna, RoundValue(Valor(ds, coluna) + RoundValue(r.Valor)));
-    ds->FieldByName(QStringLiteral("Historico"))->SetAsString(QStringLiteral("SALDO BCO ") + banco + QStringLiteral(" STA"));
+    PoeTexto(ds, QStringLiteral("Historico"), QStringLiteral("SALDO BCO ") + banco + QStringLiteral(" STA"));
     Grava(ds, chave);
 }
 
@@ -1187,7 +1195,7 @@ void TdmFlx::GravaMovimentoSB(const TRegistro& r, const QString& letra)
     const QString banco = Banco(r.Conta);
     const QString chave = banco + QLatin1Char('|') + ChaveDia(r.Data);
     if (!Posiciona(ds, chave)) {
-        ds->FieldByName(QStringLiteral("FK_Bancos"))->SetAsString(banco);
+        PoeTexto(ds, QStringLiteral("FK_Bancos"), banco);
         ds->FieldByName(QStringLiteral("Data"))->SetAsDate(r.Data);
     }
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
@@ -1203,7 +1211,7 @@ void TdmFlx::GravaMovimentoSB(const TRegistro& r, const QString& letra)
             resta = Zero();
         PoeValor(ds, previsto, RoundValue(resta));
     }
-    ds->FieldByName(QStringLiteral("Historico"))->SetAsString(QStringLiteral("SALDO BCO ") + banco + QStringLiteral(" STA"));
+    PoeTexto(ds, QStringLiteral("Historico"), QStringLiteral("SALDO BCO ") + banco + QStringLiteral(" STA"));
     Grava(ds, chave);
 }
 
@@ -1298,17 +1306,17 @@ void TdmFlx::GravaTituloDetalheSB(const TRegistro& r)
     TKxDataSet* ds = sentido == QLatin1String("S") ? qFluxoAnaliticoCPagar_SB : qFluxoAnaliticoCReceber_SB;
     ds->Append();
     ds->FieldByName(QStringLiteral("Data"))->SetAsDate(r.Data);
-    ds->FieldByName(QStringLiteral("Documento"))->SetAsString(r.Titulo);
+    PoeTexto(ds, QStringLiteral("Documento"), r.Titulo);
     ds->FieldByName(QStringLiteral("FK_CliFor"))->SetValue(r.CliFor);
     ds->FieldByName(QStringLiteral("FK_ApropFinan"))->SetValue(ApropFinanAtual);
     ds->FieldByName(QStringLiteral("FK_CentroCusto"))->SetValue(CentroCustoAtual);
-    ds->FieldByName(QStringLiteral("Nome"))->SetAsString(r.Nome);
+    PoeTexto(ds, QStringLiteral("Nome"), r.Nome);
     PoeValor(ds, QStringLiteral("Valor"), RoundValue(r.ValorMovto.Sign() > 0 ? r.ValorMovto : r.Valor));
-    ds->FieldByName(QStringLiteral("TipoMovto"))->SetAsString(sentido);
-    ds->FieldByName(QStringLiteral("FK_TipoDoc"))->SetAsString(QString::number(r.TipoDoc));
-    ds->FieldByName(QStringLiteral("FK_OrigemDoc"))->SetAsString(QString::number(r.OrigemDoc));
+    PoeTexto(ds, QStringLiteral("TipoMovto"), sentido);
+    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
+    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
     ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
-    ds->FieldByName(QStringLiteral("DescricaoTitulo"))->SetAsString(r.DescricaoTitulo);
+    PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     ds->Post();
     // A later movement of the same direction, day and document takes this row.
     auto& chaves = m_chaves[ds];
@@ -1327,17 +1335,17 @@ void TdmFlx::GravaMovimentoDetalheSB(const TRegistro& r, const QString& letra)
     ds->FieldByName(QStringLiteral("Data"))->SetAsDate(r.Data);
     ds->FieldByName(QStringLiteral("FK_ApropFinan"))->SetValue(ApropFinanAtual);
     ds->FieldByName(QStringLiteral("FK_CentroCusto"))->SetValue(CentroCustoAtual);
-    ds->FieldByName(QStringLiteral("Documento"))->SetAsString(documento);
+    PoeTexto(ds, QStringLiteral("Documento"), documento);
     QString nome = NomeDaBaixa(r.OrigemDocId, letra != QLatin1String("C"));
     if (nome.isEmpty())
         nome = r.DescricaoTitulo;
-    ds->FieldByName(QStringLiteral("Nome"))->SetAsString(nome);
+    PoeTexto(ds, QStringLiteral("Nome"), nome);
     PoeValor(ds, QStringLiteral("Valor"), RoundValue(r.ValorMovto));
-    ds->FieldByName(QStringLiteral("TipoMovto"))->SetAsString(sentido);
-    ds->FieldByName(QStringLiteral("FK_TipoDoc"))->SetAsString(QString::number(r.TipoDoc));
-    ds->FieldByName(QStringLiteral("FK_OrigemDoc"))->SetAsString(QString::number(r.OrigemDoc));
+    PoeTexto(ds, QStringLiteral("TipoMovto"), sentido);
+    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
+    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
     ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
-    ds->FieldByName(QStringLiteral("DescricaoTitulo"))->SetAsString(r.DescricaoTitulo);
+    PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     Grava(ds, chave);
 }
 
@@ -1389,7 +1397,7 @@ void TdmFlx::GravaTituloAM(const TRegistro& r)
         Posiciona(ds, chave);
         try {
             ds->FieldByName(QStringLiteral("FK_CliFor"))->SetValue(r.CliFor);
-            ds->FieldByName(QStringLiteral("Nome"))->SetAsString(r.Nome);
+            PoeTexto(ds, QStringLiteral("Nome"), r.Nome);
             PoeValor(ds, coluna, RoundValue(Valor(ds, coluna) + valor));
             PoeValor(ds, QStringLiteral("Total"), RoundValue(Valor(ds, QStringLiteral("Total")) + valor));
             Grava(ds, chave);
@@ -1441,10 +1449,10 @@ void TdmFlx::InsereSaldoInicialDL()
     TKxDataSet* ds = qFluxoAnalitico_DL;
     const QDate vespera = DataInicial.addDays(-1);
     ds->Append();
-    ds->FieldByName(QStringLiteral("Faixa"))->SetAsString(QStringLiteral("1"));
+    PoeTexto(ds, QStringLiteral("Faixa"), QStringLiteral("1"));
     ds->FieldByName(QStringLiteral("Data"))->SetAsDate(vespera);
-    ds->FieldByName(QStringLiteral("TipoMovto"))->SetAsString(QStringLiteral("SI"));
-    ds->FieldByName(QStringLiteral("Descricao"))->SetAsString(DataInicial.toString(QStringLiteral("dd/MM/yyyy")));
+    PoeTexto(ds, QStringLiteral("TipoMovto"), QStringLiteral("SI"));
+    PoeTexto(ds, QStringLiteral("Descricao"), DataInicial.toString(QStringLiteral("dd/MM/yyyy")));
     SaldoReal = SaldoInicial;
     SaldoEfetivo = SaldoInicial;
     PoeValor(ds, QStringLiteral("ValorDebito"), Zero());
@@ -1476,14 +1484,14 @@ void TdmFlx::GravaTituloDL(const TRegistro& r, const QString& letra)
     TKxDataSet* ds = qFluxoAnalitico_DL;
     ds->Append();
     ds->FieldByName(QStringLiteral("Data"))->SetAsDate(r.Data);
-    ds->FieldByName(QStringLiteral("TipoMovto"))->SetAsString(letra);
-    ds->FieldByName(QStringLiteral("NumDocto"))->SetAsString(r.Titulo);
-    ds->FieldByName(QStringLiteral("Descricao"))->SetAsString(DescricaoDL(r.Titulo, r.DescricaoTitulo));
+    PoeTexto(ds, QStringLiteral("TipoMovto"), letra);
+    PoeTexto(ds, QStringLiteral("NumDocto"), r.Titulo);
+    PoeTexto(ds, QStringLiteral("Descricao"), DescricaoDL(r.Titulo, r.DescricaoTitulo));
     ds->FieldByName(QStringLiteral("FK_ApropFinan"))->SetValue(ApropFinanAtual);
     ds->FieldByName(QStringLiteral("FK_CentroCusto"))->SetValue(CentroCustoAtual);
-    ds->FieldByName(QStringLiteral("Apropriacao"))->SetAsString(DescricaoApropriacao(ApropFinanAtual));
-    ds->FieldByName(QStringLiteral("CentroCusto"))->SetAsString(DescricaoCentroCusto(CentroCustoAtual));
-    ds->FieldByName(QStringLiteral("DespFixa"))->SetAsString(r.OrigemDoc == 40 ? QStringLiteral("S") : QStringLiteral("N"));
+    PoeTexto(ds, QStringLiteral("Apropriacao"), DescricaoApropriacao(ApropFinanAtual));
+    PoeTexto(ds, QStringLiteral("CentroCusto"), DescricaoCentroCusto(CentroCustoAtual));
+    PoeTexto(ds, QStringLiteral("DespFixa"), r.OrigemDoc == 40 ? QStringLiteral("S") : QStringLiteral("N"));
     ds->FieldByName(QStringLiteral("DistribLucros"))
         ->SetAsString(r.DistribuicaoLucros == QLatin1String("1") ? QStringLiteral("S") : QStringLiteral("N"));
     const bool receber = r.TipoMovto == QLatin1String("E");
@@ -1493,11 +1501,11 @@ void TdmFlx::GravaTituloDL(const TRegistro& r, const QString& letra)
     TKxDecimal recebido = Zero();
     TKxDecimal efetivo = Zero();
     if (receber) {
-        ds->FieldByName(QStringLiteral("Faixa"))->SetAsString(QStringLiteral("2"));
+        PoeTexto(ds, QStringLiteral("Faixa"), QStringLiteral("2"));
         recebido = RecebidoDoTituloNaData(r.Chave, r.Data);
         efetivo = recebido.Sign() > 0 ? recebido : previsto;
     } else {
-        ds->FieldByName(QStringLiteral("Faixa"))->SetAsString(QStringLiteral("3"));
+        PoeTexto(ds, QStringLiteral("Faixa"), QStringLiteral("3"));
     }
     const TKxDecimal aberto = real.Sign() > 0 && recebido.Sign() > 0 ? (real - efetivo).Abs() : Zero();
     PoeValor(ds, QStringLiteral("ValorDebito"), RoundValue(debito));
@@ -1541,23 +1549,23 @@ void TdmFlx::GravaMovimentoDL(const TRegistro& r, const QString& letra, bool fix
     Posiciona(ds, chave);
     const QString descricao = DescricaoDL(r.Titulo, r.DescricaoTitulo);
     ds->FieldByName(QStringLiteral("Data"))->SetAsDate(r.Data);
-    ds->FieldByName(QStringLiteral("TipoMovto"))->SetAsString(letra);
-    ds->FieldByName(QStringLiteral("NumDocto"))->SetAsString(documento);
-    ds->FieldByName(QStringLiteral("Descricao"))->SetAsString(descricao);
+    PoeTexto(ds, QStringLiteral("TipoMovto"), letra);
+    PoeTexto(ds, QStringLiteral("NumDocto"), documento);
+    PoeTexto(ds, QStringLiteral("Descricao"), descricao);
     if (ApropFinanAtual > 0)
         ds->FieldByName(QStringLiteral("FK_ApropFinan"))->SetValue(ApropFinanAtual);
     if (CentroCustoAtual > 0)
         ds->FieldByName(QStringLiteral("FK_CentroCusto"))->SetValue(CentroCustoAtual);
-    ds->FieldByName(QStringLiteral("Apropriacao"))->SetAsString(DescricaoApropriacao(ApropFinanAtual));
-    ds->FieldByName(QStringLiteral("CentroCusto"))->SetAsString(DescricaoCentroCusto(CentroCustoAtual));
-    ds->FieldByName(QStringLiteral("DespFixa"))->SetAsString(r.OrigemDoc == 40 ? QStringLiteral("S") : QStringLiteral("N"));
+    PoeTexto(ds, QStringLiteral("Apropriacao"), DescricaoApropriacao(ApropFinanAtual));
+    PoeTexto(ds, QStringLiteral("CentroCusto"), DescricaoCentroCusto(CentroCustoAtual));
+    PoeTexto(ds, QStringLiteral("DespFixa"), r.OrigemDoc == 40 ? QStringLiteral("S") : QStringLiteral("N"));
     ds->FieldByName(QStringLiteral("DistribLucros"))
         ->SetAsString(r.DistribuicaoLucros == QLatin1String("1") ? QStringLiteral("S") : QStringLiteral("N"));
     if (!entrada) {
-        ds->FieldByName(QStringLiteral("Faixa"))->SetAsString(QStringLiteral("3"));
+        PoeTexto(ds, QStringLiteral("Faixa"), QStringLiteral("3"));
         PoeValor(ds, QStringLiteral("ValorDebito"), RoundValue(r.ValorMovto));
     } else {
-        ds->FieldByName(QStringLiteral("Faixa"))->SetAsString(QStringLiteral("2"));
+        PoeTexto(ds, QStringLiteral("Faixa"), QStringLiteral("2"));
         const TKxDecimal aberto = resta.Sign() > 0 ? (resta - r.ValorMovto).Abs() : Zero();
         PoeValor(ds, QStringLiteral("ValorCreditoReal"), RoundValue(resta));
         PoeValor(ds, QStringLiteral("ValorCreditoPrev"), RoundValue(previsto));
@@ -1572,9 +1580,9 @@ void TdmFlx::GravaMovimentoDL(const TRegistro& r, const QString& letra, bool fix
         const QString chavePrevisao = ChaveDL(baixa.Previsao, documento);
         if (!Posiciona(ds, chavePrevisao)) {
             ds->FieldByName(QStringLiteral("Data"))->SetAsDate(baixa.Previsao);
-            ds->FieldByName(QStringLiteral("TipoMovto"))->SetAsString(letra);
-            ds->FieldByName(QStringLiteral("NumDocto"))->SetAsString(documento);
-            ds->FieldByName(QStringLiteral("Descricao"))->SetAsString(descricao);
+            PoeTexto(ds, QStringLiteral("TipoMovto"), letra);
+            PoeTexto(ds, QStringLiteral("NumDocto"), documento);
+            PoeTexto(ds, QStringLiteral("Descricao"), descricao);
         }
         const TKxDecimal resto = resta - r.ValorMovto;
         if (!entrada) {
@@ -1631,10 +1639,10 @@ void TdmFlx::TotalizaFluxoDL()
     }
     const auto linha = [&](const char* faixa, int dias, const char* tipo, const TKxDecimal* v) {
         ds->Append();
-        ds->FieldByName(QStringLiteral("Faixa"))->SetAsString(QString::fromLatin1(faixa));
+        PoeTexto(ds, QStringLiteral("Faixa"), QString::fromLatin1(faixa));
         ds->FieldByName(QStringLiteral("Data"))->SetAsDate(DataFinal.addDays(dias));
-        ds->FieldByName(QStringLiteral("TipoMovto"))->SetAsString(QString::fromLatin1(tipo));
-        ds->FieldByName(QStringLiteral("Descricao"))->SetAsString(QString::fromLatin1(tipo));
+        PoeTexto(ds, QStringLiteral("TipoMovto"), QString::fromLatin1(tipo));
+        PoeTexto(ds, QStringLiteral("Descricao"), QString::fromLatin1(tipo));
         PoeValor(ds, debito, RoundValue(v[0]));
         PoeValor(ds, real, RoundValue(v[1]));
         PoeValor(ds, prev, RoundValue(v[2]));

@@ -545,6 +545,24 @@ TEST_F(FluxoTest, DistribuicaoBalancesKeepTheirSign)
     EXPECT_EQ(Texto(motor->SaldoFinal), "-250.00");
 }
 
+TEST_F(FluxoTest, TextsLongerThanTheirColumnAreCut)
+{
+    Exec("UPDATE ALLCLIFOR SET NOME = 'FORNECEDOR DE NOME MUITO COMPRIDO LTDA' WHERE PK_CLIFOR = 2");
+    for (int k = 1; k <= 4; ++k)
+        Pagar({k, Fornecedor, ContaBB, qPrintable(QStringLiteral("NOTA-%1").arg(k)), Dia(10), "10", {{Compras, "10"}}});
+    TKxScriptedMessageSink mensagens;
+    auto analitico = Motor("A");
+    analitico->GeraFluxo();
+    ASSERT_TRUE(analitico->qFluxoAnalitico->Locate("Documento", "NOTA-1"));
+    EXPECT_EQ(analitico->qFluxoAnalitico->FieldByName("Nome")->AsString(), "FORNECEDOR DE NOME M");
+    auto sintetico = Motor("S");
+    sintetico->GeraFluxo();
+    ASSERT_TRUE(sintetico->qFluxoSintetico->Locate("FK_ApropFinan", Compras));
+    EXPECT_EQ(Valor(sintetico->qFluxoSintetico, "VAL20250310"), "40.00");
+    EXPECT_EQ(sintetico->qFluxoSintetico->FieldByName("Documentos")->AsString(), "NOTA-1, NOTA-2, NOTA");
+    EXPECT_EQ(mensagens.Count(), 0) << mensagens.Texts().join('\n').toStdString();
+}
+
 TEST_F(FluxoTest, SentidoDoMovimento)
 {
     for (const char* saida : {"P", "D", "S"})
