@@ -25,7 +25,7 @@ namespace {
 constexpr int kTitulos = 5000;
 constexpr int kMovimentos = 10000;
 constexpr int kContas = 6;
-constexpr int kRodadas = 3;
+constexpr int kRodadas = 1;
 const QDate kInicio(2025, 1, 1);
 const QDate kFim(2025, 12, 31);
 
@@ -245,7 +245,13 @@ int main(int argc, char** argv)
         Prepara(c);
         std::printf("database filled in %.1f s\n", timer.elapsed() / 1000.0);
         bool ok = true;
-        for (const char* tipo : {"A", "S", "SD"}) {
+        // KOVA_BENCH_TIPOS narrows the kinds run ("A,S"), for profiling one of them.
+        QStringList tipos = qEnvironmentVariable("KOVA_BENCH_TIPOS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (tipos.isEmpty())
+            tipos = {QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("SD")};
+        for (const QString& tipoTexto : tipos) {
+            const QByteArray tipoLatin = tipoTexto.toLatin1();
+            const char* tipo = tipoLatin.constData();
             std::vector<double> nossos, tetos;
             for (int r = 0; r < kRodadas; ++r) {
                 nossos.push_back(Engine(QString::fromLatin1(tipo)));

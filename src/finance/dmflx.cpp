@@ -296,18 +296,18 @@ QString TdmFlx::DescricaoCentroCusto(int centro)
 
 bool TdmFlx::BaixaDeLanctoFixo(qint64 origemDocId, const QString& sentido)
 {
+    // Read from the settlement itself: the movement that points to it is the
+    // one being examined, so it need not be searched for again.
     const bool pagar = sentido == QLatin1String("S");
     const QString sql = pagar
-        ? QStringLiteral("SELECT FIRST 1 tit.FK_ORIGEMDOC FROM FINMOVCTACORR mvc "
-                         "JOIN FINCPAGDOCBAIXA baixa ON (baixa.PK_CPAGDOCBAIXA = mvc.FK_ORIGEMDOCID) "
+        ? QStringLiteral("SELECT FIRST 1 tit.FK_ORIGEMDOC FROM FINCPAGDOCBAIXA baixa "
                          "JOIN FINCPAGDOCBAIXALINK link ON (link.FK_CPAGDOCBAIXA = baixa.PK_CPAGDOCBAIXA) "
                          "JOIN FINCPAG tit ON (tit.PK_CPAG = link.FK_CPAG) "
-                         "WHERE mvc.FK_SITUACAO IN (1, 2) AND mvc.FK_ORIGEMDOCID = :K ORDER BY link.PK_CPAGDOCBAIXALINK")
-        : QStringLiteral("SELECT FIRST 1 tit.FK_ORIGEMDOC FROM FINMOVCTACORR mvc "
-                         "JOIN FINCRECDOCBAIXA baixa ON (baixa.PK_CRECDOCBAIXA = mvc.FK_ORIGEMDOCID) "
+                         "WHERE baixa.PK_CPAGDOCBAIXA = :K ORDER BY link.PK_CPAGDOCBAIXALINK")
+        : QStringLiteral("SELECT FIRST 1 tit.FK_ORIGEMDOC FROM FINCRECDOCBAIXA baixa "
                          "JOIN FINCRECDOCBAIXALINK link ON (link.FK_CRECDOCBAIXA = baixa.PK_CRECDOCBAIXA) "
                          "JOIN FINCREC tit ON (tit.PK_CREC = link.FK_CREC) "
-                         "WHERE mvc.FK_SITUACAO IN (1, 2) AND mvc.FK_ORIGEMDOCID = :K ORDER BY link.PK_CRECDOCBAIXALINK");
+                         "WHERE baixa.PK_CRECDOCBAIXA = :K ORDER BY link.PK_CRECDOCBAIXALINK");
     const auto linhas = kxsql::Select(m_connection, sql, {{"K", origemDocId}});
     return !linhas.isEmpty() && Inteiro(linhas[0][0]) == 40;
 }
@@ -388,7 +388,7 @@ TKxDecimal TdmFlx::RecebidoDoTituloNaData(qint64 crec, const QDate& dia)
     for (const kxsql::TRow& baixa : baixas) {
         const auto mov = kxsql::Select(m_connection,
                                        QStringLiteral("SELECT FIRST 1 VALORMOVTO FROM FINMOVCTACORR WHERE "
-                                                      "FK_ORIGEMDOCID = :B AND TIPOMOVTO = 'C' AND FK_SITUACAO <> 3 "
+                                                      "FK_ORIGEMDOC = 50 AND FK_ORIGEMDOCID = :B AND TIPOMOVTO = 'C' AND FK_SITUACAO <> 3 "
                                                       "AND DTMOVTO = :DIA ORDER BY PK_MOVCTACORR"),
                                        {{"B", Inteiro(baixa[0])}, {"DIA", dia}});
         if (!mov.isEmpty())
