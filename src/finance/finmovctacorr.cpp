@@ -489,7 +489,19 @@ qint64 TfinMovCtaCorr::MunicipioCliFor(qint64 cliFor, TKxConnection* connection)
 
 QDate TfinMovCtaCorr::ProximoDiaUtil(bool prorroga, qint64 municipio, const QDate& data, TKxConnection* connection)
 {
-    return TFinDatas::ProximoDiaUtil(prorroga, municipio, data, connection);
+    if (!data.isValid())
+        return data;
+    // A holiday of the whole country or of the municipality moves the date
+    // one day, then past the weekend.
+    const auto linhas = kxsql::Select(finmovctacorr::Conexao(connection),
+                                      QStringLiteral("SELECT FIRST 1 1 FROM ALLFERIADO WHERE DATA = :DATA "
+                                                     "AND (COALESCE(FK_MUNICIPIO, 0) = 0 OR FK_MUNICIPIO = :MUNICIPIO)"),
+                                      {{"DATA", data}, {"MUNICIPIO", municipio}});
+    const int passo = prorroga ? 1 : -1;
+    QDate dia = linhas.isEmpty() ? data : data.addDays(passo);
+    while (dia.dayOfWeek() >= Qt::Saturday)
+        dia = dia.addDays(passo);
+    return dia;
 }
 
 // --- balances

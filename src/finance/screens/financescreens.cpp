@@ -14,6 +14,7 @@
 #include "procconciliacao.h"
 #include "frmvlrindice1.h"
 #include "procbordero.h"
+#include "procfluxo.h"
 #include "screenregistry.h"
 #include "formlauncher.h"
 #include "freeboletoimagem.h"
@@ -33,6 +34,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TmanApropFinan>();
     TScreenRegistry::Register<TmanApropFinanGrupo>();
     TScreenRegistry::Register<TprocBordero>();
+    TScreenRegistry::Register<TprocFluxo>();
     TScreenRegistry::Register<TManCheque>();
     TScreenRegistry::Register<TManIndice>();
     TScreenRegistry::Register<TFrmVlrIndice1>();

@@ -1,0 +1,1043 @@
+#include "procfluxo.h"
+
+#include "contacorrentedao.h"
+#include "dmcli.h"
+#include "dmflx.h"
+#include "finmovctacorr.h"
+#include "finpreferencia.h"
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxdatasource.h"
+#include "kxdateutils.h"
+#include "kxdbedit.h"
+#include "kxdbgrid.h"
+#include "kxedit.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxlocatecode.h"
+#include "kxmessages.h"
+#include "kxmessagesink.h"
+#include "kxrounding.h"
+#include "kxtextutils.h"
+#include "kxwaitsink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace procfluxo {
+
+const QString kMascaraData = QStringLiteral("!99/99/9999;1; ");
+const QString kMascaraValor = QStringLiteral("###,###,##0.00");
+const char* const kMeses[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO",
+                              "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+
+TKxEdit* CampoData(QWidget* pai, const char* nome)
+{
+    auto* e = new TKxEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->SetMascara(kMascaraData);
+    e->setMaxLength(10);
+    return e;
+}
+
+QDateEdit* NovoPicker(QWidget* pai, const char* nome)
+{
+    auto* d = new QDateEdit(pai);
+    d->setObjectName(QString::fromLatin1(nome));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return d;
+}
+
+QLineEdit* Mostrador(QWidget* pai, const QString& nome)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QString Formata(const TKxDecimal& valor)
+{
+    return FormatByMask(kMascaraValor, valor.ToDouble());
+}
+
+QString Alinhado(const TKxDecimal& valor)
+{
+    return PadLeft(Formata(valor), 21, QLatin1Char(' '));
+}
+
+TKxDbGrid* Grade(QWidget* pai, const char* nome, TKxDataSet* ds, QObject* dono)
+{
+    auto* g = new TKxDbGrid(pai);
+    g->setObjectName(QString::fromLatin1(nome));
+    auto* fonte = new TKxDataSource(dono);
+    fonte->SetDataSet(ds);
+    fonte->AutoEdit = false;
+    g->SetDataSource(fonte);
+    return g;
+}
+
+TKxDbGridColumn ColunaMarca()
+{
+    TKxDbGridColumn coluna;
+    coluna.FieldName = QStringLiteral("Check");
+    coluna.Title = QStringLiteral("Seleciona");
+    coluna.Width = 60;
+    return coluna;
+}
+
+// Runs an action of the screen: no exception crosses the event loop.
+template <class F>
+void Protege(F acao)
+{
+    try {
+        acao();
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+}  // namespace procfluxo
+
+TprocFluxo::TprocFluxo(QWidget* parent)
+    : TmainProcess(parent)
+{
+    setObjectName(QStringLiteral("procFluxo"));
+    SetCaption(QStringLiteral("Fluxo"));
+    setMaximumSize(16777215, 16777215);
+    resize(780, 560);
+    dmFlx = new TdmFlx(this);
+
+    qFiltro = new TKxDataSet(this);
+    qFiltro->Name = QStringLiteral("qFiltro");
+    for (const char* nome : {"FK_APROPFINAN", "FK_CENTROCUSTO"}) {
+        TKxFieldDef def;
+        def.Name = QString::fromLatin1(nome);
+        def.DataType = ftInteger;
+        qFiltro->FieldDefs().append(def);
+    }
+    for (const char* nome : {"VALORSALDOINICIAL", "INADIMPLENCIA", "APLICACAO", "VALORSALDOPAGAR", "VALORSALDORECEBER"}) {
+        TKxFieldDef def;
+        def.Name = QString::fromLatin1(nome);
+        def.DataType = ftFloat;
+        qFiltro->FieldDefs().append(def);
+    }
+    dsFiltro = new TKxDataSource(this);
+    dsFiltro->SetDataSet(qFiltro);
+
+    qSelContaCorrente = new TKxDataSet(this);
+    qSelContaCorrente->Name = QStringLiteral("qSelContaCorrente");
+    dsSelContaCorrente = new TKxDataSource(this);
+    dsSelContaCorrente->SetDataSet(qSelContaCorrente);
+    dsSelEmpresas = new TKxDataSource(this);
+    dsSelEmpresas->SetDataSet(DmCli()->qSelEmpresas);
+
+    pgcProcess->setTabText(PagInformacoes, QStringLiteral("Informações"));
+    CriaPaginaInformacoes();
+    CriaPaginaTipo(AdicionaPagina(QStringLiteral("Tipo do Fluxo ")));
+    CriaPaginasResultado();
+}
+
+TprocFluxo::~TprocFluxo() = default;
+
+// --- layout
+
+QWidget* TprocFluxo::CriaPaginaInformacoes()
+{
+    using namespace procfluxo;
+    QWidget* p = tbsPrimeiro;
+    auto* grade = new QGridLayout(p);
+
+    auto* gSaldo = new QGroupBox(QStringLiteral(" Saldo Inicial "), p);
+    auto* lSaldo = new QGridLayout(gSaldo);
+    dbeValorSaldoInicial = new TKxDBEdit(gSaldo);
+    dbeValorSaldoInicial->setObjectName(QStringLiteral("dbeValorSaldoInicial"));
+    dbeValorSaldoInicial->SetCaption(QStringLiteral("Saldo Inicial "));
+    dbeValorSaldoInicial->SetDataSource(dsFiltro);
+    dbeValorSaldoInicial->SetDataField(QStringLiteral("VALORSALDOINICIAL"));
+    chkConsiderarApenasSaldoConciliado = new QCheckBox(QStringLiteral("Apenas Saldo Conciliado"), gSaldo);
+    edDataBaseSaldo = CampoData(gSaldo, "edDataBaseSaldo");
+    edDataBaseSaldo->SetCaption(QStringLiteral("Data Base do Saldo "));
+    edDataBaseSaldo->setEnabled(false);
+    edDataBaseSaldo->setReadOnly(true);
+    chkIncideNoSaldoTitulosPrevisao = new QCheckBox(QStringLiteral("Incide nos Saldos, os Títulos de Previsão"), gSaldo);
+    lSaldo->addWidget(dbeValorSaldoInicial, 0, 0);
+    lSaldo->addWidget(chkConsiderarApenasSaldoConciliado, 0, 1);
+    lSaldo->addWidget(edDataBaseSaldo, 1, 0);
+    lSaldo->addWidget(chkIncideNoSaldoTitulosPrevisao, 1, 1);
+    grade->addWidget(gSaldo, 0, 0);
+
+    auto* gPeriodo = new QGroupBox(QStringLiteral(" Período de Movimento "), p);
+    auto* lPeriodo = new QHBoxLayout(gPeriodo);
+    DataInicialMovto = CampoData(gPeriodo, "DataInicialMovto");
+    DataInicialMovto->SetCaption(QStringLiteral("Data Inicial"));
+    DTPDataInicialMovto = NovoPicker(gPeriodo, "DTPDataInicialMovto");
+    DataFinalMovto = CampoData(gPeriodo, "DataFinalMovto");
+    DataFinalMovto->SetCaption(QStringLiteral("Data Final"));
+    DTPDataFinalMovto = NovoPicker(gPeriodo, "DTPDataFinalMovto");
+    lPeriodo->addWidget(DataInicialMovto);
+    lPeriodo->addWidget(DTPDataInicialMovto);
+    lPeriodo->addWidget(new QLabel(QStringLiteral("à"), gPeriodo));
+    lPeriodo->addWidget(DataFinalMovto);
+    lPeriodo->addWidget(DTPDataFinalMovto);
+    grade->addWidget(gPeriodo, 0, 1);
+
+    auto* gFonte = new QGroupBox(QStringLiteral(" Fonte de Dados "), p);
+    auto* lFonte = new QVBoxLayout(gFonte);
+    ChkCRecCPag = new QCheckBox(QStringLiteral("Contas à Pagar/Receber"), gFonte);
+    ChkMovCtaCorr = new QCheckBox(QStringLiteral("Contas Correntes"), gFonte);
+    ChkConsiderarLanctosFixos = new QCheckBox(QStringLiteral("Receitas/Despesas Fixas"), gFonte);
+    for (QCheckBox* c : {ChkCRecCPag, ChkMovCtaCorr, ChkConsiderarLanctosFixos}) {
+        c->setChecked(true);
+        lFonte->addWidget(c);
+    }
+    grade->addWidget(gFonte, 1, 0);
+
+    auto* gFinanceiro = new QGroupBox(QStringLiteral(" Financeiro "), p);
+    auto* lFin = new QGridLayout(gFinanceiro);
+    ChkConsiderarInadimplencia = new QCheckBox(QStringLiteral("Considerar"), gFinanceiro);
+    dbeInadimplencia = new TKxDBEdit(gFinanceiro);
+    dbeInadimplencia->setObjectName(QStringLiteral("dbeInadimplencia"));
+    dbeInadimplencia->SetCaption(QStringLiteral("Inadimplência"));
+    dbeInadimplencia->SetDataSource(dsFiltro);
+    dbeInadimplencia->SetDataField(QStringLiteral("INADIMPLENCIA"));
+    ChkInadimplenciaDiaria = new QCheckBox(QStringLiteral("Diária"), gFinanceiro);
+    ChkConsiderarAplicacoes = new QCheckBox(QStringLiteral("Considerar"), gFinanceiro);
+    dbeAplicacao = new TKxDBEdit(gFinanceiro);
+    dbeAplicacao->setObjectName(QStringLiteral("dbeAplicacao"));
+    dbeAplicacao->SetCaption(QStringLiteral("Aplicação"));
+    dbeAplicacao->SetDataSource(dsFiltro);
+    dbeAplicacao->SetDataField(QStringLiteral("APLICACAO"));
+    lFin->addWidget(ChkConsiderarInadimplencia, 0, 0);
+    lFin->addWidget(dbeInadimplencia, 0, 1);
+    lFin->addWidget(ChkInadimplenciaDiaria, 0, 2);
+    lFin->addWidget(ChkConsiderarAplicacoes, 1, 0);
+    lFin->addWidget(dbeAplicacao, 1, 1);
+    grade->addWidget(gFinanceiro, 1, 1);
+
+    RGrpOpcaoTipoMovCtaCorr = new QGroupBox(QStringLiteral(" Movto. Conta Corrente "), p);
+    RGrpOpcaoTipoMovCtaCorr->setObjectName(QStringLiteral("RGrpOpcaoTipoMovCtaCorr"));
+    auto* lMov = new QHBoxLayout(RGrpOpcaoTipoMovCtaCorr);
+    rbMovAmbos = new QRadioButton(QStringLiteral("Ambos"), RGrpOpcaoTipoMovCtaCorr);
+    rbMovConciliado = new QRadioButton(QStringLiteral("Conciliado"), RGrpOpcaoTipoMovCtaCorr);
+    rbMovNaoConciliado = new QRadioButton(QStringLiteral("Não Conciliado"), RGrpOpcaoTipoMovCtaCorr);
+    rbMovAmbos->setChecked(true);
+    for (QRadioButton* r : {rbMovAmbos, rbMovConciliado, rbMovNaoConciliado}) {
+        lMov->addWidget(r);
+        connect(r, &QRadioButton::clicked, this, [this] { procfluxo::Protege([this] { AjustaFontesDados(); }); });
+    }
+    grade->addWidget(RGrpOpcaoTipoMovCtaCorr, 2, 0, 1, 2);
+
+    auto* gEmpresas = new QGroupBox(QStringLiteral(" Empresas "), p);
+    auto* lEmp = new QGridLayout(gEmpresas);
+    dbgEmpresas = new TKxDbGrid(gEmpresas);
+    dbgEmpresas->setObjectName(QStringLiteral("dbgEmpresas"));
+    dbgEmpresas->setToolTip(QStringLiteral("selecione a empresa para o fluxo"));
+    dbgEmpresas->SetDataSource(dsSelEmpresas);
+    dbgEmpresas->Columns() = {ColunaMarca(),
+                              TKxDbGridColumn::SomenteLeitura(QStringLiteral("PK_EMPRESAS"), QStringLiteral("Empresa"), 60),
+                              TKxDbGridColumn::SomenteLeitura(QStringLiteral("NOMEEMPRESA"), QStringLiteral("Nome"), 200),
+                              TKxDbGridColumn::SomenteLeitura(QStringLiteral("PK_EMPRESAS"), QStringLiteral("ID Empresa"), 60)};
+    dbgEmpresas->ColumnsChanged();
+    dbgEmpresas->SetCheckField(true);
+    btMarcarTodasEmpresas = new QPushButton(QStringLiteral("Marcar &Todos"), gEmpresas);
+    LimparMarcacaoEmpresas = new QPushButton(QStringLiteral("&Desmarcar Todos"), gEmpresas);
+    lEmp->addWidget(dbgEmpresas, 0, 0, 1, 2);
+    lEmp->addWidget(btMarcarTodasEmpresas, 1, 0);
+    lEmp->addWidget(LimparMarcacaoEmpresas, 1, 1);
+    grade->addWidget(gEmpresas, 3, 0);
+
+    auto* gContas = new QGroupBox(QStringLiteral(" Contas Correntes "), p);
+    auto* lCon = new QGridLayout(gContas);
+    dbgContasCorrentes = new TKxDbGrid(gContas);
+    dbgContasCorrentes->setObjectName(QStringLiteral("dbgContasCorrentes"));
+    dbgContasCorrentes->setToolTip(QStringLiteral("selecione a conta corrente para o fluxo"));
+    dbgContasCorrentes->SetDataSource(dsSelContaCorrente);
+    dbgContasCorrentes->Columns() = {
+        ColunaMarca(),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("pk_banco"), QStringLiteral("Banco"), 50),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("CONTA"), QStringLiteral("Conta Corrente"), 120),
+        TKxDbGridColumn::SomenteLeitura(QStringLiteral("PK_CONTACORRENTE"), QStringLiteral("ID Conta"), 60)};
+    dbgContasCorrentes->ColumnsChanged();
+    dbgContasCorrentes->SetCheckField(true);
+    MarcarTodasContas = new QPushButton(QStringLiteral("Marcar &Todos"), gContas);
+    LimparMarcacaoContas = new QPushButton(QStringLiteral("&Desmarcar Todos"), gContas);
+    lCon->addWidget(dbgContasCorrentes, 0, 0, 1, 2);
+    lCon->addWidget(MarcarTodasContas, 1, 0);
+    lCon->addWidget(LimparMarcacaoContas, 1, 1);
+    grade->addWidget(gContas, 3, 1);
+
+    auto* gHist = new QGroupBox(QStringLiteral(" Históricos do Documento "), p);
+    auto* lHist = new QHBoxLayout(gHist);
+    FK_ApropFinan = new TKxLocateCode(gHist);
+    FK_ApropFinan->setObjectName(QStringLiteral("FK_ApropFinan"));
+    FK_ApropFinan->SetCaption(QStringLiteral("Apropriação"));
+    FK_ApropFinan->LocateTable = QStringLiteral("FinApropFinan");
+    FK_ApropFinan->SetLocateKeyField(QStringLiteral("PK_ApropFinan"));
+    FK_ApropFinan->SetLocateSearchFields(QStringLiteral("Descricao"));
+    FK_ApropFinan->SetLocateDisplayField(QStringLiteral("Descricao"));
+    FK_ApropFinan->LocateListFields = QStringLiteral("Apelido");
+    FK_ApropFinan->SetLocateWhere(QStringLiteral("Ativo = '1'"));
+    FK_ApropFinan->SetValidMessage(QStringLiteral("Apropriação não encontrada"));
+    FK_ApropFinan->SetDataSource(dsFiltro);
+    FK_ApropFinan->SetDataField(QStringLiteral("FK_APROPFINAN"));
+    FK_CentroCusto = new TKxLocateCode(gHist);
+    FK_CentroCusto->setObjectName(QStringLiteral("FK_CentroCusto"));
+    FK_CentroCusto->SetCaption(QStringLiteral("Centro Custo"));
+    FK_CentroCusto->LocateTable = QStringLiteral("ConCentroCusto");
+    FK_CentroCusto->SetLocateKeyField(QStringLiteral("PK_CentroCusto"));
+    FK_CentroCusto->SetLocateSearchFields(QStringLiteral("Descricao;Apelido"));
+    FK_CentroCusto->SetLocateDisplayField(QStringLiteral("Descricao"));
+    FK_CentroCusto->LocateListFields = QStringLiteral("Codigo");
+    FK_CentroCusto->SetLocateWhere(QStringLiteral("Ativo = '1'"));
+    FK_CentroCusto->SetValidMessage(QStringLiteral("Centro de Custo não encontrado"));
+    FK_CentroCusto->SetDataSource(dsFiltro);
+    FK_CentroCusto->SetDataField(QStringLiteral("FK_CENTROCUSTO"));
+    lHist->addWidget(FK_ApropFinan);
+    lHist->addWidget(FK_CentroCusto);
+    grade->addWidget(gHist, 4, 0, 1, 2);
+
+    // Events.
+    DataInicialMovto->OnExit = [this](QWidget*) { DataInicialMovtoExit(); };
+    DataFinalMovto->OnExit = [this](QWidget*) { FormataDataFinal(); };
+    connect(DTPDataInicialMovto, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (m_sincronizando)
+            return;
+        procfluxo::Protege([&] {
+            SetData(DataInicialMovto, d);
+            AtualizaParametrosFluxo(true, d);
+        });
+    });
+    connect(DTPDataFinalMovto, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!m_sincronizando)
+            SetData(DataFinalMovto, d);
+    });
+    for (QCheckBox* c : {ChkConsiderarInadimplencia, chkConsiderarApenasSaldoConciliado, chkIncideNoSaldoTitulosPrevisao})
+        connect(c, &QCheckBox::clicked, this, [this] { procfluxo::Protege([this] { ChkConsiderarInadimplenciaClick(); }); });
+    connect(ChkConsiderarAplicacoes, &QCheckBox::clicked, this,
+            [this] { procfluxo::Protege([this] { ChkConsiderarAplicacoesClick(); }); });
+    connect(ChkMovCtaCorr, &QCheckBox::clicked, this, [this] { procfluxo::Protege([this] { ChkMovCtaCorrClick(); }); });
+    // The selection always follows the ticks, the last one taken off included.
+    dbgEmpresas->OnAfterState = [this](bool) {
+        procfluxo::Protege([this] {
+            FiltraContasEmpresas();
+            AtualizaContasSelecionadas();
+        });
+    };
+    dbgContasCorrentes->OnAfterState = [this](bool) { procfluxo::Protege([this] { AtualizaContasSelecionadas(); }); };
+    connect(btMarcarTodasEmpresas, &QPushButton::clicked, this, [this] { procfluxo::Protege([this] { btMarcarTodasEmpresasClick(); }); });
+    connect(LimparMarcacaoEmpresas, &QPushButton::clicked, this,
+            [this] { procfluxo::Protege([this] { LimparMarcacaoEmpresasClick(); }); });
+    connect(MarcarTodasContas, &QPushButton::clicked, this, [this] { procfluxo::Protege([this] { MarcarTodasContasClick(); }); });
+    connect(LimparMarcacaoContas, &QPushButton::clicked, this, [this] { procfluxo::Protege([this] { LimparMarcacaoContasClick(); }); });
+    return p;
+}
+
+void TprocFluxo::CriaPaginaTipo(QWidget* p)
+{
+    p->setObjectName(QStringLiteral("TbTipoFluxo"));
+    auto* l = new QVBoxLayout(p);
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(new QLabel(QStringLiteral("Período Mensal:"), p));
+    edPeriodoTipo = procfluxo::Mostrador(p, QStringLiteral("edPeriodoTipo"));
+    edPeriodoTipo->setAlignment(Qt::AlignLeft);
+    linha->addWidget(edPeriodoTipo);
+    l->addLayout(linha);
+    auto* grupo = new QGroupBox(QStringLiteral(" Tipo de Apresentação "), p);
+    auto* lg = new QVBoxLayout(grupo);
+    rbAnalitico = new QRadioButton(QStringLiteral("Analítico por Documento"), grupo);
+    rbAnaliticoMensal = new QRadioButton(QStringLiteral("Analítico Mensal por Cliente"), grupo);
+    rbSintetico = new QRadioButton(QStringLiteral("Sintético por Apropriação"), grupo);
+    rbSinteticoGrupo = new QRadioButton(QStringLiteral("Sintético por Grupo de Apropriação"), grupo);
+    rbSinteticoBanco = new QRadioButton(QStringLiteral("Sintético por Banco"), grupo);
+    rbSinteticoDiario = new QRadioButton(QStringLiteral("Sintético por Dia"), grupo);
+    rbDistribuicaoLucros = new QRadioButton(QStringLiteral("Distribuição de Lucros"), grupo);
+    rbDistribuicaoLucros->setVisible(false);
+    for (QRadioButton* r : {rbAnalitico, rbAnaliticoMensal, rbSintetico, rbSinteticoGrupo, rbSinteticoBanco,
+                            rbSinteticoDiario, rbDistribuicaoLucros})
+        lg->addWidget(r);
+    rbAnalitico->setChecked(true);
+    l->addWidget(grupo);
+    l->addStretch();
+}
+
+void TprocFluxo::CriaPaginasResultado()
+{
+    using namespace procfluxo;
+    auto saldos = [this](QWidget* p, QVBoxLayout* l, int i) {
+        auto* linha = new QHBoxLayout;
+        linha->addWidget(new QLabel(QStringLiteral("Saldo Inicial  "), p));
+        edSaldoInicial[i] = Mostrador(p, QStringLiteral("edSaldoInicial%1").arg(i));
+        linha->addWidget(edSaldoInicial[i]);
+        lblSaldoInicial[i] = new QLabel(p);
+        linha->addWidget(lblSaldoInicial[i]);
+        linha->addWidget(new QLabel(QStringLiteral("Saldo Final  "), p));
+        edSaldoFinal[i] = Mostrador(p, QStringLiteral("edSaldoFinal%1").arg(i));
+        linha->addWidget(edSaldoFinal[i]);
+        lblSaldoFinal[i] = new QLabel(p);
+        linha->addWidget(lblSaldoFinal[i]);
+        l->addLayout(linha);
+    };
+    auto totais = [this](QWidget* p, QVBoxLayout* l, const QString& sufixo) {
+        auto* linha = new QHBoxLayout;
+        QLineEdit* e[4];
+        const char* rotulos[] = {"Total à Pagar", "Total Pago", "Total à Receber", "Total Recebido"};
+        const char* nomes[] = {"Total_Pagar", "Total_Pago", "Total_Receber", "Total_Recebido"};
+        for (int i = 0; i < 4; ++i) {
+            linha->addWidget(new QLabel(QString::fromUtf8(rotulos[i]), p));
+            e[i] = Mostrador(p, QString::fromLatin1(nomes[i]) + sufixo);
+            linha->addWidget(e[i]);
+        }
+        l->addLayout(linha);
+        return std::array<QLineEdit*, 4>{e[0], e[1], e[2], e[3]};
+    };
+
+    QWidget* p2 = AdicionaPagina(QStringLiteral("Analítico"));
+    p2->setObjectName(QStringLiteral("TbResultadosAnalitico"));
+    auto* l2 = new QVBoxLayout(p2);
+    dbgAnalitico = Grade(p2, "dbgAnalitico", dmFlx->qFluxoAnalitico, this);
+    l2->addWidget(dbgAnalitico);
+    saldos(p2, l2, 0);
+
+    QWidget* p3 = AdicionaPagina(QStringLiteral("Sintético"));
+    p3->setObjectName(QStringLiteral("TbResultadosSintetico"));
+    auto* l3 = new QVBoxLayout(p3);
+    dbgSintetico = Grade(p3, "dbgSintetico", dmFlx->qFluxoSintetico, this);
+    l3->addWidget(dbgSintetico);
+    saldos(p3, l3, 1);
+
+    QWidget* p4 = AdicionaPagina(QStringLiteral("Sintético por Banco"));
+    p4->setObjectName(QStringLiteral("TbResultadosSintetico2"));
+    auto* l4 = new QVBoxLayout(p4);
+    lblPeriodoBanco = new QLabel(p4);
+    l4->addWidget(lblPeriodoBanco);
+    dbgSinteticoBanco = Grade(p4, "dbgSinteticoBanco", dmFlx->qFluxoSinteticoBanco, this);
+    l4->addWidget(dbgSinteticoBanco);
+    auto* anterior = new QHBoxLayout;
+    anterior->addWidget(new QLabel(QStringLiteral("Saldo Anterior ao Período"), p4));
+    edSaldoAnteriorPagar = Mostrador(p4, QStringLiteral("edSaldoAnteriorPagar"));
+    edSaldoAnteriorPagar->setToolTip(QStringLiteral("Saldo à Pagar Anterior ao Período"));
+    edSaldoAnteriorReceber = Mostrador(p4, QStringLiteral("edSaldoAnteriorReceber"));
+    edSaldoAnteriorReceber->setToolTip(QStringLiteral("Saldo à Receber Anterior ao Período"));
+    edSaldoAnteriorTotal = Mostrador(p4, QStringLiteral("edSaldoAnteriorTotal"));
+    edSaldoAnteriorTotal->setToolTip(QStringLiteral("Saldo Total Anterior ao Período"));
+    for (QLineEdit* e : {edSaldoAnteriorPagar, edSaldoAnteriorReceber, edSaldoAnteriorTotal})
+        anterior->addWidget(e);
+    l4->addLayout(anterior);
+    const auto banco = totais(p4, l4, QString());
+    Total_Pagar = banco[0];
+    Total_Pago = banco[1];
+    Total_Receber = banco[2];
+    Total_Recebido = banco[3];
+
+    QWidget* p5 = AdicionaPagina(QStringLiteral("Sintético Diário"));
+    p5->setObjectName(QStringLiteral("TbResultadosSinteticoDiario"));
+    auto* l5 = new QVBoxLayout(p5);
+    dbgSinteticoDiario = Grade(p5, "dbgSinteticoDiario", dmFlx->qFluxoSinteticoDiario, this);
+    l5->addWidget(dbgSinteticoDiario);
+    saldos(p5, l5, 2);
+    const auto diario = totais(p5, l5, QStringLiteral("_Diario"));
+    Total_Pagar_Diario = diario[0];
+    Total_Pago_Diario = diario[1];
+    Total_Receber_Diario = diario[2];
+    Total_Recebido_Diario = diario[3];
+
+    QWidget* p6 = AdicionaPagina(QStringLiteral("Filtro Analítico Mensal"));
+    p6->setObjectName(QStringLiteral("TbFiltroAnaliticoMensal"));
+    auto* l6 = new QVBoxLayout(p6);
+    auto* gMes = new QGroupBox(QStringLiteral(" Período Mensal "), p6);
+    auto* lMes = new QHBoxLayout(gMes);
+    lMes->addWidget(new QLabel(QStringLiteral("Mês"), gMes));
+    cmbMesFluxo = new QComboBox(gMes);
+    cmbMesFluxo->setObjectName(QStringLiteral("cmbMesFluxo"));
+    for (const char* mes : kMeses)
+        cmbMesFluxo->addItem(QString::fromUtf8(mes));
+    lMes->addWidget(cmbMesFluxo);
+    lMes->addWidget(new QLabel(QStringLiteral("Ano"), gMes));
+    dtpAnoFluxo = new QDateEdit(gMes);
+    dtpAnoFluxo->setObjectName(QStringLiteral("dtpAnoFluxo"));
+    dtpAnoFluxo->setDisplayFormat(QStringLiteral("yyyy"));
+    lMes->addWidget(dtpAnoFluxo);
+    l6->addWidget(gMes);
+    auto* gApres = new QGroupBox(QStringLiteral(" Tipo de Apresentação "), p6);
+    auto* lApres = new QHBoxLayout(gApres);
+    rbMensalAmbos = new QRadioButton(QStringLiteral("Ambos"), gApres);
+    rbMensalProvisao = new QRadioButton(QStringLiteral("Provisão"), gApres);
+    rbMensalBaixados = new QRadioButton(QStringLiteral("Baixados"), gApres);
+    rbMensalAmbos->setChecked(true);
+    for (QRadioButton* r : {rbMensalAmbos, rbMensalProvisao, rbMensalBaixados})
+        lApres->addWidget(r);
+    l6->addWidget(gApres);
+    l6->addStretch();
+    connect(cmbMesFluxo, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { procfluxo::Protege([this] { cmbMesFluxoClick(); }); });
+    connect(dtpAnoFluxo, &QDateEdit::dateChanged, this, [this](const QDate&) {
+        if (!m_sincronizando)
+            procfluxo::Protege([this] { cmbMesFluxoClick(); });
+    });
+
+    QWidget* p7 = AdicionaPagina(QStringLiteral("Analítico Mensal"));
+    p7->setObjectName(QStringLiteral("TbResultadosAnaliticoMensal"));
+    auto* l7 = new QVBoxLayout(p7);
+    auto* linha7 = new QHBoxLayout;
+    linha7->addWidget(new QLabel(QStringLiteral("Período Mensal:"), p7));
+    edPeriodoMensal = Mostrador(p7, QStringLiteral("edPeriodoMensal"));
+    edPeriodoMensal->setAlignment(Qt::AlignLeft);
+    linha7->addWidget(edPeriodoMensal);
+    l7->addLayout(linha7);
+    dbgAnaliticoMensal = Grade(p7, "dbgAnaliticoMensal", dmFlx->qFluxoAnaliticoMensal, this);
+    l7->addWidget(dbgAnaliticoMensal);
+
+    QWidget* p8 = AdicionaPagina(QStringLiteral("Distribuição de Lucros"));
+    p8->setObjectName(QStringLiteral("TbResultadosDistribuicaoLucros"));
+    auto* l8 = new QVBoxLayout(p8);
+    auto* linha8 = new QHBoxLayout;
+    linha8->addWidget(new QLabel(QStringLiteral("Período :"), p8));
+    edPeriodoDistribuicao = Mostrador(p8, QStringLiteral("edPeriodoDistribuicao"));
+    edPeriodoDistribuicao->setAlignment(Qt::AlignLeft);
+    linha8->addWidget(edPeriodoDistribuicao);
+    l8->addLayout(linha8);
+    dbgDistribuicaoLucros = Grade(p8, "dbgDistribuicaoLucros", dmFlx->qFluxoAnalitico_DL, this);
+    l8->addWidget(dbgDistribuicaoLucros);
+}
+
+// --- life cycle
+
+void TprocFluxo::FormCreate()
+{
+    ContasSelecionadas.clear();
+    ApenasConciliado = false;
+    TmainProcess::FormCreate();
+    SetCanContinue(false);
+    const QDateTime agora = GetDefaultConnection()->DATETIME();
+    const QDate hoje = agora.date();
+    m_sincronizando = true;
+    dtpAnoFluxo->setDate(hoje);
+    DTPDataInicialMovto->setDate(hoje);
+    DTPDataFinalMovto->setDate(hoje);
+    m_sincronizando = false;
+    const QDate inicio(hoje.year(), hoje.month(), 1);
+    SetData(DataInicialMovto, inicio);
+    SetData(DataFinalMovto, inicio.addMonths(1).addDays(-1));
+    DataBaseSaldo = inicio.addDays(-1);
+    edDataBaseSaldo->setText(KxDateToStr(DataBaseSaldo));
+    TKxDataSet* empresas = DmCli()->qSelEmpresas;
+    empresas->Close();
+    empresas->Open();
+    dbgEmpresas->Rebind();
+    qFiltro->Close();
+    qFiltro->CreateDataSet();
+    qFiltro->Append();
+    SetaFiltro(QStringLiteral("VALORSALDOINICIAL"), 0.0);
+    SetaFiltro(QStringLiteral("INADIMPLENCIA"), 0.0);
+    SetaFiltro(QStringLiteral("APLICACAO"), 0.0);
+    SetaFiltro(QStringLiteral("VALORSALDOPAGAR"), 0.0);
+    SetaFiltro(QStringLiteral("VALORSALDORECEBER"), 0.0);
+    MostraPagina(PagInformacoes);
+    SetCanContinue(false);
+}
+
+void TprocFluxo::FormShow()
+{
+    TmainProcess::FormShow();
+    ChkConsiderarAplicacoes->setChecked(false);
+    if (TfinPreferencia::ConsideraAplicacoes())
+        ChkConsiderarAplicacoes->setChecked(true);
+    ChkConsiderarAplicacoesClick();
+    dbgEmpresas->setFocus();
+}
+
+void TprocFluxo::closeEvent(QCloseEvent* event)
+{
+    for (TKxDataSet* ds : {dmFlx->qFluxoAnalitico, dmFlx->qFluxoSintetico, dmFlx->qFluxoSinteticoBanco,
+                           dmFlx->qFluxoSinteticoDiario, dmFlx->qFluxoAnaliticoMensal, dmFlx->qFluxoAnalitico_DL})
+        ds->Close();
+    DmCli()->qSelEmpresas->Close();
+    qFiltro->Close();
+    TmainProcess::closeEvent(event);
+}
+
+// --- helpers
+
+QDate TprocFluxo::Data(const TKxEdit* campo)
+{
+    const QString texto = campo->text().trimmed();
+    QDate data;
+    if (std::none_of(texto.begin(), texto.end(), [](QChar c) { return c.isDigit(); }))
+        return QDate();
+    if (!KxTryStrToDate(texto, &data))
+        return QDate();
+    return data;
+}
+
+void TprocFluxo::SetData(TKxEdit* campo, const QDate& data)
+{
+    campo->setText(data.isValid() ? KxDateToStr(data) : QString());
+    QDateEdit* picker = campo == DataInicialMovto ? DTPDataInicialMovto
+                                                  : (campo == DataFinalMovto ? DTPDataFinalMovto : nullptr);
+    if (picker && data.isValid()) {
+        m_sincronizando = true;
+        picker->setDate(data);
+        m_sincronizando = false;
+    }
+}
+
+void TprocFluxo::SetaFiltro(const QString& campo, const QVariant& valor)
+{
+    if (qFiltro->State() != dsInsert && qFiltro->State() != dsEdit)
+        qFiltro->Edit();
+    qFiltro->FieldByName(campo)->SetValue(valor);
+}
+
+TKxDecimal TprocFluxo::ValorFiltro(const QString& campo) const
+{
+    TKxField* f = qFiltro->FieldByName(campo);
+    return f->IsNull() ? TKxDecimal(0, 4) : TKxDecimal::FromDouble(f->AsFloat(), 4);
+}
+
+QStringList TprocFluxo::ChavesMarcadas(TKxDbGrid* grade, const QString& campo) const
+{
+    QStringList chaves;
+    TKxClientDataSet* ds = grade->DataSet();
+    if (!ds || !ds->Active())
+        return chaves;
+    const QVector<TKxBookmark> marcados = grade->SelectedBookmarks();
+    if (marcados.isEmpty())
+        return chaves;
+    const TKxBookmark atual = ds->GetBookmark();
+    ds->DisableControls();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        if (marcados.contains(ds->GetBookmark()))
+            chaves << QString::number(ds->FieldByName(campo)->AsLargeInt());
+    if (atual > 0 && ds->BookmarkValid(atual))
+        ds->GotoBookmark(atual);
+    ds->EnableControls();
+    return chaves;
+}
+
+void TprocFluxo::MostraPagina(int indice)
+{
+    pgcProcess->setCurrentIndex(indice);
+}
+
+QString TprocFluxo::TipoMarcado() const
+{
+    if (rbAnalitico->isChecked())
+        return QStringLiteral("A");
+    if (rbAnaliticoMensal->isChecked())
+        return QStringLiteral("AM");
+    if (rbDistribuicaoLucros->isChecked())
+        return QStringLiteral("DL");
+    if (rbSintetico->isChecked())
+        return QStringLiteral("S");
+    if (rbSinteticoGrupo->isChecked())
+        return QStringLiteral("SG");
+    if (rbSinteticoBanco->isChecked())
+        return QStringLiteral("SB");
+    if (rbSinteticoDiario->isChecked())
+        return QStringLiteral("SD");
+    return QString();
+}
+
+// --- selection and balances
+
+QString TprocFluxo::FiltraContasEmpresas()
+{
+    QString lista;
+    try {
+        const QStringList empresas = ChavesMarcadas(dbgEmpresas, QStringLiteral("PK_EMPRESAS"));
+        lista = empresas.join(QLatin1Char(','));
+        if (empresas.isEmpty()) {
+            AtualizaParametrosFluxo(true, Data(DataInicialMovto));
+            SetCanContinue(false);
+            lista = QStringLiteral("0");
+        }
+        if (TipoFluxo == QLatin1String("DL"))
+            ZeraSaldoAnteriorPeriodo();
+        // The accounts are listed again: none of them ticked.
+        dbgContasCorrentes->SelectAllRows(false);
+        TContaCorrenteDAO::SqlContasFluxoCaixa(lista).AplicaEm(qSelContaCorrente);
+        qSelContaCorrente->Open();
+        dbgContasCorrentes->Rebind();
+        dbgContasCorrentes->SelectAllRows(false);
+    } catch (const EKxAbort&) {
+        throw;
+    } catch (...) {
+        Mensagem(QStringLiteral("Erro no filtro das contas da(s) empresa(s) selecionada(s) !"));
+    }
+    return lista;
+}
+
+void TprocFluxo::AtualizaContasSelecionadas()
+{
+    ContasSelecionadas = ChavesMarcadas(dbgContasCorrentes, QStringLiteral("PK_CONTACORRENTE"));
+    const QDate inicial = Data(DataInicialMovto);
+    DataBaseSaldo = inicial.addDays(-1);
+    SetCanContinue(false);
+    if (ContasSelecionadas.isEmpty()) {
+        AtualizaParametrosFluxo(true, QDate());
+    } else {
+        SetCanContinue(true);
+        AtualizaParametrosFluxo(true, inicial);
+    }
+    if (TipoFluxo == QLatin1String("DL"))
+        ZeraSaldoAnteriorPeriodo();
+}
+
+void TprocFluxo::MarcaEmpresas(bool selecionado)
+{
+    dbgEmpresas->SelectAllRows(selecionado);
+}
+
+void TprocFluxo::MarcaContas(bool selecionado)
+{
+    dbgContasCorrentes->SelectAllRows(selecionado);
+}
+
+void TprocFluxo::btMarcarTodasEmpresasClick()
+{
+    MarcaEmpresas(true);
+    FiltraContasEmpresas();
+    AtualizaContasSelecionadas();
+}
+
+void TprocFluxo::LimparMarcacaoEmpresasClick()
+{
+    MarcaEmpresas(false);
+    FiltraContasEmpresas();
+    AtualizaContasSelecionadas();
+}
+
+void TprocFluxo::MarcarTodasContasClick()
+{
+    MarcaContas(true);
+    AtualizaContasSelecionadas();
+}
+
+void TprocFluxo::LimparMarcacaoContasClick()
+{
+    MarcaContas(false);
+    AtualizaContasSelecionadas();
+}
+
+void TprocFluxo::CalculaSaldoInicial(const QStringList& contas)
+{
+    SaldoInicial = TKxDecimal(0, 4);
+    if (!contas.isEmpty())
+        SaldoInicial = TfinMovCtaCorr::SaldoInicialContas(contas, ApenasConciliado ? 1 : 0, DataBaseSaldo,
+                                                          Data(DataInicialMovto), Data(DataFinalMovto),
+                                                          chkIncideNoSaldoTitulosPrevisao->isChecked());
+    SetaFiltro(QStringLiteral("VALORSALDOINICIAL"), RoundValue(SaldoInicial).ToDouble());
+}
+
+void TprocFluxo::AtualizaParametrosFluxo(bool recalcula, const QDate& dataBase)
+{
+    for (TKxDataSet* ds : {dmFlx->qFluxoAnalitico, dmFlx->qFluxoSintetico, dmFlx->qFluxoSinteticoBanco,
+                           dmFlx->qFluxoSinteticoDiario, dmFlx->qFluxoAnaliticoMensal, dmFlx->qFluxoAnalitico_DL})
+        while (ds->ControlsDisabled())
+            ds->EnableControls();
+    QDate base = dataBase.isValid() ? dataBase : Data(DataInicialMovto);
+    DataBaseSaldo = base.isValid() ? base.addDays(-1) : QDate();
+    dmFlx->DataInicial = Data(DataInicialMovto);
+    dmFlx->DataFinal = Data(DataFinalMovto);
+    edDataBaseSaldo->setText(DataBaseSaldo.isValid() ? KxDateToStr(DataBaseSaldo) : QString());
+    dmFlx->DataBaseSaldo = DataBaseSaldo;
+    if (qSelContaCorrente->Active()) {
+        const QStringList contas = ChavesMarcadas(dbgContasCorrentes, QStringLiteral("PK_CONTACORRENTE"));
+        if (recalcula)
+            CalculaSaldoInicial(contas);
+        else
+            SaldoInicial = ValorFiltro(QStringLiteral("VALORSALDOINICIAL"));
+    } else if (recalcula) {
+        CalculaSaldoInicial({});
+    }
+    dmFlx->SaldoInicial = SaldoInicial;
+    dmFlx->SaldoFinal = TKxDecimal(0, 4);
+    dmFlx->SaldoAnterior = SaldoAnteriorTotal;
+    dmFlx->SituacoesMovCtaCorr = SituacoesMovCtaCorr;
+    dmFlx->TipoFluxo = TipoFluxo;
+    dmFlx->ConsideraLanctosFixos = ChkConsiderarLanctosFixos->isChecked();
+    dmFlx->ConsideraPagarReceber = ChkCRecCPag->isChecked();
+    dmFlx->ConsideraContaCorrente = ChkMovCtaCorr->isChecked();
+    dmFlx->FiltroApropFinan = qFiltro->FieldByName(QStringLiteral("FK_APROPFINAN"))->AsInteger();
+    dmFlx->FiltroCentroCusto = qFiltro->FieldByName(QStringLiteral("FK_CENTROCUSTO"))->AsInteger();
+    // The percentage as typed, to two decimals, as the reports print it.
+    dmFlx->PercInadimplencia = RoundDecimals(ValorFiltro(QStringLiteral("INADIMPLENCIA")), 2);
+    MostraTotais();
+    SetData(DataInicialMovto, base);
+    for (QLineEdit* e : edSaldoInicial)
+        e->setText(procfluxo::Formata(SaldoInicial));
+}
+
+void TprocFluxo::MostraTotais()
+{
+    using namespace procfluxo;
+    for (QLineEdit* e : edSaldoFinal)
+        e->setText(Formata(dmFlx->SaldoFinal));
+    Total_Pagar->setText(Formata(dmFlx->TotalPagar));
+    Total_Pago->setText(Formata(dmFlx->TotalPago));
+    Total_Receber->setText(Formata(dmFlx->TotalReceber));
+    Total_Recebido->setText(Formata(dmFlx->TotalRecebido));
+    Total_Pagar_Diario->setText(Alinhado(dmFlx->TotalPagar));
+    Total_Pago_Diario->setText(Alinhado(dmFlx->TotalPago));
+    Total_Receber_Diario->setText(Alinhado(dmFlx->TotalReceber));
+    Total_Recebido_Diario->setText(Alinhado(dmFlx->TotalRecebido));
+}
+
+void TprocFluxo::ZeraSaldoAnteriorPeriodo()
+{
+    using namespace procfluxo;
+    SaldoAnteriorPagar = SaldoAnteriorReceber = SaldoAnteriorTotal = TKxDecimal(0, 4);
+    SetaFiltro(QStringLiteral("VALORSALDOPAGAR"), 0.0);
+    SetaFiltro(QStringLiteral("VALORSALDORECEBER"), 0.0);
+    edSaldoAnteriorPagar->setText(Alinhado(SaldoAnteriorPagar));
+    edSaldoAnteriorReceber->setText(Alinhado(SaldoAnteriorReceber));
+    edSaldoAnteriorTotal->setText(Alinhado(SaldoAnteriorTotal));
+}
+
+void TprocFluxo::FormataDataFinal()
+{
+    const QDate final = Data(DataFinalMovto);
+    if (final.isValid())
+        SetData(DataFinalMovto, final);
+}
+
+void TprocFluxo::AtualizaTextosPeriodo()
+{
+    const QString inicial = DataInicialMovto->text();
+    const QString final = DataFinalMovto->text();
+    const QString periodo = QStringLiteral("de ") + inicial + QStringLiteral(" à ") + final;
+    edPeriodoTipo->setText(periodo);
+    edPeriodoDistribuicao->setText(periodo);
+    edPeriodoMensal->setText(cmbMesFluxo->currentText() + QLatin1Char('/') + dtpAnoFluxo->date().toString(QStringLiteral("yyyy")));
+    for (QLabel* l : lblSaldoInicial)
+        l->setText(QStringLiteral("em ") + inicial);
+    for (QLabel* l : lblSaldoFinal)
+        l->setText(QStringLiteral("em ") + final);
+    lblPeriodoBanco->setText(QStringLiteral("Período: ") + inicial + QStringLiteral(" à ") + final);
+}
+
+// --- options
+
+void TprocFluxo::DataInicialMovtoExit()
+{
+    AtualizaParametrosFluxo(true, Data(DataInicialMovto));
+    if (DataFinalMovto->isEnabled())
+        DataFinalMovto->setFocus();
+}
+
+void TprocFluxo::ChkConsiderarInadimplenciaClick()
+{
+    dbeInadimplencia->setEnabled(false);
+    ChkInadimplenciaDiaria->setChecked(false);
+    ChkInadimplenciaDiaria->setEnabled(false);
+    SetaFiltro(QStringLiteral("INADIMPLENCIA"), 0.0);
+    if (ChkConsiderarInadimplencia->isChecked()) {
+        ChkInadimplenciaDiaria->setChecked(true);
+        ChkInadimplenciaDiaria->setEnabled(true);
+        dbeInadimplencia->setEnabled(true);
+        dbeInadimplencia->setFocus();
+    }
+    ApenasConciliado = chkConsiderarApenasSaldoConciliado->isChecked();
+    AtualizaContasSelecionadas();
+    AtualizaParametrosFluxo(true, Data(DataInicialMovto));
+}
+
+void TprocFluxo::ChkConsiderarAplicacoesClick()
+{
+    dbeAplicacao->setEnabled(false);
+    SetaFiltro(QStringLiteral("APLICACAO"), 0.0);
+    if (ChkConsiderarAplicacoes->isChecked()) {
+        dbeAplicacao->setEnabled(true);
+        dbeAplicacao->setFocus();
+    }
+}
+
+void TprocFluxo::ChkMovCtaCorrClick()
+{
+    RGrpOpcaoTipoMovCtaCorr->setEnabled(ChkMovCtaCorr->isChecked());
+}
+
+void TprocFluxo::AjustaFontesDados()
+{
+    if (rbMovConciliado->isChecked()) {
+        ChkCRecCPag->setChecked(false);
+        ChkConsiderarLanctosFixos->setChecked(false);
+    }
+    ChkMovCtaCorr->setChecked(true);
+    ChkMovCtaCorrClick();
+}
+
+void TprocFluxo::cmbMesFluxoClick()
+{
+    const int mes = cmbMesFluxo->currentIndex() + 1;
+    const int ano = dtpAnoFluxo->date().year();
+    const QDate inicio(ano, mes, 1);
+    SetData(DataInicialMovto, inicio);
+    SetData(DataFinalMovto, inicio.addMonths(1).addDays(-1));
+    m_sincronizando = true;
+    dtpAnoFluxo->setDate(inicio);
+    m_sincronizando = false;
+    AtualizaParametrosFluxo(true, inicio);
+    FormataDataFinal();
+    AtualizaTextosPeriodo();
+}
+
+// --- navigation
+
+bool TprocFluxo::LeValores()
+{
+    try {
+        SaldoInicial = RoundValue(ValorFiltro(QStringLiteral("VALORSALDOINICIAL")));
+        SaldoAnteriorPagar = RoundValue(ValorFiltro(QStringLiteral("VALORSALDOPAGAR")));
+        SaldoAnteriorReceber = RoundValue(ValorFiltro(QStringLiteral("VALORSALDORECEBER")));
+        PercInadimplencia = RoundValue(ValorFiltro(QStringLiteral("INADIMPLENCIA")));
+        Aplicacao = RoundValue(ValorFiltro(QStringLiteral("APLICACAO")));
+    } catch (const EKxError&) {
+        MostraPagina(PagInformacoes);
+        Mensagem(QStringLiteral("Formatação dos valores estão inválidos !"));
+        return false;
+    }
+    return true;
+}
+
+void TprocFluxo::btContinuarClick()
+{
+    const int pagina = pgcProcess->currentIndex();
+    const QDate inicial = Data(DataInicialMovto);
+    if (!inicial.isValid()) {
+        KxWaitHide();
+        MostraPagina(PagInformacoes);
+        Mensagem(QStringLiteral("Favor informar a Data Inicial do Movimento !"));
+        if (DataInicialMovto->isEnabled())
+            DataInicialMovto->setFocus();
+        return;
+    }
+    m_sincronizando = true;
+    cmbMesFluxo->setCurrentIndex(inicial.month() - 1);
+    dtpAnoFluxo->setDate(inicial);
+    m_sincronizando = false;
+    AtualizaTextosPeriodo();
+    if (!LeValores())
+        return;
+
+    if (pagina == PagInformacoes) {
+        MostraPagina(PagTipoFluxo);
+        return;
+    }
+    if (pagina == PagTipoFluxo && (rbAnaliticoMensal->isChecked() || rbSinteticoGrupo->isChecked())) {
+        MostraPagina(PagFiltroMensal);
+        return;
+    }
+    if (rbDistribuicaoLucros->isChecked() && ValorFiltro(QStringLiteral("INADIMPLENCIA")).Sign() <= 0) {
+        KxWaitHide();
+        MostraPagina(PagInformacoes);
+        Mensagem(QStringLiteral("Favor informar o percentual de inadimplência para este tipo de relatório !"));
+        DataInicialMovto->setFocus();
+        return;
+    }
+    SetCanContinue(false);
+    TipoFluxo = TipoMarcado();
+    SituacoesMovCtaCorr = rbMovConciliado->isChecked() ? QStringLiteral("2")
+        : rbMovNaoConciliado->isChecked()              ? QStringLiteral("1")
+                                                       : QStringLiteral("1,2");
+    {
+        TKxWaitGuard espera(QStringLiteral("Gerando informações para o Fluxo"));
+        QCoreApplication::processEvents();
+        dmFlx->ContasCorrentes = ContasSelecionadas.join(QLatin1Char(','));
+        dmFlx->IncideTitulosPrevisao = chkIncideNoSaldoTitulosPrevisao->isChecked();
+        AtualizaParametrosFluxo(false, inicial);
+        dmFlx->GeraFluxo();
+        MostraTotais();
+    }
+    PaginaDoTipo();
+}
+
+void TprocFluxo::PaginaDoTipo()
+{
+    if (TipoFluxo == QLatin1String("A")) {
+        MostraPagina(PagAnalitico);
+    } else if (TipoFluxo == QLatin1String("S") || TipoFluxo == QLatin1String("SG")) {
+        MostraPagina(PagSintetico);
+        dbgSintetico->Rebind();
+        dbgSintetico->RebuildColumns();
+        const bool grupo = TipoFluxo == QLatin1String("SG");
+        const int coluna = dbgSintetico->ColumnOfField(QStringLiteral("FK_ApropFinanGrupo"));
+        if (coluna >= 0) {
+            dbgSintetico->Columns()[coluna].Width = grupo ? 177 : 0;
+            dbgSintetico->SetColumnVisible(coluna, grupo);
+        }
+        for (const char* campo : {"FK_ApropFinan", "FK_CentroCusto", "OrdemGrupo"}) {
+            const int c = dbgSintetico->ColumnOfField(QString::fromLatin1(campo));
+            if (c >= 0)
+                dbgSintetico->SetColumnVisible(c, false);
+        }
+        TituloDaPagina->setText(QStringLiteral("Sintético"));
+    } else if (TipoFluxo == QLatin1String("SB")) {
+        MostraPagina(PagSinteticoBanco);
+        TituloDaPagina->setText(QStringLiteral("Sintético"));
+    } else if (TipoFluxo == QLatin1String("SD")) {
+        MostraPagina(PagSinteticoDiario);
+    } else if (TipoFluxo == QLatin1String("AM")) {
+        MostraPagina(PagAnaliticoMensal);
+        dbgAnaliticoMensal->Rebind();
+        dbgAnaliticoMensal->RebuildColumns();
+        for (const char* campo : {"TipoMovto", "FK_CliFor"}) {
+            const int c = dbgAnaliticoMensal->ColumnOfField(QString::fromLatin1(campo));
+            if (c >= 0)
+                dbgAnaliticoMensal->SetColumnVisible(c, false);
+        }
+        const int total = dbgAnaliticoMensal->ColumnOfField(QStringLiteral("Total"));
+        if (total >= 0)
+            dbgAnaliticoMensal->Columns()[total].Alignment = Qt::AlignCenter;
+        const int nome = dbgAnaliticoMensal->ColumnOfField(QStringLiteral("Nome"));
+        if (nome >= 0)
+            dbgAnaliticoMensal->Columns()[nome].Width = 325;
+        dbgAnaliticoMensal->ColumnsChanged();
+    } else if (TipoFluxo == QLatin1String("DL")) {
+        MostraPagina(PagDistribuicaoLucros);
+        dbgDistribuicaoLucros->Rebind();
+        dbgDistribuicaoLucros->RebuildColumns();
+        const int larguras[] = {64, 70, 128, 117, 73, 48, 54, 64, 64, 82, 76, 82, 64, 80};
+        auto& colunas = dbgDistribuicaoLucros->Columns();
+        for (int i = 0; i < 14 && i < colunas.size(); ++i)
+            colunas[i].Width = larguras[i];
+        dbgDistribuicaoLucros->ColumnsChanged();
+    }
+    for (TKxDbGrid* g : {dbgAnalitico, dbgSinteticoBanco, dbgSinteticoDiario})
+        g->Rebind();
+    SetCanContinue(false);
+}
+
+void TprocFluxo::ValidateToContinue(QWidget* pagina)
+{
+    const int indice = pgcProcess->indexOf(pagina);
+    if (indice == PagInformacoes)
+        SetCanContinue(!ContasSelecionadas.isEmpty());
+    else if (indice == PagTipoFluxo || indice == PagFiltroMensal)
+        SetCanContinue(true);
+    else
+        SetCanContinue(false);
+}
+
+void TprocFluxo::btVoltarClick()
+{
+    SetCanContinue(true);
+    MostraPagina(PagInformacoes);
+    btVoltar->setVisible(false);
+}
