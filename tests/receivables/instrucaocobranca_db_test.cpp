@@ -101,7 +101,7 @@ TEST_F(InstrucaoCobrancaTest, PostalCodeCoverage)
     m_handle.CarregaCobertura(20);
     EXPECT_TRUE(m_handle.CepCoberto("99999-999")) << "no ranges: every code is covered";
     Cobertura("01000000", "05999999");
-    Cobertura("08000-000", "08099-999");
+    Cobertura("08000000", "08099999");
     m_handle.CarregaCobertura(20);
     const struct {
         const char* cep;
