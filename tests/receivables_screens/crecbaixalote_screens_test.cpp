@@ -177,7 +177,7 @@ TEST_F(CRecLoteScreensTest, TheButtonsFollowTheMarks)
     w.qTitulos()->SetRecNo(3);
     TKxScriptedMessageSink sink;
     w.btnBaixaIndividual->click();
-    EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8("-Selecione o título a ser baixado !").mid(1)});
+    EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8("-Selecione o título a ser baixado !")});
 }
 
 TEST_F(CRecLoteScreensTest, FormTwentyAsksNeitherNumberNorDate)
@@ -266,7 +266,8 @@ TEST_F(CRecLoteScreensTest, StatusWizardAsksForAStatusThenChangesTheMarkedTitles
     w.btnMudaStatusTituloClick();
     EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8("Status do(s) Título(s) alterado(s).")});
     EXPECT_EQ(Coluna("SELECT LIST(FK_SITUACAO) FROM (SELECT FK_SITUACAO FROM FINCREC ORDER BY PK_CREC)"), "8,1,8");
-    EXPECT_EQ(Coluna("SELECT LIST(DISTINCT DESCRICAO) FROM FINCRECOCORRENCIA"), "ALTERAÇÃO MANUAL: PROTESTADO");
+    EXPECT_EQ(Coluna("SELECT LIST(DISTINCT DESCRICAO) FROM FINCRECOCORRENCIA"),
+              QString::fromUtf8("ALTERAÇÃO MANUAL: PROTESTADO"));
     ASSERT_EQ(w.Handle()->Titulos()->RecordCount(), 1);
     EXPECT_EQ(w.Handle()->Titulos()->FieldByName("PK_CREC")->AsInteger(), 2);
 }

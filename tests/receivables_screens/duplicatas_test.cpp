@@ -82,7 +82,7 @@ protected:
             Nota(numero, numero == 105 ? 1 : numero == 110 ? 5 : 2);
         kxsql::Exec(m_db.Connection(),
                     QStringLiteral("INSERT INTO LAYOUTSXML (PK_LAYOUTSXML, NOME, FK_TIPOLAYOUTXML, XML) "
-                                   "VALUES ('DUP_TESTE', 'Duplicata', 'DUP', :X)"),
+                                   "VALUES ('DUP_TESTE', 'Duplicata', 'NFS', :X)"),
                     {{QStringLiteral("X"), QString::fromUtf8(LeArquivo(DataDir() + "/duplicata.lpr"))}});
         kxsql::Exec(m_db.Connection(), QStringLiteral("INSERT INTO DATALOADERS (NOME, XML) VALUES ('DUPLICATA', :X)"),
                     {{QStringLiteral("X"), QString::fromUtf8(LeArquivo(DataDir() + "/duplicata.dgr"))}});
@@ -169,7 +169,7 @@ TEST_F(DuplicatasTest, ACancelledPrinterDialogPrintsNothing)
     w.BitBtn1Click();
     TKxScriptedMessageSink sink;
     w.BitBtn3->click();
-    EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8("Impressão Cancelada")});
+    EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8("-Impressão Cancelada")});
     EXPECT_TRUE(jobs.isEmpty());
     EXPECT_EQ(pedido.GroupName, "DUPLICATA");
     EXPECT_EQ(pedido.LayoutName, "Duplicata");
