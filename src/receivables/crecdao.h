@@ -61,6 +61,11 @@ public:
                                            const QDate& dataFim);
     static TSqlComando SqlTitulosInstrucaoCobranca(int situacao, int empresa, int instrucao, const QDate& dataIni,
                                                    const QDate& dataFim);
+    // The terms of an instruction, by position: DESCONTOPERCDIARIO,
+    // DESCONTODIASLIMITE, JUROSPERCCOB, JUROSTIPOCOB, JUROSDIASCOB,
+    // MORADIARIAPERCCOB, MORADIARIADIASCOB, MULTAPERCCOB, MULTADIASCOB,
+    // FK_CONTACORRENTECREDITO, DIASENVIOPROTESTO, FK_TIPOCOBRANCA,
+    // FK_INSTRUCAOCORRESP.
     static TSqlComando SqlInstrucaoCobranca(int instrucao);
 
     // Titles open for settlement (situations 1 and 9). Kind "V" works on the

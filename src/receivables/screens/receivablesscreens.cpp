@@ -2,6 +2,10 @@
 
 #include "frmaprovacaotitulos.h"
 #include "frmcontrolechequeterceiro.h"
+#include "frmcrecbaixalote.h"
+#include "frmemissaoduplicatannf.h"
+#include "frmmudancainstrucaocobrancannf.h"
+#include "frmmudastatustituloemlotennf.h"
 #include "frmgestaoorcamento.h"
 #include "frmcpagchequeterceiro.h"
 #include "frmcrecchequeterceiro.h"
@@ -84,4 +88,8 @@ void RegisterReceivablesScreens()
     TScreenRegistry::Register<TmanConsDespRecFixas>();
     TScreenRegistry::Register<TmanCRecAuto>();
     TScreenRegistry::Register<TmanCRecAutoLote>();
+    TScreenRegistry::Register<TFrmCRecBaixaLote>();
+    TScreenRegistry::Register<TFrmEmissaoDuplicataNNF>();
+    TScreenRegistry::Register<TfrmMudancaInstrucaoCobrancaNNF>();
+    TScreenRegistry::Register<TfrmMudaStatusTituloEmLoteNNF>();
 }

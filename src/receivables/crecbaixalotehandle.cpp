@@ -1,0 +1,127 @@
+#include "crecbaixalotehandle.h"
+
+#include "fincrec.h"
+#include "fincrecdocbaixa.h"
+
+#include "kxconnection.h"
+#include "kxdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxrounding.h"
+#include "kxsql.h"
+
+namespace crecbaixalote {
+
+QString U(const char* texto)
+{
+    return QString::fromUtf8(texto);
+}
+
+TKxDecimal Decimal(const QVariant& valor)
+{
+    if (valor.userType() == qMetaTypeId<TKxDecimal>())
+        return valor.value<TKxDecimal>();
+    TKxDecimal d;
+    TKxDecimal::TryParse(kxsql::Text(valor), &d);
+    return d;
+}
+
+} // namespace crecbaixalote
+
+bool TCRecBaixaLoteHandle::SemDocumento(int tipoDoc)
+{
+    switch (tipoDoc) {
+    case 20:
+    case 30:
+    case 35:
+    case 125:
+    case 130:
+    case 132:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TFalhaLoteCRec TCRecBaixaLoteHandle::ValidaLote(int selecionados, const TLoteBaixaCRec& lote,
+                                                const TKxDecimal& valorSelecionado, const QString& rotuloNumero)
+{
+    using crecbaixalote::U;
+    if (selecionados < 2)
+        return {U("É obrigatório selecionar, no mínimo, dois títulos para efetuar Baixa em Lote!"),
+                TCampoLoteCRec::Grade};
+    if (!lote.DtRecebimento.isValid())
+        return {U("Obrigatório informar a \"Data de Recebimento\" !"), TCampoLoteCRec::DtRecebimento};
+    if (lote.TipoDoc <= 0)
+        return {U("Obrigatório informar a \"Forma de Recebimento\" "), TCampoLoteCRec::TipoDoc};
+    if (!SemDocumento(lote.TipoDoc)) {
+        if (lote.NumDoctoRec.trimmed().isEmpty())
+            return {U("Obrigatório informar o \"") + rotuloNumero + U(".\""), TCampoLoteCRec::NumDocto};
+        if (!lote.DtEmissaoDocto.isValid())
+            return {U("Obrigatório informar a \"Data de Emissão\" do Documento!"), TCampoLoteCRec::DtEmissao};
+    }
+    if (RoundValue(lote.ValorLote) != RoundValue(valorSelecionado))
+        return {U("O \"Valor do Lote\" não está coincidindo com o valor dos \"Títulos Selecionados\"!"),
+                TCampoLoteCRec::ValorLote};
+    if (lote.ContaCorrente <= 0)
+        return {U("Obrigatório informar a \"Conta Corrente\" "), TCampoLoteCRec::ContaCorrente};
+    return {};
+}
+
+void TCRecBaixaLoteHandle::Baixa(const TLoteBaixaCRec& lote, const QVector<TTituloLoteCRec>& titulos, int* baixados,
+                                 const std::function<void(qint64)>& aposTitulo)
+{
+    using crecbaixalote::U;
+    TKxConnection* c = TKxConnection::GetDefault();
+    if (baixados)
+        *baixados = 0;
+    for (const TTituloLoteCRec& t : titulos) {
+        TKxTransacao tx(c);
+        try {
+            auto titulo = TEntidadeCustom::Create<TfinCRec>();
+            titulo->SetInterativo(false);
+            // A title deleted since it was listed is passed over.
+            if (!titulo->Load(t.Chave) || titulo->DataSet()->IsEmpty())
+                continue;
+            TKxDataSet* dt = titulo->DataSet();
+            const QString numero = dt->FieldByName(QStringLiteral("NUMDOCTO"))->AsString().trimmed();
+            // The balance the title was listed with must still be the stored
+            // one: a receipt from another workstation since the list was
+            // loaded stops the batch here.
+            const auto saldo = kxsql::Select(
+                c,
+                QStringLiteral("SELECT FK_SITUACAO, COALESCE(VALORPARCELA, 0) + COALESCE(VALORJUROS, 0) + "
+                               "COALESCE(VALORMULTA, 0) + COALESCE(VALOROUTROSACRES, 0) - COALESCE(VALORDESCONTO, 0) - "
+                               "COALESCE(VALORABATIMENTO, 0) - COALESCE(VALOROUTRASDEDUC, 0) - "
+                               "COALESCE(VALORBRUTORECEBIDO, 0) FROM FINCREC WHERE PK_CREC = :K"),
+                {{QStringLiteral("K"), t.Chave}});
+            const int situacao = saldo.isEmpty() ? 0 : saldo[0][0].toInt();
+            if (saldo.isEmpty() || (situacao != SitCRecAberto && situacao != SitCRecBaixaParcial) ||
+                crecbaixalote::Decimal(saldo[0][1]) != t.Saldo)
+                throw EKxError(U("-O título %1 foi alterado por outro usuário! Liste os títulos novamente.")
+                                   .arg(numero));
+            TfinCRecDocBaixa* baixa = titulo->Baixa();
+            baixa->Insert();
+            TKxDataSet* b = baixa->DataSet();
+            b->FieldByName(QStringLiteral("DTRECEBIMENTO"))->SetAsDate(lote.DtRecebimento);
+            if (lote.DtEmissaoDocto.isValid())
+                b->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->SetAsDate(lote.DtEmissaoDocto);
+            b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(lote.TipoDoc);
+            b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(lote.ContaCorrente);
+            b->FieldByName(QStringLiteral("NUMDOCTOREC"))->SetAsString(lote.NumDoctoRec.left(15));
+            b->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(t.Saldo);
+            if (!baixa->Save())
+                throw EKxError(U("-Título %1: ").arg(numero) + baixa->ErrorText());
+            if (!titulo->EfetuaBaixa())
+                throw EKxError(U("-A baixa do título %1 não foi realizada!").arg(numero));
+            tx.Commit();
+        } catch (const EKxError& e) {
+            tx.Rollback();
+            throw EKxError(e.Message());
+        }
+        if (baixados)
+            ++*baixados;
+        if (aposTitulo)
+            aposTitulo(t.Chave);
+    }
+}
