@@ -277,3 +277,22 @@ TEST_F(ProcPagForEnvio, SairDosTitulosGravaAEscolhaEGeraOArquivo)
 }
 
 }  // namespace procpagforenvio_test
+
+namespace procpagforenvio_test {
+
+// An instruction its own checks refuse leaves its title unticked, with the
+// first error shown.
+TEST_F(ProcPagForEnvio, InstrucaoInvalidaDesmarcaOTitulo)
+{
+    m_db.Execute({"UPDATE FINCPAGINSTRPAGTO SET TIPOMOVIMENTO = NULL WHERE FK_CPAG = 1"});
+    auto p = AbreTitulos();
+    TKxScriptedMessageSink sink;
+    EXPECT_EQ(Clica(*p, 1), QString::fromUtf8("<sem exceção>"));
+    ASSERT_EQ(sink.Count(), 1);
+    EXPECT_EQ(sink.Last().Text.trimmed(), QStringLiteral("Tipo de Movimento deve ser preenchido!"));
+    EXPECT_EQ(p->Marcados(), QList<qint64>{});
+    EXPECT_EQ(p->TotalPagar, fintestes::Dec("0"));
+    EXPECT_FALSE(p->PodeContinuar());
+}
+
+}  // namespace procpagforenvio_test
