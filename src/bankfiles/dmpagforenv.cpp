@@ -944,8 +944,10 @@ void TdmPagForEnv::GravaLoteSegmento(const QList<TEnvio>& envios, const QString&
 
 void TdmPagForEnv::MarcaEnviada()
 {
-    for (const qint64 chave : std::as_const(m_enviadas)) {
-        if (!qCPagInstrPagto->Locate(QStringLiteral("PK_CPAGINSTRPAGTO"), chave))
+    // One pass over the instructions: a look-up per key would read them all each time.
+    const QSet<qint64> enviadas(m_enviadas.cbegin(), m_enviadas.cend());
+    for (qCPagInstrPagto->First(); !qCPagInstrPagto->Eof(); qCPagInstrPagto->Next()) {
+        if (!enviadas.contains(qCPagInstrPagto->FieldByName(QStringLiteral("PK_CPAGINSTRPAGTO"))->AsLargeInt()))
             continue;
         qCPagInstrPagto->Edit();
         qCPagInstrPagto->FieldByName(QStringLiteral("SITUACAO"))->SetAsString(QStringLiteral("2"));
@@ -958,15 +960,28 @@ void TdmPagForEnv::GravaRetaguarda()
     // The titles written take the paying account; a title its own checks
     // refuse keeps the account it had.
     if (ContaBaixa > 0) {
-        for (const qint64 chave : std::as_const(m_enviadas)) {
-            if (!qCPagInstrPagto->Locate(QStringLiteral("PK_CPAGINSTRPAGTO"), chave))
-                continue;
+        const QSet<qint64> enviadas(m_enviadas.cbegin(), m_enviadas.cend());
+        QList<qint64> titulos;
+        for (qCPagInstrPagto->First(); !qCPagInstrPagto->Eof(); qCPagInstrPagto->Next())
+            if (enviadas.contains(qCPagInstrPagto->FieldByName(QStringLiteral("PK_CPAGINSTRPAGTO"))->AsLargeInt()))
+                titulos << qCPagInstrPagto->FieldByName(QStringLiteral("FK_CPAG"))->AsLargeInt();
+        // Only the titles on another account are loaded and saved; their
+        // accounts are read in blocks, in this transaction.
+        QList<qint64> mudam;
+        for (int i = 0; i < titulos.size(); i += 1000) {
+            const QList<qint64> bloco = titulos.mid(i, 1000);
+            const auto linhas = kxsql::Select(
+                m_conexao, QStringLiteral("SELECT PK_CPAG FROM FINCPAG WHERE COALESCE(FK_CONTACORRENTE, 0) <> :C AND ") +
+                               CondicaoIn(QStringLiteral("PK_CPAG"), bloco),
+                {{QStringLiteral("C"), ContaBaixa}});
+            for (const kxsql::TRow& l : linhas)
+                mudam << kxsql::Key(l[0]);
+        }
+        for (const qint64 chave : std::as_const(mudam)) {
             auto titulo = TEntidadeCustom::Create<TfinCPag>();
-            if (!titulo->Load(qCPagInstrPagto->FieldByName(QStringLiteral("FK_CPAG"))->AsLargeInt()))
+            if (!titulo->Load(chave))
                 continue;
             TKxDataSet* ds = titulo->DataSet();
-            if (ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->AsLargeInt() == ContaBaixa)
-                continue;
             titulo->Edit();
             ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(ContaBaixa);
             if (titulo->Save())

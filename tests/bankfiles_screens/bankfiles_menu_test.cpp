@@ -34,6 +34,7 @@ TEST(BankfilesMenu, EachLeafOpensItsScreen)
         {"actFinRecCNABEnvio", "ActFinRecCNAB", "Envio", "TprocCNABEnvio"},
         {"actFinCNABRetorno", "ActFinRecCNAB", "Retorno", "TprocCNABRetorno"},
         {"actFinRecBoletos", "actFinRec", "Emissão de Boletos", "TprocBoletos"},
+        {"actFinPagForEnvio", "actFinPagFor", "Envio", "TprocPagForEnvio"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Apelido);

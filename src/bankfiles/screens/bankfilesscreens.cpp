@@ -6,6 +6,7 @@
 #include "proccnabenvio.h"
 #include "proccnabretorno.h"
 #include "procboletos.h"
+#include "procpagforenvio.h"
 #include "procpagforretorno.h"
 #include "screenregistry.h"
 
@@ -17,5 +18,6 @@ void RegisterBankfilesScreens()
     TScreenRegistry::Register<TprocCNABEnvio>();
     TScreenRegistry::Register<TprocCNABRetorno>();
     TScreenRegistry::Register<TprocBoletos>();
+    TScreenRegistry::Register<TprocPagForEnvio>();
     TScreenRegistry::Register<TprocPagForRetorno>();
 }

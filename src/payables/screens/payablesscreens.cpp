@@ -16,6 +16,7 @@
 #include "manlayoutcheque.h"
 #include "mancpagauto.h"
 #include "proccpagbaixalote.h"
+#include "proclibpagto.h"
 
 void RegisterPayablesScreens()
 {
@@ -33,5 +34,6 @@ void RegisterPayablesScreens()
     TScreenRegistry::Register<TprocEmissaoCheque>();
     TScreenRegistry::Register<TmanLayoutCheque>();
     TScreenRegistry::Register<TProcCPagBaixaLote>();
+    TScreenRegistry::Register<TprocLibPagto>();
     TScreenRegistry::Register<TmanCPagAuto>();
 }
