@@ -162,6 +162,9 @@ TNFSeResposta TNFSeResposta::Le(const QByteArray& resposta)
             else if (Nome(f, "Competencia"))
                 nota.Competencia = Conteudo(f);
         }
+        // ABRASF 2 keeps the period inside the RPS declaration.
+        if (nota.Competencia.isEmpty())
+            nota.Competencia = Texto(inf, "Competencia");
         xmlNodePtr inteira = inf->parent;
         if (Nome(inteira, "Nfse") && Nome(inteira->parent, "CompNfse"))
             inteira = inteira->parent;

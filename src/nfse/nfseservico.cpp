@@ -130,7 +130,7 @@ QByteArray TNFSeServico::Assina(const QByteArray& lote) const
     return assinatura.Assinar(rps, "LoteRps", nullptr);
 }
 
-TNFSeServico::TEndereco TNFSeServico::Endereco() const
+TNFSeServico::TEndereco TNFSeServico::Endereco(bool consulta) const
 {
     const QString arquivo = m_configuracao.ArquivoServidores.isEmpty()
                                 ? QStringLiteral(":/nfse/servidores/nfseServidores.ini")
@@ -141,15 +141,25 @@ TNFSeServico::TEndereco TNFSeServico::Endereco() const
     QSettings ini(arquivo, QSettings::IniFormat);
     ini.beginGroup(QString::fromLatin1(m_configuracao.Cidade->ibge)
                    + (m_configuracao.Homologacao ? QStringLiteral("-Homologacao") : QStringLiteral("-Producao")));
+    // The lote query's keys end with "Consulta"; what it leaves out is the sending's.
+    const auto valor = [&ini, consulta](const QString& chave, const QString& padrao, const QString& padraoConsulta) {
+        const QString envio = ini.value(chave, padrao).toString().trimmed();
+        return consulta ? ini.value(chave + QStringLiteral("Consulta"), padraoConsulta.isNull() ? envio : padraoConsulta)
+                              .toString()
+                              .trimmed()
+                        : envio;
+    };
     TEndereco e;
-    e.Url = ini.value(QStringLiteral("Envio")).toString().trimmed();
-    e.Soap = ini.value(QStringLiteral("Soap"), QStringLiteral("1.1")).toString().trimmed().toLower();
-    e.Acao = ini.value(QStringLiteral("Acao")).toString().trimmed();
-    e.Operacao = ini.value(QStringLiteral("Operacao"), QStringLiteral("RecepcionarLoteRps")).toString().trimmed();
-    e.Namespace = ini.value(QStringLiteral("Namespace")).toString().trimmed();
-    e.Parametro = ini.value(QStringLiteral("Parametro")).toString().trimmed();
+    e.Url = consulta ? ini.value(QStringLiteral("Consulta")).toString().trimmed()
+                     : ini.value(QStringLiteral("Envio")).toString().trimmed();
+    e.Soap = valor(QStringLiteral("Soap"), QStringLiteral("1.1"), QString()).toLower();
+    e.Acao = valor(QStringLiteral("Acao"), QString(), QStringLiteral(""));
+    e.Operacao = valor(QStringLiteral("Operacao"), QStringLiteral("RecepcionarLoteRps"), QStringLiteral("ConsultarLoteRps"));
+    e.Namespace = valor(QStringLiteral("Namespace"), QString(), QString());
+    e.Parametro = valor(QStringLiteral("Parametro"), QString(), QString());
     if (e.Url.isEmpty())
-        throw EKxError(QStringLiteral("-Não há endereço do serviço de NFS-e de %1 no ambiente de %2.")
+        throw EKxError((consulta ? QStringLiteral("-Não há endereço da consulta de lote da NFS-e de %1 no ambiente de %2.")
+                                 : QStringLiteral("-Não há endereço do serviço de NFS-e de %1 no ambiente de %2."))
                            .arg(nome, nfseservico::Ambiente(m_configuracao.Homologacao)));
     if (!e.Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         throw EKxError(QStringLiteral("-O endereço da NFS-e de %1 deve usar HTTPS: %2").arg(nome, e.Url));
@@ -170,8 +180,27 @@ TNFSeResposta TNFSeServico::Envia(const QByteArray& loteAssinado) const
     if (m_configuracao.ArquivoCa.isEmpty() || !QFile::exists(m_configuracao.ArquivoCa))
         throw EKxError(QStringLiteral("-Informe nas configurações da NF-e o arquivo das autoridades certificadoras "
                                       "com que o servidor da prefeitura é conferido."));
-    const TEndereco e = Endereco();
+    return Posta(Endereco(), loteAssinado);
+}
 
+TNFSeResposta TNFSeServico::ConsultaLote(const QString& protocolo) const
+{
+    if (protocolo.trimmed().isEmpty())
+        throw EKxError(QStringLiteral("-A nota não tem protocolo de lote para consultar."));
+    if (m_configuracao.ArquivoCa.isEmpty() || !QFile::exists(m_configuracao.ArquivoCa))
+        throw EKxError(QStringLiteral("-Informe nas configurações da NF-e o arquivo das autoridades certificadoras "
+                                      "com que o servidor da prefeitura é conferido."));
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><ConsultarLoteRpsEnvio "
+                                       "xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><Prestador><Cnpj>%1</Cnpj>"
+                                       "<InscricaoMunicipal>%2</InscricaoMunicipal></Prestador><Protocolo>%3</Protocolo>"
+                                       "</ConsultarLoteRpsEnvio>")
+                            .arg(m_configuracao.Cnpj.toHtmlEscaped(), m_configuracao.InscricaoMunicipal.toHtmlEscaped(),
+                                 protocolo.trimmed().toHtmlEscaped());
+    return Posta(Endereco(true), xml.toUtf8());
+}
+
+TNFSeResposta TNFSeServico::Posta(const TEndereco& e, const QByteArray& loteAssinado) const
+{
     THttpsCliente::TPedido pedido;
     pedido.Url = e.Url;
     pedido.ArquivoCa = m_configuracao.ArquivoCa;

@@ -62,13 +62,20 @@ public:
     // Checks the signed lote against the family's schema where it ships (an
     // invalid lote is not sent), sends it and reads the answer.
     TNFSeResposta Envia(const QByteArray& loteAssinado) const;
-    TEndereco Endereco() const;
+    // Asks the city for the lote of that protocol and reads the answer: the
+    // notes issued from it, or the messages of a lote refused or not yet
+    // processed.
+    TNFSeResposta ConsultaLote(const QString& protocolo) const;
+    // The sending service's address, or the lote query's ("Consulta").
+    TEndereco Endereco(bool consulta = false) const;
     // Keeps the sent XML and the answer of a note in the log folder.
     void GravaLog(const QString& nota, const QByteArray& enviado, const QByteArray& resposta) const;
 
     const TNFSeConfiguracao& Configuracao() const { return m_configuracao; }
 
 private:
+    TNFSeResposta Posta(const TEndereco& endereco, const QByteArray& xml) const;
+
     const TCertificadoA1& m_certificado;
     TNFSeConfiguracao m_configuracao;
 };

@@ -153,8 +153,10 @@ TEST_F(InfoNFeTelasTest, NotaEletronicaNaoEncontradaELinkComCcmDuasVezes)
 TEST_F(InfoNFeTelasTest, CancelarNFSeMostraONumeroEAvisaQueNaoCancela)
 {
     Nota(55);
-    m_banco.Execute({"Insert Into Nfe (Pk_PedidoNota, XmlNfe) Values (55, '<ns3:Resp xmlns:ns3=\"a\" xmlns:ns4=\"b\">"
-                     "<ns4:Nfse><ns4:Numero>2024000123</ns4:Numero></ns4:Nfse></ns3:Resp>')"});
+    // The NFS-e is kept with the note; table NFE holds NF-e only.
+    m_banco.Execute({"Update Nota Set XmlNfe = '<ns3:Resp xmlns:ns3=\"a\" xmlns:ns4=\"b\">"
+                     "<ns4:Nfse><ns4:Numero>2024000123</ns4:Numero></ns4:Nfse></ns3:Resp>' Where Pk_PedidoNota = 55",
+                     "Insert Into Nfe (Pk_PedidoNota, XmlNfe) Values (55, '<Nfe><Numero>999</Numero></Nfe>')"});
     TFrmCancelarNFSeAbrasf tela;
     tela.SetNota(55);
     tela.CreateForm();

@@ -124,7 +124,7 @@ TEST_F(EnvioNFSeTelaTest, NotasMarcadasEnviadasPeloMenu)
     EXPECT_TRUE(memo.contains("Protocolo NFS-e: PRT-1")) << memo.toStdString() << mensagens.Texts().join('|').toStdString();
     EXPECT_FALSE(memo.contains("000102")) << "an unmarked note is neither sent nor logged";
     EXPECT_TRUE(memo.endsWith("Processo concluido, aguarde alguns instantes antes de processar o retorno;"));
-    EXPECT_FALSE(tela->btnRetornoNFSe->isVisible()) << "the return screen is not registered yet";
+    EXPECT_TRUE(tela->btnRetornoNFSe->isVisibleTo(tela)) << "leads to the return screen once a run ends";
     EXPECT_EQ(m_servidor.Pedidos(QStringLiteral("RecepcionarLoteRps")), 1);
     EXPECT_EQ(Guardados(), QStringList{"1:PRT-1"});
 

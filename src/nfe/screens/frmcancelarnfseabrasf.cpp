@@ -2,7 +2,8 @@
 
 #include "nfeentrada.h"
 
-#include "nfe.h"
+#include "kxconnection.h"
+#include "kxsql.h"
 #include "notaeletronica.h"
 
 #include "formlauncher.h"
@@ -51,10 +52,13 @@ void TFrmCancelarNFSeAbrasf::FormShow()
 
 void TFrmCancelarNFSeAbrasf::Carrega()
 {
-    TNfe nfe;
-    const bool achou = m_pkNota && nfe.LoadByPk(m_pkNota) && !nfe.IsEmpty();
-    edNumero->setText(achou ? TNFEEletronicaConsultaDAO::NumeroNFSe(nfe.GetFieldAsString(TNfe::Xmlnfe).toUtf8())
-                            : QString());
+    // The NFS-e the city returned is kept with the note.
+    const auto linhas = m_pkNota ? kxsql::Select(GetDefaultConnection(),
+                                                 QStringLiteral("SELECT XMLNFE FROM NOTA WHERE PK_PEDIDONOTA = :N"),
+                                                 {{QStringLiteral("N"), m_pkNota}})
+                                 : QVector<kxsql::TRow>();
+    edNumero->setText(linhas.isEmpty() ? QString()
+                                       : TNFEEletronicaConsultaDAO::NumeroNFSe(kxsql::Text(linhas.first().value(0)).toUtf8()));
 }
 
 void TFrmCancelarNFSeAbrasf::CancelarClick()

@@ -4,6 +4,7 @@
 #include "frmnfeeletronicaimportnnf.h"
 #include "frmnfeeletronicannf.h"
 #include "frmnfseabrasf.h"
+#include "frmretornonfseabrasf.h"
 #include "notasaidafacade.h"
 #include "screenregistry.h"
 
@@ -13,5 +14,6 @@ void RegisterNfseScreens()
     TScreenRegistry::Register<TfrmNFEEletronicaImportNNF>();
     TScreenRegistry::Register<TfrmNFEEletronicaConsultaNNF>();
     TScreenRegistry::Register<TFrmNFSeAbrasf>();
+    TScreenRegistry::Register<TFrmRetornoNFSeAbrasf>();
     TNotaSaidaFacade::Hooks.EnviaNFSe = &TFrmNFSeAbrasf::EnviaAutomatico;
 }
