@@ -6,6 +6,12 @@
 #include "manmalhacontabil.h"
 #include "frmconfiguracaoterceirosnnf.h"
 #include "frmmodelop7nnf.h"
+#include "frmexportacaonfp.h"
+#include "frmibptax.h"
+#include "frmprecovendasped.h"
+#include "frmregistrofci.h"
+#include "frmsintegrannf.h"
+#include "frmtabelacest.h"
 #include "screenregistry.h"
 
 void RegisterFiscalbooksScreens()
@@ -17,4 +23,10 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TfrmLibCtbe>();
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTexto>();
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTextoAvancado>();
+    TScreenRegistry::Register<TFrmIbptax>();
+    TScreenRegistry::Register<TFrmExportacaoNFP>();
+    TScreenRegistry::Register<TFrmTabelaCest>();
+    TScreenRegistry::Register<TFrmPrecoVendaSped>();
+    TScreenRegistry::Register<TFrmRegistroFci>();
+    TScreenRegistry::Register<TfrmSintegraNNF>();
 }
