@@ -7,7 +7,9 @@
 #include "frmconfiguracaoterceirosnnf.h"
 #include "frmmodelop7nnf.h"
 #include "frmexportacaonfp.h"
+#include "frmconfiguracaolocalestoquennf.h"
 #include "frmibptax.h"
+#include "frmmodelop3nnf.h"
 #include "frmprecovendasped.h"
 #include "frmregistrofci.h"
 #include "frmsintegrannf.h"
@@ -29,4 +31,6 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TFrmPrecoVendaSped>();
     TScreenRegistry::Register<TFrmRegistroFci>();
     TScreenRegistry::Register<TfrmSintegraNNF>();
+    TScreenRegistry::Register<TFrmModeloP3NNF>();
+    TScreenRegistry::Register<TFrmConfiguracaoLocalEstoqueNNF>();
 }

@@ -3,6 +3,7 @@
 #include "exportacaonfphandle.h"
 
 #include "kxexception.h"
+#include "kxmessages.h"
 #include "kxmessagesink.h"
 
 #include <QDate>

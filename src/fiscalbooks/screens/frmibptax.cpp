@@ -5,6 +5,7 @@
 
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxexception.h"
+#include "kxmessages.h"
 #include "lookupform.h"
 
 #include <QGridLayout>

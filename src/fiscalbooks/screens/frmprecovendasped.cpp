@@ -7,6 +7,7 @@
 #include "empresa.h"
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxexception.h"
+#include "kxmessages.h"
 #include "kxinputboxtext.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"

@@ -7,6 +7,7 @@
 #include "fcihandle.h"
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxexception.h"
+#include "kxmessages.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 #include "regfci.h"

@@ -8,6 +8,7 @@
 #include "kxdbgrid.h"
 #include "kxedit.h"
 #include "kxexception.h"
+#include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxwaitsink.h"
 #include "runtimesession.h"

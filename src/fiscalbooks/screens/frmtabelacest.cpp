@@ -5,6 +5,7 @@
 
 #include "kxdbmemo.h"
 #include "kxexception.h"
+#include "kxmessages.h"
 #include "lookupform.h"
 
 #include <QGridLayout>
