@@ -26,9 +26,10 @@ public:
 
     void BtnGerarClick();
 
+    void FormActivate() override;
+
 protected:
     void FormCreate() override;
-    void FormActivate() override;
     void KxPageControlChange() override;
 
 private:

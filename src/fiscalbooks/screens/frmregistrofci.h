@@ -37,9 +37,10 @@ public:
     void GerarArquivoClick();
     void ImportarRetornoClick();
 
+    void FormActivate() override;
+
 protected:
     void FormCreate() override;
-    void FormActivate() override;
     void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
 
 private:

@@ -22,9 +22,10 @@ public:
     TKxDBEdit* NCM;
     TKxDBMemo* descricao;
 
+    void FormActivate() override;
+
 protected:
     void FormCreate() override;
-    void FormActivate() override;
 
 private:
     TCest* m_cest;
