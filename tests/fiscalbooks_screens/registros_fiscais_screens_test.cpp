@@ -10,7 +10,9 @@
 #include "frmtabelacest.h"
 
 #include "dcmetamanager.h"
+#include "formpadraogeral.h"
 #include "frmshowerros.h"
+#include "grfrmpadrao.h"
 #include "kxdataset.h"
 #include "kxdbedit.h"
 #include "kxdbgrid.h"
@@ -117,7 +119,20 @@ TEST_F(RegistrosFiscais, TelasRegistradasEFolhasDoMenu)
     for (const char* classe : {"TFrmExportacaoNFP", "TFrmRegistroFci", "TFrmPrecoVendaSped", "TFrmIbptax",
                                "TFrmTabelaCest", "TfrmSintegraNNF", "TFrmModeloP3NNF",
                                "TFrmConfiguracaoLocalEstoqueNNF"})
-        EXPECT_TRUE(TScreenRegistry::IsRegistered(QString::fromLatin1(classe))) << classe;
+    {
+        // Each opens on a fresh database as the launcher opens it.
+        const TScreenRegistry::TEntry* entrada = TScreenRegistry::Find(QString::fromLatin1(classe));
+        ASSERT_NE(entrada, nullptr) << classe;
+        std::unique_ptr<QWidget> tela(entrada->Create(nullptr));
+        if (auto* geral = dynamic_cast<TFormPadraoGeral*>(tela.get()))
+            geral->CreateForm();
+        else if (auto* wizard = dynamic_cast<TGRFrmPadrao*>(tela.get()))
+            wizard->CreateForm();
+        else
+            ADD_FAILURE() << classe;
+        tela->show();
+        tela->hide();
+    }
     const struct {
         const char *apelido, *nome;
     } folhas[] = {{"ACTCOMCONSINTEGRA", "Sintegra"},
