@@ -5,6 +5,7 @@
 #include "../fiscalbooks/sintegra_fixture.h"
 
 #include "fiscalbooksscreens.h"
+#include "frmconfiguracaolocalestoquennf.h"
 #include "frmexportacaonfp.h"
 #include "frmmodelop3nnf.h"
 #include "frmsintegrannf.h"
@@ -16,10 +17,12 @@
 #include "kxdataset.h"
 #include "kxdbgrid.h"
 #include "kxedit.h"
+#include "kxexception.h"
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
+#include "localestoqueterceiros.h"
 #include "runtimesession.h"
 #include "sintegrahandle.h"
 
@@ -327,6 +330,32 @@ TEST_F(ModeloP3Tela, GruposNenhumRecusadoMarcarTodosPassaOsNove)
     Avanca(m_tela.get());
     EXPECT_TRUE(m_tela->bdggrupoinventario->isHidden());
     EXPECT_TRUE(m_tela->Opcoes()->FindField(QStringLiteral("PK_ProdutoInicial")) != nullptr);
+}
+
+TEST_F(ModeloP3Tela, TiposDosLocaisGravadosSemTocarNaMarcaDoP7)
+{
+    m_db.Execute({"INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS, TIPOLOCAL) "
+                  "VALUES (1, 'A DEPOSITO', 1, '0')",
+                  "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS, TIPOLOCAL) "
+                  "VALUES (2, 'B TERCEIROS P7', 1, '0')",
+                  "INSERT INTO FATLOCALESTOQUETERCEIROS (FK_LOCALESTOQUE, TIPO) VALUES (2, 0)"});
+    TFrmConfiguracaoLocalEstoqueNNF tela;
+    tela.CreateForm();
+    ASSERT_EQ(tela.Locais()->RecordCount(), 2);
+    tela.Locais()->First();
+    EXPECT_EQ(tela.LabelDBComboBox1->currentIndex(), -1);
+    tela.LabelDBComboBox1->setCurrentIndex(1);
+    tela.GravaTipo();
+    EXPECT_EQ(TLocalEstoqueTerceiros::Tipo(1), std::optional<int>(4));
+    tela.LabelDBComboBox1->setCurrentIndex(2);
+    tela.GravaTipo();
+    EXPECT_EQ(TLocalEstoqueTerceiros::Tipo(1), std::optional<int>(5));
+    // A place marked for the inventory book keeps its mark.
+    tela.Locais()->Next();
+    EXPECT_EQ(tela.LabelDBComboBox1->currentIndex(), -1);
+    tela.LabelDBComboBox1->setCurrentIndex(0);
+    EXPECT_THROW(tela.GravaTipo(), EKxError);
+    EXPECT_EQ(TLocalEstoqueTerceiros::Tipo(2), std::optional<int>(0));
 }
 
 TEST(ModeloP3Cnpj, PontuadoAteOndeOTextoChega)
