@@ -3,7 +3,10 @@
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
 
-TCest::TCest(QObject* owner) : TBusiness(owner) {}
+TCest::TCest(QObject* owner)
+    : TBusiness(owner)
+{
+}
 
 TCest::~TCest() = default;
 

@@ -122,7 +122,8 @@ void TExportacaoNFPHandle::GeraArquivo(const QString& fileName, bool cancelament
     if (!arquivo.open(QIODevice::WriteOnly))
         throw EKxError(QStringLiteral("-Não foi possível criar o arquivo %1: %2").arg(fileName, arquivo.errorString()));
     if (arquivo.write(dados) != dados.size() || !arquivo.commit())
-        throw EKxError(QStringLiteral("-Não foi possível gravar o arquivo %1: %2").arg(fileName, arquivo.errorString()));
+        throw EKxError(
+            QStringLiteral("-Não foi possível gravar o arquivo %1: %2").arg(fileName, arquivo.errorString()));
 }
 
 void TExportacaoNFPHandle::BuscaCfop(int nota)
@@ -181,8 +182,8 @@ QString TExportacaoNFPHandle::GeraRegistro20(bool cancelamento)
     }
     QString serie = NfpTexto(*m_notas, "FK_SERIENOTA").trimmed();
     serie.replace(QLatin1String("UN"), QLatin1String("0"));
-    const QString emissao = NfpData(m_notas->FieldByName(QStringLiteral("DATAEMISSAO"))->AsDate()) +
-                            QStringLiteral(" 00:00:00");
+    const QString emissao =
+        NfpData(m_notas->FieldByName(QStringLiteral("DATAEMISSAO"))->AsDate()) + QStringLiteral(" 00:00:00");
     const QString ie = NfpSemPontos(NfpTexto(*m_notas, "IE"));
     ++m_registro20;
     return QStringList{QStringLiteral("20"),

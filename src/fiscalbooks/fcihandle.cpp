@@ -103,8 +103,14 @@ QString TFciHandle::GeraRegistro5020(TRegFci* regFci)
     }
     if (unidade.isEmpty())
         unidade = QStringLiteral("99");
-    return QStringList{QStringLiteral("5020"), descricao, ncm, codigo, QString(), unidade,
-                       FciValor(item, TRegFciItem::Vlrvendas), FciValor(item, TRegFciItem::Vlrparcimport),
+    return QStringList{QStringLiteral("5020"),
+                       descricao,
+                       ncm,
+                       codigo,
+                       QString(),
+                       unidade,
+                       FciValor(item, TRegFciItem::Vlrvendas),
+                       FciValor(item, TRegFciItem::Vlrparcimport),
                        FciValor(item, TRegFciItem::Percimportado)}
         .join(u'|');
 }

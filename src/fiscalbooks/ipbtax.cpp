@@ -3,7 +3,10 @@
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
 
-TIpbtax::TIpbtax(QObject* owner) : TBusiness(owner) {}
+TIpbtax::TIpbtax(QObject* owner)
+    : TBusiness(owner)
+{
+}
 
 TIpbtax::~TIpbtax() = default;
 
@@ -13,7 +16,7 @@ void TIpbtax::DefineDataSets(TBusinessDSInfoList* dsInfos)
     info->SetTableName(QStringLiteral("Ipbtax"));
     info->KeyField = QStringLiteral("pk_ipbtax");
     info->GenerateKey = true;
-    AddFields({QStringLiteral("Pk_ipbtax"), QStringLiteral("Ncm"), QStringLiteral("Aliqfed"),
-               QStringLiteral("Aliqest"), QStringLiteral("Aliqimport"), QStringLiteral("Aliqmun"),
-               QStringLiteral("Uf"), QStringLiteral("Descricao")});
+    AddFields({QStringLiteral("Pk_ipbtax"), QStringLiteral("Ncm"), QStringLiteral("Aliqfed"), QStringLiteral("Aliqest"),
+               QStringLiteral("Aliqimport"), QStringLiteral("Aliqmun"), QStringLiteral("Uf"),
+               QStringLiteral("Descricao")});
 }

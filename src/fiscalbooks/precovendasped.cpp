@@ -5,7 +5,10 @@
 #include "empresa.h"
 #include "runtimesession.h"
 
-TPrecoVendaSped::TPrecoVendaSped(QObject* owner) : TBusiness(owner) {}
+TPrecoVendaSped::TPrecoVendaSped(QObject* owner)
+    : TBusiness(owner)
+{
+}
 
 TPrecoVendaSped::~TPrecoVendaSped() = default;
 

@@ -21,17 +21,17 @@ QVariantMap PrecoParametros(const QString& produto, const QDate& mes)
 
 double TPrecoVendaSpedDao::MaiorPrecoVenda(const QString& produto, const QDate& mes)
 {
-    const QVector<kxsql::TRow> r = kxsql::Select(
-        GetDefaultConnection(),
-        QStringLiteral("SELECT MAX(IPN.VLRUNITARIO) AS VLR FROM PEDIDONOTA PN "
-                       "INNER JOIN NOTA N ON N.PK_PEDIDONOTA = PN.PK_PEDIDONOTA "
-                       "INNER JOIN NOTASAIDA NS ON NS.PK_PEDIDONOTA = PN.PK_PEDIDONOTA "
-                       "INNER JOIN ITEMPEDIDONOTA IPN ON IPN.FK_PEDIDONOTA = PN.PK_PEDIDONOTA "
-                       "INNER JOIN FATCFOP CF ON CF.PK_CFOP = IPN.FK_CFOP "
-                       "WHERE PN.FK_EMPRESA = :EMPRESA AND NS.FK_NOTASAIDASTATUS = 2 "
-                       "AND CF.ATUALIZAPRECOVENDASPED = '1' AND IPN.FK_PRODUTO = :PRODUTO "
-                       "AND N.DATAEMISSAO BETWEEN :INICIO AND :FIM"),
-        PrecoParametros(produto, mes));
+    const QVector<kxsql::TRow> r =
+        kxsql::Select(GetDefaultConnection(),
+                      QStringLiteral("SELECT MAX(IPN.VLRUNITARIO) AS VLR FROM PEDIDONOTA PN "
+                                     "INNER JOIN NOTA N ON N.PK_PEDIDONOTA = PN.PK_PEDIDONOTA "
+                                     "INNER JOIN NOTASAIDA NS ON NS.PK_PEDIDONOTA = PN.PK_PEDIDONOTA "
+                                     "INNER JOIN ITEMPEDIDONOTA IPN ON IPN.FK_PEDIDONOTA = PN.PK_PEDIDONOTA "
+                                     "INNER JOIN FATCFOP CF ON CF.PK_CFOP = IPN.FK_CFOP "
+                                     "WHERE PN.FK_EMPRESA = :EMPRESA AND NS.FK_NOTASAIDASTATUS = 2 "
+                                     "AND CF.ATUALIZAPRECOVENDASPED = '1' AND IPN.FK_PRODUTO = :PRODUTO "
+                                     "AND N.DATAEMISSAO BETWEEN :INICIO AND :FIM"),
+                      PrecoParametros(produto, mes));
     return r.isEmpty() || r.first().value(0).isNull() ? 0.0 : r.first().value(0).toDouble();
 }
 

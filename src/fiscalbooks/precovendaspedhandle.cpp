@@ -33,10 +33,11 @@ void TPrecoVendaSpedHandle::GeraPrecos()
     if (!Pergunta)
         return;
     const QDate hoje = QDate::currentDate();
-    const QString inicial =
-        Pergunta(QStringLiteral("Informe o periodo Inicial"), QDate(hoje.year(), 1, 1).toString(QStringLiteral("MM/yyyy")));
+    const QString inicial = Pergunta(QStringLiteral("Informe o periodo Inicial"),
+                                     QDate(hoje.year(), 1, 1).toString(QStringLiteral("MM/yyyy")));
     const QString final = Pergunta(QStringLiteral("Informe o periodo Final"), hoje.toString(QStringLiteral("MM/yyyy")));
-    const QString produto = Pergunta(QStringLiteral("Informe um Produto Especifico, deixe em branco para todos."), QString());
+    const QString produto =
+        Pergunta(QStringLiteral("Informe um Produto Especifico, deixe em branco para todos."), QString());
     GeraPrecos(inicial, final, produto);
 }
 

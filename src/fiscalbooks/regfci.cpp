@@ -7,7 +7,8 @@
 #include "empresa.h"
 #include "runtimesession.h"
 
-TRegFci::TRegFci(QObject* owner) : TBusiness(owner)
+TRegFci::TRegFci(QObject* owner)
+    : TBusiness(owner)
 {
     AddChild<TRegFciItem>(QStringLiteral("RegFciItem"));
 }

@@ -3,7 +3,10 @@
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
 
-TRegFciItem::TRegFciItem(QObject* owner) : TBusiness(owner) {}
+TRegFciItem::TRegFciItem(QObject* owner)
+    : TBusiness(owner)
+{
+}
 
 TRegFciItem::~TRegFciItem() = default;
 

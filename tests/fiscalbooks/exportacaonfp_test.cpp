@@ -27,7 +27,7 @@ namespace {
 
 // Fields per record of the programme's published layout (record 60 ends
 // with a separator, so its last field is empty).
-const QMap<QString, int> g_camposLayout{{"10", 5}, {"20", 24}, {"30", 12}, {"40", 15},
+const QMap<QString, int> g_camposLayout{{"10", 5},  {"20", 24}, {"30", 12}, {"40", 15},
                                         {"50", 16}, {"60", 7},  {"90", 6}};
 
 class ExportacaoNFP : public ::testing::Test {
@@ -161,7 +161,8 @@ TEST_F(ExportacaoNFP, MesPequenoComoOArquivoDeReferencia)
     QString resultado;
     const QStringList linhas = Exporta(0, &resultado);
     EXPECT_EQ(resultado, QStringLiteral("Arquivo gerado com sucesso."));
-    ASSERT_TRUE(m_bytes.startsWith("\xEF\xBB\xBF" "10|"));
+    ASSERT_TRUE(m_bytes.startsWith("\xEF\xBB\xBF"
+                                   "10|"));
     const QString endereco = QStringLiteral("|110042490114|777|33.000.167/0001-01|Padaria Ação|Rua A|10|Fundos|"
                                             "Centro|São Paulo|SP|01000-000|BRASIL|1133334444|110042490114");
     const QStringList esperado{
@@ -172,12 +173,14 @@ TEST_F(ExportacaoNFP, MesPequenoComoOArquivoDeReferencia)
         QStringLiteral("30|P2|LÁPIS CFOP:5.405|84713019|UN|2,0000|12,3456|24,69|000|18,00|5,00|2,50"),
         // Freight type "1": no freight in the totals, freight mode "0".
         QStringLiteral("40|100,00|18,00|0,00|0,00|100,00|0,00|0,00|0,00|5,00|0,00|120,00|0,00|0,00|0,00"),
-        QStringLiteral("50|0|11444777000161|Transportes Rápidos|12345678|Av. B|São Paulo|SP|ABC1234||2|CX|||1,500|2,250"),
+        QStringLiteral(
+            "50|0|11444777000161|Transportes Rápidos|12345678|Av. B|São Paulo|SP|ABC1234||2|CX|||1,500|2,250"),
         QStringLiteral("60||||||"),
         QStringLiteral("20|I||Venda de mercadoria|1|2|09/03/2026 00:00:00|09/03/2026 00:00:00|1|5102") + endereco,
         QStringLiteral("30|P2|LÁPIS CFOP:5102|84713019|UN|2,0000|12,3456|24,69|010|18,00|5,00|2,50"),
         QStringLiteral("40|100,00|18,00|0,00|0,00|100,00|15,00|0,00|0,00|5,00|0,00|120,00|0,00|0,00|0,00"),
-        QStringLiteral("50|1|11444777000161|Transportes Rápidos|12345678|Av. B|São Paulo|SP|ABC1234||2|CX|||1,500|2,250"),
+        QStringLiteral(
+            "50|1|11444777000161|Transportes Rápidos|12345678|Av. B|São Paulo|SP|ABC1234||2|CX|||1,500|2,250"),
         QStringLiteral("60|||||Pedido 55 / Entrega às 8h / |"),
         QStringLiteral("90|00002|00003|00002|00002|00002"),
     };

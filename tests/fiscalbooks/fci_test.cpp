@@ -28,9 +28,8 @@ inline void PrintTo(const QString& value, std::ostream* os)
 namespace {
 
 // Fields per record of the published FCI layout.
-const QMap<QString, int> g_camposFci{{"0000", 4}, {"0001", 2}, {"0010", 8}, {"0990", 2}, {"5001", 1},
-                                     {"5020", 9}, {"5990", 2}, {"9001", 1}, {"9900", 3}, {"9990", 2},
-                                     {"9999", 2}};
+const QMap<QString, int> g_camposFci{{"0000", 4}, {"0001", 2}, {"0010", 8}, {"0990", 2}, {"5001", 1}, {"5020", 9},
+                                     {"5990", 2}, {"9001", 1}, {"9900", 3}, {"9990", 2}, {"9999", 2}};
 
 class ArquivoFci : public ::testing::Test {
 protected:
@@ -41,8 +40,10 @@ protected:
             "UPDATE ALLEMPRESAS SET CNPJ = '11222333000181', NOMEEMPRESA = 'Indústria Ação Ltda', "
             "IE = '110042490114', ENDERECO = 'Rua São João', NUMERO = '100', CEP = '01000-000', FK_MUNICIPIO = 1 "
             "WHERE PK_EMPRESAS = 1",
-            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, UNFCI) VALUES ('KG', 'QUILO', 'KG') MATCHING (PK_UNIDADEFISICA)",
-            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, UNFCI) VALUES ('PC', 'PECA', NULL) MATCHING (PK_UNIDADEFISICA)",
+            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, UNFCI) VALUES ('KG', 'QUILO', 'KG') "
+            "MATCHING (PK_UNIDADEFISICA)",
+            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, UNFCI) VALUES ('PC', 'PECA', NULL) "
+            "MATCHING (PK_UNIDADEFISICA)",
             "INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, CLASSIFICACAO, DESCRICAO) VALUES (1, '84713019', 'NCM')",
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_CLASFISCAL, FK_UNIDADECOMPRA, CST1DIGITO) "
             "VALUES ('P1', 'Válvula de pressão', 1, 'KG', '3')",
@@ -91,11 +92,11 @@ protected:
 
     QString CodigoFci(int item)
     {
-        return kxsql::Text(kxsql::Select(m_db.Connection(),
-                                         QStringLiteral("SELECT CODIGOFCI FROM REGFCIITEM WHERE PK_REGCFIITEM = %1")
-                                             .arg(item))
-                               .value(0)
-                               .value(0));
+        return kxsql::Text(
+            kxsql::Select(m_db.Connection(),
+                          QStringLiteral("SELECT CODIGOFCI FROM REGFCIITEM WHERE PK_REGCFIITEM = %1").arg(item))
+                .value(0)
+                .value(0));
     }
 
     TKxTestDatabase m_db;
@@ -174,10 +175,10 @@ TEST_F(ArquivoFci, RetornoGravaONumeroDeCadaProduto)
     EXPECT_EQ(CodigoFci(10), QStringLiteral("B01F70AF-10BF-4B1F-848C-65FF57F616FE"));
     EXPECT_EQ(CodigoFci(11), QString());
     EXPECT_EQ(CodigoFci(12), QStringLiteral("11111111-2222-3333-4444-555555555555"));
-    EXPECT_EQ(kxsql::Key(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT COUNT(*) FROM REGFCIITEM"))
-                             .value(0)
-                             .value(0)),
-              3);
+    EXPECT_EQ(
+        kxsql::Key(
+            kxsql::Select(m_db.Connection(), QStringLiteral("SELECT COUNT(*) FROM REGFCIITEM")).value(0).value(0)),
+        3);
 }
 
 TEST_F(ArquivoFci, NovoRegistroDaEmpresaDaSessaoComoIndustrializacao)

@@ -49,7 +49,9 @@ protected:
             QStringLiteral("INSERT INTO NOTA (PK_PEDIDONOTA, FK_SERIENOTA, DATAEMISSAO) VALUES (%1, '1', '%2')")
                 .arg(pk)
                 .arg(QLatin1String(data)),
-            QStringLiteral("INSERT INTO NOTASAIDA (PK_PEDIDONOTA, FK_NOTASAIDASTATUS) VALUES (%1, %2)").arg(pk).arg(status),
+            QStringLiteral("INSERT INTO NOTASAIDA (PK_PEDIDONOTA, FK_NOTASAIDASTATUS) VALUES (%1, %2)")
+                .arg(pk)
+                .arg(status),
             QStringLiteral("INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_CFOP, "
                            "NUMEROITEM, QUANTIDADE, VLRUNITARIO) VALUES (%1, %1, '%2', '%3', 1, 1, %4)")
                 .arg(pk)
@@ -159,9 +161,10 @@ TEST_F(PrecoVendaSped, PerguntasPropostasQuandoCancelado)
     handle.GeraPrecos();
     TPrecoVendaSpedHandle::Pergunta = nullptr;
     const QDate hoje = QDate::currentDate();
-    EXPECT_EQ(perguntas, (QStringList{QStringLiteral("Informe o periodo Inicial [01/%1]").arg(hoje.year()),
-                                      QStringLiteral("Informe o periodo Final [%1]").arg(hoje.toString("MM/yyyy")),
-                                      QStringLiteral("Informe um Produto Especifico, deixe em branco para todos. []")}));
+    EXPECT_EQ(perguntas,
+              (QStringList{QStringLiteral("Informe o periodo Inicial [01/%1]").arg(hoje.year()),
+                           QStringLiteral("Informe o periodo Final [%1]").arg(hoje.toString("MM/yyyy")),
+                           QStringLiteral("Informe um Produto Especifico, deixe em branco para todos. []")}));
     EXPECT_EQ(Precos(), QStringList{"P1 05/2023 10.00"});
 }
 

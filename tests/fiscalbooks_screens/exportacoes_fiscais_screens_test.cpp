@@ -236,10 +236,11 @@ protected:
         GetMetaManager()->SetConnection(m_db.Connection());
         GetMetaManager()->SetUseAppConnection(true);
         m_espera = KxSetWaitSink({[](const QString&, int) {}, [] {}, [] {}});
-        m_db.Execute({"UPDATE ALLEMPRESAS SET CNPJ = '11222333000181', IE = '110042490114', "
-                      "NOMEEMPRESA = 'KOVA INDUSTRIA LTDA' WHERE PK_EMPRESAS = 1",
-                      "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODATIVO) VALUES ('A', 'A', 'A', '1')",
-                      "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODATIVO) VALUES ('B', 'B', 'B', '1')"});
+        m_db.Execute(
+            {"UPDATE ALLEMPRESAS SET CNPJ = '11222333000181', IE = '110042490114', "
+             "NOMEEMPRESA = 'KOVA INDUSTRIA LTDA' WHERE PK_EMPRESAS = 1",
+             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODATIVO) VALUES ('A', 'A', 'A', '1')",
+             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODATIVO) VALUES ('B', 'B', 'B', '1')"});
         RunTimeSession()->SetCompany(1);
         m_tela = std::make_unique<TFrmModeloP3NNF>();
         m_tela->CreateForm();
@@ -408,9 +409,9 @@ TEST_F(ModeloP3Tela, LivroImpressoUmaFolhaPorProduto)
     QFile::remove(pdf);
     const QStringList folhas = texto.split(u'\f', Qt::SkipEmptyParts);
     ASSERT_GE(folhas.size(), 2);
-    for (const char* esperado : {"REGISTRO DE CONTROLE DA PRODUÇÃO E DO ESTOQUE", "KOVA INDUSTRIA LTDA",
-                                 "11.222.333/0001-81", "110042490114", "01/03/2026 a 31/03/2026",
-                                 "CLASSIFICAÇÃO FISCAL", "73181500", "1.234,50"})
+    for (const char* esperado :
+         {"REGISTRO DE CONTROLE DA PRODUÇÃO E DO ESTOQUE", "KOVA INDUSTRIA LTDA", "11.222.333/0001-81", "110042490114",
+          "01/03/2026 a 31/03/2026", "CLASSIFICAÇÃO FISCAL", "73181500", "1.234,50"})
         EXPECT_TRUE(folhas[0].contains(QString::fromUtf8(esperado))) << esperado;
     EXPECT_TRUE(folhas[0].contains(QStringLiteral("PARAFUSO")));
     EXPECT_FALSE(folhas[0].contains(QStringLiteral("PORCA")));

@@ -89,8 +89,7 @@ protected:
         return erros + sink.Texts();
     }
 
-    template <class T>
-    std::unique_ptr<T> Abre()
+    template <class T> std::unique_ptr<T> Abre()
     {
         auto screen = std::make_unique<T>();
         screen->CreateForm();
@@ -100,8 +99,7 @@ protected:
         return screen;
     }
 
-    template <class T>
-    static void Fecha(std::unique_ptr<T>& screen)
+    template <class T> static void Fecha(std::unique_ptr<T>& screen)
     {
         screen->hide();
         screen->DestroyForm();
@@ -116,10 +114,9 @@ protected:
 
 TEST_F(RegistrosFiscais, TelasRegistradasEFolhasDoMenu)
 {
-    for (const char* classe : {"TFrmExportacaoNFP", "TFrmRegistroFci", "TFrmPrecoVendaSped", "TFrmIbptax",
-                               "TFrmTabelaCest", "TfrmSintegraNNF", "TFrmModeloP3NNF",
-                               "TFrmConfiguracaoLocalEstoqueNNF"})
-    {
+    for (const char* classe :
+         {"TFrmExportacaoNFP", "TFrmRegistroFci", "TFrmPrecoVendaSped", "TFrmIbptax", "TFrmTabelaCest",
+          "TfrmSintegraNNF", "TFrmModeloP3NNF", "TFrmConfiguracaoLocalEstoqueNNF"}) {
         // Each opens on a fresh database as the launcher opens it.
         const TScreenRegistry::TEntry* entrada = TScreenRegistry::Find(QString::fromLatin1(classe));
         ASSERT_NE(entrada, nullptr) << classe;
@@ -143,11 +140,11 @@ TEST_F(RegistrosFiscais, TelasRegistradasEFolhasDoMenu)
                   {"actTabCest", "Tabela CEST"},
                   {"actRegFCI", "Registro FCI"}};
     for (const auto& f : folhas) {
-        const auto linhas = kxsql::Select(
-            m_db.Connection(),
-            QStringLiteral("SELECT A.NOME, P.APELIDO FROM WFATIVIDADE A LEFT JOIN WFATIVIDADE P ON "
-                           "P.PK_ATIVIDADE = A.FK_ATIVIDADE WHERE A.APELIDO = :APELIDO"),
-            {{QStringLiteral("APELIDO"), QString::fromLatin1(f.apelido)}});
+        const auto linhas =
+            kxsql::Select(m_db.Connection(),
+                          QStringLiteral("SELECT A.NOME, P.APELIDO FROM WFATIVIDADE A LEFT JOIN WFATIVIDADE P ON "
+                                         "P.PK_ATIVIDADE = A.FK_ATIVIDADE WHERE A.APELIDO = :APELIDO"),
+                          {{QStringLiteral("APELIDO"), QString::fromLatin1(f.apelido)}});
         ASSERT_EQ(linhas.size(), 1) << f.apelido;
         EXPECT_EQ(kxsql::Text(linhas[0][0]), QString::fromUtf8(f.nome));
         EXPECT_EQ(kxsql::Text(linhas[0][1]), QStringLiteral("actFiscal"));

@@ -11,7 +11,8 @@
 #include <QEvent>
 #include <QGridLayout>
 
-TFraRegFciItem::TFraRegFciItem(QWidget* owner) : TfraPadraoBusiness(owner)
+TFraRegFciItem::TFraRegFciItem(QWidget* owner)
+    : TfraPadraoBusiness(owner)
 {
     setObjectName(QStringLiteral("FraRegFciItem"));
     kxdbgItens->setEditTriggers(QAbstractItemView::NoEditTriggers);

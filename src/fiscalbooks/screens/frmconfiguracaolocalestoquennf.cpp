@@ -19,7 +19,9 @@
 #include <QVBoxLayout>
 
 TFrmConfiguracaoLocalEstoqueNNF::TFrmConfiguracaoLocalEstoqueNNF(QWidget* parent)
-    : TGRFrmPadraoWizard(parent), m_locais(std::make_unique<TKxDataSet>()), m_ds(new TKxDataSource(this))
+    : TGRFrmPadraoWizard(parent)
+    , m_locais(std::make_unique<TKxDataSet>())
+    , m_ds(new TKxDataSource(this))
 {
     setObjectName(QStringLiteral("FrmConfiguracaoLocalEstoqueNNF"));
     setWindowTitle(QStringLiteral("Produtos de Terceiro, de Outros Estabelecimentos e Diversos"));

@@ -20,7 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFrmExportacaoNFP::TFrmExportacaoNFP(QWidget* parent) : TGRFrmPadraoWizard(parent)
+TFrmExportacaoNFP::TFrmExportacaoNFP(QWidget* parent)
+    : TGRFrmPadraoWizard(parent)
 {
     setObjectName(QStringLiteral("FrmExportacaoNFP"));
     setWindowTitle(QStringLiteral("Exportação Nota Fiscal Paulista"));
@@ -74,8 +75,8 @@ TFrmExportacaoNFP::TFrmExportacaoNFP(QWidget* parent) : TGRFrmPadraoWizard(paren
     inicio->addLayout(destino);
     inicio->addStretch(1);
     connect(btnArquivo, &QToolButton::clicked, this, [this] {
-        const QString nome = QFileDialog::getSaveFileName(this, QString(), JvFilenameEdit1->text(),
-                                                          QStringLiteral("Texto (*.txt)"));
+        const QString nome =
+            QFileDialog::getSaveFileName(this, QString(), JvFilenameEdit1->text(), QStringLiteral("Texto (*.txt)"));
         if (!nome.isEmpty())
             JvFilenameEdit1->setText(nome);
     });

@@ -11,7 +11,9 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-TFrmIbptax::TFrmIbptax(QWidget* parent) : TfrmPadraoBusiness(parent), m_ipbtax(new TIpbtax(this))
+TFrmIbptax::TFrmIbptax(QWidget* parent)
+    : TfrmPadraoBusiness(parent)
+    , m_ipbtax(new TIpbtax(this))
 {
     setObjectName(QStringLiteral("FrmIbptax"));
     SetCaption(QStringLiteral("FrmIbptax"));
@@ -24,13 +26,18 @@ TFrmIbptax::TFrmIbptax(QWidget* parent) : TfrmPadraoBusiness(parent), m_ipbtax(n
     auto* grade = new QGridLayout(pnl);
     grade->setContentsMargins(8, 24, 8, 8);
     grade->setVerticalSpacing(24);
-    PK_IPBTAX = NovoCampoFiscal(pnl, DS, QStringLiteral("PK_IPBTAX"), QStringLiteral("Código"), QStringLiteral("PK_IPBTAX"));
+    PK_IPBTAX =
+        NovoCampoFiscal(pnl, DS, QStringLiteral("PK_IPBTAX"), QStringLiteral("Código"), QStringLiteral("PK_IPBTAX"));
     PK_IPBTAX->SetReadOnly(true);
     NCM = NovoCampoFiscal(pnl, DS, QStringLiteral("NCM"), QStringLiteral("NCM"), QStringLiteral("NCM"));
-    Descricao = NovoCampoFiscal(pnl, DS, QStringLiteral("Descricao"), QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"));
-    ALIQFED = NovoCampoFiscal(pnl, DS, QStringLiteral("ALIQFED"), QStringLiteral("% Federal"), QStringLiteral("ALIQFED"));
-    ALIQEST = NovoCampoFiscal(pnl, DS, QStringLiteral("ALIQEST"), QStringLiteral("% Estadual"), QStringLiteral("ALIQEST"));
-    ALIQMUN = NovoCampoFiscal(pnl, DS, QStringLiteral("ALIQMUN"), QStringLiteral("% Municipal"), QStringLiteral("ALIQMUN"));
+    Descricao =
+        NovoCampoFiscal(pnl, DS, QStringLiteral("Descricao"), QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"));
+    ALIQFED =
+        NovoCampoFiscal(pnl, DS, QStringLiteral("ALIQFED"), QStringLiteral("% Federal"), QStringLiteral("ALIQFED"));
+    ALIQEST =
+        NovoCampoFiscal(pnl, DS, QStringLiteral("ALIQEST"), QStringLiteral("% Estadual"), QStringLiteral("ALIQEST"));
+    ALIQMUN =
+        NovoCampoFiscal(pnl, DS, QStringLiteral("ALIQMUN"), QStringLiteral("% Municipal"), QStringLiteral("ALIQMUN"));
     ALIQIMPORT = NovoCampoFiscal(pnl, DS, QStringLiteral("ALIQIMPORT"), QStringLiteral("% Importação"),
                                  QStringLiteral("ALIQIMPORT"));
     FK_UF = NovoLocateFiscal(pnl, DS, QStringLiteral("FK_UF"), QStringLiteral("Estado"), QStringLiteral("UF"),

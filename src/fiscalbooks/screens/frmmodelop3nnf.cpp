@@ -110,8 +110,8 @@ TFrmModeloP3NNF::TFrmModeloP3NNF(QWidget* parent)
     CheckBox1->setChecked(true);
     pesquisa->addWidget(CheckBox1);
     // The way to the stock-place types of the book.
-    SpeedButton1 = new QPushButton(QStringLiteral("Definir Estoque de Terceiros, Outros Estabelecimentos e Diversos"),
-                                   tsBegin);
+    SpeedButton1 =
+        new QPushButton(QStringLiteral("Definir Estoque de Terceiros, Outros Estabelecimentos e Diversos"), tsBegin);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     pesquisa->addWidget(SpeedButton1, 0, Qt::AlignLeft);
     pesquisa->addStretch(1);
@@ -296,7 +296,8 @@ void TFrmModeloP3NNF::MarcarTodos()
 
 QString TFrmModeloP3NNF::ProdutoEscolhido(TKxLocateCode* lookup) const
 {
-    const QString campo = lookup == ProdutoInicial ? QStringLiteral("PK_ProdutoInicial") : QStringLiteral("PK_ProdutoFinal");
+    const QString campo =
+        lookup == ProdutoInicial ? QStringLiteral("PK_ProdutoInicial") : QStringLiteral("PK_ProdutoFinal");
     if (!m_opcoes->Active() || !m_opcoes->FindField(campo))
         return {};
     if (m_opcoes->State() == dsEdit || m_opcoes->State() == dsInsert)

@@ -19,7 +19,8 @@
 #include <QVBoxLayout>
 
 TFrmPrecoVendaSped::TFrmPrecoVendaSped(QWidget* parent)
-    : TfrmPadraoBusiness(parent), m_preco(new TPrecoVendaSped(this))
+    : TfrmPadraoBusiness(parent)
+    , m_preco(new TPrecoVendaSped(this))
 {
     setObjectName(QStringLiteral("FrmPrecoVendaSped"));
     SetCaption(QStringLiteral("Preço de Venda para SPED"));

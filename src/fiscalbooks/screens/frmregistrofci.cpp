@@ -25,7 +25,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TFrmRegistroFci::TFrmRegistroFci(QWidget* parent) : TfrmPadraoBusiness(parent), m_regFci(new TRegFci(this))
+TFrmRegistroFci::TFrmRegistroFci(QWidget* parent)
+    : TfrmPadraoBusiness(parent)
+    , m_regFci(new TRegFci(this))
 {
     setObjectName(QStringLiteral("FrmRegistroFci"));
     SetCaption(QStringLiteral("Registro FCI"));
@@ -39,7 +41,8 @@ TFrmRegistroFci::TFrmRegistroFci(QWidget* parent) : TfrmPadraoBusiness(parent), 
     edtCodigo = NovoCampoFiscal(pnlcabecalho, DS, QStringLiteral("edtCodigo"), QStringLiteral("Código"),
                                 QStringLiteral("PK_REGFCI"));
     edtCodigo->SetReadOnly(true);
-    edtData = NovoCampoFiscal(pnlcabecalho, DS, QStringLiteral("edtData"), QStringLiteral("Data"), QStringLiteral("DATA"));
+    edtData =
+        NovoCampoFiscal(pnlcabecalho, DS, QStringLiteral("edtData"), QStringLiteral("Data"), QStringLiteral("DATA"));
     auto* tipo = new QGroupBox(QStringLiteral("Tipo"), pnlcabecalho);
     tipo->setObjectName(QStringLiteral("rgTipo"));
     auto* botoes = new QHBoxLayout(tipo);

@@ -35,7 +35,7 @@ std::function<QString(QWidget*)> TfrmSintegraNNF::EscolheArquivo = [](QWidget* p
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
     dialogo.setDefaultSuffix(QStringLiteral("TXT"));
     return dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty() ? dialogo.selectedFiles().first()
-                                                                                       : QString();
+                                                                                     : QString();
 };
 
 namespace {
@@ -61,7 +61,9 @@ QRadioButton* RadioSintegra(const char* nome, const QString& texto)
 } // namespace
 
 TfrmSintegraNNF::TfrmSintegraNNF(QWidget* parent)
-    : TGRFrmPadraoWizard(parent), m_handle(std::make_unique<TSintegraHandle>()), m_ds(new TKxDataSource(this))
+    : TGRFrmPadraoWizard(parent)
+    , m_handle(std::make_unique<TSintegraHandle>())
+    , m_ds(new TKxDataSource(this))
 {
     setObjectName(QStringLiteral("frmSintegraNNF"));
     setWindowTitle(QStringLiteral("Exportação Sintegra"));
@@ -151,7 +153,8 @@ TfrmSintegraNNF::TfrmSintegraNNF(QWidget* parent)
     contato->addRow(QStringLiteral("Contato"), edtContato);
     grade->addLayout(linhaEmpresa, 0, 0, 1, 2);
     grade->addLayout(datas, 1, 0, 1, 2);
-    grade->addWidget(GrupoSintegra(Selecionar, QStringLiteral(" Tipo de Notas "), {rgNFS, rgNFE, rgTodas}, false), 2, 0);
+    grade->addWidget(GrupoSintegra(Selecionar, QStringLiteral(" Tipo de Notas "), {rgNFS, rgNFE, rgTodas}, false), 2,
+                     0);
     grade->addWidget(uf, 2, 1);
     grade->addLayout(caminho, 3, 0, 1, 2);
     grade->addWidget(GrupoSintegra(Selecionar, QStringLiteral("Identificação da Estrutura do Arquivo"),
@@ -174,20 +177,32 @@ TfrmSintegraNNF::TfrmSintegraNNF(QWidget* parent)
     dbgNotas->setObjectName(QStringLiteral("dbgNotas"));
     dbgNotas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const auto col = &TKxDbGridColumn::SomenteLeitura;
-    const QList<std::pair<const char*, const char*>> colunas{
-        {"numeroNota", "Nota"},          {"serie", "Série"},
-        {"numeroItem", "Item"},          {"qtdItem", "Quantidade"},
-        {"descricaopro", "Descição"},    {"valorUnitario", "Valor Unitario"},
-        {"BaseIcmsTotal", "Base ICMS"},  {"ValorIcmsTotal", "Valor ICMS"},
-        {"IsentoIcmsTotal", "Isento ICMS"}, {"outrosIcmsTotal", "Outros ICMS"},
-        {"fk_produto", "Cod. Produto"},  {"PercDesconto", "Perc. Desconto"},
-        {"aliqIcmsItem", "Aliq. ICMS"},  {"aliqIpiItem", "Aliq. IPI Item"},
-        {"fk_NotaStatus", "Status"},     {"fk_codigoServico", "Cod. Servico"},
-        {"especie", "Espécie"},          {"qtdicc", "Qtde Centro de Custo"},
-        {"BscIpiItem", "Base IPI"},      {"VlrIpiItem", "Valor IPI"},
-        {"IsentoIpiItem", "Isento IPI"}, {"OutrosIpiItem", "Outros IPI"},
-        {"BscIcmsItem", "Base ICMS"},    {"VlrIcmsItem", "Valor ICMS"},
-        {"IsentoIcmsItem", "Isento ICMS"}, {"OutrosIcmsItem", "Outros ICMS"}};
+    const QList<std::pair<const char*, const char*>> colunas{{"numeroNota", "Nota"},
+                                                             {"serie", "Série"},
+                                                             {"numeroItem", "Item"},
+                                                             {"qtdItem", "Quantidade"},
+                                                             {"descricaopro", "Descição"},
+                                                             {"valorUnitario", "Valor Unitario"},
+                                                             {"BaseIcmsTotal", "Base ICMS"},
+                                                             {"ValorIcmsTotal", "Valor ICMS"},
+                                                             {"IsentoIcmsTotal", "Isento ICMS"},
+                                                             {"outrosIcmsTotal", "Outros ICMS"},
+                                                             {"fk_produto", "Cod. Produto"},
+                                                             {"PercDesconto", "Perc. Desconto"},
+                                                             {"aliqIcmsItem", "Aliq. ICMS"},
+                                                             {"aliqIpiItem", "Aliq. IPI Item"},
+                                                             {"fk_NotaStatus", "Status"},
+                                                             {"fk_codigoServico", "Cod. Servico"},
+                                                             {"especie", "Espécie"},
+                                                             {"qtdicc", "Qtde Centro de Custo"},
+                                                             {"BscIpiItem", "Base IPI"},
+                                                             {"VlrIpiItem", "Valor IPI"},
+                                                             {"IsentoIpiItem", "Isento IPI"},
+                                                             {"OutrosIpiItem", "Outros IPI"},
+                                                             {"BscIcmsItem", "Base ICMS"},
+                                                             {"VlrIcmsItem", "Valor ICMS"},
+                                                             {"IsentoIcmsItem", "Isento ICMS"},
+                                                             {"OutrosIcmsItem", "Outros ICMS"}};
     for (const auto& [campo, titulo] : colunas)
         dbgNotas->Columns() << col(QString::fromLatin1(campo), QString::fromUtf8(titulo), 90);
     dbgNotas->ColumnsChanged();
@@ -262,9 +277,8 @@ QDate TfrmSintegraNNF::LeData(const QString& texto)
 
 QList<QRadioButton*> TfrmSintegraNNF::Radios() const
 {
-    return {rgNFS,           rgNFE,          rgTodas,          rbtEstrutArq1,    rbtEstrutArq2,
-            rdbInterSub,     rdbInterSemSub, rdbTotalidadeOp,  rdbFinalidNormal, rdbFinalidRetTot,
-            rdbFinalidAditiva, rdbFinalidDesfaz};
+    return {rgNFS,          rgNFE,           rgTodas,          rbtEstrutArq1,    rbtEstrutArq2,     rdbInterSub,
+            rdbInterSemSub, rdbTotalidadeOp, rdbFinalidNormal, rdbFinalidRetTot, rdbFinalidAditiva, rdbFinalidDesfaz};
 }
 
 bool TfrmSintegraNNF::Recusa(const QString& mensagem, QWidget* controle)
@@ -312,7 +326,9 @@ void TfrmSintegraNNF::PassaParametros()
     h.DataInicial = LeData(dataInicial->text());
     h.DataFinal = LeData(dataFinal->text());
     h.Contato = edtContato->text().trimmed();
-    h.TipoNota = rgNFE->isChecked() ? QStringLiteral("E") : rgTodas->isChecked() ? QStringLiteral("T") : QStringLiteral("S");
+    h.TipoNota = rgNFE->isChecked()     ? QStringLiteral("E")
+                 : rgTodas->isChecked() ? QStringLiteral("T")
+                                        : QStringLiteral("S");
     h.CodConvenio = rbtEstrutArq1->isChecked() ? 1 : 3;
     h.CodNatureza = rdbInterSub->isChecked() ? 1 : rdbInterSemSub->isChecked() ? 2 : 3;
     // Undoing a delivery is code 5 of the official finality table of record 10.
@@ -357,7 +373,8 @@ void TfrmSintegraNNF::CarregaPreferencias()
         if (!v.isNull() && v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             r->setChecked(true);
     }
-    for (QLineEdit* e : {edtContato, edPath, static_cast<QLineEdit*>(dataInicial), static_cast<QLineEdit*>(dataFinal)}) {
+    for (QLineEdit* e :
+         {edtContato, edPath, static_cast<QLineEdit*>(dataInicial), static_cast<QLineEdit*>(dataFinal)}) {
         const QVariant v = m_ambiente->ReadValue(e->objectName());
         if (!v.isNull())
             e->setText(v.toString());

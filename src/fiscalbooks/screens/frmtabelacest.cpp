@@ -12,13 +12,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TFrmTabelaCest::TFrmTabelaCest(QWidget* parent) : TfrmPadraoBusiness(parent), m_cest(new TCest(this))
+TFrmTabelaCest::TFrmTabelaCest(QWidget* parent)
+    : TfrmPadraoBusiness(parent)
+    , m_cest(new TCest(this))
 {
     setObjectName(QStringLiteral("FrmTabelaCest"));
     SetCaption(QStringLiteral("Tabela CEST"));
     LookUpForm->ReturnFromField = QStringLiteral("Código");
-    LookUpForm->SetSQL(
-        {QStringLiteral("Select c.pk_cest as \"Código\", c.cest, c.ncm, c.descricao  From Cest c")});
+    LookUpForm->SetSQL({QStringLiteral("Select c.pk_cest as \"Código\", c.cest, c.ncm, c.descricao  From Cest c")});
 
     auto* pagina = new QVBoxLayout(KxPagDados);
     pnl = new QWidget(KxPagDados);

@@ -26,10 +26,20 @@ QFont NormalP3(double pontos = 7)
 
 const auto kDireitaP3 = Qt::AlignRight | Qt::AlignVCenter;
 
-const char* const kFormatadosP3[] = {"quantidade",      "estoque_anterior", "valor",           "ipi",
-                                     "estoque",         "subtot_entrada_T", "subtot_saida_T",  "subtot_movint_E",
-                                     "subtot_movint_S", "subtot_movint_T",  "estoque_movint_f", "subtot_nf_E",
-                                     "subtot_nf_S",     "estoque_nf_f"};
+const char* const kFormatadosP3[] = {"quantidade",
+                                     "estoque_anterior",
+                                     "valor",
+                                     "ipi",
+                                     "estoque",
+                                     "subtot_entrada_T",
+                                     "subtot_saida_T",
+                                     "subtot_movint_E",
+                                     "subtot_movint_S",
+                                     "subtot_movint_T",
+                                     "estoque_movint_f",
+                                     "subtot_nf_E",
+                                     "subtot_nf_S",
+                                     "estoque_nf_f"};
 
 std::unique_ptr<TRelatorio> CriaP3(TKxClientDataSet* movimento, const TRelatorioModeloP3::TCabecalho& c)
 {
@@ -42,7 +52,8 @@ std::unique_ptr<TRelatorio> CriaP3(TKxClientDataSet* movimento, const TRelatorio
 
     TRelatorioPagina* pagina = relatorio->AdicionaPagina(QStringLiteral("PageHeader"));
     pagina->Orientacao = QPageLayout::Landscape;
-    TRelatorioBanda* cab = pagina->AdicionaBanda(TRelatorioBandaTipo::CabecalhoPagina, QStringLiteral("PageHeader"), 42);
+    TRelatorioBanda* cab =
+        pagina->AdicionaBanda(TRelatorioBandaTipo::CabecalhoPagina, QStringLiteral("PageHeader"), 42);
     cab->Texto(QStringLiteral("titulo"), QRectF(0, 0, 277, 7),
                QStringLiteral("REGISTRO DE CONTROLE DA PRODUÇÃO E DO ESTOQUE"), Qt::AlignCenter)
         ->Fonte = NegritoP3(12);
@@ -54,14 +65,15 @@ std::unique_ptr<TRelatorio> CriaP3(TKxClientDataSet* movimento, const TRelatorio
     cab->Texto(QStringLiteral("lblCnpj"), QRectF(80, 14, 12, 5), QStringLiteral("CNPJ:"))->Fonte = NegritoP3();
     cab->Texto(QStringLiteral("cnpj"), QRectF(92, 14, 50, 5), c.Cnpj)->Fonte = NormalP3();
     cab->Texto(QStringLiteral("lblPeriodo"), QRectF(150, 14, 20, 5), QStringLiteral("PERÍODO:"))->Fonte = NegritoP3();
-    cab->Texto(QStringLiteral("periodo"), QRectF(170, 14, 60, 5), c.DataIni + QStringLiteral(" a ") + c.DataFim)->Fonte =
-        NormalP3();
+    cab->Texto(QStringLiteral("periodo"), QRectF(170, 14, 60, 5), c.DataIni + QStringLiteral(" a ") + c.DataFim)
+        ->Fonte = NormalP3();
     cab->Texto(QStringLiteral("lblProduto"), QRectF(0, 19, 20, 5), QStringLiteral("PRODUTO:"))->Fonte = NegritoP3();
-    cab->Dado(QStringLiteral("produto"), QRectF(20, 19, 120, 5), QStringLiteral("descricao_produto"))->Fonte = NormalP3();
+    cab->Dado(QStringLiteral("produto"), QRectF(20, 19, 120, 5), QStringLiteral("descricao_produto"))->Fonte =
+        NormalP3();
     cab->Texto(QStringLiteral("lblUnidade"), QRectF(145, 19, 20, 5), QStringLiteral("UNIDADE:"))->Fonte = NegritoP3();
     cab->Dado(QStringLiteral("unidade"), QRectF(165, 19, 20, 5), QStringLiteral("unidade_estoque"))->Fonte = NormalP3();
-    cab->Texto(QStringLiteral("lblClassificacao"), QRectF(190, 19, 45, 5), QStringLiteral("CLASSIFICAÇÃO FISCAL:"))->Fonte =
-        NegritoP3();
+    cab->Texto(QStringLiteral("lblClassificacao"), QRectF(190, 19, 45, 5), QStringLiteral("CLASSIFICAÇÃO FISCAL:"))
+        ->Fonte = NegritoP3();
     cab->Dado(QStringLiteral("classificacao"), QRectF(235, 19, 42, 5), QStringLiteral("classificacao_fiscal"))->Fonte =
         NormalP3();
     if (c.GrupoInventario)
@@ -70,8 +82,8 @@ std::unique_ptr<TRelatorio> CriaP3(TKxClientDataSet* movimento, const TRelatorio
     cab->Texto(QStringLiteral("legenda"), QRectF(150, 24, 127, 5),
                QStringLiteral("1 - NO PRÓPRIO ESTABELECIMENTO  2 - EM OUTRO ESTABELECIMENTO  3 - DIVERSAS"))
         ->Fonte = NormalP3(6);
-    cab->Texto(QStringLiteral("lblDocumento"), QRectF(0, 30, 60, 4), QStringLiteral("DOCUMENTO"), Qt::AlignCenter)->Fonte =
-        NegritoP3();
+    cab->Texto(QStringLiteral("lblDocumento"), QRectF(0, 30, 60, 4), QStringLiteral("DOCUMENTO"), Qt::AlignCenter)
+        ->Fonte = NegritoP3();
     cab->Texto(QStringLiteral("lblLancamento"), QRectF(60, 30, 50, 4), QStringLiteral("LANÇAMENTO"), Qt::AlignCenter)
         ->Fonte = NegritoP3();
     cab->Texto(QStringLiteral("lblEntradasSaidas"), QRectF(125, 30, 110, 4), QStringLiteral("ENTRADAS E SAÍDAS"),
@@ -81,25 +93,32 @@ std::unique_ptr<TRelatorio> CriaP3(TKxClientDataSet* movimento, const TRelatorio
         const char* nome;
         double x, largura;
         const char* texto;
-    } colunas[] = {{"lblEspecie", 0, 20, "ESPÉCIE"},      {"lblSerie", 20, 12, "SÉRIE"},
-                   {"lblNumero", 32, 18, "NÚMERO"},        {"lblData", 50, 18, "DATA"},
-                   {"lblDia", 68, 8, "DIA"},               {"lblContabil", 76, 16, "CONTÁBIL"},
-                   {"lblFiscal", 92, 16, "FISCAL"},        {"lblCodificacao", 108, 17, "CÓD."},
-                   {"lblQuantidade", 125, 28, "QUANTIDADE"}, {"lblValor", 153, 28, "VALOR"},
-                   {"lblIpi", 181, 24, "IPI"},             {"lblEstoque", 205, 30, "ESTOQUE"},
+    } colunas[] = {{"lblEspecie", 0, 20, "ESPÉCIE"},
+                   {"lblSerie", 20, 12, "SÉRIE"},
+                   {"lblNumero", 32, 18, "NÚMERO"},
+                   {"lblData", 50, 18, "DATA"},
+                   {"lblDia", 68, 8, "DIA"},
+                   {"lblContabil", 76, 16, "CONTÁBIL"},
+                   {"lblFiscal", 92, 16, "FISCAL"},
+                   {"lblCodificacao", 108, 17, "CÓD."},
+                   {"lblQuantidade", 125, 28, "QUANTIDADE"},
+                   {"lblValor", 153, 28, "VALOR"},
+                   {"lblIpi", 181, 24, "IPI"},
+                   {"lblEstoque", 205, 30, "ESTOQUE"},
                    {"lblObservacoes", 237, 40, "OBSERVAÇÕES"}};
     for (const auto& col : colunas)
-        cab->Texto(QString::fromLatin1(col.nome), QRectF(col.x, 35, col.largura, 4), QString::fromUtf8(col.texto))->Fonte =
-            NegritoP3(6);
+        cab->Texto(QString::fromLatin1(col.nome), QRectF(col.x, 35, col.largura, 4), QString::fromUtf8(col.texto))
+            ->Fonte = NegritoP3(6);
     cab->Texto(QStringLiteral("lblCodificacaoGrupo"), QRectF(108, 30, 17, 4), QStringLiteral("CODIFICAÇÃO"))->Fonte =
         NegritoP3(6);
     cab->Linha(QStringLiteral("linCabecalho"), QRectF(0, 40, 277, 0));
 
     TRelatorioBanda* anterior = pagina->AdicionaBanda(TRelatorioBandaTipo::CabecalhoGrupo, QStringLiteral("Produto"), 5,
                                                       QStringLiteral("descricao_produto"));
-    anterior->Texto(QStringLiteral("lblEstoqueAnterior"), QRectF(125, 0, 50, 5), QStringLiteral("Estoque Anterior"))->Fonte =
-        NegritoP3();
-    anterior->Dado(QStringLiteral("estoqueAnterior"), QRectF(205, 0, 30, 5), QStringLiteral("estoque_anterior"), kDireitaP3)
+    anterior->Texto(QStringLiteral("lblEstoqueAnterior"), QRectF(125, 0, 50, 5), QStringLiteral("Estoque Anterior"))
+        ->Fonte = NegritoP3();
+    anterior
+        ->Dado(QStringLiteral("estoqueAnterior"), QRectF(205, 0, 30, 5), QStringLiteral("estoque_anterior"), kDireitaP3)
         ->Fonte = NegritoP3();
 
     TRelatorioBanda* detalhe = pagina->AdicionaBanda(TRelatorioBandaTipo::Detalhe, QStringLiteral("Detalhe"), 4.5);
@@ -107,10 +126,10 @@ std::unique_ptr<TRelatorio> CriaP3(TKxClientDataSet* movimento, const TRelatorio
         const char* campo;
         double x, largura;
         bool direita;
-    } dados[] = {{"especie", 0, 20, false},    {"serie", 20, 12, false},     {"numero", 32, 18, false},
-                 {"data", 50, 18, false},       {"dia", 68, 8, false},        {"contabil", 76, 16, false},
-                 {"fiscal", 92, 16, false},     {"Codigo", 108, 17, false},   {"quantidade", 125, 28, true},
-                 {"valor", 153, 28, true},      {"ipi", 181, 24, true},       {"estoque", 205, 30, true},
+    } dados[] = {{"especie", 0, 20, false},     {"serie", 20, 12, false},   {"numero", 32, 18, false},
+                 {"data", 50, 18, false},       {"dia", 68, 8, false},      {"contabil", 76, 16, false},
+                 {"fiscal", 92, 16, false},     {"Codigo", 108, 17, false}, {"quantidade", 125, 28, true},
+                 {"valor", 153, 28, true},      {"ipi", 181, 24, true},     {"estoque", 205, 30, true},
                  {"observacao", 237, 40, false}};
     for (const auto& d : dados) {
         TRelatorioControle* controle =
@@ -133,19 +152,23 @@ std::unique_ptr<TRelatorio> CriaP3(TKxClientDataSet* movimento, const TRelatorio
                   {"Movimentação Interna - Estoque", 17, "estoque_movint_f"},
                   {"Notas Fiscais - Entradas / Saídas", 21, "subtot_nf_E"}};
     for (const auto& t : totais) {
-        rodape->Texto(QStringLiteral("lbl_") + QString::fromLatin1(t.campo), QRectF(60, t.y, 65, 4),
-                      QString::fromUtf8(t.rotulo))
+        rodape
+            ->Texto(QStringLiteral("lbl_") + QString::fromLatin1(t.campo), QRectF(60, t.y, 65, 4),
+                    QString::fromUtf8(t.rotulo))
             ->Fonte = NegritoP3();
-        rodape->Dado(QStringLiteral("tot_") + QString::fromLatin1(t.campo), QRectF(125, t.y, 28, 4),
-                     QString::fromLatin1(t.campo), kDireitaP3)
+        rodape
+            ->Dado(QStringLiteral("tot_") + QString::fromLatin1(t.campo), QRectF(125, t.y, 28, 4),
+                   QString::fromLatin1(t.campo), kDireitaP3)
             ->Fonte = NormalP3();
     }
     rodape->Dado(QStringLiteral("tot_subtot_nf_S"), QRectF(153, 21, 28, 4), QStringLiteral("subtot_nf_S"), kDireitaP3)
         ->Fonte = NormalP3();
-    rodape->Texto(QStringLiteral("lblTotalEstoque"), QRectF(181, 1, 24, 4), QStringLiteral("Estoque"))->Fonte = NegritoP3();
+    rodape->Texto(QStringLiteral("lblTotalEstoque"), QRectF(181, 1, 24, 4), QStringLiteral("Estoque"))->Fonte =
+        NegritoP3();
     rodape->Dado(QStringLiteral("tot_estoque"), QRectF(205, 1, 30, 4), QStringLiteral("estoque"), kDireitaP3)->Fonte =
         NegritoP3();
-    rodape->Texto(QStringLiteral("lblEstoqueNf"), QRectF(181, 21, 24, 4), QStringLiteral("Estoque NF"))->Fonte = NegritoP3();
+    rodape->Texto(QStringLiteral("lblEstoqueNf"), QRectF(181, 21, 24, 4), QStringLiteral("Estoque NF"))->Fonte =
+        NegritoP3();
     rodape->Dado(QStringLiteral("tot_estoque_nf_f"), QRectF(205, 21, 30, 4), QStringLiteral("estoque_nf_f"), kDireitaP3)
         ->Fonte = NormalP3();
     return relatorio;
