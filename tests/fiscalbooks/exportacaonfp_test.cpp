@@ -185,6 +185,9 @@ TEST_F(ExportacaoNFP, MesPequenoComoOArquivoDeReferencia)
         QStringLiteral("90|00002|00003|00002|00002|00002"),
     };
     EXPECT_EQ(linhas, esperado);
+    // Byte for byte: the mark, then the body in UTF-8 with CR LF after every line.
+    EXPECT_EQ(m_bytes,
+              QByteArray("\xEF\xBB\xBF") + (esperado.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     ConfereCampos(linhas);
 }
 
