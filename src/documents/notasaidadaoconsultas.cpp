@@ -791,7 +791,7 @@ TSqlComando TNotaSaidaDAO::SqlItensNFP(int pkNota, int sentido)
                              ? QStringLiteral("INNER JOIN NOTASAIDA NX ON NX.PK_PEDIDONOTA = I.FK_PEDIDONOTA ")
                              : QStringLiteral("INNER JOIN NOTAENTRADA NX ON NX.PK_PEDIDONOTA = I.FK_PEDIDONOTA ");
     return {QStringLiteral("SELECT I.FK_PRODUTO, P.DESCRICAORED, P.CST1DIGITO, "
-                           "SUBSTRING(CF.CLASSIFICACAO FROM 1 FOR 8) AS NCM, I.FK_UNIDADEFISICA, I.QUANTIDADE, "
+                           "SUBSTRING(REPLACE(CF.CLASSIFICACAO, '.', '') FROM 1 FOR 8) AS NCM, I.FK_UNIDADEFISICA, I.QUANTIDADE, "
                            "I.VLRUNITARIO, I.TOTALBRUTO, I.SITTRIBUTARIA, M.FK_SITTRIBUTARIA, I.ALIQICMS, "
                            "I.ALIQIPI, PI.VLRIPI, I.FK_CFOP "
                            "FROM ITEMPEDIDONOTA I ") +

@@ -7,6 +7,14 @@
 #include "frmconfiguracaoterceirosnnf.h"
 #include "frmmodelop7nnf.h"
 #include "frmspedfiscal.h"
+#include "frmexportacaonfp.h"
+#include "frmconfiguracaolocalestoquennf.h"
+#include "frmibptax.h"
+#include "frmmodelop3nnf.h"
+#include "frmprecovendasped.h"
+#include "frmregistrofci.h"
+#include "frmsintegrannf.h"
+#include "frmtabelacest.h"
 #include "screenregistry.h"
 
 void RegisterFiscalbooksScreens()
@@ -19,4 +27,12 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTexto>();
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTextoAvancado>();
     TScreenRegistry::Register<TFrmSpedFiscal>();
+    TScreenRegistry::Register<TFrmIbptax>();
+    TScreenRegistry::Register<TFrmExportacaoNFP>();
+    TScreenRegistry::Register<TFrmTabelaCest>();
+    TScreenRegistry::Register<TFrmPrecoVendaSped>();
+    TScreenRegistry::Register<TFrmRegistroFci>();
+    TScreenRegistry::Register<TfrmSintegraNNF>();
+    TScreenRegistry::Register<TFrmModeloP3NNF>();
+    TScreenRegistry::Register<TFrmConfiguracaoLocalEstoqueNNF>();
 }
