@@ -7,8 +7,11 @@
 #include "frmconhecimentodetransporte.h"
 #include "frmcotacaocompra.h"
 #include "frmgerarsc.h"
+#include "frmliberarm.h"
 #include "frmliberarpedidoentrada.h"
+#include "frmliberarscnff.h"
 #include "frmpedidocompra.h"
+#include "frmprioridaderm.h"
 #include "frmprocessarrecebimentofiscal.h"
 #include "frmprocessarrecebimentofisico.h"
 #include "frmrm.h"
@@ -32,5 +35,8 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmProcessarRecebimentoFisico>();
     TScreenRegistry::Register<TFrmProcessarRecebimentoFiscal>();
     TScreenRegistry::Register<TFrmConhecimentoDeTransporte>();
+    TScreenRegistry::Register<TFrmLiberaRM>();
+    TScreenRegistry::Register<TFrmLiberarScNFF>();
+    TScreenRegistry::Register<TFrmPrioridadeRM>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }
