@@ -50,6 +50,8 @@ void TAtendimentoSCParaCotacaoHandle::CarregaProgramacoes(int /*empresa*/, qint6
         p.Open();
         // The quantity to quote is the user's, in memory only.
         F(p, "QUANTATENDER")->ReadOnly = false;
+        // The short description may be changed for the quotation item.
+        F(p, "DESCRICAORED")->ReadOnly = false;
     } catch (...) {
         p.EnableControls();
         throw;

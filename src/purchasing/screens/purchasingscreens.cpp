@@ -3,6 +3,7 @@
 #include "frmatendimentocotacao.h"
 #include "frmatendimentorm.h"
 #include "frmatendimentosc.h"
+#include "frmatendimentosccotacao.h"
 #include "frmatenderpedidocompra.h"
 #include "frmconhecimentodetransporte.h"
 #include "frmcotacaocompra.h"
@@ -35,6 +36,7 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmProcessarRecebimentoFisico>();
     TScreenRegistry::Register<TFrmProcessarRecebimentoFiscal>();
     TScreenRegistry::Register<TFrmConhecimentoDeTransporte>();
+    TScreenRegistry::Register<TFrmAtendimentoSCCotacao>();
     TScreenRegistry::Register<TFrmLiberaRM>();
     TScreenRegistry::Register<TFrmLiberarScNFF>();
     TScreenRegistry::Register<TFrmPrioridadeRM>();
