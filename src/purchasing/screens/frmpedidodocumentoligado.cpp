@@ -11,6 +11,8 @@
 #include "kxfield.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 

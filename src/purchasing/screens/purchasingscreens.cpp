@@ -3,12 +3,16 @@
 #include "frmatendimentocotacao.h"
 #include "frmatendimentorm.h"
 #include "frmatendimentosc.h"
+#include "frmatendimentosccotacao.h"
 #include "frmatenderpedidocompra.h"
 #include "frmconhecimentodetransporte.h"
 #include "frmcotacaocompra.h"
 #include "frmgerarsc.h"
+#include "frmliberarm.h"
 #include "frmliberarpedidoentrada.h"
+#include "frmliberarscnff.h"
 #include "frmpedidocompra.h"
+#include "frmprioridaderm.h"
 #include "frmprocessarrecebimentofiscal.h"
 #include "frmprocessarrecebimentofisico.h"
 #include "frmrm.h"
@@ -32,5 +36,9 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmProcessarRecebimentoFisico>();
     TScreenRegistry::Register<TFrmProcessarRecebimentoFiscal>();
     TScreenRegistry::Register<TFrmConhecimentoDeTransporte>();
+    TScreenRegistry::Register<TFrmAtendimentoSCCotacao>();
+    TScreenRegistry::Register<TFrmLiberaRM>();
+    TScreenRegistry::Register<TFrmLiberarScNFF>();
+    TScreenRegistry::Register<TFrmPrioridadeRM>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }
