@@ -22,6 +22,9 @@
 #include "manaplic.h"
 #include "manaplictipo.h"
 #include "maninstrucaocobranca.h"
+#include "frmdistlucnnf.h"
+#include "frmfindistluc.h"
+#include "frmrelatorioindiceacumulado.h"
 
 void RegisterFinanceScreens()
 {
@@ -43,6 +46,9 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TmanTransfereCtaCorr>();
     TScreenRegistry::Register<TprocConciliacao>();
     TScreenRegistry::Register<TmanInstrucaoCobranca>();
+    TScreenRegistry::Register<TfrmFinDistLuc>();
+    TScreenRegistry::Register<TFrmDistLucNNF>();
+    TScreenRegistry::Register<TfrmRelatorioIndiceAcumulado>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());
