@@ -140,3 +140,99 @@ TEST_F(DistLucScreensTest, IndexValuesAreListedOnceWhenThePageIsEnteredAgain)
 }
 
 }  // namespace
+
+// --- alternative plans
+
+#include "finapropplano.h"
+#include "frmfinplano.h"
+#include "kxlocatecode.h"
+
+namespace {
+
+class PlanoScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TKxDbGrid::SetDictionaryManager(nullptr);
+        m_db.Execute({
+            "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO) VALUES (30, 'A30', 'TERCEIRA', 'C')",
+            "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO) VALUES (10, 'A10', 'PRIMEIRA', 'C')",
+            "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO) VALUES (20, 'A20', 'SEGUNDA', 'C')",
+            "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO) VALUES (40, 'B10', 'FORA', 'C')",
+        });
+        GetMetaManager()->SetConnection(m_db.Connection());
+        GetMetaManager()->SetUseAppConnection(true);
+        m_tela = std::make_unique<TFrmFinPlano>();
+        m_tela->CreateForm();
+        m_tela->show();
+        TFinApropPlano* plano = m_tela->Plano();
+        plano->LoadNew();
+        plano->Append();
+        plano->SetFieldAsString(TFinApropPlano::Descricao, "GERENCIAL");
+        TFinApropPlanoGrupo* grupos = plano->GetGrupos();
+        grupos->Append();
+        grupos->SetFieldAsString(TFinApropPlanoGrupo::Codigo, "1.1");
+        grupos->SetFieldAsString(TFinApropPlanoGrupo::Descricao, "RECEITAS");
+        grupos->Post();
+    }
+
+    // The appropriation keys of the group, in row order.
+    QStringList Aprops()
+    {
+        QStringList chaves;
+        TFinApropPlanoAprop* aprops = m_tela->Plano()->GetGrupos()->GetAprops();
+        for (aprops->First(); !aprops->Eof(); aprops->Next())
+            chaves << QString::number(aprops->GetFieldAsInteger(TFinApropPlanoAprop::Fk_ApropFinan));
+        return chaves;
+    }
+
+    TKxTestDatabase m_db;
+    std::unique_ptr<TFrmFinPlano> m_tela;
+};
+
+TEST_F(PlanoScreensTest, ARangeAddsItsAppropriationsInCodeOrder)
+{
+    TfraFinApropPlanoAprop* frame = m_tela->fraGrupo->fraAprop;
+    ASSERT_NE(frame, nullptr);
+    struct Caso {
+        const char* nome;
+        const char* inicial;
+        const char* final;
+        QStringList depois;
+    } const casos[] = {
+        {"empty bounds add nothing", "", "", {}},
+        {"inverted bounds add nothing", "A30", "A10", {}},
+        {"a range in code order", "A10", "A30", {"10", "20", "30"}},
+        {"twice adds twice", " A20 ", "A20", {"10", "20", "30", "20"}},
+    };
+    for (const Caso& c : casos) {
+        const auto antes = TfraFinApropPlanoAprop::PedeFaixa;
+        TfraFinApropPlanoAprop::PedeFaixa = [&c](TfraFinApropPlanoAprop* f) {
+            f->FaixaInicial = c.inicial;
+            f->FaixaFinal = c.final;
+        };
+        frame->btnAdicionarFaixas->click();
+        TfraFinApropPlanoAprop::PedeFaixa = antes;
+        EXPECT_EQ(Aprops(), c.depois) << c.nome;
+    }
+}
+
+TEST_F(PlanoScreensTest, TheRangeDialogAsksBeforeItGivesTheCodes)
+{
+    TFrmFinApropPlanoApropAdicionarFaixas dialogo(m_tela.get());
+    TKxDataSet* faixa = dialogo.Faixa();
+    faixa->FieldByName("Fk_ApropFinanIni")->SetAsInteger(10);
+    faixa->FieldByName("Fk_ApropFinanFin")->SetAsInteger(30);
+    TKxScriptedMessageSink mensagens;
+    mensagens.Answer(IDNO);
+    dialogo.btnOkClick();
+    EXPECT_EQ(dialogo.result(), QDialog::Rejected);
+    EXPECT_TRUE(dialogo.Inicial.isEmpty());
+    mensagens.Answer(IDYES);
+    dialogo.btnOkClick();
+    EXPECT_EQ(dialogo.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogo.Inicial + "/" + dialogo.Final, "A10/A30");
+    EXPECT_EQ(mensagens.Texts().value(0), "Confirma adição desta faixa de apropriações ?");
+}
+
+}  // namespace

@@ -24,6 +24,7 @@
 #include "maninstrucaocobranca.h"
 #include "frmdistlucnnf.h"
 #include "frmfindistluc.h"
+#include "frmfinplano.h"
 #include "frmrelatorioindiceacumulado.h"
 
 void RegisterFinanceScreens()
@@ -47,6 +48,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TprocConciliacao>();
     TScreenRegistry::Register<TmanInstrucaoCobranca>();
     TScreenRegistry::Register<TfrmFinDistLuc>();
+    TScreenRegistry::Register<TFrmFinPlano>();
     TScreenRegistry::Register<TFrmDistLucNNF>();
     TScreenRegistry::Register<TfrmRelatorioIndiceAcumulado>();
     // The slips' preview, for the flows that draw slips headless.
