@@ -4,6 +4,8 @@
 #include "kovaapplication.h"
 #include "kovaareas.h"
 #include "kovastartup.h"
+#include "fluxocontaspagar.h"
+#include "fluxocontasreceber.h"
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxvalues.h"
@@ -19,6 +21,9 @@ int main(int argc, char** argv)
     KxRegisterValueTypes();
     // The areas' screens, before the shell builds its actions from them.
     KovaRegistraAreas();
+    // What receivables and payables answer to the finance flows.
+    InstalaFluxoContasReceber();
+    InstalaFluxoContasPagar();
 
     try {
         if (!KovaIniciaPrograma())

@@ -69,6 +69,11 @@ void TIndiceHandle::SetDataSource(TKxDataSource* fonte)
         fonte->SetDataSet(m_tabela.get());
 }
 
+void TIndiceHandle::Limpa()
+{
+    m_tabela->EmptyDataSet();
+}
+
 void TIndiceHandle::CarregaValores(const QString& indice, const QDate& dataIni, const QDate& dataFim)
 {
     using namespace indicehandle;

@@ -30,6 +30,8 @@ public:
     // earlier call loaded.
     void CarregaValores(const QString& indice, const QDate& dataIni, const QDate& dataFim);
     void SetDataSource(TKxDataSource* fonte);
+    // Empties the table, so that a new computation does not list a month twice.
+    void Limpa();
 
     // Stores the complete months the index is missing, read from its page on
     // the configured site: after the month of its latest value, or the 12

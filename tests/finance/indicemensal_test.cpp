@@ -59,4 +59,17 @@ TEST_F(IndiceMensal, CarregarDuasVezesAcrescentaDuasVezes)
                                            "IPC 03/2026 1 2.01"}));
 }
 
+// The report empties the table before each computation: coming back to its
+// values page lists every month once; 1 then 2 accumulate to 1 and 3,02.
+TEST_F(IndiceMensal, LimparAntesDeCarregarDeNovoListaCadaMesUmaVez)
+{
+    m_db.Execute({"INSERT INTO ALLVLRINDICE (PK_VLRINDICE, FK_INDICE, DATA, VALOR) VALUES (906, 'IPC', '2026-05-01', 1)",
+                  "INSERT INTO ALLVLRINDICE (PK_VLRINDICE, FK_INDICE, DATA, VALOR) VALUES (907, 'IPC', '2026-06-01', 2)"});
+    TIndiceHandle handle;
+    handle.CarregaValores(QStringLiteral("IPC"), QDate(2026, 5, 1), QDate(2026, 6, 1));
+    handle.Limpa();
+    handle.CarregaValores(QStringLiteral("IPC"), QDate(2026, 5, 1), QDate(2026, 6, 1));
+    EXPECT_EQ(Linhas(handle), (QStringList{"IPC 05/2026 1 1", "IPC 06/2026 2 3.02"}));
+}
+
 }  // namespace indicemensal_test

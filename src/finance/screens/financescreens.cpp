@@ -23,6 +23,10 @@
 #include "manaplic.h"
 #include "manaplictipo.h"
 #include "maninstrucaocobranca.h"
+#include "frmdistlucnnf.h"
+#include "frmfindistluc.h"
+#include "frmfinplano.h"
+#include "frmrelatorioindiceacumulado.h"
 
 void RegisterFinanceScreens()
 {
@@ -45,6 +49,10 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TmanTransfereCtaCorr>();
     TScreenRegistry::Register<TprocConciliacao>();
     TScreenRegistry::Register<TmanInstrucaoCobranca>();
+    TScreenRegistry::Register<TfrmFinDistLuc>();
+    TScreenRegistry::Register<TFrmFinPlano>();
+    TScreenRegistry::Register<TFrmDistLucNNF>();
+    TScreenRegistry::Register<TfrmRelatorioIndiceAcumulado>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
         TfrmFreeBoletoImg janela(&boletos, KxMainWindow());
