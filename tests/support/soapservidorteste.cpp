@@ -155,6 +155,12 @@ void TSoapServidorTeste::Responde(const QString& acao, const QByteArray& conteud
     m_respostas[acao] = conteudo;
 }
 
+void TSoapServidorTeste::RespondeEmSequencia(const QString& acao, const QList<QByteArray>& conteudos)
+{
+    std::lock_guard<std::mutex> guarda(m_mutex);
+    m_sequencias[acao] = conteudos;
+}
+
 void TSoapServidorTeste::DerrubaConexao(const QString& acao, bool derruba)
 {
     std::lock_guard<std::mutex> guarda(m_mutex);
@@ -262,8 +268,9 @@ void TSoapServidorTeste::Atende(int socket)
         m_ultimos[acao] = corpo;
         m_ultimoCliente = cliente;
         derrubar = m_derrubar.contains(acao);
-        temResposta = m_respostas.contains(acao);
-        conteudo = m_respostas.value(acao);
+        QList<QByteArray>& sequencia = m_sequencias[acao];
+        temResposta = !sequencia.isEmpty() || m_respostas.contains(acao);
+        conteudo = sequencia.isEmpty() ? m_respostas.value(acao) : sequencia.takeFirst();
         omiteTamanho = m_omiteTamanho;
     }
     if (!derrubar) {

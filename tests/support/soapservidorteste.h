@@ -51,6 +51,8 @@ public:
     // The answer to requests whose action ends with `acao` ("nfeStatusServicoNF"):
     // `conteudo` goes inside nfeResultMsg of a SOAP 1.2 envelope.
     void Responde(const QString& acao, const QByteArray& conteudo);
+    // Answers given one per request, in order, before the one set by Responde.
+    void RespondeEmSequencia(const QString& acao, const QList<QByteArray>& conteudos);
     // Requests with that action are read whole and then the connection is closed, unanswered.
     void DerrubaConexao(const QString& acao, bool derruba = true);
     // Answers go without Content-Length, ended by closing the connection, as
@@ -76,6 +78,7 @@ private:
 
     mutable std::mutex m_mutex;
     QMap<QString, QByteArray> m_respostas;
+    QMap<QString, QList<QByteArray>> m_sequencias;
     QSet<QString> m_derrubar;
     bool m_omiteTamanho = false;
     QMap<QString, int> m_pedidos;
