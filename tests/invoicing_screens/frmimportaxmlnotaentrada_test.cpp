@@ -14,6 +14,7 @@
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
+#include "screenregistry.h"
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
@@ -110,8 +111,9 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsEmitente) << caixas.Texts().join('|').toStdString();
     EXPECT_FALSE(tela.btnBack->isEnabled());
-    // No incoming-note screen to show the note in yet.
-    EXPECT_TRUE(tela.btnDetalhes->isHidden());
+    // The incoming-note screen shows the note once it is part of the program.
+    EXPECT_EQ(tela.btnDetalhes->isHidden(), !TScreenRegistry::IsRegistered(QStringLiteral("TfrmNotaEntrada")) ||
+                                                !TFrmImportaXMLNotaEntrada::AbreNotaEntrada);
     // The header read from the file, on the note; the file names no carrier
     // and none is chosen yet.
     EXPECT_EQ(tela.FK_SERIENOTA->text().trimmed(), "E");

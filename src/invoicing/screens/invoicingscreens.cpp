@@ -13,6 +13,9 @@
 #include "frmfaturarpedidosaida.h"
 #include "frmimpressaominutalotennf.h"
 #include "frmimpressaoromaneio.h"
+#include "frmnotaentrada.h"
+#include "notaentrada.h"
+#include "telasdocumento.h"
 #include "frmnotasaida.h"
 #include "frmnotasaidaacoes.h"
 #include "frmromaneionv.h"
@@ -66,6 +69,13 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TFrmGeraFinXML>();
     TScreenRegistry::Register<TfrmFaturarPedidoSaida>();
     TScreenRegistry::Register<TfrmNotaSaida>();
+    TScreenRegistry::Register<TfrmNotaEntrada>();
+    // "Detalhes da Nota" of the XML import: the note in the incoming-note
+    // screen, its carriers and fiscal class editable.
+    TFrmImportaXMLNotaEntrada::AbreNotaEntrada = [](TNotaEntrada* nota) {
+        nota->setProperty("Parametro", 3);
+        telasdocumento::AbreNaAcao(QStringLiteral("actNotaEntrada"), nota);
+    };
     TScreenRegistry::Register<TFrmCartaCorrecaoN>();
     TScreenRegistry::Register<TfrmRomaneioNV>();
     TScreenRegistry::Register<TfrmImpressaoRomaneio>();
