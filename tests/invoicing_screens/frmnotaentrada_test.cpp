@@ -5,7 +5,14 @@
 
 #include "frmimportaxmlnotaentrada.h"
 #include "frmnotaentrada.h"
+#include "franotaentradaitem.h"
 #include "invoicingscreens.h"
+#include "frmshowerros.h"
+
+#include <QTreeWidget>
+
+#include "calculoimpostositem.h"
+#include "itemnotaentrada.h"
 
 #include "checkacess.h"
 #include "dcmetamanager.h"
@@ -306,6 +313,79 @@ TEST_F(FrmNotaEntradaTest, CancellingThePhysicalReceiptInAClosedPeriodIsRefusedB
     }
     EXPECT_EQ(Status(10), 5);
     EXPECT_EQ(Saldo("P1"), Dec("0"));
+}
+
+class TSemImpostos final : public TCalculoImpostosItem {
+public:
+    void Calcula() override {}
+};
+
+// A supplier's note typed from nothing, saved, found again and received.
+TEST_F(FrmNotaEntradaTest, ANoteTypedIsSavedAndReceived)
+{
+    const TCalculoImpostosItem::TFabrica fabrica = TCalculoImpostosItem::Fabrica();
+    TCalculoImpostosItem::InstalaFabrica(
+        [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TSemImpostos>(); });
+    QStringList erros;
+    TfrmShowErros::ModalRunner() = [&erros](TfrmShowErros* dialog) {
+        for (int i = 0; i < dialog->LV->topLevelItemCount(); ++i)
+            erros << dialog->LV->topLevelItem(i)->text(1) + QLatin1Char(' ') + dialog->LV->topLevelItem(i)->text(2);
+        dialog->btCancelarClick();
+        return dialog->result();
+    };
+    TfrmNotaEntrada* tela = Abre();
+    MostraNota(-1);
+    {
+        TKxScriptedMessageSink caixas;
+        tela->ToolNavigator1->ButtonClick(nbNovo);
+        ASSERT_TRUE(tela->Editando()) << caixas.Texts().join('|').toStdString();
+    }
+    TNotaEntrada* nota = tela->Nota();
+    EXPECT_EQ(nota->GetFieldAsString(TPedidoNota::ConsumidorFinal), "0");
+    nota->SetFieldAsInteger(TPedidoNota::fk_clifor, 300);
+    nota->SetFieldAsInteger(TPedidoNota::fk_endComercial, 3001);
+    nota->SetFieldAsInteger(TPedidoNota::fk_operNota, 31);
+    nota->SetFieldAsInteger(TPedidoNota::fk_condPagto, 2);
+    nota->SetFieldAsString(TNota::fk_serieNota, QStringLiteral("E"));
+    nota->SetFieldAsString(TPedidoNota::numero, QStringLiteral("4321"));
+    nota->SetFieldAsDateTime(TNota::dataEmissao, QDateTime(QDate(2026, 3, 10), QTime()));
+    nota->SetFieldAsDateTime(TNotaEntrada::DataEntrada, QDateTime(QDate(2026, 3, 10), QTime()));
+    {
+        TKxScriptedMessageSink caixas;
+        tela->fraItens->ToolNavigator->ButtonClick(nbNovo);
+        TItemNotaEntrada* item = nota->GetItems();
+        ASSERT_TRUE(item->IsEditing()) << caixas.Texts().join('|').toStdString();
+        item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P1"));
+        item->SetFieldAsString(TItemPedidoNota::descricaoRed, QStringLiteral("PARAFUSO"));
+        item->SetFieldAsString(TItemPedidoNota::fk_macro, QStringLiteral("M1"));
+        item->SetFieldAsInteger(TItemPedidoNota::Fk_OperFisica, 13);
+        item->SetFieldAsString(TItemPedidoNota::fk_cfop, QStringLiteral("C1"));
+        item->SetFieldAsString(TItemPedidoNota::fk_unidadeFisica, QStringLiteral("UN"));
+        item->SetFieldDecimal(TItemPedidoNota::quantidade, Dec("2"));
+        item->SetFieldDecimal(TItemPedidoNota::vlrUnitario, Dec("50"));
+        EXPECT_NO_THROW(tela->fraItens->ToolNavigator->ButtonClick(nbGravar)) << "item";
+        ASSERT_FALSE(item->IsEditing()) << caixas.Texts().join('|').toStdString() << erros.join('|').toStdString();
+    }
+    {
+        TKxScriptedMessageSink caixas;
+        EXPECT_NO_THROW(tela->ToolNavigator1->ButtonClick(nbGravar)) << "note";
+        ASSERT_FALSE(tela->Editando()) << caixas.Texts().join('|').toStdString() << erros.join('|').toStdString();
+    }
+    TfrmShowErros::ModalRunner() = nullptr;
+    TCalculoImpostosItem::InstalaFabrica(fabrica);
+    const qint64 chave = nota->PKValue().toLongLong();
+    ASSERT_GT(chave, 0);
+    EXPECT_EQ(tela->PKAtual.toLongLong(), chave);
+    EXPECT_EQ(Status(int(chave)), 1);
+    tela->KxPageControl->setCurrentWidget(tela->KxPagPesquisa);
+    MostraNota(chave);
+    ASSERT_EQ(tela->Nota()->GetItems()->RecordCount(), 1);
+    {
+        TKxScriptedMessageSink caixas({IDYES});
+        tela->actProcessarRecebimentoFisico->trigger();
+    }
+    EXPECT_EQ(Status(int(chave)), 4);
+    EXPECT_EQ(Saldo("P1"), Dec("2"));
 }
 
 TEST_F(FrmNotaEntradaTest, OwnIssueReplacesTheNumberAndLocksIt)
