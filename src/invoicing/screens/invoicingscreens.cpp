@@ -13,6 +13,7 @@
 #include "frmfaturarpedidosaida.h"
 #include "frmimpressaominutalotennf.h"
 #include "frmimpressaoromaneio.h"
+#include "frmatualizanumeronota.h"
 #include "frmnotaentrada.h"
 #include "notaentrada.h"
 #include "telasdocumento.h"
@@ -70,6 +71,7 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TfrmFaturarPedidoSaida>();
     TScreenRegistry::Register<TfrmNotaSaida>();
     TScreenRegistry::Register<TfrmNotaEntrada>();
+    TScreenRegistry::Register<TFrmAtualizaNumeroNota>();
     // "Detalhes da Nota" of the XML import: the note in the incoming-note
     // screen, its carriers and fiscal class editable.
     TFrmImportaXMLNotaEntrada::AbreNotaEntrada = [](TNotaEntrada* nota) {
