@@ -3,6 +3,7 @@
 // in order, a handed-over note in its modes, and own issue's placeholder number.
 #include "../invoicing/notaentrada_fixture.h"
 
+#include "frmeventosnfe.h"
 #include "frmimportaxmlnotaentrada.h"
 #include "frmnotaentrada.h"
 #include "franotaentradaitem.h"
@@ -15,6 +16,7 @@
 #include "itemnotaentrada.h"
 
 #include "checkacess.h"
+#include "eventodestinatario.h"
 #include "dcmetamanager.h"
 #include "kxdbcheckbox.h"
 #include "kxdbedit.h"
@@ -26,6 +28,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -454,6 +457,46 @@ TEST_F(FrmNotaEntradaTest, DevolutionReceiptAnswersThroughTheAction)
         m_tela->DestroyForm();
         m_tela.reset();
     }
+}
+
+// The confirmation of the operation goes through the recipient-event sender,
+// and its answer is shown; a note without key only gets the warning.
+TEST_F(FrmNotaEntradaTest, EventsGoThroughTheSenderAndShowItsAnswer)
+{
+    const QString chave = QStringLiteral("35260311222333000181550010000000111000000115");
+    Compra(10);
+    Compra(11);
+    m_db.Execute({QStringLiteral("UPDATE NOTA SET ID_NFE = '%1' WHERE PK_PEDIDONOTA = 11").arg(chave)});
+    const TEventoDestinatario::TEnvio envia = TEventoDestinatario::Envia;
+    QStringList enviados;
+    TEventoDestinatario::Envia = [&enviados](const QString& c, const QString& evento, const QString&) {
+        enviados << c + QLatin1Char(' ') + evento;
+        return QStringLiteral("135 - Evento registrado e vinculado a NF-e");
+    };
+    QString resposta;
+    TFrmEventosNFe::Mostra = [&resposta](TFrmEventosNFe& tela) {
+        tela.btnManifestacao->click();
+        resposta = tela.Memo->toPlainText();
+    };
+    TfrmNotaEntrada* tela = Abre();
+    MostraNota(10);
+    ASSERT_TRUE(tela->actEventosNFe->isVisible());
+    {
+        TKxScriptedMessageSink caixas;
+        tela->actEventosNFe->trigger();
+        EXPECT_EQ(caixas.Texts(), QStringList{TFrmEventosNFe::MsgSemChave});
+    }
+    EXPECT_TRUE(enviados.isEmpty());
+    tela->KxPageControl->setCurrentWidget(tela->KxPagPesquisa);
+    MostraNota(11);
+    tela->actEventosNFe->trigger();
+    EXPECT_EQ(enviados, QStringList{chave + QStringLiteral(" 210200")});
+    EXPECT_EQ(resposta, "135 - Evento registrado e vinculado a NF-e");
+    TEventoDestinatario::Envia = nullptr;
+    tela->AtualizaEstado();
+    EXPECT_FALSE(tela->actEventosNFe->isVisible());
+    TEventoDestinatario::Envia = envia;
+    TFrmEventosNFe::Mostra = nullptr;
 }
 
 TEST_F(FrmNotaEntradaTest, TheScreenIsOnTheRegistryAndTheXmlImportOffersTheNote)

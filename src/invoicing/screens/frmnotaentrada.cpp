@@ -1,6 +1,7 @@
 #include "frmnotaentrada.h"
 
 #include "franotaentradaitem.h"
+#include "frmeventosnfe.h"
 #include "frmajusteimpostosnota.h"
 #include "frmconsultafinnotasnnf.h"
 #include "frmpreviewnf.h"
@@ -19,6 +20,7 @@
 #include "checkacess.h"
 #include "empresa.h"
 #include "environmentpesist.h"
+#include "eventodestinatario.h"
 #include "fechamentosistema.h"
 #include "kxchecklist.h"
 #include "kxconnection.h"
@@ -280,8 +282,8 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
     actGeraOsBenef = NovaAcao("actGeraOsBenef", QStringLiteral("Gerar O.S. Beneficiamento"), nullptr);
     ActCCe = NovaAcao("ActCCe", QStringLiteral("Carta Correção - CC-e"),
                       [nota_] { ExecutaCCe(nota_()->PKValue().toLongLong()); });
-    // Waits for the recipient-event sender.
-    actEventosNFe = NovaAcao("actEventosNFe", QStringLiteral("Eventos da NF-e"), nullptr);
+    actEventosNFe = NovaAcao("actEventosNFe", QStringLiteral("Eventos da NF-e"),
+                             [this, nota_] { TFrmEventosNFe::Executa(nota_(), this); });
     actImprimirNota = NovaAcao("actImprimirNota", QStringLiteral("Imprimir"), [this] { Imprimir(); });
     actReimprimir = NovaAcao("actReimprimir", QStringLiteral("Reimprimir"), [this] { Reimprimir(); });
     actCancelarNFe = NovaAcao("actCancelarNFe", QStringLiteral("Cancelar NF-e"), [this] { CancelarNFe(); });
@@ -523,6 +525,7 @@ TEstadoNotaEntrada TfrmNotaEntrada::Estado() const
     TEstadoNotaEntrada e;
     e.Editando = Editando();
     e.Modo = fne::Parametro(m_nota);
+    e.EnviaEventos = bool(TEventoDestinatario::Envia);
     if (!NotaAtiva())
         return e;
     e.Ativa = BusinessDataSet() && BusinessDataSet()->State() != dsInsert;
@@ -580,7 +583,10 @@ QHash<QString, TRegraAcao> TfrmNotaEntrada::Regras(const TEstadoNotaEntrada& e)
         habilita(nome, pronta);
     mostra("ActCCe", pronta && Em(e.Status, {3, 4}) && e.EmissaoPropria);
     // Waiting for their own parts of the system.
-    for (const char* nome : {"actGeraOsBenef", "actEventosNFe", "ActConsultaPedidoOrigem"}) {
+    // Shown once the recipient-event sender is installed.
+    habilita("actEventosNFe", pronta && e.EnviaEventos);
+    mostra("actEventosNFe", pronta && e.EnviaEventos);
+    for (const char* nome : {"actGeraOsBenef", "ActConsultaPedidoOrigem"}) {
         habilita(nome, false);
         mostra(nome, false);
     }

@@ -44,6 +44,7 @@ struct TEstadoNotaEntrada {
     bool Autorizada = false;     // the NF-e's return text tells it was authorised
     bool Rejeitada = false;      // the NF-e's return text tells it was refused
     bool ProtocoloCancelamento = false;
+    bool EnviaEventos = false;   // the recipient-event sender is installed
 };
 
 // The buyers' and fiscal clerk's screen of incoming notes: searched by
