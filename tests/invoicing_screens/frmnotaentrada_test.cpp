@@ -499,6 +499,38 @@ TEST_F(FrmNotaEntradaTest, EventsGoThroughTheSenderAndShowItsAnswer)
     TFrmEventosNFe::Mostra = nullptr;
 }
 
+// The copy of the chosen note waits in the screen's note for the clerk's
+// review; with nothing chosen it says why and may be tried again.
+TEST_F(FrmNotaEntradaTest, CopyFillsTheScreensNoteUnsavedOrSaysWhyNot)
+{
+    Compra(10);
+    TfrmNotaEntrada* tela = Abre();
+    MostraNota(10);
+    ASSERT_TRUE(tela->BtnCopiaNota->isEnabled());
+    {
+        TKxScriptedMessageSink caixas;
+        tela->BtnCopiaNota->click();
+        ASSERT_EQ(caixas.Texts().size(), 1);
+        EXPECT_TRUE(caixas.Texts()[0].startsWith(QStringLiteral("Cópia da Nota gerada com sucesso!")))
+            << caixas.Texts()[0].toStdString();
+    }
+    EXPECT_FALSE(tela->BtnCopiaNota->isEnabled());
+    EXPECT_EQ(tela->Nota()->GetFieldAsInteger(TPedidoNota::fk_clifor), 300);
+    EXPECT_EQ(tela->Nota()->GetItems()->RecordCount(), 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM NOTAENTRADA")), 1);
+    {
+        TKxScriptedMessageSink caixas({IDYES});
+        tela->ToolNavigator1->ButtonClick(nbCancelar);
+    }
+    tela->LookUpForm->ValorSelecionado.clear();
+    tela->BtnCopiaNota->setEnabled(true);
+    TKxScriptedMessageSink caixas;
+    tela->BtnCopiaNota->click();
+    ASSERT_EQ(caixas.Texts().size(), 1);
+    EXPECT_TRUE(caixas.Texts()[0].startsWith(QStringLiteral("Houve um erro na tentatica da Cópia. ")));
+    EXPECT_TRUE(tela->BtnCopiaNota->isEnabled());
+}
+
 TEST_F(FrmNotaEntradaTest, TheScreenIsOnTheRegistryAndTheXmlImportOffersTheNote)
 {
     EXPECT_TRUE(TScreenRegistry::IsRegistered(QStringLiteral("TfrmNotaEntrada")));
