@@ -174,42 +174,56 @@ int TManifestoHandle::BuscaDocumentos()
     TEmpresa* empresa = mfh::Empresa();
     const QString uf = TNfeWebService::CodigoUf(empresa->GetFieldAsString(TEmpresa::fk_uf));
     const QString cnpj = mfh::Digitos(empresa->GetFieldAsString(TEmpresa::CNPJ));
-    const QString ultimo = UltimoNSU();
-    // The company's first search asks from the start.
-    const TNfeResposta resposta = m_servico->DistribuicaoPorNSU(uf, cnpj, ultimo.isEmpty() ? QStringLiteral("0") : ultimo);
-    mfh::Verifica(resposta);
+    QString ultimo = UltimoNSU();
+    // The company's first search asks from the start. The service hands out a
+    // batch at a time: ask again after the batch's last NSU until it reaches
+    // the greatest NSU the service holds, it has nothing more (137), or it
+    // refuses for asking too often (656; the batches already read are kept).
+    if (ultimo.isEmpty())
+        ultimo = QStringLiteral("0");
     QSet<QString> nestaBusca;
     int novas = 0;
-    TKxTransacao transacao;
-    for (const TNfeDocumentoDistribuido& documento : resposta.Documentos) {
-        // Full documents and events are not listed: only the summaries.
-        const mfh::TResumo resumo = mfh::LeResumo(documento.Xml);
-        if (resumo.Chave.isEmpty())
-            continue;
-        if (nestaBusca.contains(resumo.Chave))
-            ExcluiPorChave(resumo.Chave);
-        nestaBusca.insert(resumo.Chave);
-        TManifestoNfe linha;
-        linha.LoadByPk(-1);
-        linha.Append();
-        linha.SetFieldAsInteger(TManifestoNfe::Fk_empresa, mfh::ChaveEmpresa());
-        linha.SetFieldAsString(TManifestoNfe::ChaveNFe, resumo.Chave);
-        linha.SetFieldAsString(TManifestoNfe::NSU, documento.NSU);
-        linha.SetFieldAsString(TManifestoNfe::CnpjEmit, resumo.Cnpj);
-        linha.SetFieldAsString(TManifestoNfe::NomeEmit, resumo.Nome.left(100));
-        linha.SetFieldAsString(TManifestoNfe::IeEmit, resumo.Ie);
-        const QDateTime emissao = QDateTime::fromString(resumo.Emissao.left(19), Qt::ISODate);
-        if (emissao.isValid())
-            linha.SetFieldAsDateTime(TManifestoNfe::DtEmiss, emissao);
-        TKxDecimal valor;
-        if (TKxDecimal::TryParse(resumo.Valor, &valor))
-            linha.SetFieldDecimal(TManifestoNfe::Valor, valor);
-        linha.SetFieldAsString(TManifestoNfe::Situacao, QLatin1String(TManifestoNfe::SemManifesto));
-        linha.Post();
-        linha.ApplyUpdates(0);
-        ++novas;
+    for (int pedido = 0; pedido < 1000; ++pedido) {
+        const TNfeResposta resposta = m_servico->DistribuicaoPorNSU(uf, cnpj, ultimo);
+        if (pedido > 0 && resposta.cStat == QLatin1String("656"))
+            break;
+        mfh::Verifica(resposta);
+        TKxTransacao transacao;
+        for (const TNfeDocumentoDistribuido& documento : resposta.Documentos) {
+            // Full documents and events are not listed: only the summaries.
+            const mfh::TResumo resumo = mfh::LeResumo(documento.Xml);
+            if (resumo.Chave.isEmpty())
+                continue;
+            if (nestaBusca.contains(resumo.Chave))
+                ExcluiPorChave(resumo.Chave);
+            nestaBusca.insert(resumo.Chave);
+            TManifestoNfe linha;
+            linha.LoadByPk(-1);
+            linha.Append();
+            linha.SetFieldAsInteger(TManifestoNfe::Fk_empresa, mfh::ChaveEmpresa());
+            linha.SetFieldAsString(TManifestoNfe::ChaveNFe, resumo.Chave);
+            linha.SetFieldAsString(TManifestoNfe::NSU, documento.NSU);
+            linha.SetFieldAsString(TManifestoNfe::CnpjEmit, resumo.Cnpj);
+            linha.SetFieldAsString(TManifestoNfe::NomeEmit, resumo.Nome.left(100));
+            linha.SetFieldAsString(TManifestoNfe::IeEmit, resumo.Ie);
+            const QDateTime emissao = QDateTime::fromString(resumo.Emissao.left(19), Qt::ISODate);
+            if (emissao.isValid())
+                linha.SetFieldAsDateTime(TManifestoNfe::DtEmiss, emissao);
+            TKxDecimal valor;
+            if (TKxDecimal::TryParse(resumo.Valor, &valor))
+                linha.SetFieldDecimal(TManifestoNfe::Valor, valor);
+            linha.SetFieldAsString(TManifestoNfe::Situacao, QLatin1String(TManifestoNfe::SemManifesto));
+            linha.Post();
+            linha.ApplyUpdates(0);
+            ++novas;
+        }
+        transacao.Commit();
+        const qint64 recebido = resposta.ultNSU.trimmed().toLongLong();
+        if (resposta.cStat == QLatin1String("137") || recebido <= ultimo.toLongLong() ||
+            recebido >= resposta.maxNSU.trimmed().toLongLong())
+            break;
+        ultimo = resposta.ultNSU.trimmed();
     }
-    transacao.Commit();
     return novas;
 }
 

@@ -11,8 +11,10 @@
 #include "faturamento.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
+#include "kxlocatecode.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
+#include "screenregistry.h"
 #include "runtimesession.h"
 #include "session.h"
 #include "testdatabase.h"
@@ -43,6 +45,8 @@ protected:
         m_db.Execute({
             "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO, CPF) "
             "VALUES (100, 'FORNECEDOR', '1', 'J', 'A', '11222333000181')",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, TRANSPORTADORA, TIPOPESSOA, SITUACAO, CPF) "
+            "VALUES (200, 'TRANSPORTES RAPIDO', '1', 'J', 'A', '55666777000199')",
             "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENDDEFAULT, ENDERECO, FK_UF) "
             "VALUES (1001, 100, 1, '1', '1', 'RUA A', 'SP')",
             "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'DEPOSITO', 1)",
@@ -107,8 +111,19 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsEmitente) << caixas.Texts().join('|').toStdString();
     EXPECT_FALSE(tela.btnBack->isEnabled());
-    // No incoming-note screen to show the note in yet.
-    EXPECT_TRUE(tela.btnDetalhes->isHidden());
+    // The incoming-note screen shows the note once it is part of the program.
+    EXPECT_EQ(tela.btnDetalhes->isHidden(), !TScreenRegistry::IsRegistered(QStringLiteral("TfrmNotaEntrada")) ||
+                                                !TFrmImportaXMLNotaEntrada::AbreNotaEntrada);
+    // The header read from the file, on the note; the file names no carrier
+    // and none is chosen yet.
+    EXPECT_EQ(tela.FK_SERIENOTA->text().trimmed(), "E");
+    EXPECT_EQ(tela.Numero->text().trimmed(), "001234");
+    EXPECT_EQ(tela.fk_opernota->text().trimmed(), "1");
+    caixas.Clear();
+    tela.btnNext->click();
+    EXPECT_EQ(tela.Pages->currentWidget(), tela.tsEmitente);
+    EXPECT_EQ(caixas.Texts(), QStringList{QStringLiteral("É preciso informar uma transportadora.")});
+    tela.FK_TRANSP->SetValorCampo(200);
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsProdutos) << caixas.Texts().join('|').toStdString();
     // F1 is nobody's code here: the product is typed for it.
@@ -143,6 +158,7 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
     EXPECT_EQ(Texto("SELECT P.NUMERO, E.FK_NOTAENTRADASTATUS FROM PEDIDONOTA P "
                     "JOIN NOTAENTRADA E ON E.PK_PEDIDONOTA = P.PK_PEDIDONOTA"),
               "001234 2");
+    EXPECT_EQ(Texto("SELECT FK_TRANSP FROM NOTA"), "200");
     EXPECT_EQ(TEstoque::SaldoProduto(QStringLiteral("F2"), 1, QDate(2030, 1, 1)), TKxDecimal::FromInt(10));
 }
 
@@ -156,6 +172,7 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AnUnknownItemIsRegisteredFromTheProductsPag
     tela.SetSerie(QStringLiteral("E"));
     tela.SetComplemento(7);
     tela.btnNext->click();
+    tela.FK_TRANSP->SetValorCampo(200);
     tela.btnNext->click();
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsProdutos) << caixas.Texts().join('|').toStdString();
     TKxDataSet* itens = tela.Handle()->Itens();

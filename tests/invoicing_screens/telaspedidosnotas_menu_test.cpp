@@ -35,6 +35,7 @@ TEST(TelasPedidosNotasMenu, EachLeafOpensItsScreen)
         {"actHistItem", "actVendas", "Histórico do Item", "TFrmHistoricoItem"},
         {"actDespesasExtrasClientes", "actVendas", "Despesas Extras com Clientes", "TFrmDespesasExtrasCliente"},
         {"actContratoIntegracao", "actVendas", "Contrato de Exportação", "TFrmContratoExportacaoNNF"},
+        {"actNotaEntrada", "actCompras", "Nota de Entrada", "TfrmNotaEntrada"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Apelido);

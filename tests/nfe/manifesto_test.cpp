@@ -10,6 +10,7 @@
 #include "empresa.h"
 #include "erpinfo.h"
 #include "kxconnection.h"
+#include "kxexception.h"
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "kxsql.h"
@@ -63,12 +64,13 @@ QByteArray DocZip(const char* nsu, const char* esquema, const QByteArray& xml)
     return QByteArray("<docZip NSU=\"") + nsu + "\" schema=\"" + esquema + "\">" + Gzip(xml).toBase64() + "</docZip>";
 }
 
-QByteArray RetDist(const char* cStat, const QByteArray& documentos, const char* ultNSU = "000000000000003")
+QByteArray RetDist(const char* cStat, const QByteArray& documentos, const char* ultNSU = "000000000000003",
+                   const char* maxNSU = "000000000000003")
 {
     return Ret("retDistDFeInt",
                QByteArray("<tpAmb>2</tpAmb><verAplicAN>1.4.0</verAplicAN><cStat>") + cStat +
                    "</cStat><xMotivo>Documento localizado</xMotivo><dhResp>2026-12-15T10:00:00-03:00</dhResp>"
-                   "<ultNSU>" + ultNSU + "</ultNSU><maxNSU>000000000000003</maxNSU>" +
+                   "<ultNSU>" + ultNSU + "</ultNSU><maxNSU>" + maxNSU + "</maxNSU>" +
                    (documentos.isEmpty() ? QByteArray() : "<loteDistDFeInt>" + documentos + "</loteDistDFeInt>"),
                "1.01");
 }
@@ -148,6 +150,54 @@ TEST_F(ManifestoTest, TheFirstSearchAsksFromTheStartAndALaterOneAfterTheGreatest
                     "FROM MANIFESTONFE").toStdString(),
               ("1 " + kChave765 + QStringLiteral(" 000000000000001 11222333000181 FORNECEDOR ÁGIL 111222333444 "
                                                  "2026-12-10T09:15:00.0000 150.00 0")).toStdString());
+}
+
+// The service hands out batches: the search asks again after each batch's
+// last NSU until it reaches the greatest, has nothing more, or refuses for
+// asking too often (the batches read before stay).
+TEST_F(ManifestoTest, TheSearchAsksBatchAfterBatchUntilTheGreatestNsu)
+{
+    struct Caso {
+        const char* Nome;
+        QList<QByteArray> Respostas;
+        int Pedidos;
+        int Novas;
+        const char* UltimoPedido;  // ultNSU of the last request
+    };
+    const QByteArray nota765 = DocZip("000000000000002", "resNFe_v1.01.xsd", ResNFe(kChave765));
+    const QByteArray nota766 = DocZip("000000000000005", "resNFe_v1.01.xsd", ResNFe(kChave766));
+    const QList<Caso> casos = {
+        {"up to the greatest",
+         {RetDist("138", nota765, "000000000000002", "000000000000005"),
+          RetDist("138", nota766, "000000000000005", "000000000000005"), RetDist("137", QByteArray())},
+         2, 2, "000000000000002"},
+        {"nothing more",
+         {RetDist("138", nota765, "000000000000002", "000000000000009"), RetDist("137", QByteArray(), "000000000000002", "000000000000009")},
+         2, 1, "000000000000002"},
+        {"asked too often",
+         {RetDist("138", nota765, "000000000000002", "000000000000009"), RetDist("656", QByteArray(), "000000000000002", "000000000000009")},
+         2, 1, "000000000000002"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_banco.Execute({"DELETE FROM MANIFESTONFE"});
+        TNfeWebService servico = Servico();
+        TManifestoHandle handle(&servico);
+        const int antes = m_servidor.Pedidos("nfeDistDFeInteresse");
+        m_servidor.RespondeEmSequencia("nfeDistDFeInteresse", caso.Respostas);
+        EXPECT_EQ(handle.BuscaDocumentos(), caso.Novas);
+        EXPECT_EQ(m_servidor.Pedidos("nfeDistDFeInteresse") - antes, caso.Pedidos);
+        EXPECT_TRUE(m_servidor.UltimoPedido("nfeDistDFeInteresse")
+                        .contains(QByteArray("<ultNSU>") + caso.UltimoPedido + "</ultNSU>"));
+        EXPECT_EQ(Texto("SELECT COUNT(*) FROM MANIFESTONFE").toStdString(), std::to_string(caso.Novas));
+        m_servidor.RespondeEmSequencia("nfeDistDFeInteresse", {});
+    }
+    // Refused on the first request: the clerk sees why.
+    m_banco.Execute({"DELETE FROM MANIFESTONFE"});
+    TNfeWebService servico = Servico();
+    TManifestoHandle handle(&servico);
+    m_servidor.RespondeEmSequencia("nfeDistDFeInteresse", {RetDist("656", QByteArray())});
+    EXPECT_THROW(handle.BuscaDocumentos(), EKxError);
 }
 
 TEST_F(ManifestoTest, AKeyReturnedTwiceEndsAsOneRowAndFullDocumentsAndEventsAreSkipped)

@@ -7,6 +7,9 @@
 #include "manifestohandle.h"
 
 #include "certificadoa1.h"
+#include "danfe.h"
+#include "frmenvianfesped.h"
+#include "prefcomercial.h"
 #include "empresa.h"
 #include "erpinfo.h"
 #include "kxdbgrid.h"
@@ -116,6 +119,37 @@ TEST_F(FrmManifestoTest, AShortJustificationStopsBeforeTheQuestion)
     EXPECT_EQ(caixas.Texts(), QStringList{TManifestoHandle::MsgJustificativa});
     EXPECT_EQ(m_servidor.TotalPedidos(), 0);
     EXPECT_EQ(Situacao(), "0");
+}
+
+// The DANFE of a downloaded note comes out portrait or landscape as the
+// company prints its own.
+TEST_F(FrmManifestoTest, TheDanfeFollowsTheCompanysOrientation)
+{
+    m_banco.Execute({QStringLiteral("UPDATE MANIFESTONFE SET XML = '<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                    "<NFe><infNFe Id=\"NFe%1\" versao=\"4.00\"><ide><nNF>765</nNF></ide></infNFe>"
+                                    "</NFe></nfeProc>' WHERE PK_MANIFESTO = 1")
+                         .arg(kChave)});
+    const auto mostraDanfe = TFrmEnviaNfeSped::MostraDanfe;
+    QList<TDanfe::TOrientacao> mostradas;
+    TFrmEnviaNfeSped::MostraDanfe = [&](QWidget*, const TDanfe& danfe) { mostradas << danfe.Orientacao(); };
+    const struct {
+        const char* TipoDanfe;
+        TDanfe::TOrientacao Orientacao;
+    } casos[] = {{"1", TDanfe::TOrientacao::Retrato}, {"2", TDanfe::TOrientacao::Paisagem}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.TipoDanfe);
+        m_banco.Execute({QStringLiteral("UPDATE FATPREFERENCIA SET TIPODANFE = '%1'").arg(QLatin1String(caso.TipoDanfe))});
+        TPrefComercial* preferencias = RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial();
+        preferencias->LoadByPk(preferencias->PKValue());
+        mostradas.clear();
+        TKxScriptedMessageSink caixas;
+        TFrmManifesto tela;
+        tela.CreateForm();
+        tela.btnDanfeClick();
+        ASSERT_EQ(mostradas.size(), 1);
+        EXPECT_EQ(mostradas[0], caso.Orientacao);
+    }
+    TFrmEnviaNfeSped::MostraDanfe = mostraDanfe;
 }
 
 } // namespace

@@ -171,6 +171,12 @@ void TSoapServidorTeste::RespondeBruto(const QString& acao, const QByteArray& co
     m_brutos[acao] = qMakePair(corpo, tipo);
 }
 
+void TSoapServidorTeste::RespondeEmSequencia(const QString& acao, const QList<QByteArray>& conteudos)
+{
+    std::lock_guard<std::mutex> guarda(m_mutex);
+    m_sequencias[acao] = conteudos;
+}
+
 void TSoapServidorTeste::DerrubaConexao(const QString& acao, bool derruba)
 {
     std::lock_guard<std::mutex> guarda(m_mutex);
@@ -280,8 +286,9 @@ void TSoapServidorTeste::Atende(int socket)
         m_ultimos[acao] = corpo;
         m_ultimoCliente = cliente;
         derrubar = m_derrubar.contains(acao);
-        temResposta = m_respostas.contains(acao);
-        conteudo = m_respostas.value(acao);
+        QList<QByteArray>& sequencia = m_sequencias[acao];
+        temResposta = !sequencia.isEmpty() || m_respostas.contains(acao);
+        conteudo = sequencia.isEmpty() ? m_respostas.value(acao) : sequencia.takeFirst();
         if (m_brutos.contains(acao)) {
             bruto = true;
             conteudo = m_brutos.value(acao).first;

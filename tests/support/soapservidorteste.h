@@ -57,6 +57,8 @@ public:
     // Content-Type.
     void RespondeBruto(const QString& acao, const QByteArray& corpo,
                        const QByteArray& tipo = "text/xml; charset=utf-8");
+    // Answers given one per request, in order, before the one set by Responde.
+    void RespondeEmSequencia(const QString& acao, const QList<QByteArray>& conteudos);
     // Requests with that action are read whole and then the connection is closed, unanswered.
     void DerrubaConexao(const QString& acao, bool derruba = true);
     // Answers go without Content-Length, ended by closing the connection, as
@@ -83,6 +85,7 @@ private:
     mutable std::mutex m_mutex;
     QMap<QString, QByteArray> m_respostas;
     QMap<QString, QPair<QByteArray, QByteArray>> m_brutos;
+    QMap<QString, QList<QByteArray>> m_sequencias;
     QSet<QString> m_derrubar;
     bool m_omiteTamanho = false;
     QMap<QString, int> m_pedidos;

@@ -71,6 +71,7 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     setWindowTitle(QStringLiteral("Importar NF-e"));
     resize(900, 600);
     m_dsTemp = new TKxDataSource(this);
+    m_dsNota = new TKxDataSource(this);
     m_dsProdutos = new TKxDataSource(this);
     m_dsItens = new TKxDataSource(this);
     m_dsParcelas = new TKxDataSource(this);
@@ -107,8 +108,22 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     fk_fornecedor = fix::Busca(tsEmitente, "fk_fornecedor", QStringLiteral("Fornecedor"), QStringLiteral("AllCliFor"),
                                QStringLiteral("pk_cliFor"), QStringLiteral("Nome"));
     fk_fornecedor->SetLocateWhere(QStringLiteral("Fornecedor = '1'"));
+    fk_opernota = telasdocumento::Busca(tsEmitente, "fk_opernota", QStringLiteral("Finalidade da Nota"), m_dsNota,
+                                        "FK_OPERNOTA", "FatOperNota", "PK_OPERNOTA", "DESCRICAO", "Sentido = 'E'");
+    FK_SERIENOTA = telasdocumento::Busca(tsEmitente, "FK_SERIENOTA", QStringLiteral("Série"), m_dsNota,
+                                         "FK_SERIENOTA", "FatSerieNota", "PK_SERIENOTA", "DESCRICAO");
+    FK_TRANSP = telasdocumento::Busca(tsEmitente, "FK_TRANSP", QStringLiteral("Transportadora"), m_dsNota, "FK_TRANSP",
+                                      "AllCliFor", "PK_CLIFOR", "NOME", "Transportadora = '1'");
+    Numero = telasdocumento::Edit(tsEmitente, "Numero", QStringLiteral("Número Nota"), m_dsNota, "NUMERO");
+    dataEmissao =
+        telasdocumento::Edit(tsEmitente, "dataEmissao", QStringLiteral("Data Emissão"), m_dsNota, "DATAEMISSAO");
+    DATAENTRADA =
+        telasdocumento::Edit(tsEmitente, "DATAENTRADA", QStringLiteral("Data Entrada"), m_dsNota, "DATAENTRADA");
     fix::Layout(tsEmitente)->addWidget(lblNota);
     fix::Layout(tsEmitente)->addWidget(fk_fornecedor);
+    for (QWidget* campo : std::initializer_list<QWidget*>{fk_opernota, FK_SERIENOTA, Numero, dataEmissao, DATAENTRADA,
+                                                          FK_TRANSP})
+        fix::Layout(tsEmitente)->addWidget(campo);
     emissaoPropria = new QCheckBox(QStringLiteral("Emissão Própria"), tsEmitente);
     emissaoPropria->setObjectName(QStringLiteral("emissaoPropria"));
     fix::Layout(tsEmitente)->addWidget(emissaoPropria);
@@ -310,6 +325,27 @@ void TFrmImportaXMLNotaEntrada::SetFornecedor(qint64 fornecedor)
     fix::Grava(m_temp.get(), "fk_clifor", QString::number(fornecedor));
 }
 
+void TFrmImportaXMLNotaEntrada::MostraNota()
+{
+    TNotaEntrada* nota = m_handle->GetNota();
+    const auto campo = [nota](int coluna) { return nota->getFieldName(coluna); };
+    fk_opernota->SetDataField(campo(TPedidoNota::fk_operNota));
+    FK_SERIENOTA->SetDataField(campo(TNota::fk_serieNota));
+    FK_TRANSP->SetDataField(campo(TNota::fk_transpNota));
+    Numero->SetDataField(campo(TPedidoNota::numero));
+    dataEmissao->SetDataField(campo(TNota::dataEmissao));
+    DATAENTRADA->SetDataField(campo(TNotaEntrada::DataEntrada));
+    m_dsNota->SetDataSet(nota->GetInternalDataSet());
+}
+
+bool TFrmImportaXMLNotaEntrada::TemTransportadora()
+{
+    if (m_handle->GetNota()->GetFieldAsLargeInt(TNota::fk_transpNota) > 0)
+        return true;
+    Mensagem(QStringLiteral("É preciso informar uma transportadora."));
+    return false;
+}
+
 void TFrmImportaXMLNotaEntrada::ProdutoExit()
 {
     TKxDataSet* itens = m_handle->Itens();
@@ -381,6 +417,7 @@ bool TFrmImportaXMLNotaEntrada::PodeAvancar(QWidget* nextPage)
             return false;
         }
         SetFornecedor(m_handle->GetNota()->GetFieldAsLargeInt(TPedidoNota::fk_clifor));
+        MostraNota();
         emissaoPropria->setChecked(m_handle->GetNota()->GetFieldAsBoolean(TNotaEntrada::emissaoPropria));
         return true;
     }
@@ -390,6 +427,8 @@ bool TFrmImportaXMLNotaEntrada::PodeAvancar(QWidget* nextPage)
             Mensagem(QStringLiteral("Selecione o Fornecedor!"));
             return false;
         }
+        if (!TemTransportadora())
+            return false;
         TNotaEntrada* nota = m_handle->GetNota();
         TBusinessSemValidacao semValidacao(nota);
         if (!nota->IsEditing())
@@ -400,6 +439,8 @@ bool TFrmImportaXMLNotaEntrada::PodeAvancar(QWidget* nextPage)
         return true;
     }
     if (nextPage == tsItens) {
+        if (!TemTransportadora())
+            return false;
         TKxDataSet* itens = m_handle->Itens();
         for (itens->First(); !itens->Eof(); itens->Next())
             if (itens->FieldByName(QStringLiteral("Fk_Produto"))->AsString().trimmed().isEmpty()) {

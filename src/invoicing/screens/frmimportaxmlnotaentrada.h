@@ -56,6 +56,13 @@ public:
     TKxLocateCode* fk_fornecedor;
     QLabel* lblNota;
     QCheckBox* emissaoPropria;
+    // The note's header as read from the file, on the note itself.
+    TKxLocateCode* fk_opernota;
+    TKxLocateCode* FK_SERIENOTA;
+    TKxLocateCode* FK_TRANSP;
+    TKxDBEdit* Numero;
+    TKxDBEdit* dataEmissao;
+    TKxDBEdit* DATAENTRADA;
     TKxDbGrid* dbgProdutos;
     TKxLocateCode* Fk_produto;
     TKxDBEdit* DbEdtPreco;
@@ -85,9 +92,13 @@ protected:
     void PaginaExibida(QWidget* sheet) override;
 
 private:
+    void MostraNota();
+    // The note bears a carrier; else the clerk is told to give one.
+    bool TemTransportadora();
     std::unique_ptr<TImportaXMLNotaEntradaHandle> m_handle;
     std::unique_ptr<TKxClientDataSet> m_temp;
     TKxDataSource* m_dsTemp;
+    TKxDataSource* m_dsNota;
     TKxDataSource* m_dsProdutos;
     TKxDataSource* m_dsItens;
     TKxDataSource* m_dsParcelas;

@@ -13,6 +13,10 @@
 #include "frmfaturarpedidosaida.h"
 #include "frmimpressaominutalotennf.h"
 #include "frmimpressaoromaneio.h"
+#include "frmatualizanumeronota.h"
+#include "frmnotaentrada.h"
+#include "notaentrada.h"
+#include "telasdocumento.h"
 #include "frmnotasaida.h"
 #include "frmnotasaidaacoes.h"
 #include "frmromaneionv.h"
@@ -66,6 +70,14 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TFrmGeraFinXML>();
     TScreenRegistry::Register<TfrmFaturarPedidoSaida>();
     TScreenRegistry::Register<TfrmNotaSaida>();
+    TScreenRegistry::Register<TfrmNotaEntrada>();
+    TScreenRegistry::Register<TFrmAtualizaNumeroNota>();
+    // "Detalhes da Nota" of the XML import: the note in the incoming-note
+    // screen, its carriers and fiscal class editable.
+    TFrmImportaXMLNotaEntrada::AbreNotaEntrada = [](TNotaEntrada* nota) {
+        nota->setProperty("Parametro", 3);
+        telasdocumento::AbreNaAcao(QStringLiteral("actNotaEntrada"), nota);
+    };
     TScreenRegistry::Register<TFrmCartaCorrecaoN>();
     TScreenRegistry::Register<TfrmRomaneioNV>();
     TScreenRegistry::Register<TfrmImpressaoRomaneio>();

@@ -7,6 +7,12 @@
 #include "manifestohandle.h"
 #include "manifestonfe.h"
 #include "nfewebservice.h"
+#include "nfelistatela.h"
+
+#include "empresa.h"
+#include "prefcomercial.h"
+#include "runtimesession.h"
+#include "session.h"
 
 #include "kxdataset.h"
 #include "kxdatasource.h"
@@ -302,6 +308,11 @@ void TFrmManifesto::btnDanfeClick()
             continue;
         TDanfe danfe;
         danfe.CarregaXml(xml);
+        // Portrait or landscape as the company prints its own DANFE.
+        nfelistatela::PreparaDanfe(danfe,
+                                   RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->GetFieldAsString(
+                                       TPrefComercial::TipoDanfe),
+                                   QString());
         TFrmEnviaNfeSped::MostraDanfe(this, danfe);
     }
 }

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "frmnotasaidaacoes.h"
+#include "frmpadraobusiness.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QTabWidget;
+class QToolBar;
+class TEnvironmentPesist;
+class TfraMensagensCfop;
+class TfraNotaEntradaItem;
+class TfraPedidoNotaImposto;
+class TKxCheckList;
+class TKxDataSource;
+class TKxDbCheckBox;
+class TKxDBEdit;
+class TKxLocateCode;
+class TmanFollowUp;
+class TNotaEntrada;
+
+// What the incoming note on screen is, as the operation actions' rules read it.
+struct TEstadoNotaEntrada {
+    bool Ativa = false;          // a stored note is loaded
+    bool Editando = false;       // its header is being edited or inserted
+    int Status = 0;
+    int Modo = 0;                // how a calling screen handed it over (2, 3, 4)
+    bool Importacao = false;     // its operation is an import one
+    bool Beneficiamento = false; // its operation is a processing one
+    bool EmissaoPropria = false;
+    bool SemNumero = false;      // numbered "######"
+    bool SerieNFe = false;       // the series' document model is 55
+    bool Recibo = false;         // the NF-e has a receipt number
+    bool Protocolo = false;      // the NF-e has an authorisation protocol
+    bool Autorizada = false;     // the NF-e's return text tells it was authorised
+    bool Rejeitada = false;      // the NF-e's return text tells it was refused
+    bool ProtocoloCancelamento = false;
+    bool EnviaEventos = false;   // the recipient-event sender is installed
+};
+
+// The buyers' and fiscal clerk's screen of incoming notes: searched by
+// status (kept per user), typed with their items, messages and follow-ups,
+// and driven through the physical and fiscal receipts, their cancelling,
+// printing and the own-issue NF-e steps on "&Operações". Another screen may
+// hand it a note through the opening action (view only, restricted edit, a
+// generated note, or the receipt of a devolution that the caller saves).
+class TfrmNotaEntrada final : public TfrmPadraoBusiness {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TfrmNotaEntrada(QWidget* parent = nullptr);
+    ~TfrmNotaEntrada() override;
+
+    TNotaEntrada* Nota() const { return m_nota; }
+    bool NotaAtiva() const;
+    bool Editando() const;
+    bool Restrita() const { return m_restrita; }
+    bool RecebimentoDevolucao() const { return m_devolucao; }
+
+    // Each operation action's rule by its name.
+    static QHash<QString, TRegraAcao> Regras(const TEstadoNotaEntrada& estado);
+    // The statuses the ticked boxes of " Somente status " list, in box order;
+    // none ticked lists every status.
+    static QVector<int> StatusMarcados(const QVector<bool>& marcados);
+    TEstadoNotaEntrada Estado() const;
+    void AtualizaEstado();
+    void MontaPesquisa();
+    void RecarregaNota();
+
+    // --- what the actions run
+    void ProcessarRecebimentoFisico();
+    void ProcessarRecebimentoFiscal();
+    void CancelarRecebimentoFisico();
+    void CancelarRecebimentoFiscal();
+    void CancelarNFe();
+    void Imprimir();
+    void Reimprimir();
+    void Preview();
+    void EnviaNFe();
+    void RetornoNFe();
+    void BtnCopiaNotaClick();
+    void emissaoPropriaClick();
+
+    // The steps of the facade and the checks of other areas, replaceable by tests.
+    struct TPassos {
+        std::function<void(TNotaEntrada*)> RecebeFisico;
+        std::function<void(TNotaEntrada*)> RecebeFiscal;
+        std::function<void(TNotaEntrada*)> CancelaFisico;
+        std::function<void(TNotaEntrada*)> CancelaFiscal;
+        std::function<void(TNotaEntrada*)> CancelaNFe;
+        std::function<void(TNotaEntrada*)> Imprimir;
+        std::function<void(TNotaEntrada*, bool preview)> Reimprimir;
+        std::function<bool(qint64 fornecedor)> FornecedorBloqueado;
+        std::function<bool(const QString& atividade)> TemAcesso;
+        std::function<QDate()> UltimoFechamento;
+    };
+    static TPassos Passos;
+
+    static const QString MsgFornecedorBloqueado;
+    static const QString MsgTolerancia;
+    static const QString MsgDataEntrada;
+    static const QString MsgPeriodoFechado;
+
+    void PopMessage(const TMsgObject& object, const TParamsArray& params) override;
+    void KxPagPesquisaShow() override;
+    void KxPagDadosShow() override;
+    void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override;
+    void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
+
+    // --- controls
+    QPushButton* BtnCopiaNota;
+    QGroupBox* grpStatus;
+    TKxCheckList* cbStatus;
+    QTabWidget* PagePedido;
+    QWidget* tbsNota;
+    QWidget* tsItens;
+    QWidget* tsbTotalImpostos;
+    QWidget* tbsFollowUp;
+    QWidget* TabSheet1;
+    QGroupBox* grPedidoA;
+    QGroupBox* grPedidoB;
+    QTabWidget* PageDados;
+    QWidget* tbsPagamento;
+    QWidget* tsEnderecos;
+    QWidget* tbsFrete;
+    QGroupBox* grTransportadoras;
+    QLabel* CartaCorrecao;
+    TKxLocateCode* fk_opernota;
+    TKxLocateCode* FK_Empresa;
+    TKxLocateCode* FK_CLIFOR;
+    TKxDBEdit* edtCHV_NFE;
+    TKxDBEdit* Numero;
+    TKxLocateCode* FK_NOTAENTRADASTATUS;
+    TKxDBEdit* dataEmissao;
+    TKxLocateCode* FK_SERIENOTA;
+    TKxDBEdit* DATAENTRADA;
+    TKxDbCheckBox* emissaoPropria;
+    TKxLocateCode* FK_CONDPAGTO;
+    TKxLocateCode* FK_TRANSP;
+    TKxLocateCode* FK_TranspRedesp;
+    TKxDBEdit* VlrFrete;
+    TKxDBEdit* vlrSeguro;
+    TKxDBEdit* vlrOutrasDesp;
+    TfraNotaEntradaItem* fraItens;
+    TfraPedidoNotaImposto* fraImpostos;
+    TfraMensagensCfop* fraMensagens;
+    TmanFollowUp* fraFollowUp;
+    TKxDataSource* dsImpTot;
+    QToolBar* ToolBarNotaEntrada;
+
+    QAction* actProcessarRecebimentoFisico;
+    QAction* actCancelarRecebimentoFisico;
+    QAction* actConsultaNotaFin;
+    QAction* actAjustesImpostos;
+    QAction* ActConsultaPedidoOrigem;
+    QAction* actProcessarRecebimentoFiscal;
+    QAction* actCancelarRecebimentoFiscal;
+    QAction* actNaturezaExtraNotaEntrada;
+    QAction* actPreviewNF;
+    QAction* actEnviaNfeSped;
+    QAction* actRetornoNfeSped;
+    QAction* actImprimeDanfe;
+    QAction* actGeraOsBenef;
+    QAction* ActCCe;
+    QAction* actEventosNFe;
+    QAction* actImprimirNota;
+    QAction* actReimprimir;
+    QAction* actCancelarNFe;
+    QAction* actInfoNFe;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* NovaAcao(const char* nome, const QString& legenda, std::function<void()> executa);
+    QList<QAction*> Acoes() const;
+    void LigaNota(TNotaEntrada* nota);
+    void RecebeNota();
+    void HabilitaEdicao(bool editando);
+    // The blocked-supplier and tolerance checks of both receipts.
+    bool PodeReceber();
+    // A receipt or cancel step: the action states recomputed however it ends.
+    void Passo(const std::function<void()>& passo);
+
+    TNotaEntrada* m_nota = nullptr;
+    TNotaEntrada* m_propria = nullptr;
+    std::unique_ptr<TEnvironmentPesist> m_ambiente;
+    bool m_restrita = false;
+    bool m_devolucao = false;
+    bool m_recebida = false;
+};
