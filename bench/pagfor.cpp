@@ -2,7 +2,7 @@
 // disk: a remittance of 5,000 chosen titles written through the profile's
 // layout (the file, the instructions sent and the titles' paying account, in
 // one transaction), then the bank's return paying all of them read and
-// processed (5,000 write-offs, their bank movement and one payment batch, in
+// processed (5,000 write-offs and one payment batch with its bank movement, in
 // one transaction). The ceiling, in the same run, writes the same bytes with
 // a plain writer and the same rows with prepared statements in one
 // transaction for each half. The work should stay within 3x of the ceiling.
@@ -353,6 +353,12 @@ int main(int argc, char** argv)
                      k);
             }
             Exec(c, "UPDATE FINCHEQUE SET VALORCHEQUE = :V WHERE PK_CHEQUE = 900000",
+                 {{QStringLiteral("V"), QVariant::fromValue(totalLote)}});
+            // The batch's debit of the account.
+            Exec(c, "INSERT INTO FINMOVCTACORR (PK_MOVCTACORR, FK_CONTACORRENTE, DTMOVTO, VALORMOVTO, TIPOMOVTO, "
+                    "FK_SITUACAO, DESCRICAO, FK_TIPODOC, FK_ORIGEMDOC, FK_ORIGEMDOCID, FK_INDICE, FK_EMPRESAS) "
+                    "VALUES (GEN_ID(FINMOVCTACORR, 1), 1, '2026-04-10', :V, 'D', 1, 'DOC PAGFOR 10042026', 127, "
+                    "110, 900000, 'R$', 1)",
                  {{QStringLiteral("V"), QVariant::fromValue(totalLote)}});
             tx.Commit();
         }

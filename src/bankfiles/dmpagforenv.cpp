@@ -61,6 +61,28 @@ QString CondicaoIn(const QString& coluna, const QList<qint64>& chaves)
     return QLatin1Char('(') + grupos.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+// Drops the rows whose `coluna` is not one of `chaves`, as if the query had
+// never returned them (nothing is recorded to write back). A long key list
+// in the SQL costs the server far more than the rows it saves reading.
+void MantemChaves(TKxDataSet* ds, const QString& coluna, const QSet<qint64>& chaves)
+{
+    ds->DisableControls();
+    const bool filtrado = ds->Filtered();
+    ds->SetFiltered(false);
+    TKxField* campo = ds->FieldByName(coluna);
+    ds->First();
+    while (!ds->Eof()) {
+        if (chaves.contains(campo->AsLargeInt()))
+            ds->Next();
+        else
+            ds->Delete();
+    }
+    ds->MergeChangeLog();
+    ds->SetFiltered(filtrado);
+    ds->First();
+    ds->EnableControls();
+}
+
 // Padded with zeros on the left, or cut to its first characters.
 QString CompletaZeros(const QString& texto, int largura)
 {
@@ -230,8 +252,9 @@ void TdmPagForEnv::SelecionaTitulos(const QString& lista)
                               "AND C.FK_AGENCIABANCARIA = A.PK_AGENCIABANCARIA)");
     else
         sql += QStringLiteral(" AND FK_EMPRESAS = :EMPRESA");
-    if (!lista.trimmed().isEmpty())
-        sql += QStringLiteral(" AND ") + CondicaoIn(QStringLiteral("PK_CPAG"), chaves);
+    // A list keeps its titles among those of the range, in the program.
+    const bool comLista = !lista.trimmed().isEmpty();
+    const QSet<qint64> listados(chaves.cbegin(), chaves.cend());
     sql += QStringLiteral(" ORDER BY TITULO_VENCIMENTO, FK_CLIFOR, TITULO_VALOR, PK_CPAG");
     qTitulo->SetCommandText(sql);
     qTitulo->SetParamByName(QStringLiteral("DATAINICIAL"), DataInicial);
@@ -241,6 +264,8 @@ void TdmPagForEnv::SelecionaTitulos(const QString& lista)
     else
         qTitulo->SetParamByName(QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa);
     qTitulo->Open();
+    if (comLista)
+        MantemChaves(qTitulo, QStringLiteral("PK_CPAG"), listados);
     m_linhaTitulo.clear();
     qTitulo->DisableControls();
     for (qTitulo->First(); !qTitulo->Eof(); qTitulo->Next()) {
@@ -252,20 +277,23 @@ void TdmPagForEnv::SelecionaTitulos(const QString& lista)
     qTitulo->EnableControls();
 
     qCPagInstrPagto->Close();
-    if (!lista.trimmed().isEmpty()) {
-        qCPagInstrPagto->SetCommandText(QStringLiteral("SELECT * FROM FINCPAGINSTRPAGTO WHERE ")
-                                        + CondicaoIn(QStringLiteral("FK_CPAG"), chaves)
-                                        + QStringLiteral(" ORDER BY PK_CPAGINSTRPAGTO"));
-    } else {
-        // Every title of the view due in the range, whatever the bank or
-        // company condition of the titles.
-        qCPagInstrPagto->SetCommandText(QStringLiteral(
-            "SELECT * FROM FINCPAGINSTRPAGTO WHERE FK_CPAG IN (SELECT PK_CPAG FROM VIEW_TITULOSPAGFOR "
-            "WHERE TITULO_VENCIMENTO BETWEEN :DATAINICIAL AND :DATAFINAL) ORDER BY PK_CPAGINSTRPAGTO"));
-        qCPagInstrPagto->SetParamByName(QStringLiteral("DATAINICIAL"), DataInicial);
-        qCPagInstrPagto->SetParamByName(QStringLiteral("DATAFINAL"), DataFinal);
-    }
+    // Without a list, the instructions of every title of the view due in the
+    // range, whatever the bank or company condition of the titles. With one,
+    // those of the listed titles due in the range even when the view no
+    // longer offers them (paid or changed since they were chosen), so that
+    // the remittance can say it left them out.
+    qCPagInstrPagto->SetCommandText(
+        comLista ? QStringLiteral("SELECT * FROM FINCPAGINSTRPAGTO WHERE FK_CPAG IN (SELECT CP.PK_CPAG FROM FINCPAG "
+                                  "CP WHERE CP.DTVENCIMENTO BETWEEN :DATAINICIAL AND :DATAFINAL) "
+                                  "ORDER BY PK_CPAGINSTRPAGTO")
+                 : QStringLiteral("SELECT * FROM FINCPAGINSTRPAGTO WHERE FK_CPAG IN (SELECT PK_CPAG FROM "
+                                  "VIEW_TITULOSPAGFOR WHERE TITULO_VENCIMENTO BETWEEN :DATAINICIAL AND :DATAFINAL) "
+                                  "ORDER BY PK_CPAGINSTRPAGTO"));
+    qCPagInstrPagto->SetParamByName(QStringLiteral("DATAINICIAL"), DataInicial);
+    qCPagInstrPagto->SetParamByName(QStringLiteral("DATAFINAL"), DataFinal);
     qCPagInstrPagto->Open();
+    if (comLista)
+        MantemChaves(qCPagInstrPagto, QStringLiteral("FK_CPAG"), listados);
 }
 
 void TdmPagForEnv::MarcaInstrucoes(const QStringList& lista)

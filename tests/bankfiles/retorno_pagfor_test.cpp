@@ -102,8 +102,6 @@ protected:
                QStringLiteral("#EMPRESA_COD_IDENT_NO_BANCO=12345678\r\n"));
         Perfil(2, 33, QString(), Definicao(kRetorno240, 240, "DDMMAAAA", kOcorrencias),
                QStringLiteral("#EMPRESA_INSCRICAO=12.345.678/0001-90\r\n"));
-        // Payment batches move the account, as an office sets them up.
-        m_db.Execute({"UPDATE FINTIPODOC SET GERAMOVTOCTACORR = '1' WHERE PK_TIPODOC = 127"});
         Titulos({
             {1, 201, "100.00", "0", "2026-04-10", 1, "2", "01", "237", 3051, "72946", nullptr, nullptr, nullptr},
             {2, 202, "100.00", "0", "2026-04-12", 1, "2", "01", "237", 3051, "72946", nullptr, nullptr, nullptr},
@@ -209,6 +207,58 @@ TEST_F(RetornoPagFor, ConfirmationThenPaymentMoveInstructionAndTitleAndRecordOne
               "1|160.00");
     EXPECT_EQ(Coluna("SELECT LIST(DTPAGAMENTO, ' ') FROM FINCPAGINSTRPAGTO WHERE SITUACAO = '5'"),
               "2026-04-10 2026-04-10");
+}
+
+// The batch of a paid return debits the titles' account from a new database's
+// own document kinds, shared over the titles' appropriations, and is
+// reconciled at the payment date only when the preference asks for it.
+TEST_F(RetornoPagFor, PaidBatchDebitsTheAccountAndIsReconciledByThePreference)
+{
+    // Title 1 split 70/30 over two appropriations, title 2 on one.
+    m_db.Execute({"INSERT INTO FINCPAGAPROPRATEIO (PK_CPAGAPROPRATEIO, FK_CPAG, FK_APROPFINAN, FK_CENTROCUSTO, "
+                  "VALORRATEIO) VALUES (1, 1, 11, 1, 70)",
+                  "INSERT INTO FINCPAGAPROPRATEIO (PK_CPAGAPROPRATEIO, FK_CPAG, FK_APROPFINAN, FK_CENTROCUSTO, "
+                  "VALORRATEIO) VALUES (2, 1, 12, 1, 30)",
+                  "INSERT INTO FINCPAGAPROPRATEIO (PK_CPAGAPROPRATEIO, FK_CPAG, FK_APROPFINAN, FK_CENTROCUSTO, "
+                  "VALORRATEIO) VALUES (3, 2, 13, 2, 100)",
+                  "UPDATE FINCPAGINSTRPAGTO SET SITUACAO = '3'"});
+    struct Caso {
+        const char* concilia;
+        const char* arquivo;
+        const char* titulo;
+        const char* pago;
+        const char* movimento;  // value|situation|reconciled|reconciliation date
+        const char* rateio;
+    };
+    const Caso casos[] = {
+        // 60,00 of title 1 is 42,00 and 18,00 of its appropriations.
+        {"1", "RET3.RET", "1", "6000", "60.00|2|1|2026-04-10", "11:1:42.00 12:1:18.00"},
+        {"0", "RET4.RET", "2", "10000", "100.00|1|0|-", "13:2:100.00"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.arquivo);
+        kxsql::Exec(C(), QStringLiteral("UPDATE FINPREFERENCIA SET CONCILIARRETORNOPAGFOR = :C"),
+                    {{"C", QString::fromLatin1(caso.concilia)}});
+        auto dm = Le(1, Arquivo500(caso.arquivo, {{caso.titulo, caso.pago, "00"}}));
+        dm->ProcessaRetorno();
+        ASSERT_GT(dm->LotePagamento(), 0);
+        const QString movimento = QStringLiteral(" FROM FINMOVCTACORR WHERE FK_ORIGEMDOC = 110 AND FK_ORIGEMDOCID = %1")
+                                      .arg(dm->LotePagamento());
+        EXPECT_EQ(Coluna(QStringLiteral("SELECT DESCRICAO || '|' || TIPOMOVTO || '|' || FK_TIPODOC || '|' || "
+                                        "FK_CONTACORRENTE || '|' || DTMOVTO") + movimento),
+                  "DOC PAGFOR 10042026|D|127|2|2026-04-10");
+        EXPECT_EQ(Coluna(QStringLiteral("SELECT CAST(VALORMOVTO AS NUMERIC(18,2)) || '|' || FK_SITUACAO || '|' || "
+                                        "COALESCE(CONCILIADO, '0') || '|' || "
+                                        "COALESCE(CAST(DTCONCILIACAO AS VARCHAR(10)), '-')") + movimento),
+                  QString::fromLatin1(caso.movimento));
+        EXPECT_EQ(Coluna(QStringLiteral("SELECT LIST(FK_APROPFINAN || ':' || FK_CENTROCUSTO || ':' || "
+                                        "CAST(VALORRATEIO AS NUMERIC(18,2)), ' ') FROM (SELECT R.* FROM "
+                                        "FINMOVCTACORRAPROPRATEIO R JOIN FINMOVCTACORR M ON M.PK_MOVCTACORR = "
+                                        "R.FK_MOVCTACORR WHERE M.FK_ORIGEMDOC = 110 AND M.FK_ORIGEMDOCID = %1 "
+                                        "ORDER BY R.PK_MOVCTACORRAPROPRATEIO)")
+                             .arg(dm->LotePagamento())),
+                  QString::fromLatin1(caso.rateio));
+    }
 }
 
 // The transitions of an instruction by its situation and the record's
