@@ -101,8 +101,8 @@ struct TSomas {
 
 class TMontagem {
 public:
-    TMontagem(const TRelatorio& relatorio, TRelatorioDocumento& documento)
-        : m_relatorio(relatorio), m_documento(documento), m_dados(relatorio.Visao().Dados)
+    TMontagem(const TRelatorio& relatorio, TRelatorioDocumento& documento, const QDateTime& momento)
+        : m_relatorio(relatorio), m_documento(documento), m_dados(relatorio.Visao().Dados), m_momento(momento)
     {
     }
 
@@ -122,10 +122,13 @@ private:
     TKxField* Campo(const QString& nome) const;
     QString Formato(const TRelatorioControle& controle) const;
     QString ChaveGrupo(int nivel) const;
+    // Runs the band's before-print call; false when the band does not print.
+    static bool Prepara(const TRelatorioBanda& banda);
 
     const TRelatorio& m_relatorio;
     TRelatorioDocumento& m_documento;
     TKxClientDataSet* m_dados;
+    QDateTime m_momento;
 
     const TRelatorioPagina* m_pagina = nullptr;
     QVector<const TRelatorioBanda*> m_cabecalhos;  // page headers
@@ -213,8 +216,26 @@ QString TMontagem::ChaveGrupo(int nivel) const
     return campo->IsNull() ? QString() : QStringLiteral("=") + campo->AsString();
 }
 
+bool TMontagem::Prepara(const TRelatorioBanda& banda)
+{
+    if (banda.AntesImprimir) {
+        // The band belongs to the report; only the layout holds it as const.
+        auto& mutavel = const_cast<TRelatorioBanda&>(banda);
+        mutavel.AntesImprimir(mutavel);
+    }
+    return banda.Visivel;
+}
+
 QString TMontagem::TextoControle(const TRelatorioControle& controle, int nivelGrupo) const
 {
+    switch (controle.Sistema) {
+    case TRelatorioSistema::NumeroFolha:
+        return controle.Texto + QString::number(m_documento.Folhas.size() + controle.DeslocamentoFolha);
+    case TRelatorioSistema::DataHoraImpressao:
+        return controle.Texto + m_momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case TRelatorioSistema::Nenhum:
+        break;
+    }
     if (controle.CampoDado.isEmpty())
         return controle.Texto;
     if (controle.Soma != TRelatorioSoma::Nenhuma) {
@@ -254,9 +275,12 @@ void TMontagem::NovaFolha()
     m_y = m_pagina->Margens.top();
     double rodape = 0;
     for (const TRelatorioBanda* banda : m_rodapes)
-        rodape += AlturaBanda(*banda);
+        if (Prepara(*banda))
+            rodape += AlturaBanda(*banda);
     m_limite = folha.TamanhoMm.height() - m_pagina->Margens.bottom() - rodape;
     for (const TRelatorioBanda* banda : m_cabecalhos) {
+        if (!Prepara(*banda))
+            continue;
         const double altura = AlturaBanda(*banda);
         Desenha(*banda, m_y, -1);
         m_y += altura;
@@ -270,6 +294,8 @@ void TMontagem::FechaFolha()
         return;
     double y = m_limite;
     for (const TRelatorioBanda* banda : m_rodapes) {
+        if (!banda->Visivel)
+            continue;
         Desenha(*banda, y, -1);
         y += AlturaBanda(*banda);
     }
@@ -278,6 +304,8 @@ void TMontagem::FechaFolha()
 
 void TMontagem::ColocaEmColuna(const TRelatorioBanda& banda)
 {
+    if (!Prepara(banda))
+        return;
     const double altura = AlturaBanda(banda);
     const int colunas = banda.Colunas;
     auto linhasPorFolha = [&] {
@@ -322,6 +350,8 @@ void TMontagem::Coloca(const TRelatorioBanda& banda, int nivelGrupo)
         return;
     }
     m_bandaColunas = nullptr;
+    if (!Prepara(banda))
+        return;
     const double altura = AlturaBanda(banda);
     // A band taller than a whole sheet is printed anyway on a fresh one.
     if (m_y + altura > m_limite + 1e-6 && m_y > m_inicioCorpo + 1e-6) {
@@ -332,7 +362,7 @@ void TMontagem::Coloca(const TRelatorioBanda& banda, int nivelGrupo)
         const int ate = banda.Tipo() == TRelatorioBandaTipo::CabecalhoGrupo ? nivelGrupo : m_gruposAbertos;
         for (int nivel = 0; nivel < ate && nivel < m_cabecalhosGrupo.size(); ++nivel)
             for (const TRelatorioBanda* cabecalho : m_cabecalhosGrupo.at(nivel))
-                if (cabecalho->RepeteNovaPagina) {
+                if (cabecalho->RepeteNovaPagina && Prepara(*cabecalho)) {
                     const double h = AlturaBanda(*cabecalho);
                     Desenha(*cabecalho, m_y, nivel);
                     m_y += h;
@@ -347,6 +377,16 @@ void TMontagem::Desenha(const TRelatorioBanda& banda, double topo, int nivelGrup
     const double esquerda = m_pagina->Margens.left() + m_esquerda;
     TRelatorioFolha& folha = m_documento.Folhas.last();
     const double alturaBanda = AlturaBanda(banda);
+    if (banda.Fundo.isValid()) {
+        TRelatorioItem fundo;
+        fundo.Tipo = TRelatorioItem::ItemFundo;
+        const double largura = m_bandaColunas == &banda && banda.LarguraColuna > 0
+            ? banda.LarguraColuna
+            : m_pagina->TamanhoMm().width() - m_pagina->Margens.left() - m_pagina->Margens.right();
+        fundo.Retangulo = QRectF(esquerda, topo, largura, alturaBanda);
+        fundo.Fundo = banda.Fundo;
+        folha.Itens.append(fundo);
+    }
     for (const auto& controle : banda.Controles()) {
         if (!controle->Visivel)
             continue;
@@ -359,6 +399,7 @@ void TMontagem::Desenha(const TRelatorioBanda& banda, double topo, int nivelGrup
             item.Tipo = TRelatorioItem::ItemTexto;
             item.Texto = TextoControle(*controle, nivelGrupo);
             item.Fonte = controle->Fonte;
+            item.Cor = controle->Cor;
             item.Flags = int(controle->Alinhamento) | Qt::TextSingleLine | Qt::TextDontClip;
             item.Reticencias = controle->Reticencias;
             break;
@@ -375,6 +416,7 @@ void TMontagem::Desenha(const TRelatorioBanda& banda, double topo, int nivelGrup
             item.Texto = TextoControle(*controle, nivelGrupo);
             item.Texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             item.Fonte = controle->Fonte;
+            item.Cor = controle->Cor;
             item.Flags = int(controle->Alinhamento & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextWordWrap;
             item.Retangulo.setHeight(alturaBanda - controle->Posicao.top());
             break;
@@ -499,6 +541,9 @@ TRelatorioDocumento TRelatorio::Gera() const
 {
     TRelatorioDocumento documento;
     documento.Titulo = Titulo;
+    const QDateTime momento = DataHoraImpressao.isValid() ? DataHoraImpressao : QDateTime::currentDateTime();
+    if (AoIniciar)
+        AoIniciar();
     for (const auto& pagina : m_paginas) {
         const QSizeF tamanho = pagina->TamanhoMm();
         if (tamanho.width() <= 0 || tamanho.height() <= 0)
@@ -510,7 +555,7 @@ TRelatorioDocumento TRelatorio::Gera() const
                     && !TCodigoBarras::Conhecida(controle->Simbologia))
                     throw EKxError(QStringLiteral("-O código de barras %1 do relatório %2 não tem um tipo conhecido.")
                                        .arg(controle->Nome(), m_nome));
-        relatorioimpl::TMontagem montagem(*this, documento);
+        relatorioimpl::TMontagem montagem(*this, documento, momento);
         montagem.Pagina(*pagina);
     }
     return documento;
@@ -533,7 +578,7 @@ void TRelatorioDocumento::DesenhaFolha(QPainter& painter, int folha, double pixe
         switch (item.Tipo) {
         case TRelatorioItem::ItemTexto:
             painter.setFont(item.Fonte);
-            painter.setPen(Qt::black);
+            painter.setPen(item.Cor.isValid() ? item.Cor : QColor(Qt::black));
             if (item.Reticencias)
                 painter.drawText(ret, item.Flags,
                                  QFontMetricsF(item.Fonte, painter.device())
@@ -560,6 +605,9 @@ void TRelatorioDocumento::DesenhaFolha(QPainter& painter, int folha, double pixe
             break;
         case TRelatorioItem::ItemFigura:
             painter.drawImage(ret, item.Figura);
+            break;
+        case TRelatorioItem::ItemFundo:
+            painter.fillRect(ret, item.Fundo);
             break;
         }
     }

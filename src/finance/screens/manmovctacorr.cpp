@@ -6,6 +6,7 @@
 #include "erpinfo.h"
 #include "fechamentosistema.h"
 #include "grxmlprop.h"
+#include "grxmlreader.h"
 #include "formlauncher.h"
 #include "finmovctacorr.h"
 #include "finpreferencia.h"
