@@ -392,6 +392,7 @@ void TMontagem::Desenha(const TRelatorioBanda& banda, double topo, int nivelGrup
             continue;
         TRelatorioItem item;
         item.Retangulo = controle->Posicao.translated(esquerda, topo);
+        item.Nome = controle->Nome();
         item.Espessura = controle->Espessura;
         switch (controle->Tipo()) {
         case TRelatorioControleTipo::Texto:

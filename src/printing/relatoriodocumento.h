@@ -17,6 +17,7 @@ struct TRelatorioItem {
     enum TTipo { ItemTexto, ItemLinha, ItemCaixa, ItemFigura, ItemCodigoBarras, ItemFundo };
     TTipo Tipo = ItemTexto;
     QRectF Retangulo;
+    QString Nome;           // of the control that drew it
     QString Texto;
     QFont Fonte;
     int Flags = 0;          // Qt alignment and wrap flags of a text
