@@ -133,6 +133,7 @@ private:
     const TRelatorioPagina* m_pagina = nullptr;
     QVector<const TRelatorioBanda*> m_cabecalhos;  // page headers
     QVector<const TRelatorioBanda*> m_rodapes;     // page footers
+    QVector<const TRelatorioBanda*> m_rodapesFolha; // those printing on the current sheet
     QVector<QString> m_camposGrupo;                // group levels, outer first
     QVector<QVector<const TRelatorioBanda*>> m_cabecalhosGrupo;
     QVector<QVector<const TRelatorioBanda*>> m_rodapesGrupo;
@@ -221,7 +222,13 @@ bool TMontagem::Prepara(const TRelatorioBanda& banda)
     if (banda.AntesImprimir) {
         // The band belongs to the report; only the layout holds it as const.
         auto& mutavel = const_cast<TRelatorioBanda&>(banda);
+        // Each print starts from the band shown; a band hidden for one row
+        // must not stay out of the next row, nor of the next layout.
+        mutavel.Visivel = true;
         mutavel.AntesImprimir(mutavel);
+        const bool imprime = mutavel.Visivel;
+        mutavel.Visivel = true;
+        return imprime;
     }
     return banda.Visivel;
 }
@@ -273,10 +280,15 @@ void TMontagem::NovaFolha()
     m_documento.Folhas.append(folha);
     m_folhaAberta = true;
     m_y = m_pagina->Margens.top();
+    // Page footers are prepared as the sheet starts: their height is known
+    // before the rows fill it.
     double rodape = 0;
+    m_rodapesFolha.clear();
     for (const TRelatorioBanda* banda : m_rodapes)
-        if (Prepara(*banda))
+        if (Prepara(*banda)) {
+            m_rodapesFolha << banda;
             rodape += AlturaBanda(*banda);
+        }
     m_limite = folha.TamanhoMm.height() - m_pagina->Margens.bottom() - rodape;
     for (const TRelatorioBanda* banda : m_cabecalhos) {
         if (!Prepara(*banda))
@@ -293,9 +305,7 @@ void TMontagem::FechaFolha()
     if (!m_folhaAberta)
         return;
     double y = m_limite;
-    for (const TRelatorioBanda* banda : m_rodapes) {
-        if (!banda->Visivel)
-            continue;
+    for (const TRelatorioBanda* banda : m_rodapesFolha) {
         Desenha(*banda, y, -1);
         y += AlturaBanda(*banda);
     }

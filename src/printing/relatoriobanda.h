@@ -38,7 +38,9 @@ public:
     // Called each time the band is about to print, with the report's data on
     // the row being printed (the last row of a group in its footer): it may
     // change the band's height, fill and visibility (false: the band does not
-    // print this time) and its controls' texts, colours and visibility.
+    // print this time; it is shown again before the next call) and its
+    // controls' texts, colours and visibility. Page footers are called as
+    // each sheet starts.
     std::function<void(TRelatorioBanda& banda)> AntesImprimir;
     // A group header printed again at the top of each page its group runs into.
     bool RepeteNovaPagina = false;
