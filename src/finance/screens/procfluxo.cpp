@@ -586,6 +586,25 @@ void TprocFluxo::CriaPaginasResultado()
             (this->*regra)(f, c, t, s, col);
         };
     };
+    // The columns the analytic, by-bank and daily pages show, by their titles.
+    auto colunas = [](TKxDbGrid* grade, std::initializer_list<std::pair<const char*, const char*>> lista) {
+        QVector<TKxDbGridColumn> cols;
+        for (const auto& [campo, titulo] : lista)
+            cols << TKxDbGridColumn::SomenteLeitura(QString::fromLatin1(campo), QString::fromUtf8(titulo), 90);
+        grade->Columns() = cols;
+        grade->ColumnsChanged();
+    };
+    colunas(dbgAnalitico, {{"Data", "Data"}, {"Documento", "Documento"}, {"Nome", "Nome"},
+                           {"ValorPagar", "$ à Pagar"}, {"ValorPago", "$ Pago"}, {"ValorReceber", "$ à Receber"},
+                           {"ValorRecebido", "$ Recebido"}, {"SaldoTotal", "$ Saldo Total"},
+                           {"Documentos", "Documento(s)"}, {"DescricaoTitulo", "Descrição do Documento"}});
+    colunas(dbgSinteticoBanco, {{"Data", "Data"}, {"FK_Bancos", "Banco"}, {"Historico", "Histórico"},
+                                {"ValorPagar", "Valor Pagar"}, {"ValorPago", "Valor Pago"},
+                                {"ValorReceber", "Valor Receber"}, {"ValorRecebido", "Valor Recebido"},
+                                {"SaldoTotal", "$ Deficit/Superávit"}});
+    colunas(dbgSinteticoDiario, {{"Data", "Data"}, {"ValorPagar", "Valor Pagar"}, {"ValorPago", "Valor Pago"},
+                                 {"ValorReceber", "Valor Receber"}, {"ValorRecebido", "Valor Recebido"},
+                                 {"SaldoTotal", "$ Saldo Total"}});
     mascara(dbgAnalitico, &TprocFluxo::DbGridAnaliticoBeforeMask);
     mascara(dbgSintetico, &TprocFluxo::KxDbGrid_SinteticoBeforeMask);
     mascara(dbgSinteticoBanco, &TprocFluxo::KxDbGrid3BeforeMask);
