@@ -175,6 +175,11 @@ public:
         }
         case Qt::ForegroundRole:
         case Qt::FontRole: {
+            if (role == Qt::ForegroundRole && m_grid->OnCellTextColor) {
+                const QColor celula = m_grid->OnCellTextColor(row, column);
+                if (celula.isValid())
+                    return celula;
+            }
             const QColor cor = m_grid->OnRowTextColor ? m_grid->OnRowTextColor(row) : QColor();
             if (!cor.isValid())
                 return QVariant();

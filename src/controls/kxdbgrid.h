@@ -131,6 +131,8 @@ public:
     // The colour of a whole row's text; the selected row is drawn with it as
     // background and a bold font in the window colour. Invalid: the default.
     std::function<QColor(int row)> OnRowTextColor;
+    // The colour of one cell's text, before the row's; invalid: not changed.
+    std::function<QColor(int row, const TKxDbGridColumn& column)> OnCellTextColor;
     std::function<void(const TKxDbGridColumn& column)> OnCellClick;
     std::function<void(bool state)> OnAfterState;
     std::function<void(TKxDbGrid*)> OnAfterSelect;

@@ -101,8 +101,8 @@ struct TSomas {
 
 class TMontagem {
 public:
-    TMontagem(const TRelatorio& relatorio, TRelatorioDocumento& documento)
-        : m_relatorio(relatorio), m_documento(documento), m_dados(relatorio.Visao().Dados)
+    TMontagem(const TRelatorio& relatorio, TRelatorioDocumento& documento, const QDateTime& momento)
+        : m_relatorio(relatorio), m_documento(documento), m_dados(relatorio.Visao().Dados), m_momento(momento)
     {
     }
 
@@ -122,14 +122,18 @@ private:
     TKxField* Campo(const QString& nome) const;
     QString Formato(const TRelatorioControle& controle) const;
     QString ChaveGrupo(int nivel) const;
+    // Runs the band's before-print call; false when the band does not print.
+    static bool Prepara(const TRelatorioBanda& banda);
 
     const TRelatorio& m_relatorio;
     TRelatorioDocumento& m_documento;
     TKxClientDataSet* m_dados;
+    QDateTime m_momento;
 
     const TRelatorioPagina* m_pagina = nullptr;
     QVector<const TRelatorioBanda*> m_cabecalhos;  // page headers
     QVector<const TRelatorioBanda*> m_rodapes;     // page footers
+    QVector<const TRelatorioBanda*> m_rodapesFolha; // those printing on the current sheet
     QVector<QString> m_camposGrupo;                // group levels, outer first
     QVector<QVector<const TRelatorioBanda*>> m_cabecalhosGrupo;
     QVector<QVector<const TRelatorioBanda*>> m_rodapesGrupo;
@@ -213,8 +217,32 @@ QString TMontagem::ChaveGrupo(int nivel) const
     return campo->IsNull() ? QString() : QStringLiteral("=") + campo->AsString();
 }
 
+bool TMontagem::Prepara(const TRelatorioBanda& banda)
+{
+    if (banda.AntesImprimir) {
+        // The band belongs to the report; only the layout holds it as const.
+        auto& mutavel = const_cast<TRelatorioBanda&>(banda);
+        // Each print starts from the band shown; a band hidden for one row
+        // must not stay out of the next row, nor of the next layout.
+        mutavel.Visivel = true;
+        mutavel.AntesImprimir(mutavel);
+        const bool imprime = mutavel.Visivel;
+        mutavel.Visivel = true;
+        return imprime;
+    }
+    return banda.Visivel;
+}
+
 QString TMontagem::TextoControle(const TRelatorioControle& controle, int nivelGrupo) const
 {
+    switch (controle.Sistema) {
+    case TRelatorioSistema::NumeroFolha:
+        return controle.Texto + QString::number(m_documento.Folhas.size() + controle.DeslocamentoFolha);
+    case TRelatorioSistema::DataHoraImpressao:
+        return controle.Texto + m_momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case TRelatorioSistema::Nenhum:
+        break;
+    }
     if (controle.CampoDado.isEmpty())
         return controle.Texto;
     if (controle.Soma != TRelatorioSoma::Nenhuma) {
@@ -252,11 +280,19 @@ void TMontagem::NovaFolha()
     m_documento.Folhas.append(folha);
     m_folhaAberta = true;
     m_y = m_pagina->Margens.top();
+    // Page footers are prepared as the sheet starts: their height is known
+    // before the rows fill it.
     double rodape = 0;
+    m_rodapesFolha.clear();
     for (const TRelatorioBanda* banda : m_rodapes)
-        rodape += AlturaBanda(*banda);
+        if (Prepara(*banda)) {
+            m_rodapesFolha << banda;
+            rodape += AlturaBanda(*banda);
+        }
     m_limite = folha.TamanhoMm.height() - m_pagina->Margens.bottom() - rodape;
     for (const TRelatorioBanda* banda : m_cabecalhos) {
+        if (!Prepara(*banda))
+            continue;
         const double altura = AlturaBanda(*banda);
         Desenha(*banda, m_y, -1);
         m_y += altura;
@@ -269,7 +305,7 @@ void TMontagem::FechaFolha()
     if (!m_folhaAberta)
         return;
     double y = m_limite;
-    for (const TRelatorioBanda* banda : m_rodapes) {
+    for (const TRelatorioBanda* banda : m_rodapesFolha) {
         Desenha(*banda, y, -1);
         y += AlturaBanda(*banda);
     }
@@ -278,6 +314,8 @@ void TMontagem::FechaFolha()
 
 void TMontagem::ColocaEmColuna(const TRelatorioBanda& banda)
 {
+    if (!Prepara(banda))
+        return;
     const double altura = AlturaBanda(banda);
     const int colunas = banda.Colunas;
     auto linhasPorFolha = [&] {
@@ -322,6 +360,8 @@ void TMontagem::Coloca(const TRelatorioBanda& banda, int nivelGrupo)
         return;
     }
     m_bandaColunas = nullptr;
+    if (!Prepara(banda))
+        return;
     const double altura = AlturaBanda(banda);
     // A band taller than a whole sheet is printed anyway on a fresh one.
     if (m_y + altura > m_limite + 1e-6 && m_y > m_inicioCorpo + 1e-6) {
@@ -332,7 +372,7 @@ void TMontagem::Coloca(const TRelatorioBanda& banda, int nivelGrupo)
         const int ate = banda.Tipo() == TRelatorioBandaTipo::CabecalhoGrupo ? nivelGrupo : m_gruposAbertos;
         for (int nivel = 0; nivel < ate && nivel < m_cabecalhosGrupo.size(); ++nivel)
             for (const TRelatorioBanda* cabecalho : m_cabecalhosGrupo.at(nivel))
-                if (cabecalho->RepeteNovaPagina) {
+                if (cabecalho->RepeteNovaPagina && Prepara(*cabecalho)) {
                     const double h = AlturaBanda(*cabecalho);
                     Desenha(*cabecalho, m_y, nivel);
                     m_y += h;
@@ -347,11 +387,22 @@ void TMontagem::Desenha(const TRelatorioBanda& banda, double topo, int nivelGrup
     const double esquerda = m_pagina->Margens.left() + m_esquerda;
     TRelatorioFolha& folha = m_documento.Folhas.last();
     const double alturaBanda = AlturaBanda(banda);
+    if (banda.Fundo.isValid()) {
+        TRelatorioItem fundo;
+        fundo.Tipo = TRelatorioItem::ItemFundo;
+        const double largura = m_bandaColunas == &banda && banda.LarguraColuna > 0
+            ? banda.LarguraColuna
+            : m_pagina->TamanhoMm().width() - m_pagina->Margens.left() - m_pagina->Margens.right();
+        fundo.Retangulo = QRectF(esquerda, topo, largura, alturaBanda);
+        fundo.Fundo = banda.Fundo;
+        folha.Itens.append(fundo);
+    }
     for (const auto& controle : banda.Controles()) {
         if (!controle->Visivel)
             continue;
         TRelatorioItem item;
         item.Retangulo = controle->Posicao.translated(esquerda, topo);
+        item.Nome = controle->Nome();
         item.Espessura = controle->Espessura;
         switch (controle->Tipo()) {
         case TRelatorioControleTipo::Texto:
@@ -359,6 +410,7 @@ void TMontagem::Desenha(const TRelatorioBanda& banda, double topo, int nivelGrup
             item.Tipo = TRelatorioItem::ItemTexto;
             item.Texto = TextoControle(*controle, nivelGrupo);
             item.Fonte = controle->Fonte;
+            item.Cor = controle->Cor;
             item.Flags = int(controle->Alinhamento) | Qt::TextSingleLine | Qt::TextDontClip;
             item.Reticencias = controle->Reticencias;
             break;
@@ -375,6 +427,7 @@ void TMontagem::Desenha(const TRelatorioBanda& banda, double topo, int nivelGrup
             item.Texto = TextoControle(*controle, nivelGrupo);
             item.Texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             item.Fonte = controle->Fonte;
+            item.Cor = controle->Cor;
             item.Flags = int(controle->Alinhamento & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextWordWrap;
             item.Retangulo.setHeight(alturaBanda - controle->Posicao.top());
             break;
@@ -499,6 +552,9 @@ TRelatorioDocumento TRelatorio::Gera() const
 {
     TRelatorioDocumento documento;
     documento.Titulo = Titulo;
+    const QDateTime momento = DataHoraImpressao.isValid() ? DataHoraImpressao : QDateTime::currentDateTime();
+    if (AoIniciar)
+        AoIniciar();
     for (const auto& pagina : m_paginas) {
         const QSizeF tamanho = pagina->TamanhoMm();
         if (tamanho.width() <= 0 || tamanho.height() <= 0)
@@ -510,7 +566,7 @@ TRelatorioDocumento TRelatorio::Gera() const
                     && !TCodigoBarras::Conhecida(controle->Simbologia))
                     throw EKxError(QStringLiteral("-O código de barras %1 do relatório %2 não tem um tipo conhecido.")
                                        .arg(controle->Nome(), m_nome));
-        relatorioimpl::TMontagem montagem(*this, documento);
+        relatorioimpl::TMontagem montagem(*this, documento, momento);
         montagem.Pagina(*pagina);
     }
     return documento;
@@ -533,7 +589,7 @@ void TRelatorioDocumento::DesenhaFolha(QPainter& painter, int folha, double pixe
         switch (item.Tipo) {
         case TRelatorioItem::ItemTexto:
             painter.setFont(item.Fonte);
-            painter.setPen(Qt::black);
+            painter.setPen(item.Cor.isValid() ? item.Cor : QColor(Qt::black));
             if (item.Reticencias)
                 painter.drawText(ret, item.Flags,
                                  QFontMetricsF(item.Fonte, painter.device())
@@ -560,6 +616,9 @@ void TRelatorioDocumento::DesenhaFolha(QPainter& painter, int folha, double pixe
             break;
         case TRelatorioItem::ItemFigura:
             painter.drawImage(ret, item.Figura);
+            break;
+        case TRelatorioItem::ItemFundo:
+            painter.fillRect(ret, item.Fundo);
             break;
         }
     }

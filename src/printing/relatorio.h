@@ -3,6 +3,7 @@
 #include "relatoriodocumento.h"
 #include "relatoriopagina.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -31,6 +32,13 @@ public:
 
     const QString& Nome() const { return m_nome; }
     QString Titulo;  // of the print job and the PDF file
+    // Called at the start of every layout, before the first band: a report
+    // that keeps its own sums restarts them here, so that a rerun from the
+    // preview starts from zero.
+    std::function<void()> AoIniciar;
+    // The moment printed by the date-and-time texts; the clock's at each
+    // layout when invalid.
+    QDateTime DataHoraImpressao;
     TRelatorioVisao& Visao() { return m_visao; }
     const TRelatorioVisao& Visao() const { return m_visao; }
 

@@ -2,7 +2,9 @@
 
 #include "relatoriocontrole.h"
 
+#include <QColor>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,15 @@ public:
 
     double Altura;
     bool Visivel = true;
+    // The band's background over the printable width; none when invalid.
+    QColor Fundo;
+    // Called each time the band is about to print, with the report's data on
+    // the row being printed (the last row of a group in its footer): it may
+    // change the band's height, fill and visibility (false: the band does not
+    // print this time; it is shown again before the next call) and its
+    // controls' texts, colours and visibility. Page footers are called as
+    // each sheet starts.
+    std::function<void(TRelatorioBanda& banda)> AntesImprimir;
     // A group header printed again at the top of each page its group runs into.
     bool RepeteNovaPagina = false;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QRectF>
@@ -23,6 +24,13 @@ enum class TRelatorioSoma {
     Relatorio   // every row printed so far (all of them in the summary)
 };
 
+// A text the report itself supplies, printed after the control's own text.
+enum class TRelatorioSistema {
+    Nenhum,
+    NumeroFolha,       // the sheet's number in the document, plus DeslocamentoFolha
+    DataHoraImpressao  // the moment the report is laid out, "dd/mm/aaaa hh:mm:ss"
+};
+
 // A named control of a band. Places and sizes are millimetres inside the band.
 class TRelatorioControle final {
 public:
@@ -42,6 +50,9 @@ public:
     QFont Fonte;
     Qt::Alignment Alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
     bool Visivel = true;
+    QColor Cor = Qt::black;  // of a text
+    TRelatorioSistema Sistema = TRelatorioSistema::Nenhum;
+    int DeslocamentoFolha = 0;
     TRelatorioSoma Soma = TRelatorioSoma::Nenhuma;
     QImage Figura;
     double Espessura = 0.25;  // millimetres, of lines and boxes

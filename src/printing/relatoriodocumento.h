@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPageLayout>
@@ -13,12 +14,15 @@ class QPainter;
 
 // One thing drawn on a sheet, placed in millimetres from the sheet's corner.
 struct TRelatorioItem {
-    enum TTipo { ItemTexto, ItemLinha, ItemCaixa, ItemFigura, ItemCodigoBarras };
+    enum TTipo { ItemTexto, ItemLinha, ItemCaixa, ItemFigura, ItemCodigoBarras, ItemFundo };
     TTipo Tipo = ItemTexto;
     QRectF Retangulo;
+    QString Nome;           // of the control that drew it
     QString Texto;
     QFont Fonte;
     int Flags = 0;          // Qt alignment and wrap flags of a text
+    QColor Cor = Qt::black; // of a text
+    QColor Fundo;           // of an ItemFundo: a filled rectangle without border
     QImage Figura;
     double Espessura = 0.25;
     bool Reticencias = false;  // a text cut to its width

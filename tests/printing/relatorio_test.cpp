@@ -541,3 +541,89 @@ TEST_F(RaveReportHandleTest, CabecalhoPadraoELogotipo)
 }
 
 } // namespace
+
+namespace {
+
+// Before-print calls: a band sees its row and may recolour, refill, retext or
+// skip itself; the report's start call runs at every layout; the sheet
+// number carries its offset and the printing moment is the one given.
+TEST(RelatorioAntesImprimirTest, BandasMudamACadaLinha)
+{
+    TKxClientDataSet dados;
+    TKxFieldDef valor;
+    valor.Name = QStringLiteral("VALOR");
+    valor.DataType = ftInteger;
+    dados.FieldDefs() = {valor};
+    dados.CreateDataSet();
+    for (int i = 1; i <= 80; ++i) {
+        dados.Append();
+        dados.Fields(0)->SetAsInteger(i);
+        dados.Post();
+    }
+    TRelatorio relatorio(QStringLiteral("Cores"));
+    relatorio.Visao().Dados = &dados;
+    relatorio.DataHoraImpressao = QDateTime(QDate(2025, 3, 11), QTime(8, 5, 9));
+    TRelatorioPagina* pagina = relatorio.AdicionaPagina(QStringLiteral("P"));
+    auto* cab = pagina->AdicionaBanda(TRelatorioBandaTipo::CabecalhoPagina, QStringLiteral("Cab"), 10);
+    TRelatorioControle* folha = cab->Texto(QStringLiteral("Folha"), QRectF(0, 0, 40, 5), QStringLiteral("Folha "));
+    folha->Sistema = TRelatorioSistema::NumeroFolha;
+    folha->DeslocamentoFolha = 1;
+    cab->Texto(QStringLiteral("Emissao"), QRectF(50, 0, 80, 5), QStringLiteral("Emissão: "))->Sistema =
+        TRelatorioSistema::DataHoraImpressao;
+    auto* det = pagina->AdicionaBanda(TRelatorioBandaTipo::Detalhe, QStringLiteral("Det"), 5);
+    det->Dado(QStringLiteral("Valor"), QRectF(0, 0, 30, 5), QStringLiteral("VALOR"));
+    det->Texto(QStringLiteral("Marca"), QRectF(40, 0, 30, 5), QString());
+    int inicios = 0, linha = 0;
+    relatorio.AoIniciar = [&] {
+        ++inicios;
+        linha = 0;
+    };
+    det->AntesImprimir = [&](TRelatorioBanda& banda) {
+        const int v = dados.Fields(0)->AsInteger();
+        banda.Visivel = v % 10 != 0;  // every tenth row is left out
+        banda.Fundo = linha++ % 2 ? QColor(235, 235, 235) : QColor();
+        banda.Controle(QStringLiteral("Valor"))->Cor = v > 40 ? QColor(Qt::red) : QColor(Qt::black);
+        banda.Controle(QStringLiteral("Marca"))->Texto = QStringLiteral("L%1").arg(linha);
+    };
+
+    for (int vez = 1; vez <= 2; ++vez) {
+        const TRelatorioDocumento doc = relatorio.Gera();
+        EXPECT_EQ(inicios, vez);
+        ASSERT_GE(doc.FolhaCount(), 2);
+        QStringList folhas, valores, marcas;
+        int fundos = 0, vermelhos = 0;
+        for (const TRelatorioFolha& f : doc.Folhas)
+            for (const TRelatorioItem& item : f.Itens) {
+                if (item.Nome == QLatin1String("Folha"))
+                    folhas << item.Texto;
+                if (item.Nome == QLatin1String("Emissao"))
+                    EXPECT_EQ(item.Texto, QStringLiteral("Emissão: 11/03/2025 08:05:09"));
+                if (item.Nome == QLatin1String("Valor")) {
+                    valores << item.Texto;
+                    vermelhos += item.Cor == QColor(Qt::red);
+                }
+                if (item.Nome == QLatin1String("Marca"))
+                    marcas << item.Texto;
+                fundos += item.Tipo == TRelatorioItem::ItemFundo;
+            }
+        EXPECT_EQ(folhas.first(), QStringLiteral("Folha 2"));
+        EXPECT_EQ(folhas.last(), QStringLiteral("Folha %1").arg(doc.FolhaCount() + 1));
+        EXPECT_EQ(valores.size(), 72);
+        EXPECT_FALSE(valores.contains(QStringLiteral("10")));
+        EXPECT_EQ(vermelhos, 36);
+        EXPECT_EQ(marcas.first(), QStringLiteral("L1"));  // restarted by the start call
+        EXPECT_EQ(fundos, 32);  // 40 filled rows, less the 8 left out
+        // The fill is drawn under the text.
+        const TRelatorioItem* primeiroFundo = nullptr;
+        for (const TRelatorioItem& item : doc.Folhas.first().Itens)
+            if (item.Tipo == TRelatorioItem::ItemFundo && !primeiroFundo)
+                primeiroFundo = &item;
+        ASSERT_TRUE(primeiroFundo);
+        const QImage imagem = doc.Imagem(0, 50);
+        const QPointF canto = primeiroFundo->Retangulo.topLeft() + QPointF(0.5, 0.5);
+        EXPECT_EQ(imagem.pixelColor(qRound(canto.x() * 50 / 25.4), qRound(canto.y() * 50 / 25.4)),
+                  QColor(235, 235, 235));
+    }
+}
+
+} // namespace

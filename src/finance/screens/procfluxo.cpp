@@ -20,6 +20,12 @@
 #include "kxrounding.h"
 #include "kxtextutils.h"
 #include "kxwaitsink.h"
+#include "manconsdetalhesfluxo.h"
+#include "formlauncher.h"
+#include "qrelfluxo_a.h"
+#include "qrelfluxo_dl.h"
+#include "qrelfluxo_s.h"
+#include "qrelfluxo_sb.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,8 +40,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <QFrame>
+
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace procfluxo {
 
@@ -110,6 +119,38 @@ void Protege(F acao)
     } catch (...) {
         KxShowError(std::current_exception());
     }
+}
+
+QPushButton* BotaoImprimir(QWidget* pai, const char* nome, const char* dica)
+{
+    auto* b = new QPushButton(QStringLiteral("&Imprimir"), pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setToolTip(QString::fromUtf8(dica));
+    return b;
+}
+
+bool Valorado(const TKxField* field)
+{
+    return field->DataType() == ftFloat || field->DataType() == ftCurrency;
+}
+
+// The cell's own value (the field stands on the data set's current row).
+QVariant ValorCelula(TKxDbGrid* grade, const TKxField* field)
+{
+    const int linha = grade->MaskRow();
+    return linha >= 0 ? grade->DataSet()->ValueAt(linha, field->Index()) : field->Value();
+}
+
+QVariant ValorNaLinha(TKxDbGrid* grade, int linha, const QString& campo)
+{
+    TKxClientDataSet* ds = grade->DataSet();
+    const TKxField* f = ds ? ds->FindField(campo) : nullptr;
+    return f ? ds->ValueAt(linha, f->Index()) : QVariant();
+}
+
+QString Dinheiro(const QVariant& valor)
+{
+    return valor.isNull() ? QString() : FormatByMask(kMascaraValor, valor.toDouble());
 }
 
 }  // namespace procfluxo
@@ -410,9 +451,20 @@ void TprocFluxo::CriaPaginasResultado()
     QWidget* p2 = AdicionaPagina(QStringLiteral("Analítico"));
     p2->setObjectName(QStringLiteral("TbResultadosAnalitico"));
     auto* l2 = new QVBoxLayout(p2);
+    auto* legenda = new QHBoxLayout;
+    auto* quadrado = new QFrame(p2);
+    quadrado->setObjectName(QStringLiteral("pnlLegenda"));
+    quadrado->setFixedSize(12, 12);
+    quadrado->setStyleSheet(QStringLiteral("background-color: navy;"));
+    legenda->addWidget(quadrado);
+    legenda->addWidget(new QLabel(QStringLiteral("Título de previsão, em atraso (não incide no saldo total)"), p2));
+    legenda->addStretch();
+    l2->addLayout(legenda);
     dbgAnalitico = Grade(p2, "dbgAnalitico", dmFlx->qFluxoAnalitico, this);
     l2->addWidget(dbgAnalitico);
     saldos(p2, l2, 0);
+    btnImprimirAnalitico = BotaoImprimir(p2, "btnImprimirAnalitico", "imprimir relatório analítico");
+    l2->addWidget(btnImprimirAnalitico, 0, Qt::AlignRight);
 
     QWidget* p3 = AdicionaPagina(QStringLiteral("Sintético"));
     p3->setObjectName(QStringLiteral("TbResultadosSintetico"));
@@ -420,6 +472,8 @@ void TprocFluxo::CriaPaginasResultado()
     dbgSintetico = Grade(p3, "dbgSintetico", dmFlx->qFluxoSintetico, this);
     l3->addWidget(dbgSintetico);
     saldos(p3, l3, 1);
+    btnImprimirSintetico = BotaoImprimir(p3, "btnImprimirSintetico", "imprimir relatório sintético");
+    l3->addWidget(btnImprimirSintetico, 0, Qt::AlignRight);
 
     QWidget* p4 = AdicionaPagina(QStringLiteral("Sintético por Banco"));
     p4->setObjectName(QStringLiteral("TbResultadosSintetico2"));
@@ -444,6 +498,8 @@ void TprocFluxo::CriaPaginasResultado()
     Total_Pago = banco[1];
     Total_Receber = banco[2];
     Total_Recebido = banco[3];
+    btnImprimirSintetico2 = BotaoImprimir(p4, "btnImprimirSintetico2", "imprimir relatório sintético");
+    l4->addWidget(btnImprimirSintetico2, 0, Qt::AlignRight);
 
     QWidget* p5 = AdicionaPagina(QStringLiteral("Sintético Diário"));
     p5->setObjectName(QStringLiteral("TbResultadosSinteticoDiario"));
@@ -456,6 +512,8 @@ void TprocFluxo::CriaPaginasResultado()
     Total_Pago_Diario = diario[1];
     Total_Receber_Diario = diario[2];
     Total_Recebido_Diario = diario[3];
+    btnImprimirRelDiario = BotaoImprimir(p5, "btnImprimirRelDiario", "imprimir relatório sintético");
+    l5->addWidget(btnImprimirRelDiario, 0, Qt::AlignRight);
 
     QWidget* p6 = AdicionaPagina(QStringLiteral("Filtro Analítico Mensal"));
     p6->setObjectName(QStringLiteral("TbFiltroAnaliticoMensal"));
@@ -502,6 +560,9 @@ void TprocFluxo::CriaPaginasResultado()
     l7->addLayout(linha7);
     dbgAnaliticoMensal = Grade(p7, "dbgAnaliticoMensal", dmFlx->qFluxoAnaliticoMensal, this);
     l7->addWidget(dbgAnaliticoMensal);
+    btnImprimirReAnaliticoMensal = BotaoImprimir(p7, "btnImprimirReAnaliticoMensal", "imprimir relatório sintético");
+    btnImprimirReAnaliticoMensal->setVisible(false);
+    l7->addWidget(btnImprimirReAnaliticoMensal, 0, Qt::AlignRight);
 
     QWidget* p8 = AdicionaPagina(QStringLiteral("Distribuição de Lucros"));
     p8->setObjectName(QStringLiteral("TbResultadosDistribuicaoLucros"));
@@ -514,6 +575,57 @@ void TprocFluxo::CriaPaginasResultado()
     l8->addLayout(linha8);
     dbgDistribuicaoLucros = Grade(p8, "dbgDistribuicaoLucros", dmFlx->qFluxoAnalitico_DL, this);
     l8->addWidget(dbgDistribuicaoLucros);
+    btnImprimirRelDistribLucros =
+        BotaoImprimir(p8, "btnImprimirRelDistribLucros", "imprimir relatório de distribuição de lucros");
+    l8->addWidget(btnImprimirRelDistribLucros, 0, Qt::AlignRight);
+
+    // Display rules, the detail of a day and the print buttons.
+    const auto mascara = [this](TKxDbGrid* grade, void (TprocFluxo::*regra)(TKxField*, QColor&, QString&, bool,
+                                                                             const TKxDbGridColumn&)) {
+        grade->OnBeforeMask = [this, regra](TKxField* f, QColor& c, QString& t, bool s, const TKxDbGridColumn& col) {
+            (this->*regra)(f, c, t, s, col);
+        };
+    };
+    // The columns the analytic, by-bank and daily pages show, by their titles.
+    auto colunas = [](TKxDbGrid* grade, std::initializer_list<std::pair<const char*, const char*>> lista) {
+        QVector<TKxDbGridColumn> cols;
+        for (const auto& [campo, titulo] : lista)
+            cols << TKxDbGridColumn::SomenteLeitura(QString::fromLatin1(campo), QString::fromUtf8(titulo), 90);
+        grade->Columns() = cols;
+        grade->ColumnsChanged();
+    };
+    colunas(dbgAnalitico, {{"Data", "Data"}, {"Documento", "Documento"}, {"Nome", "Nome"},
+                           {"ValorPagar", "$ à Pagar"}, {"ValorPago", "$ Pago"}, {"ValorReceber", "$ à Receber"},
+                           {"ValorRecebido", "$ Recebido"}, {"SaldoTotal", "$ Saldo Total"},
+                           {"Documentos", "Documento(s)"}, {"DescricaoTitulo", "Descrição do Documento"}});
+    colunas(dbgSinteticoBanco, {{"Data", "Data"}, {"FK_Bancos", "Banco"}, {"Historico", "Histórico"},
+                                {"ValorPagar", "Valor Pagar"}, {"ValorPago", "Valor Pago"},
+                                {"ValorReceber", "Valor Receber"}, {"ValorRecebido", "Valor Recebido"},
+                                {"SaldoTotal", "$ Deficit/Superávit"}});
+    colunas(dbgSinteticoDiario, {{"Data", "Data"}, {"ValorPagar", "Valor Pagar"}, {"ValorPago", "Valor Pago"},
+                                 {"ValorReceber", "Valor Receber"}, {"ValorRecebido", "Valor Recebido"},
+                                 {"SaldoTotal", "$ Saldo Total"}});
+    mascara(dbgAnalitico, &TprocFluxo::DbGridAnaliticoBeforeMask);
+    mascara(dbgSintetico, &TprocFluxo::KxDbGrid_SinteticoBeforeMask);
+    mascara(dbgSinteticoBanco, &TprocFluxo::KxDbGrid3BeforeMask);
+    mascara(dbgSinteticoDiario, &TprocFluxo::KxDbGrid4BeforeMask);
+    mascara(dbgAnaliticoMensal, &TprocFluxo::KxDbGrid_AnaliticoMensalBeforeMask);
+    mascara(dbgDistribuicaoLucros, &TprocFluxo::KxDbGrid_Analitico_DLBeforeMask);
+    for (TKxDbGrid* g : {dbgAnalitico, dbgSinteticoBanco, dbgSinteticoDiario})
+        g->OnCellTextColor = [this, g](int linha, const TKxDbGridColumn& col) { return CorPrevisao(g, linha, col); };
+    for (TKxDbGrid* g : {dbgSinteticoBanco, dbgSinteticoDiario})
+        g->setToolTip(QStringLiteral("Duplo Click para Detalhe (resultados analíticos na data selecionada)"));
+    dbgSinteticoBanco->OnDblClick = [this](TKxDbGrid*) { Protege([this] { KxDbGrid3DblClick(); }); };
+    dbgSinteticoDiario->OnDblClick = [this](TKxDbGrid*) { Protege([this] { KxDbGrid4DblClick(); }); };
+    const std::pair<QPushButton*, void (TprocFluxo::*)()> botoes[] = {
+        {btnImprimirAnalitico, &TprocFluxo::btnImprimirAnaliticoClick},
+        {btnImprimirSintetico, &TprocFluxo::btnImprimirSinteticoClick},
+        {btnImprimirSintetico2, &TprocFluxo::btnImprimirSintetico2Click},
+        {btnImprimirRelDiario, &TprocFluxo::btnImprimirRelDiarioClick},
+        {btnImprimirReAnaliticoMensal, &TprocFluxo::btnImprimirReAnaliticoMensalClick},
+        {btnImprimirRelDistribLucros, &TprocFluxo::btnImprimirRelDistribLucrosClick}};
+    for (const auto& [botao, acao] : botoes)
+        connect(botao, &QPushButton::clicked, this, [this, acao = acao] { Protege([this, acao] { (this->*acao)(); }); });
 }
 
 // --- life cycle
@@ -962,6 +1074,7 @@ void TprocFluxo::btContinuarClick()
         dmFlx->ContasCorrentes = ContasSelecionadas.join(QLatin1Char(','));
         dmFlx->IncideTitulosPrevisao = chkIncideNoSaldoTitulosPrevisao->isChecked();
         AtualizaParametrosFluxo(false, inicial);
+        m_descricoes.clear();
         dmFlx->GeraFluxo();
         MostraTotais();
     }
@@ -1040,4 +1153,321 @@ void TprocFluxo::btVoltarClick()
     SetCanContinue(true);
     MostraPagina(PagInformacoes);
     btVoltar->setVisible(false);
+}
+
+// --- result grids
+
+QString TprocFluxo::DescricaoCache(const QString& tabela, const QString& chave, const QVariant& valor)
+{
+    if (valor.isNull() || !valor.isValid())
+        return QString();
+    const QString indice = tabela + QLatin1Char('=') + valor.toString();
+    auto achado = m_descricoes.constFind(indice);
+    if (achado == m_descricoes.constEnd())
+        achado = m_descricoes.insert(indice, qrelfluxo::Descricao(tabela, chave, valor));
+    return achado.value();
+}
+
+QColor TprocFluxo::CorPrevisao(TKxDbGrid* grade, int linha, const TKxDbGridColumn& column) const
+{
+    const QString nome = column.FieldName.toUpper();
+    if (nome != QLatin1String("VALORPAGAR") && nome != QLatin1String("VALORRECEBER"))
+        return QColor();
+    if (!chkIncideNoSaldoTitulosPrevisao->isChecked())
+        return QColor(Qt::darkBlue);
+    const QDate data = procfluxo::ValorNaLinha(grade, linha, QStringLiteral("Data")).toDate();
+    return data.isValid() && data < GetDefaultConnection()->DATE() ? QColor(Qt::darkBlue) : QColor();
+}
+
+void TprocFluxo::DbGridAnaliticoBeforeMask(TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn&)
+{
+    using namespace procfluxo;
+    const QString nome = field->FieldName().toUpper();
+    const QVariant valor = ValorCelula(dbgAnalitico, field);
+    if (Valorado(field))
+        text = Dinheiro(valor);
+    else if (nome == QLatin1String("FK_APROPFINAN"))
+        text = DescricaoCache(QStringLiteral("FINAPROPFINAN"), QStringLiteral("PK_APROPFINAN"), valor);
+    else if (nome == QLatin1String("FK_CENTROCUSTO"))
+        text = DescricaoCache(QStringLiteral("CONCENTROCUSTO"), QStringLiteral("PK_CENTROCUSTO"), valor);
+}
+
+void TprocFluxo::KxDbGrid_SinteticoBeforeMask(TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn&)
+{
+    using namespace procfluxo;
+    const QString nome = field->FieldName().toUpper();
+    const QVariant valor = ValorCelula(dbgSintetico, field);
+    if (Valorado(field))
+        text = Dinheiro(valor);
+    else if (nome == QLatin1String("TIPOMOVTO"))
+        text = valor.toString() == QLatin1String("E")   ? QStringLiteral("ENTRADA")
+               : valor.toString() == QLatin1String("S") ? QStringLiteral("SAIDA")
+                                                        : text;
+    else if (nome == QLatin1String("FK_APROPFINAN"))
+        text = DescricaoCache(QStringLiteral("FINAPROPFINAN"), QStringLiteral("PK_APROPFINAN"), valor);
+    else if (nome == QLatin1String("FK_APROPFINANGRUPO") && TipoFluxo == QLatin1String("SG"))
+        text = DescricaoCache(QStringLiteral("FINAPROPFINANGRUPO"), QStringLiteral("PK_APROPFINANGRUPO"), valor);
+}
+
+void TprocFluxo::KxDbGrid3BeforeMask(TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn&)
+{
+    if (procfluxo::Valorado(field))
+        text = procfluxo::Dinheiro(procfluxo::ValorCelula(dbgSinteticoBanco, field));
+}
+
+void TprocFluxo::KxDbGrid4BeforeMask(TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn&)
+{
+    if (procfluxo::Valorado(field))
+        text = procfluxo::Dinheiro(procfluxo::ValorCelula(dbgSinteticoDiario, field));
+}
+
+void TprocFluxo::KxDbGrid_AnaliticoMensalBeforeMask(TKxField* field, QColor&, QString& text, bool,
+                                                    const TKxDbGridColumn&)
+{
+    using namespace procfluxo;
+    const QVariant valor = ValorCelula(dbgAnaliticoMensal, field);
+    if (Valorado(field))
+        text = Dinheiro(valor);
+    else if (field->FieldName().toUpper() == QLatin1String("TIPOMOVTO"))
+        text = valor.toString() == QLatin1String("E")   ? QStringLiteral("ENTRADA")
+               : valor.toString() == QLatin1String("S") ? QStringLiteral("SAÍDA")
+                                                        : text;
+}
+
+void TprocFluxo::KxDbGrid_Analitico_DLBeforeMask(TKxField* field, QColor&, QString& text, bool,
+                                                 const TKxDbGridColumn&)
+{
+    using namespace procfluxo;
+    TKxDbGrid* grade = dbgDistribuicaoLucros;
+    const QString nome = field->FieldName().toUpper();
+    const QVariant valor = ValorCelula(grade, field);
+    const int linha = grade->MaskRow();
+    const QString tipo = linha >= 0 ? ValorNaLinha(grade, linha, QStringLiteral("TipoMovto")).toString()
+                                    : grade->DataSet()->FieldByName(QStringLiteral("TipoMovto"))->AsString();
+    const bool titulo = tipo == QLatin1String("C") || tipo == QLatin1String("D") || tipo == QLatin1String("SI");
+    const bool total = tipo == QLatin1String("ST");
+    const bool distribuicao = tipo == QLatin1String("DI");
+    if (Valorado(field))
+        text = Dinheiro(valor);
+    if (nome == QLatin1String("TIPOMOVTO")) {
+        text = tipo == QLatin1String("C")    ? QStringLiteral("Receita")
+               : tipo == QLatin1String("D")  ? QStringLiteral("Despesa")
+               : tipo == QLatin1String("SI") ? QStringLiteral("Saldo Inicial")
+                                             : QString();
+    } else if (nome == QLatin1String("DATA")) {
+        if (tipo != QLatin1String("C") && tipo != QLatin1String("D"))
+            text.clear();
+    } else if (nome == QLatin1String("DESCRICAO")) {
+        if (total)
+            text = QStringLiteral("Total");
+        else if (distribuicao)
+            text = QStringLiteral("Distribuição");
+    } else if (nome == QLatin1String("DISTRIBLUCROS") || nome == QLatin1String("DESPFIXA")) {
+        text = titulo ? (valor.toString() == QLatin1String("S") ? QStringLiteral("Sim") : QStringLiteral("Não"))
+                      : QString();
+    } else if (nome == QLatin1String("VALORDUPLABERTO") || nome == QLatin1String("VALORSALDOREAL")
+               || nome == QLatin1String("VALORSALDOEFET")) {
+        if (!titulo)
+            text.clear();
+    } else if (nome == QLatin1String("VALORCREDITOREAL") || nome == QLatin1String("VALORCREDITOPREV")) {
+        if (distribuicao)
+            text.clear();
+    }
+}
+
+// --- detail of a day
+
+void TprocFluxo::AbreDetalhes(TKxDbGrid* grade)
+{
+    TKxClientDataSet* ds = grade->DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return;
+    const QDate data = ds->FieldByName(QStringLiteral("Data"))->AsDate();
+    auto detalhes = std::make_unique<TmanConsDetalhesFluxo>(this);
+    detalhes->setAttribute(Qt::WA_DeleteOnClose, false);
+    detalhes->CarregaDetalhes(dmFlx->qFluxoAnaliticoCReceber_SB, dmFlx->qFluxoAnaliticoCPagar_SB, data);
+    KxExecModal(detalhes.get());
+}
+
+void TprocFluxo::KxDbGrid3DblClick()
+{
+    AbreDetalhes(dbgSinteticoBanco);
+}
+
+void TprocFluxo::KxDbGrid4DblClick()
+{
+    AbreDetalhes(dbgSinteticoDiario);
+}
+
+// --- reports
+
+void TprocFluxo::btnImprimirAnaliticoClick()
+{
+    ImprimeRelatorio(false);
+}
+
+void TprocFluxo::btnImprimirSinteticoClick()
+{
+    if (TipoFluxo == QLatin1String("S") || TipoFluxo == QLatin1String("SG")) {
+        // Every date column counts, Saturdays and holidays with movement too:
+        // a column beyond the report's places would drop its amounts unseen.
+        const int lugares = TipoFluxo == QLatin1String("S") ? 22 : 25;
+        int colunas = 0;
+        for (const TKxFieldDef& def : dmFlx->qFluxoSintetico->FieldDefs())
+            if (def.Name.toUpper().startsWith(QLatin1String("VAL"))
+                && (def.DataType == ftFloat || def.DataType == ftCurrency))
+                ++colunas;
+        if (std::max(colunas, dmFlx->DiasUteis) > lugares) {
+            Mensagem(QStringLiteral("Quantidade de dias inválidos para prévia do relatório.\r\nInforme um período até "
+                                    "no \"máximo 22 dias úteis\" para geração do fluxo !"));
+            return;
+        }
+    }
+    ImprimeRelatorio(false);
+}
+
+void TprocFluxo::btnImprimirSintetico2Click()
+{
+    ImprimeRelatorio(false);
+}
+
+void TprocFluxo::btnImprimirRelDiarioClick()
+{
+    ImprimeRelatorio(false);
+}
+
+void TprocFluxo::btnImprimirReAnaliticoMensalClick()
+{
+    ImprimeRelatorio(false);
+}
+
+void TprocFluxo::btnImprimirRelDistribLucrosClick()
+{
+    ImprimeRelatorio(false);
+}
+
+QString TprocFluxo::TextoContas(int tamanho) const
+{
+    QStringList contas;
+    TKxClientDataSet* ds = dbgContasCorrentes->DataSet();
+    const QVector<TKxBookmark> marcados = dbgContasCorrentes->SelectedBookmarks();
+    if (!ds || !ds->Active())
+        return QString();
+    const TKxBookmark atual = ds->GetBookmark();
+    ds->DisableControls();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        if (marcados.contains(ds->GetBookmark())) {
+            const QString conta = ds->FieldByName(QStringLiteral("CONTA"))->AsString();
+            contas << (tamanho > 0 ? conta.left(tamanho) : conta);
+        }
+    if (atual > 0 && ds->BookmarkValid(atual))
+        ds->GotoBookmark(atual);
+    ds->EnableControls();
+    return contas.join(QStringLiteral("\r\n"));
+}
+
+void TprocFluxo::ImprimeRelatorio(bool printDirectly)
+{
+    const QString tipo = TipoFluxo;
+    if (tipo == QLatin1String("AM"))
+        return;
+    struct TTipo {
+        const char* tipo;
+        int tamanhoConta;
+        const char* consolidado;
+        const char* falha;
+    };
+    static const TTipo tipos[] = {
+        {"A", 80, "Analítico Consolidado", nullptr},
+        {"S", 120, "Sintético por Apropriação Consolidado", "Sintético por Apropriação"},
+        {"SG", 120, "Sintético por Grupo de Apropriação Consolidado", "Sintético por Grupo de Apropriação"},
+        {"SB", 70, "Sintético por Banco Consolidado", "Sintético por Banco"},
+        {"SD", 70, "Sintético Diário Consolidado", "Sintético Diário"},
+        {"DL", 120, "Distribuição de Lucros Consolidado", "Distribuição de Lucros"}};
+    const TTipo* t = nullptr;
+    for (const TTipo& candidato : tipos)
+        if (tipo == QLatin1String(candidato.tipo))
+            t = &candidato;
+    if (!t)
+        return;
+    try {
+        const QStringList empresas = [this] {
+            QStringList nomes;
+            TKxClientDataSet* ds = dbgEmpresas->DataSet();
+            const QVector<TKxBookmark> marcados = dbgEmpresas->SelectedBookmarks();
+            if (!ds || !ds->Active())
+                return nomes;
+            const TKxBookmark atual = ds->GetBookmark();
+            ds->DisableControls();
+            for (ds->First(); !ds->Eof(); ds->Next())
+                if (marcados.contains(ds->GetBookmark()))
+                    nomes << ds->FieldByName(QStringLiteral("NOMEEMPRESA"))->AsString();
+            if (atual > 0 && ds->BookmarkValid(atual))
+                ds->GotoBookmark(atual);
+            ds->EnableControls();
+            return nomes;
+        }();
+        const int contasMarcadas = dbgContasCorrentes->SelectedCount();
+        const bool consolidado = empresas.size() > 1 || contasMarcadas > 1;
+
+        std::unique_ptr<TQRelFluxo> relatorio;
+        try {
+            if (tipo == QLatin1String("A")) {
+                auto a = std::make_unique<TQRelFluxo_A>();
+                TQRelFluxo::CopiaDados(dmFlx->qFluxoAnalitico, a->qRelFluxoAnalitico);
+                a->qRelFluxoAnalitico->SetIndexFields(QStringLiteral("Data;TipoMovto;Documento"));
+                a->qRelFluxoAnalitico->First();
+                relatorio = std::move(a);
+            } else if (tipo == QLatin1String("S") || tipo == QLatin1String("SG")) {
+                std::unique_ptr<TQRelFluxo_S> s = tipo == QLatin1String("S") ? std::make_unique<TQRelFluxo_S>()
+                                                                             : std::make_unique<TQRelFluxo_SG>();
+                TQRelFluxo::CopiaDados(dmFlx->qFluxoSintetico, s->qFluxoSintetico);
+                s->qFluxoSintetico->SetIndexFieldNames(dmFlx->qFluxoSintetico->IndexFieldNames());
+                TQRelFluxo::CopiaDados(dmFlx->qFluxoSaldo, s->qFluxoSaldo);
+                s->qFluxoSaldo->SetIndexFieldNames(dmFlx->qFluxoSaldo->IndexFieldNames());
+                relatorio = std::move(s);
+            } else if (tipo == QLatin1String("SB") || tipo == QLatin1String("SD")) {
+                const bool banco = tipo == QLatin1String("SB");
+                std::unique_ptr<TQRelFluxo_SB> sb =
+                    banco ? std::make_unique<TQRelFluxo_SB>() : std::make_unique<TQRelFluxo_SD>();
+                TQRelFluxo::CopiaDados(banco ? dmFlx->qFluxoSinteticoBanco : dmFlx->qFluxoSinteticoDiario, sb->Dados());
+                if (!banco) {
+                    sb->Controle(QStringLiteral("QRLblSaldoInicial"))->Texto =
+                        procfluxo::Formata(dmFlx->SaldoInicial);
+                    sb->Controle(QStringLiteral("QRLblSaldoFinal"))->Texto = procfluxo::Formata(dmFlx->SaldoFinal);
+                }
+                relatorio = std::move(sb);
+            } else {
+                auto dl = std::make_unique<TQRelFluxo_DL>();
+                TQRelFluxo::CopiaDados(dmFlx->qFluxoAnalitico_DL, dl->qFluxoAnalitico_DL);
+                dl->qFluxoAnalitico_DL->SetIndexFields(QStringLiteral("Faixa;TipoMovto;Data;NumDocto"));
+                relatorio = std::move(dl);
+            }
+            relatorio->TextoPeriodo = DataInicialMovto->text() + QStringLiteral(" à ") + DataFinalMovto->text();
+            relatorio->TextoEmpresas = empresas.join(QStringLiteral("\r\n"));
+            relatorio->TextoContas = TextoContas(t->tamanhoConta);
+            relatorio->SaldoInicial = SaldoInicial.ToDouble();
+            relatorio->SaldoFinal = dmFlx->SaldoFinal.ToDouble();
+            relatorio->PercInadimplencia = PercInadimplencia.ToDouble();
+            relatorio->InadimplenciaDiaria = ChkInadimplenciaDiaria->isChecked();
+            relatorio->Aplicacao = Aplicacao.ToDouble();
+            relatorio->SaldoAnteriorPagar = SaldoAnteriorPagar.ToDouble();
+            relatorio->SaldoAnteriorReceber = SaldoAnteriorReceber.ToDouble();
+            if (consolidado)
+                relatorio->QRLabel2()->Texto = QString::fromUtf8(t->consolidado);
+            relatorio->Mostra(printDirectly);
+        } catch (const EKxAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            if (!t->falha)
+                throw;
+            KxShowMessage(QStringLiteral("Erro na apresentação do fluxo de caixa - ") + QString::fromUtf8(t->falha)
+                          + QStringLiteral(" !\r\n>> ") + QString::fromUtf8(e.what()));
+        }
+    } catch (const EKxAbort&) {
+        throw;
+    } catch (...) {
+        Mensagem(QStringLiteral("Erro na impressão/prévia do relatório !"));
+        throw EKxAbort();
+    }
 }

@@ -4,9 +4,11 @@
 #include "mainprocess.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -19,6 +21,8 @@ class TKxDataSet;
 class TKxDataSource;
 class TKxDBEdit;
 class TKxDbGrid;
+class TKxDbGridColumn;
+class TKxField;
 class TKxEdit;
 class TKxLocateCode;
 
@@ -126,6 +130,44 @@ public:
     // Pages 7 and 8.
     QLineEdit* edPeriodoMensal;
     QLineEdit* edPeriodoDistribuicao;
+    // Print buttons of the result pages.
+    QPushButton* btnImprimirAnalitico;
+    QPushButton* btnImprimirSintetico;
+    QPushButton* btnImprimirSintetico2;
+    QPushButton* btnImprimirRelDiario;
+    QPushButton* btnImprimirReAnaliticoMensal;
+    QPushButton* btnImprimirRelDistribLucros;
+
+    // Cell texts of the result grids (the cell's own row is the grid's MaskRow).
+    void DbGridAnaliticoBeforeMask(TKxField* field, QColor& color, QString& text, bool selected,
+                                   const TKxDbGridColumn& column);
+    void KxDbGrid_SinteticoBeforeMask(TKxField* field, QColor& color, QString& text, bool selected,
+                                      const TKxDbGridColumn& column);
+    void KxDbGrid3BeforeMask(TKxField* field, QColor& color, QString& text, bool selected,
+                             const TKxDbGridColumn& column);
+    void KxDbGrid4BeforeMask(TKxField* field, QColor& color, QString& text, bool selected,
+                             const TKxDbGridColumn& column);
+    void KxDbGrid_AnaliticoMensalBeforeMask(TKxField* field, QColor& color, QString& text, bool selected,
+                                            const TKxDbGridColumn& column);
+    void KxDbGrid_Analitico_DLBeforeMask(TKxField* field, QColor& color, QString& text, bool selected,
+                                         const TKxDbGridColumn& column);
+    // The text colour of "$ à Pagar" and "$ à Receber" on the analytic, by-bank
+    // and daily grids: navy for forecasts that do not count in the balances.
+    QColor CorPrevisao(TKxDbGrid* grade, int linha, const TKxDbGridColumn& column) const;
+
+    // The receivables and payables of the current line's date, of every bank.
+    void KxDbGrid3DblClick();
+    void KxDbGrid4DblClick();
+
+    void btnImprimirAnaliticoClick();
+    void btnImprimirSinteticoClick();
+    void btnImprimirSintetico2Click();
+    void btnImprimirRelDiarioClick();
+    void btnImprimirReAnaliticoMensalClick();
+    void btnImprimirRelDistribLucrosClick();
+    // Builds the report of TipoFluxo over a copy of the engine's result and
+    // previews it (or prints it at once); AM has none.
+    void ImprimeRelatorio(bool printDirectly);
 
     // The date an edit holds; invalid when blank or not a date.
     static QDate Data(const TKxEdit* campo);
@@ -174,5 +216,10 @@ private:
     void SetaFiltro(const QString& campo, const QVariant& valor);
     TKxDecimal ValorFiltro(const QString& campo) const;
 
+    void AbreDetalhes(TKxDbGrid* grade);
+    QString TextoContas(int tamanho) const;
+    QString DescricaoCache(const QString& tabela, const QString& chave, const QVariant& valor);
+
+    QHash<QString, QString> m_descricoes;
     bool m_sincronizando = false;
 };
