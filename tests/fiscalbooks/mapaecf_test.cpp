@@ -138,3 +138,46 @@ TEST_F(MapaResumoEcf, PdfTrazOsTotaisDeCadaDia)
 }
 
 } // namespace
+
+#include "pdvconsultahandle.h"
+
+#include <QFile>
+
+namespace {
+
+TEST_F(MapaResumoEcf, ConsultaMfdPorMaquinaEmOrdemDeSerieEData)
+{
+    m_db.Execute({"INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('5.102', 'Venda')",
+                  "UPDATE ECF SET FK_NATOPERPADRAO = '9.999'"});
+    const struct {
+        const char* mfd;
+        QStringList esperado;  // serial and day of each row
+    } casos[] = {
+        {"", {"MFDA 09/03", "MFDA 09/03", "MFDA 10/03", "MFDA 10/03", "MFDA 11/03", "MFDA 11/03", "MFDB 10/03",
+              "MFDB 10/03"}},
+        {"MFDB", {"MFDB 10/03", "MFDB 10/03"}},
+    };
+    for (const auto& c : casos) {
+        TPDVConsultaHandle handle;
+        handle.Consulta(1, QString::fromLatin1(c.mfd), QDate(2016, 3, 1), QDate(2016, 3, 11));
+        TKxDataSet* ds = handle.GetDataSet();
+        QStringList linhas;
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            linhas << ds->FieldByName(QStringLiteral("CODMFD"))->AsString().trimmed() + u' ' +
+                          ds->FieldByName(QStringLiteral("DATA"))->Value().toDate().toString(QStringLiteral("dd/MM"));
+            // The machine's configuration, not the CFOP kept in the day row.
+            EXPECT_EQ(ds->FieldByName(QStringLiteral("CFOP"))->AsString().trimmed(), QStringLiteral("5.102"));
+        }
+        EXPECT_EQ(linhas, c.esperado) << c.mfd;
+        const QString pagina = handle.GeraPagina(TKxTestDatabase::WorkDir());
+        EXPECT_TRUE(pagina.endsWith(QStringLiteral("/ApDadosMFD.html")));
+        QFile f(pagina);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(html.contains(QStringLiteral("Consulta MFD")));
+        EXPECT_TRUE(html.contains(QStringLiteral("Série MFD")));
+        EXPECT_EQ(html.contains(QStringLiteral("MFDA")), QString::fromLatin1(c.mfd).isEmpty());
+    }
+}
+
+} // namespace
