@@ -7,6 +7,8 @@
 #include "frmconfiguracaoterceirosnnf.h"
 #include "frmmodelop7nnf.h"
 #include "frmspedfiscal.h"
+#include "frmecfimportacao.h"
+#include "frmmaparesumoecf.h"
 #include "screenregistry.h"
 
 void RegisterFiscalbooksScreens()
@@ -19,4 +21,6 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTexto>();
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTextoAvancado>();
     TScreenRegistry::Register<TFrmSpedFiscal>();
+    TScreenRegistry::Register<TfrmECFImportacao>();
+    TScreenRegistry::Register<TFrmMapaResumoECF>();
 }

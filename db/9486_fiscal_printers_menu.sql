@@ -1,0 +1,3 @@
+-- Menu leaves of the fiscal printers, under "Fiscal".
+EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actVendasImportarDadosMFD', 'Importar Dados MFD', '0', 62);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actMapaResumoECF', 'Mapa Resumo ECF', '0', 63);

@@ -1,0 +1,128 @@
+// The fiscal-printer wizards offscreen: the day-file import from a folder
+// and the summary map numbered and saved as PDF.
+#include "fiscalbooksscreens.h"
+#include "frmecfimportacao.h"
+#include "frmmaparesumoecf.h"
+
+#include "checkacess.h"
+#include "dcmetamanager.h"
+#include "kxconnection.h"
+#include "kxcp1252.h"
+#include "kxdbgrid.h"
+#include "kxexitcontrol.h"
+#include "kxmessagesink.h"
+#include "kxsql.h"
+#include "ecfimportacaohandle.h"
+#include "maparesumoecfhandle.h"
+#include "runtimesession.h"
+#include "testdatabase.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EcfTelasTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TKxDbGrid::SetDictionaryManager(nullptr);
+        KxSetSaidaAbortada(false);
+        GetMetaManager()->SetConnection(m_db.Connection());
+        GetMetaManager()->SetUseAppConnection(true);
+        RunTimeSession()->SetCompany(1);
+        FreeCheckAcess();
+        CheckAcess()->Carrega(1, true, false);
+        RegisterFiscalbooksScreens();
+        m_db.Execute({
+            "INSERT INTO ECFCONFIGIMPORT (PK_CONFIGIMPORT, FK_EMPRESAS, FK_CFOP, FK_CFOPSUBST) VALUES (1, 1, '5.102', '5.405')",
+            "INSERT INTO ECFLISTA (PK_ECFLISTA, CODMFD, FK_CONFIGIMPORT, NUMEROMAQUINA) VALUES (1, 'MFDA', 1, 11)",
+        });
+        m_pasta = QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("telaecf"));
+        QDir(m_pasta).removeRecursively();
+        QDir().mkpath(m_pasta);
+    }
+
+    void DiaDeArquivo(const QString& nome)
+    {
+        const QString linhas[] = {
+            QStringLiteral("01001002310320162359590"),
+            QStringLiteral("1MFDA           0000000055") + QString(48, u'0') + QStringLiteral("000012000007000011003"),
+            QStringLiteral("210032016") + QStringLiteral("%1").arg(10000, 16, 10, QLatin1Char('0')) +
+                QString(16, u'0') + QStringLiteral("01800") + QString(64, u'0') + QStringLiteral("10032016"),
+            QStringLiteral("60000001000000" "4"),
+        };
+        QFile f(QDir(m_pasta).filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString& l : linhas)
+            f.write(KxCp1252Encode(l) + "\r\n");
+    }
+
+    TKxTestDatabase m_db;
+    QString m_pasta;
+};
+
+TEST_F(EcfTelasTest, ImportacaoDaPastaSelecionadaEPastaEmBranco)
+{
+    DiaDeArquivo(QStringLiteral("loja.ecf"));
+    TfrmECFImportacao tela;
+    tela.CreateForm();
+    tela.show();
+    QTest::qWait(1);
+    tela.NomeArquivo->clear();
+    {
+        TKxScriptedMessageSink mensagens;
+        tela.btnNext->click();
+        EXPECT_EQ(mensagens.Texts(), QStringList({"Diretório / Nome do arquivo está em branco."}));
+        EXPECT_EQ(tela.Pages->currentWidget(), tela.tsBegin);
+    }
+    tela.NomeArquivo->setText(m_pasta);
+    ASSERT_EQ(tela.FileListBox->count(), 1);
+    tela.FileListBox->item(0)->setSelected(true);
+    tela.btnNext->click();
+    EXPECT_EQ(tela.lblImportacao->text(), QStringLiteral("Importação realizada com sucesso."));
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_pasta).filePath(QStringLiteral("loja.BCK"))));
+    EXPECT_EQ(tela.FileListBox->count(), 0);
+    const auto linhas = kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT COUNT(*) FROM ECF"));
+    EXPECT_EQ(linhas.value(0).value(0).toInt(), 1);
+}
+
+TEST_F(EcfTelasTest, MapaNumeradoESalvoEmPdf)
+{
+    DiaDeArquivo(QStringLiteral("loja.ECF"));
+    ASSERT_EQ(TECFImportacaoHandle::ImportaArquivos({QDir(m_pasta).filePath(QStringLiteral("loja.ECF"))}),
+              QStringLiteral("Importação realizada com sucesso."));
+    TFrmMapaResumoECF tela;
+    tela.CreateForm();
+    tela.show();
+    QTest::qWait(1);
+    EXPECT_EQ(tela.pk_empresas->value(), 1);
+    tela.dtpInicial->setDate(QDate(2016, 3, 10));
+    tela.dtpFinal->setDate(QDate(2016, 3, 10));
+    tela.btnNext->click();
+    ASSERT_EQ(tela.dbgMapaDisponivel->rowCount(), 1);
+    EXPECT_EQ(tela.dbgMapaDisponivel->item(0, 3)->text(), QStringLiteral("Indefinido"));
+    EXPECT_FALSE(tela.dbgMapaDisponivel->isEnabled());
+    const QString pdf = QDir(m_pasta).filePath(QStringLiteral("mapa.pdf"));
+    const auto anterior = TFrmMapaResumoECF::EscolhePdf;
+    TFrmMapaResumoECF::EscolhePdf = [pdf](QWidget*) { return pdf; };
+    tela.btnPdf->click();
+    TFrmMapaResumoECF::EscolhePdf = anterior;
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+    EXPECT_EQ(tela.dbgMapaDisponivel->item(0, 3)->text(), QStringLiteral("1"));
+}
+
+} // namespace
