@@ -126,3 +126,43 @@ TEST_F(EcfTelasTest, MapaNumeradoESalvoEmPdf)
 }
 
 } // namespace
+
+#include "ecfsped.h"
+#include "frmecf.h"
+#include "kxtoolnavigator.h"
+#include "lookupform.h"
+
+#include <QAction>
+#include <QGroupBox>
+
+namespace {
+
+TEST_F(EcfTelasTest, ImpressoraNovaDaEmpresaDaSessao)
+{
+    TFrmECF tela;
+    tela.CreateForm();
+    tela.show();
+    QTest::qWait(1);
+    tela.LookUpForm->ValorSelecionado.clear();
+    tela.actManutCons->trigger();
+    tela.ToolNavigator1->ButtonClick(nbNovo);
+    EXPECT_TRUE(tela.pnlDados->isEnabled());
+    EXPECT_EQ(tela.Ecf()->GetFieldAsInteger(TECF_Sped::Fk_Empresa), 1);
+    tela.Ecf()->SetFieldAsString(TECF_Sped::Modelo, QStringLiteral("ECF-IF"));
+    tela.Ecf()->SetFieldAsString(TECF_Sped::Num_Serie, QStringLiteral("BE0123"));
+    tela.Ecf()->SetFieldAsInteger(TECF_Sped::Num_Caixa, 5);
+    {
+        TKxScriptedMessageSink sink;
+        tela.ToolNavigator1->ButtonClick(nbGravar);
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'|').toStdString();
+    }
+    const auto linhas = kxsql::Select(GetDefaultConnection(),
+                                      QStringLiteral("SELECT NUM_SERIE, FK_EMPRESA FROM ECF_SPED"));
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(kxsql::Text(linhas[0][0]).trimmed(), QStringLiteral("BE0123"));
+    EXPECT_EQ(linhas[0][1].toInt(), 1);
+    // The search offers only the company's printers.
+    EXPECT_TRUE(TFrmECF::SqlPesquisa(1).endsWith(QStringLiteral("WHERE FK_EMPRESA = 1")));
+}
+
+} // namespace

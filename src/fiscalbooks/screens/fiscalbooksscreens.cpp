@@ -7,6 +7,7 @@
 #include "frmconfiguracaoterceirosnnf.h"
 #include "frmmodelop7nnf.h"
 #include "frmspedfiscal.h"
+#include "frmecf.h"
 #include "frmecfimportacao.h"
 #include "frmmaparesumoecf.h"
 #include "screenregistry.h"
@@ -21,6 +22,7 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTexto>();
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTextoAvancado>();
     TScreenRegistry::Register<TFrmSpedFiscal>();
+    TScreenRegistry::Register<TFrmECF>();
     TScreenRegistry::Register<TfrmECFImportacao>();
     TScreenRegistry::Register<TFrmMapaResumoECF>();
 }
