@@ -166,3 +166,37 @@ TEST_F(EcfTelasTest, ImpressoraNovaDaEmpresaDaSessao)
 }
 
 } // namespace
+
+#include "frmpdvconsulta.h"
+#include "fraperiodo.h"
+
+#include <QComboBox>
+#include <QTextBrowser>
+
+namespace {
+
+TEST_F(EcfTelasTest, ConsultaMfdDaMaquinaEscolhidaNaPagina)
+{
+    DiaDeArquivo(QStringLiteral("loja.ECF"));
+    ASSERT_EQ(TECFImportacaoHandle::ImportaArquivos({QDir(m_pasta).filePath(QStringLiteral("loja.ECF"))}),
+              QStringLiteral("Importação realizada com sucesso."));
+    // A machine of another company's configuration is not offered.
+    m_db.Execute({"INSERT INTO ECFCONFIGIMPORT (PK_CONFIGIMPORT, FK_EMPRESAS, FK_CFOP, FK_CFOPSUBST) VALUES (2, 99, 'X', 'Y')",
+                  "INSERT INTO ECFLISTA (PK_ECFLISTA, CODMFD, FK_CONFIGIMPORT) VALUES (2, 'outra', 2)"});
+    TfrmPDVConsulta tela;
+    tela.CreateForm();
+    tela.show();
+    QTest::qWait(1);
+    ASSERT_EQ(tela.PK_ECFLISTA->count(), 2);
+    EXPECT_EQ(tela.PK_ECFLISTA->itemText(1), QStringLiteral("MFDA"));
+    tela.PK_ECFLISTA->setCurrentIndex(1);
+    tela.Periodo->SetDataInicial(QDate(2016, 3, 1));
+    tela.Periodo->SetDataFinal(QDate(2016, 3, 31));
+    tela.btnNext->click();
+    EXPECT_TRUE(tela.Pagina().endsWith(QStringLiteral("ApDadosMFD.html")));
+    EXPECT_TRUE(tela.WebBrowser->toPlainText().contains(QStringLiteral("MFDA")))
+        << tela.WebBrowser->toPlainText().toStdString();
+    EXPECT_TRUE(tela.WebBrowser->toPlainText().contains(QStringLiteral("100,00")));
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "frmecf.h"
 #include "frmecfimportacao.h"
 #include "frmmaparesumoecf.h"
+#include "frmpdvconsulta.h"
 #include "screenregistry.h"
 
 void RegisterFiscalbooksScreens()
@@ -25,4 +26,5 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TFrmECF>();
     TScreenRegistry::Register<TfrmECFImportacao>();
     TScreenRegistry::Register<TFrmMapaResumoECF>();
+    TScreenRegistry::Register<TfrmPDVConsulta>();
 }
