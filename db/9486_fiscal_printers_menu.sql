@@ -3,3 +3,4 @@ EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actVendasImportarDadosMFD', 'Impor
 EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actMapaResumoECF', 'Mapa Resumo ECF', '0', 63);
 EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actEcf', 'Cadastro de ECF', '0', 60);
 EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actVendasPDVConsultaDadosMFD', 'Consultar Dados MFD', '0', 64);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actVendasPDVCadastroMFD', 'Cadastro de Máquinas', '0', 61);

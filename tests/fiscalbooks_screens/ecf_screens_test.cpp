@@ -200,3 +200,64 @@ TEST_F(EcfTelasTest, ConsultaMfdDaMaquinaEscolhidaNaPagina)
 }
 
 } // namespace
+
+#include "ecfconfigimport.h"
+#include "ecflista.h"
+#include "fraecflistaitem.h"
+#include "frmecflista.h"
+
+namespace {
+
+TEST_F(EcfTelasTest, CadastroDeMaquinasSerieRepetidaEEmpresaDaSessao)
+{
+    // The existing MFDA is another company's.
+    m_db.Execute({"UPDATE ECFCONFIGIMPORT SET FK_EMPRESAS = 99", "ALTER SEQUENCE ECFCONFIGIMPORT RESTART WITH 100",
+                  "ALTER SEQUENCE ECFLISTA RESTART WITH 100"});
+    TFrmECFLista tela;
+    tela.CreateForm();
+    tela.show();
+    QTest::qWait(1);
+    tela.LookUpForm->ValorSelecionado.clear();
+    tela.actManutCons->trigger();
+    tela.ToolNavigator1->ButtonClick(nbNovo);
+    EXPECT_EQ(tela.Configuracao()->GetFieldAsInteger(TECFConfigImport::fk_empresas), 1);
+    tela.Configuracao()->SetFieldAsInteger(TECFConfigImport::fk_empresas, 99);  // another company chosen
+    {
+        TKxScriptedMessageSink sink;
+        tela.ToolNavigator1->ButtonClick(nbGravar);
+        EXPECT_EQ(sink.Texts(), QStringList({"CFO inválido"}));
+    }
+    tela.Configuracao()->SetFieldAsString(TECFConfigImport::FK_CFOP, QStringLiteral("5.102"));
+    tela.Configuracao()->SetFieldAsString(TECFConfigImport::FK_CFOPSUBST, QStringLiteral("5.405"));
+    TECFLista* lista = tela.Configuracao()->GetLista();
+    tela.fraItens->ToolNavigator->ButtonClick(nbNovo);
+    lista->SetFieldAsString(TECFLista::codmfd, QStringLiteral("MFDA"));
+    {
+        TKxScriptedMessageSink sink;
+        tela.fraItens->ToolNavigator->ButtonClick(nbGravar);
+        EXPECT_EQ(sink.Texts(), QStringList({"Máquina já cadastrada"}));
+    }
+    lista->SetFieldAsString(TECFLista::codmfd, QStringLiteral("MFDN"));
+    lista->SetFieldAsString(TECFLista::numeroprimeiromapa, QStringLiteral("0"));
+    {
+        TKxScriptedMessageSink sink;
+        tela.fraItens->ToolNavigator->ButtonClick(nbGravar);
+        EXPECT_EQ(sink.Texts(), QStringList({"O número do primeiro mapa deve ser preenchido"}));
+    }
+    lista->SetFieldAsString(TECFLista::numeroprimeiromapa, QStringLiteral("5"));
+    {
+        TKxScriptedMessageSink sink;
+        tela.fraItens->ToolNavigator->ButtonClick(nbGravar);
+        tela.ToolNavigator1->ButtonClick(nbGravar);
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'|').toStdString();
+    }
+    const auto linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT C.FK_EMPRESAS, L.NUMEROPRIMEIROMAPA FROM ECFLISTA L "
+                       "INNER JOIN ECFCONFIGIMPORT C ON (C.PK_CONFIGIMPORT = L.FK_CONFIGIMPORT) WHERE L.CODMFD = 'MFDN'"));
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0][0].toInt(), 1);  // the session company, in the one save
+    EXPECT_EQ(linhas[0][1].toInt(), 5);
+}
+
+} // namespace

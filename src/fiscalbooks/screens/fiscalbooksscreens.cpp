@@ -9,6 +9,7 @@
 #include "frmspedfiscal.h"
 #include "frmecf.h"
 #include "frmecfimportacao.h"
+#include "frmecflista.h"
 #include "frmmaparesumoecf.h"
 #include "frmpdvconsulta.h"
 #include "screenregistry.h"
@@ -25,6 +26,7 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TFrmSpedFiscal>();
     TScreenRegistry::Register<TFrmECF>();
     TScreenRegistry::Register<TfrmECFImportacao>();
+    TScreenRegistry::Register<TFrmECFLista>();
     TScreenRegistry::Register<TFrmMapaResumoECF>();
     TScreenRegistry::Register<TfrmPDVConsulta>();
 }
