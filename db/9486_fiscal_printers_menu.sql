@@ -4,3 +4,4 @@ EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actMapaResumoECF', 'Mapa Resumo EC
 EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actEcf', 'Cadastro de ECF', '0', 60);
 EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actVendasPDVConsultaDadosMFD', 'Consultar Dados MFD', '0', 64);
 EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actVendasPDVCadastroMFD', 'Cadastro de Máquinas', '0', 61);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actFiscal', 'actReducaoZ', 'Redução Z', '0', 65);

@@ -261,3 +261,49 @@ TEST_F(EcfTelasTest, CadastroDeMaquinasSerieRepetidaEEmpresaDaSessao)
 }
 
 } // namespace
+
+#include "ecfredz.h"
+#include "ecfredztotal.h"
+#include "fraecfredztotal.h"
+#include "frmreducaoz.h"
+#include "kxlocatecode.h"
+
+namespace {
+
+TEST_F(EcfTelasTest, ReducaoZGravadaComTotalizadoresEImpressorasDaEmpresa)
+{
+    m_db.Execute({"INSERT INTO ECF_SPED (PK_ECF, MODELO, NUM_SERIE, NUM_CAIXA, FK_EMPRESA) VALUES (1, 'M', 'S1', 5, 1)"});
+    TFrmReducaoZ tela;
+    tela.CreateForm();
+    tela.show();
+    QTest::qWait(1);
+    tela.LookUpForm->ValorSelecionado.clear();
+    tela.actManutCons->trigger();
+    tela.ToolNavigator1->ButtonClick(nbNovo);
+    tela.Reducao()->SetFieldAsInteger(TEcf_Red_Z::Fk_Ecf, 1);
+    tela.Reducao()->SetFieldAsDateTime(TEcf_Red_Z::DataMov, QDateTime(QDate(2016, 3, 10), QTime(0, 0)));
+    tela.Reducao()->SetFieldAsInteger(TEcf_Red_Z::CRZ, 10);
+    TEcf_Red_Z_Total* totais = tela.Reducao()->GetTotalizadores();
+    tela.fraTotalizadores->ToolNavigator->ButtonClick(nbNovo);
+    totais->SetFieldAsString(TEcf_Red_Z_Total::Descricao, QStringLiteral("01T1800"));
+    totais->SetFieldAsFloat(TEcf_Red_Z_Total::Valor, 100);
+    {
+        TKxScriptedMessageSink sink;
+        tela.fraTotalizadores->ToolNavigator->ButtonClick(nbGravar);
+        tela.ToolNavigator1->ButtonClick(nbGravar);
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'|').toStdString();
+    }
+    const auto linhas = kxsql::Select(GetDefaultConnection(),
+                                      QStringLiteral("SELECT R.CRZ, T.DESCRICAO FROM ECF_RED_Z R "
+                                                     "INNER JOIN ECF_RED_Z_TOTAL T ON (T.FK_ECF_RED_Z = R.PK_REDUCAO)"));
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0][0].toInt(), 10);
+    EXPECT_EQ(kxsql::Text(linhas[0][1]).trimmed(), QStringLiteral("01T1800"));
+    // The printer lookup keeps to the session company, search after search.
+    for (int i = 0; i < 2; ++i) {
+        tela.Fk_Ecf->BeforeSearch(tela.Fk_Ecf);
+        EXPECT_EQ(tela.Fk_Ecf->LocateWhere(), QStringLiteral("Fk_Empresa = 1"));
+    }
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "frmecflista.h"
 #include "frmmaparesumoecf.h"
 #include "frmpdvconsulta.h"
+#include "frmreducaoz.h"
 #include "screenregistry.h"
 
 void RegisterFiscalbooksScreens()
@@ -29,4 +30,5 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TFrmECFLista>();
     TScreenRegistry::Register<TFrmMapaResumoECF>();
     TScreenRegistry::Register<TfrmPDVConsulta>();
+    TScreenRegistry::Register<TFrmReducaoZ>();
 }
