@@ -307,3 +307,39 @@ TEST_F(EcfTelasTest, ReducaoZGravadaComTotalizadoresEImpressorasDaEmpresa)
 }
 
 } // namespace
+
+#include "menutestes.h"
+
+namespace {
+
+// From a fresh database, every fiscal-printer leaf opens its screen.
+TEST(EcfMenu, CadaFolhaAbreSuaTela)
+{
+    TKxTestDatabase db;
+    TKxMenuTeste menu(db, RegisterFiscalbooksScreens);
+    const struct {
+        const char* Apelido;
+        const char* Nome;
+        const char* Classe;
+    } casos[] = {
+        {"actEcf", "Cadastro de ECF", "TFrmECF"},
+        {"actVendasPDVCadastroMFD", "Cadastro de Máquinas", "TFrmECFLista"},
+        {"actVendasImportarDadosMFD", "Importar Dados MFD", "TfrmECFImportacao"},
+        {"actMapaResumoECF", "Mapa Resumo ECF", "TFrmMapaResumoECF"},
+        {"actVendasPDVConsultaDadosMFD", "Consultar Dados MFD", "TfrmPDVConsulta"},
+        {"actReducaoZ", "Redução Z", "TFrmReducaoZ"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Apelido);
+        TKxScriptedMessageSink mensagens;
+        QWidget* janela = nullptr;
+        ASSERT_NO_FATAL_FAILURE(menu.AbreFolha(caso.Apelido, QStringLiteral("actFiscal"),
+                                               QString::fromUtf8(caso.Nome), mensagens, janela));
+        ASSERT_NE(janela, nullptr);
+        EXPECT_STREQ(janela->metaObject()->className(), caso.Classe);
+        EXPECT_EQ(mensagens.Count(), 0) << mensagens.Texts().join(QLatin1Char('|')).toStdString();
+        menu.FechaTelas();
+    }
+}
+
+} // namespace
