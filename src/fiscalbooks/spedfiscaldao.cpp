@@ -450,3 +450,162 @@ TSqlComando TSpedFiscalDAO::GetSqlAjustesApuracao()
                            "ORDER BY PK_SPEDCODAJUSTEAPURACAO"),
             {}};
 }
+
+// ---------------------------------------------------------------- consumer notes and fiscal printers
+
+namespace {
+
+// Outgoing consumer notes (series of model 2) of the company that left in the
+// period and are neither cancelled nor denied.
+const QString kSpedConsumidor = QStringLiteral(
+    "FROM NOTASAIDA NS "
+    "INNER JOIN NOTA N ON (N.PK_PEDIDONOTA = NS.PK_PEDIDONOTA) "
+    "INNER JOIN PEDIDONOTA PN ON (PN.PK_PEDIDONOTA = NS.PK_PEDIDONOTA) "
+    "INNER JOIN FATSERIENOTA FSN ON (FSN.PK_SERIENOTA = N.FK_SERIENOTA) ");
+
+const QString kSpedConsumidorFiltro = QStringLiteral(
+    "WHERE PN.FK_EMPRESA = :EMPRESA AND PN.TIPODOCUMENTO = '4' AND TRIM(FSN.MODELODOCTO) IN ('2', '02') "
+    "AND NS.FK_NOTASAIDASTATUS NOT IN (1, 4) AND NS.DATASAIDA BETWEEN :DATAINI AND :DATAFIM ");
+
+const QString kSpedConsumidorItens = QStringLiteral(
+    "INNER JOIN ITEMPEDIDONOTA IPN ON (IPN.FK_PEDIDONOTA = PN.PK_PEDIDONOTA) "
+    "INNER JOIN FATMACRO FM ON (FM.PK_MACRO = IPN.FK_MACRO) "
+    "INNER JOIN FATPRODUTO FP ON (FP.PK_PRODUTO = IPN.FK_PRODUTO) "
+    "INNER JOIN PEDIDONOTAIMPOSTO PNI ON (PNI.PK_PEDIDONOTAIMPOSTO = IPN.FK_PEDIDONOTAIMPOSTO) ");
+
+QVariantMap SpedEcfDia(int ecf, const QDate& dia)
+{
+    return {{QStringLiteral("ECF"), ecf}, {QStringLiteral("DIA"), dia}};
+}
+
+// The coupons of one printer's day: the sales of its cash register.
+const QString kSpedVendasDoDia = QStringLiteral(
+    "FROM ECFVENDA V "
+    "INNER JOIN ECF_SPED E ON (E.NUM_CAIXA = V.VD_CAIXA) "
+    "WHERE E.PK_ECF = :ECF AND CAST(V.VD_DATA AS DATE) = :DIA ");
+
+// Items sold on the company's printers in the period.
+const QString kSpedItensEcf = QStringLiteral(
+    "FROM ECFVENDAITEM I "
+    "INNER JOIN ECFVENDA V ON (V.VD_CODIGO = I.VI_CODIGO) "
+    "INNER JOIN FATPRODUTO FP ON (FP.PK_PRODUTO = I.VI_PRODUTO) "
+    "WHERE EXISTS (SELECT 1 FROM ECF_SPED E WHERE E.NUM_CAIXA = V.VD_CAIXA AND E.FK_EMPRESA = :EMPRESA) "
+    "AND CAST(V.VD_DATA AS DATE) BETWEEN :DATAINI AND :DATAFIM ");
+
+} // namespace
+
+TSqlComando TSpedFiscalDAO::GetSqlC300(int empresa, const QDate& ini, const QDate& fim)
+{
+    return {QStringLiteral("SELECT N.FK_SERIENOTA, MIN(PN.NUMERO) DOCINI, MAX(PN.NUMERO) DOCFIN, NS.DATASAIDA, "
+                           "SUM(PN.TOTALGERAL) TOTALGERAL, SUM(PNI.VLRPIS) VLRPIS, SUM(PNI.VLRCOFINS) VLRCOFINS ") +
+                kSpedConsumidor +
+                QStringLiteral("INNER JOIN PEDIDONOTAIMPOSTO PNI ON (PNI.PK_PEDIDONOTAIMPOSTO = PN.FK_PEDIDONOTAIMPOSTO) ") +
+                kSpedConsumidorFiltro +
+                QStringLiteral("GROUP BY N.FK_SERIENOTA, NS.DATASAIDA ORDER BY NS.DATASAIDA, N.FK_SERIENOTA"),
+            SpedPeriodo(empresa, ini, fim)};
+}
+
+TSqlComando TSpedFiscalDAO::GetSqlC320(int empresa, const QDate& ini, const QDate& fim)
+{
+    // The operation value of a group is its items' net total: a note's total
+    // would count once per item of the note.
+    return {QStringLiteral("SELECT FP.CST1DIGITO || SUBSTRING(FM.FK_SITTRIBUTARIA FROM 2 FOR 2) SITTRIBMACRO, "
+                           "IPN.FK_CFOP, IPN.ALIQICMS, SUM(IPN.TOTALLIQUIDO) TOTALBRUTO, "
+                           "SUM(IPN.TOTALLIQUIDO) TOTALLIQUIDO, SUM(PNI.BASEICMS) BASEICMS, SUM(PNI.VLRICMS) VLRICMS, "
+                           "SUM(PNI.BASESUBST) BASESUBST, SUM(PNI.VLRSUBST) VLRSUBST, "
+                           "SUM(PNI.BASEREDICMS) BASEREDICMS, SUM(PNI.VLRIPI) VLRIPI ") +
+                kSpedConsumidor + kSpedConsumidorItens +
+                QStringLiteral("INNER JOIN FATCLASFISCAL FCF ON (FCF.PK_CLASFISCAL = IPN.FK_CLASFISCAL) ") +
+                kSpedConsumidorFiltro +
+                QStringLiteral("AND N.DATAEMISSAO BETWEEN :DATAINI AND :DATAFIM "
+                               "GROUP BY 1, IPN.FK_CFOP, IPN.ALIQICMS ORDER BY 1, 2, 3"),
+            SpedPeriodo(empresa, ini, fim)};
+}
+
+TSqlComando TSpedFiscalDAO::GetSqlItensResumo(int empresa, const QDate& ini, const QDate& fim)
+{
+    return {QStringLiteral("SELECT FP.PK_PRODUTO, SUM(IPN.QUANTIDADE) QUANTIDADE, FP.FK_UNIDADEVENDA, "
+                           "SUM(IPN.TOTALBRUTO) TOTALBRUTO, SUM(PNI.BASEICMS) BASEICMS, SUM(PNI.VLRICMS) VLRICMS, "
+                           "SUM(PNI.VLRPIS) VLRPIS, SUM(PNI.VLRCOFINS) VLRCOFINS, N.FK_SERIENOTA, NS.DATASAIDA, "
+                           "SUM(IPN.TOTALBRUTO - IPN.TOTALLIQUIDO) TOTALDESCONTO ") +
+                kSpedConsumidor + kSpedConsumidorItens + kSpedConsumidorFiltro +
+                QStringLiteral("AND N.DATAEMISSAO BETWEEN :DATAINI AND :DATAFIM "
+                               "GROUP BY FP.PK_PRODUTO, FP.FK_UNIDADEVENDA, N.FK_SERIENOTA, NS.DATASAIDA "
+                               "ORDER BY NS.DATASAIDA, N.FK_SERIENOTA, FP.PK_PRODUTO"),
+            SpedPeriodo(empresa, ini, fim)};
+}
+
+TSqlComando TSpedFiscalDAO::GetSqlC400(int empresa, const QDate& ini, const QDate& fim)
+{
+    return {QStringLiteral("SELECT DISTINCT E.PK_ECF, E.MODELO, E.NUM_SERIE, E.NUM_CAIXA FROM ECF_SPED E "
+                           "INNER JOIN ECF_RED_Z R ON (R.FK_ECF = E.PK_ECF) "
+                           "WHERE E.FK_EMPRESA = :EMPRESA AND R.DATAMOV BETWEEN :DATAINI AND :DATAFIM "
+                           "ORDER BY E.PK_ECF"),
+            SpedPeriodo(empresa, ini, fim)};
+}
+
+TSqlComando TSpedFiscalDAO::GetSqlC405(int ecf, const QDate& ini, const QDate& fim)
+{
+    return {QStringLiteral("SELECT R.PK_REDUCAO, R.DATAMOV, R.CRO, R.CRZ, R.COO_FIN, R.VLR_FINAL, R.VLR_BRUTO "
+                           "FROM ECF_RED_Z R WHERE R.FK_ECF = :ECF AND R.DATAMOV BETWEEN :DATAINI AND :DATAFIM "
+                           "ORDER BY R.DATAMOV, R.CRZ, R.PK_REDUCAO"),
+            {{QStringLiteral("ECF"), ecf}, {QStringLiteral("DATAINI"), ini}, {QStringLiteral("DATAFIM"), fim}}};
+}
+
+TSqlComando TSpedFiscalDAO::GetSqlC410(int ecf, const QDate& dia)
+{
+    // Cancelled coupons count too, as the day's totals of the printer do.
+    return {QStringLiteral("SELECT SUM(V.VD_TOTAL) VLR ") + kSpedVendasDoDia, SpedEcfDia(ecf, dia)};
+}
+
+TSqlComando TSpedFiscalDAO::GetSqlC420(int ecf, const QDate& dia)
+{
+    return {QStringLiteral("SELECT T.DESCRICAO, T.VALOR FROM ECF_RED_Z_TOTAL T "
+                           "INNER JOIN ECF_RED_Z R ON (R.PK_REDUCAO = T.FK_ECF_RED_Z) "
+                           "WHERE R.FK_ECF = :ECF AND R.DATAMOV = :DIA ORDER BY R.PK_REDUCAO, T.PK_ECF_RED_Z_TOTAL"),
+            SpedEcfDia(ecf, dia)};
+}
+
+TSqlComando TSpedFiscalDAO::GetSqlC460(int ecf, const QDate& dia)
+{
+    return {QStringLiteral("SELECT V.VD_CODIGO, V.VD_CUPOM, V.VD_DATA, V.VD_VALOR, V.VD_CANCELADA ") +
+                kSpedVendasDoDia + QStringLiteral("ORDER BY V.VD_CUPOM, V.VD_CODIGO"),
+            SpedEcfDia(ecf, dia)};
+}
+
+TSqlComando TSpedFiscalDAO::GetSqlC470(int venda)
+{
+    return {QStringLiteral("SELECT V.VD_CUPOM, I.VI_ITEM, I.VI_PRODUTO, I.VI_QTDE, I.VI_TOTAL, "
+                           "I.PR_ALIQUOTA SITUACAOPDV, FP.FK_UNIDADEVENDA FROM ECFVENDAITEM I "
+                           "INNER JOIN ECFVENDA V ON (V.VD_CODIGO = I.VI_CODIGO) "
+                           "LEFT JOIN FATPRODUTO FP ON (FP.PK_PRODUTO = I.VI_PRODUTO) "
+                           "WHERE I.VI_CODIGO = :VENDA ORDER BY I.VI_ITEM"),
+            {{QStringLiteral("VENDA"), venda}}};
+}
+
+TSqlComando TSpedFiscalDAO::GetSqlC490(int ecf, const QDate& dia)
+{
+    return {QStringLiteral("SELECT I.PR_ALIQUOTA SITUACAOPDV, SUM(I.VI_TOTAL) TOT FROM ECFVENDAITEM I "
+                           "INNER JOIN ECFVENDA V ON (V.VD_CODIGO = I.VI_CODIGO) "
+                           "INNER JOIN ECF_SPED E ON (E.NUM_CAIXA = V.VD_CAIXA) "
+                           "WHERE E.PK_ECF = :ECF AND CAST(V.VD_DATA AS DATE) = :DIA "
+                           "GROUP BY I.PR_ALIQUOTA ORDER BY I.PR_ALIQUOTA"),
+            SpedEcfDia(ecf, dia)};
+}
+
+TSqlComando TSpedFiscalDAO::GetSql0200ECF(int empresa, const QDate& ini, const QDate& fim)
+{
+    return {QStringLiteral("SELECT DISTINCT I.VI_PRODUTO, FP.DESCRICAO, FP.FK_UNIDADEVENDA, FCF.CLASSIFICACAO ") +
+                kSpedItensEcf.left(kSpedItensEcf.indexOf(QLatin1String("WHERE"))) +
+                QStringLiteral("LEFT JOIN FATCLASFISCAL FCF ON (FCF.PK_CLASFISCAL = FP.FK_CLASFISCAL) ") +
+                kSpedItensEcf.mid(kSpedItensEcf.indexOf(QLatin1String("WHERE"))) +
+                QStringLiteral("ORDER BY I.VI_PRODUTO"),
+            SpedPeriodo(empresa, ini, fim)};
+}
+
+TSqlComando TSpedFiscalDAO::GetSql0190ECF(int empresa, const QDate& ini, const QDate& fim)
+{
+    return {QStringLiteral("SELECT DISTINCT FP.FK_UNIDADEVENDA ") + kSpedItensEcf +
+                QStringLiteral("ORDER BY FP.FK_UNIDADEVENDA"),
+            SpedPeriodo(empresa, ini, fim)};
+}

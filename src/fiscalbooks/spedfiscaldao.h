@@ -50,4 +50,22 @@ public:
     static TSqlComando GetSqlSaldoIPIAnterior(const QDate& data);
     static TSqlComando GetSqlH010(int empresa, const QDate& data);
     static TSqlComando GetSqlAjustesApuracao();
+
+    // Consumer notes (model 2) of the period: per series and day, per
+    // (CST, CFOP, rate) and per item, series and day.
+    static TSqlComando GetSqlC300(int empresa, const QDate& ini, const QDate& fim);
+    static TSqlComando GetSqlC320(int empresa, const QDate& ini, const QDate& fim);
+    static TSqlComando GetSqlItensResumo(int empresa, const QDate& ini, const QDate& fim);
+    // Fiscal printers of the company with a Z reduction in the period, their
+    // reductions, and what the point-of-sale coupons of a printer's day hold.
+    static TSqlComando GetSqlC400(int empresa, const QDate& ini, const QDate& fim);
+    static TSqlComando GetSqlC405(int ecf, const QDate& ini, const QDate& fim);
+    static TSqlComando GetSqlC410(int ecf, const QDate& dia);
+    static TSqlComando GetSqlC420(int ecf, const QDate& dia);
+    static TSqlComando GetSqlC460(int ecf, const QDate& dia);
+    static TSqlComando GetSqlC470(int venda);
+    static TSqlComando GetSqlC490(int ecf, const QDate& dia);
+    // Items and units sold on the company's printers in the period.
+    static TSqlComando GetSql0200ECF(int empresa, const QDate& ini, const QDate& fim);
+    static TSqlComando GetSql0190ECF(int empresa, const QDate& ini, const QDate& fim);
 };

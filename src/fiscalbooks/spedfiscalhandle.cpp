@@ -9,6 +9,7 @@
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "kxrounding.h"
+#include "kxtextutils.h"
 #include "kxwaitsink.h"
 
 #include <QFile>
@@ -325,6 +326,7 @@ void TSpedFiscalHandle::ProcessaBlocos()
     m_cfopExcluido.clear();
     m_inventario.clear();
     m_estoquePositivo = false;
+    m_feitoC300 = m_feitoC320 = m_feitoC321 = m_feitoC350 = m_feitoC370 = false;
     m_dataInventario = DataInventarioDe(DataFinal, PrimeiraEntrega);
 
     // Every statement of the generation reads one consistent picture.
@@ -345,6 +347,7 @@ void TSpedFiscalHandle::ProcessaBlocos()
             GeraRegistro0460();
             GeraRegistro0990();
             GeraRegistroC001();
+            GeraBlocoC400();
             GeraRegistroC990();
             GeraBlocoD();
             GeraBlocoE();
@@ -649,11 +652,15 @@ void TSpedFiscalHandle::GeraRegistro0190()
 {
     KxWaitShow(QStringLiteral("Registro [0190] Unidades de Medida"));
     const TTabela t = Le(TSpedFiscalDAO::GetSqlUnidades());
+    m_unidDescritas.clear();
     for (const auto& r : t.Linhas) {
         const QString unidade = SpedTxt(r[0]).trimmed();
-        if (GeraInventario || m_setUnidades.contains(unidade.toUpper()))
+        if (GeraInventario || m_setUnidades.contains(unidade.toUpper())) {
             Adiciona(QStringLiteral("0190"), {unidade, SpedLivre(SpedTxt(r[1])).trimmed()});
+            m_unidDescritas.insert(unidade.toUpper());
+        }
     }
+    GeraRegistro0190ECF();
 }
 
 void TSpedFiscalHandle::GeraLinha0200(const TTabela& t, int r)
@@ -710,6 +717,7 @@ void TSpedFiscalHandle::GeraRegistro0200()
         if (!um.Linhas.isEmpty())
             GeraLinha0200(um, 0);
     }
+    GeraRegistro0200ECF();
 }
 
 void TSpedFiscalHandle::GeraRegistro0220()
@@ -825,7 +833,11 @@ void TSpedFiscalHandle::GeraRegistroC100(const TNota& nota)
     }
     GeraRegistroC190(nota, nota.Situacao == QLatin1String("06"));
     GeraRegistroC195(nota);
-    // Here the consumer-note and fiscal-printer records of the note will follow.
+    GeraRegistroC300(nota);
+    GeraRegistroC320(nota);
+    GeraRegistroC321(nota);
+    GeraRegistroC350(nota);
+    GeraRegistroC370(nota);
 }
 
 void TSpedFiscalHandle::GeraRegistroC110(const TNota& nota)
@@ -1016,12 +1028,295 @@ void TSpedFiscalHandle::GeraRegistroC195(const TNota& nota)
             Adiciona(QStringLiteral("C195"), {QString::number(SpedDec(r[0]).Units()), SpedLivre(SpedTxt(r[1]))});
 }
 
+// ---------------------------------------------------------------- consumer notes (model 2)
+
+bool TSpedFiscalHandle::PerfilConsumidor(const TNota& nota, const char* perfil) const
+{
+    if (m_empresa.Linhas.isEmpty() || nota.Modelo != QLatin1String("2"))
+        return false;
+    return SpedTxt(m_empresa.Linhas[0][m_empresa.Coluna("PERFILSPED")]).trimmed().compare(
+               QLatin1String(perfil), Qt::CaseInsensitive) == 0;
+}
+
+void TSpedFiscalHandle::GeraRegistroC300(const TNota& nota)
+{
+    if (m_feitoC300 || !PerfilConsumidor(nota, "B"))
+        return;
+    m_feitoC300 = true;
+    KxWaitShow(QStringLiteral("Registro [C300] Resumo Diário das Notas - Venda a consumidor"));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC300(Empresa, DataInicial, DataFinal));
+    for (const auto& r : t.Linhas) {
+        const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
+        Adiciona(QStringLiteral("C300"),
+                 {QStringLiteral("02"), SpedTxt(c("FK_SERIENOTA")), QString(), SpedTxt(c("DOCINI")).trimmed(),
+                  SpedTxt(c("DOCFIN")).trimmed(), SpedDataTexto(SpedData(c("DATASAIDA"))),
+                  Fixo(SpedDec(c("TOTALGERAL")), 2), Fixo(SpedDec(c("VLRPIS")), 2), Fixo(SpedDec(c("VLRCOFINS")), 2),
+                  QString()});
+    }
+}
+
+void TSpedFiscalHandle::GeraRegistroC320(const TNota& nota)
+{
+    if (m_feitoC320 || !PerfilConsumidor(nota, "B"))
+        return;
+    m_feitoC320 = true;
+    KxWaitShow(QStringLiteral("Registro [C320] Registro analítico Resumo Diário"));
+    KxWaitShow(QStringLiteral("Registro [C320] Registro Analítico das Notas"));
+    // One line per (CST, CFOP, rate) of the period's consumer notes.
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC320(Empresa, DataInicial, DataFinal));
+    for (const auto& r : t.Linhas) {
+        const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
+        Adiciona(QStringLiteral("C320"),
+                 {SpedTxt(c("SITTRIBMACRO")).trimmed(), SpedCfop(SpedTxt(c("FK_CFOP"))), SpedTxt(c("ALIQICMS")),
+                  Fixo(SpedDec(c("TOTALBRUTO")), 2), Fixo(SpedDec(c("BASEICMS")), 2), Fixo(SpedDec(c("VLRICMS")), 2),
+                  Fixo(SpedDec(c("BASEREDICMS")), 2), Fixo(SpedDec(c("VLRSUBST")), 2)});
+    }
+}
+
+void TSpedFiscalHandle::GeraRegistroC321(const TNota& nota)
+{
+    if (m_feitoC321 || !PerfilConsumidor(nota, "B"))
+        return;
+    m_feitoC321 = true;
+    KxWaitShow(QStringLiteral("Registro [C321] Ítens do Resumo Diário"));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlItensResumo(Empresa, DataInicial, DataFinal));
+    for (const auto& r : t.Linhas) {
+        const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
+        Adiciona(QStringLiteral("C321"),
+                 {SpedTxt(c("PK_PRODUTO")).trimmed(), SpedVoz(Fixo(SpedDec(c("QUANTIDADE")), 3)),
+                  SpedTxt(c("FK_UNIDADEVENDA")).trimmed(), Fixo(SpedDec(c("TOTALBRUTO")), 2), QStringLiteral("0"),
+                  Fixo(SpedDec(c("BASEICMS")), 2), Fixo(SpedDec(c("VLRICMS")), 2), Fixo(SpedDec(c("VLRPIS")), 2),
+                  Fixo(SpedDec(c("VLRCOFINS")), 2)});
+    }
+}
+
+void TSpedFiscalHandle::GeraRegistroC350(const TNota& nota)
+{
+    if (m_feitoC350 || !PerfilConsumidor(nota, "A"))
+        return;
+    m_feitoC350 = true;
+    KxWaitShow(QStringLiteral("Registro [C350] NF Venda a Consumidor"));
+    // One line per consumer note of the period that the file lists as issued;
+    // the note loop goes on from the note after the current one.
+    for (const TNota& n : std::as_const(m_listaNotas)) {
+        if (!n.Listada || !n.Saida || n.Modelo != QLatin1String("2") ||
+            (n.Situacao != QLatin1String("00") && n.Situacao != QLatin1String("06")))
+            continue;
+        Adiciona(QStringLiteral("C350"),
+                 {QString(), QString(), SpedTxt(V(n, "NUMEROPN")).trimmed(), SpedDataTexto(SpedData(V(n, "DATAEMISSAO"))),
+                  QString(), Fixo(SpedDec(V(n, "TOTALPRODUTO")), 2), Fixo(SpedDec(V(n, "TOTALGERAL")), 2), QString(),
+                  QString(), QString(), QString()});
+    }
+}
+
+void TSpedFiscalHandle::GeraRegistroC370(const TNota& nota)
+{
+    if (m_feitoC370 || !PerfilConsumidor(nota, "A"))
+        return;
+    m_feitoC370 = true;
+    KxWaitShow(QStringLiteral("Registro [C370] Ítens do Documento"));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlItensResumo(Empresa, DataInicial, DataFinal));
+    int numero = 0;
+    for (const auto& r : t.Linhas) {
+        const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
+        Adiciona(QStringLiteral("C370"),
+                 {QString::number(++numero), SpedTxt(c("PK_PRODUTO")).trimmed(),
+                  SpedVoz(Fixo(SpedDec(c("QUANTIDADE")), 3)), SpedTxt(c("FK_UNIDADEVENDA")).trimmed(),
+                  Fixo(SpedDec(c("TOTALBRUTO")), 2), Fixo(SpedDec(c("TOTALDESCONTO")), 2)});
+    }
+}
+
+// ---------------------------------------------------------------- fiscal printers
+
+QString TSpedFiscalHandle::CstPorSituacao(const QString& situacao)
+{
+    QString r;
+    if (situacao.contains(QLatin1String("II")))
+        r = QStringLiteral("040");
+    if (situacao.contains(QLatin1String("NN")))
+        r = QStringLiteral("041");
+    if (situacao.contains(QLatin1String("FF")))
+        r = QStringLiteral("060");
+    if (situacao.contains(QLatin1String("TT")))
+        r = QStringLiteral("000");
+    if (!OnlyDigits(situacao).isEmpty())
+        r = QStringLiteral("000");
+    return r;
+}
+
+QString TSpedFiscalHandle::CfopPorSituacao(const QString& situacao)
+{
+    QString r;
+    if (situacao.contains(u'I'))
+        r = QStringLiteral("5102");
+    if (situacao.contains(u'N'))
+        r = QStringLiteral("5102");
+    if (situacao.contains(u'F'))
+        r = QStringLiteral("5405");
+    if (situacao.contains(u'T'))
+        r = QStringLiteral("5102");
+    if (!OnlyDigits(situacao).isEmpty())
+        r = QStringLiteral("5102");
+    return r;
+}
+
+QString TSpedFiscalHandle::AliquotaPorSituacao(const QString& situacao)
+{
+    QString r;
+    for (QChar ch : situacao)
+        if ((ch >= u'0' && ch <= u'9') || ch == u',')
+            r += ch;
+    return r;
+}
+
+void TSpedFiscalHandle::GeraBlocoC400()
+{
+    KxWaitShow(QStringLiteral("Registro [C400] Equipamento ECF"));
+    for (const char* r : {"C400", "C405", "C410", "C420", "C425", "C460", "C470", "C490"})
+        m_contadores[QString::fromLatin1(r)] = 0;
+    GeraRegistroC400();
+}
+
+void TSpedFiscalHandle::GeraRegistroC400()
+{
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC400(Empresa, DataInicial, DataFinal));
+    for (const auto& r : t.Linhas) {
+        const auto c = [&](const char* nome) { return SpedTxt(r[t.Coluna(nome)]).trimmed(); };
+        Adiciona(QStringLiteral("C400"), {QStringLiteral("2D"), c("MODELO"), c("NUM_SERIE"), c("NUM_CAIXA")});
+        GeraRegistroC405(int(SpedDec(r[t.Coluna("PK_ECF")]).Units()));
+    }
+}
+
+void TSpedFiscalHandle::GeraRegistroC405(int ecf)
+{
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC405(ecf, DataInicial, DataFinal));
+    for (const auto& r : t.Linhas) {
+        const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
+        const QDate dia = SpedData(c("DATAMOV"));
+        Adiciona(QStringLiteral("C405"), {SpedDataTexto(dia), SpedTxt(c("CRO")), SpedTxt(c("CRZ")),
+                                          SpedTxt(c("COO_FIN")), SpedTxt(c("VLR_FINAL")), SpedTxt(c("VLR_BRUTO"))});
+        GeraRegistroC410(ecf, dia);
+        GeraRegistroC420(ecf, dia);
+        GeraRegistroC460(ecf, dia);
+        GeraRegistroC490(ecf, dia);
+    }
+}
+
+void TSpedFiscalHandle::GeraRegistroC410(int ecf, const QDate& dia)
+{
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC410(ecf, dia));
+    const TKxDecimal valor = t.Linhas.isEmpty() ? TKxDecimal() : SpedDec(t.Linhas[0][0]);
+    Adiciona(QStringLiteral("C410"),
+             {Arred2(valor * AliquotaPis / kSpedCem), Arred2(valor * AliquotaCofins / kSpedCem)});
+}
+
+void TSpedFiscalHandle::GeraRegistroC420(int ecf, const QDate& dia)
+{
+    static const QStringList semLinha{QStringLiteral("DT"), QStringLiteral("OPNF"), QStringLiteral("Can-O"),
+                                      QStringLiteral("Can-S"), QStringLiteral("AT")};
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC420(ecf, dia));
+    for (const auto& r : t.Linhas) {
+        const QString descricao = SpedTxt(r[0]).trimmed();
+        if (semLinha.contains(descricao))
+            continue;
+        // A taxed totalizer ("01T1800") names its rate's position in the printer.
+        const QString posicao = descricao.indexOf(u'T') == 2 ? descricao.left(2) : QString();
+        Adiciona(QStringLiteral("C420"), {descricao, SpedTxt(r[1]), posicao, QString()});
+    }
+}
+
+void TSpedFiscalHandle::GeraRegistroC460(int ecf, const QDate& dia)
+{
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC460(ecf, dia));
+    for (const auto& r : t.Linhas) {
+        const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
+        const QString cupom = SpedTxt(c("VD_CUPOM")).trimmed();
+        if (SpedTxt(c("VD_CANCELADA")).trimmed() == QLatin1String("1")) {
+            Adiciona(QStringLiteral("C460"), {QStringLiteral("2D"), QStringLiteral("02"), cupom, QString(), QString(),
+                                              QString(), QString(), QString(), QString()});
+            continue;
+        }
+        const TKxDecimal valor = SpedDec(c("VD_VALOR"));
+        Adiciona(QStringLiteral("C460"),
+                 {QStringLiteral("2D"), QStringLiteral("00"), cupom, SpedDataTexto(SpedData(c("VD_DATA"))),
+                  SpedTxt(c("VD_VALOR")), Arred2(valor * AliquotaPis / kSpedCem),
+                  Arred2(valor * AliquotaCofins / kSpedCem), QString(), QString()});
+        GeraRegistroC470(int(SpedDec(c("VD_CODIGO")).Units()));
+    }
+}
+
+void TSpedFiscalHandle::GeraRegistroC470(int venda)
+{
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC470(venda));
+    for (const auto& r : t.Linhas) {
+        const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
+        const QString situacao = SpedTxt(c("SITUACAOPDV")).trimmed();
+        const TKxDecimal total = SpedDec(c("VI_TOTAL"));
+        Adiciona(QStringLiteral("C470"),
+                 {SpedTxt(c("VI_PRODUTO")).trimmed(), SpedTxt(c("VI_QTDE")), QString(),
+                  SpedTxt(c("FK_UNIDADEVENDA")).trimmed(), SpedTxt(c("VI_TOTAL")), CstPorSituacao(situacao),
+                  CfopPorSituacao(situacao), SpedVoz(AliquotaPorSituacao(situacao)),
+                  Arred2(total * AliquotaPis / kSpedCem), Arred2(total * AliquotaCofins / kSpedCem)});
+    }
+}
+
+void TSpedFiscalHandle::GeraRegistroC490(int ecf, const QDate& dia)
+{
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC490(ecf, dia));
+    for (const auto& r : t.Linhas) {
+        const QString situacao = SpedTxt(r[0]).trimmed();
+        const QString aliquota = AliquotaPorSituacao(situacao);
+        const TKxDecimal total = SpedDec(r[1]);
+        const bool tributado = !OnlyDigits(situacao).isEmpty();
+        TKxDecimal taxa;
+        if (!TKxDecimal::TryParse(QString(aliquota).replace(u',', u'.'), &taxa))
+            taxa = TKxDecimal();
+        Adiciona(QStringLiteral("C490"),
+                 {CstPorSituacao(situacao), CfopPorSituacao(situacao), aliquota, SpedTxt(r[1]),
+                  tributado ? SpedTxt(r[1]) : QStringLiteral("0"),
+                  tributado ? Arred2(total * taxa / kSpedCem) : QStringLiteral("0"), QString()});
+    }
+}
+
+// ---------------------------------------------------------------- block 0 of the printers' items
+
+void TSpedFiscalHandle::GeraRegistro0190ECF()
+{
+    const TTabela t = Le(TSpedFiscalDAO::GetSql0190ECF(Empresa, DataInicial, DataFinal));
+    for (const auto& r : t.Linhas) {
+        const QString unidade = SpedTxt(r[0]).trimmed();
+        if (unidade.isEmpty() || m_unidDescritas.contains(unidade.toUpper()))
+            continue;
+        m_unidDescritas.insert(unidade.toUpper());
+        Adiciona(QStringLiteral("0190"), {unidade, unidade});
+    }
+}
+
+void TSpedFiscalHandle::GeraRegistro0200ECF()
+{
+    const TTabela t = Le(TSpedFiscalDAO::GetSql0200ECF(Empresa, DataInicial, DataFinal));
+    for (const auto& r : t.Linhas) {
+        const auto c = [&](const char* nome) { return SpedTxt(r[t.Coluna(nome)]); };
+        const QString produto = c("VI_PRODUTO").trimmed();
+        if (produto.isEmpty() || m_prodDescritos.contains(produto.toUpper()))
+            continue;
+        m_prodDescritos.insert(produto.toUpper());
+        QString descricao = c("DESCRICAO");
+        descricao.remove(QLatin1String("\r\n"));
+        Adiciona(QStringLiteral("0200"), {produto, SpedLivre(descricao).trimmed(), QString(), QString(),
+                                          c("FK_UNIDADEVENDA").trimmed(), QStringLiteral("01"),
+                                          c("CLASSIFICACAO").trimmed(), QString(), QString(), QString(), QString()});
+    }
+}
+
 void TSpedFiscalHandle::GeraRegistroC990()
 {
     KxWaitShow(QStringLiteral("Registro [C990] Encerramento Bloco C"));
-    // Fiscal-printer records of the assessment file, since none of ours were written.
-    for (const QString& l : std::as_const(m_copiaC))
-        AdicionaLinha(l);
+    // Fiscal-printer records of the assessment file stand in only where the
+    // company's own printers gave none: both would declare the same days twice.
+    if (m_contadores.value(QStringLiteral("C400")) == 0)
+        for (const QString& l : std::as_const(m_copiaC))
+            AdicionaLinha(l);
     const int marcador = m_linhas.indexOf(MarcadorTransportadoras);
     if (marcador >= 0) {
         m_linhas.removeAt(marcador);

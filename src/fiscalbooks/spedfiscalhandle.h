@@ -91,6 +91,12 @@ public:
     static QString Curto(const TKxDecimal& valor);
     static QString Fixo(const TKxDecimal& valor, int decimais);
     static QString Arred2(const TKxDecimal& valor);
+    // A fiscal printer's tax code of an item ("FF", "II", "NN", "T18,00",
+    // "01T1800"...) as ICMS situation, CFOP and rate text; empty when no rule
+    // fits. A code holding a digit is a taxed rate: "000" and "5102".
+    static QString CstPorSituacao(const QString& situacao);
+    static QString CfopPorSituacao(const QString& situacao);
+    static QString AliquotaPorSituacao(const QString& situacao);
 
     const QStringList& Linhas() const { return m_linhas; }
     int Contador(const QString& registro) const { return m_contadores.value(registro); }
@@ -144,6 +150,22 @@ private:
     void GeraRegistroC178(const TNota& nota);
     void GeraRegistroC190(const TNota& nota, bool complementar);
     void GeraRegistroC195(const TNota& nota);
+    void GeraRegistroC300(const TNota& nota);
+    void GeraRegistroC320(const TNota& nota);
+    void GeraRegistroC321(const TNota& nota);
+    void GeraRegistroC350(const TNota& nota);
+    void GeraRegistroC370(const TNota& nota);
+    void GeraBlocoC400();
+    void GeraRegistroC400();
+    void GeraRegistroC405(int ecf);
+    void GeraRegistroC410(int ecf, const QDate& dia);
+    void GeraRegistroC420(int ecf, const QDate& dia);
+    void GeraRegistroC460(int ecf, const QDate& dia);
+    void GeraRegistroC470(int venda);
+    void GeraRegistroC490(int ecf, const QDate& dia);
+    void GeraRegistro0190ECF();
+    void GeraRegistro0200ECF();
+    bool PerfilConsumidor(const TNota& nota, const char* perfil) const;
     void GeraRegistroC990();
     void GeraBlocoD();
     void GeraBlocoE();
@@ -197,6 +219,13 @@ private:
     QStringList m_unidades;
     QSet<QString> m_setUnidades;
     QStringList m_naturezas;
+    QSet<QString> m_unidDescritas;
+    // The period-wide consumer-note records go once per file.
+    bool m_feitoC300 = false;
+    bool m_feitoC320 = false;
+    bool m_feitoC321 = false;
+    bool m_feitoC350 = false;
+    bool m_feitoC370 = false;
     QSet<QString> m_setNaturezas;
 
     QDate m_dataInventario;

@@ -906,3 +906,262 @@ TEST_F(SpedFiscalArquivoFiscal, E100DiferenteParaSemArquivo)
                                                     "|E100|01022016|29022016|\n\r\n\rSPED KOVA: |E100|01032016|31032016|"));
     EXPECT_EQ(LeArquivo(destino), QByteArray("arquivo anterior\r\n"));
 }
+
+// ---------------------------------------------------------------- fiscal printers and consumer notes
+
+TEST(SpedFiscalFormatos, CodigoDoPdvDaSituacaoCfopEAliquota)
+{
+    const struct {
+        const char* codigo;
+        const char* cst;
+        const char* cfop;
+        const char* aliquota;
+    } casos[] = {
+        {"FF", "060", "5405", ""},        {"II", "040", "5102", ""},       {"NN", "041", "5102", ""},
+        {"T18,00", "000", "5102", "18,00"}, {"1800", "000", "5102", "1800"}, {"", "", "", ""},
+        {"XYZ", "", "", ""},              {"F1", "000", "5102", "1"},      {"TT", "000", "5102", ""},
+        // One letter alone picks only the CFOP: the situation needs the doubled letter.
+        {"F", "", "5405", ""},
+    };
+    for (const auto& c : casos) {
+        const QString codigo = QString::fromLatin1(c.codigo);
+        EXPECT_EQ(TSpedFiscalHandle::CstPorSituacao(codigo), QString::fromLatin1(c.cst)) << c.codigo;
+        EXPECT_EQ(TSpedFiscalHandle::CfopPorSituacao(codigo), QString::fromLatin1(c.cfop)) << c.codigo;
+        EXPECT_EQ(TSpedFiscalHandle::AliquotaPorSituacao(codigo), QString::fromLatin1(c.aliquota)) << c.codigo;
+    }
+}
+
+namespace {
+
+// Printer 1 of cash register 5 with two Z reductions on 10/03 and one on
+// 11/03 (and one in April); a printer of another company on the same register
+// number would not be asked. Coupon 101 sells P1 taxed at 18% and P3 (only
+// ever sold on the printer) under substitution; 102 was cancelled; 103 is the
+// next day's.
+const char kBlocoEcf[] = R"(
+|C400|2D|ECF-IF|BE0123|5|
+|C405|10032016|1|10|101|1000|500,5|
+|C410|1,09|5,04|
+|C420|01T1800|100|01||
+|C420|Can-T|5|||
+|C420|F1|30|||
+|C420|I1|7|||
+|C460|2D|00|101|10032016|118|0,77|3,54|||
+|C470|P1|2||UN|100|000|5102|18,00|0,65|3|
+|C470|P3|1||DZ|18|060|5405||0,12|0,54|
+|C460|2D|02|102|||||||
+|C490|060|5405||18|0|0||
+|C490|040|5102||50|0|0||
+|C490|000|5102|18,00|100|100|18||
+|C405|10032016|1|11|102|1168|168|
+|C410|1,09|5,04|
+|C420|01T1800|100|01||
+|C420|Can-T|5|||
+|C420|F1|30|||
+|C420|I1|7|||
+|C460|2D|00|101|10032016|118|0,77|3,54|||
+|C470|P1|2||UN|100|000|5102|18,00|0,65|3|
+|C470|P3|1||DZ|18|060|5405||0,12|0,54|
+|C460|2D|02|102|||||||
+|C490|060|5405||18|0|0||
+|C490|040|5102||50|0|0||
+|C490|000|5102|18,00|100|100|18||
+|C405|11032016|1|12|103|1178|10|
+|C410|0,07|0,3|
+|C460|2D|00|103|11032016|10|0,07|0,3|||
+|C470|P1|1||UN|10|041|5102||0,07|0,3|
+|C490|041|5102||10|0|0||
+)";
+
+} // namespace
+
+class SpedFiscalEcf : public SpedFiscalBase {
+protected:
+    void SetUp() override
+    {
+        SpedFiscalBase::SetUp();
+        m_db.Execute({
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEVENDA, FK_UNIDADEESTOQUE, GRUPOINVENTARIO, "
+            "PRODUTOSERVICO, CST1DIGITO, FK_CLASFISCAL, PRECOCUSTO) "
+            "VALUES ('P3', 'Pão ' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'francês', 'DZ', 'DZ', 6, 'P', '0', 1, 1)",
+            "INSERT INTO ECF_SPED (PK_ECF, MODELO, NUM_SERIE, NUM_CAIXA, FK_EMPRESA) VALUES (1, 'ECF-IF', 'BE0123', 5, 1)",
+            "INSERT INTO ECF_SPED (PK_ECF, MODELO, NUM_SERIE, NUM_CAIXA, FK_EMPRESA) VALUES (2, 'OUTRA', 'ZZ999', 6, 99)",
+            "INSERT INTO ECF_RED_Z (PK_REDUCAO, FK_ECF, DATAMOV, CRO, CRZ, COO_FIN, VLR_FINAL, VLR_BRUTO) "
+            "VALUES (1, 1, '2016-03-10', 1, 10, 101, 1000, 500.5)",
+            "INSERT INTO ECF_RED_Z (PK_REDUCAO, FK_ECF, DATAMOV, CRO, CRZ, COO_FIN, VLR_FINAL, VLR_BRUTO) "
+            "VALUES (2, 1, '2016-03-10', 1, 11, 102, 1168, 168)",
+            "INSERT INTO ECF_RED_Z (PK_REDUCAO, FK_ECF, DATAMOV, CRO, CRZ, COO_FIN, VLR_FINAL, VLR_BRUTO) "
+            "VALUES (3, 1, '2016-03-11', 1, 12, 103, 1178, 10)",
+            "INSERT INTO ECF_RED_Z (PK_REDUCAO, FK_ECF, DATAMOV, CRO, CRZ, COO_FIN, VLR_FINAL, VLR_BRUTO) "
+            "VALUES (4, 1, '2016-04-01', 1, 13, 104, 1200, 22)",
+            "INSERT INTO ECF_RED_Z (PK_REDUCAO, FK_ECF, DATAMOV, CRO, CRZ, COO_FIN, VLR_FINAL, VLR_BRUTO) "
+            "VALUES (5, 2, '2016-03-10', 1, 1, 1, 1, 1)",
+        });
+        const char* totais[][3] = {{"1", "01T1800", "100"}, {"1", "Can-T", "5"}, {"1", "DT", "1"},
+                                   {"1", "OPNF", "2"},     {"1", "Can-O", "3"}, {"1", "Can-S", "4"},
+                                   {"1", "AT", "6"},       {"1", "F1", "30"},   {"2", "I1", "7"}};
+        int pk = 0;
+        for (const auto& t : totais)
+            m_db.Execute({QStringLiteral("INSERT INTO ECF_RED_Z_TOTAL (PK_ECF_RED_Z_TOTAL, FK_ECF_RED_Z, DESCRICAO, "
+                                         "VALOR) VALUES (%1, %2, '%3', %4)")
+                              .arg(++pk)
+                              .arg(QLatin1String(t[0]), QLatin1String(t[1]), QLatin1String(t[2]))});
+        m_db.Execute({
+            "INSERT INTO ECFVENDA (VD_CODIGO, VD_CAIXA, VD_DATA, VD_CUPOM, VD_VALOR, VD_TOTAL, VD_CANCELADA) "
+            "VALUES (1, 5, '2016-03-10 09:15:00', 101, 118, 118, '0')",
+            "INSERT INTO ECFVENDA (VD_CODIGO, VD_CAIXA, VD_DATA, VD_CUPOM, VD_VALOR, VD_TOTAL, VD_CANCELADA) "
+            "VALUES (2, 5, '2016-03-10 10:00:00', 102, 50, 50, '1')",
+            "INSERT INTO ECFVENDA (VD_CODIGO, VD_CAIXA, VD_DATA, VD_CUPOM, VD_VALOR, VD_TOTAL, VD_CANCELADA) "
+            "VALUES (3, 5, '2016-03-11 18:59:59', 103, 10, 10, NULL)",
+            "INSERT INTO ECFVENDA (VD_CODIGO, VD_CAIXA, VD_DATA, VD_CUPOM, VD_VALOR, VD_TOTAL, VD_CANCELADA) "
+            "VALUES (4, 7, '2016-03-10 11:00:00', 900, 999, 999, '0')",
+            "INSERT INTO ECFVENDAITEM (VI_CODIGO, VI_ITEM, VI_PRODUTO, VI_QTDE, VI_TOTAL, PR_ALIQUOTA) "
+            "VALUES (1, 1, 'P1', 2, 100, 'T18,00')",
+            "INSERT INTO ECFVENDAITEM (VI_CODIGO, VI_ITEM, VI_PRODUTO, VI_QTDE, VI_TOTAL, PR_ALIQUOTA) "
+            "VALUES (1, 2, 'P3', 1, 18, 'FF')",
+            "INSERT INTO ECFVENDAITEM (VI_CODIGO, VI_ITEM, VI_PRODUTO, VI_QTDE, VI_TOTAL, PR_ALIQUOTA) "
+            "VALUES (2, 1, 'P1', 1, 50, 'II')",
+            "INSERT INTO ECFVENDAITEM (VI_CODIGO, VI_ITEM, VI_PRODUTO, VI_QTDE, VI_TOTAL, PR_ALIQUOTA) "
+            "VALUES (3, 1, 'P1', 1, 10, 'NN')",
+            "INSERT INTO ECFVENDAITEM (VI_CODIGO, VI_ITEM, VI_PRODUTO, VI_QTDE, VI_TOTAL, PR_ALIQUOTA) "
+            "VALUES (4, 1, 'P1', 1, 999, 'FF')",
+        });
+    }
+
+    QStringList GeraLinhas(const QString& nome, const TKxDecimal& pis, const TKxDecimal& cofins,
+                           bool inventario = false, const QString& fiscal = QString())
+    {
+        TSpedFiscalHandle handle;
+        handle.Empresa = 1;
+        handle.AliquotaPis = pis;
+        handle.AliquotaCofins = cofins;
+        const QString destino = Caminho(nome);
+        QString r;
+        EXPECT_TRUE(handle.GerarArquivo(0, 0, QDate(2016, 3, 1), QDate(2016, 3, 31), destino, fiscal,
+                                        QStringLiteral("1.1.04"), {}, QStringLiteral("0"), QStringLiteral("0"),
+                                        QStringLiteral("0"), QString(), QString(), QStringLiteral("0"), inventario,
+                                        false, r));
+        const QByteArray bytes = LeArquivo(destino);
+        EXPECT_EQ(VerificaArquivo(bytes), QStringList()) << nome.toStdString();
+        return LinhasDe(bytes);
+    }
+
+    static QStringList Entre(const QStringList& linhas, const QString& de, const QString& ate)
+    {
+        const int i = int(linhas.indexOf(QRegularExpression(QStringLiteral("^\\|%1\\|.*").arg(de))));
+        const int f = int(linhas.indexOf(QRegularExpression(QStringLiteral("^\\|%1\\|.*").arg(ate))));
+        return (i < 0 || f < i) ? QStringList() : linhas.mid(i, f - i);
+    }
+
+    void NotasConsumidor()
+    {
+        m_db.Execute({"INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, SERIE) "
+                      "VALUES ('D1', 'Consumidor', '2', 'D1')"});
+        TNotaTeste a;
+        a.Pk = 40, a.Numero = "4001", a.Serie = "D1", a.CliFor = 500, a.Endereco = 5000, a.Emissao = "2016-03-20",
+        a.Entrou = "2016-03-20", a.Total = "30", a.Produtos = "30", a.BaseIcms = "30", a.Icms = "5.4",
+        a.Pis = "0.2", a.Cofins = "0.9";
+        Nota(a);
+        Item({401, 40, 1, "P1", "5.102", "3", "30", nullptr, "18", "30", "5.4", "0", "0", "30"});
+        TNotaTeste b = a;
+        b.Pk = 41, b.Numero = "4002", b.Total = "20", b.Produtos = "20", b.BaseIcms = "20", b.Icms = "3.6",
+        b.Pis = "0.1", b.Cofins = "0.6";
+        Nota(b);
+        Item({411, 41, 1, "P1", "5.102", "2", "20", nullptr, "18", "20", "3.6", "0", "0", "20"});
+        // An NF-e of the same day is no consumer note: the summary leaves it out.
+        TNotaTeste c = a;
+        c.Pk = 42, c.Numero = "2050", c.Serie = "2", c.IdNfe = "35160311222333000181550020000020501000020501";
+        Nota(c);
+        Item({421, 42, 1, "P1", "5.102", "3", "30", nullptr, "18", "30", "5.4", "0", "0", "30"});
+    }
+};
+
+TEST_F(SpedFiscalEcf, ReducoesCuponsETotalizadoresDoPeriodo)
+{
+    const QStringList linhas = GeraLinhas(QStringLiteral("sped_ecf.txt"), TKxDecimal(65, 2), TKxDecimal(3, 0));
+    const QStringList esperado = QString::fromUtf8(kBlocoEcf).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(Entre(linhas, QStringLiteral("C400"), QStringLiteral("C990")), esperado);
+    // The other company's printer and the April reduction stay out.
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|C400|1|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|C405|3|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|C425|0|")));
+    // P3 was sold only on the printer: block 0 describes it and its unit, on one line.
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0200")).filter(QStringLiteral("|P3|")),
+              QStringList({"|0200|P3|Pão francês|||DZ|01|84713019|||||"}));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0200")).filter(QStringLiteral("|P1|")).size(), 1);
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|0190|DZ|DZ|")));
+}
+
+TEST_F(SpedFiscalEcf, PisZeroDaZeroNosCamposDePis)
+{
+    const QStringList linhas = GeraLinhas(QStringLiteral("sped_ecf_pis0.txt"), TKxDecimal(), TKxDecimal(3, 0));
+    for (const QString& l : DoRegistro(linhas, QStringLiteral("C410")))
+        EXPECT_EQ(Campos(l).value(1), QStringLiteral("0")) << l.toStdString();
+    for (const QString& l : DoRegistro(linhas, QStringLiteral("C460")))
+        if (Campos(l).value(2) == QLatin1String("00"))
+            EXPECT_EQ(Campos(l).value(6), QStringLiteral("0")) << l.toStdString();
+    for (const QString& l : DoRegistro(linhas, QStringLiteral("C470")))
+        EXPECT_EQ(Campos(l).value(9), QStringLiteral("0")) << l.toStdString();
+}
+
+TEST_F(SpedFiscalEcf, ComInventarioUnidadeDoEcfNaoSeRepete)
+{
+    const QStringList linhas = GeraLinhas(QStringLiteral("sped_ecf_inv.txt"), TKxDecimal(65, 2), TKxDecimal(3, 0), true);
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0190")).filter(QRegularExpression(QStringLiteral("^\\|0190\\|DZ\\|"))),
+              QStringList({"|0190|DZ|Dúzia|"}));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0200")).filter(QStringLiteral("|P3|")).size(), 1);
+}
+
+TEST_F(SpedFiscalEcf, ImpressorasProprasDispensamAsDoArquivoFiscal)
+{
+    const QString fiscal = Caminho(QStringLiteral("fiscal_ecf.txt"));
+    {
+        QFile f(fiscal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("|0000|010|0|01032016|31032016|OUTRO|\r\n|C400|2D|ECF-IF|BE0123|001|\r\n|9999|3|\r\n");
+    }
+    const QStringList linhas =
+        GeraLinhas(QStringLiteral("sped_ecf_fiscal.txt"), TKxDecimal(65, 2), TKxDecimal(3, 0), false, fiscal);
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("C400")), QStringList({"|C400|2D|ECF-IF|BE0123|5|"}));
+}
+
+TEST_F(SpedFiscalEcf, SemReducoesNoPeriodoNadaDeC400)
+{
+    m_db.Execute({"DELETE FROM ECF_RED_Z_TOTAL", "DELETE FROM ECF_RED_Z"});
+    const QStringList linhas = GeraLinhas(QStringLiteral("sped_ecf_vazio.txt"), TKxDecimal(65, 2), TKxDecimal(3, 0));
+    for (const char* r : {"C400", "C405", "C410", "C420", "C460", "C470", "C490"}) {
+        EXPECT_TRUE(DoRegistro(linhas, QString::fromLatin1(r)).isEmpty()) << r;
+        EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|%1|0|").arg(QLatin1String(r)))) << r;
+    }
+}
+
+TEST_F(SpedFiscalEcf, NotasConsumidorPerfilBResumoUmaVezAposAPrimeira)
+{
+    m_db.Execute({"UPDATE ALLEMPRESAS SET PERFILSPED = 'B' WHERE PK_EMPRESAS = 1"});
+    NotasConsumidor();
+    const QStringList linhas = GeraLinhas(QStringLiteral("sped_c300.txt"), TKxDecimal(65, 2), TKxDecimal(3, 0));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("C300")),
+              QStringList({"|C300|02|D1||4001|4002|20032016|50,00|0,30|1,50||"}));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("C320")),
+              QStringList({"|C320|000|5102|18|50,00|50,00|9,00|0,00|0,00|"}));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("C321")),
+              QStringList({"|C321|P1|5,000|UN|50,00|0|50,00|9,00|0,00|0,00|"}));
+    EXPECT_TRUE(DoRegistro(linhas, QStringLiteral("C350")).isEmpty());
+    // The summary follows the first consumer note's records, before the next C100.
+    const int c300 = int(linhas.indexOf(DoRegistro(linhas, QStringLiteral("C300")).value(0)));
+    int c100 = c300;
+    while (c100 > 0 && !linhas[c100].startsWith(QLatin1String("|C100|")))
+        --c100;
+    EXPECT_EQ(Campos(linhas.value(c100)).value(7), QStringLiteral("4001"));
+    EXPECT_EQ(Campos(linhas.value(c300 + 3)).value(0), QStringLiteral("C100"));
+}
+
+TEST_F(SpedFiscalEcf, NotasConsumidorPerfilAUmC350PorNota)
+{
+    NotasConsumidor();
+    const QStringList linhas = GeraLinhas(QStringLiteral("sped_c350.txt"), TKxDecimal(65, 2), TKxDecimal(3, 0));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("C350")),
+              QStringList({"|C350|||4001|20032016||30,00|30,00|||||", "|C350|||4002|20032016||20,00|20,00|||||"}));
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("C370")), QStringList({"|C370|1|P1|5,000|UN|50,00|0,00|"}));
+    EXPECT_TRUE(DoRegistro(linhas, QStringLiteral("C300")).isEmpty());
+}

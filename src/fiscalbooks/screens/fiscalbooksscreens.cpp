@@ -15,6 +15,12 @@
 #include "frmregistrofci.h"
 #include "frmsintegrannf.h"
 #include "frmtabelacest.h"
+#include "frmecf.h"
+#include "frmecfimportacao.h"
+#include "frmecflista.h"
+#include "frmmaparesumoecf.h"
+#include "frmpdvconsulta.h"
+#include "frmreducaoz.h"
 #include "screenregistry.h"
 
 void RegisterFiscalbooksScreens()
@@ -35,4 +41,10 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TfrmSintegraNNF>();
     TScreenRegistry::Register<TFrmModeloP3NNF>();
     TScreenRegistry::Register<TFrmConfiguracaoLocalEstoqueNNF>();
+    TScreenRegistry::Register<TFrmECF>();
+    TScreenRegistry::Register<TfrmECFImportacao>();
+    TScreenRegistry::Register<TFrmECFLista>();
+    TScreenRegistry::Register<TFrmMapaResumoECF>();
+    TScreenRegistry::Register<TfrmPDVConsulta>();
+    TScreenRegistry::Register<TFrmReducaoZ>();
 }

@@ -7,6 +7,7 @@
 #include "erpinfo.h"
 #include "formlauncher.h"
 #include "fraperiodo.h"
+#include "kxedit.h"
 #include "htmlhandle.h"
 #include "kxclientdataset.h"
 #include "kxdataset.h"
@@ -26,6 +27,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -224,8 +226,8 @@ TFrmUltmasVendasProdutoNNF::TFrmUltmasVendasProdutoNNF(QWidget* parent)
     };
     connect(chkbClienteEspecifico, &QCheckBox::clicked, this, [this] { frmultimasvendasproduto::Protege([this] { chkbClienteEspecificoClick(); }); });
     connect(chkbPeriodo, &QCheckBox::clicked, this, [this] { chkbPeriodoClick(); });
-    connect(fraPeriodo->edtDataInicial, &QDateEdit::editingFinished, this, [this] { DataIniExit(); });
-    connect(fraPeriodo->edtDataFinal, &QDateEdit::editingFinished, this, [this] { DataIniExit(); });
+    connect(fraPeriodo->dataInicial, &QLineEdit::editingFinished, this, [this] { DataIniExit(); });
+    connect(fraPeriodo->dataFinal, &QLineEdit::editingFinished, this, [this] { DataIniExit(); });
     connect(btnExport, &QPushButton::clicked, this,
             [this] { frmultimasvendasproduto::Protege([this] { btnExportClick(rbCsv->isChecked() ? 1 : 0); }); });
 }
@@ -356,10 +358,16 @@ void TFrmUltmasVendasProdutoNNF::chkbPeriodoClick()
 
 bool TFrmUltmasVendasProdutoNNF::DataIniExit()
 {
-    if (!chkbPeriodo->isChecked() || fraPeriodo->GetDataInicial() <= fraPeriodo->GetDataFinal())
+    if (!chkbPeriodo->isChecked())
         return true;
+    try {
+        if (fraPeriodo->GetDataInicial() <= fraPeriodo->GetDataFinal())
+            return true;
+    } catch (const EKxError&) {
+        return true;  // the frame refuses a text that is no date when it is left
+    }
     Mensagem(QString::fromUtf8("A Data Inicial está Maior que a Data Final!"));
-    fraPeriodo->edtDataInicial->setFocus();
+    fraPeriodo->dataInicial->setFocus();
     return false;
 }
 
