@@ -8,12 +8,12 @@
 
 namespace {
 
-int EmpresaSessao()
+int BrEmpresaSessao()
 {
     return RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
 }
 
-TSqlComando PorNota(const QString& sql, int pedidoNota)
+TSqlComando BrPorNota(const QString& sql, int pedidoNota)
 {
     TSqlComando c;
     c.Sql = sql;
@@ -38,7 +38,7 @@ TSqlComando TNotaEletronicaBarueriDAO::SqlNotasPeriodo(const QString& serie, con
         "AND n.dataemissao BETWEEN :DE AND :ATE AND n.fk_serieNota = :SERIE");
     c.Params.insert(QStringLiteral("ENVIADA"), QStringLiteral("Nota já Enviada."));
     c.Params.insert(QStringLiteral("LIBERADA"), QStringLiteral("Liberada para o Envio."));
-    c.Params.insert(QStringLiteral("EMPRESA"), EmpresaSessao());
+    c.Params.insert(QStringLiteral("EMPRESA"), BrEmpresaSessao());
     c.Params.insert(QStringLiteral("DE"), de);
     c.Params.insert(QStringLiteral("ATE"), ate);
     c.Params.insert(QStringLiteral("SERIE"), serie);
@@ -79,19 +79,19 @@ TSqlComando TNotaEletronicaBarueriDAO::SqlNotasArquivo(const QList<int>& notas)
 
 TSqlComando TNotaEletronicaBarueriDAO::SqlNotaEnviada(int pedidoNota)
 {
-    return PorNota(QStringLiteral("SELECT fk_PedidoNota FROM NotaEletronica WHERE fk_PedidoNota = :NOTA"), pedidoNota);
+    return BrPorNota(QStringLiteral("SELECT fk_PedidoNota FROM NotaEletronica WHERE fk_PedidoNota = :NOTA"), pedidoNota);
 }
 
 TSqlComando TNotaEletronicaBarueriDAO::SqlCodigosServico(int pedidoNota)
 {
-    return PorNota(QStringLiteral("SELECT DISTINCT c.fk_codigoservico FROM ItemPedidoNota i "
+    return BrPorNota(QStringLiteral("SELECT DISTINCT c.fk_codigoservico FROM ItemPedidoNota i "
                                   "JOIN fatProduto c ON i.fk_produto = c.pk_produto WHERE i.fk_pedidonota = :NOTA"),
                    pedidoNota);
 }
 
 TSqlComando TNotaEletronicaBarueriDAO::SqlItens(int pedidoNota)
 {
-    return PorNota(QStringLiteral("SELECT i.quantidade, i.vlrunitario, i.ALIQISS, p.vlrissretido, i.descricao, "
+    return BrPorNota(QStringLiteral("SELECT i.quantidade, i.vlrunitario, i.ALIQISS, p.vlrissretido, i.descricao, "
                                   "i.valorcontabil FROM ItemPedidoNota i "
                                   "JOIN pedidonotaimposto p ON i.fk_pedidonotaimposto = p.pk_pedidonotaimposto "
                                   "WHERE i.fk_pedidonota = :NOTA ORDER BY i.numeroitem, i.pk_itempedidonota"),
@@ -100,7 +100,7 @@ TSqlComando TNotaEletronicaBarueriDAO::SqlItens(int pedidoNota)
 
 TSqlComando TNotaEletronicaBarueriDAO::SqlRetencoes(int pedidoNota)
 {
-    return PorNota(QStringLiteral("SELECT pn.pk_pedidonota, i.vlrir, i.vlrcofins, i.vlrpis, i.vlrcsll "
+    return BrPorNota(QStringLiteral("SELECT pn.pk_pedidonota, i.vlrir, i.vlrcofins, i.vlrpis, i.vlrcsll "
                                   "FROM PedidoNotaImposto i "
                                   "JOIN pedidonota pn ON i.pk_pedidonotaimposto = pn.fk_pedidonotaimposto "
                                   "WHERE pn.pk_pedidonota = :NOTA"),
@@ -109,7 +109,7 @@ TSqlComando TNotaEletronicaBarueriDAO::SqlRetencoes(int pedidoNota)
 
 TSqlComando TNotaEletronicaBarueriDAO::SqlFatura(int pedidoNota)
 {
-    return PorNota(QStringLiteral("SELECT p.numero, r.valorparcela, pg.descricao FROM finCRec r "
+    return BrPorNota(QStringLiteral("SELECT p.numero, r.valorparcela, pg.descricao FROM finCRec r "
                                   "JOIN pedidonota p ON r.fk_origemDocId = p.pk_pedidonota AND r.fk_origemDoc = 215 "
                                   "JOIN fatcondpagto pg ON p.fk_condpagto = pg.pk_condpagto "
                                   "WHERE p.pk_pedidonota = :NOTA ORDER BY r.dtvencimento, r.pk_crec"),
@@ -118,7 +118,7 @@ TSqlComando TNotaEletronicaBarueriDAO::SqlFatura(int pedidoNota)
 
 TSqlComando TNotaEletronicaBarueriDAO::SqlMensagens(int pedidoNota)
 {
-    return PorNota(QStringLiteral("SELECT mensagem FROM PEDIDONOTAMENSAGEM WHERE Obs = '0' AND Fk_PedidoNota = :NOTA "
+    return BrPorNota(QStringLiteral("SELECT mensagem FROM PEDIDONOTAMENSAGEM WHERE Obs = '0' AND Fk_PedidoNota = :NOTA "
                                   "ORDER BY ordem, pk_pedidonotamensagem"),
                    pedidoNota);
 }
@@ -132,7 +132,7 @@ TSqlComando TNotaEletronicaBarueriDAO::SqlPkNotaEletronica(qint64 rps, const QSt
                            "WHERE p.numero = :NUMERO AND p.Fk_Empresa = :EMPRESA AND n.fk_SerieNota = :SERIE "
                            "ORDER BY e.PK_NOTAELETRONICA");
     c.Params.insert(QStringLiteral("NUMERO"), QString::number(rps).rightJustified(6, QLatin1Char('0')));
-    c.Params.insert(QStringLiteral("EMPRESA"), EmpresaSessao());
+    c.Params.insert(QStringLiteral("EMPRESA"), BrEmpresaSessao());
     c.Params.insert(QStringLiteral("SERIE"), serie);
     return c;
 }

@@ -29,16 +29,16 @@ const QString TNotaEletronicaBarueriHandle::MsgSemNotas = QStringLiteral("Não e
 
 namespace {
 
-struct TCampo {
+struct BrTCampo {
     const char* nome;
     TFieldType tipo;
     int tamanho;
 };
 
-std::unique_ptr<TKxDataSet> CriaTabela(std::initializer_list<TCampo> campos)
+std::unique_ptr<TKxDataSet> BrCriaTabela(std::initializer_list<BrTCampo> campos)
 {
     auto ds = std::make_unique<TKxDataSet>();
-    for (const TCampo& c : campos) {
+    for (const BrTCampo& c : campos) {
         TKxFieldDef def;
         def.Name = QString::fromLatin1(c.nome);
         def.DataType = c.tipo;
@@ -49,38 +49,38 @@ std::unique_ptr<TKxDataSet> CriaTabela(std::initializer_list<TCampo> campos)
     return ds;
 }
 
-struct TCol {
+struct BrTCol {
     const char* nome;
     const char* tipo;
     int inicio;
     int fim;
 };
 
-void Adiciona(TKxColFormatList* registro, std::initializer_list<TCol> colunas)
+void BrAdiciona(TKxColFormatList* registro, std::initializer_list<BrTCol> colunas)
 {
-    for (const TCol& c : colunas)
+    for (const BrTCol& c : colunas)
         registro->AddCol(QString::fromLatin1(c.nome), QString::fromLatin1(c.tipo), c.inicio, c.fim);
 }
 
-TKxField* Campo(const TKxDataSet* ds, const char* nome)
+TKxField* BrCampo(const TKxDataSet* ds, const char* nome)
 {
     return ds->FieldByName(QString::fromLatin1(nome));
 }
 
-QString Texto(const TKxDataSet* ds, const char* nome)
+QString BrTexto(const TKxDataSet* ds, const char* nome)
 {
-    return Campo(ds, nome)->AsString();
+    return BrCampo(ds, nome)->AsString();
 }
 
 // Whole cents of an amount in ten-thousandths, half away from zero.
-qint64 Centavos(qint64 decimos)
+qint64 BrCentavos(qint64 decimos)
 {
     return decimos >= 0 ? (decimos + 50) / 100 : -((-decimos + 50) / 100);
 }
 
 // Registrations, tax numbers and codes go to number columns as their digits,
 // so a CNPJ stored as "12.345.678/0001-95" is not read as 0.
-qint64 Digitos(const QString& texto)
+qint64 BrDigitos(const QString& texto)
 {
     const QString d = OnlyDigits(texto);
     return d.isEmpty() ? 0 : d.right(18).toLongLong();
@@ -88,7 +88,7 @@ qint64 Digitos(const QString& texto)
 
 // The municipal registration as the city wants it: its first "-" and its
 // first "." removed.
-QString InscricaoMunicipal(QString ccm)
+QString BrInscricaoMunicipal(QString ccm)
 {
     qsizetype i = ccm.indexOf(QLatin1Char('-'));
     if (i >= 0)
@@ -99,7 +99,7 @@ QString InscricaoMunicipal(QString ccm)
     return ccm;
 }
 
-QTime Hora(const QString& texto)
+QTime BrHora(const QString& texto)
 {
     const QString t = texto.trimmed();
     for (const char* formato : {"hh:mm:ss", "hh:mm", "h:mm", "hhmmss", "hhmm"}) {
@@ -110,7 +110,7 @@ QTime Hora(const QString& texto)
     return QTime(0, 0);
 }
 
-QList<int> Chaves(const QString& lista)
+QList<int> BrChaves(const QString& lista)
 {
     QList<int> chaves;
     for (const QString& parte : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -127,7 +127,7 @@ QList<int> Chaves(const QString& lista)
 } // namespace
 
 TNotaEletronicaBarueriHandle::TNotaEletronicaBarueriHandle()
-    : m_resultado(CriaTabela({{"Pk_Nota", ftInteger, 0},
+    : m_resultado(BrCriaTabela({{"Pk_Nota", ftInteger, 0},
                               {"Numero", ftString, 6},
                               {"Erro", ftString, 50},
                               {"Cliente", ftString, 50}}))
@@ -162,9 +162,9 @@ void TNotaEletronicaBarueriHandle::DefineLayout()
     l->FormatoData = QStringLiteral("YYYYMMDD");
     l->ZerosEsquerda = true;
     l->TamLinha = 18;
-    Adiciona(l->AddRegistro(QStringLiteral("REG_01")),
+    BrAdiciona(l->AddRegistro(QStringLiteral("REG_01")),
              {{"TIPO", "N", 1, 1}, {"INSMUN", "C", 2, 8}, {"VERSAO", "C", 9, 14}, {"IDRemessa", "N", 15, 25}});
-    Adiciona(l->AddRegistro(QStringLiteral("REG_02")),
+    BrAdiciona(l->AddRegistro(QStringLiteral("REG_02")),
              {{"TpRg", "N", 1, 1},
               {"TPRPS", "C", 2, 6},
               {"SERIERPS", "C", 7, 10},
@@ -210,8 +210,8 @@ void TNotaEletronicaBarueriHandle::DefineLayout()
               {"VlrFatura", "N", 941, 955},
               {"FormPgto", "C", 956, 970},
               {"DiscServico", "C", 971, 1970}});
-    Adiciona(l->AddRegistro(QStringLiteral("REG_03")), {{"TIPO", "N", 1, 1}, {"Codigo", "C", 2, 3}, {"Valor", "N", 4, 18}});
-    Adiciona(l->AddRegistro(QStringLiteral("REG_09")),
+    BrAdiciona(l->AddRegistro(QStringLiteral("REG_03")), {{"TIPO", "N", 1, 1}, {"Codigo", "C", 2, 3}, {"Valor", "N", 4, 18}});
+    BrAdiciona(l->AddRegistro(QStringLiteral("REG_09")),
              {{"TIPO", "N", 1, 1}, {"TotLinhas", "N", 2, 8}, {"TOTVLRSRV", "N", 9, 23}, {"TOTVLRDED", "N", 24, 38}});
 }
 
@@ -241,7 +241,7 @@ void TNotaEletronicaBarueriHandle::GeraRegistro01(int sufixoRemessa)
     TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
     const QDate data = DataRemessa.isValid() ? DataRemessa : GetDefaultConnection()->DATE();
     r->ColByName(QStringLiteral("TIPO"))->SetAsInteger(1);
-    r->ColByName(QStringLiteral("INSMUN"))->SetAsString(InscricaoMunicipal(empresa->GetFieldAsString(TEmpresa::ccm)));
+    r->ColByName(QStringLiteral("INSMUN"))->SetAsString(BrInscricaoMunicipal(empresa->GetFieldAsString(TEmpresa::ccm)));
     r->ColByName(QStringLiteral("VERSAO"))->SetAsString(QStringLiteral("PMB002"));
     r->ColByName(QStringLiteral("IDRemessa"))
         ->SetAsInteger((data.toString(QStringLiteral("yyyyMMdd")) + QString::number(sufixoRemessa)).toLongLong());
@@ -254,7 +254,7 @@ void TNotaEletronicaBarueriHandle::GetMensagens(int pedidoNota, QString& texto) 
     const auto q = TNotaEletronicaBarueriDAO::SqlMensagens(pedidoNota).CriaQuery();
     q->Open();
     for (q->First(); !q->Eof(); q->Next())
-        texto += Texto(q.get(), "MENSAGEM") + QLatin1Char('|');
+        texto += BrTexto(q.get(), "MENSAGEM") + QLatin1Char('|');
 }
 
 qint64 TNotaEletronicaBarueriHandle::GetTotalRetencoes(int pedidoNota) const
@@ -264,8 +264,8 @@ qint64 TNotaEletronicaBarueriHandle::GetTotalRetencoes(int pedidoNota) const
     if (q->IsEmpty())
         return 0;
     q->First();
-    return Campo(q.get(), "VLRIR")->AsCurrency() + Campo(q.get(), "VLRCOFINS")->AsCurrency() +
-           Campo(q.get(), "VLRPIS")->AsCurrency() + Campo(q.get(), "VLRCSLL")->AsCurrency();
+    return BrCampo(q.get(), "VLRIR")->AsCurrency() + BrCampo(q.get(), "VLRCOFINS")->AsCurrency() +
+           BrCampo(q.get(), "VLRPIS")->AsCurrency() + BrCampo(q.get(), "VLRCSLL")->AsCurrency();
 }
 
 void TNotaEletronicaBarueriHandle::GeraRegistro02(const QList<int>& notas)
@@ -283,9 +283,9 @@ void TNotaEletronicaBarueriHandle::GeraRegistro02(const QList<int>& notas)
     const auto col = [r](const char* nome) { return r->ColByName(QString::fromLatin1(nome)); };
     for (q->First(); !q->Eof(); q->Next()) {
         const TKxDataSet* n = q.get();
-        const int pk = Campo(n, "PK_PEDIDONOTA")->AsInteger();
-        const QString numero = Texto(n, "NUMERO");
-        const QString nome = Texto(n, "NOME");
+        const int pk = BrCampo(n, "PK_PEDIDONOTA")->AsInteger();
+        const QString numero = BrTexto(n, "NUMERO");
+        const QString nome = BrTexto(n, "NOME");
         if (TNotaEletronicaBarueriDAO::SqlNotaEnviada(pk).PrimeiroValor().isValid()) {
             AdicionaResultado(pk, numero, MsgJaEnviada, nome);
             continue;
@@ -297,43 +297,43 @@ void TNotaEletronicaBarueriHandle::GeraRegistro02(const QList<int>& notas)
         if (codigos->RecordCount() > 1)
             throw EKxError(QStringLiteral("-A nota %1 tem mais de um código de serviço.").arg(numero));
         codigos->First();
-        const QString codigo = codigos->IsEmpty() ? QString() : Texto(codigos.get(), "FK_CODIGOSERVICO").trimmed();
+        const QString codigo = codigos->IsEmpty() ? QString() : BrTexto(codigos.get(), "FK_CODIGOSERVICO").trimmed();
 
         for (int i = 0; i < r->Count(); ++i)
             r->GetCol(i)->SetValue(QVariant());
 
-        const bool cancelada = Campo(n, "FK_NOTASAIDASTATUS")->AsInteger() == 4;
-        const QString pessoa = Texto(n, "TIPOPESSOA").trimmed().toUpper();
+        const bool cancelada = BrCampo(n, "FK_NOTASAIDASTATUS")->AsInteger() == 4;
+        const QString pessoa = BrTexto(n, "TIPOPESSOA").trimmed().toUpper();
         const bool exterior = pessoa == QStringLiteral("E");
-        const QDate emissao = Campo(n, "DATAEMISSAO")->AsDate();
-        const QString serie = Texto(n, "FK_SERIENOTA");
+        const QDate emissao = BrCampo(n, "DATAEMISSAO")->AsDate();
+        const QString serie = BrTexto(n, "FK_SERIENOTA");
 
         col("TpRg")->SetAsInteger(2);
         col("TPRPS")->SetAsString(QStringLiteral("RPS"));
         col("SERIERPS")->SetAsString(serie);
-        col("NUMERO")->SetAsInteger(Digitos(numero));
+        col("NUMERO")->SetAsInteger(BrDigitos(numero));
         col("DTEMIRPS")->SetAsDateTime(emissao);
-        col("HrRPS")->SetAsDateTime(QDateTime(QDate(1899, 12, 30), Hora(Texto(n, "HORAEMISSAO"))));
+        col("HrRPS")->SetAsDateTime(QDateTime(QDate(1899, 12, 30), BrHora(BrTexto(n, "HORAEMISSAO"))));
         col("SIT")->SetAsString(cancelada ? QStringLiteral("C") : QStringLiteral("E"));
         if (cancelada) {
             col("CodMotCanc")->SetAsString(QStringLiteral("C"));
-            col("NumNFeCanc")->SetAsInteger(Digitos(numero));
+            col("NumNFeCanc")->SetAsInteger(BrDigitos(numero));
             col("SerieNFeCan")->SetAsString(serie);
             col("DtNFeCanc")->SetAsDateTime(emissao);
-            col("DescCanc")->SetAsString(Texto(n, "MOTIVOCANCELAMENTO"));
+            col("DescCanc")->SetAsString(BrTexto(n, "MOTIVOCANCELAMENTO"));
         }
-        col("CODSRV")->SetAsInteger(Digitos(codigo));
-        col("LocalServ")->SetAsString(Campo(n, "CIDCODSERV")->AsInteger() == municipioEmpresa ? QStringLiteral("1")
+        col("CODSRV")->SetAsInteger(BrDigitos(codigo));
+        col("LocalServ")->SetAsString(BrCampo(n, "CIDCODSERV")->AsInteger() == municipioEmpresa ? QStringLiteral("1")
                                                                                              : QStringLiteral("2"));
         col("ViaPublica")->SetAsString(QStringLiteral("2"));
-        col("EnderLograd")->SetAsString(Texto(n, "ENDSERV"));
-        col("EnderNum")->SetAsString(Texto(n, "ENDSERVNUM"));
-        col("EnderCompl")->SetAsString(Texto(n, "ENDSERVCOMP"));
-        col("Bairro")->SetAsString(Texto(n, "ENDSERVBAIRRO"));
-        col("Cidade")->SetAsString(Texto(n, "CIDSERVICO"));
-        col("UF")->SetAsString(Texto(n, "UFSERVICO"));
+        col("EnderLograd")->SetAsString(BrTexto(n, "ENDSERV"));
+        col("EnderNum")->SetAsString(BrTexto(n, "ENDSERVNUM"));
+        col("EnderCompl")->SetAsString(BrTexto(n, "ENDSERVCOMP"));
+        col("Bairro")->SetAsString(BrTexto(n, "ENDSERVBAIRRO"));
+        col("Cidade")->SetAsString(BrTexto(n, "CIDSERVICO"));
+        col("UF")->SetAsString(BrTexto(n, "UFSERVICO"));
         // A postal code stored with its hyphen or dot would lose its last digit.
-        col("CEP")->SetAsString(OnlyDigits(Texto(n, "ENDSERVCEP")));
+        col("CEP")->SetAsString(OnlyDigits(BrTexto(n, "ENDSERVCEP")));
 
         qint64 quantidade = 0;
         qint64 unitarios = 0;
@@ -341,17 +341,17 @@ void TNotaEletronicaBarueriHandle::GeraRegistro02(const QList<int>& notas)
         const auto itens = TNotaEletronicaBarueriDAO::SqlItens(pk).CriaQuery();
         itens->Open();
         for (itens->First(); !itens->Eof(); itens->Next()) {
-            quantidade += Campo(itens.get(), "QUANTIDADE")->AsInteger();
-            unitarios += Campo(itens.get(), "VLRUNITARIO")->AsCurrency();
-            descricao += Texto(itens.get(), "DESCRICAO") + QLatin1Char('|');
-            TotalServicos += Campo(itens.get(), "VALORCONTABIL")->AsCurrency();
+            quantidade += BrCampo(itens.get(), "QUANTIDADE")->AsInteger();
+            unitarios += BrCampo(itens.get(), "VLRUNITARIO")->AsCurrency();
+            descricao += BrTexto(itens.get(), "DESCRICAO") + QLatin1Char('|');
+            TotalServicos += BrCampo(itens.get(), "VALORCONTABIL")->AsCurrency();
         }
         GetMensagens(pk, descricao);
         col("QtdServ")->SetAsInteger(quantidade);
-        col("VlrServ")->SetAsInteger(Centavos(unitarios));
-        col("VlrTotRet")->SetAsInteger(Centavos(GetTotalRetencoes(pk)));
+        col("VlrServ")->SetAsInteger(BrCentavos(unitarios));
+        col("VlrTotRet")->SetAsInteger(BrCentavos(GetTotalRetencoes(pk)));
         col("TomadorEx")->SetAsInteger(exterior ? 1 : 2);
-        col("PaisTomaEx")->SetAsInteger(Digitos(Texto(n, "CODALTERNATIVO")));
+        col("PaisTomaEx")->SetAsInteger(BrDigitos(BrTexto(n, "CODALTERNATIVO")));
         col("Exportacao")->SetAsInteger(exterior ? 1 : 2);
         if (pessoa == QStringLiteral("J"))
             col("TpPessoa")->SetAsInteger(2);
@@ -359,23 +359,23 @@ void TNotaEletronicaBarueriHandle::GeraRegistro02(const QList<int>& notas)
             col("TpPessoa")->SetAsInteger(1);
         col("TomadorRazao")->SetAsString(nome);
         if (!exterior) {
-            col("CNPJ")->SetAsInteger(Digitos(Texto(n, "CPF")));
-            col("TomadorEnder")->SetAsString(Texto(n, "ENDCLI"));
-            col("TomadorNumero")->SetAsString(Texto(n, "ENDCLINUM"));
-            col("TomadorComp")->SetAsString(Texto(n, "ENDCLICOMP"));
-            col("TomadorBairro")->SetAsString(Texto(n, "ENDCLIBAIRRO"));
-            col("TomadorCidade")->SetAsString(Texto(n, "CIDCLI"));
-            col("TomadorUF")->SetAsString(Texto(n, "ENDCLIUF"));
-            col("TomadorCep")->SetAsString(OnlyDigits(Texto(n, "ENDCLICEP")));
+            col("CNPJ")->SetAsInteger(BrDigitos(BrTexto(n, "CPF")));
+            col("TomadorEnder")->SetAsString(BrTexto(n, "ENDCLI"));
+            col("TomadorNumero")->SetAsString(BrTexto(n, "ENDCLINUM"));
+            col("TomadorComp")->SetAsString(BrTexto(n, "ENDCLICOMP"));
+            col("TomadorBairro")->SetAsString(BrTexto(n, "ENDCLIBAIRRO"));
+            col("TomadorCidade")->SetAsString(BrTexto(n, "CIDCLI"));
+            col("TomadorUF")->SetAsString(BrTexto(n, "ENDCLIUF"));
+            col("TomadorCep")->SetAsString(OnlyDigits(BrTexto(n, "ENDCLICEP")));
         }
-        col("TomadorEmail")->SetAsString(Texto(n, "EMAIL"));
+        col("TomadorEmail")->SetAsString(BrTexto(n, "EMAIL"));
         const auto fatura = TNotaEletronicaBarueriDAO::SqlFatura(pk).CriaQuery();
         fatura->Open();
         if (!fatura->IsEmpty()) {
             fatura->First();
-            col("Fatura")->SetAsInteger(Digitos(Texto(fatura.get(), "NUMERO")));
-            col("VlrFatura")->SetAsInteger(Centavos(Campo(fatura.get(), "VALORPARCELA")->AsCurrency()));
-            col("FormPgto")->SetAsString(Texto(fatura.get(), "DESCRICAO"));
+            col("Fatura")->SetAsInteger(BrDigitos(BrTexto(fatura.get(), "NUMERO")));
+            col("VlrFatura")->SetAsInteger(BrCentavos(BrCampo(fatura.get(), "VALORPARCELA")->AsCurrency()));
+            col("FormPgto")->SetAsString(BrTexto(fatura.get(), "DESCRICAO"));
         }
         col("DiscServico")->SetAsString(descricao);
 
@@ -398,12 +398,12 @@ void TNotaEletronicaBarueriHandle::GeraRegistro03(int pedidoNota)
     const std::pair<const char*, const char*> impostos[] = {
         {"VLRIR", "01"}, {"VLRPIS", "02"}, {"VLRCOFINS", "03"}, {"VLRCSLL", "04"}};
     for (const auto& [coluna, codigo] : impostos) {
-        const qint64 valor = Campo(q.get(), coluna)->AsCurrency();
+        const qint64 valor = BrCampo(q.get(), coluna)->AsCurrency();
         if (valor <= 0)
             continue;
         r->ColByName(QStringLiteral("TIPO"))->SetAsInteger(3);
         r->ColByName(QStringLiteral("Codigo"))->SetAsString(QString::fromLatin1(codigo));
-        r->ColByName(QStringLiteral("Valor"))->SetAsInteger(Centavos(valor));
+        r->ColByName(QStringLiteral("Valor"))->SetAsInteger(BrCentavos(valor));
         m_layout->GravaRegistro(QStringLiteral("REG_03"));
         TotalRetencoes += valor;
         ++LinhasGravadas;
@@ -415,8 +415,8 @@ void TNotaEletronicaBarueriHandle::GeraRegistro09()
     TKxColFormatList* r = m_layout->Registro(QStringLiteral("REG_09"));
     r->ColByName(QStringLiteral("TIPO"))->SetAsInteger(9);
     r->ColByName(QStringLiteral("TotLinhas"))->SetAsInteger(LinhasGravadas + 1);
-    r->ColByName(QStringLiteral("TOTVLRSRV"))->SetAsInteger(Centavos(TotalServicos));
-    r->ColByName(QStringLiteral("TOTVLRDED"))->SetAsInteger(Centavos(TotalRetencoes));
+    r->ColByName(QStringLiteral("TOTVLRSRV"))->SetAsInteger(BrCentavos(TotalServicos));
+    r->ColByName(QStringLiteral("TOTVLRDED"))->SetAsInteger(BrCentavos(TotalRetencoes));
     m_layout->GravaRegistro(QStringLiteral("REG_09"));
 }
 
@@ -440,7 +440,7 @@ void TNotaEletronicaBarueriHandle::GravaNotaEletronica(int pedidoNota)
 
 void TNotaEletronicaBarueriHandle::GerarArquivo()
 {
-    const QList<int> notas = Chaves(NotasSelecionadas);
+    const QList<int> notas = BrChaves(NotasSelecionadas);
     m_resultado->EmptyDataSet();
     LinhasGravadas = 0;
     TotalServicos = 0;
@@ -454,14 +454,14 @@ void TNotaEletronicaBarueriHandle::GerarArquivo()
         q->Open();
         QStringList recusadas;
         for (q->First(); !q->Eof(); q->Next()) {
-            const int pk = Campo(q.get(), "PK_PEDIDONOTA")->AsInteger();
+            const int pk = BrCampo(q.get(), "PK_PEDIDONOTA")->AsInteger();
             if (TNotaEletronicaBarueriDAO::SqlNotaEnviada(pk).PrimeiroValor().isValid())
                 continue;
             const auto codigos = TNotaEletronicaBarueriDAO::SqlCodigosServico(pk).CriaQuery();
             codigos->Open();
             if (codigos->RecordCount() > 1) {
-                AdicionaResultado(pk, Texto(q.get(), "NUMERO"), MsgDoisCodigos, Texto(q.get(), "NOME"));
-                recusadas << Texto(q.get(), "NUMERO").trimmed();
+                AdicionaResultado(pk, BrTexto(q.get(), "NUMERO"), MsgDoisCodigos, BrTexto(q.get(), "NOME"));
+                recusadas << BrTexto(q.get(), "NUMERO").trimmed();
             }
         }
         if (!recusadas.isEmpty())
@@ -508,7 +508,7 @@ void TNotaEletronicaBarueriHandle::GerarArquivo()
 
 TKxDataSet* TNotaEletronicaBarueriHandle::LeArquivoRetorno(const QString& arquivo)
 {
-    m_retorno = CriaTabela({{"NFE", ftString, 6},
+    m_retorno = BrCriaTabela({{"NFE", ftString, 6},
                             {"EMISSAO", ftTimeStamp, 0},
                             {"HORAEMI", ftString, 6},
                             {"CODVERIF", ftString, 30},
@@ -557,23 +557,23 @@ int TNotaEletronicaBarueriHandle::GravaRetorno(TKxDataSet* lista)
     const int usuario = RunTimeSession()->GetERPInfo()->IdCooperador;
     int gravadas = 0;
     for (lista->First(); !lista->Eof(); lista->Next()) {
-        const QString rpsTexto = Texto(lista, "RPS").trimmed();
+        const QString rpsTexto = BrTexto(lista, "RPS").trimmed();
         bool ok = false;
         const qint64 rps = rpsTexto.toLongLong(&ok);
         if (!ok)
             throw EKxError(QStringLiteral("-O RPS \"%1\" do arquivo de retorno não é um número. Nada foi gravado.")
                                .arg(rpsTexto));
-        const QVariant pk = TNotaEletronicaBarueriDAO::SqlPkNotaEletronica(rps, Texto(lista, "Serie")).PrimeiroValor();
+        const QVariant pk = TNotaEletronicaBarueriDAO::SqlPkNotaEletronica(rps, BrTexto(lista, "Serie")).PrimeiroValor();
         if (!pk.isValid() || pk.isNull())
             continue;
         TNotaEletronica nota;
         if (!nota.LoadByPk(pk) || nota.IsEmpty())
             continue;
         nota.Edit();
-        nota.SetFieldAsString(TNotaEletronica::numeronfe, Texto(lista, "NFE"));
-        nota.FieldOf(TNotaEletronica::dtemissaonfe)->SetAsDate(Campo(lista, "EMISSAO")->AsDate());
-        nota.FieldOf(TNotaEletronica::hremissaonfe)->SetAsTime(Hora(Texto(lista, "HORAEMI")));
-        nota.SetFieldAsString(TNotaEletronica::codverificacao, Texto(lista, "CODVERIF"));
+        nota.SetFieldAsString(TNotaEletronica::numeronfe, BrTexto(lista, "NFE"));
+        nota.FieldOf(TNotaEletronica::dtemissaonfe)->SetAsDate(BrCampo(lista, "EMISSAO")->AsDate());
+        nota.FieldOf(TNotaEletronica::hremissaonfe)->SetAsTime(BrHora(BrTexto(lista, "HORAEMI")));
+        nota.SetFieldAsString(TNotaEletronica::codverificacao, BrTexto(lista, "CODVERIF"));
         nota.FieldOf(TNotaEletronica::dtleitura)->SetAsDate(hoje);
         nota.FieldOf(TNotaEletronica::hrleitura)->SetAsTime(QTime(agora.hour(), agora.minute()));
         if (usuario > 0)
