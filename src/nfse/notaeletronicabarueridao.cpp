@@ -28,7 +28,8 @@ TSqlComando TNotaEletronicaBarueriDAO::SqlNotasPeriodo(const QString& serie, con
     TSqlComando c;
     c.Sql = QStringLiteral(
         "SELECT pn.pk_pedidoNota, pn.numero, n.dataemissao, cli.nome, "
-        "CAST(CASE WHEN ne.pk_notaeletronica IS NOT NULL THEN :ENVIADA ELSE :LIBERADA END AS VARCHAR(30)) AS Situacao "
+        "CASE WHEN ne.pk_notaeletronica IS NOT NULL THEN CAST(:ENVIADA AS VARCHAR(30)) "
+        "ELSE CAST(:LIBERADA AS VARCHAR(30)) END AS Situacao "
         "FROM PedidoNota pn "
         "JOIN Nota n ON n.pk_pedidonota = pn.pk_pedidonota "
         "JOIN notasaida ns ON ns.pk_pedidonota = pn.pk_pedidonota "

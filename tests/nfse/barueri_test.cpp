@@ -243,6 +243,15 @@ TEST_F(BarueriTest, ArquivoDoPeriodoIgualAoDeReferenciaEAoLayoutDaCidade)
 
     EXPECT_EQ(Enviadas(), (QStringList{"1", "2"}));
     EXPECT_EQ(Resultado(h), (QStringList{"000101 Nota processada com Sucesso.", "000102 Nota processada com Sucesso."}));
+
+    // The listing of the period tells the notes now recorded as sent.
+    h.Serie = QStringLiteral("A");
+    h.DataInicial = QDate(2026, 11, 1);
+    h.DataFinal = QDate(2026, 11, 30);
+    h.ListaNotas();
+    ASSERT_EQ(h.Notas()->RecordCount(), 2);
+    h.Notas()->First();
+    EXPECT_EQ(h.Notas()->FieldByName(QStringLiteral("SITUACAO"))->AsString(), QStringLiteral("Nota já Enviada."));
 }
 
 TEST_F(BarueriTest, TomadorDoExteriorPessoaJuridicaEFisica)

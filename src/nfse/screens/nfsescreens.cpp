@@ -3,6 +3,9 @@
 #include "frmnfeeletronicaconsultannf.h"
 #include "frmnfeeletronicaimportnnf.h"
 #include "frmnfeeletronicannf.h"
+#include "frmnfsecubataonnf.h"
+#include "frmnotaeletronicabarueri.h"
+#include "frmretornonotaeletronicabarueri.h"
 #include "screenregistry.h"
 
 void RegisterNfseScreens()
@@ -10,4 +13,7 @@ void RegisterNfseScreens()
     TScreenRegistry::Register<TfrmNFEEletronicaNNF>();
     TScreenRegistry::Register<TfrmNFEEletronicaImportNNF>();
     TScreenRegistry::Register<TfrmNFEEletronicaConsultaNNF>();
+    TScreenRegistry::Register<TFrmNotaEletronicaBarueri>();
+    TScreenRegistry::Register<TFrmRetornoNotaEletronicaBarueri>();
+    TScreenRegistry::Register<TFrmNFSeCubataoNNF>();
 }
