@@ -6,6 +6,9 @@
 #include "frmnfseabrasf.h"
 #include "frmretornonfseabrasf.h"
 #include "notasaidafacade.h"
+#include "frmnfsecubataonnf.h"
+#include "frmnotaeletronicabarueri.h"
+#include "frmretornonotaeletronicabarueri.h"
 #include "screenregistry.h"
 
 void RegisterNfseScreens()
@@ -16,4 +19,7 @@ void RegisterNfseScreens()
     TScreenRegistry::Register<TFrmNFSeAbrasf>();
     TScreenRegistry::Register<TFrmRetornoNFSeAbrasf>();
     TNotaSaidaFacade::Hooks.EnviaNFSe = &TFrmNFSeAbrasf::EnviaAutomatico;
+    TScreenRegistry::Register<TFrmNotaEletronicaBarueri>();
+    TScreenRegistry::Register<TFrmRetornoNotaEletronicaBarueri>();
+    TScreenRegistry::Register<TFrmNFSeCubataoNNF>();
 }
