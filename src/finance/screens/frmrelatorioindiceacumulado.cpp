@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace frmrelatorioindiceacumulado {
@@ -78,6 +79,9 @@ TfrmRelatorioIndiceAcumulado::TfrmRelatorioIndiceAcumulado(QWidget* parent)
     FK_Indice->SetLocateSearchFields(QStringLiteral("Descricao"));
     FK_Indice->SetDataSource(m_dsFiltro);
     FK_Indice->SetDataField(QStringLiteral("fk_Indice"));
+    // Room above the lookup for its caption, which sits over the control.
+    inicio->addItem(new QSpacerItem(0, FK_Indice->SubLabel()->sizeHint().height() + FK_Indice->CaptionSpace(),
+                                    QSizePolicy::Minimum, QSizePolicy::Fixed));
     inicio->addRow(FK_Indice);
     if (auto* caixa = qobject_cast<QBoxLayout*>(tsBegin->layout()))
         caixa->addLayout(inicio);

@@ -59,6 +59,7 @@ TKxEdit* CampoData(QWidget* pai, const char* nome)
     e->setObjectName(QString::fromLatin1(nome));
     e->SetMascara(kMascaraData);
     e->setMaxLength(10);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
     return e;
 }
 
@@ -192,6 +193,10 @@ TprocFluxo::TprocFluxo(QWidget* parent)
     CriaPaginaInformacoes();
     CriaPaginaTipo(AdicionaPagina(QStringLiteral("Tipo do Fluxo ")));
     CriaPaginasResultado();
+    // The title strip as tall as its title needs.
+    pnlObjetivoPagina->setMinimumHeight(pnlObjetivoPagina->minimumSizeHint().height());
+    pnlObjetivoPagina->setMaximumHeight(
+        qMax(pnlObjetivoPagina->maximumHeight(), pnlObjetivoPagina->minimumSizeHint().height()));
 }
 
 TprocFluxo::~TprocFluxo() = default;
@@ -216,6 +221,8 @@ QWidget* TprocFluxo::CriaPaginaInformacoes()
     edDataBaseSaldo->SetCaption(QStringLiteral("Data Base do Saldo "));
     edDataBaseSaldo->setEnabled(false);
     edDataBaseSaldo->setReadOnly(true);
+    // Shown only, never typed: its column is as wide as the balance above it.
+    edDataBaseSaldo->setMinimumWidth(0);
     chkIncideNoSaldoTitulosPrevisao = new QCheckBox(QStringLiteral("Incide nos Saldos, os Títulos de Previsão"), gSaldo);
     lSaldo->addWidget(dbeValorSaldoInicial, 0, 0);
     lSaldo->addWidget(chkConsiderarApenasSaldoConciliado, 0, 1);

@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QSizePolicy>
 
 TFraRegFciItem::TFraRegFciItem(QWidget* owner)
     : TfraPadraoBusiness(owner)
@@ -43,6 +44,10 @@ TFraRegFciItem::TFraRegFciItem(QWidget* owner)
     grade->addWidget(edtVlrParcImport, 1, 1);
     grade->addWidget(edtPercImportado, 1, 2);
     grade->addWidget(edtCodigoFci, 2, 0, 1, 3);
+    // The base frame fixes the edit panel at 120 px; let the three rows of edits take the height they need.
+    pnlEdit->setMinimumHeight(0);
+    pnlEdit->setMaximumHeight(QWIDGETSIZE_MAX);
+    pnlEdit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     edtPercImportado->installEventFilter(this);
 }
 

@@ -31,7 +31,7 @@ TfrmECFImportacao::TfrmECFImportacao(QWidget* parent)
     Label2->hide();
     tsArquivo = tsBegin;
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Seleção de Arquivo"));
-    auto* coluna = new QVBoxLayout(tsBegin);
+    auto* coluna = static_cast<QVBoxLayout*>(tsBegin->layout());
     coluna->addWidget(new QLabel(QStringLiteral("Pasta"), tsBegin));
     auto* linha = new QHBoxLayout;
     NomeArquivo = new QLineEdit(tsBegin);

@@ -47,7 +47,9 @@ TFrmMapaResumoECF::TFrmMapaResumoECF(QWidget* parent)
     Label2->hide();
     tsFiltro = tsBegin;
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Filtro"));
-    auto* form = new QFormLayout(tsBegin);
+    auto* form = new QFormLayout;
+    static_cast<QVBoxLayout*>(tsBegin->layout())->addLayout(form);
+    static_cast<QVBoxLayout*>(tsBegin->layout())->addStretch(1);
     pk_empresas = new QSpinBox(tsBegin);
     pk_empresas->setObjectName(QStringLiteral("pk_empresas"));
     pk_empresas->setRange(0, 999999);

@@ -50,7 +50,9 @@ TfrmPDVConsulta::TfrmPDVConsulta(QWidget* parent)
     Label2->hide();
     tsParametros = tsBegin;
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Parâmetros"));
-    auto* form = new QFormLayout(tsBegin);
+    auto* form = new QFormLayout;
+    static_cast<QVBoxLayout*>(tsBegin->layout())->addLayout(form);
+    static_cast<QVBoxLayout*>(tsBegin->layout())->addStretch(1);
     pkEmpresa = new QSpinBox(tsBegin);
     pkEmpresa->setObjectName(QStringLiteral("pkEmpresa"));
     pkEmpresa->setRange(0, 999999);

@@ -32,6 +32,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -66,7 +67,9 @@ QString PerguntaConsumo()
 TfraNotaEntradaItem::TfraNotaEntradaItem(QWidget* owner) : TfraPadraoBusiness(owner)
 {
     using namespace franotaentradaitem;
-    pnlEdit->setFixedHeight(230);
+    // The item's tabs take the height they need; the tax page scrolls.
+    pnlEdit->setMinimumHeight(0);
+    pnlEdit->setMaximumHeight(QWIDGETSIZE_MAX);
     auto* painel = new QVBoxLayout(pnlEdit);
     painel->setContentsMargins(4, 4, 4, 4);
     pgcItem = new QTabWidget(pnlEdit);
@@ -143,8 +146,15 @@ TfraNotaEntradaItem::TfraNotaEntradaItem(QWidget* owner) : TfraPadraoBusiness(ow
     tbsImpostos = new QWidget;
     tbsImpostos->setObjectName(QStringLiteral("tbsImpostos"));
     pgcItem->addTab(tbsImpostos, QStringLiteral("Impostos do Item"));
-    fraImposto = new TfraPedidoNotaImposto(tbsImpostos);
-    (new QVBoxLayout(tbsImpostos))->addWidget(fraImposto);
+    auto* rolagemImpostos = new QScrollArea(tbsImpostos);
+    rolagemImpostos->setObjectName(QStringLiteral("scrImpostos"));
+    rolagemImpostos->setWidgetResizable(true);
+    rolagemImpostos->setFrameShape(QFrame::NoFrame);
+    fraImposto = new TfraPedidoNotaImposto(rolagemImpostos);
+    rolagemImpostos->setWidget(fraImposto);
+    auto* painelImpostos = new QVBoxLayout(tbsImpostos);
+    painelImpostos->setContentsMargins(0, 0, 0, 0);
+    painelImpostos->addWidget(rolagemImpostos);
 
     tbsNotaItemLink = new QWidget;
     tbsNotaItemLink->setObjectName(QStringLiteral("tbsNotaItemLink"));

@@ -34,6 +34,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -134,7 +135,13 @@ TFrmConhecimentoDeTransporte::TFrmConhecimentoDeTransporte(QWidget* parent)
     pcNotas->addTab(tsNotasRelacionadas, QStringLiteral("Notas Relacionadas"));
     pcNotas->addTab(tsNatureza, QString::fromUtf8("Natureza de Operação"));
     conhecimento->addWidget(pcNotas, 1);
-    pcDados->addTab(tsConhecimento, QStringLiteral("Conhecimento"));
+    // The bill and its nature panel are taller than a 768 px screen: scroll.
+    auto* rolagem = new QScrollArea;
+    rolagem->setObjectName(QStringLiteral("sbConhecimento"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setWidget(tsConhecimento);
+    pcDados->addTab(rolagem, QStringLiteral("Conhecimento"));
 
     tsOperacoes = new QWidget;
     tsOperacoes->setObjectName(QStringLiteral("tsOperacoes"));
@@ -182,15 +189,26 @@ void TFrmConhecimentoDeTransporte::FormCreate()
     fraConhecimento = new TFraConhecimentoTransporte(tsNotasRelacionadas);
     tsNotasRelacionadas->layout()->addWidget(fraConhecimento);
     fraConhecimento->SetBusiness(m_nota->GetConhecimentoTransp(), m_nota->GetInternalDataSet());
-    fraNatureza = new TFraPedidoNotaNaturezaExtra(tsNatureza);
-    tsNatureza->layout()->addWidget(fraNatureza);
+    // The nature frame scrolls inside its tab, so the screen keeps to a 768-line display.
+    auto* rolagemNatureza = new QScrollArea(tsNatureza);
+    rolagemNatureza->setObjectName(QStringLiteral("sbNatureza"));
+    rolagemNatureza->setFrameShape(QFrame::NoFrame);
+    rolagemNatureza->setWidgetResizable(true);
+    fraNatureza = new TFraPedidoNotaNaturezaExtra(rolagemNatureza);
+    rolagemNatureza->setWidget(fraNatureza);
+    tsNatureza->layout()->addWidget(rolagemNatureza);
     fraNatureza->SetPedidoNota(m_nota);
     // One nature for the whole bill: no item grid.
     if (fraNatureza->kxdbgItens)
         fraNatureza->kxdbgItens->setVisible(false);
+    // With the item grid hidden the edit panel takes the height its fields need.
+    if (fraNatureza->pnlEdit) {
+        fraNatureza->pnlEdit->setMinimumHeight(0);
+        fraNatureza->pnlEdit->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
     if (fraNatureza->pgc)
         fraNatureza->pgc->setCurrentIndex(0);
-    pcDados->setCurrentWidget(tsConhecimento);
+    pcDados->setCurrentIndex(0);
     TfrmPadraoBusiness::FormCreate();
 }
 
