@@ -7,7 +7,9 @@
 #include "kxdataset.h"
 #include "kxdbgrid.h"
 #include "kxedit.h"
+#include "kovareports.h"
 #include "kxsendmail.h"
+#include "relatorio.h"
 #include "menutestes.h"
 #include "nfsescreens.h"
 #include "screenregistry.h"
@@ -126,6 +128,50 @@ TEST_F(ImprimeNFSeTelaTest, EnviaMarcadasPeloMenu)
         << mensagens.Texts().join('|').toStdString();
     EXPECT_TRUE(QDir(m_pasta.path()).entryList(QDir::Files).isEmpty()) << "no PDF left behind";
     EXPECT_EQ(tela->Notas()->RecNo(), 1);
+}
+
+// "Visualizar" shows the current row, marked or not; "Imprimir" prints every
+// marked row and returns to the first.
+TEST_F(ImprimeNFSeTelaTest, VisualizaEImprime)
+{
+    const struct TRestaura {
+        decltype(TRelatorio::ImprimeHook) imprime = TRelatorio::ImprimeHook;
+        decltype(TKovaReports::PreviewHook) preview = TKovaReports::PreviewHook;
+        ~TRestaura()
+        {
+            TRelatorio::ImprimeHook = imprime;
+            TKovaReports::PreviewHook = preview;
+        }
+    } restaura;
+    QStringList impressas, vistas;
+    const auto numero = [](const TRelatorioDocumento& d) {
+        // The note's number as its printout shows it.
+        for (const TRelatorioFolha& f : d.Folhas)
+            for (const TRelatorioItem& i : f.Itens)
+                if (i.Texto.startsWith(QStringLiteral("20140")))
+                    return i.Texto;
+        return QString();
+    };
+    TRelatorio::ImprimeHook = [&](const TRelatorioDocumento& d) { impressas << numero(d); };
+    TKovaReports::PreviewHook = [&](const TRelatorioDocumento& d, const QString&) { vistas << numero(d); };
+    TFrmImprimeNFSeAbrasf tela;
+    tela.CreateForm();
+    tela.DtIni->setText(QStringLiteral("01/05/2014"));
+    tela.DtFin->setText(QStringLiteral("31/05/2014"));
+    tela.Navega(2);
+    ASSERT_EQ(tela.Notas()->RecordCount(), 3);
+    tela.BtnPrintClick();
+    EXPECT_TRUE(impressas.isEmpty()) << "nothing marked";
+    tela.Notas()->First();
+    tela.Notas()->Next();
+    tela.BtnViewClick();
+    EXPECT_EQ(vistas, QStringList{"201402"});
+    tela.DbgNotas->SetRowSelected(true);
+    tela.Notas()->Next();
+    tela.DbgNotas->SetRowSelected(true);
+    tela.BtnPrintClick();
+    EXPECT_EQ(impressas, (QStringList{"201402", "201403"}));
+    EXPECT_EQ(tela.Notas()->RecNo(), 1);
 }
 
 } // namespace
