@@ -15,6 +15,7 @@
 #include "frmprioridaderm.h"
 #include "frmprocessarrecebimentofiscal.h"
 #include "frmprocessarrecebimentofisico.h"
+#include "frmrelatoriorecebimentofiscal.h"
 #include "frmrm.h"
 #include "frmsc.h"
 #include "pedidoentradaimpressao.h"
@@ -40,5 +41,6 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmLiberaRM>();
     TScreenRegistry::Register<TFrmLiberarScNFF>();
     TScreenRegistry::Register<TFrmPrioridadeRM>();
+    TScreenRegistry::Register<TFrmRelatorioRecebimentoFiscal>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }
