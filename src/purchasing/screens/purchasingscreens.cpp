@@ -15,6 +15,7 @@
 #include "frmprioridaderm.h"
 #include "frmprocessarrecebimentofiscal.h"
 #include "frmprocessarrecebimentofisico.h"
+#include "frmcarteirapedidosanalitico.h"
 #include "frmrelatoriorecebimentofiscal.h"
 #include "frmrm.h"
 #include "frmsc.h"
@@ -42,5 +43,6 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmLiberarScNFF>();
     TScreenRegistry::Register<TFrmPrioridadeRM>();
     TScreenRegistry::Register<TFrmRelatorioRecebimentoFiscal>();
+    TScreenRegistry::Register<TFrmCarteiraPedidosAnalitico>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }
