@@ -1,6 +1,9 @@
 #include "fluxoapropriacaohandle.h"
 
+#include "clifordao.h"
+#include "kxconnection.h"
 #include "kxdataset.h"
+#include "kxsql.h"
 #include "kxdateutils.h"
 #include "kxexception.h"
 #include "kxfield.h"
@@ -77,6 +80,27 @@ QDate LeData(TKxField* f, QString* sufixo)
             return d;
     }
     return {};
+}
+
+void AdicionaChave(QString& lista, qint64 chave)
+{
+    if (!lista.isEmpty())
+        lista += QLatin1Char(',');
+    lista += QString::number(chave);
+}
+
+// A validated key list, written back as digits and commas only.
+QString Chaves(const QString& lista, const QString& oque)
+{
+    QStringList r;
+    for (qint64 k : TCliForDAO::ListaDeChaves(lista, oque))
+        r << QString::number(k);
+    return r.join(QLatin1Char(','));
+}
+
+QString Data(const QDate& d)
+{
+    return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
 }
 
 int Pontos(const QString& codigo)
@@ -609,4 +633,89 @@ void TFluxoApropriacaoHandle::AplicaAgrupamento(int agrupamento)
         ds->OnFilterRecord = nullptr;
     }
     ds->First();
+}
+
+void TFluxoApropriacaoHandle::AdicionaEmpresa(qint64 chave)
+{
+    AdicionaChave(m_empresas, chave);
+}
+
+void TFluxoApropriacaoHandle::AdicionaConta(qint64 chave)
+{
+    AdicionaChave(m_contas, chave);
+}
+
+void TFluxoApropriacaoHandle::AdicionaCentroCusto(qint64 chave)
+{
+    AdicionaChave(m_centrosCusto, chave);
+}
+
+double TFluxoApropriacaoHandle::SaldoCentroCusto(const QDate& data) const
+{
+    if (m_centrosCusto.trimmed().isEmpty())
+        return 0;
+    const QString centros = Chaves(m_centrosCusto, QStringLiteral("Lista de centros de custo"));
+    const auto linhas = kxsql::Select(
+        TKxConnection::GetDefault(),
+        QStringLiteral("SELECT SUM(CASE WHEN mov.tipomovto = 'C' THEN rat.valorrateio ELSE -rat.valorrateio END) "
+                       "FROM finmovctacorraproprateio rat JOIN finmovctacorr mov ON mov.pk_movctacorr = rat.fk_movctacorr "
+                       "WHERE rat.fk_centrocusto IN (")
+            + centros + QStringLiteral(") AND mov.dtmovto < :DATA"),
+        {{QStringLiteral("DATA"), data}});
+    if (linhas.isEmpty() || linhas[0].isEmpty() || linhas[0][0].isNull())
+        return 0;
+    return RoundValue(linhas[0][0].toDouble());
+}
+
+QString TFluxoApropriacaoHandle::SqlPrevisao(const QString& empresas, const QString& tipo, bool mensal,
+                                             const QDate& inicio, const QDate& fim)
+{
+    const QString lista = empresas.trimmed().isEmpty() ? QString() : Chaves(empresas, QStringLiteral("Lista de empresas"));
+    const QString data = mensal ? QStringLiteral("DATEADD(1 - EXTRACT(DAY FROM x.Data) DAY TO x.Data)")
+                                : QStringLiteral("x.Data");
+    QString sql;
+    if (tipo == QLatin1String("C")) {
+        // The next billing of each active item of an active contract: its latest
+        // active billing moved on by the billing period.
+        sql = QStringLiteral(
+                  "SELECT x.Numero, %1 AS Data, SUM(x.Valor) AS Valor FROM ("
+                  "SELECT ct.pk_contrato AS Numero, "
+                  "CAST(udf_incmonth(cob.datacobranca, pc.incremento) AS DATE) AS Data, cob.valorcobrado AS Valor "
+                  "FROM contratoitem cti "
+                  "JOIN contrato ct ON ct.pk_contrato = cti.fk_contrato "
+                  "JOIN contratoperiodocobranca pc ON pc.pk_contratoperiodocobranca = cti.fk_contratoperiodocobranca "
+                  "JOIN contratoitemcobranca cob ON cob.fk_contratoitem = cti.pk_contratoitem AND cob.ativo = '1' "
+                  "AND cob.datacobranca = (SELECT MAX(c2.datacobranca) FROM contratoitemcobranca c2 "
+                  "WHERE c2.fk_contratoitem = cti.pk_contratoitem AND c2.ativo = '1') "
+                  "WHERE ct.fk_contratostatus = 8 AND cti.situacao = 'A'")
+                  .arg(data);
+        if (!lista.isEmpty())
+            sql += QStringLiteral(" AND ct.fk_empresa IN (") + lista + QLatin1Char(')');
+        sql += QStringLiteral(") x WHERE x.Data >= ") + Data(inicio) + QStringLiteral(" AND x.Data <= ") + Data(fim)
+               + QStringLiteral(" GROUP BY x.Numero, 2");
+        return sql;
+    }
+    // One row per order and instalment of its payment condition, dated from
+    // the order's first scheduled delivery; the end date is a day of the period.
+    sql = QStringLiteral(
+              "SELECT x.numero, x.tipodocumento, x.fk_empresa, x.datageracao, x.totalgeralfinanceiro, "
+              "x.QtdeParcelas, x.dias, %1 AS Data, x.Valor FROM ("
+              "SELECT ped.numero, ped.tipodocumento, ped.fk_empresa, ped.datageracao, ped.totalgeralfinanceiro, "
+              "q.QtdeParcelas, parc.dias, "
+              "(SELECT MIN(ipe.datapreventrega) FROM itempedidonota ipn JOIN itemprogramacaoentrega ipe "
+              "ON ipe.fk_itempedidonota = ipn.pk_itempedidonota WHERE ipn.fk_pedidonota = ped.pk_pedidonota) "
+              "+ parc.dias AS Data, "
+              "CAST(ped.totalgeralfinanceiro AS DOUBLE PRECISION) / q.QtdeParcelas AS Valor "
+              "FROM pedidonota ped "
+              "JOIN fatcondpagto cond ON cond.pk_condpagto = ped.fk_condpagto "
+              "JOIN fatparccondpagto parc ON parc.fk_condpagto = cond.pk_condpagto "
+              "JOIN (SELECT fk_condpagto, COUNT(*) AS QtdeParcelas FROM fatparccondpagto GROUP BY fk_condpagto) q "
+              "ON q.fk_condpagto = cond.pk_condpagto "
+              "WHERE ped.totalgeralfinanceiro > 0 AND ped.tipodocumento = ")
+              .arg(data);
+    sql += tipo == QLatin1String("S") ? QStringLiteral("'2'") : QStringLiteral("'1'");
+    if (!lista.isEmpty())
+        sql += QStringLiteral(" AND ped.fk_empresa IN (") + lista + QLatin1Char(')');
+    sql += QStringLiteral(") x WHERE x.Data >= ") + Data(inicio) + QStringLiteral(" AND x.Data <= ") + Data(fim);
+    return sql;
 }

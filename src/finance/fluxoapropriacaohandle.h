@@ -25,6 +25,26 @@ public:
     static const QStringList& CodigosEspeciais();
     static QString FormataDescricao(const QString& texto);
 
+    // Selections: comma-separated keys.
+    void AdicionaEmpresa(qint64 chave);
+    void AdicionaConta(qint64 chave);
+    void AdicionaCentroCusto(qint64 chave);
+    void LimpaEmpresas() { m_empresas.clear(); }
+    void LimpaContas() { m_contas.clear(); }
+    void LimpaCentrosCusto() { m_centrosCusto.clear(); }
+    const QString& Empresas() const { return m_empresas; }
+    const QString& Contas() const { return m_contas; }
+    const QString& CentrosCusto() const { return m_centrosCusto; }
+
+    // Apportioned movement of the selected cost centres dated before the day
+    // (credits positive, debits negative); 0 with no cost centre selected.
+    double SaldoCentroCusto(const QDate& data) const;
+    // Forecast of orders ("S" sales, "E" purchases) or service contracts ("C"):
+    // rows Data and Valor, dates from start to end, both included; monthly
+    // flows get each date brought to the first of its month.
+    static QString SqlPrevisao(const QString& empresas, const QString& tipo, bool mensal, const QDate& inicio,
+                               const QDate& fim);
+
     TKxDataSet* GetDados() const { return m_dados.get(); }
     // Groups that describe the group rows (codigo, descricao); the "NDEF" row is appended on load.
     TKxDataSet* GetGrupos() const { return m_grupos.get(); }
@@ -67,6 +87,7 @@ private:
     QStringList m_colunas;           // in order of finding; sorted by CriaEstrutura
     QHash<QString, int> m_marcas;    // 1 when first met among titles overdue to today
     QHash<QString, QString> m_rotulos;
+    QString m_empresas, m_contas, m_centrosCusto;
     QDate m_inicio, m_fim, m_hoje, m_menorData;
     bool m_mensal = false;
     int m_agrupamento = 0;

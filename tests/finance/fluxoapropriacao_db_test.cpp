@@ -1,0 +1,82 @@
+// Cash flow by appropriation against the database: the cost-centre balance
+// and the order forecasts.
+#include "fluxoapropriacaohandle.h"
+#include "razao_fixture.h"
+
+#include "kxdataset.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace razaotest;
+
+TEST(FluxoApropriacaoDb, SaldoCentroCusto)
+{
+    TKxTestDatabase db;
+    GaranteContas(db);
+    TKxConnection* c = db.Connection();
+    NovaConta(c, 1, "001");
+    InsereMov(c, {1, 1, QDate(2024, 3, 1), "C", "100"});
+    InsereMov(c, {2, 1, QDate(2024, 3, 2), "D", "40"});
+    InsereMov(c, {3, 1, QDate(2024, 3, 5), "C", "999"});  // on the day asked: left out
+    db.Execute({"INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, FK_MOVCTACORR, FK_CENTROCUSTO, VALORRATEIO) VALUES (1, 1, 7, 60)",
+                "INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, FK_MOVCTACORR, FK_CENTROCUSTO, VALORRATEIO) VALUES (2, 1, 8, 40)",
+                "INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, FK_MOVCTACORR, FK_CENTROCUSTO, VALORRATEIO) VALUES (3, 2, 7, 15.25)",
+                "INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, FK_MOVCTACORR, FK_CENTROCUSTO, VALORRATEIO) VALUES (4, 3, 7, 999)"});
+    TFluxoApropriacaoHandle h;
+    EXPECT_EQ(h.SaldoCentroCusto(QDate(2024, 3, 5)), 0);  // no cost centre selected
+    h.AdicionaCentroCusto(7);
+    EXPECT_DOUBLE_EQ(h.SaldoCentroCusto(QDate(2024, 3, 5)), 44.75);
+    h.AdicionaCentroCusto(8);
+    EXPECT_EQ(h.CentrosCusto(), "7,8");
+    EXPECT_DOUBLE_EQ(h.SaldoCentroCusto(QDate(2024, 3, 5)), 84.75);
+    EXPECT_DOUBLE_EQ(h.SaldoCentroCusto(QDate(2024, 3, 1)), 0);
+}
+
+// A sales order of 300 in three instalments (0, 30 and 61 days) from its
+// first delivery on 01/03; a purchase order of 50 in one; an order of
+// another company and an order without a financial total.
+TEST(FluxoApropriacaoDb, OrderForecastIncludesTheEndDate)
+{
+    TKxTestDatabase db;
+    db.Execute({"INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (1, '0/30/61')",
+                "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS) VALUES (1, 1, 0)",
+                "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS) VALUES (2, 1, 30)",
+                "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS) VALUES (3, 1, 61)",
+                "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (2, 'A VISTA')",
+                "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS) VALUES (4, 2, 0)",
+                "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CONDPAGTO, NUMERO, TIPODOCUMENTO, TOTALGERALFINANCEIRO) VALUES (1, 1, 1, 'V1', '2', 300)",
+                "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CONDPAGTO, NUMERO, TIPODOCUMENTO, TOTALGERALFINANCEIRO) VALUES (2, 1, 2, 'C1', '1', 50)",
+                "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CONDPAGTO, NUMERO, TIPODOCUMENTO, TOTALGERALFINANCEIRO) VALUES (3, 2, 2, 'V2', '2', 70)",
+                "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CONDPAGTO, NUMERO, TIPODOCUMENTO, TOTALGERALFINANCEIRO) VALUES (4, 1, 2, 'V3', '2', 0)",
+                "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA) VALUES (1, 1)",
+                "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA) VALUES (2, 1)",
+                "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA) VALUES (3, 2)",
+                "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA) VALUES (4, 3)",
+                "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA) VALUES (5, 4)",
+                "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, DATAPREVENTREGA, FK_ITEMPEDIDONOTA) VALUES (1, 1, '2024-03-05', 1)",
+                "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, DATAPREVENTREGA, FK_ITEMPEDIDONOTA) VALUES (2, 1, '2024-03-01', 2)",
+                "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, DATAPREVENTREGA, FK_ITEMPEDIDONOTA) VALUES (3, 1, '2024-03-31', 3)",
+                "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, DATAPREVENTREGA, FK_ITEMPEDIDONOTA) VALUES (4, 1, '2024-03-10', 4)",
+                "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, DATAPREVENTREGA, FK_ITEMPEDIDONOTA) VALUES (5, 1, '2024-03-10', 5)"});
+    auto linhas = [&](const QString& tipo, bool mensal, const QString& empresas) {
+        const auto r = kxsql::Select(
+            db.Connection(),
+            TFluxoApropriacaoHandle::SqlPrevisao(empresas, tipo, mensal, QDate(2024, 3, 1), QDate(2024, 3, 31))
+                + " ORDER BY 8");
+        QStringList s;
+        for (const auto& l : r)
+            s << l[7].toDate().toString("dd/MM") + "=" + QString::number(l[8].toDouble());
+        return s;
+    };
+    // 01/03 + 30 = 31/03, the period's last day, is in; 01/03 + 61 is out
+    EXPECT_EQ(linhas("S", false, "1"), (QStringList{"01/03=100", "31/03=100"}));
+    EXPECT_EQ(linhas("S", false, ""), (QStringList{"01/03=100", "10/03=70", "31/03=100"}));
+    EXPECT_EQ(linhas("E", false, "1"), QStringList{"31/03=50"});
+    EXPECT_EQ(linhas("S", true, "1"), (QStringList{"01/03=100", "01/03=100"}));
+    EXPECT_THROW(TFluxoApropriacaoHandle::SqlPrevisao("1; DROP TABLE X", "S", false, QDate(2024, 3, 1), QDate(2024, 3, 31)),
+                 EKxError);
+}
+
+} // namespace
