@@ -1,6 +1,10 @@
 #include "fluxoapropriacaohandle.h"
 
 #include "clifordao.h"
+#include "finfluxotitulos.h"
+#include "finpreferencia.h"
+#include "movctadao.h"
+#include "runtimesession.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxsql.h"
@@ -718,4 +722,225 @@ QString TFluxoApropriacaoHandle::SqlPrevisao(const QString& empresas, const QStr
         sql += QStringLiteral(" AND ped.fk_empresa IN (") + lista + QLatin1Char(')');
     sql += QStringLiteral(") x WHERE x.Data >= ") + Data(inicio) + QStringLiteral(" AND x.Data <= ") + Data(fim);
     return sql;
+}
+
+namespace {
+
+std::unique_ptr<TKxDataSet> Abre(const TSqlComando& comando)
+{
+    std::unique_ptr<TKxDataSet> ds = comando.CriaQuery();
+    ds->Open();
+    return ds;
+}
+
+int PreferenciaDaSessao()
+{
+    const auto linhas = kxsql::Select(TKxConnection::GetDefault(),
+                                      QStringLiteral("SELECT FK_FINPREFERENCIA FROM ALLEMPRESAS WHERE PK_EMPRESAS = :E"),
+                                      {{QStringLiteral("E"), RunTimeSession()->GetERPInfo()->IdEmpresa}});
+    return linhas.isEmpty() || linhas[0][0].isNull() ? 0 : linhas[0][0].toInt();
+}
+
+} // namespace
+
+void TFluxoApropriacaoHandle::GeraFluxo(const TEntradasFluxoApropriacao& e, const QDate& hojeDado)
+{
+    const QDate hoje = hojeDado.isValid() ? hojeDado : TKxConnection::GetDefault()->DATE();
+    Prepara(e.DataInicial, e.DataFinal, hoje, e.Mensal);
+    m_suprimirCentavos = e.SuprimirCentavos;
+
+    // Look-back of the titles.
+    int lRec = int(hoje.daysTo(e.DataInicial));
+    if (!e.DesconsiderarTitulosRecVencidos)
+        lRec = std::max(lRec, e.DiasAtrasoRec);
+    int lPag = int(hoje.daysTo(e.DataInicial));
+    if (!e.DesconsiderarTitulosPagVencidos)
+        lPag = std::max(lPag, e.DiasAtrasoPag);
+
+    // Groups of the rows.
+    {
+        const auto linhas = e.PlanoAprop < 1
+                                ? kxsql::Select(TKxConnection::GetDefault(),
+                                                QStringLiteral("SELECT CODIGO, DESCRICAO FROM FINAPROPFINANGRUPO"))
+                                : kxsql::Select(TKxConnection::GetDefault(),
+                                                QStringLiteral("SELECT codigo, descricao FROM finapropplanogrupo "
+                                                               "WHERE fk_apropplano = :P"),
+                                                {{QStringLiteral("P"), e.PlanoAprop}});
+        QVector<std::pair<QString, QString>> grupos;
+        for (const auto& l : linhas)
+            grupos.append({l[0].toString().trimmed(), l[1].toString()});
+        CarregaGrupos(grupos);
+    }
+
+    m_dados->DisableControls();
+    struct TReativa {
+        TKxDataSet* ds;
+        ~TReativa() { ds->EnableControls(); }
+    } reativa{m_dados.get()};
+
+    auto mov = [&](const QString& tipo, const QDate& de, const QDate& ate, bool porConciliacao, bool comConciliados,
+                   bool ncp, bool nca) {
+        TMovCtaDAO::TFiltroApropriacao f;
+        f.Empresas = m_empresas;
+        f.Contas = m_contas;
+        f.CentrosCusto = m_centrosCusto;
+        f.TipoMovto = tipo;
+        f.DataInicial = de;
+        f.DataFinal = ate;
+        f.PorConciliacao = porConciliacao;
+        f.Mensal = e.Mensal;
+        f.SemTransferencias = e.DescTransfBanc;
+        f.ComConciliados = comConciliados;
+        f.Plano = e.PlanoAprop;
+        f.SemDescontoCaucao = e.DesconsiderarDescontoCaucao;
+        f.MarcaHoje = ncp && !nca;
+        f.MarcaHojeC = nca;
+        f.Hoje = hoje;
+        return Abre(TMovCtaDAO::SqlMovApropriacao(f));
+    };
+    auto titulos = [&](bool receber, const QDate& de, bool aPartirDeHoje, bool anterior) {
+        TFinFluxoTitulos::TFiltroFluxo f;
+        f.Empresas = m_empresas;
+        f.Contas = m_contas;
+        f.CentrosCusto = m_centrosCusto;
+        f.SaldoSimples = e.SepararDeducoesAcrescimos;
+        f.ExcluiCobranca = e.DesconsiderarDescontoCaucao;
+        f.Plano = e.PlanoAprop;
+        f.APartirDeHoje = aPartirDeHoje;
+        f.AnteriorAHoje = anterior;
+        f.PorMes = e.Mensal;
+        f.DataIni = de;
+        f.DataFim = e.DataFinal;
+        return Abre(receber ? TFinFluxoTitulos::SqlFluxoApropriacaoReceber(f)
+                            : TFinFluxoTitulos::SqlFluxoApropriacaoPagar(f));
+    };
+
+    // Realised movements.
+    auto credito = mov(QStringLiteral("C"), e.DataInicial, e.DataFinal, e.PorDataConciliacao, e.PorDataMovimento, false, false);
+    auto debito = mov(QStringLiteral("D"), e.DataInicial, e.DataFinal, e.PorDataConciliacao, e.PorDataMovimento, false, false);
+    ColetaColunas(credito.get(), false);
+    ColetaColunas(debito.get(), false);
+
+    // Open titles.
+    std::unique_ptr<TKxDataSet> rec, pag, recVencidos, pagVencidos;
+    if (e.DataFinal > hoje || (e.DataFinal == hoje && e.DemonstrarMovNaoRealizadoDataCorrente)) {
+        rec = titulos(true, e.DataInicial.addDays(-lRec), e.DesconsiderarTitulosRecVencidos || e.Mensal, false);
+        ColetaColunas(rec.get(), !e.Mensal);
+        pag = titulos(false, e.DataInicial.addDays(-lPag), e.DesconsiderarTitulosPagVencidos || e.Mensal, false);
+        ColetaColunas(pag.get(), !e.Mensal);
+        if (e.Mensal) {
+            if (!e.DesconsiderarTitulosRecVencidos) {
+                recVencidos = titulos(true, e.DataInicial.addDays(-lRec), false, true);
+                ColetaColunas(recVencidos.get(), true);
+            }
+            if (!e.DesconsiderarTitulosPagVencidos) {
+                pagVencidos = titulos(false, e.DataInicial.addDays(-lPag), false, true);
+                ColetaColunas(pagVencidos.get(), true);
+            }
+        }
+    }
+
+    // Unreconciled movements.
+    std::unique_ptr<TKxDataSet> ncCred, ncDeb, ncpCred, ncpDeb, ncaCred, ncaDeb;
+    const int modo = e.NaoConciliados;
+    if (modo >= 0 || e.PorDataMovimento) {
+        QDate r = e.DataInicial;
+        QDate u = e.DataFinal;
+        if ((modo == 2 || modo == 3 || modo == -1) && e.PorDataMovimento)
+            u = e.DataInicial.addDays(-1);
+        if (modo == 3) {
+            r = hoje;
+            m_menorData = hoje;
+            u = e.DataFinal;
+        }
+        const QDate de = (e.DataInicial.addDays(-1) > m_menorData || e.SaldoConciliado) ? m_menorData : r.addDays(1);
+        ncCred = mov(QStringLiteral("C"), de, u, false, false, false, false);
+        ncDeb = mov(QStringLiteral("D"), de, u, false, false, false, false);
+        ColetaColunas(ncCred.get(), false);
+        ColetaColunas(ncDeb.get(), false);
+        if (modo == 3) {
+            m_menorData = e.DataInicial;
+            const QDate ncpDe = e.SaldoConciliado ? e.DataInicial : hoje.addDays(1);
+            ncpCred = mov(QStringLiteral("C"), ncpDe, hoje.addDays(-1), false, false, true, false);
+            ncpDeb = mov(QStringLiteral("D"), ncpDe, hoje.addDays(-1), false, false, true, false);
+            ColetaColunas(ncpCred.get(), false);
+            ColetaColunas(ncpDeb.get(), false);
+            if (NaoConciliadosAnteriores) {
+                ncaCred = mov(QStringLiteral("C"), NaoConciliadosAPartirDe, e.DataInicial.addDays(-1), false, false, true, true);
+                ncaDeb = mov(QStringLiteral("D"), NaoConciliadosAPartirDe, e.DataInicial.addDays(-1), false, false, true, true);
+                ColetaColunas(ncaCred.get(), false);
+                ColetaColunas(ncaDeb.get(), false);
+            }
+        }
+    }
+
+    // Forecasts.
+    auto previsao = [&](bool ligado, const char* tipo) -> std::unique_ptr<TKxDataSet> {
+        if (!ligado)
+            return nullptr;
+        auto ds = Abre(TSqlComando{SqlPrevisao(m_empresas, QLatin1String(tipo), e.Mensal, e.DataInicial, e.DataFinal), {}});
+        ColetaColunas(ds.get(), false);
+        return ds;
+    };
+    auto prevVenda = previsao(PrevisaoPedidos, "S");
+    auto prevCompra = previsao(PrevisaoCompras, "E");
+    auto prevContrato = previsao(PrevisaoContratos, "C");
+
+    CriaEstrutura();
+
+    // Links of deductions and additions, read once for the movement sources.
+    std::unique_ptr<TKxDataSet> vinculos;
+    if (e.SepararDeducoesAcrescimos)
+        vinculos = Abre(TfinPreferencia::SqlApropriacoesPreferencia(PreferenciaDaSessao(), e.PlanoAprop));
+    const bool separar = e.SepararDeducoesAcrescimos;
+
+    auto naoConciliados = [&](TKxDataSet* nc, TKxDataSet* ncp, TKxDataSet* nca, const QString& rotulo,
+                              const QString& codigo, const QString& tipo) {
+        if (!nc)
+            return;
+        if (modo == 0 || modo == 1 || e.PorDataMovimento) {
+            if (modo == 0)
+                LancaMovimentos(nc, false, vinculos.get(), separar, rotulo, codigo, tipo);
+            else
+                LancaMovimentos(nc, false, vinculos.get(), separar, {}, {}, tipo);
+        } else if (modo == 3) {
+            LancaMovimentos(nc, false, vinculos.get(), separar, {}, {}, tipo);
+            if (ncp)
+                LancaMovimentos(ncp, false, vinculos.get(), separar, {}, {}, tipo);
+            if (nca)
+                LancaMovimentos(nca, false, vinculos.get(), separar, {}, {}, tipo);
+        }
+    };
+    LancaMovimentos(credito.get(), false, vinculos.get(), separar, {}, {}, QStringLiteral("B"));
+    naoConciliados(ncCred.get(), ncpCred.get(), ncaCred.get(), QStringLiteral("ENTRADAS NÃO CONCILIADAS"),
+                   QStringLiteral("EEEEEEE"), QStringLiteral("B"));
+    LancaMovimentos(debito.get(), false, vinculos.get(), separar, {}, {}, QStringLiteral("D"));
+    naoConciliados(ncDeb.get(), ncpDeb.get(), ncaDeb.get(), QStringLiteral("SAÍDAS NÃO CONCILIADAS"),
+                   QStringLiteral("SSSSSSS"), QStringLiteral("D"));
+    if (rec)
+        LancaMovimentos(rec.get(), true, nullptr, separar, {}, {}, QStringLiteral("B"));
+    if (pag)
+        LancaMovimentos(pag.get(), true, nullptr, separar, {}, {}, QStringLiteral("D"));
+    if (recVencidos)
+        LancaMovimentos(recVencidos.get(), true, nullptr, separar, {}, {}, QStringLiteral("B"));
+    if (pagVencidos)
+        LancaMovimentos(pagVencidos.get(), true, nullptr, separar, {}, {}, QStringLiteral("D"));
+    if (prevCompra)
+        LancaMovimentos(prevCompra.get(), false, nullptr, false, QStringLiteral("PREVISÃO PEDIDOS DE COMPRA"),
+                        QStringLiteral("CCCCCCC"), QStringLiteral("D"));
+    if (prevVenda)
+        LancaMovimentos(prevVenda.get(), false, nullptr, false, QStringLiteral("PREVISÃO PEDIDOS DE VENDA"),
+                        QStringLiteral("VVVVVVV"), QStringLiteral("B"));
+    if (prevContrato)
+        LancaMovimentos(prevContrato.get(), false, nullptr, false, QStringLiteral("PREVISÃO CONTRATOS DE SERVIÇOS"),
+                        QStringLiteral("MMMMMMM"), QStringLiteral("B"));
+
+    GeraTotais();
+    double saldoContas = 0;
+    if (!e.SaldoZerado && !e.SaldoInformadoManual)
+        saldoContas = TMovCtaDAO::SaldoContas(m_contas, e.SaldoConciliado, m_menorData).ToDouble();
+    GeraSaldos(e.SaldoZerado, e.SaldoInformadoManual, e.SaldoInformado, e.PercInadimplencia, saldoContas);
+    GeraGrupos();
+    GeraGruposSuperiores();
+    AplicaAgrupamento(e.Agrupamento);
 }

@@ -14,8 +14,44 @@ class TKxDataSet;
 // Cash flow whose rows are financial appropriations (and their groups) and
 // whose columns are days or months. Source rows are posted into the result
 // data set by LancaMovimentos; the totals, balances and group rows follow.
+// The inputs of one run of the flow, as the screen sets them.
+struct TEntradasFluxoApropriacao {
+    bool PorDataConciliacao = false;
+    int NaoConciliados = -1;  // 0 summarised, 1 detailed, 2 not shown, 3 summarised in the NCP column, -1 none
+    QDate DataInicial, DataFinal;
+    bool PorDataMovimento = false;
+    bool Mensal = false;
+    bool SuprimirCentavos = false;
+    bool DescTransfBanc = false;
+    bool SepararDeducoesAcrescimos = false;
+    bool SaldoZerado = false;
+    bool DesconsiderarTitulosRecVencidos = false;
+    bool DesconsiderarTitulosPagVencidos = false;
+    bool DemonstrarMovNaoRealizadoDataCorrente = false;
+    int DiasAtrasoRec = 0;
+    int DiasAtrasoPag = 0;
+    int PercInadimplencia = 0;
+    int PlanoAprop = 0;
+    int Agrupamento = 0;
+    bool DesconsiderarDescontoCaucao = false;
+    bool SaldoConciliado = false;
+    double SaldoInformado = 0;
+    bool SaldoInformadoManual = false;
+};
+
 class TFluxoApropriacaoHandle {
 public:
+    // Forecasts and the earlier unreconciled movement, set by the screen before GeraFluxo.
+    bool PrevisaoPedidos = false;
+    bool PrevisaoCompras = false;
+    bool PrevisaoContratos = false;
+    bool NaoConciliadosAnteriores = false;
+    QDate NaoConciliadosAPartirDe;
+    bool SuprimirCentavos() const { return m_suprimirCentavos; }
+
+    // Builds the flow from the database; today is the server's date unless given.
+    void GeraFluxo(const TEntradasFluxoApropriacao& e, const QDate& hoje = QDate());
+
     TFluxoApropriacaoHandle();
     ~TFluxoApropriacaoHandle();
     TFluxoApropriacaoHandle(const TFluxoApropriacaoHandle&) = delete;
@@ -91,4 +127,5 @@ private:
     QDate m_inicio, m_fim, m_hoje, m_menorData;
     bool m_mensal = false;
     int m_agrupamento = 0;
+    bool m_suprimirCentavos = false;
 };

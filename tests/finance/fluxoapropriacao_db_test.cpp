@@ -1,7 +1,11 @@
 // Cash flow by appropriation against the database: the cost-centre balance
 // and the order forecasts.
 #include "fluxoapropriacaohandle.h"
+#include "fluxocontaspagar.h"
+#include "fluxocontasreceber.h"
 #include "razao_fixture.h"
+
+#include "kxfield.h"
 
 #include "kxdataset.h"
 
@@ -77,6 +81,58 @@ TEST(FluxoApropriacaoDb, OrderForecastIncludesTheEndDate)
     EXPECT_EQ(linhas("S", true, "1"), (QStringList{"01/03=100", "01/03=100"}));
     EXPECT_THROW(TFluxoApropriacaoHandle::SqlPrevisao("1; DROP TABLE X", "S", false, QDate(2024, 3, 1), QDate(2024, 3, 31)),
                  EKxError);
+}
+
+// A past period read whole: movements by movement date, no titles, opening
+// at zero; rows, totals, result and group rows come out of the database.
+TEST(FluxoApropriacaoDb, GeraFluxoOverAPastPeriod)
+{
+    InstalaFluxoContasReceber();
+    InstalaFluxoContasPagar();
+    TKxTestDatabase db;
+    GaranteContas(db);
+    TKxConnection* c = db.Connection();
+    NovaConta(c, 1, "111");
+    db.Execute({"INSERT INTO FINAPROPFINANGRUPO (PK_APROPFINANGRUPO, CODIGO, DESCRICAO, ATIVO) VALUES (51, '1.1', 'VENDAS', '1')",
+                "INSERT INTO FINAPROPFINANGRUPO (PK_APROPFINANGRUPO, CODIGO, DESCRICAO, ATIVO) VALUES (52, '1', 'RECEITAS', '1')",
+                "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO, FK_APROPFINANGRUPO, OPERACIONAL) "
+                "VALUES (10, 'A10', 'PRODUTOS', 'C', 51, '1')",
+                "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO, FK_APROPFINANGRUPO, OPERACIONAL) "
+                "VALUES (20, 'A20', 'FRETES', 'D', 51, '1')"});
+    auto mov = [&](int k, const QDate& d, const char* tipo, const char* valor, int aprop) {
+        InsereMov(c, {k, 1, d, tipo, valor});
+        kxsql::Exec(c,
+                    "INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, FK_MOVCTACORR, FK_APROPFINAN, "
+                    "VALORRATEIO) VALUES (:K, :K, :A, CAST(:V AS NUMERIC(18,4)))",
+                    {{"K", k}, {"A", aprop}, {"V", QString::fromLatin1(valor)}});
+    };
+    mov(1, QDate(2026, 3, 2), "C", "100", 10);
+    mov(2, QDate(2026, 3, 3), "D", "30.5", 20);
+    mov(3, QDate(2026, 3, 3), "C", "20", 10);
+
+    TFluxoApropriacaoHandle h;
+    h.AdicionaEmpresa(1);
+    h.AdicionaConta(1);
+    TEntradasFluxoApropriacao e;
+    e.DataInicial = QDate(2026, 3, 1);
+    e.DataFinal = QDate(2026, 3, 5);
+    e.PorDataMovimento = true;
+    e.SaldoZerado = true;
+    h.GeraFluxo(e, QDate(2026, 3, 10));
+    TKxDataSet* ds = h.GetDados();
+    QStringList linhas;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        linhas << ds->FieldByName("tipo")->AsString() + " " + ds->FieldByName("descricao")->AsString() + " "
+                      + QString::number(ds->FieldByName("Total")->AsFloat());
+    EXPECT_EQ(linhas.join(" | ").toStdString(),
+              QStringList({"A SALDO INICIAL DO DIA 0", "B 1-Receitas 120", "B 1.1-Vendas 120",
+                           "B -A10-Produtos 120", "C TOTAL ENTRADA 120", "D 1-Receitas 30.5", "D 1.1-Vendas 30.5",
+                           "D -A20-Fretes 30.5", "E TOTAL SAÍDA 30.5", "F SLD. OPERACIONAL (ENTRADAS - SAÍDAS) 89.5",
+                           "H TOTAL NÃO OPERACIONAL 0", "I SALDO FINAL DO DIA 0",
+                           "K RESULTADO DIA: (LUCRO NO PERÍODO)    89.5"})
+                  .join(" | ")
+                  .toStdString());
+    EXPECT_EQ(h.Colunas(), (QStringList{"dia_20260302", "dia_20260303"}));
 }
 
 } // namespace
