@@ -83,29 +83,40 @@ TEST(FluxoApropriacaoDb, OrderForecastIncludesTheEndDate)
                  EKxError);
 }
 
+// Two appropriations of group 1.1 (under 1) and account 1; `mov` writes a
+// movement split whole to one appropriation.
+struct TBaseFluxo {
+    TKxTestDatabase db;
+    TBaseFluxo()
+    {
+        InstalaFluxoContasReceber();
+        InstalaFluxoContasPagar();
+        GaranteContas(db);
+        NovaConta(db.Connection(), 1, "111");
+        db.Execute({"INSERT INTO FINAPROPFINANGRUPO (PK_APROPFINANGRUPO, CODIGO, DESCRICAO, ATIVO) VALUES (51, '1.1', 'VENDAS', '1')",
+                    "INSERT INTO FINAPROPFINANGRUPO (PK_APROPFINANGRUPO, CODIGO, DESCRICAO, ATIVO) VALUES (52, '1', 'RECEITAS', '1')",
+                    "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO, FK_APROPFINANGRUPO, OPERACIONAL) "
+                    "VALUES (10, 'A10', 'PRODUTOS', 'C', 51, '1')",
+                    "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO, FK_APROPFINANGRUPO, OPERACIONAL) "
+                    "VALUES (20, 'A20', 'FRETES', 'D', 51, '1')"});
+    }
+    void mov(int k, const QDate& d, const char* tipo, const char* valor, int aprop, const QDate& conciliacao = {})
+    {
+        // situation 2: reconciled
+        InsereMov(db.Connection(), {k, 1, d, tipo, valor, conciliacao.isValid() ? 2 : 1, conciliacao});
+        kxsql::Exec(db.Connection(),
+                    "INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, FK_MOVCTACORR, FK_APROPFINAN, "
+                    "VALORRATEIO) VALUES (:K, :K, :A, CAST(:V AS NUMERIC(18,4)))",
+                    {{"K", k}, {"A", aprop}, {"V", QString::fromLatin1(valor)}});
+    }
+};
+
 // A past period read whole: movements by movement date, no titles, opening
 // at zero; rows, totals, result and group rows come out of the database.
 TEST(FluxoApropriacaoDb, GeraFluxoOverAPastPeriod)
 {
-    InstalaFluxoContasReceber();
-    InstalaFluxoContasPagar();
-    TKxTestDatabase db;
-    GaranteContas(db);
-    TKxConnection* c = db.Connection();
-    NovaConta(c, 1, "111");
-    db.Execute({"INSERT INTO FINAPROPFINANGRUPO (PK_APROPFINANGRUPO, CODIGO, DESCRICAO, ATIVO) VALUES (51, '1.1', 'VENDAS', '1')",
-                "INSERT INTO FINAPROPFINANGRUPO (PK_APROPFINANGRUPO, CODIGO, DESCRICAO, ATIVO) VALUES (52, '1', 'RECEITAS', '1')",
-                "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO, FK_APROPFINANGRUPO, OPERACIONAL) "
-                "VALUES (10, 'A10', 'PRODUTOS', 'C', 51, '1')",
-                "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO, TIPO, FK_APROPFINANGRUPO, OPERACIONAL) "
-                "VALUES (20, 'A20', 'FRETES', 'D', 51, '1')"});
-    auto mov = [&](int k, const QDate& d, const char* tipo, const char* valor, int aprop) {
-        InsereMov(c, {k, 1, d, tipo, valor});
-        kxsql::Exec(c,
-                    "INSERT INTO FINMOVCTACORRAPROPRATEIO (PK_MOVCTACORRAPROPRATEIO, FK_MOVCTACORR, FK_APROPFINAN, "
-                    "VALORRATEIO) VALUES (:K, :K, :A, CAST(:V AS NUMERIC(18,4)))",
-                    {{"K", k}, {"A", aprop}, {"V", QString::fromLatin1(valor)}});
-    };
+    TBaseFluxo b;
+    auto mov = [&b](int k, const QDate& d, const char* t, const char* v, int a) { b.mov(k, d, t, v, a); };
     mov(1, QDate(2026, 3, 2), "C", "100", 10);
     mov(2, QDate(2026, 3, 3), "D", "30.5", 20);
     mov(3, QDate(2026, 3, 3), "C", "20", 10);
@@ -133,6 +144,38 @@ TEST(FluxoApropriacaoDb, GeraFluxoOverAPastPeriod)
                   .join(" | ")
                   .toStdString());
     EXPECT_EQ(h.Colunas(), (QStringList{"dia_20260302", "dia_20260303"}));
+}
+
+// By reconciliation date with the unreconciled movement summarised: the
+// reconciled movement counts on its reconciliation day, the other one in
+// "ENTRADAS NÃO CONCILIADAS".
+TEST(FluxoApropriacaoDb, GeraFluxoSummarisesUnreconciled)
+{
+    TBaseFluxo b;
+    b.mov(1, QDate(2026, 3, 1), "C", "100", 10, QDate(2026, 3, 2));
+    b.mov(2, QDate(2026, 3, 3), "C", "40", 10);
+    TFluxoApropriacaoHandle h;
+    h.AdicionaEmpresa(1);
+    h.AdicionaConta(1);
+    TEntradasFluxoApropriacao e;
+    e.DataInicial = QDate(2026, 3, 1);
+    e.DataFinal = QDate(2026, 3, 5);
+    e.PorDataConciliacao = true;
+    e.NaoConciliados = 0;
+    e.SaldoInformadoManual = true;
+    e.SaldoInformado = 10;
+    e.Agrupamento = 3;
+    h.GeraFluxo(e, QDate(2026, 3, 10));
+    TKxDataSet* ds = h.GetDados();
+    ASSERT_TRUE(ds->Locate("codigo;tipo", QVariantList{"A10", "B"}));
+    EXPECT_DOUBLE_EQ(ds->FieldByName("dia_20260302")->AsFloat(), 100);
+    ASSERT_TRUE(ds->Locate("codigo;tipo", QVariantList{"EEEEEEE", "B"}));
+    EXPECT_DOUBLE_EQ(ds->FieldByName("dia_20260303")->AsFloat(), 40);
+    ASSERT_TRUE(ds->Locate("tipo", "I"));
+    EXPECT_DOUBLE_EQ(ds->FieldByName("dia_20260303")->AsFloat(), 150);
+    // appropriations only: no group row passes the filter
+    for (ds->First(); !ds->Eof(); ds->Next())
+        EXPECT_NE(ds->FieldByName("codigo")->AsString() + ds->FieldByName("tipo")->AsString(), "  .GRUPOB");
 }
 
 } // namespace
