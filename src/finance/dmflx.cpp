@@ -142,6 +142,18 @@ QString Corta(const QString& texto, int tamanho)
     return texto.left(tamanho);
 }
 
+// The synthetic grids keep planned and settled amounts of each direction
+// in their own columns.
+QString ColunaPrevista(bool saida)
+{
+    return saida ? QStringLiteral("ValorPagar") : QStringLiteral("ValorReceber");
+}
+
+QString ColunaRealizada(bool saida)
+{
+    return saida ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido");
+}
+
 // Columns of the loaders' selections, in the order the SELECT lists them.
 enum TColuna {
     cChave, cConta, cSituacao, cTipoDoc, cData, cLiquidacao, cTipoMovto, cDescricaoTitulo,
@@ -836,8 +848,7 @@ void TdmFlx::GravaTituloAnalitico(const TRegistro& r)
     PoeTexto(ds, QStringLiteral("Nome"), r.Nome);
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     // Two titles of one day and document share the row: their parcels add up.
-    const QString coluna = SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPagar")
-                                                               : QStringLiteral("ValorReceber");
+    const QString coluna = ColunaPrevista(SentidoAtual == QLatin1String("S"));
     PoeValor(ds, coluna, RoundValue(Valor(ds, coluna) + RoundValue(r.Valor)));
     PoeTexto(ds, QStringLiteral("TipoMovto"), SentidoAtual);
     PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
@@ -868,8 +879,7 @@ void TdmFlx::GravaMovimentoAnalitico(const TRegistro& r, const QString& letra, b
         nome = r.DescricaoTitulo;
     PoeTexto(ds, QStringLiteral("Nome"), nome);
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
-    PoeValor(ds, SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido"),
-             RoundValue(r.ValorMovto));
+    PoeValor(ds, ColunaRealizada(SentidoAtual == QLatin1String("S")), RoundValue(r.ValorMovto));
     PoeTexto(ds, QStringLiteral("TipoMovto"), SentidoAtual);
     PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
     PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
@@ -887,8 +897,7 @@ void TdmFlx::GravaMovimentoAnalitico(const TRegistro& r, const QString& letra, b
             ds->FieldByName(QStringLiteral("Data"))->SetAsDate(baixa.Previsao);
             PoeTexto(ds, QStringLiteral("Documento"), documento);
         }
-        const QString coluna = SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPagar")
-                                                                   : QStringLiteral("ValorReceber");
+        const QString coluna = ColunaPrevista(SentidoAtual == QLatin1String("S"));
         PoeValor(ds, coluna, Maior(RoundValue(Valor(ds, coluna) - r.ValorMovto), Zero()));
         Grava(ds, chavePrevisao);
     }
@@ -1181,8 +1190,7 @@ void TdmFlx::GravaTituloSB(const TRegistro& r)
     }
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     // Two titles of one bank and day share the row: their parcels add up.
-    const QString coluna = SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPagar")
-                                                               : QStringLiteral("ValorReceber");
+    const QString coluna = ColunaPrevista(SentidoAtual == QLatin1String("S"));
     PoeValor(ds, coluna, RoundValue(Valor(ds, coluna) + RoundValue(r.Valor)));
     PoeTexto(ds, QStringLiteral("Historico"), QStringLiteral("SALDO BCO ") + banco + QStringLiteral(" STA"));
     Grava(ds, chave);
@@ -1202,8 +1210,8 @@ void TdmFlx::GravaMovimentoSB(const TRegistro& r, const QString& letra)
     OrigemDocIdAtual = r.OrigemDocId;
     const bool saida = SentidoAtual == QLatin1String("S");
     const TBaixa baixa = TituloBaixado(OrigemDocIdAtual, saida);
-    const QString realizado = saida ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido");
-    const QString previsto = saida ? QStringLiteral("ValorPagar") : QStringLiteral("ValorReceber");
+    const QString realizado = ColunaRealizada(saida);
+    const QString previsto = ColunaPrevista(saida);
     PoeValor(ds, realizado, RoundValue(Valor(ds, realizado)) + RoundValue(r.ValorMovto));
     TKxDecimal resta = (baixa.Achou ? baixa.Parcela : Zero()) - r.ValorMovto;
     if (resta.Sign() >= 0) {
@@ -1246,8 +1254,8 @@ void TdmFlx::GravaTituloSD(const TRegistro& r)
     TKxDecimal valor = r.Valor - pago;
     if (!linhas.isEmpty() && pago.Sign() > 0)
         valor = pago;
-    const QString previsto = saida ? QStringLiteral("ValorPagar") : QStringLiteral("ValorReceber");
-    const QString realizado = saida ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido");
+    const QString previsto = ColunaPrevista(saida);
+    const QString realizado = ColunaRealizada(saida);
     if (SoLanctosFixos())
         PoeValor(ds, previsto, RoundValue(valor));
     else
@@ -1278,8 +1286,8 @@ void TdmFlx::GravaMovimentoSD(const TRegistro& r, const QString& letra)
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     const bool saida = SentidoAtual == QLatin1String("S");
     const TBaixa baixa = TituloBaixado(OrigemDocIdAtual, saida, !ConsideraLanctosFixos);
-    const QString previsto = saida ? QStringLiteral("ValorPagar") : QStringLiteral("ValorReceber");
-    const QString realizado = saida ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido");
+    const QString previsto = ColunaPrevista(saida);
+    const QString realizado = ColunaRealizada(saida);
     PoeValor(ds, realizado, RoundValue(r.ValorMovto));
     TKxDecimal resta = Zero();
     if (baixa.Previsao.isValid() && r.Data == baixa.Previsao)
