@@ -154,6 +154,11 @@ QString ColunaRealizada(bool saida)
     return saida ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido");
 }
 
+QString HistoricoBanco(const QString& banco)
+{
+    return QStringLiteral("SALDO BCO ") + banco + QStringLiteral(" STA");
+}
+
 // Columns of the loaders' selections, in the order the SELECT lists them.
 enum TColuna {
     cChave, cConta, cSituacao, cTipoDoc, cData, cLiquidacao, cTipoMovto, cDescricaoTitulo,
@@ -1179,20 +1184,28 @@ void TdmFlx::CriaFluxoAnaliticoCReceberSB()
     m_chaves.remove(qFluxoAnaliticoCReceber_SB);
 }
 
-void TdmFlx::GravaTituloSB(const TRegistro& r)
+QString TdmFlx::PosicionaBanco(const TRegistro& r, QString& banco)
 {
     TKxDataSet* ds = qFluxoSinteticoBanco;
-    const QString banco = Banco(r.Conta);
+    banco = Banco(r.Conta);
     const QString chave = banco + QLatin1Char('|') + ChaveDia(r.Data);
     if (!Posiciona(ds, chave)) {
         PoeTexto(ds, QStringLiteral("FK_Bancos"), banco);
         ds->FieldByName(QStringLiteral("Data"))->SetAsDate(r.Data);
     }
+    return chave;
+}
+
+void TdmFlx::GravaTituloSB(const TRegistro& r)
+{
+    TKxDataSet* ds = qFluxoSinteticoBanco;
+    QString banco;
+    const QString chave = PosicionaBanco(r, banco);
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     // Two titles of one bank and day share the row: their parcels add up.
     const QString coluna = ColunaPrevista(SentidoAtual == QLatin1String("S"));
     PoeValor(ds, coluna, RoundValue(Valor(ds, coluna) + RoundValue(r.Valor)));
-    PoeTexto(ds, QStringLiteral("Historico"), QStringLiteral("SALDO BCO ") + banco + QStringLiteral(" STA"));
+    PoeTexto(ds, QStringLiteral("Historico"), HistoricoBanco(banco));
     Grava(ds, chave);
 }
 
@@ -1200,12 +1213,8 @@ void TdmFlx::GravaMovimentoSB(const TRegistro& r, const QString& letra)
 {
     Q_UNUSED(letra);
     TKxDataSet* ds = qFluxoSinteticoBanco;
-    const QString banco = Banco(r.Conta);
-    const QString chave = banco + QLatin1Char('|') + ChaveDia(r.Data);
-    if (!Posiciona(ds, chave)) {
-        PoeTexto(ds, QStringLiteral("FK_Bancos"), banco);
-        ds->FieldByName(QStringLiteral("Data"))->SetAsDate(r.Data);
-    }
+    QString banco;
+    const QString chave = PosicionaBanco(r, banco);
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     OrigemDocIdAtual = r.OrigemDocId;
     const bool saida = SentidoAtual == QLatin1String("S");
@@ -1219,7 +1228,7 @@ void TdmFlx::GravaMovimentoSB(const TRegistro& r, const QString& letra)
             resta = Zero();
         PoeValor(ds, previsto, RoundValue(resta));
     }
-    PoeTexto(ds, QStringLiteral("Historico"), QStringLiteral("SALDO BCO ") + banco + QStringLiteral(" STA"));
+    PoeTexto(ds, QStringLiteral("Historico"), HistoricoBanco(banco));
     Grava(ds, chave);
 }
 
