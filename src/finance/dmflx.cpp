@@ -838,6 +838,15 @@ void AcrescentaDocumento(TKxDataSet* ds, const QString& numero)
         campo->SetAsString(numero.left(campo->Size()));
 }
 
+// Direction, document type, origin and situation of a detail row.
+void PoeOrigem(TKxDataSet* ds, const TdmFlx::TRegistro& r, const QString& sentido)
+{
+    PoeTexto(ds, QStringLiteral("TipoMovto"), sentido);
+    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
+    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
+    ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
+}
+
 }  // namespace dmflx
 
 void TdmFlx::GravaTituloAnalitico(const TRegistro& r)
@@ -855,10 +864,7 @@ void TdmFlx::GravaTituloAnalitico(const TRegistro& r)
     // Two titles of one day and document share the row: their parcels add up.
     const QString coluna = ColunaPrevista(SentidoAtual == QLatin1String("S"));
     PoeValor(ds, coluna, RoundValue(Valor(ds, coluna) + RoundValue(r.Valor)));
-    PoeTexto(ds, QStringLiteral("TipoMovto"), SentidoAtual);
-    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
-    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
-    ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
+    PoeOrigem(ds, r, SentidoAtual);
     AcrescentaDocumento(ds, r.Titulo);
     PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     Grava(ds, chave);
@@ -885,10 +891,7 @@ void TdmFlx::GravaMovimentoAnalitico(const TRegistro& r, const QString& letra, b
     PoeTexto(ds, QStringLiteral("Nome"), nome);
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     PoeValor(ds, ColunaRealizada(SentidoAtual == QLatin1String("S")), RoundValue(r.ValorMovto));
-    PoeTexto(ds, QStringLiteral("TipoMovto"), SentidoAtual);
-    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
-    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
-    ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
+    PoeOrigem(ds, r, SentidoAtual);
     AcrescentaDocumento(ds, r.Titulo);
     PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     Grava(ds, chave);
@@ -1329,10 +1332,7 @@ void TdmFlx::GravaTituloDetalheSB(const TRegistro& r)
     ds->FieldByName(QStringLiteral("FK_CentroCusto"))->SetValue(CentroCustoAtual);
     PoeTexto(ds, QStringLiteral("Nome"), r.Nome);
     PoeValor(ds, QStringLiteral("Valor"), RoundValue(r.ValorMovto.Sign() > 0 ? r.ValorMovto : r.Valor));
-    PoeTexto(ds, QStringLiteral("TipoMovto"), sentido);
-    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
-    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
-    ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
+    PoeOrigem(ds, r, sentido);
     PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     ds->Post();
     // A later movement of the same direction, day and document takes this row.
@@ -1358,10 +1358,7 @@ void TdmFlx::GravaMovimentoDetalheSB(const TRegistro& r, const QString& letra)
         nome = r.DescricaoTitulo;
     PoeTexto(ds, QStringLiteral("Nome"), nome);
     PoeValor(ds, QStringLiteral("Valor"), RoundValue(r.ValorMovto));
-    PoeTexto(ds, QStringLiteral("TipoMovto"), sentido);
-    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
-    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
-    ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
+    PoeOrigem(ds, r, sentido);
     PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     Grava(ds, chave);
 }
