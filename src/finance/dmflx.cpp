@@ -1114,40 +1114,39 @@ void TdmFlx::PassaSaldoDiario()
 
 // --- kinds SB and SD
 
+namespace dmflx {
+
+// The daily synthetic tables: the by-bank one adds the bank and a history.
+void CriaSinteticoDia(TKxDataSet* ds, bool porBanco)
+{
+    Limpa(ds);
+    QVector<TCampo> campos{{"Data", ftDate, 0, "Data"}};
+    if (porBanco)
+        campos.append({"FK_Bancos", ftString, 20, "Banco"});
+    campos.append({{"ValorPagar", ftFloat, 0, "Valor Pagar"},
+                   {"ValorPago", ftFloat, 0, "Valor Pago"},
+                   {"ValorReceber", ftFloat, 0, "Valor Receber"},
+                   {"ValorRecebido", ftFloat, 0, "Valor Recebido"},
+                   {"SaldoTotal", ftFloat, 0, "Saldo Total"}});
+    if (porBanco)
+        campos.append({"Historico", ftString, 20, "Histórico"});
+    QHash<QString, QString> rotulos;
+    Define(ds, campos, rotulos);
+    Cria(ds, rotulos, QStringLiteral("Data"));
+}
+
+}  // namespace dmflx
+
 void TdmFlx::CriaFluxoSinteticoBanco()
 {
-    TKxDataSet* ds = qFluxoSinteticoBanco;
-    Limpa(ds);
-    QHash<QString, QString> rotulos;
-    Define(ds,
-           {{"Data", ftDate, 0, "Data"},
-            {"FK_Bancos", ftString, 20, "Banco"},
-            {"ValorPagar", ftFloat, 0, "Valor Pagar"},
-            {"ValorPago", ftFloat, 0, "Valor Pago"},
-            {"ValorReceber", ftFloat, 0, "Valor Receber"},
-            {"ValorRecebido", ftFloat, 0, "Valor Recebido"},
-            {"SaldoTotal", ftFloat, 0, "Saldo Total"},
-            {"Historico", ftString, 20, "Histórico"}},
-           rotulos);
-    Cria(ds, rotulos, QStringLiteral("Data"));
-    m_chaves.remove(ds);
+    CriaSinteticoDia(qFluxoSinteticoBanco, true);
+    m_chaves.remove(qFluxoSinteticoBanco);
 }
 
 void TdmFlx::CriaFluxoSinteticoDiario()
 {
-    TKxDataSet* ds = qFluxoSinteticoDiario;
-    Limpa(ds);
-    QHash<QString, QString> rotulos;
-    Define(ds,
-           {{"Data", ftDate, 0, "Data"},
-            {"ValorPagar", ftFloat, 0, "Valor Pagar"},
-            {"ValorPago", ftFloat, 0, "Valor Pago"},
-            {"ValorReceber", ftFloat, 0, "Valor Receber"},
-            {"ValorRecebido", ftFloat, 0, "Valor Recebido"},
-            {"SaldoTotal", ftFloat, 0, "Saldo Total"}},
-           rotulos);
-    Cria(ds, rotulos, QStringLiteral("Data"));
-    m_chaves.remove(ds);
+    CriaSinteticoDia(qFluxoSinteticoDiario, false);
+    m_chaves.remove(qFluxoSinteticoDiario);
 }
 
 namespace dmflx {
