@@ -2,6 +2,7 @@
 
 #include "atendimentoscparacotacaohandle.h"
 
+#include "atendimentotelas.h"
 #include "telasdocumento.h"
 
 #include "erpinfo.h"
@@ -30,15 +31,7 @@
 
 namespace frmatendimentosccotacao {
 
-TKxField* F(TKxDataSet* dados, const char* campo)
-{
-    return dados->FieldByName(QString::fromLatin1(campo));
-}
-
-bool TemLinha(TKxDataSet* dados)
-{
-    return dados && dados->Active() && !dados->IsEmpty();
-}
+using namespace atendimentotelas;
 
 } // namespace frmatendimentosccotacao
 
