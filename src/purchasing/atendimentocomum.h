@@ -8,6 +8,7 @@
 #include "kxfield.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace atendimentocomum {
@@ -53,6 +54,34 @@ inline TKxDecimal DecimalDe(const QVariant& valor)
     if (valor.isNull())
         return TKxDecimal();
     return TKxDecimal::FromInt(valor.toLongLong());
+}
+
+// The fiscal operations the automation allows, as a condition on the operation
+// key; empty when none is a number (no restriction).
+inline QString FiltroOperacoes(const QStringList& operacoes)
+{
+    QStringList chaves;
+    for (const QString& chave : operacoes) {
+        bool ok = false;
+        const qint64 valor = chave.trimmed().toLongLong(&ok);
+        if (ok)
+            chaves << QString::number(valor);
+    }
+    if (chaves.isEmpty())
+        return QString();
+    return QStringLiteral("pk_OperNota in (") + chaves.join(QLatin1Char(',')) + QStringLiteral(") ");
+}
+
+// The formulas the automation allows, as a condition on the formula key; none
+// allowed gives a condition no row meets.
+inline QString FiltroMacros(const QStringList& macros)
+{
+    QStringList chaves;
+    for (const QString& chave : macros)
+        chaves << Aspas(chave);
+    if (chaves.isEmpty())
+        return QStringLiteral("0<>0");
+    return QStringLiteral("pk_macro in (") + chaves.join(QLatin1Char(',')) + QStringLiteral(") ");
 }
 
 inline bool Vazio(TKxDataSet& dados)

@@ -201,28 +201,14 @@ QString TAtendimentoCotacaoHandle::FiltroOperacoes()
 {
     PreparaAutomacao();
     m_automacao->CarregaOperacoes();
-    QStringList chaves;
-    for (const QString& chave : m_automacao->GetOperacoes()) {
-        bool ok = false;
-        const qint64 valor = chave.trimmed().toLongLong(&ok);
-        if (ok)
-            chaves << QString::number(valor);
-    }
-    if (chaves.isEmpty())
-        return QString();
-    return QStringLiteral("pk_OperNota in (") + chaves.join(QLatin1Char(',')) + QStringLiteral(") ");
+    return ac::FiltroOperacoes(m_automacao->GetOperacoes());
 }
 
 QString TAtendimentoCotacaoHandle::FiltroMacros()
 {
     PreparaAutomacao();
     m_automacao->CarregaMacros();
-    QStringList chaves;
-    for (const QString& chave : m_automacao->GetMacros())
-        chaves << ac::Aspas(chave);
-    if (chaves.isEmpty())
-        return QStringLiteral("0<>0");
-    return QStringLiteral("pk_macro in (") + chaves.join(QLatin1Char(',')) + QStringLiteral(") ");
+    return ac::FiltroMacros(m_automacao->GetMacros());
 }
 
 QString TAtendimentoCotacaoHandle::FiltroClassFiscal() const

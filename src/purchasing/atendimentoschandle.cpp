@@ -178,28 +178,14 @@ QString TAtendimentoSCHandle::FiltroOperacoes()
 {
     PreparaAutomacao();
     m_automacao->CarregaOperacoes();
-    QStringList chaves;
-    for (const QString& chave : m_automacao->GetOperacoes()) {
-        bool ok = false;
-        const qint64 valor = chave.trimmed().toLongLong(&ok);
-        if (ok)
-            chaves << QString::number(valor);
-    }
-    if (chaves.isEmpty())
-        return QString();
-    return QStringLiteral("pk_OperNota in (") + chaves.join(QLatin1Char(',')) + QStringLiteral(") ");
+    return as::FiltroOperacoes(m_automacao->GetOperacoes());
 }
 
 QString TAtendimentoSCHandle::FiltroFormulas()
 {
     PreparaAutomacao();
     m_automacao->CarregaMacros();
-    QStringList chaves;
-    for (const QString& chave : m_automacao->GetMacros())
-        chaves << as::Aspas(chave);
-    if (chaves.isEmpty())
-        return QStringLiteral("0<>0");
-    return QStringLiteral("pk_macro in (") + chaves.join(QLatin1Char(',')) + QStringLiteral(") ");
+    return as::FiltroMacros(m_automacao->GetMacros());
 }
 
 QString TAtendimentoSCHandle::FiltroOperacaoFisica()
