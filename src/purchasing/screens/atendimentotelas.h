@@ -8,6 +8,11 @@
 
 #include <QString>
 
+class QDateEdit;
+class QGridLayout;
+class QLineEdit;
+class QWidget;
+class TKxLocateCode;
 class TPedidoEntrada;
 
 namespace atendimentotelas {
@@ -24,5 +29,16 @@ inline bool TemLinha(TKxDataSet* dados)
 
 // The purchase-order screen through its action, as the menu opens it.
 int AbrePedidoNaTela(TPedidoEntrada* pedido);
+
+// The request filters on the wizard's first page: the company, one request
+// (among those in the given statuses) and the delivery schedule's period.
+struct TFiltrosSC {
+    QGridLayout* Layout = nullptr;
+    QLineEdit* Empresa = nullptr;
+    TKxLocateCode* Sc = nullptr;
+    QDateEdit* Inicial = nullptr;
+    QDateEdit* Final = nullptr;
+};
+TFiltrosSC FiltrosSC(QWidget* pagina, const QString& situacoes, const char* nomeInicial, const char* nomeFinal);
 
 } // namespace atendimentotelas

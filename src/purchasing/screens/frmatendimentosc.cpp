@@ -79,37 +79,13 @@ TFrmAtendimentoSC::TFrmAtendimentoSC(QWidget* parent)
     // Filters.
     Pages->setTabText(Pages->indexOf(tsBegin), QString::fromUtf8("Filtros para Seleção de SC"));
     Label2->setText(QStringLiteral("Este processo gera Pedidos de Compras a partir da Solicitação de Compras"));
-    auto* filtros = new QGridLayout;
-    edtEmpresa = new QLineEdit(tsBegin);
-    edtEmpresa->setObjectName(QStringLiteral("edtEmpresa"));
-    edtEmpresa->setEnabled(false);
-    edtEmpresa->setMaximumWidth(100);
-    filtros->addWidget(new QLabel(QStringLiteral("Empresa"), tsBegin), 0, 0);
-    filtros->addWidget(edtEmpresa, 0, 1);
-    edtSc = new TKxLocateCode(tsBegin);
-    edtSc->setObjectName(QStringLiteral("edtSc"));
-    edtSc->SetCaption(QString::fromUtf8("SC Específica "));
-    edtSc->LocateTable = QStringLiteral("Sc");
-    edtSc->SetLocateKeyField(QStringLiteral("PK_SC"));
-    edtSc->SetLocateSearchFields(QStringLiteral("PK_SC"));
-    edtSc->SetLocateWhere(QStringLiteral("fk_scstatus = 2"));
-    filtros->addWidget(edtSc, 1, 0, 1, 2);
-    dtEmissaoInicial = new QDateEdit(tsBegin);
-    dtEmissaoInicial->setObjectName(QStringLiteral("dtEmissaoInicial"));
-    dtEmissaoFinal = new QDateEdit(tsBegin);
-    dtEmissaoFinal->setObjectName(QStringLiteral("dtEmissaoFinal"));
-    for (QDateEdit* data : {dtEmissaoInicial, dtEmissaoFinal}) {
-        data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        data->setCalendarPopup(true);
-    }
-    auto* periodo = new QHBoxLayout;
-    periodo->addWidget(dtEmissaoInicial);
-    periodo->addWidget(new QLabel(QStringLiteral(" Até "), tsBegin));
-    periodo->addWidget(dtEmissaoFinal);
-    periodo->addStretch(1);
-    filtros->addWidget(new QLabel(QString::fromUtf8("Programação de"), tsBegin), 2, 0);
-    filtros->addLayout(periodo, 2, 1);
-    filtros->setColumnStretch(1, 1);
+    const atendimentotelas::TFiltrosSC selecao = atendimentotelas::FiltrosSC(
+        tsBegin, QStringLiteral("fk_scstatus = 2"), "dtEmissaoInicial", "dtEmissaoFinal");
+    edtEmpresa = selecao.Empresa;
+    edtSc = selecao.Sc;
+    dtEmissaoInicial = selecao.Inicial;
+    dtEmissaoFinal = selecao.Final;
+    QGridLayout* filtros = selecao.Layout;
     fs::Layout(tsBegin)->addLayout(filtros);
     fs::Layout(tsBegin)->addStretch();
 
