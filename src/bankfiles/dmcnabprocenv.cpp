@@ -1,5 +1,7 @@
 #include "dmcnabprocenv.h"
 
+#include "colunasretorno.h"
+
 #include "fincnabdef.h"
 #include "fincrec.h"
 #include "fincrecdocbaixa.h"
@@ -744,38 +746,9 @@ const QString kNaoBaixado = QStringLiteral("Retorno CNAB processado mas Título 
 // Keys per IN list: the server refuses longer ones.
 constexpr int kChavesPorGrupo = 1300;
 
-// A money column of a record: two decimals, zero when empty.
-TKxDecimal Dinheiro(TKxColFormatList* r, const char* macro)
-{
-    const QString nome = QString::fromLatin1(macro);
-    if (r->IndexOfCol(nome) < 0)
-        return TKxDecimal(0, 2);
-    const QVariant v = r->ColByName(nome)->Value();
-    if (KxIsNull(v))
-        return TKxDecimal(0, 2);
-    if (v.canConvert<TKxDecimal>() && v.typeId() != QMetaType::QString)
-        return v.value<TKxDecimal>().Rescaled(2);
-    return TKxDecimal(r->ColByName(nome)->AsCurrency(), 4).Rescaled(2);
-}
-
-QDate Data(TKxColFormatList* r, const char* macro)
-{
-    const QString nome = QString::fromLatin1(macro);
-    if (r->IndexOfCol(nome) < 0)
-        return QDate();
-    const QVariant v = r->ColByName(nome)->Value();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate();
-}
-
-QString Texto(TKxColFormatList* r, const char* macro)
-{
-    const QString nome = QString::fromLatin1(macro);
-    return r->IndexOfCol(nome) < 0 ? QString() : r->ColByName(nome)->AsString();
-}
+using colunasretorno::Data;
+using colunasretorno::Dinheiro;
+using colunasretorno::Texto;
 
 }  // namespace cnabret
 

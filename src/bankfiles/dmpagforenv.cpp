@@ -1,5 +1,7 @@
 #include "dmpagforenv.h"
 
+#include "colunasretorno.h"
+
 #include "fincheque.h"
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
@@ -104,35 +106,9 @@ TKxDecimal Decimal(const QVariant& v)
     return TKxDecimal::FromDouble(v.toDouble(), 4);
 }
 
-// A money column of a record read: two decimals, zero when empty or missing.
-TKxDecimal Dinheiro(TKxColFormatList* r, const QString& nome)
-{
-    if (r->IndexOfCol(nome) < 0)
-        return TKxDecimal(0, 2);
-    const QVariant v = r->ColByName(nome)->Value();
-    if (KxIsNull(v))
-        return TKxDecimal(0, 2);
-    if (v.canConvert<TKxDecimal>() && v.typeId() != QMetaType::QString)
-        return v.value<TKxDecimal>().Rescaled(2);
-    return TKxDecimal(r->ColByName(nome)->AsCurrency(), 4).Rescaled(2);
-}
-
-QDate Data(TKxColFormatList* r, const QString& nome)
-{
-    if (r->IndexOfCol(nome) < 0)
-        return QDate();
-    const QVariant v = r->ColByName(nome)->Value();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate();
-}
-
-QString Texto(TKxColFormatList* r, const QString& nome)
-{
-    return r->IndexOfCol(nome) < 0 ? QString() : r->ColByName(nome)->AsString();
-}
+using colunasretorno::Data;
+using colunasretorno::Dinheiro;
+using colunasretorno::Texto;
 
 const QString kConfirmado = QStringLiteral("CONFIRMADO PELO BANCO > ");
 const QString kRejeitado = QStringLiteral("REJEITADO PELO BANCO > ");
