@@ -2,6 +2,7 @@
 
 #include "kxcolformatlist.h"
 #include "kxfieldvalue.h"
+#include "kxformattext.h"
 #include "kxmessagesink.h"
 
 #include <QDateTime>
@@ -36,6 +37,39 @@ QDate Data(TKxColFormatList* r, const QString& nome)
 QString Texto(TKxColFormatList* r, const QString& nome)
 {
     return r->IndexOfCol(nome) < 0 ? QString() : r->ColByName(nome)->AsString();
+}
+
+bool LeRegistros(TKxFormatText& formato, int& progresso, const std::function<void()>& avisa,
+                 const std::function<QString()>& leRegistro, const std::function<bool(const QString&)>& cabecalho,
+                 const std::function<bool(const QString&)>& ehTitulo,
+                 const std::function<void(const QString&)>& leTitulo)
+{
+    formato.AbreArquivo();
+    progresso = 0;
+    bool primeira = true;
+    try {
+        while (!formato.Eof()) {
+            ++progresso;
+            avisa();
+            const QString registro = leRegistro();
+            if (primeira) {
+                primeira = false;
+                if (!cabecalho(registro)) {
+                    formato.FechaLeitura();
+                    return false;
+                }
+            }
+            if (registro.isEmpty())
+                continue;
+            if (ehTitulo(registro))
+                leTitulo(registro);
+        }
+    } catch (...) {
+        formato.FechaLeitura();
+        throw;
+    }
+    formato.FechaLeitura();
+    return true;
 }
 
 }  // namespace colunasretorno

@@ -856,34 +856,21 @@ void TdmCNABProcEnv::LeRetorno()
     m_dataServidor = m_conexao->DATE();
     const bool lotes = UsaLotes(m_nroBanco);
     const bool le7 = VersaoLayout == QLatin1String("CBR643");
-    m_formato.AbreArquivo();
-    Progresso = 0;
-    bool primeira = true;
-    try {
-        while (!m_formato.Eof()) {
-            ++Progresso;
+    const bool lido = colunasretorno::LeRegistros(
+        m_formato, Progresso,
+        [this] {
             if (OnProgresso)
                 OnProgresso(this);
-            const QString registro = m_formato.LeRegistro(QStringLiteral("#ARQ_CODE_LINE"));
-            if (primeira) {
-                primeira = false;
-                if (!ValidaCabecalho(registro)) {
-                    m_formato.FechaLeitura();
-                    return;
-                }
-            }
-            if (registro.isEmpty())
-                continue;
-            const bool titulo = lotes ? (registro == QLatin1String("T") || registro == QLatin1String("U"))
-                                      : (registro == QLatin1String("1") || (le7 && registro == QLatin1String("7")));
-            if (titulo)
-                LeTitulo(registro);
-        }
-    } catch (...) {
-        m_formato.FechaLeitura();
-        throw;
-    }
-    m_formato.FechaLeitura();
+        },
+        [this] { return m_formato.LeRegistro(QStringLiteral("#ARQ_CODE_LINE")); },
+        [this](const QString& registro) { return ValidaCabecalho(registro); },
+        [lotes, le7](const QString& registro) {
+            return lotes ? (registro == QLatin1String("T") || registro == QLatin1String("U"))
+                         : (registro == QLatin1String("1") || (le7 && registro == QLatin1String("7")));
+        },
+        [this](const QString& registro) { LeTitulo(registro); });
+    if (!lido)
+        return;
     CriticaTitulos();
 }
 

@@ -1029,41 +1029,28 @@ void TdmPagForEnv::LeRetorno()
     qCPagInstrPagto->Close();
     qCPagInstrPagto->SetFiltered(false);
     const bool febraban = BancoPadraoFebraban(m_nroBanco);
-    m_formato.AbreArquivo();
-    Progresso = 0;
-    bool primeira = true;
-    try {
-        while (!m_formato.Eof()) {
-            ++Progresso;
+    // A refused header ends the reading; the titles read so far are still looked up.
+    colunasretorno::LeRegistros(
+        m_formato, Progresso,
+        [this] {
             if (OnProgresso)
                 OnProgresso(this);
-            const QString registro = febraban || m_flag500
-                                         ? m_formato.LeRegistro(QStringLiteral("#ARQ_CODE_LINE"))
+        },
+        [this, febraban] {
+            return febraban || m_flag500 ? m_formato.LeRegistro(QStringLiteral("#ARQ_CODE_LINE"))
                                          : m_formato.LeRegistro(QStringLiteral("#ARQ_CODE_LINE"),
                                                                 QStringLiteral("#LOTE_SEGMENTO"));
-            if (primeira) {
-                primeira = false;
-                if (!VerificaCabecalho(registro))
-                    break;
-            }
-            if (registro.isEmpty())
-                continue;
-            bool titulo;
+        },
+        [this](const QString& registro) { return VerificaCabecalho(registro); },
+        [this, febraban](const QString& registro) {
             if (febraban)
-                titulo = registro == QLatin1String("A") || registro == QLatin1String("B")
-                         || registro == QLatin1String("J");
-            else if (m_flag500)
-                titulo = registro == QLatin1String("1");
-            else
-                titulo = registro.startsWith(u'3');
-            if (titulo)
-                LeTitulo(registro);
-        }
-    } catch (...) {
-        m_formato.FechaLeitura();
-        throw;
-    }
-    m_formato.FechaLeitura();
+                return registro == QLatin1String("A") || registro == QLatin1String("B")
+                       || registro == QLatin1String("J");
+            if (m_flag500)
+                return registro == QLatin1String("1");
+            return registro.startsWith(u'3');
+        },
+        [this](const QString& registro) { LeTitulo(registro); });
     if (m_titulosLidos.isEmpty())
         return;
     m_titulosLidos.chop(1);
