@@ -1,5 +1,7 @@
 #include "dmcnabprocenv.h"
 
+#include "colunasretorno.h"
+
 #include "fincnabdef.h"
 #include "fincrec.h"
 #include "fincrecdocbaixa.h"
@@ -744,38 +746,9 @@ const QString kNaoBaixado = QStringLiteral("Retorno CNAB processado mas Título 
 // Keys per IN list: the server refuses longer ones.
 constexpr int kChavesPorGrupo = 1300;
 
-// A money column of a record: two decimals, zero when empty.
-TKxDecimal Dinheiro(TKxColFormatList* r, const char* macro)
-{
-    const QString nome = QString::fromLatin1(macro);
-    if (r->IndexOfCol(nome) < 0)
-        return TKxDecimal(0, 2);
-    const QVariant v = r->ColByName(nome)->Value();
-    if (KxIsNull(v))
-        return TKxDecimal(0, 2);
-    if (v.canConvert<TKxDecimal>() && v.typeId() != QMetaType::QString)
-        return v.value<TKxDecimal>().Rescaled(2);
-    return TKxDecimal(r->ColByName(nome)->AsCurrency(), 4).Rescaled(2);
-}
-
-QDate Data(TKxColFormatList* r, const char* macro)
-{
-    const QString nome = QString::fromLatin1(macro);
-    if (r->IndexOfCol(nome) < 0)
-        return QDate();
-    const QVariant v = r->ColByName(nome)->Value();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate();
-}
-
-QString Texto(TKxColFormatList* r, const char* macro)
-{
-    const QString nome = QString::fromLatin1(macro);
-    return r->IndexOfCol(nome) < 0 ? QString() : r->ColByName(nome)->AsString();
-}
+using colunasretorno::Data;
+using colunasretorno::Dinheiro;
+using colunasretorno::Texto;
 
 }  // namespace cnabret
 
@@ -883,34 +856,21 @@ void TdmCNABProcEnv::LeRetorno()
     m_dataServidor = m_conexao->DATE();
     const bool lotes = UsaLotes(m_nroBanco);
     const bool le7 = VersaoLayout == QLatin1String("CBR643");
-    m_formato.AbreArquivo();
-    Progresso = 0;
-    bool primeira = true;
-    try {
-        while (!m_formato.Eof()) {
-            ++Progresso;
+    const bool lido = colunasretorno::LeRegistros(
+        m_formato, Progresso,
+        [this] {
             if (OnProgresso)
                 OnProgresso(this);
-            const QString registro = m_formato.LeRegistro(QStringLiteral("#ARQ_CODE_LINE"));
-            if (primeira) {
-                primeira = false;
-                if (!ValidaCabecalho(registro)) {
-                    m_formato.FechaLeitura();
-                    return;
-                }
-            }
-            if (registro.isEmpty())
-                continue;
-            const bool titulo = lotes ? (registro == QLatin1String("T") || registro == QLatin1String("U"))
-                                      : (registro == QLatin1String("1") || (le7 && registro == QLatin1String("7")));
-            if (titulo)
-                LeTitulo(registro);
-        }
-    } catch (...) {
-        m_formato.FechaLeitura();
-        throw;
-    }
-    m_formato.FechaLeitura();
+        },
+        [this] { return m_formato.LeRegistro(QStringLiteral("#ARQ_CODE_LINE")); },
+        [this](const QString& registro) { return ValidaCabecalho(registro); },
+        [lotes, le7](const QString& registro) {
+            return lotes ? (registro == QLatin1String("T") || registro == QLatin1String("U"))
+                         : (registro == QLatin1String("1") || (le7 && registro == QLatin1String("7")));
+        },
+        [this](const QString& registro) { LeTitulo(registro); });
+    if (!lido)
+        return;
     CriticaTitulos();
 }
 

@@ -1,5 +1,7 @@
 #include "dmpagforenv.h"
 
+#include "colunasretorno.h"
+
 #include "fincheque.h"
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
@@ -104,35 +106,9 @@ TKxDecimal Decimal(const QVariant& v)
     return TKxDecimal::FromDouble(v.toDouble(), 4);
 }
 
-// A money column of a record read: two decimals, zero when empty or missing.
-TKxDecimal Dinheiro(TKxColFormatList* r, const QString& nome)
-{
-    if (r->IndexOfCol(nome) < 0)
-        return TKxDecimal(0, 2);
-    const QVariant v = r->ColByName(nome)->Value();
-    if (KxIsNull(v))
-        return TKxDecimal(0, 2);
-    if (v.canConvert<TKxDecimal>() && v.typeId() != QMetaType::QString)
-        return v.value<TKxDecimal>().Rescaled(2);
-    return TKxDecimal(r->ColByName(nome)->AsCurrency(), 4).Rescaled(2);
-}
-
-QDate Data(TKxColFormatList* r, const QString& nome)
-{
-    if (r->IndexOfCol(nome) < 0)
-        return QDate();
-    const QVariant v = r->ColByName(nome)->Value();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate();
-}
-
-QString Texto(TKxColFormatList* r, const QString& nome)
-{
-    return r->IndexOfCol(nome) < 0 ? QString() : r->ColByName(nome)->AsString();
-}
+using colunasretorno::Data;
+using colunasretorno::Dinheiro;
+using colunasretorno::Texto;
 
 const QString kConfirmado = QStringLiteral("CONFIRMADO PELO BANCO > ");
 const QString kRejeitado = QStringLiteral("REJEITADO PELO BANCO > ");
@@ -1053,41 +1029,28 @@ void TdmPagForEnv::LeRetorno()
     qCPagInstrPagto->Close();
     qCPagInstrPagto->SetFiltered(false);
     const bool febraban = BancoPadraoFebraban(m_nroBanco);
-    m_formato.AbreArquivo();
-    Progresso = 0;
-    bool primeira = true;
-    try {
-        while (!m_formato.Eof()) {
-            ++Progresso;
+    // A refused header ends the reading; the titles read so far are still looked up.
+    colunasretorno::LeRegistros(
+        m_formato, Progresso,
+        [this] {
             if (OnProgresso)
                 OnProgresso(this);
-            const QString registro = febraban || m_flag500
-                                         ? m_formato.LeRegistro(QStringLiteral("#ARQ_CODE_LINE"))
+        },
+        [this, febraban] {
+            return febraban || m_flag500 ? m_formato.LeRegistro(QStringLiteral("#ARQ_CODE_LINE"))
                                          : m_formato.LeRegistro(QStringLiteral("#ARQ_CODE_LINE"),
                                                                 QStringLiteral("#LOTE_SEGMENTO"));
-            if (primeira) {
-                primeira = false;
-                if (!VerificaCabecalho(registro))
-                    break;
-            }
-            if (registro.isEmpty())
-                continue;
-            bool titulo;
+        },
+        [this](const QString& registro) { return VerificaCabecalho(registro); },
+        [this, febraban](const QString& registro) {
             if (febraban)
-                titulo = registro == QLatin1String("A") || registro == QLatin1String("B")
-                         || registro == QLatin1String("J");
-            else if (m_flag500)
-                titulo = registro == QLatin1String("1");
-            else
-                titulo = registro.startsWith(u'3');
-            if (titulo)
-                LeTitulo(registro);
-        }
-    } catch (...) {
-        m_formato.FechaLeitura();
-        throw;
-    }
-    m_formato.FechaLeitura();
+                return registro == QLatin1String("A") || registro == QLatin1String("B")
+                       || registro == QLatin1String("J");
+            if (m_flag500)
+                return registro == QLatin1String("1");
+            return registro.startsWith(u'3');
+        },
+        [this](const QString& registro) { LeTitulo(registro); });
     if (m_titulosLidos.isEmpty())
         return;
     m_titulosLidos.chop(1);

@@ -142,6 +142,23 @@ QString Corta(const QString& texto, int tamanho)
     return texto.left(tamanho);
 }
 
+// The synthetic grids keep planned and settled amounts of each direction
+// in their own columns.
+QString ColunaPrevista(bool saida)
+{
+    return saida ? QStringLiteral("ValorPagar") : QStringLiteral("ValorReceber");
+}
+
+QString ColunaRealizada(bool saida)
+{
+    return saida ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido");
+}
+
+QString HistoricoBanco(const QString& banco)
+{
+    return QStringLiteral("SALDO BCO ") + banco + QStringLiteral(" STA");
+}
+
 // Columns of the loaders' selections, in the order the SELECT lists them.
 enum TColuna {
     cChave, cConta, cSituacao, cTipoDoc, cData, cLiquidacao, cTipoMovto, cDescricaoTitulo,
@@ -821,6 +838,15 @@ void AcrescentaDocumento(TKxDataSet* ds, const QString& numero)
         campo->SetAsString(numero.left(campo->Size()));
 }
 
+// Direction, document type, origin and situation of a detail row.
+void PoeOrigem(TKxDataSet* ds, const TdmFlx::TRegistro& r, const QString& sentido)
+{
+    PoeTexto(ds, QStringLiteral("TipoMovto"), sentido);
+    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
+    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
+    ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
+}
+
 }  // namespace dmflx
 
 void TdmFlx::GravaTituloAnalitico(const TRegistro& r)
@@ -836,13 +862,9 @@ void TdmFlx::GravaTituloAnalitico(const TRegistro& r)
     PoeTexto(ds, QStringLiteral("Nome"), r.Nome);
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     // Two titles of one day and document share the row: their parcels add up.
-    const QString coluna = SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPagar")
-                                                               : QStringLiteral("ValorReceber");
+    const QString coluna = ColunaPrevista(SentidoAtual == QLatin1String("S"));
     PoeValor(ds, coluna, RoundValue(Valor(ds, coluna) + RoundValue(r.Valor)));
-    PoeTexto(ds, QStringLiteral("TipoMovto"), SentidoAtual);
-    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
-    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
-    ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
+    PoeOrigem(ds, r, SentidoAtual);
     AcrescentaDocumento(ds, r.Titulo);
     PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     Grava(ds, chave);
@@ -868,12 +890,8 @@ void TdmFlx::GravaMovimentoAnalitico(const TRegistro& r, const QString& letra, b
         nome = r.DescricaoTitulo;
     PoeTexto(ds, QStringLiteral("Nome"), nome);
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
-    PoeValor(ds, SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido"),
-             RoundValue(r.ValorMovto));
-    PoeTexto(ds, QStringLiteral("TipoMovto"), SentidoAtual);
-    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
-    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
-    ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
+    PoeValor(ds, ColunaRealizada(SentidoAtual == QLatin1String("S")), RoundValue(r.ValorMovto));
+    PoeOrigem(ds, r, SentidoAtual);
     AcrescentaDocumento(ds, r.Titulo);
     PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     Grava(ds, chave);
@@ -887,8 +905,7 @@ void TdmFlx::GravaMovimentoAnalitico(const TRegistro& r, const QString& letra, b
             ds->FieldByName(QStringLiteral("Data"))->SetAsDate(baixa.Previsao);
             PoeTexto(ds, QStringLiteral("Documento"), documento);
         }
-        const QString coluna = SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPagar")
-                                                                   : QStringLiteral("ValorReceber");
+        const QString coluna = ColunaPrevista(SentidoAtual == QLatin1String("S"));
         PoeValor(ds, coluna, Maior(RoundValue(Valor(ds, coluna) - r.ValorMovto), Zero()));
         Grava(ds, chavePrevisao);
     }
@@ -1097,40 +1114,39 @@ void TdmFlx::PassaSaldoDiario()
 
 // --- kinds SB and SD
 
+namespace dmflx {
+
+// The daily synthetic tables: the by-bank one adds the bank and a history.
+void CriaSinteticoDia(TKxDataSet* ds, bool porBanco)
+{
+    Limpa(ds);
+    QVector<TCampo> campos{{"Data", ftDate, 0, "Data"}};
+    if (porBanco)
+        campos.append({"FK_Bancos", ftString, 20, "Banco"});
+    campos.append({{"ValorPagar", ftFloat, 0, "Valor Pagar"},
+                   {"ValorPago", ftFloat, 0, "Valor Pago"},
+                   {"ValorReceber", ftFloat, 0, "Valor Receber"},
+                   {"ValorRecebido", ftFloat, 0, "Valor Recebido"},
+                   {"SaldoTotal", ftFloat, 0, "Saldo Total"}});
+    if (porBanco)
+        campos.append({"Historico", ftString, 20, "Histórico"});
+    QHash<QString, QString> rotulos;
+    Define(ds, campos, rotulos);
+    Cria(ds, rotulos, QStringLiteral("Data"));
+}
+
+}  // namespace dmflx
+
 void TdmFlx::CriaFluxoSinteticoBanco()
 {
-    TKxDataSet* ds = qFluxoSinteticoBanco;
-    Limpa(ds);
-    QHash<QString, QString> rotulos;
-    Define(ds,
-           {{"Data", ftDate, 0, "Data"},
-            {"FK_Bancos", ftString, 20, "Banco"},
-            {"ValorPagar", ftFloat, 0, "Valor Pagar"},
-            {"ValorPago", ftFloat, 0, "Valor Pago"},
-            {"ValorReceber", ftFloat, 0, "Valor Receber"},
-            {"ValorRecebido", ftFloat, 0, "Valor Recebido"},
-            {"SaldoTotal", ftFloat, 0, "Saldo Total"},
-            {"Historico", ftString, 20, "Histórico"}},
-           rotulos);
-    Cria(ds, rotulos, QStringLiteral("Data"));
-    m_chaves.remove(ds);
+    CriaSinteticoDia(qFluxoSinteticoBanco, true);
+    m_chaves.remove(qFluxoSinteticoBanco);
 }
 
 void TdmFlx::CriaFluxoSinteticoDiario()
 {
-    TKxDataSet* ds = qFluxoSinteticoDiario;
-    Limpa(ds);
-    QHash<QString, QString> rotulos;
-    Define(ds,
-           {{"Data", ftDate, 0, "Data"},
-            {"ValorPagar", ftFloat, 0, "Valor Pagar"},
-            {"ValorPago", ftFloat, 0, "Valor Pago"},
-            {"ValorReceber", ftFloat, 0, "Valor Receber"},
-            {"ValorRecebido", ftFloat, 0, "Valor Recebido"},
-            {"SaldoTotal", ftFloat, 0, "Saldo Total"}},
-           rotulos);
-    Cria(ds, rotulos, QStringLiteral("Data"));
-    m_chaves.remove(ds);
+    CriaSinteticoDia(qFluxoSinteticoDiario, false);
+    m_chaves.remove(qFluxoSinteticoDiario);
 }
 
 namespace dmflx {
@@ -1170,21 +1186,28 @@ void TdmFlx::CriaFluxoAnaliticoCReceberSB()
     m_chaves.remove(qFluxoAnaliticoCReceber_SB);
 }
 
-void TdmFlx::GravaTituloSB(const TRegistro& r)
+QString TdmFlx::PosicionaBanco(const TRegistro& r, QString& banco)
 {
     TKxDataSet* ds = qFluxoSinteticoBanco;
-    const QString banco = Banco(r.Conta);
+    banco = Banco(r.Conta);
     const QString chave = banco + QLatin1Char('|') + ChaveDia(r.Data);
     if (!Posiciona(ds, chave)) {
         PoeTexto(ds, QStringLiteral("FK_Bancos"), banco);
         ds->FieldByName(QStringLiteral("Data"))->SetAsDate(r.Data);
     }
+    return chave;
+}
+
+void TdmFlx::GravaTituloSB(const TRegistro& r)
+{
+    TKxDataSet* ds = qFluxoSinteticoBanco;
+    QString banco;
+    const QString chave = PosicionaBanco(r, banco);
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     // Two titles of one bank and day share the row: their parcels add up.
-    const QString coluna = SentidoAtual == QLatin1String("S") ? QStringLiteral("ValorPagar")
-                                                               : QStringLiteral("ValorReceber");
+    const QString coluna = ColunaPrevista(SentidoAtual == QLatin1String("S"));
     PoeValor(ds, coluna, RoundValue(Valor(ds, coluna) + RoundValue(r.Valor)));
-    PoeTexto(ds, QStringLiteral("Historico"), QStringLiteral("SALDO BCO ") + banco + QStringLiteral(" STA"));
+    PoeTexto(ds, QStringLiteral("Historico"), HistoricoBanco(banco));
     Grava(ds, chave);
 }
 
@@ -1192,18 +1215,14 @@ void TdmFlx::GravaMovimentoSB(const TRegistro& r, const QString& letra)
 {
     Q_UNUSED(letra);
     TKxDataSet* ds = qFluxoSinteticoBanco;
-    const QString banco = Banco(r.Conta);
-    const QString chave = banco + QLatin1Char('|') + ChaveDia(r.Data);
-    if (!Posiciona(ds, chave)) {
-        PoeTexto(ds, QStringLiteral("FK_Bancos"), banco);
-        ds->FieldByName(QStringLiteral("Data"))->SetAsDate(r.Data);
-    }
+    QString banco;
+    const QString chave = PosicionaBanco(r, banco);
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     OrigemDocIdAtual = r.OrigemDocId;
     const bool saida = SentidoAtual == QLatin1String("S");
     const TBaixa baixa = TituloBaixado(OrigemDocIdAtual, saida);
-    const QString realizado = saida ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido");
-    const QString previsto = saida ? QStringLiteral("ValorPagar") : QStringLiteral("ValorReceber");
+    const QString realizado = ColunaRealizada(saida);
+    const QString previsto = ColunaPrevista(saida);
     PoeValor(ds, realizado, RoundValue(Valor(ds, realizado)) + RoundValue(r.ValorMovto));
     TKxDecimal resta = (baixa.Achou ? baixa.Parcela : Zero()) - r.ValorMovto;
     if (resta.Sign() >= 0) {
@@ -1211,7 +1230,7 @@ void TdmFlx::GravaMovimentoSB(const TRegistro& r, const QString& letra)
             resta = Zero();
         PoeValor(ds, previsto, RoundValue(resta));
     }
-    PoeTexto(ds, QStringLiteral("Historico"), QStringLiteral("SALDO BCO ") + banco + QStringLiteral(" STA"));
+    PoeTexto(ds, QStringLiteral("Historico"), HistoricoBanco(banco));
     Grava(ds, chave);
 }
 
@@ -1246,8 +1265,8 @@ void TdmFlx::GravaTituloSD(const TRegistro& r)
     TKxDecimal valor = r.Valor - pago;
     if (!linhas.isEmpty() && pago.Sign() > 0)
         valor = pago;
-    const QString previsto = saida ? QStringLiteral("ValorPagar") : QStringLiteral("ValorReceber");
-    const QString realizado = saida ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido");
+    const QString previsto = ColunaPrevista(saida);
+    const QString realizado = ColunaRealizada(saida);
     if (SoLanctosFixos())
         PoeValor(ds, previsto, RoundValue(valor));
     else
@@ -1278,8 +1297,8 @@ void TdmFlx::GravaMovimentoSD(const TRegistro& r, const QString& letra)
     SentidoAtual = SentidoDoMovimento(r.TipoMovto);
     const bool saida = SentidoAtual == QLatin1String("S");
     const TBaixa baixa = TituloBaixado(OrigemDocIdAtual, saida, !ConsideraLanctosFixos);
-    const QString previsto = saida ? QStringLiteral("ValorPagar") : QStringLiteral("ValorReceber");
-    const QString realizado = saida ? QStringLiteral("ValorPago") : QStringLiteral("ValorRecebido");
+    const QString previsto = ColunaPrevista(saida);
+    const QString realizado = ColunaRealizada(saida);
     PoeValor(ds, realizado, RoundValue(r.ValorMovto));
     TKxDecimal resta = Zero();
     if (baixa.Previsao.isValid() && r.Data == baixa.Previsao)
@@ -1312,10 +1331,7 @@ void TdmFlx::GravaTituloDetalheSB(const TRegistro& r)
     ds->FieldByName(QStringLiteral("FK_CentroCusto"))->SetValue(CentroCustoAtual);
     PoeTexto(ds, QStringLiteral("Nome"), r.Nome);
     PoeValor(ds, QStringLiteral("Valor"), RoundValue(r.ValorMovto.Sign() > 0 ? r.ValorMovto : r.Valor));
-    PoeTexto(ds, QStringLiteral("TipoMovto"), sentido);
-    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
-    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
-    ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
+    PoeOrigem(ds, r, sentido);
     PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     ds->Post();
     // A later movement of the same direction, day and document takes this row.
@@ -1341,10 +1357,7 @@ void TdmFlx::GravaMovimentoDetalheSB(const TRegistro& r, const QString& letra)
         nome = r.DescricaoTitulo;
     PoeTexto(ds, QStringLiteral("Nome"), nome);
     PoeValor(ds, QStringLiteral("Valor"), RoundValue(r.ValorMovto));
-    PoeTexto(ds, QStringLiteral("TipoMovto"), sentido);
-    PoeTexto(ds, QStringLiteral("FK_TipoDoc"), QString::number(r.TipoDoc));
-    PoeTexto(ds, QStringLiteral("FK_OrigemDoc"), QString::number(r.OrigemDoc));
-    ds->FieldByName(QStringLiteral("FK_Situacao"))->SetValue(r.Situacao);
+    PoeOrigem(ds, r, sentido);
     PoeTexto(ds, QStringLiteral("DescricaoTitulo"), r.DescricaoTitulo);
     Grava(ds, chave);
 }

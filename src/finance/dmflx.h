@@ -181,6 +181,8 @@ private:
     // being appended. Grava posts and remembers a new row's key.
     bool Posiciona(TKxDataSet* ds, const QString& chave);
     void Grava(TKxDataSet* ds, const QString& chave);
+    // The by-bank row of a record's bank and day; gives the bank and the key.
+    QString PosicionaBanco(const TRegistro& r, QString& banco);
 
     QString ListaDeContas() const;
     QString ListaDeSituacoes() const;

@@ -45,3 +45,48 @@ TSqlComando TFinFluxoTitulos::SqlTitulosBaixaPagar(qint64 baixa)
 {
     return finfluxotitulos::Pede(finfluxotitulos::Pagar(), baixa, "Contas a Pagar");
 }
+
+namespace finfluxotitulos {
+
+TFinFluxoTitulos::TSqlFluxo& FluxoReceber()
+{
+    static TFinFluxoTitulos::TSqlFluxo sql;
+    return sql;
+}
+
+TFinFluxoTitulos::TSqlFluxo& FluxoPagar()
+{
+    static TFinFluxoTitulos::TSqlFluxo sql;
+    return sql;
+}
+
+TSqlComando PedeFluxo(const TFinFluxoTitulos::TSqlFluxo& sql, const TFinFluxoTitulos::TFiltroFluxo& filtro,
+                      const char* area)
+{
+    if (!sql)
+        throw EKxError(QStringLiteral("-Os títulos de %1 não estão disponíveis para o fluxo financeiro!")
+                           .arg(QString::fromUtf8(area)));
+    return sql(filtro);
+}
+
+} // namespace finfluxotitulos
+
+void TFinFluxoTitulos::InstalaFluxoApropriacaoReceber(TSqlFluxo sql)
+{
+    finfluxotitulos::FluxoReceber() = std::move(sql);
+}
+
+void TFinFluxoTitulos::InstalaFluxoApropriacaoPagar(TSqlFluxo sql)
+{
+    finfluxotitulos::FluxoPagar() = std::move(sql);
+}
+
+TSqlComando TFinFluxoTitulos::SqlFluxoApropriacaoReceber(const TFiltroFluxo& filtro)
+{
+    return finfluxotitulos::PedeFluxo(finfluxotitulos::FluxoReceber(), filtro, "Contas a Receber");
+}
+
+TSqlComando TFinFluxoTitulos::SqlFluxoApropriacaoPagar(const TFiltroFluxo& filtro)
+{
+    return finfluxotitulos::PedeFluxo(finfluxotitulos::FluxoPagar(), filtro, "Contas a Pagar");
+}

@@ -3,6 +3,7 @@
 #include "nfseretorno.h"
 
 #include "kxexception.h"
+#include "kxrounding.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -191,4 +192,59 @@ TNFSeDocumento TNFSeDocumento::Le(const QByteArray& xml)
     if (!valor({"ValorLiquidoNfse", "ValorLiquido"}, &d.ValorLiquido))
         d.ValorLiquido = d.IssRetido ? d.ValorServicos - d.ValorIss : d.ValorServicos;
     return d;
+}
+
+namespace nfsedocumento {
+
+QString Documento(const QString& digitos)
+{
+    if (digitos.size() == 14)
+        return QStringLiteral("%1.%2.%3/%4-%5")
+            .arg(digitos.mid(0, 2), digitos.mid(2, 3), digitos.mid(5, 3), digitos.mid(8, 4), digitos.mid(12, 2));
+    if (digitos.size() == 11)
+        return QStringLiteral("%1.%2.%3-%4").arg(digitos.mid(0, 3), digitos.mid(3, 3), digitos.mid(6, 3), digitos.mid(9, 2));
+    return digitos;
+}
+
+QString Dinheiro(const TKxDecimal& valor)
+{
+    return FormatByMask(QStringLiteral("###,##0.00"), valor.ToDouble());
+}
+
+} // namespace nfsedocumento
+
+QHash<QString, QString> TNFSeDocumento::Valores() const
+{
+    using namespace nfsedocumento;
+    QHash<QString, QString> v;
+    v.insert(QStringLiteral("numero"), Numero);
+    v.insert(QStringLiteral("codigo_verificacao"), CodigoVerificacao);
+    QDateTime quando = QDateTime::fromString(DataEmissaoTexto.left(19), Qt::ISODate);
+    v.insert(QStringLiteral("data_emissao"),
+             quando.isValid() && DataEmissaoTexto.size() > 10 ? quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+             : DataEmissao.isValid()                          ? DataEmissao.toString(QStringLiteral("dd/MM/yyyy"))
+                                                              : DataEmissaoTexto);
+    const auto parte = [&v](const QString& prefixo, const TParte& p) {
+        v.insert(prefixo + QStringLiteral("nome"), p.Nome);
+        v.insert(prefixo + QStringLiteral("cpfcnpj"), Documento(p.CpfCnpj));
+        v.insert(prefixo + QStringLiteral("im"), p.InscricaoMunicipal);
+        v.insert(prefixo + QStringLiteral("endereco"), p.Endereco);
+        v.insert(prefixo + QStringLiteral("cep"), p.Cep);
+        v.insert(prefixo + QStringLiteral("email"), p.Email);
+    };
+    parte(QStringLiteral("prestador_"), Prestador);
+    parte(QStringLiteral("tomador_"), Tomador);
+    v.insert(QStringLiteral("discriminacao"), Discriminacao);
+    v.insert(QStringLiteral("valor_servicos"), Dinheiro(ValorServicos));
+    v.insert(QStringLiteral("valor_deducoes"), Dinheiro(ValorDeducoes));
+    v.insert(QStringLiteral("base_calculo"), Dinheiro(BaseCalculo));
+    // Some families write the rate as a fraction (0.05), others in percent
+    // (5.00); no municipal ISS rate is under 2 %, so a rate under 1 is a fraction.
+    const double aliquota = Aliquota.ToDouble();
+    v.insert(QStringLiteral("aliquota"),
+             FormatByMask(QStringLiteral("##0.00"), aliquota > 0 && aliquota < 1 ? aliquota * 100 : aliquota));
+    v.insert(QStringLiteral("valor_iss"), Dinheiro(ValorIss));
+    v.insert(QStringLiteral("iss_retido"), IssRetido ? QStringLiteral("Sim") : QStringLiteral("Não"));
+    v.insert(QStringLiteral("valor_liquido"), Dinheiro(ValorLiquido));
+    return v;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 // A stored NFS-e, whatever city family wrote it (ABRASF 1.00 and 2.0x, São
@@ -37,6 +38,9 @@ struct TNFSeDocumento {
     // Refuses an empty XML ("Xml não possui valor") and one that is not XML
     // or holds no NFS-e number.
     static TNFSeDocumento Le(const QByteArray& xml);
+    // The row its printout reads, by the print module's names: money as
+    // "1.500,00", the rate in percent, CPF/CNPJ with their punctuation.
+    QHash<QString, QString> Valores() const;
     // "1234.5" as the XML writes decimals; false when it is not one.
     static bool LeDecimal(const QString& texto, TKxDecimal* valor);
 };

@@ -1,6 +1,20 @@
 #include "nfseemail.h"
 
+#include "config.h"
+#include "consultawssettings.h"
+#include "dmimpressaofiscalprint.h"
+#include "empresa.h"
+#include "kxexception.h"
+#include "nfseimpressao.h"
+#include "notaeletronica.h"
+#include "runtimesession.h"
+#include "session.h"
+
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+
+std::function<void(const TNFSeEmail::TMensagem&)> TNFSeEmail::Remetente;
 
 const QString TNFSeEmail::Assunto = QStringLiteral("Nota Fiscal Eletrônica (NFS-e)");
 
@@ -38,4 +52,72 @@ QString TNFSeEmail::Corpo(const TDados& d)
       << QStringLiteral("Anexo do RPS, apenas para vizualização e conferencia.") << QString()
       << QStringLiteral("Cordialmente,") << QStringLiteral("Departamento Financeiro");
     return l.join(QStringLiteral("\r\n"));
+}
+
+QString TNFSeEmail::PastaTemporaria()
+{
+    const QString pasta = GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();
+    return pasta.isEmpty() ? QDir::tempPath() : pasta;
+}
+
+QString TNFSeEmail::ModeloLink()
+{
+    QString modelo = GetConfigGeral()->GetValue(QStringLiteral("LinkNFEletronica")).toString().trimmed();
+    if (modelo.isEmpty())
+        modelo = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsString(TEmpresa::LinkNFSePref).trimmed();
+    QString host = TConsultaWsSettings::EnderecoNFSeSaoPaulo();
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    if (modelo.isEmpty() && !host.isEmpty())
+        modelo = host + QStringLiteral("/contribuinte/notaprint.aspx?ccm=@CCM&nf=@NF&cod=@COD");
+    return modelo;
+}
+
+bool TNFSeEmail::Envia(const TNota& nota, const QString& modeloLink, const QString& copia, QString* motivo)
+{
+    if (nota.Email.trimmed().isEmpty()) {
+        if (motivo)
+            *motivo = QStringLiteral("Não Enviado: Endereço de e-mail não definido para: ") + nota.Nome;
+        return false;
+    }
+    if (!Remetente)
+        throw EKxError(QStringLiteral("-O envio de e-mail não está disponível."));
+    // The file is named for the RPS; anything that could leave the folder is dropped.
+    QString nome;
+    for (const QChar c : nota.Numero.trimmed())
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            nome += c;
+    if (nome.isEmpty())
+        nome = QStringLiteral("NFSe");
+    const QString arquivo = QDir(PastaTemporaria()).filePath(nome + QStringLiteral(".pdf"));
+    // The PDF carries the client's data: it never stays behind.
+    const struct TRemove {
+        QString a;
+        ~TRemove() { QFile::remove(a); }
+    } remove{arquivo};
+
+    TDMImpressaoFiscalPrint modulo;
+    TNFSeImpressao::Prepara(modulo, nota.Xml);
+    modulo.GeraPDFNFSe(arquivo);
+
+    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
+    TDados d;
+    d.NumeroNfe = nota.NumeroNfe;
+    d.CodigoVerificacao = nota.CodigoVerificacao;
+    d.TotalGeral = nota.TotalGeral;
+    d.NomeEmpresa = empresa->GetFieldAsString(TEmpresa::NomeEmpresa);
+    d.Cnpj = empresa->GetFieldAsString(TEmpresa::CNPJ);
+    d.Ccm = empresa->GetFieldAsString(TEmpresa::ccm);
+    if (!modeloLink.trimmed().isEmpty())
+        d.Link = TNFEEletronicaConsultaDAO::Link(modeloLink, d.Ccm, nota.NumeroNfe, nota.CodigoVerificacao);
+    d.Portal = TConsultaWsSettings::EnderecoPortalNFSe();
+
+    TMensagem m;
+    m.Para = nota.Email.trimmed();
+    m.Assunto = Assunto;
+    m.Corpo = Corpo(d);
+    m.Anexo = arquivo;
+    m.Copia = copia.trimmed();
+    Remetente(m);
+    return true;
 }

@@ -1,6 +1,11 @@
 #include "dmimpressaofiscalprint.h"
 
 #include "impressaofiscalprinthandle.h"
+#include "kovareports.h"
+#include "kxclientdataset.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "ravereporthandle.h"
 #include "relatorioprojeto.h"
 
 namespace dmimpressaofiscalprint {
@@ -184,12 +189,101 @@ void DefineRelatorio(TRelatorioProjeto* projeto)
     RodapePagina(pagina);
 }
 
+// The NFS-e on one A4 page: the city's coat of arms and title, the note's
+// number, date and code, provider, taker, service and values.
+void DefineRelatorioNFSe(TRelatorioProjeto* projeto)
+{
+    TRelatorio* relatorio = projeto->AdicionaRelatorio(QStringLiteral("NFSe"));
+    relatorio->Titulo = QStringLiteral("NFS-e");
+    relatorio->Visao().Nome = QStringLiteral("dvNFSe");
+    TRelatorioPagina* pagina = relatorio->AdicionaPagina(QStringLiteral("Page1"));
+
+    TRelatorioBanda* cab = pagina->AdicionaBanda(TRelatorioBandaTipo::Detalhe, QStringLiteral("Nota"), 40);
+    cab->Adiciona(TRelatorioControleTipo::Caixa, QStringLiteral("CaixaCab"), QRectF(0, 0, kLargura, 32));
+    cab->Adiciona(TRelatorioControleTipo::Figura, QStringLiteral("BrasaoMunicipio"), QRectF(2, 2, 26, 26))->Visivel =
+        false;
+    cab->Texto(QStringLiteral("Titulo"), QRectF(30, 2, 100, 6), QString(), kCentro)->Fonte =
+        Fonte(QStringLiteral("Arial"), 11, true);
+    cab->Texto(QStringLiteral("SecretariaResponsavel"), QRectF(30, 8, 100, 5), QString(), kCentro)->Fonte = Verdana();
+    cab->Texto(QStringLiteral("SubtituloNFSe"), QRectF(30, 14, 100, 5), QString(), kCentro)->Fonte = Verdana(true);
+    cab->Texto(QStringLiteral("SubtituloRPS"), QRectF(30, 20, 100, 5), QString(), kCentro)->Fonte = Verdana();
+    const struct {
+        const char* rotulo;
+        const char* campo;
+    } chave[] = {{"Número da Nota", "numero"}, {"Data e Hora de Emissão", "data_emissao"},
+                 {"Código de Verificação", "codigo_verificacao"}};
+    for (int i = 0; i < 3; ++i) {
+        const QString campo = QString::fromLatin1(chave[i].campo);
+        const double y = 1 + i * 10;
+        cab->Texto(QStringLiteral("Rot") + campo, QRectF(134, y, 54, 4), QString::fromUtf8(chave[i].rotulo), kCentro)
+            ->Fonte = Verdana(true);
+        cab->Dado(campo, QRectF(134, y + 4, 54, 4), campo, kCentro)->Fonte = Verdana();
+    }
+    cab->Adiciona(TRelatorioControleTipo::Figura, QStringLiteral("LogotipoEmitente"), QRectF(2, 33, 30, 6))->Visivel =
+        false;
+
+    // Provider and taker, each in a box under its title.
+    const auto parte = [&](const QString& nome, const QString& titulo, const QString& prefixo) {
+        TRelatorioBanda* b = pagina->AdicionaBanda(TRelatorioBandaTipo::Detalhe, nome, 30);
+        b->Adiciona(TRelatorioControleTipo::Caixa, QStringLiteral("Caixa") + nome, QRectF(0, 0, kLargura, 28));
+        b->Texto(QStringLiteral("Tit") + nome, QRectF(0, 1, kLargura, 4), titulo, kCentro)->Fonte = Verdana(true);
+        Par(b, prefixo + QStringLiteral("nome"), 2, 6, 36, 150, QStringLiteral("Nome/Razão Social:"),
+            prefixo + QStringLiteral("nome"));
+        Par(b, prefixo + QStringLiteral("cpfcnpj"), 2, 11, 20, 60, QStringLiteral("CPF/CNPJ:"),
+            prefixo + QStringLiteral("cpfcnpj"));
+        Par(b, prefixo + QStringLiteral("im"), 96, 11, 34, 58, QStringLiteral("Inscrição Municipal:"),
+            prefixo + QStringLiteral("im"));
+        Par(b, prefixo + QStringLiteral("endereco"), 2, 16, 20, 166, QStringLiteral("Endereço:"),
+            prefixo + QStringLiteral("endereco"));
+        Par(b, prefixo + QStringLiteral("cep"), 2, 21, 12, 40, QStringLiteral("CEP:"), prefixo + QStringLiteral("cep"));
+        Par(b, prefixo + QStringLiteral("email"), 60, 21, 14, 114, QStringLiteral("E-mail:"),
+            prefixo + QStringLiteral("email"));
+    };
+    parte(QStringLiteral("Prestador"), QStringLiteral("PRESTADOR DE SERVIÇOS"), QStringLiteral("prestador_"));
+    parte(QStringLiteral("Tomador"), QStringLiteral("TOMADOR DE SERVIÇOS"), QStringLiteral("tomador_"));
+
+    TRelatorioBanda* servico = pagina->AdicionaBanda(TRelatorioBandaTipo::Detalhe, QStringLiteral("Servico"), 12);
+    servico->Texto(QStringLiteral("TitServico"), QRectF(0, 1, kLargura, 4), QStringLiteral("DISCRIMINAÇÃO DOS SERVIÇOS"),
+                   kCentro)
+        ->Fonte = Verdana(true);
+    TRelatorioControle* discriminacao =
+        servico->Adiciona(TRelatorioControleTipo::Memo, QStringLiteral("discriminacao"), QRectF(2, 6, 186, 4));
+    discriminacao->CampoDado = QStringLiteral("discriminacao");
+    discriminacao->Fonte = Verdana();
+
+    TRelatorioBanda* valores = pagina->AdicionaBanda(TRelatorioBandaTipo::Detalhe, QStringLiteral("Valores"), 24);
+    valores->Linha(QStringLiteral("LinhaValores"), QRectF(0, 1, kLargura, 0));
+    valores->Texto(QStringLiteral("TitValores"), QRectF(0, 2, kLargura, 4), QStringLiteral("VALOR TOTAL DA NOTA = R$"),
+                   kCentro)
+        ->Fonte = Verdana(true);
+    valores->Dado(QStringLiteral("ValorTotal"), QRectF(120, 2, 68, 4), QStringLiteral("valor_servicos"), kDireita)
+        ->Fonte = Verdana(true);
+    const struct {
+        const char* rotulo;
+        const char* campo;
+    } campos[] = {{"Valor dos Serviços (R$)", "valor_servicos"}, {"Deduções (R$)", "valor_deducoes"},
+                  {"Base de Cálculo (R$)", "base_calculo"},     {"Alíquota (%)", "aliquota"},
+                  {"Valor do ISS (R$)", "valor_iss"},           {"ISS Retido", "iss_retido"},
+                  {"Valor Líquido (R$)", "valor_liquido"}};
+    const double largura = kLargura / 7;
+    for (int i = 0; i < 7; ++i) {
+        const double x = i * largura;
+        const QString campo = QString::fromLatin1(campos[i].campo);
+        valores->Adiciona(TRelatorioControleTipo::Caixa, QStringLiteral("Caixa") + campo, QRectF(x, 8, largura, 12));
+        valores->Texto(QStringLiteral("Rot") + campo, QRectF(x, 9, largura, 4), QString::fromUtf8(campos[i].rotulo),
+                       kCentro)
+            ->Fonte = Fonte(QStringLiteral("Verdana"), 6, true);
+        valores->Dado(campo, QRectF(x, 14, largura, 4), campo, kCentro)->Fonte = Verdana();
+    }
+}
+
 } // namespace dmimpressaofiscalprint
 
 TDMImpressaoFiscalPrint::TDMImpressaoFiscalPrint()
     : m_rvp(std::make_unique<TRelatorioProjeto>()), m_handle(std::make_unique<TImpressaoFiscalPrintHandle>())
 {
     dmimpressaofiscalprint::DefineRelatorio(m_rvp.get());
+    dmimpressaofiscalprint::DefineRelatorioNFSe(m_rvp.get());
 }
 
 TDMImpressaoFiscalPrint::~TDMImpressaoFiscalPrint() = default;
@@ -231,4 +325,80 @@ bool TDMImpressaoFiscalPrint::Gera(TRelatorioDocumento* documento)
         return false;
     *documento = m_rvp->Relatorio(1)->Gera();
     return true;
+}
+
+const QStringList& TDMImpressaoFiscalPrint::CamposNFSe()
+{
+    static const QStringList campos{
+        QStringLiteral("numero"),           QStringLiteral("codigo_verificacao"), QStringLiteral("data_emissao"),
+        QStringLiteral("prestador_nome"),   QStringLiteral("prestador_cpfcnpj"),  QStringLiteral("prestador_im"),
+        QStringLiteral("prestador_endereco"), QStringLiteral("prestador_cep"),    QStringLiteral("prestador_email"),
+        QStringLiteral("tomador_nome"),     QStringLiteral("tomador_cpfcnpj"),    QStringLiteral("tomador_im"),
+        QStringLiteral("tomador_endereco"), QStringLiteral("tomador_cep"),        QStringLiteral("tomador_email"),
+        QStringLiteral("discriminacao"),    QStringLiteral("valor_servicos"),     QStringLiteral("valor_deducoes"),
+        QStringLiteral("base_calculo"),     QStringLiteral("aliquota"),           QStringLiteral("valor_iss"),
+        QStringLiteral("iss_retido"),       QStringLiteral("valor_liquido")};
+    return campos;
+}
+
+void TDMImpressaoFiscalPrint::CarregaNFSe(const QHash<QString, QString>& valores)
+{
+    auto dados = std::make_unique<TKxClientDataSet>();
+    dados->Name = QStringLiteral("NFSe");
+    for (const QString& nome : CamposNFSe()) {
+        TKxFieldDef def;
+        def.Name = nome;
+        def.DataType = ftMemo;
+        dados->FieldDefs().append(def);
+    }
+    dados->CreateDataSet();
+    dados->Append();
+    for (const QString& nome : CamposNFSe())
+        dados->FieldByName(nome)->SetAsString(valores.value(nome));
+    dados->Post();
+    m_rvp->Relatorio(2)->Visao().Dados = dados.get();
+    m_nfse = std::move(dados);
+}
+
+void TDMImpressaoFiscalPrint::ConfiguraNFSe(const QString& nome, const QString& valor)
+{
+    TRelatorioControle* controle = TRaveReportHandle::FindControl(m_rvp.get(), 2, QStringLiteral("Page1"), nome);
+    if (!controle)
+        return;
+    if (controle->Tipo() == TRelatorioControleTipo::Figura) {
+        // A picture that cannot be read leaves its place empty: the note
+        // still prints.
+        QImage figura;
+        controle->Visivel = !valor.isEmpty() && figura.load(valor);
+        controle->Figura = controle->Visivel ? figura : QImage();
+    } else if (controle->Tipo() == TRelatorioControleTipo::Texto) {
+        controle->Texto = valor;
+    }
+}
+
+TRelatorioDocumento TDMImpressaoFiscalPrint::GeraNFSe()
+{
+    if (!m_nfse)
+        throw EKxError(QStringLiteral("Xml não possui valor"));
+    return m_rvp->Relatorio(2)->Gera();
+}
+
+void TDMImpressaoFiscalPrint::VisualizaNFSe()
+{
+    const TRelatorioDocumento documento = GeraNFSe();
+    if (!TKovaReports::PreviewHook)
+        throw EKxError(QStringLiteral("-A visualização de relatórios não está disponível."));
+    TKovaReports::PreviewHook(documento, m_rvp->Relatorio(2)->Titulo);
+}
+
+void TDMImpressaoFiscalPrint::ImprimeNFSe()
+{
+    if (!m_nfse)
+        throw EKxError(QStringLiteral("Xml não possui valor"));
+    m_rvp->Relatorio(2)->Imprime();
+}
+
+void TDMImpressaoFiscalPrint::GeraPDFNFSe(const QString& fileName)
+{
+    GeraNFSe().GeraPDF(fileName);
 }

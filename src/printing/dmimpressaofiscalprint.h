@@ -2,11 +2,12 @@
 
 #include "relatoriodocumento.h"
 
+#include <QHash>
+#include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
-
-#include <QString>
 #include <memory>
 
 class TImpressaoFiscalPrintHandle;
@@ -36,6 +37,22 @@ public:
     // billing installs it. The host's "RPS" report runs through it.
     static std::function<void(TDMImpressaoFiscalPrint& modulo, const QVariant& nota)> CarregaNota;
 
+    // The NFS-e: its report drawn over one row of named values (the names of
+    // CamposNFSe; a name missing from the row prints blank), then its
+    // settings by name: the pictures "BrasaoMunicipio" and "LogotipoEmitente"
+    // (file names), the texts "Titulo", "SecretariaResponsavel",
+    // "SubtituloNFSe" and "SubtituloRPS". A setting the report lacks is ignored.
+    static const QStringList& CamposNFSe();
+    void CarregaNFSe(const QHash<QString, QString>& valores);
+    void ConfiguraNFSe(const QString& nome, const QString& valor);
+    // Preview and printing through the printing screens; the PDF written
+    // whole or not at all. Each refuses with "Xml não possui valor" when no
+    // NFS-e was loaded.
+    void VisualizaNFSe();
+    void ImprimeNFSe();
+    void GeraPDFNFSe(const QString& fileName);
+    TRelatorioDocumento GeraNFSe();
+
     TRelatorioProjeto* Projeto() const { return m_rvp.get(); }
     TImpressaoFiscalPrintHandle* Handle() const { return m_handle.get(); }
 
@@ -44,4 +61,5 @@ private:
 
     std::unique_ptr<TRelatorioProjeto> m_rvp;
     std::unique_ptr<TImpressaoFiscalPrintHandle> m_handle;
+    std::unique_ptr<TKxClientDataSet> m_nfse;
 };

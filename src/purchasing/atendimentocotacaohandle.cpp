@@ -22,6 +22,7 @@
 #include "opernota.h"
 #include "produto.h"
 
+#include "atendimentocomum.h"
 #include "businessguards.h"
 #include "empresa.h"
 #include "kxconnection.h"
@@ -40,76 +41,13 @@ namespace atendimentocotacao {
 constexpr int kDecimais = 5;
 constexpr int kDecimaisRateio = 4;
 
-void Campo(TKxDataSet& dados, const char* nome, TFieldType tipo, int tamanho = 0)
-{
-    TKxFieldDef def;
-    def.Name = QString::fromLatin1(nome);
-    def.DataType = tipo;
-    def.Size = tamanho;
-    if (tipo == ftBCD)
-        def.Precision = 18;
-    dados.FieldDefs().append(def);
-}
-
-TKxField* F(TKxDataSet& dados, const char* campo)
-{
-    return dados.FieldByName(QString::fromLatin1(campo));
-}
-
-TKxDecimal Dec(TKxDataSet& dados, const char* campo)
-{
-    return F(dados, campo)->AsBCD();
-}
-
-QString Texto(TKxDataSet& dados, const char* campo)
-{
-    return F(dados, campo)->AsString();
-}
-
-QString Aspas(const QString& valor)
-{
-    QString texto = valor;
-    texto.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + texto + QLatin1Char('\'');
-}
-
-TKxDecimal DecimalDe(const QVariant& valor)
-{
-    if (valor.metaType() == QMetaType::fromType<TKxDecimal>())
-        return valor.value<TKxDecimal>();
-    if (valor.isNull())
-        return TKxDecimal();
-    return TKxDecimal::FromInt(valor.toLongLong());
-}
-
-bool Vazio(TKxDataSet& dados)
-{
-    return !dados.Active() || dados.IsEmpty();
-}
+using namespace atendimentocomum;
 
 template <class T>
 bool Carregado(const T& dados)
 {
     return dados.Active() && !dados.IsEmpty();
 }
-
-// Keeps the data set's position and controls however the walk ends.
-class TPosicao final {
-public:
-    explicit TPosicao(TKxDataSet& dados) : m_dados(dados), m_marca(dados.GetBookmark()) { m_dados.DisableControls(); }
-    ~TPosicao()
-    {
-        if (m_marca && m_dados.BookmarkValid(m_marca))
-            m_dados.GotoBookmark(m_marca);
-        m_dados.EnableControls();
-    }
-    TPosicao(const TPosicao&) = delete;
-    TPosicao& operator=(const TPosicao&) = delete;
-
-private:
-    TKxDataSet& m_dados;
-    TKxBookmark m_marca;
-};
 
 void Abre(TKxDataSet& dados, const TSqlComando& comando)
 {
@@ -263,28 +201,14 @@ QString TAtendimentoCotacaoHandle::FiltroOperacoes()
 {
     PreparaAutomacao();
     m_automacao->CarregaOperacoes();
-    QStringList chaves;
-    for (const QString& chave : m_automacao->GetOperacoes()) {
-        bool ok = false;
-        const qint64 valor = chave.trimmed().toLongLong(&ok);
-        if (ok)
-            chaves << QString::number(valor);
-    }
-    if (chaves.isEmpty())
-        return QString();
-    return QStringLiteral("pk_OperNota in (") + chaves.join(QLatin1Char(',')) + QStringLiteral(") ");
+    return ac::FiltroOperacoes(m_automacao->GetOperacoes());
 }
 
 QString TAtendimentoCotacaoHandle::FiltroMacros()
 {
     PreparaAutomacao();
     m_automacao->CarregaMacros();
-    QStringList chaves;
-    for (const QString& chave : m_automacao->GetMacros())
-        chaves << ac::Aspas(chave);
-    if (chaves.isEmpty())
-        return QStringLiteral("0<>0");
-    return QStringLiteral("pk_macro in (") + chaves.join(QLatin1Char(',')) + QStringLiteral(") ");
+    return ac::FiltroMacros(m_automacao->GetMacros());
 }
 
 QString TAtendimentoCotacaoHandle::FiltroClassFiscal() const

@@ -9,6 +9,7 @@ const QString TConsultaWsSettings::ChaveRegistroBoleto = QStringLiteral("Registr
 const QString TConsultaWsSettings::ChaveCambio = QStringLiteral("CambioWebService");
 const QString TConsultaWsSettings::ChaveIndices = QStringLiteral("IndicesWebService");
 const QString TConsultaWsSettings::ChaveNFSeSaoPaulo = QStringLiteral("NFSeSaoPauloWebService");
+const QString TConsultaWsSettings::ChavePortalNFSe = QStringLiteral("NFSePortal");
 
 namespace ConsultaWsSettingsImpl {
 
@@ -47,4 +48,9 @@ QString TConsultaWsSettings::EnderecoIndices()
 QString TConsultaWsSettings::EnderecoNFSeSaoPaulo()
 {
     return ConsultaWsSettingsImpl::Valor(ChaveNFSeSaoPaulo);
+}
+
+QString TConsultaWsSettings::EnderecoPortalNFSe()
+{
+    return ConsultaWsSettingsImpl::Valor(ChavePortalNFSe);
 }

@@ -40,4 +40,8 @@ public:
     // and query are added. Empty: slip e-mails carry no link of that city.
     static QString EnderecoNFSeSaoPaulo();
     static const QString ChaveNFSeSaoPaulo; // "NFSeSaoPauloWebService"
+    // The city's NFS-e portal, quoted in the NFS-e e-mails; empty: that line
+    // is left out.
+    static QString EnderecoPortalNFSe();
+    static const QString ChavePortalNFSe; // "NFSePortal"
 };

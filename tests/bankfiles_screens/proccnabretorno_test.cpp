@@ -13,6 +13,7 @@
 #include "kxsql.h"
 #include "menutestes.h"
 #include "runtimesession.h"
+#include "retornofixture.h"
 #include "testdatabase.h"
 
 #include <QComboBox>
@@ -88,7 +89,7 @@ QByteArray Linha(std::initializer_list<std::pair<int, const char*>> campos)
 
 // Profile 1 of bank 237; titles 1 (sent), 2 and 3 (confirmed by the bank).
 // The file confirms 1, pays 2 and 3, and names a title that does not exist.
-class ProcCNABRetorno : public ::testing::Test {
+class ProcCNABRetorno : public RetornoFixture<TprocCNABRetorno> {
 protected:
     void SetUp() override
     {
@@ -124,66 +125,11 @@ protected:
                Linha({{1, "1"}, {38, "NAOEXISTE"}, {109, "02"}})});
     }
 
-    void TearDown() override
-    {
-        KxSetModalRunner(nullptr);
-        for (TprocCNABRetorno* w : m_telas) {
-            w->hide();
-            w->DestroyForm();
-            delete w;
-        }
-    }
-
-    void Grava(const QList<QByteArray>& linhas)
-    {
-        QFile f(m_arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (const QByteArray& l : linhas)
-            f.write(l + "\r\n");
-    }
-
-    TprocCNABRetorno* Abre()
-    {
-        auto* w = new TprocCNABRetorno;
-        m_telas << w;
-        w->CreateForm();
-        w->show();
-        return w;
-    }
-
-    // The file typed, then Avançar: the reading's page.
-    static void Le(TprocCNABRetorno* w, const QString& arquivo)
-    {
-        w->kxArquivo->setText(arquivo);
-        ASSERT_TRUE(w->btContinuar->isEnabled());
-        w->btContinuar->click();
-        ASSERT_EQ(w->pgcProcess->currentIndex(), 2);
-    }
-
-    static QStringList Grade(QTableWidget* g, int coluna)
-    {
-        QStringList s;
-        for (int i = 0; i < g->rowCount(); ++i)
-            s << g->item(i, coluna)->text();
-        return s;
-    }
-
-    TKxConnection* C() const { return m_db.Connection(); }
-    QString Coluna(const QString& sql) const
-    {
-        const auto l = kxsql::Select(C(), sql);
-        return l.isEmpty() ? QString() : kxsql::Text(l[0][0]);
-    }
     QString Situacoes() const
     {
         return Coluna(QStringLiteral("SELECT LIST(PK_CREC || ':' || FK_SITUACAO, ' ') FROM "
                                      "(SELECT * FROM FINCREC ORDER BY PK_CREC)"));
     }
-
-    TKxTestDatabase m_db;
-    QTemporaryDir m_pasta;
-    QString m_arquivo;
-    QList<TprocCNABRetorno*> m_telas;
 };
 
 TEST_F(ProcCNABRetorno, WithoutSelectionTheReadingGoesStraightToProcessing)

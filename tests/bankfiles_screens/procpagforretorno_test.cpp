@@ -14,6 +14,7 @@
 #include "kxsql.h"
 #include "runtimesession.h"
 #include "erpinfo.h"
+#include "retornofixture.h"
 #include "testdatabase.h"
 
 #include <QDir>
@@ -90,7 +91,7 @@ QByteArray Linha(std::initializer_list<std::pair<int, const char*>> campos)
 // Profile 1 of bank 237; title 1 confirmed by the bank (instruction "3"),
 // title 2 sent ("2"). The file pays 1, confirms 2 and names a key that
 // does not exist.
-class ProcPagForRetorno : public ::testing::Test {
+class ProcPagForRetorno : public RetornoFixture<TprocPagForRetorno> {
 protected:
     void SetUp() override
     {
@@ -131,66 +132,12 @@ protected:
                Linha({{1, "1"}, {123, "0000000000000099"}, {279, "BD"}})});
     }
 
-    void TearDown() override
-    {
-        KxSetModalRunner(nullptr);
-        for (TprocPagForRetorno* w : m_telas) {
-            w->hide();
-            w->DestroyForm();
-            delete w;
-        }
-    }
-
-    void Grava(const QList<QByteArray>& linhas)
-    {
-        QFile f(m_arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (const QByteArray& l : linhas)
-            f.write(l + "\r\n");
-    }
-
-    TprocPagForRetorno* Abre()
-    {
-        auto* w = new TprocPagForRetorno;
-        m_telas << w;
-        w->CreateForm();
-        w->show();
-        return w;
-    }
-
-    static void Le(TprocPagForRetorno* w, const QString& arquivo)
-    {
-        w->kxArquivo->setText(arquivo);
-        ASSERT_TRUE(w->btContinuar->isEnabled());
-        w->btContinuar->click();
-        ASSERT_EQ(w->pgcProcess->currentIndex(), 2);
-    }
-
-    static QStringList Grade(QTableWidget* g, int coluna)
-    {
-        QStringList s;
-        for (int i = 0; i < g->rowCount(); ++i)
-            s << g->item(i, coluna)->text();
-        return s;
-    }
-
-    TKxConnection* C() const { return m_db.Connection(); }
-    QString Coluna(const QString& sql) const
-    {
-        const auto l = kxsql::Select(C(), sql);
-        return l.isEmpty() ? QString() : kxsql::Text(l[0][0]);
-    }
     QString Estado() const
     {
         return Coluna(QStringLiteral("SELECT LIST(C.PK_CPAG || ':' || C.FK_SITUACAO || '/' || I.SITUACAO, ' ') "
                                      "FROM (SELECT * FROM FINCPAG ORDER BY PK_CPAG) C "
                                      "JOIN FINCPAGINSTRPAGTO I ON I.FK_CPAG = C.PK_CPAG"));
     }
-
-    TKxTestDatabase m_db;
-    QTemporaryDir m_pasta;
-    QString m_arquivo;
-    QList<TprocPagForRetorno*> m_telas;
 };
 
 TEST_F(ProcPagForRetorno, ReadsShowsAndProcessesTheFile)

@@ -1,12 +1,24 @@
 // A stored NFS-e of each family read into the values its printout shows.
 #include "nfse_fixture.h"
 
+#include "dmimpressaofiscalprint.h"
 #include "kxexception.h"
 #include "nfsedocumento.h"
+#include "nfseimpressao.h"
+#include "sqlcomando.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+using nfseteste::NfseTest;
 
 // ABRASF 1.00: the note's data under InfNfse, the RPS's number beside it.
 const char* kAbrasf100 =
@@ -121,6 +133,72 @@ TEST(NFSeDocumento, XmlRecusado)
     ASSERT_TRUE(TNFSeDocumento::LeDecimal("0.050", &v));
     EXPECT_EQ(v, TKxDecimal(5, 2));
     EXPECT_FALSE(TNFSeDocumento::LeDecimal("1e3", &v));
+}
+
+QString TextoPdf(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// The printout of each family, read back from its PDF; the company's city in
+// the title, and a coat of arms that cannot be read leaves its place empty.
+TEST_F(NfseTest, ImpressaoNFSeEmPdf)
+{
+    m_banco.Execute({"Update AllEmpresas Set BrasaoPrefeitura = '/nao/existe/brasao.bmp' Where Pk_Empresas = 1"});
+    TSqlComando cidade;
+    cidade.Sql = QStringLiteral("SELECT M.MUNICIPIO FROM ALLEMPRESAS E INNER JOIN ALLMUNICIPIO M "
+                                "ON M.PK_MUNICIPIO = E.FK_MUNICIPIO WHERE E.PK_EMPRESAS = 1");
+    const QString titulo = QStringLiteral("PREFEITURA MUNICIPAL DE ") + cidade.PrimeiroValor().toString().trimmed().toUpper();
+    const struct {
+        const char* nome;
+        const char* xml;
+        QStringList textos;
+    } casos[] = {
+        {"ABRASF 1.00", kAbrasf100,
+         {"201400000012", "X9Y8Z7", "21/05/2014 10:30:00", "Ação Consultores Ltda", "12.345.678/0001-95",
+          "Consultoria & suporte", "300,00", "15,00", "285,00", "5,00", "Sim"}},
+        {"ABRASF 2.02", kAbrasf202, {"José da Silva", "123.456.789-09", "Suporte", "90,00", "1,80", "2,00", "Não"}},
+        {"São Paulo", kSaoPaulo,
+         {"4105", "ABCD1234", "Campos Serviços S/A", "98.765.432/0001-10", "Manutenção", "1.000,50", "50,03"}},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDMImpressaoFiscalPrint modulo;
+        TNFSeImpressao::Prepara(modulo, QByteArray(c.xml));
+        const QString pdf = dir.filePath(QString::fromUtf8(c.nome) + QStringLiteral(".pdf"));
+        modulo.GeraPDFNFSe(pdf);
+        const QString texto = TextoPdf(pdf);
+        EXPECT_TRUE(texto.contains(titulo)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("NOTA FISCAL DE SERVIÇOS ELETRÔNICA - NFS-e")));
+        for (const QString& t : c.textos)
+            EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+    }
+}
+
+// Nothing to print: refused as the empty XML is, and no file is left.
+TEST_F(NfseTest, ImpressaoNFSeSemXml)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("nota.pdf"));
+    TDMImpressaoFiscalPrint modulo;
+    const auto mensagem = [&](const std::function<void()>& acao) -> QString {
+        try {
+            acao();
+        } catch (const EKxError& e) {
+            return e.Message();
+        }
+        return QStringLiteral("sem erro");
+    };
+    EXPECT_EQ(mensagem([&] { TNFSeImpressao::Prepara(modulo, QByteArray()); }), "Xml não possui valor");
+    EXPECT_EQ(mensagem([&] { modulo.GeraPDFNFSe(pdf); }), "Xml não possui valor");
+    EXPECT_FALSE(QFile::exists(pdf));
+    // A setting the printout lacks is ignored.
+    EXPECT_EQ(mensagem([&] { modulo.ConfiguraNFSe(QStringLiteral("ArquivoMunicipios"), QStringLiteral("x.txt")); }),
+              "sem erro");
 }
 
 } // namespace

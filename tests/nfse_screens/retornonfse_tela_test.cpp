@@ -153,7 +153,7 @@ TEST_F(RetornoNFSeTelaTest, RetornoPeloMenuGravaOuLibera)
     EXPECT_NE(cor(1), QColor(Qt::red));
     EXPECT_EQ(Guardados(), (QStringList{"1:201400000012", "2:"}));
     EXPECT_EQ(m_servidor.Pedidos(QStringLiteral("ConsultarLoteRps")), 1);
-    EXPECT_FALSE(tela->imprimirNFSe->isVisibleTo(tela)) << "the print screen is not registered yet";
+    EXPECT_TRUE(tela->imprimirNFSe->isVisibleTo(tela)) << "the print screen is registered";
 
     // Note 2 refused: freed for a new send (Duque de Caxias deletes the row).
     tela->Navega(1);

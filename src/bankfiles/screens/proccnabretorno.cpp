@@ -2,22 +2,15 @@
 
 #include "dmcnabprocenv.h"
 #include "dmedi.h"
-#include "frmresumocnabretorno.h"
+#include "retornowizard.h"
 
 #include "checkacess.h"
-#include "config.h"
-#include "erpinfo.h"
-#include "formlauncher.h"
-#include "kxdataset.h"
-#include "kxfield.h"
 #include "kxmessages.h"
 #include "kxrounding.h"
 #include "kxrtfview.h"
 #include "kxtextutils.h"
-#include "runtimesession.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -48,12 +41,7 @@ QLineEdit* SoLeitura(QWidget* pai, const char* nome)
     return e;
 }
 
-QTableWidgetItem* Item(const QString& texto)
-{
-    auto* item = new QTableWidgetItem(texto);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
+using retornowizard::Celula;
 
 }  // namespace proccnabretorno
 
@@ -69,44 +57,20 @@ TprocCNABRetorno::TprocCNABRetorno(QWidget* parent) : TmainProcess(parent), m_dm
     resize(780, 600);
 
     // ---- page 0
-    auto* v0 = new QVBoxLayout(tbsPrimeiro);
-    auto* grpPerfil = new QGroupBox(QStringLiteral(" Seleção de Perfil de CNAB "), tbsPrimeiro);
-    auto* gp = new QVBoxLayout(grpPerfil);
-    PerfilPagFor = new QComboBox(grpPerfil);
-    PerfilPagFor->setObjectName(QStringLiteral("PerfilPagFor"));
-    gp->addWidget(new QLabel(QStringLiteral("Perfil"), grpPerfil));
-    gp->addWidget(PerfilPagFor);
-    v0->addWidget(grpPerfil);
-    auto* grpArquivo = new QGroupBox(QStringLiteral(" Arquivo  "), tbsPrimeiro);
-    auto* ga = new QGridLayout(grpArquivo);
-    kxArquivo = new QLineEdit(grpArquivo);
-    kxArquivo->setObjectName(QStringLiteral("kxArquivo"));
-    btnArquivo = new QPushButton(QStringLiteral("..."), grpArquivo);
-    btnArquivo->setObjectName(QStringLiteral("btnArquivo"));
-    ga->addWidget(new QLabel(QStringLiteral(" Arquivo e Pasta "), grpArquivo), 0, 0, 1, 2);
-    ga->addWidget(kxArquivo, 1, 0);
-    ga->addWidget(btnArquivo, 1, 1);
-    v0->addWidget(grpArquivo);
-    v0->addStretch();
+    const auto arquivo = retornowizard::MontaPaginaArquivo(tbsPrimeiro, QStringLiteral(" Seleção de Perfil de CNAB "),
+                                                           QStringLiteral("PerfilPagFor"));
+    PerfilPagFor = arquivo.Perfil;
+    kxArquivo = arquivo.Arquivo;
+    btnArquivo = arquivo.BtnArquivo;
 
     // ---- page 1
     m_pagLendo = AdicionaPagina(QStringLiteral(">>Lendo Arquivo"));
-    auto* v1 = new QVBoxLayout(m_pagLendo);
-    ProgressBarLendo = new QProgressBar(m_pagLendo);
-    ProgressBarLendo->setObjectName(QStringLiteral("ProgressBarLendo"));
-    ProgressBarLendo->setRange(0, 0);
-    v1->addStretch();
-    v1->addWidget(ProgressBarLendo);
-    v1->addStretch();
+    ProgressBarLendo = retornowizard::MontaPaginaProgresso(m_pagLendo, QStringLiteral("ProgressBarLendo"), 0);
 
     // ---- page 2
     m_pagLeitura = AdicionaPagina(QStringLiteral("Resumo da Leitura do Arquivo"));
     auto* v2 = new QVBoxLayout(m_pagLeitura);
-    auto* grpGeral = new QGroupBox(QStringLiteral(" Geral "), m_pagLeitura);
-    Log = new TKxRtfView(grpGeral);
-    Log->setObjectName(QStringLiteral("Log"));
-    (new QVBoxLayout(grpGeral))->addWidget(Log);
-    v2->addWidget(grpGeral, 1);
+    Log = retornowizard::MontaGrupoGeral(m_pagLeitura);
     auto* grpTitulos = new QGroupBox(QString::fromUtf8(" Títulos "), m_pagLeitura);
     auto* gt = new QGridLayout(grpTitulos);
     KXDBGrid1 = new QTableWidget(0, 4, grpTitulos);
@@ -158,23 +122,12 @@ TprocCNABRetorno::TprocCNABRetorno(QWidget* parent) : TmainProcess(parent), m_dm
 
     // ---- page 4
     m_pagProcessando = AdicionaPagina(QString::fromUtf8(">>Processando Atualizações"));
-    auto* v4 = new QVBoxLayout(m_pagProcessando);
-    ProgressBarAtualiza = new QProgressBar(m_pagProcessando);
-    ProgressBarAtualiza->setObjectName(QStringLiteral("ProgressBarAtualiza"));
-    ProgressBarAtualiza->setRange(0, 100);
-    v4->addStretch();
-    v4->addWidget(ProgressBarAtualiza);
-    v4->addStretch();
+    ProgressBarAtualiza =
+        retornowizard::MontaPaginaProgresso(m_pagProcessando, QStringLiteral("ProgressBarAtualiza"), 100);
 
     // ---- page 5
     m_pagFinal = AdicionaPagina(QStringLiteral("Resumo Final"));
-    auto* v5 = new QVBoxLayout(m_pagFinal);
-    reResumoFinal = new TKxRtfView(m_pagFinal);
-    reResumoFinal->setObjectName(QStringLiteral("reResumoFinal"));
-    v5->addWidget(reResumoFinal, 1);
-    btnListagemDetalhada = new QPushButton(QStringLiteral("Listagem Detalhada"), m_pagFinal);
-    btnListagemDetalhada->setObjectName(QStringLiteral("btnListagemDetalhada"));
-    v5->addWidget(btnListagemDetalhada, 0, Qt::AlignRight);
+    retornowizard::MontaPaginaFinal(m_pagFinal, reResumoFinal, btnListagemDetalhada);
 
     pnlObjetivoPagina->setMinimumHeight(pnlObjetivoPagina->minimumSizeHint().height());
     pnlObjetivoPagina->setMaximumHeight(
@@ -217,34 +170,17 @@ TprocCNABRetorno::~TprocCNABRetorno() = default;
 
 void TprocCNABRetorno::CarregaPerfis()
 {
-    PerfilPagFor->clear();
-    TKxDataSet* perfis = DmEDI()->qSelCNABDef;
-    perfis->Close();
-    perfis->SetParamByName(QStringLiteral("FK_EMPRESAS"), RunTimeSession()->GetERPInfo()->IdEmpresa);
-    perfis->Open();
-    for (perfis->First(); !perfis->Eof(); perfis->Next())
-        PerfilPagFor->addItem(perfis->FieldByName(QStringLiteral("DESCRICAO"))->AsString(),
-                              perfis->FieldByName(QStringLiteral("PK_CNABDEF"))->AsLargeInt());
-    perfis->Close();
-    PerfilPagFor->setCurrentIndex(PerfilPagFor->count() > 0 ? 0 : -1);
+    retornowizard::CarregaPerfis(PerfilPagFor, DmEDI()->qSelCNABDef, QStringLiteral("PK_CNABDEF"));
 }
 
 bool TprocCNABRetorno::PodeLer() const
 {
-    const QString caminho = kxArquivo->text().trimmed();
-    return PerfilPagFor->currentIndex() >= 0 && !caminho.isEmpty() && QFileInfo(caminho).isFile();
+    return retornowizard::PodeLer(PerfilPagFor, kxArquivo);
 }
 
 void TprocCNABRetorno::EscolheArquivo()
 {
-    const QString caminho =
-        EscolheArquivoHook
-            ? EscolheArquivoHook(this, kxArquivo->text())
-            : QFileDialog::getOpenFileName(this, QStringLiteral("Arquivo de Retorno"), kxArquivo->text().trimmed());
-    if (caminho.isEmpty())
-        return;
-    kxArquivo->setText(caminho);
-    if (pgcProcess->currentWidget() == tbsPrimeiro)
+    if (retornowizard::EscolheArquivo(this, kxArquivo, EscolheArquivoHook) && pgcProcess->currentWidget() == tbsPrimeiro)
         SetCanContinue(PodeLer());
 }
 
@@ -322,18 +258,18 @@ void TprocCNABRetorno::MostraLeitura()
     KXDBGrid1->setRowCount(linhas.isEmpty() ? 1 : int(linhas.size()));
     if (linhas.isEmpty()) {
         // A file refused or with no title record says so on the grid.
-        KXDBGrid1->setItem(0, 0, Item(QStringLiteral(" ")));
-        KXDBGrid1->setItem(0, 1, Item(QString()));
-        KXDBGrid1->setItem(0, 2, Item(QString()));
-        KXDBGrid1->setItem(0, 3, Item(QStringLiteral("Arquivo sem retorno válido!")));
+        KXDBGrid1->setItem(0, 0, Celula(QStringLiteral(" ")));
+        KXDBGrid1->setItem(0, 1, Celula(QString()));
+        KXDBGrid1->setItem(0, 2, Celula(QString()));
+        KXDBGrid1->setItem(0, 3, Celula(QStringLiteral("Arquivo sem retorno válido!")));
     }
     for (int i = 0; i < linhas.size(); ++i) {
         const auto& t = linhas[i];
         const QString numero = m_dm->NumeroDocumento(t.pk_crec);
-        KXDBGrid1->setItem(i, 0, Item(t.pk_crec > 0 && !numero.isEmpty() ? numero : QStringLiteral("Não Localizado")));
-        KXDBGrid1->setItem(i, 1, Item(t.TITULO_NUMERO_NO_BANCO));
-        KXDBGrid1->setItem(i, 2, Item(Valor(t.TITULO_VALOR)));
-        KXDBGrid1->setItem(i, 3, Item(TdmCNABProcEnv::DescricaoProcesso(t.Processo)));
+        KXDBGrid1->setItem(i, 0, Celula(t.pk_crec > 0 && !numero.isEmpty() ? numero : QStringLiteral("Não Localizado")));
+        KXDBGrid1->setItem(i, 1, Celula(t.TITULO_NUMERO_NO_BANCO));
+        KXDBGrid1->setItem(i, 2, Celula(Valor(t.TITULO_VALOR)));
+        KXDBGrid1->setItem(i, 3, Celula(TdmCNABProcEnv::DescricaoProcesso(t.Processo)));
     }
     KXDBGrid1->setCurrentCell(0, 0);
     LinhaAtual(0);
@@ -372,9 +308,9 @@ void TprocCNABRetorno::MostraSelecao()
         marca->setCheckState(Qt::Unchecked);
         dbgSelTitBaixa->setItem(r, 0, marca);
         const QString numero = m_dm->NumeroDocumento(t.pk_crec);
-        dbgSelTitBaixa->setItem(r, 1, Item(numero.isEmpty() ? QStringLiteral("Não Localizada") : numero));
-        dbgSelTitBaixa->setItem(r, 2, Item(Valor(t.TITULO_VALOR)));
-        dbgSelTitBaixa->setItem(r, 3, Item(TdmCNABProcEnv::DescricaoProcesso(t.Processo)));
+        dbgSelTitBaixa->setItem(r, 1, Celula(numero.isEmpty() ? QStringLiteral("Não Localizada") : numero));
+        dbgSelTitBaixa->setItem(r, 2, Celula(Valor(t.TITULO_VALOR)));
+        dbgSelTitBaixa->setItem(r, 3, Celula(TdmCNABProcEnv::DescricaoProcesso(t.Processo)));
     }
 }
 
@@ -414,24 +350,5 @@ void TprocCNABRetorno::BaixaTitulos()
 
 void TprocCNABRetorno::ListagemDetalhada()
 {
-    TConfig geral(TConfig::GeneralName);
-    QString pasta = geral.GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();
-    if (pasta.isEmpty()) {
-        Mensagem(QString::fromUtf8("Diretório temporário padrão não informado na Configuração Geral do Sistema!"));
-        return;
-    }
-    if (!pasta.endsWith(u'/') && !pasta.endsWith(u'\\'))
-        pasta += QLatin1Char('/');
-    auto* resumo = new TfrmResumoCNABRetorno(this);
-    try {
-        resumo->SetResumo(m_dm->Resumo());
-        resumo->PastaTemporaria = pasta;
-        resumo->Arquivo = kxArquivo->text();
-        resumo->CreateForm();
-        KxExecModal(resumo);
-    } catch (...) {
-        delete resumo;
-        throw;
-    }
-    delete resumo;
+    retornowizard::ListagemDetalhada(this, m_dm->Resumo(), kxArquivo->text(), 0);
 }

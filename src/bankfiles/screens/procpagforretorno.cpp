@@ -3,92 +3,49 @@
 #include "dmcnabprocenv.h"
 #include "dmedi.h"
 #include "dmpagforenv.h"
-#include "frmresumocnabretorno.h"
+#include "retornowizard.h"
 
-#include "config.h"
-#include "erpinfo.h"
-#include "formlauncher.h"
-#include "kxdataset.h"
-#include "kxfield.h"
 #include "kxmessages.h"
 #include "kxrounding.h"
 #include "kxrtfview.h"
 #include "kxtextutils.h"
-#include "runtimesession.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace procpagforretorno {
-
-QTableWidgetItem* Celula(const QString& texto)
-{
-    auto* item = new QTableWidgetItem(texto);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
-
-}  // namespace procpagforretorno
+using retornowizard::Celula;
 
 std::function<QString(QWidget* parent, const QString& inicial)> TprocPagForRetorno::EscolheArquivoHook;
 
 TprocPagForRetorno::TprocPagForRetorno(QWidget* parent) : TmainProcess(parent), m_dm(new TdmPagForEnv(this))
 {
-    using procpagforretorno::Celula;
     setObjectName(QStringLiteral("procPagForRetorno"));
     SetCaption(QString::fromUtf8("Pagamento Eletrônico - Retorno"));
     setMaximumSize(1000, 720);
     resize(780, 600);
 
     // ---- page 0
-    auto* v0 = new QVBoxLayout(tbsPrimeiro);
-    auto* grpPerfil = new QGroupBox(QString::fromUtf8(" Seleção de Perfil "), tbsPrimeiro);
-    auto* gp = new QVBoxLayout(grpPerfil);
-    Perfil = new QComboBox(grpPerfil);
-    Perfil->setObjectName(QStringLiteral("Perfil"));
-    gp->addWidget(new QLabel(QStringLiteral("Perfil"), grpPerfil));
-    gp->addWidget(Perfil);
-    v0->addWidget(grpPerfil);
-    auto* grpArquivo = new QGroupBox(QStringLiteral(" Arquivo  "), tbsPrimeiro);
-    auto* ga = new QGridLayout(grpArquivo);
-    kxArquivo = new QLineEdit(grpArquivo);
-    kxArquivo->setObjectName(QStringLiteral("kxArquivo"));
-    btnArquivo = new QPushButton(QStringLiteral("..."), grpArquivo);
-    btnArquivo->setObjectName(QStringLiteral("btnArquivo"));
-    ga->addWidget(new QLabel(QStringLiteral(" Arquivo e Pasta "), grpArquivo), 0, 0, 1, 2);
-    ga->addWidget(kxArquivo, 1, 0);
-    ga->addWidget(btnArquivo, 1, 1);
-    v0->addWidget(grpArquivo);
-    v0->addStretch();
+    const auto arquivo =
+        retornowizard::MontaPaginaArquivo(tbsPrimeiro, QString::fromUtf8(" Seleção de Perfil "), QStringLiteral("Perfil"));
+    Perfil = arquivo.Perfil;
+    kxArquivo = arquivo.Arquivo;
+    btnArquivo = arquivo.BtnArquivo;
 
     // ---- page 1
     m_pagLendo = AdicionaPagina(QStringLiteral(">>Lendo Arquivo"));
-    auto* v1 = new QVBoxLayout(m_pagLendo);
-    ProgressBarLendo = new QProgressBar(m_pagLendo);
-    ProgressBarLendo->setObjectName(QStringLiteral("ProgressBarLendo"));
-    ProgressBarLendo->setRange(0, 0);
-    v1->addStretch();
-    v1->addWidget(ProgressBarLendo);
-    v1->addStretch();
+    ProgressBarLendo = retornowizard::MontaPaginaProgresso(m_pagLendo, QStringLiteral("ProgressBarLendo"), 0);
 
     // ---- page 2
     m_pagLeitura = AdicionaPagina(QStringLiteral("Resumo da Leitura do Arquivo"));
     auto* v2 = new QVBoxLayout(m_pagLeitura);
-    auto* grpGeral = new QGroupBox(QStringLiteral(" Geral "), m_pagLeitura);
-    Log = new TKxRtfView(grpGeral);
-    Log->setObjectName(QStringLiteral("Log"));
-    (new QVBoxLayout(grpGeral))->addWidget(Log);
-    v2->addWidget(grpGeral, 1);
+    Log = retornowizard::MontaGrupoGeral(m_pagLeitura);
     auto* grpTitulos = new QGroupBox(QString::fromUtf8(" Títulos "), m_pagLeitura);
     KXDBGrid1 = new QTableWidget(0, 4, grpTitulos);
     KXDBGrid1->setObjectName(QStringLiteral("KXDBGrid1"));
@@ -102,23 +59,12 @@ TprocPagForRetorno::TprocPagForRetorno(QWidget* parent) : TmainProcess(parent), 
 
     // ---- page 3
     m_pagProcessando = AdicionaPagina(QString::fromUtf8(">>Processando Atualizações"));
-    auto* v3 = new QVBoxLayout(m_pagProcessando);
-    ProgressBarAtualiza = new QProgressBar(m_pagProcessando);
-    ProgressBarAtualiza->setObjectName(QStringLiteral("ProgressBarAtualiza"));
-    ProgressBarAtualiza->setRange(0, 100);
-    v3->addStretch();
-    v3->addWidget(ProgressBarAtualiza);
-    v3->addStretch();
+    ProgressBarAtualiza =
+        retornowizard::MontaPaginaProgresso(m_pagProcessando, QStringLiteral("ProgressBarAtualiza"), 100);
 
     // ---- page 4
     m_pagFinal = AdicionaPagina(QStringLiteral("Resumo Final"));
-    auto* v4 = new QVBoxLayout(m_pagFinal);
-    reResumoFinal = new TKxRtfView(m_pagFinal);
-    reResumoFinal->setObjectName(QStringLiteral("reResumoFinal"));
-    v4->addWidget(reResumoFinal, 1);
-    btnListagemDetalhada = new QPushButton(QStringLiteral("Listagem Detalhada"), m_pagFinal);
-    btnListagemDetalhada->setObjectName(QStringLiteral("btnListagemDetalhada"));
-    v4->addWidget(btnListagemDetalhada, 0, Qt::AlignRight);
+    retornowizard::MontaPaginaFinal(m_pagFinal, reResumoFinal, btnListagemDetalhada);
 
     pnlObjetivoPagina->setMinimumHeight(pnlObjetivoPagina->minimumSizeHint().height());
     pnlObjetivoPagina->setMaximumHeight(
@@ -154,34 +100,17 @@ TprocPagForRetorno::~TprocPagForRetorno() = default;
 
 void TprocPagForRetorno::CarregaPerfis()
 {
-    Perfil->clear();
-    TKxDataSet* perfis = DmEDI()->qSelPagForDef;
-    perfis->Close();
-    perfis->SetParamByName(QStringLiteral("FK_EMPRESAS"), RunTimeSession()->GetERPInfo()->IdEmpresa);
-    perfis->Open();
-    for (perfis->First(); !perfis->Eof(); perfis->Next())
-        Perfil->addItem(perfis->FieldByName(QStringLiteral("DESCRICAO"))->AsString(),
-                        perfis->FieldByName(QStringLiteral("PK_PAGFORDEF"))->AsLargeInt());
-    perfis->Close();
-    Perfil->setCurrentIndex(Perfil->count() > 0 ? 0 : -1);
+    retornowizard::CarregaPerfis(Perfil, DmEDI()->qSelPagForDef, QStringLiteral("PK_PAGFORDEF"));
 }
 
 bool TprocPagForRetorno::PodeLer() const
 {
-    const QString caminho = kxArquivo->text().trimmed();
-    return Perfil->currentIndex() >= 0 && !caminho.isEmpty() && QFileInfo(caminho).isFile();
+    return retornowizard::PodeLer(Perfil, kxArquivo);
 }
 
 void TprocPagForRetorno::EscolheArquivo()
 {
-    const QString caminho =
-        EscolheArquivoHook
-            ? EscolheArquivoHook(this, kxArquivo->text())
-            : QFileDialog::getOpenFileName(this, QStringLiteral("Arquivo de Retorno"), kxArquivo->text().trimmed());
-    if (caminho.isEmpty())
-        return;
-    kxArquivo->setText(caminho);
-    if (pgcProcess->currentWidget() == tbsPrimeiro)
+    if (retornowizard::EscolheArquivo(this, kxArquivo, EscolheArquivoHook) && pgcProcess->currentWidget() == tbsPrimeiro)
         SetCanContinue(PodeLer());
 }
 
@@ -244,7 +173,6 @@ void TprocPagForRetorno::LeArquivo()
 
 void TprocPagForRetorno::MostraLeitura()
 {
-    using procpagforretorno::Celula;
     Log->SetRtf(TextToRTF(m_dm->GetLog()));
     const auto& linhas = m_dm->cdsTituloRetorno();
     KXDBGrid1->setRowCount(int(linhas.size()));
@@ -263,14 +191,6 @@ void TprocPagForRetorno::MostraLeitura()
 
 void TprocPagForRetorno::ListagemDetalhada()
 {
-    TConfig geral(TConfig::GeneralName);
-    QString pasta = geral.GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();
-    if (pasta.isEmpty()) {
-        Mensagem(QString::fromUtf8("Diretório temporário padrão não informado na Configuração Geral do Sistema!"));
-        return;
-    }
-    if (!pasta.endsWith(u'/') && !pasta.endsWith(u'\\'))
-        pasta += QLatin1Char('/');
     QVector<TdmCNABProcEnv::TResumoRetorno> resumo;
     for (const auto& r : m_dm->Resumo()) {
         TdmCNABProcEnv::TResumoRetorno linha;
@@ -280,17 +200,5 @@ void TprocPagForRetorno::ListagemDetalhada()
         linha.TITULO_Pago = r.TITULO_VALOR_PAGO;
         resumo << linha;
     }
-    auto* listagem = new TfrmResumoCNABRetorno(this);
-    try {
-        listagem->SetResumo(resumo);
-        listagem->PastaTemporaria = pasta;
-        listagem->Arquivo = kxArquivo->text();
-        listagem->Modo = 2;
-        listagem->CreateForm();
-        KxExecModal(listagem);
-    } catch (...) {
-        delete listagem;
-        throw;
-    }
-    delete listagem;
+    retornowizard::ListagemDetalhada(this, resumo, kxArquivo->text(), 2);
 }

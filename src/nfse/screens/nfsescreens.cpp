@@ -3,13 +3,18 @@
 #include "frmnfeeletronicaconsultannf.h"
 #include "frmnfeeletronicaimportnnf.h"
 #include "frmnfeeletronicannf.h"
+#include "frmimprimenfseabrasf.h"
 #include "frmnfseabrasf.h"
 #include "frmretornonfseabrasf.h"
+#include "kxsendmail.h"
+#include "nfseemail.h"
 #include "notasaidafacade.h"
 #include "frmnfsecubataonnf.h"
 #include "frmnotaeletronicabarueri.h"
 #include "frmretornonotaeletronicabarueri.h"
 #include "screenregistry.h"
+
+std::function<void(TKxSendMail&)> NfseEnviaEmail = [](TKxSendMail& mail) { mail.Send(); };
 
 void RegisterNfseScreens()
 {
@@ -18,6 +23,29 @@ void RegisterNfseScreens()
     TScreenRegistry::Register<TfrmNFEEletronicaConsultaNNF>();
     TScreenRegistry::Register<TFrmNFSeAbrasf>();
     TScreenRegistry::Register<TFrmRetornoNFSeAbrasf>();
+    TScreenRegistry::Register<TFrmImprimeNFSeAbrasf>();
+    // The NFS-e e-mails leave through the program's mailer with the logged
+    // user's account; a port that is not a number is 25.
+    TNFSeEmail::Remetente = [](const TNFSeEmail::TMensagem& m) {
+        const TKxMailUserSettings usuario = TKxSendMail::UserSettings();
+        TKxSendMail mail;
+        mail.SetEmailRemetente(usuario.Email);
+        mail.SetNomeRemetente(usuario.Nome);
+        mail.SetHost(usuario.MailHost);
+        bool numero = false;
+        const int porta = usuario.MailPort.trimmed().toInt(&numero);
+        mail.SetPorta(QString::number(numero ? porta : 25));
+        mail.SetUsuario(usuario.MailUserName);
+        mail.SetSenha(usuario.MailPassword);
+        mail.SetAutenticacao(usuario.MailAutentic);
+        mail.SetEmailDestinatario(m.Para);
+        mail.SetAssunto(m.Assunto);
+        mail.SetCorpo(m.Corpo);
+        mail.CC = m.Copia;
+        if (!m.Anexo.isEmpty())
+            mail.AddAnexo(m.Anexo);
+        NfseEnviaEmail(mail);
+    };
     TNotaSaidaFacade::Hooks.EnviaNFSe = &TFrmNFSeAbrasf::EnviaAutomatico;
     TScreenRegistry::Register<TFrmNotaEletronicaBarueri>();
     TScreenRegistry::Register<TFrmRetornoNotaEletronicaBarueri>();

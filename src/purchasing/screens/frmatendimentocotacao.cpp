@@ -2,6 +2,7 @@
 
 #include "atendimentocotacaohandle.h"
 
+#include "atendimentotelas.h"
 #include "telasdocumento.h"
 
 #include "pedidoentrada.h"
@@ -41,42 +42,7 @@ using wizardpaginas::Grade;
 using wizardpaginas::Layout;
 using wizardpaginas::NovaPagina;
 
-TKxField* F(TKxDataSet* dados, const char* campo)
-{
-    return dados->FieldByName(QString::fromLatin1(campo));
-}
-
-bool TemLinha(TKxDataSet* dados)
-{
-    return dados && dados->Active() && !dados->IsEmpty();
-}
-
-// The purchase-order screen through its action, as the menu opens it.
-int AbrePedidoNaTela(TPedidoEntrada* pedido)
-{
-    TDM* dm = DM();
-    QAction* acao = dm ? dm->FindAction(QStringLiteral("actPedidoCompra")) : nullptr;
-    if (!acao || !acao->isEnabled())
-        throw EKxError(QString::fromUtf8("-Usuário sem acesso ao Pedido de Compra."));
-    dm->MsgStack()->Push(TMsgObject(pedido), QStringLiteral("FrmPedidoCompra"), {QStringLiteral("ATENDIMENTO_COTACAO")});
-    acao->setData(QVariant::fromValue(static_cast<QObject*>(pedido)));
-    acao->setToolTip(QStringLiteral("MODAL"));
-    int resposta = -2;
-    try {
-        acao->trigger();
-        bool ok = false;
-        const int lida = acao->data().toInt(&ok);
-        if (ok)
-            resposta = lida;
-    } catch (...) {
-        acao->setData(0);
-        acao->setToolTip(QString());
-        throw;
-    }
-    acao->setData(0);
-    acao->setToolTip(QString());
-    return resposta;
-}
+using namespace atendimentotelas;
 
 } // namespace frmatendimentocotacao
 

@@ -2,6 +2,7 @@
 
 #include "atendimentoschandle.h"
 
+#include "atendimentotelas.h"
 #include "telasdocumento.h"
 
 #include "pedidoentrada.h"
@@ -48,42 +49,7 @@ using wizardpaginas::Layout;
 using wizardpaginas::Coluna;
 using wizardpaginas::Grade;
 
-TKxField* F(TKxDataSet* dados, const char* campo)
-{
-    return dados->FieldByName(QString::fromLatin1(campo));
-}
-
-bool TemLinha(TKxDataSet* dados)
-{
-    return dados && dados->Active() && !dados->IsEmpty();
-}
-
-// The purchase-order screen through its action, as the menu opens it.
-int AbrePedidoNaTela(TPedidoEntrada* pedido)
-{
-    TDM* dm = DM();
-    QAction* acao = dm ? dm->FindAction(QStringLiteral("actPedidoCompra")) : nullptr;
-    if (!acao || !acao->isEnabled())
-        throw EKxError(QString::fromUtf8("-Usuário sem acesso ao Pedido de Compra."));
-    dm->MsgStack()->Push(TMsgObject(pedido), QStringLiteral("FrmPedidoCompra"), {QStringLiteral("ATENDIMENTO_COTACAO")});
-    acao->setData(QVariant::fromValue(static_cast<QObject*>(pedido)));
-    acao->setToolTip(QStringLiteral("MODAL"));
-    int resposta = -2;
-    try {
-        acao->trigger();
-        bool ok = false;
-        const int lida = acao->data().toInt(&ok);
-        if (ok)
-            resposta = lida;
-    } catch (...) {
-        acao->setData(0);
-        acao->setToolTip(QString());
-        throw;
-    }
-    acao->setData(0);
-    acao->setToolTip(QString());
-    return resposta;
-}
+using namespace atendimentotelas;
 
 } // namespace frmatendimentosc
 
@@ -113,37 +79,13 @@ TFrmAtendimentoSC::TFrmAtendimentoSC(QWidget* parent)
     // Filters.
     Pages->setTabText(Pages->indexOf(tsBegin), QString::fromUtf8("Filtros para Seleção de SC"));
     Label2->setText(QStringLiteral("Este processo gera Pedidos de Compras a partir da Solicitação de Compras"));
-    auto* filtros = new QGridLayout;
-    edtEmpresa = new QLineEdit(tsBegin);
-    edtEmpresa->setObjectName(QStringLiteral("edtEmpresa"));
-    edtEmpresa->setEnabled(false);
-    edtEmpresa->setMaximumWidth(100);
-    filtros->addWidget(new QLabel(QStringLiteral("Empresa"), tsBegin), 0, 0);
-    filtros->addWidget(edtEmpresa, 0, 1);
-    edtSc = new TKxLocateCode(tsBegin);
-    edtSc->setObjectName(QStringLiteral("edtSc"));
-    edtSc->SetCaption(QString::fromUtf8("SC Específica "));
-    edtSc->LocateTable = QStringLiteral("Sc");
-    edtSc->SetLocateKeyField(QStringLiteral("PK_SC"));
-    edtSc->SetLocateSearchFields(QStringLiteral("PK_SC"));
-    edtSc->SetLocateWhere(QStringLiteral("fk_scstatus = 2"));
-    filtros->addWidget(edtSc, 1, 0, 1, 2);
-    dtEmissaoInicial = new QDateEdit(tsBegin);
-    dtEmissaoInicial->setObjectName(QStringLiteral("dtEmissaoInicial"));
-    dtEmissaoFinal = new QDateEdit(tsBegin);
-    dtEmissaoFinal->setObjectName(QStringLiteral("dtEmissaoFinal"));
-    for (QDateEdit* data : {dtEmissaoInicial, dtEmissaoFinal}) {
-        data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        data->setCalendarPopup(true);
-    }
-    auto* periodo = new QHBoxLayout;
-    periodo->addWidget(dtEmissaoInicial);
-    periodo->addWidget(new QLabel(QStringLiteral(" Até "), tsBegin));
-    periodo->addWidget(dtEmissaoFinal);
-    periodo->addStretch(1);
-    filtros->addWidget(new QLabel(QString::fromUtf8("Programação de"), tsBegin), 2, 0);
-    filtros->addLayout(periodo, 2, 1);
-    filtros->setColumnStretch(1, 1);
+    const atendimentotelas::TFiltrosSC selecao = atendimentotelas::FiltrosSC(
+        tsBegin, QStringLiteral("fk_scstatus = 2"), "dtEmissaoInicial", "dtEmissaoFinal");
+    edtEmpresa = selecao.Empresa;
+    edtSc = selecao.Sc;
+    dtEmissaoInicial = selecao.Inicial;
+    dtEmissaoFinal = selecao.Final;
+    QGridLayout* filtros = selecao.Layout;
     fs::Layout(tsBegin)->addLayout(filtros);
     fs::Layout(tsBegin)->addStretch();
 

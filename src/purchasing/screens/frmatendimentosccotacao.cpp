@@ -2,6 +2,7 @@
 
 #include "atendimentoscparacotacaohandle.h"
 
+#include "atendimentotelas.h"
 #include "telasdocumento.h"
 
 #include "erpinfo.h"
@@ -30,15 +31,7 @@
 
 namespace frmatendimentosccotacao {
 
-TKxField* F(TKxDataSet* dados, const char* campo)
-{
-    return dados->FieldByName(QString::fromLatin1(campo));
-}
-
-bool TemLinha(TKxDataSet* dados)
-{
-    return dados && dados->Active() && !dados->IsEmpty();
-}
+using namespace atendimentotelas;
 
 } // namespace frmatendimentosccotacao
 
@@ -60,37 +53,13 @@ TFrmAtendimentoSCCotacao::TFrmAtendimentoSCCotacao(QWidget* parent)
     Pages->setTabText(Pages->indexOf(tsBegin), QString::fromUtf8("Filtros para Seleção de SC"));
     Label2->setText(
         QString::fromUtf8("Este assistente efetua o atendimento de solicitação de compra, gerando Cotação."));
-    auto* filtros = new QGridLayout;
-    edtEmpresa = new QLineEdit(tsBegin);
-    edtEmpresa->setObjectName(QStringLiteral("edtEmpresa"));
-    edtEmpresa->setEnabled(false);
-    edtEmpresa->setMaximumWidth(100);
-    filtros->addWidget(new QLabel(QStringLiteral("Empresa"), tsBegin), 0, 0);
-    filtros->addWidget(edtEmpresa, 0, 1);
-    edtSc = new TKxLocateCode(tsBegin);
-    edtSc->setObjectName(QStringLiteral("edtSc"));
-    edtSc->SetCaption(QString::fromUtf8("SC Específica "));
-    edtSc->LocateTable = QStringLiteral("Sc");
-    edtSc->SetLocateKeyField(QStringLiteral("PK_SC"));
-    edtSc->SetLocateSearchFields(QStringLiteral("PK_SC"));
-    edtSc->SetLocateWhere(QStringLiteral("fk_scstatus in (2, 3)"));
-    filtros->addWidget(edtSc, 1, 0, 1, 2);
-    dtProgramacaoInicial = new QDateEdit(tsBegin);
-    dtProgramacaoInicial->setObjectName(QStringLiteral("dtProgramacaoInicial"));
-    dtProgramacaoFinal = new QDateEdit(tsBegin);
-    dtProgramacaoFinal->setObjectName(QStringLiteral("dtProgramacaoFinal"));
-    for (QDateEdit* data : {dtProgramacaoInicial, dtProgramacaoFinal}) {
-        data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        data->setCalendarPopup(true);
-    }
-    auto* periodo = new QHBoxLayout;
-    periodo->addWidget(dtProgramacaoInicial);
-    periodo->addWidget(new QLabel(QStringLiteral(" Até "), tsBegin));
-    periodo->addWidget(dtProgramacaoFinal);
-    periodo->addStretch(1);
-    filtros->addWidget(new QLabel(QString::fromUtf8("Programação de"), tsBegin), 2, 0);
-    filtros->addLayout(periodo, 2, 1);
-    filtros->setColumnStretch(1, 1);
+    const atendimentotelas::TFiltrosSC selecao = atendimentotelas::FiltrosSC(
+        tsBegin, QStringLiteral("fk_scstatus in (2, 3)"), "dtProgramacaoInicial", "dtProgramacaoFinal");
+    edtEmpresa = selecao.Empresa;
+    edtSc = selecao.Sc;
+    dtProgramacaoInicial = selecao.Inicial;
+    dtProgramacaoFinal = selecao.Final;
+    QGridLayout* filtros = selecao.Layout;
     Layout(tsBegin)->addLayout(filtros);
     Layout(tsBegin)->addStretch();
 

@@ -2,6 +2,7 @@
 
 #include "pedidocompraliberacaohandle.h"
 
+#include "liberacaotelas.h"
 #include "telasdocumento.h"
 
 #include "pedidoentrada.h"
@@ -38,51 +39,7 @@
 
 namespace frmliberarpedidoentrada {
 
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
-// The rows of the order grid in the approval colours.
-class TCorDaLinha final : public QStyledItemDelegate {
-public:
-    TCorDaLinha(QObject* parent, std::function<QColor(int)> cor) : QStyledItemDelegate(parent), m_cor(std::move(cor))
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QColor cor = m_cor(index.row());
-        if (cor.isValid())
-            option->palette.setColor(QPalette::Text, cor);
-    }
-
-private:
-    std::function<QColor(int)> m_cor;
-};
-
-QPushButton* Botao(const QString& texto, const char* nome, QWidget* pai)
-{
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QString::fromLatin1(nome));
-    return botao;
-}
-
-QLabel* Legenda(const QString& texto, const QColor& cor, QWidget* pai)
-{
-    auto* rotulo = new QLabel(texto, pai);
-    QPalette paleta = rotulo->palette();
-    paleta.setColor(QPalette::WindowText, cor);
-    rotulo->setPalette(paleta);
-    return rotulo;
-}
+using namespace liberacaotelas;
 
 } // namespace frmliberarpedidoentrada
 

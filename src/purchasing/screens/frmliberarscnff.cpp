@@ -6,6 +6,7 @@
 #include "scfacade.h"
 #include "schandle.h"
 
+#include "liberacaotelas.h"
 #include "telasdocumento.h"
 
 #include "erpinfo.h"
@@ -34,22 +35,7 @@
 
 namespace frmliberarscnff {
 
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
-QPushButton* Botao(const QString& texto, const char* nome, QWidget* pai)
-{
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QString::fromLatin1(nome));
-    return botao;
-}
+using namespace liberacaotelas;
 
 } // namespace frmliberarscnff
 

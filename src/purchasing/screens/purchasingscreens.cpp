@@ -15,6 +15,8 @@
 #include "frmprioridaderm.h"
 #include "frmprocessarrecebimentofiscal.h"
 #include "frmprocessarrecebimentofisico.h"
+#include "frmcarteirapedidosanalitico.h"
+#include "frmrelatoriorecebimentofiscal.h"
 #include "frmrm.h"
 #include "frmsc.h"
 #include "pedidoentradaimpressao.h"
@@ -40,5 +42,7 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmLiberaRM>();
     TScreenRegistry::Register<TFrmLiberarScNFF>();
     TScreenRegistry::Register<TFrmPrioridadeRM>();
+    TScreenRegistry::Register<TFrmRelatorioRecebimentoFiscal>();
+    TScreenRegistry::Register<TFrmCarteiraPedidosAnalitico>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }
