@@ -259,14 +259,7 @@ void TfrmLiberarPedidoEntrada::LiberarPedidos()
     if (Pergunta(QString::fromUtf8("Confirma liberação dos Pedidos marcados?")) != IDYES)
         return;
 
-    QVector<qint64> selecionados;
-    const TKxBookmark atual = dados->GetBookmark();
-    for (TKxBookmark marca : gridPedidos->SelectedBookmarks()) {
-        dados->GotoBookmark(marca);
-        selecionados << dados->FieldByName(QStringLiteral("pk_pedidoNota"))->AsLargeInt();
-    }
-    if (atual != 0 && dados->BookmarkValid(atual))
-        dados->GotoBookmark(atual);
+    const QVector<qint64> selecionados = liberacaotelas::ChavesMarcadas(gridPedidos, dados, QStringLiteral("pk_pedidoNota"));
 
     TMessage::Show(QStringLiteral("Aguarde... Liberando Pedidos"), dados->RecordCount());
     // Whatever happens, the list is read again and marked afresh: the orders

@@ -1,5 +1,6 @@
 #include "frmliberarorcamentos.h"
 
+#include "liberacaotelas.h"
 #include "orcamentoliberacaohandle.h"
 #include "telasdocumento.h"
 
@@ -32,22 +33,7 @@
 
 namespace frmliberarorcamentos {
 
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
-QPushButton* Botao(const QString& texto, const char* nome, QWidget* pai)
-{
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QString::fromLatin1(nome));
-    return botao;
-}
+using namespace liberacaotelas;
 
 } // namespace frmliberarorcamentos
 
@@ -231,14 +217,7 @@ void TfrmLiberarOrcamentos::LiberaMarcados()
     }
     if (Pergunta(QString::fromUtf8("Confirma liberação dos Orçamentos marcados?")) != IDYES)
         return;
-    QVector<qint64> marcados;
-    const TKxBookmark atual = dados->GetBookmark();
-    for (TKxBookmark marca : dbgOrcamento->SelectedBookmarks()) {
-        dados->GotoBookmark(marca);
-        marcados << dados->FieldByName(QStringLiteral("ID"))->AsLargeInt();
-    }
-    if (atual != 0 && dados->BookmarkValid(atual))
-        dados->GotoBookmark(atual);
+    const QVector<qint64> marcados = liberacaotelas::ChavesMarcadas(dbgOrcamento, dados, QStringLiteral("ID"));
 
     TMessage::Show(QString::fromUtf8("Aguarde... Liberando Orçamentos"), dados->RecordCount());
     // The handle reads the list again whatever happens: those released

@@ -1,6 +1,7 @@
 #include "frmliberarpedidosaida.h"
 
 #include "frmanalisecreditonnf.h"
+#include "liberacaotelas.h"
 
 #include "pedidosaidahandle.h"
 #include "pedidosaidaliberacaohandle.h"
@@ -42,59 +43,13 @@
 
 namespace frmliberarpedidosaida {
 
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
-// The rows of the order grid in the approval colours: the grid's own model
-// only gives backgrounds, so the text colour is put in here per row.
-class TCorDaLinha final : public QStyledItemDelegate {
-public:
-    TCorDaLinha(QObject* parent, std::function<QColor(int)> cor)
-        : QStyledItemDelegate(parent), m_cor(std::move(cor))
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QColor cor = m_cor(index.row());
-        if (cor.isValid())
-            option->palette.setColor(QPalette::Text, cor);
-    }
-
-private:
-    std::function<QColor(int)> m_cor;
-};
+using namespace liberacaotelas;
 
 bool UtilizaLimiteCredito()
 {
     TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
     return empresa && empresa->Active() && !empresa->IsEmpty()
            && empresa->GetPrefComercial()->GetFieldAsBoolean(TPrefComercial::utilizarLimiteCredito);
-}
-
-QPushButton* Botao(const QString& texto, const char* nome, QWidget* pai)
-{
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QString::fromLatin1(nome));
-    return botao;
-}
-
-QLabel* Legenda(const QString& texto, const QColor& cor, QWidget* pai)
-{
-    auto* rotulo = new QLabel(texto, pai);
-    QPalette paleta = rotulo->palette();
-    paleta.setColor(QPalette::WindowText, cor);
-    rotulo->setPalette(paleta);
-    return rotulo;
 }
 
 } // namespace frmliberarpedidosaida
@@ -344,14 +299,7 @@ void TfrmLiberarPedidoSaida::LiberarPedidos()
     if (Pergunta(QStringLiteral("Confirma liberação dos Pedidos marcados?")) != IDYES)
         return;
 
-    QVector<qint64> selecionados;
-    const TKxBookmark atual = dados->GetBookmark();
-    for (TKxBookmark marca : gridPedidos->SelectedBookmarks()) {
-        dados->GotoBookmark(marca);
-        selecionados << dados->FieldByName(QStringLiteral("pk_pedidoNota"))->AsLargeInt();
-    }
-    if (atual != 0 && dados->BookmarkValid(atual))
-        dados->GotoBookmark(atual);
+    const QVector<qint64> selecionados = liberacaotelas::ChavesMarcadas(gridPedidos, dados, QStringLiteral("pk_pedidoNota"));
 
     TMessage::Show(QStringLiteral("Aguarde... Liberando Pedidos"), dados->RecordCount());
     // Whatever happens, the list is read again: the orders released before a

@@ -1,9 +1,11 @@
 #pragma once
 
-// Helpers shared by the batch release screens (material requests, purchase
-// requests, purchase orders).
+// Helpers shared by the batch release screens (sales orders and quotations,
+// material requests, purchase requests, purchase orders).
 
 #include "kxclientdataset.h"
+#include "kxdbgrid.h"
+#include "kxfield.h"
 #include "kxmessages.h"
 
 #include <QColor>
@@ -11,6 +13,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QVector>
 
 #include <exception>
 #include <functional>
@@ -76,5 +79,20 @@ public:
 private:
     TKxClientDataSet* m_dados;
 };
+
+// The keys of the ticked rows, in the order they were ticked; the data set
+// is left on the row it was on.
+inline QVector<qint64> ChavesMarcadas(TKxDbGrid* grade, TKxClientDataSet* dados, const QString& campo)
+{
+    QVector<qint64> chaves;
+    const TKxBookmark atual = dados->GetBookmark();
+    for (TKxBookmark marca : grade->SelectedBookmarks()) {
+        dados->GotoBookmark(marca);
+        chaves << dados->FieldByName(campo)->AsLargeInt();
+    }
+    if (atual != 0 && dados->BookmarkValid(atual))
+        dados->GotoBookmark(atual);
+    return chaves;
+}
 
 } // namespace liberacaotelas
