@@ -326,12 +326,10 @@ TSqlComando TNFEEletronicaDAO::SqlNotificacaoNFSe(int cliente, const QString& nu
 TSqlComando TNFEEletronicaDAO::SqlNotificacaoRPS(int cliente, const QString& numeroRps, const QDate& de,
                                                  const QDate& ate)
 {
-    // A note sent more than once has a record per sending: any one of them
-    // with an NFS-e number takes the note out, and none doubles its row.
-    TSqlComando c = Notificacao(QStringLiteral("PN.NUMERO"), QStringLiteral("CAST(NULL AS VARCHAR(20))"), QString(),
-                                QStringLiteral("NOT EXISTS (SELECT 1 FROM NOTAELETRONICA NE WHERE NE.FK_PEDIDONOTA = "
-                                               "PN.PK_PEDIDONOTA AND NE.NUMERONFE <> '')"),
-                                cliente, numeroRps, de, ate);
+    TSqlComando c = Notificacao(QStringLiteral("PN.NUMERO"), QStringLiteral("NE.CODVERIFICACAO"),
+                                QStringLiteral("LEFT JOIN NOTAELETRONICA NE ON NE.FK_PEDIDONOTA = PN.PK_PEDIDONOTA"),
+                                QStringLiteral("(NE.NUMERONFE IS NULL OR NE.NUMERONFE = '')"), cliente, numeroRps, de,
+                                ate);
     c.Sql += QStringLiteral(" ORDER BY PN.NUMERO, PN.PK_PEDIDONOTA");
     return c;
 }
