@@ -251,8 +251,11 @@ void TFrmNotificacaoNFEletronica::MarcaDaqui(bool marca)
             lista->EnableControls();
         }
     } volta{m_lista.get(), atual};
-    for (; !m_lista->Eof(); m_lista->Next())
+    // The current row counts even when it is the last (Eof already set).
+    do {
         KxDbGrid1->SetRowSelected(marca);
+        m_lista->Next();
+    } while (!m_lista->Eof());
 }
 
 void TFrmNotificacaoNFEletronica::btnTodosClick()
