@@ -11,6 +11,7 @@
 #include "kovareports.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
+#include "kxeditnum.h"
 #include "kxfield.h"
 #include "kxsendmail.h"
 #include "kxsql.h"
@@ -256,6 +257,48 @@ TEST_F(NotificacaoTelaTest, RpsSemNFSe)
     EXPECT_EQ(entregues[0].Rcpt, QByteArrayList{"<fiscal@campos.com.br>"});
     EXPECT_TRUE(TextoAnexo(entregues[0].Data, "Doc_000104.pdf").contains("Visita técnica"));
     EXPECT_TRUE(QDir(m_pasta.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The first page's filters reach the list: client, NF-e and RPS numbers,
+// kind; each arrival on the list asks again.
+TEST_F(NotificacaoTelaTest, FiltrosDaPrimeiraPagina)
+{
+    TKxScriptedMessageSink mensagens;
+    TFrmNotificacaoNFEletronica* tela = nullptr;
+    ASSERT_NO_FATAL_FAILURE(tela = AbreTela(mensagens));
+    ASSERT_NE(tela, nullptr);
+    const struct {
+        int cliente;
+        const char* nfse;
+        const char* rps;
+        int tipo;
+        QStringList esperadas;
+    } casos[] = {
+        {0, "", "", 0, {"000101", "000102", "000103"}},
+        {102, "", "", 0, {"000103"}},
+        {0, "201402", "", 0, {"000102"}},
+        {0, "", "101", 0, {"000101"}},
+        {102, "", "", 1, {"000104"}},
+        {100, "", "", 1, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("cliente %1 nfse '%2' rps '%3' tipo %4")
+                         .arg(c.cliente)
+                         .arg(QLatin1String(c.nfse), QLatin1String(c.rps))
+                         .arg(c.tipo)
+                         .toStdString());
+        tela->Filtros()->FieldByName(QStringLiteral("FK_CLIFOR"))->SetAsInteger(c.cliente);
+        tela->NumNota->setText(QString::fromLatin1(c.nfse));
+        tela->Rps->setText(QString::fromLatin1(c.rps));
+        tela->rdTipo->button(c.tipo)->click();
+        tela->Navega(2);
+        ASSERT_EQ(tela->Pages->currentWidget(), tela->TabSheet1) << mensagens.Texts().join('|').toStdString();
+        QStringList rps;
+        for (tela->Lista()->First(); !tela->Lista()->Eof(); tela->Lista()->Next())
+            rps << tela->Lista()->FieldByName(QStringLiteral("RPS"))->AsString().trimmed();
+        EXPECT_EQ(rps, c.esperadas);
+        tela->Navega(1);
+    }
 }
 
 // The printing of the issued NFS-e opens from each of its leaves.
