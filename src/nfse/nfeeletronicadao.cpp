@@ -1,6 +1,9 @@
 #include "nfeeletronicadao.h"
 
+#include "empresa.h"
 #include "kxnumberutils.h"
+#include "runtimesession.h"
+#include "session.h"
 
 namespace {
 
@@ -261,5 +264,72 @@ TSqlComando TNFEEletronicaDAO::SqlNotaEletronicaRetorno(double numero, const QSt
         "ORDER BY NE.PK_NOTAELETRONICA");
     c.Params.insert(QStringLiteral("NUMERO"), NumeroSeisDigitos(numero));
     c.Params.insert(QStringLiteral("SERIE"), serie.trimmed());
+    return c;
+}
+
+namespace {
+
+// What both notification lists share: the note, its client, the client's
+// commercial address, the company, the exit dates and the optional filters.
+TSqlComando Notificacao(const QString& colunaNfe, const QString& colunaCodigo, const QString& juncao, const QString& condicao, int cliente,
+                        const QString& numeroRps, const QDate& de, const QDate& ate)
+{
+    TSqlComando c;
+    c.Sql = QStringLiteral("SELECT PN.PK_PEDIDONOTA, PN.NUMERO AS \"RPS\", CLI.NOME AS \"Cliente\", ") + colunaNfe
+            + QStringLiteral(" AS \"Nº NFE\", CLI.EMAIL, CCM.CCM, ") + colunaCodigo
+            + QStringLiteral(" AS CODVERIFICACAO FROM NOTASAIDA NS "
+                             "INNER JOIN PEDIDONOTA PN ON PN.PK_PEDIDONOTA = NS.PK_PEDIDONOTA "
+                             "INNER JOIN ALLCLIFOR CLI ON CLI.PK_CLIFOR = PN.FK_CLIFOR "
+                             "LEFT JOIN ALLENDCLIFOR CCM ON CCM.PK_ENDCLIFOR = PN.FK_ENDCOMERCIAL ")
+            + juncao
+            + QStringLiteral(" WHERE PN.FK_EMPRESA = :EMPRESA AND NS.FK_NOTASAIDASTATUS IN (2,3) "
+                             "AND NS.DATASAIDA BETWEEN :DE AND :ATE AND ")
+            + condicao;
+    c.Params.insert(QStringLiteral("EMPRESA"), RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(
+                                                   TEmpresa::PK_Empresas));
+    c.Params.insert(QStringLiteral("DE"), de);
+    c.Params.insert(QStringLiteral("ATE"), ate);
+    if (cliente != 0) {
+        c.Sql += QStringLiteral(" AND CLI.PK_CLIFOR = :CLIENTE");
+        c.Params.insert(QStringLiteral("CLIENTE"), cliente);
+    }
+    const QString rps = numeroRps.trimmed();
+    if (!rps.isEmpty()) {
+        bool digitos = !rps.isEmpty();
+        for (const QChar ch : rps)
+            digitos = digitos && ch.isDigit();
+        c.Sql += QStringLiteral(" AND PN.NUMERO = CAST(:RPS AS VARCHAR(20))");
+        c.Params.insert(QStringLiteral("RPS"), digitos && rps.size() <= 6
+                                                   ? TNFEEletronicaDAO::NumeroSeisDigitos(rps.toDouble())
+                                                   : rps);
+    }
+    return c;
+}
+
+} // namespace
+
+TSqlComando TNFEEletronicaDAO::SqlNotificacaoNFSe(int cliente, const QString& numeroNfse, const QString& numeroRps,
+                                                  const QDate& de, const QDate& ate)
+{
+    TSqlComando c = Notificacao(QStringLiteral("NE.NUMERONFE"), QStringLiteral("NE.CODVERIFICACAO"),
+                                QStringLiteral("INNER JOIN NOTAELETRONICA NE ON NE.FK_PEDIDONOTA = PN.PK_PEDIDONOTA"),
+                                QStringLiteral("NE.NUMERONFE IS NOT NULL AND NE.NUMERONFE <> ''"), cliente, numeroRps,
+                                de, ate);
+    if (!numeroNfse.trimmed().isEmpty()) {
+        c.Sql += QStringLiteral(" AND NE.NUMERONFE = CAST(:NFSE AS VARCHAR(30))");
+        c.Params.insert(QStringLiteral("NFSE"), numeroNfse.trimmed());
+    }
+    c.Sql += QStringLiteral(" ORDER BY PN.NUMERO, PN.PK_PEDIDONOTA");
+    return c;
+}
+
+TSqlComando TNFEEletronicaDAO::SqlNotificacaoRPS(int cliente, const QString& numeroRps, const QDate& de,
+                                                 const QDate& ate)
+{
+    TSqlComando c = Notificacao(QStringLiteral("PN.NUMERO"), QStringLiteral("NE.CODVERIFICACAO"),
+                                QStringLiteral("LEFT JOIN NOTAELETRONICA NE ON NE.FK_PEDIDONOTA = PN.PK_PEDIDONOTA"),
+                                QStringLiteral("(NE.NUMERONFE IS NULL OR NE.NUMERONFE = '')"), cliente, numeroRps, de,
+                                ate);
+    c.Sql += QStringLiteral(" ORDER BY PN.NUMERO, PN.PK_PEDIDONOTA");
     return c;
 }

@@ -43,6 +43,18 @@ public:
     // compares with the provider's.
     static TSqlComando SqlNotaEletronicaRetorno(double numero, const QString& serie);
 
+    // The notes whose clients may be told of their service note, one row per
+    // note: PK_PEDIDONOTA, "RPS" (the note's number), "Cliente", "Nº NFE",
+    // EMAIL, CCM (the client's commercial address) and CODVERIFICACAO, for the
+    // session company and the exit dates. The NFS-e list takes the issued
+    // notes (status 2 or 3) that have an NFS-e number; the RPS list the issued
+    // notes without one, its "Nº NFE" being the note's number. A client key of
+    // 0 and empty numbers add no condition; an RPS number of digits only is
+    // compared with six digits.
+    static TSqlComando SqlNotificacaoNFSe(int cliente, const QString& numeroNfse, const QString& numeroRps,
+                                          const QDate& de, const QDate& ate);
+    static TSqlComando SqlNotificacaoRPS(int cliente, const QString& numeroRps, const QDate& de, const QDate& ate);
+
     // The origin of titles that outgoing notes generate.
     static constexpr int OrigemNotaSaida = 215;
     // A note number as the notes store it: six digits with leading zeros.

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QVariant;
+class TDMImpressaoFiscalPrint;
 class TKxDataSet;
 class TKxFormatText;
 class TNFEEletronicaBufferHandle;
@@ -72,6 +74,35 @@ public:
     // The count of the note's records already transmitted (0 when none).
     int QtdRPSTransmitido(double numero, const QString& serie) const;
     static int GetPkNotaEletronica(int pedidoNota);
+
+    // --- Telling clients of their service note by e-mail
+
+    // The kinds of notice: the issued NFS-e (any kind but 1) or the RPS document.
+    static constexpr int NotificacaoNFSe = 0;
+    static constexpr int NotificacaoRPS = 1;
+    // The notes to notify, open, owned by the caller: for the RPS kind the
+    // issued notes without an NFS-e, else those with one (filtered by the
+    // NFS-e number too). A client key of 0 and empty numbers filter nothing.
+    static std::unique_ptr<TKxDataSet> ConsultaNotificacao(int cliente, int tipo, const QString& numeroRps,
+                                                           const QString& numeroNfse, const QDate& de,
+                                                           const QDate& ate);
+    // Mails the note's client and answers the log line. The NFS-e kind sends
+    // the city's link (the registration given is replaced by the company's)
+    // with the note's RPS print; the RPS kind sends the report LayoutRPS
+    // names ("PK" the note; the registered RPS print when blank) as
+    // "Doc_" + number + ".pdf". A client without e-mail, or a document no
+    // PDF can be made of, is not mailed and the line says why; a mail failure
+    // raises. The PDF never stays in the temporary folder.
+    static QString EnviaEmailNotificacao(int pedidoNota, int tipo, bool copia, const QString& numero,
+                                         const QString& codigoVerificacao, const QString& inscricao);
+    // The note of that key printed into the RPS print through the company's
+    // matrix layout (LayoutMatricPedVenda).
+    static void CarregaRPS(TDMImpressaoFiscalPrint& modulo, const QVariant& nota);
+    // The bodies, lines separated by CR LF.
+    static QString CorpoNotificacaoRPS(const QString& numero, const QString& empresa, const QString& cnpj,
+                                       const QString& valor);
+    static const QString MsgEnviado;      // "E-mail enviado com sucesso para: "
+    static const QString MsgSemEmail;     // "Não Enviado: Endereço de e-mail não definido para: "
 
     // The texts of the checks.
     static const QString MsgInscricaoInvalida;

@@ -123,6 +123,17 @@ TNFSeDocumento::TParte LeParte(xmlNodePtr raiz, std::initializer_list<const char
                                  QStringLiteral(", "))
                          : Conteudo(e);
         p.Cep = Texto(e, {"CEP", "Cep"});
+    } else {
+        // Campinas: the address in flat names too.
+        const QByteArray tipo = nome("TipoLogradouro"), logradouro = nome("Logradouro"), numero = nome("NumeroEndereco"),
+                         complemento = nome("ComplementoEndereco"), bairro = nome("Bairro"), cep = nome("CEP");
+        const QString rua = Texto(raiz, {logradouro.constData()});
+        if (!rua.isEmpty())
+            p.Endereco = Junta({Junta({Texto(raiz, {tipo.constData()}), rua}, QStringLiteral(" ")),
+                                Texto(raiz, {numero.constData()}), Texto(raiz, {complemento.constData()}),
+                                Texto(raiz, {bairro.constData()})},
+                               QStringLiteral(", "));
+        p.Cep = Texto(raiz, {cep.constData()});
     }
     p.Email = Texto(raiz, {email.constData()});
     return p;
@@ -166,14 +177,15 @@ TNFSeDocumento TNFSeDocumento::Le(const QByteArray& xml)
     d.Numero = inf ? Conteudo(Filho(inf, {"Numero"})) : Texto(base, {"NumeroNFe", "NumeroNFSe", "NumeroNfse", "NumeroNota"});
     d.CodigoVerificacao = inf ? Conteudo(Filho(inf, {"CodigoVerificacao"})) : Texto(base, {"CodigoVerificacao"});
     d.DataEmissaoTexto = inf ? Conteudo(Filho(inf, {"DataEmissao"}))
-                             : Texto(base, {"DataEmissaoNFe", "DataEmissaoNFSe", "DataEmissao", "DataEmissaoRPS"});
+                             : Texto(base, {"DataEmissaoNFe", "DataEmissaoNFSe", "DataEmissao", "DataProcessamento",
+                                            "DataEmissaoRPS"});
     d.DataEmissao = TNFSeRetorno::LeData(d.DataEmissaoTexto);
     if (d.Numero.isEmpty())
         throw EKxError(QStringLiteral("-O XML guardado não traz o número da NFS-e."));
 
     d.Prestador = LeParte(base, {"PrestadorServico", "Prestador"}, QStringLiteral("Prestador"));
     d.Tomador = LeParte(base, {"TomadorServico", "Tomador"}, QStringLiteral("Tomador"));
-    d.Discriminacao = Texto(base, {"Discriminacao", "DescricaoServico"});
+    d.Discriminacao = Texto(base, {"Discriminacao", "DescricaoServico", "DiscriminacaoServico", "DescricaoRPS"});
 
     const auto valor = [base](std::initializer_list<const char*> nomes, TKxDecimal* destino) {
         const QString texto = Texto(base, nomes);
@@ -182,13 +194,14 @@ TNFSeDocumento TNFSeDocumento::Le(const QByteArray& xml)
         return !texto.isEmpty();
     };
     valor({"ValorServicos", "ValorServico", "ValorTotalServicos"}, &d.ValorServicos);
-    valor({"ValorDeducoes", "ValorDeducao"}, &d.ValorDeducoes);
+    valor({"ValorDeducoes", "ValorDeducao", "ValorTotalDeducoes"}, &d.ValorDeducoes);
     if (!valor({"BaseCalculo", "ValorBaseCalculo"}, &d.BaseCalculo))
         d.BaseCalculo = d.ValorServicos - d.ValorDeducoes;
     valor({"Aliquota", "AliquotaServicos", "AliquotaAtividade"}, &d.Aliquota);
     valor({"ValorIss", "ValorISS"}, &d.ValorIss);
     const QString retido = Texto(base, {"IssRetido", "ISSRetido"}).toLower();
-    d.IssRetido = retido == QLatin1String("1") || retido == QLatin1String("true") || retido == QLatin1String("s");
+    d.IssRetido = retido == QLatin1String("1") || retido == QLatin1String("true") || retido == QLatin1String("s")
+                  || Texto(base, {"TipoRecolhimento"}).compare(QLatin1String("R"), Qt::CaseInsensitive) == 0;
     if (!valor({"ValorLiquidoNfse", "ValorLiquido"}, &d.ValorLiquido))
         d.ValorLiquido = d.IssRetido ? d.ValorServicos - d.ValorIss : d.ValorServicos;
     return d;

@@ -60,6 +60,17 @@ QString TNFSeEmail::PastaTemporaria()
     return pasta.isEmpty() ? QDir::tempPath() : pasta;
 }
 
+QString TNFSeEmail::ArquivoTemporario(const QString& nome, const QString& padrao)
+{
+    QString limpo;
+    for (const QChar c : nome.trimmed())
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            limpo += c;
+    if (limpo.isEmpty())
+        limpo = padrao;
+    return QDir(PastaTemporaria()).filePath(limpo + QStringLiteral(".pdf"));
+}
+
 QString TNFSeEmail::ModeloLink()
 {
     QString modelo = GetConfigGeral()->GetValue(QStringLiteral("LinkNFEletronica")).toString().trimmed();
@@ -82,14 +93,8 @@ bool TNFSeEmail::Envia(const TNota& nota, const QString& modeloLink, const QStri
     }
     if (!Remetente)
         throw EKxError(QStringLiteral("-O envio de e-mail não está disponível."));
-    // The file is named for the RPS; anything that could leave the folder is dropped.
-    QString nome;
-    for (const QChar c : nota.Numero.trimmed())
-        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
-            nome += c;
-    if (nome.isEmpty())
-        nome = QStringLiteral("NFSe");
-    const QString arquivo = QDir(PastaTemporaria()).filePath(nome + QStringLiteral(".pdf"));
+    // The file is named for the RPS.
+    const QString arquivo = ArquivoTemporario(nota.Numero, QStringLiteral("NFSe"));
     // The PDF carries the client's data: it never stays behind.
     const struct TRemove {
         QString a;

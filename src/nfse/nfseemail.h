@@ -32,6 +32,8 @@ public:
         QString Corpo;
         QString Anexo;   // a file name; empty: none
         QString Copia;   // empty: no copy
+        bool CopiaUsuario = false;  // the logged user's own address in copy too
+        bool Formatada = false;     // HTML in the signature template, with read receipt
     };
     // The mail sender (installed by the screens library over the program's
     // mailer, with the logged user's account); unset, sending is refused.
@@ -58,6 +60,10 @@ public:
     static bool Envia(const TNota& nota, const QString& modeloLink, const QString& copia, QString* motivo = nullptr);
     // "DiretorioTemporarioPadrao", else the system's temporary folder.
     static QString PastaTemporaria();
+    // The file `nome` + ".pdf" in that folder; of the name only letters,
+    // digits, "-" and "_" are kept (`padrao` when none is left), so that it
+    // never leaves the folder.
+    static QString ArquivoTemporario(const QString& nome, const QString& padrao);
 
     // Lines separated by CR LF.
     static QString Corpo(const TDados& dados);

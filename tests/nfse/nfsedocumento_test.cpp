@@ -59,6 +59,25 @@ const char* kSaoPaulo =
     "<ValorServicos>1000.5</ValorServicos><AliquotaServicos>0.05</AliquotaServicos><ValorISS>50.03</ValorISS>"
     "<ISSRetido>false</ISSRetido><Discriminacao>Manutenção</Discriminacao></NFe>";
 
+// Campinas: the note as the city's consultation gives it, flat names with
+// the part's name at their end, the address too; retention by its kind.
+const char* kCampinas =
+    "<ns1:RetornoConsultaNota xmlns:ns1=\"http://localhost:8080/WsNFe2/lote\"><Notas><Nota>"
+    "<NumeroNota>3321</NumeroNota><DataProcessamento>2014-05-22T09:15:00</DataProcessamento>"
+    "<CodigoVerificacao>9A8B7C6D</CodigoVerificacao><InscricaoMunicipalPrestador>002233445</InscricaoMunicipalPrestador>"
+    "<RazaoSocialPrestador>EMPRESA TESTE LTDA</RazaoSocialPrestador><CPFCNPJPrestador>11222333000181</CPFCNPJPrestador>"
+    "<NumeroRPS>103</NumeroRPS><DataEmissaoRPS>2014-05-21T00:00:00</DataEmissaoRPS>"
+    "<InscricaoMunicipalTomador>00987654</InscricaoMunicipalTomador><CPFCNPJTomador>98765432000110</CPFCNPJTomador>"
+    "<RazaoSocialTomador>Campos Serviços S/A</RazaoSocialTomador><TipoLogradouroTomador>Travessa"
+    "</TipoLogradouroTomador><LogradouroTomador>das Flores</LogradouroTomador><NumeroEnderecoTomador>7"
+    "</NumeroEnderecoTomador><TipoBairroTomador>Bairro</TipoBairroTomador><BairroTomador>Cambuí</BairroTomador>"
+    "<CEPTomador>13025000</CEPTomador><EmailTomador>fiscal@campos.com.br</EmailTomador>"
+    "<AliquotaAtividade>5.00</AliquotaAtividade><TipoRecolhimento>R</TipoRecolhimento>"
+    "<ValorTotalServicos>200.00</ValorTotalServicos><ValorTotalDeducoes>20.00</ValorTotalDeducoes>"
+    "<ValorISS>9.00</ValorISS><Itens><Item><DiscriminacaoServico>Manutenção preventiva</DiscriminacaoServico>"
+    "<Quantidade>1</Quantidade><ValorUnitario>200.00</ValorUnitario><ValorTotal>200.00</ValorTotal></Item></Itens>"
+    "</Nota></Notas></ns1:RetornoConsultaNota>";
+
 TEST(NFSeDocumento, CadaFamilia)
 {
     struct {
@@ -83,6 +102,8 @@ TEST(NFSeDocumento, CadaFamilia)
          "12345678909", "Suporte", "90.00", "1.80", "90.00", false},
         {"São Paulo", kSaoPaulo, "4105", "ABCD1234", QDate(2014, 5, 21), "EMPRESA TESTE LTDA", "11222333000181",
          "Campos Serviços S/A", "98765432000110", "Manutenção", "1000.5", "50.03", "1000.5", false},
+        {"Campinas", kCampinas, "3321", "9A8B7C6D", QDate(2014, 5, 22), "EMPRESA TESTE LTDA", "11222333000181",
+         "Campos Serviços S/A", "98765432000110", "Manutenção preventiva", "200.00", "9.00", "191.00", true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -109,6 +130,13 @@ TEST(NFSeDocumento, CadaFamilia)
     EXPECT_EQ(sp.Prestador.InscricaoMunicipal, "39616924");
     EXPECT_EQ(sp.Tomador.Email, "fiscal@campos.com.br");
     EXPECT_EQ(sp.BaseCalculo.ToString(), "1000.5") << "the services less deductions when not written";
+    const TNFSeDocumento campinas = TNFSeDocumento::Le(kCampinas);
+    EXPECT_EQ(campinas.Tomador.Endereco, "Travessa das Flores, 7, Cambuí");
+    EXPECT_EQ(campinas.Tomador.Cep, "13025000");
+    EXPECT_EQ(campinas.Tomador.InscricaoMunicipal, "00987654");
+    EXPECT_EQ(campinas.Prestador.InscricaoMunicipal, "002233445");
+    EXPECT_EQ(campinas.ValorDeducoes.ToString(), "20.00");
+    EXPECT_EQ(campinas.BaseCalculo.ToString(), "180.00");
 }
 
 TEST(NFSeDocumento, XmlRecusado)
@@ -163,6 +191,9 @@ TEST_F(NfseTest, ImpressaoNFSeEmPdf)
         {"ABRASF 2.02", kAbrasf202, {"José da Silva", "123.456.789-09", "Suporte", "90,00", "1,80", "2,00", "Não"}},
         {"São Paulo", kSaoPaulo,
          {"4105", "ABCD1234", "Campos Serviços S/A", "98.765.432/0001-10", "Manutenção", "1.000,50", "50,03"}},
+        {"Campinas", kCampinas,
+         {"3321", "9A8B7C6D", "22/05/2014 09:15:00", "Campos Serviços S/A", "Travessa das Flores, 7, Cambuí",
+          "Manutenção preventiva", "200,00", "180,00", "9,00", "191,00", "Sim"}},
     };
     QTemporaryDir dir;
     for (const auto& c : casos) {

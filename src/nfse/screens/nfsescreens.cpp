@@ -6,13 +6,18 @@
 #include "frmimprimenfseabrasf.h"
 #include "frmnfseabrasf.h"
 #include "frmretornonfseabrasf.h"
+#include "dmimpressaofiscalprint.h"
+#include "frmnotificacaonfeletronica.h"
 #include "kxsendmail.h"
+#include "nfeeletronicahandle.h"
 #include "nfseemail.h"
 #include "notasaidafacade.h"
 #include "frmnfsecubataonnf.h"
 #include "frmnotaeletronicabarueri.h"
 #include "frmretornonotaeletronicabarueri.h"
 #include "screenregistry.h"
+
+#include <QStringList>
 
 std::function<void(TKxSendMail&)> NfseEnviaEmail = [](TKxSendMail& mail) { mail.Send(); };
 
@@ -41,11 +46,22 @@ void RegisterNfseScreens()
         mail.SetEmailDestinatario(m.Para);
         mail.SetAssunto(m.Assunto);
         mail.SetCorpo(m.Corpo);
-        mail.CC = m.Copia;
+        QStringList copias;
+        if (!m.Copia.trimmed().isEmpty())
+            copias << m.Copia.trimmed();
+        if (m.CopiaUsuario && !usuario.Email.trimmed().isEmpty())
+            copias << usuario.Email.trimmed();
+        mail.CC = copias.join(QLatin1Char(';'));
+        mail.Html = m.Formatada;
         if (!m.Anexo.isEmpty())
             mail.AddAnexo(m.Anexo);
         NfseEnviaEmail(mail);
     };
+    // The RPS print of a note, for the host's "RPS" report and the
+    // notification e-mail, unless the billing installed its own.
+    if (!TDMImpressaoFiscalPrint::CarregaNota)
+        TDMImpressaoFiscalPrint::CarregaNota = &TNFEEletronicaHandle::CarregaRPS;
+    TScreenRegistry::Register<TFrmNotificacaoNFEletronica>();
     TNotaSaidaFacade::Hooks.EnviaNFSe = &TFrmNFSeAbrasf::EnviaAutomatico;
     TScreenRegistry::Register<TFrmNotaEletronicaBarueri>();
     TScreenRegistry::Register<TFrmRetornoNotaEletronicaBarueri>();
