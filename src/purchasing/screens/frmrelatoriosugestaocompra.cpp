@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QGridLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -38,7 +39,10 @@ TFrmRelatorioSugestaoCompra::TFrmRelatorioSugestaoCompra(QWidget* parent)
     fk_LocalEstoque->SetLocateKeyField(QStringLiteral("PK_LocalEstoque"));
     fk_LocalEstoque->SetLocateSearchFields(QStringLiteral("Descricao"));
     fk_LocalEstoque->SetLocateDisplayField(QStringLiteral("Descricao"));
-    wzsc::Layout(tsBegin)->addWidget(fk_LocalEstoque);
+    auto* campos = new QGridLayout();
+    campos->addWidget(fk_LocalEstoque, 0, 0);
+    campos->setColumnStretch(1, 1);
+    wzsc::Layout(tsBegin)->addLayout(campos);
     wzsc::Layout(tsBegin)->addStretch(1);
 
     tsRelatorio = wzsc::NovaPagina(Pages, QStringLiteral("Relatório"), "tsRelatorio");
