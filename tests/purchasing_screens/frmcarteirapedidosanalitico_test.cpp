@@ -118,6 +118,7 @@ TEST_F(FrmCarteiraPedidosTest, BalancesShownAndPrintedPerProduct)
     tela->btnNext->click();
     ASSERT_EQ(tela->Pages->currentWidget(), tela->tsCarteira) << caixas.Texts().join('|').toStdString();
     EXPECT_EQ(tela->Dados()->RecordCount(), 3);
+    EXPECT_EQ(tela->dbgCarteira->model()->rowCount(), 3);
     tela->btnImprimir->click();
     EXPECT_EQ(m_folhas, 1);
 

@@ -194,6 +194,7 @@ TEST_F(FrmRelatorioRecebimentoFiscalTest, ResultOfTheCompanyIsShownAndPrinted)
     tela->btnNext->click();
     ASSERT_EQ(tela->Pages->currentWidget(), tela->tsDados) << caixas.Texts().join('|').toStdString();
     EXPECT_EQ(tela->Dados()->RecordCount(), 3);
+    EXPECT_EQ(tela->dbgDados->model()->rowCount(), 3);
     EXPECT_TRUE(tela->btnImprimir->isEnabled());
     tela->btnImprimir->click();
     EXPECT_EQ(m_folhas, 1);

@@ -362,6 +362,8 @@ void TFrmCarteiraPedidosAnalitico::tsCarteiraShow()
     TCarteiraPedidosHandle::AbreCarteira(m_dados.get());
     TCarteiraPedidosHandle::CalculaSaldos(m_dados.get());
     m_dsDados->SetDataSet(m_dados.get());
+    // The grid follows the new rows only when bound again.
+    dbgCarteira->Rebind();
 }
 
 bool TFrmCarteiraPedidosAnalitico::ImprimirClick()

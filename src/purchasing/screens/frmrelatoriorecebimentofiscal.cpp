@@ -389,6 +389,8 @@ void TFrmRelatorioRecebimentoFiscal::tsDadosShow()
     else
         TRelatorioRecebimentoFiscalHandle::OrdenaSintetico(m_dados.get(), ordem);
     m_dsDados->SetDataSet(m_dados.get());
+    // The grid follows the new rows only when bound again.
+    dbgDados->Rebind();
     dbgDados->Columns() = colunas;
     dbgDados->ColumnsChanged();
 }

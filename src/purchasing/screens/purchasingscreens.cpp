@@ -16,6 +16,11 @@
 #include "frmprocessarrecebimentofiscal.h"
 #include "frmprocessarrecebimentofisico.h"
 #include "frmcarteirapedidosanalitico.h"
+#include "frmconsultaestoquereservannf.h"
+#include "frmcotacaorelatorionnf.h"
+#include "frmcurvaabcfornecedoresnnf.h"
+#include "frmrelatorioimplantacaosaldo.h"
+#include "frmrelatoriosugestaocompra.h"
 #include "frmrelatoriorecebimentofiscal.h"
 #include "frmrm.h"
 #include "frmsc.h"
@@ -44,5 +49,10 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmPrioridadeRM>();
     TScreenRegistry::Register<TFrmRelatorioRecebimentoFiscal>();
     TScreenRegistry::Register<TFrmCarteiraPedidosAnalitico>();
+    TScreenRegistry::Register<TFrmCurvaABCFornecedoresNNF>();
+    TScreenRegistry::Register<TFrmCotacaoRelatorioNNF>();
+    TScreenRegistry::Register<TFrmConsultaEstoqueReservaNNF>();
+    TScreenRegistry::Register<TFrmRelatorioSugestaoCompra>();
+    TScreenRegistry::Register<TFrmRelatorioImplantacaoSaldo>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }
