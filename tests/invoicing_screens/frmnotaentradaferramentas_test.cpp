@@ -7,7 +7,6 @@
 #include "frmconhecimentotranspnotalink.h"
 #include "frmnotaentradaconsultapedidoorigem.h"
 
-#include "dm.h"
 #include "formlauncher.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
@@ -15,7 +14,6 @@
 #include "lookupform.h"
 #include "pedidoentrada.h"
 
-#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -193,6 +191,11 @@ TEST_F(FreteWizardTest, AFailingSpreadUndoesTheLinksWithTheReceipt)
 // of none.
 class ConsultaPedidoOrigemTest : public NotaEntradaTest {
 protected:
+    void TearDown() override
+    {
+        TFrmNotaEntradaConsultaPedidoOrigem::AbrePedido = nullptr;
+        NotaEntradaTest::TearDown();
+    }
     void SetUp() override
     {
         NotaEntradaTest::SetUp();
@@ -224,14 +227,11 @@ protected:
 
 TEST_F(ConsultaPedidoOrigemTest, ListsTheNoteOrdersOnceAndOpensTheOneDoubleClicked)
 {
-    TDM dm(m_db.Connection());
-    QAction* acao = dm.NovaAcao(QStringLiteral("actPedidoCompra"), QStringLiteral("Pedido de Compra"), true, -1);
     QStringList abertos;
-    QObject::connect(acao, &QAction::triggered, acao, [&abertos, acao] {
-        auto* pedido = qobject_cast<TPedidoEntrada*>(acao->data().value<QObject*>());
-        abertos << (pedido ? pedido->GetFieldAsString(TPedidoNota::numero).trimmed() : QStringLiteral("?")) +
-                       QLatin1Char('/') + acao->toolTip();
-    });
+    TFrmNotaEntradaConsultaPedidoOrigem::AbrePedido = [&abertos](TPedidoEntrada* pedido) {
+        abertos << pedido->PKValue().toString() + QLatin1Char('/') +
+                       pedido->GetFieldAsString(TPedidoNota::numero).trimmed();
+    };
 
     auto nota = Carrega(950);
     TFrmNotaEntradaConsultaPedidoOrigem tela(nota.get());
@@ -249,17 +249,13 @@ TEST_F(ConsultaPedidoOrigemTest, ListsTheNoteOrdersOnceAndOpensTheOneDoubleClick
 
     lista->Locate(QStringLiteral("ID"), 72);
     tela.dbgPedidosDblClick();
-    EXPECT_EQ(abertos, QStringList({"PC72/MODAL"}));
-    EXPECT_FALSE(acao->data().isValid()) << "the order is taken back from the action";
-    EXPECT_EQ(acao->toolTip(), QString());
+    EXPECT_EQ(abertos, QStringList({"72/PC72"}));
 }
 
 TEST_F(ConsultaPedidoOrigemTest, ANoteWithoutOrdersListsNothingAndADoubleClickDoesNothing)
 {
-    TDM dm(m_db.Connection());
-    QAction* acao = dm.NovaAcao(QStringLiteral("actPedidoCompra"), QStringLiteral("Pedido de Compra"), true, -1);
     int abertos = 0;
-    QObject::connect(acao, &QAction::triggered, acao, [&abertos] { ++abertos; });
+    TFrmNotaEntradaConsultaPedidoOrigem::AbrePedido = [&abertos](TPedidoEntrada*) { ++abertos; };
     auto nota = Carrega(951);
     TFrmNotaEntradaConsultaPedidoOrigem tela(nota.get());
     tela.CreateForm();

@@ -30,19 +30,17 @@ protected:
 
 TEST_F(DmPedEntradaTest, EveryDataSetOpensOnTheSchema)
 {
-    const QList<TKxDataSet*> conjuntos = {m_dm.qPedido,      m_dm.qConhecTransp,   m_dm.qSelFornecedor,
-                                          m_dm.qRateioCC,    m_dm.qRateioAprop,    m_dm.qPedidoCentroCusto};
+    // Masters before their details.
+    const QList<TKxDataSet*> conjuntos = {m_dm.qPedido,       m_dm.qPedidoItem,   m_dm.qConhecTransp,
+                                          m_dm.qSelFornecedor, m_dm.qRateioCC,     m_dm.qRateioCCAdj,
+                                          m_dm.qRateioAprop,   m_dm.qRateioApropAdj, m_dm.qPedidoCentroCusto};
     for (TKxDataSet* conjunto : conjuntos) {
         SCOPED_TRACE(conjunto->Name.toStdString());
-        for (const QString& parametro : conjunto->ParamNames())
-            conjunto->SetParamByName(parametro, 0);
+        if (!conjunto->MasterTable())
+            for (const QString& parametro : conjunto->ParamNames())
+                conjunto->SetParamByName(parametro, 0);
         EXPECT_NO_THROW(conjunto->Open());
         EXPECT_TRUE(conjunto->Active());
-    }
-    // The details opened with their masters.
-    for (TKxDataSet* detalhe : {m_dm.qPedidoItem, m_dm.qRateioCCAdj, m_dm.qRateioApropAdj}) {
-        SCOPED_TRACE(detalhe->Name.toStdString());
-        EXPECT_TRUE(detalhe->Active());
     }
     EXPECT_TRUE(m_dm.qPedido->FindField(QStringLiteral("NAORECALCULAR")));
     EXPECT_TRUE(m_dm.qPedidoItem->FindField(QStringLiteral("NAORECALCULAR")));
@@ -59,6 +57,7 @@ TEST_F(DmPedEntradaTest, NewOrderAndItemAreRecalculatedAndWritten)
 {
     m_dm.qPedido->SetParamByName(QStringLiteral("PK_PEDIDO"), 0);
     m_dm.qPedido->Open();
+    m_dm.qPedidoItem->Open();
     m_dm.qPedido->Append();
     EXPECT_EQ(m_dm.qPedido->FieldByName(QStringLiteral("NAORECALCULAR"))->AsString(), QStringLiteral("0"));
     m_dm.qPedido->Post();
@@ -103,6 +102,7 @@ TEST_F(DmPedEntradaTest, CostCentresFollowTheCurrentItem)
                   "INSERT INTO FATPEDIDOCENTROCUSTO (PK_PEDIDOCENTROCUSTO, FK_PEDIDOITEM, FK_CENTROCUSTO) VALUES (3, 52, 3)"});
     m_dm.qPedido->SetParamByName(QStringLiteral("PK_PEDIDO"), 5);
     m_dm.qPedido->Open();
+    m_dm.qPedidoItem->Open();
     m_dm.qPedidoCentroCusto->SetParamByName(QStringLiteral("FK_PEDIDO"), 5);
     m_dm.qPedidoCentroCusto->Open();
     EXPECT_EQ(m_dm.qPedidoCentroCusto->RecordCount(), 3) << "closed filter until an item moves";

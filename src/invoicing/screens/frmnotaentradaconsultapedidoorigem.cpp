@@ -41,6 +41,8 @@ void AbrePedido(TPedidoEntrada* pedido)
 
 } // namespace frmnotaentradaconsultapedidoorigem
 
+std::function<void(TPedidoEntrada*)> TFrmNotaEntradaConsultaPedidoOrigem::AbrePedido;
+
 TFrmNotaEntradaConsultaPedidoOrigem::TFrmNotaEntradaConsultaPedidoOrigem(TNotaEntrada* nota, QWidget* parent)
     : TGRFrmPadraoWizard(parent), m_nota(nota)
 {
@@ -103,5 +105,8 @@ void TFrmNotaEntradaConsultaPedidoOrigem::dbgPedidosDblClick()
         return;
     TPedidoEntrada pedido;
     pedido.LoadByPk(id->AsLargeInt());
-    frmnotaentradaconsultapedidoorigem::AbrePedido(&pedido);
+    if (AbrePedido)
+        AbrePedido(&pedido);
+    else
+        frmnotaentradaconsultapedidoorigem::AbrePedido(&pedido);
 }

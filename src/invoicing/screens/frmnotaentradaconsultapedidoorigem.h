@@ -2,12 +2,14 @@
 
 #include "grfrmpadraowizard.h"
 
+#include <functional>
 #include <memory>
 
 class TKxDataSet;
 class TKxDataSource;
 class TKxDbGrid;
 class TNotaEntrada;
+class TPedidoEntrada;
 
 // "Consulta Pedido Origem": the purchase orders whose items an incoming
 // note received. A double click opens the order on the purchase-order
@@ -25,6 +27,10 @@ public:
     // Lists the note's orders again.
     void Abre();
     void dbgPedidosDblClick();
+
+    // Opens the order on the purchase-order screen ("Pedido de Compra",
+    // modal); tests put a recorder in its place.
+    static std::function<void(TPedidoEntrada*)> AbrePedido;
 
     QWidget* tsPedidos;
     TKxDbGrid* dbgPedidos;
