@@ -5,6 +5,7 @@
 #include "../invoicing/notaentrada_fixture.h"
 
 #include "frmconhecimentotranspnotalink.h"
+#include "frmnotaentrada.h"
 #include "frmnotaentradaconsultapedidoorigem.h"
 
 #include "formlauncher.h"
@@ -12,6 +13,7 @@
 #include "kxdbgrid.h"
 #include "kxfield.h"
 #include "lookupform.h"
+#include "notaentradadao.h"
 #include "pedidoentrada.h"
 
 #include <QLineEdit>
@@ -129,6 +131,16 @@ TEST_F(FreteWizardTest, LinksTypedInTheWizardAreWrittenAndTheFreightSpreadOverTh
     EXPECT_EQ(CustosFrete(), QStringLiteral("P1:3x14.2833 P2:1x14.2900 P1:3x14.2867"));
     EXPECT_EQ(Decimal(QStringLiteral("SELECT SUM(PRECOTOTAL) FROM FATPRECOMEDIO WHERE TIPO = 'CT'")).Rescaled(2),
               Dec("100.00"));
+
+    // The search the wizard offers lists the incoming notes by number.
+    auto busca = TNotaEntradaDAO::SqlNotasParaConhecimento().CriaQuery();
+    busca->Open();
+    QStringList notas;
+    for (busca->First(); !busca->Eof(); busca->Next())
+        notas << busca->FieldByName(QStringLiteral("ID"))->AsString() + QLatin1Char('=') +
+                     busca->FieldByName(QStringLiteral("Número"))->AsString().trimmed();
+    notas.sort();
+    EXPECT_EQ(notas, QStringList({"900=000900", "901=000901", "902=000902"}));
 }
 
 // Without a carried note the receipt is refused and nothing the wizard held
@@ -186,6 +198,31 @@ TEST_F(FreteWizardTest, AFailingSpreadUndoesTheLinksWithTheReceipt)
 }
 
 // --- the purchase orders behind a note ----------------------------------
+
+// The note screen offers the consultation on a stored note it is not editing.
+TEST(FrmNotaEntradaConsultaPedidoOrigemAcao, OfferedOnAStoredNoteOutOfEditing)
+{
+    struct TCaso {
+        const char* nome;
+        bool ativa;
+        bool editando;
+        int status;
+        bool habilitada;
+    };
+    const TCaso casos[] = {{"typed", true, false, 1, true},   {"received", true, false, 4, true},
+                           {"cancelled", true, false, 5, true}, {"being edited", true, true, 1, false},
+                           {"no note", false, false, 0, false}};
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TEstadoNotaEntrada estado;
+        estado.Ativa = caso.ativa;
+        estado.Editando = caso.editando;
+        estado.Status = caso.status;
+        const TRegraAcao regra = TfrmNotaEntrada::Regras(estado).value(QStringLiteral("ActConsultaPedidoOrigem"));
+        EXPECT_TRUE(regra.Visivel);
+        EXPECT_EQ(regra.Habilitada, caso.habilitada);
+    }
+}
 
 // Note 950 received items of orders 71 and 72 (two items of 71); note 951
 // of none.

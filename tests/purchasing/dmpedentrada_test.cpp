@@ -4,7 +4,9 @@
 #include "dmpedentrada.h"
 
 #include "kxdataset.h"
+#include "kxconnection.h"
 #include "kxfield.h"
+#include "kxschema.h"
 #include "kxsql.h"
 #include "testdatabase.h"
 
@@ -120,6 +122,48 @@ TEST_F(DmPedEntradaTest, CostCentresFollowTheCurrentItem)
     EXPECT_EQ(m_dm.qPedidoCentroCusto->Filter, QStringLiteral("FK_PedidoItem = '0'"));
     EXPECT_EQ(CentrosVisiveis(), QString());
     m_dm.qPedidoItem->Cancel();
+}
+
+// A database brought up to date before the purchase tables came: the data
+// corrections had made the item cost centres already. The script then makes
+// the rest, and ties the cost centres to their items unless some row names
+// an item that is gone (kept as it is rather than refusing to start).
+TEST_F(DmPedEntradaTest, ScriptBringsAnOlderDatabaseUpToDate)
+{
+    QVector<TKxSchema::TScript> scripts;
+    for (const TKxSchema::TScript& script : TKxSchema::Scripts())
+        if (script.Name.contains(QLatin1String("purchase_data_tables")))
+            scripts.append({QStringLiteral("9999_again.sql"), script.Text});
+    ASSERT_EQ(scripts.size(), 1);
+    auto conta = [this](const QString& sql) {
+        return kxsql::Select(m_db.Connection(), sql).value(0).value(0).toInt();
+    };
+    for (const bool orfao : {false, true}) {
+        SCOPED_TRACE(orfao ? "a cost centre of a deleted item" : "every cost centre of an item");
+        m_db.Execute({"ALTER TABLE FATPEDIDOCENTROCUSTO DROP CONSTRAINT FK_FATPEDIDOCC_ITEM",
+                      "DROP TABLE FATRATEIOAPROPRIACAOADJ", "DROP TABLE FATRATEIOAPROPRIACAO",
+                      "DROP TABLE FATCONHECTRANSP", "ALTER TABLE FATPEDIDO DROP NAORECALCULAR",
+                      "ALTER TABLE FATPEDIDOITEM DROP NAORECALCULAR", "DELETE FROM KX_SCRIPTS WHERE NOME = '9999_again.sql'"});
+        if (orfao)
+            m_db.Execute({"INSERT INTO FATPEDIDOCENTROCUSTO (PK_PEDIDOCENTROCUSTO, FK_PEDIDOITEM) VALUES (9, 404)"});
+        EXPECT_EQ(TKxSchema::ApplyScripts(m_db.Connection()->Database(), scripts), 1);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'NAORECALCULAR' AND "
+                        "RDB$RELATION_NAME IN ('FATPEDIDO', 'FATPEDIDOITEM')"),
+                  2);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('FATCONHECTRANSP', "
+                        "'FATRATEIOAPROPRIACAO', 'FATRATEIOAPROPRIACAOADJ')"),
+                  3);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = "
+                        "'FK_FATPEDIDOCC_ITEM'"),
+                  orfao ? 0 : 1);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM FATPEDIDOCENTROCUSTO"), orfao ? 1 : 0);
+        if (orfao) {
+            // Back to the state the loop starts from.
+            m_db.Execute({"DELETE FROM FATPEDIDOCENTROCUSTO",
+                          "ALTER TABLE FATPEDIDOCENTROCUSTO ADD CONSTRAINT FK_FATPEDIDOCC_ITEM FOREIGN KEY "
+                          "(FK_PEDIDOITEM) REFERENCES FATPEDIDOITEM (PK_PEDIDOITEM) ON DELETE CASCADE"});
+        }
+    }
 }
 
 } // namespace

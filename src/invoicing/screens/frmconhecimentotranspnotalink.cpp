@@ -2,14 +2,14 @@
 
 #include "notaentradahandle.h"
 
+#include "notaentradadao.h"
+
 #include "formlauncher.h"
 #include "grfrmpadraowizardpaginas.h"
-#include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
 #include "kxfield.h"
-#include "kxsql.h"
 #include "lookupform.h"
 #include "notaentrada.h"
 
@@ -79,12 +79,7 @@ TFrmConhecimentoTranspNotaLink::TFrmConhecimentoTranspNotaLink(TNotaEntrada* con
     escolha->addWidget(edtNota);
     lkup = new TLookUpForm(tsNotas);
     lkup->setObjectName(QStringLiteral("lkup"));
-    lkup->SetSQL({QStringLiteral(
-        "SELECT PN.NUMERO AS \"Número\", PN.PK_PEDIDONOTA AS \"ID\", N.DATAEMISSAO AS \"Emissão\", "
-        "CF.NOME AS \"Fornecedor\" FROM PEDIDONOTA PN "
-        "INNER JOIN NOTAENTRADA NE ON NE.PK_PEDIDONOTA = PN.PK_PEDIDONOTA "
-        "INNER JOIN NOTA N ON N.PK_PEDIDONOTA = PN.PK_PEDIDONOTA "
-        "INNER JOIN ALLCLIFOR CF ON CF.PK_CLIFOR = PN.FK_CLIFOR")});
+    lkup->SetSQL({TNotaEntradaDAO::SqlNotasParaConhecimento().Sql});
     lkup->ReturnFromField = QStringLiteral("ID");
     lkup->AfterExecute = [this](TLookUpForm* busca) {
         if (busca->Cancelado || busca->ValorSelecionado.trimmed().isEmpty())
@@ -221,11 +216,7 @@ QString TFrmConhecimentoTranspNotaLink::NumeroNota(qint64 nota)
     const auto achado = m_numeros.constFind(nota);
     if (achado != m_numeros.constEnd())
         return *achado;
-    const QVector<kxsql::TRow> linhas =
-        kxsql::Select(TKxConnection::GetDefault(),
-                      QStringLiteral("SELECT NUMERO FROM PEDIDONOTA WHERE PK_PEDIDONOTA = :NOTA"),
-                      {{QStringLiteral("NOTA"), nota}});
-    const QString numero = linhas.isEmpty() ? QString() : linhas[0][0].toString().trimmed();
+    const QString numero = TNotaEntradaDAO::NumeroNota(nota);
     m_numeros.insert(nota, numero);
     return numero;
 }
