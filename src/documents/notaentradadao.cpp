@@ -400,6 +400,24 @@ TSqlComando TNotaEntradaDAO::SqlPesquisaConhecimentos()
             {{QStringLiteral("EMPRESA"), notaentradadao::Empresa()}}};
 }
 
+TSqlComando TNotaEntradaDAO::SqlNotasParaConhecimento()
+{
+    return {QStringLiteral("SELECT pn.numero AS \"Número\", pn.pk_pedidoNota AS \"ID\", n.dataEmissao AS \"Emissão\", "
+                           "cf.nome AS \"Fornecedor\" FROM PedidoNota pn "
+                           "INNER JOIN NotaEntrada ne ON (ne.pk_pedidoNota = pn.pk_pedidoNota) "
+                           "INNER JOIN Nota n ON (n.pk_pedidoNota = pn.pk_pedidoNota) "
+                           "INNER JOIN AllCliFor cf ON (cf.pk_cliFor = pn.fk_clifor)"),
+            {}};
+}
+
+QString TNotaEntradaDAO::NumeroNota(qint64 nota)
+{
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT NUMERO FROM PEDIDONOTA WHERE PK_PEDIDONOTA = :NOTA"),
+                      {{QStringLiteral("NOTA"), nota}});
+    return linhas.isEmpty() ? QString() : linhas[0][0].toString().trimmed();
+}
+
 TSqlComando TNotaEntradaDAO::SqlNumeroRepetido(qint64 fornecedor, const QString& numero, const QString& serie,
                                                qint64 chave)
 {

@@ -82,6 +82,11 @@ public:
     static TSqlComando SqlFornecedorProduto(qint64 fornecedor, const QString& produto);
     // Freight bills of the session company.
     static TSqlComando SqlPesquisaConhecimentos();
+    // Every incoming note a freight bill may have carried ("Número", "ID",
+    // "Emissão", "Fornecedor").
+    static TSqlComando SqlNotasParaConhecimento();
+    // The note's number; empty when there is no such note.
+    static QString NumeroNota(qint64 nota);
     static TSqlComando SqlNumeroRepetido(qint64 fornecedor, const QString& numero, const QString& serie,
                                          qint64 chave);
     // Numbers and dates of the notes holding the items (a list of keys).

@@ -2,6 +2,7 @@
 
 #include "franotaentradaitem.h"
 #include "frmeventosnfe.h"
+#include "frmnotaentradaconsultapedidoorigem.h"
 #include "frmajusteimpostosnota.h"
 #include "frmconsultafinnotasnnf.h"
 #include "frmpreviewnf.h"
@@ -264,7 +265,8 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
         TFrmAjusteImpostosNota::Executa(nota_());
         RecarregaNota();
     });
-    ActConsultaPedidoOrigem = NovaAcao("ActConsultaPedidoOrigem", QStringLiteral("Consulta Pedido Origem"), nullptr);
+    ActConsultaPedidoOrigem = NovaAcao("ActConsultaPedidoOrigem", QStringLiteral("Consulta Pedido Origem"),
+                                       [this, nota_] { TFrmNotaEntradaConsultaPedidoOrigem::Executa(nota_(), this); });
     actProcessarRecebimentoFiscal = NovaAcao("actProcessarRecebimentoFiscal",
                                              QStringLiteral("Processar Recebimento Fiscal"),
                                              [this] { ProcessarRecebimentoFiscal(); });
@@ -582,14 +584,13 @@ QHash<QString, TRegraAcao> TfrmNotaEntrada::Regras(const TEstadoNotaEntrada& e)
                              "actImprimeDanfe", "actCancelarNFe", "actInfoNFe"})
         habilita(nome, pronta);
     mostra("ActCCe", pronta && Em(e.Status, {3, 4}) && e.EmissaoPropria);
-    // Waiting for their own parts of the system.
     // Shown once the recipient-event sender is installed.
     habilita("actEventosNFe", pronta && e.EnviaEventos);
     mostra("actEventosNFe", pronta && e.EnviaEventos);
-    for (const char* nome : {"actGeraOsBenef", "ActConsultaPedidoOrigem"}) {
-        habilita(nome, false);
-        mostra(nome, false);
-    }
+    // Waiting for the processing service orders.
+    habilita("actGeraOsBenef", false);
+    mostra("actGeraOsBenef", false);
+    habilita("ActConsultaPedidoOrigem", pronta);
     const bool nfe = pronta && e.SerieNFe;
     mostra("actImprimeDanfe", nfe);
     mostra("actInfoNFe", nfe);

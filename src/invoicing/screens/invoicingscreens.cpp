@@ -15,6 +15,8 @@
 #include "frmimpressaoromaneio.h"
 #include "frmatualizanumeronota.h"
 #include "frmnotaentrada.h"
+#include "frmconhecimentotranspnotalink.h"
+#include "notaentradahandle.h"
 #include "notaentrada.h"
 #include "telasdocumento.h"
 #include "frmnotasaida.h"
@@ -93,4 +95,6 @@ void RegisterInvoicingScreens()
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
     invoicingscreens::InstalaAcoesNotaSaida();
+    // The physical receipt of a freight bill asks for the notes it carried.
+    TNotaEntradaHandle::Hooks.VinculaConhecimento = &TFrmConhecimentoTranspNotaLink::Vincula;
 }
