@@ -9,6 +9,8 @@
 #include "frmcotacaocompra.h"
 #include "frmgerarsc.h"
 #include "frmliberarm.h"
+#include "frmlistagemcompras.h"
+#include "frmmapacomprasnnf.h"
 #include "frmliberarpedidoentrada.h"
 #include "frmliberarscnff.h"
 #include "frmpedidocompra.h"
@@ -44,5 +46,7 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmPrioridadeRM>();
     TScreenRegistry::Register<TFrmRelatorioRecebimentoFiscal>();
     TScreenRegistry::Register<TFrmCarteiraPedidosAnalitico>();
+    TScreenRegistry::Register<TFrmListagemCompras>();
+    TScreenRegistry::Register<TFrmMapaComprasNNF>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }
