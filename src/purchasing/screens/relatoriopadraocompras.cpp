@@ -29,7 +29,7 @@ double CabecalhoPadrao(TRelatorioBanda* cab, double largura)
     constexpr Qt::Alignment direita = Qt::AlignRight | Qt::AlignVCenter;
     cab->Adiciona(TRelatorioControleTipo::Figura, QStringLiteral("LogoEmpresa"), QRectF(0, 0, 30, 12));
     cab->Texto(QStringLiteral("NomeUsuario"), QRectF(largura - 90, 0, 90, 4), QString(), direita)->Fonte = Fonte(7);
-    cab->Texto(kNumeroPagina, QRectF(largura - 90, 4, 90, 4), QString(), direita)->Fonte = Fonte(7);
+    cab->Texto(kNumeroPagina, QRectF(largura - 90, 4, 90, 4), QStringLiteral("Página:"), direita)->Fonte = Fonte(7);
     cab->Texto(QStringLiteral("EmpresaDataHora"), QRectF(largura - 120, 8, 120, 4), QString(), direita)->Fonte =
         Fonte(7, true);
     return 13;
