@@ -18,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -248,6 +251,47 @@ TEST_F(FrmListagemComprasTest, FivePrintoutsReadBack)
         // The line received in excess, and only it, ends with the mark.
         EXPECT_EQ(texto.count(QStringLiteral("* ")) - texto.count(QStringLiteral("* Excedentes")), 1)
             << texto.toStdString();
+    }
+}
+
+// A logo file that is missing or is no picture never stops the printout;
+// a real one is drawn on the header.
+TEST_F(FrmListagemComprasTest, CompanyLogoOnTheHeader)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString png = pasta.filePath(QStringLiteral("logo.png"));
+    QImage figura(8, 8, QImage::Format_RGB32);
+    figura.fill(Qt::red);
+    ASSERT_TRUE(figura.save(png));
+    const QString texto = pasta.filePath(QStringLiteral("logo.bmp"));
+    QFile arquivo(texto);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("não é uma figura");
+    arquivo.close();
+    const struct {
+        QString Logo;
+        bool Desenhado;
+    } casos[] = {{pasta.filePath(QStringLiteral("sumiu.png")), false}, {texto, false}, {png, true}};
+    TFiltroListagemCompras filtro;
+    filtro.PedidoInicial = 1;
+    filtro.PedidoFinal = 99;
+    std::unique_ptr<TKxDataSet> dados = TListagemComprasFacade::SqlListagem(1, filtro).CriaQuery();
+    TListagemComprasHandle::AbreListagem(dados.get());
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Logo.toStdString());
+        m_db.Execute({QStringLiteral("UPDATE ALLEMPRESAS SET logotipo = '%1' WHERE PK_EMPRESAS = 1").arg(caso.Logo)});
+        TListagemComprasImpressao impressao(QStringLiteral("data"));
+        ASSERT_TRUE(impressao.Conecta(dados.get()));
+        ASSERT_NO_THROW(impressao.Prepara(QStringLiteral("todos"), QStringLiteral(" "), QStringLiteral(" "),
+                                          QStringLiteral(" ")));
+        const TRelatorioDocumento documento = impressao.Gera();
+        ASSERT_EQ(documento.FolhaCount(), 1);
+        const auto& itens = documento.Folhas.at(0).Itens;
+        const bool desenhado = std::any_of(itens.begin(), itens.end(), [](const TRelatorioItem& item) {
+            return item.Nome == QLatin1String("LogoEmpresa") && item.Tipo == TRelatorioItem::ItemFigura;
+        });
+        EXPECT_EQ(desenhado, caso.Desenhado);
     }
 }
 
