@@ -4,6 +4,8 @@
 // strip), and the menu leaves of the listing and the purchasing map.
 #include "frmlistagemcompras.h"
 #include "listagemcomprasimpressao.h"
+#include "lookupform.h"
+#include "lookupfrm.h"
 
 #include "erpinfo.h"
 #include "kxdataset.h"
@@ -171,6 +173,33 @@ TEST_F(FrmListagemComprasTest, StateBoxesAndTheirChecks)
     ASSERT_EQ(tela->Pages->currentWidget(), tela->tsDados) << caixas.Texts().join('|').toStdString();
     EXPECT_EQ(tela->Dados()->RecordCount(), 1);
     EXPECT_EQ(tela->Dados()->FieldByName(QStringLiteral("NUMERO"))->AsString(), QStringLiteral("10"));
+}
+
+// The order-number search offers the numbers of the state chosen and puts
+// the one picked into its edit.
+TEST_F(FrmListagemComprasTest, OrderNumberSearchOfTheState)
+{
+    auto tela = Abre();
+    tela->chkPendentes->setChecked(true);
+    tela->btnNext->click();
+    tela->btnNext->click();
+    ASSERT_EQ(tela->Pages->currentWidget(), tela->tsFiltros);
+    QStringList oferecidos;
+    TLookUpForm::ModalRunner = [&oferecidos](TLookUpFrm* form) {
+        form->FormShow();
+        form->Search();
+        TKxField* numero = form->Query->FieldByName(QStringLiteral("Número"));
+        for (form->Query->First(); !form->Query->Eof(); form->Query->Next())
+            oferecidos << numero->AsString();
+        form->Query->First();
+        form->RetornaValor();
+        return int(QDialog::Accepted);
+    };
+    TKxScriptedMessageSink caixas;
+    tela->lkPedidoFinal->Execute();
+    TLookUpForm::ModalRunner = nullptr;
+    EXPECT_EQ(oferecidos, QStringList{QStringLiteral("9")}) << caixas.Texts().join('|').toStdString();
+    EXPECT_EQ(tela->edtPedidoFinal->text(), QStringLiteral("9"));
 }
 
 TEST_F(FrmListagemComprasTest, GridByProductAndItsPrintout)
