@@ -62,8 +62,10 @@ void TRaveReportHandle::PrepareReport(TRelatorioProjeto* project, const QString&
     SetBitmap(QStringLiteral("LogoEmpresa"), QStringLiteral("Cab"), logoFileName, project, 1);
     TKovaVersion versao;
     GetKovaVersion(versao);
-    SetText(QStringLiteral("NomeSistema"), QStringLiteral("Rod"),
-            QStringLiteral("Kova ERP v.") + versao.FullVersion + QStringLiteral(" - NF-e 4.00"), project, 2);
+    const QString sistema = QStringLiteral("Kova ERP v.") + versao.FullVersion + QStringLiteral(" - NF-e 4.00");
+    SetText(QStringLiteral("NomeSistema"), QStringLiteral("Rod"), sistema, project, 2);
+    // A report laid out in code keeps its footer in report 1.
+    SetText(QStringLiteral("NomeSistema"), QStringLiteral("Rod"), sistema, project, 1);
 }
 
 bool TRaveReportHandle::ConnectDataSet(TKxClientDataSet* dataSet, TRelatorioVisao* connection)

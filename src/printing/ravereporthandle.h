@@ -32,7 +32,8 @@ public:
 
     // Refreshes the data view and, with fillHeader, writes the standard texts:
     // company, server date and time, user and logo on "Cab" of report 1, the
-    // program's name and version on "Rod" of report 2. A missing data view is
+    // program's name and version on "Rod" of report 2 (and of report 1, where a
+    // report laid out in code keeps its footer). A missing data view is
     // refused naming it.
     static void PrepareReport(TRelatorioProjeto* project, const QString& dataViewName, bool fillHeader,
                               const QString& logoFileName);

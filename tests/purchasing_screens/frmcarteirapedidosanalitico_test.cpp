@@ -134,7 +134,9 @@ TEST_F(FrmCarteiraPedidosTest, BalancesShownAndPrintedPerProduct)
     for (const char* esperado :
          {"Carteira de Pedidos Analítico", "Produtos: de P1 até P2", "Cód. Produto: P1 Descrição: PARAFUSO",
           "Cód. Produto: P2 Descrição: PORCA", "-2,000", "Sub Totais: 13,000 9,000 4,000",
-          "Sub Totais: 8,000 0,000 8,000", "Total Geral: 21,000 9,000 12,000"})
+          "Sub Totais: 8,000 0,000 8,000", "Total Geral: 21,000 9,000 12,000",
+          // The standard strip: user, page of pages and the program's version.
+          "Usuário: ", "Página: 1/1", "Kova ERP v."})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 }
 

@@ -234,6 +234,9 @@ TEST_F(FrmRelatorioRecebimentoFiscalTest, PrintedReportHasGroupsTotalsAndHeaderT
           "Total do Grupo: 3,000 120,000", "Total do Grupo: 1,000 20,000", "Total Geral: 4,000 140,000"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Fornecedores de"))) << texto.toStdString();
+    // The standard strip: user, page of pages, company and the program's version.
+    for (const char* esperado : {"Usuário: ", "Página: 1/1", "Kova ERP v."})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 
     filtro.Ordem = QStringLiteral("nota");
     std::unique_ptr<TKxDataSet> notas =

@@ -2,6 +2,7 @@
 
 #include "frmvisualizarelatorio.h"
 #include "grfrmpadraowizardpaginas.h"
+#include "relatoriopadraocompras.h"
 
 #include "erpinfo.h"
 #include "kxclientdataset.h"
@@ -129,13 +130,16 @@ bool TCarteiraPedidosImpressao::Conecta(TKxDataSet* dados)
     pagina->Papel = TRelatorioPapel::Carta;
     pagina->Orientacao = QPageLayout::Landscape;
 
-    TRelatorioBanda* cab = pagina->AdicionaBanda(TRelatorioBandaTipo::CabecalhoPagina, QStringLiteral("Cab"), 24);
-    cab->Texto(QStringLiteral("NomeRelatorio"), QRectF(0, 0, fcp::kLargura, 6), fcp::kTitulo, Qt::AlignCenter)->Fonte =
-        fcp::Fonte(11, true);
-    cab->Texto(QStringLiteral("Periodo"), QRectF(0, 8, 120, 4), QString())->Fonte = fcp::Fonte(7);
-    cab->Texto(QStringLiteral("Produtos"), QRectF(0, 12, 120, 4), QString())->Fonte = fcp::Fonte(7);
-    cab->Texto(QStringLiteral("Finalizados"), QRectF(0, 16, 120, 4), QString())->Fonte = fcp::Fonte(7);
-    cab->Linha(QStringLiteral("linhaCab"), QRectF(0, 23, fcp::kLargura, 0));
+    TRelatorioBanda* cab = pagina->AdicionaBanda(TRelatorioBandaTipo::CabecalhoPagina, QStringLiteral("Cab"), 0);
+    const double topo = relatoriopadraocompras::CabecalhoPadrao(cab, fcp::kLargura);
+    cab->Texto(QStringLiteral("NomeRelatorio"), QRectF(35, 0, fcp::kLargura - 160, 6), fcp::kTitulo, Qt::AlignCenter)
+        ->Fonte = fcp::Fonte(11, true);
+    cab->Texto(QStringLiteral("Periodo"), QRectF(0, topo, 120, 4), QString())->Fonte = fcp::Fonte(7);
+    cab->Texto(QStringLiteral("Produtos"), QRectF(0, topo + 4, 120, 4), QString())->Fonte = fcp::Fonte(7);
+    cab->Texto(QStringLiteral("Finalizados"), QRectF(0, topo + 8, 120, 4), QString())->Fonte = fcp::Fonte(7);
+    cab->Linha(QStringLiteral("linhaCab"), QRectF(0, topo + 12.5, fcp::kLargura, 0));
+    cab->Altura = topo + 13.5;
+    relatoriopadraocompras::RodapePadrao(pagina, fcp::kLargura);
 
     const QString grupoCampo = QStringLiteral("PK_PRODUTO");
     TRelatorioBanda* grupo =
@@ -170,7 +174,7 @@ bool TCarteiraPedidosImpressao::Conecta(TKxDataSet* dados)
 
 void TCarteiraPedidosImpressao::Prepara(const QString& periodo, const QString& produtos, const QString& finalizados)
 {
-    TRaveReportHandle::PrepareReport(m_projeto.get(), fcp::kVisao, false, QString());
+    relatoriopadraocompras::PreenchePadrao(m_projeto.get(), fcp::kVisao);
     for (const char* campo : {"QTD_PREV_ENTREGA", "QTD_ENTREGUE", "SALDO"})
         TRaveReportHandle::SetFieldDisplayFormat(QLatin1String(campo), QStringLiteral("###,##0.000"), fcp::kVisao,
                                                  m_projeto.get());
@@ -182,7 +186,11 @@ void TCarteiraPedidosImpressao::Prepara(const QString& periodo, const QString& p
 TRelatorioDocumento TCarteiraPedidosImpressao::Gera() const
 {
     TRelatorio* relatorio = m_projeto->Relatorio(1);
-    return relatorio ? relatorio->Gera() : TRelatorioDocumento();
+    if (!relatorio)
+        return {};
+    TRelatorioDocumento documento = relatorio->Gera();
+    relatoriopadraocompras::NumeraPaginas(documento);
+    return documento;
 }
 
 void TCarteiraPedidosImpressao::GeraPDF(const QString& fileName) const

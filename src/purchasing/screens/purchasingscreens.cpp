@@ -9,6 +9,8 @@
 #include "frmcotacaocompra.h"
 #include "frmgerarsc.h"
 #include "frmliberarm.h"
+#include "frmlistagemcompras.h"
+#include "frmmapacomprasnnf.h"
 #include "frmliberarpedidoentrada.h"
 #include "frmliberarscnff.h"
 #include "frmpedidocompra.h"
@@ -54,5 +56,7 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmConsultaEstoqueReservaNNF>();
     TScreenRegistry::Register<TFrmRelatorioSugestaoCompra>();
     TScreenRegistry::Register<TFrmRelatorioImplantacaoSaldo>();
+    TScreenRegistry::Register<TFrmListagemCompras>();
+    TScreenRegistry::Register<TFrmMapaComprasNNF>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
 }

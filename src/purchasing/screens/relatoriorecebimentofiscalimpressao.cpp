@@ -1,5 +1,7 @@
 #include "relatoriorecebimentofiscalimpressao.h"
 
+#include "relatoriopadraocompras.h"
+
 #include "kxdataset.h"
 #include "ravereporthandle.h"
 #include "relatorioprojeto.h"
@@ -156,14 +158,18 @@ bool TRelatorioRecebimentoFiscalImpressao::Conecta(TKxDataSet* dados)
     pagina->Papel = TRelatorioPapel::Carta;
     pagina->Orientacao = QPageLayout::Landscape;
 
-    TRelatorioBanda* cab = pagina->AdicionaBanda(TRelatorioBandaTipo::CabecalhoPagina, QStringLiteral("Cab"), 24);
-    cab->Texto(QStringLiteral("NomeRelatorio"), QRectF(0, 0, rrf::kLargura, 6), NomeRelatorio(m_ordem), Qt::AlignCenter)
+    TRelatorioBanda* cab = pagina->AdicionaBanda(TRelatorioBandaTipo::CabecalhoPagina, QStringLiteral("Cab"), 0);
+    const double topo = relatoriopadraocompras::CabecalhoPadrao(cab, rrf::kLargura);
+    cab->Texto(QStringLiteral("NomeRelatorio"), QRectF(35, 0, rrf::kLargura - 160, 6), NomeRelatorio(m_ordem),
+               Qt::AlignCenter)
         ->Fonte = rrf::Fonte(11, true);
-    cab->Texto(QStringLiteral("comprodutosfinalizados"), QRectF(0, 7, rrf::kLargura, 4), QString())->Fonte =
+    cab->Texto(QStringLiteral("comprodutosfinalizados"), QRectF(0, topo, rrf::kLargura, 4), QString())->Fonte =
         rrf::Fonte(8, true);
-    cab->Texto(QStringLiteral("param2"), QRectF(0, 11.5, rrf::kLargura, 4), QString())->Fonte = rrf::Fonte(7);
-    cab->Texto(QStringLiteral("param3"), QRectF(0, 15.5, rrf::kLargura, 4), QString())->Fonte = rrf::Fonte(7);
-    cab->Linha(QStringLiteral("linhaCab"), QRectF(0, 23, rrf::kLargura, 0));
+    cab->Texto(QStringLiteral("param2"), QRectF(0, topo + 4.5, rrf::kLargura, 4), QString())->Fonte = rrf::Fonte(7);
+    cab->Texto(QStringLiteral("param3"), QRectF(0, topo + 8.5, rrf::kLargura, 4), QString())->Fonte = rrf::Fonte(7);
+    cab->Linha(QStringLiteral("linhaCab"), QRectF(0, topo + 13, rrf::kLargura, 0));
+    cab->Altura = topo + 14;
+    relatoriopadraocompras::RodapePadrao(pagina, rrf::kLargura);
 
     const QVector<rrf::TColuna> colunas = rrf::Colunas(m_analitico);
     const auto [campoGrupo, rotulo] = rrf::Grupo(m_ordem);
@@ -206,7 +212,7 @@ bool TRelatorioRecebimentoFiscalImpressao::Conecta(TKxDataSet* dados)
 void TRelatorioRecebimentoFiscalImpressao::Prepara(const QString& subtitulo, const QString& datasNotas,
                                                    const QString& fornecedoresProdutos)
 {
-    TRaveReportHandle::PrepareReport(m_projeto.get(), rrf::kVisao, false, QString());
+    relatoriopadraocompras::PreenchePadrao(m_projeto.get(), rrf::kVisao);
     const QStringList campos = m_analitico
                                    ? QStringList{QStringLiteral("VALOR_IPI"), QStringLiteral("QUANTIDADE"),
                                                  QStringLiteral("VALOR_UNITARIO"), QStringLiteral("VALOR_ICMS"),
@@ -228,7 +234,11 @@ void TRelatorioRecebimentoFiscalImpressao::Prepara(const QString& subtitulo, con
 TRelatorioDocumento TRelatorioRecebimentoFiscalImpressao::Gera() const
 {
     TRelatorio* relatorio = m_projeto->Relatorio(1);
-    return relatorio ? relatorio->Gera() : TRelatorioDocumento();
+    if (!relatorio)
+        return {};
+    TRelatorioDocumento documento = relatorio->Gera();
+    relatoriopadraocompras::NumeraPaginas(documento);
+    return documento;
 }
 
 void TRelatorioRecebimentoFiscalImpressao::GeraPDF(const QString& fileName) const
