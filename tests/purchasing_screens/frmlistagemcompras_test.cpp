@@ -212,6 +212,7 @@ TEST_F(FrmListagemComprasTest, GridByProductAndItsPrintout)
     tela->btnNext->click();
     ASSERT_EQ(tela->Pages->currentWidget(), tela->tsDados) << caixas.Texts().join('|').toStdString();
     EXPECT_EQ(tela->Dados()->RecordCount(), 3);
+    EXPECT_EQ(tela->dbgDados->model()->rowCount(), 3);
     EXPECT_EQ(tela->dbgDados->Columns().at(0).FieldName, QStringLiteral("PK_PRODUTO"));
     EXPECT_EQ(tela->dbgDados->Columns().at(0).Title, QStringLiteral("Cód. Produto"));
     EXPECT_TRUE(tela->btnImprimir->isEnabled());

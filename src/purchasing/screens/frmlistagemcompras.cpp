@@ -456,6 +456,7 @@ void TFrmListagemCompras::tsDadosShow()
     }
     m_dsDados->SetDataSet(m_dados.get());
     dbgDados->Columns() = flc::Colunas(agrupamento);
+    dbgDados->Rebind();
     dbgDados->ColumnsChanged();
     if (btnImprimir->isEnabled() && btnImprimir->isVisible())
         btnImprimir->setFocus();
