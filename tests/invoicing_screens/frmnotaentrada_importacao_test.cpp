@@ -194,22 +194,34 @@ TEST_F(FrmNotaEntradaImportacaoTest, AnImportedNoteIsSavedWithTheSheetsFigures)
     EXPECT_FALSE(tela->actProcessarRecebimentoFisico->isEnabled());
 }
 
-// A sheet with a bad cell leaves nothing on screen to be saved.
+// A sheet with a bad cell leaves nothing on screen to be saved; a note
+// being edited is kept from the import.
 TEST_F(FrmNotaEntradaImportacaoTest, ABadSheetLeavesTheScreenWithNoNote)
 {
     planilhanotaexcel::TPlanilha planilha = planilhanotaexcel::PlanilhaBoa();
     planilha[4]["G"] = 0;
     const QString arquivo = planilhanotaexcel::Grava(planilha);
     TfrmNotaEntrada::EscolhePlanilha = [arquivo](QWidget*) { return arquivo; };
+    Compra(10);
     TfrmNotaEntrada* tela = Abre();
-    MostraNota(-1);
+    MostraNota(10);
+    // A note being edited is never replaced by an import.
+    Edita();
+    {
+        TKxScriptedMessageSink caixas;
+        tela->btnImportExcel->click();
+        EXPECT_EQ(caixas.Texts(), QStringList{TfrmNotaEntrada::MsgImportaEmEdicao});
+        EXPECT_TRUE(tela->Editando());
+        EXPECT_EQ(tela->Nota()->PKValue().toLongLong(), 10);
+    }
+    Cancela();
     TKxScriptedMessageSink caixas;
     tela->btnImportExcel->click();
     ASSERT_EQ(caixas.Texts().size(), 1);
     EXPECT_TRUE(caixas.Texts()[0].endsWith("Verifique linha: 4"));
     EXPECT_FALSE(tela->Editando());
     EXPECT_FALSE(tela->NotaAtiva());
-    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDONOTA")), 0);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDONOTA")), 1);
 }
 
 TEST_F(FrmNotaEntradaImportacaoTest, EachOperationShowsItsTabsAndTaxAdjustments)

@@ -145,6 +145,8 @@ const QString TfrmNotaEntrada::MsgEmissaoFutura =
     QStringLiteral("Atenção, Data de Emissão informada está maior que a data de corrente.");
 const QString TfrmNotaEntrada::MsgEntradaFutura =
     QStringLiteral("Atenção, Data de Entrada informada está maior que a data de corrente.");
+const QString TfrmNotaEntrada::MsgImportaEmEdicao =
+    QStringLiteral("-Grave ou cancele a nota em edição antes de importar a planilha.");
 const QString TfrmNotaEntrada::MsgTotaisIndisponiveis =
     QStringLiteral("Totais não disponíveis no momento dê um click duplo para recalcular");
 
@@ -1160,6 +1162,9 @@ bool TfrmNotaEntrada::DATAENTRADAExit()
 
 void TfrmNotaEntrada::btnImportExcelClick()
 {
+    // The import replaces the screen's note: changes not saved would be lost.
+    if (Editando())
+        throw EKxError(MsgImportaEmEdicao);
     const QString arquivo = EscolhePlanilha ? EscolhePlanilha(this) : QString();
     if (arquivo.trimmed().isEmpty())
         return;

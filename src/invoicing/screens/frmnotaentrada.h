@@ -108,6 +108,7 @@ public:
     // The spreadsheet the import reads; the open dialog unless a test puts its own.
     static std::function<QString(QWidget* parent)> EscolhePlanilha;
     static const QString MsgTotaisIndisponiveis;
+    static const QString MsgImportaEmEdicao;
 
     // The steps of the facade and the checks of other areas, replaceable by tests.
     struct TPassos {
