@@ -773,6 +773,7 @@ void TfrmNotaEntrada::AtualizaEstado()
     // Tax adjustments belong to the operations whose taxes are typed.
     if (!m_ajustesPorOperacao)
         actAjustesImpostos->setVisible(false);
+    HabilitaMensagens();
     if (!Editando())
         AtualizaValores();
 }
@@ -1071,6 +1072,11 @@ void TfrmNotaEntrada::DSDataChange(const QString& campo)
         AtualizaAbasOperacao();
     if (campo.isEmpty() || campo == QLatin1String("PERCDESCONTO") || campo == QLatin1String("PERCENCARGOFINAN"))
         AtualizaValores();
+    HabilitaMensagens();
+}
+
+void TfrmNotaEntrada::HabilitaMensagens()
+{
     const bool editando = Editando();
     for (TfraMensagensCfop* mensagens : {fraMensagens, fraMensagensImport})
         if (mensagens->btnIncluirMensagem)
@@ -1085,11 +1091,10 @@ void TfrmNotaEntrada::AtualizaValores()
         return;
     }
     pnlTotGeral->vlrDesconto->setText(
-        FormatByMask(QStringLiteral("0.00"), m_nota->GetValorDesconto().Rescaled(2).ToDouble()));
+        FormatValue(m_nota->GetValorDesconto().Rescaled(2).ToDouble()));
     pnlTotGeral->vlrEncargoFinan->setText(
-        FormatByMask(QStringLiteral("0.00"), m_nota->GetValorEncargoFinan().Rescaled(2).ToDouble()));
+        FormatValue(m_nota->GetValorEncargoFinan().Rescaled(2).ToDouble()));
 }
-
 
 void TfrmNotaEntrada::vlrDescontoExit()
 {

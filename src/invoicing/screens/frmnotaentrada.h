@@ -225,6 +225,7 @@ private:
     void RecebeNota();
     void HabilitaEdicao(bool editando);
     void DSDataChange(const QString& campo);
+    void HabilitaMensagens();
     void AtualizaValores();
     void ItemGravado();
     // The blocked-supplier and tolerance checks of both receipts.
