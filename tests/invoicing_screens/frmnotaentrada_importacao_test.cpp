@@ -5,6 +5,7 @@
 #include "../invoicing/planilhanotaexcel_fixture.h"
 
 #include "franotaentradaimportacao.h"
+#include "franotaentradaitem.h"
 #include "frmnotaentrada.h"
 #include "frmnotasaidatotais.h"
 #include "frmshowerros.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -284,6 +286,39 @@ TEST_F(FrmNotaEntradaImportacaoTest, DiscountAndChargeValuesBecomePercentages)
     nota->SetFieldDecimal(TPedidoNota::percDesconto, Dec("10"));
     EXPECT_EQ(tela->pnlTotGeral->vlrDesconto->text().remove('.'), "100,00");
     Cancela();
+}
+
+// Without on-line totals an item saved hides the totals until a double click
+// computes them again; an import note keeps its typed figures.
+TEST_F(FrmNotaEntradaImportacaoTest, TotalsComeBackOnADoubleClickAndImportNotesKeepTheirs)
+{
+    m_db.Execute({"UPDATE FATPREFERENCIA SET CALCULOONLINEPEDIDONOTA = '0'"});
+    RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+    const struct {
+        int Operacao;
+        const char* Total;
+    } casos[] = {{31, "1000"}, {40, "1"}};
+    Compra(10);
+    m_db.Execute({"UPDATE FATMACRO SET TOTALIZADOR = '1' WHERE PK_MACRO = 'M1'",
+                  "UPDATE ITEMPEDIDONOTA SET FK_MACRO = 'M1', TOTALBRUTO = 1000, TOTALLIQUIDO = 1000 "
+                  "WHERE FK_PEDIDONOTA = 10"});
+    TfrmNotaEntrada* tela = Abre();
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Operacao);
+        m_db.Execute({QStringLiteral("UPDATE PEDIDONOTA SET FK_OPERNOTA = %1, TOTALPRODUTO = 1 WHERE PK_PEDIDONOTA = 10")
+                          .arg(caso.Operacao)});
+        MostraNota(10);
+        Edita();
+        tela->fraItens->OnItemGravado(tela->fraItens);
+        EXPECT_FALSE(tela->pnlTotGeral->TotaisVisiveis());
+        EXPECT_EQ(tela->pnlTotGeral->lblTotaisIndisponiveis->text(), TfrmNotaEntrada::MsgTotaisIndisponiveis);
+        QMouseEvent duplo(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(tela->pnlTotGeral, &duplo);
+        EXPECT_TRUE(tela->pnlTotGeral->TotaisVisiveis());
+        EXPECT_EQ(tela->Nota()->GetFieldAsDecimal(TPedidoNota::totalProduto), Dec(caso.Total));
+        Cancela();
+    }
 }
 
 TEST_F(FrmNotaEntradaImportacaoTest, DatesAfterTodayOnlyWarn)
