@@ -26,6 +26,9 @@
 #include "kxlocatecode.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
+#include "lookupfrm.h"
+#include "kxdataset.h"
+#include "kxfield.h"
 
 #include <QAction>
 #include <QApplication>
@@ -257,6 +260,38 @@ TEST_F(FrmNotaEntradaImportacaoTest, EachOperationShowsItsTabsAndTaxAdjustments)
         EXPECT_EQ(AbaVisivel(tela->PageDados, tela->TbsComplemeto), caso.Complementar);
         EXPECT_EQ(tela->actAjustesImpostos->isVisible(), caso.Ajustes);
     }
+}
+
+// A return on an NF-e series names the note it returns: the key is picked
+// among the incoming notes that have one.
+TEST_F(FrmNotaEntradaImportacaoTest, TheOriginKeyIsPickedAmongNotesWithAKey)
+{
+    const QString chave = QStringLiteral("35260311222333000181550010000000111000000115");
+    Compra(10);
+    Compra(11);
+    m_db.Execute({QStringLiteral("UPDATE NOTA SET ID_NFE = '%1' WHERE PK_PEDIDONOTA = 11").arg(chave),
+                  "UPDATE PEDIDONOTA SET FK_OPERNOTA = 42 WHERE PK_PEDIDONOTA = 10",
+                  "UPDATE NOTA SET FK_SERIENOTA = '55' WHERE PK_PEDIDONOTA = 10"});
+    QStringList chaves;
+    TLookUpForm::ModalRunner = [&chaves, chave](TLookUpFrm* form) {
+        form->FormShow();
+        form->Search();
+        for (form->Query->First(); !form->Query->Eof(); form->Query->Next())
+            chaves << form->Query->FieldByName(QStringLiteral("Chave da NF-e"))->AsString();
+        if (!form->Query->Locate(QStringLiteral("Chave da NF-e"), chave))
+            return int(QDialog::Rejected);
+        form->RetornaValor();
+        return int(QDialog::Accepted);
+    };
+    TfrmNotaEntrada* tela = Abre();
+    MostraNota(10);
+    Edita();
+    ASSERT_TRUE(AbaVisivel(tela->PageDados, tela->TbsComplemeto));
+    tela->LookUpForm1->Execute();
+    TLookUpForm::ModalRunner = nullptr;
+    EXPECT_EQ(chaves, QStringList{chave});
+    EXPECT_EQ(tela->Nota()->GetFieldAsString(TNota::Chv_NFeOrigem).trimmed(), chave);
+    Cancela();
 }
 
 // The values beside the percentages: typed, they become the percentage of
