@@ -1,11 +1,15 @@
 #include "frmnotaentrada.h"
 
+#include "franotaentradaimportacao.h"
 #include "franotaentradaitem.h"
 #include "frmeventosnfe.h"
 #include "frmnotaentradaconsultapedidoorigem.h"
 #include "frmajusteimpostosnota.h"
 #include "frmconsultafinnotasnnf.h"
+#include "frmnotasaidatotais.h"
 #include "frmpreviewnf.h"
+#include "importarnotaexcelhandle.h"
+#include "notasaidaajustehandle.h"
 #include "nfeentrada.h"
 #include "notaentradafacade.h"
 #include "notaentradahandle.h"
@@ -19,6 +23,7 @@
 
 #include "businessguards.h"
 #include "checkacess.h"
+#include "condpagto.h"
 #include "empresa.h"
 #include "environmentpesist.h"
 #include "eventodestinatario.h"
@@ -27,8 +32,12 @@
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdatautils.h"
+#include "kxdbcombobox.h"
 #include "kxdbcheckbox.h"
 #include "kxdbedit.h"
+#include "kxeditnum.h"
+#include "kxexitcontrol.h"
+#include "kxrounding.h"
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxlocatecode.h"
@@ -42,6 +51,7 @@
 #include "opernota.h"
 #include "pedidoentradahandle.h"
 #include "pedidonotahandle.h"
+#include "pedidonotacondpagto.h"
 #include "pedidonotaimposto.h"
 #include "prefcomercial.h"
 #include "runtimesession.h"
@@ -50,7 +60,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -105,6 +118,21 @@ TKxDbCheckBox* Marca(QWidget* pai, const char* nome, const QString& legenda, TKx
     return marca;
 }
 
+// A typed value: 0 when it is not a number.
+TKxDecimal ValorDigitado(const QString& texto)
+{
+    TKxDecimal valor(0, 2);
+    if (!TKxDecimal::TryParse(texto.trimmed(), &valor))
+        return TKxDecimal(0, 2);
+    return valor;
+}
+
+bool CalculoOnLine()
+{
+    return telasdocumento::Preferencia(TPrefComercial::calculoOnLinePedidoNota) == QLatin1String("1");
+}
+
+
 } // namespace frmnotaentrada
 
 namespace fne = frmnotaentrada;
@@ -114,6 +142,19 @@ const QString TfrmNotaEntrada::MsgTolerancia = QStringLiteral("Excedido o total 
 const QString TfrmNotaEntrada::MsgDataEntrada =
     QStringLiteral("Data de Entrada não pode ser menor que a data de Emissão. Verifique.");
 const QString TfrmNotaEntrada::MsgPeriodoFechado = QStringLiteral("Período contábil fechado, impossível continuar");
+const QString TfrmNotaEntrada::MsgEmissaoFutura =
+    QStringLiteral("Atenção, Data de Emissão informada está maior que a data de corrente.");
+const QString TfrmNotaEntrada::MsgEntradaFutura =
+    QStringLiteral("Atenção, Data de Entrada informada está maior que a data de corrente.");
+const QString TfrmNotaEntrada::MsgImportaEmEdicao =
+    QStringLiteral("-Grave ou cancele a nota em edição antes de importar a planilha.");
+const QString TfrmNotaEntrada::MsgTotaisIndisponiveis =
+    QStringLiteral("Totais não disponíveis no momento dê um click duplo para recalcular");
+
+std::function<QString(QWidget*)> TfrmNotaEntrada::EscolhePlanilha = [](QWidget* pai) {
+    return QFileDialog::getOpenFileName(pai, QStringLiteral("Importar do Excell"), QString(),
+                                        QStringLiteral("Planilha (*.xlsx);;Planilha CSV (*.csv);;Planilha (*.xls)"));
+};
 
 TfrmNotaEntrada::TPassos TfrmNotaEntrada::Passos{
     [](TNotaEntrada* nota) { TNotaEntradaFacade::ProcessaRecebimentoFisico(nota); },
@@ -142,6 +183,11 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
     BtnCopiaNota->setObjectName(QStringLiteral("BtnCopiaNota"));
     BtnCopiaNota->setEnabled(false);
     ToolNavigator1->addWidget(BtnCopiaNota);
+    btnImportExcel = new QPushButton(QStringLiteral("Importar"), this);
+    btnImportExcel->setObjectName(QStringLiteral("btnImportExcel"));
+    btnImportExcel->setToolTip(QStringLiteral("Importar do Excell"));
+    btnImportExcel->setEnabled(false);
+    ToolNavigator1->addWidget(btnImportExcel);
 
     grpStatus = new QGroupBox(QStringLiteral(" Somente status "), KxPagPesquisa);
     grpStatus->setObjectName(QStringLiteral("grpStatus"));
@@ -167,6 +213,7 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
     };
     tbsNota = aba("tbsNota", QStringLiteral("&Notas"));
     tsItens = aba("tsItens", QStringLiteral("&Itens"));
+    TbsDadosImport = aba("TbsDadosImport", QStringLiteral("Dados Importação"));
     tsbTotalImpostos = aba("tsbTotalImpostos", QStringLiteral("&Total Impostos / Mensagens"));
     tbsFollowUp = aba("tbsFollowUp", QStringLiteral("Follow-Up"));
     TabSheet1 = aba("TabSheet1", QStringLiteral("&Operações"));
@@ -216,7 +263,28 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
     tbsPagamento = abaDados("tbsPagamento", QStringLiteral("Pagamento"));
     FK_CONDPAGTO = Busca(tbsPagamento, "KxLocateCode2", QStringLiteral("Condição de Pagamento"), DS, "FK_CONDPAGTO",
                          "FatCondPagto", "PK_CONDPAGTO", "DESCRICAO");
-    tbsPagamento->layout()->addWidget(FK_CONDPAGTO);
+    btPagamentoCustomizavel = new QPushButton(QStringLiteral("Pagamento Customizável"), tbsPagamento);
+    btPagamentoCustomizavel->setObjectName(QStringLiteral("btPagamentoCustomizavel"));
+    DESDOBRAMENTOIPI = telasdocumento::Combo(tbsPagamento, "DESDOBRAMENTOIPI", QStringLiteral("Desdobramento de IPI"),
+                                             DS, "DESDOBRAMENTOIPI",
+                                             {QStringLiteral("1 - IPI DISTRIBUIDO NAS PARCELAS"),
+                                              QStringLiteral("2 - IPI EM PARCELA SEPARADA"),
+                                              QStringLiteral("3 - IPI ADICIONADO SOMENTE NA 1º PARCELA")});
+    FK_EndComercial = Busca(tbsPagamento, "FK_EndComercial", QStringLiteral("Endereço Comercial (faturamento)"), DS,
+                            "FK_ENDCOMERCIAL", "AllEndCliFor", "PK_ENDCLIFOR", "ENDERECO");
+    IdDest = telasdocumento::Combo(tbsPagamento, "IdDest", QStringLiteral("Ident. de Destino da Operação"), DS,
+                                   "IDDEST",
+                                   {QStringLiteral("1 - Operação Interna"), QStringLiteral("2 - Operação Interestadual"),
+                                    QStringLiteral("3 - Operação com exterior")});
+    {
+        auto* gradePag = new QGridLayout;
+        gradePag->addWidget(FK_CONDPAGTO, 0, 0);
+        gradePag->addWidget(btPagamentoCustomizavel, 0, 1);
+        gradePag->addWidget(DESDOBRAMENTOIPI, 0, 2);
+        gradePag->addWidget(FK_EndComercial, 1, 0, 1, 2);
+        gradePag->addWidget(IdDest, 1, 2);
+        qobject_cast<QVBoxLayout*>(tbsPagamento->layout())->addLayout(gradePag);
+    }
     tsEnderecos = abaDados("tsEnderecos", QStringLiteral("Entrega"));
     grTransportadoras = new QGroupBox(QStringLiteral(" Transportadoras "), tsEnderecos);
     grTransportadoras->setObjectName(QStringLiteral("grTransportadoras"));
@@ -234,6 +302,27 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
     vlrOutrasDesp = Edit(tbsFrete, "vlrOutrasDesp", QStringLiteral("Outras Despesas"), DS, "VLROUTRASDESP");
     for (QWidget* w : std::initializer_list<QWidget*>{vlrSeguro, VlrFrete, vlrOutrasDesp})
         tbsFrete->layout()->addWidget(w);
+    TbsComplemeto = abaDados("TbsComplemeto", QStringLiteral("NF-e Complementar / Outras Infos."));
+    DbEdtChaveNFeOrig = Edit(TbsComplemeto, "DbEdtChaveNFeOrig", QStringLiteral("Chave da NF-e de Origem"), DS,
+                             "CHV_NFEORIGEM");
+    LookUpForm1 = new TLookUpForm(TbsComplemeto);
+    LookUpForm1->setObjectName(QStringLiteral("LookUpForm1"));
+    LookUpForm1->SetConnection(GetDefaultConnection());
+    LookUpForm1->ReturnFromField = QStringLiteral("Chave da NF-e");
+    LookUpForm1->SetSQL({QStringLiteral("SELECT pn.numero AS \"Número\", n.dataEmissao AS \"Emissão\", "
+                                        "cf.nome AS \"Cliente\", n.id_nfe AS \"Chave da NF-e\" FROM NotaEntrada ne "
+                                        "JOIN Nota n ON n.pk_pedidoNota = ne.pk_pedidoNota "
+                                        "JOIN PedidoNota pn ON pn.pk_pedidoNota = ne.pk_pedidoNota "
+                                        "LEFT JOIN AllCliFor cf ON cf.pk_cliFor = pn.fk_cliFor "
+                                        "WHERE n.id_nfe IS NOT NULL")});
+    {
+        auto* linha = new QHBoxLayout;
+        linha->addWidget(DbEdtChaveNFeOrig, 1);
+        linha->addWidget(LookUpForm1);
+        qobject_cast<QVBoxLayout*>(TbsComplemeto->layout())->addLayout(linha);
+        qobject_cast<QVBoxLayout*>(TbsComplemeto->layout())->addStretch(1);
+    }
+    PageDados->setTabVisible(PageDados->indexOf(TbsComplemeto), false);
     auto* nota = qobject_cast<QVBoxLayout*>(tbsNota->layout());
     nota->addWidget(grPedidoA);
     nota->addWidget(grPedidoB);
@@ -247,6 +336,23 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
     tsbTotalImpostos->layout()->addWidget(fraMensagens);
     fraFollowUp = new TmanFollowUp(tbsFollowUp);
     tbsFollowUp->layout()->addWidget(fraFollowUp);
+    fraImportacao = new TfraNotaEntradaImportacao(DS, dsImpTot, TbsDadosImport);
+    TbsDadosImport->layout()->addWidget(fraImportacao);
+    fraMensagensImport = new TfraMensagensCfop(TbsDadosImport);
+    fraMensagensImport->setObjectName(QStringLiteral("fraMensagensImport"));
+    TbsDadosImport->layout()->addWidget(fraMensagensImport);
+    PagePedido->setTabVisible(PagePedido->indexOf(TbsDadosImport), false);
+
+    pnlTotGeral = new TfraNotaSaidaTotais(DS, dsImpTot, dados);
+    pnlTotGeral->PercDesconto->SetCaption(QStringLiteral("Desconto Pedido"));
+    pnlTotGeral->TotalGeral->SetCaption(QStringLiteral("Total Nota"));
+    pnlTotGeral->lblTotaisIndisponiveis->setText(MsgTotaisIndisponiveis);
+    // The percentages are typed here; their values follow them.
+    pnlTotGeral->PercDesconto->setReadOnly(false);
+    pnlTotGeral->PercEncargoFinan->setReadOnly(false);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(dados->layout()))
+        layout->addWidget(pnlTotGeral);
+    pnlTotGeral->installEventFilter(this);
 
     ToolBarNotaEntrada = new QToolBar(TabSheet1);
     ToolBarNotaEntrada->setObjectName(QStringLiteral("ToolBarNotaEntrada"));
@@ -293,6 +399,27 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
                           [nota_] { ExecutaInfoNFe(nota_()->PKValue().toLongLong(), false); });
 
     LookUpForm->BeforeExecute = [this](TLookUpForm*) { MontaPesquisa(); };
+    LookUpForm1->AfterExecute = [this](TLookUpForm* busca) {
+        if (busca->ValorSelecionado.trimmed().isEmpty() || !Editando())
+            return;
+        m_nota->SetFieldAsString(TNota::Chv_NFeOrigem, busca->ValorSelecionado.trimmed());
+    };
+    connect(btnImportExcel, &QPushButton::clicked, this, fne::Protegido([this] { btnImportExcelClick(); }));
+    connect(btPagamentoCustomizavel, &QPushButton::clicked, this,
+            fne::Protegido([this] { btPagamentoCustomizavelClick(); }));
+    pnlTotGeral->vlrDesconto->OnExit = [this](QWidget*) { vlrDescontoExit(); };
+    pnlTotGeral->vlrEncargoFinan->OnExit = [this](QWidget*) { vlrEncargoFinanExit(); };
+    dataEmissao->OnExit = [this](QWidget*) { dataEmissaoExit(); };
+    DATAENTRADA->OnExit = [this](QWidget*) { DATAENTRADAExit(); };
+    fk_opernota->OnExit = [this](QWidget*) { AtualizaAbasOperacao(); };
+    FK_EndComercial->BeforeSearch = [this](QObject*) {
+        FK_EndComercial->SetLocateWhere(
+            QStringLiteral("fk_clifor=%1").arg(NotaAtiva() ? m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor) : 0));
+    };
+    fraItens->OnItemGravado = [this](TfraNotaEntradaItem*) { ItemGravado(); };
+    DS->OnDataChange = [this](TKxDataSource*, TKxField* campo) {
+        fne::Protegido([this, campo] { DSDataChange(campo ? campo->FieldName().toUpper() : QString()); })();
+    };
     cbStatus->OnClickCheck = [this](int) { fne::Protegido([this] { MontaPesquisa(); LookUpForm->Execute(); })(); };
     connect(BtnCopiaNota, &QPushButton::clicked, this, fne::Protegido([this] { BtnCopiaNotaClick(); }));
     connect(emissaoPropria, &QCheckBox::clicked, this, fne::Protegido([this] { emissaoPropriaClick(); }));
@@ -312,6 +439,7 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
 TfrmNotaEntrada::~TfrmNotaEntrada()
 {
     DS->OnStateChange = nullptr;
+    DS->OnDataChange = nullptr;
     dsImpTot->SetDataSet(nullptr);
 }
 
@@ -357,6 +485,8 @@ void TfrmNotaEntrada::LigaNota(TNotaEntrada* nota)
     fraImpostos->SetImposto(imposto);
     fraMensagens->SetDataSetMestre(nota->GetInternalDataSet());
     fraMensagens->SetPedidoNota(nota);
+    fraMensagensImport->SetDataSetMestre(nota->GetInternalDataSet());
+    fraMensagensImport->SetPedidoNota(nota);
 }
 
 void TfrmNotaEntrada::FormShow()
@@ -497,6 +627,7 @@ void TfrmNotaEntrada::MontaPesquisa()
 void TfrmNotaEntrada::KxPagPesquisaShow()
 {
     TfrmPadraoBusiness::KxPagPesquisaShow();
+    btnImportExcel->setEnabled(false);
     AtualizaEstado();
 }
 
@@ -512,6 +643,7 @@ void TfrmNotaEntrada::KxPagDadosShow()
         TFormPadraoSql::KxPagDadosShow();
     }
     BtnCopiaNota->setEnabled(!m_recebida);
+    btnImportExcel->setEnabled(!m_recebida);
     PagePedido->setCurrentWidget(tbsNota);
     const bool carta = NotaAtiva() && !kxsql::Select(GetDefaultConnection(),
                                                      QStringLiteral("SELECT FIRST 1 CC.PK_CARTACORRECAO FROM "
@@ -604,7 +736,8 @@ QHash<QString, TRegraAcao> TfrmNotaEntrada::Regras(const TEstadoNotaEntrada& e)
 
 void TfrmNotaEntrada::HabilitaEdicao(bool editando)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{grPedidoA, grPedidoB, tsEnderecos, tbsPagamento, tbsFrete})
+    for (QWidget* w : std::initializer_list<QWidget*>{grPedidoA, grPedidoB, tsEnderecos, tbsPagamento, tbsFrete,
+                                                      TbsDadosImport, pnlTotGeral})
         w->setEnabled(editando);
     if (!editando || !NotaAtiva())
         return;
@@ -616,7 +749,7 @@ void TfrmNotaEntrada::HabilitaEdicao(bool editando)
         grPedidoB->setEnabled(false);
     }
     if (fne::Parametro(m_nota) == 3) {
-        for (QWidget* w : std::initializer_list<QWidget*>{tbsPagamento, tbsFrete})
+        for (QWidget* w : std::initializer_list<QWidget*>{tbsPagamento, tbsFrete, TbsDadosImport, pnlTotGeral})
             w->setEnabled(false);
         grTransportadoras->setEnabled(true);
     }
@@ -627,6 +760,7 @@ void TfrmNotaEntrada::AtualizaEstado()
     if (!m_nota || !actInfoNFe)
         return;
     HabilitaEdicao(Editando());
+    AtualizaAbasOperacao();
     if (Editando() && emissaoPropria->isChecked())
         Numero->setReadOnly(true);
     const QHash<QString, TRegraAcao> regras = Regras(Estado());
@@ -637,6 +771,12 @@ void TfrmNotaEntrada::AtualizaEstado()
         const QVariant direito = acao->property("direito");
         acao->setVisible(regra.Visivel && (!direito.isValid() || direito.toBool()));
     }
+    // Tax adjustments belong to the operations whose taxes are typed.
+    if (!m_ajustesPorOperacao)
+        actAjustesImpostos->setVisible(false);
+    HabilitaMensagens();
+    if (!Editando())
+        AtualizaValores();
 }
 
 void TfrmNotaEntrada::RecarregaNota()
@@ -738,6 +878,8 @@ void TfrmNotaEntrada::ToolNavigator1AfterManagerRec(int operation, bool erroTran
         m_nota->SetFieldAsString(TPedidoNota::informouPesoManualmente, manual(TPrefComercial::PesoInfAutomatico));
         m_nota->SetFieldAsString(TPedidoNota::informouVolumeManualmente, manual(TPrefComercial::VolumeInfAutomatico));
     }
+    if (!fne::CalculoOnLine())
+        pnlTotGeral->MostraTotais(!Editando(), MsgTotaisIndisponiveis);
     AtualizaEstado();
 }
 
@@ -876,4 +1018,165 @@ void TfrmNotaEntrada::BtnCopiaNotaClick()
     }
     AtualizaEstado();
     Mensagem(QStringLiteral("Cópia da Nota gerada com sucesso!\r\nNão se esqueça de revisar os Dados Copiados."));
+}
+
+void TfrmNotaEntrada::FormActivate()
+{
+    TfrmPadraoBusiness::FormActivate();
+    pnlTotGeral->PercDesconto->SetDecimais(5);
+    pnlTotGeral->PercEncargoFinan->SetDecimais(5);
+    // Only the incoming operations of every company or of the session's own.
+    if (TNotaSaidaAjusteHandle::ConfiguracaoLigada(QStringLiteral("RESPEITAROPNFEMPRESA")))
+        fk_opernota->SetLocateWhere(
+            QStringLiteral(" Sentido = 'E' and (fk_empresa is null or fk_empresa=0 or fk_empresa=%1) ")
+                .arg(RunTimeSession()->GetSession()->GetEmpresa()->PKValue().toLongLong()));
+}
+
+bool TfrmNotaEntrada::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == pnlTotGeral && event->type() == QEvent::MouseButtonDblClick) {
+        fne::Protegido([this] { pnlTotGeralDblClick(); })();
+        return true;
+    }
+    return TfrmPadraoBusiness::eventFilter(watched, event);
+}
+
+void TfrmNotaEntrada::AtualizaAbasOperacao()
+{
+    if (!m_nota || !PagePedido)
+        return;
+    bool importacao = false;
+    bool entregaFutura = false;
+    bool complemento = false;
+    TOperNota* operacao = NotaAtiva() || Editando() ? m_nota->GetOperNota() : nullptr;
+    if (operacao && !operacao->IsEmpty()) {
+        importacao = operacao->GetFieldAsBoolean(TOperNota::NOTAIMPORTACAO);
+        entregaFutura = operacao->GetFieldAsBoolean(TOperNota::entregaFutura);
+        for (int coluna : {int(TOperNota::complICMS), int(TOperNota::complIPI), int(TOperNota::complFrete),
+                           int(TOperNota::complDespesa), int(TOperNota::devolucao)})
+            complemento = complemento || operacao->GetFieldAsBoolean(coluna);
+    }
+    PagePedido->setTabVisible(PagePedido->indexOf(TbsDadosImport), importacao);
+    PagePedido->setTabVisible(PagePedido->indexOf(tsbTotalImpostos), !importacao);
+    PageDados->setTabVisible(PageDados->indexOf(tbsFrete), !importacao);
+    const bool nfe = (NotaAtiva() || Editando()) &&
+                     TNotaHandle::GetModeloDocto(m_nota->GetFieldAsString(TNota::fk_serieNota).trimmed()) == 55;
+    PageDados->setTabVisible(PageDados->indexOf(TbsComplemeto), nfe && complemento);
+    m_ajustesPorOperacao = importacao || entregaFutura;
+}
+
+void TfrmNotaEntrada::DSDataChange(const QString& campo)
+{
+    if (!m_nota || !pnlTotGeral)
+        return;
+    if (campo.isEmpty() || campo == QLatin1String("FK_OPERNOTA") || campo == QLatin1String("FK_SERIENOTA"))
+        AtualizaAbasOperacao();
+    if (campo.isEmpty() || campo == QLatin1String("PERCDESCONTO") || campo == QLatin1String("PERCENCARGOFINAN"))
+        AtualizaValores();
+    HabilitaMensagens();
+}
+
+void TfrmNotaEntrada::HabilitaMensagens()
+{
+    const bool editando = Editando();
+    for (TfraMensagensCfop* mensagens : {fraMensagens, fraMensagensImport})
+        if (mensagens->btnIncluirMensagem)
+            mensagens->btnIncluirMensagem->setEnabled(editando);
+}
+
+void TfrmNotaEntrada::AtualizaValores()
+{
+    if (!NotaAtiva() && !Editando()) {
+        pnlTotGeral->vlrDesconto->clear();
+        pnlTotGeral->vlrEncargoFinan->clear();
+        return;
+    }
+    pnlTotGeral->vlrDesconto->setText(
+        FormatValue(m_nota->GetValorDesconto().Rescaled(2).ToDouble()));
+    pnlTotGeral->vlrEncargoFinan->setText(
+        FormatValue(m_nota->GetValorEncargoFinan().Rescaled(2).ToDouble()));
+}
+
+void TfrmNotaEntrada::vlrDescontoExit()
+{
+    if (Editando())
+        m_nota->SetValorDesconto(fne::ValorDigitado(pnlTotGeral->vlrDesconto->text()));
+}
+
+void TfrmNotaEntrada::vlrEncargoFinanExit()
+{
+    if (Editando())
+        m_nota->SetValorEncargoFinan(fne::ValorDigitado(pnlTotGeral->vlrEncargoFinan->text()));
+}
+
+void TfrmNotaEntrada::ItemGravado()
+{
+    if (!fne::CalculoOnLine())
+        pnlTotGeral->MostraTotais(false, MsgTotaisIndisponiveis);
+}
+
+void TfrmNotaEntrada::pnlTotGeralDblClick()
+{
+    TKxClientDataSet* itens = fraItens->DataSetItens();
+    if (fne::CalculoOnLine() || (itens && (itens->State() == dsEdit || itens->State() == dsInsert)) ||
+        !(NotaAtiva() || Editando()))
+        return;
+    // An import note keeps the sheet's or the clerk's own figures.
+    TOperNota* operacao = m_nota->GetOperNota();
+    if (!(operacao && !operacao->IsEmpty() && operacao->GetFieldAsBoolean(TOperNota::NOTAIMPORTACAO)))
+        m_nota->CalculaTotais();
+    pnlTotGeral->MostraTotais(true);
+    AtualizaValores();
+}
+
+void TfrmNotaEntrada::btPagamentoCustomizavelClick()
+{
+    if (!NotaAtiva() && !Editando())
+        return;
+    TCondPagto* condicao = m_nota->GetCondPagto();
+    const int especial =
+        condicao && !condicao->IsEmpty() ? condicao->GetFieldAsInteger(TCondPagto::fk_condpagtoEspec) : 0;
+    TPedidoNotaCondPagto* parcelas = m_nota->GetCondPagtoCustom();
+    if (especial != 5 && parcelas && (!parcelas->Active() || parcelas->IsEmpty()))
+        TNotaEntradaFacade::GeraPagamentoCustomizado(m_nota);
+    TfrmPedidoNotaCondPagto::EditaPagamentoCustomizado(BusinessDataSet(), m_nota);
+}
+
+namespace frmnotaentrada {
+
+bool AvisaDataFutura(TNotaEntrada* nota, int coluna, const QString& aviso)
+{
+    if (!nota || !nota->Active() || nota->IsEmpty() || nota->IsFieldNull(coluna))
+        return false;
+    if (nota->GetFieldAsDateTime(coluna).date() <= QDate::currentDate())
+        return false;
+    Mensagem(aviso);
+    return true;
+}
+
+} // namespace frmnotaentrada
+
+bool TfrmNotaEntrada::dataEmissaoExit()
+{
+    return fne::AvisaDataFutura(m_nota, TNota::dataEmissao, MsgEmissaoFutura);
+}
+
+bool TfrmNotaEntrada::DATAENTRADAExit()
+{
+    return fne::AvisaDataFutura(m_nota, TNotaEntrada::DataEntrada, MsgEntradaFutura);
+}
+
+void TfrmNotaEntrada::btnImportExcelClick()
+{
+    // The import replaces the screen's note: changes not saved would be lost.
+    if (Editando())
+        throw EKxError(MsgImportaEmEdicao);
+    const QString arquivo = EscolhePlanilha ? EscolhePlanilha(this) : QString();
+    if (arquivo.trimmed().isEmpty())
+        return;
+    TImportarNotaExcelHandle importacao;
+    importacao.SetNota(m_nota);
+    importacao.SetArquivo(arquivo);
+    importacao.Importa();
+    AtualizaEstado();
 }

@@ -18,13 +18,17 @@ class QTabWidget;
 class QToolBar;
 class TEnvironmentPesist;
 class TfraMensagensCfop;
+class TfraNotaEntradaImportacao;
 class TfraNotaEntradaItem;
+class TfraNotaSaidaTotais;
 class TfraPedidoNotaImposto;
 class TKxCheckList;
 class TKxDataSource;
+class TKxDBComboBox;
 class TKxDbCheckBox;
 class TKxDBEdit;
 class TKxLocateCode;
+class TLookUpForm;
 class TmanFollowUp;
 class TNotaEntrada;
 
@@ -88,6 +92,23 @@ public:
     void RetornoNFe();
     void BtnCopiaNotaClick();
     void emissaoPropriaClick();
+    // The note built from the spreadsheet the user chose, left to be reviewed and saved.
+    void btnImportExcelClick();
+    // The tabs an operation shows: import data for an import operation, the
+    // complementary NF-e for a complement or return on a model-55 series.
+    void AtualizaAbasOperacao();
+    void vlrDescontoExit();
+    void vlrEncargoFinanExit();
+    void btPagamentoCustomizavelClick();
+    void pnlTotGeralDblClick();
+    // A date after today's only warns; true when it warned.
+    bool dataEmissaoExit();
+    bool DATAENTRADAExit();
+
+    // The spreadsheet the import reads; the open dialog unless a test puts its own.
+    static std::function<QString(QWidget* parent)> EscolhePlanilha;
+    static const QString MsgTotaisIndisponiveis;
+    static const QString MsgImportaEmEdicao;
 
     // The steps of the facade and the checks of other areas, replaceable by tests.
     struct TPassos {
@@ -108,6 +129,8 @@ public:
     static const QString MsgTolerancia;
     static const QString MsgDataEntrada;
     static const QString MsgPeriodoFechado;
+    static const QString MsgEmissaoFutura;
+    static const QString MsgEntradaFutura;
 
     void PopMessage(const TMsgObject& object, const TParamsArray& params) override;
     void KxPagPesquisaShow() override;
@@ -117,6 +140,7 @@ public:
 
     // --- controls
     QPushButton* BtnCopiaNota;
+    QPushButton* btnImportExcel;
     QGroupBox* grpStatus;
     TKxCheckList* cbStatus;
     QTabWidget* PagePedido;
@@ -131,6 +155,17 @@ public:
     QWidget* tbsPagamento;
     QWidget* tsEnderecos;
     QWidget* tbsFrete;
+    QWidget* TbsComplemeto;
+    QWidget* TbsDadosImport;
+    TKxDBEdit* DbEdtChaveNFeOrig;
+    TLookUpForm* LookUpForm1;
+    TfraNotaEntradaImportacao* fraImportacao;
+    TfraMensagensCfop* fraMensagensImport;
+    TfraNotaSaidaTotais* pnlTotGeral;
+    QPushButton* btPagamentoCustomizavel;
+    TKxDBComboBox* DESDOBRAMENTOIPI;
+    TKxLocateCode* FK_EndComercial;
+    TKxDBComboBox* IdDest;
     QGroupBox* grTransportadoras;
     QLabel* CartaCorrecao;
     TKxLocateCode* fk_opernota;
@@ -179,7 +214,9 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void FormActivate() override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* NovaAcao(const char* nome, const QString& legenda, std::function<void()> executa);
@@ -187,6 +224,10 @@ private:
     void LigaNota(TNotaEntrada* nota);
     void RecebeNota();
     void HabilitaEdicao(bool editando);
+    void DSDataChange(const QString& campo);
+    void HabilitaMensagens();
+    void AtualizaValores();
+    void ItemGravado();
     // The blocked-supplier and tolerance checks of both receipts.
     bool PodeReceber();
     // A receipt or cancel step: the action states recomputed however it ends.
@@ -198,4 +239,6 @@ private:
     bool m_restrita = false;
     bool m_devolucao = false;
     bool m_recebida = false;
+    // The operation offers the tax adjustments (an import or a future delivery).
+    bool m_ajustesPorOperacao = false;
 };
