@@ -1,6 +1,10 @@
 #include "fluxoapropriacaohandle.h"
 
+#include "apropfinandao.h"
 #include "clifordao.h"
+#include "contacorrentedao.h"
+#include "empresadao.h"
+#include "kxdatasource.h"
 #include "finfluxotitulos.h"
 #include "finpreferencia.h"
 #include "movctadao.h"
@@ -115,7 +119,9 @@ int Pontos(const QString& codigo)
 } // namespace
 
 TFluxoApropriacaoHandle::TFluxoApropriacaoHandle()
-    : m_dados(std::make_unique<TKxDataSet>()), m_grupos(std::make_unique<TKxDataSet>())
+    : m_dados(std::make_unique<TKxDataSet>()), m_grupos(std::make_unique<TKxDataSet>()),
+      m_empresasDs(std::make_unique<TKxDataSet>()), m_contasDs(std::make_unique<TKxDataSet>()),
+      m_centrosDs(std::make_unique<TKxDataSet>())
 {
     m_dados->Name = QStringLiteral("cdsFluxo");
     m_grupos->Name = QStringLiteral("cdsGrupos");
@@ -637,6 +643,54 @@ void TFluxoApropriacaoHandle::AplicaAgrupamento(int agrupamento)
         ds->OnFilterRecord = nullptr;
     }
     ds->First();
+}
+
+namespace {
+
+void Reabre(TKxDataSet* ds, const TSqlComando& comando)
+{
+    ds->Close();
+    ds->SetConnection(TKxConnection::GetDefault());
+    comando.AplicaEm(ds);
+    ds->Open();
+}
+
+} // namespace
+
+void TFluxoApropriacaoHandle::CarregaEmpresas()
+{
+    const TSqlComando c = TEmpresaDAO::SqlEmpresas(0);
+    Reabre(m_empresasDs.get(), {c.Sql + QStringLiteral(" ORDER BY 1"), c.Params});
+}
+
+void TFluxoApropriacaoHandle::CarregaContas()
+{
+    Reabre(m_contasDs.get(), TContaCorrenteDAO::SqlContasFluxoCaixa(m_empresas));
+}
+
+void TFluxoApropriacaoHandle::CarregaCentrosCusto(bool somenteAtivos)
+{
+    Reabre(m_centrosDs.get(), TApropFinanDAO::SqlCentrosCusto(m_empresas, somenteAtivos));
+}
+
+void TFluxoApropriacaoHandle::LigaEmpresas(TKxDataSource* fonte)
+{
+    fonte->SetDataSet(m_empresasDs.get());
+}
+
+void TFluxoApropriacaoHandle::LigaContas(TKxDataSource* fonte)
+{
+    fonte->SetDataSet(m_contasDs.get());
+}
+
+void TFluxoApropriacaoHandle::LigaCentrosCusto(TKxDataSource* fonte)
+{
+    fonte->SetDataSet(m_centrosDs.get());
+}
+
+void TFluxoApropriacaoHandle::LigaDados(TKxDataSource* fonte)
+{
+    fonte->SetDataSet(m_dados.get());
 }
 
 void TFluxoApropriacaoHandle::AdicionaEmpresa(qint64 chave)
