@@ -847,8 +847,9 @@ void TFluxoApropriacaoHandle::GeraFluxo(const TEntradasFluxoApropriacao& e, cons
         f.ComConciliados = comConciliados;
         f.Plano = e.PlanoAprop;
         f.SemDescontoCaucao = e.DesconsiderarDescontoCaucao;
-        f.MarcaHoje = ncp && !nca;
-        f.MarcaHojeC = nca;
+        // The earlier unreconciled movement is today's "C" column: both marks.
+        f.MarcaHoje = ncp;
+        f.MarcaHojeC = ncp && nca;
         f.Hoje = hoje;
         return Abre(TMovCtaDAO::SqlMovApropriacao(f));
     };
