@@ -127,8 +127,8 @@ public:
 private:
     QDate DataDaColuna(const QString& coluna) const;
     bool ColunaVisivel(const QString& coluna) const;
+    bool Visivel(int indice) const;  // of the column at that place of Colunas()
     void IncluiLinha(const QVector<double>& valores, double total, const QString& descricao, const QString& tipo);
-    void TotalizaGrupo(const QString& codigo, const QString& tipo);
     QVector<int> IndicesColunas() const;
     QString DescricaoGrupo(const QString& codigo, bool comFallback, bool* achou) const;
 
@@ -138,6 +138,8 @@ private:
     QStringList m_colunas;           // in order of finding; sorted by CriaEstrutura
     QHash<QString, int> m_marcas;    // 1 when first met among titles overdue to today
     QHash<QString, QString> m_rotulos;
+    QHash<QString, qint64> m_linhasLancadas;
+    mutable QVector<bool> m_visiveis;  // "codigo\x1ftipo" -> bookmark of the row
     QString m_empresas, m_contas, m_centrosCusto;
     QDate m_inicio, m_fim, m_hoje, m_menorData;
     bool m_mensal = false;
