@@ -423,9 +423,11 @@ TEST_F(FluxoApropriacaoTela, SpreadsheetSectionsAndEmphasis)
     struct TCaso {
         bool centavos;
         int taxa;
+        int agrupamento;
         const char* formato;
     };
-    for (const TCaso& c : {TCaso{false, 0, "#,##0.00_);(#,##0.00)"}, TCaso{true, 10, "#,##0_);(#,##0)"}}) {
+    // The second case keeps appropriations only: no group rows, the labels still there.
+    for (const TCaso& c : {TCaso{false, 0, 0, "#,##0.00_);(#,##0.00)"}, TCaso{true, 10, 3, "#,##0_);(#,##0)"}}) {
         TFluxoApropriacaoHandle h;
         h.AdicionaEmpresa(1);
         h.AdicionaConta(1);
@@ -436,6 +438,7 @@ TEST_F(FluxoApropriacaoTela, SpreadsheetSectionsAndEmphasis)
         e.SaldoZerado = true;
         e.SuprimirCentavos = c.centavos;
         e.PercInadimplencia = c.taxa;
+        e.Agrupamento = c.agrupamento;
         h.GeraFluxo(e, QDate(2026, 6, 1));
         const QString arquivo = pasta.filePath(QStringLiteral("fluxo%1.xlsx").arg(c.taxa));
         QString aberto;
@@ -475,7 +478,11 @@ TEST_F(FluxoApropriacaoTela, SpreadsheetSectionsAndEmphasis)
         if (c.taxa)
             esperado << "SALDO FINAL DO DIA (-10%)";
         esperado << "Operacional (+) Não Operacional" << "RESULTADO DIA: (PREJUÍZO NO PERÍODO)   ";
+        if (c.agrupamento == 3)
+            esperado.removeAll("1-Receitas");
         EXPECT_EQ(coluna, esperado) << c.taxa;
+        if (c.agrupamento == 3)
+            continue;
         // the opening row framed and bold, 9 points in the description; the label centred
         EXPECT_TRUE(o("B8").value("b").toBool());
         EXPECT_EQ(o("B8").value("top").toString(), "medium");
@@ -491,6 +498,36 @@ TEST_F(FluxoApropriacaoTela, SpreadsheetSectionsAndEmphasis)
         EXPECT_DOUBLE_EQ(v("C11").toDouble(), 1000.5);
         EXPECT_EQ(o("C11").value("fmt").toString(), c.formato);
     }
+}
+
+// "Avançado": the seven settings written on "Finalizar" come back in a new
+// form; the plan key is the chosen plan's, and nothing without the option.
+TEST_F(FluxoApropriacaoTela, AdvancedSettingsKeptPerUser)
+{
+    m_db.Execute({"INSERT INTO FINAPROPPLANO (PK_APROPPLANO, DESCRICAO) VALUES (4, 'GERENCIAL')",
+                  "INSERT INTO FINAPROPPLANO (PK_APROPPLANO, DESCRICAO) VALUES (9, 'CONTABIL')"});
+    {
+        TFrmFluxoApropriacaoAvancadoNNF a;
+        a.CreateForm();
+        ASSERT_EQ(a.PlanoAprop->count(), 2);
+        EXPECT_EQ(a.PlanoEscolhido(), 0);
+        a.PercInadimplencia->setText("7");
+        a.chkDesconsiderarTitulosPagVencidos->setChecked(true);
+        a.chkPlanoApropriacaoFinanceiraAlternativo->setChecked(true);
+        a.PlanoAprop->setCurrentIndex(a.PlanoAprop->findText("CONTABIL"));
+        a.chkSelCentroCustoFluxo->setChecked(true);
+        a.btnFinish->click();
+    }
+    TFrmFluxoApropriacaoAvancadoNNF a;
+    a.CreateForm();
+    EXPECT_EQ(a.PercInadimplencia->text(), "7");
+    EXPECT_FALSE(a.chkDesconsiderarTitulosRecVencidos->isChecked());
+    EXPECT_TRUE(a.chkDesconsiderarTitulosPagVencidos->isChecked());
+    EXPECT_TRUE(a.chkSelCentroCustoFluxo->isChecked());
+    EXPECT_EQ(a.PlanoEscolhido(), 9);
+    a.AtualizaHabilitados();
+    EXPECT_TRUE(a.PlanoAprop->isEnabled());
+    EXPECT_TRUE(a.chkCentroCustoAtivo->isEnabled());
 }
 
 } // namespace

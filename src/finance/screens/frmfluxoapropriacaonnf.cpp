@@ -753,11 +753,12 @@ QString TFrmFluxoApropriacaoNNF::ArquivoPreferencias()
 {
     QString pasta = PastaPreferencias;
     if (pasta.isEmpty()) {
-        // Beside the program when its folder takes it, else the user's configuration folder.
+        // Beside the program when its folder holds the file and takes writes,
+        // else the user's configuration folder.
         const QFileInfo programa(QCoreApplication::applicationDirPath());
-        pasta = programa.isDir() && programa.isWritable()
-                    ? programa.absoluteFilePath()
-                    : QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        const bool aoLado = programa.isDir() && programa.isWritable()
+                            && QFileInfo::exists(QDir(programa.absoluteFilePath()).filePath(QStringLiteral("PrefFluxo.ini")));
+        pasta = aoLado ? programa.absoluteFilePath() : QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     }
     QDir().mkpath(pasta);
     return QDir(pasta).filePath(QStringLiteral("PrefFluxo.ini"));
