@@ -1,6 +1,10 @@
 #include "fluxoapropriacaohandle.h"
 
+#include "apropfinandao.h"
 #include "clifordao.h"
+#include "contacorrentedao.h"
+#include "empresadao.h"
+#include "kxdatasource.h"
 #include "finfluxotitulos.h"
 #include "finpreferencia.h"
 #include "movctadao.h"
@@ -115,7 +119,9 @@ int Pontos(const QString& codigo)
 } // namespace
 
 TFluxoApropriacaoHandle::TFluxoApropriacaoHandle()
-    : m_dados(std::make_unique<TKxDataSet>()), m_grupos(std::make_unique<TKxDataSet>())
+    : m_dados(std::make_unique<TKxDataSet>()), m_grupos(std::make_unique<TKxDataSet>()),
+      m_empresasDs(std::make_unique<TKxDataSet>()), m_contasDs(std::make_unique<TKxDataSet>()),
+      m_centrosDs(std::make_unique<TKxDataSet>())
 {
     m_dados->Name = QStringLiteral("cdsFluxo");
     m_grupos->Name = QStringLiteral("cdsGrupos");
@@ -177,6 +183,7 @@ void TFluxoApropriacaoHandle::Prepara(const QDate& inicio, const QDate& fim, con
     m_mensal = mensal;
     m_menorData = fim.addDays(1);
     m_colunas.clear();
+    m_visiveis.clear();
     m_marcas.clear();
     m_rotulos.clear();
 }
@@ -219,6 +226,17 @@ bool TFluxoApropriacaoHandle::ColunaVisivel(const QString& coluna) const
     return DataDaColuna(coluna) >= m_inicio;
 }
 
+bool TFluxoApropriacaoHandle::Visivel(int indice) const
+{
+    // Read once per run: the summary rows ask it for every cell.
+    if (m_visiveis.size() != m_colunas.size()) {
+        m_visiveis.resize(m_colunas.size());
+        for (int i = 0; i < m_colunas.size(); ++i)
+            m_visiveis[i] = ColunaVisivel(m_colunas[i]);
+    }
+    return m_visiveis[indice];
+}
+
 void TFluxoApropriacaoHandle::CriaEstrutura()
 {
     m_dados->Close();
@@ -244,6 +262,8 @@ void TFluxoApropriacaoHandle::CriaEstrutura()
     def(QStringLiteral("Total"), ftFloat, 0);
     m_dados->CreateDataSet();
     m_dados->SetIndexFields(QStringLiteral("tipo;codGrupoAprop;codigo"));
+    m_linhasLancadas.clear();
+    m_visiveis.clear();
 
     int deHoje = 0;
     m_rotulos.clear();
@@ -287,7 +307,14 @@ void TFluxoApropriacaoHandle::LancaValor(const QString& tipo, const QString& gru
                        + QLatin1Char('.') + QLatin1Char('"') + QStringLiteral(")! Favor ajustar."));
     }
     TKxDataSet* ds = m_dados.get();
-    if (ds->Locate(QStringLiteral("codigo;tipo"), QVariantList{codigo, tipo})) {
+    // The rows posted so far, by code and kind: a year of sources posts
+    // thousands of amounts into a few hundred rows.
+    const QString chave = codigo + QChar(0x1f) + tipo;
+    const auto linha = m_linhasLancadas.constFind(chave);
+    const bool existe = linha != m_linhasLancadas.constEnd() && ds->BookmarkValid(*linha)
+                            ? (ds->GotoBookmark(*linha), true)
+                            : ds->Locate(QStringLiteral("codigo;tipo"), QVariantList{codigo, tipo});
+    if (existe) {
         ds->Edit();
     } else {
         ds->Append();
@@ -300,6 +327,8 @@ void TFluxoApropriacaoHandle::LancaValor(const QString& tipo, const QString& gru
     TKxField* f = ds->FieldByName(coluna);
     f->SetAsFloat(RoundValue(f->AsFloat() + valor));
     ds->Post();
+    if (!existe)
+        m_linhasLancadas.insert(chave, ds->GetBookmark());
 }
 
 void TFluxoApropriacaoHandle::LancaMovimentos(TKxClientDataSet* fonte, bool vencidos, TKxClientDataSet* vinculos,
@@ -422,7 +451,7 @@ void TFluxoApropriacaoHandle::GeraTotais()
             for (int i = 0; i < indices.size(); ++i) {
                 const double v = ds->Fields(indices[i])->AsFloat();
                 somas[i] = RoundValue(somas[i] + v);
-                if (ColunaVisivel(m_colunas[i]))
+                if (Visivel(i))
                     linha = RoundValue(linha + v);
             }
             ds->Edit();
@@ -431,7 +460,7 @@ void TFluxoApropriacaoHandle::GeraTotais()
         }
         double soma = 0;
         for (int i = 0; i < m_colunas.size(); ++i)
-            if (ColunaVisivel(m_colunas[i]))
+            if (Visivel(i))
                 soma = RoundValue(soma + somas[i]);
         ds->Append();
         tipoCampo->SetAsString(QLatin1String(pares[p].second));
@@ -465,7 +494,7 @@ void TFluxoApropriacaoHandle::GeraSaldos(bool zerado, bool informado, double val
     double totalOperacional = 0;
     for (int i = 0; i < m_colunas.size(); ++i) {
         operacional[i] = RoundValue(entradas[i] - saidas[i]);
-        if (ColunaVisivel(m_colunas[i]))
+        if (Visivel(i))
             totalOperacional = RoundValue(totalOperacional + operacional[i]);
     }
     IncluiLinha(operacional, RoundValue(totalOperacional), QStringLiteral("SLD. OPERACIONAL (ENTRADAS - SAÍDAS)"),
@@ -479,7 +508,7 @@ void TFluxoApropriacaoHandle::GeraSaldos(bool zerado, bool informado, double val
     const bool pulaOcultas = zerado || informado;
     QVector<double> iniciais(m_colunas.size(), 0.0), finais(iniciais), comTaxa(iniciais), resultados(iniciais);
     for (int i = 0; i < m_colunas.size(); ++i) {
-        if (pulaOcultas && !ColunaVisivel(m_colunas[i]))
+        if (pulaOcultas && !Visivel(i))
             continue;
         iniciais[i] = RoundValue(saldo);
         finais[i] = RoundValue(iniciais[i] + operacional[i] + naoOperacional[i]);
@@ -509,55 +538,68 @@ QString TFluxoApropriacaoHandle::DescricaoGrupo(const QString& codigo, bool comF
                   : QString();
 }
 
-void TFluxoApropriacaoHandle::TotalizaGrupo(const QString& codigo, const QString& tipo)
-{
-    TKxDataSet* ds = m_dados.get();
-    const QVector<int> indices = IndicesColunas();
-    QVector<double> somas(m_colunas.size(), 0.0);
-    double linha = 0;
-    bool algum = false;
-    TKxField* descricao = ds->FieldByName(QStringLiteral("descricao"));
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        if (ds->FieldByName(QStringLiteral("tipo"))->AsString() != tipo
-            || ds->FieldByName(QStringLiteral("codGrupoAprop"))->AsString() != codigo)
-            continue;
-        algum = true;
-        for (int i = 0; i < indices.size(); ++i) {
-            const double v = ds->Fields(indices[i])->AsFloat();
-            somas[i] = RoundValue(somas[i] + v);
-            if (ColunaVisivel(m_colunas[i]))
-                linha = RoundValue(linha + v);
-        }
-        ds->Edit();
-        descricao->SetAsString(QLatin1Char('-') + descricao->AsString());
-        ds->Post();
-    }
-    if (!algum)
-        return;
-    bool achou = false;
-    IncluiLinha(somas, linha, DescricaoGrupo(codigo, true, &achou), tipo);
-    ds->Edit();
-    ds->FieldByName(QStringLiteral("codGrupoAprop"))->SetAsString(codigo);
-    ds->FieldByName(QStringLiteral("nivel"))->SetAsInteger(Pontos(codigo) + 1);
-    ds->Post();
-}
-
 void TFluxoApropriacaoHandle::GeraGrupos()
 {
+    // One pass sums the appropriation rows of each group and kind; then each
+    // group, in the order its code was first met, gets its rows marked and
+    // its row for receipts, payments and non-operational rows.
+    struct TSoma {
+        QVector<double> Valores;
+        double Linha = 0;
+        QVector<qint64> Linhas;
+    };
     TKxDataSet* ds = m_dados.get();
     ds->CancelRange();
+    const QVector<int> indices = IndicesColunas();
+    QVector<bool> visiveis(m_colunas.size());
+    for (int i = 0; i < m_colunas.size(); ++i)
+        visiveis[i] = Visivel(i);
     QStringList codigos;
+    QHash<QString, TSoma> somas;
     TKxField* grupo = ds->FieldByName(QStringLiteral("codGrupoAprop"));
+    TKxField* tipoCampo = ds->FieldByName(QStringLiteral("tipo"));
     for (ds->First(); !ds->Eof(); ds->Next()) {
         if (grupo->IsNull())
             continue;
         const QString c = grupo->AsString();
-        if (!CodigosEspeciais().contains(c) && !codigos.contains(c))
+        if (CodigosEspeciais().contains(c))
+            continue;
+        if (!codigos.contains(c))
             codigos << c;
+        const QString t = tipoCampo->AsString();
+        if (t != QLatin1String("B") && t != QLatin1String("D") && t != QLatin1String("G"))
+            continue;
+        TSoma& soma = somas[c + QChar(0x1f) + t];
+        if (soma.Valores.isEmpty())
+            soma.Valores.fill(0.0, m_colunas.size());
+        for (int i = 0; i < indices.size(); ++i) {
+            const double v = ds->Fields(indices[i])->AsFloat();
+            soma.Valores[i] = RoundValue(soma.Valores[i] + v);
+            if (visiveis[i])
+                soma.Linha = RoundValue(soma.Linha + v);
+        }
+        soma.Linhas << ds->GetBookmark();
     }
-    for (const QString& c : codigos)
-        for (const char* tipo : {"B", "D", "G"})
-            TotalizaGrupo(c, QLatin1String(tipo));
+    TKxField* descricao = ds->FieldByName(QStringLiteral("descricao"));
+    for (const QString& c : codigos) {
+        for (const char* tipo : {"B", "D", "G"}) {
+            const auto it = somas.constFind(c + QChar(0x1f) + QLatin1String(tipo));
+            if (it == somas.constEnd())
+                continue;
+            for (qint64 marca : it->Linhas) {
+                ds->GotoBookmark(marca);
+                ds->Edit();
+                descricao->SetAsString(QLatin1Char('-') + descricao->AsString());
+                ds->Post();
+            }
+            bool achou = false;
+            IncluiLinha(it->Valores, it->Linha, DescricaoGrupo(c, true, &achou), QLatin1String(tipo));
+            ds->Edit();
+            grupo->SetAsString(c);
+            ds->FieldByName(QStringLiteral("nivel"))->SetAsInteger(Pontos(c) + 1);
+            ds->Post();
+        }
+    }
 }
 
 void TFluxoApropriacaoHandle::GeraGruposSuperiores()
@@ -595,7 +637,7 @@ void TFluxoApropriacaoHandle::GeraGruposSuperiores()
             continue;
         double total = 0;
         for (int i = 0; i < m_colunas.size(); ++i)
-            if (ColunaVisivel(m_colunas[i]))
+            if (Visivel(i))
                 total = RoundValue(total + a.Valores[i]);
         IncluiLinha(a.Valores, total, descricao, a.Tipo);
         ds->Edit();
@@ -637,6 +679,54 @@ void TFluxoApropriacaoHandle::AplicaAgrupamento(int agrupamento)
         ds->OnFilterRecord = nullptr;
     }
     ds->First();
+}
+
+namespace {
+
+void Reabre(TKxDataSet* ds, const TSqlComando& comando)
+{
+    ds->Close();
+    ds->SetConnection(TKxConnection::GetDefault());
+    comando.AplicaEm(ds);
+    ds->Open();
+}
+
+} // namespace
+
+void TFluxoApropriacaoHandle::CarregaEmpresas()
+{
+    const TSqlComando c = TEmpresaDAO::SqlEmpresas(0);
+    Reabre(m_empresasDs.get(), {c.Sql + QStringLiteral(" ORDER BY 1"), c.Params});
+}
+
+void TFluxoApropriacaoHandle::CarregaContas()
+{
+    Reabre(m_contasDs.get(), TContaCorrenteDAO::SqlContasFluxoCaixa(m_empresas));
+}
+
+void TFluxoApropriacaoHandle::CarregaCentrosCusto(bool somenteAtivos)
+{
+    Reabre(m_centrosDs.get(), TApropFinanDAO::SqlCentrosCusto(m_empresas, somenteAtivos));
+}
+
+void TFluxoApropriacaoHandle::LigaEmpresas(TKxDataSource* fonte)
+{
+    fonte->SetDataSet(m_empresasDs.get());
+}
+
+void TFluxoApropriacaoHandle::LigaContas(TKxDataSource* fonte)
+{
+    fonte->SetDataSet(m_contasDs.get());
+}
+
+void TFluxoApropriacaoHandle::LigaCentrosCusto(TKxDataSource* fonte)
+{
+    fonte->SetDataSet(m_centrosDs.get());
+}
+
+void TFluxoApropriacaoHandle::LigaDados(TKxDataSource* fonte)
+{
+    fonte->SetDataSet(m_dados.get());
 }
 
 void TFluxoApropriacaoHandle::AdicionaEmpresa(qint64 chave)
@@ -793,8 +883,9 @@ void TFluxoApropriacaoHandle::GeraFluxo(const TEntradasFluxoApropriacao& e, cons
         f.ComConciliados = comConciliados;
         f.Plano = e.PlanoAprop;
         f.SemDescontoCaucao = e.DesconsiderarDescontoCaucao;
-        f.MarcaHoje = ncp && !nca;
-        f.MarcaHojeC = nca;
+        // The earlier unreconciled movement is today's "C" column: both marks.
+        f.MarcaHoje = ncp;
+        f.MarcaHojeC = ncp && nca;
         f.Hoje = hoje;
         return Abre(TMovCtaDAO::SqlMovApropriacao(f));
     };

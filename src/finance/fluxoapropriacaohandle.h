@@ -10,6 +10,7 @@
 
 class TKxClientDataSet;
 class TKxDataSet;
+class TKxDataSource;
 
 // Cash flow whose rows are financial appropriations (and their groups) and
 // whose columns are days or months. Source rows are posted into the result
@@ -81,6 +82,19 @@ public:
     static QString SqlPrevisao(const QString& empresas, const QString& tipo, bool mensal, const QDate& inicio,
                                const QDate& fim);
 
+    // The choices of the screen: companies (Codigo, Nome), the accounts of the
+    // selected companies that take part in the cash flow, their cost centres.
+    void CarregaEmpresas();
+    void CarregaContas();
+    void CarregaCentrosCusto(bool somenteAtivos);
+    TKxDataSet* GetEmpresas() const { return m_empresasDs.get(); }
+    TKxDataSet* GetContas() const { return m_contasDs.get(); }
+    TKxDataSet* GetCentrosCusto() const { return m_centrosDs.get(); }
+    void LigaEmpresas(TKxDataSource* fonte);
+    void LigaContas(TKxDataSource* fonte);
+    void LigaCentrosCusto(TKxDataSource* fonte);
+    void LigaDados(TKxDataSource* fonte);
+
     TKxDataSet* GetDados() const { return m_dados.get(); }
     // Groups that describe the group rows (codigo, descricao); the "NDEF" row is appended on load.
     TKxDataSet* GetGrupos() const { return m_grupos.get(); }
@@ -113,16 +127,19 @@ public:
 private:
     QDate DataDaColuna(const QString& coluna) const;
     bool ColunaVisivel(const QString& coluna) const;
+    bool Visivel(int indice) const;  // of the column at that place of Colunas()
     void IncluiLinha(const QVector<double>& valores, double total, const QString& descricao, const QString& tipo);
-    void TotalizaGrupo(const QString& codigo, const QString& tipo);
     QVector<int> IndicesColunas() const;
     QString DescricaoGrupo(const QString& codigo, bool comFallback, bool* achou) const;
 
     std::unique_ptr<TKxDataSet> m_dados;
+    std::unique_ptr<TKxDataSet> m_empresasDs, m_contasDs, m_centrosDs;
     std::unique_ptr<TKxDataSet> m_grupos;
     QStringList m_colunas;           // in order of finding; sorted by CriaEstrutura
     QHash<QString, int> m_marcas;    // 1 when first met among titles overdue to today
     QHash<QString, QString> m_rotulos;
+    QHash<QString, qint64> m_linhasLancadas;
+    mutable QVector<bool> m_visiveis;  // "codigo\x1ftipo" -> bookmark of the row
     QString m_empresas, m_contas, m_centrosCusto;
     QDate m_inicio, m_fim, m_hoje, m_menorData;
     bool m_mensal = false;

@@ -5,11 +5,14 @@
 #include "fluxocontasreceber.h"
 #include "razao_fixture.h"
 
+#include "kxdateutils.h"
 #include "kxfield.h"
 
 #include "kxdataset.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -83,6 +86,47 @@ TEST(FluxoApropriacaoDb, OrderForecastIncludesTheEndDate)
                  EKxError);
 }
 
+// Contract items billed monthly (increment 1) and quarterly (3): the next
+// billing is the latest active billing moved on by the period. Item 1's
+// latest active billing (15/02, 200) gives 15/03; item 2's (31/12, 90) gives
+// 31/03, the period's last day. An inactive later billing, an item not
+// active, a contract not active and a contract of another company count not.
+TEST(FluxoApropriacaoDb, ContractForecastIncludesTheEndDate)
+{
+    TKxTestDatabase db;
+    db.Execute({"INSERT INTO CONTRATOPERIODOCOBRANCA (PK_CONTRATOPERIODOCOBRANCA, DESCRICAO, INCREMENTO) VALUES (1, 'MENSAL', 1)",
+                "INSERT INTO CONTRATOPERIODOCOBRANCA (PK_CONTRATOPERIODOCOBRANCA, DESCRICAO, INCREMENTO) VALUES (2, 'TRIMESTRAL', 3)",
+                "INSERT INTO CONTRATO (PK_CONTRATO, NUMEROCONTRATO, FK_CONTRATOSTATUS, FK_EMPRESA) VALUES (1, 'C1', 8, 1)",
+                "INSERT INTO CONTRATO (PK_CONTRATO, NUMEROCONTRATO, FK_CONTRATOSTATUS, FK_EMPRESA) VALUES (2, 'C2', 3, 1)",
+                "INSERT INTO CONTRATO (PK_CONTRATO, NUMEROCONTRATO, FK_CONTRATOSTATUS, FK_EMPRESA) VALUES (3, 'C3', 8, 2)",
+                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_CONTRATOPERIODOCOBRANCA) VALUES (1, 1, 'A', 1)",
+                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_CONTRATOPERIODOCOBRANCA) VALUES (2, 1, 'A', 2)",
+                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_CONTRATOPERIODOCOBRANCA) VALUES (3, 1, 'C', 1)",
+                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_CONTRATOPERIODOCOBRANCA) VALUES (4, 2, 'A', 1)",
+                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_CONTRATOPERIODOCOBRANCA) VALUES (5, 3, 'A', 1)",
+                "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_CONTRATOITEM, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (1, 1, '2024-01-15', '1', 180)",
+                "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_CONTRATOITEM, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (2, 1, '2024-02-15', '1', 200)",
+                "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_CONTRATOITEM, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (3, 1, '2024-02-20', '0', 999)",
+                "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_CONTRATOITEM, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (4, 2, '2023-12-31', '1', 90)",
+                "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_CONTRATOITEM, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (5, 3, '2024-02-15', '1', 11)",
+                "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_CONTRATOITEM, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (6, 4, '2024-02-15', '1', 22)",
+                "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_CONTRATOITEM, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (7, 5, '2024-02-10', '1', 33)"});
+    auto linhas = [&](bool mensal, const QString& empresas, const QDate& fim) {
+        const auto r = kxsql::Select(
+            db.Connection(),
+            TFluxoApropriacaoHandle::SqlPrevisao(empresas, "C", mensal, QDate(2024, 3, 1), fim) + " ORDER BY 2, 1");
+        QStringList s;
+        for (const auto& l : r)
+            s << l[0].toString() + "@" + l[1].toDate().toString("dd/MM") + "=" + QString::number(l[2].toDouble());
+        return s;
+    };
+    EXPECT_EQ(linhas(false, "1", QDate(2024, 3, 31)), (QStringList{"1@15/03=200", "1@31/03=90"}));
+    EXPECT_EQ(linhas(false, "1", QDate(2024, 3, 30)), QStringList{"1@15/03=200"});
+    EXPECT_EQ(linhas(false, "", QDate(2024, 3, 31)), (QStringList{"3@10/03=33", "1@15/03=200", "1@31/03=90"}));
+    // monthly: both billings of the contract in the month's first day, summed
+    EXPECT_EQ(linhas(true, "1", QDate(2024, 3, 31)), QStringList{"1@01/03=290"});
+}
+
 // Two appropriations of group 1.1 (under 1) and account 1; `mov` writes a
 // movement split whole to one appropriation.
 struct TBaseFluxo {
@@ -109,7 +153,39 @@ struct TBaseFluxo {
                     "VALORRATEIO) VALUES (:K, :K, :A, CAST(:V AS NUMERIC(18,4)))",
                     {{"K", k}, {"A", aprop}, {"V", QString::fromLatin1(valor)}});
     }
+    // An open title of account 1 forecast for the day, whole to one appropriation.
+    void titulo(bool receber, int k, const QDate& previsao, const char* valor, int aprop)
+    {
+        const QString t = receber ? "FINCREC" : "FINCPAG";
+        const QString pk = receber ? "PK_CREC" : "PK_CPAG";
+        const QString prev = receber ? "DTPREVISAOREC" : "DTPREVISAOPAG";
+        kxsql::Exec(db.Connection(),
+                    QStringLiteral("INSERT INTO %1 (%2, FK_EMPRESAS, FK_CONTACORRENTE, NUMDOCTO, FK_TIPODOC, FK_SITUACAO, "
+                                   "DTVENCIMENTO, %3, VALORPARCELA) VALUES (:K, 1, 1, :N, 1, 1, :D, :D, "
+                                   "CAST(:V AS NUMERIC(18,4)))")
+                        .arg(t, pk, prev),
+                    {{"K", k}, {"N", QStringLiteral("T%1").arg(k)}, {"D", previsao}, {"V", QString::fromLatin1(valor)}});
+        kxsql::Exec(db.Connection(),
+                    QStringLiteral("INSERT INTO %1APROPRATEIO (PK_%2APROPRATEIO, FK_%2, FK_APROPFINAN, VALORRATEIO) "
+                                   "VALUES (:K, :K, :A, CAST(:V AS NUMERIC(18,4)))")
+                        .arg(t, t.mid(3)),
+                    {{"K", k}, {"A", aprop}, {"V", QString::fromLatin1(valor)}});
+    }
+    QDate hoje() { return db.Connection()->DATE(); }
 };
+
+// The cell of a row (kind, and appropriation code when given); NaN when the row is missing.
+double Celula(TFluxoApropriacaoHandle& h, const QString& tipo, const QString& codigo, const QString& campo)
+{
+    TKxDataSet* ds = h.GetDados();
+    const bool achou = codigo.isEmpty() ? ds->Locate("tipo", tipo) : ds->Locate("codigo;tipo", QVariantList{codigo, tipo});
+    return achou ? ds->FieldByName(campo)->AsFloat() : std::nan("");
+}
+
+QString Coluna(const QDate& d, const QString& sufixo = QString())
+{
+    return "dia_" + d.toString("yyyyMMdd") + sufixo;
+}
 
 // A past period read whole: movements by movement date, no titles, opening
 // at zero; rows, totals, result and group rows come out of the database.
@@ -176,6 +252,185 @@ TEST(FluxoApropriacaoDb, GeraFluxoSummarisesUnreconciled)
     // appropriations only: no group row passes the filter
     for (ds->First(); !ds->Eof(); ds->Next())
         EXPECT_NE(ds->FieldByName("codigo")->AsString() + ds->FieldByName("tipo")->AsString(), "  .GRUPOB");
+}
+
+// Titles are read only for a period that reaches past today (or today
+// itself with today's unrealised movement asked for).
+TEST(FluxoApropriacaoDb, TitlesOnlyForAPeriodReachingPastToday)
+{
+    TBaseFluxo b;
+    const QDate hoje = b.hoje();
+    b.titulo(true, 1, hoje, "100", 10);
+    struct TCaso {
+        int fimDesdeHoje;
+        bool demonstrarHoje;
+        bool leTitulos;
+    };
+    for (const TCaso& c : {TCaso{-1, true, false}, TCaso{0, false, false}, TCaso{0, true, true}, TCaso{1, false, true}}) {
+        TFluxoApropriacaoHandle h;
+        h.AdicionaEmpresa(1);
+        h.AdicionaConta(1);
+        TEntradasFluxoApropriacao e;
+        e.DataInicial = hoje.addDays(-3);
+        e.DataFinal = hoje.addDays(c.fimDesdeHoje);
+        e.DemonstrarMovNaoRealizadoDataCorrente = c.demonstrarHoje;
+        e.SaldoZerado = true;
+        h.GeraFluxo(e);
+        EXPECT_EQ(h.Colunas().contains(Coluna(hoje)), c.leTitulos) << c.fimDesdeHoje << c.demonstrarHoje;
+    }
+}
+
+// A period wholly ahead: titles due in it land on their days; an overdue
+// title (within the days of delay) lands today in the overdue row, a column before the start,
+// hidden, that still feeds the opening; one beyond the delay is left out.
+// Every column first met among the titles is marked " *".
+TEST(FluxoApropriacaoDb, DailyFlowOfAFuturePeriod)
+{
+    TBaseFluxo b;
+    const QDate hoje = b.hoje();
+    b.titulo(true, 1, hoje.addDays(12), "100", 10);
+    b.titulo(true, 2, hoje.addDays(-5), "40", 10);
+    b.titulo(true, 3, hoje.addDays(-200), "999", 10);
+    b.titulo(false, 4, hoje.addDays(15), "30.25", 20);
+    b.titulo(false, 5, hoje.addDays(25), "777", 20);  // after the end
+    TFluxoApropriacaoHandle h;
+    h.AdicionaEmpresa(1);
+    h.AdicionaConta(1);
+    TEntradasFluxoApropriacao e;
+    e.DataInicial = hoje.addDays(10);
+    e.DataFinal = hoje.addDays(20);
+    e.SaldoConciliado = true;
+    e.DiasAtrasoRec = 120;
+    e.DiasAtrasoPag = 120;
+    h.GeraFluxo(e);
+    EXPECT_EQ(h.Colunas(), (QStringList{Coluna(hoje), Coluna(hoje.addDays(12)), Coluna(hoje.addDays(15))}));
+    TKxDataSet* ds = h.GetDados();
+    EXPECT_FALSE(ds->FieldByName(Coluna(hoje))->Visible);
+    EXPECT_TRUE(ds->FieldByName(Coluna(hoje.addDays(12)))->DisplayLabel.endsWith(" *"));
+    EXPECT_EQ(h.Marca(Coluna(hoje.addDays(15))), 1);
+    EXPECT_DOUBLE_EQ(Celula(h, "B", "YYYYYYY", Coluna(hoje)), 40);
+    EXPECT_EQ(h.GetDados()->FieldByName("descricao")->AsString(), "TÍTULOS À RECEBER VENCIDOS");
+    EXPECT_DOUBLE_EQ(Celula(h, "B", "A10", "Total"), 100);  // the hidden day is out of the row's total
+    EXPECT_DOUBLE_EQ(Celula(h, "A", "", Coluna(hoje.addDays(12))), 40);
+    EXPECT_DOUBLE_EQ(Celula(h, "I", "", Coluna(hoje.addDays(12))), 140);
+    EXPECT_DOUBLE_EQ(Celula(h, "I", "", Coluna(hoje.addDays(15))), 109.75);
+    EXPECT_EQ(h.MenorData(), hoje);
+}
+
+// Monthly: titles not yet due fall in their month; overdue ones (read apart)
+// in the current month's overdue row, marked; none when overdue receivables
+// are disregarded.
+TEST(FluxoApropriacaoDb, MonthlyOverdueTitles)
+{
+    TBaseFluxo b;
+    const QDate hoje = b.hoje();
+    const QDate mes(hoje.year(), hoje.month(), 1);
+    const QDate proximo = mes.addMonths(1);
+    b.titulo(true, 1, hoje.addDays(-40), "70", 10);
+    b.titulo(true, 2, proximo.addDays(9), "50", 10);
+    b.titulo(true, 3, hoje.addDays(-200), "999", 10);
+    for (bool desconsiderar : {false, true}) {
+        TFluxoApropriacaoHandle h;
+        h.AdicionaEmpresa(1);
+        h.AdicionaConta(1);
+        TEntradasFluxoApropriacao e;
+        e.DataInicial = mes;
+        e.DataFinal = proximo.addDays(proximo.daysInMonth() - 1);
+        e.Mensal = true;
+        e.SaldoZerado = true;
+        e.DiasAtrasoRec = 120;
+        e.DesconsiderarTitulosRecVencidos = desconsiderar;
+        h.GeraFluxo(e);
+        if (desconsiderar) {
+            EXPECT_EQ(h.Colunas(), QStringList{Coluna(proximo)});
+            continue;
+        }
+        EXPECT_EQ(h.Colunas(), (QStringList{Coluna(mes), Coluna(proximo)}));
+        EXPECT_EQ(h.Marca(Coluna(mes)), 1);
+        EXPECT_EQ(h.Marca(Coluna(proximo)), 0);
+        EXPECT_TRUE(h.GetDados()->FieldByName(Coluna(mes))->DisplayLabel.endsWith(mes.toString("yyyy") + " *"));
+        EXPECT_DOUBLE_EQ(Celula(h, "B", "YYYYYYY", Coluna(mes)), 70);
+        EXPECT_DOUBLE_EQ(Celula(h, "B", "A10", Coluna(proximo)), 50);
+        EXPECT_DOUBLE_EQ(Celula(h, "K", "", "Total"), 120);
+    }
+}
+
+// Mode 3 by reconciliation date over a past month: the reconciled movement
+// on its reconciliation day, the period's unreconciled movement in today's
+// "B" column, the earlier one in today's "C" column, labelled "NCP" (the
+// second column of today); neither carries the balance on.
+TEST(FluxoApropriacaoDb, UnreconciledSummarisedInTheNcpColumn)
+{
+    TBaseFluxo b;
+    const QDate hoje = b.hoje();
+    const QDate ini = QDate(hoje.year(), hoje.month(), 1).addMonths(-2);
+    const QDate fim = ini.addDays(ini.daysInMonth() - 1);
+    b.mov(1, ini.addDays(1), "C", "100", 10, ini.addDays(3));
+    b.mov(2, ini.addDays(2), "C", "40", 10);
+    b.mov(3, ini.addDays(-5), "C", "7", 10);
+    b.mov(4, ini.addDays(-20), "C", "1000", 10);  // before the earlier date asked
+    TFluxoApropriacaoHandle h;
+    h.AdicionaEmpresa(1);
+    h.AdicionaConta(1);
+    h.NaoConciliadosAnteriores = true;
+    h.NaoConciliadosAPartirDe = ini.addDays(-10);
+    TEntradasFluxoApropriacao e;
+    e.DataInicial = ini;
+    e.DataFinal = fim;
+    e.PorDataConciliacao = true;
+    e.NaoConciliados = 3;
+    e.SaldoConciliado = true;
+    h.GeraFluxo(e);
+    EXPECT_EQ(h.Colunas(), (QStringList{Coluna(ini.addDays(3)), Coluna(hoje, "B"), Coluna(hoje, "C")}));
+    TKxDataSet* ds = h.GetDados();
+    EXPECT_EQ(ds->FieldByName(Coluna(hoje, "B"))->DisplayLabel,
+              hoje.toString("dd") + "-" + MonthName(hoje.month()).left(3).toLower());
+    EXPECT_EQ(ds->FieldByName(Coluna(hoje, "C"))->DisplayLabel, "NCP");
+    EXPECT_DOUBLE_EQ(Celula(h, "B", "A10", Coluna(ini.addDays(3))), 100);
+    EXPECT_DOUBLE_EQ(Celula(h, "B", "A10", Coluna(hoje, "B")), 40);
+    EXPECT_DOUBLE_EQ(Celula(h, "B", "A10", Coluna(hoje, "C")), 7);
+    // the "B" column carries its closing on; the "NCP" one does not
+    EXPECT_DOUBLE_EQ(Celula(h, "I", "", Coluna(hoje, "B")), 140);
+    EXPECT_DOUBLE_EQ(Celula(h, "A", "", Coluna(hoje, "C")), 140);
+    EXPECT_DOUBLE_EQ(Celula(h, "I", "", Coluna(hoje, "C")), 147);
+}
+
+// With a plan, rows are the plan's groups and an appropriation the plan does
+// not place is left out of every source.
+TEST(FluxoApropriacaoDb, PlanKeyLeavesUnplacedAppropriationsOut)
+{
+    TBaseFluxo b;
+    const QDate hoje = b.hoje();
+    b.db.Execute({"INSERT INTO FINAPROPPLANO (PK_APROPPLANO, DESCRICAO) VALUES (1, 'GERENCIAL')",
+                  "INSERT INTO FINAPROPPLANOGRUPO (PK_APROPPLANOGRUPO, FK_APROPPLANO, CODIGO, DESCRICAO) VALUES (7, 1, '9', 'RESULTADO')",
+                  "INSERT INTO FINAPROPPLANOAPROP (PK_APROPPLANOAPROP, FK_APROPPLANOGRUPO, FK_APROPFINAN) VALUES (1, 7, 10)"});
+    b.mov(1, QDate(2026, 3, 2), "C", "100", 10);
+    b.mov(2, QDate(2026, 3, 2), "D", "30", 20);
+    b.titulo(true, 1, hoje.addDays(2), "55", 10);
+    b.titulo(false, 2, hoje.addDays(2), "66", 20);
+    for (int plano : {0, 1}) {
+        TFluxoApropriacaoHandle h;
+        h.AdicionaEmpresa(1);
+        h.AdicionaConta(1);
+        TEntradasFluxoApropriacao e;
+        e.DataInicial = QDate(2026, 3, 1);
+        e.DataFinal = hoje.addDays(5);
+        e.PorDataMovimento = true;
+        e.SaldoZerado = true;
+        e.PlanoAprop = plano;
+        h.GeraFluxo(e);
+        QStringList linhas;
+        TKxDataSet* ds = h.GetDados();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (QString("BDG").contains(ds->FieldByName("tipo")->AsString()))
+                linhas << ds->FieldByName("tipo")->AsString() + " " + ds->FieldByName("descricao")->AsString() + " "
+                              + QString::number(ds->FieldByName("Total")->AsFloat());
+        if (plano == 0)
+            EXPECT_EQ(linhas, (QStringList{"B 1-Receitas 155", "B 1.1-Vendas 155", "B -A10-Produtos 155",
+                                           "D 1-Receitas 96", "D 1.1-Vendas 96", "D -A20-Fretes 96"}));
+        else
+            EXPECT_EQ(linhas, (QStringList{"B 9-Resultado 155", "B -A10-Produtos 155"}));
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "frmdistlucnnf.h"
 #include "frmfindistluc.h"
 #include "frmfinplano.h"
+#include "frmfluxoapropriacaonnf.h"
 #include "frmrelatorioindiceacumulado.h"
 
 void RegisterFinanceScreens()
@@ -52,6 +53,7 @@ void RegisterFinanceScreens()
     TScreenRegistry::Register<TfrmFinDistLuc>();
     TScreenRegistry::Register<TFrmFinPlano>();
     TScreenRegistry::Register<TFrmDistLucNNF>();
+    TScreenRegistry::Register<TFrmFluxoApropriacaoNNF>();
     TScreenRegistry::Register<TfrmRelatorioIndiceAcumulado>();
     // The slips' preview, for the flows that draw slips headless.
     TFreeBoletoImagem::SetVisualizador([](TFreeBoletoImagem& boletos) {
