@@ -304,6 +304,10 @@ void TRetornoDevolucaoClienteHandle::Desfaz()
 
 void TRetornoDevolucaoClienteHandle::CriaNotaSaida()
 {
+    // A charge-only note is tied to the note it charges: without one it
+    // would fail at its save with a bare key message.
+    if (!m_nota && m_modo == SomenteCobranca && m_notaVinculada <= 0)
+        throw EKxError(QStringLiteral("-Informe a Nota para a operação Somente Cobrança!"));
     // A note kept after a rolled-back save is saved again in a new transaction.
     if (!m_transacao)
         m_transacao = std::make_unique<TKxTransacao>();
