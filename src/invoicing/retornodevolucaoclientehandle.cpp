@@ -271,6 +271,26 @@ bool TRetornoDevolucaoClienteHandle::ValidaQtdDevolver() const
     return rd::Dec(*m_itens, "qtdDevolver") <= pendente;
 }
 
+qint64 TRetornoDevolucaoClienteHandle::ItemAcimaDoPendente()
+{
+    namespace rd = retornodevolucaocliente;
+    if (!m_itens->Active())
+        return 0;
+    m_itens->CheckBrowseMode();
+    const TKxBookmark marca = m_itens->GetBookmark();
+    rd::TSemControles semControles{m_itens.get()};
+    m_itens->CancelRange();
+    qint64 acima = 0;
+    for (m_itens->First(); !m_itens->Eof() && acima == 0; m_itens->Next()) {
+        if (rd::Dec(*m_itens, "qtdDevolver") > rd::Dec(*m_itens, "quantidade") - rd::Dec(*m_itens, "qtdDevolvida"))
+            acima = rd::F(*m_itens, "pk_itemPedidoNota")->AsLargeInt();
+    }
+    RestringeItens();
+    if (marca && m_itens->BookmarkValid(marca))
+        m_itens->GotoBookmark(marca);
+    return acima;
+}
+
 void TRetornoDevolucaoClienteHandle::SetMaterialTransformado(bool transformado)
 {
     if (!m_itens->Active() || m_itens->IsEmpty())

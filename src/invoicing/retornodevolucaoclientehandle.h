@@ -65,6 +65,9 @@ public:
     // False when the current item's quantity to return exceeds what is
     // pending; exact decimals on both sides.
     bool ValidaQtdDevolver() const;
+    // The first item whose quantity to return exceeds what is pending (its
+    // key), 0 when none: a refused quantity left typed never reaches the note.
+    qint64 ItemAcimaDoPendente();
     void SetMaterialTransformado(bool transformado);
 
     // The note in memory, made (and its transaction opened) on first need.

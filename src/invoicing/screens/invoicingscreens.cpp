@@ -2,6 +2,7 @@
 
 #include "frmimportaxmlnotaentrada.h"
 #include "frmgerafinxml.h"
+#include "frmdevolucaoretornocliente.h"
 #include "frmcartacorrecaon.h"
 #include "frmcontratoexportacaonnf.h"
 #include "frmdespesasextrascliente.h"
@@ -90,6 +91,7 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TFrmReprogramacaoPedido>();
     TScreenRegistry::Register<TFrmGeraNFApartirNFCanceladaNNF>();
     TScreenRegistry::Register<TFrmPedidoNotaComplemento>();
+    TScreenRegistry::Register<TfrmDevolucaoRetornoCliente>();
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
     invoicingscreens::InstalaAcoesNotaSaida();
