@@ -222,7 +222,6 @@ void TfrmDevolucaoRetornoCliente::CriaPaginaInicial()
         opcoes->addWidget(opcao);
         connect(opcao, &QRadioButton::toggled, this, [this] { AtualizaPanelNota(); });
     }
-    rdoAmbos->setChecked(true);
     geracao->addWidget(RdoOperRealizar, 0, 1, 2, 1);
     Panel4 = new QWidget(tsBegin);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -242,6 +241,7 @@ void TfrmDevolucaoRetornoCliente::CriaPaginaInicial()
     nota->addWidget(LocateFK_Nota, 1);
     nota->addWidget(lkup, 0, Qt::AlignBottom);
     geracao->addWidget(Panel4, 2, 0);
+    rdoAmbos->setChecked(true);
     inicio->addLayout(geracao);
     inicio->addStretch(1);
     connect(BtnVariosFor, &QPushButton::clicked, this, [this] { wizardpaginas::Protege([this] { BtnVariosForClick(); }); });
