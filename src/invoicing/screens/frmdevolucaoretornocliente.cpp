@@ -107,7 +107,8 @@ TfrmDevolucaoRetornoCliente::THooks TfrmDevolucaoRetornoCliente::Hooks{
         nota->setProperty("Parametro", 2);
         return frmdevolucaoretornocliente::ExecutaNotaSaida(nota, QStringLiteral("MODAL"));
     },
-    [](TNotaSaida* nota) { frmdevolucaoretornocliente::ExecutaNotaSaida(nota, QString()); },
+    // Modal: the note read afresh lives only for the time of the call.
+    [](TNotaSaida* nota) { frmdevolucaoretornocliente::ExecutaNotaSaida(nota, QStringLiteral("MODAL")); },
     [](qint64 nota) { ExecutaEnvioNFe(nota); },
     [](TNotaSaida* nota) { TNotaSaidaFacade::Imprimir(nota); },
     [](TNotaSaida* nota) { TNotaSaidaFacade::CancelaNota(nota); },
