@@ -6,7 +6,9 @@
 
 #include "retornodevolucaoclientehandle.h"
 
+#include "businessguards.h"
 #include "itemcentrocusto.h"
+#include "itempedidonotalink.h"
 #include "itemnotalink.h"
 #include "itemnotasaida.h"
 #include "kxdataset.h"
@@ -152,6 +154,56 @@ TEST_F(RetornoClienteTest, TransferenciaMontaANotaParaOClienteDestino)
     EXPECT_EQ(Texto(QStringLiteral("SELECT CHV_NFEORIGEM FROM NOTA WHERE PK_PEDIDONOTA = ") + chave),
               QStringLiteral("NFe33260312"));
     EXPECT_FALSE(h.TransacaoAberta());
+}
+
+// An item the transformed-material editor added (tied to an order) stays
+// through every generation and takes the returned quantity of its source;
+// the client's order reference goes into the messages.
+TEST_F(RetornoClienteTest, ItemDoEditorFicaEGanhaAQuantidade)
+{
+    m_db.Execute({"INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO) VALUES (900500)",
+                  "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CLIFOR, NUMERO, TIPODOCUMENTO, "
+                  "FK_PEDIDONOTAIMPOSTO) VALUES (500, 1, 100, '500', '2', 900500)",
+                  "INSERT INTO PEDIDO (PK_PEDIDONOTA, SEUPEDIDO) VALUES (500, 'PC-77')",
+                  "INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO) VALUES (805001)",
+                  "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, NUMEROITEM, "
+                  "FK_PEDIDONOTAIMPOSTO, QUANTIDADE) VALUES (5001, 500, 'P3', 1, 805001, 4)"});
+    TRetornoDevolucaoClienteHandle h;
+    Prepara(h, TRetornoDevolucaoClienteHandle::RemessaDevolucao, false);
+    h.CriaNotaSaida();
+    TNotaSaida* nota = h.GetNotaSaida();
+    {
+        TBusinessSemValidacao semValidacao(nota);
+        TItemNotaSaida* itens = nota->GetItems();
+        itens->Append();
+        itens->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P3"));
+        itens->SetFieldAsInteger(TItemPedidoNota::fk_operNota, 9);
+        itens->SetFieldAsString(TItemPedidoNota::fk_macro, QStringLiteral("REM"));
+        itens->SetFieldAsString(TItemPedidoNota::fk_unidadeFisica, QStringLiteral("UN"));
+        itens->SetFieldAsInteger(TItemPedidoNota::Fk_OperFisica, 1);
+        itens->SetFieldAsString(TItemPedidoNota::descricao, QStringLiteral("ARRUELA"));
+        itens->SetFieldAsString(TItemPedidoNota::descricaoRed, QStringLiteral("ARRUELA"));
+        itens->SetFieldDecimal(TItemPedidoNota::quantidade, Dec("4"));
+        itens->SetFieldDecimal(TItemPedidoNota::vlrUnitario, Dec("3"));
+        TItemNotaLink* links = itens->GetItemNotaLink();
+        links->Append();
+        links->SetFieldAsInteger(TItemNotaLink::fk_itemNotaDest, 1001);
+        links->SetFieldAsString(TItemNotaLink::materialTransformado, QStringLiteral("1"));
+        links->Post();
+        TItemPedidoNotaLink* pedidos = itens->GetItemPedidoNotaLink();
+        pedidos->Append();
+        pedidos->SetFieldAsInteger(TItemPedidoNotaLink::fk_itemPedido, 5001);
+        pedidos->Post();
+        itens->Post();
+    }
+    Digita(h, 1001, "6", 1);
+    h.SetMaterialTransformado(true);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        h.GeraNotaSaida();
+        EXPECT_EQ(Itens(nota), (QStringList{"P3:4.000:REM:1001:6.000", "P1:6.000:REM:1001:6.000"}));
+        EXPECT_EQ(Mensagens(nota), (QStringList{"Sua(s) NF(s): 10 - 10/03/2026 *** ", "Seu Pedidos: PC-77 *** "}));
+    }
 }
 
 // The quantity may not exceed what is pending, compared exactly: 0,125
