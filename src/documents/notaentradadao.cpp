@@ -447,8 +447,9 @@ TSqlComando TNotaEntradaDAO::SqlNotasDosItens(const QString& itens)
 TSqlComando TNotaEntradaDAO::SqlPedidosDosItens(const QString& itens)
 {
     return {QStringLiteral(
-                "SELECT DISTINCT P.numero, S.seupedido FROM ItemPedidoNota I "
+                "SELECT DISTINCT P.numero, COALESCE(PD.seupedido, S.seupedido) AS seupedido FROM ItemPedidoNota I "
                 "INNER JOIN PedidoNota P ON (P.pk_pedidoNota = I.fk_pedidoNota) "
+                "LEFT JOIN Pedido PD ON (PD.pk_pedidoNota = P.pk_pedidoNota) "
                 "LEFT JOIN NotaSaida S ON (S.pk_pedidoNota = P.pk_pedidoNota) "
                 "WHERE I.pk_itempedidonota IN (") +
                 notaentradadao::Lista(ChavesDeLista(itens)) + QLatin1Char(')'),

@@ -2,6 +2,7 @@
 
 #include "frmimportaxmlnotaentrada.h"
 #include "frmgerafinxml.h"
+#include "frmdevolucaoretornocliente.h"
 #include "frmcartacorrecaon.h"
 #include "frmcontratoexportacaonnf.h"
 #include "frmdespesasextrascliente.h"
@@ -92,6 +93,7 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TFrmReprogramacaoPedido>();
     TScreenRegistry::Register<TFrmGeraNFApartirNFCanceladaNNF>();
     TScreenRegistry::Register<TFrmPedidoNotaComplemento>();
+    TScreenRegistry::Register<TfrmDevolucaoRetornoCliente>();
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
     invoicingscreens::InstalaAcoesNotaSaida();
