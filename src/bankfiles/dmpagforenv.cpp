@@ -826,9 +826,14 @@ void TdmPagForEnv::GravaTitulosFebraban()
         QString modalidade;
     };
     QVector<TLinha> linhas;
-    for (qCPagInstrPagto->First(); !qCPagInstrPagto->Eof(); qCPagInstrPagto->Next())
+    for (qCPagInstrPagto->First(); !qCPagInstrPagto->Eof(); qCPagInstrPagto->Next()) {
+        // As in the plain style, only the instructions chosen go to the bank:
+        // one not chosen (or already sent) must never be paid by this file.
+        if (TextoInstrucao("SITUACAO").trimmed() != QLatin1String("1"))
+            continue;
         linhas.push_back({qCPagInstrPagto->FieldByName(QStringLiteral("PK_CPAGINSTRPAGTO"))->AsLargeInt(),
                           ModalidadeAtual()});
+    }
     QVector<QVector<TLinha>> passes;
     if (BancoPadraoFebraban(m_nroBanco) && !linhas.isEmpty()) {
         std::stable_sort(linhas.begin(), linhas.end(),

@@ -18,13 +18,6 @@ QString ListaIn(const QString& texto, const QString& oque)
     return lista.join(QLatin1Char(','));
 }
 
-QDate HojeServidor()
-{
-    const auto linhas = kxsql::Select(TKxConnection::GetDefault(),
-                                      QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE"));
-    return linhas.isEmpty() ? QDate::currentDate() : linhas[0][0].toDate();
-}
-
 } // namespace movctadao
 
 TSqlComando TMovCtaDAO::SqlSaldoConta(qint64 conta, bool conciliado, const QDate& data, TKxServerType servidor)
@@ -105,7 +98,7 @@ TSqlComando TMovCtaDAO::SqlMovApropriacao(const TFiltroApropriacao& f, TKxServer
     if (f.MarcaHoje) {
         // Today's date with a letter after an apostrophe: the cash flow tells
         // these rows apart by it. A constant needs no grouping.
-        const QDate hoje = f.Hoje.isValid() ? f.Hoje : movctadao::HojeServidor();
+        const QDate hoje = f.Hoje.isValid() ? f.Hoje : TKxConnection::GetDefault()->DATE();
         const QString dia = oracle ? hoje.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 23:59:59")
                                    : hoje.toString(QStringLiteral("dd/MM/yyyy"));
         const QString letra = f.MarcaHojeC ? QStringLiteral("C") : QStringLiteral("B");

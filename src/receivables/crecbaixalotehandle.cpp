@@ -1,5 +1,6 @@
 #include "crecbaixalotehandle.h"
 
+#include "fincampos.h"
 #include "fincrec.h"
 #include "fincrecdocbaixa.h"
 
@@ -9,24 +10,6 @@
 #include "kxfield.h"
 #include "kxrounding.h"
 #include "kxsql.h"
-
-namespace crecbaixalote {
-
-QString U(const char* texto)
-{
-    return QString::fromUtf8(texto);
-}
-
-TKxDecimal Decimal(const QVariant& valor)
-{
-    if (valor.userType() == qMetaTypeId<TKxDecimal>())
-        return valor.value<TKxDecimal>();
-    TKxDecimal d;
-    TKxDecimal::TryParse(kxsql::Text(valor), &d);
-    return d;
-}
-
-} // namespace crecbaixalote
 
 bool TCRecBaixaLoteHandle::SemDocumento(int tipoDoc)
 {
@@ -46,7 +29,7 @@ bool TCRecBaixaLoteHandle::SemDocumento(int tipoDoc)
 TFalhaLoteCRec TCRecBaixaLoteHandle::ValidaLote(int selecionados, const TLoteBaixaCRec& lote,
                                                 const TKxDecimal& valorSelecionado, const QString& rotuloNumero)
 {
-    using crecbaixalote::U;
+    using fincampos::U;
     if (selecionados < 2)
         return {U("É obrigatório selecionar, no mínimo, dois títulos para efetuar Baixa em Lote!"),
                 TCampoLoteCRec::Grade};
@@ -71,7 +54,7 @@ TFalhaLoteCRec TCRecBaixaLoteHandle::ValidaLote(int selecionados, const TLoteBai
 void TCRecBaixaLoteHandle::Baixa(const TLoteBaixaCRec& lote, const QVector<TTituloLoteCRec>& titulos, int* baixados,
                                  const std::function<void(qint64)>& aposTitulo)
 {
-    using crecbaixalote::U;
+    using fincampos::U;
     TKxConnection* c = TKxConnection::GetDefault();
     if (baixados)
         *baixados = 0;
@@ -97,7 +80,7 @@ void TCRecBaixaLoteHandle::Baixa(const TLoteBaixaCRec& lote, const QVector<TTitu
                 {{QStringLiteral("K"), t.Chave}});
             const int situacao = saldo.isEmpty() ? 0 : saldo[0][0].toInt();
             if (saldo.isEmpty() || (situacao != SitCRecAberto && situacao != SitCRecBaixaParcial) ||
-                crecbaixalote::Decimal(saldo[0][1]) != t.Saldo)
+                fincampos::Decimal(saldo[0][1]) != t.Saldo)
                 throw EKxError(U("-O título %1 foi alterado por outro usuário! Liste os títulos novamente.")
                                    .arg(numero));
             TfinCRecDocBaixa* baixa = titulo->Baixa();

@@ -1,6 +1,7 @@
 #include "instrucaocobrancahandle.h"
 
 #include "crecdao.h"
+#include "fincampos.h"
 #include "fincrec.h"
 
 #include "kxconnection.h"
@@ -15,19 +16,8 @@
 
 namespace instrucaocobranca {
 
-QString U(const char* texto)
-{
-    return QString::fromUtf8(texto);
-}
-
-TKxDecimal Decimal(const QVariant& valor)
-{
-    if (valor.userType() == qMetaTypeId<TKxDecimal>())
-        return valor.value<TKxDecimal>();
-    TKxDecimal d;
-    TKxDecimal::TryParse(kxsql::Text(valor), &d);
-    return d;
-}
+using fincampos::Decimal;
+using fincampos::U;
 
 int Inteiro(const QVariant& valor)
 {

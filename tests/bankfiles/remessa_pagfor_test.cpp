@@ -540,6 +540,41 @@ TEST_F(RemessaPagFor, Bank033WritesOneBatchPerModalityInModalityOrder)
     EXPECT_EQ(Situacoes(), "11:2 12:2 13:2 14:2 15:2 16:2 17:2");
 }
 
+// Only chosen instructions are paid by a batch file, as by a plain one: an
+// instruction not chosen (or already sent) is neither written nor touched,
+// with or without a key list (the wizard passes none when nothing is ticked).
+TEST_F(RemessaPagFor, BatchStyleWritesOnlyChosenInstructions)
+{
+    Titulos(kTitulosFebraban);
+    const struct {
+        const char* caso;
+        const char* lista;
+        const char* sql;
+        int titulos;
+        const char* total;
+        const char* situacoes;
+    } casos[] = {
+        {"nothing chosen, no list", "", "UPDATE FINCPAGINSTRPAGTO SET SITUACAO = '0'", 0, "0",
+         "11:0 12:0 13:0 14:0 15:0 16:0 17:0"},
+        {"some not chosen, some sent", "11,12,13,14,15,16,17",
+         "UPDATE FINCPAGINSTRPAGTO SET SITUACAO = CASE FK_CPAG WHEN 12 THEN '0' WHEN 14 THEN '0' WHEN 15 THEN '2' "
+         "ELSE '1' END",
+         4, "800.00", "11:2 12:0 13:2 14:0 15:2 16:2 17:2"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        m_db.Execute({c.sql});
+        auto dm = Prepara(2, QString::fromLatin1(c.lista));
+        dm->GeraRemessa();
+        const QList<QByteArray> l = Linhas(Le(dm->CaminhoArquivo()), 240);
+        VerificaLotes(l);
+        EXPECT_EQ(dm->QtdTitulos, c.titulos);
+        EXPECT_EQ(dm->ValorTotal, fintestes::Dec(c.total));
+        EXPECT_EQ(Situacoes(), QString::fromLatin1(c.situacoes));
+        QFile::remove(dm->CaminhoArquivo());
+    }
+}
+
 // A title paid or changed since it was chosen is not written in a batch
 // either, and its instruction stays chosen.
 TEST_F(RemessaPagFor, BatchStyleLeavesATitleNoLongerOfferedChosen)

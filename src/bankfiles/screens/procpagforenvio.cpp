@@ -4,6 +4,8 @@
 #include "dmpagforenv.h"
 #include "mancpaginstrpagto.h"
 
+#include "fincpag.h"
+
 #include "checkalcada.h"
 #include "checkautorizacao.h"
 #include "erpinfo.h"
@@ -617,10 +619,8 @@ void TprocPagForEnvio::dbgAfterSelect()
     const int situacao = ds->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger();
     if (!procpagforenvio::Enviavel(situacao)) {
         dbg->SetRowSelected(false);
-        const auto descricao = kxsql::Select(TKxConnection::GetDefault(),
-                                             QStringLiteral("SELECT DESCRICAO FROM FINSITUACAO WHERE PK_SITUACAO = :S"),
-                                             {{QStringLiteral("S"), situacao}});
-        const QString nome = descricao.isEmpty() ? QString::number(situacao) : kxsql::Text(descricao[0][0]).trimmed();
+        const QString descricao = TfinCPag::DescricaoSituacao(situacao).trimmed();
+        const QString nome = descricao.isEmpty() ? QString::number(situacao) : descricao;
         throw EKxError(U("-O Título está na situação \"%1\" e não pode ser enviado ao banco!").arg(nome));
     }
     if (UsaAlcada && TitulosForaAlcada.contains(chave)) {

@@ -9,7 +9,6 @@
 #include "kxdbgrid.h"
 #include "kxfield.h"
 #include "kxlocatecode.h"
-#include "kxsql.h"
 #include "kxconnection.h"
 
 #include <QDateEdit>
@@ -30,13 +29,6 @@ namespace frmrelatorioindiceacumulado {
 bool PlataformaWeb()
 {
     return GetConfigGeral()->GetValue(QStringLiteral("KovaPlataforma")).toString().trimmed() == QLatin1String("1");
-}
-
-QDate HojeServidor()
-{
-    const auto linhas = kxsql::Select(TKxConnection::GetDefault(),
-                                      QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE"));
-    return linhas.isEmpty() ? QDate::currentDate() : linhas[0][0].toDate();
 }
 
 } // namespace frmrelatorioindiceacumulado
@@ -61,7 +53,7 @@ TfrmRelatorioIndiceAcumulado::TfrmRelatorioIndiceAcumulado(QWidget* parent)
 
     Label2->setText(QStringLiteral("Informe o período e o índice e pressione &Avançar."));
     auto* inicio = new QFormLayout;
-    const QDate hoje = HojeServidor();
+    const QDate hoje = TKxConnection::GetDefault()->DATE();
     for (auto [edit, nome, rotulo] : {std::tuple{&edDataInicial, "edDataInicial", "Data inicial"},
                                       std::tuple{&edDataFinal, "edDataFinal", "Data final"}}) {
         *edit = new QDateEdit(hoje, tsBegin);

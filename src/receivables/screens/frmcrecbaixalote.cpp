@@ -2,6 +2,8 @@
 
 #include "chequeterceirotelas.h"
 #include "crecdao.h"
+#include "dmcom.h"
+#include "dmfincrec.h"
 #include "fincrec.h"
 #include "mancrecdocbaixa.h"
 
@@ -15,7 +17,6 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
-#include "kxsql.h"
 #include "runtimesession.h"
 #include "kxwaitsink.h"
 
@@ -281,11 +282,13 @@ void TFrmCRecBaixaLote::FormShow()
     dtpDataRecebimento->setDate(hoje);
     FK_TipoDocAux->clear();
     FK_TipoDocAux->addItem(QString(), 0);
-    for (const auto& linha : kxsql::Select(GetDefaultConnection(),
-                                           QStringLiteral("SELECT PK_TIPODOC, DESCRICAO, TIPO, ATIVO, FORMAPAGTO\r\n"
-                                                          "FROM FINTIPODOC\r\nWHERE ATIVO = 1 AND TIPO IN('A','R') "
-                                                          "AND FORMAPAGTO = 1")))
-        FK_TipoDocAux->addItem(kxsql::Text(linha[1]).trimmed(), linha[0].toInt());
+    TKxDataSet* tipos = DmFinCRec()->qSelFinTipoDocCRec_FormaPagto;
+    tipos->Close();
+    tipos->Open();
+    for (tipos->First(); !tipos->Eof(); tipos->Next())
+        FK_TipoDocAux->addItem(tipos->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed(),
+                               tipos->FieldByName(QStringLiteral("PK_TIPODOC"))->AsInteger());
+    tipos->Close();
     AtualizaMarcacao();
 }
 
@@ -331,9 +334,13 @@ void TFrmCRecBaixaLote::AbrirQuerys(bool abrir)
     if (!abrir)
         return;
     // Each item keeps its own key: the list's order says nothing of the codes.
-    for (const auto& linha :
-         kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT PK_TIPOCOBRANCA, DESCRICAO FROM FINTIPOCOBRANCA")))
-        cbTipoCobranca->addItem(kxsql::Text(linha[1]).trimmed(), kxsql::Text(linha[0]).trimmed());
+    TKxDataSet* tipos = DmCom()->qSelTipoCobranca;
+    tipos->Close();
+    tipos->Open();
+    for (tipos->First(); !tipos->Eof(); tipos->Next())
+        cbTipoCobranca->addItem(tipos->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed(),
+                                tipos->FieldByName(QStringLiteral("PK_TIPOCOBRANCA"))->AsString().trimmed());
+    tipos->Close();
     if (cbTipoCobranca->count() > 0)
         cbTipoCobranca->setCurrentIndex(0);
 }
