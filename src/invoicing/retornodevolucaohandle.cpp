@@ -35,6 +35,13 @@
 #include "session.h"
 #include "erpinfo.h"
 #include "ocorrenciamanager.h"
+#include "itempedido.h"
+#include "itempedidosaida.h"
+#include "itemprogramacaoentrega.h"
+#include "pedidoentrada.h"
+#include "pedidoentradahandle.h"
+#include "pedidosaida.h"
+#include "pedidosaidahandle.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -747,4 +754,78 @@ bool TRetornoDevolucaoHandle::TemSaldoEstoque(const QString& produto, int operFi
         return true;
     const QDate hoje = GetDefaultConnection()->DATE();
     return TEstoque::SaldoDisponivelOperacao(produto.trimmed(), operFisica, hoje, nullptr) >= quantidade;
+}
+
+TRetornoDevolucaoHandle::TItemDevolvido TRetornoDevolucaoHandle::ItemDevolvido(qint64 item)
+{
+    TItemDevolvido devolvido;
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT i.fk_cfop, i.sitTributaria, m.fk_macroDevolucao FROM ItemPedidoNota i "
+                       "LEFT JOIN FatMacro m ON (m.pk_macro = i.fk_macro) WHERE i.pk_itemPedidoNota = :ITEM"),
+        {{QStringLiteral("ITEM"), item}});
+    if (linhas.isEmpty())
+        return devolvido;
+    devolvido.Encontrado = true;
+    devolvido.Cfop = kxsql::Text(linhas[0][0]).trimmed();
+    devolvido.SitTributaria = kxsql::Text(linhas[0][1]).trimmed();
+    devolvido.Formula = kxsql::Text(linhas[0][2]).trimmed();
+    return devolvido;
+}
+
+QString TRetornoDevolucaoHandle::OperFisicaDaFormula(const QString& formula)
+{
+    return rd::Macro(formula, "FK_OPERFISICA");
+}
+
+void TRetornoDevolucaoHandle::VinculaPedido(TNota* nota, qint64 pedido, qint64 itemPedido)
+{
+    TItemNota* itensNota = nota->GetItems();
+    if (itensNota->IsEditing())
+        itensNota->Post();
+    const qint64 chaveItemNota = itensNota->GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota);
+    const TKxDecimal quantidade = itensNota->GetFieldAsDecimal(TItemPedidoNota::quantidade);
+    const auto liga = [&] {
+        TItemPedidoNotaLink* links = itensNota->GetItemPedidoNotaLink();
+        links->Append();
+        links->SetFieldAsInteger(TItemPedidoNotaLink::fk_itemNota, chaveItemNota);
+        links->SetFieldAsInteger(TItemPedidoNotaLink::fk_itemPedido, itemPedido);
+        links->Post();
+    };
+    const auto entrega = [&](TItemPedido* itens) {
+        TItemProgramacaoEntrega* programacao = itens->GetProgramacaoEntrega();
+        if (programacao && programacao->Active() && !programacao->IsEmpty())
+            programacao->AdicionaQuantEntregue(quantidade);
+    };
+    if (qobject_cast<TNotaSaida*>(nota)) {
+        TPedidoSaida venda;
+        if (!venda.LoadByPk(pedido) || venda.IsEmpty())
+            throw EKxError(QStringLiteral("-Pedido %1 não encontrado.").arg(pedido));
+        TItemPedidoSaida* itens = venda.GetItems();
+        if (!itens->LocatePK(itemPedido))
+            throw EKxError(QStringLiteral("-Item %1 do pedido não encontrado.").arg(itemPedido));
+        liga();
+        TPedidoSaidaHandle::VincularProgramacaoEntrega(*itens, *itensNota, quantidade);
+        entrega(itens);
+        TPedidoSaidaHandle::AtualizaStatusFaturamento(venda);
+        rd::TSemValidacao semValidacao(&venda);
+        venda.Post();
+        venda.ApplyUpdates(0);
+        return;
+    }
+    TPedidoEntrada compra;
+    if (!compra.LoadByPk(pedido) || compra.IsEmpty())
+        throw EKxError(QStringLiteral("-Pedido %1 não encontrado.").arg(pedido));
+    TItemPedido* itens = compra.GetItems();
+    if (!itens->LocatePK(itemPedido))
+        throw EKxError(QStringLiteral("-Item %1 do pedido não encontrado.").arg(itemPedido));
+    liga();
+    TProgExcedenteList excedentes;
+    TPedidoEntradaHandle::DistribuiProgramacaoEntrega(*itens, *itensNota, excedentes, quantidade,
+                                                      GetDefaultConnection()->DATE());
+    entrega(itens);
+    TPedidoEntradaHandle::AtualizaStatusFaturamento(compra);
+    rd::TSemValidacao semValidacao(&compra);
+    compra.Post();
+    compra.ApplyUpdates(0);
 }

@@ -102,6 +102,23 @@ public:
     static qint64 CliForDaEmpresa(int empresa);
     static bool TemSaldoEstoque(const QString& produto, int operFisica, const TKxDecimal& quantidade);
 
+    // What a product coming back in place of a returned item takes from it.
+    struct TItemDevolvido {
+        bool Encontrado = false;
+        QString Cfop;
+        QString SitTributaria;
+        // The devolution formula of the returned item's formula.
+        QString Formula;
+    };
+    static TItemDevolvido ItemDevolvido(qint64 item);
+    // The physical operation of a formula; empty when it has none.
+    static QString OperFisicaDaFormula(const QString& formula);
+    // Ties the note's current item to an order item (a sales order for an
+    // outgoing note, a purchase order for an incoming one): the link, the
+    // delivery schedule, the order's status; the order is saved in the
+    // caller's transaction.
+    static void VinculaPedido(TNota* nota, qint64 pedido, qint64 itemPedido);
+
     static const QString MsgOperacaoCancelada;
     static const QString MsgTitulosBaixados;
     static const QString MsgOcorrencia;

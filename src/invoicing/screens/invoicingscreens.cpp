@@ -2,6 +2,7 @@
 
 #include "frmimportaxmlnotaentrada.h"
 #include "frmgerafinxml.h"
+#include "frmdevolucaoretorno.h"
 #include "frmcartacorrecaon.h"
 #include "frmcontratoexportacaonnf.h"
 #include "frmdespesasextrascliente.h"
@@ -90,6 +91,7 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TFrmReprogramacaoPedido>();
     TScreenRegistry::Register<TFrmGeraNFApartirNFCanceladaNNF>();
     TScreenRegistry::Register<TFrmPedidoNotaComplemento>();
+    TScreenRegistry::Register<TfrmDevolucaoRetorno>();
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
     invoicingscreens::InstalaAcoesNotaSaida();
