@@ -244,7 +244,7 @@ void TFraDevolucaoRetornoEditarItem::ToolNavigatorBeforeManagerRec(int operation
                                                   itens->GetFieldAsInteger(TItemPedidoNota::Fk_OperFisica),
                                                   itens->GetFieldAsDecimal(TItemPedidoNota::quantidade))) {
         Mensagem(QStringLiteral("Atenção, O Item não tem Saldo suficiente em estoque, Verifique."));
-        trap = true;
+        trap = false;
         return;
     }
     TfraPadraoBusiness::ToolNavigatorBeforeManagerRec(operation, trap);
@@ -268,15 +268,26 @@ void TFraDevolucaoRetornoEditarItem::PreencheNovo()
         }
     }
     itens->SetFieldDecimal(TItemPedidoNota::vlrUnitario, TKxDecimal());
-    // The new product is tied to the returned item; the return wizard gives
-    // the links their quantities when it builds the note.
-    TItemNotaLink* link = itens->GetItemNotaLink();
-    link->Append();
-    link->SetFieldAsInteger(TItemNotaLink::fk_itemNotaDest, ItemDevolvido);
-    link->SetFieldAsString(TItemNotaLink::materialTransformado, QStringLiteral("1"));
-    link->Post();
     m_inserido = itens->GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota);
     m_visiveis.insert(m_inserido);
+}
+
+// A product saved here is tied to the returned item; the return wizard
+// gives the links their quantities when it builds the note.
+void TFraDevolucaoRetornoEditarItem::LigaAoDevolvido()
+{
+    TItemNota* itens = Itens();
+    if (!itens || itens->IsEmpty())
+        return;
+    TItemNotaLink* links = itens->GetItemNotaLink();
+    if (links->Active())
+        for (links->First(); !links->Eof(); links->Next())
+            if (links->GetFieldAsLargeInt(TItemNotaLink::fk_itemNotaDest) == ItemDevolvido)
+                return;
+    links->Append();
+    links->SetFieldAsInteger(TItemNotaLink::fk_itemNotaDest, ItemDevolvido);
+    links->SetFieldAsString(TItemNotaLink::materialTransformado, QStringLiteral("1"));
+    links->Post();
 }
 
 void TFraDevolucaoRetornoEditarItem::ToolNavigatorAfterManagerRec(int operation, bool erroTrans)
@@ -292,6 +303,7 @@ void TFraDevolucaoRetornoEditarItem::ToolNavigatorAfterManagerRec(int operation,
         m_inserido = -1;
         break;
     case kxNavGravar:
+        LigaAoDevolvido();
         if (Pedido > 0 && ItemPedido > 0)
             TRetornoDevolucaoHandle::VinculaPedido(Nota, Pedido, ItemPedido);
         Pedido = 0;
@@ -337,6 +349,9 @@ TFrmDevolucaoRetornoEditarItem::TFrmDevolucaoRetornoEditarItem(TNota* nota, qint
     m_frame->ItemDevolvido = item;
     m_frame->Modo = modo;
     m_frame->SetFormErros(this);
+    // Items are added only below a note being edited.
+    if (!nota->IsEditing())
+        nota->Edit();
     m_frame->SetBusiness(nota->GetItems(), nota->GetInternalDataSet());
 }
 

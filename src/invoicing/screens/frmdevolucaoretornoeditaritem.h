@@ -68,6 +68,7 @@ protected:
 
 private:
     void PreencheNovo();
+    void LigaAoDevolvido();
 
     QSet<qint64> m_visiveis;
     qint64 m_inserido = -1;
