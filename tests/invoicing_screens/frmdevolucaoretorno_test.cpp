@@ -204,6 +204,41 @@ TEST_F(FrmDevolucaoRetornoTest, NotaSalvaQuandoATelaDaNotaConfirma)
               1);
 }
 
+// Settled titles declined, or a save that fails: the message is shown and
+// the wizard stays on the notes with nothing left open.
+TEST_F(FrmDevolucaoRetornoTest, RecusaOuFalhaFicamNasNotas)
+{
+    Insere(QStringLiteral("FINCREC"), {{QStringLiteral("PK_CREC"), 1},
+                                        {QStringLiteral("FK_ORIGEMDOCID"), 901},
+                                        {QStringLiteral("FK_SITUACAO"), 2},
+                                        {QStringLiteral("NUMDOCTO"), QStringLiteral("777/1")}});
+    TfrmDevolucaoRetorno* tela = Preenchida();
+    tela->btnNext->click();
+    ASSERT_EQ(tela->Pages->currentWidget(), tela->tbsPedidos);
+    Devolver(*tela->Handle(), 90102, "5");
+    TfrmDevolucaoRetorno::AbreNotaEntrada = [tela](TNotaEntrada*) {
+        Completa(*tela->Handle());
+        return -1;
+    };
+    m_sink->Clear();
+    m_sink->Answer(IDNO);
+    tela->btnNext->click();
+    EXPECT_EQ(tela->Pages->currentWidget(), tela->tbsPedidos);
+    ASSERT_EQ(m_sink->Count(), 2) << m_sink->Texts().join('|').toStdString();
+    EXPECT_TRUE(m_sink->Last().Text.contains(QStringLiteral("Operação Cancelada.")));
+    EXPECT_FALSE(tela->Handle()->TransacaoAberta());
+
+    m_db.Execute({"CREATE EXCEPTION E_RETORNO_TELA 'falha no link'",
+                  "CREATE TRIGGER T_RETORNO_TELA FOR ITEMNOTALINK BEFORE INSERT AS BEGIN "
+                  "EXCEPTION E_RETORNO_TELA; END"});
+    m_sink->Answer(IDYES);
+    tela->btnNext->click();
+    EXPECT_EQ(tela->Pages->currentWidget(), tela->tbsPedidos);
+    EXPECT_FALSE(tela->NotaGerada());
+    EXPECT_FALSE(GetDefaultConnection()->InTransaction());
+    EXPECT_EQ(Conta(QStringLiteral("NOTAENTRADA")), 0);
+}
+
 // Finalizar runs the receipts asked for; the fiscal one in a transaction of
 // its own, after which the wizard closes without asking to cancel.
 TEST_F(FrmDevolucaoRetornoTest, FinalizarRecebeANota)

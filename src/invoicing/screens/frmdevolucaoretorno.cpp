@@ -649,11 +649,17 @@ bool TfrmDevolucaoRetorno::GeraNota()
 
 bool TfrmDevolucaoRetorno::PodeAvancar(QWidget* nextPage)
 {
-    CopiaFiltros();
-    if (nextPage == tbsPedidos)
-        return CarregaNotas();
-    if (nextPage == tbsAjustes)
-        return GeraNota();
+    // A refusal or a failure is shown and the wizard stays where it is.
+    try {
+        CopiaFiltros();
+        if (nextPage == tbsPedidos)
+            return CarregaNotas();
+        if (nextPage == tbsAjustes)
+            return GeraNota();
+    } catch (...) {
+        KxShowError(std::current_exception());
+        return false;
+    }
     return true;
 }
 
