@@ -829,3 +829,51 @@ void TRetornoDevolucaoHandle::VinculaPedido(TNota* nota, qint64 pedido, qint64 i
     compra.Post();
     compra.ApplyUpdates(0);
 }
+
+int TRetornoDevolucaoHandle::CondPagtoDoCliente(qint64 cliente)
+{
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT FK_CONDPAGTO FROM ALLCLIFOR WHERE PK_CLIFOR = :C"),
+                      {{QStringLiteral("C"), cliente}});
+    return linhas.isEmpty() ? 0 : int(kxsql::Key(linhas[0][0]));
+}
+
+QString TRetornoDevolucaoHandle::NumeroDaNota(qint64 nota, qint64* cliente)
+{
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(), QStringLiteral("SELECT NUMERO, FK_CLIFOR FROM PEDIDONOTA WHERE PK_PEDIDONOTA = :N"),
+        {{QStringLiteral("N"), nota}});
+    if (cliente)
+        *cliente = linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][1]);
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
+}
+
+int TRetornoDevolucaoHandle::MatrizDaEmpresa(int empresa)
+{
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT FK_MATRIZ FROM ALLEMPRESAS WHERE PK_EMPRESAS = :E"),
+                      {{QStringLiteral("E"), empresa}});
+    return linhas.isEmpty() ? 0 : int(kxsql::Key(linhas[0][0]));
+}
+
+qint64 TRetornoDevolucaoHandle::PedidoCompraPorNumero(int empresa, const QString& numero)
+{
+    if (numero.trimmed().isEmpty())
+        return 0;
+    // The second column is the order's key under "CODIGO".
+    const QVector<kxsql::TRow> linhas = rd::Select(SqlPedidosCompra(empresa, numero.trimmed(), true));
+    return linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][1]);
+}
+
+void TRetornoDevolucaoHandle::MarcaPedidoCompraAtendido(int empresa, const QString& numero, qint64 pedido)
+{
+    if (pedido <= 0 || numero.trimmed().isEmpty())
+        return;
+    for (const kxsql::TRow& linha : rd::Select(SqlPedidosCompra(empresa, numero.trimmed(), false))) {
+        if (kxsql::Key(linha[0]) != pedido)
+            continue;
+        kxsql::Exec(GetDefaultConnection(),
+                    QStringLiteral("UPDATE PedidoEntrada SET Fk_PedidoEntradaStatus = 4 WHERE Pk_PedidoNota = :P"),
+                    {{QStringLiteral("P"), pedido}});
+    }
+}

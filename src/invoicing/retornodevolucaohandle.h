@@ -113,6 +113,19 @@ public:
     static TItemDevolvido ItemDevolvido(qint64 item);
     // The physical operation of a formula; empty when it has none.
     static QString OperFisicaDaFormula(const QString& formula);
+    // --- look-ups of the wizard's filters
+    // The client's default payment condition; 0 when none.
+    static int CondPagtoDoCliente(qint64 cliente);
+    // The number and client/supplier of a note; empty and 0 when not found.
+    static QString NumeroDaNota(qint64 nota, qint64* cliente = nullptr);
+    // The head office of a company; 0 when it has none.
+    static int MatrizDaEmpresa(int empresa);
+    // The purchase order of that number among the company's open ones; 0 when none.
+    static qint64 PedidoCompraPorNumero(int empresa, const QString& numero);
+    // The order looked up by that number is served (status 4), when it is
+    // still among the company's open ones.
+    static void MarcaPedidoCompraAtendido(int empresa, const QString& numero, qint64 pedido);
+
     // Ties the note's current item to an order item (a sales order for an
     // outgoing note, a purchase order for an incoming one): the link, the
     // delivery schedule, the order's status; the order is saved in the

@@ -180,5 +180,41 @@ protected:
         Completa(h);
     }
 
+
+    // An open purchase order (status 3) of client 100, number 000<pk>, with
+    // one item (key pk*10+1) of 10 of P2 scheduled in one row (key pk*10).
+    void PedidoCompra(int pk)
+    {
+        const QVariantMap p{{QStringLiteral("P"), pk},
+                            {QStringLiteral("I"), pk * 10 + 1},
+                            {QStringLiteral("S"), pk * 10},
+                            {QStringLiteral("N"), QStringLiteral("%1").arg(pk, 6, 10, QLatin1Char('0'))}};
+        for (const char* sql : {
+                 "INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO) VALUES (:S)",
+                 "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, FK_CLIFOR, FK_OPERNOTA, FK_CONDPAGTO, NUMERO, "
+                 "TIPODOCUMENTO, DATAGERACAO, TOTALGERAL, DESDOBRAMENTOIPI, DESDOBRAMENTOSUBSTRIB, FK_ENDCOMERCIAL) "
+                 "VALUES (:P, 1, 100, 1, 1, :N, '1', CURRENT_DATE, 50, '1', '1', 1001)",
+                 "INSERT INTO PEDIDO (PK_PEDIDONOTA, FK_INDICE) VALUES (:P, '1')",
+                 "INSERT INTO PEDIDOENTRADA (PK_PEDIDONOTA, FK_PEDIDOENTRADASTATUS, DATAVALIDADE) "
+                 "VALUES (:P, 3, CURRENT_DATE + 10)",
+                 "INSERT INTO PEDIDONOTAIMPOSTO (PK_PEDIDONOTAIMPOSTO) VALUES (:I)",
+                 "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, FK_OPERNOTA, FK_MACRO, "
+                 "FK_UNIDADEFISICA, QUANTIDADE, VLRUNITARIO, TOTALBRUTO, TOTALLIQUIDO, NUMEROITEM, DESCRICAO, "
+                 "DESCRICAORED, FK_OPERFISICA, STATUSCALC, GRUPOIMPRESSAO, FK_PEDIDONOTAIMPOSTO) "
+                 "VALUES (:I, :P, 'P2', 1, 'M1', 'UN', 10, 2, 20, 20, 1, 'BARRA', 'BARRA', 1, 'C', '0', :I)",
+                 "INSERT INTO ITEMPEDIDO (PK_ITEMPEDIDONOTA, QUANTFATURADA) VALUES (:I, 0)",
+                 "INSERT INTO ITEMPEDIDOENTRADA (PK_ITEMPEDIDONOTA) VALUES (:I)",
+                 "INSERT INTO ITEMPROGRAMACAOENTREGA (PK_ITEMPROGRAMACAOENTREGA, QUANTIDADE, QUANTENTREGUE, "
+                 "DATAPREVENTREGA, FK_ITEMPEDIDONOTA) VALUES (:S, 10, 0, CURRENT_DATE, :I)",
+             }) {
+            QVariantMap usados;
+            const QString texto = QString::fromLatin1(sql);
+            for (auto it = p.constBegin(); it != p.constEnd(); ++it)
+                if (texto.contains(QLatin1Char(':') + it.key()))
+                    usados.insert(it.key(), it.value());
+            kxsql::Exec(m_db.Connection(), texto, usados);
+        }
+    }
+
     std::unique_ptr<TKxScriptedMessageSink> m_sink;
 };

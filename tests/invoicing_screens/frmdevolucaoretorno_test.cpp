@@ -262,6 +262,26 @@ TEST_F(FrmDevolucaoRetornoTest, FinalizarRecebeANota)
     EXPECT_FALSE(tela->isVisible());
 }
 
+// The purchase order looked up on the generated note is served when the
+// end is reached from there; another open order stays as it was.
+TEST_F(FrmDevolucaoRetornoTest, PedidoDeCompraInformadoFicaAtendido)
+{
+    PedidoCompra(710);
+    PedidoCompra(711);
+    TfrmDevolucaoRetorno* tela = NotaGravada();
+    tela->numeroPedidoCompra->setText(QStringLiteral("000710"));
+    tela->lkfPedidoCompraAfterExecute();
+    EXPECT_EQ(tela->PedidoCompra(), 710);
+    tela->btnNext->click();
+    ASSERT_EQ(tela->Pages->currentWidget(), tela->tbsFinal);
+    const auto status = [this](int pedido) {
+        return Valor(QStringLiteral("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA WHERE PK_PEDIDONOTA = :P"),
+                     {{QStringLiteral("P"), pedido}});
+    };
+    EXPECT_EQ(status(710), 4);
+    EXPECT_EQ(status(711), 3);
+}
+
 TEST_F(FrmDevolucaoRetornoTest, FecharDepoisDeGravarCancelaANotaSeConfirmado)
 {
     TfrmDevolucaoRetorno* tela = NotaGravada();

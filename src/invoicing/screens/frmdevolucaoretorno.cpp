@@ -23,7 +23,6 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxrounding.h"
-#include "kxsql.h"
 #include "kxwaitsink.h"
 #include "lookupform.h"
 #include "msgstack.h"
@@ -254,11 +253,9 @@ TfrmDevolucaoRetorno::TfrmDevolucaoRetorno(QWidget* parent)
             const qint64 cliente = Temp("fk_CliFor").toLongLong();
             if (cliente <= 0)
                 return;
-            const QVector<kxsql::TRow> linhas = kxsql::Select(
-                GetDefaultConnection(), QStringLiteral("SELECT FK_CONDPAGTO FROM ALLCLIFOR WHERE PK_CLIFOR = :C"),
-                {{QStringLiteral("C"), cliente}});
-            if (!linhas.isEmpty() && kxsql::Key(linhas[0][0]) > 0)
-                SetCondPagto(int(kxsql::Key(linhas[0][0])));
+            const int condicao = TRetornoDevolucaoHandle::CondPagtoDoCliente(cliente);
+            if (condicao > 0)
+                SetCondPagto(condicao);
         });
     };
     fk_operNota->BeforeSearch = [this](QObject*) {
@@ -484,11 +481,9 @@ void TfrmDevolucaoRetorno::FormShow()
         lblTitulo->setText(titulo);
     }
     pkEmpresa->setEnabled(true);
-    const QVector<kxsql::TRow> matriz =
-        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT FK_MATRIZ FROM ALLEMPRESAS WHERE PK_EMPRESAS = :E"),
-                      {{QStringLiteral("E"), fdr::EmpresaSessao()}});
-    if (!matriz.isEmpty() && kxsql::Key(matriz[0][0]) > 0)
-        SetEmpresa(int(kxsql::Key(matriz[0][0])));
+    const int matriz = TRetornoDevolucaoHandle::MatrizDaEmpresa(fdr::EmpresaSessao());
+    if (matriz > 0)
+        SetEmpresa(matriz);
     for (QWidget* w : std::initializer_list<QWidget*>{Label2, FK_CLIFOR, lblPeriodo, dtpEmissaoInicial,
                                                       dtpEmissaoFinal})
         w->setVisible(false);
@@ -543,10 +538,7 @@ void TfrmDevolucaoRetorno::SetEmpresa(int empresa)
 void TfrmDevolucaoRetorno::SetNota(qint64 nota)
 {
     CampoTemp("Fk_Nota", nota);
-    const QVector<kxsql::TRow> linhas = kxsql::Select(
-        GetDefaultConnection(), QStringLiteral("SELECT NUMERO, FK_CLIFOR FROM PEDIDONOTA WHERE PK_PEDIDONOTA = :N"),
-        {{QStringLiteral("N"), nota}});
-    LocateFK_Nota->setText(linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed());
+    LocateFK_Nota->setText(TRetornoDevolucaoHandle::NumeroDaNota(nota));
 }
 
 qint64 TfrmDevolucaoRetorno::PedidoCompra() const
@@ -579,12 +571,8 @@ void TfrmDevolucaoRetorno::CopiaFiltros()
     h.NotaVinculada = Temp("Fk_Nota").toLongLong();
     h.Transferencia = m_modo == ModoTransferencia;
     h.CondPagto = Temp("fk_CondPagto").toInt();
-    if (m_modo == ModoTransferencia && h.NotaVinculada > 0) {
-        const QVector<kxsql::TRow> nota = kxsql::Select(
-            GetDefaultConnection(), QStringLiteral("SELECT FK_CLIFOR FROM PEDIDONOTA WHERE PK_PEDIDONOTA = :N"),
-            {{QStringLiteral("N"), h.NotaVinculada}});
-        h.Cliente = nota.isEmpty() ? 0 : kxsql::Key(nota[0][0]);
-    }
+    if (m_modo == ModoTransferencia && h.NotaVinculada > 0)
+        TRetornoDevolucaoHandle::NumeroDaNota(h.NotaVinculada, &h.Cliente);
 }
 
 bool TfrmDevolucaoRetorno::CarregaNotas()
@@ -740,11 +728,7 @@ void TfrmDevolucaoRetorno::AtualizaPedidoCompra(const QString& numero)
 {
     if (numero.trimmed().isEmpty())
         return;
-    const TSqlComando comando =
-        TRetornoDevolucaoHandle::SqlPedidosCompra(Temp("pkEmpresa").toInt(), numero.trimmed(), true);
-    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), comando.Sql, comando.Params);
-    // The second column is the order's key under "CODIGO".
-    CampoTemp("Pk_Pedidonota", linhas.isEmpty() ? 0 : kxsql::Key(linhas[0][1]));
+    CampoTemp("Pk_Pedidonota", TRetornoDevolucaoHandle::PedidoCompraPorNumero(Temp("pkEmpresa").toInt(), numero));
 }
 
 void TfrmDevolucaoRetorno::lkfPedidoCompraAfterExecute()
@@ -756,18 +740,8 @@ void TfrmDevolucaoRetorno::lkfPedidoCompraAfterExecute()
 // looked up is served.
 void TfrmDevolucaoRetorno::MarcaPedidoCompra()
 {
-    const qint64 pedido = PedidoCompra();
-    if (pedido <= 0 || numeroPedidoCompra->text().trimmed().isEmpty())
-        return;
-    const TSqlComando comando =
-        TRetornoDevolucaoHandle::SqlPedidosCompra(Temp("pkEmpresa").toInt(), numeroPedidoCompra->text().trimmed(), false);
-    for (const kxsql::TRow& linha : kxsql::Select(GetDefaultConnection(), comando.Sql, comando.Params)) {
-        if (kxsql::Key(linha[0]) != pedido)
-            continue;
-        kxsql::Exec(GetDefaultConnection(),
-                    QStringLiteral("UPDATE PedidoEntrada SET Fk_PedidoEntradaStatus = 4 WHERE Pk_PedidoNota = :P"),
-                    {{QStringLiteral("P"), pedido}});
-    }
+    TRetornoDevolucaoHandle::MarcaPedidoCompraAtendido(Temp("pkEmpresa").toInt(), numeroPedidoCompra->text(),
+                                                       PedidoCompra());
 }
 
 void TfrmDevolucaoRetorno::BtnRegistroClick()
