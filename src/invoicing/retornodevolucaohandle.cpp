@@ -395,6 +395,13 @@ void TRetornoDevolucaoHandle::CriaNotaEntrada()
 {
     if (!m_transacao)
         m_transacao = std::make_unique<TKxTransacao>();
+    // A note screen cancelled over a note never posted drops its header: the
+    // note is built again rather than left without one.
+    if (m_nota && m_nota->IsEmpty()) {
+        m_nota.reset();
+        m_itensGerados.clear();
+        m_mensagensGeradas.clear();
+    }
     if (m_nota)
         return;
     auto nota = std::make_unique<TNotaEntrada>();

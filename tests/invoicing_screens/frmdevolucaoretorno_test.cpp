@@ -7,7 +7,11 @@
 #include "frmdevolucaoretorno.h"
 #include "frmdevolucaoretornoeditaritem.h"
 
+#include "checkacess.h"
+#include "frmnotaentrada.h"
+
 #include "dcmetamanager.h"
+#include "kxmessages.h"
 #include "kxdbgrid.h"
 #include "kxlocatecode.h"
 #include "kxtoolnavigator.h"
@@ -317,6 +321,49 @@ TEST_F(FrmDevolucaoRetornoTest, FecharAntesDeGravarDesfazATransacao)
     tela->close();
     EXPECT_EQ(m_sink->Count(), 0);
     EXPECT_FALSE(GetDefaultConnection()->InTransaction());
+}
+
+// The real incoming-note screen, cancelled on the note as the wizard hands
+// it over: the answer is -2 and the note in memory keeps what was built.
+TEST_F(FrmDevolucaoRetornoTest, TelaDaNotaCanceladaNaoPerdeANota)
+{
+    TRetornoDevolucaoHandle h;
+    Filtros(h, TRetornoDevolucaoHandle::OpAmbos);
+    h.CarregaNotas();
+    Devolver(h, 90102, "5");
+    h.GeraNotaEntrada();
+    TNotaEntrada* nota = h.GetNotaEntrada();
+    KxSetSaidaAbortada(false);
+    m_db.Execute({"INSERT INTO WFCOOPERADOR (PK_COOPERADOR, LOGIN, NOME, STATUS) VALUES (10, 'ANA', 'ANA', '0')"});
+    FreeCheckAcess();
+    CheckAcess()->Carrega(10, true, false);
+    QAction acao;
+    acao.setObjectName(QStringLiteral("actNotaEntrada"));
+    acao.setData(QVariant::fromValue(static_cast<QObject*>(nota)));
+    auto tela = std::make_unique<TfrmNotaEntrada>();
+    tela->setAttribute(Qt::WA_DeleteOnClose, false);
+    tela->SetAcao(&acao);
+    tela->CreateForm();
+    tela->resize(1280, 900);
+    tela->show();
+    tela->PopMessage(TMsgObject{}, {QStringLiteral("RECEBIMENTODEVOLUCAO")});
+    ASSERT_TRUE(tela->RecebimentoDevolucao());
+    if (!tela->Editando())
+        tela->ToolNavigator1->ButtonClick(nbEditar);
+    m_sink->Answer(IDYES);
+    tela->ToolNavigator1->ButtonClick(nbCancelar);
+    EXPECT_EQ(acao.data().toInt(), -2) << m_sink->Texts().join('|').toStdString();
+    tela->DestroyForm();
+    tela.reset();
+    FreeCheckAcess();
+    // Generated again, the note has its header and what is typed.
+    ASSERT_NO_THROW(h.GeraNotaEntrada());
+    nota = h.GetNotaEntrada();
+    EXPECT_EQ(nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor), 100);
+    EXPECT_EQ(nota->GetFieldAsInteger(TPedidoNota::fk_operNota), 60);
+    EXPECT_EQ(nota->GetItems()->RecordCount(), 1);
+    Completa(h);
+    EXPECT_NO_THROW(h.GravaNota());
 }
 
 // On an outgoing note a new product takes the returned item's CFOP and
