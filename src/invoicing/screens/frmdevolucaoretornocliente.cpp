@@ -1,5 +1,6 @@
 #include "frmdevolucaoretornocliente.h"
 
+#include "frmdevolucaoretornoeditaritem.h"
 #include "frmdevolucaoretornoselfornecedores.h"
 
 #include "arquivoexclusivo.h"
@@ -115,7 +116,7 @@ TfrmDevolucaoRetornoCliente::THooks TfrmDevolucaoRetornoCliente::Hooks{
     [](int empresa, const QDate& inicio, const QDate& fim) {
         return TFrmDevolucaoRetornoSelFornecedores::Executa(empresa, inicio, fim);
     },
-    {},
+    [](TNota* nota, qint64 item, int modo) { return TFrmDevolucaoRetornoEditarItem::Executa(nota, item, modo); },
 };
 
 TfrmDevolucaoRetornoCliente::TfrmDevolucaoRetornoCliente(QWidget* parent)

@@ -3,6 +3,7 @@
 #include "frmimportaxmlnotaentrada.h"
 #include "frmgerafinxml.h"
 #include "frmdevolucaoretornocliente.h"
+#include "frmdevolucaoretorno.h"
 #include "frmcartacorrecaon.h"
 #include "frmcontratoexportacaonnf.h"
 #include "frmdespesasextrascliente.h"
@@ -94,6 +95,7 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TFrmGeraNFApartirNFCanceladaNNF>();
     TScreenRegistry::Register<TFrmPedidoNotaComplemento>();
     TScreenRegistry::Register<TfrmDevolucaoRetornoCliente>();
+    TScreenRegistry::Register<TfrmDevolucaoRetorno>();
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
     invoicingscreens::InstalaAcoesNotaSaida();
