@@ -5,10 +5,12 @@
 
 #include "comissoeshandle.h"
 #include "empresa.h"
+#include "empresahandle.h"
 #include "erpinfo.h"
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxsql.h"
+#include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -23,17 +25,6 @@ namespace nfseretorno {
 const QString kTraco(64, QLatin1Char('-'));
 const QString kFila = QStringLiteral("L20-Lote de R.P.S na fila de processamento. (Lote de R.P.S na fila de "
                                      "processamento. Tente novamente mais tarde.)");
-
-QString Preferencia(const char* coluna)
-{
-    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
-    const auto linhas = kxsql::Select(GetDefaultConnection(),
-                                      QStringLiteral("SELECT P.%1 FROM ALLEMPRESAS E INNER JOIN FATPREFERENCIA P "
-                                                     "ON P.PK_PREFERENCIA = E.FK_PREFERENCIA WHERE E.PK_EMPRESAS = :E")
-                                          .arg(QLatin1String(coluna)),
-                                      {{QStringLiteral("E"), empresa}});
-    return linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0)).trimmed();
-}
 
 } // namespace nfseretorno
 
@@ -247,10 +238,14 @@ void TNFSeRetorno::Grava(const TLinha& linha, const QString& numero, const QStri
 
 void TNFSeRetorno::GeraComissoes(int pedidoNota, const QDate& emissao)
 {
-    if (nfseretorno::Preferencia("GERACOMISSAOAUTO") != QLatin1String("1"))
+    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
+    // Read afresh: another workstation may have changed the preference.
+    TPrefComercial preferencias;
+    if (!preferencias.LoadByPk(TEmpresaHandle::GetPreferencia(empresa)) || preferencias.IsEmpty()
+        || preferencias.GetFieldAsString(TPrefComercial::GeraComissaoAuto).trimmed() != QLatin1String("1"))
         return;
     TComissoesHandle comissoes;
-    comissoes.SetEmpresa(RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas));
+    comissoes.SetEmpresa(empresa);
     comissoes.SetPedidoNota(pedidoNota);
     comissoes.GeraComissoes(0, 0, emissao, emissao);
     comissoes.Grava();
