@@ -221,16 +221,9 @@ int TNotaEletronicaBarueriHandle::ProximoSufixoRemessa()
     const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
     const TSqlComando contador = TNotaEletronicaBarueriDAO::SqlContadorRemessa(empresa);
     const auto linhas = kxsql::Select(c, contador.Sql, contador.Params);
-    QVariantMap p;
-    p.insert(QStringLiteral("EMPRESA"), empresa);
-    if (linhas.isEmpty()) {
-        p.insert(QStringLiteral("ULTIMA"), 1);
-        kxsql::Exec(c, QStringLiteral("INSERT INTO NFSEBARUERIREMESSA (FK_EMPRESA, ULTIMA) VALUES (:EMPRESA, :ULTIMA)"), p);
-        return 1;
-    }
-    const int proxima = linhas.first().value(0).toInt() % 99 + 1;
-    p.insert(QStringLiteral("ULTIMA"), proxima);
-    kxsql::Exec(c, QStringLiteral("UPDATE NFSEBARUERIREMESSA SET ULTIMA = :ULTIMA WHERE FK_EMPRESA = :EMPRESA"), p);
+    const int proxima = linhas.isEmpty() ? 1 : linhas.first().value(0).toInt() % 99 + 1;
+    const TSqlComando grava = TNotaEletronicaBarueriDAO::SqlGravaContadorRemessa(empresa, proxima, !linhas.isEmpty());
+    kxsql::Exec(c, grava.Sql, grava.Params);
     return proxima;
 }
 
