@@ -64,16 +64,7 @@ TFrmNFSeAbrasf::TFrmNFSeAbrasf(QWidget* parent) : TGRFrmPadraoWizard(parent)
     Label2->setText(QStringLiteral("Está opção faz o envio das NFS-e's para prefeituras que adotaram o padrão ABRASF"));
     Label2->setVisible(false);
 
-    m_serie = new TKxDataSet(this);
-    TKxFieldDef serie;
-    serie.Name = QStringLiteral("FK_SERIENOTA");
-    serie.DataType = ftString;
-    serie.Size = 5;
-    m_serie->FieldDefs() = {serie};
-    m_serie->CreateDataSet();
-    m_serie->Append();
-    m_dsSerie = new TKxDataSource(this);
-    m_dsSerie->SetDataSet(m_serie);
+    CriaSerie(this, m_serie, m_dsSerie);
 
     // The first page holds the period and the series.
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Envio de NFS-e"));
@@ -87,15 +78,7 @@ TFrmNFSeAbrasf::TFrmNFSeAbrasf(QWidget* parent) : TGRFrmPadraoWizard(parent)
     CriaData(tsBegin, form, QStringLiteral("Data Final"), DtFin, dtpFin, hoje);
     DtIni->setObjectName(QStringLiteral("DtIni"));
     DtFin->setObjectName(QStringLiteral("DtFin"));
-    fk_serie = new TKxLocateCode(tsBegin);
-    fk_serie->setObjectName(QStringLiteral("fk_serie"));
-    fk_serie->LocateTable = QStringLiteral("FatSerieNota");
-    fk_serie->SetLocateKeyField(QStringLiteral("pk_serienota"));
-    fk_serie->SetLocateSearchFields(QStringLiteral("Descricao"));
-    fk_serie->SetLocateDisplayField(QStringLiteral("Descricao"));
-    fk_serie->LocateWhereActiveInCad = true;
-    fk_serie->SetDataSource(m_dsSerie);
-    fk_serie->SetDataField(QStringLiteral("FK_SERIENOTA"));
+    fk_serie = CriaLocalizaSerie(tsBegin, QStringLiteral("fk_serie"), m_dsSerie);
     form->addRow(QStringLiteral("Série das RPS's "), fk_serie);
     CkbEnviar = new QCheckBox(QStringLiteral("Enviar Automaticamento (Cert. Digital)"), tsBegin);
     CkbEnviar->setObjectName(QStringLiteral("CkbEnviar"));
