@@ -168,6 +168,80 @@ TSqlComando TNFSeAbrasfDao::SqlCodigoServico(int pedidoNota)
                    pedidoNota);
 }
 
+TSqlComando TNFSeAbrasfDao::SqlEnvioTravado(int pedidoNota)
+{
+    return PorNotaAbrasf(QStringLiteral("SELECT PK_NOTAELETRONICA, PROTOCOLOLOTE, NUMERONFE FROM NOTAELETRONICA "
+                                        "WHERE FK_PEDIDONOTA = :NOTA WITH LOCK"),
+                         pedidoNota);
+}
+
+TSqlComando TNFSeAbrasfDao::SqlNovoEnvio(qint64 pkNotaEletronica, int pedidoNota)
+{
+    TSqlComando c = PorNotaAbrasf(
+        QStringLiteral("INSERT INTO NOTAELETRONICA (PK_NOTAELETRONICA, FK_PEDIDONOTA) VALUES (:K, :NOTA)"), pedidoNota);
+    c.Params.insert(QStringLiteral("K"), pkNotaEletronica);
+    return c;
+}
+
+TSqlComando TNFSeAbrasfDao::SqlGravaEnvio(qint64 pkNotaEletronica, int cooperador, const QString& protocolo)
+{
+    TSqlComando c;
+    c.Sql = QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_ENVIO = :U, VLRISSLIDO = 0, VLRCREDITO = 0, "
+                           "PROTOCOLOLOTE = :P, DTTRANSMISSAO = CURRENT_DATE, HRTRANSMISSAO = CURRENT_TIME "
+                           "WHERE PK_NOTAELETRONICA = :K");
+    c.Params = {{QStringLiteral("K"), pkNotaEletronica},
+                {QStringLiteral("U"), cooperador},
+                {QStringLiteral("P"), protocolo}};
+    return c;
+}
+
+TSqlComando TNFSeAbrasfDao::SqlGravaEmitida(qint64 pkNotaEletronica, int cooperador, const QString& protocolo,
+                                            const QString& numero, const QString& codigo)
+{
+    TSqlComando c;
+    c.Sql = QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_ENVIO = :U, VLRISSLIDO = 0, VLRCREDITO = 0, "
+                           "PROTOCOLOLOTE = :P, NUMERONFE = :NUM, CODVERIFICACAO = :COD, "
+                           "DTTRANSMISSAO = CURRENT_DATE, HRTRANSMISSAO = CURRENT_TIME "
+                           "WHERE PK_NOTAELETRONICA = :K");
+    c.Params = {{QStringLiteral("K"), pkNotaEletronica},
+                {QStringLiteral("U"), cooperador},
+                {QStringLiteral("P"), protocolo},
+                {QStringLiteral("NUM"), numero},
+                {QStringLiteral("COD"), codigo}};
+    return c;
+}
+
+TSqlComando TNFSeAbrasfDao::SqlNumeroTravado(qint64 pkNotaEletronica)
+{
+    return {QStringLiteral("SELECT NUMERONFE FROM NOTAELETRONICA WHERE PK_NOTAELETRONICA = :K WITH LOCK"),
+            {{QStringLiteral("K"), pkNotaEletronica}}};
+}
+
+TSqlComando TNFSeAbrasfDao::SqlGravaRetorno(qint64 pkNotaEletronica, int cooperador, const QString& numero,
+                                            const QString& codigo, const QDate& emissao)
+{
+    return {QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_RETORNO = :U, NUMERONFE = :NUM, "
+                           "CODVERIFICACAO = :COD, DTEMISSAONFE = :D WHERE PK_NOTAELETRONICA = :K"),
+            {{QStringLiteral("U"), cooperador},
+             {QStringLiteral("NUM"), numero},
+             {QStringLiteral("COD"), codigo},
+             {QStringLiteral("D"), emissao},
+             {QStringLiteral("K"), pkNotaEletronica}}};
+}
+
+TSqlComando TNFSeAbrasfDao::SqlLiberaEnvio(qint64 pkNotaEletronica)
+{
+    return {QStringLiteral("DELETE FROM NOTAELETRONICA WHERE PK_NOTAELETRONICA = :K AND NUMERONFE IS NULL"),
+            {{QStringLiteral("K"), pkNotaEletronica}}};
+}
+
+TSqlComando TNFSeAbrasfDao::SqlGravaXmlNota(int pedidoNota, const QByteArray& xml)
+{
+    TSqlComando c = PorNotaAbrasf(QStringLiteral("UPDATE NOTA SET XMLNFE = :X WHERE PK_PEDIDONOTA = :NOTA"), pedidoNota);
+    c.Params.insert(QStringLiteral("X"), QString::fromUtf8(xml));
+    return c;
+}
+
 QString TNFSeAbrasfDao::GetPkNotaEletronica(int pedidoNota)
 {
     const QVariant v =

@@ -1,5 +1,6 @@
 #include "nfseretorno.h"
 
+#include "nfseabrasfdao.h"
 #include "nfseresposta.h"
 #include "nfseservico.h"
 
@@ -202,8 +203,8 @@ void TNFSeRetorno::Libera(const TLinha& linha)
     TKxConnection* c = GetDefaultConnection();
     TKxTransacao transacao(c);
     // A row another workstation meanwhile filled with the city's number stays.
-    kxsql::Exec(c, QStringLiteral("DELETE FROM NOTAELETRONICA WHERE PK_NOTAELETRONICA = :K AND NUMERONFE IS NULL"),
-                {{QStringLiteral("K"), linha.PkNotaEletronica}});
+    const TSqlComando libera = TNFSeAbrasfDao::SqlLiberaEnvio(linha.PkNotaEletronica);
+    kxsql::Exec(c, libera.Sql, libera.Params);
     transacao.Commit();
 }
 
@@ -212,10 +213,8 @@ void TNFSeRetorno::Grava(const TLinha& linha, const QString& numero, const QStri
 {
     TKxConnection* c = GetDefaultConnection();
     TKxTransacao transacao(c);
-    const auto atual = kxsql::Select(c,
-                                     QStringLiteral("SELECT NUMERONFE FROM NOTAELETRONICA WHERE PK_NOTAELETRONICA = :K "
-                                                    "WITH LOCK"),
-                                     {{QStringLiteral("K"), linha.PkNotaEletronica}});
+    const TSqlComando travado = TNFSeAbrasfDao::SqlNumeroTravado(linha.PkNotaEletronica);
+    const auto atual = kxsql::Select(c, travado.Sql, travado.Params);
     if (atual.isEmpty())
         throw EKxError(QStringLiteral("-O registro de envio da Nota/Rps %1 não existe mais; a NFS-e %2 não foi gravada.")
                            .arg(linha.Numero, numero));
@@ -223,16 +222,11 @@ void TNFSeRetorno::Grava(const TLinha& linha, const QString& numero, const QStri
     // A note read again keeps the commissions made the first time.
     if (RegraDa(m_ibge)->comissoes && !jaGravada)
         GeraComissoes(linha.PedidoNota, linha.DataEmissao);
-    kxsql::Exec(c,
-                QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_RETORNO = :U, NUMERONFE = :NUM, "
-                               "CODVERIFICACAO = :COD, DTEMISSAONFE = :D WHERE PK_NOTAELETRONICA = :K"),
-                {{QStringLiteral("U"), RunTimeSession()->GetERPInfo()->IdCooperador},
-                 {QStringLiteral("NUM"), numero.left(20)},
-                 {QStringLiteral("COD"), codigo.left(20)},
-                 {QStringLiteral("D"), emissao},
-                 {QStringLiteral("K"), linha.PkNotaEletronica}});
-    kxsql::Exec(c, QStringLiteral("UPDATE NOTA SET XMLNFE = :X WHERE PK_PEDIDONOTA = :N"),
-                {{QStringLiteral("X"), QString::fromUtf8(xml)}, {QStringLiteral("N"), linha.PedidoNota}});
+    const TSqlComando grava = TNFSeAbrasfDao::SqlGravaRetorno(
+        linha.PkNotaEletronica, RunTimeSession()->GetERPInfo()->IdCooperador, numero.left(20), codigo.left(20), emissao);
+    kxsql::Exec(c, grava.Sql, grava.Params);
+    const TSqlComando nota = TNFSeAbrasfDao::SqlGravaXmlNota(linha.PedidoNota, xml);
+    kxsql::Exec(c, nota.Sql, nota.Params);
     transacao.Commit();
 }
 
