@@ -4,6 +4,7 @@
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "kxrounding.h"
+#include "kxsql.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -279,6 +280,16 @@ int TNFSeAbrasfDao::GetLocalPrestacao(int pedidoNota)
                                                "WHERE I.FK_PEDIDONOTA = :NOTA ORDER BY I.PK_ITEMPEDIDONOTA"),
                                 pedidoNota);
     return v.isValid() && !v.isNull() ? v.toInt() : 0;
+}
+
+QString TNFSeAbrasfDao::GetAutomatizaEnvio(int empresa)
+{
+    const QVariant v = TSqlComando{QStringLiteral("SELECT P.AUTOMATIZAENVIONFSE FROM ALLEMPRESAS E INNER JOIN "
+                                                  "FATPREFERENCIA P ON P.PK_PREFERENCIA = E.FK_PREFERENCIA "
+                                                  "WHERE E.PK_EMPRESAS = :E"),
+                                   {{QStringLiteral("E"), empresa}}}
+                           .PrimeiroValor();
+    return v.isValid() && !v.isNull() ? kxsql::Text(v).trimmed() : QString();
 }
 
 QString TNFSeAbrasfDao::GetFoneCliente(int cliente)

@@ -49,6 +49,9 @@ public:
     // city, 2 the taker's); 0 when not set.
     static int GetLocalPrestacao(int pedidoNota);
     static QString GetFoneCliente(int cliente);
+    // The company's commercial preference "AutomatizaEnvioNFSe", read as
+    // stored now ("1" sends the notes by the web service).
+    static QString GetAutomatizaEnvio(int empresa);
 
     // The descriptions, appended to `texto`.
     static void GetDescricaoReduzida(int pedidoNota, QString& texto);

@@ -17,7 +17,6 @@
 #include "nfseenvio.h"
 #include "nfsehandle.h"
 #include "nfseservico.h"
-#include "kxsql.h"
 #include "runtimesession.h"
 #include "screenregistry.h"
 #include "session.h"
@@ -41,18 +40,6 @@ std::function<void(TFrmNFSeAbrasf*)> TFrmNFSeAbrasf::Exibe = [](TFrmNFSeAbrasf* 
 namespace {
 
 const QString kRetorno = QStringLiteral("TFrmRetornoNFSeAbrasf");
-
-// The company's commercial preference, read as stored now.
-QString PreferenciaAutomatiza()
-{
-    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
-    const auto linhas = kxsql::Select(GetDefaultConnection(),
-                                      QStringLiteral("SELECT P.AUTOMATIZAENVIONFSE FROM ALLEMPRESAS E INNER JOIN "
-                                                     "FATPREFERENCIA P ON P.PK_PREFERENCIA = E.FK_PREFERENCIA "
-                                                     "WHERE E.PK_EMPRESAS = :E"),
-                                      {{QStringLiteral("E"), empresa}});
-    return linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0)).trimmed();
-}
 
 } // namespace
 
@@ -170,7 +157,8 @@ void TFrmNFSeAbrasf::TbsNotasShow()
     m_dsNotas->SetDataSet(m_notas);
     DbgNotas->SetDataSource(m_dsNotas);
     DbgNotas->RebuildColumns();
-    if (PreferenciaAutomatiza() == QLatin1String("1")) {
+    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
+    if (TNFSeAbrasfDao::GetAutomatizaEnvio(empresa) == QLatin1String("1")) {
         CkbTodos->setChecked(true);
         MarcaTodas();
     }
