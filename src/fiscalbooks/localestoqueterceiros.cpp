@@ -32,3 +32,22 @@ void TLocalEstoqueTerceiros::Marca(int local, int tipo)
                         p);
     });
 }
+
+void TLocalEstoqueTerceiros::MarcaMovimentacao(int local, int tipo)
+{
+    if (tipo < 3 || tipo > 5)
+        throw EKxError(QStringLiteral("-Tipo de local inválido: %1.").arg(tipo));
+    kxsql::Grava(GetDefaultConnection(), [&] {
+        const std::optional<int> atual = Tipo(local);
+        if (atual && *atual >= 0 && *atual <= 2)
+            throw EKxError(QStringLiteral("-Este local está marcado para o Livro de Inventário Modelo P7; "
+                                          "altere-o na configuração do P7."));
+        Marca(local, tipo);
+    });
+}
+
+TSqlComando TLocalEstoqueTerceiros::SqlLocais(int empresa)
+{
+    return {QStringLiteral("SELECT * FROM FATLOCALESTOQUE WHERE FK_EMPRESAS = :EMPRESA ORDER BY DESCRICAO"),
+            {{QStringLiteral("EMPRESA"), empresa}}};
+}

@@ -1,9 +1,13 @@
 #include "nfeconfiguracao.h"
 
+#include "nfespeddao.h"
+
+#include "codifica.h"
 #include "cooperador.h"
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxsql.h"
+#include "sqlcomando.h"
 
 bool TNfeConfiguracao::Homologacao(const QString& ambienteNFe)
 {
@@ -71,6 +75,10 @@ void TNfeConfiguracao::Grava(int pkPreferencia) const
                                .arg(valor.size()));
     }
     auto valor = [](const QString& texto) { return texto.isEmpty() ? QVariant() : QVariant(texto); };
+    // The password goes encoded into a column of 1000 characters.
+    const QString senhaCodificada = SenhaNFSe.isEmpty() ? QString() : Codifica(SenhaNFSe);
+    if (senhaCodificada.size() > 1000)
+        throw EKxError(QStringLiteral("-A senha da NFS-e é longa demais para ser gravada."));
     TKxTransacao transacao;
     if (!Homologacao(AmbienteNFe)) {
         const QVector<kxsql::TRow> atual = kxsql::Select(
@@ -99,7 +107,20 @@ void TNfeConfiguracao::Grava(int pkPreferencia) const
                  {QStringLiteral("PK_PREFERENCIA"), pkPreferencia}});
     kxsql::Exec(GetDefaultConnection(), QStringLiteral("UPDATE CONFIGGERAL SET ARQUIVOCANFE = :CA"),
                 {{QStringLiteral("CA"), valor(ArquivoCaNFe.trimmed())}});
+    if (!SenhaNFSe.isEmpty())
+        kxsql::Exec(GetDefaultConnection(),
+                    QStringLiteral("UPDATE ALLEMPRESAS SET SENHAWSNFSE = :S WHERE PK_EMPRESAS = :E"),
+                    {{QStringLiteral("S"), senhaCodificada}, {QStringLiteral("E"), TNfeSpedDao::EmpresaSessao()}});
     transacao.Commit();
+}
+
+bool TNfeConfiguracao::SenhaNFSeGravada()
+{
+    const QVariant senha =
+        TSqlComando{QStringLiteral("SELECT SENHAWSNFSE FROM ALLEMPRESAS WHERE PK_EMPRESAS = :E"),
+                    {{QStringLiteral("E"), TNfeSpedDao::EmpresaSessao()}}}
+            .PrimeiroValor();
+    return senha.isValid() && !kxsql::Text(senha).trimmed().isEmpty();
 }
 
 TRepositorioCertificados::TInfo TNfeConfiguracao::InstalaCertificadoNFe(int pkPreferencia, const QString& arquivoPfx,

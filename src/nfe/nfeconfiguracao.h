@@ -22,6 +22,9 @@ struct TNfeConfiguracao {
     // Kept in the general configuration (one for every company): the PEM
     // bundle of the authorities the tax authority's server must chain to.
     QString ArquivoCaNFe;
+    // The city's NFS-e password as typed, for the session company's row;
+    // empty keeps the stored one. It is stored encoded and never read back.
+    QString SenhaNFSe;
 
     // Only an explicit "1" sends to production: a company without the
     // setting (a new database, a blank column) works in homologation until an
@@ -31,10 +34,12 @@ struct TNfeConfiguracao {
 
     // Raises a refusal when the preference row does not exist.
     static TNfeConfiguracao Carrega(int pkPreferencia);
-    // Writes every column, and the general configuration's CA bundle, in one
-    // transaction of its own. Moving the company from homologation to
+    // Writes every column, the general configuration's CA bundle and a typed
+    // NFS-e password, in one transaction of its own. Moving the company from homologation to
     // production is refused unless the logged user is an administrator.
     void Grava(int pkPreferencia) const;
+    // Whether the session company has an NFS-e password stored.
+    static bool SenhaNFSeGravada();
 
     // Imports an A1 file (.pfx/.p12) into the user's certificate store, as
     // the store's "Instalar" does (refusals included), and makes it the

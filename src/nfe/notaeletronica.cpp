@@ -2,6 +2,7 @@
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
+#include "kxsql.h"
 
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -88,4 +89,12 @@ QString TNFEEletronicaConsultaDAO::NumeroNFSe(const QByteArray& xml)
             return leitor.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
     }
     return {};
+}
+
+QString TNFEEletronicaConsultaDAO::NumeroNFSeDaNota(qint64 pedidoNota)
+{
+    const QVariant xml = TSqlComando{QStringLiteral("SELECT XMLNFE FROM NOTA WHERE PK_PEDIDONOTA = :N"),
+                                     {{QStringLiteral("N"), pedidoNota}}}
+                             .PrimeiroValor();
+    return xml.isValid() && !xml.isNull() ? NumeroNFSe(kxsql::Text(xml).toUtf8()) : QString();
 }

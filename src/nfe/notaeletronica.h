@@ -59,4 +59,7 @@ public:
     // The invoice number in the city's answer (the first element of local
     // name "Numero", whatever its prefix); empty when none or not XML.
     static QString NumeroNFSe(const QByteArray& xml);
+    // The invoice number in the city's answer kept with the note; empty
+    // when the note has none.
+    static QString NumeroNFSeDaNota(qint64 pedidoNota);
 };

@@ -4,6 +4,7 @@
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "kxrounding.h"
+#include "kxsql.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -168,6 +169,80 @@ TSqlComando TNFSeAbrasfDao::SqlCodigoServico(int pedidoNota)
                    pedidoNota);
 }
 
+TSqlComando TNFSeAbrasfDao::SqlEnvioTravado(int pedidoNota)
+{
+    return PorNotaAbrasf(QStringLiteral("SELECT PK_NOTAELETRONICA, PROTOCOLOLOTE, NUMERONFE FROM NOTAELETRONICA "
+                                        "WHERE FK_PEDIDONOTA = :NOTA WITH LOCK"),
+                         pedidoNota);
+}
+
+TSqlComando TNFSeAbrasfDao::SqlNovoEnvio(qint64 pkNotaEletronica, int pedidoNota)
+{
+    TSqlComando c = PorNotaAbrasf(
+        QStringLiteral("INSERT INTO NOTAELETRONICA (PK_NOTAELETRONICA, FK_PEDIDONOTA) VALUES (:K, :NOTA)"), pedidoNota);
+    c.Params.insert(QStringLiteral("K"), pkNotaEletronica);
+    return c;
+}
+
+TSqlComando TNFSeAbrasfDao::SqlGravaEnvio(qint64 pkNotaEletronica, int cooperador, const QString& protocolo)
+{
+    TSqlComando c;
+    c.Sql = QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_ENVIO = :U, VLRISSLIDO = 0, VLRCREDITO = 0, "
+                           "PROTOCOLOLOTE = :P, DTTRANSMISSAO = CURRENT_DATE, HRTRANSMISSAO = CURRENT_TIME "
+                           "WHERE PK_NOTAELETRONICA = :K");
+    c.Params = {{QStringLiteral("K"), pkNotaEletronica},
+                {QStringLiteral("U"), cooperador},
+                {QStringLiteral("P"), protocolo}};
+    return c;
+}
+
+TSqlComando TNFSeAbrasfDao::SqlGravaEmitida(qint64 pkNotaEletronica, int cooperador, const QString& protocolo,
+                                            const QString& numero, const QString& codigo)
+{
+    TSqlComando c;
+    c.Sql = QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_ENVIO = :U, VLRISSLIDO = 0, VLRCREDITO = 0, "
+                           "PROTOCOLOLOTE = :P, NUMERONFE = :NUM, CODVERIFICACAO = :COD, "
+                           "DTTRANSMISSAO = CURRENT_DATE, HRTRANSMISSAO = CURRENT_TIME "
+                           "WHERE PK_NOTAELETRONICA = :K");
+    c.Params = {{QStringLiteral("K"), pkNotaEletronica},
+                {QStringLiteral("U"), cooperador},
+                {QStringLiteral("P"), protocolo},
+                {QStringLiteral("NUM"), numero},
+                {QStringLiteral("COD"), codigo}};
+    return c;
+}
+
+TSqlComando TNFSeAbrasfDao::SqlNumeroTravado(qint64 pkNotaEletronica)
+{
+    return {QStringLiteral("SELECT NUMERONFE FROM NOTAELETRONICA WHERE PK_NOTAELETRONICA = :K WITH LOCK"),
+            {{QStringLiteral("K"), pkNotaEletronica}}};
+}
+
+TSqlComando TNFSeAbrasfDao::SqlGravaRetorno(qint64 pkNotaEletronica, int cooperador, const QString& numero,
+                                            const QString& codigo, const QDate& emissao)
+{
+    return {QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_RETORNO = :U, NUMERONFE = :NUM, "
+                           "CODVERIFICACAO = :COD, DTEMISSAONFE = :D WHERE PK_NOTAELETRONICA = :K"),
+            {{QStringLiteral("U"), cooperador},
+             {QStringLiteral("NUM"), numero},
+             {QStringLiteral("COD"), codigo},
+             {QStringLiteral("D"), emissao},
+             {QStringLiteral("K"), pkNotaEletronica}}};
+}
+
+TSqlComando TNFSeAbrasfDao::SqlLiberaEnvio(qint64 pkNotaEletronica)
+{
+    return {QStringLiteral("DELETE FROM NOTAELETRONICA WHERE PK_NOTAELETRONICA = :K AND NUMERONFE IS NULL"),
+            {{QStringLiteral("K"), pkNotaEletronica}}};
+}
+
+TSqlComando TNFSeAbrasfDao::SqlGravaXmlNota(int pedidoNota, const QByteArray& xml)
+{
+    TSqlComando c = PorNotaAbrasf(QStringLiteral("UPDATE NOTA SET XMLNFE = :X WHERE PK_PEDIDONOTA = :NOTA"), pedidoNota);
+    c.Params.insert(QStringLiteral("X"), QString::fromUtf8(xml));
+    return c;
+}
+
 QString TNFSeAbrasfDao::GetPkNotaEletronica(int pedidoNota)
 {
     const QVariant v =
@@ -205,6 +280,16 @@ int TNFSeAbrasfDao::GetLocalPrestacao(int pedidoNota)
                                                "WHERE I.FK_PEDIDONOTA = :NOTA ORDER BY I.PK_ITEMPEDIDONOTA"),
                                 pedidoNota);
     return v.isValid() && !v.isNull() ? v.toInt() : 0;
+}
+
+QString TNFSeAbrasfDao::GetAutomatizaEnvio(int empresa)
+{
+    const QVariant v = TSqlComando{QStringLiteral("SELECT P.AUTOMATIZAENVIONFSE FROM ALLEMPRESAS E INNER JOIN "
+                                                  "FATPREFERENCIA P ON P.PK_PREFERENCIA = E.FK_PREFERENCIA "
+                                                  "WHERE E.PK_EMPRESAS = :E"),
+                                   {{QStringLiteral("E"), empresa}}}
+                           .PrimeiroValor();
+    return v.isValid() && !v.isNull() ? kxsql::Text(v).trimmed() : QString();
 }
 
 QString TNFSeAbrasfDao::GetFoneCliente(int cliente)

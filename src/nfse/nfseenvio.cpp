@@ -1,5 +1,6 @@
 #include "nfseenvio.h"
 
+#include "nfseabrasfdao.h"
 #include "nfsecascavelhandle.h"
 #include "nfsecidades.h"
 #include "nfsedataset.h"
@@ -72,7 +73,6 @@ QByteArray TNFSeEnvio::GeraXml(const char* ibge, bool homologacao, int pedidoNot
 TNFSeEnvio::TResultado TNFSeEnvio::EnviaNota(int pedidoNota, const QString& numero)
 {
     TKxConnection* c = GetDefaultConnection();
-    const QVariantMap nota{{QStringLiteral("N"), pedidoNota}};
     // The row is created, or the one there is locked, before anything is
     // built: a workstation sending the same note waits here. When the other
     // one commits meanwhile, the lock or the unique index fails once; the
@@ -81,11 +81,8 @@ TNFSeEnvio::TResultado TNFSeEnvio::EnviaNota(int pedidoNota, const QString& nume
         TKxTransacao transacao(c);
         qint64 pk = 0;
         try {
-            const auto linhas = kxsql::Select(
-                c,
-                QStringLiteral("SELECT PK_NOTAELETRONICA, PROTOCOLOLOTE, NUMERONFE FROM NOTAELETRONICA "
-                               "WHERE FK_PEDIDONOTA = :N WITH LOCK"),
-                nota);
+            const TSqlComando envio = TNFSeAbrasfDao::SqlEnvioTravado(pedidoNota);
+            const auto linhas = kxsql::Select(c, envio.Sql, envio.Params);
             if (!linhas.isEmpty()) {
                 if (!kxsql::Text(linhas.first().at(1)).trimmed().isEmpty()
                     || !kxsql::Text(linhas.first().at(2)).trimmed().isEmpty()) {
@@ -95,8 +92,8 @@ TNFSeEnvio::TResultado TNFSeEnvio::EnviaNota(int pedidoNota, const QString& nume
                 pk = kxsql::Key(linhas.first().at(0));
             } else {
                 pk = c->NextID(QStringLiteral("NOTAELETRONICA"), true);
-                kxsql::Exec(c, QStringLiteral("INSERT INTO NOTAELETRONICA (PK_NOTAELETRONICA, FK_PEDIDONOTA) VALUES (:K, :N)"),
-                            {{QStringLiteral("K"), pk}, {QStringLiteral("N"), pedidoNota}});
+                const TSqlComando novo = TNFSeAbrasfDao::SqlNovoEnvio(pk, pedidoNota);
+                kxsql::Exec(c, novo.Sql, novo.Params);
             }
         } catch (const EKxError&) {
             transacao.Rollback();
@@ -137,31 +134,23 @@ TNFSeEnvio::TResultado TNFSeEnvio::EnviaNota(int pedidoNota, const QString& nume
             return erRecusada;
         }
         m_log(QStringLiteral("Salvando Protocolo..."));
-        QVariantMap valores{{QStringLiteral("K"), pk},
-                            {QStringLiteral("U"), RunTimeSession()->GetERPInfo()->IdCooperador},
-                            {QStringLiteral("P"), nfseenvio::Cabe(resposta.Protocolo, 60)}};
+        const int cooperador = RunTimeSession()->GetERPInfo()->IdCooperador;
+        QString protocolo = nfseenvio::Cabe(resposta.Protocolo, 60);
+        TSqlComando grava;
         if (sincrono) {
             m_log(QStringLiteral("NFS-e: ") + emitida->Numero + QStringLiteral(", Emitida."));
-            valores.insert(QStringLiteral("NUM"), nfseenvio::Cabe(emitida->Numero, 20));
-            valores.insert(QStringLiteral("COD"), nfseenvio::Cabe(emitida->CodigoVerificacao, 20));
             if (resposta.Protocolo.isEmpty())
-                valores.insert(QStringLiteral("P"), nfseenvio::Cabe(emitida->Numero, 60));
-            kxsql::Exec(c,
-                        QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_ENVIO = :U, VLRISSLIDO = 0, VLRCREDITO = 0, "
-                                       "PROTOCOLOLOTE = :P, NUMERONFE = :NUM, CODVERIFICACAO = :COD, "
-                                       "DTTRANSMISSAO = CURRENT_DATE, HRTRANSMISSAO = CURRENT_TIME "
-                                       "WHERE PK_NOTAELETRONICA = :K"),
-                        valores);
-            if (!emitida->Xml.isEmpty())
-                kxsql::Exec(c, QStringLiteral("UPDATE NOTA SET XMLNFE = :X WHERE PK_PEDIDONOTA = :N"),
-                            {{QStringLiteral("X"), QString::fromUtf8(emitida->Xml)}, {QStringLiteral("N"), pedidoNota}});
+                protocolo = nfseenvio::Cabe(emitida->Numero, 60);
+            grava = TNFSeAbrasfDao::SqlGravaEmitida(pk, cooperador, protocolo, nfseenvio::Cabe(emitida->Numero, 20),
+                                                    nfseenvio::Cabe(emitida->CodigoVerificacao, 20));
         } else {
             m_log(QStringLiteral("Protocolo NFS-e: ") + resposta.Protocolo);
-            kxsql::Exec(c,
-                        QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_ENVIO = :U, VLRISSLIDO = 0, VLRCREDITO = 0, "
-                                       "PROTOCOLOLOTE = :P, DTTRANSMISSAO = CURRENT_DATE, HRTRANSMISSAO = CURRENT_TIME "
-                                       "WHERE PK_NOTAELETRONICA = :K"),
-                        valores);
+            grava = TNFSeAbrasfDao::SqlGravaEnvio(pk, cooperador, protocolo);
+        }
+        kxsql::Exec(c, grava.Sql, grava.Params);
+        if (sincrono && !emitida->Xml.isEmpty()) {
+            const TSqlComando xml = TNFSeAbrasfDao::SqlGravaXmlNota(pedidoNota, emitida->Xml);
+            kxsql::Exec(c, xml.Sql, xml.Params);
         }
         transacao.Commit();
         m_log(QStringLiteral("Concluido."));

@@ -1,14 +1,17 @@
 #include "nfseretorno.h"
 
+#include "nfseabrasfdao.h"
 #include "nfseresposta.h"
 #include "nfseservico.h"
 
 #include "comissoeshandle.h"
 #include "empresa.h"
+#include "empresahandle.h"
 #include "erpinfo.h"
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxsql.h"
+#include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -23,17 +26,6 @@ namespace nfseretorno {
 const QString kTraco(64, QLatin1Char('-'));
 const QString kFila = QStringLiteral("L20-Lote de R.P.S na fila de processamento. (Lote de R.P.S na fila de "
                                      "processamento. Tente novamente mais tarde.)");
-
-QString Preferencia(const char* coluna)
-{
-    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
-    const auto linhas = kxsql::Select(GetDefaultConnection(),
-                                      QStringLiteral("SELECT P.%1 FROM ALLEMPRESAS E INNER JOIN FATPREFERENCIA P "
-                                                     "ON P.PK_PREFERENCIA = E.FK_PREFERENCIA WHERE E.PK_EMPRESAS = :E")
-                                          .arg(QLatin1String(coluna)),
-                                      {{QStringLiteral("E"), empresa}});
-    return linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0)).trimmed();
-}
 
 } // namespace nfseretorno
 
@@ -211,8 +203,8 @@ void TNFSeRetorno::Libera(const TLinha& linha)
     TKxConnection* c = GetDefaultConnection();
     TKxTransacao transacao(c);
     // A row another workstation meanwhile filled with the city's number stays.
-    kxsql::Exec(c, QStringLiteral("DELETE FROM NOTAELETRONICA WHERE PK_NOTAELETRONICA = :K AND NUMERONFE IS NULL"),
-                {{QStringLiteral("K"), linha.PkNotaEletronica}});
+    const TSqlComando libera = TNFSeAbrasfDao::SqlLiberaEnvio(linha.PkNotaEletronica);
+    kxsql::Exec(c, libera.Sql, libera.Params);
     transacao.Commit();
 }
 
@@ -221,10 +213,8 @@ void TNFSeRetorno::Grava(const TLinha& linha, const QString& numero, const QStri
 {
     TKxConnection* c = GetDefaultConnection();
     TKxTransacao transacao(c);
-    const auto atual = kxsql::Select(c,
-                                     QStringLiteral("SELECT NUMERONFE FROM NOTAELETRONICA WHERE PK_NOTAELETRONICA = :K "
-                                                    "WITH LOCK"),
-                                     {{QStringLiteral("K"), linha.PkNotaEletronica}});
+    const TSqlComando travado = TNFSeAbrasfDao::SqlNumeroTravado(linha.PkNotaEletronica);
+    const auto atual = kxsql::Select(c, travado.Sql, travado.Params);
     if (atual.isEmpty())
         throw EKxError(QStringLiteral("-O registro de envio da Nota/Rps %1 não existe mais; a NFS-e %2 não foi gravada.")
                            .arg(linha.Numero, numero));
@@ -232,25 +222,24 @@ void TNFSeRetorno::Grava(const TLinha& linha, const QString& numero, const QStri
     // A note read again keeps the commissions made the first time.
     if (RegraDa(m_ibge)->comissoes && !jaGravada)
         GeraComissoes(linha.PedidoNota, linha.DataEmissao);
-    kxsql::Exec(c,
-                QStringLiteral("UPDATE NOTAELETRONICA SET FK_COOPERADOR_RETORNO = :U, NUMERONFE = :NUM, "
-                               "CODVERIFICACAO = :COD, DTEMISSAONFE = :D WHERE PK_NOTAELETRONICA = :K"),
-                {{QStringLiteral("U"), RunTimeSession()->GetERPInfo()->IdCooperador},
-                 {QStringLiteral("NUM"), numero.left(20)},
-                 {QStringLiteral("COD"), codigo.left(20)},
-                 {QStringLiteral("D"), emissao},
-                 {QStringLiteral("K"), linha.PkNotaEletronica}});
-    kxsql::Exec(c, QStringLiteral("UPDATE NOTA SET XMLNFE = :X WHERE PK_PEDIDONOTA = :N"),
-                {{QStringLiteral("X"), QString::fromUtf8(xml)}, {QStringLiteral("N"), linha.PedidoNota}});
+    const TSqlComando grava = TNFSeAbrasfDao::SqlGravaRetorno(
+        linha.PkNotaEletronica, RunTimeSession()->GetERPInfo()->IdCooperador, numero.left(20), codigo.left(20), emissao);
+    kxsql::Exec(c, grava.Sql, grava.Params);
+    const TSqlComando nota = TNFSeAbrasfDao::SqlGravaXmlNota(linha.PedidoNota, xml);
+    kxsql::Exec(c, nota.Sql, nota.Params);
     transacao.Commit();
 }
 
 void TNFSeRetorno::GeraComissoes(int pedidoNota, const QDate& emissao)
 {
-    if (nfseretorno::Preferencia("GERACOMISSAOAUTO") != QLatin1String("1"))
+    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
+    // Read afresh: another workstation may have changed the preference.
+    TPrefComercial preferencias;
+    if (!preferencias.LoadByPk(TEmpresaHandle::GetPreferencia(empresa)) || preferencias.IsEmpty()
+        || preferencias.GetFieldAsString(TPrefComercial::GeraComissaoAuto).trimmed() != QLatin1String("1"))
         return;
     TComissoesHandle comissoes;
-    comissoes.SetEmpresa(RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas));
+    comissoes.SetEmpresa(empresa);
     comissoes.SetPedidoNota(pedidoNota);
     comissoes.GeraComissoes(0, 0, emissao, emissao);
     comissoes.Grava();

@@ -145,3 +145,13 @@ TSqlComando TNotaEletronicaBarueriDAO::SqlContadorRemessa(int empresa)
     c.Params.insert(QStringLiteral("EMPRESA"), empresa);
     return c;
 }
+
+TSqlComando TNotaEletronicaBarueriDAO::SqlGravaContadorRemessa(int empresa, int ultima, bool existe)
+{
+    TSqlComando c;
+    c.Sql = existe ? QStringLiteral("UPDATE NFSEBARUERIREMESSA SET ULTIMA = :ULTIMA WHERE FK_EMPRESA = :EMPRESA")
+                   : QStringLiteral("INSERT INTO NFSEBARUERIREMESSA (FK_EMPRESA, ULTIMA) VALUES (:EMPRESA, :ULTIMA)");
+    c.Params.insert(QStringLiteral("EMPRESA"), empresa);
+    c.Params.insert(QStringLiteral("ULTIMA"), ultima);
+    return c;
+}

@@ -31,4 +31,7 @@ public:
     static TSqlComando SqlPkNotaEletronica(qint64 rps, const QString& serie);
     // The remittance counter of the company, locked for the caller's transaction.
     static TSqlComando SqlContadorRemessa(int empresa);
+    // Records `ultima` as the company's last remittance: a new counter row
+    // when `existe` is false.
+    static TSqlComando SqlGravaContadorRemessa(int empresa, int ultima, bool existe);
 };

@@ -1,6 +1,7 @@
 #include "notaeletronicabaruerihandle.h"
 
 #include "notaeletronicabarueridao.h"
+#include "nfsetexto.h"
 
 #include "empresa.h"
 #include "erpinfo.h"
@@ -47,56 +48,6 @@ std::unique_ptr<TKxDataSet> BrCriaTabela(std::initializer_list<BrTCampo> campos)
     }
     ds->CreateDataSet();
     return ds;
-}
-
-struct BrTCol {
-    const char* nome;
-    const char* tipo;
-    int inicio;
-    int fim;
-};
-
-void BrAdiciona(TKxColFormatList* registro, std::initializer_list<BrTCol> colunas)
-{
-    for (const BrTCol& c : colunas)
-        registro->AddCol(QString::fromLatin1(c.nome), QString::fromLatin1(c.tipo), c.inicio, c.fim);
-}
-
-TKxField* BrCampo(const TKxDataSet* ds, const char* nome)
-{
-    return ds->FieldByName(QString::fromLatin1(nome));
-}
-
-QString BrTexto(const TKxDataSet* ds, const char* nome)
-{
-    return BrCampo(ds, nome)->AsString();
-}
-
-// Whole cents of an amount in ten-thousandths, half away from zero.
-qint64 BrCentavos(qint64 decimos)
-{
-    return decimos >= 0 ? (decimos + 50) / 100 : -((-decimos + 50) / 100);
-}
-
-// Registrations, tax numbers and codes go to number columns as their digits,
-// so a CNPJ stored as "12.345.678/0001-95" is not read as 0.
-qint64 BrDigitos(const QString& texto)
-{
-    const QString d = OnlyDigits(texto);
-    return d.isEmpty() ? 0 : d.right(18).toLongLong();
-}
-
-// The municipal registration as the city wants it: its first "-" and its
-// first "." removed.
-QString BrInscricaoMunicipal(QString ccm)
-{
-    qsizetype i = ccm.indexOf(QLatin1Char('-'));
-    if (i >= 0)
-        ccm.remove(i, 1);
-    i = ccm.indexOf(QLatin1Char('.'));
-    if (i >= 0)
-        ccm.remove(i, 1);
-    return ccm;
 }
 
 QTime BrHora(const QString& texto)
@@ -162,57 +113,59 @@ void TNotaEletronicaBarueriHandle::DefineLayout()
     l->FormatoData = QStringLiteral("YYYYMMDD");
     l->ZerosEsquerda = true;
     l->TamLinha = 18;
-    BrAdiciona(l->AddRegistro(QStringLiteral("REG_01")),
-             {{"TIPO", "N", 1, 1}, {"INSMUN", "C", 2, 8}, {"VERSAO", "C", 9, 14}, {"IDRemessa", "N", 15, 25}});
-    BrAdiciona(l->AddRegistro(QStringLiteral("REG_02")),
-             {{"TpRg", "N", 1, 1},
-              {"TPRPS", "C", 2, 6},
-              {"SERIERPS", "C", 7, 10},
-              {"SERIENFE", "C", 11, 15},
-              {"NUMERO", "N", 16, 25},
-              {"DTEMIRPS", "D", 26, 33},
-              {"HrRPS", "H", 34, 39},
-              {"SIT", "C", 40, 40},
-              {"CodMotCanc", "C", 41, 42},
-              {"NumNFeCanc", "N", 43, 49},
-              {"SerieNFeCan", "C", 50, 54},
-              {"DtNFeCanc", "D", 55, 62},
-              {"DescCanc", "C", 63, 242},
-              {"CODSRV", "N", 243, 251},
-              {"LocalServ", "C", 252, 252},
-              {"ViaPublica", "C", 253, 253},
-              {"EnderLograd", "C", 254, 328},
-              {"EnderNum", "C", 329, 337},
-              {"EnderCompl", "C", 338, 367},
-              {"Bairro", "C", 368, 407},
-              {"Cidade", "C", 408, 447},
-              {"UF", "C", 448, 449},
-              {"CEP", "C", 450, 457},
-              {"QtdServ", "N", 458, 463},
-              {"VlrServ", "N", 464, 478},
-              {"Reservado", "C", 479, 483},
-              {"VlrTotRet", "N", 484, 498},
-              {"TomadorEx", "N", 499, 499},
-              {"PaisTomaEx", "N", 500, 502},
-              {"Exportacao", "N", 503, 503},
-              {"TpPessoa", "N", 504, 504},
-              {"CNPJ", "N", 505, 518},
-              {"TomadorRazao", "C", 519, 578},
-              {"TomadorEnder", "C", 579, 653},
-              {"TomadorNumero", "C", 654, 662},
-              {"TomadorComp", "C", 663, 692},
-              {"TomadorBairro", "C", 693, 732},
-              {"TomadorCidade", "C", 733, 772},
-              {"TomadorUF", "C", 773, 774},
-              {"TomadorCep", "C", 775, 782},
-              {"TomadorEmail", "C", 783, 934},
-              {"Fatura", "N", 935, 940},
-              {"VlrFatura", "N", 941, 955},
-              {"FormPgto", "C", 956, 970},
-              {"DiscServico", "C", 971, 1970}});
-    BrAdiciona(l->AddRegistro(QStringLiteral("REG_03")), {{"TIPO", "N", 1, 1}, {"Codigo", "C", 2, 3}, {"Valor", "N", 4, 18}});
-    BrAdiciona(l->AddRegistro(QStringLiteral("REG_09")),
-             {{"TIPO", "N", 1, 1}, {"TotLinhas", "N", 2, 8}, {"TOTVLRSRV", "N", 9, 23}, {"TOTVLRDED", "N", 24, 38}});
+    using nfsetexto::AdicionaColunas;
+    AdicionaColunas(l->AddRegistro(QStringLiteral("REG_01")),
+                    {{"TIPO", "N", 1, 1}, {"INSMUN", "C", 2, 8}, {"VERSAO", "C", 9, 14}, {"IDRemessa", "N", 15, 25}});
+    AdicionaColunas(l->AddRegistro(QStringLiteral("REG_02")),
+                    {{"TpRg", "N", 1, 1},
+                     {"TPRPS", "C", 2, 6},
+                     {"SERIERPS", "C", 7, 10},
+                     {"SERIENFE", "C", 11, 15},
+                     {"NUMERO", "N", 16, 25},
+                     {"DTEMIRPS", "D", 26, 33},
+                     {"HrRPS", "H", 34, 39},
+                     {"SIT", "C", 40, 40},
+                     {"CodMotCanc", "C", 41, 42},
+                     {"NumNFeCanc", "N", 43, 49},
+                     {"SerieNFeCan", "C", 50, 54},
+                     {"DtNFeCanc", "D", 55, 62},
+                     {"DescCanc", "C", 63, 242},
+                     {"CODSRV", "N", 243, 251},
+                     {"LocalServ", "C", 252, 252},
+                     {"ViaPublica", "C", 253, 253},
+                     {"EnderLograd", "C", 254, 328},
+                     {"EnderNum", "C", 329, 337},
+                     {"EnderCompl", "C", 338, 367},
+                     {"Bairro", "C", 368, 407},
+                     {"Cidade", "C", 408, 447},
+                     {"UF", "C", 448, 449},
+                     {"CEP", "C", 450, 457},
+                     {"QtdServ", "N", 458, 463},
+                     {"VlrServ", "N", 464, 478},
+                     {"Reservado", "C", 479, 483},
+                     {"VlrTotRet", "N", 484, 498},
+                     {"TomadorEx", "N", 499, 499},
+                     {"PaisTomaEx", "N", 500, 502},
+                     {"Exportacao", "N", 503, 503},
+                     {"TpPessoa", "N", 504, 504},
+                     {"CNPJ", "N", 505, 518},
+                     {"TomadorRazao", "C", 519, 578},
+                     {"TomadorEnder", "C", 579, 653},
+                     {"TomadorNumero", "C", 654, 662},
+                     {"TomadorComp", "C", 663, 692},
+                     {"TomadorBairro", "C", 693, 732},
+                     {"TomadorCidade", "C", 733, 772},
+                     {"TomadorUF", "C", 773, 774},
+                     {"TomadorCep", "C", 775, 782},
+                     {"TomadorEmail", "C", 783, 934},
+                     {"Fatura", "N", 935, 940},
+                     {"VlrFatura", "N", 941, 955},
+                     {"FormPgto", "C", 956, 970},
+                     {"DiscServico", "C", 971, 1970}});
+    AdicionaColunas(l->AddRegistro(QStringLiteral("REG_03")),
+                    {{"TIPO", "N", 1, 1}, {"Codigo", "C", 2, 3}, {"Valor", "N", 4, 18}});
+    AdicionaColunas(l->AddRegistro(QStringLiteral("REG_09")),
+                    {{"TIPO", "N", 1, 1}, {"TotLinhas", "N", 2, 8}, {"TOTVLRSRV", "N", 9, 23}, {"TOTVLRDED", "N", 24, 38}});
 }
 
 int TNotaEletronicaBarueriHandle::ProximoSufixoRemessa()
@@ -221,16 +174,9 @@ int TNotaEletronicaBarueriHandle::ProximoSufixoRemessa()
     const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
     const TSqlComando contador = TNotaEletronicaBarueriDAO::SqlContadorRemessa(empresa);
     const auto linhas = kxsql::Select(c, contador.Sql, contador.Params);
-    QVariantMap p;
-    p.insert(QStringLiteral("EMPRESA"), empresa);
-    if (linhas.isEmpty()) {
-        p.insert(QStringLiteral("ULTIMA"), 1);
-        kxsql::Exec(c, QStringLiteral("INSERT INTO NFSEBARUERIREMESSA (FK_EMPRESA, ULTIMA) VALUES (:EMPRESA, :ULTIMA)"), p);
-        return 1;
-    }
-    const int proxima = linhas.first().value(0).toInt() % 99 + 1;
-    p.insert(QStringLiteral("ULTIMA"), proxima);
-    kxsql::Exec(c, QStringLiteral("UPDATE NFSEBARUERIREMESSA SET ULTIMA = :ULTIMA WHERE FK_EMPRESA = :EMPRESA"), p);
+    const int proxima = linhas.isEmpty() ? 1 : linhas.first().value(0).toInt() % 99 + 1;
+    const TSqlComando grava = TNotaEletronicaBarueriDAO::SqlGravaContadorRemessa(empresa, proxima, !linhas.isEmpty());
+    kxsql::Exec(c, grava.Sql, grava.Params);
     return proxima;
 }
 
@@ -241,7 +187,7 @@ void TNotaEletronicaBarueriHandle::GeraRegistro01(int sufixoRemessa)
     TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
     const QDate data = DataRemessa.isValid() ? DataRemessa : GetDefaultConnection()->DATE();
     r->ColByName(QStringLiteral("TIPO"))->SetAsInteger(1);
-    r->ColByName(QStringLiteral("INSMUN"))->SetAsString(BrInscricaoMunicipal(empresa->GetFieldAsString(TEmpresa::ccm)));
+    r->ColByName(QStringLiteral("INSMUN"))->SetAsString(nfsetexto::InscricaoMunicipal(empresa->GetFieldAsString(TEmpresa::ccm)));
     r->ColByName(QStringLiteral("VERSAO"))->SetAsString(QStringLiteral("PMB002"));
     r->ColByName(QStringLiteral("IDRemessa"))
         ->SetAsInteger((data.toString(QStringLiteral("yyyyMMdd")) + QString::number(sufixoRemessa)).toLongLong());
@@ -254,7 +200,7 @@ void TNotaEletronicaBarueriHandle::GetMensagens(int pedidoNota, QString& texto) 
     const auto q = TNotaEletronicaBarueriDAO::SqlMensagens(pedidoNota).CriaQuery();
     q->Open();
     for (q->First(); !q->Eof(); q->Next())
-        texto += BrTexto(q.get(), "MENSAGEM") + QLatin1Char('|');
+        texto += nfsetexto::Texto(q.get(), "MENSAGEM") + QLatin1Char('|');
 }
 
 qint64 TNotaEletronicaBarueriHandle::GetTotalRetencoes(int pedidoNota) const
@@ -264,8 +210,8 @@ qint64 TNotaEletronicaBarueriHandle::GetTotalRetencoes(int pedidoNota) const
     if (q->IsEmpty())
         return 0;
     q->First();
-    return BrCampo(q.get(), "VLRIR")->AsCurrency() + BrCampo(q.get(), "VLRCOFINS")->AsCurrency() +
-           BrCampo(q.get(), "VLRPIS")->AsCurrency() + BrCampo(q.get(), "VLRCSLL")->AsCurrency();
+    return nfsetexto::Campo(q.get(), "VLRIR")->AsCurrency() + nfsetexto::Campo(q.get(), "VLRCOFINS")->AsCurrency() +
+           nfsetexto::Campo(q.get(), "VLRPIS")->AsCurrency() + nfsetexto::Campo(q.get(), "VLRCSLL")->AsCurrency();
 }
 
 void TNotaEletronicaBarueriHandle::GeraRegistro02(const QList<int>& notas)
@@ -283,9 +229,9 @@ void TNotaEletronicaBarueriHandle::GeraRegistro02(const QList<int>& notas)
     const auto col = [r](const char* nome) { return r->ColByName(QString::fromLatin1(nome)); };
     for (q->First(); !q->Eof(); q->Next()) {
         const TKxDataSet* n = q.get();
-        const int pk = BrCampo(n, "PK_PEDIDONOTA")->AsInteger();
-        const QString numero = BrTexto(n, "NUMERO");
-        const QString nome = BrTexto(n, "NOME");
+        const int pk = nfsetexto::Campo(n, "PK_PEDIDONOTA")->AsInteger();
+        const QString numero = nfsetexto::Texto(n, "NUMERO");
+        const QString nome = nfsetexto::Texto(n, "NOME");
         if (TNotaEletronicaBarueriDAO::SqlNotaEnviada(pk).PrimeiroValor().isValid()) {
             AdicionaResultado(pk, numero, MsgJaEnviada, nome);
             continue;
@@ -297,43 +243,43 @@ void TNotaEletronicaBarueriHandle::GeraRegistro02(const QList<int>& notas)
         if (codigos->RecordCount() > 1)
             throw EKxError(QStringLiteral("-A nota %1 tem mais de um código de serviço.").arg(numero));
         codigos->First();
-        const QString codigo = codigos->IsEmpty() ? QString() : BrTexto(codigos.get(), "FK_CODIGOSERVICO").trimmed();
+        const QString codigo = codigos->IsEmpty() ? QString() : nfsetexto::Texto(codigos.get(), "FK_CODIGOSERVICO").trimmed();
 
         for (int i = 0; i < r->Count(); ++i)
             r->GetCol(i)->SetValue(QVariant());
 
-        const bool cancelada = BrCampo(n, "FK_NOTASAIDASTATUS")->AsInteger() == 4;
-        const QString pessoa = BrTexto(n, "TIPOPESSOA").trimmed().toUpper();
+        const bool cancelada = nfsetexto::Campo(n, "FK_NOTASAIDASTATUS")->AsInteger() == 4;
+        const QString pessoa = nfsetexto::Texto(n, "TIPOPESSOA").trimmed().toUpper();
         const bool exterior = pessoa == QStringLiteral("E");
-        const QDate emissao = BrCampo(n, "DATAEMISSAO")->AsDate();
-        const QString serie = BrTexto(n, "FK_SERIENOTA");
+        const QDate emissao = nfsetexto::Campo(n, "DATAEMISSAO")->AsDate();
+        const QString serie = nfsetexto::Texto(n, "FK_SERIENOTA");
 
         col("TpRg")->SetAsInteger(2);
         col("TPRPS")->SetAsString(QStringLiteral("RPS"));
         col("SERIERPS")->SetAsString(serie);
-        col("NUMERO")->SetAsInteger(BrDigitos(numero));
+        col("NUMERO")->SetAsInteger(nfsetexto::Digitos(numero));
         col("DTEMIRPS")->SetAsDateTime(emissao);
-        col("HrRPS")->SetAsDateTime(QDateTime(QDate(1899, 12, 30), BrHora(BrTexto(n, "HORAEMISSAO"))));
+        col("HrRPS")->SetAsDateTime(QDateTime(QDate(1899, 12, 30), BrHora(nfsetexto::Texto(n, "HORAEMISSAO"))));
         col("SIT")->SetAsString(cancelada ? QStringLiteral("C") : QStringLiteral("E"));
         if (cancelada) {
             col("CodMotCanc")->SetAsString(QStringLiteral("C"));
-            col("NumNFeCanc")->SetAsInteger(BrDigitos(numero));
+            col("NumNFeCanc")->SetAsInteger(nfsetexto::Digitos(numero));
             col("SerieNFeCan")->SetAsString(serie);
             col("DtNFeCanc")->SetAsDateTime(emissao);
-            col("DescCanc")->SetAsString(BrTexto(n, "MOTIVOCANCELAMENTO"));
+            col("DescCanc")->SetAsString(nfsetexto::Texto(n, "MOTIVOCANCELAMENTO"));
         }
-        col("CODSRV")->SetAsInteger(BrDigitos(codigo));
-        col("LocalServ")->SetAsString(BrCampo(n, "CIDCODSERV")->AsInteger() == municipioEmpresa ? QStringLiteral("1")
+        col("CODSRV")->SetAsInteger(nfsetexto::Digitos(codigo));
+        col("LocalServ")->SetAsString(nfsetexto::Campo(n, "CIDCODSERV")->AsInteger() == municipioEmpresa ? QStringLiteral("1")
                                                                                              : QStringLiteral("2"));
         col("ViaPublica")->SetAsString(QStringLiteral("2"));
-        col("EnderLograd")->SetAsString(BrTexto(n, "ENDSERV"));
-        col("EnderNum")->SetAsString(BrTexto(n, "ENDSERVNUM"));
-        col("EnderCompl")->SetAsString(BrTexto(n, "ENDSERVCOMP"));
-        col("Bairro")->SetAsString(BrTexto(n, "ENDSERVBAIRRO"));
-        col("Cidade")->SetAsString(BrTexto(n, "CIDSERVICO"));
-        col("UF")->SetAsString(BrTexto(n, "UFSERVICO"));
+        col("EnderLograd")->SetAsString(nfsetexto::Texto(n, "ENDSERV"));
+        col("EnderNum")->SetAsString(nfsetexto::Texto(n, "ENDSERVNUM"));
+        col("EnderCompl")->SetAsString(nfsetexto::Texto(n, "ENDSERVCOMP"));
+        col("Bairro")->SetAsString(nfsetexto::Texto(n, "ENDSERVBAIRRO"));
+        col("Cidade")->SetAsString(nfsetexto::Texto(n, "CIDSERVICO"));
+        col("UF")->SetAsString(nfsetexto::Texto(n, "UFSERVICO"));
         // A postal code stored with its hyphen or dot would lose its last digit.
-        col("CEP")->SetAsString(OnlyDigits(BrTexto(n, "ENDSERVCEP")));
+        col("CEP")->SetAsString(OnlyDigits(nfsetexto::Texto(n, "ENDSERVCEP")));
 
         qint64 quantidade = 0;
         qint64 unitarios = 0;
@@ -341,17 +287,17 @@ void TNotaEletronicaBarueriHandle::GeraRegistro02(const QList<int>& notas)
         const auto itens = TNotaEletronicaBarueriDAO::SqlItens(pk).CriaQuery();
         itens->Open();
         for (itens->First(); !itens->Eof(); itens->Next()) {
-            quantidade += BrCampo(itens.get(), "QUANTIDADE")->AsInteger();
-            unitarios += BrCampo(itens.get(), "VLRUNITARIO")->AsCurrency();
-            descricao += BrTexto(itens.get(), "DESCRICAO") + QLatin1Char('|');
-            TotalServicos += BrCampo(itens.get(), "VALORCONTABIL")->AsCurrency();
+            quantidade += nfsetexto::Campo(itens.get(), "QUANTIDADE")->AsInteger();
+            unitarios += nfsetexto::Campo(itens.get(), "VLRUNITARIO")->AsCurrency();
+            descricao += nfsetexto::Texto(itens.get(), "DESCRICAO") + QLatin1Char('|');
+            TotalServicos += nfsetexto::Campo(itens.get(), "VALORCONTABIL")->AsCurrency();
         }
         GetMensagens(pk, descricao);
         col("QtdServ")->SetAsInteger(quantidade);
-        col("VlrServ")->SetAsInteger(BrCentavos(unitarios));
-        col("VlrTotRet")->SetAsInteger(BrCentavos(GetTotalRetencoes(pk)));
+        col("VlrServ")->SetAsInteger(nfsetexto::Centavos(unitarios));
+        col("VlrTotRet")->SetAsInteger(nfsetexto::Centavos(GetTotalRetencoes(pk)));
         col("TomadorEx")->SetAsInteger(exterior ? 1 : 2);
-        col("PaisTomaEx")->SetAsInteger(BrDigitos(BrTexto(n, "CODALTERNATIVO")));
+        col("PaisTomaEx")->SetAsInteger(nfsetexto::Digitos(nfsetexto::Texto(n, "CODALTERNATIVO")));
         col("Exportacao")->SetAsInteger(exterior ? 1 : 2);
         if (pessoa == QStringLiteral("J"))
             col("TpPessoa")->SetAsInteger(2);
@@ -359,23 +305,23 @@ void TNotaEletronicaBarueriHandle::GeraRegistro02(const QList<int>& notas)
             col("TpPessoa")->SetAsInteger(1);
         col("TomadorRazao")->SetAsString(nome);
         if (!exterior) {
-            col("CNPJ")->SetAsInteger(BrDigitos(BrTexto(n, "CPF")));
-            col("TomadorEnder")->SetAsString(BrTexto(n, "ENDCLI"));
-            col("TomadorNumero")->SetAsString(BrTexto(n, "ENDCLINUM"));
-            col("TomadorComp")->SetAsString(BrTexto(n, "ENDCLICOMP"));
-            col("TomadorBairro")->SetAsString(BrTexto(n, "ENDCLIBAIRRO"));
-            col("TomadorCidade")->SetAsString(BrTexto(n, "CIDCLI"));
-            col("TomadorUF")->SetAsString(BrTexto(n, "ENDCLIUF"));
-            col("TomadorCep")->SetAsString(OnlyDigits(BrTexto(n, "ENDCLICEP")));
+            col("CNPJ")->SetAsInteger(nfsetexto::Digitos(nfsetexto::Texto(n, "CPF")));
+            col("TomadorEnder")->SetAsString(nfsetexto::Texto(n, "ENDCLI"));
+            col("TomadorNumero")->SetAsString(nfsetexto::Texto(n, "ENDCLINUM"));
+            col("TomadorComp")->SetAsString(nfsetexto::Texto(n, "ENDCLICOMP"));
+            col("TomadorBairro")->SetAsString(nfsetexto::Texto(n, "ENDCLIBAIRRO"));
+            col("TomadorCidade")->SetAsString(nfsetexto::Texto(n, "CIDCLI"));
+            col("TomadorUF")->SetAsString(nfsetexto::Texto(n, "ENDCLIUF"));
+            col("TomadorCep")->SetAsString(OnlyDigits(nfsetexto::Texto(n, "ENDCLICEP")));
         }
-        col("TomadorEmail")->SetAsString(BrTexto(n, "EMAIL"));
+        col("TomadorEmail")->SetAsString(nfsetexto::Texto(n, "EMAIL"));
         const auto fatura = TNotaEletronicaBarueriDAO::SqlFatura(pk).CriaQuery();
         fatura->Open();
         if (!fatura->IsEmpty()) {
             fatura->First();
-            col("Fatura")->SetAsInteger(BrDigitos(BrTexto(fatura.get(), "NUMERO")));
-            col("VlrFatura")->SetAsInteger(BrCentavos(BrCampo(fatura.get(), "VALORPARCELA")->AsCurrency()));
-            col("FormPgto")->SetAsString(BrTexto(fatura.get(), "DESCRICAO"));
+            col("Fatura")->SetAsInteger(nfsetexto::Digitos(nfsetexto::Texto(fatura.get(), "NUMERO")));
+            col("VlrFatura")->SetAsInteger(nfsetexto::Centavos(nfsetexto::Campo(fatura.get(), "VALORPARCELA")->AsCurrency()));
+            col("FormPgto")->SetAsString(nfsetexto::Texto(fatura.get(), "DESCRICAO"));
         }
         col("DiscServico")->SetAsString(descricao);
 
@@ -398,12 +344,12 @@ void TNotaEletronicaBarueriHandle::GeraRegistro03(int pedidoNota)
     const std::pair<const char*, const char*> impostos[] = {
         {"VLRIR", "01"}, {"VLRPIS", "02"}, {"VLRCOFINS", "03"}, {"VLRCSLL", "04"}};
     for (const auto& [coluna, codigo] : impostos) {
-        const qint64 valor = BrCampo(q.get(), coluna)->AsCurrency();
+        const qint64 valor = nfsetexto::Campo(q.get(), coluna)->AsCurrency();
         if (valor <= 0)
             continue;
         r->ColByName(QStringLiteral("TIPO"))->SetAsInteger(3);
         r->ColByName(QStringLiteral("Codigo"))->SetAsString(QString::fromLatin1(codigo));
-        r->ColByName(QStringLiteral("Valor"))->SetAsInteger(BrCentavos(valor));
+        r->ColByName(QStringLiteral("Valor"))->SetAsInteger(nfsetexto::Centavos(valor));
         m_layout->GravaRegistro(QStringLiteral("REG_03"));
         TotalRetencoes += valor;
         ++LinhasGravadas;
@@ -415,8 +361,8 @@ void TNotaEletronicaBarueriHandle::GeraRegistro09()
     TKxColFormatList* r = m_layout->Registro(QStringLiteral("REG_09"));
     r->ColByName(QStringLiteral("TIPO"))->SetAsInteger(9);
     r->ColByName(QStringLiteral("TotLinhas"))->SetAsInteger(LinhasGravadas + 1);
-    r->ColByName(QStringLiteral("TOTVLRSRV"))->SetAsInteger(BrCentavos(TotalServicos));
-    r->ColByName(QStringLiteral("TOTVLRDED"))->SetAsInteger(BrCentavos(TotalRetencoes));
+    r->ColByName(QStringLiteral("TOTVLRSRV"))->SetAsInteger(nfsetexto::Centavos(TotalServicos));
+    r->ColByName(QStringLiteral("TOTVLRDED"))->SetAsInteger(nfsetexto::Centavos(TotalRetencoes));
     m_layout->GravaRegistro(QStringLiteral("REG_09"));
 }
 
@@ -454,14 +400,14 @@ void TNotaEletronicaBarueriHandle::GerarArquivo()
         q->Open();
         QStringList recusadas;
         for (q->First(); !q->Eof(); q->Next()) {
-            const int pk = BrCampo(q.get(), "PK_PEDIDONOTA")->AsInteger();
+            const int pk = nfsetexto::Campo(q.get(), "PK_PEDIDONOTA")->AsInteger();
             if (TNotaEletronicaBarueriDAO::SqlNotaEnviada(pk).PrimeiroValor().isValid())
                 continue;
             const auto codigos = TNotaEletronicaBarueriDAO::SqlCodigosServico(pk).CriaQuery();
             codigos->Open();
             if (codigos->RecordCount() > 1) {
-                AdicionaResultado(pk, BrTexto(q.get(), "NUMERO"), MsgDoisCodigos, BrTexto(q.get(), "NOME"));
-                recusadas << BrTexto(q.get(), "NUMERO").trimmed();
+                AdicionaResultado(pk, nfsetexto::Texto(q.get(), "NUMERO"), MsgDoisCodigos, nfsetexto::Texto(q.get(), "NOME"));
+                recusadas << nfsetexto::Texto(q.get(), "NUMERO").trimmed();
             }
         }
         if (!recusadas.isEmpty())
@@ -557,23 +503,23 @@ int TNotaEletronicaBarueriHandle::GravaRetorno(TKxDataSet* lista)
     const int usuario = RunTimeSession()->GetERPInfo()->IdCooperador;
     int gravadas = 0;
     for (lista->First(); !lista->Eof(); lista->Next()) {
-        const QString rpsTexto = BrTexto(lista, "RPS").trimmed();
+        const QString rpsTexto = nfsetexto::Texto(lista, "RPS").trimmed();
         bool ok = false;
         const qint64 rps = rpsTexto.toLongLong(&ok);
         if (!ok)
             throw EKxError(QStringLiteral("-O RPS \"%1\" do arquivo de retorno não é um número. Nada foi gravado.")
                                .arg(rpsTexto));
-        const QVariant pk = TNotaEletronicaBarueriDAO::SqlPkNotaEletronica(rps, BrTexto(lista, "Serie")).PrimeiroValor();
+        const QVariant pk = TNotaEletronicaBarueriDAO::SqlPkNotaEletronica(rps, nfsetexto::Texto(lista, "Serie")).PrimeiroValor();
         if (!pk.isValid() || pk.isNull())
             continue;
         TNotaEletronica nota;
         if (!nota.LoadByPk(pk) || nota.IsEmpty())
             continue;
         nota.Edit();
-        nota.SetFieldAsString(TNotaEletronica::numeronfe, BrTexto(lista, "NFE"));
-        nota.FieldOf(TNotaEletronica::dtemissaonfe)->SetAsDate(BrCampo(lista, "EMISSAO")->AsDate());
-        nota.FieldOf(TNotaEletronica::hremissaonfe)->SetAsTime(BrHora(BrTexto(lista, "HORAEMI")));
-        nota.SetFieldAsString(TNotaEletronica::codverificacao, BrTexto(lista, "CODVERIF"));
+        nota.SetFieldAsString(TNotaEletronica::numeronfe, nfsetexto::Texto(lista, "NFE"));
+        nota.FieldOf(TNotaEletronica::dtemissaonfe)->SetAsDate(nfsetexto::Campo(lista, "EMISSAO")->AsDate());
+        nota.FieldOf(TNotaEletronica::hremissaonfe)->SetAsTime(BrHora(nfsetexto::Texto(lista, "HORAEMI")));
+        nota.SetFieldAsString(TNotaEletronica::codverificacao, nfsetexto::Texto(lista, "CODVERIF"));
         nota.FieldOf(TNotaEletronica::dtleitura)->SetAsDate(hoje);
         nota.FieldOf(TNotaEletronica::hrleitura)->SetAsTime(QTime(agora.hour(), agora.minute()));
         if (usuario > 0)

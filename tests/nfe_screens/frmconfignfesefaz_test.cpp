@@ -7,6 +7,7 @@
 #include "cooperador.h"
 #include "empresa.h"
 #include "frmselectcertificate.h"
+#include "kxexception.h"
 #include "kxmessagesink.h"
 #include "nfewebservice.h"
 #include "runtimesession.h"
@@ -315,6 +316,29 @@ TEST_F(ConfigNFeTest, NfsePasswordIsStoredEncodedAndNeverShownBack)
     EXPECT_EQ(tela.edSenhaNFSe->placeholderText(), "(senha gravada)");
     tela.OkClick();
     EXPECT_EQ(guardada(), codificada);
+}
+
+// The password is saved with the other settings or not at all: one that
+// cannot be stored leaves the settings as they were.
+TEST_F(ConfigNFeTest, NfsePasswordThatCannotBeStoredSavesNothing)
+{
+    kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE ALLEMPRESAS SET SENHAWSNFSE = NULL WHERE PK_EMPRESAS = 1"));
+    TFrmConfigNFeSefaz tela;
+    tela.CreateForm();
+    tela.Carrega();
+    tela.edAssunto->setText(QStringLiteral("Outro assunto"));
+    tela.edSenhaNFSe->setText(QString(600, QLatin1Char('x')));
+    try {
+        tela.OkClick();
+        FAIL() << "an overlong password was accepted";
+    } catch (const EKxError& e) {
+        EXPECT_EQ(e.Message(), "-A senha da NFS-e é longa demais para ser gravada.");
+    }
+    EXPECT_NE(tela.result(), QDialog::Accepted);
+    EXPECT_EQ(Coluna("ASSUNTONFE"), "NF-e ");
+    EXPECT_TRUE(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT SENHAWSNFSE FROM ALLEMPRESAS WHERE PK_EMPRESAS = 1"))
+                    [0][0]
+                        .isNull());
 }
 
 } // namespace

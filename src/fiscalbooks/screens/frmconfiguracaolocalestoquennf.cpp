@@ -52,9 +52,7 @@ TFrmConfiguracaoLocalEstoqueNNF::TFrmConfiguracaoLocalEstoqueNNF(QWidget* parent
 
     const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
     m_locais->SetConnection(GetDefaultConnection());
-    m_locais->SetCommandText(QStringLiteral("SELECT * FROM FATLOCALESTOQUE WHERE FK_EMPRESAS = :EMPRESA "
-                                            "ORDER BY DESCRICAO"));
-    m_locais->SetParamByName(QStringLiteral("EMPRESA"), empresa);
+    TLocalEstoqueTerceiros::SqlLocais(empresa).AplicaEm(m_locais.get());
     m_ds->SetDataSet(m_locais.get());
     bdbgLocalEstoqueDe->SetDataSource(m_ds);
     m_ds->OnDataChange = [this](TKxDataSource*, TKxField* campo) {
@@ -99,12 +97,11 @@ void TFrmConfiguracaoLocalEstoqueNNF::GravaTipo()
 {
     if (!m_locais->Active() || m_locais->IsEmpty() || LabelDBComboBox1->currentIndex() < 0)
         return;
-    const int local = m_locais->FieldByName(QStringLiteral("PK_LOCALESTOQUE"))->AsInteger();
-    const std::optional<int> atual = TLocalEstoqueTerceiros::Tipo(local);
-    if (atual && *atual >= 0 && *atual <= 2) {
+    try {
+        TLocalEstoqueTerceiros::MarcaMovimentacao(m_locais->FieldByName(QStringLiteral("PK_LOCALESTOQUE"))->AsInteger(),
+                                                  LabelDBComboBox1->currentData().toInt());
+    } catch (...) {
         MostraTipo();
-        throw EKxError(QStringLiteral("-Este local está marcado para o Livro de Inventário Modelo P7; "
-                                      "altere-o na configuração do P7."));
+        throw;
     }
-    TLocalEstoqueTerceiros::Marca(local, LabelDBComboBox1->currentData().toInt());
 }

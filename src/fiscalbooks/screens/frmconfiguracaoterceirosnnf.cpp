@@ -46,9 +46,7 @@ TFrmConfiguracaoTerceirosNNF::TFrmConfiguracaoTerceirosNNF(QWidget* parent)
     layout->addWidget(paginas);
 
     const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
-    m_locais->SetCommandText(QStringLiteral("SELECT * FROM FATLOCALESTOQUE WHERE FK_EMPRESAS = :EMPRESA "
-                                            "ORDER BY DESCRICAO"));
-    m_locais->SetParamByName(QStringLiteral("EMPRESA"), empresa);
+    TLocalEstoqueTerceiros::SqlLocais(empresa).AplicaEm(m_locais.get());
     m_ds->SetDataSet(m_locais.get());
     grdLocais->SetDataSource(m_ds);
     m_ds->OnDataChange = [this](TKxDataSource*, TKxField* campo) {

@@ -1,27 +1,18 @@
 #include "frmecf.h"
 
 #include "ecfsped.h"
+#include "frmecflista.h"
 
-#include "empresa.h"
 #include "kxdatasource.h"
 #include "kxdbedit.h"
 #include "kxlocatecode.h"
 #include "lookupform.h"
-#include "runtimesession.h"
-#include "session.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QVBoxLayout>
 
 namespace {
-
-int EmpresaDaTelaEcf()
-{
-    TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-    return (empresa && empresa->Active() && !empresa->IsEmpty()) ? empresa->GetFieldAsInteger(TEmpresa::PK_Empresas)
-                                                                 : 0;
-}
 
 TKxDBEdit* Edit(QWidget* pai, TKxDataSource* ds, const char* nome, const char* campo, const QString& titulo)
 {
@@ -94,7 +85,7 @@ void TFrmECF::FormCreate()
     m_ecf = new TECF_Sped(this);
     SetBusiness(m_ecf);
     PermiteExcluir = true;
-    LookUpForm->SetSQL({SqlPesquisa(EmpresaDaTelaEcf())});
+    LookUpForm->SetSQL({SqlPesquisa(TFrmECFLista::EmpresaSessao())});
     if (KxPageControl)
         KxPageControl->setCurrentIndex(0);
 }

@@ -1,6 +1,7 @@
 #include "relatoriomodelop3.h"
 
 #include "relatorio.h"
+#include "relatoriomodelop7.h"
 
 #include "kxclientdataset.h"
 #include "kxfield.h"
@@ -235,18 +236,6 @@ TRelatorioDocumento TRelatorioModeloP3::Gera(TKxClientDataSet* movimento, const 
         movimento->SetFiltered(true);
         documento.Folhas += relatorio->Gera().Folhas;
     }
-    for (int folha = 0; folha < documento.Folhas.size(); ++folha) {
-        QVector<TRelatorioItem>& itens = documento.Folhas[folha].Itens;
-        for (int i = 0; i < itens.size(); ++i) {
-            if (itens[i].Tipo != TRelatorioItem::ItemTexto || itens[i].Texto != QLatin1String("FOLHA:"))
-                continue;
-            TRelatorioItem numero = itens[i];
-            numero.Retangulo.translate(numero.Retangulo.width(), 0);
-            numero.Retangulo.setWidth(20);
-            numero.Texto = QString::number(folha + 1);
-            itens.append(numero);
-            break;
-        }
-    }
+    TRelatorioModeloP7::NumeraFolhas(documento, 1);
     return documento;
 }

@@ -114,6 +114,12 @@ std::unique_ptr<TRelatorio> TRelatorioModeloP7::Cria(TKxClientDataSet* livro)
 TRelatorioDocumento TRelatorioModeloP7::Gera(const TRelatorio& relatorio)
 {
     TRelatorioDocumento documento = relatorio.Gera();
+    NumeraFolhas(documento, 2);
+    return documento;
+}
+
+void TRelatorioModeloP7::NumeraFolhas(TRelatorioDocumento& documento, int primeira)
+{
     for (int folha = 0; folha < documento.Folhas.size(); ++folha) {
         QVector<TRelatorioItem>& itens = documento.Folhas[folha].Itens;
         for (int i = 0; i < itens.size(); ++i) {
@@ -122,10 +128,9 @@ TRelatorioDocumento TRelatorioModeloP7::Gera(const TRelatorio& relatorio)
             TRelatorioItem numero = itens[i];
             numero.Retangulo.translate(numero.Retangulo.width(), 0);
             numero.Retangulo.setWidth(20);
-            numero.Texto = QString::number(folha + 2);
+            numero.Texto = QString::number(primeira + folha);
             itens.append(numero);
             break;
         }
     }
-    return documento;
 }

@@ -17,4 +17,7 @@ public:
     static std::unique_ptr<TRelatorio> Cria(TKxClientDataSet* livro);
     // The sheets, each numbered after "FOLHA:" with its page number plus one.
     static TRelatorioDocumento Gera(const TRelatorio& relatorio);
+    // Writes each sheet's number after its "FOLHA:" text, the first sheet
+    // numbered `primeira`; the fiscal books number their sheets so.
+    static void NumeraFolhas(TRelatorioDocumento& documento, int primeira);
 };

@@ -2,8 +2,6 @@
 
 #include "nfeentrada.h"
 
-#include "kxconnection.h"
-#include "kxsql.h"
 #include "notaeletronica.h"
 
 #include "formlauncher.h"
@@ -53,12 +51,7 @@ void TFrmCancelarNFSeAbrasf::FormShow()
 void TFrmCancelarNFSeAbrasf::Carrega()
 {
     // The NFS-e the city returned is kept with the note.
-    const auto linhas = m_pkNota ? kxsql::Select(GetDefaultConnection(),
-                                                 QStringLiteral("SELECT XMLNFE FROM NOTA WHERE PK_PEDIDONOTA = :N"),
-                                                 {{QStringLiteral("N"), m_pkNota}})
-                                 : QVector<kxsql::TRow>();
-    edNumero->setText(linhas.isEmpty() ? QString()
-                                       : TNFEEletronicaConsultaDAO::NumeroNFSe(kxsql::Text(linhas.first().value(0)).toUtf8()));
+    edNumero->setText(m_pkNota ? TNFEEletronicaConsultaDAO::NumeroNFSeDaNota(m_pkNota) : QString());
 }
 
 void TFrmCancelarNFSeAbrasf::CancelarClick()

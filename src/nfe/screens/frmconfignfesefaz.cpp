@@ -1,13 +1,10 @@
 #include "frmconfignfesefaz.h"
 
-#include "codifica.h"
 #include "cooperador.h"
 #include "empresa.h"
 #include "formlauncher.h"
 #include "frmselectcertificate.h"
-#include "kxconnection.h"
 #include "kxmessages.h"
-#include "kxsql.h"
 #include "kxmessagesink.h"
 #include "kxversion.h"
 #include "manchaveconsultor.h"
@@ -222,11 +219,8 @@ void TFrmConfigNFeSefaz::Carrega()
     edSerialCert->setText(c.SerialCert);
     edArquivoCa->setText(c.ArquivoCaNFe);
     edSenhaNFSe->clear();
-    const auto senha = kxsql::Select(GetDefaultConnection(),
-                                     QStringLiteral("SELECT SENHAWSNFSE FROM ALLEMPRESAS WHERE PK_EMPRESAS = :E"),
-                                     {{QStringLiteral("E"), empresa->GetFieldAsInteger(TEmpresa::PK_Empresas)}});
-    const bool gravada = !senha.isEmpty() && !kxsql::Text(senha.first().value(0)).trimmed().isEmpty();
-    edSenhaNFSe->setPlaceholderText(gravada ? QStringLiteral("(senha gravada)") : QString());
+    edSenhaNFSe->setPlaceholderText(TNfeConfiguracao::SenhaNFSeGravada() ? QStringLiteral("(senha gravada)")
+                                                                          : QString());
 }
 
 TNfeConfiguracao TFrmConfigNFeSefaz::Valores() const
@@ -247,26 +241,14 @@ TNfeConfiguracao TFrmConfigNFeSefaz::Valores() const
     c.CertificadoNfe = edCertificado->text();
     c.SerialCert = edSerialCert->text();
     c.ArquivoCaNFe = edArquivoCa->text().trimmed();
+    c.SenhaNFSe = edSenhaNFSe->text();
     return c;
-}
-
-void TFrmConfigNFeSefaz::GravaSenhaNFSe()
-{
-    const QString senha = edSenhaNFSe->text();
-    if (senha.isEmpty())
-        return;
-    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
-    kxsql::Grava(GetDefaultConnection(), [&] {
-        kxsql::Exec(GetDefaultConnection(), QStringLiteral("UPDATE ALLEMPRESAS SET SENHAWSNFSE = :S WHERE PK_EMPRESAS = :E"),
-                    {{QStringLiteral("S"), Codifica(senha)}, {QStringLiteral("E"), empresa}});
-    });
-    edSenhaNFSe->clear();
 }
 
 void TFrmConfigNFeSefaz::OkClick()
 {
     Valores().Grava(m_pkPreferencia);
-    GravaSenhaNFSe();
+    edSenhaNFSe->clear();
     // The session's copy of the preferences is read again, so the NF-e
     // screens see the new values at once.
     RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(m_pkPreferencia);

@@ -38,8 +38,6 @@ public:
 
     // Handlers, also for tests.
     void OkClick();
-    // Stores a typed NFS-e password, encoded, for the session company.
-    void GravaSenhaNFSe();
     void CertificadoNFeClick();
     void CertificadoMDFeClick();
     void DestravarEnvioClick();

@@ -46,16 +46,7 @@ TfrmNFEEletronicaNNF::TfrmNFEEletronicaNNF(QWidget* parent)
                                    "partir dos filtros especificados."));
     Label2->setWordWrap(true);
 
-    m_serie = new TKxDataSet(this);
-    TKxFieldDef serie;
-    serie.Name = QStringLiteral("FK_SERIENOTA");
-    serie.DataType = ftString;
-    serie.Size = 5;
-    m_serie->FieldDefs() = {serie};
-    m_serie->CreateDataSet();
-    m_serie->Append();
-    m_dsSerie = new TKxDataSource(this);
-    m_dsSerie->SetDataSet(m_serie);
+    CriaSerie(this, m_serie, m_dsSerie);
 
     Selecionar = new QWidget(Pages);
     Selecionar->setObjectName(QStringLiteral("Selecionar"));
@@ -77,15 +68,7 @@ TfrmNFEEletronicaNNF::TfrmNFEEletronicaNNF(QWidget* parent)
     CriaData(Selecionar, form, QStringLiteral("Data Final"), dataFinal, dtpDataFinal, hoje);
     dataInicial->setObjectName(QStringLiteral("dataInicial"));
     dataFinal->setObjectName(QStringLiteral("dataFinal"));
-    lblSerieNota = new TKxLocateCode(Selecionar);
-    lblSerieNota->setObjectName(QStringLiteral("lblSerieNota"));
-    lblSerieNota->LocateTable = QStringLiteral("FatSerieNota");
-    lblSerieNota->SetLocateKeyField(QStringLiteral("pk_serienota"));
-    lblSerieNota->SetLocateSearchFields(QStringLiteral("Descricao"));
-    lblSerieNota->SetLocateDisplayField(QStringLiteral("Descricao"));
-    lblSerieNota->LocateWhereActiveInCad = true;
-    lblSerieNota->SetDataSource(m_dsSerie);
-    lblSerieNota->SetDataField(QStringLiteral("FK_SERIENOTA"));
+    lblSerieNota = CriaLocalizaSerie(Selecionar, QStringLiteral("lblSerieNota"), m_dsSerie);
     form->addRow(QStringLiteral("Série"), lblSerieNota);
     chValorUnitarioBruto = new QCheckBox(QStringLiteral("Demonstra valor unitário bruto"), Selecionar);
     chValorUnitarioLiquido = new QCheckBox(QStringLiteral("Demonstra valor unitário líquido"), Selecionar);

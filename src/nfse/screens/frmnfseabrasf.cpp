@@ -17,7 +17,6 @@
 #include "nfseenvio.h"
 #include "nfsehandle.h"
 #include "nfseservico.h"
-#include "kxsql.h"
 #include "runtimesession.h"
 #include "screenregistry.h"
 #include "session.h"
@@ -42,18 +41,6 @@ namespace {
 
 const QString kRetorno = QStringLiteral("TFrmRetornoNFSeAbrasf");
 
-// The company's commercial preference, read as stored now.
-QString PreferenciaAutomatiza()
-{
-    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
-    const auto linhas = kxsql::Select(GetDefaultConnection(),
-                                      QStringLiteral("SELECT P.AUTOMATIZAENVIONFSE FROM ALLEMPRESAS E INNER JOIN "
-                                                     "FATPREFERENCIA P ON P.PK_PREFERENCIA = E.FK_PREFERENCIA "
-                                                     "WHERE E.PK_EMPRESAS = :E"),
-                                      {{QStringLiteral("E"), empresa}});
-    return linhas.isEmpty() ? QString() : kxsql::Text(linhas.first().value(0)).trimmed();
-}
-
 } // namespace
 
 TFrmNFSeAbrasf::TFrmNFSeAbrasf(QWidget* parent) : TGRFrmPadraoWizard(parent)
@@ -64,16 +51,7 @@ TFrmNFSeAbrasf::TFrmNFSeAbrasf(QWidget* parent) : TGRFrmPadraoWizard(parent)
     Label2->setText(QStringLiteral("Está opção faz o envio das NFS-e's para prefeituras que adotaram o padrão ABRASF"));
     Label2->setVisible(false);
 
-    m_serie = new TKxDataSet(this);
-    TKxFieldDef serie;
-    serie.Name = QStringLiteral("FK_SERIENOTA");
-    serie.DataType = ftString;
-    serie.Size = 5;
-    m_serie->FieldDefs() = {serie};
-    m_serie->CreateDataSet();
-    m_serie->Append();
-    m_dsSerie = new TKxDataSource(this);
-    m_dsSerie->SetDataSet(m_serie);
+    CriaSerie(this, m_serie, m_dsSerie);
 
     // The first page holds the period and the series.
     Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Envio de NFS-e"));
@@ -87,15 +65,7 @@ TFrmNFSeAbrasf::TFrmNFSeAbrasf(QWidget* parent) : TGRFrmPadraoWizard(parent)
     CriaData(tsBegin, form, QStringLiteral("Data Final"), DtFin, dtpFin, hoje);
     DtIni->setObjectName(QStringLiteral("DtIni"));
     DtFin->setObjectName(QStringLiteral("DtFin"));
-    fk_serie = new TKxLocateCode(tsBegin);
-    fk_serie->setObjectName(QStringLiteral("fk_serie"));
-    fk_serie->LocateTable = QStringLiteral("FatSerieNota");
-    fk_serie->SetLocateKeyField(QStringLiteral("pk_serienota"));
-    fk_serie->SetLocateSearchFields(QStringLiteral("Descricao"));
-    fk_serie->SetLocateDisplayField(QStringLiteral("Descricao"));
-    fk_serie->LocateWhereActiveInCad = true;
-    fk_serie->SetDataSource(m_dsSerie);
-    fk_serie->SetDataField(QStringLiteral("FK_SERIENOTA"));
+    fk_serie = CriaLocalizaSerie(tsBegin, QStringLiteral("fk_serie"), m_dsSerie);
     form->addRow(QStringLiteral("Série das RPS's "), fk_serie);
     CkbEnviar = new QCheckBox(QStringLiteral("Enviar Automaticamento (Cert. Digital)"), tsBegin);
     CkbEnviar->setObjectName(QStringLiteral("CkbEnviar"));
@@ -187,7 +157,8 @@ void TFrmNFSeAbrasf::TbsNotasShow()
     m_dsNotas->SetDataSet(m_notas);
     DbgNotas->SetDataSource(m_dsNotas);
     DbgNotas->RebuildColumns();
-    if (PreferenciaAutomatiza() == QLatin1String("1")) {
+    const int empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
+    if (TNFSeAbrasfDao::GetAutomatizaEnvio(empresa) == QLatin1String("1")) {
         CkbTodos->setChecked(true);
         MarcaTodas();
     }

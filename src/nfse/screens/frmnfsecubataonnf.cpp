@@ -35,16 +35,7 @@ TFrmNFSeCubataoNNF::TFrmNFSeCubataoNNF(QWidget* parent)
     setWindowTitle(QStringLiteral("Gerar NFS-e Cubatão"));
     resize(780, 520);
 
-    m_serie = new TKxDataSet(this);
-    TKxFieldDef serie;
-    serie.Name = QStringLiteral("FK_SERIENOTA");
-    serie.DataType = ftString;
-    serie.Size = 5;
-    m_serie->FieldDefs() = {serie};
-    m_serie->CreateDataSet();
-    m_serie->Append();
-    m_dsSerie = new TKxDataSource(this);
-    m_dsSerie->SetDataSet(m_serie);
+    CriaSerie(this, m_serie, m_dsSerie);
 
     auto* parametros = new QWidget(Pages);
     parametros->setObjectName(QStringLiteral("TbsParametros"));
@@ -61,14 +52,7 @@ TFrmNFSeCubataoNNF::TFrmNFSeCubataoNNF(QWidget* parent)
     linha->addWidget(EdtFileName, 1);
     linha->addWidget(procura);
     form->addRow(QStringLiteral("Diretório destino"), linha);
-    fk_serie = new TKxLocateCode(parametros);
-    fk_serie->setObjectName(QStringLiteral("fk_serie"));
-    fk_serie->LocateTable = QStringLiteral("FatSerieNota");
-    fk_serie->SetLocateKeyField(QStringLiteral("pk_serienota"));
-    fk_serie->SetLocateSearchFields(QStringLiteral("Descricao"));
-    fk_serie->SetLocateDisplayField(QStringLiteral("Descricao"));
-    fk_serie->SetDataSource(m_dsSerie);
-    fk_serie->SetDataField(QStringLiteral("FK_SERIENOTA"));
+    fk_serie = CriaLocalizaSerie(parametros, QStringLiteral("fk_serie"), m_dsSerie);
     form->addRow(QStringLiteral("Série das RPS's "), fk_serie);
 
     TbsNotas = new QWidget(Pages);

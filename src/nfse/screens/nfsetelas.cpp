@@ -1,6 +1,9 @@
 #include "nfsetelas.h"
 
+#include "kxdataset.h"
+#include "kxdatasource.h"
 #include "kxedit.h"
+#include "kxlocatecode.h"
 #include "kxmessages.h"
 
 #include <QDateEdit>
@@ -60,6 +63,33 @@ bool DataVazia(const TKxEdit* edit)
     QString texto = edit->text();
     texto.remove(QLatin1Char('/'));
     return texto.trimmed().isEmpty();
+}
+
+void CriaSerie(QObject* dono, TKxDataSet*& serie, TKxDataSource*& fonte)
+{
+    serie = new TKxDataSet(dono);
+    TKxFieldDef campo;
+    campo.Name = QStringLiteral("FK_SERIENOTA");
+    campo.DataType = ftString;
+    campo.Size = 5;
+    serie->FieldDefs() = {campo};
+    serie->CreateDataSet();
+    serie->Append();
+    fonte = new TKxDataSource(dono);
+    fonte->SetDataSet(serie);
+}
+
+TKxLocateCode* CriaLocalizaSerie(QWidget* pai, const QString& nome, TKxDataSource* fonte)
+{
+    auto* localiza = new TKxLocateCode(pai);
+    localiza->setObjectName(nome);
+    localiza->LocateTable = QStringLiteral("FatSerieNota");
+    localiza->SetLocateKeyField(QStringLiteral("pk_serienota"));
+    localiza->SetLocateSearchFields(QStringLiteral("Descricao"));
+    localiza->SetLocateDisplayField(QStringLiteral("Descricao"));
+    localiza->SetDataSource(fonte);
+    localiza->SetDataField(QStringLiteral("FK_SERIENOTA"));
+    return localiza;
 }
 
 } // namespace nfsetelas
