@@ -184,6 +184,20 @@ TEST_F(FraNotaEntradaItemTest, ExpensesEditableOnlyOnImportNotes)
     }
 }
 
+// The host's word on the import wins over the note's operation, and an
+// item being typed follows it at once.
+TEST_F(FraNotaEntradaItemTest, TheHostsWordOnTheImportDecidesTheExpenses)
+{
+    Abre(1);
+    m_frame->SetNotaImportacao(true);
+    m_frame->ToolNavigator->ButtonClick(nbEditar);
+    EXPECT_FALSE(m_frame->VlrFrete->isReadOnly());
+    EXPECT_FALSE(m_frame->VlrOutrasDesp->isReadOnly());
+    m_frame->SetNotaImportacao(false);
+    EXPECT_TRUE(m_frame->VlrFrete->isReadOnly());
+    EXPECT_TRUE(m_frame->VlrOutrasDesp->isReadOnly());
+}
+
 TEST_F(FraNotaEntradaItemTest, ConsumptionQuestionAnsweredNoUnchecksTheItem)
 {
     Abre();

@@ -1,7 +1,8 @@
 // The incoming-note screen with import notes: a note imported from a
 // workbook and saved, the tabs each operation shows, the totals panel's
 // discount and charge values, the custom instalments, the future-date
-// warnings and the look-ups the screen narrows.
+// warnings, the look-ups the screen narrows, the freight tab's fields, the
+// commercial address's register link and the item frame told of imports.
 #include "../invoicing/planilhanotaexcel_fixture.h"
 
 #include "franotaentradaimportacao.h"
@@ -19,6 +20,10 @@
 #include "checkacess.h"
 #include "config.h"
 #include "dcmetamanager.h"
+#include "kxboundedit.h"
+#include "kxcaptioned.h"
+#include "kxdbcheckbox.h"
+#include "kxdbcombobox.h"
 #include "kxdbedit.h"
 #include "kxdbgrid.h"
 #include "kxeditnum.h"
@@ -27,6 +32,7 @@
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 #include "lookupfrm.h"
+#include "msgstack.h"
 #include "kxdataset.h"
 #include "kxfield.h"
 
@@ -38,6 +44,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -435,6 +442,142 @@ TEST_F(FrmNotaEntradaImportacaoTest, LookUpsAreNarrowedToTheSupplierAndTheCompan
               " Sentido = 'E' and (fk_empresa is null or fk_empresa=0 or fk_empresa=1) ");
     tela->FK_EndComercial->BeforeSearch(tela->FK_EndComercial);
     EXPECT_EQ(tela->FK_EndComercial->LocateWhere(), "fk_clifor=300");
+}
+
+// Every field of the freight tab reaches the note's tables when typed on a
+// physically received note (its header locked, the tab open while editing).
+TEST_F(FrmNotaEntradaImportacaoTest, FreightTabFieldsTypedAreSavedOnAReceivedNote)
+{
+    Compra(10);
+    m_db.Execute({"UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = 2 WHERE PK_PEDIDONOTA = 10"});
+    TfrmNotaEntrada* tela = Abre();
+    MostraNota(10);
+    EXPECT_FALSE(tela->tbsFrete->isEnabled());
+    Edita();
+    tela->PageDados->setCurrentWidget(tela->tbsFrete);
+    EXPECT_TRUE(tela->tbsFrete->isEnabled());
+    EXPECT_FALSE(tela->grPedidoA->isEnabled());
+    EXPECT_FALSE(tela->grPedidoB->isEnabled());
+
+    const struct {
+        TKxDBEdit* Edit;
+        const char* Digitado;
+        const char* Coluna;  // as stored, read from PEDIDONOTA PN / NOTA N
+        const char* Gravado;
+    } casos[] = {
+        {tela->vlrSeguro, "11,5", "PN.VLRSEGURO", "11.50"},
+        {tela->VlrFrete, "22", "PN.VLRFRETE", "22.00"},
+        {tela->vlrOutrasDesp, "3,3", "PN.VLROUTRASDESP", "3.30"},
+        {tela->vlrCustoBeneficiamento, "40,25", "PN.VLRCUSTOBENEFICIAMENTO", "40.25"},
+        {tela->CARACESPECIE, "CAIXA", "N.CARACESPECIE", "CAIXA"},
+        {tela->CARACPLACA, "ABC1D23", "N.CARACPLACA", "ABC1D23"},
+        {tela->CARACMARCA, "KOVA", "N.CARACMARCA", "KOVA"},
+        {tela->CARACNUMERO, "12-A", "N.CARACNUMERO", "12-A"},
+        {tela->CARACVOLUMES, "7", "N.CARACVOLUMES", "7.00"},
+        {tela->PESOLIQUIDO, "3,125", "PN.PESOLIQUIDO", "3.1250"},
+        {tela->PESOBRUTO, "4,5", "PN.PESOBRUTO", "4.5000"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Coluna);
+        ASSERT_TRUE(caso.Edit->isEnabled());
+        caso.Edit->setFocus();
+        caso.Edit->selectAll();
+        QTest::keyClicks(caso.Edit, QString::fromUtf8(caso.Digitado));
+    }
+    const int semFrete = tela->TipoFrete->findText(QStringLiteral("9 - SEM FRETE"));
+    ASSERT_GE(semFrete, 0);
+    EXPECT_EQ(tela->TipoFrete->count(), 6);
+    tela->TipoFrete->setCurrentIndex(semFrete);
+    emit tela->TipoFrete->activated(semFrete);
+    for (TKxDbCheckBox* marca : {tela->informouPesoManualmente, tela->informouVolumeManualmente})
+        marca->setChecked(false);
+    tela->informouPesoManualmente->click();
+    {
+        TKxScriptedMessageSink caixas;
+        tela->ToolNavigator1->ButtonClick(nbGravar);
+        ASSERT_FALSE(tela->Editando()) << caixas.Texts().join('|').toStdString();
+    }
+    const auto gravado = [this](const char* coluna) {
+        return fintestes::Coluna(m_db.Connection(),
+                                 QStringLiteral("SELECT %1 FROM PEDIDONOTA PN JOIN NOTA N ON N.PK_PEDIDONOTA = "
+                                                "PN.PK_PEDIDONOTA WHERE PN.PK_PEDIDONOTA = 10")
+                                     .arg(QString::fromLatin1(coluna)));
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(gravado(caso.Coluna), QString::fromLatin1(caso.Gravado)) << caso.Coluna;
+    EXPECT_EQ(gravado("PN.TIPOFRETE || ':' || PN.INFORMOUPESOMANUALMENTE || ':' || PN.INFORMOUVOLUMEMANUALMENTE"),
+              "9:1:0");
+    EXPECT_EQ(Status(10), 2);
+    EXPECT_FALSE(tela->tbsFrete->isEnabled());
+}
+
+// The commercial address's link opens the client/supplier register on the
+// note's supplier; without a supplier it opens the register as it is.
+TEST_F(FrmNotaEntradaImportacaoTest, CommercialAddressLinkPostsTheSupplierToTheRegister)
+{
+    Compra(10);
+    TMsgStack pilha;
+    const auto pilhaAnterior = TFormPadraoGeral::PilhaMensagens;
+    TFormPadraoGeral::PilhaMensagens = [&pilha] { return &pilha; };
+    QAction registro;
+    int aberto = 0;
+    QObject::connect(&registro, &QAction::triggered, [&aberto] { ++aberto; });
+    TfrmNotaEntrada* tela = Abre();
+    tela->FK_EndComercial->SetLocateAction(&registro);
+    const struct {
+        const char* Nome;
+        qint64 Nota;
+        QStringList Postado;  // "<form>:<parameters>" of each message
+    } casos[] = {
+        {"the note's supplier", 10, {"ManCliFor:ENDERECOS|300"}},
+        {"no note", -1, {}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        MostraNota(caso.Nota);
+        aberto = 0;
+        pilha = TMsgStack();
+        ASSERT_TRUE(tela->FK_EndComercial->SubEdit()->Captioned()->RunAction());
+        QStringList postado;
+        for (int i = 0; i < pilha.Count(); ++i) {
+            QStringList parametros;
+            for (const QVariant& p : pilha.Params(i))
+                parametros << p.toString();
+            postado << pilha.Addressee(i) + QLatin1Char(':') + parametros.join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(postado, caso.Postado);
+        EXPECT_EQ(aberto, 1);
+    }
+    tela->FK_EndComercial->SetLocateAction(nullptr);
+    TFormPadraoGeral::PilhaMensagens = pilhaAnterior;
+}
+
+// Showing the items tells the item frame whether the operation is an import
+// one, whatever it was told before; an import item's expenses are typed.
+TEST_F(FrmNotaEntradaImportacaoTest, TheItemFrameIsToldWhetherTheNoteIsAnImport)
+{
+    Compra(10);
+    TfrmNotaEntrada* tela = Abre();
+    for (const auto& [operacao, importacao] : {std::pair{31, false}, std::pair{40, true}}) {
+        SCOPED_TRACE(operacao);
+        m_db.Execute({QStringLiteral("UPDATE PEDIDONOTA SET FK_OPERNOTA = %1 WHERE PK_PEDIDONOTA = 10").arg(operacao)});
+        MostraNota(10);
+        tela->fraItens->SetNotaImportacao(!importacao);
+        tela->PagePedido->setCurrentWidget(tela->tsItens);
+        EXPECT_EQ(tela->fraItens->NotaImportacao(), importacao);
+        Edita();
+        {
+            TKxScriptedMessageSink caixas({IDYES});
+            tela->fraItens->ToolNavigator->ButtonClick(nbEditar);
+            ASSERT_TRUE(tela->Nota()->GetItems()->IsEditing()) << caixas.Texts().join('|').toStdString();
+        }
+        EXPECT_EQ(tela->fraItens->VlrFrete->isReadOnly(), !importacao);
+        {
+            TKxScriptedMessageSink caixas({IDYES});
+            tela->fraItens->ToolNavigator->ButtonClick(nbCancelar);
+        }
+        Cancela();
+    }
 }
 
 } // namespace

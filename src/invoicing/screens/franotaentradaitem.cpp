@@ -407,9 +407,23 @@ void TfraNotaEntradaItem::ToolNavigatorAfterManagerRec(int operation, bool erroT
         OnItemGravado(this);
 }
 
+void TfraNotaEntradaItem::SetNotaImportacao(bool importacao)
+{
+    m_notaImportacao = importacao;
+    // An item being typed follows at once.
+    TKxDataSet* dados = m_itens ? m_itens->GetInternalDataSet() : nullptr;
+    if (dados && (dados->State() == dsEdit || dados->State() == dsInsert))
+        AtualizaDespesas();
+}
+
+bool TfraNotaEntradaItem::NotaImportacao() const
+{
+    return m_notaImportacao ? *m_notaImportacao : OperacaoNota(TOperNota::NOTAIMPORTACAO);
+}
+
 void TfraNotaEntradaItem::AtualizaDespesas()
 {
-    const bool importacao = OperacaoNota(TOperNota::NOTAIMPORTACAO);
+    const bool importacao = NotaImportacao();
     for (TKxDBEdit* edit : {VlrFrete, VlrSeguro, VlrOutrasDesp})
         edit->setReadOnly(!importacao);
 }

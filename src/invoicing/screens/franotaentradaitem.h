@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -41,6 +42,11 @@ public:
     void SetDataSetMestre(TKxDataSet* dataSet);
     // After an item was saved by the navigator.
     std::function<void(TfraNotaEntradaItem*)> OnItemGravado;
+    // Whether the note's operation is an import one, as the hosting screen
+    // tells it; until told, the frame reads the note's own operation. An
+    // import item's freight, insurance and other expenses are typed here.
+    void SetNotaImportacao(bool importacao);
+    bool NotaImportacao() const;
 
     // --- handlers
     void ToolNavigatorBeforeManagerRec(int operation, bool& trap) override;
@@ -124,4 +130,5 @@ private:
     std::unique_ptr<TKxDataSet> m_devolucoes;
     QString m_hint;
     int m_ultimoEstado = -1;
+    std::optional<bool> m_notaImportacao;
 };

@@ -28,6 +28,8 @@
 #include "environmentpesist.h"
 #include "eventodestinatario.h"
 #include "fechamentosistema.h"
+#include "dm.h"
+#include "kxboundedit.h"
 #include "kxchecklist.h"
 #include "kxconnection.h"
 #include "kxdatasource.h"
@@ -45,6 +47,7 @@
 #include "kxmessagesink.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
+#include "msgstack.h"
 #include "kxwaitsink.h"
 #include "lookupform.h"
 #include "notaentrada.h"
@@ -67,6 +70,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -297,11 +301,62 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
     gradeT->addWidget(FK_TranspRedesp);
     tsEnderecos->layout()->addWidget(grTransportadoras);
     tbsFrete = abaDados("tbsFrete", QStringLiteral("Frete/Seguro/Outros/Características"));
-    vlrSeguro = Edit(tbsFrete, "vlrSeguro", QStringLiteral("Valor Seguro"), DS, "VLRSEGURO");
-    VlrFrete = Edit(tbsFrete, "VlrFrete", QStringLiteral("Valor Frete"), DS, "VLRFRETE");
-    vlrOutrasDesp = Edit(tbsFrete, "vlrOutrasDesp", QStringLiteral("Outras Despesas"), DS, "VLROUTRASDESP");
-    for (QWidget* w : std::initializer_list<QWidget*>{vlrSeguro, VlrFrete, vlrOutrasDesp})
-        tbsFrete->layout()->addWidget(w);
+    {
+        // The characteristics make this the tallest tab: it scrolls rather
+        // than stretching the header's tabs on a small screen.
+        auto* rolagem = new QScrollArea(tbsFrete);
+        rolagem->setObjectName(QStringLiteral("sbFrete"));
+        rolagem->setWidgetResizable(true);
+        rolagem->setFrameShape(QFrame::NoFrame);
+        auto* frete = new QWidget;
+        frete->setObjectName(QStringLiteral("pnlFrete"));
+        TipoFrete = telasdocumento::Combo(
+            frete, "TipoFrete", QStringLiteral("Tipo Frete"), DS, "TIPOFRETE",
+            {QStringLiteral("1 - REMETENTE"), QStringLiteral("2 - DESTINATÁRIO"), QStringLiteral("3 - TERCEIROS"),
+             QStringLiteral("4 - TRANSP. PRÓP. POR CONTA DO REM."), QStringLiteral("5 - TRANSP. PRÓP. POR CONTA DO DEST."),
+             QStringLiteral("9 - SEM FRETE")});
+        vlrSeguro = Edit(frete, "vlrSeguro", QStringLiteral("Valor Seguro"), DS, "VLRSEGURO");
+        VlrFrete = Edit(frete, "VlrFrete", QStringLiteral("Valor Frete"), DS, "VLRFRETE");
+        vlrOutrasDesp = Edit(frete, "vlrOutrasDesp", QStringLiteral("Outras Despesas"), DS, "VLROUTRASDESP");
+        vlrCustoBeneficiamento = Edit(frete, "vlrCustoBeneficiamento", QStringLiteral("Custo Beneficiamento"), DS,
+                                      "VLRCUSTOBENEFICIAMENTO");
+        grCaracteristicas = new QGroupBox(QStringLiteral(" Características "), frete);
+        grCaracteristicas->setObjectName(QStringLiteral("grCaracteristicas"));
+        CARACESPECIE = Edit(grCaracteristicas, "CARACESPECIE", QStringLiteral("Espécie"), DS, "CARACESPECIE");
+        CARACPLACA = Edit(grCaracteristicas, "CARACPLACA", QStringLiteral("Placa"), DS, "CARACPLACA");
+        CARACMARCA = Edit(grCaracteristicas, "CARACMARCA", QStringLiteral("Marca"), DS, "CARACMARCA");
+        CARACNUMERO = Edit(grCaracteristicas, "CARACNUMERO", QStringLiteral("Número"), DS, "CARACNUMERO");
+        CARACVOLUMES = Edit(grCaracteristicas, "CARACVOLUMES", QStringLiteral("Volumes"), DS, "CARACVOLUMES");
+        PESOLIQUIDO = Edit(grCaracteristicas, "PESOLIQUIDO", QStringLiteral("Peso Líquido"), DS, "PESOLIQUIDO");
+        PESOBRUTO = Edit(grCaracteristicas, "PESOBRUTO", QStringLiteral("Peso Bruto"), DS, "PESOBRUTO");
+        informouPesoManualmente = fne::Marca(grCaracteristicas, "informouPesoManualmente", QStringLiteral("Peso"), DS,
+                                             "INFORMOUPESOMANUALMENTE");
+        informouVolumeManualmente = fne::Marca(grCaracteristicas, "informouVolumeManualmente",
+                                               QStringLiteral("Volume"), DS, "INFORMOUVOLUMEMANUALMENTE");
+        auto* gradeCarac = telasdocumento::Grade(grCaracteristicas);
+        gradeCarac->addWidget(CARACESPECIE, 0, 0);
+        gradeCarac->addWidget(CARACPLACA, 0, 1);
+        gradeCarac->addWidget(CARACMARCA, 0, 2);
+        gradeCarac->addWidget(CARACNUMERO, 0, 3);
+        gradeCarac->addWidget(CARACVOLUMES, 1, 0);
+        gradeCarac->addWidget(PESOLIQUIDO, 1, 1);
+        gradeCarac->addWidget(PESOBRUTO, 1, 2);
+        auto* manual = new QLabel(QStringLiteral("Informações lançadas manualmente ------>"), grCaracteristicas);
+        manual->setObjectName(QStringLiteral("lblInformadoManual"));
+        gradeCarac->addWidget(manual, 2, 0, 1, 2);
+        gradeCarac->addWidget(informouPesoManualmente, 2, 2);
+        gradeCarac->addWidget(informouVolumeManualmente, 2, 3);
+        auto* gradeFrete = telasdocumento::Grade(frete);
+        gradeFrete->addWidget(TipoFrete, 0, 0);
+        gradeFrete->addWidget(vlrSeguro, 0, 1);
+        gradeFrete->addWidget(VlrFrete, 0, 2);
+        gradeFrete->addWidget(vlrOutrasDesp, 0, 3);
+        gradeFrete->addWidget(vlrCustoBeneficiamento, 0, 4);
+        gradeFrete->addWidget(grCaracteristicas, 1, 0, 1, 5);
+        gradeFrete->setRowStretch(2, 1);
+        rolagem->setWidget(frete);
+        tbsFrete->layout()->addWidget(rolagem);
+    }
     TbsComplemeto = abaDados("TbsComplemeto", QStringLiteral("NF-e Complementar / Outras Infos."));
     DbEdtChaveNFeOrig = Edit(TbsComplemeto, "DbEdtChaveNFeOrig", QStringLiteral("Chave da NF-e de Origem"), DS,
                              "CHV_NFEORIGEM");
@@ -416,6 +471,17 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
         FK_EndComercial->SetLocateWhere(
             QStringLiteral("fk_clifor=%1").arg(NotaAtiva() ? m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor) : 0));
     };
+    FK_EndComercial->SubEdit()->SetOnBeforeLink([this](QWidget*) { FK_EndComercialBeforeLink(); });
+    // Each look-up's link opens the register of what it looks up.
+    if (TDM* dm = DM()) {
+        const std::pair<TKxLocateCode*, const char*> links[] = {
+            {FK_CLIFOR, "ACTTABGERCLICLIFOR"},     {FK_CONDPAGTO, "ACTCOMTABCONPAG"},
+            {FK_EndComercial, "ACTTABGERCLICLIFOR"}, {FK_TRANSP, "ACTCOMSAITABTRA"},
+            {FK_TranspRedesp, "ACTCOMSAITABTRA"},
+        };
+        for (const auto& [busca, acao] : links)
+            busca->SetLocateAction(dm->FindAction(QString::fromLatin1(acao)));
+    }
     fraItens->OnItemGravado = [this](TfraNotaEntradaItem*) { ItemGravado(); };
     DS->OnDataChange = [this](TKxDataSource*, TKxField* campo) {
         fne::Protegido([this, campo] { DSDataChange(campo ? campo->FieldName().toUpper() : QString()); })();
@@ -427,6 +493,8 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
     DS->OnStateChange = [this](TKxDataSource*) { AtualizaEstado(); };
     connect(PagePedido, &QTabWidget::currentChanged, this, [this](int) {
         fne::Protegido([this] {
+            if (PagePedido->currentWidget() == tsItens)
+                tsItensShow();
             if (PagePedido->currentWidget() == tbsFollowUp && NotaAtiva()) {
                 fraFollowUp->SetDocumento(QStringLiteral("CP"), 220, m_nota->PKValue().toLongLong(),
                                           m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor));
@@ -1039,6 +1107,27 @@ bool TfrmNotaEntrada::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return TfrmPadraoBusiness::eventFilter(watched, event);
+}
+
+bool TfrmNotaEntrada::OperacaoImportacao() const
+{
+    TOperNota* operacao = NotaAtiva() || Editando() ? m_nota->GetOperNota() : nullptr;
+    return operacao && !operacao->IsEmpty() && operacao->GetFieldAsBoolean(TOperNota::NOTAIMPORTACAO);
+}
+
+void TfrmNotaEntrada::tsItensShow()
+{
+    fraItens->SetNotaImportacao(OperacaoImportacao());
+}
+
+void TfrmNotaEntrada::FK_EndComercialBeforeLink()
+{
+    const qint64 fornecedor = NotaAtiva() || Editando() ? m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor) : 0;
+    // Without a supplier the register opens as from its menu.
+    if (fornecedor <= 0)
+        return;
+    if (TMsgStack* pilha = PilhaMensagens ? PilhaMensagens() : nullptr)
+        pilha->Push(TMsgObject(), QStringLiteral("ManCliFor"), {QStringLiteral("ENDERECOS"), fornecedor});
 }
 
 void TfrmNotaEntrada::AtualizaAbasOperacao()

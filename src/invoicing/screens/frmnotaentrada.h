@@ -104,6 +104,11 @@ public:
     // A date after today's only warns; true when it warned.
     bool dataEmissaoExit();
     bool DATAENTRADAExit();
+    // The commercial address's register link: the client/supplier register
+    // opens on the note's supplier, showing its addresses.
+    void FK_EndComercialBeforeLink();
+    // The item frame learns whether the note's operation is an import one.
+    void tsItensShow();
 
     // The spreadsheet the import reads; the open dialog unless a test puts its own.
     static std::function<QString(QWidget* parent)> EscolhePlanilha;
@@ -181,9 +186,21 @@ public:
     TKxLocateCode* FK_CONDPAGTO;
     TKxLocateCode* FK_TRANSP;
     TKxLocateCode* FK_TranspRedesp;
+    TKxDBComboBox* TipoFrete;
     TKxDBEdit* VlrFrete;
     TKxDBEdit* vlrSeguro;
     TKxDBEdit* vlrOutrasDesp;
+    TKxDBEdit* vlrCustoBeneficiamento;
+    QGroupBox* grCaracteristicas;
+    TKxDBEdit* CARACESPECIE;
+    TKxDBEdit* CARACPLACA;
+    TKxDBEdit* CARACMARCA;
+    TKxDBEdit* CARACNUMERO;
+    TKxDBEdit* CARACVOLUMES;
+    TKxDBEdit* PESOLIQUIDO;
+    TKxDBEdit* PESOBRUTO;
+    TKxDbCheckBox* informouPesoManualmente;
+    TKxDbCheckBox* informouVolumeManualmente;
     TfraNotaEntradaItem* fraItens;
     TfraPedidoNotaImposto* fraImpostos;
     TfraMensagensCfop* fraMensagens;
@@ -219,6 +236,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The note's operation is an import one.
+    bool OperacaoImportacao() const;
     QAction* NovaAcao(const char* nome, const QString& legenda, std::function<void()> executa);
     QList<QAction*> Acoes() const;
     void LigaNota(TNotaEntrada* nota);
