@@ -92,6 +92,7 @@ void TSpedPisCofinsEscritor::IniciaGeracao()
     m_blocos.clear();
     m_escritos.clear();
     m_saida.clear();
+    m_texto.clear();
     m_tipos.clear();
     m_contagem.clear();
     m_total = 0;
@@ -137,20 +138,18 @@ void TSpedPisCofinsEscritor::Linha(const QString& registro, const QStringList& c
                            .arg(registro)
                            .arg(campos.size() + 1)
                            .arg(esperado == CamposDoLeiaute().constEnd() ? 0 : esperado.value()));
-    QString l;
-    l.reserve(16 * (campos.size() + 1));
-    l += u'|';
-    l += registro;
-    l += u'|';
+    m_texto += u'|';
+    m_texto += registro;
+    m_texto += u'|';
     for (const QString& c : campos) {
-        l += c;
-        l += u'|';
+        m_texto += c;
+        m_texto += u'|';
     }
-    m_saida += KxCp1252Encode(l);
-    m_saida += "\r\n";
-    if (!m_contagem.contains(registro))
+    m_texto += QLatin1String("\r\n");
+    int& n = m_contagem[registro];
+    if (n == 0)
         m_tipos << registro;
-    ++m_contagem[registro];
+    ++n;
     ++m_total;
     ++m_linhasBloco;
 }
@@ -211,6 +210,8 @@ void TSpedPisCofinsEscritor::Conclui()
     Linha(QStringLiteral("9990"), {QString::number(m_linhasBloco + 2)});
     Linha(QStringLiteral("9999"), {QString::number(m_total + 1)});
 
+    m_saida = KxCp1252Encode(m_texto);
+    m_texto.clear();
     QSaveFile f(Arquivo);
     if (!f.open(QIODevice::WriteOnly))
         throw EKxError(QStringLiteral("-Não foi possível criar o arquivo %1: %2").arg(Arquivo, f.errorString()));

@@ -74,7 +74,7 @@ public:
     // Emits what is left up to block 1, then block 9, and writes the file.
     void Conclui();
 
-    // The file as it stands (tests).
+    // The bytes written, once the file is complete.
     QByteArray Conteudo() const { return m_saida; }
     int Linhas() const { return m_total; }
     // Fields of each record type of layout "003" that the writer knows, REG included.
@@ -89,6 +89,7 @@ private:
     std::map<char16_t, std::vector<std::unique_ptr<TRegistroEfd>>> m_blocos;
     QHash<QChar, bool> m_semDados;
     QString m_escritos;
+    QString m_texto;
     QByteArray m_saida;
     QStringList m_tipos;          // record types in the order first written
     QHash<QString, int> m_contagem;
