@@ -7,6 +7,7 @@
 #include "frmconfiguracaoterceirosnnf.h"
 #include "frmmodelop7nnf.h"
 #include "frmspedfiscal.h"
+#include "frmspedpiscofinsnnf.h"
 #include "frmexportacaonfp.h"
 #include "frmconfiguracaolocalestoquennf.h"
 #include "frmibptax.h"
@@ -33,6 +34,7 @@ void RegisterFiscalbooksScreens()
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTexto>();
     TScreenRegistry::Register<TFrmLiberacaoFiscalGerarTextoAvancado>();
     TScreenRegistry::Register<TFrmSpedFiscal>();
+    TScreenRegistry::Register<TFrmSpedPisCofinsNNF>();
     TScreenRegistry::Register<TFrmIbptax>();
     TScreenRegistry::Register<TFrmExportacaoNFP>();
     TScreenRegistry::Register<TFrmTabelaCest>();
