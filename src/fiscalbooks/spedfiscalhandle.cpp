@@ -1,6 +1,7 @@
 #include "spedfiscalhandle.h"
 
 #include "spedfiscaldao.h"
+#include "spedvalores.h"
 
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -20,6 +21,9 @@
 
 namespace {
 
+using spedvalores::Dec;
+using spedvalores::Data;
+
 QString SpedTxt(const QVariant& v)
 {
     if (v.isNull())
@@ -27,38 +31,6 @@ QString SpedTxt(const QVariant& v)
     if (v.metaType() == QMetaType::fromType<TKxDecimal>())
         return TSpedFiscalHandle::Curto(v.value<TKxDecimal>());
     return v.toString();
-}
-
-TKxDecimal SpedDec(const QVariant& v)
-{
-    if (v.isNull())
-        return TKxDecimal();
-    if (v.metaType() == QMetaType::fromType<TKxDecimal>())
-        return v.value<TKxDecimal>();
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        return TKxDecimal::FromInt(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return TKxDecimal::FromDouble(v.toDouble(), 6);
-    default:
-        break;
-    }
-    TKxDecimal d;
-    return TKxDecimal::TryParse(v.toString().trimmed(), &d) ? d : TKxDecimal();
-}
-
-QDate SpedData(const QVariant& v)
-{
-    if (v.isNull())
-        return QDate();
-    if (v.metaType() == QMetaType::fromType<TKxTimeStamp>())
-        return v.value<TKxTimeStamp>().Date();
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return v.toDate();
 }
 
 QString SpedDataTexto(const QDate& d)
@@ -504,7 +476,7 @@ void TSpedFiscalHandle::ClassificaNotas()
     for (int r = 0; r < m_notas.Linhas.size(); ++r) {
         TNota nota;
         nota.Linha = r;
-        nota.Pk = int(SpedDec(V(nota, "PK_PEDIDONOTA")).Units());
+        nota.Pk = int(Dec(V(nota, "PK_PEDIDONOTA")).Units());
         nota.Saida = SpedTxt(V(nota, "SENTIDO")) == QLatin1String("1");
         nota.Status = V(nota, "STATUS").toInt();
         nota.EmissaoPropria = V(nota, "EMISSAOPROPRIA").toInt();
@@ -643,7 +615,7 @@ void TSpedFiscalHandle::GeraRegistro0175(const QString& participante)
     if (t.Linhas.isEmpty())
         return;
     const auto& r = t.Linhas[0];
-    Adiciona(QStringLiteral("0175"), {SpedDataTexto(SpedData(r[t.Coluna("DATA")])),
+    Adiciona(QStringLiteral("0175"), {SpedDataTexto(Data(r[t.Coluna("DATA")])),
                                       QStringLiteral("%1").arg(r[t.Coluna("NR_CAMPO")].toInt(), 2, 10, QLatin1Char('0')),
                                       SpedLivre(SpedTxt(r[t.Coluna("CONT_ANT")])).trimmed()});
 }
@@ -745,7 +717,7 @@ void TSpedFiscalHandle::GeraRegistro0450()
             continue;
         const TTabela& m = Mensagens(nota.Pk, QStringLiteral("0450"));
         for (const auto& r : m.Linhas)
-            Adiciona(QStringLiteral("0450"), {QString::number(SpedDec(r[0]).Units()), SpedLivre(SpedTxt(r[1]))});
+            Adiciona(QStringLiteral("0450"), {QString::number(Dec(r[0]).Units()), SpedLivre(SpedTxt(r[1]))});
     }
 }
 
@@ -756,7 +728,7 @@ void TSpedFiscalHandle::GeraRegistro0460()
         const TTabela& m = Mensagens(nota.Pk, QStringLiteral("0460"));
         for (const auto& r : m.Linhas)
             if (!SpedTxt(r[1]).isEmpty())
-                Adiciona(QStringLiteral("0460"), {QString::number(SpedDec(r[0]).Units()), SpedLivre(SpedTxt(r[1]))});
+                Adiciona(QStringLiteral("0460"), {QString::number(Dec(r[0]).Units()), SpedLivre(SpedTxt(r[1]))});
     }
 }
 
@@ -785,7 +757,7 @@ void TSpedFiscalHandle::GeraRegistroC001()
 void TSpedFiscalHandle::GeraRegistroC100(const TNota& nota)
 {
     const auto t = [&](const char* c) { return SpedTxt(V(nota, c)); };
-    const auto d = [&](const char* c) { return SpedDec(V(nota, c)); };
+    const auto d = [&](const char* c) { return Dec(V(nota, c)); };
     const bool reduzido = nota.Situacao != QLatin1String("00") && nota.Situacao != QLatin1String("06");
     const QString numero = t("NUMEROPN").trimmed();
     const QString chave = t("ID_NFE").trimmed().left(44);
@@ -806,7 +778,7 @@ void TSpedFiscalHandle::GeraRegistroC100(const TNota& nota)
         st = TKxDecimal();
     Adiciona(QStringLiteral("C100"),
              {t("SENTIDO"), nota.IndEmitente, t("FK_CLIFOR").trimmed(), nota.Modelo, nota.Situacao, t("FK_SERIENOTA"),
-              numero, chave, SpedDataTexto(SpedData(V(nota, "DATAEMISSAO"))), SpedDataTexto(SpedData(V(nota, "DATACONTABIL"))),
+              numero, chave, SpedDataTexto(Data(V(nota, "DATAEMISSAO"))), SpedDataTexto(Data(V(nota, "DATACONTABIL"))),
               SpedVoz(Curto(d("TOTALGERAL"))), QStringLiteral("1"), SpedVoz(Curto(desconto)), QString(),
               SpedVoz(Curto(d("TOTALPRODUTO") + d("TOTALSERVICO"))), indFrete,
               indFrete == QLatin1String("9") ? QString() : SpedVoz(Curto(d("VLRFRETE"))), QString(), QString(),
@@ -844,20 +816,20 @@ void TSpedFiscalHandle::GeraRegistroC110(const TNota& nota)
 {
     const TTabela& m = Mensagens(nota.Pk, QStringLiteral("0450"));
     for (const auto& r : m.Linhas) {
-        Adiciona(QStringLiteral("C110"), {QString::number(SpedDec(r[0]).Units()), SpedLivre(SpedTxt(r[1]))});
+        Adiciona(QStringLiteral("C110"), {QString::number(Dec(r[0]).Units()), SpedLivre(SpedTxt(r[1]))});
         if (nota.IndEmitente == QLatin1String("1"))
             Adiciona(QStringLiteral("C113"),
                      {SpedTxt(V(nota, "SENTIDO")), QStringLiteral("1"), SpedTxt(V(nota, "FK_CLIFOR")).trimmed(), nota.Modelo,
                       QString(), QString(), SpedTxt(V(nota, "NUMEROPN")).trimmed(),
-                      SpedDataTexto(SpedData(V(nota, "DATAEMISSAO")))});
+                      SpedDataTexto(Data(V(nota, "DATAEMISSAO")))});
     }
 }
 
 void TSpedFiscalHandle::GeraRegistroC120(const TNota& nota)
 {
     const QString di = SpedSemCaracteres(SpedTxt(V(nota, "NUMERODI")), QStringLiteral("-./")).left(10);
-    Adiciona(QStringLiteral("C120"), {QStringLiteral("0"), di, SpedVoz(Fixo(SpedDec(V(nota, "VLRPIS")), 2)),
-                                      SpedVoz(Fixo(SpedDec(V(nota, "VLRCOFINS")), 2)), QString()});
+    Adiciona(QStringLiteral("C120"), {QStringLiteral("0"), di, SpedVoz(Fixo(Dec(V(nota, "VLRPIS")), 2)),
+                                      SpedVoz(Fixo(Dec(V(nota, "VLRCOFINS")), 2)), QString()});
 }
 
 void TSpedFiscalHandle::GeraRegistroC130(const TNota& nota)
@@ -865,7 +837,7 @@ void TSpedFiscalHandle::GeraRegistroC130(const TNota& nota)
     QStringList campos;
     TKxDecimal soma;
     for (const char* c : {"TOTALSERVICO", "BASEISS", "VLRISS", "BASEIR", "VLRIR", "BASEINSS", "VLRINSS"}) {
-        const TKxDecimal v = SpedDec(V(nota, c));
+        const TKxDecimal v = Dec(V(nota, c));
         soma += v;
         campos << SpedVoz(Fixo(v, 2));
     }
@@ -878,31 +850,31 @@ void TSpedFiscalHandle::GeraRegistroC140(const TNota& nota)
     const TTabela t = Le(TSpedFiscalDAO::GetSqlTitulos(nota.Pk, nota.Saida));
     if (t.Linhas.isEmpty())
         return;
-    const TKxDecimal soma = SpedDec(t.Linhas[0][0]);
+    const TKxDecimal soma = Dec(t.Linhas[0][0]);
     if (soma.Sign() <= 0)
         return;
     Adiciona(QStringLiteral("C140"), {QStringLiteral("0"), QStringLiteral("00"), QString(),
-                                      SpedTxt(V(nota, "NUMEROPN")).trimmed(), QString::number(SpedDec(t.Linhas[0][1]).Units()),
+                                      SpedTxt(V(nota, "NUMEROPN")).trimmed(), QString::number(Dec(t.Linhas[0][1]).Units()),
                                       Fixo(soma, 2)});
     const TTabela p = Le(TSpedFiscalDAO::GetSqlParcelas(nota.Pk, nota.Saida));
     int n = 0;
     for (const auto& r : p.Linhas)
-        Adiciona(QStringLiteral("C141"), {QString::number(++n), SpedDataTexto(SpedData(r[0])), SpedVoz(Fixo(SpedDec(r[1]), 2))});
+        Adiciona(QStringLiteral("C141"), {QString::number(++n), SpedDataTexto(Data(r[0])), SpedVoz(Fixo(Dec(r[1]), 2))});
 }
 
 void TSpedFiscalHandle::GeraRegistroC160(const TNota& nota)
 {
     auto flag = [&](const char* c) { return SpedTxt(V(nota, c)).trimmed().toInt(); };
     const TTabela a = Le(TSpedFiscalDAO::GetSqlAutomacaoPadrao(nota.Pk));
-    const qint64 automacao = a.Linhas.isEmpty() ? 0 : SpedDec(a.Linhas[0][0]).Units();
+    const qint64 automacao = a.Linhas.isEmpty() ? 0 : Dec(a.Linhas[0][0]).Units();
     if (flag("DEVOLUCAO") + flag("DEMONSTRACAO") + flag("NOTAIMPORTACAO") + automacao != 0)
         return;
     const QString transp = SpedTxt(V(nota, "FK_TRANSP")).trimmed();
     const bool temTransp = !transp.isEmpty() && transp != QLatin1String("0");
     Adiciona(QStringLiteral("C160"),
              {temTransp ? transp : SpedTxt(V(nota, "FK_CLIFOR")).trimmed(), SpedLivre(SpedTxt(V(nota, "CARACPLACA"))),
-              QString::number(RoundDecimals(SpedDec(V(nota, "CARACVOLUMES")), 0).Units()),
-              SpedVoz(Fixo(SpedDec(V(nota, "PESOBRUTO")), 2)), SpedVoz(Fixo(SpedDec(V(nota, "PESOLIQUIDO")), 2)), QString()});
+              QString::number(RoundDecimals(Dec(V(nota, "CARACVOLUMES")), 0).Units()),
+              SpedVoz(Fixo(Dec(V(nota, "PESOBRUTO")), 2)), SpedVoz(Fixo(Dec(V(nota, "PESOLIQUIDO")), 2)), QString()});
     if (!temTransp || m_partDescritos.contains(transp.toUpper()))
         return;
     const TTabela t = Le(TSpedFiscalDAO::GetSqlTransportadora(nota.Pk));
@@ -920,10 +892,10 @@ void TSpedFiscalHandle::GeraRegistroC170(const TNota& nota)
     KxWaitShow(QStringLiteral("Registro [C170] Itens do Documento"));
     const TTabela& itens = Itens(nota.Pk);
     const bool importacao = SpedTxt(V(nota, "NOTAIMPORTACAO")).trimmed() == QLatin1String("1");
-    const TKxDecimal totalNota = SpedDec(V(nota, "TOTALPRODUTO"));
+    const TKxDecimal totalNota = Dec(V(nota, "TOTALPRODUTO"));
     for (const auto& item : itens.Linhas) {
         const auto t = [&](const char* c) { return SpedTxt(item[itens.Coluna(c)]); };
-        const auto d = [&](const char* c) { return SpedDec(item[itens.Coluna(c)]); };
+        const auto d = [&](const char* c) { return Dec(item[itens.Coluna(c)]); };
         const auto f2 = [&](const TKxDecimal& v) { return SpedVoz(Fixo(v, 2)); };
         TKxDecimal st = d("VLRSUBST");
         if (st.Sign() < 0)
@@ -939,8 +911,8 @@ void TSpedFiscalHandle::GeraRegistroC170(const TNota& nota)
                 base = icms = TKxDecimal();
             } else {
                 const TKxDecimal parte = d("TOTALLIQUIDO").Dividido(totalNota, 10);
-                base = SpedDec(V(nota, "BASEICMS")) * parte;
-                icms = SpedDec(V(nota, "VLRICMS")) * parte;
+                base = Dec(V(nota, "BASEICMS")) * parte;
+                icms = Dec(V(nota, "VLRICMS")) * parte;
             }
         }
         Adiciona(QStringLiteral("C170"),
@@ -961,10 +933,10 @@ void TSpedFiscalHandle::GeraRegistroC172(const TNota& nota)
     const TTabela& itens = Itens(nota.Pk);
     TKxDecimal aliq, bruto;
     if (!itens.Linhas.isEmpty()) {
-        aliq = SpedDec(itens.Linhas.constLast()[itens.Coluna("ALIQISS")]);
-        bruto = SpedDec(itens.Linhas.constLast()[itens.Coluna("TOTALBRUTO")]);
+        aliq = Dec(itens.Linhas.constLast()[itens.Coluna("ALIQISS")]);
+        bruto = Dec(itens.Linhas.constLast()[itens.Coluna("TOTALBRUTO")]);
     }
-    Adiciona(QStringLiteral("C172"), {SpedVoz(Fixo(SpedDec(V(nota, "BASEISS")), 2)), SpedVoz(Fixo(aliq, 2)),
+    Adiciona(QStringLiteral("C172"), {SpedVoz(Fixo(Dec(V(nota, "BASEISS")), 2)), SpedVoz(Fixo(aliq, 2)),
                                       SpedVoz(Fixo(RoundDecimals(aliq * bruto / kSpedCem, 2), 2))});
 }
 
@@ -972,15 +944,15 @@ void TSpedFiscalHandle::GeraRegistroC177(const TNota& nota)
 {
     const TTabela t = Le(TSpedFiscalDAO::GetSqlSeloIpi(nota.Pk));
     for (const auto& r : t.Linhas)
-        Adiciona(QStringLiteral("C177"), {SpedTxt(r[0]).trimmed(), QString::number(SpedDec(r[1]).Units())});
+        Adiciona(QStringLiteral("C177"), {SpedTxt(r[0]).trimmed(), QString::number(Dec(r[1]).Units())});
 }
 
 void TSpedFiscalHandle::GeraRegistroC178(const TNota& nota)
 {
     const TTabela t = Le(TSpedFiscalDAO::GetSqlFormaTributoIpi(nota.Pk));
     for (const auto& r : t.Linhas)
-        Adiciona(QStringLiteral("C178"), {SpedTxt(r[0]).trimmed(), QString::number(RoundDecimals(SpedDec(r[1]), 0).Units()),
-                                          QString::number(SpedDec(r[2]).Units())});
+        Adiciona(QStringLiteral("C178"), {SpedTxt(r[0]).trimmed(), QString::number(RoundDecimals(Dec(r[1]), 0).Units()),
+                                          QString::number(Dec(r[2]).Units())});
 }
 
 void TSpedFiscalHandle::GeraRegistroC190(const TNota& nota, bool complementar)
@@ -988,10 +960,10 @@ void TSpedFiscalHandle::GeraRegistroC190(const TNota& nota, bool complementar)
     const TTabela t = Le(complementar ? TSpedFiscalDAO::GetSqlAnaliticoComplementar(nota.Pk)
                                       : TSpedFiscalDAO::GetSqlAnalitico(nota.Pk));
     const bool importacao = SpedTxt(V(nota, "NOTAIMPORTACAO")).trimmed() == QLatin1String("1");
-    const TKxDecimal totalNota = SpedDec(V(nota, "TOTALPRODUTO"));
+    const TKxDecimal totalNota = Dec(V(nota, "TOTALPRODUTO"));
     const QString mascara = QStringLiteral("0,.00");
     for (const auto& r : t.Linhas) {
-        const auto d = [&](const char* c) { return SpedDec(r[t.Coluna(c)]); };
+        const auto d = [&](const char* c) { return Dec(r[t.Coluna(c)]); };
         TKxDecimal st = RoundByMask(mascara, d("VLRSUBST"));
         if (st.Sign() < 0)
             st = TKxDecimal();
@@ -1007,9 +979,9 @@ void TSpedFiscalHandle::GeraRegistroC190(const TNota& nota, bool complementar)
                 base = icms = ipi = TKxDecimal();
             } else {
                 const TKxDecimal parte = d("TOTALLIQUIDO").Dividido(totalNota, 10);
-                base = RoundByMask(mascara, SpedDec(V(nota, "BASEICMS")) * parte);
-                icms = RoundByMask(mascara, SpedDec(V(nota, "VLRICMS")) * parte);
-                ipi = RoundByMask(mascara, SpedDec(V(nota, "VLRIPI")) * parte);
+                base = RoundByMask(mascara, Dec(V(nota, "BASEICMS")) * parte);
+                icms = RoundByMask(mascara, Dec(V(nota, "VLRICMS")) * parte);
+                ipi = RoundByMask(mascara, Dec(V(nota, "VLRIPI")) * parte);
             }
         }
         Adiciona(QStringLiteral("C190"),
@@ -1025,7 +997,7 @@ void TSpedFiscalHandle::GeraRegistroC195(const TNota& nota)
     const TTabela& m = Mensagens(nota.Pk, QStringLiteral("0460"));
     for (const auto& r : m.Linhas)
         if (!SpedTxt(r[1]).isEmpty())
-            Adiciona(QStringLiteral("C195"), {QString::number(SpedDec(r[0]).Units()), SpedLivre(SpedTxt(r[1]))});
+            Adiciona(QStringLiteral("C195"), {QString::number(Dec(r[0]).Units()), SpedLivre(SpedTxt(r[1]))});
 }
 
 // ---------------------------------------------------------------- consumer notes (model 2)
@@ -1049,8 +1021,8 @@ void TSpedFiscalHandle::GeraRegistroC300(const TNota& nota)
         const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
         Adiciona(QStringLiteral("C300"),
                  {QStringLiteral("02"), SpedTxt(c("FK_SERIENOTA")), QString(), SpedTxt(c("DOCINI")).trimmed(),
-                  SpedTxt(c("DOCFIN")).trimmed(), SpedDataTexto(SpedData(c("DATASAIDA"))),
-                  Fixo(SpedDec(c("TOTALGERAL")), 2), Fixo(SpedDec(c("VLRPIS")), 2), Fixo(SpedDec(c("VLRCOFINS")), 2),
+                  SpedTxt(c("DOCFIN")).trimmed(), SpedDataTexto(Data(c("DATASAIDA"))),
+                  Fixo(Dec(c("TOTALGERAL")), 2), Fixo(Dec(c("VLRPIS")), 2), Fixo(Dec(c("VLRCOFINS")), 2),
                   QString()});
     }
 }
@@ -1068,8 +1040,8 @@ void TSpedFiscalHandle::GeraRegistroC320(const TNota& nota)
         const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
         Adiciona(QStringLiteral("C320"),
                  {SpedTxt(c("SITTRIBMACRO")).trimmed(), SpedCfop(SpedTxt(c("FK_CFOP"))), SpedTxt(c("ALIQICMS")),
-                  Fixo(SpedDec(c("TOTALBRUTO")), 2), Fixo(SpedDec(c("BASEICMS")), 2), Fixo(SpedDec(c("VLRICMS")), 2),
-                  Fixo(SpedDec(c("BASEREDICMS")), 2), Fixo(SpedDec(c("VLRSUBST")), 2)});
+                  Fixo(Dec(c("TOTALBRUTO")), 2), Fixo(Dec(c("BASEICMS")), 2), Fixo(Dec(c("VLRICMS")), 2),
+                  Fixo(Dec(c("BASEREDICMS")), 2), Fixo(Dec(c("VLRSUBST")), 2)});
     }
 }
 
@@ -1083,10 +1055,10 @@ void TSpedFiscalHandle::GeraRegistroC321(const TNota& nota)
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
         Adiciona(QStringLiteral("C321"),
-                 {SpedTxt(c("PK_PRODUTO")).trimmed(), SpedVoz(Fixo(SpedDec(c("QUANTIDADE")), 3)),
-                  SpedTxt(c("FK_UNIDADEVENDA")).trimmed(), Fixo(SpedDec(c("TOTALBRUTO")), 2), QStringLiteral("0"),
-                  Fixo(SpedDec(c("BASEICMS")), 2), Fixo(SpedDec(c("VLRICMS")), 2), Fixo(SpedDec(c("VLRPIS")), 2),
-                  Fixo(SpedDec(c("VLRCOFINS")), 2)});
+                 {SpedTxt(c("PK_PRODUTO")).trimmed(), SpedVoz(Fixo(Dec(c("QUANTIDADE")), 3)),
+                  SpedTxt(c("FK_UNIDADEVENDA")).trimmed(), Fixo(Dec(c("TOTALBRUTO")), 2), QStringLiteral("0"),
+                  Fixo(Dec(c("BASEICMS")), 2), Fixo(Dec(c("VLRICMS")), 2), Fixo(Dec(c("VLRPIS")), 2),
+                  Fixo(Dec(c("VLRCOFINS")), 2)});
     }
 }
 
@@ -1103,8 +1075,8 @@ void TSpedFiscalHandle::GeraRegistroC350(const TNota& nota)
             (n.Situacao != QLatin1String("00") && n.Situacao != QLatin1String("06")))
             continue;
         Adiciona(QStringLiteral("C350"),
-                 {QString(), QString(), SpedTxt(V(n, "NUMEROPN")).trimmed(), SpedDataTexto(SpedData(V(n, "DATAEMISSAO"))),
-                  QString(), Fixo(SpedDec(V(n, "TOTALPRODUTO")), 2), Fixo(SpedDec(V(n, "TOTALGERAL")), 2), QString(),
+                 {QString(), QString(), SpedTxt(V(n, "NUMEROPN")).trimmed(), SpedDataTexto(Data(V(n, "DATAEMISSAO"))),
+                  QString(), Fixo(Dec(V(n, "TOTALPRODUTO")), 2), Fixo(Dec(V(n, "TOTALGERAL")), 2), QString(),
                   QString(), QString(), QString()});
     }
 }
@@ -1121,8 +1093,8 @@ void TSpedFiscalHandle::GeraRegistroC370(const TNota& nota)
         const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
         Adiciona(QStringLiteral("C370"),
                  {QString::number(++numero), SpedTxt(c("PK_PRODUTO")).trimmed(),
-                  SpedVoz(Fixo(SpedDec(c("QUANTIDADE")), 3)), SpedTxt(c("FK_UNIDADEVENDA")).trimmed(),
-                  Fixo(SpedDec(c("TOTALBRUTO")), 2), Fixo(SpedDec(c("TOTALDESCONTO")), 2)});
+                  SpedVoz(Fixo(Dec(c("QUANTIDADE")), 3)), SpedTxt(c("FK_UNIDADEVENDA")).trimmed(),
+                  Fixo(Dec(c("TOTALBRUTO")), 2), Fixo(Dec(c("TOTALDESCONTO")), 2)});
     }
 }
 
@@ -1183,7 +1155,7 @@ void TSpedFiscalHandle::GeraRegistroC400()
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* nome) { return SpedTxt(r[t.Coluna(nome)]).trimmed(); };
         Adiciona(QStringLiteral("C400"), {QStringLiteral("2D"), c("MODELO"), c("NUM_SERIE"), c("NUM_CAIXA")});
-        GeraRegistroC405(int(SpedDec(r[t.Coluna("PK_ECF")]).Units()));
+        GeraRegistroC405(int(Dec(r[t.Coluna("PK_ECF")]).Units()));
     }
 }
 
@@ -1192,7 +1164,7 @@ void TSpedFiscalHandle::GeraRegistroC405(int ecf)
     const TTabela t = Le(TSpedFiscalDAO::GetSqlC405(ecf, DataInicial, DataFinal));
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
-        const QDate dia = SpedData(c("DATAMOV"));
+        const QDate dia = Data(c("DATAMOV"));
         Adiciona(QStringLiteral("C405"), {SpedDataTexto(dia), SpedTxt(c("CRO")), SpedTxt(c("CRZ")),
                                           SpedTxt(c("COO_FIN")), SpedTxt(c("VLR_FINAL")), SpedTxt(c("VLR_BRUTO"))});
         GeraRegistroC410(ecf, dia);
@@ -1205,7 +1177,7 @@ void TSpedFiscalHandle::GeraRegistroC405(int ecf)
 void TSpedFiscalHandle::GeraRegistroC410(int ecf, const QDate& dia)
 {
     const TTabela t = Le(TSpedFiscalDAO::GetSqlC410(ecf, dia));
-    const TKxDecimal valor = t.Linhas.isEmpty() ? TKxDecimal() : SpedDec(t.Linhas[0][0]);
+    const TKxDecimal valor = t.Linhas.isEmpty() ? TKxDecimal() : Dec(t.Linhas[0][0]);
     Adiciona(QStringLiteral("C410"),
              {Arred2(valor * AliquotaPis / kSpedCem), Arred2(valor * AliquotaCofins / kSpedCem)});
 }
@@ -1236,12 +1208,12 @@ void TSpedFiscalHandle::GeraRegistroC460(int ecf, const QDate& dia)
                                               QString(), QString(), QString(), QString()});
             continue;
         }
-        const TKxDecimal valor = SpedDec(c("VD_VALOR"));
+        const TKxDecimal valor = Dec(c("VD_VALOR"));
         Adiciona(QStringLiteral("C460"),
-                 {QStringLiteral("2D"), QStringLiteral("00"), cupom, SpedDataTexto(SpedData(c("VD_DATA"))),
+                 {QStringLiteral("2D"), QStringLiteral("00"), cupom, SpedDataTexto(Data(c("VD_DATA"))),
                   SpedTxt(c("VD_VALOR")), Arred2(valor * AliquotaPis / kSpedCem),
                   Arred2(valor * AliquotaCofins / kSpedCem), QString(), QString()});
-        GeraRegistroC470(int(SpedDec(c("VD_CODIGO")).Units()));
+        GeraRegistroC470(int(Dec(c("VD_CODIGO")).Units()));
     }
 }
 
@@ -1251,7 +1223,7 @@ void TSpedFiscalHandle::GeraRegistroC470(int venda)
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
         const QString situacao = SpedTxt(c("SITUACAOPDV")).trimmed();
-        const TKxDecimal total = SpedDec(c("VI_TOTAL"));
+        const TKxDecimal total = Dec(c("VI_TOTAL"));
         Adiciona(QStringLiteral("C470"),
                  {SpedTxt(c("VI_PRODUTO")).trimmed(), SpedTxt(c("VI_QTDE")), QString(),
                   SpedTxt(c("FK_UNIDADEVENDA")).trimmed(), SpedTxt(c("VI_TOTAL")), CstPorSituacao(situacao),
@@ -1266,7 +1238,7 @@ void TSpedFiscalHandle::GeraRegistroC490(int ecf, const QDate& dia)
     for (const auto& r : t.Linhas) {
         const QString situacao = SpedTxt(r[0]).trimmed();
         const QString aliquota = AliquotaPorSituacao(situacao);
-        const TKxDecimal total = SpedDec(r[1]);
+        const TKxDecimal total = Dec(r[1]);
         const bool tributado = !OnlyDigits(situacao).isEmpty();
         TKxDecimal taxa;
         if (!TKxDecimal::TryParse(QString(aliquota).replace(u',', u'.'), &taxa))
@@ -1335,19 +1307,19 @@ void TSpedFiscalHandle::GeraBlocoD()
     AdicionaLinha(t.Linhas.isEmpty() ? QStringLiteral("|D001|1|") : QStringLiteral("|D001|0|"));
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* n) { return SpedTxt(r[t.Coluna(n)]); };
-        const auto v = [&](const char* n) { return SpedVoz(Curto(SpedDec(r[t.Coluna(n)]))); };
+        const auto v = [&](const char* n) { return SpedVoz(Curto(Dec(r[t.Coluna(n)]))); };
         Adiciona(QStringLiteral("D100"),
                  {QStringLiteral("0"), QStringLiteral("1"), c("PK_CLIFOR").trimmed(),
                   c("MODELODOCTO").trimmed().rightJustified(2, u'0'), QStringLiteral("00"), c("SERIE").trimmed(),
-                  QString(), c("NUMERO").trimmed(), c("ID_NFE").trimmed(), SpedDataTexto(SpedData(r[t.Coluna("DATAEMISSAO")])),
-                  SpedDataTexto(SpedData(r[t.Coluna("DATAENTRADA")])), QString(), QString(), v("TOTALGERAL"),
+                  QString(), c("NUMERO").trimmed(), c("ID_NFE").trimmed(), SpedDataTexto(Data(r[t.Coluna("DATAEMISSAO")])),
+                  SpedDataTexto(Data(r[t.Coluna("DATAENTRADA")])), QString(), QString(), v("TOTALGERAL"),
                   QStringLiteral("0"), QStringLiteral("1"), v("TOTALGERAL"), v("BASEICMS"), v("VLRICMS"),
                   QStringLiteral("0"), QString(), QString()});
-        const TTabela g = Le(TSpedFiscalDAO::GetSqlD190(int(SpedDec(r[t.Coluna("PK_PEDIDONOTA")]).Units())));
+        const TTabela g = Le(TSpedFiscalDAO::GetSqlD190(int(Dec(r[t.Coluna("PK_PEDIDONOTA")]).Units())));
         for (const auto& x : g.Linhas) {
-            const QString base = SpedVoz(Curto(SpedDec(x[3])));
-            Adiciona(QStringLiteral("D190"), {SpedTxt(x[0]).trimmed(), SpedCfop(SpedTxt(x[2])), SpedVoz(Curto(SpedDec(x[1]))),
-                                              base, base, SpedVoz(Curto(SpedDec(x[4]))), QStringLiteral("0"), QString()});
+            const QString base = SpedVoz(Curto(Dec(x[3])));
+            Adiciona(QStringLiteral("D190"), {SpedTxt(x[0]).trimmed(), SpedCfop(SpedTxt(x[2])), SpedVoz(Curto(Dec(x[1]))),
+                                              base, base, SpedVoz(Curto(Dec(x[4]))), QStringLiteral("0"), QString()});
         }
     }
     KxWaitShow(QStringLiteral("Registro [D360] PIS e COFINS Totalizados no Dia"));
@@ -1383,13 +1355,13 @@ void TSpedFiscalHandle::GeraRegistroE510()
     TKxDecimal debitos, creditos;
     for (const auto& r : t.Linhas) {
         const QString cfop = SpedTxt(r[t.Coluna("FK_CFOP")]).trimmed();
-        const TKxDecimal ipi = SpedDec(r[t.Coluna("VLRIPI")]);
+        const TKxDecimal ipi = Dec(r[t.Coluna("VLRIPI")]);
         if (cfop.startsWith(u'5') || cfop.startsWith(u'6') || cfop.startsWith(u'7'))
             debitos += ipi;
         else
             creditos += ipi;
-        Adiciona(QStringLiteral("E510"), {cfop, SpedTxt(r[t.Coluna("CST_IPI")]), SpedVoz(Fixo(SpedDec(r[t.Coluna("VALORCONTABIL")]), 2)),
-                                          SpedVoz(Fixo(SpedDec(r[t.Coluna("BASEIPI")]), 2)), SpedVoz(Fixo(ipi, 2))});
+        Adiciona(QStringLiteral("E510"), {cfop, SpedTxt(r[t.Coluna("CST_IPI")]), SpedVoz(Fixo(Dec(r[t.Coluna("VALORCONTABIL")]), 2)),
+                                          SpedVoz(Fixo(Dec(r[t.Coluna("BASEIPI")]), 2)), SpedVoz(Fixo(ipi, 2))});
     }
     // Kept for E520.
     m_ipiDebitos = debitos;
@@ -1400,7 +1372,7 @@ void TSpedFiscalHandle::GeraRegistroE520()
 {
     KxWaitShow(QStringLiteral("Registro [E520] Apuração IPI"));
     const TTabela s = Le(TSpedFiscalDAO::GetSqlSaldoIPIAnterior(DataInicial));
-    const TKxDecimal anterior = s.Linhas.isEmpty() ? SaldoAnteriorIPI : SpedDec(s.Linhas[0][0]);
+    const TKxDecimal anterior = s.Linhas.isEmpty() ? SaldoAnteriorIPI : Dec(s.Linhas[0][0]);
     const TKxDecimal debito = m_ipiDebitos + OutrosDebitosIPI;
     const TKxDecimal credito = anterior + m_ipiCreditos + OutrosCreditosIPI;
     const TKxDecimal zero;
@@ -1443,28 +1415,28 @@ void TSpedFiscalHandle::CalculaInventario()
         const auto& l = t.Linhas[r];
         KxWaitStep();
         const QString produto = SpedTxt(l[cProduto]).trimmed();
-        const qint64 parte = SpedDec(l[cCliFor]).Units();
+        const qint64 parte = Dec(l[cCliFor]).Units();
         const bool inicio = m_inventario.isEmpty() || r == 0 ||
                             SpedTxt(t.Linhas[r - 1][cProduto]).trimmed() != produto ||
-                            SpedDec(t.Linhas[r - 1][cCliFor]).Units() != parte;
+                            Dec(t.Linhas[r - 1][cCliFor]).Units() != parte;
         if (inicio) {
             TItemInventario item;
             item.Produto = produto;
             item.Unidade = SpedTxt(l[cUnid]).trimmed();
-            item.Posse = int(SpedDec(l[cPosse]).Units());
+            item.Posse = int(Dec(l[cPosse]).Units());
             item.Participante = item.Posse != 0 ? QString::number(parte) : QString();
             m_inventario << item;
         }
         TItemInventario& item = m_inventario.last();
-        const TKxDecimal saldo = SpedDec(l[cSaldo]);
+        const TKxDecimal saldo = Dec(l[cSaldo]);
         if (saldo.Sign() > 0) {
             item.Quantidade += saldo;
             if (item.Posse == 0)
                 m_estoquePositivo = true;
         }
-        TKxDecimal preco = SpedDec(l[cPreco]);
+        TKxDecimal preco = Dec(l[cPreco]);
         if (preco.IsZero())
-            preco = SpedDec(l[cCusto]);
+            preco = Dec(l[cCusto]);
         if (preco.Sign() > 0)
             item.Unitario = preco;
     }

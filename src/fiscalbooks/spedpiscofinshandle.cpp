@@ -1,6 +1,7 @@
 #include "spedpiscofinshandle.h"
 
 #include "spedpiscofinsescritor.h"
+#include "spedvalores.h"
 
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -12,6 +13,9 @@
 
 namespace {
 
+using spedvalores::Dec;
+using spedvalores::Data;
+
 QString Texto(const QVariant& v)
 {
     if (v.isNull())
@@ -19,38 +23,6 @@ QString Texto(const QVariant& v)
     if (v.metaType() == QMetaType::fromType<TKxDecimal>())
         return v.value<TKxDecimal>().ToString();
     return v.toString();
-}
-
-TKxDecimal Dec(const QVariant& v)
-{
-    if (v.isNull())
-        return TKxDecimal();
-    if (v.metaType() == QMetaType::fromType<TKxDecimal>())
-        return v.value<TKxDecimal>();
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        return TKxDecimal::FromInt(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return TKxDecimal::FromDouble(v.toDouble(), 6);
-    default:
-        break;
-    }
-    TKxDecimal d;
-    return TKxDecimal::TryParse(v.toString().trimmed(), &d) ? d : TKxDecimal();
-}
-
-QDate Data(const QVariant& v)
-{
-    if (v.isNull())
-        return QDate();
-    if (v.metaType() == QMetaType::fromType<TKxTimeStamp>())
-        return v.value<TKxTimeStamp>().Date();
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return v.toDate();
 }
 
 // A text read as an integer; raises with the text when it is not one.
@@ -602,7 +574,6 @@ void TSpedPisCofinsHandle::PreencheRegistroC400(TRegistroEfd& c010)
         }
     }
 }
-
 
 void TSpedPisCofinsHandle::PreencheVendasEcf(TRegistroEfd& c405, const TTabela& vendas, bool pis)
 {
