@@ -5,6 +5,7 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
+#include "kxfield.h"
 #include "kxsql.h"
 
 #include <limits>
@@ -202,6 +203,20 @@ std::unique_ptr<TKxDataSet> TNotaSaidaDAO::SelecionaSerieComLock(int empresa, co
         query->Open();
     });
     return query;
+}
+
+QString TNotaSaidaDAO::ProximoNumeroLivreComLock(int empresa, const QString& serie, TKxConnection* conexao)
+{
+    std::unique_ptr<TKxDataSet> contador = SelecionaSerieComLock(empresa, serie, conexao);
+    if (!contador || contador->IsEmpty())
+        return QString();
+    TKxField* proxima = contador->FieldByName(QStringLiteral("PROXIMANOTA"));
+    qint64 numero = proxima->IsNull() ? 1 : proxima->AsLargeInt();
+    if (numero < 1)
+        numero = 1;
+    while (NumeroJaUsado(empresa, serie, FormataNumero(numero), conexao))
+        ++numero;
+    return FormataNumero(numero);
 }
 
 bool TNotaSaidaDAO::NumeroJaUsado(int empresa, const QString& serie, const QString& numero, TKxConnection* conexao)

@@ -53,6 +53,12 @@ public:
     static std::unique_ptr<TKxDataSet> SelecionaSerieComLock(int empresa, const QString& serie,
                                                             TKxConnection* conexao = nullptr);
 
+    // Steps 2 and 3 above: the first free number from the series' counter
+    // (1 when it is null or below 1), formatted, with the counter row locked
+    // until the caller's transaction ends; "" when the company has no counter
+    // row of the series.
+    static QString ProximoNumeroLivreComLock(int empresa, const QString& serie, TKxConnection* conexao = nullptr);
+
     // The number is taken in the company's series: recorded as used, or
     // carried by an own-issue note of the company in the series (an outgoing
     // note, or an incoming note issued by the company itself), cancelled
@@ -131,6 +137,12 @@ public:
     // The latest emission date of the series' notes past typing; invalid when none.
     static QDate GetDataLimiteSerie(int empresa, const QString& serie);
     static TSqlComando SqlNotasCanceladasPeriodo(int empresa, const QDate& dataIni, const QDate& dataFim);
+    // The company's issued notes (status 2) of the series and day that the
+    // tax authority never received (no receipt nor protocol on the note or
+    // its NF-e): PK_PEDIDONOTA, NUMERO, DATAEMISSAO, NOME, TOTALGERAL, by
+    // number; with `somenteContratos`, only notes with an item of a contract.
+    static TSqlComando SqlNotasARenumerar(int empresa, const QString& serie, const QDate& emissao,
+                                          bool somenteContratos);
     static TSqlComando SqlDadosNotaCopia(int pkNota);
     static TSqlComando SqlItensNotaCopia(int pkNota);
     // Issued notes whose numbers lie between the bounds, compared as text.

@@ -306,6 +306,33 @@ TSqlComando TNotaSaidaDAO::SqlNotasCanceladasPeriodo(int empresa, const QDate& d
              {QStringLiteral("DATAFIM"), nsq::Data(dataFim)}}};
 }
 
+TSqlComando TNotaSaidaDAO::SqlNotasARenumerar(int empresa, const QString& serie, const QDate& emissao,
+                                              bool somenteContratos)
+{
+    TSqlComando comando{
+        QStringLiteral(
+            "SELECT DISTINCT pn.PK_PEDIDONOTA, pn.NUMERO, n.DATAEMISSAO, cf.NOME, pn.TOTALGERAL "
+            "FROM NOTASAIDA ns "
+            "JOIN PEDIDONOTA pn ON pn.PK_PEDIDONOTA = ns.PK_PEDIDONOTA "
+            "JOIN NOTA n ON n.PK_PEDIDONOTA = ns.PK_PEDIDONOTA "
+            "LEFT JOIN ALLCLIFOR cf ON cf.PK_CLIFOR = pn.FK_CLIFOR "
+            "WHERE ns.FK_NOTASAIDASTATUS = 2 AND pn.FK_EMPRESA = :EMPRESA AND n.FK_SERIENOTA = :SERIE "
+            "AND CAST(n.DATAEMISSAO AS DATE) = :EMISSAO "
+            // What the authority received keeps its number and date.
+            "AND COALESCE(TRIM(n.NUMERORECIBO), '') = '' AND COALESCE(TRIM(n.NUMPROTOCOLOREC), '') = '' "
+            "AND NOT EXISTS (SELECT 1 FROM NFE e WHERE e.PK_PEDIDONOTA = ns.PK_PEDIDONOTA AND "
+            "(COALESCE(TRIM(e.NUMERORECIBO), '') <> '' OR COALESCE(TRIM(e.NUMPROTOCOLOREC), '') <> ''))"),
+        {{QStringLiteral("EMPRESA"), empresa},
+         {QStringLiteral("SERIE"), serie.trimmed()},
+         {QStringLiteral("EMISSAO"), emissao}}};
+    if (somenteContratos)
+        comando.Sql += QStringLiteral(
+            " AND EXISTS (SELECT 1 FROM ITEMPEDIDONOTA i JOIN CONTRATOITEMNOTALINK c "
+            "ON c.FK_ITEMNOTA = i.PK_ITEMPEDIDONOTA WHERE i.FK_PEDIDONOTA = ns.PK_PEDIDONOTA)");
+    comando.Sql += QStringLiteral(" ORDER BY 2");
+    return comando;
+}
+
 TSqlComando TNotaSaidaDAO::SqlDadosNotaCopia(int pkNota)
 {
     return {QStringLiteral("SELECT ") + nsq::kColunasCopia + QStringLiteral(", NS.FK_TABPRECO ") + nsq::kNotaSaidaJoin +

@@ -68,6 +68,30 @@ bool Existe(const char* tabela, const char* chave, int empresa, qint64 cliFor, c
                 .isEmpty();
 }
 
+// The title just made, with its one apportionment row when an
+// appropriation is given, saved and committed in the caller's transaction.
+template <class TTitulo>
+void Grava(TTitulo& titulo, int apropriacao, const QString& contas)
+{
+    TKxDataSet* ds = titulo.DataSet();
+    if (ds->State() == dsInsert || ds->State() == dsEdit)
+        ds->Post();
+    if (apropriacao > 0) {
+        auto* rateio = titulo.Rateio();
+        rateio->Insert();
+        TKxDataSet* r = rateio->GetValidQry();
+        r->FieldByName(QStringLiteral("FK_APROPFINAN"))->SetAsInteger(apropriacao);
+        r->FieldByName(QStringLiteral("VALORRATEIO"))->SetAsBCD(ds->FieldByName(QStringLiteral("VALORPARCELA"))->AsBCD());
+        if (!rateio->Save())
+            throw EKxError(QStringLiteral("-Erro na geração do rateio por Apropriação: ") + rateio->ErrorText());
+    }
+    ds->Edit();
+    if (!titulo.Save())
+        throw EKxError(QStringLiteral("-Erro na geração de lançamentos em ") + contas + QStringLiteral(": ") +
+                       titulo.ErrorText());
+    titulo.Commit();
+}
+
 } // namespace gerafinxml
 
 namespace gfx = gerafinxml;
@@ -237,37 +261,17 @@ bool TGeraFinXmlHandle::ExisteTituloReceber(qint64 cliFor, const QString& numero
     return gfx::Existe("FINCREC", "PK_CREC", m_empresaCRec, cliFor, numero);
 }
 
-void TGeraFinXmlHandle::GeraTituloPagar(qint64 cliFor, const QString& numero, const QString& arquivo,
-                                        const TKxDecimal& valor, const QDate& vencimento, const QDate& emissao)
+void TGeraFinXmlHandle::GeraTitulo(const QString& numero, const QString& arquivo, bool existe,
+                                    const std::function<void()>& grava)
 {
-    Q_UNUSED(emissao);
-    if (ExisteTituloPagar(cliFor, numero)) {
+    if (existe) {
         LogErro(QStringLiteral("Titulo :") + numero + QStringLiteral(" já consta no sistema"));
         return;
     }
     LogInfo(QStringLiteral("Importando Titulo :") + numero);
     try {
-        const QDate hoje = GetDefaultConnection()->DATE();
         TKxTransacao transacao;
-        TEntidadeCustom::Ptr<TfinCPag> titulo = TContasPagarHandle::GeraTitulo(
-            numero, m_empresa, vencimento, valor, m_empresaCPag, int(cliFor), QStringLiteral("R$"), hoje, hoje,
-            gfx::kDescricao, gfx::kTipoDoc, gfx::kOrigemDoc, 0, QDate(), 0, TKxDecimal());
-        TKxDataSet* ds = titulo->DataSet();
-        if (ds->State() == dsInsert || ds->State() == dsEdit)
-            ds->Post();
-        if (m_apropriacao > 0) {
-            TfinCPagApropFinanRateio* rateio = titulo->Rateio();
-            rateio->Insert();
-            TKxDataSet* r = rateio->GetValidQry();
-            r->FieldByName(QStringLiteral("FK_APROPFINAN"))->SetAsInteger(m_apropriacao);
-            r->FieldByName(QStringLiteral("VALORRATEIO"))->SetAsBCD(ds->FieldByName(QStringLiteral("VALORPARCELA"))->AsBCD());
-            if (!rateio->Save())
-                throw EKxError(QStringLiteral("-Erro na geração do rateio por Apropriação: ") + rateio->ErrorText());
-        }
-        ds->Edit();
-        if (!titulo->Save())
-            throw EKxError(QStringLiteral("-Erro na geração de lançamentos em Contas a Pagar: ") + titulo->ErrorText());
-        titulo->Commit();
+        grava();
         transacao.Commit();
     } catch (...) {
         ++m_falhas;
@@ -279,42 +283,26 @@ void TGeraFinXmlHandle::GeraTituloPagar(qint64 cliFor, const QString& numero, co
     LogInfo(QStringLiteral("Titulo :") + numero + QStringLiteral(", importado com sucesso."));
 }
 
+void TGeraFinXmlHandle::GeraTituloPagar(qint64 cliFor, const QString& numero, const QString& arquivo,
+                                        const TKxDecimal& valor, const QDate& vencimento, const QDate& emissao)
+{
+    Q_UNUSED(emissao);
+    GeraTitulo(numero, arquivo, ExisteTituloPagar(cliFor, numero), [&] {
+        const QDate hoje = GetDefaultConnection()->DATE();
+        TEntidadeCustom::Ptr<TfinCPag> titulo = TContasPagarHandle::GeraTitulo(
+            numero, m_empresa, vencimento, valor, m_empresaCPag, int(cliFor), QStringLiteral("R$"), hoje, hoje,
+            gfx::kDescricao, gfx::kTipoDoc, gfx::kOrigemDoc, 0, QDate(), 0, TKxDecimal());
+        gfx::Grava(*titulo, m_apropriacao, QStringLiteral("Contas a Pagar"));
+    });
+}
+
 void TGeraFinXmlHandle::GeraTituloReceber(qint64 cliFor, const QString& numero, const QString& arquivo,
                                           const TKxDecimal& valor, const QDate& vencimento, const QDate& emissao)
 {
-    if (ExisteTituloReceber(cliFor, numero)) {
-        LogErro(QStringLiteral("Titulo :") + numero + QStringLiteral(" já consta no sistema"));
-        return;
-    }
-    LogInfo(QStringLiteral("Importando Titulo :") + numero);
-    try {
-        TKxTransacao transacao;
+    GeraTitulo(numero, arquivo, ExisteTituloReceber(cliFor, numero), [&] {
         TEntidadeCustom::Ptr<TfinCRec> titulo = TContasReceberHandle::GeraTitulo(
             numero, m_empresa, vencimento, valor, m_empresaCRec, int(cliFor), QStringLiteral("R$"), emissao,
             gfx::kDescricao, gfx::kTipoDoc, gfx::kOrigemDoc, 0, QDate(), QDate(), 0, TKxDecimal(), QString());
-        TKxDataSet* ds = titulo->DataSet();
-        if (ds->State() == dsInsert || ds->State() == dsEdit)
-            ds->Post();
-        if (m_apropriacao > 0) {
-            TfinCRecApropFinanRateio* rateio = titulo->Rateio();
-            rateio->Insert();
-            TKxDataSet* r = rateio->GetValidQry();
-            r->FieldByName(QStringLiteral("FK_APROPFINAN"))->SetAsInteger(m_apropriacao);
-            r->FieldByName(QStringLiteral("VALORRATEIO"))->SetAsBCD(ds->FieldByName(QStringLiteral("VALORPARCELA"))->AsBCD());
-            if (!rateio->Save())
-                throw EKxError(QStringLiteral("-Erro na geração do rateio por Apropriação: ") + rateio->ErrorText());
-        }
-        ds->Edit();
-        if (!titulo->Save())
-            throw EKxError(QStringLiteral("-Erro na geração de lançamentos em Contas a Receber: ") + titulo->ErrorText());
-        titulo->Commit();
-        transacao.Commit();
-    } catch (...) {
-        ++m_falhas;
-        LogErro(QStringLiteral("Erro ao tentar importar o Titulo: ") + numero + QStringLiteral(", Arquivo:") + arquivo +
-                QStringLiteral(" - ") + gfx::Mensagem(std::current_exception()));
-        return;
-    }
-    ++m_importados;
-    LogInfo(QStringLiteral("Titulo :") + numero + QStringLiteral(", importado com sucesso."));
+        gfx::Grava(*titulo, m_apropriacao, QStringLiteral("Contas a Receber"));
+    });
 }

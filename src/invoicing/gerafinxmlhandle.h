@@ -47,6 +47,10 @@ public:
     int Falhas() const { return m_falhas; }
 
 private:
+    // The log, the checks and the counts around one title; `grava` makes it
+    // inside the transaction this opens.
+    void GeraTitulo(const QString& numero, const QString& arquivo, bool existe, const std::function<void()>& grava);
+
     TLog m_log;
     int m_apropriacao = 0;
     int m_empresa = 0;

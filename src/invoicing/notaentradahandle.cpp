@@ -210,16 +210,9 @@ QString TNotaEntradaHandle::NumeraEmissaoPropria(TNotaEntrada* nota)
     const QString serie = nota->GetFieldAsString(TNota::fk_serieNota).trimmed();
     // The lock on the series counter is the first write of the transaction:
     // a second workstation waits here until this one commits or rolls back.
-    std::unique_ptr<TKxDataSet> contador = TNotaSaidaDAO::SelecionaSerieComLock(empresa, serie);
-    if (!contador || contador->IsEmpty())
+    const QString texto = TNotaSaidaDAO::ProximoNumeroLivreComLock(empresa, serie);
+    if (texto.isEmpty())
         throw EKxError(QStringLiteral("-Série \"%1\" sem numeração para a empresa!").arg(serie));
-    TKxField* proxima = contador->FieldByName(QStringLiteral("PROXIMANOTA"));
-    qint64 numero = proxima->IsNull() ? 1 : proxima->AsLargeInt();
-    if (numero < 1)
-        numero = 1;
-    while (TNotaSaidaDAO::NumeroJaUsado(empresa, serie, TNotaSaidaDAO::FormataNumero(numero)))
-        ++numero;
-    const QString texto = TNotaSaidaDAO::FormataNumero(numero);
     {
         notaentradahandle::TSemValidacao semValidacao(nota);
         nota->SetNumero(texto);

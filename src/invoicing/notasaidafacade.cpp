@@ -166,15 +166,10 @@ QString NumeroComLock(TNotaSaida* nota)
 {
     const int empresa = nota->GetFieldAsInteger(TPedidoNota::fk_empresa);
     const QString serie = nota->GetFieldAsString(TNota::fk_serieNota).trimmed();
-    std::unique_ptr<TKxDataSet> contador = TNotaSaidaDAO::SelecionaSerieComLock(empresa, serie);
-    if (contador->IsEmpty())
+    const QString numero = TNotaSaidaDAO::ProximoNumeroLivreComLock(empresa, serie);
+    if (numero.isEmpty())
         throw EKxError(QString::fromUtf8("-A série %1 não tem numeração na empresa %2.").arg(serie).arg(empresa));
-    qint64 numero = contador->Fields(1)->IsNull() ? 0 : contador->Fields(1)->AsLargeInt();
-    if (numero < 1)
-        numero = 1;
-    while (TNotaSaidaDAO::NumeroJaUsado(empresa, serie, TNotaSaidaDAO::FormataNumero(numero)))
-        ++numero;
-    return TNotaSaidaDAO::FormataNumero(numero);
+    return numero;
 }
 
 // The occurrences come after the commit: their failure must not read as a

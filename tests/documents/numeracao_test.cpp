@@ -197,6 +197,29 @@ TEST_F(NumeracaoTest, NextNumberAndSeriesLookups)
     EXPECT_EQ(TNotaDAO::GetModeloSerie(QStringLiteral("X'--")), QString());
 }
 
+TEST_F(NumeracaoTest, NextFreeNumberUnderLock)
+{
+    InsereNota(Conexao(), 501, QStringLiteral("000041"), QStringLiteral("1"));
+    kxsql::Exec(Conexao(), QStringLiteral("INSERT INTO FATNUMERONOTAUSADO (FK_EMPRESA, FK_SERIENOTA, NUMERO) "
+                                          "VALUES (1, '1', 42)"));
+    kxsql::Exec(Conexao(), QStringLiteral("UPDATE FATSERIENOTAEMPRESA SET PROXIMANOTA = NULL WHERE FK_SERIENOTA = '2'"));
+    const struct {
+        int empresa;
+        const char* serie;
+        const char* esperado;
+    } casos[] = {
+        {1, "1", "000043"}, {1, " 1 ", "000043"}, {1, "2", "000001"}, {99, "1", ""},
+    };
+    for (const auto& caso : casos) {
+        TKxTransacao transacao(Conexao());
+        EXPECT_EQ(TNotaSaidaDAO::ProximoNumeroLivreComLock(caso.empresa, QString::fromLatin1(caso.serie)),
+                  QString::fromLatin1(caso.esperado))
+            << caso.empresa << "/" << caso.serie;
+    }
+    // Reading it moves nothing.
+    EXPECT_EQ(Proxima(QStringLiteral("1")), 41);
+}
+
 TEST_F(NumeracaoTest, AdvanceMovesTheSeriesAndTellsTheFollowingOne)
 {
     InsereNota(Conexao(), 700, QStringLiteral("000123"), QStringLiteral("1"));

@@ -232,6 +232,9 @@ TEST_F(CotacaoEnvioTest, TheSecondSupplierFormSendsItsReportAsAPdfWithItsMetadat
                   "INSERT INTO ALLCONTATOCLIFOR (PK_CONTATOCLIFOR, FK_CLIFOR, NOME, EMAIL) "
                   "VALUES (1, 100, 'ANA', 'ana@acme.com.br')",
                   "INSERT INTO ALLCONTATOCLIFOR (PK_CONTATOCLIFOR, FK_CLIFOR, NOME) VALUES (2, 100, 'SEM EMAIL')",
+                  // A contact no longer active gets nothing.
+                  "INSERT INTO ALLCONTATOCLIFOR (PK_CONTATOCLIFOR, FK_CLIFOR, NOME, EMAIL, ATIVO) "
+                  "VALUES (3, 100, 'SAIU', 'saiu@acme.com.br', '0')",
                   "INSERT INTO COTACAOFORNECEDOR (PK_COTACAOFORNECEDOR, FK_COTACAO, FK_CLIFOR) "
                   "VALUES (99, (SELECT MAX(PK_COTACAO) FROM COTACAO), 200)"});
     TCotacao cotacao;
@@ -260,7 +263,8 @@ TEST_F(CotacaoEnvioTest, TheSecondSupplierFormSendsItsReportAsAPdfWithItsMetadat
     form.btnEnviarClick();
     TCotacaoEnvio::MostraEmail = anterior;
     ASSERT_EQ(anexos, QStringList({TFrmInformacoesFornecedorCotacaoModelo2::ArquivoPdf()}));
-    EXPECT_EQ(contatos.size(), 1);
+    ASSERT_EQ(contatos.size(), 1);
+    EXPECT_TRUE(contatos[0].contains(QStringLiteral("ana@acme.com.br"))) << contatos[0].toStdString();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     for (const char* marca : {"<pdf:Producer>KovaERP</pdf:Producer>", "<pdf:Keywords>KovaERP</pdf:Keywords>",
                               "<xmp:CreatorTool>KovaERP</xmp:CreatorTool>"})

@@ -14,6 +14,7 @@
 #include "kxmessagesink.h"
 
 #include <QAction>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,27 @@ TEST_F(FrmConhecimentoDeTransporteTest, FiscalReceiptAndItsCancelOfABillCarrying
     EXPECT_EQ(consulta->Nota()->PKValue().toLongLong(), 900);
     EXPECT_FALSE(consulta->actProcessarRecebimentoFiscal->isEnabled());
     Fecha(consulta);
+}
+
+// Custom instalments are offered only under a condition that asks for them.
+TEST_F(FrmConhecimentoDeTransporteTest, CustomPaymentFollowsTheBillsCondition)
+{
+    m_db.Execute({"INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, FK_CONDPAGTOESPEC) VALUES (85, 'CUSTOM', 5)",
+                  "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, FK_CONDPAGTOESPEC) VALUES (87, 'OUTRA', 7)"});
+    const struct {
+        int Condicao;
+        bool Habilitado;
+    } casos[] = {{2, false}, {85, true}, {87, false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Condicao);
+        m_db.Execute({QStringLiteral("UPDATE PEDIDONOTA SET FK_CONDPAGTO = %1 WHERE PK_PEDIDONOTA = 900")
+                          .arg(caso.Condicao)});
+        auto tela = Abre();
+        ASSERT_TRUE(tela->CarregaBusiness(900));
+        // The button's own state: the group around it follows the edit mode.
+        EXPECT_EQ(!tela->btnPagamentoCustomizado->testAttribute(Qt::WA_ForceDisabled), caso.Habilitado);
+        Fecha(tela);
+    }
 }
 
 } // namespace

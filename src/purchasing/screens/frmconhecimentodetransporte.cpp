@@ -1,5 +1,7 @@
 #include "frmconhecimentodetransporte.h"
 
+#include "condpagto.h"
+
 #include "fraconhecimentotransporte.h"
 
 #include "frapedidonotanaturezaextra.h"
@@ -262,18 +264,10 @@ void TFrmConhecimentoDeTransporte::DSStateChange()
     actProcessarRecebimentoFiscal->setEnabled(!editando && Carregada() && Status() == 1 && m_modoAbertura != 3);
     actCancelarRecebimentoFiscal->setEnabled(!editando && Carregada() && Status() == 3);
     actConsultaFinanceiro->setEnabled(Carregada());
-    bool customizada = false;
-    if (m_nota->Active() && !m_nota->IsEmpty()) {
-        const int condicao = m_nota->GetFieldAsInteger(TPedidoNota::fk_condPagto);
-        if (condicao > 0) {
-            const QVariant especial =
-                TSqlComando{QStringLiteral("SELECT FK_CONDPAGTOESPEC FROM FATCONDPAGTO WHERE PK_CONDPAGTO = :C"),
-                            {{QStringLiteral("C"), condicao}}}
-                    .PrimeiroValor();
-            customizada = especial.isValid() && especial.toInt() == frmconhecimentodetransporte::kCondicaoCustomizada;
-        }
-    }
-    btnPagamentoCustomizado->setEnabled(customizada);
+    TCondPagto* condicao = m_nota->Active() && !m_nota->IsEmpty() ? m_nota->GetCondPagto() : nullptr;
+    btnPagamentoCustomizado->setEnabled(condicao && condicao->Active() && !condicao->IsEmpty() &&
+                                        condicao->GetFieldAsInteger(TCondPagto::fk_condpagtoEspec) ==
+                                            frmconhecimentodetransporte::kCondicaoCustomizada);
 }
 
 bool TFrmConhecimentoDeTransporte::NaturezaValida()

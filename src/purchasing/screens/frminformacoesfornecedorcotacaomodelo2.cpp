@@ -1,6 +1,7 @@
 #include "frminformacoesfornecedorcotacaomodelo2.h"
 
 #include "cotacaoenvio.h"
+#include "clifordao.h"
 #include "formlauncher.h"
 
 #include "cotacao.h"
@@ -385,11 +386,8 @@ void TFrmInformacoesFornecedorCotacaoModelo2::btnEnviarClick()
         return;
     }
     Relatorio(*linhas).GeraPDF(arquivo);
-    std::unique_ptr<TKxDataSet> contatos =
-        TSqlComando{QStringLiteral("SELECT NOME, EMAIL FROM ALLCONTATOCLIFOR WHERE FK_CLIFOR = :F AND EMAIL IS NOT NULL "
-                                   "AND EMAIL <> '' ORDER BY PK_CONTATOCLIFOR"),
-                    {{QStringLiteral("F"), fornecedor}}}
-            .CriaQuery();
+    // The supplier's active contacts; those without an e-mail are passed over.
+    std::unique_ptr<TKxDataSet> contatos = TCliForDAO::SqlContatos(fornecedor, false, 0).CriaQuery();
     contatos->Open();
     TCotacaoEnvio::EnviaEmailFornecedores(contatos.get(), arquivo);
 }
