@@ -182,15 +182,20 @@ struct TPrimeirosRateios {
 QHash<qint64, TPrimeirosRateios> LePrimeirosRateios(TKxConnection* conexao, const QString& rateioTab,
                                                     const QString& rateioPk, const QString& fk,
                                                     const QString& tabela, const QString& pk,
-                                                    const QString& data, const QDate& inicio, const QDate& fim)
+                                                    const QString& data, const QDate& inicio, const QDate& fim,
+                                                    const QString& tipoMovto = QString())
 {
     const QString sql =
         QStringLiteral("SELECT r.%1, r.FK_APROPFINAN, a.PK_APROPFINAN, a.DESCRICAO, r.FK_CENTROCUSTO FROM %2 r "
                        "JOIN %3 t ON (t.%4 = r.%1) LEFT JOIN FINAPROPFINAN a ON (a.PK_APROPFINAN = r.FK_APROPFINAN) "
-                       "WHERE t.%5 >= :INICIO AND t.%5 <= :FIM ORDER BY r.%1, r.%6")
-            .arg(fk, rateioTab, tabela, pk, data, rateioPk);
+                       "WHERE t.%5 >= :INICIO AND t.%5 <= :FIM%7 ORDER BY r.%1, r.%6")
+            .arg(fk, rateioTab, tabela, pk, data, rateioPk,
+                 tipoMovto.isEmpty() ? QString() : QStringLiteral(" AND t.TIPOMOVTO = :LETRA"));
+    QVariantMap params{{"INICIO", inicio}, {"FIM", fim}};
+    if (!tipoMovto.isEmpty())
+        params.insert(QStringLiteral("LETRA"), tipoMovto);
     QHash<qint64, TPrimeirosRateios> primeiros;
-    for (const kxsql::TRow& l : kxsql::Select(conexao, sql, {{"INICIO", inicio}, {"FIM", fim}})) {
+    for (const kxsql::TRow& l : kxsql::Select(conexao, sql, params)) {
         TPrimeirosRateios& p = primeiros[Inteiro(l[0])];
         if (!p.Lido) {
             p.Lido = true;
@@ -790,7 +795,7 @@ void TdmFlx::CarregaMovimentos(const QString& letra)
     const auto rateios = LePrimeirosRateios(m_connection, QStringLiteral("FINMOVCTACORRAPROPRATEIO"),
                                             QStringLiteral("PK_MOVCTACORRAPROPRATEIO"), QStringLiteral("FK_MOVCTACORR"),
                                             QStringLiteral("FINMOVCTACORR"), QStringLiteral("PK_MOVCTACORR"),
-                                            QStringLiteral("DTMOVTO"), DataInicial, DataFinal);
+                                            QStringLiteral("DTMOVTO"), DataInicial, DataFinal, letra);
 
     const QString& tipo = TipoFluxo;
     for (const kxsql::TRow& linha : linhas) {
