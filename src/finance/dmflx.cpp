@@ -166,6 +166,51 @@ enum TColuna {
     cAprop, cDescricao, cValorRateio, cCentroCusto, cReceitaDespesa, cDoctoOrigem
 };
 
+// What the first apportionment rows of a title or movement give: the
+// appropriation of the first row, the description of the first row whose
+// appropriation exists, and the cost centre of the first row that has one.
+struct TPrimeirosRateios {
+    bool Lido = false;
+    QVariant Aprop;
+    bool ApropExiste = false;
+    QString Descricao;
+    QVariant CentroCusto;
+};
+
+// The apportionment rows of every record of the period read in one pass,
+// in the order of their keys, instead of a look-up per record.
+QHash<qint64, TPrimeirosRateios> LePrimeirosRateios(TKxConnection* conexao, const QString& rateioTab,
+                                                    const QString& rateioPk, const QString& fk,
+                                                    const QString& tabela, const QString& pk,
+                                                    const QString& data, const QDate& inicio, const QDate& fim,
+                                                    const QString& tipoMovto = QString())
+{
+    const QString sql =
+        QStringLiteral("SELECT r.%1, r.FK_APROPFINAN, a.PK_APROPFINAN, a.DESCRICAO, r.FK_CENTROCUSTO FROM %2 r "
+                       "JOIN %3 t ON (t.%4 = r.%1) LEFT JOIN FINAPROPFINAN a ON (a.PK_APROPFINAN = r.FK_APROPFINAN) "
+                       "WHERE t.%5 >= :INICIO AND t.%5 <= :FIM%7 ORDER BY r.%1, r.%6")
+            .arg(fk, rateioTab, tabela, pk, data, rateioPk,
+                 tipoMovto.isEmpty() ? QString() : QStringLiteral(" AND t.TIPOMOVTO = :LETRA"));
+    QVariantMap params{{"INICIO", inicio}, {"FIM", fim}};
+    if (!tipoMovto.isEmpty())
+        params.insert(QStringLiteral("LETRA"), tipoMovto);
+    QHash<qint64, TPrimeirosRateios> primeiros;
+    for (const kxsql::TRow& l : kxsql::Select(conexao, sql, params)) {
+        TPrimeirosRateios& p = primeiros[Inteiro(l[0])];
+        if (!p.Lido) {
+            p.Lido = true;
+            p.Aprop = l[1].isNull() ? QVariant() : QVariant(Inteiro(l[1]));
+        }
+        if (!p.ApropExiste && !l[2].isNull()) {
+            p.ApropExiste = true;
+            p.Descricao = Texto(l[3]);
+        }
+        if (p.CentroCusto.isNull() && !l[4].isNull() && Inteiro(l[4]) > 0)
+            p.CentroCusto = QVariant(Inteiro(l[4]));
+    }
+    return primeiros;
+}
+
 }  // namespace dmflx
 
 using namespace dmflx;
@@ -615,13 +660,9 @@ void TdmFlx::CarregaTitulos(bool receber)
 
     // The first apportionment row and the first one with a cost centre stand
     // for the title's appropriation and cost centre.
-    const QString primeiroAprop =
-        QStringLiteral("(SELECT FIRST 1 r1.FK_APROPFINAN FROM %1 r1 WHERE r1.%2 = %3.%4 ORDER BY r1.%5)")
-            .arg(rateioTab, fk, t, pk, rateioPk);
-    const QString primeiroCentro =
-        QStringLiteral("(SELECT FIRST 1 r2.FK_CENTROCUSTO FROM %1 r2 WHERE r2.%2 = %3.%4 AND r2.FK_CENTROCUSTO > 0 "
-                       "ORDER BY r2.%5)")
-            .arg(rateioTab, fk, t, pk, rateioPk);
+    // Read apart, in one pass (see LePrimeirosRateios).
+    const QString primeiroAprop = QStringLiteral("CAST(NULL AS INTEGER)");
+    const QString primeiroCentro = QStringLiteral("CAST(NULL AS INTEGER)");
 
     QString sql = QStringLiteral("SELECT %1.%2, %1.FK_CONTACORRENTE, %1.FK_SITUACAO, %1.FK_TIPODOC, %1.%3, "
                                  "%1.DTLIQUIDACAO, %4, %1.DESCRICAO, %1.DISTRIBUICAOLUCROS, %1.NUMDOCTO, "
@@ -656,10 +697,16 @@ void TdmFlx::CarregaTitulos(bool receber)
     if (sintetico && FiltroApropFinan > 0)
         params.insert(QStringLiteral("APROP"), FiltroApropFinan);
     const auto linhas = kxsql::Select(m_connection, sql, params);
+    const auto rateios =
+        LePrimeirosRateios(m_connection, rateioTab, rateioPk, fk, tabela, pk, previsao, DataInicial, DataFinal);
 
     qint64 anterior = -1;
     for (const kxsql::TRow& linha : linhas) {
-        const TRegistro r = LeRegistro(linha, false);
+        TRegistro r = LeRegistro(linha, false);
+        const TPrimeirosRateios p = rateios.value(r.Chave);
+        if (!sintetico)
+            r.ApropFinan = p.Aprop;
+        r.CentroCusto = p.CentroCusto;
         const bool primeiro = r.Chave != anterior;
         anterior = r.Chave;
         if (TipoFluxo == QLatin1String("A") && !primeiro)
@@ -727,15 +774,9 @@ void TdmFlx::CarregaMovimentos(const QString& letra)
     if (sintetico)
         sql += QStringLiteral("rateio.FK_APROPFINAN, aprop.DESCRICAO, rateio.VALORRATEIO, ");
     else
-        sql += QStringLiteral("(SELECT FIRST 1 r1.FK_APROPFINAN FROM FINMOVCTACORRAPROPRATEIO r1 "
-                              "WHERE r1.FK_MOVCTACORR = cta.PK_MOVCTACORR ORDER BY r1.PK_MOVCTACORRAPROPRATEIO), "
-                              "(SELECT FIRST 1 a1.DESCRICAO FROM FINMOVCTACORRAPROPRATEIO r1 "
-                              "JOIN FINAPROPFINAN a1 ON (a1.PK_APROPFINAN = r1.FK_APROPFINAN) "
-                              "WHERE r1.FK_MOVCTACORR = cta.PK_MOVCTACORR ORDER BY r1.PK_MOVCTACORRAPROPRATEIO), "
-                              "CAST(NULL AS NUMERIC(18,4)), ");
-    sql += QStringLiteral("(SELECT FIRST 1 r2.FK_CENTROCUSTO FROM FINMOVCTACORRAPROPRATEIO r2 "
-                          "WHERE r2.FK_MOVCTACORR = cta.PK_MOVCTACORR AND r2.FK_CENTROCUSTO > 0 "
-                          "ORDER BY r2.PK_MOVCTACORRAPROPRATEIO), "
+        sql += QStringLiteral("CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(1)), CAST(NULL AS NUMERIC(18,4)), ");
+    // The first apportionment rows are read apart, in one pass (see LePrimeirosRateios).
+    sql += QStringLiteral("CAST(NULL AS INTEGER), "
                           "COALESCE(clifor.RECEITADESPESA, '0'), cta.NUMDOCTOORIGEM "
                           "FROM FINMOVCTACORR cta LEFT JOIN ALLCLIFOR clifor ON (cta.FK_CLIFOR = clifor.PK_CLIFOR) ");
     if (sintetico)
@@ -748,16 +789,26 @@ void TdmFlx::CarregaMovimentos(const QString& letra)
         sql += QStringLiteral(" ORDER BY rateio.FK_APROPFINAN, cta.PK_MOVCTACORR, cta.DTMOVTO, cta.FK_CONTACORRENTE, "
                               "rateio.PK_MOVCTACORRAPROPRATEIO");
     else
-        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM FINMOVCTACORRAPROPRATEIO r3 "
-                              "JOIN FINAPROPFINAN a3 ON (a3.PK_APROPFINAN = r3.FK_APROPFINAN) "
-                              "WHERE r3.FK_MOVCTACORR = cta.PK_MOVCTACORR) "
-                              "ORDER BY cta.PK_MOVCTACORR, cta.DTMOVTO, cta.FK_CONTACORRENTE");
+        sql += QStringLiteral(" ORDER BY cta.PK_MOVCTACORR, cta.DTMOVTO, cta.FK_CONTACORRENTE");
     const auto linhas = kxsql::Select(m_connection, sql,
                                       {{"INICIO", DataInicial}, {"FIM", DataFinal}, {"LETRA", letra}});
+    const auto rateios = LePrimeirosRateios(m_connection, QStringLiteral("FINMOVCTACORRAPROPRATEIO"),
+                                            QStringLiteral("PK_MOVCTACORRAPROPRATEIO"), QStringLiteral("FK_MOVCTACORR"),
+                                            QStringLiteral("FINMOVCTACORR"), QStringLiteral("PK_MOVCTACORR"),
+                                            QStringLiteral("DTMOVTO"), DataInicial, DataFinal, letra);
 
     const QString& tipo = TipoFluxo;
     for (const kxsql::TRow& linha : linhas) {
-        const TRegistro r = LeRegistro(linha, true);
+        TRegistro r = LeRegistro(linha, true);
+        const TPrimeirosRateios p = rateios.value(r.Chave);
+        if (!sintetico) {
+            // A movement counts only with an apportionment to an existing appropriation.
+            if (!p.ApropExiste)
+                continue;
+            r.ApropFinan = p.Aprop;
+            r.Descricao = p.Descricao;
+        }
+        r.CentroCusto = p.CentroCusto;
         ProcessaMensagens();
         SentidoAtual = SentidoDoMovimento(r.TipoMovto);
         bool fixo = false;

@@ -227,6 +227,34 @@ TEST_F(FluxoTest, AppropriationAndCostCentreFilters)
     }
 }
 
+// A title or movement stands for the appropriation of its first apportionment
+// row and the cost centre of the first row that has one.
+TEST_F(FluxoTest, FirstApportionmentRowsGiveAppropriationAndCostCentre)
+{
+    Receber({1, Cliente, ContaBB, "T-1", Dia(10), "10", {{Servicos, "5"}, {Vendas, "3", 7}, {Compras, "2", 8}}});
+    Movimento({1, ContaBB, Dia(5), "C", "6", {{Compras, "3"}, {Vendas, "2", 8}, {Servicos, "1", 9}}, 1000, 0, "MV-1"});
+    struct Caso {
+        int centro;
+        QStringList documentos;
+    };
+    const Caso casos[] = {{0, {"MV-1", "T-1"}}, {7, {"T-1"}}, {8, {"MV-1"}}, {9, {}}};
+    for (const Caso& caso : casos) {
+        auto motor = Motor("A");
+        motor->FiltroCentroCusto = caso.centro;
+        motor->GeraFluxo();
+        QStringList documentos;
+        TKxDataSet* ds = motor->qFluxoAnalitico;
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            documentos << ds->FieldByName("Documento")->AsString();
+            const bool titulo = ds->FieldByName("Documento")->AsString() == QLatin1String("T-1");
+            EXPECT_EQ(ds->FieldByName("FK_ApropFinan")->AsInteger(), titulo ? int(Servicos) : int(Compras));
+            if (titulo)
+                EXPECT_EQ(ds->FieldByName("FK_CentroCusto")->AsInteger(), 7);
+        }
+        EXPECT_EQ(documentos, caso.documentos) << caso.centro;
+    }
+}
+
 TEST_F(FluxoTest, AccountListIsRefusedUnlessMadeOfKeys)
 {
     auto motor = Motor("A");
