@@ -13,6 +13,7 @@
 #include "kxdbgrid.h"
 #include "kxeditnum.h"
 #include "kxfield.h"
+#include "grfrmpadraowizardpaginas.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxrounding.h"
@@ -59,15 +60,7 @@ const QString kMascara = QStringLiteral("###,###,##0.00");
 const QString kGrupoIni = QStringLiteral("FrmFluxoApropriacaoNNF");
 
 // Runs an action of the screen: no exception crosses the event loop.
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
+using wizardpaginas::Protege;
 
 QCheckBox* Caixa(QWidget* pai, const char* nome, const QString& texto, bool marcada = false)
 {

@@ -18,6 +18,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxlocatecode.h"
+#include "grfrmpadraowizardpaginas.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxtoolnavigator.h"
@@ -33,15 +34,7 @@
 
 namespace frmdevolucaoretornoeditaritem {
 
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
+using wizardpaginas::Protege;
 
 TKxDBEdit* Edit(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo)
 {
