@@ -658,12 +658,6 @@ void TdmFlx::CarregaTitulos(bool receber)
     const QString quitado = receber ? QStringLiteral("VALORRECEBIDO") : QStringLiteral("VALORPAGO");
     const QString sentido = receber ? QStringLiteral("'E'") : QStringLiteral("'S'");
 
-    // The first apportionment row and the first one with a cost centre stand
-    // for the title's appropriation and cost centre.
-    // Read apart, in one pass (see LePrimeirosRateios).
-    const QString primeiroAprop = QStringLiteral("CAST(NULL AS INTEGER)");
-    const QString primeiroCentro = QStringLiteral("CAST(NULL AS INTEGER)");
-
     QString sql = QStringLiteral("SELECT %1.%2, %1.FK_CONTACORRENTE, %1.FK_SITUACAO, %1.FK_TIPODOC, %1.%3, "
                                  "%1.DTLIQUIDACAO, %4, %1.DESCRICAO, %1.DISTRIBUICAOLUCROS, %1.NUMDOCTO, "
                                  "%1.VALORPARCELA, COALESCE(%1.VALORPARCELA, 0) - COALESCE(%1.%5, 0), "
@@ -672,8 +666,11 @@ void TdmFlx::CarregaTitulos(bool receber)
     if (sintetico)
         sql += QStringLiteral("rateio.FK_APROPFINAN, aprop.DESCRICAO, rateio.VALORRATEIO, ");
     else
-        sql += primeiroAprop + QStringLiteral(", CAST(NULL AS VARCHAR(1)), CAST(NULL AS NUMERIC(18,4)), ");
-    sql += primeiroCentro + QStringLiteral(", clifor.RECEITADESPESA, CAST(NULL AS VARCHAR(1)) ");
+        sql += QStringLiteral("CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(1)), CAST(NULL AS NUMERIC(18,4)), ");
+    // The first apportionment row and the first one with a cost centre stand
+    // for the title's appropriation and cost centre: read apart, in one pass
+    // (see LePrimeirosRateios).
+    sql += QStringLiteral("CAST(NULL AS INTEGER), clifor.RECEITADESPESA, CAST(NULL AS VARCHAR(1)) ");
     sql += QStringLiteral("FROM %1 %2 JOIN ALLCLIFOR clifor ON (%2.FK_CLIFOR = clifor.PK_CLIFOR) ").arg(tabela, t);
     if (sintetico)
         sql += QStringLiteral("JOIN %1 rateio ON (rateio.%2 = %3.%4) "
