@@ -551,9 +551,6 @@ void TFluxoApropriacaoHandle::GeraGrupos()
     TKxDataSet* ds = m_dados.get();
     ds->CancelRange();
     const QVector<int> indices = IndicesColunas();
-    QVector<bool> visiveis(m_colunas.size());
-    for (int i = 0; i < m_colunas.size(); ++i)
-        visiveis[i] = Visivel(i);
     QStringList codigos;
     QHash<QString, TSoma> somas;
     TKxField* grupo = ds->FieldByName(QStringLiteral("codGrupoAprop"));
@@ -575,7 +572,7 @@ void TFluxoApropriacaoHandle::GeraGrupos()
         for (int i = 0; i < indices.size(); ++i) {
             const double v = ds->Fields(indices[i])->AsFloat();
             soma.Valores[i] = RoundValue(soma.Valores[i] + v);
-            if (visiveis[i])
+            if (Visivel(i))
                 soma.Linha = RoundValue(soma.Linha + v);
         }
         soma.Linhas << ds->GetBookmark();
