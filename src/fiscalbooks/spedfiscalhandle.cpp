@@ -172,28 +172,8 @@ TSpedFiscalHandle::TTabela TSpedFiscalHandle::Le(const TSqlComando& comando) con
 {
     if (AoConsultar)
         AoConsultar(comando);
-    TKxConnection* conexao = GetDefaultConnection();
-    QStringList nomes;
-    const QString texto = FbReplaceNamedParams(comando.Sql, &nomes);
     TTabela tabela;
-    conexao->RunInTransaction(
-        [&](TFbTransaction& transacao) {
-            TFbDatabase& banco = conexao->Database();
-            std::unique_ptr<TFbStatement> st = banco.TakeStatement(texto, transacao);
-            for (int i = 0; i < nomes.size(); ++i)
-                st->SetParam(i, comando.Params.value(nomes.at(i)));
-            st->Execute();
-            const QVector<TFbColumn>& colunas = st->Columns();
-            for (int i = 0; i < colunas.size(); ++i)
-                tabela.Colunas.insert(colunas[i].Alias.toUpper(), i);
-            while (st->Fetch()) {
-                QVector<QVariant> linha;
-                st->TakeRow(linha);
-                tabela.Linhas.append(std::move(linha));
-            }
-            banco.KeepStatement(std::move(st));
-        },
-        true);
+    spedvalores::LeLinhas(comando, tabela.Colunas, tabela.Linhas);
     return tabela;
 }
 

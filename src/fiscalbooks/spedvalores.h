@@ -1,13 +1,18 @@
 #pragma once
 
 #include "kxvalues.h"
+#include "sqlcomando.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QString>
 #include <QVariant>
+#include <QVector>
 
-// The values of the SPED files' statements, read alike by both SPED writers:
-// whatever kind the column comes back as, a decimal or a date.
+// The statements of the SPED files, read alike by both SPED writers: their
+// rows, and each value, whatever kind the column comes back as, as a decimal
+// or a date.
 namespace spedvalores {
 
 inline TKxDecimal Dec(const QVariant& v)
@@ -41,5 +46,9 @@ inline QDate Data(const QVariant& v)
         return v.toDateTime().date();
     return v.toDate();
 }
+
+// Runs the statement on the default connection and keeps every row, with
+// its columns by name (upper case).
+void LeLinhas(const TSqlComando& comando, QHash<QString, int>& colunas, QVector<QVector<QVariant>>& linhas);
 
 } // namespace spedvalores

@@ -333,3 +333,11 @@ TSqlComando TNFEEletronicaDAO::SqlNotificacaoRPS(int cliente, const QString& num
     c.Sql += QStringLiteral(" ORDER BY PN.NUMERO, PN.PK_PEDIDONOTA");
     return c;
 }
+
+TSqlComando TNFEEletronicaDAO::SqlDestinatarioNotificacao(int empresa, int pedidoNota)
+{
+    return {QStringLiteral("SELECT CLI.NOME, CLI.EMAIL, CAST(PN.TOTALGERAL AS VARCHAR(30)) FROM PEDIDONOTA PN "
+                           "INNER JOIN ALLCLIFOR CLI ON CLI.PK_CLIFOR = PN.FK_CLIFOR "
+                           "WHERE PN.PK_PEDIDONOTA = :NOTA AND PN.FK_EMPRESA = :EMPRESA"),
+            {{QStringLiteral("NOTA"), pedidoNota}, {QStringLiteral("EMPRESA"), empresa}}};
+}

@@ -54,6 +54,9 @@ public:
     static TSqlComando SqlNotificacaoNFSe(int cliente, const QString& numeroNfse, const QString& numeroRps,
                                           const QDate& de, const QDate& ate);
     static TSqlComando SqlNotificacaoRPS(int cliente, const QString& numeroRps, const QDate& de, const QDate& ate);
+    // Whom the notification of one note of the company goes to: the client's
+    // name, e-mail and the note's total as text.
+    static TSqlComando SqlDestinatarioNotificacao(int empresa, int pedidoNota);
 
     // The origin of titles that outgoing notes generate.
     static constexpr int OrigemNotaSaida = 215;

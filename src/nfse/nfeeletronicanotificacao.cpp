@@ -150,12 +150,9 @@ QString TNFEEletronicaHandle::EnviaEmailNotificacao(int pedidoNota, int tipo, bo
     using namespace nfeeletronicanotificacao;
     Q_UNUSED(inscricao)  // the link carries the company's own registration
     TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();
-    const QVector<kxsql::TRow> linhas = kxsql::Select(
-        GetDefaultConnection(),
-        QStringLiteral("SELECT CLI.NOME, CLI.EMAIL, CAST(PN.TOTALGERAL AS VARCHAR(30)) FROM PEDIDONOTA PN "
-                       "INNER JOIN ALLCLIFOR CLI ON CLI.PK_CLIFOR = PN.FK_CLIFOR "
-                       "WHERE PN.PK_PEDIDONOTA = :NOTA AND PN.FK_EMPRESA = :EMPRESA"),
-        {{QStringLiteral("NOTA"), pedidoNota}, {QStringLiteral("EMPRESA"), empresa->GetFieldAsInteger(TEmpresa::PK_Empresas)}});
+    const TSqlComando destinatario =
+        TNFEEletronicaDAO::SqlDestinatarioNotificacao(empresa->GetFieldAsInteger(TEmpresa::PK_Empresas), pedidoNota);
+    const QVector<kxsql::TRow> linhas = kxsql::Select(GetDefaultConnection(), destinatario.Sql, destinatario.Params);
     if (linhas.isEmpty())
         throw EKxError(QStringLiteral("-Nota ") + QString::number(pedidoNota) + QStringLiteral(" não encontrada."));
     const QString nome = kxsql::Text(linhas[0].value(0)).trimmed();
