@@ -24,6 +24,7 @@
 #include "notaentrada.h"
 #include "notaentradadao.h"
 #include "notalink.h"
+#include "nfespedhandle.h"
 #include "notasaida.h"
 #include "opernota.h"
 #include "operfisica.h"
@@ -141,19 +142,6 @@ public:
 private:
     TBusiness* m_objeto;
 };
-
-// The CFOPs of a return: the returned NF-e's key goes into the note.
-const QStringList& CfopsDevolucao()
-{
-    static const QStringList lista =
-        QStringLiteral("1201,1202,1203,1204,1208,1209,1410,1411,1503,1504,1553,1660,1661,1662,1903,1918,2201,2202,2203,"
-                       "2204,2208,2209,2410,2411,2503,2504,2553,2660,2661,2662,2903,2918,3201,3202,3211,3503,3553,5201,"
-                       "5202,5208,5209,5210,5410,5411,5412,5413,5503,5553,5555,5556,5660,5661,5662,5918,6201,6202,6208,"
-                       "6209,6210,6410,6411,6412,6413,6503,6553,6555,6556,6660,6661,6662,6918,7201,7202,7210,7211,7553,"
-                       "7556")
-            .split(QLatin1Char(','));
-    return lista;
-}
 
 QString Macro(const QString& formula, const char* coluna)
 {
@@ -668,7 +656,7 @@ void TRetornoDevolucaoHandle::AtualizaChaveNFeOrigem(TNotaEntrada* nota)
     // The first item of a return CFOP that points back to an outgoing item.
     qint64 itemDevolvido = 0;
     for (itens->First(); !itens->Eof() && itemDevolvido == 0; itens->Next()) {
-        if (!rd::CfopsDevolucao().contains(itens->GetFieldAsString(TItemPedidoNota::fk_cfop).trimmed().left(4)))
+        if (!TNfeSpedHandle::CfopDevolucao(itens->GetFieldAsString(TItemPedidoNota::fk_cfop)))
             continue;
         TItemNotaLink* links = itens->GetItemNotaLink();
         if (links && links->Active() && !links->IsEmpty()) {
