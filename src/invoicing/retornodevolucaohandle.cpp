@@ -3,6 +3,7 @@
 #include "notaentradafacade.h"
 #include "notahandle.h"
 
+#include "businessguards.h"
 #include "cliforgeneric.h"
 #include "estoque.h"
 #include "formulafiscal.h"
@@ -130,17 +131,6 @@ public:
 
 private:
     QVector<TKxDataSet*> m_conjuntos;
-};
-
-class TSemValidacao final {
-public:
-    explicit TSemValidacao(TBusiness* objeto) : m_objeto(objeto) { m_objeto->DisableValidation(); }
-    ~TSemValidacao() { m_objeto->EnableValidation(); }
-    TSemValidacao(const TSemValidacao&) = delete;
-    TSemValidacao& operator=(const TSemValidacao&) = delete;
-
-private:
-    TBusiness* m_objeto;
 };
 
 QString Macro(const QString& formula, const char* coluna)
@@ -579,7 +569,7 @@ void TRetornoDevolucaoHandle::GeraNotaEntrada()
         throw EKxError(MsgOperacaoCancelada);
 
     CriaNotaEntrada();
-    rd::TSemValidacao semValidacao(m_nota.get());
+    TBusinessSemValidacao semValidacao(m_nota.get());
     rd::TSemControles semControles({&i, m_geradas.get()});
     TItemNotaEntrada* itens = m_nota->GetItems();
     i.CancelRange();
@@ -673,7 +663,7 @@ void TRetornoDevolucaoHandle::AtualizaChaveNFeOrigem(TNotaEntrada* nota)
         {{QStringLiteral("ITEM"), itemDevolvido}});
     if (chave.isEmpty())
         return;
-    rd::TSemValidacao semValidacao(nota);
+    TBusinessSemValidacao semValidacao(nota);
     rd::Edita(nota);
     nota->SetFieldAsString(TNota::Chv_NFeOrigem, kxsql::Text(chave[0][0]).trimmed());
     nota->Post();
@@ -685,7 +675,7 @@ void TRetornoDevolucaoHandle::ZeraQtdLinks(TNota* nota)
     TItemNota* itens = nota->GetItems();
     if (!itens->Active())
         return;
-    rd::TSemValidacao semValidacao(nota);
+    TBusinessSemValidacao semValidacao(nota);
     for (itens->First(); !itens->Eof(); itens->Next()) {
         TItemNotaLink* links = itens->GetItemNotaLink();
         if (!links || !links->Active())
@@ -803,7 +793,7 @@ void TRetornoDevolucaoHandle::VinculaPedido(TNota* nota, qint64 pedido, qint64 i
         TPedidoSaidaHandle::VincularProgramacaoEntrega(*itens, *itensNota, quantidade);
         entrega(itens);
         TPedidoSaidaHandle::AtualizaStatusFaturamento(venda);
-        rd::TSemValidacao semValidacao(&venda);
+        TBusinessSemValidacao semValidacao(&venda);
         venda.Post();
         venda.ApplyUpdates(0);
         return;
@@ -820,7 +810,7 @@ void TRetornoDevolucaoHandle::VinculaPedido(TNota* nota, qint64 pedido, qint64 i
                                                       GetDefaultConnection()->DATE());
     entrega(itens);
     TPedidoEntradaHandle::AtualizaStatusFaturamento(compra);
-    rd::TSemValidacao semValidacao(&compra);
+    TBusinessSemValidacao semValidacao(&compra);
     compra.Post();
     compra.ApplyUpdates(0);
 }
