@@ -410,6 +410,17 @@ TSqlComando TNotaEntradaDAO::SqlNotasParaConhecimento()
             {}};
 }
 
+TSqlComando TNotaEntradaDAO::SqlNotasComChaveNFe()
+{
+    return {QStringLiteral("SELECT pn.numero AS \"Número\", n.dataEmissao AS \"Emissão\", "
+                           "cf.nome AS \"Cliente\", n.id_nfe AS \"Chave da NF-e\" FROM NotaEntrada ne "
+                           "JOIN Nota n ON n.pk_pedidoNota = ne.pk_pedidoNota "
+                           "JOIN PedidoNota pn ON pn.pk_pedidoNota = ne.pk_pedidoNota "
+                           "LEFT JOIN AllCliFor cf ON cf.pk_cliFor = pn.fk_cliFor "
+                           "WHERE n.id_nfe IS NOT NULL"),
+            {}};
+}
+
 QString TNotaEntradaDAO::NumeroNota(qint64 nota)
 {
     const QVector<kxsql::TRow> linhas =

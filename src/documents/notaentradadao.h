@@ -85,6 +85,9 @@ public:
     // Every incoming note a freight bill may have carried ("Número", "ID",
     // "Emissão", "Fornecedor").
     static TSqlComando SqlNotasParaConhecimento();
+    // The incoming notes that carry an NF-e key ("Número", "Emissão",
+    // "Cliente", "Chave da NF-e").
+    static TSqlComando SqlNotasComChaveNFe();
     // The note's number; empty when there is no such note.
     static QString NumeroNota(qint64 nota);
     static TSqlComando SqlNumeroRepetido(qint64 fornecedor, const QString& numero, const QString& serie,

@@ -15,6 +15,7 @@
 #include "pedidosaidadao.h"
 
 #include "nfespeddao.h"
+#include "nfespedhandle.h"
 
 #include "businessguards.h"
 #include "cliforgeneric.h"
@@ -27,7 +28,6 @@
 #include "kxwaitsink.h"
 #include "opernota.h"
 
-#include <QSet>
 
 namespace retornodevolucaocliente {
 
@@ -98,25 +98,6 @@ public:
 private:
     bool& m_flag;
 };
-
-// The return CFOPs: the incoming list of the supplier returns with the
-// outgoing processing returns (5921, 6921).
-const QSet<QString>& CfopsDevolucao()
-{
-    static const QSet<QString> cfops = [] {
-        QSet<QString> lista;
-        for (const QString& c : QStringLiteral(
-                 "1201,1202,1203,1204,1208,1209,1410,1411,1503,1504,1553,1660,1661,1662,1903,1918,2201,2202,2203,"
-                 "2204,2208,2209,2410,2411,2503,2504,2553,2660,2661,2662,2903,2918,3201,3202,3211,3503,3553,5201,"
-                 "5202,5208,5209,5210,5410,5411,5412,5413,5503,5553,5555,5556,5660,5661,5662,5918,6201,6202,6208,"
-                 "6209,6210,6410,6411,6412,6413,6503,6553,6555,6556,6660,6661,6662,6918,7201,7202,7210,7211,7553,"
-                 "7556,5921,6921")
-                                    .split(QLatin1Char(',')))
-            lista.insert(c);
-        return lista;
-    }();
-    return cfops;
-}
 
 QString Texto(TKxDataSet& dados, const char* campo)
 {
@@ -570,11 +551,6 @@ TSqlComando TRetornoDevolucaoClienteHandle::SqlNotasSaidaCliente(int empresa, qi
     return TNotaEntradaDAO::SqlNotasSaidaCliente(empresa, cliente);
 }
 
-bool TRetornoDevolucaoClienteHandle::CfopDevolucao(const QString& cfop)
-{
-    return retornodevolucaocliente::CfopsDevolucao().contains(cfop.trimmed().left(4));
-}
-
 void TRetornoDevolucaoClienteHandle::AtualizaChaveNFeOrigem(TNotaSaida* nota)
 {
     if (!nota || !nota->Active() || nota->IsEmpty())
@@ -583,7 +559,7 @@ void TRetornoDevolucaoClienteHandle::AtualizaChaveNFeOrigem(TNotaSaida* nota)
     if (!operacao || operacao->IsEmpty() || !operacao->GetFieldAsBoolean(TOperNota::devolucao))
         return;
     TItemNotaSaida* itens = nota->GetItems();
-    if (!itens->Active() || itens->IsEmpty() || !CfopDevolucao(itens->GetFieldAsString(TItemPedidoNota::fk_cfop)))
+    if (!itens->Active() || itens->IsEmpty() || !TNfeSpedHandle::CfopDevolucao(itens->GetFieldAsString(TItemPedidoNota::fk_cfop)))
         return;
     TItemNotaLink* links = itens->GetItemNotaLink();
     if (!links->Active() || links->IsEmpty())

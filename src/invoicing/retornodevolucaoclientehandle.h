@@ -90,9 +90,6 @@ public:
     void Confirma();
     void Desfaz();
 
-    // The return CFOPs whose note takes the returned NF-e's key.
-    static bool CfopDevolucao(const QString& cfop);
-
 private:
     void CriaItens();
     void RestringeItens();

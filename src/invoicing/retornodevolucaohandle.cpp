@@ -3,6 +3,7 @@
 #include "notaentradafacade.h"
 #include "notahandle.h"
 
+#include "businessguards.h"
 #include "cliforgeneric.h"
 #include "estoque.h"
 #include "formulafiscal.h"
@@ -24,6 +25,7 @@
 #include "notaentrada.h"
 #include "notaentradadao.h"
 #include "notalink.h"
+#include "nfespedhandle.h"
 #include "notasaida.h"
 #include "opernota.h"
 #include "operfisica.h"
@@ -130,30 +132,6 @@ public:
 private:
     QVector<TKxDataSet*> m_conjuntos;
 };
-
-class TSemValidacao final {
-public:
-    explicit TSemValidacao(TBusiness* objeto) : m_objeto(objeto) { m_objeto->DisableValidation(); }
-    ~TSemValidacao() { m_objeto->EnableValidation(); }
-    TSemValidacao(const TSemValidacao&) = delete;
-    TSemValidacao& operator=(const TSemValidacao&) = delete;
-
-private:
-    TBusiness* m_objeto;
-};
-
-// The CFOPs of a return: the returned NF-e's key goes into the note.
-const QStringList& CfopsDevolucao()
-{
-    static const QStringList lista =
-        QStringLiteral("1201,1202,1203,1204,1208,1209,1410,1411,1503,1504,1553,1660,1661,1662,1903,1918,2201,2202,2203,"
-                       "2204,2208,2209,2410,2411,2503,2504,2553,2660,2661,2662,2903,2918,3201,3202,3211,3503,3553,5201,"
-                       "5202,5208,5209,5210,5410,5411,5412,5413,5503,5553,5555,5556,5660,5661,5662,5918,6201,6202,6208,"
-                       "6209,6210,6410,6411,6412,6413,6503,6553,6555,6556,6660,6661,6662,6918,7201,7202,7210,7211,7553,"
-                       "7556")
-            .split(QLatin1Char(','));
-    return lista;
-}
 
 QString Macro(const QString& formula, const char* coluna)
 {
@@ -591,7 +569,7 @@ void TRetornoDevolucaoHandle::GeraNotaEntrada()
         throw EKxError(MsgOperacaoCancelada);
 
     CriaNotaEntrada();
-    rd::TSemValidacao semValidacao(m_nota.get());
+    TBusinessSemValidacao semValidacao(m_nota.get());
     rd::TSemControles semControles({&i, m_geradas.get()});
     TItemNotaEntrada* itens = m_nota->GetItems();
     i.CancelRange();
@@ -668,7 +646,7 @@ void TRetornoDevolucaoHandle::AtualizaChaveNFeOrigem(TNotaEntrada* nota)
     // The first item of a return CFOP that points back to an outgoing item.
     qint64 itemDevolvido = 0;
     for (itens->First(); !itens->Eof() && itemDevolvido == 0; itens->Next()) {
-        if (!rd::CfopsDevolucao().contains(itens->GetFieldAsString(TItemPedidoNota::fk_cfop).trimmed().left(4)))
+        if (!TNfeSpedHandle::CfopDevolucao(itens->GetFieldAsString(TItemPedidoNota::fk_cfop)))
             continue;
         TItemNotaLink* links = itens->GetItemNotaLink();
         if (links && links->Active() && !links->IsEmpty()) {
@@ -685,7 +663,7 @@ void TRetornoDevolucaoHandle::AtualizaChaveNFeOrigem(TNotaEntrada* nota)
         {{QStringLiteral("ITEM"), itemDevolvido}});
     if (chave.isEmpty())
         return;
-    rd::TSemValidacao semValidacao(nota);
+    TBusinessSemValidacao semValidacao(nota);
     rd::Edita(nota);
     nota->SetFieldAsString(TNota::Chv_NFeOrigem, kxsql::Text(chave[0][0]).trimmed());
     nota->Post();
@@ -697,7 +675,7 @@ void TRetornoDevolucaoHandle::ZeraQtdLinks(TNota* nota)
     TItemNota* itens = nota->GetItems();
     if (!itens->Active())
         return;
-    rd::TSemValidacao semValidacao(nota);
+    TBusinessSemValidacao semValidacao(nota);
     for (itens->First(); !itens->Eof(); itens->Next()) {
         TItemNotaLink* links = itens->GetItemNotaLink();
         if (!links || !links->Active())
@@ -815,7 +793,7 @@ void TRetornoDevolucaoHandle::VinculaPedido(TNota* nota, qint64 pedido, qint64 i
         TPedidoSaidaHandle::VincularProgramacaoEntrega(*itens, *itensNota, quantidade);
         entrega(itens);
         TPedidoSaidaHandle::AtualizaStatusFaturamento(venda);
-        rd::TSemValidacao semValidacao(&venda);
+        TBusinessSemValidacao semValidacao(&venda);
         venda.Post();
         venda.ApplyUpdates(0);
         return;
@@ -832,7 +810,7 @@ void TRetornoDevolucaoHandle::VinculaPedido(TNota* nota, qint64 pedido, qint64 i
                                                       GetDefaultConnection()->DATE());
     entrega(itens);
     TPedidoEntradaHandle::AtualizaStatusFaturamento(compra);
-    rd::TSemValidacao semValidacao(&compra);
+    TBusinessSemValidacao semValidacao(&compra);
     compra.Post();
     compra.ApplyUpdates(0);
 }

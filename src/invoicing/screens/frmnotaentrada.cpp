@@ -11,6 +11,7 @@
 #include "importarnotaexcelhandle.h"
 #include "notasaidaajustehandle.h"
 #include "nfeentrada.h"
+#include "notaentradadao.h"
 #include "notaentradafacade.h"
 #include "notaentradahandle.h"
 
@@ -364,12 +365,7 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
     LookUpForm1->setObjectName(QStringLiteral("LookUpForm1"));
     LookUpForm1->SetConnection(GetDefaultConnection());
     LookUpForm1->ReturnFromField = QStringLiteral("Chave da NF-e");
-    LookUpForm1->SetSQL({QStringLiteral("SELECT pn.numero AS \"Número\", n.dataEmissao AS \"Emissão\", "
-                                        "cf.nome AS \"Cliente\", n.id_nfe AS \"Chave da NF-e\" FROM NotaEntrada ne "
-                                        "JOIN Nota n ON n.pk_pedidoNota = ne.pk_pedidoNota "
-                                        "JOIN PedidoNota pn ON pn.pk_pedidoNota = ne.pk_pedidoNota "
-                                        "LEFT JOIN AllCliFor cf ON cf.pk_cliFor = pn.fk_cliFor "
-                                        "WHERE n.id_nfe IS NOT NULL")});
+    LookUpForm1->SetSQL({TNotaEntradaDAO::SqlNotasComChaveNFe().Sql});
     {
         auto* linha = new QHBoxLayout;
         linha->addWidget(DbEdtChaveNFeOrig, 1);
