@@ -19,6 +19,7 @@
 #include "runtimesession.h"
 #include "testdatabase.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,10 @@ protected:
     // The printout's text, its blanks squeezed line by line.
     static QString Texto(TKxPrint& impressao, const QString& nome)
     {
-        const QString path = QDir(TKxTestDatabase::WorkDir()).filePath(nome + QStringLiteral(".pdf"));
+        // Each test process writes its own file: shards share the work folder.
+        const QString path = QDir(TKxTestDatabase::WorkDir())
+                                 .filePath(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                                           nome + QStringLiteral(".pdf"));
         QFile::remove(path);
         impressao.ExecutePdf(path);
         const QString texto = Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),

@@ -14,6 +14,7 @@
 #include "runtimesession.h"
 #include "testdatabase.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -125,7 +126,10 @@ TEST_F(FrmCarteiraPedidosTest, BalancesShownAndPrintedPerProduct)
     TCarteiraPedidosImpressao impressao;
     ASSERT_TRUE(impressao.Conecta(tela->Dados()));
     impressao.Prepara(QStringLiteral(" "), QStringLiteral("Produtos: de P1 até P2"), QStringLiteral(" "));
-    const QString path = QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("carteira.pdf"));
+    // Each test process writes its own file: shards share the work folder.
+    const QString path = QDir(TKxTestDatabase::WorkDir())
+                             .filePath(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                                       QStringLiteral("carteira.pdf"));
     QFile::remove(path);
     impressao.GeraPDF(path);
     const QString texto = Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),

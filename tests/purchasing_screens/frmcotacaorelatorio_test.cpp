@@ -13,6 +13,7 @@
 #include "runtimesession.h"
 #include "testdatabase.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -93,7 +94,10 @@ protected:
         RunTimeSession()->GetERPInfo()->IdEmpresa = 1;
         m_visualizaAntigo = TFrmCotacaoRelatorioNNF::Visualiza;
         TFrmCotacaoRelatorioNNF::Visualiza = [this](const TRelatorioDocumento& documento, const QString&) {
-            const QString path = QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("cotacoes.pdf"));
+            // Each test process writes its own file: shards share the work folder.
+            const QString path = QDir(TKxTestDatabase::WorkDir())
+                                     .filePath(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                                               QStringLiteral("cotacoes.pdf"));
             QFile::remove(path);
             documento.GeraPDF(path);
             m_texto = Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),

@@ -18,6 +18,7 @@
 #include "runtimesession.h"
 #include "testdatabase.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -111,7 +112,10 @@ protected:
 
     static QString TextoPdf(const TListagemComprasImpressao& relatorio, const QString& nome)
     {
-        const QString path = QDir(TKxTestDatabase::WorkDir()).filePath(nome + QStringLiteral(".pdf"));
+        // Each test process writes its own file: shards share the work folder.
+        const QString path = QDir(TKxTestDatabase::WorkDir())
+                                 .filePath(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                                           nome + QStringLiteral(".pdf"));
         QFile::remove(path);
         relatorio.GeraPDF(path);
         return Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),

@@ -15,6 +15,7 @@
 #include "runtimesession.h"
 #include "testdatabase.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -103,7 +104,10 @@ protected:
 
     static QString TextoPdf(const TRelatorioRecebimentoFiscalImpressao& relatorio, const QString& nome)
     {
-        const QString path = QDir(TKxTestDatabase::WorkDir()).filePath(nome + QStringLiteral(".pdf"));
+        // Each test process writes its own file: shards share the work folder.
+        const QString path = QDir(TKxTestDatabase::WorkDir())
+                                 .filePath(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                                           nome + QStringLiteral(".pdf"));
         QFile::remove(path);
         relatorio.GeraPDF(path);
         return Poppler(QStringLiteral("pdftotext"),
