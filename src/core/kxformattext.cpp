@@ -7,6 +7,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxfieldvalue.h"
+#include "kxsysutils.h"
 
 #include <QDate>
 
@@ -504,8 +505,9 @@ void TKxFormatText::LeLinhaRegistro(int index)
 
 void TKxFormatText::GeraNomeArquivo()
 {
-    QString nome = FormatoNomArq;
-    nome.remove(u' ');
+    // The pattern and the extension come from a stored layout: only letters,
+    // digits, "-" and "_" count, so the file stays in the folder chosen for it.
+    QString nome = KxNomeSeguro(FormatoNomArq);
     const QDate hoje = QDate::currentDate();
     auto troca = [&nome](const QString& marca, const QString& valor) {
         const qsizetype i = nome.indexOf(marca);
@@ -522,8 +524,9 @@ void TKxFormatText::GeraNomeArquivo()
         troca(QString(k, u'S'), sequencia.right(k));
     }
     // An extension given with its point (".txt") keeps a single point.
-    if (!ExtArq.isEmpty())
-        nome += ExtArq.startsWith(u'.') ? ExtArq : u'.' + ExtArq;
+    const QString extensao = KxNomeSeguro(ExtArq.startsWith(u'.') ? ExtArq.mid(1) : ExtArq);
+    if (!extensao.isEmpty())
+        nome += u'.' + extensao;
     NomeArquivo = nome;
 }
 

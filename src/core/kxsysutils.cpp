@@ -1,5 +1,6 @@
 #include "kxsysutils.h"
 
+#include "kxexception.h"
 #include "kxnotice.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <memory>
 
 namespace KxSysUtilsImpl {
 
@@ -68,6 +73,45 @@ QString PathJoin(const QString& folder, const QString& name)
     if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder + name;
     return folder + u'/' + name;
+}
+
+QString KxNomeSeguro(const QString& texto)
+{
+    QString nome;
+    for (const QChar c : texto.trimmed()) {
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'-' || c == u'_')
+            nome += c;
+    }
+    return nome;
+}
+
+QString KxPastaSessao()
+{
+    static QMutex lock;
+    static std::unique_ptr<QTemporaryDir> pasta;
+    QMutexLocker guard(&lock);
+    if (!pasta || !QFileInfo(pasta->path()).isDir()) {
+        auto nova = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("kova-XXXXXX")));
+        if (!nova->isValid())
+            throw EKxError(QStringLiteral("Não foi possível criar a pasta temporária da sessão em %1: %2")
+                               .arg(QDir::tempPath(), nova->errorString()));
+        pasta = std::move(nova);
+    }
+    return pasta->path();
+}
+
+QString KxArquivoUnico(const QString& pasta, const QString& modelo)
+{
+    if (!QDir().mkpath(pasta))
+        throw EKxError(QStringLiteral("Não foi possível criar a pasta ") + pasta);
+    const qsizetype ponto = modelo.lastIndexOf(u'.');
+    const QString base = ponto > 0 ? modelo.left(ponto) : modelo;
+    const QString extensao = ponto > 0 ? modelo.mid(ponto) : QString();
+    QTemporaryFile arquivo(QDir(pasta).filePath(base + QStringLiteral("-XXXXXX") + extensao));
+    arquivo.setAutoRemove(false);
+    if (!arquivo.open())
+        throw EKxError(QStringLiteral("Não foi possível criar um arquivo em %1: %2").arg(pasta, arquivo.errorString()));
+    return arquivo.fileName();
 }
 
 int ListFiles(const QString& folder, QStringList& list, const QString& mask, int attributes)

@@ -15,6 +15,23 @@ bool ForceDirectoryPath(const QString& path);
 // folder + "/" + name, without doubling a separator that ends the folder.
 QString PathJoin(const QString& folder, const QString& name);
 
+// The text with only letters, digits, "-" and "_" kept: a name from stored
+// data (a series, a company's document, a layout's pattern) made safe to be
+// one file name, so that nothing in it ("/", "..") climbs out of its folder.
+QString KxNomeSeguro(const QString& texto);
+
+// This running program's own temporary folder, made at the first call under
+// the system's temporary folder and removed when the program ends: pages and
+// documents written under fixed names to be shown for a moment go there, so
+// that two sessions on one machine (two users on one terminal server) never
+// write over each other's. Throws when it cannot be made.
+QString KxPastaSessao();
+// A new, empty file of this session's own in the folder, named after `modelo`
+// ("ExplodeProd.html" gives "ExplodeProd-a1B2c3.html"), for a folder that
+// other sessions share (beside the program, a configured temporary folder).
+// The caller removes it when done. Throws when the folder cannot take it.
+QString KxArquivoUnico(const QString& pasta, const QString& modelo);
+
 // Entry attributes as the listing routines ask for them.
 enum TKxFileAttribute {
     faReadOnly = 1,

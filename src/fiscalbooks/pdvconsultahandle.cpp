@@ -4,6 +4,7 @@
 
 #include "htmlhandle.h"
 #include "kxdataset.h"
+#include "kxsysutils.h"
 
 #include <QDir>
 
@@ -37,7 +38,7 @@ void TPDVConsultaHandle::Consulta(int empresa, const QString& mfd, const QDate& 
 
 QString TPDVConsultaHandle::GeraPagina(const QString& pasta) const
 {
-    const QString destino = QDir(pasta.trimmed().isEmpty() ? QDir::tempPath() : pasta.trimmed())
+    const QString destino = QDir(pasta.trimmed().isEmpty() ? KxPastaSessao() : pasta.trimmed())
                                 .filePath(QStringLiteral("ApDadosMFD.html"));
     THtmlHandle html;
     html.Border = 0;

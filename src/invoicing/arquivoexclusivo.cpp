@@ -1,12 +1,15 @@
 #include "arquivoexclusivo.h"
 
 #include "kxexception.h"
+#include "kxsysutils.h"
 #include "kxwaitsink.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <fcntl.h>
@@ -46,10 +49,13 @@ TArquivoExclusivo::~TArquivoExclusivo()
 
 QString TArquivoExclusivo::NomeArquivo(const QString& pasta, const QString& serie, int empresa)
 {
-    const QString nome = serie.trimmed() + QLatin1Char('_') + QString::number(empresa) + QStringLiteral(".TXT");
-    if (pasta.trimmed().isEmpty())
-        return nome;
-    return QDir(QDir::fromNativeSeparators(pasta.trimmed())).filePath(nome);
+    // The series comes from stored data: whatever it holds, the lock stays in its folder.
+    const QString nome = KxNomeSeguro(serie) + QLatin1Char('_') + QString::number(empresa) + QStringLiteral(".TXT");
+    // Without a configured folder, the user's data folder rather than wherever the program was started.
+    const QString base = pasta.trimmed().isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                             : QDir::fromNativeSeparators(pasta.trimmed());
+    return QDir(base).filePath(nome);
 }
 
 std::unique_ptr<TArquivoExclusivo> TArquivoExclusivo::Abre(const QString& pasta, const QString& serie, int empresa)
@@ -59,6 +65,7 @@ std::unique_ptr<TArquivoExclusivo> TArquivoExclusivo::Abre(const QString& pasta,
     if (!seriaValida.match(serie.trimmed()).hasMatch())
         throw EKxError(QStringLiteral("-Série de nota inválida para o controle exclusivo: \"%1\".").arg(serie));
     const QString caminho = NomeArquivo(pasta, serie, empresa);
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
     const QByteArray nativo = QFile::encodeName(caminho);
 
     TKxWaitGuard espera(QStringLiteral("Aguarde tentando abrir arquivo ") + caminho +

@@ -7,8 +7,9 @@
 
 // The exclusive lock of one note series in one company, so that two
 // workstations never number and print notes of that series at once. The lock
-// is the system's lock on an open file in the shared temporary folder: it is
-// freed when the object dies, and by the system when the program dies.
+// is the system's lock on an open file in the shared temporary folder (the
+// user's data folder when none is configured): it is freed when the object
+// dies, and by the system when the program dies.
 class TArquivoExclusivo final {
 public:
     ~TArquivoExclusivo();
@@ -20,7 +21,9 @@ public:
     // with characters other than letters, digits, "-" and "_" is refused.
     static std::unique_ptr<TArquivoExclusivo> Abre(const QString& pasta, const QString& serie, int empresa);
     // The file's name: series and company kept apart, so "1"+"23" and
-    // "12"+"3" never name the same lock.
+    // "12"+"3" never name the same lock; only the series' letters, digits,
+    // "-" and "_" count, so the name never leaves the folder. An empty folder
+    // means the user's data folder.
     static QString NomeArquivo(const QString& pasta, const QString& serie, int empresa);
 
     // Whether the user asked to stop waiting (the screens answer ESC). Also

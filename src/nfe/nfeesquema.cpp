@@ -44,9 +44,20 @@ int Fecha(void* contexto)
     return 0;
 }
 
+// Compiled schemas, kept for the life of the process and freed at its end,
+// so that a leak checker sees only what the program really lost.
 struct TCache {
     QMutex Trava;
     QHash<QByteArray, xmlSchemaPtr> Esquemas;
+
+    TCache() = default;
+    TCache(const TCache&) = delete;
+    TCache& operator=(const TCache&) = delete;
+    ~TCache()
+    {
+        for (xmlSchemaPtr esquema : std::as_const(Esquemas))
+            xmlSchemaFree(esquema);
+    }
 };
 
 TCache& Cache()
@@ -100,7 +111,7 @@ xmlSchemaPtr Esquema(const char* nome)
     if (!esquema)
         throw EKxError(QStringLiteral("O esquema \"%1\" da NF-e não pôde ser lido:\n%2")
                            .arg(QString::fromLatin1(nome), erros.join(QLatin1Char('\n'))));
-    cache.Esquemas.insert(chave, esquema);  // kept for the life of the process
+    cache.Esquemas.insert(chave, esquema);
     return esquema;
 }
 

@@ -9,6 +9,7 @@
 #include "notaeletronica.h"
 #include "runtimesession.h"
 #include "session.h"
+#include "kxsysutils.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ QString TNFSeEmail::Corpo(const TDados& d)
 QString TNFSeEmail::PastaTemporaria()
 {
     const QString pasta = GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();
-    return pasta.isEmpty() ? QDir::tempPath() : pasta;
+    return pasta.isEmpty() ? KxPastaSessao() : pasta;
 }
 
 QString TNFSeEmail::ArquivoTemporario(const QString& nome, const QString& padrao)

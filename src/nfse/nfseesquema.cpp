@@ -111,9 +111,24 @@ constexpr const char kEnvioAbrasf100[] = R"(<?xml version="1.0"?>
 </xsd:schema>
 )";
 
+// Compiled schemas and the documents they point into, kept for the life of
+// the process and freed at its end, so that a leak checker sees only what the
+// program really lost.
 struct TCache {
     QMutex trava;
     QHash<int, xmlSchemaPtr> esquemas;
+    QList<xmlDocPtr> documentos;
+
+    TCache() = default;
+    TCache(const TCache&) = delete;
+    TCache& operator=(const TCache&) = delete;
+    ~TCache()
+    {
+        for (xmlSchemaPtr esquema : std::as_const(esquemas))
+            xmlSchemaFree(esquema);
+        for (xmlDocPtr documento : std::as_const(documentos))
+            xmlFreeDoc(documento);
+    }
 };
 
 TCache& Cache()
@@ -149,9 +164,9 @@ xmlSchemaPtr EsquemaAbrasf100()
     if (!esquema)
         throw EKxError(QStringLiteral("O esquema \"nfse.xsd\" da NFS-e não pôde ser lido:\n%1")
                            .arg(erros.join(QLatin1Char('\n'))));
-    // The compiled schema keeps pointers into the parsed document: both are
-    // kept for the life of the process.
-    envio.release();
+    // The compiled schema keeps pointers into the parsed document: both live
+    // as long as the cache.
+    cache.documentos.append(envio.release());
     cache.esquemas.insert(TNFSeCidades::fmAbrasf100, esquema);
     return esquema;
 }

@@ -11,6 +11,7 @@
 #include "kxfield.h"
 #include "kxnumberutils.h"
 #include "kxrounding.h"
+#include "kxsysutils.h"
 #include "kxtextutils.h"
 #include "municipio.h"
 #include "notasaidadao.h"
@@ -283,12 +284,7 @@ void TNFSeHandle::BlocoTomador(QStringList& l, const TDados& d, const char* insc
 
 QString TNFSeHandle::NomeSeguro(const QString& texto)
 {
-    QString t;
-    for (QChar c : texto.trimmed()) {
-        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'-' || c == u'_')
-            t += c;
-    }
-    return t;
+    return KxNomeSeguro(texto);
 }
 
 QString TNFSeHandle::PastaLotes(bool porEmpresa)

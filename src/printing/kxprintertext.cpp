@@ -1,7 +1,14 @@
 #include "kxprintertext.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "kxcp1252.h"
 #include "kxexception.h"
@@ -311,12 +318,50 @@ void TKxPrinterText::Imprime()
         TRawPrinter::Print(Local, bytes);
         return;
     }
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw EKxError(QStringLiteral("-Não foi possível abrir o arquivo %1: %2").arg(FileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw EKxError(QStringLiteral("-Não foi possível gravar o arquivo %1: %2").arg(FileName, file.errorString()));
-    file.close();
+    // Pages go on after what the file holds. The file is never written in
+    // place: each print writes the whole document aside and renames it over
+    // the name, so whoever reads it (a preview, the spooler) finds whole pages
+    // only, and a failure or a crash in the middle leaves the file as it was.
+    const QFileInfo destino(FileName);
+    if (destino.exists() && !destino.isFile()) {
+        // A device or a pipe takes the page as it comes.
+        QFile saida(FileName);
+        if (!saida.open(QIODevice::WriteOnly | QIODevice::Append))
+            throw EKxError(QStringLiteral("-Não foi possível abrir o arquivo %1: %2").arg(FileName, saida.errorString()));
+        if (saida.write(bytes) != bytes.size() || !saida.flush())
+            throw EKxError(QStringLiteral("-Não foi possível gravar o arquivo %1: %2").arg(FileName, saida.errorString()));
+        return;
+    }
+    if (m_documentoArquivo != FileName || !destino.exists() || destino.size() != m_documento.size()) {
+        m_documento.clear();
+        m_documentoArquivo = FileName;
+        if (destino.exists()) {
+            QFile atual(FileName);
+            if (!atual.open(QIODevice::ReadOnly))
+                throw EKxError(
+                    QStringLiteral("-Não foi possível abrir o arquivo %1: %2").arg(FileName, atual.errorString()));
+            m_documento = atual.readAll();
+        }
+    }
+    const QByteArray documento = m_documento + bytes;
+    QTemporaryFile temporario(destino.absoluteDir().filePath(QStringLiteral(".") + destino.fileName() +
+                                                             QStringLiteral(".XXXXXX")));
+    if (!temporario.open())
+        throw EKxError(
+            QStringLiteral("-Não foi possível abrir o arquivo %1: %2").arg(FileName, temporario.errorString()));
+    if (temporario.write(documento) != documento.size() || !temporario.flush())
+        throw EKxError(
+            QStringLiteral("-Não foi possível gravar o arquivo %1: %2").arg(FileName, temporario.errorString()));
+    // Readable as a file the program made in place would be.
+    temporario.setPermissions(destino.exists() ? QFile::permissions(FileName)
+                                               : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    temporario.close();
+    if (std::rename(QFile::encodeName(temporario.fileName()).constData(), QFile::encodeName(FileName).constData()) != 0)
+        throw EKxError(QStringLiteral("-Não foi possível gravar o arquivo %1: %2")
+                           .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
+    temporario.setAutoRemove(false);
+    m_documento = documento;
 }
 
 namespace KxPrinterTextImpl {

@@ -84,8 +84,8 @@ private:
 // text mode. Texts are written on a page of lines at a line and a column with
 // style flags; Imprime sends the page with the printer kind's codes around the
 // styled texts and the accented letters rewritten as letter, backspace and
-// accent sign, either appended to a file or as a raw job to the printer in
-// Local. Page bytes are Windows-1252: a character the code page lacks is
+// accent sign, either appended to a file (each page leaving it whole, see
+// Imprime) or as a raw job to the printer in Local. Page bytes are Windows-1252: a character the code page lacks is
 // refused, naming it, when it is written.
 class TKxPrinterText {
 public:
@@ -146,6 +146,10 @@ private:
 
     QStringList m_pagina;
     QVector<TComando> m_comandos;
+    // What this printer last left in FileName, so that the next page adds to
+    // it without reading the file back.
+    QString m_documentoArquivo;
+    QByteArray m_documento;
     int m_linhas = 0;
     TTipoImpressora m_tipo = tiEpson;
 };

@@ -7,6 +7,7 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxsql.h"
+#include "kxsysutils.h"
 #include "kxprintertext.h"
 #include "mergedlayout.h"
 
@@ -20,8 +21,9 @@ QString ArquivoNaPasta(const QString& configurada)
 {
     const QString pasta = configurada.trimmed();
     const QDir dir(pasta);
+    // Not the machine's shared temporary folder: another session there would print into our note.
     if (pasta.isEmpty() || !dir.exists())
-        return QDir(QDir::tempPath()).filePath(QStringLiteral("Nota.txt"));
+        return QDir(KxPastaSessao()).filePath(QStringLiteral("Nota.txt"));
     return dir.filePath(QStringLiteral("Nota.txt"));
 }
 

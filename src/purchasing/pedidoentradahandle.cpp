@@ -43,6 +43,7 @@
 #include "produtocentrocusto.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
+#include "kxsysutils.h"
 
 #include <QDir>
 #include <QHash>
@@ -757,7 +758,7 @@ QString TPedidoEntradaHandle::SugestaoCompra(int empresa, int localEstoque, cons
         throw EKxError(QStringLiteral("-A impressão de pedidos de compra não está disponível."));
     QString pasta = GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();
     if (pasta.isEmpty())
-        pasta = QDir::tempPath();
+        pasta = KxPastaSessao();
     const QString arquivo = QDir(pasta).filePath(QStringLiteral("Temp.html"));
     impressao->GravaListagem(dados.get(),
                              QStringLiteral("Local de Estoque: ") + QString::number(localEstoque) +

@@ -555,6 +555,45 @@ TEST_F(FormatTextFiles, FileNameFromPattern)
     EXPECT_EQ(m_engine.NomeArquivo, hoje.toString(QStringLiteral("yyyyMMdd")));
 }
 
+TEST_F(FormatTextFiles, AHostilePatternWritesInsideTheChosenFolder)
+{
+    m_engine.AddRegistro(QStringLiteral("1"))->AddCol(QStringLiteral("A"), QStringLiteral("C"), 1, 1)->SetAsString(QStringLiteral("x"));
+    m_engine.TamLinha = 1;
+    m_engine.Sequencia = 5;
+    const QString escolhida = Path(QStringLiteral("a/b"));
+    ASSERT_TRUE(QDir().mkpath(escolhida));
+    m_engine.Diretorio = escolhida;
+    const struct {
+        const char* padrao;
+        const char* extensao;
+        const char* nome;
+    } casos[] = {
+        {"../../SS", "REM", "05.REM"},
+        {"/SS", "REM", "05.REM"},
+        {"..\\..\\SS", "REM", "05.REM"},
+        {"SS", "/../x", "05.x"},
+        {"A/B SS", ".txt", "AB05.txt"},
+        {"..", "..", ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.padrao);
+        m_engine.FormatoNomArq = QString::fromUtf8(caso.padrao);
+        m_engine.ExtArq = QString::fromUtf8(caso.extensao);
+        m_engine.GeraNomeArquivo();
+        EXPECT_EQ(m_engine.NomeArquivo, QString::fromUtf8(caso.nome));
+        if (m_engine.NomeArquivo.isEmpty())
+            continue;
+        m_engine.CriaArquivo();
+        m_engine.GravaRegistro(QStringLiteral("1"));
+        m_engine.FechaArquivo();
+        EXPECT_EQ(ReadBytes(QDir(escolhida).filePath(m_engine.NomeArquivo)), QByteArray("X\r\n"));
+    }
+    // Nothing landed above the chosen folder.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(QDir(Path(QStringLiteral("a"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("b")});
+}
+
 TEST_F(FormatTextFiles, CriaArquivoBuildsTheNameWhenEmptyAndEmptyFolderIsCurrent)
 {
     m_engine.AddRegistro(QStringLiteral("1"))->AddCol(QStringLiteral("A"), QStringLiteral("C"), 1, 1)->SetAsString(QStringLiteral("x"));

@@ -41,6 +41,43 @@ TEST(UtilsSystem, PathJoinDoesNotDoubleTheSeparator)
     EXPECT_EQ(PathJoin(QStringLiteral("/tmp/"), QStringLiteral("a.txt")), QStringLiteral("/tmp/a.txt"));
 }
 
+TEST(UtilsSystem, NomeSeguroKeepsANameInsideItsFolder)
+{
+    const struct {
+        const char* texto;
+        const char* nome;
+    } casos[] = {
+        {"11.222.333/0001-81", "112223330001-81"}, {"../../etc", "etc"}, {"/", ""},
+        {"..\\..\\x", "x"},                        {" A_1 ", "A_1"},    {"s\u00e9rie 2", "srie2"},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(KxNomeSeguro(QString::fromUtf8(caso.texto)), QString::fromUtf8(caso.nome)) << caso.texto;
+}
+
+TEST(UtilsSystem, SessionFilesNeverShareANameWithAnotherSession)
+{
+    // The session's folder is the program's own, under the temporary folder, and stays while it runs.
+    const QString sessao = KxPastaSessao();
+    EXPECT_TRUE(QFileInfo(sessao).isDir());
+    EXPECT_EQ(QFileInfo(sessao).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(KxPastaSessao(), sessao);
+
+    // In a shared folder each call gets a file of its own, named after the model.
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString primeiro = KxArquivoUnico(pasta.path(), QStringLiteral("Pagina.html"));
+    const QString segundo = KxArquivoUnico(pasta.path(), QStringLiteral("Pagina.html"));
+    EXPECT_NE(primeiro, segundo);
+    for (const QString& arquivo : {primeiro, segundo}) {
+        EXPECT_TRUE(QFileInfo(arquivo).isFile());
+        EXPECT_EQ(QFileInfo(arquivo).absolutePath(), QFileInfo(pasta.path()).absoluteFilePath());
+        EXPECT_TRUE(QFileInfo(arquivo).fileName().startsWith(QStringLiteral("Pagina-")));
+        EXPECT_TRUE(arquivo.endsWith(QStringLiteral(".html")));
+    }
+    // A folder not there yet is made.
+    EXPECT_TRUE(QFileInfo(KxArquivoUnico(pasta.filePath(QStringLiteral("nova")), QStringLiteral("Sem"))).isFile());
+}
+
 TEST(UtilsSystem, ListFilesByMaskAndAttributes)
 {
     QTemporaryDir temp;

@@ -9,6 +9,7 @@
 #include "testdatabase.h"
 
 #include <QDir>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 
@@ -60,8 +61,9 @@ protected:
             "INSERT INTO ECFLISTA (PK_ECFLISTA, CODMFD, FK_CONFIGIMPORT, CODFISCALMFD, NUMEROPRIMEIROMAPA, "
             "NUMEROMAQUINA) VALUES (2, 'MFDB', 1, 8, NULL, 12)",
         });
-        m_pasta = QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("ecf"));
-        QDir(m_pasta).removeRecursively();
+        // A folder of this test's own: the day files of another process never mix in.
+        m_pasta = QDir(TKxTestDatabase::WorkDir())
+                      .filePath(QStringLiteral("ecf-") + QUuid::createUuid().toString(QUuid::Id128));
         QDir().mkpath(m_pasta);
     }
 

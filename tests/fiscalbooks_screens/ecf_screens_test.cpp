@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -51,8 +52,9 @@ protected:
             "INSERT INTO ECFCONFIGIMPORT (PK_CONFIGIMPORT, FK_EMPRESAS, FK_CFOP, FK_CFOPSUBST) VALUES (1, 1, '5.102', '5.405')",
             "INSERT INTO ECFLISTA (PK_ECFLISTA, CODMFD, FK_CONFIGIMPORT, NUMEROMAQUINA) VALUES (1, 'MFDA', 1, 11)",
         });
-        m_pasta = QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("telaecf"));
-        QDir(m_pasta).removeRecursively();
+        // A folder of this test's own: the day files of another process never mix in.
+        m_pasta = QDir(TKxTestDatabase::WorkDir())
+                      .filePath(QStringLiteral("telaecf-") + QUuid::createUuid().toString(QUuid::Id128));
         QDir().mkpath(m_pasta);
     }
 

@@ -8,6 +8,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxsysutils.h"
 #include "mergedlayoutmatricprinter.h"
 #include "notasaida.h"
 #include "rawprinter.h"
@@ -250,13 +251,13 @@ TEST_F(ImpressaoNotaTest, TheLaserKindUsesTheGenericCodesOneJobAPage)
     EXPECT_TRUE(jobs.at(2).contains("3/3"));
 }
 
-TEST(NotaTxtPath, AFolderThisMachineLacksFallsBackToTheTemporaryFolder)
+TEST(NotaTxtPath, AFolderThisMachineLacksFallsBackToTheSessionsOwnTemporaryFolder)
 {
     TKxTestDatabase db;
     for (const char* pasta : {"C:\\Temp", "/nao/existe", ""}) {
         kxsql::Exec(db.Connection(), QStringLiteral("UPDATE CONFIGGERAL SET DIRETORIOTEMPORARIOPADRAO = :D"),
                     {{QStringLiteral("D"), QString::fromLatin1(pasta)}});
-        EXPECT_EQ(TMergedLayoutMatricPrinter::ArquivoNota(), QDir(QDir::tempPath()).filePath(QStringLiteral("Nota.txt")))
+        EXPECT_EQ(TMergedLayoutMatricPrinter::ArquivoNota(), QDir(KxPastaSessao()).filePath(QStringLiteral("Nota.txt")))
             << pasta;
     }
 }

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -573,9 +575,37 @@ TEST(ArquivoExclusivoTest, SeriesAndCompanyNameDifferentLocks)
 {
     EXPECT_NE(TArquivoExclusivo::NomeArquivo(QStringLiteral("/tmp"), QStringLiteral("1"), 23),
               TArquivoExclusivo::NomeArquivo(QStringLiteral("/tmp"), QStringLiteral("12"), 3));
-    EXPECT_EQ(TArquivoExclusivo::NomeArquivo(QString(), QStringLiteral("1"), 2), QStringLiteral("1_2.TXT"));
+    // Without a configured folder the lock goes to the user's data folder, never the working folder.
+    EXPECT_EQ(TArquivoExclusivo::NomeArquivo(QString(), QStringLiteral("1"), 2),
+              QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("1_2.TXT")));
     EXPECT_EQ(MensagemDe([] { TArquivoExclusivo::Abre(QStringLiteral("/tmp"), QStringLiteral("../x"), 1); }),
               QStringLiteral("-Série de nota inválida para o controle exclusivo: \"../x\"."));
+}
+
+TEST(ArquivoExclusivoTest, AHostileSeriesNamesALockInsideItsFolder)
+{
+    const QString pasta = TKxTestDatabase::WorkDir() + QStringLiteral("/travas-hostis");
+    const struct {
+        const char* serie;
+        const char* nome;
+    } casos[] = {
+        {"/", "_1.TXT"},
+        {"../..", "_1.TXT"},
+        {"../../etc/x", "etcx_1.TXT"},
+        {"1/../../2", "12_1.TXT"},
+        {"..\\..\\A", "A_1.TXT"},
+        {" 1 ", "1_1.TXT"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.serie);
+        const QString nome = TArquivoExclusivo::NomeArquivo(pasta, QString::fromUtf8(caso.serie), 1);
+        EXPECT_EQ(QFileInfo(nome).absolutePath(), QDir(pasta).absolutePath());
+        EXPECT_EQ(QFileInfo(nome).fileName(), QString::fromUtf8(caso.nome));
+    }
+    // Without a folder the same holds in the data folder.
+    const QString dados = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_EQ(QFileInfo(TArquivoExclusivo::NomeArquivo(QString(), QStringLiteral("../.."), 1)).absolutePath(),
+              QDir(dados).absolutePath());
 }
 
 TEST(ArquivoExclusivoTest, SecondHolderWaitsUntilTheFirstLetsGoOrGivesUp)

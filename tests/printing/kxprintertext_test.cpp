@@ -160,6 +160,40 @@ TEST(KxPrinterText, PrintingToAFileAppendsEachPage)
     EXPECT_EQ(LerArquivo(arquivo), B("P1\r\n \r\nP1\r\n \r\n"));
 }
 
+TEST(KxPrinterText, EachPageLeavesTheFileWholeAndNothingBeside)
+{
+    const QString pasta = ArquivoTeste(QStringLiteral("inteiro"));
+    QDir(pasta).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("nota.txt"));
+    TKxPrinterText tp;
+    tp.FileName = arquivo;
+    tp.SetLinhas(1);
+    tp.NovaPagina();
+    tp.Escreve(0, 1, QStringLiteral("P1"), {});
+    tp.Imprime();
+    // A reader that opened the file after the first page keeps reading that
+    // page whole while the second is printed: the name moves to a new file.
+    QFile leitor(arquivo);
+    ASSERT_TRUE(leitor.open(QIODevice::ReadOnly));
+    tp.NovaPagina();
+    tp.Escreve(0, 1, QStringLiteral("P2"), {});
+    tp.Imprime();
+    EXPECT_EQ(leitor.readAll(), B("P1\r\n \r\n"));
+    EXPECT_EQ(LerArquivo(arquivo), B("P1\r\n \r\nP2\r\n \r\n"));
+    EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("nota.txt")});
+    // A file emptied by someone else between pages starts over from what is there.
+    ASSERT_TRUE(QFile::remove(arquivo));
+    tp.Imprime();
+    EXPECT_EQ(LerArquivo(arquivo), B("P2\r\n \r\n"));
+    // A folder that is not there: refused, and nothing half written anywhere.
+    tp.FileName = QDir(pasta).filePath(QStringLiteral("falta/nota.txt"));
+    EXPECT_THROW(tp.Imprime(), EKxError);
+    EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("nota.txt")});
+}
+
 // A raw output that takes at most `limite` bytes and records what happened.
 struct TSaidaFalsa : TRawOutput {
     qint64 limite = 1 << 30;

@@ -19,7 +19,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextBrowser>
 
@@ -294,9 +296,14 @@ TEST(ConsultaComissoesArquivo, PastaDoProgramaOuDosDados)
     const QDir base(TKxTestDatabase::WorkDir());
     const QString programa = base.filePath(QStringLiteral("programa"));
     QDir().mkpath(programa);
-    EXPECT_EQ(TfrmConsultaComissoes::ArquivoPagina(programa, base.filePath(QStringLiteral("dados"))),
-              QDir(programa).filePath(QStringLiteral("Comissao.html")));
-    EXPECT_EQ(TfrmConsultaComissoes::ArquivoPagina(base.filePath(QStringLiteral("inexistente")),
-                                                   base.filePath(QStringLiteral("dados"))),
-              QDir(base.filePath(QStringLiteral("dados"))).filePath(QStringLiteral("Comissao.html")));
+    // Each page gets a name of its own in the chosen folder.
+    const QRegularExpression nome(QStringLiteral("^Comissao-[A-Za-z0-9]{6}\\.html$"));
+    const QString noPrograma = TfrmConsultaComissoes::ArquivoPagina(programa, base.filePath(QStringLiteral("dados")));
+    EXPECT_EQ(QFileInfo(noPrograma).absolutePath(), QFileInfo(programa).absoluteFilePath());
+    EXPECT_TRUE(nome.match(QFileInfo(noPrograma).fileName()).hasMatch()) << noPrograma.toStdString();
+    const QString nosDados = TfrmConsultaComissoes::ArquivoPagina(base.filePath(QStringLiteral("inexistente")),
+                                                                 base.filePath(QStringLiteral("dados")));
+    EXPECT_EQ(QFileInfo(nosDados).absolutePath(), QFileInfo(base.filePath(QStringLiteral("dados"))).absoluteFilePath());
+    EXPECT_TRUE(nome.match(QFileInfo(nosDados).fileName()).hasMatch()) << nosDados.toStdString();
+    EXPECT_NE(TfrmConsultaComissoes::ArquivoPagina(programa, QString()), noPrograma);
 }

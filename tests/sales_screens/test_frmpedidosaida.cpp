@@ -13,6 +13,7 @@
 #include "kxconnection.h"
 #include "kxlocatecode.h"
 #include "pedidosaida.h"
+#include "testdatabase.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -484,10 +485,9 @@ TEST_F(Teste, ScreenshotOfTheOrderScreen)
     tela->PagePedido->setCurrentWidget(tela->tbsItens);
     QCoreApplication::processEvents();
     QString pasta = qEnvironmentVariable("KOVA_ARTEFACTS_DIR");
+    // Else the process's own folder: the run's folder and the program's are shared by parallel runs.
     if (pasta.isEmpty())
-        pasta = qEnvironmentVariable("KOVA_TEST_DIR");
-    if (pasta.isEmpty())
-        pasta = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+        pasta = TKxTestDatabase::WorkDir();
     ASSERT_TRUE(QDir().mkpath(pasta));
     const QString arquivo = pasta + QStringLiteral("/pedido_saida.png");
     ASSERT_TRUE(tela->grab().save(arquivo)) << arquivo.toStdString();

@@ -23,10 +23,15 @@
 #include "testdatabase.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -37,10 +42,18 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
 
 namespace {
+
+// The result page's name: "ExplodeProd" with a part of the form's own.
+bool NomeDaPagina(const QString& arquivo)
+{
+    static const QRegularExpression nome(QStringLiteral("^ExplodeProd-[A-Za-z0-9]{6}\\.html$"));
+    return nome.match(QFileInfo(arquivo).fileName()).hasMatch();
+}
 
 // Places 1 "DEPOSITO" and 2 "LOJA" of company 1, 3 "FILIAL" of company 2.
 // W -> A x2; A costs 1,5, has 12 at place 1, is bought in "CX" (4) and has
@@ -182,7 +195,7 @@ TEST_F(SimulacaoTelaTest, TheResultPageShowsTheLevelTotalOnlyWhenAsked)
         ASSERT_EQ(mensagens.Count(), 0) << mensagens.Texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(tela->LocaisEscolhidos(), QStringList{QStringLiteral("1")});
         const QString pagina = Pagina(tela.get());
-        EXPECT_TRUE(tela->ArquivoHtml().endsWith(QStringLiteral("/ExplodeProd.html")));
+        EXPECT_TRUE(NomeDaPagina(tela->ArquivoHtml()));
         EXPECT_TRUE(pagina.contains(QStringLiteral("Simulação de Necessidade de Matéria Prima")));
         EXPECT_TRUE(pagina.contains(QStringLiteral("border=0>")));
         EXPECT_EQ(pagina.contains(QStringLiteral("Tot. Nível")), totaliza);
@@ -232,11 +245,16 @@ TEST_F(SimulacaoTelaTest, TheExportWritesTheSpreadsheetWhereTheUserChose)
 TEST_F(SimulacaoTelaTest, ThePageGoesToTheDataFolderWhenTheProgramFolderCannotTakeIt)
 {
     QTemporaryDir pasta;
-    EXPECT_EQ(TFrmSimulacaoNecessidadeMatPrima::ArquivoPagina(pasta.path()),
-              pasta.filePath(QStringLiteral("ExplodeProd.html")));
+    const QString noPrograma = TFrmSimulacaoNecessidadeMatPrima::ArquivoPagina(pasta.path());
+    EXPECT_EQ(QFileInfo(noPrograma).absolutePath(), QFileInfo(pasta.path()).absoluteFilePath());
+    EXPECT_TRUE(NomeDaPagina(noPrograma));
     const QString dados = pasta.filePath(QStringLiteral("dados"));
-    EXPECT_EQ(TFrmSimulacaoNecessidadeMatPrima::ArquivoPagina(pasta.filePath(QStringLiteral("nao-existe")), dados),
-              QDir(dados).filePath(QStringLiteral("ExplodeProd.html")));
+    const QString nosDados =
+        TFrmSimulacaoNecessidadeMatPrima::ArquivoPagina(pasta.filePath(QStringLiteral("nao-existe")), dados);
+    EXPECT_EQ(QFileInfo(nosDados).absolutePath(), QFileInfo(dados).absoluteFilePath());
+    EXPECT_TRUE(NomeDaPagina(nosDados));
+    // Two forms open at once (or two sessions in one program folder) never share a page.
+    EXPECT_NE(TFrmSimulacaoNecessidadeMatPrima::ArquivoPagina(pasta.path()), noPrograma);
 }
 
 TEST_F(SimulacaoTelaTest, ThePickerAnswersOnlyAfterOk)
@@ -280,6 +298,35 @@ TEST_F(SimulacaoTelaTest, TheMenuLeafAndTheRegistryReachBothScreens)
     EXPECT_EQ(folha->FieldByName(QStringLiteral("PAI"))->AsString().trimmed(), QStringLiteral("actEstoque"));
     EXPECT_EQ(folha->FieldByName(QStringLiteral("NOME"))->AsString().trimmed(),
               QStringLiteral("Simulação de Necessidade de Matéria Prima"));
+}
+
+// Test programs run side by side (CTest's shards, other programs): two
+// processes running the screen's tests at once both pass, each in a folder of
+// its own, the page each writes named for its own form.
+TEST(SimulacaoTelaEmParalelo, TwoProcessesRunTheScreensTestsAtOnce)
+{
+    if (qEnvironmentVariableIsSet("KOVA_SIMULACAO_PARALELA"))
+        GTEST_SKIP() << "already one of the parallel processes";
+    std::vector<std::unique_ptr<QProcess>> processos;
+    for (int i = 0; i < 2; ++i) {
+        auto processo = std::make_unique<QProcess>();
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        ambiente.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+        ambiente.insert(QStringLiteral("KOVA_SIMULACAO_PARALELA"), QStringLiteral("1"));
+        processo->setProcessEnvironment(ambiente);
+        processo->setProcessChannelMode(QProcess::MergedChannels);
+        processo->start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=SimulacaoTelaTest.*"), QStringLiteral("--gtest_repeat=3")});
+        ASSERT_TRUE(processo->waitForStarted(30000));
+        processos.push_back(std::move(processo));
+    }
+    for (auto& processo : processos) {
+        ASSERT_TRUE(processo->waitForFinished(600000));
+        const QByteArray saida = processo->readAll();
+        EXPECT_EQ(processo->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(processo->exitCode(), 0) << saida.right(4000).toStdString();
+    }
 }
 
 }  // namespace

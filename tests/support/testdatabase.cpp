@@ -5,7 +5,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -147,18 +151,96 @@ std::unique_ptr<TIdsSource>& IdsSource()
 
 } // namespace
 
-QString TKxTestDatabase::WorkDir()
+namespace {
+
+// The run's folder, shared by every test process of the run (the templates),
+// and this process's own folder (everything else), set by IsolateProcess.
+QString& SharedDirValue()
+{
+    static QString dir;
+    return dir;
+}
+
+std::unique_ptr<QTemporaryDir>& OwnDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+QString RunDir()
 {
     QString dir = qEnvironmentVariable("KOVA_TEST_DIR");
     if (dir.isEmpty())
         dir = QDir::tempPath() + QStringLiteral("/kova-tests");
+    return dir;
+}
+
+void SetEnvFolder(const char* name, const QString& value)
+{
+    QDir().mkpath(value);
+    qputenv(name, QFile::encodeName(value));
+}
+
+} // namespace
+
+void TKxTestDatabase::IsolateProcess(const QString& programName)
+{
+    // Worked out before TMPDIR moves below, so that the template stays shared.
+    SharedDirValue() = RunDir();
+    QDir().mkpath(SharedDirValue());
+    QString base = qEnvironmentVariable("KOVA_TEST_DIR");
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    auto own = std::make_unique<QTemporaryDir>(QDir(base).filePath(programName + QStringLiteral("-XXXXXX")));
+    if (!own->isValid()) {
+        std::fprintf(stderr, "Não foi possível criar a pasta do processo de testes em %s: %s\n",
+                     qPrintable(base), qPrintable(own->errorString()));
+        std::exit(1);
+    }
+    const QDir pasta(own->path());
+    // QDir::tempPath() and QStandardPaths read these on every call, so what
+    // the program keeps as temporary, data or configuration lands in here.
+    SetEnvFolder("TMPDIR", pasta.filePath(QStringLiteral("tmp")));
+    SetEnvFolder("XDG_DATA_HOME", pasta.filePath(QStringLiteral("data")));
+    SetEnvFolder("XDG_CONFIG_HOME", pasta.filePath(QStringLiteral("config")));
+    SetEnvFolder("XDG_CACHE_HOME", pasta.filePath(QStringLiteral("cache")));
+    SetEnvFolder("XDG_STATE_HOME", pasta.filePath(QStringLiteral("state")));
+    const QString trabalho = pasta.filePath(QStringLiteral("work"));
+    QDir().mkpath(trabalho);
+    QDir::setCurrent(trabalho);
+    OwnDir() = std::move(own);
+}
+
+void TKxTestDatabase::EndProcess()
+{
+    if (!OwnDir())
+        return;
+    // Out of the folder before it goes, wherever a test left the working folder.
+    QDir::setCurrent(SharedDirValue());
+    OwnDir().reset();
+}
+
+QString TKxTestDatabase::SharedDir()
+{
+    if (SharedDirValue().isEmpty()) {
+        SharedDirValue() = RunDir();
+        QDir().mkpath(SharedDirValue());
+    }
+    return SharedDirValue();
+}
+
+QString TKxTestDatabase::WorkDir()
+{
+    if (OwnDir())
+        return OwnDir()->path();
+    const QString dir = SharedDir();
     QDir().mkpath(dir);
     return dir;
 }
 
 QString TKxTestDatabase::TemplatePath()
 {
-    const QString path = WorkDir() + QStringLiteral("/template-") + ScriptsDigest() + QStringLiteral(".fdb");
+    const QString path = SharedDir() + QStringLiteral("/template-") + ScriptsDigest() + QStringLiteral(".fdb");
     if (QFile::exists(path))
         return path;
     FileLock lock(path + QStringLiteral(".lock"));

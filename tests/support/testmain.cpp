@@ -1,9 +1,12 @@
-// Test entry point: a QApplication (offscreen) so that widget tests and the
-// data layer find what they expect, and the value types registered.
+// Test entry point: a folder of the process's own (see
+// TKxTestDatabase::IsolateProcess), a QApplication (offscreen) so that widget
+// tests and the data layer find what they expect, and the value types registered.
 #include "kxvalues.h"
+#include "testdatabase.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -47,12 +50,19 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    KxRegisterValueTypes();
-    QTimer guarda;
-    GuardaDialogosModais(guarda);
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    KxTestDatabasesEndRun();
+    // Before QApplication, which reads the temporary and XDG folders.
+    TKxTestDatabase::IsolateProcess(argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()
+                                             : QStringLiteral("test"));
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        KxRegisterValueTypes();
+        QTimer guarda;
+        GuardaDialogosModais(guarda);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+        KxTestDatabasesEndRun();
+    }
+    TKxTestDatabase::EndProcess();
     return result;
 }

@@ -21,6 +21,7 @@
 #include "kxsql.h"
 #include "kxvalues.h"
 #include "sqlcomando.h"
+#include "kxsysutils.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ const QString kMascaraCnpj = QStringLiteral("AA.AAA.AAA/AAAA-AA;0");
 
 QString Pasta(const QString& pasta)
 {
-    return pasta.isEmpty() ? QDir::tempPath() : pasta;
+    return pasta.isEmpty() ? KxPastaSessao() : pasta;
 }
 
 TKxDecimal Decimal(TKxField* field)

@@ -28,6 +28,7 @@
 #include "kxmessagesink.h"
 #include "kxrounding.h"
 #include "sqlcomando.h"
+#include "kxsysutils.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -357,7 +358,7 @@ TRelatorioDocumento TFrmInformacoesFornecedorCotacaoModelo2::Relatorio(TKxClient
 
 QString TFrmInformacoesFornecedorCotacaoModelo2::ArquivoPdf()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("Cotacao.pdf"));
+    return QDir(KxPastaSessao()).filePath(QStringLiteral("Cotacao.pdf"));
 }
 
 void TFrmInformacoesFornecedorCotacaoModelo2::btnVisualizarClick()

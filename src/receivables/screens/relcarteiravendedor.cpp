@@ -7,6 +7,7 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxfield.h"
+#include "kxsysutils.h"
 
 #include <QDir>
 
@@ -65,7 +66,7 @@ QString RelCarteiraVendedor(const QString& vendedores, const QString& empresas, 
 
     QString pasta = GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();
     if (pasta.isEmpty())
-        pasta = QDir::tempPath();
+        pasta = KxPastaSessao();
     const QString arquivo = QDir(pasta).filePath(QStringLiteral("RelTituloReceberConsultor.html"));
     html.SaveToFile(arquivo);
     return arquivo;

@@ -15,11 +15,13 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxsysutils.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -173,6 +175,8 @@ TfrmConsultaComissoes::~TfrmConsultaComissoes()
     m_dsSintetica->SetDataSet(nullptr);
     m_dsDetalhada->SetDataSet(nullptr);
     m_dsFiltros->SetDataSet(nullptr);
+    if (m_paginaPropria)
+        QFile::remove(m_arquivoHtml);
 }
 
 void TfrmConsultaComissoes::FormCreate()
@@ -213,13 +217,15 @@ QString TfrmConsultaComissoes::ArquivoPagina(const QString& pastaPrograma, const
 {
     const QString programa = pastaPrograma.isEmpty() ? QCoreApplication::applicationDirPath() : pastaPrograma;
     const QFileInfo info(programa);
+    // A name of this form's own: the program's folder is shared by every
+    // session that runs it (users of one terminal server, parallel runs).
     if (!programa.isEmpty() && info.isDir() && info.isWritable())
-        return QDir(programa).filePath(frmconsultacomissoes::kNomePagina);
+        return KxArquivoUnico(programa, frmconsultacomissoes::kNomePagina);
     const QString dados =
         pastaDados.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : pastaDados;
     if (!QDir().mkpath(dados))
         throw EKxError(QString::fromUtf8("Não foi possível criar a pasta ") + dados);
-    return QDir(dados).filePath(frmconsultacomissoes::kNomePagina);
+    return KxArquivoUnico(dados, frmconsultacomissoes::kNomePagina);
 }
 
 void TfrmConsultaComissoes::chkFiltrarClick()
@@ -323,8 +329,10 @@ void TfrmConsultaComissoes::tsImpressaoShow()
     // The seller's total under his lines.
     html.AddGroup({QString::fromUtf8("Código")}, QStringLiteral("Vendedor"), {}, {QStringLiteral("COMISSAO")});
     html.BuildReport(m_sintetica.get(), QString::fromUtf8("Comissão sintética"));
-    if (m_arquivoHtml.isEmpty())
+    if (m_arquivoHtml.isEmpty()) {
         m_arquivoHtml = ArquivoPagina();
+        m_paginaPropria = true;
+    }
     html.SaveToFile(m_arquivoHtml);
     Browser->clear();
     Browser->setSource(QUrl::fromLocalFile(m_arquivoHtml));

@@ -72,5 +72,6 @@ private:
     TKxDataSource* m_dsSintetica;
     TKxDataSource* m_dsDetalhada;
     QString m_arquivoHtml;
+    bool m_paginaPropria = false;  // made by ArquivoPagina: removed with the form
     bool m_ativado = false;
 };

@@ -10,6 +10,7 @@
 #include "kxdateutils.h"
 #include "kxedit.h"
 #include "kxmessages.h"
+#include "kxsysutils.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -248,7 +249,7 @@ void TfrmRelatorioResumoFaturamento::tsRelatorioShow()
     html.MontaRelatorio();
     QString pasta = GetConfigGeral()->GetValue(QStringLiteral("DiretorioTemporarioPadrao")).toString().trimmed();
     if (pasta.isEmpty())
-        pasta = QDir::tempPath();
+        pasta = KxPastaSessao();
     m_arquivo = QDir(pasta).filePath(QStringLiteral("ResFat.html"));
     html.SaveToFile(m_arquivo);
     Browser->setSource(QUrl::fromLocalFile(m_arquivo));

@@ -12,6 +12,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxsysutils.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -161,13 +162,15 @@ QString TFrmSimulacaoNecessidadeMatPrima::ArquivoPagina(const QString& pastaProg
 {
     const QString programa = pastaPrograma.isEmpty() ? QCoreApplication::applicationDirPath() : pastaPrograma;
     const QFileInfo info(programa);
+    // A name of this form's own: the program's folder is shared by every
+    // session that runs it (users of one terminal server, parallel runs).
     if (!programa.isEmpty() && info.isDir() && info.isWritable())
-        return QDir(programa).filePath(frmsimulacaonecessidade::kNomePagina);
+        return KxArquivoUnico(programa, frmsimulacaonecessidade::kNomePagina);
     const QString dados =
         pastaDados.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : pastaDados;
     if (!QDir().mkpath(dados))
         throw EKxError(QStringLiteral("Não foi possível criar a pasta ") + dados);
-    return QDir(dados).filePath(frmsimulacaonecessidade::kNomePagina);
+    return KxArquivoUnico(dados, frmsimulacaonecessidade::kNomePagina);
 }
 
 void TFrmSimulacaoNecessidadeMatPrima::FormCreate()

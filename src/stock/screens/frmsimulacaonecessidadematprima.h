@@ -34,8 +34,9 @@ public:
     QString Produto() const { return m_produtoInicial; }
     void SetProduto(const QString& produto) { m_produtoInicial = produto; }
 
-    // Where the result page is written: the program's folder when it can be
-    // written, else the user's data folder.
+    // A new file for the result page, named after "ExplodeProd.html" with a
+    // part of its own: in the program's folder when it can be written, else
+    // in the user's data folder. The form removes it when it closes.
     static QString ArquivoPagina(const QString& pastaPrograma = QString(), const QString& pastaDados = QString());
     // The spreadsheet's file name, asked of the user; empty gives up.
     static std::function<QString(QWidget*)> EscolheArquivoExcel;
