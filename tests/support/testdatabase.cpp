@@ -183,7 +183,13 @@ void SetEnvFolder(const char* name, const QString& value)
 
 } // namespace
 
-void TKxTestDatabase::IsolateProcess(const QString& programName)
+// Test processes run side by side (CTest's shards, other programs): each gets
+// a folder of its own, under KOVA_TEST_DIR when set, else under the system's
+// temporary folder, and makes it its temporary folder (TMPDIR), its data,
+// configuration and cache folders (XDG_*) and its working folder, so that
+// nothing a test or the program writes under a fixed name meets another
+// process's file. Called from the test main before QApplication exists.
+void KxTestIsolateProcess(const QString& programName)
 {
     // Worked out before TMPDIR moves below, so that the template stays shared.
     SharedDirValue() = RunDir();
@@ -211,7 +217,8 @@ void TKxTestDatabase::IsolateProcess(const QString& programName)
     OwnDir() = std::move(own);
 }
 
-void TKxTestDatabase::EndProcess()
+// Removes the process's folder, at the end of the run.
+void KxTestEndProcess()
 {
     if (!OwnDir())
         return;
@@ -220,7 +227,10 @@ void TKxTestDatabase::EndProcess()
     OwnDir().reset();
 }
 
-QString TKxTestDatabase::SharedDir()
+namespace {
+
+// The folder every test process of the run shares: only the templates live there.
+QString SharedDir()
 {
     if (SharedDirValue().isEmpty()) {
         SharedDirValue() = RunDir();
@@ -228,6 +238,8 @@ QString TKxTestDatabase::SharedDir()
     }
     return SharedDirValue();
 }
+
+} // namespace
 
 QString TKxTestDatabase::WorkDir()
 {

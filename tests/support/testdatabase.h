@@ -25,22 +25,8 @@ public:
 
     // Path of the template database, made on first call.
     static QString TemplatePath();
-    // This test process's own folder (see IsolateProcess); before that is
-    // called, the run's folder.
+    // This test process's own folder (see KxTestIsolateProcess, testmain).
     static QString WorkDir();
-    // The folder every test process of the run shares (KOVA_TEST_DIR, else a
-    // folder under the system's temporary folder): only the templates live there.
-    static QString SharedDir();
-
-    // Test processes run side by side (CTest shards, other programs): each
-    // gets a folder of its own, under KOVA_TEST_DIR when set, else under the
-    // system's temporary folder, and makes it its temporary folder (TMPDIR),
-    // its data, configuration and cache folders (XDG_*) and its working
-    // folder, so that nothing a test or the program writes under a fixed name
-    // meets another process's file. Called before QApplication exists.
-    static void IsolateProcess(const QString& programName);
-    // Removes the process's folder; at the end of the run.
-    static void EndProcess();
 
 private:
     QString m_path;

@@ -1,8 +1,7 @@
-// Test entry point: a folder of the process's own (see
-// TKxTestDatabase::IsolateProcess), a QApplication (offscreen) so that widget
-// tests and the data layer find what they expect, and the value types registered.
+// Test entry point: a folder of the process's own (see KxTestIsolateProcess),
+// a QApplication (offscreen) so that widget tests and the data layer find
+// what they expect, and the value types registered.
 #include "kxvalues.h"
-#include "testdatabase.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +12,9 @@
 
 // Lets go of what the database fixtures kept between tests (testdatabase.cpp).
 void KxTestDatabasesEndRun();
+// The process's own folder, made before the run and removed after it (testdatabase.cpp).
+void KxTestIsolateProcess(const QString& programName);
+void KxTestEndProcess();
 
 namespace {
 
@@ -51,8 +53,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Before QApplication, which reads the temporary and XDG folders.
-    TKxTestDatabase::IsolateProcess(argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()
-                                             : QStringLiteral("test"));
+    KxTestIsolateProcess(argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("test"));
     int result = 0;
     {
         QApplication app(argc, argv);
@@ -63,6 +64,6 @@ int main(int argc, char** argv)
         result = RUN_ALL_TESTS();
         KxTestDatabasesEndRun();
     }
-    TKxTestDatabase::EndProcess();
+    KxTestEndProcess();
     return result;
 }
