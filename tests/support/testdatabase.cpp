@@ -195,8 +195,11 @@ void KxTestIsolateProcess(const QString& programName)
     SharedDirValue() = RunDir();
     QDir().mkpath(SharedDirValue());
     QString base = qEnvironmentVariable("KOVA_TEST_DIR");
-    if (base.isEmpty())
+    if (base.isEmpty()) {
         base = QDir::tempPath();
+        // Test programs this one starts share the run's templates too.
+        qputenv("KOVA_TEST_DIR", QFile::encodeName(SharedDirValue()));
+    }
     auto own = std::make_unique<QTemporaryDir>(QDir(base).filePath(programName + QStringLiteral("-XXXXXX")));
     if (!own->isValid()) {
         std::fprintf(stderr, "Não foi possível criar a pasta do processo de testes em %s: %s\n",
