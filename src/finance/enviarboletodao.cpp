@@ -3,7 +3,6 @@
 #include "empresa.h"
 #include "runtimesession.h"
 #include "session.h"
-#include "kxsysutils.h"
 
 #include <QDir>
 
@@ -134,6 +133,6 @@ TSqlComando TEnviarBoletoDAO::SelecionaTitulosRegistro(qint64 contaCorrente, con
 
 QString TEnviarBoletoDAO::PastaBoletos(const QString& pastaTemporaria, int empresa)
 {
-    const QString base = pastaTemporaria.trimmed().isEmpty() ? KxPastaSessao() : pastaTemporaria.trimmed();
+    const QString base = pastaTemporaria.trimmed().isEmpty() ? QDir::tempPath() : pastaTemporaria.trimmed();
     return QDir(base).filePath(QStringLiteral("Emp%1").arg(empresa));
 }
