@@ -231,8 +231,10 @@ void TdmPagForEnv::SelecionaTitulos(const QString& lista)
     // A list keeps its titles among those of the range, in the program.
     const bool comLista = !lista.trimmed().isEmpty();
     const QSet<qint64> listados(chaves.cbegin(), chaves.cend());
-    sql += QStringLiteral(" ORDER BY TITULO_VENCIMENTO, FK_CLIFOR, TITULO_VALOR, PK_CPAG");
+    // Sorted here, not by the server: it would sort every column of the
+    // view's wide rows (and spill them to disk) to order four keys.
     qTitulo->SetCommandText(sql);
+    qTitulo->SetIndexFieldNames(QStringLiteral("TITULO_VENCIMENTO;FK_CLIFOR;TITULO_VALOR;PK_CPAG"));
     qTitulo->SetParamByName(QStringLiteral("DATAINICIAL"), DataInicial);
     qTitulo->SetParamByName(QStringLiteral("DATAFINAL"), DataFinal);
     if (SomenteTitulosPerfil)

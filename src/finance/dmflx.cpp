@@ -12,6 +12,10 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 namespace dmflx {
 
 const QString kErroLinha = QStringLiteral("Erro na geração das informações !");
@@ -176,6 +180,40 @@ struct TPrimeirosRateios {
     QString Descricao;
     QVariant CentroCusto;
 };
+
+// Rows of a selection put in the order of the given columns (whole numbers or
+// dates; a null first, as the server puts it), keeping the order of equal
+// rows. The server would sort every column of the rows to order these few.
+void Ordena(QVector<kxsql::TRow>& linhas, std::initializer_list<int> colunas)
+{
+    struct TChave {
+        std::vector<qint64> valores;
+        int linha;
+    };
+    std::vector<TChave> chaves;
+    chaves.reserve(size_t(linhas.size()));
+    for (int i = 0; i < linhas.size(); ++i) {
+        TChave k{{}, i};
+        k.valores.reserve(colunas.size());
+        for (int c : colunas) {
+            const QVariant& v = linhas[i][c];
+            if (v.isNull())
+                k.valores.push_back(std::numeric_limits<qint64>::min());
+            else if (v.typeId() == QMetaType::QDate)
+                k.valores.push_back(v.toDate().toJulianDay());
+            else
+                k.valores.push_back(Inteiro(v));
+        }
+        chaves.push_back(std::move(k));
+    }
+    std::stable_sort(chaves.begin(), chaves.end(),
+                     [](const TChave& a, const TChave& b) { return a.valores < b.valores; });
+    QVector<kxsql::TRow> ordenadas;
+    ordenadas.reserve(linhas.size());
+    for (const TChave& k : chaves)
+        ordenadas.push_back(std::move(linhas[k.linha]));
+    linhas = std::move(ordenadas);
+}
 
 // The apportionment rows of every record of the period read in one pass,
 // in the order of their keys, instead of a look-up per record.
@@ -671,6 +709,8 @@ void TdmFlx::CarregaTitulos(bool receber)
     // for the title's appropriation and cost centre: read apart, in one pass
     // (see LePrimeirosRateios).
     sql += QStringLiteral("CAST(NULL AS INTEGER), clifor.RECEITADESPESA, CAST(NULL AS VARCHAR(1)) ");
+    // The apportionment row's key, last, orders the rows of one title.
+    sql += sintetico ? QStringLiteral(", rateio.%1 ").arg(rateioPk) : QStringLiteral(", CAST(NULL AS INTEGER) ");
     sql += QStringLiteral("FROM %1 %2 JOIN ALLCLIFOR clifor ON (%2.FK_CLIFOR = clifor.PK_CLIFOR) ").arg(tabela, t);
     if (sintetico)
         sql += QStringLiteral("JOIN %1 rateio ON (rateio.%2 = %3.%4) "
@@ -686,14 +726,12 @@ void TdmFlx::CarregaTitulos(bool receber)
     else if (!ConsideraLanctosFixos)
         sql += QStringLiteral(" AND (%1.FK_ORIGEMDOC NOT IN (%2) OR COALESCE(clifor.RECEITADESPESA, '0') <> '%3')")
                    .arg(t, OrigensFixas, receber ? QStringLiteral("R") : QStringLiteral("D"));
-    sql += QStringLiteral(" ORDER BY %1.%2, %1.%3").arg(t, previsao, pk);
-    if (sintetico)
-        sql += QStringLiteral(", rateio.%1").arg(rateioPk);
-
     QVariantMap params{{"INICIO", DataInicial}, {"FIM", DataFinal}};
     if (sintetico && FiltroApropFinan > 0)
         params.insert(QStringLiteral("APROP"), FiltroApropFinan);
-    const auto linhas = kxsql::Select(m_connection, sql, params);
+    auto linhas = kxsql::Select(m_connection, sql, params);
+    // By forecast, title and apportionment row.
+    Ordena(linhas, {cData, cChave, cDoctoOrigem + 1});
     const auto rateios =
         LePrimeirosRateios(m_connection, rateioTab, rateioPk, fk, tabela, pk, previsao, DataInicial, DataFinal);
 
@@ -774,21 +812,21 @@ void TdmFlx::CarregaMovimentos(const QString& letra)
         sql += QStringLiteral("CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(1)), CAST(NULL AS NUMERIC(18,4)), ");
     // The first apportionment rows are read apart, in one pass (see LePrimeirosRateios).
     sql += QStringLiteral("CAST(NULL AS INTEGER), "
-                          "COALESCE(clifor.RECEITADESPESA, '0'), cta.NUMDOCTOORIGEM "
-                          "FROM FINMOVCTACORR cta LEFT JOIN ALLCLIFOR clifor ON (cta.FK_CLIFOR = clifor.PK_CLIFOR) ");
+                          "COALESCE(clifor.RECEITADESPESA, '0'), cta.NUMDOCTOORIGEM, ");
+    // The apportionment row's key, last, orders the rows of one movement.
+    sql += sintetico ? QStringLiteral("rateio.PK_MOVCTACORRAPROPRATEIO ") : QStringLiteral("CAST(NULL AS INTEGER) ");
+    sql += QStringLiteral("FROM FINMOVCTACORR cta LEFT JOIN ALLCLIFOR clifor ON (cta.FK_CLIFOR = clifor.PK_CLIFOR) ");
     if (sintetico)
         sql += QStringLiteral("JOIN FINMOVCTACORRAPROPRATEIO rateio ON (rateio.FK_MOVCTACORR = cta.PK_MOVCTACORR) "
                               "JOIN FINAPROPFINAN aprop ON (aprop.PK_APROPFINAN = rateio.FK_APROPFINAN) ");
     sql += QStringLiteral("WHERE cta.FK_SITUACAO IN (%1) AND cta.DTMOVTO >= :INICIO AND cta.DTMOVTO <= :FIM "
                           "AND cta.FK_CONTACORRENTE IN (%2) AND cta.TIPOMOVTO = :LETRA")
                .arg(ListaDeSituacoes(), ListaDeContas());
+    auto linhas = kxsql::Select(m_connection, sql, {{"INICIO", DataInicial}, {"FIM", DataFinal}, {"LETRA", letra}});
     if (sintetico)
-        sql += QStringLiteral(" ORDER BY rateio.FK_APROPFINAN, cta.PK_MOVCTACORR, cta.DTMOVTO, cta.FK_CONTACORRENTE, "
-                              "rateio.PK_MOVCTACORRAPROPRATEIO");
+        Ordena(linhas, {cAprop, cChave, cData, cConta, cDoctoOrigem + 1});
     else
-        sql += QStringLiteral(" ORDER BY cta.PK_MOVCTACORR, cta.DTMOVTO, cta.FK_CONTACORRENTE");
-    const auto linhas = kxsql::Select(m_connection, sql,
-                                      {{"INICIO", DataInicial}, {"FIM", DataFinal}, {"LETRA", letra}});
+        Ordena(linhas, {cChave, cData, cConta});
     const auto rateios = LePrimeirosRateios(m_connection, QStringLiteral("FINMOVCTACORRAPROPRATEIO"),
                                             QStringLiteral("PK_MOVCTACORRAPROPRATEIO"), QStringLiteral("FK_MOVCTACORR"),
                                             QStringLiteral("FINMOVCTACORR"), QStringLiteral("PK_MOVCTACORR"),

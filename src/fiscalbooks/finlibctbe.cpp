@@ -1,7 +1,5 @@
 #include "finlibctbe.h"
 
-#include "fincpag.h"
-#include "fincpagdocbaixa.h"
 #include "grequation.h"
 #include "grmetadata.h"
 #include "kxconnection.h"
@@ -18,7 +16,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <optional>
 
 namespace finlibctbe {
 
@@ -173,6 +170,7 @@ struct TProcLibCtbe::TMalha {
     {
         linhas.clear();
         valores.clear();
+        indices.clear();
         colunas = ds->FieldNames();
         for (QString& c : colunas)
             c = c.toUpper();
@@ -189,9 +187,14 @@ struct TProcLibCtbe::TMalha {
         }
     }
     QVector<int> Faixa(const QString& chave, const QVariant& tipo) const { return linhas.value(Chave(chave, tipo)); }
+    // Columns asked for by name on every entry: each name is looked up once.
+    mutable QHash<const char*, int> indices;
     QVariant Valor(int linha, const char* coluna) const
     {
-        const int i = colunas.indexOf(QString::fromLatin1(coluna).toUpper());
+        auto it = indices.constFind(coluna);
+        if (it == indices.constEnd())
+            it = indices.insert(coluna, int(colunas.indexOf(QString::fromLatin1(coluna).toUpper())));
+        const int i = *it;
         return i < 0 ? QVariant() : valores.at(linha).at(i);
     }
     QString Texto(int linha, const char* coluna) const
@@ -269,7 +272,8 @@ QString SqlPagar(bool baixa, bool referencia, bool adiantamentos)
         "ra.fk_apropfinan AS FK_APROPFINAN, ra.fk_centrocusto AS FK_CENTROCUSTO, cc.codigo AS CCCODIGO, "
         "cp.fk_tipodoc AS FK_TIPODOC, ra.valorrateio AS VALORRATEIO, fa.descricao AS APROPRIACAO, "
         "fa.apelido AS CODAPROPRIACAO, fa.pk_apropfinan, cc.descricao AS CCUSTO, cc.codcentrocustopai AS SETOR, "
-        "(SELECT SUM(i.valor) FROM fincpagimposto i WHERE i.fk_cpag = cp.pk_cpag) AS IMPOSTOSRETIDOS ")
+        "(SELECT SUM(i.valor) FROM fincpagimposto i WHERE i.fk_cpag = cp.pk_cpag) AS IMPOSTOSRETIDOS, "
+        "ra.pk_cpagaproprateio AS PK_RATEIO ")
                                .arg(cliFor);
     if (baixa)
         return QStringLiteral("SELECT ") + comuns +
@@ -299,8 +303,7 @@ QString SqlPagar(bool baixa, bool referencia, bool adiantamentos)
                    "LEFT JOIN concentrocusto cc ON cc.pk_centrocusto = ra.fk_centrocusto "
                    "WHERE bx.fk_situacao <> 3 AND bx.dtpagamento BETWEEN :DATAINICIAL AND :DATAFINAL "
                    "AND cp.fk_empresas = :EMPRESA") +
-               (adiantamentos ? QString() : QStringLiteral("   AND BX.valordoctopag > bx.valoradiantamento ")) +
-               QStringLiteral(" ORDER BY cp.pk_cpag, bx.pk_cpagdocbaixa, ra.pk_cpagaproprateio");
+               (adiantamentos ? QString() : QStringLiteral("   AND BX.valordoctopag > bx.valoradiantamento "));
     return QStringLiteral("SELECT ") + comuns +
            QStringLiteral(
                ", CAST(NULL AS VARCHAR(30)) AS DOCTOBAIXA, cp.dtentrada AS DATA, "
@@ -318,7 +321,7 @@ QString SqlPagar(bool baixa, bool referencia, bool adiantamentos)
                "INNER JOIN finapropfinan fa ON fa.pk_apropfinan = ra.fk_apropfinan "
                "LEFT JOIN concentrocusto cc ON cc.pk_centrocusto = ra.fk_centrocusto "
                "WHERE cp.fk_situacao <> 3 AND cp.dtentrada BETWEEN :DATAINICIAL AND :DATAFINAL "
-               "AND cp.fk_empresas = :EMPRESA ORDER BY cp.pk_cpag, ra.pk_cpagaproprateio");
+               "AND cp.fk_empresas = :EMPRESA");
 }
 
 QString SqlReceber(bool baixa, bool referencia, bool adiantamentos)
@@ -331,7 +334,8 @@ QString SqlReceber(bool baixa, bool referencia, bool adiantamentos)
         "cc.codigo AS CCCODIGO, cr.fk_tipodoc AS FK_TIPODOC, ra.valorrateio AS VALORRATEIO, "
         "fa.descricao AS APROPRIACAO, fa.apelido AS CODAPROPRIACAO, fa.pk_apropfinan, cc.descricao AS CCUSTO, "
         "cc.codcentrocustopai AS SETOR, "
-        "(SELECT SUM(i.valor) FROM fincrecimposto i WHERE i.fk_crec = cr.pk_crec) AS IMPOSTOSRETIDOS ")
+        "(SELECT SUM(i.valor) FROM fincrecimposto i WHERE i.fk_crec = cr.pk_crec) AS IMPOSTOSRETIDOS, "
+        "ra.pk_crecaproprateio AS PK_RATEIO ")
                                .arg(cliFor);
     const QString juncoes = QStringLiteral(
         "INNER JOIN fincrecaproprateio ra ON ra.fk_crec = cr.pk_crec "
@@ -348,6 +352,7 @@ QString SqlReceber(bool baixa, bool referencia, bool adiantamentos)
                    "bx.valoroutrosacres AS OUTROS_ACRESCIMOS, bx.descricaoacres AS DESCRICAOACRES, "
                    "bx.valoradiantamento AS ADIANTAMENTO, bx.fk_contacorrente AS CONTACORRENTE, "
                    "bx.dtrecebimento AS DATA, bx.fk_tipodoc AS TIPODOCBAIXA, 0 AS IDLOTEBAIXA, "
+                   "bx.pk_crecdocbaixa AS PK_CRECDOCBAIXA, "
                    "bx.observacao AS OBSERVACAO "
                    "FROM fincrec cr "
                    "INNER JOIN fincrecdocbaixalink bxl ON bxl.fk_crec = cr.pk_crec "
@@ -355,8 +360,7 @@ QString SqlReceber(bool baixa, bool referencia, bool adiantamentos)
                juncoes +
                QStringLiteral("WHERE bx.fk_situacao <> 3 AND bx.dtrecebimento BETWEEN :DATAINICIAL AND :DATAFINAL "
                               "AND cr.fk_empresas = :EMPRESA") +
-               (adiantamentos ? QString() : QStringLiteral("   AND BX.valordoctorec > bx.valoradiantamento ")) +
-               QStringLiteral(" ORDER BY cr.pk_crec, bx.pk_crecdocbaixa, ra.pk_crecaproprateio");
+               (adiantamentos ? QString() : QStringLiteral("   AND BX.valordoctorec > bx.valoradiantamento "));
     return QStringLiteral("SELECT ") + comuns +
            QStringLiteral(
                ", CAST(NULL AS VARCHAR(30)) AS DOCTOBAIXA, cr.dtemissao AS DATA, "
@@ -369,7 +373,7 @@ QString SqlReceber(bool baixa, bool referencia, bool adiantamentos)
                "FROM fincrec cr ") +
            juncoes +
            QStringLiteral("WHERE cr.fk_situacao <> 3 AND cr.dtemissao BETWEEN :DATAINICIAL AND :DATAFINAL "
-                          "AND cr.fk_empresas = :EMPRESA ORDER BY cr.pk_crec, ra.pk_crecaproprateio");
+                          "AND cr.fk_empresas = :EMPRESA");
 }
 
 const char* kSqlMovimentos =
@@ -382,7 +386,8 @@ const char* kSqlMovimentos =
     "CASE WHEN mv.tipomovto = 'C' THEN ra.valorrateio ELSE 0 END AS VALORCTACORRENTECRED, "
     "mv.fk_tipodoc AS FK_TIPODOC, fa.descricao AS APROPRIACAO, fa.apelido AS CODAPROPRIACAO, fa.pk_apropfinan, "
     "cc.descricao AS CCUSTO, cc.codcentrocustopai AS SETOR, b.pk_bancos AS PK_BANCOS, "
-    "b.nomereduzido AS NOMEREDUZIDO, b.nomecompleto AS BANCONOMECOMPLETO, 0 AS IMPOSTOSRETIDOS "
+    "b.nomereduzido AS NOMEREDUZIDO, b.nomecompleto AS BANCONOMECOMPLETO, 0 AS IMPOSTOSRETIDOS, "
+    "ra.pk_movctacorraproprateio AS PK_RATEIO "
     "FROM finmovctacorr mv "
     "INNER JOIN finmovctacorraproprateio ra ON ra.fk_movctacorr = mv.pk_movctacorr "
     "INNER JOIN finapropfinan fa ON fa.pk_apropfinan = ra.fk_apropfinan "
@@ -391,8 +396,7 @@ const char* kSqlMovimentos =
     "LEFT JOIN allbancos b ON b.pk_bancos = ag.fk_banco "
     "LEFT JOIN concentrocusto cc ON cc.pk_centrocusto = ra.fk_centrocusto "
     "WHERE mv.fk_origemdoc IN (1000, 85) AND mv.fk_situacao NOT IN (3, 4) "
-    "AND mv.dtmovto BETWEEN :DATAINICIAL AND :DATAFINAL AND mv.fk_empresas = :EMPRESA "
-    "ORDER BY mv.pk_movctacorr, ra.pk_movctacorraproprateio";
+    "AND mv.dtmovto BETWEEN :DATAINICIAL AND :DATAFINAL AND mv.fk_empresas = :EMPRESA";
 
 QString SqlNotasParte(bool saida)
 {
@@ -457,7 +461,6 @@ void TProcLibCtbe::CriaDataSets()
     m_fontes[2].clear();
     m_cache.clear();
     m_linhasCache.clear();
-    m_liquidos.clear();
     m_usarCCustoAprop = -1;
 
     const TProcLibCtbeParams& p = *m_params;
@@ -486,6 +489,11 @@ void TProcLibCtbe::CriaDataSets()
     m_dataSets[1]->SetParamByName(QStringLiteral("MALHA"), p.Malha);
     m_dataSets[1]->SetParamByName(QStringLiteral("PROVISAO"), QStringLiteral("0"));
     m_dataSets[6]->SetParamByName(QStringLiteral("MALHA"), p.Malha);
+    // The selections come unsorted: the server sorts every column of these
+    // wide rows (and spills them to disk), where the data set sorts the keys.
+    m_dataSets[2]->SetIndexFieldNames(p.Baixa ? QStringLiteral("PK;PK_CPAGDOCBAIXA;PK_RATEIO") : QStringLiteral("PK;PK_RATEIO"));
+    m_dataSets[3]->SetIndexFieldNames(p.Baixa ? QStringLiteral("PK;PK_CRECDOCBAIXA;PK_RATEIO") : QStringLiteral("PK;PK_RATEIO"));
+    m_dataSets[4]->SetIndexFieldNames(QStringLiteral("PK;PK_RATEIO"));
     for (int i : {2, 3, 4, 7}) {
         if (i == 7 && partes.isEmpty())
             continue;
@@ -564,11 +572,76 @@ void TProcLibCtbe::LimpaTipo160(TKxDataSet* fonte, const QString& link, const QS
     }
 }
 
+TKxField* TProcLibCtbe::Campo(TKxDataSet* ds, const char* nome)
+{
+    if (!m_executando)
+        return ds->FindField(QString::fromLatin1(nome));
+    const QPair<const TKxDataSet*, const char*> chave(ds, nome);
+    auto it = m_campos.constFind(chave);
+    if (it == m_campos.constEnd())
+        it = m_campos.insert(chave, ds->FindField(QString::fromLatin1(nome)));
+    return *it;
+}
+
+QString TProcLibCtbe::Texto(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = Campo(ds, campo);
+    return f ? f->AsString() : QString();
+}
+
+int TProcLibCtbe::Inteiro(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = Campo(ds, campo);
+    return f && !f->IsNull() ? f->AsInteger() : 0;
+}
+
+TKxDecimal TProcLibCtbe::Moeda(TKxDataSet* ds, const char* campo)
+{
+    TKxField* f = Campo(ds, campo);
+    if (!f || f->IsNull())
+        return TKxDecimal(0, 4);
+    return f->AsBCD();
+}
+
+void TProcLibCtbe::PoeTexto(TKxDataSet* ds, const char* campo, const QString& valor)
+{
+    TKxField* f = Campo(ds, campo);
+    if (!f)
+        f = ds->FieldByName(QString::fromLatin1(campo));
+    f->SetValue(f->Size() > 0 ? valor.left(f->Size()) : valor);
+}
+
+void TProcLibCtbe::PoeValor(TKxDataSet* ds, const char* campo, const QVariant& valor)
+{
+    TKxField* f = Campo(ds, campo);
+    if (!f)
+        f = ds->FieldByName(QString::fromLatin1(campo));
+    f->SetValue(valor);
+}
+
+void TProcLibCtbe::PoeMoeda(TKxDataSet* ds, const char* campo, const TKxDecimal& valor)
+{
+    TKxField* f = Campo(ds, campo);
+    if (!f)
+        f = ds->FieldByName(QString::fromLatin1(campo));
+    f->SetAsBCD(valor.Rescaled(4));
+}
+
 void TProcLibCtbe::Executar()
 {
     using namespace finlibctbe;
     Etapa(0);
     CriaDataSets();
+    m_campos.clear();
+    m_executando = true;
+    struct TFim {
+        TProcLibCtbe* p;
+        ~TFim()
+        {
+            p->m_executando = false;
+            p->m_campos.clear();
+        }
+    } fim{this};
     Etapa(1);
     AbreFontes();
     const TProcLibCtbeParams& p = *m_params;
@@ -678,25 +751,14 @@ void TProcLibCtbe::CarregaTitulos(TKxDataSet* fonte, const QString& tipo)
             PoeValor(t, "ContaCorrente", conta);
             PoeTexto(t, "CodBanco", CodigoBanco(conta));
         }
-        if (pagar) {
-            // The net value of the write-off or of the title, read once per document.
-            const int documento = p.Baixa ? Inteiro(fonte, "PK_CPAGDOCBAIXA") : chave;
-            auto it = m_liquidos.constFind(documento);
-            if (it == m_liquidos.constEnd()) {
-                std::optional<TKxDecimal> valor;
-                if (p.Baixa) {
-                    auto baixa = TEntidadeCustom::Create<TfinCPagDocBaixa>();
-                    if (baixa->Load(documento))
-                        valor = baixa->ValorLiquido();
-                } else {
-                    auto titulo = TEntidadeCustom::Create<TfinCPag>();
-                    if (titulo->Load(documento))
-                        valor = titulo->ValorLiquido();
-                }
-                it = m_liquidos.insert(documento, valor);
-            }
-            if (it->has_value())
-                liquido = Parte(fator, **it);
+        if (pagar && p.Baixa) {
+            // The net value of the write-off, as the write-off computes it,
+            // from the write-off's own columns the selection brings.
+            const TKxDecimal bruto = Moeda(fonte, "LIQUIDO") + Moeda(fonte, "JUROS") + Moeda(fonte, "MULTA") +
+                                     Moeda(fonte, "OUTROS_ACRESCIMOS");
+            const TKxDecimal deducoes = Moeda(fonte, "DESCONTO") + Moeda(fonte, "ABATIMENTO") +
+                                        Moeda(fonte, "OUTRAS_DEDUCOES") + Moeda(fonte, "ADIANTAMENTO");
+            liquido = Parte(fator, bruto - deducoes);
         }
         PoeMoeda(t, "Liquido", liquido);
         if (p.Baixa) {
@@ -787,9 +849,15 @@ void TProcLibCtbe::CarregaMovimentos()
         PoeTexto(t, "CodBanco", CodigoBanco(conta));
         PoeTexto(t, "TipoMovto",
                  Texto(fonte, "TIPOMOVTO").trimmed() == QLatin1String("C") ? QStringLiteral("PE") : QStringLiteral("PS"));
-        QString lista;
-        ListaCentrosCusto(QStringLiteral("MOV"), true, lista, chave);
-        PoeTexto(t, "RateioSCI", lista);
+        // One list per movement, whatever the number of its apportionment lines.
+        const QString chaveLista = QStringLiteral("MOV") + QString::number(chave);
+        auto lista = m_cache.constFind(chaveLista);
+        if (lista == m_cache.constEnd()) {
+            QString texto;
+            ListaCentrosCusto(QStringLiteral("MOV"), true, texto, chave);
+            lista = m_cache.insert(chaveLista, texto);
+        }
+        PoeTexto(t, "RateioSCI", *lista);
         PoeMoeda(t, "ImpostosRetidos", TKxDecimal(0, 4));
         t->Post();
         Passo();
@@ -1114,28 +1182,34 @@ QString TProcLibCtbe::MontaHistorico(const TProcLancamento& l)
 {
     using namespace finlibctbe;
     QString h = RemoveAccents(l.HistoricoMalha.toUpper());
-    auto troca = [&h](const char* token, const QString& valor) { h.replace(QString::fromLatin1(token), valor); };
-    troca("@CLIFOR", l.NomeCliFor);
-    troca("@DESCRICAO", l.Historico);
-    troca("@GRUPOPRODUTO", l.GrupoProduto);
-    troca("@DOCTOBAIXA", l.DoctoBaixa);
-    troca("@DOCTO", l.Docto.contains(QLatin1String("#Seq:")) ? QString() : l.Docto);
-    troca("@DESCRDED", l.DescricaoDeduc);
-    troca("@DESCRACR", l.DescricaoAcres);
-    troca("@BANCO", l.CodBanco);
-    troca("@DATA", l.Data.toString(QStringLiteral("dd/MM/yyyy")));
-    troca("@CAPROP", l.CodApropriacao);
-    troca("@APROP", l.Apropriacao);
-    troca("@CCCUSTO", l.CodCCusto);
-    troca("@CCUSTO", l.CCusto);
-    troca("@NOMEBANCO", l.BancoNomeCompleto);
-    troca("@IMPRETIDOS", NumeroGeral(l.ImpostosRetidos));
-    troca("@OBS", l.Observacao);
+    // Each value is worked out only when its token is there (a date or number
+    // text per entry costs more than the rest of the history).
+    auto troca = [&h](const char* token, const auto& valor) {
+        const QLatin1String t(token);
+        if (h.contains(t))
+            h.replace(t, valor());
+    };
+    troca("@CLIFOR", [&] { return l.NomeCliFor; });
+    troca("@DESCRICAO", [&] { return l.Historico; });
+    troca("@GRUPOPRODUTO", [&] { return l.GrupoProduto; });
+    troca("@DOCTOBAIXA", [&] { return l.DoctoBaixa; });
+    troca("@DOCTO", [&] { return l.Docto.contains(QLatin1String("#Seq:")) ? QString() : l.Docto; });
+    troca("@DESCRDED", [&] { return l.DescricaoDeduc; });
+    troca("@DESCRACR", [&] { return l.DescricaoAcres; });
+    troca("@BANCO", [&] { return l.CodBanco; });
+    troca("@DATA", [&] { return l.Data.toString(QStringLiteral("dd/MM/yyyy")); });
+    troca("@CAPROP", [&] { return l.CodApropriacao; });
+    troca("@APROP", [&] { return l.Apropriacao; });
+    troca("@CCCUSTO", [&] { return l.CodCCusto; });
+    troca("@CCUSTO", [&] { return l.CCusto; });
+    troca("@NOMEBANCO", [&] { return l.BancoNomeCompleto; });
+    troca("@IMPRETIDOS", [&] { return NumeroGeral(l.ImpostosRetidos); });
+    troca("@OBS", [&] { return l.Observacao; });
     if (h.contains(QLatin1String("@FORDEST"))) {
         const QString nome = Valor1(QStringLiteral("SELECT DISTINCT f.NOME FROM FINCPAG p INNER JOIN ALLCLIFOR f "
                                                    "ON f.PK_CLIFOR = p.FK_CLIFOR WHERE p.FK_ORIGEMDOCID = :K"),
                                     {{QStringLiteral("K"), l.Orig}});
-        troca("@FORDEST", nome.isEmpty() ? QStringLiteral(" ") : QStringLiteral("Empresa Destino: ") + nome);
+        h.replace(QLatin1String("@FORDEST"), nome.isEmpty() ? QStringLiteral(" ") : QStringLiteral("Empresa Destino: ") + nome);
     }
     return h;
 }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QVariant>
 #include <QString>
@@ -16,6 +17,7 @@
 class TGREquation;
 class TGRMetaData;
 class TKxDataSet;
+class TKxField;
 
 // What a release covers (one byte of flags).
 enum TRegistroLib : quint8 {
@@ -135,7 +137,16 @@ private:
     QString Valor1(const QString& sql, const QVariantMap& params);
     void DepoisDeRolar();
     QString CodigoBanco(int conta);
-
+    // Columns of the release's own data sets, by name: while the release
+    // runs, each name is looked up once per data set and then reached by
+    // pointer (row after row of tens of columns).
+    TKxField* Campo(TKxDataSet* ds, const char* nome);
+    QString Texto(TKxDataSet* ds, const char* campo);
+    int Inteiro(TKxDataSet* ds, const char* campo);
+    TKxDecimal Moeda(TKxDataSet* ds, const char* campo);
+    void PoeTexto(TKxDataSet* ds, const char* campo, const QString& valor);
+    void PoeValor(TKxDataSet* ds, const char* campo, const QVariant& valor);
+    void PoeMoeda(TKxDataSet* ds, const char* campo, const TKxDecimal& valor);
     std::unique_ptr<TProcLibCtbeParams> m_params;
     std::unique_ptr<TKxDataSet> m_dataSets[10];
     std::unique_ptr<TMalha> m_malhas[3];  // provision, settlement, fiscal
@@ -145,7 +156,8 @@ private:
     QSet<int> m_fontes[3];          // source keys of payables, receivables, movements
     QHash<QString, QString> m_cache;
     QHash<QString, QVector<QVariant>> m_linhasCache;
-    QHash<int, std::optional<TKxDecimal>> m_liquidos;  // net value by write-off (settlement) or title
+    QHash<QPair<const TKxDataSet*, const char*>, TKxField*> m_campos;  // only while Executar runs
+    bool m_executando = false;
     int m_totalPassos = 0;
     int m_passos = 0;
     int m_lote = 0;
