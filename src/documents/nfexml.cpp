@@ -3,6 +3,7 @@
 #include "kxexception.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -62,10 +63,24 @@ void Recusa()
     throw EKxError(TNFeXml::MsgInvalido);
 }
 
+QString Milhares(qint64 numero)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(numero);
+}
+
+void ConfereTamanho(qint64 tamanho)
+{
+    if (tamanho > TNFeXml::TamanhoMaximo)
+        throw EKxError(TNFeXml::MsgTamanho.arg(Milhares(tamanho), Milhares(TNFeXml::TamanhoMaximo)));
+}
+
 } // namespace nfexml
 
 const QString TNFeXml::Namespace = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 const QString TNFeXml::MsgInvalido = QStringLiteral("-O arquivo não é um XML de NF-e válido.");
+const QString TNFeXml::MsgTamanho =
+    QStringLiteral("-O arquivo tem %1 bytes, mais do que uma NF-e pode ter (até %2 bytes); ele não foi lido.");
+const QString TNFeXml::MsgItens = QStringLiteral("-A NF-e tem %1 itens; o leiaute permite no máximo %2.");
 
 const TNoXml* TNoXml::Filho(const QString& caminho) const
 {
@@ -102,12 +117,14 @@ QString TNoXml::Valor(const QString& caminho) const
 TNFeXml TNFeXml::Le(const QByteArray& conteudo)
 {
     using namespace nfexml;
+    ConfereTamanho(conteudo.size());
     // No network, no external entities, no DTD: the file is only data.
     const int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     TDocumento documento;
     if (!conteudo.isEmpty())
         documento.Doc = xmlReadMemory(conteudo.constData(), int(conteudo.size()), "nfe.xml", nullptr, opcoes);
-    if (!documento.Doc)
+    // An NF-e has no DTD; one could only declare entities or IDs of its own.
+    if (!documento.Doc || documento.Doc->intSubset)
         Recusa();
     const xmlNode* raiz = xmlDocGetRootElement(documento.Doc);
     if (!raiz || !DaNFe(raiz))
@@ -125,15 +142,32 @@ TNFeXml TNFeXml::Le(const QByteArray& conteudo)
     xml.m_infNFe = Copia(inf);
     if (xml.Id().isEmpty())
         Recusa();
+    const qsizetype itens = xml.Itens().size();
+    if (itens > ItensMaximo)
+        throw EKxError(MsgItens.arg(itens).arg(ItensMaximo));
+    if (nfe != raiz)
+        if (const xmlNode* protocolo = FilhoNFe(FilhoNFe(raiz, "protNFe"), "infProt")) {
+            xml.m_protocolo = Copia(protocolo);
+            xml.m_temProtocolo = true;
+        }
     return xml;
 }
 
 TNFeXml TNFeXml::LeArquivo(const QString& caminho)
 {
+    return Le(LeConteudoArquivo(caminho));
+}
+
+QByteArray TNFeXml::LeConteudoArquivo(const QString& caminho)
+{
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw EKxError(QStringLiteral("-Não foi possível abrir o arquivo %1.").arg(caminho));
-    return Le(arquivo.readAll());
+    nfexml::ConfereTamanho(arquivo.size());
+    // A file that grows after the look at its size is still cut at the limit.
+    const QByteArray conteudo = arquivo.read(TamanhoMaximo + 1);
+    nfexml::ConfereTamanho(conteudo.size());
+    return conteudo;
 }
 
 QString TNFeXml::Id() const

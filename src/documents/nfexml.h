@@ -29,15 +29,25 @@ struct TNoXml {
 // "nfeProc" holding one). Only elements of the NF-e namespace count, so
 // comments, prefixes, other namespaces and the order of attributes change
 // nothing. A file that is not well-formed XML, or holds no NF-e, is refused
-// before anything is read from it.
+// before anything is read from it; so is a file larger than any NF-e can be.
 class TNFeXml final {
 public:
     static const QString Namespace;
     static const QString MsgInvalido;
+    static const QString MsgTamanho;
+    static const QString MsgItens;
+    // The layout allows 990 items and the authority takes no message above
+    // 500 KB; 5 MiB leaves room for indented files and still keeps a file of
+    // millions of items from being read whole.
+    static constexpr qint64 TamanhoMaximo = 5 * 1024 * 1024;
+    static constexpr int ItensMaximo = 990;
 
-    // Raises the refusal MsgInvalido on a file that cannot be used.
+    // Raises the refusal MsgInvalido on a file that cannot be used, MsgTamanho
+    // on one beyond TamanhoMaximo, MsgItens on a note beyond ItensMaximo.
     static TNFeXml Le(const QByteArray& conteudo);
     static TNFeXml LeArquivo(const QString& caminho);
+    // The bytes of the file, refused by its size before it is read.
+    static QByteArray LeConteudoArquivo(const QString& caminho);
 
     const QByteArray& Conteudo() const { return m_conteudo; }
     // The "infNFe" element.
@@ -54,6 +64,9 @@ public:
     QString Valor(const QString& caminho) const;
     // The "det" elements in document order.
     QList<const TNoXml*> Itens() const;
+    // The authority's answer beside the note ("infProt" of the "protNFe" of an
+    // "nfeProc"); null when the file carries none.
+    const TNoXml* Protocolo() const { return m_temProtocolo ? &m_protocolo : nullptr; }
 
     // An XML decimal ("12.3450"): empty or missing as 0; raises the
     // refusal on a text that is no number.
@@ -67,4 +80,6 @@ public:
 private:
     QByteArray m_conteudo;
     TNoXml m_infNFe;
+    TNoXml m_protocolo;
+    bool m_temProtocolo = false;
 };

@@ -25,6 +25,24 @@ QString TImportaXMLNotaEntradaDao::NotaComChave(int empresa, const QString& chav
     return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
 }
 
+void TImportaXMLNotaEntradaDao::RegistraChave(int empresa, const QString& chave, qint64 nota)
+{
+    kxsql::Exec(GetDefaultConnection(),
+                QStringLiteral("INSERT INTO NOTAENTRADACHAVENFE (FK_EMPRESA, ID_NFE, FK_PEDIDONOTA) VALUES (:E, :C, :N)"),
+                {{QStringLiteral("E"), empresa}, {QStringLiteral("C"), chave.trimmed().toUpper()}, {QStringLiteral("N"), nota}});
+}
+
+QString TImportaXMLNotaEntradaDao::NotaDaChaveRegistrada(int empresa, const QString& chave)
+{
+    const QVector<kxsql::TRow> linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT P.NUMERO FROM NOTAENTRADACHAVENFE K "
+                       "INNER JOIN PEDIDONOTA P ON (P.PK_PEDIDONOTA = K.FK_PEDIDONOTA) "
+                       "WHERE K.FK_EMPRESA = :E AND K.ID_NFE = :C"),
+        {{QStringLiteral("E"), empresa}, {QStringLiteral("C"), chave.trimmed().toUpper()}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
+}
+
 QString TImportaXMLNotaEntradaDao::ProdutoDoFornecedor(qint64 fornecedor, const QString& codigo)
 {
     const QVector<kxsql::TRow> linhas = kxsql::Select(

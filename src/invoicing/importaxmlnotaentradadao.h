@@ -18,6 +18,13 @@ public:
     // The number of the company's incoming note, not cancelled, that holds the
     // access key; empty when none.
     static QString NotaComChave(int empresa, const QString& chave);
+    // Takes the key for the note in the caller's transaction: the table's
+    // primary key (company, key) lets one live incoming note of the company
+    // hold it, so a second import saving at once fails on its insert. The
+    // row is freed when the note is cancelled or deleted.
+    static void RegistraChave(int empresa, const QString& chave, qint64 nota);
+    // The number of the note that holds the key in the key table; empty when none.
+    static QString NotaDaChaveRegistrada(int empresa, const QString& chave);
     // The supplier's product of its own code; empty when no relation has it.
     static QString ProdutoDoFornecedor(qint64 fornecedor, const QString& codigo);
     static bool ProdutoExiste(const QString& produto);

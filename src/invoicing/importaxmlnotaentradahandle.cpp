@@ -1,6 +1,7 @@
 #include "importaxmlnotaentradahandle.h"
 
 #include "importaxmlnotaentradadao.h"
+#include "nfeentradaverificacao.h"
 
 #include "atendimentopedidocompraxml.h"
 #include "businessguards.h"
@@ -145,6 +146,10 @@ TImportaXMLNotaEntradaHandle::~TImportaXMLNotaEntradaHandle() = default;
 void TImportaXMLNotaEntradaHandle::CarregaNota(const QByteArray& conteudo)
 {
     const TNFeXml xml = TNFeXml::Le(conteudo);
+    // Nothing of a file is used before it shows to be the authority's note
+    // and its amounts add up.
+    const TNFeEntradaVerificacao::TAutenticidade autenticidade = TNFeEntradaVerificacao::VerificaAutenticidade(xml);
+    TNFeEntradaVerificacao::VerificaValores(xml);
     const QString empresa = ixn::CnpjEmpresa();
     const QString emitente = ixn::Digitos(xml.CnpjCpf(QStringLiteral("emit")));
     const QString destino = ixn::Digitos(xml.CnpjCpf(QStringLiteral("dest")));
@@ -153,7 +158,10 @@ void TImportaXMLNotaEntradaHandle::CarregaNota(const QByteArray& conteudo)
     const QString anterior = TImportaXMLNotaEntradaDao::NotaComChave(ixn::Empresa(), xml.Chave());
     if (!anterior.isEmpty())
         throw EKxError(MsgJaImportada.arg(anterior));
+    if (!autenticidade.Autorizada)
+        TNFeEntradaVerificacao::ConfirmaSemProtocolo(xml);
     m_xml = xml;
+    m_assinatura = autenticidade.Assinatura;
 
     TNotaEntrada& nota = *m_nota;
     TBusinessSemValidacao semValidacao(&nota);
@@ -653,24 +661,36 @@ void TImportaXMLNotaEntradaHandle::CarregaTotais()
 qint64 TImportaXMLNotaEntradaHandle::GravaNota()
 {
     TNotaEntrada& nota = *m_nota;
-    TKxTransacao transacao;
-    // Another import of the same file may have been saved meanwhile.
-    const QString anterior = TImportaXMLNotaEntradaDao::NotaComChave(ixn::Empresa(), m_xml.Chave());
-    if (!anterior.isEmpty())
-        throw EKxError(MsgJaImportada.arg(anterior));
-    {
-        TBusinessSemValidacao semValidacao(&nota);
-        if (!nota.IsEditing())
-            nota.Edit();
-        nota.SetFieldAsString(TNota::TextoRetorno, QStringLiteral("KOVA ERP: NF-e Importada Através de XML."));
-        nota.SetFieldAsString(TNota::XMLNFe, QString::fromUtf8(m_xml.Conteudo()));
-        const TPedidoNotaCondPagto* parcelas = nota.GetCondPagtoCustom();
-        if (!parcelas || const_cast<TPedidoNotaCondPagto*>(parcelas)->RecordCount() == 0)
-            nota.SetFieldDecimal(TPedidoNota::totalGeralFinanceiro, TKxDecimal());
-        nota.Post();
-        nota.ApplyUpdates(0);
+    const int empresa = ixn::Empresa();
+    try {
+        TKxTransacao transacao;
+        // Another import of the same file may have been saved meanwhile.
+        const QString anterior = TImportaXMLNotaEntradaDao::NotaComChave(empresa, m_xml.Chave());
+        if (!anterior.isEmpty())
+            throw EKxError(MsgJaImportada.arg(anterior));
+        {
+            TBusinessSemValidacao semValidacao(&nota);
+            if (!nota.IsEditing())
+                nota.Edit();
+            nota.SetFieldAsString(TNota::TextoRetorno, QStringLiteral("KOVA ERP: NF-e Importada Através de XML."));
+            nota.SetFieldAsString(TNota::XMLNFe, QString::fromUtf8(m_xml.Conteudo()));
+            const TPedidoNotaCondPagto* parcelas = nota.GetCondPagtoCustom();
+            if (!parcelas || const_cast<TPedidoNotaCondPagto*>(parcelas)->RecordCount() == 0)
+                nota.SetFieldDecimal(TPedidoNota::totalGeralFinanceiro, TKxDecimal());
+            nota.Post();
+            nota.ApplyUpdates(0);
+        }
+        // The check above reads what others committed; the key's row is what
+        // two imports saving at once cannot both write.
+        TImportaXMLNotaEntradaDao::RegistraChave(empresa, m_xml.Chave(), nota.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
+        transacao.Commit();
+    } catch (const EKxDatabaseError& erro) {
+        if (!erro.IsUniqueViolation() ||
+            !erro.ServerMessage().contains(QLatin1String("PK_NOTAENTRADACHAVENFE"), Qt::CaseInsensitive))
+            throw;
+        const QString outra = TImportaXMLNotaEntradaDao::NotaDaChaveRegistrada(empresa, m_xml.Chave());
+        throw EKxError(MsgJaImportada.arg(outra));
     }
-    transacao.Commit();
     return nota.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
 }
 

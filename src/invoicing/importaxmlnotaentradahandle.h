@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kxvalues.h"
+#include "nfeassinatura.h"
 #include "nfexml.h"
 
 #include <QHash>
@@ -16,9 +17,12 @@ class TPedidoEntrada;
 // the header, the supplier and carrier found by their CNPJ/CPF, the items
 // matched to products by the supplier's codes (or by a product of the same
 // key), their taxes as the supplier stated them, the instalments and the
-// messages. The note reaches the database only in GravaNota, in one
-// transaction, and an NF-e already on a live incoming note of the company is
-// refused before anything is read.
+// messages. A file is used only once its key, signature and protocol show it
+// is the note the authority authorised (a note without a protocol only when
+// the user says so) and its amounts add up. The note reaches the database
+// only in GravaNota, in one transaction, and an NF-e already on a live
+// incoming note of the company is refused before anything is read and, when
+// two imports of it save at once, by the key's row that only one can write.
 class TImportaXMLNotaEntradaHandle final {
 public:
     TImportaXMLNotaEntradaHandle();
@@ -44,7 +48,8 @@ public:
     static const QString MsgCodigosRepetidos;
     static const QString MsgValorDifereDoPedido;
 
-    // Company check, re-import check, header, supplier and carrier.
+    // Authenticity and amounts, company check, re-import check, header,
+    // supplier and carrier.
     void CarregaNota(const QByteArray& conteudo);
     // One row per item with its matched product (Fk_Produto empty when none).
     void CarregaProdutos();
@@ -89,6 +94,8 @@ public:
     TKxDataSet* Itens() const { return m_itens.get(); }
     bool CodigosRepetidos() const { return m_codigosRepetidos; }
     const TNFeXml& Xml() const { return m_xml; }
+    // Who signed the file loaded, as its certificate says (chain not checked).
+    const TNfeAssinatura::TVerificacao& Assinatura() const { return m_assinatura; }
 
 private:
     qint64 BuscaFornecedor();
@@ -116,5 +123,6 @@ private:
     // The order each note item was tied to, by the item's key.
     QHash<qint64, qint64> m_pedidoDoItem;
     TNFeXml m_xml;
+    TNfeAssinatura::TVerificacao m_assinatura;
     bool m_codigosRepetidos = false;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QString>
 
 class TCertificadoA1;
 typedef struct _xmlDoc xmlDoc;
@@ -15,6 +17,24 @@ public:
     ~TNfeAssinatura();
     TNfeAssinatura(const TNfeAssinatura&) = delete;
     TNfeAssinatura& operator=(const TNfeAssinatura&) = delete;
+
+    // What the signature of a received note says of it, once it verified.
+    struct TVerificacao {
+        // The signer's certificate: its subject's name and validity. The chain
+        // is never required (installations carry no ICP-Brasil roots), only told.
+        QString Titular;
+        QDateTime ValidoDe;
+        QDateTime ValidoAte;
+        // The digest of infNFe as the signature states it, which the
+        // authority's protocol repeats in digVal.
+        QString DigestValue;
+    };
+    // Verifies the enveloped signature of a received NF-e ("NFe" or an
+    // "nfeProc" holding one): a single reference to infNFe's own Id, only the
+    // manual's transforms, the digest over infNFe and the signature value with
+    // the key of the certificate in X509Data. Raises a refusal that says what
+    // does not hold.
+    static TVerificacao VerificaNota(const QByteArray& xml);
 
     // Signs a note and checks the signed note against the note schema; returns the signed XML.
     QByteArray AssinarNota(const QByteArray& xml);

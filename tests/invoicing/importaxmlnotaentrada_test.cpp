@@ -2,8 +2,7 @@
 // by the supplier's codes or by product key, taxes as stated, instalments,
 // messages and the file itself, saved whole once; files of another company,
 // malformed ones and a second import of the same NF-e are refused.
-#include "importaxmlnotaentradahandle.h"
-#include "nfefornecedor_fixture.h"
+#include "importaxmlnotaentrada_fixture.h"
 
 #include "calculoimpostositem.h"
 #include "compras.h"
@@ -28,102 +27,9 @@
 #include <functional>
 #include <ostream>
 
-inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
-
 namespace {
 
-using namespace nfefornecedor;
-
-class TSemImpostos final : public TCalculoImpostosItem {
-public:
-    void Calcula() override {}
-};
-
-QString MensagemDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const EKxError& error) {
-        return error.Message().trimmed();
-    }
-    return QStringLiteral("<no exception>");
-}
-
-// Supplier 100 sells F1 as product P1; product F2 exists by its own key.
-class ImportaXmlNotaEntradaTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_db.Execute({
-            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, SITUACAO, CPF) "
-            "VALUES (100, 'FORNECEDOR', '1', 'J', 'A', '11.222.333/0001-81')",
-            "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENDDEFAULT, ENDERECO, FK_UF) "
-            "VALUES (1001, 100, 1, '1', '1', 'RUA A', 'SP')",
-            "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, COMPRA) VALUES (1, 'COMPRA', '1')",
-            // The supplier's duplicates are the instalments: a customizable condition.
-            "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, FK_CONDPAGTOESPEC) VALUES (1, 'DUPLICATAS', 5)",
-            "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO) VALUES ('M1', 'COMPRA')",
-            "INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO, FK_EMPRESAS) VALUES (13, 'ENTRADA', 1)",
-            "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO) VALUES ('E', 'ENTRADA', '1')",
-            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 1) "
-            "MATCHING (PK_UNIDADEFISICA)",
-            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('UN', 'UNIDADE', 1) "
-            "MATCHING (PK_UNIDADEFISICA)",
-            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('P1', 'PARAFUSO', 'CX')",
-            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) VALUES ('F2', 'ARRUELA', 'UN')",
-            "INSERT INTO FATFORNECEDORPRODUTO (PK_FORNECEDORPRODUTO, FK_PRODUTO, FK_CLIFOR, CODPRODFORNECEDOR) "
-            "VALUES (GEN_ID(FATFORNECEDORPRODUTO, 1), 'P1', 100, 'f1')",
-            "UPDATE ALLEMPRESAS SET CNPJ = '99.888.777/0001-66' WHERE PK_EMPRESAS = 1",
-        });
-        RunTimeSession()->SetCompany(1);
-        RunTimeSession()->GetERPInfo()->IdCooperador = 1;
-        RunTimeSession()->GetSession()->GetEmpresa()->LoadByPk(1);
-        m_fabrica = TCalculoImpostosItem::Fabrica();
-        TCalculoImpostosItem::InstalaFabrica(
-            [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TSemImpostos>(); });
-        InstalaFaturamento();
-    }
-
-    void TearDown() override { TCalculoImpostosItem::InstalaFabrica(m_fabrica); }
-
-    QString Texto(const QString& sql)
-    {
-        QStringList linhas;
-        for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), sql)) {
-            QStringList partes;
-            for (const QVariant& valor : linha)
-                partes << kxsql::Text(valor).trimmed();
-            linhas << partes.join(QLatin1Char(' '));
-        }
-        return linhas.join(QLatin1String(" | "));
-    }
-
-    // The whole import of the file, as the wizard runs it page by page.
-    // The note complement chosen in the wizard.
-    static void Complementa(TImportaXMLNotaEntradaHandle& handle)
-    {
-        handle.Complemento.fk_condPagto = 1;
-        handle.Complemento.fk_serieNota = QStringLiteral("E");
-        handle.Complemento.fk_operNota = 1;
-        handle.Complemento.fk_macro = QStringLiteral("M1");
-        handle.Complemento.fk_operFisica = 13;
-    }
-
-    static qint64 Importa(const QByteArray& xml)
-    {
-        TImportaXMLNotaEntradaHandle handle;
-        Complementa(handle);
-        handle.CarregaNota(xml);
-        handle.CarregaProdutos();
-        handle.LocalizaProdutosPorCodigo();
-        handle.CarregaItens();
-        handle.CarregaTitulos();
-        return handle.GravaNota();
-    }
-
-    TKxTestDatabase m_db;
-    TCalculoImpostosItem::TFabrica m_fabrica;
-};
+using namespace importaxmlteste;
 
 TEST_F(ImportaXmlNotaEntradaTest, TheFixtureIsValidAgainstTheOfficialSchema)
 {
@@ -364,8 +270,9 @@ TEST_F(ImportaXmlNotaEntradaTest, AProductGroupIsChosenByTheFirstWordOfTheDescri
         TKxScriptedMessageSink caixas;
         TFixture fixture;
         fixture.CodigoItem2 = QStringLiteral("NOVO");
-        QByteArray xml = NotaFornecedor(fixture);
+        QByteArray xml = NotaNaoAssinada(fixture);
         xml.replace("<xProd>ARRUELA</xProd>", "<xProd>" + QByteArray(caso.Descricao) + "</xProd>");
+        xml = Assina(xml);
         TImportaXMLNotaEntradaHandle handle;
         Complementa(handle);
         handle.CarregaNota(xml);
@@ -449,7 +356,7 @@ TEST_F(ImportaXmlNotaEntradaTest, TheCfopComesFromTheFormulaByTheSuppliersState)
 TEST_F(ImportaXmlNotaEntradaTest, AnImportDeclarationIsKeptOnItsItemOnly)
 {
     TKxScriptedMessageSink caixas;
-    QByteArray xml = NotaFornecedor();
+    QByteArray xml = NotaNaoAssinada();
     const QByteArray di =
         "<DI><nDI>2612345678</nDI><dDI>2026-11-20</dDI><xLocDesemb>PORTO DE SANTOS</xLocDesemb>"
         "<UFDesemb>SP</UFDesemb><dDesemb>2026-11-25</dDesemb><tpViaTransp>1</tpViaTransp><vAFRMM>12.50</vAFRMM>"
@@ -458,7 +365,7 @@ TEST_F(ImportaXmlNotaEntradaTest, AnImportDeclarationIsKeptOnItsItemOnly)
     const qsizetype fim = xml.indexOf("</prod>");
     ASSERT_GT(fim, 0);
     xml.insert(fim, di);
-    const qint64 chave = Importa(xml);
+    const qint64 chave = Importa(Assina(xml));
     EXPECT_EQ(Texto("SELECT I.FK_PRODUTO, E.NUMDI, E.DATADI, E.LOCALDESEMB, E.UFDESEMB, E.DATADESEMB, E.CODEXPORTADOR, "
                     "E.VIATRANSPORTE, E.VLRADICIONALMARINHA, E.FORMAIMPORT FROM ITEMPEDIDONOTA I "
                     "JOIN ITEMNOTAENTRADA E ON E.PK_ITEMPEDIDONOTA = I.PK_ITEMPEDIDONOTA WHERE I.FK_PEDIDONOTA = " +
@@ -472,8 +379,9 @@ TEST_F(ImportaXmlNotaEntradaTest, AQuotedDescriptionFindsItsProductWhenThePrefer
                   "VALUES ('Q1', 'TUBO PVC', 'TUBO 1/2`` PVC', 'UN')"});
     TFixture fixture;
     fixture.CodigoItem2 = QStringLiteral("NOVO");
-    QByteArray xml = NotaFornecedor(fixture);
+    QByteArray xml = NotaNaoAssinada(fixture);
     xml.replace("<xProd>ARRUELA</xProd>", "<xProd>TUBO 1/2&quot; PVC</xProd>");
+    xml = Assina(xml);
     for (const char* preferencia : {"1", "0"}) {
         SCOPED_TRACE(preferencia);
         m_db.Execute({QStringLiteral("UPDATE FATPREFERENCIA SET PESQDESCRICAOIMPORTXML = '%1'").arg(preferencia)});
@@ -514,11 +422,15 @@ TEST(ImportaXmlFatorConversao, PiecesOverQuantityWeightUnderItOtherUnitsZero)
 TEST_F(ImportaXmlNotaEntradaTest, TheSuppliersLineDiscountBecomesTheItemsDiscountPercent)
 {
     TKxScriptedMessageSink caixas;
-    QByteArray xml = NotaFornecedor();
+    QByteArray xml = NotaNaoAssinada();
     const qsizetype fim = xml.indexOf("<indTot>1</indTot>");
     ASSERT_GT(fim, 0);
     xml.insert(fim, "<vDesc>10.00</vDesc>");
-    const qint64 chave = Importa(xml);
+    // The note's totals and instalments follow the discount, as the supplier's program writes them.
+    xml.replace("<vDesc>0.00</vDesc>", "<vDesc>10.00</vDesc>");
+    xml.replace("<vNF>405.00</vNF>", "<vNF>395.00</vNF>");
+    xml.replace("<vDup>300.00</vDup>", "<vDup>290.00</vDup>");
+    const qint64 chave = Importa(Assina(xml));
     EXPECT_EQ(Texto("SELECT FK_PRODUTO, PERCDESCONTO, TOTALLIQUIDO FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = " +
                     QString::number(chave) + " ORDER BY FK_PRODUTO DESC"),
               "P1 10.000000 90.00 | F2 0.000000 300.00");
@@ -553,9 +465,10 @@ TEST_F(ImportaXmlNotaEntradaTest, AFileWithoutDuplicatesStartsFromTheConditionsI
                   "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS, PERCENTUAL) VALUES (21, 2, 30, 50)",
                   "INSERT INTO FATPARCCONDPAGTO (PK_PARCCONDPAGTO, FK_CONDPAGTO, DIAS, PERCENTUAL) VALUES (22, 2, 60, 50)"});
     TKxScriptedMessageSink caixas;
-    QByteArray xml = NotaFornecedor();
+    QByteArray xml = NotaNaoAssinada();
     const qsizetype inicio = xml.indexOf("<cobr>");
     xml.remove(inicio, xml.indexOf("</cobr>") + 7 - inicio);
+    xml = Assina(xml);
     TImportaXMLNotaEntradaHandle handle;
     Complementa(handle);
     handle.Complemento.fk_condPagto = 2;
@@ -614,10 +527,10 @@ protected:
     // Item 1 (F1, product P1) names the order.
     static QByteArray ComPedido()
     {
-        QByteArray xml = NotaFornecedor();
+        QByteArray xml = NotaNaoAssinada();
         const qsizetype fim = xml.indexOf("<indTot>1</indTot></prod>") + int(strlen("<indTot>1</indTot>"));
         xml.insert(fim, "<xPed>PC-77</xPed>");
-        return xml;
+        return Assina(xml);
     }
 };
 

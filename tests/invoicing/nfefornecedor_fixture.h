@@ -1,13 +1,19 @@
 #pragma once
 
 // A supplier's NF-e 4.00 (or 2.00) in the official layout, billed to the
-// test company, for the import of supplier XML files.
+// test company, for the import of supplier XML files: signed with the test
+// certificate and carrying the authority's protocol, as a supplier sends it.
+#include "../nfe/certificadoteste.h"
+
+#include "certificadoa1.h"
+#include "nfeassinatura.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace nfefornecedor {
 
-inline const QString kChave = QStringLiteral("35261211222333000181550010000012341000012340");
+inline const QString kChave = QStringLiteral("35261211222333000181550010000012341000012349");
 
 // Supplier 11.222.333/0001-81 bills company 99.888.777/0001-66: item 1 F1
 // (4 CX, ICMS 18 %, IPI 5 %), item 2 F2 (10 UN under CSOSN 102); freight by
@@ -21,9 +27,18 @@ struct TFixture {
     QString UnidadeItem2 = QStringLiteral("UN");
     // The carrier group of `transp`, when any.
     QString Transporta;
+    // The authority's protocol: its status and the key it names (empty: the
+    // note's own); none at all without `Protocolo`.
+    bool Protocolo = true;
+    // The access key of the Id.
+    QString Chave = kChave;
+    QString CStat = QStringLiteral("100");
+    QString ChaveProtocolo;
 };
 
-inline QByteArray NotaFornecedor(const TFixture& f = {})
+// The note as the supplier's program writes it before signing; the
+// protocol's digVal waits as "@DIGVAL@" for Assina.
+inline QByteArray NotaNaoAssinada(const TFixture& f = {})
 {
     const bool novo = f.Versao == QLatin1String("4.00");
     const QString data = novo ? QStringLiteral("<dhEmi>2026-12-10T09:15:00-03:00</dhEmi>")
@@ -35,7 +50,7 @@ inline QByteArray NotaFornecedor(const TFixture& f = {})
                "<infNFe versao=\"%5\" Id=\"NFe%1\">"
                "<ide><cUF>35</cUF><cNF>00001234</cNF><natOp>VENDA</natOp><mod>55</mod><serie>1</serie>"
                "<nNF>1234</nNF>%6<tpNF>1</tpNF><idDest>1</idDest>"
-               "<cMunFG>3550308</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>0</cDV><tpAmb>2</tpAmb>"
+               "<cMunFG>3550308</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>9</cDV><tpAmb>2</tpAmb>"
                "<finNFe>1</finNFe><indFinal>0</indFinal><indPres>9</indPres><procEmi>0</procEmi>"
                "<verProc>1.0</verProc></ide>"
                "<emit><CNPJ>11222333000181</CNPJ><xNome>FORNECEDOR</xNome><enderEmit><xLgr>RUA A</xLgr><nro>1</nro>"
@@ -72,22 +87,36 @@ inline QByteArray NotaFornecedor(const TFixture& f = {})
                "<pag><detPag><tPag>15</tPag><vPag>405.00</vPag></detPag></pag>"
                "<infAdic><infCpl>%4</infCpl></infAdic>"
                "</infNFe>"
-               "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
-               "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-               "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-               "<Reference URI=\"#NFe%1\"><Transforms>"
-               "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-               "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
-               "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
-               "<DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</DigestValue></Reference></SignedInfo>"
-               "<SignatureValue>AAAA</SignatureValue><KeyInfo><X509Data><X509Certificate>AAAA</X509Certificate>"
-               "</X509Data></KeyInfo></Signature></NFe>"
-               "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>%1</chNFe>"
-               "<dhRecbto>2026-12-10T09:20:00-03:00</dhRecbto><nProt>135260000012345</nProt>"
-               "<digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat>"
-               "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
-        .arg(kChave, f.Destino, f.ModFrete, f.Complemento, f.Versao, data, f.CodigoItem2, f.UnidadeItem2, f.Transporta)
+               "</NFe>%10</nfeProc>")
+        .arg(f.Chave, f.Destino, f.ModFrete, f.Complemento, f.Versao, data, f.CodigoItem2, f.UnidadeItem2, f.Transporta,
+             !f.Protocolo ? QString()
+                          : QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
+                                           "<chNFe>%1</chNFe><dhRecbto>2026-12-10T09:20:00-03:00</dhRecbto>"
+                                           "<nProt>135260000012345</nProt><digVal>@DIGVAL@</digVal><cStat>%2</cStat>"
+                                           "<xMotivo>%3</xMotivo></infProt></protNFe>")
+                                .arg(f.ChaveProtocolo.isEmpty() ? f.Chave : f.ChaveProtocolo, f.CStat,
+                                     f.CStat == QLatin1String("110") ? QStringLiteral("Uso Denegado")
+                                                                     : QStringLiteral("Autorizado o uso da NF-e")))
         .toUtf8();
+}
+
+// Signs infNFe with the test certificate, and the protocol repeats the
+// signed digest as the authority does.
+inline QByteArray Assina(const QByteArray& xml)
+{
+    static TCertificadoA1 certificado;
+    if (!certificado.Carregado())
+        certificado.CarregaArquivo(nfeteste::TCertificadoTeste::Instancia().Pfx(), nfeteste::TCertificadoTeste::Senha);
+    TNfeAssinatura assinatura(certificado);
+    QByteArray assinado = assinatura.Assinar(xml, "infNFe", nullptr);
+    const qsizetype inicio = assinado.indexOf("<DigestValue>") + qsizetype(sizeof "<DigestValue>") - 1;
+    const QByteArray resumo = assinado.mid(inicio, assinado.indexOf("</DigestValue>") - inicio);
+    return assinado.replace("@DIGVAL@", resumo);
+}
+
+inline QByteArray NotaFornecedor(const TFixture& f = {})
+{
+    return Assina(NotaNaoAssinada(f));
 }
 
 } // namespace nfefornecedor

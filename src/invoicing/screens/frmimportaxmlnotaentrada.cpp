@@ -411,7 +411,7 @@ bool TFrmImportaXMLNotaEntrada::PodeAvancar(QWidget* nextPage)
         try {
             m_handle->CarregaComplemento(complemento);
             m_handle->Complemento.fk_serieNota = serie;
-            m_handle->CarregaNota(arquivo.readAll());
+            m_handle->CarregaNota(TNFeXml::LeConteudoArquivo(arquivo.fileName()));
         } catch (...) {
             KxShowError(std::current_exception());
             return false;
