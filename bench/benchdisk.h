@@ -3,7 +3,8 @@
 // Where a benchmark keeps its database: a folder on a real disk, so that each
 // commit waits for the disk as it does on a user's machine (forced writes on).
 // KOVA_BENCH_DIR chooses another folder; the folder and its file system are
-// printed with the figures.
+// printed with the figures. The smoke run (KxBench::Smoke) times nothing: its
+// folder goes under the test run's (KOVA_TEST_DIR, else the temporary folder).
 #include "fbdatabase.h"
 #include "kxconnection.h"
 #include "kxschema.h"
@@ -21,11 +22,33 @@
 #define TMPFS_MAGIC 0x01021994
 #endif
 
+namespace KxBench {
+
+// The smoke run of the test command (KOVA_BENCH_SMOKE set, not "0"): each
+// benchmark shrinks its data to a few rows and runs once, so that a change that
+// breaks it, or makes its two results disagree, fails the suite; its times mean nothing.
+inline bool Smoke()
+{
+    static const bool smoke =
+        qEnvironmentVariableIsSet("KOVA_BENCH_SMOKE") && qEnvironmentVariable("KOVA_BENCH_SMOKE") != QLatin1String("0");
+    return smoke;
+}
+
+// A size or a count of rounds: `normal` in a measuring run, `pequeno` in the smoke run.
+inline int Tamanho(int normal, int pequeno)
+{
+    return Smoke() ? pequeno : normal;
+}
+
+}  // namespace KxBench
+
 class TKxBenchFolder {
 public:
     TKxBenchFolder()
     {
         QString base = qEnvironmentVariable("KOVA_BENCH_DIR");
+        if (base.isEmpty() && KxBench::Smoke())
+            base = qEnvironmentVariableIsEmpty("KOVA_TEST_DIR") ? QDir::tempPath() : qEnvironmentVariable("KOVA_TEST_DIR");
         if (base.isEmpty())
             base = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data");
         m_path = base + QStringLiteral("/run-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
