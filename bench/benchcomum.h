@@ -254,7 +254,9 @@ class TKxSearchBench {
 public:
     TKxSearchBench(int& argc, char** argv) : m_app(argc, argv)
     {
-        qputenv("KOVA_TEST_DIR", m_folder.path().toUtf8());
+        // The smoke run copies the test run's template, as the tests do.
+        if (!KxBench::Smoke())
+            qputenv("KOVA_TEST_DIR", m_folder.path().toUtf8());
     }
     TKxSearchBench(const TKxSearchBench&) = delete;
     TKxSearchBench& operator=(const TKxSearchBench&) = delete;

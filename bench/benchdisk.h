@@ -6,8 +6,10 @@
 // printed with the figures. The smoke run (KxBench::Smoke) times nothing: its
 // folder goes under the test run's (KOVA_TEST_DIR, else the temporary folder).
 #include "fbdatabase.h"
+#include "kxexception.h"
 #include "kxconnection.h"
 #include "kxschema.h"
+#include "testdatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,14 +74,21 @@ private:
 
 // A new database in the bench folder, made as the program makes one (every
 // script applied, forced writes on), with a connection on it that is the
-// default connection while this lives.
+// default connection while this lives. The smoke run times nothing: it takes a
+// copy of the test run's template, made once from the same scripts.
 class TKxBenchDatabase {
 public:
     TKxBenchDatabase(const TKxBenchFolder& folder, const QString& fileName)
     {
         m_params.Database = folder.filePath(fileName);
         m_params.UserName = QStringLiteral("SYSDBA");
-        TKxSchema::CreateDatabase(m_params);
+        if (KxBench::Smoke()) {
+            if (!QFile::copy(TKxTestDatabase::TemplatePath(), m_params.Database))
+                throw EKxError(QStringLiteral("Não foi possível copiar o banco de testes para %1").arg(m_params.Database));
+            QFile::setPermissions(m_params.Database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        } else {
+            TKxSchema::CreateDatabase(m_params);
+        }
         m_connection.SetDataBase(m_params.Database);
         m_connection.SetUserName(m_params.UserName);
         TKxConnection::SetDefault(&m_connection);

@@ -156,7 +156,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    qputenv("KOVA_TEST_DIR", dir.path().toUtf8());
+    // (The smoke run copies the test run's template, as the tests do.)
+    if (!KxBench::Smoke())
+        qputenv("KOVA_TEST_DIR", dir.path().toUtf8());
     bool ok = true;
     try {
         TKxTestDatabase db;

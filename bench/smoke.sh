@@ -12,7 +12,10 @@ dir=$(mktemp -d "$base/bench-smoke-XXXXXX") || exit 1
 trap 'rm -rf "$dir"' EXIT
 log="$dir/saida.txt"
 rc=0
-(cd "$dir" && TMPDIR="$dir" KOVA_TEST_DIR="$dir" KOVA_BENCH_DIR="$dir" KOVA_BENCH_SMOKE=1 "$program") >"$log" 2>&1 || rc=$?
+# The databases are copies of the test run's template (KOVA_TEST_DIR, shared by
+# the run's test programs as they share it); without one, a template of its own.
+(cd "$dir" && TMPDIR="$dir" KOVA_TEST_DIR="${KOVA_TEST_DIR:-$dir}" KOVA_BENCH_DIR="$dir" KOVA_BENCH_SMOKE=1 \
+  "$program") >"$log" 2>&1 || rc=$?
 cat "$log"
 if [ "$rc" -ne 0 ] && [ "$rc" -ne 2 ]; then
   echo "smoke: $(basename "$program") ended with $rc" >&2

@@ -280,6 +280,11 @@ int main(int argc, char** argv)
             TFbConnectParams params;
             params.Database = filePath(QStringLiteral("kova.fdb"));
             params.UserName = QStringLiteral("SYSDBA");
+            // The smoke run starts on a copy of the test run's template: every script applied.
+            if (KxBench::Smoke() && !QFile::copy(TKxTestDatabase::TemplatePath(), params.Database)) {
+                std::fprintf(stderr, "no copy of the test template\n");
+                return 1;
+            }
             TKxSchema::EnsureDatabase(params, criado);
             criado.ExecuteImmediate(QStringLiteral("UPDATE WFCOOPERADOR SET TROCARSENHA = '0' WHERE LOGIN = 'ADMINISTRADOR'"));
         }
