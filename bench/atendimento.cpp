@@ -33,7 +33,8 @@
 namespace {
 
 // KOVA_BENCH_PEDIDOS measures fewer orders (a profile run).
-const int kPedidos = qEnvironmentVariableIsSet("KOVA_BENCH_PEDIDOS") ? qEnvironmentVariableIntValue("KOVA_BENCH_PEDIDOS") : 1000;
+const int kPedidos = qEnvironmentVariableIsSet("KOVA_BENCH_PEDIDOS") ? qEnvironmentVariableIntValue("KOVA_BENCH_PEDIDOS")
+                                                                     : KxBench::Tamanho(1000, 3);
 constexpr int kItens = 10;
 constexpr int kPrimeiroPedido = 10000;
 
@@ -267,6 +268,8 @@ int main(int argc, char** argv)
         std::printf("same rows by plain prepared statements, one transaction: %.2f s\n", simplesS);
         const double razao = handleS / simplesS;
         std::printf("ratio: %.2fx (goal: within 3x)\n", razao);
+        // The notes built were counted against the orders above.
+        KxBenchResultado("atendimento", handleS, simplesS, "s", TKxBenchMeta::Razao(3), true);
         return razao <= 3.0 ? 0 : 2;
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));

@@ -32,8 +32,8 @@ namespace {
 
 using KxBench::Texto;
 
-constexpr int kTitulos = 1000;
-constexpr int kRodadas = 3;
+const int kTitulos = KxBench::Tamanho(1000, 5);
+const int kRodadas = KxBench::Tamanho(3, 1);
 const QDate kEmissao(2026, 3, 2);
 const QDate kPagamento(2026, 3, 10);
 
@@ -289,6 +289,8 @@ int main(int argc, char** argv)
                     total / loteS, 1000.0 * loteS / total, total / planoS, 1000.0 * planoS / total);
         const bool ok = razao <= 2.0;
         std::printf("ratio %.2fx, ceiling 2x: %s\n", razao, ok ? "ok" : "MISSED");
+        // The rows of both sides were compared in each round.
+        KxBenchResultado("baixalote", 1000.0 * loteS / total, 1000.0 * planoS / total, "ms", TKxBenchMeta::Razao(2), true);
         return ok;
     };
     return KxRunPostingBench(argc, argv, QStringLiteral("baixalote.fdb"), mede);

@@ -27,6 +27,56 @@
 #include <optional>
 #include <utility>
 
+// What a benchmark's figure is held to: ours within a multiple of the ceiling,
+// ours under a time, or no goal known.
+struct TKxBenchMeta {
+    enum class TTipo { Nenhuma, Razao, Abaixo };
+    TTipo Tipo = TTipo::Nenhuma;
+    double Valor = 0;
+
+    static TKxBenchMeta Razao(double vezes) { return {TTipo::Razao, vezes}; }
+    static TKxBenchMeta Abaixo(double limite) { return {TTipo::Abaixo, limite}; }
+    static TKxBenchMeta Nenhuma() { return {}; }
+};
+
+// The line `scripts/kova.sh bench` collects and the smoke run checks, one per
+// figure, after everything else the figure prints: words "key=value" without
+// spaces. Ours and the ceiling are in `unidade`, the smaller the better (a
+// rate is turned into the time of one unit before it comes here), and the
+// ratio is ours over the ceiling. `concordam` tells whether our result equals
+// the ceiling's (rows, sums, bytes), nothing when the figure has no result of
+// its own to compare. Answers whether they agreed (nothing counts as agreeing).
+inline bool KxBenchResultado(const char* nome, double nosso, double teto, const char* unidade, TKxBenchMeta meta,
+                             std::optional<bool> concordam)
+{
+    const bool temTeto = teto > 0;
+    const double razao = temTeto ? nosso / teto : 0;
+    char meta_[32] = "-";
+    const char* cumpre = "-";
+    switch (meta.Tipo) {
+    case TKxBenchMeta::TTipo::Razao:
+        std::snprintf(meta_, sizeof meta_, "%gx", meta.Valor);
+        cumpre = temTeto && razao <= meta.Valor ? "met" : "short";
+        break;
+    case TKxBenchMeta::TTipo::Abaixo:
+        std::snprintf(meta_, sizeof meta_, "<%g%s", meta.Valor, unidade);
+        cumpre = nosso < meta.Valor ? "met" : "short";
+        break;
+    case TKxBenchMeta::TTipo::Nenhuma:
+        break;
+    }
+    char razao_[32] = "-";
+    char teto_[32] = "-";
+    if (temTeto) {
+        std::snprintf(razao_, sizeof razao_, "%.2fx", razao);
+        std::snprintf(teto_, sizeof teto_, "%.3f", teto);
+    }
+    std::printf("KOVA-BENCH name=%s ours=%.3f ceiling=%s unit=%s ratio=%s goal=%s met=%s agree=%s\n", nome, nosso, teto_,
+                unidade, razao_, meta_, cumpre, !concordam ? "-" : *concordam ? "yes" : "no");
+    std::fflush(stdout);
+    return concordam.value_or(true);
+}
+
 template <typename Values>
 double KxBenchMedian(Values values)
 {
@@ -204,7 +254,9 @@ class TKxSearchBench {
 public:
     TKxSearchBench(int& argc, char** argv) : m_app(argc, argv)
     {
-        qputenv("KOVA_TEST_DIR", m_folder.path().toUtf8());
+        // The smoke run copies the test run's template, as the tests do.
+        if (!KxBench::Smoke())
+            qputenv("KOVA_TEST_DIR", m_folder.path().toUtf8());
     }
     TKxSearchBench(const TKxSearchBench&) = delete;
     TKxSearchBench& operator=(const TKxSearchBench&) = delete;

@@ -1,7 +1,7 @@
 // Measures a business object against the bare data set: an order with 1,000
 // items created and saved, loaded, changed and saved, and deleted, on an
 // embedded database in a temporary folder. The object should stay within 3x.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "business.h"
 #include "fbdatabase.h"
 #include "kxconnection.h"
@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kItems = 1000;
-constexpr int kRounds = 5;
+const int kItems = KxBench::Tamanho(1000, 5);
+const int kRounds = KxBench::Tamanho(5, 1);
 
 class TBenchItem : public TBusiness {
 public:
@@ -64,7 +64,7 @@ struct TTimes {
     }
 };
 
-bool Report(const char* what, const TTimes& times, double goal = 3.0)
+bool Report(const char* name, const char* what, const TTimes& times, std::optional<bool> agree, double goal = 3.0)
 {
     const double object = TTimes::Median(times.object) / 1e6;
     const double bare = TTimes::Median(times.bare) / 1e6;
@@ -72,6 +72,7 @@ bool Report(const char* what, const TTimes& times, double goal = 3.0)
     const bool ok = ratio <= goal;
     std::printf("%-40s object %8.1f ms   data set %8.1f ms   ratio %.2fx (goal %.1fx)%s\n", what, object, bare, ratio,
                 goal, ok ? "" : " MISSED");
+    KxBenchResultado(name, object, bare, "ms", TKxBenchMeta::Razao(goal), agree);
     return ok;
 }
 
@@ -288,10 +289,14 @@ int main(int argc, char** argv)
                 remove.bare.push_back(timer.nsecsElapsed());
         }
         std::printf("order with %d items, median of %d rounds\n", kItems, kRounds);
-        ok = Report("create in memory and save", create, 1.5) && ok;
-        ok = Report("load by key", load) && ok;
-        ok = Report("change every item and save", change) && ok;
-        ok = Report("delete the order and its items, save", remove) && ok;
+        // Both sides deleted what they made: nothing is left of either.
+        const bool vazio = KxBench::Texto(connection, QStringLiteral("SELECT (SELECT COUNT(*) FROM BITEM) + "
+                                                                     "(SELECT COUNT(*) FROM BPEDIDO) FROM RDB$DATABASE")) ==
+                           QLatin1String("0");
+        ok = Report("business/create", "create in memory and save", create, std::nullopt, 1.5) && ok;
+        ok = Report("business/load", "load by key", load, std::nullopt) && ok;
+        ok = Report("business/change", "change every item and save", change, std::nullopt) && ok;
+        ok = Report("business/delete", "delete the order and its items, save", remove, vazio) && ok;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

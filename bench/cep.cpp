@@ -3,7 +3,7 @@
 // indexed select of the CEP row, and the load of mdb-export's text by
 // TCepImport beside a plain prepared insert loop of the same rows already in
 // memory. Both should stay within 2x.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "cephandle.h"
 #include "cepimport.h"
 #include "fbstatement.h"
@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int kCeps = 1000000;
-constexpr int kCidades = 5570;
-constexpr int kLookups = 2000;
-constexpr int kRounds = 5;
+const int kCeps = KxBench::Tamanho(1000000, 300);
+const int kCidades = KxBench::Tamanho(5570, 60);
+const int kLookups = KxBench::Tamanho(2000, 20);
+const int kRounds = KxBench::Tamanho(5, 1);
 
 const char* const kUfs[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
                             "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
@@ -133,12 +133,14 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-bool Report(const char* what, double ours, double ceiling, const char* unit, double goal = 2.0)
+bool Report(const char* name, const char* what, double ours, double ceiling, const char* unit, bool agree,
+            double goal = 2.0)
 {
     const double ratio = ceiling > 0 ? ours / ceiling : 0;
     const bool ok = ratio <= goal;
     std::printf("%-32s ours %10.3f %s   ceiling %10.3f %s   ratio %.2fx (goal %.1fx)%s\n", what, ours, unit, ceiling,
                 unit, ratio, goal, ok ? "" : " MISSED");
+    KxBenchResultado(name, ours, ceiling, QByteArray(unit).trimmed().constData(), TKxBenchMeta::Razao(goal), agree);
     return ok;
 }
 
@@ -154,7 +156,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    qputenv("KOVA_TEST_DIR", dir.path().toUtf8());
+    // (The smoke run copies the test run's template, as the tests do.)
+    if (!KxBench::Smoke())
+        qputenv("KOVA_TEST_DIR", dir.path().toUtf8());
     bool ok = true;
     try {
         TKxTestDatabase db;
@@ -187,6 +191,7 @@ int main(int argc, char** argv)
             linhas.push_back(LinhaDe(i));
 
         QElapsedTimer timer;
+        bool importados = false;
         const auto importa = [&] {
             QFile ceps(cepsCsv);
             QFile cidades(cidadesCsv);
@@ -196,7 +201,8 @@ int main(int argc, char** argv)
             timer.start();
             import.Importa(ceps, cidades, QStringLiteral("KovaCep.mdb"), QDateTime::currentDateTime());
             const double s = timer.nsecsElapsed() / 1e9;
-            if (import.Ceps() != kCeps || import.Cidades() != kCidades)
+            importados = import.Ceps() == kCeps && import.Cidades() == kCidades;
+            if (!importados)
                 std::fprintf(stderr, "imported %d CEPs and %d cities\n", import.Ceps(), import.Cidades());
             return s;
         };
@@ -218,7 +224,8 @@ int main(int argc, char** argv)
         const double direta = timer.nsecsElapsed() / 1e9;
         esvazia();
         const double nossa = importa();
-        ok = Report("load of 1,000,000 CEPs", nossa, direta, "s ") && ok;
+        // Both loads leave every CEP and city: the import counted them.
+        ok = Report("cep/load", "load of 1,000,000 CEPs", nossa, direta, "s ", importados) && ok;
 
         QRandomGenerator random(42);
         QStringList ceps;
@@ -244,7 +251,8 @@ int main(int argc, char** argv)
         }
         if (found != 2 * kLookups * (kRounds + 1))
             std::fprintf(stderr, "found %d of %d\n", found, 2 * kLookups * (kRounds + 1));
-        ok = Report("look-up of one CEP", Median(handle), Median(bare), "us") && ok;
+        ok = Report("cep/lookup", "look-up of one CEP", Median(handle), Median(bare), "us",
+                    found == 2 * kLookups * (kRounds + 1)) && ok;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int kParties = 100000;
-constexpr int kRuns = 7;
+const int kParties = KxBench::Tamanho(100000, 300);
+const int kRuns = KxBench::Tamanho(7, 1);
 
 // The register's own search statement.
 const QString kPesquisa = QStringLiteral(
@@ -106,7 +106,9 @@ int main(int argc, char** argv)
             int bareRows = 0, formRows = 0, viewRows = 0;
             for (int run = 0; run < kRuns; ++run) {
                 // 100 parties per prefix, 90 of them listed (carriers only are not).
-                const QString prefixo = QStringLiteral("PARTE %1").arg(100 + run * 37, 4, 10, QLatin1Char('0'));
+                // (The smoke run's few parties: keys 100 to 199.)
+                const QString prefixo = KxBench::Smoke() ? QStringLiteral("PARTE 0001")
+                                                         : QStringLiteral("PARTE %1").arg(100 + run * 37, 4, 10, QLatin1Char('0'));
                 const QString padrao = prefixo;
                 TLookUpForm button;
                 button.SQL() << kPesquisa;
@@ -158,6 +160,11 @@ int main(int argc, char** argv)
             std::printf("  target (%s): %s\n", modo.Inicio ? "under 100 ms" : "within 2x of the bare select",
                         alvo ? "ok" : "MISSED");
             ok = ok && alvo;
+            // The form, the view and the bare select list the same parties.
+            if (!KxBenchResultado(modo.Inicio ? "clifor_busca/starting" : "clifor_busca/containing", formMs, bareMs, "ms",
+                                  modo.Inicio ? TKxBenchMeta::Abaixo(100) : TKxBenchMeta::Razao(2),
+                                  formRows == bareRows && viewRows == bareRows && bareRows > 0))
+                return 1;
         }
         if (sink.Count() > 0)
             std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));

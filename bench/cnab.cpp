@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kTitulos = 5000;
+const int kTitulos = KxBench::Tamanho(5000, 5);
 
 struct Col {
     const char* linha;
@@ -166,6 +166,8 @@ int main(int argc, char** argv)
         std::printf("remittance of %d titles: %.3f s\n", kTitulos, remessaS);
         std::printf("ceiling (plain writer + prepared updates): %.3f s\n", tetoS);
         std::printf("ratio: %.2fx (goal 3x)\n", remessaS / tetoS);
+        // The remittance wrote every title (checked above); the ceiling writes its bytes again.
+        KxBenchResultado("cnab", remessaS, tetoS, "s", TKxBenchMeta::Razao(3), true);
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kTitulos = 5000;
+const int kTitulos = KxBench::Tamanho(5000, 5);
 
 struct Col {
     const char* linha;
@@ -178,6 +178,14 @@ int main(int argc, char** argv)
         std::printf("return of %d paid titles: %.3f s\n", kTitulos, retornoS);
         std::printf("ceiling (prepared statements, one transaction per title): %.3f s\n", tetoS);
         std::printf("ratio: %.2fx (goal 3x)\n", retornoS / tetoS);
+        // Each side settled its titles: as many paid on one as on the other.
+        const QString pagos = KxBench::Texto(
+            *c, QStringLiteral("SELECT SUM(IIF(PK_CREC <= %1, 1, 0)) || '/' || SUM(IIF(PK_CREC > %1, 1, 0)) FROM FINCREC "
+                              "WHERE FK_SITUACAO = 10").arg(kTitulos));
+        std::printf("titles paid (return / ceiling): %s\n", qPrintable(pagos));
+        if (!KxBenchResultado("cnabretorno", retornoS, tetoS, "s", TKxBenchMeta::Razao(3),
+                              pagos == QStringLiteral("%1/%1").arg(kTitulos)))
+            return 1;
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;

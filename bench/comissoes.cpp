@@ -39,8 +39,8 @@
 
 namespace {
 
-constexpr int kNotas = 1000;
-constexpr int kAquecimento = 50;
+const int kNotas = KxBench::Tamanho(1000, 3);
+const int kAquecimento = KxBench::Tamanho(50, 1);
 constexpr int kItens = 10;
 constexpr qint64 kNota = 5000;
 
@@ -286,6 +286,9 @@ int main(int argc, char** argv)
                     1000.0 * handleS / kNotas);
         std::printf("plain prepared look-ups:       %.0f notes/s (%.3f ms each)\n", teto, 1000.0 * diretaS / kNotas);
         std::printf("ratio: %.2fx (goal: within 2x)\n", teto / porSegundo);
+        // Both sides agreed before either was timed.
+        KxBenchResultado("comissoes", 1000.0 * handleS / kNotas, 1000.0 * diretaS / kNotas, "ms", TKxBenchMeta::Razao(2),
+                         true);
         return teto / porSegundo <= 2.0 ? 0 : 2;
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));

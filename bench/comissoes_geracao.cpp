@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kNotas = 5000;
+const int kNotas = KxBench::Tamanho(5000, 5);
 constexpr int kTitulos = 3;
 const QDate kInicio(2026, 3, 1);
 const QDate kFim(2026, 3, 31);
@@ -185,6 +185,9 @@ int main(int argc, char** argv)
         std::printf("handle: %d rows generated and saved in %.0f ms\n", linhas, handleMs);
         std::printf("plain statements: %d rows read and inserted in %.0f ms\n", diretas, diretoMs);
         std::printf("ratio: %.2fx (goal: within 3x)\n", diretoMs > 0 ? handleMs / diretoMs : 0.0);
+        if (!KxBenchResultado("comissoes_geracao", handleMs, diretoMs, "ms", TKxBenchMeta::Razao(3),
+                              linhas == diretas && linhas > 0))
+            return 1;
         return 0;
     } catch (const EKxError& erro) {
         std::fprintf(stderr, "%s\n", qPrintable(erro.Message()));

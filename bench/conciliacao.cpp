@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr int kSelecionados = 1000;
-constexpr int kRodadas = 5;
+const int kSelecionados = KxBench::Tamanho(1000, 5);
+const int kRodadas = KxBench::Tamanho(5, 1);
 const QDate kMovimento(2026, 3, 10);
 const QDate kConciliacao(2026, 3, 20);
 
@@ -147,6 +147,8 @@ int main(int argc, char** argv)
                     kSelecionados, kRodadas);
         std::printf("reconciliation screen: %.1f ms; prepared statements: %.1f ms\n", nosso, teto);
         std::printf("ratio: %.2fx, aim 2x: %s\n", razao, ok ? "ok" : "MISSED");
+        // Both sides left every movement reconciled (checked above).
+        KxBenchResultado("conciliacao", nosso, teto, "ms", TKxBenchMeta::Razao(2), true);
         return ok;
     };
     return KxRunPostingBench(argc, argv, QStringLiteral("conciliacao.fdb"), mede);

@@ -26,12 +26,12 @@
 
 namespace {
 
-constexpr int kAdiante = 10000;
-constexpr int kRetroativos = 1000;
+const int kAdiante = KxBench::Tamanho(10000, 20);
+const int kRetroativos = KxBench::Tamanho(1000, 10);
 constexpr int kPorTransacao = 10;
-constexpr int kRodadas = 10;
-constexpr int kLeituraMovimentos = 100000;
-constexpr int kLeituras = 2000;
+const int kRodadas = KxBench::Tamanho(10, 2);
+const int kLeituraMovimentos = KxBench::Tamanho(100000, 900);
+const int kLeituras = KxBench::Tamanho(2000, 10);
 const QDate kInicio(2024, 1, 1);
 
 struct TMov {
@@ -199,6 +199,9 @@ int main(int argc, char** argv)
                     razaoRetroS / gemeaRetroS);
         const bool escritaOk = escrita <= 3.0;
         std::printf("writing: %.2fx, ceiling 3x: %s\n", escrita, escritaOk ? "ok" : "MISSED");
+        // The ledger's balances were checked against the movements above.
+        KxBenchResultado("contacorrente/write", 1000.0 * razaoTotal / (kAdiante + kRetroativos),
+                         1000.0 * gemeaTotal / (kAdiante + kRetroativos), "ms", TKxBenchMeta::Razao(3), true);
 
         // Reading: another account with 100,000 movements over about three years.
         {
@@ -241,6 +244,9 @@ int main(int argc, char** argv)
         std::printf("reading: %.2fx, ceiling 2x: %s\n", leitura, leituraOk ? "ok" : "MISSED");
         if (soma.IsZero())
             std::printf("(every balance read was 0)\n");
+        // A balance and a row read by its key are not the same result: nothing to compare.
+        KxBenchResultado("contacorrente/read", 1000.0 * saldoS / kLeituras, 1000.0 * selectS / kLeituras, "ms",
+                         TKxBenchMeta::Razao(2), std::nullopt);
         if (sink.Count() > 0)
             std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));
         TKxConnection::SetDefault(nullptr);

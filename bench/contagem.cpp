@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kProdutos = 2000;
+const int kProdutos = KxBench::Tamanho(2000, 6);
 
 QString Produto(char lado, int n)
 {
@@ -150,6 +150,17 @@ int main(int argc, char** argv)
                     qPrintable(kxsql::Text(contagem.first()[0])));
         std::printf("plain prepared statements, same rows: %.3f s\n", direta);
         std::printf("ratio: %.2fx (aim: within 2x)\n", fechamento / direta);
+        // Count 1 closed by the handle, count 2 by the plain statements: the same movements.
+        const auto movimentos = [&](const char* documento) {
+            return KxBench::Texto(connection, QStringLiteral("SELECT COUNT(*) || '/' || SUM(QUANTENTRADA) || '/' || "
+                                                             "SUM(QUANTSAIDA) FROM FATMOVESTOQUE WHERE DOCUMENTO = '%1'")
+                                                  .arg(QLatin1String(documento)));
+        };
+        const QString nossos = movimentos("1");
+        const QString deles = movimentos("2");
+        std::printf("movements, quantities in and out: %s (handle), %s (plain)\n", qPrintable(nossos), qPrintable(deles));
+        if (!KxBenchResultado("contagem", fechamento, direta, "s", TKxBenchMeta::Razao(2), nossos == deles))
+            return 1;
     } catch (const std::exception& erro) {
         std::fprintf(stderr, "failed: %s\n", erro.what());
         return 1;

@@ -30,10 +30,10 @@
 
 namespace {
 
-constexpr int kProdutos = 100;
+const int kProdutos = KxBench::Tamanho(100, 4);
 constexpr int kContas = 10;
 constexpr int kPorTransacao = 1000;
-constexpr int kRodadas = 3;
+const int kRodadas = KxBench::Tamanho(3, 1);
 const QDate kInicio(2026, 1, 1);
 const QDate kFim(2026, 3, 31);
 
@@ -250,7 +250,7 @@ int main(int argc, char** argv)
     TKxDiskBench bench(argc, argv);
     if (!bench.FolderReady())
         return 1;
-    const int total = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int total = argc > 1 ? QByteArray(argv[1]).toInt() : KxBench::Tamanho(100000, 80);
     TKxScriptedMessageSink& sink = bench.Sink();
     sink.DefaultAnswer = IDYES;
     try {
@@ -338,6 +338,8 @@ int main(int argc, char** argv)
                 ok = false;
             }
             ok = ok && razao <= 2.0;
+            KxBenchResultado(simplificada ? "correcoes/costs_simplified" : "correcoes/costs_procedure", nosso, plano, "s",
+                             TKxBenchMeta::Razao(2), depoisNosso == depoisPlano);
         }
         TPatchRequisicoes::PedeFiltros = nullptr;
 
@@ -364,6 +366,7 @@ int main(int argc, char** argv)
             ok = false;
         }
         ok = ok && razao <= 2.0;
+        KxBenchResultado("correcoes/balances", nosso, plano, "s", TKxBenchMeta::Razao(2), depoisNosso == depoisPlano);
         std::printf("ceiling 2x: %s\n", ok ? "ok" : "MISSED");
         if (sink.Count() > 0)
             std::printf("messages: %d, last: %s\n", sink.Count(), qPrintable(sink.Last().Text));

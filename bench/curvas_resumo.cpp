@@ -9,7 +9,7 @@
 // written to a PDF. Ceilings, in the same run: the same statements read bare
 // (kxsql rows), and for the summary the same sums by a plain loop over those
 // rows. Goal: within 2x of the ceilings.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
 #include "kxconnection.h"
@@ -36,10 +36,10 @@
 
 namespace {
 
-constexpr int kProdutos = 1000;
-constexpr int kNotas = 20000;
+const int kProdutos = KxBench::Tamanho(1000, 10);
+const int kNotas = KxBench::Tamanho(20000, 20);
 constexpr int kItensNota = 5;
-constexpr int kRepeticoes = 5;
+const int kRepeticoes = KxBench::Tamanho(5, 1);
 const QDate kInicio(2025, 1, 1);
 const QDate kFim(2025, 12, 31);
 
@@ -182,13 +182,14 @@ int main(int argc, char** argv)
         // Product curve: every product ranked by value over the year.
         const TSqlComando curva = TProdutoDAO::SqlCurvaABC(1, kProdutos, kInicio, kFim, false);
         int linhasCurva = 0;
+        int linhasCurvaTeto = 0;
         const auto [tCurva, tCurvaTeto] = Mede(
             [&] {
                 TCurvaABCProdVendaBufferHandle buffer;
                 buffer.Carrega(1, kProdutos, 0, kInicio, kFim);
                 linhasCurva = buffer.DataSet()->RecordCount();
             },
-            [&] { kxsql::Select(&connection, curva.Sql, curva.Params); });
+            [&] { linhasCurvaTeto = int(kxsql::Select(&connection, curva.Sql, curva.Params).size()); });
 
         // Billing summary: the working set, and the same sums by a plain loop.
         const TSqlComando itens = TRelatorioResumoFaturamentoDAO::SQLItensFaturados(
@@ -250,6 +251,12 @@ int main(int argc, char** argv)
         const double r2 = tResumo / tResumoTeto;
         std::printf("curve ratio %.2fx (goal 2x): %s\n", r1, r1 <= 2 ? "met" : "NOT met");
         std::printf("summary ratio %.2fx (goal 2x): %s\n", r2, r2 <= 2 ? "met" : "NOT met");
+        const bool curvaOk = KxBenchResultado("curvas_resumo/curve", tCurva, tCurvaTeto, "s", TKxBenchMeta::Razao(2),
+                                              linhasCurva == linhasCurvaTeto && linhasCurva > 0);
+        const bool resumoOk = KxBenchResultado("curvas_resumo/summary", tResumo, tResumoTeto, "s",
+                                               TKxBenchMeta::Razao(2), somaMedida.Rescaled(4).Units() == somaTeto);
+        if (!curvaOk || !resumoOk)
+            return 1;
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;

@@ -1,6 +1,6 @@
 // Measures the data set against the plain driver: opening 100,000 rows and
 // applying 10,000 inserts, on an embedded database in a temporary folder.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kInserts = 10000;
+const int kRows = KxBench::Tamanho(100000, 50);
+const int kInserts = KxBench::Tamanho(10000, 20);
 
 const char* kInsertSql =
     "INSERT INTO BENCH (PK_BENCH, FK_GRUPO, QTD, VALOR, PRECO, NOME, CIDADE, EMISSAO, ALTERADO, ATIVO) "
@@ -68,12 +68,14 @@ double PerSecond(int rows, qint64 ns)
     return ns > 0 ? rows * 1e9 / double(ns) : 0.0;
 }
 
-void Report(const char* what, int rows, qint64 dataSetNs, qint64 plainNs)
+void Report(const char* name, const char* what, int rows, qint64 dataSetNs, qint64 plainNs, bool agree)
 {
     const double ds = PerSecond(rows, dataSetNs);
     const double plain = PerSecond(rows, plainNs);
     std::printf("%-34s data set %10.0f rows/s (%7.1f ms)   plain %10.0f rows/s (%7.1f ms)   ratio %.2fx\n", what, ds,
                 dataSetNs / 1e6, plain, plainNs / 1e6, plain > 0 && ds > 0 ? plain / ds : 0.0);
+    // The data set is held within 2x of the plain loop.
+    KxBenchResultado(name, dataSetNs / 1e6, plainNs / 1e6, "ms", TKxBenchMeta::Razao(2), agree);
 }
 
 } // namespace
@@ -130,6 +132,7 @@ int main(int argc, char** argv)
         dataSet.Open();
         const qint64 openNs = timer.nsecsElapsed();
         const qint64 grown = ResidentBytes() - before;
+        const int dataSetRows = dataSet.RecordCount();
         if (dataSet.RecordCount() != kRows)
             std::fprintf(stderr, "data set read %d rows\n", dataSet.RecordCount());
 
@@ -182,8 +185,16 @@ int main(int argc, char** argv)
         const qint64 insertNs = timer.nsecsElapsed();
 
         std::printf("\n");
-        Report("open 100,000 rows", kRows, openNs, fetchNs);
-        Report("apply 10,000 inserts", kInserts, applyNs, insertNs);
+        const auto inseridas = [&](int first) {
+            return KxBench::Texto(connection, QStringLiteral("SELECT COUNT(*) FROM BENCH WHERE PK_BENCH BETWEEN %1 AND %2")
+                                                  .arg(first)
+                                                  .arg(first + kInserts - 1));
+        };
+        // Both inserts wrote every row under their own keys.
+        const bool mesmasInseridas =
+            inseridas(200001) == QString::number(kInserts) && inseridas(300001) == QString::number(kInserts);
+        Report("dataset/open", "open 100,000 rows", kRows, openNs, fetchNs, dataSetRows == kRows && plainRows == kRows);
+        Report("dataset/apply", "apply 10,000 inserts", kInserts, applyNs, insertNs, mesmasInseridas);
         std::printf("%-34s %.1f ms (%.0f rows/s) before the apply\n", "append+post 10,000 rows in memory",
                     appendNs / 1e6, PerSecond(kInserts, appendNs));
         std::printf("%-34s %.1f MB resident growth (%.0f bytes/row)\n", "data set of 100,000 rows",

@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr int kNotas = 3000;
+const int kNotas = KxBench::Tamanho(3000, 6);
 constexpr int kItens = 5;
-constexpr int kProdutos = 300;
-constexpr int kServicos = 500;
+const int kProdutos = KxBench::Tamanho(300, 5);
+const int kServicos = KxBench::Tamanho(500, 3);
 const QDate kInicio(2016, 3, 1);
 const QDate kFim(2016, 3, 31);
 
@@ -256,7 +256,7 @@ int Mede(TKxDiskBench& bench, TKxConnection& connection)
     std::vector<double> arquivoTempos, tetoTempos;
     QVector<TSqlComando> comandos;
         QByteArray bytes;
-    for (int rodada = 0; rodada < 3; ++rodada) {
+    for (int rodada = 0; rodada < KxBench::Tamanho(3, 1); ++rodada) {
         TSpedPisCofinsHandle handle;
         handle.EmpresaSessao = 1;
         handle.CstPisEcf = QStringLiteral("01");
@@ -291,6 +291,8 @@ int Mede(TKxDiskBench& bench, TKxConnection& connection)
                 "first %.3f s)\n",
                 tetoS, tetoTempos.front());
     std::printf("ratio: %.2fx (goal 2x)\n", arquivoS / tetoS);
+    // The ceiling replays our statements and writes our file: no result of its own to compare.
+    KxBenchResultado("efd_contribuicoes", arquivoS, tetoS, "s", TKxBenchMeta::Razao(2), std::nullopt);
     return 0;
 }
 

@@ -46,9 +46,9 @@ namespace {
 // KOVA_BENCH_BLOCOS takes fewer blocks, for a run under a profiler.
 const int kBlocos = qEnvironmentVariableIntValue("KOVA_BENCH_BLOCOS") > 0
                         ? qEnvironmentVariableIntValue("KOVA_BENCH_BLOCOS")
-                        : 20;
-constexpr int kPorBloco = 10;
-constexpr int kAquecimento = 5;
+                        : KxBench::Tamanho(20, 2);
+const int kPorBloco = KxBench::Tamanho(10, 2);
+const int kAquecimento = KxBench::Tamanho(5, 1);
 constexpr int kItens = 10;
 constexpr int kLocal = 1;
 constexpr int kOperacao = 1;
@@ -554,6 +554,8 @@ int main(int argc, char** argv)
                     MedianaMs(diretaTrabalho), MediaMs(diretaTrabalho));
         std::printf("pages written per note: %.1f posted, %.1f plain\n", double(paginasPostagem) / total,
                     double(paginasDireta) / total);
+        // Both sides' rows were compared above.
+        KxBenchResultado("estoque", postagemMs, diretaMs, "ms", TKxBenchMeta::Razao(2), true);
         if (sink.Count() > 0)
             std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));
         TKxConnection::SetDefault(nullptr);

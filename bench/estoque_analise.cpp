@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kGrupos = 20;
 constexpr int kGrupoBase = 7000;  // keys 7001..7020, clear of the base rows
-constexpr int kProdutos = 2000;
-constexpr int kLinhasPorProduto = 25;  // 50,000 in the period
+const int kProdutos = KxBench::Tamanho(2000, 40);
+const int kLinhasPorProduto = KxBench::Tamanho(25, 3);  // 50,000 in the period
 const QDate kDe(2026, 3, 1);
 const QDate kAte(2026, 3, 31);
 
@@ -199,6 +199,8 @@ int main(int argc, char** argv)
         std::printf("exits summed: %s (analysis) %s (ceiling)\n", qPrintable(saidas.ToString()),
                     qPrintable(saidasTeto.ToString()));
         std::printf("ratio: %.2fx (aim: within 2x)\n", tempoAnalise / teto);
+        if (!KxBenchResultado("estoque_analise", tempoAnalise, teto, "s", TKxBenchMeta::Razao(2), saidas == saidasTeto))
+            return 1;
     } catch (const std::exception& erro) {
         std::fprintf(stderr, "failed: %s\n", erro.what());
         return 1;

@@ -19,13 +19,25 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 
-constexpr int kEtiquetas = 3000;
+const int kEtiquetas = KxBench::Tamanho(3000, 40);
+
+// The pages of a PDF written by Qt: its page objects counted.
+int Paginas(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression pagina(QStringLiteral("/Type\\s*/Page[^s]"));
+    const QString texto = QString::fromLatin1(f.readAll());
+    return int(texto.count(pagina));
+}
 const char* const kCampos[] = {"NOME", "ENDERECO", "MUNICIPIO", "CEP", "CODIGOBARRACODIGO"};
 
 void Dados(TKxDataSet& dados)
@@ -121,6 +133,13 @@ int main(int argc, char** argv)
                     kEtiquetas / relatorio, static_cast<long long>(QFile(pasta.filePath("etiquetas.pdf")).size()));
         std::printf("plain QPdfWriter loop, same texts and bars: %.3f s (%.0f labels/s)\n", teto, kEtiquetas / teto);
         std::printf("ratio: %.2fx (aim: within 2x)\n", relatorio / teto);
+        // Both drew the labels on as many pages.
+        const int paginas = Paginas(pasta.filePath("etiquetas.pdf"));
+        const int paginasTeto = Paginas(pasta.filePath("teto.pdf"));
+        std::printf("pages: %d (report), %d (ceiling)\n", paginas, paginasTeto);
+        if (!KxBenchResultado("etiquetas", relatorio, teto, "s", TKxBenchMeta::Razao(2),
+                              paginas == paginasTeto && paginas > 0))
+            return 1;
     } catch (const std::exception& erro) {
         std::fprintf(stderr, "failed: %s\n", erro.what());
         return 1;

@@ -37,11 +37,11 @@
 
 namespace {
 
-constexpr int kBlocos = 10;
-constexpr int kPorBloco = 10;
-constexpr int kAquecimento = 3;
+const int kBlocos = KxBench::Tamanho(10, 2);
+const int kPorBloco = KxBench::Tamanho(10, 2);
+const int kAquecimento = KxBench::Tamanho(3, 1);
 constexpr int kItens = 10;
-constexpr int kNotas = 2 * (kAquecimento + kBlocos * kPorBloco);
+const int kNotas = 2 * (kAquecimento + kBlocos * kPorBloco);
 
 // Notes are keyed from 1000; item i of note n is n * 100 + i, the order item
 // it bills 5000000 + that.
@@ -96,10 +96,8 @@ void Cadastros(TKxConnection& conexao)
         "INSERT INTO FATOPERFISICAADJ (PK_OPERFISICAADJ, FK_OPERFISICA, FK_LOCALESTOQUE, TIPOLANCAMENTO, TIPOBAIXA) "
         "VALUES (141, 14, 1, 'S', 'N')",
         "INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, ATUALIZAPRECOMEDIO) VALUES ('5.102', 'VENDA', '1')",
-        "INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('UN', 'UNIDADE', 1)",
-        "INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO) VALUES ('R$', 'REAL')",
-        "INSERT INTO FATTABPRECO (PK_TABPRECO, FK_ALLINDICE, DESCRICAO) VALUES (1, 'R$', 'TABELA')",
     };
+    // The unit "UN", the index "R$" and price table 1 in it come with the new database.
     for (int i = 0; i < kItens; ++i) {
         linhas << QStringLiteral("INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_UNIDADEESTOQUE) "
                                  "VALUES ('%1', 'PRODUTO %1', 'UN')")
@@ -390,6 +388,19 @@ int main(int argc, char** argv)
                     qPrintable(conta("SELECT PROXIMANOTA FROM FATSERIENOTAEMPRESA WHERE PK_SERIENOTAEMPRESA = 1")));
         if (sink.Count() > 0)
             std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));
+        // Issued notes have even keys, plainly written ones odd: each side leaves the same rows.
+        const auto lados = [&](const char* tabela, const char* chave, const char* filtro) {
+            return conta(qPrintable(QStringLiteral("SELECT COUNT(*) || '/' || SUM(MOD(%2, 2)) FROM %1 WHERE %2 >= 1000 %3")
+                                        .arg(QLatin1String(tabela), QLatin1String(chave), QLatin1String(filtro))));
+        };
+        const int porLado = int(emissao.size()) + kAquecimento;
+        const QString esperado = QStringLiteral("%1/%2");
+        const bool concordam =
+            lados("NOTASAIDA", "PK_PEDIDONOTA", "AND FK_NOTASAIDASTATUS = 2") == esperado.arg(2 * porLado).arg(porLado) &&
+            lados("FINCREC", "FK_ORIGEMDOCID", "") == esperado.arg(6 * porLado).arg(3 * porLado) &&
+            lados("PEDIDONOTACOMISSAOLINK", "FK_PEDIDONOTA", "") == esperado.arg(2 * porLado).arg(porLado);
+        if (!KxBenchResultado("faturamento", emissaoMs, planoMs, "ms", TKxBenchMeta::Razao(2), concordam))
+            return 1;
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;

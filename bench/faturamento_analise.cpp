@@ -39,9 +39,9 @@
 
 namespace {
 
-constexpr int kNotas = 20000;
+const int kNotas = KxBench::Tamanho(20000, 20);
 constexpr int kItensPorNota = 5;
-constexpr int kRodadas = 5;
+const int kRodadas = KxBench::Tamanho(5, 1);
 const QDate kInicio(2025, 1, 1);
 const QDate kFim(2025, 12, 31);
 
@@ -278,6 +278,9 @@ int main(int argc, char** argv)
                     produto.Dados()->RecordCount(), qPrintable(fatHandle.ToString()), h, d, h / d);
         std::printf("ranking kind 0, %d rows: handle %.1f ms, ceiling %.1f ms, ratio %.2f (goal 2.00)\n",
                     linhasRanking, r, rd, r / rd);
+        // Both results were compared above.
+        KxBenchResultado("faturamento_analise/product", h, d, "ms", TKxBenchMeta::Razao(2), true);
+        KxBenchResultado("faturamento_analise/ranking", r, rd, "ms", TKxBenchMeta::Razao(2), true);
         return 0;
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));

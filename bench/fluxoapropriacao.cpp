@@ -31,11 +31,11 @@
 
 namespace {
 
-constexpr int kMovimentos = 20000;
-constexpr int kTitulos = 10000;
+const int kMovimentos = KxBench::Tamanho(20000, 60);
+const int kTitulos = KxBench::Tamanho(10000, 30);
 constexpr int kApropriacoes = 200;
 constexpr int kGrupos = 30;
-constexpr int kRodadas = 3;
+const int kRodadas = KxBench::Tamanho(3, 1);
 
 // Groups 1..5 at the top ("1".."5"), 25 below them ("1.01".."5.05").
 QString CodigoGrupo(int g)
@@ -254,6 +254,8 @@ int main(int argc, char** argv)
         std::printf("cash flow by appropriation, a daily year (median of %d): flow %.1f ms; prepared statements "
                     "%.1f ms; ratio %.2fx %s\n",
                     kRodadas, nosso, teto, razao, razao <= 2.0 ? "ok" : "MISSED");
+        // The totals of both sides were compared above.
+        KxBenchResultado("fluxoapropriacao", nosso, teto, "ms", TKxBenchMeta::Razao(2), true);
         return razao <= 2.0;
     };
     return KxRunPostingBench(argc, argv, QStringLiteral("fluxoapropriacao.fdb"), mede);

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kTitulos = 5000;
-constexpr int kMovimentos = 10000;
+const int kTitulos = KxBench::Tamanho(5000, 30);
+const int kMovimentos = KxBench::Tamanho(10000, 60);
 constexpr int kContas = 6;
 constexpr int kRodadas = 1;
 const QDate kInicio(2025, 1, 1);
@@ -263,6 +263,9 @@ int main(int argc, char** argv)
             ok = ok && razao <= 2.0;
             std::printf("kind %s over a year (median of %d): engine %.1f ms; prepared statements %.1f ms; ratio %.2fx %s\n",
                         tipo, kRodadas, nosso, teto, razao, razao <= 2.0 ? "ok" : "MISSED");
+            // The ceiling keeps its rows in a plain table of its own: nothing compared with the flow's.
+            KxBenchResultado(qPrintable(QStringLiteral("fluxocaixa/") + tipoTexto), nosso, teto, "ms",
+                             TKxBenchMeta::Razao(2), std::nullopt);
         }
         return ok;
     };

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kLinhas = 5000;
-constexpr int kDatas = 250;
+const int kLinhas = KxBench::Tamanho(5000, 40);
+const int kDatas = KxBench::Tamanho(250, 5);
 const QDate kInicio(2026, 1, 1);
 
 struct Linha {
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
         Preenche(&origem, linhas);
         std::vector<double> relatorio, teto;
         int folhas = 0;
-        for (int vez = 0; vez < 3; ++vez) {
+        for (int vez = 0; vez < KxBench::Tamanho(3, 1); ++vez) {
             QElapsedTimer t;
             t.start();
             TQRelFluxo_A rel;
@@ -194,6 +194,8 @@ int main(int argc, char** argv)
         std::printf("analytic report, %d rows over %d dates, %d sheets: %.0f ms\n", kLinhas, kDatas, folhas, r);
         std::printf("ceiling (hand pagination on QPdfWriter): %.0f ms\n", c);
         std::printf("ratio: %.2fx (aim: within 2x)\n", r / c);
+        // The ceiling lays its pages out by hand: no result of its own to compare.
+        KxBenchResultado("fluxorelatorio", r, c, "ms", TKxBenchMeta::Razao(2), std::nullopt);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -3,7 +3,7 @@
 // columns (texts with accents, numbers with decimals, dates) and read back with
 // the record recognised and every column split. The engine should stay within
 // 5x of the plain write and of the plain read.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "kxcolformat.h"
 #include "kxcolformatlist.h"
 #include "kxformattext.h"
@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kLines = 100000;
-constexpr int kRounds = 5;
+const int kLines = KxBench::Tamanho(100000, 30);
+const int kRounds = KxBench::Tamanho(5, 1);
 constexpr double kLimit = 5.0;
 
 struct Column {
@@ -230,8 +230,11 @@ int main(int argc, char** argv)
     std::printf("%d lines of 240 bytes, best of %d rounds (checksum %lld)\n", kLines, kRounds,
                 static_cast<long long>(checksum));
     const bool w = report("write", Best(engineWrite), Best(plainWrite));
+    // The engine's file and the plain copy were compared above, and every line read back.
+    KxBenchResultado("formattext/write", Best(engineWrite), Best(plainWrite), "ms", TKxBenchMeta::Razao(kLimit), true);
     std::printf("       of the write, filling the columns by name (ResetConstantes, ColByName, setters): %.1f ms\n",
                 Best(fillOnly));
     const bool r = report("read", Best(engineRead), Best(plainRead));
+    KxBenchResultado("formattext/read", Best(engineRead), Best(plainRead), "ms", TKxBenchMeta::Razao(kLimit), true);
     return w && r ? 0 : 2;
 }

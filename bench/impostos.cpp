@@ -43,10 +43,10 @@
 
 namespace {
 
-constexpr int kNotas = 400;
-constexpr int kAquecimento = 20;
+const int kNotas = KxBench::Tamanho(400, 4);
+const int kAquecimento = KxBench::Tamanho(20, 2);
 constexpr int kItens = 10;
-constexpr int kRecalculos = 400;
+const int kRecalculos = KxBench::Tamanho(400, 4);
 
 TKxDecimal Dec(const char* texto)
 {
@@ -126,10 +126,7 @@ void Cadastros(TKxConnection& connection)
         "ENDERECO, FK_UF, IE) VALUES (2001, 200, 3, '1', '1', '1', 'RUA DA PRAIA', 'BA', '')",
         "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO) VALUES (1, 'VENDA')",
         "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (1, 'A VISTA')",
-        "INSERT INTO FATSITTRIBUTARIA (PK_SITTRIBUTARIA, DESCRICAO, CALCICMS, CALCIPI) "
-        "VALUES ('000', 'TRIBUTADA', '1', '1')",
-        "INSERT INTO FATSITTRIBUTARIA (PK_SITTRIBUTARIA, DESCRICAO, CALCICMS, CALCIPI) "
-        "VALUES ('010', 'COM ST', '1', '1')",
+        // The tax situations "000" and "010" (ICMS and IPI computed) come with the new database.
         "INSERT INTO FATCLASSEICMS (PK_CLASSEICMS, DESCRICAO) VALUES (1, 'NORMAL')",
         "INSERT INTO FATCLASSEICMSALIQ (PK_CLASSEICMSALIQ, FK_CLASSEICMS, FK_UF, ALIQICMS, CST2DIGITO) "
         "VALUES (11, 1, 'SP', 18, '00')",
@@ -619,6 +616,9 @@ int main(int argc, char** argv)
                     1000.0 * quenteTetoS / kRecalculos);
         const bool ok = razao <= 2.0 && frioPorS >= 1000.0;
         std::printf("cold ratio %.2fx; goal: within 2x and at least 1000 notes/s: %s\n", razao, ok ? "ok" : "MISSED");
+        // The sums of both sides were compared above.
+        KxBenchResultado("impostos", 1000.0 * frioS / kNotas, 1000.0 * tetoS / kNotas, "ms", TKxBenchMeta::Razao(2),
+                         true);
 
         TCalculoImpostosItem::InstalaFabrica({});
         if (sink.Count() > 0)

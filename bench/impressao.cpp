@@ -7,7 +7,7 @@
 // file). Ceiling, in the same run: the same queries as prepared statements
 // and the same bytes written to the same file. Goal: within 3x of the
 // ceiling.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kNotas = 200;
+const int kNotas = KxBench::Tamanho(200, 3);
 constexpr int kItens = 20;
 constexpr int kPrimeira = 1000;
 
@@ -275,6 +275,9 @@ int main(int argc, char** argv)
         std::printf("plain queries + same bytes:        %.0f pages/s (%.2f ms a note)\n", tetoPaginasS,
                     1000.0 * tetoS / kNotas);
         std::printf("ratio: %.2fx (goal: within 3x)\n", tetoPaginasS / paginasS);
+        // The timed print was compared with the bytes the ceiling writes, and the ceiling's rows counted.
+        KxBenchResultado("impressao", 1000.0 * layoutS / kNotas, 1000.0 * tetoS / kNotas, "ms", TKxBenchMeta::Razao(3),
+                         true);
         return 0;
     } catch (const EKxError& e) {
         std::fprintf(stderr, "error: %s\n", e.what());

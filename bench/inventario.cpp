@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kProdutos = 20000;
+const int kProdutos = KxBench::Tamanho(20000, 20);
 constexpr int kLocais = 4;  // 1 and 2 own, 3 at third parties, 4 of third parties
 const QDate kData(2026, 3, 31);
 
@@ -178,7 +178,7 @@ int Mede(TKxDiskBench&, TKxConnection& connection)
     TKxDecimal totalTeto;
     int linhasTeto = 0;
     std::vector<double> livroTempos, tetoTempos;
-    for (int rodada = 0; rodada < 3; ++rodada) {
+    for (int rodada = 0; rodada < KxBench::Tamanho(3, 1); ++rodada) {
         timer.restart();
         handle.GeraModeloP7(1, kData);
         livroTempos.push_back(timer.nsecsElapsed() / 1e9);
@@ -206,6 +206,8 @@ int Mede(TKxDiskBench&, TKxConnection& connection)
     std::printf("ceiling (prepared statement + plain vector): %.3f s (median of 3; first %.3f s)\n", tetoS,
                 tetoTempos.front());
     std::printf("ratio: %.2fx (goal 2x)\n", livroS / tetoS);
+    // Both books were compared above.
+    KxBenchResultado("inventario", livroS, tetoS, "s", TKxBenchMeta::Razao(2), true);
     return 0;
 }
 

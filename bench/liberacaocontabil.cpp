@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int kPagar = 3000;
-constexpr int kReceber = 3000;
-constexpr int kMovimentos = 1000;
-constexpr int kRodadas = 3;
+const int kPagar = KxBench::Tamanho(3000, 10);
+const int kReceber = KxBench::Tamanho(3000, 10);
+const int kMovimentos = KxBench::Tamanho(1000, 6);
+const int kRodadas = KxBench::Tamanho(3, 1);
 
 void Cria(TKxConnection& c)
 {
@@ -245,6 +245,9 @@ int main(int argc, char** argv)
         std::printf("release: %.3f s; direct code: %.3f s (medians of %d)\n", a, b, kRodadas);
         const bool ok = razao <= 2.0;
         std::printf("ratio %.2fx, ceiling 2x: %s\n", razao, ok ? "ok" : "MISSED");
+        // Both make as many entries.
+        if (!KxBenchResultado("liberacaocontabil", a, b, "s", TKxBenchMeta::Razao(2), nossos == teto && nossos > 0))
+            return 1;
         TKxConnection::SetDefault(nullptr);
         return ok ? 0 : 2;
     } catch (const EKxError& e) {

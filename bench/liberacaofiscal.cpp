@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr int kNotasPorLado = 1000;
+const int kNotasPorLado = KxBench::Tamanho(1000, 4);
 constexpr int kItens = 5;
-constexpr int kProdutos = 300;
+const int kProdutos = KxBench::Tamanho(300, 5);
 const QDate kInicio(2026, 3, 1);
 const QDate kFim(2026, 3, 31);
 
@@ -372,7 +372,7 @@ int Mede(TKxDiskBench& bench, TKxConnection& connection)
     const QString nosso = bench.Folder().filePath(QStringLiteral("fiscal.txt"));
     const QString teto = bench.Folder().filePath(QStringLiteral("teto.txt"));
     std::vector<double> nossos, tetos;
-    for (int rodada = 0; rodada < 3; ++rodada) {
+    for (int rodada = 0; rodada < KxBench::Tamanho(3, 1); ++rodada) {
         timer.restart();
         handle.GeraArquivo(nosso, false, QString(), QString(), true, false);
         nossos.push_back(timer.nsecsElapsed() / 1e9);
@@ -402,6 +402,8 @@ int Mede(TKxDiskBench& bench, TKxConnection& connection)
     std::printf("ceiling (prepared statements + plain fixed-width writer): %.3f s (median of 3; first %.3f s)\n",
                 tetoS, tetos.front());
     std::printf("ratio: %.2fx (goal 3x)\n", nossoS / tetoS);
+    // Both files were compared above.
+    KxBenchResultado("liberacaofiscal", nossoS, tetoS, "s", TKxBenchMeta::Razao(3), true);
     return 0;
 }
 

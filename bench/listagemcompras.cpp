@@ -25,14 +25,14 @@
 
 namespace {
 
-constexpr int kPedidos = 10000;
+const int kPedidos = KxBench::Tamanho(10000, 10);
 constexpr int kItens = 10;  // one delivery line each: 100,000 lines
-constexpr int kProdutos = 2000;
+const int kProdutos = KxBench::Tamanho(2000, 20);
 constexpr int kFornecedores = 200;
 constexpr int kGrupos = 20;
 constexpr int kGrupoBase = 7000;
 constexpr int kFornecedorBase = 70000;
-constexpr int kRepeticoes = 3;
+const int kRepeticoes = KxBench::Tamanho(3, 1);
 const QDate kInicio(2026, 1, 1);
 
 QString Produto(int n) { return QStringLiteral("P%1").arg(n, 5, 10, QLatin1Char('0')); }
@@ -208,6 +208,7 @@ int main(int argc, char** argv)
         std::printf("plain prepared statement and sort, %d rows: %.3f s, %.0f rows/s\n", linhasTeto, teto,
                     linhasTeto / teto);
         std::printf("ratio: %.2fx (goal: within 3x): %s\n", tempo / teto, tempo / teto <= 3 ? "met" : "NOT met");
+        KxBenchResultado("listagemcompras", tempo, teto, "s", TKxBenchMeta::Razao(3), linhas == linhasTeto && linhas > 0);
         return linhas == linhasTeto ? 0 : 1;
     } catch (const std::exception& erro) {
         std::fprintf(stderr, "failed: %s\n", erro.what());

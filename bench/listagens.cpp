@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kLinhas = 100000;
-constexpr int kRepeticoes = 5;
+const int kLinhas = KxBench::Tamanho(100000, 40);
+const int kRepeticoes = KxBench::Tamanho(5, 1);
 
 TKxFieldDef Def(const char* nome, TFieldType tipo, int tamanho = 0, int precisao = 0)
 {
@@ -187,5 +187,8 @@ int main(int argc, char** argv)
     linha(".xlsx, direct libxlsxwriter", tXlsxSimples);
     std::printf("HTML ratio %.2fx (goal 3x): %s\n", tHtml / tHtmlSimples, tHtml / tHtmlSimples <= 3 ? "met" : "NOT met");
     std::printf(".xlsx ratio %.2fx (goal 2x): %s\n", tXlsx / tXlsxSimples, tXlsx / tXlsxSimples <= 2 ? "met" : "NOT met");
+    // The plain writers lay the rows out without groups or styles: no like result to compare.
+    KxBenchResultado("listagens/html", tHtml, tHtmlSimples, "s", TKxBenchMeta::Razao(3), std::nullopt);
+    KxBenchResultado("listagens/xlsx", tXlsx, tXlsxSimples, "s", TKxBenchMeta::Razao(2), std::nullopt);
     return 0;
 }

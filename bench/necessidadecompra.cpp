@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kProdutos = 5000;
-constexpr int kRodadas = 7;
+const int kProdutos = KxBench::Tamanho(5000, 20);
+const int kRodadas = KxBench::Tamanho(7, 1);
 const QList<int> kLocais{1, 2};
 
 void Cadastros(TKxConnection& conexao)
@@ -147,6 +147,8 @@ int main(int argc, char** argv)
                     kProdutos, a, n, kRodadas);
         std::printf("ceiling, one prepared balance query per product: %.1f ms (median of %d)\n", t, kRodadas);
         std::printf("ratio: %.2fx (goal: within 1.5x)\n", n / t);
+        // Both sides' rows were compared above.
+        KxBenchResultado("necessidadecompra", n, t, "ms", TKxBenchMeta::Razao(1.5), a > 0 || !KxBench::Smoke());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;

@@ -5,6 +5,7 @@
 // libraries: libxml2 parse, xmlsec signing with a key loaded once, and XSD
 // validation with a schema parsed once. Ours should stay within 2x of the
 // ceiling and well under 10 ms per note.
+#include "benchcomum.h"
 #include "certificadoa1.h"
 #include "nfeassinatura.h"
 #include "nfechaveacesso.h"
@@ -44,9 +45,9 @@
 
 namespace {
 
-constexpr int kNotas = 1000;
+const int kNotas = KxBench::Tamanho(1000, 3);
 constexpr int kItens = 10;
-constexpr int kRodadas = 3;
+const int kRodadas = KxBench::Tamanho(3, 1);
 constexpr double kLimite = 2.0;
 constexpr double kTetoMs = 10.0;
 constexpr const char* kSenha = "senha-do-bench";
@@ -311,6 +312,8 @@ int main(int argc, char** argv)
         std::printf("build+sign+validate %6.3f ms/note | bare libraries (parse, sign, validate) %6.3f ms/note | %.2fx %s\n",
                     nosso, teto, razao, bom ? "ok" : "TOO SLOW");
         std::printf("(checksum %lld)\n", soma);
+        // The ceiling signs and validates the same note; it stops the program when that fails.
+        KxBenchResultado("nfe", nosso, teto, "ms", TKxBenchMeta::Razao(kLimite), std::nullopt);
         return bom ? 0 : 2;
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -4,7 +4,7 @@
 // their tax rows) one transaction per note. The note should stay within 5x of
 // the plain loop. The totals run of one note of 1,000 items, without saving,
 // is shown beside them. The tax engine is a fixed one that writes given rates.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -34,10 +34,10 @@
 
 namespace {
 
-constexpr int kNotas = 100;
-constexpr int kAquecimento = 3;
+const int kNotas = KxBench::Tamanho(100, 3);
+const int kAquecimento = KxBench::Tamanho(3, 1);
 constexpr int kItens = 10;
-constexpr int kItensGrande = 1000;
+const int kItensGrande = KxBench::Tamanho(1000, 20);
 // Keys of the plain loop, far above what the generators hand out in this run.
 constexpr int kChaveBase = 10000000;
 
@@ -324,6 +324,9 @@ int main(int argc, char** argv)
                     1000.0 * diretaS / kNotas);
         const bool ok = razao <= 5.0;
         std::printf("ratio %.2fx; goal: within 5x: %s\n", razao, ok ? "ok" : "MISSED");
+        // Both sides' notes and items were counted above.
+        KxBenchResultado("notas", 1000.0 * objetoS / kNotas, 1000.0 * diretaS / kNotas, "ms", TKxBenchMeta::Razao(5),
+                         true);
 
         TNotaSaida grande;
         timer.restart();

@@ -4,7 +4,7 @@
 // numbers in use, the counter advanced and the number recorded as used. Beside
 // it, a plain loop on the same counter row: one prepared UPDATE ... RETURNING
 // and a commit per number. The protocol should stay within 2x of the plain loop.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "fbdatabase.h"
 #include "fbstatement.h"
 #include "fbtransaction.h"
@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr int kRodadas = 4;
-constexpr int kPorRodada = 100;
-constexpr int kAquecimento = 5;
+const int kRodadas = KxBench::Tamanho(4, 2);
+const int kPorRodada = KxBench::Tamanho(100, 3);
+const int kAquecimento = KxBench::Tamanho(5, 1);
 
 const QString kSerie = QStringLiteral("1");
 
@@ -155,6 +155,9 @@ int main(int argc, char** argv)
                     simplesPorS, 1000.0 * simplesS / total);
         const bool ok = razao <= 2.0;
         std::printf("ratio %.2fx; goal: within 2x: %s\n", razao, ok ? "ok" : "MISSED");
+        // Both sides' numbers were checked above: in order, each recorded, the counter past the last.
+        KxBenchResultado("numeracao", 1000.0 * protocoloS / total, 1000.0 * simplesS / total, "ms",
+                         TKxBenchMeta::Razao(2), true);
         TKxConnection::SetDefault(nullptr);
         return ok ? 0 : 2;
     } catch (const EKxError& e) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kTitulos = 5000;
+const int kTitulos = KxBench::Tamanho(5000, 5);
 constexpr int kLargura = 500;
 
 struct Col {
@@ -388,6 +388,8 @@ int main(int argc, char** argv)
         std::printf("total: %.3f s; ceiling (plain writer, prepared statements, one transaction each): %.3f s\n", obra,
                     teto);
         std::printf("ratio: %.2fx (goal 3x)\n", obra / teto);
+        // The ceiling's remittance was compared with the work's above, byte for byte.
+        KxBenchResultado("pagfor", obra, teto, "s", TKxBenchMeta::Razao(3), true);
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;

@@ -28,8 +28,9 @@ namespace {
 
 // KOVA_BENCH_PEDIDOS runs it smaller, for a profiler.
 const int kPedidos =
-    qEnvironmentVariableIsSet("KOVA_BENCH_PEDIDOS") ? qEnvironmentVariableIntValue("KOVA_BENCH_PEDIDOS") : 200000;
-constexpr int kRuns = 7;
+    qEnvironmentVariableIsSet("KOVA_BENCH_PEDIDOS") ? qEnvironmentVariableIntValue("KOVA_BENCH_PEDIDOS")
+                                                    : KxBench::Tamanho(200000, 300);
+const int kRuns = KxBench::Tamanho(7, 1);
 
 // Most orders of a working company are billed, settled or cancelled.
 int StatusDe(int chave)
@@ -174,6 +175,10 @@ int main(int argc, char** argv)
                         qPrintable(marcadosTexto), kPedidos, formMs, formRows);
             std::printf("bare statement, same filter: %.1f ms median (%d rows); within 2x and under 100 ms: %s\n",
                         bareMs, bareRows, este ? "ok" : "MISSED");
+            // The form and the bare statement find the same orders.
+            const QString nome = QStringLiteral("pedido_busca/status_") + QString(marcadosTexto).replace(QLatin1Char(','), QLatin1Char('_'));
+            if (!KxBenchResultado(qPrintable(nome), formMs, bareMs, "ms", TKxBenchMeta::Razao(2), formRows == bareRows))
+                return 1;
         }
         if (sink.Count() > 0)
             std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));

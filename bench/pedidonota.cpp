@@ -52,9 +52,9 @@
 
 namespace {
 
-constexpr int kNotasPadrao = 300;
-constexpr int kAquecimento = 20;
-constexpr int kRodadas = 9;
+const int kNotasPadrao = KxBench::Tamanho(300, 2);
+const int kAquecimento = KxBench::Tamanho(20, 1);
+const int kRodadas = KxBench::Tamanho(9, 1);
 constexpr int kItens = 10;
 constexpr qint64 kPedido = 5000;
 
@@ -400,6 +400,8 @@ int main(int argc, char** argv)
         std::printf("same columns, bare data sets:   %.0f notes/s (%.3f ms each)\n", 1000.0 / bare, bare);
         const double razao = handle / bare;
         std::printf("ratio: %.2fx (goal: within 3x)\n", razao);
+        // Both built the note whole (checked above).
+        KxBenchResultado("pedidonota", handle, bare, "ms", TKxBenchMeta::Razao(3), true);
         return razao <= 3.0 ? 0 : 2;
     } catch (const EKxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));

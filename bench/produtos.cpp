@@ -32,11 +32,12 @@
 
 namespace {
 
-constexpr int kProdutos = 100000;
+const int kProdutos = KxBench::Tamanho(100000, 300);
 constexpr int kFiltros = 10;
 constexpr int kSaldosPorProduto = 3;
-constexpr int kRuns = 5;
-constexpr int kTabPreco = 1;
+const int kRuns = KxBench::Tamanho(5, 1);
+// The new database ships price table 1: the bench's keeps clear of it.
+constexpr int kTabPreco = 9001;
 constexpr int kLocal = 5;
 
 QString Codigo(int n)
@@ -106,9 +107,11 @@ void Fill(TKxConnection& connection)
 }
 
 // What a user types to find a product: a letter and the start of the number,
-// some 400 products of the 100,000.
+// some 400 products of the 100,000 (of the smoke run's few, some ten).
 QString Inicio(int run)
 {
+    if (KxBench::Smoke())
+        return QStringLiteral("%1 PRODUTO 000").arg(QChar(QLatin1Char('B' + run)));
     return QStringLiteral("%1 PRODUTO 0%2").arg(QChar(QLatin1Char('B' + run))).arg(1 + run);
 }
 
@@ -121,9 +124,10 @@ int main(int argc, char** argv)
     try {
         TKxTestDatabase db;
         db.Execute({
-            QStringLiteral("INSERT INTO FATTABPRECO (PK_TABPRECO, DESCRICAO) VALUES (1, 'VAREJO')"),
+            QStringLiteral("INSERT INTO FATTABPRECO (PK_TABPRECO, DESCRICAO) VALUES (%1, 'VAREJO')").arg(kTabPreco),
             QStringLiteral("INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (5, 'DEPOSITO', 1)"),
-            QStringLiteral("UPDATE FATPREFERENCIA SET FK_TABPRECOPROD = 1, FK_LOCESTPROD = 5 WHERE PK_PREFERENCIA = 1"),
+            QStringLiteral("UPDATE FATPREFERENCIA SET FK_TABPRECOPROD = %1, FK_LOCESTPROD = 5 WHERE PK_PREFERENCIA = 1")
+                .arg(kTabPreco),
         });
         QElapsedTimer timer;
         timer.start();
@@ -187,6 +191,10 @@ int main(int argc, char** argv)
         std::printf("target: the list within 2x of the bare select and under 100 ms: %s\n", ok ? "ok" : "MISSED");
         if (sink.Count() > 0)
             std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));
+        // The list, the bare select and the form answer the same products.
+        if (!KxBenchResultado("produtos", listaMs, bareMs, "ms", TKxBenchMeta::Razao(2), listaRows == bareRows &&
+                              formRows == bareRows && (bareRows > 0 || !KxBench::Smoke())))
+            return 1;
         return ok ? 0 : 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

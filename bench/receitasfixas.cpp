@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr int kClientes = 500;
+const int kClientes = KxBench::Tamanho(500, 3);
 constexpr int kParcelas = 12;
-constexpr int kRodadas = 3;
+const int kRodadas = KxBench::Tamanho(3, 1);
 constexpr qint64 kPrimeiroCliente = 1001;
 const QDate kInicio(2027, 3, 10);
 
@@ -286,6 +286,9 @@ int main(int argc, char** argv)
                     total / geracaoS, 1000.0 * geracaoS / total, total / planoS, 1000.0 * planoS / total);
         const bool ok = razao <= 3.0;
         std::printf("ratio %.2fx, ceiling 3x: %s\n", razao, ok ? "ok" : "MISSED");
+        // The rows of both sides were compared in each round.
+        KxBenchResultado("receitasfixas", 1000.0 * geracaoS / total, 1000.0 * planoS / total, "ms",
+                         TKxBenchMeta::Razao(3), true);
         if (sink.Count() > 0)
             std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));
         TKxConnection::SetDefault(nullptr);

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kSeriais = 10000;
+const int kSeriais = KxBench::Tamanho(10000, 10);
 constexpr qint64 kLote = 1;
 constexpr qint64 kGrupo = 5;
 
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
         TBusiness::SetDirectMode(true);
 
         // Three rounds, each measured the same way; the medians are reported.
-        constexpr int kRodadas = 3;
+        const int kRodadas = KxBench::Tamanho(3, 1);
         QVector<double> tela, direto, numero;
         int naTela = 0, gravadosTela = 0, diretos = 0, porNumero = 0;
         for (int rodada = 0; rodada < kRodadas; ++rodada) {
@@ -222,6 +222,8 @@ int main(int argc, char** argv)
                     KxBenchMedian(numero));
         std::printf("ratio: %.2fx (goal: within 3x)\n", diretoMs > 0 ? telaMs / diretoMs : 0.0);
         const int diretos2 = porNumero;
+        KxBenchResultado("registros_lote", telaMs, diretoMs, "ms", TKxBenchMeta::Razao(3),
+                         naTela == kSeriais && gravadosTela == kSeriais && diretos == kSeriais);
         return caixas.Count() == 0 && naTela == kSeriais && gravadosTela == kSeriais && diretos == kSeriais && diretos2 == kSeriais ? 0 : 1;
     } catch (const EKxError& erro) {
         std::fprintf(stderr, "%s\n", qPrintable(erro.Message()));

@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr int kNotas = 10000;
+const int kNotas = KxBench::Tamanho(10000, 10);
 constexpr int kItensPorNota = 20;
-constexpr int kProdutos = 2000;
+const int kProdutos = KxBench::Tamanho(2000, 40);
 constexpr int kLicenciadores = 20;
 const QDate kInicio(2026, 3, 1);
 const QDate kFim(2026, 3, 31);
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
 
         std::vector<double> handleMs, diretoMs;
         int linhas = 0, diretas = 0;
-        for (int vez = 0; vez < 5; ++vez) {
+        for (int vez = 0; vez < KxBench::Tamanho(5, 1); ++vez) {
             timer.restart();
             linhas = TRoyaltiesHandle::CarregaRoyalties('T', kInicio, kFim, 1, 0).size();
             handleMs.push_back(timer.nsecsElapsed() / 1e6);
@@ -177,6 +177,8 @@ int main(int argc, char** argv)
         std::printf("handle: %d rows in %.0f ms (%.0f items/s)\n", linhas, h, itens / (h / 1000.0));
         std::printf("plain statement: %d rows in %.0f ms (%.0f items/s)\n", diretas, d, itens / (d / 1000.0));
         std::printf("ratio: %.2fx (goal: within 2x)\n", d > 0 ? h / d : 0.0);
+        if (!KxBenchResultado("royalties", h, d, "ms", TKxBenchMeta::Razao(2), linhas == diretas && linhas > 0))
+            return 1;
         return 0;
     } catch (const EKxError& erro) {
         std::fprintf(stderr, "%s\n", qPrintable(erro.Message()));

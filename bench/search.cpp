@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kRows = 200000;
-constexpr int kGroups = 1000;
-constexpr int kRuns = 5;
+const int kRows = KxBench::Tamanho(200000, 400);
+const int kGroups = KxBench::Tamanho(1000, 20);
+const int kRuns = KxBench::Tamanho(5, 1);
 
 void Fill(TKxConnection& connection)
 {
@@ -100,6 +100,10 @@ int main(int argc, char** argv)
         std::printf("target: search form within 200 ms: %s\n", formMs <= 200.0 ? "ok" : "MISSED");
         if (sink.Count() > 0)
             std::printf("messages: %s\n", qPrintable(sink.Texts().join(QLatin1Char('|'))));
+        // The form and the bare query find the same rows.
+        if (!KxBenchResultado("search", formMs, KxBenchMedian(bare), "ms", TKxBenchMeta::Abaixo(200),
+                              formRows == bareRows && bareRows > 0))
+            return 1;
         return formMs <= 200.0 ? 0 : 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kLargura = 10;
-constexpr int kRodadas = 7;
+const int kLargura = KxBench::Tamanho(10, 3);
+const int kRodadas = KxBench::Tamanho(7, 1);
 const QStringList kLocais{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
 
 // The tree, its products, costs, balances and reservations, in one transaction.
@@ -35,9 +35,10 @@ void Cadastros(TKxConnection& conexao)
 {
     TKxTransacao tx(&conexao);
     const QString ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    // The new database ships the unit "UN" (factor 1), which the bench uses as it is;
+    // its box of four has a code of its own, clear of the shipped "CX".
     const QStringList fixos{
-        QStringLiteral("INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('UN', 'UNIDADE', 1)"),
-        QStringLiteral("INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX', 'CAIXA', 4)"),
+        QStringLiteral("INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('CX4', 'CAIXA', 4)"),
         QStringLiteral("INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'DEPOSITO', 1)"),
         QStringLiteral("INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (2, 'LOJA', 1)"),
         QStringLiteral("INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (3, 'ANEXO', 1)"),
@@ -50,7 +51,7 @@ void Cadastros(TKxConnection& conexao)
                     QStringLiteral("INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, FK_UNIDADEESTOQUE, "
                                    "FK_UNIDADECOMPRA) VALUES (:P, :D, :D, 'UN', :C)"),
                     {{"P", codigo}, {"D", QStringLiteral("PRODUTO ") + codigo},
-                     {"C", n % 2 ? QStringLiteral("CX") : QStringLiteral("UN")}});
+                     {"C", n % 2 ? QStringLiteral("CX4") : QStringLiteral("UN")}});
         kxsql::Exec(&conexao,
                     QStringLiteral("INSERT INTO FATPRECOMEDIO (PK_PRECOMEDIO, FK_PRODUTO, FK_EMPRESAS, TIPOTABELA, "
                                    "TIPO, DATA, CUSTOMEDIOUNIT) VALUES (:K, :P, 1, 'PERM', 'CO', :D, :V)"),
@@ -208,6 +209,8 @@ int main(int argc, char** argv)
         std::printf("need simulation, %d lines, 3 places: %.1f ms (median of %d)\n", a.linhas, s, kRodadas);
         std::printf("one recursive query, same needs and balances: %.1f ms (median of %d)\n", c, kRodadas);
         std::printf("ratio: %.2fx (goal: within 5x)\n", s / c);
+        // Both sides agreed above, before anything was timed.
+        KxBenchResultado("simulacao", s, c, "ms", TKxBenchMeta::Razao(5), true);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;

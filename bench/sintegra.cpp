@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr int kNotasPorLado = 1000;
+const int kNotasPorLado = KxBench::Tamanho(1000, 4);
 constexpr int kItens = 5;
-constexpr int kProdutos = 300;
+const int kProdutos = KxBench::Tamanho(300, 5);
 const QDate kInicio(2026, 3, 1);
 const QDate kFim(2026, 3, 31);
 
@@ -405,7 +405,7 @@ int Mede(TKxDiskBench& bench, TKxConnection& connection)
     // read after the rows were written is not what the clerk waits for.
     QMap<int, int> teto;
     std::vector<double> arquivoTempos, tetoTempos;
-    for (int rodada = 0; rodada < 3; ++rodada) {
+    for (int rodada = 0; rodada < KxBench::Tamanho(3, 1); ++rodada) {
         timer.restart();
         handle.GeraSintegra(QString());
         arquivoTempos.push_back(timer.nsecsElapsed() / 1e9);
@@ -431,6 +431,8 @@ int Mede(TKxDiskBench& bench, TKxConnection& connection)
     std::printf("ceiling (prepared statements + plain fixed-width writer): %.3f s (median of 3; first %.3f s)\n",
                 tetoS, tetoTempos.front());
     std::printf("ratio: %.2fx (goal 3x)\n", arquivoS / tetoS);
+    // The records of each kind were counted against the ceiling's above.
+    KxBenchResultado("sintegra", arquivoS, tetoS, "s", TKxBenchMeta::Razao(3), nosso.value(54) > 0);
     return 0;
 }
 

@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr int kNotas = 3000;
+const int kNotas = KxBench::Tamanho(3000, 6);
 constexpr int kItens = 5;
-constexpr int kProdutos = 300;
+const int kProdutos = KxBench::Tamanho(300, 5);
 const QDate kInicio(2016, 3, 1);
 const QDate kFim(2016, 3, 31);
 
@@ -209,7 +209,7 @@ int Mede(TKxDiskBench& bench, TKxConnection& connection)
     std::vector<double> arquivoTempos, tetoTempos;
     QVector<TSqlComando> comandos;
     QStringList linhas;
-    for (int rodada = 0; rodada < 3; ++rodada) {
+    for (int rodada = 0; rodada < KxBench::Tamanho(3, 1); ++rodada) {
         TSpedFiscalHandle handle;
         handle.Empresa = 1;
         comandos.clear();
@@ -239,6 +239,8 @@ int Mede(TKxDiskBench& bench, TKxConnection& connection)
                 "first %.3f s)\n",
                 tetoS, tetoTempos.front());
     std::printf("ratio: %.2fx (goal 2x)\n", arquivoS / tetoS);
+    // The ceiling replays our statements and writes our file: no result of its own to compare.
+    KxBenchResultado("sped_fiscal", arquivoS, tetoS, "s", TKxBenchMeta::Razao(2), std::nullopt);
     return 0;
 }
 

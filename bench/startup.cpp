@@ -9,7 +9,7 @@
 // menu; for the first run, the engine's own tool (isql) making a database from
 // the same scripts, statement by statement (forced writes off while it runs,
 // on at the end, as the program does), then that same plain start on it.
-#include "benchdisk.h"
+#include "benchcomum.h"
 #include "actioncatalogue.h"
 #include "checkacess.h"
 #include "conexaoini.h"
@@ -215,15 +215,16 @@ double TetoCriacao(const QString& banco)
     return double(timer.elapsed());
 }
 
-void Relata(const char* que, double nosso, double teto, double meta)
+void Relata(const char* nome, const char* que, double nosso, double teto, double meta)
 {
-    if (teto <= 0) {
+    if (teto <= 0)
         std::printf("%-38s ours %6.0f ms   ceiling unavailable   (goal: under %.0f ms)%s\n", que, nosso, meta,
                     nosso < meta ? "" : " MISSED");
-        return;
-    }
-    std::printf("%-38s ours %6.0f ms   ceiling %6.0f ms   ratio %.2fx   (goal: under %.0f ms)%s\n", que, nosso, teto,
-                nosso / teto, meta, nosso < meta ? "" : " MISSED");
+    else
+        std::printf("%-38s ours %6.0f ms   ceiling %6.0f ms   ratio %.2fx   (goal: under %.0f ms)%s\n", que, nosso,
+                    teto, nosso / teto, meta, nosso < meta ? "" : " MISSED");
+    // A start has no result of its own to compare with the ceiling's.
+    KxBenchResultado(nome, nosso, teto, "ms", TKxBenchMeta::Abaixo(meta), std::nullopt);
 }
 
 } // namespace
@@ -279,6 +280,11 @@ int main(int argc, char** argv)
             TFbConnectParams params;
             params.Database = filePath(QStringLiteral("kova.fdb"));
             params.UserName = QStringLiteral("SYSDBA");
+            // The smoke run starts on a copy of the test run's template: every script applied.
+            if (KxBench::Smoke() && !QFile::copy(TKxTestDatabase::TemplatePath(), params.Database)) {
+                std::fprintf(stderr, "no copy of the test template\n");
+                return 1;
+            }
             TKxSchema::EnsureDatabase(params, criado);
             criado.ExecuteImmediate(QStringLiteral("UPDATE WFCOOPERADOR SET TROCARSENHA = '0' WHERE LOGIN = 'ADMINISTRADOR'"));
         }
@@ -305,14 +311,15 @@ int main(int argc, char** argv)
             tetoNormal[run] = Filho("KOVA_BENCH_TETO", filePath(QStringLiteral("kova.fdb")));
         }
         const QString bancoTeto = filePath(QStringLiteral("teto.fdb"));
-        const double criacaoTeto = TetoCriacao(bancoTeto);
+        // The smoke run leaves out the engine's tool making a second database.
+        const double criacaoTeto = KxBench::Smoke() ? -1 : TetoCriacao(bancoTeto);
         const double inicioTeto = criacaoTeto < 0 ? -1 : Filho("KOVA_BENCH_TETO", bancoTeto);
-        Relata("first run (new embedded database):", primeira, inicioTeto < 0 ? -1 : criacaoTeto + inicioTeto, 3000);
+        Relata("startup/first", "first run (new embedded database):", primeira, inicioTeto < 0 ? -1 : criacaoTeto + inicioTeto, 3000);
         if (criacaoTeto >= 0)
             std::printf("  ceiling: isql made the database in %.0f ms, the plain start took %.0f ms\n", criacaoTeto,
                         inicioTeto);
-        Relata("normal start (existing database), 1st:", normal[0], tetoNormal[0], 1000);
-        Relata("normal start (existing database), 2nd:", normal[1], tetoNormal[1], 1000);
+        Relata("startup/normal1", "normal start (existing database), 1st:", normal[0], tetoNormal[0], 1000);
+        Relata("startup/normal2", "normal start (existing database), 2nd:", normal[1], tetoNormal[1], 1000);
         std::fflush(stdout);
 
         // 500 activities under "Vendas": 20 groups of 24 leaves, each a screen's action.
@@ -336,7 +343,7 @@ int main(int argc, char** argv)
         constexpr int kBaseChaves = 900000;
         int key = kBaseChaves;
         int atividades = 0;
-        for (int grupo = 0; grupo < 20; ++grupo) {
+        for (int grupo = 0; grupo < KxBench::Tamanho(20, 1); ++grupo) {
             const int grupoKey = ++key;
             Executa(connection, QStringLiteral("INSERT INTO WFATIVIDADE (PK_Atividade, FK_Atividade, Apelido, Nome, "
                                                "Grupo, Parametros, Ordem, Status) VALUES (%1, 3, 'grp%1', 'Grupo %1', "
@@ -370,7 +377,7 @@ int main(int argc, char** argv)
         FreeCheckAcess();
         RunTimeInfo()->PrepareEnvironment();
 
-        constexpr int kRounds = 5;
+        const int kRounds = KxBench::Tamanho(5, 1);
         qint64 best = -1;
         for (int round = 0; round < kRounds; ++round) {
             QElapsedTimer timer;

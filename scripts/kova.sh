@@ -4,6 +4,7 @@
 #   scripts/kova.sh build   setup, then configure and build
 #   scripts/kova.sh run     build, then start the program on the embedded database
 #   scripts/kova.sh test    build, start a loopback Firebird server, run every test
+#   scripts/kova.sh bench   build, run every benchmark on the disk and print their table
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KOVA_BUILD_DIR:-$here/build}"
@@ -108,6 +109,39 @@ case "${1:-}" in
     echo "Testes: $(( $(date +%s) - started )) s em $(nproc) núcleo(s)."
     exit $rc
     ;;
+  bench)
+    build
+    # Each benchmark makes its databases in a folder of its own under this one, on
+    # the disk (forced writes on), as a user's machine runs them: never in memory.
+    data="$build/bench/bench-data"
+    logs="$build/bench-logs"
+    mkdir -p "$data" "$logs"
+    table="$logs/table.txt"
+    : > "$table"
+    started=$(date +%s)
+    for program in "$build"/bench/kova_bench_*; do
+      [ -x "$program" ] || continue
+      name=${program##*/kova_bench_}
+      log="$logs/$name.txt"
+      echo "== $name" >&2
+      rc=0
+      KOVA_BENCH_DIR="$data" "$program" >"$log" 2>&1 || rc=$?
+      if grep -q '^KOVA-BENCH ' "$log"; then
+        # A figure that ended the program with an error is marked beside its row.
+        grep '^KOVA-BENCH ' "$log" | sed 's/^KOVA-BENCH //' | awk -v rc="$rc" '
+          { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = substr($i, length(kv[1]) + 2) }
+            met = v["met"]
+            if (v["agree"] == "no") met = met " (results differ)"
+            if (rc != 0 && rc != 2) met = met " (exit " rc ")"
+            printf "%-34s %12s %12s %-3s %9s %10s  %s\n", v["name"], v["ours"], v["ceiling"], v["unit"], v["ratio"], v["goal"], met }' >> "$table"
+      else
+        printf "%-34s %12s %12s %-3s %9s %10s  %s\n" "$name" "-" "-" "" "-" "-" "failed (exit $rc, see $log)" >> "$table"
+      fi
+    done
+    printf "%-34s %12s %12s %-3s %9s %10s  %s\n" "name" "ours" "ceiling" "" "ratio" "goal" "met or short"
+    cat "$table"
+    echo "Benchmarks: $(( $(date +%s) - started )) s; the output of each in $logs."
+    ;;
   sanitize)
     # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of its own.
     KOVA_BUILD_DIR="${KOVA_SANITIZE_DIR:-$here/build-sanitize}" KOVA_CMAKE_ARGS="-DKOVA_SANITIZE=ON" \
@@ -117,7 +151,7 @@ case "${1:-}" in
       exec bash "$0" test
     ;;
   *)
-    echo "uso: scripts/kova.sh setup|build|run|test|sanitize" >&2
+    echo "uso: scripts/kova.sh setup|build|run|test|sanitize|bench" >&2
     exit 2
     ;;
 esac
