@@ -2,6 +2,7 @@
 
 #include "colunasretorno.h"
 
+#include "checkalcada.h"
 #include "fincheque.h"
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
@@ -332,6 +333,7 @@ void TdmPagForEnv::GravaSelecao(const QList<qint64>& marcados, const QString& no
             int alvo = atual;
             QString texto;
             if (escolhidos.contains(chave) && atual == 1) {
+                VerificaAlcadaEnvio(*titulo);
                 alvo = 2;
                 texto = QStringLiteral("TÍTULO LIBERADO AO BANCO > ") + nomePrevia;
             } else if (!escolhidos.contains(chave) && atual == 2) {
@@ -1431,4 +1433,25 @@ void TdmPagForEnv::ProcessaRetorno()
         for (const colunasretorno::TRecusa& recusa : std::as_const(m_recusas))
             AddLog(colunasretorno::LinhaLog(recusa));
     }
+}
+
+// ---------------------------------------------------------------- approval limit
+
+void TdmPagForEnv::VerificaAlcadaEnvio(TfinCPag& titulo)
+{
+    // The limit of the write-off when that kind is in use, else the one of the
+    // supplier-payment file; as the remittance wizard shows them.
+    const bool baixa = CheckAlcada()->TipoEmUso(1);
+    TKxDataSet* ds = titulo.DataSet();
+    const qint64 chave = ds->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt();
+    const QString numero = ds->FieldByName(QStringLiteral("NUMDOCTO"))->AsString().trimmed();
+    const TKxDecimal parcela = ds->FieldByName(QStringLiteral("VALORPARCELA"))->AsBCD();
+    const TKxDecimal saldo = titulo.SaldoAPagar();
+    const TKxDecimal valor = parcela > saldo ? parcela : saldo;
+    if (!CheckAlcada()->VerificaOuSolicita(baixa ? 1 : 3, baixa ? 20 : 22, chave, valor, numero,
+                                           baixa ? QStringLiteral("actFinBaixaPag") : QStringLiteral("actFinPagForEnvio"),
+                                           QString(), false))
+        throw EKxError(QStringLiteral("-O título %1, de %2, está fora da sua alçada de pagamento e não pode ser "
+                                      "liberado ao banco; nada foi gravado.")
+                           .arg(numero, colunasretorno::Valor(valor)));
 }

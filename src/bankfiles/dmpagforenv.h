@@ -186,6 +186,10 @@ private:
     // Why a write-off of the record would not be what the bank paid for the
     // title's stored open balance; empty when it is.
     QString CriticaPagamento(const TTituloRetorno& t);
+    // Refuses a title the user may not release to the bank: the screen shows
+    // the limit, this is the gate, on the stored amounts in the caller's
+    // transaction.
+    void VerificaAlcadaEnvio(class TfinCPag& titulo);
     // The part of the title a payment covers: the amount paid, with the
     // discount granted, less what the bank charged on top.
     static TKxDecimal ValorCoberto(const TTituloRetorno& t)
