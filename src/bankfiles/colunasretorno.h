@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class TKxColFormatList;
 class TKxFormatText;
@@ -18,6 +19,28 @@ namespace colunasretorno {
 TKxDecimal Dinheiro(TKxColFormatList* r, const QString& nome);
 QDate Data(TKxColFormatList* r, const QString& nome);
 QString Texto(TKxColFormatList* r, const QString& nome);
+
+// A line of a return file that the program refused: its number in the file,
+// the title's key when it was found (0 otherwise) and why, a refusal text
+// starting with "-".
+struct TRecusa {
+    int Linha = 0;
+    qint64 Chave = 0;
+    QString Motivo;
+};
+
+// The first of the named columns of the record whose text the reading refused
+// (a number with anything but digits, a date that is not one), or a negative
+// amount among the money columns, as the refusal's text; empty when all of
+// them hold what they should.
+QString CampoRecusado(TKxColFormatList* r, std::initializer_list<const char*> numeros,
+                      std::initializer_list<const char*> datas);
+// The refusal as a line of the RTF log.
+QString LinhaLog(const TRecusa& recusa);
+// Cut (not rounded) to cents, as the write-offs compare payments and balances.
+TKxDecimal Centavos(const TKxDecimal& valor);
+// 1.234,56
+QString Valor(const TKxDecimal& valor);
 
 // Opens the return file and reads its records one by one, counting them in
 // progresso and telling avisa after each count. The first record goes through

@@ -750,6 +750,9 @@ using colunasretorno::Data;
 using colunasretorno::Dinheiro;
 using colunasretorno::Texto;
 
+// The program's own refusal, apart from the bank's.
+const QString kRecusado = QStringLiteral("Recusado pelo sistema");
+
 }  // namespace cnabret
 
 QString TdmCNABProcEnv::DescricaoProcesso(const QString& processo)
@@ -852,6 +855,7 @@ void TdmCNABProcEnv::LeRetorno()
     m_log.clear();
     m_retorno.clear();
     m_chavesRetorno.clear();
+    m_recusas.clear();
     m_dataBaixaArquivo = QDate();
     m_dataServidor = m_conexao->DATE();
     const bool lotes = UsaLotes(m_nroBanco);
@@ -871,7 +875,18 @@ void TdmCNABProcEnv::LeRetorno()
         [this](const QString& registro) { LeTitulo(registro); });
     if (!lido)
         return;
+    for (const colunasretorno::TRecusa& recusa : std::as_const(m_recusas))
+        AddLog(colunasretorno::LinhaLog(recusa));
     CriticaTitulos();
+}
+
+void TdmCNABProcEnv::Recusa(int linha, qint64 chave, const QString& motivo)
+{
+    // A second processing of the same reading lists a line once.
+    for (const colunasretorno::TRecusa& r : std::as_const(m_recusas))
+        if (r.Linha == linha && r.Motivo == motivo)
+            return;
+    m_recusas.append({linha, chave, motivo});
 }
 
 bool TdmCNABProcEnv::ValidaCabecalho(const QString& registro)
@@ -888,6 +903,13 @@ bool TdmCNABProcEnv::ValidaCabecalho(const QString& registro)
         return falha();
     }
     TKxColFormatList* r = m_formato.Registro(registro);
+    // The header's settlement date becomes every title's: one it cannot read
+    // refuses the file instead of leaving each title to the server's date.
+    const QString dataRecusada = colunasretorno::CampoRecusado(r, {}, {"#TITULO_DATA_BAIXA"});
+    if (!dataRecusada.isEmpty()) {
+        AddLog(QStringLiteral("\\cfRED \\b ERRO: \\b0 \\i Linha 1: %1 \\i0 \\cfBLUE ").arg(dataRecusada));
+        return falha();
+    }
     m_dataBaixaArquivo = cnabret::Data(r, "#TITULO_DATA_BAIXA");
     AddLog(QStringLiteral("\\b Geração do Arquivo: \\b0 \\tab\\tab ") + cnabret::Texto(r, "#ARQ_GRAVACAO_DATA"));
     const QString origem = cnabret::Texto(r, "#PROC_COD_ORIGEM");
@@ -951,14 +973,28 @@ void TdmCNABProcEnv::LeTitulo(const QString& registro)
 {
     using namespace cnabret;
     TKxColFormatList* r = m_formato.Registro(registro);
+    // The reading counts the lines: this record's number in the file.
+    const int linha = Progresso;
     const bool complemento = registro == QLatin1String("U") && UsaLotes(m_nroBanco);
     if (complemento && m_retorno.isEmpty())
         return;
     if (!complemento) {
         m_retorno.append(TTituloRetorno());
         m_retorno.last().pk_crec = LocalizaTitulo(r);
+        m_retorno.last().Linha = linha;
     }
     TTituloRetorno& t = m_retorno.last();
+    // A value or date the program cannot read refuses the record (and the
+    // title's other segment with it): nothing is guessed in its place.
+    const QString recusa = colunasretorno::CampoRecusado(
+        r,
+        {"#TITULO_VALOR", "#TITULO_VALOR_PAGO", "#TITULO_DESCONTO", "#TITULO_ABATIMENTO", "#TITULO_OUTROS_CREDITOS",
+         "#TITULO_TARIFA_COBRANCA", "#TITULO_JUROS_MORA", "#TITULO_JUROS", "#TITULO_VALOR_MULTA"},
+        {"#TITULO_DATA_BAIXA", "#TITULO_DATA_CREDITO", "#TITULO_VENCIMENTO"});
+    if (!recusa.isEmpty() && t.Recusa.isEmpty()) {
+        t.Recusa = recusa;
+        Recusa(linha, t.pk_crec > 0 ? t.pk_crec : 0, recusa);
+    }
     t.TITULO_DESCONTO = Dinheiro(r, "#TITULO_DESCONTO");
     t.TITULO_ABATIMENTO = Dinheiro(r, "#TITULO_ABATIMENTO");
     t.TITULO_VALOR_PAGTO = Dinheiro(r, "#TITULO_VALOR_PAGO");
@@ -1016,6 +1052,8 @@ void TdmCNABProcEnv::LeTitulo(const QString& registro)
     t.Ocorrencia = QStringLiteral("Ocorrencia: ") + ocorrencia + QStringLiteral(" - ")
                    + m_formato.DescricaoCodigo(QStringLiteral("#TITULO_OCORRENCIA"), ocorrencia) + QStringLiteral(" | ")
                    + motivos;
+    if (!t.Recusa.isEmpty())
+        t.Ocorrencia += QStringLiteral(" | Recusado: ") + t.Recusa;
     if (t.pk_crec > 0)
         m_chavesRetorno.append(t.pk_crec);
 }
@@ -1083,6 +1121,36 @@ void TdmCNABProcEnv::ProcessaRetorno(const QStringList& lista)
     AddLog(QStringLiteral("\\cfBLUE\\b Qtd. de Titulos Recebidos: \\b0 \\tab\\tab\\tab %1").arg(m_recebidos));
     AddLog(QStringLiteral("\\b Qtd. de Conf. de Agendamento: \\b0 \\tab %1").arg(m_confirmados));
     AddLog(QStringLiteral("\\b Qtd. de Títulos Rejeitados: \\b0 \\tab\\tab %1").arg(m_rejeitados));
+    if (!m_recusas.isEmpty()) {
+        AddLog(QStringLiteral("\\b Qtd. de Linhas Recusadas: \\b0 \\tab\\tab %1").arg(m_recusas.size()));
+        for (const colunasretorno::TRecusa& recusa : std::as_const(m_recusas))
+            AddLog(colunasretorno::LinhaLog(recusa));
+    }
+}
+
+QString TdmCNABProcEnv::CriticaPagamento(const TTituloRetorno& t, const TKxDecimal& saldo, const QString& numero)
+{
+    using colunasretorno::Centavos;
+    using colunasretorno::Valor;
+    const TKxDecimal pago = Centavos(t.TITULO_VALOR_PAGTO);
+    if (pago.Sign() <= 0)
+        return QStringLiteral("-O banco informa pagamento de %1 para o título %2: nada a baixar.").arg(Valor(pago), numero);
+    // What the payment covers of the title: the amount paid with the
+    // deductions the bank granted, less the additions it charged.
+    const TKxDecimal principal = Centavos(t.TITULO_VALOR_PAGTO + t.TITULO_DESCONTO + t.TITULO_ABATIMENTO
+                                          - t.TITULO_JUROS_MORA - t.TITULO_JUROS - t.TITULO_VALOR_MULTA
+                                          - t.TITULO_OUTROS_CREDITOS);
+    const TKxDecimal aberto = Centavos(saldo);
+    // Some banks pay the title net of their tariff.
+    if (principal == aberto || principal + Centavos(t.TITULO_TARIFA) == aberto)
+        return QString();
+    if (principal < aberto)
+        return QStringLiteral("-O banco pagou %1 pelo título %2, que cobre %3 do saldo em aberto de %4; o título "
+                              "não foi baixado: confira o pagamento e baixe-o manualmente.")
+            .arg(Valor(pago), numero, Valor(principal), Valor(aberto));
+    return QStringLiteral("-O banco pagou %1 pelo título %2, que cobre %3, mais que o saldo em aberto de %4, sem juros "
+                          "ou multa que expliquem a diferença; o título não foi baixado: confira o pagamento.")
+        .arg(Valor(pago), numero, Valor(principal), Valor(aberto));
 }
 
 void TdmCNABProcEnv::ProcessaTitulo(qint64 chave, const QSet<qint64>& lista)
@@ -1096,6 +1164,13 @@ void TdmCNABProcEnv::ProcessaTitulo(qint64 chave, const QSet<qint64>& lista)
     if (!linha)
         return;
     const TTituloRetorno t = *linha;
+    if (!t.Recusa.isEmpty()) {
+        TResumoRetorno r;
+        r.TITULO_SITUACAO = cnabret::kRecusado;
+        r.TITULO_NUMERO = NumeroDocumento(chave);
+        m_resumo.append(r);
+        return;
+    }
     TKxTransacao tx(m_conexao);
     auto titulo = TEntidadeCustom::Create<TfinCRec>();
     if (!titulo->Load(chave))
@@ -1119,12 +1194,27 @@ void TdmCNABProcEnv::ProcessaTitulo(qint64 chave, const QSet<qint64>& lista)
             ds->Post();
             ds->ApplyChanges(false);
         } else if (nova == 10) {
+            // The stored open balance, not the value the file gives the
+            // title, is what a payment settles.
+            const TKxDecimal saldo = titulo->SaldoAReceber();
+            const QString critica =
+                CriticaPagamento(t, saldo, ds->FieldByName(QStringLiteral("NUMDOCTO"))->AsString().trimmed());
+            if (!critica.isEmpty()) {
+                Recusa(t.Linha, chave, critica);
+                TResumoRetorno r;
+                r.TITULO_SITUACAO = cnabret::kRecusado;
+                r.TITULO_NUMERO = ds->FieldByName(QStringLiteral("NUMDOCTO"))->AsString();
+                r.TITULO_VALOR = saldo.Rescaled(2);
+                r.TITULO_Pago = t.TITULO_VALOR_PAGTO;
+                m_resumo.append(r);
+                return;
+            }
             resumo = cnabret::kRecebido;
             ++m_recebidos;
             TfinCRecDocBaixa* baixa = titulo->Baixa();
             baixa->Insert();
             TKxDataSet* b = baixa->DataSet();
-            b->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(t.TITULO_VALOR);
+            b->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(saldo);
             b->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDateTime(QDateTime(t.TITULO_DATA_BAIXA, QTime(0, 0)));
             b->FieldByName(QStringLiteral("DTRECEBIMENTO"))->SetAsDate(t.TITULO_DATA_CREDITO);
             b->FieldByName(QStringLiteral("VALORDESCONTO"))->SetAsBCD(t.TITULO_DESCONTO);
@@ -1136,6 +1226,9 @@ void TdmCNABProcEnv::ProcessaTitulo(qint64 chave, const QSet<qint64>& lista)
             b->FieldByName(QStringLiteral("VALORJUROSREC"))->SetAsBCD(t.TITULO_JUROS_MORA + t.TITULO_JUROS);
             b->FieldByName(QStringLiteral("VALORMULTAREC"))->SetAsBCD(t.TITULO_VALOR_MULTA);
             b->FieldByName(QStringLiteral("VALOROUTROSACRES"))->SetAsBCD(t.TITULO_OUTROS_CREDITOS);
+            // The receipt names what it adds, as it names what it deducts.
+            if (!t.TITULO_OUTROS_CREDITOS.IsZero())
+                b->FieldByName(QStringLiteral("DESCRICAOACRES"))->SetAsString(QStringLiteral("OUTROS CRÉDITOS (CNAB)"));
             b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsLargeInt(m_tipoDoc >= 1 ? m_tipoDoc : 132);
             b->FieldByName(QStringLiteral("NUMDOCTOREC"))->SetAsString(ArquivoRetorno);
             b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(ContaCorrente);

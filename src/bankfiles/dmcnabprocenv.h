@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colunasretorno.h"
 #include "kxformattext.h"
 #include "kxvalues.h"
 
@@ -142,6 +143,10 @@ public:
         TKxDecimal Total_Descontos;
         QDate TITULO_DATA_BAIXA;
         TKxDecimal TITULO_TARIFA;
+        // The line of the file the record starts at, and why the program
+        // refuses it (empty: taken); a refused record is never processed.
+        int Linha = 0;
+        QString Recusa;
     };
     const QVector<TTituloRetorno>& cdsTituloRetorno() const { return m_retorno; }
 
@@ -174,6 +179,9 @@ public:
     bool SelecaoBaixaRetorno() const;
     // The receivable's document number; empty when there is none of that key.
     QString NumeroDocumento(qint64 chave) const;
+    // The lines refused by the last reading and by the processing since, each
+    // with its line number; the log lists them.
+    const QVector<colunasretorno::TRecusa>& Recusas() const { return m_recusas; }
     int QtdRecebidos() const { return m_recebidos; }
     int QtdConfirmados() const { return m_confirmados; }
     int QtdRejeitados() const { return m_rejeitados; }
@@ -241,6 +249,10 @@ private:
     qint64 LocalizaTitulo(TKxColFormatList* r);
     void CriticaTitulos();
     void ProcessaTitulo(qint64 chave, const QSet<qint64>& lista);
+    void Recusa(int linha, qint64 chave, const QString& motivo);
+    // Why a settlement of the record would not be what the bank paid for the
+    // title's stored open balance; empty when it is.
+    static QString CriticaPagamento(const TTituloRetorno& t, const TKxDecimal& saldo, const QString& numero);
 
     qint64 m_layoutRetorno = 0;
     qint64 m_tipoDoc = 0;
@@ -249,6 +261,7 @@ private:
     QVector<TTituloRetorno> m_retorno;
     QList<qint64> m_chavesRetorno;
     QVector<TResumoRetorno> m_resumo;
+    QVector<colunasretorno::TRecusa> m_recusas;
     int m_recebidos = 0;
     int m_confirmados = 0;
     int m_rejeitados = 0;

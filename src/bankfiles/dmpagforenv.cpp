@@ -2,6 +2,7 @@
 
 #include "colunasretorno.h"
 
+#include "checkalcada.h"
 #include "fincheque.h"
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
@@ -114,6 +115,8 @@ const QString kConfirmado = QStringLiteral("CONFIRMADO PELO BANCO > ");
 const QString kRejeitado = QStringLiteral("REJEITADO PELO BANCO > ");
 const QString kPagoParcial = QStringLiteral("PAGO PARCIAL PELO BANCO > ");
 const QString kPagoTotal = QStringLiteral("PAGO TOTAL PELO BANCO > ");
+// The program's own refusal, apart from the bank's.
+const QString kRecusado = QStringLiteral("Recusado pelo sistema");
 
 }  // namespace pagforenv
 
@@ -332,6 +335,7 @@ void TdmPagForEnv::GravaSelecao(const QList<qint64>& marcados, const QString& no
             int alvo = atual;
             QString texto;
             if (escolhidos.contains(chave) && atual == 1) {
+                VerificaAlcadaEnvio(*titulo);
                 alvo = 2;
                 texto = QStringLiteral("TÍTULO LIBERADO AO BANCO > ") + nomePrevia;
             } else if (!escolhidos.contains(chave) && atual == 2) {
@@ -1031,6 +1035,8 @@ void TdmPagForEnv::LeRetorno()
     m_log.clear();
     m_titulosLidos.clear();
     m_retorno.clear();
+    m_recusas.clear();
+    m_recusasLeitura = 0;
     m_flag500 = false;
     qTitulosRetorno->Close();
     qCPagInstrPagto->Close();
@@ -1058,6 +1064,9 @@ void TdmPagForEnv::LeRetorno()
             return registro.startsWith(u'3');
         },
         [this](const QString& registro) { LeTitulo(registro); });
+    m_recusasLeitura = m_recusas.size();
+    for (const colunasretorno::TRecusa& recusa : std::as_const(m_recusas))
+        AddLog(colunasretorno::LinhaLog(recusa));
     if (m_titulosLidos.isEmpty())
         return;
     m_titulosLidos.chop(1);
@@ -1139,6 +1148,8 @@ void TdmPagForEnv::LeTitulo(const QString& registro)
     TKxColFormatList* r = Reg(registro);
     if (!r)
         return;
+    // The reading counts the lines: this record's number in the file.
+    const int linha = Progresso;
     // A "B" segment completes the "A" read just before it.
     const bool complemento = BancoPadraoFebraban(m_nroBanco) && registro != QLatin1String("A")
                              && registro != QLatin1String("J");
@@ -1150,9 +1161,19 @@ void TdmPagForEnv::LeTitulo(const QString& registro)
         bool ok = false;
         const qint64 chave = Texto(r, QStringLiteral("#TITULO_IDENTIFICADOR")).trimmed().toLongLong(&ok);
         novo.pk_cpag = ok ? chave : 0;
+        novo.Linha = linha;
         m_retorno.append(novo);
     }
     TTituloRetorno& t = m_retorno.last();
+    // A value, key or date the program cannot read refuses the title: nothing
+    // is guessed in its place.
+    const QString recusa = colunasretorno::CampoRecusado(
+        r, {"#TITULO_IDENTIFICADOR", "#TITULO_VALOR", "#TITULO_DESCONTO", "#TITULO_VALOR_ACRESCIMO", "#TITULO_VALOR_PAGTO"},
+        {"#TITULO_PAGTO_DT_EFETIVACAO"});
+    if (!recusa.isEmpty() && t.Recusa.isEmpty()) {
+        t.Recusa = recusa;
+        Recusa(linha, t.pk_cpag, recusa);
+    }
     // A complement changes only the values its layout carries.
     const auto valor = [&](const char* macro, TKxDecimal& campo) {
         const QString nome = QString::fromLatin1(macro);
@@ -1199,23 +1220,35 @@ QString TdmPagForEnv::AtualizaInstrucao(const TTituloRetorno& t, QString* nova)
     const QString& p = t.Processo;
     QString rotulo;
     QString destino = situacao;
+    int* contador = nullptr;
     if (enviada && p == QLatin1String("@CONFIRMACAO")) {
         destino = QStringLiteral("3");
         rotulo = QStringLiteral("Confirmado");
-        ++m_confirmados;
+        contador = &m_confirmados;
     } else if (enviada && p == QLatin1String("@NAO_PERMITIDO")) {
         destino = QStringLiteral("4");
         rotulo = QStringLiteral("Recusado");
-        ++m_recusados;
+        contador = &m_recusados;
     } else if (p == QLatin1String("@PAGAMENTO") && (!enviada || febraban)) {
         destino = QStringLiteral("5");
         rotulo = enviada ? QStringLiteral("Enviado e Pago") : QStringLiteral("Confirmado e Pago");
-        ++m_pagos;
+        contador = &m_pagos;
     } else if (p == QLatin1String("@NAO_PAGO") && (!enviada || febraban)) {
         destino = QStringLiteral("6");
         rotulo = enviada ? QStringLiteral("Enviado e Não Pago") : QStringLiteral("Confirmado e Não Pago");
-        ++m_naoPagos;
+        contador = &m_naoPagos;
     }
+    // A payment the program will not write off leaves the instruction as it
+    // was, so that the bank's word is not taken as done.
+    if (destino == QLatin1String("5")) {
+        const QString critica = CriticaPagamento(t);
+        if (!critica.isEmpty()) {
+            Recusa(t.Linha, t.pk_cpag, critica);
+            return kRecusado;
+        }
+    }
+    if (contador)
+        ++*contador;
     qCPagInstrPagto->Edit();
     if (destino == QLatin1String("3") && destino != situacao)
         qCPagInstrPagto->FieldByName(QStringLiteral("DTCONFIRMACAO"))->SetAsDate(m_conexao->DATE());
@@ -1262,16 +1295,18 @@ TKxDecimal TdmPagForEnv::BaixaTitulo(const TTituloRetorno& t, const QString& sit
         baixa->Insert();
         TKxDataSet* ds = baixa->DataSet();
         const QDate data = t.TITULO_PAGTO_DT_EFETIVACAO;
-        ds->FieldByName(QStringLiteral("VALORDOCTOPAG"))->SetAsBCD(t.TITULO_VALOR_PAGTO);
-        if (data.isValid())
-            ds->FieldByName(QStringLiteral("DTPAGAMENTO"))->SetAsDate(data);
+        // The bank's payment is the title's part it covers, less the discount
+        // it was granted, plus what it charged on top: the write-off's net
+        // value, and so the batch's debit, is what the bank paid.
+        ds->FieldByName(QStringLiteral("VALORDOCTOPAG"))->SetAsBCD(ValorCoberto(t));
+        ds->FieldByName(QStringLiteral("DTPAGAMENTO"))->SetAsDate(data);
         ds->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(130);
         ds->FieldByName(QStringLiteral("NUMDOCTOPAG"))
             ->SetAsString(QStringLiteral("PAGFOR ") + data.toString(QStringLiteral("ddMMyyyy")));
         ds->FieldByName(QStringLiteral("VALORDESCONTO"))->SetAsBCD(t.TITULO_DESCONTO);
-        ds->FieldByName(QStringLiteral("VALOROUTRASDEDUC"))->SetAsBCD(t.TITULO_VALOR_ACRESCIMO);
+        ds->FieldByName(QStringLiteral("VALOROUTROSACRES"))->SetAsBCD(t.TITULO_VALOR_ACRESCIMO);
         if (!t.TITULO_VALOR_ACRESCIMO.IsZero())
-            ds->FieldByName(QStringLiteral("DESCRICAODEDUC"))->SetAsString(QStringLiteral("PAGFOR"));
+            ds->FieldByName(QStringLiteral("DESCRICAOACRES"))->SetAsString(QStringLiteral("PAGFOR"));
         if (conta > 0)
             ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta);
         // Against the balance before this payment.
@@ -1281,6 +1316,8 @@ TKxDecimal TdmPagForEnv::BaixaTitulo(const TTituloRetorno& t, const QString& sit
             throw EKxError(QStringLiteral("-Inconsistência na baixa do título id:[%1]\r\n").arg(t.pk_cpag)
                            + baixa->ErrorText());
         lote.AdicionaBaixa(ds->FieldByName(QStringLiteral("PK_CPAGDOCBAIXA"))->AsLargeInt());
+        if (!m_dataLote.isValid())
+            m_dataLote = data;
         lote.Indice = dt->FieldByName(QStringLiteral("FK_INDICE"))->AsString().trimmed();
         lote.ContaCorrente = conta;
         totalLote = totalLote + baixa->ValorLiquido();
@@ -1300,6 +1337,34 @@ TKxDecimal TdmPagForEnv::BaixaTitulo(const TTituloRetorno& t, const QString& sit
     return pago;
 }
 
+QString TdmPagForEnv::CriticaPagamento(const TTituloRetorno& t)
+{
+    using colunasretorno::Centavos;
+    using colunasretorno::Valor;
+    auto titulo = TEntidadeCustom::Create<TfinCPag>();
+    if (!titulo->Load(t.pk_cpag))
+        return QStringLiteral("-Título %1 não encontrado: o pagamento não foi baixado.").arg(t.pk_cpag);
+    const QString numero =
+        titulo->DataSet()->FieldByName(QStringLiteral("NUMDOCTO"))->AsString().trimmed();
+    const TKxDecimal pago = Centavos(t.TITULO_VALOR_PAGTO);
+    if (pago.Sign() <= 0)
+        return QStringLiteral("-O banco informa pagamento de %1 para o título %2: nada a baixar.").arg(Valor(pago), numero);
+    if (!t.TITULO_PAGTO_DT_EFETIVACAO.isValid())
+        return QStringLiteral("-O banco não informa a data do pagamento do título %1: nada foi baixado.").arg(numero);
+    const TKxDecimal coberto = Centavos(ValorCoberto(t));
+    const TKxDecimal aberto = Centavos(titulo->SaldoAPagar());
+    if (coberto.Sign() <= 0 || coberto > aberto)
+        return QStringLiteral("-O banco pagou %1 pelo título %2, que cobre %3 do saldo em aberto de %4; o título "
+                              "não foi baixado: confira o pagamento.")
+            .arg(Valor(pago), numero, Valor(coberto), Valor(aberto));
+    return QString();
+}
+
+void TdmPagForEnv::Recusa(int linha, qint64 chave, const QString& motivo)
+{
+    m_recusas.append({linha, chave, motivo});
+}
+
 void TdmPagForEnv::ProcessaRetorno()
 {
     m_log.clear();
@@ -1307,6 +1372,9 @@ void TdmPagForEnv::ProcessaRetorno()
     m_resumo.clear();
     m_pagos = m_confirmados = m_recusados = m_naoPagos = 0;
     m_lotePagamento = 0;
+    m_dataLote = QDate();
+    // The refusals of the reading stay; those of a processing are its own.
+    m_recusas.resize(m_recusasLeitura);
     TFinDocLote lote(m_conexao);
     TKxDecimal totalLote(0, 2);
     {
@@ -1319,7 +1387,9 @@ void TdmPagForEnv::ProcessaRetorno()
                 OnProgresso(this);
             TKxDecimal pago(0, 2);
             QString rotulo;
-            if (!qCPagInstrPagto->Active() || !qCPagInstrPagto->Locate(QStringLiteral("FK_CPAG"), t.pk_cpag)) {
+            if (!t.Recusa.isEmpty()) {
+                rotulo = kRecusado;
+            } else if (!qCPagInstrPagto->Active() || !qCPagInstrPagto->Locate(QStringLiteral("FK_CPAG"), t.pk_cpag)) {
                 AddLog(QStringLiteral("Instrução de Pagamento para o Título não encontrada. Registro de retorno não "
                                       "será processado! (%1)")
                            .arg(t.pk_cpag));
@@ -1343,7 +1413,9 @@ void TdmPagForEnv::ProcessaRetorno()
         if (qCPagInstrPagto->Active())
             qCPagInstrPagto->ApplyChanges(false);
         if (lote.QtdBaixas() > 0) {
-            const QDate data = m_retorno.isEmpty() ? QDate() : m_retorno.first().TITULO_PAGTO_DT_EFETIVACAO;
+            // The date of the first payment written off: a confirmation
+            // before it may carry none.
+            const QDate data = m_dataLote;
             lote.NumCheque = QStringLiteral("PAGFOR ") + data.toString(QStringLiteral("ddMMyyyy"));
             lote.ValorCheque = totalLote;
             lote.Favorecido = QStringLiteral("LOTE DE DOCUMENTOS");
@@ -1358,4 +1430,30 @@ void TdmPagForEnv::ProcessaRetorno()
     AddLog(QStringLiteral("\\b Qtd. de Conf. de Agendamento: \\b0 \\tab %1").arg(m_confirmados));
     AddLog(QStringLiteral("\\b Qtd. de Recusa de Títulos: \\b0 \\tab\\tab %1").arg(m_recusados));
     AddLog(QStringLiteral("\\b Qtd. de Títulos NÃO PAGOS: \\b0 \\tab\\tab %1").arg(m_naoPagos));
+    if (!m_recusas.isEmpty()) {
+        AddLog(QStringLiteral("\\b Qtd. de Linhas Recusadas: \\b0 \\tab\\tab %1").arg(m_recusas.size()));
+        for (const colunasretorno::TRecusa& recusa : std::as_const(m_recusas))
+            AddLog(colunasretorno::LinhaLog(recusa));
+    }
+}
+
+// ---------------------------------------------------------------- approval limit
+
+void TdmPagForEnv::VerificaAlcadaEnvio(TfinCPag& titulo)
+{
+    // The limit of the write-off when that kind is in use, else the one of the
+    // supplier-payment file; as the remittance wizard shows them.
+    const bool baixa = CheckAlcada()->TipoEmUso(1);
+    TKxDataSet* ds = titulo.DataSet();
+    const qint64 chave = ds->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt();
+    const QString numero = ds->FieldByName(QStringLiteral("NUMDOCTO"))->AsString().trimmed();
+    const TKxDecimal parcela = ds->FieldByName(QStringLiteral("VALORPARCELA"))->AsBCD();
+    const TKxDecimal saldo = titulo.SaldoAPagar();
+    const TKxDecimal valor = parcela > saldo ? parcela : saldo;
+    if (!CheckAlcada()->VerificaOuSolicita(baixa ? 1 : 3, baixa ? 20 : 22, chave, valor, numero,
+                                           baixa ? QStringLiteral("actFinBaixaPag") : QStringLiteral("actFinPagForEnvio"),
+                                           QString(), false))
+        throw EKxError(QStringLiteral("-O título %1, de %2, está fora da sua alçada de pagamento e não pode ser "
+                                      "liberado ao banco; nada foi gravado.")
+                           .arg(numero, colunasretorno::Valor(valor)));
 }

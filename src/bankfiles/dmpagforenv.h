@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colunasretorno.h"
 #include "fincpaginstrpagto.h"
 #include "kxformattext.h"
 #include "kxvalues.h"
@@ -123,8 +124,15 @@ public:
         QDate TITULO_PAGTO_DT_EFETIVACAO;
         QString Ocorrencia;
         QString Processo;
+        // The record's line in the file, and why the program refuses it
+        // (empty: taken); a refused record changes nothing.
+        int Linha = 0;
+        QString Recusa;
     };
     const QVector<TTituloRetorno>& cdsTituloRetorno() const { return m_retorno; }
+    // The lines refused by the last reading and processing, each with its
+    // line number; the log lists them.
+    const QVector<colunasretorno::TRecusa>& Recusas() const { return m_recusas; }
 
     struct TResumo {
         QString TITULO_SITUACAO;
@@ -175,6 +183,20 @@ private:
     // The label of the row; `nova` the new situation ("" when the instruction was left alone).
     QString AtualizaInstrucao(const TTituloRetorno& t, QString* nova);
     TKxDecimal BaixaTitulo(const TTituloRetorno& t, const QString& situacao, TFinDocLote& lote, TKxDecimal& totalLote);
+    // Why a write-off of the record would not be what the bank paid for the
+    // title's stored open balance; empty when it is.
+    QString CriticaPagamento(const TTituloRetorno& t);
+    // Refuses a title the user may not release to the bank: the screen shows
+    // the limit, this is the gate, on the stored amounts in the caller's
+    // transaction.
+    void VerificaAlcadaEnvio(class TfinCPag& titulo);
+    // The part of the title a payment covers: the amount paid, with the
+    // discount granted, less what the bank charged on top.
+    static TKxDecimal ValorCoberto(const TTituloRetorno& t)
+    {
+        return t.TITULO_VALOR_PAGTO + t.TITULO_DESCONTO - t.TITULO_VALOR_ACRESCIMO;
+    }
+    void Recusa(int linha, qint64 chave, const QString& motivo);
 
     TKxConnection* m_conexao;
     TKxFormatText m_formato;
@@ -206,9 +228,12 @@ private:
     QString m_titulosLidos;
     QVector<TTituloRetorno> m_retorno;
     QVector<TResumo> m_resumo;
+    QVector<colunasretorno::TRecusa> m_recusas;
+    qsizetype m_recusasLeitura = 0;  // the first ones, of the reading
     int m_pagos = 0;
     int m_confirmados = 0;
     int m_recusados = 0;
     int m_naoPagos = 0;
     qint64 m_lotePagamento = 0;
+    QDate m_dataLote;  // of the first payment written off
 };

@@ -984,8 +984,37 @@ bool TKxColFormat::FormatOther(QString& out) const
     return false;
 }
 
+void TKxColFormat::Recusa(QStringView texto)
+{
+    SetValue(QVariant());
+    m_invalido = true;
+    m_textoLido = texto.toString();
+}
+
+namespace {
+
+// A date or time field left empty: blanks or zeros wherever the mask puts a
+// digit (the mask's separators may be anything).
+bool CampoVazio(QStringView texto, const QString& mascara, const char16_t (&letras)[3])
+{
+    for (qsizetype k = 0; k < texto.size(); ++k) {
+        const char16_t c = texto.at(k).unicode();
+        if (c == u' ' || c == u'0')
+            continue;
+        if (k >= mascara.size())
+            return false;
+        const char16_t letra = LetraMascara(mascara.at(k));
+        if (letra == letras[0] || letra == letras[1] || letra == letras[2])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void TKxColFormat::SetTexto(QStringView texto)
 {
+    m_invalido = false;
     switch (LetraTipo(Formato)) {
     case u'C':
         if (m_value.typeId() == QMetaType::QString) {
@@ -1024,8 +1053,10 @@ void TKxColFormat::SetTexto(QStringView texto)
         const QDate data = ok && ano <= 9999 ? QDate(ano, partes[1], partes[0]) : QDate();
         if (data.isValid())
             Guarda(data);
-        else
+        else if (CampoVazio(texto, mascara, {u'D', u'M', u'Y'}))
             SetValue(QVariant());
+        else
+            Recusa(texto);
         break;
     }
     case u'H': {
@@ -1049,42 +1080,81 @@ void TKxColFormat::SetTexto(QStringView texto)
         }
         if (ok && partes[0] < 24 && partes[1] < 60 && partes[2] < 60)
             Guarda(QTime(partes[0], partes[1], partes[2]));
-        else
+        else if (CampoVazio(texto, mascara, {u'H', u'M', u'S'}))
             SetValue(QVariant());
+        else
+            Recusa(texto);
         break;
     }
     case u'N': {
-        // The last `Decimal` characters are the decimals; only digits count, so a
-        // value read is never negative.
+        // The last `Decimal` characters are the decimals. What the engine
+        // writes is taken (blanks on the left when it pads without zeros, a
+        // minus sign, its decimal separator); blanks on the right only for a
+        // whole number, where they cannot move the decimals.
         const int casas = qMax(0, Decimal);
-        const qsizetype corte = qMax<qsizetype>(0, texto.size() - casas);
+        qsizetype inicio = 0;
+        qsizetype fim = texto.size();
+        while (inicio < fim && texto.at(inicio) == u' ')
+            ++inicio;
+        if (casas == 0)
+            while (fim > inicio && texto.at(fim - 1) == u' ')
+                --fim;
+        if (inicio == fim) {
+            if (casas > 0)
+                Guarda(TKxDecimal(0, casas));
+            else
+                Guarda(qint64(0));
+            break;
+        }
+        const bool negativo = texto.at(inicio) == u'-';
+        if (negativo)
+            ++inicio;
+        char16_t separador = 0;
+        if (m_engine && !m_engine->SeparadorDecimal.isEmpty()) {
+            const char16_t s = m_engine->SeparadorDecimal.at(0).unicode();
+            separador = s == u'P' || s == u'p' ? u'.' : s == u'V' || s == u'v' ? u',' : 0;
+        }
+        const qsizetype corte = qMax<qsizetype>(inicio, fim - casas);
+        const qsizetype posSeparador = separador && casas > 0 ? corte - 1 : -1;
         quint64 unidades = 0;
         int significativos = 0;
         int nFracao = 0;
         bool algum = false;
-        for (qsizetype k = 0; k < texto.size(); ++k) {
+        bool ok = true;
+        for (qsizetype k = inicio; k < fim; ++k) {
             const char16_t c = texto.at(k).unicode();
-            if (c < u'0' || c > u'9')
+            if (k == posSeparador && c == separador)
                 continue;
+            if (c < u'0' || c > u'9') {
+                ok = false;
+                break;
+            }
             algum = true;
             if (k >= corte)
                 ++nFracao;
             if (unidades == 0 && c == u'0')
                 continue;
             ++significativos;
-            unidades = unidades * 10 + (c - u'0');
+            if (significativos <= 18)
+                unidades = unidades * 10 + (c - u'0');
+        }
+        if (!ok || !algum) {
+            Recusa(texto);
+            break;
         }
         if (significativos > 18) {
+            // Beyond what the integer holds: through a double, as before.
             std::string inteiro, fracao;
-            SoDigitos(texto.left(corte), inteiro);
-            SoDigitos(texto.mid(corte), fracao);
-            SetValue(QString::fromStdString((inteiro.empty() ? std::string("0") : inteiro) + "." + fracao).toDouble());
-        } else if (!algum && casas > 0) {
-            Guarda(TKxDecimal(0, casas));
+            for (qsizetype k = inicio; k < fim; ++k)
+                if (k != posSeparador || texto.at(k).unicode() != separador)
+                    (k >= corte ? fracao : inteiro).push_back(char(texto.at(k).unicode()));
+            const double d = QString::fromStdString((inteiro.empty() ? std::string("0") : inteiro) + "." + fracao)
+                                 .toDouble();
+            SetValue(negativo ? -d : d);
         } else if (nFracao == 0) {
-            Guarda(qint64(unidades));
+            Guarda(negativo ? -qint64(unidades) : qint64(unidades));
         } else {
-            Guarda(TKxDecimal(qint64(unidades), nFracao));
+            Guarda(TKxDecimal(negativo ? -qint64(unidades) : qint64(unidades), nFracao));
         }
         break;
     }

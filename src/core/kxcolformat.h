@@ -50,7 +50,15 @@ public:
     {
         m_value = value;
         m_nulo = false;
+        m_invalido = false;
     }
+    // The text last read (SetTexto) was not of the column's type: a number
+    // with anything but what the engine itself writes there, or a date or time
+    // that is neither blank (spaces or zeros) nor real. The value is then null.
+    bool Invalido() const { return m_invalido; }
+    // The text the last reading refused, for the message that names it
+    // (empty when nothing was refused).
+    QString TextoLido() const { return m_invalido ? m_textoLido : QString(); }
 
     // The value as text: empty for null, numbers with a decimal comma, dates dd/mm/yyyy.
     QString AsString() const;
@@ -77,6 +85,10 @@ public:
     // too (EKxError naming the column).
     QString TextoFormatado();
     // Sets the value from the text at the column's positions in a line read.
+    // A number is read as the engine writes it: blanks on the left, a minus
+    // sign, digits, the engine's decimal separator before the decimals (and
+    // blanks on the right of a whole number); anything else leaves the value
+    // null and Invalido() true, never a number made of the digits found.
     void SetTexto(const QString& texto) { SetTexto(QStringView(texto)); }
     void SetTexto(QStringView texto);
     void RestauraPadrao();
@@ -117,12 +129,18 @@ private:
         else
             m_value = QVariant::fromValue(valor);
         m_nulo = false;
+        m_invalido = false;
     }
+
+    // Leaves the value null and remembers the text refused.
+    void Recusa(QStringView texto);
 
     // The value; while m_nulo it reads as null and only keeps its storage for the
     // next value of the same type.
     QVariant m_value;
     bool m_nulo = false;
+    bool m_invalido = false;
+    QString m_textoLido;  // kept only when refused
     QString m_nome;
     TKxFormatText* m_engine = nullptr;
     size_t m_hash = 0;     // of the name without regard to case, for quick lookups

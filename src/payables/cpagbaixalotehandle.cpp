@@ -1,5 +1,6 @@
 #include "cpagbaixalotehandle.h"
 
+#include "checkalcada.h"
 #include "fincheque.h"
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
@@ -26,6 +27,12 @@ TKxDecimal Decimal(const QVariant& valor)
     TKxDecimal::TryParse(kxsql::Text(valor), &d);
     return d;
 }
+
+// The payment approval limit: the kind, the document kind of a write-off and
+// the activity a request for it names.
+constexpr int kTipoAlcada = 1;
+constexpr int kTipoDocAlcada = 20;
+const char* const kAtividadeAlcada = "actFinBaixaPag";
 
 } // namespace cpagbaixalote
 
@@ -84,11 +91,21 @@ void TCPagBaixaLoteHandle::Baixa(const TLoteBaixaCPag& lote, const QVector<TTitu
             c,
             QStringLiteral("SELECT ((ValorParcela + (COALESCE(ValorJuros,0) + COALESCE(ValorMulta,0) + "
                            "COALESCE(ValorOutrosAcres,0))) - (COALESCE(ValorDesconto,0) + COALESCE(ValorAbatimento,0) + "
-                           "COALESCE(ValorOutrasDeduc,0))) - COALESCE(VALORBRUTOPAGO,0) FROM FINCPAG WHERE PK_CPAG = :K "
-                           "WITH LOCK"),
+                           "COALESCE(ValorOutrasDeduc,0))) - COALESCE(VALORBRUTOPAGO,0), VALORPARCELA FROM FINCPAG "
+                           "WHERE PK_CPAG = :K WITH LOCK"),
             {{QStringLiteral("K"), t.Chave}});
         if (saldo.isEmpty() || cpagbaixalote::Decimal(saldo[0][0]) != t.Saldo)
             throw EKxError(U("-O título %1 foi alterado por outro usuário! Liste os títulos novamente.").arg(numero));
+        // The screen shows the limit; the gate is here, on the stored amounts
+        // in this transaction, so that no caller pays beyond it: the
+        // instalment or the balance paid, whichever is larger.
+        const TKxDecimal parcela = cpagbaixalote::Decimal(saldo[0][1]);
+        const TKxDecimal valorAlcada = parcela > t.Saldo ? parcela : t.Saldo;
+        if (!CheckAlcada()->VerificaOuSolicita(cpagbaixalote::kTipoAlcada, cpagbaixalote::kTipoDocAlcada, t.Chave,
+                                               valorAlcada, numero,
+                                               QString::fromLatin1(cpagbaixalote::kAtividadeAlcada), QString(), false))
+            throw EKxError(U("-O título %1, de %2, está fora da sua alçada de pagamento; nenhum título foi baixado.")
+                               .arg(numero, FormatValue(valorAlcada.ToDouble())));
         TfinCPagDocBaixa* baixa = titulo->DocBaixa();
         baixa->Insert();
         TKxDataSet* ds = baixa->DataSet();

@@ -49,6 +49,22 @@ void EmTransacao(TPedidoEntrada& pedido, const std::function<void(TPedidoEntrada
     }
 }
 
+// What the approval limit is checked against: the order's total as stored
+// (read in the caller's transaction, when there is one) or as held, whichever
+// is larger, so that neither a stale copy nor an edit slips under the limit.
+TKxDecimal TotalParaAlcada(TPedidoEntrada& pedido)
+{
+    const TKxDecimal emMemoria = pedido.GetFieldAsDecimal(TPedidoNota::totalGeral);
+    const QVariant lido =
+        TSqlComando{QStringLiteral("SELECT TOTALGERAL FROM PEDIDONOTA WHERE PK_PEDIDONOTA = :PEDIDO"),
+                    {{QStringLiteral("PEDIDO"), pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota)}}}
+            .PrimeiroValor();
+    if (lido.metaType() != QMetaType::fromType<TKxDecimal>())
+        return emMemoria;
+    const TKxDecimal gravado = lido.value<TKxDecimal>();
+    return gravado > emMemoria ? gravado : emMemoria;
+}
+
 // A process that failed leaves the order as it was read, not half changed.
 void Reverte(TPedidoEntrada& pedido, const std::function<void(TPedidoEntrada&)>& operacao)
 {
@@ -88,17 +104,20 @@ void TPedidoEntradaFacade::Liberar(TPedidoEntrada& pedido)
         QStringLiteral("Cliente: %1 - %2 ").arg(pedido.GetFieldAsLargeInt(TPedidoNota::fk_clifor)).arg(nome);
     const int resposta = RunTimeSession()->GetWorkFlow()->VerificaAlcada(
         pedidoentradafacade::kTipoAlcada, TPedidoEntradaHandle::TipoDocLiberacao, int(pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota)),
-        pedido.GetFieldAsDecimal(TPedidoNota::totalGeral), pedido.GetFieldAsString(TPedidoNota::numero),
+        pedidoentradafacade::TotalParaAlcada(pedido), pedido.GetFieldAsString(TPedidoNota::numero),
         QStringLiteral("actPedidoCompra"), informacao);
+    // The question above is asked outside any transaction; the release checks
+    // the limit again inside its own, on the total stored then.
     if (resposta == TWorkFlow::AlcadaPermitida)
-        EfetivaLiberacao(pedido);
+        LiberaNaAlcada(pedido);
     else if (resposta == TWorkFlow::AlcadaSolicitada)
         AguardarLiberacao(pedido);
 }
 
 void TPedidoEntradaFacade::EfetivaLiberacao(TPedidoEntrada& pedido)
 {
-    pedidoentradafacade::Reverte(pedido, [](TPedidoEntrada& p) { TPedidoEntradaHandle::Liberar(p); });
+    // No door releases past the limit.
+    LiberaNaAlcada(pedido);
 }
 
 const QString TPedidoEntradaFacade::MsgForaDaAlcada =
@@ -109,13 +128,7 @@ void TPedidoEntradaFacade::LiberaNaAlcada(TPedidoEntrada& pedido)
     pedidoentradafacade::Reverte(pedido, [](TPedidoEntrada& p) {
         const qint64 chave = p.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
         // The total as stored now, read in this transaction.
-        const QVariant lido =
-            TSqlComando{QStringLiteral("SELECT TOTALGERAL FROM PEDIDONOTA WHERE PK_PEDIDONOTA = :PEDIDO"),
-                        {{QStringLiteral("PEDIDO"), chave}}}
-                .PrimeiroValor();
-        const TKxDecimal total = lido.metaType() == QMetaType::fromType<TKxDecimal>()
-                                     ? lido.value<TKxDecimal>()
-                                     : p.GetFieldAsDecimal(TPedidoNota::totalGeral);
+        const TKxDecimal total = pedidoentradafacade::TotalParaAlcada(p);
         if (!CheckAlcada()->VerificaOuSolicita(pedidoentradafacade::kTipoAlcada, TPedidoEntradaHandle::TipoDocLiberacao,
                                                chave, total, p.GetFieldAsString(TPedidoNota::numero),
                                                QStringLiteral("actPedidoCompra"), QString(), false))

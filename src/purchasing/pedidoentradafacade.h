@@ -23,8 +23,11 @@ public:
     static TSqlComando SqlNotasDoPedido(qint64 pedido);
 
     // The approval gate: within the limit released, a request sent makes it
-    // wait, a refusal changes nothing.
+    // wait, a refusal changes nothing. The limit is judged on the larger of the
+    // total held and the total stored, and judged again inside the release's
+    // transaction (as LiberaNaAlcada does).
     static void Liberar(TPedidoEntrada& pedido);
+    // The release without a question: as LiberaNaAlcada.
     static void EfetivaLiberacao(TPedidoEntrada& pedido);
     // The release of a batch: the limit is judged again, inside the release's
     // transaction, on the total the order holds now (an authorisation granted

@@ -149,6 +149,7 @@ struct Registro {
     const char* motivo1 = "00";
     const char* motivo2 = "00";
     const char* tipo = "1";
+    const char* baixa = "100426";
 };
 
 QByteArray Detalhe(const Registro& r)
@@ -158,7 +159,7 @@ QByteArray Detalhe(const Registro& r)
         .Em(38, r.identificador)
         .Em(71, r.noBanco)
         .Em(109, r.ocorrencia)
-        .Em(111, "100426")
+        .Em(111, r.baixa)
         .Em(147, "020426")
         .Em(153, r.valor)
         .Em(176, r.tarifa)
@@ -574,6 +575,111 @@ TEST_F(RetornoCnab, SettlementMovementIsReconciledWhenThePreferenceSays)
                   QString::fromLatin1(esperado));
         EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINMOVCTACORR WHERE FK_ORIGEMDOC = 50"), "1");
     }
+}
+
+}  // namespace retorno_cnab_test
+
+namespace retorno_cnab_test {
+
+// A liquidation of title 1, worth 100,00 and confirmed: the settlement and
+// the account movement come from what the bank paid against the title's
+// stored open balance, never from the value the file gives the title; a
+// payment that does not match, a sign, letters or a date that is none refuse
+// the line, which is listed with its number and changes nothing.
+TEST_F(RetornoCnab, SettlementIsWhatTheBankPaidAgainstTheStoredBalanceOrTheLineIsRefused)
+{
+    struct Caso {
+        const char* nome;
+        const char* valor;  // the title's value as the file gives it
+        const char* pago;
+        const char* juros;
+        const char* tarifa;
+        const char* baixa;
+        const char* liquidacao;  // value|interest|deductions of the settlement, "" when none
+        const char* movimento;   // "" when none
+        const char* recusa;      // a fragment of the refusal, "" when settled
+    };
+    const Caso casos[] = {
+        {"paid in full", "0000000010000", "0000000010000", "0000000000000", "0000000000000", "100426",
+         "100.00|0.00|0.00", "100.00", ""},
+        {"with the interest it declares", "0000000010000", "0000000010150", "0000000000150", "0000000000000",
+         "100426", "100.00|1.50|0.00", "101.50", ""},
+        {"net of the bank's tariff", "0000000010000", "0000000009850", "0000000000000", "0000000000150", "100426",
+         "100.00|0.00|1.50", "98.50", ""},
+        {"a file that says the title is worth 1.000,00", "0000000100000", "0000000010000", "0000000000000",
+         "0000000000000", "100426", "100.00|0.00|0.00", "100.00", ""},
+        {"one cent", "0000000010000", "0000000000001", "0000000000000", "0000000000000", "100426", "", "",
+         "-O banco pagou 0,01 pelo título 000000101, que cobre 0,01 do saldo em aberto de 100,00"},
+        {"half", "0000000010000", "0000000005000", "0000000000000", "0000000000000", "100426", "", "",
+         "-O banco pagou 50,00 pelo título 000000101, que cobre 50,00 do saldo em aberto de 100,00"},
+        {"nothing", "0000000010000", "0000000000000", "0000000000000", "0000000000000", "100426", "", "",
+         "-O banco informa pagamento de 0,00 para o título 000000101: nada a baixar."},
+        {"more than the balance, as the file's value says", "0000000100000", "0000000100000", "0000000000000",
+         "0000000000000", "100426", "", "",
+         "-O banco pagou 1.000,00 pelo título 000000101, que cobre 1.000,00, mais que o saldo em aberto de 100,00"},
+        {"negative", "0000000010000", "-000000010000", "0000000000000", "0000000000000", "100426", "", "",
+         "-O campo #TITULO_VALOR_PAGO traz um valor negativo (-100,00)."},
+        {"letters", "0000000010000", "00000ABC10000", "0000000000000", "0000000000000", "100426", "", "",
+         "-O campo #TITULO_VALOR_PAGO traz \"00000ABC10000\", que não é um número."},
+        {"no such date", "0000000010000", "0000000010000", "0000000000000", "0000000000000", "321326", "", "",
+         "-O campo #TITULO_DATA_BAIXA traz \"321326\", que não é uma data válida."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_db.Execute({"DELETE FROM FINMOVCTACORR", "DELETE FROM FINCRECDOCBAIXALINK", "DELETE FROM FINCRECDOCBAIXA",
+                      "DELETE FROM FINCRECOCORRENCIA", "DELETE FROM FINCREC"});
+        Titulo(1, "000000101", 5);
+        Registro r{"1", "06"};
+        r.valor = c.valor;
+        r.pago = c.pago;
+        r.juros = c.juros;
+        r.tarifa = c.tarifa;
+        r.baixa = c.baixa;
+        auto dm = Le({Cabecalho(), Detalhe(r)});
+        dm->ArquivoRetorno = QStringLiteral("RET0001.RET");
+        dm->ProcessaRetorno({"1"});
+
+        const bool recusada = *c.recusa != 0;
+        EXPECT_EQ(Situacoes(), recusada ? "1:5" : "1:10");
+        EXPECT_EQ(Coluna("SELECT LIST(CAST(VALORDOCTOREC AS NUMERIC(18,2)) || '|' || "
+                         "CAST(COALESCE(VALORJUROSREC, 0) AS NUMERIC(18,2)) || '|' || "
+                         "CAST(COALESCE(VALOROUTRASDEDUC, 0) AS NUMERIC(18,2)), ' ') FROM FINCRECDOCBAIXA"),
+                  recusada ? QStringLiteral("<null>") : QString::fromLatin1(c.liquidacao));
+        EXPECT_EQ(Coluna("SELECT CAST(SUM(VALORMOVTO) AS NUMERIC(18,2)) FROM FINMOVCTACORR WHERE FK_ORIGEMDOC = 50"),
+                  recusada ? QStringLiteral("<null>") : QString::fromLatin1(c.movimento));
+        EXPECT_EQ(dm->QtdRecebidos(), recusada ? 0 : 1);
+        ASSERT_EQ(dm->Resumo().size(), 1);
+        EXPECT_EQ(dm->Resumo()[0].TITULO_SITUACAO, recusada ? QStringLiteral("Recusado pelo sistema")
+                                                            : QStringLiteral("Recebido"));
+        if (!recusada) {
+            EXPECT_TRUE(dm->Recusas().isEmpty()) << dm->Recusas()[0].Motivo.toStdString();
+            continue;
+        }
+        ASSERT_EQ(dm->Recusas().size(), 1);
+        EXPECT_EQ(dm->Recusas()[0].Linha, 2);
+        EXPECT_EQ(dm->Recusas()[0].Chave, 1);
+        EXPECT_TRUE(dm->Recusas()[0].Motivo.startsWith(QString::fromUtf8(c.recusa)))
+            << dm->Recusas()[0].Motivo.toStdString();
+        EXPECT_TRUE(dm->GetLog().contains(QStringLiteral("Linha 2 recusada: \\b0 ") + QString::fromUtf8(c.recusa)))
+            << dm->GetLog().toStdString();
+        // Nothing is written of a refused line, not even an occurrence.
+        EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCRECOCORRENCIA"), "0");
+    }
+}
+
+// A header whose settlement date is none refuses the file: it would have
+// become every title's date.
+TEST_F(RetornoCnab, HeaderSettlementDateThatIsNoneRefusesTheFile)
+{
+    Titulo(1, "000000101", 5);
+    Registro r{"1", "06"};
+    r.pago = "0000000010000";
+    auto dm = Le({Cabecalho("2", "00000000000001234567", "310226"), Detalhe(r)});
+    EXPECT_TRUE(dm->cdsTituloRetorno().isEmpty());
+    EXPECT_TRUE(dm->GetLog().contains(
+        QString::fromUtf8("Linha 1: -O campo #TITULO_DATA_BAIXA traz \"310226\", que não é uma data válida.")))
+        << dm->GetLog().toStdString();
+    EXPECT_TRUE(dm->GetLog().contains(QString::fromUtf8("ARQUIVO NÃO SERÁ PROCESSADO")));
 }
 
 }  // namespace retorno_cnab_test

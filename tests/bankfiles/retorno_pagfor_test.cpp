@@ -443,3 +443,125 @@ TEST_F(RetornoPagFor, FailureRollsBackEverything)
 }
 
 }  // namespace retorno_pagfor_test
+
+namespace retorno_pagfor_test {
+
+// What the bank says it paid, against title 1's stored balance of 100,00:
+// the write-off and the batch's debit are what the bank paid, a partial
+// payment pays in part, and a payment the program cannot take (more than the
+// balance, nothing, a sign, letters, no date or a date that is none) is
+// refused with its line, leaving instruction and title as they were.
+TEST_F(RetornoPagFor, PaymentIsWhatTheBankPaidAgainstTheStoredBalanceOrTheLineIsRefused)
+{
+    struct Caso {
+        const char* nome;
+        const char* pago;        // the 15 positions as the file has them
+        const char* desconto;
+        const char* acrescimo;
+        const char* data;        // the 8 positions of the effective date
+        const char* estado;      // title/instruction afterwards
+        const char* baixa;       // covered|discount|additions of the write-off, "" when none
+        const char* movimento;   // the batch's debit, "" when none
+        const char* recusa;      // a fragment of the refusal, "" when taken
+    };
+    const Caso casos[] = {
+        {"exactly the balance", "000000000010000", "000000000000000", "000000000000000", "20260410", "1:10/5",
+         "100.00|0.00|0.00", "100.00", ""},
+        {"less pays in part", "000000000006000", "000000000000000", "000000000000000", "20260410", "1:9/5",
+         "60.00|0.00|0.00", "60.00", ""},
+        {"discount and additions", "000000000009700", "000000000000500", "000000000000200", "20260410", "1:10/5",
+         "100.00|5.00|2.00", "97.00", ""},
+        {"interest on top", "000000000010200", "000000000000000", "000000000000200", "20260410", "1:10/5",
+         "100.00|0.00|2.00", "102.00", ""},
+        {"a million", "000000100000000", "000000000000000", "000000000000000", "20260410", "1:5/3", "", "",
+         "-O banco pagou 1.000.000,00 pelo título NF-001, que cobre 1.000.000,00 do saldo em aberto de 100,00"},
+        {"the largest the field holds", "999999999999999", "000000000000000", "000000000000000", "20260410",
+         "1:5/3", "", "",
+         "-O banco pagou 9.999.999.999.999,99 pelo título NF-001, que cobre 9.999.999.999.999,99 do saldo em aberto "
+         "de 100,00"},
+        {"nothing", "000000000000000", "000000000000000", "000000000000000", "20260410", "1:5/3", "", "",
+         "-O banco informa pagamento de 0,00 para o título NF-001: nada a baixar."},
+        {"negative", "-00000000010000", "000000000000000", "000000000000000", "20260410", "1:5/3", "", "",
+         "-O campo #TITULO_VALOR_PAGTO traz um valor negativo (-100,00)."},
+        {"letters", "0000000ABC10000", "000000000000000", "000000000000000", "20260410", "1:5/3", "", "",
+         "-O campo #TITULO_VALOR_PAGTO traz \"0000000ABC10000\", que não é um número."},
+        {"no such date", "000000000010000", "000000000000000", "000000000000000", "20261332", "1:5/3", "", "",
+         "-O campo #TITULO_PAGTO_DT_EFETIVACAO traz \"20261332\", que não é uma data válida."},
+        {"no date", "000000000010000", "000000000000000", "000000000000000", "        ", "1:5/3", "", "",
+         "-O banco não informa a data do pagamento do título NF-001: nada foi baixado."},
+    };
+    int arquivo = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_db.Execute({"DELETE FROM FINCPAGCHEQUELINK", "DELETE FROM FINMOVCTACORRAPROPRATEIO", "DELETE FROM FINMOVCTACORR",
+                      "DELETE FROM FINCHEQUE", "DELETE FROM FINCPAGDOCBAIXALINK", "DELETE FROM FINCPAGDOCBAIXA",
+                      "DELETE FROM FINCPAGOCORRENCIA", "DELETE FROM FINCPAGINSTRPAGTO", "DELETE FROM FINCPAG"});
+        Titulos({{1, 201, "100.00", "0", "2026-04-10", 5, "3", "01", "237", 3051, "72946", nullptr, nullptr, nullptr}});
+        QByteArray tudo = Linha(500, {{1, "0"}, {2, "12345678"}, {68, "2"}, {79, "20260410"}, {87, "101500"}}) + "\r\n";
+        tudo += Linha(500, {{1, "1"},
+                            {123, Valor("1", 16).constData()},
+                            {199, c.pago},
+                            {214, c.desconto},
+                            {229, c.acrescimo},
+                            {248, c.data},
+                            {259, Valor("10000", 15).constData()},
+                            {279, "00"}})
+                + "\r\n";
+        tudo += Linha(500, {{1, "9"}}) + "\r\n";
+        auto dm = Le(1, Grava(QByteArray("P" + QByteArray::number(++arquivo) + ".RET").constData(), tudo));
+        dm->ProcessaRetorno();
+
+        EXPECT_EQ(QStringLiteral("1:") + Coluna("SELECT C.FK_SITUACAO || '/' || I.SITUACAO FROM FINCPAG C JOIN "
+                                                "FINCPAGINSTRPAGTO I ON I.FK_CPAG = C.PK_CPAG"),
+                  QString::fromLatin1(c.estado));
+        EXPECT_EQ(Coluna("SELECT LIST(CAST(VALORDOCTOPAG AS NUMERIC(18,2)) || '|' || "
+                         "CAST(COALESCE(VALORDESCONTO, 0) AS NUMERIC(18,2)) || '|' || "
+                         "CAST(COALESCE(VALOROUTROSACRES, 0) AS NUMERIC(18,2)), ' ') FROM FINCPAGDOCBAIXA"),
+                  *c.baixa ? QString::fromLatin1(c.baixa) : QStringLiteral("<null>"));
+        EXPECT_EQ(Coluna("SELECT CAST(SUM(VALORMOVTO) AS NUMERIC(18,2)) FROM FINMOVCTACORR WHERE FK_ORIGEMDOC = 110"),
+                  *c.movimento ? QString::fromLatin1(c.movimento) : QStringLiteral("<null>"));
+        if (*c.recusa) {
+            ASSERT_EQ(dm->Recusas().size(), 1);
+            EXPECT_EQ(dm->Recusas()[0].Linha, 2);
+            EXPECT_TRUE(dm->Recusas()[0].Motivo.startsWith(QString::fromUtf8(c.recusa)))
+                << dm->Recusas()[0].Motivo.toStdString();
+            EXPECT_TRUE(dm->GetLog().contains(QStringLiteral("Linha 2 recusada: \\b0 ") + QString::fromUtf8(c.recusa)))
+                << dm->GetLog().toStdString();
+            ASSERT_EQ(dm->Resumo().size(), 1);
+            EXPECT_EQ(dm->Resumo()[0].TITULO_SITUACAO, QStringLiteral("Recusado pelo sistema"));
+            EXPECT_EQ(dm->QtdPagos(), 0);
+            EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCHEQUE"), "0");
+            EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGOCORRENCIA"), "0");
+        } else {
+            EXPECT_TRUE(dm->Recusas().isEmpty()) << dm->Recusas()[0].Motivo.toStdString();
+            EXPECT_EQ(dm->QtdPagos(), 1);
+        }
+    }
+}
+
+// A refused line leaves the file's other titles to be processed, and the
+// batch takes the date of the payment it records, not of the first line.
+TEST_F(RetornoPagFor, RefusedLineLeavesTheOthersAndTheBatchTakesItsPaymentsDate)
+{
+    m_db.Execute({"UPDATE FINCPAGINSTRPAGTO SET SITUACAO = '3'", "UPDATE FINCPAG SET FK_SITUACAO = 5"});
+    QByteArray tudo = Linha(500, {{1, "0"}, {2, "12345678"}, {68, "2"}, {79, "20260410"}, {87, "101500"}}) + "\r\n";
+    // Title 1's line is refused for its letters; title 2's, dated the 11th, pays.
+    tudo += Linha(500, {{1, "1"}, {123, Valor("1", 16).constData()}, {199, "00000000001X000"}, {248, "20260410"},
+                        {279, "00"}})
+            + "\r\n";
+    tudo += Linha(500, {{1, "1"}, {123, Valor("2", 16).constData()}, {199, Valor("10000", 15).constData()},
+                        {248, "20260411"}, {279, "00"}})
+            + "\r\n";
+    auto dm = Le(1, Grava("DOIS.RET", tudo));
+    ASSERT_EQ(dm->Recusas().size(), 1);
+    EXPECT_EQ(dm->Recusas()[0].Linha, 2);
+    EXPECT_EQ(dm->Recusas()[0].Chave, 1);
+    // The reading's log lists the refusal before anything is processed.
+    EXPECT_TRUE(dm->GetLog().contains(QStringLiteral("Linha 2 recusada")));
+    dm->ProcessaRetorno();
+    EXPECT_EQ(Estado(), "1:5/3 2:10/5 3:5/-");
+    EXPECT_EQ(Coluna("SELECT NUMCHEQUE || '|' || DTEMISSAO FROM FINCHEQUE"), "PAGFOR 11042026|2026-04-11");
+    EXPECT_TRUE(dm->GetLog().contains(QStringLiteral("Qtd. de Linhas Recusadas: \\b0 \\tab\\tab 1")));
+}
+
+}  // namespace retorno_pagfor_test

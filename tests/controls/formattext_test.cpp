@@ -96,10 +96,10 @@ std::vector<ColumnCase> ColumnCases()
         {"texto que não é número", "N", 4, 0, "", true, "", QStringLiteral("abc"), "0000", QVariant(qint64(0))},
         {"nulo", "N", 10, 2, "V", true, "", QVariant(), "0000000,00", Dec(0, 2)},
         {"cabe exatamente", "N", 5, 0, "", true, "", QVariant(99999), "99999", QVariant(qint64(99999))},
-        {"negativo com sinal", "N", 10, 2, "", true, "", -12.5, "-000001250", Dec(1250, 2)},
-        {"negativo com vírgula", "N", 10, 2, "V", true, "", -12.5, "-000012,50", Dec(1250, 2)},
+        {"negativo com sinal", "N", 10, 2, "", true, "", -12.5, "-000001250", Dec(-1250, 2)},
+        {"negativo com vírgula", "N", 10, 2, "V", true, "", -12.5, "-000012,50", Dec(-1250, 2)},
         {"sem zeros à esquerda", "N", 10, 2, "V", false, "", 12.5, "     12,50", Dec(1250, 2)},
-        {"sem zeros, negativo", "N", 6, 0, "", false, "", QVariant(-42), "   -42", QVariant(qint64(42))},
+        {"sem zeros, negativo", "N", 6, 0, "", false, "", QVariant(-42), "   -42", QVariant(qint64(-42))},
     };
 }
 
@@ -255,10 +255,15 @@ TEST(FormatText, ReadingNumbersDatesAndTimes)
     valor->Decimal = 2;
     valor->SetTexto(QStringLiteral("0000001250"));
     EXPECT_EQ(valor->AsCurrency(), 125000);
+    // The sign is read; a comma the engine does not write is refused.
+    valor->SetTexto(QStringLiteral("-000001250"));
+    EXPECT_EQ(valor->AsCurrency(), -125000);
+    EXPECT_EQ(valor->AsString(), QStringLiteral("-12,5"));
     valor->SetTexto(QStringLiteral("-000012,50"));
-    EXPECT_EQ(valor->AsCurrency(), 125000);
-    EXPECT_EQ(valor->AsString(), QStringLiteral("12,5"));
+    EXPECT_TRUE(valor->Invalido());
+    EXPECT_TRUE(valor->Value().isNull());
     valor->SetTexto(QStringLiteral("          "));
+    EXPECT_FALSE(valor->Invalido());
     EXPECT_EQ(valor->AsCurrency(), 0);
 
     TKxColFormat* data = reg->AddCol(QStringLiteral("DATA"), QStringLiteral("D"), 11, 16);
@@ -286,6 +291,72 @@ TEST(FormatText, ReadingNumbersDatesAndTimes)
     EXPECT_EQ(valor->AsCurrency(), 42000);
     valor->SetAsCurrency(12345);
     EXPECT_EQ(valor->AsString(), QStringLiteral("1,2345"));
+}
+
+// What a number, date or time column of a line read may hold: what the
+// engine itself writes there, or blanks; anything else is refused (the value
+// null, the text kept for the message), never read as the digits it holds.
+TEST(FormatText, ReadingRefusesWhatTheEngineNeverWrites)
+{
+    struct Caso {
+        const char* formato;
+        int decimais;
+        const char* separador;
+        const char* texto;
+        QVariant lido;  // null when refused or blank
+        bool recusado;
+    };
+    const Caso casos[] = {
+        {"N", 2, "", "0000010000", Dec(10000, 2), false},
+        {"N", 2, "", "     10000", Dec(10000, 2), false},
+        {"N", 2, "", "          ", Dec(0, 2), false},
+        {"N", 2, "", "-000010000", Dec(-10000, 2), false},
+        {"N", 2, "V", "0000100,00", Dec(10000, 2), false},
+        {"N", 2, "P", "   -100.00", Dec(-10000, 2), false},
+        {"N", 0, "", "42        ", QVariant(qint64(42)), false},
+        {"N", 0, "", "      ", QVariant(qint64(0)), false},
+        {"N", 2, "", "00000ABC10000", QVariant(), true},
+        {"N", 2, "", "0000-10000", QVariant(), true},
+        {"N", 2, "", "+000010000", QVariant(), true},
+        {"N", 2, "", "00001 0000", QVariant(), true},
+        {"N", 2, "", "10000     ", QVariant(), true},
+        {"N", 2, "", "0000100,00", QVariant(), true},
+        {"N", 2, "V", "0000100.00", QVariant(), true},
+        {"N", 2, "V", "000010,000", QVariant(), true},
+        {"N", 0, "", "-", QVariant(), true},
+        {"D", 0, "", "100426", QDate(2026, 4, 10), false},
+        {"D", 0, "", "000000", QVariant(), false},
+        {"D", 0, "", "      ", QVariant(), false},
+        {"D", 0, "", "321326", QVariant(), true},
+        {"D", 0, "", "10A426", QVariant(), true},
+        {"D", 0, "", "1004", QVariant(), true},
+        {"H", 0, "", "1430", QTime(14, 30), false},
+        {"H", 0, "", "0000", QTime(0, 0), false},
+        {"H", 0, "", "    ", QVariant(), false},
+        {"H", 0, "", "2460", QVariant(), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.formato) + " [" + c.texto + "] " + c.separador);
+        TKxFormatText engine;
+        engine.SeparadorDecimal = QString::fromLatin1(c.separador);
+        engine.FormatoData = QStringLiteral("DDMMAA");
+        engine.FormatoHora = QStringLiteral("HHMM");
+        TKxColFormat* col =
+            engine.AddRegistro(QStringLiteral("R"))->AddCol(QStringLiteral("C"), QString::fromLatin1(c.formato), 1, 10);
+        col->Decimal = c.decimais;
+        col->SetTexto(QString::fromLatin1(c.texto));
+        EXPECT_EQ(col->Invalido(), c.recusado);
+        EXPECT_EQ(col->TextoLido(), c.recusado ? QString::fromLatin1(c.texto) : QString());
+        if (c.lido.isValid() && c.formato[0] == 'N')
+            EXPECT_EQ(col->AsString(), KxColValueText(c.lido));
+        else if (c.lido.isValid())
+            EXPECT_EQ(col->Value(), c.lido);
+        else
+            EXPECT_TRUE(col->Value().isNull()) << col->AsString().toStdString();
+        // The next text read starts afresh.
+        col->SetTexto(QString());
+        EXPECT_FALSE(col->Invalido());
+    }
 }
 
 TEST(FormatText, UnknownColumnAbsorbsWritesAndReadsEmpty)

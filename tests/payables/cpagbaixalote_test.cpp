@@ -5,7 +5,11 @@
 #include "cpag_fixture.h"
 #include "cpagbaixalotehandle.h"
 
+#include "checkacess.h"
+#include "checkalcada.h"
 #include "testdatabase.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -175,6 +179,51 @@ TEST_F(CPagBaixaLoteTest, TituloPagoEmPartePorOutraEstacaoRecusaOLote)
     EXPECT_EQ(Conta("FINCPAGDOCBAIXA"), 0);
     EXPECT_EQ(Situacoes(), "1,9,1");
     EXPECT_EQ(Coluna("SELECT CAST(VALORBRUTOPAGO AS NUMERIC(18,2)) FROM FINCPAG WHERE PK_CPAG = 2"), "20.00");
+}
+
+// The user's payment limit is checked by the handle itself, on the stored
+// amounts inside the batch's transaction: a caller that skips the screen's
+// check still pays nothing beyond it, and the titles written before the one
+// beyond the limit are taken back.
+TEST_F(CPagBaixaLoteTest, TituloForaDaAlcadaRecusaOLoteMesmoSemATela)
+{
+    TipoDoc(40, true);
+    m_lote.TipoDoc = 40;
+    m_lote.NumDoctoPag = QStringLiteral(".");
+    // The title of 100,00 comes last.
+    std::reverse(m_titulos.begin(), m_titulos.end());
+    FreeCheckAcess();
+    CheckAcess()->Carrega(1, false, false);
+    struct Caso {
+        const char* nome;
+        int limite;
+        const char* erro;
+        const char* situacoes;
+    };
+    const Caso casos[] = {
+        {"beyond the limit", 99, "-O título L-1, de 100,00, está fora da sua alçada de pagamento; nenhum título foi baixado.",
+         "1,1,1"},
+        {"within the limit", 100, "<sem exceção>", "10,10,10"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_db.Execute({"DELETE FROM WFALCADACOOPERADOR", "DELETE FROM WFALCADAUSO", "DELETE FROM WFALCADA",
+                      QStringLiteral("INSERT INTO WFALCADA (PK_ALCADA, APELIDO, DESCRICAO, INICIO, FINAL, FK_ALCADATIPO) "
+                                     "VALUES (1, 'PAGTO', 'PAGTO', 0, %1, 1)")
+                          .arg(c.limite),
+                      "INSERT INTO WFALCADACOOPERADOR (PK_ALCADACOOPERADOR, FK_ALCADA, FK_COOPERADOR) VALUES (1, 1, 1)",
+                      "INSERT INTO WFALCADAUSO (PK_ALCADAUSO, FK_ALCADATIPO) VALUES (1, 1)"});
+        FreeCheckAlcada();
+        TCPagBaixaLoteHandle baixa;
+        EXPECT_EQ(MensagemDe([&] { baixa.Baixa(m_lote, m_titulos); }), QString::fromUtf8(c.erro));
+        EXPECT_EQ(Situacoes(), c.situacoes);
+        EXPECT_EQ(Conta("FINCPAGDOCBAIXA"), QByteArray(c.situacoes) == "1,1,1" ? 0 : 3);
+        EXPECT_EQ(Conta("FINCHEQUE"), QByteArray(c.situacoes) == "1,1,1" ? 0 : 1);
+        EXPECT_EQ(Conta("FINMOVCTACORR"), QByteArray(c.situacoes) == "1,1,1" ? 0 : 1);
+        EXPECT_EQ(Conta("FINCPAGOCORRENCIA") > 0, QByteArray(c.situacoes) != "1,1,1");
+    }
+    FreeCheckAlcada();
+    FreeCheckAcess();
 }
 
 } // namespace

@@ -616,6 +616,61 @@ TEST_F(PedidoEntradaTest, ReleaseFollowsTheApprovalLimit)
     FreeCheckAcess();
 }
 
+// The limit is judged on the total stored, read inside the release's
+// transaction, even when the order held in memory shows less: another
+// workstation raised it to 500,00 after this one read it at 100,00.
+TEST_F(PedidoEntradaTest, ReleaseJudgesTheStoredTotalNotTheOneHeld)
+{
+    m_db.Execute({"INSERT INTO WFCOOPERADOR (PK_COOPERADOR, LOGIN, NOME, STATUS) VALUES (10, 'ANA', 'ANA', '0')",
+                  "INSERT INTO WFALCADA (PK_ALCADA, APELIDO, DESCRICAO, INICIO, FINAL, FK_ALCADATIPO) "
+                  "VALUES (15, 'NIVEL', 'NIVEL', 0, 150, 15)",
+                  "INSERT INTO WFALCADACOOPERADOR (PK_ALCADACOOPERADOR, FK_ALCADA, FK_COOPERADOR) VALUES (15, 15, 10)",
+                  "INSERT INTO WFALCADAUSO (PK_ALCADAUSO, FK_ALCADATIPO) VALUES (15, 15)"});
+    RunTimeSession()->GetERPInfo()->IdCooperador = 10;
+    FreeCheckAcess();
+    CheckAcess()->Carrega(10, false, false);
+    FreeCheckAlcada();
+    FreeCheckAutorizacao();
+    int solicitacoes = 0;
+    TCheckAutorizacao::Telas.Solicitacao = [&](TCheckAutorizacao&) {
+        ++solicitacoes;
+        return true;
+    };
+    struct Caso {
+        const char* Nome;
+        std::function<void(TPedidoEntrada&)> Libera;
+        const char* Erro;
+    };
+    const Caso casos[] = {
+        {"the gate with its question, answered no", [](TPedidoEntrada& p) { TPedidoEntradaFacade::Liberar(p); },
+         "<no exception>"},
+        {"the release without a question", [](TPedidoEntrada& p) { TPedidoEntradaFacade::EfetivaLiberacao(p); },
+         "-O pedido 000050 está fora da sua alçada e não pode ser liberado!"},
+        {"the batch's release", [](TPedidoEntrada& p) { TPedidoEntradaFacade::LiberaNaAlcada(p); },
+         "-O pedido 000050 está fora da sua alçada e não pode ser liberado!"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        m_db.Execute({"DELETE FROM LOGTABLE", "DELETE FROM ITEMPEDIDOENTRADA", "DELETE FROM ITEMPEDIDO",
+                      "DELETE FROM ITEMPEDIDONOTA", "DELETE FROM PEDIDONOTAIMPOSTO", "DELETE FROM PEDIDOENTRADA",
+                      "DELETE FROM PEDIDO", "DELETE FROM PEDIDONOTA"});
+        PedidoGravado(1);
+        TPedidoEntrada pedido;
+        ASSERT_TRUE(pedido.LoadByPk(50));
+        kxsql::Exec(m_db.NewConnection(), "UPDATE PEDIDONOTA SET TOTALGERAL = 500 WHERE PK_PEDIDONOTA = 50");
+        EXPECT_EQ(pedido.GetFieldAsDecimal(TPedidoNota::totalGeral).Rescaled(2).ToString(), "100.00");
+        TKxScriptedMessageSink caixas({IDNO});
+        EXPECT_EQ(MensagemDe([&] { caso.Libera(pedido); }), QString::fromUtf8(caso.Erro));
+        EXPECT_EQ(Texto("SELECT FK_PEDIDOENTRADASTATUS FROM PEDIDOENTRADA"), "1");
+        EXPECT_EQ(Texto("SELECT OPERACAO FROM LOGTABLE"), "");
+    }
+    EXPECT_EQ(solicitacoes, 0);
+    TCheckAutorizacao::Telas = {};
+    FreeCheckAlcada();
+    FreeCheckAutorizacao();
+    FreeCheckAcess();
+}
+
 TEST_F(PedidoEntradaTest, ACopyIsANewOpenOrderWithTheItemsAndOneScheduleRowEach)
 {
     PedidoGravado(6, {{4, -20}, {6, -10}});
