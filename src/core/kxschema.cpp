@@ -54,6 +54,15 @@ bool SchemaIsDdl(const QString& statement)
     return !dataWords.contains(SchemaFirstWord(statement));
 }
 
+// A PSQL block that runs statements of its own text ("EXECUTE STATEMENT
+// 'CREATE TABLE ...'") may change metadata that only its commit applies.
+bool SchemaRunsStatements(const QString& statement)
+{
+    static const QRegularExpression runs(QStringLiteral("EXECUTE\\s+STATEMENT"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return SchemaFirstWord(statement) == QLatin1String("EXECUTE") && runs.match(statement).hasMatch();
+}
+
 bool SchemaIsCommit(const QString& statement)
 {
     static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"),
@@ -215,6 +224,56 @@ void ApplySchemaScript(TFbDatabase& database, const TKxSchema::TScript& script)
         RunSchemaStatements(database, script, statements, again, true);
 }
 
+// A new database's scripts, run as one stream: nobody sees the file before it
+// is whole and a failure drops it, so a script need not end in a commit of its
+// own. Metadata changes are still committed before the data work after them,
+// and each script is recorded where it ends; about a third of the commits of
+// script by script remain. Answers false, with the work since the last commit
+// rolled back, when anything failed: the caller starts again script by script.
+bool RunNewDatabaseScripts(TFbDatabase& database, const QVector<TKxSchema::TScript>& scripts)
+{
+    TFbTransaction transaction(database);
+    bool pending = false;  // metadata changes not committed yet
+    auto commit = [&]() {
+        transaction.Commit();
+        transaction.Start();
+        pending = false;
+    };
+    try {
+        transaction.Start();
+        for (const TKxSchema::TScript& script : scripts) {
+            for (const QString& statementText : TKxSchema::SplitStatements(script.Text)) {
+                if (SchemaIsCommit(statementText)) {
+                    commit();
+                    continue;
+                }
+                const bool ddl = SchemaIsDdl(statementText);
+                if (!ddl && pending)
+                    commit();
+                if (const std::optional<TSchemaLoad> load = SchemaLoad(statementText)) {
+                    RunSchemaLoad(database, transaction, *load);
+                } else {
+                    TFbStatement statement(database, transaction);
+                    statement.Prepare(statementText);
+                    statement.Execute();
+                    if (statement.IsSelect())
+                        statement.CloseCursor();
+                }
+                pending = pending || ddl || SchemaRunsStatements(statementText);
+            }
+            TFbStatement record(database, transaction);
+            record.Prepare(QStringLiteral("insert into KX_SCRIPTS (NOME, APLICADO) values (?, current_timestamp)"));
+            record.SetParam(0, script.Name);
+            record.Execute();
+        }
+        transaction.Commit();
+        return true;
+    } catch (const EKxError&) {
+        SchemaRollback(transaction);
+        return false;
+    }
+}
+
 QString SchemaScriptText(const QString& name)
 {
     QFile file(kSchemaScriptsDir + QLatin1Char('/') + name);
@@ -320,7 +379,14 @@ void TKxSchema::CreateDatabase(const TFbConnectParams& params, const QVector<TSc
     TFbDatabase database;
     database.Create(building);
     try {
-        ApplyScripts(database, scripts);
+        EnsureSchemaTable(database);
+        if (!RunNewDatabaseScripts(database, scripts)) {
+            // Part of it committed: the file is made again and each script
+            // applied on its own, which names the statement that fails.
+            database.Drop();
+            database.Create(building);
+            ApplyScripts(database, scripts);
+        }
         if (forcedWrites) {
             // Through a second attachment while the first holds the file open:
             // the engine does not open it again.

@@ -16,6 +16,7 @@
 #include "kxsql.h"
 #include "kxvalues.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace fincrecauto {
@@ -456,6 +457,7 @@ int TfinCRecAuto::GeraReceitas(qint64 modelo, const TOpcoesGeracao& opcoes)
 
         auto titulo = TEntidadeCustom::Create<TfinCRec>();
         TfinCRecApropFinanRateio* rateioTitulo = titulo->Rateio();
+        QHash<int, std::pair<QDate, QDate>> datasDaParcela;  // due date and forecast by instalment
         for (const qint64 cliente : clientes) {
             const QString numeroInicial = NumeroDocumento(lote, m.numDocto, modelo, primeira, largura, cliente);
             const QString numeroFinal = NumeroDocumento(lote, m.numDocto, modelo, ultima, largura, cliente);
@@ -486,11 +488,17 @@ int TfinCRecAuto::GeraReceitas(qint64 modelo, const TOpcoesGeracao& opcoes)
                 if (!inicio.isValid())
                     throw EKxError(U("-Data Inicial \"Mes/Ano\" Inválido !"));
 
-                // Due dates count from the template's client, also on a batch run.
-                const QDate vencimento =
-                    TfinPreferencia::CalculaVencimento(parcela, m.cliFor, inicio, false, m.periodicidade, QStringLiteral("R"));
-                const QDate previsao =
-                    TfinPreferencia::CalculaVencimento(parcela, m.cliFor, inicio, true, m.periodicidade, QStringLiteral("R"));
+                // Due dates count from the template's client, also on a batch run:
+                // each instalment's pair is worked out for the first client only.
+                auto datas = datasDaParcela.constFind(parcela);
+                if (datas == datasDaParcela.constEnd())
+                    datas = datasDaParcela.insert(
+                        parcela, {TfinPreferencia::CalculaVencimento(parcela, m.cliFor, inicio, false, m.periodicidade,
+                                                                     QStringLiteral("R")),
+                                  TfinPreferencia::CalculaVencimento(parcela, m.cliFor, inicio, true, m.periodicidade,
+                                                                     QStringLiteral("R"))});
+                const QDate vencimento = datas->first;
+                const QDate previsao = datas->second;
                 const QDate emissao = opcoes.EmissaoIgualVencimento ? vencimento : hoje;
                 const QDate referencia =
                     opcoes.ReferenciaAnterior ? QDate(emissao.year(), emissao.month(), 1).addMonths(-1) : emissao;

@@ -305,6 +305,42 @@ TEST(SchemaDatabase, NewDatabaseEndsWithForcedWritesOnAndOwnerOnlyFiles)
     database.Drop();
 }
 
+// A new database runs its scripts as one stream with far fewer commits: what
+// a script creates, directly or through a block's EXECUTE STATEMENT, is
+// committed before the data work of the scripts after it, and each script is
+// recorded.
+TEST(SchemaDatabase, NewDatabaseSeesEachScriptsMetadataInTheScriptsAfterIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + QStringLiteral("/kova.fdb");
+    const QVector<TKxSchema::TScript> scripts = {
+        {QStringLiteral("0001_tabela.sql"), QStringLiteral("CREATE TABLE T_UM (ID INTEGER NOT NULL PRIMARY KEY);\n")},
+        {QStringLiteral("0002_dados.sql"), QStringLiteral("INSERT INTO T_UM VALUES (1);\n"
+                                                          "CREATE VIEW V_UM AS SELECT ID FROM T_UM;\n")},
+        {QStringLiteral("0003_bloco.sql"),
+         QStringLiteral("SET TERM ^ ;\n"
+                        "EXECUTE BLOCK AS BEGIN\n"
+                        "  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_DOIS')) THEN\n"
+                        "    EXECUTE STATEMENT 'CREATE TABLE T_DOIS (ID INTEGER, NOME VARCHAR(10))';\n"
+                        "END^\n"
+                        "SET TERM ; ^\n")},
+        {QStringLiteral("0004_mais.sql"), QStringLiteral("INSERT INTO T_DOIS SELECT ID, 'dois' FROM V_UM;\n"
+                                                         "ALTER TABLE T_DOIS ADD OBS VARCHAR(5);\n")},
+        {QStringLiteral("0005_fim.sql"), QStringLiteral("UPDATE T_DOIS SET OBS = 'fim';\n")},
+    };
+    TKxSchema::CreateDatabase(EmbeddedParams(path), scripts, false);
+    TFbDatabase database;
+    database.Attach(EmbeddedParams(path));
+    EXPECT_EQ(Column(database, QStringLiteral("select ID || NOME || OBS from T_DOIS")),
+              QVariantList{QStringLiteral("1doisfim")});
+    QStringList nomes;
+    for (const TKxSchema::TScript& script : scripts)
+        nomes << script.Name;
+    EXPECT_EQ(TKxSchema::AppliedScripts(database), nomes);
+    database.Drop();
+}
+
 TEST(SchemaDatabase, CreationThatFailsHalfWayLeavesNoFile)
 {
     QTemporaryDir dir;
