@@ -193,7 +193,7 @@ int TManifestoHandle::BuscaDocumentos()
         for (const TNfeDocumentoDistribuido& documento : resposta.Documentos) {
             const auto descarta = [this, &documento](const QString& motivo) {
                 m_descartados << QStringLiteral("NSU %1: o documento %2.")
-                                     .arg(documento.NSU.isEmpty() ? QStringLiteral("(sem número)") : documento.NSU,
+                                     .arg(documento.NSU.isEmpty() ? QStringLiteral("(sem número)") : documento.NSU.left(20),
                                           motivo);
             };
             if (!documento.Erro.isEmpty()) {
