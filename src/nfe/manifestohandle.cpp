@@ -183,6 +183,7 @@ int TManifestoHandle::BuscaDocumentos()
         ultimo = QStringLiteral("0");
     QSet<QString> nestaBusca;
     int novas = 0;
+    m_descartados.clear();
     for (int pedido = 0; pedido < 1000; ++pedido) {
         const TNfeResposta resposta = m_servico->DistribuicaoPorNSU(uf, cnpj, ultimo);
         if (pedido > 0 && resposta.cStat == QLatin1String("656"))
@@ -190,10 +191,27 @@ int TManifestoHandle::BuscaDocumentos()
         mfh::Verifica(resposta);
         TKxTransacao transacao;
         for (const TNfeDocumentoDistribuido& documento : resposta.Documentos) {
+            const auto descarta = [this, &documento](const QString& motivo) {
+                m_descartados << QStringLiteral("NSU %1: o documento %2.")
+                                     .arg(documento.NSU.isEmpty() ? QStringLiteral("(sem número)") : documento.NSU.left(20),
+                                          motivo);
+            };
+            if (!documento.Erro.isEmpty()) {
+                descarta(documento.Erro);
+                continue;
+            }
             // Full documents and events are not listed: only the summaries.
             const mfh::TResumo resumo = mfh::LeResumo(documento.Xml);
-            if (resumo.Chave.isEmpty())
+            const bool ehResumo = documento.Schema.startsWith(QLatin1String("resNFe"));
+            if (resumo.Chave.isEmpty()) {
+                if (ehResumo)
+                    descarta(QStringLiteral("é um resumo de NF-e ilegível"));
                 continue;
+            }
+            if (resumo.Chave.size() != 44 || mfh::Digitos(resumo.Chave) != resumo.Chave) {
+                descarta(QStringLiteral("traz uma chave de NF-e inválida (%1)").arg(resumo.Chave.left(60)));
+                continue;
+            }
             if (nestaBusca.contains(resumo.Chave))
                 ExcluiPorChave(resumo.Chave);
             nestaBusca.insert(resumo.Chave);
@@ -218,6 +236,14 @@ int TManifestoHandle::BuscaDocumentos()
             ++novas;
         }
         transacao.Commit();
+        // An answer with more than it may inflate: the next query asks just
+        // below the first document left out, so none of them is lost.
+        if (!resposta.NSUPendente.isEmpty()) {
+            if (resposta.NSUPendente.toLongLong() <= ultimo.toLongLong())
+                break;
+            ultimo = resposta.NSUPendente;
+            continue;
+        }
         const qint64 recebido = resposta.ultNSU.trimmed().toLongLong();
         if (resposta.cStat == QLatin1String("137") || recebido <= ultimo.toLongLong() ||
             recebido >= resposta.maxNSU.trimmed().toLongLong())
@@ -345,9 +371,13 @@ void TManifestoHandle::BaixaXML(qint64 manifesto)
     mfh::Verifica(resposta);
     if (resposta.Documentos.isEmpty())
         throw EKxError(QStringLiteral("-SEFAZ: %1 - %2").arg(resposta.cStat, resposta.xMotivo));
+    const TNfeDocumentoDistribuido& documento = resposta.Documentos.first();
+    if (!documento.Erro.isEmpty())
+        throw EKxError(QStringLiteral("-O XML da NF-e (NSU %1) não pôde ser lido: o documento %2.")
+                           .arg(documento.NSU, documento.Erro));
     TKxTransacao transacao;
     linha.Edit();
-    linha.SetFieldAsString(TManifestoNfe::Xml, QString::fromUtf8(resposta.Documentos.first().Xml));
+    linha.SetFieldAsString(TManifestoNfe::Xml, QString::fromUtf8(documento.Xml));
     linha.Post();
     linha.ApplyUpdates(0);
     transacao.Commit();

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -44,8 +45,13 @@ public:
     static QString UltimoNSU();
     // Asks the distribution for the documents after the last NSU (from the
     // start on the company's first search); every NF-e summary becomes a row
-    // in state "0". Returns the rows added.
+    // in state "0". Returns the rows added. A document that cannot be read is
+    // skipped and listed in Descartados, the others of its answer are kept
+    // and the search moves past it: one bad document never stops the
+    // company's search for good.
     int BuscaDocumentos();
+    // The documents the last search skipped, one line each: its NSU and why.
+    const QStringList& Descartados() const { return m_descartados; }
     // Sends the event of the row; on an answer 135 the row takes its state
     // and an empty text comes back, else the answer's fields, the row as it was.
     QString Manifesta(qint64 manifesto, int evento, const QString& justificativa = QString());
@@ -72,4 +78,5 @@ public:
 private:
     TNfeWebService* m_servico;
     std::unique_ptr<TKxDataSet> m_lista;
+    QStringList m_descartados;
 };

@@ -180,15 +180,25 @@ QByteArray Envelope(const TDescricao& descricao, const QByteArray& mensagem, con
     return Escreve(doc.get());
 }
 
-// A gzip member of the distribution, inflated; past the limit it is refused.
-QByteArray Inflate(const QByteArray& compactado)
+// A gzip member of the distribution, inflated. A document past the limit,
+// corrupt or cut short is bad (Erro); one that would inflate past what is
+// left of its answer's allowance (`restante`) does not fit and waits for the
+// next query.
+struct TInflado {
+    QByteArray Xml;
+    QString Erro;
+    bool NaoCabe = false;
+};
+
+TInflado Inflate(const QByteArray& compactado, qint64 restante)
 {
+    TInflado resultado;
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
         throw EKxError(QStringLiteral("Não foi possível descompactar um documento da SEFAZ."));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compactado.constData()));
     z.avail_in = uInt(compactado.size());
-    QByteArray saida;
+    QByteArray& saida = resultado.Xml;
     char bloco[16384];
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
@@ -196,21 +206,35 @@ QByteArray Inflate(const QByteArray& compactado)
         z.avail_out = sizeof(bloco);
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&z);
-            throw EKxError(QStringLiteral("Um documento da SEFAZ veio corrompido e não pôde ser descompactado."));
+            resultado.Erro = QStringLiteral("veio corrompido e não pôde ser descompactado");
+            break;
         }
         saida.append(bloco, qsizetype(sizeof(bloco) - z.avail_out));
         if (saida.size() > TNfeWebService::TamanhoMaximoDocumento) {
-            inflateEnd(&z);
-            throw EKxError(QStringLiteral("Um documento da SEFAZ passou do tamanho aceito e foi descartado."));
+            resultado.Erro = QStringLiteral("passou de %1 MB descompactado, o tamanho aceito")
+                                 .arg(TNfeWebService::TamanhoMaximoDocumento / (1024 * 1024));
+            break;
+        }
+        if (saida.size() > restante) {
+            resultado.NaoCabe = true;
+            break;
         }
         if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0)
             break;
     }
     inflateEnd(&z);
-    if (rc != Z_STREAM_END)
-        throw EKxError(QStringLiteral("Um documento da SEFAZ veio incompleto e não pôde ser descompactado."));
-    return saida;
+    if (resultado.Erro.isEmpty() && !resultado.NaoCabe && rc != Z_STREAM_END)
+        resultado.Erro = QStringLiteral("veio incompleto e não pôde ser descompactado");
+    if (!resultado.Erro.isEmpty() || resultado.NaoCabe)
+        saida.clear();
+    return resultado;
+}
+
+// The number of an NSU of up to 15 digits; -1 for anything else.
+qint64 NumeroNSU(const QString& nsu)
+{
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,15}$"));
+    return digitos.match(nsu).hasMatch() ? nsu.toLongLong() : -1;
 }
 
 QString ArquivoDoEvento(const QString& tpEvento)
@@ -393,6 +417,10 @@ TNfeResposta TNfeWebService::LeResposta(const QByteArray& envelope)
     if (Nome(retorno, "retDistDFeInt")) {
         resposta.ultNSU = Texto(retorno, "ultNSU");
         resposta.maxNSU = Texto(retorno, "maxNSU");
+        // Each document on its own: a bad one is kept with its fault for the
+        // caller to list, and the answer inflates no more than its allowance.
+        qint64 restante = TamanhoMaximoDistribuicao;
+        qint64 menorPendente = -1;
         for (xmlNodePtr doc = Filho(Filho(retorno, "loteDistDFeInt"), "docZip"); doc; doc = doc->next) {
             if (!Nome(doc, "docZip"))
                 continue;
@@ -403,12 +431,42 @@ TNfeResposta TNfeWebService::LeResposta(const QByteArray& envelope)
             documento.Schema = esquema ? QString::fromUtf8(reinterpret_cast<const char*>(esquema)).trimmed() : QString();
             xmlFree(nsu);
             xmlFree(esquema);
+            const qint64 numero = NumeroNSU(documento.NSU);
+            if (menorPendente >= 0 || restante <= 0) {
+                // Left for the next query: only its number is read.
+                if (numero >= 0 && (menorPendente < 0 || numero < menorPendente))
+                    menorPendente = numero;
+                continue;
+            }
+            if (numero < 0) {
+                documento.Erro = QStringLiteral("veio sem um NSU válido");
+                resposta.Documentos.append(documento);
+                continue;
+            }
             xmlChar* conteudo = xmlNodeGetContent(doc);
-            const QByteArray base64(reinterpret_cast<const char*>(conteudo));
+            QByteArray base64(reinterpret_cast<const char*>(conteudo));
             xmlFree(conteudo);
-            documento.Xml = Inflate(QByteArray::fromBase64(base64.trimmed()));
+            base64.removeIf([](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
+            const QByteArray::FromBase64Result compactado =
+                QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+            if (!compactado) {
+                documento.Erro = QStringLiteral("não veio em base64 válido");
+                resposta.Documentos.append(documento);
+                continue;
+            }
+            TInflado inflado = Inflate(*compactado, restante);
+            if (inflado.NaoCabe) {
+                menorPendente = numero;
+                continue;
+            }
+            restante -= inflado.Xml.size();
+            documento.Xml = std::move(inflado.Xml);
+            documento.Erro = inflado.Erro;
             resposta.Documentos.append(documento);
         }
+        if (menorPendente >= 0)
+            resposta.NSUPendente =
+                QStringLiteral("%1").arg(qMax<qint64>(menorPendente - 1, 0), 15, 10, QLatin1Char('0'));
     }
     if (!resposta.Protocolos.isEmpty()) {
         if (resposta.nProt.isEmpty())

@@ -52,6 +52,10 @@ struct TNfeDocumentoDistribuido {
     QString NSU;
     QString Schema;             // "resNFe_v1.01.xsd", "procNFe_v4.00.xsd", "resEvento_v1.01.xsd"...
     QByteArray Xml;
+    // Why the document could not be read (corrupt, past the size accepted,
+    // no NSU); its Xml is then empty. One bad document never costs the
+    // others of its answer.
+    QString Erro;
 };
 
 // An answer of the authority, read with an XML parser. cStat, xMotivo,
@@ -71,6 +75,10 @@ struct TNfeResposta {
     QString ultNSU;
     QString maxNSU;
     QList<TNfeDocumentoDistribuido> Documentos;
+    // Set when the answer held more than one answer may inflate: the
+    // documents after those in Documentos were left out, and asking again
+    // after this NSU (just below the first one left out) brings them.
+    QString NSUPendente;
 };
 
 // A voiding request: the numbers of one series that will never be used.
@@ -149,6 +157,11 @@ public:
     TNfeResposta DistribuicaoPorChave(const QString& cUFAutor, const QString& cnpj, const QString& chave);
     // The largest inflated document taken from a distribution answer.
     static constexpr qint64 TamanhoMaximoDocumento = 8 * 1024 * 1024;
+    // The documents of one distribution answer, inflated, all together: an
+    // answer within TamanhoMaximoResposta may still claim gigabytes.
+    static constexpr qint64 TamanhoMaximoDistribuicao = 64 * 1024 * 1024;
+    static_assert(TamanhoMaximoDistribuicao >= TamanhoMaximoDocumento,
+                  "the first document of an answer must always fit, or the search would never move on");
 
     // MDF-e 3.00: a signed MDFe sent in a batch of its own (enviMDFe, checked
     // against its schema first), the batch's receipt, the situation by key,

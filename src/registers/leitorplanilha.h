@@ -8,20 +8,38 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 // The one reader of every spreadsheet import: the rows of the first worksheet
 // of an .xlsx file, or of a .csv file (";" or "," separated). Rows and columns
 // are counted from 1, as the imports name them; a cell past the end of its row
 // reads as empty. Files of the old binary .xls format are refused: they must be
 // saved again as .xlsx.
+//
+// The file comes from outside: a workbook is a zip whose few bytes may claim
+// gigabytes, so only the parts read are inflated, as they are parsed, and the
+// program's own limits below refuse it plainly before it fills the memory.
 class TLeitorPlanilha final {
 public:
+    // The last row and column with a value the imports read; rows beyond the
+    // last one that hold nothing (a row height set at the end of the sheet)
+    // are ignored.
+    static constexpr int MaximoLinhas = 100000;
+    static constexpr int MaximoColunas = 256;  // up to column IV
+    // The cells kept, each row counted up to its last cell.
+    static constexpr qint64 MaximoCelulas = 2000000;
+    // The parts read from a workbook, inflated, all together.
+    static constexpr qint64 MaximoDescompactado = 64 * 1024 * 1024;
+
     // Reads the whole file; refused ("-" message) when it cannot be read.
     // Empty rows are left out unless kept: a sheet whose cells have fixed
     // places keeps them, so every row is read under its own number.
     explicit TLeitorPlanilha(const QString& arquivo, bool comLinhasVazias = false);
 
-    const QVector<QStringList>& Linhas() const { return m_linhas; }
-    int QuantidadeLinhas() const { return int(m_linhas.size()); }
+    // Every row, dense: with the empty rows kept, the rows the file leaves out
+    // are made here, once, on the first call.
+    const QVector<QStringList>& Linhas() const;
+    int QuantidadeLinhas() const;
 
     // The cell's text, trimmed.
     QString Texto(int linha, int coluna) const;
@@ -35,10 +53,17 @@ public:
     QDate Data(int linha, int coluna) const;
 
 private:
+    // The row kept under the caller's row number; nullptr for an empty one.
+    const QStringList* Linha(int linha) const;
     bool Numerica(int linha, int coluna) const;
     [[noreturn]] void Recusa(int linha, int coluna, const QString& oQue) const;
 
+    bool m_comLinhasVazias;
+    // Only the rows the file holds, in order, each with its number in the
+    // sheet (from 1): a row far down costs no padding.
     QVector<QStringList> m_linhas;
-    // Cells (row << 16 | column, 0-based) that the .xlsx stores as numbers.
+    QVector<int> m_numeros;
+    // Cells (sheet row << 16 | column, both 0-based) that the .xlsx stores as numbers.
     QSet<qint64> m_numericas;
+    mutable std::optional<QVector<QStringList>> m_densas;
 };

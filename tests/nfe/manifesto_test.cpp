@@ -321,4 +321,90 @@ TEST_F(ManifestoTest, DownloadStoresTheDocumentsXml)
               QString::fromUtf8(nota));
 }
 
+// One bad document of an answer used to discard the whole answer, and the
+// search, asking again from the same NSU, never moved past it. Each bad one
+// is now listed with its NSU and why, the good ones kept, the NSU moved on.
+TEST_F(ManifestoTest, ABadDocumentIsListedWithItsNsuWhileTheGoodOnesAreKeptAndTheSearchMovesOn)
+{
+    const auto docZip = [](const char* nsu, const QByteArray& conteudo) {
+        return QByteArray("<docZip NSU=\"") + nsu + "\" schema=\"resNFe_v1.01.xsd\">" + conteudo + "</docZip>";
+    };
+    struct Caso {
+        QByteArray Documento;
+        const char* Listado;
+    };
+    const QList<Caso> ruins = {
+        {docZip("000000000000002", QByteArray("isto não é gzip").toBase64()),
+         "NSU 000000000000002: o documento veio corrompido e não pôde ser descompactado."},
+        {docZip("000000000000003", Gzip(ResNFe(kChave766)).left(30).toBase64()),
+         "NSU 000000000000003: o documento veio incompleto e não pôde ser descompactado."},
+        {docZip("000000000000004", "@@@@"), "NSU 000000000000004: o documento não veio em base64 válido."},
+        {docZip("000000000000005", Gzip(QByteArray(9 * 1024 * 1024, ' ')).toBase64()),
+         "NSU 000000000000005: o documento passou de 8 MB descompactado, o tamanho aceito."},
+        {"<docZip schema=\"resNFe_v1.01.xsd\">" + Gzip(ResNFe(kChave766)).toBase64() + "</docZip>",
+         "NSU (sem número): o documento veio sem um NSU válido."},
+        {DocZip("000000000000007", "resNFe_v1.01.xsd", "<resNFe><chNFe>3526"),
+         "NSU 000000000000007: o documento é um resumo de NF-e ilegível."},
+        {DocZip("000000000000008", "resNFe_v1.01.xsd", ResNFe(QStringLiteral("3526' OR 1=1"))),
+         "NSU 000000000000008: o documento traz uma chave de NF-e inválida (3526' OR 1=1)."},
+    };
+    QByteArray documentos = DocZip("000000000000001", "resNFe_v1.01.xsd", ResNFe(kChave765));
+    QStringList listados;
+    for (const Caso& caso : ruins) {
+        documentos += caso.Documento;
+        listados << QString::fromUtf8(caso.Listado);
+    }
+    documentos += DocZip("000000000000009", "resNFe_v1.01.xsd", ResNFe(kChave766));
+    TNfeWebService servico = Servico();
+    TManifestoHandle handle(&servico);
+    m_servidor.RespondeEmSequencia("nfeDistDFeInteresse",
+                                   {RetDist("138", documentos, "000000000000009", "000000000000012"),
+                                    RetDist("137", QByteArray(), "000000000000009", "000000000000012")});
+    EXPECT_EQ(handle.BuscaDocumentos(), 2);
+    EXPECT_EQ(handle.Descartados().join(QLatin1Char('\n')).toStdString(), listados.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(m_servidor.Pedidos("nfeDistDFeInteresse"), 2);
+    EXPECT_TRUE(m_servidor.UltimoPedido("nfeDistDFeInteresse").contains("<ultNSU>000000000000009</ultNSU>"));
+    EXPECT_EQ(Texto("SELECT CHAVENFE, NSU FROM MANIFESTONFE ORDER BY NSU").toStdString(),
+              (kChave765 + " 000000000000001 | " + kChave766 + " 000000000000009").toStdString());
+    // The next search starts after what was stored, the bad ones behind it.
+    m_servidor.RespondeEmSequencia("nfeDistDFeInteresse", {RetDist("137", QByteArray())});
+    EXPECT_EQ(handle.BuscaDocumentos(), 0);
+    EXPECT_TRUE(handle.Descartados().isEmpty());
+    EXPECT_TRUE(m_servidor.UltimoPedido("nfeDistDFeInteresse").contains("<ultNSU>000000000000009</ultNSU>"));
+}
+
+// An answer within the size limit held 383 documents of almost 8 MB each,
+// all inflated at once. One answer now inflates no more than its allowance:
+// the documents past it are asked again, after the last one taken, and none
+// is lost.
+TEST_F(ManifestoTest, AnAnswerPastTheInflatedAllowanceLeavesTheRestForTheNextQuery)
+{
+    const QByteArray enchimento(int(TNfeWebService::TamanhoMaximoDistribuicao / 8.5), 'x');
+    QList<QByteArray> documentos;
+    QStringList chaves;
+    for (int i = 1; i <= 10; ++i) {
+        const QString chave = QStringLiteral("3526121122233300018155001%1").arg(i, 9, 10, QLatin1Char('0')) +
+                              QStringLiteral("1000000000");
+        chaves << chave;
+        QByteArray resumo = ResNFe(chave);
+        resumo.insert(resumo.indexOf("</resNFe>"), "<xPad>" + enchimento + "</xPad>");
+        documentos << DocZip(QByteArray::number(i).rightJustified(15, '0').constData(), "resNFe_v1.01.xsd", resumo);
+    }
+    const QByteArray todos = documentos.join();
+    ASSERT_LT(todos.size(), TNfeWebService::TamanhoMaximoResposta / 4);
+    ASSERT_GT(10 * enchimento.size(), TNfeWebService::TamanhoMaximoDistribuicao);
+    TNfeWebService servico = Servico();
+    TManifestoHandle handle(&servico);
+    m_servidor.RespondeEmSequencia(
+        "nfeDistDFeInteresse",
+        {RetDist("138", todos, "000000000000010", "000000000000010"),
+         RetDist("138", documentos[8] + documentos[9], "000000000000010", "000000000000010")});
+    EXPECT_EQ(handle.BuscaDocumentos(), 10);
+    EXPECT_TRUE(handle.Descartados().isEmpty()) << handle.Descartados().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_servidor.Pedidos("nfeDistDFeInteresse"), 2);
+    // Eight documents fit: the second query asks after the eighth.
+    EXPECT_TRUE(m_servidor.UltimoPedido("nfeDistDFeInteresse").contains("<ultNSU>000000000000008</ultNSU>"));
+    EXPECT_EQ(Texto("SELECT COUNT(DISTINCT CHAVENFE) FROM MANIFESTONFE"), "10");
+}
+
 } // namespace

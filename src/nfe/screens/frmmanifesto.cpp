@@ -215,6 +215,11 @@ void TFrmManifesto::BuscarClick()
         m_handle->BuscaDocumentos();
     }
     btnReloadClick();
+    // The documents skipped are the clerk's to know, each by its NSU: the
+    // search went on past them.
+    if (!m_handle->Descartados().isEmpty())
+        Mensagem(QStringLiteral("Documentos da SEFAZ que não puderam ser lidos e foram deixados de lado:\n") +
+                 m_handle->Descartados().join(QLatin1Char('\n')));
 }
 
 QList<qint64> TFrmManifesto::Selecionados() const
