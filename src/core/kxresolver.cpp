@@ -71,16 +71,15 @@ void TKxResolver::PrepareColumns(const TKxChangedRow& row, TKxClientDataSet* dat
     QStringList seen;
     int pkPrefixed = -1;
     for (int i = 0; i < row.FieldCount(); ++i) {
-        const TKxFieldDef& def = row.FieldDef(i);
-        const int dot = def.Origin.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || QStringView(def.Origin).left(dot).compare(m_table, Qt::CaseInsensitive) != 0)
+        const TKxField* field = row.Field(i);
+        if (field->OriginTable().compare(m_table, Qt::CaseInsensitive) != 0)
             continue;
-        const QString column = def.Origin.mid(dot + 1);
+        const QString column = field->OriginColumn();
         if (column.isEmpty() || seen.contains(column))
             continue;
         seen << column;
         m_columns.append({i, column, ResolverQuoteName(column)});
-        if (pkPrefixed < 0 && def.Name.startsWith(QLatin1String("PK_"), Qt::CaseInsensitive))
+        if (pkPrefixed < 0 && field->FieldName().startsWith(QLatin1String("PK_"), Qt::CaseInsensitive))
             pkPrefixed = m_columns.size() - 1;
     }
     if (m_columns.isEmpty())

@@ -204,7 +204,6 @@ public:
     TUpdateKind Kind() const override { return m_kind; }
     int FieldCount() const override { return m_dataSet->FieldCount(); }
     const TKxField* Field(int index) const override { return m_dataSet->Fields(index); }
-    const TKxFieldDef& FieldDef(int index) const override { return m_dataSet->d->layout->Defs[index]; }
     QVariant OldValue(int index) const override
     {
         if (m_kind == ukInsert)

@@ -68,9 +68,6 @@ public:
     virtual TUpdateKind Kind() const = 0;
     virtual int FieldCount() const = 0;
     virtual const TKxField* Field(int index) const = 0;
-    // The column's definition, without making its field (a writer reads the
-    // names and origins of every column, the values of the changed ones only).
-    virtual const TKxFieldDef& FieldDef(int index) const = 0;
     virtual QVariant OldValue(int index) const = 0;  // null for an inserted row
     virtual QVariant NewValue(int index) const = 0;  // current value (the old one for a delete)
     virtual bool Changed(int index) const = 0;       // new differs from old (always true for inserts of non-null values)
