@@ -40,6 +40,9 @@ struct TNfeConfiguracao {
     void Grava(int pkPreferencia) const;
     // Whether the session company has an NFS-e password stored.
     static bool SenhaNFSeGravada();
+    // Whether that password cannot be opened with this installation's key
+    // (it must be typed again).
+    static bool SenhaNFSeIlegivel();
 
     // Imports an A1 file (.pfx/.p12) into the user's certificate store, as
     // the store's "Instalar" does (refusals included), and makes it the
