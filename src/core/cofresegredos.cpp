@@ -186,6 +186,31 @@ std::optional<QString> Abre(const QString& guardado)
     return QString::fromUtf8(claro.constData(), total);
 }
 
+// IV, ciphertext and tag of the plain bytes under the key.
+QByteArray Fecha(const QByteArray& chave, const QByteArray& claro)
+{
+    const QByteArray iv = Aleatorio(kIvBytes);
+    const QByteArray aad = DadosAssociados();
+    QByteArray cifrado(claro.size() + kTagBytes, '\0');
+    QByteArray tag(kTagBytes, '\0');
+    TContexto ctx(EVP_CIPHER_CTX_new());
+    int parte = 0;
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kIvBytes, nullptr) != 1
+        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, Bytes(chave), Bytes(iv)) != 1
+        || EVP_EncryptUpdate(ctx.get(), nullptr, &parte, Bytes(aad), int(aad.size())) != 1
+        || EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(cifrado.data()), &parte, Bytes(claro),
+                             int(claro.size())) != 1)
+        throw EKxError(QStringLiteral("-Não foi possível cifrar o segredo (OpenSSL); nada foi gravado."));
+    int total = parte;
+    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(cifrado.data()) + total, &parte) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) != 1)
+        throw EKxError(QStringLiteral("-Não foi possível cifrar o segredo (OpenSSL); nada foi gravado."));
+    total += parte;
+    cifrado.truncate(total);
+    return iv + cifrado + tag;
+}
+
 }  // namespace cofresegredos
 
 QString TCofreSegredos::ArquivoChave()
@@ -209,40 +234,18 @@ bool TCofreSegredos::PreparaChave()
 
 QString TCofreSegredos::Cifra(const QString& segredo)
 {
-    using namespace cofresegredos;
     if (segredo.isEmpty())
         return QString();
-    TLeitura leitura = ChaveDaInstalacao(true);
-    TApaga apagaChave{leitura.Chave};
-    if (leitura.Estado != TLeitura::Lida)
+    cofresegredos::TLeitura leitura = cofresegredos::ChaveDaInstalacao(true);
+    cofresegredos::TApaga apagaChave{leitura.Chave};
+    if (leitura.Estado != cofresegredos::TLeitura::Lida)
         throw EKxError(QStringLiteral("-O arquivo de chave de segredos desta instalação (%1) não pode ser lido ou criado: %2. "
                                       "Copie para ali o arquivo de chave do servidor ou, sem ele, apague o arquivo "
                                       "danificado e digite os segredos novamente.")
                            .arg(ArquivoChave(), leitura.Erro));
-
     QByteArray claro = segredo.toUtf8();
-    TApaga apagaClaro{claro};
-    const QByteArray iv = Aleatorio(kIvBytes);
-    const QByteArray aad = DadosAssociados();
-    QByteArray cifrado(claro.size() + kTagBytes, '\0');
-    QByteArray tag(kTagBytes, '\0');
-    TContexto ctx(EVP_CIPHER_CTX_new());
-    int parte = 0;
-    int total = 0;
-    const bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-                    && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kIvBytes, nullptr) == 1
-                    && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, Bytes(leitura.Chave), Bytes(iv)) == 1
-                    && EVP_EncryptUpdate(ctx.get(), nullptr, &parte, Bytes(aad), int(aad.size())) == 1
-                    && EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(cifrado.data()), &parte,
-                                         Bytes(claro), int(claro.size())) == 1
-                    && (total = parte, true)
-                    && EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(cifrado.data()) + total, &parte) == 1
-                    && (total += parte, true)
-                    && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) == 1;
-    if (!ok)
-        throw EKxError(QStringLiteral("-Não foi possível cifrar o segredo (OpenSSL); nada foi gravado."));
-    cifrado.truncate(total);
-    return Prefixo + QString::fromLatin1((iv + cifrado + tag).toBase64());
+    cofresegredos::TApaga apagaClaro{claro};
+    return Prefixo + QString::fromLatin1(cofresegredos::Fecha(leitura.Chave, claro).toBase64());
 }
 
 std::optional<QString> TCofreSegredos::Decifra(const QString& guardado, TFormaAntiga antiga)
