@@ -330,7 +330,8 @@ TEST_F(ConfigNFeTest, NfsePasswordThatCannotBeStoredSavesNothing)
     tela.CreateForm();
     tela.Carrega();
     tela.edAssunto->setText(QStringLiteral("Outro assunto"));
-    tela.edSenhaNFSe->setText(QString(600, QLatin1Char('x')));
+    // Encrypted, 800 characters take more than the column's 1000.
+    tela.edSenhaNFSe->setText(QString(800, QLatin1Char('x')));
     try {
         tela.OkClick();
         FAIL() << "an overlong password was accepted";
