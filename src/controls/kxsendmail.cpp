@@ -1,5 +1,6 @@
 #include "kxsendmail.h"
 
+#include "cofresegredos.h"
 #include "config.h"
 #include "kxexception.h"
 #include "kxmimemessage.h"
@@ -77,8 +78,12 @@ void TKxSendMail::CompletaDoUsuario(const TKxMailUserSettings& user)
         m_porta = user.MailPort;
     if (m_usuario.isEmpty())
         m_usuario = user.MailUserName;
-    if (m_senha.isEmpty())
+    if (m_senha.isEmpty()) {
+        if (user.MailPasswordIlegivel)
+            throw EKxError(TCofreSegredos::MensagemRedigitar(QStringLiteral("a senha do e-mail do usuário"),
+                                                             QStringLiteral("no cadastro de usuários")));
         m_senha = user.MailPassword;
+    }
     if (m_emailRemetente.isEmpty())
         m_emailRemetente = user.Email;
 }
@@ -91,7 +96,13 @@ void TKxSendMail::CompletaConfiguracoes()
         throw EKxError(kxsendmail::FaltamPropriedades);
     m_porta = config->GetValue(QStringLiteral("INTERCHANGEBANCO")).toString();
     m_usuario = config->GetValue(QStringLiteral("INTERCHANGEUSUARIO")).toString();
-    m_senha = config->GetValue(QStringLiteral("INTERCHANGESENHA")).toString();
+    // Kept encrypted; a value from before the secret store is as typed.
+    const std::optional<QString> senha = TCofreSegredos::Decifra(
+        config->GetValue(QStringLiteral("INTERCHANGESENHA")).toString(), TCofreSegredos::TFormaAntiga::Clara);
+    if (!senha)
+        throw EKxError(TCofreSegredos::MensagemRedigitar(QStringLiteral("a senha da conta de e-mail padrão"),
+                                                         QStringLiteral("nas Configurações do Sistema")));
+    m_senha = *senha;
     m_emailRemetente = m_usuario;
     m_host = servidor;
     m_autenticacao = true;

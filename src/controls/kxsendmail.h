@@ -17,6 +17,9 @@ struct TKxMailUserSettings {
     QString MailPort;      // MAILPort, as text
     QString MailUserName;  // MAILUSERNAME
     QString MailPassword;  // MAILPASSWORD
+    // A password is kept, but the installation's key cannot open it: it must be
+    // typed again, and nothing is sent with the account meanwhile.
+    bool MailPasswordIlegivel = false;
     bool MailAutentic = false;  // MAILAutentic = "1"
 };
 

@@ -3,6 +3,7 @@
 #include "kxexception.h"
 #include "kxnotice.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -217,4 +218,35 @@ QString GetDefaultBrowser()
 QString GetMachineName()
 {
     return QSysInfo::machineHostName();
+}
+
+namespace KxSysUtilsImpl {
+
+QString& ArquivoKovaIniOverride()
+{
+    static QString name;
+    return name;
+}
+
+}  // namespace KxSysUtilsImpl
+
+QString KxArquivoKovaIni()
+{
+    const QString nome = QStringLiteral("kova.ini");
+    if (!KxSysUtilsImpl::ArquivoKovaIniOverride().isEmpty())
+        return KxSysUtilsImpl::ArquivoKovaIniOverride();
+    const QString fromEnvironment = qEnvironmentVariable("KOVA_INI");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString besideExe = QCoreApplication::applicationDirPath();
+    const QFileInfo pasta(besideExe);
+    const QString local = QDir(besideExe).filePath(nome);
+    if (QFileInfo::exists(local) && pasta.isDir() && pasta.isWritable())
+        return local;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(nome);
+}
+
+void KxSetArquivoKovaIni(const QString& fileName)
+{
+    KxSysUtilsImpl::ArquivoKovaIniOverride() = fileName;
 }

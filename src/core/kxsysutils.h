@@ -81,3 +81,11 @@ bool OpenExplorer(const QString& path, bool explore = false, bool asRoot = false
 // gives an empty text when there is none.
 QString GetDefaultBrowser();
 QString GetMachineName();
+
+// The program's settings file "kova.ini": beside the executable when that
+// folder holds it and is writable, otherwise in the user's configuration
+// folder. KOVA_INI names another file, and so does KxSetArquivoKovaIni
+// (tests); the installation's key of secrets lives in the same folder.
+QString KxArquivoKovaIni();
+// An empty name restores the rule.
+void KxSetArquivoKovaIni(const QString& fileName);

@@ -36,7 +36,7 @@ public:
                                         bool incluirComNossoNumero, qint64 empresa, TKxServerType servidor);
     // Open titles (situation 1) of the account issued in the period, for the
     // banks' on-line registration. The account's client id, secret and key
-    // come as the bank-account screen stores them: encoded.
+    // come as the bank-account screen stores them: encrypted (TCofreSegredos).
     static TSqlComando SelecionaTitulosRegistro(qint64 contaCorrente, const QDate& dataInicial,
                                                 const QDate& dataFinal);
     static TSqlComando SelecionaTitulosRegistro(qint64 contaCorrente, const QDate& dataInicial,

@@ -1,6 +1,6 @@
 #include "backupxmlnfehandle.h"
 
-#include "codifica.h"
+#include "cofresegredos.h"
 #include "config.h"
 #include "kxexception.h"
 #include "runtimesession.h"
@@ -60,8 +60,14 @@ TBackupXmlConfiguracao TBackupXmlConfiguracao::DaSessao()
     const int porta = valor("TresvelPorta").toInt();
     c.Porta = porta > 0 ? porta : 21;
     c.Usuario = valor("TresvelUsuario");
-    const QString senha = valor("TresvelSenha");
-    c.Senha = senha.isEmpty() ? QString() : Decodifica(senha);
+    // Kept encrypted under the installation's key (older values: encoded); one
+    // the key cannot open is never sent as something else.
+    const std::optional<QString> senha =
+        TCofreSegredos::Decifra(valor("TresvelSenha"), TCofreSegredos::TFormaAntiga::Codificada);
+    if (!senha)
+        throw EKxError(TCofreSegredos::MensagemRedigitar(QStringLiteral("a senha do servidor de backup do XML da NF-e"),
+                                                         QStringLiteral("nas configurações gerais")));
+    c.Senha = *senha;
     c.Pasta = valor("TresvelPasta");
     c.ArquivoCa = valor("ArquivoCaNFe");
     c.PastaTemporaria = valor("DiretorioTemporarioPadrao");

@@ -2,7 +2,7 @@
 
 #include "nfespeddao.h"
 
-#include "codifica.h"
+#include "cofresegredos.h"
 #include "cooperador.h"
 #include "kxconnection.h"
 #include "kxexception.h"
@@ -75,10 +75,11 @@ void TNfeConfiguracao::Grava(int pkPreferencia) const
                                .arg(valor.size()));
     }
     auto valor = [](const QString& texto) { return texto.isEmpty() ? QVariant() : QVariant(texto); };
-    // The password goes encoded into a column of 1000 characters.
-    const QString senhaCodificada = SenhaNFSe.isEmpty() ? QString() : Codifica(SenhaNFSe);
-    if (senhaCodificada.size() > 1000)
+    // The password goes encrypted under the installation's key into a column
+    // of 1000 characters.
+    if (TCofreSegredos::TamanhoCifrado(SenhaNFSe) > 1000)
         throw EKxError(QStringLiteral("-A senha da NFS-e é longa demais para ser gravada."));
+    const QString senhaCifrada = TCofreSegredos::Cifra(SenhaNFSe);
     TKxTransacao transacao;
     if (!Homologacao(AmbienteNFe)) {
         const QVector<kxsql::TRow> atual = kxsql::Select(
@@ -110,7 +111,7 @@ void TNfeConfiguracao::Grava(int pkPreferencia) const
     if (!SenhaNFSe.isEmpty())
         kxsql::Exec(GetDefaultConnection(),
                     QStringLiteral("UPDATE ALLEMPRESAS SET SENHAWSNFSE = :S WHERE PK_EMPRESAS = :E"),
-                    {{QStringLiteral("S"), senhaCodificada}, {QStringLiteral("E"), TNfeSpedDao::EmpresaSessao()}});
+                    {{QStringLiteral("S"), senhaCifrada}, {QStringLiteral("E"), TNfeSpedDao::EmpresaSessao()}});
     transacao.Commit();
 }
 
@@ -121,6 +122,16 @@ bool TNfeConfiguracao::SenhaNFSeGravada()
                     {{QStringLiteral("E"), TNfeSpedDao::EmpresaSessao()}}}
             .PrimeiroValor();
     return senha.isValid() && !kxsql::Text(senha).trimmed().isEmpty();
+}
+
+bool TNfeConfiguracao::SenhaNFSeIlegivel()
+{
+    const QVariant senha =
+        TSqlComando{QStringLiteral("SELECT SENHAWSNFSE FROM ALLEMPRESAS WHERE PK_EMPRESAS = :E"),
+                    {{QStringLiteral("E"), TNfeSpedDao::EmpresaSessao()}}}
+            .PrimeiroValor();
+    return senha.isValid()
+           && !TCofreSegredos::Decifra(kxsql::Text(senha), TCofreSegredos::TFormaAntiga::Codificada);
 }
 
 TRepositorioCertificados::TInfo TNfeConfiguracao::InstalaCertificadoNFe(int pkPreferencia, const QString& arquivoPfx,

@@ -23,7 +23,8 @@ struct TNfeConfiguracao {
     // bundle of the authorities the tax authority's server must chain to.
     QString ArquivoCaNFe;
     // The city's NFS-e password as typed, for the session company's row;
-    // empty keeps the stored one. It is stored encoded and never read back.
+    // empty keeps the stored one. It is stored encrypted under the
+    // installation's key (TCofreSegredos) and never shown back.
     QString SenhaNFSe;
 
     // Only an explicit "1" sends to production: a company without the
@@ -40,6 +41,9 @@ struct TNfeConfiguracao {
     void Grava(int pkPreferencia) const;
     // Whether the session company has an NFS-e password stored.
     static bool SenhaNFSeGravada();
+    // Whether that password cannot be opened with this installation's key
+    // (it must be typed again).
+    static bool SenhaNFSeIlegivel();
 
     // Imports an A1 file (.pfx/.p12) into the user's certificate store, as
     // the store's "Instalar" does (refusals included), and makes it the

@@ -1,7 +1,7 @@
 #include "repositoriocertificados.h"
 
 #include "certificadoa1.h"
-#include "codifica.h"
+#include "cofresegredos.h"
 #include "kxexception.h"
 
 #include <QDir>
@@ -64,13 +64,29 @@ QString TRepositorioCertificados::ArquivoSenha(const QString& serie) const
     return QDir(m_pasta).filePath(serie + QStringLiteral(".senha"));
 }
 
-QString TRepositorioCertificados::SenhaGuardada(const QString& serie) const
+std::optional<QString> TRepositorioCertificados::SenhaGuardada(const QString& serie) const
 {
     QFile arquivo(ArquivoSenha(serie));
     if (!arquivo.open(QIODevice::ReadOnly))
         return QString();
-    const std::optional<QString> senha = DecodificaIntegro(QString::fromLatin1(arquivo.readAll()).trimmed());
-    return senha.value_or(QString());
+    const QString guardada = QString::fromLatin1(arquivo.readAll()).trimmed();
+    arquivo.close();
+    const std::optional<QString> senha = TCofreSegredos::Decifra(guardada, TCofreSegredos::TFormaAntiga::Codificada);
+    if (senha && !TCofreSegredos::FormaAtual(guardada)) {
+        // Read once in the older encoded form, kept encrypted from now on; a key
+        // that cannot be made leaves the older form, still readable.
+        try {
+            repositoriocertificados::GravaArquivo(ArquivoSenha(serie), TCofreSegredos::Cifra(*senha).toLatin1());
+        } catch (const EKxError&) {
+        }
+    }
+    return senha;
+}
+
+QString TRepositorioCertificados::MensagemSenhaIlegivel(const QString& certificado)
+{
+    return TCofreSegredos::MensagemRedigitar(QStringLiteral("a senha do certificado digital \"%1\"").arg(certificado),
+                                             QStringLiteral("instalando o certificado outra vez nas Configurações da NF-e"));
 }
 
 TRepositorioCertificados::TInfo TRepositorioCertificados::Instala(const QString& arquivoPfx, const QString& senha,
@@ -90,7 +106,7 @@ TRepositorioCertificados::TInfo TRepositorioCertificados::Instala(const QString&
     if (!repositoriocertificados::SerieValida(info.Serie))
         throw EKxError(QStringLiteral("-O certificado não tem um número de série válido."));
     PreparaPasta();
-    repositoriocertificados::GravaArquivo(ArquivoSenha(info.Serie), Codifica(senha).toLatin1());
+    repositoriocertificados::GravaArquivo(ArquivoSenha(info.Serie), TCofreSegredos::Cifra(senha).toLatin1());
     repositoriocertificados::GravaArquivo(ArquivoPfx(info.Serie), pkcs12);
     return info;
 }
@@ -104,8 +120,11 @@ QVector<TRepositorioCertificados::TInfo> TRepositorioCertificados::Lista() const
         if (!repositoriocertificados::SerieValida(serie))
             continue;
         try {
+            const std::optional<QString> senha = SenhaGuardada(serie);
+            if (!senha)
+                continue;  // to be installed again: Abre says so
             TCertificadoA1 certificado;
-            certificado.CarregaArquivo(ArquivoPfx(serie), SenhaGuardada(serie));
+            certificado.CarregaArquivo(ArquivoPfx(serie), *senha);
             lista.append({certificado.Titular(), certificado.Cnpj(), certificado.Serie(), certificado.ValidoDe(),
                           certificado.ValidoAte()});
         } catch (const EKxError&) {
@@ -141,8 +160,19 @@ void TRepositorioCertificados::Abre(const QString& nomeOuSerie, TCertificadoA1& 
             }
         }
         if (!serie.isEmpty()) {
-            certificado.CarregaArquivo(ArquivoPfx(serie), SenhaGuardada(serie));
+            const std::optional<QString> senha = SenhaGuardada(serie);
+            if (!senha)
+                throw EKxError(MensagemSenhaIlegivel(procurado));
+            certificado.CarregaArquivo(ArquivoPfx(serie), *senha);
             return;
+        }
+        // A certificate left out of the list because its password cannot be
+        // opened may be the one sought: say so rather than "not found".
+        const QStringList arquivos = QDir(m_pasta).entryList({QStringLiteral("*.pfx")}, QDir::Files, QDir::Name);
+        for (const QString& nome : arquivos) {
+            const QString candidata = nome.chopped(4);
+            if (repositoriocertificados::SerieValida(candidata) && !SenhaGuardada(candidata))
+                throw EKxError(MensagemSenhaIlegivel(procurado));
         }
     }
     throw EKxError(QStringLiteral("-Certificado digital \"%1\" não encontrado. Selecione o certificado nas Configurações da NF-e.")

@@ -4,14 +4,17 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 class TCertificadoA1;
 
 // The user's own store of A1 certificates, standing in for the operating
 // system's: each PKCS#12 file is copied into a folder only its owner can
 // enter, named by the certificate's serial number, beside its password kept
-// Codifica-encoded in a file only the owner can read. The password is checked
-// when the certificate is installed and never goes to the database, a log or
-// a message.
+// encrypted under the installation's key (TCofreSegredos) in a file only the
+// owner can read; a password file of the older encoded form is rewritten the
+// first time it is read. The password is checked when the certificate is
+// installed and never goes to the database, a log or a message.
 class TRepositorioCertificados final {
 public:
     struct TInfo {
@@ -45,12 +48,16 @@ public:
     // Opens the certificate named as CERTIFICADONFE keeps it (holder's name)
     // or by its serial; raises a refusal when the store has none such.
     void Abre(const QString& nomeOuSerie, TCertificadoA1& certificado) const;
+    // The refusal of Abre for a certificate whose password this installation's
+    // key cannot open: it is to be installed again, with its password.
+    static QString MensagemSenhaIlegivel(const QString& certificado);
 
 private:
     void PreparaPasta() const;
     QString ArquivoPfx(const QString& serie) const;
     QString ArquivoSenha(const QString& serie) const;
-    QString SenhaGuardada(const QString& serie) const;
+    // Nothing when the installation's key cannot open it.
+    std::optional<QString> SenhaGuardada(const QString& serie) const;
 
     QString m_pasta;
 };

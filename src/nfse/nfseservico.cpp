@@ -8,7 +8,7 @@
 #include "nfeassinatura.h"
 #include "repositoriocertificados.h"
 
-#include "codifica.h"
+#include "cofresegredos.h"
 #include "config.h"
 #include "empresa.h"
 #include "kxconnection.h"
@@ -75,9 +75,10 @@ TNFSeConfiguracao TNFSeServico::ConfiguracaoDaSessao()
     const auto dados = nfseservico::DadosEmpresa(QStringLiteral("AMBIENTENFSE, SENHAWSNFSE"));
     if (!dados.isEmpty()) {
         configuracao.Homologacao = kxsql::Text(dados.at(0)).trimmed() == QLatin1String("1");
-        const QString codificada = kxsql::Text(dados.at(1)).trimmed();
-        if (!codificada.isEmpty())
-            configuracao.Senha = DecodificaIntegro(codificada).value_or(QString());
+        const std::optional<QString> senha =
+            TCofreSegredos::Decifra(kxsql::Text(dados.at(1)), TCofreSegredos::TFormaAntiga::Codificada);
+        configuracao.Senha = senha.value_or(QString());
+        configuracao.SenhaIlegivel = !senha;
     }
     configuracao.ArquivoCa = sessao->GetConfig()->GetValue(QStringLiteral("ArquivoCaNFe")).toString().trimmed();
     // The installation's own address file, when it wrote one, in place of the shipped one.
@@ -113,6 +114,10 @@ TNFSeServico::TNFSeServico(const TCertificadoA1& certificado, const TNFSeConfigu
     const QString nome = QString::fromUtf8(cidade->nome);
     // Araucária's login goes with the company's own password; without it
     // nothing is sent.
+    if (cidade->modo == TNFSeCidades::meSincronoComLogin && m_configuracao.SenhaIlegivel)
+        throw EKxError(TCofreSegredos::MensagemRedigitar(
+            QStringLiteral("a senha do serviço de NFS-e da prefeitura de %1").arg(nome),
+            QStringLiteral("nas configurações da NF-e, página NFS-e")));
     if (cidade->modo == TNFSeCidades::meSincronoComLogin && m_configuracao.Senha.isEmpty())
         throw EKxError(QStringLiteral("-Informe a senha do serviço de NFS-e da prefeitura de %1 nas configurações da "
                                       "NF-e, página NFS-e.").arg(nome));

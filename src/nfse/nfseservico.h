@@ -19,6 +19,9 @@ struct TNFSeConfiguracao {
     // The city's web-service password (Araucária's login), decoded in memory
     // only: never logged, shown or written out.
     QString Senha;
+    // A password is stored, but the installation's key cannot open it: the
+    // cities that log in refuse to send until it is typed again.
+    bool SenhaIlegivel = false;
     QString ArquivoCa;              // PEM bundle the city's server is checked against
     // INI of addresses: the data folder's "NFSe/nfseServidores.ini" when the
     // installation wrote one; empty = the one shipped.

@@ -4,7 +4,7 @@
 #include "fincrec.h"
 #include "freeboletorotinas.h"
 
-#include "codifica.h"
+#include "cofresegredos.h"
 #include "consultawssettings.h"
 #include "empresa.h"
 #include "enviarboletodao.h"
@@ -231,15 +231,19 @@ void TRegistroOnLineBoletoHandle::RegistraItau()
     }
     if (m_credenciaisInvalidas)
         return;
-    // The secret and the key are kept encoded; they are decoded only for the
-    // request and never leave it.
+    // The secret and the key are kept encrypted under the installation's key
+    // (older rows: encoded); they are opened only for the request and never
+    // leave it.
     const QString clientId = Texto(ds, "CLIENT_ID").trimmed();
-    const std::optional<QString> segredo = DecodificaIntegro(Texto(ds, "CLIENT_SECRET"));
-    const std::optional<QString> chave = DecodificaIntegro(Texto(ds, "CHAVE"));
+    const std::optional<QString> segredo =
+        TCofreSegredos::Decifra(Texto(ds, "CLIENT_SECRET"), TCofreSegredos::TFormaAntiga::Codificada);
+    const std::optional<QString> chave = TCofreSegredos::Decifra(Texto(ds, "CHAVE"), TCofreSegredos::TFormaAntiga::Codificada);
     if (!segredo || !chave) {
         m_credenciaisInvalidas = true;
-        Log(QStringLiteral("As credenciais da conta corrente para o registro on-line estão inválidas; "
-                           "informe-as novamente no cadastro da conta. Os títulos desta conta não foram registrados."));
+        Log(QStringLiteral("As credenciais da conta corrente para o registro on-line não podem ser abertas com a chave "
+                           "de segredos desta instalação (%1); informe-as novamente no cadastro da conta. Os títulos "
+                           "desta conta não foram registrados.")
+                .arg(TCofreSegredos::ArquivoChave()));
         return;
     }
     m_segredos = {clientId, *segredo, *chave};

@@ -1,11 +1,13 @@
 #include "conexaoini.h"
 
 #include "codifica.h"
+#include "cofresegredos.h"
 #include "cooperador.h"
 #include "formlauncher.h"
 #include "kovaini.h"
 #include "kxdataset.h"
 #include "kxinifile.h"
+#include "kxmessagesink.h"
 #include "manconnection.h"
 #include "runtimeinfo.h"
 
@@ -69,7 +71,14 @@ void LoadConnectionFromIni(TKxConnection* connection)
         QString user = Decoded(ini, TKovaIni::ChaveUsuario);
         if (user.trimmed().isEmpty() && server.trimmed().isEmpty())
             user = kDonoEmbarcado;
-        connection->SetPassword(Decoded(ini, TKovaIni::ChaveSenha));
+        const std::optional<QString> senha = TKovaIni::LeSenhaConexao();
+        // The embedded engine needs no password; a server does, and is told
+        // plainly rather than given an empty one in silence.
+        if (!senha && !server.trimmed().isEmpty())
+            KxShowMessage(TCofreSegredos::MensagemRedigitar(QStringLiteral("a senha da conexão com o banco de dados"),
+                                                            QStringLiteral("na configuração da conexão"))
+                              .mid(1));
+        connection->SetPassword(senha.value_or(QString()));
         connection->SetUserName(user);
     }
     ApplyServerDialect(connection);
@@ -81,7 +90,7 @@ void SaveConnectionToIni(TKxConnection* connection)
     ini.WriteString(TKovaIni::SecaoDB, TKovaIni::ChaveServidor, Codifica(connection->Server()));
     ini.WriteString(TKovaIni::SecaoDB, TKovaIni::ChaveBanco, Codifica(connection->DataBase()));
     ini.WriteString(TKovaIni::SecaoDB, TKovaIni::ChaveTipo, Codifica(KxServerTypeName(connection->ServerType())));
-    ini.WriteString(TKovaIni::SecaoDB, TKovaIni::ChaveSenha, Codifica(connection->Password()));
+    ini.WriteString(TKovaIni::SecaoDB, TKovaIni::ChaveSenha, TCofreSegredos::Cifra(connection->Password()));
     ini.WriteString(TKovaIni::SecaoDB, TKovaIni::ChaveUsuario, Codifica(connection->UserName()));
     ini.UpdateFile();
 }

@@ -5,16 +5,20 @@
 #include <QString>
 
 // The connection settings of "kova.ini" (section "DB"): server, database,
-// server kind, and the database login used before any user is logged in, each
-// kept in the program's reversible encoding. A blank server means the embedded
-// engine opens the database file in-process.
+// server kind, and the database login used before any user is logged in, kept
+// in the program's reversible encoding, but for the password, which is kept
+// encrypted under the installation's key (TCofreSegredos). A blank server
+// means the embedded engine opens the database file in-process.
 
 // Reads section "DB" into the connection, then ApplyServerDialect. The
 // credentials are read only before the first login; afterwards the connection
 // keeps those the login gave it. Without a database in the file the embedded
-// database of TKovaIni::DefaultDatabasePath is used.
+// database of TKovaIni::DefaultDatabasePath is used. A password the
+// installation's key cannot open leaves the connection's empty, and with a
+// server the user is told to type it again.
 void LoadConnectionFromIni(TKxConnection* connection);
-// Writes the five "DB" keys from the connection, each encoded.
+// Writes the five "DB" keys from the connection, each encoded (the password
+// encrypted).
 void SaveConnectionToIni(TKxConnection* connection);
 // The dialect name of the run-time information and the data sets' dialect code
 // from the connection's server kind.

@@ -1,5 +1,6 @@
 #include "frmconfigadm.h"
 
+#include "cofresegredos.h"
 #include "cooperador.h"
 #include "formlauncher.h"
 #include "frmapplypatch.h"
@@ -12,6 +13,7 @@
 #include "kxdbedit.h"
 #include "kxedit.h"
 #include "kxexception.h"
+#include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
@@ -404,6 +406,9 @@ TFrmConfigAdm::TFrmConfigAdm(QWidget* parent) : TFormPadraoGeral(parent)
 
 TFrmConfigAdm::~TFrmConfigAdm() = default;
 
+const QString TFrmConfigAdm::SenhaEmailIlegivel =
+    QStringLiteral("(a senha gravada não pode ser aberta com a chave desta instalação: digite-a novamente)");
+
 QWidget* TFrmConfigAdm::Controle(const QString& coluna) const
 {
     return m_controles.value(coluna.toUpper()).data();
@@ -439,6 +444,11 @@ void TFrmConfigAdm::FormShow()
     RegraImpressora();
     RegraMensagemOs();
     edtSenhaEmail->clear();
+    // A password this installation's key cannot open is said so where it is typed.
+    const TKxField* senhaGravada = qConfig->FindField(QStringLiteral("INTERCHANGESENHA"));
+    const bool ilegivel = senhaGravada && !senhaGravada->IsNull()
+                          && !TCofreSegredos::Decifra(senhaGravada->AsString(), TCofreSegredos::TFormaAntiga::Clara);
+    edtSenhaEmail->setPlaceholderText(ilegivel ? SenhaEmailIlegivel : QStringLiteral("(em branco mantém a senha gravada)"));
     btnSelecionaIndice->setText(QStringLiteral("Selecionar Índice"));
     const QDate hoje = QDate::currentDate();
     edtLogDe->setDate(hoje);
@@ -493,7 +503,11 @@ void TFrmConfigAdm::Confirma()
         if (!senha.isEmpty()) {
             if (qConfig->State() == dsBrowse)
                 qConfig->Edit();
-            qConfig->FieldByName(QStringLiteral("INTERCHANGESENHA"))->SetAsString(senha);
+            // The mail sender replays it: kept encrypted under the installation's key.
+            TKxField* campo = qConfig->FieldByName(QStringLiteral("INTERCHANGESENHA"));
+            if (campo->Size() > 0 && TCofreSegredos::TamanhoCifrado(senha) > campo->Size())
+                throw EKxError(QStringLiteral("-A senha do e-mail é longa demais!"));
+            campo->SetAsString(TCofreSegredos::Cifra(senha));
         }
         if (qConfig->State() == dsEdit || qConfig->State() == dsInsert)
             qConfig->Post();

@@ -28,6 +28,9 @@ public:
 
     // The control bound to a column (any letter case); nil when none.
     QWidget* Controle(const QString& coluna) const;
+    // What the mail password's edit says when the stored password cannot be
+    // opened with this installation's key.
+    static const QString SenhaEmailIlegivel;
 
     // "&OK": posts the row, applies it at once and closes.
     void Confirma();

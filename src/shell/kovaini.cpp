@@ -1,7 +1,10 @@
 #include "kovaini.h"
 
 #include "codifica.h"
+#include "cofresegredos.h"
+#include "kxexception.h"
 #include "kxinifile.h"
+#include "kxsysutils.h"
 #include "shellsettings.h"
 
 #include <QCoreApplication>
@@ -10,14 +13,6 @@
 #include <QStandardPaths>
 
 namespace KovaIniImpl {
-
-QString& FileNameOverride()
-{
-    static QString name;
-    return name;
-}
-
-const QString kFileName = QStringLiteral("kova.ini");
 
 bool FolderWritable(const QString& folder)
 {
@@ -41,22 +36,12 @@ const QString TKovaIni::ChaveUsuario = QStringLiteral("DB5");
 
 QString TKovaIni::FileName()
 {
-    using namespace KovaIniImpl;
-    if (!FileNameOverride().isEmpty())
-        return FileNameOverride();
-    const QString fromEnvironment = qEnvironmentVariable("KOVA_INI");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    const QString besideExe = QCoreApplication::applicationDirPath();
-    const QString local = QDir(besideExe).filePath(kFileName);
-    if (QFileInfo::exists(local) && FolderWritable(besideExe))
-        return local;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(kFileName);
+    return KxArquivoKovaIni();
 }
 
 void TKovaIni::SetFileName(const QString& fileName)
 {
-    KovaIniImpl::FileNameOverride() = fileName;
+    KxSetArquivoKovaIni(fileName);
 }
 
 QString TKovaIni::DefaultDatabasePath()
@@ -76,7 +61,7 @@ const QVector<TKovaIniEntry>& TKovaIni::Entries()
         {SecaoDB, ChaveServidor, QString(), true},
         {SecaoDB, ChaveBanco, QString(), true},
         {SecaoDB, ChaveTipo, QString(), true},
-        {SecaoDB, ChaveSenha, QString(), true},
+        {SecaoDB, ChaveSenha, QString(), true, true},
         {SecaoDB, ChaveUsuario, QString(), true},
         {SecaoGeral, QStringLiteral("Empresa"), QStringLiteral("0"), false},
         {SecaoGeral, QStringLiteral("KovaWeb"), QString(), false},
@@ -129,9 +114,31 @@ QString TKovaIni::ReadValue(const QString& section, const QString& key)
     if (!ini.ValueExists(section, key))
         return entry ? entry->Default : QString();
     const QString stored = ini.ReadString(section, key, QString());
+    if (entry && entry->Segredo) {
+        const std::optional<QString> segredo = TCofreSegredos::Decifra(stored, TCofreSegredos::TFormaAntiga::Codificada);
+        if (segredo && !TCofreSegredos::FormaAtual(stored)) {
+            // Read once in the encoded form, kept encrypted from now on. A
+            // file that cannot be written keeps the encoded value, still read.
+            try {
+                WriteValue(entry->Section, entry->Key, *segredo);
+            } catch (const EKxError&) {
+            }
+        }
+        return segredo.value_or(QString());
+    }
     if (entry && entry->Encoded && !stored.isEmpty())
         return Decodifica(stored);
     return stored;
+}
+
+std::optional<QString> TKovaIni::LeSenhaConexao()
+{
+    const TKxIniFile ini(FileName());
+    const QString stored = ini.ReadString(SecaoDB, ChaveSenha, QString());
+    const std::optional<QString> senha = TCofreSegredos::Decifra(stored, TCofreSegredos::TFormaAntiga::Codificada);
+    if (senha && !TCofreSegredos::FormaAtual(stored))
+        ReadValue(SecaoDB, ChaveSenha);  // rewrites it
+    return senha;
 }
 
 int TKovaIni::ReadInteger(const QString& section, const QString& key)
@@ -150,7 +157,10 @@ void TKovaIni::WriteValue(const QString& section, const QString& key, const QStr
 {
     const TKovaIniEntry* entry = KovaIniImpl::FindEntry(section, key);
     TKxIniFile ini(FileName());
-    ini.WriteString(section, key, entry && entry->Encoded ? Codifica(value) : value);
+    if (entry && entry->Segredo)
+        ini.WriteString(section, key, TCofreSegredos::Cifra(value));
+    else
+        ini.WriteString(section, key, entry && entry->Encoded ? Codifica(value) : value);
     ini.UpdateFile();
 }
 

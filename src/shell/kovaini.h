@@ -3,13 +3,18 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 // One key of "kova.ini" with its default. Encoded values are kept in the
-// program's reversible encoding (Codifica) in the file.
+// program's reversible encoding (Codifica) in the file; secrets are kept
+// encrypted under the installation's key (TCofreSegredos), and a secret
+// found in the encoded form is rewritten encrypted when it is read.
 struct TKovaIniEntry {
     QString Section;
     QString Key;
     QString Default;
     bool Encoded = false;
+    bool Segredo = false;
 };
 
 // The program's settings file "kova.ini": where it lives, every section and
@@ -35,15 +40,22 @@ public:
 
     // The value of a key in the file, decoded when the key is an encoded one;
     // the key's default when the file lacks it. An empty stored value is not
-    // decoded and stays empty.
+    // decoded and stays empty, and so does a secret the installation's key
+    // cannot open.
     static QString ReadValue(const QString& section, const QString& key);
     static int ReadInteger(const QString& section, const QString& key);
     static bool ReadBool(const QString& section, const QString& key);
-    // Writes one key into the file at once, encoded when the key is an encoded one.
+    // Writes one key into the file at once, encoded when the key is an encoded
+    // one, encrypted when it is a secret.
     static void WriteValue(const QString& section, const QString& key, const QString& value);
 
     // Points the built-in passwords' settings (TShellSettings) at this file.
     static void InstallSettingsSource();
+
+    // The connection's password (section "DB", key DB4) as the file keeps it:
+    // nothing when the installation's key cannot open it. One in the older
+    // encoded form is rewritten encrypted.
+    static std::optional<QString> LeSenhaConexao();
 
     // Sections and keys.
     static const QString SecaoDB;           // "DB"

@@ -1,13 +1,16 @@
 #include "kovastartup.h"
 
 #include "business.h"
+#include "cofresegredos.h"
 #include "conexaoini.h"
 #include "dm.h"
 #include "fbdatabase.h"
 #include "kovaini.h"
 #include "kxconnection.h"
+#include "kxexception.h"
 #include "kxschema.h"
 #include "manlogin.h"
+#include "migracaosegredos.h"
 #include "runtimeinfo.h"
 #include "screenregistry.h"
 #include "tmain.h"
@@ -55,6 +58,9 @@ std::unique_ptr<TFbDatabase> KovaPreparaBanco(TKxConnection* connection)
 TMain* KovaIniciaPrograma(TKxConnection* connection)
 {
     TKovaIni::InstallSettingsSource();
+    // The installation's key of secrets is made at the first start, beside
+    // "kova.ini"; a folder where it cannot be made is told when a secret is saved.
+    TCofreSegredos::PreparaChave();
     RegisterShellScreens();
     InstallLogin();
     TRunTimeInfo::InstallHooks();
@@ -74,6 +80,14 @@ TMain* KovaIniciaPrograma(TKxConnection* connection)
 
     if (!RunTimeInfo()->Login(true))
         return nullptr;
+    // Secrets the database still keeps as typed or encoded are encrypted
+    // under this installation's key. A failure (another workstation doing the
+    // same, a login without the right to write them) leaves them in their
+    // older form, still read as they are, for a later start.
+    try {
+        TMigracaoSegredos::Executa(TKxConnection::GetDefault());
+    } catch (const EKxError&) {
+    }
     TBusiness::SetDirectMode(false);
     // The data modules registered for the start, in their order.
     for (const auto& modulo : std::as_const(ModulosDados()))

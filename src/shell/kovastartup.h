@@ -11,9 +11,11 @@ class TKxConnection;
 class TMain;
 
 // The program's start-up after the application object exists, in its order:
-// the main data module (its connection becomes the default connection), the
-// database made or brought up to date, the login (switches honoured), the
-// data modules registered for the start, and the main window, shown.
+// the installation's key of secrets (made at the first start), the main data
+// module (its connection becomes the default connection), the database made
+// or brought up to date, the login (switches honoured), the secrets still in
+// an older form encrypted, the data modules registered for the start, and the
+// main window, shown.
 //
 // Answers the main window, or nil when the login was refused or cancelled
 // (the program then ends without showing any window). `connection` is the

@@ -117,7 +117,9 @@ void TRunTimeInfo::InstallHooks()
         settings.MailHost = user->MailHost();
         settings.MailPort = user->MailPort();
         settings.MailUserName = user->MailUserName();
-        settings.MailPassword = KxDecodificaSenhaEmail(user->MailPassword());
+        const std::optional<QString> senha = KxDecodificaSenhaEmail(user->MailPassword());
+        settings.MailPassword = senha.value_or(QString());
+        settings.MailPasswordIlegivel = !senha;
         settings.MailAutentic = user->MailAutentic();
         return settings;
     };

@@ -1,7 +1,7 @@
 #include "runtimesession.h"
 
 #include "checkacess.h"
-#include "codifica.h"
+#include "cofresegredos.h"
 #include "cooperador.h"
 
 #include "empresa.h"
@@ -44,7 +44,7 @@ void TRunTimeSession::CarregaUsuario()
     m_erpInfo->AdminLogin = user->AdminLogin();
     m_erpInfo->LembreteNovasMsgWorkFlow = user->LembreteNovasMsgWorkFlow();
     m_erpInfo->MailUserName = user->MailUserName();
-    m_erpInfo->MailPassword = KxDecodificaSenhaEmail(user->MailPassword());
+    m_erpInfo->MailPassword = KxDecodificaSenhaEmail(user->MailPassword()).value_or(QString());
     m_erpInfo->MailHost = user->MailHost();
     m_erpInfo->Email = user->Email();
 }
@@ -67,15 +67,7 @@ void TRunTimeSession::SetCompany(int idEmpresa)
     m_erpInfo->LocalInfo->Estado = municipio->GetEstado()->GetFieldAsString(TEstado::Estado);
 }
 
-QString KxDecodificaSenhaEmail(const QString& stored)
+std::optional<QString> KxDecodificaSenhaEmail(const QString& stored)
 {
-    const QString value = stored.trimmed();
-    if (value.isEmpty() || value.size() % 3 != 0)
-        return stored;
-    for (QChar c : value)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return stored;
-    const QString plain = Decodifica(value);
-    // A check that fails means the value was never encoded.
-    return plain == KxTextoModificado ? stored : plain;
+    return TCofreSegredos::Decifra(stored, TCofreSegredos::TFormaAntiga::CodificadaOuClara);
 }

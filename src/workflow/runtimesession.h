@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // What every business area reads of the running program without a screen: the
 // copies of the logged user's and the session company's data, the session
@@ -41,7 +42,8 @@ private:
 
 TRunTimeSession* RunTimeSession();
 
-// A user's mail password as WFCOOPERADOR.MAILPASSWORD keeps it (the program's
-// reversible encoding, since the mail sender must replay it) back to the text;
-// a value saved before it was encoded comes back as it stands.
-QString KxDecodificaSenhaEmail(const QString& stored);
+// A user's mail password as WFCOOPERADOR.MAILPASSWORD keeps it (encrypted by
+// TCofreSegredos, since the mail sender must replay it) back to the text; a
+// value from before the store, in the reversible encoding or as typed, comes
+// back as it was. Nothing when the installation's key cannot open it.
+std::optional<QString> KxDecodificaSenhaEmail(const QString& stored);

@@ -1,5 +1,6 @@
 #include "kxsendmail.h"
 
+#include "chavesegredosteste.h"
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxmimemessage.h"
@@ -615,6 +616,62 @@ TEST_F(SendMailConfigTest, DefaultAccountSendsAndItsPasswordStaysOutOfTraceAndLo
     EXPECT_FALSE(trace.contains(QStringLiteral("Segredo-Config-42")));
     EXPECT_FALSE(TLogCapture::Lines().join(QLatin1Char('\n')).contains(QStringLiteral("Segredo-Config-42")));
     EXPECT_FALSE(session.Data.contains("Segredo-Config-42"));
+}
+
+// The default account's password kept encrypted is sent as typed; under
+// another installation's key it is asked for again and nothing is sent.
+TEST_F(SendMailConfigTest, EncryptedDefaultPasswordIsSentAndUnderAnotherKeyIsAskedAgain)
+{
+    TLoopbackSmtpServer server;
+    const auto envia = [] {
+        TKxSendMail mail;
+        mail.RequireTls = false;
+        mail.SetEmailDestinatario(QStringLiteral("a@b.com"));
+        mail.Send();
+    };
+    {
+        TChaveSegredosTeste chave;
+        SetConfig(QStringLiteral("127.0.0.1"), QStringLiteral("contas@empresa.com.br"), QString::number(server.Port()),
+                  TCofreSegredos::Cifra(QStringLiteral("Segredo-Cifrado-7")));
+        envia();
+        ASSERT_EQ(server.Delivered().size(), 1u);
+        EXPECT_EQ(server.Delivered().front().AuthPassword, "Segredo-Cifrado-7");
+    }
+    TChaveSegredosTeste outra;
+    try {
+        envia();
+        FAIL() << "sent with a password the key cannot open";
+    } catch (const EKxError& error) {
+        EXPECT_EQ(error.Message(), TCofreSegredos::MensagemRedigitar(QStringLiteral("a senha da conta de e-mail padrão"),
+                                                                     QStringLiteral("nas Configurações do Sistema")));
+    }
+    EXPECT_EQ(server.Delivered().size(), 1u);
+}
+
+TEST_F(SendMailTest, UnreadableUserPasswordIsAskedAgainAndNothingIsSent)
+{
+    TLoopbackSmtpServer server;
+    const int port = server.Port();
+    TKxSendMail::UserSource = [port] {
+        TKxMailUserSettings user;
+        user.MailHost = QStringLiteral("127.0.0.1");
+        user.MailPort = QString::number(port);
+        user.MailUserName = QStringLiteral("usuario");
+        user.MailPasswordIlegivel = true;
+        user.Email = QStringLiteral("usuario@x.com");
+        return user;
+    };
+    TKxSendMail mail;
+    mail.RequireTls = false;
+    mail.SetEmailDestinatario(QStringLiteral("a@b.com"));
+    try {
+        mail.Send();
+        FAIL() << "sent without the user's password";
+    } catch (const EKxError& error) {
+        EXPECT_TRUE(error.IsRefusal());
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("senha do e-mail do usuário"))) << error.what();
+    }
+    EXPECT_TRUE(server.Delivered().empty());
 }
 
 // --- pieces

@@ -8,7 +8,7 @@
 #include "mancheque.h"
 #include "mancontascorrentes.h"
 
-#include "codifica.h"
+#include "cofresegredos.h"
 #include "dcmetamanager.h"
 #include "dmbco.h"
 #include "kxdataset.h"
@@ -25,6 +25,7 @@
 #include "lookupform.h"
 #include "lookupfrm.h"
 #include "runtimesession.h"
+#include "chavesegredosteste.h"
 #include "testdatabase.h"
 
 #include <QGroupBox>
@@ -108,6 +109,7 @@ protected:
     }
 
     TKxTestDatabase m_db;
+    TChaveSegredosTeste m_chave;
     QList<TFormPadraoSql*> m_telas;
 };
 
@@ -231,13 +233,14 @@ TEST_F(BancosScreensTest, AccountCodesAreUniqueAsTypedAndNewAccountsAreTheSessio
                   .toString(),
               QStringLiteral("TITULAR"));
 
-    // The secret is stored encoded and not shown back; saving with the edit
+    // The secret is stored encrypted and not shown back; saving with the edit
     // left blank keeps it.
     const QString gravado =
         Valor(QStringLiteral("SELECT CLIENT_SECRET FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = %1").arg(nova))
             .toString();
     EXPECT_NE(gravado, QStringLiteral("s3gr3d0"));
-    EXPECT_EQ(Decodifica(gravado), QStringLiteral("s3gr3d0"));
+    EXPECT_TRUE(gravado.startsWith(TCofreSegredos::Prefixo));
+    EXPECT_EQ(TCofreSegredos::Decifra(gravado, TCofreSegredos::TFormaAntiga::Codificada), QStringLiteral("s3gr3d0"));
     EXPECT_TRUE(tela->edtClientSecret->text().isEmpty());
     Clica(tela->ToolNavigator1, nbEditar);
     EXPECT_TRUE(tela->edtClientSecret->text().isEmpty());

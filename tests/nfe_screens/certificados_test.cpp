@@ -5,6 +5,8 @@
 
 #include "../nfe/certificadoteste.h"
 #include "certificadoa1.h"
+#include "chavesegredosteste.h"
+#include "codifica.h"
 #include "frmselectcertificate.h"
 #include "kxexception.h"
 #include "kxmessagesink.h"
@@ -87,6 +89,7 @@ protected:
 
     QTemporaryDir m_raiz{QDir(TKxTestDatabase::WorkDir()).filePath("certificados-XXXXXX")};
     const TCertificadoTeste& m_teste = TCertificadoTeste::Instancia();
+    TChaveSegredosTeste m_chave;
 };
 
 TEST_F(CertificadosTest, InstalledCertificateIsListedAndItsFilesAreTheOwnersOnly)
@@ -226,6 +229,50 @@ TEST_F(CertificadosTest, DamagedPasswordFileLeavesTheCertificateOutOfTheList)
     senha.write("123456789");
     senha.close();
     EXPECT_TRUE(repositorio.Lista().isEmpty());
+}
+
+// A password file of the older encoded form is read once and rewritten
+// encrypted; under another installation's key the certificate is not opened,
+// and the refusal says to install it again.
+TEST_F(CertificadosTest, EncodedPasswordFileIsRewrittenAndAnotherKeyAsksToInstallAgain)
+{
+    TRepositorioCertificados repositorio(Pasta());
+    const TRepositorioCertificados::TInfo info = repositorio.Instala(m_teste.Pfx(), TCertificadoTeste::Senha);
+    const QString arquivo = QDir(Pasta()).filePath("1A2B3C.senha");
+    const auto conteudo = [&arquivo] {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    EXPECT_TRUE(conteudo().startsWith(TCofreSegredos::Prefixo));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Codifica(TCertificadoTeste::Senha).toLatin1());
+    }
+    ASSERT_EQ(repositorio.Lista().size(), 1);
+    EXPECT_TRUE(conteudo().startsWith(TCofreSegredos::Prefixo));
+    EXPECT_EQ(TCofreSegredos::Decifra(conteudo(), TCofreSegredos::TFormaAntiga::Codificada),
+              QString(TCertificadoTeste::Senha));
+    EXPECT_EQ(Modo(arquivo), 0600);
+
+    QFile::remove(m_chave.Arquivo());
+    ASSERT_TRUE(TCofreSegredos::PreparaChave());
+    EXPECT_TRUE(repositorio.Lista().isEmpty());
+    for (const QString& chave : {info.Nome, info.Serie}) {
+        TCertificadoA1 certificado;
+        try {
+            repositorio.Abre(chave, certificado);
+            ADD_FAILURE() << "opened under another key: " << chave.toStdString();
+        } catch (const EKxError& erro) {
+            EXPECT_EQ(erro.Message(), TRepositorioCertificados::MensagemSenhaIlegivel(chave));
+        }
+        EXPECT_FALSE(certificado.Carregado());
+    }
+    // Installed again with its password, it opens.
+    repositorio.Instala(m_teste.Pfx(), TCertificadoTeste::Senha);
+    TCertificadoA1 certificado;
+    repositorio.Abre(info.Serie, certificado);
+    EXPECT_TRUE(certificado.Carregado());
 }
 
 TEST_F(CertificadosTest, SelectionListInstallsAndSelects)

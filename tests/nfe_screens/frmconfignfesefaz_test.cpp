@@ -3,7 +3,7 @@
 // consultant's key.
 #include "frmconfignfesefaz.h"
 
-#include "codifica.h"
+#include "cofresegredos.h"
 #include "cooperador.h"
 #include "empresa.h"
 #include "frmselectcertificate.h"
@@ -12,6 +12,7 @@
 #include "nfewebservice.h"
 #include "runtimesession.h"
 #include "session.h"
+#include "chavesegredosteste.h"
 #include "testdatabase.h"
 #include "kxsql.h"
 
@@ -69,6 +70,7 @@ protected:
     }
 
     TKxTestDatabase m_db;
+    TChaveSegredosTeste m_chaveSegredos;
     int m_pk = 0;
     std::function<bool()> m_chave;
     std::function<int(QWidget*, QString*, QString*)> m_seleciona;
@@ -287,7 +289,7 @@ TEST_F(ConfigNFeTest, AuthoritiesBundleIsKeptInTheGeneralConfigurationForTheWebS
 
 namespace {
 
-// The city's NFS-e password is stored encoded, never shown back, and an
+// The city's NFS-e password is stored encrypted, never shown back, and an
 // empty field keeps the stored one.
 TEST_F(ConfigNFeTest, NfsePasswordIsStoredEncodedAndNeverShownBack)
 {
@@ -306,7 +308,8 @@ TEST_F(ConfigNFeTest, NfsePasswordIsStoredEncodedAndNeverShownBack)
     }
     const QString codificada = guardada();
     EXPECT_FALSE(codificada.contains(QStringLiteral("s3nh@")));
-    EXPECT_EQ(Decodifica(codificada), "s3nh@-da-prefeitura");
+    EXPECT_TRUE(codificada.startsWith(TCofreSegredos::Prefixo));
+    EXPECT_EQ(TCofreSegredos::Decifra(codificada, TCofreSegredos::TFormaAntiga::Codificada), "s3nh@-da-prefeitura");
 
     TFrmConfigNFeSefaz tela;
     tela.CreateForm();
@@ -327,7 +330,8 @@ TEST_F(ConfigNFeTest, NfsePasswordThatCannotBeStoredSavesNothing)
     tela.CreateForm();
     tela.Carrega();
     tela.edAssunto->setText(QStringLiteral("Outro assunto"));
-    tela.edSenhaNFSe->setText(QString(600, QLatin1Char('x')));
+    // Encrypted, 800 characters take more than the column's 1000.
+    tela.edSenhaNFSe->setText(QString(800, QLatin1Char('x')));
     try {
         tela.OkClick();
         FAIL() << "an overlong password was accepted";

@@ -11,6 +11,8 @@
 #include "nfseservico.h"
 
 #include "certificadoa1.h"
+#include "chavesegredosteste.h"
+#include "codifica.h"
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxsql.h"
@@ -342,6 +344,41 @@ TEST_F(EnvioNFSeTest, SenhaDaSessaoDecodificadaENuncaPadrao)
     EXPECT_TRUE(c.Homologacao);
     EXPECT_EQ(c.Senha, QString());
     EXPECT_EQ(c.Cnpj, "11222333000181");
+}
+
+// The password kept encrypted comes back as typed, one from before the store
+// as it was encoded; one another installation's key closed comes back
+// unknown, never as something else, and Araucária is told to type it again.
+TEST_F(EnvioNFSeTest, SenhaCifradaLidaESenhaDeOutraChavePedidaDeNovo)
+{
+    TChaveSegredosTeste chave;
+    const auto grava = [this](const QString& guardada) {
+        kxsql::Exec(m_banco.Connection(), "Update AllEmpresas Set SenhaWsNfse = :S Where Pk_Empresas = 1",
+                    {{"S", guardada}});
+    };
+    grava(Codifica("antiga"));
+    EXPECT_EQ(TNFSeServico::ConfiguracaoDaSessao().Senha, "antiga");
+    grava(TCofreSegredos::Cifra("s3nh@-da-prefeitura"));
+    TNFSeConfiguracao c = TNFSeServico::ConfiguracaoDaSessao();
+    EXPECT_EQ(c.Senha, "s3nh@-da-prefeitura");
+    EXPECT_FALSE(c.SenhaIlegivel);
+
+    TChaveSegredosTeste outra;
+    c = TNFSeServico::ConfiguracaoDaSessao();
+    EXPECT_TRUE(c.SenhaIlegivel);
+    EXPECT_EQ(c.Senha, QString());
+    c.Cidade = TNFSeCidades::PorIbge("4101804");
+    try {
+        TNFSeServico servico(A1(), c);
+        ADD_FAILURE() << "Araucária without its password";
+    } catch (const EKxError& e) {
+        EXPECT_EQ(e.Message(), TCofreSegredos::MensagemRedigitar("a senha do serviço de NFS-e da prefeitura de Araucária",
+                                                                 "nas configurações da NF-e, página NFS-e"));
+    }
+    // A city that logs in with no password of its own does not care.
+    c.Cidade = TNFSeCidades::PorIbge("3301702");
+    EXPECT_NO_THROW(TNFSeServico(A1(), c));
+    EXPECT_EQ(m_servidor.TotalPedidos(), 0);
 }
 
 class EnvioNFSeOutraCaTest : public EnvioNFSeTest {

@@ -2,6 +2,7 @@
 #include "registroonlineboletohandle.h"
 #include "../registers/tlstestserver.h"
 
+#include "chavesegredosteste.h"
 #include "codifica.h"
 
 #include <QUrlQuery>
@@ -265,6 +266,31 @@ TEST_F(RegistroOnLineTest, Bank341OtherWalletsAndBadCredentialsSendNothing)
     EXPECT_EQ(m_log.size(), 1) << m_log.join('|').toStdString();
     EXPECT_EQ(m_servidor.Pedidos().size(), 0);
     EXPECT_EQ(Situacao(2), "1/");
+}
+
+// Credentials kept encrypted are sent as typed; under another installation's
+// key nothing is sent and the log says to type them again.
+TEST_F(RegistroOnLineTest, Bank341EncryptedCredentialsAreSentAndAnotherKeysAreAskedAgain)
+{
+    TChaveSegredosTeste chave;
+    kxsql::Exec(C(), "UPDATE ALLCONTACORRENTE SET CLIENT_SECRET = :S, CHAVE = :C WHERE PK_CONTACORRENTE = 30",
+                {{"S", TCofreSegredos::Cifra(kSegredo)}, {"C", TCofreSegredos::Cifra(kChave)}});
+    TituloDaConta(1, 30);
+    m_resposta = "OK";
+    RegistraConta(30);
+    ASSERT_EQ(m_servidor.Pedidos().size(), 1);
+    const auto campos = Campos(m_servidor.Pedidos().at(0));
+    EXPECT_EQ(campos.value("client_secret"), kSegredo);
+    EXPECT_EQ(campos.value("itauChave"), kChave);
+
+    TChaveSegredosTeste outra;
+    m_log.clear();
+    TituloDaConta(2, 30);
+    RegistraConta(30);
+    EXPECT_EQ(m_servidor.Pedidos().size(), 1);
+    EXPECT_EQ(Situacao(2), "1/");
+    ASSERT_EQ(m_log.size(), 1) << m_log.join('|').toStdString();
+    EXPECT_TRUE(m_log.at(0).contains("informe-as novamente")) << m_log.at(0).toStdString();
 }
 
 TEST_F(RegistroOnLineTest, Bank341UnreachableGatewayEndsTheRun)

@@ -1,6 +1,7 @@
 #include "conexaoini.h"
 
 #include "codifica.h"
+#include "cofresegredos.h"
 #include "cooperador.h"
 #include "formlauncher.h"
 #include "kovaini.h"
@@ -11,6 +12,7 @@
 #include "kxexception.h"
 #include "kxinifile.h"
 #include "kxmessages.h"
+#include "kxmessagesink.h"
 #include "manconnection.h"
 #include "runtimeinfo.h"
 #include "testdatabase.h"
@@ -74,9 +76,13 @@ TEST_F(ConexaoTest, SavedConnectionReadsBackAndNoValueIsInTheClear)
     SaveConnectionToIni(&saved);
 
     const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    for (const QString& key : {QStringLiteral("DB1"), QStringLiteral("DB2"), QStringLiteral("DB3"), QStringLiteral("DB4"),
-                               QStringLiteral("DB5")})
+    for (const QString& key : {QStringLiteral("DB1"), QStringLiteral("DB2"), QStringLiteral("DB3"), QStringLiteral("DB5")})
         EXPECT_TRUE(digits.match(Stored(key)).hasMatch()) << key.toStdString();
+    // The password is encrypted under the installation's key, beside the file.
+    EXPECT_TRUE(Stored(QStringLiteral("DB4")).startsWith(TCofreSegredos::Prefixo));
+    EXPECT_FALSE(Stored(QStringLiteral("DB4")).contains(QStringLiteral("segredo")));
+    EXPECT_EQ(TCofreSegredos::ArquivoChave(), m_dir.filePath(QStringLiteral("kova.chave")));
+    EXPECT_EQ(ModeOf(TCofreSegredos::ArquivoChave()), 0600);
     EXPECT_EQ(Decodifica(Stored(QStringLiteral("DB3"))), QStringLiteral("KxConFireBiard"));
 
     TKxConnection read;
@@ -99,7 +105,8 @@ TEST_F(ConexaoTest, TwoSavesDifferButReadTheSame)
     for (int i = 0; i < 8; ++i) {
         SaveConnectionToIni(&connection);
         stored << Stored(QStringLiteral("DB4"));
-        EXPECT_EQ(Decodifica(stored.last()), QStringLiteral("segredo"));
+        EXPECT_EQ(TCofreSegredos::Decifra(stored.last(), TCofreSegredos::TFormaAntiga::Codificada),
+                  QStringLiteral("segredo"));
     }
     stored.removeDuplicates();
     EXPECT_GT(stored.size(), 1);
@@ -164,6 +171,39 @@ TEST_F(ConexaoTest, ServerKindsAndTheirDialects)
             EXPECT_EQ(back, c.Type);
         }
     }
+}
+
+// A password saved in the encoded form before the secret store is read once
+// and rewritten encrypted. One another installation's key closed is never
+// replayed as something else: a server's login is told to type it again.
+TEST_F(ConexaoTest, EncodedPasswordIsRewrittenAndAnotherKeysIsAskedAgain)
+{
+    WriteDb(QStringLiteral("DB1"), Codifica(QStringLiteral("servidor")));
+    WriteDb(QStringLiteral("DB4"), Codifica(QStringLiteral("antiga")));
+    TKxScriptedMessageSink sink;
+    TKxConnection connection;
+    LoadConnectionFromIni(&connection);
+    EXPECT_EQ(connection.Password(), QStringLiteral("antiga"));
+    const QString cifrada = Stored(QStringLiteral("DB4"));
+    EXPECT_TRUE(cifrada.startsWith(TCofreSegredos::Prefixo));
+    EXPECT_EQ(TCofreSegredos::Decifra(cifrada, TCofreSegredos::TFormaAntiga::Codificada), QStringLiteral("antiga"));
+    EXPECT_EQ(ModeOf(TCofreSegredos::ArquivoChave()), 0600);
+    EXPECT_EQ(sink.Count(), 0);
+
+    QFile::remove(TCofreSegredos::ArquivoChave());
+    ASSERT_TRUE(TCofreSegredos::PreparaChave());
+    TKxConnection outra;
+    outra.SetPassword(QStringLiteral("lixo"));
+    LoadConnectionFromIni(&outra);
+    EXPECT_EQ(outra.Password(), QString());
+    ASSERT_EQ(sink.Count(), 1);
+    EXPECT_TRUE(sink.Last().Text.contains(QStringLiteral("senha da conexão com o banco de dados"))) << sink.Last().Text.toStdString();
+    EXPECT_EQ(Stored(QStringLiteral("DB4")), cifrada);
+
+    // The embedded engine needs no password: nothing to say there.
+    WriteDb(QStringLiteral("DB1"), QString());
+    LoadConnectionFromIni(&outra);
+    EXPECT_EQ(sink.Count(), 1);
 }
 
 TEST_F(ConexaoTest, TamperedValueReadsAsTheWarningText)
@@ -290,7 +330,9 @@ TEST_F(ConexaoTest, StoredPasswordIsNeverShownAndBlankKeepsIt)
             continue;
         form.Confirma();
         EXPECT_EQ(connection.Password(), QString::fromUtf8(c.saved)) << name;
-        EXPECT_EQ(Decodifica(Stored(QStringLiteral("DB4"))), QString::fromUtf8(c.saved)) << name;
+        EXPECT_EQ(TCofreSegredos::Decifra(Stored(QStringLiteral("DB4")), TCofreSegredos::TFormaAntiga::Codificada),
+                  QString::fromUtf8(c.saved))
+            << name;
     }
 }
 

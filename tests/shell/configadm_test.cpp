@@ -3,6 +3,7 @@
 // days of the change log.
 #include "frmconfigadm.h"
 
+#include "chavesegredosteste.h"
 #include "formlauncher.h"
 
 #include "kxcheckbox.h"
@@ -64,6 +65,7 @@ protected:
     }
 
     TKxTestDatabase m_db;
+    TChaveSegredosTeste m_chave;
 };
 
 TEST_F(ConfigAdmTest, PagesWithoutControlsAndTheInstructionsPageShowNoTab)
@@ -171,7 +173,10 @@ TEST_F(ConfigAdmTest, OkSavesTheRowAndTheMailPasswordIsNeverShown)
         form.edtSenhaEmail->setText(QStringLiteral("nova"));
         form.Confirma();
     }
-    EXPECT_EQ(Valor("INTERCHANGESENHA"), QStringLiteral("nova"));
+    // Typed again, it is kept encrypted under the installation's key.
+    const QString cifrada = Valor("INTERCHANGESENHA");
+    EXPECT_TRUE(cifrada.startsWith(TCofreSegredos::Prefixo));
+    EXPECT_EQ(TCofreSegredos::Decifra(cifrada, TCofreSegredos::TFormaAntiga::Clara), QStringLiteral("nova"));
     {
         TFrmConfigAdm form;
         form.show();
@@ -181,7 +186,37 @@ TEST_F(ConfigAdmTest, OkSavesTheRowAndTheMailPasswordIsNeverShown)
         EXPECT_FALSE(form.isVisible());
     }
     EXPECT_EQ(Valor("TABPRECOMEDIOSIMP"), QStringLiteral("1"));
-    EXPECT_EQ(Valor("INTERCHANGESENHA"), QStringLiteral("nova"));
+    EXPECT_EQ(Valor("INTERCHANGESENHA"), cifrada);
+}
+
+// A password another installation's key closed is said so where it is typed,
+// kept until one is typed, and then replaced.
+TEST_F(ConfigAdmTest, MailPasswordTheKeyCannotOpenIsAskedAgain)
+{
+    QString outra;
+    {
+        TChaveSegredosTeste chave;
+        outra = TCofreSegredos::Cifra(QStringLiteral("de outra instalação"));
+    }
+    kxsql::Exec(Conexao(), QStringLiteral("UPDATE CONFIGGERAL SET INTERCHANGESENHA = :S"), {{QStringLiteral("S"), outra}});
+    {
+        TFrmConfigAdm form;
+        form.show();
+        EXPECT_EQ(form.edtSenhaEmail->placeholderText(), TFrmConfigAdm::SenhaEmailIlegivel);
+        form.Confirma();
+    }
+    EXPECT_EQ(Valor("INTERCHANGESENHA"), outra);
+    {
+        TFrmConfigAdm form;
+        form.show();
+        form.edtSenhaEmail->setText(QStringLiteral("digitada de novo"));
+        form.Confirma();
+    }
+    EXPECT_EQ(TCofreSegredos::Decifra(Valor("INTERCHANGESENHA"), TCofreSegredos::TFormaAntiga::Clara),
+              QStringLiteral("digitada de novo"));
+    TFrmConfigAdm form;
+    form.show();
+    EXPECT_NE(form.edtSenhaEmail->placeholderText(), TFrmConfigAdm::SenhaEmailIlegivel);
 }
 
 TEST_F(ConfigAdmTest, LogPurgeDeletesWholeDays)

@@ -4,6 +4,7 @@
 #include "cadastro_fixture.h"
 
 #include "codifica.h"
+#include "cofresegredos.h"
 #include "cooperador.h"
 #include "formlauncher.h"
 #include "grfrasel.h"
@@ -21,6 +22,7 @@
 #include "kxsendmail.h"
 #include "labeldbedit.h"
 #include "selpadrao.h"
+#include "chavesegredosteste.h"
 #include "testdatabase.h"
 
 #include "fbdatabase.h"
@@ -105,6 +107,7 @@ protected:
     }
 
     TKxTestDatabase db;
+    TChaveSegredosTeste m_chave;
     QList<int> m_marcar;
     QList<int> m_oferecidos;
     // (key, login) of every user wizard the list opened.
@@ -316,7 +319,8 @@ TEST_F(ManCooperadorTest, MailPasswordIsStoredEncodedAndReadBackDecoded)
     ASSERT_TRUE(wizard->Salvo());
     const QString stored = Coluna(QStringLiteral("MAILPASSWORD"), 9101);
     EXPECT_FALSE(stored.contains(QStringLiteral("Segredo")));
-    EXPECT_EQ(Decodifica(stored), QStringLiteral("Segredo 9"));
+    EXPECT_TRUE(stored.startsWith(TCofreSegredos::Prefixo));
+    EXPECT_EQ(TCofreSegredos::Decifra(stored, TCofreSegredos::TFormaAntiga::Codificada), QStringLiteral("Segredo 9"));
 
     // Opened again, the edit shows it decoded; an unchanged password is not rewritten.
     wizard = Abre(9101, QStringLiteral("ANA"));
@@ -338,6 +342,49 @@ TEST_F(ManCooperadorTest, MailPasswordIsStoredEncodedAndReadBackDecoded)
     logged->SetNome(QString());
     EXPECT_EQ(settings.MailPassword, QStringLiteral("Segredo 9"));
     EXPECT_EQ(settings.MailHost, QStringLiteral("smtp.x.com"));
+}
+
+// A mail password another installation's key closed is not shown as anything:
+// the edit is blank and says so, a save without typing keeps it, the mail
+// sender is told it is unreadable; typed again, it is replaced.
+TEST_F(ManCooperadorTest, MailPasswordTheKeyCannotOpenIsAskedAgain)
+{
+    QString outra;
+    {
+        TChaveSegredosTeste chave;
+        outra = TCofreSegredos::Cifra(QStringLiteral("de outra instalação"));
+    }
+    db.Execute({QStringLiteral("UPDATE WFCOOPERADOR SET MAILPASSWORD = '%1' WHERE PK_COOPERADOR = 9101").arg(outra)});
+    auto wizard = Abre(9101, QStringLiteral("ANA"));
+    EXPECT_EQ(wizard->LabelDBEdit2->text(), QString());
+    EXPECT_EQ(wizard->LabelDBEdit2->placeholderText(), TmanCooperador::SenhaEmailIlegivel);
+    Avanca(*wizard, 4);
+    ASSERT_TRUE(wizard->Salvo());
+    EXPECT_EQ(Coluna(QStringLiteral("MAILPASSWORD"), 9101), outra);
+
+    TCooperador* logged = GetCooperador();
+    logged->SetId(9101);
+    logged->Carrega();
+    const auto before = TKxSendMail::UserSource;
+    TRunTimeInfo::InstallHooks();
+    const TKxMailUserSettings settings = TKxSendMail::UserSettings();
+    TKxSendMail::UserSource = before;
+    logged->SetId(0);
+    logged->SetLogin(QString());
+    logged->SetNome(QString());
+    EXPECT_TRUE(settings.MailPasswordIlegivel);
+    EXPECT_EQ(settings.MailPassword, QString());
+
+    wizard = Abre(9101, QStringLiteral("ANA"));
+    QTest::keyClicks(wizard->LabelDBEdit2, QStringLiteral("Nova 1"));
+    Avanca(*wizard, 4);
+    ASSERT_TRUE(wizard->Salvo());
+    EXPECT_EQ(TCofreSegredos::Decifra(Coluna(QStringLiteral("MAILPASSWORD"), 9101),
+                                      TCofreSegredos::TFormaAntiga::CodificadaOuClara),
+              QStringLiteral("Nova 1"));
+    wizard = Abre(9101, QStringLiteral("ANA"));
+    EXPECT_EQ(wizard->LabelDBEdit2->text(), QStringLiteral("Nova 1"));
+    EXPECT_EQ(wizard->LabelDBEdit2->placeholderText(), QString());
 }
 
 TEST(ManCooperadorSenhaEmail, StoredValuesDecodeAndOldPlainValuesStayAsTheyAre)

@@ -1,6 +1,6 @@
 #include "mancontascorrentes.h"
 
-#include "codifica.h"
+#include "cofresegredos.h"
 #include "contacorrentedao.h"
 #include "dmbco.h"
 #include "empresa.h"
@@ -368,11 +368,21 @@ void TManContasCorrentes::DbEdtCopiaChqButtonClick()
 void TManContasCorrentes::GravaCredenciais()
 {
     // Read back only by the sender of the bank's online interface, which
-    // decodes them; the screen never shows them again.
-    if (!edtClientSecret->text().isEmpty())
-        qContaCorrente->FieldByName(QStringLiteral("CLIENT_SECRET"))->SetAsString(Codifica(edtClientSecret->text()));
-    if (!edtChave->text().isEmpty())
-        qContaCorrente->FieldByName(QStringLiteral("CHAVE"))->SetAsString(Codifica(edtChave->text()));
+    // opens them; the screen never shows them again. Kept encrypted under the
+    // installation's key.
+    const struct {
+        QLineEdit* Edit;
+        const char* Coluna;
+    } credenciais[] = {{edtClientSecret, "CLIENT_SECRET"}, {edtChave, "CHAVE"}};
+    for (const auto& credencial : credenciais) {
+        const QString texto = credencial.Edit->text();
+        if (texto.isEmpty())
+            continue;
+        TKxField* campo = qContaCorrente->FieldByName(QString::fromLatin1(credencial.Coluna));
+        if (campo->Size() > 0 && TCofreSegredos::TamanhoCifrado(texto) > campo->Size())
+            throw EKxError(QStringLiteral("-A credencial do registro on-line é longa demais para ser gravada."));
+        campo->SetAsString(TCofreSegredos::Cifra(texto));
+    }
 }
 
 void TManContasCorrentes::LimpaCredenciais()

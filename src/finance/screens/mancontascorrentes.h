@@ -18,8 +18,9 @@ class TLookUpForm;
 // unique over every account, and a new account belongs to the session
 // company. Besides the account itself it keeps what cheques, slips, bank
 // files and the bank's online interface read of it. The online interface's
-// secret and key are kept encoded and never shown again: the edits start
-// blank, and leaving them blank keeps what is stored.
+// secret and key are kept encrypted under the installation's key and never
+// shown again: the edits start blank, and leaving them blank keeps what is
+// stored.
 class TManContasCorrentes : public TFormPadraoSql {
     Q_OBJECT
 public:
@@ -73,7 +74,7 @@ protected:
 
 private:
     void Fecha();
-    // What was typed in the secret edits goes in encoded; blank keeps.
+    // What was typed in the secret edits goes in encrypted; blank keeps.
     void GravaCredenciais();
     void LimpaCredenciais();
 

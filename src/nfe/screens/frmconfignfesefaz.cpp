@@ -219,8 +219,12 @@ void TFrmConfigNFeSefaz::Carrega()
     edSerialCert->setText(c.SerialCert);
     edArquivoCa->setText(c.ArquivoCaNFe);
     edSenhaNFSe->clear();
-    edSenhaNFSe->setPlaceholderText(TNfeConfiguracao::SenhaNFSeGravada() ? QStringLiteral("(senha gravada)")
-                                                                          : QString());
+    if (TNfeConfiguracao::SenhaNFSeIlegivel())
+        edSenhaNFSe->setPlaceholderText(
+            QStringLiteral("(a senha gravada não pode ser aberta com a chave desta instalação: digite-a novamente)"));
+    else
+        edSenhaNFSe->setPlaceholderText(TNfeConfiguracao::SenhaNFSeGravada() ? QStringLiteral("(senha gravada)")
+                                                                              : QString());
 }
 
 TNfeConfiguracao TFrmConfigNFeSefaz::Valores() const

@@ -1,6 +1,6 @@
 #include "mancooperador.h"
 
-#include "codifica.h"
+#include "cofresegredos.h"
 #include "cooperador.h"
 #include "formlauncher.h"
 #include "gradechaves.h"
@@ -356,6 +356,9 @@ bool TmanCooperador::Executa(int idCooperador, const QString& login, QWidget* pa
     return form.Salvo();
 }
 
+const QString TmanCooperador::SenhaEmailIlegivel =
+    QStringLiteral("A senha gravada não pode ser aberta com a chave desta instalação: digite-a novamente");
+
 QString TmanCooperador::SenhaPadrao()
 {
     // The same default a blank password stands for at the login.
@@ -455,8 +458,13 @@ void TmanCooperador::MostraSenhas()
     // SENHA holds a hash: there is nothing to show, a blank edit keeps it.
     if (!m_senhaAlterada)
         edSenha->clear();
-    m_senhaEmailGravada = KxDecodificaSenhaEmail(mancooperador::Texto(qCooperador, QStringLiteral("MAILPASSWORD")));
+    const std::optional<QString> senhaEmail =
+        KxDecodificaSenhaEmail(mancooperador::Texto(qCooperador, QStringLiteral("MAILPASSWORD")));
+    // A password this installation's key cannot open is not shown as anything:
+    // the edit stays blank, says so, and keeps the stored value until one is typed.
+    m_senhaEmailGravada = senhaEmail.value_or(QString());
     LabelDBEdit2->setText(m_senhaEmailGravada);
+    LabelDBEdit2->setPlaceholderText(senhaEmail ? QString() : SenhaEmailIlegivel);
     if (TKxField* locais = qCooperador->FindField(QStringLiteral("LOCAIS")))
         edLocais->setText(locais->IsNull() ? QString() : locais->AsString());
 }
@@ -468,18 +476,17 @@ void TmanCooperador::AntesDeGravar()
         qCooperador->FieldByName(QStringLiteral("SENHA"))
             ->SetAsString(TCooperador::HashSenha(senha.isEmpty() ? SenhaPadrao() : senha));
     }
-    // The mail sender must replay this password: it is kept in the program's
-    // reversible encoding, never as typed.
+    // The mail sender must replay this password: it is kept encrypted under
+    // the installation's key, never as typed.
     const QString senhaEmail = LabelDBEdit2->text().trimmed();
     if (senhaEmail != m_senhaEmailGravada) {
         TKxField* field = qCooperador->FieldByName(QStringLiteral("MAILPASSWORD"));
         if (senhaEmail.isEmpty()) {
             field->Clear();
         } else {
-            const QString codificada = Codifica(senhaEmail);
-            if (field->Size() > 0 && codificada.size() > field->Size())
+            if (field->Size() > 0 && TCofreSegredos::TamanhoCifrado(senhaEmail) > field->Size())
                 throw EKxError(QStringLiteral("-A senha do e-mail é longa demais!"));
-            field->SetAsString(codificada);
+            field->SetAsString(TCofreSegredos::Cifra(senhaEmail));
         }
         m_senhaEmailGravada = senhaEmail;
     }

@@ -39,6 +39,9 @@ public:
     bool Salvo() const { return m_salvo; }
     // The password given to a new user until someone types another.
     static QString SenhaPadrao();
+    // What the mail password's edit says when the stored password cannot be
+    // opened with this installation's key.
+    static const QString SenhaEmailIlegivel;
 
     // Writes the user and his cells, subordinates and levels in one
     // transaction, then his database login. Raises with the failure's message;
