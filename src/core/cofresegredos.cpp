@@ -116,8 +116,11 @@ TLeitura CriaChave(const QString& arquivo)
             return falha;
         }
     }
-    // Fails when the key exists by now: the other process's key holds.
-    QFile::rename(temporario, arquivo);
+    // A hard link fails when the key exists by now, and the other process's
+    // key holds. QFile::rename would not do: when its rename fails it falls
+    // back to copying over the destination, and a reader could meet the key
+    // half written.
+    ::link(QFile::encodeName(temporario).constData(), QFile::encodeName(arquivo).constData());
     QFile::remove(temporario);
     return LeChave(arquivo);
 }
