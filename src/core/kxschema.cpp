@@ -148,6 +148,29 @@ void SchemaRollback(TFbTransaction& transaction)
     }
 }
 
+// One statement of a script: a bulk load of base rows, or plain SQL.
+void RunSchemaStatement(TFbDatabase& database, TFbTransaction& transaction, const QString& statementText)
+{
+    if (const std::optional<TSchemaLoad> load = SchemaLoad(statementText)) {
+        RunSchemaLoad(database, transaction, *load);
+        return;
+    }
+    TFbStatement statement(database, transaction);
+    statement.Prepare(statementText);
+    statement.Execute();
+    if (statement.IsSelect())
+        statement.CloseCursor();
+}
+
+// Marks a script applied, inside the transaction of its last work.
+void RecordSchemaScript(TFbDatabase& database, TFbTransaction& transaction, const QString& name)
+{
+    TFbStatement record(database, transaction);
+    record.Prepare(QStringLiteral("insert into KX_SCRIPTS (NOME, APLICADO) values (?, current_timestamp)"));
+    record.SetParam(0, name);
+    record.Execute();
+}
+
 // Runs a script's statements from `first` on. Metadata changes are committed
 // before the next data statement and at the end; a run of them shares one
 // commit, which saves most of their cost on a new database. When `oneByOne` is
@@ -181,15 +204,7 @@ int RunSchemaStatements(TFbDatabase& database, const TKxSchema::TScript& script,
             // Data work needs the metadata changes before it committed.
             if (!ddl && pendingFrom >= 0)
                 commit(i);
-            if (const std::optional<TSchemaLoad> load = SchemaLoad(statementText)) {
-                RunSchemaLoad(database, transaction, *load);
-            } else {
-                TFbStatement statement(database, transaction);
-                statement.Prepare(statementText);
-                statement.Execute();
-                if (statement.IsSelect())
-                    statement.CloseCursor();
-            }
+            RunSchemaStatement(database, transaction, statementText);
             if (ddl) {
                 if (oneByOne)
                     commit(i + 1);
@@ -198,10 +213,7 @@ int RunSchemaStatements(TFbDatabase& database, const TKxSchema::TScript& script,
             }
         }
         current.clear();
-        TFbStatement record(database, transaction);
-        record.Prepare(QStringLiteral("insert into KX_SCRIPTS (NOME, APLICADO) values (?, current_timestamp)"));
-        record.SetParam(0, script.Name);
-        record.Execute();
+        RecordSchemaScript(database, transaction, script.Name);
         transaction.Commit();
         return -1;
     } catch (const EKxError& error) {
@@ -250,21 +262,10 @@ bool RunNewDatabaseScripts(TFbDatabase& database, const QVector<TKxSchema::TScri
                 const bool ddl = SchemaIsDdl(statementText);
                 if (!ddl && pending)
                     commit();
-                if (const std::optional<TSchemaLoad> load = SchemaLoad(statementText)) {
-                    RunSchemaLoad(database, transaction, *load);
-                } else {
-                    TFbStatement statement(database, transaction);
-                    statement.Prepare(statementText);
-                    statement.Execute();
-                    if (statement.IsSelect())
-                        statement.CloseCursor();
-                }
+                RunSchemaStatement(database, transaction, statementText);
                 pending = pending || ddl || SchemaRunsStatements(statementText);
             }
-            TFbStatement record(database, transaction);
-            record.Prepare(QStringLiteral("insert into KX_SCRIPTS (NOME, APLICADO) values (?, current_timestamp)"));
-            record.SetParam(0, script.Name);
-            record.Execute();
+            RecordSchemaScript(database, transaction, script.Name);
         }
         transaction.Commit();
         return true;
