@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 TFrmVlrIndice1::TFrmVlrIndice1(QWidget* parent) : TfrmPadraoBusiness(parent)

@@ -7,19 +7,14 @@
 #include "checkacess.h"
 #include "cpagdao.h"
 #include "erpinfo.h"
-#include "fechamentosistema.h"
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
 #include "finlib.h"
 #include "formlauncher.h"
 #include "kxconnection.h"
-#include "kxdatasource.h"
 #include "kxdataset.h"
-#include "kxdbgrid.h"
-#include "kxerrorcheck.h"
 #include "kxexception.h"
 #include "kxfield.h"
-#include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxrounding.h"
@@ -32,14 +27,10 @@
 #include "vendastovimekhandle.h"
 #include "kxsql.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace mancrecdocbaixa {
 
@@ -48,263 +39,48 @@ QString U(const char* texto)
     return QString::fromUtf8(texto);
 }
 
-const QString kMascara = QStringLiteral("###,###,##0.00");
-
-QString Formata(const TKxDecimal& valor)
-{
-    return FormatByMask(kMascara, valor.ToDouble());
-}
-
 bool TemAcesso(const QString& apelido)
 {
     TCheckAcess* acesso = CheckAcess();
     return acesso && acesso->Ativo() && acesso->TemAcesso(apelido);
 }
 
-TKxDecimal Decimal(TKxField* campo)
+TmanTituloDocBaixa::TDescricao Descricao()
 {
-    return campo->IsNull() ? TKxDecimal(0, 2) : campo->AsBCD();
-}
-
-// Runs a handler of a control; its failure is shown and goes no further.
-template <class F>
-void Protegido(F&& acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    TmanTituloDocBaixa::TDescricao d;
+    d.SqlFormaPagto = QStringLiteral("SELECT PK_TIPODOC, DESCRICAO, TIPO, ATIVO, FORMAPAGTO\r\nFROM FINTIPODOC\r\n"
+                                     "WHERE ATIVO = 1 AND TIPO IN('A','R') AND FORMAPAGTO = 1");
+    d.ChaveCompensacao = QStringLiteral("pk_cpag");
+    d.SaldoCompensacao = QStringLiteral("saldoPagar");
+    d.CampoData = QStringLiteral("DTRECEBIMENTO");
+    d.CampoValor = QStringLiteral("VALORDOCTOREC");
+    d.CampoJuros = QStringLiteral("VALORJUROSREC");
+    d.CampoMulta = QStringLiteral("VALORMULTAREC");
+    d.EdtSaldo = QStringLiteral("edtSaldoReceber");
+    d.RotuloSaldo = U("Saldo à Receber");
+    d.RotuloCliFor = QStringLiteral("Cliente");
+    d.CamposListaCliFor = QStringLiteral("CLIENTE,FORNECEDOR");
+    d.FiltroCliFor = QStringLiteral("( Cliente = 1 or ReceitaDespesa = 'C' )");
+    d.RotuloAlterarConta = U("Alterar Conta Crédito");
+    d.TextoAdiantamentos = QStringLiteral("consulta adiantamentos");
+    d.TipoCliFor = QStringLiteral("C");
+    d.LadoTaxa = QStringLiteral("R");
+    d.TextoBaixar = QStringLiteral("&Baixar");
+    d.Operacao = QStringLiteral("recebimento");
+    return d;
 }
 
 }  // namespace mancrecdocbaixa
 
 TmanCRecDocBaixa::TmanCRecDocBaixa(QWidget* parent)
-    : TFormPadraoGeral(parent)
+    : TmanTituloDocBaixa(mancrecdocbaixa::Descricao(), parent)
 {
-    using namespace mancrecdocbaixa;
     setObjectName(QStringLiteral("manCRecDocBaixa"));
-    SetCaption(QStringLiteral("Baixa de Título"));
     m_titulo = TEntidadeCustom::Create<TfinCRec>();
-    m_dsBaixa = new TKxDataSource(this);
-    m_dsBaixa->SetDataSet(m_titulo->Baixa()->DataSet());
-    m_dsTitulo = new TKxDataSource(this);
-    m_dsTitulo->SetDataSet(m_titulo->DataSet());
-
-    qFormaPagto = TKxDataSet::CreateQuery(
-        QStringLiteral("SELECT PK_TIPODOC, DESCRICAO, TIPO, ATIVO, FORMAPAGTO\r\nFROM FINTIPODOC\r\n"
-                       "WHERE ATIVO = 1 AND TIPO IN('A','R') AND FORMAPAGTO = 1"),
-        this);
-    auto* dsFormaPagto = new TKxDataSource(this);
-    dsFormaPagto->SetDataSet(qFormaPagto);
-
-    cdsCompensacao = new TKxDataSet(this);
-    const auto campo = [this](const char* nome, TFieldType tipo, int tamanho) {
-        TKxFieldDef def;
-        def.Name = QString::fromLatin1(nome);
-        def.DataType = tipo;
-        def.Size = tamanho;
-        if (tipo == ftBCD) {
-            def.Precision = 15;
-            def.Size = 2;
-        }
-        cdsCompensacao->FieldDefs().append(def);
-    };
-    campo("pk_cpag", ftInteger, 0);
-    campo("titulo", ftString, 15);
-    campo("dtvencto", ftTimeStamp, 0);
-    campo("saldoPagar", ftBCD, 2);
-    campo("abatidoBaixa", ftBCD, 2);
-    campo("situacao", ftString, 40);
-    dsCompensacao = new TKxDataSource(this);
-    dsCompensacao->SetDataSet(cdsCompensacao);
-
-    auto edit = [this](QWidget* pai, const char* nome, const QString& caption, const char* campo) {
-        auto* e = new TLabelDBEdit(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->SetCaption(caption);
-        e->SetDataSource(m_dsBaixa);
-        e->SetDataField(QString::fromLatin1(campo));
-        return e;
-    };
-    auto mostra = [](QWidget* pai, const char* nome) {
-        auto* e = new QLineEdit(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setReadOnly(true);
-        return e;
-    };
-    auto rotulado = [](QGridLayout* grid, int linha, int coluna, const QString& caption, QWidget* w) {
-        grid->addWidget(new QLabel(caption, w->parentWidget()), linha, coluna);
-        grid->addWidget(w, linha + 1, coluna);
-    };
-
-    auto* layout = new QVBoxLayout(this);
-    auto* cabecalho = new QWidget(this);
-    auto* gridCab = new QGridLayout(cabecalho);
-    edtTitulo = mostra(cabecalho, "edtTitulo");
-    edtVencimento = mostra(cabecalho, "edtVencimento");
-    edtValorTitulo = mostra(cabecalho, "edtValorTitulo");
-    edtValorLiquidoTitulo = mostra(cabecalho, "edtValorLiquidoTitulo");
-    edtSaldoReceber = mostra(cabecalho, "edtSaldoReceber");
-    rotulado(gridCab, 0, 0, U("Título"), edtTitulo);
-    rotulado(gridCab, 0, 1, U("Dt. Vencimento"), edtVencimento);
-    rotulado(gridCab, 0, 2, U("Valor Título"), edtValorTitulo);
-    rotulado(gridCab, 0, 3, U("Valor Líquido Título"), edtValorLiquidoTitulo);
-    rotulado(gridCab, 0, 4, U("Saldo à Receber"), edtSaldoReceber);
-    FK_CLIFOR = new TKxLocateCode(cabecalho);
-    FK_CLIFOR->setObjectName(QStringLiteral("FK_CLIFOR"));
-    FK_CLIFOR->SetCaption(QStringLiteral("Cliente"));
-    FK_CLIFOR->LocateTable = QStringLiteral("AllCliFor");
-    FK_CLIFOR->SetLocateKeyField(QStringLiteral("PK_CLIFOR"));
-    FK_CLIFOR->SetLocateSearchFields(QStringLiteral("Nome"));
-    FK_CLIFOR->LocateListFields = QStringLiteral("CLIENTE,FORNECEDOR");
-    FK_CLIFOR->SetLocateWhere(QStringLiteral("( Cliente = 1 or ReceitaDespesa = 'C' )"));
-    FK_CLIFOR->SetDataSource(m_dsTitulo);
-    FK_CLIFOR->SetDataField(QStringLiteral("FK_CLIFOR"));
-    FK_CLIFOR->setEnabled(false);
-    gridCab->addWidget(FK_CLIFOR, 2, 0, 1, 5);
-    layout->addWidget(cabecalho);
-
-    pgc = new QTabWidget(this);
-    pgc->setObjectName(QStringLiteral("pgc"));
-    tsBaixa = new QWidget(pgc);
-    tsObservacoes = new QWidget(pgc);
-    tsCompensacao = new QWidget(pgc);
-    pgc->addTab(tsBaixa, QStringLiteral("Baixa"));
-    pgc->addTab(tsObservacoes, U("&Observações"));
-    pgc->addTab(tsCompensacao, U("Compensação"));
-    layout->addWidget(pgc, 1);
-
-    auto* grid = new QGridLayout(tsBaixa);
-    ChkAlterarConta = new QCheckBox(U("Alterar Conta Crédito"), tsBaixa);
-    ChkAlterarConta->setObjectName(QStringLiteral("ChkAlterarConta"));
-    FK_ContaCorrente = new TKxLocateCode(tsBaixa);
-    FK_ContaCorrente->setObjectName(QStringLiteral("FK_ContaCorrente"));
-    FK_ContaCorrente->SetCaption(QStringLiteral("Conta Corrente"));
-    FK_ContaCorrente->LocateTable = QStringLiteral("ViewAllContaCorrente");
-    FK_ContaCorrente->SetLocateKeyField(QStringLiteral("PK_CONTACORRENTE"));
-    FK_ContaCorrente->SetLocateSearchFields(QStringLiteral("Conta"));
-    FK_ContaCorrente->SetDataSource(m_dsBaixa);
-    FK_ContaCorrente->SetDataField(QStringLiteral("FK_CONTACORRENTE"));
-    FK_ContaCorrente->setEnabled(false);
-    grid->addWidget(ChkAlterarConta, 0, 0);
-    grid->addWidget(FK_ContaCorrente, 0, 1, 1, 3);
-
-    DTEMISSAODOCTO = edit(tsBaixa, "DTEMISSAODOCTO", QStringLiteral("Data Emissão Docto"), "DTEMISSAODOCTO");
-    FK_TIPODOC = new TLabelDBLookupCmb(tsBaixa);
-    FK_TIPODOC->setObjectName(QStringLiteral("FK_TIPODOC"));
-    FK_TIPODOC->SetCaption(QStringLiteral("Forma de Pagamento"));
-    FK_TIPODOC->KeyField = QStringLiteral("PK_TIPODOC");
-    FK_TIPODOC->ListField = QStringLiteral("DESCRICAO");
-    FK_TIPODOC->SetListSource(dsFormaPagto);
-    FK_TIPODOC->SetDataSource(m_dsBaixa);
-    FK_TIPODOC->SetDataField(QStringLiteral("FK_TIPODOC"));
-    NUMDOCTOREC = edit(tsBaixa, "NUMDOCTOREC", U("Número Documento"), "NUMDOCTOREC");
-    EMITENTE = edit(tsBaixa, "EMITENTE", QStringLiteral("Cedente"), "EMITENTE");
-    EMITENTE->setVisible(false);
-    grid->addWidget(DTEMISSAODOCTO, 1, 0);
-    grid->addWidget(FK_TIPODOC, 1, 1);
-    grid->addWidget(NUMDOCTOREC, 1, 2);
-    grid->addWidget(EMITENTE, 1, 3);
-
-    DTRECEBIMENTO = edit(tsBaixa, "DTRECEBIMENTO", QStringLiteral("Data Recebimento"), "DTRECEBIMENTO");
-    VALORDOCTOREC = edit(tsBaixa, "VALORDOCTOREC", QStringLiteral("Valor do Recebimento"), "VALORDOCTOREC");
-    edtRecebimentoLiquido = mostra(tsBaixa, "edtRecebimentoLiquido");
-    dtBasePagamentoComissao = new QLineEdit(tsBaixa);
-    dtBasePagamentoComissao->setObjectName(QStringLiteral("dtBasePagamentoComissao"));
-    dtBasePagamentoComissao->setInputMask(QStringLiteral("99/99/9999;_"));
-    grid->addWidget(DTRECEBIMENTO, 2, 0);
-    grid->addWidget(VALORDOCTOREC, 2, 1);
-    rotulado(grid, 3, 2, U("Recebimento Líquido"), edtRecebimentoLiquido);
-    rotulado(grid, 3, 3, U("Data Base Pagto. Comissão"), dtBasePagamentoComissao);
-
-    VALORABATIMENTO = edit(tsBaixa, "VALORABATIMENTO", QStringLiteral("Abatimento"), "VALORABATIMENTO");
-    VALOROUTRASDEDUC = edit(tsBaixa, "VALOROUTRASDEDUC", U("Outras Deduções"), "VALOROUTRASDEDUC");
-    VALORADIANTAMENTO = edit(tsBaixa, "VALORADIANTAMENTO", QStringLiteral("Valor Adiantamento"), "VALORADIANTAMENTO");
-    VALORDESCONTO = edit(tsBaixa, "VALORDESCONTO", QStringLiteral("Valor Desconto"), "VALORDESCONTO");
-    DESCRICAODEDUC = edit(tsBaixa, "DESCRICAODEDUC", U("Descrição das Deduções"), "DESCRICAODEDUC");
-    btnConsAdiantamentos = new QPushButton(QStringLiteral("consulta adiantamentos"), tsBaixa);
-    btnConsAdiantamentos->setObjectName(QStringLiteral("btnConsAdiantamentos"));
-    grid->addWidget(VALORABATIMENTO, 5, 0);
-    grid->addWidget(VALOROUTRASDEDUC, 5, 1);
-    grid->addWidget(VALORADIANTAMENTO, 5, 2);
-    grid->addWidget(btnConsAdiantamentos, 5, 3);
-    grid->addWidget(VALORDESCONTO, 6, 0);
-    grid->addWidget(DESCRICAODEDUC, 6, 1, 1, 3);
-
-    VALORJUROSREC = edit(tsBaixa, "VALORJUROSREC", QStringLiteral("Juros Pagos"), "VALORJUROSREC");
-    VALORMULTAREC = edit(tsBaixa, "VALORMULTAREC", QStringLiteral("Multa Paga"), "VALORMULTAREC");
-    VALOROUTROSACRES = edit(tsBaixa, "VALOROUTROSACRES", U("Outros Acréscimos"), "VALOROUTROSACRES");
-    DESCRICAOACRES = edit(tsBaixa, "DESCRICAOACRES", U("Descrição dos Acréscimos"), "DESCRICAOACRES");
-    btnRecalculaValores = new QPushButton(QStringLiteral("recalcula valores"), tsBaixa);
-    btnRecalculaValores->setObjectName(QStringLiteral("btnRecalculaValores"));
-    grid->addWidget(VALORJUROSREC, 7, 0);
-    grid->addWidget(VALORMULTAREC, 7, 1);
-    grid->addWidget(VALOROUTROSACRES, 7, 2);
-    grid->addWidget(btnRecalculaValores, 7, 3);
-    grid->addWidget(DESCRICAOACRES, 8, 0, 1, 4);
-    grid->setRowStretch(9, 1);
-
-    auto* obs = new QVBoxLayout(tsObservacoes);
-    OBSERVACAO = new TLabelDBMemo(tsObservacoes);
-    OBSERVACAO->setObjectName(QStringLiteral("OBSERVACAO"));
-    OBSERVACAO->SetDataSource(m_dsBaixa);
-    OBSERVACAO->SetDataField(QStringLiteral("OBSERVACAO"));
-    obs->addWidget(OBSERVACAO);
-
-    auto* comp = new QVBoxLayout(tsCompensacao);
-    dbgCompensacao = new TKxDbGrid(tsCompensacao);
-    dbgCompensacao->setObjectName(QStringLiteral("dbgCompensacao"));
-    dbgCompensacao->SetCheckField(true);
-    dbgCompensacao->SetDataSource(dsCompensacao);
-    auto* botoesComp = new QHBoxLayout;
-    btnMarcarTodos = new QPushButton(QStringLiteral("&Marcar Todos"), tsCompensacao);
-    btnDesmarcarTodos = new QPushButton(QStringLiteral("&Desmarcar Todos"), tsCompensacao);
-    lblTotaisCompensacao = new QLabel(tsCompensacao);
-    lblTotaisCompensacao->setObjectName(QStringLiteral("lblTotaisCompensacao"));
-    botoesComp->addWidget(btnMarcarTodos);
-    botoesComp->addWidget(btnDesmarcarTodos);
-    botoesComp->addWidget(lblTotaisCompensacao, 1);
-    comp->addWidget(dbgCompensacao, 1);
-    comp->addLayout(botoesComp);
-
-    pnlBotoes = new QWidget(this);
-    pnlBotoes->setObjectName(QStringLiteral("pnlBotoes"));
-    pnlBotoes->setFocusPolicy(Qt::StrongFocus);
-    auto* botoes = new QHBoxLayout(pnlBotoes);
-    btnBaixaLiquid = new QPushButton(QStringLiteral("&Baixar"), pnlBotoes);
-    btnBaixaLiquid->setObjectName(QStringLiteral("btnBaixaLiquid"));
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), pnlBotoes);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    botoes->addStretch(1);
-    botoes->addWidget(btnBaixaLiquid);
-    botoes->addWidget(btnCancelar);
-    layout->addWidget(pnlBotoes);
-
-    connect(btnBaixaLiquid, &QPushButton::clicked, this, [this] { Protegido([this] { btnBaixaLiquidClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnConsAdiantamentos, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnConsAdiantamentosClick(); }); });
-    connect(btnRecalculaValores, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnRecalculaValoresClick(); }); });
-    connect(ChkAlterarConta, &QCheckBox::toggled, this, [this] { ChkAlterarContaClick(); });
-    connect(btnMarcarTodos, &QPushButton::clicked, this, [this] { Protegido([this] { btnMarcarTodosClick(); }); });
-    connect(btnDesmarcarTodos, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnDesmarcarTodosClick(); }); });
-    dbgCompensacao->OnAfterSelect = [this](TKxDbGrid* grid) {
-        if (!m_marcando)
-            Protegido([this, grid] { MarcaCompensacao(grid->GetRowSelected()); });
-    };
-    FK_TIPODOC->OnExit = [this](QWidget*) { Protegido([this] { FK_TIPODOCClick(); }); };
-    VALORDOCTOREC->OnExit = [this](QWidget*) { Protegido([this] { ValorDoctoRecExit(); }); };
-    DTRECEBIMENTO->OnExit = [this](QWidget*) { Protegido([this] { DtRecebimentoExit(); }); };
-    for (TLabelDBEdit* e : {VALORABATIMENTO, VALOROUTRASDEDUC, VALORADIANTAMENTO, VALORDESCONTO, VALORJUROSREC,
-                            VALORMULTAREC, VALOROUTROSACRES})
-        e->OnExit = [this](QWidget*) { Protegido([this] { ValorDescontoRecExit(); }); };
-    connect(dtBasePagamentoComissao, &QLineEdit::editingFinished, this,
-            [this] { Protegido([this] { dtBasePagamentoComissaoExit(); }); });
-    qFormaPagto->Open();
-    FK_TIPODOC->ReloadList();
+    Monta(m_titulo->Baixa()->DataSet(), m_titulo->DataSet());
+    edtSaldoReceber = m_edtSaldo;
+    VALORJUROSREC = m_juros;
+    VALORMULTAREC = m_multa;
 }
 
 TmanCRecDocBaixa::~TmanCRecDocBaixa()
@@ -312,11 +88,6 @@ TmanCRecDocBaixa::~TmanCRecDocBaixa()
     // The title's commission base date typed here is dropped with the screen.
     if (m_titulo && m_titulo->Baixa()->DataSet()->Active())
         m_titulo->Baixa()->DataSet()->Cancel();
-}
-
-TKxDataSet* TmanCRecDocBaixa::Baixa() const
-{
-    return m_titulo->Baixa()->DataSet();
 }
 
 int TmanCRecDocBaixa::Executa(qint64 titulo)
@@ -336,117 +107,130 @@ int TmanCRecDocBaixa::Executa(qint64 titulo)
     return tela.Baixou() ? tela.ContaBaixa() : 0;
 }
 
-void TmanCRecDocBaixa::CarregaTitulo(qint64 titulo)
+TEntidadeCustom* TmanCRecDocBaixa::EntidadeTitulo() const
+{
+    return m_titulo.get();
+}
+
+TEntidadeCustom* TmanCRecDocBaixa::EntidadeBaixa() const
+{
+    return m_titulo->Baixa();
+}
+
+int TmanCRecDocBaixa::CriaDocumento(QGridLayout* grid)
 {
     using namespace mancrecdocbaixa;
-    m_chave = titulo;
-    try {
-        m_titulo->Load(titulo);
-    } catch (const EKxError& erro) {
-        Mensagem(U("Erro na pesquisa do Título correspondente a Baixa !\r\n>> ") + erro.Message());
-    }
-    m_aberto = false;
+    DTEMISSAODOCTO = Edit(tsBaixa, QStringLiteral("DTEMISSAODOCTO"), QStringLiteral("Data Emissão Docto"),
+                          QStringLiteral("DTEMISSAODOCTO"));
+    CriaFormaPagto();
+    NUMDOCTOREC = Edit(tsBaixa, QStringLiteral("NUMDOCTOREC"), U("Número Documento"), QStringLiteral("NUMDOCTOREC"));
+    EMITENTE = Edit(tsBaixa, QStringLiteral("EMITENTE"), QStringLiteral("Cedente"), QStringLiteral("EMITENTE"));
+    EMITENTE->setVisible(false);
+    grid->addWidget(DTEMISSAODOCTO, 1, 0);
+    grid->addWidget(FK_TIPODOC, 1, 1);
+    grid->addWidget(NUMDOCTOREC, 1, 2);
+    grid->addWidget(EMITENTE, 1, 3);
+
+    DTRECEBIMENTO = m_data = Edit(tsBaixa, QStringLiteral("DTRECEBIMENTO"), QStringLiteral("Data Recebimento"),
+                                  QStringLiteral("DTRECEBIMENTO"));
+    VALORDOCTOREC = m_valor = Edit(tsBaixa, QStringLiteral("VALORDOCTOREC"), QStringLiteral("Valor do Recebimento"),
+                                   QStringLiteral("VALORDOCTOREC"));
+    edtRecebimentoLiquido = Mostra(tsBaixa, QStringLiteral("edtRecebimentoLiquido"));
+    dtBasePagamentoComissao = new QLineEdit(tsBaixa);
+    dtBasePagamentoComissao->setObjectName(QStringLiteral("dtBasePagamentoComissao"));
+    dtBasePagamentoComissao->setInputMask(QStringLiteral("99/99/9999;_"));
+    grid->addWidget(DTRECEBIMENTO, 2, 0);
+    grid->addWidget(VALORDOCTOREC, 2, 1);
+    Rotulado(grid, 3, 2, U("Recebimento Líquido"), edtRecebimentoLiquido);
+    Rotulado(grid, 3, 3, U("Data Base Pagto. Comissão"), dtBasePagamentoComissao);
+    return 5;
 }
 
-TKxDecimal TmanCRecDocBaixa::Valor(const char* campo) const
+QPushButton* TmanCRecDocBaixa::CriaBotaoAcrescimos()
 {
-    return mancrecdocbaixa::Decimal(Baixa()->FieldByName(QString::fromLatin1(campo)));
+    btnRecalculaValores = new QPushButton(QStringLiteral("recalcula valores"), tsBaixa);
+    btnRecalculaValores->setObjectName(QStringLiteral("btnRecalculaValores"));
+    return btnRecalculaValores;
 }
 
-void TmanCRecDocBaixa::SetaValor(const char* campo, const TKxDecimal& valor)
+void TmanCRecDocBaixa::Conecta()
 {
-    TKxDataSet* b = Baixa();
-    if (b->State() == dsBrowse)
-        b->Edit();
-    b->FieldByName(QString::fromLatin1(campo))->SetAsBCD(valor);
+    connect(btnRecalculaValores, &QPushButton::clicked, this,
+            [this] { Protegido([this] { btnRecalculaValoresClick(); }); });
+    DTRECEBIMENTO->OnExit = [this](QWidget*) { Protegido([this] { DtRecebimentoExit(); }); };
+    connect(dtBasePagamentoComissao, &QLineEdit::editingFinished, this,
+            [this] { Protegido([this] { dtBasePagamentoComissaoExit(); }); });
 }
 
-void TmanCRecDocBaixa::FormShow()
+std::unique_ptr<TKxDataSet> TmanCRecDocBaixa::ConsultaCompensacao(qint64 cliFor)
 {
-    using namespace mancrecdocbaixa;
-    TFormPadraoGeral::FormShow();
-    if (m_aberto)
-        return;
-    m_aberto = true;
-    m_selecionados.clear();
-    TKxDataSet* t = m_titulo->DataSet();
-    const qint64 cliente = t->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
-    const auto parte = kxsql::Select(GetDefaultConnection(),
-                                     QStringLiteral("SELECT CLIENTE, FORNECEDOR FROM ALLCLIFOR WHERE PK_CLIFOR = :K"),
-                                     {{QStringLiteral("K"), cliente}});
-    const bool ambos = !parte.isEmpty() && kxsql::Text(parte[0][0]).trimmed() == QStringLiteral("1") &&
-                       kxsql::Text(parte[0][1]).trimmed() == QStringLiteral("1");
-    pgc->setTabVisible(pgc->indexOf(tsCompensacao), ambos);
-    CarregaCompensacao();
-    NovaBaixa();
-    const bool semConta = Baixa()->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->IsNull();
-    FK_ContaCorrente->setEnabled(semConta);
-    edtTitulo->setText(t->FieldByName(QStringLiteral("NUMDOCTO"))->AsString().trimmed());
-    edtVencimento->setText(t->FieldByName(QStringLiteral("DTVENCIMENTO"))->AsDate().toString(QStringLiteral("dd/MM/yyyy")));
-    edtValorTitulo->setText(Formata(Decimal(t->FieldByName(QStringLiteral("VALORPARCELA")))));
-    AtualizaValores();
-    AtualizaTotaisCompensacao();
-    DTRECEBIMENTO->setFocus();
-}
-
-void TmanCRecDocBaixa::CarregaCompensacao()
-{
-    cdsCompensacao->Close();
-    cdsCompensacao->CreateDataSet();
-    const qint64 cliente = m_titulo->DataSet()->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
     const TSqlComando sql = TCPagDAO::SqlTitulos(
         {QStringLiteral("CPAG.FK_CLIFOR = :COMP_CLIFOR AND CPAG.FK_SITUACAO IN (1, 9)"),
-         {{QStringLiteral("COMP_CLIFOR"), cliente}}});
-    std::unique_ptr<TKxDataSet> titulos = sql.CriaQuery();
-    titulos->Open();
-    for (titulos->First(); !titulos->Eof(); titulos->Next()) {
-        const qint64 chave = titulos->FieldByName(QStringLiteral("ID"))->AsLargeInt();
-        TEntidadeCustom::Ptr<TfinCPag> pagar = TEntidadeCustom::Create<TfinCPag>();
-        if (!pagar->Load(chave))
-            continue;
-        cdsCompensacao->Append();
-        cdsCompensacao->FieldByName(QStringLiteral("pk_cpag"))->SetAsLargeInt(chave);
-        cdsCompensacao->FieldByName(QStringLiteral("titulo"))
-            ->SetAsString(titulos->FieldByName(QStringLiteral("Documento"))->AsString().trimmed().left(15));
-        if (TKxField* venc = titulos->FieldByName(QStringLiteral("Data Vencimento")); !venc->IsNull())
-            cdsCompensacao->FieldByName(QStringLiteral("dtvencto"))->SetAsDate(venc->AsDate());
-        cdsCompensacao->FieldByName(QStringLiteral("saldoPagar"))->SetAsBCD(pagar->SaldoAPagar().Rescaled(2));
-        cdsCompensacao->FieldByName(QStringLiteral("situacao"))
-            ->SetAsString(titulos->FieldByName(QString::fromUtf8("Situação"))->AsString().trimmed().left(40));
-        cdsCompensacao->Post();
-    }
-    cdsCompensacao->SetIndexFieldNames(QStringLiteral("dtvencto"));
-    cdsCompensacao->First();
+         {{QStringLiteral("COMP_CLIFOR"), cliFor}}});
+    return sql.CriaQuery();
 }
 
-void TmanCRecDocBaixa::NovaBaixa()
+bool TmanCRecDocBaixa::SaldoCompensacao(qint64 chave, TKxDecimal& saldo)
 {
-    using namespace mancrecdocbaixa;
-    TKxDataSet* t = m_titulo->DataSet();
-    TKxDataSet* b = Baixa();
-    if (b->State() == dsInsert)
-        b->Cancel();
+    TEntidadeCustom::Ptr<TfinCPag> pagar = TEntidadeCustom::Create<TfinCPag>();
+    if (!pagar->Load(chave))
+        return false;
+    saldo = pagar->SaldoAPagar();
+    return true;
+}
+
+TKxDecimal TmanCRecDocBaixa::ValorCompensacao(const TKxDecimal& valor, const TKxDecimal& deducoes,
+                                              const TKxDecimal& saldo)
+{
+    return TBaixaCRecHandle::ValorCompensacao(valor, deducoes, saldo);
+}
+
+void TmanCRecDocBaixa::IniciaBaixa()
+{
     m_titulo->Baixa()->SetTitulo(m_titulo.get());
     m_titulo->Baixa()->Insert();
-    TKxConnection* c = GetDefaultConnection();
-    const QDate recebimento = TemAcesso(QStringLiteral("baixapeladatavencimento"))
-                                  ? t->FieldByName(QStringLiteral("DTVENCIMENTO"))->AsDate()
-                                  : c->DATE();
-    b->FieldByName(QStringLiteral("DTRECEBIMENTO"))->SetAsDate(recebimento);
-    b->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsInteger(RunTimeSession()->GetERPInfo()->IdCooperador);
-    if (TKxField* conta = t->FieldByName(QStringLiteral("FK_CONTACORRENTE")); !conta->IsNull())
-        b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta->AsLargeInt());
-    b->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(m_titulo->SaldoAReceber());
-    b->FieldByName(QStringLiteral("VALORJUROSREC"))->SetAsBCD(m_titulo->CalculaJuros());
-    b->FieldByName(QStringLiteral("VALORMULTAREC"))->SetAsBCD(m_titulo->CalculaMulta());
 }
 
-void TmanCRecDocBaixa::AtualizaValores()
+QDate TmanCRecDocBaixa::DataInicial()
 {
-    using namespace mancrecdocbaixa;
-    edtValorLiquidoTitulo->setText(Formata(m_titulo->ValorLiquido()));
-    edtSaldoReceber->setText(Formata(m_titulo->SaldoAReceber()));
+    return mancrecdocbaixa::TemAcesso(QStringLiteral("baixapeladatavencimento"))
+               ? m_titulo->DataSet()->FieldByName(QStringLiteral("DTVENCIMENTO"))->AsDate()
+               : GetDefaultConnection()->DATE();
+}
+
+TKxDecimal TmanCRecDocBaixa::SaldoTitulo()
+{
+    return m_titulo->SaldoAReceber();
+}
+
+TKxDecimal TmanCRecDocBaixa::JurosTitulo()
+{
+    return m_titulo->CalculaJuros();
+}
+
+TKxDecimal TmanCRecDocBaixa::MultaTitulo()
+{
+    return m_titulo->CalculaMulta();
+}
+
+TKxDecimal TmanCRecDocBaixa::LiquidoTitulo()
+{
+    return m_titulo->ValorLiquido();
+}
+
+void TmanCRecDocBaixa::MostraLiquidoBaixa()
+{
     edtRecebimentoLiquido->setText(Formata(m_titulo->Baixa()->ValorLiquido()));
+}
+
+void TmanCRecDocBaixa::AplicaAdiantamento(const TmanConsAdiantamentos& consulta)
+{
+    if (consulta.SaldoSelecionado.Sign() > 0) {
+        const TKxDecimal recebido = Valor("VALORDOCTOREC");
+        const TKxDecimal saldo = consulta.SaldoSelecionado.Rescaled(2);
+        SetaValor("VALORADIANTAMENTO", recebido < saldo ? recebido : saldo);
+        m_titulo->SetCodCliFor(consulta.PkCliFor);
+    }
 }
 
 void TmanCRecDocBaixa::FK_TIPODOCClick()
@@ -475,17 +259,6 @@ void TmanCRecDocBaixa::FK_TIPODOCClick()
         NUMDOCTOREC->SetCaption(U("Número do Cheque"));
     }
     finlib::AplicaTaxaOperadora(b, QStringLiteral("R"));
-    AtualizaValores();
-}
-
-void TmanCRecDocBaixa::ValorDoctoRecExit()
-{
-    finlib::AplicaTaxaOperadora(Baixa(), QStringLiteral("R"));
-    AtualizaValores();
-}
-
-void TmanCRecDocBaixa::ValorDescontoRecExit()
-{
     AtualizaValores();
 }
 
@@ -530,146 +303,12 @@ void TmanCRecDocBaixa::btnRecalculaValoresClick()
         t->FieldByName(QStringLiteral("TIPOJUROSAPARTIR"))->AsString().trimmed() == QStringLiteral("D")
             ? QStringLiteral("D")
             : QStringLiteral("M");
-    const TKxDecimal juros = CalculaJurosDlg(tipo, mancrecdocbaixa::Decimal(t->FieldByName(QStringLiteral("PERCJUROSAPARTIR"))),
+    const TKxDecimal juros = CalculaJurosDlg(tipo, Decimal(t->FieldByName(QStringLiteral("PERCJUROSAPARTIR"))),
                                              GetDefaultConnection()->DATE(),
                                              t->FieldByName(QStringLiteral("DTVENCIMENTO"))->AsDate(),
                                              m_titulo->SaldoAReceber());
     SetaValor("VALORJUROSREC", RoundValue(juros));
     AtualizaValores();
-}
-
-void TmanCRecDocBaixa::btnConsAdiantamentosClick()
-{
-    TKxDataSet* t = m_titulo->DataSet();
-    TmanConsAdiantamentos consulta(this);
-    consulta.PkCliFor = t->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
-    consulta.TipoCliFor = QStringLiteral("C");
-    KxExecModal(&consulta);
-    if (consulta.SaldoSelecionado.Sign() > 0) {
-        const TKxDecimal recebido = Valor("VALORDOCTOREC");
-        const TKxDecimal saldo = consulta.SaldoSelecionado.Rescaled(2);
-        SetaValor("VALORADIANTAMENTO", recebido < saldo ? recebido : saldo);
-        m_titulo->SetCodCliFor(consulta.PkCliFor);
-    }
-    AtualizaValores();
-}
-
-void TmanCRecDocBaixa::ChkAlterarContaClick()
-{
-    FK_ContaCorrente->setEnabled(ChkAlterarConta->isChecked());
-    if (ChkAlterarConta->isChecked()) {
-        FK_ContaCorrente->SetLocateWhere(QStringLiteral("ATIVO = '1' and FK_Empresas = %1")
-                                             .arg(RunTimeSession()->GetERPInfo()->IdEmpresa));
-        FK_ContaCorrente->setFocus();
-    }
-}
-
-void TmanCRecDocBaixa::MarcaCompensacao(bool selecionar)
-{
-    TrataLinha(selecionar);
-    AtualizaFormaCompensacao();
-    AtualizaTotaisCompensacao();
-}
-
-void TmanCRecDocBaixa::MarcaTodos(bool selecionar)
-{
-    if (cdsCompensacao->IsEmpty())
-        return;
-    m_marcando = true;
-    const TKxBookmark atual = cdsCompensacao->GetBookmark();
-    try {
-        for (cdsCompensacao->First(); !cdsCompensacao->Eof(); cdsCompensacao->Next())
-            TrataLinha(selecionar);
-    } catch (...) {
-        m_marcando = false;
-        cdsCompensacao->GotoBookmark(atual);
-        throw;
-    }
-    cdsCompensacao->GotoBookmark(atual);
-    m_marcando = false;
-    AtualizaFormaCompensacao();
-    AtualizaTotaisCompensacao();
-}
-
-void TmanCRecDocBaixa::TrataLinha(bool selecionar)
-{
-    using namespace mancrecdocbaixa;
-    if (cdsCompensacao->IsEmpty())
-        return;
-    const QString chave = cdsCompensacao->FieldByName(QStringLiteral("pk_cpag"))->AsString();
-    const bool marcada = m_selecionados.contains(chave);
-    if (selecionar && !marcada) {
-        const TKxDecimal valor = TBaixaCRecHandle::ValorCompensacao(
-            Valor("VALORDOCTOREC"), Valor("VALOROUTRASDEDUC"),
-            Decimal(cdsCompensacao->FieldByName(QStringLiteral("saldoPagar"))));
-        if (valor.Sign() <= 0) {
-            // Nothing of the receipt is left to offset: the row stays unselected.
-            dbgCompensacao->SetRowSelected(false);
-            Mensagem(U("-Não há valor do recebimento a compensar com o título \"%1\": as deduções já "
-                       "alcançam o valor do recebimento.")
-                         .arg(cdsCompensacao->FieldByName(QStringLiteral("titulo"))->AsString().trimmed()));
-            return;
-        }
-        m_selecionados << chave;
-        cdsCompensacao->Edit();
-        cdsCompensacao->FieldByName(QStringLiteral("abatidoBaixa"))->SetAsBCD(valor);
-        cdsCompensacao->Post();
-        if (m_selecionados.size() == 1) {
-            SetaValor("VALOROUTRASDEDUC", TKxDecimal(0, 2));
-            Baixa()->FieldByName(QStringLiteral("DESCRICAODEDUC"))->SetAsString(U("COMPENSAÇÃO DE TÍTULOS"));
-        }
-        SetaValor("VALOROUTRASDEDUC", Valor("VALOROUTRASDEDUC") + valor);
-        dbgCompensacao->SetRowSelected(true);
-    } else if (!selecionar && marcada) {
-        m_selecionados.removeAll(chave);
-        SetaValor("VALOROUTRASDEDUC",
-                  Valor("VALOROUTRASDEDUC") - Decimal(cdsCompensacao->FieldByName(QStringLiteral("abatidoBaixa"))));
-        cdsCompensacao->Edit();
-        cdsCompensacao->FieldByName(QStringLiteral("abatidoBaixa"))->SetAsBCD(TKxDecimal(0, 2));
-        cdsCompensacao->Post();
-        if (m_selecionados.isEmpty())
-            Baixa()->FieldByName(QStringLiteral("DESCRICAODEDUC"))->Clear();
-        dbgCompensacao->SetRowSelected(false);
-    }
-}
-
-void TmanCRecDocBaixa::AtualizaTotaisCompensacao()
-{
-    using namespace mancrecdocbaixa;
-    lblTotaisCompensacao->setText(QStringLiteral("Qtd. Títulos selecionados ") +
-                                  QString::number(m_selecionados.size()) + QStringLiteral("   Total Compensado R$ ") +
-                                  Formata(Valor("VALOROUTRASDEDUC")));
-    AtualizaValores();
-}
-
-void TmanCRecDocBaixa::AtualizaFormaCompensacao()
-{
-    TKxDataSet* b = Baixa();
-    if (!b->Active() || b->IsEmpty())
-        return;
-    if (b->State() == dsBrowse)
-        b->Edit();
-    if (m_selecionados.isEmpty())
-        b->FieldByName(QStringLiteral("FK_TIPODOC"))->Clear();
-    else
-        b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(170);
-}
-
-bool TmanCRecDocBaixa::ValidaDados()
-{
-    using namespace mancrecdocbaixa;
-    TfinCRecDocBaixa* baixa = m_titulo->Baixa();
-    baixa->ClearErrors();
-    if (!baixa->ValidateRecord() && !CheckErrorList(baixa->Errors(), this, m_dsBaixa))
-        return false;
-    TFechamentoSistema fechamento;
-    const QDate ultimo = fechamento.UltimoFechamento();
-    const QDate recebimento = Baixa()->FieldByName(QStringLiteral("DTRECEBIMENTO"))->AsDate();
-    if (ultimo.isValid() && recebimento.isValid() && ultimo >= recebimento)
-        throw EKxError(U("-Não é possível fazer a baixa com esta data de \rrecebimento. A data de fechamento do "
-                         "sistema é ") +
-                       ultimo.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('.'));
-    return true;
 }
 
 void TmanCRecDocBaixa::btnBaixaLiquidClick()
@@ -685,14 +324,8 @@ void TmanCRecDocBaixa::btnBaixaLiquidClick()
         return;
 
     QList<TCompensacaoCRec> compensacoes;
-    if (pgc->isTabVisible(pgc->indexOf(tsCompensacao)) && !cdsCompensacao->IsEmpty()) {
-        const TKxBookmark atual = cdsCompensacao->GetBookmark();
-        for (cdsCompensacao->First(); !cdsCompensacao->Eof(); cdsCompensacao->Next())
-            if (m_selecionados.contains(cdsCompensacao->FieldByName(QStringLiteral("pk_cpag"))->AsString()))
-                compensacoes << TCompensacaoCRec{cdsCompensacao->FieldByName(QStringLiteral("pk_cpag"))->AsLargeInt(),
-                                                 Decimal(cdsCompensacao->FieldByName(QStringLiteral("abatidoBaixa")))};
-        cdsCompensacao->GotoBookmark(atual);
-    }
+    for (const auto& [titulo, valor] : CompensacoesSelecionadas())
+        compensacoes << TCompensacaoCRec{titulo, valor};
     bool baixou = false;
     {
         TKxWaitGuard espera(QStringLiteral("Processando Baixa ..."));
