@@ -45,22 +45,9 @@ QString U(const char* texto)
     return QString::fromUtf8(texto);
 }
 
-QString Formata(const TKxDecimal& valor)
-{
-    return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
-}
-
 TKxDecimal Decimal(TKxField* campo)
 {
     return !campo || campo->IsNull() ? TKxDecimal(0, 4) : campo->AsBCD();
-}
-
-QString Descricao(const QString& sql, const QVariant& chave)
-{
-    if (chave.isNull())
-        return QString();
-    const auto linhas = kxsql::Select(GetDefaultConnection(), sql, {{QStringLiteral("K"), chave}});
-    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
 }
 
 // The write-offs of a title that is not cancelled, cancelled ones left out,
@@ -138,7 +125,7 @@ bool TemDireitoCancelar()
 }  // namespace mancpagdocbaixacons
 
 TmanCPagDocBaixaCons::TmanCPagDocBaixaCons(QWidget* owner, TfinCPag* titulo)
-    : QWidget(owner), m_entidade(titulo)
+    : TmanTituloDocBaixaCons(owner), m_entidade(titulo)
 {
     using namespace mancpagdocbaixacons;
     setObjectName(QStringLiteral("manCPagDocBaixaCons"));
@@ -146,17 +133,7 @@ TmanCPagDocBaixaCons::TmanCPagDocBaixaCons(QWidget* owner, TfinCPag* titulo)
     dsCPagDocBaixa = new TKxDataSource(this);
     dsCPagDocBaixa->SetDataSet(qCPagDocBaixa);
 
-    auto* layout = new QVBoxLayout(this);
-    dbg = new TKxDbGrid(this);
-    dbg->setObjectName(QStringLiteral("dbg"));
-    dbg->SetDataSource(dsCPagDocBaixa);
-    layout->addWidget(dbg, 1);
-
-    pgcDetalhe = new QTabWidget(this);
-    auto* pagamento = new QWidget(pgcDetalhe);
-    auto* observacoes = new QWidget(pgcDetalhe);
-    pgcDetalhe->addTab(pagamento, QStringLiteral("Pagamento"));
-    pgcDetalhe->addTab(observacoes, U("Observações"));
+    QWidget* pagamento = MontaLista(dsCPagDocBaixa);
     auto* pagLayout = new QHBoxLayout(pagamento);
     auto* botoes = new QVBoxLayout;
     btnCancelarLanctoBaixa = new QPushButton(QStringLiteral("&Cancela Baixa"), pagamento);
@@ -172,17 +149,9 @@ TmanCPagDocBaixaCons::TmanCPagDocBaixaCons(QWidget* owner, TfinCPag* titulo)
 
     grpDadosBaixa = new QGroupBox(QStringLiteral(" Dados da Baixa "), pagamento);
     auto* grid = new QGridLayout(grpDadosBaixa);
-    auto mostra = [this, grid](const char* nome, const QString& caption, int linha, int coluna,
-                               QLabel** rotulo = nullptr) {
-        auto* e = new QLineEdit(grpDadosBaixa);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setReadOnly(true);
-        auto* l = new QLabel(caption, grpDadosBaixa);
-        grid->addWidget(l, linha, coluna);
-        grid->addWidget(e, linha + 1, coluna);
-        if (rotulo)
-            *rotulo = l;
-        return e;
+    const auto mostra = [this, grid](const char* nome, const QString& caption, int linha, int coluna,
+                                     QLabel** rotulo = nullptr) {
+        return Mostra(grpDadosBaixa, grid, nome, caption, linha, coluna, rotulo);
     };
     edtFormaPagto = mostra("edtFormaPagto", QStringLiteral("Forma de Pagamento"), 0, 0);
     edtConta = mostra("edtConta", QStringLiteral("Conta Corrente"), 0, 1);
@@ -199,12 +168,7 @@ TmanCPagDocBaixaCons::TmanCPagDocBaixaCons(QWidget* owner, TfinCPag* titulo)
     grid->addWidget(lblObservacao, 6, 0, 1, 3);
     pagLayout->addWidget(grpDadosBaixa, 1);
 
-    auto* obs = new QVBoxLayout(observacoes);
-    mmoObservacao = new QPlainTextEdit(observacoes);
-    mmoObservacao->setObjectName(QStringLiteral("mmoObservacao"));
-    mmoObservacao->setReadOnly(true);
-    obs->addWidget(mmoObservacao);
-    layout->addWidget(pgcDetalhe);
+    MontaObservacao();
 
     dbg->Columns() = {
         TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTPAGAMENTO"), QStringLiteral("Dt.Pagto."), 80),
@@ -357,13 +321,7 @@ void TmanCPagDocBaixaCons::AposScroll()
     const QDate emissao =
         vazio ? QDate() : qCPagDocBaixa->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->AsDate();
     edtEmissao->setText(emissao.isValid() ? emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-    edtFormaPagto->setText(Descricao(QStringLiteral("SELECT DESCRICAO FROM FINTIPODOC WHERE PK_TIPODOC = :K"),
-                                     chave("FK_TIPODOC")));
-    edtConta->setText(Descricao(QStringLiteral("SELECT DESCRICAO FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = :K"),
-                                chave("FK_CONTACORRENTE")));
-    edtSituacao->setText(Descricao(QStringLiteral("SELECT DESCRICAO FROM FINSITUACAO WHERE PK_SITUACAO = :K"),
-                                   chave("FK_SITUACAO")));
-    mmoObservacao->setPlainText(texto("OBSERVACAO"));
+    MostraDescricoes(chave, texto("OBSERVACAO"));
 
     const TCheque cheque = vazio ? TCheque() : ChequeDaBaixa(BaixaAtual());
     edtCheque->setText(cheque.Numero);

@@ -1,21 +1,9 @@
 #pragma once
 
-#include "kxvalues.h"
-
-#include <QString>
-#include <QWidget>
-
-#include <functional>
+#include "mantitulodocbaixacons.h"
 
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
 class TKxDataSet;
-class TKxDataSource;
-class TKxDbGrid;
 class TfinCPag;
 
 // The write-offs of the payable title shown by the host screen, the details of
@@ -23,7 +11,7 @@ class TfinCPag;
 // with every write-off paid by the same cheque. The host sets the key and the
 // values of its title and calls Atualizar on every title it loads; it reads
 // BaixaCancelada and ChequeImpresso to know its title must be read again.
-class TmanCPagDocBaixaCons : public QWidget {
+class TmanCPagDocBaixaCons : public TmanTituloDocBaixaCons {
     Q_OBJECT
 public:
     // The host's title entity, not owned: the cancelling goes through it.
@@ -76,23 +64,13 @@ public:
 
     TKxDataSet* qCPagDocBaixa;
     TKxDataSource* dsCPagDocBaixa;
-    TKxDbGrid* dbg;
-    QTabWidget* pgcDetalhe;
     QGroupBox* grpDadosBaixa;
-    QLineEdit* edtFormaPagto;
-    QLineEdit* edtConta;
     QLineEdit* edtSaldoPagar;
     QLabel* lblObservacao;
-    QLineEdit* edtSituacao;
     QLabel* lblCheque;
     QLineEdit* edtCheque;
     QLabel* lblFavorecido;
     QLineEdit* edtFavorecido;
-    QLineEdit* edtValorTitulo;
-    QLineEdit* edtDocumento;
-    QLineEdit* edtEmissao;
-    QPlainTextEdit* mmoObservacao;
-    QPushButton* btnCancelarLanctoBaixa;
     QPushButton* btnImprimirCheque;
 
 private:

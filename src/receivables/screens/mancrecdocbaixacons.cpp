@@ -31,28 +31,15 @@ QString U(const char* texto)
     return QString::fromUtf8(texto);
 }
 
-QString Formata(const TKxDecimal& valor)
-{
-    return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
-}
-
 TKxDecimal Decimal(TKxField* campo)
 {
     return campo->IsNull() ? TKxDecimal(0, 2) : campo->AsBCD();
 }
 
-QString Descricao(const QString& sql, const QVariant& chave)
-{
-    if (chave.isNull())
-        return QString();
-    const auto linhas = kxsql::Select(GetDefaultConnection(), sql, {{QStringLiteral("K"), chave}});
-    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
-}
-
 }  // namespace mancrecdocbaixacons
 
 TmanCRecDocBaixaCons::TmanCRecDocBaixaCons(QWidget* owner, TfinCRec* titulo)
-    : QWidget(owner), m_entidade(titulo)
+    : TmanTituloDocBaixaCons(owner), m_entidade(titulo)
 {
     using namespace mancrecdocbaixacons;
     setObjectName(QStringLiteral("manCRecDocBaixaCons"));
@@ -66,25 +53,10 @@ TmanCRecDocBaixaCons::TmanCRecDocBaixaCons(QWidget* owner, TfinCRec* titulo)
     dsCRecDocBaixa = new TKxDataSource(this);
     dsCRecDocBaixa->SetDataSet(qCRecDocBaixa);
 
-    auto* layout = new QVBoxLayout(this);
-    dbg = new TKxDbGrid(this);
-    dbg->setObjectName(QStringLiteral("dbg"));
-    dbg->SetDataSource(dsCRecDocBaixa);
-    layout->addWidget(dbg, 1);
-
-    pgcDetalhe = new QTabWidget(this);
-    auto* pagamento = new QWidget(pgcDetalhe);
-    auto* observacoes = new QWidget(pgcDetalhe);
-    pgcDetalhe->addTab(pagamento, QStringLiteral("Pagamento"));
-    pgcDetalhe->addTab(observacoes, U("Observações"));
+    QWidget* pagamento = MontaLista(dsCRecDocBaixa);
     auto* grid = new QGridLayout(pagamento);
-    auto mostra = [pagamento, grid](const char* nome, const QString& caption, int linha, int coluna) {
-        auto* e = new QLineEdit(pagamento);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setReadOnly(true);
-        grid->addWidget(new QLabel(caption, pagamento), linha, coluna);
-        grid->addWidget(e, linha + 1, coluna);
-        return e;
+    const auto mostra = [pagamento, grid](const char* nome, const QString& caption, int linha, int coluna) {
+        return Mostra(pagamento, grid, nome, caption, linha, coluna);
     };
     edtDocumento = mostra("edtDocumento", QStringLiteral("Documento"), 0, 0);
     edtEmissao = mostra("edtEmissao", QStringLiteral("Emissão Docto."), 0, 1);
@@ -96,11 +68,7 @@ TmanCRecDocBaixaCons::TmanCRecDocBaixaCons(QWidget* owner, TfinCRec* titulo)
     btnCancelarLanctoBaixa = new QPushButton(QStringLiteral("&Cancela Baixa"), pagamento);
     btnCancelarLanctoBaixa->setObjectName(QStringLiteral("btnCancelarLanctoBaixa"));
     grid->addWidget(btnCancelarLanctoBaixa, 5, 2);
-    auto* obs = new QVBoxLayout(observacoes);
-    mmoObservacao = new QPlainTextEdit(observacoes);
-    mmoObservacao->setReadOnly(true);
-    obs->addWidget(mmoObservacao);
-    layout->addWidget(pgcDetalhe);
+    MontaObservacao();
 
     connect(btnCancelarLanctoBaixa, &QPushButton::clicked, this, [this] {
         try {
@@ -153,13 +121,7 @@ void TmanCRecDocBaixaCons::MostraDetalhe()
                               : qCRecDocBaixa->FieldByName(QStringLiteral("DTEMISSAODOCTO"))
                                     ->AsDate()
                                     .toString(QStringLiteral("dd/MM/yyyy")));
-    edtFormaPagto->setText(Descricao(QStringLiteral("SELECT DESCRICAO FROM FINTIPODOC WHERE PK_TIPODOC = :K"),
-                                     chave("FK_TIPODOC")));
-    edtConta->setText(Descricao(QStringLiteral("SELECT DESCRICAO FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = :K"),
-                                chave("FK_CONTACORRENTE")));
-    edtSituacao->setText(Descricao(QStringLiteral("SELECT DESCRICAO FROM FINSITUACAO WHERE PK_SITUACAO = :K"),
-                                   chave("FK_SITUACAO")));
-    mmoObservacao->setPlainText(texto("OBSERVACAO"));
+    MostraDescricoes(chave, texto("OBSERVACAO"));
 }
 
 void TmanCRecDocBaixaCons::HabilitaBotaoCancelarBaixa()

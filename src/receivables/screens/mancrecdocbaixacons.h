@@ -1,25 +1,14 @@
 #pragma once
 
-#include "kxvalues.h"
+#include "mantitulodocbaixacons.h"
 
-#include <QString>
-#include <QWidget>
-
-#include <functional>
-
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
 class TKxDataSet;
-class TKxDataSource;
-class TKxDbGrid;
 class TfinCRec;
 
 // The receipts posted against the title of the titles screen, the details of
 // the chosen one, and its cancelling. Cancelling is offered by the chosen
 // receipt's own account movements, never for a title renegotiated.
-class TmanCRecDocBaixaCons : public QWidget {
+class TmanCRecDocBaixaCons : public TmanTituloDocBaixaCons {
     Q_OBJECT
 public:
     // The host's title entity: the cancelling goes through it.
@@ -44,17 +33,7 @@ public:
 
     TKxDataSet* qCRecDocBaixa;
     TKxDataSource* dsCRecDocBaixa;
-    TKxDbGrid* dbg;
-    QTabWidget* pgcDetalhe;
-    QLineEdit* edtDocumento;
-    QLineEdit* edtEmissao;
-    QLineEdit* edtFormaPagto;
-    QLineEdit* edtConta;
-    QLineEdit* edtSituacao;
     QLineEdit* edtSaldoReceber;
-    QLineEdit* edtValorTitulo;
-    QPlainTextEdit* mmoObservacao;
-    QPushButton* btnCancelarLanctoBaixa;
 
 private:
     void MostraDetalhe();
