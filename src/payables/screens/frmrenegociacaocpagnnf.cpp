@@ -34,11 +34,6 @@ QString U(const char* texto)
     return QString::fromUtf8(texto);
 }
 
-int Inteiro(QLineEdit* edit, bool* ok = nullptr)
-{
-    return edit->text().trimmed().toInt(ok);
-}
-
 // Day `dia` of the month, or its last day when the month is shorter.
 QDate DiaDoMes(int ano, int mes, int dia)
 {
@@ -61,7 +56,7 @@ QDate LeData(QLineEdit* edit)
 }  // namespace frmrenegociacaocpag
 
 TFrmRenegociacaoCPagNNF::TFrmRenegociacaoCPagNNF(QWidget* parent)
-    : TGRFrmPadraoWizard(parent)
+    : TFrmRenegociacaoTitulo(parent)
 {
     using namespace frmrenegociacaocpag;
     setObjectName(QStringLiteral("FrmRenegociacaoCPagNNF"));
@@ -73,12 +68,6 @@ TFrmRenegociacaoCPagNNF::TFrmRenegociacaoCPagNNF(QWidget* parent)
     Pages->setTabText(Pages->indexOf(tsBegin), U("Renegociação"));
     Label2->setVisible(false);
     auto* pagina = static_cast<QVBoxLayout*>(tsBegin->layout());
-    auto campo = [](QWidget* pai, QGridLayout* grid, const QString& caption, int l, int c) {
-        auto* e = new QLineEdit(pai);
-        grid->addWidget(new QLabel(caption, pai), l, c);
-        grid->addWidget(e, l + 1, c);
-        return e;
-    };
     auto data = [](QWidget* pai, QGridLayout* grid, const QString& caption, int l, int c, QDateEdit** picker) {
         auto* e = new QLineEdit(pai);
         e->setInputMask(QStringLiteral("99/99/9999;_"));
@@ -92,7 +81,7 @@ TFrmRenegociacaoCPagNNF::TFrmRenegociacaoCPagNNF(QWidget* parent)
 
     auto* juros = new QGroupBox(QStringLiteral("Juros"), tsBegin);
     auto* gJuros = new QGridLayout(juros);
-    edtPercJuros = campo(juros, gJuros, QStringLiteral("%"), 0, 0);
+    edtPercJuros = Campo(juros, gJuros, QStringLiteral("%"), 0, 0);
     cbTipoJuros = new QComboBox(juros);
     cbTipoJuros->addItems({U("DIÁRIO"), QStringLiteral("MENSAL")});
     cbTipoJuros->setCurrentIndex(-1);
@@ -111,53 +100,36 @@ TFrmRenegociacaoCPagNNF::TFrmRenegociacaoCPagNNF(QWidget* parent)
 
     auto* multa = new QGroupBox(QStringLiteral("Multa"), tsBegin);
     auto* gMulta = new QGridLayout(multa);
-    edtPercMulta = campo(multa, gMulta, QStringLiteral("%"), 0, 0);
-    edtValorMulta = campo(multa, gMulta, QStringLiteral("Valor"), 0, 1);
+    edtPercMulta = Campo(multa, gMulta, QStringLiteral("%"), 0, 0);
+    edtValorMulta = Campo(multa, gMulta, QStringLiteral("Valor"), 0, 1);
     edtMultaAPartir = data(multa, gMulta, QStringLiteral("Data Multa a Partir"), 0, 2, &dtpMultaAPartir);
     pagina->addWidget(multa);
 
     auto* saldo = new QGroupBox(QStringLiteral("Saldo a Pagar"), tsBegin);
     auto* gSaldo = new QGridLayout(saldo);
-    edtTotalDevido = campo(saldo, gSaldo, QStringLiteral("Total Devido"), 0, 0);
+    edtTotalDevido = Campo(saldo, gSaldo, QStringLiteral("Total Devido"), 0, 0);
     edtTotalDevido->setReadOnly(true);
-    edtTotalCorrigido = campo(saldo, gSaldo, QStringLiteral("Total Corrigido"), 0, 1);
+    edtTotalCorrigido = Campo(saldo, gSaldo, QStringLiteral("Total Corrigido"), 0, 1);
     edtTotalCorrigido->setReadOnly(true);
-    edtTotalRenegociado = campo(saldo, gSaldo, QStringLiteral("Total Renegociado"), 0, 2);
+    edtTotalRenegociado = Campo(saldo, gSaldo, QStringLiteral("Total Renegociado"), 0, 2);
     SpeedButton1 = new QPushButton(QStringLiteral("Recalcular"), saldo);
     gSaldo->addWidget(SpeedButton1, 1, 3);
     pagina->addWidget(saldo);
 
     auto* grupoParcelas = new QGroupBox(QStringLiteral("Parcelas"), tsBegin);
     auto* gParcelas = new QGridLayout(grupoParcelas);
-    edtQuantidade = campo(grupoParcelas, gParcelas, QStringLiteral("Quantidade"), 0, 0);
-    edtMesInicial = campo(grupoParcelas, gParcelas, U("Mês Inicial"), 0, 1);
-    edtDiaVencimento = campo(grupoParcelas, gParcelas, QStringLiteral("Dia de Vencimento"), 0, 2);
+    edtQuantidade = Campo(grupoParcelas, gParcelas, QStringLiteral("Quantidade"), 0, 0);
+    edtMesInicial = Campo(grupoParcelas, gParcelas, U("Mês Inicial"), 0, 1);
+    edtDiaVencimento = Campo(grupoParcelas, gParcelas, QStringLiteral("Dia de Vencimento"), 0, 2);
     pagina->addWidget(grupoParcelas);
 
     auto* despesa = new QGroupBox(QStringLiteral("Despesa Financeira"), tsBegin);
     auto* gDespesa = new QGridLayout(despesa);
-    edtDespesaFinanceira = campo(despesa, gDespesa, QStringLiteral("Valor"), 0, 0);
+    edtDespesaFinanceira = Campo(despesa, gDespesa, QStringLiteral("Valor"), 0, 0);
     pagina->addWidget(despesa);
     pagina->addStretch(1);
 
-    tsParcelas = new QWidget;
-    auto* parcelas = new QVBoxLayout(tsParcelas);
-    cdsParcelas = new TKxDataSet(this);
-    const auto defParcela = [this](const char* nome, TFieldType tipo, int tamanho, int precisao) {
-        TKxFieldDef d;
-        d.Name = QString::fromLatin1(nome);
-        d.DataType = tipo;
-        d.Size = tamanho;
-        d.Precision = precisao;
-        cdsParcelas->FieldDefs().append(d);
-    };
-    defParcela("Titulo", ftString, 15, 0);
-    defParcela("DtVencto", ftDate, 0, 0);
-    defParcela("Valor", ftBCD, 2, 15);
-    m_dsParcelas = new TKxDataSource(this);
-    m_dsParcelas->SetDataSet(cdsParcelas);
-    dbgParcelas = new TKxDbGrid(tsParcelas);
-    dbgParcelas->setObjectName(QStringLiteral("dbgParcelas"));
+    QVBoxLayout* parcelas = CriaParcelas();
     parcelas->addWidget(dbgParcelas, 1);
     auto* atual = new QHBoxLayout;
     DtVencto = new TLabelDBEdit(tsParcelas);
@@ -176,44 +148,19 @@ TFrmRenegociacaoCPagNNF::TFrmRenegociacaoCPagNNF(QWidget* parent)
     parcelas->addLayout(atual);
     Pages->addTab(tsParcelas, QStringLiteral("Parcelas"));
 
-    tsObsBaixa = new QWidget;
-    auto* obs = new QVBoxLayout(tsObsBaixa);
-    mmoObsBaixa = new QPlainTextEdit(tsObsBaixa);
-    mmoObsBaixa->setObjectName(QStringLiteral("mmoObsBaixa"));
-    obs->addWidget(mmoObsBaixa);
-    Pages->addTab(tsObsBaixa, U("Observação de Baixa"));
+    CriaObservacaoEProcesso();
 
-    tsProcesso = new QWidget;
-    auto* proc = new QVBoxLayout(tsProcesso);
-    lblProcesso = new QLabel(tsProcesso);
-    lblProcesso->setObjectName(QStringLiteral("lblProcesso"));
-    proc->addWidget(lblProcesso);
-    proc->addStretch(1);
-    Pages->addTab(tsProcesso, QStringLiteral("Processo"));
-
-    const auto protegido = [](auto&& acao) {
-        try {
-            acao();
-        } catch (const EKxAbort&) {
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
-    };
-    connect(SpeedButton1, &QPushButton::clicked, this, [this, protegido] { protegido([this] { SpeedButton1Click(); }); });
-    connect(edtPercMulta, &QLineEdit::editingFinished, this, [this, protegido] { protegido([this] { PercMultaExit(); }); });
-    connect(edtValorMulta, &QLineEdit::editingFinished, this,
-            [this, protegido] { protegido([this] { ValorMultaExit(); }); });
-    connect(rbProximoVencimento, &QRadioButton::clicked, this,
-            [this, protegido] { protegido([this] { rgAplicarJurosAteClick(); }); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { Protegido([this] { SpeedButton1Click(); }); });
+    ConectaEncargos();
     for (QLineEdit* e : {edtTotalRenegociado, edtDespesaFinanceira})
         connect(e, &QLineEdit::editingFinished, this,
-                [e, protegido] { protegido([e] { e->setText(Formata(LeValor(e->text()))); }); });
+                [e] { Protegido([e] { e->setText(Formata(LeValor(e->text()))); }); });
     // A picker writes its date into the text; leaving the text moves the picker.
-    const auto par = [this, protegido](QLineEdit* texto, QDateEdit* picker) {
+    const auto par = [this](QLineEdit* texto, QDateEdit* picker) {
         connect(picker, &QDateEdit::dateChanged, this,
                 [texto](const QDate& d) { texto->setText(d.toString(QStringLiteral("dd/MM/yyyy"))); });
-        connect(texto, &QLineEdit::editingFinished, this, [texto, picker, protegido] {
-            protegido([texto, picker] {
+        connect(texto, &QLineEdit::editingFinished, this, [texto, picker] {
+            Protegido([texto, picker] {
                 const QDate d = LeData(texto);
                 if (d.isValid()) {
                     const QSignalBlocker bloqueio(picker);
@@ -229,21 +176,6 @@ TFrmRenegociacaoCPagNNF::TFrmRenegociacaoCPagNNF(QWidget* parent)
 TFrmRenegociacaoCPagNNF::~TFrmRenegociacaoCPagNNF()
 {
     dbgParcelas->SetDataSource(nullptr);
-}
-
-TKxDecimal TFrmRenegociacaoCPagNNF::LeValor(const QString& texto)
-{
-    TKxDecimal valor(0, 2);
-    QString limpo = texto.trimmed();
-    limpo.remove(QLatin1Char('.'));
-    if (!limpo.isEmpty() && !TKxDecimal::TryParse(limpo, &valor))
-        throw EKxError(QString::fromUtf8("-Valor inválido: ") + texto);
-    return valor;
-}
-
-QString TFrmRenegociacaoCPagNNF::Formata(const TKxDecimal& valor)
-{
-    return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
 }
 
 QDate TFrmRenegociacaoCPagNNF::PrimeiroVencimento(const QDate& vencimentoTitulo, int mes, int dia)
@@ -330,14 +262,8 @@ void TFrmRenegociacaoCPagNNF::ValorMultaExit()
 void TFrmRenegociacaoCPagNNF::rgAplicarJurosAteClick()
 {
     using namespace frmrenegociacaocpag;
-    bool okMes = false;
-    const int mes = Inteiro(edtMesInicial, &okMes);
-    if (!okMes || mes < 1 || mes > 12 || edtDiaVencimento->text().trimmed().isEmpty()) {
-        Mensagem(U("Para utilizar esta opção, é necessário que o usuário tenha preenchido antes os campos \"Mês "
-                   "Inicial\" e \"Dia de Vencimento\", no quadro \"Parcelas\"."));
-        rbDataCorrente->setChecked(true);
+    if (!ConfereAplicarJuros())
         rbDataCorrente->setFocus();
-    }
 }
 
 void TFrmRenegociacaoCPagNNF::SpeedButton1Click()
@@ -417,50 +343,17 @@ bool TFrmRenegociacaoCPagNNF::PodeAvancar(QWidget* nextPage)
                        "clicando sobre o botão \"Calcular\"!"));
             return false;
         }
-        bool ok = false;
-        if (Inteiro(edtQuantidade, &ok) <= 0 || !ok) {
-            Mensagem(U("Informe a Quantidade de Parcelas a serem geradas!"));
+        if (!ConfereParametrosParcelas(VencimentoTitulo()))
             return false;
-        }
-        const int mes = Inteiro(edtMesInicial, &ok);
-        if (!ok || mes <= 0 || mes > 12) {
-            Mensagem(U("Informe um Mês Inicial válido para geração das Parcelas!"));
-            return false;
-        }
-        const int dia = Inteiro(edtDiaVencimento, &ok);
-        if (!ok || dia <= 0) {
-            Mensagem(U("Informe o Dia do Vencimento das Parcelas!"));
-            return false;
-        }
-        const QDate vencimento = VencimentoTitulo();
-        if (mes == vencimento.month() && dia <= vencimento.day()) {
-            Mensagem(U("A composição entre \"Mês Inicial\" e \"Dia de Vencimento\" tem que resultar\r\nem uma data "
-                       "posterior à \"Data do Vencimento\" do Título em Renegociação!"));
-            return false;
-        }
     }
     if (nextPage == tsObsBaixa && Pages->currentWidget() == tsParcelas && !ConfereParcelas())
         return false;
     if (nextPage == tsProcesso) {
-        if (Pergunta(U("Confirma Renegociação ?")) != IDYES) {
-            mmoObsBaixa->setFocus();
+        if (!ConfirmaProcesso())
             return false;
-        }
         DesabilitaBotoes({bwVoltar});
     }
     return true;
-}
-
-void TFrmRenegociacaoCPagNNF::PaginaExibida(QWidget* sheet)
-{
-    if (!m_ativo)
-        return;
-    if (sheet == tsParcelas)
-        tsParcelasShow();
-    else if (sheet == tsObsBaixa)
-        mmoObsBaixa->setFocus();
-    else if (sheet == tsProcesso)
-        tsProcessoShow();
 }
 
 void TFrmRenegociacaoCPagNNF::tsParcelasShow()
@@ -471,18 +364,7 @@ void TFrmRenegociacaoCPagNNF::tsParcelasShow()
     const QList<TParcelaCPag> parcelas =
         MontaParcelas(m_titulo->DataSet()->FieldByName(QStringLiteral("NUMDOCTO"))->AsString(),
                       LeValor(edtTotalRenegociado->text()), Inteiro(edtQuantidade), primeiro, dia);
-    dbgParcelas->SetDataSource(nullptr);
-    cdsParcelas->Close();
-    cdsParcelas->CreateDataSet();
-    for (const TParcelaCPag& p : parcelas) {
-        cdsParcelas->Append();
-        cdsParcelas->FieldByName(QStringLiteral("Titulo"))->SetAsString(p.Titulo);
-        cdsParcelas->FieldByName(QStringLiteral("DtVencto"))->SetAsDate(p.DtVencto);
-        cdsParcelas->FieldByName(QStringLiteral("Valor"))->SetAsBCD(p.Valor);
-        cdsParcelas->Post();
-    }
-    cdsParcelas->First();
-    dbgParcelas->SetDataSource(m_dsParcelas);
+    MostraParcelas(parcelas);
 }
 
 void TFrmRenegociacaoCPagNNF::tsProcessoShow()

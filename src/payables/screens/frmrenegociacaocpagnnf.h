@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grfrmpadraowizard.h"
+#include "frmrenegociacaotitulo.h"
 #include "kxvalues.h"
 
 #include <QDate>
@@ -31,7 +31,7 @@ struct TParcelaCPag {
 // instalments. What is owed is corrected by interest, fine and a financial
 // expense, split in instalments the user may adjust, and written (new titles
 // and the old one's write-off by renegotiation) whole or not at all.
-class TFrmRenegociacaoCPagNNF final : public TGRFrmPadraoWizard {
+class TFrmRenegociacaoCPagNNF final : public TFrmRenegociacaoTitulo {
     Q_OBJECT
 public:
     explicit TFrmRenegociacaoCPagNNF(QWidget* parent = nullptr);
@@ -42,43 +42,21 @@ public:
     // True once the instalments were written.
     bool Renegociado() const { return m_renegociado; }
 
-    QWidget* tsRenegociacao;
-    QWidget* tsParcelas;
-    QWidget* tsObsBaixa;
-    QWidget* tsProcesso;
-    QLineEdit* edtPercJuros;
-    QComboBox* cbTipoJuros;
     QLineEdit* edtJurosAPartir;
     QDateEdit* dtpJurosAPartir;
-    QRadioButton* rbDataCorrente;
-    QRadioButton* rbProximoVencimento;
-    QLineEdit* edtPercMulta;
-    QLineEdit* edtValorMulta;
     QLineEdit* edtMultaAPartir;
     QDateEdit* dtpMultaAPartir;
-    QLineEdit* edtTotalDevido;
-    QLineEdit* edtTotalCorrigido;
-    QLineEdit* edtTotalRenegociado;
     QPushButton* SpeedButton1;
-    QLineEdit* edtQuantidade;
-    QLineEdit* edtMesInicial;
-    QLineEdit* edtDiaVencimento;
-    QLineEdit* edtDespesaFinanceira;
-    TKxDbGrid* dbgParcelas;
     TLabelDBEdit* DtVencto;
     TLabelDBEdit* Valor;
-    QPlainTextEdit* mmoObsBaixa;
-    QLabel* lblProcesso;
-    // Titulo, DtVencto, Valor: one row per new instalment, in order.
-    TKxDataSet* cdsParcelas;
 
-    void PercMultaExit();
-    void ValorMultaExit();
-    void rgAplicarJurosAteClick();
+    void PercMultaExit() override;
+    void ValorMultaExit() override;
+    void rgAplicarJurosAteClick() override;
     // "Recalcular".
     void SpeedButton1Click();
-    void tsParcelasShow();
-    void tsProcessoShow();
+    void tsParcelasShow() override;
+    void tsProcessoShow() override;
 
     // The first due date: month `mes` on day `dia` (the month's last day when
     // shorter) of the title's due year, the year after when `mes` comes
@@ -90,20 +68,14 @@ public:
     static QList<TParcelaCPag> MontaParcelas(const QString& numero, const TKxDecimal& total, int n,
                                              const QDate& primeiro, int dia);
 
-    static TKxDecimal LeValor(const QString& texto);
-    static QString Formata(const TKxDecimal& valor);
-
 protected:
     void FormShow() override;
     bool PodeAvancar(QWidget* nextPage) override;
-    void PaginaExibida(QWidget* sheet) override;
 
 private:
     bool ConfereParcelas();
     QDate VencimentoTitulo() const;
 
     TfinCPag* m_titulo = nullptr;
-    TKxDataSource* m_dsParcelas;
-    bool m_ativo = false;
     bool m_renegociado = false;
 };

@@ -35,15 +35,10 @@ QString U(const char* texto)
     return QString::fromUtf8(texto);
 }
 
-int Inteiro(QLineEdit* edit, bool* ok = nullptr)
-{
-    return edit->text().trimmed().toInt(ok);
-}
-
 }  // namespace frmrenegociacaocrec
 
 TFrmRenegociacaoCRecNNF::TFrmRenegociacaoCRecNNF(QWidget* parent)
-    : TGRFrmPadraoWizard(parent)
+    : TFrmRenegociacaoTitulo(parent)
 {
     using namespace frmrenegociacaocrec;
     setObjectName(QStringLiteral("FrmRenegociacaoCRecNNF"));
@@ -98,13 +93,7 @@ TFrmRenegociacaoCRecNNF::TFrmRenegociacaoCRecNNF(QWidget* parent)
 
     tsRenegociacao = new QWidget;
     auto* reneg = new QGridLayout(tsRenegociacao);
-    auto campo = [](QWidget* pai, QGridLayout* grid, const QString& caption, int l, int c) {
-        auto* e = new QLineEdit(pai);
-        grid->addWidget(new QLabel(caption, pai), l, c);
-        grid->addWidget(e, l + 1, c);
-        return e;
-    };
-    edtPercJuros = campo(tsRenegociacao, reneg, QStringLiteral("Juros %"), 0, 0);
+    edtPercJuros = Campo(tsRenegociacao, reneg, QStringLiteral("Juros %"), 0, 0);
     cbTipoJuros = new QComboBox(tsRenegociacao);
     cbTipoJuros->addItems({U("DIÁRIO"), QStringLiteral("MENSAL")});
     reneg->addWidget(new QLabel(QStringLiteral("Tipo"), tsRenegociacao), 0, 1);
@@ -117,76 +106,35 @@ TFrmRenegociacaoCRecNNF::TFrmRenegociacaoCRecNNF(QWidget* parent)
     rbDataCorrente->setChecked(true);
     reneg->addWidget(rbDataCorrente, 1, 3);
     reneg->addWidget(rbProximoVencimento, 2, 3);
-    edtPercMulta = campo(tsRenegociacao, reneg, QStringLiteral("Multa %"), 3, 0);
-    edtValorMulta = campo(tsRenegociacao, reneg, QStringLiteral("Valor"), 3, 1);
+    edtPercMulta = Campo(tsRenegociacao, reneg, QStringLiteral("Multa %"), 3, 0);
+    edtValorMulta = Campo(tsRenegociacao, reneg, QStringLiteral("Valor"), 3, 1);
     dtMultaAPartir = new QDateEdit(tsRenegociacao);
     reneg->addWidget(new QLabel(QStringLiteral("Data Multa a Partir"), tsRenegociacao), 3, 2);
     reneg->addWidget(dtMultaAPartir, 4, 2);
-    edtTotalDevido = campo(tsRenegociacao, reneg, QStringLiteral("Total Devido"), 5, 0);
+    edtTotalDevido = Campo(tsRenegociacao, reneg, QStringLiteral("Total Devido"), 5, 0);
     edtTotalDevido->setReadOnly(true);
-    edtTotalCorrigido = campo(tsRenegociacao, reneg, QStringLiteral("Total Corrigido"), 5, 1);
+    edtTotalCorrigido = Campo(tsRenegociacao, reneg, QStringLiteral("Total Corrigido"), 5, 1);
     edtTotalCorrigido->setReadOnly(true);
-    edtTotalRenegociado = campo(tsRenegociacao, reneg, QStringLiteral("Total Renegociado"), 5, 2);
+    edtTotalRenegociado = Campo(tsRenegociacao, reneg, QStringLiteral("Total Renegociado"), 5, 2);
     sbReCalc = new QPushButton(QStringLiteral("Recalcular"), tsRenegociacao);
     reneg->addWidget(sbReCalc, 6, 3);
-    edtQuantidade = campo(tsRenegociacao, reneg, QStringLiteral("Quantidade"), 7, 0);
-    edtMesInicial = campo(tsRenegociacao, reneg, U("Mês Inicial"), 7, 1);
-    edtDiaVencimento = campo(tsRenegociacao, reneg, QStringLiteral("Dia de Vencimento"), 7, 2);
-    edtDespesaFinanceira = campo(tsRenegociacao, reneg, QStringLiteral("Despesa Financeira"), 9, 0);
+    edtQuantidade = Campo(tsRenegociacao, reneg, QStringLiteral("Quantidade"), 7, 0);
+    edtMesInicial = Campo(tsRenegociacao, reneg, U("Mês Inicial"), 7, 1);
+    edtDiaVencimento = Campo(tsRenegociacao, reneg, QStringLiteral("Dia de Vencimento"), 7, 2);
+    edtDespesaFinanceira = Campo(tsRenegociacao, reneg, QStringLiteral("Despesa Financeira"), 9, 0);
     reneg->setRowStretch(11, 1);
     Pages->addTab(tsRenegociacao, U("Renegociação"));
 
-    tsParcelas = new QWidget;
-    auto* parcelas = new QVBoxLayout(tsParcelas);
-    cdsParcelas = new TKxDataSet(this);
-    const auto defParcela = [this](const char* nome, TFieldType tipo, int tamanho, int precisao) {
-        TKxFieldDef d;
-        d.Name = QString::fromLatin1(nome);
-        d.DataType = tipo;
-        d.Size = tamanho;
-        d.Precision = precisao;
-        cdsParcelas->FieldDefs().append(d);
-    };
-    defParcela("Titulo", ftString, 15, 0);
-    defParcela("DtVencto", ftDate, 0, 0);
-    defParcela("Valor", ftBCD, 2, 15);
-    m_dsParcelas = new TKxDataSource(this);
-    m_dsParcelas->SetDataSet(cdsParcelas);
-    dbgParcelas = new TKxDbGrid(tsParcelas);
-    dbgParcelas->setObjectName(QStringLiteral("dbgParcelas"));
-    parcelas->addWidget(dbgParcelas);
+    CriaParcelas()->addWidget(dbgParcelas);
     Pages->addTab(tsParcelas, QStringLiteral("Parcelas"));
 
-    tsObsBaixa = new QWidget;
-    auto* obs = new QVBoxLayout(tsObsBaixa);
-    mmoObsBaixa = new QPlainTextEdit(tsObsBaixa);
-    obs->addWidget(mmoObsBaixa);
-    Pages->addTab(tsObsBaixa, U("Observação de Baixa"));
+    CriaObservacaoEProcesso();
 
-    tsProcesso = new QWidget;
-    auto* proc = new QVBoxLayout(tsProcesso);
-    lblProcesso = new QLabel(tsProcesso);
-    proc->addWidget(lblProcesso);
-    proc->addStretch(1);
-    Pages->addTab(tsProcesso, QStringLiteral("Processo"));
-
-    const auto protegido = [](auto&& acao) {
-        try {
-            acao();
-        } catch (const EKxAbort&) {
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
-    };
-    connect(btnBuscar, &QPushButton::clicked, this, [this, protegido] { protegido([this] { btn1Click(); }); });
-    connect(btnTodos, &QPushButton::clicked, this, [this, protegido] { protegido([this] { btnTodosClick(); }); });
-    connect(btnNenhum, &QPushButton::clicked, this, [this, protegido] { protegido([this] { btnNenhumClick(); }); });
-    connect(sbReCalc, &QPushButton::clicked, this, [this, protegido] { protegido([this] { sbReCalcClick(); }); });
-    connect(edtPercMulta, &QLineEdit::editingFinished, this, [this, protegido] { protegido([this] { PercMultaExit(); }); });
-    connect(edtValorMulta, &QLineEdit::editingFinished, this,
-            [this, protegido] { protegido([this] { ValorMultaExit(); }); });
-    connect(rbProximoVencimento, &QRadioButton::clicked, this,
-            [this, protegido] { protegido([this] { rgAplicarJurosAteClick(); }); });
+    connect(btnBuscar, &QPushButton::clicked, this, [this] { Protegido([this] { btn1Click(); }); });
+    connect(btnTodos, &QPushButton::clicked, this, [this] { Protegido([this] { btnTodosClick(); }); });
+    connect(btnNenhum, &QPushButton::clicked, this, [this] { Protegido([this] { btnNenhumClick(); }); });
+    connect(sbReCalc, &QPushButton::clicked, this, [this] { Protegido([this] { sbReCalcClick(); }); });
+    ConectaEncargos();
     dbgTitulos->OnAfterSelect = [this](TKxDbGrid* grade) {
         if (m_titulos && m_titulos->Active() && !m_titulos->IsEmpty())
             Seleciona(m_titulos->FieldByName(QStringLiteral("ID"))->AsLargeInt(), grade->GetRowSelected());
@@ -209,21 +157,6 @@ qint64 TFrmRenegociacaoCRecNNF::Cliente() const
 {
     TKxField* f = m_cdsCliente->FieldByName(QStringLiteral("Fk_Clifor"));
     return f->IsNull() ? 0 : f->AsLargeInt();
-}
-
-TKxDecimal TFrmRenegociacaoCRecNNF::LeValor(const QString& texto)
-{
-    TKxDecimal valor(0, 2);
-    QString limpo = texto.trimmed();
-    limpo.remove(QLatin1Char('.'));
-    if (!limpo.isEmpty() && !TKxDecimal::TryParse(limpo, &valor))
-        throw EKxError(QString::fromUtf8("-Valor inválido: ") + texto);
-    return valor;
-}
-
-QString TFrmRenegociacaoCRecNNF::Formata(const TKxDecimal& valor)
-{
-    return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
 }
 
 void TFrmRenegociacaoCRecNNF::FormShow()
@@ -331,13 +264,7 @@ void TFrmRenegociacaoCRecNNF::ValorMultaExit()
 void TFrmRenegociacaoCRecNNF::rgAplicarJurosAteClick()
 {
     using namespace frmrenegociacaocrec;
-    bool okMes = false;
-    const int mes = Inteiro(edtMesInicial, &okMes);
-    if (!okMes || mes < 1 || mes > 12 || edtDiaVencimento->text().trimmed().isEmpty()) {
-        Mensagem(U("Para utilizar esta opção, é necessário que o usuário tenha preenchido antes os campos \"Mês "
-                   "Inicial\" e \"Dia de Vencimento\", no quadro \"Parcelas\"."));
-        rbDataCorrente->setChecked(true);
-    }
+    ConfereAplicarJuros();
 }
 
 void TFrmRenegociacaoCRecNNF::sbReCalcClick()
@@ -386,49 +313,21 @@ bool TFrmRenegociacaoCRecNNF::PodeAvancar(QWidget* nextPage)
                        "clicando sobre o botão \"Calcular\"!"));
             return false;
         }
-        bool ok = false;
-        if (Inteiro(edtQuantidade, &ok) <= 0 || !ok) {
-            Mensagem(U("Informe a Quantidade de Parcelas a serem geradas!"));
+        if (!ConfereParametrosParcelas(m_primeiroVencimento))
             return false;
-        }
-        const int mes = Inteiro(edtMesInicial, &ok);
-        if (!ok || mes <= 0 || mes > 12) {
-            Mensagem(U("Informe um Mês Inicial válido para geração das Parcelas!"));
-            return false;
-        }
-        const int dia = Inteiro(edtDiaVencimento, &ok);
-        if (!ok || dia <= 0) {
-            Mensagem(U("Informe o Dia do Vencimento das Parcelas!"));
-            return false;
-        }
-        if (m_primeiroVencimento.isValid() && mes == m_primeiroVencimento.month() && m_primeiroVencimento.day() >= dia) {
-            Mensagem(U("A composição entre \"Mês Inicial\" e \"Dia de Vencimento\" tem que resultar\r\nem uma data "
-                       "posterior à \"Data do Vencimento\" do Título em Renegociação!"));
-            return false;
-        }
     }
     if (nextPage == tsProcesso) {
-        if (Pergunta(U("Confirma Renegociação ?")) != IDYES) {
-            mmoObsBaixa->setFocus();
+        if (!ConfirmaProcesso())
             return false;
-        }
         DesabilitaBotoes({bwAvancar});
     }
     return true;
 }
 
-void TFrmRenegociacaoCRecNNF::PaginaExibida(QWidget* sheet)
+void TFrmRenegociacaoCRecNNF::OutraPaginaExibida(QWidget* sheet)
 {
-    if (!m_ativo)
-        return;
     if (sheet == tsRenegociacao)
         tsRenegociacaoShow();
-    else if (sheet == tsParcelas)
-        tsParcelasShow();
-    else if (sheet == tsObsBaixa)
-        mmoObsBaixa->setFocus();
-    else if (sheet == tsProcesso)
-        tsProcessoShow();
 }
 
 void TFrmRenegociacaoCRecNNF::tsParcelasShow()
@@ -437,23 +336,7 @@ void TFrmRenegociacaoCRecNNF::tsParcelasShow()
     m_parcelas = TRenegociacaoCRecHandle::GeraParcelas(LeValor(edtTotalRenegociado->text()), Inteiro(edtQuantidade),
                                                        Inteiro(edtMesInicial), Inteiro(edtDiaVencimento),
                                                        GetDefaultConnection()->DATE());
-    MostraParcelas();
-}
-
-void TFrmRenegociacaoCRecNNF::MostraParcelas()
-{
-    dbgParcelas->SetDataSource(nullptr);
-    cdsParcelas->Close();
-    cdsParcelas->CreateDataSet();
-    for (const TParcelaRenegociacao& p : m_parcelas) {
-        cdsParcelas->Append();
-        cdsParcelas->FieldByName(QStringLiteral("Titulo"))->SetAsString(p.Titulo);
-        cdsParcelas->FieldByName(QStringLiteral("DtVencto"))->SetAsDate(p.DtVencto);
-        cdsParcelas->FieldByName(QStringLiteral("Valor"))->SetAsBCD(p.Valor);
-        cdsParcelas->Post();
-    }
-    cdsParcelas->First();
-    dbgParcelas->SetDataSource(m_dsParcelas);
+    MostraParcelas(m_parcelas);
 }
 
 void TFrmRenegociacaoCRecNNF::tsProcessoShow()

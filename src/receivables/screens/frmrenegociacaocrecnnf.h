@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grfrmpadraowizard.h"
+#include "frmrenegociacaotitulo.h"
 #include "kxvalues.h"
 #include "renegociacaocrechandle.h"
 
@@ -27,7 +27,7 @@ class TKxLocateCode;
 // "Renegociação de Títulos a Receber": picks open titles of one client, works
 // out what is owed with interest, fine and a financial expense, splits it in
 // instalments and runs the renegotiation, whole or not at all.
-class TFrmRenegociacaoCRecNNF final : public TGRFrmPadraoWizard {
+class TFrmRenegociacaoCRecNNF final : public TFrmRenegociacaoTitulo {
     Q_OBJECT
 public:
     explicit TFrmRenegociacaoCRecNNF(QWidget* parent = nullptr);
@@ -37,10 +37,6 @@ public:
     qint64 Cliente() const;
 
     QWidget* tsFiltros;
-    QWidget* tsRenegociacao;
-    QWidget* tsParcelas;
-    QWidget* tsObsBaixa;
-    QWidget* tsProcesso;
     TKxLocateCode* edtCliente;
     QDateEdit* dtInicio;
     QDateEdit* dtFim;
@@ -48,28 +44,11 @@ public:
     TKxDbGrid* dbgTitulos;
     QPushButton* btnTodos;
     QPushButton* btnNenhum;
-    QLineEdit* edtPercJuros;
-    QComboBox* cbTipoJuros;
     QDateEdit* dtJurosAPartir;
-    QRadioButton* rbDataCorrente;
-    QRadioButton* rbProximoVencimento;
-    QLineEdit* edtPercMulta;
-    QLineEdit* edtValorMulta;
     QDateEdit* dtMultaAPartir;
-    QLineEdit* edtTotalDevido;
-    QLineEdit* edtTotalCorrigido;
-    QLineEdit* edtTotalRenegociado;
     QPushButton* sbReCalc;
-    QLineEdit* edtQuantidade;
-    QLineEdit* edtMesInicial;
-    QLineEdit* edtDiaVencimento;
-    QLineEdit* edtDespesaFinanceira;
-    TKxDbGrid* dbgParcelas;
-    QPlainTextEdit* mmoObsBaixa;
-    QLabel* lblProcesso;
 
     TKxDataSet* qTitulos() const { return m_titulos.get(); }
-    TKxDataSet* cdsParcelas;
     const QStringList& Chaves() const { return m_chaves; }
     const QList<TParcelaRenegociacao>& Parcelas() const { return m_parcelas; }
 
@@ -80,30 +59,21 @@ public:
     void btnNenhumClick();
     // Entering "Renegociação": the selected titles and what they still owe.
     void tsRenegociacaoShow();
-    void PercMultaExit();
-    void ValorMultaExit();
-    void rgAplicarJurosAteClick();
+    void PercMultaExit() override;
+    void ValorMultaExit() override;
+    void rgAplicarJurosAteClick() override;
     void sbReCalcClick();
-    // Entering "Parcelas": the instalments made again.
-    void tsParcelasShow();
-    // Entering "Processo": the renegotiation written.
-    void tsProcessoShow();
-
-    // Amounts as the wizard reads and shows them.
-    static TKxDecimal LeValor(const QString& texto);
-    static QString Formata(const TKxDecimal& valor);
+    void tsParcelasShow() override;
+    void tsProcessoShow() override;
 
 protected:
     void FormShow() override;
     bool PodeAvancar(QWidget* nextPage) override;
-    void PaginaExibida(QWidget* sheet) override;
+    void OutraPaginaExibida(QWidget* sheet) override;
 
 private:
-    void MostraParcelas();
-
     std::unique_ptr<TKxDataSet> m_titulos;
     TKxDataSource* m_dsTitulos;
-    TKxDataSource* m_dsParcelas;
     TKxDataSet* m_cdsCliente;
     TKxDataSource* m_dsCliente;
     qint64 m_cliente = 0;
@@ -112,5 +82,4 @@ private:
     qint64 m_modelo = 0;
     QDate m_primeiroVencimento;
     QList<TParcelaRenegociacao> m_parcelas;
-    bool m_ativo = false;
 };
