@@ -8,9 +8,7 @@
 #include "dmfincpag.h"
 #include "fincpag.h"
 
-#include "checkacess.h"
 #include "config.h"
-#include "environmentpesist.h"
 #include "finpreferencia.h"
 #include "finfiltros.h"
 #include "finrastreabilidade.h"
@@ -24,7 +22,6 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxrounding.h"
-#include "kxsearchsql.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
@@ -38,10 +35,8 @@
 #include "runtimesession.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -54,40 +49,10 @@ QString U(const char* texto)
     return QString::fromUtf8(texto);
 }
 
-QString Formata(const TKxDecimal& valor)
-{
-    return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
-}
-
-bool TemAcesso(const QString& apelido)
-{
-    TCheckAcess* acesso = CheckAcess();
-    return acesso && acesso->Ativo() && acesso->TemAcesso(apelido);
-}
-
-// Origins whose titles another document generated: their value and dates are
-// that document's.
-bool OrigemGerada(int origem)
-{
-    return origem == 10 || origem == 15 || origem == 20 || origem == 30 || origem == 40 || origem == 215 ||
-           origem == 220;
-}
-
-template <class F>
-void Protegido(F&& acao)
-{
-    try {
-        acao();
-    } catch (const EKxAbort&) {
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
 }  // namespace mancpag
 
 TmanCPag::TmanCPag(QWidget* parent)
-    : TFormPadraoSql(parent)
+    : TmanTitulo(QStringLiteral("CONSULTACPAGAR"), parent)
 {
     using namespace mancpag;
     setObjectName(QStringLiteral("manCPag"));
@@ -95,34 +60,11 @@ TmanCPag::TmanCPag(QWidget* parent)
     qCPag = DmFinCPag()->qCPag;
     dsCPag = DmFinCPag()->dsCPag;
     m_titulo = TEntidadeCustom::Create<TfinCPag>();
-
-    LookUpForm = new TLookUpForm(KxPagPesquisa);
-    LookUpForm->setObjectName(QStringLiteral("LookUpForm"));
-    LookUpForm->ReturnFromField = QStringLiteral("ID");
-    LookUpForm->AgregateForm = true;
-    LookUpForm->ShowButtons = false;
-    auto* status = new QWidget(KxPagPesquisa);
-    auto* linha = new QHBoxLayout(status);
-    linha->addWidget(new QLabel(U(" Somente Situação"), status));
-    cbStatusAberto = new QCheckBox(QStringLiteral("Aberto"), status);
-    cbStatusRecebido = new QCheckBox(QStringLiteral("Recebido"), status);
-    cbStatusCancelado = new QCheckBox(QStringLiteral("Cancelado"), status);
-    cbStatusAgEmissCheque = new QCheckBox(QStringLiteral("Ag. Emiss Cheque"), status);
-    cbStatusAberto->setChecked(true);
-    for (QCheckBox* c : {cbStatusAberto, cbStatusRecebido, cbStatusCancelado, cbStatusAgEmissCheque}) {
-        linha->addWidget(c);
-        connect(c, &QCheckBox::clicked, this, [this] {
-            Protegido([this] {
-                MontaPesquisa();
-                LookUpForm->Execute();
-            });
-        });
-    }
-    linha->addStretch(1);
-    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa)) {
-        layout->addWidget(status);
-        layout->addWidget(LookUpForm, 1);
-    }
+    DefineDados(qCPag, dsCPag);
+    cbStatusAgEmissCheque =
+        CriaPesquisa(U(" Somente Situação"),
+                     {{QStringLiteral("Ag. Emiss Cheque"), QStringLiteral("StatusAgEmissCheque")}})
+            .first();
     CriaDados();
     CriaInstrucao();
     CriaFrames();
@@ -131,51 +73,13 @@ TmanCPag::TmanCPag(QWidget* parent)
 
 TmanCPag::~TmanCPag() = default;
 
-namespace mancpag {
-
-TLabelDBEdit* Edit(TKxDataSource* ds, QWidget* pai, const char* nome, const QString& caption, const char* campo)
-{
-    auto* e = new TLabelDBEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->SetCaption(caption);
-    e->SetDataSource(ds);
-    e->SetDataField(QString::fromLatin1(campo));
-    return e;
-}
-
-TKxLocateCode* Localiza(TKxDataSource* ds, QWidget* pai, const char* nome, const QString& caption,
-                        const char* tabela, const char* chave, const char* busca, const char* campo)
-{
-    auto* l = new TKxLocateCode(pai);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->SetCaption(caption);
-    l->LocateTable = QString::fromLatin1(tabela);
-    l->SetLocateKeyField(QString::fromLatin1(chave));
-    l->SetLocateSearchFields(QString::fromLatin1(busca));
-    l->SetDataSource(ds);
-    l->SetDataField(QString::fromLatin1(campo));
-    return l;
-}
-
-QLineEdit* Mostra(QWidget* pai, QGridLayout* grid, const char* nome, const QString& caption, int l, int c)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setReadOnly(true);
-    grid->addWidget(new QLabel(caption, pai), l, c);
-    grid->addWidget(e, l + 1, c);
-    return e;
-}
-
-}  // namespace mancpag
-
 void TmanCPag::CriaDados()
 {
     using namespace mancpag;
     pnlEdit = new QWidget(KxPagDados);
     pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
     auto* grid = new QGridLayout(pnlEdit);
-    NUMDOCTO = Edit(dsCPag, pnlEdit, "NUMDOCTO", U("Número Documento"), "NUMDOCTO");
+    NUMDOCTO = Edit(pnlEdit, "NUMDOCTO", U("Número Documento"), "NUMDOCTO");
     FK_TIPODOC = Localiza(dsCPag, pnlEdit, "FK_TIPODOC", QStringLiteral("Tipo de Documento"), "FINTIPODOC",
                           "PK_TIPODOC", "DESCRICAO", "FK_TIPODOC");
     FK_SITUACAO = Localiza(dsCPag, pnlEdit, "FK_SITUACAO", U(" Situação"), "FINSITUACAO", "PK_SITUACAO",
@@ -190,8 +94,8 @@ void TmanCPag::CriaDados()
     FK_CliFor = Localiza(dsCPag, pnlEdit, "FK_CliFor", QStringLiteral("Fornecedor"), "AllCliFor", "PK_CLIFOR",
                          "Nome;NomeResumido;CPF", "FK_CLIFOR");
     FK_CliFor->LocateListFields = QStringLiteral("RECEITADESPESA,Fk_ApropFinanPadrao");
-    Descricao = Edit(dsCPag, pnlEdit, "Descricao", U("Descrição"), "DESCRICAO");
-    DOCTOINTERNO = Edit(dsCPag, pnlEdit, "DOCTOINTERNO", U("Referência / Código da Receita"), "DOCTOINTERNO");
+    Descricao = Edit(pnlEdit, "Descricao", U("Descrição"), "DESCRICAO");
+    DOCTOINTERNO = Edit(pnlEdit, "DOCTOINTERNO", U("Referência / Código da Receita"), "DOCTOINTERNO");
     DistribuicaoLucros = new QCheckBox(QStringLiteral("Distribuir Lucros"), pnlEdit);
     DistribuicaoLucros->setObjectName(QStringLiteral("DistribuicaoLucros"));
     DistribuicaoLucros->setVisible(false);
@@ -240,21 +144,21 @@ void TmanCPag::CriaGeral()
     tsGeral->setObjectName(QStringLiteral("tsGeral"));
     KxPageControl2->addTab(tsGeral, QStringLiteral("&Geral"));
     auto* g = new QGridLayout(tsGeral);
-    VALOROUTROSACRES = Edit(dsCPag, tsGeral, "VALOROUTROSACRES", U("Outros Acréscimos"), "VALOROUTROSACRES");
-    DESCRICAOACRES = Edit(dsCPag, tsGeral, "DESCRICAOACRES", U("Descrição dos Acréscimos"), "DESCRICAOACRES");
-    VALORDESCONTO = Edit(dsCPag, tsGeral, "VALORDESCONTO", QStringLiteral("Desconto"), "VALORDESCONTO");
-    DTDESCANTECIPATE = Edit(dsCPag, tsGeral, "DTDESCANTECIPATE", U("Dt.Desconto Antecip. Até"), "DTDESCANTECIPATE");
-    VALOROUTRASDEDUC = Edit(dsCPag, tsGeral, "VALOROUTRASDEDUC", U("Outras Deduções"), "VALOROUTRASDEDUC");
-    DESCRICAODEDUC = Edit(dsCPag, tsGeral, "DESCRICAODEDUC", U("Descrição das Deduções"), "DESCRICAODEDUC");
-    VALORABATIMENTO = Edit(dsCPag, tsGeral, "VALORABATIMENTO", QStringLiteral("Abatimento"), "VALORABATIMENTO");
-    ValorParcela = Edit(dsCPag, tsGeral, "ValorParcela", U("Valor Título"), "VALORPARCELA");
-    VALORPAGO = Edit(dsCPag, tsGeral, "VALORPAGO", U("Valor Líquido Pago"), "VALORPAGO");
+    VALOROUTROSACRES = Edit(tsGeral, "VALOROUTROSACRES", U("Outros Acréscimos"), "VALOROUTROSACRES");
+    DESCRICAOACRES = Edit(tsGeral, "DESCRICAOACRES", U("Descrição dos Acréscimos"), "DESCRICAOACRES");
+    VALORDESCONTO = Edit(tsGeral, "VALORDESCONTO", QStringLiteral("Desconto"), "VALORDESCONTO");
+    DTDESCANTECIPATE = Edit(tsGeral, "DTDESCANTECIPATE", U("Dt.Desconto Antecip. Até"), "DTDESCANTECIPATE");
+    VALOROUTRASDEDUC = Edit(tsGeral, "VALOROUTRASDEDUC", U("Outras Deduções"), "VALOROUTRASDEDUC");
+    DESCRICAODEDUC = Edit(tsGeral, "DESCRICAODEDUC", U("Descrição das Deduções"), "DESCRICAODEDUC");
+    VALORABATIMENTO = Edit(tsGeral, "VALORABATIMENTO", QStringLiteral("Abatimento"), "VALORABATIMENTO");
+    ValorParcela = Edit(tsGeral, "ValorParcela", U("Valor Título"), "VALORPARCELA");
+    VALORPAGO = Edit(tsGeral, "VALORPAGO", U("Valor Líquido Pago"), "VALORPAGO");
     VALORPAGO->SetReadOnly(true);
-    DTEMISSAO = Edit(dsCPag, tsGeral, "DTEMISSAO", U("Data Emissão"), "DTEMISSAO");
-    DtVencimento = Edit(dsCPag, tsGeral, "DtVencimento", QStringLiteral("Data Vencimento"), "DTVENCIMENTO");
-    DTPREVISAOPAG = Edit(dsCPag, tsGeral, "DTPREVISAOPAG", U("Data Previsão Pagto."), "DTPREVISAOPAG");
-    DTENTRADA = Edit(dsCPag, tsGeral, "DTENTRADA", QStringLiteral("Data Entrada"), "DTENTRADA");
-    DtLiquidacao = Edit(dsCPag, tsGeral, "DtLiquidacao", U("Data Liquidação"), "DTLIQUIDACAO");
+    DTEMISSAO = Edit(tsGeral, "DTEMISSAO", U("Data Emissão"), "DTEMISSAO");
+    DtVencimento = Edit(tsGeral, "DtVencimento", QStringLiteral("Data Vencimento"), "DTVENCIMENTO");
+    DTPREVISAOPAG = Edit(tsGeral, "DTPREVISAOPAG", U("Data Previsão Pagto."), "DTPREVISAOPAG");
+    DTENTRADA = Edit(tsGeral, "DTENTRADA", QStringLiteral("Data Entrada"), "DTENTRADA");
+    DtLiquidacao = Edit(tsGeral, "DtLiquidacao", U("Data Liquidação"), "DTLIQUIDACAO");
     DtLiquidacao->SetReadOnly(true);
     g->addWidget(VALOROUTROSACRES, 0, 0);
     g->addWidget(DESCRICAOACRES, 0, 1);
@@ -323,31 +227,11 @@ void TmanCPag::CriaInstrucao()
     (new QVBoxLayout(tsPagEletronico))->addWidget(fraInstrPagto);
     fraInstrPagto->SetDataSet(DmFinCPag()->qCPagInstrPagto);
     KxPageControl3->addTab(tsPagEletronico, U("Pagamento Eletrônico"));
-    auto* g = new QGridLayout(tsAcresDeduc);
-    TipoJurosApartir = new QComboBox(tsAcresDeduc);
-    TipoJurosApartir->setObjectName(QStringLiteral("TipoJurosApartir"));
-    TipoJurosApartir->addItems({QString(), U("DIÁRIO"), QStringLiteral("MENSAL")});
-    DtJurosApartir = Edit(dsCPag, tsAcresDeduc, "DtJurosApartir", QStringLiteral("Data Juros a partir"),
-                          "DTJUROSAPARTIR");
-    PercJurosApartir = Edit(dsCPag, tsAcresDeduc, "PercJurosApartir", QStringLiteral("% Juros"), "PERCJUROSAPARTIR");
-    ValorMultaApartir = Edit(dsCPag, tsAcresDeduc, "ValorMultaApartir", QStringLiteral("Valor Multa a partir"),
-                             "VALORMULTAAPARTIR");
-    DtMultaApartir = Edit(dsCPag, tsAcresDeduc, "DtMultaApartir", QStringLiteral("Data Multa a partir"),
-                          "DTMULTAAPARTIR");
-    edtPercMulta = new QLineEdit(tsAcresDeduc);
-    edtPercMulta->setObjectName(QStringLiteral("edtPercMulta"));
+    QGridLayout* g = CriaEncargos(tsAcresDeduc);
     FK_CONTACORRENTE = Localiza(dsCPag, tsAcresDeduc, "FK_CONTACORRENTE", QStringLiteral("Conta Corrente"),
                                 "ViewAllContaCorrente", "PK_CONTACORRENTE", "Conta;PK_Bancos", "FK_CONTACORRENTE");
-    NUMBORDERO = Edit(dsCPag, tsAcresDeduc, "NUMBORDERO", U("Borderô Número"), "NUMBORDERO");
+    NUMBORDERO = Edit(tsAcresDeduc, "NUMBORDERO", U("Borderô Número"), "NUMBORDERO");
     NUMBORDERO->SetReadOnly(true);
-    g->addWidget(new QLabel(QStringLiteral("Tipo de Juros"), tsAcresDeduc), 0, 0);
-    g->addWidget(TipoJurosApartir, 1, 0);
-    g->addWidget(DtJurosApartir, 1, 1);
-    g->addWidget(PercJurosApartir, 1, 2);
-    g->addWidget(ValorMultaApartir, 2, 0);
-    g->addWidget(DtMultaApartir, 2, 1);
-    g->addWidget(new QLabel(QStringLiteral("% Multa"), tsAcresDeduc), 3, 2);
-    g->addWidget(edtPercMulta, 4, 2);
     Fk_EmpresaOrigem = Localiza(dsCPag, tsAcresDeduc, "Fk_EmpresaOrigem", QStringLiteral("Empresa de Origem Documento"),
                                 "ALLEMPRESAS", "Pk_Empresas", "NomeEmpresa", "FK_EMPRESAORIGEM");
     Fk_EmpresaOrigem->setEnabled(false);
@@ -361,9 +245,6 @@ void TmanCPag::CriaInstrucao()
                                          QString::number(finfiltros::EmpresaCarregada()) +
                                          QStringLiteral(" AND Ativo = '1'"));
     };
-    PercJurosApartir->OnExit = [this](QWidget*) { Protegido([this] { PercJurosApartirExit(); }); };
-    ValorMultaApartir->OnExit = [this](QWidget*) { Protegido([this] { ValorMultaApartirExit(); }); };
-    connect(edtPercMulta, &QLineEdit::editingFinished, this, [this] { Protegido([this] { PercMultaExit(); }); });
     for (TLabelDBEdit* e : {DtJurosApartir, DtMultaApartir})
         e->OnExit = [this, e](QWidget*) {
             if (!EmEdicao())
@@ -374,66 +255,12 @@ void TmanCPag::CriaInstrucao()
             if (!f->IsNull() && f->AsString().trimmed().isEmpty())
                 f->Clear();
         };
-    connect(TipoJurosApartir, &QComboBox::activated, this, [this](int indice) {
-        if (!EmEdicao())
-            return;
-        const QString valor = indice == 1 ? QStringLiteral("D") : indice == 2 ? QStringLiteral("M") : QString();
-        Seta("TIPOJUROSAPARTIR", valor.isEmpty() ? QVariant() : QVariant(valor));
-    });
 }
 
 void TmanCPag::CriaFrames()
 {
     using namespace mancpag;
-    auto aba = [this](const QString& caption, const char* nome) {
-        auto* w = new QWidget(KxPageControl2);
-        w->setObjectName(QString::fromLatin1(nome));
-        KxPageControl2->addTab(w, caption);
-        new QVBoxLayout(w);
-        return w;
-    };
-    tsRateio = aba(U("&Rateio Apropriação"), "tsRateio");
-    tsImpostos = aba(QStringLiteral("&Impostos"), "tsImpostos");
-    tsBaixas = aba(QStringLiteral("&Baixa de Pagamento"), "tsBaixas");
-    tsFollowup = aba(QStringLiteral("&Followup"), "tsFollowup");
-    tsRastreabilidade = aba(QStringLiteral("&Rastreabilidade"), "tsRastreabilidade");
-    tsHistorico = aba(QStringLiteral("&Histórico"), "tsHistorico");
-
-    fraRateio = new TmanApropFinanRateio(tsRateio, qCPag);
-    fraRateio->SetDataSetMestre(qCPag);
-    tsRateio->layout()->addWidget(fraRateio);
-    fraImpostos = new TmanImpostoRateio(tsImpostos);
-    fraImpostos->SetDataSetMestre(qCPag);
-    tsImpostos->layout()->addWidget(fraImpostos);
-    fraBaixas = new TmanCPagDocBaixaCons(tsBaixas, m_titulo.get());
-    tsBaixas->layout()->addWidget(fraBaixas);
-    // A cheque printed or a write-off cancelled there changes the title shown here.
-    const auto recarrega = [this](TmanCPagDocBaixaCons* frame) {
-        Protegido([this, frame] {
-            if (qCPag->Active() && !EmEdicao())
-                RecarregaTitulo();
-            frame->LimpaAlteracoes();
-        });
-    };
-    fraBaixas->AoAlterarBaixa = recarrega;
-    fraBaixas->AoCancelarBaixa = recarrega;
-    fraFollowUp = new TmanFollowUp(tsFollowup);
-    tsFollowup->layout()->addWidget(fraFollowUp);
-    qRastreabilidade = new TKxDataSet(this);
-    TFinRastreabilidade::DefineCampos(qRastreabilidade);
-    auto* dsRastreabilidade = new TKxDataSource(this);
-    dsRastreabilidade->SetDataSet(qRastreabilidade);
-    dbgRastreabilidade = new TKxDbGrid(tsRastreabilidade);
-    dbgRastreabilidade->setObjectName(QStringLiteral("dbgRastreabilidade"));
-    dbgRastreabilidade->setToolTip(QStringLiteral("Duplo-click para acessar o documento"));
-    dbgRastreabilidade->SetDataSource(dsRastreabilidade);
-    tsRastreabilidade->layout()->addWidget(dbgRastreabilidade);
-    fraLog = new TmanLog(tsHistorico);
-    fraLog->TabelaOcorrencia = QStringLiteral("FinCPagOcorrencia");
-    fraLog->CampoFK = QStringLiteral("FK_CPag");
-    fraLog->TabelaSituacao = QStringLiteral("FinSituacao");
-    fraLog->CampoSituacao = QStringLiteral("PK_Situacao");
-    tsHistorico->layout()->addWidget(fraLog);
+    CriaAbas(QStringLiteral("&Baixa de Pagamento"), QStringLiteral("FinCPagOcorrencia"), QStringLiteral("FK_CPag"));
 
     // "Apropriação" and "Centro Custo" of "&Geral" edit the current apportionment row.
     FK_ApropFinan = Localiza(fraRateio->dsApropRateio, tsGeral, "FK_ApropFinan", U("Apropriação"), "FinApropFinan",
@@ -484,6 +311,22 @@ void TmanCPag::CriaFrames()
     });
 }
 
+void TmanCPag::CriaBaixas()
+{
+    fraBaixas = new TmanCPagDocBaixaCons(tsBaixas, m_titulo.get());
+    tsBaixas->layout()->addWidget(fraBaixas);
+    // A cheque printed or a write-off cancelled there changes the title shown here.
+    const auto recarrega = [this](TmanCPagDocBaixaCons* frame) {
+        Protegido([this, frame] {
+            if (qCPag->Active() && !EmEdicao())
+                RecarregaTitulo();
+            frame->LimpaAlteracoes();
+        });
+    };
+    fraBaixas->AoAlterarBaixa = recarrega;
+    fraBaixas->AoCancelarBaixa = recarrega;
+}
+
 void TmanCPag::FormCreate()
 {
     TFormPadraoSql::FormCreate();
@@ -505,57 +348,17 @@ void TmanCPag::FormCreate()
     }
 }
 
-void TmanCPag::FormShow()
+void TmanCPag::AtualizaAcoes()
 {
     using namespace mancpag;
-    TFormPadraoSql::FormShow();
-    if (!m_ambiente) {
-        // The situation boxes as this user left them.
-        m_ambiente = new TEnvironmentPesist(this);
-        const QList<QPair<QCheckBox*, QString>> caixas{{cbStatusAberto, QStringLiteral("StatusAberto")},
-                                                       {cbStatusRecebido, QStringLiteral("StatusRecebido")},
-                                                       {cbStatusCancelado, QStringLiteral("StatusCancelado")},
-                                                       {cbStatusAgEmissCheque, QStringLiteral("StatusAgEmissCheque")}};
-        for (const auto& [caixa, nome] : caixas) {
-            const QVariant valor = m_ambiente->ReadValue(nome);
-            if (!valor.isNull())
-                caixa->setChecked(valor.toBool());
-        }
-    }
     m_permiteBaixa = ToolNavigator1->Direitos() != QStringLiteral("0001") && TemAcesso(QStringLiteral("actFinBaixaPag"));
     Acoes->AtualizaBotoes();
-    if (m_pesquisaFeita || m_somenteTitulo)
-        return;
-    m_pesquisaFeita = true;
-    Protegido([this] {
-        MontaPesquisa();
-        LookUpForm->Execute();
-    });
 }
 
-void TmanCPag::FormDestroy()
+void TmanCPag::SituacaoMarcada()
 {
-    if (m_ambiente) {
-        m_ambiente->SetValue(QStringLiteral("StatusAberto"), QStringLiteral("Boolean"), cbStatusAberto->isChecked());
-        m_ambiente->SetValue(QStringLiteral("StatusRecebido"), QStringLiteral("Boolean"), cbStatusRecebido->isChecked());
-        m_ambiente->SetValue(QStringLiteral("StatusCancelado"), QStringLiteral("Boolean"),
-                             cbStatusCancelado->isChecked());
-        m_ambiente->SetValue(QStringLiteral("StatusAgEmissCheque"), QStringLiteral("Boolean"),
-                             cbStatusAgEmissCheque->isChecked());
-        m_ambiente->Save();
-    }
-    qCPag->Close();
-    TFormPadraoSql::FormDestroy();
-}
-
-void TmanCPag::closeEvent(QCloseEvent* event)
-{
-    if (!PermiteFechar()) {
-        event->ignore();
-        return;
-    }
-    qCPag->Close();
-    TFormPadraoSql::closeEvent(event);
+    MontaPesquisa();
+    LookUpForm->Execute();
 }
 
 QString TmanCPag::FiltroSituacao() const
@@ -593,35 +396,9 @@ TSqlComando TmanCPag::SqlPesquisa() const
 
 void TmanCPag::MontaPesquisa()
 {
-    const TSqlComando sql = SqlPesquisa();
-    LookUpForm->SetSQL({sql.Sql});
-    for (auto it = sql.Params.constBegin(); it != sql.Params.constEnd(); ++it) {
-        TKxSearchParam& parametro = LookUpForm->Parameters().ParamByName(it.key());
-        parametro.DataType = ftLargeint;
-        parametro.Value = it.value();
-    }
+    AplicaPesquisa(SqlPesquisa());
     LookUpForm->ColumnsCaptions = {QStringLiteral("Status;") + TCPagFacade::ListaSituacoes()};
     LookUpForm->ReturnFromField = QStringLiteral("ID");
-}
-
-void TmanCPag::PopMessage(const TMsgObject& object, const TParamsArray& params)
-{
-    TFormPadraoSql::PopMessage(object, params);
-    if (params.size() < 2 || params[0].toString().toUpper() != QStringLiteral("CONSULTACPAGAR"))
-        return;
-    bool ok = false;
-    const qint64 chave = params[1].toString().trimmed().toLongLong(&ok);
-    if (!ok)
-        return;
-    m_pkTitulo = QString::number(chave);
-    m_somenteTitulo = true;
-    KxPageControl->setTabVisible(KxPageControl->indexOf(KxPagPesquisa), false);
-    SetPaginaAtiva(KxPageControl->indexOf(KxPagDados));
-}
-
-bool TmanCPag::EmEdicao() const
-{
-    return qCPag->Active() && (qCPag->State() == dsEdit || qCPag->State() == dsInsert);
 }
 
 int TmanCPag::Situacao() const
@@ -629,31 +406,10 @@ int TmanCPag::Situacao() const
     return qCPag->Active() && !qCPag->IsEmpty() ? qCPag->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger() : 0;
 }
 
-TKxDecimal TmanCPag::ValorCampo(const char* campo) const
-{
-    TKxField* f = qCPag->FieldByName(QString::fromLatin1(campo));
-    return f->IsNull() ? TKxDecimal(0, 2) : f->AsBCD();
-}
-
-void TmanCPag::Seta(const char* campo, const QVariant& valor)
-{
-    if (qCPag->State() == dsBrowse)
-        qCPag->Edit();
-    TKxField* f = qCPag->FieldByName(QString::fromLatin1(campo));
-    if (valor.isNull() || !valor.isValid())
-        f->Clear();
-    else if (valor.userType() == qMetaTypeId<TKxDecimal>())
-        f->SetAsBCD(valor.value<TKxDecimal>());
-    else if (valor.typeId() == QMetaType::QDate)
-        f->SetAsDate(valor.toDate());
-    else
-        f->SetValue(valor);
-}
-
 void TmanCPag::KxPagPesquisaShow()
 {
     TFormPadraoSql::KxPagPesquisaShow();
-    m_pkTitulo = QStringLiteral("-1");
+    m_chave = QStringLiteral("-1");
     qCPag->Close();
     m_tituloBaixavel = false;
     Acoes->AtualizaBotoes();
@@ -664,7 +420,7 @@ void TmanCPag::KxPagDadosShow()
     TFormPadraoSql::KxPagDadosShow();
     if (!m_somenteTitulo) {
         const QString escolhida = LookUpForm->GetFieldValue(QStringLiteral("ID")).trimmed();
-        m_pkTitulo = escolhida.isEmpty() ? QStringLiteral("-1") : escolhida;
+        m_chave = escolhida.isEmpty() ? QStringLiteral("-1") : escolhida;
     }
     m_tituloBaixavel = true;
     RecarregaTitulo();
@@ -693,14 +449,10 @@ void TmanCPag::Rastreia()
     dbgRastreabilidade->Rebind();
 }
 
-bool TmanCPag::KxPageControlChanging()
-{
-    return TFormPadraoSql::KxPageControlChanging() && PermiteSairEdicao(KxPageControl, ToolNavigator1);
-}
 
 void TmanCPag::AbreTitulo(qint64 chave)
 {
-    m_pkTitulo = QString::number(chave);
+    m_chave = QString::number(chave);
     m_tituloBaixavel = true;
     RecarregaTitulo();
     Rastreia();
@@ -710,7 +462,7 @@ void TmanCPag::AbreTitulo(qint64 chave)
 void TmanCPag::RecarregaTitulo()
 {
     qCPag->Close();
-    qCPag->SetParamByName(QStringLiteral("PK_CPAG"), m_pkTitulo.toLongLong());
+    qCPag->SetParamByName(QStringLiteral("PK_CPAG"), m_chave.toLongLong());
     qCPag->Open();
     edtPercMulta->setText(PercentualMulta());
     DistribuicaoLucros->setVisible(TfinPreferencia::UsaDistribuicaoLucros());
@@ -858,7 +610,7 @@ void TmanCPag::HabilitaCampos()
         return;
     const int origem = qCPag->FieldByName(QStringLiteral("FK_ORIGEMDOC"))->AsInteger();
     const int situacao = Situacao();
-    m_editavelPelaOrigem = !mancpag::OrigemGerada(origem);
+    m_editavelPelaOrigem = !OrigemGerada(origem);
     const bool permite = m_editavelPelaOrigem ||
                          TConfig(TConfig::GeneralName).IsSet(QStringLiteral("GerTitulosPermiteAlterDados"));
     for (QWidget* w : std::initializer_list<QWidget*>{FK_CliFor, ValorParcela, DTEMISSAO, DtVencimento})

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "entidadecustom.h"
-#include "formpadraosql.h"
-#include "kxvalues.h"
+#include "mantitulo.h"
 #include "sqlcomando.h"
 
 #include <memory>
@@ -12,20 +11,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
-class TEnvironmentPesist;
 class TKxDataSet;
 class TKxDataSource;
-class TKxDbGrid;
 class TKxLocateCode;
 class TLabelDBEdit;
-class TLookUpForm;
-class TmanApropFinanRateio;
 class TmanCPagAcoes;
 class TmanCPagDocBaixaCons;
-class TmanFollowUp;
 class TmanCPagInstrPagto;
-class TmanImpostoRateio;
-class TmanLog;
 class TfinCPag;
 
 // "Títulos a Pagar": finds, enters, edits and deletes payable titles and
@@ -34,17 +26,13 @@ class TfinCPag;
 // title's origin and situation), the preference's defaults, the apportionment
 // check and rescale, the approval situation of a new title and the search by
 // situation.
-class TmanCPag : public TFormPadraoSql {
+class TmanCPag : public TmanTitulo {
     Q_OBJECT
 public:
     explicit TmanCPag(QWidget* parent = nullptr);
     ~TmanCPag() override;
 
     // --- search
-    TLookUpForm* LookUpForm;
-    QCheckBox* cbStatusAberto;
-    QCheckBox* cbStatusRecebido;
-    QCheckBox* cbStatusCancelado;
     QCheckBox* cbStatusAgEmissCheque;
     // " AND (...)" of the boxes ticked; "" when none.
     QString FiltroSituacao() const;
@@ -56,19 +44,9 @@ public:
     // --- data
     TKxDataSet* qCPag;
     TKxDataSource* dsCPag;
-    QWidget* pnlEdit;
-    QTabWidget* KxPageControl2;
-    QWidget* tsGeral;
     QWidget* tsInstrucao;
     QTabWidget* KxPageControl3;
-    QWidget* tsAcresDeduc;
     QWidget* tsPagEletronico;
-    QWidget* tsRateio;
-    QWidget* tsImpostos;
-    QWidget* tsBaixas;
-    QWidget* tsFollowup;
-    QWidget* tsRastreabilidade;
-    QWidget* tsHistorico;
     TLabelDBEdit* NUMDOCTO;
     TKxLocateCode* FK_TIPODOC;
     TKxLocateCode* FK_SITUACAO;
@@ -79,7 +57,6 @@ public:
     TLabelDBEdit* DOCTOINTERNO;
     QCheckBox* DistribuicaoLucros;
     TKxLocateCode* FK_CLIVINCULADO;
-    QLineEdit* edtMesAno;
     TLabelDBEdit* VALOROUTROSACRES;
     TLabelDBEdit* DESCRICAOACRES;
     QLineEdit* edtJurosAtraso;
@@ -103,34 +80,20 @@ public:
     TKxLocateCode* FK_CentroCusto;
     QLabel* lblRateioAprop;
     QLabel* lblRateioCC;
-    QComboBox* TipoJurosApartir;
-    TLabelDBEdit* DtJurosApartir;
-    TLabelDBEdit* PercJurosApartir;
     TKxLocateCode* FK_CONTACORRENTE;
     TLabelDBEdit* NUMBORDERO;
-    TLabelDBEdit* ValorMultaApartir;
-    TLabelDBEdit* DtMultaApartir;
-    QLineEdit* edtPercMulta;
     TKxLocateCode* Fk_EmpresaOrigem;
-    TmanApropFinanRateio* fraRateio;
-    TmanImpostoRateio* fraImpostos;
     TmanCPagDocBaixaCons* fraBaixas;
-    TmanLog* fraLog;
-    TmanFollowUp* fraFollowUp;
     TmanCPagInstrPagto* fraInstrPagto;
-    TKxDbGrid* dbgRastreabilidade;
-    TKxDataSet* qRastreabilidade;
     TmanCPagAcoes* Acoes;
 
     // --- state
-    QString PkTitulo() const { return m_pkTitulo; }
-    qint64 Chave() const { return m_pkTitulo.toLongLong(); }
+    QString PkTitulo() const { return m_chave; }
     bool PermiteBaixa() const { return m_permiteBaixa; }
     bool TituloBaixavel() const { return m_tituloBaixavel; }
     bool EditavelPelaOrigem() const { return m_editavelPelaOrigem; }
     bool AlterouEncargos() const { return m_alterouEncargos; }
     TfinCPag* Titulo() const { return m_titulo.get(); }
-    bool EmEdicao() const;
     int Situacao() const;
 
     // --- field rules
@@ -139,9 +102,8 @@ public:
     // Leaving "Data Vencimento" or "Data Entrada"; false when refused.
     bool DtVencimentoExit();
     void ValorParcelaExit();
-    void PercJurosApartirExit();
-    void ValorMultaApartirExit();
-    void PercMultaExit();
+    void PercJurosApartirExit() override;
+    void ValorMultaApartirExit() override;
     void DescontoExit();
     void TipoDespesaClick();
     // The amounts shown, whether the title can be paid now and the buttons.
@@ -163,26 +125,23 @@ public:
     void AbreTitulo(qint64 chave);
     void CarregaDetalhes();
 
-    void PopMessage(const TMsgObject& object, const TParamsArray& params) override;
     void KxPagPesquisaShow() override;
     void KxPagDadosShow() override;
-    bool KxPageControlChanging() override;
-    void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override;
-    void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
-    void FormDestroy() override;
-    void closeEvent(QCloseEvent* event) override;
+    void CriaBaixas() override;
+    void Pesquisa() override { MontaPesquisa(); }
+    void SituacaoMarcada() override;
+    void AtualizaAcoes() override;
+    void AntesDeOperar(int operation, bool& trap) override;
+    void AposOperar(int operation) override;
 
 private:
     void CriaDados();
     void CriaGeral();
     void CriaInstrucao();
     void CriaFrames();
-    TKxDecimal ValorCampo(const char* campo) const;
-    void Seta(const char* campo, const QVariant& valor);
     void AjustaTipoDespesa();
     void AplicaFiltroFornecedor(int indice);
     void Rastreia();
@@ -190,14 +149,10 @@ private:
     void AplicaPreferencia();
 
     TEntidadeCustom::Ptr<TfinCPag> m_titulo;
-    TEnvironmentPesist* m_ambiente = nullptr;
-    QString m_pkTitulo = QStringLiteral("-1");
     QString m_filtroFornecedor;
     bool m_permiteBaixa = false;
     bool m_tituloBaixavel = false;
     bool m_alterouEncargos = false;
     bool m_editavelPelaOrigem = true;
     bool m_centroCustoSemAprop = false;
-    bool m_somenteTitulo = false;
-    bool m_pesquisaFeita = false;
 };

@@ -40,11 +40,6 @@ QString U(const char* texto)
     return QString::fromUtf8(texto);
 }
 
-QString Formata(const TKxDecimal& valor)
-{
-    return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
-}
-
 bool Mudou(TKxField* f)
 {
     const QVariant antes = f->OldValue();
@@ -155,24 +150,9 @@ void TmanCPag::PercJurosApartirExit()
     if (EmEdicao() && Mudou(campo))
         m_alterouEncargos = true;
     const TKxDecimal perc = ValorCampo("PERCJUROSAPARTIR");
-    if (perc > TKxDecimal::FromInt(100)) {
-        Mensagem(U("Percentual de juros não pode ultrapassar a 100% !"));
-        if (PercJurosApartir->isVisible())
-            PercJurosApartir->setFocus();
+    if (!PercJurosValido(perc) || !EmEdicao())
         return;
-    }
-    if (!EmEdicao())
-        return;
-    const QDate vencimento = qCPag->FieldByName(QStringLiteral("DTVENCIMENTO"))->AsDate();
-    const QDate inicio = qCPag->FieldByName(QStringLiteral("DTJUROSAPARTIR"))->AsDate();
-    if (perc.Sign() > 0) {
-        if (vencimento.isValid() && (!inicio.isValid() || inicio <= vencimento))
-            Seta("DTJUROSAPARTIR", vencimento.addDays(1));
-    } else {
-        Seta("DTJUROSAPARTIR", QVariant());
-        Seta("TIPOJUROSAPARTIR", QVariant());
-        TipoJurosApartir->setCurrentIndex(0);
-    }
+    AjustaDataJuros(perc);
 }
 
 void TmanCPag::ValorMultaApartirExit()
@@ -180,23 +160,6 @@ void TmanCPag::ValorMultaApartirExit()
     if (EmEdicao() && mancpagregras::Mudou(qCPag->FieldByName(QStringLiteral("VALORMULTAAPARTIR"))))
         m_alterouEncargos = true;
     edtPercMulta->setText(PercentualMulta());
-}
-
-void TmanCPag::PercMultaExit()
-{
-    using namespace mancpagregras;
-    TKxDecimal perc;
-    const QString texto = edtPercMulta->text().trimmed();
-    if (!texto.isEmpty() && TKxDecimal::TryParse(texto, &perc) && perc > TKxDecimal::FromInt(100)) {
-        Mensagem(U("Percentual da multa não poderá ultrapassar a 100% !"));
-        if (edtPercMulta->isVisible())
-            edtPercMulta->setFocus();
-        return;
-    }
-    if (EmEdicao() && (texto.isEmpty() || perc.IsZero())) {
-        Seta("VALORMULTAAPARTIR", QVariant::fromValue(TKxDecimal(0, 2)));
-        Seta("DTMULTAAPARTIR", QVariant());
-    }
 }
 
 void TmanCPag::DescontoExit()
@@ -300,20 +263,10 @@ bool TmanCPag::ValidaRateio()
         }
     }
     fraRateio->ValorPercentual();
+    if (!ConfereRateio(U("Rateio não permitido !\r\nOs valores rateados no \"Rateio de Apropriação\"\r\n"
+                         "ultrapassam ao valor total do título !")))
+        return false;
     const TKxDecimal valor = ValorCampo("VALORPARCELA");
-    fraRateio->ValorTitulo = valor;
-    const TKxDecimal total = fraRateio->AtualizaTotais(valor);
-    const TKxDecimal diferenca = (valor - total).Rescaled(2);
-    if (diferenca.Sign() > 0) {
-        Mensagem(U("\"Rateio de Apropriação\" não totaliza 100% do valor do título !\r\nValor da Diferença: ") +
-                 Formata(diferenca));
-        return false;
-    }
-    if (diferenca.Sign() < 0) {
-        Mensagem(U("Rateio não permitido !\r\nOs valores rateados no \"Rateio de Apropriação\"\r\n"
-                   "ultrapassam ao valor total do título !"));
-        return false;
-    }
     fraImpostos->ValorTitulo = valor;
     const TKxDecimal impostos = fraImpostos->AtualizaTotal();
     if ((valor - impostos).Sign() < 0) {
@@ -368,13 +321,9 @@ void TmanCPag::AplicaPreferencia()
     rateio->FieldByName(QStringLiteral("FK_APROPFINAN"))->SetAsLargeInt(padrao);
 }
 
-void TmanCPag::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
+void TmanCPag::AntesDeOperar(int operation, bool& trap)
 {
     using namespace mancpagregras;
-    // The navigator goes on only while trap stays set.
-    TFormPadraoSql::ToolNavigator1BeforeManagerRec(operation, trap);
-    if (!trap)
-        return;
     switch (operation) {
     case 2:
         m_titulo->PodeAlterar();
@@ -401,13 +350,7 @@ void TmanCPag::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
             LookUpForm->Execute();
         return;
     case 4: {
-        KxPageControl2->setCurrentWidget(tsGeral);
-        // A row begun in the frames and left without its key is dropped, not saved half typed.
-        for (auto [linhas, campo] : {std::pair{fraRateio->qApropRateio, "FK_APROPFINAN"},
-                                     std::pair{fraImpostos->qImpostos, "FK_IMPOSTO"}})
-            if (linhas->Active() && (linhas->State() == dsInsert || linhas->State() == dsEdit) &&
-                linhas->FieldByName(QString::fromLatin1(campo))->AsLargeInt() <= 0)
-                linhas->Cancel();
+        DescartaLinhasSemChave(true);
         if (!ValidaRateio()) {
             trap = false;
             return;
@@ -442,12 +385,8 @@ void TmanCPag::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
             }
         }
         HabilitaEdicaoTitulo(false);
-        const QString mesAno = edtMesAno->text().remove(QLatin1Char('/')).trimmed();
-        if (!mesAno.isEmpty() && mesAno.size() >= 6) {
-            Seta("MESREF", mesAno.left(2));
-            Seta("ANOREF", mesAno.right(4));
-        }
-        m_pkTitulo = QString::number(qCPag->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt());
+        GravaMesAno();
+        m_chave = QString::number(qCPag->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt());
         break;
     }
     default:
@@ -456,21 +395,16 @@ void TmanCPag::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
     MostraRateio();
 }
 
-void TmanCPag::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
+void TmanCPag::AposOperar(int operation)
 {
     using namespace mancpagregras;
-    TFormPadraoSql::ToolNavigator1AfterManagerRec(operation, erroTrans);
-    if (erroTrans)
-        return;
     switch (operation) {
     case 1:
     case 2:
     case 5: {
         HabilitaEdicaoTitulo(operation != 5);
-        m_pkTitulo = QString::number(qCPag->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt());
-        if (EmEdicao() && (edtMesAno->text().remove(QLatin1Char('/')).trimmed().isEmpty() || operation == 1))
-            edtMesAno->setText(
-                qCPag->FieldByName(QStringLiteral("DTEMISSAO"))->AsDate().toString(QStringLiteral("MM/yyyy")));
+        m_chave = QString::number(qCPag->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt());
+        MesAnoDaEmissao(operation);
         if (operation == 1) {
             m_alterouEncargos = false;
             AplicaFiltroFornecedor(TipoDespesa->currentIndex());
@@ -508,7 +442,7 @@ void TmanCPag::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
                                         Situacao(), U("GRAVAÇÃO DE TÍTULO"));
         fraLog->SetPkTitulo(Chave());
         fraLog->CarregaOcorrencias();
-        m_pkTitulo = QString::number(qCPag->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt());
+        m_chave = QString::number(qCPag->FieldByName(QStringLiteral("PK_CPAG"))->AsLargeInt());
         edtMesAno->setText(qCPag->FieldByName(QStringLiteral("MESREF"))->AsString().trimmed() + QLatin1Char('/') +
                            qCPag->FieldByName(QStringLiteral("ANOREF"))->AsString().trimmed());
         GetValorLiquido_e_ValorPagar();

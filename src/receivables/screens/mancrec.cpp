@@ -8,9 +8,7 @@
 #include "dmfincrec.h"
 #include "fincrec.h"
 
-#include "checkacess.h"
 #include "config.h"
-#include "environmentpesist.h"
 #include "erpinfo.h"
 #include "finpreferencia.h"
 #include "finrastreabilidade.h"
@@ -25,7 +23,6 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxrounding.h"
-#include "kxsearchsql.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -37,11 +34,8 @@
 #include "sqlcomando.h"
 #include "kxsql.h"
 
-#include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -52,17 +46,6 @@ namespace mancrec {
 QString U(const char* texto)
 {
     return QString::fromUtf8(texto);
-}
-
-QString Formata(const TKxDecimal& valor)
-{
-    return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
-}
-
-bool TemAcesso(const QString& apelido)
-{
-    TCheckAcess* acesso = CheckAcess();
-    return acesso && acesso->Ativo() && acesso->TemAcesso(apelido);
 }
 
 TKxDecimal Decimal(const QVariant& v)
@@ -80,28 +63,10 @@ int Inteiro(const QVariant& v)
     return v.isNull() ? 0 : v.toInt();
 }
 
-// Origins whose titles another document generated.
-bool OrigemGerada(int origem)
-{
-    return origem == 10 || origem == 15 || origem == 20 || origem == 30 || origem == 40 || origem == 215 ||
-           origem == 220;
-}
-
-template <class F>
-void Protegido(F&& acao)
-{
-    try {
-        acao();
-    } catch (const EKxAbort&) {
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
 }  // namespace mancrec
 
 TmanCRec::TmanCRec(QWidget* parent)
-    : TFormPadraoSql(parent)
+    : TmanTitulo(QStringLiteral("CONSULTACRECEBER"), parent)
 {
     using namespace mancrec;
     setObjectName(QStringLiteral("manCRec"));
@@ -109,27 +74,8 @@ TmanCRec::TmanCRec(QWidget* parent)
     qCRec = DmFinCRec()->qCRec;
     dsCRec = DmFinCRec()->dsCRec;
     m_titulo = TEntidadeCustom::Create<TfinCRec>();
-
-    LookUpForm = new TLookUpForm(KxPagPesquisa);
-    LookUpForm->setObjectName(QStringLiteral("LookUpForm"));
-    LookUpForm->ReturnFromField = QStringLiteral("ID");
-    LookUpForm->AgregateForm = true;
-    LookUpForm->ShowButtons = false;
-    auto* status = new QWidget(KxPagPesquisa);
-    auto* linha = new QHBoxLayout(status);
-    cbStatusAberto = new QCheckBox(QStringLiteral("Aberto"), status);
-    cbStatusRecebido = new QCheckBox(QStringLiteral("Recebido"), status);
-    cbStatusCancelado = new QCheckBox(QStringLiteral("Cancelado"), status);
-    cbStatusAberto->setChecked(true);
-    for (QCheckBox* c : {cbStatusAberto, cbStatusRecebido, cbStatusCancelado}) {
-        linha->addWidget(c);
-        connect(c, &QCheckBox::clicked, this, [this] { Protegido([this] { PreparaPesquisa(); }); });
-    }
-    linha->addStretch(1);
-    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa)) {
-        layout->addWidget(status);
-        layout->addWidget(LookUpForm, 1);
-    }
+    DefineDados(qCRec, dsCRec);
+    CriaPesquisa(QString(), {});
     CriaDados();
     CriaInstrucao();
     CriaFrames();
@@ -141,50 +87,22 @@ TmanCRec::~TmanCRec() = default;
 void TmanCRec::CriaDados()
 {
     using namespace mancrec;
-    auto edit = [this](QWidget* pai, const char* nome, const QString& caption, const char* campo) {
-        auto* e = new TLabelDBEdit(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->SetCaption(caption);
-        e->SetDataSource(dsCRec);
-        e->SetDataField(QString::fromLatin1(campo));
-        return e;
-    };
-    auto localiza = [this](QWidget* pai, const char* nome, const QString& caption, const char* tabela,
-                           const char* chave, const char* busca, const char* campo) {
-        auto* l = new TKxLocateCode(pai);
-        l->setObjectName(QString::fromLatin1(nome));
-        l->SetCaption(caption);
-        l->LocateTable = QString::fromLatin1(tabela);
-        l->SetLocateKeyField(QString::fromLatin1(chave));
-        l->SetLocateSearchFields(QString::fromLatin1(busca));
-        l->SetDataSource(dsCRec);
-        l->SetDataField(QString::fromLatin1(campo));
-        return l;
-    };
-    auto mostra = [](QWidget* pai, QGridLayout* grid, const char* nome, const QString& caption, int l, int c) {
-        auto* e = new QLineEdit(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setReadOnly(true);
-        grid->addWidget(new QLabel(caption, pai), l, c);
-        grid->addWidget(e, l + 1, c);
-        return e;
-    };
 
     pnlEdit = new QWidget(KxPagDados);
     pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
     auto* grid = new QGridLayout(pnlEdit);
-    NUMDOCTO = edit(pnlEdit, "NUMDOCTO", U("Número Documento"), "NUMDOCTO");
-    Descricao = edit(pnlEdit, "Descricao", U("Descrição"), "DESCRICAO");
-    DOCTOINTERNO = edit(pnlEdit, "DOCTOINTERNO", U("Referência"), "DOCTOINTERNO");
+    NUMDOCTO = Edit(pnlEdit, "NUMDOCTO", U("Número Documento"), "NUMDOCTO");
+    Descricao = Edit(pnlEdit, "Descricao", U("Descrição"), "DESCRICAO");
+    DOCTOINTERNO = Edit(pnlEdit, "DOCTOINTERNO", U("Referência"), "DOCTOINTERNO");
     TipoReceita = new QComboBox(pnlEdit);
     TipoReceita->setObjectName(QStringLiteral("TipoReceita"));
     TipoReceita->addItems({QStringLiteral("CLIENTE"), U("PRÉ CLIENTE"), QStringLiteral("RECEITA")});
-    FK_CliFor = localiza(pnlEdit, "FK_CliFor", QStringLiteral("Cliente"), "AllCliFor", "PK_CLIFOR", "Nome", "FK_CLIFOR");
+    FK_CliFor = Localiza(dsCRec, pnlEdit, "FK_CliFor", QStringLiteral("Cliente"), "AllCliFor", "PK_CLIFOR", "Nome", "FK_CLIFOR");
     FK_CliFor->LocateListFields = QStringLiteral("RECEITADESPESA,Fk_ApropFinanPadrao");
-    FK_Indice = localiza(pnlEdit, "FK_Indice", U("Índice"), "ALLINDICE", "PK_INDICE", "DESCRICAO", "FK_INDICE");
-    FK_TIPODOC = localiza(pnlEdit, "FK_TIPODOC", QStringLiteral("Tipo de Documento"), "FINTIPODOC", "PK_TIPODOC",
+    FK_Indice = Localiza(dsCRec, pnlEdit, "FK_Indice", U("Índice"), "ALLINDICE", "PK_INDICE", "DESCRICAO", "FK_INDICE");
+    FK_TIPODOC = Localiza(dsCRec, pnlEdit, "FK_TIPODOC", QStringLiteral("Tipo de Documento"), "FINTIPODOC", "PK_TIPODOC",
                           "DESCRICAO", "FK_TIPODOC");
-    FK_SITUACAO = localiza(pnlEdit, "FK_SITUACAO", U(" Situação"), "FINSITUACAO", "PK_SITUACAO", "DESCRICAO",
+    FK_SITUACAO = Localiza(dsCRec, pnlEdit, "FK_SITUACAO", U(" Situação"), "FINSITUACAO", "PK_SITUACAO", "DESCRICAO",
                            "FK_SITUACAO");
     FK_SITUACAO->setEnabled(false);
     grid->addWidget(NUMDOCTO, 0, 0);
@@ -202,39 +120,39 @@ void TmanCRec::CriaDados()
     tsGeral = new QWidget(KxPageControl2);
     KxPageControl2->addTab(tsGeral, QStringLiteral("&Geral"));
     auto* g = new QGridLayout(tsGeral);
-    VALOROUTROSACRES = edit(tsGeral, "VALOROUTROSACRES", U("Outros Acréscimos"), "VALOROUTROSACRES");
-    DESCRICAOACRES = edit(tsGeral, "DESCRICAOACRES", U("Descrição dos Acréscimos"), "DESCRICAOACRES");
-    VALORBOLETO = edit(tsGeral, "VALORBOLETO", QStringLiteral("Valor Boleto CNAB"), "VALORBOLETO");
+    VALOROUTROSACRES = Edit(tsGeral, "VALOROUTROSACRES", U("Outros Acréscimos"), "VALOROUTROSACRES");
+    DESCRICAOACRES = Edit(tsGeral, "DESCRICAOACRES", U("Descrição dos Acréscimos"), "DESCRICAOACRES");
+    VALORBOLETO = Edit(tsGeral, "VALORBOLETO", QStringLiteral("Valor Boleto CNAB"), "VALORBOLETO");
     VALORBOLETO->SetReadOnly(true);
-    VALORDESCONTO = edit(tsGeral, "VALORDESCONTO", QStringLiteral("Desconto"), "VALORDESCONTO");
-    VALOROUTRASDEDUC = edit(tsGeral, "VALOROUTRASDEDUC", U("Outras Deduções"), "VALOROUTRASDEDUC");
-    DTDESCANTECIPATE = edit(tsGeral, "DTDESCANTECIPATE", U("Dt.Desconto Antecip. Até"), "DTDESCANTECIPATE");
-    DESCRICAODEDUC = edit(tsGeral, "DESCRICAODEDUC", U("Descrição das Deduções"), "DESCRICAODEDUC");
-    ValorParcela = edit(tsGeral, "ValorParcela", U("Valor Título"), "VALORPARCELA");
-    VALORRECEBIDO = edit(tsGeral, "VALORRECEBIDO", U("Valor Líquido Recebido"), "VALORRECEBIDO");
+    VALORDESCONTO = Edit(tsGeral, "VALORDESCONTO", QStringLiteral("Desconto"), "VALORDESCONTO");
+    VALOROUTRASDEDUC = Edit(tsGeral, "VALOROUTRASDEDUC", U("Outras Deduções"), "VALOROUTRASDEDUC");
+    DTDESCANTECIPATE = Edit(tsGeral, "DTDESCANTECIPATE", U("Dt.Desconto Antecip. Até"), "DTDESCANTECIPATE");
+    DESCRICAODEDUC = Edit(tsGeral, "DESCRICAODEDUC", U("Descrição das Deduções"), "DESCRICAODEDUC");
+    ValorParcela = Edit(tsGeral, "ValorParcela", U("Valor Título"), "VALORPARCELA");
+    VALORRECEBIDO = Edit(tsGeral, "VALORRECEBIDO", U("Valor Líquido Recebido"), "VALORRECEBIDO");
     VALORRECEBIDO->SetReadOnly(true);
-    DTEMISSAO = edit(tsGeral, "DTEMISSAO", U("Data Emissão"), "DTEMISSAO");
-    DtVencimento = edit(tsGeral, "DtVencimento", QStringLiteral("Data Vencimento"), "DTVENCIMENTO");
-    DTPREVISAOREC = edit(tsGeral, "DTPREVISAOREC", U("Data Previsão Recebto."), "DTPREVISAOREC");
-    DtLiquidacao = edit(tsGeral, "DtLiquidacao", U("Data Liquidação"), "DTLIQUIDACAO");
+    DTEMISSAO = Edit(tsGeral, "DTEMISSAO", U("Data Emissão"), "DTEMISSAO");
+    DtVencimento = Edit(tsGeral, "DtVencimento", QStringLiteral("Data Vencimento"), "DTVENCIMENTO");
+    DTPREVISAOREC = Edit(tsGeral, "DTPREVISAOREC", U("Data Previsão Recebto."), "DTPREVISAOREC");
+    DtLiquidacao = Edit(tsGeral, "DtLiquidacao", U("Data Liquidação"), "DTLIQUIDACAO");
     DtLiquidacao->SetReadOnly(true);
     dtBasePagamentoComissao =
-        edit(tsGeral, "dtBasePagamentoComissao", U("Dt. Base Pagto. Comissão"), "DTBASEPAGAMENTOCOMISSAO");
+        Edit(tsGeral, "dtBasePagamentoComissao", U("Dt. Base Pagto. Comissão"), "DTBASEPAGAMENTOCOMISSAO");
     dtBasePagamentoComissao->SetReadOnly(true);
     g->addWidget(VALOROUTROSACRES, 0, 0);
     g->addWidget(DESCRICAOACRES, 0, 1);
     g->addWidget(VALORBOLETO, 0, 2);
-    edtJurosAtraso = mostra(tsGeral, g, "edtJurosAtraso", QStringLiteral("Juros Atraso"), 1, 0);
-    edtMultaAtraso = mostra(tsGeral, g, "edtMultaAtraso", QStringLiteral("Multa Atraso"), 1, 1);
+    edtJurosAtraso = Mostra(tsGeral, g, "edtJurosAtraso", QStringLiteral("Juros Atraso"), 1, 0);
+    edtMultaAtraso = Mostra(tsGeral, g, "edtMultaAtraso", QStringLiteral("Multa Atraso"), 1, 1);
     g->addWidget(VALORDESCONTO, 3, 0);
     g->addWidget(VALOROUTRASDEDUC, 3, 1);
     g->addWidget(DTDESCANTECIPATE, 3, 2);
     g->addWidget(DESCRICAODEDUC, 3, 3);
     g->addWidget(ValorParcela, 4, 0);
     g->addWidget(VALORRECEBIDO, 4, 1);
-    edtValorLiquidoPrevisto = mostra(tsGeral, g, "edtValorLiquidoPrevisto", U("Valor Líquido Previsto"), 5, 0);
-    edtSaldoReceber = mostra(tsGeral, g, "edtSaldoReceber", QStringLiteral("Saldo a Receber"), 5, 1);
-    edtSaldoCorrigido = mostra(tsGeral, g, "edtSaldoCorrigido", QStringLiteral("Saldo a Receber Corrigido"), 5, 2);
+    edtValorLiquidoPrevisto = Mostra(tsGeral, g, "edtValorLiquidoPrevisto", U("Valor Líquido Previsto"), 5, 0);
+    edtSaldoReceber = Mostra(tsGeral, g, "edtSaldoReceber", QStringLiteral("Saldo a Receber"), 5, 1);
+    edtSaldoCorrigido = Mostra(tsGeral, g, "edtSaldoCorrigido", QStringLiteral("Saldo a Receber Corrigido"), 5, 2);
     g->addWidget(DTEMISSAO, 7, 0);
     g->addWidget(DtVencimento, 7, 1);
     g->addWidget(DTPREVISAOREC, 7, 2);
@@ -262,27 +180,9 @@ void TmanCRec::CriaDados()
 void TmanCRec::CriaInstrucao()
 {
     using namespace mancrec;
-    auto edit = [this](QWidget* pai, const char* nome, const QString& caption, const char* campo) {
-        auto* e = new TLabelDBEdit(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->SetCaption(caption);
-        e->SetDataSource(dsCRec);
-        e->SetDataField(QString::fromLatin1(campo));
-        return e;
-    };
     tsAcresDeduc = new QWidget(KxPageControl2);
     KxPageControl2->addTab(tsAcresDeduc, U("Acréscimos e Deduções"));
-    auto* g = new QGridLayout(tsAcresDeduc);
-    TipoJurosApartir = new QComboBox(tsAcresDeduc);
-    TipoJurosApartir->setObjectName(QStringLiteral("TipoJurosApartir"));
-    TipoJurosApartir->addItems({QString(), U("DIÁRIO"), QStringLiteral("MENSAL")});
-    DtJurosApartir = edit(tsAcresDeduc, "DtJurosApartir", QStringLiteral("Data Juros a partir"), "DTJUROSAPARTIR");
-    PercJurosApartir = edit(tsAcresDeduc, "PercJurosApartir", QStringLiteral("% Juros"), "PERCJUROSAPARTIR");
-    ValorMultaApartir =
-        edit(tsAcresDeduc, "ValorMultaApartir", QStringLiteral("Valor Multa a partir"), "VALORMULTAAPARTIR");
-    DtMultaApartir = edit(tsAcresDeduc, "DtMultaApartir", QStringLiteral("Data Multa a partir"), "DTMULTAAPARTIR");
-    edtPercMulta = new QLineEdit(tsAcresDeduc);
-    edtPercMulta->setObjectName(QStringLiteral("edtPercMulta"));
+    QGridLayout* g = CriaEncargos(tsAcresDeduc);
     FK_CONTACORRENTE = new TKxLocateCode(tsAcresDeduc);
     FK_CONTACORRENTE->setObjectName(QStringLiteral("FK_CONTACORRENTE"));
     FK_CONTACORRENTE->SetCaption(QStringLiteral("Conta Corrente"));
@@ -291,34 +191,23 @@ void TmanCRec::CriaInstrucao()
     FK_CONTACORRENTE->SetLocateSearchFields(QStringLiteral("Conta"));
     FK_CONTACORRENTE->SetDataSource(dsCRec);
     FK_CONTACORRENTE->SetDataField(QStringLiteral("FK_CONTACORRENTE"));
-    g->addWidget(new QLabel(QStringLiteral("Tipo de Juros"), tsAcresDeduc), 0, 0);
-    g->addWidget(TipoJurosApartir, 1, 0);
-    g->addWidget(DtJurosApartir, 1, 1);
-    g->addWidget(PercJurosApartir, 1, 2);
-    g->addWidget(ValorMultaApartir, 2, 0);
-    g->addWidget(DtMultaApartir, 2, 1);
-    g->addWidget(new QLabel(QStringLiteral("% Multa"), tsAcresDeduc), 3, 2);
-    g->addWidget(edtPercMulta, 4, 2);
     g->addWidget(FK_CONTACORRENTE, 5, 0, 1, 3);
     g->setRowStretch(6, 1);
 
     tsRecEletronico = new QWidget(KxPageControl2);
     KxPageControl2->addTab(tsRecEletronico, U("Recebimento Eletrônico"));
     auto* r = new QGridLayout(tsRecEletronico);
-    ValorMoraApartir = edit(tsRecEletronico, "ValorMoraApartir", U("Mora Diária"), "VALORMORAAPARTIR");
-    DtMoraApartir = edit(tsRecEletronico, "DtMoraApartir", U("Data Mora Diária a partir"), "DTMORAAPARTIR");
-    NUMBANCARIO = edit(tsRecEletronico, "NUMBANCARIO", U("Nro.Bancário"), "NUMBANCARIO");
+    ValorMoraApartir = Edit(tsRecEletronico, "ValorMoraApartir", U("Mora Diária"), "VALORMORAAPARTIR");
+    DtMoraApartir = Edit(tsRecEletronico, "DtMoraApartir", U("Data Mora Diária a partir"), "DTMORAAPARTIR");
+    NUMBANCARIO = Edit(tsRecEletronico, "NUMBANCARIO", U("Nro.Bancário"), "NUMBANCARIO");
     NUMBANCARIO->SetReadOnly(true);
-    DiasProtesto = edit(tsRecEletronico, "DiasProtesto", QStringLiteral("Qtde. de Dias p/ Protesto"), "DIASPROTESTO");
+    DiasProtesto = Edit(tsRecEletronico, "DiasProtesto", QStringLiteral("Qtde. de Dias p/ Protesto"), "DIASPROTESTO");
     r->addWidget(ValorMoraApartir, 0, 0);
     r->addWidget(DtMoraApartir, 0, 1);
     r->addWidget(NUMBANCARIO, 1, 0);
     r->addWidget(DiasProtesto, 1, 1);
     r->setRowStretch(2, 1);
 
-    PercJurosApartir->OnExit = [this](QWidget*) { Protegido([this] { PercJurosApartirExit(); }); };
-    ValorMultaApartir->OnExit = [this](QWidget*) { Protegido([this] { ValorMultaApartirExit(); }); };
-    connect(edtPercMulta, &QLineEdit::editingFinished, this, [this] { Protegido([this] { PercMultaApartirExit(); }); });
     for (auto [e, campo] : {std::pair{DtJurosApartir, "DTJUROSAPARTIR"}, std::pair{DtMultaApartir, "DTMULTAAPARTIR"},
                             std::pair{ValorMoraApartir, "VALORMORAAPARTIR"}, std::pair{DtMoraApartir, "DTMORAAPARTIR"},
                             std::pair{DiasProtesto, "DIASPROTESTO"}, std::pair{VALORDESCONTO, "VALORDESCONTO"},
@@ -326,56 +215,12 @@ void TmanCRec::CriaInstrucao()
         e->OnExit = [this, nome = QString::fromLatin1(campo)](QWidget*) {
             Protegido([this, nome] { CampoInstrucaoExit(nome); });
         };
-    connect(TipoJurosApartir, &QComboBox::activated, this, [this](int indice) {
-        if (!EmEdicao())
-            return;
-        const QString valor = indice == 1 ? QStringLiteral("D") : indice == 2 ? QStringLiteral("M") : QString();
-        Seta("TIPOJUROSAPARTIR", valor.isEmpty() ? QVariant() : QVariant(valor));
-    });
 }
 
 void TmanCRec::CriaFrames()
 {
     using namespace mancrec;
-    auto aba = [this](const QString& caption, const char* nome) {
-        auto* w = new QWidget(KxPageControl2);
-        w->setObjectName(QString::fromLatin1(nome));
-        KxPageControl2->addTab(w, caption);
-        new QVBoxLayout(w);
-        return w;
-    };
-    tsRateio = aba(U("&Rateio Apropriação"), "tsRateio");
-    tsImpostos = aba(QStringLiteral("&Impostos"), "tsImpostos");
-    tsBaixas = aba(QStringLiteral("&Baixa de Recebimento"), "tsBaixas");
-    tsFollowup = aba(QStringLiteral("&Followup"), "tsFollowup");
-    tsRastreabilidade = aba(QStringLiteral("&Rastreabilidade"), "tsRastreabilidade");
-    tsHistorico = aba(QStringLiteral("&Histórico"), "tsHistorico");
-
-    fraRateio = new TmanApropFinanRateio(tsRateio, qCRec);
-    fraRateio->SetDataSetMestre(qCRec);
-    tsRateio->layout()->addWidget(fraRateio);
-    fraImpostos = new TmanImpostoRateio(tsImpostos);
-    fraImpostos->SetDataSetMestre(qCRec);
-    tsImpostos->layout()->addWidget(fraImpostos);
-    fraBaixas = new TmanCRecDocBaixaCons(tsBaixas, m_titulo.get());
-    tsBaixas->layout()->addWidget(fraBaixas);
-    fraFollowUp = new TmanFollowUp(tsFollowup);
-    tsFollowup->layout()->addWidget(fraFollowUp);
-    qRastreabilidade = new TKxDataSet(this);
-    TFinRastreabilidade::DefineCampos(qRastreabilidade);
-    auto* dsRastreabilidade = new TKxDataSource(this);
-    dsRastreabilidade->SetDataSet(qRastreabilidade);
-    dbgRastreabilidade = new TKxDbGrid(tsRastreabilidade);
-    dbgRastreabilidade->setObjectName(QStringLiteral("dbgRastreabilidade"));
-    dbgRastreabilidade->setToolTip(QStringLiteral("Duplo-click para acessar o documento"));
-    dbgRastreabilidade->SetDataSource(dsRastreabilidade);
-    tsRastreabilidade->layout()->addWidget(dbgRastreabilidade);
-    fraLog = new TmanLog(tsHistorico);
-    fraLog->TabelaOcorrencia = QStringLiteral("FinCRecOcorrencia");
-    fraLog->CampoFK = QStringLiteral("FK_CRec");
-    fraLog->TabelaSituacao = QStringLiteral("FinSituacao");
-    fraLog->CampoSituacao = QStringLiteral("PK_Situacao");
-    tsHistorico->layout()->addWidget(fraLog);
+    CriaAbas(QStringLiteral("&Baixa de Recebimento"), QStringLiteral("FinCRecOcorrencia"), QStringLiteral("FK_CRec"));
     connect(KxPageControl2, &QTabWidget::currentChanged, this, [this] {
         Protegido([this] {
             if (KxPageControl2->currentWidget() == tsRateio && qCRec->Active() && !qCRec->IsEmpty()) {
@@ -389,6 +234,12 @@ void TmanCRec::CriaFrames()
     });
 }
 
+void TmanCRec::CriaBaixas()
+{
+    fraBaixas = new TmanCRecDocBaixaCons(tsBaixas, m_titulo.get());
+    tsBaixas->layout()->addWidget(fraBaixas);
+}
+
 void TmanCRec::FormCreate()
 {
     TFormPadraoSql::FormCreate();
@@ -398,55 +249,12 @@ void TmanCRec::FormCreate()
     KxPageControl->setCurrentWidget(KxPagPesquisa);
 }
 
-void TmanCRec::FormShow()
+void TmanCRec::AtualizaAcoes()
 {
     using namespace mancrec;
-    TFormPadraoSql::FormShow();
-    if (!m_ambiente) {
-        // The status boxes as this user left them.
-        m_ambiente = new TEnvironmentPesist(this);
-        const QList<QPair<QCheckBox*, QString>> caixas{{cbStatusAberto, QStringLiteral("StatusAberto")},
-                                                       {cbStatusRecebido, QStringLiteral("StatusRecebido")},
-                                                       {cbStatusCancelado, QStringLiteral("StatusCancelado")}};
-        for (const auto& [caixa, nome] : caixas) {
-            const QVariant valor = m_ambiente->ReadValue(nome);
-            if (!valor.isNull())
-                caixa->setChecked(valor.toBool());
-        }
-    }
     m_acoesPermitidas = ToolNavigator1->Direitos() != QStringLiteral("0001") &&
                         TemAcesso(QStringLiteral("actFinRecTitulos"));
     Acoes->AtualizaBotoes();
-    if (m_pesquisaFeita || m_somenteTitulo)
-        return;
-    m_pesquisaFeita = true;
-    Protegido([this] {
-        PreparaPesquisa();
-        LookUpForm->Execute();
-    });
-}
-
-void TmanCRec::FormDestroy()
-{
-    if (m_ambiente) {
-        m_ambiente->SetValue(QStringLiteral("StatusAberto"), QStringLiteral("Boolean"), cbStatusAberto->isChecked());
-        m_ambiente->SetValue(QStringLiteral("StatusRecebido"), QStringLiteral("Boolean"), cbStatusRecebido->isChecked());
-        m_ambiente->SetValue(QStringLiteral("StatusCancelado"), QStringLiteral("Boolean"),
-                             cbStatusCancelado->isChecked());
-        m_ambiente->Save();
-    }
-    qCRec->Close();
-    TFormPadraoSql::FormDestroy();
-}
-
-void TmanCRec::closeEvent(QCloseEvent* event)
-{
-    if (!PermiteFechar()) {
-        event->ignore();
-        return;
-    }
-    qCRec->Close();
-    TFormPadraoSql::closeEvent(event);
 }
 
 QString TmanCRec::CondicaoStatus() const
@@ -467,56 +275,10 @@ void TmanCRec::PreparaPesquisa()
     TSqlComando sql =
         TCRecDAO::SqlConsultaTitulos(status.isEmpty() ? TSqlComando{} : TSqlComando{QStringLiteral("1 = 1") + status, {}});
     sql.Sql += QStringLiteral(" ORDER BY CR.DTVENCIMENTO, CR.NUMDOCTO");
-    LookUpForm->SetSQL({sql.Sql});
-    for (auto it = sql.Params.constBegin(); it != sql.Params.constEnd(); ++it) {
-        TKxSearchParam& parametro = LookUpForm->Parameters().ParamByName(it.key());
-        parametro.DataType = ftLargeint;
-        parametro.Value = it.value();
-    }
+    AplicaPesquisa(sql);
     QString lista;
     TCRecFacade::ListaSituacoes(lista);
     LookUpForm->ColumnsCaptions = {QStringLiteral("Status;") + lista};
-}
-
-void TmanCRec::PopMessage(const TMsgObject& object, const TParamsArray& params)
-{
-    TFormPadraoSql::PopMessage(object, params);
-    if (params.size() < 2 || params[0].toString().toUpper() != QStringLiteral("CONSULTACRECEBER"))
-        return;
-    bool ok = false;
-    const qint64 chave = params[1].toString().trimmed().toLongLong(&ok);
-    if (!ok)
-        return;
-    m_chave = QString::number(chave);
-    m_somenteTitulo = true;
-    KxPageControl->setTabVisible(KxPageControl->indexOf(KxPagPesquisa), false);
-    SetPaginaAtiva(KxPageControl->indexOf(KxPagDados));
-}
-
-bool TmanCRec::EmEdicao() const
-{
-    return qCRec->Active() && (qCRec->State() == dsEdit || qCRec->State() == dsInsert);
-}
-
-TKxDecimal TmanCRec::ValorCampo(const char* campo) const
-{
-    TKxField* f = qCRec->FieldByName(QString::fromLatin1(campo));
-    return f->IsNull() ? TKxDecimal(0, 2) : f->AsBCD();
-}
-
-void TmanCRec::Seta(const char* campo, const QVariant& valor)
-{
-    if (qCRec->State() == dsBrowse)
-        qCRec->Edit();
-    TKxField* f = qCRec->FieldByName(QString::fromLatin1(campo));
-    if (valor.isNull() || !valor.isValid())
-        f->Clear();
-    else if (valor.userType() == qMetaTypeId<TKxDecimal>())
-        f->SetAsBCD(valor.value<TKxDecimal>());
-    else if (valor.typeId() == QMetaType::QDate)
-        f->SetAsDate(valor.toDate());
-    else
-        f->SetValue(valor);
 }
 
 void TmanCRec::KxPagPesquisaShow()
@@ -554,10 +316,7 @@ void TmanCRec::KxPagDadosShow()
     ModoEdicao(false);
 }
 
-bool TmanCRec::KxPageControlChanging()
-{
-    return TFormPadraoSql::KxPageControlChanging() && PermiteSairEdicao(KxPageControl, ToolNavigator1);
-}
+
 
 void TmanCRec::ReabreTitulo()
 {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "entidadecustom.h"
-#include "formpadraosql.h"
-#include "kxvalues.h"
+#include "mantitulo.h"
 
 #include <memory>
 
@@ -11,19 +10,12 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class TEnvironmentPesist;
 class TKxDataSet;
 class TKxDataSource;
-class TKxDbGrid;
 class TKxLocateCode;
 class TLabelDBEdit;
-class TLookUpForm;
-class TmanApropFinanRateio;
 class TmanCRecAcoes;
 class TmanCRecDocBaixaCons;
-class TmanFollowUp;
-class TmanImpostoRateio;
-class TmanLog;
 class TfinCRec;
 
 // "Títulos a Receber": finds, enters, edits and deletes receivable titles and
@@ -31,17 +23,13 @@ class TfinCRec;
 // are the entity's; this screen adds when fields may change, the defaults it
 // copies from the finance preference and the client's collection instruction,
 // the apportionment check, the reference month and the search by situation.
-class TmanCRec : public TFormPadraoSql {
+class TmanCRec : public TmanTitulo {
     Q_OBJECT
 public:
     explicit TmanCRec(QWidget* parent = nullptr);
     ~TmanCRec() override;
 
     // --- search
-    TLookUpForm* LookUpForm;
-    QCheckBox* cbStatusAberto;
-    QCheckBox* cbStatusRecebido;
-    QCheckBox* cbStatusCancelado;
     // " AND (...)" of the boxes checked; "" when none.
     QString CondicaoStatus() const;
     void PreparaPesquisa();
@@ -49,17 +37,7 @@ public:
     // --- data
     TKxDataSet* qCRec;
     TKxDataSource* dsCRec;
-    QWidget* pnlEdit;
-    QTabWidget* KxPageControl2;
-    QWidget* tsGeral;
-    QWidget* tsAcresDeduc;
     QWidget* tsRecEletronico;
-    QWidget* tsRateio;
-    QWidget* tsImpostos;
-    QWidget* tsBaixas;
-    QWidget* tsFollowup;
-    QWidget* tsRastreabilidade;
-    QWidget* tsHistorico;
     TLabelDBEdit* NUMDOCTO;
     TLabelDBEdit* Descricao;
     TLabelDBEdit* DOCTOINTERNO;
@@ -87,42 +65,27 @@ public:
     QLineEdit* edtValorLiquidoPrevisto;
     QLineEdit* edtSaldoReceber;
     QLineEdit* edtSaldoCorrigido;
-    QLineEdit* edtMesAno;
-    QComboBox* TipoJurosApartir;
-    TLabelDBEdit* DtJurosApartir;
-    TLabelDBEdit* PercJurosApartir;
-    TLabelDBEdit* ValorMultaApartir;
-    TLabelDBEdit* DtMultaApartir;
-    QLineEdit* edtPercMulta;
     TKxLocateCode* FK_CONTACORRENTE;
     TLabelDBEdit* ValorMoraApartir;
     TLabelDBEdit* DtMoraApartir;
     TLabelDBEdit* NUMBANCARIO;
     TLabelDBEdit* DiasProtesto;
-    TmanApropFinanRateio* fraRateio;
-    TmanImpostoRateio* fraImpostos;
     TmanCRecDocBaixaCons* fraBaixas;
-    TmanLog* fraLog;
-    TmanFollowUp* fraFollowUp;
-    TKxDbGrid* dbgRastreabilidade;
-    TKxDataSet* qRastreabilidade;
     TmanCRecAcoes* Acoes;
 
     // --- state
     QString ChaveAtual() const { return m_chave; }
-    qint64 Chave() const { return m_chave.toLongLong(); }
     bool AcoesPermitidas() const { return m_acoesPermitidas; }
     bool PodeBaixar() const { return m_podeBaixar; }
     bool EditavelPorOrigem() const { return m_editavelPorOrigem; }
     bool AlteradoManual() const { return m_alteradoManual; }
     TfinCRec* Titulo() const { return m_titulo.get(); }
-    bool EmEdicao() const;
 
     // --- field rules
     void FK_CliForExit();
     void DtVencimentoExit();
-    void PercJurosApartirExit();
-    void ValorMultaApartirExit();
+    void PercJurosApartirExit() override;
+    void ValorMultaApartirExit() override;
     void PercMultaApartirExit();
     void ValorParcelaExit();
     // Leaving one of the instruction fields: changed by hand when it differs from the stored value.
@@ -142,18 +105,17 @@ public:
     void ReabreTitulo();
     void ApontaFrames();
 
-    void PopMessage(const TMsgObject& object, const TParamsArray& params) override;
     void KxPagPesquisaShow() override;
     void KxPagDadosShow() override;
-    bool KxPageControlChanging() override;
-    void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override;
-    void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
-    void FormDestroy() override;
-    void closeEvent(QCloseEvent* event) override;
+    void CriaBaixas() override;
+    void Pesquisa() override { PreparaPesquisa(); }
+    void SituacaoMarcada() override { PreparaPesquisa(); }
+    void AtualizaAcoes() override;
+    void AntesDeOperar(int operation, bool& trap) override;
+    void AposOperar(int operation) override;
 
 private:
     void CriaDados();
@@ -162,18 +124,12 @@ private:
     void ModoEdicao(bool editando);
     void RecalculaRateio();
     void GravaRateio();
-    TKxDecimal ValorCampo(const char* campo) const;
-    void Seta(const char* campo, const QVariant& valor);
     void DerivaTipoReceita();
 
     TEntidadeCustom::Ptr<TfinCRec> m_titulo;
-    TEnvironmentPesist* m_ambiente = nullptr;
-    QString m_chave = QStringLiteral("-1");
     bool m_acoesPermitidas = false;
     bool m_podeBaixar = false;
     bool m_editavelPorOrigem = true;
     bool m_alteradoManual = false;
-    bool m_somenteTitulo = false;
-    bool m_pesquisaFeita = false;
     QString m_filtroCliente;
 };

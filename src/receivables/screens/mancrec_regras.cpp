@@ -55,10 +55,6 @@ int Inteiro(const QVariant& v)
     return v.isNull() ? 0 : v.toInt();
 }
 
-QString Formata(const TKxDecimal& valor)
-{
-    return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
-}
 
 }  // namespace mancrecregras
 
@@ -176,25 +172,10 @@ void TmanCRec::PercJurosApartirExit()
 {
     using namespace mancrecregras;
     const TKxDecimal perc = ValorCampo("PERCJUROSAPARTIR");
-    if (perc > TKxDecimal::FromInt(100)) {
-        Mensagem(U("Percentual de juros não pode ultrapassar a 100% !"));
-        if (PercJurosApartir->isVisible())
-            PercJurosApartir->setFocus();
-        return;
-    }
-    if (!EmEdicao())
+    if (!PercJurosValido(perc) || !EmEdicao())
         return;
     CampoInstrucaoExit(QStringLiteral("PERCJUROSAPARTIR"));
-    const QDate vencimento = qCRec->FieldByName(QStringLiteral("DTVENCIMENTO"))->AsDate();
-    const QDate inicio = qCRec->FieldByName(QStringLiteral("DTJUROSAPARTIR"))->AsDate();
-    if (perc.Sign() > 0) {
-        if (vencimento.isValid() && (!inicio.isValid() || inicio <= vencimento))
-            Seta("DTJUROSAPARTIR", vencimento.addDays(1));
-    } else {
-        Seta("DTJUROSAPARTIR", QVariant());
-        Seta("TIPOJUROSAPARTIR", QVariant());
-        TipoJurosApartir->setCurrentIndex(0);
-    }
+    AjustaDataJuros(perc);
 }
 
 void TmanCRec::ValorMultaApartirExit()
@@ -205,19 +186,7 @@ void TmanCRec::ValorMultaApartirExit()
 
 void TmanCRec::PercMultaApartirExit()
 {
-    using namespace mancrecregras;
-    TKxDecimal perc;
-    const QString texto = edtPercMulta->text().trimmed();
-    if (!texto.isEmpty() && TKxDecimal::TryParse(texto, &perc) && perc > TKxDecimal::FromInt(100)) {
-        Mensagem(U("Percentual da multa não poderá ultrapassar a 100% !"));
-        if (edtPercMulta->isVisible())
-            edtPercMulta->setFocus();
-        return;
-    }
-    if (EmEdicao() && (texto.isEmpty() || perc.IsZero())) {
-        Seta("VALORMULTAAPARTIR", QVariant::fromValue(TKxDecimal(0, 2)));
-        Seta("DTMULTAAPARTIR", QVariant());
-    }
+    PercMultaExit();
 }
 
 void TmanCRec::ValorParcelaExit()
@@ -318,20 +287,9 @@ bool TmanCRec::ValidaRateio()
                 return false;
             }
     }
-    const TKxDecimal valor = ValorCampo("VALORPARCELA");
-    fraRateio->ValorTitulo = valor;
-    const TKxDecimal total = fraRateio->AtualizaTotais(valor);
-    const TKxDecimal diferenca = (valor - total).Rescaled(2);
-    if (diferenca.Sign() > 0) {
-        Mensagem(U("\"Rateio de Apropriação\" não totaliza 100% do valor do título !\r\nValor da Diferença: ") +
-                 Formata(diferenca));
+    if (!ConfereRateio(U("Rateio não permitido !\r\nOs valores rateados no \"Rateio de Apropriação\"\r\n"
+                         "ultrapassam o valor total do título !")))
         return false;
-    }
-    if (diferenca.Sign() < 0) {
-        Mensagem(U("Rateio não permitido !\r\nOs valores rateados no \"Rateio de Apropriação\"\r\n"
-                   "ultrapassam o valor total do título !"));
-        return false;
-    }
     RecalculaRateio();
     return true;
 }
@@ -344,13 +302,9 @@ bool TmanCRec::ValidaDados()
     return CheckErrorList(m_titulo->Errors(), this, dsCRec);
 }
 
-void TmanCRec::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
+void TmanCRec::AntesDeOperar(int operation, bool& trap)
 {
     using namespace mancrecregras;
-    // The navigator goes on only while trap stays set.
-    TFormPadraoSql::ToolNavigator1BeforeManagerRec(operation, trap);
-    if (!trap)
-        return;
     switch (operation) {
     case 2:
         m_titulo->VerificaAlteracao();
@@ -364,23 +318,13 @@ void TmanCRec::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
         Mensagem(U("Exclusão Realizada !"));
         break;
     case 4: {
-        KxPageControl2->setCurrentWidget(tsGeral);
-        // A row begun in the frames and left without its key is dropped, not saved half typed.
-        for (auto [linhas, campo] : {std::pair{fraRateio->qApropRateio, "FK_APROPFINAN"},
-                                     std::pair{fraImpostos->qImpostos, "FK_IMPOSTO"}})
-            if (linhas->Active() && (linhas->State() == dsInsert || linhas->State() == dsEdit) &&
-                linhas->FieldByName(QString::fromLatin1(campo))->IsNull())
-                linhas->Cancel();
+        DescartaLinhasSemChave(false);
         if (!ValidaRateio() || !ValidaDados()) {
             trap = false;
             return;
         }
         ModoEdicao(false);
-        const QString mesAno = edtMesAno->text().remove(QLatin1Char('/')).trimmed();
-        if (mesAno.size() >= 6) {
-            Seta("MESREF", mesAno.left(2));
-            Seta("ANOREF", mesAno.right(4));
-        }
+        GravaMesAno();
         m_chave = QString::number(qCRec->FieldByName(QStringLiteral("PK_CREC"))->AsLargeInt());
         break;
     }
@@ -389,11 +333,8 @@ void TmanCRec::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
     }
 }
 
-void TmanCRec::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
+void TmanCRec::AposOperar(int operation)
 {
-    TFormPadraoSql::ToolNavigator1AfterManagerRec(operation, erroTrans);
-    if (erroTrans)
-        return;
     switch (operation) {
     case 1:
     case 2:
@@ -405,8 +346,7 @@ void TmanCRec::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
             KxPageControl2->setCurrentWidget(tsGeral);
             TipoReceitaClick();
         }
-        if (EmEdicao() && (edtMesAno->text().remove(QLatin1Char('/')).trimmed().isEmpty() || operation == 1))
-            edtMesAno->setText(qCRec->FieldByName(QStringLiteral("DTEMISSAO"))->AsDate().toString(QStringLiteral("MM/yyyy")));
+        MesAnoDaEmissao(operation);
         ApontaFrames();
         HabilitaCampos();
         GetValorLiquido_e_ValorReceber();

@@ -1,0 +1,451 @@
+#include "mantitulo.h"
+
+#include "checkacess.h"
+#include "environmentpesist.h"
+#include "formpadraogeral.h"
+#include "msgstack.h"
+#include "finrastreabilidade.h"
+#include "kxdatasource.h"
+#include "kxdataset.h"
+#include "kxdbgrid.h"
+#include "kxexception.h"
+#include "kxfield.h"
+#include "kxlocatecode.h"
+#include "kxmessages.h"
+#include "kxmessagesink.h"
+#include "kxsearchsql.h"
+#include "kxtoolnavigator.h"
+#include "labeldbedit.h"
+#include "lookupform.h"
+#include "manapropfinanrateio.h"
+#include "manfollowup.h"
+#include "manimpostorateio.h"
+#include "manlog.h"
+#include "sqlcomando.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace mantitulo {
+
+QString U(const char* texto)
+{
+    return QString::fromUtf8(texto);
+}
+
+}  // namespace mantitulo
+
+TmanTitulo::TmanTitulo(const QString& consulta, QWidget* parent)
+    : TFormPadraoSql(parent)
+    , m_consulta(consulta)
+{
+}
+
+TmanTitulo::~TmanTitulo() = default;
+
+void TmanTitulo::MostraErro(std::exception_ptr erro)
+{
+    try {
+        std::rethrow_exception(erro);
+    } catch (const EKxAbort&) {
+    } catch (...) {
+        KxShowError(std::current_exception());
+    }
+}
+
+QString TmanTitulo::Formata(const TKxDecimal& valor)
+{
+    return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
+}
+
+void TmanTitulo::DefineDados(TKxDataSet* titulo, TKxDataSource* fonte)
+{
+    m_qTitulo = titulo;
+    m_dsTitulo = fonte;
+}
+
+QList<QCheckBox*> TmanTitulo::CriaPesquisa(const QString& rotulo, const QList<QPair<QString, QString>>& outras)
+{
+    LookUpForm = new TLookUpForm(KxPagPesquisa);
+    LookUpForm->setObjectName(QStringLiteral("LookUpForm"));
+    LookUpForm->ReturnFromField = QStringLiteral("ID");
+    LookUpForm->AgregateForm = true;
+    LookUpForm->ShowButtons = false;
+    auto* status = new QWidget(KxPagPesquisa);
+    auto* linha = new QHBoxLayout(status);
+    if (!rotulo.isEmpty())
+        linha->addWidget(new QLabel(rotulo, status));
+    cbStatusAberto = new QCheckBox(QStringLiteral("Aberto"), status);
+    cbStatusRecebido = new QCheckBox(QStringLiteral("Recebido"), status);
+    cbStatusCancelado = new QCheckBox(QStringLiteral("Cancelado"), status);
+    m_situacoes = {{cbStatusAberto, QStringLiteral("StatusAberto")},
+                   {cbStatusRecebido, QStringLiteral("StatusRecebido")},
+                   {cbStatusCancelado, QStringLiteral("StatusCancelado")}};
+    QList<QCheckBox*> criadas;
+    for (const auto& [caption, nome] : outras) {
+        criadas << new QCheckBox(caption, status);
+        m_situacoes << qMakePair(criadas.last(), nome);
+    }
+    cbStatusAberto->setChecked(true);
+    for (const auto& situacao : std::as_const(m_situacoes)) {
+        linha->addWidget(situacao.first);
+        connect(situacao.first, &QCheckBox::clicked, this, [this] { Protegido([this] { SituacaoMarcada(); }); });
+    }
+    linha->addStretch(1);
+    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa)) {
+        layout->addWidget(status);
+        layout->addWidget(LookUpForm, 1);
+    }
+    return criadas;
+}
+
+TLabelDBEdit* TmanTitulo::Edit(QWidget* pai, const char* nome, const QString& caption, const char* campo)
+{
+    auto* e = new TLabelDBEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->SetCaption(caption);
+    e->SetDataSource(m_dsTitulo);
+    e->SetDataField(QString::fromLatin1(campo));
+    return e;
+}
+
+TKxLocateCode* TmanTitulo::Localiza(TKxDataSource* ds, QWidget* pai, const char* nome, const QString& caption,
+                                    const char* tabela, const char* chave, const char* busca, const char* campo)
+{
+    auto* l = new TKxLocateCode(pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->SetCaption(caption);
+    l->LocateTable = QString::fromLatin1(tabela);
+    l->SetLocateKeyField(QString::fromLatin1(chave));
+    l->SetLocateSearchFields(QString::fromLatin1(busca));
+    l->SetDataSource(ds);
+    l->SetDataField(QString::fromLatin1(campo));
+    return l;
+}
+
+QLineEdit* TmanTitulo::Mostra(QWidget* pai, QGridLayout* grid, const char* nome, const QString& caption, int l, int c)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setReadOnly(true);
+    grid->addWidget(new QLabel(caption, pai), l, c);
+    grid->addWidget(e, l + 1, c);
+    return e;
+}
+
+QGridLayout* TmanTitulo::CriaEncargos(QWidget* pagina)
+{
+    using namespace mantitulo;
+    auto* g = new QGridLayout(pagina);
+    TipoJurosApartir = new QComboBox(pagina);
+    TipoJurosApartir->setObjectName(QStringLiteral("TipoJurosApartir"));
+    TipoJurosApartir->addItems({QString(), U("DIÁRIO"), QStringLiteral("MENSAL")});
+    DtJurosApartir = Edit(pagina, "DtJurosApartir", QStringLiteral("Data Juros a partir"), "DTJUROSAPARTIR");
+    PercJurosApartir = Edit(pagina, "PercJurosApartir", QStringLiteral("% Juros"), "PERCJUROSAPARTIR");
+    ValorMultaApartir = Edit(pagina, "ValorMultaApartir", QStringLiteral("Valor Multa a partir"), "VALORMULTAAPARTIR");
+    DtMultaApartir = Edit(pagina, "DtMultaApartir", QStringLiteral("Data Multa a partir"), "DTMULTAAPARTIR");
+    edtPercMulta = new QLineEdit(pagina);
+    edtPercMulta->setObjectName(QStringLiteral("edtPercMulta"));
+    g->addWidget(new QLabel(QStringLiteral("Tipo de Juros"), pagina), 0, 0);
+    g->addWidget(TipoJurosApartir, 1, 0);
+    g->addWidget(DtJurosApartir, 1, 1);
+    g->addWidget(PercJurosApartir, 1, 2);
+    g->addWidget(ValorMultaApartir, 2, 0);
+    g->addWidget(DtMultaApartir, 2, 1);
+    g->addWidget(new QLabel(QStringLiteral("% Multa"), pagina), 3, 2);
+    g->addWidget(edtPercMulta, 4, 2);
+
+    PercJurosApartir->OnExit = [this](QWidget*) { Protegido([this] { PercJurosApartirExit(); }); };
+    ValorMultaApartir->OnExit = [this](QWidget*) { Protegido([this] { ValorMultaApartirExit(); }); };
+    connect(edtPercMulta, &QLineEdit::editingFinished, this, [this] { Protegido([this] { PercMultaExit(); }); });
+    connect(TipoJurosApartir, &QComboBox::activated, this, [this](int indice) {
+        if (!EmEdicao())
+            return;
+        const QString valor = indice == 1 ? QStringLiteral("D") : indice == 2 ? QStringLiteral("M") : QString();
+        Seta("TIPOJUROSAPARTIR", valor.isEmpty() ? QVariant() : QVariant(valor));
+    });
+    return g;
+}
+
+void TmanTitulo::CriaAbas(const QString& baixas, const QString& tabelaOcorrencia, const QString& campoOcorrencia)
+{
+    using namespace mantitulo;
+    auto aba = [this](const QString& caption, const char* nome) {
+        auto* w = new QWidget(KxPageControl2);
+        w->setObjectName(QString::fromLatin1(nome));
+        KxPageControl2->addTab(w, caption);
+        new QVBoxLayout(w);
+        return w;
+    };
+    tsRateio = aba(U("&Rateio Apropriação"), "tsRateio");
+    tsImpostos = aba(QStringLiteral("&Impostos"), "tsImpostos");
+    tsBaixas = aba(baixas, "tsBaixas");
+    tsFollowup = aba(QStringLiteral("&Followup"), "tsFollowup");
+    tsRastreabilidade = aba(QStringLiteral("&Rastreabilidade"), "tsRastreabilidade");
+    tsHistorico = aba(QStringLiteral("&Histórico"), "tsHistorico");
+
+    fraRateio = new TmanApropFinanRateio(tsRateio, m_qTitulo);
+    fraRateio->SetDataSetMestre(m_qTitulo);
+    tsRateio->layout()->addWidget(fraRateio);
+    fraImpostos = new TmanImpostoRateio(tsImpostos);
+    fraImpostos->SetDataSetMestre(m_qTitulo);
+    tsImpostos->layout()->addWidget(fraImpostos);
+    CriaBaixas();
+    fraFollowUp = new TmanFollowUp(tsFollowup);
+    tsFollowup->layout()->addWidget(fraFollowUp);
+    qRastreabilidade = new TKxDataSet(this);
+    TFinRastreabilidade::DefineCampos(qRastreabilidade);
+    auto* dsRastreabilidade = new TKxDataSource(this);
+    dsRastreabilidade->SetDataSet(qRastreabilidade);
+    dbgRastreabilidade = new TKxDbGrid(tsRastreabilidade);
+    dbgRastreabilidade->setObjectName(QStringLiteral("dbgRastreabilidade"));
+    dbgRastreabilidade->setToolTip(QStringLiteral("Duplo-click para acessar o documento"));
+    dbgRastreabilidade->SetDataSource(dsRastreabilidade);
+    tsRastreabilidade->layout()->addWidget(dbgRastreabilidade);
+    fraLog = new TmanLog(tsHistorico);
+    fraLog->TabelaOcorrencia = tabelaOcorrencia;
+    fraLog->CampoFK = campoOcorrencia;
+    fraLog->TabelaSituacao = QStringLiteral("FinSituacao");
+    fraLog->CampoSituacao = QStringLiteral("PK_Situacao");
+    tsHistorico->layout()->addWidget(fraLog);
+}
+
+void TmanTitulo::AplicaPesquisa(const TSqlComando& sql)
+{
+    LookUpForm->SetSQL({sql.Sql});
+    for (auto it = sql.Params.constBegin(); it != sql.Params.constEnd(); ++it) {
+        TKxSearchParam& parametro = LookUpForm->Parameters().ParamByName(it.key());
+        parametro.DataType = ftLargeint;
+        parametro.Value = it.value();
+    }
+}
+
+void TmanTitulo::FormShow()
+{
+    TFormPadraoSql::FormShow();
+    if (!m_ambiente) {
+        // The situation boxes as this user left them.
+        m_ambiente = new TEnvironmentPesist(this);
+        for (const auto& [caixa, nome] : std::as_const(m_situacoes)) {
+            const QVariant valor = m_ambiente->ReadValue(nome);
+            if (!valor.isNull())
+                caixa->setChecked(valor.toBool());
+        }
+    }
+    AtualizaAcoes();
+    if (m_pesquisaFeita || m_somenteTitulo)
+        return;
+    m_pesquisaFeita = true;
+    Protegido([this] {
+        Pesquisa();
+        LookUpForm->Execute();
+    });
+}
+
+void TmanTitulo::FormDestroy()
+{
+    if (m_ambiente) {
+        for (const auto& [caixa, nome] : std::as_const(m_situacoes))
+            m_ambiente->SetValue(nome, QStringLiteral("Boolean"), caixa->isChecked());
+        m_ambiente->Save();
+    }
+    m_qTitulo->Close();
+    TFormPadraoSql::FormDestroy();
+}
+
+void TmanTitulo::closeEvent(QCloseEvent* event)
+{
+    if (!PermiteFechar()) {
+        event->ignore();
+        return;
+    }
+    m_qTitulo->Close();
+    TFormPadraoSql::closeEvent(event);
+}
+
+void TmanTitulo::PopMessage(const TMsgObject& object, const TParamsArray& params)
+{
+    TFormPadraoSql::PopMessage(object, params);
+    if (params.size() < 2 || params[0].toString().toUpper() != m_consulta)
+        return;
+    bool ok = false;
+    const qint64 chave = params[1].toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    m_chave = QString::number(chave);
+    m_somenteTitulo = true;
+    KxPageControl->setTabVisible(KxPageControl->indexOf(KxPagPesquisa), false);
+    SetPaginaAtiva(KxPageControl->indexOf(KxPagDados));
+}
+
+bool TmanTitulo::KxPageControlChanging()
+{
+    return TFormPadraoSql::KxPageControlChanging() && PermiteSairEdicao(KxPageControl, ToolNavigator1);
+}
+
+bool TmanTitulo::EmEdicao() const
+{
+    return m_qTitulo->Active() && (m_qTitulo->State() == dsEdit || m_qTitulo->State() == dsInsert);
+}
+
+TKxDecimal TmanTitulo::ValorCampo(const char* campo) const
+{
+    TKxField* f = m_qTitulo->FieldByName(QString::fromLatin1(campo));
+    return f->IsNull() ? TKxDecimal(0, 2) : f->AsBCD();
+}
+
+void TmanTitulo::Seta(const char* campo, const QVariant& valor)
+{
+    if (m_qTitulo->State() == dsBrowse)
+        m_qTitulo->Edit();
+    TKxField* f = m_qTitulo->FieldByName(QString::fromLatin1(campo));
+    if (valor.isNull() || !valor.isValid())
+        f->Clear();
+    else if (valor.userType() == qMetaTypeId<TKxDecimal>())
+        f->SetAsBCD(valor.value<TKxDecimal>());
+    else if (valor.typeId() == QMetaType::QDate)
+        f->SetAsDate(valor.toDate());
+    else
+        f->SetValue(valor);
+}
+
+void TmanTitulo::PercMultaExit()
+{
+    using namespace mantitulo;
+    TKxDecimal perc;
+    const QString texto = edtPercMulta->text().trimmed();
+    if (!texto.isEmpty() && TKxDecimal::TryParse(texto, &perc) && perc > TKxDecimal::FromInt(100)) {
+        Mensagem(U("Percentual da multa não poderá ultrapassar a 100% !"));
+        if (edtPercMulta->isVisible())
+            edtPercMulta->setFocus();
+        return;
+    }
+    if (EmEdicao() && (texto.isEmpty() || perc.IsZero())) {
+        Seta("VALORMULTAAPARTIR", QVariant::fromValue(TKxDecimal(0, 2)));
+        Seta("DTMULTAAPARTIR", QVariant());
+    }
+}
+
+bool TmanTitulo::PercJurosValido(const TKxDecimal& perc)
+{
+    using namespace mantitulo;
+    if (perc > TKxDecimal::FromInt(100)) {
+        Mensagem(U("Percentual de juros não pode ultrapassar a 100% !"));
+        if (PercJurosApartir->isVisible())
+            PercJurosApartir->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TmanTitulo::AjustaDataJuros(const TKxDecimal& perc)
+{
+    const QDate vencimento = m_qTitulo->FieldByName(QStringLiteral("DTVENCIMENTO"))->AsDate();
+    const QDate inicio = m_qTitulo->FieldByName(QStringLiteral("DTJUROSAPARTIR"))->AsDate();
+    if (perc.Sign() > 0) {
+        if (vencimento.isValid() && (!inicio.isValid() || inicio <= vencimento))
+            Seta("DTJUROSAPARTIR", vencimento.addDays(1));
+    } else {
+        Seta("DTJUROSAPARTIR", QVariant());
+        Seta("TIPOJUROSAPARTIR", QVariant());
+        TipoJurosApartir->setCurrentIndex(0);
+    }
+}
+
+bool TmanTitulo::ConfereRateio(const QString& excesso)
+{
+    using namespace mantitulo;
+    const TKxDecimal valor = ValorCampo("VALORPARCELA");
+    fraRateio->ValorTitulo = valor;
+    const TKxDecimal total = fraRateio->AtualizaTotais(valor);
+    const TKxDecimal diferenca = (valor - total).Rescaled(2);
+    if (diferenca.Sign() > 0) {
+        Mensagem(U("\"Rateio de Apropriação\" não totaliza 100% do valor do título !\r\nValor da Diferença: ") +
+                 Formata(diferenca));
+        return false;
+    }
+    if (diferenca.Sign() < 0) {
+        Mensagem(excesso);
+        return false;
+    }
+    return true;
+}
+
+void TmanTitulo::DescartaLinhasSemChave(bool chaveZero)
+{
+    KxPageControl2->setCurrentWidget(tsGeral);
+    // A row begun in the frames and left without its key is dropped, not saved half typed.
+    for (auto [linhas, campo] : {std::pair{fraRateio->qApropRateio, "FK_APROPFINAN"},
+                                 std::pair{fraImpostos->qImpostos, "FK_IMPOSTO"}}) {
+        if (!linhas->Active() || (linhas->State() != dsInsert && linhas->State() != dsEdit))
+            continue;
+        TKxField* chave = linhas->FieldByName(QString::fromLatin1(campo));
+        if (chaveZero ? chave->AsLargeInt() <= 0 : chave->IsNull())
+            linhas->Cancel();
+    }
+}
+
+void TmanTitulo::MesAnoDaEmissao(int operation)
+{
+    if (EmEdicao() && (edtMesAno->text().remove(QLatin1Char('/')).trimmed().isEmpty() || operation == 1))
+        edtMesAno->setText(
+            m_qTitulo->FieldByName(QStringLiteral("DTEMISSAO"))->AsDate().toString(QStringLiteral("MM/yyyy")));
+}
+
+void TmanTitulo::GravaMesAno()
+{
+    const QString mesAno = edtMesAno->text().remove(QLatin1Char('/')).trimmed();
+    if (mesAno.size() >= 6) {
+        Seta("MESREF", mesAno.left(2));
+        Seta("ANOREF", mesAno.right(4));
+    }
+}
+
+void TmanTitulo::PostaMensagem(const QString& tela, const QString& texto, qint64 chave)
+{
+    if (TMsgStack* pilha = TFormPadraoGeral::PilhaMensagens ? TFormPadraoGeral::PilhaMensagens() : nullptr)
+        pilha->Push(TMsgObject(), tela, {texto, chave});
+}
+
+bool TmanTitulo::OrigemRastreada(int& origem, qint64& chave) const
+{
+    TKxDataSet* q = qRastreabilidade;
+    if (!q->Active() || q->IsEmpty())
+        return false;
+    origem = q->FieldByName(QStringLiteral("FK_ORIGEMDOC"))->AsInteger();
+    chave = q->FieldByName(QStringLiteral("FK_ORIGEMDOCID"))->AsLargeInt();
+    return true;
+}
+
+void TmanTitulo::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
+{
+    TFormPadraoSql::ToolNavigator1BeforeManagerRec(operation, trap);
+    if (trap)
+        AntesDeOperar(operation, trap);
+}
+
+void TmanTitulo::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
+{
+    TFormPadraoSql::ToolNavigator1AfterManagerRec(operation, erroTrans);
+    if (!erroTrans)
+        AposOperar(operation);
+}
+
+bool TmanTitulo::TemAcesso(const QString& apelido)
+{
+    TCheckAcess* acesso = CheckAcess();
+    return acesso && acesso->Ativo() && acesso->TemAcesso(apelido);
+}
+
+bool TmanTitulo::OrigemGerada(int origem)
+{
+    return origem == 10 || origem == 15 || origem == 20 || origem == 30 || origem == 40 || origem == 215 ||
+           origem == 220;
+}
