@@ -48,17 +48,6 @@ QString U(const char* texto)
     return QString::fromUtf8(texto);
 }
 
-template <class F>
-void Protegido(F&& acao)
-{
-    try {
-        acao();
-    } catch (const EKxAbort&) {
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
 // Runs an action of the main data module by name, modally: the hint "MODAL"
 // only for the time of the call. False when the action does not exist here.
 bool ExecutaAcao(const QString& nome, bool modal, const QVariant& tag = QVariant())
@@ -83,12 +72,6 @@ bool ExecutaAcao(const QString& nome, bool modal, const QVariant& tag = QVariant
     }
     restaura();
     return true;
-}
-
-void PostaMensagem(const QString& tela, const QString& texto, qint64 chave)
-{
-    if (TMsgStack* pilha = TFormPadraoGeral::PilhaMensagens ? TFormPadraoGeral::PilhaMensagens() : nullptr)
-        pilha->Push(TMsgObject(), tela, {texto, chave});
 }
 
 }  // namespace mancpagacoes
@@ -122,7 +105,8 @@ TmanCPagAcoes::TmanCPagAcoes(TmanCPag* tela)
         layout->addWidget(pnlAcoes);
 
     const auto liga = [this](QPushButton* b, auto metodo) {
-        connect(b, &QPushButton::clicked, this, [this, metodo] { Protegido([this, metodo] { (this->*metodo)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, metodo] { TmanTitulo::Protegido([this, metodo] { (this->*metodo)(); }); });
     };
     liga(btnBaixaTitulo, &TmanCPagAcoes::btnBaixaTituloClick);
     liga(btnTransf, &TmanCPagAcoes::btnTransfClick);
@@ -133,7 +117,9 @@ TmanCPagAcoes::TmanCPagAcoes(TmanCPag* tela)
     liga(btnConsAdiantamentos, &TmanCPagAcoes::btnConsAdiantamentosClick);
     liga(btnConsultaCliFor, &TmanCPagAcoes::btnConsultaCliForClick);
     liga(btnConsultaMovCtaCorr, &TmanCPagAcoes::btnConsultaMovCtaCorrClick);
-    m_tela->dbgRastreabilidade->OnDblClick = [this](TKxDbGrid*) { Protegido([this] { dbgDblClick(); }); };
+    m_tela->dbgRastreabilidade->OnDblClick = [this](TKxDbGrid*) {
+        TmanTitulo::Protegido([this] { dbgDblClick(); });
+    };
 }
 
 TmanCPagAcoes::~TmanCPagAcoes() = default;
@@ -423,8 +409,8 @@ void TmanCPagAcoes::btnConsAdiantamentosClick()
 void TmanCPagAcoes::btnConsultaCliForClick()
 {
     using namespace mancpagacoes;
-    PostaMensagem(QStringLiteral("ManCliFor"), QStringLiteral("FORNECEDORES"),
-                  m_tela->qCPag->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt());
+    TmanTitulo::PostaMensagem(QStringLiteral("ManCliFor"), QStringLiteral("FORNECEDORES"),
+                              m_tela->qCPag->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt());
     ExecutaAcao(QStringLiteral("ACTTABGERCLICLIFOR"), false);
 }
 
@@ -436,11 +422,10 @@ void TmanCPagAcoes::btnConsultaMovCtaCorrClick()
 void TmanCPagAcoes::dbgDblClick()
 {
     using namespace mancpagacoes;
-    TKxDataSet* q = m_tela->qRastreabilidade;
-    if (!q->Active() || q->IsEmpty())
+    int origem = 0;
+    qint64 chave = 0;
+    if (!m_tela->OrigemRastreada(origem, chave))
         return;
-    const int origem = q->FieldByName(QStringLiteral("FK_ORIGEMDOC"))->AsInteger();
-    const qint64 chave = q->FieldByName(QStringLiteral("FK_ORIGEMDOCID"))->AsLargeInt();
     struct TDestino {
         int origem;
         const char* tela;   // form the message goes to; none for a hand-over by key
@@ -459,14 +444,14 @@ void TmanCPagAcoes::dbgDblClick()
         if (d.origem != origem)
             continue;
         if (!d.acao) {
-            PostaMensagem(QString::fromLatin1(d.tela), QString::fromLatin1(d.texto), chave);
+            TmanTitulo::PostaMensagem(QString::fromLatin1(d.tela), QString::fromLatin1(d.texto), chave);
             return;
         }
         TDM* dm = DM();
         if (!dm || !dm->FindAction(QString::fromLatin1(d.acao)))
             break;
         if (d.tela) {
-            PostaMensagem(QString::fromLatin1(d.tela), QString::fromLatin1(d.texto), chave);
+            TmanTitulo::PostaMensagem(QString::fromLatin1(d.tela), QString::fromLatin1(d.texto), chave);
             ExecutaAcao(QString::fromLatin1(d.acao), true);
         } else {
             // The document's screen takes the key in the action's Tag and opens on it.

@@ -55,17 +55,6 @@ bool TemAcesso(const QString& apelido)
     return acesso && acesso->Ativo() && acesso->TemAcesso(apelido);
 }
 
-template <class F>
-void Protegido(F&& acao)
-{
-    try {
-        acao();
-    } catch (const EKxAbort&) {
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
 // Runs an action of the main data module by name, modally, with the screen's
 // hand-over: the hint "MODAL" only for the time of the call.
 void ExecutaAcao(const QString& nome)
@@ -85,12 +74,6 @@ void ExecutaAcao(const QString& nome)
         throw;
     }
     acao->setToolTip(dica);
-}
-
-void PostaMensagem(const QString& tela, const QString& texto, qint64 chave)
-{
-    if (TMsgStack* pilha = TFormPadraoGeral::PilhaMensagens ? TFormPadraoGeral::PilhaMensagens() : nullptr)
-        pilha->Push(TMsgObject(), tela, {texto, chave});
 }
 
 }  // namespace mancrecacoes
@@ -131,7 +114,8 @@ TmanCRecAcoes::TmanCRecAcoes(TmanCRec* tela)
         layout->insertWidget(0, pnlAcoes);
 
     const auto liga = [this](QPushButton* b, void (TmanCRecAcoes::*metodo)()) {
-        connect(b, &QPushButton::clicked, this, [this, metodo] { Protegido([this, metodo] { (this->*metodo)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, metodo] { TmanTitulo::Protegido([this, metodo] { (this->*metodo)(); }); });
     };
     liga(btnBaixaTitulo, &TmanCRecAcoes::btnBaixaTituloClick);
     liga(btnLiberarBanco, &TmanCRecAcoes::btnLiberarBancoClick);
@@ -144,15 +128,17 @@ TmanCRecAcoes::TmanCRecAcoes(TmanCRec* tela)
     liga(btnData, &TmanCRecAcoes::btnDataClick);
     liga(btnConsultaMovCtaCorr, &TmanCRecAcoes::btnConsultaMovCtaCorrClick);
     connect(btnConsultaCliFor, &QPushButton::clicked, this, [this] {
-        Protegido([this] {
-            PostaMensagem(QStringLiteral("ManCliFor"), QStringLiteral("CLIENTES"),
-                          m_tela->qCRec->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt());
+        TmanTitulo::Protegido([this] {
+            TmanTitulo::PostaMensagem(QStringLiteral("ManCliFor"), QStringLiteral("CLIENTES"),
+                                      m_tela->qCRec->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt());
             if (TDM* dm = DM())
                 if (QAction* acao = dm->FindAction(QStringLiteral("ACTTABGERCLICLIFOR")))
                     dm->Executa(acao, acao);
         });
     });
-    m_tela->dbgRastreabilidade->OnDblClick = [this](TKxDbGrid*) { Protegido([this] { dbgDblClick(); }); };
+    m_tela->dbgRastreabilidade->OnDblClick = [this](TKxDbGrid*) {
+        TmanTitulo::Protegido([this] { dbgDblClick(); });
+    };
     m_tela->fraBaixas->OnBaixaCancelada = [this] {
         m_tela->ReabreTitulo();
         btnBaixaTitulo->setEnabled(m_tela->AcoesPermitidas());
@@ -446,11 +432,10 @@ void TmanCRecAcoes::MostraMovimentos()
 void TmanCRecAcoes::dbgDblClick()
 {
     using namespace mancrecacoes;
-    TKxDataSet* q = m_tela->qRastreabilidade;
-    if (!q->Active() || q->IsEmpty())
+    int origem = 0;
+    qint64 chave = 0;
+    if (!m_tela->OrigemRastreada(origem, chave))
         return;
-    const int origem = q->FieldByName(QStringLiteral("FK_ORIGEMDOC"))->AsInteger();
-    const qint64 chave = q->FieldByName(QStringLiteral("FK_ORIGEMDOCID"))->AsLargeInt();
     struct TDestino {
         int origem;
         const char* tela;
@@ -468,7 +453,7 @@ void TmanCRecAcoes::dbgDblClick()
     };
     for (const TDestino& d : destinos)
         if (d.origem == origem) {
-            PostaMensagem(QString::fromLatin1(d.tela), QString::fromLatin1(d.texto), chave);
+            TmanTitulo::PostaMensagem(QString::fromLatin1(d.tela), QString::fromLatin1(d.texto), chave);
             ExecutaAcao(QString::fromLatin1(d.acao));
             return;
         }
