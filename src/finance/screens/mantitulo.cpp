@@ -449,3 +449,12 @@ bool TmanTitulo::OrigemGerada(int origem)
     return origem == 10 || origem == 15 || origem == 20 || origem == 30 || origem == 40 || origem == 215 ||
            origem == 220;
 }
+
+bool TmanTitulo::TituloGravado() const
+{
+    if (m_qTitulo->State() == dsInsert) {
+        Mensagem(QString::fromUtf8("Favor gravar o título antes de lançar a baixa do mesmo !"));
+        return false;
+    }
+    return true;
+}

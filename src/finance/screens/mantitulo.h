@@ -72,6 +72,15 @@ public:
 
     qint64 Chave() const { return m_chave.toLongLong(); }
     bool EmEdicao() const;
+    // The apportionment check; false after its message.
+    virtual bool ValidaRateio() = 0;
+    // The whole record's checks; false when the user must fix something.
+    virtual bool ValidaDados() = 0;
+    // The common start of a change of situation: apportionment and record checks.
+    bool PodeMudarSituacao() { return ValidaRateio() && ValidaDados(); }
+    // False, after its message, while the title being entered is not saved:
+    // it cannot be written off yet.
+    bool TituloGravado() const;
 
     // --- field rules
     virtual void PercJurosApartirExit() = 0;

@@ -114,10 +114,8 @@ public:
     void MostraRateio();
     // Spreads the title's value over the apportionment rows in proportion.
     void RecalculaRateio();
-    // The apportionment check; false after its message.
-    bool ValidaRateio();
-    // The whole record's checks; false when the user must fix something.
-    bool ValidaDados();
+    bool ValidaRateio() override;
+    bool ValidaDados() override;
     // Loads the supplier-payment layout of the account's bank into the instruction frame.
     void CarregaLayoutPagFor(qint64 conta);
     // Reopens the title on the current key (or on the one given) and points the frames at it.

@@ -162,20 +162,11 @@ void TmanCPagAcoes::AtualizaBotoes()
     btnConsultaMovCtaCorr->setEnabled(dados);
 }
 
-bool TmanCPagAcoes::PodeMudarSituacao()
-{
-    return m_tela->ValidaRateio() && m_tela->ValidaDados();
-}
-
 void TmanCPagAcoes::btnBaixaTituloClick()
 {
     using namespace mancpagacoes;
     TKxDataSet* q = m_tela->qCPag;
-    if (q->State() == dsInsert) {
-        Mensagem(U("Favor gravar o título antes de lançar a baixa do mesmo !"));
-        return;
-    }
-    if (!m_tela->ValidaRateio() || !m_tela->ValidaDados())
+    if (!m_tela->TituloGravado() || !m_tela->PodeMudarSituacao())
         return;
     const int situacao = Situacao();
     if (situacao == SitCPagBaixaTotal || situacao == SitCPagRenegociado) {
@@ -219,7 +210,7 @@ void TmanCPagAcoes::btnTransfClick()
 void TmanCPagAcoes::btnRetornarPendenteClick()
 {
     using namespace mancpagacoes;
-    if (!PodeMudarSituacao())
+    if (!m_tela->PodeMudarSituacao())
         return;
     if (Pergunta(U("Confirma \"Retorno do Título como Pendente/Em Aberto\" ?")) != IDYES)
         return;
@@ -270,7 +261,7 @@ void TmanCPagAcoes::btnRetornarPendenteClick()
 void TmanCPagAcoes::btnConfirmarBancoClick()
 {
     using namespace mancpagacoes;
-    if (!PodeMudarSituacao())
+    if (!m_tela->PodeMudarSituacao())
         return;
     if (Pergunta(U("Confirma \"Retorno do Título como Confirmado pelo Banco\" ?")) != IDYES)
         return;

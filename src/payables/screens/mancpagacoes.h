@@ -49,7 +49,6 @@ public:
     static QString DicaRetornoIndisponivel();
 
 private:
-    bool PodeMudarSituacao();
     int Situacao() const;
 
     TmanCPag* m_tela;

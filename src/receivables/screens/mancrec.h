@@ -97,10 +97,8 @@ public:
     void GetValorLiquido_e_ValorReceber();
     void AtualizaPercMulta();
     void HabilitaCampos();
-    // The apportionment check; false after its message.
-    bool ValidaRateio();
-    // The whole record's checks; false when the user must fix something.
-    bool ValidaDados();
+    bool ValidaRateio() override;
+    bool ValidaDados() override;
     // Reopens the title on the current key and points the frames at it.
     void ReabreTitulo();
     void ApontaFrames();

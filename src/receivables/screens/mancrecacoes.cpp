@@ -191,19 +191,11 @@ void TmanCRecAcoes::AtualizaBotoes()
     btnConsultaMovCtaCorr->setEnabled(dados);
 }
 
-bool TmanCRecAcoes::PodeMudarSituacao()
-{
-    return m_tela->ValidaRateio() && m_tela->ValidaDados();
-}
-
 void TmanCRecAcoes::btnBaixaTituloClick()
 {
     using namespace mancrecacoes;
-    TKxDataSet* q = m_tela->qCRec;
-    if (q->State() == dsInsert) {
-        Mensagem(U("Favor gravar o título antes de lançar a baixa do mesmo !"));
+    if (!m_tela->TituloGravado())
         return;
-    }
     const int situacao = Situacao();
     if (situacao == SitCRecBaixaTotal || situacao == SitCRecRenegociado) {
         Mensagem(U("Liquidação total deste documento já realizada !"));
@@ -214,7 +206,7 @@ void TmanCRecAcoes::btnBaixaTituloClick()
                  TfinCRec::DescricaoSituacao(situacao) + QLatin1Char('"'));
         return;
     }
-    if (!PodeMudarSituacao())
+    if (!m_tela->PodeMudarSituacao())
         return;
     const qint64 chave = m_tela->Chave();
     bool baixou = false;
@@ -232,7 +224,7 @@ void TmanCRecAcoes::btnBaixaTituloClick()
 void TmanCRecAcoes::btnLiberarBancoClick()
 {
     using namespace mancrecacoes;
-    if (!PodeMudarSituacao())
+    if (!m_tela->PodeMudarSituacao())
         return;
     const int situacao = Situacao();
     if (Pergunta(situacao == SitCRecAberto ? U("Confirma \"Envio/Liberação do Título ao Banco\"?")
@@ -284,7 +276,7 @@ void TmanCRecAcoes::btnLiberarBancoClick()
 void TmanCRecAcoes::btnProtestarLiberarParaProtestoClick()
 {
     using namespace mancrecacoes;
-    if (!PodeMudarSituacao())
+    if (!m_tela->PodeMudarSituacao())
         return;
     const int situacao = Situacao();
     if (situacao != SitCRecAberto && situacao != SitCRecLiberadoProtesto)
@@ -319,7 +311,7 @@ void TmanCRecAcoes::btnProtestarLiberarParaProtestoClick()
 void TmanCRecAcoes::btConfBancoClick()
 {
     using namespace mancrecacoes;
-    if (!PodeMudarSituacao())
+    if (!m_tela->PodeMudarSituacao())
         return;
     if (Pergunta(U("Confirma a mudança de status para: \"Confirmado pelo Banco\"?")) != IDYES)
         return;

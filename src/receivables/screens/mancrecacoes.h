@@ -54,8 +54,6 @@ public:
     void dbgDblClick();
 
 private:
-    // The common start of a change of situation: apportionment and record checks.
-    bool PodeMudarSituacao();
     int Situacao() const;
     // The title's account movements, listed until the bank screens exist.
     void MostraMovimentos();
