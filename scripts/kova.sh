@@ -5,6 +5,7 @@
 #   scripts/kova.sh run     build, then start the program on the embedded database
 #   scripts/kova.sh test    build, start a loopback Firebird server, run every test
 #   scripts/kova.sh bench   build, run every benchmark on the disk and print their table
+#   scripts/kova.sh schema  write db/schema.sql from a new database the scripts make
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KOVA_BUILD_DIR:-$here/build}"
@@ -45,13 +46,17 @@ setup() {
   fi
 }
 
-build() {
+configure() {
   setup
   # Paths relative to the checkout, so a fresh clone elsewhere still hits the compiler cache.
   export CCACHE_BASEDIR="$here"
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KOVA_CMAKE_ARGS:-} >/dev/null
   fi
+}
+
+build() {
+  configure
   local before
   before=$(cache_counts)
   cmake --build "$build" -- -j"$(nproc)"
@@ -142,6 +147,13 @@ case "${1:-}" in
     cat "$table"
     echo "Benchmarks: $(( $(date +%s) - started )) s; the output of each in $logs."
     ;;
+  schema)
+    # Only the small program that makes the database is built for it.
+    configure
+    cmake --build "$build" --target kova_novobanco -- -j"$(nproc)"
+    bash "$here/scripts/schema.sh" write "$build/app/kova_novobanco" "$here/db/schema.sql"
+    echo "db/schema.sql escrito."
+    ;;
   sanitize)
     # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of its own.
     KOVA_BUILD_DIR="${KOVA_SANITIZE_DIR:-$here/build-sanitize}" KOVA_CMAKE_ARGS="-DKOVA_SANITIZE=ON" \
@@ -151,7 +163,7 @@ case "${1:-}" in
       exec bash "$0" test
     ;;
   *)
-    echo "uso: scripts/kova.sh setup|build|run|test|sanitize|bench" >&2
+    echo "uso: scripts/kova.sh setup|build|run|test|sanitize|bench|schema" >&2
     exit 2
     ;;
 esac

@@ -43,6 +43,8 @@ TEST(SchemaScripts, CarriedInNameOrder)
     const QStringList names = TKxSchema::ScriptNames();
     ASSERT_FALSE(names.isEmpty());
     EXPECT_TRUE(names.contains(QStringLiteral("0001_core.sql")));
+    // The extracted definitions beside the scripts are for reading, never run.
+    EXPECT_FALSE(names.contains(QStringLiteral("schema.sql")));
     QStringList sorted = names;
     sorted.sort();
     EXPECT_EQ(names, sorted);

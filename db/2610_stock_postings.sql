@@ -1,0 +1,538 @@
+-- The stock postings: the average cost of a product (FATPRECOMEDIO) and the
+-- balances of a product at a place (FATSALDOPRODUTO), as every cost posting
+-- and every movement writes them, with the serialisation between
+-- workstations that 2596_stock_cost_lock.sql and 2600_stock_balance_lock.sql
+-- set out.
+--
+-- Average cost:
+-- - the valuation of one row lives in one procedure, used by the posting and
+--   by the revaluation of the later rows;
+-- - a cost posting after the last row of its product takes that row as it
+--   reads it, in one statement, instead of the product's lock row; with no
+--   deletion waiting to be valued it is valued as it is written, a purchase
+--   in place, with plain arithmetic where its operands are small enough for
+--   it to give the digits of ESTQ_MULTIPLICA and ESTQ_DIVIDE. Any other
+--   posting (the product's first, a back-dated one, one after a deletion, or
+--   one whose last row changed meanwhile) goes under the lock row;
+-- - whether a deletion waits is asked of the whole table of pending
+--   deletions first: it is empty almost always, and its emptiness is
+--   answered without building index keys (for UTF8 text the engine converts
+--   every key through ICU);
+-- - the division of the average takes one integer division when the value's
+--   scaled integer times 10^8 fits in 64 bits (values up to 9.223.372,0368),
+--   and goes digit by digit beyond;
+-- - the searches before and after a date bound the index by that date
+--   instead of walking the product's whole history.
+--
+-- Balances: a posting on the day of the product and place's last balance row
+-- (most postings: today's goods on today's row) takes that row by the update
+-- that adds to it, and then asks only whether a later day exists; any other
+-- takes the last row first, as every posting must, and walks the rows from
+-- its day on once.
+--
+-- Indexes no statement reads are dropped: each is a page written at every
+-- posting's commit.
+
+SET TERM ^ ;
+
+-- The moving average after one cost row: "CO" enters at its unit value (at
+-- the current average when 0) and restarts the average when the balance
+-- before is 0 or less; "CT" adds to the value only (a freight bill passes its
+-- whole value with quantity 0); every other kind leaves at the current
+-- average, or comes back at it with a negative quantity. A balance of 0 is
+-- worth 0.
+CREATE OR ALTER PROCEDURE SP_PRECOMEDIOVALORA (IN_QTD NUMERIC(18,6), IN_VALOR NUMERIC(18,4),
+  IN_UNIT NUMERIC(18,6), IN_TIPO VARCHAR(2), IN_Q NUMERIC(18,6), IN_P NUMERIC(18,4))
+RETURNS (TOTAL NUMERIC(18,4), NOVAQTD NUMERIC(18,6), NOVOVALOR NUMERIC(18,4), NOVOUNIT NUMERIC(18,6))
+AS
+DECLARE VARIABLE PRECO NUMERIC(18,6);
+BEGIN
+  IF (IN_TIPO = 'CO') THEN
+  BEGIN
+    PRECO = IIF(IN_P = 0, IN_UNIT, IN_P);
+    TOTAL = ESTQ_MULTIPLICA(IN_Q, PRECO);
+    NOVAQTD = IN_QTD + IN_Q;
+    IF (NOVAQTD = 0) THEN
+    BEGIN
+      NOVOVALOR = 0;
+      NOVOUNIT = IIF(IN_QTD <= 0, PRECO, IN_UNIT);
+    END
+    ELSE IF (IN_QTD <= 0) THEN
+    BEGIN
+      NOVOUNIT = PRECO;
+      NOVOVALOR = ESTQ_MULTIPLICA(NOVAQTD, PRECO);
+    END
+    ELSE IF (NOVAQTD > 0) THEN
+    BEGIN
+      NOVOVALOR = IN_VALOR + TOTAL;
+      NOVOUNIT = ESTQ_DIVIDE(NOVOVALOR, NOVAQTD);
+    END
+    ELSE
+    BEGIN
+      NOVOUNIT = IN_UNIT;
+      NOVOVALOR = ESTQ_MULTIPLICA(NOVAQTD, IN_UNIT);
+    END
+  END
+  ELSE IF (IN_TIPO = 'CT') THEN
+  BEGIN
+    TOTAL = IIF(IN_Q = 0, IN_P, ESTQ_MULTIPLICA(IN_Q, IN_P));
+    NOVAQTD = IN_QTD;
+    IF (IN_QTD > 0) THEN
+    BEGIN
+      NOVOVALOR = IN_VALOR + TOTAL;
+      NOVOUNIT = ESTQ_DIVIDE(NOVOVALOR, NOVAQTD);
+    END
+    ELSE
+    BEGIN
+      NOVOVALOR = IN_VALOR;
+      NOVOUNIT = IN_UNIT;
+    END
+  END
+  ELSE
+  BEGIN
+    NOVAQTD = IN_QTD - IN_Q;
+    NOVOUNIT = IN_UNIT;
+    NOVOVALOR = IIF(NOVAQTD = 0, 0, ESTQ_MULTIPLICA(NOVAQTD, IN_UNIT));
+    TOTAL = IN_VALOR - NOVOVALOR;
+  END
+END^
+
+-- Values again, in order of date and key, every cost row of a valuation table,
+-- company and product from (IN_DATA, IN_PK) on, starting from the row before.
+CREATE OR ALTER PROCEDURE SP_PRECOMEDIOREFAZ (IN_TIPOTABELA VARCHAR(4), IN_FK_EMPRESAS INTEGER,
+  IN_FK_PRODUTO VARCHAR(30), IN_DATA DATE, IN_PK INTEGER)
+AS
+DECLARE VARIABLE QTD NUMERIC(18,6);
+DECLARE VARIABLE VALOR NUMERIC(18,4);
+DECLARE VARIABLE UNIT NUMERIC(18,6);
+DECLARE VARIABLE PK INTEGER;
+DECLARE VARIABLE TIPO VARCHAR(2);
+DECLARE VARIABLE Q NUMERIC(18,6);
+DECLARE VARIABLE P NUMERIC(18,4);
+DECLARE VARIABLE TOTAL NUMERIC(18,4);
+DECLARE VARIABLE NOVAQTD NUMERIC(18,6);
+DECLARE VARIABLE NOVOVALOR NUMERIC(18,4);
+DECLARE VARIABLE NOVOUNIT NUMERIC(18,6);
+BEGIN
+  QTD = 0;
+  VALOR = 0;
+  UNIT = 0;
+  -- The date bounds the index; the key only breaks ties within the day.
+  SELECT FIRST 1 QTDETOTAL, CUSTOMEDIOTOTAL, CUSTOMEDIOUNIT FROM FATPRECOMEDIO
+   WHERE FK_EMPRESAS = :IN_FK_EMPRESAS AND FK_PRODUTO = :IN_FK_PRODUTO AND TIPOTABELA = :IN_TIPOTABELA
+     AND DATA <= :IN_DATA AND (DATA < :IN_DATA OR PK_PRECOMEDIO < :IN_PK)
+   ORDER BY DATA DESC, PK_PRECOMEDIO DESC
+    INTO :QTD, :VALOR, :UNIT;
+  QTD = COALESCE(QTD, 0);
+  VALOR = COALESCE(VALOR, 0);
+  UNIT = COALESCE(UNIT, 0);
+
+  FOR SELECT PK_PRECOMEDIO, TRIM(TIPO), COALESCE(QTDE, 0), COALESCE(PRECOUNIT, 0) FROM FATPRECOMEDIO
+       WHERE FK_EMPRESAS = :IN_FK_EMPRESAS AND FK_PRODUTO = :IN_FK_PRODUTO AND TIPOTABELA = :IN_TIPOTABELA
+         AND DATA >= :IN_DATA AND (DATA > :IN_DATA OR PK_PRECOMEDIO >= :IN_PK)
+       ORDER BY DATA, PK_PRECOMEDIO
+        INTO :PK, :TIPO, :Q, :P
+  DO
+  BEGIN
+    EXECUTE PROCEDURE SP_PRECOMEDIOVALORA (:QTD, :VALOR, :UNIT, :TIPO, :Q, :P)
+      RETURNING_VALUES :TOTAL, :NOVAQTD, :NOVOVALOR, :NOVOUNIT;
+    UPDATE FATPRECOMEDIO
+       SET PRECOTOTAL = :TOTAL, QTDETOTAL = :NOVAQTD, CUSTOMEDIOTOTAL = :NOVOVALOR, CUSTOMEDIOUNIT = :NOVOUNIT
+     WHERE PK_PRECOMEDIO = :PK;
+    QTD = NOVAQTD;
+    VALOR = NOVOVALOR;
+    UNIT = NOVOUNIT;
+  END
+END^
+
+-- Value divided by quantity, rounded to 6 decimals (half away from zero),
+-- by division on the scaled integers.
+CREATE OR ALTER FUNCTION ESTQ_DIVIDE (IN_VALOR NUMERIC(18,4), IN_QTDE NUMERIC(18,6))
+RETURNS NUMERIC(18,6)
+AS
+DECLARE VARIABLE N BIGINT;
+DECLARE VARIABLE D BIGINT;
+DECLARE VARIABLE R BIGINT;
+DECLARE VARIABLE ACC BIGINT;
+DECLARE VARIABLE DIGITO BIGINT;
+DECLARE VARIABLE I INTEGER;
+DECLARE VARIABLE SINAL INTEGER;
+DECLARE VARIABLE INTEIRO BIGINT;
+BEGIN
+  IF (IN_VALOR IS NULL OR IN_QTDE IS NULL OR IN_QTDE = 0) THEN
+    RETURN NULL;
+  -- The scaled integers, without a product that would need more digits.
+  N = CAST(TRUNC(IN_VALOR) AS BIGINT) * 10000 + CAST((IN_VALOR - TRUNC(IN_VALOR)) * 10000 AS BIGINT);
+  D = CAST(TRUNC(IN_QTDE) AS BIGINT) * 1000000 + CAST((IN_QTDE - TRUNC(IN_QTDE)) * 1000000 AS BIGINT);
+  SINAL = 1;
+  IF (N < 0) THEN
+  BEGIN
+    N = -N;
+    SINAL = -SINAL;
+  END
+  IF (D < 0) THEN
+  BEGIN
+    D = -D;
+    SINAL = -SINAL;
+  END
+  -- (N / 10^4) / (D / 10^6) = N * 10^2 / D: 8 digits past the whole part
+  -- give 6 decimals and the rounding digit's remainder.
+  IF (N <= 92233720368) THEN
+  BEGIN
+    ACC = N * 100000000 / D;
+    R = N * 100000000 - ACC * D;
+  END
+  ELSE
+  BEGIN
+    ACC = N / D;
+    R = N - ACC * D;
+    I = 0;
+    WHILE (I < 8) DO
+    BEGIN
+      R = R * 10;
+      DIGITO = R / D;
+      R = R - DIGITO * D;
+      ACC = ACC * 10 + DIGITO;
+      I = I + 1;
+    END
+  END
+  IF (R * 2 >= D) THEN
+    ACC = ACC + 1;
+  INTEIRO = ACC / 1000000;
+  RETURN SINAL * (CAST(INTEIRO AS NUMERIC(18,6)) + CAST(ACC - INTEIRO * 1000000 AS NUMERIC(18,6)) / 1000000);
+END^
+
+-- Posts one movement to the average cost: a row of the kind, quantity and unit
+-- value passed, valued after every row before it by date and key. Dated after
+-- every row, with no deletion waiting to be valued, it is valued as it is
+-- written; otherwise the later rows (a back-dated posting) and those after a
+-- deletion not yet recalculated are valued again.
+CREATE OR ALTER PROCEDURE SP_PRECOMEDIO (IN_TIPOTABELA VARCHAR(4), IN_DATALANCAMENTO DATE, IN_FK_EMPRESAS INTEGER,
+  IN_FK_CLIFOR INTEGER, IN_FK_NOTAFISCAL INTEGER, IN_FK_NOTAFISCALORIGEM INTEGER, IN_FK_PRODUTO VARCHAR(30),
+  IN_TIPO VARCHAR(2), IN_QTDE NUMERIC(18,6), IN_FK_CONTROLEINTERNOADJ INTEGER, IN_PRECOUNITARIO NUMERIC(18,4),
+  IN_FK_MOVESTOQUE INTEGER)
+AS
+DECLARE VARIABLE TABELA VARCHAR(4);
+DECLARE VARIABLE TIPO VARCHAR(2);
+DECLARE VARIABLE QTDE NUMERIC(18,6);
+DECLARE VARIABLE PRECO NUMERIC(18,4);
+DECLARE VARIABLE PK INTEGER;
+DECLARE VARIABLE DATAINICIO DATE;
+DECLARE VARIABLE PKINICIO INTEGER;
+DECLARE VARIABLE DATAPEND DATE;
+DECLARE VARIABLE PKPEND INTEGER;
+DECLARE VARIABLE DATAULTIMA DATE;
+DECLARE VARIABLE PKULTIMA INTEGER;
+DECLARE VARIABLE PKTOMADA INTEGER;
+DECLARE VARIABLE QTD NUMERIC(18,6);
+DECLARE VARIABLE VALOR NUMERIC(18,4);
+DECLARE VARIABLE UNIT NUMERIC(18,6);
+DECLARE VARIABLE TOTAL NUMERIC(18,4);
+DECLARE VARIABLE NOVAQTD NUMERIC(18,6);
+DECLARE VARIABLE NOVOVALOR NUMERIC(18,4);
+DECLARE VARIABLE NOVOUNIT NUMERIC(18,6);
+DECLARE VARIABLE UNITPRECO NUMERIC(18,6);
+DECLARE VARIABLE N BIGINT;
+DECLARE VARIABLE D BIGINT;
+DECLARE VARIABLE R BIGINT;
+DECLARE VARIABLE ACC BIGINT;
+DECLARE VARIABLE INTEIRO BIGINT;
+BEGIN
+  IF (IN_DATALANCAMENTO IS NULL OR IN_FK_EMPRESAS IS NULL OR IN_FK_PRODUTO IS NULL
+      OR TRIM(COALESCE(IN_TIPO, '')) = '') THEN
+    EXCEPTION KX_ERRO 'Custo médio: data, empresa, produto e tipo são obrigatórios';
+  TABELA = COALESCE(NULLIF(TRIM(IN_TIPOTABELA), ''), 'PERM');
+  TIPO = TRIM(IN_TIPO);
+  QTDE = COALESCE(IN_QTDE, 0);
+  PRECO = COALESCE(IN_PRECOUNITARIO, 0);
+  PK = NEXT VALUE FOR FATPRECOMEDIO;
+
+  -- The last row is taken as it is read, in one statement: whoever comes
+  -- second waits for the first. A row taken after a wait may no longer be
+  -- the last one (the first added a row after it): the history is read
+  -- again, and the posting goes on here only if that row is still the last
+  -- and no deletion waits to be valued. A last row deleted meanwhile (or any
+  -- other failure to take it) leaves the posting to the way below, which
+  -- takes the lock row and reads everything again.
+  PKTOMADA = NULL;
+  DATAULTIMA = NULL;
+  BEGIN
+    SELECT FIRST 1 DATA, PK_PRECOMEDIO FROM FATPRECOMEDIO
+     WHERE FK_EMPRESAS = :IN_FK_EMPRESAS AND FK_PRODUTO = :IN_FK_PRODUTO AND TIPOTABELA = :TABELA
+     PLAN (FATPRECOMEDIO ORDER IX_FATPRECOMEDIO_ULTIMO)
+     ORDER BY DATA DESC, PK_PRECOMEDIO DESC
+     WITH LOCK
+      INTO :DATAULTIMA, :PKTOMADA;
+    WHEN ANY DO
+      PKTOMADA = NULL;
+  END
+  IF (PKTOMADA IS NOT NULL AND (DATAULTIMA < IN_DATALANCAMENTO
+      OR (DATAULTIMA = IN_DATALANCAMENTO AND PKTOMADA < PK))) THEN
+  BEGIN
+    PKULTIMA = NULL;
+    SELECT FIRST 1 PK_PRECOMEDIO, QTDETOTAL, CUSTOMEDIOTOTAL, CUSTOMEDIOUNIT FROM FATPRECOMEDIO
+     WHERE FK_EMPRESAS = :IN_FK_EMPRESAS AND FK_PRODUTO = :IN_FK_PRODUTO AND TIPOTABELA = :TABELA
+     ORDER BY DATA DESC, PK_PRECOMEDIO DESC
+      INTO :PKULTIMA, :QTD, :VALOR, :UNIT;
+    -- Deletions waiting to be valued are rare: an empty table answers at
+    -- once, without building the index keys of the product's own search.
+    IF (PKULTIMA = PKTOMADA AND (NOT EXISTS (SELECT 1 FROM FATPRECOMEDIOPENDENTE)
+        OR NOT EXISTS (SELECT 1 FROM FATPRECOMEDIOPENDENTE
+                        WHERE TIPOTABELA = :TABELA AND FK_EMPRESAS = :IN_FK_EMPRESAS
+                          AND FK_PRODUTO = :IN_FK_PRODUTO))) THEN
+    BEGIN
+      QTD = COALESCE(QTD, 0);
+      VALOR = COALESCE(VALOR, 0);
+      UNIT = COALESCE(UNIT, 0);
+      -- A purchase valued here, without a call: the same rules and the same
+      -- exact functions as SP_PRECOMEDIOVALORA, which values every other kind.
+      IF (TIPO = 'CO') THEN
+      BEGIN
+        UNITPRECO = IIF(PRECO = 0, UNIT, PRECO);
+        -- A product far below 18 digits at 12 decimals is exact as it stands
+        -- and rounds as ESTQ_MULTIPLICA rounds it (half away from zero).
+        IF (ABS(CAST(QTDE AS DOUBLE PRECISION) * UNITPRECO) < 9000000) THEN
+          TOTAL = ROUND(QTDE * UNITPRECO, 4);
+        ELSE
+          TOTAL = ESTQ_MULTIPLICA(QTDE, UNITPRECO);
+        NOVAQTD = QTD + QTDE;
+        IF (NOVAQTD = 0) THEN
+        BEGIN
+          NOVOVALOR = 0;
+          NOVOUNIT = IIF(QTD <= 0, UNITPRECO, UNIT);
+        END
+        ELSE IF (QTD <= 0) THEN
+        BEGIN
+          NOVOUNIT = UNITPRECO;
+          NOVOVALOR = ESTQ_MULTIPLICA(NOVAQTD, UNITPRECO);
+        END
+        ELSE IF (NOVAQTD > 0) THEN
+        BEGIN
+          NOVOVALOR = VALOR + TOTAL;
+          -- ESTQ_DIVIDE's own steps for a value from 0 up to
+          -- 9.223.372,0368 over a positive quantity; the rest goes to it.
+          IF (NOVOVALOR >= 0 AND NOVOVALOR <= 9223372) THEN
+          BEGIN
+            N = CAST(TRUNC(NOVOVALOR) AS BIGINT) * 10000 + CAST((NOVOVALOR - TRUNC(NOVOVALOR)) * 10000 AS BIGINT);
+            D = CAST(TRUNC(NOVAQTD) AS BIGINT) * 1000000 + CAST((NOVAQTD - TRUNC(NOVAQTD)) * 1000000 AS BIGINT);
+            ACC = N * 100000000 / D;
+            R = N * 100000000 - ACC * D;
+            IF (R * 2 >= D) THEN
+              ACC = ACC + 1;
+            INTEIRO = ACC / 1000000;
+            NOVOUNIT = CAST(INTEIRO AS NUMERIC(18,6)) + CAST(ACC - INTEIRO * 1000000 AS NUMERIC(18,6)) / 1000000;
+          END
+          ELSE
+            NOVOUNIT = ESTQ_DIVIDE(NOVOVALOR, NOVAQTD);
+        END
+        ELSE
+        BEGIN
+          NOVOUNIT = UNIT;
+          NOVOVALOR = ESTQ_MULTIPLICA(NOVAQTD, UNIT);
+        END
+      END
+      ELSE
+        EXECUTE PROCEDURE SP_PRECOMEDIOVALORA (:QTD, :VALOR, :UNIT, :TIPO, :QTDE, :PRECO)
+          RETURNING_VALUES :TOTAL, :NOVAQTD, :NOVOVALOR, :NOVOUNIT;
+      INSERT INTO FATPRECOMEDIO (PK_PRECOMEDIO, FK_PRODUTO, FK_EMPRESAS, TIPO, DATA, TIPOTABELA, QTDE, PRECOUNIT,
+        PRECOTOTAL, QTDETOTAL, CUSTOMEDIOTOTAL, CUSTOMEDIOUNIT,
+        FK_MOVESTOQUE, FK_CONTROLEINTERNOADJ, FK_CLIFOR, FK_NOTAFISCAL, FK_NOTAFISCALORIGEM)
+      VALUES (:PK, :IN_FK_PRODUTO, :IN_FK_EMPRESAS, :TIPO, :IN_DATALANCAMENTO, :TABELA, :QTDE, :PRECO,
+        :TOTAL, :NOVAQTD, :NOVOVALOR, :NOVOUNIT,
+        :IN_FK_MOVESTOQUE, :IN_FK_CONTROLEINTERNOADJ, NULLIF(:IN_FK_CLIFOR, 0), :IN_FK_NOTAFISCAL,
+        :IN_FK_NOTAFISCALORIGEM);
+      EXIT;
+    END
+  END
+
+  EXECUTE PROCEDURE SP_ESTOQUETRAVA ('C', :IN_FK_PRODUTO, :IN_FK_EMPRESAS);
+  DATAPEND = NULL;
+  SELECT DATA, PK_PRECOMEDIO FROM FATPRECOMEDIOPENDENTE
+   WHERE TIPOTABELA = :TABELA AND FK_EMPRESAS = :IN_FK_EMPRESAS AND FK_PRODUTO = :IN_FK_PRODUTO
+    INTO :DATAPEND, :PKPEND;
+  PKTOMADA = NULL;
+  PKULTIMA = NULL;
+  DATAULTIMA = NULL;
+  SELECT FIRST 1 DATA, PK_PRECOMEDIO, QTDETOTAL, CUSTOMEDIOTOTAL, CUSTOMEDIOUNIT FROM FATPRECOMEDIO
+   WHERE FK_EMPRESAS = :IN_FK_EMPRESAS AND FK_PRODUTO = :IN_FK_PRODUTO AND TIPOTABELA = :TABELA
+   ORDER BY DATA DESC, PK_PRECOMEDIO DESC
+    INTO :DATAULTIMA, :PKULTIMA, :QTD, :VALOR, :UNIT;
+  WHILE (PKULTIMA IS DISTINCT FROM PKTOMADA) DO
+  BEGIN
+    PKTOMADA = PKULTIMA;
+    EXECUTE PROCEDURE SP_PRECOMEDIOTOMA (:PKTOMADA);
+    PKULTIMA = NULL;
+    DATAULTIMA = NULL;
+    SELECT FIRST 1 DATA, PK_PRECOMEDIO, QTDETOTAL, CUSTOMEDIOTOTAL, CUSTOMEDIOUNIT FROM FATPRECOMEDIO
+     WHERE FK_EMPRESAS = :IN_FK_EMPRESAS AND FK_PRODUTO = :IN_FK_PRODUTO AND TIPOTABELA = :TABELA
+     ORDER BY DATA DESC, PK_PRECOMEDIO DESC
+      INTO :DATAULTIMA, :PKULTIMA, :QTD, :VALOR, :UNIT;
+  END
+
+  IF (DATAPEND IS NULL AND (DATAULTIMA IS NULL OR DATAULTIMA < IN_DATALANCAMENTO
+      OR (DATAULTIMA = IN_DATALANCAMENTO AND PKULTIMA < PK))) THEN
+  BEGIN
+    IF (DATAULTIMA IS NULL) THEN
+    BEGIN
+      QTD = 0;
+      VALOR = 0;
+      UNIT = 0;
+    END
+    EXECUTE PROCEDURE SP_PRECOMEDIOVALORA (COALESCE(:QTD, 0), COALESCE(:VALOR, 0), COALESCE(:UNIT, 0),
+      :TIPO, :QTDE, :PRECO)
+      RETURNING_VALUES :TOTAL, :NOVAQTD, :NOVOVALOR, :NOVOUNIT;
+    INSERT INTO FATPRECOMEDIO (PK_PRECOMEDIO, FK_PRODUTO, FK_EMPRESAS, TIPO, DATA, TIPOTABELA, QTDE, PRECOUNIT,
+      PRECOTOTAL, QTDETOTAL, CUSTOMEDIOTOTAL, CUSTOMEDIOUNIT,
+      FK_MOVESTOQUE, FK_CONTROLEINTERNOADJ, FK_CLIFOR, FK_NOTAFISCAL, FK_NOTAFISCALORIGEM)
+    VALUES (:PK, :IN_FK_PRODUTO, :IN_FK_EMPRESAS, :TIPO, :IN_DATALANCAMENTO, :TABELA, :QTDE, :PRECO,
+      :TOTAL, :NOVAQTD, :NOVOVALOR, :NOVOUNIT,
+      :IN_FK_MOVESTOQUE, :IN_FK_CONTROLEINTERNOADJ, NULLIF(:IN_FK_CLIFOR, 0), :IN_FK_NOTAFISCAL,
+      :IN_FK_NOTAFISCALORIGEM);
+    EXIT;
+  END
+
+  INSERT INTO FATPRECOMEDIO (PK_PRECOMEDIO, FK_PRODUTO, FK_EMPRESAS, TIPO, DATA, TIPOTABELA, QTDE, PRECOUNIT,
+    FK_MOVESTOQUE, FK_CONTROLEINTERNOADJ, FK_CLIFOR, FK_NOTAFISCAL, FK_NOTAFISCALORIGEM)
+  VALUES (:PK, :IN_FK_PRODUTO, :IN_FK_EMPRESAS, :TIPO, :IN_DATALANCAMENTO, :TABELA, :QTDE, :PRECO,
+    :IN_FK_MOVESTOQUE, :IN_FK_CONTROLEINTERNOADJ, NULLIF(:IN_FK_CLIFOR, 0), :IN_FK_NOTAFISCAL,
+    :IN_FK_NOTAFISCALORIGEM);
+
+  DATAINICIO = IN_DATALANCAMENTO;
+  PKINICIO = PK;
+  IF (DATAPEND IS NOT NULL) THEN
+  BEGIN
+    IF (DATAPEND < DATAINICIO OR (DATAPEND = DATAINICIO AND PKPEND < PKINICIO)) THEN
+    BEGIN
+      DATAINICIO = DATAPEND;
+      PKINICIO = PKPEND;
+    END
+    DELETE FROM FATPRECOMEDIOPENDENTE
+     WHERE TIPOTABELA = :TABELA AND FK_EMPRESAS = :IN_FK_EMPRESAS AND FK_PRODUTO = :IN_FK_PRODUTO;
+  END
+  EXECUTE PROCEDURE SP_PRECOMEDIOREFAZ (:TABELA, :IN_FK_EMPRESAS, :IN_FK_PRODUTO, :DATAINICIO, :PKINICIO);
+END^
+
+-- Adds a movement to the balances of its product and place from its day on.
+-- A change or a deletion takes the old quantity back and adds the new one
+-- through SP_SALDOPRODUTOAPLICA. A new movement on the day of the last row
+-- takes that row by the update that adds to it: another workstation making a
+-- later day takes this row first, so once it is held and no later day
+-- exists, nothing else is to be done. Otherwise the last row is taken (the
+-- common case of SP_SALDOPRODUTOTRAVA written out), a new day after it starts
+-- from its balance, and every row from the day on gets the quantity.
+CREATE OR ALTER TRIGGER FATMOVESTOQUE_SALDO FOR FATMOVESTOQUE ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+DECLARE VARIABLE QTDE NUMERIC(18,6);
+DECLARE VARIABLE DIA DATE;
+DECLARE VARIABLE INICIO DATE;
+DECLARE VARIABLE DATA DATE;
+DECLARE VARIABLE ACHOU SMALLINT;
+DECLARE VARIABLE ANTERIOR NUMERIC(18,6);
+DECLARE VARIABLE PKTOMADA INTEGER;
+DECLARE VARIABLE PKULTIMA INTEGER;
+BEGIN
+  IF (UPDATING) THEN
+    IF (NEW.FK_PRODUTO IS NOT DISTINCT FROM OLD.FK_PRODUTO
+        AND NEW.FK_LOCALESTOQUE IS NOT DISTINCT FROM OLD.FK_LOCALESTOQUE
+        AND CAST(NEW.DATA AS DATE) IS NOT DISTINCT FROM CAST(OLD.DATA AS DATE)
+        AND NEW.QUANTENTRADA IS NOT DISTINCT FROM OLD.QUANTENTRADA
+        AND NEW.QUANTSAIDA IS NOT DISTINCT FROM OLD.QUANTSAIDA) THEN
+      EXIT;
+  IF (UPDATING OR DELETING) THEN
+    EXECUTE PROCEDURE SP_SALDOPRODUTOAPLICA (OLD.FK_PRODUTO, OLD.FK_LOCALESTOQUE, CAST(OLD.DATA AS DATE),
+      COALESCE(OLD.QUANTSAIDA, 0) - COALESCE(OLD.QUANTENTRADA, 0));
+  IF (UPDATING) THEN
+    EXECUTE PROCEDURE SP_SALDOPRODUTOAPLICA (NEW.FK_PRODUTO, NEW.FK_LOCALESTOQUE, CAST(NEW.DATA AS DATE),
+      COALESCE(NEW.QUANTENTRADA, 0) - COALESCE(NEW.QUANTSAIDA, 0));
+  IF (NOT INSERTING) THEN
+    EXIT;
+  QTDE = COALESCE(NEW.QUANTENTRADA, 0) - COALESCE(NEW.QUANTSAIDA, 0);
+  DIA = CAST(NEW.DATA AS DATE);
+  IF (NEW.FK_PRODUTO IS NULL OR NEW.FK_LOCALESTOQUE IS NULL OR DIA IS NULL OR QTDE = 0) THEN
+    EXIT;
+
+  -- The last row is the day's own: the update takes it and adds to it.
+  -- Another workstation making a later day takes this row first, so once it
+  -- is held and still the last, no row lies after it.
+  ACHOU = 0;
+  PKTOMADA = NULL;
+  DATA = NULL;
+  SELECT FIRST 1 PK_SALDOPRODUTO, DATA FROM FATSALDOPRODUTO
+   WHERE FK_PRODUTO = NEW.FK_PRODUTO AND FK_LOCALESTOQUE = NEW.FK_LOCALESTOQUE
+   PLAN (FATSALDOPRODUTO ORDER IX_FATSALDOPRODUTO_PRODUTO)
+   ORDER BY DATA DESC
+    INTO :PKTOMADA, :DATA;
+  IF (DATA = DIA) THEN
+  BEGIN
+    UPDATE FATSALDOPRODUTO SET SALDO = SALDO + :QTDE WHERE PK_SALDOPRODUTO = :PKTOMADA;
+    IF (ROW_COUNT > 0) THEN
+    BEGIN
+      ACHOU = 1;
+      IF (NOT EXISTS (SELECT 1 FROM FATSALDOPRODUTO
+                       WHERE FK_PRODUTO = NEW.FK_PRODUTO AND FK_LOCALESTOQUE = NEW.FK_LOCALESTOQUE
+                         AND DATA > :DIA)) THEN
+        EXIT;
+    END
+  END
+
+  -- The general way: the last row taken (SP_SALDOPRODUTOTRAVA's common case
+  -- written out), then every row from the day on.
+  PKTOMADA = NULL;
+  SELECT FIRST 1 PK_SALDOPRODUTO FROM FATSALDOPRODUTO
+   WHERE FK_PRODUTO = NEW.FK_PRODUTO AND FK_LOCALESTOQUE = NEW.FK_LOCALESTOQUE
+   PLAN (FATSALDOPRODUTO ORDER IX_FATSALDOPRODUTO_PRODUTO)
+   ORDER BY DATA DESC
+   WITH LOCK
+    INTO :PKTOMADA;
+  PKULTIMA = NULL;
+  DATA = NULL;
+  ANTERIOR = NULL;
+  SELECT FIRST 1 PK_SALDOPRODUTO, DATA, SALDO FROM FATSALDOPRODUTO
+   WHERE FK_PRODUTO = NEW.FK_PRODUTO AND FK_LOCALESTOQUE = NEW.FK_LOCALESTOQUE
+   ORDER BY DATA DESC
+    INTO :PKULTIMA, :DATA, :ANTERIOR;
+  IF (PKTOMADA IS NULL OR PKULTIMA IS DISTINCT FROM PKTOMADA) THEN
+    EXECUTE PROCEDURE SP_SALDOPRODUTOTRAVA (NEW.FK_PRODUTO, NEW.FK_LOCALESTOQUE);
+  ELSE IF (DATA < DIA) THEN
+  BEGIN
+    -- A new day after the last row, which is held: it starts from that
+    -- row's balance and has no later row to add to.
+    INSERT INTO FATSALDOPRODUTO (PK_SALDOPRODUTO, FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO)
+    VALUES (NEXT VALUE FOR FATSALDOPRODUTO, NEW.FK_PRODUTO, NEW.FK_LOCALESTOQUE, :DIA, :ANTERIOR + :QTDE);
+    EXIT;
+  END
+  -- The day's own row already holds the quantity when it was updated above.
+  INICIO = IIF(ACHOU = 1, DIA + 1, DIA);
+  FOR SELECT DATA FROM FATSALDOPRODUTO
+       WHERE FK_PRODUTO = NEW.FK_PRODUTO AND FK_LOCALESTOQUE = NEW.FK_LOCALESTOQUE AND DATA >= :INICIO
+        INTO :DATA
+       AS CURSOR SALDOS
+  DO
+  BEGIN
+    UPDATE FATSALDOPRODUTO SET SALDO = SALDO + :QTDE WHERE CURRENT OF SALDOS;
+    IF (DATA = DIA) THEN
+      ACHOU = 1;
+  END
+  IF (ACHOU = 1) THEN
+    EXIT;
+  ANTERIOR = 0;
+  SELECT FIRST 1 SALDO FROM FATSALDOPRODUTO
+   WHERE FK_PRODUTO = NEW.FK_PRODUTO AND FK_LOCALESTOQUE = NEW.FK_LOCALESTOQUE AND DATA < :DIA
+   ORDER BY DATA DESC
+    INTO :ANTERIOR;
+  INSERT INTO FATSALDOPRODUTO (PK_SALDOPRODUTO, FK_PRODUTO, FK_LOCALESTOQUE, DATA, SALDO)
+  VALUES (NEXT VALUE FOR FATSALDOPRODUTO, NEW.FK_PRODUTO, NEW.FK_LOCALESTOQUE, :DIA, COALESCE(:ANTERIOR, 0) + :QTDE);
+END^
+
+SET TERM ; ^
+
+-- The foreign key to the movement keeps an index of its own on the same column.
+DROP INDEX IX_ITEMNOTAMOVESTOQUELINK_MOV;
+-- The descending index on the same columns serves every search of the cost
+-- history; each index by product costs a page write per product at every
+-- commit.
+DROP INDEX IX_FATPRECOMEDIO_ORDEM;
+-- No statement reads movements by place and date under a product (the
+-- balances live in FATSALDOPRODUTO), and a search by product starts from the
+-- product's own foreign key index, whose column was this one's first.
+DROP INDEX IX_FATMOVESTOQUE_PRODLOCAL;
