@@ -5,7 +5,7 @@
 
 #include "vlrindice.h"
 
-#include "../../registers/tlstestserver.h"
+#include "tlstestserver.h"
 #include "consultawssettings.h"
 #include "indicehandle.h"
 

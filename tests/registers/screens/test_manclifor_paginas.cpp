@@ -1,6 +1,6 @@
 #include "manclifor_fixture.h"
 
-#include "../tlstestserver.h"
+#include "tlstestserver.h"
 
 #include "actioncatalogue.h"
 #include "consultawssettings.h"
