@@ -210,16 +210,19 @@ int Mede(TKxDiskBench& bench, TKxConnection& connection)
     QVector<TSqlComando> comandos;
     QStringList linhas;
     for (int rodada = 0; rodada < KxBench::Tamanho(3, 1); ++rodada) {
+        TSpedFiscalParametros p;
+        p.Empresa = 1;
+        p.DataInicial = kInicio;
+        p.DataFinal = kFim;
+        p.ArquivoDestino = bench.Folder().filePath(QStringLiteral("sped.txt"));
+        p.ContaContabil = QStringLiteral("1.1.04");
+        p.GeraInventario = true;
         TSpedFiscalHandle handle;
-        handle.Empresa = 1;
         comandos.clear();
         handle.AoConsultar = [&](const TSqlComando& c) { comandos << c; };
         QString resultado;
         timer.restart();
-        handle.GerarArquivo(0, 0, kInicio, kFim, bench.Folder().filePath(QStringLiteral("sped.txt")), QString(),
-                            QStringLiteral("1.1.04"), {}, QStringLiteral("0,00"), QStringLiteral("0,00"),
-                            QStringLiteral("0,00"), QString(), QString(), QStringLiteral("0"), true, false,
-                            resultado);
+        handle.GerarArquivo(p, resultado);
         arquivoTempos.push_back(timer.nsecsElapsed() / 1e9);
         linhas = handle.Linhas();
         const double t = Teto(connection, comandos, linhas, bench.Folder().filePath(QStringLiteral("teto.txt")));

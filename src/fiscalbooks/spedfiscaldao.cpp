@@ -2,7 +2,7 @@
 
 namespace {
 
-QVariantMap SpedPeriodo(int empresa, const QDate& ini, const QDate& fim)
+QVariantMap SpedPeriodo(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     return {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("DATAINI"), ini}, {QStringLiteral("DATAFIM"), fim}};
 }
@@ -88,7 +88,7 @@ const QString kSpedItensNotaSaida = QStringLiteral(
 
 } // namespace
 
-TSqlComando TSpedFiscalDAO::GetSqlExisteNota(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSqlExisteNota(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     return {QStringLiteral("SELECT FIRST 1 N.PK_PEDIDONOTA FROM NOTA N "
                            "INNER JOIN PEDIDONOTA PN ON (N.PK_PEDIDONOTA = PN.PK_PEDIDONOTA) "
@@ -96,7 +96,7 @@ TSqlComando TSpedFiscalDAO::GetSqlExisteNota(int empresa, const QDate& ini, cons
             SpedPeriodo(empresa, ini, fim)};
 }
 
-TSqlComando TSpedFiscalDAO::GetSqlEmpresa(int empresa)
+TSqlComando TSpedFiscalDAO::GetSqlEmpresa(qint64 empresa)
 {
     return {QStringLiteral("SELECT A.NOMEEMPRESA, A.CNPJ, A.FK_UF, A.IE, COALESCE(M.CODIBGE, '') CODIBGE, A.CCM, "
                            "A.PERFILSPED, A.FK_ATIVIDADEEMPRESA, A.NOMEREDUZIDO, A.CEP, A.ENDERECO, A.NUMERO, "
@@ -107,7 +107,7 @@ TSqlComando TSpedFiscalDAO::GetSqlEmpresa(int empresa)
             {{QStringLiteral("EMPRESA"), empresa}}};
 }
 
-TSqlComando TSpedFiscalDAO::GetSqlNotas(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSqlNotas(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     // Cancelled own notes (outgoing status 4, own incoming status 5) come too:
     // the file lists them with situation "02". A client with several billing
@@ -155,7 +155,7 @@ TSqlComando TSpedFiscalDAO::GetSqlInutilizacoes(const QDate& ini, const QDate& f
             {{QStringLiteral("DATAINI"), ini}, {QStringLiteral("DATAFIM"), fim}}};
 }
 
-TSqlComando TSpedFiscalDAO::GetSqlParticipantes(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSqlParticipantes(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     const QString colunas = QStringLiteral(
         "SELECT CLI.PK_CLIFOR, CLI.NOME, CLI.CPF, AECF.ENDERECO, AECF.NUMERO, AECF.COMPLEMENTO, AECF.BAIRRO, "
@@ -207,7 +207,7 @@ TSqlComando TSpedFiscalDAO::GetSqlUnidades()
             {}};
 }
 
-TSqlComando TSpedFiscalDAO::GetSqlProdutosEstoque(int empresa)
+TSqlComando TSpedFiscalDAO::GetSqlProdutosEstoque(qint64 empresa)
 {
     return {QStringLiteral("SELECT P.PK_PRODUTO, P.PRODUTOSERVICO, P.GRUPOINVENTARIO, P.DESCRICAO, "
                            "P.FK_UNIDADEESTOQUE, C.CLASSIFICACAO FROM FATPRODUTO P "
@@ -228,7 +228,7 @@ TSqlComando TSpedFiscalDAO::GetSqlProduto(const QString& produto)
             {{QStringLiteral("PRODUTO"), produto}}};
 }
 
-TSqlComando TSpedFiscalDAO::GetSqlUnidadesConversao(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSqlUnidadesConversao(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     const QString colunas = QStringLiteral(
         "SELECT DISTINCT U.PK_UNIDADEFISICA, U.DESCRICAO FROM NOTA N "
@@ -350,7 +350,7 @@ TSqlComando TSpedFiscalDAO::GetSqlAnaliticoComplementar(int pedidoNota)
             SpedNota(pedidoNota)};
 }
 
-TSqlComando TSpedFiscalDAO::GetSqlD100(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSqlD100(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     // One row per freight bill: the ICMS of its extra natures is summed.
     return {QStringLiteral("SELECT PN.NUMERO, PN.PK_PEDIDONOTA, N.DATAEMISSAO, CLI.PK_CLIFOR, S.MODELODOCTO, "
@@ -383,7 +383,7 @@ TSqlComando TSpedFiscalDAO::GetSqlD190(int pedidoNota)
             SpedNota(pedidoNota)};
 }
 
-TSqlComando TSpedFiscalDAO::GetSqlE510(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSqlE510(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     const QString colunas = QStringLiteral(
         "SELECT SUBSTRING(REPLACE(IPN.FK_CFOP, '.', '') FROM 1 FOR 4) FK_CFOP, SUM(IPN.TOTALBRUTO) TOTALBRUTO, "
@@ -413,7 +413,7 @@ TSqlComando TSpedFiscalDAO::GetSqlSaldoIPIAnterior(const QDate& data)
             {{QStringLiteral("MES"), data.addDays(-1).toString(QStringLiteral("MM/yyyy"))}}};
 }
 
-TSqlComando TSpedFiscalDAO::GetSqlH010(int empresa, const QDate& data)
+TSqlComando TSpedFiscalDAO::GetSqlH010(qint64 empresa, const QDate& data)
 {
     // Own stock per product and place; then own goods in each party's hands.
     return {QStringLiteral(
@@ -494,7 +494,7 @@ const QString kSpedItensEcf = QStringLiteral(
 
 } // namespace
 
-TSqlComando TSpedFiscalDAO::GetSqlC300(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSqlC300(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     return {QStringLiteral("SELECT N.FK_SERIENOTA, MIN(PN.NUMERO) DOCINI, MAX(PN.NUMERO) DOCFIN, NS.DATASAIDA, "
                            "SUM(PN.TOTALGERAL) TOTALGERAL, SUM(PNI.VLRPIS) VLRPIS, SUM(PNI.VLRCOFINS) VLRCOFINS ") +
@@ -505,7 +505,7 @@ TSqlComando TSpedFiscalDAO::GetSqlC300(int empresa, const QDate& ini, const QDat
             SpedPeriodo(empresa, ini, fim)};
 }
 
-TSqlComando TSpedFiscalDAO::GetSqlC320(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSqlC320(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     // The operation value of a group is its items' net total: a note's total
     // would count once per item of the note.
@@ -522,7 +522,7 @@ TSqlComando TSpedFiscalDAO::GetSqlC320(int empresa, const QDate& ini, const QDat
             SpedPeriodo(empresa, ini, fim)};
 }
 
-TSqlComando TSpedFiscalDAO::GetSqlItensResumo(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSqlItensResumo(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     return {QStringLiteral("SELECT FP.PK_PRODUTO, SUM(IPN.QUANTIDADE) QUANTIDADE, FP.FK_UNIDADEVENDA, "
                            "SUM(IPN.TOTALBRUTO) TOTALBRUTO, SUM(PNI.BASEICMS) BASEICMS, SUM(PNI.VLRICMS) VLRICMS, "
@@ -535,7 +535,7 @@ TSqlComando TSpedFiscalDAO::GetSqlItensResumo(int empresa, const QDate& ini, con
             SpedPeriodo(empresa, ini, fim)};
 }
 
-TSqlComando TSpedFiscalDAO::GetSqlC400(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSqlC400(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     return {QStringLiteral("SELECT DISTINCT E.PK_ECF, E.MODELO, E.NUM_SERIE, E.NUM_CAIXA FROM ECF_SPED E "
                            "INNER JOIN ECF_RED_Z R ON (R.FK_ECF = E.PK_ECF) "
@@ -593,7 +593,7 @@ TSqlComando TSpedFiscalDAO::GetSqlC490(int ecf, const QDate& dia)
             SpedEcfDia(ecf, dia)};
 }
 
-TSqlComando TSpedFiscalDAO::GetSql0200ECF(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSql0200ECF(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     return {QStringLiteral("SELECT DISTINCT I.VI_PRODUTO, FP.DESCRICAO, FP.FK_UNIDADEVENDA, FCF.CLASSIFICACAO ") +
                 kSpedItensEcf.left(kSpedItensEcf.indexOf(QLatin1String("WHERE"))) +
@@ -603,7 +603,7 @@ TSqlComando TSpedFiscalDAO::GetSql0200ECF(int empresa, const QDate& ini, const Q
             SpedPeriodo(empresa, ini, fim)};
 }
 
-TSqlComando TSpedFiscalDAO::GetSql0190ECF(int empresa, const QDate& ini, const QDate& fim)
+TSqlComando TSpedFiscalDAO::GetSql0190ECF(qint64 empresa, const QDate& ini, const QDate& fim)
 {
     return {QStringLiteral("SELECT DISTINCT FP.FK_UNIDADEVENDA ") + kSpedItensEcf +
                 QStringLiteral("ORDER BY FP.FK_UNIDADEVENDA"),

@@ -219,42 +219,21 @@ const TSpedFiscalHandle::TTabela& TSpedFiscalHandle::Mensagens(int pedidoNota, c
 
 // ---------------------------------------------------------------- entry
 
-bool TSpedFiscalHandle::GerarArquivo(int finalidade, int apuracaoIpi, const QDate& dataInicial,
-                                     const QDate& dataFinal, const QString& arquivoDestino,
-                                     const QString& arquivoFiscal, const QString& contaContabil,
-                                     const QStringList& listaEcf, const QString& outrosDebitosIpi,
-                                     const QString& outrosCreditosIpi, const QString& saldoAnteriorIpi,
-                                     const QString& codigoAjusteIpi, const QString& descricaoAjusteIpi,
-                                     const QString& forcaC170, bool geraInventario, bool forcaFatura,
-                                     QString& resultado)
+TKxDecimal TSpedFiscalParametros::Valor(const QString& texto)
 {
-    auto numero = [](const QString& texto) {
-        TKxDecimal d;
-        return TKxDecimal::TryParse(texto.trimmed(), &d) ? d : TKxDecimal();
-    };
-    Finalidade = finalidade;
-    ApuracaoIPI = apuracaoIpi;
-    DataInicial = dataInicial;
-    DataFinal = dataFinal;
-    ArquivoDestino = arquivoDestino;
-    ArquivoFiscal = arquivoFiscal;
-    ContaContabil = contaContabil;
-    ArquivosECF = listaEcf;
-    OutrosDebitosIPI = numero(outrosDebitosIpi);
-    OutrosCreditosIPI = numero(outrosCreditosIpi);
-    SaldoAnteriorIPI = numero(saldoAnteriorIpi);
-    CodigoAjusteIPI = codigoAjusteIpi;
-    DescricaoAjusteIPI = descricaoAjusteIpi;
-    ForcaC170 = forcaC170 == QLatin1String("1");
-    GeraInventario = geraInventario;
-    ForcaFatura = forcaFatura;
+    TKxDecimal d;
+    return TKxDecimal::TryParse(texto.trimmed(), &d) ? d : TKxDecimal();
+}
 
-    if (CodigoVersao(DataInicial).isEmpty())
+bool TSpedFiscalHandle::GerarArquivo(const TSpedFiscalParametros& parametros, QString& resultado)
+{
+    m_p = parametros;
+    if (CodigoVersao(m_p.DataInicial).isEmpty())
         throw EKxError(QStringLiteral("-O SPED Fiscal deste programa atende os períodos de 2014 a 2016: o último "
                                       "leiaute suportado é o \"010\", de períodos de 2016. Nenhum arquivo gerado."));
 
     TKxWaitGuard espera(QStringLiteral("Buscando Informações de acordo com os Parâmetros informados..."));
-    const TTabela existe = Le(TSpedFiscalDAO::GetSqlExisteNota(Empresa, DataInicial, DataFinal));
+    const TTabela existe = Le(TSpedFiscalDAO::GetSqlExisteNota(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     KxWaitHide();
     if (existe.Linhas.isEmpty()) {
         Mensagem(QStringLiteral("Nenhum registro foi lozalizado.\r\nClique em voltar e verifique os Parâmetros."), 0);
@@ -279,7 +258,7 @@ void TSpedFiscalHandle::ProcessaBlocos()
     m_inventario.clear();
     m_estoquePositivo = false;
     m_feitoC300 = m_feitoC320 = m_feitoC321 = m_feitoC350 = m_feitoC370 = false;
-    m_dataInventario = DataInventarioDe(DataFinal, PrimeiraEntrega);
+    m_dataInventario = DataInventarioDe(m_p.DataFinal, m_p.PrimeiraEntrega);
 
     // Every statement of the generation reads one consistent picture.
     GetDefaultConnection()->RunInTransaction(
@@ -320,11 +299,11 @@ void TSpedFiscalHandle::CarregaArquivoFiscal()
     m_copiaE.clear();
     m_copiaG.clear();
     m_arquivoFiscalCarregado = false;
-    if (ArquivoFiscal.trimmed().isEmpty())
+    if (m_p.ArquivoFiscal.trimmed().isEmpty())
         return;
-    QFile f(ArquivoFiscal);
+    QFile f(m_p.ArquivoFiscal);
     if (!f.open(QIODevice::ReadOnly))
-        throw EKxError(QStringLiteral("-Não foi possível ler o arquivo fiscal %1: %2").arg(ArquivoFiscal,
+        throw EKxError(QStringLiteral("-Não foi possível ler o arquivo fiscal %1: %2").arg(m_p.ArquivoFiscal,
                                                                                            f.errorString()));
     QStringList linhas = KxCp1252Decode(f.readAll()).split(u'\n');
     if (!linhas.isEmpty() && linhas.constLast().isEmpty())
@@ -334,7 +313,7 @@ void TSpedFiscalHandle::CarregaArquivoFiscal()
             l.chop(1);
     m_arquivoFiscalCarregado = true;
 
-    const QString linhaE100 = QStringLiteral("|E100|") + SpedDataTexto(DataInicial) + u'|' + SpedDataTexto(DataFinal) + u'|';
+    const QString linhaE100 = QStringLiteral("|E100|") + SpedDataTexto(m_p.DataInicial) + u'|' + SpedDataTexto(m_p.DataFinal) + u'|';
     // The closing line of the file is never examined.
     for (int i = 0; i + 1 < linhas.size(); ++i) {
         const QString& l = linhas[i];
@@ -361,9 +340,9 @@ void TSpedFiscalHandle::CarregaArquivoFiscal()
 void TSpedFiscalHandle::GeraRegistro0000()
 {
     KxWaitShow(QStringLiteral("Registro [0000] Abertura do Arquivo"));
-    m_empresa = Le(TSpedFiscalDAO::GetSqlEmpresa(Empresa));
+    m_empresa = Le(TSpedFiscalDAO::GetSqlEmpresa(m_p.Empresa));
     if (m_empresa.Linhas.isEmpty())
-        throw EKxError(QStringLiteral("-Empresa %1 sem cadastro completo (município) para o SPED Fiscal.").arg(Empresa));
+        throw EKxError(QStringLiteral("-Empresa %1 sem cadastro completo (município) para o SPED Fiscal.").arg(m_p.Empresa));
     const auto e = [&](const char* c) { return SpedTxt(m_empresa.Linhas[0][m_empresa.Coluna(c)]); };
     const QString atividade = e("FK_ATIVIDADEEMPRESA").trimmed();
     QString indAtiv;
@@ -372,7 +351,7 @@ void TSpedFiscalHandle::GeraRegistro0000()
     else if (atividade == QLatin1String("2") || atividade == QLatin1String("4"))
         indAtiv = QStringLiteral("1");
     Adiciona(QStringLiteral("0000"),
-             {CodigoVersao(DataInicial), QString::number(Finalidade), SpedDataTexto(DataInicial), SpedDataTexto(DataFinal),
+             {CodigoVersao(m_p.DataInicial), QString::number(m_p.Finalidade), SpedDataTexto(m_p.DataInicial), SpedDataTexto(m_p.DataFinal),
               SpedLivre(e("NOMEEMPRESA")), e("CNPJ"), QString(), e("FK_UF"), SpedSemCaracteres(e("IE"), QStringLiteral(".")),
               SpedSemCaracteres(e("CODIBGE"), QStringLiteral("-")), e("CCM"), QString(), e("PERFILSPED"), indAtiv});
 }
@@ -435,16 +414,16 @@ QString TSpedFiscalHandle::SituacaoNota(const TNota& nota) const
 
 bool TSpedFiscalHandle::EscreveItens(const TNota& nota) const
 {
-    if (ForcaC170)
+    if (m_p.ForcaC170)
         return true;
     return nota.Saida ? nota.Modelo != QLatin1String("55") : nota.EmissaoPropria == 0;
 }
 
 void TSpedFiscalHandle::ClassificaNotas()
 {
-    m_notas = Le(TSpedFiscalDAO::GetSqlNotas(Empresa, DataInicial, DataFinal));
+    m_notas = Le(TSpedFiscalDAO::GetSqlNotas(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     m_inutilizacoes.clear();
-    const TTabela inut = Le(TSpedFiscalDAO::GetSqlInutilizacoes(DataInicial, DataFinal));
+    const TTabela inut = Le(TSpedFiscalDAO::GetSqlInutilizacoes(m_p.DataInicial, m_p.DataFinal));
     for (const auto& r : inut.Linhas) {
         TInutilizacao i;
         i.Serie = SpedTxt(r[0]).trimmed();
@@ -553,9 +532,9 @@ void TSpedFiscalHandle::GeraRegistro0150()
     KxWaitShow(QStringLiteral("Registro [0150] Dados Participantes"));
     m_partDescritos.clear();
     ColetaDadosBloco0();
-    if (GeraInventario)
+    if (m_p.GeraInventario)
         CalculaInventario();
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlParticipantes(Empresa, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlParticipantes(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     for (int r = 0; r < t.Linhas.size(); ++r) {
         const QString pk = SpedTxt(t.Linhas[r][t.Coluna("PK_CLIFOR")]).trimmed();
         const QString conhecimento = SpedTxt(t.Linhas[r][t.Coluna("CONHECIMENTOTRANSPORTE")]).trimmed();
@@ -571,7 +550,7 @@ void TSpedFiscalHandle::GeraRegistro0150()
     // Issuers of freight bills entered after the period and parties holding
     // the company's goods: blocks D and H name them too.
     QStringList outros;
-    m_fretes = Le(TSpedFiscalDAO::GetSqlD100(Empresa, DataInicial, DataFinal));
+    m_fretes = Le(TSpedFiscalDAO::GetSqlD100(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     for (const auto& r : m_fretes.Linhas)
         outros << SpedTxt(r[m_fretes.Coluna("PK_CLIFOR")]).trimmed();
     for (const TItemInventario& item : std::as_const(m_inventario))
@@ -591,7 +570,7 @@ void TSpedFiscalHandle::GeraRegistro0150()
 
 void TSpedFiscalHandle::GeraRegistro0175(const QString& participante)
 {
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlLogParticipante(participante, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlLogParticipante(participante, m_p.DataInicial, m_p.DataFinal));
     if (t.Linhas.isEmpty())
         return;
     const auto& r = t.Linhas[0];
@@ -607,7 +586,7 @@ void TSpedFiscalHandle::GeraRegistro0190()
     m_unidDescritas.clear();
     for (const auto& r : t.Linhas) {
         const QString unidade = SpedTxt(r[0]).trimmed();
-        if (GeraInventario || m_setUnidades.contains(unidade.toUpper())) {
+        if (m_p.GeraInventario || m_setUnidades.contains(unidade.toUpper())) {
             Adiciona(QStringLiteral("0190"), {unidade, SpedLivre(SpedTxt(r[1])).trimmed()});
             m_unidDescritas.insert(unidade.toUpper());
         }
@@ -650,10 +629,10 @@ void TSpedFiscalHandle::GeraRegistro0200()
 {
     KxWaitShow(QStringLiteral("Registro [0200] Identificação Itens"));
     m_prodDescritos.clear();
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlProdutosEstoque(Empresa));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlProdutosEstoque(m_p.Empresa));
     for (int r = 0; r < t.Linhas.size(); ++r) {
         const QString produto = SpedTxt(t.Linhas[r][t.Coluna("PK_PRODUTO")]).trimmed();
-        if (GeraInventario || m_setProdutos.contains(produto.toUpper()))
+        if (m_p.GeraInventario || m_setProdutos.contains(produto.toUpper()))
             GeraLinha0200(t, r);
     }
     // Items of the notes and of the inventory kept in no stock place of the company.
@@ -675,7 +654,7 @@ void TSpedFiscalHandle::GeraRegistro0200()
 void TSpedFiscalHandle::GeraRegistro0220()
 {
     KxWaitShow(QStringLiteral("Registro [0220] Conversão de Unidades"));
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlUnidadesConversao(Empresa, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlUnidadesConversao(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     for (const auto& r : t.Linhas)
         Adiciona(QStringLiteral("0220"), {SpedTxt(r[0]).trimmed(), QStringLiteral("1,000000")});
 }
@@ -771,7 +750,7 @@ void TSpedFiscalHandle::GeraRegistroC100(const TNota& nota)
         GeraRegistroC120(nota);
     if (nota.Saida)
         GeraRegistroC130(nota);
-    if (nota.Modelo != QLatin1String("55") || ForcaFatura)
+    if (nota.Modelo != QLatin1String("55") || m_p.ForcaFatura)
         GeraRegistroC140(nota);
     if (nota.Saida && nota.Modelo != QLatin1String("55"))
         GeraRegistroC160(nota);
@@ -900,7 +879,7 @@ void TSpedFiscalHandle::GeraRegistroC170(const TNota& nota)
                   SpedVoz(Fixo(d("QUANTIDADE"), 5)), t("PK_UNIDADEFISICA").trimmed(), f2(d("TOTALBRUTO")), QString(),
                   QStringLiteral("1"), t("SITTRIBMACRO"), SpedCfop(t("FK_CFOP")), t("FK_OPERNOTA").trimmed(),
                   f2(base), f2(d("ALIQICMS")), f2(icms), f2(d("BASESUBST")), f2(d("ALIQSUBSTITUICAO")), f2(st),
-                  QString::number(ApuracaoIPI),
+                  QString::number(m_p.ApuracaoIPI),
                   nota.Saida ? t("FK_SITTRIBIPISAIDA") : t("FK_SITTRIBIPIENTRADA"), QString(), f2(d("BASEIPI")),
                   f2(d("ALIQIPI")), f2(d("VLRIPI")), t("FK_SITTRIBPIS"), f2(d("BASEPIS")), f2(d("ALIQPIS")), QString(),
                   f2(d("PIS")), f2(d("VLRPIS")), t("FK_SITTRIBCOFINS"), f2(d("BASECOFINS")), f2(d("ALIQCOFINS")),
@@ -996,7 +975,7 @@ void TSpedFiscalHandle::GeraRegistroC300(const TNota& nota)
         return;
     m_feitoC300 = true;
     KxWaitShow(QStringLiteral("Registro [C300] Resumo Diário das Notas - Venda a consumidor"));
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlC300(Empresa, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC300(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
         Adiciona(QStringLiteral("C300"),
@@ -1015,7 +994,7 @@ void TSpedFiscalHandle::GeraRegistroC320(const TNota& nota)
     KxWaitShow(QStringLiteral("Registro [C320] Registro analítico Resumo Diário"));
     KxWaitShow(QStringLiteral("Registro [C320] Registro Analítico das Notas"));
     // One line per (CST, CFOP, rate) of the period's consumer notes.
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlC320(Empresa, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC320(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
         Adiciona(QStringLiteral("C320"),
@@ -1031,7 +1010,7 @@ void TSpedFiscalHandle::GeraRegistroC321(const TNota& nota)
         return;
     m_feitoC321 = true;
     KxWaitShow(QStringLiteral("Registro [C321] Ítens do Resumo Diário"));
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlItensResumo(Empresa, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlItensResumo(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
         Adiciona(QStringLiteral("C321"),
@@ -1067,7 +1046,7 @@ void TSpedFiscalHandle::GeraRegistroC370(const TNota& nota)
         return;
     m_feitoC370 = true;
     KxWaitShow(QStringLiteral("Registro [C370] Ítens do Documento"));
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlItensResumo(Empresa, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlItensResumo(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     int numero = 0;
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
@@ -1131,7 +1110,7 @@ void TSpedFiscalHandle::GeraBlocoC400()
 
 void TSpedFiscalHandle::GeraRegistroC400()
 {
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlC400(Empresa, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC400(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* nome) { return SpedTxt(r[t.Coluna(nome)]).trimmed(); };
         Adiciona(QStringLiteral("C400"), {QStringLiteral("2D"), c("MODELO"), c("NUM_SERIE"), c("NUM_CAIXA")});
@@ -1141,7 +1120,7 @@ void TSpedFiscalHandle::GeraRegistroC400()
 
 void TSpedFiscalHandle::GeraRegistroC405(int ecf)
 {
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlC405(ecf, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlC405(ecf, m_p.DataInicial, m_p.DataFinal));
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* nome) { return r[t.Coluna(nome)]; };
         const QDate dia = Data(c("DATAMOV"));
@@ -1159,7 +1138,7 @@ void TSpedFiscalHandle::GeraRegistroC410(int ecf, const QDate& dia)
     const TTabela t = Le(TSpedFiscalDAO::GetSqlC410(ecf, dia));
     const TKxDecimal valor = t.Linhas.isEmpty() ? TKxDecimal() : Dec(t.Linhas[0][0]);
     Adiciona(QStringLiteral("C410"),
-             {Arred2(valor * AliquotaPis / kSpedCem), Arred2(valor * AliquotaCofins / kSpedCem)});
+             {Arred2(valor * m_p.AliquotaPis / kSpedCem), Arred2(valor * m_p.AliquotaCofins / kSpedCem)});
 }
 
 void TSpedFiscalHandle::GeraRegistroC420(int ecf, const QDate& dia)
@@ -1191,8 +1170,8 @@ void TSpedFiscalHandle::GeraRegistroC460(int ecf, const QDate& dia)
         const TKxDecimal valor = Dec(c("VD_VALOR"));
         Adiciona(QStringLiteral("C460"),
                  {QStringLiteral("2D"), QStringLiteral("00"), cupom, SpedDataTexto(Data(c("VD_DATA"))),
-                  SpedTxt(c("VD_VALOR")), Arred2(valor * AliquotaPis / kSpedCem),
-                  Arred2(valor * AliquotaCofins / kSpedCem), QString(), QString()});
+                  SpedTxt(c("VD_VALOR")), Arred2(valor * m_p.AliquotaPis / kSpedCem),
+                  Arred2(valor * m_p.AliquotaCofins / kSpedCem), QString(), QString()});
         GeraRegistroC470(int(Dec(c("VD_CODIGO")).Units()));
     }
 }
@@ -1208,7 +1187,7 @@ void TSpedFiscalHandle::GeraRegistroC470(int venda)
                  {SpedTxt(c("VI_PRODUTO")).trimmed(), SpedTxt(c("VI_QTDE")), QString(),
                   SpedTxt(c("FK_UNIDADEVENDA")).trimmed(), SpedTxt(c("VI_TOTAL")), CstPorSituacao(situacao),
                   CfopPorSituacao(situacao), SpedVoz(AliquotaPorSituacao(situacao)),
-                  Arred2(total * AliquotaPis / kSpedCem), Arred2(total * AliquotaCofins / kSpedCem)});
+                  Arred2(total * m_p.AliquotaPis / kSpedCem), Arred2(total * m_p.AliquotaCofins / kSpedCem)});
     }
 }
 
@@ -1234,7 +1213,7 @@ void TSpedFiscalHandle::GeraRegistroC490(int ecf, const QDate& dia)
 
 void TSpedFiscalHandle::GeraRegistro0190ECF()
 {
-    const TTabela t = Le(TSpedFiscalDAO::GetSql0190ECF(Empresa, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSql0190ECF(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     for (const auto& r : t.Linhas) {
         const QString unidade = SpedTxt(r[0]).trimmed();
         if (unidade.isEmpty() || m_unidDescritas.contains(unidade.toUpper()))
@@ -1246,7 +1225,7 @@ void TSpedFiscalHandle::GeraRegistro0190ECF()
 
 void TSpedFiscalHandle::GeraRegistro0200ECF()
 {
-    const TTabela t = Le(TSpedFiscalDAO::GetSql0200ECF(Empresa, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSql0200ECF(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     for (const auto& r : t.Linhas) {
         const auto c = [&](const char* nome) { return SpedTxt(r[t.Coluna(nome)]); };
         const QString produto = c("VI_PRODUTO").trimmed();
@@ -1323,7 +1302,7 @@ void TSpedFiscalHandle::GeraBlocoE()
 void TSpedFiscalHandle::GeraRegistroE500()
 {
     KxWaitShow(QStringLiteral("Registro [E500] Período Apuração IPI"));
-    Adiciona(QStringLiteral("E500"), {QString::number(ApuracaoIPI), SpedDataTexto(DataInicial), SpedDataTexto(DataFinal)});
+    Adiciona(QStringLiteral("E500"), {QString::number(m_p.ApuracaoIPI), SpedDataTexto(m_p.DataInicial), SpedDataTexto(m_p.DataFinal)});
     GeraRegistroE510();
     GeraRegistroE520();
 }
@@ -1331,7 +1310,7 @@ void TSpedFiscalHandle::GeraRegistroE500()
 void TSpedFiscalHandle::GeraRegistroE510()
 {
     KxWaitShow(QStringLiteral("Registro [E510] Consolidação Valores IPI"));
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlE510(Empresa, DataInicial, DataFinal));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlE510(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
     TKxDecimal debitos, creditos;
     for (const auto& r : t.Linhas) {
         const QString cfop = SpedTxt(r[t.Coluna("FK_CFOP")]).trimmed();
@@ -1351,23 +1330,23 @@ void TSpedFiscalHandle::GeraRegistroE510()
 void TSpedFiscalHandle::GeraRegistroE520()
 {
     KxWaitShow(QStringLiteral("Registro [E520] Apuração IPI"));
-    const TTabela s = Le(TSpedFiscalDAO::GetSqlSaldoIPIAnterior(DataInicial));
-    const TKxDecimal anterior = s.Linhas.isEmpty() ? SaldoAnteriorIPI : Dec(s.Linhas[0][0]);
-    const TKxDecimal debito = m_ipiDebitos + OutrosDebitosIPI;
-    const TKxDecimal credito = anterior + m_ipiCreditos + OutrosCreditosIPI;
+    const TTabela s = Le(TSpedFiscalDAO::GetSqlSaldoIPIAnterior(m_p.DataInicial));
+    const TKxDecimal anterior = s.Linhas.isEmpty() ? m_p.SaldoAnteriorIPI : Dec(s.Linhas[0][0]);
+    const TKxDecimal debito = m_ipiDebitos + m_p.OutrosDebitosIPI;
+    const TKxDecimal credito = anterior + m_ipiCreditos + m_p.OutrosCreditosIPI;
     const TKxDecimal zero;
     const auto f2 = [](const TKxDecimal& v) { return SpedVoz(Fixo(v, 2)); };
-    Adiciona(QStringLiteral("E520"), {f2(anterior), f2(m_ipiDebitos), f2(m_ipiCreditos), f2(OutrosDebitosIPI),
-                                      f2(OutrosCreditosIPI), f2(debito < credito ? credito - debito : zero),
+    Adiciona(QStringLiteral("E520"), {f2(anterior), f2(m_ipiDebitos), f2(m_ipiCreditos), f2(m_p.OutrosDebitosIPI),
+                                      f2(m_p.OutrosCreditosIPI), f2(debito < credito ? credito - debito : zero),
                                       f2(debito >= credito ? debito - credito : zero)});
     KxWaitShow(QStringLiteral("Registro [E530] Ajustes Apuração IPI"));
     // One adjustment per amount entered: other debits ("0"), other credits ("1").
-    const std::pair<QString, TKxDecimal> ajustes[] = {{QStringLiteral("0"), OutrosDebitosIPI},
-                                                      {QStringLiteral("1"), OutrosCreditosIPI}};
+    const std::pair<QString, TKxDecimal> ajustes[] = {{QStringLiteral("0"), m_p.OutrosDebitosIPI},
+                                                      {QStringLiteral("1"), m_p.OutrosCreditosIPI}};
     for (const auto& [indicador, valor] : ajustes)
         if (!valor.IsZero())
-            Adiciona(QStringLiteral("E530"), {indicador, f2(valor), CodigoAjusteIPI, QStringLiteral("9"), QString(),
-                                              SpedLivre(DescricaoAjusteIPI)});
+            Adiciona(QStringLiteral("E530"), {indicador, f2(valor), m_p.CodigoAjusteIPI, QStringLiteral("9"), QString(),
+                                              SpedLivre(m_p.DescricaoAjusteIPI)});
 }
 
 // ---------------------------------------------------------------- blocks G, H, K, 1
@@ -1386,7 +1365,7 @@ void TSpedFiscalHandle::CalculaInventario()
 {
     m_inventario.clear();
     m_estoquePositivo = false;
-    const TTabela t = Le(TSpedFiscalDAO::GetSqlH010(Empresa, m_dataInventario));
+    const TTabela t = Le(TSpedFiscalDAO::GetSqlH010(m_p.Empresa, m_dataInventario));
     const int cProduto = t.Coluna("FK_PRODUTO"), cCliFor = t.Coluna("CLIFOR"), cSaldo = t.Coluna("SALDO"),
               cPreco = t.Coluna("PRECOUNIT"), cCusto = t.Coluna("PRECOCUSTO"), cUnid = t.Coluna("FK_UNIDADEFISICA"),
               cPosse = t.Coluna("POSSEPRODUTO");
@@ -1425,13 +1404,13 @@ void TSpedFiscalHandle::CalculaInventario()
 void TSpedFiscalHandle::GeraBlocoH()
 {
     KxWaitShow(QStringLiteral("Registro [H001]"));
-    if (!GeraInventario) {
+    if (!m_p.GeraInventario) {
         AdicionaLinha(QStringLiteral("|H001|1|"));
     } else {
         AdicionaLinha(QStringLiteral("|H001|0|"));
         KxWaitShow(QStringLiteral("Registro [H005] Totais do Inventário"));
         const int posicaoH005 = m_linhas.size();
-        Adiciona(QStringLiteral("H005"), {SpedDataTexto(m_dataInventario), QStringLiteral("0"), MotivoInventario});
+        Adiciona(QStringLiteral("H005"), {SpedDataTexto(m_dataInventario), QStringLiteral("0"), m_p.MotivoInventario});
         if (m_estoquePositivo) {
             TKxDecimal total;
             for (const TItemInventario& item : std::as_const(m_inventario)) {
@@ -1442,11 +1421,11 @@ void TSpedFiscalHandle::GeraBlocoH()
                 Adiciona(QStringLiteral("H010"),
                          {item.Produto, item.Unidade, SpedVoz(Fixo(quantidade, 3)),
                           quantidade.IsZero() ? QStringLiteral("0") : SpedVoz(Fixo(unitario, 6)), SpedVoz(Fixo(valor, 2)),
-                          QString::number(item.Posse), item.Participante, QString(), ContaContabil,
+                          QString::number(item.Posse), item.Participante, QString(), m_p.ContaContabil,
                           SpedVoz(Fixo(valor, 2))});
             }
             m_linhas[posicaoH005] = QStringLiteral("|H005|%1|%2|%3|")
-                                        .arg(SpedDataTexto(m_dataInventario), SpedVoz(Fixo(total, 2)), MotivoInventario);
+                                        .arg(SpedDataTexto(m_dataInventario), SpedVoz(Fixo(total, 2)), m_p.MotivoInventario);
         }
     }
     KxWaitShow(QStringLiteral("Registro [H990]"));
@@ -1516,10 +1495,10 @@ void TSpedFiscalHandle::Grava()
         bytes += KxCp1252Encode(l);
         bytes += "\r\n";
     }
-    QSaveFile f(ArquivoDestino);
+    QSaveFile f(m_p.ArquivoDestino);
     if (!f.open(QIODevice::WriteOnly))
-        throw EKxError(QStringLiteral("-Não foi possível criar o arquivo %1: %2").arg(ArquivoDestino, f.errorString()));
+        throw EKxError(QStringLiteral("-Não foi possível criar o arquivo %1: %2").arg(m_p.ArquivoDestino, f.errorString()));
     f.write(bytes);
     if (!f.commit())
-        throw EKxError(QStringLiteral("-Não foi possível gravar o arquivo %1: %2").arg(ArquivoDestino, f.errorString()));
+        throw EKxError(QStringLiteral("-Não foi possível gravar o arquivo %1: %2").arg(m_p.ArquivoDestino, f.errorString()));
 }

@@ -13,6 +13,36 @@
 
 #include <functional>
 
+// The options of one EFD ICMS/IPI file, as the wizard collects them.
+struct TSpedFiscalParametros {
+    qint64 Empresa = 0;
+    QDate DataInicial;
+    QDate DataFinal;
+    int Finalidade = 0;   // 0 original, 1 substitute
+    int ApuracaoIPI = 0;  // 0 monthly, 1 ten-day
+    QString ArquivoDestino;
+    // The assessment file of the outside fiscal system; empty: none.
+    QString ArquivoFiscal;
+    QString ContaContabil;
+    QStringList ArquivosECF;
+    TKxDecimal OutrosDebitosIPI;
+    TKxDecimal OutrosCreditosIPI;
+    TKxDecimal SaldoAnteriorIPI;
+    QString CodigoAjusteIPI;
+    QString DescricaoAjusteIPI;
+    // Own NF-e get their items (C170) too.
+    bool ForcaC170 = false;
+    bool GeraInventario = false;
+    bool ForcaFatura = false;
+    QString MotivoInventario = QStringLiteral("01");
+    TKxDecimal AliquotaPis;
+    TKxDecimal AliquotaCofins;
+    bool PrimeiraEntrega = false;
+
+    // A value typed in the wizard: the number it holds, zero when it holds none.
+    static TKxDecimal Valor(const QString& texto);
+};
+
 // The EFD ICMS/IPI file (SPED Fiscal) of a company for a period. Every line
 // is built in memory in file order, with counters per record type and per
 // block; two placeholder lines ("_TRANSP_", "_0990_") are filled once the
@@ -35,47 +65,17 @@ public:
         int Coluna(const char* nome) const;
     };
 
-    int Empresa = 0;
-    QDate DataInicial;
-    QDate DataFinal;
-    int Finalidade = 0;   // 0 original, 1 substitute
-    int ApuracaoIPI = 0;  // 0 monthly, 1 ten-day
-    QString ArquivoDestino;
-    QString ArquivoFiscal;
-    QString ContaContabil;
-    QStringList ArquivosECF;
-    TKxDecimal OutrosDebitosIPI;
-    TKxDecimal OutrosCreditosIPI;
-    TKxDecimal SaldoAnteriorIPI;
-    QString CodigoAjusteIPI;
-    QString DescricaoAjusteIPI;
-    bool ForcaC170 = false;
-    bool GeraInventario = false;
-    bool ForcaFatura = false;
-    QString MotivoInventario = QStringLiteral("01");
-    TKxDecimal AliquotaPis;
-    TKxDecimal AliquotaCofins;
-    bool PrimeiraEntrega = false;
-
     // Told of every statement the generation reads (for measurements).
     std::function<void(const TSqlComando&)> AoConsultar;
 
     static const QString MarcadorTransportadoras;
     static const QString Marcador0990;
 
-    // The entry of the wizard: the options as the screen holds them. Answers
-    // whether a file was written; `resultado` gets the text the screen shows.
+    // The entry of the wizard. Answers whether a file was written; `resultado` gets the text the screen shows.
     // A period outside the layouts this program writes is refused before
     // anything is read; a different E100 in the assessment file stops the
     // generation with EKxAbort after its message.
-    bool GerarArquivo(int finalidade, int apuracaoIpi, const QDate& dataInicial, const QDate& dataFinal,
-                      const QString& arquivoDestino, const QString& arquivoFiscal, const QString& contaContabil,
-                      const QStringList& listaEcf, const QString& outrosDebitosIpi, const QString& outrosCreditosIpi,
-                      const QString& saldoAnteriorIpi, const QString& codigoAjusteIpi,
-                      const QString& descricaoAjusteIpi, const QString& forcaC170, bool geraInventario,
-                      bool forcaFatura, QString& resultado);
-    // Builds every block and writes the file (the options must be set).
-    void ProcessaBlocos();
+    bool GerarArquivo(const TSpedFiscalParametros& parametros, QString& resultado);
 
     // "0" for a value whose digits are all zero; any other value unchanged.
     static QString ValorOuZero(const QString& valor);
@@ -116,6 +116,8 @@ private:
         bool Listada = false;
     };
 
+    // Builds every block and writes the file.
+    void ProcessaBlocos();
     TTabela Le(const TSqlComando& comando) const;
     void Adiciona(const QString& registro, const QStringList& campos);
     void AdicionaLinha(const QString& linha);
@@ -187,6 +189,7 @@ private:
     const TTabela& Itens(int pedidoNota);
     const TTabela& Mensagens(int pedidoNota, const QString& registro);
 
+    TSpedFiscalParametros m_p;
     QStringList m_linhas;
     QStringList m_linhasTransportadoras;
     QStringList m_copiaC;

@@ -568,7 +568,7 @@ void TRetornoDevolucaoClienteHandle::AtualizaChaveNFeOrigem(TNotaSaida* nota)
     if (!devolvido.LoadByPk(links->GetFieldAsLargeInt(TItemNotaLink::fk_itemNotaDest)) || devolvido.IsEmpty())
         return;
     const QVariant chave =
-        TNfeSpedDao::SqlChaveArmazenada(devolvido.GetFieldAsInteger(TItemPedidoNota::fk_pedidoNota)).PrimeiroValor();
+        TNfeSpedDao::SqlChaveArmazenada(devolvido.GetFieldAsLargeInt(TItemPedidoNota::fk_pedidoNota)).PrimeiroValor();
     TBusinessSemValidacao semValidacao(nota);
     nota->Edit();
     nota->SetFieldAsString(TNota::Chv_NFeOrigem, chave.toString().trimmed());

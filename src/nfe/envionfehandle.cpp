@@ -99,7 +99,7 @@ TEnvioNfeHandle::TEnvioNfeHandle(TNfeWebService& servico, const TCertificadoA1& 
         TNfeSpedHandle construtor;
         construtor.TipoEmissao = QStringLiteral("1");
         TNfeDocumento documento;
-        return construtor.MontaNFe(documento, static_cast<int>(pkNota));
+        return construtor.MontaNFe(documento, pkNota);
     };
 }
 

@@ -7,7 +7,7 @@
 
 namespace nfespeddao {
 
-QVariantMap Chave(int pk)
+QVariantMap Chave(qint64 pk)
 {
     return {{QStringLiteral("PK"), pk}};
 }
@@ -25,7 +25,7 @@ TKxDecimal DecimalDe(const QVariant& valor, int escala)
 }
 
 // The filter both halves of the list of notes to send share.
-QString FiltroEnvio(int pkNota, int filtroCliente, int destinatario)
+QString FiltroEnvio(qint64 pkNota, int filtroCliente, int destinatario)
 {
     QString sql = pkNota ? QStringLiteral(" AND PN.PK_PEDIDONOTA = :PKNOTA")
                          : QStringLiteral(" AND N.DATAEMISSAO BETWEEN :DE AND :ATE");
@@ -43,7 +43,7 @@ int TNfeSpedDao::EmpresaSessao()
     return RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
 }
 
-TSqlComando TNfeSpedDao::SqlNota(int pkNota)
+TSqlComando TNfeSpedDao::SqlNota(qint64 pkNota)
 {
     return {QStringLiteral(
                 "SELECT FIRST 1 N.PK_PEDIDONOTA, KX_SUBSTR(CID.CODIBGE, 1, 2) AS COD_UF, "
@@ -83,7 +83,7 @@ TSqlComando TNfeSpedDao::SqlNota(int pkNota)
             nfespeddao::Chave(pkNota)};
 }
 
-TSqlComando TNfeSpedDao::SqlItens(int pkNota)
+TSqlComando TNfeSpedDao::SqlItens(qint64 pkNota)
 {
     return {QStringLiteral(
                 "SELECT IPN.NUMEROITEM, IPN.FK_PRODUTO AS CODPROD, PROD.CODIGOALTERNATIVO, PROD.CODIGOBARRA, "
@@ -129,7 +129,7 @@ TSqlComando TNfeSpedDao::SqlItens(int pkNota)
             nfespeddao::Chave(pkNota)};
 }
 
-TSqlComando TNfeSpedDao::SqlItensCompletos(int pkNota)
+TSqlComando TNfeSpedDao::SqlItensCompletos(qint64 pkNota)
 {
     return {QStringLiteral(
                 "SELECT IPN.PK_ITEMPEDIDONOTA, IPN.NUMEROITEM, IPN.FK_PRODUTO, ENDCLI.FK_UF, "
@@ -148,7 +148,7 @@ TSqlComando TNfeSpedDao::SqlItensCompletos(int pkNota)
             nfespeddao::Chave(pkNota)};
 }
 
-TSqlComando TNfeSpedDao::SqlTotais(int pkNota)
+TSqlComando TNfeSpedDao::SqlTotais(qint64 pkNota)
 {
     return {QStringLiteral(
                 "SELECT PNI.BASEICMS, PNI.VLRICMS, PNI.BASESUBST, PNI.VLRICMSDESON, PNI.VLRSUBST, "
@@ -165,7 +165,7 @@ TSqlComando TNfeSpedDao::SqlTotais(int pkNota)
             nfespeddao::Chave(pkNota)};
 }
 
-TSqlComando TNfeSpedDao::SqlTransporte(int pkNota)
+TSqlComando TNfeSpedDao::SqlTransporte(qint64 pkNota)
 {
     return {QStringLiteral(
                 "SELECT PN.TIPOFRETE, T.CPF AS CNPJ, T.NOME, T.RG AS IE, "
@@ -181,7 +181,7 @@ TSqlComando TNfeSpedDao::SqlTransporte(int pkNota)
             nfespeddao::Chave(pkNota)};
 }
 
-TSqlComando TNfeSpedDao::SqlNotasEnvio(int pkNota, int filtroCliente, const QDate& de, const QDate& ate,
+TSqlComando TNfeSpedDao::SqlNotasEnvio(qint64 pkNota, int filtroCliente, const QDate& de, const QDate& ate,
                                        int destinatario)
 {
     const QString filtro = nfespeddao::FiltroEnvio(pkNota, filtroCliente, destinatario);
@@ -230,7 +230,7 @@ TSqlComando TNfeSpedDao::SqlNotasEnvio(int pkNota, int filtroCliente, const QDat
     return comando;
 }
 
-TSqlComando TNfeSpedDao::SqlNotasRetorno(int pkNota)
+TSqlComando TNfeSpedDao::SqlNotasRetorno(qint64 pkNota)
 {
     const QString filtro = pkNota ? QStringLiteral(" AND PN.PK_PEDIDONOTA = :PKNOTA") : QString();
     TSqlComando comando;
@@ -266,7 +266,7 @@ TSqlComando TNfeSpedDao::SqlNotasRetorno(int pkNota)
     return comando;
 }
 
-TSqlComando TNfeSpedDao::SqlNotasAutorizadas(int pkNota, int destinatario, const QDate& de, const QDate& ate)
+TSqlComando TNfeSpedDao::SqlNotasAutorizadas(qint64 pkNota, int destinatario, const QDate& de, const QDate& ate)
 {
     TSqlComando comando;
     comando.Sql = QStringLiteral(
@@ -297,14 +297,14 @@ TSqlComando TNfeSpedDao::SqlNotasAutorizadas(int pkNota, int destinatario, const
     return comando;
 }
 
-TSqlComando TNfeSpedDao::SqlMensagens(int pkNota)
+TSqlComando TNfeSpedDao::SqlMensagens(qint64 pkNota)
 {
     return {QStringLiteral("SELECT MENSAGEM FROM PEDIDONOTAMENSAGEM WHERE FK_PEDIDONOTA = :PK "
                            "AND OBS IN ('0', '4') ORDER BY ORDEM ASC"),
             nfespeddao::Chave(pkNota)};
 }
 
-TSqlComando TNfeSpedDao::SqlNaturezas(int pkNota)
+TSqlComando TNfeSpedDao::SqlNaturezas(qint64 pkNota)
 {
     return {QStringLiteral("SELECT KX_SUBSTR(F.PK_CFOP, 1, 4) AS CFOP, F.DESCRICAO, X.PK_PEDIDONOTANATUREZAEXTRA, "
                            "A.DESCRICAO AS DESCANP "
@@ -315,7 +315,7 @@ TSqlComando TNfeSpedDao::SqlNaturezas(int pkNota)
             nfespeddao::Chave(pkNota)};
 }
 
-TSqlComando TNfeSpedDao::SqlEndereco(int pkEndereco)
+TSqlComando TNfeSpedDao::SqlEndereco(qint64 pkEndereco)
 {
     return {QStringLiteral("SELECT E.CNPJ_CPF, E.ENDERECO, E.NUMERO, E.COMPLEMENTO, E.BAIRRO, M.CODIBGE, "
                            "M.MUNICIPIO, M.FK_UF "
@@ -343,7 +343,7 @@ TSqlComando TNfeSpedDao::SqlIeSubstituto(int empresa, const QString& uf)
             {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("UF"), uf}}};
 }
 
-TSqlComando TNfeSpedDao::SqlCartasCorrecao(int pkNota)
+TSqlComando TNfeSpedDao::SqlCartasCorrecao(qint64 pkNota)
 {
     return {QStringLiteral("SELECT C.PK_CCE FROM CCE C WHERE C.FK_PEDIDONOTA = :PK ORDER BY C.SEQ"),
             nfespeddao::Chave(pkNota)};
@@ -360,14 +360,14 @@ TSqlComando TNfeSpedDao::SqlFaturamentoAno(int ano)
              {QStringLiteral("ATE"), QDate(ano + 1, 1, 1)}}};
 }
 
-TSqlComando TNfeSpedDao::SqlAliquotaCreditoSN(int pkItem)
+TSqlComando TNfeSpedDao::SqlAliquotaCreditoSN(qint64 pkItem)
 {
     return {QStringLiteral("SELECT M.PERCCREDSN FROM ITEMPEDIDONOTA I INNER JOIN FATMACRO M ON M.PK_MACRO = I.FK_MACRO "
                            "WHERE I.PK_ITEMPEDIDONOTA = :PK"),
             nfespeddao::Chave(pkItem)};
 }
 
-TSqlComando TNfeSpedDao::SqlAliquotaClasseIcms(int pkItem, const QString& uf)
+TSqlComando TNfeSpedDao::SqlAliquotaClasseIcms(qint64 pkItem, const QString& uf)
 {
     return {QStringLiteral("SELECT ICMA.ALIQICMS FROM ITEMPEDIDONOTA I "
                            "INNER JOIN FATMACRO M ON M.PK_MACRO = I.FK_MACRO "
@@ -377,7 +377,7 @@ TSqlComando TNfeSpedDao::SqlAliquotaClasseIcms(int pkItem, const QString& uf)
             {{QStringLiteral("PK"), pkItem}, {QStringLiteral("UF"), uf}}};
 }
 
-TSqlComando TNfeSpedDao::SqlPedidoDoItem(int pkItem)
+TSqlComando TNfeSpedDao::SqlPedidoDoItem(qint64 pkItem)
 {
     return {QStringLiteral("SELECT FIRST 1 P.SEUPEDIDO, IP.NUMEROITEM FROM ITEMPEDIDONOTALINK L "
                            "INNER JOIN ITEMPEDIDONOTA IP ON IP.PK_ITEMPEDIDONOTA = L.FK_ITEMPEDIDO "
@@ -396,7 +396,7 @@ TSqlComando TNfeSpedDao::SqlCodigoFci(const QString& produto)
             {{QStringLiteral("EMPRESA"), EmpresaSessao()}, {QStringLiteral("PRODUTO"), produto}}};
 }
 
-TSqlComando TNfeSpedDao::SqlProdutoHistoricoContrato(int pkItem)
+TSqlComando TNfeSpedDao::SqlProdutoHistoricoContrato(qint64 pkItem)
 {
     return {QStringLiteral("SELECT DISTINCT H.FK_PRODUTO FROM CONTRATOITEMNOTALINK L "
                            "INNER JOIN HISTORICOITEM H ON H.FK_CONTRATOITEM = L.FK_CONTRATOITEM "
@@ -404,7 +404,7 @@ TSqlComando TNfeSpedDao::SqlProdutoHistoricoContrato(int pkItem)
             nfespeddao::Chave(pkItem)};
 }
 
-TSqlComando TNfeSpedDao::SqlProdutoHistoricoPedido(int pkItem)
+TSqlComando TNfeSpedDao::SqlProdutoHistoricoPedido(qint64 pkItem)
 {
     return {QStringLiteral("SELECT DISTINCT H.FK_PRODUTO FROM ITEMPEDIDONOTALINK L "
                            "INNER JOIN ITEMPEDIDONOTA IP ON IP.PK_ITEMPEDIDONOTA = L.FK_ITEMPEDIDO "
@@ -414,7 +414,7 @@ TSqlComando TNfeSpedDao::SqlProdutoHistoricoPedido(int pkItem)
             nfespeddao::Chave(pkItem)};
 }
 
-TSqlComando TNfeSpedDao::SqlImpostosRetidos(int pkNota)
+TSqlComando TNfeSpedDao::SqlImpostosRetidos(qint64 pkNota)
 {
     return {QStringLiteral("SELECT SUM(I.VALOR) AS VLR FROM FINCREC R "
                            "INNER JOIN FINCRECIMPOSTO I ON I.FK_CREC = R.PK_CREC "
@@ -422,7 +422,7 @@ TSqlComando TNfeSpedDao::SqlImpostosRetidos(int pkNota)
             nfespeddao::Chave(pkNota)};
 }
 
-TSqlComando TNfeSpedDao::SqlItemNotaDestino(int pkItem)
+TSqlComando TNfeSpedDao::SqlItemNotaDestino(qint64 pkItem)
 {
     return {QStringLiteral("SELECT FIRST 1 L.FK_ITEMNOTADEST FROM ITEMNOTALINK L "
                            "INNER JOIN ITEMNOTASAIDA INS ON INS.PK_ITEMPEDIDONOTA = L.FK_ITEMNOTADEST "
@@ -431,7 +431,7 @@ TSqlComando TNfeSpedDao::SqlItemNotaDestino(int pkItem)
             nfespeddao::Chave(pkItem)};
 }
 
-TSqlComando TNfeSpedDao::SqlLoteDoItem(int pkItem, int pkNota)
+TSqlComando TNfeSpedDao::SqlLoteDoItem(qint64 pkItem, qint64 pkNota)
 {
     return {QStringLiteral("SELECT L.FK_PRODUTO, L.NUMEROLOTE FROM ITEMPEDIDONOTA INN "
                            "INNER JOIN ITEMPEDIDONOTALINK LNK ON LNK.FK_ITEMNOTA = INN.PK_ITEMPEDIDONOTA "
@@ -449,7 +449,7 @@ TSqlComando TNfeSpedDao::SqlLoteDoItem(int pkItem, int pkNota)
             {{QStringLiteral("PK"), pkItem}, {QStringLiteral("NOTA"), pkNota}}};
 }
 
-TSqlComando TNfeSpedDao::SqlTitulos(int pkNota, bool entrada)
+TSqlComando TNfeSpedDao::SqlTitulos(qint64 pkNota, bool entrada)
 {
     return {entrada ? QStringLiteral("SELECT DTVENCIMENTO AS VENCIMENTO, VALORPARCELA AS VALOR FROM FINCPAG "
                                      "WHERE FK_ORIGEMDOC = 220 AND FK_ORIGEMDOCID = :PK ORDER BY PK_CPAG")
@@ -458,7 +458,7 @@ TSqlComando TNfeSpedDao::SqlTitulos(int pkNota, bool entrada)
             nfespeddao::Chave(pkNota)};
 }
 
-TSqlComando TNfeSpedDao::SqlChaveArmazenada(int pkNota)
+TSqlComando TNfeSpedDao::SqlChaveArmazenada(qint64 pkNota)
 {
     return {QStringLiteral("SELECT ID_NFE FROM NFE WHERE PK_PEDIDONOTA = :PK"), nfespeddao::Chave(pkNota)};
 }
@@ -468,7 +468,7 @@ TKxDecimal TNfeSpedDao::FaturamentoAno()
     return nfespeddao::DecimalDe(SqlFaturamentoAno(QDate::currentDate().year()).PrimeiroValor(), 2);
 }
 
-TKxDecimal TNfeSpedDao::AliquotaCreditoSN(int pkItem, const QString& uf)
+TKxDecimal TNfeSpedDao::AliquotaCreditoSN(qint64 pkItem, const QString& uf)
 {
     const TKxDecimal credito = nfespeddao::DecimalDe(SqlAliquotaCreditoSN(pkItem).PrimeiroValor(), 2);
     if (!credito.IsZero())
@@ -476,7 +476,7 @@ TKxDecimal TNfeSpedDao::AliquotaCreditoSN(int pkItem, const QString& uf)
     return nfespeddao::DecimalDe(SqlAliquotaClasseIcms(pkItem, uf).PrimeiroValor(), 2);
 }
 
-void TNfeSpedDao::PedidoDoItem(int pkItem, QString* seuPedido, QString* numeroItem)
+void TNfeSpedDao::PedidoDoItem(qint64 pkItem, QString* seuPedido, QString* numeroItem)
 {
     std::unique_ptr<TKxDataSet> query = SqlPedidoDoItem(pkItem).CriaQuery();
     query->Open();
@@ -493,7 +493,7 @@ QString TNfeSpedDao::CodigoFci(const QString& produto)
     return SqlCodigoFci(produto).PrimeiroValor().toString();
 }
 
-std::unique_ptr<TKxDataSet> TNfeSpedDao::DadosEmail(int pkNota)
+std::unique_ptr<TKxDataSet> TNfeSpedDao::DadosEmail(qint64 pkNota)
 {
     return TSqlComando{QStringLiteral("SELECT C.EMAIL, N.XMLNFE, P.NUMERO FROM PEDIDONOTA P "
                                       "INNER JOIN NFE N ON N.PK_PEDIDONOTA = P.PK_PEDIDONOTA "
@@ -503,7 +503,7 @@ std::unique_ptr<TKxDataSet> TNfeSpedDao::DadosEmail(int pkNota)
         .CriaQuery();
 }
 
-QString TNfeSpedDao::ProdutoHistorico(int pkItem)
+QString TNfeSpedDao::ProdutoHistorico(qint64 pkItem)
 {
     const QString contrato = SqlProdutoHistoricoContrato(pkItem).PrimeiroValor().toString().trimmed();
     if (!contrato.isEmpty())
@@ -511,17 +511,17 @@ QString TNfeSpedDao::ProdutoHistorico(int pkItem)
     return SqlProdutoHistoricoPedido(pkItem).PrimeiroValor().toString().trimmed();
 }
 
-TKxDecimal TNfeSpedDao::ImpostosRetidos(int pkNota)
+TKxDecimal TNfeSpedDao::ImpostosRetidos(qint64 pkNota)
 {
     return nfespeddao::DecimalDe(SqlImpostosRetidos(pkNota).PrimeiroValor(), 2);
 }
 
-int TNfeSpedDao::ItemNotaDestino(int pkItem)
+qint64 TNfeSpedDao::ItemNotaDestino(qint64 pkItem)
 {
-    return SqlItemNotaDestino(pkItem).PrimeiroValor().toInt();
+    return SqlItemNotaDestino(pkItem).PrimeiroValor().toLongLong();
 }
 
-QString TNfeSpedDao::LoteDoItem(int pkItem, int pkNota, const QString& texto)
+QString TNfeSpedDao::LoteDoItem(qint64 pkItem, qint64 pkNota, const QString& texto)
 {
     const QVariant lote = [&] {
         std::unique_ptr<TKxDataSet> query = SqlLoteDoItem(pkItem, pkNota).CriaQuery();

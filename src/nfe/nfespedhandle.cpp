@@ -176,7 +176,7 @@ TNfeVisao TNfeSpedHandle::Le(const TSqlComando& comando) const
     return Leitor ? Leitor(comando) : TNfeVisao::Le(comando);
 }
 
-QByteArray TNfeSpedHandle::MontaNFe(TNfeDocumento& documento, int pkNota)
+QByteArray TNfeSpedHandle::MontaNFe(TNfeDocumento& documento, qint64 pkNota)
 {
     TNfeVisao nota = Le(TNfeSpedDao::SqlNota(pkNota));
     if (nota.Vazia())
@@ -193,7 +193,7 @@ QByteArray TNfeSpedHandle::MontaNFe(TNfeDocumento& documento, const TNfeVisao& n
     m_itens = itens;
     m_nota.Posiciona(0);
     m_itens.Posiciona(0);
-    m_pkNota = static_cast<int>(m_nota.Inteiro(QStringLiteral("PK_PEDIDONOTA")));
+    m_pkNota = m_nota.Inteiro(QStringLiteral("PK_PEDIDONOTA"));
     struct TLibera {
         TNfeSpedHandle* h;
         ~TLibera()
@@ -206,7 +206,7 @@ QByteArray TNfeSpedHandle::MontaNFe(TNfeDocumento& documento, const TNfeVisao& n
     return documento.LoteNFe();
 }
 
-void TNfeSpedHandle::Constroi(TNfeDocumento& documento, int pkNota)
+void TNfeSpedHandle::Constroi(TNfeDocumento& documento, qint64 pkNota)
 {
     m_totalTributos = TKxDecimal(0, 2);
     m_baseTributos = TKxDecimal(0, 2);
@@ -279,7 +279,7 @@ void TNfeSpedHandle::CarregaContexto()
     m_operacao.Exportacao = liga("EXPORTACAO");
 }
 
-void TNfeSpedHandle::VerificaItensAusentes(int pkNota)
+void TNfeSpedHandle::VerificaItensAusentes(qint64 pkNota)
 {
     const TNfeVisao todos = Le(TNfeSpedDao::SqlItensCompletos(pkNota));
     if (todos.Linhas() == m_itens.Linhas() && !m_itens.Vazia())
@@ -327,9 +327,9 @@ QString TNfeSpedHandle::ProdutoHistoricoDoPrimeiroItem()
     if (m_itens.Vazia())
         return QString();
     m_itens.Posiciona(0);
-    int item = static_cast<int>(m_itens.Inteiro(QStringLiteral("PK_ITEMPEDIDONOTA")));
+    qint64 item = m_itens.Inteiro(QStringLiteral("PK_ITEMPEDIDONOTA"));
     if (CfopDevolucao(m_itens.Texto(QStringLiteral("FK_CFOP"))))
-        item = static_cast<int>(Le(TNfeSpedDao::SqlItemNotaDestino(item)).Inteiro(QStringLiteral("FK_ITEMNOTADEST")));
+        item = Le(TNfeSpedDao::SqlItemNotaDestino(item)).Inteiro(QStringLiteral("FK_ITEMNOTADEST"));
     if (!item)
         return QString();
     const QString contrato = Le(TNfeSpedDao::SqlProdutoHistoricoContrato(item)).Texto(QStringLiteral("FK_PRODUTO")).trimmed();
@@ -353,18 +353,18 @@ TKxDataSet* AbreLista(std::unique_ptr<TKxDataSet>& lista, const TSqlComando& com
 
 }  // namespace nfespedhandle
 
-TKxDataSet* TNfeSpedHandle::ListaNotasEnvio(int pkNota, int filtroCliente)
+TKxDataSet* TNfeSpedHandle::ListaNotasEnvio(qint64 pkNota, int filtroCliente)
 {
     return nfespedhandle::AbreLista(
         m_listaEnvio, TNfeSpedDao::SqlNotasEnvio(pkNota, filtroCliente, InicioLista, FimLista, DestinatarioLista));
 }
 
-TKxDataSet* TNfeSpedHandle::ListaNotasRetorno(int pkNota)
+TKxDataSet* TNfeSpedHandle::ListaNotasRetorno(qint64 pkNota)
 {
     return nfespedhandle::AbreLista(m_listaRetorno, TNfeSpedDao::SqlNotasRetorno(pkNota));
 }
 
-TKxDataSet* TNfeSpedHandle::ListaNotasDanfe(int pkNota, int destinatario, const QDate& de, const QDate& ate)
+TKxDataSet* TNfeSpedHandle::ListaNotasDanfe(qint64 pkNota, int destinatario, const QDate& de, const QDate& ate)
 {
     return nfespedhandle::AbreLista(m_listaDanfe, TNfeSpedDao::SqlNotasAutorizadas(pkNota, destinatario, de, ate));
 }

@@ -77,15 +77,15 @@ public:
     // Builds the note's NF-e into the document and returns the XML. Raises,
     // naming the cause, when the note cannot become an NF-e; never ends a
     // transaction it did not open.
-    QByteArray MontaNFe(TNfeDocumento& documento, int pkNota);
+    QByteArray MontaNFe(TNfeDocumento& documento, qint64 pkNota);
     // The same from its header and items views already read.
     QByteArray MontaNFe(TNfeDocumento& documento, const TNfeVisao& nota, const TNfeVisao& itens);
 
     // The note lists; each answers its own data set, owned by the builder and
     // kept open until the next call of the same list.
-    TKxDataSet* ListaNotasEnvio(int pkNota, int filtroCliente);
-    TKxDataSet* ListaNotasRetorno(int pkNota);
-    TKxDataSet* ListaNotasDanfe(int pkNota, int destinatario, const QDate& de, const QDate& ate);
+    TKxDataSet* ListaNotasEnvio(qint64 pkNota, int filtroCliente);
+    TKxDataSet* ListaNotasRetorno(qint64 pkNota);
+    TKxDataSet* ListaNotasDanfe(qint64 pkNota, int destinatario, const QDate& de, const QDate& ate);
     TKxDataSet* ListaNotasXml(const QDate& de, const QDate& ate);
 
     // Upper case, without accents, the characters the authority refuses taken
@@ -130,11 +130,11 @@ private:
         bool Complemento() const { return ComplIcms || ComplIpi || ComplFrete || ComplDespesa; }
     };
 
-    void Constroi(TNfeDocumento& documento, int pkNota);
+    void Constroi(TNfeDocumento& documento, qint64 pkNota);
     void CarregaContexto();
     // Refuses a note whose items are missing from the items view, naming each
     // and its cause (complement and adjustment notes have their own items).
-    void VerificaItensAusentes(int pkNota);
+    void VerificaItensAusentes(qint64 pkNota);
     QString ProdutoHistoricoDoPrimeiroItem();
 
     // Header groups (nfespedhandle_cabecalho.cpp).
@@ -145,7 +145,7 @@ private:
     // neither empty, "ISENTO" nor valid for its state, naming the client.
     void VerificaDestinatario();
     static bool IeIsenta(const QString& ie);
-    QString NaturezaOperacao(int pkNota);
+    QString NaturezaOperacao(qint64 pkNota);
     QString IeSubstituto(int empresa, const QString& uf);
     QString RegimeTributario();
 
@@ -188,8 +188,8 @@ private:
     static TSqlComando SqlProduto(const QString& produto);
 
     // Closing groups (nfespedhandle_totais.cpp).
-    void MontaTotais(int pkNota, TNfeDocumento& documento);
-    void MontaTransporte(int pkNota, TNfeDocumento& documento);
+    void MontaTotais(qint64 pkNota, TNfeDocumento& documento);
+    void MontaTransporte(qint64 pkNota, TNfeDocumento& documento);
     void MontaCobranca(TNfeDocumento& documento);
     void MontaInfAdicionais(TNfeDocumento& documento);
     QString IndicadorPagamento();
@@ -199,7 +199,7 @@ private:
     // The note being built.
     TNfeVisao m_nota;   // header view, one row
     TNfeVisao m_itens;  // items view, by numeroitem
-    int m_pkNota = 0;
+    qint64 m_pkNota = 0;
     TOperacao m_operacao;
     QString m_deslocamento;  // UTC offset of the build
     bool m_simples = false;  // session company under Simples Nacional

@@ -164,7 +164,7 @@ QString TNfeSpedHandle::RegimeTributario()
     return faturamento.Rescaled(4) <= teto.Rescaled(4) ? QStringLiteral("1") : QStringLiteral("2");
 }
 
-QString TNfeSpedHandle::NaturezaOperacao(int pkNota)
+QString TNfeSpedHandle::NaturezaOperacao(qint64 pkNota)
 {
     QString natureza = m_nota.Texto(QStringLiteral("DESCCFOP"));
     TNfeVisao extras = Le(TNfeSpedDao::SqlNaturezas(pkNota));
@@ -297,7 +297,7 @@ void TNfeSpedHandle::MontaDestinatario(TNfeDocumento& doc)
     if (n.Inteiro(QStringLiteral("NF_ENTRADA")) != 0 || entrega == 0 ||
         entrega == n.Inteiro(QStringLiteral("PK_ENDCLIFOR")))
         return;
-    const TNfeVisao e = Le(TNfeSpedDao::SqlEndereco(static_cast<int>(entrega)));
+    const TNfeVisao e = Le(TNfeSpedDao::SqlEndereco(entrega));
     if (e.Vazia())
         return;
     const QString documento = e.Texto(QStringLiteral("CNPJ_CPF")).trimmed();

@@ -60,7 +60,7 @@ void TNfeSpedHandle::MontaItemImpostos(TNfeDocumento& doc, const QString& textoI
     const auto campo = [&doc](const char* nome, const QString& texto) { doc.SetCampo(QString::fromLatin1(nome), texto); };
     const auto texto = [this](const char* coluna) { return m_itens.Texto(QString::fromLatin1(coluna)); };
     const auto valor = [this](const char* coluna) { return m_itens.Decimal(QString::fromLatin1(coluna)); };
-    const int item = static_cast<int>(m_itens.Inteiro(QStringLiteral("PK_ITEMPEDIDONOTA")));
+    const qint64 item = m_itens.Inteiro(QStringLiteral("PK_ITEMPEDIDONOTA"));
     const QString numeroItem = QString::number(m_itens.Inteiro(QStringLiteral("NUMEROITEM")));
     const QString codigo = texto("CODPROD").trimmed();
 
@@ -218,7 +218,7 @@ void TNfeSpedHandle::MontaEncargosItem(TNfeDocumento& doc)
                                                                                               : QStringLiteral("0"));
 
     const TNfeVisao pedido =
-        Le(TNfeSpedDao::SqlPedidoDoItem(static_cast<int>(m_itens.Inteiro(QStringLiteral("PK_ITEMPEDIDONOTA")))));
+        Le(TNfeSpedDao::SqlPedidoDoItem(m_itens.Inteiro(QStringLiteral("PK_ITEMPEDIDONOTA"))));
     const QString seuPedido = pedido.Texto(QStringLiteral("SEUPEDIDO")).remove(u' ');
     if (!seuPedido.isEmpty())
         campo("xPed_I60", seuPedido);

@@ -367,7 +367,7 @@ void TNfeSpedHandle::MontaIcmsSimples(TNfeDocumento& doc, const QString& csosn)
 
 void TNfeSpedHandle::MontaCreditoSimples(TNfeDocumento& doc)
 {
-    const int item = static_cast<int>(m_itens.Inteiro(QStringLiteral("PK_ITEMPEDIDONOTA")));
+    const qint64 item = m_itens.Inteiro(QStringLiteral("PK_ITEMPEDIDONOTA"));
     TKxDecimal taxa = Le(TNfeSpedDao::SqlAliquotaCreditoSN(item)).Decimal(QStringLiteral("PERCCREDSN"));
     if (taxa.IsZero())
         taxa = Le(TNfeSpedDao::SqlAliquotaClasseIcms(item, m_nota.Texto(QStringLiteral("CLIFORUF")).trimmed()))

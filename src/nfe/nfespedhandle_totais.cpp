@@ -15,7 +15,7 @@ TKxDecimal Zero()
 
 }  // namespace nfetotais
 
-void TNfeSpedHandle::MontaTotais(int pkNota, TNfeDocumento& doc)
+void TNfeSpedHandle::MontaTotais(qint64 pkNota, TNfeDocumento& doc)
 {
     const TNfeVisao t = Le(TNfeSpedDao::SqlTotais(pkNota));
     const auto campo = [&doc](const char* nome, const QString& texto) { doc.SetCampo(QString::fromLatin1(nome), texto); };
@@ -91,7 +91,7 @@ void TNfeSpedHandle::MontaTotais(int pkNota, TNfeDocumento& doc)
     }
 }
 
-void TNfeSpedHandle::MontaTransporte(int pkNota, TNfeDocumento& doc)
+void TNfeSpedHandle::MontaTransporte(qint64 pkNota, TNfeDocumento& doc)
 {
     const TNfeVisao t = Le(TNfeSpedDao::SqlTransporte(pkNota));
     const auto campo = [&doc](const char* nome, const QString& texto) { doc.SetCampo(QString::fromLatin1(nome), texto); };

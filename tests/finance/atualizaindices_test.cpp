@@ -3,7 +3,7 @@
 #include "getcambiomoeda.h"
 #include "indicehandle.h"
 
-#include "../registers/tlstestserver.h"
+#include "tlstestserver.h"
 #include "consultawssettings.h"
 #include "kxconnection.h"
 #include "kxexception.h"

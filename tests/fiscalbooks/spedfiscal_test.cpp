@@ -620,21 +620,32 @@ protected:
 
     QString Caminho(const QString& nome) const { return QDir(TKxTestDatabase::WorkDir()).filePath(nome); }
 
-    // The March 2016 file with the wizard's usual answers and the given changes.
+    // The March 2016 file with the wizard's usual answers and the given changes;
+    // the IPI values as typed in the wizard.
     bool Gera(const QString& destino, QString* resultado = nullptr, const QString& fiscal = QString(),
               const QString& outrosDeb = QStringLiteral("0,00"), const QString& outrosCred = QStringLiteral("0,00"),
               const QString& saldoAnterior = QStringLiteral("0,00"), bool inventario = true,
               const QDate& inicio = QDate(2016, 3, 1), const QDate& fim = QDate(2016, 3, 31),
-              const QString& forcaC170 = QStringLiteral("0"))
+              bool forcaC170 = false)
     {
+        TSpedFiscalParametros p;
+        p.Empresa = 1;
+        p.DataInicial = inicio;
+        p.DataFinal = fim;
+        p.ArquivoDestino = destino;
+        p.ArquivoFiscal = fiscal;
+        p.ContaContabil = QStringLiteral("1.1.04");
+        p.OutrosDebitosIPI = TSpedFiscalParametros::Valor(outrosDeb);
+        p.OutrosCreditosIPI = TSpedFiscalParametros::Valor(outrosCred);
+        p.SaldoAnteriorIPI = TSpedFiscalParametros::Valor(saldoAnterior);
+        p.CodigoAjusteIPI = QStringLiteral("01");
+        p.DescricaoAjusteIPI = QStringLiteral("Estorno de débito");
+        p.ForcaC170 = forcaC170;
+        p.GeraInventario = inventario;
+        p.MotivoInventario = QStringLiteral("01");
         TSpedFiscalHandle handle;
-        handle.Empresa = 1;
-        handle.MotivoInventario = QStringLiteral("01");
         QString r;
-        const bool gerou = handle.GerarArquivo(0, 0, inicio, fim, destino, fiscal, QStringLiteral("1.1.04"), {},
-                                               outrosDeb, outrosCred, saldoAnterior, QStringLiteral("01"),
-                                               QStringLiteral("Estorno de débito"), forcaC170, inventario,
-                                               false, r);
+        const bool gerou = handle.GerarArquivo(p, r);
         if (resultado)
             *resultado = r;
         return gerou;
@@ -740,7 +751,7 @@ TEST_F(SpedFiscalBase, ItensForcadosTemProdutosENaturezasDescritos)
     // named by C170 and must be described, though no other note uses it.
     const QString destino = Caminho(QStringLiteral("sped_c170.txt"));
     ASSERT_TRUE(Gera(destino, nullptr, QString(), QStringLiteral("0,00"), QStringLiteral("0,00"),
-                     QStringLiteral("0,00"), false, QDate(2016, 3, 1), QDate(2016, 3, 31), QStringLiteral("1")));
+                     QStringLiteral("0,00"), false, QDate(2016, 3, 1), QDate(2016, 3, 31), true));
     const QByteArray bytes = LeArquivo(destino);
     EXPECT_EQ(VerificaArquivo(bytes), QStringList());
     const QStringList linhas = LinhasDe(bytes);
@@ -1031,16 +1042,20 @@ protected:
     QStringList GeraLinhas(const QString& nome, const TKxDecimal& pis, const TKxDecimal& cofins,
                            bool inventario = false, const QString& fiscal = QString())
     {
+        TSpedFiscalParametros p;
+        p.Empresa = 1;
+        p.DataInicial = QDate(2016, 3, 1);
+        p.DataFinal = QDate(2016, 3, 31);
+        p.ArquivoDestino = Caminho(nome);
+        p.ArquivoFiscal = fiscal;
+        p.ContaContabil = QStringLiteral("1.1.04");
+        p.GeraInventario = inventario;
+        p.AliquotaPis = pis;
+        p.AliquotaCofins = cofins;
         TSpedFiscalHandle handle;
-        handle.Empresa = 1;
-        handle.AliquotaPis = pis;
-        handle.AliquotaCofins = cofins;
-        const QString destino = Caminho(nome);
         QString r;
-        EXPECT_TRUE(handle.GerarArquivo(0, 0, QDate(2016, 3, 1), QDate(2016, 3, 31), destino, fiscal,
-                                        QStringLiteral("1.1.04"), {}, QStringLiteral("0"), QStringLiteral("0"),
-                                        QStringLiteral("0"), QString(), QString(), QStringLiteral("0"), inventario,
-                                        false, r));
+        EXPECT_TRUE(handle.GerarArquivo(p, r));
+        const QString& destino = p.ArquivoDestino;
         const QByteArray bytes = LeArquivo(destino);
         EXPECT_EQ(VerificaArquivo(bytes), QStringList()) << nome.toStdString();
         return LinhasDe(bytes);

@@ -5,14 +5,19 @@
 #include "nfechaveacesso.h"
 #include "nfedocumento.h"
 #include "nfeesquema.h"
+#include "nfespeddao.h"
 #include "nfespedhandle.h"
 
 #include "config.h"
 #include "kxdataset.h"
 #include "kxconnection.h"
+#include "sqlcomando.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
+
+#include <memory>
 
 namespace {
 
@@ -167,6 +172,82 @@ TEST_F(NfeMontagemTest, CodigoNumericoMantidoAoRemontar)
     handle.MontaNFe(doc, pk);
     EXPECT_EQ(doc.Campo("Id_A03"), primeira);
     EXPECT_EQ(doc.Campo("cNF_B03"), primeira.mid(38, 8));
+}
+
+// A note key past 32 bits reaches every statement of the build whole. The
+// table's key is a 32-bit column, so the reader answers the wide key with the
+// rows of the note stored under its low 32 bits and gives them back the wide
+// key: a build that cuts the key down reads those rows under the short one.
+TEST_F(NfeMontagemTest, ChaveAlemDe32BitsChegaInteiraAsLeituras)
+{
+    const int pk = Nota(77, 7700, {std::begin(Regulares), std::end(Regulares)});
+    const qint64 larga = pk + (qint64(1) << 32);
+    auto inteiro = [](const QVariant& v, qint64* valor) {
+        const int tipo = v.metaType().id();
+        if (tipo != QMetaType::Int && tipo != QMetaType::LongLong)
+            return false;
+        *valor = v.toLongLong();
+        return true;
+    };
+    QHash<QString, QList<qint64>> chaves;  // statement -> note keys it was given
+    TNfeSpedHandle handle;
+    handle.Leitor = [&](const TSqlComando& comando) {
+        TSqlComando real = comando;
+        for (auto it = real.Params.begin(); it != real.Params.end(); ++it) {
+            qint64 valor = 0;
+            if (!inteiro(it.value(), &valor) || (valor != larga && valor != pk))
+                continue;
+            chaves[comando.Sql] << valor;
+            if (valor == larga)
+                it.value() = pk;
+        }
+        const TNfeVisao lida = TNfeVisao::Le(real);
+        if (!lida.TemColuna(QStringLiteral("PK_PEDIDONOTA")))
+            return lida;
+        std::unique_ptr<TKxDataSet> query = real.CriaQuery();
+        query->Open();
+        const QStringList colunas = query->FieldNames();
+        TNfeVisao visao;
+        visao.DefineColunas(colunas);
+        TNfeVisao origem = lida;
+        for (int l = 0; l < origem.Linhas(); ++l) {
+            origem.Posiciona(l);
+            QVector<QVariant> linha;
+            for (const QString& coluna : colunas) {
+                QVariant v = origem.Valor(coluna);
+                qint64 valor = 0;
+                if (coluna.toUpper() == QLatin1String("PK_PEDIDONOTA") && inteiro(v, &valor) && valor == pk)
+                    v = larga;
+                linha << v;
+            }
+            visao.AdicionaLinha(linha);
+        }
+        return visao;
+    };
+    TNfeDocumento doc;
+    ASSERT_NO_THROW(handle.MontaNFe(doc, larga)) << MensagemDe([&] { handle.MontaNFe(doc, larga); }).toStdString();
+    EXPECT_EQ(doc.Campo("nNF_B08"), "7700");
+    EXPECT_EQ(doc.Itens().size(), 3);
+    EXPECT_EQ(doc.Campo("vNF_W16"), "137.50");
+
+    const struct {
+        const char* nome;
+        QString sql;
+    } leituras[] = {
+        {"nota", TNfeSpedDao::SqlNota(larga).Sql},
+        {"itens", TNfeSpedDao::SqlItens(larga).Sql},
+        {"itens completos", TNfeSpedDao::SqlItensCompletos(larga).Sql},
+        {"chave armazenada", TNfeSpedDao::SqlChaveArmazenada(larga).Sql},
+        {"naturezas", TNfeSpedDao::SqlNaturezas(larga).Sql},
+        {"totais", TNfeSpedDao::SqlTotais(larga).Sql},
+        {"transporte", TNfeSpedDao::SqlTransporte(larga).Sql},
+        {"mensagens", TNfeSpedDao::SqlMensagens(larga).Sql},
+    };
+    for (const auto& leitura : leituras) {
+        ASSERT_TRUE(chaves.contains(leitura.sql)) << leitura.nome;
+        for (const qint64 chave : chaves.value(leitura.sql))
+            EXPECT_EQ(chave, larga) << leitura.nome;
+    }
 }
 
 TEST_F(NfeMontagemTest, DeslocamentoDoEstadoDoEmitente)

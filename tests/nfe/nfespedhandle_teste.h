@@ -6,7 +6,7 @@
 
 class TNfeSpedHandleTeste {
 public:
-    static void Prepara(TNfeSpedHandle& h, const TNfeVisao& nota, const TNfeVisao& itens, int pkNota,
+    static void Prepara(TNfeSpedHandle& h, const TNfeVisao& nota, const TNfeVisao& itens, qint64 pkNota,
                         bool simples = false, bool exportacao = false)
     {
         h.m_nota = nota;
@@ -29,5 +29,5 @@ public:
     }
     static void MontaComplemento(TNfeSpedHandle& h, TNfeDocumento& doc) { h.MontaComplemento(doc); }
     static void MontaAjuste(TNfeSpedHandle& h, TNfeDocumento& doc) { h.MontaAjuste(doc); }
-    static void VerificaItensAusentes(TNfeSpedHandle& h, int pkNota) { h.VerificaItensAusentes(pkNota); }
+    static void VerificaItensAusentes(TNfeSpedHandle& h, qint64 pkNota) { h.VerificaItensAusentes(pkNota); }
 };

@@ -1,5 +1,5 @@
 #include "discadorlishandle.h"
-#include "../registers/tlstestserver.h"
+#include "tlstestserver.h"
 
 #include "kxsql.h"
 #include "testdatabase.h"

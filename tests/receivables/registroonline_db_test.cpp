@@ -1,6 +1,6 @@
 #include "crec_fixture.h"
 #include "registroonlineboletohandle.h"
-#include "../registers/tlstestserver.h"
+#include "tlstestserver.h"
 
 #include "chavesegredosteste.h"
 #include "codifica.h"

@@ -328,26 +328,33 @@ void TFrmSpedFiscal::ConfereParametros()
 
 void TFrmSpedFiscal::Exporta()
 {
-    TSpedFiscalHandle handle;
-    handle.Empresa = EmpresaSessao();
-    handle.MotivoInventario = MotInventario->currentText().left(2);
-    TKxDecimal pis, cofins;
-    if (TKxDecimal::TryParse(EdtAliqPis->text().trimmed(), &pis))
-        handle.AliquotaPis = pis;
-    if (TKxDecimal::TryParse(EdtAliqCofins->text().trimmed(), &cofins))
-        handle.AliquotaCofins = cofins;
-    handle.PrimeiraEntrega = CkbPrimeiraEntrega->isChecked();
-    QStringList ecf;
+    TSpedFiscalParametros p;
+    p.Empresa = EmpresaSessao();
+    p.Finalidade = Finalidade();
+    p.ApuracaoIPI = cboApuracaoIPI->currentIndex();
+    p.DataInicial = DataIni->date();
+    p.DataFinal = DataFin->date();
+    p.ArquivoDestino = JvFilenameDestino->text().trimmed();
+    p.ArquivoFiscal = JvFilenameFiscal->text().trimmed();
+    p.ContaContabil = edCtaContabil->text().trimmed();
     for (int i = 0; i < lstECF->count(); ++i)
-        ecf << lstECF->item(i)->text();
+        p.ArquivosECF << lstECF->item(i)->text();
+    p.OutrosDebitosIPI = TSpedFiscalParametros::Valor(KxEditNumOutDebIPI->text());
+    p.OutrosCreditosIPI = TSpedFiscalParametros::Valor(KxEditNumOutCredIPI->text());
+    p.SaldoAnteriorIPI = TSpedFiscalParametros::Valor(KxEditNumSaldoIPI->text());
+    p.CodigoAjusteIPI = KxLAjuste->text();
+    p.DescricaoAjusteIPI = m_descricaoAjuste;
+    p.ForcaC170 = chkC170->isChecked();
+    p.GeraInventario = CkbInventario->isChecked();
+    p.ForcaFatura = CkbFatura->isChecked();
+    p.MotivoInventario = MotInventario->currentText().left(2);
+    p.AliquotaPis = TSpedFiscalParametros::Valor(EdtAliqPis->text());
+    p.AliquotaCofins = TSpedFiscalParametros::Valor(EdtAliqCofins->text());
+    p.PrimeiraEntrega = CkbPrimeiraEntrega->isChecked();
+    TSpedFiscalHandle handle;
     QString resultado;
     try {
-        handle.GerarArquivo(Finalidade(), cboApuracaoIPI->currentIndex(), DataIni->date(), DataFin->date(),
-                            JvFilenameDestino->text().trimmed(), JvFilenameFiscal->text().trimmed(),
-                            edCtaContabil->text().trimmed(), ecf, KxEditNumOutDebIPI->text(),
-                            KxEditNumOutCredIPI->text(), KxEditNumSaldoIPI->text(), KxLAjuste->text(),
-                            m_descricaoAjuste, chkC170->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-                            CkbInventario->isChecked(), CkbFatura->isChecked(), resultado);
+        handle.GerarArquivo(p, resultado);
     } catch (const EKxAbort&) {
         return;
     }

@@ -305,7 +305,7 @@ void TFrmEnviaNfeSped::TabSheet1Show()
     m_construtor->FimLista = DtFin->date();
     m_construtor->DestinatarioLista = m_filtro->FieldByName(QStringLiteral("FK_CLIFOR"))->AsInteger();
     TKxClientDataSet* lista = m_construtor->ListaNotasEnvio(
-        static_cast<int>(m_pkNota), m_filtro->FieldByName(QStringLiteral("FK_FILTRO"))->AsInteger());
+        m_pkNota, m_filtro->FieldByName(QStringLiteral("FK_FILTRO"))->AsInteger());
     nfelistatela::MostraLista(gridNf, m_dsLista, lista, m_pkNota);
     m_filtro->Edit();
     ConfiguraColunas(false);
@@ -435,7 +435,7 @@ void TFrmEnviaNfeSped::EnviaNotas()
                 m_construtor->TipoEmissao = QStringLiteral("1");
                 m_construtor->Visualizacao = false;
                 TNfeDocumento documento;
-                return m_construtor->MontaNFe(documento, static_cast<int>(pkNota));
+                return m_construtor->MontaNFe(documento, pkNota);
             };
         // A lock lost during the run (taken over or cleared elsewhere) stops
         // it: another workstation may be sending the same notes.
@@ -487,7 +487,7 @@ void TFrmEnviaNfeSped::VisualizaDanfe()
         m_construtor->Visualizacao = true;
         TNfeDocumento documento;
         try {
-            xml = m_construtor->MontaNFe(documento, static_cast<int>(m_pkNota));
+            xml = m_construtor->MontaNFe(documento, m_pkNota);
         } catch (...) {
             m_construtor->Visualizacao = false;
             throw;

@@ -205,7 +205,7 @@ void TFrmImprimeDanfe::PaginaExibida(QWidget* sheet)
 
 void TFrmImprimeDanfe::TabSheet1Show()
 {
-    TKxDataSet* lista = m_construtor->ListaNotasDanfe(static_cast<int>(m_pkNota), 0, DataIni->date(), DataFim->date());
+    TKxDataSet* lista = m_construtor->ListaNotasDanfe(m_pkNota, 0, DataIni->date(), DataFim->date());
     nfelistatela::MostraLista(gridNf, m_dsLista, lista, m_pkNota);
     lblContingencia->show();
 }

@@ -154,7 +154,7 @@ void TFrmRetornoNfeSped::PaginaExibida(QWidget* sheet)
 
 void TFrmRetornoNfeSped::TabSheet1Show()
 {
-    nfelistatela::MostraLista(gridNf, m_dsLista, m_construtor->ListaNotasRetorno(static_cast<int>(m_pkNota)), m_pkNota);
+    nfelistatela::MostraLista(gridNf, m_dsLista, m_construtor->ListaNotasRetorno(m_pkNota), m_pkNota);
 }
 
 bool TFrmRetornoNfeSped::PodeAvancar(QWidget* nextPage)
@@ -224,7 +224,7 @@ void TFrmRetornoNfeSped::EnviaEmails()
         throw EKxError(QStringLiteral("Não foi possível criar a pasta temporária dos anexos: ") + pasta.errorString());
     bool falhou = false;
     for (const qint64 pkNota : m_notasEmail) {
-        std::unique_ptr<TKxDataSet> dados = TNfeSpedDao::DadosEmail(static_cast<int>(pkNota));
+        std::unique_ptr<TKxDataSet> dados = TNfeSpedDao::DadosEmail(pkNota);
         dados->Open();
         if (dados->IsEmpty())
             continue;

@@ -1,2 +1,0 @@
-// The loopback HTTPS server of the look-up tests, shared with the collection tests.
-#include "../registers/tlstestserver.cpp"

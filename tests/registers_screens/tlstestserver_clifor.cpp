@@ -1,2 +1,0 @@
-// The loopback HTTPS server of the look-up tests, shared with the register screens' tests.
-#include "../registers/tlstestserver.cpp"
