@@ -16,6 +16,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 
 #include <QAction>
@@ -112,12 +113,12 @@ TFrmLiberaRM::TFrmLiberaRM(QWidget* parent) : TGRFrmPadraoWizard(parent)
     pagina->addLayout(botoes);
     Pages->addTab(tbsRequisicoes, QStringLiteral("Requisições em Aberto"));
 
-    connect(btnLiberar, &QPushButton::clicked, this, [this] { Protege([this] { LiberarRequisicoes(); }); });
-    connect(btnDetalhes, &QPushButton::clicked, this, [this] { Protege([this] { DetalhesRequisicao(); }); });
-    connect(btnMarcarTodos, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodos(true); }); });
-    connect(btnDesmarcarTodos, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodos(false); }); });
-    connect(btnSolicitar, &QPushButton::clicked, this, [this] { Protege([this] { SolicitarAutorizacao(); }); });
-    connect(btnRever, &QPushButton::clicked, this, [this] { Protege([this] { ReverAutorizacao(); }); });
+    connect(btnLiberar, &QPushButton::clicked, this, [this] { KxProtege([this] { LiberarRequisicoes(); }); });
+    connect(btnDetalhes, &QPushButton::clicked, this, [this] { KxProtege([this] { DetalhesRequisicao(); }); });
+    connect(btnMarcarTodos, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodos(true); }); });
+    connect(btnDesmarcarTodos, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodos(false); }); });
+    connect(btnSolicitar, &QPushButton::clicked, this, [this] { KxProtege([this] { SolicitarAutorizacao(); }); });
+    connect(btnRever, &QPushButton::clicked, this, [this] { KxProtege([this] { ReverAutorizacao(); }); });
 }
 
 TFrmLiberaRM::~TFrmLiberaRM()
@@ -147,7 +148,7 @@ void TFrmLiberaRM::PaginaExibida(QWidget* sheet)
 {
     if (sheet != tbsRequisicoes)
         return;
-    frmliberarm::Protege([this] {
+    KxProtege([this] {
         CarregaRequisicoes();
         m_alcada.VerificaDocumentos(gridRequisicoes);
     });

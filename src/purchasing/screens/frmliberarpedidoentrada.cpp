@@ -18,6 +18,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "runtimesession.h"
 
@@ -144,12 +145,12 @@ TfrmLiberarPedidoEntrada::TfrmLiberarPedidoEntrada(QWidget* parent)
         if (TKxField* chave = m_handle->CampoFornecedor(QStringLiteral("pk_cliFor")))
             m_handle->MarcaFornecedor(chave->AsLargeInt(), grade->GetRowSelected());
     };
-    connect(btnLiberar, &QPushButton::clicked, this, [this] { Protege([this] { LiberarPedidos(); }); });
-    connect(btnDetalhes, &QPushButton::clicked, this, [this] { Protege([this] { DetalhesPedido(); }); });
-    connect(btnMarcarTodos, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodos(true); }); });
-    connect(btnDesmarcarTodos, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodos(false); }); });
-    connect(btnSolicitar, &QPushButton::clicked, this, [this] { Protege([this] { SolicitarAutorizacao(); }); });
-    connect(btnRever, &QPushButton::clicked, this, [this] { Protege([this] { ReverAutorizacao(); }); });
+    connect(btnLiberar, &QPushButton::clicked, this, [this] { KxProtege([this] { LiberarPedidos(); }); });
+    connect(btnDetalhes, &QPushButton::clicked, this, [this] { KxProtege([this] { DetalhesPedido(); }); });
+    connect(btnMarcarTodos, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodos(true); }); });
+    connect(btnDesmarcarTodos, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodos(false); }); });
+    connect(btnSolicitar, &QPushButton::clicked, this, [this] { KxProtege([this] { SolicitarAutorizacao(); }); });
+    connect(btnRever, &QPushButton::clicked, this, [this] { KxProtege([this] { ReverAutorizacao(); }); });
 }
 
 TfrmLiberarPedidoEntrada::~TfrmLiberarPedidoEntrada()
@@ -192,7 +193,7 @@ bool TfrmLiberarPedidoEntrada::PodeAvancar(QWidget* nextPage)
 
 void TfrmLiberarPedidoEntrada::PaginaExibida(QWidget* sheet)
 {
-    frmliberarpedidoentrada::Protege([&] {
+    KxProtege([&] {
         if (sheet == tbsFornecedores) {
             HabilitaBotoes({bwAvancar, bwVoltar, bwFinalizar, bwCancelar});
             if (PaginaAnterior() != tsBegin)
@@ -268,7 +269,7 @@ void TfrmLiberarPedidoEntrada::LiberarPedidos()
         m_handle->LiberaMarcados(selecionados, [] { TMessage::Step(); });
     } catch (...) {
         TMessage::Hide();
-        frmliberarpedidoentrada::Protege([this] { CarregaPedidos(); });
+        KxProtege([this] { CarregaPedidos(); });
         throw;
     }
     TMessage::Hide();

@@ -17,6 +17,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 
 #include <QAction>
@@ -90,10 +91,10 @@ TFrmLiberarScNFF::TFrmLiberarScNFF(QWidget* parent) : TGRFrmPadraoWizard(parent)
     pagina->addLayout(botoes);
     Pages->addTab(tbsSolicitacoes, QStringLiteral("Solicitações de Compra em Aberto."));
 
-    connect(btnMarcarTodas, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodas(true); }); });
-    connect(btnDesmarcarTodas, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodas(false); }); });
-    connect(btnLiberar, &QPushButton::clicked, this, [this] { Protege([this] { LiberarSolicitacoes(); }); });
-    connect(btnDetalhes, &QPushButton::clicked, this, [this] { Protege([this] { DetalhesSC(); }); });
+    connect(btnMarcarTodas, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(true); }); });
+    connect(btnDesmarcarTodas, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(false); }); });
+    connect(btnLiberar, &QPushButton::clicked, this, [this] { KxProtege([this] { LiberarSolicitacoes(); }); });
+    connect(btnDetalhes, &QPushButton::clicked, this, [this] { KxProtege([this] { DetalhesSC(); }); });
 }
 
 TFrmLiberarScNFF::~TFrmLiberarScNFF()
@@ -110,7 +111,7 @@ void TFrmLiberarScNFF::FormCreate()
 void TFrmLiberarScNFF::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tbsSolicitacoes)
-        frmliberarscnff::Protege([this] { CarregaSolicitacoes(); });
+        KxProtege([this] { CarregaSolicitacoes(); });
 }
 
 void TFrmLiberarScNFF::CarregaSolicitacoes()

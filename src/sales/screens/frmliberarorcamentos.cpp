@@ -14,6 +14,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "pedidosaida.h"
 #include "runtimesession.h"
@@ -136,10 +137,10 @@ TfrmLiberarOrcamentos::TfrmLiberarOrcamentos(QWidget* parent)
             m_handle->MarcaCliente(dados->FieldByName(QStringLiteral("pk_cliFor"))->AsLargeInt(),
                                    grade->GetRowSelected());
     };
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Protege([this] { LiberaMarcados(); }); });
-    connect(btDetalhesNota, &QPushButton::clicked, this, [this] { Protege([this] { DetalhesOrcamento(); }); });
-    connect(BtnMarcarTodos, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodos(true); }); });
-    connect(BtnDesmarcarTodos, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodos(false); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { KxProtege([this] { LiberaMarcados(); }); });
+    connect(btDetalhesNota, &QPushButton::clicked, this, [this] { KxProtege([this] { DetalhesOrcamento(); }); });
+    connect(BtnMarcarTodos, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodos(true); }); });
+    connect(BtnDesmarcarTodos, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodos(false); }); });
 }
 
 TfrmLiberarOrcamentos::~TfrmLiberarOrcamentos()
@@ -172,7 +173,7 @@ bool TfrmLiberarOrcamentos::PodeAvancar(QWidget* nextPage)
 
 void TfrmLiberarOrcamentos::PaginaExibida(QWidget* sheet)
 {
-    frmliberarorcamentos::Protege([&] {
+    KxProtege([&] {
         if (sheet == TbsClientes && PaginaAnterior() == tsBegin) {
             HabilitaBotoes({bwAvancar, bwVoltar, bwFinalizar, bwCancelar});
             m_handle->SetDataProcessamento(dtpProcessamento->date());

@@ -20,6 +20,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "pedidosaida.h"
 #include "prefcomercial.h"
@@ -162,13 +163,13 @@ TfrmLiberarPedidoSaida::TfrmLiberarPedidoSaida(QWidget* parent)
     Pages->addTab(tbsPedidos, QStringLiteral("Pedidos em Aberto"));
 
     connect(chkTodosClientes, &QCheckBox::toggled, this, [this](bool todos) { gridClientes->setEnabled(!todos); });
-    connect(btnLiberar, &QPushButton::clicked, this, [this] { Protege([this] { LiberarPedidos(); }); });
-    connect(btnDetalhes, &QPushButton::clicked, this, [this] { Protege([this] { DetalhesPedido(); }); });
-    connect(btnMarcarTodos, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodos(true); }); });
-    connect(btnDesmarcarTodos, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodos(false); }); });
-    connect(btnAnaliseCredito, &QPushButton::clicked, this, [this] { Protege([this] { AnaliseCredito(); }); });
-    connect(btnSolicitar, &QPushButton::clicked, this, [this] { Protege([this] { SolicitarAutorizacao(); }); });
-    connect(btnRever, &QPushButton::clicked, this, [this] { Protege([this] { ReverAutorizacao(); }); });
+    connect(btnLiberar, &QPushButton::clicked, this, [this] { KxProtege([this] { LiberarPedidos(); }); });
+    connect(btnDetalhes, &QPushButton::clicked, this, [this] { KxProtege([this] { DetalhesPedido(); }); });
+    connect(btnMarcarTodos, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodos(true); }); });
+    connect(btnDesmarcarTodos, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodos(false); }); });
+    connect(btnAnaliseCredito, &QPushButton::clicked, this, [this] { KxProtege([this] { AnaliseCredito(); }); });
+    connect(btnSolicitar, &QPushButton::clicked, this, [this] { KxProtege([this] { SolicitarAutorizacao(); }); });
+    connect(btnRever, &QPushButton::clicked, this, [this] { KxProtege([this] { ReverAutorizacao(); }); });
     gridPedidos->OnTitleClick = [this](const TKxDbGridColumn& column) {
         TKxClientDataSet* dados = m_dsPedidos->DataSet();
         if (column.IsCheck() || !dados || !dados->Active())
@@ -227,7 +228,7 @@ bool TfrmLiberarPedidoSaida::PodeAvancar(QWidget* nextPage)
 
 void TfrmLiberarPedidoSaida::PaginaExibida(QWidget* sheet)
 {
-    frmliberarpedidosaida::Protege([&] {
+    KxProtege([&] {
         if (sheet == tbsSelClientes && PaginaAnterior() == tsBegin) {
             HabilitaBotoes({bwAvancar, bwVoltar, bwFinalizar, bwCancelar});
             m_handle->SetData(dtpEmissao->date());
@@ -308,7 +309,7 @@ void TfrmLiberarPedidoSaida::LiberarPedidos()
         m_handle->LiberarPedidos(selecionados, [] { TMessage::Step(); });
     } catch (...) {
         TMessage::Hide();
-        frmliberarpedidosaida::Protege([this] { CarregaPedidos(); });
+        KxProtege([this] { CarregaPedidos(); });
         throw;
     }
     TMessage::Hide();

@@ -21,17 +21,6 @@
 
 namespace liberacaotelas {
 
-// Runs a button's work and shows whatever it throws.
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
 // The rows of the grid in the approval colours.
 class TCorDaLinha final : public QStyledItemDelegate {
 public:
