@@ -13,19 +13,9 @@
 #include <exception>
 
 // The small builders the wizard screens share when they put up their sheets:
-// a sheet with its vertical layout, read-only grid columns and grids, and a
-// guard that shows a failure instead of letting it cross the event loop.
+// a sheet with its vertical layout, read-only grid columns and grids. Their
+// handlers run through KxProtege.
 namespace wizardpaginas {
-
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
 
 inline QWidget* NovaPagina(QTabWidget* paginas, const QString& legenda, const char* nome)
 {

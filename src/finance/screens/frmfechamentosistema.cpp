@@ -7,6 +7,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -19,16 +20,6 @@ namespace frmfechamentosistema {
 
 // The zero date of the date format, shown when nothing was ever closed.
 const QDate DataZero(1899, 12, 30);
-
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
 
 }  // namespace frmfechamentosistema
 
@@ -69,12 +60,12 @@ TFrmFechamentoSistema::TFrmFechamentoSistema(QWidget* parent)
     layout->addLayout(botoes);
     layout->addStretch();
 
-    connect(btnFech, &QPushButton::clicked, this, [this] { Protege([this] { btnFechClick(); }); });
-    connect(btnCancFech, &QPushButton::clicked, this, [this] { Protege([this] { btnCancFechClick(); }); });
+    connect(btnFech, &QPushButton::clicked, this, [this] { KxProtege([this] { btnFechClick(); }); });
+    connect(btnCancFech, &QPushButton::clicked, this, [this] { KxProtege([this] { btnCancFechClick(); }); });
     connect(DTPNovaData, &QDateEdit::dateChanged, this,
             [this](const QDate& data) { edNovaData->setText(data.toString(QStringLiteral("dd/MM/yyyy"))); });
 
-    Protege([this] {
+    KxProtege([this] {
         MostraUltimoFechamento();
         const QDateTime agora = TKxConnection::GetDefault()->DATETIME();
         DTPNovaData->setDate(agora.date());

@@ -16,6 +16,7 @@
 #include "grfrmpadraowizardpaginas.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "ravereporthandle.h"
 #include "relatorio.h"
@@ -60,7 +61,6 @@ const QString kMascara = QStringLiteral("###,###,##0.00");
 const QString kGrupoIni = QStringLiteral("FrmFluxoApropriacaoNNF");
 
 // Runs an action of the screen: no exception crosses the event loop.
-using wizardpaginas::Protege;
 
 QCheckBox* Caixa(QWidget* pai, const char* nome, const QString& texto, bool marcada = false)
 {
@@ -335,7 +335,7 @@ TFrmFluxoApropriacaoAvancadoNNF::TFrmFluxoApropriacaoAvancadoNNF(QWidget* parent
     connect(chkPlanoApropriacaoFinanceiraAlternativo, &QCheckBox::clicked, this, [this] { AtualizaHabilitados(); });
     connect(chkSelCentroCustoFluxo, &QCheckBox::clicked, this, [this] { AtualizaHabilitados(); });
     m_ambiente = new TEnvironmentPesist(this);
-    connect(btnFinish, &QPushButton::clicked, this, [this] { ffa::Protege([this] { GravaParametros(); }); });
+    connect(btnFinish, &QPushButton::clicked, this, [this] { KxProtege([this] { GravaParametros(); }); });
 }
 
 TFrmFluxoApropriacaoAvancadoNNF::~TFrmFluxoApropriacaoAvancadoNNF() = default;
@@ -660,7 +660,7 @@ TFrmFluxoApropriacaoNNF::TFrmFluxoApropriacaoNNF(QWidget* parent)
 
     // Handlers.
     const auto ao = [this](QAbstractButton* b, void (TFrmFluxoApropriacaoNNF::*acao)()) {
-        connect(b, &QAbstractButton::clicked, this, [this, acao] { ffa::Protege([this, acao] { (this->*acao)(); }); });
+        connect(b, &QAbstractButton::clicked, this, [this, acao] { KxProtege([this, acao] { (this->*acao)(); }); });
     };
     ao(chkConciliado, &TFrmFluxoApropriacaoNNF::chkConciliadoClick);
     ao(chkMovConciliadoDataMovtoCtaCorr, &TFrmFluxoApropriacaoNNF::chkMovConciliadoDataMovtoCtaCorrClick);
@@ -673,18 +673,18 @@ TFrmFluxoApropriacaoNNF::TFrmFluxoApropriacaoNNF(QWidget* parent)
     ao(btnAvancado, &TFrmFluxoApropriacaoNNF::btnAvancadoClick);
     ao(spExcel, &TFrmFluxoApropriacaoNNF::spExcelClick);
     ao(SpeedButton3, &TFrmFluxoApropriacaoNNF::SpeedButton3Click);
-    connect(rgSaldos->Grupo, &QButtonGroup::idClicked, this, [this] { ffa::Protege([this] { rgSaldosClick(); }); });
+    connect(rgSaldos->Grupo, &QButtonGroup::idClicked, this, [this] { KxProtege([this] { rgSaldosClick(); }); });
     connect(rgDemonstrarNaoConciliados->Grupo, &QButtonGroup::idClicked, this,
-            [this] { ffa::Protege([this] { rgDemonstrarNaoConciliadosClick(); }); });
+            [this] { KxProtege([this] { rgDemonstrarNaoConciliadosClick(); }); });
     for (auto [botao, grade, valor] : {std::tuple{btnMarcarContas, dbgContaCorrente, true},
                                        std::tuple{btnDesmarcarContas, dbgContaCorrente, false},
                                        std::tuple{btnMarcarCentros, dbgCentroCusto, true},
                                        std::tuple{btnDesmarcarCentros, dbgCentroCusto, false}})
         connect(botao, &QPushButton::clicked, this, [g = grade, v = valor] { g->SelectAllRows(v); });
-    connect(dtInicio, &QLineEdit::editingFinished, this, [this] { ffa::Protege([this] { dtInicioExit(); }); });
-    connect(dtFinal, &QLineEdit::editingFinished, this, [this] { ffa::Protege([this] { dtFinalExit(); }); });
-    connect(dtpInicio, &QDateEdit::dateChanged, this, [this] { ffa::Protege([this] { dtpInicioChange(); }); });
-    connect(dtpFinal, &QDateEdit::dateChanged, this, [this] { ffa::Protege([this] { dtpFinalChange(); }); });
+    connect(dtInicio, &QLineEdit::editingFinished, this, [this] { KxProtege([this] { dtInicioExit(); }); });
+    connect(dtFinal, &QLineEdit::editingFinished, this, [this] { KxProtege([this] { dtFinalExit(); }); });
+    connect(dtpInicio, &QDateEdit::dateChanged, this, [this] { KxProtege([this] { dtpInicioChange(); }); });
+    connect(dtpFinal, &QDateEdit::dateChanged, this, [this] { KxProtege([this] { dtpFinalChange(); }); });
     for (QLineEdit* e : {diasAtrazoCortarRec, diasAtrazoCortarPag})
         connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(QString::number(ffa::Inteiro(e->text()))); });
 
@@ -883,7 +883,7 @@ bool TFrmFluxoApropriacaoNNF::PodeAvancar(QWidget* nextPage)
 
 void TFrmFluxoApropriacaoNNF::PaginaExibida(QWidget* sheet)
 {
-    ffa::Protege([&] {
+    KxProtege([&] {
         QWidget* anterior = PaginaAnterior();
         if (sheet == tsBegin)
             tsBeginShow();

@@ -17,6 +17,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxtextutils.h"
 #include "kxwaitsink.h"
@@ -109,17 +110,6 @@ TKxDbGridColumn ColunaMarca()
     coluna.Title = QStringLiteral("Seleciona");
     coluna.Width = 60;
     return coluna;
-}
-
-// Runs an action of the screen: no exception crosses the event loop.
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
 }
 
 QPushButton* BotaoImprimir(QWidget* pai, const char* nome, const char* dica)
@@ -287,7 +277,7 @@ QWidget* TprocFluxo::CriaPaginaInformacoes()
     rbMovAmbos->setChecked(true);
     for (QRadioButton* r : {rbMovAmbos, rbMovConciliado, rbMovNaoConciliado}) {
         lMov->addWidget(r);
-        connect(r, &QRadioButton::clicked, this, [this] { procfluxo::Protege([this] { AjustaFontesDados(); }); });
+        connect(r, &QRadioButton::clicked, this, [this] { KxProtege([this] { AjustaFontesDados(); }); });
     }
     grade->addWidget(RGrpOpcaoTipoMovCtaCorr, 2, 0, 1, 2);
 
@@ -366,7 +356,7 @@ QWidget* TprocFluxo::CriaPaginaInformacoes()
     connect(DTPDataInicialMovto, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (m_sincronizando)
             return;
-        procfluxo::Protege([&] {
+        KxProtege([&] {
             SetData(DataInicialMovto, d);
             AtualizaParametrosFluxo(true, d);
         });
@@ -376,23 +366,23 @@ QWidget* TprocFluxo::CriaPaginaInformacoes()
             SetData(DataFinalMovto, d);
     });
     for (QCheckBox* c : {ChkConsiderarInadimplencia, chkConsiderarApenasSaldoConciliado, chkIncideNoSaldoTitulosPrevisao})
-        connect(c, &QCheckBox::clicked, this, [this] { procfluxo::Protege([this] { ChkConsiderarInadimplenciaClick(); }); });
+        connect(c, &QCheckBox::clicked, this, [this] { KxProtege([this] { ChkConsiderarInadimplenciaClick(); }); });
     connect(ChkConsiderarAplicacoes, &QCheckBox::clicked, this,
-            [this] { procfluxo::Protege([this] { ChkConsiderarAplicacoesClick(); }); });
-    connect(ChkMovCtaCorr, &QCheckBox::clicked, this, [this] { procfluxo::Protege([this] { ChkMovCtaCorrClick(); }); });
+            [this] { KxProtege([this] { ChkConsiderarAplicacoesClick(); }); });
+    connect(ChkMovCtaCorr, &QCheckBox::clicked, this, [this] { KxProtege([this] { ChkMovCtaCorrClick(); }); });
     // The selection always follows the ticks, the last one taken off included.
     dbgEmpresas->OnAfterState = [this](bool) {
-        procfluxo::Protege([this] {
+        KxProtege([this] {
             FiltraContasEmpresas();
             AtualizaContasSelecionadas();
         });
     };
-    dbgContasCorrentes->OnAfterState = [this](bool) { procfluxo::Protege([this] { AtualizaContasSelecionadas(); }); };
-    connect(btMarcarTodasEmpresas, &QPushButton::clicked, this, [this] { procfluxo::Protege([this] { btMarcarTodasEmpresasClick(); }); });
+    dbgContasCorrentes->OnAfterState = [this](bool) { KxProtege([this] { AtualizaContasSelecionadas(); }); };
+    connect(btMarcarTodasEmpresas, &QPushButton::clicked, this, [this] { KxProtege([this] { btMarcarTodasEmpresasClick(); }); });
     connect(LimparMarcacaoEmpresas, &QPushButton::clicked, this,
-            [this] { procfluxo::Protege([this] { LimparMarcacaoEmpresasClick(); }); });
-    connect(MarcarTodasContas, &QPushButton::clicked, this, [this] { procfluxo::Protege([this] { MarcarTodasContasClick(); }); });
-    connect(LimparMarcacaoContas, &QPushButton::clicked, this, [this] { procfluxo::Protege([this] { LimparMarcacaoContasClick(); }); });
+            [this] { KxProtege([this] { LimparMarcacaoEmpresasClick(); }); });
+    connect(MarcarTodasContas, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcarTodasContasClick(); }); });
+    connect(LimparMarcacaoContas, &QPushButton::clicked, this, [this] { KxProtege([this] { LimparMarcacaoContasClick(); }); });
     return p;
 }
 
@@ -550,10 +540,10 @@ void TprocFluxo::CriaPaginasResultado()
     l6->addWidget(gApres);
     l6->addStretch();
     connect(cmbMesFluxo, qOverload<int>(&QComboBox::activated), this,
-            [this](int) { procfluxo::Protege([this] { cmbMesFluxoClick(); }); });
+            [this](int) { KxProtege([this] { cmbMesFluxoClick(); }); });
     connect(dtpAnoFluxo, &QDateEdit::dateChanged, this, [this](const QDate&) {
         if (!m_sincronizando)
-            procfluxo::Protege([this] { cmbMesFluxoClick(); });
+            KxProtege([this] { cmbMesFluxoClick(); });
     });
 
     QWidget* p7 = AdicionaPagina(QStringLiteral("Analítico Mensal"));
@@ -622,8 +612,8 @@ void TprocFluxo::CriaPaginasResultado()
         g->OnCellTextColor = [this, g](int linha, const TKxDbGridColumn& col) { return CorPrevisao(g, linha, col); };
     for (TKxDbGrid* g : {dbgSinteticoBanco, dbgSinteticoDiario})
         g->setToolTip(QStringLiteral("Duplo Click para Detalhe (resultados analíticos na data selecionada)"));
-    dbgSinteticoBanco->OnDblClick = [this](TKxDbGrid*) { Protege([this] { KxDbGrid3DblClick(); }); };
-    dbgSinteticoDiario->OnDblClick = [this](TKxDbGrid*) { Protege([this] { KxDbGrid4DblClick(); }); };
+    dbgSinteticoBanco->OnDblClick = [this](TKxDbGrid*) { KxProtege([this] { KxDbGrid3DblClick(); }); };
+    dbgSinteticoDiario->OnDblClick = [this](TKxDbGrid*) { KxProtege([this] { KxDbGrid4DblClick(); }); };
     const std::pair<QPushButton*, void (TprocFluxo::*)()> botoes[] = {
         {btnImprimirAnalitico, &TprocFluxo::btnImprimirAnaliticoClick},
         {btnImprimirSintetico, &TprocFluxo::btnImprimirSinteticoClick},
@@ -632,7 +622,7 @@ void TprocFluxo::CriaPaginasResultado()
         {btnImprimirReAnaliticoMensal, &TprocFluxo::btnImprimirReAnaliticoMensalClick},
         {btnImprimirRelDistribLucros, &TprocFluxo::btnImprimirRelDistribLucrosClick}};
     for (const auto& [botao, acao] : botoes)
-        connect(botao, &QPushButton::clicked, this, [this, acao = acao] { Protege([this, acao] { (this->*acao)(); }); });
+        connect(botao, &QPushButton::clicked, this, [this, acao = acao] { KxProtege([this, acao] { (this->*acao)(); }); });
 }
 
 // --- life cycle

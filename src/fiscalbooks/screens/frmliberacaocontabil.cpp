@@ -13,6 +13,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "kxtextutils.h"
 #include "runtimesession.h"
@@ -47,16 +48,6 @@
 #include <QVBoxLayout>
 
 namespace frmliberacaocontabil {
-
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
 
 QWidget* NovaPagina(QTabWidget* paginas, const char* nome, const QString& titulo)
 {
@@ -246,7 +237,7 @@ TfrmLibCtbe::TfrmLibCtbe(QWidget* parent) : TGRFrmPadraoWizard(parent), m_proc(s
     for (QRadioButton* r : {RadioButton2, RadioButton3, RadioButton1}) {
         connect(r, &QRadioButton::toggled, this, [this](bool marcado) {
             if (marcado)
-                Protege([this] { FiltraLancamentos(); });
+                KxProtege([this] { FiltraLancamentos(); });
         });
     }
     direita->addWidget(legenda);
@@ -301,7 +292,7 @@ TfrmLibCtbe::TfrmLibCtbe(QWidget* parent) : TGRFrmPadraoWizard(parent), m_proc(s
     BitBtn1 = new QPushButton(QStringLiteral("&Imprimir"), TabSheet1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     Layout(TabSheet1)->addWidget(BitBtn1, 0, Qt::AlignRight);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Protege([this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { KxProtege([this] { BitBtn1Click(); }); });
 
     // 5. the destination
     tsSelDest = NovaPagina(Pages, "tsSelDest", QStringLiteral("Selecionar destino"));
@@ -328,7 +319,7 @@ TfrmLibCtbe::TfrmLibCtbe(QWidget* parent) : TGRFrmPadraoWizard(parent), m_proc(s
     btnEditLayContabi = new QPushButton(QStringLiteral("Editar Layout"), GroupBox8);
     btnEditLayContabi->setObjectName(QStringLiteral("btnEditLayContabi"));
     btnEditLayContabi->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TmanLayOutEDI")));
-    connect(btnEditLayContabi, &QPushButton::clicked, this, [this] { Protege([this] { btnEditLayContabiClick(); }); });
+    connect(btnEditLayContabi, &QPushButton::clicked, this, [this] { KxProtege([this] { btnEditLayContabiClick(); }); });
     layoutLinha->addWidget(fk_edi, 1);
     layoutLinha->addWidget(btnEditLayContabi);
     g8->addRow(QStringLiteral("Layout"), layoutLinha);
@@ -542,7 +533,7 @@ void TfrmLibCtbe::PaginaExibida(QWidget* sheet)
     if (sheet == tsBegin)
         tsBeginShow();
     else if (sheet == tsProc)
-        Protege([this] { tsProcShow(); });
+        KxProtege([this] { tsProcShow(); });
     else if (sheet == tsVis) {
         DesabilitaBotoes({bwVoltar});
         m_dsLanc->SetDataSet(m_proc->DataSet(8));
@@ -551,7 +542,7 @@ void TfrmLibCtbe::PaginaExibida(QWidget* sheet)
         GridCC->SetDataSource(m_dsCC);
         MostraMensagens();
     } else if (sheet == TabSheet1)
-        Protege([this] { TabSheet1Show(); });
+        KxProtege([this] { TabSheet1Show(); });
     else if (sheet == tsSelDest) {
         if (edPrimeiroLancamento->text().trimmed().isEmpty())
             edPrimeiroLancamento->setText(QStringLiteral("000001"));
@@ -559,7 +550,7 @@ void TfrmLibCtbe::PaginaExibida(QWidget* sheet)
             edPrimeiroLote->setText(QStringLiteral("000003"));
         tbExpOutrosClick();
     } else if (sheet == tsExpContabi)
-        Protege([this] { tsExpContabiShow(); });
+        KxProtege([this] { tsExpContabiShow(); });
     else if (sheet == tsFim)
         DesabilitaBotoes({bwCancelar});
 }

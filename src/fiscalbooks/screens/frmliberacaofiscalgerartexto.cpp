@@ -15,6 +15,7 @@
 #include "kxedit.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "runtimesession.h"
@@ -149,7 +150,7 @@ TFrmLiberacaoFiscalGerarTexto::TFrmLiberacaoFiscalGerarTexto(QWidget* parent)
     Layout(tsSelecao)->addWidget(cbVencimentos);
     btnAvancado = new QPushButton(QStringLiteral("Configurações Avançadas Para ECF"), tsSelecao);
     btnAvancado->setObjectName(QStringLiteral("btnAvancado"));
-    connect(btnAvancado, &QPushButton::clicked, this, [this] { Protege([this] { btnAvancadoClick(); }); });
+    connect(btnAvancado, &QPushButton::clicked, this, [this] { KxProtege([this] { btnAvancadoClick(); }); });
     Layout(tsSelecao)->addWidget(btnAvancado, 0, Qt::AlignLeft);
     Layout(tsSelecao)->addStretch(1);
 
@@ -173,7 +174,7 @@ TFrmLiberacaoFiscalGerarTexto::TFrmLiberacaoFiscalGerarTexto(QWidget* parent)
     // "&Finalizar" writes the file; the wizard closes only when it was written.
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
     connect(btnFinish, &QPushButton::clicked, this, [this] {
-        Protege([this] {
+        KxProtege([this] {
             if (Gera())
                 Navega(3);
         });
@@ -207,7 +208,7 @@ void TFrmLiberacaoFiscalGerarTexto::FormCreate()
 void TFrmLiberacaoFiscalGerarTexto::FormActivate()
 {
     TGRFrmPadraoWizard::FormActivate();
-    wizardpaginas::Protege([this] { CarregaSeries(); });
+    KxProtege([this] { CarregaSeries(); });
     m_ativado = true;
 }
 
@@ -266,7 +267,7 @@ bool TFrmLiberacaoFiscalGerarTexto::PodeAvancar(QWidget* nextPage)
 void TFrmLiberacaoFiscalGerarTexto::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tsNotas && m_ativado)
-        wizardpaginas::Protege([this] { MostraNotas(); });
+        KxProtege([this] { MostraNotas(); });
 }
 
 void TFrmLiberacaoFiscalGerarTexto::MostraNotas()

@@ -8,6 +8,7 @@
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
 #include "kxexception.h"
+#include "kxprotege.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -135,7 +136,7 @@ bool TFrmAtualizaNumeroNota::PodeAvancar(QWidget* nextPage)
 
 void TFrmAtualizaNumeroNota::PaginaExibida(QWidget* sheet)
 {
-    wizardpaginas::Protege([this, sheet] {
+    KxProtege([this, sheet] {
         if (sheet == tsNotas && PaginaAnterior() == tsBegin2) {
             m_dsNotas->SetDataSet(nullptr);
             m_notas = TAtualizaNumeroNotaHandle::Lista(

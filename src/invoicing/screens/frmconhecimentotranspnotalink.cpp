@@ -10,6 +10,7 @@
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
 #include "kxfield.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 #include "notaentrada.h"
 
@@ -87,7 +88,7 @@ TFrmConhecimentoTranspNotaLink::TFrmConhecimentoTranspNotaLink(TNotaEntrada* con
         bool ok = false;
         const qint64 nota = busca->ValorSelecionado.trimmed().toLongLong(&ok);
         if (ok)
-            wizardpaginas::Protege([this, nota] { EscolheNota(nota); });
+            KxProtege([this, nota] { EscolheNota(nota); });
     };
     escolha->addWidget(lkup);
     escolha->addStretch(1);
@@ -99,15 +100,15 @@ TFrmConhecimentoTranspNotaLink::TFrmConhecimentoTranspNotaLink(TNotaEntrada* con
     Layout(tsNotas)->addLayout(escolha);
     Layout(tsNotas)->addWidget(dbgLinks, 1);
 
-    connect(btnInserir, &QPushButton::clicked, this, [this] { wizardpaginas::Protege([this] { btnInserirClick(); }); });
-    connect(btnGravar, &QPushButton::clicked, this, [this] { wizardpaginas::Protege([this] { btnGravarClick(); }); });
+    connect(btnInserir, &QPushButton::clicked, this, [this] { KxProtege([this] { btnInserirClick(); }); });
+    connect(btnGravar, &QPushButton::clicked, this, [this] { KxProtege([this] { btnGravarClick(); }); });
     m_dsLinks->OnStateChange = [this](TKxDataSource*) { AtualizaEdicao(); };
     m_dsLinks->OnDataChange = [this](TKxDataSource*, TKxField*) { AtualizaEdicao(); };
     // Finishing posts what is being typed and closes; the writing is left to
     // Vincula, outside the dialog, so that its errors reach the receipt.
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
     connect(btnFinish, &QPushButton::clicked, this, [this] {
-        wizardpaginas::Protege([this] {
+        KxProtege([this] {
             if (m_links->Active())
                 m_links->CheckBrowseMode();
             m_finalizado = true;
@@ -143,7 +144,7 @@ void TFrmConhecimentoTranspNotaLink::PaginaExibida(QWidget* sheet)
 {
     if (sheet != tsNotas || !FormAtivado())
         return;
-    wizardpaginas::Protege([this] {
+    KxProtege([this] {
         // Links typed and not written yet stay when the page shows again.
         if (m_links->Active() && m_links->ChangeCount() > 0)
             return;

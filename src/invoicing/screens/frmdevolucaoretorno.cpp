@@ -22,6 +22,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxwaitsink.h"
 #include "lookupform.h"
@@ -51,7 +52,6 @@ using wizardpaginas::Coluna;
 using wizardpaginas::Grade;
 using wizardpaginas::Layout;
 using wizardpaginas::NovaPagina;
-using wizardpaginas::Protege;
 
 TKxLocateCode* Busca(QWidget* pai, const char* nome, const QString& legenda, const char* tabela, const char* chave,
                      const char* exibe, const QString& condicao = QString())
@@ -249,7 +249,7 @@ TfrmDevolucaoRetorno::TfrmDevolucaoRetorno(QWidget* parent)
         SetNota(ok ? nota : 0);
     };
     FK_CLIFOR->OnExit = [this](QWidget*) {
-        fdr::Protege([this] {
+        KxProtege([this] {
             const qint64 cliente = Temp("fk_CliFor").toLongLong();
             if (cliente <= 0)
                 return;
@@ -317,10 +317,10 @@ TfrmDevolucaoRetorno::TfrmDevolucaoRetorno(QWidget* parent)
     linhaItem->addWidget(BtnEditarRetorno);
     linhaItem->addStretch();
     fdr::Layout(tbsPedidos)->addLayout(linhaItem);
-    qtdDevolver->OnExit = [this](QWidget*) { fdr::Protege([this] { qtdDevolverExit(); }); };
-    connect(btnAtenderTds, &QPushButton::clicked, this, [this] { fdr::Protege([this] { btnAtenderTdsClick(); }); });
+    qtdDevolver->OnExit = [this](QWidget*) { KxProtege([this] { qtdDevolverExit(); }); };
+    connect(btnAtenderTds, &QPushButton::clicked, this, [this] { KxProtege([this] { btnAtenderTdsClick(); }); });
     connect(BtnEditarRetorno, &QPushButton::clicked, this,
-            [this] { fdr::Protege([this] { BtnEditarRetornoClick(); }); });
+            [this] { KxProtege([this] { BtnEditarRetornoClick(); }); });
     m_dsPedidoItem->OnDataChange = [this](TKxDataSource*, TKxField* campo) {
         if (!campo)
             ItemMudou();
@@ -359,13 +359,13 @@ TfrmDevolucaoRetorno::TfrmDevolucaoRetorno(QWidget* parent)
             parametro.Value = it.value();
         }
     };
-    lkfPedidoCompra->AfterExecute = [this](TLookUpForm*) { fdr::Protege([this] { lkfPedidoCompraAfterExecute(); }); };
+    lkfPedidoCompra->AfterExecute = [this](TLookUpForm*) { KxProtege([this] { lkfPedidoCompraAfterExecute(); }); };
     linhaPedido->addWidget(lkfPedidoCompra);
     linhaPedido->addStretch();
     fdr::Layout(tbsAjustes)->addLayout(linhaPedido);
-    connect(btnAjustes, &QPushButton::clicked, this, [this] { fdr::Protege([this] { btnAjustesClick(); }); });
+    connect(btnAjustes, &QPushButton::clicked, this, [this] { KxProtege([this] { btnAjustesClick(); }); });
     connect(numeroPedidoCompra, &QLineEdit::editingFinished, this,
-            [this] { fdr::Protege([this] { lkfPedidoCompraAfterExecute(); }); });
+            [this] { KxProtege([this] { lkfPedidoCompraAfterExecute(); }); });
 
     // --- lot registration of the note's items
     TbsLoteRegistro = fdr::NovaPagina(Pages, QStringLiteral("Lote Registro"), "TbsLoteRegistro");
@@ -377,7 +377,7 @@ TfrmDevolucaoRetorno::TfrmDevolucaoRetorno(QWidget* parent)
     BtnRegistro->setObjectName(QStringLiteral("BtnRegistro"));
     fdr::Layout(TbsLoteRegistro)->addWidget(KxDbGrid2);
     fdr::Layout(TbsLoteRegistro)->addWidget(BtnRegistro, 0, Qt::AlignLeft);
-    connect(BtnRegistro, &QPushButton::clicked, this, [this] { fdr::Protege([this] { BtnRegistroClick(); }); });
+    connect(BtnRegistro, &QPushButton::clicked, this, [this] { KxProtege([this] { BtnRegistroClick(); }); });
 
     tbsFinal = fdr::NovaPagina(Pages, QStringLiteral("Conclusão do Processo"), "tbsFinal");
     Label3 = new QLabel(QStringLiteral("Clique em Finalizar, para concluir o processo de Retorno/Devolução, gerando a "
@@ -389,7 +389,7 @@ TfrmDevolucaoRetorno::TfrmDevolucaoRetorno(QWidget* parent)
     fdr::Layout(tbsFinal)->addStretch();
 
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
-    connect(btnFinish, &QPushButton::clicked, this, [this] { fdr::Protege([this] { Finaliza(); }); });
+    connect(btnFinish, &QPushButton::clicked, this, [this] { KxProtege([this] { Finaliza(); }); });
 }
 
 TfrmDevolucaoRetorno::~TfrmDevolucaoRetorno()
@@ -656,7 +656,7 @@ void TfrmDevolucaoRetorno::PaginaExibida(QWidget* sheet)
     if (sheet == tbsAjustes && m_notaGerada)
         DesabilitaBotoes({bwVoltar});
     if (sheet == tbsFinal && PaginaAnterior() == tbsAjustes)
-        fdr::Protege([this] { MarcaPedidoCompra(); });
+        KxProtege([this] { MarcaPedidoCompra(); });
 }
 
 void TfrmDevolucaoRetorno::ItemMudou()

@@ -23,6 +23,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxsearchsql.h"
 #include "kxwaitsink.h"
@@ -135,7 +136,7 @@ TfrmDevolucaoRetornoCliente::TfrmDevolucaoRetornoCliente(QWidget* parent)
     CriaPaginaNotas();
     CriaPaginasFinais();
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
-    connect(btnFinish, &QPushButton::clicked, this, [this] { wizardpaginas::Protege([this] { Finalizar(); }); });
+    connect(btnFinish, &QPushButton::clicked, this, [this] { KxProtege([this] { Finalizar(); }); });
 }
 
 TfrmDevolucaoRetornoCliente::~TfrmDevolucaoRetornoCliente()
@@ -239,14 +240,14 @@ void TfrmDevolucaoRetornoCliente::CriaPaginaInicial()
     lkup->SetConnection(GetDefaultConnection());
     lkup->ReturnFromField = QStringLiteral("código");
     lkup->BeforeExecute = [this](TLookUpForm*) { LkupBeforeExecute(); };
-    lkup->AfterExecute = [this](TLookUpForm*) { wizardpaginas::Protege([this] { LkupAfterExecute(); }); };
+    lkup->AfterExecute = [this](TLookUpForm*) { KxProtege([this] { LkupAfterExecute(); }); };
     nota->addWidget(LocateFK_Nota, 1);
     nota->addWidget(lkup, 0, Qt::AlignBottom);
     geracao->addWidget(Panel4, 2, 0);
     rdoAmbos->setChecked(true);
     inicio->addLayout(geracao);
     inicio->addStretch(1);
-    connect(BtnVariosFor, &QPushButton::clicked, this, [this] { wizardpaginas::Protege([this] { BtnVariosForClick(); }); });
+    connect(BtnVariosFor, &QPushButton::clicked, this, [this] { KxProtege([this] { BtnVariosForClick(); }); });
 }
 
 void TfrmDevolucaoRetornoCliente::CriaPaginaNotas()
@@ -298,7 +299,7 @@ void TfrmDevolucaoRetornoCliente::CriaPaginaNotas()
     linha->addWidget(BtnEditarRetorno, 0, Qt::AlignBottom);
     layout->addLayout(linha);
     connect(BtnEditarRetorno, &QPushButton::clicked, this,
-            [this] { wizardpaginas::Protege([this] { BtnEditarRetornoClick(); }); });
+            [this] { KxProtege([this] { BtnEditarRetornoClick(); }); });
     m_handle->Itens()->AfterScroll = [this](TKxClientDataSet*) { AtualizaBotaoTransformado(); };
 }
 
@@ -312,7 +313,7 @@ void TfrmDevolucaoRetornoCliente::CriaPaginasFinais()
     btnAjustes = new QPushButton(QStringLiteral("&Ajustar Impostos"), TabSheet2);
     btnAjustes->setObjectName(QStringLiteral("btnAjustes"));
     wizardpaginas::Layout(TabSheet2)->addWidget(btnAjustes, 0, Qt::AlignRight);
-    connect(btnAjustes, &QPushButton::clicked, this, [this] { wizardpaginas::Protege([this] { BtnAjustesClick(); }); });
+    connect(btnAjustes, &QPushButton::clicked, this, [this] { KxProtege([this] { BtnAjustesClick(); }); });
 
     TabSheet3 = wizardpaginas::NovaPagina(Pages, QStringLiteral("Conclusão do Processo"), "TabSheet3");
     Label3 = new QLabel(QStringLiteral("Clique em Finalizar, para concluir o processo de Retorno/Devolução para "

@@ -21,6 +21,7 @@
 #include "grfrmpadraowizardpaginas.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "nota.h"
 #include "notasaida.h"
@@ -34,7 +35,6 @@
 
 namespace frmdevolucaoretornoeditaritem {
 
-using wizardpaginas::Protege;
 
 TKxDBEdit* Edit(QWidget* pai, const char* nome, const QString& legenda, TKxDataSource* ds, const char* campo)
 {
@@ -121,9 +121,9 @@ TFraDevolucaoRetornoEditarItem::TFraDevolucaoRetornoEditarItem(QWidget* owner)
     grade->setRowStretch(4, 1);
 
     ds->OnStateChange = [this](TKxDataSource*) { dsStateChange(); };
-    FK_Macro->BeforeSearch = [this](QObject*) { fdre::Protege([this] { FK_MacroBeforeSearch(); }); };
-    connect(btEditDescri, &QPushButton::clicked, this, [this] { fdre::Protege([this] { btEditDescriClick(); }); });
-    connect(btnPedido, &QPushButton::clicked, this, [this] { fdre::Protege([this] { btnPedidoClick(); }); });
+    FK_Macro->BeforeSearch = [this](QObject*) { KxProtege([this] { FK_MacroBeforeSearch(); }); };
+    connect(btEditDescri, &QPushButton::clicked, this, [this] { KxProtege([this] { btEditDescriClick(); }); });
+    connect(btnPedido, &QPushButton::clicked, this, [this] { KxProtege([this] { btnPedidoClick(); }); });
 }
 
 TFraDevolucaoRetornoEditarItem::~TFraDevolucaoRetornoEditarItem() = default;
@@ -334,7 +334,7 @@ TFrmDevolucaoRetornoEditarItem::TFrmDevolucaoRetornoEditarItem(TNota* nota, qint
     layout->addWidget(PnlFrames, 1);
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     layout->addWidget(botoes);
-    connect(botoes, &QDialogButtonBox::accepted, this, [this] { fdre::Protege([this] { OKClick(); }); });
+    connect(botoes, &QDialogButtonBox::accepted, this, [this] { KxProtege([this] { OKClick(); }); });
 
     m_frame = new TFraDevolucaoRetornoEditarItem(PnlFrames);
     painel->addWidget(m_frame);

@@ -8,6 +8,7 @@
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
 #include "kxfield.h"
+#include "kxprotege.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -47,8 +48,8 @@ TFrmDevolucaoRetornoSelFornecedores::TFrmDevolucaoRetornoSelFornecedores(QWidget
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     layout->addWidget(SpeedButton1, 0, Qt::AlignRight);
     connect(EditLocate, &QLineEdit::textEdited, this,
-            [this](const QString& texto) { wizardpaginas::Protege([this, texto] { Localiza(texto); }); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { wizardpaginas::Protege([this] { Finaliza(); }); });
+            [this](const QString& texto) { KxProtege([this, texto] { Localiza(texto); }); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { KxProtege([this] { Finaliza(); }); });
 }
 
 TFrmDevolucaoRetornoSelFornecedores::~TFrmDevolucaoRetornoSelFornecedores()

@@ -11,6 +11,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsysutils.h"
 #include "nfelistatela.h"
 
@@ -122,7 +123,7 @@ TFrmEmissaoPedidoSaida::TFrmEmissaoPedidoSaida(QWidget* parent)
     connect(rbEmissao, &QRadioButton::toggled, this, [this] { RadioGroup1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { MarcaTodos(true); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { MarcaTodos(false); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { BitBtn4Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { KxProtege([this] { BitBtn4Click(); }); });
 }
 
 TFrmEmissaoPedidoSaida::~TFrmEmissaoPedidoSaida()
@@ -188,7 +189,7 @@ bool TFrmEmissaoPedidoSaida::PodeAvancar(QWidget* nextPage)
 void TFrmEmissaoPedidoSaida::PaginaExibida(QWidget* sheet)
 {
     if (m_ativado && sheet == TbsListaPedidos && PaginaAnterior() == tsBegin)
-        nfelistatela::Protege([this] { TbsListaPedidosShow(); });
+        KxProtege([this] { TbsListaPedidosShow(); });
 }
 
 void TFrmEmissaoPedidoSaida::TbsListaPedidosShow()

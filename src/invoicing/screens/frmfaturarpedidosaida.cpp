@@ -21,6 +21,7 @@
 #include "kxmemo.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxwaitsink.h"
 #include "nfeentrada.h"
 #include "notadao.h"
@@ -48,7 +49,6 @@
 
 namespace frmfaturarpedidosaida {
 
-using wizardpaginas::Protege;
 using wizardpaginas::Coluna;
 using wizardpaginas::Grade;
 
@@ -177,7 +177,7 @@ void TfrmFaturarPedidoSaida::CriaPaginaInicial()
     inicio->addWidget(chkAtendimentoAutomatico);
     inicio->addStretch(1);
     connect(chkPedidoEspecifico, &QCheckBox::toggled, this,
-            [this] { frmfaturarpedidosaida::Protege([this] { PedidoEspecificoClick(); }); });
+            [this] { KxProtege([this] { PedidoEspecificoClick(); }); });
 }
 
 void TfrmFaturarPedidoSaida::CriaPaginaClientes()
@@ -215,11 +215,11 @@ void TfrmFaturarPedidoSaida::CriaPaginaClientes()
     lblQtdClientes->setObjectName(QStringLiteral("lblQtdClientes"));
     linha->addWidget(lblQtdClientes);
     layout->addLayout(linha);
-    connect(chkTodosClientes, &QCheckBox::toggled, this, [this] { ff::Protege([this] { TodosClientesClick(); }); });
-    connect(btnFiltrar, &QPushButton::clicked, this, [this] { ff::Protege([this] { Filtrar(); }); });
-    connect(edtLetraFinal, &QLineEdit::editingFinished, this, [this] { ff::Protege([this] { Filtrar(); }); });
+    connect(chkTodosClientes, &QCheckBox::toggled, this, [this] { KxProtege([this] { TodosClientesClick(); }); });
+    connect(btnFiltrar, &QPushButton::clicked, this, [this] { KxProtege([this] { Filtrar(); }); });
+    connect(edtLetraFinal, &QLineEdit::editingFinished, this, [this] { KxProtege([this] { Filtrar(); }); });
     grdClientes->OnAfterSelect = [this](TKxDbGrid* grade) {
-        ff::Protege([this, grade] {
+        KxProtege([this, grade] {
             TKxClientDataSet* clientes = grade->DataSet();
             if (!clientes || clientes->IsEmpty())
                 return;
@@ -320,9 +320,9 @@ void TfrmFaturarPedidoSaida::CriaPaginaPedidos()
     botoes->addWidget(lblQtdPedidos);
     layout->addLayout(botoes);
 
-    connect(edtQtdFaturar, &QLineEdit::editingFinished, this, [this] { ff::Protege([this] { QtdFaturarExit(); }); });
+    connect(edtQtdFaturar, &QLineEdit::editingFinished, this, [this] { KxProtege([this] { QtdFaturarExit(); }); });
     connect(edtValorUnitario, &QLineEdit::editingFinished, this, [this] {
-        ff::Protege([this] {
+        KxProtege([this] {
             TKxDecimal valor;
             TKxDataSet* itens = m_handle->Itens();
             if (itens->IsEmpty() || !TKxDecimal::TryParse(edtValorUnitario->text(), &valor))
@@ -333,7 +333,7 @@ void TfrmFaturarPedidoSaida::CriaPaginaPedidos()
         });
     });
     connect(chkAgrupar, &QCheckBox::clicked, this, [this](bool marcado) {
-        ff::Protege([this, marcado] {
+        KxProtege([this, marcado] {
             TKxDataSet* pedidos = m_handle->Pedidos();
             if (!pedidos->Active() || pedidos->IsEmpty())
                 return;
@@ -343,9 +343,9 @@ void TfrmFaturarPedidoSaida::CriaPaginaPedidos()
             pedidos->Post();
         });
     });
-    connect(btnTentarAtender, &QPushButton::clicked, this, [this] { ff::Protege([this] { TentarAtender(); }); });
+    connect(btnTentarAtender, &QPushButton::clicked, this, [this] { KxProtege([this] { TentarAtender(); }); });
     connect(btnCancelarAtendimento, &QPushButton::clicked, this,
-            [this] { ff::Protege([this] { CancelarAtendimento(); }); });
+            [this] { KxProtege([this] { CancelarAtendimento(); }); });
     grdItens->OnCellClick = [this](const TKxDbGridColumn&) { edtQtdFaturar->setFocus(); };
 
     // The screen follows the handle's sets: the order's grouping flag and the
@@ -413,8 +413,8 @@ void TfrmFaturarPedidoSaida::CriaPaginasNotas()
     lblTerminado->setVisible(false);
     fim->addWidget(lblTerminado, 0, Qt::AlignCenter);
 
-    connect(btnDetalhesNota, &QPushButton::clicked, this, [this] { ff::Protege([this] { DetalhesNota(); }); });
-    connect(btnPreviewNota, &QPushButton::clicked, this, [this] { ff::Protege([this] { PreviewNota(); }); });
+    connect(btnDetalhesNota, &QPushButton::clicked, this, [this] { KxProtege([this] { DetalhesNota(); }); });
+    connect(btnPreviewNota, &QPushButton::clicked, this, [this] { KxProtege([this] { PreviewNota(); }); });
 }
 
 void TfrmFaturarPedidoSaida::FormCreate()
@@ -456,7 +456,7 @@ void TfrmFaturarPedidoSaida::FormShow()
     m_notasNaoSalvas = false;
     if (frmfaturarpedidosaida::ConfigTexto(QStringLiteral("AutomatizaAtendPedVenda")) != QLatin1String("0")
         && !edtNumeroPedido->text().trimmed().isEmpty() && !Serie().isEmpty())
-        frmfaturarpedidosaida::Protege([this] { AutomatizaPedido(); });
+        KxProtege([this] { AutomatizaPedido(); });
 }
 
 void TfrmFaturarPedidoSaida::AutomatizaPedido()

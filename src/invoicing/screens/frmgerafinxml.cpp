@@ -8,6 +8,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -137,7 +138,7 @@ void TFrmGeraFinXML::PaginaExibida(QWidget* sheet)
 {
     if (sheet != tsProcessando)
         return;
-    wizardpaginas::Protege([this] { Processa(); });
+    KxProtege([this] { Processa(); });
 }
 
 void TFrmGeraFinXML::Processa()

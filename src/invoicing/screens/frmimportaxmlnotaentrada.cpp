@@ -23,6 +23,7 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "itemnotaentrada.h"
+#include "kxprotege.h"
 #include "notaentrada.h"
 #include "pedidonotacondpagto.h"
 
@@ -40,7 +41,6 @@
 
 namespace frmimportaxmlnotaentrada {
 
-using wizardpaginas::Protege;
 using wizardpaginas::NovaPagina;
 using wizardpaginas::Layout;
 using wizardpaginas::Coluna;
@@ -188,31 +188,31 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     };
     Fk_produto->BeforeSearch = editaLinha;
     Fk_Banho->BeforeSearch = editaLinha;
-    Fk_produto->AfterSetField = [this](QObject*) { fix::Protege([this] { ProdutoExit(); }); };
+    Fk_produto->AfterSetField = [this](QObject*) { KxProtege([this] { ProdutoExit(); }); };
     FK_operFisica->BeforeSearch = [this](QObject*) { FK_operFisicaBeforeSearch(); };
     connect(DbEdtFator, &TKxDBEdit::editingFinished, this, [this] {
-        fix::Protege([this] {
+        KxProtege([this] {
             TKxDataSet* itens = m_handle->Itens();
             if (itens->State() == dsEdit || itens->State() == dsInsert)
                 itens->Post();
         });
     });
     connect(btnLocalizaCodigo, &QPushButton::clicked, this, [this] {
-        fix::Protege([this] {
+        KxProtege([this] {
             m_handle->LocalizaProdutosPorCodigo();
             dbgProdutos->Rebind();
         });
     });
 
     connect(btnCadastrarProduto, &QPushButton::clicked, this, [this] {
-        fix::Protege([this] {
+        KxProtege([this] {
             CadastraProdutoAtual();
             dbgProdutos->Rebind();
         });
     });
 
     connect(BtnCalcConver, &QPushButton::clicked, this, [this] {
-        fix::Protege([this] {
+        KxProtege([this] {
             if (m_handle->Itens()->IsEmpty())
                 return;
             CalculaFator(InputBoxText(QStringLiteral("Peso / Peças"),
@@ -238,7 +238,7 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     fix::Layout(tsParcelas)->addWidget(SpeedButton1, 0, Qt::AlignLeft);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
-        fix::Protege([this] {
+        KxProtege([this] {
             m_handle->PreparaParcelas();
             TNotaEntrada* nota = m_handle->GetNota();
             TfrmPedidoNotaCondPagto::EditaPagamentoCustomizado(nota->GetInternalDataSet(), nota);
@@ -255,7 +255,7 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
     btnDetalhes->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TfrmNotaEntrada")) && AbreNotaEntrada);
     fix::Layout(tsFinal)->addWidget(btnDetalhes, 0, Qt::AlignLeft);
     connect(btnDetalhes, &QPushButton::clicked, this, [this] {
-        fix::Protege([this] {
+        KxProtege([this] {
             if (AbreNotaEntrada)
                 AbreNotaEntrada(m_handle->GetNota());
         });
@@ -264,7 +264,7 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
 
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
     connect(btnFinish, &QPushButton::clicked, this, [this] {
-        fix::Protege([this] {
+        KxProtege([this] {
             Finaliza();
             // A note the company issued itself goes on to its NF-e sending.
             TNotaEntrada* nota = m_handle->GetNota();
@@ -454,7 +454,7 @@ bool TFrmImportaXMLNotaEntrada::PodeAvancar(QWidget* nextPage)
 
 void TFrmImportaXMLNotaEntrada::PaginaExibida(QWidget* sheet)
 {
-    fix::Protege([this, sheet] {
+    KxProtege([this, sheet] {
         if (sheet == tsEmitente && PaginaAnterior() == tsBegin) {
             // The file is read: going back would read it twice.
             DesabilitaBotoes({bwVoltar});

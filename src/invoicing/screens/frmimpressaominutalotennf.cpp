@@ -11,6 +11,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsysutils.h"
 #include "lookupform.h"
 #include "nfelistatela.h"
@@ -119,7 +120,7 @@ TFrmImpressaoMinutaLoteNNF::TFrmImpressaoMinutaLoteNNF(QWidget* parent)
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] { NotaInicialExit(edit); });
     connect(BtnMarcar, &QPushButton::clicked, this, [this] { MarcaTodos(true); });
     connect(BtnDesmarcarTodos, &QPushButton::clicked, this, [this] { MarcaTodos(false); });
-    connect(BtnImprimir, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { BtnImprimirClick(); }); });
+    connect(BtnImprimir, &QPushButton::clicked, this, [this] { KxProtege([this] { BtnImprimirClick(); }); });
 }
 
 TFrmImpressaoMinutaLoteNNF::~TFrmImpressaoMinutaLoteNNF()
@@ -158,7 +159,7 @@ bool TFrmImpressaoMinutaLoteNNF::PodeAvancar(QWidget* nextPage)
 void TFrmImpressaoMinutaLoteNNF::PaginaExibida(QWidget* sheet)
 {
     if (m_ativado && sheet == tbsNotas && PaginaAnterior() == tsBegin)
-        nfelistatela::Protege([this] { tbsNotasShow(); });
+        KxProtege([this] { tbsNotasShow(); });
 }
 
 void TFrmImpressaoMinutaLoteNNF::tbsNotasShow()

@@ -11,6 +11,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "nfelistatela.h"
 #include "sqlcomando.h"
 
@@ -91,8 +92,8 @@ TfrmImpressaoRomaneio::TfrmImpressaoRomaneio(QWidget* parent)
     connect(DTPDataFinal, &QDateEdit::dateChanged, this,
             [this](const QDate& d) { lbeFinal->setText(d.toString(kFormato)); });
     connect(lbeInicial, &QLineEdit::editingFinished, this,
-            [this] { nfelistatela::Protege([this] { lbeInicialExit(); }); });
-    connect(lbeFinal, &QLineEdit::editingFinished, this, [this] { nfelistatela::Protege([this] { lbeFinalExit(); }); });
+            [this] { KxProtege([this] { lbeInicialExit(); }); });
+    connect(lbeFinal, &QLineEdit::editingFinished, this, [this] { KxProtege([this] { lbeFinalExit(); }); });
     disconnect(btnFinish, nullptr, this, nullptr);
     connect(btnFinish, &QPushButton::clicked, this, [this] {
         try {
@@ -166,7 +167,7 @@ bool TfrmImpressaoRomaneio::PodeAvancar(QWidget* nextPage)
 void TfrmImpressaoRomaneio::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tsRomaneios && PaginaAnterior() == tsBegin)
-        nfelistatela::Protege([this] { AbreRomaneios(); });
+        KxProtege([this] { AbreRomaneios(); });
 }
 
 QStringList TfrmImpressaoRomaneio::RomaneiosMarcados() const

@@ -10,6 +10,7 @@
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
 #include "kxfield.h"
+#include "kxprotege.h"
 #include "notaentrada.h"
 #include "pedidoentrada.h"
 #include "sqlcomando.h"
@@ -56,7 +57,7 @@ TFrmNotaEntradaConsultaPedidoOrigem::TFrmNotaEntradaConsultaPedidoOrigem(TNotaEn
                         Coluna("Valor Total", "VALOR TOTAL", 120)});
     Layout(tsPedidos)->addWidget(dbgPedidos, 1);
     connect(dbgPedidos, &QAbstractItemView::doubleClicked, this,
-            [this] { wizardpaginas::Protege([this] { dbgPedidosDblClick(); }); });
+            [this] { KxProtege([this] { dbgPedidosDblClick(); }); });
 }
 
 TFrmNotaEntradaConsultaPedidoOrigem::~TFrmNotaEntradaConsultaPedidoOrigem()
@@ -81,7 +82,7 @@ void TFrmNotaEntradaConsultaPedidoOrigem::FormCreate()
 void TFrmNotaEntradaConsultaPedidoOrigem::FormShow()
 {
     TGRFrmPadraoWizard::FormShow();
-    wizardpaginas::Protege([this] { Abre(); });
+    KxProtege([this] { Abre(); });
 }
 
 void TFrmNotaEntradaConsultaPedidoOrigem::Abre()

@@ -13,6 +13,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsysutils.h"
 #include "kxwaitsink.h"
 #include "nfelistatela.h"
@@ -260,8 +261,8 @@ TmanNotaImprime::TmanNotaImprime(QWidget* parent)
     filtro(chkFiltroGeracao, grbGeracao);
     filtro(chkbFiltroCliente, grbCliente);
     connect(btnSelecionar, &QPushButton::clicked, this,
-            [this] { nfelistatela::Protege([this] { btnSelecionarClick(); }); });
-    connect(btTodas, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { MarcaTodas(); }); });
+            [this] { KxProtege([this] { btnSelecionarClick(); }); });
+    connect(btTodas, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(); }); });
 }
 
 TmanNotaImprime::~TmanNotaImprime()
@@ -392,7 +393,7 @@ void TmanNotaImprime::PaginaExibida(QWidget* sheet)
     if (!m_ativado)
         return;
     if (sheet == tbsNotasEmitir && PaginaAnterior() == tsBegin)
-        nfelistatela::Protege([this] { tbsNotasEmitirShow(); });
+        KxProtege([this] { tbsNotasEmitirShow(); });
     else if (sheet == tbsImpressao)
         tbsImpressaoShow();
 }

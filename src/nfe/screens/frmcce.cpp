@@ -20,6 +20,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "kxsendmail.h"
 #include "lookupform.h"
@@ -136,10 +137,10 @@ TFrmCCe::TFrmCCe(QWidget* parent) : TfrmPadraoBusiness(parent), m_carta(new TCCe
     botoes->addWidget(edSituacao, 1);
     pagina->addWidget(gbBotoes);
 
-    connect(btnEnviarCCe, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { btnEnviarCCeClick(); }); });
-    connect(btnEnviarXMLCCe, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { btnEnviarXMLCCeClick(); }); });
-    connect(btnExportar, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { btnExportarClick(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { btnImprimirClick(); }); });
+    connect(btnEnviarCCe, &QPushButton::clicked, this, [this] { KxProtege([this] { btnEnviarCCeClick(); }); });
+    connect(btnEnviarXMLCCe, &QPushButton::clicked, this, [this] { KxProtege([this] { btnEnviarXMLCCeClick(); }); });
+    connect(btnExportar, &QPushButton::clicked, this, [this] { KxProtege([this] { btnExportarClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { KxProtege([this] { btnImprimirClick(); }); });
     connect(MMsg, &QPlainTextEdit::textChanged, this, [this] { MMsgChange(); });
     DS->OnStateChange = [this](TKxDataSource*) { AtualizaPaineis(); };
     DS->OnDataChange = [this](TKxDataSource*, TKxField*) { AtualizaPaineis(); };

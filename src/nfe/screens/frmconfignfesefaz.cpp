@@ -6,6 +6,7 @@
 #include "frmselectcertificate.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxversion.h"
 #include "manchaveconsultor.h"
 #include "prefcomercial.h"
@@ -38,17 +39,6 @@ const QList<QPair<QString, QString>> Tags = {
     {QStringLiteral("Valor Total"), QStringLiteral("<ValorTotalNF>")},
     {QStringLiteral("Chave NFe"), QStringLiteral("<ChaveNFe>")},
 };
-
-// Runs a handler at the screen boundary: nothing crosses the event loop.
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
 
 }  // namespace frmconfignfe
 
@@ -111,7 +101,7 @@ TFrmConfigNFeSefaz::TFrmConfigNFeSefaz(QWidget* parent) : TGRFrmPadrao(parent)
         return botao;
     };
     QPushButton* btnLogo = arquivo(QStringLiteral("Logo para Impressão no Danfe"), edLogo, "edLogo");
-    connect(btnLogo, &QPushButton::clicked, this, [this] { frmconfignfe::Protege([this] { LogoClick(); }); });
+    connect(btnLogo, &QPushButton::clicked, this, [this] { KxProtege([this] { LogoClick(); }); });
 
     edAssunto = new QLineEdit(this);
     edAssunto->setObjectName(QStringLiteral("edAssunto"));
@@ -132,7 +122,7 @@ TFrmConfigNFeSefaz::TFrmConfigNFeSefaz(QWidget* parent) : TGRFrmPadrao(parent)
     ckDescricaoReduzida = new QCheckBox(QStringLiteral("Utilizar Descrição Reduzida do Item"), this);
     formulario->addRow(ckDescricaoReduzida);
     QPushButton* btnRelatorio = arquivo(QStringLiteral("Relatório adicional Anexo"), edRelAdicional, "edRelAdicional");
-    connect(btnRelatorio, &QPushButton::clicked, this, [this] { frmconfignfe::Protege([this] { RelatorioClick(); }); });
+    connect(btnRelatorio, &QPushButton::clicked, this, [this] { KxProtege([this] { RelatorioClick(); }); });
 
     edCertificado = new QLineEdit(this);
     edCertificado->setReadOnly(true);
@@ -150,7 +140,7 @@ TFrmConfigNFeSefaz::TFrmConfigNFeSefaz(QWidget* parent) : TGRFrmPadrao(parent)
     formulario->addRow(QStringLiteral("Certificado MDF-e"), linhaMDFe);
     QPushButton* btnArquivoCa =
         arquivo(QStringLiteral("Autoridades Certificadoras da SEFAZ (PEM)"), edArquivoCa, "edArquivoCa");
-    connect(btnArquivoCa, &QPushButton::clicked, this, [this] { frmconfignfe::Protege([this] { ArquivoCaClick(); }); });
+    connect(btnArquivoCa, &QPushButton::clicked, this, [this] { KxProtege([this] { ArquivoCaClick(); }); });
 
     auto* paginaNFSe = new QGroupBox(QStringLiteral("NFS-e"), this);
     auto* formularioNFSe = new QFormLayout(paginaNFSe);
@@ -173,12 +163,12 @@ TFrmConfigNFeSefaz::TFrmConfigNFeSefaz(QWidget* parent) : TGRFrmPadrao(parent)
     barra->addWidget(btnFechar);
     resize(640, 560);
 
-    connect(btnCertificadoNFe, &QPushButton::clicked, this, [this] { frmconfignfe::Protege([this] { CertificadoNFeClick(); }); });
-    connect(btnCertificadoMDFe, &QPushButton::clicked, this, [this] { frmconfignfe::Protege([this] { CertificadoMDFeClick(); }); });
-    connect(btnDestravar, &QPushButton::clicked, this, [this] { frmconfignfe::Protege([this] { DestravarEnvioClick(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { frmconfignfe::Protege([this] { OkClick(); }); });
+    connect(btnCertificadoNFe, &QPushButton::clicked, this, [this] { KxProtege([this] { CertificadoNFeClick(); }); });
+    connect(btnCertificadoMDFe, &QPushButton::clicked, this, [this] { KxProtege([this] { CertificadoMDFeClick(); }); });
+    connect(btnDestravar, &QPushButton::clicked, this, [this] { KxProtege([this] { DestravarEnvioClick(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { KxProtege([this] { OkClick(); }); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnVer, &QPushButton::clicked, this, [this] { frmconfignfe::Protege([this] { btnVerClick(); }); });
+    connect(btnVer, &QPushButton::clicked, this, [this] { KxProtege([this] { btnVerClick(); }); });
 }
 
 TFrmConfigNFeSefaz::~TFrmConfigNFeSefaz() = default;
@@ -186,7 +176,7 @@ TFrmConfigNFeSefaz::~TFrmConfigNFeSefaz() = default;
 void TFrmConfigNFeSefaz::FormShow()
 {
     TGRFrmPadrao::FormShow();
-    frmconfignfe::Protege([this] { Carrega(); });
+    KxProtege([this] { Carrega(); });
 }
 
 void TFrmConfigNFeSefaz::Carrega()

@@ -23,6 +23,7 @@
 #include "kxmemo.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -171,19 +172,19 @@ TFrmEnviaNfeSped::TFrmEnviaNfeSped(QWidget* parent)
     TimerSemaforo = new QTimer(this);
     TimerSemaforo->setInterval(60 * 1000);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { MarcaTodas(true); }); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { MarcaTodas(false); }); });
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { VerificarServico(); }); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(true); }); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(false); }); });
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { KxProtege([this] { VerificarServico(); }); });
     connect(btnFiltrarEmissao, &QPushButton::clicked, this,
-            [this] { nfelistatela::Protege([this] { FiltrarEmissao(); }); });
+            [this] { KxProtege([this] { FiltrarEmissao(); }); });
     connect(gridNf, &QWidget::customContextMenuRequested, this, [this] {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Salvar"), this, [this] { nfelistatela::Protege([this] { ConfiguraColunas(true); }); });
+        menu.addAction(QStringLiteral("Salvar"), this, [this] { KxProtege([this] { ConfiguraColunas(true); }); });
         menu.addAction(QStringLiteral("Filtrar Emissão"), this,
-                       [this] { nfelistatela::Protege([this] { FiltrarEmissao(); }); });
+                       [this] { KxProtege([this] { FiltrarEmissao(); }); });
         menu.exec(QCursor::pos());
     });
-    connect(TimerSemaforo, &QTimer::timeout, this, [this] { nfelistatela::Protege([this] { BatimentoSemaforo(); }); });
+    connect(TimerSemaforo, &QTimer::timeout, this, [this] { KxProtege([this] { BatimentoSemaforo(); }); });
 }
 
 TFrmEnviaNfeSped::~TFrmEnviaNfeSped()
@@ -273,7 +274,7 @@ void TFrmEnviaNfeSped::FormShow()
 
 void TFrmEnviaNfeSped::done(int result)
 {
-    nfelistatela::Protege([this] { LiberaSemaforo(); });
+    KxProtege([this] { LiberaSemaforo(); });
     TGRFrmPadraoWizard::done(result);
 }
 
@@ -292,7 +293,7 @@ void TFrmEnviaNfeSped::PaginaExibida(QWidget* sheet)
     if (!m_configurada)
         return;
     if (sheet == TabSheet1)
-        nfelistatela::Protege([this] { TabSheet1Show(); });
+        KxProtege([this] { TabSheet1Show(); });
     else if (sheet == TabSheet2)
         EnviaNotas();
 }
@@ -466,7 +467,7 @@ void TFrmEnviaNfeSped::EnviaNotas()
         m_pkNota = resultado.UltimaNota;
         if (Pergunta(QStringLiteral("Deseja processar o Retorno da NF-e ?")) == IDYES) {
             // The lock is not needed to fetch returns.
-            nfelistatela::Protege([this] { AbreRetorno(m_pkNota); });
+            KxProtege([this] { AbreRetorno(m_pkNota); });
             close();
         }
     }

@@ -18,6 +18,7 @@
 #include "kxexception.h"
 #include "kxmemo.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsendmail.h"
 #include "lookupform.h"
 #include "lookupfrm.h"
@@ -129,8 +130,8 @@ TFrmEnviaXmlNfeSefaz::TFrmEnviaXmlNfeSefaz(QWidget* parent)
     lista->addWidget(ckTransportadora);
     Memo1 = nfelistatela::CriaPaginaLog(Pages, QStringLiteral("Enviando"), &TabSheet2);
 
-    connect(BtnTodas, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { MarcaTodas(true); }); });
-    connect(BtnNenhuma, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { MarcaTodas(false); }); });
+    connect(BtnTodas, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(true); }); });
+    connect(BtnNenhuma, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(false); }); });
 }
 
 TFrmEnviaXmlNfeSefaz::~TFrmEnviaXmlNfeSefaz() = default;
@@ -164,7 +165,7 @@ void TFrmEnviaXmlNfeSefaz::PaginaExibida(QWidget* sheet)
     if (!m_configurada)
         return;
     if (sheet == TabSheet1)
-        nfelistatela::Protege([this] { TabSheet1Show(); });
+        KxProtege([this] { TabSheet1Show(); });
     else if (sheet == TabSheet2)
         Executa();
 }

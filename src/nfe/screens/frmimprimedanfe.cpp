@@ -19,6 +19,7 @@
 #include "kxmemo.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsendmail.h"
 #include "formlauncher.h"
 
@@ -140,13 +141,12 @@ TFrmImprimeDanfe::TFrmImprimeDanfe(QWidget* parent)
     lista->addWidget(lblContingencia);
     Memo1 = nfelistatela::CriaPaginaLog(Pages, QStringLiteral("Processando"), &TabSheet2);
 
-    using nfelistatela::Protege;
-    connect(BtnTodas, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodas(true); }); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodas(false); }); });
-    connect(BtnView, &QPushButton::clicked, this, [this] { Protege([this] { BtnViewClick(); }); });
-    connect(BtnMail, &QPushButton::clicked, this, [this] { Protege([this] { BtnMailClick(); }); });
-    connect(BtnPrint, &QPushButton::clicked, this, [this] { Protege([this] { BtnPrintClick(); }); });
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { Protege([this] { SalvarPdfClick(); }); });
+    connect(BtnTodas, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(true); }); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(false); }); });
+    connect(BtnView, &QPushButton::clicked, this, [this] { KxProtege([this] { BtnViewClick(); }); });
+    connect(BtnMail, &QPushButton::clicked, this, [this] { KxProtege([this] { BtnMailClick(); }); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { KxProtege([this] { BtnPrintClick(); }); });
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { KxProtege([this] { SalvarPdfClick(); }); });
 }
 
 TFrmImprimeDanfe::~TFrmImprimeDanfe() = default;
@@ -198,7 +198,7 @@ void TFrmImprimeDanfe::PaginaExibida(QWidget* sheet)
     if (!m_configurada)
         return;
     if (sheet == TabSheet1)
-        nfelistatela::Protege([this] { TabSheet1Show(); });
+        KxProtege([this] { TabSheet1Show(); });
     else if (sheet == TabSheet2)
         ProcessaLote();
 }

@@ -14,6 +14,7 @@
 #include "kxmemo.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 
 #include <QDir>
@@ -109,10 +110,10 @@ TFrmInfoNFeSped::TFrmInfoNFeSped(QWidget* parent) : TGRFrmPadrao(parent), m_nfe(
     btnOk = botao("btnOk", QStringLiteral("OK"));
     layout->addLayout(botoes);
 
-    connect(btnExportar, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { ExportarClick(); }); });
-    connect(btnConsulta, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { ConsultaClick(); }); });
-    connect(btnEditar, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { EditarClick(); }); });
-    connect(btnCarregarXml, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { CarregarXmlClick(); }); });
+    connect(btnExportar, &QPushButton::clicked, this, [this] { KxProtege([this] { ExportarClick(); }); });
+    connect(btnConsulta, &QPushButton::clicked, this, [this] { KxProtege([this] { ConsultaClick(); }); });
+    connect(btnEditar, &QPushButton::clicked, this, [this] { KxProtege([this] { EditarClick(); }); });
+    connect(btnCarregarXml, &QPushButton::clicked, this, [this] { KxProtege([this] { CarregarXmlClick(); }); });
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -121,7 +122,7 @@ TFrmInfoNFeSped::~TFrmInfoNFeSped() = default;
 void TFrmInfoNFeSped::FormShow()
 {
     TGRFrmPadrao::FormShow();
-    nfelistatela::Protege([this] { Carrega(); });
+    KxProtege([this] { Carrega(); });
 }
 
 void TFrmInfoNFeSped::Carrega()

@@ -21,6 +21,7 @@
 #include "kxinputboxtext.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxwaitsink.h"
 
 #include <QComboBox>
@@ -33,20 +34,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-
-namespace frmmanifesto {
-
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
-} // namespace frmmanifesto
 
 std::function<QString(QWidget*)> TFrmManifesto::PedeJustificativa = [](QWidget*) {
     return InputBoxText(QStringLiteral("Justificativa"), QStringLiteral("Informe a justificativa:"), QString());
@@ -139,16 +126,15 @@ TFrmManifesto::TFrmManifesto(QWidget* parent)
     btnDel = botao("btnDel", QStringLiteral("Excluir"));
     layout->addLayout(botoes);
 
-    using frmmanifesto::Protege;
-    connect(btnReload, &QPushButton::clicked, this, [this] { Protege([this] { btnReloadClick(); }); });
-    connect(Buscar, &QPushButton::clicked, this, [this] { Protege([this] { BuscarClick(); }); });
-    connect(btnCiencia, &QPushButton::clicked, this, [this] { Protege([this] { btnCienciaClick(); }); });
-    connect(btnManisfesto, &QPushButton::clicked, this, [this] { Protege([this] { btnManisfestoClick(); }); });
-    connect(btnDesconhecimento, &QPushButton::clicked, this, [this] { Protege([this] { btnDesconhecimentoClick(); }); });
-    connect(btnNaoRealizada, &QPushButton::clicked, this, [this] { Protege([this] { btnNaoRealizadaClick(); }); });
-    connect(btnDonwload, &QPushButton::clicked, this, [this] { Protege([this] { btnDonwloadClick(); }); });
-    connect(btnDanfe, &QPushButton::clicked, this, [this] { Protege([this] { btnDanfeClick(); }); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { Protege([this] { btnDelClick(); }); });
+    connect(btnReload, &QPushButton::clicked, this, [this] { KxProtege([this] { btnReloadClick(); }); });
+    connect(Buscar, &QPushButton::clicked, this, [this] { KxProtege([this] { BuscarClick(); }); });
+    connect(btnCiencia, &QPushButton::clicked, this, [this] { KxProtege([this] { btnCienciaClick(); }); });
+    connect(btnManisfesto, &QPushButton::clicked, this, [this] { KxProtege([this] { btnManisfestoClick(); }); });
+    connect(btnDesconhecimento, &QPushButton::clicked, this, [this] { KxProtege([this] { btnDesconhecimentoClick(); }); });
+    connect(btnNaoRealizada, &QPushButton::clicked, this, [this] { KxProtege([this] { btnNaoRealizadaClick(); }); });
+    connect(btnDonwload, &QPushButton::clicked, this, [this] { KxProtege([this] { btnDonwloadClick(); }); });
+    connect(btnDanfe, &QPushButton::clicked, this, [this] { KxProtege([this] { btnDanfeClick(); }); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { KxProtege([this] { btnDelClick(); }); });
     DBGrid->OnAfterSelect = [this](TKxDbGrid*) { AtualizaDetalhe(); };
 }
 
@@ -165,7 +151,7 @@ void TFrmManifesto::FormCreate()
                    (TNfeWebService::ConfiguracaoDaSessao().Homologacao
                         ? QStringLiteral(" - Voce está utilizando o Ambiente de HOMOLOGAÇÃO")
                         : QStringLiteral(" - Voce está utilizando o Ambiente de PRODUÇÃO")));
-    frmmanifesto::Protege([this] { btnReloadClick(); });
+    KxProtege([this] { btnReloadClick(); });
 }
 
 TNfeWebService& TFrmManifesto::Servico()

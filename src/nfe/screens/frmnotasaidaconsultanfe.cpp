@@ -16,6 +16,7 @@
 #include "kxfieldvalue.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -86,8 +87,8 @@ TFrmNotaSaidaConsultaNFE::TFrmNotaSaidaConsultaNFE(QWidget* parent) : TGRFrmPadr
     botoes->addWidget(btnFechar);
     layout->addLayout(botoes);
 
-    connect(btnAbrir, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { AbrirClick(); }); });
-    connect(btnGravar, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { GravarClick(); }); });
+    connect(btnAbrir, &QPushButton::clicked, this, [this] { KxProtege([this] { AbrirClick(); }); });
+    connect(btnGravar, &QPushButton::clicked, this, [this] { KxProtege([this] { GravarClick(); }); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -103,7 +104,7 @@ void TFrmNotaSaidaConsultaNFE::SetNota(const QString& numero, const QString& ser
 void TFrmNotaSaidaConsultaNFE::FormActivate()
 {
     TGRFrmPadrao::FormActivate();
-    nfelistatela::Protege([this] { Consulta(); });
+    KxProtege([this] { Consulta(); });
 }
 
 void TFrmNotaSaidaConsultaNFE::Consulta()

@@ -21,6 +21,7 @@
 #include "kxmemo.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsendmail.h"
 #include "runtimesession.h"
 #include "session.h"
@@ -100,14 +101,14 @@ TFrmRetornoNfeSped::TFrmRetornoNfeSped(QWidget* parent)
     btnFiltrarEmissao = pagina.FiltrarEmissao;
     Memo1 = nfelistatela::CriaPaginaLog(Pages, QStringLiteral("Verificando retorno"), &TabSheet2);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { MarcaTodas(true); }); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { MarcaTodas(false); }); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(true); }); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(false); }); });
     connect(btnFiltrarEmissao, &QPushButton::clicked, this,
-            [this] { nfelistatela::Protege([this] { FiltrarEmissao(); }); });
+            [this] { KxProtege([this] { FiltrarEmissao(); }); });
     connect(gridNf, &QWidget::customContextMenuRequested, this, [this] {
         QMenu menu(this);
         menu.addAction(QStringLiteral("Filtrar Emissão"), this,
-                       [this] { nfelistatela::Protege([this] { FiltrarEmissao(); }); });
+                       [this] { KxProtege([this] { FiltrarEmissao(); }); });
         menu.exec(QCursor::pos());
     });
 }
@@ -147,7 +148,7 @@ void TFrmRetornoNfeSped::PaginaExibida(QWidget* sheet)
     if (!m_configurada)
         return;
     if (sheet == TabSheet1)
-        nfelistatela::Protege([this] { TabSheet1Show(); });
+        KxProtege([this] { TabSheet1Show(); });
     else if (sheet == TabSheet2)
         VerificaRetorno();
 }
@@ -211,7 +212,7 @@ void TFrmRetornoNfeSped::VerificaRetorno()
         KxShowError(std::current_exception());
     }
     if (!m_notasEmail.isEmpty() && Pergunta(QStringLiteral("Deseja enviar e-mail com Danfe/XML para o Cliente ?")) == IDYES)
-        nfelistatela::Protege([this] { EnviaEmails(); });
+        KxProtege([this] { EnviaEmails(); });
     Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
     HabilitaBotoes({bwVoltar});
     m_verificando = false;

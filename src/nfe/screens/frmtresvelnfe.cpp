@@ -13,6 +13,7 @@
 #include "kxfield.h"
 #include "kxmemo.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -53,8 +54,8 @@ TFrmTresvelNFe::TFrmTresvelNFe(QWidget* parent)
     pagina.FiltrarEmissao->hide();
     Memo1 = nfelistatela::CriaPaginaLog(Pages, QStringLiteral("Enviar"), &TbsEnivo);
 
-    connect(BtnTodas, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { MarcaTodas(true); }); });
-    connect(BtnNenhuma, &QPushButton::clicked, this, [this] { nfelistatela::Protege([this] { MarcaTodas(false); }); });
+    connect(BtnTodas, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(true); }); });
+    connect(BtnNenhuma, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodas(false); }); });
 }
 
 TFrmTresvelNFe::~TFrmTresvelNFe() = default;
@@ -75,7 +76,7 @@ void TFrmTresvelNFe::PaginaExibida(QWidget* sheet)
     if (!m_configurada)
         return;
     if (sheet == TbNotas)
-        nfelistatela::Protege([this] { TbNotasShow(); });
+        KxProtege([this] { TbNotasShow(); });
     else if (sheet == TbsEnivo)
         TbsEnivoShow();
 }

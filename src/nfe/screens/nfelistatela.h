@@ -60,15 +60,4 @@ QString RotuloAmbiente(const QString& ambienteNFe);
 // company's logo when there is one.
 void PreparaDanfe(TDanfe& danfe, const QString& tipoDanfe, const QString& pathLogo);
 
-// Runs a handler at the screen boundary: nothing crosses the event loop.
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
 }  // namespace nfelistatela

@@ -31,6 +31,7 @@
 #include "kxexception.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 
 #include <QGridLayout>
@@ -63,16 +64,6 @@ TKxLocateCode* Busca(QWidget* pai, TKxDataSource* ds, const char* nome, const QS
     c->SetDataSource(ds);
     c->SetDataField(coluna);
     return c;
-}
-
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
 }
 
 } // namespace frapedidocompraitem
@@ -128,10 +119,10 @@ TfraPedidoCompraItem::TfraPedidoCompraItem(QWidget* owner) : TfraPadraoBusiness(
     lblAviso->setObjectName(QStringLiteral("lblAviso"));
     if (auto* caixa = qobject_cast<QBoxLayout*>(layout()))
         caixa->addWidget(lblAviso);
-    FK_PRODUTO->OnExit = [this](QWidget*) { Protege([this] { FK_PRODUTOExit(); }); };
-    QUANTIDADE->OnEnter = [this](QWidget*) { Protege([this] { QUANTIDADEEnter(); }); };
-    QUANTIDADE->OnExit = [this](QWidget*) { Protege([this] { QUANTIDADEExit(); }); };
-    FK_UNIDADEFISICA->OnExit = [this](QWidget*) { Protege([this] { FK_UNIDADEFISICAExit(); }); };
+    FK_PRODUTO->OnExit = [this](QWidget*) { KxProtege([this] { FK_PRODUTOExit(); }); };
+    QUANTIDADE->OnEnter = [this](QWidget*) { KxProtege([this] { QUANTIDADEEnter(); }); };
+    QUANTIDADE->OnExit = [this](QWidget*) { KxProtege([this] { QUANTIDADEExit(); }); };
+    FK_UNIDADEFISICA->OnExit = [this](QWidget*) { KxProtege([this] { FK_UNIDADEFISICAExit(); }); };
 
     pcItem = new QTabWidget(this);
     pcItem->setObjectName(QStringLiteral("pcItem"));

@@ -20,6 +20,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "kxwaitsink.h"
@@ -52,7 +53,6 @@
 
 namespace frmatenderpedidocompra {
 
-using wizardpaginas::Protege;
 using wizardpaginas::NovaPagina;
 using wizardpaginas::Layout;
 using wizardpaginas::Coluna;
@@ -202,7 +202,7 @@ TfrmAtenderPedidoCompra::TfrmAtenderPedidoCompra(QWidget* parent)
         NumeroNota->setEnabled(!marcado);
     });
     connect(btnNFe, &QPushButton::clicked, this, [this] {
-        fap::Protege([this] {
+        KxProtege([this] {
             const QString arquivo =
                 QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("XML (*.XML *.xml)"));
             if (!arquivo.isEmpty())
@@ -265,15 +265,15 @@ TfrmAtenderPedidoCompra::TfrmAtenderPedidoCompra(QWidget* parent)
         if (!campo)
             MostraItem();
     };
-    connect(edtQtdAtender, &QLineEdit::editingFinished, this, [this] { fap::Protege([this] { QtdAtenderExit(); }); });
+    connect(edtQtdAtender, &QLineEdit::editingFinished, this, [this] { KxProtege([this] { QtdAtenderExit(); }); });
     connect(edtQtdConvertida, &QLineEdit::editingFinished, this,
-            [this] { fap::Protege([this] { GravaCampoItem(edtQtdConvertida, "quantConvertida"); }); });
+            [this] { KxProtege([this] { GravaCampoItem(edtQtdConvertida, "quantConvertida"); }); });
     connect(edtVlrUnitario, &QLineEdit::editingFinished, this,
-            [this] { fap::Protege([this] { GravaCampoItem(edtVlrUnitario, "vlrUnitario"); }); });
+            [this] { KxProtege([this] { GravaCampoItem(edtVlrUnitario, "vlrUnitario"); }); });
     connect(edtUnidade, &QLineEdit::editingFinished, this,
-            [this] { fap::Protege([this] { GravaCampoItem(edtUnidade, "fk_unidadeFisica"); }); });
+            [this] { KxProtege([this] { GravaCampoItem(edtUnidade, "fk_unidadeFisica"); }); });
     connect(btnAtenderAuto, &QPushButton::clicked, this, [this] {
-        fap::Protege([this] {
+        KxProtege([this] {
             m_handle->AtendeAutomaticamente();
             MostraItem();
         });
@@ -319,18 +319,18 @@ TfrmAtenderPedidoCompra::TfrmAtenderPedidoCompra(QWidget* parent)
     btnDetalhes = new QPushButton(QStringLiteral("Detalhes da Nota"), tbsFaturando);
     btnDetalhes->setObjectName(QStringLiteral("btnDetalhes"));
     fap::Layout(tbsFaturando)->addWidget(btnDetalhes);
-    connect(btnDetalhes, &QPushButton::clicked, this, [this] { fap::Protege([this] { AbreDetalhes(); }); });
+    connect(btnDetalhes, &QPushButton::clicked, this, [this] { KxProtege([this] { AbreDetalhes(); }); });
     connect(btnNotaAnterior, &QPushButton::clicked, this,
-            [this] { fap::Protege([this] { MostraNota(m_handle->ParaNota()->IndiceAtual() - 1); }); });
+            [this] { KxProtege([this] { MostraNota(m_handle->ParaNota()->IndiceAtual() - 1); }); });
     connect(btnNotaProxima, &QPushButton::clicked, this,
-            [this] { fap::Protege([this] { MostraNota(m_handle->ParaNota()->IndiceAtual() + 1); }); });
+            [this] { KxProtege([this] { MostraNota(m_handle->ParaNota()->IndiceAtual() + 1); }); });
 
     tbsFinal = fap::NovaPagina(Pages, QStringLiteral("Processo Terminado"), "tbsFinal");
     fap::Layout(tbsFinal)->addWidget(new QLabel(QStringLiteral("Processamento Terminado"), tbsFinal));
     fap::Layout(tbsFinal)->addStretch();
 
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
-    connect(btnFinish, &QPushButton::clicked, this, [this] { fap::Protege([this] { Finaliza(); }); });
+    connect(btnFinish, &QPushButton::clicked, this, [this] { KxProtege([this] { Finaliza(); }); });
 }
 
 TfrmAtenderPedidoCompra::~TfrmAtenderPedidoCompra() = default;
@@ -480,7 +480,7 @@ bool TfrmAtenderPedidoCompra::PodeAvancar(QWidget* nextPage)
 void TfrmAtenderPedidoCompra::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tbsPedidos && PaginaAnterior() == tsBegin) {
-        fap::Protege([this] { CarregaPedidos(); });
+        KxProtege([this] { CarregaPedidos(); });
         return;
     }
     if (sheet == tbsFaturando && PaginaAnterior() == tbsPedidos) {

@@ -22,6 +22,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "msgstack.h"
 #include "prefcomercial.h"
@@ -46,7 +47,6 @@
 
 namespace frmatendimentorm {
 
-using wizardpaginas::Protege;
 using wizardpaginas::NovaPagina;
 using wizardpaginas::Layout;
 using wizardpaginas::Coluna;
@@ -218,9 +218,9 @@ TFrmAtendimentoRM::TFrmAtendimentoRM(QWidget* parent)
     }
     legenda->addStretch();
     fa::Layout(tbsRM)->addLayout(legenda);
-    connect(quantidade, &QLineEdit::editingFinished, this, [this] { fa::Protege([this] { quantidadeExit(); }); });
-    connect(edtComprar, &QLineEdit::editingFinished, this, [this] { fa::Protege([this] { ComprarExit(); }); });
-    connect(edtProduzir, &QLineEdit::editingFinished, this, [this] { fa::Protege([this] { ProduzirExit(); }); });
+    connect(quantidade, &QLineEdit::editingFinished, this, [this] { KxProtege([this] { quantidadeExit(); }); });
+    connect(edtComprar, &QLineEdit::editingFinished, this, [this] { KxProtege([this] { ComprarExit(); }); });
+    connect(edtProduzir, &QLineEdit::editingFinished, this, [this] { KxProtege([this] { ProduzirExit(); }); });
     dbgRMItem->OnAfterSelect = [this](TKxDbGrid*) { MostraLinha(); };
 
     tbsFinal = fa::NovaPagina(Pages, QStringLiteral("Processamento"), "tbsFinal");
@@ -234,7 +234,7 @@ TFrmAtendimentoRM::TFrmAtendimentoRM(QWidget* parent)
     btnGuia = new QPushButton(QStringLiteral("Imprimir Guia Remessa"), tbsFinal);
     btnGuia->setObjectName(QStringLiteral("btnGuia"));
     fa::Layout(tbsFinal)->addWidget(btnGuia);
-    connect(btnGuia, &QPushButton::clicked, this, [this] { fa::Protege([this] { ImprimeGuia(); }); });
+    connect(btnGuia, &QPushButton::clicked, this, [this] { KxProtege([this] { ImprimeGuia(); }); });
     lblMotivo = new QLabel(QStringLiteral("Consideração sobre divergência"), tbsFinal);
     memMotivo = new QPlainTextEdit(tbsFinal);
     memMotivo->setObjectName(QStringLiteral("memMotivo"));
@@ -248,7 +248,7 @@ TFrmAtendimentoRM::TFrmAtendimentoRM(QWidget* parent)
 
     // Finalizar runs the second step before the wizard closes.
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
-    connect(btnFinish, &QPushButton::clicked, this, [this] { fa::Protege([this] { Finaliza(); }); });
+    connect(btnFinish, &QPushButton::clicked, this, [this] { KxProtege([this] { Finaliza(); }); });
 }
 
 TFrmAtendimentoRM::~TFrmAtendimentoRM() = default;
@@ -457,7 +457,7 @@ void TFrmAtendimentoRM::ProduzirExit()
 void TFrmAtendimentoRM::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tbsRM && PaginaAnterior() == tsBegin) {
-        fa::Protege([this] { CarregaLinhas(); });
+        KxProtege([this] { CarregaLinhas(); });
         return;
     }
     if (sheet != tbsFinal || PaginaAnterior() != tbsRM)
@@ -568,9 +568,9 @@ TfrmRMAtendimentoReserva::TfrmRMAtendimentoReserva(qint64 rm, int localOrigem, Q
     linha->addWidget(btnNenhum);
     linha->addStretch();
     fa::Layout(tsItens)->addLayout(linha);
-    connect(btnTodos, &QPushButton::clicked, this, [this] { fa::Protege([this] { ReservarTodos(true); }); });
-    connect(btnNenhum, &QPushButton::clicked, this, [this] { fa::Protege([this] { ReservarTodos(false); }); });
-    connect(edtReservar, &QLineEdit::editingFinished, this, [this] { fa::Protege([this] { ReservarExit(); }); });
+    connect(btnTodos, &QPushButton::clicked, this, [this] { KxProtege([this] { ReservarTodos(true); }); });
+    connect(btnNenhum, &QPushButton::clicked, this, [this] { KxProtege([this] { ReservarTodos(false); }); });
+    connect(edtReservar, &QLineEdit::editingFinished, this, [this] { KxProtege([this] { ReservarExit(); }); });
     dbgItens->OnAfterSelect = [this](TKxDbGrid*) { ReservarEnter(); };
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
     connect(btnFinish, &QPushButton::clicked, this, [this] {
@@ -591,7 +591,7 @@ void TfrmRMAtendimentoReserva::Executa(qint64 rm, int localOrigem)
 void TfrmRMAtendimentoReserva::FormShow()
 {
     TGRFrmPadraoWizard::FormShow();
-    fa::Protege([this] {
+    KxProtege([this] {
         if (!m_itens) {
             TRMHandle::AbreReservas(m_rm, m_ds);
             m_itens = m_ds->DataSet();

@@ -12,6 +12,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "ravereporthandle.h"
 #include "relatorioprojeto.h"
 #include "runtimesession.h"
@@ -260,7 +261,7 @@ TFrmCarteiraPedidosAnalitico::TFrmCarteiraPedidosAnalitico(QWidget* parent)
     btnImprimir = new QPushButton(QStringLiteral("Imprimir"), tsCarteira);
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
     wzc::Layout(tsCarteira)->addWidget(btnImprimir, 0, Qt::AlignRight);
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { wzc::Protege([this] { ImprimirClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { KxProtege([this] { ImprimirClick(); }); });
     SetPaginas({tsOpcoes, tsCarteira});
 }
 
@@ -350,7 +351,7 @@ bool TFrmCarteiraPedidosAnalitico::PodeAvancar(QWidget* nextPage)
 void TFrmCarteiraPedidosAnalitico::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tsCarteira)
-        wzc::Protege([this] { tsCarteiraShow(); });
+        KxProtege([this] { tsCarteiraShow(); });
 }
 
 void TFrmCarteiraPedidosAnalitico::tsCarteiraShow()

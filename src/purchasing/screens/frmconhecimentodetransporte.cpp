@@ -27,6 +27,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 #include "runtimesession.h"
@@ -47,16 +48,6 @@ namespace frmconhecimentodetransporte {
 constexpr int kCondicaoCustomizada = 5;
 // Origin kind of the titles of incoming notes.
 constexpr int kOrigemNotaEntrada = 220;
-
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
 
 } // namespace frmconhecimentodetransporte
 
@@ -159,7 +150,7 @@ TFrmConhecimentoDeTransporte::TFrmConhecimentoDeTransporte(QWidget* parent)
                                     void (TFrmConhecimentoDeTransporte::*metodo)()) {
         auto* a = new QAction(legenda, this);
         a->setObjectName(QString::fromLatin1(nome));
-        connect(a, &QAction::triggered, this, [this, metodo] { Protege([this, metodo] { (this->*metodo)(); }); });
+        connect(a, &QAction::triggered, this, [this, metodo] { KxProtege([this, metodo] { (this->*metodo)(); }); });
         barra->addAction(a);
         return a;
     };
@@ -173,7 +164,7 @@ TFrmConhecimentoDeTransporte::TFrmConhecimentoDeTransporte(QWidget* parent)
                                  &TFrmConhecimentoDeTransporte::actConsultaFinanceiroExecute);
 
     connect(btnPagamentoCustomizado, &QPushButton::clicked, this,
-            [this] { Protege([this] { btnPagamentoCustomizadoClick(); }); });
+            [this] { KxProtege([this] { btnPagamentoCustomizadoClick(); }); });
     DS->OnStateChange = [this](TKxDataSource*) { DSStateChange(); };
     DS->OnDataChange = [this](TKxDataSource*, TKxField*) { DSStateChange(); };
 }

@@ -8,6 +8,7 @@
 #include "kxdbgrid.h"
 #include "kxfield.h"
 #include "kxlocatecode.h"
+#include "kxprotege.h"
 #include "reservaprodutohandle.h"
 
 #include <QCheckBox>
@@ -109,7 +110,7 @@ TFrmConsultaEstoqueReservaNNF::TFrmConsultaEstoqueReservaNNF(QWidget* parent)
     chkSomenteLocal->setObjectName(QStringLiteral("chkSomenteLocal"));
     wzer::Layout(tsDetalhes)->addWidget(divisao, 1);
     wzer::Layout(tsDetalhes)->addWidget(chkSomenteLocal);
-    connect(chkSomenteLocal, &QCheckBox::clicked, this, [this] { wzer::Protege([this] { chkSomenteLocalClick(); }); });
+    connect(chkSomenteLocal, &QCheckBox::clicked, this, [this] { KxProtege([this] { chkSomenteLocalClick(); }); });
     SetPaginas({tsParametros, tsProdutos, tsDetalhes});
 }
 
@@ -174,9 +175,9 @@ void TFrmConsultaEstoqueReservaNNF::SetParametros(const QString& inicial, const 
 void TFrmConsultaEstoqueReservaNNF::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tsProdutos)
-        wzer::Protege([this] { tsProdutosShow(); });
+        KxProtege([this] { tsProdutosShow(); });
     else if (sheet == tsDetalhes)
-        wzer::Protege([this] { tsDetalhesShow(); });
+        KxProtege([this] { tsDetalhesShow(); });
 }
 
 void TFrmConsultaEstoqueReservaNNF::tsProdutosShow()

@@ -12,6 +12,7 @@
 #include "kxdbgrid.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxwaitsink.h"
 #include "lookupform.h"
@@ -311,7 +312,7 @@ TFrmCotacaoRelatorioNNF::TFrmCotacaoRelatorioNNF(QWidget* parent) : TGRFrmPadrao
     btnImprimir = new QPushButton(QStringLiteral("Imprimir"), tsImpressao);
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
     wzcr::Layout(tsImpressao)->addWidget(btnImprimir, 0, Qt::AlignRight);
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { wzcr::Protege([this] { ImprimirClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { KxProtege([this] { ImprimirClick(); }); });
     SetPaginas({tsFiltros, tsImpressao});
 }
 
@@ -344,7 +345,7 @@ bool TFrmCotacaoRelatorioNNF::PodeAvancar(QWidget* nextPage)
 void TFrmCotacaoRelatorioNNF::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tsImpressao)
-        wzcr::Protege([this] { tsImpressaoShow(); });
+        KxProtege([this] { tsImpressaoShow(); });
 }
 
 void TFrmCotacaoRelatorioNNF::tsImpressaoShow()

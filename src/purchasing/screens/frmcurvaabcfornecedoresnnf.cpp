@@ -15,6 +15,7 @@
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
 #include "kxpiechart.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "runtimesession.h"
 
@@ -117,7 +118,7 @@ TFrmCurvaABCFornecedoresNNF::TFrmCurvaABCFornecedoresNNF(QWidget* parent)
     };
     connect(edtQuantidade, &QLineEdit::editingFinished, this,
             [this] { edtQuantidade->setText(QString::number(QuantidadeMaxima())); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { wzabc::Protege([this] { btnImprimirClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { KxProtege([this] { btnImprimirClick(); }); });
 }
 
 TFrmCurvaABCFornecedoresNNF::~TFrmCurvaABCFornecedoresNNF()
@@ -186,9 +187,9 @@ void TFrmCurvaABCFornecedoresNNF::PaginaExibida(QWidget* sheet)
     if (!m_ativado)
         return;
     if (sheet == tsConsulta)
-        wzabc::Protege([this] { tsConsultaShow(); });
+        KxProtege([this] { tsConsultaShow(); });
     else if (sheet == tsComportamento)
-        wzabc::Protege([this] { tsComportamentoShow(); });
+        KxProtege([this] { tsComportamentoShow(); });
 }
 
 void TFrmCurvaABCFornecedoresNNF::tsConsultaShow()

@@ -13,6 +13,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxwaitsink.h"
 #include "lookupform.h"
 #include "runtimesession.h"
@@ -156,7 +157,7 @@ TFrmListagemCompras::TFrmListagemCompras(QWidget* parent)
     btnImprimir = flc::Nomeado(new QPushButton(QStringLiteral("Imprimir"), tsDados), "btnImprimir");
     btnImprimir->setEnabled(false);
     wzp::Layout(tsDados)->addWidget(btnImprimir, 0, Qt::AlignRight);
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { wzp::Protege([this] { ImprimirClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { KxProtege([this] { ImprimirClick(); }); });
     SetPaginas({tsOpcoes, tsAgrupamento, tsFiltros, tsDados});
 }
 
@@ -423,7 +424,7 @@ void TFrmListagemCompras::LimpaFiltros()
 
 void TFrmListagemCompras::PaginaExibida(QWidget* sheet)
 {
-    wzp::Protege([&] {
+    KxProtege([&] {
         if (sheet == tsOpcoes) {
             for (QCheckBox* c : {chkTodos, chkPendentes, chkFinalizados})
                 c->setChecked(false);

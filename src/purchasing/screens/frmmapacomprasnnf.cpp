@@ -9,6 +9,7 @@
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 
 #include <QButtonGroup>
@@ -128,7 +129,7 @@ bool TFrmMapaComprasNNF::PodeAvancar(QWidget* nextPage)
 void TFrmMapaComprasNNF::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tsMapa)
-        wzp::Protege([this] { tsMapaShow(); });
+        KxProtege([this] { tsMapaShow(); });
 }
 
 QString TFrmMapaComprasNNF::CaminhoArquivo(const QString& titulo)

@@ -6,6 +6,7 @@
 #include "relatorioimplantacaosaldo.h"
 
 #include "kxconnection.h"
+#include "kxprotege.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -38,7 +39,7 @@ TFrmRelatorioImplantacaoSaldo::TFrmRelatorioImplantacaoSaldo(QWidget* parent) : 
     btnImprimir = new QPushButton(QStringLiteral("Imprimir"), tsRelatorio);
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
     wzis::Layout(tsRelatorio)->addWidget(btnImprimir, 0, Qt::AlignRight);
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { wzis::Protege([this] { btnImprimirClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { KxProtege([this] { btnImprimirClick(); }); });
     SetPaginas({tsBegin, tsRelatorio});
 }
 
@@ -56,7 +57,7 @@ void TFrmRelatorioImplantacaoSaldo::FormCreate()
 void TFrmRelatorioImplantacaoSaldo::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tsRelatorio)
-        wzis::Protege([this] { tsRelatorioShow(); });
+        KxProtege([this] { tsRelatorioShow(); });
 }
 
 void TFrmRelatorioImplantacaoSaldo::tsRelatorioShow()

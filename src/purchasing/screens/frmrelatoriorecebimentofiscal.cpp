@@ -13,6 +13,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 
 #include <QApplication>
@@ -108,7 +109,7 @@ TFrmRelatorioRecebimentoFiscal::TFrmRelatorioRecebimentoFiscal(QWidget* parent)
     btnImprimir = frf::Nomeado(new QPushButton(QStringLiteral("Imprimir"), tsDados), "btnImprimir");
     btnImprimir->setEnabled(false);
     wzp::Layout(tsDados)->addWidget(btnImprimir, 0, Qt::AlignRight);
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { wzp::Protege([this] { ImprimirClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { KxProtege([this] { ImprimirClick(); }); });
     SetPaginas({tsOpcoes, tsAgrupamento, tsFiltros, tsDados});
 }
 
@@ -320,7 +321,7 @@ bool TFrmRelatorioRecebimentoFiscal::PodeAvancar(QWidget* nextPage)
 
 void TFrmRelatorioRecebimentoFiscal::PaginaExibida(QWidget* sheet)
 {
-    wzp::Protege([&] {
+    KxProtege([&] {
         if (sheet == tsOpcoes) {
             rbAnalitico->setChecked(true);
             for (QCheckBox* c : {chkTodas, chkRecebidas, chkAberto, chkFisico})

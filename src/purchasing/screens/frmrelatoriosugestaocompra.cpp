@@ -10,6 +10,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxwaitsink.h"
 #include "runtimesession.h"
 
@@ -52,7 +53,7 @@ TFrmRelatorioSugestaoCompra::TFrmRelatorioSugestaoCompra(QWidget* parent)
     btnImprimir = new QPushButton(QStringLiteral("Imprimir"), tsRelatorio);
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
     wzsc::Layout(tsRelatorio)->addWidget(btnImprimir, 0, Qt::AlignRight);
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { wzsc::Protege([this] { btnImprimirClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { KxProtege([this] { btnImprimirClick(); }); });
     SetPaginas({tsBegin, tsRelatorio});
 }
 
@@ -107,7 +108,7 @@ bool TFrmRelatorioSugestaoCompra::PodeAvancar(QWidget* nextPage)
 void TFrmRelatorioSugestaoCompra::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tsRelatorio)
-        wzsc::Protege([this] { tsRelatorioShow(); });
+        KxProtege([this] { tsRelatorioShow(); });
 }
 
 void TFrmRelatorioSugestaoCompra::tsRelatorioShow()

@@ -32,6 +32,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
@@ -117,16 +118,6 @@ bool ReservaIsolada()
     return Config("RMReservaIsolada") == QLatin1String("1");
 }
 
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
 TKxDbGrid* Grade(QWidget* pagina, TKxDataSource* ds, const QVector<TKxDbGridColumn>& colunas)
 {
     auto* grade = new TKxDbGrid(pagina);
@@ -161,7 +152,7 @@ TFrmRm::TFrmRm(QWidget* parent)
         caixa->setObjectName(QStringLiteral("cbStatus%1").arg(codigo));
         caixa->setProperty("Status", codigo);
         grade->addWidget(caixa, 0, codigo - 1);
-        connect(caixa, &QCheckBox::clicked, this, [this] { Protege([this] { cbStatusClick(); }); });
+        connect(caixa, &QCheckBox::clicked, this, [this] { KxProtege([this] { cbStatusClick(); }); });
         cbStatus << caixa;
     }
     auto* pesquisa = qobject_cast<QBoxLayout*>(KxPagPesquisa->layout());
@@ -287,7 +278,7 @@ TFrmRm::TFrmRm(QWidget* parent)
     const auto acao = [this, barra](const char* nome, const QString& legenda, void (TFrmRm::*metodo)()) {
         auto* a = new QAction(legenda, this);
         a->setObjectName(QString::fromLatin1(nome));
-        connect(a, &QAction::triggered, this, [this, metodo] { Protege([this, metodo] { (this->*metodo)(); }); });
+        connect(a, &QAction::triggered, this, [this, metodo] { KxProtege([this, metodo] { (this->*metodo)(); }); });
         barra->addAction(a);
         return a;
     };
@@ -307,7 +298,7 @@ TFrmRm::TFrmRm(QWidget* parent)
     actImportarExcel = new QAction(QStringLiteral("Importar Excel"), this);
     actImportarExcel->setObjectName(QStringLiteral("actImportarExcel"));
     connect(actImportarExcel, &QAction::triggered, this,
-            [this] { Protege([this] { actImportarExcelExecute(); }); });
+            [this] { KxProtege([this] { actImportarExcelExecute(); }); });
     ToolNavigator1->addAction(actImportarExcel);
 
     connect(pcDados, &QTabWidget::currentChanged, this, [this] {
@@ -606,7 +597,7 @@ void TFrmRm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    frmrm::Protege([this] {
+    KxProtege([this] {
         if (Editando())
             m_rm->Cancel();
         SaveEnvaiomentPersist();
@@ -649,7 +640,7 @@ void TFrmRMConsultaSCNNF::Executa(qint64 rm)
 void TFrmRMConsultaSCNNF::FormActivate()
 {
     TGRFrmPadraoWizard::FormActivate();
-    frmrm::Protege([this] { Abre(); });
+    KxProtege([this] { Abre(); });
 }
 
 void TFrmRMConsultaSCNNF::Abre()
@@ -677,7 +668,7 @@ TFrmRmConsultaCI::TFrmRmConsultaCI(qint64 rm, QWidget* parent)
                                  coluna(QStringLiteral("SOLICITANTE"), QStringLiteral("Solicitante"), 150),
                                  coluna(QStringLiteral("OBS"), QStringLiteral("Observação"), 300)});
     dbgControles->setObjectName(QStringLiteral("dbgControles"));
-    dbgControles->OnDblClick = [this](TKxDbGrid*) { frmrm::Protege([this] { dbgControlesDblClick(); }); };
+    dbgControles->OnDblClick = [this](TKxDbGrid*) { KxProtege([this] { dbgControlesDblClick(); }); };
 }
 
 TFrmRmConsultaCI::~TFrmRmConsultaCI()
@@ -696,7 +687,7 @@ void TFrmRmConsultaCI::Executa(qint64 rm)
 void TFrmRmConsultaCI::FormActivate()
 {
     TGRFrmPadraoWizard::FormActivate();
-    frmrm::Protege([this] { Abre(); });
+    KxProtege([this] { Abre(); });
 }
 
 void TFrmRmConsultaCI::Abre()

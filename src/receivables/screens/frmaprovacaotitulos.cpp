@@ -12,6 +12,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "msgstack.h"
 #include "runtimesession.h"
 #include "screenregistry.h"
@@ -39,16 +40,6 @@ constexpr TFrmAprovacaoTitulos::TEtapa kEtapas[] = {
     {"actAprovacaoFiscal", "Aprovação de Titulos - Fiscal", 25, 24},
     {"actAprovacaoControladoria", "Aprovação de Titulos - Controladoria", 24, 1},
 };
-
-template <class F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
 
 // A user name as a file-name part: letters, digits, "-" and "_" only.
 QString NomeSeguro(const QString& nome)
@@ -106,19 +97,19 @@ TFrmAprovacaoTitulos::TFrmAprovacaoTitulos(QWidget* parent)
     barra->addWidget(BtnAprovar);
     layout->addLayout(barra);
 
-    connect(CbBusca, &QComboBox::currentIndexChanged, this, [this] { fat::Protege([this] { CbBuscaChange(); }); });
+    connect(CbBusca, &QComboBox::currentIndexChanged, this, [this] { KxProtege([this] { CbBuscaChange(); }); });
     connect(EdtBusca, &QLineEdit::textChanged, this, [this] {
-        fat::Protege([this] {
+        KxProtege([this] {
             if (m_titulos->Active())
                 m_titulos->Refresh();
         });
     });
-    connect(CkbTodos, &QCheckBox::clicked, this, [this] { fat::Protege([this] { CkbTodosClick(); }); });
-    connect(BtnAprovar, &QPushButton::clicked, this, [this] { fat::Protege([this] { BtnAprovarClick(); }); });
-    DbgTitulos->OnDblClick = [this](TKxDbGrid*) { fat::Protege([this] { DbgTitulosDblClick(); }); };
+    connect(CkbTodos, &QCheckBox::clicked, this, [this] { KxProtege([this] { CkbTodosClick(); }); });
+    connect(BtnAprovar, &QPushButton::clicked, this, [this] { KxProtege([this] { BtnAprovarClick(); }); });
+    DbgTitulos->OnDblClick = [this](TKxDbGrid*) { KxProtege([this] { DbgTitulosDblClick(); }); };
     connect(DbgTitulos, &QWidget::customContextMenuRequested, this, [this] {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Salvar"), this, [this] { fat::Protege([this] { Salvar1Click(); }); });
+        menu.addAction(QStringLiteral("Salvar"), this, [this] { KxProtege([this] { Salvar1Click(); }); });
         menu.exec(QCursor::pos());
     });
     // The find box narrows the list to the rows whose chosen field holds the text.
@@ -151,7 +142,7 @@ void TFrmAprovacaoTitulos::FormShow()
         return;
     m_etapa = EtapaDaAcao(Acao() ? Acao()->objectName() : QString());
     SetCaption(QString::fromUtf8(m_etapa.Legenda));
-    fat::Protege([this] {
+    KxProtege([this] {
         AbreTitulos();
         CarregaColunas();
     });

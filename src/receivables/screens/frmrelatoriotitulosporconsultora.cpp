@@ -13,6 +13,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 
 #include <QCloseEvent>
@@ -46,15 +47,6 @@ QGroupBox* Grupo(QWidget* pai, const QString& titulo, TKxDbGrid*& grade, const c
     botoes->addStretch(1);
     layout->addLayout(botoes);
     return grupo;
-}
-
-void Protege(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
 }
 
 }  // namespace frmrelatoriotitulosporconsultora
@@ -101,11 +93,11 @@ TFrmRelatorioTitulosPorConsultora::TFrmRelatorioTitulosPorConsultora(QWidget* pa
 
     grdVendedores->OnAfterSelect = [this](TKxDbGrid* grade) { Marca(grade, m_vendedores); };
     grdEmpresas->OnAfterSelect = [this](TKxDbGrid* grade) { Marca(grade, m_empresas); };
-    connect(btnTodosVendedores, &QPushButton::clicked, this, [this] { frmrelatoriotitulosporconsultora::Protege([this] { btnTodosVendedoresClick(true); }); });
-    connect(btnNenhumVendedor, &QPushButton::clicked, this, [this] { frmrelatoriotitulosporconsultora::Protege([this] { btnTodosVendedoresClick(false); }); });
-    connect(btnTodasEmpresas, &QPushButton::clicked, this, [this] { frmrelatoriotitulosporconsultora::Protege([this] { btnTodasEmpresasClick(true); }); });
-    connect(btnNenhumaEmpresa, &QPushButton::clicked, this, [this] { frmrelatoriotitulosporconsultora::Protege([this] { btnTodasEmpresasClick(false); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { frmrelatoriotitulosporconsultora::Protege([this] { btnImprimirClick(); }); });
+    connect(btnTodosVendedores, &QPushButton::clicked, this, [this] { KxProtege([this] { btnTodosVendedoresClick(true); }); });
+    connect(btnNenhumVendedor, &QPushButton::clicked, this, [this] { KxProtege([this] { btnTodosVendedoresClick(false); }); });
+    connect(btnTodasEmpresas, &QPushButton::clicked, this, [this] { KxProtege([this] { btnTodasEmpresasClick(true); }); });
+    connect(btnNenhumaEmpresa, &QPushButton::clicked, this, [this] { KxProtege([this] { btnTodasEmpresasClick(false); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { KxProtege([this] { btnImprimirClick(); }); });
 }
 
 TFrmRelatorioTitulosPorConsultora::~TFrmRelatorioTitulosPorConsultora()
@@ -206,7 +198,7 @@ void TFrmRelatorioTitulosPorConsultora::PaginaExibida(QWidget* sheet)
 {
     if (!m_ativado || sheet != tsRelatorio)
         return;
-    frmrelatoriotitulosporconsultora::Protege([this] { tsRelatorioShow(); });
+    KxProtege([this] { tsRelatorioShow(); });
 }
 
 void TFrmRelatorioTitulosPorConsultora::tsRelatorioShow()

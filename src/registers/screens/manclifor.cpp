@@ -26,6 +26,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "layoutusuario.h"
 #include "lookupform.h"
 #include "prefcomercial.h"
@@ -114,7 +115,7 @@ TManCliFor::TManCliFor(QWidget* parent)
     }
     connect(PageCliFor, &QTabWidget::currentChanged, this, [this](int index) {
         if (PageCliFor->widget(index) == fraComercial->tsFiltros)
-            mancliforcontroles::Protege([this] { fraComercial->AtualizaCaptionsFiltros(); });
+            KxProtege([this] { fraComercial->AtualizaCaptionsFiltros(); });
     });
     CriaBotoes();
     m_layout = new TLayoutUsuario(this);
@@ -166,7 +167,7 @@ void TManCliFor::CriaCabecalho()
     btnConsultaOnLine = Botao(PanelEmpresa, "btnConsultaOnLine", QStringLiteral("Consulta On-Line"), 720, 0, 120);
     btnConsultaOnLine->setFlat(true);
 
-    connect(ldbTipoPessoa, qOverload<int>(&QComboBox::activated), this, [this](int) { mancliforcontroles::Protege([this] { TipoPessoaMudou(); }); });
+    connect(ldbTipoPessoa, qOverload<int>(&QComboBox::activated), this, [this](int) { KxProtege([this] { TipoPessoaMudou(); }); });
     ldbCPF->OnEnter = [this](QWidget*) {
         if (TipoPessoa().isEmpty()) {
             Mensagem(QStringLiteral("Tipo de pessoa não informado!"), 0);
@@ -213,9 +214,9 @@ void TManCliFor::CriaCabecalho()
             AjustaAbasPapel();
         });
     }
-    connect(btnRelacionados, &QPushButton::clicked, this, [this] { mancliforcontroles::Protege([this] { AbreRelacionados(); }); });
-    connect(btnTransportadora, &QPushButton::clicked, this, [this] { mancliforcontroles::Protege([this] { Transportadora(); }); });
-    connect(btnConsultaOnLine, &QPushButton::clicked, this, [this] { mancliforcontroles::Protege([this] { ConsultaOnLine(); }); });
+    connect(btnRelacionados, &QPushButton::clicked, this, [this] { KxProtege([this] { AbreRelacionados(); }); });
+    connect(btnTransportadora, &QPushButton::clicked, this, [this] { KxProtege([this] { Transportadora(); }); });
+    connect(btnConsultaOnLine, &QPushButton::clicked, this, [this] { KxProtege([this] { ConsultaOnLine(); }); });
 }
 
 void TManCliFor::CriaBotoes()
@@ -233,20 +234,20 @@ void TManCliFor::CriaBotoes()
     btnDiscador = acao("btnDiscador", QStringLiteral("Discador"));
     connect(btnAnaliseCredito, &QAction::triggered, this, [this] {
         if (AbreAnaliseCredito && ChaveCliFor() > 0)
-            mancliforcontroles::Protege([this] { AbreAnaliseCredito(ChaveCliFor()); });
+            KxProtege([this] { AbreAnaliseCredito(ChaveCliFor()); });
     });
     connect(btnContratos, &QAction::triggered, this, [this] { AbreTelaRegistrada(manclifor::kContratos); });
     connect(btnDiscador, &QAction::triggered, this, [this] { AbreTelaRegistrada(manclifor::kDiscador); });
-    connect(btnVisibilidade, &QAction::triggered, this, [this] { mancliforcontroles::Protege([this] { m_layout->AbreVisibilidade(); }); });
-    connect(btnDesigner, &QAction::triggered, this, [this] { mancliforcontroles::Protege([this] { m_layout->AbreDesigner(); }); });
+    connect(btnVisibilidade, &QAction::triggered, this, [this] { KxProtege([this] { m_layout->AbreVisibilidade(); }); });
+    connect(btnDesigner, &QAction::triggered, this, [this] { KxProtege([this] { m_layout->AbreDesigner(); }); });
     auto* vendas = qobject_cast<QPushButton*>(fraGeral->btnUltimasVendas);
     connect(vendas, &QPushButton::clicked, this, [this] { AbreTelaRegistrada(manclifor::kUltimasVendas); });
     connect(qobject_cast<QPushButton*>(fraGeral->btnConfiguracoes), &QPushButton::clicked, this, [this] {
         if (ChaveCliFor() > 0)
-            mancliforcontroles::Protege([this] { TFrmAllCliForConfig::Executa(ChaveCliFor(), this); });
+            KxProtege([this] { TFrmAllCliForConfig::Executa(ChaveCliFor(), this); });
     });
     connect(fraComercial->btnLicencaQuimica, &QPushButton::clicked, this, [this] {
-        mancliforcontroles::Protege([this] {
+        KxProtege([this] {
             QAction* acao = DM() ? DM()->FindAction(QStringLiteral("actLicQuimica")) : nullptr;
             if (!acao || ChaveCliFor() <= 0)
                 return;
@@ -297,7 +298,7 @@ void TManCliFor::FormShow()
     }
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        mancliforcontroles::Protege([this] { LookUpForm1->Execute(); });
+        KxProtege([this] { LookUpForm1->Execute(); });
     }
 }
 
@@ -313,7 +314,7 @@ void TManCliFor::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    mancliforcontroles::Protege([this] { m_layout->Fecha(); });
+    KxProtege([this] { m_layout->Fecha(); });
     TFormPadraoSql::closeEvent(event);
 }
 
@@ -839,7 +840,7 @@ void TManCliFor::AbreTelaRegistrada(const char* classe)
     const TScreenRegistry::TEntry* entry = TScreenRegistry::Find(QString::fromLatin1(classe));
     if (!entry || ChaveCliFor() <= 0)
         return;
-    mancliforcontroles::Protege([this, entry] {
+    KxProtege([this, entry] {
         std::unique_ptr<QWidget> tela(entry->Create(this));
         tela->setProperty("CliFor", ChaveCliFor());
         auto* padrao = qobject_cast<TFormPadraoGeral*>(tela.get());

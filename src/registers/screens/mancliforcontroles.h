@@ -151,16 +151,6 @@ inline QPushButton* Botao(QWidget* parent, const char* name, const QString& capt
     return botao;
 }
 
-// Runs a handler of a click, showing its failure (a silent abort shows nothing).
-inline void Protege(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
 inline bool Editando(const TKxClientDataSet* dataSet)
 {
     return dataSet && (dataSet->State() == dsInsert || dataSet->State() == dsEdit);

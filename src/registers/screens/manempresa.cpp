@@ -12,6 +12,7 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxnumberutils.h"
+#include "kxprotege.h"
 #include "libinscricao.h"
 #include "lookupform.h"
 #include "mancliforcontroles.h"
@@ -98,7 +99,7 @@ TManEmpresa::TManEmpresa(QWidget* parent)
             TipoPessoaMudou();
     };
     connect(pgcDados, &QTabWidget::currentChanged, this, [this](int) {
-        mancliforcontroles::Protege([this] {
+        KxProtege([this] {
             if (pgcDados->currentWidget() == tsAdicionais)
                 AjustaSimples();
             else if (pgcDados->currentWidget() == tsNFSe)
@@ -187,7 +188,7 @@ void TManEmpresa::CriaCadastrais()
 
     cbTipoPessoa->OnExit = [this](QWidget*) { TipoPessoaMudou(); };
     QObject::connect(cbTipoPessoa, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                     [this](int) { Protege([this] { TipoPessoaMudou(); }); });
+                     [this](int) { KxProtege([this] { TipoPessoaMudou(); }); });
     edtCodigo->OnExit = [this](QWidget*) {
         TKxDataSet* empresa = m_dm->qEmpresa;
         if (empresa->State() == dsInsert) {
@@ -259,10 +260,10 @@ void TManEmpresa::CriaAdicionais()
     edtDataAbertura->OnExit = [this](QWidget*) { ValidaDados(edtDataAbertura); };
     edtDtInicio->OnExit = [this](QWidget*) { ValidaDados(edtDtInicio); };
     edtDtTermino->OnExit = [this](QWidget*) { ValidaDados(edtDtTermino); };
-    QObject::connect(ckOptanteSimples, &QCheckBox::clicked, this, [this] { Protege([this] { AjustaSimples(); }); });
-    QObject::connect(ckMsgSimples, &QCheckBox::clicked, this, [this] { Protege([this] { AjustaSimples(); }); });
+    QObject::connect(ckOptanteSimples, &QCheckBox::clicked, this, [this] { KxProtege([this] { AjustaSimples(); }); });
+    QObject::connect(ckMsgSimples, &QCheckBox::clicked, this, [this] { KxProtege([this] { AjustaSimples(); }); });
     QObject::connect(btnLogotipo, &QPushButton::clicked, this, [this] {
-        Protege([this] {
+        KxProtege([this] {
             const QString arquivo = EscolheArquivo(this, QStringLiteral("Bitmap (*.bmp)"));
             if (!arquivo.isEmpty() && Editando(m_dm->qEmpresa))
                 m_dm->qEmpresa->FieldByName(QStringLiteral("LOGOTIPO"))->SetAsString(arquivo);
@@ -331,7 +332,7 @@ void TManEmpresa::CriaNFSe()
     edtLinkNFSePref = Edit(p, "edtLinkNFSePref", QStringLiteral("Link da NFS-e na Prefeitura (@NF, @CCM, @COD)"), ds,
                            QStringLiteral("LINKNFSEPREF"), 8, 3 * kLinha, 740);
     QObject::connect(btnBrasao, &QPushButton::clicked, this, [this] {
-        Protege([this] {
+        KxProtege([this] {
             const QString arquivo =
                 EscolheArquivo(this, QStringLiteral("Imagens (*.bmp *.jpg *.jpeg *.png *.gif)"));
             if (!arquivo.isEmpty() && Editando(m_dm->qEmpresa))

@@ -14,6 +14,7 @@
 #include "kxfield.h"
 #include "kxmessagesink.h"
 #include "kxnumberutils.h"
+#include "kxprotege.h"
 #include "kxtextutils.h"
 #include "lookupform.h"
 #include "mancliforcontroles.h"
@@ -102,7 +103,7 @@ TManPreClienteAvancado::TManPreClienteAvancado(QWidget* parent)
     };
     connect(PageCliFor, &QTabWidget::currentChanged, this, [this](int) {
         if (PageCliFor->currentWidget() == tsFiltros)
-            mancliforcontroles::Protege([this] { AtualizaCaptionsFiltros(); });
+            KxProtege([this] { AtualizaCaptionsFiltros(); });
     });
 }
 
@@ -158,7 +159,7 @@ void TManPreClienteAvancado::CriaCabecalho()
     btnConfiguracoes = Botao(PanelCliFor, "btnConfiguracoes", QStringLiteral("Configurações"), 660, kLinha, 100);
 
     connect(ldbTipoPessoa, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int) { Protege([this] { TipoPessoaMudou(); }); });
+            [this](int) { KxProtege([this] { TipoPessoaMudou(); }); });
     ldbTipoPessoa->OnExit = [this](QWidget*) { ValidaDados(ldbTipoPessoa); };
     ldbCPF->OnEnter = [this](QWidget*) {
         if (!Editando(qCliFor))
@@ -191,13 +192,13 @@ void TManPreClienteAvancado::CriaCabecalho()
         }
     };
     connect(btnRelacionados, &QPushButton::clicked, this, [this] {
-        Protege([this] {
+        KxProtege([this] {
             if (qCliFor->Active())
                 TFrmCliForRelacionados::Executa(qRelacionados, ChaveCliFor(), TFrmCliForRelacionados::ModoGeral, this);
         });
     });
     connect(btnConfiguracoes, &QPushButton::clicked, this, [this] {
-        Protege([this] {
+        KxProtege([this] {
             if (ChaveCliFor() <= 0)
                 return;
             // The configuration is written at once: it asks for the right to change the party.
@@ -228,7 +229,7 @@ void TManPreClienteAvancado::FormShow()
     ldbSituacao->setEnabled(m_podeSituacao && PanelCliFor->isEnabled());
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        mancliforcontroles::Protege([this] { LookUpForm1->Execute(); });
+        KxProtege([this] { LookUpForm1->Execute(); });
     }
 }
 

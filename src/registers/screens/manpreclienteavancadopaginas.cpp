@@ -7,6 +7,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "mancliforcontroles.h"
 #include "msgstack.h"
 #include "screenregistry.h"
@@ -311,7 +312,7 @@ void TManPreClienteAvancado::CriaFiltros()
         const QByteArray botao = "btnFiltro" + QByteArray::number(n);
         QPushButton* link = Botao(tsFiltros, botao.constData(), QStringLiteral("..."), 334 + coluna * 380, y, 28);
         BotoesFiltro.append(link);
-        connect(link, &QPushButton::clicked, this, [this, n] { Protege([this, n] { AbreFiltros(n); }); });
+        connect(link, &QPushButton::clicked, this, [this, n] { KxProtege([this, n] { AbreFiltros(n); }); });
     }
 }
 

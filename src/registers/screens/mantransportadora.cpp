@@ -17,6 +17,7 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxnumberutils.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "libinscricao.h"
@@ -265,8 +266,8 @@ TManTransportadora::TManTransportadora(QWidget* parent)
         if (auto* saida = dynamic_cast<TKxExitControl*>(campo))
             saida->OnExit = [this, campo](QWidget*) { ValidaDados(campo); };
     }
-    connect(btnFornecedor, &QPushButton::clicked, this, [this] { Protege([this] { BuscaFornecedor(); }); });
-    connect(btnLicencaQuimica, &QPushButton::clicked, this, [this] { Protege([this] { AbreLicencaQuimica(); }); });
+    connect(btnFornecedor, &QPushButton::clicked, this, [this] { KxProtege([this] { BuscaFornecedor(); }); });
+    connect(btnLicencaQuimica, &QPushButton::clicked, this, [this] { KxProtege([this] { AbreLicencaQuimica(); }); });
 }
 
 TManTransportadora::~TManTransportadora()

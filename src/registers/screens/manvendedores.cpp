@@ -19,6 +19,7 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxnumberutils.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "libinscricao.h"
@@ -285,14 +286,14 @@ TManVendedores::TManVendedores(QWidget* parent)
     edtCelular->OnEnter = [this](QWidget*) { edtCelular->SetMascara(QStringLiteral("(99)999999999;0;")); };
     edtCelular->OnExit = [this](QWidget*) { edtCelular->SetMascara(MascaraCelular(edtCelular->MaskedText())); };
     connect(btnFornec, &QPushButton::clicked, this, [this] {
-        Protege([this] {
+        KxProtege([this] {
             lkfFornecedores->Execute();
             if (!lkfFornecedores->Cancelado && !lkfFornecedores->ValorSelecionado.trimmed().isEmpty())
                 ImportaFornecedor(lkfFornecedores->ValorSelecionado.trimmed().toLongLong());
         });
     });
     connect(btnGerente, &QPushButton::clicked, this, [this] {
-        Protege([this] {
+        KxProtege([this] {
             TKxDataSet* q = m_dm->qVendedor;
             if (!q->Active() || q->IsEmpty())
                 return;

@@ -15,6 +15,7 @@
 #include "kxinputboxtext.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
@@ -33,16 +34,6 @@
 #include <exception>
 
 namespace frmcomissaoporitem {
-
-template <class F>
-void Protege(F trabalho)
-{
-    try {
-        trabalho();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
 
 bool Ligada(const QString& nome)
 {
@@ -95,7 +86,6 @@ TfrmComissaoPorItemNotaFiscal::TfrmComissaoPorItemNotaFiscal(QWidget* parent)
 {
     using frmcomissaoporitem::Botao;
     using frmcomissaoporitem::Grade;
-    using frmcomissaoporitem::Protege;
     setObjectName(QStringLiteral("frmComissaoPorItemNotaFiscal"));
     setWindowTitle(QStringLiteral("Comissões por ítem / nota fiscal"));
     resize(900, 640);
@@ -228,39 +218,39 @@ TfrmComissaoPorItemNotaFiscal::TfrmComissaoPorItemNotaFiscal(QWidget* parent)
     auto cor = [this](int linha) { return frmcomissaoporitem::CorVendedor(m_handle->VendedoresSelecionados(), linha); };
     grdSelecionados->OnRowTextColor = cor;
     grdVendedoresItens->OnRowTextColor = cor;
-    grdDisponiveis->OnDblClick = [this](TKxDbGrid*) { Protege([this] { AdicionaVendedor(); }); };
-    grdSelecionados->OnDblClick = [this](TKxDbGrid*) { Protege([this] { RemoveVendedor(); }); };
-    grdItensDisponiveis->OnDblClick = [this](TKxDbGrid*) { Protege([this] { AdicionaItem(); }); };
-    grdItens->OnDblClick = [this](TKxDbGrid*) { Protege([this] { RemoveItem(); }); };
-    grdItens->OnCellClick = [this](const TKxDbGridColumn&) { Protege([this] { AtualizaCota(); }); };
-    connect(btnAdiciona, &QPushButton::clicked, this, [this] { Protege([this] { AdicionaVendedor(); }); });
-    connect(btnRemove, &QPushButton::clicked, this, [this] { Protege([this] { RemoveVendedor(); }); });
-    connect(btnAdicionaItem, &QPushButton::clicked, this, [this] { Protege([this] { AdicionaItem(); }); });
-    connect(btnRemoveItem, &QPushButton::clicked, this, [this] { Protege([this] { RemoveItem(); }); });
-    connect(btnMarcaTodos, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodos(); }); });
-    connect(btnDesmarcaTodos, &QPushButton::clicked, this, [this] { Protege([this] { DesmarcaTodos(); }); });
-    connect(btnCopiarValores, &QPushButton::clicked, this, [this] { Protege([this] { CopiaValores(); }); });
-    connect(btnObservacoes, &QPushButton::clicked, this, [this] { Protege([this] { EditaObservacao(); }); });
+    grdDisponiveis->OnDblClick = [this](TKxDbGrid*) { KxProtege([this] { AdicionaVendedor(); }); };
+    grdSelecionados->OnDblClick = [this](TKxDbGrid*) { KxProtege([this] { RemoveVendedor(); }); };
+    grdItensDisponiveis->OnDblClick = [this](TKxDbGrid*) { KxProtege([this] { AdicionaItem(); }); };
+    grdItens->OnDblClick = [this](TKxDbGrid*) { KxProtege([this] { RemoveItem(); }); };
+    grdItens->OnCellClick = [this](const TKxDbGridColumn&) { KxProtege([this] { AtualizaCota(); }); };
+    connect(btnAdiciona, &QPushButton::clicked, this, [this] { KxProtege([this] { AdicionaVendedor(); }); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { KxProtege([this] { RemoveVendedor(); }); });
+    connect(btnAdicionaItem, &QPushButton::clicked, this, [this] { KxProtege([this] { AdicionaItem(); }); });
+    connect(btnRemoveItem, &QPushButton::clicked, this, [this] { KxProtege([this] { RemoveItem(); }); });
+    connect(btnMarcaTodos, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodos(); }); });
+    connect(btnDesmarcaTodos, &QPushButton::clicked, this, [this] { KxProtege([this] { DesmarcaTodos(); }); });
+    connect(btnCopiarValores, &QPushButton::clicked, this, [this] { KxProtege([this] { CopiaValores(); }); });
+    connect(btnObservacoes, &QPushButton::clicked, this, [this] { KxProtege([this] { EditaObservacao(); }); });
     connect(chkValorItem, &QCheckBox::toggled, this, [this](bool marcado) {
         if (!m_atualizando)
-            Protege([this, marcado] { ValorItemMarcado(marcado); });
+            KxProtege([this, marcado] { ValorItemMarcado(marcado); });
     });
     btnPesquisa->AfterExecute = [this](TLookUpForm* busca) {
         if (!busca->Cancelado)
-            Protege([this] { AdicionaPesquisado(edtRetorno->text()); });
+            KxProtege([this] { AdicionaPesquisado(edtRetorno->text()); });
     };
     const QList<QPair<QRadioButton*, QString>> escopos = {
         {rbTodas, QStringLiteral("0")}, {rbAPartir, QStringLiteral("1")}, {rbSelecionadas, QStringLiteral("2")}};
     for (const auto& escopo : escopos) {
         connect(escopo.first, &QRadioButton::toggled, this, [this, escopo](bool marcado) {
             if (marcado && !m_atualizando)
-                Protege([this, escopo] { EscopoEscolhido(escopo.second); });
+                KxProtege([this, escopo] { EscopoEscolhido(escopo.second); });
         });
     }
-    lstParcelas->OnClickCheck = [this](int indice) { Protege([this, indice] { ParcelaClicada(indice); }); };
+    lstParcelas->OnClickCheck = [this](int indice) { KxProtege([this, indice] { ParcelaClicada(indice); }); };
     m_dsSelecionados->OnDataChange = [this](TKxDataSource*, TKxField* campo) {
         if (!campo && !m_atualizando)
-            Protege([this] { VendedorMudou(); });
+            KxProtege([this] { VendedorMudou(); });
     };
     m_dsItens->OnDataChange = [this](TKxDataSource*, TKxField* campo) {
         if (!campo && !m_atualizando)
@@ -268,7 +258,7 @@ TfrmComissaoPorItemNotaFiscal::TfrmComissaoPorItemNotaFiscal(QWidget* parent)
     };
 
     disconnect(btnFinish, &QPushButton::clicked, nullptr, nullptr);
-    connect(btnFinish, &QPushButton::clicked, this, [this] { Protege([this] { Finaliza(); }); });
+    connect(btnFinish, &QPushButton::clicked, this, [this] { KxProtege([this] { Finaliza(); }); });
 }
 
 TfrmComissaoPorItemNotaFiscal::~TfrmComissaoPorItemNotaFiscal()
@@ -294,7 +284,7 @@ void TfrmComissaoPorItemNotaFiscal::Executa(qint64 documento, qint64 cliente, co
 void TfrmComissaoPorItemNotaFiscal::FormShow()
 {
     TGRFrmPadraoWizard::FormShow();
-    frmcomissaoporitem::Protege([this] { Abre(); });
+    KxProtege([this] { Abre(); });
 }
 
 void TfrmComissaoPorItemNotaFiscal::Abre()
@@ -329,7 +319,7 @@ void TfrmComissaoPorItemNotaFiscal::PaginaExibida(QWidget* sheet)
 {
     if (sheet != tsItens || !m_aberto)
         return;
-    frmcomissaoporitem::Protege([this] {
+    KxProtege([this] {
         m_atualizando = true;
         try {
             m_handle->MostraItens(QDate::currentDate(),

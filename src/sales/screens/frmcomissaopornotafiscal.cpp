@@ -13,6 +13,7 @@
 #include "kxfield.h"
 #include "kxinputboxtext.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
@@ -30,17 +31,6 @@
 
 namespace frmcomissaopornota {
 
-// No exception leaves a control's handler.
-template <class F>
-void Protege(F trabalho)
-{
-    try {
-        trabalho();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
-
 QLabel* Legenda(const QString& texto, const char* cor, QWidget* parent)
 {
     auto* label = new QLabel(texto, parent);
@@ -53,7 +43,6 @@ QLabel* Legenda(const QString& texto, const char* cor, QWidget* parent)
 TfrmComissaoPorNotaFiscal::TfrmComissaoPorNotaFiscal(QWidget* parent)
     : TGRFrmPadraoWizard(parent), m_handle(std::make_unique<TComissaoPorNotaFiscalHandle>())
 {
-    using frmcomissaopornota::Protege;
     setObjectName(QStringLiteral("frmComissaoPorNotaFiscal"));
     setWindowTitle(QStringLiteral("Comissão por nota fiscal"));
     resize(820, 620);
@@ -174,24 +163,24 @@ TfrmComissaoPorNotaFiscal::TfrmComissaoPorNotaFiscal(QWidget* parent)
         return sel->ValueAt(linha, flag->Index()).toString().trimmed() == QLatin1String("1") ? QColor(Qt::red)
                                                                                              : QColor(Qt::darkGreen);
     };
-    grdDisponiveis->OnDblClick = [this](TKxDbGrid*) { Protege([this] { AdicionaDisponivel(); }); };
-    grdSelecionados->OnDblClick = [this](TKxDbGrid*) { Protege([this] { RemoveSelecionado(); }); };
-    connect(btnAdiciona, &QPushButton::clicked, this, [this] { Protege([this] { AdicionaDisponivel(); }); });
-    connect(btnRemove, &QPushButton::clicked, this, [this] { Protege([this] { RemoveSelecionado(); }); });
-    connect(btnObservacoes, &QPushButton::clicked, this, [this] { Protege([this] { EditaObservacao(); }); });
+    grdDisponiveis->OnDblClick = [this](TKxDbGrid*) { KxProtege([this] { AdicionaDisponivel(); }); };
+    grdSelecionados->OnDblClick = [this](TKxDbGrid*) { KxProtege([this] { RemoveSelecionado(); }); };
+    connect(btnAdiciona, &QPushButton::clicked, this, [this] { KxProtege([this] { AdicionaDisponivel(); }); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { KxProtege([this] { RemoveSelecionado(); }); });
+    connect(btnObservacoes, &QPushButton::clicked, this, [this] { KxProtege([this] { EditaObservacao(); }); });
     btnPesquisa->AfterExecute = [this](TLookUpForm* busca) {
         if (!busca->Cancelado)
-            Protege([this] { AdicionaPesquisado(edtRetorno->text()); });
+            KxProtege([this] { AdicionaPesquisado(edtRetorno->text()); });
     };
     const QList<QPair<QRadioButton*, QString>> escopos = {
         {rbTodas, QStringLiteral("0")}, {rbAPartir, QStringLiteral("1")}, {rbSelecionadas, QStringLiteral("2")}};
     for (const auto& escopo : escopos) {
         connect(escopo.first, &QRadioButton::toggled, this, [this, escopo](bool marcado) {
             if (marcado && !m_atualizando)
-                Protege([this, escopo] { EscopoEscolhido(escopo.second); });
+                KxProtege([this, escopo] { EscopoEscolhido(escopo.second); });
         });
     }
-    lstParcelas->OnClickCheck = [this](int indice) { Protege([this, indice] { ParcelaClicada(indice); }); };
+    lstParcelas->OnClickCheck = [this](int indice) { KxProtege([this, indice] { ParcelaClicada(indice); }); };
     m_dsSelecionados->OnDataChange = [this](TKxDataSource*, TKxField* campo) {
         if (!campo)
             AtualizaSelecionado();
@@ -199,7 +188,7 @@ TfrmComissaoPorNotaFiscal::TfrmComissaoPorNotaFiscal(QWidget* parent)
 
     // Finalizar stores before closing, so that a failure keeps the dialog and what was entered.
     disconnect(btnFinish, &QPushButton::clicked, nullptr, nullptr);
-    connect(btnFinish, &QPushButton::clicked, this, [this] { Protege([this] { Finaliza(); }); });
+    connect(btnFinish, &QPushButton::clicked, this, [this] { KxProtege([this] { Finaliza(); }); });
 }
 
 TfrmComissaoPorNotaFiscal::~TfrmComissaoPorNotaFiscal()
@@ -224,7 +213,7 @@ void TfrmComissaoPorNotaFiscal::Executa(qint64 documento, qint64 cliente, const 
 void TfrmComissaoPorNotaFiscal::FormShow()
 {
     TGRFrmPadraoWizard::FormShow();
-    frmcomissaopornota::Protege([this] { Abre(); });
+    KxProtege([this] { Abre(); });
 }
 
 void TfrmComissaoPorNotaFiscal::Abre()

@@ -15,6 +15,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsysutils.h"
 
 #include <QCheckBox>
@@ -79,16 +80,6 @@ const QString kValor = QStringLiteral("#,##0.00");
 bool Plataforma()
 {
     return GetConfigGeral()->GetValue(QStringLiteral("KovaPlataforma")).toString().trimmed() == QLatin1String("1");
-}
-
-template <typename F>
-void Protege(F&& acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
 }
 
 }  // namespace frmconsultacomissoes
@@ -162,11 +153,11 @@ TfrmConsultaComissoes::TfrmConsultaComissoes(QWidget* parent)
 
     connect(chkFiltrar, &QCheckBox::toggled, this, [this] {
         if (m_ativado)
-            frmconsultacomissoes::Protege([this] { chkFiltrarClick(); });
+            KxProtege([this] { chkFiltrarClick(); });
     });
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
         if (m_ativado)
-            frmconsultacomissoes::Protege([this] { btnImprimirClick(); });
+            KxProtege([this] { btnImprimirClick(); });
     });
 }
 
@@ -263,7 +254,7 @@ void TfrmConsultaComissoes::PaginaExibida(QWidget* sheet)
 {
     if (!m_ativado)
         return;
-    frmconsultacomissoes::Protege([this, sheet] {
+    KxProtege([this, sheet] {
         if (sheet == tsSintetica)
             tsSinteticaShow();
         else if (sheet == tsDetalhada)

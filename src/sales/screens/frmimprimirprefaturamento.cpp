@@ -12,6 +12,7 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxprintertext.h"
+#include "kxprotege.h"
 #include "sqlcomando.h"
 
 #include <QComboBox>
@@ -28,16 +29,6 @@
 #include <QVBoxLayout>
 
 namespace frmimprimirprefaturamento {
-
-template <typename F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
 
 const QString kMarcar = QStringLiteral("&Marcar todos");
 const QString kDesmarcar = QStringLiteral("&Desmarcar Todos");
@@ -107,9 +98,9 @@ TFrmImprimirPreFaturamento::TFrmImprimirPreFaturamento(QWidget* parent)
     painelLayout->addWidget(KXDBGPreFaturamento);
     layout->addWidget(painel, 1);
 
-    connect(SpbSeleciona, &QPushButton::clicked, this, [this] { Protege([this] { Seleciona(); }); });
-    connect(BtnMarcar, &QPushButton::clicked, this, [this] { Protege([this] { MarcaTodos(); }); });
-    connect(spSolicitar, &QPushButton::clicked, this, [this] { Protege([this] { Imprimir(); }); });
+    connect(SpbSeleciona, &QPushButton::clicked, this, [this] { KxProtege([this] { Seleciona(); }); });
+    connect(BtnMarcar, &QPushButton::clicked, this, [this] { KxProtege([this] { MarcaTodos(); }); });
+    connect(spSolicitar, &QPushButton::clicked, this, [this] { KxProtege([this] { Imprimir(); }); });
 }
 
 TFrmImprimirPreFaturamento::~TFrmImprimirPreFaturamento() = default;

@@ -1,21 +1,15 @@
 #pragma once
 
-#include "grfrmpadraowizard.h"
+#include "frmliberarbase.h"
 
 #include <memory>
 
-class QCheckBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class TKxDataSource;
-class TKxDbGrid;
 class TOrcamentoLiberacaoHandle;
 
 // "Liberar Orçamentos": the user picks a date and clients, ticks their open
 // quotations and releases them in batch, each in a transaction of its own.
-class TfrmLiberarOrcamentos final : public TGRFrmPadraoWizard {
+class TfrmLiberarOrcamentos final : public TFrmLiberarBase {
     Q_OBJECT
 public:
     explicit TfrmLiberarOrcamentos(QWidget* parent = nullptr);
@@ -25,8 +19,6 @@ public:
 
     // Handlers, also for tests.
     void CarregaOrcamentos();
-    void MarcaTodos(bool marcar);
-    void LiberaMarcados();
     void DetalhesOrcamento();
 
     QLineEdit* pkEmpresa;
@@ -43,12 +35,15 @@ public:
     QPushButton* BtnDesmarcarTodos;
 
 protected:
-    void FormCreate() override;
     bool PodeAvancar(QWidget* nextPage) override;
     void PaginaExibida(QWidget* sheet) override;
+    void Libera(const QVector<qint64>& chaves, const std::function<void()>& passo) override;
+    // The handle reads the list again whatever happens: those released
+    // before a refusal leave it.
+    void ReleLista() override;
+    void DepoisDeFalhar() override { ReleLista(); }
 
 private:
     std::unique_ptr<TOrcamentoLiberacaoHandle> m_handle;
     TKxDataSource* m_dsClientes;
-    TKxDataSource* m_dsOrcamentos;
 };

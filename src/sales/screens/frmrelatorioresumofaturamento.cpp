@@ -10,6 +10,7 @@
 #include "kxdateutils.h"
 #include "kxedit.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsysutils.h"
 
 #include <QCheckBox>
@@ -32,15 +33,6 @@
 namespace frmrelatorioresumofaturamento {
 
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
-
-void Protege(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
 
 }  // namespace frmrelatorioresumofaturamento
 
@@ -165,7 +157,7 @@ TfrmRelatorioResumoFaturamento::TfrmRelatorioResumoFaturamento(QWidget* parent) 
 
     connect(chkVencimento, &QCheckBox::clicked, this, [this] { chkVencimentoClick(); });
     connect(chkEmissao, &QCheckBox::clicked, this, [this] { chkEmissaoClick(); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { frmrelatorioresumofaturamento::Protege([this] { btnImprimirClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { KxProtege([this] { btnImprimirClick(); }); });
 }
 
 TfrmRelatorioResumoFaturamento::~TfrmRelatorioResumoFaturamento() = default;
@@ -233,7 +225,7 @@ void TfrmRelatorioResumoFaturamento::PaginaExibida(QWidget* sheet)
 {
     if (!m_ativado || sheet != tsRelatorio)
         return;
-    frmrelatorioresumofaturamento::Protege([this] { tsRelatorioShow(); });
+    KxProtege([this] { tsRelatorioShow(); });
 }
 
 void TfrmRelatorioResumoFaturamento::tsRelatorioShow()

@@ -19,6 +19,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "msgstack.h"
 #include "runtimesession.h"
@@ -46,15 +47,6 @@
 namespace frmultimasvendasproduto {
 
 const QString kTitulo = QString::fromUtf8("Últmas Vendas do Produto");
-
-void Protege(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
 
 void Campo(TKxClientDataSet* ds, const char* nome, TFieldType tipo, int tamanho = 0)
 {
@@ -224,12 +216,12 @@ TFrmUltmasVendasProdutoNNF::TFrmUltmasVendasProdutoNNF(QWidget* parent)
             text = FormatByMask(QStringLiteral(",0.0000"), valor.value<TKxDecimal>().ToDouble());
         }
     };
-    connect(chkbClienteEspecifico, &QCheckBox::clicked, this, [this] { frmultimasvendasproduto::Protege([this] { chkbClienteEspecificoClick(); }); });
+    connect(chkbClienteEspecifico, &QCheckBox::clicked, this, [this] { KxProtege([this] { chkbClienteEspecificoClick(); }); });
     connect(chkbPeriodo, &QCheckBox::clicked, this, [this] { chkbPeriodoClick(); });
     connect(fraPeriodo->dataInicial, &QLineEdit::editingFinished, this, [this] { DataIniExit(); });
     connect(fraPeriodo->dataFinal, &QLineEdit::editingFinished, this, [this] { DataIniExit(); });
     connect(btnExport, &QPushButton::clicked, this,
-            [this] { frmultimasvendasproduto::Protege([this] { btnExportClick(rbCsv->isChecked() ? 1 : 0); }); });
+            [this] { KxProtege([this] { btnExportClick(rbCsv->isChecked() ? 1 : 0); }); });
 }
 
 TFrmUltmasVendasProdutoNNF::~TFrmUltmasVendasProdutoNNF()
@@ -391,7 +383,7 @@ void TFrmUltmasVendasProdutoNNF::PaginaExibida(QWidget* sheet)
 {
     if (!m_ativado || sheet != TbsUltimasVendas)
         return;
-    frmultimasvendasproduto::Protege([this] { TbsUltimasVendasShow(); });
+    KxProtege([this] { TbsUltimasVendasShow(); });
 }
 
 void TFrmUltmasVendasProdutoNNF::TbsUltimasVendasShow()

@@ -12,6 +12,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsysutils.h"
 
 #include <QCheckBox>
@@ -37,16 +38,6 @@ namespace frmsimulacaonecessidade {
 
 const QString kTitulo = QStringLiteral("Simulação de Necessidade de Matéria Prima");
 const QString kNomePagina = QStringLiteral("ExplodeProd.html");
-
-template <typename F>
-void Protege(F acao)
-{
-    try {
-        acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
-}
 
 // The page as the listing builds it, with the red mark of the equivalents'
 // lines made markup again. Only that fixed mark is put back: every other text
@@ -146,7 +137,7 @@ TFrmSimulacaoNecessidadeMatPrima::TFrmSimulacaoNecessidadeMatPrima(QWidget* pare
     Pages->addTab(TabSheet1, QStringLiteral("Simulação de Necessidade de Materia Prima"));
     SetPaginas({tsBegin, TabSheet1});
 
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { Protege([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { KxProtege([this] { SpeedButton1Click(); }); });
 }
 
 TFrmSimulacaoNecessidadeMatPrima::~TFrmSimulacaoNecessidadeMatPrima()
@@ -244,7 +235,7 @@ bool TFrmSimulacaoNecessidadeMatPrima::PodeAvancar(QWidget* nextPage)
 void TFrmSimulacaoNecessidadeMatPrima::PaginaExibida(QWidget* sheet)
 {
     if (sheet == TabSheet1 && FormCriado())
-        frmsimulacaonecessidade::Protege([this] { TabSheet1Show(); });
+        KxProtege([this] { TabSheet1Show(); });
 }
 
 void TFrmSimulacaoNecessidadeMatPrima::TabSheet1Show()
