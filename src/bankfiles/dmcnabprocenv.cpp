@@ -2,9 +2,9 @@
 
 #include "colunasretorno.h"
 
+#include "baixacrechandle.h"
 #include "fincnabdef.h"
 #include "fincrec.h"
-#include "fincrecdocbaixa.h"
 #include "finpreferencia.h"
 
 #include "kxconnection.h"
@@ -1094,15 +1094,9 @@ void TdmCNABProcEnv::CriticaTitulos()
     }
 }
 
-void TdmCNABProcEnv::ProcessaRetorno(const QStringList& lista)
+void TdmCNABProcEnv::ProcessaRetorno(const QList<qint64>& lista)
 {
-    QSet<qint64> liberados;
-    for (const QString& c : lista) {
-        bool ok = false;
-        const qint64 chave = c.trimmed().toLongLong(&ok);
-        if (ok)
-            liberados.insert(chave);
-    }
+    const QSet<qint64> liberados(lista.cbegin(), lista.cend());
     // Each title of the file once, in the order read.
     QList<qint64> chaves;
     for (const qint64 c : m_chavesRetorno)
@@ -1211,33 +1205,31 @@ void TdmCNABProcEnv::ProcessaTitulo(qint64 chave, const QSet<qint64>& lista)
             }
             resumo = cnabret::kRecebido;
             ++m_recebidos;
-            TfinCRecDocBaixa* baixa = titulo->Baixa();
-            baixa->Insert();
-            TKxDataSet* b = baixa->DataSet();
-            b->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(saldo);
-            b->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDateTime(QDateTime(t.TITULO_DATA_BAIXA, QTime(0, 0)));
-            b->FieldByName(QStringLiteral("DTRECEBIMENTO"))->SetAsDate(t.TITULO_DATA_CREDITO);
-            b->FieldByName(QStringLiteral("VALORDESCONTO"))->SetAsBCD(t.TITULO_DESCONTO);
-            b->FieldByName(QStringLiteral("VALORABATIMENTO"))->SetAsBCD(t.TITULO_ABATIMENTO);
-            b->FieldByName(QStringLiteral("VALOROUTRASDEDUC"))->SetAsBCD(t.TITULO_TARIFA);
-            // The receipt names what it deducts.
+            TValoresBaixaCRec valores;
+            valores.ValorDocto = saldo;
+            valores.DtOcorrencia = QDateTime(t.TITULO_DATA_BAIXA, QTime(0, 0));
+            valores.Data = t.TITULO_DATA_CREDITO;
+            valores.Desconto = t.TITULO_DESCONTO;
+            valores.Abatimento = t.TITULO_ABATIMENTO;
+            valores.OutrasDeducoes = t.TITULO_TARIFA;
+            // The receipt names what it deducts, and what it adds.
             if (!t.TITULO_TARIFA.IsZero())
-                b->FieldByName(QStringLiteral("DESCRICAODEDUC"))->SetAsString(QStringLiteral("TARIFA DE COBRANÇA"));
-            b->FieldByName(QStringLiteral("VALORJUROSREC"))->SetAsBCD(t.TITULO_JUROS_MORA + t.TITULO_JUROS);
-            b->FieldByName(QStringLiteral("VALORMULTAREC"))->SetAsBCD(t.TITULO_VALOR_MULTA);
-            b->FieldByName(QStringLiteral("VALOROUTROSACRES"))->SetAsBCD(t.TITULO_OUTROS_CREDITOS);
-            // The receipt names what it adds, as it names what it deducts.
+                valores.DescricaoDeducoes = QStringLiteral("TARIFA DE COBRANÇA");
+            valores.Juros = t.TITULO_JUROS_MORA + t.TITULO_JUROS;
+            valores.Multa = t.TITULO_VALOR_MULTA;
+            valores.OutrosAcrescimos = t.TITULO_OUTROS_CREDITOS;
             if (!t.TITULO_OUTROS_CREDITOS.IsZero())
-                b->FieldByName(QStringLiteral("DESCRICAOACRES"))->SetAsString(QStringLiteral("OUTROS CRÉDITOS (CNAB)"));
-            b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsLargeInt(m_tipoDoc >= 1 ? m_tipoDoc : 132);
-            b->FieldByName(QStringLiteral("NUMDOCTOREC"))->SetAsString(ArquivoRetorno);
-            b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(ContaCorrente);
-            if (!baixa->Save())
-                throw EKxError(QStringLiteral("-") + baixa->ErrorText());
-            titulo->EfetuaBaixa(true, TfinPreferencia::ConciliaRetorno(QStringLiteral("CNAB")));
-            if (!t.TITULO_NUMERO_NO_BANCO.isEmpty())
-                kxsql::Exec(m_conexao, QStringLiteral("UPDATE FINCREC SET NUMBANCARIO = :N WHERE PK_CREC = :K"),
-                            {{QStringLiteral("N"), t.TITULO_NUMERO_NO_BANCO}, {QStringLiteral("K"), chave}});
+                valores.DescricaoAcrescimos = QStringLiteral("OUTROS CRÉDITOS (CNAB)");
+            valores.TipoDoc = int(m_tipoDoc >= 1 ? m_tipoDoc : 132);
+            valores.NumDocto = ArquivoRetorno;
+            valores.ContaCorrente = ContaCorrente;
+            valores.Conciliado = TfinPreferencia::ConciliaRetorno(QStringLiteral("CNAB"));
+            valores.NumeroBancario = t.TITULO_NUMERO_NO_BANCO;
+            try {
+                TBaixaCRecHandle::Baixa(titulo.get(), valores);
+            } catch (const EBaixaRecusada& e) {
+                throw EKxError(QStringLiteral("-") + e.Message());
+            }
         }
     } else {
         titulo->GravaOcorrencia(situacao, cnabret::kNaoBaixado);

@@ -168,7 +168,7 @@ public:
     void LeRetorno();
     // Applies the last reading to the titles: those whose keys are listed (and
     // are not received yet) move on, each title in a transaction of its own.
-    void ProcessaRetorno(const QStringList& lista);
+    void ProcessaRetorno(const QList<qint64>& lista);
     static QString DescricaoProcesso(const QString& processo);
     // The situation a title in `situacao` takes for the process (0: none) and,
     // when the rule refuses it, the critique.
