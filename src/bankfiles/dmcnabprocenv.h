@@ -1,6 +1,8 @@
 #pragma once
 
 #include "colunasretorno.h"
+#include "nossonumero.h"
+
 #include "kxformattext.h"
 #include "kxvalues.h"
 
@@ -23,10 +25,13 @@
 class TKxConnection;
 class TKxColFormatList;
 
-// The collection remittance of one wizard: picks the receivables a profile's
-// accounts carry, writes them into the bank's file through the profile's
-// remittance layout, gives each title its our number and check digits, and
-// marks the titles as sent. The wizard sets the options before the calls.
+// The collection engine of the remittance and return wizards. The remittance
+// (cnabremessa.cpp) picks the receivables a profile's accounts carry, writes
+// them into the bank's file through the profile's remittance layout, gives
+// each title its our number and check digits (TNossoNumero), and marks the
+// titles as sent. The return (cnabretorno.cpp) reads the bank's file and moves
+// the titles on, settling the paid ones through the receivables' settlement
+// call. The wizard sets the options before the calls.
 class TdmCNABProcEnv final : public QObject {
     Q_OBJECT
 public:
@@ -168,7 +173,7 @@ public:
     void LeRetorno();
     // Applies the last reading to the titles: those whose keys are listed (and
     // are not received yet) move on, each title in a transaction of its own.
-    void ProcessaRetorno(const QStringList& lista);
+    void ProcessaRetorno(const QList<qint64>& lista);
     static QString DescricaoProcesso(const QString& processo);
     // The situation a title in `situacao` takes for the process (0: none) and,
     // when the rule refuses it, the critique.
@@ -186,14 +191,17 @@ public:
     int QtdConfirmados() const { return m_confirmados; }
     int QtdRejeitados() const { return m_rejeitados; }
 
-    // --- check digits of the our number
-    static QString DigitoBradesco(const QString& carteira, const QString& numero11);
-    static QString DigitoCaixa(const QString& numero10);
-    static QString DigitoSantander(const QString& numero12);
-    static QString DigitoSafra(const QString& numero12);
-    static QString DigitoMod10(const QString& texto20);
-    static QString DigitoConvenio(const QString& texto);
-    static QString DigitoHSBC(const QString& texto);
+    // --- check digits of the our number (TNossoNumero)
+    static QString DigitoBradesco(const QString& carteira, const QString& numero11)
+    {
+        return TNossoNumero::DigitoBradesco(carteira, numero11);
+    }
+    static QString DigitoCaixa(const QString& numero10) { return TNossoNumero::DigitoCaixa(numero10); }
+    static QString DigitoSantander(const QString& numero12) { return TNossoNumero::DigitoSantander(numero12); }
+    static QString DigitoSafra(const QString& numero12) { return TNossoNumero::DigitoSafra(numero12); }
+    static QString DigitoMod10(const QString& texto20) { return TNossoNumero::DigitoMod10(texto20); }
+    static QString DigitoConvenio(const QString& texto) { return TNossoNumero::DigitoConvenio(texto); }
+    static QString DigitoHSBC(const QString& texto) { return TNossoNumero::DigitoHSBC(texto); }
 
 private:
     using TLinha = QVector<QVariant>;

@@ -5,6 +5,7 @@
 #include "contasreceberhandle.h"
 #include "parcelafinanceira.h"
 
+#include "baixacrechandle.h"
 #include "cliforgeneric.h"
 #include "condpagto.h"
 #include "config.h"
@@ -81,25 +82,21 @@ void Liquida(qint64 chave, int tipoDoc, const QString& numero, const TKxDecimal&
     TEntidadeCustom::Ptr<TfinCRec> titulo = TEntidadeCustom::Create<TfinCRec>();
     titulo->SetInterativo(false);
     titulo->Load(chave);
-    const TKxDecimal saldo = titulo->SaldoAReceber();
-    TfinCRecDocBaixa* baixa = titulo->Baixa();
-    baixa->Insert();
-    TKxDataSet* ds = baixa->DataSet();
-    ds->FieldByName(QStringLiteral("DTRECEBIMENTO"))->SetAsDate(titulo->Connection()->DATE());
+    TValoresBaixaCRec valores;
+    valores.Data = titulo->Connection()->DATE();
     if (taxa.Sign() > 0) {
         const TKxDecimal parcela = titulo->DataSet()->FieldByName(QStringLiteral("VALORPARCELA"))->AsBCD();
-        ds->FieldByName(QStringLiteral("VALOROUTRASDEDUC"))->SetAsBCD(RoundValue(parcela * taxa / TKxDecimal(100, 0)));
-        ds->FieldByName(QStringLiteral("DESCRICAODEDUC"))->SetAsString(QStringLiteral("TAXA OPERADORA"));
+        valores.OutrasDeducoes = RoundValue(parcela * taxa / TKxDecimal(100, 0));
+        valores.DescricaoDeducoes = QStringLiteral("TAXA OPERADORA");
     }
-    ds->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(saldo);
-    ds->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(tipoDoc);
-    ds->FieldByName(QStringLiteral("NUMDOCTOREC"))->SetAsString(numero);
-    TKxField* conta = titulo->DataSet()->FindField(QStringLiteral("FK_CONTACORRENTE"));
-    if (conta && !conta->IsNull())
-        ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta->AsLargeInt());
-    if (!baixa->Save())
-        throw EKxError(QString::fromUtf8("-Erro na baixa automática do título: ") + baixa->ErrorText());
-    titulo->EfetuaBaixa(true, false);
+    valores.ValorDocto = titulo->SaldoAReceber();
+    valores.TipoDoc = tipoDoc;
+    valores.NumDocto = numero;
+    try {
+        TBaixaCRecHandle::Baixa(titulo.get(), valores);
+    } catch (const EBaixaRecusada& e) {
+        throw EKxError(QString::fromUtf8("-Erro na baixa automática do título: ") + e.Message());
+    }
 }
 
 // The head office that pays for the note's contract, 0 when the contract is

@@ -3,6 +3,7 @@
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
 
+#include "baixacrechandle.h"
 #include "erpinfo.h"
 #include "fincrec.h"
 #include "fincrecdocbaixa.h"
@@ -66,6 +67,13 @@ bool TBaixaCPagHandle::Efetua(TfinCPag* titulo, const QList<TCompensacaoCPag>& c
     return baixou;
 }
 
+bool TBaixaCPagHandle::Baixa(TfinCPag* titulo, const TValoresBaixaCPag& valores)
+{
+    titulo->DocBaixa()->SetTitulo(titulo);
+    titulo->DocBaixa()->Lanca(valores);
+    return titulo->EfetuaBaixa(valores.GeraMovimento, valores.NotaDevolucao);
+}
+
 TKxDecimal TBaixaCPagHandle::ValorCompensacao(const TKxDecimal& valorPago, const TKxDecimal& outrasDeducoes,
                                               const TKxDecimal& saldoReceber)
 {
@@ -80,20 +88,18 @@ void TBaixaCPagHandle::CompensaTituloReceber(const TCompensacaoCPag& compensacao
     receber->SetInterativo(false);
     if (!receber->Load(compensacao.TituloReceber))
         throw EKxError(U("-Título a receber de ID %1 não localizado para a compensação!").arg(compensacao.TituloReceber));
-    TKxConnection* c = receber->Connection();
-    TfinCRecDocBaixa* baixa = receber->Baixa();
-    baixa->Insert();
-    TKxDataSet* b = baixa->DataSet();
-    b->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(compensacao.Valor);
-    b->FieldByName(QStringLiteral("VALOROUTRASDEDUC"))->SetAsBCD(compensacao.Valor);
-    b->FieldByName(QStringLiteral("DESCRICAODEDUC"))->SetAsString(U("VALOR COMPENSAÇÃO"));
-    b->FieldByName(QStringLiteral("DTRECEBIMENTO"))->SetAsDate(c->DATE());
-    b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(170);
-    b->FieldByName(QStringLiteral("NUMDOCTOREC"))->SetAsString(QStringLiteral("Baixa p/ Compens"));
-    if (TKxField* conta = receber->DataSet()->FieldByName(QStringLiteral("FK_CONTACORRENTE")); !conta->IsNull())
-        b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta->AsLargeInt());
-    b->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsInteger(RunTimeSession()->GetERPInfo()->IdCooperador);
-    if (!baixa->Save())
-        throw EKxError(U("-Compensação do título a receber não gravada:\r\n") + baixa->ErrorText());
-    receber->EfetuaBaixa(false, false, nullptr);
+    TValoresBaixaCRec valores;
+    valores.ValorDocto = compensacao.Valor;
+    valores.OutrasDeducoes = compensacao.Valor;
+    valores.DescricaoDeducoes = U("VALOR COMPENSAÇÃO");
+    valores.Data = receber->Connection()->DATE();
+    valores.TipoDoc = 170;
+    valores.NumDocto = QStringLiteral("Baixa p/ Compens");
+    valores.Usuario = RunTimeSession()->GetERPInfo()->IdCooperador;
+    valores.GeraMovimento = false;
+    try {
+        TBaixaCRecHandle::Baixa(receber.get(), valores);
+    } catch (const EBaixaRecusada& e) {
+        throw EKxError(U("-Compensação do título a receber não gravada:\r\n") + e.Message());
+    }
 }

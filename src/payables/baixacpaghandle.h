@@ -1,10 +1,21 @@
 #pragma once
 
+#include "titulo.h"
+
 #include "kxvalues.h"
 
 #include <QList>
 
 class TfinCPag;
+class TNotaSaida;
+
+// What one write-off of a payable title settles (the row's values, its date
+// being DTPAGAMENTO) and how it is posted.
+struct TValoresBaixaCPag : titulo::TLancamento {
+    bool GeraMovimento = true;
+    // A return note being cancelled makes the posting subtract.
+    TNotaSaida* NotaDevolucao = nullptr;
+};
 
 // A receivable of the supplier offset against a payment.
 struct TCompensacaoCPag {
@@ -26,6 +37,11 @@ public:
     // no write-off. Any failure rolls back everything and leaves the typed
     // write-off in memory as it was.
     static bool Efetua(TfinCPag* titulo, const QList<TCompensacaoCPag>& compensacoes = {});
+
+    // A write-off of the loaded title from its values, in the caller's
+    // transaction (or one of its own): the new row, its checks and the
+    // posting. Refused checks leave nothing written and raise EBaixaRecusada.
+    static bool Baixa(TfinCPag* titulo, const TValoresBaixaCPag& valores);
 
     // The part of one receivable a payment can still offset: what the
     // payment leaves after the other deductions, at most the receivable's

@@ -1,5 +1,6 @@
 #include "chequeterceirocpaghandle.h"
 
+#include "baixacpaghandle.h"
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
 
@@ -110,28 +111,31 @@ void TChequeTerceiroCPagHandle::PagaTitulos(qint64 fornecedor, const QList<qint6
             TfinCPag* titulo = entidades[size_t(p.Titulo)].get();
             const chequeterceirocpag::TCheque& cheque = lista[p.Cheque];
             TKxDataSet* t = titulo->DataSet();
-            TfinCPagDocBaixa* baixa = titulo->DocBaixa();
-            baixa->Insert();
-            TKxDataSet* b = baixa->DataSet();
-            b->FieldByName(QStringLiteral("DTPAGAMENTO"))->SetAsDate(dataRepasse);
-            if (cheque.emissao.isValid())
-                b->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->SetAsDate(cheque.emissao);
-            b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(TChequeTerceiroHandle::TipoDocCheque);
+            TValoresBaixaCPag pagamento;
+            pagamento.Data = dataRepasse;
+            pagamento.DtEmissaoDocto = cheque.emissao;
+            pagamento.TipoDoc = TChequeTerceiroHandle::TipoDocCheque;
             if (const qint64 conta = fincampos::Inteiro(t, "FK_CONTACORRENTE"); conta > 0)
-                b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta);
-            b->FieldByName(QStringLiteral("NUMDOCTOPAG"))->SetAsString(cheque.numero.left(15));
-            b->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(usuario);
-            b->FieldByName(QStringLiteral("VALORDOCTOPAG"))->SetAsBCD(p.Valor);
+                pagamento.ContaCorrente = conta;
+            pagamento.ContaDoTitulo = false;
+            pagamento.NumDocto = cheque.numero.left(15);
+            pagamento.Usuario = usuario;
+            pagamento.ValorDocto = p.Valor;
             if (p.Desconto.Sign() > 0)
-                b->FieldByName(QStringLiteral("VALORDESCONTO"))->SetAsBCD(p.Desconto);
+                pagamento.Desconto = p.Desconto;
             if (p.OutrosAcres.Sign() > 0) {
-                b->FieldByName(QStringLiteral("VALOROUTROSACRES"))->SetAsBCD(p.OutrosAcres);
-                b->FieldByName(QStringLiteral("DESCRICAOACRES"))->SetAsString(QStringLiteral("EXCEDENTE CHEQUE TERCEIRO"));
+                pagamento.OutrosAcrescimos = p.OutrosAcres;
+                pagamento.DescricaoAcrescimos = QStringLiteral("EXCEDENTE CHEQUE TERCEIRO");
             }
-            if (!baixa->Save())
-                throw EKxError(U("-Título %1: ").arg(fincampos::Texto(t, "NUMDOCTO")) + baixa->ErrorText());
-            if (!titulo->EfetuaBaixa())
+            bool baixou = false;
+            try {
+                baixou = TBaixaCPagHandle::Baixa(titulo, pagamento);
+            } catch (const EBaixaRecusada& e) {
+                throw EKxError(U("-Título %1: ").arg(fincampos::Texto(t, "NUMDOCTO")) + e.Message());
+            }
+            if (!baixou)
                 throw EKxError(U("-A baixa do título %1 não foi realizada!").arg(fincampos::Texto(t, "NUMDOCTO")));
+            TKxDataSet* b = titulo->DocBaixa()->DataSet();
             const qint64 chaveBaixa = fincampos::Inteiro(b, "PK_CPAGDOCBAIXA");
             fincrec::MergeAgora(t);
             fincrec::MergeAgora(b);

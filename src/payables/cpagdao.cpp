@@ -1,6 +1,7 @@
 #include "cpagdao.h"
 
 #include "finfiltros.h"
+#include "titulo.h"
 
 #include "checkacess.h"
 #include "clifordao.h"
@@ -102,65 +103,8 @@ TSqlComando TCPagDAO::SqlFluxoApropriacao(const QString& empresas, const QString
                                           bool anteriorAHoje, bool porMes, const QDate& dataIni, const QDate& dataFim,
                                           const QString& centrosCusto)
 {
-    const QString listaEmpresas = cpagdao::ListaChaves(empresas, QStringLiteral("Lista de empresas"));
-    const QString listaContas = cpagdao::ListaChaves(contas, QStringLiteral("Lista de contas"));
-    const QString listaCentros = cpagdao::ListaChaves(centrosCusto, QStringLiteral("Lista de centros de custo"));
-    const bool plano = planoAlternativo > 0;
-    const bool oracle = GetDefaultConnection()->ServerType() == KxConOracle;
-    const QString data = !porMes ? QStringLiteral("PAG.DTPREVISAOPAG")
-                         : oracle ? QStringLiteral("TRUNC(PAG.DTPREVISAOPAG, 'MM')")
-                                  : QStringLiteral("DATEADD(1 - EXTRACT(DAY FROM PAG.DTPREVISAOPAG) DAY TO "
-                                                   "PAG.DTPREVISAOPAG)");
-    const QString aberto =
-        saldoSimples ? QStringLiteral("COALESCE(PAG.VALORPARCELA, 0) - COALESCE(PAG.VALORPAGO, 0)")
-                     : QStringLiteral("(COALESCE(PAG.VALORPARCELA, 0) + COALESCE(PAG.VALORJUROS, 0) + "
-                                      "COALESCE(PAG.VALORMULTA, 0) + COALESCE(PAG.VALOROUTROSACRES, 0)) - "
-                                      "(COALESCE(PAG.VALORDESCONTO, 0) + COALESCE(PAG.VALORADIANTAMENTO, 0) + "
-                                      "COALESCE(PAG.VALOROUTRASDEDUC, 0) + COALESCE(PAG.VALORABATIMENTO, 0)) - "
-                                      "COALESCE(PAG.VALORBRUTOPAGO, 0)");
-    TSqlComando comando;
-    // Each row's share is kept to four places before the sum, so the sum
-    // stays within the exact range of the server's numbers.
-    comando.Sql = QStringLiteral("SELECT APROP.APELIDO AS CODIGO, ") +
-                  (plano ? QStringLiteral("APROPLAGRU.CODIGO") : QStringLiteral("GRUPO.CODIGO")) +
-                  QStringLiteral(" AS CODGRUPOAPROP, APROP.APELIDO || '-' || APROP.DESCRICAO AS DESCRICAO, "
-                                 "APROP.OPERACIONAL, ") +
-                  data + QStringLiteral(" AS DATA, SUM(CAST(CAST(") + aberto +
-                  QStringLiteral(" AS DECIMAL(18,4)) * CAST(RATEIO.VALORRATEIO / PAG.VALORPARCELA AS DECIMAL(18,6)) "
-                                 "AS DECIMAL(18,4))) AS VALOR FROM FINCPAG PAG "
-                                 "INNER JOIN FINCPAGAPROPRATEIO RATEIO ON RATEIO.FK_CPAG = PAG.PK_CPAG "
-                                 "INNER JOIN FINAPROPFINAN APROP ON APROP.PK_APROPFINAN = RATEIO.FK_APROPFINAN ");
-    if (plano)
-        comando.Sql += QStringLiteral("LEFT JOIN VIEW_APROPPLANOALTERNATIVO APROPLAAPRO ON "
-                                      "APROPLAAPRO.FK_APROPFINAN = RATEIO.FK_APROPFINAN "
-                                      "AND APROPLAAPRO.FK_APROPPLANO = :PLANO "
-                                      "LEFT JOIN FINAPROPPLANOGRUPO APROPLAGRU ON "
-                                      "APROPLAGRU.PK_APROPPLANOGRUPO = APROPLAAPRO.FK_APROPPLANOGRUPO ");
-    else
-        comando.Sql += QStringLiteral("LEFT JOIN FINAPROPFINANGRUPO GRUPO ON GRUPO.PK_APROPFINANGRUPO = "
-                                      "APROP.FK_APROPFINANGRUPO ");
-    // A title of value 0 has no shares to split by.
-    comando.Sql += QStringLiteral("WHERE PAG.FK_SITUACAO NOT IN (3, 10) AND PAG.VALORPARCELA <> 0 "
-                                  "AND PAG.DTPREVISAOPAG BETWEEN :DATAINI AND :DATAFIM");
-    comando.Params = {{QStringLiteral("DATAINI"), dataIni}, {QStringLiteral("DATAFIM"), dataFim}};
-    if (plano) {
-        comando.Sql += QStringLiteral(" AND APROPLAGRU.FK_APROPPLANO = :PLANO");
-        comando.Params.insert(QStringLiteral("PLANO"), planoAlternativo);
-    }
-    if (excluiCobranca)
-        comando.Sql += QStringLiteral(" AND (PAG.FK_TIPOCOBRANCA NOT IN ('D', 'U') OR PAG.FK_TIPOCOBRANCA IS NULL)");
-    if (!listaEmpresas.isEmpty())
-        comando.Sql += QStringLiteral(" AND PAG.FK_EMPRESAS IN (") + listaEmpresas + QLatin1Char(')');
-    if (!listaContas.isEmpty())
-        comando.Sql += QStringLiteral(" AND PAG.FK_CONTACORRENTE IN (") + listaContas + QLatin1Char(')');
-    if (!listaCentros.isEmpty())
-        comando.Sql += QStringLiteral(" AND RATEIO.FK_CENTROCUSTO IN (") + listaCentros + QLatin1Char(')');
-    if (anteriorAHoje)
-        comando.Sql += QStringLiteral(" AND PAG.DTPREVISAOPAG < KX_CURRENT_DATE()");
-    if (aPartirDeHoje)
-        comando.Sql += QStringLiteral(" AND PAG.DTPREVISAOPAG >= KX_CURRENT_DATE()");
-    comando.Sql += QStringLiteral(" GROUP BY 1, 2, 3, 4, ") + (oracle ? data : QStringLiteral("5"));
-    return comando;
+    return titulo::SqlFluxoApropriacao(titulo::Pagar, empresas, contas, saldoSimples, excluiCobranca, planoAlternativo,
+                                       aPartirDeHoje, anteriorAHoje, porMes, dataIni, dataFim, centrosCusto);
 }
 
 TSqlComando TCPagDAO::SqlTitulos(const TSqlComando& condicao)

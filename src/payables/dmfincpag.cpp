@@ -1,5 +1,7 @@
 #include "dmfincpag.h"
 
+#include "fincpag.h"
+
 #include "findatamodule.h"
 
 #include "cooperador.h"
@@ -88,7 +90,7 @@ void TdmFinCPag::qCPagAfterInsert()
     auto campo = [this](const char* nome) { return qCPag->FieldByName(QString::fromLatin1(nome)); };
     campo("DTOCORRENCIA")->SetAsDate(hoje);
     campo("DTEMISSAO")->SetAsDate(hoje);
-    campo("FK_SITUACAO")->SetAsInteger(1);
+    campo("FK_SITUACAO")->SetAsInteger(SitCPagPendente);
     campo("FK_EMPRESAS")->SetAsInteger(dmfincpag::EmpresaSessao());
     campo("FK_ORIGEMDOC")->SetAsInteger(1000);
     campo("FK_TIPODOC")->SetAsInteger(100);
@@ -107,7 +109,7 @@ void TdmFinCPag::qCPagAutoAfterInsert()
     TCooperador* usuario = RunTimeSession()->GetSession()->GetCooperador();
     if (usuario)
         campo("FK_USUARIOS")->SetAsInteger(usuario->Id());
-    campo("FK_SITUACAO")->SetAsInteger(1);
+    campo("FK_SITUACAO")->SetAsInteger(SitCPagPendente);
 }
 
 TdmFinCPag* DmFinCPag()

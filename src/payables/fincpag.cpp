@@ -50,7 +50,7 @@ void InsereOcorrencia(TKxConnection* c, qint64 titulo, int situacao, const QStri
 } // namespace fincpag
 
 
-TfinCPag::TfinCPag() = default;
+TfinCPag::TfinCPag() : TTitulo(titulo::Pagar) {}
 
 TfinCPag::~TfinCPag() = default;
 
@@ -62,11 +62,8 @@ void TfinCPag::DefineEntity()
     m_confirmaRetroativo = true;
     m_docBaixa = TEntidadeCustom::Create<TfinCPagDocBaixa>(this);
     m_rateio = TEntidadeCustom::Create<TfinCPagApropFinanRateio>(this);
-    m_rateio->SetWhere(QStringLiteral("FK_CPAG = :PK_CPAG"));
-    m_rateio->SetMasterTable(DataSet());
     m_imposto = TEntidadeCustom::Create<TfinCPagImposto>(this);
-    m_imposto->SetWhere(QStringLiteral("FK_CPAG = :PK_CPAG"));
-    m_imposto->SetMasterTable(DataSet());
+    LigaDetalhes(m_rateio.get(), m_imposto.get());
 }
 
 void TfinCPag::Cleanup()
@@ -158,60 +155,12 @@ void TfinCPag::ValidaCampos(const QString& fieldName, bool allFields)
                 AddError(fincpag::U("Documento já cadastrado para este fornecedor !"), QStringLiteral("NUMDOCTO"));
         }
     }
-    if (checa("FK_CLIFOR") && fincpag::VazioOuZero(ds, "FK_CLIFOR"))
-        AddError(fincpag::U("Obrigatório informar o Campo \"Fornecedor\" !"), QStringLiteral("FK_CLIFOR"));
-    if (checa("VALORPARCELA") && fincpag::Valor(ds, "VALORPARCELA").Sign() <= 0)
-        AddError(fincpag::U("Valor Inválido p/ o Campo \"Valor da Parcela\" !"), QStringLiteral("VALORPARCELA"));
-    if (checa("FK_TIPODOC") && fincpag::Texto(ds, "FK_TIPODOC").isEmpty())
-        AddError(fincpag::U("Obrigatório informar o Campo \"Tipo Docto.\" !"), QStringLiteral("FK_TIPODOC"));
-    if (checa("FK_SITUACAO") && fincpag::VazioOuZero(ds, "FK_SITUACAO"))
-        AddError(fincpag::U("O Campo \"Situação\" não foi gravado pelo Sistema!"), QStringLiteral("FK_SITUACAO"));
-    if (checa("FK_INDICE") && fincpag::Texto(ds, "FK_INDICE").isEmpty())
-        AddError(fincpag::U("Obrigatório informar o Campo \"Índice\" !"), QStringLiteral("FK_INDICE"));
-    if (checa("DTEMISSAO") && !fincpag::Data(ds, "DTEMISSAO").isValid())
-        AddError(fincpag::U("Informe a \"Data Emissão\" do Título !"), QStringLiteral("DTEMISSAO"));
+    titulo::ValidaObrigatorios(this, ds, checa);
     if (checa("DTENTRADA") && !fincpag::Data(ds, "DTENTRADA").isValid())
         AddError(fincpag::U("Informe a \"Data Entrada\" do Título !"), QStringLiteral("DTENTRADA"));
 
-    const QDate vencimento = fincpag::Data(ds, "DTVENCIMENTO");
-    if (checa("DTVENCIMENTO")) {
-        if (!vencimento.isValid()) {
-            AddError(fincpag::U("Obrigatório informar o Campo \"Data Vencimento\" !"), QStringLiteral("DTVENCIMENTO"));
-        } else {
-            const QDate emissao = fincpag::Data(ds, "DTEMISSAO");
-            // Titles generated inside a document's transaction have nobody to
-            // answer, and the answer would not count: nothing is asked then.
-            if (m_confirmaRetroativo && emissao.isValid() && vencimento < emissao) {
-                const QString pergunta =
-                    fincpag::U("Data Vencimento \"") + vencimento.toString(QStringLiteral("dd/MM/yyyy")) +
-                    fincpag::U("\" Inválida! O vencimento não poderá ser menor do que a emissão!") +
-                    QLatin1String("\r\n") + fincpag::U("Deseja lançar esta data como retroativa ?");
-                if (Pergunta(pergunta) != IDYES)
-                    throw EKxAbort();
-            }
-            if (!fincpag::Data(ds, "DTPREVISAOPAG").isValid()) {
-                const QDate previsao = TfinPreferencia::CalculaVencimento(1, fincpag::Inteiro(ds, "FK_CLIFOR"),
-                                                                          vencimento, true, QString(),
-                                                                          QStringLiteral("P"));
-                if (previsao.isValid())
-                    fincpag::Escrita(ds, "DTPREVISAOPAG")->SetAsDate(previsao);
-            }
-        }
-    }
-    if (checa("DTPREVISAOPAG") && vencimento.isValid() && !fincpag::Data(ds, "DTPREVISAOPAG").isValid())
-        fincpag::Escrita(ds, "DTPREVISAOPAG")->SetAsDate(vencimento);
-
-    if (checa("DTMULTAAPARTIR")) {
-        const QDate multa = fincpag::Data(ds, "DTMULTAAPARTIR");
-        if (multa.isValid()) {
-            if (fincpag::Valor(ds, "VALORMULTAAPARTIR").Sign() <= 0)
-                AddError(fincpag::U("Obrigatório informar o \"Valor da Multa\"!"), QStringLiteral("DTMULTAAPARTIR"));
-            if (vencimento.isValid() && multa <= vencimento)
-                AddError(fincpag::U("\"Data Multa\" Inválida ! A multa não poderá ser aplicada na data igual ou "
-                                    "inferior ao Vencimento !"),
-                         QStringLiteral("DTMULTAAPARTIR"));
-        }
-    }
+    titulo::ValidaVencimento(this, ds, checa, titulo::Pagar, m_confirmaRetroativo, QString(), QStringLiteral("P"));
+    titulo::ValidaMulta(this, ds, checa);
 
     if (checa("FK_CONTACORRENTE") && fincpag::VazioOuZero(ds, "FK_CONTACORRENTE")) {
         auto preferencia = TEntidadeCustom::Create<TfinPreferencia>();
@@ -224,96 +173,20 @@ void TfinCPag::ValidaCampos(const QString& fieldName, bool allFields)
         }
     }
 
-    const TKxDecimal percJuros = fincpag::Valor(ds, "PERCJUROSAPARTIR");
-    if (checa("TIPOJUROSAPARTIR")) {
-        const QString tipo = fincpag::Texto(ds, "TIPOJUROSAPARTIR");
-        if (!tipo.isEmpty()) {
-            if (tipo != QLatin1String("D") && tipo != QLatin1String("M"))
-                AddError(fincpag::U("Opção informada está inválida !"), QStringLiteral("TIPOJUROSAPARTIR"));
-            if (percJuros.Sign() <= 0)
-                AddError(fincpag::U("Obrigatório informar o Campo \"Percentual Juros Apartir\" !"),
-                         QStringLiteral("TIPOJUROSAPARTIR"));
-        }
-    }
-    if (checa("PERCJUROSAPARTIR") && percJuros.Sign() < 0)
-        AddError(fincpag::U("\"Percentual de Juros\" não pode ser negativo!"), QStringLiteral("PERCJUROSAPARTIR"));
-    if (checa("DTJUROSAPARTIR")) {
-        const QDate juros = fincpag::Data(ds, "DTJUROSAPARTIR");
-        if (!juros.isValid() && percJuros.Sign() > 0)
-            AddError(fincpag::U("\"Data de Inicio de cobrança de juros\" deve ser informada!"),
-                     QStringLiteral("DTJUROSAPARTIR"));
-        else if (juros.isValid() && vencimento.isValid() && juros < vencimento)
-            AddError(fincpag::U("\"Data de Inicio de cobraça de juros\" não pode ser inferior ao vencimento!"),
-                     QStringLiteral("DTJUROSAPARTIR"));
-    }
-    if (checa("VALORDESCONTO") && fincpag::Valor(ds, "VALORDESCONTO") > fincpag::Valor(ds, "VALORPARCELA"))
-        AddError(fincpag::U("\"Desconto\" não pode superior ao valor do Título!"), QStringLiteral("VALORDESCONTO"));
-    if (checa("DTDESCANTECIPATE")) {
-        const QDate desconto = fincpag::Data(ds, "DTDESCANTECIPATE");
-        if (desconto.isValid()) {
-            if (fincpag::Valor(ds, "VALORDESCONTO").Sign() <= 0)
-                AddError(fincpag::U("O \"Valor do Desconto\" para Pagto. Antecipado, não foi informado!\" !"),
-                         QStringLiteral("DTDESCANTECIPATE"));
-            if (vencimento.isValid() && desconto > vencimento)
-                AddError(fincpag::U("\"Data Desconto\" não pode ser maior que o \"Vencimento\"!"),
-                         QStringLiteral("DTDESCANTECIPATE"));
-        }
-    }
-    if (checa("DESCRICAODEDUC") && !fincpag::Valor(ds, "VALOROUTRASDEDUC").IsZero() &&
-        fincpag::Texto(ds, "DESCRICAODEDUC").isEmpty())
-        AddError(fincpag::U("\"Descrição da Dedução\" é obrigatória quando o valor de \"Outras Deduções\" está "
-                            "preenchido!"),
-                 QStringLiteral("DESCRICAODEDUC"));
-    if (checa("DESCRICAOACRES") && !fincpag::Valor(ds, "VALOROUTROSACRES").IsZero() &&
-        fincpag::Texto(ds, "DESCRICAOACRES").isEmpty())
-        AddError(fincpag::U("\"Descrição do Acrescimo\" é obrigatório quando o valor de \"Outros Acrescimos\" está "
-                            "preenchido!"),
-                 QStringLiteral("DESCRICAOACRES"));
+    titulo::ValidaJurosDescontos(this, ds, checa, QStringLiteral("DTDESCANTECIPATE"));
 }
 
 // --- computed values
 
-TKxDecimal TfinCPag::TotalAcrescimos()
-{
-    TKxDataSet* ds = GetValidQry();
-    return fincpag::Valor(ds, "VALORJUROS") + fincpag::Valor(ds, "VALORMULTA") + fincpag::Valor(ds, "VALOROUTROSACRES");
-}
-
-TKxDecimal TfinCPag::TotalDeducoes()
-{
-    TKxDataSet* ds = GetValidQry();
-    return fincpag::Valor(ds, "VALORDESCONTO") + fincpag::Valor(ds, "VALORABATIMENTO") +
-           fincpag::Valor(ds, "VALOROUTRASDEDUC");
-}
-
-TKxDecimal TfinCPag::ValorLiquido()
-{
-    return fincpag::Valor(GetValidQry(), "VALORPARCELA") + TotalAcrescimos() - TotalDeducoes();
-}
-
 TKxDecimal TfinCPag::SaldoAPagar()
 {
-    const TKxDecimal saldo = ValorLiquido() - fincpag::Valor(GetValidQry(), "VALORBRUTOPAGO");
-    return saldo.Sign() < 0 ? TKxDecimal(0, saldo.Scale()) : saldo;
+    return SaldoAberto();
 }
 
 TKxDecimal TfinCPag::ValorJurosAtraso()
 {
-    TKxDataSet* ds = GetValidQry();
-    const QDate inicio = fincpag::Data(ds, "DTJUROSAPARTIR");
-    const QDate hoje = Connection()->DATE();
-    if (!inicio.isValid() || hoje < inicio)
-        return TKxDecimal();
-    TFinCalcJuros calculo;
-    calculo.ValorPrincipal = SaldoAPagar();
-    calculo.DtVencimento = inicio;
-    const TKxDecimal taxa = fincpag::Valor(ds, "PERCJUROSAPARTIR").Dividido(TKxDecimal::FromInt(100), 10);
-    if (fincpag::Texto(ds, "TIPOJUROSAPARTIR") == QLatin1String("D"))
-        calculo.SetTaxaDiaria(taxa);
-    else
-        calculo.SetTaxaMensal(taxa);
-    calculo.SetDtPagamento(hoje);
-    return calculo.GetValorJuros();
+    std::optional<TFinCalcJuros> calculo = CalculoJurosHoje();
+    return calculo ? calculo->GetValorJuros() : TKxDecimal();
 }
 
 TKxDecimal TfinCPag::ValorMultaAtraso()
@@ -362,20 +235,9 @@ void TfinCPag::AlteraSituacao(int situacao, const QString& texto)
     }
 }
 
-QString TfinCPag::DescricaoSituacao(int situacao, TKxConnection* connection)
-{
-    const auto linhas = kxsql::Select(fincpag::Conexao(connection),
-                                      QStringLiteral("SELECT DESCRICAO FROM FINSITUACAO WHERE PK_SITUACAO = :K"),
-                                      {{"K", situacao}});
-    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
-}
-
 QString TfinCPag::DescricaoOrigem(int origemDoc, TKxConnection* connection)
 {
-    const auto linhas = kxsql::Select(fincpag::Conexao(connection),
-                                      QStringLiteral("SELECT DESCRICAO FROM FINORIGEMDOC WHERE PK_ORIGEMDOC = :K"),
-                                      {{"K", origemDoc}});
-    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
+    return titulo::DescricaoOrigem(origemDoc, connection);
 }
 
 // --- what the screen may do with the title

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "entidadecustom.h"
+#include "titulo.h"
+
 #include "kxexception.h"
 #include "kxvalues.h"
 
@@ -31,22 +33,22 @@ public:
     using EKxError::EKxError;
 };
 
-// Situations of a payable title.
+// The situations of a payable title, by their names of old.
 enum TSituacaoCPag {
-    SitCPagPendente = 1,
-    SitCPagLiberadoBanco = 2,
-    SitCPagCancelado = 3,
-    SitCPagEnviadoBanco = 4,
-    SitCPagConfirmadoBanco = 5,
-    SitCPagRejeitadoBanco = 6,
-    SitCPagBaixaParcial = 9,
-    SitCPagBaixaTotal = 10,
-    SitCPagAguardandoCheque = 20,
-    SitCPagAguardandoBordero = 22,
-    SitCPagAprovacaoAlcada = 23,
-    SitCPagAprovacaoControladoria = 24,
-    SitCPagAprovacaoFiscal = 25,
-    SitCPagRenegociado = 26
+    SitCPagPendente = CodigoSituacao(TSituacaoTitulo::Aberto),
+    SitCPagLiberadoBanco = CodigoSituacao(TSituacaoTitulo::LiberadoBanco),
+    SitCPagCancelado = CodigoSituacao(TSituacaoTitulo::Cancelado),
+    SitCPagEnviadoBanco = CodigoSituacao(TSituacaoTitulo::EnviadoBanco),
+    SitCPagConfirmadoBanco = CodigoSituacao(TSituacaoTitulo::ConfirmadoBanco),
+    SitCPagRejeitadoBanco = CodigoSituacao(TSituacaoTitulo::RejeitadoBanco),
+    SitCPagBaixaParcial = CodigoSituacao(TSituacaoTitulo::BaixaParcial),
+    SitCPagBaixaTotal = CodigoSituacao(TSituacaoTitulo::BaixaTotal),
+    SitCPagAguardandoCheque = CodigoSituacao(TSituacaoTitulo::AguardandoCheque),
+    SitCPagAguardandoBordero = CodigoSituacao(TSituacaoTitulo::AguardandoBordero),
+    SitCPagAprovacaoAlcada = CodigoSituacao(TSituacaoTitulo::AprovacaoAlcada),
+    SitCPagAprovacaoControladoria = CodigoSituacao(TSituacaoTitulo::AprovacaoControladoria),
+    SitCPagAprovacaoFiscal = CodigoSituacao(TSituacaoTitulo::AprovacaoFiscal),
+    SitCPagRenegociado = CodigoSituacao(TSituacaoTitulo::Renegociado)
 };
 
 // Origin kinds of a payable title, and of the rows its write-offs write.
@@ -71,7 +73,7 @@ enum TOrigemCPag {
 //
 // Save and Commit run in the caller's transaction; every operation here that
 // writes does too, or in one of its own that rolls back whole.
-class TfinCPag : public TEntidadeCustom {
+class TfinCPag : public TTitulo {
 public:
     TfinCPag();
     ~TfinCPag() override;
@@ -92,9 +94,6 @@ public:
     // the company's finance preference: 23, else 25, else 24, else 1.
     static int SituacaoInicial(qint64 empresa = 0);
 
-    TKxDecimal TotalAcrescimos();
-    TKxDecimal TotalDeducoes();
-    TKxDecimal ValorLiquido();
     // Never below 0.
     TKxDecimal SaldoAPagar();
     // Late interest and fine due at the server date.
@@ -111,7 +110,6 @@ public:
     void GravaOcorrencia(int situacao, const QString& texto);
     void GravaOcorrenciaTitulo(qint64 titulo, int situacao, const QString& texto);
 
-    static QString DescricaoSituacao(int situacao, TKxConnection* connection = nullptr);
     static QString DescricaoOrigem(int origemDoc, TKxConnection* connection = nullptr);
 
     // True when the title may be deleted by hand; raises otherwise.

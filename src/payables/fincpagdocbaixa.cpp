@@ -98,42 +98,11 @@ QString MaiusculasAscii(const QString& texto)
     return r;
 }
 
-struct TTitulo {
-    qint64 chave = 0;
-    qint64 cliFor = 0;
-    int tipoDoc = 0;
-    qint64 conta = 0;
-    QDate emissao;
-    QString numero;
-    TKxDecimal parcela, juros, multa, outrosAcres, desconto, abatimento, outrasDeduc;
-    TKxDecimal pago, brutoPago;
+using TDadosTitulo = titulo::TValoresTitulo;
 
-    TKxDecimal ValorLiquido() const
-    {
-        return parcela + juros + multa + outrosAcres - desconto - abatimento - outrasDeduc;
-    }
-    TKxDecimal SaldoAPagar() const { return NaoNegativo(ValorLiquido() - brutoPago); }
-};
-
-TTitulo LeTitulo(TKxDataSet* ds)
+TDadosTitulo LeTitulo(TKxDataSet* ds)
 {
-    TTitulo t;
-    t.chave = Inteiro(ds, "PK_CPAG");
-    t.cliFor = Inteiro(ds, "FK_CLIFOR");
-    t.tipoDoc = int(Inteiro(ds, "FK_TIPODOC"));
-    t.conta = Inteiro(ds, "FK_CONTACORRENTE");
-    t.emissao = Data(ds, "DTEMISSAO");
-    t.numero = Texto(ds, "NUMDOCTO");
-    t.parcela = Valor(ds, "VALORPARCELA");
-    t.juros = Valor(ds, "VALORJUROS");
-    t.multa = Valor(ds, "VALORMULTA");
-    t.outrosAcres = Valor(ds, "VALOROUTROSACRES");
-    t.desconto = Valor(ds, "VALORDESCONTO");
-    t.abatimento = Valor(ds, "VALORABATIMENTO");
-    t.outrasDeduc = Valor(ds, "VALOROUTRASDEDUC");
-    t.pago = Valor(ds, "VALORPAGO");
-    t.brutoPago = Valor(ds, "VALORBRUTOPAGO");
-    return t;
+    return titulo::LeTitulo(titulo::Pagar, ds, Zero());
 }
 
 const QStringList& CamposTitulo()
@@ -170,27 +139,6 @@ void DescartaOutrasPendentes(TKxDataSet* ds)
     ds->GotoBookmark(atual);
 }
 
-// One link row per (title, write-off).
-void GravaLink(TKxConnection* c, qint64 titulo, qint64 baixa)
-{
-    const auto existe = kxsql::Select(c,
-                                      QStringLiteral("SELECT 1 FROM FINCPAGDOCBAIXALINK WHERE FK_CPAG = :T "
-                                                     "AND FK_CPAGDOCBAIXA = :B"),
-                                      {{"T", titulo}, {"B", baixa}});
-    if (!existe.isEmpty())
-        return;
-    kxsql::Exec(c,
-                QStringLiteral("INSERT INTO FINCPAGDOCBAIXALINK (PK_CPAGDOCBAIXALINK, FK_CPAG, FK_CPAGDOCBAIXA) "
-                               "VALUES (:K, :T, :B)"),
-                {{"K", c->NextID(QStringLiteral("FINCPAGDOCBAIXALINK"), false)}, {"T", titulo}, {"B", baixa}});
-}
-
-bool SemMovimento(int tipoDoc)
-{
-    static const int tipos[] = {140, 141, 143, 145, 155};
-    return std::find(std::begin(tipos), std::end(tipos), tipoDoc) != std::end(tipos);
-}
-
 bool FormaCheque(int tipoDoc)
 {
     return tipoDoc == 20 || tipoDoc == 30 || tipoDoc == 35;
@@ -200,7 +148,7 @@ bool FormaCheque(int tipoDoc)
 
 namespace fcpbx = fincpagdocbaixa;
 
-TfinCPagDocBaixa::TfinCPagDocBaixa(TEntidadeCustom* titulo) : m_titulo(titulo) {}
+TfinCPagDocBaixa::TfinCPagDocBaixa(TEntidadeCustom* titulo) : TTituloBaixa(titulo::Pagar, titulo) {}
 
 void TfinCPagDocBaixa::DefineEntity()
 {
@@ -209,60 +157,7 @@ void TfinCPagDocBaixa::DefineEntity()
     SetRefreshCache(true);
 }
 
-// --- values of the write-off
-
-TKxDecimal TfinCPagDocBaixa::TotalAcrescimos()
-{
-    TKxDataSet* ds = GetValidQry();
-    return fcpbx::Valor(ds, "VALORJUROSPAG") + fcpbx::Valor(ds, "VALORMULTAPAG") + fcpbx::Valor(ds, "VALOROUTROSACRES");
-}
-
-TKxDecimal TfinCPagDocBaixa::TotalDeducoes()
-{
-    TKxDataSet* ds = GetValidQry();
-    return fcpbx::Valor(ds, "VALORDESCONTO") + fcpbx::Valor(ds, "VALORABATIMENTO") +
-           fcpbx::Valor(ds, "VALOROUTRASDEDUC") + fcpbx::Valor(ds, "VALORADIANTAMENTO");
-}
-
-TKxDecimal TfinCPagDocBaixa::ValorLiquido()
-{
-    return ValorBruto() + TotalAcrescimos() - TotalDeducoes();
-}
-
-TKxDecimal TfinCPagDocBaixa::ValorBruto()
-{
-    return fcpbx::Valor(GetValidQry(), "VALORDOCTOPAG");
-}
-
-int TfinCPagDocBaixa::TipoBaixa()
-{
-    if (fcpbx::Texto(GetValidQry(), "NUMDOCTOPAG") == QLatin1String("RENEGOCIADO"))
-        return SitCPagRenegociado;
-    const fcpbx::TTitulo t = fcpbx::LeTitulo(fcpbx::DadosTitulo(m_titulo));
-    return fcpbx::CortaCentavos(ValorBruto()) >= fcpbx::CortaCentavos(t.SaldoAPagar()) ? SitCPagBaixaTotal
-                                                                                        : SitCPagBaixaParcial;
-}
-
-bool TfinCPagDocBaixa::VerificaUsuario(qint64 usuario)
-{
-    const auto linhas = kxsql::Select(Connection(),
-                                      QStringLiteral("SELECT 1 FROM WFCOOPERADOR WHERE PK_COOPERADOR = :K"),
-                                      {{"K", usuario}});
-    if (linhas.isEmpty())
-        throw fcpbx::UsuarioInexistente(usuario);
-    return true;
-}
-
 // --- validation
-
-void TfinCPagDocBaixa::ValidField(const QString& fieldName, bool allFields)
-{
-    try {
-        ValidaCampos(fieldName, allFields);
-    } catch (const EKxError& e) {
-        throw EKxError(fcpbx::U("-Erro na validação das informações !\r\n>> ") + e.Message());
-    }
-}
 
 void TfinCPagDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
 {
@@ -279,7 +174,7 @@ void TfinCPagDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
     } else {
         VerificaUsuario(fcpbx::UsuarioLogado());
     }
-    const fcpbx::TTitulo titulo = fcpbx::LeTitulo(fcpbx::DadosTitulo(m_titulo));
+    const fcpbx::TDadosTitulo titulo = fcpbx::LeTitulo(fcpbx::DadosTitulo(m_titulo));
     const TKxDecimal pago = fcpbx::Valor(ds, "VALORDOCTOPAG");
     const TKxDecimal adiantamento = fcpbx::Valor(ds, "VALORADIANTAMENTO");
     const QString formato = QStringLiteral("dd/MM/yyyy");
@@ -288,10 +183,10 @@ void TfinCPagDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
         const QDate pagamento = fcpbx::Data(ds, "DTPAGAMENTO");
         if (!pagamento.isValid())
             AddError(fcpbx::U("Obrigatório informar o Campo \"Data de Pagamento\" !"), QStringLiteral("DTPAGAMENTO"));
-        else if (titulo.emissao.isValid() && pagamento < titulo.emissao)
+        else if (titulo.Emissao.isValid() && pagamento < titulo.Emissao)
             AddError(fcpbx::U("Data de Pagamento em \"") + pagamento.toString(formato) +
                          fcpbx::U("\" não pode ser inferior a Data de Emissão em \"") +
-                         titulo.emissao.toString(formato) + fcpbx::U("\" do título (") + titulo.numero +
+                         titulo.Emissao.toString(formato) + fcpbx::U("\" do título (") + titulo.Numero +
                          QLatin1String(")"),
                      QStringLiteral("DTPAGAMENTO"));
     }
@@ -300,11 +195,11 @@ void TfinCPagDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
     if (checa("FK_TIPODOC") && fcpbx::Texto(ds, "FK_TIPODOC").isEmpty())
         AddError(fcpbx::U("Obrigatório informar o Campo \"Forma Pagamento\" !"), QStringLiteral("FK_TIPODOC"));
     if (checa("VALORADIANTAMENTO") && adiantamento.Sign() > 0 &&
-        adiantamento > TfinCPag::SaldoAdiantamento(titulo.cliFor, Connection()))
+        adiantamento > TfinCPag::SaldoAdiantamento(titulo.CliFor, Connection()))
         AddError(fcpbx::U("Valor de Adiantamento é maior do que o Saldo do Fornecedor !"),
                  QStringLiteral("VALORADIANTAMENTO"));
     if (checa("VALORDOCTOPAG")) {
-        const TKxDecimal saldo = titulo.SaldoAPagar();
+        const TKxDecimal saldo = titulo.Saldo();
         // A payment of 0,00 that only carries other additions (the excess of
         // a cheque passed on) stands, and asks nothing.
         const bool soAcrescimos = pago.IsZero() && fcpbx::Valor(ds, "VALOROUTROSACRES").Sign() > 0;
@@ -447,7 +342,7 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
         ConfereBaixa(chaveBaixa);
         ConfereTitulo(chaveTitulo);
 
-        const fcpbx::TTitulo t = fcpbx::LeTitulo(titulo);
+        const fcpbx::TDadosTitulo t = fcpbx::LeTitulo(titulo);
         int tipo = TipoBaixa();
         const QString rotulo = tipo == SitCPagBaixaTotal    ? QStringLiteral("Total")
                                : tipo == SitCPagBaixaParcial ? QStringLiteral("Parcial")
@@ -466,8 +361,8 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
 
         const TKxDecimal liquido = RoundValue(ValorLiquido());
         const TKxDecimal bruto = RoundValue(ValorBruto());
-        TKxDecimal pago = RoundValue(t.pago);
-        TKxDecimal brutoPago = RoundValue(t.brutoPago);
+        TKxDecimal pago = RoundValue(t.Liquidado);
+        TKxDecimal brutoPago = RoundValue(t.BrutoLiquidado);
         // Every payment counts, even one far above the balance: its
         // write-off and movement stay, so the title must show it too.
         if (subtrai) {
@@ -517,25 +412,25 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
         baixa->FieldByName(QStringLiteral("FK_SITUACAO"))->SetAsInteger(tipo);
         baixa->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcpbx::UsuarioLogado());
         if (fcpbx::Inteiro(baixa, "FK_CONTACORRENTE") == 0) {
-            if (t.conta == 0)
+            if (t.Conta == 0)
                 throw EKxError(fcpbx::U("-Título lançado sem \"Conta Corrente\" !\r\nSelecione o título "
                                         "individualmente e informe a conta corrente para \"Baixa\" !"));
-            baixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(t.conta);
+            baixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(t.Conta);
         }
         fcpbx::Posta(baixa);
         baixa->ApplyChanges();
 
-        fcpbx::GravaLink(c, chaveTitulo, chaveBaixa);
+        titulo::GravaLinkBaixa(c, titulo::Pagar, chaveTitulo, chaveBaixa);
 
         // A posting taken back takes back its advance movement too.
         const QString credito = subtrai ? QStringLiteral("D") : QStringLiteral("C");
         const QString debito = subtrai ? QStringLiteral("C") : QStringLiteral("D");
         const TKxDecimal usado = fcpbx::Valor(baixa, "VALORADIANTAMENTO");
-        if (t.tipoDoc == 60)
-            GravaAdiantamento(t.cliFor, OrigemCPagBaixa, chaveBaixa, liquido, credito, fcpbx::U("BAIXA DE TÍTULO"),
+        if (t.TipoDoc == 60)
+            GravaAdiantamento(t.CliFor, OrigemCPagBaixa, chaveBaixa, liquido, credito, fcpbx::U("BAIXA DE TÍTULO"),
                               pagamento, QStringLiteral("P"));
         else if (usado.Sign() > 0)
-            GravaAdiantamento(t.cliFor, OrigemCPagBaixa, chaveBaixa, usado, debito, fcpbx::U("BAIXA DE TÍTULO"),
+            GravaAdiantamento(t.CliFor, OrigemCPagBaixa, chaveBaixa, usado, debito, fcpbx::U("BAIXA DE TÍTULO"),
                               pagamento, QStringLiteral("P"));
 
         const TSqlComando comando = TTipoDocDAO::SqlTipoDoc(forma);
@@ -543,7 +438,7 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
         const bool geraMovTipo = !tipos.isEmpty() && kxsql::Text(tipos[0][8]).trimmed() == QLatin1String("1");
         const int diaPagto = tipos.isEmpty() ? 0 : tipos[0][6].toInt();
         const int diasCredito = tipos.isEmpty() ? 0 : tipos[0][7].toInt();
-        if (geraMovTipo && geraMovimento && !aguardando && !fcpbx::SemMovimento(forma) && liquido.Sign() > 0)
+        if (geraMovTipo && geraMovimento && !aguardando && !titulo::SemMovimento(forma) && liquido.Sign() > 0)
             GeraMovimento(OrigemCPagBaixa, chaveBaixa, 1, liquido, chaveTitulo, fcpbx::Texto(titulo, "DESCRICAO"),
                           diaPagto, diasCredito);
 
@@ -551,7 +446,7 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
         {
             // The budget hook reads through the default connection: the write-off's, in its transaction.
             TfinConexaoPadrao padrao(c);
-            TOrcCentroCustoHandle::AtualizaOrcamento(chaveTitulo, true, liquido, t.parcela, pagamento);
+            TOrcCentroCustoHandle::AtualizaOrcamento(chaveTitulo, true, liquido, t.Parcela, pagamento);
         }
         titulo->ApplyChanges();
         transacao.Commit();
@@ -575,7 +470,7 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
 
 QDate TfinCPagDocBaixa::DataMovimento(const QDate& pagamento, int diaPagtoOperadora, int diasCredito)
 {
-    return TFinDatas::DataOperadora(pagamento, diaPagtoOperadora, diasCredito);
+    return DataOperadora(pagamento, diaPagtoOperadora, diasCredito);
 }
 
 void TfinCPagDocBaixa::GeraMovimento(int origemDoc, qint64 baixa, int situacao, const TKxDecimal& valor,
@@ -665,7 +560,7 @@ void TfinCPag::GravaLinkBaixa(qint64 baixa)
 {
     TKxConnection* c = Connection();
     const qint64 titulo = fcpbx::Inteiro(fcpbx::DadosTitulo(this), "PK_CPAG");
-    kxsql::Grava(c, [&] { fcpbx::GravaLink(c, titulo, baixa); });
+    kxsql::Grava(c, [&] { titulo::GravaLinkBaixa(c, titulo::Pagar, titulo, baixa); });
 }
 
 qint64 TfinCPag::UltimaBaixa(int tipoDoc)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "entidadecustom.h"
+#include "titulobaixa.h"
+
 #include "kxvalues.h"
 
 #include <QDate>
@@ -18,24 +19,10 @@ class TNotaSaida;
 //
 // The title is the owning payables entity; this class reads its current row
 // through the entity base only.
-class TfinCPagDocBaixa : public TEntidadeCustom {
+class TfinCPagDocBaixa : public TTituloBaixa {
 public:
     explicit TfinCPagDocBaixa(TEntidadeCustom* titulo = nullptr);
 
-    TEntidadeCustom* Titulo() const { return m_titulo; }
-    void SetTitulo(TEntidadeCustom* titulo) { m_titulo = titulo; }
-
-    // 9 partial, 10 total, 26 by renegotiation: the payment and the title's
-    // open balance before it, both cut (not rounded) to cents.
-    int TipoBaixa();
-    TKxDecimal TotalAcrescimos();
-    // The advance used counts as a deduction.
-    TKxDecimal TotalDeducoes();
-    TKxDecimal ValorLiquido();
-    TKxDecimal ValorBruto();
-
-    // Raises when the user is not in WFCOOPERADOR.
-    bool VerificaUsuario(qint64 usuario);
     // Writes the payables' advance row of (supplier, origin kind, origin key):
     // a new row, or the one already there rewritten. VALOR is the value for
     // "C" and its opposite for "D"; tipo "P" keeps payables' rows apart from
@@ -79,16 +66,14 @@ public:
 
 protected:
     void DefineEntity() override;
-    void ValidField(const QString& fieldName, bool allFields) override;
 
 private:
-    void ValidaCampos(const QString& fieldName, bool allFields);
+    void ValidaCampos(const QString& fieldName, bool allFields) override;
     // Locks the stored title row and refuses when it differs from the loaded one.
     void ConfereTitulo(qint64 titulo);
     // Locks the stored write-off row and refuses one already posted or cancelled.
     void ConfereBaixa(qint64 baixa);
 
-    TEntidadeCustom* m_titulo;
     // The server's date read once by Efetua for the title and the movement it
     // writes; invalid outside a posting, where GeraMovimento reads its own.
     QDate m_hojeServidor;

@@ -1,5 +1,6 @@
 #include "renegociacaocpaghandle.h"
 
+#include "baixacpaghandle.h"
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
 
@@ -80,24 +81,17 @@ void GeraParcela(TfinCPag* antigo, TKxClientDataSet* parcelas, const QDate& hoje
 // The old title's write-off by renegotiation, for its whole open balance.
 void BaixaTitulo(TfinCPag* titulo, const QDate& hoje, const QString& observacao)
 {
-    TKxDataSet* t = titulo->DataSet();
-    const TKxDecimal saldo = titulo->SaldoAPagar();
-    TfinCPagDocBaixa* baixa = titulo->DocBaixa();
-    baixa->SetTitulo(titulo);
-    baixa->Insert();
-    TKxDataSet* b = baixa->DataSet();
-    Campo(b, "VALORDOCTOPAG")->SetAsBCD(saldo);
-    Campo(b, "DTPAGAMENTO")->SetAsDate(hoje);
-    Campo(b, "FK_TIPODOC")->SetAsInteger(160);
-    Campo(b, "NUMDOCTOPAG")->SetAsString(QStringLiteral("RENEGOCIADO"));
-    if (TKxField* conta = Campo(t, "FK_CONTACORRENTE"); !conta->IsNull())
-        Campo(b, "FK_CONTACORRENTE")->SetAsLargeInt(conta->AsLargeInt());
-    Campo(b, "FK_USUARIOS")->SetAsInteger(RunTimeSession()->GetERPInfo()->IdCooperador);
-    Campo(b, "OBSERVACAO")->SetAsString(observacao);
+    TValoresBaixaCPag valores;
+    valores.ValorDocto = titulo->SaldoAPagar();
+    valores.Data = hoje;
+    valores.TipoDoc = 160;
+    valores.NumDocto = QStringLiteral("RENEGOCIADO");
+    valores.Usuario = RunTimeSession()->GetERPInfo()->IdCooperador;
+    valores.Observacao = observacao;
     // Posted as it stands: the renegotiation settles the whole balance
     // whatever the write-off screen's checks would ask of a payment.
-    b->Post();
-    titulo->EfetuaBaixa(true, nullptr);
+    valores.Confere = false;
+    TBaixaCPagHandle::Baixa(titulo, valores);
 }
 
 }  // namespace renegociacaocpag

@@ -225,7 +225,7 @@ int TRoyaltiesHandle::GeraTitulos(const TParametros& p)
         if (!titulo->Save())
             throw EKxError(QStringLiteral("-Erro na geração de lançamentos em Contas a Pagar: ") + titulo->ErrorText());
         titulo->Commit();
-        titulo->GravaOcorrenciaTitulo(chaveTitulo, 1, descricao);
+        titulo->GravaOcorrenciaTitulo(chaveTitulo, SitCPagPendente, descricao);
         kxsql::Exec(c,
                     QStringLiteral("INSERT INTO LOGFINCPAGROY (PK_LOGFINCPAGROY, FK_USUARIO, FK_CPAG, DATA_INICIO, "
                                    "DATA_FIM) VALUES (:PK, 1, :CPAG, :DE, :ATE)"),

@@ -36,6 +36,17 @@ const QStringList& CamposBaixa()
 
 }  // namespace baixacrec
 
+bool TBaixaCRecHandle::Baixa(TfinCRec* titulo, const TValoresBaixaCRec& valores)
+{
+    titulo->Baixa()->SetTitulo(titulo);
+    titulo->Baixa()->Lanca(valores);
+    const bool baixou = titulo->EfetuaBaixa(valores.GeraMovimento, valores.Conciliado, valores.NotaDevolucao);
+    if (baixou && !valores.NumeroBancario.isEmpty())
+        titulo->AtribuiNumeroBancario(titulo->DataSet()->FieldByName(QStringLiteral("PK_CREC"))->AsLargeInt(),
+                                      valores.NumeroBancario);
+    return baixou;
+}
+
 bool TBaixaCRecHandle::Efetua(TfinCRec* titulo, const QList<TCompensacaoCRec>& compensacoes,
                               const TCompensa& compensa, const TRegistra& registra)
 {

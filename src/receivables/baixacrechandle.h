@@ -1,12 +1,28 @@
 #pragma once
 
+#include "titulo.h"
+
 #include "kxvalues.h"
 
 #include <QList>
+#include <QString>
 
 #include <functional>
 
 class TfinCRec;
+class TPedidoNota;
+
+// What one receipt of a receivable title settles (the row's values, its
+// date being DTRECEBIMENTO) and how it is posted.
+struct TValoresBaixaCRec : titulo::TLancamento {
+    bool GeraMovimento = true;
+    // The account movement is written as reconciled.
+    bool Conciliado = false;
+    // The return note a reversal comes from, named in the occurrence.
+    TPedidoNota* NotaDevolucao = nullptr;
+    // Not empty: the title's bank number, written once the receipt is posted.
+    QString NumeroBancario;
+};
 
 // A payable of the same party offset against a receipt.
 struct TCompensacaoCRec {
@@ -27,6 +43,14 @@ public:
     using TCompensa = std::function<void(const TCompensacaoCRec& compensacao)>;
     // Records a posted (estorno false) or cancelled receipt for the integration.
     using TRegistra = std::function<void(qint64 origemId, qint64 titulo, bool estorno)>;
+
+    // The one door of a receipt of the loaded title, in the caller's
+    // transaction (or one of its own): a new receipt row filled from
+    // `valores`, its checks, and the posting (amounts, situation, occurrence,
+    // link, advance, bank movement). Refused checks leave nothing written and
+    // raise EBaixaRecusada; a title changed elsewhere since it was
+    // loaded is refused too. False when the entity did not post it.
+    static bool Baixa(TfinCRec* titulo, const TValoresBaixaCRec& valores);
 
     // Posts the receipt typed on the title's `Baixa` and, when it was posted,
     // the compensations. A race lost to another workstation is run again

@@ -1,5 +1,7 @@
 #include "chequeterceirohandle.h"
 
+#include "baixacrechandle.h"
+
 #include "chequeterceirodao.h"
 #include "fincrec.h"
 #include "fincrecdocbaixa.h"
@@ -320,27 +322,31 @@ QList<qint64> TChequeTerceiroHandle::RecebeTitulos(qint64 cliFor, const QList<qi
             TfinCRec* titulo = entidades[size_t(p.Titulo)].get();
             const TChequeRecebido& cheque = cheques[p.Cheque];
             TKxDataSet* t = titulo->DataSet();
-            TfinCRecDocBaixa* baixa = titulo->Baixa();
-            baixa->Insert();
-            TKxDataSet* b = baixa->DataSet();
-            b->FieldByName(QStringLiteral("DTRECEBIMENTO"))->SetAsDate(cheque.DataRecebimento);
-            b->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->SetAsDate(cheque.DataEmissao);
-            b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(TipoDocCheque);
+            TValoresBaixaCRec recebimento;
+            recebimento.Data = cheque.DataRecebimento;
+            recebimento.DtEmissaoDocto = cheque.DataEmissao;
+            recebimento.TipoDoc = TipoDocCheque;
             if (const qint64 conta = fincampos::Inteiro(t, "FK_CONTACORRENTE"); conta > 0)
-                b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta);
-            b->FieldByName(QStringLiteral("NUMDOCTOREC"))->SetAsString(cheque.Numero.trimmed().left(15));
-            b->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(p.Valor);
+                recebimento.ContaCorrente = conta;
+            recebimento.ContaDoTitulo = false;
+            recebimento.NumDocto = cheque.Numero.trimmed().left(15);
+            recebimento.ValorDocto = p.Valor;
             if (p.Desconto.Sign() > 0)
-                b->FieldByName(QStringLiteral("VALORDESCONTO"))->SetAsBCD(p.Desconto);
+                recebimento.Desconto = p.Desconto;
             if (p.OutrosAcres.Sign() > 0) {
-                b->FieldByName(QStringLiteral("VALOROUTROSACRES"))->SetAsBCD(p.OutrosAcres);
-                b->FieldByName(QStringLiteral("DESCRICAOACRES"))->SetAsString(QStringLiteral("EXCEDENTE CHEQUE TERCEIRO"));
+                recebimento.OutrosAcrescimos = p.OutrosAcres;
+                recebimento.DescricaoAcrescimos = QStringLiteral("EXCEDENTE CHEQUE TERCEIRO");
             }
             // A settlement its checks refuse stops the run: nothing is posted.
-            if (!baixa->Save())
-                throw EKxError(U("-Título %1: ").arg(fincampos::Texto(t, "NUMDOCTO")) + baixa->ErrorText());
-            if (!titulo->EfetuaBaixa())
+            bool baixou = false;
+            try {
+                baixou = TBaixaCRecHandle::Baixa(titulo, recebimento);
+            } catch (const EBaixaRecusada& e) {
+                throw EKxError(U("-Título %1: ").arg(fincampos::Texto(t, "NUMDOCTO")) + e.Message());
+            }
+            if (!baixou)
                 throw EKxError(U("-A baixa do título %1 não foi realizada!").arg(fincampos::Texto(t, "NUMDOCTO")));
+            TKxDataSet* b = titulo->Baixa()->DataSet();
             const qint64 chaveBaixa = fincampos::Inteiro(b, "PK_CRECDOCBAIXA");
             // Several settlements of one title in this transaction: each starts
             // from the title as the last one left it.

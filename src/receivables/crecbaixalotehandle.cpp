@@ -1,5 +1,7 @@
 #include "crecbaixalotehandle.h"
 
+#include "baixacrechandle.h"
+
 #include "fincampos.h"
 #include "fincrec.h"
 #include "fincrecdocbaixa.h"
@@ -83,19 +85,20 @@ void TCRecBaixaLoteHandle::Baixa(const TLoteBaixaCRec& lote, const QVector<TTitu
                 fincampos::Decimal(saldo[0][1]) != t.Saldo)
                 throw EKxError(U("-O título %1 foi alterado por outro usuário! Liste os títulos novamente.")
                                    .arg(numero));
-            TfinCRecDocBaixa* baixa = titulo->Baixa();
-            baixa->Insert();
-            TKxDataSet* b = baixa->DataSet();
-            b->FieldByName(QStringLiteral("DTRECEBIMENTO"))->SetAsDate(lote.DtRecebimento);
-            if (lote.DtEmissaoDocto.isValid())
-                b->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->SetAsDate(lote.DtEmissaoDocto);
-            b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(lote.TipoDoc);
-            b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(lote.ContaCorrente);
-            b->FieldByName(QStringLiteral("NUMDOCTOREC"))->SetAsString(lote.NumDoctoRec.left(15));
-            b->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(t.Saldo);
-            if (!baixa->Save())
-                throw EKxError(U("-Título %1: ").arg(numero) + baixa->ErrorText());
-            if (!titulo->EfetuaBaixa())
+            TValoresBaixaCRec valores;
+            valores.Data = lote.DtRecebimento;
+            valores.DtEmissaoDocto = lote.DtEmissaoDocto;
+            valores.TipoDoc = lote.TipoDoc;
+            valores.ContaCorrente = lote.ContaCorrente;
+            valores.NumDocto = lote.NumDoctoRec.left(15);
+            valores.ValorDocto = t.Saldo;
+            bool baixou = false;
+            try {
+                baixou = TBaixaCRecHandle::Baixa(titulo.get(), valores);
+            } catch (const EBaixaRecusada& e) {
+                throw EKxError(U("-Título %1: ").arg(numero) + e.Message());
+            }
+            if (!baixou)
                 throw EKxError(U("-A baixa do título %1 não foi realizada!").arg(numero));
             tx.Commit();
         } catch (const EKxError& e) {

@@ -1,6 +1,7 @@
 #include "crecdao.h"
 
 #include "finfiltros.h"
+#include "titulo.h"
 
 #include "clifordao.h"
 #include "cooperador.h"
@@ -264,63 +265,8 @@ TSqlComando TCRecDAO::SqlFluxoApropriacao(const QString& empresas, const QString
                                           bool anteriorAHoje, bool porMes, const QDate& dataIni, const QDate& dataFim,
                                           const QString& centrosCusto)
 {
-    const QString listaEmpresas = crecdao::ListaChaves(empresas, QStringLiteral("Lista de empresas"));
-    const QString listaContas = crecdao::ListaChaves(contas, QStringLiteral("Lista de contas"));
-    const QString listaCentros = crecdao::ListaChaves(centrosCusto, QStringLiteral("Lista de centros de custo"));
-    const bool plano = planoAlternativo > 0;
-    const bool oracle = GetDefaultConnection()->ServerType() == KxConOracle;
-    const QString data = !porMes ? QStringLiteral("REC.DTPREVISAOREC")
-                         : oracle ? QStringLiteral("TRUNC(REC.DTPREVISAOREC, 'MM')")
-                                  : QStringLiteral("DATEADD(1 - EXTRACT(DAY FROM REC.DTPREVISAOREC) DAY TO "
-                                                   "REC.DTPREVISAOREC)");
-    const QString aberto =
-        saldoSimples ? QStringLiteral("COALESCE(REC.VALORPARCELA, 0) - COALESCE(REC.VALORRECEBIDO, 0)")
-                     : QStringLiteral("(COALESCE(REC.VALORPARCELA, 0) + COALESCE(REC.VALORJUROS, 0) + "
-                                      "COALESCE(REC.VALORMULTA, 0) + COALESCE(REC.VALOROUTROSACRES, 0)) - "
-                                      "(COALESCE(REC.VALORDESCONTO, 0) + COALESCE(REC.VALORADIANTAMENTO, 0) + "
-                                      "COALESCE(REC.VALOROUTRASDEDUC, 0) + COALESCE(REC.VALORABATIMENTO, 0)) - "
-                                      "COALESCE(REC.VALORBRUTORECEBIDO, 0)");
-    TSqlComando comando;
-    // Each row's share is kept to four places before the sum, so the sum
-    // stays within the exact range of the server's numbers.
-    comando.Sql = QStringLiteral("SELECT APROP.APELIDO AS CODIGO, ") +
-                  (plano ? QStringLiteral("APROPLAGRU.CODIGO") : QStringLiteral("GRUPO.CODIGO")) +
-                  QStringLiteral(" AS CODGRUPOAPROP, APROP.APELIDO || '-' || APROP.DESCRICAO AS DESCRICAO, "
-                                 "APROP.OPERACIONAL, ") +
-                  data + QStringLiteral(" AS DATA, SUM(CAST(CAST(") + aberto +
-                  QStringLiteral(" AS DECIMAL(18,4)) * CAST(RATEIO.VALORRATEIO / REC.VALORPARCELA AS DECIMAL(18,6)) "
-                                 "AS DECIMAL(18,4))) AS VALOR FROM FINCREC REC "
-                                 "INNER JOIN FINCRECAPROPRATEIO RATEIO ON RATEIO.FK_CREC = REC.PK_CREC "
-                                 "INNER JOIN FINAPROPFINAN APROP ON APROP.PK_APROPFINAN = RATEIO.FK_APROPFINAN ");
-    if (plano)
-        comando.Sql += QStringLiteral("LEFT JOIN VIEW_APROPPLANOALTERNATIVO VPA ON VPA.FK_APROPFINAN = "
-                                      "APROP.PK_APROPFINAN AND VPA.FK_APROPPLANO = :PLANO "
-                                      "LEFT JOIN FINAPROPPLANOGRUPO APROPLAGRU ON APROPLAGRU.PK_APROPPLANOGRUPO = "
-                                      "VPA.FK_APROPPLANOGRUPO ");
-    else
-        comando.Sql += QStringLiteral("LEFT JOIN FINAPROPFINANGRUPO GRUPO ON GRUPO.PK_APROPFINANGRUPO = "
-                                      "APROP.FK_APROPFINANGRUPO ");
-    comando.Sql += QStringLiteral("WHERE REC.FK_SITUACAO NOT IN (3, 10) AND REC.VALORPARCELA <> 0 "
-                                  "AND REC.DTPREVISAOREC BETWEEN :DATAINI AND :DATAFIM");
-    comando.Params = {{QStringLiteral("DATAINI"), dataIni}, {QStringLiteral("DATAFIM"), dataFim}};
-    if (plano) {
-        comando.Sql += QStringLiteral(" AND APROPLAGRU.FK_APROPPLANO = :PLANO");
-        comando.Params.insert(QStringLiteral("PLANO"), planoAlternativo);
-    }
-    if (excluiCobranca)
-        comando.Sql += QStringLiteral(" AND (REC.FK_TIPOCOBRANCA NOT IN ('D', 'U') OR REC.FK_TIPOCOBRANCA IS NULL)");
-    if (!listaEmpresas.isEmpty())
-        comando.Sql += QStringLiteral(" AND REC.FK_EMPRESAS IN (") + listaEmpresas + QLatin1Char(')');
-    if (!listaContas.isEmpty())
-        comando.Sql += QStringLiteral(" AND REC.FK_CONTACORRENTE IN (") + listaContas + QLatin1Char(')');
-    if (!listaCentros.isEmpty())
-        comando.Sql += QStringLiteral(" AND RATEIO.FK_CENTROCUSTO IN (") + listaCentros + QLatin1Char(')');
-    if (anteriorAHoje)
-        comando.Sql += QStringLiteral(" AND REC.DTPREVISAOREC < KX_CURRENT_DATE()");
-    if (aPartirDeHoje)
-        comando.Sql += QStringLiteral(" AND REC.DTPREVISAOREC >= KX_CURRENT_DATE()");
-    comando.Sql += QStringLiteral(" GROUP BY 1, 2, 3, 4, ") + (oracle ? data : QStringLiteral("5"));
-    return comando;
+    return titulo::SqlFluxoApropriacao(titulo::Receber, empresas, contas, saldoSimples, excluiCobranca, planoAlternativo,
+                                       aPartirDeHoje, anteriorAHoje, porMes, dataIni, dataFim, centrosCusto);
 }
 
 TSqlComando TCRecDAO::SqlInstrucaoCobranca(int instrucao)

@@ -1,5 +1,7 @@
 #include "dmfincrec.h"
 
+#include "fincrec.h"
+
 #include "findatamodule.h"
 
 #include "cooperador.h"
@@ -83,7 +85,7 @@ void TdmFinCRec::qCRecAfterInsert()
     auto campo = [this](const char* nome) { return qCRec->FieldByName(QString::fromLatin1(nome)); };
     campo("DTOCORRENCIA")->SetAsDate(hoje);
     campo("DTEMISSAO")->SetAsDate(hoje);
-    campo("FK_SITUACAO")->SetAsInteger(1);
+    campo("FK_SITUACAO")->SetAsInteger(SitCRecAberto);
     campo("FK_EMPRESAS")->SetAsInteger(dmfincrec::EmpresaSessao());
     campo("FK_ORIGEMDOC")->SetAsInteger(1000);
     campo("FK_TIPODOC")->SetAsInteger(100);
@@ -102,7 +104,7 @@ void TdmFinCRec::qCRecAutoAfterInsert()
     TCooperador* usuario = RunTimeSession()->GetSession()->GetCooperador();
     if (usuario)
         campo("FK_USUARIOS")->SetAsInteger(usuario->Id());
-    campo("FK_SITUACAO")->SetAsInteger(1);
+    campo("FK_SITUACAO")->SetAsInteger(SitCRecAberto);
 }
 
 TdmFinCRec* DmFinCRec()

@@ -52,7 +52,7 @@ void AplicaAgora(TKxDataSet* dataSet)
 } // namespace fincrec
 
 
-TfinCRec::TfinCRec() = default;
+TfinCRec::TfinCRec() : TTitulo(titulo::Receber) {}
 
 TfinCRec::~TfinCRec() = default;
 
@@ -64,11 +64,8 @@ void TfinCRec::DefineEntity()
     m_interativo = true;
     m_baixa = TEntidadeCustom::Create<TfinCRecDocBaixa>(this);
     m_rateio = TEntidadeCustom::Create<TfinCRecApropFinanRateio>(this);
-    m_rateio->SetWhere(QStringLiteral("FK_CREC = :PK_CREC"));
-    m_rateio->SetMasterTable(DataSet());
     m_impostos = TEntidadeCustom::Create<TfinCRecImposto>(this);
-    m_impostos->SetWhere(QStringLiteral("FK_CREC = :PK_CREC"));
-    m_impostos->SetMasterTable(DataSet());
+    LigaDetalhes(m_rateio.get(), m_impostos.get());
 }
 
 void TfinCRec::Cleanup()
@@ -140,56 +137,9 @@ void TfinCRec::ValidaCampos(const QString& fieldName, bool allFields)
                 AddError(fincrec::U("Documento já cadastrado para este cliente !"), QStringLiteral("NUMDOCTO"));
         }
     }
-    if (checa("FK_CLIFOR") && fincrec::VazioOuZero(ds, "FK_CLIFOR"))
-        AddError(fincrec::U("Obrigatório informar o Campo \"Fornecedor\" !"), QStringLiteral("FK_CLIFOR"));
-    if (checa("VALORPARCELA") && fincrec::Valor(ds, "VALORPARCELA").Sign() <= 0)
-        AddError(fincrec::U("Valor Inválido p/ o Campo \"Valor da Parcela\" !"), QStringLiteral("VALORPARCELA"));
-    if (checa("FK_TIPODOC") && fincrec::Texto(ds, "FK_TIPODOC").isEmpty())
-        AddError(fincrec::U("Obrigatório informar o Campo \"Tipo Docto.\" !"), QStringLiteral("FK_TIPODOC"));
-    if (checa("FK_SITUACAO") && fincrec::VazioOuZero(ds, "FK_SITUACAO"))
-        AddError(fincrec::U("O Campo \"Situação\" não foi gravado pelo Sistema!"), QStringLiteral("FK_SITUACAO"));
-    if (checa("FK_INDICE") && fincrec::Texto(ds, "FK_INDICE").isEmpty())
-        AddError(fincrec::U("Obrigatório informar o Campo \"Índice\" !"), QStringLiteral("FK_INDICE"));
-    if (checa("DTEMISSAO") && !fincrec::Data(ds, "DTEMISSAO").isValid())
-        AddError(fincrec::U("Informe a \"Data Emissão\" do Título !"), QStringLiteral("DTEMISSAO"));
-
-    const QDate vencimento = fincrec::Data(ds, "DTVENCIMENTO");
-    if (checa("DTVENCIMENTO")) {
-        if (!vencimento.isValid()) {
-            AddError(fincrec::U("Obrigatório informar o Campo \"Data Vencimento\" !"), QStringLiteral("DTVENCIMENTO"));
-        } else {
-            const QDate emissao = fincrec::Data(ds, "DTEMISSAO");
-            // Batch generation runs without anyone to answer: it never stops on a box.
-            if (m_interativo && emissao.isValid() && vencimento < emissao) {
-                const QString pergunta = fincrec::U("Data Vencimento \"") + vencimento.toString(QStringLiteral("dd/MM/yyyy")) +
-                                         fincrec::U("\" Inválida! O vencimento não poderá ser menor do que a emissão!") +
-                                         QLatin1String("\r\n") + fincrec::U("Deseja lançar esta data como retroativa ?");
-                if (Pergunta(pergunta) != IDYES)
-                    throw EKxAbort();
-            }
-            if (!fincrec::Data(ds, "DTPREVISAOREC").isValid()) {
-                const QDate previsao = TfinPreferencia::CalculaVencimento(1, fincrec::Inteiro(ds, "FK_CLIFOR"), vencimento,
-                                                                          true, QStringLiteral("M"),
-                                                                          QStringLiteral("R"));
-                if (previsao.isValid())
-                    fincrec::Escrita(ds, "DTPREVISAOREC")->SetAsDate(previsao);
-            }
-        }
-    }
-    if (checa("DTPREVISAOREC") && vencimento.isValid() && !fincrec::Data(ds, "DTPREVISAOREC").isValid())
-        fincrec::Escrita(ds, "DTPREVISAOREC")->SetAsDate(vencimento);
-
-    if (checa("DTMULTAAPARTIR")) {
-        const QDate multa = fincrec::Data(ds, "DTMULTAAPARTIR");
-        if (multa.isValid()) {
-            if (fincrec::Valor(ds, "VALORMULTAAPARTIR").Sign() <= 0)
-                AddError(fincrec::U("Obrigatório informar o \"Valor da Multa\"!"), QStringLiteral("DTMULTAAPARTIR"));
-            if (vencimento.isValid() && vencimento >= multa)
-                AddError(fincrec::U("\"Data Multa\" Inválida ! A multa não poderá ser aplicada na data igual ou inferior ao "
-                           "Vencimento !"),
-                         QStringLiteral("DTMULTAAPARTIR"));
-        }
-    }
+    titulo::ValidaObrigatorios(this, ds, checa);
+    titulo::ValidaVencimento(this, ds, checa, titulo::Receber, m_interativo, QStringLiteral("M"), QStringLiteral("R"));
+    titulo::ValidaMulta(this, ds, checa);
 
     const bool precisaConta = checa("FK_CONTACORRENTE") && fincrec::VazioOuZero(ds, "FK_CONTACORRENTE");
     const bool precisaCobranca = checa("FK_TIPOCOBRANCA") && fincrec::Texto(ds, "FK_TIPOCOBRANCA").isEmpty();
@@ -208,46 +158,7 @@ void TfinCRec::ValidaCampos(const QString& fieldName, bool allFields)
         }
     }
 
-    const TKxDecimal percJuros = fincrec::Valor(ds, "PERCJUROSAPARTIR");
-    if (checa("TIPOJUROSAPARTIR")) {
-        const QString tipo = fincrec::Texto(ds, "TIPOJUROSAPARTIR");
-        if (!tipo.isEmpty()) {
-            if (tipo != QLatin1String("D") && tipo != QLatin1String("M"))
-                AddError(fincrec::U("Opção informada está inválida !"), QStringLiteral("TIPOJUROSAPARTIR"));
-            if (percJuros.Sign() <= 0)
-                AddError(fincrec::U("Obrigatório informar o Campo \"Percentual Juros Apartir\" !"),
-                         QStringLiteral("TIPOJUROSAPARTIR"));
-        }
-    }
-    if (checa("PERCJUROSAPARTIR") && percJuros.Sign() < 0)
-        AddError(fincrec::U("\"Percentual de Juros\" não pode ser negativo!"), QStringLiteral("PERCJUROSAPARTIR"));
-    if (checa("DTJUROSAPARTIR")) {
-        const QDate juros = fincrec::Data(ds, "DTJUROSAPARTIR");
-        if (!juros.isValid() && percJuros.Sign() > 0)
-            AddError(fincrec::U("\"Data de Inicio de cobrança de juros\" deve ser informada!"), QStringLiteral("DTJUROSAPARTIR"));
-        else if (juros.isValid() && vencimento.isValid() && juros < vencimento)
-            AddError(fincrec::U("\"Data de Inicio de cobraça de juros\" não pode ser inferior ao vencimento!"),
-                     QStringLiteral("DTJUROSAPARTIR"));
-    }
-    if (checa("VALORDESCONTO") && fincrec::Valor(ds, "VALORDESCONTO") > fincrec::Valor(ds, "VALORPARCELA"))
-        AddError(fincrec::U("\"Desconto\" não pode superior ao valor do Título!"), QStringLiteral("VALORDESCONTO"));
-    if (checa("DTDESCANTECIPATE")) {
-        const QDate desconto = fincrec::Data(ds, "DTDESCANTECIPATE");
-        if (desconto.isValid()) {
-            if (fincrec::Valor(ds, "VALORDESCONTO").Sign() <= 0)
-                AddError(fincrec::U("O \"Valor do Desconto\" para Pagto. Antecipado, não foi informado!\" !"),
-                         QStringLiteral("VALORDESCONTO"));
-            if (vencimento.isValid() && desconto > vencimento)
-                AddError(fincrec::U("\"Data Desconto\" não pode ser maior que o \"Vencimento\"!"),
-                         QStringLiteral("DTDESCANTECIPATE"));
-        }
-    }
-    if (checa("DESCRICAODEDUC") && !fincrec::Valor(ds, "VALOROUTRASDEDUC").IsZero() && fincrec::Texto(ds, "DESCRICAODEDUC").isEmpty())
-        AddError(fincrec::U("\"Descrição da Dedução\" é obrigatória quando o valor de \"Outras Deduções\" está preenchido!"),
-                 QStringLiteral("DESCRICAODEDUC"));
-    if (checa("DESCRICAOACRES") && !fincrec::Valor(ds, "VALOROUTROSACRES").IsZero() && fincrec::Texto(ds, "DESCRICAOACRES").isEmpty())
-        AddError(fincrec::U("\"Descrição do Acrescimo\" é obrigatório quando o valor de \"Outros Acrescimos\" está preenchido!"),
-                 QStringLiteral("DESCRICAOACRES"));
+    titulo::ValidaJurosDescontos(this, ds, checa, QStringLiteral("VALORDESCONTO"));
 }
 
 // --- defaults of the finance preference and the collection instruction
@@ -341,46 +252,15 @@ void TfinCRec::AplicaInstrucaoCobranca()
 
 // --- computed values
 
-TKxDecimal TfinCRec::TotalAcrescimos()
-{
-    TKxDataSet* ds = GetValidQry();
-    return fincrec::Valor(ds, "VALORJUROS") + fincrec::Valor(ds, "VALORMULTA") + fincrec::Valor(ds, "VALOROUTROSACRES");
-}
-
-TKxDecimal TfinCRec::TotalDeducoes()
-{
-    TKxDataSet* ds = GetValidQry();
-    return fincrec::Valor(ds, "VALORDESCONTO") + fincrec::Valor(ds, "VALORABATIMENTO") + fincrec::Valor(ds, "VALOROUTRASDEDUC");
-}
-
-TKxDecimal TfinCRec::ValorLiquido()
-{
-    return fincrec::Valor(GetValidQry(), "VALORPARCELA") + TotalAcrescimos() - TotalDeducoes();
-}
-
 TKxDecimal TfinCRec::SaldoAReceber()
 {
-    const TKxDecimal saldo = ValorLiquido() - fincrec::Valor(GetValidQry(), "VALORBRUTORECEBIDO");
-    return saldo.Sign() < 0 ? TKxDecimal(0, saldo.Scale()) : saldo;
+    return SaldoAberto();
 }
 
 TKxDecimal TfinCRec::CalculaJuros()
 {
-    TKxDataSet* ds = GetValidQry();
-    const QDate inicio = fincrec::Data(ds, "DTJUROSAPARTIR");
-    const QDate hoje = Connection()->DATE();
-    if (!inicio.isValid() || hoje < inicio)
-        return TKxDecimal();
-    TFinCalcJuros calculo;
-    calculo.ValorPrincipal = SaldoAReceber();
-    calculo.DtVencimento = inicio;
-    const TKxDecimal taxa = fincrec::Valor(ds, "PERCJUROSAPARTIR").Dividido(TKxDecimal::FromInt(100), 10);
-    if (fincrec::Texto(ds, "TIPOJUROSAPARTIR") == QLatin1String("D"))
-        calculo.SetTaxaDiaria(taxa);
-    else
-        calculo.SetTaxaMensal(taxa);
-    calculo.SetDtPagamento(hoje);
-    return calculo.CalculaJuros();
+    std::optional<TFinCalcJuros> calculo = CalculoJurosHoje();
+    return calculo ? calculo->CalculaJuros() : TKxDecimal();
 }
 
 TKxDecimal TfinCRec::CalculaMulta()
@@ -511,20 +391,9 @@ bool TfinCRec::EstornaProtesto()
 
 // --- texts and look-ups
 
-QString TfinCRec::DescricaoSituacao(int situacao, TKxConnection* connection)
-{
-    const auto linhas = kxsql::Select(fincrec::Conexao(connection),
-                                      QStringLiteral("SELECT DESCRICAO FROM FINSITUACAO WHERE PK_SITUACAO = :K"),
-                                      {{"K", situacao}});
-    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
-}
-
 QString TfinCRec::DescricaoOrigemDoc(int origemDoc, TKxConnection* connection)
 {
-    const auto linhas = kxsql::Select(fincrec::Conexao(connection),
-                                      QStringLiteral("SELECT DESCRICAO FROM FINORIGEMDOC WHERE PK_ORIGEMDOC = :K"),
-                                      {{"K", origemDoc}});
-    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]);
+    return titulo::DescricaoOrigem(origemDoc, connection);
 }
 
 qint64 TfinCRec::EmpresaDaConta(qint64 conta, TKxConnection* connection)

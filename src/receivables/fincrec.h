@@ -1,6 +1,8 @@
 #pragma once
 
 #include "entidadecustom.h"
+#include "titulo.h"
+
 #include "kxexception.h"
 #include "kxvalues.h"
 
@@ -35,21 +37,21 @@ void AplicaAgora(TKxDataSet* dataSet);
 void MergeAgora(TKxDataSet* dataSet);
 } // namespace fincrec
 
-// Situations of a title that the receivables set or test.
+// The situations the receivables set or test, by their names of old.
 enum TSituacaoCRec {
-    SitCRecAberto = 1,
-    SitCRecLiberadoBanco = 2,
-    SitCRecCancelado = 3,
-    SitCRecEnviadoBanco = 4,
-    SitCRecConfirmadoBanco = 5,
-    SitCRecBanco = 6,
-    SitCRecLiberadoProtesto = 7,
-    SitCRecProtestado = 8,
-    SitCRecBaixaParcial = 9,
-    SitCRecBaixaTotal = 10,
-    SitCRecEditavel = 15,
-    SitCRecRenegociado = 26,
-    SitCRecAguardando = 99
+    SitCRecAberto = CodigoSituacao(TSituacaoTitulo::Aberto),
+    SitCRecLiberadoBanco = CodigoSituacao(TSituacaoTitulo::LiberadoBanco),
+    SitCRecCancelado = CodigoSituacao(TSituacaoTitulo::Cancelado),
+    SitCRecEnviadoBanco = CodigoSituacao(TSituacaoTitulo::EnviadoBanco),
+    SitCRecConfirmadoBanco = CodigoSituacao(TSituacaoTitulo::ConfirmadoBanco),
+    SitCRecBanco = CodigoSituacao(TSituacaoTitulo::Banco),
+    SitCRecLiberadoProtesto = CodigoSituacao(TSituacaoTitulo::LiberadoProtesto),
+    SitCRecProtestado = CodigoSituacao(TSituacaoTitulo::Protestado),
+    SitCRecBaixaParcial = CodigoSituacao(TSituacaoTitulo::BaixaParcial),
+    SitCRecBaixaTotal = CodigoSituacao(TSituacaoTitulo::BaixaTotal),
+    SitCRecEditavel = CodigoSituacao(TSituacaoTitulo::Editavel),
+    SitCRecRenegociado = CodigoSituacao(TSituacaoTitulo::Renegociado),
+    SitCRecAguardando = CodigoSituacao(TSituacaoTitulo::Aguardando)
 };
 
 // Origin kinds of a title or of the rows its receipts write.
@@ -70,7 +72,7 @@ enum TOrigemCRec {
 // Save and Commit run in the caller's transaction. The bank and protest steps
 // post and apply the title with its occurrence in the caller's transaction, or
 // in one of their own that rolls back whole.
-class TfinCRec : public TEntidadeCustom {
+class TfinCRec : public TTitulo {
 public:
     TfinCRec();
     ~TfinCRec() override;
@@ -93,9 +95,6 @@ public:
 
     void Insert() override;
 
-    TKxDecimal ValorLiquido();
-    TKxDecimal TotalAcrescimos();
-    TKxDecimal TotalDeducoes();
     // Never below 0.
     TKxDecimal SaldoAReceber();
     // Interest and fine due at the server date.
@@ -133,7 +132,6 @@ public:
     void GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredito, int diaPagtoOperadora, const QString& descricao,
                         qint64 titulo, const TKxDecimal& valor, int situacao);
 
-    static QString DescricaoSituacao(int situacao, TKxConnection* connection = nullptr);
     static QString DescricaoOrigemDoc(int origemDoc, TKxConnection* connection = nullptr);
     static qint64 EmpresaDaConta(qint64 conta, TKxConnection* connection = nullptr);
 

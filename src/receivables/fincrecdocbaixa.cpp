@@ -93,40 +93,11 @@ bool PreferenciaComercial(int campo)
     return pref && pref->Active() && !pref->IsEmpty() && pref->GetFieldAsBoolean(campo);
 }
 
-struct TTitulo {
-    qint64 chave = 0;
-    qint64 cliFor = 0;
-    int tipoDoc = 0;
-    qint64 conta = 0;
-    QDate emissao;
-    TKxDecimal parcela, juros, multa, outrosAcres, desconto, abatimento, outrasDeduc;
-    TKxDecimal recebido, brutoRecebido;
+using TDadosTitulo = titulo::TValoresTitulo;
 
-    TKxDecimal ValorLiquido() const
-    {
-        return parcela + juros + multa + outrosAcres - desconto - abatimento - outrasDeduc;
-    }
-    TKxDecimal SaldoAReceber() const { return NaoNegativo(ValorLiquido() - brutoRecebido); }
-};
-
-TTitulo LeTitulo(TKxDataSet* ds)
+TDadosTitulo LeTitulo(TKxDataSet* ds)
 {
-    TTitulo t;
-    t.chave = Inteiro(ds, "PK_CREC");
-    t.cliFor = Inteiro(ds, "FK_CLIFOR");
-    t.tipoDoc = int(Inteiro(ds, "FK_TIPODOC"));
-    t.conta = Inteiro(ds, "FK_CONTACORRENTE");
-    t.emissao = Data(ds, "DTEMISSAO");
-    t.parcela = Valor(ds, "VALORPARCELA");
-    t.juros = Valor(ds, "VALORJUROS");
-    t.multa = Valor(ds, "VALORMULTA");
-    t.outrosAcres = Valor(ds, "VALOROUTROSACRES");
-    t.desconto = Valor(ds, "VALORDESCONTO");
-    t.abatimento = Valor(ds, "VALORABATIMENTO");
-    t.outrasDeduc = Valor(ds, "VALOROUTRASDEDUC");
-    t.recebido = Valor(ds, "VALORRECEBIDO");
-    t.brutoRecebido = Valor(ds, "VALORBRUTORECEBIDO");
-    return t;
+    return titulo::LeTitulo(titulo::Receber, ds, Zero());
 }
 
 void GravaOcorrencia(TKxConnection* c, qint64 titulo, int situacao, const QString& texto)
@@ -182,26 +153,11 @@ TEntidadeCustom::Ptr<TfinMovCtaCorr> NovoMovimento(TKxConnection* c)
     return TEntidadeCustom::Create<TfinMovCtaCorr>();
 }
 
-// One link row per (title, receipt).
-void GravaLink(TKxConnection* c, qint64 titulo, qint64 baixa)
-{
-    const auto existe = kxsql::Select(c,
-                                      QStringLiteral("SELECT 1 FROM FINCRECDOCBAIXALINK WHERE FK_CREC = :T "
-                                                     "AND FK_CRECDOCBAIXA = :B"),
-                                      {{"T", titulo}, {"B", baixa}});
-    if (!existe.isEmpty())
-        return;
-    kxsql::Exec(c,
-                QStringLiteral("INSERT INTO FINCRECDOCBAIXALINK (PK_CRECDOCBAIXALINK, FK_CREC, FK_CRECDOCBAIXA) "
-                               "VALUES (:K, :T, :B)"),
-                {{"K", c->NextID(QStringLiteral("FINCRECDOCBAIXALINK"), false)}, {"T", titulo}, {"B", baixa}});
-}
-
 } // namespace fincrecdocbaixa
 
 namespace fcbx = fincrecdocbaixa;
 
-TfinCRecDocBaixa::TfinCRecDocBaixa(TEntidadeCustom* titulo) : m_titulo(titulo) {}
+TfinCRecDocBaixa::TfinCRecDocBaixa(TEntidadeCustom* titulo) : TTituloBaixa(titulo::Receber, titulo) {}
 
 void TfinCRecDocBaixa::InstalaAtualizaComissaoPrevista(TAtualizaComissaoPrevista servico)
 {
@@ -217,63 +173,12 @@ void TfinCRecDocBaixa::DefineEntity()
 
 // --- values of the receipt
 
-TKxDecimal TfinCRecDocBaixa::TotalAcrescimos()
-{
-    TKxDataSet* ds = GetValidQry();
-    return fcbx::Valor(ds, "VALORJUROSREC") + fcbx::Valor(ds, "VALORMULTAREC") + fcbx::Valor(ds, "VALOROUTROSACRES");
-}
-
-TKxDecimal TfinCRecDocBaixa::TotalDeducoes()
-{
-    TKxDataSet* ds = GetValidQry();
-    return fcbx::Valor(ds, "VALORDESCONTO") + fcbx::Valor(ds, "VALORABATIMENTO") + fcbx::Valor(ds, "VALOROUTRASDEDUC") +
-           fcbx::Valor(ds, "VALORADIANTAMENTO");
-}
-
-TKxDecimal TfinCRecDocBaixa::ValorBruto()
-{
-    return fcbx::Valor(GetValidQry(), "VALORDOCTOREC");
-}
-
-TKxDecimal TfinCRecDocBaixa::ValorLiquido()
-{
-    return ValorBruto() + TotalAcrescimos() - TotalDeducoes();
-}
-
-int TfinCRecDocBaixa::TipoBaixa()
-{
-    if (fcbx::Texto(GetValidQry(), "NUMDOCTOREC") == QLatin1String("RENEGOCIADO"))
-        return 26;
-    const fcbx::TTitulo t = fcbx::LeTitulo(fcbx::DadosTitulo(m_titulo));
-    return fcbx::CortaCentavos(ValorBruto()) >= fcbx::CortaCentavos(t.SaldoAReceber()) ? 10 : 9;
-}
-
 qint64 TfinCRecDocBaixa::ClienteAdiantamento()
 {
-    return m_codCliFor != 0 ? m_codCliFor : fcbx::LeTitulo(fcbx::DadosTitulo(m_titulo)).cliFor;
-}
-
-bool TfinCRecDocBaixa::VerificaUsuario(qint64 usuario)
-{
-    const auto linhas = kxsql::Select(Connection(),
-                                      QStringLiteral("SELECT 1 FROM WFCOOPERADOR WHERE PK_COOPERADOR = :K"),
-                                      {{"K", usuario}});
-    if (linhas.isEmpty())
-        throw EKxError(fcbx::U("-Usuário ID [") + QString::number(usuario) +
-                       fcbx::U("] inexistente na tabela de Usuários [\"WFCOOPERADOR\"]"));
-    return true;
+    return m_codCliFor != 0 ? m_codCliFor : fcbx::LeTitulo(fcbx::DadosTitulo(m_titulo)).CliFor;
 }
 
 // --- validation
-
-void TfinCRecDocBaixa::ValidField(const QString& fieldName, bool allFields)
-{
-    try {
-        ValidaCampos(fieldName, allFields);
-    } catch (const EKxError& e) {
-        throw EKxError(fcbx::U("-Erro na validação das informações !\r\n>> ") + e.Message());
-    }
-}
 
 void TfinCRecDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
 {
@@ -286,7 +191,7 @@ void TfinCRecDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
         ds->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDateTime(fcbx::AgoraServidor(Connection()));
         ds->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcbx::UsuarioLogado());
     }
-    const fcbx::TTitulo titulo = fcbx::LeTitulo(fcbx::DadosTitulo(m_titulo));
+    const fcbx::TDadosTitulo titulo = fcbx::LeTitulo(fcbx::DadosTitulo(m_titulo));
     const TKxDecimal recebido = fcbx::Valor(ds, "VALORDOCTOREC");
     const TKxDecimal adiantamento = fcbx::Valor(ds, "VALORADIANTAMENTO");
 
@@ -294,7 +199,7 @@ void TfinCRecDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
         const QDate recebimento = fcbx::Data(ds, "DTRECEBIMENTO");
         if (!recebimento.isValid()) {
             AddError(fcbx::U("Obrigatório informar o Campo \"Data de Recebimento\" !"), QStringLiteral("DTRECEBIMENTO"));
-        } else if (titulo.emissao.isValid() && titulo.emissao > recebimento) {
+        } else if (titulo.Emissao.isValid() && titulo.Emissao > recebimento) {
             if (fcbx::PreferenciaComercial(TPrefComercial::PermitirDataAdtoRetroativa)) {
                 if (adiantamento != recebido)
                     AddError(fcbx::U("DATA DE ADIANTAMENTO RETROATIVA permitida somente para \"Valor Adiantamento\" "
@@ -307,7 +212,7 @@ void TfinCRecDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
             } else {
                 AddError(fcbx::U("Data de Recebimento (") + recebimento.toString(QStringLiteral("dd/MM/yyyy")) +
                              fcbx::U(") não pode ser inferior a Data de Emissão (") +
-                             titulo.emissao.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1String(")"),
+                             titulo.Emissao.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1String(")"),
                          QStringLiteral("DTRECEBIMENTO"));
             }
         }
@@ -327,11 +232,11 @@ void TfinCRecDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
         if (recebido.Sign() <= 0) {
             if (!soAcrescimos)
                 AddError(fcbx::U("\"Valor Recebido\" deve ser maior que zero!"), QStringLiteral("VALORDOCTOREC"));
-        } else if (recebido >= titulo.SaldoAReceber() + titulo.SaldoAReceber()) {
+        } else if (recebido >= titulo.Saldo() + titulo.Saldo()) {
             const QString pergunta =
                 fcbx::U("Valor de Recebimento é muito superior ao Saldo do Título à Receber!\r\n"
                   "CONFIRMA REALIZAÇÃO DESTE VALOR PARA BAIXA ?\r\n\r\nSaldo à Receber:   ") +
-                fcbx::Centavos(titulo.SaldoAReceber()).ToString() + QLatin1String("\r\n") +
+                fcbx::Centavos(titulo.Saldo()).ToString() + QLatin1String("\r\n") +
                 fcbx::U("Valor do Recebto.: ") + fcbx::Centavos(recebido).ToString() + QLatin1String("\r\n");
             if (Pergunta(pergunta) != IDYES) {
                 AddError(fcbx::U("Baixa ainda não realizada. O Valor de Recebimento poderá ser corrigido."),
@@ -423,11 +328,11 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
         const qint64 chaveTitulo = fcbx::Inteiro(titulo, "PK_CREC");
         ConfereTitulo(chaveTitulo);
 
-        const fcbx::TTitulo t = fcbx::LeTitulo(titulo);
+        const fcbx::TDadosTitulo t = fcbx::LeTitulo(titulo);
         const qint64 cliente = ClienteAdiantamento();
         const int tipo = TipoBaixa();
-        const QString palavra = tipo == 10 ? QStringLiteral("Total")
-                                : tipo == 9 ? QStringLiteral("Parcial")
+        const QString palavra = tipo == SitCRecBaixaTotal     ? QStringLiteral("Total")
+                                : tipo == SitCRecBaixaParcial ? QStringLiteral("Parcial")
                                             : fcbx::U("por Renegociação");
         const TKxDecimal liquido = ValorLiquido();
         const TKxDecimal bruto = ValorBruto();
@@ -435,8 +340,8 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
         const QDate recebimento = fcbx::Data(baixa, "DTRECEBIMENTO");
         const qint64 chaveBaixa = fcbx::Inteiro(baixa, "PK_CRECDOCBAIXA");
 
-        const TKxDecimal recebido = fcbx::Centavos(t.recebido) + fcbx::Centavos(liquido);
-        const TKxDecimal brutoRecebido = fcbx::Centavos(t.brutoRecebido) + fcbx::Centavos(bruto);
+        const TKxDecimal recebido = fcbx::Centavos(t.Liquidado) + fcbx::Centavos(liquido);
+        const TKxDecimal brutoRecebido = fcbx::Centavos(t.BrutoLiquidado) + fcbx::Centavos(bruto);
         fcbx::Edita(titulo);
         fcbx::SetaValor(titulo, "VALORRECEBIDO", recebido);
         fcbx::SetaValor(titulo, "VALORBRUTORECEBIDO", brutoRecebido);
@@ -445,7 +350,7 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
         // (an over-receipt) and what it takes (the advance used), so neither
         // overwrites the other and the cancellation reverses it once.
         TKxDecimal adiantamento = fcbx::Zero();
-        if (t.tipoDoc == 60) {
+        if (t.TipoDoc == 60) {
             adiantamento = liquido;
         } else {
             const TKxDecimal total = t.ValorLiquido();
@@ -457,7 +362,7 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
         QString ocorrencia;
         if (tipoDocBaixa != 140 && tipoDocBaixa != 141) {
             ocorrencia = QStringLiteral("BAIXA ") + palavra.toUpper() + QStringLiteral(" REALIZADA");
-            if (tipo == 26)
+            if (tipo == SitCRecRenegociado)
                 ocorrencia = fcbx::U("BAIXA POR RENEGOCIAçãO REALIZADA");
         } else {
             ocorrencia = QStringLiteral("ESTORNO REALIZADO");
@@ -470,7 +375,7 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
             }
         }
         fcbx::AlteraSituacao(c, titulo, chaveTitulo, tipo, ocorrencia);
-        if (tipo == 10)
+        if (tipo == SitCRecBaixaTotal)
             titulo->FieldByName(QStringLiteral("DTLIQUIDACAO"))->SetAsDate(recebimento);
 
         fcbx::Edita(baixa);
@@ -478,15 +383,15 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
         baixa->FieldByName(QStringLiteral("FK_SITUACAO"))->SetAsInteger(tipo);
         baixa->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcbx::UsuarioLogado());
         if (fcbx::Inteiro(baixa, "FK_CONTACORRENTE") == 0) {
-            if (t.conta == 0)
+            if (t.Conta == 0)
                 throw EKxError(fcbx::U("-Título lançado sem \"Conta Corrente\" !\r\nSelecione o título individualmente e "
                                  "informe a conta corrente para \"Baixa\" !"));
-            baixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(t.conta);
+            baixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(t.Conta);
         }
         fcbx::Posta(baixa);
         baixa->ApplyChanges();
 
-        fcbx::GravaLink(c, chaveTitulo, chaveBaixa);
+        titulo::GravaLinkBaixa(c, titulo::Receber, chaveTitulo, chaveBaixa);
 
         if (!adiantamento.IsZero())
             GravaAdiantamento(cliente, 50, QStringLiteral("R"), recebimento, fcbx::U("BAIXA DE TÍTULO"),
@@ -503,9 +408,7 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
                 fcbx::Texto(baixa, "OBSERVACAO").isEmpty())
                 throw EKxError(fcbx::U("-Tipo de baixa sem movimento de \"Conta Corrente\" !\r\nObrigatório detalhar o "
                                  "motivo na Observação!"));
-            static const int semMovimento[] = {140, 141, 143, 145, 155};
-            if (geraMovTipo && geraMovimento && !std::count(std::begin(semMovimento), std::end(semMovimento), tipoDocBaixa) &&
-                liquido.Sign() > 0)
+            if (geraMovTipo && geraMovimento && !titulo::SemMovimento(tipoDocBaixa) && liquido.Sign() > 0)
                 GeraMovCtaCorr(50, chaveBaixa, diasCredito, diaPagto, fcbx::Texto(titulo, "DESCRICAO"), chaveTitulo,
                                liquido, conciliado ? 2 : 1);
         }
@@ -532,7 +435,7 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
 
 QDate TfinCRecDocBaixa::DataCredito(const QDate& recebimento, int diaPagtoOperadora, int diasCredito)
 {
-    return TFinDatas::DataOperadora(recebimento, diaPagtoOperadora, diasCredito);
+    return DataOperadora(recebimento, diaPagtoOperadora, diasCredito);
 }
 
 void TfinCRecDocBaixa::GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredito, int diaPagtoOperadora,
@@ -646,7 +549,8 @@ bool TfinCRecDocBaixa::CancelaBaixa()
                                         QStringLiteral("SELECT FK_SITUACAO FROM FINCRECDOCBAIXA "
                                                        "WHERE PK_CRECDOCBAIXA = :B WITH LOCK"),
                                         {{"B", chaveBaixa}});
-    if (guardada.isEmpty() || guardada[0][0].toInt() == 3 || fcbx::Inteiro(baixa, "FK_SITUACAO") == 3)
+    if (guardada.isEmpty() || guardada[0][0].toInt() == SitCRecCancelado ||
+        fcbx::Inteiro(baixa, "FK_SITUACAO") == SitCRecCancelado)
         throw EKxError(fcbx::U("-Baixa já cancelada!"));
     const auto link = kxsql::Select(c,
                                     QStringLiteral("SELECT FIRST 1 FK_CREC FROM FINCRECDOCBAIXALINK "
@@ -695,7 +599,7 @@ void TfinCRecDocBaixa::Cancela(TKxDataSet* baixa, TKxDataSet* titulo, qint64 cha
 
     fcbx::Edita(baixa);
     VerificaUsuario(fcbx::UsuarioLogado());
-    baixa->FieldByName(QStringLiteral("FK_SITUACAO"))->SetAsInteger(3);
+    baixa->FieldByName(QStringLiteral("FK_SITUACAO"))->SetAsInteger(SitCRecCancelado);
     baixa->FieldByName(QStringLiteral("DTOCORRENCIA"))->SetAsDateTime(fcbx::AgoraServidor(c));
     baixa->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcbx::UsuarioLogado());
 
@@ -712,9 +616,9 @@ void TfinCRecDocBaixa::Cancela(TKxDataSet* baixa, TKxDataSet* titulo, qint64 cha
                               linha->second.Abs(), chaveBaixa);
     }
 
-    const fcbx::TTitulo t = fcbx::LeTitulo(titulo);
-    const TKxDecimal recebido = fcbx::NaoNegativo(t.recebido - liquido);
-    const TKxDecimal brutoRecebido = fcbx::NaoNegativo(t.brutoRecebido - bruto);
+    const fcbx::TDadosTitulo t = fcbx::LeTitulo(titulo);
+    const TKxDecimal recebido = fcbx::NaoNegativo(t.Liquidado - liquido);
+    const TKxDecimal brutoRecebido = fcbx::NaoNegativo(t.BrutoLiquidado - bruto);
     fcbx::Edita(titulo);
     fcbx::SetaValor(titulo, "VALORRECEBIDO", recebido);
     fcbx::SetaValor(titulo, "VALORBRUTORECEBIDO", brutoRecebido);
@@ -728,8 +632,8 @@ void TfinCRecDocBaixa::Cancela(TKxDataSet* baixa, TKxDataSet* titulo, qint64 cha
     baixa->ApplyChanges();
 
     const QString texto = fcbx::U("BAIXA TÍTULO CANCELADA");
-    fcbx::AlteraSituacao(c, titulo, chaveTitulo, recebido.Sign() > 0 ? 9 : 1, texto);
-    fcbx::GravaOcorrencia(c, chaveTitulo, 3, texto);
+    fcbx::AlteraSituacao(c, titulo, chaveTitulo, recebido.Sign() > 0 ? SitCRecBaixaParcial : SitCRecAberto, texto);
+    fcbx::GravaOcorrencia(c, chaveTitulo, SitCRecCancelado, texto);
     fcbx::GravaTitulo(titulo);
 }
 
@@ -746,7 +650,7 @@ bool TfinCRec::EfetuaBaixa(bool geraMovimento, bool conciliado, TPedidoNota* not
 void TfinCRec::GravaLinkBaixa(qint64 baixa)
 {
     kxsql::TTransacaoPropria transacao(Connection());
-    fcbx::GravaLink(Connection(), fcbx::Inteiro(GetValidQry(), "PK_CREC"), baixa);
+    titulo::GravaLinkBaixa(Connection(), titulo::Receber, fcbx::Inteiro(GetValidQry(), "PK_CREC"), baixa);
     transacao.Commit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "entidadecustom.h"
+#include "titulobaixa.h"
+
 #include "kxvalues.h"
 
 #include <QDate>
@@ -19,22 +20,13 @@ class TPedidoNota;
 //
 // The title is owned by the receivables entity above; this class reads its
 // current row through the entity base only.
-class TfinCRecDocBaixa : public TEntidadeCustom {
+class TfinCRecDocBaixa : public TTituloBaixa {
 public:
     explicit TfinCRecDocBaixa(TEntidadeCustom* titulo = nullptr);
 
-    TEntidadeCustom* Titulo() const { return m_titulo; }
-    void SetTitulo(TEntidadeCustom* titulo) { m_titulo = titulo; }
     // The client whose advances the receipt checks and writes; 0 = the title's.
     qint64 CodCliFor() const { return m_codCliFor; }
     void SetCodCliFor(qint64 cliFor) { m_codCliFor = cliFor; }
-
-    // 9 partial, 10 total, 26 by renegotiation.
-    int TipoBaixa();
-    TKxDecimal ValorLiquido();
-    TKxDecimal ValorBruto();
-    TKxDecimal TotalAcrescimos();
-    TKxDecimal TotalDeducoes();
 
     // Writes the advance row of (client, origin kind, origin key) of the
     // receivables: a new row, or the one already there rewritten. VALOR is the
@@ -42,7 +34,6 @@ public:
     void GravaAdiantamento(qint64 cliFor, int origemDoc, const QString& tipo, const QDate& data,
                            const QString& descricao, const QString& tipoMovto, const TKxDecimal& valor,
                            qint64 origemDocId);
-    bool VerificaUsuario(qint64 usuario);
 
     // Posts the pending receipt against the title (see TfinCRec::EfetuaBaixa).
     bool Efetua(bool geraMovimento, bool conciliado, TPedidoNota* notaDevolucao);
@@ -70,15 +61,13 @@ public:
 
 protected:
     void DefineEntity() override;
-    void ValidField(const QString& fieldName, bool allFields) override;
 
 private:
-    void ValidaCampos(const QString& fieldName, bool allFields);
+    void ValidaCampos(const QString& fieldName, bool allFields) override;
     qint64 ClienteAdiantamento();
     // Locks the stored title row and refuses when it differs from the loaded one.
     void ConfereTitulo(qint64 titulo);
     void Cancela(TKxDataSet* baixa, TKxDataSet* titulo, qint64 chaveBaixa, qint64 chaveTitulo);
 
-    TEntidadeCustom* m_titulo;
     qint64 m_codCliFor = 0;
 };

@@ -1,5 +1,7 @@
 #include "renegociacaocrechandle.h"
 
+#include "baixacrechandle.h"
+
 #include "crecdao.h"
 #include "fincrec.h"
 #include "fincrecdocbaixa.h"
@@ -148,20 +150,15 @@ void BaixaTitulo(qint64 chave, const QDate& hoje, const QString& observacao)
         throw EfinCRecNaoPermitido(U("-O título \"%1\" não está em aberto e não pode ser renegociado!")
                                        .arg(Campo(t, "NUMDOCTO")->AsString().trimmed()));
     const TKxDecimal saldo = titulo->SaldoAReceber();
-    TfinCRecDocBaixa* baixa = titulo->Baixa();
-    baixa->SetTitulo(titulo.get());
-    baixa->Insert();
-    TKxDataSet* b = baixa->DataSet();
-    Campo(b, "VALORDOCTOREC")->SetAsBCD(saldo);
-    Campo(b, "DTRECEBIMENTO")->SetAsDate(hoje);
-    Campo(b, "FK_TIPODOC")->SetAsInteger(160);
-    Campo(b, "NUMDOCTOREC")->SetAsString(QStringLiteral("RENEGOCIADO"));
-    if (TKxField* conta = Campo(t, "FK_CONTACORRENTE"); !conta->IsNull())
-        Campo(b, "FK_CONTACORRENTE")->SetAsLargeInt(conta->AsLargeInt());
-    Campo(b, "FK_USUARIOS")->SetAsInteger(RunTimeSession()->GetERPInfo()->IdCooperador);
-    Campo(b, "OBSERVACAO")->SetAsString(observacao);
-    b->Post();
-    titulo->EfetuaBaixa(true, false, nullptr);
+    TValoresBaixaCRec valores;
+    valores.ValorDocto = saldo;
+    valores.Data = hoje;
+    valores.TipoDoc = 160;
+    valores.NumDocto = QStringLiteral("RENEGOCIADO");
+    valores.Usuario = RunTimeSession()->GetERPInfo()->IdCooperador;
+    valores.Observacao = observacao;
+    valores.Confere = false;
+    TBaixaCRecHandle::Baixa(titulo.get(), valores);
 }
 
 }  // namespace renegociacaocrec

@@ -3,6 +3,7 @@
 // title for a new value, and the return-note settlement of a sale's titles.
 #include "fincrec.h"
 
+#include "baixacrechandle.h"
 #include "fincrecdocbaixa.h"
 #include "fincrecrateio.h"
 
@@ -252,28 +253,19 @@ void TfinCRec::EstornaTitulo(int tipoDoc)
 
 void TfinCRec::BaixaEstorno(int tipoDoc, TPedidoNota* notaDevolucao, const TKxDecimal& valor)
 {
-    TfinCRecDocBaixa* baixa = Baixa();
-    baixa->Insert();
-    TKxDataSet* ds = baixa->GetValidQry();
-    ds->FieldByName(QStringLiteral("VALORDOCTOREC"))->SetAsBCD(valor);
-    ds->FieldByName(QStringLiteral("DTRECEBIMENTO"))->SetAsDate(Connection()->DATE());
-    ds->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(tipoDoc);
-    ds->FieldByName(QStringLiteral("NUMDOCTOREC"))
-        ->SetAsString(tipoDoc == 141 ? QStringLiteral("Cancelamento") : QStringLiteral("Estorno"));
-    // The receipt's checks want an account: the title's, which the posting
-    // replaces with the company's loss account when there is one.
-    TKxField* conta = GetValidQry()->FindField(QStringLiteral("FK_CONTACORRENTE"));
-    if (conta && !conta->IsNull())
-        ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta->AsLargeInt());
-    // A reversal that does not pass its checks is not posted: the title's
-    // amounts would otherwise move on a receipt that was never valid.
-    if (!baixa->Save()) {
-        const QString erros = baixa->ErrorText();
-        if (ds->State() != dsBrowse)
-            ds->Cancel();
-        throw EKxError(QString::fromUtf8("-Estorno não realizado:\r\n") + erros);
+    TValoresBaixaCRec valores;
+    valores.ValorDocto = valor;
+    valores.Data = Connection()->DATE();
+    valores.TipoDoc = tipoDoc;
+    valores.NumDocto = tipoDoc == 141 ? QStringLiteral("Cancelamento") : QStringLiteral("Estorno");
+    // The account is the title's, which the posting replaces with the
+    // company's loss account when there is one.
+    valores.NotaDevolucao = notaDevolucao;
+    try {
+        TBaixaCRecHandle::Baixa(this, valores);
+    } catch (const EBaixaRecusada& e) {
+        throw EKxError(QString::fromUtf8("-Estorno não realizado:\r\n") + e.Message());
     }
-    baixa->Efetua(true, false, notaDevolucao);
 }
 
 TEntidadeCustom::Ptr<TfinCRec> TfinCRec::CopiaTitulo(TfinCRec* origem, const TKxDecimal& novoValor)

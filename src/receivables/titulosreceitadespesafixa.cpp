@@ -2,6 +2,7 @@
 
 #include "fincampos.h"
 #include "findatamodule.h"
+#include "titulo.h"
 
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -43,7 +44,8 @@ std::unique_ptr<TKxDataSet> TTitulosReceitaDespesaFixa::Lista(const QString& tab
 
 bool TTitulosReceitaDespesaFixa::SituacaoExcluivel(int situacao)
 {
-    return situacao == 1 || situacao == 23;
+    return situacao == CodigoSituacao(TSituacaoTitulo::Aberto) ||
+           situacao == CodigoSituacao(TSituacaoTitulo::AprovacaoAlcada);
 }
 
 void TTitulosReceitaDespesaFixa::Exclui(const QVector<TMarcado>& marcados, const std::function<void(qint64)>& exclui)

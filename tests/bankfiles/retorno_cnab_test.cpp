@@ -315,7 +315,7 @@ TEST_F(RetornoCnab, HeaderNotOfTheProfileIsRefusedWithNoRow)
         EXPECT_TRUE(dm->cdsTituloRetorno().isEmpty());
         EXPECT_TRUE(dm->GetLog().contains(QString::fromUtf8(c.erro))) << dm->GetLog().toStdString();
         EXPECT_TRUE(dm->GetLog().contains(QString::fromUtf8("\\cfRED \\b \\qc - ARQUIVO NÃO SERÁ PROCESSADO -")));
-        dm->ProcessaRetorno({QStringLiteral("1")});
+        dm->ProcessaRetorno({1});
         EXPECT_EQ(Situacoes(), "1:4");
     }
 }
@@ -393,7 +393,7 @@ TEST_F(RetornoCnab, ProcessingConfirmsRejectsAndSettlesEachTitle)
     EXPECT_TRUE(dm->cdsTituloRetorno()[4].Ocorrencia.endsWith(
         QString::fromUtf8(" | Crítica: O título não está em situação de Confirmado pelo Banco ou Pendente.")));
     dm->ArquivoRetorno = QStringLiteral("RET0001.RET");
-    dm->ProcessaRetorno({"1", "2", "3", "4", "5"});
+    dm->ProcessaRetorno({1, 2, 3, 4, 5});
 
     EXPECT_EQ(Situacoes(), "1:5 2:10 3:6 4:10 5:4");
     EXPECT_EQ(Coluna("SELECT LIST(PK_CREC || '=' || COALESCE(NUMBANCARIO, ''), ' ') FROM "
@@ -499,7 +499,7 @@ TEST_F(RetornoCnab, NumericIdentifierOutsideTheProfileFallsBackToTheDocumentNumb
         chaves << t.pk_crec;
     // Title 9 is found by neither: its account is another bank's.
     EXPECT_EQ(chaves, QList<qint64>({8, -1}));
-    dm->ProcessaRetorno({"7", "8", "9"});
+    dm->ProcessaRetorno({7, 8, 9});
     EXPECT_EQ(Situacoes(), "7:4 8:5 9:4");
 }
 
@@ -552,7 +552,7 @@ TEST_F(RetornoCnab, FailureAtTheThirdTitleKeepsTheFirstTwoAndNothingOfTheThird)
         linhas << Detalhe(r);
     }
     auto dm = Le(linhas);
-    EXPECT_NE(MensagemDe([&] { dm->ProcessaRetorno({"1", "2", "3", "4"}); }), QStringLiteral("<sem exceção>"));
+    EXPECT_NE(MensagemDe([&] { dm->ProcessaRetorno({1, 2, 3, 4}); }), QStringLiteral("<sem exceção>"));
     EXPECT_EQ(Situacoes(), "1:10 2:10 3:5 4:5");
     EXPECT_EQ(Coluna("SELECT LIST(FK_CREC, ' ') FROM (SELECT * FROM FINCRECDOCBAIXALINK ORDER BY FK_CREC)"), "1 2");
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINMOVCTACORR WHERE FK_ORIGEMDOC = 50"), "2");
@@ -570,7 +570,7 @@ TEST_F(RetornoCnab, SettlementMovementIsReconciledWhenThePreferenceSays)
         Registro r{"1", "06"};
         r.pago = "0000000010000";
         auto dm = Le({Cabecalho(), Detalhe(r)});
-        dm->ProcessaRetorno({"1"});
+        dm->ProcessaRetorno({1});
         EXPECT_EQ(Coluna("SELECT MAX(NULLIF(CONCILIADO, '0')) FROM FINMOVCTACORR WHERE FK_ORIGEMDOC = 50"),
                   QString::fromLatin1(esperado));
         EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINMOVCTACORR WHERE FK_ORIGEMDOC = 50"), "1");
@@ -637,7 +637,7 @@ TEST_F(RetornoCnab, SettlementIsWhatTheBankPaidAgainstTheStoredBalanceOrTheLineI
         r.baixa = c.baixa;
         auto dm = Le({Cabecalho(), Detalhe(r)});
         dm->ArquivoRetorno = QStringLiteral("RET0001.RET");
-        dm->ProcessaRetorno({"1"});
+        dm->ProcessaRetorno({1});
 
         const bool recusada = *c.recusa != 0;
         EXPECT_EQ(Situacoes(), recusada ? "1:5" : "1:10");

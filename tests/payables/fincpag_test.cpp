@@ -539,4 +539,36 @@ TEST_F(CPagTest, ApportionmentAndTaxesStoredAndDroppedWithTheTitle)
     EXPECT_EQ(carregado->Imposto()->Titulo(), carregado.get());
 }
 
+// The situations are stored numbers: each name must read the description
+// its key has in FINSITUACAO, or a title would be written in another one.
+TEST_F(CPagTest, SituationsAreTheStoredKeys)
+{
+    const struct {
+        TSituacaoTitulo situacao;
+        const char* descricao;
+    } casos[] = {
+        {TSituacaoTitulo::Aberto, "ABERTO"},
+        {TSituacaoTitulo::LiberadoBanco, "LIBERADO P/ BANCO"},
+        {TSituacaoTitulo::Cancelado, "CANCELADO"},
+        {TSituacaoTitulo::EnviadoBanco, "ENVIADO AO BANCO"},
+        {TSituacaoTitulo::ConfirmadoBanco, "CONFIRMADO PELO BANCO"},
+        {TSituacaoTitulo::Banco, "EM COBRANÇA NO BANCO"},
+        {TSituacaoTitulo::LiberadoProtesto, "LIBERADO P/ PROTESTO"},
+        {TSituacaoTitulo::Protestado, "PROTESTADO"},
+        {TSituacaoTitulo::BaixaParcial, "BAIXA PARCIAL"},
+        {TSituacaoTitulo::BaixaTotal, "LIQUIDADO"},
+        {TSituacaoTitulo::Editavel, "EM NEGOCIAÇÃO"},
+        {TSituacaoTitulo::AguardandoCheque, "AGUARDANDO EMISSÃO DE CHEQUE"},
+        {TSituacaoTitulo::AguardandoBordero, "AGUARDANDO EMISSÃO DE BORDERÔ"},
+        {TSituacaoTitulo::AprovacaoAlcada, "AGUARDANDO APROVAÇÃO (ALÇADA)"},
+        {TSituacaoTitulo::AprovacaoControladoria, "AGUARDANDO APROVAÇÃO (CONTROLADORIA)"},
+        {TSituacaoTitulo::AprovacaoFiscal, "AGUARDANDO APROVAÇÃO (FISCAL)"},
+        {TSituacaoTitulo::Renegociado, "RENEGOCIADO"},
+        {TSituacaoTitulo::Aguardando, "AGUARDANDO"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(titulo::DescricaoSituacao(CodigoSituacao(c.situacao), C()), QString::fromUtf8(c.descricao))
+            << CodigoSituacao(c.situacao);
+}
+
 } // namespace

@@ -155,3 +155,64 @@ TEST_F(BaixaHandleTest, CancellingFollowsTheChosenReceiptsOwnMovement)
 }
 
 }  // namespace
+
+// The one door of a receipt: the row holds the values given and nothing the
+// caller left out, the title's amounts move to the cent, and the bank number
+// comes with the posting.
+TEST_F(BaixaHandleTest, SettlementWritesTheValuesGivenAndTheBankNumber)
+{
+    NovoTitulo(Titulo{});
+    auto titulo = Carrega(1);
+    TValoresBaixaCRec valores;
+    valores.Data = QDate(2026, 3, 10);
+    valores.TipoDoc = 40;
+    valores.NumDocto = QStringLiteral("RET0001.RET");
+    valores.ValorDocto = Dec("100.00");
+    valores.Juros = Dec("2.35");
+    valores.Desconto = Dec("1.10");
+    valores.OutrasDeducoes = Dec("0.15");
+    valores.DescricaoDeducoes = QStringLiteral("TARIFA");
+    valores.NumeroBancario = QStringLiteral("000123");
+    {
+        TKxTransacao tx(C());
+        ASSERT_TRUE(TBaixaCRecHandle::Baixa(titulo.get(), valores));
+        tx.Commit();
+    }
+    EXPECT_EQ(Estado(), "100.00/10");
+    EXPECT_EQ(Coluna("SELECT CAST(VALORRECEBIDO AS NUMERIC(18,2)) || '/' || NUMBANCARIO FROM FINCREC"),
+              "101.10/000123");
+    EXPECT_EQ(Coluna("SELECT FK_CONTACORRENTE || '/' || NUMDOCTOREC || '/' || DESCRICAODEDUC || '/' || "
+                     "CAST(VALORJUROSREC AS NUMERIC(18,2)) || '/' || COALESCE(DESCRICAOACRES, '<nenhuma>') "
+                     "FROM FINCRECDOCBAIXA"),
+              "1/RET0001.RET/TARIFA/2.35/<nenhuma>");
+    EXPECT_EQ(Coluna("SELECT CAST(VALORMOVTO AS NUMERIC(18,2)) FROM FINMOVCTACORR WHERE FK_ORIGEMDOC = 50"), "101.10");
+}
+
+TEST_F(BaixaHandleTest, ARefusedSettlementWritesNothing)
+{
+    NovoTitulo(Titulo{});
+    auto titulo = Carrega(1);
+    const QString antes = Fotografia();
+    TValoresBaixaCRec valores;
+    valores.Data = QDate(2026, 3, 10);
+    valores.TipoDoc = 40;
+    valores.NumDocto = QStringLiteral("LOTE");
+    valores.ValorDocto = Dec("0.00");
+    bool recusada = false;
+    try {
+        TKxTransacao tx(C());
+        TBaixaCRecHandle::Baixa(titulo.get(), valores);
+        tx.Commit();
+    } catch (const EBaixaRecusada& e) {
+        recusada = true;
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8("\"Valor Recebido\" deve ser maior que zero!")))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(recusada);
+    EXPECT_EQ(Fotografia(), antes);
+    // The refused row does not stay behind: the next settlement posts alone.
+    valores.ValorDocto = Dec("40.00");
+    ASSERT_TRUE(TBaixaCRecHandle::Baixa(titulo.get(), valores));
+    EXPECT_EQ(Estado(), "40.00/9");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCRECDOCBAIXA"), "1");
+}

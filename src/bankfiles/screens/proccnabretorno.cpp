@@ -337,12 +337,11 @@ void TprocCNABRetorno::BaixaTitulos()
             if (!item || item->checkState() != Qt::Checked)
                 continue;
         }
-        m_chaves << QString::number(linhas[i].pk_crec);
+        m_chaves << linhas[i].pk_crec;
     }
     for (const auto& t : linhas) {
-        const QString chave = QString::number(t.pk_crec);
-        if (t.Processo != kRecebimento && t.pk_crec > 0 && !m_chaves.contains(chave))
-            m_chaves << chave;
+        if (t.Processo != kRecebimento && t.pk_crec > 0 && !m_chaves.contains(t.pk_crec))
+            m_chaves << t.pk_crec;
     }
     m_dm->ProcessaRetorno(m_chaves);
     NextPage();

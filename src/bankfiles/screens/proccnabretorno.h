@@ -55,7 +55,7 @@ public:
     bool SelecaoLigada() const { return m_selecaoLigada; }
     int PaginaAnterior() const { return m_paginaAnterior; }
     // The keys handed to the processing, in order.
-    QStringList ChavesProcessadas() const { return m_chaves; }
+    QList<qint64> ChavesProcessadas() const { return m_chaves; }
 
     void btVoltarClick() override;
     void ListagemDetalhada();
@@ -87,7 +87,7 @@ private:
     bool m_selecaoLigada = false;
     int m_paginaAnterior = 0;
     int m_paginaAtual = 0;
-    QStringList m_chaves;
+    QList<qint64> m_chaves;
     // Rows of the reading shown on page 3: the paid ones.
     QList<int> m_linhasPagas;
 };

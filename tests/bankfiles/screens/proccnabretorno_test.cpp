@@ -144,7 +144,7 @@ TEST_F(ProcCNABRetorno, WithoutSelectionTheReadingGoesStraightToProcessing)
               QStringList({"Confirmação", "Pagamento Efetuado", "Pagamento Efetuado", "Confirmação"}));
     w->btContinuar->click();
     EXPECT_EQ(w->pgcProcess->currentIndex(), 5);
-    EXPECT_EQ(w->ChavesProcessadas(), QStringList({"2", "3", "1"}));
+    EXPECT_EQ(w->ChavesProcessadas(), QList<qint64>({2, 3, 1}));
     EXPECT_EQ(Situacoes(), "1:5 2:10 3:10");
     // The settlements name the file that was typed.
     EXPECT_EQ(Coluna("SELECT LIST(DISTINCT NUMDOCTOREC) FROM FINCRECDOCBAIXA"), "CB120401.RET");
