@@ -17,7 +17,9 @@ the check fails, naming each offending include (file:line -> area), when
     other screens, only those of an area of a lower level).
 
 A screens folder stands at the level of its own area, so that two areas'
-screens never build on each other both ways. --depends prints, for
+screens never build on each other both ways. A kit (listed under "# Kit:" in
+src/CMakeLists.txt) is a screens library that links no other screens: any
+area's screens may link it, whatever its area's level. --depends prints, for
 each area, the DEPENDS its includes call for: the areas it includes directly.
 
 Usage: checkincludes.py [--root DIR] [--depends]
@@ -30,6 +32,7 @@ import sys
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 LEVEL_RE = re.compile(r'^\s*#\s*Level\s+(\d+)\b')
+KIT_RE = re.compile(r'^\s*#\s*Kit:')
 SUBDIR_RE = re.compile(r'^\s*add_subdirectory\(\s*([^\s)]+)\s*\)')
 AREA_RE = re.compile(r'kova_add_area\(\s*([A-Za-z0-9_]+)(.*?)\)', re.S)
 SCREEN_SIDE = ("controls", "shell")
@@ -39,15 +42,24 @@ def strip_comments(text):
     return "\n".join(line.split("#", 1)[0] for line in text.splitlines())
 
 
+KITS = set()
+
+
 def read_levels(src):
-    """Folder (relative to src/, e.g. "sales" or "sales/screens") -> level, in file order."""
+    """Folder (relative to src/, e.g. "sales" or "sales/screens") -> level, in file order;
+    the folders under "# Kit:" go to KITS."""
     levels = {}
     level = None
+    kit = False
     with open(os.path.join(src, "CMakeLists.txt"), encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             m = LEVEL_RE.match(line)
             if m:
                 level = int(m.group(1))
+                kit = False
+                continue
+            if KIT_RE.match(line):
+                kit = True
                 continue
             m = SUBDIR_RE.match(line)
             if m:
@@ -55,6 +67,8 @@ def read_levels(src):
                 if level is None:
                     sys.exit(f"src/CMakeLists.txt:{number}: {folder} stands before any '# Level N' comment")
                 levels[folder] = level
+                if kit:
+                    KITS.add(folder)
     return levels
 
 
@@ -87,7 +101,9 @@ def is_screens(folder):
 
 
 def folder_level(folder, levels):
-    """A screens folder stands at its own area's level."""
+    """A screens folder stands at its own area's level; a kit below every screens folder."""
+    if folder in KITS:
+        return 0
     if folder in levels and not is_screens(folder):
         return levels[folder]
     return levels.get(folder.rsplit("/", 1)[0] if is_screens(folder) else folder)

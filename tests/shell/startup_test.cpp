@@ -110,12 +110,14 @@ TEST_F(StartupFixture, EveryRegisteredScreenIsReachedFromTheAdministratorsMenu)
     // the visibility editor by the screen it configures, the corrections by
     // the system settings and the main window's pop-up, the stock places of
     // third parties by the inventory book, the titles of a fixed
-    // revenue or expense by the template screens.
+    // revenue or expense by the template screens, the titles of a note by
+    // the note screens.
     const QStringList abertasPorOutras = {QStringLiteral("TfrmEnviarEmail"), QStringLiteral("TFrmTabelasLog"),
                                           QStringLiteral("TFrmConfiguraVisibilidadeObjtos"),
                                           QStringLiteral("TFrmApplyPatch"),
                                           QStringLiteral("TFrmConfiguracaoTerceirosNNF"),
-                                          QStringLiteral("TmanConsDespRecFixas")};
+                                          QStringLiteral("TmanConsDespRecFixas"),
+                                          QStringLiteral("TFrmConsultaFinNotasNNF")};
     QSet<QString> alcancadas;
     for (QAction* modulo : main->ActionList()) {
         if (modulo->objectName() == QLatin1String("actSair"))

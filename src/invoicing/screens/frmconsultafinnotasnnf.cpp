@@ -65,6 +65,8 @@ TKxDbGrid* Grade(QDialog* tela, TKxDataSource* origem, Acao aoDuploClique)
 
 } // namespace frmconsultafinnotasnnf
 
+TFrmConsultaFinNotasNNF::TFrmConsultaFinNotasNNF(QWidget* parent) : TFrmConsultaFinNotasNNF(0, 0, parent) {}
+
 TFrmConsultaFinNotasNNF::TFrmConsultaFinNotasNNF(qint64 nota, int tipoDocumento, QWidget* parent)
     : QDialog(parent), m_nota(nota), m_tipo(tipoDocumento)
 {
@@ -84,8 +86,13 @@ TFrmConsultaFinNotasNNF::~TFrmConsultaFinNotasNNF()
 void TFrmConsultaFinNotasNNF::Executa(qint64 nota, int tipoDocumento)
 {
     TFrmConsultaFinNotasNNF consulta(nota, tipoDocumento);
-    consulta.Abre();
-    KxExecModal(&consulta);
+    consulta.Consulta();
+}
+
+void TFrmConsultaFinNotasNNF::Consulta()
+{
+    Abre();
+    KxExecModal(this);
 }
 
 void TFrmConsultaFinNotasNNF::Abre()

@@ -14,11 +14,17 @@ class TNotaSaida;
 // double click on a receivable opens its register.
 class TFrmConsultaFinNotasNNF final : public QDialog {
     Q_OBJECT
+    // The note and its kind, for the screens that open it by its class name.
+    Q_PROPERTY(qint64 Nota MEMBER m_nota)
+    Q_PROPERTY(int TipoDocumento MEMBER m_tipo)
 public:
+    Q_INVOKABLE explicit TFrmConsultaFinNotasNNF(QWidget* parent = nullptr);
     TFrmConsultaFinNotasNNF(qint64 nota, int tipoDocumento, QWidget* parent = nullptr);
     ~TFrmConsultaFinNotasNNF() override;
 
     static void Executa(qint64 nota, int tipoDocumento);
+    // The titles of the note and kind set, modal.
+    Q_INVOKABLE void Consulta();
     void Abre();
     void GridDblClick();
 
@@ -26,8 +32,8 @@ public:
     TKxDataSet* Dados() const { return m_dados.get(); }
 
 private:
-    qint64 m_nota;
-    int m_tipo;
+    qint64 m_nota = 0;
+    int m_tipo = 0;
     std::unique_ptr<TKxDataSet> m_dados;
     TKxDataSource* m_ds;
 };

@@ -11,6 +11,7 @@
 #include "framensagenscfop.h"
 #include "frapedidonotaimposto.h"
 #include "frmpedidonotacondpagto.h"
+#include "frmpedidonotanaturezaextra.h"
 #include "manfollowup.h"
 #include "telasdocumento.h"
 
@@ -414,8 +415,6 @@ void TfrmNotaSaida::AtualizaEstado()
     fraItens->btnDescontoEspecial->setEnabled(editando);
     const TEstadoNotaSaida estado = Estado();
     m_acoes->Aplica(estado);
-    // The text import shows only where the installation has it.
-    impNFarquivo->setVisible(bool(TNotaSaidaAcoes::Hooks.ImportaTexto));
     fraDados->sbNatExtra->setEnabled(m_acoes->actNaturezaExtraNotaSaida->isEnabled());
     fraDados->MostraCancelamento(estado.Status, NotaAtiva());
     // A note waiting for billing came from an order: only its delivery and payment may change.
@@ -533,9 +532,8 @@ void TfrmNotaSaida::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
     if (operation == kxNavGravar) {
         fraItens->btnRegistro->setEnabled(true);
         if (m_retornoCliente) {
-            if (m_nota->property("OperacaoRealizar").toInt() == 2 && TPedidoNotaHandle::SemNaturezaExtra(m_nota) &&
-                TNotaSaidaAcoes::Hooks.NaturezasExtras)
-                TNotaSaidaAcoes::Hooks.NaturezasExtras(m_nota);
+            if (m_nota->property("OperacaoRealizar").toInt() == 2 && TPedidoNotaHandle::SemNaturezaExtra(m_nota))
+                TFrmPedidoNotaNaturezaExtra::Executa(m_nota);
             if (m_nota->IsEditing())
                 m_nota->Post();
             if (Acao())
@@ -545,8 +543,8 @@ void TfrmNotaSaida::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
         }
         TOperNota* operacao = m_nota->GetOperNota();
         if (operacao && !operacao->IsEmpty() && operacao->GetFieldAsBoolean(TOperNota::complICMS) &&
-            TPedidoNotaHandle::SemNaturezaExtra(m_nota) && TNotaSaidaAcoes::Hooks.NaturezasExtras)
-            TNotaSaidaAcoes::Hooks.NaturezasExtras(m_nota);
+            TPedidoNotaHandle::SemNaturezaExtra(m_nota))
+            TFrmPedidoNotaNaturezaExtra::Executa(m_nota);
         fraDados->CartaCorrecao->clear();
         AnotaOperacao(operation);
         if (!VerificaFechamento(BusinessDataSet())) {

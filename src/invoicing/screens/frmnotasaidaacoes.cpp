@@ -5,6 +5,7 @@
 #include "frmimprimirprefaturamento.h"
 #include "frmconsultafinnotasnnf.h"
 #include "frmnotasaida.h"
+#include "importarnotasaidatxthandle.h"
 #include "frmpreviewnf.h"
 #include "notasaidaajustehandle.h"
 #include "notasaidafacade.h"
@@ -36,26 +37,12 @@
 #include <QFileDialog>
 #include <QToolBar>
 
-const QString TNotaSaidaAcoes::MsgNFeIndisponivel =
-    QString::fromUtf8("-Serviço de NF-e não disponível nesta instalação.");
-
 TNotaSaidaAcoes::TFacade TNotaSaidaAcoes::Facade{
     [](TNotaSaida* nota) { return TNotaSaidaFacade::Imprimir(nota); },
     [](TNotaSaida* nota) { TNotaSaidaFacade::Reimprimir(nota, true, true, nullptr, true); },
     [](TNotaSaida* nota) { TNotaSaidaFacade::Reimprimir(nota, true, true, nullptr, false); },
     [](TNotaSaida* nota) { TNotaSaidaFacade::CancelaNota(nota); },
     [](TNotaSaida* nota) { TNotaSaidaHandle::CancelaNFe(nota); },
-};
-
-TNotaSaidaAcoes::THooks TNotaSaidaAcoes::Hooks{
-    {}, {}, {}, {}, {}, {},
-    [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                            QStringLiteral("Arquivo de texto (*.txt)"));
-    },
-    [](TNotaSaida* nota) { TFrmAjusteImpostosNota::Executa(nota); },
-    [](TNotaSaida* nota) { TFrmPedidoNotaNaturezaExtra::Executa(nota); },
-    [] { return PedeChaveConsultor(); },
 };
 
 namespace frmnotasaidaacoes {
@@ -124,7 +111,7 @@ TNotaSaidaAcoes::TNotaSaidaAcoes(TfrmNotaSaida* form, QToolBar* barra)
     m_barra->removeAction(actNaturezaExtraNotaSaida);
     m_barra->removeAction(actMDFe);
 
-    // The hooks of what a later part adds are read when the action runs.
+    // The NF-e, MDF-e and service e-invoice screens of the note.
     auto gancho = [this](QAction* acao, std::function<void(TNotaSaida*)> executa) {
         connect(acao, &QAction::triggered, this, [this, executa] {
             try {
@@ -135,37 +122,18 @@ TNotaSaidaAcoes::TNotaSaidaAcoes(TfrmNotaSaida* form, QToolBar* barra)
             }
         });
     };
-    gancho(actImprimeDanfe, [this](TNotaSaida* nota) {
-        if (!Hooks.ImprimeDanfe)
-            throw EKxError(MsgNFeIndisponivel);
-        Hooks.ImprimeDanfe(nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota),
-                           nota->GetFieldAsDateTime(TNota::dataEmissao).date());
+    const auto chave = [](TNotaSaida* nota) { return nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota); };
+    gancho(actImprimeDanfe, [this, chave](TNotaSaida* nota) {
+        ImprimeDanfeNota(chave(nota), nota->GetFieldAsDateTime(TNota::dataEmissao).date());
         DepoisNFe(false);
     });
-    gancho(actInfoNFe, [](TNotaSaida* nota) {
-        if (!Hooks.InfoNFe)
-            throw EKxError(MsgNFeIndisponivel);
-        Hooks.InfoNFe(nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
-    });
-    gancho(actCCe, [](TNotaSaida* nota) {
-        if (!Hooks.CCe)
-            throw EKxError(MsgNFeIndisponivel);
-        Hooks.CCe(nota);
-    });
-    gancho(actCancelarNFSe, [](TNotaSaida* nota) {
-        if (!Hooks.CancelarNFSe)
-            throw EKxError(MsgNFeIndisponivel);
-        Hooks.CancelarNFSe(nota);
-    });
-    gancho(actMDFe, [](TNotaSaida* nota) {
-        if (!Hooks.MDFe)
-            throw EKxError(MsgNFeIndisponivel);
-        Hooks.MDFe(nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
-    });
-    gancho(actNotaEletronica, [](TNotaSaida* nota) {
-        if (!Hooks.NotaEletronica)
-            throw EKxError(MsgNFeIndisponivel);
-        Hooks.NotaEletronica(nota);
+    gancho(actInfoNFe, [chave](TNotaSaida* nota) { ExecutaInfoNFe(chave(nota), false); });
+    gancho(actCCe, [chave](TNotaSaida* nota) { ExecutaCCe(chave(nota)); });
+    gancho(actCancelarNFSe, [chave](TNotaSaida* nota) { ExecutaCancelarNFSe(chave(nota)); });
+    gancho(actMDFe, [chave](TNotaSaida* nota) { ExecutaMDFeNota(chave(nota)); });
+    gancho(actNotaEletronica, [chave](TNotaSaida* nota) {
+        ExecutaConsultaNotaEletronica(nota->GetFieldAsString(TPedidoNota::numero).trimmed(),
+                                      nota->GetFieldAsString(TNota::fk_serieNota).trimmed(), chave(nota));
     });
 
     actHackNota = new QAction(QStringLiteral("actHackNota"), form);
@@ -417,7 +385,7 @@ void TNotaSaidaAcoes::AjusteImpostos()
     if (!nota)
         return;
     try {
-        Hooks.AjusteImpostos(nota);
+        TFrmAjusteImpostosNota::Executa(nota);
     } catch (...) {
         // What was stored is what the screen shows after a failed save.
         m_form->RecarregaNota();
@@ -454,9 +422,7 @@ void TNotaSaidaAcoes::NaturezasExtras()
     TNotaSaida* nota = Nota();
     if (!nota)
         return;
-    if (!Hooks.NaturezasExtras)
-        throw EKxError(QString::fromUtf8("-Naturezas extras não disponíveis nesta instalação."));
-    Hooks.NaturezasExtras(nota);
+    TFrmPedidoNotaNaturezaExtra::Executa(nota);
 }
 
 void TNotaSaidaAcoes::HackNota()
@@ -466,7 +432,7 @@ void TNotaSaidaAcoes::HackNota()
     // a mere holder of the consultant's key.
     if (!nota || !GetCooperador() || !GetCooperador()->IsAdmin())
         return;
-    if (Hooks.ChaveConsultor && Hooks.ChaveConsultor())
+    if (PedeChaveConsultor())
         nota->DisableValidation();
 }
 
@@ -511,10 +477,11 @@ bool TNotaSaidaAcoes::CopiaNota(qint64 chave)
 void TNotaSaidaAcoes::ImportaTexto()
 {
     TNotaSaida* nota = Nota();
-    if (!nota || !Hooks.ImportaTexto)
+    if (!nota)
         return;
-    const QString arquivo = Hooks.EscolheArquivo ? Hooks.EscolheArquivo(m_form) : QString();
+    const QString arquivo =
+        QFileDialog::getOpenFileName(m_form, QString(), QString(), QStringLiteral("Arquivo de texto (*.txt)"));
     if (arquivo.isEmpty())
         return;
-    Hooks.ImportaTexto(arquivo, nota);
+    ImportaNotaSaidaTXT(nota, arquivo);
 }

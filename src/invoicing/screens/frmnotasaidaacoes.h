@@ -37,10 +37,9 @@ struct TRegraAcao {
 
 // The operation actions of the outgoing-note screen ("&Operações"): which of
 // them the note's status and series offer, and what each runs. Every business
-// step goes through the note facade or a handle; the NF-e steps through the
-// NF-e screens' entry points; what a later part of the system adds (DANFE
-// print, NF-e information, correction letter, service e-invoices, text
-// import) through a table of hooks, refused while absent.
+// step goes through the note facade or a handle; the NF-e steps (sending,
+// DANFE print, NF-e information, correction letter, MDF-e, service
+// e-invoices) through the NF-e screens' entry points.
 class TNotaSaidaAcoes final : public QObject {
     Q_OBJECT
 public:
@@ -114,28 +113,6 @@ public:
     };
     static TFacade Facade;
 
-    // What the NF-e printing and correction-letter part and the text import
-    // put in place; each action refuses while its hook is empty.
-    struct THooks {
-        std::function<void(qint64 nota, const QDate& emissao)> ImprimeDanfe;
-        std::function<void(qint64 nota)> InfoNFe;
-        std::function<void(TNotaSaida* nota)> CCe;
-        std::function<void(TNotaSaida* nota)> CancelarNFSe;
-        std::function<void(TNotaSaida* nota)> NotaEletronica;
-        // Hidden until present: the file chosen and the note filled.
-        std::function<void(const QString& arquivo, TNotaSaida* nota)> ImportaTexto;
-        // The open dialog of the import; the path, or "" when cancelled.
-        std::function<QString(QWidget* parent)> EscolheArquivo;
-        // The dialogs, replaceable by tests.
-        std::function<void(TNotaSaida* nota)> AjusteImpostos;
-        std::function<void(TNotaSaida* nota)> NaturezasExtras;
-        std::function<bool()> ChaveConsultor;
-        // The MDF-e screen on the note's manifest.
-        std::function<void(qint64 nota)> MDFe = {};
-    };
-    static THooks Hooks;
-
-    static const QString MsgNFeIndisponivel;
 
 private:
     QAction* Nova(const char* nome, const QString& legenda, void (TNotaSaidaAcoes::*metodo)());

@@ -5,6 +5,7 @@
 #include "frmdevolucaoretornocliente.h"
 #include "frmdevolucaoretorno.h"
 #include "frmcartacorrecaon.h"
+#include "frmconsultafinnotasnnf.h"
 #include "frmcontratoexportacaonnf.h"
 #include "frmdespesasextrascliente.h"
 #include "frmgeranfapartirnfcanceladannf.h"
@@ -27,40 +28,15 @@
 #include "importarnotasaidatxthandle.h"
 #include "kovaini.h"
 #include "mannotaimprime.h"
-#include "nfeentrada.h"
 #include "notasaida.h"
 #include "notasaidadialogos.h"
 #include "screenregistry.h"
 
-#include <QFileDialog>
-
 namespace invoicingscreens {
 
-qint64 Chave(TNotaSaida* nota)
+// The default automation of the note text import: the installation's own.
+void InstalaImportacaoTexto()
 {
-    return nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
-}
-
-// What the outgoing-note actions open: the NF-e and service e-invoice
-// screens, and the text-file import.
-void InstalaAcoesNotaSaida()
-{
-    auto& hooks = TNotaSaidaAcoes::Hooks;
-    hooks.ImprimeDanfe = [](qint64 nota, const QDate& emissao) { ImprimeDanfeNota(nota, emissao); };
-    hooks.InfoNFe = [](qint64 nota) { ExecutaInfoNFe(nota, false); };
-    hooks.CCe = [](TNotaSaida* nota) { ExecutaCCe(Chave(nota)); };
-    hooks.CancelarNFSe = [](TNotaSaida* nota) { ExecutaCancelarNFSe(Chave(nota)); };
-    hooks.NotaEletronica = [](TNotaSaida* nota) {
-        ExecutaConsultaNotaEletronica(nota->GetFieldAsString(TPedidoNota::numero).trimmed(),
-                                      nota->GetFieldAsString(TNota::fk_serieNota).trimmed(), Chave(nota));
-    };
-    hooks.MDFe = [](qint64 nota) { ExecutaMDFeNota(nota); };
-    hooks.ImportaTexto = [](const QString& arquivo, TNotaSaida* nota) { ImportaNotaSaidaTXT(nota, arquivo); };
-    if (!hooks.EscolheArquivo)
-        hooks.EscolheArquivo = [](QWidget* pai) {
-            return QFileDialog::getOpenFileName(pai, QStringLiteral("Importar ARQ TEXTO"), QString(),
-                                                QStringLiteral("Arquivos texto (*.txt);;Todos (*)"));
-        };
     TImportarNotaSaidaTXTHandle::AutomacaoPadrao = [] {
         return TKovaIni::ReadInteger(QStringLiteral("Geral"), QStringLiteral("AutomacaoPadrao"));
     };
@@ -76,6 +52,9 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TfrmNotaSaida>();
     TScreenRegistry::Register<TfrmNotaEntrada>();
     TScreenRegistry::Register<TFrmAtualizaNumeroNota>();
+    // The titles a note generated, opened by the note screens of the areas
+    // below by its class name.
+    TScreenRegistry::Register<TFrmConsultaFinNotasNNF>();
     // "Detalhes da Nota" of the XML import: the note in the incoming-note
     // screen, its carriers and fiscal class editable.
     TFrmImportaXMLNotaEntrada::AbreNotaEntrada = [](TNotaEntrada* nota) {
@@ -98,7 +77,7 @@ void RegisterInvoicingScreens()
     TScreenRegistry::Register<TfrmDevolucaoRetorno>();
     InstalaFaturarPedidoSaida();
     InstalaDialogosNotaSaida();
-    invoicingscreens::InstalaAcoesNotaSaida();
+    invoicingscreens::InstalaImportacaoTexto();
     // The physical receipt of a freight bill asks for the notes it carried.
     TNotaEntradaHandle::Hooks.VinculaConhecimento = &TFrmConhecimentoTranspNotaLink::Vincula;
 }

@@ -501,15 +501,20 @@ void TFrmEnviaNfeSped::VisualizaDanfe()
     MostraDanfe(this, danfe);
 }
 
+void TFrmEnviaNfeSped::ExecutaEnvio()
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    CreateForm();
+    if (SemaforoRecusado())
+        return;
+    KxExecModal(this);
+}
+
 void ExecutaEnvioNFe(qint64 pkNota)
 {
     TFrmEnviaNfeSped tela;
-    tela.setAttribute(Qt::WA_DeleteOnClose, false);
     tela.SetPkNota(pkNota);
-    tela.CreateForm();
-    if (tela.SemaforoRecusado())
-        return;
-    KxExecModal(&tela);
+    tela.ExecutaEnvio();
 }
 
 void VisualizaDanfeNFe(qint64 pkNota)

@@ -28,6 +28,7 @@ class TSemaforoNfe;
 // sending lock while open and keeps its heartbeat alive.
 class TFrmEnviaNfeSped final : public TGRFrmPadraoWizard {
     Q_OBJECT
+    Q_PROPERTY(qint64 PkNota READ PkNota WRITE SetPkNota)
 public:
     Q_INVOKABLE explicit TFrmEnviaNfeSped(QWidget* parent = nullptr);
     ~TFrmEnviaNfeSped() override;
@@ -37,6 +38,10 @@ public:
     void SetPkNota(qint64 pkNota) { m_pkNota = pkNota; }
     bool SemaforoRecusado() const { return m_recusado; }
     bool SemaforoDetido() const;
+    // The sending of the note handed in, modal; nothing shows when another
+    // workstation holds the sending lock (its holder is told). What the
+    // screens above the NF-e call by the class name.
+    Q_INVOKABLE void ExecutaEnvio();
 
     // The sending lock: taken when the screen is created, released when it closes.
     bool TomaSemaforo();

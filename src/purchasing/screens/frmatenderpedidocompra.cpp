@@ -24,7 +24,6 @@
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "kxwaitsink.h"
-#include "nfeentrada.h"
 #include "notaentrada.h"
 #include "notaentradafacade.h"
 #include "notahandle.h"
@@ -50,6 +49,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 
 namespace frmatenderpedidocompra {
 
@@ -104,6 +104,18 @@ TKxDecimal Decimal(const QString& texto)
     if (!texto.trimmed().isEmpty() && !TKxDecimal::TryParse(texto.trimmed(), &valor))
         throw EKxError(QStringLiteral("-Valor inválido: %1").arg(texto));
     return valor;
+}
+
+// The NF-e sending screen lives above purchasing: it is found by its class
+// name. A program built without it leaves the note to the note screen.
+void EnviaNFe(qint64 nota)
+{
+    const TScreenRegistry::TEntry* entrada = TScreenRegistry::Find(QStringLiteral("TFrmEnviaNfeSped"));
+    if (!entrada)
+        return;
+    std::unique_ptr<QWidget> tela(entrada->Create(nullptr));
+    tela->setProperty("PkNota", nota);
+    QMetaObject::invokeMethod(tela.get(), "ExecutaEnvio");
 }
 
 } // namespace frmatenderpedidocompra
@@ -671,7 +683,7 @@ void TfrmAtenderPedidoCompra::Finaliza()
             marcaPropria(false);
             if (fiscal) {
                 espera.Hide();
-                ExecutaEnvioNFe(chave);
+                fap::EnviaNFe(chave);
             }
             continue;
         }

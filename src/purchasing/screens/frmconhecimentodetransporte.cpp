@@ -8,7 +8,6 @@
 #include "frmpedidonotacondpagto.h"
 #include "telasdocumento.h"
 
-#include "frmconsultafinnotasnnf.h"
 #include "notaentradafacade.h"
 
 #include "conhecimentotransportenotalink.h"
@@ -31,6 +30,7 @@
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 #include "runtimesession.h"
+#include "screenregistry.h"
 #include "sqlcomando.h"
 
 #include <QAction>
@@ -42,12 +42,16 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace frmconhecimentodetransporte {
 
 // The payment condition whose instalments are typed by hand.
 constexpr int kCondicaoCustomizada = 5;
 // Origin kind of the titles of incoming notes.
 constexpr int kOrigemNotaEntrada = 220;
+// The screen of the titles a note generated.
+const QString kConsultaTitulos = QStringLiteral("TFrmConsultaFinNotasNNF");
 
 } // namespace frmconhecimentodetransporte
 
@@ -162,6 +166,7 @@ TFrmConhecimentoDeTransporte::TFrmConhecimentoDeTransporte(QWidget* parent)
              &TFrmConhecimentoDeTransporte::actCancelarRecebimentoFiscalExecute);
     actConsultaFinanceiro = acao("actConsultaFinanceiro", QStringLiteral("Consulta Financeiro"),
                                  &TFrmConhecimentoDeTransporte::actConsultaFinanceiroExecute);
+    actConsultaFinanceiro->setVisible(TScreenRegistry::IsRegistered(frmconhecimentodetransporte::kConsultaTitulos));
 
     connect(btnPagamentoCustomizado, &QPushButton::clicked, this,
             [this] { KxProtege([this] { btnPagamentoCustomizadoClick(); }); });
@@ -312,6 +317,12 @@ void TFrmConhecimentoDeTransporte::actConsultaFinanceiroExecute()
 {
     if (!Carregada())
         return;
-    TFrmConsultaFinNotasNNF::Executa(m_nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota),
-                                     frmconhecimentodetransporte::kOrigemNotaEntrada);
+    // The titles' consultation lives above purchasing: found by its class name.
+    const TScreenRegistry::TEntry* entrada = TScreenRegistry::Find(frmconhecimentodetransporte::kConsultaTitulos);
+    if (!entrada)
+        return;
+    std::unique_ptr<QWidget> tela(entrada->Create(nullptr));
+    tela->setProperty("Nota", m_nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota));
+    tela->setProperty("TipoDocumento", frmconhecimentodetransporte::kOrigemNotaEntrada);
+    QMetaObject::invokeMethod(tela.get(), "Consulta");
 }

@@ -2,7 +2,7 @@
 
 #include "curvaabcfornecedoresbufferhandle.h"
 #include "curvaabcfornecedoresprinthandle.h"
-#include "frmrelatorioresumofaturamento.h"
+#include "datamascarada.h"
 #include "grfrmpadraowizardpaginas.h"
 
 #include "erpinfo.h"

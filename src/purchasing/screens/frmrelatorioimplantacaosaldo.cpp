@@ -1,6 +1,6 @@
 #include "frmrelatorioimplantacaosaldo.h"
 
-#include "frmrelatorioresumofaturamento.h"
+#include "datamascarada.h"
 #include "grfrmpadraowizardpaginas.h"
 #include "paginahtmlcompras.h"
 #include "relatorioimplantacaosaldo.h"

@@ -8,7 +8,7 @@
 
 #include "abrearquivolocal.h"
 #include "erpinfo.h"
-#include "frmrelatorioresumofaturamento.h"
+#include "datamascarada.h"
 #include "frmvisualizahtml.h"
 #include "kxdataset.h"
 #include "kxedit.h"

@@ -5,7 +5,7 @@
 #include "curvaabcfornecedoresprinthandle.h"
 #include "frmcurvaabcfornecedoresnnf.h"
 
-#include "frmrelatorioresumofaturamento.h"
+#include "datamascarada.h"
 #include "erpinfo.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
