@@ -4,6 +4,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -65,11 +66,9 @@ TCalend::TCalend(QWidget* parent, TKxConnection* connection)
     BitBtn1 = new QPushButton(QStringLiteral("&Feriados"), this);
     connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             BitBtn1Click();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 
     auto* top = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "kxclientdataset.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -113,11 +114,9 @@ void TfraSel::ItemChanged(QListWidgetItem* item)
 {
     if (m_loading || m_syncing || !m_checkBoxes)
         return;
-    try {
+    KxProtege([&] {
         SyncSelection(item);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfraSel::SyncSelection(QListWidgetItem* item)

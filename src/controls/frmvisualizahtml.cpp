@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupfrm.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -64,11 +65,9 @@ TFrmVisualizaHtml::TFrmVisualizaHtml(QWidget* parent) : QWidget(parent)
     m_browser->setOpenLinks(false);
     layout->addWidget(m_browser);
     connect(m_imprime, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             PrintBrowser(m_browser);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

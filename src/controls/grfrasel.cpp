@@ -3,6 +3,7 @@
 #include "kxclientdataset.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -226,14 +227,12 @@ void TGRFraSel::ItemChanged(QTreeWidgetItem* item)
 
 void TGRFraSel::Dispatch(QTreeWidgetItem* item, TGRListChange change)
 {
-    try {
+    KxProtege([&] {
         if (OnListChange)
             OnListChange(this, item, change);
         else
             ListChange(item, change);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TGRFraSel::ListChange(QTreeWidgetItem* item, TGRListChange change)

@@ -2,6 +2,7 @@
 
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -25,26 +26,22 @@ TKXBoundEdit::TKXBoundEdit(TKxLocateCode* owner)
 
 void TKXBoundEdit::LinkClick()
 {
-    try {
+    KxProtege([&] {
         m_owner->ConsultaCadastro();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TKXBoundEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F11) {
-        try {
+        KxProtege([&] {
             if (event->modifiers() & Qt::ControlModifier) {
                 if (m_owner->GetLocateAction())
                     m_owner->ConsultaCadastro();
             } else {
                 m_owner->ConsultaRapida();
             }
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
         event->accept();
         return;
     }

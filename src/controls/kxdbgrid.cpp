@@ -11,6 +11,7 @@
 #include "kxeditmask.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxvalues.h"
 
@@ -725,7 +726,7 @@ void TKxDbGrid::mousePressEvent(QMouseEvent* event)
 {
     QTableView::mousePressEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
-    try {
+    KxProtege([&] {
         if (index.isValid() && m_checkField && index.column() == CheckColumnIndex()) {
             ToggleCurrent();
             setFocus();
@@ -734,9 +735,7 @@ void TKxDbGrid::mousePressEvent(QMouseEvent* event)
             OnAfterState(GetRowSelected());
         if (OnCellClick && index.isValid() && index.column() < m_columns.size())
             OnCellClick(m_columns[index.column()]);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TKxDbGrid::mouseDoubleClickEvent(QMouseEvent* event)
@@ -744,23 +743,19 @@ void TKxDbGrid::mouseDoubleClickEvent(QMouseEvent* event)
     QTableView::mouseDoubleClickEvent(event);
     if (!OnDblClick || !indexAt(event->position().toPoint()).isValid())
         return;
-    try {
+    KxProtege([&] {
         OnDblClick(this);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TKxDbGrid::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space && m_checkField) {
-        try {
+        KxProtege([&] {
             ToggleCurrent();
             if (OnAfterState)
                 OnAfterState(GetRowSelected());
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
         return;
     }
     QTableView::keyPressEvent(event);

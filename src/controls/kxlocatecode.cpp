@@ -7,6 +7,7 @@
 #include "kxexception.h"
 #include "kxexitcontrol.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "manlocatesearch.h"
 #include "fbstatement.h"
 #include "kxdatalink.h"
@@ -87,11 +88,9 @@ TKxLocateCode::TKxLocateCode(QWidget* parent)
     m_button->setFocusPolicy(Qt::NoFocus);
     m_button->hide();
     connect(m_button, &QToolButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             AbrePesquisaRapida();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 
     m_menu = new QMenu(this);
@@ -102,18 +101,14 @@ TKxLocateCode::TKxLocateCode(QWidget* parent)
     m_actCadastro->setEnabled(false);
     m_actCadastro->setVisible(false);
     connect(m_actRapida, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             ConsultaRapida();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(m_actCadastro, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             ConsultaCadastro();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     PlaceSubControls();
 }
@@ -451,11 +446,9 @@ void TKxLocateCode::OriginalMudou(TKxField* field)
         return;
     if (field && field->FieldName().compare(m_origField, Qt::CaseInsensitive) != 0)
         return;
-    try {
+    KxProtege([&] {
         AtualizaVirtual();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 // The virtual value of the original record's key, into the auxiliary row.
@@ -820,11 +813,9 @@ void TKxLocateCode::DataChange()
     TKxField* field = GetField();
     if (!field || !field->DataSet()->Active())
         return;
-    try {
+    KxProtege([&] {
         Localiza();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TKxLocateCode::BeforeExit()
@@ -876,16 +867,14 @@ void TKxLocateCode::UpdateData()
 void TKxLocateCode::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F11) {
-        try {
+        KxProtege([&] {
             if (event->modifiers() & Qt::ControlModifier) {
                 if (GetLocateAction())
                     ConsultaCadastro();
             } else {
                 ConsultaRapida();
             }
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
         event->accept();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -235,11 +236,9 @@ void TKxPrint::Execute()
     if (auto* pagina = dialog.findChild<QPrintPreviewWidget*>())
         pagina->fitToWidth();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter* target) {
-        try {
+        KxProtege([&] {
             Imprime(*target);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     if (PreviewRunner())
         PreviewRunner()(&dialog);

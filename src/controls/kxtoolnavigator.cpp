@@ -7,6 +7,7 @@
 #include "kxexitcontrol.h"
 #include "kxfocusguard.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QAction>
 #include <QWidget>
@@ -395,11 +396,9 @@ void TKxToolNavigator::UpdateButtons(bool disableAll)
 void TKxToolNavigator::OperationClicked(QAction* button)
 {
     // A click from the toolbar: the failure is shown here, never passed to the event loop.
-    try {
+    KxProtege([&] {
         ButtonClick(button);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 TKxConnection* TKxToolNavigator::TransactionConnection() const

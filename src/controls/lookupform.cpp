@@ -7,6 +7,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupfrm.h"
 
 #include <QApplication>
@@ -43,11 +44,9 @@ TLookUpForm::TLookUpForm(QWidget* parent) : TSingleButton(parent)
     resize(20, height());
     SetGlyph(lookupform::Magnifier());
     connect(this, &QToolButton::clicked, this, [this]() {
-        try {
+        KxProtege([&] {
             Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -14,6 +14,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxvalues.h"
 #include "lookupform.h"
@@ -292,7 +293,7 @@ void TLookUpFrm::BuildLayout()
         connect(b, &QToolButton::clicked, this, [this, i]() {
             if (!Query->Active())
                 return;
-            try {
+            KxProtege([&] {
                 if (i == 0)
                     Query->First();
                 else if (i == 1)
@@ -301,9 +302,7 @@ void TLookUpFrm::BuildLayout()
                     Query->Next();
                 else
                     Query->Last();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         nav->addWidget(b);
     }
@@ -338,11 +337,9 @@ void TLookUpFrm::BuildLayout()
 
     auto guarded = [](const std::function<void()>& action) {
         return [action]() {
-            try {
+            KxProtege([&] {
                 action();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         };
     };
     connect(Button1, &QPushButton::clicked, this, guarded([this]() { Search(false); }));
@@ -356,11 +353,9 @@ void TLookUpFrm::BuildLayout()
     RadioStr->OnClick = [this]() { Label1->setText(RadioStr->ItemCaption()); };
     RadioNum->OnClick = [this]() { Label1->setText(RadioNum->ItemCaption()); };
     connect(ButtonOk, &QPushButton::clicked, this, [this]() {
-        try {
+        KxProtege([&] {
             RetornaValor();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
         accept();
     });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -382,11 +377,9 @@ void TLookUpFrm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_shown && Pronto && !Embutido) {
         m_shown = true;
-        try {
+        KxProtege([&] {
             FormShow();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 
@@ -626,11 +619,9 @@ void TLookUpFrm::DataChanged()
     if (!Query->Active())
         return;
     if (Embutido && !Query->IsEmpty()) {
-        try {
+        KxProtege([&] {
             RetornaValor();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
     if (m_button->OnChange)
         m_button->OnChange(m_button);
@@ -1165,11 +1156,9 @@ void TLookUpFrm::BuildPopupMenu()
     }
     m_popup->addSeparator();
     connect(m_popup->addAction(QStringLiteral("Restaurar Padrão")), &QAction::triggered, this, [this]() {
-        try {
+        KxProtege([&] {
             RestaurarPadrao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(m_popup->addAction(QStringLiteral("Salvar Config.")), &QAction::triggered, this, [this]() {
         SaveGrd();

@@ -2,6 +2,7 @@
 
 #include "kxconnection.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 #include "lookupfrm.h"
 
@@ -54,12 +55,10 @@ void TmanLocateSearch::GridDblClick()
         return;
     const QString key = m_search->GetFieldValue(m_returnColumn);
     m_fechando = true;
-    try {
+    KxProtege([&] {
         if (OnEscolha)
             OnEscolha(key);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     close();
 }
 

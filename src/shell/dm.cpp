@@ -14,6 +14,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "manchaveconsultor.h"
 #include "mandomain.h"
 #include "runtimeinfo.h"
@@ -234,11 +235,9 @@ bool TDM::Executa(QAction* action, QObject* sender)
     const auto it = m_handlers.constFind(action);
     if (it == m_handlers.constEnd())
         return false;
-    try {
+    KxProtege([&] {
         (*it)(sender ? sender : action);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     return true;
 }
 

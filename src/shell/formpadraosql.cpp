@@ -14,6 +14,7 @@
 #include "kxboundedit.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "logkovahandle.h"
 #include "logtable.h"
@@ -101,11 +102,9 @@ bool IdentificadorValido(const QString& name)
 template <class F>
 void Protegido(F&& handler)
 {
-    try {
+    KxProtege([&] {
         handler();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 // The titles a search takes from the screen itself: the caption of each edit
@@ -448,12 +447,10 @@ bool TFormPadraoSql::GravaEdicoes()
 
 void TFormPadraoSql::DescartaEdicoes()
 {
-    try {
+    KxProtege([&] {
         for (TKxToolNavigator* navigator : NavegadoresEditando())
             navigator->CancelaSemPerguntar();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 TKxToolNavigator* TFormPadraoSql::FindItemNavigator(bool onlyFocusable) const

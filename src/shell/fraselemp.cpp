@@ -8,6 +8,7 @@
 #include "kxdataset.h"
 #include "kxedit.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -53,11 +54,9 @@ TfraSelEmp::TfraSelEmp(QWidget* parent) : QWidget(parent)
     edEmp->installEventFilter(this);
 
     connect(btnSelEmp, &QToolButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             SelecionaEmpresas();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

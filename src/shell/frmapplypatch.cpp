@@ -5,6 +5,7 @@
 #include "kxinputboxtext.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "patchrequisicoes.h"
 #include "tools.h"
 
@@ -84,11 +85,9 @@ TFrmApplyPatch::TFrmApplyPatch(QWidget* parent) : TGRFrmPadrao(parent)
     pgcPatch->addTab(execucao, QStringLiteral("Executando..."));
 
     connect(btnExecutar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Executar();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 
     m_manager.OnInicio = [this](int maximo) {
@@ -125,11 +124,9 @@ void TFrmApplyPatch::FormShow()
     }
     if (AutoRecalculo || TTools::Argumentos().value(3) == QLatin1String("RECALC"))
         QTimer::singleShot(0, this, [this] {
-            try {
+            KxProtege([&] {
                 Recalculo();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
 }
 

@@ -16,6 +16,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "lookupform.h"
 #include "screenregistry.h"
@@ -369,11 +370,9 @@ TFrmConfigAdm::TFrmConfigAdm(QWidget* parent) : TFormPadraoGeral(parent)
 
     const auto protegido = [this](void (TFrmConfigAdm::*acao)()) {
         return [this, acao] {
-            try {
+            KxProtege([&] {
                 (this->*acao)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         };
     };
     connect(btnOK, &QPushButton::clicked, this, protegido(&TFrmConfigAdm::Confirma));

@@ -7,6 +7,7 @@
 #include "kxedit.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,11 +60,9 @@ TFrmConsultaSimples::TFrmConsultaSimples(QWidget* parent) : TFormPadraoGeral(par
     layout->addLayout(bar);
 
     connect(btnRes, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnResClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "enviaemailcliente.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsendmail.h"
 
 #include <QFileDialog>
@@ -217,7 +218,7 @@ void TfrmEnviarEmail::RemoverClick()
 void TfrmEnviarEmail::EnviarDiretoClick()
 {
     Mensagem(QStringLiteral("Enviando e-mail, Aguarde..."), 0);
-    try {
+    KxProtege([&] {
         const TKxMailUserSettings user = TKxSendMail::UserSettings();
         TKxSendMail mail;
         mail.SetHost(user.MailHost);
@@ -237,9 +238,7 @@ void TfrmEnviarEmail::EnviarDiretoClick()
         if (!edCCO->text().isEmpty())
             mail.CCO = edCCO->text();
         EnviaDireto(mail);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfrmEnviarEmail::EnviarOutlookClick()

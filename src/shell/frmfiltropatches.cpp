@@ -6,6 +6,7 @@
 #include "kxexception.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -58,11 +59,9 @@ TFrmFiltroPatches::TFrmFiltroPatches(QWidget* parent) : TGRFrmPadrao(parent)
     botoes->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
     botoes->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
     connect(botoes, &QDialogButtonBox::accepted, this, [this] {
-        try {
+        KxProtege([&] {
             Confirma();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(botoes);

@@ -5,6 +5,7 @@
 
 #include "kxedit.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -49,11 +50,9 @@ TFrmLoginAutorizacao::TFrmLoginAutorizacao(QWidget* parent) : TFormPadraoGeral(p
     resize(300, 200);
 
     connect(BtnOk, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Ok();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(BtnCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
 }

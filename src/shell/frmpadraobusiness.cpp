@@ -9,6 +9,7 @@
 #include "kxdatasource.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 
@@ -53,11 +54,9 @@ void TfrmPadraoBusiness::FormShow()
     if (primeira && !LookUpForm->Form() && !LookUpForm->SQL().join(QString()).trimmed().isEmpty()) {
         if (QLayout* layout = this->layout())
             layout->activate();
-        try {
+        KxProtege([&] {
             LookUpForm->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "frasel.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -34,11 +35,9 @@ TFrmSelEmpresa::TFrmSelEmpresa(QWidget* parent) : TFormPadraoGeral(parent)
     layout->addLayout(bar);
 
     connect(btnOK, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnOKClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnTodos, &QPushButton::clicked, this, [this] { fraSel1->CheckAll(true); });
     connect(btnNenhum, &QPushButton::clicked, this, [this] { fraSel1->CheckAll(false); });

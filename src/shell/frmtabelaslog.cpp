@@ -6,6 +6,7 @@
 #include "kxedit.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,11 +31,9 @@ TKxDbGrid* NovaGrade(QWidget* parent, TKxDataSource* source, const QString& fiel
 template <class F>
 void Protegido(F work)
 {
-    try {
+    KxProtege([&] {
         work();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 } // namespace frmtabelaslog

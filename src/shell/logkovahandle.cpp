@@ -3,6 +3,7 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "runtimeinfo.h"
 
 #include <QDateTime>
@@ -98,11 +99,9 @@ void TLogKovaHandle::GravaLinha(const TLinha& linha, TKxConnection* connection)
     if (connection->InTransaction()) {
         connection->OnCommit(this, [this, linha] {
             // The change is committed; a failing log must not stop what follows the commit.
-            try {
+            KxProtege([&] {
                 Escreve(linha);
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "kxedit.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -42,11 +43,9 @@ TmanChaveConsultor::TmanChaveConsultor(QWidget* parent) : TFormPadraoGeral(paren
     resize(300, 130);
 
     connect(btnOk, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             OkClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
 }

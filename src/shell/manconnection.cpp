@@ -6,6 +6,7 @@
 #include "kxconnection.h"
 #include "kxedit.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxversion.h"
 
 #include <QCoreApplication>
@@ -91,11 +92,9 @@ TmanConnection::TmanConnection(QWidget* parent) : TFormPadraoGeral(parent)
     // No exception may cross the event loop.
     auto guarded = [](auto handler) {
         return [handler] {
-            try {
+            KxProtege([&] {
                 handler();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         };
     };
     connect(btTeste, &QPushButton::clicked, this, guarded([this] { Testa(); }));

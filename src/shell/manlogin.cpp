@@ -11,6 +11,7 @@
 #include "kxedit.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxversion.h"
 
 #include <QEvent>
@@ -246,11 +247,9 @@ bool TmanLogin::eventFilter(QObject* watched, QEvent* event)
 
 void TmanLogin::Protegido(const std::function<void()>& handler)
 {
-    try {
+    KxProtege([&] {
         handler();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanLogin::AtualizaMudarSenha()

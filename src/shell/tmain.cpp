@@ -18,6 +18,7 @@
 #include "kovaini.h"
 #include "kxinifile.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxversion.h"
 #include "grfrmmsg.h"
 #include "manloginempresa.h"
@@ -301,11 +302,9 @@ void TMain::CriaPainel()
     auto* helpDesk = m_toolBarModulos->addAction(QStringLiteral("Help Desk"));
     helpDesk->setObjectName(QStringLiteral("btn"));
     connect(helpDesk, &QAction::triggered, this, [] {
-        try {
+        KxProtege([&] {
             TFrmKovaBrowser::Navegar(TFrmKovaBrowser::EnderecoHelpDesk);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     m_toolBarModulos->addAction(m_actSair);
     addToolBar(Qt::TopToolBarArea, m_toolBarModulos);

@@ -7,6 +7,7 @@
 #include "kxclientdataset.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -83,11 +84,9 @@ TfrmResumoCNABRetorno::TfrmResumoCNABRetorno(QWidget* parent) : TGRFrmPadraoWiza
     pagina->addWidget(Browser, 1);
     pagina->addWidget(btnImprimirConsulta, 0, Qt::AlignRight);
     connect(btnImprimirConsulta, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             ImprimirConsulta();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -7,6 +7,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "selectfolder.h"
 
@@ -42,11 +43,9 @@ TmanCNABDefinicao::TmanCNABDefinicao(QWidget* parent)
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("..."));
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             SpeedButton1Click();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     auto grupo = [this](const char* nome, const QString& titulo, TLabelDBEdit*& edit, const char* campo) {
         auto* g = new QGroupBox(titulo, tsGeral);

@@ -11,6 +11,7 @@
 #include "kxformattext.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
@@ -264,18 +265,14 @@ void TmanLayOutEDI::FormCreate()
     ToolNavigator1->AddButton(btSaveLayout);
     ToolNavigator1->AddButton(btLoadLayout);
     connect(btSaveLayout, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             btSaveLayoutClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btLoadLayout, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             btLoadLayoutClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     KxPageControl->setCurrentWidget(KxPagPesquisa);
     SetEdicao(false);
@@ -315,11 +312,9 @@ void TmanLayOutEDI::FormShow()
     if (m_temIdentificador)
         sql += QStringLiteral(" WHERE L.IDFORCLIINFO = %1").arg(m_identificador);
     LookUpForm1->SetSQL({sql});
-    try {
+    KxProtege([&] {
         LookUpForm1->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     if (LineList->count() > 0)
         LineList->setCurrentIndex(0);
     LineListChange();

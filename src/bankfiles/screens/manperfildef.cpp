@@ -6,6 +6,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 #include "manperfildefinicao.h"
@@ -71,11 +72,9 @@ void TmanPerfilDef::FormShow()
         return;
     m_pesquisaFeita = true;
     LookUpForm1->SetSQL({SqlPesquisa()});
-    try {
+    KxProtege([&] {
         LookUpForm1->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanPerfilDef::closeEvent(QCloseEvent* event)

@@ -12,6 +12,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "labeldbedit.h"
 #include "manlayoutedi.h"
@@ -125,11 +126,9 @@ TmanPerfilDefinicao::TmanPerfilDefinicao(TKxDataSet* perfil, TKxDataSource* font
         b->setText(QStringLiteral("..."));
         b->setToolTip(QStringLiteral("Editor de Layout de EDI"));
         connect(b, &QToolButton::clicked, this, [this, retorno] {
-            try {
+            KxProtege([&] {
                 AbreEditorLayout(retorno);
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         return b;
     };
@@ -181,11 +180,9 @@ TmanPerfilDefinicao::TmanPerfilDefinicao(TKxDataSet* perfil, TKxDataSource* font
     btSel = new QPushButton(QStringLiteral("Selecionar Contas Correntes"), tsContas);
     btSel->setObjectName(QStringLiteral("btSel"));
     connect(btSel, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btSelClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     auto* contas = new QVBoxLayout(tsContas);
     contas->addWidget(KXDBGrid1, 1);

@@ -5,6 +5,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 
 #include <QHBoxLayout>
@@ -45,12 +46,10 @@ TmanSelContas::TmanSelContas(QWidget* parent)
     btCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     btCancelar->setObjectName(QStringLiteral("btCancelar"));
     connect(btOk, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             GravaSelecao();
             accept();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
     auto* botoes = new QHBoxLayout;
@@ -70,11 +69,9 @@ void TmanSelContas::showEvent(QShowEvent* event)
     TFormPadraoGeral::showEvent(event);
     if (m_preparado)
         return;
-    try {
+    KxProtege([&] {
         Prepara();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 QString TmanSelContas::ColunaLink() const

@@ -10,6 +10,7 @@
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
 #include "kxprintertext.h"
+#include "kxprotege.h"
 #include "kxwaitsink.h"
 
 #include <QCheckBox>
@@ -240,18 +241,14 @@ TprocBoletos::TprocBoletos(QWidget* parent)
     connect(btMarcarTodos, &QPushButton::clicked, this, [this] { MarcaTodos(true); });
     connect(btDesmarcarTodos, &QPushButton::clicked, this, [this] { MarcaTodos(false); });
     connect(btTesteImpressao, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             ImprimeBoletos(true);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btImprimir, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             ImprimeBoletos(false);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     AtualizaBotoes();
     // The selection page holds the list, its buttons and three groups below: room for all of them,

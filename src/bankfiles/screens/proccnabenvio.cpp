@@ -15,6 +15,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxrtfview.h"
 #include "kxsql.h"
@@ -273,11 +274,9 @@ TprocCNABEnvio::TprocCNABEnvio(QWidget* parent) : TmainProcess(parent), m_dm(new
     pnlBoletos->setVisible(m_boletosPermitidos);
 
     const auto protege = [](auto&& f) {
-        try {
+        KxProtege([&] {
             f();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     connect(CheckBoxVencimento, &QCheckBox::clicked, this, [this](bool marcado) { AtualizaFiltros(marcado); });
     connect(CheckBoxEmissao, &QCheckBox::clicked, this, [this](bool marcado) { AtualizaFiltros(!marcado); });

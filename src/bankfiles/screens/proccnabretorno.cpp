@@ -6,6 +6,7 @@
 
 #include "checkacess.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxrtfview.h"
 #include "kxtextutils.h"
@@ -145,11 +146,9 @@ TprocCNABRetorno::TprocCNABRetorno(QWidget* parent) : TmainProcess(parent), m_dm
                       && acesso->TemAcesso(QStringLiteral("actFinSelLancBaixaRetCNAB"));
 
     const auto protege = [](auto&& f) {
-        try {
+        KxProtege([&] {
             f();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     const auto valida = [this] {
         if (pgcProcess->currentWidget() == tbsPrimeiro)

@@ -21,6 +21,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "runtimesession.h"
@@ -264,11 +265,9 @@ TprocPagForEnvio::TprocPagForEnvio(QWidget* parent) : TmainProcess(parent), m_dm
 
     // ---- events
     const auto protege = [](auto&& f) {
-        try {
+        KxProtege([&] {
             f();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     m_dm->OnProgresso = [this](TdmPagForEnv* dm) { ProgressBar->setValue(dm->Progresso); };
     frmInstrucao->SetFormatText(m_dm->Formato());

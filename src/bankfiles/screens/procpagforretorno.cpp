@@ -6,6 +6,7 @@
 #include "retornowizard.h"
 
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxrtfview.h"
 #include "kxtextutils.h"
@@ -78,11 +79,9 @@ TprocPagForRetorno::TprocPagForRetorno(QWidget* parent) : TmainProcess(parent), 
             ProgressBarLendo->setValue(dm->Progresso);
     };
     const auto protege = [](auto&& f) {
-        try {
+        KxProtege([&] {
             f();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     const auto valida = [this] {
         if (pgcProcess->currentWidget() == tbsPrimeiro)

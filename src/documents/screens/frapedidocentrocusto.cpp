@@ -15,6 +15,7 @@
 #include "kxfieldvalue.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxmessages.h"
 #include "kxtoolnavigator.h"
@@ -140,7 +141,7 @@ TFraPedidoCentroCusto::TFraPedidoCentroCusto(QWidget* owner) : TfraPadraoBusines
     ds->OnStateChange = [this](TKxDataSource*) { dsStateChange(); };
     ds->OnDataChange = [this](TKxDataSource*, TKxField*) { dsDataChange(); };
     connect(lkCC, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             TLookUpForm busca(this);
             busca.SetSQL({QStringLiteral("SELECT Descricao,fk_ApropFinan,PK_RateioCC FROM FATRATEIOCC"),
                           QStringLiteral("Where FK_ApropFinan = :PK_ApropFinan")});
@@ -151,9 +152,7 @@ TFraPedidoCentroCusto::TFraPedidoCentroCusto(QWidget* owner) : TfraPadraoBusines
             busca.Execute();
             if (!busca.Cancelado)
                 lkCCAfterExecute(busca.ValorSelecionado.trimmed().toInt());
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 
     TEmpresa* empresa = RunTimeSession()->GetSession()->GetEmpresa();

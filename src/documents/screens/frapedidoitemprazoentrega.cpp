@@ -12,6 +12,7 @@
 #include "kxfield.h"
 #include "kxfieldvalue.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "pedidosaidahandle.h"
 
@@ -65,11 +66,9 @@ TFraPedidoItemPrazoEntrega::TFraPedidoItemPrazoEntrega(QWidget* owner) : TfraPad
     btnLiqProgramacao->setEnabled(false);
     ToolNavigator->addWidget(btnLiqProgramacao);
     connect(btnLiqProgramacao, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnLiqProgramacaoClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 
     pnlEdit->setFixedHeight(60);

@@ -16,6 +16,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxtoolnavigator.h"
 #include "opernota.h"
@@ -76,11 +77,9 @@ TFraPedidoNotaNaturezaExtra::TFraPedidoNotaNaturezaExtra(QWidget* owner) : TfraP
     btnDI->setEnabled(false);
     ToolNavigator->addWidget(btnDI);
     connect(btnDI, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnDIClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 
     pnlEdit->setFixedHeight(300);

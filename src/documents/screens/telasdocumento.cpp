@@ -10,6 +10,7 @@
 #include "kxdbgrid.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
@@ -142,11 +143,9 @@ TKxDbGrid* GradeConsulta(QWidget* pagina, TKxDataSource* ds, std::function<void(
     dbg->SetDataSource(ds);
     (new QVBoxLayout(pagina))->addWidget(dbg);
     dbg->OnDblClick = [duploClique = std::move(duploClique)](TKxDbGrid*) {
-        try {
+        KxProtege([&] {
             duploClique();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     return dbg;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,11 +66,9 @@ template <class F>
 auto Protegido(F acao)
 {
     return [acao] {
-        try {
+        KxProtege([&] {
             acao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
 }
 

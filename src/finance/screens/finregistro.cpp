@@ -6,6 +6,7 @@
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 #include "runtimesession.h"
@@ -71,12 +72,10 @@ void TFinRegistro::AbrePesquisa(bool& criada, TLookUpForm* pesquisa, const QStri
     if (criada)
         return;
     criada = true;
-    try {
+    KxProtege([&] {
         pesquisa->SetSQL({sql});
         pesquisa->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 qint64 TFinRegistro::ChaveEscolhida(TLookUpForm* pesquisa)

@@ -12,6 +12,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "msgstack.h"
 #include "sqlcomando.h"
 
@@ -41,11 +42,9 @@ TfrmConsultaCtaCorrNNF::TfrmConsultaCtaCorrNNF(qint64 titulo, const QString& tip
     if (auto* layout = qobject_cast<QVBoxLayout*>(tsBegin->layout()))
         layout->addWidget(dbg, 1);
     dbg->OnDblClick = [this](TKxDbGrid*) {
-        try {
+        KxProtege([&] {
             dbgDblClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
 }
 

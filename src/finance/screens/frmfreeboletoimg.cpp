@@ -4,6 +4,7 @@
 #include "freeboletolist.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,11 +156,9 @@ TfrmFreeBoletoImg::~TfrmFreeBoletoImg() = default;
 
 void TfrmFreeBoletoImg::Protegido(const std::function<void()>& acao)
 {
-    try {
+    KxProtege([&] {
         acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfrmFreeBoletoImg::Prepara()

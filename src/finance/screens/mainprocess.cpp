@@ -2,6 +2,7 @@
 
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -80,35 +81,27 @@ TmainProcess::TmainProcess(QWidget* parent)
     layout->addWidget(pnlButtons);
 
     connect(btVoltar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btVoltarClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btContinuar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btContinuarClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btCancel, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btCancelClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(pgcProcess, &QTabWidget::currentChanged, this, [this] {
         if (m_semEntrada)
             return;
         // A page's failure ends at the screen: no exception crosses the event loop.
-        try {
+        KxProtege([&] {
             pgcProcessChange();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -11,6 +11,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -167,11 +168,9 @@ void TManAgenciaBancaria::FormActivate()
     TFormPadraoSql::FormActivate();
     if (!m_pesquisaCriada) {
         m_pesquisaCriada = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

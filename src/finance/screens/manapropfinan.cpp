@@ -15,6 +15,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "kxwaitsink.h"
 #include "labeldbedit.h"
@@ -160,11 +161,9 @@ TmanApropFinan::TmanApropFinan(QWidget* parent)
     custos->addWidget(btnSelecionar, 1, 0);
     custos->addWidget(ContaContabilCusto, 1, 1);
     connect(btnSelecionar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnSelecionarClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 
     auto botao = [this](const QString& nome, const QString& dica, void (TmanApropFinan::*metodo)()) {
@@ -172,11 +171,9 @@ TmanApropFinan::TmanApropFinan(QWidget* parent)
         acao->setObjectName(nome);
         acao->setToolTip(dica);
         connect(acao, &QAction::triggered, this, [this, metodo] {
-            try {
+            KxProtege([&] {
                 (this->*metodo)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         return acao;
     };
@@ -225,12 +222,10 @@ void TmanApropFinan::FormActivate()
     if (m_pesquisaCriada)
         return;
     m_pesquisaCriada = true;
-    try {
+    KxProtege([&] {
         lkfApropFinan->SetSQL({TApropFinanFacade::GetSQLPesquisa()});
         lkfApropFinan->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanApropFinan::closeEvent(QCloseEvent* event)

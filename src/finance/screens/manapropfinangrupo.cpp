@@ -13,6 +13,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -91,11 +92,9 @@ TmanApropFinanGrupo::TmanApropFinanGrupo(QWidget* parent)
         acao->setObjectName(nome);
         acao->setToolTip(dica);
         connect(acao, &QAction::triggered, this, [this, metodo] {
-            try {
+            KxProtege([&] {
                 (this->*metodo)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         return acao;
     };
@@ -132,12 +131,10 @@ void TmanApropFinanGrupo::FormActivate()
     if (m_pesquisaCriada)
         return;
     m_pesquisaCriada = true;
-    try {
+    KxProtege([&] {
         lkfGrupo->SetSQL({TApropFinanGrupoFacade::GetSQLPesquisa()});
         lkfGrupo->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanApropFinanGrupo::closeEvent(QCloseEvent* event)

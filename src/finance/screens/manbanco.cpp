@@ -9,6 +9,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -117,11 +118,9 @@ void TManBanco::FormActivate()
     // The search is made ready here; the user runs it.
     if (!m_pesquisaCriada) {
         m_pesquisaCriada = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

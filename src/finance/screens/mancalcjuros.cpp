@@ -7,6 +7,7 @@
 #include "kxeditnum.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -171,11 +172,9 @@ TmanCalcJuros::TmanCalcJuros(QWidget* parent) : TFormPadraoGeral(parent)
     connect(rbMensal, &QRadioButton::clicked, this, &TmanCalcJuros::LimpaMontante);
     connect(rbDiario, &QRadioButton::clicked, this, &TmanCalcJuros::LimpaMontante);
     connect(btCalc, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Calcular();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);

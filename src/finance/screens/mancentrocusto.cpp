@@ -13,6 +13,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -179,11 +180,9 @@ TManCentroCusto::TManCentroCusto(QWidget* parent)
         return ok ? texto : QStringLiteral("0");
     };
     connect(EdtAno, &QSpinBox::valueChanged, this, [this] {
-        try {
+        KxProtege([&] {
             EdtAnoChange();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -216,14 +215,12 @@ void TManCentroCusto::FormActivate()
     if (m_pesquisaCriada)
         return;
     m_pesquisaCriada = true;
-    try {
+    KxProtege([&] {
         TKxSearchParam& empresa = lkfCentroCusto->Parameters().ParamByName(QStringLiteral("PK_EMPRESAS"));
         empresa.DataType = ftInteger;
         empresa.Value = TFinRegistro::EmpresaDaSessao();
         lkfCentroCusto->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     HabilitaEdicao(false);
 }
 

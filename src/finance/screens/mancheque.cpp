@@ -9,6 +9,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -140,11 +141,9 @@ void TManCheque::FormActivate()
     TFormPadraoSql::FormActivate();
     if (!m_pesquisaCriada) {
         m_pesquisaCriada = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

@@ -10,6 +10,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "sqlcomando.h"
 
@@ -94,11 +95,9 @@ TmanConsAdiantamentos::TmanConsAdiantamentos(QWidget* parent)
     layout->addLayout(base);
 
     auto protegido = [](const std::function<void()>& acao) {
-        try {
+        KxProtege([&] {
             acao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     connect(btnOk, &QPushButton::clicked, this, [this, protegido] { protegido([this] { btnOkClick(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, [this, protegido] { protegido([this] { btnRetornarClick(); }); });
@@ -132,11 +131,9 @@ void TmanConsAdiantamentos::FormCreate()
     m_dsParte->OnDataChange = [this](TKxDataSource*, TKxField*) {
         if (m_carregando)
             return;
-        try {
+        KxProtege([&] {
             CarregaAdiantamentos();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     FK_CLIFOR->SetDataSource(m_dsParte);
     FK_CLIFOR->SetDataField(QStringLiteral("Fk_CliFor"));

@@ -12,6 +12,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -167,11 +168,9 @@ TManContasCorrentes::TManContasCorrentes(QWidget* parent)
     escolhe->setObjectName(QStringLiteral("btnCopiaChq"));
     escolhe->setText(QStringLiteral("..."));
     connect(escolhe, &QToolButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             DbEdtCopiaChqButtonClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 
     grid->addWidget(lDbCodigo, 0, 0);
@@ -262,11 +261,9 @@ void TManContasCorrentes::FormShow()
     m_pesquisaFeita = true;
     // The accounts of the company the session is on when the screen opens.
     lkfContaCorrente->SetSQL({SqlPesquisa(mancontas::EmpresaDaSessao())});
-    try {
+    KxProtege([&] {
         lkfContaCorrente->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TManContasCorrentes::FormDestroy()

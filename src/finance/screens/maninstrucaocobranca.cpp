@@ -13,6 +13,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -212,11 +213,9 @@ TmanInstrucaoCobranca::TmanInstrucaoCobranca(QWidget* parent)
                                                                                           : QString();
     };
     connect(EdtModelo, &QToolButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             EdtModeloButtonClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -24,6 +24,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsearchsql.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
@@ -352,11 +353,9 @@ TmanMovCtaCorr::TmanMovCtaCorr(QWidget* parent) : TFormPadraoSql(parent)
 
     auto protegido = [](std::function<void()> acao) {
         return [acao] {
-            try {
+            KxProtege([&] {
                 acao();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         };
     };
     connect(btnConciliacao, &QPushButton::clicked, this, protegido([this] { btnConciliacaoClick(); }));
@@ -430,14 +429,12 @@ void TmanMovCtaCorr::FormShow()
     if (m_pesquisaFeita || m_somenteMovimento)
         return;
     m_pesquisaFeita = true;
-    try {
+    KxProtege([&] {
         TKxSearchParam& p = LookUpForm1->Parameters().ParamByName(QStringLiteral("PK_EMPRESAS"));
         p.DataType = ftLargeint;
         p.Value = manmovctacorr::Empresa();
         LookUpForm1->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanMovCtaCorr::closeEvent(QCloseEvent* event)

@@ -16,6 +16,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsearchsql.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
@@ -243,11 +244,9 @@ TmanTransfereCtaCorr::TmanTransfereCtaCorr(QWidget* parent) : TFormPadraoSql(par
 
     auto protegido = [](std::function<void()> acao) {
         return [acao] {
-            try {
+            KxProtege([&] {
                 acao();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         };
     };
     connect(btnConciliacao, &QPushButton::clicked, this, protegido([this] { btnConciliacaoClick(); }));
@@ -306,14 +305,12 @@ void TmanTransfereCtaCorr::FormShow()
     if (m_pesquisaFeita || m_somenteTransferencia)
         return;
     m_pesquisaFeita = true;
-    try {
+    KxProtege([&] {
         TKxSearchParam& p = LookUpForm1->Parameters().ParamByName(QStringLiteral("PK_EMPRESAS"));
         p.DataType = ftLargeint;
         p.Value = mtc::Empresa();
         LookUpForm1->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanTransfereCtaCorr::closeEvent(QCloseEvent* event)
@@ -698,20 +695,16 @@ void TmanTransfereCtaCorr::ToolNavigator1BeforeManagerRec(int operation, bool& t
     switch (operation) {
     case kxNavEditar:
         trap = false;
-        try {
+        KxProtege([&] {
             m_transCta->NegaAlteracao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
         break;
     case kxNavDeletar:
         // The row stays: cancelling reverses its movements and marks it.
         trap = false;
-        try {
+        KxProtege([&] {
             CancelaTransferencia();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
         break;
     case kxNavGravar: {
         for (TmanApropFinanRateio* frame : {fraRateioOrig, fraRateioDest}) {

@@ -14,6 +14,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxprintertext.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxwaitsink.h"
 #include "runtimesession.h"
@@ -259,20 +260,16 @@ TprocBordero::TprocBordero(QWidget* parent) : TmainProcess(parent), m_impressora
         connect(c, &QCheckBox::toggled, this, [this] { AtualizaBotoes(); });
     connect(NumBorderoReemitir, &QLineEdit::textChanged, this, [this] { AtualizaBotoes(); });
     connect(btReimpressao, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Reimprimir();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btMarcarTodos, &QPushButton::clicked, this, [this] { MarcaTodos(true); });
     connect(btDesmarcarTodos, &QPushButton::clicked, this, [this] { MarcaTodos(false); });
     connect(btImprimir, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Imprimir();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(grdTitulos, &QTableWidget::itemChanged, this, [this] { AtualizaBotoes(); });
     AtualizaBotoes();

@@ -15,6 +15,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "labeldbedit.h"
@@ -277,11 +278,9 @@ TprocConciliacao::TprocConciliacao(QWidget* parent) : TmainProcess(parent)
 
     auto protegido = [](std::function<void()> acao) {
         return [acao] {
-            try {
+            KxProtege([&] {
                 acao();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         };
     };
     connect(btMarcarTodos, &QPushButton::clicked, this, protegido([this] { btMarcarTodosClick(); }));
@@ -295,11 +294,9 @@ TprocConciliacao::TprocConciliacao(QWidget* parent) : TmainProcess(parent)
     for (QCheckBox* c : {ChkEditarContaCorrente, chkVisualizaDataRetroativa, chkVisualizaMovimentoConciliado})
         connect(c, &QCheckBox::clicked, this, protegido([this] { ChkClick(); }));
     dbg->OnDblClick = [this](TKxDbGrid*) {
-        try {
+        KxProtege([&] {
             dbgDblClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     dbg->OnAfterSelect = [this](TKxDbGrid*) { LinhaSelecionada(); };
     FK_CONTACORRENTECONCILIACAO->OnEnter = [this](QWidget*) {

@@ -12,6 +12,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,11 +38,9 @@ void AdicionaRamo(QTreeWidgetItem* pai, TGRXMLProp* prop)
 template <class F>
 void ProtegeEquac(F acao)
 {
-    try {
+    KxProtege([&] {
         acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "localestoqueterceiros.h"
 #include "runtimesession.h"
 
@@ -60,11 +61,9 @@ TFrmConfiguracaoLocalEstoqueNNF::TFrmConfiguracaoLocalEstoqueNNF(QWidget* parent
             MostraTipo();
     };
     connect(LabelDBComboBox1, &QComboBox::activated, this, [this] {
-        try {
+        KxProtege([&] {
             GravaTipo();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     m_locais->Open();
     MostraTipo();

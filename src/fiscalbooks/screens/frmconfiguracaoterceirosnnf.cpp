@@ -6,6 +6,7 @@
 #include "kxdbgrid.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "localestoqueterceiros.h"
 #include "runtimesession.h"
 #include "session.h"
@@ -54,11 +55,9 @@ TFrmConfiguracaoTerceirosNNF::TFrmConfiguracaoTerceirosNNF(QWidget* parent)
             MostraTipo();
     };
     connect(cbxTipo, &QComboBox::activated, this, [this] {
-        try {
+        KxProtege([&] {
             GravaTipo();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     m_locais->Open();
     MostraTipo();

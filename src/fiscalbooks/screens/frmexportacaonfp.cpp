@@ -5,6 +5,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -136,13 +137,11 @@ void TFrmExportacaoNFP::PaginaExibida(QWidget* sheet)
 void TFrmExportacaoNFP::TbsExportarShow()
 {
     LblResultado->clear();
-    try {
+    KxProtege([&] {
         TExportacaoNFPHandle handle;
         QString resultado;
         handle.Exporta(TipoNotas(), JvFilenameEdit1->text().trimmed(), resultado, Sentido(), DataFin->date(),
                        DataIni->date());
         LblResultado->setText(resultado);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }

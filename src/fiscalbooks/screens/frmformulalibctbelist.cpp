@@ -6,6 +6,7 @@
 #include "kxdatasetmodel.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -48,11 +49,9 @@ TfrmFormulaLibCtbeList::TfrmFormulaLibCtbeList(QWidget* parent)
     layout->addLayout(botoes);
 
     auto executa = [this](const QString& acao) {
-        try {
+        KxProtege([&] {
             Executa(acao);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     connect(btnAdicionar, &QPushButton::clicked, this, [executa] { executa(QStringLiteral("ADICIONAR")); });
     connect(btnEditar, &QPushButton::clicked, this, [executa] { executa(QStringLiteral("EDITAR")); });
@@ -76,11 +75,9 @@ TfrmFormulaLibCtbeList::~TfrmFormulaLibCtbeList() = default;
 
 void TfrmFormulaLibCtbeList::showEvent(QShowEvent* evento)
 {
-    try {
+    KxProtege([&] {
         AbreFormulas();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     QDialog::showEvent(evento);
 }
 

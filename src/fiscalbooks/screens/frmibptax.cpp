@@ -6,6 +6,7 @@
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 
 #include <QGridLayout>
@@ -72,10 +73,8 @@ void TFrmIbptax::FormCreate()
 void TFrmIbptax::FormShow()
 {
     TfrmPadraoBusiness::FormShow();
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }

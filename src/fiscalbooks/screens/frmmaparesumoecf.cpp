@@ -6,6 +6,7 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "relatorio.h"
 #include "runtimesession.h"
 #include "session.h"
@@ -99,21 +100,17 @@ TFrmMapaResumoECF::TFrmMapaResumoECF(QWidget* parent)
         m_handle->MarcaMapa(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
     });
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Imprime();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnPdf, &QPushButton::clicked, this, [this] {
         const QString pdf = EscolhePdf(this);
         if (pdf.isEmpty())
             return;
-        try {
+        KxProtege([&] {
             Imprime(pdf);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -132,11 +129,9 @@ void TFrmMapaResumoECF::PaginaExibida(QWidget* sheet)
 {
     if (!FormAtivado() || sheet != tsMapas)
         return;
-    try {
+    KxProtege([&] {
         Consulta();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmMapaResumoECF::Consulta()

@@ -17,6 +17,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 
 #include <QApplication>
@@ -193,19 +194,15 @@ TFrmModeloP3NNF::TFrmModeloP3NNF(QWidget* parent)
     connect(DtFinal, &QLineEdit::editingFinished, this,
             [this] { DataValida(DtFinal, DataFinal, QStringLiteral("Data Final Inválida")); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             TFrmConfiguracaoLocalEstoqueNNF::AbreConfiguracaoLocalEstoque(this);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(marcartodos, &QPushButton::clicked, this, [this] { MarcarTodos(); });
     connect(KxButton1, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             ImprimirMovimentacao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -364,7 +361,7 @@ bool TFrmModeloP3NNF::PodeAvancar(QWidget* nextPage)
 
 void TFrmModeloP3NNF::PaginaExibida(QWidget* sheet)
 {
-    try {
+    KxProtege([&] {
         if (sheet == tsBegin) {
             DtInicial->setFocus();
         } else if (sheet == tsOpcoes) {
@@ -379,9 +376,7 @@ void TFrmModeloP3NNF::PaginaExibida(QWidget* sheet)
             m_handle->SetDataSourceP3(m_dsMovimento);
             KxButton1->setEnabled(m_handle->ModeloP3()->Active() && !m_handle->ModeloP3()->IsEmpty());
         }
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmModeloP3NNF::ImprimirMovimentacao()

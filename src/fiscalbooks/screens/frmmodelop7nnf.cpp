@@ -11,6 +11,7 @@
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -89,18 +90,14 @@ TFrmModeloP7NNF::TFrmModeloP7NNF(QWidget* parent)
     SetPaginas({tsBegin, tsInventario});
 
     connect(btnTerceiros, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             TFrmConfiguracaoTerceirosNNF::Executa(this);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             ImprimirMovimentacao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -120,11 +117,9 @@ void TFrmModeloP7NNF::PaginaExibida(QWidget* sheet)
 {
     if (sheet != tsInventario)
         return;
-    try {
+    KxProtege([&] {
         m_handle->GeraModeloP7(EmpresaDaSessao()->GetFieldAsInteger(TEmpresa::PK_Empresas), edtData->date());
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmModeloP7NNF::ImprimirMovimentacao()

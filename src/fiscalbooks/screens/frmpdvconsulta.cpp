@@ -9,6 +9,7 @@
 #include "frmvisualizahtml.h"
 #include "kxconnection.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "kxwaitsink.h"
 #include "runtimesession.h"
@@ -77,11 +78,9 @@ TfrmPDVConsulta::TfrmPDVConsulta(QWidget* parent)
     Pages->addTab(tsPesquisa, QStringLiteral("Pesquisa"));
     SetPaginas({tsBegin, tsPesquisa});
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnImprimirClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -9,6 +9,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxinputboxtext.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 #include "runtimesession.h"
@@ -52,11 +53,9 @@ TFrmPrecoVendaSped::TFrmPrecoVendaSped(QWidget* parent)
     BtnGerar->setObjectName(QStringLiteral("BtnGerar"));
     ToolNavigator1->AddButton(BtnGerar);
     connect(BtnGerar, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             BtnGerarClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 
     if (!TPrecoVendaSpedHandle::Pergunta)
@@ -93,12 +92,10 @@ void TFrmPrecoVendaSped::FormCreate()
 void TFrmPrecoVendaSped::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmPrecoVendaSped::KxPageControlChange()

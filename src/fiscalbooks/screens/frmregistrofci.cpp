@@ -8,6 +8,7 @@
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 #include "regfci.h"
@@ -91,18 +92,14 @@ TFrmRegistroFci::TFrmRegistroFci(QWidget* parent)
 
     connect(m_tipo, &QButtonGroup::idClicked, this, [this](int id) { TipoClick(id); });
     connect(btnGerarArquivo, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             GerarArquivoClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnImportarRetorno, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             ImportarRetornoClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     DS->OnStateChange = [this](TKxDataSource*) {
         pnlcabecalho->setEnabled(DS->State() == dsEdit || DS->State() == dsInsert);
@@ -135,12 +132,10 @@ void TFrmRegistroFci::FormCreate()
 void TFrmRegistroFci::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmRegistroFci::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)

@@ -10,6 +10,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxwaitsink.h"
 #include "runtimesession.h"
 #include "sintegrahandle.h"
@@ -231,13 +232,11 @@ TfrmSintegraNNF::TfrmSintegraNNF(QWidget* parent)
         connect(edit, &QLineEdit::editingFinished, this, [this, edit, picker] {
             if (EmBranco(edit->text()))
                 return;
-            try {
+            KxProtege([&] {
                 const QDate d = LeData(edit->text());
                 edit->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
                 picker->setDate(d);
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
     };
     saida(dataInicial, dtpDataInicial);
@@ -342,7 +341,7 @@ void TfrmSintegraNNF::PassaParametros()
 
 void TfrmSintegraNNF::PaginaExibida(QWidget* sheet)
 {
-    try {
+    KxProtege([&] {
         if (sheet == Selecionar) {
             CarregaPreferencias();
         } else if (sheet == NotasSelecionadas) {
@@ -360,9 +359,7 @@ void TfrmSintegraNNF::PaginaExibida(QWidget* sheet)
                 GravaPreferencias();
             }
         }
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfrmSintegraNNF::CarregaPreferencias()

@@ -6,6 +6,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxvalues.h"
 #include "lookupform.h"
 #include "runtimesession.h"
@@ -224,11 +225,9 @@ TFrmSpedFiscal::TFrmSpedFiscal(QWidget* parent)
         }
     });
     connect(btnFinish, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             GravaPreferencias();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     m_ambiente = new TEnvironmentPesist(this);
 }
@@ -283,14 +282,12 @@ void TFrmSpedFiscal::PaginaExibida(QWidget* sheet)
 {
     if (!FormAtivado())
         return;
-    try {
+    KxProtege([&] {
         if (sheet == tsIPI)
             ConfereParametros();
         else if (sheet == tsExportar)
             Exporta();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmSpedFiscal::VoltaParametros(QWidget* foco)

@@ -7,6 +7,7 @@
 #include "kxlabeledit.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxvalues.h"
 #include "runtimesession.h"
 #include "session.h"
@@ -147,11 +148,9 @@ void TFrmSpedPisCofinsNNF::PaginaExibida(QWidget* sheet)
     // The wizard's own page set-up shows pages before the form is active.
     if (!FormAtivado() || sheet != TbsGerar)
         return;
-    try {
+    KxProtege([&] {
         TbsGerarShow();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmSpedPisCofinsNNF::TbsGerarShow()

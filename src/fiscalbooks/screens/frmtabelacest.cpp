@@ -6,6 +6,7 @@
 #include "kxdbmemo.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 
 #include <QGridLayout>
@@ -61,10 +62,8 @@ void TFrmTabelaCest::FormCreate()
 void TFrmTabelaCest::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }

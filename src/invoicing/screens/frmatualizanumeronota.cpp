@@ -109,14 +109,12 @@ void TFrmAtualizaNumeroNota::FormCreate()
 void TFrmAtualizaNumeroNota::closeEvent(QCloseEvent* event)
 {
     if (m_ambiente) {
-        try {
+        KxProtege([&] {
             m_ambiente->SetValue(QStringLiteral("EdtSerie.Text"), QStringLiteral("String"), EdtSerie->text());
             m_ambiente->SetValue(QStringLiteral("chkSomenteContratos.Checked"), QStringLiteral("Boolean"),
                                  chkSomenteContratos->isChecked());
             m_ambiente->Save();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
     TGRFrmPadraoWizard::closeEvent(event);
 }

@@ -11,6 +11,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxwaitsink.h"
 #include "notasaida.h"
 #include "runtimesession.h"
@@ -129,12 +130,10 @@ void TFrmCancelaFinanceiroNNF::PaginaExibida(QWidget* sheet)
 {
     if (sheet != tsProcesso)
         return;
-    try {
+    KxProtege([&] {
         Processa();
         lblConcluido->setText(QString::fromUtf8("Processo Concluído"));
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmCancelaFinanceiroNNF::Processa()
@@ -211,11 +210,9 @@ void TFrmRefazFinanceiroNNF::ListaNotas()
 void TFrmRefazFinanceiroNNF::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tsNotas && PaginaAnterior() == tsFiltros) {
-        try {
+        KxProtege([&] {
             ListaNotas();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
         return;
     }
     TFrmCancelaFinanceiroNNF::PaginaExibida(sheet);

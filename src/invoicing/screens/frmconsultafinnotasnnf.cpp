@@ -11,6 +11,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "fincpag.h"
+#include "kxprotege.h"
 #include "msgstack.h"
 #include "notasaida.h"
 #include "pedidosaida.h"
@@ -54,11 +55,9 @@ TKxDbGrid* Grade(QDialog* tela, TKxDataSource* origem, Acao aoDuploClique)
     grade->SetDataSource(origem);
     (new QVBoxLayout(tela))->addWidget(grade);
     QObject::connect(grade, &QAbstractItemView::doubleClicked, tela, [aoDuploClique] {
-        try {
+        KxProtege([&] {
             aoDuploClique();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     return grade;
 }

@@ -8,6 +8,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -44,11 +45,9 @@ TFrmContratoExportacaoNNF::TFrmContratoExportacaoNNF(QWidget* parent)
     // Finish writes first and closes only when the kinds were saved.
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
     connect(btnFinish, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Finaliza();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -63,11 +62,9 @@ void TFrmContratoExportacaoNNF::FormActivate()
     TGRFrmPadraoWizard::FormActivate();
     if (!primeira)
         return;
-    try {
+    KxProtege([&] {
         CarregaContratos();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmContratoExportacaoNNF::CarregaContratos()

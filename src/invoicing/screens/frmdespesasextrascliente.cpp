@@ -11,6 +11,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 
@@ -94,18 +95,14 @@ TFrmDespesasExtrasCliente::TFrmDespesasExtrasCliente(QWidget* parent)
     btnExcluir->setObjectName(QStringLiteral("btnExcluir"));
     btnExcluir->setVisible(false);
     connect(btnExcluir, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             btnExcluirClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btEditDescri, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btEditDescriClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     DS->OnStateChange = [this](TKxDataSource*) { AtualizaPainel(); };
     AtualizaPainel();

@@ -4,6 +4,7 @@
 
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "notaentrada.h"
 
 #include <QHBoxLayout>
@@ -39,11 +40,9 @@ TFrmEventosNFe::TFrmEventosNFe(const QString& chave, QWidget* parent) : QDialog(
     botoes->addWidget(btnFechar);
     layout->addLayout(botoes);
     connect(btnManifestacao, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnManifestacaoClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -12,6 +12,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 
 #include <QHBoxLayout>
@@ -76,11 +77,9 @@ TFrmGeraNFApartirNFCanceladaNNF::TFrmGeraNFApartirNFCanceladaNNF(QWidget* parent
     Pages->addTab(tsDados, QStringLiteral("&Dados"));
 
     connect(btImprimir, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btImprimirClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -112,11 +111,9 @@ void TFrmGeraNFApartirNFCanceladaNNF::PaginaExibida(QWidget* sheet)
 {
     if (sheet != tsDados)
         return;
-    try {
+    KxProtege([&] {
         CarregaNotas();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmGeraNFApartirNFCanceladaNNF::CarregaNotas()

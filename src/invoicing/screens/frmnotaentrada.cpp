@@ -40,6 +40,7 @@
 #include "kxdbedit.h"
 #include "kxeditnum.h"
 #include "kxexitcontrol.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxexception.h"
 #include "kxfield.h"
@@ -514,11 +515,9 @@ QAction* TfrmNotaEntrada::NovaAcao(const char* nome, const QString& legenda, std
     ToolBarNotaEntrada->addAction(acao);
     if (executa)
         connect(acao, &QAction::triggered, this, [executa] {
-            try {
+            KxProtege([&] {
                 executa();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
     return acao;
 }
@@ -581,16 +580,14 @@ void TfrmNotaEntrada::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    try {
+    KxProtege([&] {
         const auto& caixas = fne::Caixas();
         for (int i = 0; i < caixas.size(); ++i)
             if (caixas[i].nome)
                 m_ambiente->SetValue(QString::fromLatin1(caixas[i].nome), QStringLiteral("Boolean"),
                                      cbStatus->Checked(i));
         m_ambiente->Save();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     TfrmPadraoBusiness::closeEvent(event);
 }
 

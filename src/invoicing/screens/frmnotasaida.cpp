@@ -35,6 +35,7 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxnumberutils.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
@@ -755,11 +756,9 @@ void TfrmNotaSaida::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    try {
+    KxProtege([&] {
         fraPesquisa->Salva(m_ambiente.get());
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     PagePedido->setCurrentWidget(tbsNota);
     TfrmPadraoBusiness::closeEvent(event);
 }

@@ -23,6 +23,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxwaitsink.h"
 #include "manchaveconsultor.h"
 #include "nfeentrada.h"
@@ -114,12 +115,10 @@ TNotaSaidaAcoes::TNotaSaidaAcoes(TfrmNotaSaida* form, QToolBar* barra)
     // The NF-e, MDF-e and service e-invoice screens of the note.
     auto gancho = [this](QAction* acao, std::function<void(TNotaSaida*)> executa) {
         connect(acao, &QAction::triggered, this, [this, executa] {
-            try {
+            KxProtege([&] {
                 if (Nota())
                     executa(Nota());
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
     };
     const auto chave = [](TNotaSaida* nota) { return nota->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota); };
@@ -173,11 +172,9 @@ TNotaSaida* TNotaSaidaAcoes::Nota() const
 
 void TNotaSaidaAcoes::Executa(void (TNotaSaidaAcoes::*metodo)())
 {
-    try {
+    KxProtege([&] {
         (this->*metodo)();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 QHash<QString, TRegraAcao> TNotaSaidaAcoes::Regras(const TEstadoNotaSaida& e, const QHash<QString, TRegraAcao>& anterior)

@@ -13,6 +13,7 @@
 #include "kxexception.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 
 #include <QGridLayout>
@@ -160,12 +161,10 @@ void TFrmPedidoNotaComplemento::FormCreate()
 void TFrmPedidoNotaComplemento::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 int TFrmPedidoNotaComplemento::OperacaoDigitada() const

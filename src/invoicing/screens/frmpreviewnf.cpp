@@ -1,5 +1,6 @@
 #include "frmpreviewnf.h"
 
+#include "kxprotege.h"
 #include "mergedlayoutmatricprinter.h"
 #include "formlauncher.h"
 #include "kxexception.h"
@@ -46,13 +47,11 @@ TFrmPreviewNF::TFrmPreviewNF(const QString& arquivo, QWidget* parent) : QDialog(
         edtTexto->setPlainText(decoder.isValid() ? decoder.decode(file.readAll()) : QString::fromLatin1(file.readAll()));
     }
     connect(btnSalvar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             const QString destino = EscolheDestino ? EscolheDestino(this) : QString();
             if (!destino.isEmpty())
                 SalvaComo(destino);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

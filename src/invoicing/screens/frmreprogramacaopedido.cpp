@@ -14,6 +14,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsearchsql.h"
 #include "lookupform.h"
 #include "runtimesession.h"
@@ -54,11 +55,9 @@ TFrmReprogramacaoPedido::TFrmReprogramacaoPedido(QWidget* parent)
     lkfPedidoCompra->SetReturnToEdit(numeroPedidoCompra);
     lkfPedidoCompra->UseOrderBy = false;
     lkfPedidoCompra->AfterExecute = [this](TLookUpForm*) {
-        try {
+        KxProtege([&] {
             lkfPedidoCompraAfterExecute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     lkfPedidoCompra->BeforeExecute = [](TLookUpForm* busca) {
         const TSqlComando comando =
@@ -114,11 +113,9 @@ TFrmReprogramacaoPedido::TFrmReprogramacaoPedido(QWidget* parent)
     Pages->addTab(TbsItens, QStringLiteral("Itens do Pedido"));
 
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             SpeedButton1Click();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -140,11 +137,9 @@ void TFrmReprogramacaoPedido::PaginaExibida(QWidget* sheet)
 {
     if (sheet != TbsItens)
         return;
-    try {
+    KxProtege([&] {
         CarregaPedido();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmReprogramacaoPedido::CarregaPedido()

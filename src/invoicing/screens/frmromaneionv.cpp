@@ -15,6 +15,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 
@@ -144,11 +145,9 @@ TfrmRomaneioNV::TfrmRomaneioNV(QWidget* parent)
     operacoes->addWidget(barra);
     operacoes->addStretch(1);
     connect(actRomaneioPersonalizado, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             actRomaneioPersonalizadoExecute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 
     DS->OnStateChange = [this](TKxDataSource*) { DSStateChange(); };

@@ -10,6 +10,7 @@
 #include "kxexception.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "runtimesession.h"
 #include "selpadrao.h"
@@ -57,11 +58,9 @@ TFraMDFeItem::TFraMDFeItem(QWidget* owner)
     layout->addWidget(Fk_PedidoNota, 1);
     layout->addWidget(SpeedButton1);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             SpeedButton1Click();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     ds->OnStateChange = [this](TKxDataSource*) { dsStateChange(); };
     dsStateChange();

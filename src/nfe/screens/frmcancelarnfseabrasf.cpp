@@ -7,6 +7,7 @@
 #include "formlauncher.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -41,11 +42,9 @@ TFrmCancelarNFSeAbrasf::~TFrmCancelarNFSeAbrasf() = default;
 void TFrmCancelarNFSeAbrasf::FormShow()
 {
     TGRFrmPadrao::FormShow();
-    try {
+    KxProtege([&] {
         Carrega();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmCancelarNFSeAbrasf::Carrega()

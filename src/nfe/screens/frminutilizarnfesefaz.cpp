@@ -9,6 +9,7 @@
 #include "kxconnection.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 #include "runtimesession.h"
 #include "session.h"
@@ -115,12 +116,10 @@ void TFrmInutilizarNFeSefaz::NumIniExit()
 
 void TFrmInutilizarNFeSefaz::BtnInultClick()
 {
-    try {
+    KxProtege([&] {
         // Refused before anything is sent: the checks here, the overlap in the handle.
         TInutilizacaoNFeHandle::ValidaCampos(Campos());
         const TNfeResposta resposta = Envia(Campos());
         KxShowMessage(resposta.xMotivo);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }

@@ -24,6 +24,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 #include "runtimesession.h"
 #include "session.h"
@@ -282,11 +283,9 @@ TFrmMDFe::TFrmMDFe(QWidget* parent)
 
     const auto liga = [this](QPushButton* b, void (TFrmMDFe::*metodo)()) {
         connect(b, &QPushButton::clicked, this, [this, metodo] {
-            try {
+            KxProtege([&] {
                 (this->*metodo)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
     };
     liga(BtnEnviar, &TFrmMDFe::BtnEnviarClick);

@@ -111,7 +111,7 @@ void TFrmTresvelNFe::TbsEnivoShow()
         Memo1->appendPlainText(linha);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    try {
+    KxProtege([&] {
         escreve(QStringLiteral("Verificando notas a serem enviadas, aguarde...."));
         escreve(QString(65, QLatin1Char('-')));
         TBackupXmlNfeHandle backup(Configuracao());
@@ -124,9 +124,7 @@ void TFrmTresvelNFe::TbsEnivoShow()
                              lista->FieldByName(QStringLiteral("XMLNFE"))->AsString().toUtf8());
         }
         escreve(QStringLiteral("Processo Concluido."));
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     HabilitaBotoes({bwVoltar});
     m_enviando = false;
 }

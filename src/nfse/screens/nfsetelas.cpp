@@ -5,6 +5,7 @@
 #include "kxedit.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -20,11 +21,9 @@ const QString kFormato = QStringLiteral("dd/MM/yyyy");
 
 void Protegido(const std::function<void()>& passo)
 {
-    try {
+    KxProtege([&] {
         passo();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void CriaData(QWidget* pai, QFormLayout* form, const QString& rotulo, TKxEdit*& edit, QDateEdit*& picker,

@@ -8,6 +8,7 @@
 #include "kxdbedit.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 
 #include <QGridLayout>
@@ -89,7 +90,7 @@ void TFrmDespesa::FormCreate()
 void TFrmDespesa::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (!m_pesquisaPronta) {
             m_pesquisaPronta = true;
             LookUpForm->SetSQL({TDespesaDAO::SqlPesquisa()});
@@ -99,9 +100,7 @@ void TFrmDespesa::FormActivate()
             LookUpForm->RefreshSearch();
         else
             LookUpForm->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmDespesa::AtualizaPainel()

@@ -7,6 +7,7 @@
 #include "kxdataset.h"
 #include "kxdbgrid.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -95,7 +96,7 @@ void TFrmDespesaGerarTituloNNF::FormShow()
 void TFrmDespesaGerarTituloNNF::PaginaExibida(QWidget* sheet)
 {
     using namespace frmdespesagerartitulonnf;
-    try {
+    KxProtege([&] {
         if (sheet == tsDespesas) {
             m_handle->AbreDespesas(EmpresaDaSessao(), edtDataInicial->date(), edtDataFinal->date());
         } else if (sheet == tsGerar) {
@@ -108,7 +109,5 @@ void TFrmDespesaGerarTituloNNF::PaginaExibida(QWidget* sheet)
                                           .arg(resultado.Despesas));
             }
         }
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }

@@ -9,6 +9,7 @@
 #include "kxdbedit.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 #include "tipodocfacade.h"
 
@@ -180,7 +181,7 @@ void TFrmFinTipoDoc::FormCreate()
 void TFrmFinTipoDoc::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (!m_pesquisaPronta) {
             m_pesquisaPronta = true;
             const TSqlComando comando = TTipoDocFacade::SqlTipoDoc();
@@ -191,9 +192,7 @@ void TFrmFinTipoDoc::FormActivate()
             LookUpForm->RefreshSearch();
         else
             LookUpForm->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmFinTipoDoc::AtualizaPainel()

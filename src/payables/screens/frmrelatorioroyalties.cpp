@@ -5,6 +5,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "relatorioroyaltieshandle.h"
 #include "royaltieshandle.h"
@@ -121,11 +122,9 @@ void TFrmRelatorioRoyalties::FormShow()
     const QDate hoje = GetDefaultConnection()->DATE();
     for (QDateEdit* data : {edtDataInicial, edtDataFinal, edtDataBase})
         data->setDate(hoje);
-    try {
+    KxProtege([&] {
         CarregaListas();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmRelatorioRoyalties::PropoeDataInicial()
@@ -192,9 +191,7 @@ void TFrmRelatorioRoyalties::PaginaExibida(QWidget* sheet)
 {
     if (sheet != tsResultado)
         return;
-    try {
+    KxProtege([&] {
         Processa();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }

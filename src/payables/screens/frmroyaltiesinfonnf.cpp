@@ -11,6 +11,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
 #include "royaltiesinfobufferhandle.h"
@@ -41,11 +42,9 @@ TKxDBEdit* Taxa(QWidget* pai, TKxDataSource* ds, const char* nome, const QString
 template <typename F>
 void Protegido(F&& acao)
 {
-    try {
+    KxProtege([&] {
         acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 }  // namespace frmroyaltiesinfonnf

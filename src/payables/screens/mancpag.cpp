@@ -21,6 +21,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
@@ -502,13 +503,11 @@ void TmanCPag::CarregaLayoutPagFor(qint64 conta)
         fraInstrPagto->SetBancoFixo(0);
         return;
     }
-    try {
+    KxProtege([&] {
         layout->CriaTabelasDefinicao();
         layout->SetDefinicao(definicao);
         layout->AplicaDefinicao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     fraInstrPagto->SetBancoFixo(perfil[0][0].toInt());
 }
 

@@ -22,6 +22,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "kxwaitsink.h"
@@ -201,11 +202,9 @@ TmanCPagDocBaixaCons::TmanCPagDocBaixaCons(QWidget* owner, TfinCPag* titulo)
         }
     });
     qCPagDocBaixa->AfterScroll = [this](TKxClientDataSet*) {
-        try {
+        KxProtege([&] {
             AposScroll();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     connect(btnImprimirCheque, &QPushButton::clicked, this, [this] {
         try {

@@ -10,6 +10,7 @@
 #include "kxformattext.h"
 #include "kxinputboxtext.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 
 #include <QGridLayout>
@@ -204,11 +205,9 @@ TmanCPagInstrPagto::TmanCPagInstrPagto(QWidget* parent)
     Campo4->OnExit = [this](QWidget*) { Campo4Exit(); };
     connect(DocTipo, &QComboBox::activated, this, [this](int) { DocTipoChange(); });
     connect(btCodBarras, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btCodBarrasClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

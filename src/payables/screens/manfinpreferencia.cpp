@@ -21,6 +21,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsearchsql.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
@@ -422,18 +423,14 @@ TmanFinPreferencia::TmanFinPreferencia(QWidget* parent)
     }
 
     connect(btnTabelaVencimentos, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnTabelaVencimentosClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnImportar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnImportarClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnSimbolo, &QPushButton::clicked, this, [this] { btnSimboloClick(); });
     connect(rbDiaFixoMes, &QRadioButton::clicked, this, [this] { EscolheProgramacao(QStringLiteral("D")); });
@@ -492,16 +489,14 @@ void TmanFinPreferencia::FormCreate()
 void TmanFinPreferencia::FormShow()
 {
     TFormPadraoSql::FormShow();
-    try {
+    KxProtege([&] {
         TKxSearchParam& empresa = LookUpForm1->Parameters().ParamByName(QStringLiteral("PK_Empresas"));
         empresa.DataType = ftInteger;
         empresa.Value = TFinRegistro::EmpresaDaSessao();
         LookUpForm1->Execute();
         DmFin()->qLayouts->Close();
         DmFin()->qLayouts->Open();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanFinPreferencia::closeEvent(QCloseEvent* event)

@@ -14,6 +14,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 
@@ -158,11 +159,9 @@ void TManFinPreferenciaConfigImposto::FormCreate()
 void TManFinPreferenciaConfigImposto::FormShow()
 {
     TFormPadraoSql::FormShow();
-    try {
+    KxProtege([&] {
         LookUpForm1->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TManFinPreferenciaConfigImposto::closeEvent(QCloseEvent* event)

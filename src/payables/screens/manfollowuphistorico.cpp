@@ -8,6 +8,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -110,11 +111,9 @@ void TmanFollowUpHistorico::FormCreate()
 void TmanFollowUpHistorico::FormShow()
 {
     TFormPadraoSql::FormShow();
-    try {
+    KxProtege([&] {
         LookUpForm1->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanFollowUpHistorico::closeEvent(QCloseEvent* event)

@@ -10,6 +10,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -77,12 +78,10 @@ TmanImportaPreferenciaFin::~TmanImportaPreferenciaFin() = default;
 void TmanImportaPreferenciaFin::FormShow()
 {
     TFormPadraoGeral::FormShow();
-    try {
+    KxProtege([&] {
         qOrigens->Close();
         qOrigens->Open();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanImportaPreferenciaFin::btnImportarClick()

@@ -11,6 +11,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -142,18 +143,14 @@ TmanLayoutCheque::TmanLayoutCheque(QWidget* parent) : TFormPadraoSql(parent)
     btLoadLayout->setObjectName(QStringLiteral("btLoadLayout"));
     btLoadLayout->setToolTip(QStringLiteral("Importar layout"));
     connect(btSaveLayout, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             btSaveLayoutClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btLoadLayout, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             btLoadLayoutClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     EscolheArquivo = [this](bool salvar) {
         const QString filtro = QStringLiteral("Arquivos de Layout (*.ch)");
@@ -189,11 +186,9 @@ void TmanLayoutCheque::FormActivate()
     TFormPadraoSql::FormActivate();
     if (!m_pesquisaCriada) {
         m_pesquisaCriada = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

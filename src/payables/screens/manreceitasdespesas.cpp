@@ -11,6 +11,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -136,14 +137,12 @@ void TManReceitasDespesas::FormActivate()
     TFormPadraoSql::FormActivate();
     if (KxPageControl->currentWidget() != KxPagPesquisa)
         return;
-    try {
+    KxProtege([&] {
         if (LookUpForm1->Form())
             LookUpForm1->RefreshSearch();
         else
             LookUpForm1->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TManReceitasDespesas::closeEvent(QCloseEvent* event)

@@ -21,6 +21,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "msgstack.h"
@@ -171,11 +172,9 @@ TProcCPagBaixaLote::TProcCPagBaixaLote(QWidget* parent) : TprocPagar(parent)
 
     dbg->OnAfterSelect = [this](TKxDbGrid*) { dbgAfterSelect(); };
     dbg->OnDblClick = [this](TKxDbGrid*) {
-        try {
+        KxProtege([&] {
             dbgDblClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     dbg->OnRowTextColor = [this](int linha) -> QColor {
         TKxClientDataSet* ds = dbg->DataSet();
@@ -196,11 +195,9 @@ TProcCPagBaixaLote::TProcCPagBaixaLote(QWidget* parent) : TprocPagar(parent)
     };
     const auto protege = [this](QPushButton* b, void (TProcCPagBaixaLote::*acao)()) {
         connect(b, &QPushButton::clicked, this, [this, acao] {
-            try {
+            KxProtege([&] {
                 (this->*acao)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
     };
     protege(btReverAutorizacao, &TProcCPagBaixaLote::RevisaAlcadas);

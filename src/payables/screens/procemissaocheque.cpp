@@ -20,6 +20,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "printcheque.h"
 #include "runtimesession.h"
@@ -197,11 +198,9 @@ TprocEmissaoCheque::TprocEmissaoCheque(QWidget* parent) : TprocPagar(parent)
     connect(btMarcarTodos, &QPushButton::clicked, this, [this] { AtualizaSelecionados(); });
     connect(btDesmarcarTodos, &QPushButton::clicked, this, [this] { AtualizaSelecionados(); });
     connect(btnImprimirIndividual, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             ImprimeCheques();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnLocalizar, &QToolButton::clicked, this, [this] { btnLocalizarClick(); });
     connect(breNumDocto, &QLineEdit::returnPressed, this, [this] { btnLocalizarClick(); });

@@ -4,6 +4,7 @@
 #include "erpinfo.h"
 #include "kxconnection.h"
 #include "kxexception.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "printcheque.h"
 #include "kxdataset.h"
@@ -77,11 +78,9 @@ TprocEmissaoChequeCopia::TprocEmissaoChequeCopia(QWidget* parent) : TprocPagar(p
     connect(btMarcarTodos, &QPushButton::clicked, this, atualiza);
     connect(btDesmarcarTodos, &QPushButton::clicked, this, atualiza);
     connect(btnImprimirCopiaCheques, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             ImprimeCopias();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
         AtualizaStatus();
     });
 }

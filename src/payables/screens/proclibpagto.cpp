@@ -9,6 +9,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 
 #include <QApplication>
@@ -91,11 +92,9 @@ TprocLibPagto::TprocLibPagto(QWidget* parent) : TprocPagar(parent)
     };
     const auto protege = [this](QPushButton* b, void (TprocLibPagto::*acao)()) {
         connect(b, &QPushButton::clicked, this, [this, acao] {
-            try {
+            KxProtege([&] {
                 (this->*acao)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
     };
     protege(btSolicitar, &TprocLibPagto::btSolicitarClick);

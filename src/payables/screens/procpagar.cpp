@@ -14,6 +14,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 
 #include <QCheckBox>
@@ -230,11 +231,9 @@ TprocPagar::TprocPagar(QWidget* parent) : TmainProcess(parent)
     });
     connect(btMarcarTodos, &QPushButton::clicked, this, [this] {
         // A descendant may refuse a row: the rows ticked before it stay.
-        try {
+        KxProtege([&] {
             MarcaTodos(true);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btDesmarcarTodos, &QPushButton::clicked, this, [this] { DesmarcarTodosClick(); });
     // The title strip grows to its caption's font; the look-ups get room for their texts.

@@ -7,6 +7,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "layoutdesignerhooks.h"
 #include "sqlhighlighter.h"
 
@@ -168,11 +169,9 @@ TfrmDataSetGroupEditor::~TfrmDataSetGroupEditor()
 
 void TfrmDataSetGroupEditor::Executa(const std::function<void()>& action)
 {
-    try {
+    KxProtege([&] {
         action();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfrmDataSetGroupEditor::SetGroup(TDataSetGroup* group)

@@ -7,6 +7,7 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "layoutdesignerhooks.h"
 #include "lookupform.h"
 #include "lookupfrm.h"
@@ -79,11 +80,9 @@ TFrmDataGroupList::~TFrmDataGroupList() = default;
 
 void TFrmDataGroupList::Executa(const std::function<void()>& action)
 {
-    try {
+    KxProtege([&] {
         action();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmDataGroupList::FormShow()

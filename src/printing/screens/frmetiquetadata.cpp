@@ -14,6 +14,7 @@
 #include "kxinputboxtext.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -34,11 +35,9 @@ namespace frmetiquetadata {
 
 void ProtegidoDados(const std::function<void()>& passo)
 {
-    try {
+    KxProtege([&] {
         passo();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 QPushButton* BotaoDados(QWidget* pai, const QString& texto, const QString& dica = QString())

@@ -10,6 +10,7 @@
 #include "kxedit.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 #include "erpinfo.h"
 
@@ -34,11 +35,9 @@ const QString kFormatoDataFat = QStringLiteral("dd/MM/yyyy");
 
 void ProtegidoFat(const std::function<void()>& passo)
 {
-    try {
+    KxProtege([&] {
         passo();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 QDate DataDe(const TKxEdit* edit)

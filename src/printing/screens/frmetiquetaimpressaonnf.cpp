@@ -11,6 +11,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -28,11 +29,9 @@ const QString kMarcarTodos = QStringLiteral("&Marcar todos");
 
 void ProtegidoImpressao(const std::function<void()>& passo)
 {
-    try {
+    KxProtege([&] {
         passo();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 QComboBox* Opcoes(QWidget* pai, const char* nome, std::initializer_list<std::pair<const char*, const char*>> itens,

@@ -11,6 +11,7 @@
 #include "kxdbgrid.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "lookupform.h"
 
@@ -31,11 +32,9 @@ const QString kMarcarTodosProduto = QStringLiteral("&Marcar todos");
 
 void ProtegidoProduto(const std::function<void()>& passo)
 {
-    try {
+    KxProtege([&] {
         passo();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 QComboBox* OpcoesProduto(QWidget* pai, std::initializer_list<std::pair<const char*, const char*>> itens,

@@ -3,6 +3,7 @@
 #include "kovareports.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -36,11 +37,9 @@ TFrmKovaReports::TFrmKovaReports(QWidget* parent) : QDialog(parent)
     QPushButton* sair = botoes->addButton(QStringLiteral("&Sair"), QDialogButtonBox::RejectRole);
     layout->addWidget(botoes);
     connect(m_visualizar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Visualiza();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(sair, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -6,6 +6,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "layoutdesignerhooks.h"
 #include "layoutdock.h"
 #include "tracerview.h"
@@ -167,11 +168,9 @@ TXMLLayout* TFrmLayoutXMLEditor::Copia() const
 
 void TFrmLayoutXMLEditor::Executa(const std::function<void()>& action)
 {
-    try {
+    KxProtege([&] {
         action();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmLayoutXMLEditor::Trace(const QString& line) const

@@ -5,6 +5,7 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "layoutdesignerhooks.h"
 #include "layoutsxmldao.h"
 #include "lookupform.h"
@@ -80,11 +81,9 @@ TFrmLayoutList::~TFrmLayoutList() = default;
 
 void TFrmLayoutList::Executa(const std::function<void()>& action)
 {
-    try {
+    KxProtege([&] {
         action();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmLayoutList::FormShow()

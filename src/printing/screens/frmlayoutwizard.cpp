@@ -4,6 +4,7 @@
 #include "frmdatagrouplist.h"
 #include "frmlayoutedit.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "layoutdesignerhooks.h"
 #include "xmllayout.h"
 
@@ -76,11 +77,9 @@ QWidget* TFrmLayoutWizard::Pagina(const QString& name, const QString& caption, c
 
 void TFrmLayoutWizard::Executa(const std::function<void()>& action)
 {
-    try {
+    KxProtege([&] {
         action();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmLayoutWizard::SetLayout(TXMLLayout* layout)

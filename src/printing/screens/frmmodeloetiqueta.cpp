@@ -5,6 +5,7 @@
 #include "grxmlprop.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -175,12 +176,10 @@ TfrmModeloEtiqueta::TfrmModeloEtiqueta(QWidget* parent) : TGRFrmPadrao(parent)
     connect(kxcbTamanhoPapel, &QComboBox::currentIndexChanged, this, [this] { kxcbTamanhoPapelChange(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             GravaModelo();
             accept();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(SpeedButton3, &QPushButton::clicked, this, [this] { reject(); });
 }

@@ -11,6 +11,7 @@
 #include "kxinputboxtext.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,11 +26,9 @@ namespace frmmodeloetiquetannf {
 
 void ProtegidoModelo(const std::function<void()>& passo)
 {
-    try {
+    KxProtege([&] {
         passo();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 }  // namespace frmmodeloetiquetannf

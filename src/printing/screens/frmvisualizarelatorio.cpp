@@ -1,6 +1,7 @@
 #include "frmvisualizarelatorio.h"
 
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -112,11 +113,9 @@ bool TFrmVisualizaRelatorio::ImprimeComDialogo(const TRelatorioDocumento& docume
 
 void TFrmVisualizaRelatorio::ImprimeClick()
 {
-    try {
+    KxProtege([&] {
         ImprimeComDialogo(m_documento, this);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmVisualizaRelatorio::SalvaClick()

@@ -25,6 +25,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "produto.h"
 #include "sqlcomando.h"
@@ -158,21 +159,17 @@ TFraCotacaoItem::TFraCotacaoItem(QWidget* owner)
 
     const auto liga = [this](QAction* a, void (TFraCotacaoItem::*metodo)()) {
         connect(a, &QAction::triggered, this, [this, metodo] {
-            try {
+            KxProtege([&] {
                 (this->*metodo)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
     };
     liga(actFornecedores, &TFraCotacaoItem::actFornecedoresExecute);
     liga(actEscolheMenorPreco, &TFraCotacaoItem::actEscolheMenorPrecoExecute);
     connect(btnEditarDescricao, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnEditarDescricaoClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     FK_PRODUTO->OnExit = [this](QWidget*) { FK_PRODUTOExit(); };
     ds->OnStateChange = [this](TKxDataSource*) { AtualizaEstado(); };

@@ -14,6 +14,7 @@
 #include "dcmetamanager.h"
 #include "dm.h"
 #include "erpinfo.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxclientdataset.h"
@@ -191,11 +192,9 @@ TFraCotacaoTomada::TFraCotacaoTomada(QWidget* owner) : TfraPadraoBusiness(owner)
 
     const auto liga = [this](QPushButton* b, void (TFraCotacaoTomada::*metodo)()) {
         connect(b, &QPushButton::clicked, this, [this, metodo] {
-            try {
+            KxProtege([&] {
                 (this->*metodo)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
     };
     liga(btnVencedor, &TFraCotacaoTomada::btnVencedorClick);

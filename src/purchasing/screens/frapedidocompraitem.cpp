@@ -154,11 +154,9 @@ TfraPedidoCompraItem::TfraPedidoCompraItem(QWidget* owner) : TfraPadraoBusiness(
     pcItem->addTab(tsImpostos, QStringLiteral("Impostos do Item"));
     connect(pcItem, &QTabWidget::currentChanged, this, [this](int) {
         if (pcItem->currentWidget() == tsImpostos)
-            try {
+            KxProtege([&] {
                 tsImpostosShow();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
     });
     tsUnitarioEstado = new QWidget;
     tsUnitarioEstado->setObjectName(QStringLiteral("tsUnitarioEstado"));

@@ -21,6 +21,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
 #include "produto.h"
@@ -267,11 +268,9 @@ TFraRmItem::TFraRmItem(QWidget* owner)
     FK_PRODUTO->OnExit = [this](QWidget*) { FK_PRODUTOExit(); };
     QUANTIDADE->OnExit = [this](QWidget*) { QUANTIDADEExit(); };
     connect(btnEditarDescricao, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnEditarDescricaoClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     ds->OnStateChange = [this](TKxDataSource*) { dsStateChange(); };
 }

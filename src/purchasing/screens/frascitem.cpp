@@ -13,6 +13,7 @@
 #include "dm.h"
 #include "empresa.h"
 #include "kxconnection.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "kxboundedit.h"  // complete for the look-up's guarded pointer
 #include "kxdatasource.h"
@@ -157,11 +158,9 @@ TFraScItem::TFraScItem(QWidget* owner) : TfraPadraoBusiness(owner)
 
     FK_PRODUTO->OnExit = [this](QWidget*) { FK_PRODUTOExit(); };
     connect(btnEditarDescricao, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnEditarDescricaoClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     ds->OnStateChange = [this](TKxDataSource*) { dsStateChange(); };
 }

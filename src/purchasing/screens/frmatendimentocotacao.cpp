@@ -21,6 +21,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxwaitsink.h"
 #include "msgstack.h"
 #include "prefcomercial.h"
@@ -275,14 +276,12 @@ void TFrmAtendimentoCotacao::ItemMudou()
     TKxDataSet* itens = m_handle->Itens();
     if (!fc::TemLinha(itens) || fc::F(itens, "fk_produto")->AsString().trimmed().isEmpty())
         return;
-    try {
+    KxProtege([&] {
         FK_OPERNOTAItem->SetLocateWhere(m_handle->FiltroOperacoes());
         FK_MACRO->SetLocateWhere(m_handle->FiltroMacros());
         Fk_ClasFiscal->SetLocateWhere(m_handle->FiltroClassFiscal());
         Fk_OperFisica->SetLocateWhere(m_handle->FiltroOperFisica());
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 bool TFrmAtendimentoCotacao::PodeAvancar(QWidget* /*nextPage*/)

@@ -23,6 +23,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxwaitsink.h"
 #include "msgstack.h"
 #include "runtimesession.h"
@@ -293,12 +294,10 @@ void TFrmAtendimentoSC::ItemMudou()
     memDescricao->setPlainText(fs::F(itens, "Descricao")->AsString());
     if (fs::F(itens, "fk_produto")->AsString().trimmed().isEmpty())
         return;
-    try {
+    KxProtege([&] {
         FK_MACRO->SetLocateWhere(m_handle->FiltroFormulas());
         Fk_OperFisica->SetLocateWhere(m_handle->FiltroOperacaoFisica());
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 bool TFrmAtendimentoSC::PodeAvancar(QWidget* nextPage)

@@ -5,6 +5,7 @@
 #include "frmvisualizahtml.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QPushButton>
 #include <QTextBrowser>
@@ -31,11 +32,9 @@ TFrmComparativoFornecedor::TFrmComparativoFornecedor(const QString& arquivo, QWi
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
     layout->addWidget(btnImprimir, 0, Qt::AlignRight);
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnImprimirClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     if (!m_arquivo.isEmpty())
         Browser->setSource(QUrl::fromLocalFile(m_arquivo));

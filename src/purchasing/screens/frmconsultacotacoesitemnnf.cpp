@@ -6,6 +6,7 @@
 #include "kxexception.h"
 #include "kxfieldvalue.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "kxvalues.h"
 
@@ -40,11 +41,9 @@ TFrmConsultaCotacoesItemNNF::TFrmConsultaCotacoesItemNNF(int empresa, qint64 cot
     layout->addWidget(cbTodosFornecedores);
     layout->addWidget(grdCotacoes, 1);
     connect(cbTodosFornecedores, &QCheckBox::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             CarregaLinhas();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     CarregaLinhas();
 }

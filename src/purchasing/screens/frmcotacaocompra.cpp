@@ -31,6 +31,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 #include "runtimesession.h"
@@ -87,11 +88,9 @@ TFrmCotacaoCompra::TFrmCotacaoCompra(QWidget* parent) : TfrmPadraoBusiness(paren
         caixa->setProperty("Status", entrada.Status);
         grade->addWidget(caixa, 0, coluna++);
         connect(caixa, &QCheckBox::clicked, this, [this] {
-            try {
+            KxProtege([&] {
                 cbStatusClick();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         cbStatus << caixa;
     }
@@ -184,11 +183,9 @@ TFrmCotacaoCompra::TFrmCotacaoCompra(QWidget* parent) : TfrmPadraoBusiness(paren
         QAction* a = tbOperacoes->addAction(legenda);
         a->setObjectName(QString::fromLatin1(nome));
         connect(a, &QAction::triggered, this, [this, metodo] {
-            try {
+            KxProtege([&] {
                 (this->*metodo)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         return a;
     };
@@ -273,7 +270,7 @@ void TFrmCotacaoCompra::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    try {
+    KxProtege([&] {
         if (Editando())
             m_cotacao->Cancel();
         if (m_ambiente) {
@@ -283,9 +280,7 @@ void TFrmCotacaoCompra::closeEvent(QCloseEvent* event)
                                      cbStatus[i++]->isChecked());
             m_ambiente->Save();
         }
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     TfrmPadraoBusiness::closeEvent(event);
 }
 

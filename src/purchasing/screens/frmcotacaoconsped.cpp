@@ -6,6 +6,7 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "pedidoentrada.h"
 
@@ -37,11 +38,9 @@ TfrmCotacaoConsPed::TfrmCotacaoConsPed(qint64 cotacao, QWidget* parent)
         layout = new QVBoxLayout(tsBegin);
     layout->addWidget(KxDbGrid1, 1);
     connect(KxDbGrid1, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) {
-        try {
+        KxProtege([&] {
             KxDbGrid1DblClick(linha);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

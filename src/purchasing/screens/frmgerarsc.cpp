@@ -7,6 +7,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "runtimesession.h"
 
@@ -141,11 +142,9 @@ TFrmGerarSC::TFrmGerarSC(QWidget* parent) : TGRFrmPadraoWizard(parent)
     Layout(tabProcesso)->addWidget(lblProcesso);
     Layout(tabProcesso)->addStretch();
 
-    try {
+    KxProtege([&] {
         CarregaFiltros();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 TFrmGerarSC::~TFrmGerarSC() = default;
@@ -193,7 +192,7 @@ bool TFrmGerarSC::PodeAvancar(QWidget* nextPage)
 
 void TFrmGerarSC::PaginaExibida(QWidget* sheet)
 {
-    try {
+    KxProtege([&] {
         if (sheet == TabSelecionados && PaginaAnterior() == tsBegin) {
             QList<int> locais;
             for (int i = 0; i < grdLocais->rowCount(); ++i) {
@@ -211,9 +210,7 @@ void TFrmGerarSC::PaginaExibida(QWidget* sheet)
             DesabilitaBotoes({bwVoltar, bwAvancar});
             lblProcesso->setText(QStringLiteral("Processo efetuado com sucesso."));
         }
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmGerarSC::MostraNecessidades()

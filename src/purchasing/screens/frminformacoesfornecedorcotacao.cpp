@@ -21,6 +21,7 @@
 #include "kxfieldvalue.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "sqlcomando.h"
 
 #include <QGridLayout>
@@ -150,11 +151,9 @@ TFrmInformacoesFornecedorCotacao::TFrmInformacoesFornecedorCotacao(TCotacaoForne
     btnVisualizar->setVisible(modo == 0);
 
     const auto seguro = [](const std::function<void()>& acao) {
-        try {
+        KxProtege([&] {
             acao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     connect(btnEnviar, &QPushButton::clicked, this, [this, seguro] { seguro([this] { btnEnviarClick(); }); });
     connect(btnVisualizar, &QPushButton::clicked, this, [this, seguro] { seguro([this] { btnVisualizarClick(); }); });

@@ -26,6 +26,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "sqlcomando.h"
 #include "kxsysutils.h"
@@ -156,11 +157,9 @@ TFrmInformacoesFornecedorCotacaoModelo2::TFrmInformacoesFornecedorCotacaoModelo2
         w->setVisible(modo == 0);
 
     const auto seguro = [](const std::function<void()>& acao) {
-        try {
+        KxProtege([&] {
             acao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     connect(btnEnviar, &QPushButton::clicked, this, [this, seguro] { seguro([this] { btnEnviarClick(); }); });
     connect(btnVisualizar, &QPushButton::clicked, this, [this, seguro] { seguro([this] { btnVisualizarClick(); }); });

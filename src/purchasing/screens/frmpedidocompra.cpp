@@ -36,6 +36,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 #include "msgstack.h"
@@ -898,11 +899,9 @@ void TfrmPedidoCompra::RespondeAtendimento(int resposta)
 
 void TfrmPedidoCompra::closeEvent(QCloseEvent* event)
 {
-    try {
+    KxProtege([&] {
         SalvaFiltroStatus();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     if (m_atendimento) {
         if (!m_respondido)
             RespondeAtendimento(-2);

@@ -8,6 +8,7 @@
 #include "kxdbgrid.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "sqlcomando.h"
 
 #include <QHBoxLayout>
@@ -58,11 +59,9 @@ TFrmPrioridadeRM::TFrmPrioridadeRM(QWidget* parent) : QDialog(parent)
     layout->addLayout(setas);
 
     const auto move = [this](const QString& direcao) {
-        try {
+        KxProtege([&] {
             MovePrioridade(direcao);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     connect(BtnUp, &QToolButton::clicked, this, [move] { move(QStringLiteral("UP")); });
     connect(BtnDow, &QToolButton::clicked, this, [move] { move(QStringLiteral("Down")); });

@@ -21,6 +21,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 #include "ocorrenciamanager.h"
@@ -84,11 +85,9 @@ TFrmSc::TFrmSc(QWidget* parent) : TfrmPadraoBusiness(parent), m_sc(new TSC(this)
         caixa->setProperty("Status", entrada.Status);
         grade->addWidget(caixa, 0, coluna++);
         connect(caixa, &QCheckBox::clicked, this, [this] {
-            try {
+            KxProtege([&] {
                 cbStatusClick();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         cbStatus << caixa;
     }
@@ -162,11 +161,9 @@ TFrmSc::TFrmSc(QWidget* parent) : TfrmPadraoBusiness(parent), m_sc(new TSC(this)
         auto* a = new QAction(legenda, this);
         a->setObjectName(QString::fromLatin1(nome));
         connect(a, &QAction::triggered, this, [this, metodo] {
-            try {
+            KxProtege([&] {
                 (this->*metodo)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         return a;
     };

@@ -7,6 +7,7 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "pedidoentrada.h"
 
@@ -65,11 +66,9 @@ TFrmScConsultaPedCotac::TFrmScConsultaPedCotac(qint64 sc, QWidget* parent) : TGR
         layout = new QVBoxLayout(tsBegin);
     layout->addWidget(KxDbGrid1, 1);
     connect(KxDbGrid1, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) {
-        try {
+        KxProtege([&] {
             KxDbGrid1DblClick(linha);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -7,6 +7,7 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "kxwaitsink.h"
 
@@ -66,11 +67,9 @@ TFrmSelecionaFornecedorCotacao::TFrmSelecionaFornecedorCotacao(TCotacaoBufferHan
     layout->addWidget(grdFornecedores, 1);
 
     const auto seguro = [](const std::function<void()>& acao) {
-        try {
+        KxProtege([&] {
             acao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     connect(rbTodos, &QRadioButton::clicked, this, [this, seguro] { seguro([this] { rbTodosClick(); }); });
     connect(rbDoItem, &QRadioButton::clicked, this, [this, seguro] { seguro([this] { rbDoItemClick(); }); });

@@ -20,6 +20,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsendmail.h"
 #include "kxsql.h"
 #include "formpadraogeral.h"
@@ -233,11 +234,9 @@ TfrmEnviarBoleto::TfrmEnviarBoleto(QWidget* parent)
     for (QRadioButton* filtro : {chkFiltrarVencimento, chkFiltrarEmissao, chkFiltrarNumero})
         connect(filtro, &QRadioButton::toggled, this, [this] { AtualizaCampos(); });
     connect(FK_CONTACORRENTE, &QComboBox::currentIndexChanged, this, [this] {
-        try {
+        KxProtege([&] {
             CarregaPerfis();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     AtualizaCampos();
 }
@@ -341,11 +340,9 @@ void TfrmEnviarBoleto::FormShow()
     TParamsArray params;
     if (!pilha || !pilha->Pop(this, objeto, params))
         return;
-    try {
+    KxProtege([&] {
         RecebeRemessa(params);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfrmEnviarBoleto::RecebeRemessa(const QVariantList& params)
@@ -512,11 +509,9 @@ bool TfrmEnviarBoleto::CarregaTitulos()
 void TfrmEnviarBoleto::PaginaExibida(QWidget* sheet)
 {
     if (sheet == tsLogEnvio && PaginaAnterior() == TabSheet1) {
-        try {
+        KxProtege([&] {
             GeraBoletos();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 
@@ -576,15 +571,13 @@ void TfrmEnviarBoleto::MostraBoletos()
 void TfrmEnviarBoleto::done(int resultado)
 {
     if (CkbImpressaoDireta->isChecked() && !m_handle->Arquivos().isEmpty()) {
-        try {
+        KxProtege([&] {
             if (GetConfigGeral()->GetValue(QStringLiteral("MANTERANEXOBOLETO")).toString().trimmed()
                 != QLatin1String("1")) {
                 Mensagem(QString::fromUtf8("Aguarde, os arquivos temporários serão excluídos!"));
                 m_handle->ApagaArquivos();
             }
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
     TGRFrmPadraoWizard::done(resultado);
 }

@@ -10,6 +10,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,11 +28,9 @@ QString U(const char* texto)
 
 void Protegido(const std::function<void()>& acao)
 {
-    try {
+    KxProtege([&] {
         acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 }  // namespace manconsdesprecfixas

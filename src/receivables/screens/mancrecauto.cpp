@@ -19,6 +19,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -248,11 +249,9 @@ TmanCRecAuto::TmanCRecAuto(QWidget* parent)
         MostraPercMulta();
     };
     auto protegido = [](const std::function<void()>& acao) {
-        try {
+        KxProtege([&] {
             acao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     connect(TipoReceita, QOverload<int>::of(&QComboBox::activated), this,
             [this, protegido](int) { protegido([this] { TipoReceitaClick(); }); });
@@ -283,7 +282,7 @@ void TmanCRecAuto::FormActivate()
     if (m_pesquisaCriada)
         return;
     m_pesquisaCriada = true;
-    try {
+    KxProtege([&] {
         const QString numero = m_lote ? QString() : QStringLiteral("A.NUMDOCTO AS \"Número Docto\", ");
         LookUpForm1->SetSQL({QStringLiteral("SELECT A.PK_CRECAUTO AS \"ID\", ") + numero +
                              QStringLiteral(
@@ -296,9 +295,7 @@ void TmanCRecAuto::FormActivate()
                              QStringLiteral("' AND A.FK_EMPRESAS = ") + QString::number(findatamodule::EmpresaSessao()) +
                              QStringLiteral(" AND A.FK_SITUACAO <> 3 ORDER BY A.PK_CRECAUTO")});
         LookUpForm1->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanCRecAuto::closeEvent(QCloseEvent* event)

@@ -13,6 +13,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "msgstack.h"
 
@@ -30,11 +31,9 @@ namespace mancrecautolote {
 
 void Protegido(const std::function<void()>& acao)
 {
-    try {
+    KxProtege([&] {
         acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 }  // namespace mancrecautolote

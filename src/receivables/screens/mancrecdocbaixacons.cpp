@@ -11,6 +11,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxwaitsink.h"
 #include "vendastovimekhandle.h"
@@ -71,11 +72,9 @@ TmanCRecDocBaixaCons::TmanCRecDocBaixaCons(QWidget* owner, TfinCRec* titulo)
     MontaObservacao();
 
     connect(btnCancelarLanctoBaixa, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnCancelarLanctoBaixaClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     qCRecDocBaixa->AfterScroll = [this](TKxClientDataSet*) {
         MostraDetalhe();

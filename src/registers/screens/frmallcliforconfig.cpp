@@ -9,6 +9,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 
 #include <QCloseEvent>
@@ -64,11 +65,9 @@ TFrmAllCliForConfig::TFrmAllCliForConfig(qint64 cliFor, QWidget* parent)
     barra->addWidget(btnFechar);
     layout->addLayout(barra);
     connect(btnFechar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Fechar();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -85,11 +84,9 @@ void TFrmAllCliForConfig::Executa(qint64 cliFor, QWidget* parent)
 void TFrmAllCliForConfig::FormShow()
 {
     TFormPadraoGeral::FormShow();
-    try {
+    KxProtege([&] {
         AbreConfiguracao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmAllCliForConfig::AbreConfiguracao()

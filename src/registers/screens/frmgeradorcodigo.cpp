@@ -5,6 +5,7 @@
 
 #include "kxconnection.h"
 #include "kxexception.h"
+#include "kxprotege.h"
 #include "kxsearchsql.h"
 #include "lookupform.h"
 
@@ -67,18 +68,14 @@ TFrmGeradorCodigo::TFrmGeradorCodigo(QWidget* parent)
     grade->addLayout(botoes, ++linha, 0, 1, 3);
 
     connect(btn1, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btn1Click();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btn2, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btn2Click();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }

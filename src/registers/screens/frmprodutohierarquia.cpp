@@ -9,6 +9,7 @@
 #include "kxexception.h"
 #include "kxmessages.h"
 #include "kxlocatecode.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
@@ -20,12 +21,10 @@ namespace frmprodutohierarquia {
 
 void RefazPesquisa(TLookUpForm* pesquisa)
 {
-    try {
+    KxProtege([&] {
         if (pesquisa->Form())
             pesquisa->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 TLabelDBEdit* Campo(QWidget* parent, const char* nome, const QString& caption, TKxDataSource* ds, const char* campo)

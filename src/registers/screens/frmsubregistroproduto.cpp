@@ -3,6 +3,7 @@
 #include "formlauncher.h"
 #include "kxdatasource.h"
 #include "kxexception.h"
+#include "kxprotege.h"
 #include "kxsearchsql.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
@@ -65,13 +66,11 @@ void TFrmSubRegistroProduto::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
     // Each activation lists the rows again.
-    try {
+    KxProtege([&] {
         AplicaPesquisa();
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmSubRegistroProduto::AplicaPesquisa()

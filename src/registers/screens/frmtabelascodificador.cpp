@@ -7,6 +7,7 @@
 #include "kxdbedit.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -63,11 +64,9 @@ TFrmTabelasCodificador::TFrmTabelasCodificador(QWidget* parent)
     pagina->addStretch(1);
 
     connect(cbtabela, &QComboBox::activated, this, [this](int) {
-        try {
+        KxProtege([&] {
             cbtabelaChange();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     DS->OnStateChange = [this](TKxDataSource*) { AtualizaPainel(); };
     AtualizaPainel();
@@ -88,12 +87,10 @@ void TFrmTabelasCodificador::FormCreate()
 void TFrmTabelasCodificador::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmTabelasCodificador::cbtabelaChange()

@@ -7,6 +7,7 @@
 #include "kxdatasource.h"
 #include "kxdbedit.h"
 #include "kxexception.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -81,13 +82,11 @@ void TFrmTipoMateriaPrima::FormCreate()
 void TFrmTipoMateriaPrima::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         AplicaPesquisa();
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmTipoMateriaPrima::AplicaPesquisa()

@@ -6,6 +6,7 @@
 #include "kxdbedit.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
@@ -72,12 +73,10 @@ void TfrmVeiculosMarca::FormShow()
 void TfrmVeiculosMarca::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfrmVeiculosMarca::AtualizaPainel()

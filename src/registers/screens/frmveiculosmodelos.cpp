@@ -8,6 +8,7 @@
 #include "kxexception.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
@@ -75,11 +76,9 @@ TfrmVeiculosModelos::TfrmVeiculosModelos(QWidget* parent)
                                             QStringLiteral("Somente BMP (*.bmp)"));
     };
     connect(btnImagem, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnImagemClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     DS->OnStateChange = [this](TKxDataSource*) { AtualizaPainel(); };
     AtualizaPainel();
@@ -99,12 +98,10 @@ void TfrmVeiculosModelos::FormCreate()
 void TfrmVeiculosModelos::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfrmVeiculosModelos::KxPagDadosShow()

@@ -10,6 +10,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -114,14 +115,12 @@ void TManCompradores::ExecutaPesquisa()
 {
     if (KxPageControl->currentWidget() != KxPagPesquisa)
         return;
-    try {
+    KxProtege([&] {
         if (LookUpForm1->Form())
             LookUpForm1->RefreshSearch();
         else
             LookUpForm1->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TManCompradores::closeEvent(QCloseEvent* event)

@@ -368,11 +368,9 @@ void TManEmpresa::FormShow()
     // The search runs when the screen is first shown.
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

@@ -8,6 +8,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -168,14 +169,12 @@ void TManFiltros::AplicaTipo()
     LookUpForm1->SetSQL({sql});
     if (KxPageControl->currentWidget() != KxPagPesquisa)
         return;
-    try {
+    KxProtege([&] {
         if (LookUpForm1->Form())
             LookUpForm1->RefreshSearch();
         else
             LookUpForm1->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TManFiltros::closeEvent(QCloseEvent* event)

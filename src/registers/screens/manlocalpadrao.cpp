@@ -8,6 +8,7 @@
 #include "kxexitcontrol.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "lookupform.h"
 
@@ -66,14 +67,12 @@ void TManLocalPadrao::FormShow()
 {
     TFormPadraoSql::FormShow();
     // Every showing lists the records again.
-    try {
+    KxProtege([&] {
         if (LookUpForm1->Form())
             LookUpForm1->RefreshSearch();
         else
             LookUpForm1->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TManLocalPadrao::FormDestroy()

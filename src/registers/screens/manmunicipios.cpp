@@ -8,6 +8,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 #include "screenregistry.h"
@@ -67,11 +68,9 @@ TManMunicipios::TManMunicipios(QWidget* parent)
     btnIssProduto = new QPushButton(QStringLiteral("Definir Aliquota de Iss Por Produtos"), KxPagDados);
     btnIssProduto->setObjectName(QStringLiteral("btnIssProduto"));
     connect(btnIssProduto, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnIssProdutoClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     grid->addWidget(PK_MUNICIPIO, 0, 0);
     grid->addWidget(Municipio, 1, 0, 1, 3);

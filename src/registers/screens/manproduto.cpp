@@ -16,6 +16,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -98,13 +99,11 @@ void TManProduto::CriaPesquisa()
     for (QRadioButton* botao : {rbTodos, rbAtivos, rbInativos}) {
         linha->addWidget(botao);
         connect(botao, &QRadioButton::clicked, this, [this] {
-            try {
+            KxProtege([&] {
                 lkfProdutoBeforeExecute();
                 if (lkfProduto->Form())
                     lkfProduto->RefreshSearch();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
     }
     linha->addStretch(1);
@@ -168,15 +167,13 @@ void TManProduto::CriaCabecalho()
     };
     // The generator's code becomes the new product's code.
     connect(btnCodificador, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             const QString codigo = AbreSubRegistro("TFrmGeradorCodigo", false).toString().trimmed();
             if (!codigo.isEmpty() && Inserindo()) {
                 Produto()->FieldByName(QStringLiteral("PK_PRODUTO"))->SetAsString(codigo);
                 Foca(ldbCodigo);
             }
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -211,7 +208,7 @@ void TManProduto::CriaPaginas()
         layout->addWidget(PageCadastro, 1);
     }
     connect(PageCadastro, &QTabWidget::currentChanged, this, [this](int) {
-        try {
+        KxProtege([&] {
             QWidget* atual = PageCadastro->currentWidget();
             if (atual == tsFiltros)
                 m_identificacao->AtualizaLegendasFiltros();
@@ -219,19 +216,15 @@ void TManProduto::CriaPaginas()
                 m_outros->AtivouCentroCusto();
             else if (atual == tsImagem)
                 m_outros->MostraImagem();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(PageProdutos, &QTabWidget::currentChanged, this, [this](int) {
-        try {
+        KxProtege([&] {
             m_identificacao->AplicaTipo();
             m_fiscal->AtualizaDescricoes();
             if (PageProdutos->currentWidget() == tsModelos)
                 m_outros->MostraImagemModelo();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 
     lblCustoMedio = new QLabel(KxPagDados);
@@ -246,11 +239,9 @@ void TManProduto::CriaPaginas()
         action->setVisible(TScreenRegistry::IsRegistered(QString::fromLatin1(classe)));
         ToolNavigator1->AddButton(action);
         connect(action, &QAction::triggered, this, [this, classe] {
-            try {
+            KxProtege([&] {
                 AbreTelaRegistrada(classe, Codigo());
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         return action;
     };
@@ -287,11 +278,9 @@ QPushButton* TManProduto::BotaoTela(const char* nome, const QString& texto, cons
     botao->setObjectName(QString::fromLatin1(nome));
     botao->setVisible(TScreenRegistry::IsRegistered(QString::fromLatin1(classe)));
     connect(botao, &QPushButton::clicked, this, [this, classe] {
-        try {
+        KxProtege([&] {
             AbreSubRegistro(classe);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     return botao;
 }
@@ -665,7 +654,7 @@ void TManProduto::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
         conexao->OnCommit(this, [valores, componentes] {
             if (!TManProdutoRegras::Exporta)
                 return;
-            try {
+            KxProtege([&] {
                 TManProdutoRegras::Exporta(
                     QStringLiteral("Produto"),
                     {QStringLiteral("Codigo"), QStringLiteral("Descricao"), QStringLiteral("DescricaoReduzida"),
@@ -675,9 +664,7 @@ void TManProduto::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
                     TManProdutoRegras::Exporta(QStringLiteral("MateriaPrima"),
                                                                {QStringLiteral("Codigo"), QStringLiteral("Quantidade")},
                                                                componente.split(QLatin1Char('\t')), 40);
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         HabilitaPaineis(false);
         if (m_dm->qClassProduto->Active() && m_dm->qClassProduto->ChangeCount() > 0)

@@ -10,6 +10,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "manproduto.h"
 #include "manprodutocampos.h"
@@ -170,11 +171,9 @@ void TManProdutoArvore::CriaControles()
     tnArvore->OnAfterManagerRec = [this](int operacao, bool erroTrans) { AfterManagerRec(operacao, erroTrans); };
     const auto protege = [](std::function<void()> work) {
         return [work] {
-            try {
+            KxProtege([&] {
                 work();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         };
     };
     QObject::connect(btnCalculaQuantidade, &QPushButton::clicked, m_form, protege([this] { CalculaQuantidade(); }));

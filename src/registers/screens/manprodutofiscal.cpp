@@ -7,6 +7,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "manproduto.h"
 #include "manprodutocampos.h"
@@ -131,18 +132,14 @@ TManProdutoFiscal::TManProdutoFiscal(TManProduto* form)
     lcClasFiscal->OnExit = [this](QWidget*) { AtualizaDescricoes(); };
     lcCodigoServico->OnExit = [this](QWidget*) { AtualizaDescricoes(); };
     QObject::connect(btnSelecionarClassificacoes, &QPushButton::clicked, form, [this] {
-        try {
+        KxProtege([&] {
             SelecionaClassificacoes();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     QObject::connect(btnDefinirPorEmpresa, &QPushButton::clicked, form, [form] {
-        try {
+        KxProtege([&] {
             form->AbreSubRegistro("TfrmProdutoEmpNatCodSrv");
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     // Saves first: the per-company origin belongs to a stored product.
     QObject::connect(btnOrigemPorEmpresa, &QPushButton::clicked, form, [form] {
@@ -250,11 +247,9 @@ void TManProdutoFiscal::SelecionaClassificacoes()
         if (auto* layout = qobject_cast<QBoxLayout*>(pai->layout()))
             layout->insertWidget(0, barra);
     QObject::connect(filtra, &QPushButton::clicked, &selecao, [&selecao, campo, localizar] {
-        try {
+        KxProtege([&] {
             FiltraClassificacoes(&selecao, campo->currentText(), localizar->text());
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     localizar->setFocus();
     selecao.Prepara();

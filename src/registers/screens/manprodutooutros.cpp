@@ -10,6 +10,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 #include "manproduto.h"
 #include "manprodutocampos.h"
@@ -97,11 +98,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonDblClick) {
-            try {
+            KxProtege([&] {
                 m_acao();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
             return true;
         }
         return QObject::eventFilter(watched, event);
@@ -342,11 +341,9 @@ void TManProdutoOutros::CriaEquivalentesModelos()
                        static_cast<QWidget*>(imgModelo)})
         m.pagina->layout()->addWidget(w);
     const auto abre = [this](const char* classe) {
-        try {
+        KxProtege([&] {
             m_form->AbreSubRegistro(classe, false);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     QObject::connect(marcas, &QPushButton::clicked, m_form, [abre] { abre("TfrmVeiculosMarca"); });
     QObject::connect(modelos, &QPushButton::clicked, m_form, [abre] { abre("TfrmVeiculosModelos"); });
@@ -386,13 +383,11 @@ void TManProdutoOutros::CriaImagem()
     layout->addWidget(btnCarregarImagem);
     layout->addWidget(btnExportarImagem);
     QObject::connect(btnCarregarImagem, &QPushButton::clicked, m_form, [this] {
-        try {
+        KxProtege([&] {
             const QString arquivo = EscolheImagem ? EscolheImagem() : QString();
             if (!arquivo.isEmpty())
                 CarregaImagem(arquivo);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     QObject::connect(btnExportarImagem, &QPushButton::clicked, m_form, [this] {
         try {

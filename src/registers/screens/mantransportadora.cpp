@@ -309,14 +309,12 @@ void TManTransportadora::ExecutaPesquisa()
 {
     if (KxPageControl->currentWidget() != KxPagPesquisa)
         return;
-    try {
+    KxProtege([&] {
         if (lkfTransportadora->Form())
             lkfTransportadora->RefreshSearch();
         else
             lkfTransportadora->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TManTransportadora::closeEvent(QCloseEvent* event)

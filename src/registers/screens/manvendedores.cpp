@@ -338,16 +338,14 @@ void TManVendedores::ExecutaPesquisa()
 {
     if (KxPageControl->currentWidget() != KxPagPesquisa)
         return;
-    try {
+    KxProtege([&] {
         lkfVendedores->SetSQL({QStringLiteral("Select PK_CliFor as \"Código\", NomeResumido as Nome From AllCliFor "
                                               "Where Vendedor = '1'")});
         if (lkfVendedores->Form())
             lkfVendedores->RefreshSearch();
         else
             lkfVendedores->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TManVendedores::closeEvent(QCloseEvent* event)

@@ -22,6 +22,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxtoolnavigator.h"
 
 #include <QApplication>
@@ -68,11 +69,9 @@ template <class F>
 void Liga(QPushButton* botao, QObject* contexto, F acao)
 {
     QObject::connect(botao, &QPushButton::clicked, contexto, [acao] {
-        try {
+        KxProtege([&] {
             acao();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -10,6 +10,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -47,18 +48,14 @@ TfraGrupoLoteRegistroImagens::TfraGrupoLoteRegistroImagens(QWidget* owner) : Tfr
     linha->addWidget(btnAbrir);
 
     connect(btBusca, &QToolButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btBuscaClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnAbrir, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnAbrirClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     ds->OnStateChange = [this](TKxDataSource*) { AtualizaPainel(); };
     ds->OnDataChange = [this](TKxDataSource*, TKxField* campo) {

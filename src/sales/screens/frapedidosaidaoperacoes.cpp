@@ -25,6 +25,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "pedidonotaimposto.h"
 #include "pedidosaida.h"
 #include "prefcomercial.h"
@@ -131,12 +132,10 @@ TfraPedidoSaidaOperacoes::TfraPedidoSaidaOperacoes(QWidget* parent) : QFrame(par
         QAction* a = tbOperacoes->addAction(legenda);
         a->setObjectName(QString::fromLatin1(nome));
         connect(a, &QAction::triggered, this, [this, manipulador] {
-            try {
+            KxProtege([&] {
                 if (manipulador)
                     (this->*manipulador)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         return a;
     };

@@ -7,6 +7,7 @@
 #include "kxdbmemo.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 
 #include <QGridLayout>
@@ -86,12 +87,10 @@ void TFrmAlertaGrupoLote::FormCreate()
 void TFrmAlertaGrupoLote::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmAlertaGrupoLote::DSDataChange()

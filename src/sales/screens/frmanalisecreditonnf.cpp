@@ -12,6 +12,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
@@ -113,11 +114,9 @@ void TfrmAnaliseCreditoNNF::PaginaExibida(QWidget* sheet)
 {
     if (sheet != tsDados || m_buffer->Cliente() <= 0)
         return;
-    try {
+    KxProtege([&] {
         MostraDados();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfrmAnaliseCreditoNNF::MostraDados()

@@ -7,6 +7,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "notasaidadao.h"
 #include "sqlcomando.h"
 
@@ -61,11 +62,9 @@ TfrmBuscaImagensNNF::TfrmBuscaImagensNNF(QWidget* parent) : QDialog(parent)
     layout->addLayout(botoes);
     connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnAbrirArquivo, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnAbrirArquivoClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -13,6 +13,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxsearchsql.h"
 #include "kxtoolnavigator.h"
@@ -129,11 +130,9 @@ TfrmComissoes::TfrmComissoes(QWidget* parent) : TfrmPadraoBusiness(parent), m_co
     actComissoesPDV = new QAction(QStringLiteral("Comissões PDV"), this);
     actComissoesPDV->setObjectName(QStringLiteral("actComissoesPDV"));
     connect(actComissoesPDV, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             ComissoesPDV();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     if (ToolNavigator1)
         ToolNavigator1->AddButton(actComissoesPDV);

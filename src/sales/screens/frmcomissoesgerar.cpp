@@ -12,6 +12,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "runtimesession.h"
 
@@ -174,11 +175,9 @@ TFrmComissoesGerar::TFrmComissoesGerar(QWidget* parent) : TGRFrmPadraoWizard(par
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);
     disconnect(btnCancFinish, &QPushButton::clicked, this, nullptr);
     connect(btnFinish, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Finaliza();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnCancFinish, &QPushButton::clicked, this, [this] { CancelaAssistente(); });
     TipoGeracaoClick();
@@ -257,11 +256,9 @@ void TFrmComissoesGerar::PaginaExibida(QWidget* sheet)
 {
     if (sheet != tsComissoes || !m_ativado)
         return;
-    try {
+    KxProtege([&] {
         GeraComissoes();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmComissoesGerar::GeraComissoes()

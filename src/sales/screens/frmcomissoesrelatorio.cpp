@@ -11,6 +11,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -84,11 +85,9 @@ TfrmComissoesRelatorio::TfrmComissoesRelatorio(QWidget* parent)
             throw EKxAbort();
     };
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnImprimirClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

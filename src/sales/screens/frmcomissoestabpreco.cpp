@@ -9,6 +9,7 @@
 #include "kxdbedit.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
@@ -114,12 +115,10 @@ void TfrmComissoesTabPreco::FormCreate()
 void TfrmComissoesTabPreco::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfrmComissoesTabPreco::KxPagDadosShow()

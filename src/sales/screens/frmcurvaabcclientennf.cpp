@@ -13,6 +13,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxpiechart.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "runtimesession.h"
 
@@ -134,11 +135,9 @@ TFrmCurvaABCClienteNNF::TFrmCurvaABCClienteNNF(QWidget* parent)
     connect(edtQuantidade, &QLineEdit::editingFinished, this,
             [this] { edtQuantidade->setText(QString::number(QuantidadeMaxima())); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnImprimirClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -184,14 +183,12 @@ void TFrmCurvaABCClienteNNF::PaginaExibida(QWidget* sheet)
 {
     if (!m_ativado)
         return;
-    try {
+    KxProtege([&] {
         if (sheet == tsConsulta)
             tsConsultaShow();
         else if (sheet == tsComportamento)
             tsComportamentoShow();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmCurvaABCClienteNNF::tsConsultaShow()

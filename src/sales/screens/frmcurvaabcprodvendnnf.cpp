@@ -13,6 +13,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxpiechart.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "runtimesession.h"
 
@@ -104,11 +105,9 @@ TFrmCurvaABCProdVendNNF::TFrmCurvaABCProdVendNNF(QWidget* parent)
     connect(edtQuantidade, &QLineEdit::editingFinished, this,
             [this] { edtQuantidade->setText(QString::number(QuantidadeMaxima())); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnImprimirClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -147,14 +146,12 @@ void TFrmCurvaABCProdVendNNF::PaginaExibida(QWidget* sheet)
 {
     if (!m_ativado)
         return;
-    try {
+    KxProtege([&] {
         if (sheet == tsConsulta)
             tsConsultaShow();
         else if (sheet == tsComportamento)
             tsComportamentoShow();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmCurvaABCProdVendNNF::tsConsultaShow()

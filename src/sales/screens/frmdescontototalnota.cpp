@@ -5,6 +5,7 @@
 #include "kxfieldvalue.h"
 #include "kxinputboxtext.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "pedidonota.h"
 #include "pedidonotaimposto.h"
@@ -44,11 +45,9 @@ TFrmDescontoTotalNota::TFrmDescontoTotalNota(TPedidoNota* documento, QWidget* pa
     layout->addLayout(botoes);
     const auto protegido = [this](void (TFrmDescontoTotalNota::*acao)()) {
         return [this, acao] {
-            try {
+            KxProtege([&] {
                 (this->*acao)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         };
     };
     connect(btnCalcular, &QPushButton::clicked, this, protegido(&TFrmDescontoTotalNota::btnCalcularClick));

@@ -19,6 +19,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 
 #include <QApplication>
@@ -130,11 +131,9 @@ std::unique_ptr<TFaturamentoBHandle> CriaHandle(TTipoFaturamento tipo)
 template <typename F>
 void Protegido(F&& f)
 {
-    try {
+    KxProtege([&] {
         f();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 } // namespace frmfaturamento

@@ -15,6 +15,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -192,11 +193,9 @@ void TfrmGerarFinanceiroComissoes::PaginaExibida(QWidget* sheet)
 {
     if (sheet != tsComissoes || !m_ativado)
         return;
-    try {
+    KxProtege([&] {
         CarregaComissoes();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfrmGerarFinanceiroComissoes::PreparaGrade(TKxDataSet* lista, bool mostraProduto)

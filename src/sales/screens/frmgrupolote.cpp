@@ -17,6 +17,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsearchsql.h"
 #include "kxtoolnavigator.h"
 #include "dm.h"
@@ -129,11 +130,9 @@ TFrmGrupoLote::TFrmGrupoLote(QWidget* parent) : TfrmPadraoBusiness(parent)
 
     FK_FILTRO5->OnExit = [this](QWidget*) { CaptionFiltro(); };
     connect(btnGrupos, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnGruposClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     DS->OnStateChange = [this](TKxDataSource*) { DSStateChange(); };
     fraRegistros->AoMudarEstado = [this] { DSStateChange(); };
@@ -173,7 +172,7 @@ void TFrmGrupoLote::FormCreate()
 void TFrmGrupoLote::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         const TSqlComando sql = TGrProdutoDAO::SqlGruposLote();
         LookUpForm->SetSQL({sql.Sql});
         for (auto it = sql.Params.constBegin(); it != sql.Params.constEnd(); ++it) {
@@ -185,9 +184,7 @@ void TFrmGrupoLote::FormActivate()
             LookUpForm->RefreshSearch();
         else
             LookUpForm->Execute();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmGrupoLote::KxPagDadosShow()

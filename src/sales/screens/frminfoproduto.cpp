@@ -11,6 +11,7 @@
 #include "kxfield.h"
 #include "kxfieldvalue.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "sqlcomando.h"
 
@@ -148,11 +149,9 @@ TFrmInfoProduto::TFrmInfoProduto(QWidget* parent) : QDialog(parent)
             text = KxFormatDecimal(RoundQuantity(quantidade));
     };
     const auto abreEquivalente = [this] {
-        try {
+        KxProtege([&] {
             btnInfoProdClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     connect(btnInfoProd, &QPushButton::clicked, this, abreEquivalente);
     gdEquivalentes->OnDblClick = [abreEquivalente](TKxDbGrid*) { abreEquivalente(); };

@@ -8,6 +8,7 @@
 #include "kxfieldvalue.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
 
@@ -135,11 +136,9 @@ TfrmItemNotaProdutoLoteRegistro::TfrmItemNotaProdutoLoteRegistro(const TParametr
     botoes->addWidget(btnCancelar);
     layout->addLayout(botoes);
     connect(btnFinish, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Finaliza();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(gdDisponiveis, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* celula) {
@@ -158,14 +157,12 @@ TfrmItemNotaProdutoLoteRegistro::TfrmItemNotaProdutoLoteRegistro(const TParametr
         const int linha = gdDisponiveis->currentRow();
         if (!dados || linha < 0 || linha >= dados->RecordCount())
             return;
-        try {
+        KxProtege([&] {
             dados->SetRecNo(linha + 1);
             dados->Edit();
             dados->FieldByName(QStringLiteral("DATAGARANTIA"))->SetAsDate(data);
             dados->Post();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -7,6 +7,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 #include "sqlcomando.h"
 
@@ -29,11 +30,9 @@ TFrmPedidoConsomeProg::TFrmPedidoConsomeProg(QWidget* parent) : TGRFrmPadraoWiza
     Dbg->SetDataSource(m_ds);
     (new QVBoxLayout(tsBegin))->addWidget(Dbg);
     Dbg->OnDblClick = [this](TKxDbGrid*) {
-        try {
+        KxProtege([&] {
             DbgDblClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
 }
 

@@ -36,6 +36,7 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxnumberutils.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxtoolnavigator.h"
 #include "kxwaitsink.h"
@@ -778,12 +779,10 @@ void TfrmPedidoSaida::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    try {
+    KxProtege([&] {
         if (PedidoEditando())
             m_pedido->Cancel();
         SalvaFiltroStatus();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     TfrmPadraoBusiness::closeEvent(event);
 }

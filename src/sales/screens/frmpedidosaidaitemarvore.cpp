@@ -16,6 +16,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "produtodao.h"
 #include "runtimesession.h"
@@ -235,11 +236,9 @@ TFrmPedidoSaidaItemArvore::TFrmPedidoSaidaItemArvore(qint64 item, const QString&
 
     const auto protegido = [this](void (TFrmPedidoSaidaItemArvore::*acao)()) {
         return [this, acao] {
-            try {
+            KxProtege([&] {
                 (this->*acao)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         };
     };
     connect(btnIncluir, &QPushButton::clicked, this, protegido(&TFrmPedidoSaidaItemArvore::btnIncluirClick));

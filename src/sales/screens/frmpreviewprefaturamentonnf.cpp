@@ -3,6 +3,7 @@
 #include "kxexception.h"
 #include "kxmemo.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -38,11 +39,9 @@ TFrmPreviewPreFaturamentoNNF::TFrmPreviewPreFaturamentoNNF(QWidget* parent) : TG
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
     layout->addWidget(btnSalvar, 0, Qt::AlignRight);
     connect(btnSalvar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             SalvarEmArquivo();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -9,6 +9,7 @@
 #include "kxdbedit.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 
 #include <QGridLayout>
@@ -111,13 +112,11 @@ void TfrmProdutoLote::FormCreate()
 void TfrmProdutoLote::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         LookUpForm->SetSQL({TProdutoLoteDAO::SQLListaLotes().Sql});
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TfrmProdutoLote::DSStateChange()

@@ -17,6 +17,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -113,11 +114,9 @@ QString Linha(const char* rotulo, const QString& valor)
 template <typename F>
 void Protegido(F&& f)
 {
-    try {
+    KxProtege([&] {
         f();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 } // namespace frmranking

@@ -8,6 +8,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -49,11 +50,9 @@ TFrmReajustePrecoGrupoProd::TFrmReajustePrecoGrupoProd(int tabela, QWidget* pare
     botoes->addWidget(btnCancelar);
     layout->addLayout(botoes);
     connect(btnReajustar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Reajustar();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }

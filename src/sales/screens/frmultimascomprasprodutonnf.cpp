@@ -13,6 +13,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "msgstack.h"
 #include "runtimesession.h"
@@ -222,11 +223,9 @@ void TFrmUltmasComprasProdutoNNF::PaginaExibida(QWidget* sheet)
 {
     if (!m_ativado || sheet != TbsUltimasCompras)
         return;
-    try {
+    KxProtege([&] {
         TbsUltimasComprasShow();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmUltmasComprasProdutoNNF::TbsUltimasComprasShow()

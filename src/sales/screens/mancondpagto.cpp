@@ -13,6 +13,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
@@ -268,11 +269,9 @@ void TManCondPagto::CriaParcelas()
     gera->setRowStretch(3, 1);
     pgParcelas->addTab(tsGera, QStringLiteral("Gera parcelas "));
     connect(btnExecutar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnIncluirParcelasClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     layout->addWidget(pgParcelas);
 
@@ -313,11 +312,9 @@ void TManCondPagto::FormShow()
     pgParcelas->setCurrentWidget(tsManual);
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

@@ -18,6 +18,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
@@ -225,11 +226,9 @@ void TManListaPreco::CriaTabela()
     grid->addLayout(botoes, 4, 0, 1, 4);
     auto protegido = [](std::function<void()> acao) {
         return [acao] {
-            try {
+            KxProtege([&] {
                 acao();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         };
     };
     connect(btnReajuste, &QPushButton::clicked, this, protegido([this] { AplicaReajuste(); }));
@@ -370,11 +369,9 @@ void TManListaPreco::FormShow()
     TFormPadraoSql::FormShow();
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

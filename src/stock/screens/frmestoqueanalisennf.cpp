@@ -13,6 +13,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 
 #include <QCheckBox>
@@ -86,11 +87,9 @@ void GravaValoresAnalise(TKxDataSet* tabela, const T& linha)
 
 void ProtegidoAnalise(const std::function<void()>& passo)
 {
-    try {
+    KxProtege([&] {
         passo();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 }  // namespace frmestoqueanalise

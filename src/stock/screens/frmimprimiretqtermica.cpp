@@ -10,6 +10,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 
 #include <QComboBox>
@@ -27,11 +28,9 @@ namespace frmimprimiretqtermica {
 
 void ProtegidoEtiqueta(const std::function<void()>& passo)
 {
-    try {
+    KxProtege([&] {
         passo();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 // Closes the port however the printing ends.

@@ -7,6 +7,7 @@
 #include "kxexception.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
@@ -140,12 +141,10 @@ void TFrmManControleLote::FormCreate()
 void TFrmManControleLote::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmManControleLote::DSStateChange()

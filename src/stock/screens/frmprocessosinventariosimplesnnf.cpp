@@ -13,6 +13,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "runtimesession.h"
 #include "session.h"
 
@@ -135,11 +136,9 @@ TFrmProcessosInventarioSimplesNNF::TFrmProcessosInventarioSimplesNNF(QWidget* pa
 
     connect(btnMarcarTodos, &QPushButton::clicked, this, [this] { MarcarTodos(); });
     m_inventarios->AfterScroll = [this](TKxClientDataSet*) {
-        try {
+        KxProtege([&] {
             CarregaItens();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
 }
 
@@ -217,7 +216,7 @@ bool TFrmProcessosInventarioSimplesNNF::PodeAvancar(QWidget* nextPage)
 
 void TFrmProcessosInventarioSimplesNNF::PaginaExibida(QWidget* sheet)
 {
-    try {
+    KxProtege([&] {
         if (sheet == tsInventarios && PaginaAnterior() == tsBegin)
             CarregaInventarios();
         else if (sheet == tsProcessando && PaginaAnterior() == tsInventarios) {
@@ -225,9 +224,7 @@ void TFrmProcessosInventarioSimplesNNF::PaginaExibida(QWidget* sheet)
             // What was done cannot be walked back: the list is read again on a new run.
             DesabilitaBotoes({bwVoltar});
         }
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmProcessosInventarioSimplesNNF::Processa()

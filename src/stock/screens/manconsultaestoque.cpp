@@ -9,6 +9,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxsql.h"
 #include "lookupform.h"
 
@@ -93,11 +94,9 @@ QHBoxLayout* LinhaPesquisaConsulta(QWidget* pai, QLineEdit* edit, TLookUpForm*& 
 
 void ProtegidoConsulta(const std::function<void()>& passo)
 {
-    try {
+    KxProtege([&] {
         passo();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 // The place typed: 0 when blank, -1 when it is no key.
@@ -152,11 +151,9 @@ TManConsultaMovEstoque::TManConsultaMovEstoque(QWidget* parent) : TFrmConsultaSi
     totais->addWidget(lblSaldoFisico);
     static_cast<QVBoxLayout*>(tsResult->layout())->addLayout(totais);
     connect(breProduto, &QLineEdit::editingFinished, this, [this] {
-        try {
+        KxProtege([&] {
             breProdutoExit();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(breLocalEstoque, &QLineEdit::editingFinished, this, [this] {
         if (!breLocalEstoque->text().trimmed().isEmpty())
@@ -433,11 +430,9 @@ TManConsultaConsumoMedio::TManConsultaConsumoMedio(QWidget* parent) : TFrmConsul
     btbLiberar = new QPushButton(QStringLiteral("&Altera Estoque Mínimo"), tsResult);
     tsResult->layout()->addWidget(btbLiberar);
     connect(btbLiberar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btbLiberarClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -21,6 +21,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "kxrounding.h"
 #include "kxsql.h"
 #include "labeldbedit.h"
@@ -89,11 +90,9 @@ TKxDecimal Decimal(TKxField* field)
 
 void Protegido(const std::function<void()>& acao)
 {
-    try {
+    KxProtege([&] {
         acao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 }  // namespace mancontroleinternoest

@@ -22,6 +22,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "localestoque.h"
 #include "lookupform.h"
@@ -272,11 +273,9 @@ void TManLocalEstoque::CriaProdutos()
     btnAdicionarVarios->setAutoDefault(false);
     btnAdicionarVarios->setEnabled(false);
     connect(btnAdicionarVarios, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             AdicionaVariosProdutos();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     barra->addWidget(btnAdicionarVarios);
     // The caption sits at the edit's left, outside it.
@@ -292,11 +291,9 @@ void TManLocalEstoque::CriaProdutos()
     btnLocalizarProduto->setObjectName(QStringLiteral("btnLocalizarProduto"));
     btnLocalizarProduto->setText(QStringLiteral("..."));
     connect(btnLocalizarProduto, &QToolButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             LocalizaProduto();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     barra->addWidget(btnLocalizarProduto);
     layout->addLayout(barra);
@@ -400,11 +397,9 @@ void TManLocalEstoque::FormShow()
     TFormPadraoSql::FormShow();
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             lkfLocalEstoque->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

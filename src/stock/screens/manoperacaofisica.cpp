@@ -17,6 +17,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 #include "runtimesession.h"
@@ -260,11 +261,9 @@ void TManOperacaoFisica::FormShow()
     TFormPadraoSql::FormShow();
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             lkfOperFisica->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

@@ -15,6 +15,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
@@ -103,13 +104,11 @@ TManAutomacaoMacro::TManAutomacaoMacro(QWidget* parent)
     CriaDefinicoes();
     CriaProdutos();
     connect(pgcAutomacao, &QTabWidget::currentChanged, this, [this] {
-        try {
+        KxProtege([&] {
             if (pgcAutomacao->currentWidget() == tsProdutos)
                 RecarregaProdutos();
             AtualizaBotoes();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados)) {
         layout->addWidget(grpCabecalho);
@@ -198,11 +197,9 @@ void TManAutomacaoMacro::CriaDefinicoes()
     for (QPushButton* botao : {btnVariasOrigens, btnVariosDestinos}) {
         const bool origens = botao == btnVariasOrigens;
         connect(botao, &QPushButton::clicked, this, [this, origens] {
-            try {
+            KxProtege([&] {
                 ReplicaRegra(origens, TfrmReplAutomacaoMacro::Executa(this));
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
     }
 }
@@ -235,22 +232,18 @@ void TManAutomacaoMacro::CriaProdutos()
     grdProdutos->OnAfterSelect = [this](TKxDbGrid*) { AtualizaBotoes(); };
     layout->addWidget(grdProdutos, 1);
     connect(btnAdicionarProdutos, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             TFrmAdicProdAutomacaoMacro dialogo(this);
             if (dialogo.exec() == QDialog::Accepted)
                 AdicionaProdutos(dialogo.Selecionados());
             else
                 RecarregaProdutos();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnExcluirProdutos, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             ExcluiProdutos();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -271,11 +264,9 @@ void TManAutomacaoMacro::FormShow()
     TFormPadraoSql::FormShow();
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

@@ -13,6 +13,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 #include "tools.h"
@@ -120,11 +121,9 @@ TManClasseIcms::TManClasseIcms(QWidget* parent)
         action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(hint);
         connect(action, &QAction::triggered, this, [this, click] {
-            try {
+            KxProtege([&] {
                 (this->*click)();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         return action;
     };
@@ -349,11 +348,9 @@ void TManClasseIcms::FormActivate()
     AtualizaBotoesLista();
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             lkfClasseIcms->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

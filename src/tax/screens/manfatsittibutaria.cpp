@@ -10,6 +10,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 #include "tools.h"
@@ -144,21 +145,17 @@ TManFatSitTibutaria::TManFatSitTibutaria(QWidget* parent)
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
     btnSalvar->setToolTip(QStringLiteral("Salvar Arquivo de Código de Situação Tributária"));
     connect(btnSalvar, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             btnSalvarClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     btnCarregar = new QAction(QStringLiteral("Carregar"), this);
     btnCarregar->setObjectName(QStringLiteral("btnCarregar"));
     btnCarregar->setToolTip(QStringLiteral("Carregar arquivo de Código de Situação Tributária"));
     connect(btnCarregar, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             btnCarregarClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -187,11 +184,9 @@ void TManFatSitTibutaria::FormActivate()
     AtualizaBotoesLista();
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

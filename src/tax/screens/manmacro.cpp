@@ -17,6 +17,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 #include "runtimesession.h"
@@ -323,12 +324,10 @@ void TManMacro::CriaGerais()
     btnOperFisica = new QPushButton(QStringLiteral("Definir Operação Física Por Empresa"), tsGerais);
     btnOperFisica->setObjectName(QStringLiteral("btnOperFisica"));
     connect(btnOperFisica, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             if (qMacro->Active() && !qMacro->IsEmpty())
                 TfrmMacroOperFisicaEmpresa::Executa(manmacro::Texto(qMacro, "PK_MACRO"));
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     layout->addWidget(btnOperFisica, 0, Qt::AlignLeft);
     layout->addStretch(1);
@@ -579,11 +578,9 @@ void TManMacro::FormShow()
     TFormPadraoSql::FormShow();
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             lkfMacro->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

@@ -8,6 +8,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
@@ -128,11 +129,9 @@ void TManMensagemPadrao::FormActivate()
     TFormPadraoSql::FormActivate();
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 #include "naturezaoperacaofacade.h"
@@ -132,21 +133,17 @@ TManNaturezaOperacao::TManNaturezaOperacao(QWidget* parent)
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
     btnSalvar->setToolTip(QStringLiteral("Salvar arquivo de CFOPs"));
     connect(btnSalvar, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             btnSalvarClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     btnCarregar = new QAction(QStringLiteral("Carregar"), this);
     btnCarregar->setObjectName(QStringLiteral("btnCarregar"));
     btnCarregar->setToolTip(QStringLiteral("Carregar arquivo de CFOPs"));
     connect(btnCarregar, &QAction::triggered, this, [this] {
-        try {
+        KxProtege([&] {
             btnCarregarClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -173,11 +170,9 @@ void TManNaturezaOperacao::FormActivate()
     AtualizaBotoesLista();
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

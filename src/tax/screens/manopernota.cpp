@@ -13,6 +13,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
@@ -341,16 +342,14 @@ void TManOperNota::CriaDetalhes()
     connect(pgcDetalhes, &QTabWidget::currentChanged, this, [this] {
         if (pgcDetalhes->currentWidget() != tsAutomacaoPadrao || !qFatOperNota->Active())
             return;
-        try {
+        KxProtege([&] {
             if (!manopernota::Editando(qAutoFiscalPadrao)) {
                 qAutoFiscalPadrao->Close();
                 qAutoFiscalPadrao->SetParamByName(QStringLiteral("PK_OPERNOTA"),
                                                   qFatOperNota->FieldByName(QStringLiteral("PK_OPERNOTA"))->Value());
                 qAutoFiscalPadrao->Open();
             }
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pgcDetalhes, 1);
@@ -372,11 +371,9 @@ void TManOperNota::FormShow()
     ckbGeraWorkFlow->setVisible(GetConfigGeral()->IsSet(QStringLiteral("UtiliarWorkFlow")));
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 #include "prefcomaba.h"
@@ -126,11 +127,9 @@ TManPrefCom::TManPrefCom(QWidget* parent)
     connect(pgcPreferencias, &QTabWidget::currentChanged, this, [this] {
         if (pgcPreferencias->currentWidget() != tsImpressao)
             return;
-        try {
+        KxProtege([&] {
             tsImpressao->CarregaListas();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     colunas->addWidget(grpCabecalho);
     colunas->addWidget(pgcPreferencias, 1);
@@ -154,11 +153,9 @@ void TManPrefCom::FormShow()
     TFormPadraoSql::FormShow();
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 
@@ -175,11 +172,9 @@ void TManPrefCom::closeEvent(QCloseEvent* event)
         return;
     }
     Fecha();
-    try {
+    KxProtege([&] {
         manprefcom::RecarregaPreferenciasDaSessao();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
     TFormPadraoSql::closeEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 
@@ -155,11 +156,9 @@ void TManSimples::FormActivate()
     TFormPadraoSql::FormActivate();
     if (!m_pesquisaFeita && KxPageControl->currentWidget() == KxPagPesquisa) {
         m_pesquisaFeita = true;
-        try {
+        KxProtege([&] {
             LookUpForm1->Execute();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

@@ -12,6 +12,7 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxprotege.h"
 #include "labeldbedit.h"
 #include "runtimesession.h"
 
@@ -722,18 +723,14 @@ TAbaPrefImpressao::TAbaPrefImpressao(QWidget* parent, TKxDataSource* ds)
     m_grade->setRowStretch(4, 1);
 
     connect(btnLayoutRps, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             EscolheLayoutRps();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnEditarRps, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             EditaLayoutRps();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "kxdatasource.h"
 #include "kxdbedit.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "lookupform.h"
 #include "tarefadao.h"
 
@@ -69,12 +70,10 @@ void TFrmCategoriaTarefa::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
     // Each activation lists the categories again.
-    try {
+    KxProtege([&] {
         if (LookUpForm->Form())
             LookUpForm->RefreshSearch();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TFrmCategoriaTarefa::AtualizaPainel()

@@ -8,6 +8,7 @@
 #include "kxdbgrid.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,11 +52,9 @@ TmanAlcadaEmUso::TmanAlcadaEmUso(QWidget* parent) : TGRFrmPadraoWizard(parent)
     Pages->addTab(tsRegistrado, QStringLiteral("Registrado"));
 
     connect(btnSelecionar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             Seleciona();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -112,11 +111,9 @@ bool TmanAlcadaEmUso::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grdAlcadas && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        try {
+        KxProtege([&] {
             RemoveLinha();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
         return true;
     }
     return TGRFrmPadraoWizard::eventFilter(watched, event);

@@ -9,6 +9,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -214,38 +215,30 @@ void TmanAtividade::BuildLayout()
     connect(cbModulos, &QComboBox::currentIndexChanged, this, [this] {
         if (!Estado.isEmpty())
             return;
-        try {
+        KxProtege([&] {
             ModuloChange();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(Tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
         if (!Estado.isEmpty())
             return;
-        try {
+        KxProtege([&] {
             SelecionaNo(node);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(Tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
-        try {
+        KxProtege([&] {
             AlternaNo(node);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     // A click on a leaf's box ticks it without passing through AlternaNo:
     // every change of a tick, however made, writes the cell's row.
     connect(Tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int column) {
         if (column != 0)
             return;
-        try {
+        KxProtege([&] {
             MarcacaoAlterada(node);
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -253,11 +246,9 @@ bool TmanAtividade::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Tree && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        try {
+        KxProtege([&] {
             AlternaNo(Tree->currentItem());
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -635,14 +626,12 @@ void TmanAtividade::PermissaoClick()
     QTreeWidgetItem* node = Tree->currentItem();
     if (!Estado.isEmpty() || !m_modoCelula || !node || node->childCount() > 0 || !Marcado(node))
         return;
-    try {
+    KxProtege([&] {
         XMLPar->ForceProp(kInclusao)->SetValue(chkInclusao->isChecked() ? kSim : kNao);
         XMLPar->ForceProp(kAlteracao)->SetValue(chkAlteracao->isChecked() ? kSim : kNao);
         XMLPar->ForceProp(kExclusao)->SetValue(chkExclusao->isChecked() ? kSim : kNao);
         GravaLinha(node->data(0, kChaveRole).toLongLong(), true);
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanAtividade::PeriodicidadeChange()

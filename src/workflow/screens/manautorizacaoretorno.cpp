@@ -10,6 +10,7 @@
 #include "kxedit.h"
 #include "kxmemo.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "msgstack.h"
 
 #include <QAction>
@@ -47,11 +48,9 @@ TmanAutorizacaoRetorno::TmanAutorizacaoRetorno(QWidget* parent) : TGRFrmPadraoWi
 
     lvDocInfo->OnChange = [this](int row) { lvDocInfoChange(row); };
     auto executa = [this] {
-        try {
+        KxProtege([&] {
             lvDocInfoDblClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     connect(lvDocInfo, &QTreeWidget::itemDoubleClicked, this, executa);
     connect(btExecutar, &QPushButton::clicked, this, executa);

@@ -6,6 +6,7 @@
 #include "grxmlreader.h"
 #include "kxchecklist.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -65,11 +66,9 @@ void TmanAutorizacaoSolicSend::FormShow()
     // The opener loads before showing, so that a request without documents
     // never opens; a screen shown without that still gets its page.
     if (!m_carregado && m_checker) {
-        try {
+        KxProtege([&] {
             Carrega();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     }
 }
 

@@ -11,6 +11,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "manatividade.h"
 
 #include <QCoreApplication>
@@ -194,18 +195,14 @@ TmanCelula::TmanCelula(int idCelula, const QString& nome, QWidget* parent)
     Pages->addTab(tsFim, QStringLiteral("Atualização das Informações"));
 
     connect(btnSelCooperadores, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             SelecionaCooperadores();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     connect(btnSelEmpresas, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             SelecionaEmpresas();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
 }
 
@@ -224,11 +221,9 @@ bool TmanCelula::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && (watched == grdCooperadores || watched == grdEmpresas)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete) {
-            try {
+            KxProtege([&] {
                 RemoveLinha(static_cast<TKxDbGrid*>(watched));
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
             return true;
         }
     }

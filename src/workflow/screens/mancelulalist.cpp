@@ -9,6 +9,7 @@
 #include "kxfield.h"
 #include "kxinputboxtext.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "mancelula.h"
 
 #include <QHBoxLayout>
@@ -59,11 +60,9 @@ TmanCelulaList::~TmanCelulaList() = default;
 template <typename Work>
 void TmanCelulaList::Protegido(Work work)
 {
-    try {
+    KxProtege([&] {
         work();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanCelulaList::Executa(const QString& direitos, QWidget* parent)

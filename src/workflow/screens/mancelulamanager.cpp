@@ -2,6 +2,7 @@
 
 #include "formlauncher.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "manalcada.h"
 #include "manalcadaemuso.h"
 #include "mancelulalist.h"
@@ -36,11 +37,9 @@ QGroupBox* Grupo(QWidget* parent, const QString& title)
 template <typename Work>
 void Protegido(Work work)
 {
-    try {
+    KxProtege([&] {
         work();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 }  // namespace mancelulamanager

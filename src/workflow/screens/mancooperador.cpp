@@ -16,6 +16,7 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "kxsendmail.h"
 #include "labeldbedit.h"
 
@@ -210,11 +211,9 @@ TmanCooperador::TmanCooperador(int idCooperador, const QString& login, QWidget* 
                                    QStringLiteral("MAILAUTENTIC"));
         Button1 = NovoBotao(gbEmail, "Button1", QStringLiteral("Testar"));
         connect(Button1, &QPushButton::clicked, this, [this] {
-            try {
+            KxProtege([&] {
                 Button1Click();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         mail->addWidget(LabelDBEdit1, 0, 0);
         mail->addWidget(LabelDBEdit2, 0, 1);
@@ -255,11 +254,9 @@ TmanCooperador::TmanCooperador(int idCooperador, const QString& login, QWidget* 
         layout->addWidget(grdCelulas, 1);
         btnSelCelulas = NovoBotao(tsCelulas, "btnSelCelulas", QStringLiteral("&Selecionar"));
         connect(btnSelCelulas, &QPushButton::clicked, this, [this] {
-            try {
+            KxProtege([&] {
                 SelecionaCelulas();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         layout->addWidget(btnSelCelulas, 0, Qt::AlignRight);
 
@@ -275,11 +272,9 @@ TmanCooperador::TmanCooperador(int idCooperador, const QString& login, QWidget* 
         btnLocais = NovoBotao(pnlLocais, "btnLocais", QStringLiteral("..."));
         btnLocais->setFixedWidth(30);
         connect(btnLocais, &QPushButton::clicked, this, [this] {
-            try {
+            KxProtege([&] {
                 SelecionaLocais();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         locais->addWidget(edLocais, 1);
         locais->addWidget(btnLocais);
@@ -298,11 +293,9 @@ TmanCooperador::TmanCooperador(int idCooperador, const QString& login, QWidget* 
         layout->addWidget(grdSubordinados, 1);
         btnSelSubordinados = NovoBotao(tsSubordinados, "btnSelSubordinados", QStringLiteral("&Selecionar"));
         connect(btnSelSubordinados, &QPushButton::clicked, this, [this] {
-            try {
+            KxProtege([&] {
                 SelecionaSubordinados();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         layout->addWidget(btnSelSubordinados, 0, Qt::AlignRight);
     }
@@ -316,11 +309,9 @@ TmanCooperador::TmanCooperador(int idCooperador, const QString& login, QWidget* 
         layout->addWidget(grdAlcadas, 1);
         btnSelAlcadas = NovoBotao(tsAlcada, "btnSelAlcadas", QStringLiteral("&Selecionar"));
         connect(btnSelAlcadas, &QPushButton::clicked, this, [this] {
-            try {
+            KxProtege([&] {
                 SelecionaAlcadas();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         layout->addWidget(btnSelAlcadas, 0, Qt::AlignRight);
     }
@@ -333,11 +324,9 @@ TmanCooperador::TmanCooperador(int idCooperador, const QString& login, QWidget* 
                                                            "de direitos valem a partir do próximo login do colaborador.")));
         btnImprimir = NovoBotao(tsFim, "btnImprimir", QStringLiteral("Imprimir Resumo das Permissões do Usuário"));
         connect(btnImprimir, &QPushButton::clicked, this, [this] {
-            try {
+            KxProtege([&] {
                 ImprimeDireitosClick();
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
         });
         layout->addWidget(btnImprimir, 0, Qt::AlignLeft);
         layout->addStretch(1);
@@ -660,11 +649,9 @@ bool TmanCooperador::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         if (auto* grid = qobject_cast<TKxDbGrid*>(watched)) {
-            try {
+            KxProtege([&] {
                 RemoveLinha(grid);
-            } catch (...) {
-                KxShowError(std::current_exception());
-            }
+            });
             return true;
         }
     }

@@ -11,6 +11,7 @@
 #include "kxfield.h"
 #include "kxinputboxtext.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include "fbstatement.h"
 
@@ -87,11 +88,9 @@ bool TmanCooperadorList::Permite(int position) const
 template <typename Work>
 void TmanCooperadorList::Protegido(Work work)
 {
-    try {
+    KxProtege([&] {
         work();
-    } catch (...) {
-        KxShowError(std::current_exception());
-    }
+    });
 }
 
 void TmanCooperadorList::FormShow()

@@ -6,6 +6,7 @@
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -42,11 +43,9 @@ TmanFollowUp::TmanFollowUp(QWidget* parent) : QFrame(parent)
     botoes->addWidget(btnAdicionar);
     layout->addLayout(botoes);
     connect(btnAdicionar, &QPushButton::clicked, this, [this] {
-        try {
+        KxProtege([&] {
             btnAdicionarClick();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     });
     btnAdicionar->setEnabled(false);
 }

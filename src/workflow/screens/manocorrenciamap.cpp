@@ -4,6 +4,7 @@
 #include "kxeditmask.h"
 #include "kxexception.h"
 #include "kxmessages.h"
+#include "kxprotege.h"
 #include "ocorrenciamap.h"
 
 #include <QButtonGroup>
@@ -206,11 +207,9 @@ TmanOcorrenciaMap::TmanOcorrenciaMap(QWidget* parent) : TGRFrmPadraoWizard(paren
     Pages->addTab(tbsSave, QStringLiteral("Mapeamento Registrado"));
 
     auto protegido = [](const std::function<void()>& work) {
-        try {
+        KxProtege([&] {
             work();
-        } catch (...) {
-            KxShowError(std::current_exception());
-        }
+        });
     };
     for (QRadioButton* radio : {rbColaboradores, rbCelulas})
         connect(radio, &QRadioButton::clicked, this,
