@@ -142,9 +142,9 @@ int main(int argc, char** argv)
         dm.ArquivoRetorno = QStringLiteral("RET.RET");
         timer.start();
         dm.LeRetorno();
-        QStringList chaves;
+        QList<qint64> chaves;
         for (const auto& t : dm.cdsTituloRetorno())
-            chaves << QString::number(t.pk_crec);
+            chaves << t.pk_crec;
         dm.ProcessaRetorno(chaves);
         const double retornoS = timer.nsecsElapsed() / 1e9;
         if (dm.QtdRecebidos() != kTitulos) {
