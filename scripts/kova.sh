@@ -125,7 +125,8 @@ case "${1:-}" in
     : > "$table"
     started=$(date +%s)
     for program in "$build"/bench/kova_bench_*; do
-      [ -x "$program" ] || continue
+      # Only the programs: the build also leaves a kova_bench_<name>_autogen folder beside each.
+      [ -f "$program" ] && [ -x "$program" ] || continue
       name=${program##*/kova_bench_}
       log="$logs/$name.txt"
       echo "== $name" >&2
