@@ -210,7 +210,7 @@ TSqlComando TSpedFiscalDAO::GetSqlUnidades()
 TSqlComando TSpedFiscalDAO::GetSqlProdutosEstoque(qint64 empresa)
 {
     return {QStringLiteral("SELECT P.PK_PRODUTO, P.PRODUTOSERVICO, P.GRUPOINVENTARIO, P.DESCRICAO, "
-                           "P.FK_UNIDADEESTOQUE, C.CLASSIFICACAO FROM FATPRODUTO P "
+                           "P.FK_UNIDADEESTOQUE, C.CLASSIFICACAO, C.CEST FROM FATPRODUTO P "
                            "LEFT JOIN FATCLASFISCAL C ON (C.PK_CLASFISCAL = P.FK_CLASFISCAL) "
                            "WHERE EXISTS (SELECT 1 FROM FATPRODLOCALEST PL "
                            "INNER JOIN FATLOCALESTOQUE L ON (L.PK_LOCALESTOQUE = PL.FK_LOCALESTOQUE) "
@@ -222,7 +222,7 @@ TSqlComando TSpedFiscalDAO::GetSqlProdutosEstoque(qint64 empresa)
 TSqlComando TSpedFiscalDAO::GetSqlProduto(const QString& produto)
 {
     return {QStringLiteral("SELECT P.PK_PRODUTO, P.PRODUTOSERVICO, P.GRUPOINVENTARIO, P.DESCRICAO, "
-                           "P.FK_UNIDADEESTOQUE, C.CLASSIFICACAO FROM FATPRODUTO P "
+                           "P.FK_UNIDADEESTOQUE, C.CLASSIFICACAO, C.CEST FROM FATPRODUTO P "
                            "LEFT JOIN FATCLASFISCAL C ON (C.PK_CLASFISCAL = P.FK_CLASFISCAL) "
                            "WHERE P.PK_PRODUTO = :PRODUTO"),
             {{QStringLiteral("PRODUTO"), produto}}};
@@ -595,7 +595,7 @@ TSqlComando TSpedFiscalDAO::GetSqlC490(int ecf, const QDate& dia)
 
 TSqlComando TSpedFiscalDAO::GetSql0200ECF(qint64 empresa, const QDate& ini, const QDate& fim)
 {
-    return {QStringLiteral("SELECT DISTINCT I.VI_PRODUTO, FP.DESCRICAO, FP.FK_UNIDADEVENDA, FCF.CLASSIFICACAO ") +
+    return {QStringLiteral("SELECT DISTINCT I.VI_PRODUTO, FP.DESCRICAO, FP.FK_UNIDADEVENDA, FCF.CLASSIFICACAO, FCF.CEST ") +
                 kSpedItensEcf.left(kSpedItensEcf.indexOf(QLatin1String("WHERE"))) +
                 QStringLiteral("LEFT JOIN FATCLASFISCAL FCF ON (FCF.PK_CLASFISCAL = FP.FK_CLASFISCAL) ") +
                 kSpedItensEcf.mid(kSpedItensEcf.indexOf(QLatin1String("WHERE"))) +

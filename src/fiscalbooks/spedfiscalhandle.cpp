@@ -1,6 +1,7 @@
 #include "spedfiscalhandle.h"
 
 #include "spedfiscaldao.h"
+#include "spedfiscalleiaute.h"
 #include "spedvalores.h"
 
 #include "fbdatabase.h"
@@ -136,16 +137,7 @@ QString TSpedFiscalHandle::Arred2(const TKxDecimal& valor)
 
 QString TSpedFiscalHandle::CodigoVersao(const QDate& dataInicial)
 {
-    switch (dataInicial.year()) {
-    case 2014:
-        return QStringLiteral("008");
-    case 2015:
-        return QStringLiteral("009");
-    case 2016:
-        return QStringLiteral("010");
-    default:
-        return QString();
-    }
+    return TSpedFiscalLeiaute::CodigoVersao(dataInicial);
 }
 
 QDate TSpedFiscalHandle::DataInventarioDe(const QDate& dataFinal, bool primeiraEntrega)
@@ -187,9 +179,16 @@ void TSpedFiscalHandle::AdicionaLinha(const QString& linha)
 
 void TSpedFiscalHandle::Adiciona(const QString& registro, const QStringList& campos)
 {
+    // A record whose fields changed between the layouts keeps the fields of
+    // the period's layout: the later ones are cut, missing ones are empty.
+    qsizetype quantos = campos.size();
+    const auto it = m_camposPeriodo.constFind(registro);
+    if (it != m_camposPeriodo.constEnd())
+        quantos = it.value() - 1;
     QString linha = u'|' + registro + u'|';
-    for (const QString& c : campos) {
-        linha += c;
+    for (qsizetype i = 0; i < quantos; ++i) {
+        if (i < campos.size())
+            linha += campos[i];
         linha += u'|';
     }
     AdicionaLinha(linha);
@@ -228,9 +227,31 @@ TKxDecimal TSpedFiscalParametros::Valor(const QString& texto)
 bool TSpedFiscalHandle::GerarArquivo(const TSpedFiscalParametros& parametros, QString& resultado)
 {
     m_p = parametros;
+    if (!m_p.DataInicial.isValid() || !m_p.DataFinal.isValid() || m_p.DataFinal < m_p.DataInicial)
+        throw EKxError(QStringLiteral("-Informe um período válido: a data final não pode ser anterior à inicial. "
+                                      "Nenhum arquivo gerado."));
+    if (m_p.DataInicial.year() < TSpedFiscalLeiaute::PrimeiroAno)
+        throw EKxError(QStringLiteral("-O SPED Fiscal deste programa atende os períodos a partir de janeiro de %1 "
+                                      "(leiaute \"%2\"). Nenhum arquivo gerado.")
+                           .arg(TSpedFiscalLeiaute::PrimeiroAno)
+                           .arg(TSpedFiscalLeiaute::CodigoVersao(QDate(TSpedFiscalLeiaute::PrimeiroAno, 1, 1))));
+    if (m_p.DataInicial > QDate::currentDate())
+        throw EKxError(QStringLiteral("-O período que começa em %1 ainda não começou: o SPED Fiscal é gerado para "
+                                      "períodos já iniciados. Nenhum arquivo gerado.")
+                           .arg(m_p.DataInicial.toString(QStringLiteral("dd/MM/yyyy"))));
     if (CodigoVersao(m_p.DataInicial).isEmpty())
-        throw EKxError(QStringLiteral("-O SPED Fiscal deste programa atende os períodos de 2014 a 2016: o último "
-                                      "leiaute suportado é o \"010\", de períodos de 2016. Nenhum arquivo gerado."));
+        throw EKxError(QStringLiteral("-O leiaute do SPED Fiscal de %1 não é conhecido por este programa: o último "
+                                      "é o \"%2\", de períodos de %3. Nenhum arquivo gerado.")
+                           .arg(m_p.DataInicial.year())
+                           .arg(TSpedFiscalLeiaute::CodigoVersao(QDate(TSpedFiscalLeiaute::UltimoAno, 1, 1)))
+                           .arg(TSpedFiscalLeiaute::UltimoAno));
+    m_ano = m_p.DataInicial.year();
+    m_camposPeriodo.clear();
+    for (const TSpedFiscalLeiaute::TAlteracao& a : TSpedFiscalLeiaute::Alteracoes())
+        if (a.Campo > 0) {
+            const QString registro = QString::fromLatin1(a.Registro);
+            m_camposPeriodo.insert(registro, TSpedFiscalLeiaute::Campos(registro, m_ano));
+        }
 
     TKxWaitGuard espera(QStringLiteral("Buscando Informações de acordo com os Parâmetros informados..."));
     const TTabela existe = Le(TSpedFiscalDAO::GetSqlExisteNota(m_p.Empresa, m_p.DataInicial, m_p.DataFinal));
@@ -277,6 +298,7 @@ void TSpedFiscalHandle::ProcessaBlocos()
             GeraRegistro0450();
             GeraRegistro0460();
             GeraRegistro0990();
+            GeraBlocoB();
             GeraRegistroC001();
             GeraBlocoC400();
             GeraRegistroC990();
@@ -622,7 +644,7 @@ void TSpedFiscalHandle::GeraLinha0200(const TTabela& t, int r)
     descricao.remove(QLatin1String("\r\n"));
     Adiciona(QStringLiteral("0200"), {produto, SpedLivre(descricao.left(249)).trimmed(), QString(), QString(),
                                       c("FK_UNIDADEESTOQUE").trimmed(), tipo, c("CLASSIFICACAO").trimmed(),
-                                      QString(), QString(), QString(), QString()});
+                                      QString(), QString(), QString(), QString(), OnlyDigits(c("CEST"))});
 }
 
 void TSpedFiscalHandle::GeraRegistro0200()
@@ -759,7 +781,8 @@ void TSpedFiscalHandle::GeraRegistroC100(const TNota& nota)
     if (nota.Saida && nota.Modelo != QLatin1String("55"))
         GeraRegistroC172(nota);
     if (nota.Saida && nota.Modelo == QLatin1String("01")) {
-        GeraRegistroC177(nota);
+        if (TSpedFiscalLeiaute::Escreve(QStringLiteral("C177"), m_ano))
+            GeraRegistroC177(nota);
         GeraRegistroC178(nota);
     }
     GeraRegistroC190(nota, nota.Situacao == QLatin1String("06"));
@@ -780,7 +803,8 @@ void TSpedFiscalHandle::GeraRegistroC110(const TNota& nota)
             Adiciona(QStringLiteral("C113"),
                      {SpedTxt(V(nota, "SENTIDO")), QStringLiteral("1"), SpedTxt(V(nota, "FK_CLIFOR")).trimmed(), nota.Modelo,
                       QString(), QString(), SpedTxt(V(nota, "NUMEROPN")).trimmed(),
-                      SpedDataTexto(Data(V(nota, "DATAEMISSAO")))});
+                      SpedDataTexto(Data(V(nota, "DATAEMISSAO"))),
+                      nota.Modelo == QLatin1String("55") ? SpedTxt(V(nota, "ID_NFE")).trimmed().left(44) : QString()});
     }
 }
 
@@ -1236,7 +1260,8 @@ void TSpedFiscalHandle::GeraRegistro0200ECF()
         descricao.remove(QLatin1String("\r\n"));
         Adiciona(QStringLiteral("0200"), {produto, SpedLivre(descricao).trimmed(), QString(), QString(),
                                           c("FK_UNIDADEVENDA").trimmed(), QStringLiteral("01"),
-                                          c("CLASSIFICACAO").trimmed(), QString(), QString(), QString(), QString()});
+                                          c("CLASSIFICACAO").trimmed(), QString(), QString(), QString(), QString(),
+                                          OnlyDigits(c("CEST"))});
     }
 }
 
@@ -1255,6 +1280,18 @@ void TSpedFiscalHandle::GeraRegistroC990()
             m_linhas.insert(marcador + i, m_linhasTransportadoras[i]);
     }
     AdicionaLinha(QStringLiteral("|C990|%1|").arg(m_totalBloco.value(u'C') + 1));
+}
+
+// ---------------------------------------------------------------- block B
+
+void TSpedFiscalHandle::GeraBlocoB()
+{
+    // The ISS book of the Distrito Federal: every file of the layouts that
+    // have it opens and closes the block; nothing of it is kept here.
+    if (!TSpedFiscalLeiaute::Escreve(QStringLiteral("B001"), m_ano))
+        return;
+    AdicionaLinha(QStringLiteral("|B001|1|"));
+    AdicionaLinha(QStringLiteral("|B990|2|"));
 }
 
 // ---------------------------------------------------------------- block D
@@ -1292,11 +1329,76 @@ void TSpedFiscalHandle::GeraBlocoE()
     KxWaitShow(QStringLiteral("Registro [E001] Abertura Bloco E"));
     AdicionaLinha(QStringLiteral("|E001|0|"));
     KxWaitShow(QStringLiteral("Registro [E100] Período Apuração ICMS"));
+    // The assessment file's ICMS assessment stands when it gives one; without
+    // it the file's own notes give E100, E110 and E116.
+    const bool copiaApuracao = std::any_of(m_copiaE.cbegin(), m_copiaE.cend(), [](const QString& l) {
+        return l.startsWith(QLatin1String("|E100|")) || l.startsWith(QLatin1String("|E110|"));
+    });
+    if (!copiaApuracao)
+        GeraApuracaoIcms();
     for (const QString& l : std::as_const(m_copiaE))
         AdicionaLinha(l);
     GeraRegistroE500();
     KxWaitShow(QStringLiteral("Registro [E990]"));
     AdicionaLinha(QStringLiteral("|E990|%1|").arg(m_totalBloco.value(u'E') + 1));
+}
+
+TSpedFiscalHandle::TApuracaoIcms TSpedFiscalHandle::ApuracaoIcms(const QStringList& linhas)
+{
+    // Guia Prático EFD ICMS/IPI, registro E110: VL_TOT_DEBITOS sums VL_ICMS of
+    // the analytic records of exits (CFOP 5, 6, 7, and 1605, the receipt of a
+    // debit balance), VL_TOT_CREDITOS that of entries (CFOP 1, 2, 3, and 5605,
+    // the transfer of a debit balance); C190 and D190 of the notes and freight
+    // bills, C320 of the consumer-note summaries, C490 of the fiscal printers.
+    // Field 06 (VL_ICMS) is the sixth after REG in all four.
+    TKxDecimal debitos, creditos;
+    for (const QString& l : linhas) {
+        if (!(l.startsWith(QLatin1String("|C190|")) || l.startsWith(QLatin1String("|D190|")) ||
+              l.startsWith(QLatin1String("|C320|")) || l.startsWith(QLatin1String("|C490|"))))
+            continue;
+        const QStringList c = l.split(u'|');
+        const QString cfop = c.value(3);
+        TKxDecimal icms;
+        if (cfop.isEmpty() || !TKxDecimal::TryParse(QString(c.value(7)).replace(u',', u'.'), &icms))
+            continue;
+        const QChar d = cfop.at(0);
+        const bool saida = (d == u'5' || d == u'6' || d == u'7') ? cfop != QLatin1String("5605")
+                                                                  : cfop == QLatin1String("1605");
+        (saida ? debitos : creditos) += icms;
+    }
+    TApuracaoIcms a;
+    a.Debitos = RoundDecimals(debitos, 2);
+    a.Creditos = RoundDecimals(creditos, 2);
+    // No adjustment, reversal, deduction nor credit brought from the month
+    // before is kept here: fields 03 to 05, 07 to 10, 12 and 15 are zero.
+    const TKxDecimal saldo = a.Debitos - a.Creditos;
+    if (saldo.Sign() >= 0) {
+        a.SaldoApurado = saldo;
+        a.Recolher = saldo;
+    } else {
+        a.SaldoCredor = a.Creditos - a.Debitos;
+    }
+    return a;
+}
+
+void TSpedFiscalHandle::GeraApuracaoIcms()
+{
+    Adiciona(QStringLiteral("E100"), {SpedDataTexto(m_p.DataInicial), SpedDataTexto(m_p.DataFinal)});
+    KxWaitShow(QStringLiteral("Registro [E110] Apuração do ICMS - Operações Próprias"));
+    const TApuracaoIcms a = ApuracaoIcms(m_linhas);
+    const auto f2 = [](const TKxDecimal& v) { return SpedVoz(Fixo(v, 2)); };
+    const QString zero = QStringLiteral("0");
+    Adiciona(QStringLiteral("E110"), {f2(a.Debitos), zero, zero, zero, f2(a.Creditos), zero, zero, zero, zero,
+                                      f2(a.SaldoApurado), zero, f2(a.Recolher), f2(a.SaldoCredor), zero});
+    if (a.Recolher.Sign() <= 0)
+        return;
+    // The ICMS of the company's own operations (COD_OR "000"), due by the end
+    // of the month after the period; the state's revenue code is not kept here.
+    const QDate mesSeguinte = m_p.DataFinal.addMonths(1);
+    Adiciona(QStringLiteral("E116"),
+             {QStringLiteral("000"), f2(a.Recolher),
+              SpedDataTexto(QDate(mesSeguinte.year(), mesSeguinte.month(), mesSeguinte.daysInMonth())), QString(),
+              QString(), QString(), QString(), QString(), m_p.DataInicial.toString(QStringLiteral("MMyyyy"))});
 }
 
 void TSpedFiscalHandle::GeraRegistroE500()
@@ -1437,6 +1539,15 @@ void TSpedFiscalHandle::GeraBlocosK1()
     AdicionaLinha(QStringLiteral("|K001|1|"));
     AdicionaLinha(QStringLiteral("|K990|2|"));
     KxWaitShow(QStringLiteral("Registro [1001]"));
+    if (TSpedFiscalLeiaute::Escreve(QStringLiteral("1010"), m_ano)) {
+        // Register 1010 answers "N" to every record of block 1 this program
+        // does not keep (exports, fuel, utilities, GIAF of Minas Gerais...).
+        AdicionaLinha(QStringLiteral("|1001|0|"));
+        Adiciona(QStringLiteral("1010"), QStringList(13, QStringLiteral("N")));
+        KxWaitShow(QStringLiteral("Registro [1990]"));
+        AdicionaLinha(QStringLiteral("|1990|3|"));
+        return;
+    }
     AdicionaLinha(QStringLiteral("|1001|1|"));
     KxWaitShow(QStringLiteral("Registro [1990]"));
     AdicionaLinha(QStringLiteral("|1990|2|"));
@@ -1449,27 +1560,36 @@ void TSpedFiscalHandle::GeraBloco9()
     KxWaitShow(QStringLiteral("Registro [9001]"));
     AdicionaLinha(QStringLiteral("|9001|0|"));
     KxWaitShow(QStringLiteral("Registro [9900]"));
-    static const char* const fixos[] = {
+    // Guia Prático, registro 9900: one line for each record type the file
+    // holds, with its count, block 9's own included; a type the file lacks
+    // has no line.
+    static const char* const ordem[] = {
         "0000", "0001", "0005", "0015", "0100", "0150", "0175", "0190", "0200", "0205", "0220", "0400", "0450",
-        "0460", "0990", "C001", "C100", "C105", "C110", "C111", "C112", "C113", "C114", "C120", "C130", "C140",
-        "C141", "C160", "C170", "C172", "C176", "C177", "C178", "C179", "C190", "C195", "C197", "C300", "C310",
-        "C320", "C321", "C350", "C370", "C390", "C400", "C405", "C410", "C420", "C425", "C460", "C470", "C490",
-        "C990", "D001", "D100", "D190", "D360", "D990", "E001", "E100", "E110", "E111", "E112", "E116", "E200",
-        "E210", "E220", "E230", "E250", "E500", "E510", "E520", "E530", "E990", "G001", "G110", "G125", "G126",
-        "G130", "G140", "G990", "H001", "H005", "H010", "H990", "K001", "K990", "1001", "1990", "9001", "9900",
-        "9990", "9999"};
+        "0460", "0990", "B001", "B990", "C001", "C100", "C105", "C110", "C111", "C112", "C113", "C114", "C120",
+        "C130", "C140", "C141", "C160", "C170", "C172", "C176", "C177", "C178", "C179", "C190", "C195", "C197",
+        "C300", "C310", "C320", "C321", "C350", "C370", "C390", "C400", "C405", "C410", "C420", "C425", "C460",
+        "C470", "C490", "C990", "D001", "D100", "D190", "D360", "D990", "E001", "E100", "E110", "E111", "E112",
+        "E116", "E200", "E210", "E220", "E230", "E250", "E500", "E510", "E520", "E530", "E990", "G001", "G110",
+        "G125", "G126", "G130", "G140", "G990", "H001", "H005", "H010", "H990", "K001", "K990", "1001", "1010",
+        "1990", "9001"};
     QStringList tipos;
-    for (const char* f : fixos)
-        tipos << QString::fromLatin1(f);
+    for (const char* f : ordem) {
+        const QString tipo = QString::fromLatin1(f);
+        if (m_contadores.value(tipo) > 0)
+            tipos << tipo;
+    }
     // Record types copied from the assessment file that the list lacks go
     // before their block's closing record.
     QStringList extras;
     for (auto it = m_contadores.constBegin(); it != m_contadores.constEnd(); ++it)
-        if (it.value() > 0 && !tipos.contains(it.key()))
+        if (it.value() > 0 && !tipos.contains(it.key()) && !it.key().startsWith(u'9'))
             extras << it.key();
     std::sort(extras.begin(), extras.end());
-    for (const QString& e : std::as_const(extras))
-        tipos.insert(tipos.indexOf(e.left(1) + QStringLiteral("990")), e);
+    for (const QString& e : std::as_const(extras)) {
+        const qsizetype fecho = tipos.indexOf(e.left(1) + QStringLiteral("990"));
+        tipos.insert(fecho >= 0 ? fecho : tipos.indexOf(QStringLiteral("9001")), e);
+    }
+    tipos << QStringLiteral("9900") << QStringLiteral("9990") << QStringLiteral("9999");
     const int total9900 = int(tipos.size());
     for (const QString& tipo : std::as_const(tipos)) {
         int quantidade = m_contadores.value(tipo);

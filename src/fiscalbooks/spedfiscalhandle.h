@@ -49,8 +49,10 @@ struct TSpedFiscalParametros {
 // carriers of block C and the size of block 0 are known. The file is written
 // once at the end, in Windows-1252 with CR LF, under a temporary name that is
 // renamed over the destination, so a generation that stops leaves no file.
-// The ICMS assessment is not computed here: it comes from the assessment
-// file of an outside fiscal system, whose E100 must match the period.
+// Each record is written in the fields of the period's layout
+// (TSpedFiscalLeiaute). The ICMS assessment (E100 to E116) comes from the
+// assessment file of an outside fiscal system, whose E100 must match the
+// period; without one it is computed from the file's own analytic records.
 class TSpedFiscalHandle final {
 public:
     TSpedFiscalHandle();
@@ -72,14 +74,21 @@ public:
     static const QString Marcador0990;
 
     // The entry of the wizard. Answers whether a file was written; `resultado` gets the text the screen shows.
-    // A period outside the layouts this program writes is refused before
-    // anything is read; a different E100 in the assessment file stops the
-    // generation with EKxAbort after its message.
+    // A period before 2014, one not begun yet, or one of a year whose layout
+    // is unknown is refused before anything is read; a different E100 in the
+    // assessment file stops the generation with EKxAbort after its message.
     bool GerarArquivo(const TSpedFiscalParametros& parametros, QString& resultado);
 
     // "0" for a value whose digits are all zero; any other value unchanged.
     static QString ValorOuZero(const QString& valor);
     static QString Escolhe(bool condicao, const QString& seVerdadeiro, const QString& seFalso);
+    // The ICMS assessment of a period from its analytic records: the debits of
+    // exits and the credits of entries (by the CFOP of each line), the
+    // balance due and the credit carried, as E110's fields 02 to 15.
+    struct TApuracaoIcms {
+        TKxDecimal Debitos, Creditos, SaldoApurado, Recolher, SaldoCredor;
+    };
+    static TApuracaoIcms ApuracaoIcms(const QStringList& linhas);
     // The layout version of a period by the year of its start; empty when none.
     static QString CodigoVersao(const QDate& dataInicial);
     // The last day of the month one (first delivery) or two months before the end.
@@ -169,8 +178,10 @@ private:
     void GeraRegistro0200ECF();
     bool PerfilConsumidor(const TNota& nota, const char* perfil) const;
     void GeraRegistroC990();
+    void GeraBlocoB();
     void GeraBlocoD();
     void GeraBlocoE();
+    void GeraApuracaoIcms();
     void GeraRegistroE500();
     void GeraRegistroE510();
     void GeraRegistroE520();
@@ -190,6 +201,10 @@ private:
     const TTabela& Mensagens(int pedidoNota, const QString& registro);
 
     TSpedFiscalParametros m_p;
+    int m_ano = 0;
+    // Records whose fields changed between the layouts, with their count in
+    // the period's layout (REG included).
+    QHash<QString, int> m_camposPeriodo;
     QStringList m_linhas;
     QStringList m_linhasTransportadoras;
     QStringList m_copiaC;

@@ -23,20 +23,40 @@
 
 namespace spedteste {
 
-// Fields of each record, REG included, as the guide's layout 010 gives them.
-inline const QHash<QString, int>& CamposPorRegistro()
+// Fields of each record, REG included, in the guide's layout of the year:
+// those of layout 010 (2016) and the changes the later layouts brought to the
+// records written here (Guia Prático EFD ICMS/IPI, "Alterações leiaute").
+inline QHash<QString, int> CamposPorRegistro(int ano = 2016)
 {
-    static const QHash<QString, int> campos{
+    QHash<QString, int> campos{
         {"0000", 15}, {"0001", 2}, {"0005", 10}, {"0015", 3}, {"0100", 14}, {"0150", 13}, {"0175", 4},
         {"0190", 3},  {"0200", 12}, {"0220", 3}, {"0400", 3}, {"0450", 3}, {"0460", 3}, {"0990", 2},
         {"C001", 2},  {"C100", 29}, {"C110", 3}, {"C113", 9}, {"C120", 6}, {"C130", 8}, {"C140", 7},
         {"C141", 4},  {"C160", 7},  {"C170", 37}, {"C172", 4}, {"C177", 3}, {"C178", 4}, {"C190", 12},
         {"C195", 3},  {"C300", 11}, {"C320", 9}, {"C321", 10}, {"C350", 12}, {"C370", 7}, {"C400", 5},
         {"C405", 7},  {"C410", 3},  {"C420", 5}, {"C460", 10}, {"C470", 11}, {"C490", 8}, {"C990", 2},  {"D001", 2}, {"D100", 23}, {"D190", 9}, {"D990", 2}, {"E001", 2},
-        {"E100", 3},  {"E110", 15}, {"E111", 4}, {"E116", 11}, {"E500", 4}, {"E510", 6}, {"E520", 8},
+        {"E100", 3},  {"E110", 15}, {"E111", 4}, {"E116", 10}, {"E500", 4}, {"E510", 6}, {"E520", 8},
         {"E530", 7},  {"E990", 2},  {"G001", 2}, {"G990", 2}, {"H001", 2}, {"H005", 4}, {"H010", 11},
         {"H990", 2},  {"K001", 2},  {"K990", 2}, {"1001", 2}, {"1990", 2}, {"9001", 2}, {"9900", 3},
         {"9990", 2},  {"9999", 2}};
+    if (ano >= 2017) {
+        campos["0200"] = 13;  // CEST
+        campos["C113"] = 10;  // CHV_DOCe
+        campos["1010"] = 10;  // IND_EXP ... IND_AER
+    }
+    if (ano >= 2018)
+        campos["D100"] = 25;  // COD_MUN_ORIG, COD_MUN_DEST
+    if (ano >= 2019) {
+        campos["B001"] = 2;
+        campos["B990"] = 2;
+        campos["C170"] = 38;  // VL_ABAT_NT
+        campos["1010"] = 13;  // IND_GIAF1, IND_GIAF3, IND_GIAF4
+        campos.remove("C177");  // now COD_INF_ITEM only: no IPI seal
+    }
+    if (ano >= 2020)
+        campos["1010"] = 14;  // IND_REST_RESSARC_COMPL_ICMS
+    if (ano >= 2022)
+        campos["0220"] = 4;  // COD_BARRA
     return campos;
 }
 
@@ -56,7 +76,7 @@ inline const QHash<QString, QString>& Pais()
         {"E110", "E100"}, {"E111", "E110"}, {"E116", "E110"}, {"E500", "E001"}, {"E510", "E500"},
         {"E520", "E500"}, {"E530", "E520"}, {"E990", "0000"}, {"G001", "0000"}, {"G990", "0000"},
         {"H001", "0000"}, {"H005", "H001"}, {"H010", "H005"}, {"H990", "0000"}, {"K001", "0000"},
-        {"K990", "0000"}, {"1001", "0000"}, {"1990", "0000"}, {"9001", "0000"}, {"9900", "9001"},
+        {"K990", "0000"}, {"1001", "0000"}, {"1010", "1001"}, {"1990", "0000"}, {"B001", "0000"}, {"B990", "0000"}, {"9001", "0000"}, {"9900", "9001"},
         {"9990", "0000"}, {"9999", "0000"}};
     return pais;
 }
@@ -82,9 +102,11 @@ inline QStringList Campos(const QString& linha)
     return c;
 }
 
-// The guide's checks on a whole file; each problem found is one text.
-inline QStringList VerificaArquivo(const QByteArray& bytes)
+// The guide's checks on a whole file of the year's layout; each problem
+// found is one text.
+inline QStringList VerificaArquivo(const QByteArray& bytes, int ano = 2016)
 {
+    const QHash<QString, int> camposDoAno = CamposPorRegistro(ano);
     QStringList problemas;
     if (!bytes.endsWith("\r\n"))
         problemas << QStringLiteral("sem CR LF no fim");
@@ -101,7 +123,7 @@ inline QStringList VerificaArquivo(const QByteArray& bytes)
         QString Tipo, Codigo;
     };
     QVector<TRef> referencias;
-    const QString ordemBlocos = QStringLiteral("0CDEGHK19");
+    const QString ordemBlocos = QStringLiteral("0BCDEGHK19");
     int blocoAnterior = 0;
     for (int i = 0; i < linhas.size(); ++i) {
         const QString& l = linhas[i];
@@ -117,14 +139,14 @@ inline QStringList VerificaArquivo(const QByteArray& bytes)
         if (bloco < blocoAnterior)
             problemas << QStringLiteral("linha %1: bloco %2 fora de ordem").arg(i + 1).arg(reg.at(0));
         blocoAnterior = qMax(blocoAnterior, bloco);
-        if (!CamposPorRegistro().contains(reg))
+        if (!camposDoAno.contains(reg))
             problemas << QStringLiteral("linha %1: registro %2 desconhecido").arg(i + 1).arg(reg);
-        else if (CamposPorRegistro().value(reg) != c.size())
+        else if (camposDoAno.value(reg) != c.size())
             problemas << QStringLiteral("linha %1: %2 com %3 campos, o leiaute tem %4")
                              .arg(i + 1)
                              .arg(reg)
                              .arg(c.size())
-                             .arg(CamposPorRegistro().value(reg));
+                             .arg(camposDoAno.value(reg));
         if (Pais().contains(reg)) {
             const QString pai = Pais().value(reg);
             const int nivelPai = Nivel(pai);
@@ -183,8 +205,11 @@ inline QStringList VerificaArquivo(const QByteArray& bytes)
     for (const QString& l : std::as_const(linhas)) {
         const QStringList c = Campos(l);
         const QString reg = c.value(0);
-        if (reg == QLatin1String("9900"))
+        if (reg == QLatin1String("9900")) {
+            if (declarados.contains(c.value(1)))
+                problemas << QStringLiteral("9900 de %1 repetido").arg(c.value(1));
             declarados[c.value(1)] = c.value(2).toInt();
+        }
         else if (reg.endsWith(QLatin1String("990")) && reg != QLatin1String("9990") && reg.size() == 4) {
             if (c.value(1).toInt() != porBloco.value(reg.at(0)))
                 problemas << QStringLiteral("%1 declara %2 linhas, o bloco tem %3")
@@ -205,7 +230,11 @@ inline QStringList VerificaArquivo(const QByteArray& bytes)
                              .arg(declarados.value(it.key(), -1))
                              .arg(it.value());
     for (auto it = declarados.constBegin(); it != declarados.constEnd(); ++it)
-        if (it.value() != quantos.value(it.key()))
+        if (it.value() <= 0)
+            problemas << QStringLiteral("9900 de %1 com quantidade %2: o registro não está no arquivo")
+                             .arg(it.key())
+                             .arg(it.value());
+        else if (it.value() != quantos.value(it.key()))
             problemas << QStringLiteral("9900 declara %1 de %2, o arquivo tem %3")
                              .arg(it.value())
                              .arg(it.key())

@@ -3,6 +3,7 @@
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "spedfiscalhandle.h"
+#include "spedfiscalleiaute.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,14 @@ using namespace spedteste;
 
 namespace {
 
-// The March 2016 file of the fixture below, line by line.
+// The March file of the fixture below, line by line, in three layouts. 2016
+// (layout 010); 2020 (014) adds block B, CEST in 0200, CHV_DOCe in C113,
+// VL_ABAT_NT in C170, the municipalities of D100 and register 1010; 2026
+// (020) also COD_BARRA in 0220. Block E holds the ICMS assessment of the
+// notes (Guia Prático, E110): debits of exits 18 + 36 + 6 + 18 = 78, credits
+// of entries 12 + 126 + 54 (C190) + 3,54 + 12 (D190) = 207,54, so no ICMS is
+// due and 129,54 of credit is carried; 9900 lists only the record types the
+// file holds.
 const char kEsperado[] = R"(
 |0000|010|0|01032016|31032016|Kova Comércio Ltda|11222333000181||SP|110042490114|3550308|12345||A|0|
 |0001|0|
@@ -102,6 +110,8 @@ const char kEsperado[] = R"(
 |D190|000|1352|12|100|100|12|0||
 |D990|5|
 |E001|0|
+|E100|01032016|31032016|
+|E110|78,00|0|0|0|207,54|0|0|0|0|0|0|0|129,54|0|
 |E500|0|01032016|31032016|
 |E510|1102|00|105,00|100,00|5,00|
 |E510|3101|00|70,00|0|0|
@@ -109,7 +119,7 @@ const char kEsperado[] = R"(
 |E510|5102|50|330,00|300,00|30,00|
 |E510|6102|50|110,00|0|0|
 |E520|0|30,00|5,00|0|0|0|25,00|
-|E990|9|
+|E990|11|
 |G001|1|
 |G990|2|
 |H001|0|
@@ -129,10 +139,8 @@ const char kEsperado[] = R"(
 |9900|0015|1|
 |9900|0100|1|
 |9900|0150|5|
-|9900|0175|0|
 |9900|0190|30|
 |9900|0200|2|
-|9900|0205|0|
 |9900|0220|2|
 |9900|0400|2|
 |9900|0450|1|
@@ -140,69 +148,29 @@ const char kEsperado[] = R"(
 |9900|0990|1|
 |9900|C001|1|
 |9900|C100|9|
-|9900|C105|0|
 |9900|C110|1|
-|9900|C111|0|
-|9900|C112|0|
 |9900|C113|1|
-|9900|C114|0|
 |9900|C120|1|
-|9900|C130|0|
 |9900|C140|1|
 |9900|C141|2|
 |9900|C160|1|
 |9900|C170|3|
 |9900|C172|1|
-|9900|C176|0|
-|9900|C177|0|
-|9900|C178|0|
-|9900|C179|0|
 |9900|C190|9|
 |9900|C195|1|
-|9900|C197|0|
-|9900|C300|0|
-|9900|C310|0|
-|9900|C320|0|
-|9900|C321|0|
-|9900|C350|0|
-|9900|C370|0|
-|9900|C390|0|
-|9900|C400|0|
-|9900|C405|0|
-|9900|C410|0|
-|9900|C420|0|
-|9900|C425|0|
-|9900|C460|0|
-|9900|C470|0|
-|9900|C490|0|
 |9900|C990|1|
 |9900|D001|1|
 |9900|D100|1|
 |9900|D190|2|
-|9900|D360|0|
 |9900|D990|1|
 |9900|E001|1|
-|9900|E100|0|
-|9900|E110|0|
-|9900|E111|0|
-|9900|E112|0|
-|9900|E116|0|
-|9900|E200|0|
-|9900|E210|0|
-|9900|E220|0|
-|9900|E230|0|
-|9900|E250|0|
+|9900|E100|1|
+|9900|E110|1|
 |9900|E500|1|
 |9900|E510|5|
 |9900|E520|1|
-|9900|E530|0|
 |9900|E990|1|
 |9900|G001|1|
-|9900|G110|0|
-|9900|G125|0|
-|9900|G126|0|
-|9900|G130|0|
-|9900|G140|0|
 |9900|G990|1|
 |9900|H001|1|
 |9900|H005|1|
@@ -213,11 +181,355 @@ const char kEsperado[] = R"(
 |9900|1001|1|
 |9900|1990|1|
 |9900|9001|1|
-|9900|9900|93|
+|9900|9900|51|
 |9900|9990|1|
 |9900|9999|1|
-|9990|96|
-|9999|203|
+|9990|54|
+|9999|163|
+)";
+
+const char kEsperado2020[] = R"(
+|0000|014|0|01032020|31032020|Kova Comércio Ltda|11222333000181||SP|110042490114|3550308|12345||A|0|
+|0001|0|
+|0005|Kova|01234567|Rua das Flores|10|Sala 2|Centro|1122223333|1133334444||
+|0015|SP|110042490114|
+|0100|Ana Contadora|11144477735|SP123456|||||||||ana@contab.com.br|3550308|
+|0150|100|Cliente Ágil Ltda|1058|33000167000101|||3550308||Rua 100|1000||Centro|
+|0150|200|Fornecedor Minas|1058|11444777000161||123456789110|3550308||Rua 200|2000||Centro|
+|0150|500|José da Silva|1058||11144477735||3550308||Rua 500|5000||Centro|
+|0150|400|Frete Ligeiro|1058|44555666000177||555|3550308||Rua 400|4000||Centro|
+|0150|300|Transportes Rápido|01058|22333444000155||987654321|3550308||Rua 300|3000||Centro|
+|0190|BD|Balde|
+|0190|BR|Barra|
+|0190|CJ|Conjunto|
+|0190|CM|Centímetro|
+|0190|CT|Cartela|
+|0190|CX|Caixa|
+|0190|DZ|Dúzia|
+|0190|EMB|Embalagem|
+|0190|FD|Fardo|
+|0190|FL|Folha|
+|0190|FR|Frasco|
+|0190|G|Grama|
+|0190|GL|Galão|
+|0190|H|Hora|
+|0190|KG|Quilograma|
+|0190|KIT|Kit|
+|0190|L|Litro|
+|0190|LT|Lata|
+|0190|M|Metro|
+|0190|M2|Metro Quadrado|
+|0190|M3|Metro Cúbico|
+|0190|ML|Mililitro|
+|0190|MM|Milímetro|
+|0190|PC|Peça|
+|0190|PCT|Pacote|
+|0190|PR|Par|
+|0190|RL|Rolo|
+|0190|SC|Saco|
+|0190|TON|Tonelada|
+|0190|UN|Unidade|
+|0200|P1|Caneta azul|||UN|00|84713019||||||
+|0200|P2|Parafuso sextavado|||KG|01|84713019||||||
+|0220|KG|1,000000|
+|0220|UN|1,000000|
+|0400|1|Venda|
+|0400|2|Compra|
+|0450|701|Mercadoria conferida   sem avarias|
+|0460|501|Observação fiscal da nota 1001|
+|0990|49|
+|B001|1|
+|B990|2|
+|C001|0|
+|C100|1|0|100|01|00|1|1001||05032020|05032020|330|1|0||300|0|0|||300|54|0|0|30|0|0|||
+|C140|0|00||1001|2|330,00|
+|C141|1|05042020|165,00|
+|C141|2|05052020|165,00|
+|C160|300|ABC1234|2|12,50|12,00||
+|C170|1|P1||2,00000|UN|100,00||1|000|5102|1|100,00|18,00|18,00|0|0|0|0|50||100,00|10,00|10,00|01|0|0,65||0|0|01|0|3,00||0|0|||
+|C170|2|P2||0,00500|KG|200,00||1|100|5102|1|200,00|18,00|36,00|0|0|0|0|50||200,00|10,00|20,00|01|0|0,65||0|0|01|0|3,00||0|0|||
+|C172|0|0|0|
+|C190|000|5102|18|110|100|18|0|0|0|10||
+|C190|100|5102|18|220|200|36|0|0|0|20||
+|C195|501|Observação fiscal da nota 1001|
+|C100|1|0|500|55|00|2|2001|35160311222333000181550020000020011000020011|06032020|06032020|50|1|0||50|0|0|||50|6|0|0|0|0|0|||
+|C190|000|6102|12|50|50|6|0|0|0|0||
+|C100|1|0||55|04|2|2002|35160311222333000181550020000020021000020021|||||||||||||||||||||
+|C100|1|0||55|05|2|2003|35160311222333000181550020000020031000020031|||||||||||||||||||||
+|C100|1|0|500|55|00|2|2010|35160311222333000181550020000020101000020101|06032020|06032020|10|1|0||10|0|0|||0|0|0|0|0|0|0|||
+|C190|000|6102|0|10|0|0|0|0|0|0||
+|C100|1|0||55|02|2|2004|35160311222333000181550020000020041000020041|||||||||||||||||||||
+|C100|0|1|200|55|00|3|7001|31160311444777000161550030000070011000070011|07032020|08032020|105|1|0||100|0|0|||100|12|0|0|5|0|0|||
+|C110|701|Mercadoria conferida   sem avarias|
+|C113|0|1|200|55|||7001|07032020|31160311444777000161550030000070011000070011|
+|C170|1|P2||10,00000|KG|100,00||1|100|1102|2|100,00|12,00|12,00|0|0|0|0|00||100,00|10,00|5,00|01|0|0,65||0|0|01|0|3,00||0|0|||
+|C190|100|1102|12|105|100|12|0|0|0|5||
+|C100|1|0|500|55|06|2|2020|35160311222333000181550020000020201000020201|06032020|06032020|18|1|0||0|0|0|||100|18|0|0|0|0|0|||
+|C190|000|5102|18|18|100|18|0|0|0|0||
+|C190|000|6102|12|18|0|0|0|0|0|0||
+|C100|0|0|200|55|00|2|2030|35160311222333000181550020000020301000020301|12032020|12032020|1272,5|1|0||100|0|0|||1000|180|0|0|0|16,5|76|||
+|C120|0|1601234567|16,50|76,00||
+|C190|000|3101|18|70|700|126|0|0|0|0||
+|C190|100|3102|18|30|300|54|0|0|0|0||
+|C990|32|
+|D001|0|
+|D100|0|1|400|57|00|1||888|35160344555666000177570010000008881000008881|15032020|02042020|||150,5|0|1|150,5|150,5|15,54|0|||||
+|D190|000|1352|7|50,5|50,5|3,54|0||
+|D190|000|1352|12|100|100|12|0||
+|D990|5|
+|E001|0|
+|E100|01032020|31032020|
+|E110|78,00|0|0|0|207,54|0|0|0|0|0|0|0|129,54|0|
+|E500|0|01032020|31032020|
+|E510|1102|00|105,00|100,00|5,00|
+|E510|3101|00|70,00|0|0|
+|E510|3102|00|30,00|0|0|
+|E510|5102|50|330,00|300,00|30,00|
+|E510|6102|50|110,00|0|0|
+|E520|0|30,00|5,00|0|0|0|25,00|
+|E990|11|
+|G001|1|
+|G990|2|
+|H001|0|
+|H005|31012020|66,00|01|
+|H010|P1|UN|8,000|2,000000|16,00|0|||1.1.04|16,00|
+|H010|P2|KG|0|0|0|0|||1.1.04|0|
+|H010|P2|KG|4,000|12,500000|50,00|1|100||1.1.04|50,00|
+|H990|6|
+|K001|1|
+|K990|2|
+|1001|0|
+|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|
+|1990|3|
+|9001|0|
+|9900|0000|1|
+|9900|0001|1|
+|9900|0005|1|
+|9900|0015|1|
+|9900|0100|1|
+|9900|0150|5|
+|9900|0190|30|
+|9900|0200|2|
+|9900|0220|2|
+|9900|0400|2|
+|9900|0450|1|
+|9900|0460|1|
+|9900|0990|1|
+|9900|B001|1|
+|9900|B990|1|
+|9900|C001|1|
+|9900|C100|9|
+|9900|C110|1|
+|9900|C113|1|
+|9900|C120|1|
+|9900|C140|1|
+|9900|C141|2|
+|9900|C160|1|
+|9900|C170|3|
+|9900|C172|1|
+|9900|C190|9|
+|9900|C195|1|
+|9900|C990|1|
+|9900|D001|1|
+|9900|D100|1|
+|9900|D190|2|
+|9900|D990|1|
+|9900|E001|1|
+|9900|E100|1|
+|9900|E110|1|
+|9900|E500|1|
+|9900|E510|5|
+|9900|E520|1|
+|9900|E990|1|
+|9900|G001|1|
+|9900|G990|1|
+|9900|H001|1|
+|9900|H005|1|
+|9900|H010|3|
+|9900|H990|1|
+|9900|K001|1|
+|9900|K990|1|
+|9900|1001|1|
+|9900|1010|1|
+|9900|1990|1|
+|9900|9001|1|
+|9900|9900|54|
+|9900|9990|1|
+|9900|9999|1|
+|9990|57|
+|9999|169|
+)";
+
+const char kEsperado2026[] = R"(
+|0000|020|0|01032026|31032026|Kova Comércio Ltda|11222333000181||SP|110042490114|3550308|12345||A|0|
+|0001|0|
+|0005|Kova|01234567|Rua das Flores|10|Sala 2|Centro|1122223333|1133334444||
+|0015|SP|110042490114|
+|0100|Ana Contadora|11144477735|SP123456|||||||||ana@contab.com.br|3550308|
+|0150|100|Cliente Ágil Ltda|1058|33000167000101|||3550308||Rua 100|1000||Centro|
+|0150|200|Fornecedor Minas|1058|11444777000161||123456789110|3550308||Rua 200|2000||Centro|
+|0150|500|José da Silva|1058||11144477735||3550308||Rua 500|5000||Centro|
+|0150|400|Frete Ligeiro|1058|44555666000177||555|3550308||Rua 400|4000||Centro|
+|0150|300|Transportes Rápido|01058|22333444000155||987654321|3550308||Rua 300|3000||Centro|
+|0190|BD|Balde|
+|0190|BR|Barra|
+|0190|CJ|Conjunto|
+|0190|CM|Centímetro|
+|0190|CT|Cartela|
+|0190|CX|Caixa|
+|0190|DZ|Dúzia|
+|0190|EMB|Embalagem|
+|0190|FD|Fardo|
+|0190|FL|Folha|
+|0190|FR|Frasco|
+|0190|G|Grama|
+|0190|GL|Galão|
+|0190|H|Hora|
+|0190|KG|Quilograma|
+|0190|KIT|Kit|
+|0190|L|Litro|
+|0190|LT|Lata|
+|0190|M|Metro|
+|0190|M2|Metro Quadrado|
+|0190|M3|Metro Cúbico|
+|0190|ML|Mililitro|
+|0190|MM|Milímetro|
+|0190|PC|Peça|
+|0190|PCT|Pacote|
+|0190|PR|Par|
+|0190|RL|Rolo|
+|0190|SC|Saco|
+|0190|TON|Tonelada|
+|0190|UN|Unidade|
+|0200|P1|Caneta azul|||UN|00|84713019||||||
+|0200|P2|Parafuso sextavado|||KG|01|84713019||||||
+|0220|KG|1,000000||
+|0220|UN|1,000000||
+|0400|1|Venda|
+|0400|2|Compra|
+|0450|701|Mercadoria conferida   sem avarias|
+|0460|501|Observação fiscal da nota 1001|
+|0990|49|
+|B001|1|
+|B990|2|
+|C001|0|
+|C100|1|0|100|01|00|1|1001||05032026|05032026|330|1|0||300|0|0|||300|54|0|0|30|0|0|||
+|C140|0|00||1001|2|330,00|
+|C141|1|05042026|165,00|
+|C141|2|05052026|165,00|
+|C160|300|ABC1234|2|12,50|12,00||
+|C170|1|P1||2,00000|UN|100,00||1|000|5102|1|100,00|18,00|18,00|0|0|0|0|50||100,00|10,00|10,00|01|0|0,65||0|0|01|0|3,00||0|0|||
+|C170|2|P2||0,00500|KG|200,00||1|100|5102|1|200,00|18,00|36,00|0|0|0|0|50||200,00|10,00|20,00|01|0|0,65||0|0|01|0|3,00||0|0|||
+|C172|0|0|0|
+|C190|000|5102|18|110|100|18|0|0|0|10||
+|C190|100|5102|18|220|200|36|0|0|0|20||
+|C195|501|Observação fiscal da nota 1001|
+|C100|1|0|500|55|00|2|2001|35160311222333000181550020000020011000020011|06032026|06032026|50|1|0||50|0|0|||50|6|0|0|0|0|0|||
+|C190|000|6102|12|50|50|6|0|0|0|0||
+|C100|1|0||55|04|2|2002|35160311222333000181550020000020021000020021|||||||||||||||||||||
+|C100|1|0||55|05|2|2003|35160311222333000181550020000020031000020031|||||||||||||||||||||
+|C100|1|0|500|55|00|2|2010|35160311222333000181550020000020101000020101|06032026|06032026|10|1|0||10|0|0|||0|0|0|0|0|0|0|||
+|C190|000|6102|0|10|0|0|0|0|0|0||
+|C100|1|0||55|02|2|2004|35160311222333000181550020000020041000020041|||||||||||||||||||||
+|C100|0|1|200|55|00|3|7001|31160311444777000161550030000070011000070011|07032026|08032026|105|1|0||100|0|0|||100|12|0|0|5|0|0|||
+|C110|701|Mercadoria conferida   sem avarias|
+|C113|0|1|200|55|||7001|07032026|31160311444777000161550030000070011000070011|
+|C170|1|P2||10,00000|KG|100,00||1|100|1102|2|100,00|12,00|12,00|0|0|0|0|00||100,00|10,00|5,00|01|0|0,65||0|0|01|0|3,00||0|0|||
+|C190|100|1102|12|105|100|12|0|0|0|5||
+|C100|1|0|500|55|06|2|2020|35160311222333000181550020000020201000020201|06032026|06032026|18|1|0||0|0|0|||100|18|0|0|0|0|0|||
+|C190|000|5102|18|18|100|18|0|0|0|0||
+|C190|000|6102|12|18|0|0|0|0|0|0||
+|C100|0|0|200|55|00|2|2030|35160311222333000181550020000020301000020301|12032026|12032026|1272,5|1|0||100|0|0|||1000|180|0|0|0|16,5|76|||
+|C120|0|1601234567|16,50|76,00||
+|C190|000|3101|18|70|700|126|0|0|0|0||
+|C190|100|3102|18|30|300|54|0|0|0|0||
+|C990|32|
+|D001|0|
+|D100|0|1|400|57|00|1||888|35160344555666000177570010000008881000008881|15032026|02042026|||150,5|0|1|150,5|150,5|15,54|0|||||
+|D190|000|1352|7|50,5|50,5|3,54|0||
+|D190|000|1352|12|100|100|12|0||
+|D990|5|
+|E001|0|
+|E100|01032026|31032026|
+|E110|78,00|0|0|0|207,54|0|0|0|0|0|0|0|129,54|0|
+|E500|0|01032026|31032026|
+|E510|1102|00|105,00|100,00|5,00|
+|E510|3101|00|70,00|0|0|
+|E510|3102|00|30,00|0|0|
+|E510|5102|50|330,00|300,00|30,00|
+|E510|6102|50|110,00|0|0|
+|E520|0|30,00|5,00|0|0|0|25,00|
+|E990|11|
+|G001|1|
+|G990|2|
+|H001|0|
+|H005|31012026|66,00|01|
+|H010|P1|UN|8,000|2,000000|16,00|0|||1.1.04|16,00|
+|H010|P2|KG|0|0|0|0|||1.1.04|0|
+|H010|P2|KG|4,000|12,500000|50,00|1|100||1.1.04|50,00|
+|H990|6|
+|K001|1|
+|K990|2|
+|1001|0|
+|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|
+|1990|3|
+|9001|0|
+|9900|0000|1|
+|9900|0001|1|
+|9900|0005|1|
+|9900|0015|1|
+|9900|0100|1|
+|9900|0150|5|
+|9900|0190|30|
+|9900|0200|2|
+|9900|0220|2|
+|9900|0400|2|
+|9900|0450|1|
+|9900|0460|1|
+|9900|0990|1|
+|9900|B001|1|
+|9900|B990|1|
+|9900|C001|1|
+|9900|C100|9|
+|9900|C110|1|
+|9900|C113|1|
+|9900|C120|1|
+|9900|C140|1|
+|9900|C141|2|
+|9900|C160|1|
+|9900|C170|3|
+|9900|C172|1|
+|9900|C190|9|
+|9900|C195|1|
+|9900|C990|1|
+|9900|D001|1|
+|9900|D100|1|
+|9900|D190|2|
+|9900|D990|1|
+|9900|E001|1|
+|9900|E100|1|
+|9900|E110|1|
+|9900|E500|1|
+|9900|E510|5|
+|9900|E520|1|
+|9900|E990|1|
+|9900|G001|1|
+|9900|G990|1|
+|9900|H001|1|
+|9900|H005|1|
+|9900|H010|3|
+|9900|H990|1|
+|9900|K001|1|
+|9900|K990|1|
+|9900|1001|1|
+|9900|1010|1|
+|9900|1990|1|
+|9900|9001|1|
+|9900|9900|54|
+|9900|9990|1|
+|9900|9999|1|
+|9990|57|
+|9999|169|
 )";
 
 } // namespace
@@ -273,9 +585,72 @@ TEST(SpedFiscalFormatos, VersaoDoLeiautePeloAnoDoInicio)
         QDate inicio;
         const char* versao;
     } casos[] = {{QDate(2014, 1, 1), "008"}, {QDate(2015, 6, 1), "009"}, {QDate(2016, 12, 1), "010"},
-                 {QDate(2013, 12, 1), ""},   {QDate(2017, 1, 1), ""}};
+                 {QDate(2013, 12, 1), ""},   {QDate(2017, 1, 1), "011"}, {QDate(2018, 5, 1), "012"},
+                 {QDate(2019, 1, 1), "013"}, {QDate(2020, 3, 1), "014"}, {QDate(2021, 1, 1), "015"},
+                 {QDate(2022, 1, 1), "016"}, {QDate(2023, 1, 1), "017"}, {QDate(2024, 1, 1), "018"},
+                 {QDate(2025, 1, 1), "019"}, {QDate(2026, 12, 1), "020"}, {QDate(2027, 1, 1), ""}};
     for (const auto& c : casos)
         EXPECT_EQ(TSpedFiscalHandle::CodigoVersao(c.inicio), QString::fromLatin1(c.versao)) << c.inicio.year();
+}
+
+TEST(SpedFiscalFormatos, TabelaDeLeiautesConfereComOGuiaAnoAAno)
+{
+    // Every record the writer knows has, year by year, the fields the guide's
+    // layout gives it, and none is written in a year whose layout lacks it.
+    const QStringList registros{"0000", "0001", "0005", "0015", "0100", "0150", "0175", "0190", "0200", "0220",
+                                "0400", "0450", "0460", "0990", "B001", "B990", "C001", "C100", "C110", "C113",
+                                "C120", "C130", "C140", "C141", "C160", "C170", "C172", "C177", "C178", "C190",
+                                "C195", "C300", "C320", "C321", "C350", "C370", "C400", "C405", "C410", "C420",
+                                "C460", "C470", "C490", "C990", "D001", "D100", "D190", "D990", "E001", "E100",
+                                "E110", "E116", "E500", "E510", "E520", "E530", "E990", "G001", "G990", "H001",
+                                "H005", "H010", "H990", "K001", "K990", "1001", "1010", "1990", "9001", "9900",
+                                "9990", "9999"};
+    for (int ano = 2014; ano <= 2026; ++ano) {
+        const QHash<QString, int> guia = CamposPorRegistro(ano);
+        for (const QString& r : registros) {
+            // The guide's table of 2014 to 2016 is that of layout 010; block B and
+            // register 1010 enter later, C177 leaves in the form written here.
+            int esperado = guia.value(r);
+            if (r == QLatin1String("1010") && ano < 2017)
+                esperado = 0;
+            EXPECT_EQ(TSpedFiscalLeiaute::Campos(r, ano), esperado) << r.toStdString() << " " << ano;
+        }
+    }
+}
+
+TEST(SpedFiscalFormatos, ApuracaoDoIcmsPelosRegistrosAnaliticos)
+{
+    // E110 of the Guia Prático: debits from exits (CFOP 5, 6, 7 and 1605),
+    // credits from entries (CFOP 1, 2, 3 and 5605); the difference is the
+    // balance due, or the credit carried to the next period.
+    const struct {
+        QStringList linhas;
+        const char *debitos, *creditos, *apurado, *recolher, *credor;
+    } casos[] = {
+        {{"|C190|000|5102|18|1000|1000|180|0|0|0|0||", "|C190|000|1102|12|1000|1000|120|0|0|0|0||"},
+         "180", "120", "60", "60", "0"},
+        {{"|C190|000|6102|12|100|100|12|0|0|0|0||", "|D190|000|1352|12|100|100|12|0||",
+          "|C190|000|2102|7|100|100|7|0|0|0|0||"},
+         "12", "19", "0", "0", "7"},
+        {{"|C190|000|5605|0|10|10|10|0|0|0|0||", "|C190|000|1605|0|25,5|25,5|25,5|0|0|0|0||",
+          "|C490|000|5102|18,00|100|100|18||", "|C320|000|5102|18|50,00|50,00|9,00|0,00||"},
+         "52,5", "10", "42,5", "42,5", "0"},
+        // ICMS summed unrounded on the notes is rounded once, on the total.
+        {{"|C190|000|5102|18|1|1|0,333|0|0|0|0||", "|C190|000|5102|18|1|1|0,333|0|0|0|0||",
+          "|C100|1|0|1|55|00|1|1||01012026|01012026|999|1|0||0|0|0|||0|999|0|0|0|0|0|||"},
+         "0,67", "0", "0,67", "0,67", "0"},
+        {{}, "0", "0", "0", "0", "0"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        ++n;
+        const TSpedFiscalHandle::TApuracaoIcms a = TSpedFiscalHandle::ApuracaoIcms(c.linhas);
+        EXPECT_EQ(TSpedFiscalHandle::Curto(a.Debitos), QString::fromLatin1(c.debitos)) << n;
+        EXPECT_EQ(TSpedFiscalHandle::Curto(a.Creditos), QString::fromLatin1(c.creditos)) << n;
+        EXPECT_EQ(TSpedFiscalHandle::Curto(a.SaldoApurado), QString::fromLatin1(c.apurado)) << n;
+        EXPECT_EQ(TSpedFiscalHandle::Curto(a.Recolher), QString::fromLatin1(c.recolher)) << n;
+        EXPECT_EQ(TSpedFiscalHandle::Curto(a.SaldoCredor), QString::fromLatin1(c.credor)) << n;
+    }
 }
 
 TEST(SpedFiscalFormatos, DataDoInventarioUmOuDoisMesesAntesDoFim)
@@ -620,6 +995,21 @@ protected:
 
     QString Caminho(const QString& nome) const { return QDir(TKxTestDatabase::WorkDir()).filePath(nome); }
 
+    // Every date of the fixture moved by whole years (no date of it is a 29 February).
+    void MoveAnos(int anos)
+    {
+        if (anos == 0)
+            return;
+        const char* const colunas[][2] = {{"NOTA", "DATAEMISSAO"},       {"NOTAENTRADA", "DATAENTRADA"},
+                                          {"NOTASAIDA", "DATASAIDA"},     {"FINCREC", "DTVENCIMENTO"},
+                                          {"FATSALDOPRODUTO", "DATA"},    {"FATPRECOMEDIO", "DATA"},
+                                          {"FATMOVESTOQUE", "DATA"},      {"INUTILIZACAONFE", "DATA"}};
+        for (const auto& c : colunas)
+            m_db.Execute({QStringLiteral("UPDATE %1 SET %2 = DATEADD(%3 YEAR TO %2)")
+                              .arg(QLatin1String(c[0]), QLatin1String(c[1]))
+                              .arg(anos)});
+    }
+
     // The March 2016 file with the wizard's usual answers and the given changes;
     // the IPI values as typed in the wizard.
     bool Gera(const QString& destino, QString* resultado = nullptr, const QString& fiscal = QString(),
@@ -658,19 +1048,51 @@ protected:
 
 TEST_F(SpedFiscalBase, MesPassaNaVerificacaoDoGuiaEComparaByteAByte)
 {
-    const QString destino = Caminho(QStringLiteral("sped_marco.txt"));
-    QString resultado;
-    ASSERT_TRUE(Gera(destino, &resultado));
-    EXPECT_EQ(resultado, QStringLiteral("Arquivo gerado com sucesso."));
+    // The same month in three layouts: the fixture's dates move by whole years.
+    const struct {
+        int ano;
+        const char* esperado;
+    } casos[] = {{2016, kEsperado}, {2020, kEsperado2020}, {2026, kEsperado2026}};
+    int anoDosDados = 2016;
+    for (const auto& c : casos) {
+        MoveAnos(c.ano - anoDosDados);
+        anoDosDados = c.ano;
+        const QString destino = Caminho(QStringLiteral("sped_marco_%1.txt").arg(c.ano));
+        QString resultado;
+        ASSERT_TRUE(Gera(destino, &resultado, QString(), QStringLiteral("0,00"), QStringLiteral("0,00"),
+                         QStringLiteral("0,00"), true, QDate(c.ano, 3, 1), QDate(c.ano, 3, 31)))
+            << c.ano;
+        EXPECT_EQ(resultado, QStringLiteral("Arquivo gerado com sucesso."));
+        const QByteArray bytes = LeArquivo(destino);
+        EXPECT_EQ(VerificaArquivo(bytes, c.ano), QStringList()) << c.ano;
+        EXPECT_FALSE(QFileInfo::exists(destino + QStringLiteral(".tmp")));
+        const QStringList esperado = QString::fromUtf8(c.esperado).split(u'\n', Qt::SkipEmptyParts);
+        QByteArray esperadoBytes;
+        for (const QString& l : esperado)
+            esperadoBytes += KxCp1252Encode(l) + "\r\n";
+        EXPECT_EQ(LinhasDe(bytes), esperado) << c.ano;
+        EXPECT_EQ(bytes, esperadoBytes) << c.ano;
+    }
+}
+
+TEST_F(SpedFiscalBase, ApuracaoDoIcmsDasPropriasNotasComSaldoDevedor)
+{
+    // Only sale 1001 (ICMS 18 + 36) and purchase 7001 (ICMS 12) stay in the
+    // month: 54 of debits and 12 of credits leave 42 due, paid under code 000
+    // by the end of April, with March as the month of reference.
+    m_db.Execute({"UPDATE NOTASAIDA SET FK_NOTASAIDASTATUS = 1 WHERE PK_PEDIDONOTA <> 1",
+                  "UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = 1 WHERE PK_PEDIDONOTA <> 7"});
+    const QString destino = Caminho(QStringLiteral("sped_apuracao.txt"));
+    ASSERT_TRUE(Gera(destino));
     const QByteArray bytes = LeArquivo(destino);
     EXPECT_EQ(VerificaArquivo(bytes), QStringList());
-    EXPECT_FALSE(QFileInfo::exists(destino + QStringLiteral(".tmp")));
-    const QStringList esperado = QString::fromUtf8(kEsperado).split(u'\n', Qt::SkipEmptyParts);
-    QByteArray esperadoBytes;
-    for (const QString& l : esperado)
-        esperadoBytes += KxCp1252Encode(l) + "\r\n";
-    EXPECT_EQ(LinhasDe(bytes), esperado);
-    EXPECT_EQ(bytes, esperadoBytes);
+    const QStringList linhas = LinhasDe(bytes);
+    const int e001 = int(linhas.indexOf(QStringLiteral("|E001|0|")));
+    ASSERT_GE(e001, 0);
+    EXPECT_EQ(linhas.mid(e001 + 1, 4),
+              QStringList({"|E100|01032016|31032016|", "|E110|54,00|0|0|0|12,00|0|0|0|0|42,00|0|42,00|0|0|",
+                           "|E116|000|42,00|30042016||||||032016|", "|E500|0|01032016|31032016|"}));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|E116|1|")));
 }
 
 TEST_F(SpedFiscalBase, NotasDoMesTemSituacaoEFilhosQueLhesCabem)
@@ -806,16 +1228,29 @@ TEST_F(SpedFiscalBase, PeriodoSemNotasAvisaENaoGravaArquivo)
 
 TEST_F(SpedFiscalBase, PeriodoForaDosLeiautesRecusadoAntesDeTudo)
 {
-    const QString destino = Caminho(QStringLiteral("sped_2017.txt"));
-    try {
-        Gera(destino, nullptr, QString(), QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("0,00"),
-             true, QDate(2017, 1, 1), QDate(2017, 1, 31));
-        FAIL() << "2017 aceito";
-    } catch (const EKxError& e) {
-        EXPECT_TRUE(e.Message().startsWith(u'-'));
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"010\"")));
+    // Before the first layout served, a month not begun yet, an end before the start.
+    const QDate proximoMes = QDate::currentDate().addMonths(1);
+    const QDate inicioProximo(proximoMes.year(), proximoMes.month(), 1);
+    const struct {
+        QDate inicio, fim;
+        const char* trecho;
+    } casos[] = {
+        {QDate(2013, 12, 1), QDate(2013, 12, 31), "a partir de janeiro de 2014 (leiaute \"008\")"},
+        {inicioProximo, inicioProximo.addMonths(1).addDays(-1), "ainda não começou"},
+        {QDate(2016, 3, 31), QDate(2016, 3, 1), "data final não pode ser anterior"},
+    };
+    for (const auto& c : casos) {
+        const QString destino = Caminho(QStringLiteral("sped_fora_%1.txt").arg(c.inicio.toString(u"yyyyMMdd")));
+        try {
+            Gera(destino, nullptr, QString(), QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("0,00"),
+                 true, c.inicio, c.fim);
+            ADD_FAILURE() << c.inicio.toString().toStdString() << " aceito";
+        } catch (const EKxError& e) {
+            EXPECT_TRUE(e.Message().startsWith(u'-'));
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.trecho))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(destino));
     }
-    EXPECT_FALSE(QFileInfo::exists(destino));
     EXPECT_TRUE(m_textos.isEmpty());  // nothing was read
 }
 
@@ -1099,7 +1534,7 @@ TEST_F(SpedFiscalEcf, ReducoesCuponsETotalizadoresDoPeriodo)
     // The other company's printer and the April reduction stay out.
     EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|C400|1|")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|C405|3|")));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|C425|0|")));
+    EXPECT_FALSE(linhas.join(u'\n').contains(QStringLiteral("|9900|C425|")));
     // P3 was sold only on the printer: block 0 describes it and its unit, on one line.
     EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0200")).filter(QStringLiteral("|P3|")),
               QStringList({"|0200|P3|Pão francês|||DZ|01|84713019|||||"}));
@@ -1146,7 +1581,7 @@ TEST_F(SpedFiscalEcf, SemReducoesNoPeriodoNadaDeC400)
     const QStringList linhas = GeraLinhas(QStringLiteral("sped_ecf_vazio.txt"), TKxDecimal(65, 2), TKxDecimal(3, 0));
     for (const char* r : {"C400", "C405", "C410", "C420", "C460", "C470", "C490"}) {
         EXPECT_TRUE(DoRegistro(linhas, QString::fromLatin1(r)).isEmpty()) << r;
-        EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|%1|0|").arg(QLatin1String(r)))) << r;
+        EXPECT_FALSE(linhas.join(u'\n').contains(QStringLiteral("|9900|%1|").arg(QLatin1String(r)))) << r;
     }
 }
 
