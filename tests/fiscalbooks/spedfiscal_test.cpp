@@ -607,14 +607,10 @@ TEST(SpedFiscalFormatos, TabelaDeLeiautesConfereComOGuiaAnoAAno)
                                 "9990", "9999"};
     for (int ano = 2014; ano <= 2026; ++ano) {
         const QHash<QString, int> guia = CamposPorRegistro(ano);
-        for (const QString& r : registros) {
-            // The guide's table of 2014 to 2016 is that of layout 010; block B and
-            // register 1010 enter later, C177 leaves in the form written here.
-            int esperado = guia.value(r);
-            if (r == QLatin1String("1010") && ano < 2017)
-                esperado = 0;
-            EXPECT_EQ(TSpedFiscalLeiaute::Campos(r, ano), esperado) << r.toStdString() << " " << ano;
-        }
+        // A record absent from the year's table (block B before 2019, 1010
+        // before 2017, C177 from 2019) is not written: 0 fields.
+        for (const QString& r : registros)
+            EXPECT_EQ(TSpedFiscalLeiaute::Campos(r, ano), guia.value(r)) << r.toStdString() << " " << ano;
     }
 }
 
