@@ -340,7 +340,8 @@ SANTANDER_REMESSA = [
     col("0", 3, 9, "C", "REMESSA", 0, "Literal de transmissão"),
     col("0", 10, 11, "N", "1", 0, "Código do serviço"),
     col("0", 12, 26, "C", "COBRANCA", 0, "Literal de serviço"),
-    col("0", 27, 46, "N", "#EMPRESA_COD_TRANSMISSAO", 0, "Código de transmissão"),
+    # The bank hands out all twenty digits; as text they are written as typed.
+    col("0", 27, 46, "C", "#EMPRESA_COD_TRANSMISSAO", 0, "Código de transmissão"),
     col("0", 47, 76, "C", "#EMPRESA_NOME", 0, "Nome do beneficiário"),
     col("0", 77, 79, "N", "33", 0, "Código do banco"),
     col("0", 80, 94, "C", "SANTANDER", 0, "Nome do banco"),
