@@ -282,6 +282,9 @@ void TdmCNABProcEnv::PreencheArquivo(TKxColFormatList* r, const QString& nome)
     r->ColByName(QStringLiteral("#ARQ_GRAVACAO_DATA"))->SetAsDateTime(m_dataServidor);
     r->ColByName(QStringLiteral("#ARQ_SEQUENCIA"))->SetAsInteger(SequenciaArquivo);
     r->ColByName(QStringLiteral("#ARQ_SEQUENCIA_REG"))->SetAsInteger(m_regArquivo);
+    // The same count where a record carries it twice (Santander's trailer: the
+    // lines of the file, then its own sequence).
+    r->ColByName(QStringLiteral("#ARQ_SEQUENCIA_REG2"))->SetAsInteger(m_regArquivo);
     r->ColByName(QStringLiteral("#ARQ_GRAVACAO_HORA"))->SetAsDateTime(m_horaServidor);
     if (r->IndexOfCol(QStringLiteral("#EMPRESA_INSCRICAO_TIPO")) >= 0) {
         TKxColFormat* tipo = r->ColByName(QStringLiteral("#EMPRESA_INSCRICAO_TIPO"));
@@ -382,6 +385,11 @@ void TdmCNABProcEnv::PreencheSacado(TKxColFormatList* r, const TLinha& t)
         texto("#SACADO_FONE_DDD", fone.left(2));
         texto("#SACADO_FONE", fone.mid(2));
     }
+    // The banks take the payer's registration as its digits: the mask of the
+    // register would be cut in a text column and refused in a number column.
+    QString inscricao = T(t, "SACADO_INSCRICAO");
+    inscricao.remove(QRegularExpression(QStringLiteral("[#,\\-./]")));
+    texto("#SACADO_INSCRICAO", inscricao.trimmed());
     texto("#SACADO_INSCRICAO_TIPO", T(t, "SACADO_INSCRICAO_TIPO") == QLatin1String("J") ? QStringLiteral("2")
                                                                                           : QStringLiteral("1"));
     QString rua = T(t, "SACADO_END_LOGRADOURO").trimmed();

@@ -29,6 +29,10 @@ QString TdmCNABProcEnv::CaminhoArquivo() const
 
 bool TdmCNABProcEnv::UsaLotes(int nroBanco) const
 {
+    // A 400-column file has no batches at any bank (Santander's, Safra's and
+    // Real's CNAB 400 manuals are header, one detail per title, trailer).
+    if (m_formato.TamLinha == 400)
+        return false;
     if (nroBanco == 33 || nroBanco == 356 || nroBanco == 422)
         return true;
     return nroBanco == 1 && m_formato.TamLinha == 240;

@@ -118,7 +118,8 @@ TEST(LotesRemessa, BatchBanksAndBankOneByLineWidth)
         int largura;
         bool lotes;
     } casos[] = {
-        {33, 400, true}, {356, 400, true}, {422, 400, true}, {1, 240, true},
+        // CNAB 400 has no batches, whatever the bank.
+        {33, 400, false}, {356, 400, false}, {422, 400, false}, {33, 240, true}, {1, 240, true},
         {1, 400, false}, {237, 240, false}, {104, 240, false}, {341, 400, false},
     };
     TdmCNABProcEnv dm;

@@ -22,4 +22,5 @@ protected:
     int LayoutDaGrade() const override { return Inteiro("FK_EDILAYOUTENVIO"); }
     bool LimpaGradeSemLayout() const override { return false; }
     QString SqlContasVisiveis() const override;
+    bool LayoutsDePagamento() const override { return true; }
 };

@@ -15,6 +15,7 @@
 #include "kxprotege.h"
 #include "kxsql.h"
 #include "labeldbedit.h"
+#include "layoutspadrao.h"
 #include "manlayoutedi.h"
 #include "manselcontas.h"
 #include "runtimesession.h"
@@ -84,6 +85,8 @@ TmanPerfilDefinicao::TmanPerfilDefinicao(TKxDataSet* perfil, TKxDataSource* font
         e->OnExit = [this](QWidget* sender) {
             if (Editando(m_perfil) && !ValidaDados(sender))
                 throw EKxAbort();
+            if (sender == NROBANCO)
+                SugereLayouts();
         };
     }
     auto* chave = new QGridLayout(pnlChave);
@@ -297,6 +300,21 @@ void TmanPerfilDefinicao::MontaGradeMacros(bool manter)
     MostraGrade();
     if (manter)
         GetDefinicoes();
+}
+
+void TmanPerfilDefinicao::SugereLayouts()
+{
+    if (!manperfildefinicao::Editando(m_perfil) || Inteiro("FK_EDILAYOUTENVIO") > 0
+        || Inteiro("FK_EDILAYOUTRETORNO") > 0)
+        return;
+    const auto par = TLayoutsPadrao::DoBanco(manperfildefinicao::Conexao(m_perfil), Inteiro("NROBANCO"),
+                                             LayoutsDePagamento() ? TLayoutsPadrao::Pagamento
+                                                                  : TLayoutsPadrao::Cobranca);
+    if (!par)
+        return;
+    m_perfil->FieldByName(QStringLiteral("FK_EDILAYOUTENVIO"))->SetAsLargeInt(par->Envio);
+    m_perfil->FieldByName(QStringLiteral("FK_EDILAYOUTRETORNO"))->SetAsLargeInt(par->Retorno);
+    MontaGradeMacros(true);
 }
 
 void TmanPerfilDefinicao::MostraGrade()

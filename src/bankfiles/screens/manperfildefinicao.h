@@ -48,6 +48,10 @@ public:
     bool ValidaDados(QWidget* sender = nullptr);
     // The account dialog over the links.
     void btSelClick();
+    // A profile without layouts gets the ones the program ships for its bank,
+    // and the grid their macros: a new company writes its first file without
+    // designing a layout.
+    void SugereLayouts();
     // The layout editor for one of the layouts (retorno: the return layout).
     void AbreEditorLayout(bool retorno);
     // The company the session is on (0 without one).
@@ -84,6 +88,8 @@ protected:
     // The account list the link grid reads the accounts' texts from.
     virtual QString SqlContasVisiveis() const = 0;
     virtual bool PermiteOutrasEmpresas() const { return false; }
+    // The shipped layouts a new profile is offered: supplier payment, else collection.
+    virtual bool LayoutsDePagamento() const { return false; }
 
     TLabelDBEdit* Edit(QWidget* pai, const char* nome, const QString& caption, const char* campo);
     QGridLayout* GradeGeral() const { return m_gradeGeral; }

@@ -93,12 +93,15 @@ TEST(BankfilesMenu, ProfileOpensTheEditorForItsBank)
     EXPECT_TRUE(titulo.startsWith(QStringLiteral("Editor de Layout de EDI - Arquivos Bancários"))) << titulo.toStdString();
     EXPECT_FALSE(identificadorLivre);
     std::unique_ptr<TKxDataSet> layout =
-        OpenSQL(QStringLiteral("SELECT FK_EDITIPO, OBJETIVO, IDFORCLIINFO FROM ALLEDILAYOUT"));
+        OpenSQL(QStringLiteral("SELECT FK_EDITIPO, OBJETIVO, IDFORCLIINFO FROM ALLEDILAYOUT "
+                               "WHERE DESCRICAO = 'RETORNO ITAU'"));
     ASSERT_EQ(layout->RecordCount(), 1);
     EXPECT_EQ(layout->FieldByName(QStringLiteral("FK_EDITIPO"))->AsInteger(), 4);
     EXPECT_EQ(layout->FieldByName(QStringLiteral("OBJETIVO"))->AsString(), QStringLiteral("R"));
     EXPECT_EQ(layout->FieldByName(QStringLiteral("IDFORCLIINFO"))->AsInteger(), 341);
-    EXPECT_EQ(DmEDI()->qSelEDILayout->RecordCount(), 1);
+    // The list holds it at once, beside the layouts the program ships.
+    EXPECT_EQ(DmEDI()->qSelEDILayout->RecordCount(),
+              OpenSQL(QStringLiteral("SELECT PK_EDILAYOUT FROM ALLEDILAYOUT"))->RecordCount());
     EXPECT_EQ(mensagens.Count(), 0) << mensagens.Texts().join(QLatin1Char('|')).toStdString();
     tela->ToolNavigator1->CancelaSemPerguntar();
     menu.FechaTelas();

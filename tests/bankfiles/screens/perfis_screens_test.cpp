@@ -258,6 +258,45 @@ TEST_F(PerfisScreen, ChoosingNoAccountRemovesEveryLink)
     EXPECT_EQ(Coluna(QStringLiteral("SELECT COUNT(*) FROM FINPAGFORDEFLINKCTACORR")), QStringLiteral("0"));
 }
 
+TEST_F(PerfisScreen, BankOfANewProfileBringsTheShippedLayoutsAndTheirMacros)
+{
+    auto* tela = Abre<TmanCNABDef>();
+    Clica(tela, nbNovo);
+    TKxDataSet* perfil = tela->qPerfil;
+    TmanCNABDefinicao* frame = tela->fraDefinicao;
+    perfil->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("ITAU 400"));
+    perfil->FieldByName(QStringLiteral("NROBANCO"))->SetAsInteger(341);
+    frame->SugereLayouts();
+    EXPECT_EQ(perfil->FieldByName(QStringLiteral("FK_EDILAYOUTENVIO"))->AsInteger(), 9609);
+    EXPECT_EQ(perfil->FieldByName(QStringLiteral("FK_EDILAYOUTRETORNO"))->AsInteger(), 9610);
+    QStringList macros;
+    for (const auto& linha : frame->Grade().Linhas())
+        macros << linha.Macro;
+    EXPECT_TRUE(macros.contains(QStringLiteral("#EMPRESA_NOME")));
+    EXPECT_TRUE(macros.contains(QStringLiteral("#EMPRESA_COD_IDENT_NO_BANCO")));
+
+    // A layout already chosen stays; a bank the program ships nothing for gets nothing.
+    perfil->FieldByName(QStringLiteral("FK_EDILAYOUTENVIO"))->SetAsInteger(1);
+    perfil->FieldByName(QStringLiteral("FK_EDILAYOUTRETORNO"))->Clear();
+    perfil->FieldByName(QStringLiteral("NROBANCO"))->SetAsInteger(237);
+    frame->SugereLayouts();
+    EXPECT_EQ(perfil->FieldByName(QStringLiteral("FK_EDILAYOUTENVIO"))->AsInteger(), 1);
+    EXPECT_TRUE(perfil->FieldByName(QStringLiteral("FK_EDILAYOUTRETORNO"))->IsNull());
+    perfil->FieldByName(QStringLiteral("FK_EDILAYOUTENVIO"))->Clear();
+    perfil->FieldByName(QStringLiteral("NROBANCO"))->SetAsInteger(999);
+    frame->SugereLayouts();
+    EXPECT_TRUE(perfil->FieldByName(QStringLiteral("FK_EDILAYOUTENVIO"))->IsNull());
+    Clica(tela, nbCancelar);
+
+    // The supplier-payment profile is offered no collection layout.
+    auto* pagfor = Abre<TmanPagForDef>();
+    Clica(pagfor, nbNovo);
+    pagfor->qPerfil->FieldByName(QStringLiteral("NROBANCO"))->SetAsInteger(341);
+    pagfor->fraDefinicao->SugereLayouts();
+    EXPECT_TRUE(pagfor->qPerfil->FieldByName(QStringLiteral("FK_EDILAYOUTENVIO"))->IsNull());
+    Clica(pagfor, nbCancelar);
+}
+
 TEST_F(PerfisScreen, FoldersOfTheProfiles)
 {
     auto* pagfor = Abre<TmanPagForDef>();
