@@ -29,9 +29,15 @@ QString TdmCNABProcEnv::CaminhoArquivo() const
 
 bool TdmCNABProcEnv::UsaLotes(int nroBanco) const
 {
-    if (nroBanco == 33 || nroBanco == 356 || nroBanco == 422)
+    // A CNAB 240 file is made of batches whatever the bank (FEBRABAN "Layout
+    // Padrão de Arquivos" CNAB 240, versão 10.11, and the banks' own 240
+    // manuals, e.g. Caixa's SIGCB); a CNAB 400 file has none, Santander's,
+    // Real's and Safra's included: written with batches it would lose its titles.
+    if (m_formato.TamLinha == 240)
         return true;
-    return nroBanco == 1 && m_formato.TamLinha == 240;
+    if (m_formato.TamLinha == 400)
+        return false;
+    return nroBanco == 33 || nroBanco == 356 || nroBanco == 422;
 }
 
 void TdmCNABProcEnv::AddLog(const QString& texto)
