@@ -93,12 +93,16 @@ TEST(BankfilesMenu, ProfileOpensTheEditorForItsBank)
     EXPECT_TRUE(titulo.startsWith(QStringLiteral("Editor de Layout de EDI - Arquivos Bancários"))) << titulo.toStdString();
     EXPECT_FALSE(identificadorLivre);
     std::unique_ptr<TKxDataSet> layout =
-        OpenSQL(QStringLiteral("SELECT FK_EDITIPO, OBJETIVO, IDFORCLIINFO FROM ALLEDILAYOUT"));
+        // The layout made here, beside those a new database ships.
+        OpenSQL(QStringLiteral("SELECT FK_EDITIPO, OBJETIVO, IDFORCLIINFO FROM ALLEDILAYOUT "
+                               "WHERE DESCRICAO = 'RETORNO ITAU'"));
     ASSERT_EQ(layout->RecordCount(), 1);
     EXPECT_EQ(layout->FieldByName(QStringLiteral("FK_EDITIPO"))->AsInteger(), 4);
     EXPECT_EQ(layout->FieldByName(QStringLiteral("OBJETIVO"))->AsString(), QStringLiteral("R"));
     EXPECT_EQ(layout->FieldByName(QStringLiteral("IDFORCLIINFO"))->AsInteger(), 341);
-    EXPECT_EQ(DmEDI()->qSelEDILayout->RecordCount(), 1);
+    std::unique_ptr<TKxDataSet> todos = OpenSQL(QStringLiteral("SELECT COUNT(*) FROM ALLEDILAYOUT"));
+    EXPECT_EQ(DmEDI()->qSelEDILayout->RecordCount(), todos->Fields(0)->AsInteger());
+    EXPECT_TRUE(DmEDI()->qSelEDILayout->Locate(QStringLiteral("DESCR"), QStringLiteral("RETORNO ITAU")));
     EXPECT_EQ(mensagens.Count(), 0) << mensagens.Texts().join(QLatin1Char('|')).toStdString();
     tela->ToolNavigator1->CancelaSemPerguntar();
     menu.FechaTelas();

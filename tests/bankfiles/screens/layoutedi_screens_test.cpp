@@ -152,7 +152,8 @@ TEST_F(LayoutEdiScreen, SavedDefinitionKeepsKindsAndColumnsAndRefusesMissingDesc
     EXPECT_FALSE(m_tela->Edicao());
 
     TKxFormatText lido;
-    lido.SetDefinicao(Coluna(QStringLiteral("SELECT EDILAYOUT FROM ALLEDILAYOUT")));
+    // The layout saved here, beside those a new database ships.
+    lido.SetDefinicao(Coluna(QStringLiteral("SELECT EDILAYOUT FROM ALLEDILAYOUT WHERE DESCRICAO = 'CNAB 400'")));
     EXPECT_EQ(lido.InfoGeral()->FieldByName(QStringLiteral("Linhas"))->AsString(), QStringLiteral("1 - Detalhe\r\n"));
     EXPECT_EQ(lido.InfoGeral()->FieldByName(QStringLiteral("Descricao"))->AsString(), QStringLiteral("CNAB 400"));
     EXPECT_EQ(lido.Colunas()->RecordCount(), 2);
