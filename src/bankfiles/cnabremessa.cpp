@@ -306,10 +306,19 @@ void TdmCNABProcEnv::PreencheLote(TKxColFormatList* r)
 {
     r->ColByName(QStringLiteral("#LOTE_QTD_REG"))->SetAsInteger(m_regLote);
     r->ColByName(QStringLiteral("#LOTE_SEQUENCIA_REG"))->SetAsInteger(m_seqLote);
+    // The batch macros as the supplier payments fill them: the collection
+    // file has one batch, numbered 1; the batch's records (its header and
+    // trailer included) and the titles and their total in it.
+    r->ColByName(QStringLiteral("#LOTE_CODIGO"))->SetAsInteger(m_lote);
+    r->ColByName(QStringLiteral("#LOTE_QTD_TOTAL"))->SetAsInteger(m_lote);
+    r->ColByName(QStringLiteral("#LOTE_TITULOS_QTD"))->SetAsInteger(m_titulos);
+    r->ColByName(QStringLiteral("#LOTE_TITULOS_QTD_TOTAL"))->SetAsInteger(m_titulos);
+    r->ColByName(QStringLiteral("#LOTE_TITULOS_VALOR_TOTAL"))->SetValue(QVariant::fromValue(m_total));
 }
 
 void TdmCNABProcEnv::PreencheTotais(TKxColFormatList* r)
 {
+    r->ColByName(QStringLiteral("#LOTE_QTD_TOTAL"))->SetAsInteger(m_lote);
     r->ColByName(QStringLiteral("#ARQ_TITULOS_QTD_TOTAL"))->SetAsInteger(m_titulos);
     r->ColByName(QStringLiteral("#ARQ_TITULOS_VALOR_TOTAL"))->SetValue(QVariant::fromValue(m_total));
 }
@@ -377,6 +386,11 @@ void TdmCNABProcEnv::PreencheSacado(TKxColFormatList* r, const TLinha& t)
                           "SACADO_END_LOGRADOURO", "SACADO_END_COMPLEMENTO", "SACADO_END_BAIRRO", "SACADO_END_CIDADE",
                           "SACADO_END_ESTADO", "SACADO_EMAIL"})
         r->ColByName(QLatin1Char('#') + QString::fromLatin1(c))->SetAsString(T(t, c));
+    // The payer's CNPJ or CPF as the company's: a number column would take the
+    // punctuation of "12.345.678/0001-90" for decimals and write zeros.
+    QString inscricao = T(t, "SACADO_INSCRICAO");
+    inscricao.remove(QRegularExpression(QStringLiteral("[#,\\-./]")));
+    texto("#SACADO_INSCRICAO", inscricao.trimmed());
     if (KxIsNull(V(t, "SACADO_FONE"))) {
         texto("#SACADO_FONE_DDD", QString());
         texto("#SACADO_FONE", QString());
@@ -483,6 +497,7 @@ void TdmCNABProcEnv::GeraRemessa()
     ValorTotal = TKxDecimal();
     m_boletos = TBoletosRemessa();
     m_regArquivo = m_regLote = m_seqLote = m_titulos = 0;
+    m_lote = UsaLotes(m_nroBanco) ? 1 : 0;
     m_total = TKxDecimal(0, 2);
     m_ultimoSimulado = 0;
     m_nossoNumero.clear();

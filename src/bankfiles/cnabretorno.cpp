@@ -42,6 +42,22 @@ using colunasretorno::Texto;
 // The program's own refusal, apart from the bank's.
 const QString kRecusado = QStringLiteral("Recusado pelo sistema");
 
+// What each outcome leaves in the title's occurrences and in the reading.
+const QString kConfirmadoBanco = QStringLiteral("ENTRADA CONFIRMADA PELO BANCO");
+const QString kRejeitadoBanco = QStringLiteral("TÍTULO REJEITADO PELO BANCO");
+const QString kCanceladoBanco = QStringLiteral("BAIXA DO TÍTULO CONFIRMADA PELO BANCO");
+const QString kNaoEncontrado = QStringLiteral("-Título não encontrado");
+const QString kJaBaixado = QStringLiteral("-Título já baixado");
+// The occurrence column's width.
+constexpr int kTamanhoOcorrencia = 200;
+
+// A text of the bank's file on one line: line breaks and runs of blanks
+// become one blank, none at the ends.
+QString UmaLinha(const QString& texto)
+{
+    return texto.simplified();
+}
+
 }  // namespace cnabret
 
 QString TdmCNABProcEnv::DescricaoProcesso(const QString& processo)
@@ -335,8 +351,13 @@ void TdmCNABProcEnv::LeTitulo(const QString& registro)
         const QString proprias = QStringLiteral("TITULO_MOTIVO_REJEICAO");
         const QString tabela = i > 1 && m_formato.ExisteTabela(proprias) ? proprias
                                                                          : QStringLiteral("#TITULO_MOTIVO_REJEICAO");
-        motivos += QStringLiteral("%1º Motivo Rejeição: ").arg(i) + valor + QLatin1Char(' ')
-                   + m_formato.DescricaoCodigo(tabela, valor) + QStringLiteral("\r\n");
+        const QString descricao = m_formato.DescricaoCodigo(tabela, valor);
+        motivos += QStringLiteral("%1º Motivo Rejeição: ").arg(i) + valor + QLatin1Char(' ') + descricao
+                   + QStringLiteral("\r\n");
+        // The reasons as the title's occurrence names them, each on one line.
+        const QString motivo = UmaLinha(valor + QLatin1Char(' ') + descricao);
+        if (!motivo.isEmpty())
+            t.Motivos += (t.Motivos.isEmpty() ? QString() : QStringLiteral("; ")) + motivo;
     }
     t.Ocorrencia = QStringLiteral("Ocorrencia: ") + ocorrencia + QStringLiteral(" - ")
                    + m_formato.DescricaoCodigo(QStringLiteral("#TITULO_OCORRENCIA"), ocorrencia) + QStringLiteral(" | ")
@@ -345,6 +366,9 @@ void TdmCNABProcEnv::LeTitulo(const QString& registro)
         t.Ocorrencia += QStringLiteral(" | Recusado: ") + t.Recusa;
     if (t.pk_crec > 0)
         m_chavesRetorno.append(t.pk_crec);
+    else
+        // Shown, never processed: no title of the profile answers to it.
+        t.Ocorrencia += QStringLiteral(" | ") + kNaoEncontrado;
 }
 
 void TdmCNABProcEnv::CriticaTitulos()
@@ -374,10 +398,14 @@ void TdmCNABProcEnv::CriticaTitulos()
         for (TTituloRetorno& t : m_retorno) {
             if (t.pk_crec != chave)
                 continue;
+            const int situacao = int(cnabtexto::Numero(kxsql::Text(l[1])));
             QString critica;
-            ValidaOcorrencia(t.Processo, int(cnabtexto::Numero(kxsql::Text(l[1]))), &critica);
+            ValidaOcorrencia(t.Processo, situacao, &critica);
             if (!critica.isEmpty())
                 t.Ocorrencia += QStringLiteral(" | ") + critica;
+            // A title already received is left alone whatever the record says.
+            if (situacao == 10)
+                t.Ocorrencia += QStringLiteral(" | ") + cnabret::kJaBaixado;
             break;
         }
     }
@@ -471,7 +499,14 @@ void TdmCNABProcEnv::ProcessaTitulo(qint64 chave, const QSet<qint64>& lista)
             ++m_confirmados;
         }
         if (nova != 0 && nova != 10) {
-            titulo->AlteraSituacao(nova, QStringLiteral("BAIXA REALIZADA"), TKxDecimal());
+            // Each move in its own words: a rejection names the bank's reasons
+            // and is never taken for a settlement.
+            QString texto = cnabret::kCanceladoBanco;
+            if (nova == 5)
+                texto = cnabret::kConfirmadoBanco;
+            else if (nova == 6)
+                texto = cnabret::kRejeitadoBanco + (t.Motivos.isEmpty() ? QString() : QStringLiteral(": ") + t.Motivos);
+            titulo->AlteraSituacao(nova, texto.left(cnabret::kTamanhoOcorrencia), TKxDecimal());
             if (nova == 5 && !t.TITULO_NUMERO_NO_BANCO.isEmpty())
                 ds->FieldByName(QStringLiteral("NUMBANCARIO"))->SetAsString(t.TITULO_NUMERO_NO_BANCO);
             ds->Post();

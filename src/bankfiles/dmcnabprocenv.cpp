@@ -29,13 +29,15 @@ QString TdmCNABProcEnv::CaminhoArquivo() const
 
 bool TdmCNABProcEnv::UsaLotes(int nroBanco) const
 {
-    // A 400-column file has no batches at any bank (Santander's, Safra's and
-    // Real's CNAB 400 manuals are header, one detail per title, trailer).
+    // A CNAB 240 file is made of batches whatever the bank (FEBRABAN "Layout
+    // Padrão de Arquivos" CNAB 240, versão 10.11, and the banks' own 240
+    // manuals, e.g. Caixa's SIGCB); a CNAB 400 file has none, Santander's,
+    // Real's and Safra's included: written with batches it would lose its titles.
+    if (m_formato.TamLinha == 240)
+        return true;
     if (m_formato.TamLinha == 400)
         return false;
-    if (nroBanco == 33 || nroBanco == 356 || nroBanco == 422)
-        return true;
-    return nroBanco == 1 && m_formato.TamLinha == 240;
+    return nroBanco == 33 || nroBanco == 356 || nroBanco == 422;
 }
 
 void TdmCNABProcEnv::AddLog(const QString& texto)

@@ -143,6 +143,8 @@ public:
         TKxDecimal TITULO_OUTROS_CREDITOS;
         QString TITULO_NUMERO_NO_BANCO;
         QString Ocorrencia;
+        // The bank's rejection reasons, code and description, on one line.
+        QString Motivos;
         QString Processo;
         TKxDecimal Total_Acrescimos;
         TKxDecimal Total_Descontos;
@@ -242,6 +244,7 @@ private:
     int m_regArquivo = 0;
     int m_regLote = 0;
     int m_seqLote = 0;
+    int m_lote = 0;  // batches of the file: 1 with batches, else 0
     int m_titulos = 0;
     TKxDecimal m_total;
     QDate m_dataServidor;

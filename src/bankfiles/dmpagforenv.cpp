@@ -915,7 +915,10 @@ void TdmPagForEnv::GravaLoteSegmento(const QList<TEnvio>& envios, const QString&
         }
         const bool inclusao = m_formato.CodigoNaRegra(QStringLiteral("@MOVTO_INCLUSAO"),
                                                       TextoInstrucao("TIPOMOVIMENTO"));
-        const TKxDecimal valor = DecimalTitulo("TITULO_VALOR");
+        // FEBRABAN 240 (Layout Padrão de Arquivos, versão 10.11): the batch
+        // trailer's "Somatória dos Valores" adds the amounts paid ("Valor do
+        // Pagamento"), i.e. the title's value less its discount.
+        const TKxDecimal valor = DecimalTitulo("TITULO_VALOR") - DecimalTitulo("TITULO_DESCONTO");
         for (const QString& parte : partes) {
             ++m_titulosLote;
             const bool soma = parte != QLatin1String("B") && inclusao;
@@ -944,6 +947,11 @@ void TdmPagForEnv::GravaLoteSegmento(const QList<TEnvio>& envios, const QString&
             PreencheDetalhe(nome, parte);
             Grava(nome);
             if (nome == QLatin1String("3J")) {
+                // J-52 is a detail record of its own: the next number of the
+                // batch, counted in the batch's and the file's records.
+                ++m_titulosLote;
+                ++m_seqLote;
+                ++m_regArquivo;
                 PreencheDetalhe(QStringLiteral("3J52"), QStringLiteral("J52"));
                 Grava(QStringLiteral("3J52"));
             }

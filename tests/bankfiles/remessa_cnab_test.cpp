@@ -111,16 +111,19 @@ TEST(DigitosNossoNumero, UnreadableWalletOrNumberIsRefusedWithItsValue)
                     .startsWith(QStringLiteral("-O valor \"00000A0001\" não é numérico")));
 }
 
-TEST(LotesRemessa, BatchBanksAndBankOneByLineWidth)
+// Every CNAB 240 file is made of batches, whatever the bank (FEBRABAN 240
+// and the banks' own 240 manuals, Caixa's SIGCB among them); no CNAB 400
+// file has any, Santander's, Real's and Safra's included.
+TEST(LotesRemessa, EveryCnab240FileHasBatchesAndNoCnab400FileHas)
 {
     const struct {
         int banco;
         int largura;
         bool lotes;
     } casos[] = {
-        // CNAB 400 has no batches, whatever the bank.
-        {33, 400, false}, {356, 400, false}, {422, 400, false}, {33, 240, true}, {1, 240, true},
-        {1, 400, false}, {237, 240, false}, {104, 240, false}, {341, 400, false},
+        {33, 240, true}, {356, 240, true}, {422, 240, true}, {1, 240, true},  {237, 240, true},
+        {104, 240, true}, {341, 240, true}, {33, 400, false}, {356, 400, false}, {422, 400, false},
+        {1, 400, false},  {341, 400, false}, {33, 500, true},  {237, 500, false},
     };
     TdmCNABProcEnv dm;
     for (const auto& c : casos) {

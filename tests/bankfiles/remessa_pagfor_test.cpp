@@ -474,9 +474,10 @@ QList<Lote> VerificaLotes(const QList<QByteArray>& l)
     for (int i = 0; i < l.size(); ++i) {
         const QByteArray& r = l[i];
         const char tipo = r.at(7);
+        // FEBRABAN 240: every record counts in the file's records, and every
+        // detail record, J-52 included, takes the next number of its batch.
         const bool j52 = tipo == '3' && Pos(r, 14, 14) == "J" && Pos(r, 18, 19) == "52";
-        if (!j52)
-            ++registros;
+        ++registros;
         if (tipo == '1') {
             Lote lote;
             lote.numero = Pos(r, 4, 7).toInt();
@@ -487,17 +488,16 @@ QList<Lote> VerificaLotes(const QList<QByteArray>& l)
         } else if (tipo == '3') {
             Lote& lote = lotes.last();
             EXPECT_EQ(Pos(r, 4, 7).toInt(), lote.numero) << "line " << i + 1;
-            if (j52) {
-                EXPECT_EQ(Pos(r, 9, 13).toInt(), sequencia) << "line " << i + 1;
-                continue;
-            }
             EXPECT_EQ(Pos(r, 9, 13).toInt(), ++sequencia) << "line " << i + 1;
             ++lote.registros;
+            if (j52)
+                continue;
+            // The batch's total adds the amounts paid: "Valor do Pagamento".
             const QByteArray segmento = Pos(r, 14, 14);
             if (segmento == "A")
                 lote.total += Pos(r, 120, 134).toLongLong();
             else if (segmento == "J")
-                lote.total += Pos(r, 100, 114).toLongLong();
+                lote.total += Pos(r, 153, 167).toLongLong();
             if (!lote.segmento.contains(segmento))
                 lote.segmento += segmento;
         } else if (tipo == '5') {
@@ -524,19 +524,20 @@ TEST_F(RemessaPagFor, Bank033WritesOneBatchPerModalityInModalityOrder)
     ASSERT_EQ(l.size(), 23);
     const QList<Lote> lotes = VerificaLotes(l);
     ASSERT_EQ(lotes.size(), 5);
-    // 01 (two titles), 03 (A and B each), 05, 31 (with its J52), 41.
+    // 01 (two titles), 03 (A and B each), 05, 31 (with its J52: 150.00 less
+    // 10.00 of discount paid), 41.
     const struct {
         const char* segmentos;
         int registros;
         qint64 total;
-    } esperado[] = {{"A", 4, 40000}, {"AB", 6, 90000}, {"A", 3, 20000}, {"J", 3, 15000}, {"AB", 4, 25000}};
+    } esperado[] = {{"A", 4, 40000}, {"AB", 6, 90000}, {"A", 3, 20000}, {"J", 4, 14000}, {"AB", 4, 25000}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(lotes[i].segmento, QByteArray(esperado[i].segmentos)) << i;
         EXPECT_EQ(lotes[i].registros, esperado[i].registros) << i;
         EXPECT_EQ(lotes[i].total, esperado[i].total) << i;
     }
     EXPECT_EQ(dm->QtdTitulos, 7);
-    EXPECT_EQ(dm->ValorTotal, fintestes::Dec("1900.00"));
+    EXPECT_EQ(dm->ValorTotal, fintestes::Dec("1890.00"));
     EXPECT_EQ(Situacoes(), "11:2 12:2 13:2 14:2 15:2 16:2 17:2");
 }
 
@@ -559,7 +560,8 @@ TEST_F(RemessaPagFor, BatchStyleWritesOnlyChosenInstructions)
         {"some not chosen, some sent", "11,12,13,14,15,16,17",
          "UPDATE FINCPAGINSTRPAGTO SET SITUACAO = CASE FK_CPAG WHEN 12 THEN '0' WHEN 14 THEN '0' WHEN 15 THEN '2' "
          "ELSE '1' END",
-         4, "800.00", "11:2 12:0 13:2 14:0 15:2 16:2 17:2"},
+         // the J title (16) counts what is paid for it: 150.00 less 10.00
+         4, "790.00", "11:2 12:0 13:2 14:0 15:2 16:2 17:2"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

@@ -100,8 +100,9 @@ TEST(BankfilesMenu, ProfileOpensTheEditorForItsBank)
     EXPECT_EQ(layout->FieldByName(QStringLiteral("OBJETIVO"))->AsString(), QStringLiteral("R"));
     EXPECT_EQ(layout->FieldByName(QStringLiteral("IDFORCLIINFO"))->AsInteger(), 341);
     // The list holds it at once, beside the layouts the program ships.
-    EXPECT_EQ(DmEDI()->qSelEDILayout->RecordCount(),
-              OpenSQL(QStringLiteral("SELECT PK_EDILAYOUT FROM ALLEDILAYOUT"))->RecordCount());
+    std::unique_ptr<TKxDataSet> todos = OpenSQL(QStringLiteral("SELECT COUNT(*) FROM ALLEDILAYOUT"));
+    EXPECT_EQ(DmEDI()->qSelEDILayout->RecordCount(), todos->Fields(0)->AsInteger());
+    EXPECT_TRUE(DmEDI()->qSelEDILayout->Locate(QStringLiteral("DESCR"), QStringLiteral("RETORNO ITAU")));
     EXPECT_EQ(mensagens.Count(), 0) << mensagens.Texts().join(QLatin1Char('|')).toStdString();
     tela->ToolNavigator1->CancelaSemPerguntar();
     menu.FechaTelas();
