@@ -41,16 +41,74 @@ TRegistroEfd& TRegistroEfd::Data(const QDate& data)
     return *this;
 }
 
-const QString TSpedPisCofinsEscritor::Versao = QStringLiteral("003");
+// Table 3.1.1 ("Tabela Versão do Leiaute") of the Guia Prático da
+// EFD-Contribuições, version 1.35 of 18/06/2021: each code serves the
+// periods from its first day to the day before the next code's.
+//   003  2.01A  ADE Cofis nº 20/2012  from 01/07/2012
+//   004  3.0.0  ADE Cofis nº 20/2012  from 01/06/2018 (no new record or field:
+//        only the documents of D100/D200 and C400 widen)
+//   005  3.1.0  ADE Cofis nº 82/2018  from 01/01/2019 (new M210/M610 fields,
+//        new M215, M615 and 1050)
+//   006  3.2.0                        from 01/01/2020 (new 0900 and 1011, a new
+//        C500 field); the layout in force for the current periods.
+const std::vector<TLeiauteEfd>& TSpedPisCofinsEscritor::Leiautes()
+{
+    static const std::vector<TLeiauteEfd> leiautes{
+        {"003", "2.01A", "ADE Cofis nº 20/2012", QDate(2012, 7, 1)},
+        {"004", "3.0.0", "ADE Cofis nº 20/2012", QDate(2018, 6, 1)},
+        {"005", "3.1.0", "ADE Cofis nº 82/2018", QDate(2019, 1, 1)},
+        {"006", "3.2.0", "", QDate(2020, 1, 1)},
+    };
+    return leiautes;
+}
+
+// Fields added after "003" to the records this writer emits (Guia Prático
+// 1.35, notes to table 3.1.1 and "Principais Alterações" of versions 1.27,
+// 1.28 and 1.34). Of the records it emits only M210 and M610 changed: from
+// layout "005" they carry the adjustments of the monthly base as fields 05
+// to 07. The records new in "005" and "006" (M215, M615, 1050, 0900, 1011)
+// are not emitted: they hold adjustments and judicial suspensions this
+// program does not keep, and 0900 is due only when the file is sent after
+// its deadline.
+const std::vector<TCampoLeiauteEfd>& TSpedPisCofinsEscritor::CamposNovos()
+{
+    static const std::vector<TCampoLeiauteEfd> campos{
+        {"M210", "VL_AJUS_ACRES_BC_PIS", 5, "005"},    {"M210", "VL_AJUS_REDUC_BC_PIS", 6, "005"},
+        {"M210", "VL_BC_CONT_AJUS", 7, "005"},         {"M610", "VL_AJUS_ACRES_BC_COFINS", 5, "005"},
+        {"M610", "VL_AJUS_REDUC_BC_COFINS", 6, "005"}, {"M610", "VL_BC_CONT_AJUS", 7, "005"},
+    };
+    return campos;
+}
+
+const TLeiauteEfd* TSpedPisCofinsEscritor::LeiauteDoPeriodo(const QDate& inicio)
+{
+    const TLeiauteEfd* achado = nullptr;
+    for (const TLeiauteEfd& l : Leiautes())
+        if (inicio.isValid() && inicio >= l.Inicio)
+            achado = &l;
+    return achado;
+}
 
 QDate TSpedPisCofinsEscritor::InicioLeiaute()
 {
-    return QDate(2012, 7, 1);
+    return Leiautes().front().Inicio;
 }
 
-QDate TSpedPisCofinsEscritor::FimLeiaute()
+QHash<QString, int> TSpedPisCofinsEscritor::CamposDoLeiaute(const QString& versao)
 {
-    return QDate(2017, 12, 31);
+    QHash<QString, int> campos = CamposDoLeiaute();
+    for (const TCampoLeiauteEfd& c : CamposNovos())
+        if (versao >= QLatin1String(c.Leiaute))
+            ++campos[QString::fromLatin1(c.Registro)];
+    return campos;
+}
+
+bool TSpedPisCofinsEscritor::TemCampo(const QString& registro, const QString& campo) const
+{
+    for (const TCampoLeiauteEfd& c : CamposNovos())
+        if (registro == QLatin1String(c.Registro) && campo == QLatin1String(c.Campo))
+            return m_leiaute && QLatin1String(m_leiaute->Codigo) >= QLatin1String(c.Leiaute);
+    return CamposDoLeiaute().contains(registro);
 }
 
 const QHash<QString, int>& TSpedPisCofinsEscritor::CamposDoLeiaute()
@@ -80,14 +138,26 @@ void TSpedPisCofinsEscritor::IniciaGeracao()
         throw EKxError(QStringLiteral("-Caminho ou nome do arquivo não informado!"));
     if (DataInicial > DataFinal)
         throw EKxError(QStringLiteral("-A data inicial é posterior à data final do período."));
-    if (DataInicial < InicioLeiaute() || DataFinal > FimLeiaute())
-        throw EKxError(QStringLiteral("-O período de %1 a %2 está fora do leiaute \"003\" da EFD-Contribuições, o "
-                                      "último leiaute suportado, que atende os períodos de %3 a %4. Nenhum "
-                                      "arquivo gerado.")
-                           .arg(DataInicial.toString(QStringLiteral("dd/MM/yyyy")),
-                                DataFinal.toString(QStringLiteral("dd/MM/yyyy")),
-                                InicioLeiaute().toString(QStringLiteral("dd/MM/yyyy")),
-                                FimLeiaute().toString(QStringLiteral("dd/MM/yyyy"))));
+    const auto data = [](const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
+    if (DataInicial < InicioLeiaute())
+        throw EKxError(QStringLiteral("-O período de %1 a %2 é anterior a %3, primeiro dia do leiaute \"003\" da "
+                                      "EFD-Contribuições, o mais antigo que este programa gera. Nenhum arquivo "
+                                      "gerado.")
+                           .arg(data(DataInicial), data(DataFinal), data(InicioLeiaute())));
+    const QDate hoje = Hoje.isValid() ? Hoje : QDate::currentDate();
+    const QDate fimDoMes(hoje.year(), hoje.month(), hoje.daysInMonth());
+    if (DataFinal > fimDoMes)
+        throw EKxError(QStringLiteral("-O período de %1 a %2 termina depois do mês corrente: a EFD-Contribuições "
+                                      "só é gerada até %3. Nenhum arquivo gerado.")
+                           .arg(data(DataInicial), data(DataFinal), data(fimDoMes)));
+    const TLeiauteEfd* leiaute = LeiauteDoPeriodo(DataInicial);
+    if (leiaute != LeiauteDoPeriodo(DataFinal))
+        throw EKxError(QStringLiteral("-O período de %1 a %2 abrange os leiautes \"%3\" e \"%4\" da "
+                                      "EFD-Contribuições: gere um arquivo para cada mês. Nenhum arquivo gerado.")
+                           .arg(data(DataInicial), data(DataFinal), QString::fromLatin1(leiaute->Codigo),
+                                QString::fromLatin1(LeiauteDoPeriodo(DataFinal)->Codigo)));
+    m_leiaute = leiaute;
+    m_campos = CamposDoLeiaute(Versao());
     m_0000.reset();
     m_blocos.clear();
     m_escritos.clear();
@@ -132,12 +202,13 @@ QString TSpedPisCofinsEscritor::OrdemBlocos() const
 
 void TSpedPisCofinsEscritor::Linha(const QString& registro, const QStringList& campos)
 {
-    const auto esperado = CamposDoLeiaute().constFind(registro);
-    if (esperado == CamposDoLeiaute().constEnd() || esperado.value() != campos.size() + 1)
-        throw EKxError(QStringLiteral("Registro %1 com %2 campos, o leiaute \"003\" pede %3.")
+    const auto esperado = m_campos.constFind(registro);
+    if (esperado == m_campos.constEnd() || esperado.value() != campos.size() + 1)
+        throw EKxError(QStringLiteral("Registro %1 com %2 campos, o leiaute \"%3\" pede %4.")
                            .arg(registro)
                            .arg(campos.size() + 1)
-                           .arg(esperado == CamposDoLeiaute().constEnd() ? 0 : esperado.value()));
+                           .arg(Versao())
+                           .arg(esperado == m_campos.constEnd() ? 0 : esperado.value()));
     m_texto += u'|';
     m_texto += registro;
     m_texto += u'|';

@@ -214,7 +214,7 @@ void TSpedPisCofinsHandle::PreencheRegistro0000()
                            .arg(E("PK_EMPRESAS")));
     const qint64 codMun = codibge.toLongLong();
     m_escritor->Registro0000()
-        .Txt(TSpedPisCofinsEscritor::Versao)
+        .Txt(m_escritor->Versao())
         .Txt(QStringLiteral("0"))
         .Txt(QStringLiteral("0"))
         .Txt(QString())
@@ -682,11 +682,12 @@ void TSpedPisCofinsHandle::GeraBlocoM()
         TRegistroEfd& total = m_escritor->Adiciona(u'M', registro);
         for (int c = 0; c < 12; ++c)
             total.Vl(zero);
-        total.Filho(detalhe)
-            .Txt(QStringLiteral("01"))
-            .Vl(zero)
-            .Vl(zero)
-            .Num(aliquota, 4)
+        TRegistroEfd& r = total.Filho(detalhe).Txt(QStringLiteral("01")).Vl(zero).Vl(zero);
+        // From layout "005": the adjustments of the base (none kept here) and
+        // the adjusted base, equal to the base.
+        if (m_escritor->TemCampo(detalhe, QStringLiteral("VL_BC_CONT_AJUS")))
+            r.Vl(zero).Vl(zero).Vl(zero);
+        r.Num(aliquota, 4)
             .Num(zero, 3)
             .Num(zero, 4)
             .Vl(zero)

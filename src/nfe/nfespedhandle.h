@@ -174,6 +174,11 @@ private:
     // The Simples credit of the item (pCredSN, vCredICMSSN): the formula's
     // credit rate, else the rate of its ICMS class for the recipient's state.
     void MontaCreditoSimples(TNfeDocumento& documento);
+    // pICMSInterPart of an item: the percentage kept beside its shared
+    // values; for a row kept without it, the destination's share of the
+    // note's date (art. 99 ADCT), else the share the values themselves show.
+    TKxDecimal PercPartilhaDoItem(const TKxDecimal& gravado, const TKxDecimal& destino,
+                                  const TKxDecimal& origem) const;
     // The current item is a service (ISSQN instead of ICMS and IPI).
     bool Servico() const;
     void MontaItemImpostos(TNfeDocumento& documento, const QString& textoItem);

@@ -101,11 +101,13 @@ void TNfeSpedHandle::MontaIdentificacao(TNfeDocumento& doc)
     // References, in this order: origin key of a 5929/6929, return, coupon, complement.
     const QString cfop = m_itens.Vazia() ? QString() : m_itens.Texto(QStringLiteral("FK_CFOP")).trimmed();
     const QString origem = n.Texto(QStringLiteral("CHV_NFEORIGEM")).trimmed();
+    QString finalidadeNota = QStringLiteral("1");
     const auto referencia = [&](const QString& finalidade) {
         doc.IniciaParte(QStringLiteral("NREF"));
         campo("refNFe_BA02", origem);
         doc.GravaParte(QStringLiteral("NREF"));
         doc.SetCampo(QStringLiteral("finNFe_B25"), finalidade);
+        finalidadeNota = finalidade;
     };
     const QString cfop4 = cfop.left(4);
     if ((cfop4 == QLatin1String("5929") || cfop4 == QLatin1String("6929")) && !origem.isEmpty())
@@ -128,9 +130,18 @@ void TNfeSpedHandle::MontaIdentificacao(TNfeDocumento& doc)
     }
     if (m_operacao.NFeAjuste) {
         campo("finNFe_B25", QStringLiteral("3"));
+        finalidadeNota = QStringLiteral("3");
         MontaAjuste(doc);
         m_ajuste = true;
     }
+    // A return (finNFe 4) names the document it returns in NFref: the
+    // authority refuses one without (rejection 321 of the Manual de
+    // Orientação do Contribuinte, "NF-e de devolução de mercadoria não possui
+    // documento fiscal referenciado"), so it is refused here, before signing.
+    if (finalidadeNota == QLatin1String("4") && origem.isEmpty() && (ecf.isEmpty() || coo.isEmpty()))
+        throw EKxError(QStringLiteral("-A nota %1 é de devolução (finalidade 4) e não informa o documento "
+                                      "devolvido: informe a chave da NF-e de origem na nota antes de emiti-la.")
+                           .arg(n.Texto(QStringLiteral("NUMERO")).trimmed()));
     if (m_operacao.Exportacao) {
         campo("UFSaidaPais_ZA02", n.Texto(QStringLiteral("UFEMBARQUE")).trimmed());
         campo("xLocExporta_ZA03", n.Texto(QStringLiteral("LOCALEMBARQUE")).trimmed());

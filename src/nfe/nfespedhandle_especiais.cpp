@@ -130,7 +130,8 @@ void TNfeSpedHandle::MontaComplemento(TNfeDocumento& doc)
             dinheiro("vFCPUFDest_NA13", "VLRFCP");
             dinheiro("pICMSUFDest_NA07", "ALIQICMSDEST");
             dinheiro("pICMSInter_NA09", "ALIQICMSINTERNA");
-            dinheiro("pICMSInterPart_NA11", "PERCPARTILHA");
+            campo("pICMSInterPart_NA11", Dinheiro(PercPartilhaDoItem(valor("PERCPARTILHA"), valor("VLRPARTILHADEST"),
+                                                                      valor("VLRPARTILHAORIG"))));
             dinheiro("vICMSUFDest_NA15", "VLRPARTILHADEST");
             dinheiro("vICMSUFRemet_NA17", "VLRPARTILHAORIG");
         }

@@ -2,6 +2,7 @@
 
 #include "nfedocumento.h"
 #include "nfespeddao.h"
+#include "partilhaicms.h"
 
 #include "empresa.h"
 #include "kxexception.h"
@@ -54,6 +55,20 @@ TKxDecimal Arredonda2(const TKxDecimal& valor)
 }
 
 }  // namespace nfeimpostos
+
+TKxDecimal TNfeSpedHandle::PercPartilhaDoItem(const TKxDecimal& gravado, const TKxDecimal& destino,
+                                              const TKxDecimal& origem) const
+{
+    if (gravado.Sign() > 0)
+        return gravado;
+    const QString emissao = QStringLiteral("DATAEMISSAO");
+    if (const auto pelaData = PercPartilhaDestinoPelaData(m_nota.TemColuna(emissao) ? m_nota.Data(emissao) : QDate()))
+        return *pelaData;
+    const TKxDecimal total = destino + origem;
+    if (total.Sign() <= 0)
+        return gravado;
+    return nfeimpostos::Arredonda2((destino * TKxDecimal(100, 0)).Dividido(total, 10));
+}
 
 void TNfeSpedHandle::MontaItemImpostos(TNfeDocumento& doc, const QString& textoItem)
 {
@@ -232,7 +247,7 @@ void TNfeSpedHandle::MontaItemUnico(TNfeDocumento& doc, const QString& produtoHi
     const auto valor = [this](const char* coluna) { return m_itens.Decimal(QString::fromLatin1(coluna)); };
 
     TKxDecimal bruto(0, 2), basePis(0, 2), vlrPis(0, 2), baseCofins(0, 2), vlrCofins(0, 2), partilhaDestino(0, 2),
-        baseDestino(0, 2), icmsDestino(0, 2);
+        partilhaOrigem(0, 2), baseDestino(0, 2), icmsDestino(0, 2);
     TSomasIcms somas{TKxDecimal(0, 2), TKxDecimal(0, 2), TKxDecimal(0, 2), TKxDecimal(0, 2)};
     for (int i = 0; i < m_itens.Linhas(); ++i) {
         m_itens.Posiciona(i);
@@ -244,6 +259,7 @@ void TNfeSpedHandle::MontaItemUnico(TNfeDocumento& doc, const QString& produtoHi
         somas.BaseIcms += valor("BASEICMS");
         somas.VlrIcms += valor("VLRICMS");
         partilhaDestino += valor("VLRPARTILHADEST");
+        partilhaOrigem += valor("VLRPARTILHAORIG");
         baseDestino += valor("VLRBASEICMSDEST");
         icmsDestino += valor("VLRICMSDEST");
         somas.BaseSubst += valor("BASESUBST");
@@ -328,7 +344,8 @@ void TNfeSpedHandle::MontaItemUnico(TNfeDocumento& doc, const QString& produtoHi
 
     // Interstate sharing, worked out here from the sums.
     if (valor("ALIQINTERNAICMS").Sign() > 0) {
-        const TKxDecimal percPartilha = valor("PERCPARTILHA");
+        const TKxDecimal percPartilha =
+            PercPartilhaDoItem(valor("PERCPARTILHA"), partilhaDestino, partilhaOrigem);
         const TKxDecimal fundo = nfeimpostos::Arredonda2(nfeimpostos::Percentual(baseDestino, valor("ALIQFCP")));
         const TKxDecimal diferenca =
             nfeimpostos::Arredonda2(icmsDestino - nfeimpostos::Percentual(somas.BaseIcms, valor("ALIQMACRO")));

@@ -229,7 +229,8 @@ void TNfeSpedHandle::MontaIcms(TNfeDocumento& doc)
               Dinheiro(valor("ALIQICMS").IsZero() ? valor("ALIQMACRO") : valor("ALIQICMS")));
         // The percentage the tax engine shared the value with, kept on the
         // item's tax row: the preference may have changed since.
-        campo("pICMSInterPart_NA11", Dinheiro(valor("PERCPARTILHA")));
+        campo("pICMSInterPart_NA11",
+              Dinheiro(PercPartilhaDoItem(valor("PERCPARTILHA"), partilhaDestino, valor("VLRPARTILHAORIG"))));
         campo("vICMSUFDest_NA15", Dinheiro(partilhaDestino));
         campo("vICMSUFRemet_NA17", Dinheiro(valor("VLRPARTILHAORIG")));
     }

@@ -6,6 +6,7 @@
 #include "itempedidonota.h"
 #include "notaentrada.h"
 #include "notasaida.h"
+#include "partilhaicms.h"
 #include "pedidoentrada.h"
 #include "pedidonota.h"
 #include "pedidonotaimposto.h"
@@ -1106,6 +1107,25 @@ void TCalcImpostosFaturamento::CalculaSubstituicao()
     }
 }
 
+QDate TCalcImpostosFaturamento::DataDaOperacao() const
+{
+    // The note's issue date; an order's (or a note not yet dated) its
+    // creation date; else today, the day it is being billed.
+    if (m_pedidoNota) {
+        if (qobject_cast<TNota*>(m_pedidoNota) && !m_pedidoNota->IsFieldNull(TNota::dataEmissao)) {
+            const QDate emissao = m_pedidoNota->GetFieldAsDateTime(TNota::dataEmissao).date();
+            if (emissao.isValid())
+                return emissao;
+        }
+        if (!m_pedidoNota->IsFieldNull(TPedidoNota::dataGeracao)) {
+            const QDate geracao = m_pedidoNota->GetFieldAsDateTime(TPedidoNota::dataGeracao).date();
+            if (geracao.isValid())
+                return geracao;
+        }
+    }
+    return QDate::currentDate();
+}
+
 void TCalcImpostosFaturamento::CalculaPartilhaIcms()
 {
     if (!DocumentoSaida())
@@ -1168,10 +1188,14 @@ void TCalcImpostosFaturamento::CalculaPartilhaIcms()
             v = icmsDestino - impfat::Percentual(b, aliquota->AliqIcms);
     }
     v = std::max(impfat::R2Milhar(v), impfat::kZero);
-    const TKxDecimal destinoValor = impfat::R2Milhar(impfat::Percentual(m_dados->Cadastros->PercPartilha, v));
+    // The destination's share follows the date of the operation; the
+    // company's preference only where the date gives none (before 2016).
+    const TKxDecimal percPartilha =
+        PercPartilhaDestinoPelaData(DataDaOperacao()).value_or(m_dados->Cadastros->PercPartilha);
+    const TKxDecimal destinoValor = impfat::R2Milhar(impfat::Percentual(percPartilha, v));
     // The percentage goes with the values it split, so the NF-e states the
     // share this row was worked out with whatever the preference says later.
-    linha.Decimal(TPedidoNotaImposto::PercPartilha, m_dados->Cadastros->PercPartilha);
+    linha.Decimal(TPedidoNotaImposto::PercPartilha, percPartilha);
     linha.Moeda(TPedidoNotaImposto::VlrPartilhaDest, destinoValor);
     linha.Moeda(TPedidoNotaImposto::VlrPartilhaOrig, v - destinoValor);
 }

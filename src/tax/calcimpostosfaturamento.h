@@ -4,6 +4,7 @@
 #include "classeicmsinfo.h"
 #include "kxvalues.h"
 
+#include <QDate>
 #include <QString>
 
 #include <memory>
@@ -83,6 +84,8 @@ private:
     void GravaImpostos();
     void CalculaSubstituicao();
     void CalculaPartilhaIcms();
+    // The date the interstate sharing of an item follows.
+    QDate DataDaOperacao() const;
     void CalculaFcp();
 
     const TCalcImpostosClassificacao& Classificacao() const;

@@ -162,29 +162,62 @@ TEST(EfdContribuicoesEscritor, RecusasAntesDeQualquerArquivo)
     EXPECT_FALSE(QFileInfo::exists(destino));
 }
 
-TEST(EfdContribuicoesEscritor, PeriodoForaDoLeiaute003Recusado)
+// The layout of each period by table 3.1.1 of the Guia Prático (1.35): "003"
+// from 07/2012, "004" from 06/2018, "005" from 01/2019, "006" from 01/2020;
+// nothing before July 2012 nor after the current month, and no period across
+// two layouts.
+TEST(EfdContribuicoesEscritor, LeiauteDoPeriodoOuRecusa)
 {
+    const QDate hoje(2026, 12, 17);
     const struct {
         QDate inicio, fim;
-        bool aceito;
+        const char* versao;  // nullptr: refused
+        const char* recusa;
     } casos[] = {
-        {QDate(2012, 6, 1), QDate(2012, 6, 30), false}, {QDate(2012, 7, 1), QDate(2012, 7, 31), true},
-        {QDate(2017, 12, 1), QDate(2017, 12, 31), true}, {QDate(2018, 1, 1), QDate(2018, 1, 31), false},
-        {QDate(2017, 12, 1), QDate(2018, 1, 31), false}, {QDate(2024, 5, 1), QDate(2024, 5, 31), false},
+        {QDate(2012, 6, 1), QDate(2012, 6, 30), nullptr, "anterior a 01/07/2012"},
+        {QDate(2012, 7, 1), QDate(2012, 7, 31), "003", nullptr},
+        {QDate(2017, 12, 1), QDate(2017, 12, 31), "003", nullptr},
+        {QDate(2018, 5, 1), QDate(2018, 5, 31), "003", nullptr},
+        {QDate(2018, 6, 1), QDate(2018, 6, 30), "004", nullptr},
+        {QDate(2018, 12, 1), QDate(2018, 12, 31), "004", nullptr},
+        {QDate(2019, 1, 1), QDate(2019, 1, 31), "005", nullptr},
+        {QDate(2019, 12, 1), QDate(2019, 12, 31), "005", nullptr},
+        {QDate(2020, 1, 1), QDate(2020, 1, 31), "006", nullptr},
+        {QDate(2026, 12, 1), QDate(2026, 12, 31), "006", nullptr},
+        {QDate(2027, 1, 1), QDate(2027, 1, 31), nullptr, "depois do mês corrente"},
+        {QDate(2026, 12, 1), QDate(2027, 1, 31), nullptr, "depois do mês corrente"},
+        {QDate(2018, 5, 1), QDate(2018, 6, 30), nullptr, "abrange os leiautes \"003\" e \"004\""},
     };
     for (const auto& c : casos) {
         TSpedPisCofinsEscritor e;
         e.DataInicial = c.inicio;
         e.DataFinal = c.fim;
+        e.Hoje = hoje;
         e.Arquivo = QDir(Pasta()).filePath(QStringLiteral("periodo.txt"));
+        const std::string caso = c.inicio.toString(Qt::ISODate).toStdString();
         try {
             e.IniciaGeracao();
-            EXPECT_TRUE(c.aceito) << c.inicio.toString(Qt::ISODate).toStdString();
+            ASSERT_NE(c.versao, nullptr) << caso;
+            EXPECT_EQ(e.Versao(), QString::fromLatin1(c.versao)) << caso;
         } catch (const EKxError& erro) {
-            EXPECT_FALSE(c.aceito) << c.inicio.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(c.versao, nullptr) << caso;
             EXPECT_TRUE(erro.IsRefusal());
-            EXPECT_TRUE(erro.Message().contains(QStringLiteral("\"003\""))) << erro.Message().toStdString();
+            EXPECT_TRUE(erro.Message().contains(QString::fromUtf8(c.recusa ? c.recusa : "?")))
+                << erro.Message().toStdString();
         }
+    }
+}
+
+// Each record's fields in each layout: the writer's table against the
+// reader's, taken from the guide.
+TEST(EfdContribuicoesEscritor, CamposDeCadaLeiauteComoOGuia)
+{
+    for (const TLeiauteEfd& l : TSpedPisCofinsEscritor::Leiautes()) {
+        const QString versao = QString::fromLatin1(l.Codigo);
+        const QHash<QString, int> guia = CamposDaVersao(versao);
+        const QHash<QString, int> escritor = TSpedPisCofinsEscritor::CamposDoLeiaute(versao);
+        for (auto it = escritor.cbegin(); it != escritor.cend(); ++it)
+            EXPECT_EQ(it.value(), guia.value(it.key())) << versao.toStdString() << " " << it.key().toStdString();
     }
 }
 
@@ -518,7 +551,7 @@ protected:
     }
 
     // The March 2016 file of the matrix with the screen's answers for the printers.
-    void Gera(const QString& destino, int regime = 0, const QString& cstPis = QStringLiteral("1"))
+    void Gera(const QString& destino, int regime = 0, const QString& cstPis = QStringLiteral("1"), int ano = 2016)
     {
         TSpedPisCofinsHandle h;
         h.EmpresaSessao = 1;
@@ -527,7 +560,19 @@ protected:
         h.CstCofinsEcf = QStringLiteral("01");
         h.AliqPisEcf = TKxDecimal(65, 2);
         h.AliqCofinsEcf = TKxDecimal(3, 0);
-        h.GeraArquivo(destino, QDate(2016, 3, 31), QDate(2016, 3, 1));
+        h.GeraArquivo(destino, QDate(ano, 3, 31), QDate(ano, 3, 1));
+    }
+
+    // Every date of the month's documents and printers moved by whole years.
+    void MoveAnos(int anos)
+    {
+        const auto move = [anos](const char* tabela, const char* coluna) {
+            return QStringLiteral("UPDATE %1 SET %2 = DATEADD(%3 YEAR TO %2)")
+                .arg(QLatin1String(tabela), QLatin1String(coluna))
+                .arg(anos);
+        };
+        m_db.Execute({move("NOTA", "DATAEMISSAO"), move("NOTAENTRADA", "DATAENTRADA"), move("NOTASAIDA", "DATASAIDA"),
+                      move("ECF_RED_Z", "DATAMOV"), move("ECFVENDA", "VD_DATA")});
     }
 
     QString Destino(const char* nome) const { return QDir(Pasta()).filePath(QString::fromLatin1(nome)); }
@@ -543,7 +588,7 @@ TEST_F(EfdContribuicoesMes, MesPassaNaVerificacaoDoGuiaEComparaByteAByte)
     const QString destino = Destino("efd_marco.txt");
     Gera(destino);
     const QByteArray bytes = LeBytes(destino);
-    EXPECT_EQ(VerificaEfd(bytes, true), QStringList());
+    EXPECT_EQ(VerificaEfd(bytes, true, QStringLiteral("003")), QStringList());
     EXPECT_EQ(m_visivel, 0) << "caixa de espera ainda visível";
     QFile esperado(QStringLiteral(KOVA_FISCALBOOKS_TEST_DATA "/efd_contribuicoes_marco2016.txt"));
     ASSERT_TRUE(esperado.open(QIODevice::ReadOnly));
@@ -553,6 +598,36 @@ TEST_F(EfdContribuicoesMes, MesPassaNaVerificacaoDoGuiaEComparaByteAByte)
         for (int i = 0; i < qMax(a.size(), b.size()); ++i)
             if (a.value(i) != b.value(i)) {
                 ADD_FAILURE() << "linha " << i + 1 << ": " << a.value(i).toStdString() << " <> esperado "
+                              << b.value(i).toStdString();
+                break;
+            }
+    }
+}
+
+// The same month in the layouts of 2019 ("005") and of today ("006"): each
+// expected file is the March 2016 one changed by the guide's rule alone (the
+// dates' year, COD_VER, and M210/M610 with their fields 05 to 07 at zero).
+TEST_F(EfdContribuicoesMes, MesDe2019EDe2026NosSeusLeiautesComparaByteAByte)
+{
+    const struct {
+        int ano;
+        const char* versao;
+    } casos[] = {{2019, "005"}, {2026, "006"}};
+    int anoDosDados = 2016;
+    for (const auto& c : casos) {
+        MoveAnos(c.ano - anoDosDados);
+        anoDosDados = c.ano;
+        const QString destino = Destino("efd_ano.txt");
+        Gera(destino, 0, QStringLiteral("1"), c.ano);
+        const QByteArray bytes = LeBytes(destino);
+        EXPECT_EQ(VerificaEfd(bytes, true, QString::fromLatin1(c.versao)), QStringList()) << c.ano;
+        QFile esperado(QStringLiteral(KOVA_FISCALBOOKS_TEST_DATA "/efd_contribuicoes_marco%1.txt").arg(c.ano));
+        ASSERT_TRUE(esperado.open(QIODevice::ReadOnly)) << c.ano;
+        const QStringList a = LinhasDe(bytes), b = LinhasDe(esperado.readAll());
+        EXPECT_EQ(a.size(), b.size()) << c.ano;
+        for (int i = 0; i < qMax(a.size(), b.size()); ++i)
+            if (a.value(i) != b.value(i)) {
+                ADD_FAILURE() << c.ano << " linha " << i + 1 << ": " << a.value(i).toStdString() << " <> esperado "
                               << b.value(i).toStdString();
                 break;
             }
@@ -616,13 +691,16 @@ TEST_F(EfdContribuicoesMes, CstInvalidaParaAGeracaoSemArquivoNemCaixaDeEspera)
 
 TEST_F(EfdContribuicoesMes, PeriodoForaDoLeiauteNaoLeNemGrava)
 {
-    const QString destino = Destino("efd_2019.txt");
+    const QString destino = Destino("efd_futuro.txt");
     QFile::remove(destino);
     TSpedPisCofinsHandle h;
     h.EmpresaSessao = 1;
     int consultas = 0;
     h.AoConsultar = [&](const TSqlComando&) { ++consultas; };
-    EXPECT_THROW(h.GeraArquivo(destino, QDate(2019, 1, 31), QDate(2019, 1, 1)), EKxError);
+    // Next month has not begun.
+    const QDate inicio = QDate::currentDate().addMonths(1);
+    const QDate proximo(inicio.year(), inicio.month(), 1);
+    EXPECT_THROW(h.GeraArquivo(destino, proximo.addMonths(1).addDays(-1), proximo), EKxError);
     EXPECT_EQ(consultas, 0);
     EXPECT_FALSE(QFileInfo::exists(destino));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// An independent reader of an EFD-Contribuições file of layout 003, written
+// An independent reader of an EFD-Contribuições file of layouts 003 to 006, written
 // from the published guide (not from our writer): fields of every record
 // type, each record under its parent, blocks in order with their opening and
 // closing records, every participant, item, unit and nature that a record
@@ -31,6 +31,20 @@ inline const QHash<QString, int>& Campos003()
         {"M210", 13}, {"M400", 5},  {"M500", 15}, {"M600", 13}, {"M610", 13}, {"M800", 5},  {"M990", 2},
         {"P001", 2},  {"P990", 2},  {"1001", 2},  {"1990", 2},  {"9001", 2},  {"9900", 3},  {"9990", 2},
         {"9999", 2}};
+    return campos;
+}
+
+// Fields of each record in a later layout. Guia Prático 1.35, table 3.1.1
+// and its notes: "004" adds no record or field; "005" (from 01/2019) gives
+// M210 and M610 the fields 05 to 07 of the adjustments of the base; "006"
+// (from 01/2020) adds records (0900, 1011) and a C500 field only.
+inline QHash<QString, int> CamposDaVersao(const QString& versao)
+{
+    QHash<QString, int> campos = Campos003();
+    if (versao >= QLatin1String("005")) {
+        campos[QStringLiteral("M210")] = 16;
+        campos[QStringLiteral("M610")] = 16;
+    }
     return campos;
 }
 
@@ -73,9 +87,11 @@ inline QStringList CamposDe(const QString& linha)
 }
 
 // Every problem found, one text each; empty for a sound file.
-inline QStringList VerificaEfd(const QByteArray& bytes, bool comBlocoI)
+inline QStringList VerificaEfd(const QByteArray& bytes, bool comBlocoI, const QString& versao = QString())
 {
+    // With a version, 0000 must carry it as COD_VER; without, the fields are those of "003".
     QStringList problemas;
+    const QHash<QString, int> leiaute = CamposDaVersao(versao.isEmpty() ? QStringLiteral("003") : versao);
     if (!bytes.endsWith("\r\n"))
         problemas << QStringLiteral("sem CR LF no fim");
     if (bytes.count("\n") != bytes.count("\r\n"))
@@ -115,14 +131,16 @@ inline QStringList VerificaEfd(const QByteArray& bytes, bool comBlocoI)
             if (reg != abertura)
                 problemas << QStringLiteral("linha %1: bloco %2 abre com %3").arg(i + 1).arg(bloco).arg(reg);
         }
-        if (!Campos003().contains(reg))
+        if (!versao.isEmpty() && reg == QLatin1String("0000") && c.value(1) != versao)
+            problemas << QStringLiteral("linha %1: COD_VER %2, esperado %3").arg(i + 1).arg(c.value(1), versao);
+        if (!leiaute.contains(reg))
             problemas << QStringLiteral("linha %1: registro %2 fora do leiaute").arg(i + 1).arg(reg);
-        else if (Campos003().value(reg) != c.size())
+        else if (leiaute.value(reg) != c.size())
             problemas << QStringLiteral("linha %1: %2 com %3 campos, o leiaute tem %4")
                              .arg(i + 1)
                              .arg(reg)
                              .arg(c.size())
-                             .arg(Campos003().value(reg));
+                             .arg(leiaute.value(reg));
         if (Pai003().contains(reg)) {
             const QString pai = Pai003().value(reg);
             const int nivelPai = Nivel003(pai);

@@ -134,6 +134,20 @@ TEST_F(NfeMontagemTest, DevolucaoTemFinalidade4EReferenciaANotaDeOrigem)
     EXPECT_FALSE(assinado.contains("<cobr>"));
 }
 
+// Without the returned note's key a return has no NFref, which the authority
+// refuses (rejection 321): the builder stops first, with the note's number,
+// and nothing is signed.
+TEST_F(NfeMontagemTest, DevolucaoSemDocumentoReferenciadoRecusadaAntesDeAssinar)
+{
+    TItemNotaTeste item{"P1", "000", "", "18", "1", "100.00", "100.00", "18.00", "5202"};
+    const int pk = Nota(3, 91, {item}, 3, "M1", "");
+    TNfeSpedHandle handle;
+    TNfeDocumento doc;
+    // The builder itself refuses: the XML never reaches the signature.
+    const QString mensagem = MensagemDe([&] { handle.MontaNFe(doc, pk); });
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("-A nota 91 é de devolução (finalidade 4)"))) << mensagem.toStdString();
+}
+
 TEST_F(NfeMontagemTest, TetoDoSimplesComparadoAoFaturamentoDoAno)
 {
     // Revenue of the year: one billed note of 1000.00.

@@ -114,7 +114,7 @@ TLinha ItemPadrao()
 TLinha NotaPadrao()
 {
     return {{"PK_PEDIDONOTA", 900}, {"CLIFORUF", "SP"}, {"CODIBGECIDEMP", "3550-308"}, {"NOTAIMPORTACAO", "0"},
-            {"ATVEMP", "2"}, {"DESPADU", D("0")}, {"IOFII", D("0")}};
+            {"ATVEMP", "2"}, {"DESPADU", D("0")}, {"IOFII", D("0")}, {"DATAEMISSAO", QDate(2026, 3, 2)}};
 }
 
 QString Chave(const TSqlComando& comando)
@@ -342,6 +342,33 @@ TEST_F(NfeItensTest, PartilhaSemFundoDePobrezaEscreveZerosENaoOFcpProprio)
     EXPECT_EQ(Campo(0, "pICMSInter_NA09"), "12.00");  // the class rate when the item has none
     EXPECT_EQ(Campo(0, "pICMSInterPart_NA11"), "100.00");
     EXPECT_EQ(Campo(0, "vFCP_N17c"), "");
+}
+
+// A row kept without its percentage: pICMSInterPart is the destination's
+// share of the note's date (art. 99 ADCT: 60 % in 2017, 80 % in 2018, all
+// from 2019), never 0.00 beside the values; before 2016, the share the
+// values show.
+TEST_F(NfeItensTest, PartilhaSemPercentualGravadoSegueADataDaNota)
+{
+    const struct {
+        QDate emissao;
+        const char* destino;
+        const char* origem;
+        const char* percentual;
+    } casos[] = {
+        {QDate(2017, 5, 10), "36", "24", "60.00"},
+        {QDate(2018, 8, 1), "48", "12", "80.00"},
+        {QDate(2026, 3, 2), "60", "0", "100.00"},
+        {QDate(2015, 12, 1), "30", "30", "50.00"},
+    };
+    for (const auto& c : casos) {
+        MontaItens({{{"VLRPARTILHADEST", D(c.destino)}, {"VLRPARTILHAORIG", D(c.origem)},
+                     {"VLRBASEICMSDEST", D("1000")}, {"ALIQINTERNAICMS", D("18")}, {"ALIQICMS", D("12")},
+                     {"PERCPARTILHA", QVariant()}}},
+                   "3", {{"DATAEMISSAO", c.emissao}});
+        EXPECT_EQ(Campo(0, "pICMSInterPart_NA11"), c.percentual) << c.emissao.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(Campo(0, "vICMSUFDest_NA15"), QString::fromLatin1(c.destino) + ".00");
+    }
 }
 
 // --------------------------------------------------------------- product data

@@ -61,6 +61,15 @@ void ConsumidorFinal(TPedidoNota& documento, TItemPedidoNota&)
     documento.SetFieldAsBoolean(TPedidoNota::ConsumidorFinal, true);
 }
 
+// A sale to a final consumer on a note issued on the day.
+std::function<void(TPedidoNota&, TItemPedidoNota&)> ConsumidorFinalEm(const QDate& emissao)
+{
+    return [emissao](TPedidoNota& documento, TItemPedidoNota& item) {
+        ConsumidorFinal(documento, item);
+        documento.SetFieldAsDateTime(TNota::dataEmissao, QDateTime(emissao, QTime()));
+    };
+}
+
 void ConsumidorFinalInterestadual(TPedidoNota& documento, TItemPedidoNota&)
 {
     documento.SetFieldAsBoolean(TPedidoNota::ConsumidorFinal, true);
@@ -198,12 +207,31 @@ const std::vector<TCasoImposto>& Casos()
          .Ajuste = ConsumidorFinal,
          .Esperado = {L(R::VlrBaseIcmsDest, "1073.17"), L(R::VlrIcmsDest, "193.17"), L(R::VlrPartilhaDest, "73.17"),
                       L(R::VlrPartilhaOrig, "0.00")}},
+        // The destination's share of the 73.17 follows the note's date (art. 99
+        // of the ADCT, Constitutional Amendment 87/2015): 60 % in 2017, 80 % in
+        // 2018, all of it from 2019, whatever the preference says; the
+        // preference only before 2016. The percentage stays with the values it
+        // split.
         {.Nome = "SharingSplitByThePreferencePercent",
          .Sql = {kPartilha, "UPDATE FATMACRO SET CONV522017 = '1' WHERE PK_MACRO = 'F'",
                  "UPDATE FATPREFERENCIA SET PERCPARTILHA = 80"},
-         .Ajuste = ConsumidorFinal,
-         // The percentage stays with the values it split.
+         .Ajuste = ConsumidorFinalEm(QDate(2015, 12, 20)),
          .Esperado = {L(R::VlrPartilhaDest, "58.54"), L(R::VlrPartilhaOrig, "14.63"), L(R::PercPartilha, "80")}},
+        {.Nome = "SharingOf2017GivesTheDestinationSixtyPercent",
+         .Sql = {kPartilha, "UPDATE FATMACRO SET CONV522017 = '1' WHERE PK_MACRO = 'F'",
+                 "UPDATE FATPREFERENCIA SET PERCPARTILHA = 80"},
+         .Ajuste = ConsumidorFinalEm(QDate(2017, 6, 10)),
+         .Esperado = {L(R::VlrPartilhaDest, "43.90"), L(R::VlrPartilhaOrig, "29.27"), L(R::PercPartilha, "60")}},
+        {.Nome = "SharingOf2018GivesTheDestinationEightyPercent",
+         .Sql = {kPartilha, "UPDATE FATMACRO SET CONV522017 = '1' WHERE PK_MACRO = 'F'",
+                 "UPDATE FATPREFERENCIA SET PERCPARTILHA = 40"},
+         .Ajuste = ConsumidorFinalEm(QDate(2018, 12, 31)),
+         .Esperado = {L(R::VlrPartilhaDest, "58.54"), L(R::VlrPartilhaOrig, "14.63"), L(R::PercPartilha, "80")}},
+        {.Nome = "SharingOf2026GivesTheDestinationAll",
+         .Sql = {kPartilha, "UPDATE FATMACRO SET CONV522017 = '1' WHERE PK_MACRO = 'F'",
+                 "UPDATE FATPREFERENCIA SET PERCPARTILHA = 80"},
+         .Ajuste = ConsumidorFinalEm(QDate(2026, 3, 2)),
+         .Esperado = {L(R::VlrPartilhaDest, "73.17"), L(R::VlrPartilhaOrig, "0.00"), L(R::PercPartilha, "100")}},
         {.Nome = "SharingUnderAgreement93of2015",
          .Sql = {kPartilha, "UPDATE FATMACRO SET CONV932015 = '1' WHERE PK_MACRO = 'F'"},
          .Ajuste = ConsumidorFinal,

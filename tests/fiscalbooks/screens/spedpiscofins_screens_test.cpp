@@ -75,7 +75,9 @@ TEST_F(SpedPisCofinsTelaTest, UltimaPaginaGeraOArquivoOuMostraORecusa)
         bool gera;
     } casos[] = {
         {"março de 2016", QDate(2016, 3, 1), "tela_efd.txt", true},
-        {"fora do leiaute", QDate(2019, 3, 1), "tela_2019.txt", false},
+        {"mês de 2026", QDate(2026, 3, 1), "tela_2026.txt", true},
+        {"mês ainda por vir", QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(1),
+         "tela_futuro.txt", false},
     };
     for (const auto& c : casos) {
         caixas.Clear();
@@ -98,7 +100,7 @@ TEST_F(SpedPisCofinsTelaTest, UltimaPaginaGeraOArquivoOuMostraORecusa)
         const QStringList textos = caixas.Texts();
         EXPECT_EQ(textos.size(), c.gera ? 0 : 1) << c.caso;
         if (!c.gera && !textos.isEmpty())
-            EXPECT_TRUE(textos.constFirst().contains(QStringLiteral("\"003\""))) << textos.constFirst().toStdString();
+            EXPECT_TRUE(textos.constFirst().contains(QStringLiteral("mês corrente"))) << textos.constFirst().toStdString();
     }
 }
 
