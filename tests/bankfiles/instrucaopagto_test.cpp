@@ -66,7 +66,7 @@ protected:
     {
         QStringList comandos;
         for (const char* banco : {"001", "008", "104", "230", "237", "275", "341", "399", "409"})
-            comandos << QStringLiteral("INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO) VALUES ('%1', 'BANCO %1')")
+            comandos << QStringLiteral("UPDATE OR INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO) VALUES ('%1', 'BANCO %1')")
                             .arg(QLatin1String(banco));
         comandos << QStringLiteral(
             "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA, BANCO, AGENCIA, AGENCIADIG, "

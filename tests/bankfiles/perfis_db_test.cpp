@@ -125,7 +125,7 @@ TEST_F(PerfisDb, ReceivablesSeeTheCompanysProfilesThroughTheService)
     InstalaBankfiles();
     ASSERT_TRUE(TPerfilCnabServico::Instalado());
     TPerfilCnabServico& servico = TPerfilCnabServico::Instancia();
-    m_db.Execute({QStringLiteral("INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO, NOMEREDUZIDO) VALUES ('341', 'ITAU', 'ITAU')"),
+    m_db.Execute({QStringLiteral("UPDATE OR INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO, NOMEREDUZIDO) VALUES ('341', 'ITAU', 'ITAU')"),
                   QStringLiteral("INSERT INTO ALLAGENCIABANCARIA (PK_AGENCIABANCARIA, FK_BANCO, NUMEROAGENCIA, NOME) "
                                  "VALUES (10, '341', '1234', 'CENTRO')"),
                   QStringLiteral("INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, CODIGO, "

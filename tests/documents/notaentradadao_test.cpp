@@ -83,7 +83,7 @@ TEST_F(NotaEntradaDaoTest, TheOwnIssueCounterMovesPastTheNumberAndNeverBack)
             TKxTransacao transacao;
             TNotaEntradaDAO::AtualizaProximaNota(1, QStringLiteral("E"), QString::fromLatin1(caso.Numero));
             transacao.Commit();
-            resultado = Texto("SELECT PROXIMANOTA FROM FATSERIENOTAEMPRESA");
+            resultado = Texto("SELECT PROXIMANOTA FROM FATSERIENOTAEMPRESA WHERE FK_SERIENOTA = 'E'");
         } catch (const EKxError& erro) {
             resultado = erro.Message();
         }

@@ -14,6 +14,14 @@ namespace {
 
 class ComplementoFacadeTest : public DocumentosTest {
 protected:
+    // Only the profiles the tests make: the one a new database ships goes.
+    void SetUp() override
+    {
+        DocumentosTest::SetUp();
+        m_db.Execute({QStringLiteral("DELETE FROM PEDIDONOTACOMPLEMENTOLINK"),
+                      QStringLiteral("DELETE FROM PEDIDONOTACOMPLEMENTO")});
+    }
+
     // A new profile with links of kinds 1, 11 (product P1 of client 100),
     // 13 (contract type 4) and 14 (municipality 9), all of company 1.
     static void NovoPerfil(TPedidoNotaComplemento& perfil)

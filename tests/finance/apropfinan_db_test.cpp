@@ -35,6 +35,8 @@ protected:
     {
         BancosTest::SetUp();
         m_db.Execute({
+            // Only the appropriations below: the ones a new database ships go.
+            "DELETE FROM FINAPROPFINAN",
             "INSERT INTO FINAPROPFINANGRUPO (PK_APROPFINANGRUPO, CODIGO, DESCRICAO, ATIVO) "
             "VALUES (51, 'OPER', 'OPERACIONAL', '1')",
             "INSERT INTO FINAPROPFINANGRUPO (PK_APROPFINANGRUPO, CODIGO, DESCRICAO, ATIVO) "

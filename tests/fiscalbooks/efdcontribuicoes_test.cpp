@@ -326,6 +326,10 @@ protected:
                                   },
                                   [] {}, [this] { m_visivel = 0; }});
         m_db.Execute({
+            // 0400 lists every note operation: only the month's own, not the
+            // ones a new database ships.
+            "DELETE FROM AUTOFISCALPADRAO",
+            "DELETE FROM FATOPERNOTA",
             "UPDATE ALLMUNICIPIO SET CODIBGE = '35-50308' WHERE PK_MUNICIPIO = 1",
             "UPDATE ALLEMPRESAS SET CNPJ = '11.222.333/0001-81', IE = '110.042.490.114', "
             "NOMEEMPRESA = 'Kova Comércio Ltda', FK_UF = 'SP', CCM = '12345', FK_MUNICIPIO = 1, FK_MATRIZ = NULL, "

@@ -147,7 +147,7 @@ namespace {
 
 TEST_F(MapaResumoEcf, ConsultaMfdPorMaquinaEmOrdemDeSerieEData)
 {
-    m_db.Execute({"INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('5.102', 'Venda')",
+    m_db.Execute({"UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('5.102', 'Venda')",
                   "UPDATE ECF SET FK_NATOPERPADRAO = '9.999'"});
     const struct {
         const char* mfd;

@@ -157,7 +157,7 @@ TEST_F(EmissaoTest, NoPrintingStillIssuesAndMovesTheFollowingSeries)
     EXPECT_TRUE(TNotaSaidaFacade::Imprimir(nota.get()));
     EXPECT_EQ(nota->GetFieldAsString(TPedidoNota::numero), QStringLiteral("000120"));
     EXPECT_EQ(Texto("SELECT LIST(PROXIMANOTA, ',') FROM (SELECT PROXIMANOTA FROM FATSERIENOTAEMPRESA "
-                    "ORDER BY PK_SERIENOTAEMPRESA)"),
+                    "WHERE FK_SERIENOTA IN ('1', '2') ORDER BY PK_SERIENOTAEMPRESA)"),
               QStringLiteral("121,120"));
     EXPECT_EQ(Texto("SELECT FK_NOTASAIDASTATUS FROM NOTASAIDA WHERE PK_PEDIDONOTA = 1"), QStringLiteral("2"));
     EXPECT_FALSE(nfse) << "not a service note";

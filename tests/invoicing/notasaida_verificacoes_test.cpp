@@ -161,8 +161,8 @@ TEST_F(VerificacoesTest, ReservaDoProprioPedidoContaComoDisponivel)
 
 TEST_F(VerificacoesTest, AlertaDeComissao)
 {
-    m_db.Execute({"INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, CALCCOMISSAO) VALUES ('5102', 'VENDA', '1')",
-                  "INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, CALCCOMISSAO) VALUES ('5949', 'OUTRA', '0')"});
+    m_db.Execute({"UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, CALCCOMISSAO) VALUES ('5102', 'VENDA', '1')",
+                  "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, CALCCOMISSAO) VALUES ('5949', 'OUTRA', '0')"});
     InsereNota(1, true, {}, 1);
     InsereItem(101, 1, true, "P1", "1", "1", {{QStringLiteral("FK_CFOP"), QStringLiteral("5102")}});
     InsereNota(2, true, {}, 1);

@@ -87,7 +87,7 @@ TEST_F(NfeConteudoTest, NotaDeServicoTemIssqnNoLugarDoIcmsEORetidoSoQuandoRetido
         const char* cRegTrib;
     } casos[] = {{false, "NULL", "<ausente>", "<ausente>"}, {true, "'6'", "10.00", "6"}};
     m_db.Execute({"INSERT INTO LFCODIGOSERVICO (PK_CODIGOSERVICO, DESCRICAO) VALUES ('14.01', 'MANUTENCAO')",
-                  "INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('5933', 'Prestação de serviço')",
+                  "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('5933', 'Prestação de serviço')",
                   "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, FK_CLASFISCAL, CST1DIGITO, PRODUTOSERVICO, "
                   "FK_CODIGOSERVICO) VALUES ('S1', 'Manutenção', 1, '0', 'S', '14.01')"});
     int pk = 20;
@@ -182,7 +182,7 @@ TEST_F(NfeConteudoTest, VendaInterestadualAConsumidorFinalComPartilhaGravada)
         "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENDDEFAULT, ENDERECO, NUMERO, "
         "BAIRRO, CEP, FK_UF, FK_PAIS) VALUES (1011, 101, 3, '1', '1', 'Rua da Bahia', '10', 'Centro', '30160-010', "
         "'MG', 1058)",
-        "INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('6108', 'Venda a não contribuinte')",
+        "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('6108', 'Venda a não contribuinte')",
         "INSERT INTO FATCLASSEICMSALIQ (PK_CLASSEICMSALIQ, FK_CLASSEICMS, FK_UF, ALIQICMS, CST2DIGITO) "
         "VALUES (3, 1, 'MG', 12, '00')",
         "UPDATE FATPREFERENCIA SET PERCPARTILHA = 0",

@@ -61,7 +61,7 @@ protected:
             "Update AllEmpresas Set Ccm = '1.234.567-8' Where Pk_Empresas = 1",
             "Insert Into FatSerieNota (Pk_SerieNota, Serie, ModeloDocto, Especie, NotaConjugada) Values ('A', 'A', '99', 'NF', '0')",
             "Insert Into FatSerieNota (Pk_SerieNota, Serie, ModeloDocto, Especie, NotaConjugada) Values ('B', 'B', '99', 'NF', '1')",
-            "Insert Into FatCfop (Pk_Cfop, Descricao) Values ('5933', 'Prestação de serviço')",
+            "Update Or Insert Into FatCfop (Pk_Cfop, Descricao) Values ('5933', 'Prestação de serviço')",
             "Insert Into FatOperNota (Pk_OperNota, Descricao, Servico, Sentido) Values (1, 'Serviços', '1', 'S')",
             "Insert Into FatOperNota (Pk_OperNota, Descricao, Servico, Sentido) Values (2, 'Venda', '0', 'S')",
             "Insert Into FatClasFiscal (Pk_ClasFiscal, Classificacao, Descricao) Values (1, '00000000', 'Serviços')",

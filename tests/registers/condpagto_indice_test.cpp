@@ -168,7 +168,8 @@ TEST_F(CondPagtoIndiceTest, DeletingAConditionTakesItsInstalments)
     lida.Delete();
     lida.ApplyUpdates(0);
     transacao.Commit();
-    std::unique_ptr<TKxDataSet> conta(TKxDataSet::CreateQuery(QStringLiteral("SELECT COUNT(*) FROM FATPARCCONDPAGTO")));
+    std::unique_ptr<TKxDataSet> conta(TKxDataSet::CreateQuery(QStringLiteral("SELECT COUNT(*) FROM FATPARCCONDPAGTO "
+                                                                                "WHERE FK_CONDPAGTO < 9001")));
     conta->Open();
     EXPECT_EQ(conta->Fields(0)->AsInteger(), 1);
 }

@@ -424,8 +424,8 @@ TEST_F(ClasseIcmsTest, FormulaReachesItsClassAndTaxSituationFollowingTheKeys)
 TEST_F(FiscalOperationsTest, CfopAndPhysicalOperationLoadTheirOwnRowsOnly)
 {
     m_db.Execute({
-        QStringLiteral("INSERT INTO FATCFOP (PK_Cfop, Descricao) VALUES ('5.102', 'VENDA')"),
-        QStringLiteral("INSERT INTO FATCFOP (PK_Cfop, Descricao) VALUES ('6.102', 'VENDA FORA')"),
+        QStringLiteral("UPDATE OR INSERT INTO FATCFOP (PK_Cfop, Descricao) VALUES ('5.102', 'VENDA')"),
+        QStringLiteral("UPDATE OR INSERT INTO FATCFOP (PK_Cfop, Descricao) VALUES ('6.102', 'VENDA FORA')"),
         QStringLiteral("INSERT INTO FATMENSCFOP (PK_MensCfop, FK_MensPadrao, FK_Cfop, FK_SitTributaria, "
                        "FK_UFOrigem, FK_UFDestino) VALUES (1, 3, '5.102', '000', 'SP', 'SP')"),
         QStringLiteral("INSERT INTO FATMENSCFOP (PK_MensCfop, FK_MensPadrao, FK_Cfop, FK_SitTributaria, "

@@ -272,6 +272,8 @@ TEST_F(ProdutoRegrasDbTest, AComponentThatLeadsBackToTheProductIsACycle)
 TEST_F(ProdutoRegrasDbTest, TheDefaultPlaceIsAddedInTheCallersTransactionOnlyWhenTheCompanyHasOne)
 {
     Produtos({"P1", "P2"});
+    // A company without a stock place: the main one a new database ships goes.
+    m_db.Execute({"DELETE FROM FATOPERFISICAADJ", "DELETE FROM FATLOCALESTOQUE"});
     TKxConnection* c = m_db.Connection();
     c->StartTransaction();
     EXPECT_FALSE(TManProdutoRegras::IncluiLocalPadrao(c, QStringLiteral("P1"), 1));

@@ -1,3 +1,4 @@
+#include "configuracaoinicial.h"
 #include "faturamentoclienteanaliticobhandle.h"
 #include "faturamentoclientebhandle.h"
 #include "faturamentodao.h"
@@ -29,6 +30,7 @@ class FaturamentoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SemConfiguracaoInicial(m_db);
         m_db.Execute({
             "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, SENTIDO, VENDA, SERVICO) VALUES (1, 'VENDA', 'S', '1', '0')",
             "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, SENTIDO, VENDA, SERVICO) VALUES (2, 'REMESSA', 'S', '0', '0')",

@@ -1,6 +1,7 @@
 // The stock engine read against rows put straight into the tables the
 // database keeps: balances per place and date, reservations, purchase orders
 // still to arrive, average cost, operation places and unit conversions.
+#include "configuracaoinicial.h"
 #include "estoque.h"
 #include "estoquedao.h"
 #include "reservaproduto.h"
@@ -55,6 +56,7 @@ class EstoqueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SemConfiguracaoInicial(m_db);
         RunTimeSession()->SetCompany(1);
         GaranteTabela(QStringLiteral("ITEMPROGRAMACAOENTREGA"),
                       {"PK_ITEMPROGRAMACAOENTREGA INTEGER NOT NULL PRIMARY KEY", "FK_ITEMPEDIDONOTA INTEGER",

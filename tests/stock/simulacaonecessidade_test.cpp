@@ -2,6 +2,7 @@
 // down the tree, netting against the free balance of the chosen places, the
 // rest to buy in the purchase unit, sub-tree totals, equivalents in red, and
 // a structure that contains its own product refused.
+#include "configuracaoinicial.h"
 #include "simulacaodenecessidadehandle.h"
 
 #include "kxdataset.h"
@@ -50,6 +51,7 @@ class SimulacaoNecessidadeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SemConfiguracaoInicial(m_db);
         RunTimeSession()->SetCompany(1);
         m_db.Execute({
             "INSERT INTO ALLEMPRESAS (PK_Empresas, NomeEmpresa, Fk_Municipio, Fk_Preferencia, fk_uf) "

@@ -1,5 +1,6 @@
 // The ICMS class list file (three packets: classes, rates, exceptions) and
 // the physical operation a company uses for a fiscal formula.
+#include "configuracaoinicial.h"
 #include "classeicmsdao.h"
 #include "classeicmsfacade.h"
 #include "classeicmshandle.h"
@@ -42,6 +43,7 @@ class ClasseIcmsArquivoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SemConfiguracaoInicial(m_db);
         ASSERT_TRUE(m_dir.isValid());
         m_db.Execute({
             "INSERT INTO FATCLASSEICMS (PK_CLASSEICMS, DESCRICAO, REDUCAOENTRADA, REDUCAOSAIDA) VALUES (7, 'Normal', '0', '1')",
@@ -138,6 +140,7 @@ class MacroOperFisicaEmpresaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SemConfiguracaoInicial(m_db);
         m_db.Execute({
             "INSERT INTO ALLEMPRESAS (PK_EMPRESAS, NOMEEMPRESA) VALUES (2, 'Filial')",
             "INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO) VALUES (5, 'Entrada')",

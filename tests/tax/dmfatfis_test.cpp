@@ -1,6 +1,7 @@
 // The fiscal data module and the commercial module's company sets: every
 // statement opens on a new database, and a new row gets its key from the
 // table's generator exactly where the user does not type it.
+#include "configuracaoinicial.h"
 #include "dmcom.h"
 #include "dmfatfis.h"
 
@@ -18,6 +19,7 @@ namespace {
 TEST(DmFatFisTest, EverySetOpensAndNewRowsTakeTheGeneratorKeyOnlyWhereNoCodeIsTyped)
 {
     TKxTestDatabase db;
+    SemConfiguracaoInicial(db);
     TDmFatFis dm;
     struct Caso {
         TKxDataSet* dataSet;

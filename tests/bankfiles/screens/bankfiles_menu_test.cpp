@@ -115,7 +115,7 @@ TEST(BankfilesMenu, OtherCompaniesAccountsWithTheRight)
     TKxTestDatabase db;
     db.Execute({"INSERT INTO ALLEMPRESAS (PK_Empresas, NomeEmpresa, NomeReduzido, Fk_Municipio, Fk_Preferencia, fk_uf) "
                 "VALUES (2, 'Filial Norte', 'FILIAL', 1, 1, 'SP')",
-                "INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO, NOMEREDUZIDO) VALUES ('341', 'ITAU UNIBANCO', 'ITAU')",
+                "UPDATE OR INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO, NOMEREDUZIDO) VALUES ('341', 'ITAU UNIBANCO', 'ITAU')",
                 "INSERT INTO ALLAGENCIABANCARIA (PK_AGENCIABANCARIA, FK_BANCO, NUMEROAGENCIA, NOME) "
                 "VALUES (10, '341', '1234', 'CENTRO')",
                 "INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, CODIGO, FK_AGENCIABANCARIA, NUMERO) "

@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         KxSetSaidaAbortada(false);
-        m_db.Execute({"INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO) VALUES ('001', 'BANCO DO BRASIL')"});
+        m_db.Execute({"UPDATE OR INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO) VALUES ('001', 'BANCO DO BRASIL')"});
         m_dados.SetConnection(m_db.Connection());
         m_dados.SetCommandText(QStringLiteral("SELECT * FROM FINCPAGINSTRPAGTO WHERE FK_CPAG = :PK_CPAG"));
         m_dados.SetParamByName(QStringLiteral("PK_CPAG"), 1);

@@ -65,6 +65,8 @@ protected:
         TKxDbGrid::SetDictionaryManager(nullptr);
         KxSetSaidaAbortada(false);
         m_db.Execute({
+            // Only the appropriations below: the ones a new database ships go.
+            "DELETE FROM FINAPROPFINAN",
             "INSERT INTO ALLEMPRESAS (PK_Empresas, NomeEmpresa, NomeReduzido, Fk_Municipio, Fk_Preferencia, fk_uf) "
             "VALUES (2, 'Filial Norte', 'FILIAL', 1, 1, 'SP')",
             "INSERT INTO FINAPROPFINANGRUPO (PK_APROPFINANGRUPO, CODIGO, DESCRICAO, ATIVO) VALUES (52, 'OPER', "

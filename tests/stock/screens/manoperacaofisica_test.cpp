@@ -52,6 +52,10 @@ protected:
         TKxDbGrid::SetDictionaryManager(nullptr);
         KxSetSaidaAbortada(false);
         m_db.Execute({
+            // Only the places and operations below: the ones a new database ships go.
+            "DELETE FROM FATOPERFISICAADJ",
+            "DELETE FROM FATOPERFISICA",
+            "DELETE FROM FATLOCALESTOQUE",
             "INSERT INTO ALLEMPRESAS (PK_Empresas, NomeEmpresa, Fk_Municipio, Fk_Preferencia, fk_uf) "
             "VALUES (2, 'Filial Norte', 1, 1, 'SP')",
             "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (1, 'DEPOSITO', 1)",

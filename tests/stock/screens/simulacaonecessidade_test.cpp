@@ -67,6 +67,10 @@ protected:
         RunTimeSession()->SetCompany(1);
         const QString ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
         m_db.Execute({
+            // Only the places and operations below: the ones a new database ships go.
+            "DELETE FROM FATOPERFISICAADJ",
+            "DELETE FROM FATOPERFISICA",
+            "DELETE FROM FATLOCALESTOQUE",
             "INSERT INTO ALLEMPRESAS (PK_Empresas, NomeEmpresa, Fk_Municipio, Fk_Preferencia, fk_uf) "
             "VALUES (2, 'Filial Norte', 1, 1, 'SP')",
             "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('UN', 'UNIDADE', 1) MATCHING (PK_UNIDADEFISICA)",

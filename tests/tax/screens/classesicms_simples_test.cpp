@@ -4,6 +4,7 @@
 // 8, the list file loads only for a user who may insert, emptying a range
 // closes the ranges after it, and the per-company dialog shows and writes only
 // the session company's rows for its formula.
+#include "configuracaoinicial.h"
 #include "frmmacrooperfisicaempresa.h"
 #include "macrooperfisicaempresa.h"
 #include "manclasseicms.h"
@@ -57,6 +58,7 @@ class TelasFiscaisTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SemConfiguracaoInicial(m_db);
         TKxDbGrid::SetDictionaryManager(nullptr);
         KxSetSaidaAbortada(false);
         TTools::SetArgumentos({QStringLiteral("kova"), QStringLiteral("-IMPORT")});
@@ -286,6 +288,7 @@ class MacroOperFisicaEmpresaTelaTest : public TelasFiscaisTest {
 protected:
     void SetUp() override
     {
+        SemConfiguracaoInicial(m_db);
         TelasFiscaisTest::SetUp();
         m_db.Execute({
             "INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO) VALUES (5, 'Entrada')",

@@ -31,8 +31,8 @@ protected:
     {
         TTelasFiscaisTest::SetUp();
         m_db.Execute({
-            "INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('5102', 'VENDA')",
-            "INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('6102', 'VENDA FORA')",
+            "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('5102', 'VENDA')",
+            "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('6102', 'VENDA FORA')",
             "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, APELIDO, DESCRICAO) VALUES (3, 'VENDAS', 'VENDAS')",
             "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, ENTRADA, SAIDA, DEVOLUCAO, TOTALIZADOR) "
             "VALUES ('0101010001', 'VENDA', '0', '1', '0', '0')",
@@ -156,7 +156,7 @@ TEST_F(ManMacroTest, PrimeiroDigitoDoCfopConformeSentidoELugar)
 // registered) never keeps the clerk from throwing the edit away.
 TEST_F(ManMacroTest, CancelarOuFecharSaiSemValidarOCfop)
 {
-    m_db.Execute({"INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('1102', 'COMPRA')"});
+    m_db.Execute({"UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('1102', 'COMPRA')"});
     enum TSaida { BotaoCancelar, FechaTela };
     struct Caso {
         const char* nome;
@@ -222,7 +222,7 @@ TEST_F(ManMacroTest, CfopCriadoEmOutraJanelaEncontradoAoDigitarDeNovo)
     EXPECT_FALSE(digita(QStringLiteral("5949")));
     EXPECT_TRUE(cfop->hasFocus());
 
-    m_db.Execute({"INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('5949', 'OUTRA SAIDA')"});
+    m_db.Execute({"UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('5949', 'OUTRA SAIDA')"});
     EXPECT_TRUE(digita(QStringLiteral("5949")));
     EXPECT_EQ(cfop->SubEdit()->text(), QStringLiteral("OUTRA SAIDA"));
     EXPECT_EQ(tela->qMacro->FieldByName(QStringLiteral("FK_CFOPEST"))->AsString().trimmed(), QStringLiteral("5949"));

@@ -3,6 +3,7 @@
 // exclusive, the processing combo filled, the conjugated choices of the same
 // direction only, and the default-automation tab shown only for an operation
 // that uses it.
+#include "configuracaoinicial.h"
 #include "manopernota.h"
 #include "telasfiscais_fixture.h"
 
@@ -20,6 +21,7 @@ class ManOperNotaTest : public telasfiscais::TTelasFiscaisTest {
 protected:
     void SetUp() override
     {
+        SemConfiguracaoInicial(m_db);
         TTelasFiscaisTest::SetUp();
         m_db.Execute({
             "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, SENTIDO) VALUES (11, 'VENDA', 'S')",

@@ -1,6 +1,7 @@
 // The note series screen, offscreen: codes typed once and never repeated, next
 // numbers per company that are never negative, the secondary series only for
 // the administrator login, and series saved whole with their company rows.
+#include "configuracaoinicial.h"
 #include "manserienota.h"
 
 #include "checkacess.h"
@@ -49,6 +50,7 @@ class ManSerieNotaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SemConfiguracaoInicial(m_db);
         TKxDbGrid::SetDictionaryManager(nullptr);
         KxSetSaidaAbortada(false);
         m_db.Execute({
