@@ -243,6 +243,40 @@ QByteArray TNfeAssinatura::Assinar(const QByteArray& xml, const char* elemento, 
     return assinado;
 }
 
+QByteArray TNfeAssinatura::AssinarDocumento(const QByteArray& xml)
+{
+    using nfeassinatura::X;
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+        xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "UTF-8", XML_PARSE_NONET), &xmlFreeDoc);
+    xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!raiz)
+        throw EKxError(QStringLiteral("-O XML a assinar está malformado."));
+    xmlNodePtr assinatura = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+    if (!assinatura || !xmlAddChild(raiz, assinatura))
+        throw EKxError(QStringLiteral("A assinatura não pôde ser montada."));
+    xmlNodePtr ref = xmlSecTmplSignatureAddReference(assinatura, xmlSecTransformSha1Id, nullptr, X(""), nullptr);
+    xmlNodePtr keyInfo = xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr);
+    xmlNodePtr x509 = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
+    if (!ref || !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId)
+        || !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId) || !x509
+        || !xmlSecTmplX509DataAddCertificate(x509))
+        throw EKxError(QStringLiteral("A assinatura não pôde ser montada."));
+    std::unique_ptr<xmlSecDSigCtx, decltype(&xmlSecDSigCtxDestroy)> contexto(xmlSecDSigCtxCreate(nullptr), &xmlSecDSigCtxDestroy);
+    if (!contexto)
+        throw EKxError(QStringLiteral("A assinatura não pôde ser montada."));
+    contexto->signKey = xmlSecKeyDuplicate(m_chave->Chave);
+    if (!contexto->signKey || xmlSecDSigCtxSign(contexto.get(), assinatura) < 0)
+        throw EKxError(QStringLiteral("-Não foi possível assinar o XML com o certificado."));
+    xmlChar* memoria = nullptr;
+    int tamanho = 0;
+    xmlDocDumpMemoryEnc(doc.get(), &memoria, &tamanho, "UTF-8");
+    if (!memoria)
+        throw EKxError(QStringLiteral("Não foi possível escrever o XML assinado."));
+    QByteArray assinado(reinterpret_cast<const char*>(memoria), tamanho);
+    xmlFree(memoria);
+    return assinado;
+}
+
 QByteArray TNfeAssinatura::AssinarNota(const QByteArray& xml)
 {
     return Assinar(xml, "infNFe", TNfeEsquema::Nota);

@@ -43,6 +43,11 @@ public:
     // the result checked against `esquema` (no check when null).
     QByteArray Assinar(const QByteArray& xml, const char* elemento, const char* esquema);
 
+    // The whole document, as the São Paulo NFS-e messages are signed: one
+    // reference to the document itself (URI ""), the same transforms and
+    // methods, the signature appended as the root's last child.
+    QByteArray AssinarDocumento(const QByteArray& xml);
+
 private:
     void AssinaElementos(xmlDoc* doc, const char* elemento);
 

@@ -1,6 +1,7 @@
 #include "nfseconversor.h"
 
 #include "nfseesquema.h"
+#include "nfsesaopaulolote.h"
 #include "kxcp1252.h"
 #include "kxexception.h"
 #include "kxtextutils.h"
@@ -106,27 +107,41 @@ TLote LeLote(const QString& caminho, const QString& cidade)
     const QString texto = KxCp1252Decode(arquivo.readAll());
     TLote lote;
     TValores* grupo = nullptr;
+    bool iniciado = false;
     for (QString linha : texto.split(QLatin1Char('\n'))) {
         linha.remove(QLatin1Char('\r'));
         const QString comando = linha.trimmed().toUpper();
         if (comando.isEmpty() || comando == QStringLiteral("FORMATO=TX2"))
             continue;
         if (comando == QStringLiteral("INCLUIR")) {
+            iniciado = true;
             grupo = &lote.lote;
             continue;
         }
-        if (comando == QStringLiteral("INCLUIRITEM")) {
+        // The lote/item batch names its RPS group "ITEM", the RPS-block
+        // batch "RPS".
+        if (comando == QStringLiteral("INCLUIRITEM") || comando == QStringLiteral("INCLUIRRPS")) {
             grupo = &lote.rps;
             continue;
         }
-        if (comando == QStringLiteral("SALVAR") || comando == QStringLiteral("SALVARITEM")) {
+        if (comando == QStringLiteral("SALVAR") || comando == QStringLiteral("SALVARITEM")
+            || comando == QStringLiteral("SALVARRPS")) {
             grupo = nullptr;
             continue;
         }
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
+        // The batch's own settings before its first group (the component's
+        // pattern and city names) say nothing of the lote.
+        if (igual > 0 && !grupo && !iniciado
+            && (comando.startsWith(QStringLiteral("PADRAO=")) || comando.startsWith(QStringLiteral("NOMECIDADE="))))
+            continue;
         if (igual <= 0 || !grupo)
             throw EKxError(QStringLiteral("-Linha \"%1\" fora de um grupo do lote de %2.").arg(linha, cidade));
-        grupo->insert(linha.left(igual).trimmed().toUpper(), linha.mid(igual + 1).trimmed());
+        const QString chave = linha.left(igual).trimmed().toUpper();
+        // A key given twice would leave the first value unsent, unnoticed.
+        if (grupo->contains(chave))
+            throw EKxError(QStringLiteral("-A chave \"%1\" aparece duas vezes no lote de %2.").arg(linha.left(igual).trimmed(), cidade));
+        grupo->insert(chave, linha.mid(igual + 1).trimmed());
     }
     return lote;
 }
@@ -228,9 +243,13 @@ QByteArray EscreveAbrasf100(const TLote& lote)
 QByteArray TNFSeConversor::Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade,
                                     bool confereEsquema)
 {
-    if (familia != TNFSeCidades::fmAbrasf100)
+    if (familia != TNFSeCidades::fmAbrasf100 && familia != TNFSeCidades::fmSaoPaulo)
         throw EKxError(QStringLiteral("-O padrão de NFS-e de %1 ainda não é convertido pelo sistema.").arg(cidade));
     const TLote lote = LeLote(caminhoLote, cidade);
+    // The São Paulo model's schema asks for the RPS and message signatures:
+    // its lote is checked once signed, before it is sent.
+    if (familia == TNFSeCidades::fmSaoPaulo)
+        return TNFSeSaoPauloLote::Lote(lote.lote, lote.rps, cidade);
     return Abrasf100(lote.lote, lote.rps, cidade, confereEsquema);
 }
 

@@ -11,7 +11,9 @@
 #include "nfsemauahandle.h"
 #include "nfseresposta.h"
 #include "nfseriodejaneirohandle.h"
+#include "nfsepadraounicohandle.h"
 #include "nfsesantoandrehandle.h"
+#include "nfsesaopaulohandle.h"
 #include "nfsesaovicentehandle.h"
 #include "nfseservico.h"
 
@@ -61,6 +63,12 @@ QByteArray TNFSeEnvio::GeraXml(const char* ibge, bool homologacao, int pedidoNot
         return TNFSeMauaHandle::GerarXml(pedidoNota);
     if (codigo == QLatin1String("3547809"))
         return TNFSeSantoAndreHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("3550308"))
+        return TNFSeSaoPauloHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("1501402"))
+        return TNFsePadraoUnicoHandle::GerarXml(pedidoNota, QStringLiteral("Belém"));
+    if (codigo == QLatin1String("5300108"))
+        return TNFsePadraoUnicoHandle::GerarXml(pedidoNota, QStringLiteral("Brasília"));
     if (codigo == QLatin1String("3551009"))
         return TNFSeSaoVicenteHandle::GerarXml(pedidoNota, homologacao);
     if (codigo == QLatin1String("4104808"))
@@ -129,6 +137,9 @@ TNFSeEnvio::TResultado TNFSeEnvio::EnviaNota(int pedidoNota, const QString& nume
                 m_log(QStringLiteral("Aguarde... Portal em processamento"));
             else if (!resposta.Mensagens.isEmpty())
                 m_log(QStringLiteral("Motivo: ") + resposta.Mensagem());
+            else if (resposta.Situacao == TNFSeResposta::srAceita && resposta.Notas.isEmpty())
+                m_log(QStringLiteral("Motivo: a prefeitura conferiu o lote sem gerar NFS-e nem número de lote (envio de "
+                                     "teste, no ambiente de homologação)."));
             else
                 m_log(QStringLiteral("Motivo: a resposta da prefeitura não trouxe protocolo nem nota emitida."));
             return erRecusada;

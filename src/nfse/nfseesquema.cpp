@@ -116,7 +116,7 @@ constexpr const char kEnvioAbrasf100[] = R"(<?xml version="1.0"?>
 // program really lost.
 struct TCache {
     QMutex trava;
-    QHash<int, xmlSchemaPtr> esquemas;
+    QHash<QString, xmlSchemaPtr> esquemas;
     QList<xmlDocPtr> documentos;
 
     TCache() = default;
@@ -137,52 +137,116 @@ TCache& Cache()
     return cache;
 }
 
-xmlSchemaPtr EsquemaAbrasf100()
+void RegistraLeitura()
 {
-    TCache& cache = Cache();
-    QMutexLocker trava(&cache.trava);
-    if (xmlSchemaPtr pronto = cache.esquemas.value(TNFSeCidades::fmAbrasf100))
-        return pronto;
     static const bool registrado = [] {
         xmlRegisterInputCallbacks(Reconhece, Abre, Le, Fecha);
         return true;
     }();
     Q_UNUSED(registrado);
-    QFile publicado(QStringLiteral(":/nfse/esquemas/abrasf/nfse.xsd"));
-    if (!publicado.open(QIODevice::ReadOnly))
-        throw EKxError(QStringLiteral("O esquema \"nfse.xsd\" da NFS-e não está nos recursos do programa."));
-    ArquivoAbrasf100Corrigido() = CorrigeNamespaceAbrasf100(publicado.readAll());
+}
+
+// Compiles a schema document (its includes and imports read from the
+// resources) and keeps it in the cache under `chave`. Runs under the cache's lock.
+xmlSchemaPtr Compila(TCache& cache, const QString& chave, xmlDocPtr documento, const QString& nome)
+{
     QStringList erros;
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> envio(
-        xmlReadMemory(kEnvioAbrasf100, int(sizeof(kEnvioAbrasf100) - 1), "qrc:/nfse/esquemas/abrasf/envio.xsd",
-                      nullptr, XML_PARSE_NONET),
-        &xmlFreeDoc);
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewDocParserCtxt(envio.get());
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> guarda(documento, &xmlFreeDoc);
+    if (!documento)
+        throw EKxError(QStringLiteral("O esquema \"%1\" da NFS-e não está nos recursos do programa.").arg(nome));
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewDocParserCtxt(documento);
     xmlSchemaSetParserStructuredErrors(parser, Coleta, &erros);
     xmlSchemaPtr esquema = xmlSchemaParse(parser);
     xmlSchemaFreeParserCtxt(parser);
     if (!esquema)
-        throw EKxError(QStringLiteral("O esquema \"nfse.xsd\" da NFS-e não pôde ser lido:\n%1")
-                           .arg(erros.join(QLatin1Char('\n'))));
+        throw EKxError(QStringLiteral("O esquema \"%1\" da NFS-e não pôde ser lido:\n%2")
+                           .arg(nome, erros.join(QLatin1Char('\n'))));
     // The compiled schema keeps pointers into the parsed document: both live
     // as long as the cache.
-    cache.documentos.append(envio.release());
-    cache.esquemas.insert(TNFSeCidades::fmAbrasf100, esquema);
+    cache.documentos.append(guarda.release());
+    cache.esquemas.insert(chave, esquema);
     return esquema;
+}
+
+xmlSchemaPtr EsquemaAbrasf100()
+{
+    TCache& cache = Cache();
+    QMutexLocker trava(&cache.trava);
+    const QString chave = QStringLiteral("abrasf/envio");
+    if (xmlSchemaPtr pronto = cache.esquemas.value(chave))
+        return pronto;
+    RegistraLeitura();
+    QFile publicado(QStringLiteral(":/nfse/esquemas/abrasf/nfse.xsd"));
+    if (!publicado.open(QIODevice::ReadOnly))
+        throw EKxError(QStringLiteral("O esquema \"nfse.xsd\" da NFS-e não está nos recursos do programa."));
+    ArquivoAbrasf100Corrigido() = CorrigeNamespaceAbrasf100(publicado.readAll());
+    return Compila(cache, chave,
+                   xmlReadMemory(kEnvioAbrasf100, int(sizeof(kEnvioAbrasf100) - 1),
+                                 "qrc:/nfse/esquemas/abrasf/envio.xsd", nullptr, XML_PARSE_NONET),
+                   QStringLiteral("nfse.xsd"));
+}
+
+// The São Paulo model: one published file per message, chosen by the
+// message's root element.
+xmlSchemaPtr EsquemaSaoPaulo(const QString& raiz)
+{
+    static const QHash<QString, QString> arquivos{
+        {QStringLiteral("PedidoEnvioLoteRPS"), QStringLiteral("PedidoEnvioLoteRPS_v01.xsd")},
+        {QStringLiteral("PedidoConsultaLote"), QStringLiteral("PedidoConsultaLote_v01.xsd")},
+        {QStringLiteral("RetornoEnvioLoteRPS"), QStringLiteral("RetornoEnvioLoteRPS_v01.xsd")},
+        {QStringLiteral("RetornoConsulta"), QStringLiteral("RetornoConsulta_v01.xsd")},
+    };
+    const QString arquivo = arquivos.value(raiz);
+    if (arquivo.isEmpty())
+        return nullptr;
+    TCache& cache = Cache();
+    QMutexLocker trava(&cache.trava);
+    const QString chave = QStringLiteral("saopaulo/") + arquivo;
+    if (xmlSchemaPtr pronto = cache.esquemas.value(chave))
+        return pronto;
+    RegistraLeitura();
+    QFile publicado(QStringLiteral(":/nfse/esquemas/saopaulo/") + arquivo);
+    if (!publicado.open(QIODevice::ReadOnly))
+        throw EKxError(QStringLiteral("O esquema \"%1\" da NFS-e não está nos recursos do programa.").arg(arquivo));
+    const QByteArray conteudo = publicado.readAll();
+    const QByteArray uri = (QStringLiteral("qrc:/nfse/esquemas/saopaulo/") + arquivo).toUtf8();
+    return Compila(cache, chave,
+                   xmlReadMemory(conteudo.constData(), int(conteudo.size()), uri.constData(), nullptr, XML_PARSE_NONET),
+                   arquivo);
+}
+
+// The local name of the document's root element; empty when it is not XML.
+QString Raiz(const QByteArray& xml)
+{
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+        xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        &xmlFreeDoc);
+    xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    return raiz ? QString::fromUtf8(reinterpret_cast<const char*>(raiz->name)) : QString();
 }
 
 } // namespace nfseesquema
 
 bool TNFSeEsquema::PossuiEsquema(TNFSeCidades::TFamilia familia)
 {
-    return familia == TNFSeCidades::fmAbrasf100;
+    return familia == TNFSeCidades::fmAbrasf100 || familia == TNFSeCidades::fmSaoPaulo;
 }
 
 void TNFSeEsquema::Valida(const QByteArray& xml, TNFSeCidades::TFamilia familia, const QString& cidade)
 {
     if (!PossuiEsquema(familia))
         return;
-    xmlSchemaPtr esquema = nfseesquema::EsquemaAbrasf100();
+    xmlSchemaPtr esquema = nullptr;
+    if (familia == TNFSeCidades::fmSaoPaulo) {
+        const QString raiz = nfseesquema::Raiz(xml);
+        esquema = nfseesquema::EsquemaSaoPaulo(raiz);
+        if (!esquema)
+            throw EKxError(QStringLiteral("-O XML de %1 não é uma mensagem conhecida do padrão da cidade (%2).")
+                               .arg(cidade, raiz.isEmpty() ? QStringLiteral("XML malformado") : raiz));
+    } else {
+        esquema = nfseesquema::EsquemaAbrasf100();
+    }
     QStringList erros;
     xmlParserCtxtPtr parser = xmlNewParserCtxt();
     xmlSetStructuredErrorFunc(&erros, nfseesquema::Coleta);

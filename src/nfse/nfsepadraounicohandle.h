@@ -7,4 +7,8 @@
 class TNFsePadraoUnicoHandle final : public TNFSeSaoPauloHandle {
 public:
     static QString GerarTx2(int pedidoNota) { return TNFSeSaoPauloHandle::GerarTx2(pedidoNota); }
+    static QByteArray GerarXml(int pedidoNota, const QString& cidade)
+    {
+        return TNFSeSaoPauloHandle::GerarXml(pedidoNota, cidade);
+    }
 };

@@ -75,6 +75,49 @@ QByteArray Serializa(xmlNodePtr no)
     return QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
 }
 
+// The São Paulo model's answers (RetornoEnvioLoteRPS, RetornoConsulta):
+// "Sucesso" in the header, the errors as Erro (Codigo, Descricao), the lote
+// number in InformacoesLote, and the NFS-e issued as NFe elements.
+TNFSeResposta LeSaoPaulo(xmlNodePtr raiz, const QByteArray& resposta)
+{
+    TNFSeResposta r;
+    r.Xml = resposta;
+    xmlNodePtr cabecalho = nullptr;
+    for (xmlNodePtr f = raiz->children; f; f = f->next) {
+        if (Nome(f, "Cabecalho"))
+            cabecalho = f;
+        else if (Nome(f, "Erro"))
+            r.Mensagens << Texto(f, "Codigo") + QLatin1Char('-') + Texto(f, "Descricao");
+    }
+    const bool sucesso = Texto(cabecalho, "Sucesso") == QLatin1String("true");
+    if (!sucesso && r.Mensagens.isEmpty())
+        r.Mensagens << QStringLiteral("A prefeitura não atendeu o pedido e não informou o motivo.");
+    r.Protocolo = Texto(Primeiro(cabecalho, "InformacoesLote"), "NumeroLote");
+    for (xmlNodePtr f = raiz->children; f; f = f->next) {
+        if (!Nome(f, "NFe"))
+            continue;
+        TNFSeResposta::TNota nota;
+        xmlNodePtr chave = Primeiro(f, "ChaveNFe");
+        nota.Numero = Texto(chave, "NumeroNFe");
+        nota.CodigoVerificacao = Texto(chave, "CodigoVerificacao");
+        for (xmlNodePtr c = f->children; c; c = c->next) {
+            if (Nome(c, "DataEmissaoNFe"))
+                nota.DataEmissao = Conteudo(c);
+            else if (Nome(c, "DataFatoGeradorNFe"))
+                nota.Competencia = Conteudo(c);
+        }
+        nota.Xml = Serializa(f);
+        r.Notas << nota;
+    }
+    if (!r.Mensagens.isEmpty())
+        r.Situacao = TNFSeResposta::srRecusada;
+    else if (r.PrimeiraNotaNumerada())
+        r.Situacao = TNFSeResposta::srEmitida;
+    else
+        r.Situacao = TNFSeResposta::srAceita;
+    return r;
+}
+
 } // namespace nfseresposta
 
 const TNFSeResposta::TNota* TNFSeResposta::PrimeiraNotaNumerada() const
@@ -129,6 +172,9 @@ TNFSeResposta TNFSeResposta::Le(const QByteArray& resposta)
             throw EKxError(QStringLiteral("XML de retorno vazio."));
         }
     }
+
+    if (Nome(alvo, "RetornoEnvioLoteRPS") || Nome(alvo, "RetornoConsulta"))
+        return LeSaoPaulo(alvo, resposta);
 
     TNFSeResposta r;
     r.Xml = resposta;

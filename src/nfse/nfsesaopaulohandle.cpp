@@ -2,6 +2,8 @@
 
 #include "nfeeletronicahandle.h"
 #include "nfseabrasfdao.h"
+#include "nfsecidades.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxdataset.h"
@@ -81,4 +83,12 @@ QString TNFSeSaoPauloHandle::GerarTx2(int pedidoNota)
         l << QStringLiteral("CodigoCidadePrestacao=") + OnlyDigits(campoCidade("CODIBGE"));
     l << QStringLiteral("SALVARRPS");
     return GravaLote(l, false, NomeSeguro(d.Texto("Numero")) + QStringLiteral(".txs"), false);
+}
+
+QByteArray TNFSeSaoPauloHandle::GerarXml(int pedidoNota, const QString& cidade)
+{
+    const QString lote = GerarTx2(pedidoNota);
+    if (lote.isEmpty())
+        return {};
+    return TNFSeConversor::Converte(lote, TNFSeCidades::fmSaoPaulo, cidade).trimmed();
 }

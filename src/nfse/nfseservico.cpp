@@ -2,6 +2,7 @@
 
 #include "nfseesquema.h"
 #include "nfsehandle.h"
+#include "nfsesaopaulolote.h"
 
 #include "certificadoa1.h"
 #include "httpscliente.h"
@@ -121,7 +122,7 @@ TNFSeServico::TNFSeServico(const TCertificadoA1& certificado, const TNFSeConfigu
     if (cidade->modo == TNFSeCidades::meSincronoComLogin && m_configuracao.Senha.isEmpty())
         throw EKxError(QStringLiteral("-Informe a senha do serviço de NFS-e da prefeitura de %1 nas configurações da "
                                       "NF-e, página NFS-e.").arg(nome));
-    if (cidade->familia != TNFSeCidades::fmAbrasf100)
+    if (cidade->familia != TNFSeCidades::fmAbrasf100 && cidade->familia != TNFSeCidades::fmSaoPaulo)
         throw EKxError(QStringLiteral("-O envio de NFS-e para %1 ainda não é feito pelo sistema.").arg(nome));
     if (!m_certificado.Carregado())
         throw EKxError(QStringLiteral("-Nenhum certificado digital foi carregado para o envio de NFS-e."));
@@ -130,6 +131,8 @@ TNFSeServico::TNFSeServico(const TCertificadoA1& certificado, const TNFSeConfigu
 QByteArray TNFSeServico::Assina(const QByteArray& lote) const
 {
     TNfeAssinatura assinatura(m_certificado);
+    if (m_configuracao.Cidade->familia == TNFSeCidades::fmSaoPaulo)
+        return assinatura.AssinarDocumento(TNFSeSaoPauloLote::AssinaRps(lote, m_certificado));
     // Each RPS first, then the lote that holds them (its signature covers theirs).
     const QByteArray rps = assinatura.Assinar(lote, "InfRps", nullptr);
     return assinatura.Assinar(rps, "LoteRps", nullptr);
@@ -162,6 +165,9 @@ TNFSeServico::TEndereco TNFSeServico::Endereco(bool consulta) const
     e.Operacao = valor(QStringLiteral("Operacao"), QStringLiteral("RecepcionarLoteRps"), QStringLiteral("ConsultarLoteRps"));
     e.Namespace = valor(QStringLiteral("Namespace"), QString(), QString());
     e.Parametro = valor(QStringLiteral("Parametro"), QString(), QString());
+    e.VersaoSchema = valor(QStringLiteral("VersaoSchema"), QString(), QString());
+    if (!e.VersaoSchema.isEmpty() && OnlyDigits(e.VersaoSchema) != e.VersaoSchema)
+        throw EKxError(QStringLiteral("-Versão do esquema \"%1\" inválida no endereço da NFS-e de %2.").arg(e.VersaoSchema, nome));
     if (e.Url.isEmpty())
         throw EKxError((consulta ? QStringLiteral("-Não há endereço da consulta de lote da NFS-e de %1 no ambiente de %2.")
                                  : QStringLiteral("-Não há endereço do serviço de NFS-e de %1 no ambiente de %2."))
@@ -195,6 +201,14 @@ TNFSeResposta TNFSeServico::ConsultaLote(const QString& protocolo) const
     if (m_configuracao.ArquivoCa.isEmpty() || !QFile::exists(m_configuracao.ArquivoCa))
         throw EKxError(QStringLiteral("-Informe nas configurações da NF-e o arquivo das autoridades certificadoras "
                                       "com que o servidor da prefeitura é conferido."));
+    if (m_configuracao.Cidade->familia == TNFSeCidades::fmSaoPaulo) {
+        // The lote by its number, in a message signed as the sending is.
+        TNfeAssinatura assinatura(m_certificado);
+        const QByteArray pedido =
+            assinatura.AssinarDocumento(TNFSeSaoPauloLote::PedidoConsultaLote(m_configuracao.Cnpj, protocolo));
+        TNFSeEsquema::Valida(pedido, m_configuracao.Cidade->familia, QString::fromUtf8(m_configuracao.Cidade->nome));
+        return Posta(Endereco(true), pedido);
+    }
     const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><ConsultarLoteRpsEnvio "
                                        "xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><Prestador><Cnpj>%1</Cnpj>"
                                        "<InscricaoMunicipal>%2</InscricaoMunicipal></Prestador><Protocolo>%3</Protocolo>"
@@ -218,10 +232,12 @@ TNFSeResposta TNFSeServico::Posta(const TEndereco& e, const QByteArray& loteAssi
         pedido.Corpo = QUrl::toPercentEncoding(e.Parametro) + '=' + QUrl::toPercentEncoding(QString::fromUtf8(loteAssinado));
     } else {
         const QByteArray lote = nfseservico::SemDeclaracao(loteAssinado);
-        const QByteArray conteudo = e.Parametro.isEmpty()
-                                        ? lote
-                                        : "<" + e.Parametro.toUtf8() + ">" + nfseservico::Escapa(lote) + "</"
-                                              + e.Parametro.toUtf8() + ">";
+        QByteArray conteudo = e.Parametro.isEmpty()
+                                  ? lote
+                                  : "<" + e.Parametro.toUtf8() + ">" + nfseservico::Escapa(lote) + "</"
+                                        + e.Parametro.toUtf8() + ">";
+        if (!e.VersaoSchema.isEmpty())
+            conteudo = "<VersaoSchema>" + e.VersaoSchema.toUtf8() + "</VersaoSchema>" + conteudo;
         const QByteArray ns = e.Namespace.isEmpty() ? QByteArray() : " xmlns=\"" + nfseservico::Escapa(e.Namespace.toUtf8()) + "\"";
         const bool soap12 = e.Soap == QLatin1String("1.2");
         const QByteArray envelopeNs = soap12 ? "http://www.w3.org/2003/05/soap-envelope"

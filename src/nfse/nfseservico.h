@@ -43,6 +43,9 @@ public:
         QString Operacao;
         QString Namespace;
         QString Parametro;
+        // The schema version some services take beside the message (São
+        // Paulo's VersaoSchema); empty: none.
+        QString VersaoSchema;
     };
 
     // The session company's city, environment (AmbienteNFse 1: homologation),
@@ -60,7 +63,8 @@ public:
     // password.
     TNFSeServico(const TCertificadoA1& certificado, const TNFSeConfiguracao& configuracao);
 
-    // Signs as the family asks: ABRASF 1.00 each InfRps, then the LoteRps.
+    // Signs as the family asks: ABRASF 1.00 each InfRps, then the LoteRps;
+    // the São Paulo model each RPS's string, then the whole message.
     QByteArray Assina(const QByteArray& lote) const;
     // Checks the signed lote against the family's schema where it ships (an
     // invalid lote is not sent), sends it and reads the answer.

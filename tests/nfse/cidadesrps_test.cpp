@@ -473,7 +473,8 @@ TEST(NFSeEsquema, LoteDeCadaCidadeAceitoPeloEsquemaDoPadrao)
     // reason its lote is written unchecked.
     EXPECT_TRUE(Recusa(Referencia("itajai"), QStringLiteral("Itajaí")).contains(QStringLiteral("NaturezaOperacao")));
     EXPECT_TRUE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmAbrasf100));
-    EXPECT_FALSE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmSaoPaulo));
+    EXPECT_TRUE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmSaoPaulo));
+    EXPECT_FALSE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmCampinas));
 }
 
 TEST(NFSeEsquema, ArquivoPublicadoGuardaONamespaceDeUmaBarraELoteVaiNoDeDuas)

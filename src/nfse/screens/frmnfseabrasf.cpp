@@ -190,6 +190,9 @@ void TFrmNFSeAbrasf::TbsEnvioShow()
             certificado = std::make_unique<TCertificadoA1>();
             TNFSeServico::AbreCertificadoDaSessao(*certificado);
             servico = std::make_unique<TNFSeServico>(*certificado, TNFSeServico::ConfiguracaoDaSessao());
+            // A city without a service address is refused by name before any
+            // note is built.
+            servico->Endereco();
             envio = std::make_unique<TNFSeEnvio>(*servico, [this](const QString& l) { Log(l); });
         }
         envio->EnviaNota(nota, numero);
