@@ -399,11 +399,6 @@ void TdmCNABProcEnv::PreencheSacado(TKxColFormatList* r, const TLinha& t)
         texto("#SACADO_FONE_DDD", fone.left(2));
         texto("#SACADO_FONE", fone.mid(2));
     }
-    // The banks take the payer's registration as its digits: the mask of the
-    // register would be cut in a text column and refused in a number column.
-    QString inscricao = T(t, "SACADO_INSCRICAO");
-    inscricao.remove(QRegularExpression(QStringLiteral("[#,\\-./]")));
-    texto("#SACADO_INSCRICAO", inscricao.trimmed());
     texto("#SACADO_INSCRICAO_TIPO", T(t, "SACADO_INSCRICAO_TIPO") == QLatin1String("J") ? QStringLiteral("2")
                                                                                           : QStringLiteral("1"));
     QString rua = T(t, "SACADO_END_LOGRADOURO").trimmed();
