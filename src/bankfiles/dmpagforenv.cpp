@@ -2,6 +2,7 @@
 
 #include "colunasretorno.h"
 
+#include "baixacpaghandle.h"
 #include "checkalcada.h"
 #include "fincheque.h"
 #include "fincpag.h"
@@ -1299,37 +1300,42 @@ TKxDecimal TdmPagForEnv::BaixaTitulo(const TTituloRetorno& t, const QString& sit
         texto = kRejeitado;
     } else if (situacao == QLatin1String("5")) {
         const qint64 conta = dt->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->AsLargeInt();
-        TfinCPagDocBaixa* baixa = titulo->DocBaixa();
-        baixa->Insert();
-        TKxDataSet* ds = baixa->DataSet();
         const QDate data = t.TITULO_PAGTO_DT_EFETIVACAO;
+        TValoresBaixaCPag valores;
         // The bank's payment is the title's part it covers, less the discount
         // it was granted, plus what it charged on top: the write-off's net
         // value, and so the batch's debit, is what the bank paid.
-        ds->FieldByName(QStringLiteral("VALORDOCTOPAG"))->SetAsBCD(ValorCoberto(t));
-        ds->FieldByName(QStringLiteral("DTPAGAMENTO"))->SetAsDate(data);
-        ds->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(130);
-        ds->FieldByName(QStringLiteral("NUMDOCTOPAG"))
-            ->SetAsString(QStringLiteral("PAGFOR ") + data.toString(QStringLiteral("ddMMyyyy")));
-        ds->FieldByName(QStringLiteral("VALORDESCONTO"))->SetAsBCD(t.TITULO_DESCONTO);
-        ds->FieldByName(QStringLiteral("VALOROUTROSACRES"))->SetAsBCD(t.TITULO_VALOR_ACRESCIMO);
+        valores.ValorDocto = ValorCoberto(t);
+        valores.Data = data;
+        valores.TipoDoc = 130;
+        valores.NumDocto = QStringLiteral("PAGFOR ") + data.toString(QStringLiteral("ddMMyyyy"));
+        valores.Desconto = t.TITULO_DESCONTO;
+        valores.OutrosAcrescimos = t.TITULO_VALOR_ACRESCIMO;
         if (!t.TITULO_VALOR_ACRESCIMO.IsZero())
-            ds->FieldByName(QStringLiteral("DESCRICAOACRES"))->SetAsString(QStringLiteral("PAGFOR"));
+            valores.DescricaoAcrescimos = QStringLiteral("PAGFOR");
         if (conta > 0)
-            ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta);
-        // Against the balance before this payment.
-        nova = baixa->TipoBaixa() == 10 ? 10 : 9;
-        texto = nova == 10 ? kPagoTotal : kPagoParcial;
-        if (!baixa->Save())
+            valores.ContaCorrente = conta;
+        else
+            valores.ContaDoTitulo = false;
+        // The batch moves the account once, by its document.
+        valores.GeraMovimento = false;
+        try {
+            TBaixaCPagHandle::Baixa(titulo.get(), valores);
+        } catch (const EBaixaRecusada& e) {
             throw EKxError(QStringLiteral("-Inconsistência na baixa do título id:[%1]\r\n").arg(t.pk_cpag)
-                           + baixa->ErrorText());
-        lote.AdicionaBaixa(ds->FieldByName(QStringLiteral("PK_CPAGDOCBAIXA"))->AsLargeInt());
+                           + e.Message());
+        }
+        // Against the balance before this payment: the posting gave the
+        // title the write-off's kind.
+        nova = dt->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger() == 10 ? 10 : 9;
+        texto = nova == 10 ? kPagoTotal : kPagoParcial;
+        TfinCPagDocBaixa* baixa = titulo->DocBaixa();
+        lote.AdicionaBaixa(baixa->DataSet()->FieldByName(QStringLiteral("PK_CPAGDOCBAIXA"))->AsLargeInt());
         if (!m_dataLote.isValid())
             m_dataLote = data;
         lote.Indice = dt->FieldByName(QStringLiteral("FK_INDICE"))->AsString().trimmed();
         lote.ContaCorrente = conta;
         totalLote = totalLote + baixa->ValorLiquido();
-        titulo->EfetuaBaixa(false);
         pago = t.TITULO_VALOR_PAGTO;
         // The posting set the title's situation already; the bank's word is
         // its occurrence.

@@ -26,12 +26,12 @@ using fincampos::VazioOuZero;
 using fincampos::Escrita;
 
 const TLadoTitulo Receber{"FINCREC",         "PK_CREC",         "REC",           "DTPREVISAOREC",
-                          "VALORRECEBIDO",   "VALORBRUTORECEBIDO", "FINCRECAPROPRATEIO", "FK_CREC",
+                          "VALORRECEBIDO",   "VALORBRUTORECEBIDO", "FINCRECAPROPRATEIO", "PK_CRECAPROPRATEIO", "FK_CREC",
                           "FINCRECDOCBAIXALINK", "PK_CRECDOCBAIXALINK", "FK_CRECDOCBAIXA", "VALORDOCTOREC",
                           "VALORJUROSREC",   "VALORMULTAREC",   "NUMDOCTOREC",   "DTRECEBIMENTO"};
 
 const TLadoTitulo Pagar{"FINCPAG",         "PK_CPAG",        "PAG",           "DTPREVISAOPAG",
-                        "VALORPAGO",       "VALORBRUTOPAGO", "FINCPAGAPROPRATEIO", "FK_CPAG",
+                        "VALORPAGO",       "VALORBRUTOPAGO", "FINCPAGAPROPRATEIO", "PK_CPAGAPROPRATEIO", "FK_CPAG",
                         "FINCPAGDOCBAIXALINK", "PK_CPAGDOCBAIXALINK", "FK_CPAGDOCBAIXA", "VALORDOCTOPAG",
                         "VALORJUROSPAG",   "VALORMULTAPAG",  "NUMDOCTOPAG",   "DTPAGAMENTO"};
 
@@ -101,6 +101,12 @@ TSituacaoTitulo TipoBaixa(const TValoresBaixa& baixa, const TKxDecimal& saldo)
         return TSituacaoTitulo::Renegociado;
     return fincampos::CortaCentavos(baixa.Bruto) >= fincampos::CortaCentavos(saldo) ? TSituacaoTitulo::BaixaTotal
                                                                                     : TSituacaoTitulo::BaixaParcial;
+}
+
+TKxDecimal ValorCompensacao(const TKxDecimal& valor, const TKxDecimal& outrasDeducoes, const TKxDecimal& saldo)
+{
+    const TKxDecimal resto = valor - outrasDeducoes;
+    return (resto < saldo ? resto : saldo).Rescaled(2);
 }
 
 bool SemMovimento(int tipoDoc)

@@ -71,6 +71,7 @@ struct TLadoTitulo {
     const char* Liquidado;       // VALORRECEBIDO
     const char* BrutoLiquidado;  // VALORBRUTORECEBIDO
     const char* Rateio;          // FINCRECAPROPRATEIO
+    const char* ChaveRateio;     // PK_CRECAPROPRATEIO
     const char* ColunaTitulo;    // FK_CREC, in the apportionment and the link
     const char* Link;            // FINCRECDOCBAIXALINK
     const char* ChaveLink;       // PK_CRECDOCBAIXALINK
@@ -124,6 +125,11 @@ TValoresBaixa LeBaixa(const TLadoTitulo& lado, TKxDataSet* ds);
 // A write-off's kind: by renegotiation when its document says so, else total
 // when it covers the open balance (both cut, not rounded, to cents), else partial.
 TSituacaoTitulo TipoBaixa(const TValoresBaixa& baixa, const TKxDecimal& saldo);
+
+// The value a compensation row offsets against a write-off of the other
+// side: what is left of the write-off after its other deductions, at most the
+// offset title's balance, in cents. Not above 0 means nothing is left.
+TKxDecimal ValorCompensacao(const TKxDecimal& valor, const TKxDecimal& outrasDeducoes, const TKxDecimal& saldo);
 
 // The payment forms whose write-offs never move an account (reversals,
 // returns and the settlements without money).
@@ -209,10 +215,10 @@ public:
     TKxDecimal ValorLiquido();
 
     static QString DescricaoSituacao(int situacao, TKxConnection* connection = nullptr);
-
-protected:
     // What is left to settle, never below 0.
     TKxDecimal SaldoAberto();
+
+protected:
     // The interest of the open balance at the server's date, when it runs.
     std::optional<TFinCalcJuros> CalculoJurosHoje();
     // The apportionment and tax entities read the current title's rows and

@@ -4,6 +4,7 @@
 #include "notaentradahandle.h"
 
 #include "contaspagarhandle.h"
+#include "baixacpaghandle.h"
 #include "parcelafinanceira.h"
 
 #include "cpagdao.h"
@@ -128,20 +129,16 @@ void LiquidaPorDeducao(qint64 chave)
     titulo->SetConfirmaRetroativo(false);
     titulo->Load(chave);
     const TKxDecimal saldo = titulo->SaldoAPagar();
-    TfinCPagDocBaixa* baixa = titulo->DocBaixa();
-    baixa->SetTitulo(titulo.get());
-    baixa->Insert();
-    TKxDataSet* ds = baixa->DataSet();
-    ds->FieldByName(QStringLiteral("VALORDOCTOPAG"))->SetAsBCD(saldo);
-    ds->FieldByName(QStringLiteral("DTPAGAMENTO"))->SetAsDate(titulo->Connection()->DATE());
-    ds->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(kTipoDocDeducao);
-    ds->FieldByName(QStringLiteral("NUMDOCTOPAG"))->SetAsString(QString::fromUtf8("Baixa p/ Dedução"));
-    TKxField* conta = titulo->DataSet()->FindField(QStringLiteral("FK_CONTACORRENTE"));
-    if (conta && !conta->IsNull())
-        ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta->AsLargeInt());
-    if (!baixa->Save())
-        throw EKxError(QString::fromUtf8("-Erro na baixa automática do título: ") + baixa->ErrorText());
-    titulo->EfetuaBaixa(true);
+    TValoresBaixaCPag valores;
+    valores.ValorDocto = saldo;
+    valores.Data = titulo->Connection()->DATE();
+    valores.TipoDoc = kTipoDocDeducao;
+    valores.NumDocto = QString::fromUtf8("Baixa p/ Dedução");
+    try {
+        TBaixaCPagHandle::Baixa(titulo.get(), valores);
+    } catch (const EBaixaRecusada& e) {
+        throw EKxError(QString::fromUtf8("-Erro na baixa automática do título: ") + e.Message());
+    }
 }
 
 // Restores a note value the titles were computed with for the time they took.

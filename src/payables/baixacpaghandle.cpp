@@ -74,11 +74,18 @@ bool TBaixaCPagHandle::Baixa(TfinCPag* titulo, const TValoresBaixaCPag& valores)
     return titulo->EfetuaBaixa(valores.GeraMovimento, valores.NotaDevolucao);
 }
 
+bool TBaixaCPagHandle::BaixaPendente(TfinCPag* titulo, qint64 baixa, bool geraMovimento)
+{
+    titulo->DocBaixa()->SetTitulo(titulo);
+    if (!titulo->DocBaixa()->Load(baixa))
+        return false;
+    return titulo->EfetuaBaixa(geraMovimento, nullptr);
+}
+
 TKxDecimal TBaixaCPagHandle::ValorCompensacao(const TKxDecimal& valorPago, const TKxDecimal& outrasDeducoes,
                                               const TKxDecimal& saldoReceber)
 {
-    const TKxDecimal resto = valorPago - outrasDeducoes;
-    return (resto < saldoReceber ? resto : saldoReceber).Rescaled(2);
+    return titulo::ValorCompensacao(valorPago, outrasDeducoes, saldoReceber);
 }
 
 void TBaixaCPagHandle::CompensaTituloReceber(const TCompensacaoCPag& compensacao)

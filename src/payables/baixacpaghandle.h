@@ -43,6 +43,11 @@ public:
     // posting. Refused checks leave nothing written and raise EBaixaRecusada.
     static bool Baixa(TfinCPag* titulo, const TValoresBaixaCPag& valores);
 
+    // Posts the stored write-off `baixa` of the loaded title that waits for
+    // its cheque or borderô, in the caller's transaction: the document's
+    // emission settles it. False when the write-off is not found.
+    static bool BaixaPendente(TfinCPag* titulo, qint64 baixa, bool geraMovimento = false);
+
     // The part of one receivable a payment can still offset: what the
     // payment leaves after the other deductions, at most the receivable's
     // balance, in cents. 0 or less when nothing is left.

@@ -1,5 +1,6 @@
 #include "cpagbaixalotehandle.h"
 
+#include "baixacpaghandle.h"
 #include "checkalcada.h"
 #include "fincheque.h"
 #include "fincpag.h"
@@ -106,25 +107,24 @@ void TCPagBaixaLoteHandle::Baixa(const TLoteBaixaCPag& lote, const QVector<TTitu
                                                QString::fromLatin1(cpagbaixalote::kAtividadeAlcada), QString(), false))
             throw EKxError(U("-O título %1, de %2, está fora da sua alçada de pagamento; nenhum título foi baixado.")
                                .arg(numero, FormatValue(valorAlcada.ToDouble())));
+        TValoresBaixaCPag valores;
+        valores.ValorDocto = t.Saldo;
+        valores.Data = lote.DtPagamento;
+        valores.TipoDoc = lote.TipoDoc;
+        valores.NumDocto = lote.NumDoctoPag;
+        valores.DtEmissaoDocto = lote.DtEmissaoDocto;
+        valores.ContaCorrente = lote.ContaCorrente;
+        // The batch moves the account once, by its document, not per write-off.
+        valores.GeraMovimento = false;
+        try {
+            TBaixaCPagHandle::Baixa(titulo.get(), valores);
+        } catch (const EBaixaRecusada& e) {
+            throw EKxError(U("-Inconsistência na baixa do título id:[%1]\r\n").arg(t.Chave) + e.Message());
+        }
         TfinCPagDocBaixa* baixa = titulo->DocBaixa();
-        baixa->Insert();
-        TKxDataSet* ds = baixa->DataSet();
-        ds->FieldByName(QStringLiteral("VALORDOCTOPAG"))->SetAsBCD(t.Saldo);
-        ds->FieldByName(QStringLiteral("DTPAGAMENTO"))->SetAsDate(lote.DtPagamento);
-        ds->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(lote.TipoDoc);
-        ds->FieldByName(QStringLiteral("NUMDOCTOPAG"))->SetAsString(lote.NumDoctoPag);
-        if (lote.DtEmissaoDocto.isValid())
-            ds->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->SetAsDate(lote.DtEmissaoDocto);
-        ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsInteger(lote.ContaCorrente);
-        if (!baixa->ValidateRecord() || !baixa->ErrorText().isEmpty())
-            throw EKxError(U("-Inconsistência na baixa do título id:[%1]\r\n").arg(t.Chave) + baixa->ErrorText());
-        if (!baixa->Save())
-            throw EKxError(U("-Inconsistência na baixa do título id:[%1]\r\n").arg(t.Chave) + baixa->ErrorText());
-        documento.AdicionaBaixa(ds->FieldByName(QStringLiteral("PK_CPAGDOCBAIXA"))->AsLargeInt());
+        documento.AdicionaBaixa(baixa->DataSet()->FieldByName(QStringLiteral("PK_CPAGDOCBAIXA"))->AsLargeInt());
         indice = dt->FieldByName(QStringLiteral("FK_INDICE"))->AsString().trimmed();
         total = total + baixa->ValorLiquido();
-        // The batch moves the account once, by its document, not per write-off.
-        titulo->EfetuaBaixa(false);
     }
     if (total != TKxDecimal() && !FormaCheque(lote.TipoDoc) && lote.TipoDoc != 125) {
         if (lote.NumDoctoPag.trimmed().isEmpty())

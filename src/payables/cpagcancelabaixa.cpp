@@ -2,6 +2,7 @@
 // cheque, supplier advance and received cheques; the reversal of pending
 // titles; and the write-off of a returned note's titles, and its undoing when
 // the return note is cancelled.
+#include "baixacpaghandle.h"
 #include "fincpag.h"
 
 #include "fincpagdocbaixa.h"
@@ -387,27 +388,23 @@ void TfinCPag::EstornaTitulosOrigem(qint64 origemId, int origem)
 
 void TfinCPag::BaixaDevolucao(int tipoDoc, TNotaSaida* notaDevolucao, const TKxDecimal& valor)
 {
-    TKxDataSet* titulo = GetValidQry();
-    TfinCPagDocBaixa* baixa = DocBaixa();
-    baixa->SetTitulo(this);
-    baixa->Insert();
-    TKxDataSet* ds = baixa->DataSet();
-    ds->FieldByName(QStringLiteral("VALORDOCTOPAG"))->SetAsBCD(valor);
-    ds->FieldByName(QStringLiteral("DTPAGAMENTO"))->SetAsDate(Connection()->DATE());
-    ds->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(tipoDoc);
-    ds->FieldByName(QStringLiteral("NUMDOCTOPAG"))
-        ->SetAsString(tipoDoc == 141 ? QStringLiteral("Cancelamento") : QStringLiteral("Estorno"));
-    if (const qint64 conta = cpagcancelabaixa::Inteiro(titulo, "FK_CONTACORRENTE"); conta != 0)
-        ds->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta);
+    TValoresBaixaCPag valores;
+    valores.ValorDocto = valor;
+    valores.Data = Connection()->DATE();
+    valores.TipoDoc = tipoDoc;
+    valores.NumDocto = tipoDoc == 141 ? QStringLiteral("Cancelamento") : QStringLiteral("Estorno");
+    if (const qint64 conta = cpagcancelabaixa::Inteiro(GetValidQry(), "FK_CONTACORRENTE"); conta != 0)
+        valores.ContaCorrente = conta;
+    else
+        valores.ContaDoTitulo = false;
+    valores.NotaDevolucao = notaDevolucao;
     // A write-off that does not pass its checks is not posted: the title's
     // amounts would otherwise move on a write-off that was never valid.
-    if (!baixa->Save()) {
-        const QString erros = baixa->ErrorText();
-        if (ds->State() != dsBrowse)
-            ds->Cancel();
-        throw EKxError(QString::fromUtf8("-Estorno não realizado:\r\n") + erros);
+    try {
+        TBaixaCPagHandle::Baixa(this, valores);
+    } catch (const EBaixaRecusada& e) {
+        throw EKxError(QString::fromUtf8("-Estorno não realizado:\r\n") + e.Message());
     }
-    EfetuaBaixa(true, notaDevolucao);
 }
 
 std::unique_ptr<TKxDataSet> TfinCPag::SqlTitulosNota(qint64 nota, int origem)

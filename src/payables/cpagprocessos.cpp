@@ -2,6 +2,7 @@
 // deleting them with what hangs on them, cancelling them, moving a title to
 // another supplier, copying and duplicating it, and the bank-instruction
 // state changes typed by hand.
+#include "baixacpaghandle.h"
 #include "fincpag.h"
 
 #include "fincpagdocbaixa.h"
@@ -372,23 +373,20 @@ qint64 TfinCPag::TransfereFornecedor(qint64 fornecedor, qint64 apropFinan, qint6
     const qint64 chaveNova = Inteiro(n, "PK_CPAG");
     AplicaAgora(n);
 
-    TfinCPagDocBaixa* baixa = DocBaixa();
-    baixa->SetTitulo(this);
-    baixa->Insert();
-    TKxDataSet* b = baixa->DataSet();
-    b->FieldByName(QStringLiteral("VALORDOCTOPAG"))->SetAsBCD(saldo);
-    b->FieldByName(QStringLiteral("DTPAGAMENTO"))->SetAsDate(c->DATE());
-    b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(145);
-    b->FieldByName(QStringLiteral("NUMDOCTOPAG"))->SetAsString(QStringLiteral("transf."));
+    TValoresBaixaCPag valores;
+    valores.ValorDocto = saldo;
+    valores.Data = c->DATE();
+    valores.TipoDoc = 145;
+    valores.NumDocto = QStringLiteral("transf.");
     if (const qint64 conta = Inteiro(ds, "FK_CONTACORRENTE"); conta != 0)
-        b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta);
-    if (!baixa->Save()) {
-        const QString erros = baixa->ErrorText();
-        if (b->State() != dsBrowse)
-            b->Cancel();
-        throw EKxError(U("-Título não transferido:\r\n") + erros);
+        valores.ContaCorrente = conta;
+    else
+        valores.ContaDoTitulo = false;
+    try {
+        TBaixaCPagHandle::Baixa(this, valores);
+    } catch (const EBaixaRecusada& e) {
+        throw EKxError(U("-Título não transferido:\r\n") + e.Message());
     }
-    EfetuaBaixa(true, nullptr);
     transacao.Commit();
     return chaveNova;
 }

@@ -1,4 +1,5 @@
 #include "fincheque.h"
+#include "baixacpaghandle.h"
 
 #include "fincpag.h"
 #include "fincpagdocbaixa.h"
@@ -209,9 +210,10 @@ void TFinCheque::GravaLinks(int tipoDoc)
             continue;
         TfinConexaoPadrao padrao(c);
         auto titulo = TEntidadeCustom::Create<TfinCPag>();
-        if (!titulo->Load(chaveTitulo) || !titulo->DocBaixa()->Load(baixa))
+        if (!titulo->Load(chaveTitulo))
             continue;
-        titulo->EfetuaBaixa(false);
+        // The document writes the account movement itself, not each write-off.
+        TBaixaCPagHandle::BaixaPendente(titulo.get(), baixa, false);
     }
 }
 

@@ -34,18 +34,10 @@ const char* const TfinCPagDocBaixa::MsgBaixaJaEfetuada = "-Baixa já efetuada!";
 
 namespace fincpagdocbaixa {
 
-using fincampos::U;
-using fincampos::UsuarioLogado;
-using fincampos::Texto;
-using fincampos::Inteiro;
-using fincampos::Data;
-using fincampos::Edita;
-using fincampos::Posta;
-using fincampos::SetaValor;
-using fincampos::CortaCentavos;
-using fincampos::NaoNegativo;
-using fincampos::AgoraServidor;
+using namespace fincampos;
 using fintravatitulo::DadosTitulo;
+using titulobaixa::Valor;
+using titulobaixa::Zero;
 
 EKxError UsuarioInexistente(qint64 usuario)
 {
@@ -68,22 +60,6 @@ TAgoraUsuario AgoraEUsuario(TKxConnection* c, qint64 usuario)
                                                      "FROM RDB$DATABASE"),
                                       {{"K", usuario}});
     return {linhas[0][0].toDateTime(), !linhas[0][1].isNull()};
-}
-
-TKxDecimal Zero()
-{
-    return TKxDecimal(0, 4);
-}
-
-// Write-off amounts keep four decimals even when a column is empty.
-TKxDecimal ComoDecimal(const QVariant& value)
-{
-    return fincampos::Decimal(value, Zero());
-}
-
-TKxDecimal Valor(TKxDataSet* ds, const char* campo)
-{
-    return fincampos::Valor(ds, campo, Zero());
 }
 
 // Capitals as the occurrence texts have always had them: a to z only, so
@@ -148,7 +124,10 @@ bool FormaCheque(int tipoDoc)
 
 namespace fcpbx = fincpagdocbaixa;
 
-TfinCPagDocBaixa::TfinCPagDocBaixa(TEntidadeCustom* titulo) : TTituloBaixa(titulo::Pagar, titulo) {}
+TfinCPagDocBaixa::TfinCPagDocBaixa(TEntidadeCustom* titulo)
+    : TTituloBaixa(titulo::Pagar, titulobaixa::Pagar, titulo)
+{
+}
 
 void TfinCPagDocBaixa::DefineEntity()
 {
@@ -175,7 +154,6 @@ void TfinCPagDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
         VerificaUsuario(fcpbx::UsuarioLogado());
     }
     const fcpbx::TDadosTitulo titulo = fcpbx::LeTitulo(fcpbx::DadosTitulo(m_titulo));
-    const TKxDecimal pago = fcpbx::Valor(ds, "VALORDOCTOPAG");
     const TKxDecimal adiantamento = fcpbx::Valor(ds, "VALORADIANTAMENTO");
     const QString formato = QStringLiteral("dd/MM/yyyy");
 
@@ -190,73 +168,12 @@ void TfinCPagDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
                          QLatin1String(")"),
                      QStringLiteral("DTPAGAMENTO"));
     }
-    if (checa("FK_CONTACORRENTE") && fcpbx::Texto(ds, "FK_CONTACORRENTE").isEmpty())
-        AddError(fcpbx::U("Obrigatório informar o Campo \"Conta Corrente\" !"), QStringLiteral("FK_CONTACORRENTE"));
-    if (checa("FK_TIPODOC") && fcpbx::Texto(ds, "FK_TIPODOC").isEmpty())
-        AddError(fcpbx::U("Obrigatório informar o Campo \"Forma Pagamento\" !"), QStringLiteral("FK_TIPODOC"));
+    ValidaContaForma(ds, checa);
     if (checa("VALORADIANTAMENTO") && adiantamento.Sign() > 0 &&
         adiantamento > TfinCPag::SaldoAdiantamento(titulo.CliFor, Connection()))
         AddError(fcpbx::U("Valor de Adiantamento é maior do que o Saldo do Fornecedor !"),
                  QStringLiteral("VALORADIANTAMENTO"));
-    if (checa("VALORDOCTOPAG")) {
-        const TKxDecimal saldo = titulo.Saldo();
-        // A payment of 0,00 that only carries other additions (the excess of
-        // a cheque passed on) stands, and asks nothing.
-        const bool soAcrescimos = pago.IsZero() && fcpbx::Valor(ds, "VALOROUTROSACRES").Sign() > 0;
-        if (pago.Sign() <= 0) {
-            if (!soAcrescimos)
-                AddError(fcpbx::U("\"Valor Pago\" deve ser maior que zero!"), QStringLiteral("VALORDOCTOPAG"));
-        } else if (pago >= saldo + saldo && fcpbx::Inteiro(ds, "FK_TIPODOC") != 141) {
-            const QString pergunta =
-                fcpbx::U("Valor de Pagamento é muito superior ao Saldo do Título à Pagar!\r\n"
-                         "CONFIRMA REALIZAÇÃO DESTE VALOR PARA BAIXA ?\r\n\r\nSaldo à Pagar:   ") +
-                saldo.Rescaled(2).ToString() + QLatin1String("\r\n") + fcpbx::U("Valor do Pagto.: ") +
-                pago.Rescaled(2).ToString() + QLatin1String("\r\n");
-            if (Pergunta(pergunta) != IDYES) {
-                AddError(fcpbx::U("Baixa ainda não realizada. O Valor de Pagamento poderá ser corrigido."),
-                         QStringLiteral("VALORDOCTOPAG"));
-                throw EKxError(QStringLiteral("Operation aborted"));
-            }
-        }
-    }
-    const struct {
-        const char* campo;
-        const char* mensagem;
-    } limites[] = {
-        {"VALORDESCONTO", "\"Valor Desconto\" não pode ser superior ao valor pago!"},
-        {"VALORABATIMENTO", "\"Valor Abatimento\" não pode ser superior ao valor pago!"},
-        {"VALOROUTRASDEDUC", "\"Valor Outras Deduçõies\" não pode ser superior ao valor pago!"},
-        {"VALORADIANTAMENTO", "\"Valor Adiantamento\" não pode ser superior ao valor pago!"},
-    };
-    for (const auto& limite : limites) {
-        if (checa(limite.campo) && fcpbx::Valor(ds, limite.campo) > pago)
-            AddError(fcpbx::U(limite.mensagem), QString::fromLatin1(limite.campo));
-    }
-    if (allFields) {
-        const TKxDecimal liquido = ValorLiquido();
-        const int forma = int(fcpbx::Inteiro(ds, "FK_TIPODOC"));
-        if (TotalDeducoes() > pago)
-            AddError(fcpbx::U("\"O total de deduções\" não pode ser superior ao valor pago!"), QString());
-        if (liquido.IsZero() && forma != 40 && forma != 170)
-            AddError(fcpbx::U("Baixa permitida somente em \"Espécie\" ou \"Compensação de Títulos\""),
-                     QStringLiteral("FK_TIPODOC"));
-        if (liquido.Sign() < 0)
-            AddError(fcpbx::U("O valor do \"Pagamento Líquido\" não pode ser negativo !"),
-                     QStringLiteral("VALORDOCTOPAG"));
-    }
-    if (checa("DESCRICAODEDUC") && !fcpbx::Valor(ds, "VALOROUTRASDEDUC").IsZero() &&
-        fcpbx::Texto(ds, "DESCRICAODEDUC").isEmpty())
-        AddError(fcpbx::U("\"Descrição da Dedução\" é obrigatória quanto o valor de \"Outras Deduções\" está "
-                          "preenchido!"),
-                 QStringLiteral("DESCRICAODEDUC"));
-    if (checa("DESCRICAOACRES") && !fcpbx::Valor(ds, "VALOROUTROSACRES").IsZero() &&
-        fcpbx::Texto(ds, "DESCRICAOACRES").isEmpty())
-        AddError(fcpbx::U("\"Descrição do Acrescimo\" é obrigatório quando o valor de \"Outros Acrescimos\" está "
-                          "preenchido!"),
-                 QStringLiteral("DESCRICAOACRES"));
-    if (checa("NUMDOCTOPAG") && fcpbx::Inteiro(ds, "FK_TIPODOC") == 20 && !fcpbx::Texto(ds, "NUMDOCTOPAG").isEmpty() &&
-        !fcpbx::Data(ds, "DTEMISSAODOCTO").isValid())
-        ds->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->SetAsDate(fcpbx::Data(ds, "DTPAGAMENTO"));
+    ValidaValores(ds, checa, allFields, titulo.Saldo());
 }
 
 // --- advances
@@ -409,18 +326,7 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
         fcpbx::Edita(baixa);
         if (!lido.usuarioExiste)
             throw fcpbx::UsuarioInexistente(fcpbx::UsuarioLogado());
-        baixa->FieldByName(QStringLiteral("FK_SITUACAO"))->SetAsInteger(tipo);
-        baixa->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcpbx::UsuarioLogado());
-        if (fcpbx::Inteiro(baixa, "FK_CONTACORRENTE") == 0) {
-            if (t.Conta == 0)
-                throw EKxError(fcpbx::U("-Título lançado sem \"Conta Corrente\" !\r\nSelecione o título "
-                                        "individualmente e informe a conta corrente para \"Baixa\" !"));
-            baixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(t.Conta);
-        }
-        fcpbx::Posta(baixa);
-        baixa->ApplyChanges();
-
-        titulo::GravaLinkBaixa(c, titulo::Pagar, chaveTitulo, chaveBaixa);
+        PostaBaixa(baixa, tipo, t.Conta, chaveTitulo, chaveBaixa);
 
         // A posting taken back takes back its advance movement too.
         const QString credito = subtrai ? QStringLiteral("D") : QStringLiteral("C");
@@ -433,14 +339,11 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
             GravaAdiantamento(t.CliFor, OrigemCPagBaixa, chaveBaixa, usado, debito, fcpbx::U("BAIXA DE TÍTULO"),
                               pagamento, QStringLiteral("P"));
 
-        const TSqlComando comando = TTipoDocDAO::SqlTipoDoc(forma);
-        const auto tipos = kxsql::Select(c, comando.Sql, comando.Params);
-        const bool geraMovTipo = !tipos.isEmpty() && kxsql::Text(tipos[0][8]).trimmed() == QLatin1String("1");
-        const int diaPagto = tipos.isEmpty() ? 0 : tipos[0][6].toInt();
-        const int diasCredito = tipos.isEmpty() ? 0 : tipos[0][7].toInt();
-        if (geraMovTipo && geraMovimento && !aguardando && !titulo::SemMovimento(forma) && liquido.Sign() > 0)
+        const titulobaixa::TFormaBaixa tipoDoc = titulobaixa::LeForma(c, forma);
+        if (tipoDoc.GeraMovimento && geraMovimento && !aguardando && !titulo::SemMovimento(forma) &&
+            liquido.Sign() > 0)
             GeraMovimento(OrigemCPagBaixa, chaveBaixa, 1, liquido, chaveTitulo, fcpbx::Texto(titulo, "DESCRICAO"),
-                          diaPagto, diasCredito);
+                          tipoDoc.DiaPagtoOperadora, tipoDoc.DiasCredito);
 
         fcpbx::Posta(titulo);
         {
@@ -452,11 +355,7 @@ bool TfinCPagDocBaixa::Efetua(bool geraMovimento, TNotaSaida* notaDevolucao)
         transacao.Commit();
         return true;
     } catch (const EKxError& e) {
-        transacao.Rollback();
-        if (antesBaixa)
-            antesBaixa->Restaura();
-        if (antesTitulo)
-            antesTitulo->Restaura();
+        Desfaz(transacao, antesTitulo, antesBaixa);
         const QString mensagem = e.Message();
         if (mensagem == fcpbx::U(MsgTituloAlterado))
             throw EFinCPagAlterado(mensagem);
@@ -478,66 +377,14 @@ void TfinCPagDocBaixa::GeraMovimento(int origemDoc, qint64 baixa, int situacao, 
 {
     if (valor.Sign() <= 0)
         return;
-    TKxConnection* c = Connection();
-    try {
-        TKxDataSet* ds = GetValidQry();
-        TKxDataSet* dadosTitulo = fcpbx::DadosTitulo(m_titulo);
-        const qint64 conta = fcpbx::Inteiro(ds, "FK_CONTACORRENTE");
-        if (conta == 0)
-            throw EKxError(fcpbx::U("-Obrigatório informar \"Conta Corrente\" p/ efetivação do lançamento !"));
-        const QDate pagamento = fcpbx::Data(ds, "DTPAGAMENTO");
-        if (!pagamento.isValid())
-            throw EKxError(fcpbx::U("-Data de Pagamento inválida!"));
-        TFinRetry::Executa(c, [&] {
-            std::optional<TfinConexaoPadrao> padrao(std::in_place, c);
-            auto mov = TEntidadeCustom::Create<TfinMovCtaCorr>();
-            padrao.reset();
-            mov->Insert();
-            TKxDataSet* m = mov->DataSet();
-            const auto seta = [m](const char* campo, const QVariant& v) {
-                if (!v.isNull())
-                    m->FieldByName(QString::fromLatin1(campo))->SetValue(v);
-            };
-            seta("FK_EMPRESAS", RunTimeSession()->GetERPInfo()->IdEmpresa);
-            seta("FK_CONTACORRENTE", conta);
-            seta("FK_ORIGEMDOC", origemDoc);
-            seta("FK_ORIGEMDOCID", baixa);
-            seta("FK_SITUACAO", situacao);
-            const QString indice = fcpbx::Texto(dadosTitulo, "FK_INDICE");
-            seta("FK_INDICE", indice.isEmpty() ? QVariant() : QVariant(indice));
-            seta("FK_TIPODOC", fcpbx::Inteiro(ds, "FK_TIPODOC"));
-            seta("NUMDOCTO", fcpbx::Texto(dadosTitulo, "NUMDOCTO"));
-            seta("FK_CLIFOR", fcpbx::Inteiro(dadosTitulo, "FK_CLIFOR"));
-            seta("NUMDOCTOORIGEM", fcpbx::Texto(ds, "NUMDOCTOPAG"));
-            seta("DTMOVTO", DataMovimento(pagamento, diaPagtoOperadora, diasCredito));
-            m->FieldByName(QStringLiteral("VALORMOVTO"))->SetAsBCD(valor);
-            seta("TIPOMOVTO", QStringLiteral("D"));
-            seta("DTOCORRENCIA", m_hojeServidor.isValid() ? m_hojeServidor : fcpbx::AgoraServidor(c).date());
-            seta("FK_USUARIOS", fcpbx::Inteiro(ds, "FK_USUARIOS"));
-            seta("DESCRICAO", descricao);
-            const QString distribuicao = fcpbx::Texto(dadosTitulo, "DISTRIBUICAOLUCROS");
-            if (!distribuicao.isEmpty())
-                seta("DISTRIBUICAOLUCROS", distribuicao);
-            if (!mov->Save())
-                throw EKxError(QLatin1String("-") + mov->ErrorText());
-            const qint64 chaveMov = mov->DataSet()->FieldByName(QStringLiteral("PK_MOVCTACORR"))->AsLargeInt();
-            mov->Commit();
+    // Stamped with the posting's own date, read once with the user's check.
+    GravaMovimento({origemDoc, baixa, situacao, valor, titulo, descricao, diaPagtoOperadora, diasCredito,
+                    m_hojeServidor});
+}
 
-            // The title's apportionment in the movement's proportion, in
-            // cents, the remainder on the last row, so that the rows of a
-            // title apportioned whole add up to the movement.
-            const TKxDecimal parcela = fcpbx::Valor(dadosTitulo, "VALORPARCELA");
-            const auto rateios = kxsql::Select(c,
-                                               QStringLiteral("SELECT FK_CENTROCUSTO, FK_APROPFINAN, VALORRATEIO "
-                                                              "FROM FINCPAGAPROPRATEIO WHERE FK_CPAG = :T "
-                                                              "ORDER BY PK_CPAGAPROPRATEIO"),
-                                               {{"T", titulo}});
-            finrateiomovimento::Grava(c, chaveMov, valor, parcela, rateios);
-        });
-    } catch (const EKxError& e) {
-        throw EKxError(fcpbx::U("-Erro na transferência de informações para movimentação em conta corrente !\r\n>> ") +
-                       e.Message());
-    }
+QVariant TfinCPagDocBaixa::EmpresaMovimento(TKxConnection*, qint64)
+{
+    return RunTimeSession()->GetERPInfo()->IdEmpresa;
 }
 
 // --- the title's side

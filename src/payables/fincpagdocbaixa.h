@@ -69,6 +69,7 @@ protected:
 
 private:
     void ValidaCampos(const QString& fieldName, bool allFields) override;
+    QVariant EmpresaMovimento(TKxConnection* c, qint64 conta) override;
     // Locks the stored title row and refuses when it differs from the loaded one.
     void ConfereTitulo(qint64 titulo);
     // Locks the stored write-off row and refuses one already posted or cancelled.

@@ -112,8 +112,7 @@ bool TBaixaCRecHandle::Cancela(TfinCRec* titulo, qint64 baixa, const TRegistra& 
 TKxDecimal TBaixaCRecHandle::ValorCompensacao(const TKxDecimal& valorRecebido, const TKxDecimal& outrasDeducoes,
                                               const TKxDecimal& saldoPagar)
 {
-    const TKxDecimal resto = valorRecebido - outrasDeducoes;
-    return (resto < saldoPagar ? resto : saldoPagar).Rescaled(2);
+    return titulo::ValorCompensacao(valorRecebido, outrasDeducoes, saldoPagar);
 }
 
 bool TBaixaCRecHandle::PermiteCancelar(qint64 baixa)

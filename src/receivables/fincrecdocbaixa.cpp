@@ -38,18 +38,10 @@ const char* const TfinCRecDocBaixa::MsgTituloAlterado =
 
 namespace fincrecdocbaixa {
 
-using fincampos::U;
-using fincampos::UsuarioLogado;
-using fincampos::Texto;
-using fincampos::Inteiro;
-using fincampos::Data;
-using fincampos::Edita;
-using fincampos::Posta;
-using fincampos::SetaValor;
-using fincampos::CortaCentavos;
-using fincampos::NaoNegativo;
-using fincampos::AgoraServidor;
+using namespace fincampos;
 using fintravatitulo::DadosTitulo;
+using titulobaixa::Valor;
+using titulobaixa::Zero;
 
 TfinCRecDocBaixa::TAtualizaComissaoPrevista& ComissaoPrevista()
 {
@@ -60,22 +52,6 @@ TfinCRecDocBaixa::TAtualizaComissaoPrevista& ComissaoPrevista()
 int EmpresaSessao()
 {
     return RunTimeSession()->GetERPInfo()->IdEmpresa;
-}
-
-TKxDecimal Zero()
-{
-    return TKxDecimal(0, 4);
-}
-
-// Write-off amounts keep four decimals even when a column is empty.
-TKxDecimal ComoDecimal(const QVariant& value)
-{
-    return fincampos::Decimal(value, Zero());
-}
-
-TKxDecimal Valor(TKxDataSet* ds, const char* campo)
-{
-    return fincampos::Valor(ds, campo, Zero());
 }
 
 // Money kept as the program shows it: two decimals.
@@ -131,7 +107,7 @@ std::optional<std::pair<qint64, TKxDecimal>> AdiantamentoOrigem(TKxConnection* c
                                       {{"O", origem}, {"K", chave}});
     if (linhas.isEmpty())
         return std::nullopt;
-    return std::make_pair(kxsql::Key(linhas[0][0]), ComoDecimal(linhas[0][1]));
+    return std::make_pair(kxsql::Key(linhas[0][0]), titulobaixa::Decimal(linhas[0][1]));
 }
 
 const QStringList& CamposTitulo()
@@ -157,7 +133,10 @@ TEntidadeCustom::Ptr<TfinMovCtaCorr> NovoMovimento(TKxConnection* c)
 
 namespace fcbx = fincrecdocbaixa;
 
-TfinCRecDocBaixa::TfinCRecDocBaixa(TEntidadeCustom* titulo) : TTituloBaixa(titulo::Receber, titulo) {}
+TfinCRecDocBaixa::TfinCRecDocBaixa(TEntidadeCustom* titulo)
+    : TTituloBaixa(titulo::Receber, titulobaixa::Receber, titulo)
+{
+}
 
 void TfinCRecDocBaixa::InstalaAtualizaComissaoPrevista(TAtualizaComissaoPrevista servico)
 {
@@ -217,67 +196,12 @@ void TfinCRecDocBaixa::ValidaCampos(const QString& fieldName, bool allFields)
             }
         }
     }
-    if (checa("FK_CONTACORRENTE") && fcbx::Texto(ds, "FK_CONTACORRENTE").isEmpty())
-        AddError(fcbx::U("Obrigatório informar o Campo \"Conta Corrente\" !"), QStringLiteral("FK_CONTACORRENTE"));
-    if (checa("FK_TIPODOC") && fcbx::Texto(ds, "FK_TIPODOC").isEmpty())
-        AddError(fcbx::U("Obrigatório informar o Campo \"Forma Pagamento\" !"), QStringLiteral("FK_TIPODOC"));
+    ValidaContaForma(ds, checa);
     if (checa("VALORADIANTAMENTO") && adiantamento.Sign() > 0) {
         if (adiantamento > TfinCRec::SaldoAdiantamento(ClienteAdiantamento(), Connection()))
             AddError(fcbx::U("Valor de Adiantamento é maior do que o Saldo do Cliente !"), QStringLiteral("VALORADIANTAMENTO"));
     }
-    if (checa("VALORDOCTOREC")) {
-        // A receipt of 0,00 that only carries other additions (the excess of
-        // a cheque on the title it settles) stands, and asks nothing.
-        const bool soAcrescimos = recebido.IsZero() && fcbx::Valor(ds, "VALOROUTROSACRES").Sign() > 0;
-        if (recebido.Sign() <= 0) {
-            if (!soAcrescimos)
-                AddError(fcbx::U("\"Valor Recebido\" deve ser maior que zero!"), QStringLiteral("VALORDOCTOREC"));
-        } else if (recebido >= titulo.Saldo() + titulo.Saldo()) {
-            const QString pergunta =
-                fcbx::U("Valor de Recebimento é muito superior ao Saldo do Título à Receber!\r\n"
-                  "CONFIRMA REALIZAÇÃO DESTE VALOR PARA BAIXA ?\r\n\r\nSaldo à Receber:   ") +
-                fcbx::Centavos(titulo.Saldo()).ToString() + QLatin1String("\r\n") +
-                fcbx::U("Valor do Recebto.: ") + fcbx::Centavos(recebido).ToString() + QLatin1String("\r\n");
-            if (Pergunta(pergunta) != IDYES) {
-                AddError(fcbx::U("Baixa ainda não realizada. O Valor de Recebimento poderá ser corrigido."),
-                         QStringLiteral("VALORDOCTOREC"));
-                throw EKxError(QStringLiteral("Operation aborted"));
-            }
-        }
-    }
-    const struct {
-        const char* campo;
-        const char* mensagem;
-    } limites[] = {
-        {"VALORDESCONTO", "\"Valor Desconto\" não pode ser superior ao Valor Recebido!"},
-        {"VALORABATIMENTO", "\"Valor Abatimento\" não pode ser superior ao Valor Recebido!"},
-        {"VALOROUTRASDEDUC", "\"Valor Outras Deduçõies\" não pode ser superior ao Valor Recebido!"},
-        {"VALORADIANTAMENTO", "\"Valor Adiantamento\" não pode ser superior ao Valor Recebido!"},
-    };
-    for (const auto& limite : limites) {
-        if (checa(limite.campo) && fcbx::Valor(ds, limite.campo) > recebido)
-            AddError(fcbx::U(limite.mensagem), QString::fromLatin1(limite.campo));
-    }
-    if (allFields) {
-        const TKxDecimal liquido = ValorLiquido();
-        const int tipo = int(fcbx::Inteiro(ds, "FK_TIPODOC"));
-        if (TotalDeducoes() > recebido)
-            AddError(fcbx::U("\"O total de deduções\" não pode ser superior ao Valor Recebido!"), QString());
-        if (liquido.IsZero() && tipo != 40 && tipo != 170 && tipo != 190)
-            AddError(fcbx::U("Baixa permitida somente em \"Espécie\", \"Compensação de Títulos\" ou \"Saldo de Antecipação\"."),
-                     QStringLiteral("FK_TIPODOC"));
-        if (liquido.Sign() < 0)
-            AddError(fcbx::U("O valor do \"Recebimento Líquido\" não pode ser negativo !"), QStringLiteral("VALORDOCTOREC"));
-    }
-    if (checa("DESCRICAODEDUC") && !fcbx::Valor(ds, "VALOROUTRASDEDUC").IsZero() && fcbx::Texto(ds, "DESCRICAODEDUC").isEmpty())
-        AddError(fcbx::U("\"Descrição da Dedução\" é obrigatória quanto o valor de \"Outras Deduções\" está preenchido!"),
-                 QStringLiteral("DESCRICAODEDUC"));
-    if (checa("DESCRICAOACRES") && !fcbx::Valor(ds, "VALOROUTROSACRES").IsZero() && fcbx::Texto(ds, "DESCRICAOACRES").isEmpty())
-        AddError(fcbx::U("\"Descrição do Acréscimo\" é obrigatório quando o valor de \"Outros Acréscimos\" está preenchido!"),
-                 QStringLiteral("DESCRICAOACRES"));
-    if (checa("NUMDOCTOREC") && fcbx::Inteiro(ds, "FK_TIPODOC") == 20 && !fcbx::Texto(ds, "NUMDOCTOREC").isEmpty() &&
-        !fcbx::Data(ds, "DTEMISSAODOCTO").isValid())
-        ds->FieldByName(QStringLiteral("DTEMISSAODOCTO"))->SetAsDate(fcbx::Data(ds, "DTRECEBIMENTO"));
+    ValidaValores(ds, checa, allFields, titulo.Saldo());
 }
 
 // --- advances
@@ -380,18 +304,7 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
 
         fcbx::Edita(baixa);
         VerificaUsuario(fcbx::UsuarioLogado());
-        baixa->FieldByName(QStringLiteral("FK_SITUACAO"))->SetAsInteger(tipo);
-        baixa->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsLargeInt(fcbx::UsuarioLogado());
-        if (fcbx::Inteiro(baixa, "FK_CONTACORRENTE") == 0) {
-            if (t.Conta == 0)
-                throw EKxError(fcbx::U("-Título lançado sem \"Conta Corrente\" !\r\nSelecione o título individualmente e "
-                                 "informe a conta corrente para \"Baixa\" !"));
-            baixa->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(t.Conta);
-        }
-        fcbx::Posta(baixa);
-        baixa->ApplyChanges();
-
-        titulo::GravaLinkBaixa(c, titulo::Receber, chaveTitulo, chaveBaixa);
+        PostaBaixa(baixa, tipo, t.Conta, chaveTitulo, chaveBaixa);
 
         if (!adiantamento.IsZero())
             GravaAdiantamento(cliente, 50, QStringLiteral("R"), recebimento, fcbx::U("BAIXA DE TÍTULO"),
@@ -399,18 +312,14 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
                               adiantamento.Abs(), chaveBaixa);
 
         if (tipoDocBaixa != 180) {
-            const TSqlComando comando = TTipoDocDAO::SqlTipoDoc(tipoDocBaixa);
-            const auto tipos = kxsql::Select(c, comando.Sql, comando.Params);
-            const bool geraMovTipo = !tipos.isEmpty() && kxsql::Text(tipos[0][8]).trimmed() == QLatin1String("1");
-            const int diaPagto = tipos.isEmpty() ? 0 : tipos[0][6].toInt();
-            const int diasCredito = tipos.isEmpty() ? 0 : tipos[0][7].toInt();
-            if (fcbx::PreferenciaComercial(TPrefComercial::CRECPerdaObrigObservacao) && !geraMovTipo &&
+            const titulobaixa::TFormaBaixa forma = titulobaixa::LeForma(c, tipoDocBaixa);
+            if (fcbx::PreferenciaComercial(TPrefComercial::CRECPerdaObrigObservacao) && !forma.GeraMovimento &&
                 fcbx::Texto(baixa, "OBSERVACAO").isEmpty())
                 throw EKxError(fcbx::U("-Tipo de baixa sem movimento de \"Conta Corrente\" !\r\nObrigatório detalhar o "
                                  "motivo na Observação!"));
-            if (geraMovTipo && geraMovimento && !titulo::SemMovimento(tipoDocBaixa) && liquido.Sign() > 0)
-                GeraMovCtaCorr(50, chaveBaixa, diasCredito, diaPagto, fcbx::Texto(titulo, "DESCRICAO"), chaveTitulo,
-                               liquido, conciliado ? 2 : 1);
+            if (forma.GeraMovimento && geraMovimento && !titulo::SemMovimento(tipoDocBaixa) && liquido.Sign() > 0)
+                GeraMovCtaCorr(50, chaveBaixa, forma.DiasCredito, forma.DiaPagtoOperadora,
+                               fcbx::Texto(titulo, "DESCRICAO"), chaveTitulo, liquido, conciliado ? 2 : 1);
         }
 
         fcbx::Posta(titulo);
@@ -420,11 +329,7 @@ bool TfinCRecDocBaixa::Efetua(bool geraMovimento, bool conciliado, TPedidoNota* 
         transacao.Commit();
         return true;
     } catch (const EKxError& e) {
-        transacao.Rollback();
-        if (antesBaixa)
-            antesBaixa->Restaura();
-        if (antesTitulo)
-            antesTitulo->Restaura();
+        Desfaz(transacao, antesTitulo, antesBaixa);
         if (e.Message() == fcbx::U(MsgTituloAlterado))
             throw EKxError(e.Message());
         throw EKxError(fcbx::U("-Erro na execução da baixa do documento !\r\n>> ") + e.Message());
@@ -441,70 +346,14 @@ QDate TfinCRecDocBaixa::DataCredito(const QDate& recebimento, int diaPagtoOperad
 void TfinCRecDocBaixa::GeraMovCtaCorr(int origemDoc, qint64 baixa, int diasCredito, int diaPagtoOperadora,
                                       const QString& descricao, qint64 titulo, const TKxDecimal& valor, int situacao)
 {
-    TKxConnection* c = Connection();
-    try {
-        TKxDataSet* ds = GetValidQry();
-        TKxDataSet* dadosTitulo = fcbx::DadosTitulo(m_titulo);
-        const qint64 conta = fcbx::Inteiro(ds, "FK_CONTACORRENTE");
-        if (conta == 0)
-            throw EKxError(fcbx::U("-Obrigatório informar \"Conta Corrente\" p/ efetivação do lançamento !"));
-        if (valor.Sign() <= 0)
-            return;
-        const QDate recebimento = fcbx::Data(ds, "DTRECEBIMENTO");
-        if (!recebimento.isValid())
-            throw EKxError(fcbx::U("-Data de Recebimento inválida!"));
-        TFinRetry::Executa(c, [&] {
-            const auto empresa = kxsql::Select(
-                c, QStringLiteral("SELECT FK_EMPRESAS FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = :K"), {{"K", conta}});
-            auto mov = fcbx::NovoMovimento(c);
-            mov->Insert();
-            TKxDataSet* m = mov->DataSet();
-            const auto seta = [m](const char* campo, const QVariant& v) {
-                if (!v.isNull())
-                    m->FieldByName(QString::fromLatin1(campo))->SetValue(v);
-            };
-            seta("FK_EMPRESAS", empresa.isEmpty() ? QVariant(0) : empresa[0][0]);
-            seta("FK_CONTACORRENTE", conta);
-            seta("FK_ORIGEMDOC", origemDoc);
-            seta("FK_ORIGEMDOCID", baixa);
-            seta("FK_SITUACAO", situacao);
-            if (situacao == SitMovConciliado) {
-                seta("DTCONCILIACAO", recebimento);
-                seta("CONCILIADO", QStringLiteral("1"));
-            }
-            seta("DESCRICAO", descricao);
-            seta("FK_INDICE", fcbx::Texto(dadosTitulo, "FK_INDICE").isEmpty() ? QVariant() : fcbx::Texto(dadosTitulo, "FK_INDICE"));
-            seta("FK_TIPODOC", fcbx::Inteiro(ds, "FK_TIPODOC"));
-            seta("NUMDOCTO", fcbx::Texto(dadosTitulo, "NUMDOCTO"));
-            seta("FK_CLIFOR", fcbx::Inteiro(dadosTitulo, "FK_CLIFOR"));
-            seta("NUMDOCTOORIGEM", fcbx::Texto(ds, "NUMDOCTOREC"));
-            seta("DTMOVTO", DataCredito(recebimento, diaPagtoOperadora, diasCredito));
-            m->FieldByName(QStringLiteral("VALORMOVTO"))->SetAsBCD(valor);
-            seta("TIPOMOVTO", QStringLiteral("C"));
-            seta("DTOCORRENCIA", fcbx::AgoraServidor(c).date());
-            seta("FK_USUARIOS", fcbx::Inteiro(ds, "FK_USUARIOS"));
-            if (!fcbx::Texto(dadosTitulo, "DISTRIBUICAOLUCROS").isEmpty())
-                seta("DISTRIBUICAOLUCROS", fcbx::Texto(dadosTitulo, "DISTRIBUICAOLUCROS"));
-            if (!mov->Save())
-                throw EKxError(QLatin1String("-") + mov->ErrorText());
-            const qint64 chaveMov = mov->DataSet()->FieldByName(QStringLiteral("PK_MOVCTACORR"))->AsLargeInt();
-            mov->Commit();
+    GravaMovimento({origemDoc, baixa, situacao, valor, titulo, descricao, diaPagtoOperadora, diasCredito, QDate()});
+}
 
-            // The title's apportionment in the movement's proportion, in cents,
-            // the remainder on the last row so the rows add up to the movement's
-            // apportioned part (the whole movement when the rows make up the title).
-            const TKxDecimal parcela = fcbx::Valor(dadosTitulo, "VALORPARCELA");
-            const auto rateios = kxsql::Select(c,
-                                               QStringLiteral("SELECT FK_CENTROCUSTO, FK_APROPFINAN, VALORRATEIO FROM "
-                                                              "FINCRECAPROPRATEIO WHERE FK_CREC = :T "
-                                                              "ORDER BY PK_CRECAPROPRATEIO"),
-                                               {{"T", titulo}});
-            finrateiomovimento::Grava(c, chaveMov, valor, parcela, rateios);
-        });
-    } catch (const EKxError& e) {
-        throw EKxError(fcbx::U("-Erro na transferência de informações para movimentação em conta corrente !\r\n>> ") +
-                       e.Message());
-    }
+QVariant TfinCRecDocBaixa::EmpresaMovimento(TKxConnection* c, qint64 conta)
+{
+    const auto empresa = kxsql::Select(
+        c, QStringLiteral("SELECT FK_EMPRESAS FROM ALLCONTACORRENTE WHERE PK_CONTACORRENTE = :K"), {{"K", conta}});
+    return empresa.isEmpty() ? QVariant(0) : empresa[0][0];
 }
 
 // --- cancellation

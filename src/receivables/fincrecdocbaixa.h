@@ -64,6 +64,7 @@ protected:
 
 private:
     void ValidaCampos(const QString& fieldName, bool allFields) override;
+    QVariant EmpresaMovimento(TKxConnection* c, qint64 conta) override;
     qint64 ClienteAdiantamento();
     // Locks the stored title row and refuses when it differs from the loaded one.
     void ConfereTitulo(qint64 titulo);
