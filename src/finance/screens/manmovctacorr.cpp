@@ -1,5 +1,7 @@
 #include "manmovctacorr.h"
 
+#include "titulotelas.h"
+
 #include "checkacess.h"
 #include "dm.h"
 #include "dmfinmovctacorr.h"
@@ -150,12 +152,7 @@ TmanMovCtaCorr::TmanMovCtaCorr(QWidget* parent) : TFormPadraoSql(parent)
         layout->addWidget(LookUpForm1);
 
     auto edit = [ds](QWidget* pai, const char* nome, const QString& caption, const char* campo) {
-        auto* e = new TLabelDBEdit(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->SetCaption(caption);
-        e->SetDataSource(ds);
-        e->SetDataField(QString::fromLatin1(campo));
-        return e;
+        return titulotelas::Edit(ds, pai, nome, caption, campo);
     };
     auto localiza = [ds](QWidget* pai, const char* nome, const QString& caption, const char* tabela,
                          const char* chave, const char* busca, const char* campo) {
