@@ -156,15 +156,7 @@ TmanMovCtaCorr::TmanMovCtaCorr(QWidget* parent) : TFormPadraoSql(parent)
     };
     auto localiza = [ds](QWidget* pai, const char* nome, const QString& caption, const char* tabela,
                          const char* chave, const char* busca, const char* campo) {
-        auto* l = new TKxLocateCode(pai);
-        l->setObjectName(QString::fromLatin1(nome));
-        l->SetCaption(caption);
-        l->LocateTable = QString::fromLatin1(tabela);
-        l->SetLocateKeyField(QString::fromLatin1(chave));
-        l->SetLocateSearchFields(QString::fromLatin1(busca));
-        l->SetDataSource(ds);
-        l->SetDataField(QString::fromLatin1(campo));
-        return l;
+        return titulotelas::Localiza(ds, pai, nome, caption, tabela, chave, busca, campo);
     };
 
     pnlEdit = new QWidget(KxPagDados);

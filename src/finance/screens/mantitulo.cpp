@@ -174,19 +174,18 @@ void TmanTitulo::MostraMesAno()
 
 void TmanTitulo::ApontaRateioImpostos(qint64 chave, const TKxDecimal& valor, const QString& tipoApropriacao)
 {
+    const auto aponta = [&](auto* frame) {
+        frame->CampoFK = m_tabelas.CampoFK;
+        frame->TabelaTitulo = m_tabelas.Titulo;
+        frame->CampoPK = m_tabelas.Chave;
+        frame->SetPkTitulo(chave);
+        frame->ValorTitulo = valor;
+    };
     fraRateio->TabelaRateio = m_tabelas.Titulo + QStringLiteral("ApropRateio");
-    fraRateio->CampoFK = m_tabelas.CampoFK;
-    fraRateio->TabelaTitulo = m_tabelas.Titulo;
-    fraRateio->CampoPK = m_tabelas.Chave;
-    fraRateio->SetPkTitulo(chave);
-    fraRateio->ValorTitulo = valor;
+    aponta(fraRateio);
     fraRateio->TipoApropriacao = tipoApropriacao;
     fraImpostos->TabelaImposto = m_tabelas.Titulo + QStringLiteral("Imposto");
-    fraImpostos->CampoFK = m_tabelas.CampoFK;
-    fraImpostos->TabelaTitulo = m_tabelas.Titulo;
-    fraImpostos->CampoPK = m_tabelas.Chave;
-    fraImpostos->SetPkTitulo(chave);
-    fraImpostos->ValorTitulo = valor;
+    aponta(fraImpostos);
 }
 
 QString TmanTitulo::PercentualMulta() const
