@@ -130,6 +130,18 @@ void GravaLinkBaixa(TKxConnection* c, const TLadoTitulo& lado, qint64 titulo, qi
                 {{"K", c->NextID(link, false)}, {"T", titulo}, {"B", baixa}});
 }
 
+TKxDecimal SaldoAdiantamento(qint64 cliFor, const QString& condicaoTipo, TKxConnection* connection)
+{
+    const auto linhas = kxsql::Select(Conexao(connection),
+                                      QStringLiteral("SELECT SUM(VALOR) AS SALDO FROM FINADIANTAMENTOCLI "
+                                                     "WHERE FK_CLIFOR = :CLIFOR AND ") +
+                                          condicaoTipo + QStringLiteral(" GROUP BY FK_CLIFOR"),
+                                      {{"CLIFOR", cliFor}});
+    if (linhas.isEmpty() || linhas[0][0].isNull())
+        return TKxDecimal();
+    return fincampos::Decimal(linhas[0][0]);
+}
+
 QString DescricaoSituacao(int situacao, TKxConnection* connection)
 {
     const auto linhas = kxsql::Select(Conexao(connection),
@@ -381,6 +393,37 @@ TKxDecimal TTitulo::SaldoAberto()
 std::optional<TFinCalcJuros> TTitulo::CalculoJurosHoje()
 {
     return titulo::CalculoJuros(GetValidQry(), SaldoAberto(), Connection()->DATE());
+}
+
+TKxDecimal TTitulo::JurosHoje(bool arredondado)
+{
+    std::optional<TFinCalcJuros> calculo = CalculoJurosHoje();
+    if (!calculo)
+        return TKxDecimal();
+    return arredondado ? calculo->GetValorJuros() : calculo->CalculaJuros();
+}
+
+TKxDecimal TTitulo::MultaHoje(bool semDataNada)
+{
+    TKxDataSet* ds = GetValidQry();
+    const QDate multa = titulo::Data(ds, "DTMULTAAPARTIR");
+    if (semDataNada && !multa.isValid())
+        return TKxDecimal();
+    if ((multa.isValid() && Connection()->DATE() < multa) || SaldoAberto().Sign() <= 0)
+        return TKxDecimal();
+    return titulo::Valor(ds, "VALORMULTAAPARTIR");
+}
+
+void TTitulo::Insert()
+{
+    TEntidadeCustom::Insert();
+    DataSet()->FieldByName(QStringLiteral("DISTRIBUICAOLUCROS"))->SetAsString(QStringLiteral("1"));
+}
+
+void TTitulo::ValidField(const QString& fieldName, bool allFields)
+{
+    TEntidadeCustom::ValidField(fieldName, allFields);
+    ValidaCampos(fieldName, allFields);
 }
 
 void TTitulo::LigaDetalhes(TEntidadeCustom* rateio, TEntidadeCustom* imposto)

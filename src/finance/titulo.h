@@ -166,6 +166,10 @@ struct TLancamento {
 // The link of a write-off to its title, one row per pair, in the caller's transaction.
 void GravaLinkBaixa(TKxConnection* c, const TLadoTitulo& lado, qint64 titulo, qint64 baixa);
 
+// The advance balance of a client or supplier in FINADIANTAMENTOCLI: the sum
+// of the rows the side's condition on TIPO keeps; 0 when none.
+TKxDecimal SaldoAdiantamento(qint64 cliFor, const QString& condicaoTipo, TKxConnection* connection = nullptr);
+
 // The texts of FINSITUACAO and FINORIGEMDOC; empty when the key is unknown.
 QString DescricaoSituacao(int situacao, TKxConnection* connection = nullptr);
 QString DescricaoOrigem(int origemDoc, TKxConnection* connection = nullptr);
@@ -215,16 +219,87 @@ public:
     TKxDecimal ValorLiquido();
 
     static QString DescricaoSituacao(int situacao, TKxConnection* connection = nullptr);
+
+    // A new title shares in the profit distribution unless changed.
+    void Insert() override;
+
     // What is left to settle, never below 0.
     TKxDecimal SaldoAberto();
 
 protected:
     // The interest of the open balance at the server's date, when it runs.
     std::optional<TFinCalcJuros> CalculoJurosHoje();
+    // The interest of the open balance at the server's date, rounded as the
+    // calculation rounds or not; 0 when none runs.
+    TKxDecimal JurosHoje(bool arredondado);
+    // The fine of the current row at the server's date: none before
+    // DTMULTAAPARTIR, without an open balance, or (semDataNada) without the date.
+    TKxDecimal MultaHoje(bool semDataNada);
     // The apportionment and tax entities read the current title's rows and
     // are posted and applied with it.
     void LigaDetalhes(TEntidadeCustom* rateio, TEntidadeCustom* imposto);
 
+    void ValidField(const QString& fieldName, bool allFields) override;
+    // The side's own checks, after the base's.
+    virtual void ValidaCampos(const QString& fieldName, bool allFields) = 0;
+
 private:
     const titulo::TLadoTitulo& m_lado;
+};
+
+// A side's title entity (TLado, by CRTP) with the write-off, apportionment and
+// tax entities it owns: made when the title is defined, freed with it. The
+// side names its table as its screens and logs know it ("finCPag").
+template <class TLado, class TBaixa, class TRateio, class TImposto>
+class TTituloDoLado : public TTitulo {
+public:
+    TRateio* Rateio()
+    {
+        EnsureDefined();
+        return m_rateio.get();
+    }
+
+protected:
+    TTituloDoLado(const titulo::TLadoTitulo& lado, const char* tabela) : TTitulo(lado), m_tabela(tabela) {}
+
+    TBaixa* BaixaDoTitulo()
+    {
+        EnsureDefined();
+        return m_baixa.get();
+    }
+    TImposto* ImpostoDoTitulo()
+    {
+        EnsureDefined();
+        return m_imposto.get();
+    }
+
+    void DefineEntity() override
+    {
+        SetTableName(QString::fromLatin1(m_tabela));
+        SetKeyField(QString::fromLatin1(Lado().Chave));
+        SetRefreshCache(true);
+        m_pergunta = true;
+        TLado* titulo = static_cast<TLado*>(this);
+        m_baixa = TEntidadeCustom::Create<TBaixa>(titulo);
+        m_rateio = TEntidadeCustom::Create<TRateio>(titulo);
+        m_imposto = TEntidadeCustom::Create<TImposto>(titulo);
+        LigaDetalhes(m_rateio.get(), m_imposto.get());
+    }
+    void Cleanup() override
+    {
+        m_baixa.reset();
+        m_rateio.reset();
+        m_imposto.reset();
+    }
+
+    // On: a due date before the issue date asks whether it is retroactive,
+    // and No stops the save. Off (titles generated from documents): nothing
+    // is asked and the save goes on.
+    bool m_pergunta = true;
+
+private:
+    const char* m_tabela;
+    TEntidadeCustom::Ptr<TBaixa> m_baixa;
+    TEntidadeCustom::Ptr<TRateio> m_rateio;
+    TEntidadeCustom::Ptr<TImposto> m_imposto;
 };

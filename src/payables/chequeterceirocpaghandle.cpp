@@ -112,29 +112,9 @@ void TChequeTerceiroCPagHandle::PagaTitulos(qint64 fornecedor, const QList<qint6
             const chequeterceirocpag::TCheque& cheque = lista[p.Cheque];
             TKxDataSet* t = titulo->DataSet();
             TValoresBaixaCPag pagamento;
-            pagamento.Data = dataRepasse;
-            pagamento.DtEmissaoDocto = cheque.emissao;
-            pagamento.TipoDoc = TChequeTerceiroHandle::TipoDocCheque;
-            if (const qint64 conta = fincampos::Inteiro(t, "FK_CONTACORRENTE"); conta > 0)
-                pagamento.ContaCorrente = conta;
-            pagamento.ContaDoTitulo = false;
-            pagamento.NumDocto = cheque.numero.left(15);
+            TChequeTerceiroHandle::PreencheLancamento(pagamento, p, t, dataRepasse, cheque.emissao, cheque.numero);
             pagamento.Usuario = usuario;
-            pagamento.ValorDocto = p.Valor;
-            if (p.Desconto.Sign() > 0)
-                pagamento.Desconto = p.Desconto;
-            if (p.OutrosAcres.Sign() > 0) {
-                pagamento.OutrosAcrescimos = p.OutrosAcres;
-                pagamento.DescricaoAcrescimos = QStringLiteral("EXCEDENTE CHEQUE TERCEIRO");
-            }
-            bool baixou = false;
-            try {
-                baixou = TBaixaCPagHandle::Baixa(titulo, pagamento);
-            } catch (const EBaixaRecusada& e) {
-                throw EKxError(U("-Título %1: ").arg(fincampos::Texto(t, "NUMDOCTO")) + e.Message());
-            }
-            if (!baixou)
-                throw EKxError(U("-A baixa do título %1 não foi realizada!").arg(fincampos::Texto(t, "NUMDOCTO")));
+            TChequeTerceiroHandle::Liquida(t, [&] { return TBaixaCPagHandle::Baixa(titulo, pagamento); });
             TKxDataSet* b = titulo->DocBaixa()->DataSet();
             const qint64 chaveBaixa = fincampos::Inteiro(b, "PK_CPAGDOCBAIXA");
             fincrec::MergeAgora(t);

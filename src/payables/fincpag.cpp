@@ -19,20 +19,12 @@
 
 namespace fincpag {
 
-using fincampos::U;
-using fincampos::UsuarioLogado;
-using fincampos::Texto;
-using fincampos::Valor;
-using fincampos::Inteiro;
 using fincampos::Data;
-using fincampos::VazioOuZero;
 using fincampos::Escrita;
-using fincampos::Decimal;
-
-TKxConnection* Conexao(TKxConnection* connection)
-{
-    return connection ? connection : GetDefaultConnection();
-}
+using fincampos::Inteiro;
+using fincampos::Texto;
+using fincampos::U;
+using fincampos::VazioOuZero;
 
 qint64 EmpresaSessao()
 {
@@ -50,52 +42,9 @@ void InsereOcorrencia(TKxConnection* c, qint64 titulo, int situacao, const QStri
 } // namespace fincpag
 
 
-TfinCPag::TfinCPag() : TTitulo(titulo::Pagar) {}
+TfinCPag::TfinCPag() : TTituloDoLado(titulo::Pagar, "finCPag") {}
 
 TfinCPag::~TfinCPag() = default;
-
-void TfinCPag::DefineEntity()
-{
-    SetTableName(QStringLiteral("finCPag"));
-    SetKeyField(QStringLiteral("PK_CPAG"));
-    SetRefreshCache(true);
-    m_confirmaRetroativo = true;
-    m_docBaixa = TEntidadeCustom::Create<TfinCPagDocBaixa>(this);
-    m_rateio = TEntidadeCustom::Create<TfinCPagApropFinanRateio>(this);
-    m_imposto = TEntidadeCustom::Create<TfinCPagImposto>(this);
-    LigaDetalhes(m_rateio.get(), m_imposto.get());
-}
-
-void TfinCPag::Cleanup()
-{
-    m_docBaixa.reset();
-    m_rateio.reset();
-    m_imposto.reset();
-}
-
-TfinCPagDocBaixa* TfinCPag::DocBaixa()
-{
-    EnsureDefined();
-    return m_docBaixa.get();
-}
-
-TfinCPagApropFinanRateio* TfinCPag::Rateio()
-{
-    EnsureDefined();
-    return m_rateio.get();
-}
-
-TfinCPagImposto* TfinCPag::Imposto()
-{
-    EnsureDefined();
-    return m_imposto.get();
-}
-
-void TfinCPag::Insert()
-{
-    TEntidadeCustom::Insert();
-    DataSet()->FieldByName(QStringLiteral("DISTRIBUICAOLUCROS"))->SetAsString(QStringLiteral("1"));
-}
 
 int TfinCPag::SituacaoInicial(qint64 empresa)
 {
@@ -120,12 +69,6 @@ int TfinCPag::SituacaoInicial(qint64 empresa)
 }
 
 // --- checks and derivations
-
-void TfinCPag::ValidField(const QString& fieldName, bool allFields)
-{
-    TEntidadeCustom::ValidField(fieldName, allFields);
-    ValidaCampos(fieldName, allFields);
-}
 
 void TfinCPag::ValidaCampos(const QString& fieldName, bool allFields)
 {
@@ -159,7 +102,7 @@ void TfinCPag::ValidaCampos(const QString& fieldName, bool allFields)
     if (checa("DTENTRADA") && !fincpag::Data(ds, "DTENTRADA").isValid())
         AddError(fincpag::U("Informe a \"Data Entrada\" do Título !"), QStringLiteral("DTENTRADA"));
 
-    titulo::ValidaVencimento(this, ds, checa, titulo::Pagar, m_confirmaRetroativo, QString(), QStringLiteral("P"));
+    titulo::ValidaVencimento(this, ds, checa, titulo::Pagar, m_pergunta, QString(), QStringLiteral("P"));
     titulo::ValidaMulta(this, ds, checa);
 
     if (checa("FK_CONTACORRENTE") && fincpag::VazioOuZero(ds, "FK_CONTACORRENTE")) {
@@ -178,37 +121,10 @@ void TfinCPag::ValidaCampos(const QString& fieldName, bool allFields)
 
 // --- computed values
 
-TKxDecimal TfinCPag::SaldoAPagar()
-{
-    return SaldoAberto();
-}
-
-TKxDecimal TfinCPag::ValorJurosAtraso()
-{
-    std::optional<TFinCalcJuros> calculo = CalculoJurosHoje();
-    return calculo ? calculo->GetValorJuros() : TKxDecimal();
-}
-
-TKxDecimal TfinCPag::ValorMultaAtraso()
-{
-    TKxDataSet* ds = GetValidQry();
-    const QDate multa = fincpag::Data(ds, "DTMULTAAPARTIR");
-    if (!multa.isValid() || Connection()->DATE() < multa || SaldoAPagar().Sign() <= 0)
-        return TKxDecimal();
-    return fincpag::Valor(ds, "VALORMULTAAPARTIR");
-}
-
 TKxDecimal TfinCPag::SaldoAdiantamento(qint64 cliFor, TKxConnection* connection)
 {
     // Receivables keep client advances in the same table: only the payables' rows count.
-    const auto linhas = kxsql::Select(fincpag::Conexao(connection),
-                                      QStringLiteral("SELECT SUM(VALOR) AS SALDO FROM FINADIANTAMENTOCLI "
-                                                     "WHERE FK_CLIFOR = :FK_CLIFOR AND TIPO = 'P' "
-                                                     "GROUP BY FK_CLIFOR"),
-                                      {{"FK_CLIFOR", cliFor}});
-    if (linhas.isEmpty() || linhas[0][0].isNull())
-        return TKxDecimal();
-    return fincpag::Decimal(linhas[0][0]);
+    return titulo::SaldoAdiantamento(cliFor, QStringLiteral("TIPO = 'P'"), connection);
 }
 
 // --- situations and occurrences

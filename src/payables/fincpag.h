@@ -73,32 +73,29 @@ enum TOrigemCPag {
 //
 // Save and Commit run in the caller's transaction; every operation here that
 // writes does too, or in one of its own that rolls back whole.
-class TfinCPag : public TTitulo {
+class TfinCPag : public TTituloDoLado<TfinCPag, TfinCPagDocBaixa, TfinCPagApropFinanRateio, TfinCPagImposto> {
 public:
     TfinCPag();
     ~TfinCPag() override;
 
-    TfinCPagDocBaixa* DocBaixa();
-    TfinCPagApropFinanRateio* Rateio();
-    TfinCPagImposto* Imposto();
+    TfinCPagDocBaixa* DocBaixa() { return BaixaDoTitulo(); }
+    TfinCPagImposto* Imposto() { return ImpostoDoTitulo(); }
 
     // On: answering No to the question on a due date before the emission date
     // stops the save. Off (titles generated from documents): the question is
     // not asked at all and the save goes on.
-    bool ConfirmaRetroativo() const { return m_confirmaRetroativo; }
-    void SetConfirmaRetroativo(bool value) { m_confirmaRetroativo = value; }
-
-    void Insert() override;
+    bool ConfirmaRetroativo() const { return m_pergunta; }
+    void SetConfirmaRetroativo(bool value) { m_pergunta = value; }
 
     // The situation a title typed by hand starts in, by the approval flags of
     // the company's finance preference: 23, else 25, else 24, else 1.
     static int SituacaoInicial(qint64 empresa = 0);
 
     // Never below 0.
-    TKxDecimal SaldoAPagar();
-    // Late interest and fine due at the server date.
-    TKxDecimal ValorJurosAtraso();
-    TKxDecimal ValorMultaAtraso();
+    TKxDecimal SaldoAPagar() { return SaldoAberto(); }
+    // Late interest (rounded) and fine due at the server date.
+    TKxDecimal ValorJurosAtraso() { return JurosHoje(true); }
+    TKxDecimal ValorMultaAtraso() { return MultaHoje(true); }
     // The supplier's advance balance of the payables, 0 when none.
     static TKxDecimal SaldoAdiantamento(qint64 cliFor, TKxConnection* connection = nullptr);
 
@@ -175,15 +172,5 @@ public:
     static std::unique_ptr<TKxDataSet> SqlTitulosNota(qint64 nota, int origem);
 
 protected:
-    void DefineEntity() override;
-    void Cleanup() override;
-    void ValidField(const QString& fieldName, bool allFields) override;
-
-private:
-    void ValidaCampos(const QString& fieldName, bool allFields);
-
-    TEntidadeCustom::Ptr<TfinCPagDocBaixa> m_docBaixa;
-    TEntidadeCustom::Ptr<TfinCPagApropFinanRateio> m_rateio;
-    TEntidadeCustom::Ptr<TfinCPagImposto> m_imposto;
-    bool m_confirmaRetroativo = true;
+    void ValidaCampos(const QString& fieldName, bool allFields) override;
 };

@@ -272,6 +272,39 @@ QList<qint64> TChequeTerceiroHandle::Registra(qint64 cliFor, const QList<TCheque
     return chaves;
 }
 
+void TChequeTerceiroHandle::PreencheLancamento(titulo::TLancamento& lancamento, const TParcelaCheque& parcela,
+                                               TKxDataSet* titulo, const QDate& data, const QDate& emissao,
+                                               const QString& numero)
+{
+    lancamento.Data = data;
+    lancamento.DtEmissaoDocto = emissao;
+    lancamento.TipoDoc = TipoDocCheque;
+    if (const qint64 conta = fincampos::Inteiro(titulo, "FK_CONTACORRENTE"); conta > 0)
+        lancamento.ContaCorrente = conta;
+    lancamento.ContaDoTitulo = false;
+    lancamento.NumDocto = numero.trimmed().left(15);
+    lancamento.ValorDocto = parcela.Valor;
+    if (parcela.Desconto.Sign() > 0)
+        lancamento.Desconto = parcela.Desconto;
+    if (parcela.OutrosAcres.Sign() > 0) {
+        lancamento.OutrosAcrescimos = parcela.OutrosAcres;
+        lancamento.DescricaoAcrescimos = QStringLiteral("EXCEDENTE CHEQUE TERCEIRO");
+    }
+}
+
+void TChequeTerceiroHandle::Liquida(TKxDataSet* titulo, const std::function<bool()>& baixa)
+{
+    using chequeterceiro::U;
+    bool baixou = false;
+    try {
+        baixou = baixa();
+    } catch (const EBaixaRecusada& e) {
+        throw EKxError(U("-Título %1: ").arg(fincampos::Texto(titulo, "NUMDOCTO")) + e.Message());
+    }
+    if (!baixou)
+        throw EKxError(U("-A baixa do título %1 não foi realizada!").arg(fincampos::Texto(titulo, "NUMDOCTO")));
+}
+
 QList<qint64> TChequeTerceiroHandle::RecebeTitulos(qint64 cliFor, const QList<qint64>& titulos,
                                                    const QList<TChequeRecebido>& cheques, bool liquidar)
 {
@@ -323,29 +356,9 @@ QList<qint64> TChequeTerceiroHandle::RecebeTitulos(qint64 cliFor, const QList<qi
             const TChequeRecebido& cheque = cheques[p.Cheque];
             TKxDataSet* t = titulo->DataSet();
             TValoresBaixaCRec recebimento;
-            recebimento.Data = cheque.DataRecebimento;
-            recebimento.DtEmissaoDocto = cheque.DataEmissao;
-            recebimento.TipoDoc = TipoDocCheque;
-            if (const qint64 conta = fincampos::Inteiro(t, "FK_CONTACORRENTE"); conta > 0)
-                recebimento.ContaCorrente = conta;
-            recebimento.ContaDoTitulo = false;
-            recebimento.NumDocto = cheque.Numero.trimmed().left(15);
-            recebimento.ValorDocto = p.Valor;
-            if (p.Desconto.Sign() > 0)
-                recebimento.Desconto = p.Desconto;
-            if (p.OutrosAcres.Sign() > 0) {
-                recebimento.OutrosAcrescimos = p.OutrosAcres;
-                recebimento.DescricaoAcrescimos = QStringLiteral("EXCEDENTE CHEQUE TERCEIRO");
-            }
+            PreencheLancamento(recebimento, p, t, cheque.DataRecebimento, cheque.DataEmissao, cheque.Numero);
             // A settlement its checks refuse stops the run: nothing is posted.
-            bool baixou = false;
-            try {
-                baixou = TBaixaCRecHandle::Baixa(titulo, recebimento);
-            } catch (const EBaixaRecusada& e) {
-                throw EKxError(U("-Título %1: ").arg(fincampos::Texto(t, "NUMDOCTO")) + e.Message());
-            }
-            if (!baixou)
-                throw EKxError(U("-A baixa do título %1 não foi realizada!").arg(fincampos::Texto(t, "NUMDOCTO")));
+            Liquida(t, [&] { return TBaixaCRecHandle::Baixa(titulo, recebimento); });
             TKxDataSet* b = titulo->Baixa()->DataSet();
             const qint64 chaveBaixa = fincampos::Inteiro(b, "PK_CRECDOCBAIXA");
             // Several settlements of one title in this transaction: each starts

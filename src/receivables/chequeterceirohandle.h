@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entidadecustom.h"
+#include "titulo.h"
 #include "kxvalues.h"
 
 #include <QDate>
@@ -49,6 +50,15 @@ public:
     // settlement carries the cheque left as other additions.
     static QList<TParcelaCheque> Distribui(const QList<TKxDecimal>& saldos, const QList<TKxDecimal>& cheques,
                                            bool liquidar);
+    // What one share of a cheque settles on the title of the row given: paid
+    // on `data` by cheque, the cheque's issue date and number, the share's
+    // value, discount and excess, on the title's own account.
+    static void PreencheLancamento(titulo::TLancamento& lancamento, const TParcelaCheque& parcela,
+                                   TKxDataSet* titulo, const QDate& data, const QDate& emissao,
+                                   const QString& numero);
+    // Runs one settlement of the title of the row given; its refusal, or a
+    // settlement not made, stops the whole run naming the title.
+    static void Liquida(TKxDataSet* titulo, const std::function<bool()>& baixa);
 
     // The commercial preference that turns the cheques into a simple register
     // per client.

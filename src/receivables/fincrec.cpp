@@ -20,14 +20,13 @@
 
 namespace fincrec {
 
-using fincampos::U;
-using fincampos::UsuarioLogado;
-using fincampos::Texto;
-using fincampos::Valor;
-using fincampos::Inteiro;
 using fincampos::Data;
-using fincampos::VazioOuZero;
 using fincampos::Escrita;
+using fincampos::Inteiro;
+using fincampos::Texto;
+using fincampos::U;
+using fincampos::Valor;
+using fincampos::VazioOuZero;
 
 TKxConnection* Conexao(TKxConnection* connection)
 {
@@ -52,65 +51,14 @@ void AplicaAgora(TKxDataSet* dataSet)
 } // namespace fincrec
 
 
-TfinCRec::TfinCRec() : TTitulo(titulo::Receber) {}
+TfinCRec::TfinCRec() : TTituloDoLado(titulo::Receber, "finCRec") {}
 
 TfinCRec::~TfinCRec() = default;
-
-void TfinCRec::DefineEntity()
-{
-    SetTableName(QStringLiteral("finCRec"));
-    SetKeyField(QStringLiteral("PK_CREC"));
-    SetRefreshCache(true);
-    m_interativo = true;
-    m_baixa = TEntidadeCustom::Create<TfinCRecDocBaixa>(this);
-    m_rateio = TEntidadeCustom::Create<TfinCRecApropFinanRateio>(this);
-    m_impostos = TEntidadeCustom::Create<TfinCRecImposto>(this);
-    LigaDetalhes(m_rateio.get(), m_impostos.get());
-}
-
-void TfinCRec::Cleanup()
-{
-    m_baixa.reset();
-    m_rateio.reset();
-    m_impostos.reset();
-}
-
-TfinCRecDocBaixa* TfinCRec::Baixa()
-{
-    EnsureDefined();
-    return m_baixa.get();
-}
-
-TfinCRecApropFinanRateio* TfinCRec::Rateio()
-{
-    EnsureDefined();
-    return m_rateio.get();
-}
-
-TfinCRecImposto* TfinCRec::Impostos()
-{
-    EnsureDefined();
-    return m_impostos.get();
-}
 
 void TfinCRec::SetCodCliFor(qint64 value)
 {
     m_codCliFor = value;
     Baixa()->SetCodCliFor(value);
-}
-
-void TfinCRec::Insert()
-{
-    TEntidadeCustom::Insert();
-    DataSet()->FieldByName(QStringLiteral("DISTRIBUICAOLUCROS"))->SetAsString(QStringLiteral("1"));
-}
-
-// --- checks and derivations
-
-void TfinCRec::ValidField(const QString& fieldName, bool allFields)
-{
-    TEntidadeCustom::ValidField(fieldName, allFields);
-    ValidaCampos(fieldName, allFields);
 }
 
 void TfinCRec::ValidaCampos(const QString& fieldName, bool allFields)
@@ -138,7 +86,7 @@ void TfinCRec::ValidaCampos(const QString& fieldName, bool allFields)
         }
     }
     titulo::ValidaObrigatorios(this, ds, checa);
-    titulo::ValidaVencimento(this, ds, checa, titulo::Receber, m_interativo, QStringLiteral("M"), QStringLiteral("R"));
+    titulo::ValidaVencimento(this, ds, checa, titulo::Receber, m_pergunta, QStringLiteral("M"), QStringLiteral("R"));
     titulo::ValidaMulta(this, ds, checa);
 
     const bool precisaConta = checa("FK_CONTACORRENTE") && fincrec::VazioOuZero(ds, "FK_CONTACORRENTE");
@@ -252,42 +200,10 @@ void TfinCRec::AplicaInstrucaoCobranca()
 
 // --- computed values
 
-TKxDecimal TfinCRec::SaldoAReceber()
-{
-    return SaldoAberto();
-}
-
-TKxDecimal TfinCRec::CalculaJuros()
-{
-    std::optional<TFinCalcJuros> calculo = CalculoJurosHoje();
-    return calculo ? calculo->CalculaJuros() : TKxDecimal();
-}
-
-TKxDecimal TfinCRec::CalculaMulta()
-{
-    TKxDataSet* ds = GetValidQry();
-    const QDate multa = fincrec::Data(ds, "DTMULTAAPARTIR");
-    if ((multa.isValid() && Connection()->DATE() < multa) || SaldoAReceber().Sign() <= 0)
-        return TKxDecimal();
-    return fincrec::Valor(ds, "VALORMULTAAPARTIR");
-}
-
 TKxDecimal TfinCRec::SaldoAdiantamento(qint64 cliFor, TKxConnection* connection)
 {
     // Payables keep supplier advances in the same table: only the receivables' rows count.
-    const auto linhas = kxsql::Select(fincrec::Conexao(connection),
-                                      QStringLiteral("SELECT SUM(VALOR) AS SALDO FROM FINADIANTAMENTOCLI "
-                                                     "WHERE FK_CLIFOR = :CLIENTE AND COALESCE(TIPO, 'R') = 'R' "
-                                                     "GROUP BY FK_CLIFOR"),
-                                      {{"CLIENTE", cliFor}});
-    if (linhas.isEmpty() || linhas[0][0].isNull())
-        return TKxDecimal();
-    const QVariant v = linhas[0][0];
-    if (v.userType() == qMetaTypeId<TKxDecimal>())
-        return v.value<TKxDecimal>();
-    TKxDecimal d;
-    TKxDecimal::TryParse(v.toString(), &d);
-    return d;
+    return titulo::SaldoAdiantamento(cliFor, QStringLiteral("COALESCE(TIPO, 'R') = 'R'"), connection);
 }
 
 // --- situations and occurrences

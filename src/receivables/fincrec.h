@@ -72,19 +72,18 @@ enum TOrigemCRec {
 // Save and Commit run in the caller's transaction. The bank and protest steps
 // post and apply the title with its occurrence in the caller's transaction, or
 // in one of their own that rolls back whole.
-class TfinCRec : public TTitulo {
+class TfinCRec : public TTituloDoLado<TfinCRec, TfinCRecDocBaixa, TfinCRecApropFinanRateio, TfinCRecImposto> {
 public:
     TfinCRec();
     ~TfinCRec() override;
 
-    TfinCRecDocBaixa* Baixa();
-    TfinCRecApropFinanRateio* Rateio();
-    TfinCRecImposto* Impostos();
+    TfinCRecDocBaixa* Baixa() { return BaixaDoTitulo(); }
+    TfinCRecImposto* Impostos() { return ImpostoDoTitulo(); }
 
     // On: a due date before the issue date asks whether it is retroactive, and No
     // stops the save. Off (batch generation): nothing is asked and the save goes on.
-    bool Interativo() const { return m_interativo; }
-    void SetInterativo(bool value) { m_interativo = value; }
+    bool Interativo() const { return m_pergunta; }
+    void SetInterativo(bool value) { m_pergunta = value; }
     // The client whose advances a receipt writes and checks; 0 = the title's.
     qint64 CodCliFor() const { return m_codCliFor; }
     void SetCodCliFor(qint64 value);
@@ -93,13 +92,12 @@ public:
     bool UsaInstrucaoCobranca() const { return m_usaInstrucaoCobranca; }
     void SetUsaInstrucaoCobranca(bool value) { m_usaInstrucaoCobranca = value; }
 
-    void Insert() override;
 
     // Never below 0.
-    TKxDecimal SaldoAReceber();
+    TKxDecimal SaldoAReceber() { return SaldoAberto(); }
     // Interest and fine due at the server date.
-    TKxDecimal CalculaJuros();
-    TKxDecimal CalculaMulta();
+    TKxDecimal CalculaJuros() { return JurosHoje(false); }
+    TKxDecimal CalculaMulta() { return MultaHoje(false); }
 
     // The client's advance balance of the receivables, 0 when none.
     static TKxDecimal SaldoAdiantamento(qint64 cliFor, TKxConnection* connection = nullptr);
@@ -169,21 +167,14 @@ public:
     static std::unique_ptr<TKxDataSet> SqlTitulosOrigem(qint64 origemId, int origem);
 
 protected:
-    void DefineEntity() override;
-    void Cleanup() override;
-    void ValidField(const QString& fieldName, bool allFields) override;
+    void ValidaCampos(const QString& fieldName, bool allFields) override;
     void AfterSave() override;
 
 private:
-    void ValidaCampos(const QString& fieldName, bool allFields);
     void AplicaInstrucaoCobranca();
     // One bank or protest step: situation, date, post, apply, occurrence.
     bool MudaSituacao(int situacao, const QString& texto, bool retiraBoleto);
 
-    TEntidadeCustom::Ptr<TfinCRecDocBaixa> m_baixa;
-    TEntidadeCustom::Ptr<TfinCRecApropFinanRateio> m_rateio;
-    TEntidadeCustom::Ptr<TfinCRecImposto> m_impostos;
-    bool m_interativo = true;
     bool m_usaInstrucaoCobranca = false;
     qint64 m_codCliFor = 0;
 };

@@ -1,5 +1,7 @@
 #include "finregistro.h"
 
+#include "titulotelas.h"
+
 #include "empresa.h"
 #include "formpadraosql.h"
 #include "kxconnection.h"
@@ -56,14 +58,8 @@ void TFinRegistro::Confirma(TKxDataSet* dataSet)
 
 TLookUpForm* TFinRegistro::CriaPesquisa(QWidget* pagina, const QString& nome)
 {
-    auto* pesquisa = new TLookUpForm(pagina);
-    pesquisa->setObjectName(nome);
+    TLookUpForm* pesquisa = titulotelas::Pesquisa(pagina, nome);
     pesquisa->ReturnFromField = QStringLiteral("Código");
-    pesquisa->AgregateForm = true;
-    pesquisa->AutoExec = false;
-    pesquisa->ShowButtons = false;
-    if (QVBoxLayout* layout = KxLayoutDaPagina(pagina))
-        layout->addWidget(pesquisa);
     return pesquisa;
 }
 

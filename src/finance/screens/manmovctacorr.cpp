@@ -1,5 +1,7 @@
 #include "manmovctacorr.h"
 
+#include "titulotelas.h"
+
 #include "checkacess.h"
 #include "dm.h"
 #include "dmfinmovctacorr.h"
@@ -150,24 +152,11 @@ TmanMovCtaCorr::TmanMovCtaCorr(QWidget* parent) : TFormPadraoSql(parent)
         layout->addWidget(LookUpForm1);
 
     auto edit = [ds](QWidget* pai, const char* nome, const QString& caption, const char* campo) {
-        auto* e = new TLabelDBEdit(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->SetCaption(caption);
-        e->SetDataSource(ds);
-        e->SetDataField(QString::fromLatin1(campo));
-        return e;
+        return titulotelas::Edit(ds, pai, nome, caption, campo);
     };
     auto localiza = [ds](QWidget* pai, const char* nome, const QString& caption, const char* tabela,
                          const char* chave, const char* busca, const char* campo) {
-        auto* l = new TKxLocateCode(pai);
-        l->setObjectName(QString::fromLatin1(nome));
-        l->SetCaption(caption);
-        l->LocateTable = QString::fromLatin1(tabela);
-        l->SetLocateKeyField(QString::fromLatin1(chave));
-        l->SetLocateSearchFields(QString::fromLatin1(busca));
-        l->SetDataSource(ds);
-        l->SetDataField(QString::fromLatin1(campo));
-        return l;
+        return titulotelas::Localiza(ds, pai, nome, caption, tabela, chave, busca, campo);
     };
 
     pnlEdit = new QWidget(KxPagDados);

@@ -1,10 +1,13 @@
 #include "mantitulo.h"
 
 #include "checkacess.h"
+#include "dm.h"
 #include "environmentpesist.h"
 #include "formpadraogeral.h"
+#include "formlauncher.h"
 #include "msgstack.h"
 #include "finrastreabilidade.h"
+#include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
@@ -13,16 +16,20 @@
 #include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
+#include "kxrounding.h"
 #include "kxsearchsql.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
 #include "manapropfinanrateio.h"
+#include "manconsadiantamentos.h"
 #include "manfollowup.h"
 #include "manimpostorateio.h"
 #include "manlog.h"
 #include "sqlcomando.h"
+#include "titulotelas.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -32,6 +39,9 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace mantitulo {
 
@@ -65,10 +75,128 @@ QString TmanTitulo::Formata(const TKxDecimal& valor)
     return FormatByMask(QStringLiteral("###,###,##0.00"), valor.ToDouble());
 }
 
-void TmanTitulo::DefineDados(TKxDataSet* titulo, TKxDataSource* fonte)
+void TmanTitulo::DefineDados(TKxDataSet* titulo, TKxDataSource* fonte, const QString& tabela,
+                             const QString& campoFK, const QString& chave)
 {
     m_qTitulo = titulo;
     m_dsTitulo = fonte;
+    m_tabelas = {tabela, campoFK, chave};
+}
+
+namespace {
+
+// The fields both titles have, declared once: the member, its caption and
+// column, and for a lookup its table, key and search fields.
+struct TCampoTitulo {
+    const char* Nome;
+    TLabelDBEdit* TmanTitulo::*Edit;
+    TKxLocateCode* TmanTitulo::*Localiza;
+    const char* Caption;
+    const char* Campo;
+    const char* Tabela = nullptr;
+    const char* Chave = nullptr;
+    const char* Busca = nullptr;
+};
+
+const TCampoTitulo kCampos[] = {
+    {"NUMDOCTO", &TmanTitulo::NUMDOCTO, nullptr, "Número Documento", "NUMDOCTO"},
+    {"Descricao", &TmanTitulo::Descricao, nullptr, "Descrição", "DESCRICAO"},
+    {"DOCTOINTERNO", &TmanTitulo::DOCTOINTERNO, nullptr, "Referência", "DOCTOINTERNO"},
+    {"FK_TIPODOC", nullptr, &TmanTitulo::FK_TIPODOC, "Tipo de Documento", "FK_TIPODOC", "FINTIPODOC", "PK_TIPODOC",
+     "DESCRICAO"},
+    {"FK_SITUACAO", nullptr, &TmanTitulo::FK_SITUACAO, " Situação", "FK_SITUACAO", "FINSITUACAO", "PK_SITUACAO",
+     "DESCRICAO"},
+    {"FK_Indice", nullptr, &TmanTitulo::FK_Indice, "Índice", "FK_INDICE", "ALLINDICE", "PK_INDICE", "DESCRICAO"},
+    {"FK_CliFor", nullptr, &TmanTitulo::FK_CliFor, nullptr, "FK_CLIFOR", "AllCliFor", "PK_CLIFOR", nullptr},
+    {"VALOROUTROSACRES", &TmanTitulo::VALOROUTROSACRES, nullptr, "Outros Acréscimos", "VALOROUTROSACRES"},
+    {"DESCRICAOACRES", &TmanTitulo::DESCRICAOACRES, nullptr, "Descrição dos Acréscimos", "DESCRICAOACRES"},
+    {"VALORDESCONTO", &TmanTitulo::VALORDESCONTO, nullptr, "Desconto", "VALORDESCONTO"},
+    {"DTDESCANTECIPATE", &TmanTitulo::DTDESCANTECIPATE, nullptr, "Dt.Desconto Antecip. Até", "DTDESCANTECIPATE"},
+    {"VALOROUTRASDEDUC", &TmanTitulo::VALOROUTRASDEDUC, nullptr, "Outras Deduções", "VALOROUTRASDEDUC"},
+    {"DESCRICAODEDUC", &TmanTitulo::DESCRICAODEDUC, nullptr, "Descrição das Deduções", "DESCRICAODEDUC"},
+    {"ValorParcela", &TmanTitulo::ValorParcela, nullptr, "Valor Título", "VALORPARCELA"},
+    {"DTEMISSAO", &TmanTitulo::DTEMISSAO, nullptr, "Data Emissão", "DTEMISSAO"},
+    {"DtVencimento", &TmanTitulo::DtVencimento, nullptr, "Data Vencimento", "DTVENCIMENTO"},
+    {"DtLiquidacao", &TmanTitulo::DtLiquidacao, nullptr, "Data Liquidação", "DTLIQUIDACAO"},
+};
+
+}  // namespace
+
+void TmanTitulo::CriaCampos(QWidget* pai, std::initializer_list<const char*> nomes, const TCliForTela& cliFor)
+{
+    for (const char* nome : nomes) {
+        const auto campo = std::find_if(std::begin(kCampos), std::end(kCampos),
+                                        [nome](const TCampoTitulo& c) { return qstrcmp(c.Nome, nome) == 0; });
+        Q_ASSERT(campo != std::end(kCampos));
+        if (campo == std::end(kCampos))
+            continue;
+        if (campo->Edit) {
+            this->*(campo->Edit) = Edit(pai, campo->Nome, QString::fromUtf8(campo->Caption), campo->Campo);
+            continue;
+        }
+        const bool cliente = campo->Localiza == &TmanTitulo::FK_CliFor;
+        TKxLocateCode* l =
+            Localiza(m_dsTitulo, pai, campo->Nome, cliente ? cliFor.Caption : QString::fromUtf8(campo->Caption),
+                     campo->Tabela, campo->Chave, cliente ? cliFor.Busca : campo->Busca, campo->Campo);
+        this->*(campo->Localiza) = l;
+    }
+    if (FK_SITUACAO)
+        FK_SITUACAO->setEnabled(false);
+    if (DtLiquidacao)
+        DtLiquidacao->SetReadOnly(true);
+    if (FK_CliFor)
+        FK_CliFor->LocateListFields = QStringLiteral("RECEITADESPESA,Fk_ApropFinanPadrao");
+}
+
+void TmanTitulo::Dispoe(QGridLayout* grid, std::initializer_list<TPosicao> posicoes)
+{
+    for (const TPosicao& p : posicoes)
+        grid->addWidget(p.Controle, p.Linha, p.Coluna, 1, p.Colunas);
+}
+
+void TmanTitulo::MostraValores(const TKxDecimal& juros, const TKxDecimal& multa, const TKxDecimal& saldo,
+                               const TKxDecimal& liquido, QLineEdit* saldoEdit)
+{
+    edtJurosAtraso->setText(Formata(juros));
+    edtMultaAtraso->setText(Formata(multa));
+    edtSaldoCorrigido->setText(Formata(saldo + juros + multa));
+    edtValorLiquidoPrevisto->setText(Formata(liquido));
+    saldoEdit->setText(Formata(saldo));
+}
+
+void TmanTitulo::MostraMesAno()
+{
+    const bool vazio = !m_qTitulo->Active() || m_qTitulo->IsEmpty();
+    const QString mes = vazio ? QString() : m_qTitulo->FieldByName(QStringLiteral("MESREF"))->AsString().trimmed();
+    const QString ano = vazio ? QString() : m_qTitulo->FieldByName(QStringLiteral("ANOREF"))->AsString().trimmed();
+    edtMesAno->setText(mes.isEmpty() && ano.isEmpty() ? QString() : mes + QLatin1Char('/') + ano);
+}
+
+void TmanTitulo::ApontaRateioImpostos(qint64 chave, const TKxDecimal& valor, const QString& tipoApropriacao)
+{
+    const auto aponta = [&](auto* frame) {
+        frame->CampoFK = m_tabelas.CampoFK;
+        frame->TabelaTitulo = m_tabelas.Titulo;
+        frame->CampoPK = m_tabelas.Chave;
+        frame->SetPkTitulo(chave);
+        frame->ValorTitulo = valor;
+    };
+    fraRateio->TabelaRateio = m_tabelas.Titulo + QStringLiteral("ApropRateio");
+    aponta(fraRateio);
+    fraRateio->TipoApropriacao = tipoApropriacao;
+    fraImpostos->TabelaImposto = m_tabelas.Titulo + QStringLiteral("Imposto");
+    aponta(fraImpostos);
+}
+
+QString TmanTitulo::PercentualMulta() const
+{
+    if (!m_qTitulo->Active() || m_qTitulo->IsEmpty())
+        return QString();
+    const TKxDecimal multa = ValorCampo("VALORMULTAAPARTIR");
+    const TKxDecimal parcela = ValorCampo("VALORPARCELA");
+    if (multa.Sign() <= 0 || parcela.Sign() <= 0)
+        return QStringLiteral("0,00");
+    return Formata((multa * TKxDecimal::FromInt(100)).Dividido(parcela, 2));
 }
 
 QList<QCheckBox*> TmanTitulo::CriaPesquisa(const QString& rotulo, const QList<QPair<QString, QString>>& outras)
@@ -108,26 +236,13 @@ QList<QCheckBox*> TmanTitulo::CriaPesquisa(const QString& rotulo, const QList<QP
 
 TLabelDBEdit* TmanTitulo::Edit(QWidget* pai, const char* nome, const QString& caption, const char* campo)
 {
-    auto* e = new TLabelDBEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->SetCaption(caption);
-    e->SetDataSource(m_dsTitulo);
-    e->SetDataField(QString::fromLatin1(campo));
-    return e;
+    return titulotelas::Edit(m_dsTitulo, pai, nome, caption, campo);
 }
 
 TKxLocateCode* TmanTitulo::Localiza(TKxDataSource* ds, QWidget* pai, const char* nome, const QString& caption,
                                     const char* tabela, const char* chave, const char* busca, const char* campo)
 {
-    auto* l = new TKxLocateCode(pai);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->SetCaption(caption);
-    l->LocateTable = QString::fromLatin1(tabela);
-    l->SetLocateKeyField(QString::fromLatin1(chave));
-    l->SetLocateSearchFields(QString::fromLatin1(busca));
-    l->SetDataSource(ds);
-    l->SetDataField(QString::fromLatin1(campo));
-    return l;
+    return titulotelas::Localiza(ds, pai, nome, caption, tabela, chave, busca, campo);
 }
 
 QLineEdit* TmanTitulo::Mostra(QWidget* pai, QGridLayout* grid, const char* nome, const QString& caption, int l, int c)
@@ -457,4 +572,88 @@ bool TmanTitulo::TituloGravado() const
         return false;
     }
     return true;
+}
+
+bool TmanTitulo::ExecutaAcao(const QString& nome, bool modal, const QVariant& tag)
+{
+    TDM* dm = DM();
+    QAction* acao = dm ? dm->FindAction(nome) : nullptr;
+    if (!acao)
+        return false;
+    const QString dica = acao->toolTip();
+    if (modal)
+        acao->setToolTip(QStringLiteral("MODAL"));
+    acao->setProperty("Tag", tag);
+    const auto restaura = [&] {
+        acao->setToolTip(dica);
+        acao->setProperty("Tag", QVariant());
+    };
+    try {
+        dm->Executa(acao, acao);
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
+    return true;
+}
+
+bool TmanTitulo::AbreDocumentoRastreado(std::initializer_list<TDestinoRastreado> destinos)
+{
+    int origem = 0;
+    qint64 chave = 0;
+    if (!OrigemRastreada(origem, chave))
+        return true;
+    for (const TDestinoRastreado& d : destinos) {
+        if (d.Origem != origem)
+            continue;
+        if (!d.Acao) {
+            PostaMensagem(QString::fromLatin1(d.Tela), QString::fromLatin1(d.Texto), chave);
+            return true;
+        }
+        // The message is left for the document's screen only when its action
+        // is here to open it: else the next opening of that screen would take it.
+        TDM* dm = DM();
+        if (!dm || !dm->FindAction(QString::fromLatin1(d.Acao)))
+            break;
+        if (d.Tela) {
+            PostaMensagem(QString::fromLatin1(d.Tela), QString::fromLatin1(d.Texto), chave);
+            ExecutaAcao(QString::fromLatin1(d.Acao), true);
+        } else {
+            // The document's screen takes the key in the action's Tag and opens on it.
+            ExecutaAcao(QString::fromLatin1(d.Acao), true, chave);
+        }
+        return true;
+    }
+    Mensagem(mantitulo::U("Documento não localizado !"));
+    return false;
+}
+
+void TmanTitulo::MudaSituacao(const std::function<void()>& mudanca, const std::function<void()>& recarrega,
+                              const QString& contexto)
+{
+    try {
+        TKxTransacao tx(GetDefaultConnection());
+        mudanca();
+        tx.Commit();
+    } catch (const EKxAbort&) {
+        throw;
+    } catch (const EKxError& erro) {
+        recarrega();
+        throw EKxError(contexto + erro.Message());
+    }
+}
+
+void TmanTitulo::ConsultaAdiantamentos(const QString& tipoCliFor)
+{
+    TmanConsAdiantamentos consulta(this);
+    consulta.PkCliFor = m_qTitulo->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
+    consulta.TipoCliFor = tipoCliFor;
+    KxExecModal(&consulta);
+}
+
+void TmanTitulo::ConsultaCliFor(const QString& texto)
+{
+    PostaMensagem(QStringLiteral("ManCliFor"), texto, m_qTitulo->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt());
+    ExecutaAcao(QStringLiteral("ACTTABGERCLICLIFOR"), false);
 }

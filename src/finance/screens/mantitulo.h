@@ -6,6 +6,10 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
 
 class QCheckBox;
 class QComboBox;
@@ -57,6 +61,29 @@ public:
     QWidget* tsRastreabilidade;
     QWidget* tsHistorico;
     QLineEdit* edtMesAno;
+    // The fields both titles have, made by CriaCampos.
+    TLabelDBEdit* NUMDOCTO = nullptr;
+    TLabelDBEdit* Descricao = nullptr;
+    TLabelDBEdit* DOCTOINTERNO = nullptr;
+    TKxLocateCode* FK_TIPODOC = nullptr;
+    TKxLocateCode* FK_SITUACAO = nullptr;
+    TKxLocateCode* FK_Indice = nullptr;
+    TKxLocateCode* FK_CliFor = nullptr;
+    TLabelDBEdit* VALOROUTROSACRES = nullptr;
+    TLabelDBEdit* DESCRICAOACRES = nullptr;
+    TLabelDBEdit* VALORDESCONTO = nullptr;
+    TLabelDBEdit* DTDESCANTECIPATE = nullptr;
+    TLabelDBEdit* VALOROUTRASDEDUC = nullptr;
+    TLabelDBEdit* DESCRICAODEDUC = nullptr;
+    TLabelDBEdit* ValorParcela = nullptr;
+    TLabelDBEdit* DTEMISSAO = nullptr;
+    TLabelDBEdit* DtVencimento = nullptr;
+    TLabelDBEdit* DtLiquidacao = nullptr;
+    // The amounts worked out of the title (MostraValores), read-only.
+    QLineEdit* edtJurosAtraso = nullptr;
+    QLineEdit* edtMultaAtraso = nullptr;
+    QLineEdit* edtValorLiquidoPrevisto = nullptr;
+    QLineEdit* edtSaldoCorrigido = nullptr;
     QComboBox* TipoJurosApartir;
     TLabelDBEdit* DtJurosApartir;
     TLabelDBEdit* PercJurosApartir;
@@ -95,6 +122,10 @@ public:
     void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override;
     void ToolNavigator1AfterManagerRec(int operation, bool erroTrans) override;
 
+    // The fine as a percentage of the instalment ("0,00" without either);
+    // empty without a title.
+    QString PercentualMulta() const;
+
     // The origin and key of the traceability row chosen; false for none.
     bool OrigemRastreada(int& origem, qint64& chave) const;
 
@@ -113,11 +144,67 @@ public:
     // Hands the key to the screen named, for when it opens.
     static void PostaMensagem(const QString& tela, const QString& texto, qint64 chave);
 
+    // --- what the title actions of both sides share
+    // Runs an action of the main data module by name; modal: with the hint
+    // "MODAL". The hint and the tag (the action's "Tag") hold only for the
+    // time of the call. False when the action does not exist here.
+    static bool ExecutaAcao(const QString& nome, bool modal, const QVariant& tag = QVariant());
+    // Where the document behind a traceability row opens: the message for its
+    // screen (none: the key goes in the action's Tag) and the action that
+    // opens it (none: the message alone).
+    struct TDestinoRastreado {
+        int Origem;
+        const char* Tela;
+        const char* Texto;
+        const char* Acao;
+    };
+    // Opens the document of the current traceability row by the table; false
+    // after "Documento não localizado !" when the table has no row for its
+    // origin or the row's action is not in this installation.
+    bool AbreDocumentoRastreado(std::initializer_list<TDestinoRastreado> destinos);
+    // A change of the title's situation from question to commit in one
+    // transaction; an error reopens the title (recarrega) and comes back as a
+    // refusal: `contexto` and the error's text.
+    static void MudaSituacao(const std::function<void()>& mudanca, const std::function<void()>& recarrega,
+                             const QString& contexto);
+    // The advance balance of the title's client or supplier ("C", "F").
+    void ConsultaAdiantamentos(const QString& tipoCliFor);
+    // The register of the title's client or supplier ("CLIENTES", "FORNECEDORES").
+    void ConsultaCliFor(const QString& texto);
+
 protected:
     static QString Formata(const TKxDecimal& valor);
 
-    // The title's data set and its source; the subclass sets them first.
-    void DefineDados(TKxDataSet* titulo, TKxDataSource* fonte);
+    // The title's data set and its source, its table ("FinCPag"), the column
+    // its details point to it by ("FK_CPag") and its key; the subclass sets
+    // them first.
+    void DefineDados(TKxDataSet* titulo, TKxDataSource* fonte, const QString& tabela, const QString& campoFK,
+                     const QString& chave);
+    // The client or supplier of the title: its caption and search fields.
+    struct TCliForTela {
+        QString Caption;
+        const char* Busca;
+    };
+    // Makes the fields named (the members above), bound to the title, in the
+    // order given: the order Tab and Enter follow on the page.
+    void CriaCampos(QWidget* pai, std::initializer_list<const char*> nomes, const TCliForTela& cliFor = {});
+    // Places each control at its row and column of the grid.
+    struct TPosicao {
+        QWidget* Controle;
+        int Linha;
+        int Coluna;
+        int Colunas = 1;
+    };
+    static void Dispoe(QGridLayout* grid, std::initializer_list<TPosicao> posicoes);
+    // The interest, fine, corrected balance, net value and balance (saldo) shown.
+    void MostraValores(const TKxDecimal& juros, const TKxDecimal& multa, const TKxDecimal& saldo,
+                       const TKxDecimal& liquido, QLineEdit* saldoEdit);
+    // The reference month of the title shown ("MM/yyyy"), empty without one.
+    void MostraMesAno();
+    // Points the apportionment and tax frames at the title (its key and
+    // value), by the side's tables; the caller loads them.
+    void ApontaRateioImpostos(qint64 chave, const TKxDecimal& valor, const QString& tipoApropriacao);
+
     // The search page: the lookup, the situation boxes ("Aberto", "Recebido",
     // "Cancelado" and the others given, with the names their state is kept
     // under) after an optional caption. The boxes made for the others.
@@ -180,6 +267,13 @@ protected:
     bool m_pesquisaFeita = false;
 
 private:
+    // The side's tables for the apportionment and tax frames ("FinCPag", "FK_CPag", "PK_CPAG").
+    struct TTabelasTitulo {
+        QString Titulo;
+        QString CampoFK;
+        QString Chave;
+    };
+    TTabelasTitulo m_tabelas;
     QString m_consulta;
     QList<QPair<QCheckBox*, QString>> m_situacoes;
 };

@@ -1,5 +1,7 @@
 #include "mantransferectacorr.h"
 
+#include "titulotelas.h"
+
 #include "dmfinmovctacorr.h"
 #include "erpinfo.h"
 #include "fechamentosistema.h"
@@ -115,21 +117,12 @@ TmanTransfereCtaCorr::TmanTransfereCtaCorr(QWidget* parent) : TFormPadraoSql(par
         layout->addWidget(LookUpForm1);
 
     auto edit = [](QWidget* pai, TKxDataSource* fonte, const char* nome, const QString& caption, const char* campo) {
-        auto* e = new TLabelDBEdit(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->SetCaption(caption);
-        e->SetDataSource(fonte);
-        e->SetDataField(QString::fromLatin1(campo));
-        return e;
+        return titulotelas::Edit(fonte, pai, nome, caption, campo);
     };
     auto localiza = [](QWidget* pai, TKxDataSource* fonte, const char* nome, const QString& caption, const char* tabela,
                        const char* chave, const char* busca, const char* campo) {
-        auto* l = new TKxLocateCode(pai);
-        l->setObjectName(QString::fromLatin1(nome));
-        l->SetCaption(caption);
-        l->LocateTable = QString::fromLatin1(tabela);
-        l->SetLocateKeyField(QString::fromLatin1(chave));
-        l->SetLocateSearchFields(QString::fromLatin1(busca));
+        // The lookup shows what it is searched by.
+        TKxLocateCode* l = titulotelas::Localiza(nullptr, pai, nome, caption, tabela, chave, busca, campo);
         l->SetLocateDisplayField(QString::fromLatin1(busca));
         l->SetDataSource(fonte);
         l->SetDataField(QString::fromLatin1(campo));

@@ -61,7 +61,7 @@ TmanCPag::TmanCPag(QWidget* parent)
     qCPag = DmFinCPag()->qCPag;
     dsCPag = DmFinCPag()->dsCPag;
     m_titulo = TEntidadeCustom::Create<TfinCPag>();
-    DefineDados(qCPag, dsCPag);
+    DefineDados(qCPag, dsCPag, QStringLiteral("FinCPag"), QStringLiteral("FK_CPag"), QStringLiteral("PK_CPAG"));
     cbStatusAgEmissCheque =
         CriaPesquisa(U(" Somente Situação"),
                      {{QStringLiteral("Ag. Emiss Cheque"), QStringLiteral("StatusAgEmissCheque")}})
@@ -80,39 +80,24 @@ void TmanCPag::CriaDados()
     pnlEdit = new QWidget(KxPagDados);
     pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
     auto* grid = new QGridLayout(pnlEdit);
-    NUMDOCTO = Edit(pnlEdit, "NUMDOCTO", U("Número Documento"), "NUMDOCTO");
-    FK_TIPODOC = Localiza(dsCPag, pnlEdit, "FK_TIPODOC", QStringLiteral("Tipo de Documento"), "FINTIPODOC",
-                          "PK_TIPODOC", "DESCRICAO", "FK_TIPODOC");
-    FK_SITUACAO = Localiza(dsCPag, pnlEdit, "FK_SITUACAO", U(" Situação"), "FINSITUACAO", "PK_SITUACAO",
-                           "DESCRICAO", "FK_SITUACAO");
-    FK_SITUACAO->setEnabled(false);
+    CriaCampos(pnlEdit, {"NUMDOCTO", "FK_TIPODOC", "FK_SITUACAO"});
     FK_SITUACAO->SetWidthSubEdit(0);
-    FK_Indice = Localiza(dsCPag, pnlEdit, "FK_Indice", U("Índice"), "ALLINDICE", "PK_INDICE", "DESCRICAO",
-                         "FK_INDICE");
+    CriaCampos(pnlEdit, {"FK_Indice"});
     TipoDespesa = new QComboBox(pnlEdit);
     TipoDespesa->setObjectName(QStringLiteral("TipoDespesa"));
     TipoDespesa->addItems({QStringLiteral("FORNECEDOR"), QStringLiteral("DESPESA"), U("PRÉ FORNEC.")});
-    FK_CliFor = Localiza(dsCPag, pnlEdit, "FK_CliFor", QStringLiteral("Fornecedor"), "AllCliFor", "PK_CLIFOR",
-                         "Nome;NomeResumido;CPF", "FK_CLIFOR");
-    FK_CliFor->LocateListFields = QStringLiteral("RECEITADESPESA,Fk_ApropFinanPadrao");
-    Descricao = Edit(pnlEdit, "Descricao", U("Descrição"), "DESCRICAO");
-    DOCTOINTERNO = Edit(pnlEdit, "DOCTOINTERNO", U("Referência / Código da Receita"), "DOCTOINTERNO");
+    CriaCampos(pnlEdit, {"FK_CliFor", "Descricao", "DOCTOINTERNO"},
+               {QStringLiteral("Fornecedor"), "Nome;NomeResumido;CPF"});
+    DOCTOINTERNO->SetCaption(U("Referência / Código da Receita"));
     DistribuicaoLucros = new QCheckBox(QStringLiteral("Distribuir Lucros"), pnlEdit);
     DistribuicaoLucros->setObjectName(QStringLiteral("DistribuicaoLucros"));
     DistribuicaoLucros->setVisible(false);
     FK_CLIVINCULADO = Localiza(dsCPag, pnlEdit, "FK_CLIVINCULADO", QStringLiteral("Cliente vinculado"), "AllCliFor",
                                "PK_CLIFOR", "Nome;NomeResumido;CPF", "FK_CLIVINCULADO");
-    grid->addWidget(NUMDOCTO, 0, 0);
-    grid->addWidget(FK_TIPODOC, 0, 1);
-    grid->addWidget(FK_SITUACAO, 0, 2);
-    grid->addWidget(FK_Indice, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Tipo de Despesa"), pnlEdit), 1, 0);
-    grid->addWidget(TipoDespesa, 2, 0);
-    grid->addWidget(FK_CliFor, 2, 1, 1, 2);
-    grid->addWidget(DistribuicaoLucros, 2, 3);
-    grid->addWidget(Descricao, 3, 0, 1, 2);
-    grid->addWidget(DOCTOINTERNO, 3, 2);
-    grid->addWidget(FK_CLIVINCULADO, 3, 3);
+    Dispoe(grid, {{NUMDOCTO, 0, 0}, {FK_TIPODOC, 0, 1}, {FK_SITUACAO, 0, 2}, {FK_Indice, 0, 3},
+                  {new QLabel(QStringLiteral("Tipo de Despesa"), pnlEdit), 1, 0}, {TipoDespesa, 2, 0},
+                  {FK_CliFor, 2, 1, 2}, {DistribuicaoLucros, 2, 3}, {Descricao, 3, 0, 2}, {DOCTOINTERNO, 3, 2},
+                  {FK_CLIVINCULADO, 3, 3}});
 
     KxPageControl2 = new QTabWidget(KxPagDados);
     KxPageControl2->setObjectName(QStringLiteral("KxPageControl2"));
@@ -145,41 +130,25 @@ void TmanCPag::CriaGeral()
     tsGeral->setObjectName(QStringLiteral("tsGeral"));
     KxPageControl2->addTab(tsGeral, QStringLiteral("&Geral"));
     auto* g = new QGridLayout(tsGeral);
-    VALOROUTROSACRES = Edit(tsGeral, "VALOROUTROSACRES", U("Outros Acréscimos"), "VALOROUTROSACRES");
-    DESCRICAOACRES = Edit(tsGeral, "DESCRICAOACRES", U("Descrição dos Acréscimos"), "DESCRICAOACRES");
-    VALORDESCONTO = Edit(tsGeral, "VALORDESCONTO", QStringLiteral("Desconto"), "VALORDESCONTO");
-    DTDESCANTECIPATE = Edit(tsGeral, "DTDESCANTECIPATE", U("Dt.Desconto Antecip. Até"), "DTDESCANTECIPATE");
-    VALOROUTRASDEDUC = Edit(tsGeral, "VALOROUTRASDEDUC", U("Outras Deduções"), "VALOROUTRASDEDUC");
-    DESCRICAODEDUC = Edit(tsGeral, "DESCRICAODEDUC", U("Descrição das Deduções"), "DESCRICAODEDUC");
+    CriaCampos(tsGeral, {"VALOROUTROSACRES", "DESCRICAOACRES", "VALORDESCONTO", "DTDESCANTECIPATE",
+                         "VALOROUTRASDEDUC", "DESCRICAODEDUC"});
     VALORABATIMENTO = Edit(tsGeral, "VALORABATIMENTO", QStringLiteral("Abatimento"), "VALORABATIMENTO");
-    ValorParcela = Edit(tsGeral, "ValorParcela", U("Valor Título"), "VALORPARCELA");
+    CriaCampos(tsGeral, {"ValorParcela"});
     VALORPAGO = Edit(tsGeral, "VALORPAGO", U("Valor Líquido Pago"), "VALORPAGO");
     VALORPAGO->SetReadOnly(true);
-    DTEMISSAO = Edit(tsGeral, "DTEMISSAO", U("Data Emissão"), "DTEMISSAO");
-    DtVencimento = Edit(tsGeral, "DtVencimento", QStringLiteral("Data Vencimento"), "DTVENCIMENTO");
+    CriaCampos(tsGeral, {"DTEMISSAO", "DtVencimento"});
     DTPREVISAOPAG = Edit(tsGeral, "DTPREVISAOPAG", U("Data Previsão Pagto."), "DTPREVISAOPAG");
     DTENTRADA = Edit(tsGeral, "DTENTRADA", QStringLiteral("Data Entrada"), "DTENTRADA");
-    DtLiquidacao = Edit(tsGeral, "DtLiquidacao", U("Data Liquidação"), "DTLIQUIDACAO");
-    DtLiquidacao->SetReadOnly(true);
-    g->addWidget(VALOROUTROSACRES, 0, 0);
-    g->addWidget(DESCRICAOACRES, 0, 1);
+    CriaCampos(tsGeral, {"DtLiquidacao"});
+    Dispoe(g, {{VALOROUTROSACRES, 0, 0}, {DESCRICAOACRES, 0, 1}});
     edtJurosAtraso = Mostra(tsGeral, g, "edtJurosAtraso", QStringLiteral("Juros Atraso"), 0, 2);
     edtMultaAtraso = Mostra(tsGeral, g, "edtMultaAtraso", QStringLiteral("Multa Atraso"), 0, 3);
-    g->addWidget(VALORDESCONTO, 2, 0);
-    g->addWidget(DTDESCANTECIPATE, 2, 1);
-    g->addWidget(VALOROUTRASDEDUC, 2, 2);
-    g->addWidget(DESCRICAODEDUC, 2, 3);
-    g->addWidget(VALORABATIMENTO, 3, 0);
-    g->addWidget(ValorParcela, 3, 1);
-    g->addWidget(VALORPAGO, 3, 2);
+    Dispoe(g, {{VALORDESCONTO, 2, 0}, {DTDESCANTECIPATE, 2, 1}, {VALOROUTRASDEDUC, 2, 2}, {DESCRICAODEDUC, 2, 3},
+               {VALORABATIMENTO, 3, 0}, {ValorParcela, 3, 1}, {VALORPAGO, 3, 2}});
     edtValorLiquidoPrevisto = Mostra(tsGeral, g, "edtValorLiquidoPrevisto", U("Valor Líquido Previsto"), 4, 0);
     edtSaldoPagar = Mostra(tsGeral, g, "edtSaldoPagar", QStringLiteral("Saldo a Pagar"), 4, 1);
     edtSaldoCorrigido = Mostra(tsGeral, g, "edtSaldoCorrigido", QStringLiteral("Saldo a Pagar Corrigido"), 4, 2);
-    g->addWidget(DTEMISSAO, 6, 0);
-    g->addWidget(DtVencimento, 6, 1);
-    g->addWidget(DTPREVISAOPAG, 6, 2);
-    g->addWidget(DTENTRADA, 6, 3);
-    g->addWidget(DtLiquidacao, 7, 0);
+    Dispoe(g, {{DTEMISSAO, 6, 0}, {DtVencimento, 6, 1}, {DTPREVISAOPAG, 6, 2}, {DTENTRADA, 6, 3}, {DtLiquidacao, 7, 0}});
     edtMesAno = new QLineEdit(tsGeral);
     edtMesAno->setObjectName(QStringLiteral("edtMesAno"));
     edtMesAno->setInputMask(QStringLiteral("99/9999;_"));
@@ -471,9 +440,7 @@ void TmanCPag::RecarregaTitulo()
         DistribuicaoLucros->setChecked(qCPag->FieldByName(QStringLiteral("DISTRIBUICAOLUCROS"))->AsString() ==
                                        QStringLiteral("1"));
     CarregaDetalhes();
-    const QString mes = qCPag->IsEmpty() ? QString() : qCPag->FieldByName(QStringLiteral("MESREF"))->AsString().trimmed();
-    const QString ano = qCPag->IsEmpty() ? QString() : qCPag->FieldByName(QStringLiteral("ANOREF"))->AsString().trimmed();
-    edtMesAno->setText(mes.isEmpty() && ano.isEmpty() ? QString() : mes + QLatin1Char('/') + ano);
+    MostraMesAno();
     HabilitaCampos();
     MostraRateio();
     AjustaTipoDespesa();
@@ -531,22 +498,10 @@ void TmanCPag::CarregaDetalhes()
     fraInstrPagto->SetFornecedor(fornecedor);
     CarregaLayoutPagFor(carregado ? qCPag->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->AsLargeInt() : 0);
     fraFollowUp->Atualizar();
-    fraRateio->TabelaRateio = QStringLiteral("FinCPagApropRateio");
-    fraRateio->CampoFK = QStringLiteral("FK_CPag");
-    fraRateio->TabelaTitulo = QStringLiteral("FinCPag");
-    fraRateio->CampoPK = QStringLiteral("PK_CPAG");
-    fraRateio->SetPkTitulo(chave);
-    fraRateio->ValorTitulo = valor;
-    fraRateio->TipoApropriacao = QStringLiteral("D");
+    ApontaRateioImpostos(chave, valor, QStringLiteral("D"));
     fraRateio->GeraRateioPadrao = TipoDespesa->currentIndex() == 1 && EmEdicao();
     fraRateio->CarregaRateio();
     fraRateio->AtualizaEdicao();
-    fraImpostos->TabelaImposto = QStringLiteral("FinCPagImposto");
-    fraImpostos->CampoFK = QStringLiteral("FK_CPag");
-    fraImpostos->TabelaTitulo = QStringLiteral("FinCPag");
-    fraImpostos->CampoPK = QStringLiteral("PK_CPAG");
-    fraImpostos->SetPkTitulo(chave);
-    fraImpostos->ValorTitulo = valor;
     fraImpostos->CarregaRateio();
     fraImpostos->SetSituacao(carregado ? qCPag->FieldByName(QStringLiteral("FK_TIPODOC"))->AsInteger() : 0);
     fraBaixas->SetPkTitulo(chave);
@@ -576,11 +531,7 @@ void TmanCPag::GetValorLiquido_e_ValorPagar()
     const TKxDecimal juros = m_titulo->ValorJurosAtraso();
     const TKxDecimal multa = m_titulo->ValorMultaAtraso();
     const TKxDecimal saldo = m_titulo->SaldoAPagar();
-    edtJurosAtraso->setText(Formata(juros));
-    edtMultaAtraso->setText(Formata(multa));
-    edtSaldoCorrigido->setText(Formata(saldo + juros + multa));
-    edtValorLiquidoPrevisto->setText(Formata(m_titulo->ValorLiquido()));
-    edtSaldoPagar->setText(Formata(saldo));
+    MostraValores(juros, multa, saldo, m_titulo->ValorLiquido(), edtSaldoPagar);
     fraBaixas->SetValorLiquido(m_titulo->ValorLiquido());
     fraBaixas->SetSaldoPagar(Situacao() == SitCPagBaixaTotal ? TKxDecimal(0, 2) : saldo);
     const int situacao = Situacao();
@@ -589,18 +540,6 @@ void TmanCPag::GetValorLiquido_e_ValorPagar()
                        situacao != SitCPagAprovacaoAlcada && situacao != SitCPagAprovacaoControladoria &&
                        situacao != SitCPagAprovacaoFiscal && situacao != SitCPagRenegociado;
     Acoes->AtualizaBotoes();
-}
-
-QString TmanCPag::PercentualMulta() const
-{
-    using namespace mancpag;
-    if (!qCPag->Active() || qCPag->IsEmpty())
-        return QString();
-    const TKxDecimal multa = ValorCampo("VALORMULTAAPARTIR");
-    const TKxDecimal parcela = ValorCampo("VALORPARCELA");
-    if (multa.Sign() <= 0 || parcela.Sign() <= 0)
-        return QStringLiteral("0,00");
-    return Formata((multa * TKxDecimal::FromInt(100)).Dividido(parcela, 2));
 }
 
 void TmanCPag::HabilitaCampos()

@@ -11,7 +11,6 @@
 #include "fincpag.h"
 #include "fincpagrateio.h"
 
-#include "dm.h"
 #include "finfiltros.h"
 #include "formlauncher.h"
 #include "formpadraogeral.h"
@@ -27,7 +26,6 @@
 #include "kxsql.h"
 #include "kxwaitsink.h"
 #include "manapropfinanrateio.h"
-#include "manconsadiantamentos.h"
 #include "manlog.h"
 #include "msgstack.h"
 #include "runtimesession.h"
@@ -46,32 +44,6 @@ namespace mancpagacoes {
 QString U(const char* texto)
 {
     return QString::fromUtf8(texto);
-}
-
-// Runs an action of the main data module by name, modally: the hint "MODAL"
-// only for the time of the call. False when the action does not exist here.
-bool ExecutaAcao(const QString& nome, bool modal, const QVariant& tag = QVariant())
-{
-    TDM* dm = DM();
-    QAction* acao = dm ? dm->FindAction(nome) : nullptr;
-    if (!acao)
-        return false;
-    const QString dica = acao->toolTip();
-    if (modal)
-        acao->setToolTip(QStringLiteral("MODAL"));
-    acao->setProperty("Tag", tag);
-    const auto restaura = [&] {
-        acao->setToolTip(dica);
-        acao->setProperty("Tag", QVariant());
-    };
-    try {
-        dm->Executa(acao, acao);
-    } catch (...) {
-        restaura();
-        throw;
-    }
-    restaura();
-    return true;
 }
 
 }  // namespace mancpagacoes
@@ -217,34 +189,29 @@ void TmanCPagAcoes::btnRetornarPendenteClick()
     TfinCPag* titulo = m_tela->Titulo();
     QString texto;
     bool ok = false;
-    try {
-        TKxTransacao tx(GetDefaultConnection());
-        switch (Situacao()) {
-        case SitCPagLiberadoBanco:
-            texto = U("Estorno de Liberação ao Banco Realizado");
-            ok = titulo->EstornaLiberacaoBanco();
-            break;
-        case SitCPagRejeitadoBanco:
-            texto = QStringLiteral("Estorno de Rejeitado pelo Banco Realizado");
-            ok = titulo->EstornaRejeicaoBanco();
-            break;
-        case SitCPagEnviadoBanco:
-            texto = QStringLiteral("Estorno de Envio ao Banco Realizado");
-            ok = titulo->EstornaEnvioBanco();
-            break;
-        default:
-            break;
-        }
-        if (m_tela->qCPag->State() == dsEdit)
-            m_tela->qCPag->Post();
-        tx.Commit();
-    } catch (const EKxAbort&) {
-        throw;
-    } catch (const EKxError& erro) {
-        m_tela->RecarregaTitulo();
-        throw EKxError(U("-Erro no processo de \"Estorno de Envio/Liberação do Título ao Banco\" Realizado !\r\n>> ") +
-                       erro.Message());
-    }
+    TmanTitulo::MudaSituacao(
+        [&] {
+            switch (Situacao()) {
+            case SitCPagLiberadoBanco:
+                texto = U("Estorno de Liberação ao Banco Realizado");
+                ok = titulo->EstornaLiberacaoBanco();
+                break;
+            case SitCPagRejeitadoBanco:
+                texto = QStringLiteral("Estorno de Rejeitado pelo Banco Realizado");
+                ok = titulo->EstornaRejeicaoBanco();
+                break;
+            case SitCPagEnviadoBanco:
+                texto = QStringLiteral("Estorno de Envio ao Banco Realizado");
+                ok = titulo->EstornaEnvioBanco();
+                break;
+            default:
+                break;
+            }
+            if (m_tela->qCPag->State() == dsEdit)
+                m_tela->qCPag->Post();
+        },
+        [this] { m_tela->RecarregaTitulo(); },
+        U("-Erro no processo de \"Estorno de Envio/Liberação do Título ao Banco\" Realizado !\r\n>> "));
     m_tela->RecarregaTitulo();
     if (ok && m_tela->PermiteBaixa()) {
         btnRetornarPendente->setEnabled(false);
@@ -265,17 +232,8 @@ void TmanCPagAcoes::btnConfirmarBancoClick()
         return;
     if (Pergunta(U("Confirma \"Retorno do Título como Confirmado pelo Banco\" ?")) != IDYES)
         return;
-    try {
-        TKxTransacao tx(GetDefaultConnection());
-        m_tela->Titulo()->ConfirmaBanco();
-        tx.Commit();
-    } catch (const EKxAbort&) {
-        throw;
-    } catch (const EKxError& erro) {
-        m_tela->RecarregaTitulo();
-        throw EKxError(U("-Erro no processo de \"Confirmação do Título ao Banco\" Realizado !\r\n>> ") +
-                       erro.Message());
-    }
+    TmanTitulo::MudaSituacao([this] { m_tela->Titulo()->ConfirmaBanco(); }, [this] { m_tela->RecarregaTitulo(); },
+                             U("-Erro no processo de \"Confirmação do Título ao Banco\" Realizado !\r\n>> "));
     m_tela->RecarregaTitulo();
     if (m_tela->PermiteBaixa())
         btnConfirmarBanco->setEnabled(false);
@@ -391,18 +349,12 @@ void TmanCPagAcoes::spRenegociacaoClick()
 
 void TmanCPagAcoes::btnConsAdiantamentosClick()
 {
-    TmanConsAdiantamentos consulta(m_tela);
-    consulta.PkCliFor = m_tela->qCPag->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
-    consulta.TipoCliFor = QStringLiteral("F");
-    KxExecModal(&consulta);
+    m_tela->ConsultaAdiantamentos(QStringLiteral("F"));
 }
 
 void TmanCPagAcoes::btnConsultaCliForClick()
 {
-    using namespace mancpagacoes;
-    TmanTitulo::PostaMensagem(QStringLiteral("ManCliFor"), QStringLiteral("FORNECEDORES"),
-                              m_tela->qCPag->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt());
-    ExecutaAcao(QStringLiteral("ACTTABGERCLICLIFOR"), false);
+    m_tela->ConsultaCliFor(QStringLiteral("FORNECEDORES"));
 }
 
 void TmanCPagAcoes::btnConsultaMovCtaCorrClick()
@@ -412,44 +364,14 @@ void TmanCPagAcoes::btnConsultaMovCtaCorrClick()
 
 void TmanCPagAcoes::dbgDblClick()
 {
-    using namespace mancpagacoes;
-    int origem = 0;
-    qint64 chave = 0;
-    if (!m_tela->OrigemRastreada(origem, chave))
-        return;
-    struct TDestino {
-        int origem;
-        const char* tela;   // form the message goes to; none for a hand-over by key
-        const char* texto;
-        const char* acao;   // none: the message alone
-    };
-    static const TDestino destinos[] = {
+    const bool aberto = m_tela->AbreDocumentoRastreado({
         {220, nullptr, nullptr, "actNotaEntrada"},
         {225, nullptr, nullptr, "actPedidoCompra"},
         {15, "ManPedidoEntrada", "ConsultaNF", nullptr},
         {20, "ManConsultaNotaFiscal", "ENTRADA", "ACTCOMCONSNF"},
         {30, "ManConhecimentoTransporte", "CONSULTACONHECIMENTOTRANSPORTE", "ACTCOMCONHTRA"},
         {80, "manMovCtaCorr", "CONSULTAMOVCTACORR", "actFinCCorTitulos"},
-    };
-    for (const TDestino& d : destinos) {
-        if (d.origem != origem)
-            continue;
-        if (!d.acao) {
-            TmanTitulo::PostaMensagem(QString::fromLatin1(d.tela), QString::fromLatin1(d.texto), chave);
-            return;
-        }
-        TDM* dm = DM();
-        if (!dm || !dm->FindAction(QString::fromLatin1(d.acao)))
-            break;
-        if (d.tela) {
-            TmanTitulo::PostaMensagem(QString::fromLatin1(d.tela), QString::fromLatin1(d.texto), chave);
-            ExecutaAcao(QString::fromLatin1(d.acao), true);
-        } else {
-            // The document's screen takes the key in the action's Tag and opens on it.
-            ExecutaAcao(QString::fromLatin1(d.acao), true, chave);
-        }
-        return;
-    }
-    Mensagem(U("Documento não localizado !"));
-    throw EKxAbort();
+    });
+    if (!aberto)
+        throw EKxAbort();
 }

@@ -8,6 +8,7 @@
 #include "finpreferencia.h"
 #include "manapropfinanrateio.h"
 #include "rateiotitulo.h"
+#include "titulotelas.h"
 
 #include "erpinfo.h"
 #include "kxconnection.h"
@@ -18,6 +19,7 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
+#include "kxrounding.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
@@ -59,29 +61,8 @@ qint64 EmpresaSessao()
     return RunTimeSession()->GetERPInfo()->IdEmpresa;
 }
 
-TLabelDBEdit* Edit(TKxDataSource* ds, QWidget* pai, const char* nome, const QString& caption, const char* campo)
-{
-    auto* e = new TLabelDBEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->SetCaption(caption);
-    e->SetDataSource(ds);
-    e->SetDataField(QString::fromLatin1(campo));
-    return e;
-}
-
-TKxLocateCode* Localiza(TKxDataSource* ds, QWidget* pai, const char* nome, const QString& caption,
-                        const char* tabela, const char* chave, const char* busca, const char* campo)
-{
-    auto* l = new TKxLocateCode(pai);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->SetCaption(caption);
-    l->LocateTable = QString::fromLatin1(tabela);
-    l->SetLocateKeyField(QString::fromLatin1(chave));
-    l->SetLocateSearchFields(QString::fromLatin1(busca));
-    l->SetDataSource(ds);
-    l->SetDataField(QString::fromLatin1(campo));
-    return l;
-}
+using titulotelas::Edit;
+using titulotelas::Localiza;
 
 TKxDBComboBox* Combo(TKxDataSource* ds, QWidget* pai, const char* nome, const QStringList& itens,
                      const QStringList& chaves, const char* campo)
@@ -134,14 +115,7 @@ TmanCPagAuto::TmanCPagAuto(QWidget* parent)
     m_modelo->SetValidQry(qCPagAuto);
     m_preferencia->SetValidQry(qCPagAuto);
 
-    LookUpForm1 = new TLookUpForm(KxPagPesquisa);
-    LookUpForm1->setObjectName(QStringLiteral("LookUpForm1"));
-    LookUpForm1->ReturnFromField = QStringLiteral("ID");
-    LookUpForm1->AgregateForm = true;
-    LookUpForm1->AutoExec = false;
-    LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
-        layout->addWidget(LookUpForm1);
+    LookUpForm1 = titulotelas::Pesquisa(KxPagPesquisa, "LookUpForm1");
 
     CriaDados();
     CriaAbas();
@@ -267,11 +241,8 @@ void TmanCPagAuto::CriaAbas()
     using namespace mancpagauto;
     KxPageControl2 = new QTabWidget(KxPagDados);
     KxPageControl2->setObjectName(QStringLiteral("KxPageControl2"));
-    auto aba = [this](const QString& caption, const char* nome) {
-        auto* w = new QWidget(KxPageControl2);
-        w->setObjectName(QString::fromLatin1(nome));
-        KxPageControl2->addTab(w, caption);
-        return w;
+    const auto aba = [this](const QString& caption, const char* nome) {
+        return titulotelas::Aba(KxPageControl2, caption, nome);
     };
     tsGeral = aba(QStringLiteral("Geral"), "tsGeral");
     tsAcrescimos = aba(U("Instrução de Pagamento - Acréscimos e Deduções"), "tsAcrescimos");
@@ -813,17 +784,11 @@ void TmanCPagAuto::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
             HabilitaEdicao(true);
             break;
         }
-        try {
-            m_chaveGravada = Chave();
-            GravaRateio(m_chaveGravada);
-            if (conexao->InTransaction())
-                conexao->Commit();
-        } catch (...) {
-            if (conexao->InTransaction())
-                conexao->Rollback();
-            KxShowError(std::current_exception());
+        if (!titulotelas::ConcluiGravacao(conexao, [this] {
+                m_chaveGravada = Chave();
+                GravaRateio(m_chaveGravada);
+            }))
             break;
-        }
         btnGerarDespesas->setEnabled(true);
         break;
     case kxNavCancelar:

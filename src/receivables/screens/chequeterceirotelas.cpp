@@ -70,6 +70,33 @@ TKxDecimal SomaMarcados(TKxDbGrid* grade, TKxDataSet* dados, const QString& camp
     return r;
 }
 
+void FormataValores(TKxDbGrid* grade, const QStringList& campos)
+{
+    grade->OnBeforeMask = [campos](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn& column) {
+        if (field && !field->IsNull() && campos.contains(column.FieldName))
+            text = Formata(field->AsBCD());
+    };
+}
+
+TKxFieldDef Campo(const char* nome, TFieldType tipo, int tamanho, int precisao)
+{
+    TKxFieldDef d;
+    d.Name = QString::fromLatin1(nome);
+    d.DataType = tipo;
+    d.Size = tamanho;
+    d.Precision = precisao;
+    return d;
+}
+
+TKxDataSet* NovoFiltro(QObject* dono, const QList<TKxFieldDef>& campos)
+{
+    auto* filtro = new TKxDataSet(dono);
+    filtro->FieldDefs() = campos;
+    filtro->CreateDataSet();
+    filtro->Append();
+    return filtro;
+}
+
 TKxDbGridColumn ColunaMarca()
 {
     TKxDbGridColumn c;

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "kxfield.h"
 #include "kxvalues.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 struct TKxDbGridColumn;
 class QDateEdit;
+class QObject;
 class QWidget;
 class TKxDataSet;
 class TKxDbGrid;
@@ -27,6 +30,12 @@ TKxDecimal LeValor(const QString& texto);
 QList<qint64> Marcados(TKxDbGrid* grade, TKxDataSet* dados, const QString& campo);
 // The sum of a money column in every ticked row.
 TKxDecimal SomaMarcados(TKxDbGrid* grade, TKxDataSet* dados, const QString& campo);
+// The grid's columns named show their numbers as money.
+void FormataValores(TKxDbGrid* grade, const QStringList& campos);
+// A column of an in-memory data set.
+TKxFieldDef Campo(const char* nome, TFieldType tipo, int tamanho = 0, int precisao = 0);
+// The one-row in-memory data set the filter controls of a wizard are bound to.
+TKxDataSet* NovoFiltro(QObject* dono, const QList<TKxFieldDef>& campos);
 // The tick column "Seleciona".
 TKxDbGridColumn ColunaMarca();
 // A dd/MM/yyyy date edit with a calendar.

@@ -56,16 +56,8 @@ TFrmControleChequeTerceiro::TFrmControleChequeTerceiro(QWidget* parent) : TGRFrm
     setWindowTitle(QStringLiteral("Controle Cheque Terceiro"));
     resize(900, 560);
 
-    m_filtro = new TKxDataSet(this);
-    TKxFieldDef cliFor;
-    cliFor.Name = QStringLiteral("Fk_CliFor");
-    cliFor.DataType = ftInteger;
-    TKxFieldDef conta;
-    conta.Name = QStringLiteral("Fk_CONTACORRENTE");
-    conta.DataType = ftInteger;
-    m_filtro->FieldDefs() = {cliFor, conta};
-    m_filtro->CreateDataSet();
-    m_filtro->Append();
+    m_filtro = chequeterceirotelas::NovoFiltro(this, {chequeterceirotelas::Campo("Fk_CliFor", ftInteger),
+                                                      chequeterceirotelas::Campo("Fk_CONTACORRENTE", ftInteger)});
     m_dsFiltro = new TKxDataSource(this);
     m_dsFiltro->SetDataSet(m_filtro);
 

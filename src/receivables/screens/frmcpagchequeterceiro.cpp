@@ -28,115 +28,29 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace frmcpagchequeterceiro {
-
-using chequeterceirotelas::U;
-
-void FormataValores(TKxDbGrid* grade, const QStringList& campos)
+TFrmCPagChequeTerceiro::TFrmCPagChequeTerceiro(QWidget* parent)
+    : TFrmChequeTerceiroTitulos(
+          {"FrmCPagChequeTerceiro",
+           QStringLiteral("Pagamento Cheque Terceiro"),
+           chequeterceirotelas::U("Informe o fornecedor e o período dos títulos a pagar com cheques de terceiros."),
+           QStringLiteral("Fornecedor / Despesa"),
+           QStringLiteral("((Fornecedor = 1) or (ReceitaDespesa = 'D'))"),
+           {TKxDbGridColumn::SomenteLeitura(QStringLiteral("NUMDOCTO"), chequeterceirotelas::U("Número Docto."), 100),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORPARCELA"), chequeterceirotelas::U("Valor Título"), 90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORBRUTOPAGO"), QStringLiteral("Valor Pago"), 90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("SALDOPAGAR"), chequeterceirotelas::U("Saldo à Pagar"), 90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("NOME"), QStringLiteral("Nome Fornecedor"), 180),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTPREVISAOPAG"), chequeterceirotelas::U("Previsão Pagto."),
+                                            90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTVENCIMENTO"), QStringLiteral("Vencimento"), 90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTEMISSAO"), chequeterceirotelas::U("Dt. Emissão"), 90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("PK_CPAG"), QStringLiteral("ID"), 60)},
+           {QStringLiteral("VALORPARCELA"), QStringLiteral("VALORBRUTOPAGO"), QStringLiteral("SALDOPAGAR")}},
+          parent)
 {
-    grade->OnBeforeMask = [campos](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn& column) {
-        if (field && !field->IsNull() && campos.contains(column.FieldName))
-            text = chequeterceirotelas::Formata(field->AsBCD());
-    };
-}
-
-}  // namespace frmcpagchequeterceiro
-
-TFrmCPagChequeTerceiro::TFrmCPagChequeTerceiro(QWidget* parent) : TGRFrmPadraoWizard(parent)
-{
-    using namespace frmcpagchequeterceiro;
     using chequeterceirotelas::NovaData;
     using chequeterceirotelas::Protegido;
-    setObjectName(QStringLiteral("FrmCPagChequeTerceiro"));
-    setWindowTitle(QStringLiteral("Pagamento Cheque Terceiro"));
-    resize(760, 540);
-
-    m_filtro = new TKxDataSet(this);
-    TKxFieldDef cliFor;
-    cliFor.Name = QStringLiteral("Fk_CliFor");
-    cliFor.DataType = ftInteger;
-    TKxFieldDef banco;
-    banco.Name = QStringLiteral("Fk_Banco");
-    banco.DataType = ftString;
-    banco.Size = 3;
-    m_filtro->FieldDefs() = {cliFor, banco};
-    m_filtro->CreateDataSet();
-    m_filtro->Append();
-    m_dsFiltro = new TKxDataSource(this);
-    m_dsFiltro->SetDataSet(m_filtro);
-
-    tsFiltros = tsBegin;
-    Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Filtros"));
-    Label2->setText(U("Informe o fornecedor e o período dos títulos a pagar com cheques de terceiros."));
-    auto* filtros = static_cast<QVBoxLayout*>(tsBegin->layout());
-    FK_CliFor = new TKxLocateCode(tsBegin);
-    FK_CliFor->setObjectName(QStringLiteral("FK_CliFor"));
-    FK_CliFor->SetCaption(QStringLiteral("Fornecedor / Despesa"));
-    FK_CliFor->LocateTable = QStringLiteral("AllCliFor");
-    FK_CliFor->SetLocateKeyField(QStringLiteral("PK_CliFor"));
-    FK_CliFor->SetLocateSearchFields(QStringLiteral("Nome;NomeResumido;CPF"));
-    FK_CliFor->SetLocateDisplayField(QStringLiteral("Nome"));
-    FK_CliFor->SetLocateWhere(QStringLiteral("((Fornecedor = 1) or (ReceitaDespesa = 'D'))"));
-    FK_CliFor->SetDataSource(m_dsFiltro);
-    FK_CliFor->SetDataField(QStringLiteral("Fk_CliFor"));
-    auto* periodo = new QGroupBox(U("Período"), tsBegin);
-    auto* gradePeriodo = new QGridLayout(periodo);
-    rbVencimento = new QRadioButton(QStringLiteral("Vencimento"), periodo);
-    rbPrevisao = new QRadioButton(U("Previsão"), periodo);
-    rbVencimento->setChecked(true);
-    dtVencimentoIni = NovaData(periodo, QStringLiteral("dtVencimentoIni"));
-    dtVencimentoFim = NovaData(periodo, QStringLiteral("dtVencimentoFim"));
-    dtPrevisaoIni = NovaData(periodo, QStringLiteral("dtPrevisaoIni"));
-    dtPrevisaoFim = NovaData(periodo, QStringLiteral("dtPrevisaoFim"));
-    gradePeriodo->addWidget(rbVencimento, 0, 0);
-    gradePeriodo->addWidget(dtVencimentoIni, 0, 1);
-    gradePeriodo->addWidget(dtVencimentoFim, 0, 2);
-    gradePeriodo->addWidget(rbPrevisao, 1, 0);
-    gradePeriodo->addWidget(dtPrevisaoIni, 1, 1);
-    gradePeriodo->addWidget(dtPrevisaoFim, 1, 2);
-    filtros->addWidget(FK_CliFor);
-    filtros->addWidget(periodo);
-    filtros->addStretch(1);
-    const auto habilitaPeriodo = [this] {
-        dtVencimentoIni->setEnabled(rbVencimento->isChecked());
-        dtVencimentoFim->setEnabled(rbVencimento->isChecked());
-        dtPrevisaoIni->setEnabled(rbPrevisao->isChecked());
-        dtPrevisaoFim->setEnabled(rbPrevisao->isChecked());
-    };
-    connect(rbVencimento, &QRadioButton::toggled, this, habilitaPeriodo);
-    habilitaPeriodo();
-
-    tsTitulos = new QWidget;
-    auto* titulos = new QVBoxLayout(tsTitulos);
-    dbgTitulos = new TKxDbGrid(tsTitulos);
-    dbgTitulos->setObjectName(QStringLiteral("dbgTitulos"));
-    dbgTitulos->SetCheckField(true);
-    dbgTitulos->Columns() = {
-        chequeterceirotelas::ColunaMarca(),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("NUMDOCTO"), U("Número Docto."), 100),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORPARCELA"), U("Valor Título"), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORBRUTOPAGO"), QStringLiteral("Valor Pago"), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("SALDOPAGAR"), U("Saldo à Pagar"), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("NOME"), QStringLiteral("Nome Fornecedor"), 180),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTPREVISAOPAG"), U("Previsão Pagto."), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTVENCIMENTO"), QStringLiteral("Vencimento"), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTEMISSAO"), U("Dt. Emissão"), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("PK_CPAG"), QStringLiteral("ID"), 60)};
-    dbgTitulos->ColumnsChanged();
-    FormataValores(dbgTitulos, {QStringLiteral("VALORPARCELA"), QStringLiteral("VALORBRUTOPAGO"),
-                                QStringLiteral("SALDOPAGAR")});
-    m_dsTitulos = new TKxDataSource(this);
-    auto* botoesTitulos = new QHBoxLayout;
-    btMarcarTodosTitulos = new QPushButton(QStringLiteral("Marcar Todos"), tsTitulos);
-    btDesmarcarTodosTitulos = new QPushButton(QStringLiteral("Desmarcar Todos"), tsTitulos);
-    lblStatusTitulos = new QLabel(tsTitulos);
-    botoesTitulos->addWidget(btMarcarTodosTitulos);
-    botoesTitulos->addWidget(btDesmarcarTodosTitulos);
-    botoesTitulos->addStretch(1);
-    botoesTitulos->addWidget(lblStatusTitulos);
-    titulos->addWidget(dbgTitulos, 1);
-    titulos->addLayout(botoesTitulos);
-    Pages->addTab(tsTitulos, U("Seleção de Títulos"));
+    using chequeterceirotelas::U;
 
     tsCheques = new QWidget;
     auto* cheques = new QVBoxLayout(tsCheques);
@@ -164,7 +78,7 @@ TFrmCPagChequeTerceiro::TFrmCPagChequeTerceiro(QWidget* parent) : TGRFrmPadraoWi
         TKxDbGridColumn::SomenteLeitura(QStringLiteral("DATARECEBIMENTO"), QStringLiteral("Data Recebimento"), 100),
         TKxDbGridColumn::SomenteLeitura(QStringLiteral("CEDENTE"), QStringLiteral("Cedente"), 200)};
     dbgCheques->ColumnsChanged();
-    FormataValores(dbgCheques, {QStringLiteral("VALOR")});
+    chequeterceirotelas::FormataValores(dbgCheques, {QStringLiteral("VALOR")});
     m_dsCheques = new TKxDataSource(this);
     auto* botoesCheques = new QHBoxLayout;
     btMarcarTodosCheques = new QPushButton(QStringLiteral("Marcar Todos"), tsCheques);
@@ -179,22 +93,8 @@ TFrmCPagChequeTerceiro::TFrmCPagChequeTerceiro(QWidget* parent) : TGRFrmPadraoWi
     cheques->addLayout(botoesCheques);
     Pages->addTab(tsCheques, U("Seleção de Cheques"));
 
-    tsProcesso = new QWidget;
-    auto* processo = new QVBoxLayout(tsProcesso);
-    lblProcesso = new QLabel(tsProcesso);
-    lblProcesso->setObjectName(QStringLiteral("lblProcesso"));
-    processo->addWidget(lblProcesso);
-    processo->addStretch(1);
-    Pages->addTab(tsProcesso, QStringLiteral("Processo"));
+    CriaProcesso();
 
-    connect(btMarcarTodosTitulos, &QPushButton::clicked, this, [this] {
-        dbgTitulos->SelectAllRows(true);
-        AtualizaStatus();
-    });
-    connect(btDesmarcarTodosTitulos, &QPushButton::clicked, this, [this] {
-        dbgTitulos->SelectAllRows(false);
-        AtualizaStatus();
-    });
     connect(btMarcarTodosCheques, &QPushButton::clicked, this, [this] {
         dbgCheques->SelectAllRows(true);
         AtualizaStatus();
@@ -203,29 +103,13 @@ TFrmCPagChequeTerceiro::TFrmCPagChequeTerceiro(QWidget* parent) : TGRFrmPadraoWi
         dbgCheques->SelectAllRows(false);
         AtualizaStatus();
     });
-    dbgTitulos->OnAfterSelect = [this](TKxDbGrid*) { Protegido([this] { AtualizaStatus(); }); };
     dbgCheques->OnAfterSelect = [this](TKxDbGrid*) { Protegido([this] { AtualizaStatus(); }); };
 }
 
 TFrmCPagChequeTerceiro::~TFrmCPagChequeTerceiro()
 {
-    dbgTitulos->SetDataSource(nullptr);
     dbgCheques->SetDataSource(nullptr);
-    m_dsTitulos->SetDataSet(nullptr);
     m_dsCheques->SetDataSet(nullptr);
-}
-
-qint64 TFrmCPagChequeTerceiro::Fornecedor() const
-{
-    TKxField* f = m_filtro->FieldByName(QStringLiteral("Fk_CliFor"));
-    return f->IsNull() ? 0 : f->AsLargeInt();
-}
-
-void TFrmCPagChequeTerceiro::SetFornecedor(qint64 fornecedor)
-{
-    m_filtro->Edit();
-    m_filtro->FieldByName(QStringLiteral("Fk_CliFor"))->SetAsLargeInt(fornecedor);
-    m_filtro->Post();
 }
 
 void TFrmCPagChequeTerceiro::FormShow()
@@ -235,12 +119,7 @@ void TFrmCPagChequeTerceiro::FormShow()
         return;
     m_ativo = true;
     const QDate hoje = GetDefaultConnection()->DATE();
-    const QDate inicio(hoje.year(), hoje.month(), 1);
-    const QDate fim = inicio.addMonths(1).addDays(-1);
-    dtVencimentoIni->setDate(inicio);
-    dtVencimentoFim->setDate(fim);
-    dtPrevisaoIni->setDate(inicio);
-    dtPrevisaoFim->setDate(fim);
+    IniciaPeriodo(hoje);
     dtRepasse->setDate(hoje);
     CarregaCheques();
     AtualizaStatus();
@@ -255,11 +134,6 @@ void TFrmCPagChequeTerceiro::CarregaCheques()
     m_cheques->Open();
     m_dsCheques->SetDataSet(m_cheques.get());
     dbgCheques->SetDataSource(m_dsCheques);
-}
-
-TKxDecimal TFrmCPagChequeTerceiro::TotalTitulos() const
-{
-    return chequeterceirotelas::SomaMarcados(dbgTitulos, m_titulos.get(), QStringLiteral("SALDOPAGAR"));
 }
 
 TKxDecimal TFrmCPagChequeTerceiro::TotalCheques() const
@@ -290,33 +164,10 @@ bool TFrmCPagChequeTerceiro::PodeAvancar(QWidget* nextPage)
     return true;
 }
 
-void TFrmCPagChequeTerceiro::PaginaExibida(QWidget* sheet)
-{
-    if (!m_ativo)
-        return;
-    chequeterceirotelas::Protegido([&] {
-        if (sheet == tsTitulos && PaginaAnterior() == tsFiltros)
-            tsTitulosShow();
-        else if (sheet == tsCheques && PaginaAnterior() == tsTitulos)
-            tsChequesShow();
-        else if (sheet == tsProcesso)
-            tsProcessoShow();
-    });
-}
-
 void TFrmCPagChequeTerceiro::tsTitulosShow()
 {
-    const bool vencimento = rbVencimento->isChecked();
-    dbgTitulos->SetDataSource(nullptr);
-    m_dsTitulos->SetDataSet(nullptr);
-    m_titulos = TCPagDAO::SqlTitulosPeriodo(RunTimeSession()->GetERPInfo()->IdEmpresa,
-                                            vencimento ? QStringLiteral("V") : QStringLiteral("P"),
-                                            vencimento ? dtVencimentoIni->date() : dtPrevisaoIni->date(),
-                                            vencimento ? dtVencimentoFim->date() : dtPrevisaoFim->date(), Fornecedor())
-                    .CriaQuery();
-    m_titulos->Open();
-    m_dsTitulos->SetDataSet(m_titulos.get());
-    dbgTitulos->SetDataSource(m_dsTitulos);
+    AbreTitulos(TCPagDAO::SqlTitulosPeriodo(RunTimeSession()->GetERPInfo()->IdEmpresa, TipoPeriodo(), InicioPeriodo(),
+                                            FimPeriodo(), Fornecedor()));
     dbgCheques->SelectAllRows(false);
     AtualizaStatus();
 }
@@ -331,38 +182,24 @@ void TFrmCPagChequeTerceiro::tsChequesShow()
 void TFrmCPagChequeTerceiro::AtualizaStatus()
 {
     using chequeterceirotelas::Formata;
-    const TKxDecimal titulos = TotalTitulos();
+    const TKxDecimal titulos = TotalTitulos(QStringLiteral("SALDOPAGAR"));
     const TKxDecimal cheques = TotalCheques();
-    lblStatusTitulos->setText(QStringLiteral(" %1 listado(s)   %2 selecionado(s)   Pagar: %3")
-                                  .arg(m_titulos && m_titulos->Active() ? m_titulos->RecordCount() : 0)
-                                  .arg(dbgTitulos->SelectedCount())
-                                  .arg(Formata(titulos)));
+    MostraStatusTitulos(QStringLiteral("Pagar"), titulos);
     lblStatusCheques->setText(QStringLiteral(" %1 listado(s)   %2 selecionado(s)   Cheques: %3")
                                   .arg(m_cheques && m_cheques->Active() ? m_cheques->RecordCount() : 0)
                                   .arg(dbgCheques->SelectedCount())
                                   .arg(Formata(cheques)));
-    const TKxDecimal excedente = cheques - titulos;
-    edtExcedente->setText(Formata(excedente.Sign() > 0 ? excedente : TKxDecimal()));
+    MostraExcedente(cheques, titulos);
 }
 
 void TFrmCPagChequeTerceiro::tsProcessoShow()
 {
-    using chequeterceirotelas::U;
-    lblProcesso->clear();
-    DesabilitaBotoes({bwAvancar, bwVoltar, bwCancelar});
-    try {
+    ExecutaProcesso([this] {
         const QList<qint64> titulos =
             chequeterceirotelas::Marcados(dbgTitulos, m_titulos.get(), QStringLiteral("PK_CPAG"));
         const QList<qint64> cheques =
             chequeterceirotelas::Marcados(dbgCheques, m_cheques.get(), QStringLiteral("PK_CHEQUETERCEIRO"));
-        bool liquidar = false;
-        if (TotalCheques() < TotalTitulos())
-            liquidar = Pergunta(U("O Valor Total dos Cheques é inferior ao \rValor Total de Títulos a serem "
-                                  "baixados.\rDeseja Liquidar esses Títulos ?")) == IDYES;
+        const bool liquidar = PerguntaLiquidar(TotalCheques(), TotalTitulos(QStringLiteral("SALDOPAGAR")));
         TChequeTerceiroCPagHandle::PagaTitulos(Fornecedor(), titulos, cheques, dtRepasse->date(), liquidar);
-    } catch (...) {
-        HabilitaBotoes({bwVoltar, bwCancelar});
-        throw;
-    }
-    lblProcesso->setText(U("Processo Concluído"));
+    });
 }

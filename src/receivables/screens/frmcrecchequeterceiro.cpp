@@ -33,116 +33,34 @@ namespace frmcrecchequeterceiro {
 
 using chequeterceirotelas::U;
 
-TKxFieldDef Campo(const char* nome, TFieldType tipo, int tamanho = 0, int precisao = 0)
-{
-    TKxFieldDef d;
-    d.Name = QString::fromLatin1(nome);
-    d.DataType = tipo;
-    d.Size = tamanho;
-    d.Precision = precisao;
-    return d;
-}
-
-QDate PrimeiroDia(const QDate& d)
-{
-    return QDate(d.year(), d.month(), 1);
-}
+using chequeterceirotelas::Campo;
 
 }  // namespace frmcrecchequeterceiro
 
-TFrmCRecChequeTerceiro::TFrmCRecChequeTerceiro(QWidget* parent) : TGRFrmPadraoWizard(parent)
+TFrmCRecChequeTerceiro::TFrmCRecChequeTerceiro(QWidget* parent)
+    : TFrmChequeTerceiroTitulos(
+          {"FrmCRecChequeTerceiro",
+           QStringLiteral("Recebimento Cheque Terceiro"),
+           chequeterceirotelas::U("Informe o cliente e o período dos títulos a receber com cheques."),
+           QStringLiteral("Cliente"),
+           QStringLiteral("Cliente = 1"),
+           {TKxDbGridColumn::SomenteLeitura(QStringLiteral("NUMDOCTO"), chequeterceirotelas::U("Número Docto."), 100),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORPARCELA"), chequeterceirotelas::U("Valor Título"), 90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORBRUTORECEBIDO"), QStringLiteral("Valor Recebido"), 90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("SALDORECEBER"), chequeterceirotelas::U("Saldo à Receber"),
+                                            90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("NOME"), QStringLiteral("Nome Cliente"), 180),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTPREVISAOREC"), chequeterceirotelas::U("Previsão Recebto."),
+                                            90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTVENCIMENTO"), QStringLiteral("Vencimento"), 90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTEMISSAO"), chequeterceirotelas::U("Emissão"), 90),
+            TKxDbGridColumn::SomenteLeitura(QStringLiteral("PK_CREC"), QStringLiteral("ID"), 60)},
+           {QStringLiteral("VALORPARCELA"), QStringLiteral("SALDORECEBER")}},
+          parent)
 {
     using namespace frmcrecchequeterceiro;
     using chequeterceirotelas::NovaData;
     using chequeterceirotelas::Protegido;
-    setObjectName(QStringLiteral("FrmCRecChequeTerceiro"));
-    setWindowTitle(QStringLiteral("Recebimento Cheque Terceiro"));
-    resize(760, 540);
-
-    m_filtro = new TKxDataSet(this);
-    m_filtro->FieldDefs() = {Campo("Fk_CliFor", ftInteger), Campo("Fk_Banco", ftString, 3)};
-    m_filtro->CreateDataSet();
-    m_filtro->Append();
-    m_dsFiltro = new TKxDataSource(this);
-    m_dsFiltro->SetDataSet(m_filtro);
-
-    // Filtros
-    tsFiltros = tsBegin;
-    Pages->setTabText(Pages->indexOf(tsBegin), QStringLiteral("Filtros"));
-    Label2->setText(U("Informe o cliente e o período dos títulos a receber com cheques."));
-    auto* filtros = static_cast<QVBoxLayout*>(tsBegin->layout());
-    FK_CliFor = new TKxLocateCode(tsBegin);
-    FK_CliFor->setObjectName(QStringLiteral("FK_CliFor"));
-    FK_CliFor->SetCaption(QStringLiteral("Cliente"));
-    FK_CliFor->LocateTable = QStringLiteral("AllCliFor");
-    FK_CliFor->SetLocateKeyField(QStringLiteral("PK_CliFor"));
-    FK_CliFor->SetLocateSearchFields(QStringLiteral("Nome;NomeResumido;CPF"));
-    FK_CliFor->SetLocateDisplayField(QStringLiteral("Nome"));
-    FK_CliFor->SetLocateWhere(QStringLiteral("Cliente = 1"));
-    FK_CliFor->SetDataSource(m_dsFiltro);
-    FK_CliFor->SetDataField(QStringLiteral("Fk_CliFor"));
-    auto* periodo = new QGroupBox(U("Período"), tsBegin);
-    auto* gradePeriodo = new QGridLayout(periodo);
-    rbVencimento = new QRadioButton(QStringLiteral("Vencimento"), periodo);
-    rbPrevisao = new QRadioButton(U("Previsão"), periodo);
-    rbVencimento->setChecked(true);
-    dtVencimentoIni = NovaData(periodo, QStringLiteral("dtVencimentoIni"));
-    dtVencimentoFim = NovaData(periodo, QStringLiteral("dtVencimentoFim"));
-    dtPrevisaoIni = NovaData(periodo, QStringLiteral("dtPrevisaoIni"));
-    dtPrevisaoFim = NovaData(periodo, QStringLiteral("dtPrevisaoFim"));
-    gradePeriodo->addWidget(rbVencimento, 0, 0);
-    gradePeriodo->addWidget(dtVencimentoIni, 0, 1);
-    gradePeriodo->addWidget(dtVencimentoFim, 0, 2);
-    gradePeriodo->addWidget(rbPrevisao, 1, 0);
-    gradePeriodo->addWidget(dtPrevisaoIni, 1, 1);
-    gradePeriodo->addWidget(dtPrevisaoFim, 1, 2);
-    filtros->addWidget(FK_CliFor);
-    filtros->addWidget(periodo);
-    filtros->addStretch(1);
-    const auto habilitaPeriodo = [this] {
-        dtVencimentoIni->setEnabled(rbVencimento->isChecked());
-        dtVencimentoFim->setEnabled(rbVencimento->isChecked());
-        dtPrevisaoIni->setEnabled(rbPrevisao->isChecked());
-        dtPrevisaoFim->setEnabled(rbPrevisao->isChecked());
-    };
-    connect(rbVencimento, &QRadioButton::toggled, this, habilitaPeriodo);
-    habilitaPeriodo();
-
-    // Seleção de Títulos
-    tsTitulos = new QWidget;
-    auto* titulos = new QVBoxLayout(tsTitulos);
-    dbgTitulos = new TKxDbGrid(tsTitulos);
-    dbgTitulos->setObjectName(QStringLiteral("dbgTitulos"));
-    dbgTitulos->SetCheckField(true);
-    dbgTitulos->Columns() = {
-        chequeterceirotelas::ColunaMarca(),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("NUMDOCTO"), U("Número Docto."), 100),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORPARCELA"), U("Valor Título"), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("VALORBRUTORECEBIDO"), QStringLiteral("Valor Recebido"), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("SALDORECEBER"), U("Saldo à Receber"), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("NOME"), QStringLiteral("Nome Cliente"), 180),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTPREVISAOREC"), U("Previsão Recebto."), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTVENCIMENTO"), QStringLiteral("Vencimento"), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("DTEMISSAO"), U("Emissão"), 90),
-        TKxDbGridColumn::SomenteLeitura(QStringLiteral("PK_CREC"), QStringLiteral("ID"), 60)};
-    dbgTitulos->ColumnsChanged();
-    dbgTitulos->OnBeforeMask = [](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn& column) {
-        if (field && !field->IsNull() &&
-            (column.FieldName == QLatin1String("VALORPARCELA") || column.FieldName == QLatin1String("SALDORECEBER")))
-            text = chequeterceirotelas::Formata(field->AsBCD());
-    };
-    m_dsTitulos = new TKxDataSource(this);
-    auto* botoesTitulos = new QHBoxLayout;
-    btMarcarTodos = new QPushButton(QStringLiteral("Marcar Todos"), tsTitulos);
-    btDesmarcarTodos = new QPushButton(QStringLiteral("Desmarcar Todos"), tsTitulos);
-    lblStatusTitulos = new QLabel(tsTitulos);
-    botoesTitulos->addWidget(btMarcarTodos);
-    botoesTitulos->addWidget(btDesmarcarTodos);
-    botoesTitulos->addStretch(1);
-    botoesTitulos->addWidget(lblStatusTitulos);
-    titulos->addWidget(dbgTitulos, 1);
-    titulos->addLayout(botoesTitulos);
-    Pages->addTab(tsTitulos, U("Seleção de Títulos"));
 
     // Lançamento de Cheques
     tsCheques = new QWidget;
@@ -165,7 +83,7 @@ TFrmCRecChequeTerceiro::TFrmCRecChequeTerceiro(QWidget* parent) : TGRFrmPadraoWi
     FK_Banco->SetLocateKeyField(QStringLiteral("Pk_Bancos"));
     FK_Banco->SetLocateSearchFields(QStringLiteral("NomeCompleto;NomeReduzido"));
     FK_Banco->SetLocateDisplayField(QStringLiteral("NomeCompleto"));
-    FK_Banco->SetDataSource(m_dsFiltro);
+    FK_Banco->SetDataSource(FonteFiltro());
     FK_Banco->SetDataField(QStringLiteral("Fk_Banco"));
     edtCedente = new QLineEdit(tsCheques);
     edtCedente->setObjectName(QStringLiteral("edtCedente"));
@@ -214,28 +132,15 @@ TFrmCRecChequeTerceiro::TFrmCRecChequeTerceiro(QWidget* parent) : TGRFrmPadraoWi
         TKxDbGridColumn::SomenteLeitura(QStringLiteral("dataemissao"), QStringLiteral("Data Vencimento"), 100),
         TKxDbGridColumn::SomenteLeitura(QStringLiteral("cedente"), QStringLiteral("Cedente"), 200)};
     dbgCheques->ColumnsChanged();
-    dbgCheques->OnBeforeMask = [](TKxField* field, QColor&, QString& text, bool, const TKxDbGridColumn& column) {
-        if (field && !field->IsNull() && column.FieldName == QLatin1String("valor"))
-            text = chequeterceirotelas::Formata(field->AsBCD());
-    };
+    chequeterceirotelas::FormataValores(dbgCheques, {QStringLiteral("valor")});
     dbgCheques->SetDataSource(m_dsCheques);
     cheques->addLayout(entrada);
     cheques->addLayout(botoesCheques);
     cheques->addWidget(dbgCheques, 1);
     Pages->addTab(tsCheques, U("Lançamento de Cheques"));
 
-    // Processo
-    tsProcesso = new QWidget;
-    auto* processo = new QVBoxLayout(tsProcesso);
-    lblProcesso = new QLabel(tsProcesso);
-    lblProcesso->setObjectName(QStringLiteral("lblProcesso"));
-    processo->addWidget(lblProcesso);
-    processo->addStretch(1);
-    Pages->addTab(tsProcesso, QStringLiteral("Processo"));
+    CriaProcesso();
 
-    connect(btMarcarTodos, &QPushButton::clicked, this, [this] { Protegido([this] { btMarcarTodosClick(); }); });
-    connect(btDesmarcarTodos, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btDesmarcarTodosClick(); }); });
     connect(btAdicionar, &QPushButton::clicked, this, [this] { Protegido([this] { btAdicionarClick(); }); });
     connect(btRemover, &QPushButton::clicked, this, [this] { Protegido([this] { btRemoverClick(); }); });
     connect(edtNumero, &QLineEdit::textChanged, this, [this] { AtualizaBotoesCheque(); });
@@ -249,35 +154,19 @@ TFrmCRecChequeTerceiro::TFrmCRecChequeTerceiro(QWidget* parent) : TGRFrmPadraoWi
             edtReferencia->setText(t.toUpper());
     });
     FK_Banco->AfterSetField = [this](QObject*) { AtualizaBotoesCheque(); };
-    dbgTitulos->OnAfterSelect = [this](TKxDbGrid*) { Protegido([this] { dbgTitulosAfterSelect(); }); };
     dbgTitulos->OnDblClick = [this](TKxDbGrid*) { Protegido([this] { dbgTitulosDblClick(); }); };
 }
 
 TFrmCRecChequeTerceiro::~TFrmCRecChequeTerceiro()
 {
-    dbgTitulos->SetDataSource(nullptr);
     dbgCheques->SetDataSource(nullptr);
-    m_dsTitulos->SetDataSet(nullptr);
-}
-
-qint64 TFrmCRecChequeTerceiro::Cliente() const
-{
-    TKxField* f = m_filtro->FieldByName(QStringLiteral("Fk_CliFor"));
-    return f->IsNull() ? 0 : f->AsLargeInt();
-}
-
-void TFrmCRecChequeTerceiro::SetCliente(qint64 cliente)
-{
-    m_filtro->Edit();
-    m_filtro->FieldByName(QStringLiteral("Fk_CliFor"))->SetAsLargeInt(cliente);
-    m_filtro->Post();
 }
 
 void TFrmCRecChequeTerceiro::SetBanco(const QString& banco)
 {
-    m_filtro->Edit();
-    m_filtro->FieldByName(QStringLiteral("Fk_Banco"))->SetAsString(banco);
-    m_filtro->Post();
+    Filtro()->Edit();
+    Filtro()->FieldByName(QStringLiteral("Fk_Banco"))->SetAsString(banco);
+    Filtro()->Post();
     AtualizaBotoesCheque();
 }
 
@@ -289,12 +178,7 @@ void TFrmCRecChequeTerceiro::FormShow()
     m_ativo = true;
     m_simples = TChequeTerceiroHandle::SimplesCadastro();
     const QDate hoje = GetDefaultConnection()->DATE();
-    const QDate inicio = frmcrecchequeterceiro::PrimeiroDia(hoje);
-    const QDate fim = inicio.addMonths(1).addDays(-1);
-    dtVencimentoIni->setDate(inicio);
-    dtVencimentoFim->setDate(fim);
-    dtPrevisaoIni->setDate(inicio);
-    dtPrevisaoFim->setDate(fim);
+    IniciaPeriodo(hoje);
     dtRecebimento->setDate(hoje);
     dtVencimento->setDate(hoje);
     if (m_simples) {
@@ -306,11 +190,6 @@ void TFrmCRecChequeTerceiro::FormShow()
     AtualizaStatus();
     AtualizaBotoesCheque();
     FK_CliFor->setFocus();
-}
-
-TKxDecimal TFrmCRecChequeTerceiro::TotalTitulos() const
-{
-    return chequeterceirotelas::SomaMarcados(dbgTitulos, m_titulos.get(), QStringLiteral("SALDORECEBER"));
 }
 
 TKxDecimal TFrmCRecChequeTerceiro::TotalCheques() const
@@ -354,33 +233,11 @@ bool TFrmCRecChequeTerceiro::PodeAvancar(QWidget* nextPage)
     return true;
 }
 
-void TFrmCRecChequeTerceiro::PaginaExibida(QWidget* sheet)
-{
-    if (!m_ativo)
-        return;
-    chequeterceirotelas::Protegido([&] {
-        if (sheet == tsTitulos && PaginaAnterior() == tsFiltros)
-            tsTitulosShow();
-        else if (sheet == tsCheques && PaginaAnterior() != tsProcesso)
-            tsChequesShow();
-        else if (sheet == tsProcesso)
-            tsProcessoShow();
-    });
-}
-
 void TFrmCRecChequeTerceiro::tsTitulosShow()
 {
-    const bool vencimento = rbVencimento->isChecked();
-    dbgTitulos->SetDataSource(nullptr);
-    m_dsTitulos->SetDataSet(nullptr);
-    const TSqlComando sql = TCRecDAO::SqlTitulosParaBaixa(
-        RunTimeSession()->GetERPInfo()->IdEmpresa, vencimento ? QStringLiteral("V") : QStringLiteral("P"), QString(),
-        QString(), Cliente(), TKxDecimal(), TKxDecimal(), vencimento ? dtVencimentoIni->date() : dtPrevisaoIni->date(),
-        vencimento ? dtVencimentoFim->date() : dtPrevisaoFim->date());
-    m_titulos = sql.CriaQuery();
-    m_titulos->Open();
-    m_dsTitulos->SetDataSet(m_titulos.get());
-    dbgTitulos->SetDataSource(m_dsTitulos);
+    AbreTitulos(TCRecDAO::SqlTitulosParaBaixa(RunTimeSession()->GetERPInfo()->IdEmpresa, TipoPeriodo(), QString(),
+                                              QString(), Cliente(), TKxDecimal(), TKxDecimal(), InicioPeriodo(),
+                                              FimPeriodo()));
     AtualizaStatus();
     VerificaAdiantamento();
 }
@@ -412,38 +269,16 @@ void TFrmCRecChequeTerceiro::dbgTitulosDblClick()
     tsTitulosShow();
 }
 
-void TFrmCRecChequeTerceiro::btMarcarTodosClick()
-{
-    dbgTitulos->SelectAllRows(true);
-    AtualizaStatus();
-}
-
-void TFrmCRecChequeTerceiro::btDesmarcarTodosClick()
-{
-    dbgTitulos->SelectAllRows(false);
-    AtualizaStatus();
-}
-
-void TFrmCRecChequeTerceiro::dbgTitulosAfterSelect()
-{
-    AtualizaStatus();
-}
-
 void TFrmCRecChequeTerceiro::AtualizaStatus()
 {
-    const int listados = m_titulos && m_titulos->Active() ? m_titulos->RecordCount() : 0;
-    const TKxDecimal titulos = m_simples ? TKxDecimal() : TotalTitulos();
+    const TKxDecimal titulos = m_simples ? TKxDecimal() : TotalTitulos(QStringLiteral("SALDORECEBER"));
     if (!m_simples)
-        lblStatusTitulos->setText(QStringLiteral(" %1 listado(s)   %2 selecionado(s)   Receber: %3")
-                                      .arg(listados)
-                                      .arg(dbgTitulos->SelectedCount())
-                                      .arg(chequeterceirotelas::Formata(titulos)));
+        MostraStatusTitulos(QStringLiteral("Receber"), titulos);
     const TKxDecimal cheques = TotalCheques();
     lblStatusCheques->setText(QStringLiteral(" %1 listado(s)   Cheques: %2")
                                   .arg(m_entradas.size())
                                   .arg(chequeterceirotelas::Formata(cheques)));
-    const TKxDecimal excedente = cheques - titulos;
-    edtExcedente->setText(chequeterceirotelas::Formata(excedente.Sign() > 0 ? excedente : TKxDecimal()));
+    MostraExcedente(cheques, titulos);
 }
 
 void TFrmCRecChequeTerceiro::tsChequesShow()
@@ -456,7 +291,7 @@ void TFrmCRecChequeTerceiro::tsChequesShow()
 
 void TFrmCRecChequeTerceiro::AtualizaBotoesCheque()
 {
-    TKxField* banco = m_filtro->FieldByName(QStringLiteral("Fk_Banco"));
+    TKxField* banco = Filtro()->FieldByName(QStringLiteral("Fk_Banco"));
     btAdicionar->setEnabled(!edtNumero->text().trimmed().isEmpty() && !edtValor->text().trimmed().isEmpty() &&
                             !banco->IsNull() && !banco->AsString().trimmed().isEmpty());
     btRemover->setEnabled(!m_entradas.isEmpty());
@@ -467,7 +302,7 @@ void TFrmCRecChequeTerceiro::btAdicionarClick()
     TChequeRecebido c;
     c.Numero = edtNumero->text().trimmed();
     c.Valor = chequeterceirotelas::LeValor(edtValor->text());
-    c.Banco = m_filtro->FieldByName(QStringLiteral("Fk_Banco"))->AsString().trimmed();
+    c.Banco = Filtro()->FieldByName(QStringLiteral("Fk_Banco"))->AsString().trimmed();
     c.Cedente = edtCedente->text().trimmed().toUpper();
     c.DataRecebimento = dtRecebimento->date();
     c.DataEmissao = dtVencimento->date();
@@ -523,25 +358,14 @@ void TFrmCRecChequeTerceiro::MostraEntradas()
 
 void TFrmCRecChequeTerceiro::tsProcessoShow()
 {
-    using chequeterceirotelas::U;
-    DesabilitaBotoes({bwAvancar, bwVoltar, bwCancelar});
-    lblProcesso->clear();
-    try {
+    ExecutaProcesso([this] {
         if (m_simples) {
             TChequeTerceiroHandle::Registra(Cliente(), m_entradas);
-        } else {
-            const QList<qint64> titulos =
-                chequeterceirotelas::Marcados(dbgTitulos, m_titulos.get(), QStringLiteral("PK_CREC"));
-            bool liquidar = false;
-            if (TotalCheques() < TotalTitulos())
-                liquidar = Pergunta(U("O Valor Total dos Cheques é inferior ao \rValor Total de Títulos a serem "
-                                      "baixados.\rDeseja Liquidar esses Títulos ?")) == IDYES;
-            TChequeTerceiroHandle::RecebeTitulos(Cliente(), titulos, m_entradas, liquidar);
+            return;
         }
-    } catch (...) {
-        // Nothing was written: the user may go back and correct.
-        HabilitaBotoes({bwVoltar, bwCancelar});
-        throw;
-    }
-    lblProcesso->setText(U("Processo Concluído"));
+        const QList<qint64> titulos =
+            chequeterceirotelas::Marcados(dbgTitulos, m_titulos.get(), QStringLiteral("PK_CREC"));
+        const bool liquidar = PerguntaLiquidar(TotalCheques(), TotalTitulos(QStringLiteral("SALDORECEBER")));
+        TChequeTerceiroHandle::RecebeTitulos(Cliente(), titulos, m_entradas, liquidar);
+    });
 }

@@ -74,7 +74,7 @@ TmanCRec::TmanCRec(QWidget* parent)
     qCRec = DmFinCRec()->qCRec;
     dsCRec = DmFinCRec()->dsCRec;
     m_titulo = TEntidadeCustom::Create<TfinCRec>();
-    DefineDados(qCRec, dsCRec);
+    DefineDados(qCRec, dsCRec, QStringLiteral("FinCRec"), QStringLiteral("FK_CRec"), QStringLiteral("PK_CREC"));
     CriaPesquisa(QString(), {});
     CriaDados();
     CriaInstrucao();
@@ -91,73 +91,42 @@ void TmanCRec::CriaDados()
     pnlEdit = new QWidget(KxPagDados);
     pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
     auto* grid = new QGridLayout(pnlEdit);
-    NUMDOCTO = Edit(pnlEdit, "NUMDOCTO", U("Número Documento"), "NUMDOCTO");
-    Descricao = Edit(pnlEdit, "Descricao", U("Descrição"), "DESCRICAO");
-    DOCTOINTERNO = Edit(pnlEdit, "DOCTOINTERNO", U("Referência"), "DOCTOINTERNO");
+    CriaCampos(pnlEdit, {"NUMDOCTO", "Descricao", "DOCTOINTERNO"});
     TipoReceita = new QComboBox(pnlEdit);
     TipoReceita->setObjectName(QStringLiteral("TipoReceita"));
     TipoReceita->addItems({QStringLiteral("CLIENTE"), U("PRÉ CLIENTE"), QStringLiteral("RECEITA")});
-    FK_CliFor = Localiza(dsCRec, pnlEdit, "FK_CliFor", QStringLiteral("Cliente"), "AllCliFor", "PK_CLIFOR", "Nome", "FK_CLIFOR");
-    FK_CliFor->LocateListFields = QStringLiteral("RECEITADESPESA,Fk_ApropFinanPadrao");
-    FK_Indice = Localiza(dsCRec, pnlEdit, "FK_Indice", U("Índice"), "ALLINDICE", "PK_INDICE", "DESCRICAO", "FK_INDICE");
-    FK_TIPODOC = Localiza(dsCRec, pnlEdit, "FK_TIPODOC", QStringLiteral("Tipo de Documento"), "FINTIPODOC", "PK_TIPODOC",
-                          "DESCRICAO", "FK_TIPODOC");
-    FK_SITUACAO = Localiza(dsCRec, pnlEdit, "FK_SITUACAO", U(" Situação"), "FINSITUACAO", "PK_SITUACAO", "DESCRICAO",
-                           "FK_SITUACAO");
-    FK_SITUACAO->setEnabled(false);
-    grid->addWidget(NUMDOCTO, 0, 0);
-    grid->addWidget(Descricao, 0, 1, 1, 2);
-    grid->addWidget(DOCTOINTERNO, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Tipo de Receita"), pnlEdit), 1, 0);
-    grid->addWidget(TipoReceita, 2, 0);
-    grid->addWidget(FK_CliFor, 2, 1, 1, 2);
-    grid->addWidget(FK_Indice, 2, 3);
-    grid->addWidget(FK_TIPODOC, 3, 0, 1, 2);
-    grid->addWidget(FK_SITUACAO, 3, 2, 1, 2);
+    CriaCampos(pnlEdit, {"FK_CliFor", "FK_Indice", "FK_TIPODOC", "FK_SITUACAO"}, {QStringLiteral("Cliente"), "Nome"});
+    Dispoe(grid, {{NUMDOCTO, 0, 0}, {Descricao, 0, 1, 2}, {DOCTOINTERNO, 0, 3},
+                  {new QLabel(QStringLiteral("Tipo de Receita"), pnlEdit), 1, 0}, {TipoReceita, 2, 0},
+                  {FK_CliFor, 2, 1, 2}, {FK_Indice, 2, 3}, {FK_TIPODOC, 3, 0, 2}, {FK_SITUACAO, 3, 2, 2}});
 
     KxPageControl2 = new QTabWidget(KxPagDados);
     KxPageControl2->setObjectName(QStringLiteral("KxPageControl2"));
     tsGeral = new QWidget(KxPageControl2);
     KxPageControl2->addTab(tsGeral, QStringLiteral("&Geral"));
     auto* g = new QGridLayout(tsGeral);
-    VALOROUTROSACRES = Edit(tsGeral, "VALOROUTROSACRES", U("Outros Acréscimos"), "VALOROUTROSACRES");
-    DESCRICAOACRES = Edit(tsGeral, "DESCRICAOACRES", U("Descrição dos Acréscimos"), "DESCRICAOACRES");
+    CriaCampos(tsGeral, {"VALOROUTROSACRES", "DESCRICAOACRES"});
     VALORBOLETO = Edit(tsGeral, "VALORBOLETO", QStringLiteral("Valor Boleto CNAB"), "VALORBOLETO");
     VALORBOLETO->SetReadOnly(true);
-    VALORDESCONTO = Edit(tsGeral, "VALORDESCONTO", QStringLiteral("Desconto"), "VALORDESCONTO");
-    VALOROUTRASDEDUC = Edit(tsGeral, "VALOROUTRASDEDUC", U("Outras Deduções"), "VALOROUTRASDEDUC");
-    DTDESCANTECIPATE = Edit(tsGeral, "DTDESCANTECIPATE", U("Dt.Desconto Antecip. Até"), "DTDESCANTECIPATE");
-    DESCRICAODEDUC = Edit(tsGeral, "DESCRICAODEDUC", U("Descrição das Deduções"), "DESCRICAODEDUC");
-    ValorParcela = Edit(tsGeral, "ValorParcela", U("Valor Título"), "VALORPARCELA");
+    CriaCampos(tsGeral, {"VALORDESCONTO", "VALOROUTRASDEDUC", "DTDESCANTECIPATE", "DESCRICAODEDUC", "ValorParcela"});
     VALORRECEBIDO = Edit(tsGeral, "VALORRECEBIDO", U("Valor Líquido Recebido"), "VALORRECEBIDO");
     VALORRECEBIDO->SetReadOnly(true);
-    DTEMISSAO = Edit(tsGeral, "DTEMISSAO", U("Data Emissão"), "DTEMISSAO");
-    DtVencimento = Edit(tsGeral, "DtVencimento", QStringLiteral("Data Vencimento"), "DTVENCIMENTO");
+    CriaCampos(tsGeral, {"DTEMISSAO", "DtVencimento"});
     DTPREVISAOREC = Edit(tsGeral, "DTPREVISAOREC", U("Data Previsão Recebto."), "DTPREVISAOREC");
-    DtLiquidacao = Edit(tsGeral, "DtLiquidacao", U("Data Liquidação"), "DTLIQUIDACAO");
-    DtLiquidacao->SetReadOnly(true);
+    CriaCampos(tsGeral, {"DtLiquidacao"});
     dtBasePagamentoComissao =
         Edit(tsGeral, "dtBasePagamentoComissao", U("Dt. Base Pagto. Comissão"), "DTBASEPAGAMENTOCOMISSAO");
     dtBasePagamentoComissao->SetReadOnly(true);
-    g->addWidget(VALOROUTROSACRES, 0, 0);
-    g->addWidget(DESCRICAOACRES, 0, 1);
-    g->addWidget(VALORBOLETO, 0, 2);
+    Dispoe(g, {{VALOROUTROSACRES, 0, 0}, {DESCRICAOACRES, 0, 1}, {VALORBOLETO, 0, 2}});
     edtJurosAtraso = Mostra(tsGeral, g, "edtJurosAtraso", QStringLiteral("Juros Atraso"), 1, 0);
     edtMultaAtraso = Mostra(tsGeral, g, "edtMultaAtraso", QStringLiteral("Multa Atraso"), 1, 1);
-    g->addWidget(VALORDESCONTO, 3, 0);
-    g->addWidget(VALOROUTRASDEDUC, 3, 1);
-    g->addWidget(DTDESCANTECIPATE, 3, 2);
-    g->addWidget(DESCRICAODEDUC, 3, 3);
-    g->addWidget(ValorParcela, 4, 0);
-    g->addWidget(VALORRECEBIDO, 4, 1);
+    Dispoe(g, {{VALORDESCONTO, 3, 0}, {VALOROUTRASDEDUC, 3, 1}, {DTDESCANTECIPATE, 3, 2}, {DESCRICAODEDUC, 3, 3},
+               {ValorParcela, 4, 0}, {VALORRECEBIDO, 4, 1}});
     edtValorLiquidoPrevisto = Mostra(tsGeral, g, "edtValorLiquidoPrevisto", U("Valor Líquido Previsto"), 5, 0);
     edtSaldoReceber = Mostra(tsGeral, g, "edtSaldoReceber", QStringLiteral("Saldo a Receber"), 5, 1);
     edtSaldoCorrigido = Mostra(tsGeral, g, "edtSaldoCorrigido", QStringLiteral("Saldo a Receber Corrigido"), 5, 2);
-    g->addWidget(DTEMISSAO, 7, 0);
-    g->addWidget(DtVencimento, 7, 1);
-    g->addWidget(DTPREVISAOREC, 7, 2);
-    g->addWidget(DtLiquidacao, 7, 3);
-    g->addWidget(dtBasePagamentoComissao, 8, 0);
+    Dispoe(g, {{DTEMISSAO, 7, 0}, {DtVencimento, 7, 1}, {DTPREVISAOREC, 7, 2}, {DtLiquidacao, 7, 3},
+               {dtBasePagamentoComissao, 8, 0}});
     edtMesAno = new QLineEdit(tsGeral);
     edtMesAno->setObjectName(QStringLiteral("edtMesAno"));
     edtMesAno->setInputMask(QStringLiteral("99/9999;_"));
@@ -326,9 +295,7 @@ void TmanCRec::ReabreTitulo()
     AtualizaPercMulta();
     ApontaFrames();
     DerivaTipoReceita();
-    const QString mes = qCRec->FieldByName(QStringLiteral("MESREF"))->AsString().trimmed();
-    const QString ano = qCRec->FieldByName(QStringLiteral("ANOREF"))->AsString().trimmed();
-    edtMesAno->setText(mes.isEmpty() && ano.isEmpty() ? QString() : mes + QLatin1Char('/') + ano);
+    MostraMesAno();
     HabilitaCampos();
     GetValorLiquido_e_ValorReceber();
     const int situacao = qCRec->IsEmpty() ? 0 : qCRec->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger();
@@ -343,21 +310,9 @@ void TmanCRec::ApontaFrames()
                              ? qCRec->FieldByName(QStringLiteral("PK_CREC"))->AsLargeInt()
                              : 0;
     const TKxDecimal valor = qCRec->Active() && !qCRec->IsEmpty() ? ValorCampo("VALORPARCELA") : TKxDecimal(0, 2);
-    fraRateio->TabelaRateio = QStringLiteral("FinCRecApropRateio");
-    fraRateio->CampoFK = QStringLiteral("FK_CRec");
-    fraRateio->TabelaTitulo = QStringLiteral("FinCRec");
-    fraRateio->CampoPK = QStringLiteral("PK_CREC");
-    fraRateio->SetPkTitulo(chave);
-    fraRateio->ValorTitulo = valor;
-    fraRateio->TipoApropriacao = QStringLiteral("C");
+    ApontaRateioImpostos(chave, valor, QStringLiteral("C"));
     fraRateio->AtualizaEdicao();
     fraRateio->CarregaRateio();
-    fraImpostos->TabelaImposto = QStringLiteral("FinCRecImposto");
-    fraImpostos->CampoFK = QStringLiteral("FK_CRec");
-    fraImpostos->TabelaTitulo = QStringLiteral("FinCRec");
-    fraImpostos->CampoPK = QStringLiteral("PK_CREC");
-    fraImpostos->SetPkTitulo(chave);
-    fraImpostos->ValorTitulo = valor;
     fraImpostos->CarregaRateio();
     fraBaixas->SetPkTitulo(chave);
     fraBaixas->SetValorTitulo(valor);
@@ -381,11 +336,7 @@ void TmanCRec::GetValorLiquido_e_ValorReceber()
     const TKxDecimal juros = m_titulo->CalculaJuros();
     const TKxDecimal multa = m_titulo->CalculaMulta();
     const TKxDecimal saldo = m_titulo->SaldoAReceber();
-    edtJurosAtraso->setText(Formata(juros));
-    edtMultaAtraso->setText(Formata(multa));
-    edtSaldoCorrigido->setText(Formata(saldo + juros + multa));
-    edtValorLiquidoPrevisto->setText(Formata(m_titulo->ValorLiquido()));
-    edtSaldoReceber->setText(Formata(saldo));
+    MostraValores(juros, multa, saldo, m_titulo->ValorLiquido(), edtSaldoReceber);
     fraBaixas->SetSaldoReceber(saldo);
     const int situacao = qCRec->FieldByName(QStringLiteral("FK_SITUACAO"))->AsInteger();
     m_podeBaixar = saldo.Sign() > 0 && qCRec->State() != dsInsert && situacao != SitCRecCancelado &&
@@ -395,16 +346,7 @@ void TmanCRec::GetValorLiquido_e_ValorReceber()
 
 void TmanCRec::AtualizaPercMulta()
 {
-    using namespace mancrec;
-    if (!qCRec->Active() || qCRec->IsEmpty()) {
-        edtPercMulta->clear();
-        return;
-    }
-    const TKxDecimal multa = ValorCampo("VALORMULTAAPARTIR");
-    const TKxDecimal parcela = ValorCampo("VALORPARCELA");
-    edtPercMulta->setText(multa.Sign() > 0 && parcela.Sign() > 0
-                              ? Formata((multa * TKxDecimal::FromInt(100)).Dividido(parcela, 2))
-                              : QStringLiteral("0,00"));
+    edtPercMulta->setText(PercentualMulta());
 }
 
 void TmanCRec::HabilitaCampos()

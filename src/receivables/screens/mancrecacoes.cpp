@@ -13,7 +13,6 @@
 #include "fincrec.h"
 
 #include "checkacess.h"
-#include "dm.h"
 #include "formlauncher.h"
 #include "formpadraogeral.h"
 #include "frmdataretorno.h"
@@ -28,10 +27,8 @@
 #include "kxmessagesink.h"
 #include "kxtoolnavigator.h"
 #include "manapropfinanrateio.h"
-#include "manconsadiantamentos.h"
 #include "manlog.h"
 #include "msgstack.h"
-#include "screenregistry.h"
 #include "sqlcomando.h"
 #include "kxsql.h"
 
@@ -53,27 +50,6 @@ bool TemAcesso(const QString& apelido)
 {
     TCheckAcess* acesso = CheckAcess();
     return acesso && acesso->Ativo() && acesso->TemAcesso(apelido);
-}
-
-// Runs an action of the main data module by name, modally, with the screen's
-// hand-over: the hint "MODAL" only for the time of the call.
-void ExecutaAcao(const QString& nome)
-{
-    TDM* dm = DM();
-    QAction* acao = dm ? dm->FindAction(nome) : nullptr;
-    if (!acao) {
-        Mensagem(U("Documento não localizado !"));
-        return;
-    }
-    const QString dica = acao->toolTip();
-    acao->setToolTip(QStringLiteral("MODAL"));
-    try {
-        dm->Executa(acao, acao);
-    } catch (...) {
-        acao->setToolTip(dica);
-        throw;
-    }
-    acao->setToolTip(dica);
 }
 
 }  // namespace mancrecacoes
@@ -128,13 +104,7 @@ TmanCRecAcoes::TmanCRecAcoes(TmanCRec* tela)
     liga(btnData, &TmanCRecAcoes::btnDataClick);
     liga(btnConsultaMovCtaCorr, &TmanCRecAcoes::btnConsultaMovCtaCorrClick);
     connect(btnConsultaCliFor, &QPushButton::clicked, this, [this] {
-        TmanTitulo::Protegido([this] {
-            TmanTitulo::PostaMensagem(QStringLiteral("ManCliFor"), QStringLiteral("CLIENTES"),
-                                      m_tela->qCRec->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt());
-            if (TDM* dm = DM())
-                if (QAction* acao = dm->FindAction(QStringLiteral("ACTTABGERCLICLIFOR")))
-                    dm->Executa(acao, acao);
-        });
+        TmanTitulo::Protegido([this] { m_tela->ConsultaCliFor(QStringLiteral("CLIENTES")); });
     });
     m_tela->dbgRastreabilidade->OnDblClick = [this](TKxDbGrid*) {
         TmanTitulo::Protegido([this] { dbgDblClick(); });
@@ -233,41 +203,39 @@ void TmanCRecAcoes::btnLiberarBancoClick()
     TfinCRec* titulo = m_tela->Titulo();
     QString rotulo;
     bool ok = false;
-    try {
-        TKxTransacao tx(GetDefaultConnection());
-        switch (situacao) {
-        case SitCRecAberto:
-            rotulo = U("Liberação p/ Banco");
-            ok = titulo->LiberaBanco();
-            break;
-        case SitCRecLiberadoBanco:
-            rotulo = U("Estorno de Liberação ao Banco");
-            ok = titulo->EstornaLiberacaoBanco();
-            break;
-        case SitCRecEnviadoBanco:
-        case SitCRecConfirmadoBanco:
-        case SitCRecBanco:
-            rotulo = QStringLiteral("Estorno de Envio ao Banco");
-            ok = titulo->EstornaEnvioBanco();
-            break;
-        case SitCRecLiberadoProtesto:
-            rotulo = U("Estorno de Liberação p/ Protesto");
-            ok = titulo->EstornaLiberacaoProtesto();
-            break;
-        case SitCRecProtestado:
-            rotulo = QStringLiteral("Estorno de Protesto");
-            ok = titulo->EstornaProtesto();
-            break;
-        default:
-            return;
-        }
-        tx.Commit();
-    } catch (const EKxAbort&) {
-        throw;
-    } catch (const EKxError& erro) {
-        m_tela->ReabreTitulo();
-        throw EKxError(U("-Erro no processo de liberação deste título p/ Banco!\r\n>> ") + erro.Message());
-    }
+    TmanTitulo::MudaSituacao(
+        [&] {
+            switch (situacao) {
+            case SitCRecAberto:
+                rotulo = U("Liberação p/ Banco");
+                ok = titulo->LiberaBanco();
+                break;
+            case SitCRecLiberadoBanco:
+                rotulo = U("Estorno de Liberação ao Banco");
+                ok = titulo->EstornaLiberacaoBanco();
+                break;
+            case SitCRecEnviadoBanco:
+            case SitCRecConfirmadoBanco:
+            case SitCRecBanco:
+                rotulo = QStringLiteral("Estorno de Envio ao Banco");
+                ok = titulo->EstornaEnvioBanco();
+                break;
+            case SitCRecLiberadoProtesto:
+                rotulo = U("Estorno de Liberação p/ Protesto");
+                ok = titulo->EstornaLiberacaoProtesto();
+                break;
+            case SitCRecProtestado:
+                rotulo = QStringLiteral("Estorno de Protesto");
+                ok = titulo->EstornaProtesto();
+                break;
+            default:
+                break;
+            }
+        },
+        [this] { m_tela->ReabreTitulo(); }, U("-Erro no processo de liberação deste título p/ Banco!\r\n>> "));
+    // Another situation has no step here: nothing was done, nothing to say.
+    if (rotulo.isEmpty())
+        return;
     // The title as written, its apportionment rescaled to a value the boleto no longer holds.
     m_tela->ReabreTitulo();
     Mensagem(rotulo + (ok ? U(" Realizado(a) c/ Sucesso!") : U(" Não Realizado(a)!")));
@@ -287,23 +255,18 @@ void TmanCRecAcoes::btnProtestarLiberarParaProtestoClick()
     TfinCRec* titulo = m_tela->Titulo();
     QString rotulo;
     bool ok = false;
-    try {
-        TKxTransacao tx(GetDefaultConnection());
-        if (situacao == SitCRecAberto) {
-            rotulo = U("Liberação p/ Protesto");
-            ok = titulo->LiberaParaProtesto();
-        } else {
-            rotulo = QStringLiteral("Protesto");
-            ok = titulo->Protesta();
-        }
-        tx.Commit();
-    } catch (const EKxAbort&) {
-        throw;
-    } catch (const EKxError& erro) {
-        m_tela->ReabreTitulo();
-        throw EKxError(U("-Erro no Processo de Protesto/Liberação para Protesto deste Título!\r\n>> ") +
-                       erro.Message());
-    }
+    TmanTitulo::MudaSituacao(
+        [&] {
+            if (situacao == SitCRecAberto) {
+                rotulo = U("Liberação p/ Protesto");
+                ok = titulo->LiberaParaProtesto();
+            } else {
+                rotulo = QStringLiteral("Protesto");
+                ok = titulo->Protesta();
+            }
+        },
+        [this] { m_tela->ReabreTitulo(); },
+        U("-Erro no Processo de Protesto/Liberação para Protesto deste Título!\r\n>> "));
     m_tela->ReabreTitulo();
     Mensagem(rotulo + (ok ? U(" Realizado(a) com Sucesso!") : U(" Não Realizado(a) !")));
 }
@@ -316,16 +279,8 @@ void TmanCRecAcoes::btConfBancoClick()
     if (Pergunta(U("Confirma a mudança de status para: \"Confirmado pelo Banco\"?")) != IDYES)
         return;
     bool ok = false;
-    try {
-        TKxTransacao tx(GetDefaultConnection());
-        ok = m_tela->Titulo()->ConfirmaBanco();
-        tx.Commit();
-    } catch (const EKxAbort&) {
-        throw;
-    } catch (const EKxError& erro) {
-        m_tela->ReabreTitulo();
-        throw EKxError(U("-Erro no processo de Confirmar em nome do Banco!\r\n>> ") + erro.Message());
-    }
+    TmanTitulo::MudaSituacao([&] { ok = m_tela->Titulo()->ConfirmaBanco(); }, [this] { m_tela->ReabreTitulo(); },
+                             U("-Erro no processo de Confirmar em nome do Banco!\r\n>> "));
     m_tela->ReabreTitulo();
     Mensagem(ok ? U("Confirmação em nome do Banco Realizada com Sucesso!")
                 : U("Confirmação em nome do Banco Não Realizado(a)!"));
@@ -333,10 +288,7 @@ void TmanCRecAcoes::btConfBancoClick()
 
 void TmanCRecAcoes::btnConsAdiantamentosClick()
 {
-    TmanConsAdiantamentos consulta(m_tela);
-    consulta.PkCliFor = m_tela->qCRec->FieldByName(QStringLiteral("FK_CLIFOR"))->AsLargeInt();
-    consulta.TipoCliFor = QStringLiteral("C");
-    KxExecModal(&consulta);
+    m_tela->ConsultaAdiantamentos(QStringLiteral("C"));
 }
 
 void TmanCRecAcoes::spAnaliseCreditoClick()
@@ -423,18 +375,7 @@ void TmanCRecAcoes::MostraMovimentos()
 
 void TmanCRecAcoes::dbgDblClick()
 {
-    using namespace mancrecacoes;
-    int origem = 0;
-    qint64 chave = 0;
-    if (!m_tela->OrigemRastreada(origem, chave))
-        return;
-    struct TDestino {
-        int origem;
-        const char* tela;
-        const char* texto;
-        const char* acao;
-    };
-    static const TDestino destinos[] = {
+    m_tela->AbreDocumentoRastreado({
         {215, "frmNotaSaida", "CONSULTANF", "actNotaSaida"},
         {210, "frmPedidoSaida", "CONSULTAPEDIDO", "actPedidoSaida"},
         {10, "ManPedido", "CONSULTANF", "ACTCOMSAIPED"},
@@ -442,12 +383,5 @@ void TmanCRecAcoes::dbgDblClick()
         {30, "ManConhecimentoTransporte", "CONSULTACONHECIMENTOTRANSPORTE", "ACTCOMCONHTRA"},
         {80, "manMovCtaCorr", "CONSULTAMOVCTACORR", "actFinCCorTitulos"},
         {150, "manCRec", "ConsultaCReceber", "actFinRecTitulos"},
-    };
-    for (const TDestino& d : destinos)
-        if (d.origem == origem) {
-            TmanTitulo::PostaMensagem(QString::fromLatin1(d.tela), QString::fromLatin1(d.texto), chave);
-            ExecutaAcao(QString::fromLatin1(d.acao));
-            return;
-        }
-    Mensagem(U("Documento não localizado !"));
+    });
 }

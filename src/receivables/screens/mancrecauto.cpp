@@ -7,6 +7,7 @@
 #include "findatamodule.h"
 #include "finpreferencia.h"
 #include "manapropfinanrateio.h"
+#include "titulotelas.h"
 
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -20,6 +21,7 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxprotege.h"
+#include "kxsql.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -61,22 +63,10 @@ TmanCRecAuto::TmanCRecAuto(QWidget* parent)
     DS = new TKxDataSource(this);
     DS->SetDataSet(qCRecAuto);
 
-    LookUpForm1 = new TLookUpForm(KxPagPesquisa);
-    LookUpForm1->setObjectName(QStringLiteral("LookUpForm1"));
-    LookUpForm1->ReturnFromField = QStringLiteral("ID");
-    LookUpForm1->AgregateForm = true;
-    LookUpForm1->AutoExec = false;
-    LookUpForm1->ShowButtons = false;
-    if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagPesquisa))
-        layout->addWidget(LookUpForm1);
+    LookUpForm1 = titulotelas::Pesquisa(KxPagPesquisa, "LookUpForm1");
 
     auto edit = [this](QWidget* pai, const char* nome, const QString& caption, const char* campo) {
-        auto* e = new TLabelDBEdit(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->SetCaption(caption);
-        e->SetDataSource(DS);
-        e->SetDataField(QString::fromLatin1(campo));
-        return e;
+        return titulotelas::Edit(DS, pai, nome, caption, campo);
     };
     auto combo = [this](QWidget* pai, const char* nome, const QString& caption, const char* campo,
                         const QStringList& itens, const QStringList& chaves) {
@@ -89,14 +79,10 @@ TmanCRecAuto::TmanCRecAuto(QWidget* parent)
         c->SetDataField(QString::fromLatin1(campo));
         return c;
     };
+    // The lookups show the first of their search fields.
     auto localiza = [](QWidget* pai, const char* nome, const QString& caption, const char* tabela, const char* chave,
                        const char* busca, TKxDataSource* fonte, const char* campo) {
-        auto* l = new TKxLocateCode(pai);
-        l->setObjectName(QString::fromLatin1(nome));
-        l->SetCaption(caption);
-        l->LocateTable = QString::fromLatin1(tabela);
-        l->SetLocateKeyField(QString::fromLatin1(chave));
-        l->SetLocateSearchFields(QString::fromLatin1(busca));
+        TKxLocateCode* l = titulotelas::Localiza(nullptr, pai, nome, caption, tabela, chave, busca, campo);
         l->SetLocateDisplayField(QString::fromLatin1(busca).section(QLatin1Char(';'), 0, 0));
         if (fonte) {
             l->SetDataSource(fonte);
@@ -149,11 +135,8 @@ TmanCRecAuto::TmanCRecAuto(QWidget* parent)
 
     KxPageControl2 = new QTabWidget(KxPagDados);
     KxPageControl2->setObjectName(QStringLiteral("KxPageControl2"));
-    auto aba = [this](const QString& titulo, const char* nome) {
-        auto* w = new QWidget(KxPageControl2);
-        w->setObjectName(QString::fromLatin1(nome));
-        KxPageControl2->addTab(w, titulo);
-        return w;
+    const auto aba = [this](const QString& titulo, const char* nome) {
+        return titulotelas::Aba(KxPageControl2, titulo, nome);
     };
     tbsGeral = aba(QStringLiteral("Geral"), "tbsGeral");
     tbsInstrCobr = aba(U("Instrução de Cobrança"), "tbsInstrCobr");
@@ -732,16 +715,8 @@ void TmanCRecAuto::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
     case kxNavGravar:
         if (erroTrans)
             break;
-        try {
-            GravaRateio();
-            if (c->InTransaction())
-                c->Commit();
-        } catch (...) {
-            if (c->InTransaction())
-                c->Rollback();
-            KxShowError(std::current_exception());
+        if (!titulotelas::ConcluiGravacao(c, [this] { GravaRateio(); }))
             break;
-        }
         HabilitaEdicao(false);
         btnGerarReceitas->setEnabled(true);
         btnCancelarReceitas->setEnabled(true);
