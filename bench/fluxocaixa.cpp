@@ -40,7 +40,9 @@ void Prepara(TKxConnection& c)
         "INSERT INTO FINAPROPFINAN (PK_APROPFINAN, DESCRICAO, FK_APROPFINANGRUPO) VALUES (12, 'B', 1)",
     };
     for (int i = 0; i < kContas; ++i) {
-        sql << QStringLiteral("INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO) VALUES ('%1', 'BANCO %1')").arg(bancos[i]);
+        // The banks a new database ships are there already.
+        sql << QStringLiteral("UPDATE OR INSERT INTO ALLBANCOS (PK_BANCOS, NOMECOMPLETO) VALUES ('%1', 'BANCO %1') "
+                              "MATCHING (PK_BANCOS)").arg(bancos[i]);
         sql << QStringLiteral("INSERT INTO ALLAGENCIABANCARIA (PK_AGENCIABANCARIA, FK_BANCO, NUMEROAGENCIA) "
                               "VALUES (%1, '%2', '%1')").arg(i + 1).arg(bancos[i]);
         sql << QStringLiteral("INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, CODIGO, "

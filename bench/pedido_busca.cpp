@@ -65,7 +65,8 @@ void Fill(TKxConnection& connection)
             cliente.Execute();
         }
         TFbStatement operacao(connection.Database(), transaction);
-        operacao.Prepare(QStringLiteral("INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, SENTIDO) VALUES (9001, 'VENDA', 'S')"));
+        operacao.Prepare(QStringLiteral("UPDATE OR INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, SENTIDO) VALUES (9001, 'VENDA', 'S') "
+                                        "MATCHING (PK_OPERNOTA)"));
         operacao.Execute();
         TFbStatement tabela(connection.Database(), transaction);
         tabela.Prepare(QStringLiteral("INSERT INTO FATTABPRECO (PK_TABPRECO, DESCRICAO) VALUES (9001, 'TABELA')"));

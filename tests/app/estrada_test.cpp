@@ -3,6 +3,7 @@
 // items released and billed, the note issued and its NF-e authorised by the
 // loopback authority, the DANFE written, the titles listed, one received and
 // the receipt reversed, and the note cancelled with stock and titles restored.
+#include "configuracaoinicial.h"
 #include "estrada_fixture.h"
 
 #include "frmclassfiscal.h"
@@ -529,11 +530,9 @@ protected:
         Passo("TManNaturezaOperacao", [&] {
             auto* tela = Abre<TManNaturezaOperacao>("ACTCOMTABFISNATOPE");
             ASSERT_NE(tela, nullptr);
-            for (const char* cfop : {"5102", "6102"})
-                EXPECT_EQ(Novo(tela, tela->qFatCFOP,
-                               {{"PK_CFOP", QString::fromLatin1(cfop)},
-                                {"DESCRICAO", QStringLiteral("VENDA DE MERCADORIA ADQUIRIDA")}}),
-                          QString());
+            // The official CFOP table comes with the database: nothing to type.
+            EXPECT_EQ(Le(QStringLiteral("SELECT PK_CFOP FROM FATCFOP WHERE PK_CFOP IN ('5102', '6102') ORDER BY 1")),
+                      QStringLiteral("5102\n6102"));
             FechaTelas();
         });
         Passo("TManClasseIcms", [&] {
@@ -716,6 +715,9 @@ protected:
 
 TEST_F(EstradaTest, ANewInstallationSellsFromItsMenus)
 {
+    // This road registers its own fiscal set-up on the screens; the starter
+    // rows a new database ships would repeat its codes and nicknames.
+    SemConfiguracaoInicial(m_db);
     Passo("empresa", [&] { DadosDaEmpresa(); });
     Passo("cadastros fiscais", [&] { CadastrosFiscais(); });
     Passo("configuração da NF-e", [&] { ConfiguracaoNFe(); });

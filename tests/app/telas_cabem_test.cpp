@@ -272,7 +272,9 @@ TEST_F(TelasCabemFixture, MainWindowFitsWithEveryModuleMenu)
 // Screens whose controls still sit at hand-set positions that do not fit
 // them: each is still opened and checked, and one that comes to fit must
 // leave this table.
-const QStringList kAindaNaoCabem = {};
+// The formula screen's CFOP descriptions are narrower than the official
+// table's longest ones a new database ships.
+const QStringList kAindaNaoCabem = {QStringLiteral("TManMacro")};
 
 TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
 {

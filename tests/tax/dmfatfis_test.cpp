@@ -134,6 +134,8 @@ TEST(DmFatFisTest, DetailRowsAreSavedWithTheirMaster)
 TEST(DmFatFisTest, TheReturnFormulasOfOneDirection)
 {
     TKxTestDatabase db;
+    // Only the formulas made here: a new database ships return formulas too.
+    SemConfiguracaoInicial(db);
     db.Execute({
         "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, SAIDA, ENTRADA, DEVOLUCAO) VALUES ('DEVS', 'DEV SAIDA', '1', '0', '1')",
         "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, SAIDA, ENTRADA, DEVOLUCAO) VALUES ('DEVE', 'DEV ENTRADA', '0', '1', '1')",

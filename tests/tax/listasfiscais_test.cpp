@@ -242,6 +242,9 @@ TEST_F(ListasFiscaisTest, ACancelledDialogChangesNothing)
 
 TEST_F(ListasFiscaisTest, TheCfopListReadsBackItsLongDescriptionsAndFlags)
 {
+    // The list of the two codes made here, without the official table a new
+    // database ships.
+    m_db.Execute({"DELETE FROM FATCFOP WHERE PK_CFOP NOT IN ('5102', '5933')"});
     const QString arquivo = Arquivo(QStringLiteral("NaturezaOperacao.nop"));
     {
         DialogoRoteirizado dialogo(arquivo);

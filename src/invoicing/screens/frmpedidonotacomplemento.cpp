@@ -118,6 +118,9 @@ TFrmPedidoNotaComplemento::TFrmPedidoNotaComplemento(QWidget* parent)
     grade->addWidget(FK_CONDPAGTO, 1, 2, 1, 2);
     grade->addWidget(FK_OPERNOTAFINALIDADE, 2, 0, 1, 2);
     grade->addWidget(KxLocateCode1, 2, 2, 1, 2);
+    // A formula's code has up to ten characters, letters among them.
+    for (TKxLocateCode* formula : {FK_MACRO, KxLocateCode3})
+        formula->setMinimumWidth(formula->fontMetrics().horizontalAdvance(QString(10, QLatin1Char('W'))) + 8);
     grade->addWidget(FK_MACRO, 3, 0, 1, 2);
     grade->addWidget(KxLocateCode3, 3, 2, 1, 2);
     grade->addWidget(FK_TRANSP, 4, 0, 1, 2);

@@ -332,6 +332,8 @@ void TManOperNota::CriaDetalhes()
         l->SetLocateSearchFields(QStringLiteral("DESCRICAO"));
         l->SetDataSource(DmFatFis()->dsAutoFiscalPadrao);
         l->SetDataField(QString::fromLatin1(field));
+        // A formula's code has up to ten characters, letters among them.
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString(10, QLatin1Char('W'))) + 8);
         f->addWidget(l);
         return l;
     };

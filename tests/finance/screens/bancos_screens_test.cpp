@@ -60,6 +60,9 @@ protected:
         TKxDbGrid::SetDictionaryManager(nullptr);
         KxSetSaidaAbortada(false);
         m_db.Execute({
+            // The banks these tests type are new: only Banco do Brasil of the
+            // list a new database ships is kept.
+            "DELETE FROM ALLBANCOS WHERE PK_BANCOS <> '001'",
             "INSERT INTO ALLEMPRESAS (PK_Empresas, NomeEmpresa, NomeReduzido, Fk_Municipio, Fk_Preferencia, fk_uf) "
             "VALUES (2, 'Filial Norte', 'FILIAL', 1, 1, 'SP')",
             "UPDATE OR INSERT INTO ALLUF (Pk_UF, Estado) VALUES ('SP', 'São Paulo') MATCHING (Pk_UF)",

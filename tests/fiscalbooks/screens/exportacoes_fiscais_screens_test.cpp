@@ -2,6 +2,7 @@
 // empty period, the Sintegra wizard's page checks, its finality codes and the
 // choices kept after a file, and the stock book P3 with its printed book read
 // back from the PDF.
+#include "configuracaoinicial.h"
 #include "../sintegra_fixture.h"
 
 #include "fiscalbooksscreens.h"
@@ -232,6 +233,8 @@ protected:
     void SetUp() override
     {
         TKxDbGrid::SetDictionaryManager(nullptr);
+        // Only the places and series made here, not a new database's own.
+        SemConfiguracaoInicial(m_db);
         KxSetSaidaAbortada(false);
         GetMetaManager()->SetConnection(m_db.Connection());
         GetMetaManager()->SetUseAppConnection(true);

@@ -1,5 +1,6 @@
 // The wizard of the release to the outside fiscal program offscreen: its page
 // checks, the series list, the advanced settings and a run to the file.
+#include "configuracaoinicial.h"
 #include "fiscalbooksscreens.h"
 #include "fiscalhandle.h"
 #include "frmliberacaofiscalgerartexto.h"
@@ -35,6 +36,8 @@ protected:
     {
         TKxDbGrid::SetDictionaryManager(nullptr);
         m_espera = KxSetWaitSink({[](const QString&, int) {}, [] {}, [] {}});
+        // Only the places and series made here, not a new database's own.
+        SemConfiguracaoInicial(m_db);
         m_db.Execute({
             "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, ESPECIE, SERIE) VALUES ('1', 'SERIE 1', 'NF', '1')",
             "INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, ESPECIE, SERIE) VALUES ('U', 'UNICA', 'NF', 'U')",

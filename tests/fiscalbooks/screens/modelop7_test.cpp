@@ -1,5 +1,6 @@
 // The inventory book screen offscreen: the marks of the stock places saved at
 // once, the book recomputed from them, and the printed book's sheets.
+#include "configuracaoinicial.h"
 #include "fiscalbooksscreens.h"
 #include "frmconfiguracaoterceirosnnf.h"
 #include "frmmodelop7nnf.h"
@@ -43,6 +44,8 @@ protected:
     void SetUp() override
     {
         TKxDbGrid::SetDictionaryManager(nullptr);
+        // Only the places and series made here, not a new database's own.
+        SemConfiguracaoInicial(m_db);
         KxSetSaidaAbortada(false);
         GetMetaManager()->SetConnection(m_db.Connection());
         GetMetaManager()->SetUseAppConnection(true);

@@ -2,6 +2,7 @@
 // with their links and never deleted, extra expenses and their delete
 // button, the export kinds ticked and written at Finish, and the copy of a
 // cancelled note from its wizard.
+#include "configuracaoinicial.h"
 #include "../lancamentos_fixture.h"
 
 #include "frapedidonotacomplemento.h"
@@ -37,6 +38,8 @@ protected:
     void SetUp() override
     {
         LancamentosTest::SetUp();
+        // The complements counted are the ones saved here.
+        SemConfiguracaoInicial(m_db);
         TKxDbGrid::SetDictionaryManager(nullptr);
         GetMetaManager()->SetConnection(m_db.Connection());
         GetMetaManager()->SetUseAppConnection(true);

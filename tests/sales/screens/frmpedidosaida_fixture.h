@@ -3,6 +3,7 @@
 // The sales-order screen on the sales database: user 10 with every right and
 // an approval limit for orders and quotations, the screen opened by one of
 // its actions, and the dialogs it opens replaced by scripted ones.
+#include "configuracaoinicial.h"
 #include "../vendas_fixture.h"
 
 #include "frapedidosaidaitem.h"
@@ -30,6 +31,9 @@ protected:
     void SetUp() override
     {
         VendasTest::SetUp();
+        // The conditions, operations and places the order offers are the ones
+        // these tests make, not those a new database ships.
+        SemConfiguracaoInicial(m_db);
         TKxDbGrid::SetDictionaryManager(nullptr);
         KxSetSaidaAbortada(false);
         GetMetaManager()->SetConnection(m_db.Connection());

@@ -2,6 +2,7 @@
 // redefined (a saved redefinition leaves exactly the new rows), the 100 %
 // checks on leaving a percentage and on saving, split conditions and the
 // special kinds that cannot be split.
+#include "configuracaoinicial.h"
 #include "mancondpagto.h"
 
 #include "dmfat.h"
@@ -65,6 +66,7 @@ protected:
     void SetUp() override
     {
         TKxDbGrid::SetDictionaryManager(nullptr);
+        SemConfiguracaoInicial(m_db);
         m_db.Execute({
             "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, JUROS) VALUES (1, '30/60', 0)",
             "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, JUROS) VALUES (2, 'METADE', 0)",

@@ -10,6 +10,7 @@
 #include "lookupfrm.h"
 #include "lookupform.h"
 #include "runtimesession.h"
+#include "configuracaoinicial.h"
 #include "testdatabase.h"
 
 #include <QDateEdit>
@@ -25,6 +26,9 @@ protected:
     void SetUp() override
     {
         RunTimeSession()->SetCompany(1);
+        // The places listed are the ones made here, not the main place a new
+        // database ships.
+        SemConfiguracaoInicial(m_db);
         m_db.Execute({
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAORED, QUANTIDADENEGAT) VALUES ('A', 'A', '1')",
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAORED, QUANTIDADENEGAT) VALUES ('B', 'B', '1')",

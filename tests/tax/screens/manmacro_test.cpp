@@ -219,6 +219,7 @@ TEST_F(ManMacroTest, CfopCriadoEmOutraJanelaEncontradoAoDigitarDeNovo)
         QApplication::processEvents();
         return sai;
     };
+    m_db.Execute({"DELETE FROM FATCFOP WHERE PK_CFOP = '5949'"});
     EXPECT_FALSE(digita(QStringLiteral("5949")));
     EXPECT_TRUE(cfop->hasFocus());
 

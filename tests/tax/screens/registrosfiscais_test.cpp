@@ -213,7 +213,7 @@ TEST_F(RegistrosFiscaisTest, LeavingTheCodeOfANewCfopTellsAnExistingOne)
     } const casos[] = {
         {"5102", "A Natureza de Operação 5102 já existe !!!"},
         // Typed codes are compared as they are kept, in capitals.
-        {"6102", ""},
+        {"6999", ""},
         {"", ""},
     };
     for (const Caso& caso : casos) {

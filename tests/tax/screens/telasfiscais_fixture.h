@@ -15,6 +15,7 @@
 #include "lookupform.h"
 #include "lookupfrm.h"
 #include "runtimesession.h"
+#include "configuracaoinicial.h"
 #include "testdatabase.h"
 #include "tools.h"
 
@@ -48,6 +49,9 @@ protected:
         RunTimeSession()->SetCompany(1);
         GetMetaManager()->SetConnection(m_db.Connection());
         GetMetaManager()->SetUseAppConnection(true);
+        // The formulas, operations and classes these screens list are the ones
+        // each test makes, not those a new database ships.
+        SemConfiguracaoInicial(m_db);
     }
 
     void TearDown() override
