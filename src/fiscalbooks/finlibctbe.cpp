@@ -1057,7 +1057,7 @@ void TProcLibCtbe::ValorOperando(const QString& operando, double& valor)
     const QString prefixo = operando.left(dois).trimmed();
     const QString nome = operando.mid(dois + 1).trimmed();
     if (prefixo == QLatin1String("&")) {
-        valor = MetaDados ? MetaDados->ValorVariavel(nome) : 0;
+        valor = MetaDados ? MetaDados->GetVariable(nome) : 0;
     } else if (prefixo == QLatin1String("@")) {
         TKxField* f = m_dataSets[5] ? m_dataSets[5]->FindField(nome) : nullptr;
         if (!f)

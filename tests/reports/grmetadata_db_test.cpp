@@ -4,6 +4,7 @@
 #include "grmetadata.h"
 
 #include "kxdataset.h"
+#include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
 #include "testdatabase.h"
@@ -17,7 +18,7 @@ protected:
     QStringList Nomes()
     {
         QStringList nomes;
-        TKxDataSet* lista = meta.ListaVariaveis();
+        TKxDataSet* lista = meta.OpenVariables();
         for (lista->First(); !lista->Eof(); lista->Next())
             nomes << lista->FieldByName(QStringLiteral("PK_VARS"))->AsString() + QLatin1Char('=') +
                          QString::number(lista->FieldByName(QStringLiteral("VALOR"))->AsFloat());
@@ -30,26 +31,48 @@ protected:
 
 TEST_F(GRMetaDataTest, VariavelGravadaLidaAlteradaEExcluida)
 {
-    EXPECT_EQ(meta.ValorVariavel(QStringLiteral("TAXA")), 0);
-    meta.GravaVariavel(QStringLiteral("TAXA"), 1.5);
-    meta.GravaVariavel(QStringLiteral("BASE"), 10);
+    EXPECT_EQ(meta.GetVariable(QStringLiteral("TAXA")), 0);
+    meta.SetVariable(QStringLiteral("TAXA"), 1.5);
+    meta.SetVariable(QStringLiteral("BASE"), 10);
     EXPECT_EQ(Nomes(), QStringList({"BASE=10", "TAXA=1.5"}));
-    EXPECT_EQ(meta.ValorVariavel(QStringLiteral("taxa")), 1.5);
-    meta.GravaVariavel(QStringLiteral("taxa"), 2.25);  // same variable, whatever the case
+    EXPECT_EQ(meta.GetVariable(QStringLiteral("taxa")), 1.5);
+    meta.SetVariable(QStringLiteral("taxa"), 2.25);  // same variable, whatever the case
     EXPECT_EQ(Nomes(), QStringList({"BASE=10", "TAXA=2.25"}));
-    meta.ExcluiVariavel(QStringLiteral("Taxa"));
+    meta.DeleteVariable(QStringLiteral("Taxa"));
     EXPECT_EQ(Nomes(), QStringList({"BASE=10"}));
 }
 
 TEST_F(GRMetaDataTest, NomeComApostrofoGravadoComoDigitado)
 {
     const QString nome = QStringLiteral("D'AGUA'); DELETE FROM GRVARS; --");
-    meta.GravaVariavel(QStringLiteral("BASE"), 1);
-    meta.GravaVariavel(nome, 3);
-    EXPECT_EQ(meta.ValorVariavel(nome), 3);
+    meta.SetVariable(QStringLiteral("BASE"), 1);
+    meta.SetVariable(nome, 3);
+    EXPECT_EQ(meta.GetVariable(nome), 3);
     EXPECT_EQ(Nomes().size(), 2);
-    meta.ExcluiVariavel(nome);
+    meta.DeleteVariable(nome);
     EXPECT_EQ(Nomes(), QStringList({"BASE=1"}));
+}
+
+TEST_F(GRMetaDataTest, VariavelEmQualquerCaixaUmaLinhaSo)
+{
+    meta.SetVariable(QStringLiteral("JUROS"), 1);
+    meta.SetVariable(QStringLiteral("juros"), 2);
+    meta.SetVariable(QStringLiteral("Juros"), 3);
+    EXPECT_EQ(Nomes(), QStringList({"JUROS=3"}));
+    EXPECT_EQ(meta.GetVariable(QStringLiteral("jUROS")), 3);
+    auto uma = meta.OpenVariable(QStringLiteral("juros"));
+    EXPECT_EQ(uma->RecordCount(), 1);
+    EXPECT_EQ(meta.OpenVariable(QStringLiteral(" "))->RecordCount(), 1);
+}
+
+// A lost table (or connection) is an error, never a variable worth 0.
+TEST_F(GRMetaDataTest, ErroDoBancoLevantadoNaoLidoComoZero)
+{
+    meta.SetVariable(QStringLiteral("TAXA"), 1);
+    m_db.Execute({QStringLiteral("DROP TABLE GRVARS")});
+    EXPECT_THROW(meta.GetVariable(QStringLiteral("TAXA")), EKxError);
+    EXPECT_THROW(meta.OpenVariable(QStringLiteral("TAXA")), EKxError);
+    EXPECT_THROW(meta.OpenSQL(QStringLiteral("SELECT * FROM GRVARS")), EKxError);
 }
 
 TEST(DMGRTest, InconsistenciasNumaMensagemQueEsvaziaALista)

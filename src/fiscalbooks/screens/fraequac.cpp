@@ -147,7 +147,7 @@ void TFraEquac::Carrega()
 void TFraEquac::CarregaVariaveis()
 {
     Vars->clear();
-    TKxDataSet* lista = Meta()->ListaVariaveis();
+    TKxDataSet* lista = Meta()->OpenVariables();
     for (lista->First(); !lista->Eof(); lista->Next()) {
         const QString nome = lista->FieldByName(QStringLiteral("PK_VARS"))->AsString();
         QString valor = QString::number(lista->FieldByName(QStringLiteral("VALOR"))->AsFloat(), 'g', 15);
@@ -193,7 +193,7 @@ void TFraEquac::EditaVariavel(const QString& acao)
     if (acao == QLatin1String("EXCLUIR")) {
         if (!atual)
             return;
-        Meta()->ExcluiVariavel(atual->text(0));
+        Meta()->DeleteVariable(atual->text(0));
         CarregaVariaveis();
         return;
     }
@@ -201,7 +201,7 @@ void TFraEquac::EditaVariavel(const QString& acao)
     if (acao == QLatin1String("EDITAR")) {
         if (!atual)
             return;
-        QString valor = QString::number(Meta()->ValorVariavel(atual->text(0)), 'g', 15);
+        QString valor = QString::number(Meta()->GetVariable(atual->text(0)), 'g', 15);
         dialogo.Prepara(atual->text(0), valor.replace(QLatin1Char('.'), QLatin1Char(',')));
     }
     if (!ExecutaDialogoVar(&dialogo))
@@ -213,7 +213,7 @@ void TFraEquac::EditaVariavel(const QString& acao)
     const double valor = texto.toDouble(&ok);
     if (!ok)
         throw EKxError(QStringLiteral("'%1' não é um valor numérico válido.").arg(dialogo.Valor()));
-    Meta()->GravaVariavel(dialogo.Nome(), valor);
+    Meta()->SetVariable(dialogo.Nome(), valor);
     CarregaVariaveis();
 }
 

@@ -1,0 +1,6 @@
+-- The stored functions of the report language, by name (upper case).
+CREATE TABLE GRFUNCTIONS (
+  FUNCNAME VARCHAR(60) NOT NULL,
+  CODE BLOB SUB_TYPE TEXT,
+  CONSTRAINT PK_GRFUNCTIONS PRIMARY KEY (FUNCNAME)
+);
