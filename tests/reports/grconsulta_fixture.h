@@ -116,6 +116,9 @@ protected:
         for (const QString& id : ids)
             query.Orders()->AddOrderColumn()->Column = Col(query, id);
         query.SyncBreaks();
+        // As the wizard leaves them: only the final break checked.
+        for (int i = 0; i < query.Breaks()->Count() - 1; ++i)
+            query.Breaks()->Item(i)->Checked = false;
     }
 
     static void Mostra(TGRQuery& query, int breakIndex, const QStringList& ids)
