@@ -5,6 +5,7 @@
 #include "dccolumn.h"
 #include "dcrelation.h"
 #include "dctable.h"
+#include "geradorrelatorio.h"
 #include "grfunctionsource.h"
 #include "grnodeinfo.h"
 #include "grobjecttree.h"
@@ -118,10 +119,38 @@ TEST_F(RelConsultaTest, ConsultasDoGrupoComTextoLigado)
     EXPECT_EQ(ids(), QStringList({"Q2"}));
     m_meta.OpenGroupQueries(&dados, QStringLiteral("%' OR 1=1 --"));
     EXPECT_EQ(ids(), QStringList());
+}
+
+// The register screens' report menu reads the same reports of a group.
+TEST_F(RelConsultaTest, ConsultasDoGrupoPelaChaveIguaisAsDoMenuDasTelas)
+{
+    m_db.Execute({QStringLiteral("INSERT INTO GRGRP VALUES ('G1', 'VENDAS')"),
+                  QStringLiteral("INSERT INTO GRGRP VALUES ('G2', 'COMPRAS')"),
+                  QStringLiteral("INSERT INTO GRCAT (PK_CAT, DESCRIP, FK_GRP) VALUES ('CAT2', 'Outra', 'G2')"),
+                  QStringLiteral("UPDATE GRCAT SET FK_GRP = 'G1' WHERE PK_CAT = 'CAT1'"),
+                  QStringLiteral("INSERT INTO GRQUERY (PK_QUERY, DESCRIP, FK_CAT) VALUES ('Q1', 'Pela categoria', 'CAT1')"),
+                  QStringLiteral("INSERT INTO GRQUERY (PK_QUERY, DESCRIP, FK_GRP) VALUES ('Q2', 'Direto', 'G1')"),
+                  QStringLiteral("INSERT INTO GRQUERY (PK_QUERY, DESCRIP, FK_CAT, FK_GRP) VALUES ('Q3', 'As duas', 'CAT2', 'G1')"),
+                  QStringLiteral("INSERT INTO GRQUERY (PK_QUERY, DESCRIP, FK_CAT) VALUES ('Q4', 'Outro grupo', 'CAT2')"),
+                  QStringLiteral("INSERT INTO GRQUERY (PK_QUERY, DESCRIP) VALUES ('Q5', 'Solta')")});
+    auto linhas = [](TKxDataSet& dados) {
+        QStringList lista;
+        for (dados.First(); !dados.Eof(); dados.Next())
+            lista << dados.FieldByName(QStringLiteral("ID"))->AsString().trimmed() + QLatin1Char('=') +
+                         dados.FieldByName(QStringLiteral("DESCRIP"))->AsString();
+        lista.sort();
+        return lista;
+    };
+    for (const QString grupo : {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("' OR '1'='1")}) {
+        SCOPED_TRACE(grupo.toStdString());
+        TKxDataSet meta;
+        m_meta.OpenGroupQueriesByKey(&meta, grupo);
+        auto menu = TGeradorRelatorio::GroupQueries(grupo, m_db.Connection());
+        EXPECT_EQ(linhas(meta), linhas(*menu));
+    }
+    TKxDataSet dados;
     m_meta.OpenGroupQueriesByKey(&dados, QStringLiteral("G1"));
-    EXPECT_EQ(ids(), QStringList({"Q1"}));
-    m_meta.OpenGroupQueriesByKey(&dados, QStringLiteral("G2"));
-    EXPECT_EQ(ids(), QStringList({"Q2"}));
+    EXPECT_EQ(linhas(dados), QStringList({"Q1=Pela categoria", "Q2=Direto", "Q3=As duas"}));
 }
 
 TEST_F(RelConsultaTest, CategoriaCarregaNosComDescricaoEPerdidosSobem)
