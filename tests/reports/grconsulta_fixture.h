@@ -47,7 +47,6 @@ protected:
                     {{QStringLiteral("DATA"), CategoriaXML()}});
     }
 
-    static QString Rel(const QString& steps) { return steps; }
     static constexpr const char* kCliente = "||RELCLIENTE.PK_CLIENTE=RELPEDIDO.FK_CLIENTE";
     static constexpr const char* kCidade = "||RELCIDADE.PK_CIDADE=RELCLIENTE.FK_CIDADE||RELCLIENTE.PK_CLIENTE=RELPEDIDO.FK_CLIENTE";
     static constexpr const char* kEntrega = "||RELCIDADE.PK_CIDADE=RELPEDIDO.FK_CIDADE_ENTREGA";
