@@ -141,7 +141,7 @@ TEST_F(RelConsultaTest, ConsultasDoGrupoPelaChaveIguaisAsDoMenuDasTelas)
         lista.sort();
         return lista;
     };
-    for (const QString grupo : {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("' OR '1'='1")}) {
+    for (const QString& grupo : {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("' OR '1'='1")}) {
         SCOPED_TRACE(grupo.toStdString());
         TKxDataSet meta;
         m_meta.OpenGroupQueriesByKey(&meta, grupo);
