@@ -302,6 +302,34 @@ TEST_F(RelConsultaTest, CarregarDeNovoNaoDobraOsLayouts)
     EXPECT_THROW(std::make_unique<TGRQuery>(&outra), EKxError);
 }
 
+TEST_F(RelConsultaTest, ColunasQueNenhumLayoutMostraSaemAntesDeSalvar)
+{
+    auto query = NovaConsulta();
+    Ordena(*query, {"CLINOME"});
+    Mostra(*query, 0, {"CLINOME", "OBS"});
+    Mostra(*query, 1, {"PK", "VALOR"});
+    query->Breaks()->Item(1)->DataColumns()->AddColumn()->MakeCalculated(QStringLiteral("@:C_VALOR:V"), QStringLiteral("C"));
+    query->Layouts()->AddLayout(QStringLiteral("L1"));
+    // Until a layout reader is installed every column counts as shown.
+    int vistas = 0;
+    query->PurgeUnusedColumns([&vistas] { ++vistas; });
+    EXPECT_EQ(vistas, 5);
+    EXPECT_EQ(query->Columns()->Count(), 5);
+
+    TGRQuery::LayoutShowsColumn = [](TGRQuery&, TGRQueryXMLLayoutBuf&, TGRQueryColumn& column) {
+        return column.Column()->ColumnName() != QLatin1String("OBS") && column.Column()->ColumnName() != QLatin1String("VALOR");
+    };
+    query->PurgeUnusedColumns();
+    TGRQuery::LayoutShowsColumn = nullptr;
+    QStringList restantes;
+    for (int i = 0; i < query->Columns()->Count(); ++i)
+        restantes << query->Columns()->Item(i)->Column()->ColumnName();
+    EXPECT_EQ(restantes, QStringList({"NOME", "PK_PEDIDO", "C"}));
+    // The last checked break holds every break's columns.
+    EXPECT_EQ(query->Breaks()->Item(1)->DataColumns()->Count(), 3);
+    EXPECT_EQ(query->Breaks()->Item(0)->DataColumns()->Count(), 1);
+}
+
 TEST_F(RelConsultaTest, ParametroMostraValores)
 {
     TGRQueryParam param;
