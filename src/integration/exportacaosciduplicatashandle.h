@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exportacaosci.h"
+#include "exportacaoscihandle.h"
 
 // The instalments of the notes (mode "T") and the write-offs of the
 // receivable instalments by value kind (mode "B"), one record shape of 32

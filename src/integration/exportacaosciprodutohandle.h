@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exportacaosci.h"
+#include "exportacaoscihandle.h"
 
 // The products registered in a period ("Cadastro de Produtos"), 40 fields a line.
 class TExportacaoSCIProdutoHandle final : public TExportacaoSCIHandle {
@@ -10,15 +10,6 @@ public:
     // The package's inventory group of a product: "09" for a service, else by
     // the product's group (a group outside 1 to 11 as a product without one).
     static QString CodigoGrupoInventario(const QString& produtoServico, const QString& grupo);
-
-protected:
-    QString MontaLinha() override;
-};
-
-// The items of the goods notes of a period ("Itens de Notas"), 75 fields a line.
-class TExportacaoSciMovItensHandle final : public TExportacaoSCIHandle {
-public:
-    void GeraArquivo(const QString& caminho, const QDate& inicio, const QDate& fim);
 
 protected:
     QString MontaLinha() override;

@@ -1,6 +1,8 @@
 #include "exportacaoscirun.h"
 
 #include "exportacaosciduplicatashandle.h"
+#include "exportacaoscientradahandle.h"
+#include "exportacaoscimovitenshandle.h"
 #include "exportacaosciprodutohandle.h"
 #include "exportacaoscisaidahandle.h"
 #include "exportacaosciservicohandle.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exportacaosci.h"
+#include "exportacaoscihandle.h"
 
 // The service notes of a period for the accounting package: the company's own
 // (outgoing) and the services it bought (incoming), one line of 207 fields

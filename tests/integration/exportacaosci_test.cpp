@@ -1,13 +1,14 @@
 // The accounting package's movement files: the eight layouts of one month
 // against golden files written from the record tables, the field forms, and
 // the run (empty result, one file per layout, refused values).
-#include "exportacaosci.h"
 #include "exportacaoscidao.h"
 #include "exportacaosciduplicatashandle.h"
+#include "exportacaoscientradahandle.h"
 #include "exportacaosciprodutohandle.h"
 #include "exportacaoscirun.h"
 #include "exportacaoscisaidahandle.h"
 #include "exportacaosciservicohandle.h"
+#include "linhasci.h"
 
 #include "exportacaosci_fixture.h"
 
