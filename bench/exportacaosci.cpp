@@ -102,6 +102,16 @@ void Cria(TKxConnection& c)
         }
     }
     tx.Commit();
+    // The indexes were made on empty tables: their selectivity is brought up
+    // to date, as a user's database has it, so both sides get the plans a
+    // filled database gets.
+    const auto indices = kxsql::Select(&c, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                                                          "WHERE RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL"));
+    for (const auto& i : indices) {
+        const QString nome = i.value(0).toString();
+        if (FbIsIdentifier(nome))
+            kxsql::Exec(&c, QStringLiteral("SET STATISTICS INDEX ") + nome);
+    }
 }
 
 // --- the ceiling: the same statement and cost-centre reads on plain prepared
