@@ -9,6 +9,7 @@
 #include "faturamento.h"
 #include "financescreens.h"
 #include "fiscalbooksscreens.h"
+#include "integrationscreens.h"
 #include "invoicingscreens.h"
 #include "nfescreens.h"
 #include "nfsescreens.h"
@@ -46,4 +47,5 @@ inline void KovaRegistraAreas()
     RegisterReportsScreens();
     RegisterFiscalbooksScreens();
     RegisterNfseScreens();
+    RegisterIntegrationScreens();
 }

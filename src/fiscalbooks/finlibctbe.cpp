@@ -1403,7 +1403,10 @@ void TProcLibCtbe::ListaCentrosCusto(const QString& tipo, bool baixa, QString& l
                               "INNER JOIN ITEMCENTROCUSTO c ON c.FK_ITEMPEDIDONOTA = i.PK_ITEMPEDIDONOTA "
                               "INNER JOIN CONCENTROCUSTO cc ON cc.PK_CENTROCUSTO = c.FK_CENTROCUSTO "
                               "WHERE c.QUANTIDADE IS NOT NULL AND i.FK_PEDIDONOTA = :K "
-                              "GROUP BY i.FK_PEDIDONOTA, cc.contacontabil, cc.codigo");
+                              "GROUP BY i.FK_PEDIDONOTA, cc.contacontabil, cc.codigo "
+                              // The pairs in cost-centre code order, so that the same
+                              // note always gives the same list.
+                              "ORDER BY cc.codigo, cc.contacontabil");
     } else if (tipo == QLatin1String("MOV")) {
         corpo = colunas + QStringLiteral("CAST(a.valorrateio / r.valormovto AS NUMERIC(15,7)) AS PERC FROM FINMOVCTACORR r "
                                          "INNER JOIN FINMOVCTACORRAPROPRATEIO a ON a.FK_MOVCTACORR = r.PK_MOVCTACORR "

@@ -383,6 +383,31 @@ TEST_F(LiberacaoContabilTest, ListaCentrosCustoLimitadaEIlimitada)
     EXPECT_TRUE(lista.contains(QStringLiteral("910,0.33,"))) << lista.toStdString();
 }
 
+// A note's pairs come in cost-centre code order, whatever order the centres
+// were made in, so the first nine are always the same nine.
+TEST_F(LiberacaoContabilTest, ListaCentrosCustoDaNotaEmOrdemDeCodigo)
+{
+    QStringList linhas = {
+        "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA, FK_EMPRESA, NUMERO, TOTALGERAL) VALUES (70, 1, 70, 1000)",
+        "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, QUANTIDADE, TOTALBRUTO) VALUES (71, 70, 11, 1000)",
+    };
+    // Centres 8.11 down to 8.01, one unit each; 8.11 with two.
+    for (int i = 11; i >= 1; --i)
+        linhas << QStringLiteral("INSERT INTO CONCENTROCUSTO (PK_CENTROCUSTO, CODIGO) VALUES (%1, '8.%2')")
+                      .arg(100 + i)
+                      .arg(i, 2, 10, QLatin1Char('0'))
+               << QStringLiteral("INSERT INTO ITEMCENTROCUSTO (PK_ITEMCENTROCUSTO, FK_ITEMPEDIDONOTA, FK_CENTROCUSTO, "
+                                 "QUANTIDADE) VALUES (%1, 71, %1, %2)")
+                      .arg(100 + i)
+                      .arg(i == 11 ? 2 : 1);
+    m_db.Execute(linhas);
+    TProcLibCtbe proc;
+    proc.QtdeCentrosCusto = 9;
+    QString lista;
+    proc.ListaCentrosCusto(QStringLiteral("NF"), false, lista, 70);
+    EXPECT_EQ(lista, QStringLiteral("801,9.09,802,9.09,803,9.09,804,9.09,805,9.09,806,9.09,807,9.09,808,9.09,809,9.09,"));
+}
+
 TEST_F(LiberacaoContabilTest, NotasDoPeriodoPelaOperacaoFisica)
 {
     // Outgoing note 60 (NF-e 8800) with one item of group 3 under the macro VENDA.
