@@ -2,7 +2,8 @@
 
 #include "businessdsinfo.h"
 #include "businessdsinfolist.h"
-#include "businessguards.h"
+#include "kxdataset.h"
+#include "kxfield.h"
 
 TContratoItemCondPgto::TContratoItemCondPgto(QObject* owner)
     : TBusiness(owner)
@@ -34,11 +35,21 @@ TKxDecimal TContratoItemCondPgto::TotalValor()
     TKxDecimal total;
     if (!Active())
         return total;
-    TBusinessPosicao posicao(this);
-    GetInternalDataSet()->DisableControls();
-    for (First(); !Eof(); Next())
-        total = total + Valor();
-    GetInternalDataSet()->EnableControls();
+    // Read in place: the sum is taken inside the row's own edit events,
+    // where the cursor must not move.
+    TKxDataSet* dados = GetInternalDataSet();
+    const int campo = FieldOf(valor)->Index();
+    for (int linha = 0; linha < dados->RecordCount(); ++linha) {
+        const QVariant v = dados->ValueAt(linha, campo);
+        if (v.isValid() && !v.isNull()) {
+            TKxDecimal parcela;
+            if (v.canConvert<TKxDecimal>() && v.userType() == qMetaTypeId<TKxDecimal>())
+                parcela = v.value<TKxDecimal>();
+            else
+                TKxDecimal::TryParse(v.toString(), &parcela);
+            total = total + parcela;
+        }
+    }
     return total;
 }
 

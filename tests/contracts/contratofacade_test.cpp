@@ -8,6 +8,7 @@
 #include "checkacess.h"
 #include "checkalcada.h"
 #include "checkautorizacao.h"
+#include "estacoesservidor.h"
 #include "kxmessagesink.h"
 
 namespace contratostest {
@@ -198,6 +199,45 @@ TEST_F(ContratoFacadeTest, AnotherWorkstationReleasedFirst)
               "-O status do contrato não permite liberação!");
     EXPECT_EQ(StatusGravado(chave), 3);
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM CONTRATOLOGSTATUS"), "0");
+}
+
+} // namespace
+} // namespace contratostest
+
+namespace contratostest {
+namespace {
+
+// Two workstations of an office release the same contract through the
+// server: the one that comes second finds it released and is refused.
+TEST(ContratoFacadeServidor, TwoWorkstationsReleaseOneContract)
+{
+    if (const QString motivo = TEstacoesServidor::Indisponivel(); !motivo.isEmpty())
+        GTEST_SKIP() << motivo.toStdString();
+    TEstacoesServidor estacoes(QStringLiteral("contrato"));
+    estacoes.Executa({
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, SITUACAO) VALUES (100, 'CLIENTE UM', '1', 'A')",
+        "UPDATE OR INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO, VLRMENSAL, MULTIPLICAVEL) "
+        "VALUES ('IGPM', 'IGP-M', '1', '0') MATCHING (PK_INDICE)",
+        "INSERT INTO CONTRATOTIPO (PK_CONTRATOTIPO, DESCRICAO) VALUES (1, 'SUPORTE')",
+        "INSERT INTO CONTRATO (PK_CONTRATO, FK_CLIFOR, FK_EMPRESA, FK_INDICE, FK_CONTRATOSTATUS, FK_CONTRATOTIPO, "
+        "COBRANCAPELAMATRIZ, AGRUPARGRUPOPROD, NUMEROCONTRATO, SEUPEDIDO, DATAINICIOVALIDADE) "
+        "VALUES (1, 100, 1, 'IGPM', 1, 1, '0', '0', 'C-1', '000001', '2024-01-01')",
+    });
+    auto carrega = [](TKxConnection* conexao, TContrato& contrato) {
+        TKxConnection::SetDefault(conexao);
+        ASSERT_TRUE(contrato.LoadByPk(1));
+    };
+    TContrato primeira, segunda;
+    carrega(estacoes.Primeira(), primeira);
+    carrega(estacoes.Segunda(), segunda);
+    TKxConnection::SetDefault(estacoes.Segunda());
+    EXPECT_EQ(MensagemDe([&] { TContratoManutencaoFacade::EfetivaLiberacao(&segunda); }), "<no exception>");
+    TKxConnection::SetDefault(estacoes.Primeira());
+    EXPECT_EQ(MensagemDe([&] { TContratoManutencaoFacade::EfetivaLiberacao(&primeira); }),
+              "-O status do contrato não permite liberação!");
+    TKxConnection::SetDefault(estacoes.Principal());
+    EXPECT_EQ(estacoes.Coluna(QStringLiteral("SELECT FK_CONTRATOSTATUS FROM CONTRATO")), "3");
+    EXPECT_EQ(estacoes.Coluna(QStringLiteral("SELECT COUNT(*) FROM CONTRATOLOGSTATUS")), "1");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "contratos_fixture.h"
 
 #include "contratoitemcobranca.h"
+#include "contratoitemcondpgto.h"
 #include "contratoitemreajuste.h"
 #include "kxmessagesink.h"
 
@@ -249,6 +250,36 @@ TEST_F(ContratoModeloTest, ReferenceDatesAndPriceInForce)
     for (reajuste->First(); !reajuste->Eof(); reajuste->Next())
         reajuste->SetFieldAsBoolean(TContratoItemReajuste::ativo, false);
     EXPECT_EQ(reajuste->PrecoVigente(), TKxDecimal(1000000, 4));
+}
+
+} // namespace
+} // namespace contratostest
+
+namespace contratostest {
+namespace {
+
+TEST_F(ContratoModeloTest, PaymentSplitTotals)
+{
+    const qint64 chave = NovoContrato(100, QStringLiteral("C-1"));
+    TContrato contrato;
+    contrato.LoadByPk(chave);
+    TContratoItemCondPgto* split = contrato.GetItems()->GetCondPgto();
+    for (double valor : {30.0, 70.0}) {
+        split->Append();
+        split->SetFieldDecimal(TContratoItemCondPgto::valor, valor);
+        split->Post();
+    }
+    EXPECT_EQ(split->TotalValor(), TKxDecimal(1000000, 4));
+    split->First();
+    split->Edit();
+    // While a row is edited, the others' total; before an insert, all of them.
+    EXPECT_EQ(split->TotalOutros, TKxDecimal(700000, 4));
+    split->Post();
+    split->Append();
+    EXPECT_EQ(split->TotalOutros, TKxDecimal(1000000, 4));
+    split->Cancel();
+    Grava(contrato);
+    EXPECT_EQ(Texto("SELECT SUM(VALOR) FROM CONTRATOITEMCONDPGTO"), "100.0000");
 }
 
 } // namespace
