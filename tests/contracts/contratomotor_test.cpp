@@ -3,6 +3,7 @@
 // adjustments and the last billing.
 #include "contratos_fixture.h"
 
+#include "contratoenvioemail.h"
 #include "contratoitemcobranca.h"
 #include "contratoitemreajuste.h"
 #include "contratomanutencaohandle.h"
@@ -166,6 +167,59 @@ TEST_F(ContratoMotorTest, CancellingAMonthUndoesOnlyTheItemsLatestAdjustment)
     // Then January 2025 is the latest one and may go.
     EXPECT_EQ(TContratoManutencaoHandle::CancelaReajustesMes(1, QStringLiteral("01/2025")), 1);
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM CONTRATOITEMREAJUSTE WHERE ATIVO = '1'"), "0");
+}
+
+} // namespace
+} // namespace contratostest
+
+namespace contratostest {
+namespace {
+
+// Records the notices instead of sending them.
+class TEnvioGravado final : public TContratoEnvioEmail {
+public:
+    void Envia(const TMensagemContrato& mensagem) override { Enviadas << mensagem; }
+    QVector<TMensagemContrato> Enviadas;
+};
+
+TEST_F(ContratoMotorTest, AdjustmentNoticeGoesToClientsWithAnAddress)
+{
+    auto envio = std::make_shared<TEnvioGravado>();
+    TContratoEnvioEmail::Instala(envio);
+    QStringList valores;
+    for (int mes = 1; mes <= 12; ++mes)
+        valores << QStringLiteral("INSERT INTO ALLVLRINDICE (PK_VLRINDICE, FK_INDICE, DATA, VALOR) "
+                                  "VALUES (%1, 'IGPM', '2024-%2-01', 1)")
+                       .arg(9000 + mes)
+                       .arg(mes, 2, 10, QLatin1Char('0'));
+    m_db.Execute(valores);
+    TParametrosReajuste parametros;
+    parametros.enviaemail = true;
+    parametros.assunto = QStringLiteral("Reajuste");
+    parametros.corpo = QStringLiteral("Prezado <CLIENTE>, o contrato <contrato> será reajustado em <DataReajuste>.");
+    for (int cliente : {100, 101}) {
+        SCOPED_TRACE(cliente);
+        const qint64 chave = NovoContrato(cliente, QStringLiteral("C-%1").arg(cliente), D("01/01/2024"), 1, 11);
+        Status(chave, 8);
+        TContrato contrato;
+        contrato.LoadByPk(chave);
+        TResultadoReajuste resultado;
+        TKxScriptedMessageSink caixas;
+        TKxTransacao transacao;
+        TContratoManutencaoHandle::AplicaReajuste(&contrato, resultado, parametros, D("01/02/2025"));
+        contrato.ApplyUpdates(0);
+        transacao.Commit();
+        EXPECT_EQ(caixas.Count(), cliente == 100 ? 0 : 1);
+        if (cliente == 101)
+            EXPECT_EQ(caixas.Last().Text,
+                      "Atenção! cliente CLIENTE DOIS não possui e-mail cadastrado.\nE-mail não enviado!");
+    }
+    // Both adjustments recorded, one notice sent.
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM CONTRATOITEMREAJUSTE WHERE ATIVO = '1'"), "2");
+    ASSERT_EQ(envio->Enviadas.size(), 1);
+    EXPECT_EQ(envio->Enviadas[0].Destinatario, "um@cliente.com.br");
+    EXPECT_EQ(envio->Enviadas[0].Corpo, "Prezado CLIENTE UM, o contrato C-100 será reajustado em 01/01/2025.");
+    TContratoEnvioEmail::Instala(nullptr);
 }
 
 } // namespace
