@@ -6,6 +6,7 @@
 #include "bankfiles.h"
 #include "bankfilesscreens.h"
 #include "compras.h"
+#include "contractsscreens.h"
 #include "faturamento.h"
 #include "financescreens.h"
 #include "fiscalbooksscreens.h"
@@ -47,5 +48,7 @@ inline void KovaRegistraAreas()
     RegisterReportsScreens();
     RegisterFiscalbooksScreens();
     RegisterNfseScreens();
+    // After the invoicing and sales screens: its reason dialog replaces theirs.
+    RegisterContractsScreens();
     RegisterIntegrationScreens();
 }

@@ -90,7 +90,7 @@ TSqlComando TComissaoDAO::SqlComissoesContrato(qint64 vendedorIni, qint64 vended
                       {QStringLiteral("DATAFIM"), dataFim}};
     if (soCobrancaUnica)
         comando.Sql += QStringLiteral(
-            " AND (SELECT COUNT(*) FROM CONTRATOITEMCOBRANCA CC WHERE CC.FK_CONTRATOITEM = CI.PK_CONTRATOITEM "
+            " AND (SELECT COUNT(*) FROM CONTRATOITEMCOBRANCA CC WHERE CC.FK_ITEMCOBRANCA = CI.PK_CONTRATOITEM "
             "AND CC.ATIVO = '1' AND CC.VALORCOBRADO > 0) = 1");
     if (vendedorIni > 0 && vendedorFim > 0) {
         comando.Sql += QStringLiteral(" AND C.FK_VENDEDOR BETWEEN :VENDEDORINI AND :VENDEDORFIM");

@@ -774,10 +774,10 @@ QString TFluxoApropriacaoHandle::SqlPrevisao(const QString& empresas, const QStr
                   "CAST(udf_incmonth(cob.datacobranca, pc.incremento) AS DATE) AS Data, cob.valorcobrado AS Valor "
                   "FROM contratoitem cti "
                   "JOIN contrato ct ON ct.pk_contrato = cti.fk_contrato "
-                  "JOIN contratoperiodocobranca pc ON pc.pk_contratoperiodocobranca = cti.fk_contratoperiodocobranca "
-                  "JOIN contratoitemcobranca cob ON cob.fk_contratoitem = cti.pk_contratoitem AND cob.ativo = '1' "
+                  "JOIN contratoperiodocobranca pc ON pc.pk_contratoperiodocobranca = cti.fk_periodocobranca "
+                  "JOIN contratoitemcobranca cob ON cob.fk_itemcobranca = cti.pk_contratoitem AND cob.ativo = '1' "
                   "AND cob.datacobranca = (SELECT MAX(c2.datacobranca) FROM contratoitemcobranca c2 "
-                  "WHERE c2.fk_contratoitem = cti.pk_contratoitem AND c2.ativo = '1') "
+                  "WHERE c2.fk_itemcobranca = cti.pk_contratoitem AND c2.ativo = '1') "
                   "WHERE ct.fk_contratostatus = 8 AND cti.situacao = 'A'")
                   .arg(data);
         if (!lista.isEmpty())

@@ -1,0 +1,50 @@
+#include "contractsscreens.h"
+
+#include "frmcontratotipo.h"
+#include "frmlicencabuscacontrato.h"
+#include "frmobservacaomotivocancelamento.h"
+
+#include "contratoenvioemail.h"
+#include "contratomanutencaofacade.h"
+#include "kxsendmail.h"
+#include "notasaidafacade.h"
+#include "pedidosaidafacade.h"
+#include "screenregistry.h"
+
+namespace contractsscreens {
+
+// The adjustment notices through the program's mail client, with the
+// logged user's settings.
+class TContratoEnvioKxSendMail final : public TContratoEnvioEmail {
+public:
+    void Envia(const TMensagemContrato& mensagem) override
+    {
+        TKxSendMail mail;
+        mail.SetEmailDestinatario(mensagem.Destinatario);
+        mail.SetAssunto(mensagem.Assunto);
+        mail.SetCorpo(mensagem.Corpo);
+        if (mensagem.CopiaUsuario)
+            mail.CC = TKxSendMail::UserSettings().Email;
+        mail.Send();
+    }
+};
+
+} // namespace contractsscreens
+
+void RegisterContractsScreens()
+{
+    TScreenRegistry::Register<TfrmContratoTipo>();
+    TScreenRegistry::Register<TFrmLicencaBuscaContrato>();
+    TContratoManutencaoFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo, const QString& modo) {
+        return TFrmObservacaoMotivoCancelamento::ObterMotivo(observacao, motivo, modo);
+    };
+    // A note is cancelled with the typed observation as its reason.
+    TNotaSaidaFacade::Hooks.ObterMotivo = [](QString& texto) {
+        int motivo = 0;
+        return TFrmObservacaoMotivoCancelamento::ObterMotivo(texto, motivo, QStringLiteral("0"));
+    };
+    TPedidoSaidaFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo) {
+        return TFrmObservacaoMotivoCancelamento::ObterMotivo(observacao, motivo, QStringLiteral("0"));
+    };
+    TContratoEnvioEmail::Instala(std::make_shared<contractsscreens::TContratoEnvioKxSendMail>());
+}
