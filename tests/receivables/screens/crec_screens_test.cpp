@@ -29,6 +29,7 @@
 #include "testdatabase.h"
 #include "kxsql.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -187,6 +188,25 @@ TEST_F(CRecScreensTest, TitleByHandTakesTheInstructionUntilChangedByHand)
     EXPECT_EQ(q->FieldByName("VALORMULTAAPARTIR")->AsBCD(), Dec("20.00"));
     EXPECT_EQ(q->FieldByName("DTPREVISAOREC")->AsDate().isValid(), true);
     q->Cancel();
+}
+
+// The receivables side names no expected date: its header goes from the due
+// date to the amounts.
+TEST_F(CRecScreensTest, SettlementHeaderHasNoExpectedDate)
+{
+    Titulo(1, "100.00");
+    auto tela = AbreBaixa(1);
+    EXPECT_EQ(tela->edtPrevisao, nullptr);
+    auto* grade = qobject_cast<QGridLayout*>(tela->edtTitulo->parentWidget()->layout());
+    ASSERT_NE(grade, nullptr);
+    QStringList rotulos;
+    for (int coluna = 0; coluna < grade->columnCount(); ++coluna)
+        if (QLayoutItem* item = grade->itemAtPosition(0, coluna))
+            if (auto* rotulo = qobject_cast<QLabel*>(item->widget()))
+                rotulos << rotulo->text();
+    EXPECT_EQ(rotulos, QStringList({QString::fromUtf8("Título"), "Dt. Vencimento", QString::fromUtf8("Valor Título"),
+                                    QString::fromUtf8("Valor Líquido Título"), QString::fromUtf8("Saldo à Receber")}));
+    EXPECT_EQ(tela->edtVencimento->text(), "02/04/2026");
 }
 
 TEST_F(CRecScreensTest, ApportionmentOneCentShortBlocksWithTheDifference)
