@@ -433,7 +433,8 @@ TSqlComando TSpedFiscalDAO::GetSqlGravaSaldoCredorIcms(qint64 empresa, const QDa
 {
     return {QStringLiteral("UPDATE OR INSERT INTO SPEDAPURACAOICMS (FK_EMPRESAS, DTINICIAL, DTFINAL, "
                            "SALDOCREDORTRANSPORTAR, DTGRAVACAO) VALUES (:EMPRESA, :DATAINI, :DATAFIM, "
-                           "CAST(:SALDO AS NUMERIC(15,2)), CURRENT_TIMESTAMP) MATCHING (FK_EMPRESAS, DTINICIAL, DTFINAL)"),
+                           "CAST(:SALDO AS NUMERIC(15,2)), CURRENT_TIMESTAMP) "
+                           "MATCHING (FK_EMPRESAS, DTINICIAL, DTFINAL)"),
             {{QStringLiteral("EMPRESA"), empresa},
              {QStringLiteral("DATAINI"), ini},
              {QStringLiteral("DATAFIM"), fim},
