@@ -39,6 +39,8 @@ void Cadastros(TKxConnection& connection)
              "UPDATE ALLMUNICIPIO SET CODIBGE = '35-50308' WHERE PK_MUNICIPIO = 1",
              "UPDATE ALLEMPRESAS SET CNPJ = '11222333000181', IE = '110042490114', NOMEEMPRESA = 'Kova Comércio', "
              "FK_UF = 'SP', PERFILSPED = 'A', FK_ATIVIDADEEMPRESA = 1, FK_MUNICIPIO = 1 WHERE PK_EMPRESAS = 1",
+             // The state's ICMS revenue code, which E116 needs when the month owes ICMS.
+             "UPDATE ALLUF SET CODRECEITAICMS = '046-2' WHERE PK_UF = 'SP'",
              "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CPF, CLIENTE) VALUES (100, 'Cliente', '33000167000101', '1')",
              "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CPF, FORNECEDOR) VALUES (200, 'Fornecedor', '11444777000161', "
              "'1')",

@@ -413,6 +413,34 @@ TSqlComando TSpedFiscalDAO::GetSqlSaldoIPIAnterior(const QDate& data)
             {{QStringLiteral("MES"), data.addDays(-1).toString(QStringLiteral("MM/yyyy"))}}};
 }
 
+TSqlComando TSpedFiscalDAO::GetSqlIcmsEstado(const QString& uf)
+{
+    return {QStringLiteral("SELECT ESTADO, CODRECEITAICMS, DIAVENCTOICMS FROM ALLUF WHERE PK_UF = :UF"),
+            {{QStringLiteral("UF"), uf}}};
+}
+
+TSqlComando TSpedFiscalDAO::GetSqlSaldoCredorIcmsAnterior(qint64 empresa, const QDate& dataInicial)
+{
+    // Of two files ending that day, the shorter period's (the month's, not a
+    // longer one that covered it).
+    return {QStringLiteral("SELECT FIRST 1 SALDOCREDORTRANSPORTAR FROM SPEDAPURACAOICMS "
+                           "WHERE FK_EMPRESAS = :EMPRESA AND DTFINAL = :DATAFIM ORDER BY DTINICIAL DESC"),
+            {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("DATAFIM"), dataInicial.addDays(-1)}}};
+}
+
+TSqlComando TSpedFiscalDAO::GetSqlGravaSaldoCredorIcms(qint64 empresa, const QDate& ini, const QDate& fim,
+                                                       const QString& saldo)
+{
+    return {QStringLiteral("UPDATE OR INSERT INTO SPEDAPURACAOICMS (FK_EMPRESAS, DTINICIAL, DTFINAL, "
+                           "SALDOCREDORTRANSPORTAR, DTGRAVACAO) VALUES (:EMPRESA, :DATAINI, :DATAFIM, "
+                           "CAST(:SALDO AS NUMERIC(15,2)), CURRENT_TIMESTAMP) "
+                           "MATCHING (FK_EMPRESAS, DTINICIAL, DTFINAL)"),
+            {{QStringLiteral("EMPRESA"), empresa},
+             {QStringLiteral("DATAINI"), ini},
+             {QStringLiteral("DATAFIM"), fim},
+             {QStringLiteral("SALDO"), saldo}}};
+}
+
 TSqlComando TSpedFiscalDAO::GetSqlH010(qint64 empresa, const QDate& data)
 {
     // Own stock per product and place; then own goods in each party's hands.

@@ -48,6 +48,15 @@ public:
     static TSqlComando GetSqlE510(qint64 empresa, const QDate& ini, const QDate& fim);
     // The IPI balance carried out of the month before `data`.
     static TSqlComando GetSqlSaldoIPIAnterior(const QDate& data);
+    // What the state of `uf` fixes for its ICMS (E116): ESTADO, CODRECEITAICMS, DIAVENCTOICMS.
+    static TSqlComando GetSqlIcmsEstado(const QString& uf);
+    // The ICMS credit the company carried out of the period that ends the
+    // day before `dataInicial` (SALDOCREDORTRANSPORTAR); no row when no file
+    // of that period was written.
+    static TSqlComando GetSqlSaldoCredorIcmsAnterior(qint64 empresa, const QDate& dataInicial);
+    // Keeps (or replaces) the credit a period's file carries out.
+    static TSqlComando GetSqlGravaSaldoCredorIcms(qint64 empresa, const QDate& ini, const QDate& fim,
+                                                  const QString& saldo);
     static TSqlComando GetSqlH010(qint64 empresa, const QDate& data);
     static TSqlComando GetSqlAjustesApuracao();
 

@@ -11,6 +11,7 @@
 #include "kxexception.h"
 #include "kxmessagesink.h"
 #include "kxrounding.h"
+#include "kxsql.h"
 #include "kxtextutils.h"
 #include "kxwaitsink.h"
 
@@ -310,7 +311,7 @@ void TSpedFiscalHandle::ProcessaBlocos()
             GeraBloco9();
         },
         true);
-    Grava();
+    GravaComSaldo();
 }
 
 // ---------------------------------------------------------------- assessment file
@@ -1343,7 +1344,8 @@ void TSpedFiscalHandle::GeraBlocoE()
     AdicionaLinha(QStringLiteral("|E990|%1|").arg(m_totalBloco.value(u'E') + 1));
 }
 
-TSpedFiscalHandle::TApuracaoIcms TSpedFiscalHandle::ApuracaoIcms(const QStringList& linhas)
+TSpedFiscalHandle::TApuracaoIcms TSpedFiscalHandle::ApuracaoIcms(const QStringList& linhas,
+                                                                 const TKxDecimal& saldoCredorAnterior)
 {
     // Guia Prático EFD ICMS/IPI, registro E110: VL_TOT_DEBITOS sums VL_ICMS of
     // the analytic records of exits (CFOP 5, 6, 7, and 1605, the receipt of a
@@ -1369,35 +1371,89 @@ TSpedFiscalHandle::TApuracaoIcms TSpedFiscalHandle::ApuracaoIcms(const QStringLi
     TApuracaoIcms a;
     a.Debitos = RoundDecimals(debitos, 2);
     a.Creditos = RoundDecimals(creditos, 2);
-    // No adjustment, reversal, deduction nor credit brought from the month
-    // before is kept here: fields 03 to 05, 07 to 10, 12 and 15 are zero.
-    const TKxDecimal saldo = a.Debitos - a.Creditos;
+    a.SaldoCredorAnterior = RoundDecimals(saldoCredorAnterior, 2);
+    // No adjustment, reversal nor deduction is kept here: fields 03 to 05,
+    // 07 to 09, 12 and 15 are zero. Field 11 is (02 + 03 + 04 + 05) minus
+    // (06 + 07 + 08 + 09 + 10) when not negative; a negative one is the credit
+    // carried, field 14; field 13 is field 11 less field 12.
+    const TKxDecimal saldo = a.Debitos - a.Creditos - a.SaldoCredorAnterior;
     if (saldo.Sign() >= 0) {
         a.SaldoApurado = saldo;
         a.Recolher = saldo;
     } else {
-        a.SaldoCredor = a.Creditos - a.Debitos;
+        a.SaldoCredor = a.Creditos + a.SaldoCredorAnterior - a.Debitos;
     }
     return a;
 }
 
+std::optional<TKxDecimal> TSpedFiscalHandle::SaldoCredorTransportar(const QStringList& linhas)
+{
+    for (const QString& l : linhas) {
+        if (!l.startsWith(QLatin1String("|E110|")))
+            continue;
+        // "|E110|02|...|14|15|": field 14 is the fourteenth piece.
+        TKxDecimal saldo;
+        const QString campo = l.split(u'|').value(14).trimmed();
+        if (campo.isEmpty())
+            return TKxDecimal(0, 2);
+        if (!TKxDecimal::TryParse(QString(campo).replace(u',', u'.'), &saldo) || saldo.Sign() < 0)
+            throw EKxError(QStringLiteral("-O saldo credor a transportar do registro E110 (\"%1\") não é um valor "
+                                          "válido. Nenhum arquivo gerado.")
+                               .arg(campo));
+        return RoundDecimals(saldo, 2);
+    }
+    return std::nullopt;
+}
+
+QDate TSpedFiscalHandle::VencimentoIcms(const QDate& dataFinal, int diaDoEstado)
+{
+    const QDate mes = dataFinal.addMonths(1);
+    const int ultimo = mes.daysInMonth();
+    const int dia = diaDoEstado >= 1 && diaDoEstado < ultimo ? diaDoEstado : ultimo;
+    return QDate(mes.year(), mes.month(), dia);
+}
+
 void TSpedFiscalHandle::GeraApuracaoIcms()
 {
+    // Guia Prático EFD ICMS/IPI, versão 3.1.2 (10/11/2022), registers E110
+    // and E116 (layout of Ato COTEPE/ICMS 44/2018 and later, the same fields
+    // since 2009).
     Adiciona(QStringLiteral("E100"), {SpedDataTexto(m_p.DataInicial), SpedDataTexto(m_p.DataFinal)});
     KxWaitShow(QStringLiteral("Registro [E110] Apuração do ICMS - Operações Próprias"));
-    const TApuracaoIcms a = ApuracaoIcms(m_linhas);
+    // Field 10 (VL_SLD_CREDOR_ANT) is the credit field 14 carried out of the
+    // period before, as the file written for that period kept it.
+    const TTabela anterior = Le(TSpedFiscalDAO::GetSqlSaldoCredorIcmsAnterior(m_p.Empresa, m_p.DataInicial));
+    const TKxDecimal saldoAnterior = anterior.Linhas.isEmpty() ? TKxDecimal(0, 2) : Dec(anterior.Linhas[0][0]);
+    const TApuracaoIcms a = ApuracaoIcms(m_linhas, saldoAnterior);
     const auto f2 = [](const TKxDecimal& v) { return SpedVoz(Fixo(v, 2)); };
     const QString zero = QStringLiteral("0");
-    Adiciona(QStringLiteral("E110"), {f2(a.Debitos), zero, zero, zero, f2(a.Creditos), zero, zero, zero, zero,
-                                      f2(a.SaldoApurado), zero, f2(a.Recolher), f2(a.SaldoCredor), zero});
+    Adiciona(QStringLiteral("E110"), {f2(a.Debitos), zero, zero, zero, f2(a.Creditos), zero, zero, zero,
+                                      f2(a.SaldoCredorAnterior), f2(a.SaldoApurado), zero, f2(a.Recolher),
+                                      f2(a.SaldoCredor), zero});
     if (a.Recolher.Sign() <= 0)
         return;
-    // The ICMS of the company's own operations (COD_OR "000"), due by the end
-    // of the month after the period; the state's revenue code is not kept here.
-    const QDate mesSeguinte = m_p.DataFinal.addMonths(1);
+    // The ICMS of the company's own operations (COD_OR "000", table 5.4) under
+    // the revenue code of the company's state (COD_REC, required), due on the
+    // state's day of the month after the period.
+    const QString uf = SpedTxt(m_empresa.Linhas[0][m_empresa.Coluna("FK_UF")]).trimmed().toUpper();
+    const TTabela estado = Le(TSpedFiscalDAO::GetSqlIcmsEstado(uf));
+    const auto campo = [&](const char* nome) {
+        return estado.Linhas.isEmpty() ? QVariant() : estado.Linhas[0][estado.Coluna(nome)];
+    };
+    // Typed on a register: no line break nor field separator reaches the file.
+    const QString codigoReceita = SpedLivre(SpedTxt(campo("CODRECEITAICMS"))).trimmed();
+    if (codigoReceita.isEmpty()) {
+        const QString nome = SpedTxt(campo("ESTADO")).trimmed();
+        throw EKxError(QStringLiteral("-O período tem ICMS a recolher (%1), mas o estado %2 não tem o código de "
+                                      "receita do ICMS próprio (COD_REC do registro E116, obrigatório). Informe-o "
+                                      "no cadastro de Estados (Tabelas Gerais > Estados), campo \"Cód. Receita "
+                                      "ICMS (SPED)\". Nenhum arquivo gerado.")
+                           .arg(f2(a.Recolher), nome.isEmpty() ? uf : uf + QStringLiteral(" (") + nome + u')'));
+    }
+    const QVariant dia = campo("DIAVENCTOICMS");
     Adiciona(QStringLiteral("E116"),
              {QStringLiteral("000"), f2(a.Recolher),
-              SpedDataTexto(QDate(mesSeguinte.year(), mesSeguinte.month(), mesSeguinte.daysInMonth())), QString(),
+              SpedDataTexto(VencimentoIcms(m_p.DataFinal, dia.isNull() ? 0 : dia.toInt())), codigoReceita,
               QString(), QString(), QString(), QString(), m_p.DataInicial.toString(QStringLiteral("MMyyyy"))});
 }
 
@@ -1606,6 +1662,19 @@ void TSpedFiscalHandle::GeraBloco9()
     if (marcador >= 0)
         m_linhas[marcador] = QStringLiteral("|0990|%1|").arg(m_totalBloco.value(u'0'));
     AdicionaLinha(QStringLiteral("|9999|%1|").arg(m_linhas.size() + 1));
+}
+
+void TSpedFiscalHandle::GravaComSaldo()
+{
+    const std::optional<TKxDecimal> saldo = SaldoCredorTransportar(m_linhas);
+    kxsql::Grava(GetDefaultConnection(), [&] {
+        if (saldo) {
+            const TSqlComando c = TSpedFiscalDAO::GetSqlGravaSaldoCredorIcms(
+                m_p.Empresa, m_p.DataInicial, m_p.DataFinal, saldo->Rescaled(2).ToString());
+            kxsql::Exec(GetDefaultConnection(), c.Sql, c.Params);
+        }
+        Grava();
+    });
 }
 
 void TSpedFiscalHandle::Grava()

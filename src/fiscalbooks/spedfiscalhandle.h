@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 // The options of one EFD ICMS/IPI file, as the wizard collects them.
 struct TSpedFiscalParametros {
@@ -83,12 +84,20 @@ public:
     static QString ValorOuZero(const QString& valor);
     static QString Escolhe(bool condicao, const QString& seVerdadeiro, const QString& seFalso);
     // The ICMS assessment of a period from its analytic records: the debits of
-    // exits and the credits of entries (by the CFOP of each line), the
-    // balance due and the credit carried, as E110's fields 02 to 15.
+    // exits and the credits of entries (by the CFOP of each line), the credit
+    // brought from the period before, the balance due and the credit carried,
+    // as E110's fields 02 to 15.
     struct TApuracaoIcms {
-        TKxDecimal Debitos, Creditos, SaldoApurado, Recolher, SaldoCredor;
+        TKxDecimal Debitos, Creditos, SaldoCredorAnterior, SaldoApurado, Recolher, SaldoCredor;
     };
-    static TApuracaoIcms ApuracaoIcms(const QStringList& linhas);
+    static TApuracaoIcms ApuracaoIcms(const QStringList& linhas, const TKxDecimal& saldoCredorAnterior = TKxDecimal());
+    // The credit to carry (E110 field 14, VL_SLD_CREDOR_TRANSPORTAR) of the
+    // file's lines; none when they hold no E110.
+    static std::optional<TKxDecimal> SaldoCredorTransportar(const QStringList& linhas);
+    // The due date of the ICMS of a period (E116's DT_VCTO): the state's day
+    // of the month after the period's end, the month's last day when the
+    // month is shorter or the state keeps no day.
+    static QDate VencimentoIcms(const QDate& dataFinal, int diaDoEstado);
     // The layout version of a period by the year of its start; empty when none.
     static QString CodigoVersao(const QDate& dataInicial);
     // The last day of the month one (first delivery) or two months before the end.
@@ -191,6 +200,9 @@ private:
     void GeraBlocosK1();
     void GeraBloco9();
     void Grava();
+    // Keeps the credit the written file carries out of its period and writes
+    // the file, in one transaction: either both stand or neither.
+    void GravaComSaldo();
 
     // The notes of the period that the file lists, and their derived state.
     void ClassificaNotas();

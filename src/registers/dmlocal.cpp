@@ -14,7 +14,8 @@ TDmLocal::TDmLocal(QObject* owner)
         return dataSet;
     };
     qAllUF = query("qAllUF",
-                   QStringLiteral("SELECT PK_UF, ESTADO, FK_REGIAO, ALIQINTERNAICMS FROM ALLUF WHERE PK_UF = :PK_UF"),
+                   QStringLiteral("SELECT PK_UF, ESTADO, FK_REGIAO, ALIQINTERNAICMS, CODRECEITAICMS, DIAVENCTOICMS "
+                                  "FROM ALLUF WHERE PK_UF = :PK_UF"),
                    false);
     qPais = query("qPais", QStringLiteral("SELECT * FROM ALLPAIS WHERE PK_PAIS = :PK_PAIS"), false);
     qMunicipios = query("qMunicipios", QStringLiteral("SELECT * FROM ALLMUNICIPIO WHERE PK_MUNICIPIO = :PK_MUNICIPIO"),

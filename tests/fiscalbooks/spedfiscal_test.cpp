@@ -1,4 +1,5 @@
 #include "spedfiscal_fixture.h"
+#include "kxsql.h"
 
 #include "kxexception.h"
 #include "kxmessagesink.h"
@@ -622,6 +623,7 @@ TEST(SpedFiscalFormatos, ApuracaoDoIcmsPelosRegistrosAnaliticos)
     const struct {
         QStringList linhas;
         const char *debitos, *creditos, *apurado, *recolher, *credor;
+        const char* anterior = "0";  // VL_SLD_CREDOR_ANT, the credit the month before carried
     } casos[] = {
         {{"|C190|000|5102|18|1000|1000|180|0|0|0|0||", "|C190|000|1102|12|1000|1000|120|0|0|0|0||"},
          "180", "120", "60", "60", "0"},
@@ -636,16 +638,64 @@ TEST(SpedFiscalFormatos, ApuracaoDoIcmsPelosRegistrosAnaliticos)
           "|C100|1|0|1|55|00|1|1||01012026|01012026|999|1|0||0|0|0|||0|999|0|0|0|0|0|||"},
          "0,67", "0", "0,67", "0,67", "0"},
         {{}, "0", "0", "0", "0", "0"},
+        // The credit brought in counts with the credits: it lowers what is
+        // due, and what it leaves over is carried again.
+        {{"|C190|000|5102|18|1000|1000|180|0|0|0|0||", "|C190|000|1102|12|1000|1000|120|0|0|0|0||"},
+         "180", "120", "10", "10", "0", "50"},
+        {{"|C190|000|5102|18|1000|1000|180|0|0|0|0||", "|C190|000|1102|12|1000|1000|120|0|0|0|0||"},
+         "180", "120", "0", "0", "0", "60"},
+        {{"|C190|000|5102|18|1000|1000|180|0|0|0|0||", "|C190|000|1102|12|1000|1000|120|0|0|0|0||"},
+         "180", "120", "0", "0", "40,01", "100,01"},
+        {{}, "0", "0", "0", "0", "7,5", "7,5"},
     };
     int n = 0;
     for (const auto& c : casos) {
         ++n;
-        const TSpedFiscalHandle::TApuracaoIcms a = TSpedFiscalHandle::ApuracaoIcms(c.linhas);
+        TKxDecimal anterior;
+        ASSERT_TRUE(TKxDecimal::TryParse(QString::fromLatin1(c.anterior).replace(u',', u'.'), &anterior));
+        const TSpedFiscalHandle::TApuracaoIcms a = TSpedFiscalHandle::ApuracaoIcms(c.linhas, anterior);
+        EXPECT_EQ(TSpedFiscalHandle::Curto(a.SaldoCredorAnterior), QString::fromLatin1(c.anterior)) << n;
         EXPECT_EQ(TSpedFiscalHandle::Curto(a.Debitos), QString::fromLatin1(c.debitos)) << n;
         EXPECT_EQ(TSpedFiscalHandle::Curto(a.Creditos), QString::fromLatin1(c.creditos)) << n;
         EXPECT_EQ(TSpedFiscalHandle::Curto(a.SaldoApurado), QString::fromLatin1(c.apurado)) << n;
         EXPECT_EQ(TSpedFiscalHandle::Curto(a.Recolher), QString::fromLatin1(c.recolher)) << n;
         EXPECT_EQ(TSpedFiscalHandle::Curto(a.SaldoCredor), QString::fromLatin1(c.credor)) << n;
+    }
+}
+
+TEST(SpedFiscalFormatos, VencimentoDoIcmsNoDiaDoEstadoDoMesSeguinte)
+{
+    // The state's day of the month after the period; its last day when the
+    // month is shorter or the state keeps none.
+    const struct {
+        QDate fim;
+        int dia;
+        QDate vencimento;
+    } casos[] = {
+        {QDate(2016, 3, 31), 0, QDate(2016, 4, 30)},   {QDate(2016, 3, 31), 20, QDate(2016, 4, 20)},
+        {QDate(2016, 3, 31), 31, QDate(2016, 4, 30)},  {QDate(2016, 1, 31), 30, QDate(2016, 2, 29)},
+        {QDate(2026, 12, 31), 10, QDate(2027, 1, 10)}, {QDate(2026, 3, 15), 1, QDate(2026, 4, 1)},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TSpedFiscalHandle::VencimentoIcms(c.fim, c.dia), c.vencimento) << c.fim.toString().toStdString();
+}
+
+TEST(SpedFiscalFormatos, SaldoCredorATransportarLidoDoE110Escrito)
+{
+    EXPECT_EQ(TSpedFiscalHandle::SaldoCredorTransportar({"|E001|0|", "|E100|01032016|31032016|",
+                                                         "|E110|78,00|0|0|0|207,54|0|0|0|0|0|0|0|129,54|0|"}),
+              std::optional<TKxDecimal>(TKxDecimal(12954, 2)));
+    EXPECT_EQ(TSpedFiscalHandle::SaldoCredorTransportar({"|E110|10|0|0|0|5|0|0|0|0|5|0|5|0|0|"}),
+              std::optional<TKxDecimal>(TKxDecimal(0, 2)));
+    EXPECT_FALSE(TSpedFiscalHandle::SaldoCredorTransportar({"|E001|1|", "|E990|2|"}).has_value());
+    for (const char* ruim : {"|E110|1|0|0|0|0|0|0|0|0|0|0|0|-3,00|0|", "|E110|1|0|0|0|0|0|0|0|0|0|0|0|x|0|"}) {
+        try {
+            TSpedFiscalHandle::SaldoCredorTransportar({QString::fromLatin1(ruim)});
+            ADD_FAILURE() << ruim;
+        } catch (const EKxError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("-O saldo credor a transportar do registro E110")))
+                << e.Message().toStdString();
+        }
     }
 }
 
@@ -991,6 +1041,12 @@ protected:
 
     QString Caminho(const QString& nome) const { return QDir(TKxTestDatabase::WorkDir()).filePath(nome); }
 
+    QVariant Escalar(const char* sql) const
+    {
+        const auto linhas = kxsql::Select(m_db.Connection(), QString::fromUtf8(sql));
+        return linhas.isEmpty() ? QVariant() : linhas[0][0];
+    }
+
     // Every date of the fixture moved by whole years (no date of it is a 29 February).
     void MoveAnos(int anos)
     {
@@ -1076,8 +1132,11 @@ TEST_F(SpedFiscalBase, ApuracaoDoIcmsDasPropriasNotasComSaldoDevedor)
     // Only sale 1001 (ICMS 18 + 36) and purchase 7001 (ICMS 12) stay in the
     // month: 54 of debits and 12 of credits leave 42 due, paid under code 000
     // by the end of April, with March as the month of reference.
+    // The state's revenue code goes to COD_REC; with no due day kept, the
+    // last day of the month after.
     m_db.Execute({"UPDATE NOTASAIDA SET FK_NOTASAIDASTATUS = 1 WHERE PK_PEDIDONOTA <> 1",
-                  "UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = 1 WHERE PK_PEDIDONOTA <> 7"});
+                  "UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = 1 WHERE PK_PEDIDONOTA <> 7",
+                  "UPDATE ALLUF SET CODRECEITAICMS = '046-2', DIAVENCTOICMS = NULL WHERE PK_UF = 'SP'"});
     const QString destino = Caminho(QStringLiteral("sped_apuracao.txt"));
     ASSERT_TRUE(Gera(destino));
     const QByteArray bytes = LeArquivo(destino);
@@ -1087,8 +1146,92 @@ TEST_F(SpedFiscalBase, ApuracaoDoIcmsDasPropriasNotasComSaldoDevedor)
     ASSERT_GE(e001, 0);
     EXPECT_EQ(linhas.mid(e001 + 1, 4),
               QStringList({"|E100|01032016|31032016|", "|E110|54,00|0|0|0|12,00|0|0|0|0|42,00|0|42,00|0|0|",
-                           "|E116|000|42,00|30042016||||||032016|", "|E500|0|01032016|31032016|"}));
+                           "|E116|000|42,00|30042016|046-2|||||032016|", "|E500|0|01032016|31032016|"}));
     EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|E116|1|")));
+}
+
+TEST_F(SpedFiscalBase, IcmsARecolherSemCodigoDeReceitaDoEstadoRecusaOArquivo)
+{
+    // E116's COD_REC is required: a file without it is one the validator
+    // refuses, so none is written and no balance is kept.
+    m_db.Execute({"UPDATE NOTASAIDA SET FK_NOTASAIDASTATUS = 1 WHERE PK_PEDIDONOTA <> 1",
+                  "UPDATE NOTAENTRADA SET FK_NOTAENTRADASTATUS = 1 WHERE PK_PEDIDONOTA <> 7",
+                  "UPDATE ALLUF SET CODRECEITAICMS = NULL WHERE PK_UF = 'SP'"});
+    const QString destino = Caminho(QStringLiteral("sped_sem_cod_rec.txt"));
+    try {
+        Gera(destino);
+        ADD_FAILURE() << "gerado sem COD_REC";
+    } catch (const EKxError& e) {
+        EXPECT_EQ(e.Message(),
+                  QString::fromUtf8("-O período tem ICMS a recolher (42,00), mas o estado SP (São Paulo) não tem o "
+                                    "código de receita do ICMS próprio (COD_REC do registro E116, obrigatório). "
+                                    "Informe-o no cadastro de Estados (Tabelas Gerais > Estados), campo \"Cód. "
+                                    "Receita ICMS (SPED)\". Nenhum arquivo gerado."));
+    }
+    EXPECT_FALSE(QFileInfo::exists(destino));
+    EXPECT_EQ(Escalar("SELECT COUNT(*) FROM SPEDAPURACAOICMS").toInt(), 0);
+    // A blank code is no code.
+    m_db.Execute({"UPDATE ALLUF SET CODRECEITAICMS = '   ' WHERE PK_UF = 'SP'"});
+    EXPECT_THROW(Gera(destino), EKxError);
+    EXPECT_FALSE(QFileInfo::exists(destino));
+}
+
+TEST_F(SpedFiscalBase, CreditoDoMesPassaAoSeguinte)
+{
+    // March leaves a credit of 129,54 (E110 field 14); April, with a sale of
+    // 200,00 of ICMS, opens with it in field 10 and owes 70,46, due on the
+    // state's day 20 of May.
+    m_db.Execute({"UPDATE ALLUF SET CODRECEITAICMS = '046-2', DIAVENCTOICMS = 20 WHERE PK_UF = 'SP'"});
+    TNotaTeste abril;
+    abril.Pk = 30, abril.Numero = "3001", abril.Serie = "1", abril.Emissao = "2016-04-10",
+    abril.Entrou = "2016-04-10", abril.Total = "1000", abril.Produtos = "1000", abril.BaseIcms = "1000",
+    abril.Icms = "200";
+    Nota(abril);
+    Item({301, 30, 1, "P1", "5.102", "10", "1000", nullptr, "20", "1000", "200", "0", "0", "1000"});
+
+    const auto saldos = [this] {
+        return Escalar("SELECT LIST(DTINICIAL || '>' || DTFINAL || ':' || SALDOCREDORTRANSPORTAR, ' ') "
+                       "FROM (SELECT * FROM SPEDAPURACAOICMS ORDER BY DTINICIAL)")
+            .toString();
+    };
+    const auto e1 = [](const QString& arquivo) {
+        QStringList e;
+        for (const QString& l : LinhasDe(LeArquivo(arquivo)))
+            if (l.startsWith(QLatin1String("|E11")))
+                e << l;
+        return e;
+    };
+
+    // April before March was written: nothing is brought in.
+    const QString abrilAntes = Caminho(QStringLiteral("sped_abril_antes.txt"));
+    ASSERT_TRUE(Gera(abrilAntes, nullptr, QString(), QStringLiteral("0,00"), QStringLiteral("0,00"),
+                     QStringLiteral("0,00"), false, QDate(2016, 4, 1), QDate(2016, 4, 30)));
+    EXPECT_EQ(e1(abrilAntes), QStringList({"|E110|200,00|0|0|0|0|0|0|0|0|200,00|0|200,00|0|0|",
+                                           "|E116|000|200,00|20052016|046-2|||||042016|"}));
+
+    const QString marco = Caminho(QStringLiteral("sped_marco.txt"));
+    ASSERT_TRUE(Gera(marco));
+    EXPECT_EQ(e1(marco), QStringList({"|E110|78,00|0|0|0|207,54|0|0|0|0|0|0|0|129,54|0|"}));
+    EXPECT_EQ(saldos(), QStringLiteral("2016-03-01>2016-03-31:129.54 2016-04-01>2016-04-30:0.00"));
+
+    const QString abril2 = Caminho(QStringLiteral("sped_abril.txt"));
+    ASSERT_TRUE(Gera(abril2, nullptr, QString(), QStringLiteral("0,00"), QStringLiteral("0,00"),
+                     QStringLiteral("0,00"), false, QDate(2016, 4, 1), QDate(2016, 4, 30)));
+    const QByteArray bytes = LeArquivo(abril2);
+    EXPECT_EQ(VerificaArquivo(bytes), QStringList());
+    EXPECT_EQ(e1(abril2), QStringList({"|E110|200,00|0|0|0|0|0|0|0|129,54|70,46|0|70,46|0|0|",
+                                       "|E116|000|70,46|20052016|046-2|||||042016|"}));
+    // April written again replaces its own row, never adds one.
+    EXPECT_EQ(saldos(), QStringLiteral("2016-03-01>2016-03-31:129.54 2016-04-01>2016-04-30:0.00"));
+}
+
+TEST_F(SpedFiscalBase, ArquivoQueNaoSeGravaNaoGuardaSaldo)
+{
+    const QString destino = Caminho(QStringLiteral("pasta_que_nao_existe/sped.txt"));
+    EXPECT_THROW(Gera(destino), EKxError);
+    EXPECT_FALSE(QFileInfo::exists(destino));
+    EXPECT_EQ(Escalar("SELECT COUNT(*) FROM SPEDAPURACAOICMS").toInt(), 0);
+    EXPECT_FALSE(m_db.Connection()->InTransaction());
 }
 
 TEST_F(SpedFiscalBase, NotasDoMesTemSituacaoEFilhosQueLhesCabem)

@@ -146,7 +146,10 @@ void TmanTituloDocBaixa::Monta(TKxDataSet* baixa, TKxDataSet* titulo)
     edtTitulo = Mostra(cabecalho, QStringLiteral("edtTitulo"));
     edtVencimento = Mostra(cabecalho, QStringLiteral("edtVencimento"));
     QList<QPair<QString, QLineEdit*>> campos{{U("Título"), edtTitulo}, {U("Dt. Vencimento"), edtVencimento}};
-    CriaCabecalho(cabecalho, campos);
+    if (!m_descricao.CampoPrevisao.isEmpty()) {
+        edtPrevisao = Mostra(cabecalho, QStringLiteral("edtPrevisao"));
+        campos << qMakePair(m_descricao.RotuloPrevisao, edtPrevisao);
+    }
     edtValorTitulo = Mostra(cabecalho, QStringLiteral("edtValorTitulo"));
     edtValorLiquidoTitulo = Mostra(cabecalho, QStringLiteral("edtValorLiquidoTitulo"));
     m_edtSaldo = Mostra(cabecalho, m_descricao.EdtSaldo);
@@ -349,7 +352,9 @@ void TmanTituloDocBaixa::FormShow()
     edtTitulo->setText(t->FieldByName(QStringLiteral("NUMDOCTO"))->AsString().trimmed());
     edtVencimento->setText(
         t->FieldByName(QStringLiteral("DTVENCIMENTO"))->AsDate().toString(QStringLiteral("dd/MM/yyyy")));
-    MostraTitulo();
+    if (edtPrevisao)
+        edtPrevisao->setText(
+            t->FieldByName(m_descricao.CampoPrevisao)->AsDate().toString(QStringLiteral("dd/MM/yyyy")));
     edtValorTitulo->setText(Formata(Decimal(t->FieldByName(QStringLiteral("VALORPARCELA")))));
     FK_ContaCorrente->setEnabled(Baixa()->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->IsNull());
     AtualizaValores();

@@ -51,6 +51,8 @@ public:
         QString CampoMulta;            // fine paid ("VALORMULTAPAG")
         QString EdtSaldo;              // object name of the open balance ("edtSaldoPagar")
         QString RotuloSaldo;           // its caption ("Saldo à Pagar")
+        QString CampoPrevisao;         // the title's expected date shown after the due date, when any ("DTPREVISAOPAG")
+        QString RotuloPrevisao;        // its caption ("Previsão Pagto.")
         QString RotuloCliFor;          // "Fornecedor"
         QString CamposListaCliFor;     // list fields of the party's lookup, when any
         QString FiltroCliFor;          // the party's lookup condition
@@ -58,7 +60,7 @@ public:
         QString TextoAdiantamentos;    // the advances button's text
         QString DicaAdiantamentos;     // and its tool tip, when any
         QString TipoCliFor;            // the advances consultation's side ("F")
-    QString LadoTaxa;              // the card operator's fee side ("P")
+        QString LadoTaxa;              // the card operator's fee side ("P")
         QString TextoBaixar;           // "&Baixa"
         QString Operacao;              // "pagamento": the word the messages use
         bool CompensacaoSoVisivel = false;  // offset rows read only when the tab shows
@@ -83,6 +85,7 @@ public:
     QWidget* tsCompensacao;
     QLineEdit* edtTitulo;
     QLineEdit* edtVencimento;
+    QLineEdit* edtPrevisao = nullptr;  // only when the description names the expected date
     QLineEdit* edtValorTitulo;
     QLineEdit* edtValorLiquidoTitulo;
     TKxLocateCode* FK_CLIFOR;
@@ -156,8 +159,6 @@ protected:
     // --- steps of the subclass
     virtual TEntidadeCustom* EntidadeTitulo() const = 0;
     virtual TEntidadeCustom* EntidadeBaixa() const = 0;
-    // Header fields after the due date, created in tab order.
-    virtual void CriaCabecalho(QWidget* /*cabecalho*/, QList<QPair<QString, QLineEdit*>>& /*campos*/) {}
     // The document rows of the write-off page (form, number, date, amount,
     // liquid); the next free row.
     virtual int CriaDocumento(QGridLayout* grid) = 0;
@@ -170,7 +171,6 @@ protected:
     virtual void Conecta() {}
     // False when the screen has nothing to show (its message given).
     virtual bool PreparaAbertura() { return true; }
-    virtual void MostraTitulo() {}
     virtual void ConfereAbertura() {}
     virtual void AplicaAdiantamento(const TmanConsAdiantamentos& consulta) = 0;
     virtual void IniciaBaixa() = 0;

@@ -62,6 +62,8 @@ TmanTituloDocBaixa::TDescricao Descricao()
     d.CampoMulta = QStringLiteral("VALORMULTAPAG");
     d.EdtSaldo = QStringLiteral("edtSaldoPagar");
     d.RotuloSaldo = U("Saldo à Pagar");
+    d.CampoPrevisao = QStringLiteral("DTPREVISAOPAG");
+    d.RotuloPrevisao = U("Previsão Pagto.");
     d.RotuloCliFor = QStringLiteral("Fornecedor");
     d.FiltroCliFor = QStringLiteral("( Fornecedor = 1 or ReceitaDespesa = 'D' )");
     d.RotuloAlterarConta = U("Alterar Conta Débito");
@@ -103,12 +105,6 @@ TEntidadeCustom* TmanCPagDocBaixa::EntidadeTitulo() const
 TEntidadeCustom* TmanCPagDocBaixa::EntidadeBaixa() const
 {
     return m_titulo->DocBaixa();
-}
-
-void TmanCPagDocBaixa::CriaCabecalho(QWidget* cabecalho, QList<QPair<QString, QLineEdit*>>& campos)
-{
-    edtPrevisao = Mostra(cabecalho, QStringLiteral("edtPrevisao"));
-    campos << qMakePair(mancpagdocbaixa::U("Previsão Pagto."), edtPrevisao);
 }
 
 int TmanCPagDocBaixa::CriaDocumento(QGridLayout* grid)
@@ -224,14 +220,6 @@ bool TmanCPagDocBaixa::PreparaAbertura()
         return false;
     }
     return true;
-}
-
-void TmanCPagDocBaixa::MostraTitulo()
-{
-    edtPrevisao->setText(m_titulo->DataSet()
-                             ->FieldByName(QStringLiteral("DTPREVISAOPAG"))
-                             ->AsDate()
-                             .toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 std::unique_ptr<TKxDataSet> TmanCPagDocBaixa::ConsultaCompensacao(qint64 cliFor)

@@ -26,7 +26,6 @@ public:
     TfinCPag* Titulo() const { return m_titulo.get(); }
 
     // --- design
-    QLineEdit* edtPrevisao;
     QLineEdit* edtSaldoPagar;
     TLabelDBEdit* NUMDOCTOPAG;
     TLabelDBEdit* DTPAGAMENTO;
@@ -46,13 +45,11 @@ public:
 protected:
     TEntidadeCustom* EntidadeTitulo() const override;
     TEntidadeCustom* EntidadeBaixa() const override;
-    void CriaCabecalho(QWidget* cabecalho, QList<QPair<QString, QLineEdit*>>& campos) override;
     int CriaDocumento(QGridLayout* grid) override;
     void CriaColunasCompensacao() override;
     void CriaBotoes(QHBoxLayout* botoes) override;
     void Conecta() override;
     bool PreparaAbertura() override;
-    void MostraTitulo() override;
     void ConfereAbertura() override;
     void AplicaAdiantamento(const TmanConsAdiantamentos& consulta) override;
     void IniciaBaixa() override;

@@ -4,11 +4,11 @@
 #include "fincrec.h"
 #include "fincrecdocbaixa.h"
 
+#include "baixacpaghandle.h"
 #include "checkacess.h"
 #include "cpagdao.h"
 #include "erpinfo.h"
 #include "fincpag.h"
-#include "fincpagdocbaixa.h"
 #include "finlib.h"
 #include "formlauncher.h"
 #include "kxconnection.h"
@@ -361,21 +361,18 @@ void TmanCRecDocBaixa::CompensaTituloPagar(const TCompensacaoCRec& compensacao)
     TEntidadeCustom::Ptr<TfinCPag> pagar = TEntidadeCustom::Create<TfinCPag>();
     if (!pagar->Load(compensacao.TituloPagar))
         throw EKxError(U("-Título a pagar de ID %1 não localizado para a compensação!").arg(compensacao.TituloPagar));
-    TKxConnection* c = pagar->Connection();
-    TfinCPagDocBaixa* baixa = pagar->DocBaixa();
-    baixa->SetTitulo(pagar.get());
-    baixa->Insert();
-    TKxDataSet* b = baixa->DataSet();
-    b->FieldByName(QStringLiteral("VALORDOCTOPAG"))->SetAsBCD(compensacao.Valor);
-    b->FieldByName(QStringLiteral("VALOROUTRASDEDUC"))->SetAsBCD(compensacao.Valor);
-    b->FieldByName(QStringLiteral("DESCRICAODEDUC"))->SetAsString(U("VALOR COMPENSAÇÃO"));
-    b->FieldByName(QStringLiteral("DTPAGAMENTO"))->SetAsDate(c->DATE());
-    b->FieldByName(QStringLiteral("FK_TIPODOC"))->SetAsInteger(170);
-    b->FieldByName(QStringLiteral("NUMDOCTOPAG"))->SetAsString(QStringLiteral("Baixa p/ Compens"));
-    if (TKxField* conta = pagar->DataSet()->FieldByName(QStringLiteral("FK_CONTACORRENTE")); !conta->IsNull())
-        b->FieldByName(QStringLiteral("FK_CONTACORRENTE"))->SetAsLargeInt(conta->AsLargeInt());
-    b->FieldByName(QStringLiteral("FK_USUARIOS"))->SetAsInteger(RunTimeSession()->GetERPInfo()->IdCooperador);
-    if (!baixa->Save())
-        throw EKxError(U("-Compensação do título a pagar não gravada:\r\n") + baixa->ErrorText());
-    pagar->EfetuaBaixa(false, nullptr);
+    TValoresBaixaCPag valores;
+    valores.ValorDocto = compensacao.Valor;
+    valores.OutrasDeducoes = compensacao.Valor;
+    valores.DescricaoDeducoes = U("VALOR COMPENSAÇÃO");
+    valores.Data = pagar->Connection()->DATE();
+    valores.TipoDoc = 170;
+    valores.NumDocto = QStringLiteral("Baixa p/ Compens");
+    valores.Usuario = RunTimeSession()->GetERPInfo()->IdCooperador;
+    valores.GeraMovimento = false;
+    try {
+        TBaixaCPagHandle::Baixa(pagar.get(), valores);
+    } catch (const EBaixaRecusada& e) {
+        throw EKxError(U("-Compensação do título a pagar não gravada:\r\n") + e.Message());
+    }
 }

@@ -35,6 +35,10 @@ TManEstado::TManEstado(QWidget* parent)
         TKxField* field = dataSet->FieldByName(QStringLiteral("PK_UF"));
         if (!field->IsNull() && field->AsString() != manestado::Sigla(field))
             field->SetAsString(manestado::Sigla(field));
+        // Day 0 is no day: the ICMS then falls due on the month's last day.
+        TKxField* dia = dataSet->FieldByName(QStringLiteral("DIAVENCTOICMS"));
+        if (!dia->IsNull() && dia->AsInteger() == 0)
+            dia->Clear();
     };
 
     auto* grid = new QGridLayout(pnlEdit);
@@ -63,9 +67,17 @@ TManEstado::TManEstado(QWidget* parent)
     grid->addWidget(PK_UF, 0, 0);
     grid->addWidget(Estado, 1, 0, 1, 2);
     grid->addWidget(FK_REGIAO, 2, 0, 1, 2);
+    // What the state fixes for the ICMS of the company's own operations: the
+    // EFD ICMS/IPI file's E116 takes its revenue code and due day from here.
+    CodReceitaIcms = edit("CodReceitaIcms", QStringLiteral("Cód. Receita ICMS (SPED)"),
+                          QStringLiteral("CODRECEITAICMS"));
+    DiaVenctoIcms = edit("DiaVenctoIcms", QStringLiteral("Dia Vencto. ICMS (mês seguinte)"),
+                         QStringLiteral("DIAVENCTOICMS"));
     grid->addWidget(AliqInternaIcms, 3, 0);
+    grid->addWidget(CodReceitaIcms, 4, 0);
+    grid->addWidget(DiaVenctoIcms, 4, 1);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(4, 1);
+    grid->setRowStretch(5, 1);
 
     for (QWidget* control : {static_cast<QWidget*>(Estado), static_cast<QWidget*>(PK_UF),
                              static_cast<QWidget*>(AliqInternaIcms)})
@@ -92,6 +104,16 @@ QVector<TManLocalPadrao::TRegra> TManEstado::Regras()
                                             {manestado::Sigla(q->FieldByName(QStringLiteral("PK_UF")))});
          },
          [] { Mensagem(QStringLiteral("Este código já existe."), 0); }},
+        {DiaVenctoIcms,
+         [q] {
+             const TKxField* dia = q->FieldByName(QStringLiteral("DIAVENCTOICMS"));
+             return !dia->IsNull() && (dia->AsInteger() < 0 || dia->AsInteger() > 31);
+         },
+         [] {
+             Mensagem(QStringLiteral("O dia de vencimento do ICMS deve estar entre 1 e 31 (0 ou vazio: último dia "
+                                     "do mês)."),
+                      0);
+         }},
     };
 }
 

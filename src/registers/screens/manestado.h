@@ -18,6 +18,8 @@ public:
     TLabelDBEdit* Estado;
     TKxLocateCode* FK_REGIAO;
     TLabelDBEdit* AliqInternaIcms;
+    TLabelDBEdit* CodReceitaIcms;
+    TLabelDBEdit* DiaVenctoIcms;
 
 protected:
     QVector<TRegra> Regras() override;

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -148,6 +149,31 @@ TEST_F(CPagDocBaixaTest, AsksTotalOrPartialAndPostsOnce)
     // A second press writes nothing more.
     tela->btnBaixaLiquidClick();
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGDOCBAIXA"), "1");
+}
+
+// The header both write-off screens share: the payables side names the
+// expected payment date, shown after the due date; the balance takes the
+// side's caption.
+TEST_F(CPagDocBaixaTest, HeaderShowsTheExpectedPaymentDateAfterTheDueDate)
+{
+    Titulo_(1, "100.00");
+    kxsql::Exec(C(), "UPDATE FINCPAG SET DTVENCIMENTO = '2026-04-10', DTPREVISAOPAG = '2026-04-15' WHERE PK_CPAG = 1");
+    auto tela = Abre(1);
+    auto* grade = qobject_cast<QGridLayout*>(tela->edtTitulo->parentWidget()->layout());
+    ASSERT_NE(grade, nullptr);
+    QStringList rotulos, valores;
+    for (int coluna = 0; coluna < 6; ++coluna) {
+        auto* rotulo = qobject_cast<QLabel*>(grade->itemAtPosition(0, coluna)->widget());
+        auto* valor = qobject_cast<QLineEdit*>(grade->itemAtPosition(1, coluna)->widget());
+        ASSERT_TRUE(rotulo && valor) << coluna;
+        rotulos << rotulo->text();
+        valores << valor->text();
+    }
+    EXPECT_EQ(rotulos, QStringList({QString::fromUtf8("Título"), "Dt. Vencimento", QString::fromUtf8("Previsão Pagto."),
+                                    QString::fromUtf8("Valor Título"), QString::fromUtf8("Valor Líquido Título"),
+                                    QString::fromUtf8("Saldo à Pagar")}));
+    EXPECT_EQ(valores.mid(0, 3), QStringList({"P-1", "10/04/2026", "15/04/2026"}));
+    EXPECT_EQ(tela->edtPrevisao->objectName(), "edtPrevisao");
 }
 
 TEST_F(CPagDocBaixaTest, ChequeWriteOffWaitsAndOffersToReturn)

@@ -29,6 +29,7 @@
 #include "testdatabase.h"
 #include "kxsql.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +190,25 @@ TEST_F(CRecScreensTest, TitleByHandTakesTheInstructionUntilChangedByHand)
     q->Cancel();
 }
 
+// The receivables side names no expected date: its header goes from the due
+// date to the amounts.
+TEST_F(CRecScreensTest, SettlementHeaderHasNoExpectedDate)
+{
+    Titulo(1, "100.00");
+    auto tela = AbreBaixa(1);
+    EXPECT_EQ(tela->edtPrevisao, nullptr);
+    auto* grade = qobject_cast<QGridLayout*>(tela->edtTitulo->parentWidget()->layout());
+    ASSERT_NE(grade, nullptr);
+    QStringList rotulos;
+    for (int coluna = 0; coluna < grade->columnCount(); ++coluna)
+        if (QLayoutItem* item = grade->itemAtPosition(0, coluna))
+            if (auto* rotulo = qobject_cast<QLabel*>(item->widget()))
+                rotulos << rotulo->text();
+    EXPECT_EQ(rotulos, QStringList({QString::fromUtf8("Título"), "Dt. Vencimento", QString::fromUtf8("Valor Título"),
+                                    QString::fromUtf8("Valor Líquido Título"), QString::fromUtf8("Saldo à Receber")}));
+    EXPECT_EQ(tela->edtVencimento->text(), "02/04/2026");
+}
+
 TEST_F(CRecScreensTest, ApportionmentOneCentShortBlocksWithTheDifference)
 {
     Titulo(1, "100.00");
@@ -328,6 +348,81 @@ TEST_F(CompensacaoTest, NothingLeftToOffsetRefusesTheRow)
     EXPECT_EQ(b->FieldByName("VALOROUTRASDEDUC")->AsBCD(), Dec("100.00"));
     EXPECT_TRUE(tela->cdsCompensacao->FieldByName("abatidoBaixa")->IsNull() ||
                 tela->cdsCompensacao->FieldByName("abatidoBaixa")->AsBCD().IsZero());
+}
+
+// The payment a receipt's compensation posts on a payable, column by column:
+// a gross payment of the offset, all of it deducted ("VALOR COMPENSAÇÃO"),
+// form 170, the payable's account, no account movement; partial or total by
+// the payable's balance. Refused payables name the reason and write nothing.
+TEST_F(CompensacaoTest, CompensationOfAPayablePostsItsWriteOffRowByRow)
+{
+    m_db.Execute({"INSERT INTO FINCPAG (PK_CPAG, FK_EMPRESAS, FK_CLIFOR, NUMDOCTO, DESCRICAO, FK_INDICE, "
+                  "DISTRIBUICAOLUCROS, FK_TIPODOC, FK_SITUACAO, FK_ORIGEMDOC, DTEMISSAO, DTENTRADA, DTVENCIMENTO, "
+                  "DTPREVISAOPAG, VALORPARCELA) VALUES (9, 1, 100, 'P-9', 'SEM CONTA', 'R$', '1', 100, 1, 1000, "
+                  "'2026-03-02', '2026-03-02', '2026-04-02', '2026-04-02', 40)"});
+    const QString hoje = C()->DATE().toString(QStringLiteral("yyyy-MM-dd"));
+    const auto baixa = [this](qint64 pagar) {
+        return Coluna("SELECT B.FK_CONTACORRENTE || '|' || B.FK_TIPODOC || '|' || B.FK_SITUACAO || '|' || "
+                      "B.FK_USUARIOS || '|' || B.DTPAGAMENTO || '|' || B.NUMDOCTOPAG || '|' || "
+                      "COALESCE(B.DTEMISSAODOCTO, '-') || '|' || CAST(B.VALORDOCTOPAG AS NUMERIC(18,2)) || '|' || "
+                      "CAST(B.VALORJUROSPAG AS NUMERIC(18,2)) || '|' || CAST(B.VALORMULTAPAG AS NUMERIC(18,2)) || "
+                      "'|' || CAST(B.VALOROUTROSACRES AS NUMERIC(18,2)) || '|' || COALESCE(B.DESCRICAOACRES, '-') || "
+                      "'|' || CAST(B.VALORDESCONTO AS NUMERIC(18,2)) || '|' || "
+                      "CAST(B.VALORABATIMENTO AS NUMERIC(18,2)) || '|' || CAST(B.VALOROUTRASDEDUC AS NUMERIC(18,2)) "
+                      "|| '|' || B.DESCRICAODEDUC || '|' || CAST(B.VALORADIANTAMENTO AS NUMERIC(18,2)) || '|' || "
+                      "IIF(B.DTOCORRENCIA IS NULL, 'sem ocorrência', 'ocorrência') "
+                      "FROM FINCPAGDOCBAIXA B JOIN FINCPAGDOCBAIXALINK L ON L.FK_CPAGDOCBAIXA = B.PK_CPAGDOCBAIXA "
+                      "WHERE L.FK_CPAG = :K",
+                      {{"K", pagar}});
+    };
+    const auto titulo = [this](qint64 pagar) {
+        return Coluna("SELECT CAST(VALORPAGO AS NUMERIC(18,2)) || '|' || CAST(VALORBRUTOPAGO AS NUMERIC(18,2)) || "
+                      "'|' || FK_SITUACAO || '|' || COALESCE(DTLIQUIDACAO, '-') FROM FINCPAG WHERE PK_CPAG = :K",
+                      {{"K", pagar}});
+    };
+    const auto compensa = [this](qint64 pagar, const char* valor) {
+        return MensagemDe([&] {
+            C()->StartTransaction();
+            try {
+                TmanCRecDocBaixa::CompensaTituloPagar({pagar, Dec(valor)});
+            } catch (...) {
+                C()->Rollback();
+                throw;
+            }
+            C()->Commit();
+        });
+    };
+
+    const struct {
+        qint64 pagar;
+        const char* valor;
+        QString linha;
+        QString titulo;
+    } casos[] = {
+        {7, "12.34",
+         QStringLiteral("1|170|9|1|%1|Baixa p/ Compens|-|12.34|0.00|0.00|0.00|-|0.00|0.00|12.34|")
+                 .arg(hoje) + QString::fromUtf8("VALOR COMPENSAÇÃO|0.00|ocorrência"),
+         QStringLiteral("0.00|12.34|9|-")},
+        {8, "50.00",
+         QStringLiteral("1|170|10|1|%1|Baixa p/ Compens|-|50.00|0.00|0.00|0.00|-|0.00|0.00|50.00|")
+                 .arg(hoje) + QString::fromUtf8("VALOR COMPENSAÇÃO|0.00|ocorrência"),
+         QStringLiteral("0.00|50.00|10|%1").arg(hoje)},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(compensa(c.pagar, c.valor), QString()) << c.pagar;
+        EXPECT_EQ(baixa(c.pagar), c.linha) << c.pagar;
+        EXPECT_EQ(titulo(c.pagar), c.titulo) << c.pagar;
+    }
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINMOVCTACORR"), "0");
+
+    EXPECT_EQ(compensa(99, "1.00"), QString::fromUtf8("-Título a pagar de ID 99 não localizado para a compensação!"));
+    // Without an account of its own the payable's write-off is refused by its checks.
+    EXPECT_TRUE(compensa(9, "5.00").startsWith(
+        QString::fromUtf8("-Compensação do título a pagar não gravada:\r\n")))
+        << compensa(9, "5.00").toStdString();
+    EXPECT_EQ(baixa(9), "<null>");
+    EXPECT_EQ(titulo(9), "0.00|0.00|1|-");
+    EXPECT_FALSE(C()->InTransaction());
 }
 
 TEST_F(CRecScreensTest, CancellingFromTheListRestoresTheTitle)

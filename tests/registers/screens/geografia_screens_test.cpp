@@ -221,6 +221,30 @@ TEST_F(GeografiaScreensTest, LeavingTheStateCodeChecksItAtOnce)
     EXPECT_FALSE(screen->pnlEdit->isEnabled());
 }
 
+TEST_F(GeografiaScreensTest, StateKeepsItsIcmsRevenueCodeAndDueDay)
+{
+    auto* screen = Abre<TManEstado>();
+    Escolhe(screen, "SIGLA", QStringLiteral("RJ"));
+    screen->ToolNavigator1->ButtonClick(nbEditar);
+    Campo(screen, "CODRECEITAICMS", QStringLiteral("031-1"));
+    for (int dia : {-1, 32}) {
+        Campo(screen, "DIAVENCTOICMS", dia);
+        EXPECT_EQ(Grava(screen), QStringList{QStringLiteral("O dia de vencimento do ICMS deve estar entre 1 e 31 (0 "
+                                                            "ou vazio: último dia do mês).")})
+            << dia;
+    }
+    Campo(screen, "DIAVENCTOICMS", 9);
+    EXPECT_TRUE(Grava(screen).isEmpty());
+    const QString sql = QStringLiteral(
+        "SELECT CODRECEITAICMS || '/' || COALESCE(DIAVENCTOICMS, 'sem dia') FROM ALLUF WHERE PK_UF = 'RJ'");
+    EXPECT_EQ(Valor(sql).toString(), QStringLiteral("031-1/9"));
+    // Day 0 is kept as no day.
+    screen->ToolNavigator1->ButtonClick(nbEditar);
+    Campo(screen, "DIAVENCTOICMS", 0);
+    EXPECT_TRUE(Grava(screen).isEmpty());
+    EXPECT_EQ(Valor(sql).toString(), QStringLiteral("031-1/sem dia"));
+}
+
 TEST_F(GeografiaScreensTest, NewStateIsKeptInCapitals)
 {
     auto* screen = Abre<TManEstado>();
