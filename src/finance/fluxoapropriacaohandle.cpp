@@ -767,11 +767,15 @@ QString TFluxoApropriacaoHandle::SqlPrevisao(const QString& empresas, const QStr
     QString sql;
     if (tipo == QLatin1String("C")) {
         // The next billing of each active item of an active contract: its latest
-        // active billing moved on by the billing period.
+        // active billing moved on by the billing period. Billing periods keyed
+        // below 5 count their increment in days (daily to 30 days), the others
+        // in months, as the contracts' own date arithmetic does.
         sql = QStringLiteral(
                   "SELECT x.Numero, %1 AS Data, SUM(x.Valor) AS Valor FROM ("
                   "SELECT ct.pk_contrato AS Numero, "
-                  "CAST(udf_incmonth(cob.datacobranca, pc.incremento) AS DATE) AS Data, cob.valorcobrado AS Valor "
+                  "CASE WHEN pc.pk_contratoperiodocobranca < 5 THEN DATEADD(pc.incremento DAY TO cob.datacobranca) "
+                  "ELSE CAST(udf_incmonth(cob.datacobranca, pc.incremento) AS DATE) END AS Data, "
+                  "cob.valorcobrado AS Valor "
                   "FROM contratoitem cti "
                   "JOIN contrato ct ON ct.pk_contrato = cti.fk_contrato "
                   "JOIN contratoperiodocobranca pc ON pc.pk_contratoperiodocobranca = cti.fk_periodocobranca "

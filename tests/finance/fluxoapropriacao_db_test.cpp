@@ -86,8 +86,9 @@ TEST(FluxoApropriacaoDb, OrderForecastIncludesTheEndDate)
                  EKxError);
 }
 
-// Contract items billed monthly (increment 1) and quarterly (3): the next
-// billing is the latest active billing moved on by the period. Item 1's
+// Contract items billed monthly (increment 1), quarterly (3) and weekly (7
+// days: a period keyed below 5 counts days): the next billing is the latest
+// active billing moved on by the period. Item 6's (05/03, 50) gives 12/03. Item 1's
 // latest active billing (15/02, 200) gives 15/03; item 2's (31/12, 90) gives
 // 31/03, the period's last day. An inactive later billing, an item not
 // active, a contract not active and a contract of another company count not.
@@ -96,23 +97,26 @@ TEST(FluxoApropriacaoDb, ContractForecastIncludesTheEndDate)
     TKxTestDatabase db;
     // The fixture's own two periods, in place of the shipped ones.
     db.Execute({"DELETE FROM CONTRATOPERIODOCOBRANCA",
-                "INSERT INTO CONTRATOPERIODOCOBRANCA (PK_CONTRATOPERIODOCOBRANCA, DESCRICAO, INCREMENTO) VALUES (1, 'MENSAL', 1)",
-                "INSERT INTO CONTRATOPERIODOCOBRANCA (PK_CONTRATOPERIODOCOBRANCA, DESCRICAO, INCREMENTO) VALUES (2, 'TRIMESTRAL', 3)",
+                "INSERT INTO CONTRATOPERIODOCOBRANCA (PK_CONTRATOPERIODOCOBRANCA, DESCRICAO, INCREMENTO) VALUES (5, 'MENSAL', 1)",
+                "INSERT INTO CONTRATOPERIODOCOBRANCA (PK_CONTRATOPERIODOCOBRANCA, DESCRICAO, INCREMENTO) VALUES (7, 'TRIMESTRAL', 3)",
+                "INSERT INTO CONTRATOPERIODOCOBRANCA (PK_CONTRATOPERIODOCOBRANCA, DESCRICAO, INCREMENTO) VALUES (2, 'SEMANAL', 7)",
                 "INSERT INTO CONTRATO (PK_CONTRATO, NUMEROCONTRATO, FK_CONTRATOSTATUS, FK_EMPRESA) VALUES (1, 'C1', 8, 1)",
                 "INSERT INTO CONTRATO (PK_CONTRATO, NUMEROCONTRATO, FK_CONTRATOSTATUS, FK_EMPRESA) VALUES (2, 'C2', 3, 1)",
                 "INSERT INTO CONTRATO (PK_CONTRATO, NUMEROCONTRATO, FK_CONTRATOSTATUS, FK_EMPRESA) VALUES (3, 'C3', 8, 2)",
-                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_PERIODOCOBRANCA) VALUES (1, 1, 'A', 1)",
-                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_PERIODOCOBRANCA) VALUES (2, 1, 'A', 2)",
-                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_PERIODOCOBRANCA) VALUES (3, 1, 'C', 1)",
-                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_PERIODOCOBRANCA) VALUES (4, 2, 'A', 1)",
-                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_PERIODOCOBRANCA) VALUES (5, 3, 'A', 1)",
+                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_PERIODOCOBRANCA) VALUES (1, 1, 'A', 5)",
+                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_PERIODOCOBRANCA) VALUES (2, 1, 'A', 7)",
+                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_PERIODOCOBRANCA) VALUES (3, 1, 'C', 5)",
+                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_PERIODOCOBRANCA) VALUES (4, 2, 'A', 5)",
+                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_PERIODOCOBRANCA) VALUES (5, 3, 'A', 5)",
+                "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, SITUACAO, FK_PERIODOCOBRANCA) VALUES (6, 1, 'A', 2)",
                 "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_ITEMCOBRANCA, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (1, 1, '2024-01-15', '1', 180)",
                 "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_ITEMCOBRANCA, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (2, 1, '2024-02-15', '1', 200)",
                 "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_ITEMCOBRANCA, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (3, 1, '2024-02-20', '0', 999)",
                 "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_ITEMCOBRANCA, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (4, 2, '2023-12-31', '1', 90)",
                 "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_ITEMCOBRANCA, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (5, 3, '2024-02-15', '1', 11)",
                 "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_ITEMCOBRANCA, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (6, 4, '2024-02-15', '1', 22)",
-                "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_ITEMCOBRANCA, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (7, 5, '2024-02-10', '1', 33)"});
+                "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_ITEMCOBRANCA, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (7, 5, '2024-02-10', '1', 33)",
+                "INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_ITEMCOBRANCA, DATACOBRANCA, ATIVO, VALORCOBRADO) VALUES (8, 6, '2024-03-05', '1', 50)"});
     auto linhas = [&](bool mensal, const QString& empresas, const QDate& fim) {
         const auto r = kxsql::Select(
             db.Connection(),
@@ -122,11 +126,11 @@ TEST(FluxoApropriacaoDb, ContractForecastIncludesTheEndDate)
             s << l[0].toString() + "@" + l[1].toDate().toString("dd/MM") + "=" + QString::number(l[2].toDouble());
         return s;
     };
-    EXPECT_EQ(linhas(false, "1", QDate(2024, 3, 31)), (QStringList{"1@15/03=200", "1@31/03=90"}));
-    EXPECT_EQ(linhas(false, "1", QDate(2024, 3, 30)), QStringList{"1@15/03=200"});
-    EXPECT_EQ(linhas(false, "", QDate(2024, 3, 31)), (QStringList{"3@10/03=33", "1@15/03=200", "1@31/03=90"}));
+    EXPECT_EQ(linhas(false, "1", QDate(2024, 3, 31)), (QStringList{"1@12/03=50", "1@15/03=200", "1@31/03=90"}));
+    EXPECT_EQ(linhas(false, "1", QDate(2024, 3, 30)), (QStringList{"1@12/03=50", "1@15/03=200"}));
+    EXPECT_EQ(linhas(false, "", QDate(2024, 3, 31)), (QStringList{"3@10/03=33", "1@12/03=50", "1@15/03=200", "1@31/03=90"}));
     // monthly: both billings of the contract in the month's first day, summed
-    EXPECT_EQ(linhas(true, "1", QDate(2024, 3, 31)), QStringList{"1@01/03=290"});
+    EXPECT_EQ(linhas(true, "1", QDate(2024, 3, 31)), QStringList{"1@01/03=340"});
 }
 
 // Two appropriations of group 1.1 (under 1) and account 1; `mov` writes a
