@@ -470,7 +470,10 @@ QString TCalcImpostosFaturamento::PendenciaIcms()
             .PrimeiroValor();
     return QStringLiteral("Estado %1 %2 não existente na Classificação de ICMS %3 - %4 (cadastre a alíquota do "
                           "estado na classificação)")
-        .arg(uf == m_ufDestino.trimmed() ? QStringLiteral("destino") : QStringLiteral("de origem"), uf)
+        .arg(uf == m_ufDestino.trimmed() && uf != m_ufOrigem.trimmed() ? QStringLiteral("destino")
+             : m_tipoMovimento == QLatin1String("S")                   ? QStringLiteral("destino")
+                                                                       : QStringLiteral("de origem"),
+             uf)
         .arg(classe)
         .arg(descricao.toString().trimmed());
 }
