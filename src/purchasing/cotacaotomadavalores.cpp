@@ -20,10 +20,9 @@ QString DuasCasas(const TKxDecimal& valor)
 
 namespace ctv = cotacaotomadavalores;
 
-QString TCotacaoTomadaValores::TextoValorIpi(const TKxDecimal& valorUnitario, const TKxDecimal& aliqIpi,
-                                             bool ipiIncluso)
+QString TCotacaoTomadaValores::TextoValorIpi(const TKxDecimal& valorUnitario, const TKxDecimal& aliqIpi)
 {
-    if (aliqIpi.IsZero() || !ipiIncluso)
+    if (aliqIpi.IsZero())
         return QStringLiteral("0");
     return ctv::DuasCasas(ctv::Percentual(valorUnitario, aliqIpi));
 }
@@ -46,14 +45,14 @@ std::optional<TKxDecimal> TCotacaoTomadaValores::TotalLiquido(const TKxDecimal& 
                                                               const TKxDecimal& valorUnitario,
                                                               const TKxDecimal& desconto,
                                                               const TKxDecimal& encargoFinan,
-                                                              const TKxDecimal& aliqIpi,
+                                                              const TKxDecimal& aliqIpi, bool ipiIncluso,
                                                               const TKxDecimal& percDescGeral)
 {
     if (quantidade <= TKxDecimal())
         return std::nullopt;
     const TKxDecimal bruto = (quantidade * valorUnitario).Rescaled(ctv::kDecimais);
     const TKxDecimal liquido = (bruto - ctv::Percentual(bruto, desconto)).Rescaled(ctv::kDecimais);
-    const TKxDecimal ipi = ctv::Percentual(bruto, aliqIpi);
+    const TKxDecimal ipi = ipiIncluso ? TKxDecimal(0, ctv::kDecimais) : ctv::Percentual(bruto, aliqIpi);
     const TKxDecimal subtotal = (liquido + encargoFinan + ipi).Rescaled(ctv::kDecimais);
     // The general discount is a percentage of the whole offer, not per unit.
     return (subtotal - ctv::Percentual(subtotal, percDescGeral)).Rescaled(ctv::kDecimais);

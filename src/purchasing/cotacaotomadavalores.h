@@ -13,19 +13,23 @@ class TCotacaoTomadaValores final {
 public:
     TCotacaoTomadaValores() = delete;
 
-    // "Valor IPI": "0" when the rate is 0 or IPI is not included; else the
-    // unit price times the rate, as "0.00" is written here ("12,50").
-    static QString TextoValorIpi(const TKxDecimal& valorUnitario, const TKxDecimal& aliqIpi, bool ipiIncluso);
+    // "Valor IPI": "0" when the rate is 0; else the unit price times the
+    // rate, as "0.00" is written here ("12,50"), whether the price already
+    // holds it or the total adds it.
+    static QString TextoValorIpi(const TKxDecimal& valorUnitario, const TKxDecimal& aliqIpi);
     // "Valor Desc": "0" unless both price and discount are given.
     static QString TextoValorDesconto(const TKxDecimal& valorUnitario, const TKxDecimal& desconto);
     // The discount percentage of a typed discount value, two decimals.
     static TKxDecimal PercentualDesconto(const TKxDecimal& valorDesconto, const TKxDecimal& valorUnitario);
     // "Total Liquido": nothing without a quantity. Gross less its discount,
-    // plus the financial charge and the IPI of the gross; then the
-    // supplier's general discount percentage, as it stands.
+    // plus the financial charge and, when the price does not already include
+    // it (ipiIncluso false), the IPI of the gross; then the supplier's
+    // general discount percentage, as it stands. The IPI counts once, as in
+    // the supplier's totals.
     static std::optional<TKxDecimal> TotalLiquido(const TKxDecimal& quantidade, const TKxDecimal& valorUnitario,
                                                   const TKxDecimal& desconto, const TKxDecimal& encargoFinan,
-                                                  const TKxDecimal& aliqIpi, const TKxDecimal& percDescGeral);
+                                                  const TKxDecimal& aliqIpi, bool ipiIncluso,
+                                                  const TKxDecimal& percDescGeral);
 
     // A supplier's terms against its totals (goods net of the offers'
     // discounts, and the IPI not included in the prices).

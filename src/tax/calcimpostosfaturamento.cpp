@@ -18,9 +18,11 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxfieldvalue.h"
+#include "kxmessagesink.h"
 #include "kxrounding.h"
 #include "opernota.h"
 #include "prefcomercial.h"
+#include "sqlcomando.h"
 
 #include <QStringList>
 
@@ -388,14 +390,7 @@ void TCalcImpostosFaturamento::Calcula()
             m_impostos = m_impostosProprios.get();
         }
     }
-    if (qobject_cast<TNotaSaida*>(m_pedidoNota))
-        m_documento = TDocumento::NotaSaida;
-    else if (qobject_cast<TPedidoSaida*>(m_pedidoNota))
-        m_documento = TDocumento::PedidoSaida;
-    else if (qobject_cast<TNotaEntrada*>(m_pedidoNota))
-        m_documento = TDocumento::NotaEntrada;
-    else if (qobject_cast<TPedidoEntrada*>(m_pedidoNota))
-        m_documento = TDocumento::PedidoEntrada;
+    IdentificaDocumento();
 
     impfat::TMetodoArredondamento metodo(m_pedidoNota->GetEmpresa());
 
@@ -414,6 +409,111 @@ void TCalcImpostosFaturamento::Calcula()
     }
     if (zerarDesconto)
         m_pedidoNota->SetFieldDecimal(TPedidoNota::percDesconto, percDesconto);
+}
+
+void TCalcImpostosFaturamento::IdentificaDocumento()
+{
+    if (qobject_cast<TNotaSaida*>(m_pedidoNota))
+        m_documento = TDocumento::NotaSaida;
+    else if (qobject_cast<TPedidoSaida*>(m_pedidoNota))
+        m_documento = TDocumento::PedidoSaida;
+    else if (qobject_cast<TNotaEntrada*>(m_pedidoNota))
+        m_documento = TDocumento::NotaEntrada;
+    else if (qobject_cast<TPedidoEntrada*>(m_pedidoNota))
+        m_documento = TDocumento::PedidoEntrada;
+}
+
+QString TCalcImpostosFaturamento::PendenciaIcms()
+{
+    m_contexto = TContextoImpostos::Do(m_pedidoNota);
+    IdentificaDocumento();
+    const TCalcImpostosCabecalho& cadastros = LeCabecalho();
+    // A Simples Nacional company's ICMS follows the item's CSOSN.
+    if (cadastros.EmpresaSimples)
+        return QString();
+    if (DocumentoSaida())
+        m_tipoMovimento = QStringLiteral("S");
+    else if (cadastros.Importacao)
+        m_tipoMovimento = QStringLiteral("I");
+    else
+        m_tipoMovimento = QStringLiteral("E");
+    m_formula = m_contexto->Formula(m_item->GetFieldAsString(TItemPedidoNota::fk_macro), m_item);
+    m_produto = m_contexto->Produto(m_item->GetFieldAsString(TItemPedidoNota::fk_produto), m_item);
+    const QString status = impfat::Texto(m_item, TItemPedidoNota::statusCalc).toUpper();
+    if (!m_formula || !m_produto || status == QLatin1String("D") || status == QLatin1String("R"))
+        return QString();
+    const TCalcImpostosFormula& formula = *m_formula;
+    if (!formula.CalculaImposto || !formula.TemSituacao || !formula.CalcIcms)
+        return QString();
+    const bool mercadoria = m_produto->ProdutoServico == QLatin1String("P");
+    if (!mercadoria && !(m_produto->ProdutoServico == QLatin1String("S") && formula.IcmsServico))
+        return QString();
+    m_origemMercadoria = m_produto->OrigemMercadoria;
+    m_classificacao = nullptr;
+    LeDocumento();
+    DefineUFs();
+    CarregaClasseIcms();
+    if (m_classeIcmsInfo.Encontrado)
+        return QString();
+    const QString codigo = m_item->GetFieldAsString(TItemPedidoNota::fk_macro).trimmed();
+    const int classe = m_contexto->ClasseIcms(formula.FkClasseIcms) ? formula.FkClasseIcms
+                       : m_contexto->ClasseIcms(m_produto->FkClasseIcms) ? m_produto->FkClasseIcms
+                                                                        : 0;
+    if (classe == 0)
+        return QStringLiteral("a Fórmula Fiscal %1 não tem Classificação de ICMS (cadastre-a na fórmula)").arg(codigo);
+    const QString uf = UfDaAliquota().trimmed();
+    if (uf.isEmpty())
+        return QStringLiteral("o endereço comercial do documento não tem estado (UF)");
+    const QVariant descricao =
+        TSqlComando{QStringLiteral("SELECT DESCRICAO FROM FATCLASSEICMS WHERE PK_CLASSEICMS = :PK_CLASSEICMS"),
+                    {{QStringLiteral("PK_CLASSEICMS"), classe}}}
+            .PrimeiroValor();
+    return QStringLiteral("Estado %1 %2 não existente na Classificação de ICMS %3 - %4 (cadastre a alíquota do "
+                          "estado na classificação)")
+        .arg(uf == m_ufDestino.trimmed() && uf != m_ufOrigem.trimmed() ? QStringLiteral("destino")
+             : m_tipoMovimento == QLatin1String("S")                   ? QStringLiteral("destino")
+                                                                       : QStringLiteral("de origem"),
+             uf)
+        .arg(classe)
+        .arg(descricao.toString().trimmed());
+}
+
+QStringList TCalcImpostosFaturamento::PendenciasIcms(TPedidoNota* documento)
+{
+    QStringList linhas;
+    TItemPedidoNota* itens = documento ? documento->GetItems() : nullptr;
+    if (!itens || !itens->Active() || itens->IsEmpty())
+        return linhas;
+    if (itens->IsEditing())
+        itens->Post();
+    itens->PushBookmark();
+    try {
+        int numero = 0;
+        for (itens->First(); !itens->Eof(); itens->Next()) {
+            ++numero;
+            const QString pendencia = TCalcImpostosFaturamento(itens, TKxDecimal()).PendenciaIcms();
+            if (pendencia.isEmpty())
+                continue;
+            const int item = itens->GetFieldAsInteger(TItemPedidoNota::numeroItem);
+            linhas << QStringLiteral(" - Item %1 (%2): %3")
+                          .arg(item > 0 ? item : numero)
+                          .arg(itens->GetFieldAsString(TItemPedidoNota::fk_produto).trimmed(), pendencia);
+        }
+    } catch (...) {
+        itens->PopBookmark();
+        throw;
+    }
+    itens->PopBookmark();
+    return linhas;
+}
+
+bool TCalcImpostosFaturamento::ConfirmaGravacaoSemIcms(TPedidoNota* documento)
+{
+    const QStringList pendencias = PendenciasIcms(documento);
+    if (pendencias.isEmpty())
+        return true;
+    return Pergunta(QStringLiteral("O ICMS destes itens não pode ser calculado e ficaria 0,00:\r\n") +
+                    pendencias.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\nGravar assim mesmo?")) == IDYES;
 }
 
 void TCalcImpostosFaturamento::Executa()
@@ -590,13 +690,27 @@ void TCalcImpostosFaturamento::DefineCfop()
     m_gravaItem->Texto(TItemPedidoNota::fk_cfop, *cfop);
 }
 
+QString TCalcImpostosFaturamento::UfDaAliquota() const
+{
+    // The rate rows of a class are by the other party's state, as the NF-e
+    // items and every other reader of the class take them: a purchase from
+    // PR takes the PR row (the interstate rate), not the company's internal
+    // one, which would leave an interstate purchase without ICMS when the
+    // class has no row for the company's own state. An import pays the
+    // company's state.
+    if (m_tipoMovimento == QLatin1String("E") && !m_dados->Cadastros->Devolucao)
+        return m_ufOrigem;
+    return m_ufDestino;
+}
+
 void TCalcImpostosFaturamento::CarregaClasseIcms()
 {
     m_classeIcmsInfo = TClasseICMSInfo();
     m_pkAliqFormula = 0;
+    const QString ufAliquota = UfDaAliquota();
     const TCalcImpostosClasseIcms* classeFormula = m_contexto->ClasseIcms(m_formula->FkClasseIcms);
     if (classeFormula) {
-        classeFormula->Resolve(m_ufOrigem, m_ufDestino, m_classeIcmsInfo, m_origemMercadoria);
+        classeFormula->Resolve(m_ufOrigem, m_ufDestino, m_classeIcmsInfo, m_origemMercadoria, ufAliquota);
         if (m_classeIcmsInfo.Encontrado)
             m_pkAliqFormula = m_classeIcmsInfo.PkClasseIcmsAliq;
         // The buyer at the counter pays the tax of the place of sale. The
@@ -611,7 +725,7 @@ void TCalcImpostosFaturamento::CarregaClasseIcms()
     }
     if (!m_classeIcmsInfo.Encontrado) {
         if (const TCalcImpostosClasseIcms* classeProduto = m_contexto->ClasseIcms(m_produto->FkClasseIcms))
-            classeProduto->Resolve(m_ufOrigem, m_ufDestino, m_classeIcmsInfo, m_origemMercadoria);
+            classeProduto->Resolve(m_ufOrigem, m_ufDestino, m_classeIcmsInfo, m_origemMercadoria, ufAliquota);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -44,6 +45,20 @@ public:
     // "1" in the party's CONTRIBUINTE of ALLCLIFORCONFIG.
     static bool IsContribuinte(int cliFor);
 
+    // What keeps the item's ICMS from being computed, said so the user knows
+    // what to register ("" when nothing does): goods whose formula computes
+    // taxes under a tax situation that charges ICMS, while neither the
+    // formula nor the product has an ICMS class with a rate for the route.
+    // Without this the item would carry ICMS 0,00 until the NF-e refused it.
+    QString PendenciaIcms();
+    // The same for every item of the document, one line per item that has
+    // one (" - Item 1 (P1): ..."); the items' current row is kept.
+    static QStringList PendenciasIcms(TPedidoNota* documento);
+    // Before a document is saved: names what is missing for the ICMS of its
+    // items and asks whether to save it as it is. True when nothing is
+    // missing or the user answers yes.
+    static bool ConfirmaGravacaoSemIcms(TPedidoNota* documento);
+
     // The list the last Calcula ran (the document's, shared by its items).
     TImpostos* GetImpostos() const { return m_impostos; }
     QString GetTipoMovimento() const { return m_tipoMovimento; }
@@ -67,12 +82,15 @@ private:
     struct TDadosDocumento;
 
     void Executa();
+    void IdentificaDocumento();
     const TCalcImpostosCabecalho& LeCabecalho();
     void LeDocumento();
     void ZeraImpostos();
     void DefineUFs();
     void DefineCfop();
     void CarregaClasseIcms();
+    // The state whose rate row of the ICMS class the item takes.
+    QString UfDaAliquota() const;
     void VerificaDescontoZfm();
     void CarregaAliquotaIss();
     void CarregaEntradas();

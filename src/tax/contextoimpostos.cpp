@@ -180,7 +180,7 @@ const TCalcImpostosClasseAliq* TCalcImpostosClasseIcms::AliquotaPorChave(int cha
 }
 
 bool TCalcImpostosClasseIcms::Resolve(const QString& ufOrigem, const QString& ufDestino, TClasseICMSInfo& info,
-                                      const QString& origemMercadoria) const
+                                      const QString& origemMercadoria, const QString& ufAliquota) const
 {
     info.Encontrado = true;
     info.PkClasseIcmsOrigDest = 0;
@@ -193,7 +193,7 @@ bool TCalcImpostosClasseIcms::Resolve(const QString& ufOrigem, const QString& uf
         info.PkClasseIcmsOrigDest = excessao->Pk;
         return true;
     }
-    if (const TCalcImpostosClasseAliq* aliquota = AliquotaDaUF(ufDestino)) {
+    if (const TCalcImpostosClasseAliq* aliquota = AliquotaDaUF(ufAliquota.isEmpty() ? ufDestino : ufAliquota)) {
         info.Aliquota = aliquota->AliqIcms;
         info.Reducao = aliquota->AliqReducao;
         info.Cst = aliquota->Cst;

@@ -119,8 +119,10 @@ struct TCalcImpostosClasseIcms {
 
     // The route's exception, else the destination's rate row; false (info as
     // given, Encontrado false) when neither exists.
+    // ufAliquota: the state whose rate row counts, when not the destination
+    // (a purchase takes the row of the supplier's state).
     bool Resolve(const QString& ufOrigem, const QString& ufDestino, TClasseICMSInfo& info,
-                 const QString& origemMercadoria) const;
+                 const QString& origemMercadoria, const QString& ufAliquota = QString()) const;
     const TCalcImpostosClasseAliq* AliquotaPorChave(int chave) const;
     const TCalcImpostosClasseAliq* AliquotaDaUF(const QString& uf) const;
     const TCalcImpostosClasseOrigDest* Excessao(const QString& ufOrigem, const QString& ufDestino,

@@ -23,21 +23,21 @@ TEST(CotacaoTomadaValoresTest, IpiAndDiscountValues)
     struct Caso {
         const char* Unitario;
         const char* Aliq;
-        bool Incluso;
         const char* Desconto;
         const char* Ipi;
         const char* ValorDesc;
     };
+    // The IPI of the unit shows whether the price holds it or the total adds
+    // it: a rate that the total counts never shows as 0.
     const Caso casos[] = {
-        {"50", "10", true, "5", "5,00", "2,50"},
-        {"50", "10", false, "5", "0", "2,50"},   // IPI not included
-        {"50", "0", true, "0", "0", "0"},        // no rate, no discount
-        {"0", "10", true, "5", "0,00", "0"},     // no price
-        {"12,345", "7,5", true, "3", "0,93", "0,37"},
+        {"50", "10", "5", "5,00", "2,50"},
+        {"50", "0", "0", "0", "0"},      // no rate, no discount
+        {"0", "10", "5", "0,00", "0"},   // no price
+        {"12,345", "7,5", "3", "0,93", "0,37"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Unitario);
-        EXPECT_EQ(TCotacaoTomadaValores::TextoValorIpi(Dec(caso.Unitario), Dec(caso.Aliq), caso.Incluso), caso.Ipi);
+        EXPECT_EQ(TCotacaoTomadaValores::TextoValorIpi(Dec(caso.Unitario), Dec(caso.Aliq)), caso.Ipi);
         EXPECT_EQ(TCotacaoTomadaValores::TextoValorDesconto(Dec(caso.Unitario), Dec(caso.Desconto)), caso.ValorDesc);
     }
     EXPECT_EQ(TCotacaoTomadaValores::PercentualDesconto(Dec("2,5"), Dec("50")).ToString(), "5.00");
@@ -54,22 +54,24 @@ TEST(CotacaoTomadaValoresTest, GeneralDiscountIsThePercentageAsItStands)
         const char* Desconto;
         const char* Encargo;
         const char* Aliq;
+        bool Incluso;       // the unit price already holds the IPI
         const char* Geral;  // the supplier's general discount; "0" without terms
         const char* Total;  // nullptr: nothing shown
     };
     const Caso casos[] = {
-        {"no quantity", "0", "10", "0", "0", "0", "10", nullptr},
-        {"plain", "10", "10", "0", "0", "0", "0", "100.0000"},
-        {"10 % general on 10 units", "10", "10", "0", "0", "0", "10", "90.0000"},
-        {"item discount, charge and IPI", "10", "100", "5", "20", "10", "0", "1070.0000"},
-        {"all of them", "10", "100", "5", "20", "10", "10", "963.0000"},
-        {"four-place steps", "3", "3,33333", "1,5", "0", "0", "2,5", "9.6037"},
+        {"no quantity", "0", "10", "0", "0", "0", false, "10", nullptr},
+        {"plain", "10", "10", "0", "0", "0", false, "0", "100.0000"},
+        {"10 % general on 10 units", "10", "10", "0", "0", "0", false, "10", "90.0000"},
+        {"item discount, charge and IPI", "10", "100", "5", "20", "10", false, "0", "1070.0000"},
+        {"IPI already in the price is not added", "10", "100", "5", "20", "10", true, "0", "970.0000"},
+        {"all of them", "10", "100", "5", "20", "10", false, "10", "963.0000"},
+        {"four-place steps", "3", "3,33333", "1,5", "0", "0", false, "2,5", "9.6037"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
         const std::optional<TKxDecimal> total =
             TCotacaoTomadaValores::TotalLiquido(Dec(caso.Quantidade), Dec(caso.Unitario), Dec(caso.Desconto),
-                                                Dec(caso.Encargo), Dec(caso.Aliq), Dec(caso.Geral));
+                                                Dec(caso.Encargo), Dec(caso.Aliq), caso.Incluso, Dec(caso.Geral));
         if (!caso.Total) {
             EXPECT_FALSE(total.has_value());
             continue;

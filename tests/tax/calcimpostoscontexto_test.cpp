@@ -39,10 +39,12 @@ TEST_F(CalcImpostosTest, ChoosesTheCfopAndStatesOfTheRoute)
         {"foreign party", {"UPDATE ALLCLIFOR SET TIPOPESSOA = 'E' WHERE PK_CLIFOR = 100"}, TTipoDocumento::NotaSaida,
          1, 0, "7102", "SP", "MG", "12", "0"},
         {"import", {}, TTipoDocumento::NotaEntrada, 2, 0, "7102", "MG", "SP", "18", "1.65"},
-        {"purchase", {}, TTipoDocumento::NotaEntrada, 1, 0, "6102", "MG", "SP", "18", "1.65"},
+        // A purchase takes the rate row of the supplier's state: the
+        // interstate 12 % that MG charges, not SP's internal 18 %.
+        {"purchase", {}, TTipoDocumento::NotaEntrada, 1, 0, "6102", "MG", "SP", "12", "1.65"},
         {"purchase return", {}, TTipoDocumento::NotaEntrada, 3, 0, "6102", "SP", "MG", "12", "1.65"},
         {"sales order", {}, TTipoDocumento::PedidoSaida, 1, 0, "6102", "SP", "MG", "12", "1.65"},
-        {"purchase order", {}, TTipoDocumento::PedidoEntrada, 1, 0, "6102", "MG", "SP", "18", "1.65"},
+        {"purchase order", {}, TTipoDocumento::PedidoEntrada, 1, 0, "6102", "MG", "SP", "12", "1.65"},
     };
     m_db.Execute({"UPDATE FATMACRO SET PIS = 1.65 WHERE PK_MACRO = 'F'"});
     for (const auto& caso : casos) {
@@ -434,12 +436,13 @@ TEST_F(CalcImpostosTest, DocumentTotalsAddTheTaxesTheEngineWrote)
     nota.CalculaTotais();
     TPedidoNotaImposto* cabecalho = nota.GetImposto();
     EXPECT_EQ(cabecalho->GetFieldAsDecimal(R::baseICMS), Dec("1500.00"));
-    EXPECT_EQ(cabecalho->GetFieldAsDecimal(R::vlrICMS), Dec("270.00"));
+    // 12 % of MG, the supplier's state.
+    EXPECT_EQ(cabecalho->GetFieldAsDecimal(R::vlrICMS), Dec("180.00"));
     EXPECT_EQ(cabecalho->GetFieldAsDecimal(R::vlrPIS), Dec("24.75"));
     TItemPedidoNota* items = nota.TPedidoNota::GetItems();
     items->Last();
     EXPECT_EQ(items->GetFieldAsString(I::fk_cfop).trimmed(), QStringLiteral("6102"));
-    EXPECT_EQ(items->GetImposto()->GetFieldAsDecimal(R::vlrICMS), Dec("90.00"));
+    EXPECT_EQ(items->GetImposto()->GetFieldAsDecimal(R::vlrICMS), Dec("60.00"));
 }
 
 // A recalculation that finds the same taxes writes nothing, so the item is

@@ -287,6 +287,29 @@ const std::vector<TCasoImposto>& Casos()
          .Operacao = 2,
          .Esperado = {L(R::baseIPI, "1000.00"), L(R::vlrIPI, "100.00"), L(R::baseICMS, "1341.46"),
                       L(R::vlrICMS, "241.46"), It(I::aliqIPI, "10"), Tx(I::fk_cfop, "7102")}},
+        // A purchase from MG under CST 000: the interstate 12 % of the MG row
+        // on the goods' value, beside the IPI of the classification; the row
+        // of the company's own state (SP, 18 %) is not the purchase's rate.
+        {.Nome = "PurchaseFromAnotherStateTaxesTheGoods",
+         .Sql = {"UPDATE FATCLASFISCAL SET IPIENTRADA = 10, IPISAIDA = 5 WHERE PK_CLASFISCAL = 1"},
+         .Documento = TTipoDocumento::NotaEntrada,
+         .Esperado = {L(R::baseIPI, "1000.00"), L(R::vlrIPI, "100.00"), L(R::baseICMS, "1000.00"),
+                      L(R::vlrICMS, "120.00"), It(I::aliqICMS, "12"), Tx(I::sitTributaria, "000")}},
+        {.Nome = "PurchaseOrderFromAnotherStateTaxesTheGoods",
+         .Documento = TTipoDocumento::PedidoEntrada,
+         .Esperado = {L(R::baseICMS, "1000.00"), L(R::vlrICMS, "120.00"), It(I::aliqICMS, "12")}},
+        // The class registered with the supplier's state only, as a company
+        // buying from PR does: the purchase is taxed, not left at 0,00.
+        {.Nome = "PurchaseWithoutTheCompanyStateRowStillTaxed",
+         .Sql = {"DELETE FROM FATCLASSEICMSALIQ WHERE PK_CLASSEICMSALIQ = 11"},
+         .Documento = TTipoDocumento::NotaEntrada,
+         .Esperado = {L(R::baseICMS, "1000.00"), L(R::vlrICMS, "120.00"), It(I::aliqICMS, "12")}},
+        // Inside the state the company's row is the supplier's too.
+        {.Nome = "PurchaseInsideTheStateTakesItsInternalRate",
+         .Sql = {kClienteEmSP},
+         .Documento = TTipoDocumento::NotaEntrada,
+         .Esperado = {L(R::baseICMS, "1000.00"), L(R::vlrICMS, "180.00"), It(I::aliqICMS, "18"),
+                      Tx(I::fk_cfop, "5102")}},
         {.Nome = "PisCofinsWithTheIcmsDeducted",
          .Sql = {kClienteEmSP,
                  "UPDATE FATMACRO SET PIS = 1.65, COFINS = 7.6, DEDUZICMSBASEPISCOFINS = '1' WHERE PK_MACRO = 'F'"},
@@ -371,3 +394,89 @@ TEST_P(ImpostosItemTest, ComputesTheItemTaxes)
 
 INSTANTIATE_TEST_SUITE_P(Casos, ImpostosItemTest, ::testing::ValuesIn(Casos()),
                          [](const ::testing::TestParamInfo<TCasoImposto>& info) { return std::string(info.param.Nome); });
+
+namespace {
+
+struct TCasoPendencia {
+    const char* Nome;
+    std::vector<const char*> Sql;
+    TTipoDocumento Documento;
+    const char* Produto;
+    const char* Pendencia;
+};
+
+void PrintTo(const TCasoPendencia& caso, std::ostream* os)
+{
+    *os << caso.Nome;
+}
+
+const char* const kSemMG = "DELETE FROM FATCLASSEICMSALIQ WHERE PK_CLASSEICMSALIQ = 12";
+
+const TCasoPendencia kCasosPendencia[] = {
+    {"RateOfTheStateRegistered", {}, TTipoDocumento::PedidoSaida, "P", ""},
+    {"SaleToAStateTheClassLacks",
+     {kSemMG},
+     TTipoDocumento::PedidoSaida,
+     "P",
+     "Estado destino MG não existente na Classificação de ICMS 1 - NORMAL (cadastre a alíquota do estado na "
+     "classificação)"},
+    {"RouteExceptionStandsInForTheStateRate",
+     {kSemMG,
+      "INSERT INTO FATCLASSEICMSORIGDEST (PK_CLASSEICMSORIGDEST, FK_CLASSEICMS, FK_UFORIGEM, FK_UFDESTINO, "
+      "ALIQDESTINO, CST_SEGDIG, CST_PRIMDIG, ALIQREDUCAO) VALUES (1, 1, 'SP', 'MG', 7, '00', '0', 0)"},
+     TTipoDocumento::NotaSaida,
+     "P",
+     ""},
+    {"PurchaseFromAStateTheClassLacks",
+     {kSemMG},
+     TTipoDocumento::NotaEntrada,
+     "P",
+     "Estado de origem MG não existente na Classificação de ICMS 1 - NORMAL (cadastre a alíquota do estado na "
+     "classificação)"},
+    {"FormulaWithoutAClass",
+     {"UPDATE FATMACRO SET FK_CLASSEICMS = NULL WHERE PK_MACRO = 'F'"},
+     TTipoDocumento::PedidoSaida,
+     "P",
+     "a Fórmula Fiscal F não tem Classificação de ICMS (cadastre-a na fórmula)"},
+    {"SituationThatChargesNoIcms",
+     {kSemMG, "UPDATE FATMACRO SET FK_SITTRIBUTARIA = '040' WHERE PK_MACRO = 'F'"},
+     TTipoDocumento::PedidoSaida,
+     "P",
+     ""},
+    {"FormulaThatComputesNoTax",
+     {kSemMG, "UPDATE FATMACRO SET CALCULAIMPOSTO = '0' WHERE PK_MACRO = 'F'"},
+     TTipoDocumento::PedidoSaida,
+     "P",
+     ""},
+    {"Service", {kSemMG}, TTipoDocumento::PedidoSaida, "S", ""},
+    {"SimplesNacionalCompany",
+     {kSemMG, "UPDATE ALLEMPRESAS SET OPTANTESIMPLES = '1' WHERE PK_EMPRESAS = 1"},
+     TTipoDocumento::PedidoSaida,
+     "P",
+     ""},
+};
+
+class PendenciaIcmsTest : public CalcImpostosTest, public ::testing::WithParamInterface<TCasoPendencia> {};
+
+} // namespace
+
+// What keeps an item's ICMS from being computed is named before the
+// document is saved, so that the user knows what to register.
+TEST_P(PendenciaIcmsTest, NamesWhatToRegister)
+{
+    const TCasoPendencia& caso = GetParam();
+    QStringList sql;
+    for (const char* comando : caso.Sql)
+        sql << QString::fromUtf8(comando);
+    m_db.Execute(sql);
+    IniciaSessao();
+    std::unique_ptr<TPedidoNota> documento = NovoDocumento(caso.Documento);
+    Cabecalho(*documento, 1);
+    TItemPedidoNota* item = Item(*documento, caso.Produto, "F", "1", "1000");
+    EXPECT_EQ(TCalcImpostosFaturamento(item, TKxDecimal()).PendenciaIcms(), QString::fromUtf8(caso.Pendencia));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, PendenciaIcmsTest, ::testing::ValuesIn(kCasosPendencia),
+                         [](const ::testing::TestParamInfo<TCasoPendencia>& info) {
+                             return std::string(info.param.Nome);
+                         });

@@ -247,7 +247,7 @@ TfraNotaEntradaItem::TfraNotaEntradaItem(QWidget* owner) : TfraPadraoBusiness(ow
             tbsNotaItemLinkShow();
     });
     ds->OnStateChange = [this](TKxDataSource*) { dsStateChange(); };
-    ds->OnDataChange = [this](TKxDataSource*, TKxField*) { dsDataChange(); };
+    ds->OnDataChange = [this](TKxDataSource*, TKxField* field) { dsDataChange(field); };
     dsStateChange();
 }
 
@@ -341,8 +341,23 @@ void TfraNotaEntradaItem::dsStateChange()
     m_ultimoEstado = estado;
 }
 
-void TfraNotaEntradaItem::dsDataChange()
+void TfraNotaEntradaItem::dsDataChange(TKxField* field)
 {
+    // The item works its totals out for a quantity or a discount; a unit
+    // price typed (or converted from the index price) moves them here, so the
+    // item shows its total before the note is saved.
+    const bool editando = ds->State() == dsEdit || ds->State() == dsInsert;
+    if (field && m_itens && m_itens->Active() && editando && !m_calculandoTotais &&
+        field->FieldName().compare(QLatin1String("VLRUNITARIO"), Qt::CaseInsensitive) == 0) {
+        m_calculandoTotais = true;
+        try {
+            m_itens->CalculaTotaisItem();
+        } catch (...) {
+            m_calculandoTotais = false;
+            throw;
+        }
+        m_calculandoTotais = false;
+    }
     AtualizaDescricaoAlterada();
     // The fiscal-release notes of the taxes tab speak of consumption items only.
     fraImposto->MostraAvisosLiberacao(m_itens && m_itens->Active() && !m_itens->IsEmpty() &&

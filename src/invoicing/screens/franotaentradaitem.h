@@ -21,6 +21,7 @@ class TKxDBEdit;
 class TKxDbCheckBox;
 class TKxDbGrid;
 class TKxDataSource;
+class TKxField;
 class TKxLocateCode;
 class TNotaEntrada;
 
@@ -52,7 +53,7 @@ public:
     void ToolNavigatorBeforeManagerRec(int operation, bool& trap) override;
     void ToolNavigatorAfterManagerRec(int operation, bool erroTrans) override;
     void dsStateChange();
-    void dsDataChange();
+    void dsDataChange(TKxField* field = nullptr);
     void FK_PRODUTOExit();
     void QTDPEDIDAEnter();
     void QTDPEDIDAExit();
@@ -131,4 +132,5 @@ private:
     QString m_hint;
     int m_ultimoEstado = -1;
     std::optional<bool> m_notaImportacao;
+    bool m_calculandoTotais = false;
 };

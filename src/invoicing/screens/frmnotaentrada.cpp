@@ -1,5 +1,7 @@
 #include "frmnotaentrada.h"
 
+#include "calcimpostosfaturamento.h"
+
 #include "franotaentradaimportacao.h"
 #include "franotaentradaitem.h"
 #include "frmeventosnfe.h"
@@ -872,6 +874,11 @@ void TfrmNotaEntrada::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
         }
         if (Passos.FornecedorBloqueado(m_nota->GetFieldAsLargeInt(TPedidoNota::fk_clifor))) {
             Mensagem(MsgFornecedorBloqueado);
+            trap = false;
+            return;
+        }
+        // An item whose ICMS cannot be computed is told before the save.
+        if (!TCalcImpostosFaturamento::ConfirmaGravacaoSemIcms(m_nota)) {
             trap = false;
             return;
         }

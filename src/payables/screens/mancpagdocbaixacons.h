@@ -25,8 +25,13 @@ public:
     TKxDecimal ValorTitulo() const { return m_valorTitulo; }
     void SetValorLiquido(const TKxDecimal& valor) { m_valorLiquido = valor; }
     TKxDecimal ValorLiquido() const { return m_valorLiquido; }
-    // 0 for a title paid in full.
-    void SetSaldoPagar(const TKxDecimal& valor) { m_saldoPagar = valor; }
+    // 0 for a title paid in full. Shown at once: the host sets it after the
+    // list was reloaded, and an older balance must not stay on screen.
+    void SetSaldoPagar(const TKxDecimal& valor)
+    {
+        m_saldoPagar = valor;
+        MostraValores();
+    }
     TKxDecimal SaldoPagar() const { return m_saldoPagar; }
     void SetFavorecido(const QString& nome) { m_favorecido = nome; }
     void SetFornecedor(qint64 fornecedor) { m_fornecedor = fornecedor; }

@@ -274,8 +274,11 @@ std::optional<TKxDecimal> TFraCotacaoTomada::TotalLiquidoLinha(int linha)
     };
     TKxField* fornecedor = dados->FieldByName(QStringLiteral("FK_CLIFOR"));
     const int cliFor = fornecedor ? dados->ValueAt(linha, fornecedor->Index()).toInt() : 0;
+    TKxField* incluso = dados->FieldByName(QStringLiteral("IPIINCLUSO"));
+    const bool ipiIncluso = incluso && dados->ValueAt(linha, incluso->Index()).toString().trimmed() == QLatin1String("1");
     return TCotacaoTomadaValores::TotalLiquido(valor("QUANTIDADE"), valor("VALORUNITARIO"), valor("DESCONTO"),
-                                               valor("ENCARGOFINAN"), AliqIpiProduto(), PercDescGeral(cliFor));
+                                               valor("ENCARGOFINAN"), AliqIpiProduto(), ipiIncluso,
+                                               PercDescGeral(cliFor));
 }
 
 void TFraCotacaoTomada::AtualizaValores()
@@ -295,8 +298,7 @@ void TFraCotacaoTomada::AtualizaValores()
     } else {
         IPIINCLUSO->setVisible(true);
     }
-    const bool incluso = tomadas->GetFieldAsString(TCotacaoTomada::ipiIncluso).trimmed() == QLatin1String("1");
-    ValorIpi->setText(TCotacaoTomadaValores::TextoValorIpi(unitario, aliq, incluso));
+    ValorIpi->setText(TCotacaoTomadaValores::TextoValorIpi(unitario, aliq));
     if (!ValorDesc->hasFocus())
         ValorDesc->setText(TCotacaoTomadaValores::TextoValorDesconto(
             unitario, tomadas->GetFieldAsDecimal(TCotacaoTomada::Desconto)));

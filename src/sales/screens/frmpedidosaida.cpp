@@ -1,6 +1,8 @@
 #include "frmpedidosaida.h"
 #include "frmpedidosaida_comum.h"
 
+#include "calcimpostosfaturamento.h"
+
 #include "framensagenscfop.h"
 #include "frapedidonotaimposto.h"
 #include "frapedidosaidadados.h"
@@ -543,6 +545,11 @@ void TfrmPedidoSaida::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
         if (parcelas && parcelas->Active() && !parcelas->IsEmpty())
             parcelas->RecalculaValores();
         if (!TPedidoNotaHandle::ValidaRateioCondPagto(m_pedido)) {
+            trap = false;
+            return;
+        }
+        // An item whose ICMS cannot be computed is told now, not by the NF-e.
+        if (!TCalcImpostosFaturamento::ConfirmaGravacaoSemIcms(m_pedido)) {
             trap = false;
             return;
         }

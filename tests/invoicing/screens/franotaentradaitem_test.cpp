@@ -97,6 +97,37 @@ TEST_F(FraNotaEntradaItemTest, ZeroUnitPriceIsNotSaved)
     EXPECT_TRUE(Itens()->IsEditing());
 }
 
+// The item's totals follow the price and the quantity typed, before the note
+// is saved: quantity times unit price, less the discount.
+TEST_F(FraNotaEntradaItemTest, ItemTotalsFollowWhatIsTypedBeforeTheNoteIsSaved)
+{
+    Abre();
+    m_frame->ToolNavigator->ButtonClick(nbEditar);
+    TItemNotaEntrada* itens = Itens();
+    ASSERT_TRUE(itens->IsEditing());
+    struct Passo {
+        const char* Nome;
+        int Coluna;
+        const char* Valor;
+        const char* Bruto;
+        const char* Liquido;
+    };
+    const Passo passos[] = {
+        {"unit price typed", TItemPedidoNota::vlrUnitario, "12.5", "25", "25"},
+        {"quantity typed", TItemPedidoNota::quantidade, "3", "37.5", "37.5"},
+        {"discount typed", TItemPedidoNota::percDesconto, "10", "37.5", "33.75"},
+        {"unit price typed again", TItemPedidoNota::vlrUnitario, "100", "300", "270"},
+    };
+    for (const Passo& passo : passos) {
+        SCOPED_TRACE(passo.Nome);
+        itens->SetFieldDecimal(passo.Coluna, Dec(passo.Valor));
+        EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::totalBruto), Dec(passo.Bruto));
+        EXPECT_EQ(itens->GetFieldAsDecimal(TItemPedidoNota::totalLiquido), Dec(passo.Liquido));
+        EXPECT_EQ(m_frame->totalBruto->text(), itens->FieldOf(TItemPedidoNota::totalBruto)->DisplayText());
+        EXPECT_EQ(m_frame->totalLiquido->text(), itens->FieldOf(TItemPedidoNota::totalLiquido)->DisplayText());
+    }
+}
+
 TEST_F(FraNotaEntradaItemTest, ImportItemTakesTheRatesOfItsClassificationAndState)
 {
     struct TCaso {

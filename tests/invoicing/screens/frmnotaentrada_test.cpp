@@ -391,6 +391,72 @@ TEST_F(FrmNotaEntradaTest, ANoteTypedIsSavedAndReceived)
     EXPECT_EQ(Saldo("P1"), Dec("2"));
 }
 
+// A purchase under CST 000 from SP whose ICMS class has no SP row: the save
+// names what to register and, answered no, keeps the note in editing.
+TEST_F(FrmNotaEntradaTest, ItemWhoseIcmsCannotBeComputedIsToldBeforeTheSave)
+{
+    m_db.Execute({
+        "UPDATE OR INSERT INTO FATSITTRIBUTARIA (PK_SITTRIBUTARIA, DESCRICAO, CALCICMS) "
+        "VALUES ('000', 'TRIBUTADA', '1') MATCHING (PK_SITTRIBUTARIA)",
+        "INSERT INTO FATCLASSEICMS (PK_CLASSEICMS, DESCRICAO) VALUES (5, 'NORMAL')",
+        "INSERT INTO FATCLASSEICMSALIQ (PK_CLASSEICMSALIQ, FK_CLASSEICMS, FK_UF, ALIQICMS, CST2DIGITO) "
+        "VALUES (51, 5, 'PR', 12, '00')",
+        "UPDATE FATMACRO SET CALCULAIMPOSTO = '1', FK_SITTRIBUTARIA = '000', FK_CLASSEICMS = 5 WHERE PK_MACRO = 'M1'",
+    });
+    const TCalculoImpostosItem::TFabrica fabrica = TCalculoImpostosItem::Fabrica();
+    TCalculoImpostosItem::InstalaFabrica(
+        [](TItemPedidoNota*, const TKxDecimal&) { return std::make_unique<TSemImpostos>(); });
+    TfrmShowErros::ModalRunner() = [](TfrmShowErros* dialog) {
+        dialog->btCancelarClick();
+        return dialog->result();
+    };
+    TfrmNotaEntrada* tela = Abre();
+    MostraNota(-1);
+    {
+        TKxScriptedMessageSink caixas;
+        tela->ToolNavigator1->ButtonClick(nbNovo);
+        ASSERT_TRUE(tela->Editando()) << caixas.Texts().join('|').toStdString();
+    }
+    TNotaEntrada* nota = tela->Nota();
+    nota->SetFieldAsInteger(TPedidoNota::fk_clifor, 300);
+    nota->SetFieldAsInteger(TPedidoNota::fk_endComercial, 3001);
+    nota->SetFieldAsInteger(TPedidoNota::fk_operNota, 31);
+    nota->SetFieldAsInteger(TPedidoNota::fk_condPagto, 2);
+    nota->SetFieldAsString(TNota::fk_serieNota, QStringLiteral("E"));
+    nota->SetFieldAsString(TPedidoNota::numero, QStringLiteral("4321"));
+    nota->SetFieldAsDateTime(TNota::dataEmissao, QDateTime(QDate(2026, 3, 10), QTime()));
+    nota->SetFieldAsDateTime(TNotaEntrada::DataEntrada, QDateTime(QDate(2026, 3, 10), QTime()));
+    {
+        TKxScriptedMessageSink caixas;
+        tela->fraItens->ToolNavigator->ButtonClick(nbNovo);
+        TItemNotaEntrada* item = nota->GetItems();
+        item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P1"));
+        item->SetFieldAsString(TItemPedidoNota::descricaoRed, QStringLiteral("PARAFUSO"));
+        item->SetFieldAsString(TItemPedidoNota::fk_macro, QStringLiteral("M1"));
+        item->SetFieldAsInteger(TItemPedidoNota::Fk_OperFisica, 13);
+        item->SetFieldAsString(TItemPedidoNota::fk_cfop, QStringLiteral("C1"));
+        item->SetFieldAsString(TItemPedidoNota::fk_unidadeFisica, QStringLiteral("UN"));
+        item->SetFieldDecimal(TItemPedidoNota::quantidade, Dec("2"));
+        item->SetFieldDecimal(TItemPedidoNota::vlrUnitario, Dec("50"));
+        tela->fraItens->ToolNavigator->ButtonClick(nbGravar);
+        ASSERT_FALSE(item->IsEditing()) << caixas.Texts().join('|').toStdString();
+    }
+    {
+        TKxScriptedMessageSink caixas({IDNO});
+        tela->ToolNavigator1->ButtonClick(nbGravar);
+        EXPECT_TRUE(caixas.Texts().contains(QString::fromUtf8(
+            "O ICMS destes itens não pode ser calculado e ficaria 0,00:\r\n"
+            " - Item 1 (P1): Estado de origem SP não existente na Classificação de ICMS 5 - NORMAL (cadastre a "
+            "alíquota do estado na classificação)\r\n\r\nGravar assim mesmo?")))
+            << caixas.Texts().join('|').toStdString();
+        EXPECT_TRUE(tela->Editando());
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDONOTA WHERE NUMERO = :N"), {{QStringLiteral("N"), "4321"}}),
+              0);
+    TfrmShowErros::ModalRunner() = nullptr;
+    TCalculoImpostosItem::InstalaFabrica(fabrica);
+}
+
 TEST_F(FrmNotaEntradaTest, OwnIssueReplacesTheNumberAndLocksIt)
 {
     Compra(10);

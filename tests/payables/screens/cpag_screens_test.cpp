@@ -512,6 +512,26 @@ TEST_F(CPagScreensTest, WriteOffOpensOnTheTitleAndTheScreenReloadsAfterIt)
     EXPECT_FALSE(tela->Acoes->btnTransf->isEnabled());
 }
 
+// The balance under "Baixas" follows the title loaded, not the one before it.
+TEST_F(CPagScreensTest, BalanceToPayIsTheOpenValueAndZeroOncePaid)
+{
+    Titulo({.chave = 1, .valor = "8925.00"});
+    Rateio(1, "8925");
+    auto tela = AbreTitulo(1);
+    EXPECT_EQ(tela->edtSaldoPagar->text(), "8.925,00");
+    EXPECT_EQ(tela->fraBaixas->edtSaldoPagar->text(), "8.925,00");
+    KxSetModalRunner([&](QDialog* dialogo) {
+        if (qobject_cast<TmanCPagDocBaixa*>(dialogo)) {
+            kxsql::Exec(C(), "UPDATE FINCPAG SET FK_SITUACAO = 10, VALORPAGO = VALORPARCELA, "
+                             "VALORBRUTOPAGO = VALORPARCELA WHERE PK_CPAG = 1");
+        }
+        return 0;
+    });
+    tela->Acoes->btnBaixaTituloClick();
+    EXPECT_EQ(tela->edtSaldoPagar->text(), "0,00");
+    EXPECT_EQ(tela->fraBaixas->edtSaldoPagar->text(), "0,00");
+}
+
 TEST_F(CPagScreensTest, RenegotiationOpensTheWizardOnAPendingTitle)
 {
     Titulo({.chave = 1});

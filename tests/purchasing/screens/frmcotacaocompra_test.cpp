@@ -558,6 +558,36 @@ TEST_F(FrmCotacaoCompraTest, ComparisonPagePrintedOrOpenedInTheDesktopsBrowser)
     TAbreArquivoLocal::AbreUrl = anterior;
 }
 
+// Offer 111 is 10 x 100,00 of P1, whose class has 5 % IPI, from supplier 100
+// with 10 % of general discount. The IPI shows 5,00 a unit either way and the
+// net total counts it once: added when the price does not hold it.
+TEST_F(FrmCotacaoCompraTest, OfferIpiShowsItsValueAndCountsOnceInTheNetTotal)
+{
+    m_db.Execute({
+        "INSERT INTO FATCLASFISCAL (PK_CLASFISCAL, CLASSIFICACAO, IPIENTRADA) VALUES (9, '73181500', 5)",
+        "UPDATE FATPRODUTO SET FK_CLASFISCAL = 9 WHERE PK_PRODUTO = 'P1'",
+    });
+    struct Caso {
+        const char* Incluso;
+        const char* Total;
+    };
+    for (const Caso& caso : {Caso{"0", "945.00"}, Caso{"1", "900.00"}}) {
+        SCOPED_TRACE(caso.Incluso);
+        m_db.Execute({QStringLiteral("UPDATE COTACAOTOMADA SET VALORUNITARIO = 100, QUANTIDADE = 10, IPIINCLUSO = '%1' "
+                                     "WHERE PK_COTACAOTOMADA = 111")
+                          .arg(QLatin1String(caso.Incluso))});
+        auto tela = Abre();
+        ASSERT_TRUE(tela->CarregaBusiness(1));
+        TFraCotacaoTomada* frame = tela->FrameItem()->fraTomada;
+        ASSERT_TRUE(tela->Cotacao()->Itens()->LocatePK(11));
+        ASSERT_EQ(frame->DataSetItens()->RecordCount(), 1);
+        frame->AtualizaValores();
+        EXPECT_EQ(frame->ValorIpi->text(), "5,00");
+        EXPECT_EQ(frame->TotalLiquidoLinha(0)->Rescaled(2).ToString(), caso.Total);
+        Fecha(tela);
+    }
+}
+
 // Supplier 100 offers 10 x 100,00 of P1, whose class has 5 % IPI not
 // included: 1.000,00 of goods and 50,00 of IPI, with 10 % of general discount.
 TEST_F(FrmCotacaoCompraTest, SupplierTermsShowTheNetTotalAndTakeADiscountValue)

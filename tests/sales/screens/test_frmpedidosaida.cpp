@@ -104,6 +104,69 @@ TEST_F(Teste, OrderTypedSavedReleasedReversed)
     EXPECT_EQ(StatusGravado(chave), 1);
 }
 
+// A sale to RJ under CST 000 whose ICMS class has no rate for RJ: the save
+// names the state to register before the order is written with ICMS 0,00,
+// and goes on only when the clerk says so.
+TEST_F(Teste, ItemWhoseIcmsCannotBeComputedIsToldBeforeTheSave)
+{
+    m_db.Execute({
+        "UPDATE OR INSERT INTO FATSITTRIBUTARIA (PK_SITTRIBUTARIA, DESCRICAO, CALCICMS) "
+        "VALUES ('000', 'TRIBUTADA', '1') MATCHING (PK_SITTRIBUTARIA)",
+        "INSERT INTO FATCLASSEICMS (PK_CLASSEICMS, DESCRICAO) VALUES (5, 'NORMAL')",
+        "INSERT INTO FATCLASSEICMSALIQ (PK_CLASSEICMSALIQ, FK_CLASSEICMS, FK_UF, ALIQICMS, CST2DIGITO) "
+        "VALUES (51, 5, 'SP', 18, '00')",
+        "UPDATE FATMACRO SET CALCULAIMPOSTO = '1', FK_SITTRIBUTARIA = '000', FK_CLASSEICMS = 5, TOTALIZADOR = '1' "
+        "WHERE PK_MACRO = 'M1'",
+    });
+    TfrmPedidoSaida* tela = Abre("actPedidoSaida");
+    tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+    {
+        TKxScriptedMessageSink caixas;
+        tela->ToolNavigator1->ButtonClick(nbNovo);
+    }
+    TPedidoSaida* pedido = tela->Pedido();
+    pedido->SetFieldAsInteger(TPedidoNota::fk_clifor, 100);
+    pedido->SetFieldAsInteger(TPedidoNota::fk_operNota, 1);
+    pedido->SetFieldAsInteger(TPedidoNota::fk_condPagto, 1);
+    TfraPedidoSaidaItem* itens = tela->fraItens;
+    itens->ToolNavigator->ButtonClick(nbNovo);
+    TItemPedidoSaida* item = pedido->GetItems();
+    item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P1"));
+    itens->FK_PRODUTOExit();
+    item->SetFieldAsInteger(TItemPedidoNota::Fk_OperFisica, 1);
+    item->SetFieldAsString(TItemPedidoNota::fk_unidadeFisica, QStringLiteral("UN"));
+    item->SetFieldDecimal(TItemPedidoNota::quantidade, Dec("2"));
+    itens->ToolNavigator->ButtonClick(nbGravar);
+    ASSERT_FALSE(item->IsEditing());
+    ASSERT_EQ(item->GetFieldAsString(TItemPedidoNota::fk_macro).trimmed(), "M1");
+
+    const QString aviso = QString::fromUtf8(
+        "O ICMS destes itens não pode ser calculado e ficaria 0,00:\r\n"
+        " - Item 1 (P1): Estado destino RJ não existente na Classificação de ICMS 5 - NORMAL (cadastre a alíquota "
+        "do estado na classificação)\r\n\r\nGravar assim mesmo?");
+    {
+        TKxScriptedMessageSink caixas({IDNO});
+        tela->ToolNavigator1->ButtonClick(nbGravar);
+        EXPECT_TRUE(caixas.Texts().contains(aviso)) << caixas.Texts().join('|').toStdString();
+        EXPECT_TRUE(pedido->IsEditing());
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDONOTA WHERE FK_CLIFOR = 100")), 0);
+    }
+    {
+        TKxScriptedMessageSink caixas({IDYES});
+        tela->ToolNavigator1->ButtonClick(nbGravar);
+        EXPECT_TRUE(caixas.Texts().contains(aviso)) << caixas.Texts().join('|').toStdString();
+        EXPECT_FALSE(pedido->IsEditing()) << caixas.Texts().join('|').toStdString();
+    }
+    const qint64 chave = pedido->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
+    ASSERT_GT(chave, 0);
+    // Totals computed at the save (the company does not compute them on line)
+    // are what the release and billing lists read: 2 x 82,00 with the
+    // client's 2,5 % financial charge.
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CAST(TOTALGERAL * 100 AS BIGINT) FROM PEDIDONOTA WHERE PK_PEDIDONOTA = %1")
+                        .arg(chave)),
+              16810);
+}
+
 TEST_F(Teste, CancellingAnOrderAsksAboutItsQuotation)
 {
     struct Caso {
