@@ -10,9 +10,11 @@
 #include "grxmlprop.h"
 #include "kxdataset.h"
 #include "kxexception.h"
+#include "kxcaptioned.h"
 #include "kxformkeys.h"
 #include "kxdatasource.h"
 #include "kxmessages.h"
+#include "kxrolagemfoco.h"
 #include "labeldbedit.h"
 
 #include <QAction>
@@ -30,6 +32,7 @@ TFormPadraoGeral::TFormPadraoGeral(QWidget* parent) : QDialog(parent)
     setMinimumSize(250, 146);
     setMaximumSize(750, 550);
     m_keys = new TKxFormKeys(this, [this](QKeyEvent* e) { return PreviewKey(e); });
+    KxInstalaRolagemFoco();
 }
 
 TFormPadraoGeral::~TFormPadraoGeral()
@@ -323,6 +326,12 @@ void TFormPadraoGeral::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    // Dialogs a screen opens itself reach the user without the launcher: the captions
+    // take their room in the layouts here, so that none covers the field above it.
+    if (!property("KxLegendasReservadas").toBool()) {
+        setProperty("KxLegendasReservadas", true);
+        KxReservaLegendas(this);
+    }
     CreateForm();
     FormShow();
 }

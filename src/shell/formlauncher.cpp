@@ -9,6 +9,7 @@
 #include "grfrmpadraowizard.h"
 #include "kxboundedit.h"
 #include "kxcaptioned.h"
+#include "kxrolagemfoco.h"
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxlocatecode.h"
@@ -19,10 +20,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 
 #include <memory>
 
@@ -103,8 +107,9 @@ QWidget* Cria(const TScreenRegistry::TEntry& entry)
         }
     }
     KxReservaLegendas(screen);
-    // A maximum size below what the screen's layout needs would squash its controls.
-    screen->setMaximumSize(screen->maximumSize().expandedTo(screen->minimumSizeHint()));
+    // A screen grows with its window up to the whole work area (maximised): a
+    // maximum size of its own would only squash or cut its controls.
+    screen->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     return screen;
 }
 
@@ -157,20 +162,58 @@ void Cresce(QWidget* screen, int pixels)
     screen->resize(screen->width() + pixels, screen->height() + pixels);
 }
 
+// The part of the display a window may take: the main window's screen, less the task bar.
+QRect Disponivel()
+{
+    QWidget* main = KxMainWindow();
+    const QScreen* tela = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    return tela ? tela->availableGeometry() : QRect();
+}
+
 void Centraliza(QWidget* screen)
 {
     QWidget* main = KxMainWindow();
-    const QRect area = main ? main->frameGeometry()
-                            : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                : QRect());
-    if (area.isValid())
-        screen->move(area.center() - screen->rect().center());
+    const QRect area = main ? main->frameGeometry() : Disponivel();
+    if (!area.isValid())
+        return;
+    QPoint canto = area.center() - screen->rect().center();
+    // Never above or left of the display: the title bar stays within reach.
+    if (const QRect tela = Disponivel(); tela.isValid()) {
+        canto.setX(qMax(tela.left(), qMin(canto.x(), tela.right() + 1 - screen->width())));
+        canto.setY(qMax(tela.top(), qMin(canto.y(), tela.bottom() + 1 - screen->height())));
+    }
+    screen->move(canto);
+}
+
+// A modal screen larger than the display scrolls its content and takes the display's size.
+void CabeNaTela(QWidget* screen)
+{
+    const QRect tela = Disponivel();
+    if (!tela.isValid())
+        return;
+    // Room for the window manager's frame and title bar.
+    const QSize sala = tela.size() - QSize(16, 40);
+    const QSize minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize());
+    QSize desejado = screen->size();
+    if (minimo.width() > sala.width() || minimo.height() > sala.height()) {
+        if (QScrollArea* rolagem = KxRolaConteudo(screen)) {
+            screen->setMinimumSize(screen->minimumSize().boundedTo(sala));
+            screen->layout()->activate();
+            const int barra = rolagem->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            desejado = desejado.expandedTo(rolagem->widget()->minimumSizeHint() + QSize(barra, barra));
+        }
+    }
+    screen->resize(desejado.boundedTo(sala));
 }
 
 void ExibeModal(QWidget* screen, int pixels)
 {
     screen->setWindowFlag(Qt::Tool, true);
+    // A screen taller than a small display can be maximised over it.
+    screen->setWindowFlags(screen->windowFlags() | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     Cresce(screen, pixels);
+    CabeNaTela(screen);
     Centraliza(screen);
     if (auto* dialog = qobject_cast<QDialog*>(screen)) {
         KxExecModal(dialog);
@@ -352,6 +395,7 @@ void AbreFormularioMDI(const QString& formClass, QObject* sender)
                 if (area) {
                     window = area->addSubWindow(pending.release(), Qt::SubWindow | Qt::WindowSystemMenuHint
                                                                        | Qt::WindowMinimizeButtonHint
+                                                                       | Qt::WindowMaximizeButtonHint
                                                                        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
                     window->setAttribute(Qt::WA_DeleteOnClose);
                 } else {
@@ -367,10 +411,29 @@ void AbreFormularioMDI(const QString& formClass, QObject* sender)
                 // within the work area, never below what its layout needs.
                 if (!reused) {
                     const QSize moldura = window->size() - window->widget()->size();
-                    const QSize minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize()) + moldura;
+                    const QSize sala = area->viewport()->size();
+                    QSize minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize()) + moldura;
+                    // A screen larger than the work area scrolls its own content: the window
+                    // fits the area, its title and close button always in sight.
+                    QSize desejado = size;
+                    if ((minimo.width() > sala.width() || minimo.height() > sala.height())) {
+                        if (QScrollArea* rolagem = KxRolaConteudo(screen)) {
+                            screen->setMinimumSize(screen->minimumSize().boundedTo(sala - moldura));
+                            screen->layout()->activate();
+                            minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize()) + moldura;
+                            // As large as the content asks, as far as the work area allows.
+                            const int barra = rolagem->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+                            desejado = desejado.expandedTo(rolagem->widget()->minimumSizeHint() + QSize(barra, barra));
+                        }
+                    }
                     window->setMinimumSize(minimo);
-                    window->resize((size + moldura).boundedTo(area->viewport()->size()).expandedTo(minimo));
+                    window->resize((desejado + moldura).boundedTo(sala).expandedTo(minimo));
                 }
+                // A screen opened again comes back from the task bar; any comes to the front
+                // even while a menu or another screen holds the focus.
+                if (window->isMinimized())
+                    window->showNormal();
+                window->raise();
                 area->setActiveSubWindow(window);
             } else {
                 screen->show();
