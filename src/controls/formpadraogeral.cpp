@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -331,6 +332,11 @@ void TFormPadraoGeral::showEvent(QShowEvent* event)
     if (!property("KxLegendasReservadas").toBool()) {
         setProperty("KxLegendasReservadas", true);
         KxReservaLegendas(this);
+        // The room taken may make the layout need more than the designed size.
+        if (layout()) {
+            layout()->activate();
+            resize(size().expandedTo(minimumSizeHint()));
+        }
     }
     CreateForm();
     FormShow();

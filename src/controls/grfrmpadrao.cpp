@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -118,6 +119,11 @@ void TGRFrmPadrao::showEvent(QShowEvent* event)
     if (!property("KxLegendasReservadas").toBool()) {
         setProperty("KxLegendasReservadas", true);
         KxReservaLegendas(this);
+        // The room taken may make the layout need more than the designed size.
+        if (layout()) {
+            layout()->activate();
+            resize(size().expandedTo(minimumSizeHint()));
+        }
     }
     CreateForm();
     FormShow();

@@ -14,9 +14,11 @@ namespace kxrolagemfoco {
 // Room left around the control, as a user sees the field and its caption.
 constexpr int Margem = 8;
 
-// Scrolls the work area so that the rectangle (in its viewport's coordinates) shows;
-// the part that does not fit shows its top left corner.
-void MostraNaArea(QMdiArea* area, QRect alvo)
+// Scrolls the area so that the rectangle (in its viewport's coordinates) shows
+// whole, by the least movement; what does not fit shows its top left corner.
+// The whole control, not only its text cursor as QScrollArea::ensureWidgetVisible
+// does: a field half behind the edge took the typing for another.
+void MostraNaArea(QAbstractScrollArea* area, QRect alvo)
 {
     const QRect visivel = area->viewport()->rect();
     alvo.adjust(-Margem, -Margem, Margem, Margem);
@@ -43,12 +45,12 @@ void KxMostraNaRolagem(QWidget* control)
     if (!control || !control->isVisible())
         return;
     for (QWidget* pai = control->parentWidget(); pai; pai = pai->parentWidget()) {
-        if (auto* rolagem = qobject_cast<QScrollArea*>(pai)) {
-            if (rolagem->widget() && rolagem->widget()->isAncestorOf(control))
-                rolagem->ensureWidgetVisible(control, kxrolagemfoco::Margem, kxrolagemfoco::Margem);
-        } else if (auto* area = qobject_cast<QMdiArea*>(pai)) {
-            const QRect alvo(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
-            kxrolagemfoco::MostraNaArea(area, alvo);
+        auto* rolagem = qobject_cast<QScrollArea*>(pai);
+        auto* area = qobject_cast<QMdiArea*>(pai);
+        if ((rolagem && rolagem->widget() && rolagem->widget()->isAncestorOf(control)) || area) {
+            auto* rolavel = static_cast<QAbstractScrollArea*>(pai);
+            const QRect alvo(control->mapTo(rolavel->viewport(), QPoint(0, 0)), control->size());
+            kxrolagemfoco::MostraNaArea(rolavel, alvo);
         }
         if (pai->isWindow())
             break;

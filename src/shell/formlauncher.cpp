@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 
 #include <memory>
 
@@ -185,9 +186,47 @@ void Centraliza(QWidget* screen)
     screen->move(canto);
 }
 
+// What a screen needs with every page of its tabs as shown: pages not shown yet
+// take their style (and their size) only when first shown.
+void MedeInteira(QWidget* screen)
+{
+    for (QWidget* w : screen->findChildren<QWidget*>())
+        if (!w->isWindow())
+            w->ensurePolished();
+    if (QLayout* layout = screen->layout())
+        layout->activate();
+}
+
+// The window of a screen in the work area: at the screen's own size (grown once,
+// when it was made), within the area, never below what its layout needs. A
+// screen larger than the area scrolls its own content: the window fits the
+// area, its title and close button always in sight.
+void AjustaNaArea(QMdiSubWindow* window, QMdiArea* area, const QSize& size)
+{
+    QWidget* screen = window->widget();
+    MedeInteira(screen);
+    const QSize moldura = window->size() - screen->size();
+    const QSize sala = area->viewport()->size();
+    QSize minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize()) + moldura;
+    QSize desejado = size;
+    if (minimo.width() > sala.width() || minimo.height() > sala.height()) {
+        if (QScrollArea* rolagem = KxRolaConteudo(screen)) {
+            screen->setMinimumSize(screen->minimumSize().boundedTo(sala - moldura));
+            screen->layout()->activate();
+            minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize()) + moldura;
+            // As large as the content asks, as far as the work area allows.
+            const int barra = rolagem->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            desejado = desejado.expandedTo(rolagem->widget()->minimumSizeHint() + QSize(barra, barra));
+        }
+    }
+    window->setMinimumSize(minimo);
+    window->resize((desejado + moldura).boundedTo(sala).expandedTo(minimo));
+}
+
 // A modal screen larger than the display scrolls its content and takes the display's size.
 void CabeNaTela(QWidget* screen)
 {
+    MedeInteira(screen);
     const QRect tela = Disponivel();
     if (!tela.isValid())
         return;
@@ -398,6 +437,9 @@ void AbreFormularioMDI(const QString& formClass, QObject* sender)
                                                                        | Qt::WindowMaximizeButtonHint
                                                                        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
                     window->setAttribute(Qt::WA_DeleteOnClose);
+                    // A dialog screen that ends (OK, Cancelar) takes its window along: no empty frame stays.
+                    if (auto* dialogo = qobject_cast<QDialog*>(screen.data()))
+                        QObject::connect(dialogo, &QDialog::finished, window, &QWidget::close, Qt::QueuedConnection);
                 } else {
                     screen->setAttribute(Qt::WA_DeleteOnClose);
                     pending.release();
@@ -410,24 +452,13 @@ void AbreFormularioMDI(const QString& formClass, QObject* sender)
                 // The frame takes the screen at its own size (grown once, when it was made),
                 // within the work area, never below what its layout needs.
                 if (!reused) {
-                    const QSize moldura = window->size() - window->widget()->size();
-                    const QSize sala = area->viewport()->size();
-                    QSize minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize()) + moldura;
-                    // A screen larger than the work area scrolls its own content: the window
-                    // fits the area, its title and close button always in sight.
-                    QSize desejado = size;
-                    if ((minimo.width() > sala.width() || minimo.height() > sala.height())) {
-                        if (QScrollArea* rolagem = KxRolaConteudo(screen)) {
-                            screen->setMinimumSize(screen->minimumSize().boundedTo(sala - moldura));
-                            screen->layout()->activate();
-                            minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize()) + moldura;
-                            // As large as the content asks, as far as the work area allows.
-                            const int barra = rolagem->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-                            desejado = desejado.expandedTo(rolagem->widget()->minimumSizeHint() + QSize(barra, barra));
-                        }
-                    }
-                    window->setMinimumSize(minimo);
-                    window->resize((desejado + moldura).boundedTo(sala).expandedTo(minimo));
+                    AjustaNaArea(window, area, size);
+                    // Pages and data shown by the screen's first events may still grow it.
+                    QPointer<QMdiSubWindow> moldura(window);
+                    QTimer::singleShot(0, window, [moldura, area] {
+                        if (moldura && moldura->widget())
+                            AjustaNaArea(moldura, area, moldura->size() - (moldura->size() - moldura->widget()->size()));
+                    });
                 }
                 // A screen opened again comes back from the task bar; any comes to the front
                 // even while a menu or another screen holds the focus.

@@ -2,6 +2,8 @@
 
 #include "frmimprimedanfe.h"
 #include "kxlocatecode.h"
+#include "formpadraogeral.h"
+#include "labeldbedit.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -9,12 +11,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
@@ -310,9 +314,7 @@ TEST_F(TelasCabemFixture, MainWindowFitsWithEveryModuleMenu)
 // Screens whose controls still sit at hand-set positions that do not fit
 // them: each is still opened and checked, and one that comes to fit must
 // leave this table.
-// The formula screen's CFOP descriptions are narrower than the official
-// table's longest ones a new database ships.
-const QStringList kAindaNaoCabem = {QStringLiteral("TManMacro")};
+const QStringList kAindaNaoCabem = {};
 
 TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
 {
@@ -354,4 +356,26 @@ TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
     TFrmImprimeDanfe::EscolheImpressora = escolheImpressora;
     // Opened through the menu, as MDI children or modal screens.
     EXPECT_GT(conferidas, 50);
+}
+
+// A dialog a screen opens itself, never through the menu's launcher (the
+// write-offs of receivables and payables): its captions take their room at its
+// first show, as the launcher's screens do, and cover no field above them.
+TEST_F(TelasCabemFixture, DialogOpenedByAScreenKeepsItsCaptionsClear)
+{
+    TFormPadraoGeral dialogo;
+    auto* grade = new QGridLayout(&dialogo);
+    grade->setVerticalSpacing(0);
+    int linha = 0;
+    for (const char* legenda : {"Cliente", "Conta Corrente", "Recebimento Líquido", "Juros Pagos"}) {
+        auto* campo = new TLabelDBEdit(&dialogo);
+        campo->setObjectName(QString::fromUtf8(legenda));
+        campo->SetCaption(QString::fromUtf8(legenda));
+        grade->addWidget(campo, linha++, 0);
+    }
+    dialogo.show();
+    QApplication::processEvents();
+    m_falhas.clear();
+    Percorre(&dialogo);
+    EXPECT_TRUE(m_falhas.isEmpty()) << m_falhas.join(QStringLiteral("\n  ")).toStdString();
 }
