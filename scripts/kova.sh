@@ -21,6 +21,7 @@ packages=(
   fonts-liberation2
   python3-pyftpdlib python3-openssl
   python3-openpyxl libxml2-utils
+  xvfb xauth openbox
 )
 
 setup() {

@@ -10,13 +10,16 @@
 #include "grxmlprop.h"
 #include "kxdataset.h"
 #include "kxexception.h"
+#include "kxcaptioned.h"
 #include "kxformkeys.h"
 #include "kxdatasource.h"
 #include "kxmessages.h"
+#include "kxrolagemfoco.h"
 #include "labeldbedit.h"
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -30,6 +33,7 @@ TFormPadraoGeral::TFormPadraoGeral(QWidget* parent) : QDialog(parent)
     setMinimumSize(250, 146);
     setMaximumSize(750, 550);
     m_keys = new TKxFormKeys(this, [this](QKeyEvent* e) { return PreviewKey(e); });
+    KxInstalaRolagemFoco();
 }
 
 TFormPadraoGeral::~TFormPadraoGeral()
@@ -323,6 +327,17 @@ void TFormPadraoGeral::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    // Dialogs a screen opens itself reach the user without the launcher: the captions
+    // take their room in the layouts here, so that none covers the field above it.
+    if (!property("KxLegendasReservadas").toBool()) {
+        setProperty("KxLegendasReservadas", true);
+        KxReservaLegendas(this);
+        // The room taken may make the layout need more than the designed size.
+        if (layout()) {
+            layout()->activate();
+            resize(size().expandedTo(minimumSizeHint()));
+        }
+    }
     CreateForm();
     FormShow();
 }

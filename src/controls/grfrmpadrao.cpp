@@ -1,11 +1,14 @@
 #include "grfrmpadrao.h"
 
+#include "kxcaptioned.h"
 #include "kxformkeys.h"
+#include "kxrolagemfoco.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -28,6 +31,7 @@ TGRFrmPadrao::TGRFrmPadrao(QWidget* parent) : QDialog(parent)
 {
     resize(405, 416);
     setMaximumSize(770, 570);
+    KxInstalaRolagemFoco();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,6 +114,17 @@ void TGRFrmPadrao::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    // Dialogs a screen opens itself reach the user without the launcher: the captions
+    // take their room in the layouts here, so that none covers the field above it.
+    if (!property("KxLegendasReservadas").toBool()) {
+        setProperty("KxLegendasReservadas", true);
+        KxReservaLegendas(this);
+        // The room taken may make the layout need more than the designed size.
+        if (layout()) {
+            layout()->activate();
+            resize(size().expandedTo(minimumSizeHint()));
+        }
+    }
     CreateForm();
     FormShow();
 }

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -41,6 +42,29 @@ void Beep()
     QApplication::beep();
 }
 
+// The wait box stays above every window: while a message box waits for an
+// answer it steps aside, so that it never covers the box's buttons.
+class TAfastaEspera {
+public:
+    TAfastaEspera() : m_espera(TMessage::Form())
+    {
+        if (m_espera && m_espera->isVisible())
+            m_espera->hide();
+        else
+            m_espera = nullptr;
+    }
+    ~TAfastaEspera()
+    {
+        if (m_espera)
+            m_espera->show();
+    }
+    TAfastaEspera(const TAfastaEspera&) = delete;
+    TAfastaEspera& operator=(const TAfastaEspera&) = delete;
+
+private:
+    QPointer<QWidget> m_espera;
+};
+
 } // namespace KxMessagesImpl
 
 int KxDefaultMessageSink(const QString& caption, const QString& text, int flags)
@@ -53,6 +77,7 @@ int KxDefaultMessageSink(const QString& caption, const QString& text, int flags)
         return KxDefaultAnswerOf(flags);
     }
 
+    const KxMessagesImpl::TAfastaEspera afastaEspera;
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(text);

@@ -8,6 +8,7 @@
 #include "kxfield.h"
 #include "kxmessages.h"
 #include "kxprotege.h"
+#include "kxrolagemfoco.h"
 #include "lookupfrm.h"
 
 #include <QApplication>
@@ -221,6 +222,8 @@ void TLookUpForm::Execute()
 
         m_form->setSizeGripEnabled(true);
         m_form->Pronto = true;
+        // Beside the field that asked for it, not at a corner of the screen.
+        KxPosicionaJunto(m_form.get(), QApplication::focusWidget());
         const int result = ModalRunner ? ModalRunner(m_form.get()) : m_form->exec();
         if (result == QDialog::Accepted) {
             ValorSelecionado = m_form->ValorRetorno;

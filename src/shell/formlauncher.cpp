@@ -9,6 +9,7 @@
 #include "grfrmpadraowizard.h"
 #include "kxboundedit.h"
 #include "kxcaptioned.h"
+#include "kxrolagemfoco.h"
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxlocatecode.h"
@@ -19,10 +20,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
 
 #include <memory>
 
@@ -103,8 +108,9 @@ QWidget* Cria(const TScreenRegistry::TEntry& entry)
         }
     }
     KxReservaLegendas(screen);
-    // A maximum size below what the screen's layout needs would squash its controls.
-    screen->setMaximumSize(screen->maximumSize().expandedTo(screen->minimumSizeHint()));
+    // A screen grows with its window up to the whole work area (maximised): a
+    // maximum size of its own would only squash or cut its controls.
+    screen->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     return screen;
 }
 
@@ -157,20 +163,96 @@ void Cresce(QWidget* screen, int pixels)
     screen->resize(screen->width() + pixels, screen->height() + pixels);
 }
 
+// The part of the display a window may take: the main window's screen, less the task bar.
+QRect Disponivel()
+{
+    QWidget* main = KxMainWindow();
+    const QScreen* tela = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    return tela ? tela->availableGeometry() : QRect();
+}
+
 void Centraliza(QWidget* screen)
 {
     QWidget* main = KxMainWindow();
-    const QRect area = main ? main->frameGeometry()
-                            : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                : QRect());
-    if (area.isValid())
-        screen->move(area.center() - screen->rect().center());
+    const QRect area = main ? main->frameGeometry() : Disponivel();
+    if (!area.isValid())
+        return;
+    QPoint canto = area.center() - screen->rect().center();
+    // Never above or left of the display: the title bar stays within reach.
+    if (const QRect tela = Disponivel(); tela.isValid()) {
+        canto.setX(qMax(tela.left(), qMin(canto.x(), tela.right() + 1 - screen->width())));
+        canto.setY(qMax(tela.top(), qMin(canto.y(), tela.bottom() + 1 - screen->height())));
+    }
+    screen->move(canto);
+}
+
+// What a screen needs with every page of its tabs as shown: pages not shown yet
+// take their style (and their size) only when first shown.
+void MedeInteira(QWidget* screen)
+{
+    for (QWidget* w : screen->findChildren<QWidget*>())
+        if (!w->isWindow())
+            w->ensurePolished();
+    if (QLayout* layout = screen->layout())
+        layout->activate();
+}
+
+// The window of a screen in the work area: at the screen's own size (grown once,
+// when it was made), within the area, never below what its layout needs. A
+// screen larger than the area scrolls its own content: the window fits the
+// area, its title and close button always in sight.
+void AjustaNaArea(QMdiSubWindow* window, QMdiArea* area, const QSize& size)
+{
+    QWidget* screen = window->widget();
+    MedeInteira(screen);
+    const QSize moldura = window->size() - screen->size();
+    const QSize sala = area->viewport()->size();
+    QSize minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize()) + moldura;
+    QSize desejado = size;
+    if (minimo.width() > sala.width() || minimo.height() > sala.height()) {
+        if (QScrollArea* rolagem = KxRolaConteudo(screen)) {
+            screen->setMinimumSize(screen->minimumSize().boundedTo(sala - moldura));
+            screen->layout()->activate();
+            minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize()) + moldura;
+            // As large as the content asks, as far as the work area allows.
+            const int barra = rolagem->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            desejado = desejado.expandedTo(rolagem->widget()->minimumSizeHint() + QSize(barra, barra));
+        }
+    }
+    window->setMinimumSize(minimo);
+    window->resize((desejado + moldura).boundedTo(sala).expandedTo(minimo));
+}
+
+// A modal screen larger than the display scrolls its content and takes the display's size.
+void CabeNaTela(QWidget* screen)
+{
+    MedeInteira(screen);
+    const QRect tela = Disponivel();
+    if (!tela.isValid())
+        return;
+    // Room for the window manager's frame and title bar.
+    const QSize sala = tela.size() - QSize(16, 40);
+    const QSize minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize());
+    QSize desejado = screen->size();
+    if (minimo.width() > sala.width() || minimo.height() > sala.height()) {
+        if (QScrollArea* rolagem = KxRolaConteudo(screen)) {
+            screen->setMinimumSize(screen->minimumSize().boundedTo(sala));
+            screen->layout()->activate();
+            const int barra = rolagem->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            desejado = desejado.expandedTo(rolagem->widget()->minimumSizeHint() + QSize(barra, barra));
+        }
+    }
+    screen->resize(desejado.boundedTo(sala));
 }
 
 void ExibeModal(QWidget* screen, int pixels)
 {
     screen->setWindowFlag(Qt::Tool, true);
+    // A screen taller than a small display can be maximised over it.
+    screen->setWindowFlags(screen->windowFlags() | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     Cresce(screen, pixels);
+    CabeNaTela(screen);
     Centraliza(screen);
     if (auto* dialog = qobject_cast<QDialog*>(screen)) {
         KxExecModal(dialog);
@@ -352,8 +434,12 @@ void AbreFormularioMDI(const QString& formClass, QObject* sender)
                 if (area) {
                     window = area->addSubWindow(pending.release(), Qt::SubWindow | Qt::WindowSystemMenuHint
                                                                        | Qt::WindowMinimizeButtonHint
+                                                                       | Qt::WindowMaximizeButtonHint
                                                                        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
                     window->setAttribute(Qt::WA_DeleteOnClose);
+                    // A dialog screen that ends (OK, Cancelar) takes its window along: no empty frame stays.
+                    if (auto* dialogo = qobject_cast<QDialog*>(screen.data()))
+                        QObject::connect(dialogo, &QDialog::finished, window, &QWidget::close, Qt::QueuedConnection);
                 } else {
                     screen->setAttribute(Qt::WA_DeleteOnClose);
                     pending.release();
@@ -366,11 +452,19 @@ void AbreFormularioMDI(const QString& formClass, QObject* sender)
                 // The frame takes the screen at its own size (grown once, when it was made),
                 // within the work area, never below what its layout needs.
                 if (!reused) {
-                    const QSize moldura = window->size() - window->widget()->size();
-                    const QSize minimo = screen->minimumSizeHint().expandedTo(screen->minimumSize()) + moldura;
-                    window->setMinimumSize(minimo);
-                    window->resize((size + moldura).boundedTo(area->viewport()->size()).expandedTo(minimo));
+                    AjustaNaArea(window, area, size);
+                    // Pages and data shown by the screen's first events may still grow it.
+                    QPointer<QMdiSubWindow> moldura(window);
+                    QTimer::singleShot(0, window, [moldura, area] {
+                        if (moldura && moldura->widget())
+                            AjustaNaArea(moldura, area, moldura->size() - (moldura->size() - moldura->widget()->size()));
+                    });
                 }
+                // A screen opened again comes back from the task bar; any comes to the front
+                // even while a menu or another screen holds the focus.
+                if (window->isMinimized())
+                    window->showNormal();
+                window->raise();
                 area->setActiveSubWindow(window);
             } else {
                 screen->show();

@@ -1,6 +1,7 @@
 #include "menumodulo.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QStyle>
@@ -9,37 +10,36 @@
 namespace menumodulo {
 
 // What QMenuBar leaves around and between its entries, with a few pixels to
-// spare so that a row never reaches the bar's own overflow button.
+// spare so that the row never reaches the bar's own overflow button.
 constexpr int Folga = 4;
+// Wide enough for any module's entries side by side.
+constexpr int LarguraMedida = 100000;
 
 } // namespace menumodulo
 
 TMenuModulo::TMenuModulo(QWidget* parent) : QWidget(parent)
 {
-    QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    politica.setHeightForWidth(true);
-    setSizePolicy(politica);
-    QMenuBar* primeira = NovaLinha();
-    primeira->setObjectName(QStringLiteral("MenuModulo"));
-    const QStyle* estilo = primeira->style();
-    const int painel = estilo->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, primeira);
-    m_espaco = estilo->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, primeira);
-    m_margem = painel + estilo->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, primeira);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_linha = new QMenuBar(this);
+    m_linha->setNativeMenuBar(false);
+    m_linha->setObjectName(QStringLiteral("MenuModulo"));
+    m_mais = new QMenu(QStringLiteral("Mais »"), this);
+    m_mais->setObjectName(QStringLiteral("MenuModuloMais"));
+    m_mais->setToolTip(QStringLiteral("As demais opções do módulo"));
+    m_medidor = std::make_unique<QMenuBar>();
+    m_medidor->setNativeMenuBar(false);
+    m_medidor->setAttribute(Qt::WA_DontShowOnScreen);
+    const QStyle* estilo = m_linha->style();
+    const int painel = estilo->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, m_linha);
+    m_espaco = estilo->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, m_linha);
+    m_margem = painel + estilo->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, m_linha);
 }
 
-QMenuBar* TMenuModulo::NovaLinha()
-{
-    auto* linha = new QMenuBar(this);
-    linha->setNativeMenuBar(false);
-    if (!m_linhas.isEmpty())
-        linha->setObjectName(QStringLiteral("MenuModulo%1").arg(m_linhas.size() + 1));
-    m_linhas << linha;
-    return linha;
-}
+TMenuModulo::~TMenuModulo() = default;
 
 QList<QMenuBar*> TMenuModulo::Linhas() const
 {
-    return m_linhas.mid(0, m_linhasEmUso);
+    return {m_linha};
 }
 
 void TMenuModulo::Exibe(const QList<QAction*>& acoes)
@@ -47,12 +47,9 @@ void TMenuModulo::Exibe(const QList<QAction*>& acoes)
     for (const QMetaObject::Connection& conexao : std::as_const(m_conexoes))
         disconnect(conexao);
     m_conexoes.clear();
-    for (QMenuBar* linha : std::as_const(m_linhas))
-        linha->clear();
+    m_linha->clear();
+    m_mais->clear();
     m_acoes = acoes;
-    // Measured on one row, then spread over as many as the width asks.
-    m_linhas.first()->addActions(m_acoes);
-    m_linhasEmUso = 1;
     for (QAction* acao : std::as_const(m_acoes))
         m_conexoes << connect(acao, &QAction::changed, this, &TMenuModulo::AgendaDistribuicao);
     Distribui();
@@ -71,83 +68,68 @@ void TMenuModulo::AgendaDistribuicao()
 
 void TMenuModulo::Mede()
 {
+    m_medidor->setFont(m_linha->font());
+    m_medidor->clear();
+    m_medidor->addActions(m_acoes);
+    m_medidor->addAction(m_mais->menuAction());
+    m_medidor->setGeometry(0, 0, menumodulo::LarguraMedida, qMax(1, m_linha->sizeHint().height()));
     m_larguras.clear();
     for (QAction* acao : std::as_const(m_acoes)) {
-        int largura = 0;
-        for (QMenuBar* linha : std::as_const(m_linhas)) {
-            if (!linha->actions().contains(acao))
-                continue;
-            const QRect r = linha->actionGeometry(acao);
-            largura = r.isNull() ? 0 : r.width();
-            break;
-        }
-        m_larguras << (acao->isVisible() ? largura : 0);
+        const QRect r = m_medidor->actionGeometry(acao);
+        m_larguras << (acao->isVisible() && !r.isNull() ? r.width() : 0);
     }
+    m_larguraMais = m_medidor->actionGeometry(m_mais->menuAction()).width();
+    m_medidor->clear();
 }
 
-QList<QList<QAction*>> TMenuModulo::Quebra(int width) const
+int TMenuModulo::Cabem(int width) const
 {
-    QList<QList<QAction*>> linhas{{}};
     const int inicio = 2 * m_margem + m_espaco + menumodulo::Folga;
-    int ocupado = inicio;
+    int total = inicio;
+    for (int largura : m_larguras)
+        if (largura > 0)
+            total += largura + m_espaco;
+    if (total <= width)
+        return int(m_acoes.size());
+    // Room for "Mais" at the end.
+    int ocupado = inicio + m_larguraMais + m_espaco;
     for (qsizetype i = 0; i < m_acoes.size() && i < m_larguras.size(); ++i) {
         const int largura = m_larguras.at(i);
         if (largura <= 0)
             continue;
-        if (!linhas.last().isEmpty() && ocupado + largura + m_espaco > width) {
-            linhas.append(QList<QAction*>());
-            ocupado = inicio;
-        }
-        linhas.last() << m_acoes.at(i);
+        if (ocupado + largura + m_espaco > width)
+            return int(i);
         ocupado += largura + m_espaco;
     }
-    return linhas;
+    return int(m_acoes.size());
 }
 
 void TMenuModulo::Distribui()
 {
     Mede();
-    const QList<QList<QAction*>> visiveis = Quebra(width());
-    // Hidden entries stay in the row of the entry before them, ready to show.
-    QList<QList<QAction*>> linhas(visiveis.size());
-    int atual = 0;
-    for (QAction* acao : std::as_const(m_acoes)) {
-        for (int i = atual; i < visiveis.size(); ++i) {
-            if (visiveis.at(i).contains(acao)) {
-                atual = i;
-                break;
-            }
-        }
-        linhas[atual] << acao;
+    const int cabem = Cabem(width());
+    const QList<QAction*> naLinha = m_acoes.mid(0, cabem);
+    const QList<QAction*> noMais = m_acoes.mid(cabem);
+    QList<QAction*> desejadas = naLinha;
+    if (!noMais.isEmpty())
+        desejadas << m_mais->menuAction();
+    // Rebuilt only when it changes: an open menu stays open.
+    if (m_mais->actions() != noMais) {
+        m_mais->clear();
+        m_mais->addActions(noMais);
     }
-    while (m_linhas.size() < linhas.size())
-        NovaLinha();
-    for (qsizetype i = 0; i < m_linhas.size(); ++i) {
-        QMenuBar* linha = m_linhas.at(i);
-        const QList<QAction*> desejadas = i < linhas.size() ? linhas.at(i) : QList<QAction*>();
-        if (linha->actions() != desejadas) {
-            linha->clear();
-            linha->addActions(desejadas);
-        }
+    if (m_linha->actions() != desejadas) {
+        m_linha->clear();
+        m_linha->addActions(desejadas);
     }
-    const int emUso = int(linhas.size());
-    const int altura = AlturaLinha();
-    for (int i = 0; i < m_linhas.size(); ++i) {
-        m_linhas.at(i)->setGeometry(0, i * altura, width(), altura);
-        m_linhas.at(i)->setVisible(i < emUso);
-    }
-    if (emUso != m_linhasEmUso || height() != emUso * altura) {
-        m_linhasEmUso = emUso;
+    m_linha->setGeometry(0, 0, width(), AlturaLinha());
+    if (height() != AlturaLinha())
         updateGeometry();
-    }
 }
 
 int TMenuModulo::AlturaLinha() const
 {
-    int altura = 0;
-    for (QMenuBar* linha : m_linhas)
-        altura = qMax(altura, linha->sizeHint().height());
-    return altura;
+    return m_linha->sizeHint().height();
 }
 
 QSize TMenuModulo::sizeHint() const
@@ -156,20 +138,12 @@ QSize TMenuModulo::sizeHint() const
     for (int medida : m_larguras)
         if (medida > 0)
             largura += medida + m_espaco;
-    return QSize(largura, heightForWidth(width()));
+    return QSize(largura, AlturaLinha());
 }
 
 QSize TMenuModulo::minimumSizeHint() const
 {
-    int maior = 0;
-    for (int medida : m_larguras)
-        maior = qMax(maior, medida);
-    return QSize(2 * m_margem + 2 * m_espaco + menumodulo::Folga + maior, AlturaLinha());
-}
-
-int TMenuModulo::heightForWidth(int width) const
-{
-    return int(Quebra(width).size()) * AlturaLinha();
+    return QSize(2 * m_margem + 2 * m_espaco + menumodulo::Folga + m_larguraMais, AlturaLinha());
 }
 
 void TMenuModulo::resizeEvent(QResizeEvent* event)
@@ -178,6 +152,5 @@ void TMenuModulo::resizeEvent(QResizeEvent* event)
     if (event->size().width() != event->oldSize().width())
         Distribui();
     else
-        for (int i = 0; i < m_linhasEmUso; ++i)
-            m_linhas.at(i)->setGeometry(0, i * AlturaLinha(), width(), AlturaLinha());
+        m_linha->setGeometry(0, 0, width(), AlturaLinha());
 }

@@ -51,6 +51,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -360,6 +361,10 @@ void TMain::CriaPainel()
     // A screen taller or wider than the work area is scrolled into reach.
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Ctrl+F4 closes the screen in front, as on every MDI desktop.
+    auto* fecha = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+    fecha->setObjectName(QStringLiteral("AtalhoFechaTela"));
+    connect(fecha, &QShortcut::activated, m_mdiArea, &QMdiArea::closeActiveSubWindow);
     trabalhoLayout->addWidget(m_pnlTask, 1);
     trabalhoLayout->addWidget(m_mdiArea, 1);
 

@@ -2,6 +2,8 @@
 
 #include "frmimprimedanfe.h"
 #include "kxlocatecode.h"
+#include "formpadraogeral.h"
+#include "labeldbedit.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -9,14 +11,17 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -29,6 +34,19 @@
 namespace {
 
 const QSize kTela(1366, 768);
+
+bool Offscreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+// The display: set to 1366 x 768 offscreen; a real one (Xvfb) is of that size less what its window manager keeps.
+QRect Tela()
+{
+    if (Offscreen() || !QGuiApplication::primaryScreen())
+        return QRect(QPoint(0, 0), kTela);
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
 
 QString Nome(const QWidget* w)
 {
@@ -95,9 +113,16 @@ protected:
         TelasFixture::SetUp();
         if (HasFatalFailure())
             return;
-        // Started maximised on the test platform's own screen: the display is set here.
-        m_main->showNormal();
-        m_main->setGeometry(QRect(QPoint(0, 0), kTela));
+        if (Offscreen()) {
+            // Started maximised on the test platform's own screen: the display is set here.
+            m_main->showNormal();
+            m_main->setGeometry(QRect(QPoint(0, 0), kTela));
+        } else {
+            // A real display of 1366 x 768 (Xvfb): the window manager frames and places the window.
+            m_main->showMaximized();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.data()));
+            QTest::qWait(200);
+        }
         QApplication::processEvents();
     }
 
@@ -238,28 +263,45 @@ TEST_F(TelasCabemFixture, MainWindowFitsWithEveryModuleMenu)
             continue;
         modulo->trigger();
         QApplication::processEvents();
-        m_main->resize(kTela);
+        if (Offscreen())
+            m_main->resize(kTela);
         QApplication::processEvents();
         const QString nome = modulo->text();
         EXPECT_LE(m_main->minimumSizeHint().width(), kTela.width()) << nome.toStdString();
-        EXPECT_EQ(Tam(m_main->size()), Tam(kTela)) << nome.toStdString();
+        if (Offscreen())
+            EXPECT_EQ(Tam(m_main->size()), Tam(kTela)) << nome.toStdString();
+        else
+            EXPECT_TRUE(Tela().contains(m_main->frameGeometry()))
+                << nome.toStdString() << " " << Ret(m_main->frameGeometry()).toStdString();
         EXPECT_EQ(m_main->MdiArea()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         EXPECT_EQ(m_main->MdiArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QMenu* menu = m_main->MenuDoModulo(modulo);
         ASSERT_NE(menu, nullptr) << nome.toStdString();
         QSet<QAction*> alcancadas;
+        int barras = 0;
         for (QMenuBar* barra : m_main->findChildren<QMenuBar*>()) {
             if (!barra->isVisible())
                 continue;
+            ++barras;
+            // The menu takes one row: the work area keeps its height.
+            EXPECT_LE(barra->height(), 2 * barra->fontMetrics().height()) << nome.toStdString();
             for (QAction* item : barra->actions()) {
                 if (!item->isVisible())
                     continue;
                 const QRect r = barra->actionGeometry(item);
                 const QRect naJanela(barra->mapTo(m_main.data(), r.topLeft()), r.size());
-                if (barra->rect().contains(r) && m_main->rect().contains(naJanela))
+                if (barra->rect().contains(r) && m_main->rect().contains(naJanela)) {
                     alcancadas << item;
+                    // What the row has no room for is one click further, in "Mais".
+                    if (QMenu* mais = item->menu(); mais && mais->objectName() == QLatin1String("MenuModuloMais"))
+                        for (QAction* resto : mais->actions())
+                            alcancadas << resto;
+                }
             }
         }
+        EXPECT_EQ(barras, 1) << nome.toStdString();
+        // Title, modules and menu leave the screens the display's height less a few rows.
+        EXPECT_GE(m_main->MdiArea()->viewport()->height(), Tela().height() - 140) << nome.toStdString();
         for (QAction* item : menu->actions()) {
             if (item->isVisible() && !item->isSeparator()) {
                 EXPECT_TRUE(alcancadas.contains(item))
@@ -272,9 +314,7 @@ TEST_F(TelasCabemFixture, MainWindowFitsWithEveryModuleMenu)
 // Screens whose controls still sit at hand-set positions that do not fit
 // them: each is still opened and checked, and one that comes to fit must
 // leave this table.
-// The formula screen's CFOP descriptions are narrower than the official
-// table's longest ones a new database ships.
-const QStringList kAindaNaoCabem = {QStringLiteral("TManMacro")};
+const QStringList kAindaNaoCabem = {};
 
 TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
 {
@@ -284,7 +324,7 @@ TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
         ++conferidas;
         dialogo->show();
         QApplication::processEvents();
-        ConfereTela(dialogo, dialogo->frameGeometry(), QRect(QPoint(0, 0), kTela));
+        ConfereTela(dialogo, dialogo->frameGeometry(), Tela());
         dialogo->hide();
         return int(QDialog::Rejected);
     });
@@ -299,9 +339,11 @@ TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
         acao->trigger();
         QApplication::processEvents();
         // The work area scrolls to a screen larger than itself; the screen must fit the display.
+        // The screen opens inside the work area, below the menu, whole: no part of it
+        // waits behind the area's edges for the user to scroll the work area.
         if (QMdiSubWindow* janela = area->activeSubWindow()) {
             ++conferidas;
-            ConfereTela(janela->widget(), QRect(QPoint(0, 0), janela->size()), QRect(QPoint(0, 0), kTela));
+            ConfereTela(janela->widget(), janela->geometry(), area->viewport()->rect());
         }
         FechaTelas();
         if (kAindaNaoCabem.contains(classeAtual)) {
@@ -314,4 +356,26 @@ TEST_F(TelasCabemFixture, EveryScreenFitsAt1366x768)
     TFrmImprimeDanfe::EscolheImpressora = escolheImpressora;
     // Opened through the menu, as MDI children or modal screens.
     EXPECT_GT(conferidas, 50);
+}
+
+// A dialog a screen opens itself, never through the menu's launcher (the
+// write-offs of receivables and payables): its captions take their room at its
+// first show, as the launcher's screens do, and cover no field above them.
+TEST_F(TelasCabemFixture, DialogOpenedByAScreenKeepsItsCaptionsClear)
+{
+    TFormPadraoGeral dialogo;
+    auto* grade = new QGridLayout(&dialogo);
+    grade->setVerticalSpacing(0);
+    int linha = 0;
+    for (const char* legenda : {"Cliente", "Conta Corrente", "Recebimento Líquido", "Juros Pagos"}) {
+        auto* campo = new TLabelDBEdit(&dialogo);
+        campo->setObjectName(QString::fromUtf8(legenda));
+        campo->SetCaption(QString::fromUtf8(legenda));
+        grade->addWidget(campo, linha++, 0);
+    }
+    dialogo.show();
+    QApplication::processEvents();
+    m_falhas.clear();
+    Percorre(&dialogo);
+    EXPECT_TRUE(m_falhas.isEmpty()) << m_falhas.join(QStringLiteral("\n  ")).toStdString();
 }

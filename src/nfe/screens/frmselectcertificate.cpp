@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -45,6 +46,8 @@ void TfrmSelectCertificate::Monta()
     auto* layout = new QVBoxLayout(ClientArea());
     lbList = new QListWidget(this);
     lbList->setObjectName(QStringLiteral("lbList"));
+    lbList->setWordWrap(true);
+    lbList->setTextElideMode(Qt::ElideNone);
     layout->addWidget(lbList);
 
     // The bottom bar comes with its own row layout (a stretch): "Instalar" goes
@@ -79,6 +82,12 @@ void TfrmSelectCertificate::CarregaLista()
                                  info.ValidoDe.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")),
                                  info.ValidoAte.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"))));
     }
+    // Wide enough for the longest entry, within the display; what is still longer wraps, never cut.
+    const int entrada = lbList->sizeHintForColumn(0) + 2 * lbList->frameWidth() + 40;
+    const QScreen* tela = screen();
+    const int limite = tela ? tela->availableGeometry().width() - 40 : 1000;
+    if (entrada > lbList->width())
+        resize(qMin(width() + entrada - lbList->width(), limite), height());
 }
 
 QString TfrmSelectCertificate::Selecionado() const

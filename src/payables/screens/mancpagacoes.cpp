@@ -32,6 +32,7 @@
 #include "cooperador.h"
 
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
@@ -40,6 +41,8 @@
 #include <memory>
 
 namespace mancpagacoes {
+
+constexpr int BotoesPorLinha = 5;
 
 QString U(const char* texto)
 {
@@ -54,11 +57,13 @@ TmanCPagAcoes::TmanCPagAcoes(TmanCPag* tela)
     using namespace mancpagacoes;
     pnlAcoes = new QWidget(tela->KxPagDados);
     pnlAcoes->setObjectName(QStringLiteral("pnlAcoes"));
-    auto* linha = new QHBoxLayout(pnlAcoes);
+    // Two rows of buttons: one row is wider than the work area of a 1366 x 768 display.
+    auto* linha = new QGridLayout(pnlAcoes);
     auto botao = [this, linha](const char* nome, const QString& caption) {
         auto* b = new QPushButton(caption, pnlAcoes);
         b->setObjectName(QString::fromLatin1(nome));
-        linha->addWidget(b);
+        const int posicao = linha->count();
+        linha->addWidget(b, posicao / mancpagacoes::BotoesPorLinha, posicao % mancpagacoes::BotoesPorLinha);
         return b;
     };
     btnBaixaTitulo = botao("btnBaixaTitulo", QStringLiteral("Baixar &Título"));
@@ -70,7 +75,7 @@ TmanCPagAcoes::TmanCPagAcoes(TmanCPag* tela)
     spRenegociacao = botao("spRenegociacao", U("Renegociação"));
     btnConsultaCliFor = botao("btnConsultaCliFor", QStringLiteral("Consulta Fornecedor"));
     btnConsultaMovCtaCorr = botao("btnConsultaMovCtaCorr", QStringLiteral("Consulta Movto. Cta.Corrente"));
-    linha->addStretch(1);
+    linha->setColumnStretch(mancpagacoes::BotoesPorLinha, 1);
     btnCopiarDocto->setEnabled(false);
     spRenegociacao->setEnabled(false);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tela->KxPagDados->layout()))

@@ -23,6 +23,11 @@ TFrmComparativoFornecedor::TFrmComparativoFornecedor(const QString& arquivo, QWi
         layout = new QVBoxLayout(tsBegin);
     Browser = new QTextBrowser(tsBegin);
     Browser->setObjectName(QStringLiteral("Browser"));
+    // The suppliers side by side keep their columns' width; the comparison scrolls sideways
+    // and the window can be maximised, rather than crushing each column to a letter.
+    Browser->setLineWrapMode(QTextEdit::NoWrap);
+    LiberaTamanho(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     layout->addWidget(Browser, 1);
     m_noBrowser = GetConfigGeral() &&
                   GetConfigGeral()->GetValue(QStringLiteral("KovaPlataforma")).toString().trimmed() == QLatin1String("1");

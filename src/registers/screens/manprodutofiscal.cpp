@@ -86,6 +86,8 @@ TManProdutoFiscal::TManProdutoFiscal(TManProduto* form)
     auto* aliqIss = c.Edit("ldbAliqISS", QStringLiteral("Aliquota ISS"), "ALIQISS");
     auto* nota = new QLabel(QStringLiteral("* Será utilizada esta alíquota quando não houver definição de alíquotas por "
                                            "municípios ou municípios e produtos"));
+    // The notes wrap within their column: on one line they widened the page past the window.
+    nota->setWordWrap(true);
     btnSelecionarClassificacoes = new QPushButton(QStringLiteral("Selecionar Classificações"));
     btnSelecionarClassificacoes->setObjectName(QStringLiteral("btnSelecionarClassificacoes"));
     btnOrigemPorEmpresa = new QPushButton(QStringLiteral("Origem por Empresa"));
@@ -110,11 +112,12 @@ TManProdutoFiscal::TManProdutoFiscal(TManProduto* form)
     btnDefinirPorEmpresa = new QPushButton(QStringLiteral("Definir por empresa/produto/Cfop"));
     btnDefinirPorEmpresa->setObjectName(QStringLiteral("btnDefinirPorEmpresa"));
     btnDefinirPorEmpresa->setVisible(TScreenRegistry::IsRegistered(QStringLiteral("TfrmProdutoEmpNatCodSrv")));
+    auto* notaServico = new QLabel(QStringLiteral("* Este código será utilizado quando não houver definição por "
+                                                  "Empresa/Produto ou Empresa/Produto/Cfop"));
+    notaServico->setWordWrap(true);
     grpCodigoServico = TManProdutoCampos::Grupo(
         form->tsFiscais, "grpCodigoServico", QStringLiteral(" Código Serviço "),
-        {lcCodigoServico, mmDescServico, btnDefinirPorEmpresa,
-         new QLabel(QStringLiteral("* Este código será utilizado quando não houver definição por Empresa/Produto ou "
-                                   "Empresa/Produto/Cfop"))},
+        {lcCodigoServico, mmDescServico, btnDefinirPorEmpresa, notaServico},
         2);
     form->tsFiscais->layout()->addWidget(grpFiscal);
     form->tsFiscais->layout()->addWidget(grpCodigoServico);

@@ -320,7 +320,9 @@ void TManListaPreco::CriaPrecos()
 
     grpPreco = new QGroupBox(QStringLiteral("Dados"), area);
     grpPreco->setObjectName(QStringLiteral("grpPreco"));
-    auto* linha = new QHBoxLayout(grpPreco);
+    // The product and its description on a row of their own, the values below: in one
+    // row the price was squeezed until "89,90" showed as "9,90".
+    auto* linha = new QGridLayout(grpPreco);
     linha->setContentsMargins(8, 24, 8, 8);
     TKxDataSource* fonte = DmPrecos()->dsFatPrecoVenda;
     auto edit = [this, fonte](const char* name, const QString& caption, const QString& field) {
@@ -346,9 +348,16 @@ void TManListaPreco::CriaPrecos()
     ldbDescontoMaximo = edit("ldbDescontoMaximo", QStringLiteral("% Desc.Max."), QStringLiteral("DESCONTOMAXIMO"));
     ldbPrecoComImpostos = edit("ldbPrecoComImpostos", QStringLiteral("Preço C/ Imp."), QStringLiteral("PRECOCOMIMPOSTOS"));
     ldbMargemItem = edit("ldbMargemItem", QStringLiteral("Margem de Lucro Item"), QStringLiteral("MARGEMLUCRO"));
-    for (QWidget* w : std::initializer_list<QWidget*>{ldbProduto, ldbPreco, ldbToleranciaMin, ldbToleranciaMax,
-                                                      ldbDescontoMaximo, ldbPrecoComImpostos, ldbMargemItem})
-        linha->addWidget(w);
+    const std::initializer_list<QWidget*> valores{ldbPreco, ldbToleranciaMin, ldbToleranciaMax, ldbDescontoMaximo,
+                                                  ldbPrecoComImpostos, ldbMargemItem};
+    linha->addWidget(ldbProduto, 0, 0, 1, int(valores.size()));
+    int posicao = 0;
+    for (QWidget* w : valores)
+        linha->addWidget(w, 1, posicao++);
+    // Room for the largest price the column holds, and never less than the caption asks.
+    for (QWidget* w : {static_cast<QWidget*>(ldbPreco), static_cast<QWidget*>(ldbPrecoComImpostos)})
+        w->setMinimumWidth(qMax(w->minimumSizeHint().width(),
+                                w->fontMetrics().horizontalAdvance(QStringLiteral("99.999.999,99")) + 16));
     layout->addWidget(grpPreco);
     if (QVBoxLayout* page = KxLayoutDaPagina(KxPagDados))
         page->addWidget(area, 1);

@@ -202,6 +202,15 @@ struct TGradePagina {
         ++proximo;
         return w;
     }
+    // A look-up with its description: a row of its own, the whole width, so that the
+    // longest descriptions of the official tables show whole.
+    QWidget* AdicionaLinha(QWidget* w)
+    {
+        proximo = (proximo + colunas - 1) / colunas * colunas;
+        grade->addWidget(w, proximo / colunas, 0, 1, colunas);
+        proximo += colunas;
+        return w;
+    }
 };
 
 }  // namespace manmacro
@@ -274,14 +283,14 @@ void TManMacro::CriaGerais()
     auto* campos = new QWidget(tsGerais);
     TGradePagina gradeCampos{campos, new QGridLayout(campos), 4};
     auto* holder = new QHBoxLayout;
-    gradeCampos.Adiciona(Busca(campos, holder, ds, "lcClasseIcms", QStringLiteral("Classificação de ICMS "),
+    gradeCampos.AdicionaLinha(Busca(campos, holder, ds, "lcClasseIcms", QStringLiteral("Classificação de ICMS "),
                                "FK_CLASSEICMS", "FATCLASSEICMS", "PK_CLASSEICMS", "DESCRICAO"));
-    gradeCampos.Adiciona(Busca(campos, holder, ds, "lcMensPadrao", QStringLiteral("Mensagem Padrão"), "FK_MENSPADRAO",
+    gradeCampos.AdicionaLinha(Busca(campos, holder, ds, "lcMensPadrao", QStringLiteral("Mensagem Padrão"), "FK_MENSPADRAO",
                                "FATMENSPADRAO", "PK_MENSPADRAO", "DESCRICAO"));
     TKxLocateCode* operFisica = Busca(campos, holder, ds, "lcOperFisica", QStringLiteral("Operação Física Padrão"),
                                       "FK_OPERFISICA", "FATOPERFISICA", "PK_OPERFISICA", "DESCRICAO");
     operFisica->SetLocateWhere(QStringLiteral("ATIVO = '1'"));
-    gradeCampos.Adiciona(operFisica);
+    gradeCampos.AdicionaLinha(operFisica);
     struct TCampo {
         const char* nome;
         const char* caption;
@@ -428,7 +437,8 @@ void TManMacro::CriaNaturezas()
     tsNaturezas = new QWidget(PageDados);
     tsNaturezas->setObjectName(QStringLiteral("tsNaturezas"));
     PageDados->addTab(tsNaturezas, QStringLiteral("&Naturezas de Operação"));
-    auto* layout = new QHBoxLayout(tsNaturezas);
+    // One group above the other: side by side, the CFOP descriptions were cut.
+    auto* layout = new QVBoxLayout(tsNaturezas);
     auto* naturezas = new QGroupBox(QStringLiteral("Naturezas"), tsNaturezas);
     auto* n = new QVBoxLayout(naturezas);
     auto* subst = new QGroupBox(QStringLiteral("Substituição Tributária"), tsNaturezas);
@@ -460,6 +470,7 @@ void TManMacro::CriaNaturezas()
     s->addStretch(1);
     layout->addWidget(naturezas);
     layout->addWidget(subst);
+    layout->addStretch(1);
 }
 
 void TManMacro::CriaClassificacao()
