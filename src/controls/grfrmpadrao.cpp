@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace grfrmpadrao {
@@ -127,6 +128,16 @@ void TGRFrmPadrao::showEvent(QShowEvent* event)
     }
     CreateForm();
     FormShow();
+    // A form on screen counts as activated even when the window system never
+    // says so (a tool window under some window managers): pages and loads
+    // that wait for the activation would otherwise never run. The system's own
+    // activation, when it comes with the show, is taken first.
+    if (!m_formAtivado) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_formAtivado && isVisible())
+                FormActivate();
+        });
+    }
 }
 
 void TGRFrmPadrao::keyPressEvent(QKeyEvent* event)

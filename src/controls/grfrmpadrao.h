@@ -22,8 +22,8 @@ public:
     // Runs FormCreate the first time; later calls do nothing.
     void CreateForm();
     bool FormCriado() const { return m_formCriado; }
-    // True once the form has been activated: work that needs the form really
-    // on screen (a page's first show) waits for it.
+    // True once the form has been activated, or shown: work that needs the
+    // form really on screen (a page's first show) waits for it.
     bool FormAtivado() const { return m_formAtivado; }
 
     // Where descendants put their controls (set a layout on it), above the bar.

@@ -109,6 +109,15 @@ bool LayoutNovo(const QString& versao)
 
 namespace ixn = importaxmlnotaentrada;
 
+bool TImportaXMLNotaEntradaHandle::ExigeTransportadora(const QString& tipoFrete)
+{
+    // Only freight the recipient or a third party hires names a carrier to
+    // register; freight of the sender (modFrete 0), own transport (3, 4) and
+    // no transport (9) need none.
+    const QString tipo = tipoFrete.trimmed();
+    return tipo == QLatin1String("2") || tipo == QLatin1String("3");
+}
+
 const QString TImportaXMLNotaEntradaHandle::MsgOutraEmpresa = QStringLiteral("-Este XML não pertence a empresa logada.");
 const QString TImportaXMLNotaEntradaHandle::MsgJaImportada =
     QStringLiteral("-Esta NF-e já foi importada na nota de entrada %1.");
@@ -183,10 +192,15 @@ void TImportaXMLNotaEntradaHandle::CarregaNota(const QByteArray& conteudo)
     const QString emissao = xml.Valor(ixn::LayoutNovo(xml.Versao()) ? QStringLiteral("ide/dhEmi")
                                                                       : QStringLiteral("ide/dEmi"));
     nota.SetFieldAsDateTime(TNota::dataEmissao, QDateTime(TNFeXml::Data(emissao), QTime()));
-    const QString modFrete = xml.Valor(QStringLiteral("transp/modFrete"));
-    nota.SetFieldAsString(TPedidoNota::tipoFrete, modFrete == QLatin1String("0")   ? QStringLiteral("1")
-                                                  : modFrete == QLatin1String("1") ? QStringLiteral("2")
-                                                                                   : modFrete);
+    // The note keeps the freight kind one above the NF-e's modFrete (0 to 4 of
+    // the manual give 1 to 5), and 9, no transport, as it is: the kind the
+    // note's own NF-e writes back as modFrete.
+    const QString modFrete = xml.Valor(QStringLiteral("transp/modFrete")).trimmed();
+    bool numerico = false;
+    const int modalidade = modFrete.toInt(&numerico);
+    nota.SetFieldAsString(TPedidoNota::tipoFrete, numerico && modalidade >= 0 && modalidade <= 4
+                                                      ? QString::number(modalidade + 1)
+                                                      : modFrete);
     const qint64 transportadora = BuscaTransportadora();
     if (transportadora > 0)
         nota.SetFieldAsInteger(TNota::fk_transpNota, int(transportadora));

@@ -43,6 +43,8 @@ public:
     // physical operation); the series stays.
     void CarregaComplemento(int chave);
 
+    // Whether a note of this freight kind (the note's TIPOFRETE) must name its carrier.
+    static bool ExigeTransportadora(const QString& tipoFrete);
     static const QString MsgOutraEmpresa;
     static const QString MsgJaImportada;
     static const QString MsgCodigosRepetidos;

@@ -10,6 +10,7 @@
 #include "nfewebservice.h"
 #include "retornonfehandle.h"
 
+#include <QStringList>
 #include <QVariant>
 #include <QXmlStreamReader>
 
@@ -87,6 +88,23 @@ void GravaResposta(qint64 pkNota, const QString& recibo, const QString& texto)
     transacao.Commit();
 }
 
+// The reason a note was not sent, as its NF-e return: the list of notes to
+// send and the note's own screen show it instead of nothing.
+void GravaFalha(qint64 pkNota, const QString& texto)
+{
+    TKxConnection* conexao = GetDefaultConnection();
+    TKxTransacao transacao(conexao);
+    conexao->RunInTransaction([&](TFbTransaction& t) {
+        TFbStatement grava(conexao->Database(), t);
+        grava.Prepare(QStringLiteral("Update Or Insert Into NFE (Pk_pedidonota, Textoretorno) Values (?, ?) "
+                                     "Matching (Pk_pedidonota)"));
+        grava.SetParam(0, pkNota);
+        grava.SetParam(1, texto.left(1000));
+        grava.Execute();
+    });
+    transacao.Commit();
+}
+
 const QString Tracos = QString(81, QLatin1Char('-'));
 const QString Asteriscos = QString(81, QLatin1Char('*'));
 
@@ -146,13 +164,63 @@ void TEnvioNfeHandle::ValidaEnderecoFaturamento(qint64 pkCliFor)
             QStringLiteral("-Atenção, Endereço de faturamento não definido no Cad. de Clientes/Fornecedores."));
 }
 
-void TEnvioNfeHandle::FalhaNaNota(const QString& titulo, const QString& erro)
+void TEnvioNfeHandle::Anota(const QString& numero, TSituacao situacao, const QString& motivo)
+{
+    m_resultado.Notas << TNotaResumo{numero, situacao, motivo};
+}
+
+void TEnvioNfeHandle::FalhaNaNota(qint64 pkNota, const QString& numero, const QString& titulo, const QString& erro,
+                                  bool registra)
 {
     m_resultado.Falhou = true;
     Escreve(titulo);
     Escreve(envionfe::Tracos);
     Escreve(erro);
     Escreve(envionfe::Tracos);
+    QString motivo = erro.trimmed();
+    if (motivo.startsWith(QLatin1Char('-')))
+        motivo.remove(0, 1);
+    if (motivo.isEmpty())
+        motivo = titulo.section(QLatin1Char('\n'), 0, 0).trimmed();
+    Anota(numero, TSituacao::Falhou, motivo);
+    if (registra)
+        envionfe::GravaFalha(pkNota, QStringLiteral("Não enviada: ") + motivo);
+}
+
+QString TEnvioNfeHandle::Resumo(const TResultado& resultado)
+{
+    int autorizadas = 0;
+    int jaEnviadas = 0;
+    int enviadas = 0;
+    int recusadas = 0;
+    int falhas = 0;
+    QStringList motivos;
+    for (const TNotaResumo& nota : resultado.Notas) {
+        switch (nota.Situacao) {
+        case TSituacao::Autorizada: ++autorizadas; break;
+        case TSituacao::JaEnviada: ++jaEnviadas; break;
+        case TSituacao::Enviada: ++enviadas; break;
+        case TSituacao::Recusada:
+            ++recusadas;
+            motivos << QStringLiteral("Nota %1 recusada: %2").arg(nota.Numero, nota.Motivo);
+            break;
+        case TSituacao::Falhou:
+            ++falhas;
+            motivos << QStringLiteral("Nota %1 não enviada: %2").arg(nota.Numero, nota.Motivo);
+            break;
+        }
+    }
+    QStringList linhas;
+    linhas << QStringLiteral("Resumo do envio de NF-e:")
+           << QStringLiteral("Autorizadas: %1").arg(autorizadas)
+           << QStringLiteral("Enviadas, aguardando o retorno: %1").arg(enviadas)
+           << QStringLiteral("Recusadas pela SEFAZ: %1").arg(recusadas)
+           << QStringLiteral("Com falha, não enviadas: %1").arg(falhas);
+    if (jaEnviadas > 0)
+        linhas << QStringLiteral("Já enviadas antes: %1").arg(jaEnviadas);
+    if (!motivos.isEmpty())
+        linhas << QString() << motivos;
+    return linhas.join(QStringLiteral("\r\n"));
 }
 
 TEnvioNfeHandle::TResultado TEnvioNfeHandle::EnviaNotas(const QList<TNotaEnvioNfe>& notas)
@@ -167,6 +235,9 @@ TEnvioNfeHandle::TResultado TEnvioNfeHandle::EnviaNotas(const QList<TNotaEnvioNf
             numero = nota.Numero;
         if (numero.contains(QLatin1String("####")) || numero == QLatin1String("false")) {
             m_resultado.Interrompido = true;
+            m_resultado.Falhou = true;
+            Anota(nota.Numero.trimmed(), TSituacao::Falhou,
+                  QStringLiteral("a nota não recebeu número; o envio foi interrompido."));
             break;
         }
 
@@ -174,6 +245,7 @@ TEnvioNfeHandle::TResultado TEnvioNfeHandle::EnviaNotas(const QList<TNotaEnvioNf
         // A protocol already stored (authorised or denied) is final.
         if (!registro.Protocolo.isEmpty()) {
             Escreve(QStringLiteral("Nota número ") + numero + QStringLiteral(" já enviada"));
+            Anota(numero, TSituacao::JaEnviada);
             continue;
         }
         if (!registro.Chave.isEmpty()) {
@@ -188,8 +260,8 @@ TEnvioNfeHandle::TResultado TEnvioNfeHandle::EnviaNotas(const QList<TNotaEnvioNf
             if (consultou && TRetornoNfeHandle::RespostaDeOutraNota(consulta, registro.Chave)) {
                 // The authority's word on the key is of another note: the note
                 // is left as it is, neither marked nor sent again blindly.
-                FalhaNaNota(QStringLiteral("Falha na consulta da Nota número ") + numero,
-                            TRetornoNfeHandle::MensagemOutraNota(numero, registro.Chave));
+                FalhaNaNota(nota.PkPedidoNota, numero, QStringLiteral("Falha na consulta da Nota número ") + numero,
+                            TRetornoNfeHandle::MensagemOutraNota(numero, registro.Chave), false);
                 continue;
             }
             const TNfeProtocolo* protocolo =
@@ -202,6 +274,7 @@ TEnvioNfeHandle::TResultado TEnvioNfeHandle::EnviaNotas(const QList<TNotaEnvioNf
                                                   TRetornoNfeHandle::Motivos(consulta, protocolo));
                 transacao.Commit();
                 Escreve(QStringLiteral("Nota número ") + numero + QStringLiteral(" já enviada"));
+                Anota(numero, TSituacao::Autorizada);
                 // The note stays authorised whatever happens to its commissions.
                 try {
                     TFaturamentoNfe::Instalado().GeraComissoesNota(nota.PkPedidoNota);
@@ -230,12 +303,13 @@ TEnvioNfeHandle::TResultado TEnvioNfeHandle::EnviaNotas(const QList<TNotaEnvioNf
             try {
                 xml = Monta(nota.PkPedidoNota);
             } catch (const EKxError& erro) {
-                FalhaNaNota(QStringLiteral("Falha na geração do XML.") + QLatin1Char('\n') + envionfe::Tracos,
+                FalhaNaNota(nota.PkPedidoNota, numero,
+                            QStringLiteral("Falha na geração do XML.") + QLatin1Char('\n') + envionfe::Tracos,
                             erro.Message());
                 continue;
             }
             if (xml.trimmed().isEmpty()) {
-                FalhaNaNota(QStringLiteral("Falha na geração do XML."),
+                FalhaNaNota(nota.PkPedidoNota, numero, QStringLiteral("Falha na geração do XML."),
                             QStringLiteral("A Nota número %1 não gerou XML.").arg(numero));
                 continue;
             }
@@ -244,7 +318,7 @@ TEnvioNfeHandle::TResultado TEnvioNfeHandle::EnviaNotas(const QList<TNotaEnvioNf
                 // Signing checks the note against the schema: an invalid note is not sent.
                 assinada = TNfeAssinatura(m_certificado).AssinarNota(xml);
             } catch (const EKxError& erro) {
-                FalhaNaNota(QStringLiteral("Falha no envio."), erro.Message());
+                FalhaNaNota(nota.PkPedidoNota, numero, QStringLiteral("Falha no envio."), erro.Message());
                 continue;
             }
             chave = ExtraiIdNFe(assinada);
@@ -263,10 +337,12 @@ TEnvioNfeHandle::TResultado TEnvioNfeHandle::EnviaNotas(const QList<TNotaEnvioNf
             Escreve(QStringLiteral("Nota ") + numero + QStringLiteral(" enviada, recibo nº: ") + resposta.nRec.trimmed());
             m_resultado.UltimaNota = nota.PkPedidoNota;
             m_resultado.Enviou = true;
+            Anota(numero, TSituacao::Enviada);
         } else {
             const QString motivo = resposta.cStat + QStringLiteral(" - ") + resposta.xMotivo;
             envionfe::GravaResposta(nota.PkPedidoNota, QString(), motivo);
             m_resultado.Falhou = true;
+            Anota(numero, TSituacao::Recusada, motivo);
             Escreve(QStringLiteral("Falha no envio. Aguarde alguns instantes e tente novamente."));
             Escreve(QStringLiteral("SEFAZ: ") + motivo);
         }

@@ -34,13 +34,30 @@ public:
     // Called after each note, so that a long run keeps its sending lock alive.
     std::function<void()> Batimento;
 
+    // What became of one note of the run.
+    enum class TSituacao {
+        Autorizada,  // found authorised at the authority (its answer had been lost)
+        JaEnviada,   // a protocol was stored before this run
+        Enviada,     // the authority gave a receipt: its return is still to be read
+        Recusada,    // the authority answered without a receipt
+        Falhou,      // not sent: no XML, refused by the schema or the signature, or unnumbered
+    };
+    struct TNotaResumo {
+        QString Numero;
+        TSituacao Situacao = TSituacao::Falhou;
+        QString Motivo;
+    };
     struct TResultado {
         bool Enviou = false;      // at least one receipt in this run
         bool Falhou = false;      // at least one note failed
         qint64 UltimaNota = 0;    // the last note sent
         bool Interrompido = false;  // a note without number stopped the run
+        QList<TNotaResumo> Notas;   // every note the run reached, in order
     };
     TResultado EnviaNotas(const QList<TNotaEnvioNfe>& notas);
+    // The closing summary: how many notes authorised, sent, refused and failed,
+    // then each refused or failed note with its reason.
+    static QString Resumo(const TResultado& resultado);
 
     // Characters 2 to 6 of the note number: 000123 gives 00123.
     static QString LoteDaNota(const QString& numero);
@@ -51,7 +68,10 @@ public:
 
 private:
     void Escreve(const QString& linha) const;
-    void FalhaNaNota(const QString& titulo, const QString& erro);
+    // A note not sent: logged, counted, and its reason stored as the note's NF-e return.
+    void FalhaNaNota(qint64 pkNota, const QString& numero, const QString& titulo, const QString& erro,
+                     bool registra = true);
+    void Anota(const QString& numero, TSituacao situacao, const QString& motivo = QString());
 
     TNfeWebService& m_servico;
     const TCertificadoA1& m_certificado;

@@ -59,7 +59,10 @@ void TNfeSpedHandle::MontaIdentificacao(TNfeDocumento& doc)
     // note keeps the key it was sent with.
     TNfeChaveAcesso chave;
     chave.cUF = n.Texto(QStringLiteral("COD_UFEMP")).trimmed();
-    const QDate emissao = n.Data(QStringLiteral("DATAEMISSAO"));
+    QDate emissao = n.Data(QStringLiteral("DATAEMISSAO"));
+    // A preview may come before the billing dates the note: it shows today's.
+    if (Visualizacao && !emissao.isValid())
+        emissao = QDate::currentDate();
     chave.AAMM = emissao.toString(QStringLiteral("yyMM"));
     chave.CNPJ = n.Texto(QStringLiteral("EMPCNPJ")).trimmed();
     chave.Modelo = n.Texto(QStringLiteral("MODELODOCTO")).trimmed();

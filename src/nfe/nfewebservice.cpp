@@ -302,9 +302,13 @@ TNfeResposta TNfeWebService::Chama(TServico servico, const QByteArray& mensagem)
 {
     if (!m_certificado.Carregado())
         throw EKxError(QStringLiteral("-Nenhum certificado digital foi carregado para a comunicação com a SEFAZ."));
-    if (m_configuracao.ArquivoCa.trimmed().isEmpty() || !QFile::exists(m_configuracao.ArquivoCa))
+    if (m_configuracao.ArquivoCa.trimmed().isEmpty())
         throw EKxError(QStringLiteral("-Informe nas configurações da NF-e o arquivo das autoridades certificadoras "
-                                      "com que o servidor da SEFAZ é conferido."));
+                                      "com que o servidor da SEFAZ é conferido (nenhum foi encontrado no sistema)."));
+    if (!QFile::exists(m_configuracao.ArquivoCa))
+        throw EKxError(QStringLiteral("-O arquivo das autoridades certificadoras \"%1\" não existe; corrija-o nas "
+                                      "configurações da NF-e.")
+                           .arg(m_configuracao.ArquivoCa));
     const nfewebservice::TDescricao& descricao = nfewebservice::Descricao(servico);
     const QString endereco = Endereco(servico);
     const QByteArray envelope = nfewebservice::Envelope(descricao, mensagem, CodigoUf(m_configuracao.Uf));

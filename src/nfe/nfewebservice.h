@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -123,7 +124,12 @@ public:
 
     // The session company's state and environment, the authorities named in
     // the general configuration (ArquivoCaNFe) and the NF-e XML folder.
+    // With no file named there, the system's bundle of authorities (ArquivoCaDoSistema).
     static TNfeConfiguracaoWs ConfiguracaoDaSessao();
+    // The first bundle of the list that exists and can be read; empty when none.
+    // Without a list, the places Linux distributions keep theirs (Debian and
+    // Ubuntu first: /etc/ssl/certs/ca-certificates.crt).
+    static QString ArquivoCaDoSistema(const QStringList& candidatos = {});
     // Applied to the session's settings before every caller gets them, so
     // the screens and the note's processes reach one same authority (tests
     // point it at the loopback one); none by default.

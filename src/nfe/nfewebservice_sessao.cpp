@@ -13,6 +13,8 @@
 #include "runtimesession.h"
 #include "session.h"
 
+#include <QFileInfo>
+
 std::function<void(TNfeConfiguracaoWs&)> TNfeWebService::AjusteSessao;
 
 TNfeConfiguracaoWs TNfeWebService::ConfiguracaoDaSessao()
@@ -24,10 +26,28 @@ TNfeConfiguracaoWs TNfeWebService::ConfiguracaoDaSessao()
     configuracao.Uf = empresa->GetFieldAsString(TEmpresa::fk_uf);
     configuracao.Homologacao = TNfeConfiguracao::Homologacao(nfe.AmbienteNFe);
     configuracao.ArquivoCa = sessao->GetConfig()->GetValue(QStringLiteral("ArquivoCaNFe")).toString().trimmed();
+    if (configuracao.ArquivoCa.isEmpty())
+        configuracao.ArquivoCa = ArquivoCaDoSistema();
     configuracao.PastaXml = TRepositorioXmlHandle::PastaXmlNFe();
     if (AjusteSessao)
         AjusteSessao(configuracao);
     return configuracao;
+}
+
+QString TNfeWebService::ArquivoCaDoSistema(const QStringList& candidatos)
+{
+    static const QStringList padrao = {
+        QStringLiteral("/etc/ssl/certs/ca-certificates.crt"),  // Debian, Ubuntu
+        QStringLiteral("/etc/pki/tls/certs/ca-bundle.crt"),   // Fedora, RHEL
+        QStringLiteral("/etc/ssl/ca-bundle.pem"),             // openSUSE
+        QStringLiteral("/etc/ssl/cert.pem"),                  // Alpine
+    };
+    for (const QString& arquivo : candidatos.isEmpty() ? padrao : candidatos) {
+        const QFileInfo info(arquivo);
+        if (info.isFile() && info.isReadable() && info.size() > 0)
+            return arquivo;
+    }
+    return {};
 }
 
 void TNfeWebService::AbreCertificadoDaSessao(TCertificadoA1& certificado)

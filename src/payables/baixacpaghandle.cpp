@@ -13,6 +13,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxsql.h"
 #include "runtimesession.h"
 
 namespace baixacpag {
@@ -109,4 +110,32 @@ void TBaixaCPagHandle::CompensaTituloReceber(const TCompensacaoCPag& compensacao
     } catch (const EBaixaRecusada& e) {
         throw EKxError(U("-Compensação do título a receber não gravada:\r\n") + e.Message());
     }
+}
+
+qint64 TBaixaCPagHandle::TituloParaBaixa(const QString& informado, int empresa)
+{
+    const QString texto = informado.trimmed();
+    if (texto.isEmpty())
+        return 0;
+    const QVariantMap comuns{{QStringLiteral("EMPRESA"), empresa},
+                             {QStringLiteral("PENDENTE"), int(SitCPagPendente)},
+                             {QStringLiteral("PARCIAL"), int(SitCPagBaixaParcial)}};
+    const QString aberto = QStringLiteral(" AND FK_EMPRESAS = :EMPRESA AND FK_SITUACAO IN (:PENDENTE, :PARCIAL)");
+    bool numero = false;
+    const qint64 id = texto.toLongLong(&numero);
+    if (numero && id > 0) {
+        QVariantMap params = comuns;
+        params.insert(QStringLiteral("ID"), id);
+        const auto linhas = kxsql::Select(GetDefaultConnection(),
+                                          QStringLiteral("SELECT PK_CPAG FROM FINCPAG WHERE PK_CPAG = :ID") + aberto,
+                                          params);
+        if (!linhas.isEmpty())
+            return kxsql::Key(linhas.first().value(0));
+    }
+    QVariantMap params = comuns;
+    params.insert(QStringLiteral("DOCTO"), texto);
+    const auto linhas = kxsql::Select(
+        GetDefaultConnection(),
+        QStringLiteral("SELECT FIRST 2 PK_CPAG FROM FINCPAG WHERE TRIM(NUMDOCTO) = :DOCTO") + aberto, params);
+    return linhas.size() == 1 ? kxsql::Key(linhas.first().value(0)) : 0;
 }

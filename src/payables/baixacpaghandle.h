@@ -57,4 +57,8 @@ public:
     // Settles one receivable by an offset, in the caller's transaction: a
     // gross receipt of the offset whose net is zero, without account movement.
     static void CompensaTituloReceber(const TCompensacaoCPag& compensacao);
+
+    // The open or part-paid title of the company a user typed: its ID, or
+    // else its document number when a single such title has it. 0 when none.
+    static qint64 TituloParaBaixa(const QString& informado, int empresa);
 };

@@ -221,8 +221,10 @@ QString TAtendimentoCotacaoHandle::FiltroOperFisica() const
 {
     const int empresa = ac::Carregado(*m_empresa) ? m_empresa->PKValue().toInt() : 0;
     const QString produto = ac::Vazio(*m_itens) ? QString() : ac::Texto(*m_itens, "fk_produto");
-    return QStringLiteral(" fk_empresas = ") + QString::number(empresa) + QStringLiteral(" AND pk_produto = ") +
-           ac::Aspas(produto);
+    // An operation tied to no product (every one the entry view lists today)
+    // serves any product.
+    return QStringLiteral(" fk_empresas = ") + QString::number(empresa) + QStringLiteral(" AND (pk_produto = ") +
+           ac::Aspas(produto) + QStringLiteral(" OR pk_produto IS NULL)");
 }
 
 QString TAtendimentoCotacaoHandle::OperacaoFisicaDaFormula(const QString& formula)

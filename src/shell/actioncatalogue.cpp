@@ -374,6 +374,7 @@ const TAcaoCatalogo kRows[] = {
     {"actOcorrenciaTipo", "Tipo de Ocorrência", "TFrmOcorrenciaTipo", TTipoAcao::Formulario, true, -1},
     {"actProcessoWf", "Processos WorkFlow", "TFrmWfProcesso", TTipoAcao::Formulario, true, -1},
     {"ACTSAI", "Sair", "", TTipoAcao::Especial, true, 6},
+    {"actTrocarEmpresa", "Trocar Empresa", "", TTipoAcao::Especial, true, -1},
     {"actGR", "Configurador de Relatórios", "TGRMain", TTipoAcao::Especial, true, -1},
     {"actConDominios", "Dominios", "TmanDomain", TTipoAcao::Especial, true, -1},
     {"actOcorrenciaMap", "Mapeamento de Ocorrência", "TmanOcorrenciaMap", TTipoAcao::Especial, true, -1},

@@ -19,11 +19,13 @@
 #include "mandomain.h"
 #include "runtimeinfo.h"
 #include "screenregistry.h"
+#include "tmain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 namespace dm {
 
@@ -166,6 +168,16 @@ void TDM::CriaAcoes()
             if (name == QLatin1String("ACTSAI")) {
                 QAction* action = NovaAcao(name, caption, row.Visible, row.Image);
                 AdicionaHandler(action, [](QObject*) { QApplication::quit(); });
+            } else if (name == QLatin1String("actTrocarEmpresa")) {
+                // What the side panel's company label does. Later: the menus
+                // are rebuilt, the menu that holds this entry among them.
+                QAction* action = NovaAcao(name, caption, row.Visible, row.Image);
+                AdicionaHandler(action, [](QObject*) {
+                    QTimer::singleShot(0, qApp, [] {
+                        if (TMain* main = TMain::Instance())
+                            main->TrocaEmpresa();
+                    });
+                });
             } else if (name == QLatin1String("actCartaCorrecao") || name == QLatin1String("actCartaCorrecaoE")) {
                 if (!TScreenRegistry::IsRegistered(formClass))
                     break;

@@ -105,6 +105,8 @@ public:
     static std::function<void()> Encerra;
     // The main window while it exists.
     static TMain* Instance();
+    // Closes the screens, asks for another company and rebuilds the menus for it.
+    void TrocaEmpresa() { EmpresaClick(); }
 
     // Texts of the menu entries as shown (visible items only), for checks.
     static QStringList TextosVisiveis(QMenu* menu);

@@ -93,7 +93,11 @@ TEST_F(ImportaXmlNotaEntradaTest, FreightKindAndEmissionDateFollowTheLayout)
         const char* Versao;
         QString Esperado;  // freight kind, emission date
     };
+    // modFrete of the NF-e manual (MOC 7.0, NT 2016.002): 0 sender, 1 recipient,
+    // 2 third parties, 3 and 4 own transport of sender and recipient, 9 none.
     for (const Caso& caso : {Caso{"0", "4.00", "1 2026-12-10"}, Caso{"1", "4.00", "2 2026-12-10"},
+                             Caso{"2", "4.00", "3 2026-12-10"}, Caso{"3", "4.00", "4 2026-12-10"},
+                             Caso{"4", "4.00", "5 2026-12-10"},
                              Caso{"9", "4.00", "9 2026-12-10"}, Caso{"9", "2.00", "9 2010-05-04"}}) {
         SCOPED_TRACE(std::string(caso.ModFrete) + "/" + caso.Versao);
         TKxScriptedMessageSink caixas;
@@ -108,6 +112,18 @@ TEST_F(ImportaXmlNotaEntradaTest, FreightKindAndEmissionDateFollowTheLayout)
                       nota->GetFieldAsDateTime(TNota::dataEmissao).date().toString(Qt::ISODate),
                   caso.Esperado);
     }
+}
+
+// A carrier is asked for only where the recipient or a third party hires the freight.
+TEST(ImportaXmlNotaEntradaTransporte, OnlyFreightHiredByTheRecipientOrAThirdPartyNeedsACarrier)
+{
+    const struct {
+        const char* tipoFrete;
+        bool exige;
+    } casos[] = {{"1", false}, {"2", true}, {"3", true}, {"4", false}, {"5", false}, {"9", false}, {"", false}};
+    for (const auto& caso : casos)
+        EXPECT_EQ(TImportaXMLNotaEntradaHandle::ExigeTransportadora(QString::fromLatin1(caso.tipoFrete)), caso.exige)
+            << caso.tipoFrete;
 }
 
 TEST_F(ImportaXmlNotaEntradaTest, RepeatedSupplierCodesAreMatchedByItemNumber)

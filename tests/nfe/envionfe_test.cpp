@@ -265,10 +265,32 @@ TEST_F(EnvioNfeTest, NotaQueNaoMontaOuInvalidaFalhaSemEnviarEASeguinteSegue)
     EXPECT_TRUE(envio.Enviou);
     EXPECT_EQ(envio.UltimaNota, 12);
     EXPECT_EQ(m_servidor.Pedidos("nfeAutorizacaoLote"), 1);
-    EXPECT_EQ(Coluna("NFE", "Id_nfe", 10), "<sem linha>");
-    EXPECT_EQ(Coluna("NFE", "Id_nfe", 11), "<sem linha>");
+    // A note not sent keeps no key, and says why instead of nothing.
+    EXPECT_EQ(Coluna("NFE", "Id_nfe", 10), "");
+    EXPECT_EQ(Coluna("NFE", "Id_nfe", 11), "");
+    EXPECT_EQ(Coluna("NFE", "Textoretorno", 10), "Não enviada: A Nota número 004310 não gerou XML.");
+    EXPECT_TRUE(Coluna("NFE", "Textoretorno", 11).startsWith("Não enviada: ")) << Coluna("NFE", "Textoretorno", 11).toStdString();
     EXPECT_EQ(Coluna("NFE", "Numerorecibo", 12), "351000012345678");
     EXPECT_FALSE(GetDefaultConnection()->InTransaction());
+    ASSERT_EQ(envio.Notas.size(), 3);
+    EXPECT_EQ(envio.Notas.at(0).Situacao, TEnvioNfeHandle::TSituacao::Falhou);
+    EXPECT_EQ(envio.Notas.at(1).Situacao, TEnvioNfeHandle::TSituacao::Falhou);
+    EXPECT_EQ(envio.Notas.at(2).Situacao, TEnvioNfeHandle::TSituacao::Enviada);
+    const QStringList resumo = TEnvioNfeHandle::Resumo(envio).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(resumo.size(), 8) << resumo.join('|').toStdString();
+    EXPECT_EQ(resumo.mid(0, 5), (QStringList{"Resumo do envio de NF-e:", "Autorizadas: 0",
+                                             "Enviadas, aguardando o retorno: 1", "Recusadas pela SEFAZ: 0",
+                                             "Com falha, não enviadas: 2"}));
+    EXPECT_EQ(resumo.at(6), "Nota 004310 não enviada: A Nota número 004310 não gerou XML.");
+    EXPECT_TRUE(resumo.at(7).startsWith("Nota 004311 não enviada: ")) << resumo.at(7).toStdString();
+
+    // Rebuilt and sent on the next run, the reason gives way to the receipt.
+    m_montaNota = nullptr;
+    const auto segunda = Envia(servico, {10});
+    EXPECT_TRUE(segunda.Enviou);
+    EXPECT_EQ(Coluna("NFE", "Numerorecibo", 10), "351000012345678");
+    EXPECT_EQ(Coluna("NFE", "Textoretorno", 10), "");
+    EXPECT_EQ(Coluna("NFE", "Id_nfe", 10).size(), 44);
 }
 
 TEST_F(EnvioNfeTest, EnvioSemReciboFalhaERegistraOMotivo)
@@ -281,6 +303,10 @@ TEST_F(EnvioNfeTest, EnvioSemReciboFalhaERegistraOMotivo)
     EXPECT_EQ(Coluna("NFE", "Numerorecibo", 10), "");
     EXPECT_EQ(Coluna("NFE", "Textoretorno", 10), "225 - Rejeicao: Falha no Schema XML do lote de NFe");
     EXPECT_TRUE(m_log.contains("SEFAZ: 225 - Rejeicao: Falha no Schema XML do lote de NFe"));
+    EXPECT_TRUE(TEnvioNfeHandle::Resumo(envio).endsWith(
+        "Nota 004310 recusada: 225 - Rejeicao: Falha no Schema XML do lote de NFe"))
+        << TEnvioNfeHandle::Resumo(envio).toStdString();
+    EXPECT_TRUE(TEnvioNfeHandle::Resumo(envio).contains("Recusadas pela SEFAZ: 1"));
 }
 
 TEST_F(EnvioNfeTest, SemEnderecoDeFaturamentoOEnvioPara)

@@ -350,6 +350,19 @@ TEST_F(NfeMontagemTest, VisualizacaoNaturezasEEntrega)
     EXPECT_EQ(doc.Campo("infCpl_Z03"), "Entrega: Rua da Entrega,5  - Vila Campinas/SP");
     TNfeAssinatura assinatura(Certificado());
     EXPECT_NO_THROW(assinatura.AssinarNota(xml));
+
+    // Before the billing dates it, the note previews with today's date and
+    // month in its key; only a real build refuses the missing date.
+    m_db.Execute({"UPDATE NOTA SET DATAEMISSAO = NULL, HORAEMISSAO = NULL WHERE PK_PEDIDONOTA = 11",
+                  "UPDATE NFE SET ID_NFE = NULL WHERE PK_PEDIDONOTA = 11"});
+    handle.Visualizacao = true;
+    TNfeDocumento previa;
+    EXPECT_NO_THROW(handle.MontaNFe(previa, pk));
+    EXPECT_EQ(previa.Campo("Id_A03").mid(5, 4), QDate::currentDate().toString("yyMM")) << previa.Campo("Id_A03").toStdString();
+    EXPECT_TRUE(previa.Campo("dhEmi_B09").startsWith(QDate::currentDate().toString(Qt::ISODate)));
+    handle.Visualizacao = false;
+    TNfeDocumento real;
+    EXPECT_TRUE(MensagemDe([&] { handle.MontaNFe(real, pk); }).contains("Ano e mês"));
 }
 
 // The lists of the NF-e screens: a note waits to be sent until its receipt

@@ -11,6 +11,7 @@
 #include "session.h"
 #include "testdatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -409,7 +410,8 @@ TEST(NfeWebServiceResposta, FalhaSoapEEnvelopeEstranhoSaoErros)
 namespace {
 
 // The session company's state and environment, and the authorities' file from
-// the general configuration: an unset file means nothing can be sent.
+// the general configuration: an unset file means the system's bundle, and no
+// bundle at all (or a file that is gone) means nothing can be sent.
 TEST(NfeWebServiceSessao, ConfiguracaoDaEmpresaDaSessao)
 {
     TKxTestDatabase banco;
@@ -427,15 +429,46 @@ TEST(NfeWebServiceSessao, ConfiguracaoDaEmpresaDaSessao)
                    QStringLiteral("Update ConfigGeral Set ArquivoCaNFe = null")});
     configuracao = TNfeWebService::ConfiguracaoDaSessao();
     EXPECT_FALSE(configuracao.Homologacao);
-    EXPECT_TRUE(configuracao.ArquivoCa.isEmpty());
+    EXPECT_EQ(configuracao.ArquivoCa, TNfeWebService::ArquivoCaDoSistema());
     // A company without the setting is sent to homologation, never to production.
     banco.Execute({QStringLiteral("Update FatPreferencia Set AmbienteNFe = null Where Pk_Preferencia = %1").arg(preferencia)});
     EXPECT_TRUE(TNfeWebService::ConfiguracaoDaSessao().Homologacao);
     banco.Execute({QStringLiteral("Update FatPreferencia Set AmbienteNFe = '1' Where Pk_Preferencia = %1").arg(preferencia)});
     configuracao = TNfeWebService::ConfiguracaoDaSessao();
     configuracao.Uf = QStringLiteral("SP");
-    TNfeWebService servico(A1(), configuracao);
-    EXPECT_TRUE(MensagemDe([&] { servico.StatusServico(); }).contains("autoridades certificadoras"));
+    configuracao.ArquivoCa.clear();
+    TNfeWebService semArquivo(A1(), configuracao);
+    EXPECT_TRUE(MensagemDe([&] { semArquivo.StatusServico(); }).contains("autoridades certificadoras"));
+    configuracao.ArquivoCa = QStringLiteral("/nao/existe/icp-brasil.pem");
+    TNfeWebService arquivoAusente(A1(), configuracao);
+    EXPECT_TRUE(MensagemDe([&] { arquivoAusente.StatusServico(); }).contains("\"/nao/existe/icp-brasil.pem\" não existe"));
+}
+
+// The first bundle that exists, is a file and holds something is the default.
+TEST(NfeWebServiceSessao, ArquivoCaDoSistemaEscolheOPrimeiroLegivel)
+{
+    const QString pasta = QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("ca-%1").arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(pasta);
+    const QString vazio = QDir(pasta).filePath(QStringLiteral("vazio.pem"));
+    const QString bom = QDir(pasta).filePath(QStringLiteral("bom.pem"));
+    const QString outro = QDir(pasta).filePath(QStringLiteral("outro.pem"));
+    for (const QString& arquivo : {vazio, bom, outro}) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (arquivo != vazio)
+            f.write("-----BEGIN CERTIFICATE-----\n");
+    }
+    const QString ausente = QDir(pasta).filePath(QStringLiteral("ausente.pem"));
+    const struct {
+        QStringList candidatos;
+        QString esperado;
+    } casos[] = {
+        {{ausente, vazio, pasta, bom, outro}, bom},
+        {{outro, bom}, outro},
+        {{ausente, vazio, pasta}, QString()},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(TNfeWebService::ArquivoCaDoSistema(caso.candidatos), caso.esperado) << caso.candidatos.join(',').toStdString();
 }
 
 } // namespace

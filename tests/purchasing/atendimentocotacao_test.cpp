@@ -250,6 +250,27 @@ TEST_F(AtendimentoCotacaoTest, PendingLinesAreTheSuppliersWinningBidsAndLinesAtZ
     EXPECT_EQ(atender, QStringList({"10", "4"}));
 }
 
+// The entry view ties no operation to a product: the order line's Oper.Física
+// look-up offers the company's entry operations for any product.
+TEST_F(AtendimentoCotacaoTest, PhysicalOperationLookUpFindsTheCompanysEntryOperations)
+{
+    m_db.Execute({
+        "INSERT INTO FATLOCALESTOQUE (PK_LOCALESTOQUE, DESCRICAO, FK_EMPRESAS) VALUES (71, 'DEPOSITO', 1)",
+        "INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO, FK_EMPRESAS, ATIVO) VALUES (71, 'ENTRADA', 1, '1')",
+        "INSERT INTO FATOPERFISICAADJ (PK_OPERFISICAADJ, FK_OPERFISICA, FK_LOCALESTOQUE, TIPOLANCAMENTO, TIPOBAIXA) "
+        "VALUES (71, 71, 71, 'E', 'N')",
+        "INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO, FK_EMPRESAS, ATIVO) VALUES (72, 'SAIDA', 1, '1')",
+        "INSERT INTO FATOPERFISICAADJ (PK_OPERFISICAADJ, FK_OPERFISICA, FK_LOCALESTOQUE, TIPOLANCAMENTO, TIPOBAIXA) "
+        "VALUES (72, 72, 71, 'S', 'N')",
+    });
+    TAtendimentoCotacaoHandle handle;
+    Serve(handle, 0, {{"P1", 10}});
+    const QString oferecidas = Texto(QStringLiteral("SELECT PK_OPERFISICA FROM VIEW_OPERFISICAENTRADA WHERE ") +
+                                     handle.FiltroOperFisica() + QStringLiteral(" ORDER BY PK_OPERFISICA"));
+    EXPECT_TRUE(oferecidas.split(QLatin1Char('|')).contains(QStringLiteral("71"))) << oferecidas.toStdString();
+    EXPECT_FALSE(oferecidas.split(QLatin1Char('|')).contains(QStringLiteral("72"))) << oferecidas.toStdString();
+}
+
 TEST_F(AtendimentoCotacaoTest, TheOrderTakesItsHeaderFromTheQuotationAndItsChargeFromEveryBid)
 {
     TAtendimentoCotacaoHandle handle;

@@ -18,7 +18,7 @@ namespace {
 TEST(ActionCatalogue, HoldsEveryActionOnceWithItsKind)
 {
     const auto& rows = CatalogoAcoes();
-    EXPECT_EQ(rows.size(), 500);
+    EXPECT_EQ(rows.size(), 501);
     QSet<QString> names;
     int counts[5] = {};
     for (const TAcaoCatalogo& row : rows) {
@@ -30,7 +30,7 @@ TEST(ActionCatalogue, HoldsEveryActionOnceWithItsKind)
             << row.Name;
     }
     EXPECT_EQ(counts[int(TTipoAcao::Formulario)], 365);
-    EXPECT_EQ(counts[int(TTipoAcao::Especial)], 10);
+    EXPECT_EQ(counts[int(TTipoAcao::Especial)], 11);
     EXPECT_EQ(counts[int(TTipoAcao::Vazia)], 47);
     EXPECT_EQ(counts[int(TTipoAcao::Modulo)] + counts[int(TTipoAcao::Grupo)], 78);
     EXPECT_EQ(counts[int(TTipoAcao::Modulo)], 8);
@@ -85,8 +85,9 @@ TEST_F(DmTest, ActionsOnlyForRegisteredScreens)
             EXPECT_FALSE(m_dm->Executa(action, action)) << row.Name;
             break;
         case TTipoAcao::Especial:
-            // Only "Sair" and "O.S. Web" (a page of the desktop's browser) need no screen.
+            // Only "Sair", "Trocar Empresa" and "O.S. Web" (a page of the desktop's browser) need no screen.
             EXPECT_EQ(action != nullptr, QLatin1String(row.Name) == QLatin1String("ACTSAI")
+                                             || QLatin1String(row.Name) == QLatin1String("actTrocarEmpresa")
                                              || QLatin1String(row.Name) == QLatin1String("actOsWeb"))
                 << row.Name;
             break;

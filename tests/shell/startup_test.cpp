@@ -32,16 +32,28 @@ TEST_F(StartupFixture, FirstLoginWithSwitchesReachesTheMainWindow)
     // The caption names the company once; a company without a CNPJ leaves no empty part.
     EXPECT_EQ(main->windowTitle().count(QStringLiteral("Empresa")), 1) << main->windowTitle().toStdString();
     EXPECT_FALSE(main->windowTitle().contains(QStringLiteral(" -  - "))) << main->windowTitle().toStdString();
-    // "Configurações" holds the cell manager under "Usuários", the system
-    // configuration, the backup, the dictionary domains and "Sair".
+    // "Configurações" holds the company switch, the cell manager under
+    // "Usuários", the system configuration, the backup, the dictionary domains
+    // and "Sair".
     QAction* configuracoes = main->FindModulo(QStringLiteral("ACTCON"));
     ASSERT_NE(configuracoes, nullptr);
     configuracoes->trigger();
     EXPECT_TRUE(configuracoes->isVisible());
     EXPECT_EQ(TMain::TextosVisiveis(main->MenuDoModulo(configuracoes)),
-              (QStringList{QStringLiteral("Usuários"), QStringLiteral("Usuários/Gerenciador de Células"),
-                           QStringLiteral("Configurações"), QStringLiteral("Backup Banco Dados"),
-                           QStringLiteral("Dominios"), QStringLiteral("Sair")}));
+              (QStringList{QStringLiteral("Trocar Empresa"), QStringLiteral("Usuários"),
+                           QStringLiteral("Usuários/Gerenciador de Células"), QStringLiteral("Configurações"),
+                           QStringLiteral("Backup Banco Dados"), QStringLiteral("Dominios"), QStringLiteral("Sair")}));
+    // "Trocar Empresa" asks for the company as the side panel's label does.
+    QAction* trocar = nullptr;
+    for (QAction* item : main->MenuDoModulo(configuracoes)->actions())
+        if (item->text() == QLatin1String("Trocar Empresa"))
+            trocar = item;
+    ASSERT_NE(trocar, nullptr);
+    trocar->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_dialogosEmpresa, 2);
+    EXPECT_EQ(RunTimeInfo()->GetERPInfo()->IdEmpresa, 1);
+    configuracoes->trigger();
     // Entries whose screens are not built yet stay hidden: the stored reports'
     // button and the administrator's tools; Help Desk and Sair stay.
     QStringList botoes;

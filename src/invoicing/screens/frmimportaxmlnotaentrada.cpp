@@ -340,7 +340,9 @@ void TFrmImportaXMLNotaEntrada::MostraNota()
 
 bool TFrmImportaXMLNotaEntrada::TemTransportadora()
 {
-    if (m_handle->GetNota()->GetFieldAsLargeInt(TNota::fk_transpNota) > 0)
+    TNotaEntrada* nota = m_handle->GetNota();
+    if (nota->GetFieldAsLargeInt(TNota::fk_transpNota) > 0
+        || !TImportaXMLNotaEntradaHandle::ExigeTransportadora(nota->GetFieldAsString(TPedidoNota::tipoFrete)))
         return true;
     Mensagem(QStringLiteral("É preciso informar uma transportadora."));
     return false;

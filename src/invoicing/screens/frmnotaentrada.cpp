@@ -789,8 +789,10 @@ QHash<QString, TRegraAcao> TfrmNotaEntrada::Regras(const TEstadoNotaEntrada& e)
     const bool nfe = pronta && e.SerieNFe;
     mostra("actImprimeDanfe", nfe);
     mostra("actInfoNFe", nfe);
+    // Only a note of the company's own issue is the company's to send: a
+    // supplier's note came with its NF-e authorised already.
     mostra("actEnviaNfeSped",
-           nfe && (e.Status == 4 || (e.Status == 3 && e.EmissaoPropria && (!e.Recibo || e.Rejeitada))));
+           nfe && e.EmissaoPropria && (e.Status == 4 || (e.Status == 3 && (!e.Recibo || e.Rejeitada))));
     mostra("actRetornoNfeSped", nfe && e.Recibo && !e.Protocolo && e.Status != 5);
     mostra("actCancelarNFe",
            nfe && (e.Protocolo || e.Rejeitada) && !(e.Status == 5 && e.ProtocoloCancelamento));
@@ -824,8 +826,10 @@ void TfrmNotaEntrada::AtualizaEstado()
         return;
     HabilitaEdicao(Editando());
     AtualizaAbasOperacao();
-    if (Editando() && emissaoPropria->isChecked())
-        Numero->setReadOnly(true);
+    // The number is typed unless the note is of the company's own issue (the
+    // receipt numbers it); a note shown before may have left it locked.
+    if (Editando())
+        Numero->setReadOnly(m_nota->GetFieldAsBoolean(TNotaEntrada::emissaoPropria));
     const QHash<QString, TRegraAcao> regras = Regras(Estado());
     for (QAction* acao : Acoes()) {
         const TRegraAcao regra = regras.value(acao->objectName());

@@ -461,8 +461,14 @@ void TFrmEnviaNfeSped::EnviaNotas()
     m_enviando = false;
     if (!terminou)
         return;
+    // The run ends with what became of each note, never with a bare "finished".
+    const QString resumo = TEnvioNfeHandle::Resumo(resultado);
+    Escreve(frmenvianfe::Tracos);
+    for (const QString& linha : resumo.split(QStringLiteral("\r\n")))
+        Escreve(linha);
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
     if (resultado.Falhou)
-        Mensagem(QStringLiteral("ATENÇÃO, ocorrem erros em uma ou mais Notas, verifique acima."), 0);
+        Mensagem(QStringLiteral("ATENÇÃO, ocorrem erros em uma ou mais Notas.\r\n\r\n") + resumo, 0);
     if (resultado.Enviou) {
         m_pkNota = resultado.UltimaNota;
         if (Pergunta(QStringLiteral("Deseja processar o Retorno da NF-e ?")) == IDYES) {

@@ -20,6 +20,7 @@
 #include "kxdbgrid.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxinputboxtext.h"
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
@@ -79,6 +80,15 @@ TmanTituloDocBaixa::TDescricao Descricao()
 }
 
 }  // namespace mancpagdocbaixa
+
+std::function<QString()> TmanCPagDocBaixa::PedeTitulo = [] {
+    TKxInputBoxText pergunta(KxMainWindow());
+    pergunta.setWindowTitle(QStringLiteral("Baixa de Títulos a Pagar"));
+    pergunta.Valor->SetCaption(QStringLiteral("ID ou documento do título"));
+    pergunta.CreateForm();
+    KxExecModal(&pergunta);
+    return pergunta.Confirmado() ? pergunta.Valor->text().trimmed() : QString();
+};
 
 TmanCPagDocBaixa::TmanCPagDocBaixa(QWidget* parent)
     : TmanTituloDocBaixa(mancpagdocbaixa::Descricao(), parent)
@@ -212,6 +222,18 @@ bool TmanCPagDocBaixa::PreparaAbertura()
         }
     }
     TKxDataSet* t = m_titulo->DataSet();
+    // Opened from the menu alone: the user names the title, until one is
+    // found or the question is left empty.
+    while ((!t->Active() || t->IsEmpty()) && PedeTitulo) {
+        const QString informado = PedeTitulo();
+        if (informado.isEmpty())
+            break;
+        const qint64 chave = TBaixaCPagHandle::TituloParaBaixa(informado, RunTimeSession()->GetERPInfo()->IdEmpresa);
+        if (chave > 0)
+            CarregaTitulo(chave);
+        else
+            Mensagem(U("Nenhum título a pagar em aberto com o ID ou documento \"%1\".").arg(informado));
+    }
     if (!t->Active() || t->IsEmpty()) {
         // Opened from the menu alone: there is no title to pay.
         Mensagem(U("Nenhum título informado para a baixa."));

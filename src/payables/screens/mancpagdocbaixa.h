@@ -24,6 +24,9 @@ public:
     void PopMessage(const TMsgObject& object, const TParamsArray& params) override;
 
     TfinCPag* Titulo() const { return m_titulo.get(); }
+    // Asks the title to pay when the screen opens from the menu without one;
+    // an empty answer gives up. Tests replace it.
+    static std::function<QString()> PedeTitulo;
 
     // --- design
     QLineEdit* edtSaldoPagar;

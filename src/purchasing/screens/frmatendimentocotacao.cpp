@@ -292,7 +292,18 @@ bool TFrmAtendimentoCotacao::PodeAvancar(QWidget* /*nextPage*/)
     TKxDataSet* itens = m_handle->Itens();
     if (itens->Active() && itens->State() != dsBrowse)
         itens->Post();
-    return fc::F(cabecalho, "fk_cliFor")->AsInteger() > 0 && fc::F(cabecalho, "fk_operNota")->AsInteger() > 0;
+    // Avançar never stays put without saying why.
+    if (fc::F(cabecalho, "fk_cliFor")->AsInteger() <= 0) {
+        Mensagem(QStringLiteral("Informe o Fornecedor para selecionar as cotações."));
+        FK_CLIFOR->setFocus();
+        return false;
+    }
+    if (fc::F(cabecalho, "fk_operNota")->AsInteger() <= 0) {
+        Mensagem(QStringLiteral("Informe a Finalidade do Pedido."));
+        FK_OPERNOTA->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void TFrmAtendimentoCotacao::PaginaExibida(QWidget* sheet)

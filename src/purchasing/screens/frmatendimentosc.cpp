@@ -306,13 +306,27 @@ bool TFrmAtendimentoSC::PodeAvancar(QWidget* nextPage)
         TKxDataSet* cabecalho = m_handle->Cabecalho();
         if (cabecalho->State() != dsBrowse)
             cabecalho->Post();
-        return fs::F(cabecalho, "fk_cliFor")->AsInteger() > 0 && fs::F(cabecalho, "fk_operNota")->AsInteger() > 0;
+        // Avançar never stays put without saying why.
+        if (fs::F(cabecalho, "fk_cliFor")->AsInteger() <= 0) {
+            Mensagem(QStringLiteral("Informe o Fornecedor do pedido."));
+            return false;
+        }
+        if (fs::F(cabecalho, "fk_operNota")->AsInteger() <= 0) {
+            Mensagem(QStringLiteral("Informe a Finalidade do Pedido."));
+            return false;
+        }
+        return true;
     }
     if (nextPage == tbsProcesso) {
         TKxDataSet* itens = m_handle->Itens();
         if (itens->Active() && itens->State() != dsBrowse)
             itens->Post();
-        return m_handle->ItemCompleto();
+        if (!m_handle->ItemCompleto()) {
+            Mensagem(QString::fromUtf8("Informe a Finalidade, a Fórmula Fiscal, a Oper.Física e a Classificação "
+                                       "Fiscal de cada item."));
+            return false;
+        }
+        return true;
     }
     return true;
 }

@@ -659,19 +659,26 @@ void TManEmpresa::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
 void TManEmpresa::ToolNavigator1AfterManagerRec(int operation, bool erroTrans)
 {
     TFormPadraoSql::ToolNavigator1AfterManagerRec(operation, erroTrans);
-    const bool cincoCampos = operation == kxNavNovo;
+    const bool nova = operation == kxNavNovo;
     switch (operation) {
     case kxNavNovo:
-    case kxNavEditar:
-        // An existing company keeps its key, name, CNPJ, short name and state.
-        for (QWidget* controle : {static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(edtNome),
-                                  static_cast<QWidget*>(edtCNPJ), static_cast<QWidget*>(edtNomeReduzido),
-                                  static_cast<QWidget*>(lcUF)})
-            controle->setEnabled(cincoCampos);
+    case kxNavEditar: {
+        // An existing company keeps its key, name, CNPJ, short name and state,
+        // once its identity is set: the shipped company, still without a CNPJ,
+        // takes them on its first edit.
+        const bool semIdentidade =
+            !nova && m_dm->qEmpresa->FieldByName(QStringLiteral("CNPJ"))->AsString().trimmed().isEmpty();
+        edtCodigo->setEnabled(nova);
+        for (QWidget* controle : {static_cast<QWidget*>(edtNome), static_cast<QWidget*>(edtCNPJ),
+                                  static_cast<QWidget*>(edtNomeReduzido), static_cast<QWidget*>(lcUF)})
+            controle->setEnabled(nova || semIdentidade);
         pgcDados->setCurrentWidget(tsCadastrais);
-        if (cincoCampos)
+        if (nova)
             edtCodigo->setFocus();
+        else if (semIdentidade)
+            edtNome->setFocus();
         return;
+    }
     case kxNavDeletar:
     case kxNavGravar:
         if (erroTrans) {

@@ -185,4 +185,27 @@ TEST_F(SpedFiscalTelaTest, ExportarGeraEMostraOResultado)
     tela.hide();
 }
 
+// Under a window manager the wizard (a tool window) may never be told it is
+// active; being on screen is enough for its last page to run.
+TEST_F(SpedFiscalTelaTest, ExportarRodaSemAAtivacaoDoSistemaDeJanelas)
+{
+    TFrmSpedFiscal tela;
+    tela.CreateForm();
+    // Shown where no window system sees it: no activation ever comes.
+    tela.setAttribute(Qt::WA_DontShowOnScreen);
+    tela.show();
+    QTest::qWait(1);
+    EXPECT_TRUE(tela.FormAtivado());
+    tela.DataIni->setDate(QDate(2016, 3, 1));
+    tela.DataFin->setDate(QDate(2016, 3, 31));
+    tela.JvFilenameDestino->setText(QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("tela_sem_ativar.txt")));
+    tela.JvFilenameFiscal->setText(QStringLiteral("/tmp/fiscal.txt"));
+    tela.edCtaContabil->setText(QStringLiteral("1.1.04"));
+    TKxScriptedMessageSink mensagens;
+    tela.Pages->setCurrentWidget(tela.tsExportar);
+    EXPECT_EQ(tela.lblResultado->text(), QStringLiteral("Nenhum arquivo gerado."));
+    EXPECT_EQ(mensagens.Texts().size(), 1);
+    tela.hide();
+}
+
 } // namespace

@@ -104,4 +104,34 @@ TEST_F(SpedPisCofinsTelaTest, UltimaPaginaGeraOArquivoOuMostraORecusa)
     }
 }
 
+// Under a window manager the wizard (a tool window) may never be told it is
+// active; being on screen is enough for its last page to write the file.
+TEST_F(SpedPisCofinsTelaTest, GerarRodaSemAAtivacaoDoSistemaDeJanelas)
+{
+    m_db.Execute({"UPDATE ALLMUNICIPIO SET CODIBGE = '3550308' WHERE PK_MUNICIPIO = 1",
+                  "UPDATE ALLEMPRESAS SET FK_MUNICIPIO = 1, CNPJ = '11222333000181' WHERE PK_EMPRESAS = 1"});
+    const QString pasta =
+        QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("ativa-%1").arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(pasta);
+    const QString destino = QDir(pasta).filePath(QStringLiteral("sem_ativar.txt"));
+    QFile::remove(destino);
+    TKxScriptedMessageSink caixas;
+    TFrmSpedPisCofinsNNF tela;
+    tela.CreateForm();
+    // Shown where no window system sees it: no activation ever comes.
+    tela.setAttribute(Qt::WA_DontShowOnScreen);
+    tela.show();
+    QTest::qWait(1);
+    EXPECT_TRUE(tela.FormAtivado());
+    tela.DtIni->setDate(QDate(2016, 3, 1));
+    tela.DtFim->setDate(QDate(2016, 3, 31));
+    tela.DestArq->setText(destino);
+    tela.EdtCstPis->setText(QStringLiteral("01"));
+    tela.EdtCstCofins->setText(QStringLiteral("01"));
+    tela.Pages->setCurrentWidget(tela.TbsGerar);
+    EXPECT_TRUE(QFileInfo::exists(destino));
+    EXPECT_EQ(tela.lbl1->text(), QStringLiteral("Arquivo gerado com sucesso!"));
+    tela.hide();
+}
+
 } // namespace

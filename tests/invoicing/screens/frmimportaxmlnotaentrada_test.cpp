@@ -77,7 +77,10 @@ protected:
         ASSERT_TRUE(m_pasta.isValid());
         QFile arquivo(m_pasta.filePath(QStringLiteral("nfe.xml")));
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-        arquivo.write(nfefornecedor::NotaFornecedor());
+        // Freight hired by the recipient (modFrete 1): the carrier is asked for.
+        nfefornecedor::TFixture fob;
+        fob.ModFrete = QStringLiteral("1");
+        arquivo.write(nfefornecedor::NotaFornecedor(fob));
     }
 
     void TearDown() override { TCalculoImpostosItem::InstalaFabrica(m_fabrica); }
@@ -114,8 +117,8 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
     // The incoming-note screen shows the note once it is part of the program.
     EXPECT_EQ(tela.btnDetalhes->isHidden(), !TScreenRegistry::IsRegistered(QStringLiteral("TfrmNotaEntrada")) ||
                                                 !TFrmImportaXMLNotaEntrada::AbreNotaEntrada);
-    // The header read from the file, on the note; the file names no carrier
-    // and none is chosen yet.
+    // The header read from the file, on the note; the file names no carrier,
+    // none is chosen yet, and the recipient hired the freight.
     EXPECT_EQ(tela.FK_SERIENOTA->text().trimmed(), "E");
     EXPECT_EQ(tela.Numero->text().trimmed(), "001234");
     EXPECT_EQ(tela.fk_opernota->text().trimmed(), "1");
@@ -188,6 +191,27 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AnUnknownItemIsRegisteredFromTheProductsPag
     EXPECT_EQ(Texto("SELECT DESCRICAO, FK_UNIDADEESTOQUE FROM FATPRODUTO WHERE PK_PRODUTO = 'F1'"), "PARAFUSO AÇO INOX CX");
     tela.btnNext->click();
     EXPECT_EQ(tela.Pages->currentWidget(), tela.tsItens) << caixas.Texts().join('|').toStdString();
+}
+
+// The sender's freight (modFrete 0) names no carrier the recipient must register.
+TEST_F(FrmImportaXmlNotaEntradaTest, SendersFreightGoesOnWithoutACarrier)
+{
+    QFile arquivo(m_pasta.filePath(QStringLiteral("cif.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(nfefornecedor::NotaFornecedor());
+    arquivo.close();
+    TKxScriptedMessageSink caixas;
+    TFrmImportaXMLNotaEntrada tela;
+    tela.CreateForm();
+    tela.show();
+    tela.edtArquivo->setText(arquivo.fileName());
+    tela.SetSerie(QStringLiteral("E"));
+    tela.SetComplemento(7);
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsEmitente) << caixas.Texts().join('|').toStdString();
+    tela.btnNext->click();
+    EXPECT_EQ(tela.Pages->currentWidget(), tela.tsProdutos) << caixas.Texts().join('|').toStdString();
+    EXPECT_FALSE(caixas.Texts().contains(QStringLiteral("É preciso informar uma transportadora.")));
 }
 
 } // namespace

@@ -120,6 +120,14 @@ TEST(FrmNotaEntradaRegras, ActionStatesByStatusModeImportAndNfe)
     }
     {
         TEstadoNotaEntrada e = nota(4);
+        e.SerieNFe = true;
+        casos << Caso{"supplier's NF-e received: nothing to send",
+                      e,
+                      {"actCancelarRecebimentoFiscal"},
+                      {"actImprimeDanfe", "actInfoNFe"}};
+    }
+    {
+        TEstadoNotaEntrada e = nota(4);
         e.Beneficiamento = true;
         casos << Caso{"processing operation: no service orders yet", e, {"actCancelarRecebimentoFiscal"}, {}};
     }
@@ -343,6 +351,8 @@ TEST_F(FrmNotaEntradaTest, ANoteTypedIsSavedAndReceived)
         tela->ToolNavigator1->ButtonClick(nbNovo);
         ASSERT_TRUE(tela->Editando()) << caixas.Texts().join('|').toStdString();
     }
+    // A supplier's number is typed at once, without touching "Emissão Própria".
+    EXPECT_FALSE(tela->Numero->isReadOnly());
     TNotaEntrada* nota = tela->Nota();
     EXPECT_EQ(nota->GetFieldAsString(TPedidoNota::ConsumidorFinal), "0");
     nota->SetFieldAsInteger(TPedidoNota::fk_clifor, 300);
@@ -467,6 +477,7 @@ TEST_F(FrmNotaEntradaTest, OwnIssueReplacesTheNumberAndLocksIt)
         tela->ToolNavigator1->ButtonClick(nbEditar);
         ASSERT_TRUE(tela->Editando()) << caixas.Texts().join('|').toStdString();
     }
+    EXPECT_FALSE(tela->Numero->isReadOnly());
     tela->emissaoPropria->click();
     EXPECT_EQ(tela->Nota()->GetFieldAsString(TPedidoNota::numero), "######");
     EXPECT_TRUE(tela->Numero->isReadOnly());

@@ -200,9 +200,17 @@ TEST_F(EnviaNfeTelaTest, NotaDadaListaSoElaJaMarcadaEFalhasSaoAvisadas)
     tela.Navega(2);
     EXPECT_EQ(m_servidor.TotalPedidos(), 0);
     EXPECT_TRUE(tela.Memo1->toPlainText().contains("Falha no envio.")) << tela.Memo1->toPlainText().toStdString();
-    EXPECT_EQ(m_caixas, QStringList{"ATENÇÃO, ocorrem erros em uma ou mais Notas, verifique acima."});
+    // The run ends with the summary of every note and its reason, and the
+    // failed note keeps that reason as its NF-e return.
+    ASSERT_EQ(m_caixas.size(), 1);
+    EXPECT_TRUE(m_caixas.first().startsWith("ATENÇÃO, ocorrem erros em uma ou mais Notas.\r\n\r\nResumo do envio de NF-e:"))
+        << m_caixas.first().toStdString();
+    EXPECT_TRUE(m_caixas.first().contains("Com falha, não enviadas: 1")) << m_caixas.first().toStdString();
+    EXPECT_TRUE(m_caixas.first().contains(" não enviada: ")) << m_caixas.first().toStdString();
+    EXPECT_TRUE(tela.Memo1->toPlainText().contains("Com falha, não enviadas: 1"));
     EXPECT_TRUE(m_perguntas.isEmpty()) << "nothing sent, no return offered";
-    EXPECT_EQ(Coluna("NFE", "Id_nfe", 10), "<sem linha>");
+    EXPECT_EQ(Coluna("NFE", "Id_nfe", 10), "");
+    EXPECT_TRUE(Coluna("NFE", "Textoretorno", 10).startsWith("Não enviada: ")) << Coluna("NFE", "Textoretorno", 10).toStdString();
 }
 
 // A new installation's company has no environment setting: the sending screen

@@ -176,6 +176,28 @@ TEST_F(CPagDocBaixaTest, HeaderShowsTheExpectedPaymentDateAfterTheDueDate)
     EXPECT_EQ(tela->edtPrevisao->objectName(), "edtPrevisao");
 }
 
+// From the menu the screen has no title: the user types its ID or its
+// document; a title not open, or not found, is said so and asked again.
+TEST_F(CPagDocBaixaTest, OpenedFromTheMenuLoadsTheTypedTitle)
+{
+    Titulo_(1, "100.00", 10);  // already paid
+    Titulo_(2, "80.00");
+    const std::function<QString()> antes = TmanCPagDocBaixa::PedeTitulo;
+    QStringList respostas = {QStringLiteral("1"), QStringLiteral("P-2")};
+    TmanCPagDocBaixa::PedeTitulo = [&] { return respostas.isEmpty() ? QString() : respostas.takeFirst(); };
+    TKxScriptedMessageSink sink;
+    auto tela = std::make_unique<TmanCPagDocBaixa>();
+    tela->setAttribute(Qt::WA_DeleteOnClose, false);
+    tela->CreateForm();
+    tela->show();
+    TmanCPagDocBaixa::PedeTitulo = antes;
+    EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8("Nenhum título a pagar em aberto com o ID ou documento \"1\".")});
+    EXPECT_EQ(tela->Titulo()->DataSet()->FieldByName("PK_CPAG")->AsInteger(), 2);
+    EXPECT_EQ(tela->edtTitulo->text(), "P-2");
+    EXPECT_EQ(tela->Baixa()->FieldByName("VALORDOCTOPAG")->AsBCD(), Dec("80.00"));
+    EXPECT_TRUE(tela->btnBaixaLiquid->isEnabled());
+}
+
 TEST_F(CPagDocBaixaTest, ChequeWriteOffWaitsAndOffersToReturn)
 {
     Titulo_(1, "100.00");

@@ -129,9 +129,11 @@ TEST_F(FrmAtendimentoCotacaoTest, ACancelledReviewLeavesTheQuotationAndASavedOne
     tela->show();
     TKxDataSet* cabecalho = tela->Handle()->Cabecalho();
     EXPECT_EQ(cabecalho->FieldByName(QStringLiteral("fk_operNota"))->AsInteger(), 1) << "the company's purpose";
-    // Without a supplier the first page stays, silently.
+    // Without a supplier the first page stays, and says why.
     tela->btnNext->click();
     EXPECT_EQ(tela->Pages->currentWidget(), tela->tsBegin);
+    ASSERT_EQ(caixas.Asked().size(), 1);
+    EXPECT_EQ(caixas.Last().Text, QStringLiteral("Informe o Fornecedor para selecionar as cotações."));
     cabecalho->Edit();
     cabecalho->FieldByName(QStringLiteral("fk_cliFor"))->SetAsInteger(100);
     cabecalho->Post();
@@ -143,7 +145,7 @@ TEST_F(FrmAtendimentoCotacaoTest, ACancelledReviewLeavesTheQuotationAndASavedOne
 
     // Beyond the pending quantity: warned, kept as typed; back to what is pending.
     Digita(tela->quantAtender, "7");
-    ASSERT_EQ(caixas.Asked().size(), 1);
+    ASSERT_EQ(caixas.Asked().size(), 2);
     EXPECT_EQ(caixas.Last().Text, QStringLiteral("Quantidade informada excede a quantidade Pendente!"));
     EXPECT_EQ(linhas->FieldByName(QStringLiteral("quantAtender"))->AsBCD().Rescaled(0).ToString(), "7");
     tela->btnAtenderTodos->click();
@@ -178,7 +180,7 @@ TEST_F(FrmAtendimentoCotacaoTest, ACancelledReviewLeavesTheQuotationAndASavedOne
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM PEDIDOENTRADA"), "1");
     EXPECT_EQ(Texto("SELECT CAST(QUANTIDADETRAMITE AS INTEGER) FROM COTACAOTOMADAPROG"), "6");
     EXPECT_FALSE(tela->btnBack->isEnabled());
-    EXPECT_EQ(caixas.Asked().size(), 1) << (caixas.Asked().isEmpty() ? "" : caixas.Last().Text.toStdString());
+    EXPECT_EQ(caixas.Asked().size(), 2) << (caixas.Asked().isEmpty() ? "" : caixas.Last().Text.toStdString());
     tela->close();
 }
 

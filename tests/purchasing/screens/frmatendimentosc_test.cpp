@@ -151,11 +151,16 @@ TEST_F(FrmAtendimentoScTest, PagesWaitForTheirDataAndTheOrderIsSavedOnlyWhenTheO
     tela->btnNext->click();
     ASSERT_EQ(tela->Pages->currentWidget(), tela->tbsInfoPedido);
     TKxDataSet* cabecalho = tela->Handle()->Cabecalho();
-    // Without supplier, then without operation, the page stays, silently.
-    for (const char* campo : {"fk_cliFor", "fk_operNota"}) {
+    // Without supplier, then without operation, the page stays and says why.
+    const struct {
+        const char* campo;
+        const char* mensagem;
+    } cabecalhos[] = {{"fk_cliFor", "Informe o Fornecedor do pedido."}, {"fk_operNota", "Informe a Finalidade do Pedido."}};
+    for (const auto& c : cabecalhos) {
         tela->btnNext->click();
-        EXPECT_EQ(tela->Pages->currentWidget(), tela->tbsInfoPedido) << campo;
-        Poe(cabecalho, campo, campo == QLatin1String("fk_cliFor") ? 100 : 1);
+        EXPECT_EQ(tela->Pages->currentWidget(), tela->tbsInfoPedido) << c.campo;
+        EXPECT_EQ(caixas.Last().Text, QString::fromUtf8(c.mensagem)) << c.campo;
+        Poe(cabecalho, c.campo, c.campo == QLatin1String("fk_cliFor") ? 100 : 1);
     }
     tela->btnNext->click();
     ASSERT_EQ(tela->Pages->currentWidget(), tela->tbsItens);
@@ -171,11 +176,12 @@ TEST_F(FrmAtendimentoScTest, PagesWaitForTheirDataAndTheOrderIsSavedOnlyWhenTheO
     for (const char* campo : {"fk_operNota", "fk_macro"}) {
         tela->btnNext->click();
         EXPECT_EQ(tela->Pages->currentWidget(), tela->tbsItens) << campo;
+        EXPECT_TRUE(caixas.Last().Text.startsWith(QStringLiteral("Informe a Finalidade, a Fórmula Fiscal"))) << campo;
         Poe(itens, campo, campo == QLatin1String("fk_operNota") ? QVariant(1) : QVariant(QStringLiteral("M1")));
     }
     tela->FK_MacroChange();
     EXPECT_EQ(itens->FieldByName(QStringLiteral("fk_operFisica"))->AsString(), "1");
-    EXPECT_EQ(caixas.Asked().size(), 1) << "the pages refuse without a message";
+    EXPECT_EQ(caixas.Asked().size(), 5) << "every refusal says why";
 
     // Cancelled on the order screen: nothing written.
     tela->btnNext->click();
@@ -192,7 +198,7 @@ TEST_F(FrmAtendimentoScTest, PagesWaitForTheirDataAndTheOrderIsSavedOnlyWhenTheO
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM PEDIDOENTRADA"), "1");
     EXPECT_EQ(Texto("SELECT QUANTIDADETRAMITE FROM SCITEMPROGENTREGA"), "6.0000");
     EXPECT_FALSE(tela->btnBack->isEnabled());
-    EXPECT_EQ(caixas.Asked().size(), 1) << (caixas.Asked().isEmpty() ? "" : caixas.Last().Text.toStdString());
+    EXPECT_EQ(caixas.Asked().size(), 5) << (caixas.Asked().isEmpty() ? "" : caixas.Last().Text.toStdString());
     tela->close();
 }
 

@@ -187,6 +187,30 @@ TEST_F(ManEmpresaTest, ExemptRegistrationAndOwnCnpjSaveWithoutAQuestionAndGoToTh
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ALLEMPRESAS WHERE PK_EMPRESAS = 1 AND IE = '123'")), 1);
 }
 
+// The shipped company has no CNPJ yet: its first edit opens its identity,
+// which is then saved; afterwards the identity is kept again.
+TEST_F(ManEmpresaTest, CompanyWithoutCnpjTakesItsIdentityOnEdit)
+{
+    m_db.Execute({"UPDATE ALLEMPRESAS SET CNPJ = NULL WHERE PK_EMPRESAS = 1"});
+    Escolhe(1);
+    ASSERT_TRUE(Clica(nbEditar).isEmpty());
+    EXPECT_FALSE(screen->edtCodigo->isEnabled());
+    for (QWidget* controle : {static_cast<QWidget*>(screen->edtNome), static_cast<QWidget*>(screen->edtNomeReduzido),
+                              static_cast<QWidget*>(screen->edtCNPJ), static_cast<QWidget*>(screen->lcUF)})
+        EXPECT_TRUE(controle->isEnabled()) << controle->objectName().toStdString();
+    Campo("NOMEEMPRESA")->SetAsString(QStringLiteral("COMERCIAL PAULISTA"));
+    Campo("NOMEREDUZIDO")->SetAsString(QStringLiteral("PAULISTA"));
+    Campo("CNPJ")->SetAsString(QStringLiteral("45723174000110"));
+    EXPECT_TRUE(Clica(nbGravar).isEmpty());
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ALLEMPRESAS WHERE PK_EMPRESAS = 1 AND CNPJ = '45723174000110' "
+                                   "AND NOMEEMPRESA = 'COMERCIAL PAULISTA' AND NOMEREDUZIDO = 'PAULISTA'")),
+              1);
+    ASSERT_TRUE(Clica(nbEditar).isEmpty());
+    EXPECT_FALSE(screen->edtNome->isEnabled());
+    EXPECT_FALSE(screen->edtCNPJ->isEnabled());
+    Clica(nbCancelar, {IDYES});
+}
+
 TEST_F(ManEmpresaTest, NaturalPersonTurnsTheFieldIntoACpf)
 {
     Escolhe(1);
