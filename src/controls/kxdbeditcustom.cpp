@@ -1,5 +1,7 @@
 #include "kxdbeditcustom.h"
 
+#include "kxlegendacoluna.h"
+
 #include "kxdatasource.h"
 #include "kxexception.h"
 #include "kxfield.h"
@@ -106,8 +108,7 @@ void TKxDBEditCustom::UpdateData()
 {
     TKxField* field = m_link->Field();
     if (!MaskComplete())
-        throw EKxError(QStringLiteral("-Valor incompleto para o campo '%1'.")
-                           .arg(field->DisplayLabel.isEmpty() ? field->FieldName() : field->DisplayLabel));
+        throw EKxError(QStringLiteral("-Valor incompleto para o campo '%1'.").arg(KxLegendaDoCampo(field)));
     field->SetAsString(MaskedText());
 }
 

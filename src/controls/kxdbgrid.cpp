@@ -1,5 +1,7 @@
 #include "kxdbgrid.h"
 
+#include "kxlegendacoluna.h"
+
 #include "dccolumn.h"
 #include "dccolumnlist.h"
 #include "dcdomain.h"
@@ -76,6 +78,89 @@ QString FormatThroughMask(const QString& mask, const QString& value)
         ++pos;
     }
     return shown.trimmed();
+}
+
+// A number with more places than money needs and no format of its own: the
+// zeros past the second place say nothing ("8.925,00000" reads "8.925,00",
+// "10,000000" reads "10,00"; "1,23456" keeps its places).
+QString SemZerosSobrando(const QString& text)
+{
+    const int virgula = text.indexOf(QLatin1Char(','));
+    if (virgula < 0)
+        return text;
+    int fim = text.size();
+    while (fim > virgula + 3 && text[fim - 1] == QLatin1Char('0'))
+        --fim;
+    return text.left(fim);
+}
+
+QString SoDigitosDe(const QString& text)
+{
+    QString digitos;
+    for (QChar c : text) {
+        if (c.isDigit())
+            digitos += c;
+    }
+    return digitos;
+}
+
+// A registration or phone number stored bare, shown with its mask as the
+// register screens show it.
+QString ComMascaraDoDocumento(const QString& coluna, const QString& text)
+{
+    const QString nome = coluna.toUpper();
+    const QString bruto = text.trimmed();
+    if (bruto.isEmpty() || !AllDigits(bruto))
+        return text;
+    auto mascara = [&bruto](const char* padrao) {
+        QString saida;
+        int i = 0;
+        for (const char* p = padrao; *p; ++p) {
+            if (*p == '9')
+                saida += bruto[i++];
+            else
+                saida += QLatin1Char(*p);
+        }
+        return saida;
+    };
+    if (nome.contains(QLatin1String("CNPJ")) || nome.contains(QLatin1String("CPF"))
+        || nome.contains(QLatin1String("CGC"))) {
+        if (bruto.size() == 14)
+            return mascara("99.999.999/9999-99");
+        if (bruto.size() == 11)
+            return mascara("999.999.999-99");
+        return text;
+    }
+    if (nome.contains(QLatin1String("FONE")) || nome.contains(QLatin1String("CELULAR"))
+        || nome.contains(QLatin1String("FAX"))) {
+        if (bruto.size() == 10)
+            return mascara("(99) 9999-9999");
+        if (bruto.size() == 11)
+            return mascara("(99) 99999-9999");
+    }
+    if (nome == QLatin1String("CEP") || nome.endsWith(QLatin1String("_CEP"))) {
+        if (bruto.size() == 8)
+            return mascara("99999-999");
+    }
+    return text;
+}
+
+// The text of a cell whose field has neither an edit mask nor a display format.
+QString TextoSemFormato(const TKxField* field, const QString& text)
+{
+    if (!field->DisplayFormat.isEmpty())
+        return text;
+    switch (field->DataType()) {
+    case ftBCD:
+    case ftFMTBcd:
+    case ftCurrency:
+    case ftFloat:
+        return SemZerosSobrando(text);
+    case ftString:
+        return ComMascaraDoDocumento(field->FieldName(), text);
+    default:
+        return text;
+    }
 }
 
 }  // namespace kxdbgrid
@@ -532,7 +617,7 @@ void TKxDbGrid::RebuildColumns()
                 continue;
             TKxDbGridColumn c;
             c.FieldName = f->FieldName();
-            c.Title = f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
+            c.Title = KxLegendaDoCampo(f);
             c.TitleColor = m_colorTitle;
             c.Alignment = f->IsNumeric() ? Qt::AlignRight : Qt::AlignLeft;
             c.EditMask = f->EditMask;
@@ -813,7 +898,7 @@ QString TKxDbGrid::CellText(int row, TKxField* field) const
         text = m_sourceModel->DisplayTextAt(row, field);
     }
     if (mask.isEmpty())
-        return text;
+        return TextoSemFormato(field, text);
     switch (field->DataType()) {
     case ftSmallint:
     case ftInteger:

@@ -1,13 +1,78 @@
 #include "kxedit.h"
+#include "kxeditcursor.h"
 
 #include "kxdatasource.h"
 #include "kxdataset.h"
 
 #include <QFocusEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace kxedit {
+
+// A masked edit whose cursor lies past a position still blank: typing there
+// would fill the last positions and drop the rest of what is typed without a
+// word. Entering the edit (a click anywhere in it, the focus given back after
+// a refused exit) puts the cursor at the first blank position instead; a
+// filled edit keeps the cursor where the user clicked, to mend one character.
+class TCursorNoVazio final : public QObject {
+public:
+    explicit TCursorNoVazio(TKxEdit* edit) : QObject(edit), m_edit(edit) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_edit)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // A click places its cursor after this event: the release below.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+                QTimer::singleShot(0, m_edit, [edit = m_edit] { KxCursorNoPrimeiroVazio(edit); });
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                KxCursorNoPrimeiroVazio(m_edit);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TKxEdit* m_edit;
+};
+
+} // namespace kxedit
+
+int KxPrimeiraPosicaoVazia(const TKxEdit* edit)
+{
+    const TKxEditMask& mask = edit->EditMask();
+    if (mask.IsEmpty())
+        return -1;
+    const QString shown = edit->displayText();
+    for (int i = 0; i < mask.Input.size(); ++i) {
+        if (!mask.Input[i])
+            continue;
+        if (i >= shown.size() || shown[i] == mask.Blank || shown[i] == QLatin1Char(' '))
+            return i;
+    }
+    return int(shown.size());
+}
+
+void KxCursorNoPrimeiroVazio(TKxEdit* edit)
+{
+    if (!edit->hasFocus() || edit->hasSelectedText() || edit->isReadOnly())
+        return;
+    const int vazio = KxPrimeiraPosicaoVazia(edit);
+    if (vazio >= 0 && edit->cursorPosition() > vazio)
+        edit->setCursorPosition(vazio);
+}
 
 TKxEdit::TKxEdit(QWidget* parent) : QLineEdit(parent), TKxExitControl(this)
 {
     m_captioned = new TKxCaptioned(this, 8);
+    installEventFilter(new kxedit::TCursorNoVazio(this));
 }
 
 TKxEdit::~TKxEdit() = default;

@@ -18,6 +18,7 @@
 #include <QLayout>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -27,6 +28,10 @@
 namespace kxlocatecode {
 
 QVariant g_valorRetornoCadastro;
+
+// The search button inside the code edit, at its right end.
+const QString kAcaoConsulta = QStringLiteral("btnConsultaRapida");
+constexpr int kLarguraConsulta = 18;
 
 const QString kNaoLocalizada = QStringLiteral("INFORMAÇÃO NÃO LOCALIZADA");
 
@@ -46,6 +51,43 @@ void CheckIdentifier(const QString& name, const QString& owner)
 QString AndWhere(const QString& where)
 {
     return where.trimmed().isEmpty() ? QString() : QStringLiteral(" and (") + where + QLatin1Char(')');
+}
+
+// A name as the look-up compares it: trimmed, upper case, without accents
+// ("São Paulo " and "sao paulo" are the same city).
+QString Dobrado(const QString& text)
+{
+    QString plain = text.trimmed().normalized(QString::NormalizationForm_D);
+    plain.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return plain.toUpper();
+}
+
+bool SoDigitos(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (!c.isDigit())
+            return false;
+    }
+    return true;
+}
+
+// A code of digits without its leading zeros ("00" and "000" give "").
+// A typed text as a parameter of its own length: described by the column it
+// is compared with, a text longer than a short key column would fail the
+// whole statement instead of matching nothing there.
+QString Parametro(const char* nome)
+{
+    return QStringLiteral("Cast(:%1 As VarChar(250) Character Set UTF8)").arg(QLatin1String(nome));
+}
+
+QString SemZerosAEsquerda(const QString& text)
+{
+    int i = 0;
+    while (i < text.size() && text[i] == QLatin1Char('0'))
+        ++i;
+    return text.mid(i);
 }
 
 } // namespace kxlocatecode
@@ -73,6 +115,24 @@ TKxLocateCode::TKxLocateCode(QWidget* parent)
 {
     m_cache->Name = QStringLiteral("Cache");
     resize(70, height());
+    // The search button inside the code edit: the search form opens with a
+    // click as with F11, without the context menu.
+    auto* consulta = new QToolButton(this);
+    consulta->setObjectName(kxlocatecode::kAcaoConsulta);
+    consulta->setArrowType(Qt::DownArrow);
+    consulta->setAutoRaise(true);
+    consulta->setFocusPolicy(Qt::NoFocus);
+    consulta->setCursor(Qt::ArrowCursor);
+    consulta->setToolTip(QStringLiteral("Consulta Rápida (F11)"));
+    setTextMargins(0, 0, kxlocatecode::kLarguraConsulta, 0);
+    connect(consulta, &QToolButton::clicked, this, [this] {
+        KxProtege([&] {
+            if (!isEnabled())
+                return;
+            setFocus(Qt::OtherFocusReason);
+            ConsultaRapida();
+        });
+    });
 
     m_subEdit = new TKXBoundEdit(this);
     m_subEdit->setFocusPolicy(Qt::ClickFocus);
@@ -654,16 +714,20 @@ QVariant TKxLocateCode::ValorRetornoCadastro()
 
 bool TKxLocateCode::BuscaDescricaoCache(const QString& text)
 {
-    const QString upper = text.trimmed().toUpper();
+    const QString wanted = Dobrado(text);
     if (m_cache->IsEmpty())
         return false;
     const TKxBookmark before = m_cache->GetBookmark();
-    for (const QString& column : SearchFieldList()) {
+    // The description columns, then a text key: a unit is found by "UN" as by "Unidade".
+    QStringList columns = SearchFieldList();
+    if (TKxField* key = m_cache->FindField(KeyOrVirtualColumn()); key && key->DataType() == ftString)
+        columns << KeyOrVirtualColumn();
+    for (const QString& column : columns) {
         TKxField* field = m_cache->FindField(column);
         if (!field)
             continue;
         for (m_cache->First(); !m_cache->Eof(); m_cache->Next()) {
-            if (field->AsString().trimmed().toUpper() == upper) {
+            if (Dobrado(field->AsString()) == wanted) {
                 m_found = true;
                 return true;
             }
@@ -675,22 +739,87 @@ bool TKxLocateCode::BuscaDescricaoCache(const QString& text)
 
 int TKxLocateCode::BuscaDescricaoTabela(const QString& text)
 {
-    QStringList conditions;
-    for (const QString& column : SearchFieldList())
-        conditions << QStringLiteral("Upper(") + column + QStringLiteral(") = :DESCRICAO");
-    TKxDataSet query;
-    query.Name = objectName();
-    query.SetConnection(LookupConnection());
-    query.SetCommandText(SelectSql() + QStringLiteral(" Where (") + conditions.join(QStringLiteral(" or "))
-                         + QLatin1Char(')') + AndWhere(m_where));
-    query.SetParamByName(QStringLiteral("DESCRICAO"), text.trimmed().toUpper());
-    query.Open();
-    if (query.IsEmpty())
-        return 0;
-    AppendToCache(&query);
-    m_found = true;
-    return query.RecordCount();
+    TKxField* keyField = m_cache->FindField(KeyOrVirtualColumn());
+    const bool textKey = keyField && keyField->DataType() == ftString;
+    // A name without regard to case or accents (the database's UTF8 collation);
+    // a column of another character set falls back to the upper-case match.
+    for (const bool semAcento : {true, false}) {
+        QStringList conditions;
+        for (const QString& column : SearchFieldList()) {
+            conditions << (semAcento ? QStringLiteral("Trim(") + column + QStringLiteral(") Collate UNICODE_CI_AI = ") + Parametro("DESCRICAO")
+                                     : QStringLiteral("Upper(Trim(") + column + QStringLiteral(")) = ")
+                                           + Parametro("DESCRICAOUPPER"));
+        }
+        if (textKey)
+            conditions << QStringLiteral("Upper(Trim(") + KeyOrVirtualColumn() + QStringLiteral(")) = ")
+                              + Parametro("DESCRICAOUPPER");
+        TKxDataSet query;
+        query.Name = objectName();
+        query.SetConnection(LookupConnection());
+        query.SetCommandText(SelectSql() + QStringLiteral(" Where (") + conditions.join(QStringLiteral(" or "))
+                             + QLatin1Char(')') + AndWhere(m_where));
+        if (semAcento)
+            query.SetParamByName(QStringLiteral("DESCRICAO"), text.trimmed());
+        if (textKey || !semAcento)
+            query.SetParamByName(QStringLiteral("DESCRICAOUPPER"), text.trimmed().toUpper());
+        try {
+            query.Open();
+        } catch (const EKxError&) {
+            // Also a text longer than the columns: no row has it.
+            continue;
+        }
+        if (query.IsEmpty())
+            return 0;
+        AppendToCache(&query);
+        m_found = true;
+        return query.RecordCount();
+    }
+    return 0;
 }
+
+namespace kxlocatecode {
+
+// The stored key of a text code typed otherwise ("00" for the situation
+// "000", "un" for "UN"), when exactly one row of the look-up has it; an
+// invalid variant when none. The row found joins the look-up's cache.
+QVariant CodigoComoDigitado(TKxLocateCode* edit, const QString& typed)
+{
+    TKxClientDataSet* cache = edit->GetDataSet();
+    const QString column = edit->LocateKeyField();
+    TKxField* keyField = cache && cache->Active() ? cache->FindField(column) : nullptr;
+    const QString code = typed.trimmed();
+    if (!keyField || keyField->DataType() != ftString || code.isEmpty())
+        return QVariant();
+    TKxDataSet query;
+    query.Name = edit->objectName();
+    query.SetConnection(edit->LookupConnection());
+    if (SoDigitos(code)) {
+        query.SetCommandText(edit->SelectSql() + QStringLiteral(" Where Trim(Leading '0' From Trim(") + column
+                             + QStringLiteral(")) = ") + Parametro("CODIGO") + AndWhere(edit->LocateWhere()));
+        query.SetParamByName(QStringLiteral("CODIGO"), SemZerosAEsquerda(code));
+    } else {
+        query.SetCommandText(edit->SelectSql() + QStringLiteral(" Where Upper(Trim(") + column
+                             + QStringLiteral(")) = ") + Parametro("CODIGO") + AndWhere(edit->LocateWhere()));
+        query.SetParamByName(QStringLiteral("CODIGO"), code.toUpper());
+    }
+    try {
+        query.Open();
+    } catch (const EKxError&) {
+        return QVariant();
+    }
+    // Only a code that names one row: "1" between "01" and "001" is no answer.
+    if (query.IsEmpty() || query.RecordCount() != 1)
+        return QVariant();
+    const QVariant key = query.FieldByName(column)->Value();
+    cache->Append();
+    for (int i = 0; i < cache->FieldCount() && i < query.FieldCount(); ++i)
+        cache->Fields(i)->SetValue(query.Fields(i)->Value());
+    cache->Post();
+    cache->MergeChangeLog();
+    return key;
+}
+
+} // namespace kxlocatecode
 
 QString TKxLocateCode::ColumnTitles() const
 {
@@ -840,7 +969,15 @@ void TKxLocateCode::BeforeExit()
     }
     if (BeforeSearch)
         BeforeSearch(this);
-    const bool found = Localiza();
+    bool found = Localiza();
+    if (!found && !UsaVirtual()) {
+        // The code as the user types it: the stored one takes its place.
+        const QVariant stored = kxlocatecode::CodigoComoDigitado(this, field->AsString());
+        if (stored.isValid() && !stored.isNull()) {
+            SetValorCampo(stored);
+            found = Localiza();
+        }
+    }
     EscreveChaveOriginal();
     // The focus stays for the user to correct what was typed, and is told why.
     if (!found)
@@ -918,6 +1055,16 @@ void TKxLocateCode::FollowState()
         return;
     m_subEdit->setEnabled(isEnabled());
     m_button->setEnabled(isEnabled());
+    // The button inside the edit gives way to the drop-down button beside it.
+    if (auto* consulta = findChild<QToolButton*>(kxlocatecode::kAcaoConsulta, Qt::FindDirectChildrenOnly)) {
+        consulta->setGeometry(width() - kxlocatecode::kLarguraConsulta - 1, 1, kxlocatecode::kLarguraConsulta,
+                              qMax(0, height() - 2));
+        consulta->setVisible(!m_showButtonSearch);
+        consulta->setEnabled(isEnabled());
+        const int margem = m_showButtonSearch ? 0 : kxlocatecode::kLarguraConsulta;
+        if (textMargins().right() != margem)
+            setTextMargins(0, 0, margem, 0);
+    }
     m_subEdit->setLayoutDirection(layoutDirection());
     if (parentWidget()) {
         const bool visible = isVisibleTo(parentWidget());

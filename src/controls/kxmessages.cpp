@@ -1,4 +1,5 @@
 #include "kxmessages.h"
+#include "kxiconemensagem.h"
 
 #include "grfrmmsg.h"
 #include "kxdataset.h"
@@ -67,6 +68,38 @@ private:
 
 } // namespace KxMessagesImpl
 
+bool KxMensagemDeSucesso(const QString& text)
+{
+    // Compared without accents and case: "concluído", "Concluido", "CONCLUÍDA".
+    QString plain = text.normalized(QString::NormalizationForm_D);
+    plain.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    plain = plain.toLower();
+    static const char* const kSinais[] = {"sucesso", "concluid", "com exito", "finalizad"};
+    static const char* const kContra[] = {"erro", "nao foi", "nao pod", "nenhum", "falh", "problema", "invalid",
+                                          "recusad", "rejeitad"};
+    for (const char* contra : kContra) {
+        if (plain.contains(QLatin1String(contra)))
+            return false;
+    }
+    for (const char* sinal : kSinais) {
+        if (plain.contains(QLatin1String(sinal)))
+            return true;
+    }
+    return false;
+}
+
+int KxIconeDaCaixa(const QString& text, int flags)
+{
+    switch (flags & 0xF0) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return KxMensagemDeSucesso(text) ? QMessageBox::Information : QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
 int KxDefaultMessageSink(const QString& caption, const QString& text, int flags)
 {
     // A program run without a screen (tests, scripts) must never hang on a modal
@@ -81,12 +114,7 @@ int KxDefaultMessageSink(const QString& caption, const QString& text, int flags)
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(text);
-    switch (flags & 0xF0) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
+    box.setIcon(static_cast<QMessageBox::Icon>(KxIconeDaCaixa(text, flags)));
     if ((flags & 0x0F) == MB_GRAVARDESCARTAR) {
         QPushButton* gravar = box.addButton(QStringLiteral("Gravar"), QMessageBox::AcceptRole);
         QPushButton* descartar = box.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);

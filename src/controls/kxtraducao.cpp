@@ -1,6 +1,9 @@
 #include "kxtraducao.h"
 
+#include <QPushButton>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
@@ -191,6 +194,58 @@ QString Chave(const char* context, const char* sourceText)
 
 QPointer<TKxTraducao> g_instalada;
 
+// The standard buttons of every dialog button box (message boxes, input
+// boxes, the screens' own dialogs) get their Portuguese texts when the box is
+// shown: a desktop's platform theme may hand the toolkit its own English
+// texts ("Cancel"), which no translator reaches.
+class TBotoesEmPortugues final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Polish) {
+            if (auto* caixa = qobject_cast<QDialogButtonBox*>(watched))
+                Traduz(caixa);
+        }
+        return false;
+    }
+
+    static void Traduz(QDialogButtonBox* caixa)
+    {
+        static const struct {
+            QDialogButtonBox::StandardButton Botao;
+            const char* Texto;
+        } textos[] = {
+            {QDialogButtonBox::Ok, "OK"},
+            {QDialogButtonBox::Cancel, "Cancelar"},
+            {QDialogButtonBox::Yes, "&Sim"},
+            {QDialogButtonBox::YesToAll, "Sim para &todos"},
+            {QDialogButtonBox::No, "&Não"},
+            {QDialogButtonBox::NoToAll, "N&ão para todos"},
+            {QDialogButtonBox::Close, "Fechar"},
+            {QDialogButtonBox::Save, "Salvar"},
+            {QDialogButtonBox::SaveAll, "Salvar todos"},
+            {QDialogButtonBox::Open, "Abrir"},
+            {QDialogButtonBox::Discard, "Descartar"},
+            {QDialogButtonBox::Apply, "Aplicar"},
+            {QDialogButtonBox::Reset, "Redefinir"},
+            {QDialogButtonBox::RestoreDefaults, "Restaurar padrões"},
+            {QDialogButtonBox::Help, "Ajuda"},
+            {QDialogButtonBox::Abort, "Abortar"},
+            {QDialogButtonBox::Retry, "Tentar novamente"},
+            {QDialogButtonBox::Ignore, "Ignorar"},
+        };
+        for (const auto& texto : textos) {
+            if (QPushButton* botao = caixa->button(texto.Botao)) {
+                const QString portugues = QString::fromUtf8(texto.Texto);
+                if (botao->text() != portugues)
+                    botao->setText(portugues);
+            }
+        }
+    }
+};
+
 } // namespace kxtraducao
 
 TKxTraducao::TKxTraducao(QObject* parent) : QTranslator(parent)
@@ -215,6 +270,7 @@ void TKxTraducao::Instala()
         delete toolkit;
     kxtraducao::g_instalada = new TKxTraducao(app);
     QCoreApplication::installTranslator(kxtraducao::g_instalada);
+    app->installEventFilter(new kxtraducao::TBotoesEmPortugues(app));
 }
 
 QString TKxTraducao::translate(const char* context, const char* sourceText, const char* disambiguation, int n) const

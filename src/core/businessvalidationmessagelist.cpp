@@ -1,6 +1,7 @@
 #include "businessvalidationmessagelist.h"
 
 #include "businessvalidationmessage.h"
+#include "kxlegendacoluna.h"
 
 TBusinessValidationMessageList::~TBusinessValidationMessageList() = default;
 
@@ -22,7 +23,11 @@ QString TBusinessValidationMessageList::GetText() const
     QString text;
     for (int i = 0; i < Count(); ++i) {
         const TBusinessValidationMessage* message = Item(i);
-        text += message->FieldName() + QLatin1String(" - ") + message->Text + QLatin1String("\r\n");
+        // The field as a caption reads it; the record's own key names no field.
+        const QString campo = message->FieldName().trimmed().toUpper().startsWith(QLatin1String("PK_"))
+                                  ? QString()
+                                  : KxLegendaDaColuna(message->FieldName());
+        text += (campo.isEmpty() ? QString() : campo + QLatin1String(" - ")) + message->Text + QLatin1String("\r\n");
     }
     return text;
 }

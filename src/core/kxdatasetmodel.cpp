@@ -1,5 +1,7 @@
 #include "kxdatasetmodel.h"
 
+#include "kxlegendacoluna.h"
+
 #include "kxexception.h"
 #include "kxfieldvalue.h"
 
@@ -135,7 +137,7 @@ QVariant TKxDataSetModel::headerData(int section, Qt::Orientation orientation, i
     TKxField* field = FieldAt(section);
     if (!field)
         return QVariant();
-    return field->DisplayLabel.isEmpty() ? field->FieldName() : field->DisplayLabel;
+    return KxLegendaDoCampo(field);
 }
 
 Qt::ItemFlags TKxDataSetModel::flags(const QModelIndex& index) const

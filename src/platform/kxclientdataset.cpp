@@ -1,5 +1,7 @@
 #include "kxclientdataset.h"
 
+#include "kxlegendacoluna.h"
+
 #include "kxexception.h"
 #include "kxfieldvalue.h"
 #include "kxfilterexpr.h"
@@ -934,8 +936,7 @@ void TKxClientDataSet::Post()
         const bool required = made ? made->Required : d->layout->Defs[i].Required;
         if (required && KxIsNull(row.values[i])) {
             const TKxField* f = Fields(i);
-            throw EKxError(QStringLiteral("-Campo '%1' precisa ser preenchido.")
-                               .arg(f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel));
+            throw EKxError(QStringLiteral("-Campo '%1' precisa ser preenchido.").arg(KxLegendaDoCampo(f)));
         }
     }
     if (m_state == dsInsert) {

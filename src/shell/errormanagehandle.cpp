@@ -136,6 +136,11 @@ bool SemValor(const QString& text, bool texto)
 void CheckRequiredControls(const QList<QWidget*>& controls, QWidget* control)
 {
     using namespace errormanagehandle;
+    // Every blank field is told at once, one line each, and the first comes
+    // into view: the user fills them all without saving once per field.
+    QStringList mensagens;
+    QString caption;  // of the one field told by the standard text
+    QWidget* primeiro = nullptr;
     for (QWidget* candidate : controls) {
         if (!candidate || (control && candidate != control))
             continue;
@@ -144,13 +149,24 @@ void CheckRequiredControls(const QList<QWidget*>& controls, QWidget* control)
             continue;
         auto* captioned = candidate->findChild<TKxCaptioned*>(QString(), Qt::FindDirectChildrenOnly);
         const QString validMessage = captioned ? captioned->ValidMessage.trimmed() : QString();
-        if (!validMessage.isEmpty())
-            Mensagem(validMessage, 0);
-        else
-            MensagemCampoEmBranco(captioned ? captioned->Caption() : candidate->objectName());
-        Focus(candidate);
-        throw EKxAbort();
+        QString mensagem = validMessage;
+        if (mensagem.isEmpty()) {
+            caption = (captioned ? captioned->Caption() : candidate->objectName()).trimmed();
+            mensagem = QStringLiteral("O campo ") + caption + QStringLiteral(" não pode estar em branco!");
+        }
+        if (!mensagens.contains(mensagem))
+            mensagens << mensagem;
+        if (!primeiro)
+            primeiro = candidate;
     }
+    if (!primeiro)
+        return;
+    if (mensagens.size() == 1 && !caption.isEmpty())
+        MensagemCampoEmBranco(caption);
+    else
+        Mensagem(mensagens.join(QLatin1Char('\n')), 0);
+    Focus(primeiro);
+    throw EKxAbort();
 }
 
 QWidget* TErrorManageHandle::FindControl(const QString& fieldName, TKxDataSource* dataSource, QObject* owner)

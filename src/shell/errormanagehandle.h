@@ -28,9 +28,10 @@ public:
     static void ShowControlPage(QWidget* control);
 };
 
-// The required fields of a register screen: the first of `controls` (only
+// The required fields of a register screen: every one of `controls` (only
 // `control` when one is given) without a value (empty, an edit showing nothing
-// but its mask, or zero unless the control is bound to a text column) shows its own validation message, or "O campo
-// " + its caption + " não pode estar em branco!", is brought into view and
-// focused, and the action stops with a silent abort (EKxAbort).
+// but its mask, or zero unless the control is bound to a text column) is told
+// in one message, a line each: its own validation message, or "O campo " + its
+// caption + " não pode estar em branco!". The first of them is brought into
+// view and focused, and the action stops with a silent abort (EKxAbort).
 void CheckRequiredControls(const QList<QWidget*>& controls, QWidget* control = nullptr);

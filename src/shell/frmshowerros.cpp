@@ -1,5 +1,7 @@
 #include "frmshowerros.h"
 
+#include "kxlegendacoluna.h"
+
 #include "business.h"
 #include "businessvalidationmessage.h"
 #include "businessvalidationmessagelist.h"
@@ -65,12 +67,9 @@ QString CampoDe(const QString& fieldName, QWidget* control, QWidget* form, TKxCl
             break;
         }
     }
-    if (TKxField* field = dataSet ? dataSet->FindField(fieldName) : nullptr) {
-        const QString label = field->DisplayLabel.trimmed();
-        if (!label.isEmpty())
-            return label;
-    }
-    return fieldName;
+    if (TKxField* field = dataSet ? dataSet->FindField(fieldName) : nullptr)
+        return KxLegendaDoCampo(field);
+    return KxLegendaDaColuna(fieldName);
 }
 
 } // namespace frmshowerros

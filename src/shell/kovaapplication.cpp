@@ -1,6 +1,7 @@
 #include "kovaapplication.h"
 
 #include "kxmessages.h"
+#include "kxseletordata.h"
 #include "kxtraducao.h"
 
 #include <QPointer>
@@ -38,6 +39,8 @@ TKovaApplication::TKovaApplication(int& argc, char** argv)
     setWindowIcon(IconePrograma());
     // The toolkit's own buttons and dialogs speak Portuguese too.
     TKxTraducao::Instala();
+    // Date pickers open on the current month, not on the toolkit's year 2000.
+    KxInstalaSeletorDeDatas();
     // Boxes asked before the start-up installs its hooks show on the screen too.
     KxSetDefaultMessageSink(KxDefaultMessageSink);
     InstalaSinais();

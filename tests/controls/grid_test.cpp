@@ -385,3 +385,57 @@ TEST(GridColumns, HiddenFieldColumnReadsInTheBrazilianFormat)
 }
 
 }  // namespace
+
+namespace {
+
+// Columns without a format of their own: numbers drop the zeros past the
+// second place, registrations and phones stored bare show their masks.
+TEST(GridColumns, AmountsAndDocumentsReadAsTheUserWritesThem)
+{
+    TKxDbGrid::SetDictionaryManager(nullptr);
+    TKxClientDataSet data;
+    data.FieldDefs() = {{QStringLiteral("VALORPARCELA"), ftBCD, 5},   {QStringLiteral("QTDE"), ftBCD, 6},
+                        {QStringLiteral("PRECO"), ftCurrency, 4},     {QStringLiteral("CNPJCPF"), ftString, 14},
+                        {QStringLiteral("TELEFONE"), ftString, 15},   {QStringLiteral("CEP"), ftString, 8},
+                        {QStringLiteral("DESCRICAO"), ftString, 20}};
+    data.CreateDataSet();
+    struct Linha {
+        const char* valores[7];
+        const char* vistos[7];
+    } linhas[] = {
+        {{"8925", "10", "1.5", "11222333000181", "1133334444", "01310100", "12345678901"},
+         {"8.925,00", "10,00", "1,50", "11.222.333/0001-81", "(11) 3333-4444", "01310-100", "12345678901"}},
+        {{"0.12345", "2.5", "1.2345", "12345678909", "11987654321", "0131", "CAIXA"},
+         {"0,12345", "2,50", "1,2345", "123.456.789-09", "(11) 98765-4321", "0131", "CAIXA"}},
+        {{"1", "0.000001", "0", "12.345.678", "ramal 12", "", ""},
+         {"1,00", "0,000001", "0,00", "12.345.678", "ramal 12", "", ""}},
+    };
+    for (const Linha& linha : linhas) {
+        data.Append();
+        for (int i = 0; i < 7; ++i) {
+            if (*linha.valores[i])
+                data.Fields(i)->SetAsString(QString::fromLatin1(linha.valores[i]));
+        }
+        data.Post();
+    }
+    data.MergeChangeLog();
+    TKxDataSource source;
+    source.SetDataSet(&data);
+    TKxDbGrid grid;
+    grid.SetDataSource(&source);
+    for (int l = 0; l < 3; ++l) {
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(grid.model()->index(l, c).data().toString(), QString::fromLatin1(linhas[l].vistos[c]))
+                << l << " " << c;
+    }
+    // A display format of the field's own stays as it is.
+    data.FieldByName(QStringLiteral("QTDE"))->DisplayFormat = QStringLiteral("#,##0.000000");
+    grid.ColumnsChanged();
+    EXPECT_TRUE(grid.model()->index(0, 1).data().toString().startsWith(QStringLiteral("10,0000")))
+        << grid.model()->index(0, 1).data().toString().toStdString();
+    // Headers read as captions.
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Valor Parcela"));
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Qtde."));
+}
+
+}  // namespace

@@ -1,9 +1,12 @@
 #include "kxmessages.h"
+#include "kxiconemensagem.h"
 
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxnotice.h"
 #include "kxtoolnavigator.h"
+
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +192,35 @@ TEST_F(PermiteSair, EditAnsweredYesIsCancelled)
     EXPECT_TRUE(PermiteSairEdicao(nullptr, &m_navigator));
     EXPECT_EQ(m_data.State(), dsBrowse);
     EXPECT_EQ(m_data.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("ANA"));
+}
+
+} // namespace
+
+namespace {
+
+// A box that reports a finished task shows the information icon, whatever
+// icon the screen raised it with; warnings and errors keep theirs.
+TEST(Messages, SuccessShowsTheInformationIcon)
+{
+    struct Caso {
+        const char* texto;
+        int flags;
+        int icone;
+    } casos[] = {
+        {"Arquivo gerado com sucesso!", MB_ICONEXCLAMATION, QMessageBox::Information},
+        {"NF-e Cancelada com sucesso.", MB_ICONEXCLAMATION, QMessageBox::Information},
+        {"Processo concluído.", MB_ICONEXCLAMATION, QMessageBox::Information},
+        {"IMPORTAÇÃO CONCLUIDA", MB_ICONEXCLAMATION, QMessageBox::Information},
+        {"Arquivo Importado com sucesso. Erro renomeando arquivo!", MB_ICONEXCLAMATION, QMessageBox::Warning},
+        {"Nenhum título gerado com sucesso.", MB_ICONEXCLAMATION, QMessageBox::Warning},
+        {"O campo Código não pode estar em branco!", MB_ICONEXCLAMATION, QMessageBox::Warning},
+        {"Processo concluído com sucesso.", MB_ICONHAND, QMessageBox::Critical},
+        {"Confirma Exclusão?", MB_ICONQUESTION, QMessageBox::Question},
+        {"Gravado.", MB_ICONASTERISK, QMessageBox::Information},
+        {"Kova", 0, QMessageBox::NoIcon},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(KxIconeDaCaixa(QString::fromUtf8(caso.texto), caso.flags), caso.icone) << caso.texto;
 }
 
 } // namespace

@@ -49,3 +49,24 @@ TEST(TextosEmIngles, CancelButtonsReadCancelar)
 }
 
 } // namespace
+
+namespace {
+
+// Whatever text a desktop's theme gives a standard button, the box shows the
+// Portuguese one (the cancel-reason box once showed "Cancel").
+TEST(TextosEmIngles, StandardButtonsOfAShownBoxReadPortuguese)
+{
+    TKxTraducao::Instala();
+    QDialogButtonBox botoes(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes
+                            | QDialogButtonBox::No | QDialogButtonBox::Close);
+    botoes.button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+    botoes.button(QDialogButtonBox::Close)->setText(QStringLiteral("&Close"));
+    botoes.show();
+    EXPECT_EQ(botoes.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(botoes.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+    EXPECT_EQ(botoes.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Sim"));
+    EXPECT_EQ(botoes.button(QDialogButtonBox::No)->text(), QStringLiteral("&Não"));
+    EXPECT_EQ(botoes.button(QDialogButtonBox::Close)->text(), QStringLiteral("Fechar"));
+}
+
+} // namespace

@@ -165,8 +165,8 @@ TEST_F(BusinessEventsTest, RequiredColumnsAndValidateHandlers)
     pedido.SetFieldAsInteger(TTbPedido::colNumero, -1);
     pedido.SetFieldAsString(TTbPedido::colCliente, QStringLiteral("  "));
     const QString message = MessageOf([&] { pedido.Post(); });
-    EXPECT_EQ(message, QStringLiteral("NUMERO - -Valor para o campo não pode estar em branco ou zerado!\r\n"
-                                      "CLIENTE - -Valor para o campo não pode estar em branco ou zerado!\r\n"));
+    EXPECT_EQ(message, QStringLiteral("Número - -Valor para o campo não pode estar em branco ou zerado!\r\n"
+                                      "Cliente - -Valor para o campo não pode estar em branco ou zerado!\r\n"));
     EXPECT_EQ(calls, 0);  // blank: only the required message
     EXPECT_TRUE(pedido.IsEditing());
     ASSERT_EQ(pedido.ValidationMessages()->Count(), 2);
@@ -175,7 +175,7 @@ TEST_F(BusinessEventsTest, RequiredColumnsAndValidateHandlers)
 
     pedido.SetFieldAsInteger(TTbPedido::colNumero, 500);
     pedido.SetFieldAsString(TTbPedido::colCliente, QStringLiteral("ANA"));
-    EXPECT_EQ(MessageOf([&] { pedido.Post(); }), QStringLiteral("NUMERO - -Número acima do limite.\r\n"));
+    EXPECT_EQ(MessageOf([&] { pedido.Post(); }), QStringLiteral("Número - -Número acima do limite.\r\n"));
     EXPECT_EQ(calls, 1);
 
     pedido.SetFieldAsInteger(TTbPedido::colNumero, 50);
@@ -198,7 +198,7 @@ TEST_F(BusinessEventsTest, ValidationErrorHandlerAbortsThePostSilently)
     pedido.SetFieldNull(TTbPedido::colCliente);
     EXPECT_THROW(pedido.Post(), EKxAbort);
     EXPECT_EQ(reported, &pedido);
-    EXPECT_EQ(text, QStringLiteral("CLIENTE - -Valor para o campo não pode estar em branco ou zerado!\r\n"));
+    EXPECT_EQ(text, QStringLiteral("Cliente - -Valor para o campo não pode estar em branco ou zerado!\r\n"));
     EXPECT_TRUE(pedido.IsEditing());
 }
 
@@ -211,7 +211,7 @@ TEST_F(BusinessEventsTest, UniqueKeyCheckedAgainstTheDatabase)
     pedido.SetFieldAsString(TTbPedido::colCliente, QStringLiteral("ANA C"));
     EXPECT_NO_THROW(pedido.Post());
     pedido.SetFieldAsString(TTbPedido::colCodigo, QStringLiteral("P-2"));
-    EXPECT_EQ(MessageOf([&] { pedido.Post(); }), QStringLiteral("CODIGO - -Código já cadastrado.\r\n"));
+    EXPECT_EQ(MessageOf([&] { pedido.Post(); }), QStringLiteral("Código - -Código já cadastrado.\r\n"));
     pedido.SetFieldAsString(TTbPedido::colCodigo, QStringLiteral("P-2' OR '1'='1"));
     EXPECT_NO_THROW(pedido.Post());  // the value is bound, never pasted
 
@@ -219,7 +219,7 @@ TEST_F(BusinessEventsTest, UniqueKeyCheckedAgainstTheDatabase)
     item.SetUniqueFields({TTbItem::colQtd}, QStringLiteral("-Quantidade repetida."));
     item.LoadByPk(11);
     item.SetFieldAsFloat(TTbItem::colQtd, 5);  // item 12 has 5
-    EXPECT_EQ(MessageOf([&] { item.Post(); }), QStringLiteral("QTD - -Quantidade repetida.\r\n"));
+    EXPECT_EQ(MessageOf([&] { item.Post(); }), QStringLiteral("Qtd. - -Quantidade repetida.\r\n"));
     item.SetFieldAsFloat(TTbItem::colQtd, 5.5);
     EXPECT_NO_THROW(item.Post());
 }
@@ -234,14 +234,14 @@ TEST_F(BusinessEventsTest, UniqueKeyOfAChildCheckedAgainstAllItsRows)
     ASSERT_EQ(pedido.Itens()->GetFieldAsInteger(TTbItem::colPk_TbItem), 12);
     sub->Append();
     sub->SetFieldAsString(TTbSubItem::colDescricao, QStringLiteral("AZUL"));
-    EXPECT_EQ(MessageOf([&] { sub->Post(); }), QStringLiteral("DESCRICAO - -Descrição repetida.\r\n"));
+    EXPECT_EQ(MessageOf([&] { sub->Post(); }), QStringLiteral("Descrição - -Descrição repetida.\r\n"));
     EXPECT_EQ(sub->RecordCount(), 2);  // the range of item 12 is back, the new row in it
     sub->SetFieldAsString(TTbSubItem::colDescricao, QStringLiteral("VERDE"));
     EXPECT_NO_THROW(sub->Post());
     // A second new row against the first new one.
     sub->Append();
     sub->SetFieldAsString(TTbSubItem::colDescricao, QStringLiteral("VERDE"));
-    EXPECT_EQ(MessageOf([&] { pedido.Post(); }), QStringLiteral("DESCRICAO - -Descrição repetida.\r\n"));
+    EXPECT_EQ(MessageOf([&] { pedido.Post(); }), QStringLiteral("Descrição - -Descrição repetida.\r\n"));
     sub->Cancel();
     // Editing a row without changing its description passes.
     sub->First();
@@ -270,7 +270,7 @@ TEST_F(BusinessEventsTest, AChildsFailedValidationStopsTheParentsPost)
     pedido.SetFieldAsString(TTbPedido::colCliente, QStringLiteral("ANA D"));
     pedido.Itens()->Append();
     EXPECT_EQ(MessageOf([&] { pedido.Post(); }),
-              QStringLiteral("PRODUTO - -Valor para o campo não pode estar em branco ou zerado!\r\n"));
+              QStringLiteral("Produto - -Valor para o campo não pode estar em branco ou zerado!\r\n"));
     EXPECT_TRUE(pedido.IsEditing());
     EXPECT_TRUE(pedido.Itens()->IsEditing());
 }

@@ -60,7 +60,7 @@ TEST_F(DataSetModel, ShowsVisibleRowsAndFieldsWithoutMovingTheCursor)
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.columnCount(), 4);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome do cliente"));
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("CODIGO"));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Código"));
     m_ds.Last();
     EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("1.234,50"));
     EXPECT_EQ(model.data(model.index(1, 2)).toString(), QStringLiteral("0,05"));

@@ -111,8 +111,8 @@ TEST_F(CartaCorrecaoTest, ALetterWithoutNoteOrItemTextIsRefused)
     InsereNota(12, true, {}, 2);
     const QString branco = QStringLiteral("-Valor para o campo não pode estar em branco ou zerado!");
     const QString semNota = MensagemDe([&] { NovaCarta(0, true); });
-    EXPECT_TRUE(semNota.contains(QStringLiteral("FK_NOTA")) && semNota.contains(branco)) << semNota.toStdString();
+    EXPECT_TRUE(semNota.contains(QStringLiteral("Nota - ")) && semNota.contains(branco)) << semNota.toStdString();
     const QString semTexto = MensagemDe([&] { NovaCarta(12, true, {QString()}); });
-    EXPECT_TRUE(semTexto.contains(QStringLiteral("DESCRICAOERRO")) && semTexto.contains(branco)) << semTexto.toStdString();
+    EXPECT_TRUE(semTexto.contains(QStringLiteral("Descrição Erro - ")) && semTexto.contains(branco)) << semTexto.toStdString();
     EXPECT_EQ(Conta(QStringLiteral("CARTACORRECAO")), 0);
 }

@@ -118,7 +118,7 @@ TEST(ClientDataSetFields, RequiredColumnNeverAskedForStillStopsThePost)
         ds.Post();
         FAIL() << "OBS is required";
     } catch (const EKxError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("-Campo 'OBS' precisa ser preenchido."));
+        EXPECT_EQ(e.Message(), QStringLiteral("-Campo 'Obs.' precisa ser preenchido."));
     }
     // The owner's word overrides the definition once the field exists.
     ds.FieldByName(QStringLiteral("OBS"))->Required = false;

@@ -134,7 +134,7 @@ TEST_F(CotacoesTest, NoDefaultBuyerLeavesTheBuyerToBeChosen)
     Nova(cotacao);
     NovoItem(cotacao, "1");
     cotacao.Itens()->Post();
-    EXPECT_EQ(MensagemDe([&] { Salva(cotacao); }), "FK_COMPRADOR - -Valor para o campo não pode estar em branco ou zerado!");
+    EXPECT_EQ(MensagemDe([&] { Salva(cotacao); }), "Comprador - -Valor para o campo não pode estar em branco ou zerado!");
 }
 
 TEST_F(CotacoesTest, ItemsAreRenumberedAfterADeletion)
@@ -185,7 +185,7 @@ TEST_F(CotacoesTest, ScheduleRowsProposeWhatIsLeftAndStayWithinTheItem)
         entrega->SetFieldAsDateTime(TCotacaoItemProgEntrega::DataPrevEntrega, QDateTime(QDate(2026, 5, 2), QTime(0, 0)));
         entrega->SetFieldDecimal(TCotacaoItemProgEntrega::Quantidade, Dec("4"));
         EXPECT_EQ(MensagemDe([&] { entrega->Post(); }),
-                  "QUANTIDADE - -Total da programação está ultrapassando total do item!");
+                  "Quantidade - -Total da programação está ultrapassando total do item!");
         entrega->Cancel();
     }
 
@@ -199,7 +199,7 @@ TEST_F(CotacoesTest, ScheduleRowsProposeWhatIsLeftAndStayWithinTheItem)
     entrega->SetFieldDecimal(TCotacaoItemProgEntrega::Quantidade, Dec("7"));
     entrega->Post();
     EXPECT_EQ(MensagemDe([&] { cotacao.Itens()->Post(); }),
-              "QUANTIDADE - Quantidade do item diferente do total da Programacao de Entrega!");
+              "Quantidade - Quantidade do item diferente do total da Programacao de Entrega!");
 }
 
 TEST_F(CotacoesTest, AnOffersScheduleHoldsSomethingAndNoMoreThanTheOffer)

@@ -220,7 +220,7 @@ TEST_F(PedidoEntradaTest, NumbersComeFromEachCompanysGeneratorAndKeepWhatWasType
         semComprador.Append();
         semComprador.SetFieldAsInteger(TPedidoNota::fk_clifor, 100);
         semComprador.SetFieldAsInteger(TPedidoNota::fk_operNota, 1);
-        EXPECT_TRUE(MensagemDe([&] { semComprador.Post(); }).contains(QStringLiteral("FK_COMPRADOR")));
+        EXPECT_TRUE(MensagemDe([&] { semComprador.Post(); }).contains(QStringLiteral("Comprador - ")));
         semComprador.Cancel();
     }
     // Saving it again keeps its number.

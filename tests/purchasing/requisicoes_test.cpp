@@ -142,9 +142,9 @@ TEST_F(RequisicoesTest, HeaderChecks)
     };
     const Caso casos[] = {
         {"header cost centre required", "0", true, false,
-         "FK_CENTROCUSTO - -Valor para o campo não pode estar em branco ou zerado!"},
+         "Centro Custo - -Valor para o campo não pode estar em branco ou zerado!"},
         {"cost centres per item", "1", true, false, "<no exception>"},
-        {"no items", "0", false, true, "PK_RM - -Não foram informados Itens !"},
+        {"no items", "0", false, true, "-Não foram informados Itens !"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
@@ -189,14 +189,14 @@ TEST_F(RequisicoesTest, DeliveryLinesAddUpToTheItem)
         SCOPED_TRACE(recusada);
         entrega->SetFieldDecimal(TRmItemProgEntrega::Quantidade, Dec(recusada));
         EXPECT_EQ(MensagemDe([&] { entrega->Post(); }).trimmed(),
-                  "QUANTIDADE - -Total da programação está ultrapassando total do item!");
+                  "Quantidade - -Total da programação está ultrapassando total do item!");
     }
     entrega->SetFieldDecimal(TRmItemProgEntrega::Quantidade, Dec("3"));
     entrega->Post();
 
     // 6 + 3 is not the item's 10.
     EXPECT_EQ(MensagemDe([&] { rm.Itens()->Post(); }).trimmed(),
-              "QUANTIDADE - Quantidade do item diferente do total da Programacao de Entrega!");
+              "Quantidade - Quantidade do item diferente do total da Programacao de Entrega!");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM RMITEM"), 0);
 }
 

@@ -139,14 +139,14 @@ TEST_F(SolicitacoesTest, HeaderChecks)
         TSC sc;
         Nova(sc, "1");
         sc.Itens()->Cancel();
-        EXPECT_EQ(MensagemDe([&] { Salva(sc); }), "PK_SC - -Itens não informados!");
+        EXPECT_EQ(MensagemDe([&] { Salva(sc); }), "-Itens não informados!");
     }
     {
         TSC sc;
         Nova(sc, "1");
         sc.Itens()->Post();
         sc.SetFieldAsInteger(TSC::fk_cooperador, 0);
-        EXPECT_EQ(MensagemDe([&] { Salva(sc); }), "FK_COOPERADOR - -Obrigatório informar cooperador!");
+        EXPECT_EQ(MensagemDe([&] { Salva(sc); }), "Cooperador - -Obrigatório informar cooperador!");
     }
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM SC"), 0);
 }
@@ -179,7 +179,7 @@ TEST_F(SolicitacoesTest, CostCentreSplitIsNothingOrTheWholeItem)
     const Caso casos[] = {
         {"4 + 6", {"4", "6"}, "<no exception>"},
         {"no split", {}, "<no exception>"},
-        {"4 + 5", {"4", "5"}, "QUANTSOLICITADA - Quantidade do item diferente do total do Centro de Custos!"},
+        {"4 + 5", {"4", "5"}, "Quant. Solicitada - Quantidade do item diferente do total do Centro de Custos!"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
@@ -200,13 +200,13 @@ TEST_F(SolicitacoesTest, CostCentreSplitIsNothingOrTheWholeItem)
     custo->SetFieldAsInteger(TScItemCusto::fk_CentroCusto, 11);
     custo->SetFieldDecimal(TScItemCusto::Quantidade, Dec("4"));
     EXPECT_EQ(MensagemDe([&] { custo->Post(); }),
-              "QUANTIDADE - -Total do centro custo está ultrapassando total do item!");
+              "Quantidade - -Total do centro custo está ultrapassando total do item!");
     custo->SetFieldDecimal(TScItemCusto::Quantidade, Dec("3"));
     custo->Post();
     custo->Append();
     EXPECT_EQ(custo->GetFieldAsDecimal(TScItemCusto::Quantidade), Dec("0"));
     custo->SetFieldAsInteger(TScItemCusto::fk_CentroCusto, 11);
-    EXPECT_EQ(MensagemDe([&] { custo->Post(); }), "QUANTIDADE - -Valor para o campo não pode estar em branco ou zerado!");
+    EXPECT_EQ(MensagemDe([&] { custo->Post(); }), "Quantidade - -Valor para o campo não pode estar em branco ou zerado!");
 }
 
 TEST_F(SolicitacoesTest, TheProductsCostCentreAndTheRequiredOne)
@@ -268,7 +268,7 @@ TEST_F(SolicitacoesTest, ScheduleRowsWeighTheOtherRowsAgainstTheItem)
     EXPECT_EQ(entrega->GetFieldAsDecimal(TScItemProgEntrega::quantidade), Dec("2"));
     entrega->SetFieldAsDateTime(TScItemProgEntrega::dataPrevEntrega, QDateTime(QDate(2026, 5, 2), QTime(0, 0)));
     entrega->SetFieldDecimal(TScItemProgEntrega::quantidade, Dec("0"));
-    EXPECT_EQ(MensagemDe([&] { entrega->Post(); }), "QUANTIDADE - -Valor para o campo não pode estar em branco ou zerado!");
+    EXPECT_EQ(MensagemDe([&] { entrega->Post(); }), "Quantidade - -Valor para o campo não pode estar em branco ou zerado!");
     entrega->SetFieldDecimal(TScItemProgEntrega::quantidade, Dec("6"));
     EXPECT_EQ(MensagemDe([&] { entrega->Post(); }), "<no exception>");
     Salva(sc);

@@ -73,11 +73,20 @@ protected:
     TKxEdit* m_valor = nullptr;
 };
 
-TEST_F(CheckRequiredControlsTest, TheFirstControlWithoutAValueStopsTheAction)
+TEST_F(CheckRequiredControlsTest, EveryControlWithoutAValueIsToldInOneMessage)
 {
     const QList<QWidget*> todos = {m_codigo, m_data, m_check, m_valor};
-    EXPECT_EQ(Falha(todos), QStringLiteral("O campo Código não pode estar em branco!"));
+    m_tabs->setCurrentIndex(1);
+    EXPECT_EQ(Falha(todos), QStringLiteral("O campo Código não pode estar em branco!\n"
+                                           "O campo Data não pode estar em branco!\n"
+                                           "O campo Valor não pode estar em branco!"));
+    // The first of them comes into view.
     EXPECT_EQ(m_tabs->currentIndex(), 0);
+    m_valor->SetValidMessage(QStringLiteral("Informe o valor do rateio."));
+    m_data->setText(QStringLiteral("01/02/2026"));
+    EXPECT_EQ(Falha(todos), QStringLiteral("O campo Código não pode estar em branco!\n"
+                                           "Informe o valor do rateio."));
+    m_valor->SetValidMessage(QString());
 
     struct Caso {
         const char* codigo;

@@ -107,7 +107,8 @@ TEST_F(ValidationList, ListShowsKindsFieldsAndCount)
         EXPECT_EQ(dialog->LV->topLevelItemCount(), 3);
         EXPECT_EQ(Std(dialog->LV->topLevelItem(0)->text(0)), "Erro");
         EXPECT_EQ(Std(dialog->LV->topLevelItem(1)->text(0)), "Aviso");
-        EXPECT_EQ(Std(dialog->LV->topLevelItem(1)->text(1)), "ATIVO");
+        // A field no control or label names reads as a caption, not as its column.
+        EXPECT_EQ(Std(dialog->LV->topLevelItem(1)->text(1)), "Ativo");
         EXPECT_EQ(Std(dialog->LV->topLevelItem(2)->text(2)), "Preço zerado");
         // No row chosen: the user is told and the dialog stays.
         dialog->btOkClick();
