@@ -1,11 +1,11 @@
 -- The ICMS assessment of the EFD ICMS/IPI file (registers E110 and E116).
 -- Per state, what its own legislation fixes for the ICMS of the company's own
 -- operations: the revenue code of the payment (COD_REC of E116) and the day
--- of the month after the period on which it falls due (DT_VCTO); an
--- administrator keeps them on the state register.
+-- of the month after the period on which it falls due (DT_VCTO; none or 0:
+-- the month's last day); an administrator keeps them on the state register.
 ALTER TABLE ALLUF ADD CODRECEITAICMS VARCHAR(20);
 ALTER TABLE ALLUF ADD DIAVENCTOICMS SMALLINT;
-ALTER TABLE ALLUF ADD CONSTRAINT CK_ALLUF_DIAVENCTOICMS CHECK (DIAVENCTOICMS IS NULL OR DIAVENCTOICMS BETWEEN 1 AND 31);
+ALTER TABLE ALLUF ADD CONSTRAINT CK_ALLUF_DIAVENCTOICMS CHECK (DIAVENCTOICMS IS NULL OR DIAVENCTOICMS BETWEEN 0 AND 31);
 
 -- The credit balance each written file carried out of its period
 -- (VL_SLD_CREDOR_TRANSPORTAR of E110), per company and period: the next

@@ -453,7 +453,7 @@ TEST_F(PedidoSaidaTest, ReleaseThatCannotBePostedKeepsTheStatus)
         TPedidoSaida pedido;
         pedido.LoadByPk(chave);
         const QString mensagem = MensagemDe([&] { orcamento ? pedido.LiberarOrcamento() : pedido.Liberar(); });
-        EXPECT_TRUE(mensagem.contains(QLatin1String("FK_ENDENTREGA"), Qt::CaseInsensitive)) << mensagem.toStdString();
+        EXPECT_TRUE(mensagem.contains(QLatin1String("End Entrega"), Qt::CaseInsensitive)) << mensagem.toStdString();
         EXPECT_EQ(pedido.GetFieldAsInteger(TPedidoSaida::fk_PedidoSaidaStatus), 2) << orcamento;
     }
 }

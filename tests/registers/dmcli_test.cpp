@@ -198,7 +198,7 @@ TEST_F(DmCliTest, ASellerAndItsContactsNeedTheirDeclaredColumns)
             ADD_FAILURE() << "posted without its short name";
         } catch (const EKxError& e) {
             EXPECT_TRUE(e.Message().startsWith(QLatin1Char('-'))) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QLatin1String("NOMERESUMIDO"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String("Nome Resumido"))) << e.Message().toStdString();
         }
         master->FieldByName(QStringLiteral("NOMERESUMIDO"))->SetAsString(QStringLiteral("VEND"));
         EXPECT_NO_THROW(master->Post());

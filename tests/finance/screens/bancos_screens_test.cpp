@@ -193,7 +193,10 @@ TEST_F(BancosScreensTest, BranchTakesItsAddressAndStateFromThePostalCode)
     {
         TKxScriptedMessageSink sink({});
         EXPECT_THROW(tela->ToolNavigator1->ButtonClick(nbGravar), EKxAbort);
-        EXPECT_EQ(sink.Texts(), QStringList({QStringLiteral("O campo 'Número da Agência' deve ser preenchido!")}));
+        // with the other fields the unknown postal code left empty, in one message
+        EXPECT_EQ(sink.Texts(), QStringList({QStringLiteral("O campo 'Número da Agência' deve ser preenchido!\n"
+                                                            "O campo Município não pode estar em branco!\n"
+                                                            "O campo Estado não pode estar em branco!")}));
     }
     EXPECT_EQ(agencia->State(), dsInsert);
 }

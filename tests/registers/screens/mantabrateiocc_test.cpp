@@ -305,7 +305,9 @@ TEST_F(ManTabRateioCCTest, ANewTableNeedsCodeDescriptionAndAppropriation)
     {
         TKxScriptedMessageSink mensagens;
         screen->ToolNavigator1->ButtonClick(nbGravar);
-        EXPECT_EQ(mensagens.Texts(), QStringList{QStringLiteral("O campo Código não pode estar em branco!")});
+        EXPECT_EQ(mensagens.Texts(), QStringList{QStringLiteral("O campo Código não pode estar em branco!\n"
+                                                                "O campo Descrição não pode estar em branco!\n"
+                                                                "O campo Apropriação Financeira não pode estar em branco!")});
         EXPECT_EQ(screen->qRateioCC->State(), dsInsert);
     }
     screen->qRateioCC->FieldByName(QStringLiteral("CODIGOTAB"))->SetAsString(QStringLiteral("adm"));

@@ -115,7 +115,9 @@ TEST_F(CompradoresTest, NewBuyerBelongsToTheSessionCompanyAndItsCodeIsUnique)
     Abre(0);
     EXPECT_TRUE(Clica(nbNovo).isEmpty());
     EXPECT_EQ(Campo("FK_EMPRESAS")->AsInteger(), RunTimeSession()->GetERPInfo()->IdEmpresa);
-    EXPECT_EQ(Clica(nbGravar), QStringList{QStringLiteral("O campo Código não pode estar em branco!")});
+    // Every missing field in one message.
+    EXPECT_EQ(Clica(nbGravar), QStringList{QStringLiteral("O campo Código não pode estar em branco!\n"
+                                                          "O campo Nome não pode estar em branco!")});
     Campo("PK_COMPRADOR")->SetAsInteger(2);
     {
         TKxScriptedMessageSink sink;

@@ -135,7 +135,8 @@ TEST_F(ManFiltrosTest, NewRowTakesTheKindAndCodesRepeatOnlyAcrossKinds)
     EXPECT_TRUE(Clica(nbNovo).isEmpty());
     EXPECT_TRUE(screen->pnlDados->isEnabled());
     EXPECT_EQ(Campo("TIPO")->AsInteger(), 3);
-    EXPECT_EQ(Clica(nbGravar), QStringList{QStringLiteral("O campo Código não pode estar em branco!")});
+    EXPECT_EQ(Clica(nbGravar), QStringList{QStringLiteral("O campo Código não pode estar em branco!\n"
+                                                          "O campo Descrição não pode estar em branco!")});
 
     // "P" exists in kind 12 only: accepted in kind 3.
     Campo("CODIGO")->SetAsString(QStringLiteral("P"));
