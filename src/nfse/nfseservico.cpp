@@ -7,6 +7,7 @@
 #include "certificadoa1.h"
 #include "httpscliente.h"
 #include "nfeassinatura.h"
+#include "nfewebservice.h"
 #include "repositoriocertificados.h"
 
 #include "cofresegredos.h"
@@ -82,6 +83,8 @@ TNFSeConfiguracao TNFSeServico::ConfiguracaoDaSessao()
         configuracao.SenhaIlegivel = !senha;
     }
     configuracao.ArquivoCa = sessao->GetConfig()->GetValue(QStringLiteral("ArquivoCaNFe")).toString().trimmed();
+    if (configuracao.ArquivoCa.isEmpty())  // as the NF-e: the system's bundle when none is named
+        configuracao.ArquivoCa = TNfeWebService::ArquivoCaDoSistema();
     // The installation's own address file, when it wrote one, in place of the shipped one.
     const QDir pastaDados(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     const QString servidores = pastaDados.filePath(QStringLiteral("NFSe/nfseServidores.ini"));

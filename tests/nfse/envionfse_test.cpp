@@ -9,6 +9,7 @@
 #include "nfseenvio.h"
 #include "nfseresposta.h"
 #include "nfseservico.h"
+#include "nfewebservice.h"
 
 #include "certificadoa1.h"
 #include "chavesegredosteste.h"
@@ -344,6 +345,16 @@ TEST_F(EnvioNFSeTest, SenhaDaSessaoDecodificadaENuncaPadrao)
     EXPECT_TRUE(c.Homologacao);
     EXPECT_EQ(c.Senha, QString());
     EXPECT_EQ(c.Cnpj, "11222333000181");
+}
+
+// The authorities' file of the NF-e settings serves the city's service too;
+// with none named, the system's bundle, as for the NF-e.
+TEST_F(EnvioNFSeTest, AutoridadesDaConfiguracaoOuDoSistema)
+{
+    m_banco.Execute({"Update ConfigGeral Set ArquivoCaNFe = '/etc/kova/icp-brasil.pem'"});
+    EXPECT_EQ(TNFSeServico::ConfiguracaoDaSessao().ArquivoCa, "/etc/kova/icp-brasil.pem");
+    m_banco.Execute({"Update ConfigGeral Set ArquivoCaNFe = null"});
+    EXPECT_EQ(TNFSeServico::ConfiguracaoDaSessao().ArquivoCa, TNfeWebService::ArquivoCaDoSistema());
 }
 
 // The password kept encrypted comes back as typed, one from before the store
