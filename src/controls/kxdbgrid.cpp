@@ -8,6 +8,7 @@
 #include "dcdomainlist.h"
 #include "dcmetamanager.h"
 #include "dctable.h"
+#include "kxdatalink.h"
 #include "kxdataset.h"
 #include "kxdatasetmodel.h"
 #include "kxeditmask.h"
@@ -426,6 +427,26 @@ private:
 
 } // namespace kxdbgrid
 
+// The grid's tie to its data source: when the source is given another data
+// set, the grid binds to it. The grid hears its data set's own events
+// directly; through the source it only learns that the data set changed.
+class TKxDbGridSourceLink final : public TKxDataLink {
+public:
+    explicit TKxDbGridSourceLink(TKxDbGrid* grid) : m_grid(grid) {}
+
+    void DataSetEvent(TKxClientDataSet* dataSet, TKxDataEvent event, TKxField* field) override
+    {
+        TKxDataLink::DataSetEvent(dataSet, event, field);
+        // A source given a data set tells its links of a new layout; a data
+        // set being destroyed is let go by the grid itself.
+        if (event == deLayoutChange && DataSource() && DataSource()->DataSet() != m_grid->DataSet())
+            m_grid->Rebind();
+    }
+
+private:
+    TKxDbGrid* m_grid;
+};
+
 TKxDbGrid::TKxDbGrid(QWidget* parent)
     : QTableView(parent),
       m_colorTitle(QColor(0xA6, 0xCA, 0xF0)),  // sky blue
@@ -434,6 +455,7 @@ TKxDbGrid::TKxDbGrid(QWidget* parent)
       m_saveBookMarks(std::make_unique<TSaveGridBookMarks>(this))
 {
     m_model = std::make_unique<TKxDbGridModel>(this);
+    m_sourceLink = std::make_unique<TKxDbGridSourceLink>(this);
     setModel(m_model.get());
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -453,6 +475,7 @@ TKxDbGrid::TKxDbGrid(QWidget* parent)
 
 TKxDbGrid::~TKxDbGrid()
 {
+    m_sourceLink.reset();
     Unbind();
     setModel(nullptr);
 }
@@ -470,6 +493,7 @@ TDCMetaManager* TKxDbGrid::DictionaryManager()
 void TKxDbGrid::SetDataSource(TKxDataSource* value)
 {
     m_dataSource = value;
+    m_sourceLink->SetDataSource(value);
     Rebind();
     for (TKxDbGridColumn& c : m_columns)
         c.TitleColor = m_colorTitle;

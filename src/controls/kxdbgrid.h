@@ -16,6 +16,7 @@ class TDCMetaManager;
 class TKxDataSetModel;
 class TKxDbGrid;
 class TKxDbGridModel;
+class TKxDbGridSourceLink;
 
 // One column of the grid: the field it shows and how. A column whose field
 // name is "Check" is the tick column; the data set needs no such field.
@@ -66,9 +67,11 @@ public:
     ~TKxDbGrid() override;
 
     TKxDataSource* DataSource() const { return m_dataSource; }
-    // Binds the grid to the source's data set as it is now, and re-applies ColorTitle.
+    // Binds the grid to the source's data set, and re-applies ColorTitle. The
+    // grid follows the source: a data set given to it later (a screen that
+    // builds its grids before its data) is bound when the source takes it.
     void SetDataSource(TKxDataSource* value);
-    // Binds the grid again after the source's data set was replaced or reopened.
+    // Binds the grid again to the source's data set as it is now.
     void Rebind();
     TKxClientDataSet* DataSet() const { return m_dataSet; }
 
@@ -162,6 +165,7 @@ private:
     TKxClientDataSet* m_dataSet = nullptr;
     std::unique_ptr<TKxDataSetModel> m_sourceModel;
     std::unique_ptr<TKxDbGridModel> m_model;
+    std::unique_ptr<TKxDbGridSourceLink> m_sourceLink;
     QVector<TKxDbGridColumn> m_columns;
     QColor m_colorTitle;
     QColor m_colorOdd;

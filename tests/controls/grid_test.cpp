@@ -156,6 +156,52 @@ TEST_F(GridTest, BeforeMaskChangesColourAndText)
     EXPECT_EQ(m_grid.model()->index(1, nome).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
 }
 
+// Screens build their grids before their data: a source given its data set
+// after the grid was bound to it (or given another one) shows that data set's
+// rows, with the grid's own columns.
+TEST(GridSource, ADataSetGivenToTheSourceLaterIsShown)
+{
+    auto tabela = [](const QStringList& nomes) {
+        auto data = std::make_unique<TKxClientDataSet>();
+        data->FieldDefs() = {{QStringLiteral("NOME"), ftString, 20}};
+        data->CreateDataSet();
+        for (const QString& nome : nomes) {
+            data->Append();
+            data->FieldByName(QStringLiteral("NOME"))->SetAsString(nome);
+            data->Post();
+        }
+        return data;
+    };
+    const auto primeira = tabela({QStringLiteral("ANA"), QStringLiteral("BETO"), QStringLiteral("CARLA")});
+    const auto segunda = tabela({QStringLiteral("DAVI")});
+    TKxDataSource source;
+    TKxDbGrid grid;
+    grid.SetDataSource(&source);
+    grid.Columns() = {TKxDbGridColumn::SomenteLeitura(QStringLiteral("NOME"), QStringLiteral("Nome"), 120)};
+    grid.ColumnsChanged();
+    grid.resize(300, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+
+    const struct {
+        TKxClientDataSet* data;
+        QStringList nomes;
+    } casos[] = {{primeira.get(), {"ANA", "BETO", "CARLA"}}, {segunda.get(), {"DAVI"}}, {nullptr, {}}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nomes.join(QLatin1Char(',')).toStdString());
+        source.SetDataSet(caso.data);
+        EXPECT_EQ(grid.DataSet(), caso.data);
+        ASSERT_EQ(grid.model()->rowCount(), caso.nomes.size());
+        ASSERT_EQ(grid.Columns().size(), 1);
+        for (int row = 0; row < caso.nomes.size(); ++row) {
+            const QModelIndex cell = grid.model()->index(row, 0);
+            EXPECT_EQ(cell.data().toString(), caso.nomes[row]);
+            EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(cell))) << "row " << row;
+        }
+    }
+}
+
 TEST(GridMasks, PlainTextWithoutDictionaryOrForeignDataSet)
 {
     TKxDbGrid::SetDictionaryManager(nullptr);

@@ -1,7 +1,7 @@
 // The fiscal export wizards offscreen: the consumer-invoice export of an
-// empty period, the Sintegra wizard's page checks, its finality codes and the
-// choices kept after a file, and the stock book P3 with its printed book read
-// back from the PDF.
+// empty period, the Sintegra wizard's page checks, its selected notes shown in
+// the grid, its finality codes and the choices kept after a file, and the
+// stock book P3 with its printed book read back from the PDF.
 #include "configuracaoinicial.h"
 #include "../sintegra_fixture.h"
 
@@ -93,6 +93,20 @@ TEST_F(ExportacaoNFPTela, PeriodoSemNotasDizQueNadaFoiGerado)
 }
 
 // --- Sintegra
+
+// Whether a grid on the page shows its data set's rows: as many model rows as
+// records, and the first of them inside the visible part of the grid.
+::testing::AssertionResult MostraAsLinhas(const TKxDbGrid* grade, int registros)
+{
+    if (!grade->isVisible())
+        return ::testing::AssertionFailure() << "hidden grid";
+    const int linhas = grade->model()->rowCount();
+    if (linhas != registros)
+        return ::testing::AssertionFailure() << linhas << " rows for " << registros << " records";
+    if (linhas > 0 && !grade->viewport()->rect().intersects(grade->visualRect(grade->model()->index(0, 0))))
+        return ::testing::AssertionFailure() << "the first row is out of sight";
+    return ::testing::AssertionSuccess();
+}
 
 class SintegraTela : public sintegrateste::SintegraBase {
 protected:
@@ -210,6 +224,7 @@ TEST_F(SintegraTela, ArquivoGeradoGuardaAsEscolhasSemNotasNada)
         tela->rgTodas->setChecked(true);
         EXPECT_TRUE(Avanca(tela.get()).isEmpty());
         EXPECT_GT(tela->Handle()->Query()->RecordCount(), 0);
+        EXPECT_TRUE(MostraAsLinhas(tela->dbgNotas, tela->Handle()->Query()->RecordCount()));
         EXPECT_TRUE(Avanca(tela.get()).isEmpty());
         EXPECT_EQ(tela->lblExportar->text(), QStringLiteral("Arquivo gerado com sucesso !"));
         const QByteArray arquivo = sintegrateste::LeArquivo(m_arquivo);

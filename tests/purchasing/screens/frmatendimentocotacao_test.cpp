@@ -1,5 +1,6 @@
 // The wizard that turns a supplier's winning bids into a purchase order,
-// offscreen: the pages that wait for supplier and purpose, the quantity typed
+// offscreen: the pages that wait for supplier and purpose, their grids showing
+// the rows loaded, the quantity typed
 // beyond what is pending, the fiscal proposal of the order line, and the
 // order saved only when the order screen answers that it was saved.
 #include "atendimentocotacaohandle.h"
@@ -14,6 +15,7 @@
 #include "erpinfo.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
+#include "kxdbgrid.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
@@ -34,6 +36,20 @@
 inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
 
 namespace {
+
+// Whether a grid on the page shows its data set's rows: as many model rows as
+// records, and the first of them inside the visible part of the grid.
+::testing::AssertionResult MostraAsLinhas(const TKxDbGrid* grade, int registros)
+{
+    if (!grade->isVisible())
+        return ::testing::AssertionFailure() << "hidden grid";
+    const int linhas = grade->model()->rowCount();
+    if (linhas != registros)
+        return ::testing::AssertionFailure() << linhas << " rows for " << registros << " records";
+    if (linhas > 0 && !grade->viewport()->rect().intersects(grade->visualRect(grade->model()->index(0, 0))))
+        return ::testing::AssertionFailure() << "the first row is out of sight";
+    return ::testing::AssertionSuccess();
+}
 
 class TSemImpostos final : public TCalculoImpostosItem {
 public:
@@ -142,6 +158,7 @@ TEST_F(FrmAtendimentoCotacaoTest, ACancelledReviewLeavesTheQuotationAndASavedOne
     ASSERT_EQ(tela->Pages->currentWidget(), tela->tbsProdutos);
     TKxDataSet* linhas = tela->Handle()->Pendencias();
     ASSERT_EQ(linhas->RecordCount(), 1);
+    EXPECT_TRUE(MostraAsLinhas(tela->dbgPendencias, 1));
 
     // Beyond the pending quantity: warned, kept as typed; back to what is pending.
     Digita(tela->quantAtender, "7");
@@ -155,6 +172,7 @@ TEST_F(FrmAtendimentoCotacaoTest, ACancelledReviewLeavesTheQuotationAndASavedOne
     ASSERT_EQ(tela->Pages->currentWidget(), tela->tbsItens);
     TKxDataSet* itens = tela->Handle()->Itens();
     ASSERT_EQ(itens->RecordCount(), 1);
+    EXPECT_TRUE(MostraAsLinhas(tela->dbgItens, 1));
     EXPECT_EQ(itens->FieldByName(QStringLiteral("Fk_ClasFiscal"))->AsInteger(), 9);
     itens->Edit();
     itens->FieldByName(QStringLiteral("fk_operNota"))->SetAsInteger(1);

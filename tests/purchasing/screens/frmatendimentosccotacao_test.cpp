@@ -1,5 +1,5 @@
 // Purchase requests served by quotation on screen, offscreen: the warning on
-// a quantity beyond the pending one, serving the whole schedule, and the
+// a quantity beyond the pending one, the loaded schedule shown in the grid, serving the whole schedule, and the
 // quotation written on entering "Processamento"; and the menu leaves of the
 // new purchasing processes.
 #include "atendimentoscparacotacaohandle.h"
@@ -11,6 +11,7 @@
 #include "erpinfo.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
+#include "kxdbgrid.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
@@ -51,6 +52,20 @@ void Digita(QLineEdit* edit, const char* texto)
     emit edit->editingFinished();
 }
 
+// Whether a grid on the page shows its data set's rows: as many model rows as
+// records, and the first of them inside the visible part of the grid.
+::testing::AssertionResult MostraAsLinhas(const TKxDbGrid* grade, int registros)
+{
+    if (!grade->isVisible())
+        return ::testing::AssertionFailure() << "hidden grid";
+    const int linhas = grade->model()->rowCount();
+    if (linhas != registros)
+        return ::testing::AssertionFailure() << linhas << " rows for " << registros << " records";
+    if (linhas > 0 && !grade->viewport()->rect().intersects(grade->visualRect(grade->model()->index(0, 0))))
+        return ::testing::AssertionFailure() << "the first row is out of sight";
+    return ::testing::AssertionSuccess();
+}
+
 // Released request 1 with item 11 of P1 (bought in CX): rows 111 (6, due
 // tomorrow) and 112 (4, due in 3 days).
 TEST(FrmAtendimentoSCCotacao, TheTypedQuantitiesBecomeTheQuotationOnProcessing)
@@ -79,6 +94,7 @@ TEST(FrmAtendimentoSCCotacao, TheTypedQuantitiesBecomeTheQuotationOnProcessing)
     ASSERT_EQ(tela->Pages->currentWidget(), tela->tbsInfo);
     TKxDataSet* linhas = tela->Handle()->Programacoes();
     ASSERT_EQ(linhas->RecordCount(), 2);
+    EXPECT_TRUE(MostraAsLinhas(tela->dbgProgr, 2));
 
     linhas->First();
     Digita(tela->quantAtender, "7");
