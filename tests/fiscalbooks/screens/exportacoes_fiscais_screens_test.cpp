@@ -3,6 +3,7 @@
 // the grid, its finality codes and the choices kept after a file, and the
 // stock book P3 with its printed book read back from the PDF.
 #include "configuracaoinicial.h"
+#include "gradetestes.h"
 #include "../sintegra_fixture.h"
 
 #include "fiscalbooksscreens.h"
@@ -93,20 +94,6 @@ TEST_F(ExportacaoNFPTela, PeriodoSemNotasDizQueNadaFoiGerado)
 }
 
 // --- Sintegra
-
-// Whether a grid on the page shows its data set's rows: as many model rows as
-// records, and the first of them inside the visible part of the grid.
-::testing::AssertionResult MostraAsLinhas(const TKxDbGrid* grade, int registros)
-{
-    if (!grade->isVisible())
-        return ::testing::AssertionFailure() << "hidden grid";
-    const int linhas = grade->model()->rowCount();
-    if (linhas != registros)
-        return ::testing::AssertionFailure() << linhas << " rows for " << registros << " records";
-    if (linhas > 0 && !grade->viewport()->rect().intersects(grade->visualRect(grade->model()->index(0, 0))))
-        return ::testing::AssertionFailure() << "the first row is out of sight";
-    return ::testing::AssertionSuccess();
-}
 
 class SintegraTela : public sintegrateste::SintegraBase {
 protected:

@@ -4,6 +4,7 @@
 // beyond what is pending, the fiscal proposal of the order line, and the
 // order saved only when the order screen answers that it was saved.
 #include "atendimentocotacaohandle.h"
+#include "gradetestes.h"
 #include "frmatendimentocotacao.h"
 
 #include "calculoimpostositem.h"
@@ -36,20 +37,6 @@
 inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
 
 namespace {
-
-// Whether a grid on the page shows its data set's rows: as many model rows as
-// records, and the first of them inside the visible part of the grid.
-::testing::AssertionResult MostraAsLinhas(const TKxDbGrid* grade, int registros)
-{
-    if (!grade->isVisible())
-        return ::testing::AssertionFailure() << "hidden grid";
-    const int linhas = grade->model()->rowCount();
-    if (linhas != registros)
-        return ::testing::AssertionFailure() << linhas << " rows for " << registros << " records";
-    if (linhas > 0 && !grade->viewport()->rect().intersects(grade->visualRect(grade->model()->index(0, 0))))
-        return ::testing::AssertionFailure() << "the first row is out of sight";
-    return ::testing::AssertionSuccess();
-}
 
 class TSemImpostos final : public TCalculoImpostosItem {
 public:

@@ -3,6 +3,7 @@
 // quotation written on entering "Processamento"; and the menu leaves of the
 // new purchasing processes.
 #include "atendimentoscparacotacaohandle.h"
+#include "gradetestes.h"
 #include "frmatendimentosccotacao.h"
 #include "frmliberarm.h"
 #include "frmliberarscnff.h"
@@ -50,20 +51,6 @@ void Digita(QLineEdit* edit, const char* texto)
 {
     edit->setText(QString::fromLatin1(texto));
     emit edit->editingFinished();
-}
-
-// Whether a grid on the page shows its data set's rows: as many model rows as
-// records, and the first of them inside the visible part of the grid.
-::testing::AssertionResult MostraAsLinhas(const TKxDbGrid* grade, int registros)
-{
-    if (!grade->isVisible())
-        return ::testing::AssertionFailure() << "hidden grid";
-    const int linhas = grade->model()->rowCount();
-    if (linhas != registros)
-        return ::testing::AssertionFailure() << linhas << " rows for " << registros << " records";
-    if (linhas > 0 && !grade->viewport()->rect().intersects(grade->visualRect(grade->model()->index(0, 0))))
-        return ::testing::AssertionFailure() << "the first row is out of sight";
-    return ::testing::AssertionSuccess();
 }
 
 // Released request 1 with item 11 of P1 (bought in CX): rows 111 (6, due
