@@ -8,6 +8,7 @@
 #include "kxexitcontrol.h"
 #include "kxmessages.h"
 #include "kxprotege.h"
+#include "kxtextutils.h"
 #include "manlocatesearch.h"
 #include "fbstatement.h"
 #include "kxdatalink.h"
@@ -57,9 +58,7 @@ QString AndWhere(const QString& where)
 // ("São Paulo " and "sao paulo" are the same city).
 QString Dobrado(const QString& text)
 {
-    QString plain = text.trimmed().normalized(QString::NormalizationForm_D);
-    plain.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
-    return plain.toUpper();
+    return RemoveAccents(text.trimmed());
 }
 
 bool SoDigitos(const QString& text)

@@ -5,6 +5,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxnotice.h"
+#include "kxtextutils.h"
 #include "kxtoolnavigator.h"
 #include "kxwaitsink.h"
 
@@ -71,9 +72,7 @@ private:
 bool KxMensagemDeSucesso(const QString& text)
 {
     // Compared without accents and case: "concluído", "Concluido", "CONCLUÍDA".
-    QString plain = text.normalized(QString::NormalizationForm_D);
-    plain.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
-    plain = plain.toLower();
+    const QString plain = RemoveAccents(text).toLower();
     static const char* const kSinais[] = {"sucesso", "concluid", "com exito", "finalizad"};
     static const char* const kContra[] = {"erro", "nao foi", "nao pod", "nenhum", "falh", "problema", "invalid",
                                           "recusad", "rejeitad"};
