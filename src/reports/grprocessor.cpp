@@ -2,6 +2,7 @@
 
 #include "grformula.h"
 #include "grmetadata.h"
+#include "grparamrules.h"
 #include "grquery.h"
 #include "grquerysql.h"
 #include "grvalues.h"
@@ -100,24 +101,9 @@ void TGRProcessor::Open()
         OnEndProcess(this);
 }
 
-bool TGRProcessor::PresetValue(const QString& tableName, const QString& columnName, QString& value) const
+bool TGRProcessor::PresetValue(const TGRMetaColumnInfo* column, QString& value) const
 {
-    for (int i = 0; i < m_paramValues->Count(); ++i) {
-        const QString preset = m_paramValues->GetValue(i).toString();
-        const int eq = preset.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString name = preset.left(eq);
-        const int dot = name.indexOf(QLatin1Char('.'));
-        const QString table = dot < 0 ? name : name.left(dot);
-        const QString column = dot < 0 ? QString() : name.mid(dot + 1);
-        if (table.trimmed().compare(tableName.trimmed(), Qt::CaseInsensitive) == 0
-            && column.trimmed().compare(columnName.trimmed(), Qt::CaseInsensitive) == 0) {
-            value = preset.mid(eq + 1);
-            return true;
-        }
-    }
-    return false;
+    return GRParamPresetValue(m_paramValues.get(), column, value);
 }
 
 void TGRProcessor::ApplyParamValues()
@@ -126,13 +112,8 @@ void TGRProcessor::ApplyParamValues()
     for (int p = 0; p < params->Count(); ++p) {
         TGRQueryParam* param = params->Item(p);
         QString value;
-        if (!param->Column || !PresetValue(param->Column->TableName(), param->Column->ColumnName(), value))
-            continue;
-        // As the form's panel writes it: the text in the editor, twice for a range.
-        param->Values()->Clear();
-        param->Values()->Add(value);
-        if (param->ParamType == 1)
-            param->Values()->Add(value);
+        if (PresetValue(param->Column, value))
+            GRParamApplyPreset(param, value);
     }
 }
 

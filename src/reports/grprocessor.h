@@ -9,6 +9,7 @@
 #include <memory>
 
 class TGRFormula;
+class TGRMetaColumnInfo;
 class TGRMetaData;
 class TGRProcessor;
 class TGRQuery;
@@ -64,8 +65,9 @@ public:
 
     // The parameter form, made for each run; installed by a screen library.
     static std::function<std::unique_ptr<TGRParamForm>()> ParamFormFactory;
-    // The preset value for a parameter's column; false when none.
-    bool PresetValue(const QString& tableName, const QString& columnName, QString& value) const;
+    // The preset value for a parameter's column; false when none. The
+    // parameter form takes its presets by the same rule.
+    bool PresetValue(const TGRMetaColumnInfo* column, QString& value) const;
 
 private:
     void Open();
