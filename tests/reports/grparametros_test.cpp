@@ -319,11 +319,18 @@ TEST_F(RelParametrosTest, OkDeixaOsValoresDaListaComoEstao)
     TGRQueryParam* lista = Param(QStringLiteral("G1"), 2, QStringLiteral("Grupos"), {"A", "B"});
     TGRQueryParam* simples = Param(QStringLiteral("OBS"), 0, QStringLiteral("Obs"), {"antes"});
     TGRQueryParam* faixa = Param(QStringLiteral("VALOR"), 1, QStringLiteral("Valor"), {"1", "2"});
+    // A preset on a list becomes its value, as without the form.
+    TGRQueryParam* listaComPreset = Param(QStringLiteral("G2"), 2, QStringLiteral("Subgrupos"), {"X", "Y"});
+    TGRValues presets;
+    presets.Add(QStringLiteral("RELPEDIDO.G2=C"));
     TFrmParamList form;
     form.SetMetaData(&m_meta);
     form.SetParams(m_consulta->Params());
+    form.SetParamValues(&presets);
     form.BuildPanels();
     TGRParamPanel* painelLista = form.Panels()->Item(0);
+    ASSERT_EQ(form.Panels()->Item(3)->List()->count(), 1);
+    EXPECT_EQ(form.Panels()->Item(3)->List()->item(0)->text(), QStringLiteral("C"));
     ASSERT_EQ(painelLista->List()->count(), 2);
     EXPECT_EQ(painelLista->List()->item(0)->text(), QStringLiteral("A"));
     painelLista->List()->addItem(QStringLiteral("digitado à mão"));
@@ -334,6 +341,7 @@ TEST_F(RelParametrosTest, OkDeixaOsValoresDaListaComoEstao)
     EXPECT_EQ(Valores(lista), QStringList({"A", "B"}));
     EXPECT_EQ(Valores(simples), QStringList({"depois"}));
     EXPECT_EQ(Valores(faixa), QStringList({"1", "3"}));
+    EXPECT_EQ(Valores(listaComPreset), QStringList({"C"}));
 }
 
 TEST_F(RelParametrosTest, OpcoesDeImpressaoFormatoEArquivo)
