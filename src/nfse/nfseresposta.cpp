@@ -75,24 +75,50 @@ QByteArray Serializa(xmlNodePtr no)
     return QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
 }
 
-// The São Paulo model's answers (RetornoEnvioLoteRPS, RetornoConsulta):
-// "Sucesso" in the header, the errors as Erro (Codigo, Descricao), the lote
-// number in InformacoesLote, and the NFS-e issued as NFe elements.
+// The answers of the São Paulo model (RetornoEnvioLoteRPS, RetornoConsulta)
+// and of Campinas' DSF model (RetornoEnvioLoteRPS, RetornoConsultaLote), alike
+// in their header: "Sucesso" in the header, the errors as Erro (Codigo,
+// Descricao), straight under the root in São Paulo's, under Erros in
+// Campinas'; the lote number in the header (São Paulo's inside
+// InformacoesLote); the NFS-e issued as NFe elements (São Paulo) or as
+// ConsultaNFSe under ListaNFSe (Campinas).
 TNFSeResposta LeSaoPaulo(xmlNodePtr raiz, const QByteArray& resposta)
 {
     TNFSeResposta r;
     r.Xml = resposta;
     xmlNodePtr cabecalho = nullptr;
+    const auto erro = [&r](xmlNodePtr e) { r.Mensagens << Texto(e, "Codigo") + QLatin1Char('-') + Texto(e, "Descricao"); };
     for (xmlNodePtr f = raiz->children; f; f = f->next) {
-        if (Nome(f, "Cabecalho"))
+        if (Nome(f, "Cabecalho")) {
             cabecalho = f;
-        else if (Nome(f, "Erro"))
-            r.Mensagens << Texto(f, "Codigo") + QLatin1Char('-') + Texto(f, "Descricao");
+        } else if (Nome(f, "Erro")) {
+            erro(f);
+        } else if (Nome(f, "Erros")) {
+            for (xmlNodePtr e = f->children; e; e = e->next) {
+                if (Nome(e, "Erro"))
+                    erro(e);
+            }
+        }
     }
     const bool sucesso = Texto(cabecalho, "Sucesso") == QLatin1String("true");
     if (!sucesso && r.Mensagens.isEmpty())
         r.Mensagens << QStringLiteral("A prefeitura não atendeu o pedido e não informou o motivo.");
-    r.Protocolo = Texto(Primeiro(cabecalho, "InformacoesLote"), "NumeroLote");
+    r.Protocolo = Texto(cabecalho, "NumeroLote");
+    for (xmlNodePtr f = raiz->children; f; f = f->next) {
+        if (!Nome(f, "ListaNFSe"))
+            continue;
+        for (xmlNodePtr n = f->children; n; n = n->next) {
+            if (!Nome(n, "ConsultaNFSe"))
+                continue;
+            TNFSeResposta::TNota nota;
+            nota.Numero = Texto(n, "NumeroNFe");
+            nota.CodigoVerificacao = Texto(n, "CodigoVerificacao");
+            // The lote query gives the note's RPS date, the date it is issued on.
+            nota.DataEmissao = Texto(n, "DataEmissaoRPS");
+            nota.Xml = Serializa(n);
+            r.Notas << nota;
+        }
+    }
     for (xmlNodePtr f = raiz->children; f; f = f->next) {
         if (!Nome(f, "NFe"))
             continue;
@@ -173,7 +199,7 @@ TNFSeResposta TNFSeResposta::Le(const QByteArray& resposta)
         }
     }
 
-    if (Nome(alvo, "RetornoEnvioLoteRPS") || Nome(alvo, "RetornoConsulta"))
+    if (Nome(alvo, "RetornoEnvioLoteRPS") || Nome(alvo, "RetornoConsulta") || Nome(alvo, "RetornoConsultaLote"))
         return LeSaoPaulo(alvo, resposta);
 
     TNFSeResposta r;
