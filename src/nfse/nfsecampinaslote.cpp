@@ -283,6 +283,10 @@ QByteArray TNFSeCampinasLote::Lote(const QHash<QString, QString>& lote, const QH
     // The taker's registration only for a taker of the city itself (manual,
     // InscricaoMunicipalTomador); the element stays, empty, otherwise.
     const QString cidadeTomador = Valor(rps, "CidadeTomador");
+    if (OnlyDigits(cidadeTomador).toLongLong() == 0)
+        throw EKxError(QStringLiteral("-A cidade do tomador \"%1\" não tem o código SIAFI no cadastro de municípios: o "
+                                      "padrão de %2 pede a cidade do tomador por esse código.")
+                           .arg(Valor(rps, "CidadeTomadorDescricao"), cidade));
     const bool tomadorDaCidade = OnlyDigits(cidadeTomador).toLongLong() == QByteArray(CodCidade).toLongLong();
     elemento("InscricaoMunicipalTomador", tomadorDaCidade ? Inscricao(Valor(rps, "InscricaoMunicipalTomador")) : QString());
     elemento("CPFCNPJTomador", CpfCnpj(Valor(rps, "CPFCNPJTomador"), "do tomador", cidade));

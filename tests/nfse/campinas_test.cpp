@@ -271,6 +271,9 @@ TEST(NFSeCampinas, LoteRecusaOQueACidadeNaoToma)
            "ValorTotal=400.00\r\nSALVARSERVICO",
            ""}},
          "-O RPS do lote de Campinas deve ter de 1 a 25 itens de serviço; tem 0."},
+        {{kAtividade, {"CidadeTomador=0006291", "CidadeTomador=0000000"}},
+         "-A cidade do tomador \"São Paulo\" não tem o código SIAFI no cadastro de municípios: o padrão de Campinas pede a "
+         "cidade do tomador por esse código."},
         {{kAtividade, {"DiscriminacaoServico=Consult.|Consult.", "DiscriminacaoServico="}},
          "-O serviço do RPS 123 de Campinas não tem discriminação: informe a descrição reduzida dos itens da nota."},
     };
