@@ -104,6 +104,10 @@ TNFSeResposta LeSaoPaulo(xmlNodePtr raiz, const QByteArray& resposta)
     if (!sucesso && r.Mensagens.isEmpty())
         r.Mensagens << QStringLiteral("A prefeitura não atendeu o pedido e não informou o motivo.");
     r.Protocolo = Texto(cabecalho, "NumeroLote");
+    // A test lote (Campinas' TesteEnviar) is not recorded and gets no number:
+    // the city writes 0 where its schema asks for one.
+    if (r.Protocolo == QLatin1String("0"))
+        r.Protocolo.clear();
     for (xmlNodePtr f = raiz->children; f; f = f->next) {
         if (!Nome(f, "ListaNFSe"))
             continue;
