@@ -99,8 +99,8 @@ using TValores = QHash<QString, QString>;  // by key in upper case
 struct TLote {
     TValores lote;
     TValores rps;
-    // The batches that list them: one group per service item (Campinas,
-    // Cubatão) and per receivable title (Cubatão).
+    // One group per service item (Campinas, Cubatão) and per receivable
+    // title (Cubatão).
     QList<TValores> servicos;
     QList<TValores> faturas;
 };
@@ -251,27 +251,32 @@ QByteArray EscreveAbrasf100(const TLote& lote)
     return xml;
 }
 
+// Campinas' lote, its RPS Assinatura made, checked against the city's schema
+// now and again once signed; Cubatão's RPS, checked for its batch's layout.
+QByteArray ConverteComGrupos(const TLote& lote, TNFSeCidades::TFamilia familia, const QString& cidade, bool confereEsquema)
+{
+    if (familia == TNFSeCidades::fmCubatao)
+        return TNFSeCubataoLote::Lote(lote.lote, lote.rps, lote.faturas, lote.servicos, cidade);
+    if (!lote.faturas.isEmpty())
+        throw EKxError(QStringLiteral("-O lote de %1 traz faturas, que o padrão da cidade não tem.").arg(cidade));
+    const QByteArray xml = TNFSeCampinasLote::Lote(lote.lote, lote.rps, lote.servicos, cidade);
+    if (confereEsquema)
+        TNFSeEsquema::Valida(xml, familia, cidade);
+    return xml;
+}
+
 } // namespace
 
 QByteArray TNFSeConversor::Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade,
                                     bool confereEsquema)
 {
-    if (familia != TNFSeCidades::fmAbrasf100 && familia != TNFSeCidades::fmSaoPaulo
-        && familia != TNFSeCidades::fmCampinas && familia != TNFSeCidades::fmCubatao)
+    // Campinas and Cubatão: batches with service groups (and Cubatão's
+    // invoice groups), in models of their own.
+    if (familia == TNFSeCidades::fmCampinas || familia == TNFSeCidades::fmCubatao)
+        return ConverteComGrupos(LeLote(caminhoLote, cidade), familia, cidade, confereEsquema);
+    if (familia != TNFSeCidades::fmAbrasf100 && familia != TNFSeCidades::fmSaoPaulo)
         throw EKxError(QStringLiteral("-O padrão de NFS-e de %1 ainda não é convertido pelo sistema.").arg(cidade));
     const TLote lote = LeLote(caminhoLote, cidade);
-    // Campinas' lote is checked once signed, before it is sent: its schema
-    // asks for the RPS's Assinatura, which the lote carries already.
-    if (familia == TNFSeCidades::fmCampinas) {
-        if (!lote.faturas.isEmpty())
-            throw EKxError(QStringLiteral("-O lote de %1 traz faturas, que o padrão da cidade não tem.").arg(cidade));
-        const QByteArray xml = TNFSeCampinasLote::Lote(lote.lote, lote.rps, lote.servicos, cidade);
-        if (confereEsquema)
-            TNFSeEsquema::Valida(xml, familia, cidade);
-        return xml;
-    }
-    if (familia == TNFSeCidades::fmCubatao)
-        return TNFSeCubataoLote::Lote(lote.lote, lote.rps, lote.faturas, lote.servicos, cidade);
     if (!lote.servicos.isEmpty() || !lote.faturas.isEmpty())
         throw EKxError(QStringLiteral("-O lote de %1 traz grupos de serviço ou de fatura, que o padrão da cidade não tem.")
                            .arg(cidade));
