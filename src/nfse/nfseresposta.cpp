@@ -11,9 +11,10 @@ namespace nfseresposta {
 
 using TDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
-TDoc Le(const QByteArray& xml)
+// `codificacao` overrides the one the document declares (nullptr: as declared).
+TDoc Le(const QByteArray& xml, const char* codificacao = nullptr)
 {
-    return TDoc(xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr,
+    return TDoc(xmlReadMemory(xml.constData(), int(xml.size()), nullptr, codificacao,
                               XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOWARNING | XML_PARSE_NOERROR),
                 &xmlFreeDoc);
 }
@@ -194,7 +195,9 @@ TNFSeResposta TNFSeResposta::Le(const QByteArray& resposta)
             folha = PrimeiroElemento(folha);
         const QByteArray texto = Conteudo(folha).toUtf8();
         if (texto.startsWith('<')) {
-            interno = nfseresposta::Le(texto);
+            // The text was read out of the envelope and is UTF-8 now, whatever
+            // its own declaration says (Campinas declares ISO-8859-1).
+            interno = nfseresposta::Le(texto, "UTF-8");
             if (!interno)
                 throw EKxError(QStringLiteral("-A resposta da prefeitura não é um XML."));
             alvo = xmlDocGetRootElement(interno.get());

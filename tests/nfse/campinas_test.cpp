@@ -332,6 +332,12 @@ TEST(NFSeCampinas, RespostasDaCidadeLidasEConferidasPeloEsquema)
         EXPECT_EQ(r.Mensagem(), QString::fromUtf8(c.mensagem));
         EXPECT_EQ(r.Notas.size(), c.notas);
     }
+    // The city declares its answers ISO-8859-1; out of the envelope they are
+    // read as the text they are.
+    const TNFSeResposta latin = TNFSeResposta::Le(SoapCampinas(
+        "consultarLote", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                             + QByteArray(kConsultaRecusada).replace("nao encontrado", "não encontrado")));
+    EXPECT_EQ(latin.Mensagem(), "1202-Prestador de Servicos não encontrado no Cadastro Municipal (CCM).");
     const TNFSeResposta emitida = TNFSeResposta::Le(kConsultaEmitida);
     ASSERT_EQ(emitida.Notas.size(), 1);
     EXPECT_EQ(emitida.Notas[0].Numero, "51");
