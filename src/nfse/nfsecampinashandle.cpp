@@ -1,6 +1,8 @@
 #include "nfsecampinashandle.h"
 
 #include "nfseabrasfdao.h"
+#include "nfsecidades.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 
@@ -57,4 +59,9 @@ QString TNFSeCampinasHandle::GerarTx2(int pedidoNota)
       << QStringLiteral("Quantidade=1") << QStringLiteral("ValorUnitario=") + Dinheiro(d.Valor("TotalServico"))
       << QStringLiteral("ValorTotal=") + Dinheiro(d.Valor("TotalServico")) << QStringLiteral("SALVARSERVICO");
     return GravaLote(l, true, NomeSeguro(d.Texto("Numero")) + QStringLiteral(".tx2"), true);
+}
+
+QByteArray TNFSeCampinasHandle::GerarXml(int pedidoNota)
+{
+    return TNFSeConversor::Converte(GerarTx2(pedidoNota), TNFSeCidades::fmCampinas, QStringLiteral("Campinas")).trimmed();
 }

@@ -1,5 +1,7 @@
 #include "nfseconversor.h"
 
+#include "nfsecampinaslote.h"
+#include "nfsecubataolote.h"
 #include "nfseesquema.h"
 #include "nfsesaopaulolote.h"
 #include "kxcp1252.h"
@@ -97,6 +99,10 @@ using TValores = QHash<QString, QString>;  // by key in upper case
 struct TLote {
     TValores lote;
     TValores rps;
+    // One group per service item (Campinas, Cubatão) and per receivable
+    // title (Cubatão).
+    QList<TValores> servicos;
+    QList<TValores> faturas;
 };
 
 TLote LeLote(const QString& caminho, const QString& cidade)
@@ -124,8 +130,15 @@ TLote LeLote(const QString& caminho, const QString& cidade)
             grupo = &lote.rps;
             continue;
         }
+        if (comando == QStringLiteral("INCLUIRSERVICO") || comando == QStringLiteral("INCLUIRFATURA")) {
+            QList<TValores>& lista = comando == QStringLiteral("INCLUIRSERVICO") ? lote.servicos : lote.faturas;
+            lista.append(TValores());
+            grupo = &lista.last();
+            continue;
+        }
         if (comando == QStringLiteral("SALVAR") || comando == QStringLiteral("SALVARITEM")
-            || comando == QStringLiteral("SALVARRPS")) {
+            || comando == QStringLiteral("SALVARRPS") || comando == QStringLiteral("SALVARSERVICO")
+            || comando == QStringLiteral("SALVARFATURA")) {
             grupo = nullptr;
             continue;
         }
@@ -238,14 +251,35 @@ QByteArray EscreveAbrasf100(const TLote& lote)
     return xml;
 }
 
+// Campinas' lote, its RPS Assinatura made, checked against the city's schema
+// now and again once signed; Cubatão's RPS, checked for its batch's layout.
+QByteArray ConverteComGrupos(const TLote& lote, TNFSeCidades::TFamilia familia, const QString& cidade, bool confereEsquema)
+{
+    if (familia == TNFSeCidades::fmCubatao)
+        return TNFSeCubataoLote::Lote(lote.lote, lote.rps, lote.faturas, lote.servicos, cidade);
+    if (!lote.faturas.isEmpty())
+        throw EKxError(QStringLiteral("-O lote de %1 traz faturas, que o padrão da cidade não tem.").arg(cidade));
+    const QByteArray xml = TNFSeCampinasLote::Lote(lote.lote, lote.rps, lote.servicos, cidade);
+    if (confereEsquema)
+        TNFSeEsquema::Valida(xml, familia, cidade);
+    return xml;
+}
+
 } // namespace
 
 QByteArray TNFSeConversor::Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade,
                                     bool confereEsquema)
 {
+    // Campinas and Cubatão: batches with service groups (and Cubatão's
+    // invoice groups), in models of their own.
+    if (familia == TNFSeCidades::fmCampinas || familia == TNFSeCidades::fmCubatao)
+        return ConverteComGrupos(LeLote(caminhoLote, cidade), familia, cidade, confereEsquema);
     if (familia != TNFSeCidades::fmAbrasf100 && familia != TNFSeCidades::fmSaoPaulo)
         throw EKxError(QStringLiteral("-O padrão de NFS-e de %1 ainda não é convertido pelo sistema.").arg(cidade));
     const TLote lote = LeLote(caminhoLote, cidade);
+    if (!lote.servicos.isEmpty() || !lote.faturas.isEmpty())
+        throw EKxError(QStringLiteral("-O lote de %1 traz grupos de serviço ou de fatura, que o padrão da cidade não tem.")
+                           .arg(cidade));
     // The São Paulo model's schema asks for the RPS and message signatures:
     // its lote is checked once signed, before it is sent.
     if (familia == TNFSeCidades::fmSaoPaulo)
@@ -263,7 +297,7 @@ QByteArray TNFSeConversor::Abrasf100(const QHash<QString, QString>& lote, const 
     QHash<QString, QString> loteVersao = lote;
     if (loteVersao.value(QStringLiteral("VERSAO")).isEmpty())
         loteVersao.insert(QStringLiteral("VERSAO"), QString::fromLatin1(VersaoAbrasf100));
-    const QByteArray xml = EscreveAbrasf100({loteVersao, rps});
+    const QByteArray xml = EscreveAbrasf100({loteVersao, rps, {}, {}});
     if (confereEsquema)
         TNFSeEsquema::Valida(xml, TNFSeCidades::fmAbrasf100, cidade);
     return xml;

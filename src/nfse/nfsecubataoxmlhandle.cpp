@@ -2,6 +2,8 @@
 
 #include "nfeeletronicadao.h"
 #include "nfseabrasfdao.h"
+#include "nfsecidades.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxdataset.h"
@@ -67,4 +69,12 @@ QString TNFSeCubataoXmlHandle::GerarTx2(int pedidoNota)
       << (d.Valor("VlrIssRetido") > 0 ? QStringLiteral("ImpostoRetido=True") : QStringLiteral("ImpostoRetido=False"))
       << QString() << QStringLiteral("SALVARSERVICO") << QString();
     return GravaLote(l, false, NomeCnpjSerieNumero(d), false);
+}
+
+QByteArray TNFSeCubataoXmlHandle::GerarXml(int pedidoNota)
+{
+    const QString lote = GerarTx2(pedidoNota);
+    if (lote.isEmpty())
+        return {};
+    return TNFSeConversor::Converte(lote, TNFSeCidades::fmCubatao, QStringLiteral("Cubatão"));
 }

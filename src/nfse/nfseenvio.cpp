@@ -1,8 +1,10 @@
 #include "nfseenvio.h"
 
 #include "nfseabrasfdao.h"
+#include "nfsecampinashandle.h"
 #include "nfsecascavelhandle.h"
 #include "nfsecidades.h"
+#include "nfsecubataoxmlhandle.h"
 #include "nfsedataset.h"
 #include "nfseduquecaxiashandle.h"
 #include "nfsefortalezahandle.h"
@@ -57,6 +59,10 @@ QByteArray TNFSeEnvio::GeraXml(const char* ibge, bool homologacao, int pedidoNot
         return TNFSeDuqueCaxiasHandle::GerarXml(pedidoNota);
     if (codigo == QLatin1String("3304557"))
         return TNFSeRioDeJaneiroHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("3509502"))
+        return TNFSeCampinasHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("3513504"))
+        return TNFSeCubataoXmlHandle::GerarXml(pedidoNota);
     if (codigo == QLatin1String("3518800"))
         return TNFSeGuarulhosHandle::GerarXml(pedidoNota);
     if (codigo == QLatin1String("3529401"))

@@ -215,6 +215,35 @@ xmlSchemaPtr EsquemaSaoPaulo(const QString& raiz)
                    arquivo);
 }
 
+// Campinas' model (DSF): one published file per message, chosen by the
+// message's root element.
+xmlSchemaPtr EsquemaCampinas(const QString& raiz)
+{
+    static const QHash<QString, QString> arquivos{
+        {QStringLiteral("ReqEnvioLoteRPS"), QStringLiteral("ReqEnvioLoteRPS.xsd")},
+        {QStringLiteral("ReqConsultaLote"), QStringLiteral("ReqConsultaLote.xsd")},
+        {QStringLiteral("RetornoEnvioLoteRPS"), QStringLiteral("RetornoEnvioLoteRPS.xsd")},
+        {QStringLiteral("RetornoConsultaLote"), QStringLiteral("RetornoConsultaLote.xsd")},
+    };
+    const QString arquivo = arquivos.value(raiz);
+    if (arquivo.isEmpty())
+        return nullptr;
+    TCache& cache = Cache();
+    QMutexLocker trava(&cache.trava);
+    const QString chave = QStringLiteral("campinas/") + arquivo;
+    if (xmlSchemaPtr pronto = cache.esquemas.value(chave))
+        return pronto;
+    RegistraLeitura();
+    QFile publicado(QStringLiteral(":/nfse/esquemas/campinas/") + arquivo);
+    if (!publicado.open(QIODevice::ReadOnly))
+        throw EKxError(QStringLiteral("O esquema \"%1\" da NFS-e não está nos recursos do programa.").arg(arquivo));
+    const QByteArray conteudo = publicado.readAll();
+    const QByteArray uri = (QStringLiteral("qrc:/nfse/esquemas/campinas/") + arquivo).toUtf8();
+    return Compila(cache, chave,
+                   xmlReadMemory(conteudo.constData(), int(conteudo.size()), uri.constData(), nullptr, XML_PARSE_NONET),
+                   arquivo);
+}
+
 // The local name of the document's root element; empty when it is not XML.
 QString Raiz(const QByteArray& xml)
 {
@@ -230,7 +259,8 @@ QString Raiz(const QByteArray& xml)
 
 bool TNFSeEsquema::PossuiEsquema(TNFSeCidades::TFamilia familia)
 {
-    return familia == TNFSeCidades::fmAbrasf100 || familia == TNFSeCidades::fmSaoPaulo;
+    return familia == TNFSeCidades::fmAbrasf100 || familia == TNFSeCidades::fmSaoPaulo
+           || familia == TNFSeCidades::fmCampinas;
 }
 
 void TNFSeEsquema::Valida(const QByteArray& xml, TNFSeCidades::TFamilia familia, const QString& cidade)
@@ -238,9 +268,10 @@ void TNFSeEsquema::Valida(const QByteArray& xml, TNFSeCidades::TFamilia familia,
     if (!PossuiEsquema(familia))
         return;
     xmlSchemaPtr esquema = nullptr;
-    if (familia == TNFSeCidades::fmSaoPaulo) {
+    if (familia == TNFSeCidades::fmSaoPaulo || familia == TNFSeCidades::fmCampinas) {
         const QString raiz = nfseesquema::Raiz(xml);
-        esquema = nfseesquema::EsquemaSaoPaulo(raiz);
+        esquema = familia == TNFSeCidades::fmSaoPaulo ? nfseesquema::EsquemaSaoPaulo(raiz)
+                                                       : nfseesquema::EsquemaCampinas(raiz);
         if (!esquema)
             throw EKxError(QStringLiteral("-O XML de %1 não é uma mensagem conhecida do padrão da cidade (%2).")
                                .arg(cidade, raiz.isEmpty() ? QStringLiteral("XML malformado") : raiz));

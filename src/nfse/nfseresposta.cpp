@@ -11,9 +11,10 @@ namespace nfseresposta {
 
 using TDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
-TDoc Le(const QByteArray& xml)
+// `codificacao` overrides the one the document declares (nullptr: as declared).
+TDoc Le(const QByteArray& xml, const char* codificacao = nullptr)
 {
-    return TDoc(xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr,
+    return TDoc(xmlReadMemory(xml.constData(), int(xml.size()), nullptr, codificacao,
                               XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOWARNING | XML_PARSE_NOERROR),
                 &xmlFreeDoc);
 }
@@ -75,24 +76,54 @@ QByteArray Serializa(xmlNodePtr no)
     return QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
 }
 
-// The São Paulo model's answers (RetornoEnvioLoteRPS, RetornoConsulta):
-// "Sucesso" in the header, the errors as Erro (Codigo, Descricao), the lote
-// number in InformacoesLote, and the NFS-e issued as NFe elements.
+// The answers of the São Paulo model (RetornoEnvioLoteRPS, RetornoConsulta)
+// and of Campinas' DSF model (RetornoEnvioLoteRPS, RetornoConsultaLote), alike
+// in their header: "Sucesso" in the header, the errors as Erro (Codigo,
+// Descricao), straight under the root in São Paulo's, under Erros in
+// Campinas'; the lote number in the header (São Paulo's inside
+// InformacoesLote); the NFS-e issued as NFe elements (São Paulo) or as
+// ConsultaNFSe under ListaNFSe (Campinas).
 TNFSeResposta LeSaoPaulo(xmlNodePtr raiz, const QByteArray& resposta)
 {
     TNFSeResposta r;
     r.Xml = resposta;
     xmlNodePtr cabecalho = nullptr;
+    const auto erro = [&r](xmlNodePtr e) { r.Mensagens << Texto(e, "Codigo") + QLatin1Char('-') + Texto(e, "Descricao"); };
     for (xmlNodePtr f = raiz->children; f; f = f->next) {
-        if (Nome(f, "Cabecalho"))
+        if (Nome(f, "Cabecalho")) {
             cabecalho = f;
-        else if (Nome(f, "Erro"))
-            r.Mensagens << Texto(f, "Codigo") + QLatin1Char('-') + Texto(f, "Descricao");
+        } else if (Nome(f, "Erro")) {
+            erro(f);
+        } else if (Nome(f, "Erros")) {
+            for (xmlNodePtr e = f->children; e; e = e->next) {
+                if (Nome(e, "Erro"))
+                    erro(e);
+            }
+        }
     }
     const bool sucesso = Texto(cabecalho, "Sucesso") == QLatin1String("true");
     if (!sucesso && r.Mensagens.isEmpty())
         r.Mensagens << QStringLiteral("A prefeitura não atendeu o pedido e não informou o motivo.");
-    r.Protocolo = Texto(Primeiro(cabecalho, "InformacoesLote"), "NumeroLote");
+    r.Protocolo = Texto(cabecalho, "NumeroLote");
+    // A test lote (Campinas' TesteEnviar) is not recorded and gets no number:
+    // the city writes 0 where its schema asks for one.
+    if (r.Protocolo == QLatin1String("0"))
+        r.Protocolo.clear();
+    for (xmlNodePtr f = raiz->children; f; f = f->next) {
+        if (!Nome(f, "ListaNFSe"))
+            continue;
+        for (xmlNodePtr n = f->children; n; n = n->next) {
+            if (!Nome(n, "ConsultaNFSe"))
+                continue;
+            TNFSeResposta::TNota nota;
+            nota.Numero = Texto(n, "NumeroNFe");
+            nota.CodigoVerificacao = Texto(n, "CodigoVerificacao");
+            // The lote query gives the note's RPS date, the date it is issued on.
+            nota.DataEmissao = Texto(n, "DataEmissaoRPS");
+            nota.Xml = Serializa(n);
+            r.Notas << nota;
+        }
+    }
     for (xmlNodePtr f = raiz->children; f; f = f->next) {
         if (!Nome(f, "NFe"))
             continue;
@@ -164,7 +195,9 @@ TNFSeResposta TNFSeResposta::Le(const QByteArray& resposta)
             folha = PrimeiroElemento(folha);
         const QByteArray texto = Conteudo(folha).toUtf8();
         if (texto.startsWith('<')) {
-            interno = nfseresposta::Le(texto);
+            // The text was read out of the envelope and is UTF-8 now, whatever
+            // its own declaration says (Campinas declares ISO-8859-1).
+            interno = nfseresposta::Le(texto, "UTF-8");
             if (!interno)
                 throw EKxError(QStringLiteral("-A resposta da prefeitura não é um XML."));
             alvo = xmlDocGetRootElement(interno.get());
@@ -173,7 +206,7 @@ TNFSeResposta TNFSeResposta::Le(const QByteArray& resposta)
         }
     }
 
-    if (Nome(alvo, "RetornoEnvioLoteRPS") || Nome(alvo, "RetornoConsulta"))
+    if (Nome(alvo, "RetornoEnvioLoteRPS") || Nome(alvo, "RetornoConsulta") || Nome(alvo, "RetornoConsultaLote"))
         return LeSaoPaulo(alvo, resposta);
 
     TNFSeResposta r;

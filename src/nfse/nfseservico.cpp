@@ -1,5 +1,6 @@
 #include "nfseservico.h"
 
+#include "nfsecampinaslote.h"
 #include "nfseesquema.h"
 #include "nfsehandle.h"
 #include "nfsesaopaulolote.h"
@@ -125,7 +126,8 @@ TNFSeServico::TNFSeServico(const TCertificadoA1& certificado, const TNFSeConfigu
     if (cidade->modo == TNFSeCidades::meSincronoComLogin && m_configuracao.Senha.isEmpty())
         throw EKxError(QStringLiteral("-Informe a senha do serviço de NFS-e da prefeitura de %1 nas configurações da "
                                       "NF-e, página NFS-e.").arg(nome));
-    if (cidade->familia != TNFSeCidades::fmAbrasf100 && cidade->familia != TNFSeCidades::fmSaoPaulo)
+    if (cidade->familia != TNFSeCidades::fmAbrasf100 && cidade->familia != TNFSeCidades::fmSaoPaulo
+        && cidade->familia != TNFSeCidades::fmCampinas)
         throw EKxError(QStringLiteral("-O envio de NFS-e para %1 ainda não é feito pelo sistema.").arg(nome));
     if (!m_certificado.Carregado())
         throw EKxError(QStringLiteral("-Nenhum certificado digital foi carregado para o envio de NFS-e."));
@@ -136,6 +138,11 @@ QByteArray TNFSeServico::Assina(const QByteArray& lote) const
     TNfeAssinatura assinatura(m_certificado);
     if (m_configuracao.Cidade->familia == TNFSeCidades::fmSaoPaulo)
         return assinatura.AssinarDocumento(TNFSeSaoPauloLote::AssinaRps(lote, m_certificado));
+    // Campinas: the RPS carry their Assinatura (a hash) already; the message
+    // is signed over its Lote, the signature right after it (DSF's manual,
+    // item 4.1, "Certificado Digital").
+    if (m_configuracao.Cidade->familia == TNFSeCidades::fmCampinas)
+        return assinatura.Assinar(lote, "Lote", nullptr);
     // Each RPS first, then the lote that holds them (its signature covers theirs).
     const QByteArray rps = assinatura.Assinar(lote, "InfRps", nullptr);
     return assinatura.Assinar(rps, "LoteRps", nullptr);
@@ -209,6 +216,12 @@ TNFSeResposta TNFSeServico::ConsultaLote(const QString& protocolo) const
         TNfeAssinatura assinatura(m_certificado);
         const QByteArray pedido =
             assinatura.AssinarDocumento(TNFSeSaoPauloLote::PedidoConsultaLote(m_configuracao.Cnpj, protocolo));
+        TNFSeEsquema::Valida(pedido, m_configuracao.Cidade->familia, QString::fromUtf8(m_configuracao.Cidade->nome));
+        return Posta(Endereco(true), pedido);
+    }
+    if (m_configuracao.Cidade->familia == TNFSeCidades::fmCampinas) {
+        // The lote by its number; the manual asks no signature of this query.
+        const QByteArray pedido = TNFSeCampinasLote::PedidoConsultaLote(m_configuracao.Cnpj, protocolo);
         TNFSeEsquema::Valida(pedido, m_configuracao.Cidade->familia, QString::fromUtf8(m_configuracao.Cidade->nome));
         return Posta(Endereco(true), pedido);
     }

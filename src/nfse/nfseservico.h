@@ -59,12 +59,13 @@ public:
     static void AbreCertificadoDaSessao(TCertificadoA1& certificado);
 
     // The certificate must outlive the service. Refuses a city outside the
-    // table, a family whose sending is not built and Araucária without its
-    // password.
+    // table, a family whose sending is not built (Cubatão's, whose message
+    // the city does not publish) and Araucária without its password.
     TNFSeServico(const TCertificadoA1& certificado, const TNFSeConfiguracao& configuracao);
 
     // Signs as the family asks: ABRASF 1.00 each InfRps, then the LoteRps;
-    // the São Paulo model each RPS's string, then the whole message.
+    // the São Paulo model each RPS's string, then the whole message;
+    // Campinas' model the Lote.
     QByteArray Assina(const QByteArray& lote) const;
     // Checks the signed lote against the family's schema where it ships (an
     // invalid lote is not sent), sends it and reads the answer.

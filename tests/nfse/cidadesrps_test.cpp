@@ -474,7 +474,8 @@ TEST(NFSeEsquema, LoteDeCadaCidadeAceitoPeloEsquemaDoPadrao)
     EXPECT_TRUE(Recusa(Referencia("itajai"), QStringLiteral("Itajaí")).contains(QStringLiteral("NaturezaOperacao")));
     EXPECT_TRUE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmAbrasf100));
     EXPECT_TRUE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmSaoPaulo));
-    EXPECT_FALSE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmCampinas));
+    EXPECT_TRUE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmCampinas));
+    EXPECT_FALSE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmCubatao));
 }
 
 TEST(NFSeEsquema, ArquivoPublicadoGuardaONamespaceDeUmaBarraELoteVaiNoDeDuas)

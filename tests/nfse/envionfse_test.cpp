@@ -309,9 +309,9 @@ TEST_F(EnvioNFSeTest, RecusasAntesDeQualquerEnvio)
     m_configuracao.Cidade = TNFSeCidades::PorIbge("4101804");
     EXPECT_EQ(mensagem([this] { TNFSeServico(A1(), m_configuracao); }),
               "-Informe a senha do serviço de NFS-e da prefeitura de Araucária nas configurações da NF-e, página NFS-e.");
-    m_configuracao.Cidade = TNFSeCidades::PorIbge("3509502");
+    m_configuracao.Cidade = TNFSeCidades::PorIbge("3513504");
     EXPECT_EQ(mensagem([this] { TNFSeServico(A1(), m_configuracao); }),
-              "-O envio de NFS-e para Campinas ainda não é feito pelo sistema.");
+              "-O envio de NFS-e para Cubatão ainda não é feito pelo sistema.");
     for (const char* ibge : {"3170206", "1234567"}) {
         m_configuracao.Cidade = TNFSeCidades::PorIbge(ibge);
         EXPECT_EQ(mensagem([this] { TNFSeServico(A1(), m_configuracao); }), "Cidade não suportada.");
