@@ -1,6 +1,8 @@
 #include "nfseconversor.h"
 
+#include "nfseabrasf201lote.h"
 #include "nfseesquema.h"
+#include "nfseipmlote.h"
 #include "nfsesaopaulolote.h"
 #include "kxcp1252.h"
 #include "kxexception.h"
@@ -119,13 +121,14 @@ TLote LeLote(const QString& caminho, const QString& cidade)
             continue;
         }
         // The lote/item batch names its RPS group "ITEM", the RPS-block
-        // batch "RPS".
-        if (comando == QStringLiteral("INCLUIRITEM") || comando == QStringLiteral("INCLUIRRPS")) {
+        // batch "RPS", Araucária's its service list "lista".
+        if (comando == QStringLiteral("INCLUIRITEM") || comando == QStringLiteral("INCLUIRRPS")
+            || comando == QStringLiteral("INCLUIRLISTA")) {
             grupo = &lote.rps;
             continue;
         }
         if (comando == QStringLiteral("SALVAR") || comando == QStringLiteral("SALVARITEM")
-            || comando == QStringLiteral("SALVARRPS")) {
+            || comando == QStringLiteral("SALVARRPS") || comando == QStringLiteral("SALVARLISTA")) {
             grupo = nullptr;
             continue;
         }
@@ -243,13 +246,20 @@ QByteArray EscreveAbrasf100(const TLote& lote)
 QByteArray TNFSeConversor::Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade,
                                     bool confereEsquema)
 {
-    if (familia != TNFSeCidades::fmAbrasf100 && familia != TNFSeCidades::fmSaoPaulo)
+    if (familia != TNFSeCidades::fmAbrasf100 && familia != TNFSeCidades::fmSaoPaulo
+        && familia != TNFSeCidades::fmAbrasf20 && familia != TNFSeCidades::fmAraucaria)
         throw EKxError(QStringLiteral("-O padrão de NFS-e de %1 ainda não é convertido pelo sistema.").arg(cidade));
     const TLote lote = LeLote(caminhoLote, cidade);
     // The São Paulo model's schema asks for the RPS and message signatures:
     // its lote is checked once signed, before it is sent.
     if (familia == TNFSeCidades::fmSaoPaulo)
         return TNFSeSaoPauloLote::Lote(lote.lote, lote.rps, cidade);
+    // Maringá's ABRASF 2.01 lote asks for its signatures too: checked once signed.
+    if (familia == TNFSeCidades::fmAbrasf20)
+        return TNFSeAbrasf201Lote::Lote(lote.lote, lote.rps, cidade);
+    // Araucária's layout has no published schema.
+    if (familia == TNFSeCidades::fmAraucaria)
+        return TNFSeIpmLote::Lote(lote.lote, lote.rps, cidade);
     return Abrasf100(lote.lote, lote.rps, cidade, confereEsquema);
 }
 

@@ -1,6 +1,7 @@
 #include "nfseenvio.h"
 
 #include "nfseabrasfdao.h"
+#include "nfsearaucariahandle.h"
 #include "nfsecascavelhandle.h"
 #include "nfsecidades.h"
 #include "nfsedataset.h"
@@ -8,6 +9,7 @@
 #include "nfsefortalezahandle.h"
 #include "nfseguarulhoshandle.h"
 #include "nfseitajaihandle.h"
+#include "nfsemaringahandle.h"
 #include "nfsemauahandle.h"
 #include "nfseresposta.h"
 #include "nfseriodejaneirohandle.h"
@@ -75,6 +77,10 @@ QByteArray TNFSeEnvio::GeraXml(const char* ibge, bool homologacao, int pedidoNot
         return TNFSeCascavelHandle::GerarXml(pedidoNota);
     if (codigo == QLatin1String("4208203"))
         return TNFSeItajaiHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("4115200"))
+        return TNFSeMaringaHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("4101804"))
+        return TNFSeAraucariaHandle::GerarXml(pedidoNota);
     return {};
 }
 
