@@ -58,10 +58,10 @@ QString TNFSeAraucariaHandle::GerarTx2(int pedidoNota)
     return GravaLote(l, false, NomeCnpjSerieNumero(d), false);
 }
 
-QByteArray TNFSeAraucariaHandle::GerarXml(int pedidoNota)
+QByteArray TNFSeAraucariaHandle::GerarXml(int pedidoNota, bool homologacao)
 {
     const QString lote = GerarTx2(pedidoNota);
     if (lote.isEmpty())
         return {};
-    return TNFSeConversor::Converte(lote, TNFSeCidades::fmAraucaria, QStringLiteral("Araucária"));
+    return TNFSeConversor::Converte(lote, TNFSeCidades::fmAraucaria, QStringLiteral("Araucária"), true, homologacao);
 }

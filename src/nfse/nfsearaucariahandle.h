@@ -12,7 +12,7 @@ public:
     static QString GerarTx2(int pedidoNota);
     // 2750.5 -> "2.750,50".
     static QString FormataValor(double valor);
-    // The lote XML of the note's RPS in the city's model, its signatures not
-    // yet made; empty when the note has no RPS data.
-    static QByteArray GerarXml(int pedidoNota);
+    // The note's XML in the city's layout, not yet signed, marked as a test
+    // in homologation; empty when the note has no RPS data.
+    static QByteArray GerarXml(int pedidoNota, bool homologacao);
 };

@@ -244,7 +244,7 @@ QByteArray EscreveAbrasf100(const TLote& lote)
 } // namespace
 
 QByteArray TNFSeConversor::Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade,
-                                    bool confereEsquema)
+                                    bool confereEsquema, bool homologacao)
 {
     if (familia != TNFSeCidades::fmAbrasf100 && familia != TNFSeCidades::fmSaoPaulo
         && familia != TNFSeCidades::fmAbrasf20 && familia != TNFSeCidades::fmAraucaria)
@@ -259,7 +259,7 @@ QByteArray TNFSeConversor::Converte(const QString& caminhoLote, TNFSeCidades::TF
         return TNFSeAbrasf201Lote::Lote(lote.lote, lote.rps, cidade);
     // Araucária's layout has no published schema.
     if (familia == TNFSeCidades::fmAraucaria)
-        return TNFSeIpmLote::Lote(lote.lote, lote.rps, cidade);
+        return TNFSeIpmLote::Lote(lote.lote, lote.rps, cidade, homologacao);
     return Abrasf100(lote.lote, lote.rps, cidade, confereEsquema);
 }
 

@@ -80,7 +80,7 @@ QByteArray TNFSeEnvio::GeraXml(const char* ibge, bool homologacao, int pedidoNot
     if (codigo == QLatin1String("4115200"))
         return TNFSeMaringaHandle::GerarXml(pedidoNota);
     if (codigo == QLatin1String("4101804"))
-        return TNFSeAraucariaHandle::GerarXml(pedidoNota);
+        return TNFSeAraucariaHandle::GerarXml(pedidoNota, homologacao);
     return {};
 }
 

@@ -123,7 +123,7 @@ void Escreve(QXmlStreamWriter& w, const TValores& valores, const TMapa (&mapa)[N
 } // namespace nfseipmlote
 
 QByteArray TNFSeIpmLote::Lote(const QHash<QString, QString>& nota, const QHash<QString, QString>& lista,
-                              const QString& cidade)
+                              const QString& cidade, bool teste)
 {
     using namespace nfseipmlote;
     Confere(nota, kNota, cidade);
@@ -134,6 +134,8 @@ QByteArray TNFSeIpmLote::Lote(const QHash<QString, QString>& nota, const QHash<Q
     QXmlStreamWriter w(&xml);
     w.writeStartDocument(QStringLiteral("1.0"));
     w.writeStartElement(QStringLiteral("nfse"));
+    if (teste)
+        w.writeTextElement(QStringLiteral("nfse_teste"), QStringLiteral("1"));
     Escreve(w, nota, kNota, cidade);
     w.writeStartElement(QStringLiteral("itens"));
     Escreve(w, lista, kLista, cidade);

@@ -15,9 +15,13 @@ public:
     TNFSeIpmLote() = delete;
 
     // The note from the batch's header values and its one list item (keys
-    // in upper case), unsigned. Refuses a key the layout does not know and a
-    // CPF/CNPJ of neither 11 nor 14 digits, naming it and the city.
-    static QByteArray Lote(const QHash<QString, QString>& nota, const QHash<QString, QString>& lista, const QString& cidade);
+    // in upper case), unsigned. `teste`: the layout's test marker
+    // (<nfse_teste>1</nfse_teste>, first in the note), with which the city
+    // checks the note and issues nothing; the layout has no separate test
+    // address. Refuses a key the layout does not know and a CPF/CNPJ of
+    // neither 11 nor 14 digits, naming it and the city.
+    static QByteArray Lote(const QHash<QString, QString>& nota, const QHash<QString, QString>& lista, const QString& cidade,
+                           bool teste = false);
     // Whether the layout knows a key of the note (`lista` false) or of the list.
     static bool Chave(const QString& chave, bool lista);
 };

@@ -326,6 +326,10 @@ TEST(NFSeAraucaria, NotaDoLoteTx2AssinadaSemEsquemaPublicado)
     EXPECT_EQ(Canonico(xml), Canonico(Le(Dados("xml/araucaria.xml"))));
     // The provider publishes no schema for this layout: nothing is pretended.
     EXPECT_FALSE(TNFSeEsquema::PossuiEsquema(TNFSeCidades::fmAraucaria));
+    // In homologation the note carries the layout's test marker, first.
+    const QByteArray teste = TNFSeConversor::Converte(Dados("tx2/araucaria.txt"), TNFSeCidades::fmAraucaria,
+                                                      QStringLiteral("Araucária"), true, true);
+    EXPECT_EQ(Canonico(teste), Canonico(QByteArray(xml).replace("<nfse>", "<nfse><nfse_teste>1</nfse_teste>")));
 
     const TNFSeServico servico(A1(), Configuracao("4101804"));
     const QByteArray assinado = servico.Assina(xml);
@@ -452,7 +456,9 @@ protected:
                       + "\nAcaoConsulta=https://nfse-ws.ecity.maringa.pr.gov.br/v2.01#ConsultarLoteRps\n"
                         "OperacaoConsulta=ConsultarLoteRps\n\n"
                         "[4101804-Producao]\nEnvio="
-                      + m_servidor.Url("araucaria/nfse").toUtf8() + "\nSoap=multipart\nParametro=f1\n");
+                      + m_servidor.Url("araucaria/nfse").toUtf8() + "\nSoap=multipart\nParametro=f1\n\n"
+                      + "[4101804-Homologacao]\nEnvio=" + m_servidor.Url("araucaria/nfse").toUtf8()
+                      + "\nSoap=multipart\nParametro=f1\n");
         arquivo.close();
         m_configuracao.Homologacao = false;
         m_configuracao.Cnpj = QStringLiteral("11222333000181");
@@ -587,6 +593,14 @@ TEST_F(MaringaAraucariaRoteiroTest, AraucariaEnviaComOLoginEGuardaANota)
     EXPECT_TRUE(nota.contains("<cpfcnpj>12345678000195</cpfcnpj>")) << nota.constData();
     EXPECT_TRUE(nota.contains("<fone_comercial>1133334444</fone_comercial>"));
     EXPECT_EQ(VerificaAssinatura(m_pasta.path(), nota, kLoteAssinatura, "enviada"), 0);
+
+    // In homologation the same address takes the note marked as a test.
+    m_banco.Execute({"Delete From NotaEletronica"});
+    m_configuracao.Homologacao = true;
+    EXPECT_EQ(Envia("4101804"), TNFSeEnvio::erEmitida);
+    EXPECT_TRUE(m_servidor.UltimoPedido(QStringLiteral("nfse")).contains("<nfse><nfse_teste>1</nfse_teste><nf>"));
+    EXPECT_FALSE(nota.contains("nfse_teste")) << "production sends no marker";
+    m_configuracao.Homologacao = false;
 
     // Its answer comes with the sending: there is no lote to query.
     m_configuracao.Cidade = TNFSeCidades::PorIbge(QStringLiteral("4101804"));
