@@ -258,12 +258,6 @@ QByteArray TNFSeAbrasf201Lote::Lote(const QHash<QString, QString>& lote, const Q
     return xml;
 }
 
-bool TNFSeAbrasf201Lote::Chave(const QString& chave, bool rps)
-{
-    using namespace nfseabrasf201lote;
-    return rps ? Mapeada(kRps, chave) || Contem(kIgnoradasRps, chave) : Mapeada(kLote, chave) || Contem(kIgnoradasLote, chave);
-}
-
 QByteArray TNFSeAbrasf201Lote::PedidoConsultaLote(const QString& cpfCnpj, const QString& inscricaoMunicipal,
                                                   const QString& protocolo)
 {

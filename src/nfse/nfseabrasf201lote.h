@@ -23,8 +23,6 @@ public:
     // digits, an RPS or lote number that is not a number, an emission date
     // that is not a date), naming it and the city.
     static QByteArray Lote(const QHash<QString, QString>& lote, const QHash<QString, QString>& rps, const QString& cidade);
-    // Whether the model knows a key of the lote (`rps` false) or of the RPS.
-    static bool Chave(const QString& chave, bool rps);
 
     // The query of a lote by its protocol, for the provider's CPF/CNPJ and
     // municipal registration; unsigned.

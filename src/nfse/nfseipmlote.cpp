@@ -144,9 +144,3 @@ QByteArray TNFSeIpmLote::Lote(const QHash<QString, QString>& nota, const QHash<Q
     w.writeEndDocument();
     return xml;
 }
-
-bool TNFSeIpmLote::Chave(const QString& chave, bool lista)
-{
-    using namespace nfseipmlote;
-    return lista ? Mapeada(kLista, chave) : Mapeada(kNota, chave);
-}

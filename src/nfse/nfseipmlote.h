@@ -22,6 +22,4 @@ public:
     // neither 11 nor 14 digits, naming it and the city.
     static QByteArray Lote(const QHash<QString, QString>& nota, const QHash<QString, QString>& lista, const QString& cidade,
                            bool teste = false);
-    // Whether the layout knows a key of the note (`lista` false) or of the list.
-    static bool Chave(const QString& chave, bool lista);
 };
