@@ -99,7 +99,8 @@ QByteArray Desescapa(QByteArray texto)
 
 // xmlsec1 checks one signature of the document against the test CA; the Id
 // attributes of Maringá's signed elements are named for it.
-int VerificaAssinatura(const QString& pasta, const QByteArray& xml, const char* caminho, const char* nome)
+int VerificaAssinatura(const QString& pasta, const QByteArray& xml, const char* caminho, const char* nome,
+                       bool mostraFalha = true)
 {
     const QString arquivo = pasta + "/" + nome + ".xml";
     QFile f(arquivo);
@@ -113,7 +114,7 @@ int VerificaAssinatura(const QString& pasta, const QByteArray& xml, const char* 
                     "http://www.abrasf.org.br/nfse.xsd:InfDeclaracaoPrestacaoServico", "--id-attr:Id",
                     "http://www.abrasf.org.br/nfse.xsd:LoteRps", "--node-xpath", caminho, arquivo},
         &saida);
-    if (codigo != 0)
+    if (codigo != 0 && mostraFalha)
         std::cerr << nome << ": " << saida.toStdString() << '\n';
     return codigo;
 }
@@ -216,8 +217,8 @@ TEST(NFSeMaringa, LoteDoLoteTx2AssinadoEConferidoPeloEsquema)
     QByteArray alterado = assinado;
     alterado.replace("<ValorServicos>400.00</ValorServicos>", "<ValorServicos>4000.00</ValorServicos>");
     ASSERT_NE(alterado, assinado);
-    EXPECT_NE(VerificaAssinatura(pasta.path(), alterado, kRpsAssinatura, "rps-alterado"), 0);
-    EXPECT_NE(VerificaAssinatura(pasta.path(), alterado, kLoteAssinatura, "lote-alterado"), 0);
+    EXPECT_NE(VerificaAssinatura(pasta.path(), alterado, kRpsAssinatura, "rps-alterado", false), 0);
+    EXPECT_NE(VerificaAssinatura(pasta.path(), alterado, kLoteAssinatura, "lote-alterado", false), 0);
 }
 
 TEST(NFSeMaringa, LoteRecusaOQueOModeloNaoToma)
@@ -340,7 +341,7 @@ TEST(NFSeAraucaria, NotaDoLoteTx2AssinadaSemEsquemaPublicado)
     QByteArray alterado = assinado;
     alterado.replace("<valor_total>400,00</valor_total>", "<valor_total>4.000,00</valor_total>");
     ASSERT_NE(alterado, assinado);
-    EXPECT_NE(VerificaAssinatura(pasta.path(), alterado, kLoteAssinatura, "nota-alterada"), 0);
+    EXPECT_NE(VerificaAssinatura(pasta.path(), alterado, kLoteAssinatura, "nota-alterada", false), 0);
 
     // A key the layout does not know, a taker document of the wrong size.
     const QByteArray modelo = Le(Dados("tx2/araucaria.txt"));
