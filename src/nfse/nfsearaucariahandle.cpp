@@ -1,6 +1,8 @@
 #include "nfsearaucariahandle.h"
 
 #include "nfseabrasfdao.h"
+#include "nfsecidades.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxrounding.h"
@@ -54,4 +56,12 @@ QString TNFSeAraucariaHandle::GerarTx2(int pedidoNota)
       << QStringLiteral("situacao_tributaria=00") << QStringLiteral("valor_tributavel=") + FormataValor(d.Valor("TotalServico"))
       << QStringLiteral("valor_deducao=0,00") << QStringLiteral("valor_issrf=0,00") << QStringLiteral("salvarlista");
     return GravaLote(l, false, NomeCnpjSerieNumero(d), false);
+}
+
+QByteArray TNFSeAraucariaHandle::GerarXml(int pedidoNota, bool homologacao)
+{
+    const QString lote = GerarTx2(pedidoNota);
+    if (lote.isEmpty())
+        return {};
+    return TNFSeConversor::Converte(lote, TNFSeCidades::fmAraucaria, QStringLiteral("Araucária"), true, homologacao);
 }

@@ -2,7 +2,9 @@
 
 #include "nfsecampinaslote.h"
 #include "nfsecubataolote.h"
+#include "nfseabrasf201lote.h"
 #include "nfseesquema.h"
+#include "nfseipmlote.h"
 #include "nfsesaopaulolote.h"
 #include "kxcp1252.h"
 #include "kxexception.h"
@@ -125,8 +127,9 @@ TLote LeLote(const QString& caminho, const QString& cidade)
             continue;
         }
         // The lote/item batch names its RPS group "ITEM", the RPS-block
-        // batch "RPS".
-        if (comando == QStringLiteral("INCLUIRITEM") || comando == QStringLiteral("INCLUIRRPS")) {
+        // batch "RPS", Araucária's its service list "lista".
+        if (comando == QStringLiteral("INCLUIRITEM") || comando == QStringLiteral("INCLUIRRPS")
+            || comando == QStringLiteral("INCLUIRLISTA")) {
             grupo = &lote.rps;
             continue;
         }
@@ -138,7 +141,7 @@ TLote LeLote(const QString& caminho, const QString& cidade)
         }
         if (comando == QStringLiteral("SALVAR") || comando == QStringLiteral("SALVARITEM")
             || comando == QStringLiteral("SALVARRPS") || comando == QStringLiteral("SALVARSERVICO")
-            || comando == QStringLiteral("SALVARFATURA")) {
+            || comando == QStringLiteral("SALVARFATURA") || comando == QStringLiteral("SALVARLISTA")) {
             grupo = nullptr;
             continue;
         }
@@ -268,13 +271,14 @@ QByteArray ConverteComGrupos(const TLote& lote, TNFSeCidades::TFamilia familia, 
 } // namespace
 
 QByteArray TNFSeConversor::Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade,
-                                    bool confereEsquema)
+                                    bool confereEsquema, bool homologacao)
 {
     // Campinas and Cubatão: batches with service groups (and Cubatão's
     // invoice groups), in models of their own.
     if (familia == TNFSeCidades::fmCampinas || familia == TNFSeCidades::fmCubatao)
         return ConverteComGrupos(LeLote(caminhoLote, cidade), familia, cidade, confereEsquema);
-    if (familia != TNFSeCidades::fmAbrasf100 && familia != TNFSeCidades::fmSaoPaulo)
+    if (familia != TNFSeCidades::fmAbrasf100 && familia != TNFSeCidades::fmSaoPaulo
+        && familia != TNFSeCidades::fmAbrasf20 && familia != TNFSeCidades::fmAraucaria)
         throw EKxError(QStringLiteral("-O padrão de NFS-e de %1 ainda não é convertido pelo sistema.").arg(cidade));
     const TLote lote = LeLote(caminhoLote, cidade);
     if (!lote.servicos.isEmpty() || !lote.faturas.isEmpty())
@@ -284,6 +288,12 @@ QByteArray TNFSeConversor::Converte(const QString& caminhoLote, TNFSeCidades::TF
     // its lote is checked once signed, before it is sent.
     if (familia == TNFSeCidades::fmSaoPaulo)
         return TNFSeSaoPauloLote::Lote(lote.lote, lote.rps, cidade);
+    // Maringá's ABRASF 2.01 lote asks for its signatures too: checked once signed.
+    if (familia == TNFSeCidades::fmAbrasf20)
+        return TNFSeAbrasf201Lote::Lote(lote.lote, lote.rps, cidade);
+    // Araucária's layout has no published schema.
+    if (familia == TNFSeCidades::fmAraucaria)
+        return TNFSeIpmLote::Lote(lote.lote, lote.rps, cidade, homologacao);
     return Abrasf100(lote.lote, lote.rps, cidade, confereEsquema);
 }
 

@@ -17,8 +17,10 @@ public:
 
     // `confereEsquema` false leaves out the family's schema check, for a city
     // whose values lie outside the family's published schema.
+    // `homologacao`: the lote goes to the city's test environment (only
+    // Araucária's layout marks it in the lote itself).
     static QByteArray Converte(const QString& caminhoLote, TNFSeCidades::TFamilia familia, const QString& cidade,
-                               bool confereEsquema = true);
+                               bool confereEsquema = true, bool homologacao = false);
     // The lote XML from the values of the lote and of its one RPS, by key in
     // upper case (what the batch and the data set both hold), checked against
     // the family's schema before it is returned.

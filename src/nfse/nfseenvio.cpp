@@ -2,6 +2,7 @@
 
 #include "nfseabrasfdao.h"
 #include "nfsecampinashandle.h"
+#include "nfsearaucariahandle.h"
 #include "nfsecascavelhandle.h"
 #include "nfsecidades.h"
 #include "nfsecubataoxmlhandle.h"
@@ -10,6 +11,7 @@
 #include "nfsefortalezahandle.h"
 #include "nfseguarulhoshandle.h"
 #include "nfseitajaihandle.h"
+#include "nfsemaringahandle.h"
 #include "nfsemauahandle.h"
 #include "nfseresposta.h"
 #include "nfseriodejaneirohandle.h"
@@ -81,6 +83,10 @@ QByteArray TNFSeEnvio::GeraXml(const char* ibge, bool homologacao, int pedidoNot
         return TNFSeCascavelHandle::GerarXml(pedidoNota);
     if (codigo == QLatin1String("4208203"))
         return TNFSeItajaiHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("4115200"))
+        return TNFSeMaringaHandle::GerarXml(pedidoNota);
+    if (codigo == QLatin1String("4101804"))
+        return TNFSeAraucariaHandle::GerarXml(pedidoNota, homologacao);
     return {};
 }
 

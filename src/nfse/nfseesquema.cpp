@@ -244,6 +244,26 @@ xmlSchemaPtr EsquemaCampinas(const QString& raiz)
                    arquivo);
 }
 
+// The ABRASF 2.01 file, as Maringá's provider publishes it: every message's
+// root in the one file, chosen by the message's root element.
+xmlSchemaPtr EsquemaAbrasf201()
+{
+    TCache& cache = Cache();
+    QMutexLocker trava(&cache.trava);
+    const QString chave = QStringLiteral("abrasf201/nfse.xsd");
+    if (xmlSchemaPtr pronto = cache.esquemas.value(chave))
+        return pronto;
+    RegistraLeitura();
+    QFile publicado(QStringLiteral(":/nfse/esquemas/abrasf201/nfse.xsd"));
+    if (!publicado.open(QIODevice::ReadOnly))
+        throw EKxError(QStringLiteral("O esquema \"nfse.xsd\" (ABRASF 2.01) da NFS-e não está nos recursos do programa."));
+    const QByteArray conteudo = publicado.readAll();
+    return Compila(cache, chave,
+                   xmlReadMemory(conteudo.constData(), int(conteudo.size()), "qrc:/nfse/esquemas/abrasf201/nfse.xsd",
+                                 nullptr, XML_PARSE_NONET),
+                   QStringLiteral("abrasf201/nfse.xsd"));
+}
+
 // The local name of the document's root element; empty when it is not XML.
 QString Raiz(const QByteArray& xml)
 {
@@ -260,7 +280,7 @@ QString Raiz(const QByteArray& xml)
 bool TNFSeEsquema::PossuiEsquema(TNFSeCidades::TFamilia familia)
 {
     return familia == TNFSeCidades::fmAbrasf100 || familia == TNFSeCidades::fmSaoPaulo
-           || familia == TNFSeCidades::fmCampinas;
+           || familia == TNFSeCidades::fmCampinas || familia == TNFSeCidades::fmAbrasf20;
 }
 
 void TNFSeEsquema::Valida(const QByteArray& xml, TNFSeCidades::TFamilia familia, const QString& cidade)
@@ -275,6 +295,8 @@ void TNFSeEsquema::Valida(const QByteArray& xml, TNFSeCidades::TFamilia familia,
         if (!esquema)
             throw EKxError(QStringLiteral("-O XML de %1 não é uma mensagem conhecida do padrão da cidade (%2).")
                                .arg(cidade, raiz.isEmpty() ? QStringLiteral("XML malformado") : raiz));
+    } else if (familia == TNFSeCidades::fmAbrasf20) {
+        esquema = nfseesquema::EsquemaAbrasf201();
     } else {
         esquema = nfseesquema::EsquemaAbrasf100();
     }

@@ -1,6 +1,8 @@
 #include "nfsemaringahandle.h"
 
 #include "nfseabrasfdao.h"
+#include "nfsecidades.h"
+#include "nfseconversor.h"
 
 #include "empresa.h"
 #include "kxexception.h"
@@ -79,4 +81,12 @@ QString TNFSeMaringaHandle::GerarTx2(int pedidoNota)
       << QStringLiteral("BaseCalculo=") + Dinheiro(total) << QStringLiteral("AliquotaISS=") + taxa(imposto)
       << QStringLiteral("ValorLiquidoNfse=") + ValorLiquidoSimples(d) << QStringLiteral("SALVARRPS");
     return GravaLote(l, false, NomeCnpjSerieNumero(d), false);
+}
+
+QByteArray TNFSeMaringaHandle::GerarXml(int pedidoNota)
+{
+    const QString lote = GerarTx2(pedidoNota);
+    if (lote.isEmpty())
+        return {};
+    return TNFSeConversor::Converte(lote, TNFSeCidades::fmAbrasf20, QStringLiteral("Maringá"));
 }

@@ -149,6 +149,45 @@ TNFSeResposta LeSaoPaulo(xmlNodePtr raiz, const QByteArray& resposta)
     return r;
 }
 
+// Araucária's answers (IPM's layout 1.00): the root "retorno" with the
+// messages as "codigo" texts under "mensagem" ("00001 - Sucesso" when the
+// note was issued), and the note issued: "numero_nfse",
+// "cod_verificador_autenticidade", "data_nfse" (dd/mm/yyyy).
+TNFSeResposta LeIpm(xmlNodePtr raiz, const QByteArray& resposta)
+{
+    TNFSeResposta r;
+    r.Xml = resposta;
+    TNFSeResposta::TNota nota;
+    for (xmlNodePtr f = raiz->children; f; f = f->next) {
+        if (Nome(f, "mensagem")) {
+            QList<xmlNodePtr> codigos;
+            Todos(f, "codigo", codigos);
+            for (xmlNodePtr c : codigos) {
+                const QString texto = Conteudo(c);
+                if (!texto.isEmpty() && !texto.startsWith(QLatin1String("00001")))
+                    r.Mensagens << texto;
+            }
+        } else if (Nome(f, "numero_nfse")) {
+            nota.Numero = Conteudo(f);
+        } else if (Nome(f, "cod_verificador_autenticidade")) {
+            nota.CodigoVerificacao = Conteudo(f);
+        } else if (Nome(f, "data_nfse")) {
+            nota.DataEmissao = Conteudo(f);
+            nota.Competencia = nota.DataEmissao;
+        }
+    }
+    if (!nota.Numero.isEmpty() && r.Mensagens.isEmpty()) {
+        nota.Xml = Serializa(raiz);
+        r.Notas << nota;
+        r.Situacao = TNFSeResposta::srEmitida;
+    } else {
+        if (r.Mensagens.isEmpty())
+            r.Mensagens << QStringLiteral("A prefeitura não emitiu a nota e não informou o motivo.");
+        r.Situacao = TNFSeResposta::srRecusada;
+    }
+    return r;
+}
+
 } // namespace nfseresposta
 
 const TNFSeResposta::TNota* TNFSeResposta::PrimeiraNotaNumerada() const
@@ -208,6 +247,8 @@ TNFSeResposta TNFSeResposta::Le(const QByteArray& resposta)
 
     if (Nome(alvo, "RetornoEnvioLoteRPS") || Nome(alvo, "RetornoConsulta") || Nome(alvo, "RetornoConsultaLote"))
         return LeSaoPaulo(alvo, resposta);
+    if (Nome(alvo, "retorno"))
+        return LeIpm(alvo, resposta);
 
     TNFSeResposta r;
     r.Xml = resposta;

@@ -1,6 +1,7 @@
 #include "nfseservico.h"
 
 #include "nfsecampinaslote.h"
+#include "nfseabrasf201lote.h"
 #include "nfseesquema.h"
 #include "nfsehandle.h"
 #include "nfsesaopaulolote.h"
@@ -127,7 +128,8 @@ TNFSeServico::TNFSeServico(const TCertificadoA1& certificado, const TNFSeConfigu
         throw EKxError(QStringLiteral("-Informe a senha do serviço de NFS-e da prefeitura de %1 nas configurações da "
                                       "NF-e, página NFS-e.").arg(nome));
     if (cidade->familia != TNFSeCidades::fmAbrasf100 && cidade->familia != TNFSeCidades::fmSaoPaulo
-        && cidade->familia != TNFSeCidades::fmCampinas)
+        && cidade->familia != TNFSeCidades::fmCampinas && cidade->familia != TNFSeCidades::fmAbrasf20
+        && cidade->familia != TNFSeCidades::fmAraucaria)
         throw EKxError(QStringLiteral("-O envio de NFS-e para %1 ainda não é feito pelo sistema.").arg(nome));
     if (!m_certificado.Carregado())
         throw EKxError(QStringLiteral("-Nenhum certificado digital foi carregado para o envio de NFS-e."));
@@ -143,7 +145,13 @@ QByteArray TNFSeServico::Assina(const QByteArray& lote) const
     // item 4.1, "Certificado Digital").
     if (m_configuracao.Cidade->familia == TNFSeCidades::fmCampinas)
         return assinatura.Assinar(lote, "Lote", nullptr);
+    // Araucária's layout takes the note signed whole (the signature the last
+    // child of "nfse").
+    if (m_configuracao.Cidade->familia == TNFSeCidades::fmAraucaria)
+        return assinatura.AssinarDocumento(lote);
     // Each RPS first, then the lote that holds them (its signature covers theirs).
+    if (m_configuracao.Cidade->familia == TNFSeCidades::fmAbrasf20)
+        return assinatura.Assinar(assinatura.Assinar(lote, "InfDeclaracaoPrestacaoServico", nullptr), "LoteRps", nullptr);
     const QByteArray rps = assinatura.Assinar(lote, "InfRps", nullptr);
     return assinatura.Assinar(rps, "LoteRps", nullptr);
 }
@@ -176,6 +184,7 @@ TNFSeServico::TEndereco TNFSeServico::Endereco(bool consulta) const
     e.Namespace = valor(QStringLiteral("Namespace"), QString(), QString());
     e.Parametro = valor(QStringLiteral("Parametro"), QString(), QString());
     e.VersaoSchema = valor(QStringLiteral("VersaoSchema"), QString(), QString());
+    e.Estilo = valor(QStringLiteral("Estilo"), QString(), QString()).toLower();
     if (!e.VersaoSchema.isEmpty() && OnlyDigits(e.VersaoSchema) != e.VersaoSchema)
         throw EKxError(QStringLiteral("-Versão do esquema \"%1\" inválida no endereço da NFS-e de %2.").arg(e.VersaoSchema, nome));
     if (e.Url.isEmpty())
@@ -184,9 +193,10 @@ TNFSeServico::TEndereco TNFSeServico::Endereco(bool consulta) const
                            .arg(nome, nfseservico::Ambiente(m_configuracao.Homologacao)));
     if (!e.Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         throw EKxError(QStringLiteral("-O endereço da NFS-e de %1 deve usar HTTPS: %2").arg(nome, e.Url));
-    if (e.Soap != QLatin1String("1.1") && e.Soap != QLatin1String("1.2") && e.Soap != QLatin1String("form"))
+    if (e.Soap != QLatin1String("1.1") && e.Soap != QLatin1String("1.2") && e.Soap != QLatin1String("form")
+        && e.Soap != QLatin1String("multipart"))
         throw EKxError(QStringLiteral("-Forma de envio \"%1\" desconhecida no endereço da NFS-e de %2.").arg(e.Soap, nome));
-    if (e.Soap == QLatin1String("form") && e.Parametro.isEmpty())
+    if ((e.Soap == QLatin1String("form") || e.Soap == QLatin1String("multipart")) && e.Parametro.isEmpty())
         throw EKxError(QStringLiteral("-Falta o campo do formulário no endereço da NFS-e de %1.").arg(nome));
     return e;
 }
@@ -211,6 +221,16 @@ TNFSeResposta TNFSeServico::ConsultaLote(const QString& protocolo) const
     if (m_configuracao.ArquivoCa.isEmpty() || !QFile::exists(m_configuracao.ArquivoCa))
         throw EKxError(QStringLiteral("-Informe nas configurações da NF-e o arquivo das autoridades certificadoras "
                                       "com que o servidor da prefeitura é conferido."));
+    // Araucária answers the sending itself with the note: there is no lote to ask for.
+    if (m_configuracao.Cidade->familia == TNFSeCidades::fmAraucaria)
+        throw EKxError(QStringLiteral("-A NFS-e de %1 volta no próprio envio: não há lote a consultar.")
+                           .arg(QString::fromUtf8(m_configuracao.Cidade->nome)));
+    if (m_configuracao.Cidade->familia == TNFSeCidades::fmAbrasf20) {
+        const QByteArray pedido = TNFSeAbrasf201Lote::PedidoConsultaLote(m_configuracao.Cnpj,
+                                                                         m_configuracao.InscricaoMunicipal, protocolo);
+        TNFSeEsquema::Valida(pedido, m_configuracao.Cidade->familia, QString::fromUtf8(m_configuracao.Cidade->nome));
+        return Posta(Endereco(true), pedido);
+    }
     if (m_configuracao.Cidade->familia == TNFSeCidades::fmSaoPaulo) {
         // The lote by its number, in a message signed as the sending is.
         TNfeAssinatura assinatura(m_certificado);
@@ -243,7 +263,19 @@ TNFSeResposta TNFSeServico::Posta(const TEndereco& e, const QByteArray& loteAssi
     pedido.SegundosTotal = m_configuracao.SegundosTotal;
     pedido.Autoridade = QStringLiteral("a prefeitura");
     const QByteArray acao = e.Acao.toUtf8();
-    if (e.Soap == QLatin1String("form")) {
+    // Araucária's login goes as the request's basic authentication: the
+    // company's CNPJ and its web-service password.
+    if (m_configuracao.Cidade->modo == TNFSeCidades::meSincronoComLogin)
+        pedido.Cabecalhos << "Authorization: Basic "
+                                 + (m_configuracao.Cnpj + QLatin1Char(':') + m_configuracao.Senha).toUtf8().toBase64();
+    if (e.Soap == QLatin1String("multipart")) {
+        // The lote as a file, the form's one field.
+        const QByteArray fronteira = "----kova-nfse-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 16);
+        pedido.Cabecalhos << "Content-Type: multipart/form-data; boundary=" + fronteira;
+        pedido.Corpo = "--" + fronteira + "\r\nContent-Disposition: form-data; name=\"" + e.Parametro.toUtf8()
+                       + "\"; filename=\"nfse.xml\"\r\nContent-Type: text/xml\r\n\r\n" + loteAssinado + "\r\n--"
+                       + fronteira + "--\r\n";
+    } else if (e.Soap == QLatin1String("form")) {
         pedido.Cabecalhos << "Content-Type: application/x-www-form-urlencoded";
         pedido.Corpo = QUrl::toPercentEncoding(e.Parametro) + '=' + QUrl::toPercentEncoding(QString::fromUtf8(loteAssinado));
     } else {
@@ -254,12 +286,18 @@ TNFSeResposta TNFSeServico::Posta(const TEndereco& e, const QByteArray& loteAssi
                                         + e.Parametro.toUtf8() + ">";
         if (!e.VersaoSchema.isEmpty())
             conteudo = "<VersaoSchema>" + e.VersaoSchema.toUtf8() + "</VersaoSchema>" + conteudo;
-        const QByteArray ns = e.Namespace.isEmpty() ? QByteArray() : " xmlns=\"" + nfseservico::Escapa(e.Namespace.toUtf8()) + "\"";
+        QByteArray ns = e.Namespace.isEmpty() ? QByteArray() : " xmlns=\"" + nfseservico::Escapa(e.Namespace.toUtf8()) + "\"";
+        QByteArray operacao = e.Operacao.toUtf8();
+        // An RPC-style operation: qualified by a prefix, its parameter not.
+        if (e.Estilo == QLatin1String("rpc") && !e.Namespace.isEmpty()) {
+            operacao = "ws:" + operacao;
+            ns = " xmlns:ws=\"" + nfseservico::Escapa(e.Namespace.toUtf8()) + "\"";
+        }
         const bool soap12 = e.Soap == QLatin1String("1.2");
         const QByteArray envelopeNs = soap12 ? "http://www.w3.org/2003/05/soap-envelope"
                                              : "http://schemas.xmlsoap.org/soap/envelope/";
         pedido.Corpo = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" + envelopeNs
-                       + "\"><soap:Body><" + e.Operacao.toUtf8() + ns + ">" + conteudo + "</" + e.Operacao.toUtf8()
+                       + "\"><soap:Body><" + operacao + ns + ">" + conteudo + "</" + operacao
                        + "></soap:Body></soap:Envelope>";
         if (soap12) {
             pedido.Cabecalhos << "Content-Type: application/soap+xml; charset=utf-8; action=\"" + acao + "\"";

@@ -38,7 +38,7 @@ public:
     // The address of the city's sending service in the chosen environment.
     struct TEndereco {
         QString Url;
-        QString Soap;       // "1.1", "1.2" or "form"
+        QString Soap;       // "1.1", "1.2", "form" or "multipart" (the lote as the file Parametro)
         QString Acao;
         QString Operacao;
         QString Namespace;
@@ -46,6 +46,9 @@ public:
         // The schema version some services take beside the message (São
         // Paulo's VersaoSchema); empty: none.
         QString VersaoSchema;
+        // "rpc": the operation's parameter is unqualified (an RPC-style
+        // service, as Maringá's); empty: it is in the operation's namespace.
+        QString Estilo;
     };
 
     // The session company's city, environment (AmbienteNFse 1: homologation),
@@ -64,8 +67,9 @@ public:
     TNFSeServico(const TCertificadoA1& certificado, const TNFSeConfiguracao& configuracao);
 
     // Signs as the family asks: ABRASF 1.00 each InfRps, then the LoteRps;
-    // the São Paulo model each RPS's string, then the whole message;
-    // Campinas' model the Lote.
+    // ABRASF 2.01 each InfDeclaracaoPrestacaoServico, then the LoteRps; the
+    // São Paulo model each RPS's string, then the whole message; Campinas'
+    // model the Lote; Araucária's note as a whole document.
     QByteArray Assina(const QByteArray& lote) const;
     // Checks the signed lote against the family's schema where it ships (an
     // invalid lote is not sent), sends it and reads the answer.

@@ -210,6 +210,12 @@ QByteArray TSoapServidorTeste::UltimoPedido(const QString& acao) const
     return m_ultimos.value(acao);
 }
 
+QByteArray TSoapServidorTeste::UltimoCabecalho(const QString& acao) const
+{
+    std::lock_guard<std::mutex> trava(m_mutex);
+    return m_cabecalhos.value(acao);
+}
+
 QString TSoapServidorTeste::UltimoCliente() const
 {
     std::lock_guard<std::mutex> guarda(m_mutex);
@@ -284,6 +290,7 @@ void TSoapServidorTeste::Atende(int socket)
         ++m_total;
         ++m_pedidos[acao];
         m_ultimos[acao] = corpo;
+        m_cabecalhos[acao] = cabecalho;
         m_ultimoCliente = cliente;
         derrubar = m_derrubar.contains(acao);
         QList<QByteArray>& sequencia = m_sequencias[acao];

@@ -69,6 +69,9 @@ public:
     int TotalPedidos() const;
     // Body of the last request with that action.
     QByteArray UltimoPedido(const QString& acao) const;
+    // Header lines of the last request with that action (an authorization
+    // the client sent, a form's content type).
+    QByteArray UltimoCabecalho(const QString& acao) const;
     // Subject of the client certificate of the last request ("" when none was shown).
     QString UltimoCliente() const;
 
@@ -90,6 +93,7 @@ private:
     bool m_omiteTamanho = false;
     QMap<QString, int> m_pedidos;
     QMap<QString, QByteArray> m_ultimos;
+    QMap<QString, QByteArray> m_cabecalhos;
     QString m_ultimoCliente;
     int m_total = 0;
 };
