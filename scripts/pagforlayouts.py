@@ -40,6 +40,8 @@ def c(linha, ini, fim, conteudo, fmt="C", dec=0, descr=None):
 class Banco:
     """The particulars of one bank over the FEBRABAN standard."""
 
+    manual = ""
+
     def __init__(self, numero, nome, versao_arquivo, versao_a, versao_j, densidade="00000"):
         self.numero = numero
         self.codigo = "%03d" % numero
@@ -315,6 +317,8 @@ class Banco:
 # the bank's own; file layout 085, batch layouts 044 (transfers) and 040
 # (slips).
 class BancoDoBrasil(Banco):
+    manual = "Banco do Brasil: Leiaute de Arquivo Padrão CNAB 240 - Pagamentos (particularidades BB sobre o FEBRABAN 240)"
+
     def __init__(self):
         super().__init__(1, "BANCO DO BRASIL S.A.", "085", "044", "040")
 
@@ -330,6 +334,8 @@ class BancoDoBrasil(Banco):
 # for transfers (#LOTE_VERSAO_FEBRABAN), the agreement 20 characters. The
 # reader recognises its return records by the segment letter alone.
 class Santander(Banco):
+    manual = "Santander: Layout de Arquivos Pagamentos CNAB 240 (FEBRABAN 240, layout do arquivo 060)"
+
     def __init__(self):
         super().__init__(33, "BANCO SANTANDER", "060", "031", "030")
 
@@ -352,6 +358,8 @@ class Santander(Banco):
 # header. Segment A carries the company's document number in 74-79 and the
 # instalment fields 147-154.
 class Caixa(Banco):
+    manual = "Caixa: Leiaute CNAB 240 - Pagamento de Salários, Pagamento/Crédito a Fornecedor e Autopagamento, versão 032 micro, fev/2024"
+
     def __init__(self):
         super().__init__(104, "CAIXA", "080", "041", "041", "01600")
 
@@ -397,6 +405,8 @@ class Caixa(Banco):
 # (4008.523.0687, FEBRABAN 240): file layout 089 with density 01600, batch
 # layouts 045 (transfers) and 040 (slips), as the standard has them.
 class Bradesco(Banco):
+    manual = "Bradesco: Multipag - Layout do Arquivo Remessa/Retorno CNAB 240 (4008.523.0687)"
+
     def __init__(self):
         super().__init__(237, "BANCO BRADESCO S.A.", "089", "045", "040", "01600")
 
@@ -409,6 +419,8 @@ class Bradesco(Banco):
 # 43; the currency is "REA"; segment A brings the supplier's registration in
 # 204-217, segment B its postal code in 118-125.
 class Itau(Banco):
+    manual = "Itaú: SISPAG - Sistema de Contas a Pagar Itaú - Layout de Arquivos CNAB 240, layout 080"
+
     def __init__(self):
         super().__init__(341, "BANCO ITAU SA", "080", "040", "030")
 
@@ -542,6 +554,14 @@ OCORRENCIAS = [
 ]
 
 
+FEBRABAN = "FEBRABAN: Layout Padrão de Arquivos CNAB 240 posições, versão 10.11"
+
+
+def comentario(banco):
+    """The manuals the layout follows, as the code tables' comment lines."""
+    return f"// {banco.manual}\r\n// {FEBRABAN}\r\n"
+
+
 def tabelas_retorno():
     linhas = ["#OCORRENCIA1"]
     for codigo, texto, regra in OCORRENCIAS:
@@ -603,9 +623,9 @@ def layouts():
     chave = 9671
     for b in BANCOS:
         saida.append((chave, b, "E", f"{nomes[b.numero]} PAGFOR 240 REMESSA", versoes[b.numero], b.remessa(),
-                      "\r\n".join(TABELAS_REMESSA) + "\r\n", LINHAS_REMESSA))
+                      comentario(b) + "\r\n".join(TABELAS_REMESSA) + "\r\n", LINHAS_REMESSA))
         saida.append((chave + 1, b, "R", f"{nomes[b.numero]} PAGFOR 240 RETORNO", versoes[b.numero], b.retorno(),
-                      tabelas_retorno(), linhas_retorno(b)))
+                      comentario(b) + tabelas_retorno(), linhas_retorno(b)))
         chave += 2
     return saida
 

@@ -281,6 +281,34 @@ TEST_P(LayoutsPagFor, ReturnConfirmsRefusesAndPassesOverTheJ52)
                     .startsWith(QStringLiteral("1º Ocorrência: Agência/Conta Corrente/DV Inválido\r\n")));
 }
 
+TEST(LayoutsPagForBase, EveryShippedLayoutLoadsAndNamesItsManuals)
+{
+    TKxTestDatabase db;
+    const auto linhas = kxsql::Select(db.Connection(),
+                                      QStringLiteral("SELECT PK_EDILAYOUT, DESCRICAO, OBJETIVO, EDILAYOUT FROM "
+                                                     "ALLEDILAYOUT WHERE PK_EDILAYOUT BETWEEN 9671 AND 9680 "
+                                                     "ORDER BY PK_EDILAYOUT"));
+    ASSERT_EQ(linhas.size(), 10);
+    for (const auto& l : linhas) {
+        SCOPED_TRACE(kxsql::Text(l[1]).toStdString());
+        TKxFormatText e;
+        e.SetDefinicao(kxsql::Text(l[3]));
+        e.AplicaDefinicao();
+        EXPECT_EQ(e.TamLinha, 240);
+        EXPECT_EQ(e.FormatoData, QStringLiteral("DDMMAAAA"));
+        EXPECT_TRUE(kxsql::Text(l[3]).contains(QStringLiteral("// FEBRABAN: Layout Padrão de Arquivos CNAB 240")));
+        if (kxsql::Text(l[2]) == QLatin1String("E")) {
+            // The batch style, with a record for every part the builder writes.
+            EXPECT_TRUE(e.ExisteTabela(QStringLiteral("#PROC_STYLE_FEBRABAN")));
+            for (const char* r : {"0", "1A", "1J", "3A", "3B", "3J", "3J52", "5A", "5J", "9"})
+                EXPECT_GE(e.IndexOfRegistro(QString::fromLatin1(r)), 0) << r;
+        } else {
+            EXPECT_TRUE(e.ExisteTabela(QStringLiteral("#OCORRENCIA1")));
+            EXPECT_GE(e.IndexOfRegistro(QStringLiteral("0")), 0);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, LayoutsPagFor, ::testing::ValuesIn(kBancos),
                          [](const ::testing::TestParamInfo<Banco>& i) { return std::string("b") + i.param.codigo; });
 
