@@ -402,13 +402,13 @@ class Caixa(Banco):
 
 
 # Bradesco: "Multipag Bradesco - Layout do Arquivo Remessa/Retorno CNAB 240"
-# (4008.523.0687, FEBRABAN 240): file layout 089 with density 01600, batch
+# (4008.523.0687, FEBRABAN 240): file layout 089 with density 06250, batch
 # layouts 045 (transfers) and 040 (slips), as the standard has them.
 class Bradesco(Banco):
     manual = "Bradesco: Multipag - Layout do Arquivo Remessa/Retorno CNAB 240 (4008.523.0687)"
 
     def __init__(self):
-        super().__init__(237, "BANCO BRADESCO S.A.", "089", "045", "040", "01600")
+        super().__init__(237, "BANCO BRADESCO S.A.", "089", "045", "040", "06250")
 
 
 # Itaú: "SISPAG - Sistema de Contas a Pagar Itaú - Layout de Arquivos CNAB
