@@ -395,6 +395,10 @@ class Caixa(Banco):
             c("3A", 153, 154, "00", descr="Número da Parcela"),
         ]
 
+    def final_b(self, r):
+        # 226-240 are FEBRABAN's, in blanks.
+        return [col for col in super().final_b(r) if col[1] < 226]
+
     def retorno(self):
         return [col if not (col[0] == "3A" and col[4] == "#TITULO_IDENTIFICADOR")
                 else c("3A", 74, 79, "#TITULO_IDENTIFICADOR", "N", descr="Nº do Documento da Empresa")
