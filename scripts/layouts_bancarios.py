@@ -5,8 +5,11 @@ Each layout below is the bank's published record layout, column by column
 (start, end, type, content, decimals), with the manual and its version named in
 the layout's description and in its code tables. This script turns them into
 the definition text the layout editor stores (the general information and the
-columns as data packets between their markers) and writes
-db/9600_bankfiles_layouts_cnab400.sql. Change a layout here and run it again:
+columns as data packets between their markers). db/9600_bankfiles_layouts_
+cnab400.sql holds them as first shipped and is never written again (databases
+have applied it); a layout changed here since is written, with its update of a
+database that still holds the shipped text, into
+db/9680_bankfiles_layouts_cnab400_corrections.sql. Change a layout here and run:
 
     python3 scripts/layouts_bancarios.py
 
@@ -15,6 +18,7 @@ implied), "D" date in the layout's date format; a content beginning with "#" is
 a macro the program fills, anything else is written as it stands.
 """
 import os
+import re
 import sys
 from xml.sax.saxutils import quoteattr
 
@@ -397,7 +401,9 @@ SANTANDER_REMESSA = [
     brancos("1", 352, 381),
     brancos("1", 382, 382),
     col("1", 383, 383, "C", "I", 0, "Identificador do complemento"),
-    brancos("1", 384, 385),
+    # The complement of the account: its last digit and its check digit,
+    # for an account of nine digits that 22-29 cannot hold whole.
+    col("1", 384, 385, "N", "#EMPRESA_CONTA_COMPLEMENTO", 0, "Complemento da conta"),
     brancos("1", 386, 391),
     zeros("1", 392, 393),
     brancos("1", 394, 394),
@@ -606,7 +612,35 @@ CAIXA_TABELAS = CAIXA_MANUAL + origem("104", "Caixa Econômica Federal") + """#T
 33 = Estorno de baixa/liquidação
 34 = Tarifas diversas
 99 = Rejeição do título @NAO_PERMITIDO
+#TITULO_MOTIVO_REJEICAO
+// Motivos de rejeição: nota NE032 do leiaute CNAB 400 SIGCB, documento 67.126 v003 micro
+01 = Movimento sem Beneficiário Correspondente
+02 = Movimento sem Título Correspondente
+08 = Movimento para Título já com Movimentação no Dia
+09 = Nosso Número não Pertence ao Beneficiário
+10 = Inclusão de Título já Existente na Base
+12 = Movimento Duplicado
+13 = Entrada Inválida para Cobrança Caucionada (Beneficiário não possui conta Caução)
+20 = CEP do Pagador não Encontrado (não foi possível a determinação da Agência Cobradora)
+21 = Agência Cobradora não Encontrada
+22 = Agência Beneficiário não Encontrada
+45 = Data de Vencimento com Prazo Superior ao Limite
+49 = Movimento Inválido para Título Baixado/Liquidado
+50 = Movimento Inválido para Título Enviado a Cartório
+54 = Faixa de CEP da Agência Cobradora não Abrange CEP do Pagador
+55 = Título já com Opção de Devolução
+56 = Processo de Protesto em Andamento
+57 = Título já com Opção de Protesto
+58 = Processo de Devolução em Andamento
+59 = Novo Prazo para Protesto/Devolução Inválido
+76 = Alteração do Prazo de Protesto Inválida
+77 = Alteração do Prazo de Devolução Inválida
+81 = CEP do Pagador Inválido
+82 = CNPJ/CPF do Pagador Inválido (dígito não confere)
+83 = Número do Documento (Seu Número) Inválido
+84 = Protesto Inválido para Título sem Número do Documento (Seu Número)
 """
+
 
 # ========================================================================== 001
 BB_MANUAL = ("// Banco do Brasil: Cobrança BB, Leiaute de Arquivo Retorno e Remessa CNAB 400 com convênio "
@@ -915,11 +949,56 @@ def gera_sql():
     return "\n".join(saida) + "\n"
 
 
+SCRIPT_ORIGINAL = os.path.join(RAIZ, "db", "9600_bankfiles_layouts_cnab400.sql")
+SCRIPT_CORRECOES = os.path.join(RAIZ, "db", "9680_bankfiles_layouts_cnab400_corrections.sql")
+
+
+def textos_originais():
+    """The layout texts as db/9600 shipped them, by key."""
+    with open(SCRIPT_ORIGINAL, encoding="utf-8") as f:
+        conteudo = f.read()
+    textos = {}
+    for m in re.finditer(r"^SELECT (\d+), .*?, ('(?:[^']|'')*') FROM RDB\$DATABASE$", conteudo, re.M):
+        textos[int(m.group(1))] = m.group(2)[1:-1].replace("''", "'")
+    return textos
+
+
+def gera_correcoes():
+    """Each layout changed since db/9600 shipped replaces the shipped text; a
+    layout the user changed in the editor is left as he keeps it."""
+    originais = textos_originais()
+    saida = [
+        "-- The CNAB 400 layouts changed since db/9600 shipped them. Written by",
+        "-- scripts/layouts_bancarios.py: a database that still holds a layout's",
+        "-- shipped text gets the corrected one; a layout the user changed is left",
+        "-- as he keeps it.",
+        "--",
+        "-- Santander (CNAB 400 v2.0): positions 384-385 of the detail carry the",
+        "-- complement of the account (its last digit and check digit), typed in the",
+        "-- profile. Caixa (SIGCB, CNAB 400): the reasons of a rejection (NE032).",
+        "UPDATE OR INSERT INTO ALLEDIMACRO (FK_EDITIPO, MACRO, DESCRICAO, TAG) VALUES "
+        "(4, '#EMPRESA_CONTA_COMPLEMENTO', 'Complemento da conta (último dígito e DV)', 'I') "
+        "MATCHING (FK_EDITIPO, MACRO);",
+        "",
+    ]
+    for layout in LAYOUTS:
+        valida(layout)
+        texto = definicao(layout)
+        antigo = originais.get(layout.chave)
+        if antigo is None or antigo == texto:
+            continue
+        saida.append("-- %s" % layout.descricao)
+        saida.append("UPDATE ALLEDILAYOUT SET EDILAYOUT = %s" % sql_texto(texto))
+        saida.append("WHERE PK_EDILAYOUT = %d AND EDILAYOUT = %s;" % (layout.chave, sql_texto(antigo)))
+        saida.append("")
+    saida.append("COMMIT;")
+    return "\n".join(saida) + "\n"
+
+
 def main():
-    destino = os.path.join(RAIZ, "db", "9600_bankfiles_layouts_cnab400.sql")
-    with open(destino, "w", encoding="utf-8", newline="\n") as f:
-        f.write(gera_sql())
-    print(destino)
+    with open(SCRIPT_CORRECOES, "w", encoding="utf-8", newline="\n") as f:
+        f.write(gera_correcoes())
+    print(SCRIPT_CORRECOES)
 
 
 if __name__ == "__main__":

@@ -351,7 +351,15 @@ void TdmCNABProcEnv::LeTitulo(const QString& registro)
         const QString proprias = QStringLiteral("TITULO_MOTIVO_REJEICAO");
         const QString tabela = i > 1 && m_formato.ExisteTabela(proprias) ? proprias
                                                                          : QStringLiteral("#TITULO_MOTIVO_REJEICAO");
-        const QString descricao = m_formato.DescricaoCodigo(tabela, valor);
+        QString descricao = m_formato.DescricaoCodigo(tabela, valor);
+        // A code of two digits in a field of three (Caixa's "001" for its
+        // reason "01") is the same code.
+        if (descricao.isEmpty() && valor.size() > 2 && valor.startsWith(u'0')) {
+            bool numero = false;
+            const int n = valor.toInt(&numero);
+            if (numero && n < 100)
+                descricao = m_formato.DescricaoCodigo(tabela, QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+        }
         motivos += QStringLiteral("%1º Motivo Rejeição: ").arg(i) + valor + QLatin1Char(' ') + descricao
                    + QStringLiteral("\r\n");
         // The reasons as the title's occurrence names them, each on one line.

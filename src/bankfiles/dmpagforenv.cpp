@@ -547,7 +547,16 @@ void TdmPagForEnv::PreencheTitulo(const QString& nome)
     const QString modalidade = ModalidadeAtual();
     texto("#TITULO_PAGTO_MODALIDADE", modalidade);
     texto("#MODO_PAGAMENTO", modalidade);
-    if (m_formato.ExisteTabela(QStringLiteral("#PROC_STYLE_FEBRABAN")) && BancoPadraoFebraban(m_nroBanco)) {
+    // The layout's own table of clearing houses, when it has one, serves any
+    // bank: FEBRABAN 240 routes every transfer by it (000 the bank's own, 700
+    // DOC, 018 TED), not only those of the banks below.
+    const QString camara = m_formato.ExisteTabela(QStringLiteral("#CODIGO_CAMARA_COMPENSACAO"))
+                               ? m_formato.DescricaoCodigo(QStringLiteral("#CODIGO_CAMARA_COMPENSACAO"), modalidade)
+                                     .trimmed()
+                               : QString();
+    if (!camara.isEmpty()) {
+        texto("#CODIGO_CAMARA_COMPENSACAO", camara);
+    } else if (m_formato.ExisteTabela(QStringLiteral("#PROC_STYLE_FEBRABAN")) && BancoPadraoFebraban(m_nroBanco)) {
         const int modo = modalidade.toInt();
         if (modo == 1)
             texto("#CODIGO_CAMARA_COMPENSACAO", QStringLiteral("000"));
@@ -842,7 +851,11 @@ void TdmPagForEnv::GravaTitulosFebraban()
                           ModalidadeAtual()});
     }
     QVector<QVector<TLinha>> passes;
-    if (BancoPadraoFebraban(m_nroBanco) && !linhas.isEmpty()) {
+    // FEBRABAN 240 gives each batch one form of posting: a layout that says
+    // so ("#LOTE_POR_MODALIDADE") is batched by modality whatever its bank.
+    const bool porModalidade = BancoPadraoFebraban(m_nroBanco)
+                               || m_formato.ExisteTabela(QStringLiteral("#LOTE_POR_MODALIDADE"));
+    if (porModalidade && !linhas.isEmpty()) {
         std::stable_sort(linhas.begin(), linhas.end(),
                          [](const TLinha& a, const TLinha& b) { return a.modalidade < b.modalidade; });
         for (const TLinha& l : linhas) {
@@ -1065,6 +1078,8 @@ void TdmPagForEnv::LeRetorno()
         },
         [this](const QString& registro) { return VerificaCabecalho(registro); },
         [this, febraban](const QString& registro) {
+            if (EhJ52(registro))
+                return false;
             if (febraban)
                 return registro == QLatin1String("A") || registro == QLatin1String("B")
                        || registro == QLatin1String("J");
@@ -1087,6 +1102,18 @@ void TdmPagForEnv::LeRetorno()
                                     + CondicaoIn(QStringLiteral("FK_CPAG"), chaves)
                                     + QStringLiteral(" ORDER BY PK_CPAGINSTRPAGTO"));
     qCPagInstrPagto->Open();
+}
+
+bool TdmPagForEnv::EhJ52(const QString& registro) const
+{
+    // A J-52 is a segment J whose positions 18-19 say "52" (FEBRABAN 240,
+    // "Identificação Registro Opcional"); there a J carries its bar code. It
+    // completes the slip read before it and is no payment of its own.
+    if (registro != QLatin1String("J") && registro != QLatin1String("3J"))
+        return false;
+    TKxColFormatList* r = Reg(registro);
+    const QString coluna = QStringLiteral("#LOTE_REGISTRO_OPCIONAL");
+    return r && r->IndexOfCol(coluna) >= 0 && Texto(r, coluna).trimmed() == QLatin1String("52");
 }
 
 QString TdmPagForEnv::NumeroTitulo(qint64 chave)

@@ -178,6 +178,8 @@ private:
     TKxDecimal DecimalTitulo(const char* coluna) const;
     QString ModalidadeAtual() const;
 
+    // A J-52 record of a return, recognised as a J: not a title.
+    bool EhJ52(const QString& registro) const;
     bool VerificaCabecalho(const QString& registro);
     void LeTitulo(const QString& registro);
     // The label of the row; `nova` the new situation ("" when the instruction was left alone).

@@ -12,11 +12,14 @@ struct TLinha {
     qint64 retorno;
 };
 
-// The rows of db/9600_bankfiles_layouts_cnab400.sql.
+// The rows of db/9600_bankfiles_layouts_cnab400.sql (collection) and
+// db/9670_bankfiles_layouts_pagfor.sql (supplier payments).
 const TLinha kLayouts[] = {
     {1, TLayoutsPadrao::Cobranca, 9601, 9602},   {33, TLayoutsPadrao::Cobranca, 9603, 9604},
     {104, TLayoutsPadrao::Cobranca, 9605, 9606}, {237, TLayoutsPadrao::Cobranca, 9607, 9608},
-    {341, TLayoutsPadrao::Cobranca, 9609, 9610},
+    {341, TLayoutsPadrao::Cobranca, 9609, 9610}, {1, TLayoutsPadrao::Pagamento, 9671, 9672},
+    {33, TLayoutsPadrao::Pagamento, 9673, 9674}, {104, TLayoutsPadrao::Pagamento, 9675, 9676},
+    {237, TLayoutsPadrao::Pagamento, 9677, 9678}, {341, TLayoutsPadrao::Pagamento, 9679, 9680},
 };
 
 }  // namespace layoutspadrao

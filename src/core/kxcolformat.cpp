@@ -709,6 +709,17 @@ bool TKxColFormat::FormatNumber(QString& out, char16_t* direto)
     if (KxIsNull(Value())) {
         SetValue(0);
     } else if (m_value.typeId() == QMetaType::QString) {
+        // More digits than a number holds would be written as zeros: refused,
+        // as a value too wide for the column is.
+        int significativos = 0;
+        for (const QChar c : m_value.toString()) {
+            if (c.isDigit() && (significativos > 0 || c != u'0'))
+                ++significativos;
+        }
+        if (significativos > 18)
+            throw EKxError(QStringLiteral("-O valor \"%1\" da coluna %2 tem mais de 18 dígitos e não pode ser "
+                                          "escrito como número.")
+                               .arg(m_value.toString().trimmed(), Descricao()));
         const TKxDecimal d = NumeroDeTexto(m_value.toString());
         SetValue(QVariant::fromValue(d));
         negativo = d.Units() < 0;

@@ -49,6 +49,10 @@ struct Banco {
     const char* liquida;
     const char* rejeita;
     const char* confirma;
+    // A reason of the rejection where the return brings it, and its text in
+    // the bank's manual.
+    Campo motivo;
+    const char* motivoTexto;
 };
 
 const char* const kEmpresa =
@@ -74,7 +78,8 @@ const Banco kBancos[] = {
       {93, 94, "2N"}, {148, 150, "01N"}},
      38, 62, 71, 82, {"000000005013", "000000005021", "00000000503P"},
      {{1, 1, "9"}},
-     '1', {27, 46, "00000000000001234567"}, 296, 176, "06", "03", "02"},
+     '1', {27, 46, "00000000000001234567"}, 296, 176, "06", "03", "02", {319, 320, "07"},
+     "Agência/conta/Digito - Inválido"},
     // Itaú, Layout de Arquivos CNAB 400, fevereiro 2016: our number of 8
     // positions without its DAC in the remittance.
     {341, "341", 9609, 9610,
@@ -87,23 +92,26 @@ const Banco kBancos[] = {
       {148, 150, "01N"}},
      38, 62, 63, 70, {"00000501", "00000502", "00000503"},
      {{1, 1, "9"}},
-     '1', {33, 37, "56789"}, 296, 176, "06", "03", "02"},
+     '1', {33, 37, "56789"}, 296, 176, "06", "03", "02", {378, 379, "03"},
+     "AG. COBRADORA - não foi possível atribuir a agência pelo CEP ou CEP inválido"},
     // Santander, CNAB 400 posições versão 2.0: our number of 7 positions and its
     // digit, modulus 11 with weights 2 to 9 from the right (remainder 0 or 1
     // gives 0): 1*2+0*3+5*4 = 22 -> 0 -> 0; 2*2+20 = 24 -> 2 -> 9; 3*2+20 = 26 -> 4 -> 7.
     {33, "033", 9603, 9604,
      "#EMPRESA_COD_TRANSMISSAO=12340000567890123456\r\n#EMPRESA_AGENCIA=1234\r\n"
-     "#EMPRESA_CTA_CORRENTE=13000123\r\n#EMPRESA_COD_IDENT_NO_BANCO=1300456\r\n#CARTEIRA=1\r\n",
+     "#EMPRESA_CTA_CORRENTE=13000123\r\n#EMPRESA_COD_IDENT_NO_BANCO=1300456\r\n#CARTEIRA=1\r\n"
+     "#EMPRESA_CONTA_COMPLEMENTO=45\r\n",
      {{1, 26, "01REMESSA01COBRANCA       "},
       {27, 46, "12340000567890123456"},
       {47, 76, "KOVA INDUSTRIA LTDA           "},
       {77, 94, "033SANTANDER      "}},
      {{1, 37, "1021234567800019012341300012301300456"}, {108, 108, "1"}, {140, 142, "033"},
-      {148, 150, "01N"}, {383, 383, "I"}},
+      // 382 blank, the complement's identifier "I" and the account's complement
+      {148, 150, "01N"}, {382, 385, " I45"}},
      38, 62, 63, 70, {"00005010", "00005029", "00005037"},
      // The lines of the file and the titles' total.
      {{1, 20, "90000050000000036050"}},
-     '1', {39, 46, "01300456"}, 296, 176, "06", "03", "02"},
+     '1', {39, 46, "01300456"}, 296, 176, "06", "03", "02", {137, 139, "004"}, "Conta cobrança não numérica"},
     // Caixa, leiaute CNAB 400 SIGCB: our number of 17 positions, modality 14
     // (registered, issued by the beneficiary) followed by 15 digits.
     {104, "104", 9605, 9606, "#EMPRESA_AGENCIA=1234\r\n#EMPRESA_COD_IDENT_NO_BANCO=654321\r\n",
@@ -116,7 +124,9 @@ const Banco kBancos[] = {
       {394, 394, "1"}},
      32, 56, 57, 73, {"14000000000000501", "14000000000000502", "14000000000000503"},
      {{1, 1, "9"}},
-     '1', {31, 36, "654321"}, 294, 176, "21", "99", "01"},
+     // The reason in three positions, the manual's code of two (NE032).
+     '1', {31, 36, "654321"}, 294, 176, "21", "99", "01", {80, 82, "001"},
+     "Movimento sem Beneficiário Correspondente"},
     // Banco do Brasil, CBR641 (agreement of 7 positions): the our number is the
     // agreement followed by a sequence of 10, with no check digit.
     {1, "001", 9601, 9602,
@@ -133,7 +143,7 @@ const Banco kBancos[] = {
       {148, 150, "01N"}},
      39, 63, 64, 80, {"12345670000000501", "12345670000000502", "12345670000000503"},
      {{1, 1, "9"}},
-     '7', {130, 136, "1234567"}, 176, 182, "06", "03", "02"},
+     '7', {130, 136, "1234567"}, 176, 182, "06", "03", "02", {0, 0, ""}, ""},
 };
 
 QByteArray Pos(const QByteArray& linha, int de, int ate)
@@ -320,6 +330,13 @@ TEST_P(LayoutsCnab400, ReturnSettlesRejectsConfirmsAndLeavesTheUnknownTitle)
             .Em(b.dataCreditoDe, "110426")
             .bytes;
     };
+    const auto rejeitado = [&] {
+        Linha l;
+        l.bytes = detalhe(2, b.rejeita, "0000000025050", "0000000000000");
+        if (b.motivo.de > 0)
+            l.Em(b.motivo.de, b.motivo.texto);
+        return l.bytes;
+    };
     const QList<QByteArray> arquivo = {
         Linha()
             .Em(1, "02RETORNO01COBRANCA")
@@ -329,7 +346,7 @@ TEST_P(LayoutsCnab400, ReturnSettlesRejectsConfirmsAndLeavesTheUnknownTitle)
             .Em(395, "000001")
             .bytes,
         detalhe(1, b.liquida, "0000000010000", "0000000009750"),
-        detalhe(2, b.rejeita, "0000000025050", "0000000000000"),
+        rejeitado(),
         detalhe(3, b.confirma, "0000000001000", "0000000000000"),
         detalhe(999999, b.confirma, "0000000005000", "0000000000000"),
         Linha().Em(1, "9").Em(395, "000006").bytes,
@@ -350,6 +367,11 @@ TEST_P(LayoutsCnab400, ReturnSettlesRejectsConfirmsAndLeavesTheUnknownTitle)
     EXPECT_FALSE(t[1].Ocorrencia.startsWith(QStringLiteral("Ocorrencia: ") + QString::fromLatin1(b.rejeita)
                                             + QStringLiteral(" -  |")))
         << "the occurrence has its description";
+    // The bank's reason, with its text, on the title's line.
+    if (b.motivo.de > 0)
+        EXPECT_TRUE(t[1].Ocorrencia.contains(QString::fromLatin1(b.motivo.texto) + QLatin1Char(' ')
+                                             + QString::fromUtf8(b.motivoTexto)))
+            << t[1].Ocorrencia.toStdString();
     EXPECT_EQ(t[2].pk_crec, 3);
     EXPECT_EQ(t[2].Processo, QStringLiteral("@CONFIRMACAO"));
     EXPECT_EQ(t[3].pk_crec, -1);

@@ -198,6 +198,10 @@ TEST(FormatText, NumbersThatDoNotFitAreRefusedNamingTheColumn)
         {"negativo sem zeros sem lugar", 3, 0, "", false, QVariant(-123), "sinal"},
         {"largo demais sem zeros", 3, 0, "", false, QVariant(1234), "não cabe"},
         {"arredondamento transborda", 4, 2, "", true, 99.999, "não cabe"},
+        // A text of more digits than a number holds was written as zeros.
+        {"texto de 19 dígitos", 25, 0, "", true, QVariant(QStringLiteral("1234567890123456789")), "18 dígitos"},
+        {"texto de 22 dígitos com decimais", 25, 2, "", true, QVariant(QStringLiteral("12345678901234567890,12")),
+         "18 dígitos"},
     };
     for (const RefusalCase& c : cases) {
         TKxFormatText engine;

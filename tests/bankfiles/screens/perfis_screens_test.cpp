@@ -288,12 +288,14 @@ TEST_F(PerfisScreen, BankOfANewProfileBringsTheShippedLayoutsAndTheirMacros)
     EXPECT_TRUE(perfil->FieldByName(QStringLiteral("FK_EDILAYOUTENVIO"))->IsNull());
     Clica(tela, nbCancelar);
 
-    // The supplier-payment profile is offered no collection layout.
+    // The supplier-payment profile is offered no collection layout: its
+    // bank's payment layouts (SISPAG for Itaú).
     auto* pagfor = Abre<TmanPagForDef>();
     Clica(pagfor, nbNovo);
     pagfor->qPerfil->FieldByName(QStringLiteral("NROBANCO"))->SetAsInteger(341);
     pagfor->fraDefinicao->SugereLayouts();
-    EXPECT_TRUE(pagfor->qPerfil->FieldByName(QStringLiteral("FK_EDILAYOUTENVIO"))->IsNull());
+    EXPECT_EQ(pagfor->qPerfil->FieldByName(QStringLiteral("FK_EDILAYOUTENVIO"))->AsInteger(), 9679);
+    EXPECT_EQ(pagfor->qPerfil->FieldByName(QStringLiteral("FK_EDILAYOUTRETORNO"))->AsInteger(), 9680);
     Clica(pagfor, nbCancelar);
 }
 
