@@ -441,6 +441,11 @@ QString FormatValue(double value)
     return FormatByMask(ValueMask(), value);
 }
 
+QString FormatMoney(double value)
+{
+    return FormatByMask(QStringLiteral("#,##0.00"), value);
+}
+
 double RoundQuantity(double value)
 {
     return RoundByMask(QuantityMask(), value);

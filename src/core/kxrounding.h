@@ -39,6 +39,9 @@ double RoundValue(double value);
 QString FormatValue(double value);
 double RoundQuantity(double value);
 QString FormatQuantity(double value);
+// An amount of money as people read it beside a caption ("Pagar: 8.925,00"):
+// two decimals, whatever the precision the value mask keeps for storage.
+QString FormatMoney(double value);
 
 // The exact forms of the routines above, by the same rule and the same company
 // method: the result has the mask's decimals (or `decimals`) as its scale.

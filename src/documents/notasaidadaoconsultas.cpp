@@ -91,7 +91,7 @@ const TColunaLista kColunasNotas[] = {
     {"Numero NFES", "NE.NUMERONFE", TTipoColuna::Texto},
     {"Série", "N.FK_SERIENOTA", TTipoColuna::Texto},
     {"Data Cancelamento", "NS.DATACANCELAMENTO", TTipoColuna::Data},
-    {"Status NF-e", "N.TEXTORETORNO", TTipoColuna::Texto},
+    {"Status NF-e", "COALESCE(NF.TEXTORETORNO, N.TEXTORETORNO)", TTipoColuna::Texto},
 };
 
 // A column by its caption or by the name of its expression ("NUMERO", "N.NUMERO").
@@ -218,6 +218,9 @@ TSqlComando TNotaSaidaDAO::SqlNotasSaida(const QVector<TFiltroNotaSaida>& filtro
                   QStringLiteral("LEFT JOIN NOTASAIDASTATUS ST ON ST.PK_NOTASAIDASTATUS = NS.FK_NOTASAIDASTATUS "
                                  "LEFT JOIN ALLCLIFOR C ON C.PK_CLIFOR = PN.FK_CLIFOR "
                                  "LEFT JOIN NOTAELETRONICA NE ON NE.FK_PEDIDONOTA = PN.PK_PEDIDONOTA "
+                                 // The authority's last answer (or why the note was not sent)
+                                 // is kept with the NF-e, not with the note.
+                                 "LEFT JOIN NFE NF ON NF.PK_PEDIDONOTA = PN.PK_PEDIDONOTA "
                                  "WHERE PN.FK_EMPRESA = :EMPRESA");
     comando.Params.insert(QStringLiteral("EMPRESA"), nsq::EmpresaSessao());
 

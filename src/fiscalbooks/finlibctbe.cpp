@@ -1325,7 +1325,7 @@ void TProcLibCtbe::ConfereTotais()
                 e->Edit();
                 PoeTexto(e, "ALERTA",
                          QStringLiteral("O total dos custos está  diferente do total do lançamento. Diferença: ") +
-                             FormatValue((valor - *it).ToDouble()) + QStringLiteral("\r\n") + alerta);
+                             FormatMoney((valor - *it).ToDouble()) + QStringLiteral("\r\n") + alerta);
                 e->Post();
             }
         }
@@ -1345,7 +1345,7 @@ void TProcLibCtbe::ConfereTotais()
         PoeValor(e, "TOTALIZADOR", true);
         if (RoundValue(t.debito) != RoundValue(t.credito))
             PoeTexto(e, "ALERTA", QStringLiteral("Os totais de Débito e Crédito estão diferentes. Diferença: ") +
-                                      FormatValue((t.credito - t.debito).ToDouble()) + QStringLiteral("\r\n"));
+                                      FormatMoney((t.credito - t.debito).ToDouble()) + QStringLiteral("\r\n"));
         e->Post();
         Passo();
     }

@@ -210,8 +210,8 @@ void TNfeSpedHandle::MontaInfAdicionais(TNfeDocumento& doc)
                                           ? TKxDecimal(0, 2)
                                           : (m_totalTributos * TKxDecimal::FromInt(100)).Dividido(m_baseTributos, 2);
         informacao += QStringLiteral("Valor Aproximado dos Tributos R$:") +
-                      FormatValue(m_totalTributos.Rescaled(2).ToDouble()) + u' ' +
-                      FormatValue(percentual.ToDouble()) + QStringLiteral("% (Fonte IBPT A5G7R1).");
+                      FormatMoney(m_totalTributos.Rescaled(2).ToDouble()) + u' ' +
+                      FormatMoney(percentual.ToDouble()) + QStringLiteral("% (Fonte IBPT A5G7R1).");
     }
     // The schema refuses blanks at either end: a delivery sentence with no
     // message after it would end in one.

@@ -106,7 +106,7 @@ void TCPagBaixaLoteHandle::Baixa(const TLoteBaixaCPag& lote, const QVector<TTitu
                                                valorAlcada, numero,
                                                QString::fromLatin1(cpagbaixalote::kAtividadeAlcada), QString(), false))
             throw EKxError(U("-O título %1, de %2, está fora da sua alçada de pagamento; nenhum título foi baixado.")
-                               .arg(numero, FormatValue(valorAlcada.ToDouble())));
+                               .arg(numero, FormatMoney(valorAlcada.ToDouble())));
         TValoresBaixaCPag valores;
         valores.ValorDocto = t.Saldo;
         valores.Data = lote.DtPagamento;

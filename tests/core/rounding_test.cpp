@@ -153,6 +153,12 @@ TEST_F(Rounding, ValueAndQuantityUseTheirDomainMasks)
     SetValueMask(QStringLiteral("#,##0.000"));
     EXPECT_EQ(RoundValue(10.0005), 10.001);
     EXPECT_EQ(FormatValue(2), QStringLiteral("2,000"));
+
+    // The shipped value mask keeps five decimals; an amount beside a caption shows two.
+    SetValueMask(QStringLiteral("###,###,##0.00000"));
+    EXPECT_EQ(FormatValue(8925), QStringLiteral("8.925,00000"));
+    EXPECT_EQ(FormatMoney(8925), QStringLiteral("8.925,00"));
+    EXPECT_EQ(FormatMoney(-0.125), QStringLiteral("-0,13"));
 }
 
 TEST_F(Rounding, FixedTextIsHalfAwayFromZeroWhateverTheMethod)

@@ -430,6 +430,8 @@ TEST_F(NotaConsultasTest, ListaDeNotasFiltraPorColunasConhecidasComValoresLigado
         {"chave", {{"ID", TNotaSaidaDAO::cfIgual, "2"}}, {"2"}},
         {"status pela descricao", {{"Status", TNotaSaidaDAO::cfIgual, "cancelada"}}, {"3"}},
         {"numero da NFS-e", {{"Numero NFES", TNotaSaidaDAO::cfIgual, "77"}}, {"2"}},
+        // The authority's answer is kept with the NF-e row, not with the note.
+        {"resposta da NF-e", {{"Status NF-e", TNotaSaidaDAO::cfContem, "autorizado"}}, {"2"}},
         {"condicoes juntas",
          {{"Código Cliente", TNotaSaidaDAO::cfIgual, "100"}, {"Número", TNotaSaidaDAO::cfMaior, "000009"}},
          {"2", "6"}},

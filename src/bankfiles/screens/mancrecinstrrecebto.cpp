@@ -126,7 +126,7 @@ void TmanCRecInstrRecebto::Mostra()
 {
     m_mostrando = true;
     const TdmCNABProcEnv::TInstrucaoTitulo i = m_dm->Instrucao(m_chave);
-    ValorMoraDiaria->setText(m_chave > 0 ? FormatValue(i.ValorMoraApartir.ToDouble()) : QString());
+    ValorMoraDiaria->setText(m_chave > 0 ? FormatMoney(i.ValorMoraApartir.ToDouble()) : QString());
     DtMoraDiariaApartir->setText(i.DtMoraApartir.isValid() ? i.DtMoraApartir.toString(QStringLiteral("dd/MM/yyyy"))
                                                             : QString());
     NumBancario->setText(i.NumBancario);

@@ -31,7 +31,7 @@ const QString kRecebimento = QStringLiteral("@RECEBIMENTO");
 
 QString Valor(const TKxDecimal& v)
 {
-    return FormatValue(v.ToDouble());
+    return FormatMoney(v.ToDouble());
 }
 
 QLineEdit* SoLeitura(QWidget* pai, const char* nome)

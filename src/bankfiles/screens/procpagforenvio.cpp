@@ -293,7 +293,7 @@ TprocPagForEnvio::TprocPagForEnvio(QWidget* parent) : TmainProcess(parent), m_dm
         bool ok = false;
         const double valor = QString(texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         if (ok)
-            texto = FormatValue(valor);
+            texto = FormatMoney(valor);
     };
     connect(btMarcarTodos, &QPushButton::clicked, this, [this, protege] { protege([this] { MarcarTodos(); }); });
     connect(btDesmarcarTodos, &QPushButton::clicked, this, [this] { DesmarcarTodos(); });
@@ -596,7 +596,7 @@ void TprocPagForEnvio::TituloAtualMudou()
 
 void TprocPagForEnvio::AtualizaTotal()
 {
-    StatusBar->setText(QStringLiteral("Pagar: ") + FormatValue(TotalPagar.ToDouble()));
+    StatusBar->setText(QStringLiteral("Pagar: ") + FormatMoney(TotalPagar.ToDouble()));
 }
 
 void TprocPagForEnvio::dbgAfterSelect()

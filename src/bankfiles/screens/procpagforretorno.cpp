@@ -179,8 +179,8 @@ void TprocPagForRetorno::MostraLeitura()
         const auto& t = linhas[i];
         const QString numero = m_dm->NumeroTitulo(t.pk_cpag);
         KXDBGrid1->setItem(i, 0, Celula(numero.isEmpty() ? QStringLiteral("Não Localizada") : numero));
-        KXDBGrid1->setItem(i, 1, Celula(FormatValue(t.TITULO_VALOR.ToDouble())));
-        KXDBGrid1->setItem(i, 2, Celula(FormatValue(t.TITULO_VALOR_PAGTO.ToDouble())));
+        KXDBGrid1->setItem(i, 1, Celula(FormatMoney(t.TITULO_VALOR.ToDouble())));
+        KXDBGrid1->setItem(i, 2, Celula(FormatMoney(t.TITULO_VALOR_PAGTO.ToDouble())));
         KXDBGrid1->setItem(i, 3, Celula(TdmPagForEnv::DescricaoProcesso(t.Processo)));
     }
     if (!linhas.isEmpty())

@@ -105,7 +105,7 @@ QLineEdit* Texto(QWidget* pai, const char* nome, int tamanho)
 
 QString Dinheiro(const TKxDecimal& v)
 {
-    return FormatValue(v.ToDouble());
+    return FormatMoney(v.ToDouble());
 }
 
 } // namespace procbordero

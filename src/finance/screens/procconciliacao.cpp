@@ -420,7 +420,7 @@ void TprocConciliacao::ProcessPage()
         return;
     CarregaMovimento();
     m_totalSelecionado = TKxDecimal(0, 2);
-    Painel[2]->setText(QStringLiteral("R$: ") + FormatValue(0));
+    Painel[2]->setText(QStringLiteral("R$: ") + FormatMoney(0));
     SetPodeVoltar(true);
     MostraDadosMovimento();
     pgcDados->setCurrentWidget(tsConciliacao);
@@ -587,7 +587,7 @@ void TprocConciliacao::LinhaSelecionada()
         m_totalSelecionado += valor;
     else
         m_totalSelecionado -= valor;
-    Painel[2]->setText(QStringLiteral("R$: ") + FormatValue(m_totalSelecionado.ToDouble()));
+    Painel[2]->setText(QStringLiteral("R$: ") + FormatMoney(m_totalSelecionado.ToDouble()));
     if (m_percorrendo)
         return;
     MarcaSituacao();
@@ -742,7 +742,7 @@ void TprocConciliacao::btnConciliarClick()
     }
     CarregaMovimento();
     m_totalSelecionado = TKxDecimal(0, 2);
-    Painel[2]->setText(QStringLiteral("R$: ") + FormatValue(0));
+    Painel[2]->setText(QStringLiteral("R$: ") + FormatMoney(0));
     AtualizaPaineis();
     Mensagem(pcc::U("Conciliação Realizada c/ Sucesso !"));
 }

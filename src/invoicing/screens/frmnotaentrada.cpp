@@ -1185,9 +1185,9 @@ void TfrmNotaEntrada::AtualizaValores()
         return;
     }
     pnlTotGeral->vlrDesconto->setText(
-        FormatValue(m_nota->GetValorDesconto().Rescaled(2).ToDouble()));
+        FormatMoney(m_nota->GetValorDesconto().Rescaled(2).ToDouble()));
     pnlTotGeral->vlrEncargoFinan->setText(
-        FormatValue(m_nota->GetValorEncargoFinan().Rescaled(2).ToDouble()));
+        FormatMoney(m_nota->GetValorEncargoFinan().Rescaled(2).ToDouble()));
 }
 
 void TfrmNotaEntrada::vlrDescontoExit()

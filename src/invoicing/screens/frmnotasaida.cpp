@@ -390,8 +390,8 @@ TEstadoNotaSaida TfrmNotaSaida::Estado() const
         if (!nfe->IsEmpty()) {
             e.Recibo = !nfe->FieldByName(QStringLiteral("NUMERORECIBO"))->AsString().trimmed().isEmpty();
             e.Protocolo = !nfe->FieldByName(QStringLiteral("NUMPROTOCOLOREC"))->AsString().trimmed().isEmpty();
-            e.Autorizada = nfe->FieldByName(QStringLiteral("TEXTORETORNO"))->AsString().toUpper().contains(
-                QStringLiteral("AUTORI"));
+            e.RetornoNFe = nfe->FieldByName(QStringLiteral("TEXTORETORNO"))->AsString().trimmed();
+            e.Autorizada = e.RetornoNFe.toUpper().contains(QStringLiteral("AUTORI"));
             e.Contingencia = nfe->FieldByName(QStringLiteral("CONTINGENCIA"))->AsString().trimmed() == QLatin1String("5");
         }
     }
@@ -418,6 +418,11 @@ void TfrmNotaSaida::AtualizaEstado()
     m_acoes->Aplica(estado);
     fraDados->sbNatExtra->setEnabled(m_acoes->actNaturezaExtraNotaSaida->isEnabled());
     fraDados->MostraCancelamento(estado.Status, NotaAtiva());
+    // An issued note whose NF-e was refused or never reached the authority says so
+    // beside its status, with the reason, until an authorisation replaces it.
+    const bool nfePendente = estado.SerieNFe && !estado.Autorizada && !estado.RetornoNFe.isEmpty();
+    fraDados->SituacaoNFe->setText(nfePendente ? QStringLiteral("NF-e: ") + estado.RetornoNFe : QString());
+    fraDados->SituacaoNFe->setVisible(nfePendente);
     // A note waiting for billing came from an order: only its delivery and payment may change.
     if (editando && BusinessDataSet()->State() == dsEdit && estado.Status == 9)
         TravaAguardandoFaturamento();

@@ -23,6 +23,7 @@ struct TEstadoNotaSaida {
     bool Protocolo = false;   // the NF-e has an authorisation protocol
     bool Autorizada = false;  // the NF-e's return text tells it was authorised
     bool Contingencia = false;  // printed in contingency ("5")
+    QString RetornoNFe;         // the NF-e's return text ("Não enviada: ..." when sending failed)
     bool ProtocoloCancelamento = false;
     bool EntregaFutura = false;  // of the note's operation
     int Modo = 0;               // 1 consultation, 2 a note handed over to be issued

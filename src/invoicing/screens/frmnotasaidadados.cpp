@@ -86,6 +86,11 @@ TfraNotaSaidaDados::TfraNotaSaidaDados(TKxDataSource* ds, QWidget* parent) : QWi
     sbNatExtra->setObjectName(QStringLiteral("sbNatExtra"));
     CartaCorrecao = new QLabel(grPedidoB);
     CartaCorrecao->setObjectName(QStringLiteral("CartaCorrecao"));
+    SituacaoNFe = new QLabel(grPedidoB);
+    SituacaoNFe->setObjectName(QStringLiteral("SituacaoNFe"));
+    SituacaoNFe->setWordWrap(true);
+    SituacaoNFe->setStyleSheet(QStringLiteral("color: #b00000;"));
+    SituacaoNFe->hide();
     Numero = Edit(grPedidoB, "Numero", QString::fromUtf8("Número Nota"), ds, "NUMERO", true);
     FK_NOTASAIDASTATUS = Busca(grPedidoB, "FK_NOTASAIDASTATUS", QStringLiteral(" Status"), ds, "FK_NOTASAIDASTATUS",
                                "NOTASAIDASTATUS", "PK_NOTASAIDASTATUS", "DESCRICAO");
@@ -111,6 +116,7 @@ TfraNotaSaidaDados::TfraNotaSaidaDados(TKxDataSource* ds, QWidget* parent) : QWi
     gradeB->addWidget(EdtRps, 2, 1);
     gradeB->addWidget(sbNatExtra, 2, 2);
     gradeB->addWidget(CartaCorrecao, 3, 0, 1, 3);
+    gradeB->addWidget(SituacaoNFe, 4, 0, 1, 3);
     cabecalho->addWidget(grPedidoB, 2);
 
     PageDados = new QTabWidget(this);

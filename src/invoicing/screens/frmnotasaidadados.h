@@ -37,6 +37,7 @@ public:
     QGroupBox* grPedidoB;
     QPushButton* sbNatExtra;
     QLabel* CartaCorrecao;
+    QLabel* SituacaoNFe;  // the authority's last answer when the NF-e is not authorised
     TKxDBEdit* Numero;
     TKxLocateCode* FK_NOTASAIDASTATUS;
     TKxDBEdit* dataEmissao;

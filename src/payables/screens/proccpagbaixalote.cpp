@@ -190,7 +190,7 @@ TProcCPagBaixaLote::TProcCPagBaixaLote(QWidget* parent) : TprocPagar(parent)
             bool ok = false;
             const double valor = QString(texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             if (ok)
-                texto = FormatValue(valor);
+                texto = FormatMoney(valor);
         }
     };
     const auto protege = [this](QPushButton* b, void (TProcCPagBaixaLote::*acao)()) {
@@ -390,7 +390,7 @@ void TProcCPagBaixaLote::AtualizaBotoes()
     TKxClientDataSet* ds = dbg->DataSet();
     StatusPainel1->setText(QStringLiteral(" %1 listado(s)").arg(ds && ds->Active() ? ds->RecordCount() : 0));
     StatusPainel2->setText(QStringLiteral(" %1 selecionado(s)").arg(selecionados));
-    StatusPainel3->setText(QStringLiteral("Pagar: ") + FormatValue(m_valorSelecionado.ToDouble()));
+    StatusPainel3->setText(QStringLiteral("Pagar: ") + FormatMoney(m_valorSelecionado.ToDouble()));
 }
 
 void TProcCPagBaixaLote::AtualizaBotoesImpressao()

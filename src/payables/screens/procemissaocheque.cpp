@@ -675,7 +675,7 @@ void TprocEmissaoCheque::EmiteChequeAgrupado(TPrintCheque& cheque)
     if (baixas.isEmpty())
         return;
     const QString mascara = GetMascaraValor();
-    const QString valor = mascara.isEmpty() ? FormatValue(total.ToDouble()) : FormatByMask(mascara, total.ToDouble());
+    const QString valor = mascara.isEmpty() ? FormatMoney(total.ToDouble()) : FormatByMask(mascara, total.ToDouble());
     if (Pergunta(U("<< Todos títulos serão agrupados em um\r\nunico cheque, no valor total de R$ ") + valor +
                  U(" >>\r\n\r\nCONFIRMA IMPRESSÃO ?")) != IDYES)
         return;

@@ -88,7 +88,7 @@ TprocLibPagto::TprocLibPagto(QWidget* parent) : TprocPagar(parent)
         bool ok = false;
         const double valor = QString(texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         if (ok)
-            texto = FormatValue(valor);
+            texto = FormatMoney(valor);
     };
     const auto protege = [this](QPushButton* b, void (TprocLibPagto::*acao)()) {
         connect(b, &QPushButton::clicked, this, [this, acao] {

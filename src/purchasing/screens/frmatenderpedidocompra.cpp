@@ -609,7 +609,7 @@ void TfrmAtenderPedidoCompra::MostraNota(int indice)
          {QStringLiteral("C"), nota->GetFieldAsInteger(TPedidoNota::fk_condPagto)}});
     edtFornecedorNota->setText(nomes.isEmpty() ? QString() : kxsql::Text(nomes[0][0]).trimmed());
     edtCondicaoNota->setText(nomes.isEmpty() ? QString() : kxsql::Text(nomes[0][1]).trimmed());
-    edtTotalNota->setText(FormatValue(nota->GetFieldAsDecimal(TPedidoNota::totalGeral).ToDouble()));
+    edtTotalNota->setText(FormatMoney(nota->GetFieldAsDecimal(TPedidoNota::totalGeral).ToDouble()));
     paraNota->CarregaParcelas(*nota);
     paraNota->LigaParcelas(m_dsParcelas);
     KxDbGrid2->Rebind();

@@ -113,7 +113,7 @@ TFrmCurvaABCFornecedoresNNF::TFrmCurvaABCFornecedoresNNF(QWidget* parent)
             text = QString::number(grdConsulta->MaskRow() + 1);
         } else if (field->FieldName().compare(QStringLiteral("TOTALPAGO"), Qt::CaseInsensitive) == 0) {
             const QVariant valor = grdConsulta->DataSet()->ValueAt(grdConsulta->MaskRow(), field->Index());
-            text = FormatValue(-valor.value<TKxDecimal>().ToDouble());
+            text = FormatMoney(-valor.value<TKxDecimal>().ToDouble());
         }
     };
     connect(edtQuantidade, &QLineEdit::editingFinished, this,

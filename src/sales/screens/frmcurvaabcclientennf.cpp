@@ -129,7 +129,7 @@ TFrmCurvaABCClienteNNF::TFrmCurvaABCClienteNNF(QWidget* parent)
             text = QString::number(grdConsulta->MaskRow() + 1);
         } else if (field->FieldName().compare(QStringLiteral("TOTALRECEBIDO"), Qt::CaseInsensitive) == 0) {
             const QVariant valor = grdConsulta->DataSet()->ValueAt(grdConsulta->MaskRow(), field->Index());
-            text = FormatValue(-valor.value<TKxDecimal>().ToDouble());
+            text = FormatMoney(-valor.value<TKxDecimal>().ToDouble());
         }
     };
     connect(edtQuantidade, &QLineEdit::editingFinished, this,

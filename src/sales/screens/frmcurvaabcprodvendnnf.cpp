@@ -99,7 +99,7 @@ TFrmCurvaABCProdVendNNF::TFrmCurvaABCProdVendNNF(QWidget* parent)
             text = QString::number(grdConsulta->MaskRow() + 1);
         } else if (coluna.Title == QStringLiteral("Total")) {
             const QVariant valor = grdConsulta->DataSet()->ValueAt(grdConsulta->MaskRow(), field->Index());
-            text = FormatValue(valor.value<TKxDecimal>().ToDouble());
+            text = FormatMoney(valor.value<TKxDecimal>().ToDouble());
         }
     };
     connect(edtQuantidade, &QLineEdit::editingFinished, this,

@@ -481,8 +481,8 @@ void TfrmPedidoSaida::AtualizaValores()
         fraDados->vlrEncargoFinan->clear();
         return;
     }
-    fraDados->vlrDesconto->setText(FormatValue(m_pedido->GetValorDesconto().ToDouble()));
-    fraDados->vlrEncargoFinan->setText(FormatValue(m_pedido->GetValorEncargoFinan().ToDouble()));
+    fraDados->vlrDesconto->setText(FormatMoney(m_pedido->GetValorDesconto().ToDouble()));
+    fraDados->vlrEncargoFinan->setText(FormatMoney(m_pedido->GetValorEncargoFinan().ToDouble()));
 }
 
 void TfrmPedidoSaida::AtualizaOperacoes()

@@ -123,7 +123,7 @@ TFrmUltmasComprasProdutoNNF::TFrmUltmasComprasProdutoNNF(QWidget* parent)
             for (const char* nome : {"VLRUNITARIO", "VLRIPI", "VLRSUBST"})
                 if (TKxField* parcela = dados->FindField(QString::fromLatin1(nome)))
                     total += dados->ValueAt(m_grid->MaskRow(), parcela->Index()).value<TKxDecimal>();
-            text = FormatValue(total.ToDouble());
+            text = FormatMoney(total.ToDouble());
         } else if (field->FieldName().compare(QStringLiteral("NOME"), Qt::CaseInsensitive) == 0) {
             TKxField* chave = dados->FindField(QStringLiteral("PK_CLIFOR"));
             const QVariant codigo = chave ? dados->ValueAt(m_grid->MaskRow(), chave->Index()) : QVariant();

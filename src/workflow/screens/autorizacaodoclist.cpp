@@ -61,7 +61,7 @@ void TAutorizacaoDocList::AdicionaDocumento(qint64 idDoc, const QString& numDoc,
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (m_checkBoxes ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
     item->setText(0, numDoc);
     if (columnCount() > 1) {
-        item->setText(1, FormatValue(valor.ToDouble()));
+        item->setText(1, FormatMoney(valor.ToDouble()));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
     if (columnCount() > 2)

@@ -65,9 +65,9 @@ void TmanAutorizacao::Carrega()
     lvDocInfo->clear();
     TAutorizacaoTelas::CarregaDocumentos(checker, lvDocInfo, QStringLiteral("Documentos não foram informados!"));
     ColaboradorSol->setText(TAutorizacaoTelas::NomeCooperador(checker.IdSolicitante()));
-    edValorTotal->setText(FormatValue(lvDocInfo->Total().ToDouble()));
+    edValorTotal->setText(FormatMoney(lvDocInfo->Total().ToDouble()));
     m_totalAutorizado = lvDocInfo->Total();
-    edValorTotalAutorizado->setText(FormatValue(m_totalAutorizado.ToDouble()));
+    edValorTotalAutorizado->setText(FormatMoney(m_totalAutorizado.ToDouble()));
 }
 
 void TmanAutorizacao::lvDocInfoChange(int row)
@@ -75,7 +75,7 @@ void TmanAutorizacao::lvDocInfoChange(int row)
     if (row < 0)
         return;
     m_totalAutorizado = lvDocInfo->TotalMarcados();
-    edValorTotalAutorizado->setText(FormatValue(m_totalAutorizado.ToDouble()));
+    edValorTotalAutorizado->setText(FormatMoney(m_totalAutorizado.ToDouble()));
     mmInfo->setPlainText(lvDocInfo->InfoDoc(row));
 }
 

@@ -83,7 +83,7 @@ void TmanAutorizacaoSolic::Carrega()
     lvDocInfo->clear();
     TAutorizacaoTelas::CarregaDocumentos(checker, lvDocInfo, QStringLiteral("-Documentos não foram informados!"));
     m_total = lvDocInfo->TotalMarcados();
-    edTotal->setText(FormatValue(m_total.ToDouble()));
+    edTotal->setText(FormatMoney(m_total.ToDouble()));
 
     // The checker keeps to those who may use the activity and whose limit
     // covers every document; the requester is never among them.
@@ -104,7 +104,7 @@ void TmanAutorizacaoSolic::lvDocInfoChange(int row)
         return;
     mmInfo->setPlainText(lvDocInfo->InfoDoc(row));
     m_total = lvDocInfo->TotalMarcados();
-    edTotal->setText(FormatValue(m_total.ToDouble()));
+    edTotal->setText(FormatMoney(m_total.ToDouble()));
 }
 
 void TmanAutorizacaoSolic::Guarda()

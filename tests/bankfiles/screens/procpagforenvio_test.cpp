@@ -211,7 +211,7 @@ TEST_F(ProcPagForEnvio, MarcarTodosPassaPelosAguardandoEParaSemInstrucao)
     }
     EXPECT_EQ(p->Marcados(), (QList<qint64>{1, 2})) << "3 passed over, 4 without instruction stops it";
     EXPECT_EQ(p->TotalPagar, fintestes::Dec("1100.40"));
-    EXPECT_EQ(p->StatusBar->text(), QStringLiteral("Pagar: ") + FormatValue(1100.40));
+    EXPECT_EQ(p->StatusBar->text(), QStringLiteral("Pagar: ") + FormatMoney(1100.40));
     EXPECT_EQ(Clica(*p, 5), QString::fromUtf8("<sem exceção>"));
     Posiciona(*p, 2);
     p->MarcaAtual(false);

@@ -412,5 +412,26 @@ TEST_F(FrmNotaSaidaTest, CommissionOpensTheDialogOfTheConfiguredKind)
     }
 }
 
+
+TEST_F(FrmNotaSaidaTest, AnNFeNotSentSaysSoBesideTheStatusUntilAuthorised)
+{
+    NotaPronta(61, 2);
+    m_db.Execute({"UPDATE FATSERIENOTA SET MODELODOCTO = '55' WHERE PK_SERIENOTA = '1'",
+                  "INSERT INTO NFE (PK_PEDIDONOTA, TEXTORETORNO) VALUES (61, 'Não enviada: certificado vencido')"});
+    TfrmNotaSaida* tela = Abre();
+    MostraNota(61);
+    ASSERT_TRUE(tela->NotaAtiva());
+    EXPECT_EQ(Status(61), 2);
+    EXPECT_TRUE(tela->fraDados->SituacaoNFe->isVisible());
+    EXPECT_EQ(tela->fraDados->SituacaoNFe->text(), QStringLiteral("NF-e: Não enviada: certificado vencido"));
+
+    m_db.Execute({"UPDATE NFE SET TEXTORETORNO = 'Autorizado o uso da NF-e', NUMPROTOCOLOREC = '135260000000001' "
+                  "WHERE PK_PEDIDONOTA = 61"});
+    tela->KxPageControl->setCurrentWidget(tela->KxPagPesquisa);
+    MostraNota(61);
+    ASSERT_TRUE(tela->NotaAtiva());
+    EXPECT_FALSE(tela->fraDados->SituacaoNFe->isVisible());
+}
+
 } // namespace
 } // namespace test_frmnotasaida
