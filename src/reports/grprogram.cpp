@@ -554,5 +554,11 @@ bool TGRProgram::DebugStep(int lineIndex)
         debugger->CloseDebugger();
         return false;
     }
+    if (m_lastKey == Qt::Key_F9) {
+        // Go: the window leaves at once rather than at the next statement,
+        // which may never come.
+        debugger->HideDebugger();
+        ResetDebug();
+    }
     return true;
 }
