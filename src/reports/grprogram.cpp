@@ -326,6 +326,10 @@ void TGRProgram::RunFunctionSource(const TGRFunctionSource& source, const QVaria
 {
     TGRFunction function(this);
     function.Lines = source.Code.split(QLatin1Char('\n'));
+    for (QString& line : function.Lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
     for (const QVariant& param : params)
         function.Arguments()->Add(param);
     function.Run();

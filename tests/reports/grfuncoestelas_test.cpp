@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -275,6 +276,31 @@ TEST(GRFraFuncEditor, LinhaAtivaPrateadaELevaOCursor)
     EXPECT_EQ(marcadas.first().cursor.block().blockNumber(), 2);
     frame.SetActiveLine(-1);
     EXPECT_TRUE(frame.Editor->extraSelections().isEmpty());
+}
+
+// The language's colours: key words and numbers blue, texts red, symbols bold
+// fuchsia, names bold black.
+TEST(GRFraFuncEditor, CoresDaLinguagem)
+{
+    TGRFraFuncEditor frame;
+    frame.SetText(QStringLiteral("function F()\nIF (A = 12) THEN X := \"a b\""));
+    QApplication::processEvents();
+    auto corEm = [&frame](int linha, int coluna) {
+        const QTextBlock block = frame.Editor->document()->findBlockByNumber(linha);
+        for (const QTextLayout::FormatRange& faixa : block.layout()->formats()) {
+            if (coluna >= faixa.start && coluna < faixa.start + faixa.length)
+                return faixa.format.foreground().color().name() +
+                       (faixa.format.fontWeight() == QFont::Bold ? QStringLiteral(" negrito") : QString());
+        }
+        return QString();
+    };
+    EXPECT_EQ(corEm(0, 0), QStringLiteral("#0000ff"));           // function
+    EXPECT_EQ(corEm(0, 9), QStringLiteral("#000000 negrito"));   // F
+    EXPECT_EQ(corEm(0, 10), QStringLiteral("#ff00ff negrito"));  // (
+    EXPECT_EQ(corEm(1, 0), QStringLiteral("#0000ff"));           // IF
+    EXPECT_EQ(corEm(1, 8), QStringLiteral("#0000ff"));           // 12
+    EXPECT_EQ(corEm(1, 12), QStringLiteral("#0000ff"));          // THEN
+    EXPECT_EQ(corEm(1, 23), QStringLiteral("#ff0000"));          // "a b"
 }
 
 } // namespace
