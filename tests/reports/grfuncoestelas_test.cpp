@@ -195,6 +195,7 @@ public:
 
     TDebugFuncForm* Form = nullptr;
     QStringList Paradas;
+    QStringList Fontes;  // the first line the editor shows at each stop
     QStringList Ignoradas;
 
 private:
@@ -211,6 +212,7 @@ private:
         Paradas << QString::number(Form->Frame->ActiveLine()) + QLatin1Char(' ') + chamadas.join(QLatin1Char('<')) +
                        QLatin1Char(' ') + vars.join(QLatin1Char(',')) +
                        (Form->Msg->isVisibleTo(Form) ? QStringLiteral(" !") + Form->Msg->toPlainText() : QString());
+        Fontes << Form->Frame->Text().section(QLatin1Char('\n'), 0, 0);
         // Keys other than F2, F7, F8 and F9 leave the stop waiting.
         for (const int outra : {int(Qt::Key_A), int(Qt::Key_Escape), int(Qt::Key_Return), int(Qt::Key_F5)}) {
             QTest::keyClick(Form, Qt::Key(outra));
@@ -228,15 +230,23 @@ private:
 TEST_F(GRFuncoesTelas, FuncaoDaBibliotecaParaEmDepurarEAndaAteOResultado)
 {
     Adiciona(QStringLiteral("FUNCTION DOBRO(N)\n@DEBUG\nX := N * 2\nRESULT := X"));
-    TRoteiroDepurador roteiro({Qt::Key_F7, Qt::Key_F7, Qt::Key_F9});
+    Adiciona(QStringLiteral("FUNCTION TRIPLO(N)\nRESULT := N * 3"));
+    TRoteiroDepurador roteiro({Qt::Key_F7, Qt::Key_F7, Qt::Key_F7, Qt::Key_F7, Qt::Key_F7, Qt::Key_F9});
     TGRProgram programa;
     programa.SetLibrary(m_meta.FunctionSources());
     QVariant r;
-    programa.RunSource(QStringLiteral("FUNCTION F()\nRESULT := DOBRO(21)\nRESULT := RESULT || 1"), {}, r);
-    EXPECT_EQ(GRVarText(r), QStringLiteral("43"));
+    programa.RunSource(QStringLiteral("FUNCTION F()\nA := DOBRO(21)\nB := TRIPLO(1)\nRESULT := A || B"), {}, r);
+    EXPECT_EQ(GRVarText(r), QStringLiteral("45"));
     EXPECT_EQ(roteiro.Paradas, QStringList({QStringLiteral("3 DOBRO(21)<F() RESULT=,N=21"),
                                             QStringLiteral("4 DOBRO(21)<F() RESULT=,N=21,X=42"),
-                                            QStringLiteral("3 F() RESULT=42")}));
+                                            QStringLiteral("3 F() RESULT=,A=42"),
+                                            QStringLiteral("1 TRIPLO(1)<F() RESULT="),
+                                            QStringLiteral("2 TRIPLO(1)<F() RESULT=,N=1"),
+                                            QStringLiteral("4 F() RESULT=,A=42,B=3")}));
+    // Each stop shows the source of the function it stopped in.
+    EXPECT_EQ(roteiro.Fontes, QStringList({QStringLiteral("FUNCTION DOBRO(N)"), QStringLiteral("FUNCTION DOBRO(N)"),
+                                           QStringLiteral("FUNCTION F()"), QStringLiteral("FUNCTION TRIPLO(N)"),
+                                           QStringLiteral("FUNCTION TRIPLO(N)"), QStringLiteral("FUNCTION F()")}));
     EXPECT_EQ(roteiro.Ignoradas, QStringList());
     ASSERT_NE(roteiro.Form, nullptr);
     EXPECT_FALSE(roteiro.Form->isVisible());  // F9 hid it

@@ -101,10 +101,14 @@ void TDebugFuncForm::CloseDebugger()
 
 void TDebugFuncForm::ShowFunction(TGRFunction* function)
 {
-    if (function == m_function)
-        return;
+    // Calls one after another may reuse the same address: the source tells
+    // whether the editor already shows this function.
+    const QString text = function ? function->Lines.join(QLatin1Char('\n')) : QString();
+    const bool same = function == m_function && text == Frame->Text();
     m_function = function;
-    Frame->SetText(function ? function->Lines.join(QLatin1Char('\n')) : QString());
+    if (same)
+        return;
+    Frame->SetText(text);
     Frame->SetActiveLine(-1);
 }
 
