@@ -258,11 +258,13 @@ QVariant GRVarAdd(const QVariant& a, const QVariant& b)
     const TKxDecimal sum = GRToDecimal(a) + GRToDecimal(b);
     if (whole)
         return QVariant::fromValue(qlonglong(sum.Units()));
-    const bool currency = a.metaType() == QMetaType::fromType<TKxDecimal>()
-        || b.metaType() == QMetaType::fromType<TKxDecimal>();
-    if (currency)
-        return GRCurrency(sum);
-    return sum.ToDouble();
+    // A float in the sum gives a float (of the exact sum); otherwise currency.
+    const auto isFloat = [](const QVariant& v) {
+        return v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float || GRIsText(v);
+    };
+    if (isFloat(a) || isFloat(b))
+        return sum.ToDouble();
+    return GRCurrency(sum);
 }
 
 int GRVarCompare(const QVariant& a, const QVariant& b)

@@ -63,6 +63,8 @@ const TCaso kCasos[] = {
     // "||" splits at the first one: 1 || ("2" || "3") = 1 + "23".
     {"concatenacao a direita", "RESULT := 1 || \"2\" || \"3\"", {}, "24", nullptr},
     {"textos juntados", "RESULT := \"a\" || \"b\" || \"c\"", {}, "abc", nullptr},
+    {"data mais dias", "RESULT := A || 1", {QDate(2024, 1, 31)}, "01/02/2024", nullptr},
+    {"data menos um dia", "RESULT := __STRTODATE(\"01/03/2024\") || -1", {}, "29/02/2024", nullptr},
     {"nulo na soma", "RESULT := \"a\" || NULL", {}, "", nullptr},
     {"comparacao guardada", "A := 2\nB := 2\nX := A = B\nB := 3\nY := A = B\nRESULT := X || Y", {}, "1", nullptr},
     {"diferente menor maior", "X := 1 # 2\nY := 2 < 1\nZ := 3 > 2\nRESULT := X || Y || Z", {}, "2", nullptr},
