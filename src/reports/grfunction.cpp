@@ -328,17 +328,20 @@ bool TGRFunction::Run()
         const QString line = Lines.at(m_line).trimmed();
         if (!line.isEmpty() && !line.startsWith(QLatin1String("//"))) {
             QString message;
+            bool failed = false;
             try {
                 QVariant ignored;
                 Execute(line, true, ignored);
             } catch (const EKxAbort&) {
                 throw;
             } catch (const EKxError& e) {
+                failed = true;
                 message = e.Message();
             } catch (const std::exception& e) {
+                failed = true;
                 message = QString::fromUtf8(e.what());
             }
-            if (!message.isNull()) {
+            if (failed) {
                 if (OfferError(message))
                     continue;  // the debugger asked for the same line again
                 throw EKxError(QStringLiteral("Erro na funcao %1 linha %2. Mensagem: %3").arg(m_name).arg(m_line).arg(message));
@@ -437,9 +440,12 @@ void TGRFunction::Execute(const QString& text, bool isStatement, QVariant& value
     // or DO, which is ignored like any other text there.
     const bool opensBlock = GRHasPrefix(s, "IF ") || GRHasPrefix(s, "WHILE ");
     if (const int at = opensBlock ? -1 : FindOutsideQuotes(s, QStringLiteral(":=")); at >= 0) {
+        const QString name = s.left(at).trimmed();
+        if (name.isEmpty())
+            throw EKxError(QStringLiteral("Atribuição sem nome de variável: %1").arg(s));
         QVariant right;
         Execute(s.mid(at + 2), false, right);
-        SetVar(s.left(at).trimmed(), right);
+        SetVar(name, right);
         return;
     }
     if (const int at = FindOutsideQuotes(s, kFunction); at >= 0) {

@@ -110,6 +110,8 @@ const TCaso kCasos[] = {
     {"nome fora de comparacao vale zero", "X := 5\nRESULT := 0\nIF X THEN\nRESULT := 1\nEND", {}, "0", nullptr},
     {"comparacao com parenteses internos", "IF (A + (B) = 3) THEN\nEND", {1, 2}, nullptr,
      "Erro na funcao F linha 1. Mensagem: Comparação com parênteses internos na condição: (A + (B) = 3)"},
+    {"atribuicao sem nome", "RESULT := 1\n := 2", {}, nullptr,
+     "Erro na funcao F linha 2. Mensagem: Atribuição sem nome de variável: := 2"},
     {"simbolo desconhecido", "RESULT := Z", {}, nullptr, "Erro na funcao F linha 1. Mensagem: Simbolo não reconhecido :: Z"},
     {"argumentos que faltam sao nulos", "RESULT := B = NULL", {1}, "1", nullptr},
     {"true false null", "RESULT := TRUE || FALSE || TRUE", {}, "2", nullptr},
