@@ -214,17 +214,22 @@ private:
                        (Form->Msg->isVisibleTo(Form) ? QStringLiteral(" !") + Form->Msg->toPlainText() : QString());
         Fontes << Form->Frame->Text().section(QLatin1Char('\n'), 0, 0);
         // Keys other than F2, F7, F8 and F9 leave the stop waiting.
+        // Keys reach the focused control first and the form through it: the
+        // stops take turns at the form, the editor and the variable list.
+        QWidget* alvos[] = {Form, Form->Frame->Editor, Form->VarList};
+        QWidget* alvo = alvos[m_vez++ % 3];
         for (const int outra : {int(Qt::Key_A), int(Qt::Key_Escape), int(Qt::Key_Return), int(Qt::Key_F5)}) {
-            QTest::keyClick(Form, Qt::Key(outra));
+            QTest::keyClick(alvo, Qt::Key(outra));
             if (!Form->Waiting())
                 Ignoradas << QString::number(outra);
         }
         if (!m_teclas.isEmpty())
-            QTest::keyClick(Form, Qt::Key(m_teclas.takeFirst()));
+            QTest::keyClick(alvo, Qt::Key(m_teclas.takeFirst()));
     }
 
     QList<int> m_teclas;
     QTimer m_timer;
+    int m_vez = 0;
 };
 
 TEST_F(GRFuncoesTelas, FuncaoDaBibliotecaParaEmDepurarEAndaAteOResultado)

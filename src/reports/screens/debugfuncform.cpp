@@ -37,10 +37,12 @@ TDebugFuncForm::TDebugFuncForm(QWidget* parent)
     CallList->setObjectName(QStringLiteral("CallList"));
     CallList->setHeaderLabels({QStringLiteral("Chamadas")});
     CallList->setRootIsDecorated(false);
+    CallList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     VarList = new QTreeWidget(lists);
     VarList->setObjectName(QStringLiteral("VarList"));
     VarList->setHeaderLabels({QStringLiteral("Nome"), QStringLiteral("Valor")});
     VarList->setRootIsDecorated(false);
+    VarList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     layout->addWidget(split, 1);
