@@ -1,9 +1,15 @@
 #include "integrationscreens.h"
 
+#include "frmcliimpnnf.h"
+#include "frmclicontatoimpnnf.h"
 #include "frmexportacaosci.h"
+#include "frmprodimpnnf.h"
 #include "screenregistry.h"
 
 void RegisterIntegrationScreens()
 {
     TScreenRegistry::Register<TFrmExportacaoSCI>();
+    TScreenRegistry::Register<TfrmProdImpNNF>();
+    TScreenRegistry::Register<TfrmCliImpNNF>();
+    TScreenRegistry::Register<TfrmCliContatoImpNNF>();
 }
