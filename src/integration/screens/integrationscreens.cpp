@@ -2,6 +2,7 @@
 
 #include "frmcliimpnnf.h"
 #include "frmclicontatoimpnnf.h"
+#include "frmconfimpclinnf.h"
 #include "frmexportacaosci.h"
 #include "frmprodimpnnf.h"
 #include "screenregistry.h"
@@ -12,4 +13,5 @@ void RegisterIntegrationScreens()
     TScreenRegistry::Register<TfrmProdImpNNF>();
     TScreenRegistry::Register<TfrmCliImpNNF>();
     TScreenRegistry::Register<TfrmCliContatoImpNNF>();
+    TScreenRegistry::Register<TfrmConfImpCliNNF>();
 }

@@ -2,6 +2,7 @@
 // cell's rights, each opening its screen.
 #include "frmcliimpnnf.h"
 #include "frmclicontatoimpnnf.h"
+#include "frmconfimpclinnf.h"
 #include "frmprodimpnnf.h"
 #include "integrationscreens.h"
 
@@ -48,6 +49,8 @@ TEST(ImportacaoMenu, CadaFolhaAbreSuaTela)
          [](QWidget* w) { return qobject_cast<TfrmCliImpNNF*>(w) != nullptr; }},
         {"actConImportContatos", "Importação de Contatos",
          [](QWidget* w) { return qobject_cast<TfrmCliContatoImpNNF*>(w) != nullptr; }},
+        {"actConfereImpCli", "Conferência Importação Clientes",
+         [](QWidget* w) { return qobject_cast<TfrmConfImpCliNNF*>(w) != nullptr; }},
     };
     auto dm = std::make_unique<TDM>(db.Connection());
     auto area = std::make_unique<QMdiArea>();
