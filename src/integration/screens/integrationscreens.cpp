@@ -4,6 +4,8 @@
 #include "frmclicontatoimpnnf.h"
 #include "frmconfimpclinnf.h"
 #include "frmexportacaosci.h"
+#include "frmexportaclientefornecedor.h"
+#include "frmexportaclientessci.h"
 #include "frmprodimpnnf.h"
 #include "screenregistry.h"
 
@@ -14,4 +16,6 @@ void RegisterIntegrationScreens()
     TScreenRegistry::Register<TfrmCliImpNNF>();
     TScreenRegistry::Register<TfrmCliContatoImpNNF>();
     TScreenRegistry::Register<TfrmConfImpCliNNF>();
+    TScreenRegistry::Register<TfrmExportaClienteFornecedor>();
+    TScreenRegistry::Register<TFrmExportaClientesSCI>();
 }

@@ -1,8 +1,10 @@
-// The import leaves of the menu, under "Importações" with the administration
+// The import and export leaves of the menu with the administration
 // cell's rights, each opening its screen.
 #include "frmcliimpnnf.h"
 #include "frmclicontatoimpnnf.h"
 #include "frmconfimpclinnf.h"
+#include "frmexportaclientefornecedor.h"
+#include "frmexportaclientessci.h"
 #include "frmprodimpnnf.h"
 #include "integrationscreens.h"
 
@@ -41,16 +43,21 @@ TEST(ImportacaoMenu, CadaFolhaAbreSuaTela)
     struct Caso {
         const char* apelido;
         const char* nome;
+        const char* pai;
         std::function<bool(QWidget*)> tela;
     } casos[] = {
-        {"actConImportacaoProduto", "Importação de Produtos",
+        {"actConImportacaoProduto", "Importação de Produtos", "actConImportacoes",
          [](QWidget* w) { return qobject_cast<TfrmProdImpNNF*>(w) != nullptr; }},
-        {"actConImportacaoCliFor", "Importação Clientes/Fornecedores",
+        {"actConImportacaoCliFor", "Importação Clientes/Fornecedores", "actConImportacoes",
          [](QWidget* w) { return qobject_cast<TfrmCliImpNNF*>(w) != nullptr; }},
-        {"actConImportContatos", "Importação de Contatos",
+        {"actConImportContatos", "Importação de Contatos", "actConImportacoes",
          [](QWidget* w) { return qobject_cast<TfrmCliContatoImpNNF*>(w) != nullptr; }},
-        {"actConfereImpCli", "Conferência Importação Clientes",
+        {"actConfereImpCli", "Conferência Importação Clientes", "actConImportacoes",
          [](QWidget* w) { return qobject_cast<TfrmConfImpCliNNF*>(w) != nullptr; }},
+        {"ACTCOMEXPCLIFOR", "Pré-Clientes/Clientes/Fornecedores", "actConExportacoes",
+         [](QWidget* w) { return qobject_cast<TfrmExportaClienteFornecedor*>(w) != nullptr; }},
+        {"actSCICLientes", "Clientes / Fornecedores", "actContabil",
+         [](QWidget* w) { return qobject_cast<TFrmExportaClientesSCI*>(w) != nullptr; }},
     };
     auto dm = std::make_unique<TDM>(db.Connection());
     auto area = std::make_unique<QMdiArea>();
@@ -71,7 +78,7 @@ TEST(ImportacaoMenu, CadaFolhaAbreSuaTela)
                            "LEFT JOIN WFATIVIDADE P ON P.PK_ATIVIDADE = A.FK_ATIVIDADE WHERE A.APELIDO = '%1'")
                 .arg(QString::fromLatin1(caso.apelido)));
         ASSERT_FALSE(folha->IsEmpty()) << caso.apelido;
-        EXPECT_EQ(folha->FieldByName(QStringLiteral("PAI"))->AsString().trimmed(), QStringLiteral("actConImportacoes"));
+        EXPECT_EQ(folha->FieldByName(QStringLiteral("PAI"))->AsString().trimmed(), QLatin1String(caso.pai));
         EXPECT_EQ(folha->FieldByName(QStringLiteral("NOME"))->AsString().trimmed(), QString::fromUtf8(caso.nome));
         EXPECT_EQ(folha->FieldByName(QStringLiteral("DIREITOS"))->AsInteger(), 1) << caso.apelido;
 
