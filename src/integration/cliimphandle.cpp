@@ -177,6 +177,40 @@ bool TCliImpHandle::DocumentoValido(const QString& documento)
     return ValidaCPFCNPJ(d, d.size() == 11 ? QStringLiteral("F") : QStringLiteral("J"));
 }
 
+bool TCliImpHandle::UF(const QString& uf)
+{
+    const QString u = uf.trimmed();
+    auto it = m_ufs.constFind(u);
+    if (it == m_ufs.constEnd())
+        it = m_ufs.insert(u, UFCadastrada(u));
+    return it.value();
+}
+
+qint64 TCliImpHandle::Municipio(const QString& nome, const QString& uf)
+{
+    const QString chave = nome.trimmed() + u'|' + uf.trimmed();
+    auto it = m_municipios.constFind(chave);
+    if (it == m_municipios.constEnd())
+        it = m_municipios.insert(chave, BuscaMunicipio(nome, uf));
+    return it.value();
+}
+
+qint64 TCliImpHandle::Pais(const QString& nome)
+{
+    const QString chave = nome.trimmed();
+    auto it = m_paises.constFind(chave);
+    if (it == m_paises.constEnd())
+        it = m_paises.insert(chave, BuscaPais(nome));
+    return it.value();
+}
+
+void TCliImpHandle::CarregaReferencias()
+{
+    m_referencias.clear();
+    for (const auto& l : Consulta(QStringLiteral("SELECT REFERENCIA FROM ALLCLIFOR WHERE REFERENCIA IS NOT NULL")))
+        m_referencias.insert(l.value(0).toString());
+}
+
 bool TCliImpHandle::MensagemBloqueia(const QString& mensagem)
 {
     const QString m = mensagem.trimmed();
@@ -233,7 +267,7 @@ void TCliImpHandle::LeArquivoLayout(const QString& arquivo, qint64 layout, TCliI
                 // Only a state of the register is kept: anything else (a
                 // three-letter text too) becomes "SP", marked.
                 const QString estado = tag("#ESTCLI").toUpper();
-                if (!UFCadastrada(estado)) {
+                if (!UF(estado)) {
                     l.ESTCLI = QStringLiteral("SP");
                     l.MENS_ERRO = QStringLiteral("ESTADO ");
                 } else {
@@ -312,9 +346,10 @@ void TCliImpHandle::LeArquivoLayout(const QString& arquivo, qint64 layout, TCliI
 void TCliImpHandle::ValidaRegistros(TCliImpBufferHandle& buffer)
 {
     TKxWaitGuard espera(QStringLiteral("Validando os dados... "), int(buffer.Linhas.size()));
+    CarregaReferencias();
     for (TCliImpLinha& l : buffer.Linhas) {
         QStringList problemas;
-        if (l.CODCLI != QLatin1String("0") && ClienteCadastrado(l.CODCLI) > 0)
+        if (l.CODCLI != QLatin1String("0") && m_referencias.contains(l.CODCLI))
             problemas << (l.CLIENTE == 1 ? QStringLiteral("Cliente cadastrado") : QStringLiteral("Fornecedor cadastrado"));
         if (l.NOMACE.isEmpty() && l.NOMCLI.isEmpty())
             problemas << QStringLiteral("Nome e nome reduzido");
@@ -361,8 +396,8 @@ void TCliImpHandle::GravaLinha(const TCliImpLinha& l)
              {QStringLiteral("FORN"), Flag(!cliente)}});
 
     // The main city, looked up (and made) once for the row.
-    const qint64 municipio = BuscaMunicipio(l.MUNCLI, l.ESTCLI);
-    const qint64 pais = !Branco(l.PAICLI) ? BuscaPais(l.PAICLI) : 0;
+    const qint64 municipio = Municipio(l.MUNCLI, l.ESTCLI);
+    const qint64 pais = !Branco(l.PAICLI) ? Pais(l.PAICLI) : 0;
     const bool paisOk = Branco(l.PAICLI) || pais >= 1;
     if (!l.ENDCLI.isEmpty() && municipio > 0 && paisOk) {
         TGravaEndereco e;
@@ -397,8 +432,8 @@ void TCliImpHandle::GravaLinha(const TCliImpLinha& l)
         GravaEndereco(e);
     }
     if (!l.ENDCOB.isEmpty() && !l.ESTCOB.isEmpty() && !l.MUNCOB.isEmpty()) {
-        const qint64 municipioCob = BuscaMunicipio(l.MUNCOB, l.ESTCOB);
-        const qint64 paisCob = !Branco(l.PAICOB) ? BuscaPais(l.PAICOB) : 0;
+        const qint64 municipioCob = Municipio(l.MUNCOB, l.ESTCOB);
+        const qint64 paisCob = !Branco(l.PAICOB) ? Pais(l.PAICOB) : 0;
         if (municipioCob > 0 && (Branco(l.PAICOB) || paisCob >= 1)) {
             TGravaEndereco e;
             e.CliFor = k;
@@ -440,8 +475,13 @@ void TCliImpHandle::GravaClientes(TCliImpBufferHandle& buffer)
     Contagem.Lidos = int(buffer.Linhas.size());
     const bool grava = Modo == QLatin1String("G");
     TKxWaitGuard espera(QStringLiteral("Aguarde, importando..."), int(buffer.Linhas.size()));
+    // Cities and countries made by a row that fails are undone with it; the
+    // run ends there, so the kept answers are never used again.
+    m_municipios.clear();
+    m_paises.clear();
+    CarregaReferencias();
     for (const TCliImpLinha& l : buffer.Linhas) {
-        if (l.Recusada || MensagemBloqueia(l.MENS_ERRO) || ClienteCadastrado(l.CODCLI) != 0) {
+        if (l.Recusada || MensagemBloqueia(l.MENS_ERRO) || m_referencias.contains(l.CODCLI)) {
             ++Contagem.NaoImportados;
             KxWaitStep();
             continue;
@@ -451,6 +491,7 @@ void TCliImpHandle::GravaClientes(TCliImpBufferHandle& buffer)
                 TPontoSalvamento ponto("IMPCLI");
                 GravaLinha(l);
                 ponto.Libera();
+                m_referencias.insert(l.CODCLI);
             } catch (const EKxAbort&) {
                 throw;
             } catch (const EKxError& e) {

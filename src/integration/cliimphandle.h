@@ -3,6 +3,8 @@
 #include "importacaolayout.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -56,4 +58,17 @@ public:
 
 private:
     void GravaLinha(const TCliImpLinha& l);
+    // The look-ups above, answered once per run: a file names the same
+    // states, cities and countries on line after line.
+    bool UF(const QString& uf);
+    qint64 Municipio(const QString& nome, const QString& uf);
+    qint64 Pais(const QString& nome);
+    // The references of the register, read once per step; the rows written
+    // join them, so a code repeated in the file is written once.
+    void CarregaReferencias();
+
+    QHash<QString, bool> m_ufs;
+    QHash<QString, qint64> m_municipios;
+    QHash<QString, qint64> m_paises;
+    QSet<QString> m_referencias;
 };

@@ -5,6 +5,7 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxformattext.h"
+#include "kxrowkeyscope.h"
 #include "kxsql.h"
 
 #include <QFileInfo>
@@ -134,6 +135,8 @@ void Executa(const QString& sql, const QVariantMap& valores)
 
 qint64 NovaChave(const QString& tabela)
 {
+    // The keys of new rows: taken from a block reserved ahead.
+    const TKxRowKeyScope linha;
     return GetDefaultConnection()->NextID(tabela, true);
 }
 
