@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include <ostream>
 
@@ -322,6 +323,45 @@ TEST_F(ImportacaoProdutos, PlanilhaCsvComEquivalentesELocais)
                  "|| '|' || FK_FILTRO2 FROM FATPRODUTO WHERE PK_PRODUTO = 'Q1'"),
               QStringLiteral("ALT-1|50.0000|5.0000|1|400"));
     EXPECT_EQ(Um("SELECT FK_GRUPOPROD FROM FATPRODUTO WHERE PK_PRODUTO = 'Q2'"), QStringLiteral("3"));
+}
+
+TEST_F(ImportacaoProdutos, PlanilhaXlsxComNumerosNasCelulas)
+{
+    const QString arquivo = QDir(Pasta()).filePath(QStringLiteral("produtos.xlsx"));
+    lxw_workbook* livro = workbook_new(QFile::encodeName(arquivo).constData());
+    lxw_worksheet* folha = workbook_add_worksheet(livro, nullptr);
+    worksheet_write_string(folha, 0, 0, "Produtos", nullptr);
+    worksheet_write_string(folha, 1, 0, "Codigo", nullptr);
+    worksheet_write_string(folha, 2, 0, "X1", nullptr);
+    worksheet_write_string(folha, 2, 3, "Chave de fenda", nullptr);
+    worksheet_write_string(folha, 2, 4, "PC", nullptr);
+    worksheet_write_number(folha, 2, 7, 5, nullptr);        // group
+    worksheet_write_string(folha, 2, 8, "SECUNDÁRO", nullptr);
+    worksheet_write_number(folha, 2, 10, 12.5, nullptr);    // maximum stock
+    worksheet_write_number(folha, 2, 11, 2.25, nullptr);    // minimum stock
+    worksheet_write_number(folha, 2, 15, 1, nullptr);       // goods origin
+    worksheet_write_string(folha, 3, 0, " ", nullptr);      // no code: skipped
+    worksheet_write_string(folha, 4, 0, "X2", nullptr);
+    worksheet_write_string(folha, 4, 3, "Martelo", nullptr);
+    worksheet_write_string(folha, 4, 4, "PC", nullptr);
+    worksheet_write_number(folha, 4, 7, 5.5, nullptr);      // a fraction: the reading stops here
+    workbook_close(livro);
+
+    try {
+        m_handle.LeArquivoExcel(arquivo, m_buffer);
+        FAIL() << "sem erro";
+    } catch (const EKxError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("-Ocorre um erro na importação.: "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("\r\nVerifique linha: 5"))) << e.Message().toStdString();
+    }
+    ASSERT_EQ(m_buffer.Linhas.size(), 1);  // the rows read stay, without validation
+    const TProdImpLinha& x1 = m_buffer.Linhas[0];
+    EXPECT_EQ(x1.FK_GRUPOPROD, 5);
+    EXPECT_EQ(x1.GRUPOINVENTARIO, 10);
+    EXPECT_EQ(x1.ESTOQUEMAXIMO.ToString(), QStringLiteral("12.5"));
+    EXPECT_EQ(x1.ESTOQUEMINIMO.ToString(), QStringLiteral("2.25"));
+    EXPECT_EQ(x1.ORIGEMPRODUTO, 1);
+    EXPECT_EQ(x1.FK_UNIDADEVENDA, QStringLiteral("PC"));
 }
 
 // --- clients
