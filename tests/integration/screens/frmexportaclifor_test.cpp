@@ -6,6 +6,7 @@
 
 #include "kxdataset.h"
 #include "kxdbgrid.h"
+#include "kxfield.h"
 #include "kxmessagesink.h"
 #include "kxwaitsink.h"
 #include "testdatabase.h"
@@ -82,6 +83,30 @@ TEST_F(ExportaCliForTela, RecusasDaPrimeiraPaginaEExportacaoDeEmails)
     QFile f(caminho);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("um@x.com\r\n"));
+}
+
+TEST_F(ExportaCliForTela, FiltrosDoTipoEscolhidoNarramAsPartes)
+{
+    m_db.Execute({"INSERT INTO ALLFILTRO (PK_FILTRO, CODIGO, DESCRICAO, TIPO) VALUES (9001, '1', 'Cores', 12)",
+                  "INSERT INTO ALLFILTRO (PK_FILTRO, CODIGO, DESCRICAO, TIPO) VALUES (9002, 'AZ', 'Azul', 12)",
+                  "INSERT INTO ALLFILTRO (PK_FILTRO, CODIGO, DESCRICAO, TIPO) VALUES (9003, 'VD', 'Verde', 13)",
+                  "UPDATE ALLCLIFOR SET FK_FILTRO4 = 9002, SITUACAO = 'A' WHERE PK_CLIFOR = 7202"});
+    auto t = Abre<TfrmExportaClienteFornecedor>();
+    const int cores = t->cbTipoFiltro->findText(QStringLiteral("Cores"));
+    ASSERT_GE(cores, 0);
+    t->cbTipoFiltro->setCurrentIndex(cores);
+    ASSERT_EQ(t->Filtros->RecordCount(), 1);  // the filters of the type, not the type's own row
+    t->edPath->setText(QDir(m_pasta.path()).filePath(QStringLiteral("f.txt")));
+    t->rbClientes->click();
+    t->situacao->setCurrentIndex(3);  // "Todos"
+    TKxScriptedMessageSink caixas;
+    t->Navega(2);
+    t->marcarTodosFiltros->click();
+    t->Navega(2);
+    EXPECT_EQ(caixas.Count(), 0) << caixas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(t->Exportador()->Filtros, QStringLiteral("9002"));
+    ASSERT_EQ(t->Exportador()->GetDataSet()->RecordCount(), 1);
+    EXPECT_EQ(t->Exportador()->GetDataSet()->FieldByName(QStringLiteral("PK_CLIFOR"))->AsInteger(), 7202);
 }
 
 TEST_F(ExportaCliForTela, SCIGravaAoMostrarAUltimaPagina)
