@@ -95,6 +95,18 @@ int TProdImpHandle::ProdutoCadastrado(const QString& codigo)
     return linhas.isEmpty() ? 0 : linhas.first().value(0).toInt();
 }
 
+void TProdImpHandle::CarregaCodigos()
+{
+    m_codigos.clear();
+    for (const auto& l : Consulta(QStringLiteral("SELECT PK_PRODUTO FROM FATPRODUTO")))
+        m_codigos.insert(l.value(0).toString().trimmed().toUpper(), l.value(0).toString());
+}
+
+bool TProdImpHandle::Cadastrado(const QString& codigo) const
+{
+    return m_codigos.contains(codigo.trimmed().toUpper());
+}
+
 QString TProdImpHandle::BuscaUnidade(const QString& codigo)
 {
     MensagemUnidade.clear();
@@ -297,9 +309,10 @@ void TProdImpHandle::LeArquivoExcel(const QString& arquivo, TProdImpBufferHandle
 void TProdImpHandle::ValidaRegistros(TProdImpBufferHandle& buffer)
 {
     TKxWaitGuard espera(QStringLiteral("Validando os dados ... "), int(buffer.Linhas.size()));
+    CarregaCodigos();
     for (TProdImpLinha& l : buffer.Linhas) {
         QStringList problemas;
-        if (!l.PK_PRODUTO.isEmpty() && ProdutoCadastrado(l.PK_PRODUTO) > 0)
+        if (!l.PK_PRODUTO.isEmpty() && Cadastrado(l.PK_PRODUTO))
             problemas << QStringLiteral("Produto cadastrado");
         if (l.PK_PRODUTO.isEmpty())
             problemas << QStringLiteral("Código");
@@ -330,6 +343,7 @@ int TProdImpHandle::GravaProdutos(TProdImpBufferHandle& buffer)
     const QDate hoje = QDate::currentDate();
     const qint64 empresa = RunTimeSession()->GetSession()->GetEmpresa()->GetFieldAsInteger(TEmpresa::PK_Empresas);
     int importados = 0;
+    CarregaCodigos();
     {
         TKxWaitGuard espera(QStringLiteral("Aguarde, importando ..."), int(buffer.Linhas.size()));
         // Equivalents name products that may come later in the file: written
@@ -344,7 +358,7 @@ int TProdImpHandle::GravaProdutos(TProdImpBufferHandle& buffer)
             l.Gravada = false;
             const bool bloqueada = l.Recusada || l.Invalida ||
                                    (!l.MENS_ERRO.isEmpty() && !TemMarcaTolerada(l.MENS_ERRO.trimmed()));
-            if (bloqueada || ProdutoCadastrado(l.PK_PRODUTO) > 0) {
+            if (bloqueada || Cadastrado(l.PK_PRODUTO)) {
                 if (l.MENS_ERRO.isEmpty())
                     l.MENS_ERRO = QStringLiteral("já cadastrado");
                 log.Registra(l);
@@ -412,14 +426,14 @@ int TProdImpHandle::GravaProdutos(TProdImpBufferHandle& buffer)
                 primeiro = false;
             }
             l.Gravada = true;
+            m_codigos.insert(l.PK_PRODUTO.trimmed().toUpper(), l.PK_PRODUTO);
             ++importados;
             KxWaitStep();
         }
         for (const TEquivalente& e : equivalentes) {
             TProdImpLinha& l = buffer.Linhas[e.linha];
-            const auto achado = Consulta(QStringLiteral("SELECT PK_PRODUTO FROM FATPRODUTO WHERE UPPER(PK_PRODUTO) = :C"),
-                                         {{QStringLiteral("C"), e.equivalente.toUpper()}});
-            if (achado.isEmpty()) {
+            const auto achado = m_codigos.constFind(e.equivalente.trimmed().toUpper());
+            if (achado == m_codigos.constEnd()) {
                 l.MENS_ERRO = Corta((l.MENS_ERRO.isEmpty() ? kImportadoPorem : l.MENS_ERRO + QStringLiteral(", ")) +
                                         QStringLiteral("EQUIVALENTE %1 NÃO CADASTRADO").arg(e.equivalente),
                                     TProdImpBufferHandle::TamanhoMensagem);
@@ -429,7 +443,7 @@ int TProdImpHandle::GravaProdutos(TProdImpBufferHandle& buffer)
                                    "FK_PRODUTOEQUIVALENTE) VALUES (:K, :P, :E)"),
                     {{QStringLiteral("K"), NovaChave(QStringLiteral("PRODUTOLINKEQUIVALENTE"))},
                      {QStringLiteral("P"), e.produto},
-                     {QStringLiteral("E"), achado.first().value(0)}});
+                     {QStringLiteral("E"), achado.value()}});
         }
         // Counted once the equivalents are known: a missing one is a tolerated gap.
         for (TProdImpLinha& l : buffer.Linhas) {

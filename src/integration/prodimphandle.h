@@ -4,6 +4,7 @@
 #include "kxvalues.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -79,4 +80,11 @@ public:
 
 private:
     void ConfereTamanhos(TProdImpLinha& l);
+    // The register's codes in upper case, read once per step (a look-up by
+    // UPPER would read the whole table for each line); the products written
+    // join them.
+    void CarregaCodigos();
+    bool Cadastrado(const QString& codigo) const;
+
+    QHash<QString, QString> m_codigos;  // upper case → as stored
 };

@@ -227,6 +227,16 @@ TEST_F(ImportacaoProdutos, CasosDaLinhaEContagens)
     EXPECT_TRUE(linhas[3].endsWith(QStringLiteral("IMPORTADO PORÉM UNIDADES NÃO INFORMADAS")));
 }
 
+TEST_F(ImportacaoProdutos, CodigoRepetidoNoArquivoEntraUmaVez)
+{
+    Le({LinhaProduto("D1", "Primeiro", "5", "PC"), LinhaProduto("d1", "Repetido", "5", "PC")});
+    EXPECT_EQ(Importa(), 1);
+    EXPECT_EQ(m_handle.Contagem.SemInconsistencia, 1);
+    EXPECT_EQ(m_handle.Contagem.NaoImportados, 1);
+    EXPECT_EQ(m_buffer.Linhas[1].MENS_ERRO, QStringLiteral("já cadastrado"));
+    EXPECT_EQ(Um("SELECT DESCRICAO FROM FATPRODUTO WHERE UPPER(PK_PRODUTO) = 'D1'"), QStringLiteral("Primeiro"));
+}
+
 TEST_F(ImportacaoProdutos, ValidarApenasGravaSoUnidadesEGruposDaLeitura)
 {
     Le({LinhaProduto("P1", "Novo", "88", "QQ")});
@@ -470,6 +480,16 @@ TEST_F(ImportacaoClientes, CasosDaLinhaEContagens)
     EXPECT_EQ(Um("SELECT E.FK_MUNICIPIO FROM ALLENDCLIFOR E JOIN ALLCLIFOR C ON C.PK_CLIFOR = E.FK_CLIFOR "
                  "WHERE C.REFERENCIA = 'F9'"),
               QStringLiteral("800001"));
+}
+
+TEST_F(ImportacaoClientes, CodigoRepetidoNoArquivoEntraUmaVez)
+{
+    Le({LinhaCliente({"R1", "", "Primeiro", "Rua A", "Centro", "Cidade Kova", "SP", "11222333000181"}),
+        LinhaCliente({"R1", "", "Segundo", "Rua B", "Centro", "Cidade Kova", "SP", "11222333000181"})});
+    Importa();
+    EXPECT_EQ(m_handle.Contagem.SemInconsistencia, 1);
+    EXPECT_EQ(m_handle.Contagem.NaoImportados, 1);
+    EXPECT_EQ(Um("SELECT LIST(NOME) FROM ALLCLIFOR WHERE REFERENCIA = 'R1'"), QStringLiteral("Primeiro"));
 }
 
 TEST_F(ImportacaoClientes, MunicipioCriadoSoSobEstadoExistente)
