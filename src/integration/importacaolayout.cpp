@@ -69,6 +69,10 @@ void LeArquivoLayout(const QString& arquivo, qint64 layout,
     for (int i = 0; i < registro->Count(); ++i)
         largura = std::max(largura, registro->GetCol(i)->Fim);
     largura = std::max(largura, formato.TamLinha);
+    // What a line holds past the layout: blanks that pad it are fine, text
+    // there means the file was cut by another layout.
+    TKxColFormat* alem = registro->AddCol(QStringLiteral("#KOVA_ALEM_DO_LAYOUT"), QStringLiteral("C"), largura + 1,
+                                          TKxColFormat::MaxPosicao);
     const QFileInfo info(arquivo);
     formato.Diretorio = info.absolutePath() + u'/';
     formato.NomeArquivo = info.fileName();
@@ -79,7 +83,8 @@ void LeArquivoLayout(const QString& arquivo, qint64 layout,
             formato.LeLinhaRegistro(0);
             if (++lidas > kMaximoLinhas)
                 throw EKxError(QStringLiteral("-O arquivo tem mais de %1 linhas; divida-o para importar.").arg(kMaximoLinhas));
-            linha(*registro, formato.TamUltimaLinha, largura);
+            const bool sobra = !alem->AsString().trimmed().isEmpty();
+            linha(*registro, sobra ? formato.TamUltimaLinha : std::min(formato.TamUltimaLinha, largura), largura);
         }
     } catch (...) {
         formato.FechaLeitura();

@@ -43,9 +43,10 @@ extern const char* const kXlsRecusado;
 void ConfereArquivo(const QString& arquivo);
 
 // Loads the layout `layout` and calls `linha` for every line of the file with
-// the layout's first record filled; `tamanho` is the line's length and
-// `largura` the record's (the end of its last column, or the layout's line
-// width). The file is closed however the reading ends.
+// the layout's first record filled; `largura` is the record's width (the end
+// of its last column, or the layout's line width) and `tamanho` the line's
+// length, counted past that width only when text stands there (blanks that
+// pad a line do not count). The file is closed however the reading ends.
 void LeArquivoLayout(const QString& arquivo, qint64 layout,
                      const std::function<void(TKxColFormatList& registro, int tamanho, int largura)>& linha);
 

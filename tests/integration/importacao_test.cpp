@@ -262,11 +262,28 @@ TEST_F(ImportacaoProdutos, ErroNaGravacaoDesfazATransacaoInteira)
 TEST_F(ImportacaoProdutos, LinhaMaiorQueOLayoutECodigoLongoFicamDeFora)
 {
     Le({LinhaProduto("P1", "Normal", "5", "PC") + QStringLiteral("SOBRA"),
-        LinhaFixa(kProduto, {{"#DESCRICAO", "Curta"}, {"#GRUPOPROD", "5"}})});
-    ASSERT_EQ(m_buffer.Linhas.size(), 2);
+        LinhaFixa(kProduto, {{"#DESCRICAO", "Curta"}, {"#GRUPOPROD", "5"}}),
+        LinhaProduto("P3", QString(31, u'x'), "5", "PC"),
+        LinhaProduto("P4", "Com brancos depois", "5", "PC") + QString(30, u' ')});
+    ASSERT_EQ(m_buffer.Linhas.size(), 4);
     EXPECT_EQ(m_buffer.Linhas[0].MENS_ERRO, QStringLiteral("LINHA COM 67 POSIÇÕES; O LAYOUT TEM 62"));
-    EXPECT_EQ(Importa(), 0);
+    // A missing code keeps the row out even beside a tolerated mark.
+    EXPECT_EQ(m_buffer.Linhas[1].MENS_ERRO, QStringLiteral("IMPORTADO PORÉM UNIDADES NÃO INFORMADAS, Código em branco."));
+    EXPECT_EQ(m_buffer.Linhas[3].MENS_ERRO, QString());  // blanks past the layout are padding
+    EXPECT_EQ(Importa(), 2);
     EXPECT_EQ(m_handle.Contagem.NaoImportados, 2);
+    EXPECT_EQ(Um("SELECT LIST(PK_PRODUTO) FROM (SELECT PK_PRODUTO FROM FATPRODUTO WHERE PK_PRODUTO STARTING WITH 'P' "
+                 "ORDER BY 1)"),
+              QStringLiteral("P3,P4"));
+
+    // A spreadsheet's code longer than the register's column is named, not cut.
+    const QString codigo(31, u'C');
+    m_handle.LeArquivoExcel(GravaArquivoTeste(Pasta(), QStringLiteral("longo.csv"),
+                                              {"a", "b", codigo + QStringLiteral(";;P;Longo;PC;;;5")}),
+                            m_buffer);
+    ASSERT_EQ(m_buffer.Linhas.size(), 1);
+    EXPECT_EQ(m_buffer.Linhas[0].MENS_ERRO, QStringLiteral("CÓDIGO COM MAIS DE 30 CARACTERES"));
+    EXPECT_EQ(Importa(), 0);
 }
 
 TEST_F(ImportacaoProdutos, ArquivoTextoNumaPastaXLSELidoPeloLayout)
