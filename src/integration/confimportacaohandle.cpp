@@ -74,7 +74,13 @@ void TConfImportacaoHandle::Executa(const QVector<bool>& marcadas)
 {
     TKxDataSet* d = m_dados.get();
     d->Close();
-    const TSqlComando sql = TClienteDAO::SqlConferenciaImportacao();
+    // The listing's ERRO holds 255 characters; a row failing every check
+    // needs more: the column is widened so that no row ends the run.
+    TSqlComando sql = TClienteDAO::SqlConferenciaImportacao();
+    sql.Sql = QStringLiteral("SELECT L.CODIGO, L.NOME, L.REFERENCIA, L.CPF, L.FK_ATIVIDADEEMPRESA, L.FONE, L.TIPOPESSOA, "
+                             "L.CNPJ_CPF, L.CEP, L.BAIRRO, L.ENDERECO, L.NUMERO, L.FK_UF, L.IE, L.MUNICIPIO, L.CODIBGE, "
+                             "L.NOMEPAIS, L.DESCRICAO, CAST(L.ERRO AS VARCHAR(400)) AS ERRO FROM (") +
+              sql.Sql + QStringLiteral(") L");
     sql.AplicaEm(d);
     d->Open();
     for (int i = 0; i < d->FieldCount(); ++i) {

@@ -142,6 +142,16 @@ TEST_F(ConfImportacao, DuasFalhasDuasLinhasENenhumaMarcada)
     EXPECT_TRUE(Executa(QVector<bool>(TConfImportacaoHandle::vQuantidade, false)).isEmpty());
 }
 
+TEST_F(ConfImportacao, ParteSemNadaFalhaTodasAsTreze)
+{
+    m_db.Execute({"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, FORNECEDOR, TIPOPESSOA) VALUES (7003, 'Vazia', '1', 'J')"});
+    QString esperado;
+    for (int v = 0; v < TConfImportacaoHandle::vQuantidade; ++v)
+        esperado += TConfImportacaoHandle::Legenda(TConfImportacaoHandle::TVerificacao(v)) + QStringLiteral(" ,");
+    esperado.chop(1);
+    EXPECT_EQ(Executa(QVector<bool>(TConfImportacaoHandle::vQuantidade, true)).value(3), esperado);
+}
+
 TEST(ConfImportacaoDocumento, DigitosVerificadores)
 {
     const struct {
