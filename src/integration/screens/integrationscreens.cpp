@@ -1,9 +1,21 @@
 #include "integrationscreens.h"
 
+#include "frmcliimpnnf.h"
+#include "frmclicontatoimpnnf.h"
+#include "frmconfimpclinnf.h"
 #include "frmexportacaosci.h"
+#include "frmexportaclientefornecedor.h"
+#include "frmexportaclientessci.h"
+#include "frmprodimpnnf.h"
 #include "screenregistry.h"
 
 void RegisterIntegrationScreens()
 {
     TScreenRegistry::Register<TFrmExportacaoSCI>();
+    TScreenRegistry::Register<TfrmProdImpNNF>();
+    TScreenRegistry::Register<TfrmCliImpNNF>();
+    TScreenRegistry::Register<TfrmCliContatoImpNNF>();
+    TScreenRegistry::Register<TfrmConfImpCliNNF>();
+    TScreenRegistry::Register<TfrmExportaClienteFornecedor>();
+    TScreenRegistry::Register<TFrmExportaClientesSCI>();
 }
