@@ -382,7 +382,15 @@ void TKxToolNavigator::UpdateButtons(bool disableAll)
     const bool atFirst = empty || d->Bof() || d->RecNo() <= 1;
     const bool atLast = empty || d->Eof() || d->RecNo() >= d->RecordCount();
 
-    m_buttons[nbNovo]->setEnabled(browsing && canInsert);
+    const bool foraDosDados = !disableAll && ForaDosDados && NovoForaDosDados && ForaDosDados();
+    m_buttons[nbNovo]->setEnabled((foraDosDados || browsing) && canInsert);
+    if (foraDosDados) {
+        // Nothing of the record is on view: only "Novo" applies.
+        for (int i : {int(nbEditar), int(nbDeletar), int(nbGravar), int(nbCancelar), int(nbPrimeiro),
+                      int(nbAnterior), int(nbProximo), int(nbUltimo)})
+            m_buttons[i]->setEnabled(false);
+        return;
+    }
     m_buttons[nbEditar]->setEnabled(browsing && canEdit && !empty);
     m_buttons[nbDeletar]->setEnabled(browsing && canDelete && !empty);
     m_buttons[nbGravar]->setEnabled(editing);
@@ -444,6 +452,11 @@ void TKxToolNavigator::ButtonClick(QAction* button)
     const int index = m_buttons.indexOf(button);
     if (!button || index < 0 || index > nbUltimo || !button->isEnabled() || button->isSeparator())
         return;
+
+    if (index == nbNovo && ForaDosDados && NovoForaDosDados && ForaDosDados()) {
+        NovoForaDosDados();
+        return;
+    }
 
     const int code = button->data().toInt();
     m_lastOperation = code;

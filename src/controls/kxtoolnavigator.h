@@ -87,6 +87,13 @@ public:
     void CancelaSemPerguntar();
     void UpdateButtons(bool disableAll = false);
 
+    // A register screen on its search page: "Novo" stays offered there (as
+    // the rights allow) and a click hands over to NovoForaDosDados, which opens
+    // the record page and inserts there, instead of inserting into a data set
+    // the page does not show.
+    std::function<bool()> ForaDosDados;
+    std::function<void()> NovoForaDosDados;
+
     // Sender: the operation code; Trap false stops the operation.
     std::function<void(int operation, bool& trap)> OnBeforeManagerRec;
     // Told after operations 1 to 5. With ActionCommit the transaction of a save

@@ -177,6 +177,15 @@ void TFormPadraoSql::CriaLayout()
     ToolNavigator1->OnAfterManagerRec = [this](int operation, bool erroTrans) {
         ToolNavigator1AfterManagerRec(operation, erroTrans);
     };
+    // "Novo" on the search page opens the record page and inserts there.
+    ToolNavigator1->ForaDosDados = [this] {
+        return KxPageControl && KxPagDados && actManutCons && !PaginaDadosAtual();
+    };
+    ToolNavigator1->NovoForaDosDados = [this] {
+        KxPageControl->setCurrentWidget(KxPagDados);
+        if (PaginaDadosAtual())
+            ToolNavigator1->ButtonClick(nbNovo);
+    };
     layout->addWidget(ToolNavigator1);
 
     PopupRelat = new QMenu(this);
@@ -782,6 +791,7 @@ void TFormPadraoSql::KxPagDadosShow()
 {
     actManutCons->setText(fps::kPesquisa);
     AtualizaAcoes();
+    ToolNavigator1->UpdateButtons();
 }
 
 void TFormPadraoSql::KxPagPesquisaShow()
@@ -789,6 +799,7 @@ void TFormPadraoSql::KxPagPesquisaShow()
     actManutCons->setText(fps::kDadosCadastrais);
     AtualizaAcoes();
     m_inclusaoPendente = false;
+    ToolNavigator1->UpdateButtons();
 }
 
 void TFormPadraoSql::KxPageControlChange()

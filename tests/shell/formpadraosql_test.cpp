@@ -204,6 +204,26 @@ TEST_F(FormPadraoSql, FunctionKeysDoNothingOnTheSearchPage)
     EXPECT_EQ(form->actGravar->data().toInt(), 4);
 }
 
+TEST_F(FormPadraoSql, NovoOnTheSearchPageOpensTheDataPageAndInserts)
+{
+    {
+        // Without the right to insert, nothing is offered on the search page.
+        TFrmTesteCadastro* form = Cria(false, true, QStringLiteral("0111"));
+        ASSERT_EQ(form->KxPageControl->currentIndex(), 0);
+        EXPECT_FALSE(form->ToolNavigator1->Buttons(nbNovo)->isEnabled());
+    }
+    TFrmTesteCadastro* form = Cria(false);
+    ASSERT_EQ(form->KxPageControl->currentIndex(), 0);
+    EXPECT_TRUE(form->ToolNavigator1->Buttons(nbNovo)->isEnabled());
+    // Only "Novo": the record is not on view.
+    for (int botao : {int(nbEditar), int(nbDeletar), int(nbGravar), int(nbCancelar), int(nbProximo)})
+        EXPECT_FALSE(form->ToolNavigator1->Buttons(botao)->isEnabled()) << botao;
+    form->ToolNavigator1->Buttons(nbNovo)->trigger();
+    EXPECT_EQ(form->KxPageControl->currentIndex(), 1);
+    EXPECT_EQ(form->Cadastro->State(), dsInsert);
+    EXPECT_TRUE(form->ToolNavigator1->Buttons(nbGravar)->isEnabled());
+}
+
 TEST_F(FormPadraoSql, RightsHoldForTheItemNavigatorToo)
 {
     // Edit only: no insert, no delete, on the record and on its items.
