@@ -23,6 +23,8 @@ public:
         mail.SetEmailDestinatario(mensagem.Destinatario);
         mail.SetAssunto(mensagem.Assunto);
         mail.SetCorpo(mensagem.Corpo);
+        if (!mensagem.Anexo.isEmpty())
+            mail.AddAnexo(mensagem.Anexo);
         if (mensagem.CopiaUsuario)
             mail.CC = TKxSendMail::UserSettings().Email;
         mail.Send();
