@@ -120,6 +120,34 @@ QString CampoTexto(TKxDataSet* dados, const QString& campo)
 
 namespace cmd = contratomanutencaodocumentos;
 
+// --- checks of the items screen
+
+QString TContratoManutencaoHandle::VerificaItem(const TLinhaItemContrato& item, const QVector<TLinhaItemContrato>& linhas,
+                                                QString* aviso)
+{
+    if (aviso)
+        aviso->clear();
+    const bool anual = item.PeriodoCobranca >= PrimeiroPeriodoAnual;
+    if (anual && item.CondPagto <= 0)
+        return QStringLiteral("Tipo de cobrança Anual deve possuir uma condição de pagamento!");
+    for (const TLinhaItemContrato& linha : linhas) {
+        if (linha.RecNo == item.RecNo)
+            continue;
+        if (linha.DiaVencimento != item.DiaVencimento)
+            return QStringLiteral("Vencimento da fatura dever ser dia %1!").arg(linha.DiaVencimento);
+        if (anual && linha.PeriodoCobranca != item.PeriodoCobranca)
+            return QStringLiteral("Neste contrato devem existir apenas itens de cobrança Anual, verifique!");
+        if (linha.PeriodoCobranca >= PrimeiroPeriodoAnual && linha.CondPagto <= 0)
+            return QStringLiteral("Tipo de cobrança Anual deve possuir uma condição de pagamento!");
+        if (linha.CondPagto != item.CondPagto) {
+            if (aviso)
+                *aviso = QStringLiteral("Atenção, Todos itens devem possuir uma mesma condição de pagamento, verifique!");
+            break;
+        }
+    }
+    return QString();
+}
+
 // --- charge rows kept by the items screen
 
 QDate TContratoManutencaoHandle::DataCobrancaInicial(TContratoItem* item)

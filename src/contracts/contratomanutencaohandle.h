@@ -13,6 +13,14 @@ class TContrato;
 class TContratoItem;
 class TKxDataSet;
 
+// What the items screen compares when an item is saved.
+struct TLinhaItemContrato {
+    int RecNo = 0;
+    int DiaVencimento = 0;
+    int PeriodoCobranca = 0;
+    qint64 CondPagto = 0;
+};
+
 // The optional filters of the month's billing rows; 0 leaves one out.
 struct TFiltroCobrancas {
     qint64 fk_clifor = 0;
@@ -88,6 +96,15 @@ public:
     static void FinalizarItem(TContrato* contrato, int motivo);
     static void BloquearItem(TContrato* contrato, int motivo);
     static void DesbloquearItem(TContrato* contrato);
+
+    // --- checks of the items screen
+    // Charge periods from this key on are the annual kinds, billed by a payment condition.
+    static constexpr int PrimeiroPeriodoAnual = 10;
+    // The item being saved against the contract's other rows (the row of the
+    // same record number skipped): a refusal ("" when none) and, apart, the
+    // warning of another payment condition, which does not stop the save.
+    static QString VerificaItem(const TLinhaItemContrato& item, const QVector<TLinhaItemContrato>& linhas,
+                                QString* aviso = nullptr);
 
     // --- charge rows kept by the items screen
     // The opening charge of the current item (its start moved back by one

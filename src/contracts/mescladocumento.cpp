@@ -24,8 +24,8 @@ const QString TMesclaDocumento::MsgArquivoInvalido =
 
 namespace mescladocumento {
 
-// WordprocessingML (ECMA-376 Part 1, 17.3.1.22 p and 17.3.3.31 t) and the
-// OpenDocument text namespace (ODF 1.2 Part 1, 5.1.3 text:p and 5.1.2 text:h).
+// WordprocessingML (ECMA-376-1, 17.3.1.22 p and 17.3.3.31 t) and the
+// OpenDocument text namespace (OpenDocument 1.2 schema, 5.1.3 text:p and 5.1.2 text:h).
 constexpr const char* kNsWord = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr const char* kNsOdfTexto = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 

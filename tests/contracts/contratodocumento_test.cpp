@@ -171,7 +171,7 @@ TEST_F(ContratoDocumentoTest, OdtTemplateIsMergedAndStaysAnOdfPackage)
               3);
     EXPECT_EQ(TextoParte(arquivo, "content.xml"),
               QString::fromUtf8("Contrato 000123\nPrezado JOSÉ, vencimento dia 05."));
-    // The mimetype entry stays first and stored, as ODF 1.2 Part 3 (3.3) asks.
+    // The mimetype entry stays first and stored, as the OpenDocument 1.2 package format (3.3) asks.
     int erro = 0;
     zip_t* zip = zip_open(QFile::encodeName(arquivo).constData(), ZIP_RDONLY, &erro);
     ASSERT_NE(zip, nullptr);

@@ -1,5 +1,6 @@
 #include "contractsscreens.h"
 
+#include "frmcontrato.h"
 #include "frmcontratotipo.h"
 #include "frmlicencabuscacontrato.h"
 #include "frmobservacaomotivocancelamento.h"
@@ -35,6 +36,7 @@ public:
 
 void RegisterContractsScreens()
 {
+    TScreenRegistry::Register<TFrmContrato>();
     TScreenRegistry::Register<TfrmContratoTipo>();
     TScreenRegistry::Register<TFrmLicencaBuscaContrato>();
     TContratoManutencaoFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo, const QString& modo) {
