@@ -10,9 +10,14 @@
 #include "contratomanutencaofacade.h"
 #include "contratomanutencaohandle.h"
 
+#include "excelhandle.h"
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "sqlcomando.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace contratostest {
 namespace {
@@ -96,6 +101,53 @@ TEST_F(ContratoResumoTest, SummaryMarksTheLaterRowsOfOneItemAndLeavesCancelledNo
     std::unique_ptr<TKxDataSet> vencendo = TContratoManutencaoHandle::GetResumoFaturamento(
         0, true, D("01/03/2024"), D("31/05/2024"), D("01/05/2024"), D("31/05/2024"));
     EXPECT_EQ(Coluna(vencendo.get(), QStringLiteral("Data")).size(), 1);
+}
+
+TEST_F(ContratoResumoTest, SummaryExportHidesTheMarkAndTheItemKey)
+{
+    const qint64 um = Item(NovoContrato(100, QStringLiteral("C-1")));
+    Nota(10, 100, um, "2024-03-05");
+    Nota(11, 100, um, "2024-04-05");
+    std::unique_ptr<TKxDataSet> dados =
+        TContratoManutencaoHandle::GetResumoFaturamento(0, false, D("01/03/2024"), D("31/05/2024"), QDate(), QDate());
+    QTemporaryDir pasta(QDir(qEnvironmentVariable("KOVA_TEST_DIR", QDir::tempPath())).filePath(QStringLiteral("xlsXXXXXX")));
+    const QString arquivo = pasta.filePath(QStringLiteral("resumo.xlsx"));
+    const auto abre = TExcelHandle::AbreArquivo;
+    QString aberto;
+    TExcelHandle::AbreArquivo = [&aberto](const QString& nome) {
+        aberto = nome;
+        return true;
+    };
+    TContratoManutencaoHandle::ExportaResumoExcel(dados.get(), arquivo);
+    TExcelHandle::AbreArquivo = abre;
+    EXPECT_TRUE(QFile::exists(arquivo));
+    EXPECT_FALSE(dados->FieldByName(QStringLiteral("Flag"))->Visible);
+    EXPECT_FALSE(dados->FieldByName(QStringLiteral("PK_CONTRATOITEM"))->Visible);
+    EXPECT_TRUE(dados->FieldByName(QStringLiteral("Numero Contrato"))->Visible);
+}
+
+TEST_F(ContratoResumoTest, MonthChargesListedAndRemoved)
+{
+    const qint64 um = Item(NovoContrato(100, QStringLiteral("A")));
+    const qint64 dois = Item(NovoContrato(101, QStringLiteral("B")));
+    const auto cobranca = [](int chave, qint64 item, const char* data, const char* ativo) {
+        return QStringLiteral("INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_ITEMCOBRANCA, NUMEROPARCELA, "
+                              "DATACOBRANCA, ATIVO) VALUES (%1, %2, 1, '%3', '%4')")
+            .arg(chave)
+            .arg(item)
+            .arg(QLatin1String(data), QLatin1String(ativo));
+    };
+    m_db.Execute({cobranca(1, um, "2024-03-10", "1"), cobranca(2, dois, "2024-03-10", "1"),
+                  cobranca(3, dois, "2024-03-11", "0"), cobranca(4, dois, "2024-04-10", "1")});
+    std::unique_ptr<TKxDataSet> todos = TContratoManutencaoHandle::GetCobrancasMes(3, 2024, {});
+    EXPECT_EQ(Coluna(todos.get(), QStringLiteral("PK_CONTRATOITEMCOBRANCA")),
+              QStringList({QStringLiteral("2"), QStringLiteral("1")}));
+    TFiltroCobrancas filtro;
+    filtro.fk_clifor = 100;
+    std::unique_ptr<TKxDataSet> doCliente = TContratoManutencaoHandle::GetCobrancasMes(3, 2024, filtro);
+    EXPECT_EQ(Coluna(doCliente.get(), QStringLiteral("PK_CONTRATOITEMCOBRANCA")), QStringList{QStringLiteral("1")});
+    TContratoManutencaoHandle::ExcluiCobrancas({1, 2});
+    EXPECT_EQ(Texto("SELECT PK_CONTRATOITEMCOBRANCA FROM CONTRATOITEMCOBRANCA ORDER BY 1"), "3|4");
 }
 
 TEST_F(ContratoResumoTest, LicenceFilterNamesEveryContractHoldingTheLicence)

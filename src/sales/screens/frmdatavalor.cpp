@@ -49,9 +49,13 @@ void TFrmDataValor::Preenche(const QDate& data, const TKxDecimal& valor)
 {
     if (data.isValid())
         edtData->setDate(data);
-    if (!valor.IsZero())
-        edtValor->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(valor.ToDouble(), 'f',
-                                                                                qMax(2, valor.Scale() > 4 ? 4 : valor.Scale())));
+    if (valor.IsZero())
+        return;
+    // Up to four decimals, never fewer than two: 123,45 and 0,1234.
+    QString texto = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(valor.Rescaled(4).ToDouble(), 'f', 4);
+    while (texto.endsWith(QLatin1Char('0')) && texto.size() - texto.lastIndexOf(QLatin1Char(',')) > 3)
+        texto.chop(1);
+    edtValor->setText(texto);
 }
 
 QDate TFrmDataValor::Data() const

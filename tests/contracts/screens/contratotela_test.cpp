@@ -9,6 +9,7 @@
 #include "frmcontrato.h"
 #include "frmcontratoitemcondpagto.h"
 #include "frmgerarcontratoword.h"
+#include "frmdatavalor.h"
 
 #include "checkacess.h"
 #include "checkalcada.h"
@@ -225,6 +226,53 @@ TEST_F(ContratoTelaTest, ContractWithTwoItemsGoesThroughItsStatuses)
     Executa([&] { tela->actContratoStatusCancelado->trigger(); });
     EXPECT_EQ(StatusGravado(chave), 5);
     EXPECT_TRUE(tela->grpMotivoCancelamento->isVisibleTo(tela.get()));
+}
+
+TEST_F(ContratoTelaTest, DateAndValueDialogPresetsOnlyWhatIsSet)
+{
+    struct TCaso {
+        const char* nome;
+        QDate data;
+        TKxDecimal valor;
+        QString digitado;  // typed over the value; empty: left as shown
+        int resposta;
+        QString valorMostrado;
+        bool ok;
+        QString valorFinal;
+    };
+    const QDate hoje = QDate::currentDate();
+    const QVector<TCaso> casos = {
+        {"preset date and value", D("05/03/2024"), TKxDecimal(1234500, 4), QString(), QDialog::Accepted,
+         QStringLiteral("123,45"), true, QStringLiteral("123.45")},
+        {"zero value left empty", D("05/03/2024"), TKxDecimal(), QStringLiteral("99,9"), QDialog::Accepted, QString(), true,
+         QStringLiteral("99.9")},
+        {"cancelled", QDate(), TKxDecimal(), QString(), QDialog::Rejected, QString(), false, QStringLiteral("0")},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QString mostrado;
+        QDate dataMostrada;
+        KxSetModalRunner([&](QDialog* d) {
+            auto* dialogo = qobject_cast<TFrmDataValor*>(d);
+            EXPECT_NE(dialogo, nullptr);
+            if (!dialogo)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Data e valor do reajuste"));
+            mostrado = dialogo->edtValor->text();
+            dataMostrada = dialogo->Data();
+            if (!caso.digitado.isEmpty())
+                dialogo->edtValor->setText(caso.digitado);
+            return caso.resposta;
+        });
+        QDate data = caso.data;
+        TKxDecimal valor = caso.valor;
+        EXPECT_EQ(TFrmDataValor::PedeDataValor(data, valor), caso.ok);
+        EXPECT_EQ(mostrado, caso.valorMostrado);
+        EXPECT_EQ(dataMostrada, caso.data.isValid() ? caso.data : hoje);
+        if (caso.ok)
+            EXPECT_EQ(valor.ToString(), caso.valorFinal);
+    }
+    KxSetModalRunner(nullptr);
 }
 
 TEST_F(ContratoTelaTest, LicenceButtonFiltersTheSearchList)
