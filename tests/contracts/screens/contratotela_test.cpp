@@ -10,6 +10,7 @@
 #include "frmcontratoitemcondpagto.h"
 #include "frmgerarcontratoword.h"
 #include "frmdatavalor.h"
+#include "frmlicencabuscacontrato.h"
 
 #include "checkacess.h"
 #include "checkalcada.h"
@@ -273,6 +274,47 @@ TEST_F(ContratoTelaTest, DateAndValueDialogPresetsOnlyWhatIsSet)
             EXPECT_EQ(valor.ToString(), caso.valorFinal);
     }
     KxSetModalRunner(nullptr);
+}
+
+TEST_F(ContratoTelaTest, FromTheClientRegisterTheLicenceIsAskedAndTheSearchRestricted)
+{
+    const qint64 a = NovoContrato(100, QStringLiteral("A"));
+    const qint64 b = NovoContrato(100, QStringLiteral("B"));
+    NovoContrato(101, QStringLiteral("C"));
+    const qint64 item = Texto(QStringLiteral("SELECT PK_CONTRATOITEM FROM CONTRATOITEM WHERE FK_CONTRATO = %1").arg(b))
+                            .toLongLong();
+    m_db.Execute({"UPDATE CONFIGGERAL SET HABILITARLICENCABUSCACONTRATO = '1'",
+                  "INSERT INTO PRODUTOLOTE (PK_PRODUTOLOTE, FK_PRODUTO) VALUES (1, 'S1')",
+                  "INSERT INTO PRODUTOLOTEREGISTRO (PK_PRODUTOLOTEREGISTRO, FK_PRODUTOLOTE, REGISTRO, "
+                  "FK_PRODUTOLOTEREGISTROSTATUS) VALUES (1, 1, 'LIC''7', 2)",
+                  QStringLiteral("INSERT INTO CONTRATOITEMPRODLTREGISTRO (PK_CONTRATOITEMPRODLTREGISTRO, FK_CONTRATOITEM, "
+                                 "FK_PRODUTOLOTEREGISTRO) VALUES (1, %1, 1)")
+                      .arg(item)});
+    int perguntas = 0;
+    KxSetModalRunner([&](QDialog* d) {
+        auto* busca = qobject_cast<TFrmLicencaBuscaContrato*>(d);
+        EXPECT_NE(busca, nullptr);
+        if (!busca)
+            return int(QDialog::Rejected);
+        ++perguntas;
+        busca->edtLicenca->setText(QStringLiteral("LIC'7"));
+        busca->Finaliza();
+        return int(QDialog::Accepted);
+    });
+    tela = std::make_unique<TFrmContrato>();
+    tela->setProperty("CliFor", 100);
+    tela->CreateForm();
+    tela->show();
+    QApplication::processEvents();
+    KxSetModalRunner(nullptr);
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_EQ(tela->FiltroCliFor, 100);
+    EXPECT_EQ(tela->Registro(), QStringLiteral("LIC'7"));
+    TLookUpFrm* busca = tela->LookUpForm->Form();
+    ASSERT_NE(busca, nullptr);
+    ASSERT_EQ(busca->Query->RecordCount(), 1);
+    EXPECT_EQ(busca->Query->FieldByName(QStringLiteral("PK_CONTRATO"))->AsLargeInt(), b);
+    Q_UNUSED(a);
 }
 
 TEST_F(ContratoTelaTest, LicenceButtonFiltersTheSearchList)
