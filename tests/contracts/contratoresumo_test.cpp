@@ -5,6 +5,7 @@
 // appropriation of a billed item.
 #include "contratos_fixture.h"
 
+#include "contratoenvioemail.h"
 #include "contratoitemcobranca.h"
 #include "contratomanutencaodao.h"
 #include "contratomanutencaofacade.h"
@@ -124,6 +125,40 @@ TEST_F(ContratoResumoTest, SummaryExportHidesTheMarkAndTheItemKey)
     EXPECT_FALSE(dados->FieldByName(QStringLiteral("Flag"))->Visible);
     EXPECT_FALSE(dados->FieldByName(QStringLiteral("PK_CONTRATOITEM"))->Visible);
     EXPECT_TRUE(dados->FieldByName(QStringLiteral("Numero Contrato"))->Visible);
+}
+
+TEST_F(ContratoResumoTest, SummaryMailGoesWithTheFileOrNamesTheClientWithoutAddress)
+{
+    struct TEnvioTeste final : TContratoEnvioEmail {
+        QVector<TMensagemContrato> Enviadas;
+        void Envia(const TMensagemContrato& mensagem) override { Enviadas << mensagem; }
+    };
+    auto envio = std::make_shared<TEnvioTeste>();
+    const auto anterior = TContratoEnvioEmail::Instalado();
+    TContratoEnvioEmail::Instala(envio);
+    QTemporaryDir pasta(QDir(qEnvironmentVariable("KOVA_TEST_DIR", QDir::tempPath())).filePath(QStringLiteral("mailXXXXXX")));
+    const auto arquivo = [&](const char* nome) {
+        const QString caminho = pasta.filePath(QString::fromLatin1(nome));
+        QFile f(caminho);
+        f.open(QIODevice::WriteOnly);
+        f.write("resumo");
+        return caminho;
+    };
+    QStringList erros;
+    const QString um = arquivo("um.xlsx");
+    TContratoManutencaoHandle::EnviaResumoFaturamento(um, 100, erros);
+    const QString dois = arquivo("dois.xlsx");
+    TContratoManutencaoHandle::EnviaResumoFaturamento(dois, 101, erros);
+    TContratoEnvioEmail::Instala(anterior);
+    ASSERT_EQ(envio->Enviadas.size(), 1);
+    EXPECT_EQ(envio->Enviadas.first().Destinatario, QStringLiteral("um@cliente.com.br"));
+    EXPECT_EQ(envio->Enviadas.first().Anexo, um);
+    EXPECT_TRUE(envio->Enviadas.first().Assunto.startsWith(QStringLiteral("Resumo Faturamento ")));
+    EXPECT_EQ(erros, QStringList{QString::fromUtf8(
+                         "E-mail não enviado!, Endereço de e-mail não definido para: 101 - CLIENTE DOIS")});
+    // The file goes in both cases.
+    EXPECT_FALSE(QFile::exists(um));
+    EXPECT_FALSE(QFile::exists(dois));
 }
 
 TEST_F(ContratoResumoTest, MonthChargesListedAndRemoved)
