@@ -14,13 +14,13 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-translations-l10n
   firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  libssl-dev libxml2-dev libxmlsec1-dev xmlsec1 libcups2-dev libzint-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libxlsxwriter-dev libqrencode-dev
+  libssl-dev libxml2-dev libxmlsec1-dev xmlsec1 libcups2-dev libzint-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libxlsxwriter-dev libqrencode-dev libzip-dev
   libgtest-dev
   poppler-utils zbar-tools
   mdbtools
   fonts-liberation2
   python3-pyftpdlib python3-openssl
-  python3-openpyxl libxml2-utils
+  python3-openpyxl libxml2-utils python3-docx
   xvfb xauth openbox
 )
 

@@ -59,7 +59,9 @@ void TContrato::DefineDataSets(TBusinessDSInfoList* dsInfos)
                QStringLiteral("Fk_MotivoCancelamento"), QStringLiteral("Fk_ApropFinan"),
                QStringLiteral("Fk_ContratoVinculado"), QStringLiteral("Fk_QuadroHorario"),
                QStringLiteral("GeraNotaContrato"),     QStringLiteral("Fk_MotivoBloqueio"),
-               QStringLiteral("DataCancelamento"),     QStringLiteral("DataBloqueio")});
+               QStringLiteral("DataCancelamento"),     QStringLiteral("DataBloqueio"),
+               QStringLiteral("Fk_ClienteEmUso"),      QStringLiteral("ContratoNaoExpira"),
+               QStringLiteral("DataEnvio")});
 }
 
 TContratoItem* TContrato::GetItems() const

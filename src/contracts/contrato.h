@@ -56,6 +56,9 @@ public:
         Fk_MotivoBloqueio,
         DataCancelamento,
         DataBloqueio,
+        Fk_ClienteEmUso,
+        ContratoNaoExpira,
+        DataEnvio,
     };
 
     enum TStatus : int {

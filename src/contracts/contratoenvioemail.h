@@ -11,6 +11,8 @@ struct TMensagemContrato {
     QString Corpo;
     // A copy to the logged user's own address.
     bool CopiaUsuario = false;
+    // A file sent along; none when empty.
+    QString Anexo;
 };
 
 // How the adjustment notices leave the program. The contracts are headless:

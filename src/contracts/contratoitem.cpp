@@ -139,7 +139,8 @@ void TContratoItem::DefineDataSets(TBusinessDSInfoList* dsInfos)
                QStringLiteral("dataAssinaturaContrato"), QStringLiteral("Fk_CondPagto"),
                QStringLiteral("Licenca"),             QStringLiteral("FK_apropfinan"),
                QStringLiteral("Fk_Moeda"),            QStringLiteral("dataInicioSuspensaoCobranca"),
-               QStringLiteral("dataTerminoSuspensaoCobranca")});
+               QStringLiteral("dataTerminoSuspensaoCobranca"), QStringLiteral("Fk_ModalidadeServico"),
+               QStringLiteral("LiberadoSuporte"),     QStringLiteral("inadimplente")});
 }
 
 TContrato* TContratoItem::GetContrato() const

@@ -52,6 +52,11 @@ public:
         Licenca,
         FK_apropfinan,
         Fk_Moeda,
+        dataInicioSuspensaoCobranca,
+        dataTerminoSuspensaoCobranca,
+        Fk_ModalidadeServico,
+        LiberadoSuporte,
+        inadimplente,
     };
 
     // What a new item takes before any other was posted through the object.

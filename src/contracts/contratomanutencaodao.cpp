@@ -1,6 +1,7 @@
 #include "contratomanutencaodao.h"
 
 #include "kxconnection.h"
+#include "runtimesession.h"
 
 QString TContratoManutencaoDAO::ProximoNumero(int empresa)
 {
@@ -31,4 +32,92 @@ TSqlComando TContratoManutencaoDAO::GetSQLTabelaPreco(int tabela, const QString&
                            "JOIN FATTABPRECO T ON T.PK_TABPRECO = PV.FK_TABPRECO "
                            "WHERE PV.FK_TABPRECO = :TABELA AND PV.FK_PRODUTO = :PRODUTO"),
             {{QStringLiteral("TABELA"), tabela}, {QStringLiteral("PRODUTO"), produto}}};
+}
+
+TSqlComando TContratoManutencaoDAO::GetSQLConsulta(qint64 cliente, const QString& registro, const QVector<int>& status)
+{
+    TSqlComando comando;
+    QString sql = QStringLiteral(
+        "SELECT CF.NOME AS \"Nome do Cliente\", CU.NOME AS \"Nome do Cliente em uso\", "
+        "CS.FK_CLIFOR AS \"Cód Cliente\", CS.NUMEROCONTRATO AS \"Número Contrato\", "
+        "CS.PK_CONTRATO AS \"Código\", CS.PK_CONTRATO, CS.DATAINICIOVALIDADE AS \"Início\", "
+        "CS.DATAFINALVALIDADE AS \"Término\", CS.FK_CONTRATOSTATUS AS \"Código do Status\", "
+        "UPPER(ST.DESCRICAO) AS \"Descrição do Status\", CS.SEUPEDIDO AS \"Seu Pedido\", "
+        "(SELECT MAX(LS.DATA) FROM CONTRATOLOGSTATUS LS WHERE LS.FK_CONTRATO = CS.PK_CONTRATO) "
+        "AS \"Data modificação\" "
+        "FROM CONTRATO CS "
+        "INNER JOIN ALLCLIFOR CF ON CF.PK_CLIFOR = CS.FK_CLIFOR "
+        "LEFT JOIN ALLCLIFOR CU ON CU.PK_CLIFOR = CS.FK_CLIENTEEMUSO "
+        "LEFT JOIN CONTRATOSTATUS ST ON ST.PK_CONTRATOSTATUS = CS.FK_CONTRATOSTATUS "
+        "WHERE CS.FK_EMPRESA = :EMPRESA");
+    comando.Params.insert(QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa);
+    if (cliente != 0) {
+        sql += QStringLiteral(" AND CS.FK_CLIFOR = :CLIENTE");
+        comando.Params.insert(QStringLiteral("CLIENTE"), cliente);
+    }
+    if (!registro.trimmed().isEmpty()) {
+        // A contract holding the licence in several items is listed once.
+        sql += QStringLiteral(
+            " AND EXISTS (SELECT 1 FROM CONTRATOITEM CI "
+            "INNER JOIN CONTRATOITEMPRODLTREGISTRO CIR ON CIR.FK_CONTRATOITEM = CI.PK_CONTRATOITEM "
+            "INNER JOIN PRODUTOLOTEREGISTRO PLR ON PLR.PK_PRODUTOLOTEREGISTRO = CIR.FK_PRODUTOLOTEREGISTRO "
+            "WHERE CI.FK_CONTRATO = CS.PK_CONTRATO AND PLR.REGISTRO = :REGISTRO)");
+        comando.Params.insert(QStringLiteral("REGISTRO"), registro.trimmed());
+    }
+    if (!status.isEmpty()) {
+        QStringList condicoes;
+        for (int codigo : status)
+            condicoes << QStringLiteral("CS.FK_CONTRATOSTATUS = %1").arg(codigo);
+        sql += QStringLiteral(" AND (") + condicoes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    sql += QStringLiteral(" ORDER BY CF.NOME");
+    comando.Sql = sql;
+    return comando;
+}
+
+TSqlComando TContratoManutencaoDAO::GetSQLContratosCliente(qint64 empresa, qint64 cliente)
+{
+    return {QStringLiteral("SELECT PK_CONTRATO FROM CONTRATO WHERE FK_CLIFOR = :CLIENTE AND FK_EMPRESA = :EMPRESA"),
+            {{QStringLiteral("CLIENTE"), cliente}, {QStringLiteral("EMPRESA"), empresa}}};
+}
+
+TSqlComando TContratoManutencaoDAO::GetSQLModalidadeServico()
+{
+    return {QStringLiteral("SELECT PK_MODALIDADESERVICO AS \"Código\", DESCRICAO AS \"Descrição\" "
+                           "FROM MODALIDADESERVICO ORDER BY DESCRICAO"),
+            {}};
+}
+
+TSqlComando TContratoManutencaoDAO::GetSQLItensRemessa(qint64 empresa, const QString& numero)
+{
+    return {QStringLiteral("SELECT PROD.PK_PRODUTO, PROD.DESCRICAO, CTR.PK_CONTRATO, CI.* "
+                           "FROM CONTRATO CTR "
+                           "INNER JOIN CONTRATOITEM CI ON CI.FK_CONTRATO = CTR.PK_CONTRATO "
+                           "INNER JOIN FATPRODUTO PROD ON PROD.PK_PRODUTO = CI.FK_PRODUTO "
+                           "WHERE CTR.FK_EMPRESA = :EMPRESA AND CTR.NUMEROCONTRATO = :NUMERO "
+                           "AND CTR.FK_CONTRATOSTATUS = 3 AND PROD.PRODUTOSERVICO = 'P'"),
+            {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("NUMERO"), numero}}};
+}
+
+TSqlComando TContratoManutencaoDAO::GetSQLItensRemessaProdutos(qint64 empresa, const QString& numero,
+                                                               const QStringList& produtos)
+{
+    TSqlComando comando = GetSQLItensRemessa(empresa, numero);
+    QStringList marcas;
+    for (const QString& produto : produtos) {
+        if (produto.trimmed().isEmpty())
+            continue;
+        const QString nome = QStringLiteral("PRODUTO%1").arg(marcas.size());
+        marcas << QLatin1Char(':') + nome;
+        comando.Params.insert(nome, produto.trimmed());
+    }
+    if (!marcas.isEmpty())
+        comando.Sql += QStringLiteral(" AND PROD.PK_PRODUTO IN (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return comando;
+}
+
+TSqlComando TContratoManutencaoDAO::GetSQLLotesProduto(const QString& produto)
+{
+    return {QStringLiteral("SELECT PK_PRODUTOLOTE FROM PRODUTOLOTE WHERE FK_PRODUTO = :PRODUTO"),
+            {{QStringLiteral("PRODUTO"), produto}}};
 }

@@ -2,6 +2,7 @@
 
 #include "contrato.h"
 #include "contratoitem.h"
+#include "contratomanutencaodao.h"
 #include "contratomanutencaohandle.h"
 
 #include "cliforgeneric.h"
@@ -239,4 +240,17 @@ void TContratoManutencaoFacade::DesativaUltimaCobranca(TContrato* contrato)
 void TContratoManutencaoFacade::EliminaReajuste(TContrato* contrato)
 {
     EmTransacao(contrato, [&] { TContratoManutencaoHandle::ExcluirReajuste(contrato); });
+}
+
+TSqlComando TContratoManutencaoFacade::GetSQLPesquisa(qint64 cliente, const QString& registro,
+                                                      const QVector<int>& status)
+{
+    return TContratoManutencaoDAO::GetSQLConsulta(cliente, registro, status);
+}
+
+QString TContratoManutencaoFacade::GetColunasStatus()
+{
+    QString texto;
+    TContratoManutencaoHandle::ListaStatus(texto);
+    return texto;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contratomanutencaohandle.h"
+#include "sqlcomando.h"
 
 #include <QDate>
 #include <QString>
@@ -30,6 +31,12 @@ public:
     static THooks Hooks;
 
     static const QString MsgAlteradoOutraEstacao;
+
+    // --- the contract screen's search
+    // The contract search (see TContratoManutencaoDAO::GetSQLConsulta).
+    static TSqlComando GetSQLPesquisa(qint64 cliente, const QString& registro, const QVector<int>& status);
+    // The status codes and descriptions, "1,2,...;Aberto,...".
+    static QString GetColunasStatus();
 
     // --- contract
     static void DesativaReajuste(TContrato* contrato);

@@ -4,10 +4,30 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 class TContrato;
 class TContratoItem;
+class TKxDataSet;
+
+// What the items screen compares when an item is saved.
+struct TLinhaItemContrato {
+    int RecNo = 0;
+    int DiaVencimento = 0;
+    int PeriodoCobranca = 0;
+    qint64 CondPagto = 0;
+};
+
+// The optional filters of the month's billing rows; 0 leaves one out.
+struct TFiltroCobrancas {
+    qint64 fk_clifor = 0;
+    qint64 fk_grupoprod = 0;
+    qint64 fk_contratotipo = 0;
+    qint64 fk_periodocobranca = 0;
+};
 
 // What the adjustment wizard hands over for the notices.
 struct TParametrosReajuste {
@@ -76,4 +96,63 @@ public:
     static void FinalizarItem(TContrato* contrato, int motivo);
     static void BloquearItem(TContrato* contrato, int motivo);
     static void DesbloquearItem(TContrato* contrato);
+
+    // --- checks of the items screen
+    // Charge periods from this key on are the annual kinds, billed by a payment condition.
+    static constexpr int PrimeiroPeriodoAnual = 10;
+    // The item being saved against the contract's other rows (the row of the
+    // same record number skipped): a refusal ("" when none) and, apart, the
+    // warning of another payment condition, which does not stop the save.
+    static QString VerificaItem(const TLinhaItemContrato& item, const QVector<TLinhaItemContrato>& linhas,
+                                QString* aviso = nullptr);
+
+    // --- charge rows kept by the items screen
+    // The opening charge of the current item (its start moved back by one
+    // charge period, value 0), appended when no active charge of that date
+    // exists; true when appended. Only a save whose checks passed calls it.
+    static bool IncluiCobrancaInicial(TContratoItem* item);
+    static QDate DataCobrancaInicial(TContratoItem* item);
+    // Every item's last charge row numbered 0 takes the previous row's
+    // number + 1 (a lone row 1); the rows are read by date, then key.
+    // Answers how many rows were renumbered; one transaction.
+    static int RenumeraUltimasCobrancas();
+
+    // --- contract document from a template (.docx or .odt)
+    // Copies Modelo to a temporary name beside Destino, replaces the merge
+    // fields there and renames it over Destino; nothing is left behind on failure.
+    static void GerarDocumentoWord(const QString& modelo, const QString& destino, TContrato* contrato,
+                                   bool modoEquipamento = false, TKxDataSet* contratoServico = nullptr,
+                                   TKxDataSet* itensServico = nullptr);
+    static void CamposDocumento(QStringList& nomes, QStringList& valores, TContrato* contrato,
+                                bool modoEquipamento = false, TKxDataSet* contratoServico = nullptr,
+                                TKxDataSet* itensServico = nullptr);
+    static void CopiaArquivo(const QString& origem, const QString& destino);
+    // Opcoes bit 0: every occurrence; bit 1: match case. True when a field was replaced.
+    static bool SubstituiCampos(const QString& arquivo, const QStringList& nomes, const QStringList& valores,
+                                int opcoes);
+
+    // --- billing summary
+    static std::unique_ptr<TKxDataSet> GetResumoFaturamento(qint64 cliente, bool filtrarVencimento,
+                                                            const QDate& emissaoInicio, const QDate& emissaoFim,
+                                                            const QDate& vencimentoInicio,
+                                                            const QDate& vencimentoFim);
+    static std::unique_ptr<TKxDataSet> GetClientesResumo();
+    // Sends the file to the client's e-mail, or adds the reason to Erros;
+    // the file is deleted in both cases.
+    static void EnviaResumoFaturamento(const QString& arquivo, qint64 cliente, QStringList& erros);
+    static void ExportaResumoExcel(TKxDataSet* dados, const QString& arquivo);
+
+    // --- values and queries
+    static TKxDecimal ValorUltimaCobranca(TContrato* contrato);
+    // "pk_contrato = 1 or pk_contrato = 2" for the contracts holding an item
+    // of that licence; empty when none does.
+    static void FiltroLicenca(const QString& licenca, QString& filtro);
+    static std::unique_ptr<TKxDataSet> GetNotasGeradasItem(qint64 item);
+    static std::unique_ptr<TKxDataSet> GetClientes();
+    // "1,2,3;ABERTO,AGUARDANDO,LIBERADO"
+    static void ListaStatus(QString& texto);
+    // The appropriation of the billed contract item; 0 when there is none.
+    static int ApropriacaoFinanceira(qint64 chave, bool porContrato);
+    static std::unique_ptr<TKxDataSet> GetCobrancasMes(int mes, int ano, const TFiltroCobrancas& filtro);
+    static void ExcluiCobrancas(const QVector<qint64>& chaves);
 };

@@ -1,5 +1,6 @@
 #include "contractsscreens.h"
 
+#include "frmcontrato.h"
 #include "frmcontratotipo.h"
 #include "frmlicencabuscacontrato.h"
 #include "frmobservacaomotivocancelamento.h"
@@ -23,6 +24,8 @@ public:
         mail.SetEmailDestinatario(mensagem.Destinatario);
         mail.SetAssunto(mensagem.Assunto);
         mail.SetCorpo(mensagem.Corpo);
+        if (!mensagem.Anexo.isEmpty())
+            mail.AddAnexo(mensagem.Anexo);
         if (mensagem.CopiaUsuario)
             mail.CC = TKxSendMail::UserSettings().Email;
         mail.Send();
@@ -33,6 +36,7 @@ public:
 
 void RegisterContractsScreens()
 {
+    TScreenRegistry::Register<TFrmContrato>();
     TScreenRegistry::Register<TfrmContratoTipo>();
     TScreenRegistry::Register<TFrmLicencaBuscaContrato>();
     TContratoManutencaoFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo, const QString& modo) {

@@ -27,6 +27,7 @@
 #include "kxmessages.h"
 #include "kxmessagesink.h"
 #include "kxprotege.h"
+#include "kxsql.h"
 #include "layoutusuario.h"
 #include "lookupform.h"
 #include "prefcomercial.h"
@@ -53,7 +54,7 @@ const QString kPesquisa = QStringLiteral(
 const QString kErroGravacao = QStringLiteral("Erro na Gravação");
 // Screens of other areas the buttons open when they are built.
 const char* const kUltimasVendas = "TFrmUltmasVendasProdutoNNF";
-const char* const kContratos = "TFrmContratoManutencao";
+const char* const kContratos = "TFrmContrato";
 const char* const kDiscador = "TFrmDiscador";
 
 qint64 EmpresaSessao()
@@ -587,8 +588,16 @@ void TManCliFor::KxPagDadosShow()
     TipoPessoaMudou();
     fraGeral->AjustaBanco();
     PageCliFor->setCurrentIndex(0);
-    // Contracts are not built here: the button stays off.
-    btnContratos->setEnabled(false);
+    // Only a client with contracts in the session company opens the contract screen
+    // (the statement of TContratoManutencaoDAO::GetSQLContratosCliente, an area above this one).
+    TKxConnection* conexao = qCliFor->Connection() ? qCliFor->Connection() : TKxConnection::GetDefault();
+    btnContratos->setEnabled(conexao && ChaveCliFor() > 0 &&
+                             !kxsql::Select(conexao,
+                                            QStringLiteral("SELECT FIRST 1 PK_CONTRATO FROM CONTRATO "
+                                                           "WHERE FK_CLIFOR = :CLIENTE AND FK_EMPRESA = :EMPRESA"),
+                                            {{QStringLiteral("CLIENTE"), ChaveCliFor()},
+                                             {QStringLiteral("EMPRESA"), manclifor::EmpresaSessao()}})
+                                  .isEmpty());
     HabilitaPaineis(false);
     m_carregado = true;
 }
