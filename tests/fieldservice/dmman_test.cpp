@@ -1,0 +1,81 @@
+// The area's statements hand each screen data sets of its own, with the
+// defaults of new rows and the details following their master.
+#include "campo_fixture.h"
+
+#include "dmman.h"
+#include "kxdataset.h"
+#include "kxfield.h"
+
+#include <QObject>
+
+namespace campotest {
+namespace {
+
+using TConsulta = TdmMan::TConsulta;
+
+TEST_F(CampoTest, EachScreenGetsDataSetsOfItsOwn)
+{
+    m_db.Execute({"INSERT INTO MANSAIDAEQUIPAMENTO (PK_SAIDAEQUIPAMENTO, FK_EMPRESAS, MOTORISTA) VALUES (1, 1, 'ANA')",
+                  "INSERT INTO MANSAIDAEQUIPAMENTO (PK_SAIDAEQUIPAMENTO, FK_EMPRESAS, MOTORISTA) VALUES (2, 1, 'BIA')"});
+    QObject saida;
+    QObject troca;
+    TKxDataSet* a = DmMan()->Cria(TConsulta::qManSaidaEquipamento, &saida);
+    TKxDataSet* b = DmMan()->Cria(TConsulta::qManSaidaEquipamento, &troca);
+    ASSERT_NE(a, b);
+    a->SetParamByName(QStringLiteral("PK_SAIDAEQUIPAMENTO"), 1);
+    b->SetParamByName(QStringLiteral("PK_SAIDAEQUIPAMENTO"), 2);
+    a->Open();
+    b->Open();
+    a->Edit();
+    a->FieldByName(QStringLiteral("MOTORISTA"))->SetAsString(QStringLiteral("CAIO"));
+    a->Post();
+    EXPECT_EQ(b->FieldByName(QStringLiteral("MOTORISTA"))->AsString(), "BIA");
+    b->ApplyChanges();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT MOTORISTA FROM MANSAIDAEQUIPAMENTO ORDER BY PK_SAIDAEQUIPAMENTO")), "ANA|BIA");
+    a->ApplyChanges();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT MOTORISTA FROM MANSAIDAEQUIPAMENTO ORDER BY PK_SAIDAEQUIPAMENTO")), "CAIO|BIA");
+
+    // A new exit: server date, hour "hh:mm" and the session company.
+    b->Insert();
+    EXPECT_EQ(b->FieldByName(QStringLiteral("DATASAIDA"))->AsDate(), m_db.Connection()->DATE());
+    EXPECT_EQ(b->FieldByName(QStringLiteral("HORASAIDA"))->AsString().size(), 5);
+    EXPECT_EQ(b->FieldByName(QStringLiteral("FK_EMPRESAS"))->AsInteger(), 1);
+    EXPECT_GT(b->FieldByName(QStringLiteral("PK_SAIDAEQUIPAMENTO"))->AsLargeInt(), 0);
+    b->Cancel();
+}
+
+TEST_F(CampoTest, PreventiveItemsFollowTheirMachine)
+{
+    Equipamento(QStringLiteral("E1"));
+    Equipamento(QStringLiteral("E2"));
+    m_db.Execute({"INSERT INTO MANEQUIPAMENTOITEMPREV (PK_EQUIPAMENTOITEMPREV, FK_EQUIPAMENTO, FK_PRODUTO, ORDEM) "
+                  "VALUES (1, 'E1', 'FOLEO', 2)",
+                  "INSERT INTO MANEQUIPAMENTOITEMPREV (PK_EQUIPAMENTOITEMPREV, FK_EQUIPAMENTO, FK_PRODUTO, ORDEM) "
+                  "VALUES (2, 'E1', 'FAR', 1)",
+                  "INSERT INTO MANEQUIPAMENTOITEMPREV (PK_EQUIPAMENTOITEMPREV, FK_EQUIPAMENTO, FK_PRODUTO, ORDEM) "
+                  "VALUES (3, 'E2', 'CORR', 1)"});
+    QObject tela;
+    TKxDataSet* maquina = DmMan()->Cria(TConsulta::qManEquipamento, &tela);
+    TKxDataSet* itens = DmMan()->Cria(TConsulta::qEquipamentoItemPrev, &tela, maquina);
+    maquina->SetParamByName(QStringLiteral("PK_EQUIPAMENTO"), QStringLiteral("E1"));
+    maquina->Open();
+    itens->Open();
+    QStringList produtos;
+    for (itens->First(); !itens->Eof(); itens->Next())
+        produtos << itens->FieldByName(QStringLiteral("FK_PRODUTO"))->AsString();
+    EXPECT_EQ(produtos, (QStringList{"FAR", "FOLEO"}));
+    itens->Append();
+    EXPECT_EQ(itens->FieldByName(QStringLiteral("FK_EQUIPAMENTO"))->AsString(), "E1");
+    itens->Cancel();
+
+    TKxDataSet* questoes = DmMan()->Cria(TConsulta::qAllPergunta, &tela);
+    questoes->SetParamByName(QStringLiteral("PK_PERGUNTA"), -1);
+    questoes->Open();
+    questoes->Insert();
+    EXPECT_EQ(questoes->FieldByName(QStringLiteral("TIPOOBJETO"))->AsString(), "T");
+    EXPECT_EQ(questoes->FieldByName(QStringLiteral("TIPORESPOSTA"))->AsString(), "T");
+    questoes->Cancel();
+}
+
+} // namespace
+} // namespace campotest
