@@ -1,0 +1,22 @@
+#include "fieldservicescreens.h"
+
+#include "mantecnicos.h"
+#include "manmotivos.h"
+
+#include "dmcontrat.h"
+#include "dmman.h"
+#include "screenregistry.h"
+
+void RegisterFieldserviceScreens()
+{
+    TScreenRegistry::Register<TmanTecnicos>();
+    TScreenRegistry::Register<TManOSAtendInterrupMot>();
+    TScreenRegistry::Register<TManMotivoContratoServico>();
+}
+
+void InstalaManutencao()
+{
+    // One of each per program, made with the others at start.
+    DmMan();
+    DMContrat();
+}
