@@ -2,6 +2,7 @@
 
 #include "mantecnicos.h"
 #include "manmotivos.h"
+#include "manquestionario.h"
 
 #include "dmcontrat.h"
 #include "dmman.h"
@@ -12,6 +13,7 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TmanTecnicos>();
     TScreenRegistry::Register<TManOSAtendInterrupMot>();
     TScreenRegistry::Register<TManMotivoContratoServico>();
+    TScreenRegistry::Register<TmanQuestionario>();
 }
 
 void InstalaManutencao()

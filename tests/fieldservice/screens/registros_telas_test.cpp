@@ -28,6 +28,7 @@ TEST_F(CampoTelasTest, MenuLeavesOpenTheRegisters)
         {"actManTecnico", "Técnico", "TmanTecnicos"},
         {"actManOSAtendInterrupMot", "Motivos de Interrupções no Atendimento em OS", "TManOSAtendInterrupMot"},
         {"actMotivoContratoServico", "Motivo Cancelamento Contrato Serviço", "TManMotivoContratoServico"},
+        {"actManQuestionario", "Tema do Questionário", "TmanQuestionario"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Apelido);
