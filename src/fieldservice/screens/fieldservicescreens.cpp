@@ -1,6 +1,8 @@
 #include "fieldservicescreens.h"
 
 #include "mantecnicos.h"
+#include "manconsequipamentos.h"
+#include "manequipamento.h"
 #include "manmotivos.h"
 #include "manquestionario.h"
 
@@ -14,6 +16,8 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TManOSAtendInterrupMot>();
     TScreenRegistry::Register<TManMotivoContratoServico>();
     TScreenRegistry::Register<TmanQuestionario>();
+    TScreenRegistry::Register<TmanEquipamento>();
+    TScreenRegistry::Register<TmanConsEquipamentos>();
 }
 
 void InstalaManutencao()
