@@ -23,6 +23,8 @@
 #include "msgstack.h"
 
 #include <QCloseEvent>
+#include <QDateEdit>
+#include <QSignalBlocker>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -380,6 +382,13 @@ TmanEquipamento::TmanEquipamento(QWidget* parent)
     IDENTIFICACAOINTERNA = edit("IDENTIFICACAOINTERNA", QStringLiteral("Identificação Interna"));
     DATAFABRICACAO = edit("DATAFABRICACAO", QStringLiteral("Data Fabricação"));
     DATAFABRICACAO->SetMascara(QStringLiteral("!99/99/9999;1; "));
+    dtpFabricacao = new QDateEdit(gbDados);
+    dtpFabricacao->setObjectName(QStringLiteral("dtpFabricacao"));
+    dtpFabricacao->setCalendarPopup(true);
+    dtpFabricacao->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtpFabricacao->installEventFilter(this);
+    connect(dtpFabricacao, &QDateEdit::userDateChanged, this,
+            [this](const QDate& data) { KxProtege([&] { PickerMudou(data); }); });
     auto lista = [this](const char* nome, const QString& rotulo) {
         auto* c = new TLabelDBComboBox(gbDados);
         c->setObjectName(QString::fromLatin1(nome));
@@ -407,7 +416,10 @@ TmanEquipamento::TmanEquipamento(QWidget* parent)
     grade->addWidget(DIMENSAO, 2, 1);
     grade->addWidget(TIPO, 2, 2);
     grade->addWidget(IDENTIFICACAOINTERNA, 2, 3);
-    grade->addWidget(DATAFABRICACAO, 3, 0);
+    auto* fabricacao = new QHBoxLayout;
+    fabricacao->addWidget(DATAFABRICACAO, 1);
+    fabricacao->addWidget(dtpFabricacao, 0, Qt::AlignBottom);
+    grade->addLayout(fabricacao, 3, 0);
     grade->addWidget(UNIDADECONTROLE, 3, 1);
     grade->addWidget(MEDIDOR, 3, 2);
     grade->addWidget(VALORBASICO, 3, 3);
@@ -448,6 +460,8 @@ TmanEquipamento::TmanEquipamento(QWidget* parent)
                 throw EKxAbort();
         };
     };
+    DATAFABRICACAO->OnEnter = [this](QWidget*) { EntraData(); };
+    DATAFABRICACAO->OnExit = [this](QWidget*) { SaiData(); };
     MEDIDOR->OnExit = checa("MEDIDOR");
     UNIDADECONTROLE->OnExit = checa("UNIDADECONTROLE");
     VALORBASICO->OnExit = checa("VALORBASICO");
@@ -725,6 +739,53 @@ void TmanEquipamento::ToolNavigator1AfterManagerRec(int operation, bool erroTran
     default:
         break;
     }
+}
+
+bool TmanEquipamento::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == dtpFabricacao && evento->type() == QEvent::FocusIn)
+        KxProtege([&] { EntraPicker(); });
+    return TFormPadraoSql::eventFilter(objeto, evento);
+}
+
+void TmanEquipamento::PickerMudou(const QDate& data)
+{
+    if (!qManEquipamento->Active() || (qManEquipamento->IsEmpty() && qManEquipamento->State() != dsInsert))
+        return;
+    if (!manequipamento::Editando(qManEquipamento))
+        qManEquipamento->Edit();
+    qManEquipamento->FieldByName(QStringLiteral("DATAFABRICACAO"))->SetAsDate(data);
+}
+
+void TmanEquipamento::EntraPicker()
+{
+    const QString texto = manequipamento::Texto(qManEquipamento, "DATAFABRICACAO");
+    const QSignalBlocker bloqueio(dtpFabricacao);
+    if (texto.isEmpty()) {
+        dtpFabricacao->setDate(TKxConnection::GetDefault()->DATE());
+        PickerMudou(dtpFabricacao->date());
+    } else {
+        dtpFabricacao->setDate(qManEquipamento->FieldByName(QStringLiteral("DATAFABRICACAO"))->AsDate());
+    }
+}
+
+void TmanEquipamento::EntraData()
+{
+    if (!manequipamento::Editando(qManEquipamento))
+        return;
+    TKxField* data = qManEquipamento->FieldByName(QStringLiteral("DATAFABRICACAO"));
+    if (data->IsNull())
+        data->SetAsDate(TKxConnection::GetDefault()->DATE());
+    const QSignalBlocker bloqueio(dtpFabricacao);
+    dtpFabricacao->setDate(data->AsDate());
+}
+
+void TmanEquipamento::SaiData()
+{
+    if (manequipamento::Texto(qManEquipamento, "DATAFABRICACAO").isEmpty())
+        return;
+    const QSignalBlocker bloqueio(dtpFabricacao);
+    dtpFabricacao->setDate(qManEquipamento->FieldByName(QStringLiteral("DATAFABRICACAO"))->AsDate());
 }
 
 void TmanEquipamento::Consulta()

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QDateEdit;
 class QGroupBox;
 class QPushButton;
 class TClassEquipamento;
@@ -90,6 +91,7 @@ public:
     TLabelDBEdit* TIPO;
     TLabelDBEdit* IDENTIFICACAOINTERNA;
     TLabelDBEdit* DATAFABRICACAO;
+    QDateEdit* dtpFabricacao;
     TLabelDBComboBox* UNIDADECONTROLE;
     TLabelDBComboBox* MEDIDOR;
     TLabelDBEdit* VALORBASICO;
@@ -111,6 +113,11 @@ public:
     void SaiProduto();
     void AtualizaProduto();
     void Consulta();
+    // The picker beside the date of manufacture, kept in step with it.
+    void PickerMudou(const QDate& data);
+    void EntraPicker();
+    void EntraData();
+    void SaiData();
     // Opens the query modally; tests put their own runner.
     std::function<void(TmanConsEquipamentos*)> ExecutaConsulta;
 
@@ -124,6 +131,7 @@ public:
 protected:
     void FormCreate() override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     bool Grava();

@@ -13,6 +13,7 @@
 #include "kxlocatecode.h"
 #include "labeldbedit.h"
 
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -252,6 +253,32 @@ TEST_F(EquipamentoTelasTest, QueryHistoryAndDeliveryPlace)
     EXPECT_TRUE(origem.qFatContratoServico_Entrega->IsEmpty());
     EXPECT_EQ(TmanEquipamentoEntrega(&pai, TmanEquipamentoEntrega::Entrega).Palavra(), "Entrega");
     EXPECT_EQ(origem.Palavra(), "Origem");
+}
+
+TEST_F(EquipamentoTelasTest, DatePickerAndMachineQueryButton)
+{
+    Equipamento(QStringLiteral("E1"));
+    TmanEquipamento tela;
+    Abre(tela, QStringLiteral("E1"));
+    ASSERT_EQ(Clica(tela.ToolNavigator1, nbEditar), QStringList{});
+    tela.EntraData();
+    // Entering an empty date while editing takes the server's date.
+    const QDate hoje = m_db.Connection()->DATE();
+    EXPECT_EQ(tela.qManEquipamento->FieldByName(QStringLiteral("DATAFABRICACAO"))->AsDate(), hoje);
+    EXPECT_EQ(tela.dtpFabricacao->date(), hoje);
+    tela.PickerMudou(QDate(2019, 3, 15));
+    EXPECT_EQ(tela.qManEquipamento->FieldByName(QStringLiteral("DATAFABRICACAO"))->AsDate(), QDate(2019, 3, 15));
+    EXPECT_EQ(Clica(tela.ToolNavigator1, nbGravar), QStringList{});
+    EXPECT_EQ(Texto(QStringLiteral("SELECT DATAFABRICACAO FROM MANEQUIPAMENTO")), "2019-03-15");
+
+    QString recebido;
+    tela.ExecutaConsulta = [&](TmanConsEquipamentos* consulta) {
+        recebido = consulta->Equipamento;
+        consulta->close();
+    };
+    tela.btnConsulta->click();
+    EXPECT_EQ(recebido, "E1");
+    tela.close();
 }
 
 TEST_F(EquipamentoTelasTest, MenuLeavesOpenTheMachineScreens)
