@@ -8,6 +8,7 @@
 #include "kxdatautils.h"
 #include "kxdataset.h"
 #include "kxdbgrid.h"
+#include "kxexception.h"
 #include "kxfield.h"
 #include "kxlocatecode.h"
 #include "kxmessages.h"
@@ -122,6 +123,13 @@ TmanTecnicos::TmanTecnicos(QWidget* parent)
     if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados)) {
         layout->addWidget(PanelEdit);
         layout->addWidget(gbEquipamentos, 1);
+    }
+    // Leaving these runs their own check alone.
+    for (TLabelDBEdit* campo : {NOME, RG, DEPTO}) {
+        campo->OnExit = [this, campo](QWidget*) {
+            if (TFinRegistro::Editando(qManTecnico) && !ValidaDados(campo->objectName()))
+                throw EKxAbort();
+        };
     }
 }
 

@@ -73,6 +73,12 @@ TEST_F(CampoTelasTest, TechnicianChecks)
         tela.KxPageControl->setCurrentWidget(tela.KxPagDados);
         ASSERT_EQ(Clica(tela.ToolNavigator1, nbNovo), QStringList{});
         EXPECT_TRUE(tela.PanelEdit->isEnabled());
+        {
+            // Leaving one field checks that field alone.
+            TKxScriptedMessageSink caixas;
+            EXPECT_FALSE(tela.ValidaDados(QStringLiteral("RG")));
+            EXPECT_EQ(caixas.Texts(), QStringList{"Obrigatório informar o campo \"RG\""});
+        }
         TKxDataSet* q = tela.qManTecnico;
         q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("carlos souza"));
         q->FieldByName(QStringLiteral("CPF"))->SetAsString(QString::fromLatin1(caso.Cpf));
