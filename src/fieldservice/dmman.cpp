@@ -114,10 +114,22 @@ void TdmMan::PreencheNovaLinha(TConsulta consulta, TKxClientDataSet* dataSet)
     case TConsulta::qManEquipamento:
         Preenche(dataSet, "FK_EMPRESAS", empresa);
         Preenche(dataSet, "FK_SITUACAOEQUIPAMENTO", QStringLiteral("D"));
+        // The table's own defaults, so that the row in hand is the row stored.
+        Preenche(dataSet, "PADRAOVALORBASICO", QStringLiteral("0"));
+        Preenche(dataSet, "ATIVO", QStringLiteral("1"));
+        Preenche(dataSet, "GERAOSSERVICO", QStringLiteral("0"));
+        Preenche(dataSet, "CONTROLAHORIMETRO", QStringLiteral("0"));
+        break;
+    case TConsulta::qEquipamentoItemPrev:
+        Preenche(dataSet, "USARPOSICAOIMPRESSAO", QStringLiteral("1"));
+        break;
+    case TConsulta::qManTecnico:
+        Preenche(dataSet, "ATIVO", QStringLiteral("1"));
         break;
     case TConsulta::qManOS: {
         const QDateTime agora = conexao->DATETIME();
         Preenche(dataSet, "FK_EMPRESAS", empresa);
+        Preenche(dataSet, "CHAMADOTECNICO", QStringLiteral("0"));
         Preenche(dataSet, "DATAABERTURA", agora.date());
         Preenche(dataSet, "HORAABERTURA", agora.toString(QStringLiteral("hh:mm")));
         break;

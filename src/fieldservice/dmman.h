@@ -40,7 +40,10 @@ public:
     // detail of it. A screen that sets AfterInsert or BeforeOpen itself keeps
     // the function it finds there and calls it first.
     TKxDataSet* Cria(TConsulta consulta, QObject* owner, TKxDataSet* master = nullptr) const;
-    // The defaults of a new row of that statement.
+    // The defaults of a new row of that statement. Where the table has a
+    // column default, the new row takes it here too: a row written without
+    // the column would differ from the row in hand, and deleting it later
+    // from the same data set would be refused as changed by another user.
     static void PreencheNovaLinha(TConsulta consulta, TKxClientDataSet* dataSet);
 };
 

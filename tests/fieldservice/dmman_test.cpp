@@ -2,11 +2,14 @@
 // defaults of new rows and the details following their master.
 #include "campo_fixture.h"
 
+#include "dmcontrat.h"
 #include "dmman.h"
 #include "kxdataset.h"
 #include "kxfield.h"
 
 #include <QObject>
+
+#include <functional>
 
 namespace campotest {
 namespace {
@@ -75,6 +78,53 @@ TEST_F(CampoTest, PreventiveItemsFollowTheirMachine)
     EXPECT_EQ(questoes->FieldByName(QStringLiteral("TIPOOBJETO"))->AsString(), "T");
     EXPECT_EQ(questoes->FieldByName(QStringLiteral("TIPORESPOSTA"))->AsString(), "T");
     questoes->Cancel();
+}
+
+// Tables with column defaults: a row added and then deleted through the same
+// data set is found as it was written, not refused as another user's change.
+TEST_F(CampoTest, RowsAddedCanBeDeletedFromTheSameDataSet)
+{
+    Equipamento(QStringLiteral("E1"));
+    struct Caso {
+        const char* Nome;
+        std::function<TKxDataSet*(QObject*)> Cria;
+        const char* Parametro;
+    };
+    const Caso casos[] = {
+        {"machine", [](QObject* dono) { return DmMan()->Cria(TConsulta::qManEquipamento, dono); }, "PK_EQUIPAMENTO"},
+        {"technician", [](QObject* dono) { return DmMan()->Cria(TConsulta::qManTecnico, dono); }, "PK_TECNICO"},
+        {"service order", [](QObject* dono) { return DmMan()->Cria(TConsulta::qManOS, dono); }, "PK_OS"},
+        {"contract-cancel reason", [](QObject* dono) { return DMContrat()->CriaFatMotivoContratoServico(dono); },
+         "PK_MOTIVOCONTRATOSERVICO"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        QObject dono;
+        TKxDataSet* q = caso.Cria(&dono);
+        q->SetParamByName(QString::fromLatin1(caso.Parametro), -1);
+        q->Open();
+        q->Insert();
+        if (TKxField* numero = q->FindField(QStringLiteral("DESCRICAO")))
+            numero->SetAsString(QStringLiteral("NOVO"));
+        q->Post();
+        q->ApplyChanges(false);
+        q->Delete();
+        EXPECT_EQ(MensagemDe([&] { q->ApplyChanges(false); }).toStdString(), "<no exception>");
+    }
+    // The preventive item of a machine, a detail of it.
+    QObject tela;
+    TKxDataSet* maquina = DmMan()->Cria(TConsulta::qManEquipamento, &tela);
+    TKxDataSet* itens = DmMan()->Cria(TConsulta::qEquipamentoItemPrev, &tela, maquina);
+    maquina->SetParamByName(QStringLiteral("PK_EQUIPAMENTO"), QStringLiteral("E1"));
+    maquina->Open();
+    itens->Open();
+    itens->Append();
+    itens->FieldByName(QStringLiteral("FK_PRODUTO"))->SetAsString(QStringLiteral("FOLEO"));
+    itens->Post();
+    itens->ApplyChanges(false);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT USARPOSICAOIMPRESSAO FROM MANEQUIPAMENTOITEMPREV")), "1");
+    itens->Delete();
+    EXPECT_EQ(MensagemDe([&] { itens->ApplyChanges(false); }).toStdString(), "<no exception>");
 }
 
 } // namespace
