@@ -52,20 +52,6 @@ QString Leitura(TKxField* campo)
 } // namespace classmanos
 
 
-void TClassManOSItem::DefineEntity()
-{
-    SetTableName(QStringLiteral("manOSItem"));
-    SetKeyField(QStringLiteral("PK_OSITEM"));
-    SetRefreshCache(true);
-}
-
-void TClassManOSAtend::DefineEntity()
-{
-    SetTableName(QStringLiteral("manOSAtend"));
-    SetKeyField(QStringLiteral("PK_OSATEND"));
-    SetRefreshCache(true);
-}
-
 void TClassManOS::DefineEntity()
 {
     SetTableName(QStringLiteral("manOS"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classmanosatend.h"
+#include "classmanositem.h"
 #include "entidadecustom.h"
 #include "kxvalues.h"
 
@@ -7,35 +9,8 @@
 #include <QString>
 #include <QVector>
 
-class TClassManOS;
 class TKxDataSet;
 class TKxPrinterText;
-
-// The products used on a service order (MANOSITEM).
-class TClassManOSItem : public TEntidadeCustom {
-public:
-    explicit TClassManOSItem(TClassManOS* os = nullptr) : m_os(os) {}
-    TClassManOS* OS() const { return m_os; }
-
-protected:
-    void DefineEntity() override;
-
-private:
-    TClassManOS* m_os;
-};
-
-// The attendance of a maintenance order (MANOSATEND).
-class TClassManOSAtend : public TEntidadeCustom {
-public:
-    explicit TClassManOSAtend(TClassManOS* os = nullptr) : m_os(os) {}
-    TClassManOS* OS() const { return m_os; }
-
-protected:
-    void DefineEntity() override;
-
-private:
-    TClassManOS* m_os;
-};
 
 // What a process gives GeraOS for a new order, in the order's own words.
 struct TNovaOS {

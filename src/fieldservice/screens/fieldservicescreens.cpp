@@ -3,7 +3,8 @@
 #include "mantecnicos.h"
 #include "manconsequipamentos.h"
 #include "manequipamento.h"
-#include "manmotivos.h"
+#include "manmotivocontratoservico.h"
+#include "manosatendinterrupmot.h"
 #include "manquestionario.h"
 
 #include "dmcontrat.h"

@@ -6,6 +6,8 @@
 #include "fieldservicescreens.h"
 #include "manconsequipamentos.h"
 #include "manequipamento.h"
+#include "manequipamentoentrega.h"
+#include "manequipamentoitem.h"
 #include "menutestes.h"
 
 #include "kxdataset.h"

@@ -2,7 +2,9 @@
 // dialog, and the answers frame that documents embed.
 #include "campotelas_fixture.h"
 
-#include "fraresposta.h"
+#include "manconsseqperguntas.h"
+#include "manfraresposta.h"
+#include "manperguntasrespostas.h"
 #include "manquestionario.h"
 
 #include "kxdataset.h"

@@ -3,7 +3,8 @@
 #include "campotelas_fixture.h"
 
 #include "fieldservicescreens.h"
-#include "manmotivos.h"
+#include "manmotivocontratoservico.h"
+#include "manosatendinterrupmot.h"
 #include "mantecnicos.h"
 #include "menutestes.h"
 

@@ -1,4 +1,4 @@
-#include "fraresposta.h"
+#include "manfraresposta.h"
 
 #include "kxdatasource.h"
 #include "kxdataset.h"
@@ -15,7 +15,7 @@
 
 #include <memory>
 
-namespace fraresposta {
+namespace manfraresposta {
 
 constexpr int kTamanho = 50;
 
@@ -28,12 +28,12 @@ TKxFieldDef Def(const char* nome, TFieldType tipo, int tamanho = 0)
     return def;
 }
 
-} // namespace fraresposta
+} // namespace manfraresposta
 
 TManFraResposta::TManFraResposta(QWidget* parent)
     : QWidget(parent)
 {
-    using namespace fraresposta;
+    using namespace manfraresposta;
     setObjectName(QStringLiteral("ManFraResposta"));
     cdsRespostas = new TKxDataSet(this);
     cdsRespostas->Name = QStringLiteral("cdsRespostas");
@@ -149,7 +149,7 @@ void TManFraResposta::CarregaRespostas()
             cdsRespostas->Append();
             cdsRespostas->FieldByName(QStringLiteral("PK_PERGUNTA"))->SetValue(chave);
             cdsRespostas->FieldByName(QStringLiteral("DESCRICAO"))
-                ->SetAsString(perguntas->FieldByName(QStringLiteral("DESCRICAO"))->AsString().left(fraresposta::kTamanho));
+                ->SetAsString(perguntas->FieldByName(QStringLiteral("DESCRICAO"))->AsString().left(manfraresposta::kTamanho));
             cdsRespostas->FieldByName(QStringLiteral("TIPOOBJETO"))->SetValue(perguntas->FieldByName(QStringLiteral("TIPOOBJETO"))->Value());
             cdsRespostas->FieldByName(QStringLiteral("TIPORESPOSTA"))->SetValue(perguntas->FieldByName(QStringLiteral("TIPORESPOSTA"))->Value());
             cdsRespostas->FieldByName(QStringLiteral("ORDEMPERGUNTA"))->SetValue(perguntas->FieldByName(QStringLiteral("ORDEMPERGUNTA"))->Value());
@@ -157,7 +157,7 @@ void TManFraResposta::CarregaRespostas()
                 cdsRespostas->FieldByName(QStringLiteral("TAMANHOTEXTO"))->SetValue(tamanho->Value());
             if (respostas->Locate(QStringLiteral("FK_PERGUNTA"), chave))
                 cdsRespostas->FieldByName(QStringLiteral("RESPOSTA"))
-                    ->SetAsString(respostas->FieldByName(QStringLiteral("RESPOSTA"))->AsString().left(fraresposta::kTamanho));
+                    ->SetAsString(respostas->FieldByName(QStringLiteral("RESPOSTA"))->AsString().left(manfraresposta::kTamanho));
             cdsRespostas->Post();
         }
         m_carregando = false;
