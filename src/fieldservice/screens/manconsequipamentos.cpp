@@ -49,7 +49,8 @@ TmanConsEquipamentos::TmanConsEquipamentos(QWidget* parent)
     LookUpForm1->setObjectName(QStringLiteral("LookUpForm1"));
     LookUpForm1->ReturnFromField = QStringLiteral("Equipamento");
     LookUpForm1->AgregateForm = true;
-    LookUpForm1->AutoExec = false;
+    // Showing the query runs its search.
+    LookUpForm1->AutoExec = true;
     LookUpForm1->ShowButtons = false;
     equipamentos->addWidget(LookUpForm1);
 
@@ -116,11 +117,11 @@ void TmanConsEquipamentos::FormShow()
 {
     TFormPadraoGeral::FormShow();
     KxProtege([&] {
-        QStringList sql = SqlPesquisa().split(QLatin1Char('\n'));
+        QString sql = SqlPesquisa();
         // The product group is a bound value, never pasted.
         if (!Produto.isEmpty())
-            sql << QStringLiteral(" And FK_produto = :FK_PRODUTO");
-        LookUpForm1->SetSQL(sql);
+            sql += QStringLiteral(" And FK_produto = :FK_PRODUTO");
+        LookUpForm1->SetSQL({sql});
         TKxSearchParam& empresa = LookUpForm1->Parameters().ParamByName(QStringLiteral("PK_EMPRESAS"));
         empresa.DataType = ftInteger;
         empresa.Value = TFinRegistro::EmpresaDaSessao();

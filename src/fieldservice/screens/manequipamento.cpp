@@ -109,6 +109,8 @@ TmanEquipamento::TmanEquipamento(QWidget* parent)
 
     lkfEquipamento = TFinRegistro::CriaPesquisa(KxPagPesquisa, QStringLiteral("lkfEquipamento"));
     lkfEquipamento->ReturnFromField = QStringLiteral("Número");
+    // Showing the screen refreshes its search.
+    lkfEquipamento->AutoExec = true;
 
     pnlDados = new QWidget(KxPagDados);
     pnlDados->setObjectName(QStringLiteral("pnlDados"));

@@ -54,6 +54,8 @@ TManMotivoContratoServico::TManMotivoContratoServico(QWidget* parent)
     DsFatMotivoContratoServico->SetDataSet(qFatMotivoContratoServico);
     lkfMotivoContratoServico = TFinRegistro::CriaPesquisa(KxPagPesquisa, QStringLiteral("lkfMotivoContratoServico"));
     lkfMotivoContratoServico->ReturnFromField = QStringLiteral("Codigo");
+    // The search runs by itself.
+    lkfMotivoContratoServico->AutoExec = true;
     lkfMotivoContratoServico->SetSQL(
         {QStringLiteral("Select pk_motivocontratoservico as codigo,descricao from FatMotivoContratoServico")});
     QGridLayout* grade = nullptr;

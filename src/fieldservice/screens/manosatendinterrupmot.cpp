@@ -54,6 +54,8 @@ TManOSAtendInterrupMot::TManOSAtendInterrupMot(QWidget* parent)
     DsManOSAtendInterrupMot->SetDataSet(qManOSAtendInterrupMot);
     LookUpForm = TFinRegistro::CriaPesquisa(KxPagPesquisa, QStringLiteral("LookUpForm"));
     LookUpForm->ReturnFromField = QStringLiteral("PK_OSAtendInterrupMot");
+    // Showing the screen runs its search.
+    LookUpForm->AutoExec = true;
     QGridLayout* grade = nullptr;
     PanelEdit = manosatendinterrupmot::Painel(KxPagDados, grade);
     PK_OSATENDINTERRUPMOT = TFinRegistro::Edit(PanelEdit, "PK_OSATENDINTERRUPMOT", QStringLiteral("Código"),

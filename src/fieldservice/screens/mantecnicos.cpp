@@ -38,6 +38,8 @@ TmanTecnicos::TmanTecnicos(QWidget* parent)
     DsManTecnicoEquipamento->SetDataSet(qManTecnicoEquipamento);
 
     lkfTecnico = TFinRegistro::CriaPesquisa(KxPagPesquisa, QStringLiteral("lkfTecnico"));
+    // Showing the screen runs its search.
+    lkfTecnico->AutoExec = true;
 
     PanelEdit = new QGroupBox(QString(), KxPagDados);
     PanelEdit->setObjectName(QStringLiteral("PanelEdit"));

@@ -13,6 +13,8 @@
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "kxlocatecode.h"
+#include "lookupform.h"
+#include "lookupfrm.h"
 #include "labeldbedit.h"
 
 #include <QDateEdit>
@@ -281,6 +283,34 @@ TEST_F(EquipamentoTelasTest, DatePickerAndMachineQueryButton)
     tela.btnConsulta->click();
     EXPECT_EQ(recebido, "E1");
     tela.close();
+}
+
+TEST_F(EquipamentoTelasTest, QueryListsTheGroupOrEveryMachine)
+{
+    Equipamento(QStringLiteral("E1"));
+    Equipamento(QStringLiteral("E2"));
+    m_db.Execute({"UPDATE MANEQUIPAMENTO SET FK_PRODUTO = 'CORR' WHERE PK_EQUIPAMENTO = 'E2'"});
+    for (const char* produto : {"", "CORR"}) {
+        SCOPED_TRACE(produto);
+        TmanConsEquipamentos consulta;
+        consulta.CreateForm();
+        consulta.Produto = QString::fromLatin1(produto);
+        consulta.Equipamento = QStringLiteral("E9");
+        TKxScriptedMessageSink caixas;
+        consulta.show();
+        EXPECT_EQ(caixas.Texts(), QStringList{});
+        ASSERT_NE(consulta.LookUpForm1->Form(), nullptr);
+        TKxDataSet* lista = consulta.LookUpForm1->Form()->Query;
+        ASSERT_NE(lista, nullptr);
+        ASSERT_TRUE(lista->Active()) << lista->CommandText().toStdString();
+        QStringList numeros;
+        for (lista->First(); !lista->Eof(); lista->Next())
+            numeros << lista->FieldByName(QStringLiteral("Equipamento"))->AsString();
+        numeros.sort();
+        EXPECT_EQ(numeros.join(QLatin1Char(',')), QLatin1String(produto).isEmpty() ? "E1,E2" : "E2");
+        consulta.close();
+        EXPECT_EQ(consulta.result(), QDialog::Rejected);
+    }
 }
 
 TEST_F(EquipamentoTelasTest, MenuLeavesOpenTheMachineScreens)
