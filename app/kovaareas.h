@@ -8,6 +8,7 @@
 #include "compras.h"
 #include "contractsscreens.h"
 #include "faturamento.h"
+#include "fieldservicescreens.h"
 #include "financescreens.h"
 #include "fiscalbooksscreens.h"
 #include "integrationscreens.h"
@@ -50,5 +51,7 @@ inline void KovaRegistraAreas()
     RegisterNfseScreens();
     // After the invoicing and sales screens: its reason dialog replaces theirs.
     RegisterContractsScreens();
+    RegisterFieldserviceScreens();
+    InstalaManutencao();
     RegisterIntegrationScreens();
 }
