@@ -382,15 +382,9 @@ void TKxToolNavigator::UpdateButtons(bool disableAll)
     const bool atFirst = empty || d->Bof() || d->RecNo() <= 1;
     const bool atLast = empty || d->Eof() || d->RecNo() >= d->RecordCount();
 
-    const bool foraDosDados = !disableAll && ForaDosDados && NovoForaDosDados && ForaDosDados();
+    // No record open and the screen on its search page: "Novo" is offered there.
+    const bool foraDosDados = !disableAll && !(d && d->Active()) && ForaDosDados && NovoForaDosDados && ForaDosDados();
     m_buttons[nbNovo]->setEnabled((foraDosDados || browsing) && canInsert);
-    if (foraDosDados) {
-        // Nothing of the record is on view: only "Novo" applies.
-        for (int i : {int(nbEditar), int(nbDeletar), int(nbGravar), int(nbCancelar), int(nbPrimeiro),
-                      int(nbAnterior), int(nbProximo), int(nbUltimo)})
-            m_buttons[i]->setEnabled(false);
-        return;
-    }
     m_buttons[nbEditar]->setEnabled(browsing && canEdit && !empty);
     m_buttons[nbDeletar]->setEnabled(browsing && canDelete && !empty);
     m_buttons[nbGravar]->setEnabled(editing);
@@ -453,7 +447,7 @@ void TKxToolNavigator::ButtonClick(QAction* button)
     if (!button || index < 0 || index > nbUltimo || !button->isEnabled() || button->isSeparator())
         return;
 
-    if (index == nbNovo && ForaDosDados && NovoForaDosDados && ForaDosDados()) {
+    if (index == nbNovo && !(Bound() && Bound()->Active()) && ForaDosDados && NovoForaDosDados && ForaDosDados()) {
         NovoForaDosDados();
         return;
     }

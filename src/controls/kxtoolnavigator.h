@@ -87,10 +87,9 @@ public:
     void CancelaSemPerguntar();
     void UpdateButtons(bool disableAll = false);
 
-    // A register screen on its search page: "Novo" stays offered there (as
-    // the rights allow) and a click hands over to NovoForaDosDados, which opens
-    // the record page and inserts there, instead of inserting into a data set
-    // the page does not show.
+    // A register screen on its search page, with no record open: "Novo" stays
+    // offered there (as the rights allow) and a click hands over to
+    // NovoForaDosDados, which opens the record page and inserts there.
     std::function<bool()> ForaDosDados;
     std::function<void()> NovoForaDosDados;
 

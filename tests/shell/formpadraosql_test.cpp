@@ -70,6 +70,14 @@ public:
         }
     }
     void Pagina(int index) { SetPaginaAtiva(index); }
+    // As the business screens do: the record is opened by the data page.
+    bool AbreNosDados = false;
+    void KxPagDadosShow() override
+    {
+        TFormPadraoSql::KxPagDadosShow();
+        if (AbreNosDados && !Cadastro->Active())
+            Abre();
+    }
     void ToolNavigator1BeforeManagerRec(int operation, bool& trap) override
     {
         TFormPadraoSql::ToolNavigator1BeforeManagerRec(operation, trap);
@@ -209,13 +217,16 @@ TEST_F(FormPadraoSql, NovoOnTheSearchPageOpensTheDataPageAndInserts)
     {
         // Without the right to insert, nothing is offered on the search page.
         TFrmTesteCadastro* form = Cria(false, true, QStringLiteral("0111"));
+        form->Cadastro->Close();
         ASSERT_EQ(form->KxPageControl->currentIndex(), 0);
         EXPECT_FALSE(form->ToolNavigator1->Buttons(nbNovo)->isEnabled());
     }
     TFrmTesteCadastro* form = Cria(false);
+    form->AbreNosDados = true;
+    form->Cadastro->Close();
     ASSERT_EQ(form->KxPageControl->currentIndex(), 0);
     EXPECT_TRUE(form->ToolNavigator1->Buttons(nbNovo)->isEnabled());
-    // Only "Novo": the record is not on view.
+    // Only "Novo": no record is open.
     for (int botao : {int(nbEditar), int(nbDeletar), int(nbGravar), int(nbCancelar), int(nbProximo)})
         EXPECT_FALSE(form->ToolNavigator1->Buttons(botao)->isEnabled()) << botao;
     form->ToolNavigator1->Buttons(nbNovo)->trigger();
