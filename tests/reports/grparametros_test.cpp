@@ -11,6 +11,7 @@
 #include "grparamrules.h"
 #include "grformula.h"
 #include "grprocessor.h"
+#include "grprogram.h"
 #include "grquerysql.h"
 #include "kxclientdataset.h"
 #include "kxdataset.h"
@@ -60,6 +61,9 @@ protected:
         TLookUpForm::ModalRunner = nullptr;
         KxSetModalRunner(nullptr);
         TGRProcessor::ParamFormFactory = nullptr;
+        // RegisterReportsScreens installs the debugger too: the next test of
+        // this process must not meet its window.
+        TGRProgram::DebuggerFactory = nullptr;
         TLookUpFrm::SetPastaConfig(QString());
     }
 
