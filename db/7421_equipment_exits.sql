@@ -1,6 +1,7 @@
 -- The exits of machines and accessories to a contract's client: the header's
 -- client, remark, technician and last billing, and the lines' contract item,
--- unit, stock place, meter quantities, exchange links and printed mark.
+-- unit, stock place, meter quantities, exchange links and printed mark; the
+-- note number the delivery term prints for the exit's order.
 
 SET TERM ^ ;
 
@@ -63,6 +64,9 @@ BEGIN
   IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MANSAIDAACESSORIOITEM'
                  AND RDB$FIELD_NAME = 'VALOR')) THEN
     EXECUTE STATEMENT 'ALTER TABLE MANSAIDAACESSORIOITEM ADD VALOR NUMERIC(18,4)';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FATNOTAFISCAL'
+                 AND RDB$FIELD_NAME = 'NUMERONOTA')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE FATNOTAFISCAL ADD NUMERONOTA INTEGER';
 END^
 
 SET TERM ; ^
