@@ -6,6 +6,7 @@
 #include "manmotivocontratoservico.h"
 #include "manosatendinterrupmot.h"
 #include "manquestionario.h"
+#include "mansaidaequipamento.h"
 
 #include "dmcontrat.h"
 #include "dmman.h"
@@ -19,6 +20,7 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TmanQuestionario>();
     TScreenRegistry::Register<TmanEquipamento>();
     TScreenRegistry::Register<TmanConsEquipamentos>();
+    TScreenRegistry::Register<TmanSaidaEquipamento>();
 }
 
 void InstalaManutencao()
