@@ -2,6 +2,7 @@
 
 #include "mantecnicos.h"
 #include "manconsequipamentos.h"
+#include "mancontratoservico.h"
 #include "manequipamento.h"
 #include "manmotivocontratoservico.h"
 #include "manosatendinterrupmot.h"
@@ -21,6 +22,7 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TmanEquipamento>();
     TScreenRegistry::Register<TmanConsEquipamentos>();
     TScreenRegistry::Register<TmanSaidaEquipamento>();
+    TScreenRegistry::Register<TManContratoServico>();
 }
 
 void InstalaManutencao()

@@ -113,7 +113,7 @@ void ExecutaNotaSaida(TNotaSaida* nota)
     acao->setData(0);
 }
 
-const QString kSqlPesquisa = QStringLiteral(
+const QString kSqlPesquisaSaida = QStringLiteral(
     "SELECT SAI.PK_SAIDAEQUIPAMENTO as \"Código Saída\", SAI.DATASAIDA as \"Data Saída\", SAI.HORASAIDA as "
     "\"Hora\", CLI.NOME as \"Cliente\", CONT.NUMERO as \"Número Contrato\", SAI.FK_TECNICO as \"Técnico\", f.Numero "
     "as \"Pedido\" FROM MANSAIDAEQUIPAMENTO SAI JOIN ALLCLIFOR CLI ON (CLI.PK_CLIFOR = SAI.FK_CLIFOR) JOIN "
@@ -270,7 +270,7 @@ void TmanSaidaEquipamento::FormActivate()
 {
     TFormPadraoSql::FormActivate();
     TFinRegistro::AbrePesquisa(m_pesquisaCriada, LookUpForm,
-                               kSqlPesquisa + QString::number(TFinRegistro::EmpresaDaSessao()));
+                               kSqlPesquisaSaida + QString::number(TFinRegistro::EmpresaDaSessao()));
 }
 
 void TmanSaidaEquipamento::PopMessage(const TMsgObject& object, const TParamsArray& params)

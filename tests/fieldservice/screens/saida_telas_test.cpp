@@ -1,13 +1,16 @@
-// The exit screen offscreen: a new exit kept with a machine and an
-// accessory, the remittance note left unsaved in the note screen, and the
-// delivery term sent to the printer chosen.
+// The exit screen and the contract register offscreen: a new exit kept
+// with a machine and an accessory, the remittance note left unsaved in the
+// note screen, the delivery term sent to the printer chosen; a contract
+// opened by its message and a new one saved from the navigator.
 #include "campotelas_fixture.h"
 
 #include "dlgselprinter.h"
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "kxprintertext.h"
+#include "mancontratoservico.h"
 #include "mansaidaequipamento.h"
+#include "contratoservicoregistro.h"
 #include "notasaida.h"
 #include "saidaequipamento.h"
 
@@ -114,6 +117,45 @@ TEST_F(SaidaTelasTest, ANewExitIsKeptWithAMachineAndAnAccessory)
     TDlgSelPrinter::ModalRunner = nullptr;
     EXPECT_TRUE(QFile::exists(arquivo));
     EXPECT_EQ(Texto(QStringLiteral("SELECT IMPRESSO FROM MANSAIDAEQUIPAMENTOITEM")), "1");
+}
+
+} // namespace
+} // namespace campotest
+
+namespace campotest {
+namespace {
+
+using ContratoTelasTest = CampoTelasTest;
+
+TEST_F(ContratoTelasTest, TheContractMessageOpensThatContract)
+{
+    TManContratoServico tela;
+    tela.CreateForm();
+    tela.show();
+    tela.PopMessage(TMsgObject(), {QStringLiteral("CONTRATO"), QStringLiteral("50")});
+    EXPECT_EQ(tela.KxPageControl->currentWidget(), tela.KxPagDados);
+    EXPECT_EQ(tela.Registro()->Chave(), 50);
+    EXPECT_EQ(tela.Registro()->Contrato()->FieldByName(QStringLiteral("NUMERO"))->AsString(), "CTR000789");
+}
+
+TEST_F(ContratoTelasTest, ANewContractWithAnItemIsSavedFromTheNavigator)
+{
+    TManContratoServico tela;
+    tela.CreateForm();
+    tela.show();
+    tela.KxPageControl->setCurrentWidget(tela.KxPagDados);
+    ASSERT_EQ(Clica(tela.ToolNavigator1, nbNovo), QStringList{});
+    TKxDataSet* c = tela.Registro()->Contrato();
+    c->FieldByName(QStringLiteral("FK_CLIFOR"))->SetAsInteger(100);
+    EXPECT_EQ(Clica(tela.ToolNavigator1, nbGravar), QStringList({"Obrigatório informar o campo \"Número\" !"}));
+    c->FieldByName(QStringLiteral("NUMERO"))->SetAsString(QStringLiteral("CTR-9"));
+    tela.IncluiLinha(tela.Registro()->Itens());
+    tela.Registro()->Itens()->FieldByName(QStringLiteral("FK_PRODUTO"))->SetAsString(QStringLiteral("GER"));
+    tela.Registro()->Itens()->FieldByName(QStringLiteral("QTDE"))->SetAsInteger(1);
+    ASSERT_EQ(Clica(tela.ToolNavigator1, nbGravar), QStringList{});
+    EXPECT_EQ(Texto(QStringLiteral("SELECT C.NUMERO, I.FK_PRODUTO FROM FATCONTRATOSERVICO C JOIN FATCONTRATOSERVICOITEM I "
+                                   "ON (I.FK_CONTRATOSERVICO = C.PK_CONTRATOSERVICO) WHERE C.NUMERO = 'CTR-9'")),
+              "CTR-9 GER");
 }
 
 } // namespace
