@@ -380,11 +380,11 @@ void TSaidaEquipamento::Valida()
     if (!temLinha)
         Recusa(QStringLiteral("Informar o(s) ítem(s) de saída do equipamento ou acessório !"));
     auto campo = [this](const char* nome) { return m_cabecalho->FieldByName(QString::fromLatin1(nome)); };
-    if (campo("FK_CONTRATOSERVICO")->IsNull() || campo("FK_CONTRATOSERVICO")->AsLargeInt() <= 0)
-        Recusa(QStringLiteral("Obrigatório informar o campo \"Contrato\" !"));
     if (campo("FK_CLIFOR")->IsNull() || campo("FK_CLIFOR")->AsLargeInt() <= 0)
         Recusa(QStringLiteral("Cliente não localizado no contrato \"%1\". Verifique !")
                    .arg(campo("FK_CONTRATOSERVICO")->AsString()));
+    if (campo("FK_CONTRATOSERVICO")->IsNull() || campo("FK_CONTRATOSERVICO")->AsLargeInt() <= 0)
+        Recusa(QStringLiteral("Obrigatório informar o campo \"Contrato\" !"));
     if (campo("DATASAIDA")->IsNull())
         Recusa(QStringLiteral("Obrigatório informar o campo \"Data Saída\" !"));
     if (campo("MOTORISTA")->IsNull() || campo("MOTORISTA")->AsString().trimmed().isEmpty())
@@ -405,7 +405,8 @@ void TSaidaEquipamento::EstageiaAlteracoes()
 
 void TSaidaEquipamento::Grava()
 {
-    if (!EmEdicao() && m_maquinas->ChangeCount() == 0 && m_acessorios->ChangeCount() == 0)
+    if (!EmEdicao() && m_cabecalho->ChangeCount() == 0 && m_maquinas->ChangeCount() == 0 &&
+        m_acessorios->ChangeCount() == 0)
         return;
     Valida();
     TKxConnection* conexao = m_cabecalho->Connection();
