@@ -387,3 +387,20 @@ TEST_F(TermoEntregaTest, ThirtyLinesGoOverTwoPagesWithTheFooterOnTheLast)
 }
 
 } // namespace
+
+namespace {
+
+class SaidaFaturadaTest : public SaidaEquipamentoTest {};
+
+TEST_F(SaidaFaturadaTest, ABilledExitOpensButItsHeaderStaysAsItIs)
+{
+    const qint64 chave = Gravada();
+    m_db.Execute({"UPDATE MANSAIDAEQUIPAMENTO SET DATAULTIMOFATURAMENTO = '2026-12-15'"});
+    TSaidaEquipamento saida;
+    saida.Abre(chave);
+    EXPECT_EQ(saida.Saida(), chave);
+    EXPECT_EQ(MensagemDe([&] { saida.Edita(); }), "-Saída já faturada: o cabeçalho não pode ser alterado.");
+    EXPECT_FALSE(saida.EmEdicao());
+}
+
+} // namespace
