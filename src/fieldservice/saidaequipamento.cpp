@@ -213,6 +213,62 @@ int TSaidaEquipamento::QtdeSaiu(qint64 contratoItem)
     return qtde;
 }
 
+QVector<TSaidaEquipamento::TItemContrato> TSaidaEquipamento::ItensContrato(qint64 contrato)
+{
+    QVector<TItemContrato> itens;
+    const auto linhas = kxsql::Select(
+        TKxConnection::GetDefault(),
+        QStringLiteral("SELECT CSI.PK_CONTRATOSERVICOITEM, CSI.FK_CONTRATOSERVICO,\r\nCSI.FK_PRODUTO, "
+                       "CSI.QTDE,P.DESCRICAORED,\r\n(SELECT COUNT(*) FROM MANEQUIPAMENTO E WHERE (CSI.FK_PRODUTO = "
+                       "E.FK_PRODUTO)) EQUIPAMENTO\r\nFROM FATCONTRATOSERVICOITEM CSI\r\nJOIN FATPRODUTO P ON "
+                       "(P.PK_PRODUTO = CSI.FK_PRODUTO)\r\nWHERE CSI.FK_CONTRATOSERVICO =:FK_CONTRATOSERVICO"),
+        {{QStringLiteral("FK_CONTRATOSERVICO"), contrato}});
+    for (const kxsql::TRow& r : linhas)
+        itens.append({kxsql::Key(r.value(0)), saidaequipamento::Texto(r.value(2)), saidaequipamento::Texto(r.value(4)),
+                      saidaequipamento::Decimal(r.value(3)), kxsql::Key(r.value(5)) > 0});
+    return itens;
+}
+
+QVector<QPair<qint64, QString>> TSaidaEquipamento::ContratosAtivos(qint64 empresa)
+{
+    QVector<QPair<qint64, QString>> contratos;
+    const auto linhas = kxsql::Select(
+        TKxConnection::GetDefault(),
+        QStringLiteral("SELECT PK_CONTRATOSERVICO, NUMERO FROM FATCONTRATOSERVICO WHERE TIPOCONTRATOSERVICO = 'C' AND "
+                       "FK_STATUSCONTRATOSERVICO = 5 AND FK_EMPRESAS = :E ORDER BY NUMERO"),
+        {{QStringLiteral("E"), empresa}});
+    for (const kxsql::TRow& r : linhas)
+        contratos.append({kxsql::Key(r.value(0)), saidaequipamento::Texto(r.value(1))});
+    return contratos;
+}
+
+namespace saidaequipamento {
+
+QString Primeiro(const QString& sql, const QVariant& chave)
+{
+    const auto linhas = kxsql::Select(TKxConnection::GetDefault(), sql, {{QStringLiteral("K"), chave}});
+    return linhas.isEmpty() ? QString() : Texto(linhas.first().value(0));
+}
+
+} // namespace saidaequipamento
+
+QString TSaidaEquipamento::NumeroContrato(qint64 contrato)
+{
+    return saidaequipamento::Primeiro(
+        QStringLiteral("SELECT NUMERO FROM FATCONTRATOSERVICO WHERE PK_CONTRATOSERVICO = :K"), contrato);
+}
+
+QString TSaidaEquipamento::DescricaoEquipamento(const QString& equipamento)
+{
+    return saidaequipamento::Primeiro(QStringLiteral("SELECT DESCRICAO FROM MANEQUIPAMENTO WHERE PK_EQUIPAMENTO = :K"),
+                                      equipamento);
+}
+
+QString TSaidaEquipamento::DescricaoProduto(const QString& produto)
+{
+    return saidaequipamento::Primeiro(QStringLiteral("SELECT DESCRICAO FROM FATPRODUTO WHERE PK_PRODUTO = :K"), produto);
+}
+
 bool TSaidaEquipamento::SaidaCompleta(qint64 contratoItem)
 {
     const TContratoItem item = ItemDoContrato(contratoItem);

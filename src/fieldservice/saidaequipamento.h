@@ -4,6 +4,7 @@
 #include "kxvalues.h"
 
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -68,6 +69,22 @@ public:
     // transaction. False when refused because the exit has an order (the
     // refusal was shown); a return or billed line raises.
     bool Exclui();
+
+    // A contract item as the exit screen lists it: a machine item when some
+    // machine of its product exists, else an accessory item.
+    struct TItemContrato {
+        qint64 Chave = 0;
+        QString Produto;
+        QString Descricao;
+        TKxDecimal Qtde;
+        bool Equipamento = false;
+    };
+    static QVector<TItemContrato> ItensContrato(qint64 contrato);
+    // The active equipment contracts of a company: key and number.
+    static QVector<QPair<qint64, QString>> ContratosAtivos(qint64 empresa);
+    static QString NumeroContrato(qint64 contrato);
+    static QString DescricaoEquipamento(const QString& equipamento);
+    static QString DescricaoProduto(const QString& produto);
 
     // The remittance note of a stored exit, built and not stored: its machines
     // at their product's standard value, its accessories at the contract

@@ -4,7 +4,6 @@
 #include "dlgselprinter.h"
 #include "dm.h"
 #include "finregistro.h"
-#include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
 #include "kxexception.h"
@@ -12,7 +11,6 @@
 #include "kxmessagesink.h"
 #include "kxprintertext.h"
 #include "kxprotege.h"
-#include "kxsql.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
@@ -65,11 +63,16 @@ qint64 Chave(const QTableWidget* grade)
     return grade->item(linha, 0)->data(Qt::UserRole).toLongLong();
 }
 
+QString Quantidade(const TKxDecimal& valor);
+
 QString Quantidade(TKxField* campo)
 {
-    if (campo->IsNull())
-        return QString();
-    QString s = campo->AsBCD().ToString();
+    return campo->IsNull() ? QString() : Quantidade(campo->AsBCD());
+}
+
+QString Quantidade(const TKxDecimal& valor)
+{
+    QString s = valor.ToString();
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
             s.chop(1);
@@ -302,13 +305,8 @@ void TmanSaidaEquipamento::Abre(qint64 saida)
     m_saida->Abre(saida);
     FK_CONTRATOSERVICO->clear();
     if (const qint64 contrato = m_saida->Contrato(); contrato > 0) {
-        const auto linhas = kxsql::Select(TKxConnection::GetDefault(),
-                                          QStringLiteral("SELECT NUMERO FROM FATCONTRATOSERVICO WHERE "
-                                                         "PK_CONTRATOSERVICO = :C"),
-                                          {{QStringLiteral("C"), contrato}});
-        FK_CONTRATOSERVICO->addItem(linhas.isEmpty() ? QString::number(contrato)
-                                                     : kxsql::Text(linhas.first().value(0)).trimmed(),
-                                    contrato);
+        const QString numero = TSaidaEquipamento::NumeroContrato(contrato);
+        FK_CONTRATOSERVICO->addItem(numero.isEmpty() ? QString::number(contrato) : numero, contrato);
     }
     pcItens->setCurrentWidget(tsEquipamentos);
     CarregaItensContrato();
@@ -339,27 +337,16 @@ void TmanSaidaEquipamento::CarregaItensContrato()
         MostraLinhas();
         return;
     }
-    const auto itens = kxsql::Select(
-        TKxConnection::GetDefault(),
-        QStringLiteral("SELECT CSI.PK_CONTRATOSERVICOITEM, CSI.FK_CONTRATOSERVICO,\r\nCSI.FK_PRODUTO, "
-                       "CSI.QTDE,P.DESCRICAORED,\r\n(SELECT COUNT(*) FROM MANEQUIPAMENTO E WHERE (CSI.FK_PRODUTO = "
-                       "E.FK_PRODUTO)) EQUIPAMENTO\r\nFROM FATCONTRATOSERVICOITEM CSI\r\nJOIN FATPRODUTO P ON "
-                       "(P.PK_PRODUTO = CSI.FK_PRODUTO)\r\nWHERE CSI.FK_CONTRATOSERVICO =:FK_CONTRATOSERVICO"),
-        {{QStringLiteral("FK_CONTRATOSERVICO"), contrato}});
+    const auto itens = TSaidaEquipamento::ItensContrato(contrato);
     dbg->setRowCount(int(itens.size()));
     for (int i = 0; i < itens.size(); ++i) {
-        const kxsql::TRow& r = itens.at(i);
-        const qint64 item = kxsql::Key(r.value(0));
-        const bool equipamento = kxsql::Key(r.value(5)) > 0;
-        TKxDecimal qtde;
-        TKxDecimal::TryParse(kxsql::Text(r.value(3)), &qtde);
-        Celula(dbg, i, 0, kxsql::Text(r.value(2)).trimmed(), QVariant::fromValue(item));
-        dbg->item(i, 0)->setData(Qt::UserRole + 1, equipamento);
-        Celula(dbg, i, 1, kxsql::Text(r.value(4)).trimmed());
-        Celula(dbg, i, 2, m_saida->SaidaCompleta(item) ? QStringLiteral("X") : QString());
-        Celula(dbg, i, 3, equipamento ? QStringLiteral("EQUIPAMENTO") : QStringLiteral("ACESSÓRIO"));
-        Celula(dbg, i, 4, qtde > TKxDecimal::FromInt(0) ? kxsql::Text(r.value(3)).replace(QLatin1Char('.'), QLatin1Char(','))
-                                                      : QString());
+        const TSaidaEquipamento::TItemContrato& item = itens.at(i);
+        Celula(dbg, i, 0, item.Produto, QVariant::fromValue(item.Chave));
+        dbg->item(i, 0)->setData(Qt::UserRole + 1, item.Equipamento);
+        Celula(dbg, i, 1, item.Descricao);
+        Celula(dbg, i, 2, m_saida->SaidaCompleta(item.Chave) ? QStringLiteral("X") : QString());
+        Celula(dbg, i, 3, item.Equipamento ? QStringLiteral("EQUIPAMENTO") : QStringLiteral("ACESSÓRIO"));
+        Celula(dbg, i, 4, item.Qtde > TKxDecimal::FromInt(0) ? Quantidade(item.Qtde) : QString());
     }
     if (!itens.isEmpty())
         dbg->setCurrentCell(0, 0);
@@ -396,12 +383,9 @@ void TmanSaidaEquipamento::MostraLinhas()
             const int i = dbgEquipamentos->rowCount();
             dbgEquipamentos->insertRow(i);
             const QString numero = maquinas->FieldByName(QStringLiteral("FK_EQUIPAMENTO"))->AsString().trimmed();
-            const auto desc = kxsql::Select(TKxConnection::GetDefault(),
-                                            QStringLiteral("SELECT DESCRICAO FROM MANEQUIPAMENTO WHERE PK_EQUIPAMENTO = :E"),
-                                            {{QStringLiteral("E"), numero}});
             Celula(dbgEquipamentos, i, 0, numero,
                    maquinas->FieldByName(QStringLiteral("PK_SAIDAEQUIPAMENTOITEM"))->AsLargeInt());
-            Celula(dbgEquipamentos, i, 1, desc.isEmpty() ? QString() : kxsql::Text(desc.first().value(0)).trimmed());
+            Celula(dbgEquipamentos, i, 1, TSaidaEquipamento::DescricaoEquipamento(numero));
             Celula(dbgEquipamentos, i, 2, Quantidade(maquinas->FieldByName(QStringLiteral("QTDECONTROLESAIDA"))));
             Celula(dbgEquipamentos, i, 3, Motivo(maquinas->FieldByName(QStringLiteral("MOTIVO"))->AsString().trimmed()));
             Celula(dbgEquipamentos, i, 4, maquinas->FieldByName(QStringLiteral("FK_PRODUTO"))->AsString().trimmed());
@@ -416,12 +400,9 @@ void TmanSaidaEquipamento::MostraLinhas()
             const int i = dbgAcessorios->rowCount();
             dbgAcessorios->insertRow(i);
             const QString codigo = acessorios->FieldByName(QStringLiteral("FK_ACESSORIO"))->AsString().trimmed();
-            const auto desc = kxsql::Select(TKxConnection::GetDefault(),
-                                            QStringLiteral("SELECT DESCRICAO FROM FATPRODUTO WHERE PK_PRODUTO = :P"),
-                                            {{QStringLiteral("P"), codigo}});
             Celula(dbgAcessorios, i, 0, codigo,
                    acessorios->FieldByName(QStringLiteral("PK_SAIDAACESSORIOITEM"))->AsLargeInt());
-            Celula(dbgAcessorios, i, 1, desc.isEmpty() ? QString() : kxsql::Text(desc.first().value(0)).trimmed());
+            Celula(dbgAcessorios, i, 1, TSaidaEquipamento::DescricaoProduto(codigo));
             Celula(dbgAcessorios, i, 2, Quantidade(acessorios->FieldByName(QStringLiteral("QTDESAIDA"))));
             Celula(dbgAcessorios, i, 3, Motivo(acessorios->FieldByName(QStringLiteral("MOTIVO"))->AsString().trimmed()));
         }
@@ -481,13 +462,8 @@ void TmanSaidaEquipamento::ToolNavigator1BeforeManagerRec(int operation, bool& t
         case kxNavNovo: {
             m_saida->Novo();
             FK_CONTRATOSERVICO->clear();
-            const auto contratos = kxsql::Select(
-                TKxConnection::GetDefault(),
-                QStringLiteral("SELECT PK_CONTRATOSERVICO, NUMERO FROM FATCONTRATOSERVICO WHERE TIPOCONTRATOSERVICO = "
-                               "'C' AND FK_STATUSCONTRATOSERVICO = 5 AND FK_EMPRESAS = :E ORDER BY NUMERO"),
-                {{QStringLiteral("E"), TFinRegistro::EmpresaDaSessao()}});
-            for (const kxsql::TRow& r : contratos)
-                FK_CONTRATOSERVICO->addItem(kxsql::Text(r.value(1)).trimmed(), kxsql::Key(r.value(0)));
+            for (const auto& [chave, numero] : TSaidaEquipamento::ContratosAtivos(TFinRegistro::EmpresaDaSessao()))
+                FK_CONTRATOSERVICO->addItem(numero, chave);
             FK_CONTRATOSERVICO->setCurrentIndex(-1);
             CarregaItensContrato();
             HabilitaEdicao(true);
