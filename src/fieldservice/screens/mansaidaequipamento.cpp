@@ -14,6 +14,7 @@
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
+#include "manconsequipamentos.h"
 #include "manequipamentoentrega.h"
 #include "notasaida.h"
 #include "saidaequipamento.h"
@@ -191,7 +192,10 @@ TmanSaidaEquipamento::TmanSaidaEquipamento(QWidget* parent)
     edLeitura->setPlaceholderText(QStringLiteral("Qtde. Controle Saída"));
     btIncluirEquipamento = new QPushButton(QStringLiteral("Incluir"), tsEquipamentos);
     btExcluirEquipamento = new QPushButton(QStringLiteral("Excluir"), tsEquipamentos);
-    for (QWidget* w : std::initializer_list<QWidget*>{edEquipamento, edLeitura, btIncluirEquipamento, btExcluirEquipamento})
+    btnConsultaEquipamento = new QPushButton(QStringLiteral("&Consulta do Equipamento"), tsEquipamentos);
+    btnConsultaEquipamento->setToolTip(QStringLiteral("consulta equipamento ..."));
+    for (QWidget* w : std::initializer_list<QWidget*>{edEquipamento, edLeitura, btIncluirEquipamento, btExcluirEquipamento,
+                                                      btnConsultaEquipamento})
         linhaE->addWidget(w);
     le->addLayout(linhaE);
     pcItens->addTab(tsEquipamentos, QStringLiteral("Ítens de &Equipamentos"));
@@ -233,6 +237,8 @@ TmanSaidaEquipamento::TmanSaidaEquipamento(QWidget* parent)
     connect(btExcluirEquipamento, &QPushButton::clicked, this, [this] { Protegido([&] { ExcluiEquipamento(); }); });
     connect(btIncluirAcessorio, &QPushButton::clicked, this, [this] { Protegido([&] { IncluiAcessorio(); }); });
     connect(btExcluirAcessorio, &QPushButton::clicked, this, [this] { Protegido([&] { ExcluiAcessorio(); }); });
+    connect(btnConsultaEquipamento, &QPushButton::clicked, this,
+            [this] { Protegido([&] { ConsultaEquipamento(); }); });
     connect(btnGerarNota, &QPushButton::clicked, this, [this] { Protegido([&] { GeraNotaRemessa(); }); });
     connect(btnImprimirTET, &QPushButton::clicked, this, [this] { Protegido([&] { ImprimeTET(); }); });
     connect(pcItens, &QTabWidget::currentChanged, this, [this](int i) {
@@ -499,6 +505,22 @@ void TmanSaidaEquipamento::ToolNavigator1BeforeManagerRec(int operation, bool& t
             break;
         }
     });
+}
+
+void TmanSaidaEquipamento::ConsultaEquipamento()
+{
+    QString produto;
+    const int linha = dbg->currentRow();
+    if (linha >= 0 && dbg->item(linha, 0))
+        produto = dbg->item(linha, 0)->text().left(30);
+    TmanConsEquipamentos consulta(this);
+    consulta.CreateForm();
+    consulta.Empresa = TFinRegistro::EmpresaDaSessao();
+    consulta.Produto = produto;
+    if (ExecutaConsulta)
+        ExecutaConsulta(&consulta);
+    else
+        consulta.exec();
 }
 
 void TmanSaidaEquipamento::GeraNotaRemessa()

@@ -17,6 +17,7 @@ class TLabelDBEdit;
 class TLookUpForm;
 class TNotaSaida;
 class TSaidaEquipamento;
+class TmanConsEquipamentos;
 class TmanEquipamentoEntrega;
 
 // "Saída de Equipamento": the machines and accessories that leave for the
@@ -49,6 +50,7 @@ public:
     QLineEdit* edLeitura;
     QPushButton* btIncluirEquipamento;
     QPushButton* btExcluirEquipamento;
+    QPushButton* btnConsultaEquipamento;
     QTableWidget* dbgAcessorios;
     QLineEdit* edQtdeSaida;
     QPushButton* btIncluirAcessorio;
@@ -69,6 +71,10 @@ public:
     void IncluiAcessorio();
     void ExcluiAcessorio();
     void GeraNotaRemessa();
+    // The machine query of the contract item's product, modal.
+    void ConsultaEquipamento();
+    // Runs the query; tests put their own runner.
+    std::function<void(TmanConsEquipamentos*)> ExecutaConsulta;
     void ImprimeTET();
 
     // Opens the outgoing-note screen on the note (the action actgerarNotaNova,

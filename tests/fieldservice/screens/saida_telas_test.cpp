@@ -8,6 +8,7 @@
 #include "kxdataset.h"
 #include "kxfield.h"
 #include "kxprintertext.h"
+#include "manconsequipamentos.h"
 #include "mancontratoservico.h"
 #include "mansaidaequipamento.h"
 #include "contratoservicoregistro.h"
@@ -70,6 +71,10 @@ TEST_F(SaidaTelasTest, ANewExitIsKeptWithAMachineAndAnAccessory)
 
     Seleciona(tela, QStringLiteral("GER"));
     EXPECT_EQ(tela.pcItens->currentWidget(), tela.tsEquipamentos);
+    QString produtoConsultado;
+    tela.ExecutaConsulta = [&](TmanConsEquipamentos* consulta) { produtoConsultado = consulta->Produto; };
+    tela.btnConsultaEquipamento->click();
+    EXPECT_EQ(produtoConsultado, "GER");
     tela.edEquipamento->setText(QStringLiteral("M1"));
     tela.edLeitura->setText(QStringLiteral("120"));
     tela.btIncluirEquipamento->click();
