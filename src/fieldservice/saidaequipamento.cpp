@@ -242,6 +242,20 @@ QVector<QPair<qint64, QString>> TSaidaEquipamento::ContratosAtivos(qint64 empres
     return contratos;
 }
 
+QVector<QPair<qint64, QString>> TSaidaEquipamento::LocaisEstoque(const QString& produto, qint64 empresa)
+{
+    QVector<QPair<qint64, QString>> locais;
+    const auto linhas = kxsql::Select(
+        TKxConnection::GetDefault(),
+        QStringLiteral("SELECT A.PK_LOCALESTOQUE, A.DESCRICAO FROM FATLOCALESTOQUE A, FATPRODLOCALEST B WHERE "
+                       "B.FK_PRODUTO = :PRODUTO AND A.PK_LOCALESTOQUE = B.FK_LOCALESTOQUE AND A.FK_EMPRESAS = :EMPRESA "
+                       "ORDER BY B.ESTOQUEDEFAULT DESC"),
+        {{QStringLiteral("PRODUTO"), produto}, {QStringLiteral("EMPRESA"), empresa}});
+    for (const kxsql::TRow& r : linhas)
+        locais.append({kxsql::Key(r.value(0)), saidaequipamento::Texto(r.value(1))});
+    return locais;
+}
+
 namespace saidaequipamento {
 
 QString Primeiro(const QString& sql, const QVariant& chave)

@@ -82,6 +82,8 @@ public:
     static QVector<TItemContrato> ItensContrato(qint64 contrato);
     // The active equipment contracts of a company: key and number.
     static QVector<QPair<qint64, QString>> ContratosAtivos(qint64 empresa);
+    // The stock places of a product in a company, its default first.
+    static QVector<QPair<qint64, QString>> LocaisEstoque(const QString& produto, qint64 empresa);
     static QString NumeroContrato(qint64 contrato);
     static QString DescricaoEquipamento(const QString& equipamento);
     static QString DescricaoProduto(const QString& produto);

@@ -190,11 +190,14 @@ TmanSaidaEquipamento::TmanSaidaEquipamento(QWidget* parent)
     edLeitura = new QLineEdit(tsEquipamentos);
     edLeitura->setObjectName(QStringLiteral("edLeitura"));
     edLeitura->setPlaceholderText(QStringLiteral("Qtde. Controle Saída"));
+    cbLocalEquipamento = new QComboBox(tsEquipamentos);
+    cbLocalEquipamento->setObjectName(QStringLiteral("cbLocalEquipamento"));
+    cbLocalEquipamento->setToolTip(QStringLiteral("Local de Estoque"));
     btIncluirEquipamento = new QPushButton(QStringLiteral("Incluir"), tsEquipamentos);
     btExcluirEquipamento = new QPushButton(QStringLiteral("Excluir"), tsEquipamentos);
     btnConsultaEquipamento = new QPushButton(QStringLiteral("&Consulta do Equipamento"), tsEquipamentos);
     btnConsultaEquipamento->setToolTip(QStringLiteral("consulta equipamento ..."));
-    for (QWidget* w : std::initializer_list<QWidget*>{edEquipamento, edLeitura, btIncluirEquipamento, btExcluirEquipamento,
+    for (QWidget* w : std::initializer_list<QWidget*>{edEquipamento, edLeitura, cbLocalEquipamento, btIncluirEquipamento, btExcluirEquipamento,
                                                       btnConsultaEquipamento})
         linhaE->addWidget(w);
     le->addLayout(linhaE);
@@ -210,9 +213,12 @@ TmanSaidaEquipamento::TmanSaidaEquipamento(QWidget* parent)
     edQtdeSaida = new QLineEdit(tsAcessorios);
     edQtdeSaida->setObjectName(QStringLiteral("edQtdeSaida"));
     edQtdeSaida->setPlaceholderText(QStringLiteral("Qtde. Saída"));
+    cbLocalAcessorio = new QComboBox(tsAcessorios);
+    cbLocalAcessorio->setObjectName(QStringLiteral("cbLocalAcessorio"));
+    cbLocalAcessorio->setToolTip(QStringLiteral("Local de Estoque"));
     btIncluirAcessorio = new QPushButton(QStringLiteral("Incluir"), tsAcessorios);
     btExcluirAcessorio = new QPushButton(QStringLiteral("Excluir"), tsAcessorios);
-    for (QWidget* w : std::initializer_list<QWidget*>{edQtdeSaida, btIncluirAcessorio, btExcluirAcessorio})
+    for (QWidget* w : std::initializer_list<QWidget*>{edQtdeSaida, cbLocalAcessorio, btIncluirAcessorio, btExcluirAcessorio})
         linhaA->addWidget(w);
     la->addLayout(linhaA);
     pcItens->addTab(tsAcessorios, QStringLiteral("Ítens de &Acessórios/Produtos"));
@@ -371,6 +377,12 @@ void TmanSaidaEquipamento::AtualizaFrames()
         return;
     const bool equipamento = dbg->item(linha, 0)->data(Qt::UserRole + 1).toBool();
     pcItens->setCurrentWidget(equipamento ? tsEquipamentos : tsAcessorios);
+    // The item's stock places, its default first.
+    QComboBox* locais = equipamento ? cbLocalEquipamento : cbLocalAcessorio;
+    locais->clear();
+    for (const auto& [chave, descricao] :
+         TSaidaEquipamento::LocaisEstoque(dbg->item(linha, 0)->text(), TFinRegistro::EmpresaDaSessao()))
+        locais->addItem(descricao, chave);
     MostraLinhas();
 }
 
@@ -425,7 +437,8 @@ void TmanSaidaEquipamento::EscolheContrato(int indice)
 
 void TmanSaidaEquipamento::IncluiEquipamento()
 {
-    m_saida->AdicionaMaquina(ItemSelecionado(), edEquipamento->text().trimmed(), Decimal(edLeitura));
+    m_saida->AdicionaMaquina(ItemSelecionado(), edEquipamento->text().trimmed(), Decimal(edLeitura),
+                             cbLocalEquipamento->currentData().toLongLong());
     edEquipamento->clear();
     edLeitura->clear();
     MostraLinhas();
@@ -442,7 +455,7 @@ void TmanSaidaEquipamento::ExcluiEquipamento()
 
 void TmanSaidaEquipamento::IncluiAcessorio()
 {
-    m_saida->AdicionaAcessorio(ItemSelecionado(), Decimal(edQtdeSaida));
+    m_saida->AdicionaAcessorio(ItemSelecionado(), Decimal(edQtdeSaida), cbLocalAcessorio->currentData().toLongLong());
     edQtdeSaida->clear();
     MostraLinhas();
 }

@@ -48,11 +48,13 @@ public:
     QTableWidget* dbgEquipamentos;
     QLineEdit* edEquipamento;
     QLineEdit* edLeitura;
+    QComboBox* cbLocalEquipamento;
     QPushButton* btIncluirEquipamento;
     QPushButton* btExcluirEquipamento;
     QPushButton* btnConsultaEquipamento;
     QTableWidget* dbgAcessorios;
     QLineEdit* edQtdeSaida;
+    QComboBox* cbLocalAcessorio;
     QPushButton* btIncluirAcessorio;
     QPushButton* btExcluirAcessorio;
     TmanEquipamentoEntrega* fraEntrega;

@@ -77,6 +77,8 @@ TEST_F(SaidaTelasTest, ANewExitIsKeptWithAMachineAndAnAccessory)
     EXPECT_EQ(produtoConsultado, "GER");
     tela.edEquipamento->setText(QStringLiteral("M1"));
     tela.edLeitura->setText(QStringLiteral("120"));
+    ASSERT_EQ(tela.cbLocalEquipamento->count(), 1);
+    EXPECT_EQ(tela.cbLocalEquipamento->currentText(), "PATIO");
     tela.btIncluirEquipamento->click();
     ASSERT_EQ(tela.dbgEquipamentos->rowCount(), 1);
     EXPECT_EQ(tela.dbgEquipamentos->item(0, 2)->text(), "120");
