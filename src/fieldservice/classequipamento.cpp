@@ -210,6 +210,23 @@ void TClassEquipamento::AtualizaProximaTroca(const QString& equipamento, const Q
     }
 }
 
+void TClassEquipamento::AtualizaHorimetro(const QString& equipamento, const TKxDecimal& leitura)
+{
+    try {
+        TKxDataSet* q = AbrePendente(
+            QStringLiteral("SELECT PK_EQUIPAMENTO, HORIMETROATUAL FROM MANEQUIPAMENTO WHERE PK_EQUIPAMENTO = "
+                           ":PK_EQUIPAMENTO"),
+            {{QStringLiteral("PK_EQUIPAMENTO"), equipamento}});
+        if (q->IsEmpty())
+            return;
+        q->Edit();
+        q->FieldByName(QStringLiteral("HORIMETROATUAL"))->SetAsBCD(leitura);
+        q->Post();
+    } catch (const EKxError& erro) {
+        classequipamento::Relanca(QStringLiteral("-Erro na gravação do horímetro do equipamento !"), erro.Message());
+    }
+}
+
 bool TClassEquipamento::AutorizaAlteracaoSaida()
 {
     const int antes = m_pendentes.size();

@@ -38,6 +38,11 @@ public:
     // reading plus the item's interval. The product does not restrict the items.
     void AtualizaProximaTroca(const QString& equipamento, const QString& produto, const TKxDecimal& leitura);
 
+    // Stages the machine's current hour-meter reading.
+    void AtualizaHorimetro(const QString& equipamento, const TKxDecimal& leitura);
+    // Drops every staged change, unwritten.
+    void DescartaAlteracoes() { DescartaPendentes(0); }
+
     // The machine's kind of meter; empty when there is no such machine.
     QString NomeMedidor(const QString& equipamento);
 

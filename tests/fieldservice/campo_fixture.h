@@ -2,7 +2,8 @@
 
 // A database with what the machines and their service orders need: a client
 // with a contact, a machine group product and three parts, a municipality and
-// an active equipment contract delivering to the client.
+// an active equipment contract delivering to the client; and what a
+// remittance note of the contract needs.
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxsql.h"
@@ -24,6 +25,28 @@ inline QString MensagemDe(const std::function<void()>& acao)
     }
     return QStringLiteral("<no exception>");
 }
+
+// What the remittance note needs: the client's billing address and the
+// company's remittance complement with its operation, formula and physical
+// operation.
+inline const QStringList kRemessa{
+    "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('UN', 'UNIDADE', 1) "
+    "MATCHING (PK_UNIDADEFISICA)",
+    "UPDATE FATPRODUTO SET FK_UNIDADEVENDA = 'UN'",
+    "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, ENDDEFAULT, FATURAMENTO, FK_UF, FK_MUNICIPIO) "
+    "VALUES (301, 100, '1', '1', 'SP', 900)",
+    "UPDATE OR INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, AUTOFISCALPADRAO) VALUES (61, 'REMESSA LOCACAO', '1') "
+    "MATCHING (PK_OPERNOTA)",
+    "INSERT INTO AUTOFISCALPADRAO (PK_AUTOFISCALPADRAO, FK_OPERNOTA, FK_MACROPJ, FK_MACROPF) VALUES (61, 61, 'R1', 'R1')",
+    "UPDATE OR INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, SAIDA, MACROATIVA) VALUES ('R1', 'REMESSA', '1', '1') "
+    "MATCHING (PK_MACRO)",
+    "UPDATE OR INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO, FK_EMPRESAS) VALUES (62, 'REMESSA', 1) "
+    "MATCHING (PK_OPERFISICA)",
+    "INSERT INTO PEDIDONOTACOMPLEMENTO (PK_PEDIDONOTACOMPLEMENTO, FK_OPERNOTAFINALIDADE, FK_MACRO, FK_OPERFISICA, "
+    "ATIVO, DESDOBRAMENTOIPI) VALUES (41, 61, 'R1', 62, 1, '0')",
+    "INSERT INTO PEDIDONOTACOMPLEMENTOLINK (PK_PEDIDONOTACOMPLEMENTOLINK, FK_PEDIDONOTACOMPLEMENTO, IDLINK, TIPOLINK) "
+    "VALUES (41, 41, 1, 7)",
+};
 
 class CampoTest : public ::testing::Test {
 protected:

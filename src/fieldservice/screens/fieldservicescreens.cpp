@@ -2,10 +2,12 @@
 
 #include "mantecnicos.h"
 #include "manconsequipamentos.h"
+#include "mancontratoservico.h"
 #include "manequipamento.h"
 #include "manmotivocontratoservico.h"
 #include "manosatendinterrupmot.h"
 #include "manquestionario.h"
+#include "mansaidaequipamento.h"
 
 #include "dmcontrat.h"
 #include "dmman.h"
@@ -19,6 +21,8 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TmanQuestionario>();
     TScreenRegistry::Register<TmanEquipamento>();
     TScreenRegistry::Register<TmanConsEquipamentos>();
+    TScreenRegistry::Register<TmanSaidaEquipamento>();
+    TScreenRegistry::Register<TManContratoServico>();
 }
 
 void InstalaManutencao()

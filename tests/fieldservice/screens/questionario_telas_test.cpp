@@ -48,6 +48,9 @@ TEST_F(QuestionarioTelasTest, NewQuestionsTakeTheNextPosition)
     TmanQuestionario tela;
     tela.CreateForm();
     tela.show();
+    // The record buttons work on the record page only.
+    tela.KxPageControl->setCurrentWidget(tela.KxPagDados);
+    tela.qAllQuestionario->Close();
     tela.qAllQuestionario->SetParamByName(QStringLiteral("PK_QUESTIONARIO"), 20);
     tela.qAllQuestionario->Open();
     tela.fraPerguntas->DefineQuestionario(20);
