@@ -150,12 +150,11 @@ bool NotaTemVendedor(TPedidoNotaVendedor* vendedores, qint64 vendedor)
     return false;
 }
 
+// The columns the source holds; a blank one leaves the destination's default.
 void CopiaValores(TBusiness& destino, TBusiness& origem, const std::initializer_list<std::pair<int, int>>& colunas)
 {
     for (const auto& [d, o] : colunas) {
-        if (origem.IsFieldNull(o))
-            destino.SetFieldNull(d);
-        else
+        if (!origem.IsFieldNull(o) && !origem.GetFieldAsString(o).trimmed().isEmpty())
             destino.SetFieldAsString(d, origem.GetFieldAsString(o));
     }
 }
@@ -334,7 +333,14 @@ void TContratoManutencaoHandle::FaturaDespesasExtras(TNotasGeradas& notas, TCont
                    DoComplemento(*complemento, TPedidoNotaComplemento::fk_operNotaFinalidade));
         CopiaTexto(*itens, TItemPedidoNota::Fk_OperFisica,
                    DoComplemento(*complemento, TPedidoNotaComplemento::fk_operFisica));
-        const QString texto = despesas->FieldByName(QStringLiteral("DESCRICAORED"))->AsString().trimmed();
+        QString texto = despesas->FieldByName(QStringLiteral("DESCRICAORED"))->AsString().trimmed();
+        // An expense typed without a text is billed under its product's name.
+        if (texto.isEmpty())
+            texto = TSqlComando{QStringLiteral("SELECT DESCRICAORED FROM FATPRODUTO WHERE PK_PRODUTO = :P"),
+                                {{QStringLiteral("P"), produto}}}
+                        .PrimeiroValor()
+                        .toString()
+                        .trimmed();
         CopiaTexto(*itens, TItemPedidoNota::descricaoRed, texto);
         CopiaTexto(*itens, TItemPedidoNota::descricao, texto);
         CopiaValores(*itens, *item, {{TItemPedidoNota::grupoImpressao, TContratoItem::grupoImpressao}});
@@ -430,8 +436,10 @@ void TContratoManutencaoHandle::TransfereComissoes(TContrato* contrato, TNotaSai
         CopiaValores(*doItem, *vendedores,
                      {{TItemPedidoNotaVendedor::percComissao, TContratoItemVendedor::percComissao},
                       {TItemPedidoNotaVendedor::percBaseComissao, TContratoItemVendedor::percBaseComissao},
-                      {TItemPedidoNotaVendedor::valorFixoComissao, TContratoItemVendedor::valorFixoComissao},
-                      {TItemPedidoNotaVendedor::valoritem, TContratoItemVendedor::valoritem}});
+                      {TItemPedidoNotaVendedor::valorFixoComissao, TContratoItemVendedor::valorFixoComissao}});
+        // The contract keeps the item value as a number; the note share, as a flag.
+        doItem->SetFieldAsBoolean(TItemPedidoNotaVendedor::valoritem,
+                                  !vendedores->GetFieldAsDecimal(TContratoItemVendedor::valoritem).IsZero());
         doItem->Post();
         TItemPedidoNotaVendedorParc* parcelasNota = doItem->GetParcelas();
         const QVector<int> copiar = anual ? listadas : QVector<int>{1};

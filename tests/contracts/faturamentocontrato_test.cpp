@@ -1,0 +1,394 @@
+// The contract billing into outgoing notes: how due items are grouped into
+// notes, their payment terms and sellers, the extra expenses that ride along,
+// and that a simulation or a failed run leaves the database as it was.
+#include "contratos_fixture.h"
+
+#include "config.h"
+#include "contratoitemcobranca.h"
+#include "contratoitemcondpgto.h"
+#include "contratoitemvendedor.h"
+#include "contratomanutencaogerarnotafiscalhandle.h"
+#include "contratomanutencaohandle.h"
+#include "contratovendedor.h"
+#include "calcimpostosfaturamento.h"
+#include "faturamento.h"
+#include "kxwaitsink.h"
+
+namespace contratostest {
+namespace {
+
+class FaturamentoContratoTest : public ContratosTest {
+protected:
+    void SetUp() override
+    {
+        ContratosTest::SetUp();
+        m_db.Execute({
+            "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('UN', 'UNIDADE', 1) "
+            "MATCHING (PK_UNIDADEFISICA)",
+            "UPDATE FATPRODUTO SET FK_UNIDADEESTOQUE = 'UN', FK_UNIDADEVENDA = 'UN'",
+            "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, PRODATIVO, FK_UNIDADEESTOQUE, "
+            "FK_UNIDADEVENDA) VALUES ('D1', 'DESPESA DE VIAGEM', 'VIAGEM', 'S', '1', 'UN', 'UN')",
+            "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, GERAFINANCEIRO, SERVICO) VALUES (901, 'SERVICO', '1', '1')",
+            "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, SERVICO) VALUES ('5.933', 'SERVICO', '1') MATCHING (PK_CFOP)",
+            "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, SERVICO) VALUES ('6.933', 'SERVICO', '1') MATCHING (PK_CFOP)",
+            "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, SERVICO) VALUES ('7.933', 'SERVICO', '1') MATCHING (PK_CFOP)",
+            "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, MACROATIVA, SAIDA, FK_CFOPFORA, FK_CFOPEXT, FK_CFOPEST) "
+            "VALUES ('MS', 'SERVICO', '1', '1', '6.933', '7.933', '5.933')",
+            "UPDATE FATOPERNOTA SET AUTOFISCALPADRAO = '1' WHERE PK_OPERNOTA = 901",
+            "INSERT INTO AUTOFISCALPADRAO (PK_AUTOFISCALPADRAO, FK_OPERNOTA, FK_MACROPJ, FK_MACROPF) "
+            "VALUES (901, 901, 'MS', 'MS')",
+            "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (901, 'A VISTA')",
+            "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, FK_CONDPAGTOESPEC) VALUES (905, 'CUSTOMIZADA', 5)",
+            "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (930, '30 DIAS')",
+            "UPDATE OR INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, SERIE, MODELODOCTO) VALUES ('S', 'SERVICO', "
+            "'S', '99') MATCHING (PK_SERIENOTA)",
+            "INSERT INTO PEDIDONOTACOMPLEMENTO (PK_PEDIDONOTACOMPLEMENTO, FK_CONDPAGTO, FK_OPERNOTAFINALIDADE, "
+            "FK_MACRO, FK_MACROPESFISICA, FK_OPERFISICA, ATIVO, DESDOBRAMENTOIPI, FK_SERIENOTA) "
+            "VALUES (901, 901, 901, 'MS', 'MS', 1, 1, '1', 'S')",
+            "INSERT INTO PEDIDONOTACOMPLEMENTOLINK (PK_PEDIDONOTACOMPLEMENTOLINK, FK_PEDIDONOTACOMPLEMENTO, IDLINK, "
+            "TIPOLINK) VALUES (901, 901, 1, 1)",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, SITUACAO) VALUES (102, 'CLIENTE TRES', '1', 'A')",
+            "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENTREGA, ENDDEFAULT, ENDERECO, FK_UF) "
+            "VALUES (1001, 100, 1, '1', '1', '1', 'RUA UM', 'SP')",
+            "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENTREGA, ENDDEFAULT, ENDERECO, FK_UF) "
+            "VALUES (1002, 101, 1, '1', '1', '1', 'RUA DOIS', 'SP')",
+            "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENTREGA, ENDDEFAULT, ENDERECO, FK_UF) "
+            "VALUES (1003, 102, 1, '1', '1', '1', 'RUA TRES', 'SP')",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, VENDEDOR) VALUES (200, 'VENDEDOR A', '1')",
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, VENDEDOR) VALUES (201, 'VENDEDOR B', '1')",
+        });
+        InstalaCalculoImpostos();
+        InstalaFaturamento();
+        Comissao(false);
+    }
+
+    void Comissao(bool porNota)
+    {
+        m_db.Execute({QStringLiteral("UPDATE CONFIGGERAL SET COMISSAOPORNOTAFISCAL = '%1'").arg(porNota ? 1 : 0)});
+        GetConfigGeral()->Load();
+    }
+
+    // A contract approved for billing (status 8), one monthly item due on the 10th from 01/2024.
+    qint64 Aprovado(int cliente, const QString& numero)
+    {
+        const qint64 chave = NovoContrato(cliente, numero);
+        Status(chave, TContrato::StatusAprovadoCobranca);
+        return chave;
+    }
+
+    qint64 Item(qint64 contrato)
+    {
+        return Texto(QStringLiteral("SELECT MIN(PK_CONTRATOITEM) FROM CONTRATOITEM WHERE FK_CONTRATO = %1").arg(contrato))
+            .toLongLong();
+    }
+
+    TNotasGeradas Fatura(const QDate& data, bool simulacao = false, const QVector<qint64>& selecionados = {})
+    {
+        TContratoManutencaoGerarNotaFiscalHandle handle;
+        handle.Empresa = 1;
+        handle.Simulacao = simulacao;
+        handle.SetDataProcessamento(data);
+        for (qint64 chave : selecionados)
+            handle.MarcaContrato(chave, true);
+        handle.Executa(TFiltroFaturamento{}, selecionados.isEmpty());
+        return handle.NotasGeradas();
+    }
+
+    // What every billing table holds, to compare before and after a run.
+    QString Estado()
+    {
+        return Texto(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM PEDIDONOTA), (SELECT COUNT(*) FROM ITEMPEDIDONOTA), "
+            "(SELECT COUNT(*) FROM CONTRATOITEMNOTALINK), (SELECT COUNT(*) FROM PEDIDONOTACONDPAGTO), "
+            "(SELECT COUNT(*) FROM PEDIDONOTAVENDEDOR), (SELECT COUNT(*) FROM ITEMPEDIDONOTAVENDEDOR), "
+            "(SELECT COUNT(*) || '/' || COALESCE(SUM(VALORCOBRADO), 0) FROM CONTRATOITEMCOBRANCA), "
+            "(SELECT LIST(DATAPROXIMACOBRANCA) FROM CONTRATOITEM), "
+            "(SELECT COUNT(*) FROM DESPESASEXTRASCLIENTE WHERE COBRADO = '1') FROM RDB$DATABASE"));
+    }
+};
+
+TEST_F(FaturamentoContratoTest, ContractsOfOneClientAndDayShareANoteUnlessSeparate)
+{
+    const qint64 c1 = Aprovado(100, QStringLiteral("C-1"));
+    const qint64 c2 = Aprovado(100, QStringLiteral("C-2"));
+    const TNotasGeradas notas = Fatura(D("15/02/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(notas[0].valor.ToString(), QStringLiteral("200.0000"));
+    EXPECT_EQ(notas[0].vencimento, D("10/02/2024"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT REFERENCIA, FK_CLIFOR FROM NOTASAIDA NS JOIN PEDIDONOTA PN ON "
+                                   "PN.PK_PEDIDONOTA = NS.PK_PEDIDONOTA")),
+              QStringLiteral("REF.CONTRATO(S).: C-1,C-2 100"));
+    // Each item: a charge of its value on the note, a link to its note item and the next date.
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CB.FK_ITEMCOBRANCA, CB.DATACOBRANCA, CB.VALORCOBRADO, CB.NUMEROPARCELA, "
+                                   "CB.ATIVO, CB.FK_PEDIDONOTA, CI.DATAPROXIMACOBRANCA FROM CONTRATOITEMCOBRANCA CB "
+                                   "JOIN CONTRATOITEM CI ON CI.PK_CONTRATOITEM = CB.FK_ITEMCOBRANCA ORDER BY 1")),
+              QStringLiteral("%1 2024-02-10 100.00 1 1 %3 2024-03-10|%2 2024-02-10 100.00 1 1 %3 2024-03-10")
+                  .arg(Item(c1))
+                  .arg(Item(c2))
+                  .arg(notas[0].nota));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM CONTRATOITEMNOTALINK L JOIN ITEMPEDIDONOTA I ON "
+                                   "I.PK_ITEMPEDIDONOTA = L.FK_ITEMNOTA WHERE I.FK_PEDIDONOTA = %1")
+                        .arg(notas[0].nota)),
+              QStringLiteral("2"));
+    // Run again on the same date: nothing is due any more.
+    EXPECT_TRUE(Fatura(D("15/02/2024")).isEmpty());
+
+    // The next month, the second contract asks for a note of its own.
+    m_db.Execute({QStringLiteral("UPDATE CONTRATO SET GERARNOTASEPARADA = '1' WHERE PK_CONTRATO = %1").arg(c2)});
+    const TNotasGeradas separadas = Fatura(D("15/03/2024"));
+    ASSERT_EQ(separadas.size(), 2);
+    EXPECT_EQ(separadas[0].contrato, c1);
+    EXPECT_EQ(separadas[1].contrato, c2);
+}
+
+TEST_F(FaturamentoContratoTest, HeadOfficeBillsItsBranchOnItsNote)
+{
+    m_db.Execute({"UPDATE ALLCLIFOR SET FK_MATRIZ = 100 WHERE PK_CLIFOR = 101"});
+    const qint64 filial = Aprovado(101, QStringLiteral("F-1"));
+    m_db.Execute({QStringLiteral("UPDATE CONTRATO SET COBRANCAPELAMATRIZ = '1' WHERE PK_CONTRATO = %1").arg(filial)});
+    Aprovado(100, QStringLiteral("M-1"));
+    const TNotasGeradas notas = Fatura(D("15/02/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(notas[0].fk_clifor, 100);
+    EXPECT_EQ(notas[0].nome, QStringLiteral("CLIENTE UM"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT PN.FK_CLIFOR, NS.REFERENCIA FROM PEDIDONOTA PN JOIN NOTASAIDA NS ON "
+                                   "NS.PK_PEDIDONOTA = PN.PK_PEDIDONOTA")),
+              QStringLiteral("100 REF.CONTRATO(S).: F-1,M-1"));
+}
+
+TEST_F(FaturamentoContratoTest, ItemNotDueIsUntouchedAndPriceZeroOnlyMovesTheDate)
+{
+    const qint64 cedo = Aprovado(100, QStringLiteral("C-1"));
+    const qint64 gratis = Aprovado(101, QStringLiteral("C-2"));
+    m_db.Execute({QStringLiteral("UPDATE CONTRATOITEM SET DIAVENCIMENTOFATURA = 20 WHERE FK_CONTRATO = %1").arg(cedo),
+                  QStringLiteral("UPDATE CONTRATOITEM SET PRECOUNITARIO = 0 WHERE FK_CONTRATO = %1").arg(gratis)});
+    const QString antes = Texto(QStringLiteral("SELECT DATAPROXIMACOBRANCA FROM CONTRATOITEM WHERE FK_CONTRATO = %1").arg(cedo));
+    const TNotasGeradas notas = Fatura(D("15/02/2024"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM CONTRATOITEMCOBRANCA WHERE FK_ITEMCOBRANCA = %1").arg(Item(cedo))),
+              QStringLiteral("0"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT DATAPROXIMACOBRANCA FROM CONTRATOITEM WHERE FK_CONTRATO = %1").arg(cedo)), antes);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT DATACOBRANCA, VALORCOBRADO FROM CONTRATOITEMCOBRANCA WHERE FK_ITEMCOBRANCA = %1")
+                        .arg(Item(gratis))),
+              QStringLiteral("2024-02-10 0.00"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT DATAPROXIMACOBRANCA FROM CONTRATOITEM WHERE FK_CONTRATO = %1").arg(gratis)),
+              QStringLiteral("2024-03-10"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(notas[0].valor.ToString(), QStringLiteral("0.0000"));
+}
+
+TEST_F(FaturamentoContratoTest, OneNotePerContractChecksEachItem)
+{
+    const qint64 chave = Aprovado(100, QStringLiteral("C-1"));
+    m_db.Execute({QStringLiteral("UPDATE CONTRATO SET GERANOTACONTRATO = 1 WHERE PK_CONTRATO = %1").arg(chave)});
+    {
+        TContrato contrato;
+        contrato.LoadByPk(chave);
+        TContratoItem* item = contrato.GetItems();
+        for (int i = 0; i < 2; ++i) {
+            item->Append();
+            item->SetFieldAsInteger(TContratoItem::fk_tabPreco, 1);
+            item->SetFieldAsString(TContratoItem::fk_Produto, QStringLiteral("S1"));
+            item->SetFieldDecimal(TContratoItem::quantidade, 1.0);
+            item->SetFieldDecimal(TContratoItem::precoUnitario, 50.0);
+            item->SetFieldAsInteger(TContratoItem::diaVencimentoFatura, i == 0 ? 10 : 25);
+            item->SetFieldAsString(TContratoItem::tipoDiaVencimento, QStringLiteral("2"));
+            item->Post();
+        }
+        Grava(contrato);
+    }
+    // The second item is finished, the third is due only on the 25th.
+    const QString itens = Texto(QStringLiteral("SELECT LIST(PK_CONTRATOITEM) FROM (SELECT PK_CONTRATOITEM FROM "
+                                               "CONTRATOITEM WHERE FK_CONTRATO = %1 ORDER BY 1)")
+                                    .arg(chave));
+    const QStringList chaves = itens.split(QLatin1Char(','));
+    ASSERT_EQ(chaves.size(), 3);
+    m_db.Execute({QStringLiteral("UPDATE CONTRATOITEM SET SITUACAO = 'F' WHERE PK_CONTRATOITEM = %1").arg(chaves[1])});
+    const TNotasGeradas notas = Fatura(D("15/02/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(notas[0].valor.ToString(), QStringLiteral("100.0000"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT FK_ITEMCOBRANCA FROM CONTRATOITEMCOBRANCA")), chaves[0]);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM ITEMPEDIDONOTA")), QStringLiteral("1"));
+}
+
+TEST_F(FaturamentoContratoTest, PaymentTermOfTheNote)
+{
+    // Monthly: the custom term with one instalment on the billing date at 100 %.
+    const qint64 mensal = Aprovado(100, QStringLiteral("C-1"));
+    TNotasGeradas notas = Fatura(D("15/02/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT PN.FK_CONDPAGTO, P.DATAPAGTO, P.PERCENTUAL FROM PEDIDONOTA PN JOIN "
+                                   "PEDIDONOTACONDPAGTO P ON P.FK_PEDIDONOTA = PN.PK_PEDIDONOTA WHERE PN.PK_PEDIDONOTA = %1")
+                        .arg(notas[0].nota)),
+              QStringLiteral("905 2024-02-10 100.0000"));
+
+    // Period 10 with its own non-cash term keeps it, with no instalments.
+    m_db.Execute({QStringLiteral("UPDATE CONTRATOITEM SET FK_PERIODOCOBRANCA = 10, FK_CONDPAGTO = 930 WHERE FK_CONTRATO = %1")
+                      .arg(mensal)});
+    notas = Fatura(D("15/03/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT FK_CONDPAGTO, (SELECT COUNT(*) FROM PEDIDONOTACONDPAGTO WHERE FK_PEDIDONOTA = %1) "
+                                   "FROM PEDIDONOTA WHERE PK_PEDIDONOTA = %1")
+                        .arg(notas[0].nota)),
+              QStringLiteral("930 0"));
+
+    // Period 10 with the cash term: its split rows become the instalments.
+    m_db.Execute({QStringLiteral("UPDATE CONTRATOITEM SET FK_CONDPAGTO = 901 WHERE FK_CONTRATO = %1").arg(mensal),
+                  QStringLiteral("INSERT INTO CONTRATOITEMCONDPGTO (PK_CONTRATOITEMCONDPGTO, FK_CONTRATOITEM, PERCENTUAL, "
+                                 "DATAPAGTO) VALUES (1, %1, 40, '2024-04-10')")
+                      .arg(Item(mensal)),
+                  QStringLiteral("INSERT INTO CONTRATOITEMCONDPGTO (PK_CONTRATOITEMCONDPGTO, FK_CONTRATOITEM, PERCENTUAL, "
+                                 "DATAPAGTO) VALUES (2, %1, 60, '2024-05-10')")
+                      .arg(Item(mensal))});
+    notas = Fatura(D("15/04/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT PN.FK_CONDPAGTO, P.DATAPAGTO, P.PERCENTUAL FROM PEDIDONOTA PN JOIN "
+                                   "PEDIDONOTACONDPAGTO P ON P.FK_PEDIDONOTA = PN.PK_PEDIDONOTA WHERE PN.PK_PEDIDONOTA = %1 "
+                                   "ORDER BY P.DATAPAGTO")
+                        .arg(notas[0].nota)),
+              QStringLiteral("905 2024-04-10 40.0000|905 2024-05-10 60.0000"));
+}
+
+TEST_F(FaturamentoContratoTest, ItemSellersByScopeAndPeriod)
+{
+    const qint64 chave = Aprovado(100, QStringLiteral("C-1"));
+    const qint64 item = Item(chave);
+    // Seller 200 on every instalment ("0"); 201 only on instalment 2 ("2").
+    m_db.Execute({
+        QStringLiteral("INSERT INTO CONTRATOITEMVENDEDOR (PK_CONTRATOITEMVENDEDOR, FK_CONTRATOITEM, FK_VENDEDOR, "
+                       "ESCOPOCOMISSAO, PERCCOMISSAO, PERCBASECOMISSAO, VALORITEM) VALUES (1, %1, 200, '0', 5, 100, '1')")
+            .arg(item),
+        QStringLiteral("INSERT INTO CONTRATOITEMVENDEDOR (PK_CONTRATOITEMVENDEDOR, FK_CONTRATOITEM, FK_VENDEDOR, "
+                       "ESCOPOCOMISSAO, PERCCOMISSAO, PERCBASECOMISSAO) VALUES (2, %1, 201, '2', 3, 100)")
+            .arg(item),
+        "INSERT INTO CONTRATOITEMVENDEDORPARC (PK_CONTRATOITEMVENDEDORPARC, FK_CONTRATOITEMVENDEDOR, PARCELA) VALUES (1, 2, 2)",
+    });
+    const QString sql = QStringLiteral(
+        "SELECT V.FK_VENDEDOR, V.ESCOPOCOMISSAO, V.PERCCOMISSAO, (SELECT LIST(PARCELA) FROM ITEMPEDIDONOTAVENDEDORPARC P "
+        "WHERE P.FK_ITEMPEDIDONOTAVENDEDOR = V.PK_PEDIDONOTAVENDEDOR) FROM ITEMPEDIDONOTAVENDEDOR V JOIN ITEMPEDIDONOTA I "
+        "ON I.PK_ITEMPEDIDONOTA = V.FK_ITEMPEDIDONOTA WHERE I.FK_PEDIDONOTA = %1 ORDER BY 1");
+    // Instalment 1: only the seller of every instalment, scope "2", one row.
+    TNotasGeradas notas = Fatura(D("15/02/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(Texto(sql.arg(notas[0].nota)), QStringLiteral("200 2 5.0000 1"));
+    // Instalment 2: both.
+    notas = Fatura(D("15/03/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(Texto(sql.arg(notas[0].nota)), QStringLiteral("200 2 5.0000 1|201 2 3.0000 1"));
+    // Period 10 or above, billed before: scope "2" is skipped, others keep their scope.
+    m_db.Execute({QStringLiteral("UPDATE CONTRATOITEM SET FK_PERIODOCOBRANCA = 10 WHERE PK_CONTRATOITEM = %1").arg(item)});
+    notas = Fatura(D("15/04/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(Texto(sql.arg(notas[0].nota)), QStringLiteral("200 0 5.0000 "));
+}
+
+TEST_F(FaturamentoContratoTest, PerNoteCommissionAddsEachSellerOnce)
+{
+    Comissao(true);
+    const qint64 chave = Aprovado(100, QStringLiteral("C-1"));
+    {
+        TContrato contrato;
+        contrato.LoadByPk(chave);
+        TContratoItem* item = contrato.GetItems();
+        item->Append();
+        item->SetFieldAsInteger(TContratoItem::fk_tabPreco, 1);
+        item->SetFieldAsString(TContratoItem::fk_Produto, QStringLiteral("S1"));
+        item->SetFieldDecimal(TContratoItem::quantidade, 2.0);
+        item->SetFieldDecimal(TContratoItem::precoUnitario, 100.0);
+        item->SetFieldAsInteger(TContratoItem::diaVencimentoFatura, 10);
+        item->SetFieldAsString(TContratoItem::tipoDiaVencimento, QStringLiteral("2"));
+        item->Post();
+        Grava(contrato);
+    }
+    // 200 on every instalment; 201 from instalment 2 on ("1"), so not yet.
+    m_db.Execute({
+        QStringLiteral("INSERT INTO CONTRATOVENDEDOR (PK_CONTRATOVENDEDOR, FK_CONTRATO, FK_VENDEDOR, ESCOPOCOMISSAO, "
+                       "PERCCOMISSAO, PERCBASECOMISSAO) VALUES (1, %1, 200, '0', 5, 100)")
+            .arg(chave),
+        QStringLiteral("INSERT INTO CONTRATOVENDEDOR (PK_CONTRATOVENDEDOR, FK_CONTRATO, FK_VENDEDOR, ESCOPOCOMISSAO, "
+                       "PERCCOMISSAO, PERCBASECOMISSAO) VALUES (2, %1, 201, '1', 2, 100)")
+            .arg(chave),
+        "INSERT INTO CONTRATOVENDEDORPARC (PK_CONTRATOVENDEDORPARC, FK_CONTRATOVENDEDOR, PARCELA) VALUES (1, 2, 2)",
+    });
+    const QString sql = QStringLiteral("SELECT FK_VENDEDOR, ESCOPOCOMISSAO, PERCCOMISSAO FROM PEDIDONOTAVENDEDOR "
+                                       "WHERE FK_PEDIDONOTA = %1 ORDER BY 1");
+    TNotasGeradas notas = Fatura(D("15/02/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(notas[0].valor.ToString(), QStringLiteral("300.0000"));
+    EXPECT_EQ(Texto(sql.arg(notas[0].nota)), QStringLiteral("200 0 5.0000"));
+    notas = Fatura(D("15/03/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(Texto(sql.arg(notas[0].nota)), QStringLiteral("200 0 5.0000|201 0 2.0000"));
+}
+
+TEST_F(FaturamentoContratoTest, ExtraExpensesUpToTheBillingDateRideAlong)
+{
+    Aprovado(100, QStringLiteral("C-1"));
+    m_db.Execute({
+        "INSERT INTO DESPESASEXTRASCLIENTE (PK_DESPESASEXTRASCLIENTE, FK_EMPRESA, FK_CLIFOR, FK_PRODUTO, DATADESPESA, "
+        "COBRADO, VALOR, DESCRICAORED) VALUES (1, 1, 100, 'D1', '2024-02-05', '0', 35.5, 'VIAGEM A SANTOS')",
+        "INSERT INTO DESPESASEXTRASCLIENTE (PK_DESPESASEXTRASCLIENTE, FK_EMPRESA, FK_CLIFOR, FK_PRODUTO, DATADESPESA, "
+        "COBRADO, VALOR, DESCRICAORED) VALUES (2, 1, 100, 'D1', '2024-02-12', '0', 20, 'VIAGEM TARDIA')",
+    });
+    const TNotasGeradas notas = Fatura(D("15/02/2024"));
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(notas[0].valor.ToString(), QStringLiteral("135.5000"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT FK_PRODUTO, QUANTIDADE, CAST(VLRUNITARIO AS NUMERIC(15, 4)), CONSUMO, DESCRICAO FROM ITEMPEDIDONOTA "
+                                   "WHERE FK_PEDIDONOTA = %1 AND FK_PRODUTO = 'D1'")
+                        .arg(notas[0].nota)),
+              QStringLiteral("D1 1.0000 35.5000 1 VIAGEM A SANTOS"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT PK_DESPESASEXTRASCLIENTE, COBRADO FROM DESPESASEXTRASCLIENTE ORDER BY 1")),
+              QStringLiteral("1 1|2 0"));
+}
+
+TEST_F(FaturamentoContratoTest, SimulationListsTheNotesAndChangesNothing)
+{
+    Aprovado(100, QStringLiteral("C-1"));
+    Aprovado(100, QStringLiteral("C-2"));
+    Aprovado(101, QStringLiteral("C-3"));
+    m_db.Execute({"INSERT INTO DESPESASEXTRASCLIENTE (PK_DESPESASEXTRASCLIENTE, FK_EMPRESA, FK_CLIFOR, FK_PRODUTO, "
+                  "DATADESPESA, COBRADO, VALOR) VALUES (1, 1, 101, 'D1', '2024-02-05', '0', 10)"});
+    const QString antes = Estado();
+    const TNotasGeradas notas = Fatura(D("15/02/2024"), true);
+    EXPECT_EQ(Estado(), antes);
+    ASSERT_EQ(notas.size(), 2);
+    EXPECT_EQ(notas[0].nome, QStringLiteral("CLIENTE DOIS"));
+    EXPECT_EQ(notas[0].valor.ToString(), QStringLiteral("110.0000"));
+    EXPECT_EQ(notas[0].nota, 0);
+    EXPECT_EQ(notas[1].nome, QStringLiteral("CLIENTE UM"));
+    EXPECT_EQ(notas[1].valor.ToString(), QStringLiteral("200.0000"));
+}
+
+TEST_F(FaturamentoContratoTest, FailureAtTheThirdContractRollsBackTheWholeRun)
+{
+    m_db.Execute({"INSERT INTO DESPESASEXTRASCLIENTE (PK_DESPESASEXTRASCLIENTE, FK_EMPRESA, FK_CLIFOR, FK_PRODUTO, "
+                  "DATADESPESA, COBRADO, VALOR) VALUES (1, 1, 101, 'D1', '2024-02-05', '0', 10)"});
+    Aprovado(101, QStringLiteral("C-1"));
+    Aprovado(102, QStringLiteral("C-2"));
+    const qint64 terceiro = Aprovado(100, QStringLiteral("C-3"));
+    // The third client (by name) has no delivery address: its note is refused.
+    Q_UNUSED(terceiro);
+    m_db.Execute({"DELETE FROM ALLENDCLIFOR WHERE FK_CLIFOR = 100"});
+    const QString antes = Estado();
+    EXPECT_EQ(MensagemDe([&] { Fatura(D("15/02/2024")); }), QStringLiteral("-Endereço de Entrega não definido!"));
+    EXPECT_EQ(Estado(), antes);
+}
+
+TEST_F(FaturamentoContratoTest, OnlyTheChosenContractsAreBilled)
+{
+    QVector<qint64> escolhidos;
+    for (int i = 0; i < 5; ++i) {
+        const qint64 chave = Aprovado(100 + i % 2, QStringLiteral("C-%1").arg(i));
+        if (i % 2 == 0)
+            escolhidos << chave;
+    }
+    // Keys that are no contract at all travel too, and are simply not met.
+    for (qint64 k = 100000; k < 102000; ++k)
+        escolhidos << k;
+    const TNotasGeradas notas = Fatura(D("15/02/2024"), false, escolhidos);
+    ASSERT_EQ(notas.size(), 1);
+    EXPECT_EQ(notas[0].valor.ToString(), QStringLiteral("300.0000"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT REFERENCIA FROM NOTASAIDA")), QStringLiteral("REF.CONTRATO(S).: C-0,C-2,C-4"));
+}
+
+} // namespace
+} // namespace contratostest
