@@ -8,6 +8,11 @@
 #include "contratomanutencaohandle.h"
 
 #include "businessguards.h"
+#include "contasreceberhandle.h"
+#include "fincrec.h"
+#include "fincrecrateio.h"
+#include "finpreferencia.h"
+#include "runtimesession.h"
 #include "cliforgeneric.h"
 #include "itemnotasaida.h"
 #include "kxconnection.h"
@@ -21,6 +26,11 @@
 
 const QString TContratoManutencaoGerarNotaFiscalHandle::MsgAguarde =
     QStringLiteral("Aguarde processando notas fiscais dos contratos");
+
+const QString TContratoManutencaoGerarNotaFiscalHandle::DescricaoPrevisao = QStringLiteral("PREVISAO DE CONTRATOS");
+const QString TContratoManutencaoGerarNotaFiscalHandle::MsgAguardePrevisao =
+    QStringLiteral("Aguarde gerando títulos de previsão de faturamento");
+const QString TContratoManutencaoGerarNotaFiscalHandle::MsgTitulosGerados = QStringLiteral("Títulos gerados com sucesso.");
 
 namespace gerarnotafiscal {
 
@@ -316,11 +326,12 @@ void TContratoManutencaoGerarNotaFiscalHandle::Executa(const TFiltroFaturamento&
         try {
             TKxTransacao transacao;
             GeraNotas(filtro, todosClientes, letraInicial, letraFinal);
-            if (Simulacao)
+            if (Simulacao) {
                 transacao.Rollback();
-            else
-                transacao.Commit();
-            return;
+                return;
+            }
+            transacao.Commit();
+            break;
         } catch (const EKxDatabaseError& erro) {
             // Another workstation billed the same items meanwhile: the run is
             // made again on what the database holds now (nothing is asked in it).
@@ -328,4 +339,84 @@ void TContratoManutencaoGerarNotaFiscalHandle::Executa(const TFiltroFaturamento&
                 throw;
         }
     }
+    // The notes now saved replace the month's forecast.
+    TKxTransacao transacao;
+    ExcluiPrevisoesMes(Empresa, m_dataProcessamento);
+    transacao.Commit();
+}
+
+QDate TContratoManutencaoGerarNotaFiscalHandle::VencimentoPrevisao(const QDate& vencimento, const QDate& mes)
+{
+    const QDate primeiro(mes.year(), mes.month(), 1);
+    const int dia = vencimento.day() < 29 ? vencimento.day() : primeiro.daysInMonth();
+    return QDate(mes.year(), mes.month(), qMin(dia, primeiro.daysInMonth()));
+}
+
+void TContratoManutencaoGerarNotaFiscalHandle::ExcluiPrevisoesMes(int empresa, const QDate& mes)
+{
+    // Only the company's own forecast: another company's billing keeps its titles.
+    const QDate primeiro(mes.year(), mes.month(), 1);
+    const QVariantMap parametros{{QStringLiteral("TIPO"), TipoDocPrevisao},
+                                 {QStringLiteral("EMPRESA"), empresa},
+                                 {QStringLiteral("INICIO"), primeiro},
+                                 {QStringLiteral("FIM"), primeiro.addMonths(1).addDays(-1)}};
+    const QString titulos = QStringLiteral("SELECT PK_CREC FROM FINCREC WHERE FK_TIPODOC = :TIPO AND FK_EMPRESAS = :EMPRESA "
+                                           "AND DTVENCIMENTO BETWEEN :INICIO AND :FIM");
+    TKxConnection* conexao = GetDefaultConnection();
+    kxsql::Exec(conexao, QStringLiteral("DELETE FROM FINCRECAPROPRATEIO WHERE FK_CREC IN (") + titulos + QStringLiteral(")"),
+                parametros);
+    kxsql::Exec(conexao,
+                QStringLiteral("DELETE FROM FINCREC WHERE FK_TIPODOC = :TIPO AND FK_EMPRESAS = :EMPRESA "
+                               "AND DTVENCIMENTO BETWEEN :INICIO AND :FIM"),
+                parametros);
+}
+
+int TContratoManutencaoGerarNotaFiscalHandle::GeraTitulosPrevisao(const QDate& mes)
+{
+    if (!mes.isValid())
+        throw EKxError(QStringLiteral("-Data inválida para a previsão financeira."));
+    const int empresa = Empresa > 0 ? Empresa : RunTimeSession()->GetERPInfo()->IdEmpresa;
+    {
+        TKxTransacao transacao;
+        ExcluiPrevisoesMes(empresa, mes);
+        transacao.Commit();
+    }
+    TEntidadeCustom::Ptr<TfinPreferencia> preferencia = TEntidadeCustom::Create<TfinPreferencia>();
+    preferencia->CarregaPreferencia(QStringLiteral("CR"), empresa);
+    const int apropriacao = preferencia->ApropFinanPadrao();
+    const QDate hoje = QDate::currentDate();
+    KxWaitShow(MsgAguardePrevisao, int(m_notas.size()));
+    struct TEsconde {
+        ~TEsconde() { KxWaitHide(); }
+    } esconde;
+    int gerados = 0;
+    for (const TNotaGerada& nota : m_notas) {
+        try {
+            TKxTransacao transacao;
+            TEntidadeCustom::Ptr<TfinCRec> titulo = TContasReceberHandle::GeraTitulo(
+                QString::number(nota.contrato) + QStringLiteral("/01"), empresa, VencimentoPrevisao(nota.vencimento, mes),
+                RoundValue(nota.valor), empresa, int(nota.fk_clifor), QStringLiteral("R$"), hoje, DescricaoPrevisao,
+                TipoDocPrevisao, OrigemPrevisao, nota.contrato, QDate(), QDate(), 0, TKxDecimal(), QString());
+            TKxDataSet* ds = titulo->DataSet();
+            ds->Post();
+            TEntidadeCustom* rateio = titulo->Rateio();
+            rateio->Insert();
+            TKxDataSet* linha = rateio->GetValidQry();
+            linha->FieldByName(QStringLiteral("FK_APROPFINAN"))->SetAsInteger(apropriacao);
+            linha->FieldByName(QStringLiteral("VALORRATEIO"))->SetAsBCD(RoundValue(nota.valor));
+            if (!rateio->Save())
+                throw EKxError(rateio->ErrorText());
+            if (!titulo->Save())
+                throw EKxError(titulo->ErrorText());
+            fincrec::AplicaAgora(ds);
+            transacao.Commit();
+            ++gerados;
+        } catch (const EKxAbort&) {
+            throw;
+        } catch (const EKxError& erro) {
+            throw EKxError(QStringLiteral("-Erro no processo!\r\n>> ") + erro.Message());
+        }
+        KxWaitStep();
+    }
+    return gerados;
 }

@@ -49,6 +49,24 @@ public:
 
     const TNotasGeradas& NotasGeradas() const { return m_notas; }
 
+    // --- cash-flow forecast of a simulation
+    // One receivable forecast title (kind and origin 200) per note of the
+    // last run, due in the month of `mes` on the note's day (from the 29th on,
+    // the month's last day), each with its apportionment and in a
+    // transaction of its own, after the month's earlier forecasts of the
+    // company were deleted. Answers how many were written.
+    int GeraTitulosPrevisao(const QDate& mes);
+    // Deletes the company's forecast titles (any client) due in the month.
+    static void ExcluiPrevisoesMes(int empresa, const QDate& mes);
+    // The forecast due date of a note due on `vencimento`, in the month of `mes`.
+    static QDate VencimentoPrevisao(const QDate& vencimento, const QDate& mes);
+
+    static constexpr int TipoDocPrevisao = 200;
+    static constexpr int OrigemPrevisao = 200;
+    static const QString DescricaoPrevisao;
+    static const QString MsgAguardePrevisao;
+    static const QString MsgTitulosGerados;
+
     // The charge row of the contract's current item: a new one (Append) with
     // the value and the next instalment, or the last one moved to the date.
     static void RegistraCobranca(TContrato* contrato, qint64 nota, const QDate& data, const TKxDecimal& valor,

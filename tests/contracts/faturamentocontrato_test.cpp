@@ -14,6 +14,13 @@
 #include "faturamento.h"
 #include "kxwaitsink.h"
 
+#include <ostream>
+
+inline void PrintTo(const QString& value, std::ostream* os)
+{
+    *os << '"' << value.toStdString() << '"';
+}
+
 namespace contratostest {
 namespace {
 
@@ -388,6 +395,65 @@ TEST_F(FaturamentoContratoTest, OnlyTheChosenContractsAreBilled)
     ASSERT_EQ(notas.size(), 1);
     EXPECT_EQ(notas[0].valor.ToString(), QStringLiteral("300.0000"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT REFERENCIA FROM NOTASAIDA")), QStringLiteral("REF.CONTRATO(S).: C-0,C-2,C-4"));
+}
+
+TEST(FaturamentoContratoPrevisao, ForecastDayFollowsTheMonthOfTheForecast)
+{
+    const struct {
+        const char* Vencimento;
+        const char* Mes;
+        const char* Previsao;
+    } casos[] = {
+        {"10/01/2024", "30/04/2024", "10/04/2024"},
+        {"28/01/2024", "28/02/2023", "28/02/2023"},
+        {"31/01/2024", "30/04/2024", "30/04/2024"},  // 31 in a month of 30
+        {"29/01/2024", "31/03/2024", "31/03/2024"},  // 29 in a month of 31
+        {"29/01/2024", "29/02/2024", "29/02/2024"},  // leap year
+        {"30/01/2024", "28/02/2023", "28/02/2023"},
+        {"31/01/2024", "01/02/2100", "28/02/2100"},  // a century not divisible by 400
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(TContratoManutencaoGerarNotaFiscalHandle::VencimentoPrevisao(D(caso.Vencimento), D(caso.Mes)),
+                  D(caso.Previsao))
+            << caso.Vencimento << " -> " << caso.Mes;
+}
+
+TEST_F(FaturamentoContratoTest, ForecastTitlesReplaceTheCompanysMonth)
+{
+    m_db.Execute({"INSERT INTO FINAPROPFINAN (PK_APROPFINAN, DESCRICAO) VALUES (77, 'RECEITA CONTRATOS')",
+                  "UPDATE FINPREFERENCIA SET FK_APROPFINAN_CREC = 77"});
+    const qint64 c1 = Aprovado(100, QStringLiteral("C-1"));
+    Aprovado(101, QStringLiteral("C-2"));
+    m_db.Execute({QStringLiteral("UPDATE CONTRATOITEM SET DIAVENCIMENTOFATURA = 31 WHERE FK_CONTRATO = %1").arg(c1)});
+    const auto previsao = [&] {
+        TContratoManutencaoGerarNotaFiscalHandle handle;
+        handle.Empresa = 1;
+        handle.Simulacao = true;
+        handle.SetDataProcessamento(D("29/02/2024"));
+        handle.Executa(TFiltroFaturamento{}, true);
+        return handle.GeraTitulosPrevisao(D("30/04/2024"));
+    };
+    const QString titulos = QStringLiteral(
+        "SELECT T.NUMDOCTO, T.FK_CLIFOR, T.FK_EMPRESAS, T.FK_TIPODOC, T.FK_ORIGEMDOC, T.FK_ORIGEMDOCID, T.DESCRICAO, "
+        "T.DTVENCIMENTO, T.VALORPARCELA, R.FK_APROPFINAN, R.VALORRATEIO FROM FINCREC T "
+        "JOIN FINCRECAPROPRATEIO R ON R.FK_CREC = T.PK_CREC WHERE T.FK_EMPRESAS = 1 ORDER BY T.FK_CLIFOR");
+    EXPECT_EQ(previsao(), 2);
+    const QString esperado = QStringLiteral(
+        "%1/01 100 1 200 200 %1 PREVISAO DE CONTRATOS 2024-04-30 100.0000 77 100.0000|"
+        "%2/01 101 1 200 200 %2 PREVISAO DE CONTRATOS 2024-04-10 100.0000 77 100.0000")
+                                 .arg(c1)
+                                 .arg(c1 + 1);
+    EXPECT_EQ(Texto(titulos), esperado) << Texto(titulos).toStdString();
+    // Another company's forecast of the month stays; the company's own is replaced.
+    m_db.Execute({QStringLiteral("UPDATE FINCREC SET FK_EMPRESAS = 2 WHERE NUMDOCTO = '%1/01'").arg(c1)});
+    EXPECT_EQ(previsao(), 2);
+    EXPECT_EQ(Texto(titulos), esperado) << Texto(titulos).toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM FINCREC WHERE FK_EMPRESAS = 2")), QStringLiteral("1"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM FINCRECAPROPRATEIO")), QStringLiteral("3"));
+    // A real run of April takes the company's forecast of April away.
+    Fatura(D("15/04/2024"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT FK_EMPRESAS, COUNT(*) FROM FINCREC WHERE FK_TIPODOC = 200 GROUP BY 1")),
+              QStringLiteral("2 1"));
 }
 
 } // namespace
