@@ -1,6 +1,7 @@
 #include "contractsscreens.h"
 
 #include "frmcontrato.h"
+#include "frmcontratogerarnotafiscal.h"
 #include "frmcontratotipo.h"
 #include "frmlicencabuscacontrato.h"
 #include "frmobservacaomotivocancelamento.h"
@@ -38,6 +39,7 @@ void RegisterContractsScreens()
 {
     TScreenRegistry::Register<TFrmContrato>();
     TScreenRegistry::Register<TfrmContratoTipo>();
+    TScreenRegistry::Register<TfrmContratoGerarNotaFiscal>();
     TScreenRegistry::Register<TFrmLicencaBuscaContrato>();
     TContratoManutencaoFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo, const QString& modo) {
         return TFrmObservacaoMotivoCancelamento::ObterMotivo(observacao, motivo, modo);
