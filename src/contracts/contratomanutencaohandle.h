@@ -178,5 +178,8 @@ public:
     // The appropriation of the billed contract item; 0 when there is none.
     static int ApropriacaoFinanceira(qint64 chave, bool porContrato);
     static std::unique_ptr<TKxDataSet> GetCobrancasMes(int mes, int ano, const TFiltroCobrancas& filtro);
-    static void ExcluiCobrancas(const QVector<qint64>& chaves);
+    // Deletes those of the charges that are active charges of the session
+    // company's contracts, in one transaction, and moves their items' next
+    // billing dates back; answers how many went.
+    static int ExcluiCobrancas(const QVector<qint64>& chaves);
 };

@@ -3,6 +3,7 @@
 #include "frmcontrato.h"
 #include "frmcontratogerarnotafiscal.h"
 #include "frmcontratotipo.h"
+#include "frmdesativarcobrancaitens.h"
 #include "frmlicencabuscacontrato.h"
 #include "frmobservacaomotivocancelamento.h"
 
@@ -40,6 +41,7 @@ void RegisterContractsScreens()
     TScreenRegistry::Register<TFrmContrato>();
     TScreenRegistry::Register<TfrmContratoTipo>();
     TScreenRegistry::Register<TfrmContratoGerarNotaFiscal>();
+    TScreenRegistry::Register<TfrmDesativarCobrancaItens>();
     TScreenRegistry::Register<TFrmLicencaBuscaContrato>();
     TContratoManutencaoFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo, const QString& modo) {
         return TFrmObservacaoMotivoCancelamento::ObterMotivo(observacao, motivo, modo);

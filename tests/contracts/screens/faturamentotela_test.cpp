@@ -4,12 +4,14 @@
 #include "../faturamento_fixture.h"
 
 #include "frmcontratogerarnotafiscal.h"
+#include "frmdesativarcobrancaitens.h"
 #include "relatorioconferencianotasgeradasprinthandle.h"
 
 #include "configuracaoinicial.h"
 #include "kxmessagesink.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +106,48 @@ TEST_F(FaturamentoTelaTest, OnlyMarkedContractsAndLettersInOrder)
     EXPECT_EQ(Texto(QStringLiteral("SELECT CI.FK_CONTRATO FROM CONTRATOITEMCOBRANCA CB JOIN CONTRATOITEM CI ON "
                                    "CI.PK_CONTRATOITEM = CB.FK_ITEMCOBRANCA")),
               QString::number(c1));
+}
+
+TEST_F(FaturamentoTelaTest, DeactivationRemovesTheSelectedChargesOfTheCompanyOnly)
+{
+    const qint64 c1 = Aprovado(100, QStringLiteral("C-1"));
+    const qint64 c2 = Aprovado(101, QStringLiteral("C-2"));
+    Fatura(D("15/02/2024"));
+    // The second contract now belongs to another company: its charge is not offered.
+    m_db.Execute({QStringLiteral("UPDATE CONTRATO SET FK_EMPRESA = 2 WHERE PK_CONTRATO = %1").arg(c2)});
+    TKxScriptedMessageSink mensagens;
+    TfrmDesativarCobrancaItens tela;
+    tela.CreateForm();
+    tela.show();
+    QTest::qWait(1);
+    EXPECT_EQ(tela.cbAno->itemText(tela.cbAno->count() - 1),
+              QString::number(GetDefaultConnection()->DATE().year() + 1));
+    tela.btnNext->click();
+    EXPECT_EQ(tela.Pages->currentWidget(), tela.tsBegin);
+    EXPECT_EQ(mensagens.Texts().constLast(), TfrmDesativarCobrancaItens::MsgMesAno);
+    tela.cbMes->setCurrentIndex(1);
+    tela.cbAno->setCurrentText(QStringLiteral("2024"));
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsSelecao);
+    ASSERT_EQ(tela.grdCobrancas->rowCount(), 1);
+    EXPECT_EQ(tela.grdCobrancas->item(0, 1)->text(), QStringLiteral("C-1"));
+    // Nothing selected: nothing is deleted, and the user is told.
+    const QString antes = Texto(QStringLiteral("SELECT COUNT(*) FROM CONTRATOITEMCOBRANCA"));
+    tela.btnNext->click();
+    EXPECT_EQ(tela.Pages->currentWidget(), tela.tsSelecao);
+    EXPECT_EQ(mensagens.Texts().constLast(), TfrmDesativarCobrancaItens::MsgNenhumaSelecionada);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM CONTRATOITEMCOBRANCA")), antes);
+    tela.btnTodas->click();
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsProcesso);
+    EXPECT_EQ(tela.lblProcesso->text(), TfrmDesativarCobrancaItens::MsgConcluido);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CI.FK_CONTRATO FROM CONTRATOITEMCOBRANCA CB JOIN CONTRATOITEM CI ON "
+                                   "CI.PK_CONTRATOITEM = CB.FK_ITEMCOBRANCA")),
+              QString::number(c2));
+    // The item is due again in February, and February bills it again.
+    EXPECT_EQ(Texto(QStringLiteral("SELECT DATAPROXIMACOBRANCA FROM CONTRATOITEM WHERE FK_CONTRATO = %1").arg(c1)),
+              QStringLiteral("2024-02-10"));
+    EXPECT_EQ(Fatura(D("15/02/2024")).size(), 1);
 }
 
 TEST(ConferenciaNotasGeradas, CheckListAsText)
