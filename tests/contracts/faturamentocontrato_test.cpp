@@ -4,6 +4,11 @@
 // forecast titles a simulation turns into.
 #include "faturamento_fixture.h"
 
+#include "contratomanutencaohandle.h"
+#include "contratoresumofaturamento.h"
+#include "kxdataset.h"
+#include "relatorio.h"
+
 
 namespace contratostest {
 namespace {
@@ -348,6 +353,52 @@ TEST_F(FaturamentoContratoTest, ForecastTitlesReplaceTheCompanysMonth)
     Fatura(D("15/04/2024"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT FK_EMPRESAS, COUNT(*) FROM FINCREC WHERE FK_TIPODOC = 200 GROUP BY 1")),
               QStringLiteral("2 1"));
+}
+
+TEST(FaturamentoContratoResumo, PdfNameWithoutSlashesAndAccents)
+{
+    EXPECT_EQ(TContratoResumoFaturamento::NomeArquivo(QStringLiteral("/tmp/resumos"),
+                                                      TContratoResumoFaturamento::TextoCliente(
+                                                          12, QStringLiteral(" José/Conceição\\Ltda "))),
+              QStringLiteral("/tmp/resumos/12 - JOSECONCEICAOLTDA.pdf"));
+    EXPECT_EQ(TContratoResumoFaturamento::Periodo(D("01/03/2024"), D("31/03/2024")),
+              QStringLiteral("Período: 01/03/2024 à 31/03/2024"));
+}
+
+TEST_F(FaturamentoContratoTest, SummaryShowsARepeatedItemOnlyBySeriesAndLicence)
+{
+    const qint64 chave = Aprovado(100, QStringLiteral("C-1"));
+    m_db.Execute({QStringLiteral("UPDATE CONTRATOITEM SET LICENCA = 'LIC-9' WHERE FK_CONTRATO = %1").arg(chave)});
+    Fatura(D("15/02/2024"));
+    Fatura(D("15/03/2024"));
+    m_db.Execute({"UPDATE NOTASAIDA SET DATASAIDA = '2024-03-01'"});
+    const QDate hoje = GetDefaultConnection()->DATE();
+    std::unique_ptr<TKxDataSet> dados =
+        TContratoManutencaoHandle::GetResumoFaturamento(100, false, hoje.addDays(-1), hoje.addDays(1), {}, {});
+    ASSERT_EQ(dados->RecordCount(), 2);
+    std::unique_ptr<TRelatorio> relatorio = TContratoResumoFaturamento::CriaRelatorio(
+        dados.get(), TContratoResumoFaturamento::Periodo(hoje, hoje),
+        TContratoResumoFaturamento::TextoCliente(100, QStringLiteral("CLIENTE UM")));
+    const TRelatorioDocumento documento = relatorio->Gera();
+    ASSERT_EQ(documento.FolhaCount(), 1);
+    QStringList descricoes, licencas, totais;
+    QString cliente;
+    for (const TRelatorioItem& item : documento.Folhas[0].Itens) {
+        const QString cor = item.Cor == QColor(Qt::white) ? QStringLiteral("branco") : QStringLiteral("preto");
+        if (item.Nome == QLatin1String("txtVlrItem"))
+            descricoes << item.Texto + QLatin1Char(' ') + cor;
+        else if (item.Nome == QLatin1String("txtLicenca"))
+            licencas << item.Texto + QLatin1Char(' ') + cor;
+        else if (item.Nome.startsWith(QLatin1String("sum")))
+            totais << item.Nome + QLatin1Char('=') + item.Texto;
+        else if (item.Nome == QLatin1String("Cliente"))
+            cliente = item.Texto;
+    }
+    EXPECT_EQ(descricoes, QStringList({QStringLiteral("100,00 preto"), QStringLiteral("100,00 branco")}));
+    EXPECT_EQ(licencas, QStringList({QStringLiteral("LIC-9 preto"), QStringLiteral("LIC-9 preto")}));
+    EXPECT_TRUE(totais.contains(QStringLiteral("sumTotal GeralVlrItem=200,00"))) << totais.join(u';').toStdString();
+    EXPECT_TRUE(totais.contains(QStringLiteral("sumTotalQtde=2,00"))) << totais.join(u';').toStdString();
+    EXPECT_EQ(cliente, QStringLiteral("Cliente: 100 - CLIENTE UM"));
 }
 
 } // namespace
