@@ -4,6 +4,7 @@
 #include "frmcontratogerarnotafiscal.h"
 #include "frmcontratotipo.h"
 #include "frmdesativarcobrancaitens.h"
+#include "frmrelatoriofaturamentocontrato.h"
 #include "frmlicencabuscacontrato.h"
 #include "frmobservacaomotivocancelamento.h"
 
@@ -42,6 +43,7 @@ void RegisterContractsScreens()
     TScreenRegistry::Register<TfrmContratoTipo>();
     TScreenRegistry::Register<TfrmContratoGerarNotaFiscal>();
     TScreenRegistry::Register<TfrmDesativarCobrancaItens>();
+    TScreenRegistry::Register<TFrmRelatorioFaturamentoContrato>();
     TScreenRegistry::Register<TFrmLicencaBuscaContrato>();
     TContratoManutencaoFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo, const QString& modo) {
         return TFrmObservacaoMotivoCancelamento::ObterMotivo(observacao, motivo, modo);

@@ -5,12 +5,17 @@
 
 #include "frmcontratogerarnotafiscal.h"
 #include "frmdesativarcobrancaitens.h"
+#include "frmrelatoriofaturamentocontrato.h"
 #include "relatorioconferencianotasgeradasprinthandle.h"
 
 #include "configuracaoinicial.h"
 #include "kxmessagesink.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -148,6 +153,57 @@ TEST_F(FaturamentoTelaTest, DeactivationRemovesTheSelectedChargesOfTheCompanyOnl
     EXPECT_EQ(Texto(QStringLiteral("SELECT DATAPROXIMACOBRANCA FROM CONTRATOITEM WHERE FK_CONTRATO = %1").arg(c1)),
               QStringLiteral("2024-02-10"));
     EXPECT_EQ(Fatura(D("15/02/2024")).size(), 1);
+}
+
+TEST_F(FaturamentoTelaTest, SummaryPdfPerClientAndMailLog)
+{
+    Aprovado(100, QStringLiteral("C-1"));
+    Aprovado(101, QStringLiteral("C-2"));
+    Fatura(D("15/02/2024"));
+    m_db.Execute({"UPDATE ALLCLIFOR SET NOME = 'JOSÉ/MARIA SERVIÇOS' WHERE PK_CLIFOR = 101",
+                  "INSERT INTO ALLCLIFORCONFIG (PK_CLIFOR, RECEBEEMAILRESUMOFAT) VALUES (101, '1')"});
+    TKxScriptedMessageSink mensagens;
+    TFrmRelatorioFaturamentoContrato tela;
+    tela.CreateForm();
+    tela.show();
+    QTest::qWait(1);
+    EXPECT_TRUE(tela.chkTodos->isChecked());
+    EXPECT_FALSE(tela.cbCliente->isEnabled());
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsRelatorio);
+    int perguntas = 0;
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    tela.PedePasta = [&] {
+        ++perguntas;
+        return pasta.path();
+    };
+    QString aberta;
+    tela.AbrePasta = [&](const QString& p) { aberta = p; };
+    // A letter that matches nobody: no folder is asked.
+    tela.edtLetraInicial->setText(QStringLiteral("Z"));
+    tela.btnVisualizar->click();
+    EXPECT_EQ(perguntas, 0);
+    EXPECT_EQ(mensagens.Texts().constLast(), TFrmRelatorioFaturamentoContrato::MsgPasta);
+    tela.edtLetraInicial->clear();
+    tela.btnVisualizar->click();
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_EQ(aberta, pasta.path());
+    EXPECT_EQ(mensagens.Texts().constLast(), TFrmRelatorioFaturamentoContrato::MsgConcluido);
+    QStringList arquivos = QDir(pasta.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(arquivos, QStringList({QStringLiteral("100 - CLIENTE UM.pdf"),
+                                     QStringLiteral("101 - JOSEMARIA SERVICOS.pdf")}));
+    // The configured client has no e-mail: the log says so and no file is left behind.
+    m_db.Execute({QStringLiteral("UPDATE CONFIGGERAL SET DIRETORIOTEMPORARIOPADRAO = '%1'").arg(pasta.path())});
+    GetConfigGeral()->Load();
+    EXPECT_FALSE(tela.grpLog->isVisibleTo(&tela));
+    tela.btnEmail->click();
+    EXPECT_TRUE(tela.grpLog->isVisibleTo(&tela));
+    EXPECT_TRUE(tela.memLog->toPlainText().startsWith(
+        QStringLiteral("E-mail não enviado!, Endereço de e-mail não definido para: 101")))
+        << tela.memLog->toPlainText().toStdString();
+    arquivos = QDir(pasta.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(arquivos.size(), 2) << arquivos.join(u';').toStdString();
 }
 
 TEST(ConferenciaNotasGeradas, CheckListAsText)
