@@ -275,6 +275,11 @@ void TContratoManutencaoHandle::FaturaItem(TNotasGeradas& notas, TContrato* cont
         if (historico.isValid() && !historico.isNull())
             descricao = historico.toString();
     }
+    // An item typed without a text is billed under its product's name.
+    if (descricao.trimmed().isEmpty()) {
+        if (TProduto* registro = item->GetProduto(); registro && registro->Active() && !registro->IsEmpty())
+            descricao = registro->GetFieldAsString(TProduto::descricao);
+    }
     CopiaTexto(*itens, TItemPedidoNota::descricao, descricao.trimmed());
     itens->SetFieldAsBoolean(TItemPedidoNota::ReservaProduto, false);
     CopiaValores(*itens, *item,
