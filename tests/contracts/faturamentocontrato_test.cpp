@@ -6,8 +6,13 @@
 
 #include "contratomanutencaohandle.h"
 #include "contratoresumofaturamento.h"
+#include "empresa.h"
+#include "estacoesservidor.h"
 #include "kxdataset.h"
+#include "kxwaitsink.h"
+#include "prefcomercial.h"
 #include "relatorio.h"
+#include "session.h"
 
 
 namespace contratostest {
@@ -353,6 +358,84 @@ TEST_F(FaturamentoContratoTest, ForecastTitlesReplaceTheCompanysMonth)
     Fatura(D("15/04/2024"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT FK_EMPRESAS, COUNT(*) FROM FINCREC WHERE FK_TIPODOC = 200 GROUP BY 1")),
               QStringLiteral("2 1"));
+}
+
+// Two workstations bill the same contract through the server: the second,
+// whose run began before the first committed, bills nothing again.
+TEST(FaturamentoContratoServidor, TwoWorkstationsBillTheSameContractOnce)
+{
+    if (const QString motivo = TEstacoesServidor::Indisponivel(); !motivo.isEmpty())
+        GTEST_SKIP() << motivo.toStdString();
+    TEstacoesServidor estacoes(QStringLiteral("faturamento"));
+    estacoes.Executa({
+        "UPDATE OR INSERT INTO FATUNIDADEFISICA (PK_UNIDADEFISICA, DESCRICAO, FATOR) VALUES ('UN', 'UNIDADE', 1) "
+        "MATCHING (PK_UNIDADEFISICA)",
+        "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, PRODATIVO, FK_UNIDADEESTOQUE, "
+        "FK_UNIDADEVENDA) VALUES ('S1', 'SUPORTE MENSAL', 'SUPORTE', 'S', '1', 'UN', 'UN')",
+        "UPDATE OR INSERT INTO ALLINDICE (PK_INDICE, DESCRICAO, VLRMENSAL, MULTIPLICAVEL) VALUES ('IGPM', 'IGP-M', '1', "
+        "'0') MATCHING (PK_INDICE)",
+        "UPDATE OR INSERT INTO FATTABPRECO (PK_TABPRECO, FK_ALLINDICE, DESCRICAO) VALUES (1, 'R$', 'VAREJO') "
+        "MATCHING (PK_TABPRECO)",
+        "UPDATE OR INSERT INTO CONTRATOTIPO (PK_CONTRATOTIPO, DESCRICAO) VALUES (1, 'SUPORTE') MATCHING (PK_CONTRATOTIPO)",
+        "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, SERVICO) VALUES ('5.933', 'SERVICO', '1') MATCHING (PK_CFOP)",
+        "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, SERVICO) VALUES ('6.933', 'SERVICO', '1') MATCHING (PK_CFOP)",
+        "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO, SERVICO) VALUES ('7.933', 'SERVICO', '1') MATCHING (PK_CFOP)",
+        "INSERT INTO FATMACRO (PK_MACRO, DESCRICAO, MACROATIVA, SAIDA, FK_CFOPFORA, FK_CFOPEXT, FK_CFOPEST) "
+        "VALUES ('MS', 'SERVICO', '1', '1', '6.933', '7.933', '5.933')",
+        "INSERT INTO FATOPERNOTA (PK_OPERNOTA, DESCRICAO, GERAFINANCEIRO, SERVICO, AUTOFISCALPADRAO) "
+        "VALUES (901, 'SERVICO', '1', '1', '1')",
+        "INSERT INTO AUTOFISCALPADRAO (PK_AUTOFISCALPADRAO, FK_OPERNOTA, FK_MACROPJ, FK_MACROPF) VALUES (901, 901, 'MS', 'MS')",
+        "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (901, 'A VISTA')",
+        "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO, FK_CONDPAGTOESPEC) VALUES (905, 'CUSTOMIZADA', 5)",
+        "UPDATE OR INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, SERIE, MODELODOCTO) VALUES ('S', 'SERVICO', 'S', "
+        "'99') MATCHING (PK_SERIENOTA)",
+        "INSERT INTO PEDIDONOTACOMPLEMENTO (PK_PEDIDONOTACOMPLEMENTO, FK_CONDPAGTO, FK_OPERNOTAFINALIDADE, FK_MACRO, "
+        "FK_MACROPESFISICA, FK_OPERFISICA, ATIVO, DESDOBRAMENTOIPI, FK_SERIENOTA) VALUES (901, 901, 901, 'MS', 'MS', 1, 1, "
+        "'1', 'S')",
+        "INSERT INTO PEDIDONOTACOMPLEMENTOLINK (PK_PEDIDONOTACOMPLEMENTOLINK, FK_PEDIDONOTACOMPLEMENTO, IDLINK, TIPOLINK) "
+        "VALUES (901, 901, 1, 1)",
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, SITUACAO, TIPOPESSOA) VALUES (100, 'CLIENTE UM', '1', 'A', 'J')",
+        "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, FK_MUNICIPIO, COMERCIAL, ENTREGA, ENDDEFAULT, ENDERECO, FK_UF) "
+        "VALUES (1001, 100, 1, '1', '1', '1', 'RUA UM', 'SP')",
+        "INSERT INTO CONTRATO (PK_CONTRATO, FK_CLIFOR, FK_EMPRESA, FK_INDICE, FK_CONTRATOSTATUS, FK_CONTRATOTIPO, "
+        "COBRANCAPELAMATRIZ, AGRUPARGRUPOPROD, GERARNOTASEPARADA, NUMEROCONTRATO, DATAINICIOVALIDADE) "
+        "VALUES (1, 100, 1, 'IGPM', 8, 1, '0', '0', '0', 'C-1', '2024-01-01')",
+        "INSERT INTO CONTRATOITEM (PK_CONTRATOITEM, FK_CONTRATO, FK_PRODUTO, DESCRICAO, QUANTIDADE, PRECOUNITARIO, "
+        "DATAINICIOVALIDADE, FK_PERIODOCOBRANCA, FK_PERIODOREAJUSTE, DIAVENCIMENTOFATURA, TIPODIAVENCIMENTO, SITUACAO, "
+        "FK_TABPRECO, ADICIONAL, COMODATO) VALUES (1, 1, 'S1', 'SUPORTE', 1, 100, '2024-01-01', 5, 11, 10, '2', 'A', 1, "
+        "'0', '0')",
+    });
+    InstalaCalculoImpostos();
+    InstalaFaturamento();
+    const auto executa = [&](TKxConnection* conexao) {
+        TKxConnection::SetDefault(conexao);
+        RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial()->LoadByPk(1);
+        TContratoManutencaoGerarNotaFiscalHandle handle;
+        handle.Empresa = 1;
+        handle.SetDataProcessamento(D("15/02/2024"));
+        handle.Executa(TFiltroFaturamento{}, true);
+        return handle.NotasGeradas().size();
+    };
+    // The second workstation's run has read the due contract when the first
+    // one bills it and commits.
+    bool primeira = false;
+    qsizetype notasPrimeira = 0;
+    TKxWaitSink anterior = KxSetWaitSink({[&](const QString&, int) {
+                                               if (primeira)
+                                                   return;
+                                               primeira = true;
+                                               notasPrimeira = executa(estacoes.Primeira());
+                                               TKxConnection::SetDefault(estacoes.Segunda());
+                                           },
+                                           {}, {}});
+    const qsizetype notasSegunda = executa(estacoes.Segunda());
+    KxSetWaitSink(anterior);
+    TKxConnection::SetDefault(estacoes.Principal());
+    EXPECT_EQ(notasPrimeira, 1);
+    EXPECT_EQ(notasSegunda, 0);
+    EXPECT_EQ(estacoes.Coluna(QStringLiteral("SELECT COUNT(*) FROM PEDIDONOTA")), QStringLiteral("1"));
+    EXPECT_EQ(estacoes.Coluna(QStringLiteral("SELECT COUNT(*) || '/' || MAX(DATACOBRANCA) FROM CONTRATOITEMCOBRANCA")),
+              QStringLiteral("1/2024-02-10"));
 }
 
 TEST(FaturamentoContratoResumo, PdfNameWithoutSlashesAndAccents)
