@@ -121,3 +121,104 @@ TSqlComando TContratoManutencaoDAO::GetSQLLotesProduto(const QString& produto)
     return {QStringLiteral("SELECT PK_PRODUTOLOTE FROM PRODUTOLOTE WHERE FK_PRODUTO = :PRODUTO"),
             {{QStringLiteral("PRODUTO"), produto}}};
 }
+
+// --- contract billing
+
+const QString TContratoManutencaoDAO::TabelaSelecao = QStringLiteral("CONTRATOFATURARSEL");
+
+namespace contratomanutencaodao {
+
+// The joins and conditions the client list and the billing run share.
+TSqlComando Faturaveis(const QString& colunas, int empresa, const QDate& data, const TFiltroFaturamento& filtro)
+{
+    TSqlComando comando;
+    comando.Sql = QStringLiteral("SELECT DISTINCT ") + colunas +
+                  QStringLiteral(
+                      " FROM CONTRATO ctr "
+                      "INNER JOIN ALLCLIFOR cli ON cli.pk_clifor = ctr.fk_clifor "
+                      "INNER JOIN CONTRATOITEM item ON item.fk_contrato = ctr.pk_contrato "
+                      "INNER JOIN FATPRODUTO prod ON prod.pk_produto = item.fk_produto "
+                      "WHERE ctr.fk_empresa = :EMPRESA "
+                      "AND ctr.fk_contratostatus IN (1,2,3,6,7,8) "
+                      "AND (ctr.datafinalvalidade IS NULL OR ctr.datafinalvalidade >= :DATA "
+                      "OR COALESCE(ctr.contratonaoexpira, '0') = '1') "
+                      "AND item.situacao = 'A' "
+                      "AND (item.datainiciosuspensaocobranca IS NULL OR item.dataterminosuspensaocobranca < :DATA) "
+                      "AND (item.datafinalvalidade IS NULL OR item.datafinalvalidade >= :DATA)");
+    comando.Params = {{QStringLiteral("EMPRESA"), empresa}, {QStringLiteral("DATA"), data}};
+    const auto filtra = [&](qint64 valor, const char* coluna, const char* nome) {
+        if (valor <= 0)
+            return;
+        comando.Sql += QStringLiteral(" AND %1 = :%2").arg(QLatin1String(coluna), QLatin1String(nome));
+        comando.Params.insert(QString::fromLatin1(nome), valor);
+    };
+    filtra(filtro.pk_GrupoProd, "prod.fk_grupoprod", "GRUPO");
+    filtra(filtro.pk_contratoTipo, "ctr.fk_contratotipo", "TIPO");
+    filtra(filtro.fk_periodocobranca, "item.fk_periodocobranca", "PERIODO");
+    return comando;
+}
+
+} // namespace contratomanutencaodao
+
+TSqlComando TContratoManutencaoDAO::GetSQLClientesFaturar(int empresa, const QDate& data,
+                                                          const TFiltroFaturamento& filtro)
+{
+    TSqlComando comando = contratomanutencaodao::Faturaveis(
+        QStringLiteral("cli.pk_clifor, cli.nome, ctr.pk_contrato, ctr.numerocontrato, "
+                       "CAST('' AS CHAR(1)) AS faturar"),
+        empresa, data, filtro);
+    comando.Sql += QStringLiteral(" ORDER BY 2, 4");
+    return comando;
+}
+
+TSqlComando TContratoManutencaoDAO::GetSQLContratosFaturar(int empresa, const QDate& data,
+                                                           const TFiltroFaturamento& filtro, bool selecionados,
+                                                           const QString& letraInicial, const QString& letraFinal)
+{
+    TSqlComando comando = contratomanutencaodao::Faturaveis(
+        QStringLiteral("cli.pk_clifor, cli.nome, ctr.pk_contrato, ctr.fk_contratotipo, ctr.numerocontrato, "
+                       "ctr.geranotacontrato"),
+        empresa, data, filtro);
+    if (selecionados)
+        comando.Sql += QStringLiteral(" AND ctr.pk_contrato IN (SELECT s.pk_contrato FROM ") + TabelaSelecao +
+                       QStringLiteral(" s)");
+    if (!letraInicial.trimmed().isEmpty() && !letraFinal.trimmed().isEmpty()) {
+        comando.Sql += QStringLiteral(" AND KX_SUBSTR(cli.nome, 1, 1) >= :LETRAINICIAL "
+                                      "AND KX_SUBSTR(cli.nome, 1, 1) <= :LETRAFINAL");
+        comando.Params.insert(QStringLiteral("LETRAINICIAL"), letraInicial.trimmed().left(1));
+        comando.Params.insert(QStringLiteral("LETRAFINAL"), letraFinal.trimmed().left(1));
+    }
+    // One row per contract, a client's contracts together and in number order.
+    comando.Sql += QStringLiteral(" ORDER BY 2, 1, 5, 3");
+    return comando;
+}
+
+TSqlComando TContratoManutencaoDAO::GetSQLDespesasExtras(qint64 cliente, const QDate& data)
+{
+    return {QStringLiteral("SELECT * FROM DESPESASEXTRASCLIENTE WHERE FK_CLIFOR = :CLIENTE AND FK_EMPRESA = :EMPRESA "
+                           "AND CAST(DATADESPESA AS DATE) <= :DATA AND COBRADO = '0' "
+                           "ORDER BY DATADESPESA, PK_DESPESASEXTRASCLIENTE"),
+            {{QStringLiteral("CLIENTE"), cliente},
+             {QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa},
+             {QStringLiteral("DATA"), data}}};
+}
+
+qint64 TContratoManutencaoDAO::GetCondPagtoEspecial()
+{
+    const QVariant valor =
+        TSqlComando{QStringLiteral("SELECT FIRST 1 PK_CONDPAGTO FROM FATCONDPAGTO WHERE FK_CONDPAGTOESPEC = 5 "
+                                   "ORDER BY PK_CONDPAGTO"),
+                    {}}
+            .PrimeiroValor();
+    return valor.isValid() && !valor.isNull() ? valor.toLongLong() : 0;
+}
+
+qint64 TContratoManutencaoDAO::GetCondPagtoVista()
+{
+    const QVariant valor =
+        TSqlComando{QStringLiteral("SELECT FIRST 1 PK_CONDPAGTO FROM FATCONDPAGTO "
+                                   "WHERE UPPER(DESCRICAO) LIKE '%VISTA%' ORDER BY PK_CONDPAGTO"),
+                    {}}
+            .PrimeiroValor();
+    return valor.isValid() && !valor.isNull() ? valor.toLongLong() : 0;
+}

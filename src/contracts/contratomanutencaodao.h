@@ -7,6 +7,13 @@
 #include <QStringList>
 #include <QVector>
 
+// The optional filters of a contract billing run; 0 leaves one out.
+struct TFiltroFaturamento {
+    qint64 pk_GrupoProd = 0;
+    qint64 pk_contratoTipo = 0;
+    qint64 fk_periodocobranca = 0;
+};
+
 // The queries and numbering of the contract engine.
 class TContratoManutencaoDAO final {
 public:
@@ -33,4 +40,24 @@ public:
     static TSqlComando GetSQLItensRemessa(qint64 empresa, const QString& numero);
     static TSqlComando GetSQLItensRemessaProdutos(qint64 empresa, const QString& numero, const QStringList& produtos);
     static TSqlComando GetSQLLotesProduto(const QString& produto);
+
+    // --- contract billing
+    // The table the contracts chosen one by one travel through (rows of the
+    // transaction only).
+    static const QString TabelaSelecao;
+    // The company's contracts holding an item billable on the date, one row
+    // per client and contract: PK_CLIFOR, NOME, PK_CONTRATO, NUMEROCONTRATO, FATURAR.
+    static TSqlComando GetSQLClientesFaturar(int empresa, const QDate& data, const TFiltroFaturamento& filtro);
+    // The same contracts for the billing run: PK_CLIFOR, NOME, PK_CONTRATO,
+    // FK_CONTRATOTIPO, NUMEROCONTRATO, GERANOTACONTRATO, by client. Selecionados:
+    // only those of the selection table; the letters bound the client's initial.
+    static TSqlComando GetSQLContratosFaturar(int empresa, const QDate& data, const TFiltroFaturamento& filtro,
+                                              bool selecionados, const QString& letraInicial,
+                                              const QString& letraFinal);
+    // The client's unbilled extra expenses of the session company up to the date.
+    static TSqlComando GetSQLDespesasExtras(qint64 cliente, const QDate& data);
+    // The first payment term of special kind 5 (custom instalments); 0 when none.
+    static qint64 GetCondPagtoEspecial();
+    // The first payment term whose description holds "VISTA"; 0 when none.
+    static qint64 GetCondPagtoVista();
 };

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -619,13 +620,50 @@ std::unique_ptr<TKxDataSet> TContratoManutencaoHandle::GetCobrancasMes(int mes, 
     return cmd::Abre(comando);
 }
 
-void TContratoManutencaoHandle::ExcluiCobrancas(const QVector<qint64>& chaves)
+int TContratoManutencaoHandle::ExcluiCobrancas(const QVector<qint64>& chaves)
 {
     if (chaves.isEmpty())
-        return;
-    QStringList lista;
-    for (qint64 chave : chaves)
-        lista << QString::number(chave);
-    kxsql::Exec(GetDefaultConnection(), QStringLiteral("DELETE FROM CONTRATOITEMCOBRANCA WHERE PK_CONTRATOITEMCOBRANCA IN (") +
-                                            lista.join(QLatin1Char(',')) + QStringLiteral(")"));
+        return 0;
+    TKxConnection* conexao = GetDefaultConnection();
+    // Only the session company's active charges go; the keys travel in
+    // batches, as a statement takes a bounded list.
+    const QString daEmpresa = QStringLiteral(
+        " AND ATIVO = '1' AND FK_ITEMCOBRANCA IN (SELECT CI.PK_CONTRATOITEM FROM CONTRATOITEM CI "
+        "JOIN CONTRATO C ON C.PK_CONTRATO = CI.FK_CONTRATO WHERE C.FK_EMPRESA = :EMPRESA)");
+    const QVariantMap empresa{{QStringLiteral("EMPRESA"), RunTimeSession()->GetERPInfo()->IdEmpresa}};
+    constexpr int kLote = 500;
+    kxsql::TTransacaoPropria transacao(conexao);
+    QSet<qint64> itens;
+    int excluidas = 0;
+    for (int inicio = 0; inicio < chaves.size(); inicio += kLote) {
+        QStringList lista;
+        for (int i = inicio; i < qMin(int(chaves.size()), inicio + kLote); ++i)
+            lista << QString::number(chaves[i]);
+        const QString onde = QStringLiteral(" WHERE PK_CONTRATOITEMCOBRANCA IN (") + lista.join(QLatin1Char(',')) +
+                             QStringLiteral(")") + daEmpresa;
+        for (const kxsql::TRow& linha : kxsql::Select(
+                 conexao, QStringLiteral("SELECT DISTINCT FK_ITEMCOBRANCA FROM CONTRATOITEMCOBRANCA") + onde, empresa))
+            itens.insert(linha.value(0).toLongLong());
+        excluidas += int(kxsql::Exec(conexao, QStringLiteral("DELETE FROM CONTRATOITEMCOBRANCA") + onde, empresa));
+    }
+    // The items' next billing dates follow their charges again, so that the
+    // month is billed anew.
+    for (qint64 item : itens) {
+        const QVariant contrato =
+            TSqlComando{QStringLiteral("SELECT FK_CONTRATO FROM CONTRATOITEM WHERE PK_CONTRATOITEM = :I"),
+                        {{QStringLiteral("I"), item}}}
+                .PrimeiroValor();
+        TContrato objeto;
+        if (!contrato.isValid() || !objeto.LoadByPk(contrato))
+            continue;
+        TContratoItem* itemObjeto = objeto.GetItems();
+        if (!itemObjeto->LocatePK(item))
+            continue;
+        TBusinessSemValidacao semValidacao(&objeto);
+        itemObjeto->Edit();
+        itemObjeto->Post();
+        objeto.ApplyUpdates(0);
+    }
+    transacao.Commit();
+    return excluidas;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contratonotasgeradas.h"
 #include "kxvalues.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 class TContrato;
 class TContratoItem;
 class TKxDataSet;
+class TNotaSaida;
 
 // What the items screen compares when an item is saved.
 struct TLinhaItemContrato {
@@ -142,6 +144,28 @@ public:
     static void EnviaResumoFaturamento(const QString& arquivo, qint64 cliente, QStringList& erros);
     static void ExportaResumoExcel(TKxDataSet* dados, const QString& arquivo);
 
+    // --- note building of the contract billing
+    // Status 8 and valid on the date (no end, or an end on or after it).
+    static bool ContratoFaturavel(TContrato* contrato, const QDate& data);
+    // The current item, active, valid on `data`, whose last billing reference
+    // is on or before `data`, itself on or before the processing date.
+    static bool ItemFaturavel(TContrato* contrato, const QDate& processamento, const QDate& data);
+    // A note object holding one appended note for the contract's client.
+    static std::unique_ptr<TNotaSaida> CriaNotaSaida(TContrato* contrato);
+    // Saves the note when it holds a row and appends the next one for the
+    // contract's current item; nothing at all in a simulation. Cliente: who
+    // the note bills when not the contract's client (its head office).
+    static void NovaNotaSaida(TNotaSaida* nota, TContrato* contrato, bool simulacao, qint64 cliente = 0);
+    // The current contract item onto the note (or only its value onto the
+    // last row of the list in a simulation), with its contract link and sellers.
+    static void FaturaItem(TNotasGeradas& notas, TContrato* contrato, bool simulacao, TNotaSaida* nota);
+    // The client's unbilled extra expenses up to `data`, each marked billed.
+    static void FaturaDespesasExtras(TNotasGeradas& notas, TContrato* contrato, bool simulacao, const QDate& data,
+                                     TNotaSaida* nota);
+    // The sellers paid on the instalment billed now, onto the note (per-note
+    // commissions) or onto its current item.
+    static void TransfereComissoes(TContrato* contrato, TNotaSaida* nota);
+
     // --- values and queries
     static TKxDecimal ValorUltimaCobranca(TContrato* contrato);
     // "pk_contrato = 1 or pk_contrato = 2" for the contracts holding an item
@@ -154,5 +178,8 @@ public:
     // The appropriation of the billed contract item; 0 when there is none.
     static int ApropriacaoFinanceira(qint64 chave, bool porContrato);
     static std::unique_ptr<TKxDataSet> GetCobrancasMes(int mes, int ano, const TFiltroCobrancas& filtro);
-    static void ExcluiCobrancas(const QVector<qint64>& chaves);
+    // Deletes those of the charges that are active charges of the session
+    // company's contracts, in one transaction, and moves their items' next
+    // billing dates back; answers how many went.
+    static int ExcluiCobrancas(const QVector<qint64>& chaves);
 };

@@ -1,7 +1,10 @@
 #include "contractsscreens.h"
 
 #include "frmcontrato.h"
+#include "frmcontratogerarnotafiscal.h"
 #include "frmcontratotipo.h"
+#include "frmdesativarcobrancaitens.h"
+#include "frmrelatoriofaturamentocontrato.h"
 #include "frmlicencabuscacontrato.h"
 #include "frmobservacaomotivocancelamento.h"
 
@@ -38,6 +41,9 @@ void RegisterContractsScreens()
 {
     TScreenRegistry::Register<TFrmContrato>();
     TScreenRegistry::Register<TfrmContratoTipo>();
+    TScreenRegistry::Register<TfrmContratoGerarNotaFiscal>();
+    TScreenRegistry::Register<TfrmDesativarCobrancaItens>();
+    TScreenRegistry::Register<TFrmRelatorioFaturamentoContrato>();
     TScreenRegistry::Register<TFrmLicencaBuscaContrato>();
     TContratoManutencaoFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo, const QString& modo) {
         return TFrmObservacaoMotivoCancelamento::ObterMotivo(observacao, motivo, modo);
