@@ -33,4 +33,16 @@ public:
     static TSqlComando GetSQLItensRemessa(qint64 empresa, const QString& numero);
     static TSqlComando GetSQLItensRemessaProdutos(qint64 empresa, const QString& numero, const QStringList& produtos);
     static TSqlComando GetSQLLotesProduto(const QString& produto);
+
+    // --- index adjustment run (contratomanutencaodaoreajuste.cpp)
+    // The company's contracts that can be adjusted on the date: pk_clifor,
+    // nome, pk_Contrato, numeroContrato; the billing period 0 leaves its filter out.
+    static TSqlComando GetSQLContratosReajuste(int empresa, const QDate& data, int periodoCobranca);
+    // The contracts to run: the same, but only finished and cancelled ones
+    // are left out; `chaves` empty means the period filter instead of a list.
+    static TSqlComando GetSQLContratosProcessar(int empresa, const QDate& data, int periodoCobranca, bool todos,
+                                                const QStringList& chaves);
+    // The contracts with an active item adjustment dated in the month:
+    // fk_clifor, nome, pk_contrato, numeroContrato.
+    static TSqlComando GetSQLContratosReajustados(int empresa, const QDate& primeiroDia, const QDate& ultimoDia);
 };
