@@ -5,11 +5,17 @@
 #include "contratoitem.h"
 #include "contratomanutencaodao.h"
 #include "contratomanutencaofacade.h"
+#include "htmlhandle.h"
+#include "kxclientdataset.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxsql.h"
 #include "kxwaitsink.h"
+
+#include <QDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -148,4 +154,56 @@ int TContratoManutencaoReajusteHandle::CancelaReajusteMes(int empresa, const QSt
     const int cancelados = TContratoManutencaoHandle::CancelaReajustesMes(empresa, mesAno);
     transacao.Commit();
     return cancelados;
+}
+
+void TContratoManutencaoReajusteHandle::PreencheContratosReajustados(TKxClientDataSet* destino) const
+{
+    destino->Close();
+    destino->FieldDefs() = {
+        {QStringLiteral("Nome"), ftString, 60},
+        {QStringLiteral("pk_contrato"), ftInteger},
+        {QStringLiteral("NumeroContrato"), ftString, 10},
+        {QStringLiteral("valorAnterior"), ftCurrency, 4},
+        {QStringLiteral("percentualAplicado"), ftFloat},
+        {QStringLiteral("valorAtual"), ftCurrency, 4},
+        {QStringLiteral("indice"), ftString, 10},
+    };
+    destino->CreateDataSet();
+    destino->FieldByName(QStringLiteral("pk_contrato"))->Visible = false;
+    destino->FieldByName(QStringLiteral("NumeroContrato"))->DisplayLabel = QStringLiteral("Numero Contrato");
+    destino->FieldByName(QStringLiteral("valorAnterior"))->DisplayLabel = QStringLiteral("Valor Anterior");
+    destino->FieldByName(QStringLiteral("valorAnterior"))->DisplayFormat = QStringLiteral("#,##0.00");
+    destino->FieldByName(QStringLiteral("percentualAplicado"))->DisplayLabel =
+        QStringLiteral("Percentual/Cotação Aplicada");
+    destino->FieldByName(QStringLiteral("valorAtual"))->DisplayLabel = QStringLiteral("Valor Atual");
+    destino->FieldByName(QStringLiteral("valorAtual"))->DisplayFormat = QStringLiteral("#,##0.00");
+    destino->FieldByName(QStringLiteral("indice"))->DisplayLabel = QStringLiteral("Indice");
+
+    QVector<TContratoReajustado> linhas = m_resultado;
+    std::stable_sort(linhas.begin(), linhas.end(), [](const TContratoReajustado& a, const TContratoReajustado& b) {
+        return a.Nome != b.Nome ? a.Nome < b.Nome : a.pk_contrato < b.pk_contrato;
+    });
+    for (const TContratoReajustado& l : linhas) {
+        destino->Append();
+        destino->FieldByName(QStringLiteral("Nome"))->SetValue(l.Nome.left(60));
+        destino->FieldByName(QStringLiteral("pk_contrato"))->SetValue(l.pk_contrato);
+        destino->FieldByName(QStringLiteral("NumeroContrato"))->SetValue(l.NumeroContrato.left(10));
+        destino->FieldByName(QStringLiteral("valorAnterior"))->SetValue(QVariant::fromValue(l.valorAnterior));
+        destino->FieldByName(QStringLiteral("percentualAplicado"))->SetValue(l.percentualAplicado);
+        destino->FieldByName(QStringLiteral("valorAtual"))->SetValue(QVariant::fromValue(l.valorAtual));
+        destino->FieldByName(QStringLiteral("indice"))->SetValue(l.indice.left(10));
+        destino->Post();
+    }
+    destino->First();
+}
+
+QString TContratoManutencaoReajusteHandle::GravaConferencia(const QString& pasta) const
+{
+    TKxClientDataSet dados;
+    PreencheContratosReajustados(&dados);
+    THtmlHandle html;
+    html.BuildReport(&dados, QStringLiteral("Conferência de reajuste dos contratos"));
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("Reajuste.html"));
+    html.SaveToFile(arquivo);
+    return arquivo;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+class TKxClientDataSet;
 class TKxConnection;
 
 // A contract the adjustment wizards list.
@@ -57,6 +58,13 @@ public:
 
     void ProcessaReajuste(bool todosContratos);
     const QVector<TContratoReajustado>& ContratosReajustados() const { return m_resultado; }
+    // The result as the wizard's grid shows it: Nome, pk_contrato (hidden),
+    // NumeroContrato, valorAnterior, percentualAplicado, valorAtual, indice;
+    // in order of name and contract.
+    void PreencheContratosReajustados(TKxClientDataSet* destino) const;
+    // The check list "Conferência de reajuste dos contratos" written as
+    // "Reajuste.html" in the folder (complete or not at all); answers its path.
+    QString GravaConferencia(const QString& pasta) const;
 
     // The contracts with an active adjustment in the month ("MM/YYYY").
     void SelecionaReajustesMes(int empresa, const QString& mesAno);

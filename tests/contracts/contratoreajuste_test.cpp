@@ -7,6 +7,10 @@
 #include "contratomanutencaoreajustehandle.h"
 #include "kxmessagesink.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 namespace contratostest {
 namespace {
 
@@ -203,6 +207,31 @@ TEST_F(ContratoReajusteTest, CancelaOsReajustesDoMes)
     EXPECT_TRUE(processo.ReajustesMes().isEmpty());
     EXPECT_EQ(MensagemDe([&] { processo.CancelaReajusteMes(1, QStringLiteral("13/2025")); }),
               "-Mês e ano inválidos: 13/2025");
+}
+
+TEST_F(ContratoReajusteTest, ConferenciaEmHtml)
+{
+    Contrato(100, QStringLiteral("H<1>"));
+    TContratoManutencaoReajusteHandle processo = Processo();
+    processo.Simulacao = true;
+    processo.ProcessaReajuste(true);
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString arquivo = processo.GravaConferencia(pasta.path());
+    EXPECT_TRUE(arquivo.endsWith(QStringLiteral("/Reajuste.html")));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString pagina = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Conferência de reajuste dos contratos")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("H&lt;1&gt;")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("103,02")));
+    EXPECT_FALSE(pagina.contains(QStringLiteral("pk_contrato")));
+    // A page the browsers read without complaint.
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), arquivo});
+    ASSERT_TRUE(xmllint.waitForFinished(30000));
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().constData();
+    EXPECT_TRUE(xmllint.readAllStandardError().isEmpty());
 }
 
 } // namespace
