@@ -5,7 +5,9 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxexception.h"
+#include "kxfield.h"
 #include "kxsql.h"
+#include "kxwaitsink.h"
 #include "runtimesession.h"
 
 #include <QTime>
@@ -178,6 +180,64 @@ QVector<TItemFechamento> TContratoFechamentoHandle::ItensDosContratos(const TFil
         itens << item;
     }
     return itens;
+}
+
+namespace {
+
+QVariant Valor(TKxDataSet* dados, const char* campo)
+{
+    TKxField* f = dados->FindField(QString::fromLatin1(campo));
+    return f ? f->Value() : QVariant();
+}
+
+} // namespace
+
+TItemFechamento TContratoFechamentoHandle::ItemDaLinha(TKxDataSet* c)
+{
+    TItemFechamento item;
+    if (!c || !c->Active() || c->IsEmpty())
+        return item;
+    item.pk_contratoitem = kxsql::Key(Valor(c, "pk_contratoitem"));
+    item.fk_produto = kxsql::Text(Valor(c, "Fk_produto")).trimmed();
+    item.DescProd = kxsql::Text(Valor(c, "DescProd")).trimmed();
+    const QVariant dia = Valor(c, "DiaVencimento");
+    item.DiaVencimento = dia.isNull() ? 1 : dia.toInt();
+    item.MesesContrato = Valor(c, "MesesContrato").toInt();
+    item.Qtde = Decimal(Valor(c, "qtde"));
+    item.QtdeAcumulada = Decimal(Valor(c, "QtdeAcumulada"));
+    item.VlrUnit = Decimal(Valor(c, "VlrUnit"));
+    item.VlrAdic = Decimal(Valor(c, "VlrAdic"));
+    item.VlrFDS = Decimal(Valor(c, "VlrFDS"));
+    item.VlrFaixa1 = Decimal(Valor(c, "VlrFaixa1"));
+    item.VlrFaixa2 = Decimal(Valor(c, "VlrFaixa2"));
+    item.VlrFaixa3 = Decimal(Valor(c, "VlrFaixa3"));
+    item.PercFDS = Decimal(Valor(c, "percfds"));
+    item.Perc1 = Decimal(Valor(c, "perc1"));
+    item.Perc2 = Decimal(Valor(c, "perc2"));
+    item.Perc3 = Decimal(Valor(c, "perc3"));
+    return item;
+}
+
+QVector<TLancamentoOS> TContratoFechamentoHandle::LancamentosDe(TKxDataSet* os)
+{
+    QVector<TLancamentoOS> lista;
+    if (!os || !os->Active())
+        return lista;
+    const int atual = os->RecNo();
+    for (os->First(); !os->Eof(); os->Next()) {
+        TLancamentoOS l;
+        l.pk_osti = kxsql::Key(Valor(os, "PK_OSTI"));
+        l.DtHoraFim = DataHora(Valor(os, "DTHORAFIM"));
+        l.HorasNormais = Valor(os, "HorasNormais").toInt();
+        l.HorasFDS = Valor(os, "HorasFDS").toInt();
+        l.HorasFaixa1 = Valor(os, "HorasFaixa1").toInt();
+        l.HorasFaixa2 = Valor(os, "HorasFaixa2").toInt();
+        l.HorasFaixa3 = Valor(os, "HorasFaixa3").toInt();
+        lista << l;
+    }
+    if (atual > 0)
+        os->SetRecNo(atual);
+    return lista;
 }
 
 QVector<TLancamentoOS> TContratoFechamentoHandle::LancamentosDoContrato(qint64 contrato, const QDate& dataInicial,
@@ -406,6 +466,8 @@ void TContratoFechamentoHandle::SomaFaturamento(const QSet<qint64>& selecionadas
 void TContratoFechamentoHandle::GeraFaturamento(const QSet<qint64>& selecionadas, const QVector<TLancamentoOS>& os,
                                                 const TItemFechamento& item, TResultadoFechamento& r)
 {
+    TKxWaitGuard espera(QStringLiteral("Esse processo pode demorar alguns instantes, aguarde por favor..."),
+                        int(os.size()));
     SomaFaturamento(selecionadas, os, item, r);
     const QString chaveItem = QString::number(item.pk_contratoitem);
 

@@ -106,6 +106,10 @@ public:
 
     // Rows of the query as items and entries, for the wizard and the tests.
     QVector<TItemFechamento> ItensDosContratos(const TFiltroFechamento& filtro);
+    // The current row of the contract-item data set (CarregaContratos) and
+    // every row of the time-entry data set (CarregaOS), as the closing reads them.
+    static TItemFechamento ItemDaLinha(TKxDataSet* contratos);
+    static QVector<TLancamentoOS> LancamentosDe(TKxDataSet* os);
     QVector<TLancamentoOS> LancamentosDoContrato(qint64 contrato, const QDate& dataInicial, const QDate& dataFim);
 
     QStringList& Mensagens() { return m_mensagens; }

@@ -1,9 +1,13 @@
 #include "contractsscreens.h"
 
 #include "frmcontrato.h"
+#include "frmcontratocancelarreajuste.h"
+#include "frmcontratofechamento.h"
+#include "frmcontratoreajustecalcular.h"
 #include "frmcontratotipo.h"
 #include "frmlicencabuscacontrato.h"
 #include "frmobservacaomotivocancelamento.h"
+#include "frmquadrohorario.h"
 
 #include "contratoenvioemail.h"
 #include "contratomanutencaofacade.h"
@@ -39,6 +43,12 @@ void RegisterContractsScreens()
     TScreenRegistry::Register<TFrmContrato>();
     TScreenRegistry::Register<TfrmContratoTipo>();
     TScreenRegistry::Register<TFrmLicencaBuscaContrato>();
+    // Closing by hours and the working-hour tables.
+    TScreenRegistry::Register<TFrmContratoFechamento>();
+    TScreenRegistry::Register<TFrmQuadroHorario>();
+    // Index adjustment and its cancelling.
+    TScreenRegistry::Register<TFrmContratoReajusteCalcular>();
+    TScreenRegistry::Register<TFrmContratoCancelarReajuste>();
     TContratoManutencaoFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo, const QString& modo) {
         return TFrmObservacaoMotivoCancelamento::ObterMotivo(observacao, motivo, modo);
     };
