@@ -8,6 +8,7 @@
 #include "frmlicencabuscacontrato.h"
 #include "frmobservacaomotivocancelamento.h"
 #include "frmquadrohorario.h"
+#include "frmreajustacomissaonnf.h"
 
 #include "contratoenvioemail.h"
 #include "contratomanutencaofacade.h"
@@ -49,6 +50,7 @@ void RegisterContractsScreens()
     // Index adjustment and its cancelling.
     TScreenRegistry::Register<TFrmContratoReajusteCalcular>();
     TScreenRegistry::Register<TFrmContratoCancelarReajuste>();
+    TScreenRegistry::Register<TFrmReajustaComissaoNNF>();
     TContratoManutencaoFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo, const QString& modo) {
         return TFrmObservacaoMotivoCancelamento::ObterMotivo(observacao, motivo, modo);
     };

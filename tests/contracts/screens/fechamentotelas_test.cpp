@@ -8,6 +8,7 @@
 #include "frmcontratofechamento.h"
 #include "frmcontratoreajustecalcular.h"
 #include "frmquadrohorario.h"
+#include "frmreajustacomissaonnf.h"
 #include "quadrohorario.h"
 
 #include "configuracaoinicial.h"
@@ -23,10 +24,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTreeWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -216,6 +221,109 @@ TEST_F(FechamentoTelasTest, CancelarReajustePedeMesEAno)
     tela.btnNext->click();
     EXPECT_EQ(tela.Pages->currentWidget(), tela.tsUltimo);
     EXPECT_EQ(tela.lblClientes->text(), "0 cliente(s)");
+}
+
+class ReajusteComissaoTelaTest : public FechamentoTelasTest {
+protected:
+    void SetUp() override
+    {
+        FechamentoTelasTest::SetUp();
+        const qint64 contrato = NovoContrato(100, QStringLiteral("V-1"));
+        const QString item =
+            Texto(QStringLiteral("SELECT PK_CONTRATOITEM FROM CONTRATOITEM WHERE FK_CONTRATO = %1").arg(contrato));
+        QStringList sql = {
+            "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, CLIENTE, SITUACAO) VALUES (200, 'VENDEDOR', '0', 'A')",
+            "INSERT INTO PEDIDONOTA (PK_PEDIDONOTA) VALUES (1)",
+            "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA) VALUES (1, 1)",
+            QStringLiteral("INSERT INTO CONTRATOITEMNOTALINK (PK_CONTRATOITEMNOTALINK, FK_ITEMNOTA, FK_CONTRATOITEM) "
+                           "VALUES (1, 1, %1)")
+                .arg(item),
+            QStringLiteral("INSERT INTO CONTRATOITEMVENDEDOR (PK_CONTRATOITEMVENDEDOR, FK_CONTRATOITEM, FK_VENDEDOR, "
+                           "PERCCOMISSAO) VALUES (1, %1, 200, 5)")
+                .arg(item),
+            QStringLiteral("INSERT INTO CONTRATOITEMCOBRANCA (PK_CONTRATOITEMCOBRANCA, FK_ITEMCOBRANCA, DATACOBRANCA, "
+                           "ATIVO, VALORCOBRADO) VALUES (-1, %1, '2024-01-10', '1', 100)")
+                .arg(item),
+        };
+        for (int c : {1, 2}) {
+            sql << QStringLiteral("INSERT INTO COMISSAO (PK_COMISSAO, FK_VENDEDOR, FK_PRODUTO, REFERENCIA, "
+                                  "VALORBASECOMISSAO, PERCCOMISSAO, VALORCOMISSAO, DATAGERACAO, FK_EMPRESA, DATACOBRANCA, "
+                                  "VALORCOBRANCA, HORAGERACAO, PARCELA) VALUES "
+                                  "(%1, 200, 'S1', 'CTR.:V-1', %2, 5, %3, '2024-01-15', 1, '2024-01-10', %2, "
+                                  "'10:00', 1)")
+                       .arg(c)
+                       .arg(c == 1 ? QStringLiteral("333.33") : QStringLiteral("1000"))
+                       .arg(c == 1 ? QStringLiteral("16.67") : QStringLiteral("50"));
+            sql << QStringLiteral("INSERT INTO COMISSAOITEMNOTALINK (PK_COMISSAOITEMNOTALINK, FK_COMISSAO, "
+                                  "FK_ITEMPEDIDONOTA) VALUES (%1, %1, 1)")
+                       .arg(c);
+        }
+        m_db.Execute(sql);
+    }
+
+    // Opens the wizard on January 2024 and ticks the commission of that key.
+    void Abre(TFrmReajustaComissaoNNF& tela, bool interno, qint64 marcada)
+    {
+        tela.CreateForm();
+        tela.show();
+        QTest::qWait(1);
+        tela.edtDataIni->setDate(D("01/01/2024"));
+        tela.edtDataFim->setDate(D("31/01/2024"));
+        tela.edtNovoPerc->setText(QStringLiteral("7,5"));
+        (interno ? tela.rbInterno : tela.rbExterno)->setChecked(true);
+        tela.btnNext->click();
+        ASSERT_EQ(tela.Pages->currentWidget(), tela.tsComissoes);
+        ASSERT_EQ(tela.Comissoes()->RecordCount(), 2);
+        for (int i = 1; i <= 2; ++i) {
+            tela.Comissoes()->SetRecNo(i);
+            if (tela.Comissoes()->FieldByName(QStringLiteral("PK_COMISSAO"))->AsLargeInt() == marcada)
+                tela.grdComissoes->SetRowSelected(true);
+        }
+    }
+};
+
+TEST_F(ReajusteComissaoTelaTest, ExternoReajustaComissaoEContrato)
+{
+    TFrmReajustaComissaoNNF tela;
+    Abre(tela, false, 1);
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsReajComissoes);
+    // 7.5 % of 333.33 is 24.99975: 25.00 to the cent.
+    EXPECT_EQ(Texto("SELECT PK_COMISSAO, PERCCOMISSAO, VALORCOMISSAO FROM COMISSAO ORDER BY 1"),
+              "1 7.5000 25.0000|2 5.0000 50.0000");
+    EXPECT_EQ(tela.memComissoes->toPlainText(),
+              QString(73, QLatin1Char('-')) +
+                  "\nReajustando Comissão de 5, para 7.5\nVend.: 200, Prod.:S1\nDe R$:16.67\nPara R$:25\n"
+                  "Comissões Atualizadas, clique <Avançar> para atualizar os Contratos.");
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsReajContratos);
+    EXPECT_EQ(Texto("SELECT PERCCOMISSAO FROM CONTRATOITEMVENDEDOR"), "7.5000");
+    EXPECT_EQ(tela.memContratos->toPlainText(),
+              QString(73, QLatin1Char('-')) +
+                  "\nAtualizando Aliq. Comissão de 5, para 7.5\nVend.: 200.\nProcesso concluido.");
+}
+
+TEST_F(ReajusteComissaoTelaTest, InternoParaAntesDosContratos)
+{
+    TFrmReajustaComissaoNNF tela;
+    Abre(tela, true, 2);
+    EXPECT_EQ(tela.Paginas().size(), 3);
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsReajComissoes);
+    EXPECT_FALSE(tela.btnNext->isEnabled());
+    EXPECT_TRUE(tela.memComissoes->toPlainText().endsWith(QStringLiteral("Processo concluido.")));
+    EXPECT_EQ(Texto("SELECT PK_COMISSAO, PERCCOMISSAO, VALORCOMISSAO FROM COMISSAO ORDER BY 1"),
+              "1 5.0000 16.6700|2 7.5000 75.0000");
+    EXPECT_EQ(Texto("SELECT PERCCOMISSAO FROM CONTRATOITEMVENDEDOR"), "5.0000");
+}
+
+TEST_F(ReajusteComissaoTelaTest, PercentualQueNaoENumeroParaOReajuste)
+{
+    TFrmReajustaComissaoNNF tela;
+    Abre(tela, false, 1);
+    tela.edtNovoPerc->setText(QStringLiteral("sete"));
+    EXPECT_EQ(MensagemDe([&] { tela.ReajustaComissoes(); }), "'sete' não é um número válido.");
+    EXPECT_EQ(Texto("SELECT PERCCOMISSAO FROM COMISSAO WHERE PK_COMISSAO = 1"), "5.0000");
 }
 
 } // namespace
