@@ -3,6 +3,7 @@
 #include "frmcontrato.h"
 #include "frmcontratocancelarreajuste.h"
 #include "frmcontratofechamento.h"
+#include "frmcontratofretes.h"
 #include "frmcontratoreajustecalcular.h"
 #include "frmcontratotipo.h"
 #include "frmlicencabuscacontrato.h"
@@ -51,6 +52,7 @@ void RegisterContractsScreens()
     TScreenRegistry::Register<TFrmContratoReajusteCalcular>();
     TScreenRegistry::Register<TFrmContratoCancelarReajuste>();
     TScreenRegistry::Register<TFrmReajustaComissaoNNF>();
+    TScreenRegistry::Register<TFrmContratoFretes>();
     TContratoManutencaoFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo, const QString& modo) {
         return TFrmObservacaoMotivoCancelamento::ObterMotivo(observacao, motivo, modo);
     };

@@ -6,6 +6,9 @@
 #include "contratofechamentohandle.h"
 #include "frmcontratocancelarreajuste.h"
 #include "frmcontratofechamento.h"
+#include "frmcontratofretes.h"
+#include "contratofretes.h"
+#include "erpinfo.h"
 #include "frmcontratoreajustecalcular.h"
 #include "frmquadrohorario.h"
 #include "frmreajustacomissaonnf.h"
@@ -19,6 +22,7 @@
 #include "kxdataset.h"
 #include "kxdbgrid.h"
 #include "kxfield.h"
+#include "kxlocatecode.h"
 #include "kxmessagesink.h"
 #include "kxtoolnavigator.h"
 
@@ -324,6 +328,53 @@ TEST_F(ReajusteComissaoTelaTest, PercentualQueNaoENumeroParaOReajuste)
     tela.edtNovoPerc->setText(QStringLiteral("sete"));
     EXPECT_EQ(MensagemDe([&] { tela.ReajustaComissoes(); }), "'sete' não é um número válido.");
     EXPECT_EQ(Texto("SELECT PERCCOMISSAO FROM COMISSAO WHERE PK_COMISSAO = 1"), "5.0000");
+}
+
+TEST_F(FechamentoTelasTest, ContratoDeFretesAutorizadoEEstornado)
+{
+    const auto admin = TFrmContratoFretes::EhAdministrador;
+    const int usuario = RunTimeSession()->GetERPInfo()->IdCooperador;
+    RunTimeSession()->GetERPInfo()->IdCooperador = 10;
+    bool administrador = false;
+    TFrmContratoFretes::EhAdministrador = [&] { return administrador; };
+    {
+        TFrmContratoFretes tela;
+        tela.CreateForm();
+        tela.show();
+        tela.KxPageControl->setCurrentWidget(tela.KxPagDados);
+        ASSERT_EQ(Clica(tela.ToolNavigator1, nbNovo), QStringList{});
+        // Not an administrator: the authorisation stays out of reach.
+        EXPECT_TRUE(tela.pnlDados->isEnabled());
+        EXPECT_FALSE(tela.btnAutorizar->isEnabled());
+        EXPECT_FALSE(tela.Fk_coopautorizacao->isEnabled());
+        EXPECT_FALSE(tela.Frete()->IsFieldNull(TCTRFrete::Datageracao));
+        tela.Frete()->SetFieldAsString(TCTRFrete::DESCRICAO, QStringLiteral("TABELA"));
+        ASSERT_EQ(Clica(tela.ToolNavigator1, nbGravar), QStringList{});
+
+        administrador = true;
+        ASSERT_EQ(Clica(tela.ToolNavigator1, nbEditar), QStringList{});
+        EXPECT_TRUE(tela.btnAutorizar->isEnabled());
+        EXPECT_EQ(tela.btnAutorizar->text(), "Autorizar");
+        {
+            TKxScriptedMessageSink sim({IDYES});
+            tela.btnAutorizar->click();
+            EXPECT_EQ(sim.Texts(), QStringList{"Liberar o uso dos valores deste contrato?"});
+        }
+        EXPECT_EQ(Texto("SELECT FK_COOPAUTORIZACAO, IIF(DATAAUTORIZACAO IS NULL, 'sem', 'com') FROM CONTRATOFRETES"),
+                  "10 com");
+        ASSERT_EQ(Clica(tela.ToolNavigator1, nbEditar), QStringList{});
+        EXPECT_EQ(tela.btnAutorizar->text(), "Estornar");
+        {
+            TKxScriptedMessageSink sim({IDYES});
+            tela.btnAutorizar->click();
+            EXPECT_EQ(sim.Texts(), QStringList{"Estornar autorização deste contrato?"});
+        }
+        EXPECT_EQ(Texto("SELECT COALESCE(FK_COOPAUTORIZACAO, 0), IIF(DATAAUTORIZACAO IS NULL, 'sem', 'com') FROM "
+                        "CONTRATOFRETES"),
+                  "0 sem");
+    }
+    TFrmContratoFretes::EhAdministrador = admin;
+    RunTimeSession()->GetERPInfo()->IdCooperador = usuario;
 }
 
 } // namespace
