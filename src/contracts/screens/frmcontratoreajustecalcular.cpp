@@ -11,6 +11,7 @@
 #include "kxdatasource.h"
 #include "kxdbgrid.h"
 #include "kxmessages.h"
+#include "kxmessagesink.h"
 #include "kxprotege.h"
 #include "kxsql.h"
 #include "kxsysutils.h"
@@ -289,6 +290,13 @@ void TFrmContratoReajusteCalcular::Processa()
     m_dsReajustados->SetDataSet(m_reajustados.get());
     grdReajustados->Rebind();
     grdReajustados->setEnabled(m_processo->Simulacao);
+    // The contracts left as they were are told, each with its reason.
+    QStringList falhas;
+    for (const TContratoReajustado& r : m_processo->ContratosReajustados())
+        if (!r.erro.isEmpty())
+            falhas << QStringLiteral("Contrato %1 (%2): %3").arg(r.NumeroContrato, r.Nome, r.erro);
+    if (!falhas.isEmpty())
+        KxShowMessage(QStringLiteral("Contratos não reajustados:\n") + falhas.join(QLatin1Char('\n')));
 }
 
 void TFrmContratoReajusteCalcular::GeraPagina()

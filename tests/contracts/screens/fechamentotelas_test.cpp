@@ -4,6 +4,7 @@
 #include "../contratos_fixture.h"
 
 #include "contratofechamentohandle.h"
+#include "contratomanutencaoreajustehandle.h"
 #include "frmcontratocancelarreajuste.h"
 #include "frmcontratofechamento.h"
 #include "frmcontratofretes.h"
@@ -38,6 +39,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QFileInfo>
+#include <QTableWidget>
 
 namespace contratostest {
 namespace {
@@ -375,6 +378,40 @@ TEST_F(FechamentoTelasTest, ContratoDeFretesAutorizadoEEstornado)
     }
     TFrmContratoFretes::EhAdministrador = admin;
     RunTimeSession()->GetERPInfo()->IdCooperador = usuario;
+}
+
+TEST_F(FechamentoTelasTest, ReajusteSimuladoDoInicioAConferencia)
+{
+    QStringList valores;
+    for (int mes = 1; mes <= 12; ++mes)
+        valores << QStringLiteral("INSERT INTO ALLVLRINDICE (PK_VLRINDICE, FK_INDICE, DATA, VALOR) "
+                                  "VALUES (%1, 'IGPM', '2024-%2-01', %3)")
+                       .arg(9000 + mes)
+                       .arg(mes, 2, 10, QLatin1Char('0'))
+                       .arg(mes == 3 ? 1 : 0);
+    m_db.Execute(valores);
+    const qint64 chave = NovoContrato(100, QStringLiteral("W-1"), D("01/01/2024"), 1, 11);
+    Status(chave, 8);
+
+    TFrmContratoReajusteCalcular tela;
+    tela.CreateForm();
+    tela.show();
+    QTest::qWait(1);
+    tela.edtData->setDate(D("01/02/2025"));
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsClientes);
+    EXPECT_EQ(tela.lblClientes->text(), "1 cliente(s)");
+    EXPECT_FALSE(tela.grdClientes->isEnabled());
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsReajustados);
+    ASSERT_EQ(tela.Processo()->ContratosReajustados().size(), 1);
+    EXPECT_EQ(tela.Processo()->ContratosReajustados()[0].valorAtual, TKxDecimal(10100, 2));
+    // A simulation: nothing saved.
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM CONTRATOITEMREAJUSTE"), "0");
+    tela.btnNext->click();
+    ASSERT_EQ(tela.Pages->currentWidget(), tela.tsImpressao);
+    EXPECT_TRUE(tela.Pagina().endsWith(QStringLiteral("/Reajuste.html")));
+    EXPECT_TRUE(QFileInfo::exists(tela.Pagina()));
 }
 
 } // namespace
