@@ -60,4 +60,16 @@ public:
     static qint64 GetCondPagtoEspecial();
     // The first payment term whose description holds "VISTA"; 0 when none.
     static qint64 GetCondPagtoVista();
+
+    // --- index adjustment run (contratomanutencaodaoreajuste.cpp)
+    // The company's contracts that can be adjusted on the date: pk_clifor,
+    // nome, pk_Contrato, numeroContrato; the billing period 0 leaves its filter out.
+    static TSqlComando GetSQLContratosReajuste(int empresa, const QDate& data, int periodoCobranca);
+    // The contracts to run: the same, but only finished and cancelled ones
+    // are left out; `chaves` empty means the period filter instead of a list.
+    static TSqlComando GetSQLContratosProcessar(int empresa, const QDate& data, int periodoCobranca, bool todos,
+                                                const QStringList& chaves);
+    // The contracts with an active item adjustment dated in the month:
+    // fk_clifor, nome, pk_contrato, numeroContrato.
+    static TSqlComando GetSQLContratosReajustados(int empresa, const QDate& primeiroDia, const QDate& ultimoDia);
 };

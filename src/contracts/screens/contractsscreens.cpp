@@ -2,11 +2,17 @@
 
 #include "frmcontrato.h"
 #include "frmcontratogerarnotafiscal.h"
+#include "frmcontratocancelarreajuste.h"
+#include "frmcontratofechamento.h"
+#include "frmcontratofretes.h"
+#include "frmcontratoreajustecalcular.h"
 #include "frmcontratotipo.h"
 #include "frmdesativarcobrancaitens.h"
 #include "frmrelatoriofaturamentocontrato.h"
 #include "frmlicencabuscacontrato.h"
 #include "frmobservacaomotivocancelamento.h"
+#include "frmquadrohorario.h"
+#include "frmreajustacomissaonnf.h"
 
 #include "contratoenvioemail.h"
 #include "contratomanutencaofacade.h"
@@ -45,6 +51,14 @@ void RegisterContractsScreens()
     TScreenRegistry::Register<TfrmDesativarCobrancaItens>();
     TScreenRegistry::Register<TFrmRelatorioFaturamentoContrato>();
     TScreenRegistry::Register<TFrmLicencaBuscaContrato>();
+    // Closing by hours and the working-hour tables.
+    TScreenRegistry::Register<TFrmContratoFechamento>();
+    TScreenRegistry::Register<TFrmQuadroHorario>();
+    // Index adjustment and its cancelling.
+    TScreenRegistry::Register<TFrmContratoReajusteCalcular>();
+    TScreenRegistry::Register<TFrmContratoCancelarReajuste>();
+    TScreenRegistry::Register<TFrmReajustaComissaoNNF>();
+    TScreenRegistry::Register<TFrmContratoFretes>();
     TContratoManutencaoFacade::Hooks.ObterMotivo = [](QString& observacao, int& motivo, const QString& modo) {
         return TFrmObservacaoMotivoCancelamento::ObterMotivo(observacao, motivo, modo);
     };

@@ -4,6 +4,7 @@
 #include "fracontratoitem.h"
 #include "frmconsultanotasgeradas.h"
 #include "frmlicencabuscacontrato.h"
+#include "frmquadrohorario.h"
 
 #include "cephandle.h"
 #include "config.h"
@@ -135,8 +136,15 @@ TFrmContrato::TFrmContrato(QWidget* parent) : TfrmPadraoBusiness(parent)
     ToolNavigator1->addWidget(btnLicenca);
     btnQuadroHorario = ToolNavigator1->addAction(QString::fromUtf8("Quadro Horário"));
     btnQuadroHorario->setObjectName(QStringLiteral("btnQuadroHorario"));
-    // Until the working-hour table screen exists.
-    btnQuadroHorario->setVisible(false);
+    connect(btnQuadroHorario, &QAction::triggered, this, [this] {
+        KxProtege([&] {
+            // The working-hour tables the contracts point to, as a register of their own.
+            TFrmQuadroHorario tela(this);
+            tela.setAttribute(Qt::WA_DeleteOnClose, false);
+            tela.CreateForm();
+            KxExecModal(&tela);
+        });
+    });
 
     // --- data page
     auto* pagina = KxLayoutDaPagina(KxPagDados);

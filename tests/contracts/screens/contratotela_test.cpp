@@ -557,5 +557,18 @@ TEST_F(ContratoTelaTest, LotRegistersTiedUntiedAndANumberNotRepeated)
               QStringLiteral("N'9 2 %1").arg(item));
 }
 
+TEST_F(ContratoTelaTest, QuadroHorarioOpensTheWorkingHourTables)
+{
+    Abre();
+    EXPECT_TRUE(tela->btnQuadroHorario->isVisible());
+    QString aberta;
+    KxSetModalRunner([&](QDialog* dialogo) {
+        aberta = QString::fromLatin1(dialogo->metaObject()->className());
+        return 0;
+    });
+    tela->btnQuadroHorario->trigger();
+    EXPECT_EQ(aberta, QStringLiteral("TFrmQuadroHorario"));
+}
+
 } // namespace
 } // namespace contratostest
