@@ -6,6 +6,7 @@
 #include "frmexportacaosci.h"
 #include "frmexportaclientefornecedor.h"
 #include "frmexportaclientessci.h"
+#include "frmimportatitulosnnf.h"
 #include "frmprodimpnnf.h"
 #include "screenregistry.h"
 
@@ -18,4 +19,5 @@ void RegisterIntegrationScreens()
     TScreenRegistry::Register<TfrmConfImpCliNNF>();
     TScreenRegistry::Register<TfrmExportaClienteFornecedor>();
     TScreenRegistry::Register<TFrmExportaClientesSCI>();
+    TScreenRegistry::Register<TFrmImportaTitulosNNF>();
 }

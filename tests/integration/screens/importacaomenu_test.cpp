@@ -5,6 +5,7 @@
 #include "frmconfimpclinnf.h"
 #include "frmexportaclientefornecedor.h"
 #include "frmexportaclientessci.h"
+#include "frmimportatitulosnnf.h"
 #include "frmprodimpnnf.h"
 #include "integrationscreens.h"
 
@@ -58,6 +59,8 @@ TEST(ImportacaoMenu, CadaFolhaAbreSuaTela)
          [](QWidget* w) { return qobject_cast<TfrmExportaClienteFornecedor*>(w) != nullptr; }},
         {"actSCICLientes", "Clientes / Fornecedores", "actContabil",
          [](QWidget* w) { return qobject_cast<TFrmExportaClientesSCI*>(w) != nullptr; }},
+        {"actImportaTitulos", "Importar Titulos", "actConImportacoes",
+         [](QWidget* w) { return qobject_cast<TFrmImportaTitulosNNF*>(w) != nullptr; }},
     };
     auto dm = std::make_unique<TDM>(db.Connection());
     auto area = std::make_unique<QMdiArea>();

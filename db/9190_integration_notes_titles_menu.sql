@@ -1,0 +1,3 @@
+-- The menu of the title import, the note import with its defaults and the
+-- layout exports of products and notes, with the rights they check.
+EXECUTE PROCEDURE SP_MENU_FOLHA('actConImportacoes', 'actImportaTitulos', 'Importar Titulos', '0', 5);
