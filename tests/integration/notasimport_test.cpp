@@ -324,4 +324,95 @@ TEST_F(NotasImport, DuasNotasComItensParcelasETotais)
               (QStringList{QStringLiteral("501|2026-04-02|70.7965"), QStringLiteral("501|2026-05-02|29.2035")}));
 }
 
+// A note with an unknown product or unit fails whole with its critique; the
+// file's other notes are saved and the file is marked for another run.
+TEST_F(NotasImport, NotaQueFalhaNaoDeixaNadaEAsOutrasFicam)
+{
+    Padroes("MO");
+    Grava(QStringLiteral("a.001"), {Arquivo(300), Nota(601), Item("999", "PC", "1", "1", "1", "0", "0"),
+                                    Item("124", "XX", "1", "1", "1", "0", "0"), Item("123", "PC", "1", "1", "1", "0", "0"),
+                                    TotalParcelas("1", 0), Nota(602), Item("124", "PC", "2", "5", "10", "0", "0"),
+                                    TotalItens("0", "0", "0", "10"), TotalParcelas("10", 0), Trailer(2)});
+    Grava(QStringLiteral("b.001"), {Arquivo(300), Nota(603), Item("124", "PC", "1", "1", "1", "0", "0"),
+                                    Parcela(1, "01/04/2026", "1"), TotalParcelas("0", 1), Trailer(1)});
+    EXPECT_EQ(Importa(), (QStringList{QStringLiteral("601|fk_produto|Produto não encontrado !"),
+                                      QStringLiteral("601|fk_unidadeFisica|Unidade física não encontrada !"),
+                                      QStringLiteral("602| OK |Nota importada com sucesso !"),
+                                      QStringLiteral("603|somaValorParcelas|Soma das parcelas não informada")}));
+    EXPECT_EQ(Pasta(), (QStringList{QStringLiteral("a.Err"), QStringLiteral("b.Err")}));
+    EXPECT_EQ(Todos(QStringLiteral("SELECT NUMERO FROM PEDIDONOTA ORDER BY NUMERO")), QStringList{QStringLiteral("602")});
+    EXPECT_EQ(Um(QStringLiteral("SELECT COUNT(*) FROM ITEMPEDIDONOTA")), QStringLiteral("1"));
+    // The other class of formula: the base goes to "other" and no ICMS.
+    EXPECT_EQ(Um(QStringLiteral("SELECT CAST(T.OUTROSICMS AS NUMERIC(18,2)) || '|' || CAST(T.VLRICMS AS NUMERIC(18,2)) "
+                                "FROM PEDIDONOTA P JOIN PEDIDONOTAIMPOSTO T ON T.PK_PEDIDONOTAIMPOSTO = "
+                                "P.FK_PEDIDONOTAIMPOSTO")),
+              QStringLiteral("10.00|0.00"));
+}
+
+TEST_F(NotasImport, LeituraQueParaNaoGeraNada)
+{
+    Padroes("MT");
+    struct {
+        const char* nome;
+        QStringList linhas;
+        const char* mensagem;
+    } casos[] = {
+        {"código de item que não é número",
+         {Arquivo(300), Nota(1), Item("12A", "PC", "1", "1", "1", "0", "0")},
+         "-O código de item \"12A\" do arquivo x.001 não é um número."},
+        {"data ruim", {Arquivo(300), Linha("1", {{"#NOTA_FISCAL", QStringLiteral("1")}, {"#DATA_EMISSAO", QStringLiteral("31/02/2026")}})},
+         "-\"31/02/2026\" não é uma data válida."},
+        {"nota antes do arquivo", {Nota(1)}, "-Registro de nota antes do cabeçalho do arquivo."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString caminho = Grava(QStringLiteral("x.001"), caso.linhas);
+        TPedidoNotaBufferHandle buffer;
+        EXPECT_EQ(fintestes::MensagemDe([&] { TPedidoNotaImportHandle::ImportaArquivo(buffer, caminho, 40); }),
+                  QString::fromUtf8(caso.mensagem));
+    }
+    TPedidoNotaBufferHandle buffer;
+    EXPECT_EQ(fintestes::MensagemDe([&] {
+                  TPedidoNotaImportHandle::ImportaArquivo(buffer, QDir(m_pasta.path()).filePath(QStringLiteral("x.001")), 41);
+              }),
+              QStringLiteral("-O Layout não foi encontrado."));
+    EXPECT_EQ(Um(QStringLiteral("SELECT COUNT(*) FROM PEDIDONOTA")), QStringLiteral("0"));
+}
+
+TEST_F(NotasImport, RenomeacaoRecusadaVaiParaACritica)
+{
+    Padroes("MT");
+    Grava(QStringLiteral("c.001"), {Arquivo(300), Trailer(0)});
+    Grava(QStringLiteral("c.Ok"), {QStringLiteral("já estava aqui")});
+    EXPECT_EQ(Importa(), QStringList{QStringLiteral("|arquivo|Não foi possível renomear o arquivo c.001 para c.Ok.")});
+    EXPECT_EQ(Pasta(), (QStringList{QStringLiteral("c.001"), QStringLiteral("c.Ok")}));
+}
+
+TEST_F(NotasImport, PadroesSoGravamQuandoMudam)
+{
+    Padroes("MT");
+    const QString nome = TPadroesImportPedidoNota::NomeConfig(1);
+    EXPECT_EQ(nome, QStringLiteral("PADROES_IMPORT_PEDIDONOTA#1"));
+    const QString sql = QStringLiteral("SELECT CONFIG FROM RIRERERERO WHERE PK_CONFIG = '%1'").arg(nome);
+    const QString antes = Um(sql);
+    // A trigger counts the writes of the row.
+    m_db.Execute({"CREATE GENERATOR GEN_TESTE_ESCRITAS",
+                  "CREATE TRIGGER TESTE_ESCRITAS FOR RIRERERERO AFTER UPDATE AS BEGIN "
+                  "RDB$SET_CONTEXT('USER_SESSION', 'X', GEN_ID(GEN_TESTE_ESCRITAS, 1)); END"});
+    TPadroesImportPedidoNota* p = GetPadroesImportPedidoNota(1);
+    p->Load();
+    p->Save();
+    EXPECT_EQ(Um(QStringLiteral("SELECT GEN_ID(GEN_TESTE_ESCRITAS, 0) FROM RDB$DATABASE")), QStringLiteral("0"));
+    // Any case reads the same parameter.
+    EXPECT_EQ(p->GetValue(QStringLiteral("fk_macro")).toString(), QStringLiteral("MT"));
+    EXPECT_EQ(p->GetValue(QStringLiteral("FK_MACRO")).toString(), QStringLiteral("MT"));
+    p->SetValue(QStringLiteral("FK_Macro"), QStringLiteral("String"), QStringLiteral("MO"));
+    p->Save();
+    EXPECT_EQ(Um(QStringLiteral("SELECT GEN_ID(GEN_TESTE_ESCRITAS, 0) FROM RDB$DATABASE")), QStringLiteral("1"));
+    EXPECT_NE(Um(sql), antes);
+    // Another company: another object and another row.
+    EXPECT_NE(GetPadroesImportPedidoNota(2), nullptr);
+    EXPECT_EQ(GetPadroesImportPedidoNota(2)->Nome(), QStringLiteral("PADROES_IMPORT_PEDIDONOTA#2"));
+}
+
 } // namespace
