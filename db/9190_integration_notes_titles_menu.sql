@@ -1,3 +1,5 @@
 -- The menu of the title import, the note import with its defaults and the
 -- layout exports of products and notes, with the rights they check.
 EXECUTE PROCEDURE SP_MENU_FOLHA('actConImportacoes', 'actImportaTitulos', 'Importar Titulos', '0', 5);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actConImportacoes', 'actImportacaoNotaNNF', 'Importação de Notas', '0', 6);
+EXECUTE PROCEDURE SP_MENU_FOLHA('actConImportacoes', 'actPadroesImportPedidoNota', 'Padrões Para Importação de Notas', '0', 7);

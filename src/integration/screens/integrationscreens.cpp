@@ -7,6 +7,8 @@
 #include "frmexportaclientefornecedor.h"
 #include "frmexportaclientessci.h"
 #include "frmimportatitulosnnf.h"
+#include "frmpadroesimportpedidonota.h"
+#include "frmpedidonotaimportnnf.h"
 #include "frmprodimpnnf.h"
 #include "screenregistry.h"
 
@@ -20,4 +22,6 @@ void RegisterIntegrationScreens()
     TScreenRegistry::Register<TfrmExportaClienteFornecedor>();
     TScreenRegistry::Register<TFrmExportaClientesSCI>();
     TScreenRegistry::Register<TFrmImportaTitulosNNF>();
+    TScreenRegistry::Register<TFrmPedidoNotaImportNNF>();
+    TScreenRegistry::Register<TFrmPadroesImportPedidoNota>();
 }

@@ -6,6 +6,8 @@
 #include "frmexportaclientefornecedor.h"
 #include "frmexportaclientessci.h"
 #include "frmimportatitulosnnf.h"
+#include "frmpadroesimportpedidonota.h"
+#include "frmpedidonotaimportnnf.h"
 #include "frmprodimpnnf.h"
 #include "integrationscreens.h"
 
@@ -61,6 +63,10 @@ TEST(ImportacaoMenu, CadaFolhaAbreSuaTela)
          [](QWidget* w) { return qobject_cast<TFrmExportaClientesSCI*>(w) != nullptr; }},
         {"actImportaTitulos", "Importar Titulos", "actConImportacoes",
          [](QWidget* w) { return qobject_cast<TFrmImportaTitulosNNF*>(w) != nullptr; }},
+        {"actImportacaoNotaNNF", "Importação de Notas", "actConImportacoes",
+         [](QWidget* w) { return qobject_cast<TFrmPedidoNotaImportNNF*>(w) != nullptr; }},
+        {"actPadroesImportPedidoNota", "Padrões Para Importação de Notas", "actConImportacoes",
+         [](QWidget* w) { return qobject_cast<TFrmPadroesImportPedidoNota*>(w) != nullptr; }},
     };
     auto dm = std::make_unique<TDM>(db.Connection());
     auto area = std::make_unique<QMdiArea>();
