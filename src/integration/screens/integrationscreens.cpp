@@ -4,9 +4,11 @@
 #include "frmclicontatoimpnnf.h"
 #include "frmconfimpclinnf.h"
 #include "frmexportacaosci.h"
+#include "frmexporprodedi.h"
 #include "frmexportaclientefornecedor.h"
 #include "frmexportaclientessci.h"
 #include "frmimportatitulosnnf.h"
+#include "frmliberacaofiscallayoutedi.h"
 #include "frmpadroesimportpedidonota.h"
 #include "frmpedidonotaimportnnf.h"
 #include "frmprodimpnnf.h"
@@ -24,4 +26,6 @@ void RegisterIntegrationScreens()
     TScreenRegistry::Register<TFrmImportaTitulosNNF>();
     TScreenRegistry::Register<TFrmPedidoNotaImportNNF>();
     TScreenRegistry::Register<TFrmPadroesImportPedidoNota>();
+    TScreenRegistry::Register<TFrmExporProdEdi>();
+    TScreenRegistry::Register<TFrmLiberacaoFiscalLayoutEdi>();
 }

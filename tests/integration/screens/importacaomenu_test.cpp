@@ -8,6 +8,8 @@
 #include "frmimportatitulosnnf.h"
 #include "frmpadroesimportpedidonota.h"
 #include "frmpedidonotaimportnnf.h"
+#include "frmexporprodedi.h"
+#include "frmliberacaofiscallayoutedi.h"
 #include "frmprodimpnnf.h"
 #include "integrationscreens.h"
 
@@ -67,6 +69,10 @@ TEST(ImportacaoMenu, CadaFolhaAbreSuaTela)
          [](QWidget* w) { return qobject_cast<TFrmPedidoNotaImportNNF*>(w) != nullptr; }},
         {"actPadroesImportPedidoNota", "Padrões Para Importação de Notas", "actConImportacoes",
          [](QWidget* w) { return qobject_cast<TFrmPadroesImportPedidoNota*>(w) != nullptr; }},
+        {"actExportaProd", "Exportação de Produtos", "actConExportacoes",
+         [](QWidget* w) { return qobject_cast<TFrmExporProdEdi*>(w) != nullptr; }},
+        {"actLiberacaoFiscalLayoutEdi", "Liberação Fiscal (Layout EDI)", "actConExportacoes",
+         [](QWidget* w) { return qobject_cast<TFrmLiberacaoFiscalLayoutEdi*>(w) != nullptr; }},
     };
     auto dm = std::make_unique<TDM>(db.Connection());
     auto area = std::make_unique<QMdiArea>();
