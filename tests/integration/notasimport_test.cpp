@@ -3,6 +3,7 @@
 // each file renamed by its outcome; and the company's import defaults.
 #include "padroesimportpedidonota.h"
 #include "pedidonotaimporthandle.h"
+#include "produtoimport.h"
 
 #include "importacao_fixture.h"
 
@@ -10,6 +11,8 @@
 #include "faturamento.h"
 #include "fintestes.h"
 
+#include "businessvalidationmessage.h"
+#include "businessvalidationmessagelist.h"
 #include "kxexception.h"
 #include "kxsql.h"
 #include "kxwaitsink.h"
@@ -197,9 +200,9 @@ protected:
             "INSERT INTO FINAPROPFINANCCUSTO (PK_APROPFINANCCUSTO, FK_APROPFINAN, FK_CENTROCUSTO) VALUES (71, 70, 11)",
             // Another company's mapping comes first: it is not ours.
             "INSERT INTO FATPRODUTOIMPORT (PK_PRODUTOIMPORT, FK_EMPRESA, FK_PRODUTO, FK_CFOP, FK_CENTROCUSTO) "
-            "VALUES (1, 2, '123', '2102', 11)",
+            "VALUES (101, 2, '123', '2102', 11)",
             "INSERT INTO FATPRODUTOIMPORT (PK_PRODUTOIMPORT, FK_EMPRESA, FK_PRODUTO, FK_CFOP, FK_CENTROCUSTO) "
-            "VALUES (2, 1, '123', '1102', 10)",
+            "VALUES (102, 1, '123', '1102', 10)",
         });
         GravaLayoutNotas(40);
     }
@@ -413,6 +416,35 @@ TEST_F(NotasImport, PadroesSoGravamQuandoMudam)
     // Another company: another object and another row.
     EXPECT_NE(GetPadroesImportPedidoNota(2), nullptr);
     EXPECT_EQ(GetPadroesImportPedidoNota(2)->Nome(), QStringLiteral("PADROES_IMPORT_PEDIDONOTA#2"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasImport, MapeamentoDeProdutoExigeProdutoECfop)
+{
+    TProdutoImport mapa;
+    mapa.LoadByPk(-1);
+    mapa.Append();
+    EXPECT_EQ(mapa.GetFieldAsInteger(TProdutoImport::fk_empresa), 1);
+    EXPECT_FALSE(mapa.IsValid());
+    QStringList campos;
+    for (int i = 0; i < mapa.ValidationMessages()->Count(); ++i)
+        campos << mapa.ValidationMessages()->Item(i)->FieldName().toUpper();
+    campos.sort();
+    EXPECT_EQ(campos, (QStringList{QStringLiteral("FK_CFOP"), QStringLiteral("FK_PRODUTO")}));
+    mapa.SetFieldAsString(TProdutoImport::fk_produto, QStringLiteral("124"));
+    mapa.SetFieldAsString(TProdutoImport::fk_cfop, QStringLiteral("1102"));
+    mapa.SetFieldAsString(TProdutoImport::fk_operfisica, QStringLiteral("1"));
+    ASSERT_TRUE(mapa.IsValid());
+    mapa.Post();
+    mapa.ApplyUpdates(0);
+    EXPECT_EQ(Um(QStringLiteral("SELECT FK_EMPRESA || '|' || FK_CFOP FROM FATPRODUTOIMPORT WHERE FK_PRODUTO = '124'")),
+              QStringLiteral("1|1102"));
+    // The search list holds every company's rows.
+    const TSqlComando pesquisa = TProdutoImportFacade::SqlPesquisa();
+    EXPECT_EQ(kxsql::Select(GetDefaultConnection(), pesquisa.Sql).size(), 3);
 }
 
 } // namespace
