@@ -1,5 +1,6 @@
 #include "frmpadroesimportpedidonota.h"
 
+#include "frmprodutoimport.h"
 #include "padroesimportpedidonota.h"
 
 #include "empresa.h"
@@ -90,6 +91,16 @@ TFrmPadroesImportPedidoNota::TFrmPadroesImportPedidoNota(QWidget* parent)
     principal->addStretch();
 
     auto* botoes = new QHBoxLayout;
+    btnProdutos = new QPushButton(QStringLiteral("Configurações Produtos"), this);
+    btnProdutos->setObjectName(QStringLiteral("btnProdutos"));
+    botoes->addWidget(btnProdutos);
+    connect(btnProdutos, &QPushButton::clicked, this, [this] {
+        KxProtege([this] {
+            TFrmProdutoImport produtos(this);
+            produtos.CreateForm();
+            produtos.exec();
+        });
+    });
     btnOk = new QPushButton(QStringLiteral("&OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);

@@ -28,6 +28,7 @@ public:
 
     QList<TKxLocateCode*> Lookups;
     QComboBox* desdobramentoIPI;
+    QPushButton* btnProdutos;
     QPushButton* btnOk;
     QPushButton* btnCancelar;
 

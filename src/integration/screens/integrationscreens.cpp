@@ -12,6 +12,7 @@
 #include "frmpadroesimportpedidonota.h"
 #include "frmpedidonotaimportnnf.h"
 #include "frmprodimpnnf.h"
+#include "frmprodutoimport.h"
 #include "screenregistry.h"
 
 void RegisterIntegrationScreens()
@@ -26,6 +27,7 @@ void RegisterIntegrationScreens()
     TScreenRegistry::Register<TFrmImportaTitulosNNF>();
     TScreenRegistry::Register<TFrmPedidoNotaImportNNF>();
     TScreenRegistry::Register<TFrmPadroesImportPedidoNota>();
+    TScreenRegistry::Register<TFrmProdutoImport>();
     TScreenRegistry::Register<TFrmExporProdEdi>();
     TScreenRegistry::Register<TFrmLiberacaoFiscalLayoutEdi>();
 }

@@ -2,9 +2,13 @@
 // controls and read back, and the import page listing the critique.
 #include "frmpadroesimportpedidonota.h"
 #include "frmpedidonotaimportnnf.h"
+#include "frmprodutoimport.h"
 #include "padroesimportpedidonota.h"
 
+#include "kxclientdataset.h"
 #include "kxdbgrid.h"
+#include "kxfield.h"
+#include "kxsql.h"
 #include "kxlocatecode.h"
 #include "kxmessagesink.h"
 #include "kxwaitsink.h"
@@ -12,6 +16,7 @@
 #include "testdatabase.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -74,6 +79,32 @@ TEST_F(NotasImportTela, PastaVaziaListaACritica)
     EXPECT_EQ(tela.grdCritica->item(0, 0)->text(), QStringLiteral("00"));
     EXPECT_EQ(tela.grdCritica->item(0, 1)->text(), QStringLiteral(" XX "));
     EXPECT_EQ(tela.grdCritica->item(0, 2)->text(), QStringLiteral("Nenhum arquivo para importação no diretório !"));
+}
+
+TEST_F(NotasImportTela, MapeamentoSemCfopRecusadoDepoisGravado)
+{
+    m_db.Execute({"INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO) VALUES ('123', 'PARAFUSO')",
+                  "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('1102', 'COMPRA')"});
+    TFrmProdutoImport tela;
+    tela.CreateForm();
+    EXPECT_FALSE(tela.grpEdicao->isEnabled());
+    tela.Novo();
+    EXPECT_TRUE(tela.grpEdicao->isEnabled());
+    tela.Edicao()->FieldByName(QStringLiteral("fk_produto"))->SetAsString(QStringLiteral("123"));
+    TKxScriptedMessageSink mensagens;
+    EXPECT_FALSE(tela.Grava());
+    EXPECT_EQ(mensagens.Count(), 1);
+    EXPECT_EQ(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT 1 FROM FATPRODUTOIMPORT")).size(), 0);
+    tela.Edicao()->FieldByName(QStringLiteral("fk_cfop"))->SetAsString(QStringLiteral("1102"));
+    EXPECT_TRUE(tela.Grava());
+    EXPECT_FALSE(tela.grpEdicao->isEnabled());
+    ASSERT_EQ(tela.grdPesquisa->rowCount(), 1);
+    EXPECT_EQ(tela.grdPesquisa->item(0, 1)->text(), QStringLiteral("123"));
+    EXPECT_EQ(kxsql::Text(kxsql::Select(m_db.Connection(),
+                                        QStringLiteral("SELECT FK_EMPRESA || '|' || FK_CFOP FROM FATPRODUTOIMPORT"))
+                              .value(0)
+                              .value(0)),
+              QStringLiteral("1|1102"));
 }
 
 } // namespace
