@@ -28,6 +28,7 @@
 #include "sittributaria.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -248,7 +249,7 @@ enum TClasseIcms { Tributado, Outros, Isento };
 
 } // namespace pedidonotaimport
 
-bool TPedidoNotaBufferHandle::GeraNota(const THeaderArquivo& arquivo, const THeaderNota& h)
+bool TPedidoNotaBufferHandle::GeraNota(TNotaEntrada& nota, const THeaderArquivo& arquivo, const THeaderNota& h)
 {
     const QString numero = QString::number(h.NotaFiscal);
     QVector<const TItem*> itens;
@@ -276,7 +277,6 @@ bool TPedidoNotaBufferHandle::GeraNota(const THeaderArquivo& arquivo, const THea
     bool falha = false;
     try {
         TKxTransacao transacao;
-        TNotaEntrada nota;
         nota.LoadByPk(-1);
         nota.Append();
         nota.SetNumero(numero);
@@ -302,13 +302,20 @@ bool TPedidoNotaBufferHandle::GeraNota(const THeaderArquivo& arquivo, const THea
             const QString produto = QString::number(item->CodigoItem);
             const QString unidade = item->UnidadeMedida.trimmed().toUpper();
             bool chaveFalhou = false;
-            if (!RecordExistsByValues(GetDefaultConnection(), QStringLiteral("FATPRODUTO"), {QStringLiteral("PK_PRODUTO")},
-                                      {produto})) {
+            // Looked up once per run: a run repeats the same few products.
+            const auto existe = [](QHash<QString, bool>& vistos, const char* tabela, const char* coluna,
+                                   const QString& valor) {
+                auto it = vistos.constFind(valor);
+                if (it == vistos.constEnd())
+                    it = vistos.insert(valor, RecordExistsByValues(GetDefaultConnection(), QLatin1String(tabela),
+                                                                   {QLatin1String(coluna)}, {valor}));
+                return it.value();
+            };
+            if (!existe(m_produtosVistos, "FATPRODUTO", "PK_PRODUTO", produto)) {
                 AddCritica(numero, QStringLiteral("fk_produto"), QStringLiteral("Produto não encontrado !"));
                 chaveFalhou = true;
             }
-            if (!RecordExistsByValues(GetDefaultConnection(), QStringLiteral("FATUNIDADEFISICA"),
-                                      {QStringLiteral("PK_UNIDADEFISICA")}, {unidade})) {
+            if (!existe(m_unidadesVistas, "FATUNIDADEFISICA", "PK_UNIDADEFISICA", unidade)) {
                 AddCritica(numero, QStringLiteral("fk_unidadeFisica"), QStringLiteral("Unidade física não encontrada !"));
                 chaveFalhou = true;
             }
@@ -470,11 +477,15 @@ void TPedidoNotaBufferHandle::GeraNotas()
     if (m_arquivos.isEmpty())
         AddCritica(QStringLiteral("00"), QStringLiteral(" XX "),
                    QStringLiteral("Nenhum arquivo para importação no diretório !"));
+    m_produtosVistos.clear();
+    m_unidadesVistas.clear();
     TKxWaitGuard espera(QStringLiteral("Processando arquivo. Aguarde..."), int(m_arquivos.size()));
+    // One note object for the run, opened empty for each note.
+    TNotaEntrada objeto;
     for (const THeaderArquivo& arquivo : std::as_const(m_arquivos)) {
         bool falhou = false;
         for (const THeaderNota& nota : std::as_const(m_notas))
-            if (nota.IdFileHeader == arquivo.IdFileHeader && !GeraNota(arquivo, nota))
+            if (nota.IdFileHeader == arquivo.IdFileHeader && !GeraNota(objeto, arquivo, nota))
                 falhou = true;
         // Any failed note marks the file, so that it is taken again.
         RenomeiaArquivo(arquivo.ArquivoFisico, falhou);
@@ -506,6 +517,8 @@ void TPedidoNotaImportHandle::ImportaArquivo(TPedidoNotaBufferHandle& buffer, co
     formato.NomeArquivo = info.fileName();
     formato.AbreArquivo();
     TKxWaitGuard espera(QStringLiteral("Aguarde, verificando lançamentos "), formato.RegistroCount());
+    // The mapping of each product, read once per file.
+    QHash<QString, kxsql::TRow> mapas;
     try {
         int lidas = 0;
         while (!formato.Eof()) {
@@ -553,12 +566,18 @@ void TPedidoNotaImportHandle::ImportaArquivo(TPedidoNotaBufferHandle& buffer, co
                 i.PercentualRedICMS = pni::Valor(r, "#PERCENTUAL_RED_ICMS");
                 i.ValorTotalIPI = pni::Valor(r, "#VALOR_TOTAL_IPI");
                 // The mapping of this company's product; another company's row is not ours.
-                const auto mapa = kxsql::Select(
-                    GetDefaultConnection(),
-                    QStringLiteral("SELECT FIRST 1 FK_CFOP, FK_OPERFISICA, FK_CENTROCUSTO FROM FATPRODUTOIMPORT "
-                                   "WHERE FK_PRODUTO = :P AND FK_EMPRESA = :E ORDER BY PK_PRODUTOIMPORT"),
-                    {{QStringLiteral("P"), QString::number(i.CodigoItem)}, {QStringLiteral("E"), empresa}});
-                const kxsql::TRow linha = mapa.value(0);
+                const QString produto = QString::number(i.CodigoItem);
+                auto lido = mapas.constFind(produto);
+                if (lido == mapas.constEnd())
+                    lido = mapas.insert(
+                        produto,
+                        kxsql::Select(GetDefaultConnection(),
+                                      QStringLiteral("SELECT FIRST 1 FK_CFOP, FK_OPERFISICA, FK_CENTROCUSTO FROM "
+                                                     "FATPRODUTOIMPORT WHERE FK_PRODUTO = :P AND FK_EMPRESA = :E "
+                                                     "ORDER BY PK_PRODUTOIMPORT"),
+                                      {{QStringLiteral("P"), produto}, {QStringLiteral("E"), empresa}})
+                            .value(0));
+                const kxsql::TRow linha = lido.value();
                 i.FkMacro = padroes.FkMacro;
                 i.FkCfop = kxsql::Text(linha.value(0)).trimmed();
                 i.FkOperFisica = !padroes.FkOperFisica.isEmpty() ? padroes.FkOperFisica

@@ -3,8 +3,11 @@
 #include "kxvalues.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVector>
+
+class TNotaEntrada;
 
 // The notes of a supplier's ".001" files as read, before any is written:
 // file headers, note headers, items, instalments, the totals of each note
@@ -125,7 +128,7 @@ public:
 
 private:
     // True when the note was saved.
-    bool GeraNota(const THeaderArquivo& arquivo, const THeaderNota& nota);
+    bool GeraNota(TNotaEntrada& objeto, const THeaderArquivo& arquivo, const THeaderNota& nota);
 
     int m_arquivo = 0;
     int m_nota = 0;
@@ -137,6 +140,8 @@ private:
     QVector<TTotalParcelas> m_totalParcelas;
     QVector<TTrailer> m_trailers;
     QVector<TCritica> m_critica;
+    QHash<QString, bool> m_produtosVistos;
+    QHash<QString, bool> m_unidadesVistas;
 };
 
 // Reads a supplier's ".001" file into the buffer through a stored EDI layout
