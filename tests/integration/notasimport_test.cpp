@@ -208,7 +208,7 @@ protected:
     }
     void TearDown() override { KxSetWaitSink(m_espera); }
 
-    static void Padroes(const char* macro, const char* operFisica = "1")
+    static void Padroes(const char* macro, const char* operFisica = "1", const char* centro = "0")
     {
         TPadroesImportPedidoNota* p = GetPadroesImportPedidoNota(1);
         p->Load();
@@ -216,7 +216,7 @@ protected:
         p->SetValue(QStringLiteral("FK_CONDPAGTO"), QStringLiteral("String"), QStringLiteral("5"));
         p->SetValue(QStringLiteral("FK_TRANSP"), QStringLiteral("String"), QString());
         p->SetValue(QStringLiteral("FK_Macro"), QStringLiteral("String"), QString::fromLatin1(macro));
-        p->SetValue(QStringLiteral("fk_centroCusto"), QStringLiteral("String"), QStringLiteral("0"));
+        p->SetValue(QStringLiteral("fk_centroCusto"), QStringLiteral("String"), QString::fromLatin1(centro));
         p->SetValue(QStringLiteral("desdobramentoIPI"), QStringLiteral("String"),
                     QStringLiteral("1 - IPI DISTRIBUIDO NAS PARCELAS"));
         p->SetValue(QStringLiteral("fk_operfisica"), QStringLiteral("String"), QString::fromLatin1(operFisica));
@@ -445,6 +445,41 @@ TEST_F(NotasImport, MapeamentoDeProdutoExigeProdutoECfop)
     // The search list holds every company's rows.
     const TSqlComando pesquisa = TProdutoImportFacade::SqlPesquisa();
     EXPECT_EQ(kxsql::Select(GetDefaultConnection(), pesquisa.Sql).size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+// What an item takes from the defaults and what from this company's mapping.
+TEST_F(NotasImport, ItemTomaPadroesOuMapeamento)
+{
+    m_db.Execute({"UPDATE FATPRODUTOIMPORT SET FK_OPERFISICA = '2' WHERE PK_PRODUTOIMPORT = 102"});
+    const QString arquivo =
+        Grava(QStringLiteral("m.001"), {Arquivo(300), Nota(1), Item("00123", "PC", "1", "1", "1", "0", "0"),
+                                        Item("124", "PC", "1", "1", "1", "0", "0")});
+    const struct {
+        const char* nome;
+        const char* operFisica;
+        const char* centro;
+        const char* itens;  // code|CFOP|physical operation|cost centre of each item
+    } casos[] = {
+        {"padrões vazios: o mapeamento", "", "0", "123|1102|2|10 124|||0"},
+        {"centro vazio também", "", "", "123|1102|2|10 124|||0"},
+        {"padrões preenchidos valem", "1", "12", "123|1102|1|12 124||1|12"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Padroes("MT", caso.operFisica, caso.centro);
+        TPedidoNotaBufferHandle buffer;
+        TPedidoNotaImportHandle::ImportaArquivo(buffer, arquivo, 40);
+        QStringList itens;
+        for (const auto& i : buffer.Itens())
+            itens << QStringLiteral("%1|%2|%3|%4").arg(i.CodigoItem).arg(i.FkCfop, i.FkOperFisica).arg(i.FkCentroCusto);
+        EXPECT_EQ(itens.join(u' '), QString::fromLatin1(caso.itens));
+        EXPECT_EQ(buffer.HeaderNota().value(0).FkOperNota, 70);
+        EXPECT_EQ(buffer.HeaderNota().value(0).DesdobramentoIPI, QStringLiteral("1"));
+    }
 }
 
 } // namespace
