@@ -483,3 +483,22 @@ TEST_F(NotasImport, ItemTomaPadroesOuMapeamento)
 }
 
 } // namespace
+
+namespace {
+
+// A file taken again (its name put back) does not enter its notes twice.
+TEST_F(NotasImport, ArquivoRetomadoNaoDuplicaNotas)
+{
+    Padroes("MO");
+    const QStringList linhas{Arquivo(300), Nota(701), Item("124", "PC", "1", "5", "5", "0", "0"),
+                             TotalParcelas("5", 0), Trailer(1)};
+    Grava(QStringLiteral("r.001"), linhas);
+    EXPECT_EQ(Importa(), QStringList{QStringLiteral("701| OK |Nota importada com sucesso !")});
+    QFile::remove(QDir(m_pasta.path()).filePath(QStringLiteral("r.Ok")));
+    Grava(QStringLiteral("r.001"), linhas);
+    EXPECT_EQ(Importa(), QStringList{QStringLiteral("701|NUMERO|-Número da Nota já existente para esse Fornecedor.!")});
+    EXPECT_EQ(Um(QStringLiteral("SELECT COUNT(*) FROM PEDIDONOTA WHERE NUMERO = '701'")), QStringLiteral("1"));
+    EXPECT_EQ(Pasta(), QStringList{QStringLiteral("r.Err")});
+}
+
+} // namespace
