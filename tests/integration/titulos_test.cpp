@@ -260,3 +260,22 @@ TEST_F(Titulos, RateioDeUmTituloGuardado)
 }
 
 } // namespace
+
+namespace {
+
+// A title file read again: each title is refused as already there.
+TEST_F(Titulos, ArquivoLidoDeNovoNaoDuplicaTitulos)
+{
+    const char* pagar = "20;10/03/2026;5;1;F200;01/03/2026;D;NULL;X;PX;NULL;03/2026";
+    const char* receber = "10;10/03/2026;5;1;C100;01/03/2026;D;NULL;X;RX;NULL";
+    ASSERT_TRUE(Pagar(0, pagar).startsWith(kSucesso));
+    ASSERT_TRUE(Receber(0, receber).startsWith(kSucesso));
+    const QString p2 = Pagar(0, pagar);
+    const QString r2 = Receber(0, receber);
+    EXPECT_TRUE(p2.startsWith(QStringLiteral("Falha na Integração: "))) << p2.toStdString();
+    EXPECT_TRUE(r2.startsWith(QStringLiteral("Falha na Integração: "))) << r2.toStdString();
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FINCPAG")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FINCREC")), 1);
+}
+
+} // namespace
