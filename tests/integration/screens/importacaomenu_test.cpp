@@ -5,6 +5,11 @@
 #include "frmconfimpclinnf.h"
 #include "frmexportaclientefornecedor.h"
 #include "frmexportaclientessci.h"
+#include "frmimportatitulosnnf.h"
+#include "frmpadroesimportpedidonota.h"
+#include "frmpedidonotaimportnnf.h"
+#include "frmexporprodedi.h"
+#include "frmliberacaofiscallayoutedi.h"
 #include "frmprodimpnnf.h"
 #include "integrationscreens.h"
 
@@ -58,6 +63,16 @@ TEST(ImportacaoMenu, CadaFolhaAbreSuaTela)
          [](QWidget* w) { return qobject_cast<TfrmExportaClienteFornecedor*>(w) != nullptr; }},
         {"actSCICLientes", "Clientes / Fornecedores", "actContabil",
          [](QWidget* w) { return qobject_cast<TFrmExportaClientesSCI*>(w) != nullptr; }},
+        {"actImportaTitulos", "Importar Titulos", "actConImportacoes",
+         [](QWidget* w) { return qobject_cast<TFrmImportaTitulosNNF*>(w) != nullptr; }},
+        {"actImportacaoNotaNNF", "Importação de Notas", "actConImportacoes",
+         [](QWidget* w) { return qobject_cast<TFrmPedidoNotaImportNNF*>(w) != nullptr; }},
+        {"actPadroesImportPedidoNota", "Padrões Para Importação de Notas", "actConImportacoes",
+         [](QWidget* w) { return qobject_cast<TFrmPadroesImportPedidoNota*>(w) != nullptr; }},
+        {"actExportaProd", "Exportação de Produtos", "actConExportacoes",
+         [](QWidget* w) { return qobject_cast<TFrmExporProdEdi*>(w) != nullptr; }},
+        {"actLiberacaoFiscalLayoutEdi", "Liberação Fiscal (Layout EDI)", "actConExportacoes",
+         [](QWidget* w) { return qobject_cast<TFrmLiberacaoFiscalLayoutEdi*>(w) != nullptr; }},
     };
     auto dm = std::make_unique<TDM>(db.Connection());
     auto area = std::make_unique<QMdiArea>();
