@@ -11,6 +11,7 @@
 #include "grparamrules.h"
 #include "grformula.h"
 #include "grprocessor.h"
+#include "grprogram.h"
 #include "grquerysql.h"
 #include "kxclientdataset.h"
 #include "kxdataset.h"
@@ -60,6 +61,9 @@ protected:
         TLookUpForm::ModalRunner = nullptr;
         KxSetModalRunner(nullptr);
         TGRProcessor::ParamFormFactory = nullptr;
+        // The screens' registration also installs the step debugger, whose
+        // window would wait for a key in any later test of this process.
+        TGRProgram::DebuggerFactory = nullptr;
         TLookUpFrm::SetPastaConfig(QString());
     }
 

@@ -2,6 +2,10 @@
 
 #include "debugfuncform.h"
 #include "frmparamlist.h"
+#include "frmprocessquery.h"
+#include "geradorrelatorio.h"
+#include "grmain.h"
+#include "pedidosaidahandle.h"
 #include "grprocessor.h"
 #include "grprogram.h"
 
@@ -9,4 +13,20 @@ void RegisterReportsScreens()
 {
     TGRProcessor::ParamFormFactory = [] { return std::make_unique<TGRParamDialog>(); };
     TGRProgram::DebuggerFactory = [](TGRProgram*) { return std::make_unique<TDebugFuncForm>(); };
+    TGRReportRender::ShowDiagnostics = [](const QStringList& lines) {
+        TGRExceptionForm form;
+        form.MostraDetalhesErro(lines);
+        form.exec();
+    };
+    TGeradorRelatorio::Hooks.ExecutaConsulta = [](const QString& consulta, const QStringList& parametros,
+                                                  QStringList& arquivos, bool paraNosParametros, int modoSaida,
+                                                  int modoImpressao) {
+        TGRMain::ExecuteQuery(consulta, parametros, arquivos, paraNosParametros, TGRRenderOutPutMode(modoSaida),
+                              TGRReportPrintMode(modoImpressao));
+    };
+    // The orders' laser print: the stored report on the preview, parameters asked.
+    TPedidoSaidaHandle::HooksImpressao.ExecutaConsulta = [](const QString& consulta, const QStringList& parametros) {
+        TGRReportRenderOutFiles arquivos;
+        TGRMain::ExecuteQuery(consulta, parametros, arquivos, true, roPreview, pmGraphic);
+    };
 }
