@@ -177,6 +177,28 @@ TEST_F(RelRenderTest, JpegUmaFiguraPorPaginaDoTamanhoDaGrade)
     EXPECT_LT(red.green(), 60);
 }
 
+// Cancelling when page 2 starts stops the run; page 1 already written stays,
+// HTML pages (written at the end) are all dropped.
+TEST_F(RelRenderTest, CancelarNaPagina2Para)
+{
+    TLayoutXML xml(20, 40, 1, 12);
+    Fixture(xml);
+    Grava(xml);
+    m_print.OnPrintPage = [this](int page) {
+        m_paginas << page;
+        if (page == 2)
+            m_print.Cancel();
+    };
+    const QStringList jpeg = Roda(pmJPeg, m_dir.path() + QStringLiteral("/c.jpg"));
+    EXPECT_EQ(jpeg, QStringList({m_dir.path() + QStringLiteral("/c_{%PAGENO%}.jpg"),
+                                 m_dir.path() + QStringLiteral("/c_1.jpg")}));
+    EXPECT_EQ(m_paginas, QVector<int>({2}));
+    m_processor.SetActive(false);
+    const QStringList html = Roda(pmHTML, m_dir.path() + QStringLiteral("/c.html"));
+    EXPECT_EQ(html.size(), 1);
+    EXPECT_FALSE(QFile::exists(m_dir.path() + QStringLiteral("/c_1.html")));
+}
+
 TEST_F(RelRenderTest, PdfDasFolhasLidoDeVolta)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")))

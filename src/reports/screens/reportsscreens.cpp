@@ -5,7 +5,6 @@
 #include "frmprocessquery.h"
 #include "geradorrelatorio.h"
 #include "grmain.h"
-#include "pedidosaidahandle.h"
 #include "grprocessor.h"
 #include "grprogram.h"
 
@@ -23,10 +22,5 @@ void RegisterReportsScreens()
                                                   int modoImpressao) {
         TGRMain::ExecuteQuery(consulta, parametros, arquivos, paraNosParametros, TGRRenderOutPutMode(modoSaida),
                               TGRReportPrintMode(modoImpressao));
-    };
-    // The orders' laser print: the stored report on the preview, parameters asked.
-    TPedidoSaidaHandle::HooksImpressao.ExecutaConsulta = [](const QString& consulta, const QStringList& parametros) {
-        TGRReportRenderOutFiles arquivos;
-        TGRMain::ExecuteQuery(consulta, parametros, arquivos, true, roPreview, pmGraphic);
     };
 }
