@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -183,6 +184,37 @@ TEST_F(RelTelaConsultaTest, StatusEmOrdemEPdfDoRelatorio)
     EXPECT_TRUE(form.LogText().contains(QStringLiteral("Renderização OK.")));
     EXPECT_EQ(form.OutFiles.size(), 2);
     EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The home window on a fresh database: its menu leaf and rights activities
+// exist, its caption carries the version, a screen the program lacks leaves
+// its button disabled, and closing only hides the single window.
+TEST(RelConfigurador, AbreNumBancoNovo)
+{
+    TKxTestDatabase db;
+    const auto atividades = kxsql::Select(
+        db.Connection(), QStringLiteral("SELECT APELIDO FROM WFATIVIDADE WHERE UPPER(APELIDO) STARTING WITH 'ACTGR' "
+                                        "ORDER BY APELIDO"));
+    QStringList apelidos;
+    for (const kxsql::TRow& row : atividades)
+        apelidos << row.value(0).toString().trimmed();
+    EXPECT_EQ(apelidos, QStringList({"actGR", "actGREditCat", "actGREditModRel", "actGRImpRel",
+                                     "actGRImportExportModRel", "actGRUsaCat"}));
+
+    TGRMain* main = TGRMain::GetInstance();
+    EXPECT_EQ(main, TGRMain::GetInstance());
+    main->show();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("DUvo - Gerador de Relatórios [vs 1.2.4  (build 116)]"));
+    ASSERT_TRUE(main->Button(QStringLiteral("btnGrp")));
+    EXPECT_FALSE(main->Button(QStringLiteral("btnGrp"))->isEnabled());
+    EXPECT_FALSE(main->Button(QStringLiteral("btnMod"))->isEnabled());
+    main->Button(QStringLiteral("btnClose"))->click();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(main, TGRMain::GetInstance());
 }
 
 } // namespace

@@ -3,15 +3,28 @@
 #include "grprocessor.h"
 #include "grreportrender.h"
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 
+class QPushButton;
 class TGRMetaData;
 
-// The report generator as other areas use it: running a stored report and
-// the generator's rights.
-class TGRMain final {
+// "Configurador de Relatórios": the generator's home window, from which the
+// administration screens open by class name (a button stays disabled while
+// its screen is not part of the program); and the generator as other areas
+// use it: running a stored report and the generator's rights.
+class TGRMain final : public QDialog {
+    Q_OBJECT
 public:
+    explicit TGRMain(QWidget* parent = nullptr);
+    // The single window, made on first use; closing it only hides it.
+    static TGRMain* GetInstance();
+    // Opens a registered screen modally; false when it is not registered.
+    static bool OpenScreen(const QString& className, QWidget* owner);
+    // "Imprimir um relatório": the report selection screen, modal.
+    static void ShowReportSelection();
+
     // Runs a stored report on the run screen ("Consulta") without showing the
     // generator; the produced files come back in outFiles. The run screen
     // closes in every case; an error of printing is raised again here.
@@ -37,4 +50,21 @@ public:
     static bool CanPrint() { return !GetPrintRights().isEmpty() || IsAdministrator(); }
     static bool CanImportExport() { return !GetImportExportRights().isEmpty() || IsAdministrator(); }
     static QString VersionText() { return QStringLiteral("1.2.4  (build 116)"); }
+
+    QPushButton* Button(const QString& name) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QPushButton* AddButton(QLayout* layout, const QString& name, const QString& caption, const QString& hint,
+                           const QString& screen);
+};
+
+// "Log de correções do gerador de relatórios".
+class TGRFrmVersionLog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TGRFrmVersionLog(QWidget* parent = nullptr);
+    static QString History();
 };

@@ -7,9 +7,13 @@
 #include "grmain.h"
 #include "grprocessor.h"
 #include "grprogram.h"
+#include "screenregistry.h"
 
 void RegisterReportsScreens()
 {
+    // The generator's home window: one instance, hidden when closed.
+    TScreenRegistry::Register(QStringLiteral("TGRMain"), &TGRMain::staticMetaObject,
+                              [](QWidget*) -> QWidget* { return TGRMain::GetInstance(); });
     TGRProcessor::ParamFormFactory = [] { return std::make_unique<TGRParamDialog>(); };
     TGRProgram::DebuggerFactory = [](TGRProgram*) { return std::make_unique<TDebugFuncForm>(); };
     TGRReportRender::ShowDiagnostics = [](const QStringList& lines) {
