@@ -686,12 +686,37 @@ void TPedidoEntradaHandle::CentroCustoDoProduto(TItemPedidoEntrada& item)
 
 // ---- printing and suggestion
 
+TPedidoEntradaHandle::THooksImpressao TPedidoEntradaHandle::HooksImpressao;
+
 void TPedidoEntradaHandle::Imprimir(TPedidoEntrada& pedido)
 {
     TPrefComercial* preferencias = pedidoentradahandle::Preferencias();
     const QString tipo = preferencias->GetFieldAsString(TPrefComercial::TipoImpressaoPedCompra).trimmed();
     if (tipo.isEmpty()) {
         Mensagem(QStringLiteral("Tipo de Impressão do Pedido de Compra não configurado."));
+        return;
+    }
+    if (tipo == QLatin1String("L")) {
+        // A stored report runs with the order's number; a report-pack
+        // template is shown with the order's key.
+        const QString relatorio = preferencias->GetFieldAsString(TPrefComercial::LayoutLaseJatoPedComp).trimmed();
+        const QVariant dados = TSqlComando{QStringLiteral("SELECT DATA FROM GRQUERY WHERE PK_QUERY = :CONSULTA"),
+                                           {{QStringLiteral("CONSULTA"), relatorio}}}
+                                   .PrimeiroValor();
+        const QString texto = dados.isValid() && !dados.isNull() ? dados.toString() : QString();
+        const auto indisponivel = [] {
+            return EKxError(QStringLiteral("-O gerador de relatórios não está disponível nesta instalação."));
+        };
+        if (!texto.contains(QLatin1String("<ROOT>"))) {
+            if (!HooksImpressao.ExibeModelo)
+                throw indisponivel();
+            HooksImpressao.ExibeModelo(texto, QString::number(pedido.GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota)));
+            return;
+        }
+        if (!HooksImpressao.ExecutaConsulta)
+            throw indisponivel();
+        HooksImpressao.ExecutaConsulta(
+            relatorio, {QStringLiteral("pedidoNota.Numero=") + pedido.GetFieldAsString(TPedidoNota::numero)});
         return;
     }
     if (tipo != QLatin1String("M"))

@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TItemCentroCusto;
@@ -98,6 +100,14 @@ public:
     // the quantity.
     static void RateioCentroCusto(int rateio, TItemCentroCusto& centros, const TKxDecimal& quantidade);
     static void Imprimir(TPedidoEntrada& pedido);
+    // The report generator as the "L" print reaches it (the screens install
+    // it; missing, the print is refused): a report-pack template shown with
+    // the order's key, or a stored report run with parameter lines.
+    struct THooksImpressao {
+        std::function<void(const QString& modelo, const QString& pk)> ExibeModelo;
+        std::function<void(const QString& consulta, const QStringList& parametros)> ExecutaConsulta;
+    };
+    static THooksImpressao HooksImpressao;
     static void EnviaPorEmail(TPedidoEntrada& pedido);
     // The suggestion listing of the stock place, written as "Temp.html" in
     // the temporary folder; its path.

@@ -18,13 +18,15 @@ bool TDMGR::ShowInconsistencies(QStringList& lista)
 {
     if (lista.isEmpty())
         return false;
+    // A point starts after an empty line with " - "; an entry that begins
+    // with a blank continues the point before on a line of its own.
     QString texto = QStringLiteral("Foi(ram) encontrada(s) inconsistência(s), apontada(s) abaixo.\n"
-                                   "É necessário resolve-la(s) antes de continuar.\n");
+                                   "É necessário resolve-la(s) antes de continuar.");
     for (const QString& entrada : std::as_const(lista)) {
         if (entrada.startsWith(QLatin1Char(' ')))
-            texto += entrada;
-        else
             texto += QLatin1Char('\n') + entrada;
+        else
+            texto += QStringLiteral("\n\n - ") + entrada;
     }
     lista.clear();
     Mensagem(texto);

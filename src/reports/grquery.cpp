@@ -2,7 +2,10 @@
 
 #include "grmetadata.h"
 #include "grquerysql.h"
+#include "grxmllayout.h"
 #include "grxmlreader.h"
+
+#include <QSet>
 #include "grxmlutil.h"
 #include "kxexception.h"
 
@@ -155,12 +158,29 @@ void TGRQuery::SyncBreaks()
 
 void TGRQuery::PurgeUnusedColumns(const std::function<void()>& progress)
 {
+    // Without an installed test the layouts are read once, each through the
+    // run-time layout reader, and every column an object shows is kept.
+    QSet<const TGRQueryColumn*> shownByLayouts;
+    if (!LayoutShowsColumn) {
+        TGRXMLLayoutReader reader;
+        reader.SetQuery(this);
+        for (int l = 0; l < m_layouts->Count(); ++l) {
+            TGRQueryXMLLayoutBuf* layout = m_layouts->Item(l);
+            if (layout->Deleted)
+                continue;
+            reader.Load(layout->GetXMLText());
+            for (int o = 0; o < reader.Objects()->Count(); ++o) {
+                if (const TGRQueryColumn* column = reader.Objects()->Item(o)->QueryColumn)
+                    shownByLayouts.insert(column);
+            }
+        }
+    }
     for (int i = 0; i < m_columns->Count();) {
         if (progress)
             progress();
         TGRQueryColumn* column = m_columns->Item(i);
-        bool shown = column->IsCalculated() || !LayoutShowsColumn;
-        for (int l = 0; !shown && l < m_layouts->Count(); ++l) {
+        bool shown = column->IsCalculated() || (!LayoutShowsColumn && shownByLayouts.contains(column));
+        for (int l = 0; !shown && LayoutShowsColumn && l < m_layouts->Count(); ++l) {
             TGRQueryXMLLayoutBuf* layout = m_layouts->Item(l);
             shown = !layout->Deleted && LayoutShowsColumn(*this, *layout, *column);
         }

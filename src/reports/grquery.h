@@ -49,8 +49,8 @@ public:
     QString GetSQL();
     void SyncBreaks();
 
-    // Whether a layout shows a data column; installed by the layout reader.
-    // Until one is installed every plain column counts as shown.
+    // Whether a layout shows a data column; when none is installed the
+    // layouts are read through the run-time layout reader.
     using TLayoutShowsColumn = std::function<bool(TGRQuery& query, TGRQueryXMLLayoutBuf& layout, TGRQueryColumn& column)>;
     static TLayoutShowsColumn LayoutShowsColumn;
     // Frees the plain columns no layout shows, then gives the last checked

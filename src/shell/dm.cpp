@@ -226,8 +226,22 @@ void TDM::CriaAcoes()
                     if (dm::TemDireito(action) && PedeChaveConsultor())
                         AbreFormulario(formClass, sender);
                 });
+            } else if (name == QLatin1String("actGR")) {
+                // The report generator's single home window, not modal.
+                if (!TScreenRegistry::IsRegistered(formClass))
+                    break;
+                QAction* action = NovaAcao(name, caption, row.Visible, row.Image);
+                AdicionaHandler(action, [action, formClass](QObject*) {
+                    if (!dm::TemDireito(action))
+                        return;
+                    const TScreenRegistry::TEntry* entry = TScreenRegistry::Find(formClass);
+                    if (QWidget* window = entry ? entry->Create(KxMainWindow()) : nullptr) {
+                        window->show();
+                        window->raise();
+                        window->activateWindow();
+                    }
+                });
             }
-            // The report generator comes with its own area.
             break;
         }
     }

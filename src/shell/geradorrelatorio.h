@@ -37,6 +37,14 @@ public:
         // Whether the report host builds a report of that stored name in code,
         // so that no template file is needed.
         std::function<bool(const QString& path)> ModeloRegistrado;
+        // Runs a stored report without showing the generator: parameter texts
+        // "TABELA.COLUNA=valor", the files (element 0 the name pattern, the
+        // pages made come back after it), whether the parameters are asked,
+        // the output (0 none, 1 preview, 2 printer) and the print mode
+        // (0 sheets, 1 HTML pages, 2 JPEG pages).
+        std::function<void(const QString& consulta, const QStringList& parametros, QStringList& arquivos,
+                           bool paraNosParametros, int modoSaida, int modoImpressao)>
+            ExecutaConsulta;
     };
     static THooks Hooks;
 

@@ -29,6 +29,10 @@ const struct {
     // It pays the title the payables screen or an authorisation hands it;
     // opened from the menu alone it says there is none.
     {"TmanCPagDocBaixa", "Nenhum título informado para a baixa."},
+    // The billing wizard reminds, every time it is shown, to give the day's
+    // currency rates first.
+    {"TfrmContratoGerarNotaFiscal",
+     "Atenção, antes de efetuar o faturamento deve-se informar a cotação das moedas utilizadas."},
 };
 
 // Every screen of the menu opens on a fresh database as a new installation

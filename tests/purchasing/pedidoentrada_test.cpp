@@ -1126,3 +1126,30 @@ TEST_F(PedidoEntradaTest, EveryStatementRuns)
 }
 
 } // namespace
+
+// The "L" print: a stored report runs with the order's number, a report-pack
+// template is shown with the order's key; without the generator, refused.
+TEST_F(PedidoEntradaTest, ImpressaoLaserRodaORelatorioGravadoOuMostraOModelo)
+{
+    PedidoGravado(1);
+    m_db.Execute({"INSERT INTO GRQUERY (PK_QUERY, DESCRIP, DATA) VALUES ('RG', 'Pedido', '<ROOT><Query/></ROOT>')",
+                  "INSERT INTO GRQUERY (PK_QUERY, DESCRIP, DATA) VALUES ('RM', 'Modelo', 'pedido.fr3')"});
+    const auto saved = TPedidoEntradaHandle::HooksImpressao;
+    QStringList chamadas;
+    TPedidoEntradaHandle::HooksImpressao.ExecutaConsulta = [&](const QString& consulta, const QStringList& parametros) {
+        chamadas << consulta + QLatin1Char(':') + parametros.join(QLatin1Char(','));
+    };
+    TPedidoEntradaHandle::HooksImpressao.ExibeModelo = [&](const QString& modelo, const QString& pk) {
+        chamadas << modelo + QLatin1Char(':') + pk;
+    };
+    TPedidoEntrada pedido;
+    ASSERT_TRUE(pedido.LoadByPk(50));
+    Preferencia(QStringLiteral("TIPOIMPRESSAOPEDCOMPRA = 'L', LAYOUTLASEJATOPEDCOMP = 'RG'"));
+    TPedidoEntradaHandle::Imprimir(pedido);
+    Preferencia(QStringLiteral("LAYOUTLASEJATOPEDCOMP = 'RM'"));
+    TPedidoEntradaHandle::Imprimir(pedido);
+    EXPECT_EQ(chamadas, QStringList({"RG:pedidoNota.Numero=000050", "pedido.fr3:50"}));
+    TPedidoEntradaHandle::HooksImpressao = {};
+    EXPECT_THROW(TPedidoEntradaHandle::Imprimir(pedido), EKxError);
+    TPedidoEntradaHandle::HooksImpressao = saved;
+}

@@ -310,17 +310,13 @@ TEST_F(RelConsultaTest, ColunasQueNenhumLayoutMostraSaemAntesDeSalvar)
     Mostra(*query, 1, {"PK", "VALOR"});
     query->Breaks()->Item(1)->DataColumns()->AddColumn()->MakeCalculated(QStringLiteral("@:C_VALOR:V"), QStringLiteral("C"));
     query->Layouts()->AddLayout(QStringLiteral("L1"));
-    // Until a layout reader is installed every column counts as shown.
     int vistas = 0;
-    query->PurgeUnusedColumns([&vistas] { ++vistas; });
-    EXPECT_EQ(vistas, 5);
-    EXPECT_EQ(query->Columns()->Count(), 5);
-
     TGRQuery::LayoutShowsColumn = [](TGRQuery&, TGRQueryXMLLayoutBuf&, TGRQueryColumn& column) {
         return column.Column()->ColumnName() != QLatin1String("OBS") && column.Column()->ColumnName() != QLatin1String("VALOR");
     };
-    query->PurgeUnusedColumns();
+    query->PurgeUnusedColumns([&vistas] { ++vistas; });
     TGRQuery::LayoutShowsColumn = nullptr;
+    EXPECT_EQ(vistas, 5);
     QStringList restantes;
     for (int i = 0; i < query->Columns()->Count(); ++i)
         restantes << query->Columns()->Item(i)->Column()->ColumnName();

@@ -85,8 +85,10 @@ TEST(DMGRTest, InconsistenciasNumaMensagemQueEsvaziaALista)
     EXPECT_TRUE(TDMGR::ShowInconsistencies(lista));
     EXPECT_TRUE(lista.isEmpty());
     ASSERT_EQ(mensagens.Count(), 1);
-    EXPECT_TRUE(mensagens.Last().Text.startsWith(QStringLiteral("Foi(ram) encontrada(s) inconsistência(s)")));
-    EXPECT_TRUE(mensagens.Last().Text.endsWith(QStringLiteral("\nConta inexistente na linha 2\nValor zero")));
+    EXPECT_EQ(mensagens.Last().Text,
+              QStringLiteral("Foi(ram) encontrada(s) inconsistência(s), apontada(s) abaixo.\n"
+                             "É necessário resolve-la(s) antes de continuar.\n\n - Conta inexistente\n na linha 2"
+                             "\n\n - Valor zero"));
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ protected:
         TLookUpForm::ModalRunner = nullptr;
         KxSetModalRunner(nullptr);
         TGRProcessor::ParamFormFactory = nullptr;
-        // RegisterReportsScreens installs the debugger too: the next test of
-        // this process must not meet its window.
+        // The screens' registration also installs the step debugger, whose
+        // window would wait for a key in any later test of this process.
         TGRProgram::DebuggerFactory = nullptr;
         TLookUpFrm::SetPastaConfig(QString());
     }

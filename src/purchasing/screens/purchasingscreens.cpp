@@ -1,5 +1,9 @@
 #include "purchasingscreens.h"
 
+#include "geradorrelatorio.h"
+#include "kxexception.h"
+#include "pedidoentradahandle.h"
+
 #include "frmatendimentocotacao.h"
 #include "frmatendimentorm.h"
 #include "frmatendimentosc.h"
@@ -59,4 +63,16 @@ void RegisterPurchasingScreens()
     TScreenRegistry::Register<TFrmListagemCompras>();
     TScreenRegistry::Register<TFrmMapaComprasNNF>();
     InstalaPedidoEntradaImpressao(std::make_unique<TPedidoEntradaImpressaoLayout>());
+    // The "L" print through the report generator's hooks, as the sales order's.
+    TPedidoEntradaHandle::HooksImpressao.ExibeModelo = [](const QString& modelo, const QString& pk) {
+        if (!TGeradorRelatorio::Hooks.ExibeModelo)
+            throw EKxError(TGeradorRelatorio::MsgIndisponivel);
+        TGeradorRelatorio::Hooks.ExibeModelo(TGeradorRelatorio::ResolveModelo(modelo), pk);
+    };
+    TPedidoEntradaHandle::HooksImpressao.ExecutaConsulta = [](const QString& consulta, const QStringList& parametros) {
+        if (!TGeradorRelatorio::Hooks.ExecutaConsulta)
+            throw EKxError(TGeradorRelatorio::MsgIndisponivel);
+        QStringList arquivos;
+        TGeradorRelatorio::Hooks.ExecutaConsulta(consulta, parametros, arquivos, true, 1, 0);
+    };
 }

@@ -12,4 +12,11 @@ void InstalaImpressaoPedidos()
             throw EKxError(TGeradorRelatorio::MsgIndisponivel);
         TGeradorRelatorio::Hooks.ExibeModelo(TGeradorRelatorio::ResolveModelo(modelo), pk);
     };
+    // The stored report on the preview as sheets, its parameters asked.
+    TPedidoSaidaHandle::HooksImpressao.ExecutaConsulta = [](const QString& consulta, const QStringList& parametros) {
+        if (!TGeradorRelatorio::Hooks.ExecutaConsulta)
+            throw EKxError(TGeradorRelatorio::MsgIndisponivel);
+        QStringList arquivos;
+        TGeradorRelatorio::Hooks.ExecutaConsulta(consulta, parametros, arquivos, true, 1, 0);
+    };
 }
