@@ -505,9 +505,10 @@ void TSaidaEquipamento::Cancela()
 {
     if (EmEdicao())
         m_cabecalho->Cancel();
-    m_cabecalho->CancelUpdates();
-    m_maquinas->CancelUpdates();
-    m_acessorios->CancelUpdates();
+    // A closed data set holds nothing to drop (the search page closes the exit).
+    for (TKxDataSet* dados : {m_cabecalho, m_maquinas, m_acessorios})
+        if (dados->Active())
+            dados->CancelUpdates();
     LimpaSessao();
 }
 

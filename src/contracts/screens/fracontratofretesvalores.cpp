@@ -52,6 +52,8 @@ TfraContratoFretesValores::TfraContratoFretesValores(QWidget* owner)
                      4, 1);
     grade->addWidget(
         Edit(pnlEdit, ds, "VlrUnitDescarga", QStringLiteral("Unt. Descarga"), QStringLiteral("VlrUnitDescarga")), 5, 0);
+    // The base frame keeps its edit panel 120 high; these six rows need more.
+    pnlEdit->setFixedHeight(grade->sizeHint().height());
     ds->OnStateChange = [this](TKxDataSource*) { AtualizaPainel(); };
     AtualizaPainel();
 }

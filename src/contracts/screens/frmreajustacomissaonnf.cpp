@@ -53,6 +53,9 @@ TFrmReajustaComissaoNNF::TFrmReajustaComissaoNNF(QWidget* parent)
     Label2->hide();
     auto* grupo = new QGroupBox(tsBegin);
     auto* form = new QFormLayout(grupo);
+    // The look-ups' captions sit above their boxes: room for them.
+    form->setContentsMargins(12, 24, 12, 12);
+    form->setVerticalSpacing(20);
     fk_VendedorInicial = Busca(grupo, m_dsParametros, "fk_VendedorInicial", QStringLiteral("Vendedor inicial"),
                                QStringLiteral("fk_VendedorInicial"), QStringLiteral("ViewFatVendedores"),
                                QStringLiteral("Pk_CliFor"), QStringLiteral("Nome"));

@@ -248,7 +248,8 @@ TmanSaidaEquipamento::TmanSaidaEquipamento(QWidget* parent)
     connect(btnGerarNota, &QPushButton::clicked, this, [this] { Protegido([&] { GeraNotaRemessa(); }); });
     connect(btnImprimirTET, &QPushButton::clicked, this, [this] { Protegido([&] { ImprimeTET(); }); });
     connect(pcItens, &QTabWidget::currentChanged, this, [this](int i) {
-        if (pcItens->widget(i) != fraEntrega)
+        // No exit open (the search page closed it): nothing to show.
+        if (pcItens->widget(i) != fraEntrega || !m_saida->Cabecalho()->Active())
             return;
         Protegido([&] {
             fraEntrega->DefineContrato(m_saida->Contrato());

@@ -305,6 +305,10 @@ void TmanApropFinanRateio::CarregaRateio()
         if (!TipoMovto.isEmpty())
             sql += QStringLiteral(" AND TIPOMOVTO = :TIPOMOVTO");
         edtValorTitulo->setText(FormatByMask(ValueMask(), ValorTitulo.ToDouble()));
+        // The optional columns are bound again once the new table is open:
+        // a binding left from the previous table would fail on this one.
+        LabelDBEdit1->SetDataField(QString());
+        LocCliVinculado->SetDataField(QString());
         qApropRateio->Close();
         qApropRateio->SetCommandText(sql);
         qApropRateio->SetParamByName(QStringLiteral("PKTITULO"), PkTitulo);
@@ -339,6 +343,7 @@ void TmanApropFinanRateio::LigaCamposOpcionais()
     LabelDBEdit1->setVisible(obs);
     if (obs && LabelDBEdit1->DataField().isEmpty())
         LabelDBEdit1->SetDataField(QStringLiteral("OBS"));
+
     dbg->Columns().clear();
     dbg->Columns() = {
         TKxDbGridColumn::SomenteLeitura(QStringLiteral("FK_APROPFINAN"), QStringLiteral("Aprop.Fin."), 70),

@@ -61,7 +61,7 @@ TFrmPadroesImportPedidoNota::TFrmPadroesImportPedidoNota(QWidget* parent)
     setWindowTitle(QStringLiteral("Configurações Padrões para Importação - Notas / Pedidos"));
     resize(560, 420);
     m_dsTemp = new TKxDataSource(this);
-    auto* principal = new QVBoxLayout(this);
+    auto* principal = new QVBoxLayout(ClientArea());
     auto* grupo = new QGroupBox(QStringLiteral("Padrões para Importação de Notas Fiscais / Pedidos "), this);
     auto* campos = new QVBoxLayout(grupo);
     for (const fpi::TLookup& l : fpi::kLookups) {

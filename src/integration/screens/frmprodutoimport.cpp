@@ -68,7 +68,7 @@ TFrmProdutoImport::TFrmProdutoImport(QWidget* parent)
     setWindowTitle(QStringLiteral("Configurações de Produto"));
     resize(640, 480);
     m_dsEdicao = new TKxDataSource(this);
-    auto* principal = new QVBoxLayout(this);
+    auto* principal = new QVBoxLayout(ClientArea());
     grdPesquisa = new QTableWidget(0, 5, this);
     grdPesquisa->setObjectName(QStringLiteral("grdPesquisa"));
     grdPesquisa->setHorizontalHeaderLabels({QStringLiteral("código"), QStringLiteral("Produto"), QStringLiteral("CFOP"),

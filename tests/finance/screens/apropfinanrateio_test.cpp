@@ -223,7 +223,11 @@ TEST_F(ApropFinanRateioTest, ATableNameThatIsNoIdentifierLoadsNothing)
     m_frame->TabelaTitulo = QStringLiteral("FinCRec");
     m_frame->CampoFK = QStringLiteral("FK_CRec");
     m_frame->CampoPK = QStringLiteral("PK_CRec");
-    m_frame->CarregaRateio();
+    {
+        TKxScriptedMessageSink receber;
+        m_frame->CarregaRateio();
+        EXPECT_TRUE(receber.Texts().isEmpty()) << receber.Texts().join('|').toStdString();
+    }
     EXPECT_FALSE(m_frame->PnlRateioApropriacao->isVisibleTo(m_frame.get()));
     EXPECT_EQ(m_frame->CondicaoCentroCusto(), QStringLiteral("FK_Empresas in (1)"));
 }
