@@ -4,6 +4,7 @@
 // read back; the addresses shipped; and the whole road (send, read back,
 // Maringá's lote query) against the loopback city answering in each format.
 #include "nfse_fixture.h"
+#include "nfse_xml_comum.h"
 
 #include "../nfe/certificadoteste.h"
 
@@ -38,25 +39,14 @@
 namespace {
 
 using nfeteste::TCertificadoTeste;
+using nfseteste::A1;
+using nfseteste::Canonico;
+using nfseteste::Le;
 using nfseteste::NfseTest;
-
-TCertificadoA1& A1()
-{
-    static TCertificadoA1 certificado;
-    if (!certificado.Carregado())
-        certificado.CarregaArquivo(TCertificadoTeste::Instancia().Pfx(), TCertificadoTeste::Senha);
-    return certificado;
-}
 
 QString Dados(const char* arquivo)
 {
     return QStringLiteral(KOVA_NFSE_TEST_DATA "/") + QString::fromLatin1(arquivo);
-}
-
-QByteArray Le(const QString& caminho)
-{
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
 }
 
 void Grava(const QString& caminho, const QByteArray& conteudo)
@@ -68,20 +58,6 @@ void Grava(const QString& caminho, const QByteArray& conteudo)
 
 // Canonical XML (no declaration, no blank text between elements), to compare
 // documents whatever the writer's spelling.
-QByteArray Canonico(const QByteArray& xml)
-{
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "UTF-8", XML_PARSE_NONET | XML_PARSE_NOBLANKS),
-        &xmlFreeDoc);
-    if (!doc)
-        return "XML malformado: " + xml;
-    xmlChar* saida = nullptr;
-    const int tamanho = xmlC14NDocDumpMemory(doc.get(), nullptr, XML_C14N_1_0, nullptr, 0, &saida);
-    QByteArray texto(reinterpret_cast<const char*>(saida), tamanho);
-    xmlFree(saida);
-    return texto;
-}
-
 QString Recusa(const std::function<void()>& f)
 {
     try {
