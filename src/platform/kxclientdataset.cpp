@@ -198,7 +198,7 @@ struct TKxClientDataSet::Impl {
 // What a resolver sees of one changed row.
 class TKxClientDataSet::ChangedRow final : public TKxChangedRow {
 public:
-    ChangedRow(const TKxClientDataSet* dataSet, const Row& row, TUpdateKind kind,
+    ChangedRow(const TKxClientDataSet* dataSet, Row& row, TUpdateKind kind,
                const QVector<QVariant>* original = nullptr)
         : m_dataSet(dataSet), m_row(row), m_kind(kind), m_original(original)
     {
@@ -232,10 +232,15 @@ public:
         }
         return false;
     }
+    void TakeStoredValue(int index, const QVariant& value) const override
+    {
+        if (m_kind == ukInsert && index >= 0 && index < m_row.values.size() && KxIsNull(m_row.values[index]))
+            m_row.values[index] = value;
+    }
 
 private:
     const TKxClientDataSet* m_dataSet;
-    const Row& m_row;
+    Row& m_row;
     TUpdateKind m_kind;
     const QVector<QVariant>* m_original;
 };
