@@ -271,6 +271,20 @@ QVector<QPair<qint64, QString>> TEntradaEquipamento::Contratos(qint64 empresa, b
     return contratos;
 }
 
+QVector<QPair<qint64, QString>> TEntradaEquipamento::LocaisEstoque(const QString& produto, qint64 empresa)
+{
+    QVector<QPair<qint64, QString>> locais;
+    const auto linhas = entradaequipamento::Le(
+        QStringLiteral("SELECT A.PK_LOCALESTOQUE, A.DESCRICAO FROM FATLOCALESTOQUE A, FATPRODLOCALEST B WHERE "
+                       "B.FK_PRODUTO = :P AND A.PK_LOCALESTOQUE = B.FK_LOCALESTOQUE") +
+            (empresa > 0 ? QStringLiteral(" AND A.FK_EMPRESAS = :E") : QString()) +
+            QStringLiteral(" ORDER BY B.ESTOQUEDEFAULT DESC"),
+        {{QStringLiteral("P"), produto}, {QStringLiteral("E"), empresa}});
+    for (const kxsql::TRow& r : linhas)
+        locais.append({kxsql::Key(r.value(0)), entradaequipamento::Texto(r.value(1))});
+    return locais;
+}
+
 QString TEntradaEquipamento::NumeroContrato(qint64 contrato)
 {
     return entradaequipamento::Primeiro(
@@ -281,6 +295,18 @@ QString TEntradaEquipamento::DescricaoEquipamento(const QString& equipamento)
 {
     return entradaequipamento::Primeiro(
         QStringLiteral("SELECT DESCRICAO FROM MANEQUIPAMENTO WHERE PK_EQUIPAMENTO = :K"), equipamento);
+}
+
+QString TEntradaEquipamento::ProdutoEquipamento(const QString& equipamento)
+{
+    return entradaequipamento::Primeiro(
+        QStringLiteral("SELECT FK_PRODUTO FROM MANEQUIPAMENTO WHERE PK_EQUIPAMENTO = :K"), equipamento);
+}
+
+QString TEntradaEquipamento::UnidadeProduto(const QString& produto)
+{
+    return entradaequipamento::Primeiro(
+        QStringLiteral("SELECT FK_UNIDADEVENDA FROM FATPRODUTO WHERE PK_PRODUTO = :K"), produto);
 }
 
 QString TEntradaEquipamento::DescricaoProduto(const QString& produto)

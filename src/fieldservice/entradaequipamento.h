@@ -109,7 +109,11 @@ public:
     static void EncerraContratoPorEntrada(qint64 contrato, const QString& tipoEncerramento);
     // Whether the order exists in the session company.
     static bool PedidoExiste(qint64 pedido);
+    // The stock places of a product, its default first; of one company when given.
+    static QVector<QPair<qint64, QString>> LocaisEstoque(const QString& produto, qint64 empresa = 0);
     static QString DescricaoEquipamento(const QString& equipamento);
+    static QString ProdutoEquipamento(const QString& equipamento);
+    static QString UnidadeProduto(const QString& produto);
     static QString DescricaoProduto(const QString& produto);
     static QString NumeroContrato(qint64 contrato);
 
