@@ -233,6 +233,35 @@ TEST_F(EntradaEquipamentoTest, AWithdrawalOrderProcessesALineAtItsSaveOnlyOnce)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM MANOS")), "1");
 }
 
+TEST_F(EntradaEquipamentoTest, AProcessedLineDeletedGivesItsMachineBackAndTakesItsOrderAlong)
+{
+    const qint64 chave = ORE();
+    TEntradaEquipamento entrada;
+    entrada.Abre(chave);
+    const qint64 os = std::stoll(Texto(QStringLiteral("SELECT PK_OS FROM MANOS")));
+    auto linha = [&](const char* equipamento) {
+        return std::stoll(Texto(QStringLiteral("SELECT PK_ENTRADAEQUIPAMENTOITEM FROM MANENTRADAEQUIPAMENTOITEM WHERE "
+                                               "FK_EQUIPAMENTO = '%1'")
+                                    .arg(QLatin1String(equipamento))));
+    };
+    // A closed order keeps its line.
+    m_db.Execute({QStringLiteral("UPDATE MANOS SET DATAFECHAMENTO = '2026-12-21' WHERE PK_OS = %1").arg(os)});
+    entrada.Edita();
+    EXPECT_EQ(MensagemDe([&] { entrada.ExcluiMaquina(linha("M2")); }),
+              QStringLiteral("-Exclusão não permitida ! Ordem de Serviço \"%1\"\r\n com fechamento realizado !")
+                  .arg(os)
+                  .toStdString());
+    m_db.Execute({"UPDATE MANOS SET DATAFECHAMENTO = NULL"});
+    entrada.ExcluiMaquina(linha("M2"));
+    entrada.ExcluiMaquina(linha("M1"));
+    EXPECT_EQ(Maquinas(), "M1 D 100.0000|M2 M ");
+    entrada.Grava();
+    EXPECT_EQ(Maquinas(), "M1 L 100.0000|M2 L ");
+    EXPECT_EQ(Saidas(), "801 S S|802 S S");
+    EXPECT_EQ(Ordens(), "");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM MANENTRADAEQUIPAMENTOITEM")), "0");
+}
+
 TEST_F(EntradaEquipamentoTest, AnORELineCancelledBeforeTheSaveLeavesNoReadingNorOrder)
 {
     const qint64 chave = ORE();
