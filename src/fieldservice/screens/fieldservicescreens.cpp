@@ -8,6 +8,7 @@
 #include "manosatendinterrupmot.h"
 #include "manquestionario.h"
 #include "mansaidaequipamento.h"
+#include "manentradaequipamento.h"
 
 #include "dmcontrat.h"
 #include "dmman.h"
@@ -23,6 +24,7 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TmanConsEquipamentos>();
     TScreenRegistry::Register<TmanSaidaEquipamento>();
     TScreenRegistry::Register<TManContratoServico>();
+    TScreenRegistry::Register<TmanEntradaEquipamento>();
 }
 
 void InstalaManutencao()
