@@ -1044,9 +1044,15 @@ void TGRReportDockPanel::FinishInsert()
 void TGRReportDockPanel::PressAt(const QPoint& pos)
 {
     m_lastClick = pos;
+    // While inserting, the press is on the cell the mark shows under the
+    // pointer, not on the nearest cell boundary.
+    if (m_dockMode == dmInsert) {
+        PlaceMark(pos);
+        m_lastClick = m_mark->pos() + QPoint(1, 1);
+    }
     int col = 0;
     int line = 0;
-    CellAt(pos.x(), pos.y(), col, line);
+    CellAt(m_lastClick.x(), m_lastClick.y(), col, line);
     if (OnDockClick)
         OnDockClick(line, col);
     if (m_dockMode == dmInsert)
