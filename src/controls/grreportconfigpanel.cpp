@@ -17,7 +17,6 @@
 #include <QPalette>
 #include <QScreen>
 
-#include <algorithm>
 
 namespace grreportconfigpanel {
 
