@@ -1,59 +1,67 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 
-#include <functional>
-
+class QButtonGroup;
+class QLabel;
 class QScrollArea;
+class QStatusBar;
 class QToolButton;
+class TGRCustomReportPnl;
+class TGRReportDockPanel;
+class TGRReportPanelManager;
+class TGRXMLReader;
 
-// One text placed on a character-grid layout, by 1-based line and column.
-struct TGRObjetoLayout {
-    QString Texto;
-    bool IsMacro = false;
-    int Linha = 1;
-    int Coluna = 1;
-    int Linhas = 1;
-    int Colunas = 10;
-    int Alinhamento = 0;
-};
-
-// The editor of a character-grid layout (a page of lines × columns, as a
-// dot-matrix printer prints): texts and macro labels ("[Name]") added, moved,
-// resized and deleted on the grid, and the layout kept as the XML of a
-// property tree. Entries of the host's own at the document's root are kept.
+// The editor of a character-grid layout: a toolbar, the page with its
+// rulers in a scroll box and a status bar telling the cell under the mouse
+// and the selected object. Texts and macros ("[Name]") are inserted by a
+// click on a cell, moved and sized on the grid and edited in "Propriedades";
+// the layout is kept as the XML of a property tree whose own entries at the
+// document's root (a host's settings) are kept.
 class TfraLayout : public QFrame {
     Q_OBJECT
 public:
     explicit TfraLayout(QWidget* parent = nullptr);
     ~TfraLayout() override;
 
-    int Lines() const { return m_linhas; }
+    TGRReportDockPanel* Dock;
+    TGRReportPanelManager* PM;
+    TGRXMLReader* XMLRep;
+    QScrollArea* ScrollBox;
+    QStatusBar* StatusBar;
+    QLabel* lblPosicao;
+    QLabel* lblSelecao;
+    QToolButton* tnMouse;
+    QToolButton* tnAddLabel;
+    QToolButton* tnAddMacro;
+    QToolButton* tnProp;
+    QToolButton* tnDel;
+    QToolButton* tnPageProp;
+
+    void GetXML(QString& text);
+    void SetXML(const QString& text);
+    // The selection text of an object (nil: the active one).
+    void UpdateSelection(TGRCustomReportPnl* panel = nullptr);
+    bool MacroFlag() const { return m_macroFlag; }
+
+    // The host's calls. The grid keeps every object on it when it shrinks.
+    int Lines() const;
     void SetLines(int linhas);
-    int Cols() const { return m_colunas; }
+    int Cols() const;
     void SetCols(int colunas);
-    // Pixels of one cell, before its one-pixel separator.
-    static constexpr int PixelsPerCol = 10;
-    static constexpr int PixelsPerLine = 16;
-
-    // The macros the user may place; replaced whole.
-    QStringList Macros() const { return m_macros; }
+    QStringList Macros() const;
     void SetMacros(const QStringList& macros);
-
-    const QVector<TGRObjetoLayout>& Objetos() const { return m_objetos; }
-    // The new object's index; it becomes the selected one.
+    const QList<TGRCustomReportPnl*>& Objetos() const;
+    // Objects placed by code, in the order of the XML; the new one's index.
     int AdicionaTexto(const QString& texto, int linha = 1, int coluna = 1);
     int AdicionaMacro(const QString& nome, int linha = 1, int coluna = 1);
     // Both kept inside the grid.
     void Move(int indice, int linha, int coluna);
     void Redimensiona(int indice, int linhas, int colunas);
     void Remove(int indice);
-    void SetTexto(int indice, const QString& texto);
-    int Selecionado() const { return m_selecionado; }
-    void Seleciona(int indice);
 
     // The document's identifier (its XML_ID), kept from a loaded text.
     QString XmlId() const { return m_xmlId; }
@@ -62,29 +70,16 @@ public:
     // An empty text starts a new document with a new identifier.
     void LoadXML(const QString& xml);
 
-    // Told after every change the user makes on the grid.
-    std::function<void()> OnAlterado;
-
-    QToolButton* btnTexto;
-    QToolButton* btnMacro;
-    QToolButton* btnExcluir;
-    QWidget* Pagina() const { return m_pagina; }
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TGRReportDockPanel;
-    int Adiciona(const TGRObjetoLayout& objeto);
-    void Ajusta(TGRObjetoLayout& objeto) const;
-    void AtualizaPagina();
-    void MontaMenuMacros();
-    void Alterado();
+    int Adiciona(const QString& texto, bool macro, int linha, int coluna);
+    TGRCustomReportPnl* Objeto(int indice) const;
+    void PlaceDock();
 
-    int m_linhas = 60;
-    int m_colunas = 80;
-    QStringList m_macros;
-    QVector<TGRObjetoLayout> m_objetos;
-    int m_selecionado = -1;
+    QWidget* m_conteudo;
+    QButtonGroup* m_modos;
+    bool m_macroFlag = false;
     QString m_xmlId;
-    QString m_texto;
-    QScrollArea* m_rolagem;
-    QWidget* m_pagina;
 };

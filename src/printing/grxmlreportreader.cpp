@@ -5,7 +5,6 @@
 #include "grxmlreader.h"
 
 #include <QList>
-#include <QRegularExpression>
 
 namespace {
 
@@ -17,39 +16,79 @@ double Numero(TGRXMLProp* prop)
     return TGRXMLProp::TextToFloat(prop->Value().trimmed(), &valor) ? valor : 0;
 }
 
+bool EhMacro(TGRXMLProp* objeto)
+{
+    TGRXMLProp* marca = objeto ? objeto->FindProp(QStringLiteral("IsMacro")) : nullptr;
+    bool valor = false;
+    return marca && TGRXMLProp::TextToBool(marca->Value().trimmed(), &valor) && valor;
+}
+
+// The macro entries among the children of "Objects", in document order
+// (the count that heads the list is no entry).
+QList<TGRXMLProp*> Macros(TGRXMLReader* reader)
+{
+    QList<TGRXMLProp*> macros;
+    TGRXMLProp* todos = reader ? reader->FindProp(QStringLiteral("Objects")) : nullptr;
+    if (!todos)
+        return macros;
+    for (int i = 0; i < todos->Children()->Count(); ++i) {
+        TGRXMLProp* filho = todos->Children()->GetItem(i);
+        if (filho && filho->Name().compare(QLatin1String("Count"), Qt::CaseInsensitive) != 0 && EhMacro(filho))
+            macros << filho;
+    }
+    return macros;
+}
+
+bool MesmoTexto(TGRXMLProp* objeto, const QString& alvo)
+{
+    TGRXMLProp* texto = objeto->FindProp(QStringLiteral("Text"));
+    return texto && texto->Value().trimmed().toLower() == alvo;
+}
+
 } // namespace
+
+int TGRXMLReportReader::MacroCount() const
+{
+    return int(Macros(m_reader).size());
+}
+
+TGRXMLProp* TGRXMLReportReader::FindObject(const QString& name) const
+{
+    const QList<TGRXMLProp*> macros = Macros(m_reader);
+    if (!name.isEmpty() && name.at(0).isDigit()) {
+        bool ok = false;
+        const int n = name.trimmed().toInt(&ok);
+        return ok && n >= 0 && n < macros.size() ? macros.at(n) : nullptr;
+    }
+    const QString alvo = (QLatin1Char('[') + name + QLatin1Char(']')).toLower();
+    for (TGRXMLProp* objeto : macros)
+        if (MesmoTexto(objeto, alvo))
+            return objeto;
+    return nullptr;
+}
 
 std::optional<TGRMacroPosicao> TGRXMLReportReader::Macro(const QString& nome) const
 {
-    TGRXMLProp* todos = m_reader ? m_reader->FindProp(QStringLiteral("Objects")) : nullptr;
-    if (!todos)
+    TGRXMLProp* objeto = FindObject(nome);
+    // Layouts built by hand may keep their labels as the children of one
+    // "Objects.Object", without the macro flag.
+    if (!objeto && m_reader) {
+        const QString alvo = (QLatin1Char('[') + nome + QLatin1Char(']')).toLower();
+        if (TGRXMLProp* grupo = m_reader->FindProp(QStringLiteral("Objects.Object"))) {
+            for (int i = 0; i < grupo->Children()->Count() && !objeto; ++i) {
+                TGRXMLProp* filho = grupo->Children()->GetItem(i);
+                if (filho && MesmoTexto(filho, alvo))
+                    objeto = filho;
+            }
+        }
+    }
+    if (!objeto)
         return std::nullopt;
-    // The layout editor numbers its objects "Object0", "Object1"...; older
-    // layouts keep them as the children of one "Object".
-    QList<TGRXMLProp*> objetos;
-    static const QRegularExpression numerado(QStringLiteral("^Object\\d+$"), QRegularExpression::CaseInsensitiveOption);
-    for (int i = 0; i < todos->Children()->Count(); ++i) {
-        TGRXMLProp* filho = todos->Children()->GetItem(i);
-        if (filho && numerado.match(filho->Name()).hasMatch())
-            objetos << filho;
-    }
-    if (TGRXMLProp* grupo = todos->FindProp(QStringLiteral("Object"))) {
-        for (int i = 0; i < grupo->Children()->Count(); ++i)
-            if (TGRXMLProp* filho = grupo->Children()->GetItem(i))
-                objetos << filho;
-    }
-    const QString alvo = QLatin1Char('[') + nome + QLatin1Char(']');
-    for (TGRXMLProp* objeto : objetos) {
-        TGRXMLProp* texto = objeto->FindProp(QStringLiteral("Text"));
-        if (!texto || texto->Value().trimmed().compare(alvo, Qt::CaseInsensitive) != 0)
-            continue;
-        TGRMacroPosicao p;
-        p.Linha = ::Numero(objeto->FindProp(QStringLiteral("Position.Line")));
-        p.Coluna = ::Numero(objeto->FindProp(QStringLiteral("Position.Column")));
-        p.Colunas = ::Numero(objeto->FindProp(QStringLiteral("Size.Columns")));
-        return p;
-    }
-    return std::nullopt;
+    TGRMacroPosicao p;
+    p.Linha = ::Numero(objeto->FindProp(QStringLiteral("Position.Line")));
+    p.Coluna = ::Numero(objeto->FindProp(QStringLiteral("Position.Column")));
+    p.Colunas = ::Numero(objeto->FindProp(QStringLiteral("Size.Columns")));
+    return p;
 }
 
 std::optional<double> TGRXMLReportReader::Numero(const QString& caminho) const

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class TGRXMLProp;
 class TGRXMLReader;
 
 // Where a macro label of a character-grid layout lies.
@@ -13,15 +14,21 @@ struct TGRMacroPosicao {
     double Colunas = 0;
 };
 
-// Reads the layouts of the report designer kept as property trees: the
-// objects under "Objects" ("Object0", "Object1"... as the layout editor
-// writes them, or the children of one "Object"), each with its "Text",
-// "Position.Line", "Position.Column" and "Size.Columns".
+// Reads the character-grid layouts kept as property trees: "Objects.Count"
+// and the entries "Objects.Object0", "Objects.Object1"..., each with its
+// "Class", "IsMacro", "Text", "Position.Line", "Position.Column" and
+// "Size.Columns".
 class TGRXMLReportReader final {
 public:
     explicit TGRXMLReportReader(TGRXMLReader* reader) : m_reader(reader) {}
 
-    // The macro label whose text is "[" + name + "]", in any case.
+    // How many entries under "Objects" are macros.
+    int MacroCount() const;
+    // A name that begins with a digit n is the (n + 1)-th macro entry;
+    // another name the first macro entry whose text is "[" + name + "]", in
+    // any case. Nil when none.
+    TGRXMLProp* FindObject(const QString& name) const;
+    // Where the macro of that name lies.
     std::optional<TGRMacroPosicao> Macro(const QString& nome) const;
     // A top-level property as a number, when the layout holds it.
     std::optional<double> Numero(const QString& caminho) const;

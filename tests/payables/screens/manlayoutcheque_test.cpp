@@ -288,4 +288,106 @@ TEST_F(LayoutChequeTest, ExportadoEImportadoNumaLinhaNovaGanhaChavePropria)
     EXPECT_FALSE(layout.Texto(QStringLiteral("PK_LayOutExp")));
 }
 
+// A layout as the editor wrote it before the grid had rulers and insertion.
+const char* const kLayoutAnterior = R"(<ROOT>
+  <XML_ID ValueType="String" Value="{00000000-0000-0000-0000-000000000077}"/>
+  <Page>
+    <Size>
+      <Width ValueType="Integer" Value="882"/>
+      <Height ValueType="Integer" Value="325"/>
+    </Size>
+    <Grid>
+      <Lines ValueType="Integer" Value="19"/>
+      <Column ValueType="Integer" Value="80"/>
+      <PixelsPerLine ValueType="Integer" Value="16"/>
+      <PixelsPerCol ValueType="Integer" Value="10"/>
+      <LinesPerInch ValueType="Integer" Value="6"/>
+    </Grid>
+  </Page>
+  <Objects>
+    <Count ValueType="Integer" Value="3"/>
+    <Object0>
+      <Class ValueType="String" Value="TGRReportLabelPnl"/>
+      <Position><Line ValueType="Integer" Value="3"/><Column ValueType="Integer" Value="55"/></Position>
+      <Size><Lines ValueType="Integer" Value="1"/><Columns ValueType="Integer" Value="14"/></Size>
+      <AllowMove ValueType="Boolean" Value="-1"/>
+      <Color ValueType="String" Value="clBtnFace"/>
+      <Enabled ValueType="Boolean" Value="-1"/>
+      <Caption ValueType="String" Value=""/>
+      <IsMacro ValueType="Boolean" Value="-1"/>
+      <Text ValueType="String" Value="[Valor]"/>
+      <Alignment ValueType="Integer" Value="1"/>
+    </Object0>
+    <Object1>
+      <Class ValueType="String" Value="TGRReportLabelPnl"/>
+      <Position><Line ValueType="Integer" Value="6"/><Column ValueType="Integer" Value="6"/></Position>
+      <Size><Lines ValueType="Integer" Value="1"/><Columns ValueType="Integer" Value="52"/></Size>
+      <AllowMove ValueType="Boolean" Value="-1"/>
+      <Color ValueType="String" Value="clBtnFace"/>
+      <Enabled ValueType="Boolean" Value="-1"/>
+      <Caption ValueType="String" Value=""/>
+      <IsMacro ValueType="Boolean" Value="-1"/>
+      <Text ValueType="String" Value="[Extenso1aLinha]"/>
+      <Alignment ValueType="Integer" Value="0"/>
+    </Object1>
+    <Object2>
+      <Class ValueType="String" Value="TGRReportLabelPnl"/>
+      <Position><Line ValueType="Integer" Value="19"/><Column ValueType="Integer" Value="69"/></Position>
+      <Size><Lines ValueType="Integer" Value="1"/><Columns ValueType="Integer" Value="12"/></Size>
+      <AllowMove ValueType="Boolean" Value="-1"/>
+      <Color ValueType="String" Value="clBtnFace"/>
+      <Enabled ValueType="Boolean" Value="-1"/>
+      <Caption ValueType="String" Value=""/>
+      <IsMacro ValueType="Boolean" Value="-1"/>
+      <Text ValueType="String" Value="[Favorecido]"/>
+      <Alignment ValueType="Integer" Value="0"/>
+    </Object2>
+  </Objects>
+  <TypePrinter ValueType="String" Value="M"/>
+  <PortaCheque ValueType="String" Value="/dev/usb/lp0"/>
+</ROOT>)";
+
+// Opened and saved again, an earlier layout prints every value where it did;
+// an object removed leaves no entry behind for the printing to find.
+TEST(LayoutChequeEditor, LayoutAnteriorReabertoImprimeNosMesmosLugares)
+{
+    TfraLayout editor;
+    editor.LoadXML(QString::fromUtf8(kLayoutAnterior));
+    EXPECT_EQ(editor.XmlId(), QStringLiteral("{00000000-0000-0000-0000-000000000077}"));
+    EXPECT_EQ(editor.Lines(), 19);
+    EXPECT_EQ(editor.Cols(), 80);
+    ASSERT_EQ(editor.Objetos().size(), 3);
+
+    TGRXMLReader antes;
+    antes.SetActive(true);
+    antes.SetXMLText(QString::fromUtf8(kLayoutAnterior));
+    TGRXMLReader depois;
+    depois.SetActive(true);
+    depois.SetXMLText(editor.GetXML());
+    const TGRXMLReportReader original(&antes);
+    const TGRXMLReportReader salvo(&depois);
+    for (const char* nome : {"Valor", "Extenso1aLinha", "Favorecido"}) {
+        const auto a = original.Macro(QString::fromLatin1(nome));
+        const auto b = salvo.Macro(QString::fromLatin1(nome));
+        ASSERT_TRUE(a && b) << nome;
+        EXPECT_EQ(b->Linha, a->Linha) << nome;
+        EXPECT_EQ(b->Coluna, a->Coluna) << nome;
+        EXPECT_EQ(b->Colunas, a->Colunas) << nome;
+    }
+    EXPECT_EQ(salvo.MacroCount(), 3);
+    EXPECT_EQ(salvo.Texto(QStringLiteral("PortaCheque")), QStringLiteral("/dev/usb/lp0"));
+    EXPECT_EQ(salvo.Texto(QStringLiteral("XML_ID")), QStringLiteral("{00000000-0000-0000-0000-000000000077}"));
+    EXPECT_EQ(salvo.Numero(QStringLiteral("Objects.Object0.Alignment")), 1);
+
+    editor.Remove(1);
+    TGRXMLReader menor;
+    menor.SetActive(true);
+    menor.SetXMLText(editor.GetXML());
+    const TGRXMLReportReader semExtenso(&menor);
+    EXPECT_EQ(semExtenso.MacroCount(), 2);
+    EXPECT_FALSE(semExtenso.Macro(QStringLiteral("Extenso1aLinha")));
+    EXPECT_EQ(semExtenso.Macro(QStringLiteral("Favorecido"))->Coluna, 69);
+    EXPECT_EQ(semExtenso.Texto(QStringLiteral("TypePrinter")), QStringLiteral("M"));
+}
+
 } // namespace
