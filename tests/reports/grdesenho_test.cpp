@@ -10,7 +10,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -573,6 +575,136 @@ TEST_F(DesenhoTest, PrimeiraBandaDeClasseDesconhecidaEhBandaSimples)
     ASSERT_EQ(other.BandCount(), 5);
     for (int i = 0; i < other.BandCount(); ++i)
         EXPECT_EQ(other.GetBand(i)->ClassName(), QStringLiteral("TGRBand")) << i;
+}
+
+TEST_F(DesenhoTest, ImagemDeArquivoEArquivoQueNaoEhImagem)
+{
+    A4(m_page);
+    TGRBand* band = m_page.AddBand(&TGRBreakBand::staticMetaObject, TGRBand::bkPageHeader);
+    auto* image = static_cast<TGRReportImagePanel*>(
+        TGRBand::CreatePanel(band, &TGRReportImagePanel::staticMetaObject, 1, 1));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("logo.jpg"));
+    QImage source(12, 8, QImage::Format_RGB32);
+    source.fill(Qt::blue);
+    ASSERT_TRUE(source.save(picture, "JPG"));
+    image->LoadImageFile(picture);
+    EXPECT_EQ(image->FileName, picture);
+    EXPECT_EQ(image->Text(), picture);
+    EXPECT_EQ(image->Picture().size(), QSize(12, 8));
+    // Kept as PNG, as the layout reader and the renderers read it.
+    EXPECT_TRUE(image->GetImageData().startsWith(QStringLiteral("89504E47")));
+
+    const QString notPicture = dir.filePath(QStringLiteral("nota.txt"));
+    QFile text(notPicture);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("nada de imagem");
+    text.close();
+    for (const QString& name : {notPicture, dir.filePath(QStringLiteral("falta.png"))}) {
+        try {
+            image->LoadImageFile(name);
+            ADD_FAILURE() << name.toStdString();
+        } catch (const EKxError& error) {
+            EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Erro ao carregar a imagem. \rMensagem: ")))
+                << error.Message().toStdString();
+        }
+        EXPECT_EQ(image->FileName, picture);
+        EXPECT_EQ(image->Picture().size(), QSize(12, 8));
+    }
+    // Data another program stored in its own form loads as no picture.
+    image->SetImageData(QStringLiteral("0A0B0C"));
+    EXPECT_TRUE(image->Picture().isNull());
+}
+
+TEST_F(DesenhoTest, BandaArrastadaPelaBordaDeBaixoVoltaAGrade)
+{
+    A4(m_page);
+    TGRBand* band = m_page.AddBand(&TGRBreakBand::staticMetaObject, TGRBand::bkDetail);
+    Pump();
+    QList<int> codes;
+    m_page.OnBandChange = [&codes](TGRCustomBand*, int code) { codes << code; };
+    EXPECT_EQ(band->ZoneAt(10, 5), TGRSizeablePanel::zNone);  // a band is not moved
+    band->MouseDown(Qt::LeftButton, 10, band->height() - 2);
+    EXPECT_TRUE(band->SizingBottom());
+    band->MouseMove(10, 40);
+    EXPECT_EQ(band->height(), 41);
+    band->MouseUp(Qt::LeftButton, 10, 40);
+    Pump();
+    // 2.4 lines is past half of the third: three lines of 17 pixels.
+    EXPECT_EQ(band->height(), 51);
+    EXPECT_EQ(band->Lines(), 3);
+    EXPECT_EQ(codes, QList<int>({1428, 1425}));
+}
+
+TEST_F(DesenhoTest, ArrastarSobreABandaPerguntaAoAnfitriao)
+{
+    A4(m_page);
+    TGRBand* band = m_page.AddBand(&TGRBreakBand::staticMetaObject, TGRBand::bkDetail);
+    band->SetLines(2);
+    QObject source;
+    QList<int> codes;
+    m_page.OnBandChange = [&](TGRCustomBand* changed, int code) {
+        codes << code;
+        if (code == 1430)
+            changed->DragDropInfo().Accept = changed->DragDropInfo().Source == &source;
+    };
+    bool accept = false;
+    band->DragOver(&source, 40, 20, 2, accept);
+    EXPECT_TRUE(accept);
+    band->DragDrop(&source, 40, 20);
+    TGRCustomReportPanel* dropped = TGRBand::CreateDroppedPanel(band, &TGRQueryColumnPanel::staticMetaObject);
+    EXPECT_EQ(band->GetCellPos(dropped), QPoint(3, 2));
+    EXPECT_EQ(codes, QList<int>({1430, 1429}));
+    // Without a master nothing is accepted.
+    TGRBand loose;
+    loose.DragOver(&source, 1, 1, 2, accept);
+    EXPECT_FALSE(accept);
+
+    QList<int> panelCodes;
+    m_page.OnPanelChange = [&](TGRCustomReportPanel* panel, int code) {
+        if (code == 1385)
+            panelCodes << panel->KeyDownInfo().Key << int(panel->KeyDownInfo().Shift);
+    };
+    dropped->KeyDown(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(panelCodes, QList<int>({Qt::Key_C, int(Qt::ControlModifier)}));
+}
+
+TEST_F(DesenhoTest, GradeDaPaginaPassaAsBandas)
+{
+    A4(m_page);
+    TGRBand* band = m_page.AddBand(&TGRBreakBand::staticMetaObject, TGRBand::bkSummary);
+    m_page.SetPixelsPerCol(10);
+    m_page.SetShowDots(true);
+    m_page.SetDotColor(255);
+    m_page.SetBandSummaryColor(32768);
+    Pump();
+    EXPECT_EQ(band->PixelsPerCol(), 10);
+    EXPECT_TRUE(band->ShowDots());
+    EXPECT_EQ(band->DotColor(), 255);
+    EXPECT_EQ(band->Color(), 32768);
+    EXPECT_EQ(band->ColPos(), 1);
+    EXPECT_EQ(band->width(), m_page.PrintArea().GetValue(TGRPrintArea::paCols) * 11 - 1);
+}
+
+TEST_F(DesenhoTest, LayoutComTamanhosAbsurdosFicaNosLimites)
+{
+    A4(m_page);
+    MontaLayout(m_page);
+    Pump();
+    QString text = m_page.SaveToText();
+    text.replace(QStringLiteral("<Lines ValueType=\"Integer\" Value=\"2\""),
+                 QStringLiteral("<Lines ValueType=\"Integer\" Value=\"2000000000\""));
+    text.replace(QStringLiteral("<X_Size ValueType=\"Integer\" Value=\"10\""),
+                 QStringLiteral("<X_Size ValueType=\"Integer\" Value=\"999999999\""));
+    TGRQueryMasterBand other;
+    A4(other);
+    other.LoadFromText(text);
+    Pump();
+    TGRBand* header = other.FindBandByKind(TGRBand::bkPageHeader);
+    ASSERT_NE(header, nullptr);
+    EXPECT_LE(header->Lines(), TGRCustomBand::kMaxCells);
+    EXPECT_LE(header->GetCellSize(header->GetPanel(0)).x(), header->Cols());
 }
 
 } // namespace

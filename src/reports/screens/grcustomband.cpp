@@ -98,12 +98,14 @@ void TGRCustomBand::SyncWithMaster()
 
 void TGRCustomBand::StoreGrid(int pixelsPerLine, int pixelsPerCol, int lines, int cols)
 {
+    // A stored layout may come from an imported definition: sizes beyond any
+    // sheet are cut before they turn into pixels.
     if (pixelsPerLine > 2)
-        m_pixelsPerLine = pixelsPerLine;
+        m_pixelsPerLine = qMin(pixelsPerLine, kMaxCellPixels);
     if (pixelsPerCol > 2)
-        m_pixelsPerCol = pixelsPerCol;
-    m_lines = lines;
-    m_cols = cols;
+        m_pixelsPerCol = qMin(pixelsPerCol, kMaxCellPixels);
+    m_lines = qBound(0, lines, kMaxCells);
+    m_cols = qBound(0, cols, kMaxCells);
 }
 
 int TGRCustomBand::LinePos() const

@@ -41,6 +41,9 @@ public:
 
     // Border plus bevel width of the surface's panels.
     static constexpr int kEdge = 1;
+    // Bounds of what a stored layout may ask for.
+    static constexpr int kMaxCells = 2000;
+    static constexpr int kMaxCellPixels = 200;
 
     QPoint CellAt(int x, int y) const;
     QPoint CellOrigin(int column, int line) const;

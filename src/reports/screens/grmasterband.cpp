@@ -57,7 +57,7 @@ void TGRPageBorderConstraints::SetValue(int index, int value)
 {
     if (index < 0 || index > 3)
         return;
-    value = qMax(0, value);
+    value = qBound(0, value, TGRCustomBand::kMaxCells);
     if (m_values[index] == value)
         return;
     m_values[index] = value;

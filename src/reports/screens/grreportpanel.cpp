@@ -346,15 +346,16 @@ void TGRCustomReportPanel::LoadFromXML(TGRXMLProp* element)
     objName = grxml::Text(element, QStringLiteral("Object_Name"));
     BorderColor = GrStoredColor(element, QStringLiteral("BorderColor"), BorderColor);
     if (m_band) {
-        m_band->SetCellPos(this, grxml::Integer(element, QStringLiteral("X_Pos")),
-                           grxml::Integer(element, QStringLiteral("Y_Pos")));
-        m_band->SetCellSize(this, grxml::Integer(element, QStringLiteral("X_Size")),
-                            grxml::Integer(element, QStringLiteral("Y_Size")));
+        const auto cells = [element](const char* name) {
+            return qBound(0, grxml::Integer(element, QString::fromLatin1(name)), TGRCustomBand::kMaxCells);
+        };
+        m_band->SetCellPos(this, cells("X_Pos"), cells("Y_Pos"));
+        m_band->SetCellSize(this, cells("X_Size"), cells("Y_Size"));
     }
     SetText(grxml::Text(element, QStringLiteral("Text")));
     TGRLayoutFont font = m_font;
     font.Name = grxml::Text(element, QStringLiteral("Font.Name"));
-    font.Size = grxml::Integer(element, QStringLiteral("Font.Size"));
+    font.Size = qBound(1, grxml::Integer(element, QStringLiteral("Font.Size")), 200);
     font.Color = GrStoredColor(element, QStringLiteral("Font.Color"), 0);
     font.Bold = GrStoredTrue(element, QStringLiteral("Font.Style.Bold"));
     font.Italic = GrStoredTrue(element, QStringLiteral("Font.Style.Italic"));

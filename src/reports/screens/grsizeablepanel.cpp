@@ -234,7 +234,7 @@ void TGRSizeablePanel::LoadFromXML(TGRXMLProp* element)
     if (colorText.isEmpty() || !TGRXMLProp::TextToColor(colorText, &color))
         color = 0;
     m_borders.SetColor(color);
-    m_borders.SetWidth(grxml::Integer(element, QStringLiteral("Border.Width")));
+    m_borders.SetWidth(qBound(0, grxml::Integer(element, QStringLiteral("Border.Width")), 100));
 }
 
 TGRPublishedProps* TGRSizeablePanel::GetPublishedProps()
