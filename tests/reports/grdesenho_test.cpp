@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace {
@@ -705,6 +706,59 @@ TEST_F(DesenhoTest, LayoutComTamanhosAbsurdosFicaNosLimites)
     ASSERT_NE(header, nullptr);
     EXPECT_LE(header->Lines(), TGRCustomBand::kMaxCells);
     EXPECT_LE(header->GetCellSize(header->GetPanel(0)).x(), header->Cols());
+}
+
+TEST_F(DesenhoTest, CliqueNoTextoDoObjetoSelecionaOObjeto)
+{
+    QWidget host;
+    host.resize(900, 300);
+    // The page is the fixture's: it leaves the host before the host goes.
+    struct TUnparent {
+        TGRMasterBand& page;
+        ~TUnparent() { page.SetParentWidget(nullptr); }
+    } unparent{m_page};
+    m_page.SetParentWidget(&host);
+    m_page.SetBounds(50, 40, 795, 1124);
+    A4(m_page);
+    TGRBand* band = m_page.AddBand(&TGRBreakBand::staticMetaObject, TGRBand::bkDetail);
+    band->SetLines(2);
+    TGRCustomReportPanel* label = TGRBand::CreatePanel(band, &TGRReportLabelPanel::staticMetaObject, 3, 1);
+    label->SetText(QStringLiteral("Cliente"));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    Pump();
+    QWidget* inner = label->InnerControl();
+    const QPoint at = inner->mapTo(&host, QPoint(5, 5));
+    EXPECT_EQ(host.childAt(at), label);
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, at);
+    Pump();
+    EXPECT_EQ(m_page.ActivePanel(), label);
+    EXPECT_EQ(m_page.Frame()->parentWidget(), &host);
+}
+
+TEST_F(DesenhoTest, ObjetosDeMesmoIDNaoSeFundemAoGravar)
+{
+    A4(m_page);
+    TGRBand* band = m_page.AddBand(&TGRBreakBand::staticMetaObject, TGRBand::bkDetail);
+    TGRCustomReportPanel* first = TGRBand::CreatePanel(band, &TGRReportLabelPanel::staticMetaObject, 1, 1);
+    first->SetText(QStringLiteral("Primeiro"));
+    TGRCustomReportPanel* second = TGRBand::CreatePanel(band, &TGRReportLabelPanel::staticMetaObject, 12, 1);
+    second->SetText(QStringLiteral("Segundo"));
+    QString text = m_page.SaveToText();
+    text.replace(QStringLiteral("<Object_ID ValueType=\"String\" Value=\"") + second->GetObjectID(),
+                 QStringLiteral("<Object_ID ValueType=\"String\" Value=\"") + first->GetObjectID());
+    TGRQueryMasterBand other;
+    A4(other);
+    other.LoadFromText(text);
+    Pump();
+    ASSERT_EQ(other.Objects()->Count(), 2);
+    TGRQueryMasterBand third;
+    A4(third);
+    third.LoadFromText(other.SaveToText());
+    Pump();
+    ASSERT_EQ(third.Objects()->Count(), 2);
+    EXPECT_EQ(third.Objects()->Item(0)->Text(), QStringLiteral("Primeiro"));
+    EXPECT_EQ(third.Objects()->Item(1)->Text(), QStringLiteral("Segundo"));
 }
 
 } // namespace

@@ -549,6 +549,13 @@ void TGRBandList::LoadFromXML(TGRXMLProp* bands)
         previous = bandClass;
         TGRBand* band = m_master->CreateBand(bandClass);
         band->LoadFromXML(element);
+        // A repeated ID would merge two bands into one element when saved.
+        for (int j = 0; j < Count(); ++j) {
+            if (Item(j) != band && Item(j)->GetObjectID() == band->GetObjectID()) {
+                band->SetID(TGRObject::NewID());
+                break;
+            }
+        }
     }
 }
 

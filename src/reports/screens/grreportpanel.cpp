@@ -722,6 +722,16 @@ void TGRReportLabelPanelList::LoadFromXML(TGRXMLProp* controls)
         const QMetaObject* panelClass = ClassByName(grxml::Text(element, QStringLiteral("ClassName")));
         TGRCustomReportPanel* panel = TGRBand::CreatePanel(m_band, panelClass, -1, -1);
         panel->LoadFromXML(element);
+        // Two objects of one ID would be saved as one element: the later one
+        // takes a new ID instead of losing the other.
+        TGRMasterBand* master = m_band->MasterBand();
+        const TGRReportLabelPanelList* all = master ? master->Objects() : m_band->Objects();
+        for (int j = 0; j < all->Count(); ++j) {
+            if (all->Item(j) != panel && all->Item(j)->GetObjectID() == panel->GetObjectID()) {
+                panel->SetID(TGRObject::NewID());
+                break;
+            }
+        }
     }
 }
 
