@@ -734,6 +734,11 @@ TEST_F(DesenhoTest, CliqueNoTextoDoObjetoSelecionaOObjeto)
     Pump();
     EXPECT_EQ(m_page.ActivePanel(), label);
     EXPECT_EQ(m_page.Frame()->parentWidget(), &host);
+    TGRCustomReportPanel* opened = nullptr;
+    label->OnDblClick = [&opened](TGRCustomReportPanel* panel) { opened = panel; };
+    QTest::mouseDClick(host.windowHandle(), Qt::LeftButton, {}, at);
+    Pump();
+    EXPECT_EQ(opened, label);
 }
 
 TEST_F(DesenhoTest, ObjetosDeMesmoIDNaoSeFundemAoGravar)

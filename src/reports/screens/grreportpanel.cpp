@@ -309,6 +309,13 @@ void TGRCustomReportPanel::leaveEvent(QEvent* event)
     Notify(grdesign::pcMouseLeave);
 }
 
+void TGRCustomReportPanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    TGRSizeablePanel::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
 void TGRCustomReportPanel::focusInEvent(QFocusEvent* event)
 {
     TGRSizeablePanel::focusInEvent(event);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <functional>
 
 class QLabel;
 class TGRBand;
@@ -34,6 +35,8 @@ public:
 
     QString FuncCode;
     QString objName;
+    // The layout screen opens the object's editor on a double click.
+    std::function<void(TGRCustomReportPanel* panel)> OnDblClick;
     qint32 BorderColor = 16711680;
     qint32 FocusColor = grdesign::kInfoBk;
 
@@ -70,6 +73,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // The font entries and the border entries read back (step 1).
     void ApplyFontAndBorders(TGRPublishedProps* list);
