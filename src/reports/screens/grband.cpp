@@ -447,11 +447,6 @@ void TGRBand::paintEvent(QPaintEvent*)
     painter.drawText(QRect(x, y, width() - x, 14), Qt::AlignLeft | Qt::AlignTop, m_caption);
 }
 
-void TGRBand::MouseUp(Qt::MouseButton button, int x, int y)
-{
-    TGRCustomBand::MouseUp(button, x, y);
-}
-
 void TGRBand::DragOver(QObject* source, int x, int y, int state, bool& accept)
 {
     TGRSizeablePanel::DragOver(source, x, y, state, accept);

@@ -65,7 +65,6 @@ public:
     void SetPublishedProps(TGRPublishedProps* list) override;
     void PaintBorders(QPainter& painter) override;
 
-    void MouseUp(Qt::MouseButton button, int x, int y) override;
     void DragOver(QObject* source, int x, int y, int state, bool& accept) override;
     void DragDrop(QObject* source, int x, int y) override;
 
