@@ -23,7 +23,6 @@ class TGRXMLReader;
 // cell (column c, line l) starts at pixel ((c − 1) × (PixelsPerCol + 1) + 2,
 // (l − 1) × (PixelsPerLine + 1) + 2).
 
-enum TGRRules { rpHorizontal, rpVertical, rpBoth, rpNone };
 enum TGRDockMode { dmInsert, dmEdit, dmCancel, dmInserted };
 enum TGRPanelChangeEvent { ceResize, ceMove, ceRegistered, ceRemoved, ceFocused, ceMouseEnter, ceMouseLeave };
 enum TGRActiveChangeEvent { acLostFocus, acGetFocus, acOutFocus };

@@ -3,6 +3,8 @@
 #include <QWidget>
 
 enum class TGRRuleOrientation { rhVertical, rhHorizontal };
+// Which rulers a layout page shows.
+enum TGRRules { rpHorizontal, rpVertical, rpBoth, rpNone };
 
 // The ruler shown beside a layout grid: a tick every Space pixels, every
 // Interval-th one long and numbered. Colours are kept as the layouts store

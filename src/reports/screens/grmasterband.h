@@ -12,7 +12,6 @@ class TGRQuery;
 
 enum TGRPaper { ppPersonalized = 0, ppA4 = 1, ppLetter = 2 };
 enum TGRPageOrientation { oPortrait = 0, oLandScape = 1 };
-enum TGRRules { rpHorizontal, rpVertical, rpBoth, rpNone };
 
 class TGRMasterBand;
 
