@@ -8,6 +8,9 @@
 #include "manosatendinterrupmot.h"
 #include "manquestionario.h"
 #include "mansaidaequipamento.h"
+#include "manos.h"
+#include "manrelos.h"
+#include "manliberacaoospreventiva.h"
 
 #include "dmcontrat.h"
 #include "dmman.h"
@@ -23,6 +26,9 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TmanConsEquipamentos>();
     TScreenRegistry::Register<TmanSaidaEquipamento>();
     TScreenRegistry::Register<TManContratoServico>();
+    TScreenRegistry::Register<TmanOS>();
+    TScreenRegistry::Register<TManRelOS>();
+    TScreenRegistry::Register<TManLiberacaoOSPreventiva>();
 }
 
 void InstalaManutencao()
