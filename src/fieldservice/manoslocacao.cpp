@@ -23,6 +23,8 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <optional>
+
 namespace manoslocacao {
 
 bool Vazio(const TKxField* campo)
@@ -290,7 +292,11 @@ void TManOSLocacao::Grava(const std::function<void()>& depoisOrdem)
     if (EmEdicao())
         m_os->Post();
     const QString equipamento = Texto("FK_EQUIPAMENTO");
-    TKxTransacao tx(manoslocacao::Conexao());
+    // Inside a caller's transaction (a requisition being served) the order
+    // goes with it; otherwise it has one of its own.
+    std::optional<TKxTransacao> tx;
+    if (!manoslocacao::Conexao()->InTransaction())
+        tx.emplace(manoslocacao::Conexao());
     try {
         m_os->ApplyChanges(false);
         m_itens->ApplyChanges(false);
@@ -307,9 +313,11 @@ void TManOSLocacao::Grava(const std::function<void()>& depoisOrdem)
         // with its reading.
         if (fechando)
             AtualizaProximaTrocaOS();
-        tx.Commit();
+        if (tx)
+            tx->Commit();
     } catch (const EKxError&) {
-        tx.Rollback();
+        if (tx)
+            tx->Rollback();
         m_equipamento->DescartaAlteracoes();
         throw;
     }
@@ -747,6 +755,52 @@ bool TManOSLocacao::GeraRequisicaoMaterial(qint64 centroCusto, qint64 finalidade
                     {{QStringLiteral("O"), ligacao.first}, {QStringLiteral("R"), ligacao.second}});
     tx.Commit();
     return true;
+}
+
+void TManOSLocacao::GeraItensOS(qint64 rm)
+{
+    TRm requisicao;
+    if (!requisicao.LoadByPk(rm) || requisicao.IsEmpty())
+        return;
+    const qint64 chave = requisicao.GetFieldAsLargeInt(TRm::fk_Os);
+    if (chave <= 0)
+        return;
+    TManOSLocacao os;
+    os.Abre(chave);
+    if (os.Chave() <= 0)
+        return;
+    os.Edita();
+    QSet<QString> produtos;
+    TKxDataSet* itens = os.Itens();
+    for (itens->First(); !itens->Eof(); itens->Next())
+        produtos.insert(itens->FieldByName(QStringLiteral("FK_PRODUTO"))->AsString().trimmed().toUpper());
+    QVector<QPair<qint64, qint64>> ligacoes; // order item, requisition item
+    TRmItem* rmItens = requisicao.Itens();
+    for (rmItens->First(); !rmItens->Eof(); rmItens->Next()) {
+        const TKxDecimal atendida = rmItens->GetFieldAsDecimal(TRmItem::quantAtendida);
+        const QString produto = rmItens->GetFieldAsString(TRmItem::fk_produto).trimmed();
+        if (atendida.Sign() <= 0 || produtos.contains(produto.toUpper()))
+            continue;
+        produtos.insert(produto.toUpper());
+        os.NovoItem();
+        itens->FieldByName(QStringLiteral("FK_PRODUTO"))->SetAsString(produto);
+        os.ProdutoDoItem();
+        itens->FieldByName(QStringLiteral("QUANTIDADE"))->SetAsBCD(atendida.Rescaled(4));
+        os.QuantidadeDoItem();
+        itens->Post();
+        ligacoes.append({itens->FieldByName(QStringLiteral("PK_OSITEM"))->AsLargeInt(),
+                         rmItens->GetFieldAsLargeInt(TRmItem::pk_rmitem)});
+    }
+    if (ligacoes.isEmpty()) {
+        os.Cancela();
+        return;
+    }
+    os.Grava();
+    for (const auto& ligacao : std::as_const(ligacoes))
+        kxsql::Exec(manoslocacao::Conexao(),
+                    QStringLiteral("INSERT INTO LINKRMITEMOSITEM (PK_LINKRMITEMOSITEM, FK_OSITEM, FK_RMITEM) VALUES "
+                                   "(NEXT VALUE FOR LINKRMITEMOSITEM, :O, :R)"),
+                    {{QStringLiteral("O"), ligacao.first}, {QStringLiteral("R"), ligacao.second}});
 }
 
 QString TManOSLocacao::SqlRequisicoesDaOS()

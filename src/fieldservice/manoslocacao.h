@@ -109,6 +109,11 @@ public:
     // stored.
     bool GeraRequisicaoMaterial(qint64 centroCusto, qint64 finalidade = 0);
 
+    // The items a requisition of an order served that the order lacks (by
+    // product) become items of the order, linked to the requisition items;
+    // runs in the caller's transaction.
+    static void GeraItensOS(qint64 rm);
+
     // The requisitions reached from an order's items: PK_RM, SOLICITANTE, DATA.
     static QString SqlRequisicoesDaOS();
 

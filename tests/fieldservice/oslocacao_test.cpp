@@ -380,6 +380,40 @@ TEST_F(OSRequisicaoTest, CostCentreGoesToTheItemsWhenKeptPerItem)
     EXPECT_EQ(Requisicoes(), QStringLiteral("%1  2 1 FOLEO 2.000000 1 7:2.000000").arg(os.Chave()));
 }
 
+TEST_F(OSRequisicaoTest, ServedRequisitionFillsItsOrderOnce)
+{
+    TManOSLocacao os;
+    NovaOrdem(os);
+    Item(os, "FOLEO", 2);
+    os.Grava();
+    const qint64 chave = os.Chave();
+    m_db.Execute({
+        QStringLiteral("INSERT INTO RM (PK_RM, FK_EMPRESA, FK_RMSTATUS, FK_OS, FK_CENTROCUSTO, FK_RMFINALIDADE, "
+                       "SOLICITANTE) VALUES (40, 1, 4, %1, 7, 2, 'ALMOXARIFE')")
+            .arg(chave),
+        "INSERT INTO RMITEM (PK_RMITEM, FK_RM, FK_PRODUTO, FK_UNIDADEFISICA, QUANTIDADE, QUANTATENDIDA, "
+        "FK_RMITEMSTATUS) VALUES (41, 40, 'foleo', 'UN', 2, 2, 3)",
+        "INSERT INTO RMITEM (PK_RMITEM, FK_RM, FK_PRODUTO, FK_UNIDADEFISICA, QUANTIDADE, QUANTATENDIDA, "
+        "FK_RMITEMSTATUS) VALUES (42, 40, 'FAR', 'UN', 3, 3, 3)",
+        "INSERT INTO RMITEM (PK_RMITEM, FK_RM, FK_PRODUTO, FK_UNIDADEFISICA, QUANTIDADE, QUANTATENDIDA, "
+        "FK_RMITEMSTATUS) VALUES (43, 40, 'CORR', 'UN', 1, 0, 1)",
+    });
+    {
+        // Inside the serving's own transaction, twice.
+        TKxTransacao tx(m_db.Connection());
+        TManOSLocacao::GeraItensOS(40);
+        TManOSLocacao::GeraItensOS(40);
+        tx.Commit();
+    }
+    EXPECT_EQ(Texto(QStringLiteral("SELECT FK_PRODUTO, QUANTIDADE, PRUNITARIOREAL, FK_LOCALESTOQUE FROM MANOSITEM "
+                                   "ORDER BY PK_OSITEM")),
+              "FOLEO 2.0000 30.0000 5|FAR 3.0000 20.0000 5");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT L.FK_RMITEM FROM LINKRMITEMOSITEM L JOIN MANOSITEM I ON (I.PK_OSITEM = "
+                                   "L.FK_OSITEM) WHERE I.FK_PRODUTO = 'FAR'")),
+              "42");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM LINKRMITEMOSITEM")), "1");
+}
+
 TEST_F(OSRequisicaoTest, NoPurposeNoRequisition)
 {
     m_db.Execute({"DELETE FROM RMFINALIDADE"});

@@ -12,7 +12,9 @@
 #include "manrelos.h"
 #include "manliberacaoospreventiva.h"
 
+#include "atendimentormhandle.h"
 #include "dmcontrat.h"
+#include "manoslocacao.h"
 #include "dmman.h"
 #include "screenregistry.h"
 
@@ -36,4 +38,6 @@ void InstalaManutencao()
     // One of each per program, made with the others at start.
     DmMan();
     DMContrat();
+    // The requisitions served for a service order bring their items into it.
+    TAtendimentoRMHandle::GeraItensOS = &TManOSLocacao::GeraItensOS;
 }
