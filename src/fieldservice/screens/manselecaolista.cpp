@@ -63,8 +63,10 @@ void TManSelecaoLista::Carrega()
     m_carregado = true;
     btnOk->setEnabled(false);
     dbg->setRowCount(0);
+    m_linhas.clear();
     try {
         const auto linhas = kxsql::Select(TKxConnection::GetDefault(), m_sql, m_parametros);
+        m_linhas = linhas;
         dbg->setRowCount(int(linhas.size()));
         for (int i = 0; i < linhas.size(); ++i) {
             for (int c = 0; c < dbg->columnCount() && c < linhas.at(i).size(); ++c) {
@@ -88,9 +90,9 @@ void TManSelecaoLista::Carrega()
 void TManSelecaoLista::Confirma()
 {
     const int linha = dbg->currentRow();
-    if (linha < 0 || !dbg->item(linha, m_coluna))
+    if (linha < 0 || linha >= m_linhas.size() || m_coluna >= m_linhas.at(linha).size())
         return;
-    m_retorno = dbg->item(linha, m_coluna)->data(Qt::UserRole);
+    m_retorno = m_linhas.at(linha).at(m_coluna);
     accept();
 }
 

@@ -41,5 +41,7 @@ private:
     int m_coluna;
     QString m_erro;
     QVariant m_retorno;
+    // The rows as read: the returned column need not be shown.
+    QVector<QVector<QVariant>> m_linhas;
     bool m_carregado = false;
 };

@@ -155,5 +155,23 @@ TEST_F(OSLocacaoTelasTest, ServicePlaceDialogOffersOnlyWhatItFound)
     EXPECT_EQ(dialogo.LocalEntrega(), "OBRA CENTRO");
 }
 
+TEST_F(OSLocacaoTelasTest, AddressDialogAnswersTheKeyChosen)
+{
+    {
+        TmanConsEnderecosForn vazio(100);
+        vazio.Carrega();
+        EXPECT_FALSE(vazio.btnOk->isEnabled());
+        EXPECT_EQ(vazio.Endereco(), 0);
+    }
+    m_db.Execute({"INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, ENDERECO, ENDDEFAULT, FK_UF, FK_MUNICIPIO) "
+                  "VALUES (301, 100, 'RUA DAS FLORES', '1', 'SP', 900)"});
+    TmanConsEnderecosForn dialogo(100);
+    dialogo.Carrega();
+    ASSERT_TRUE(dialogo.btnOk->isEnabled());
+    EXPECT_EQ(dialogo.dbg->item(0, 0)->text(), "RUA DAS FLORES");
+    dialogo.btnOk->click();
+    EXPECT_EQ(dialogo.Endereco(), 301);
+}
+
 } // namespace
 } // namespace campotest
