@@ -126,6 +126,9 @@ void TdmMan::PreencheNovaLinha(TConsulta consulta, TKxClientDataSet* dataSet)
     case TConsulta::qManTecnico:
         Preenche(dataSet, "ATIVO", QStringLiteral("1"));
         break;
+    case TConsulta::qManOSItem:
+        Preenche(dataSet, "FATURAR", QStringLiteral("0"));
+        break;
     case TConsulta::qManOS: {
         const QDateTime agora = conexao->DATETIME();
         Preenche(dataSet, "FK_EMPRESAS", empresa);

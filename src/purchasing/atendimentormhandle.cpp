@@ -731,6 +731,8 @@ void TAtendimentoRMHandle::AbreGuias()
     m_guias->Open();
 }
 
+std::function<void(qint64)> TAtendimentoRMHandle::GeraItensOS;
+
 void TAtendimentoRMHandle::FinalizaAtendimento(const QString& motivo)
 {
     if (!m_gerado)
@@ -809,6 +811,8 @@ void TAtendimentoRMHandle::FinalizaAtendimento(const QString& motivo)
             }
         }
         TRMHandle::AtualizaStatus(rm, motivo);
+        if (GeraItensOS && ar::F(*m_requisicoes, "FK_OS")->AsLargeInt() > 0)
+            GeraItensOS(rm);
     }
 
     if (ar::Config("UsaGuiaRemessa") == QLatin1String("0")) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "kxvalues.h"
 
 #include <QDate>
@@ -74,6 +76,11 @@ public:
 
     static const QString MsgFalhaLotes;
     static const QString MsgNenhumaQuantidade;
+
+    // Brings the served items of a requisition into its service order, in the
+    // serving's transaction. The field service installs it at start (it sits
+    // above purchasing); none: requisitions of orders are served as others.
+    static std::function<void(qint64 rm)> GeraItensOS;
 
 private:
     void RequisicaoAfterScroll();

@@ -21,6 +21,10 @@ public:
     static QString SQLPrioridades();
     // "SELECT PK_RMSTATUS, DESCRICAO FROM rmstatus".
     static QString SQLStatus();
+    // The service orders a requisition may name: "Código", contract, client,
+    // the kind of order, the contract's number, the client's name and the
+    // situation of each attendance ("NÃO EXISTE ATENDIMENTO" without one).
+    static QString SQLOrdensServico();
     // Deletes the requisition's priority rows, inside the open transaction.
     static void ExcluiPrioridade(qint64 rm);
     // The priority after the last pending one (1 when none).

@@ -150,4 +150,25 @@ TEST_F(RmDaoTest, ControlDocumentsOfARequisitionComeThroughTheItemLinks)
     EXPECT_TRUE(Linhas(TSqlComando{TRMDAO::SQLLinkControleItem(), {}}, {0}).isEmpty());
 }
 
+TEST(RmDaoOrdensServicoTest, OrdersShowTheirKindAndEachAttendance)
+{
+    TKxTestDatabase db;
+    db.Execute({
+        "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME) VALUES (100, 'CONSTRUTORA ALFA')",
+        "INSERT INTO MANOS (PK_OS, FK_CLIFOR, TIPOOS) VALUES (1, 100, 'P')",
+        "INSERT INTO MANOS (PK_OS, TIPOOS) VALUES (2, 'A')",
+        "INSERT INTO MANOSATEND (PK_OSATEND, FK_OS, FK_OSATENDSITUACAO, DATAINIATEND, HORAINIATEND) VALUES (1, 1, 2, "
+        "'2026-12-01', '08:00')",
+        "INSERT INTO MANOSATEND (PK_OSATEND, FK_OS, FK_OSATENDSITUACAO, DATAINIATEND, HORAINIATEND) VALUES (2, 1, 4, "
+        "'2026-12-02', '08:00')",
+    });
+    QStringList linhas;
+    for (const kxsql::TRow& l : kxsql::Select(db.Connection(), TRMDAO::SQLOrdensServico()))
+        linhas << QStringLiteral("%1 %2 %3 %4").arg(kxsql::Text(l.value(0)), kxsql::Text(l.value(3)).trimmed(),
+                                                     kxsql::Text(l.value(5)).trimmed(), kxsql::Text(l.value(6)).trimmed());
+    EXPECT_EQ(linhas.join(QLatin1Char('|')),
+              QStringLiteral("1 PREVENTIVA CONSTRUTORA ALFA EM MANUTENÇÃO|1 PREVENTIVA CONSTRUTORA ALFA FINALIZADO|"
+                             "2 NULO  NÃO EXISTE ATENDIMENTO"));
+}
+
 }  // namespace

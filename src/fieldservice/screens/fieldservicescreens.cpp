@@ -9,8 +9,13 @@
 #include "manquestionario.h"
 #include "mansaidaequipamento.h"
 #include "manentradaequipamento.h"
+#include "manos.h"
+#include "manrelos.h"
+#include "manliberacaoospreventiva.h"
 
+#include "atendimentormhandle.h"
 #include "dmcontrat.h"
+#include "manoslocacao.h"
 #include "dmman.h"
 #include "screenregistry.h"
 
@@ -25,6 +30,9 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TmanSaidaEquipamento>();
     TScreenRegistry::Register<TManContratoServico>();
     TScreenRegistry::Register<TmanEntradaEquipamento>();
+    TScreenRegistry::Register<TmanOS>();
+    TScreenRegistry::Register<TManRelOS>();
+    TScreenRegistry::Register<TManLiberacaoOSPreventiva>();
 }
 
 void InstalaManutencao()
@@ -32,4 +40,6 @@ void InstalaManutencao()
     // One of each per program, made with the others at start.
     DmMan();
     DMContrat();
+    // The requisitions served for a service order bring their items into it.
+    TAtendimentoRMHandle::GeraItensOS = &TManOSLocacao::GeraItensOS;
 }

@@ -206,9 +206,8 @@ TFrmRm::TFrmRm(QWidget* parent)
     EMPROCESSOPRODUCAO = Marca(gbRm, DS, "EMPROCESSOPRODUCAO", QStringLiteral("Em processo de Produção"),
                                QStringLiteral("EMPROCESSOPRODUCAO"));
     EMPROCESSOPRODUCAO->setEnabled(false);
-    // Service orders come with their own area: the field waits for it.
+    // The service order a requisition was generated from.
     FK_OS = Campo<TKxDBEdit>(gbRm, DS, "FK_OS", QStringLiteral("O.S."), QStringLiteral("FK_OS"));
-    FK_OS->hide();
     OBSERVACAO = Campo<TKxDBMemo>(gbRm, DS, "OBSERVACAO", QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"));
     FK_OF = Busca(gbRm, DS, "FK_OF", QStringLiteral("O.P."), QStringLiteral("FK_OF"), QStringLiteral("PCPOP"),
                   QStringLiteral("PK_OP"), QStringLiteral("NUMEROPEDIDO"));
