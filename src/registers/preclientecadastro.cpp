@@ -48,3 +48,31 @@ QString TPreClienteCadastro::ChecaEnderecosPadrao(TKxClientDataSet* enderecos)
     }
     return {};
 }
+
+QString TPreClienteCadastro::MascaraCelularEntrada()
+{
+    return QStringLiteral("(99)999999999;0;");
+}
+
+QString TPreClienteCadastro::MascaraCelular(const QString& numero)
+{
+    return numero.mid(2).trimmed().size() == 8 ? QStringLiteral("(99)9999-9999;0;")
+                                               : QStringLiteral("(99)99999-9999;0;");
+}
+
+void TPreClienteCadastro::MarcaEnderecoUnico(TKxClientDataSet* enderecos)
+{
+    if (!enderecos || !enderecos->Active())
+        return;
+    for (const char* campo : {"ENDDEFAULT", "ENTREGA", "COMERCIAL", "FATURAMENTO", "COBRANCA"})
+        enderecos->FieldByName(QString::fromLatin1(campo))->SetAsString(QStringLiteral("1"));
+}
+
+bool TPreClienteCadastro::EntregaMarcada(TKxClientDataSet* enderecos)
+{
+    if (!enderecos || !enderecos->Active())
+        return false;
+    bool ok = false;
+    const int valor = enderecos->FieldByName(QStringLiteral("ENTREGA"))->AsString().trimmed().toInt(&ok);
+    return ok && valor > 0;
+}

@@ -4,13 +4,17 @@
 #include "manconsequipamentos.h"
 #include "mancontratoservico.h"
 #include "manequipamento.h"
+#include "manliberacaoprecontrato.h"
 #include "manmotivocontratoservico.h"
 #include "manosatendinterrupmot.h"
+#include "manprecliente.h"
 #include "manquestionario.h"
+#include "manrelcontratoserviconelmoda.h"
 #include "mansaidaequipamento.h"
 
 #include "dmcontrat.h"
 #include "dmman.h"
+#include "osbeneficiamentohandle.h"
 #include "screenregistry.h"
 
 void RegisterFieldserviceScreens()
@@ -23,6 +27,9 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TmanConsEquipamentos>();
     TScreenRegistry::Register<TmanSaidaEquipamento>();
     TScreenRegistry::Register<TManContratoServico>();
+    TScreenRegistry::Register<TManLiberacaoPreContrato>();
+    TScreenRegistry::Register<TManRelContratoServicoNelmoda>();
+    TScreenRegistry::Register<TManPreCliente>();
 }
 
 void InstalaManutencao()
@@ -30,4 +37,6 @@ void InstalaManutencao()
     // One of each per program, made with the others at start.
     DmMan();
     DMContrat();
+    // The notes make and follow the processing service orders.
+    TOsBeneficiamentoHandle::Instala();
 }
