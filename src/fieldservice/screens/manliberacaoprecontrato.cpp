@@ -440,6 +440,9 @@ void TManLiberacaoPreContrato::GeraContrato()
 {
     if (!qSelLiberaPreContrato->Active() || qSelLiberaPreContrato->IsEmpty())
         return;
+    // Releasing changes contracts and parties: it needs the right to change.
+    if (Direitos().mid(1, 1) != QLatin1String("1"))
+        throw EKxError(QStringLiteral("-Você não tem permissão para liberar pré-contratos."));
     const QVector<TKxBookmark> marcados = KXDBGPreContrato->SelectedBookmarks();
     if (marcados.isEmpty()) {
         Mensagem(QStringLiteral("Nenhum Pré-Contrato selecionado para liberação !!!"));

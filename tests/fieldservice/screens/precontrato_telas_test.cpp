@@ -261,6 +261,11 @@ TEST_F(PreContratoTelasTest, TresMarcadosComOSegundoIncompletoNaoLiberaNenhum)
     EXPECT_EQ(tela.BtnMarcar->text(), QStringLiteral("&Desmarcar Todos"));
     EXPECT_EQ(tela.KXDBGPreContrato->SelectedCount(), 3);
     const QString antes = Situacao();
+    // A user who may only read releases nothing.
+    tela.SetDireitos(QStringLiteral("1000"));
+    EXPECT_THROW(tela.GeraContrato(), EKxError);
+    EXPECT_EQ(Situacao(), antes);
+    tela.SetDireitos(QStringLiteral("1111"));
     TKxScriptedMessageSink caixas;
     tela.GeraContrato();
     EXPECT_EQ(caixas.Texts(), QStringList{QStringLiteral("O campo Endereço de cobrança não pode estar em branco!")});
