@@ -2,6 +2,8 @@
 
 #include "kxclientdataset.h"
 #include "kxfield.h"
+#include "kxconnection.h"
+#include "kxsql.h"
 
 namespace preclientecadastro {
 
@@ -75,4 +77,27 @@ bool TPreClienteCadastro::EntregaMarcada(TKxClientDataSet* enderecos)
     bool ok = false;
     const int valor = enderecos->FieldByName(QStringLiteral("ENTREGA"))->AsString().trimmed().toInt(&ok);
     return ok && valor > 0;
+}
+
+QStringList TPreClienteCadastro::CaptionsFiltros()
+{
+    QStringList captions;
+    for (int n = 1; n <= 10; ++n)
+        captions << QStringLiteral("Filtro") + QString::number(n);
+    for (const kxsql::TRow& linha :
+         kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT DESCRICAO, TIPO FROM ALLFILTRO "
+                                                              "WHERE CODIGO = '1' AND TIPO <= 10 ORDER BY TIPO"))) {
+        const int tipo = int(kxsql::Key(linha[1]));
+        if (tipo >= 1 && tipo <= 10)
+            captions[tipo - 1] = kxsql::Text(linha[0]).trimmed();
+    }
+    return captions;
+}
+
+QString TPreClienteCadastro::UfDoMunicipio(qint64 municipio)
+{
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT FK_UF FROM ALLMUNICIPIO WHERE PK_MUNICIPIO = :M"),
+                      {{QStringLiteral("M"), municipio}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
 }

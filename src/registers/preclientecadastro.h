@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,6 +34,12 @@ public:
     static void MarcaEnderecoUnico(TKxClientDataSet* enderecos);
     // The current address is the delivery one: ENTREGA is a number above 0.
     static bool EntregaMarcada(TKxClientDataSet* enderecos);
+
+    // The captions of the ten classification filters: "Filtro1" to
+    // "Filtro10", each replaced by the description of its kind's row of code "1".
+    static QStringList CaptionsFiltros();
+    // The state of a municipality; empty when unknown.
+    static QString UfDoMunicipio(qint64 municipio);
 
     // The per-client configuration screen ("Configurações do Cliente") for
     // a party, modal; installed by the registers' screens.

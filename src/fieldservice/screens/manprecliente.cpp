@@ -398,12 +398,9 @@ void TManPreCliente::MunicipioSai()
     TKxField* municipio = qEndCliFor->FieldByName(QStringLiteral("FK_MUNICIPIO"));
     if (municipio->IsNull())
         return;
-    const QVariant uf =
-        TSqlComando{QStringLiteral("SELECT FK_UF FROM ALLMUNICIPIO WHERE PK_MUNICIPIO = :PK_MUNICIPIO"),
-                    {{QStringLiteral("PK_MUNICIPIO"), municipio->AsLargeInt()}}}
-            .PrimeiroValor();
-    if (!uf.isNull() && !uf.toString().trimmed().isEmpty())
-        qEndCliFor->FieldByName(QStringLiteral("FK_UF"))->SetAsString(uf.toString().trimmed());
+    const QString uf = TPreClienteCadastro::UfDoMunicipio(municipio->AsLargeInt());
+    if (!uf.isEmpty())
+        qEndCliFor->FieldByName(QStringLiteral("FK_UF"))->SetAsString(uf);
 }
 
 void TManPreCliente::CepSai()
@@ -460,18 +457,9 @@ void TManPreCliente::ValidaDados(QWidget* sender)
 
 void TManPreCliente::AtualizaCaptionsFiltros()
 {
-    for (int n = 1; n <= Filtros.size(); ++n)
-        Filtros.at(n - 1)->SetCaption(QStringLiteral("Filtro") + QString::number(n));
-    const TSqlComando nomes{QStringLiteral("SELECT DESCRICAO, TIPO FROM ALLFILTRO WHERE CODIGO = '1' AND TIPO <= 10 "
-                                           "ORDER BY TIPO"),
-                            {}};
-    std::unique_ptr<TKxDataSet> linhas = nomes.CriaQuery();
-    linhas->Open();
-    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
-        const int tipo = linhas->Fields(1)->AsInteger();
-        if (tipo >= 1 && tipo <= Filtros.size())
-            Filtros.at(tipo - 1)->SetCaption(linhas->Fields(0)->AsString().trimmed());
-    }
+    const QStringList captions = TPreClienteCadastro::CaptionsFiltros();
+    for (int n = 1; n <= Filtros.size() && n <= captions.size(); ++n)
+        Filtros.at(n - 1)->SetCaption(captions.at(n - 1));
 }
 
 void TManPreCliente::AbreFiltros(int tipo)

@@ -16,6 +16,7 @@
 #include "kxdbgrid.h"
 #include "kxedit.h"
 #include "kxfield.h"
+#include "kxlocatecode.h"
 #include "kxmessagesink.h"
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
@@ -200,6 +201,21 @@ TEST_F(PreContratoTelasTest, MascaraDoCelularPeloTamanho)
     tela.ldbCelular->setText(QStringLiteral("11912345678"));
     tela.ldbCelular->OnExit(tela.ldbCelular);
     EXPECT_EQ(tela.ldbCelular->Mascara(), QStringLiteral("(99)99999-9999;0;"));
+}
+
+TEST_F(PreContratoTelasTest, FiltrosTomamONomeDoSeuTipo)
+{
+    m_db.Execute({"INSERT INTO ALLFILTRO (PK_FILTRO, CODIGO, DESCRICAO, TIPO) VALUES (1, '1', 'REGIAO', 3)",
+                  "INSERT INTO ALLFILTRO (PK_FILTRO, CODIGO, DESCRICAO, TIPO) VALUES (2, '2', 'OUTRO', 4)"});
+    TManPreCliente tela;
+    tela.CreateForm();
+    tela.show();
+    tela.KxPageControl->setCurrentWidget(tela.KxPagDados);
+    ASSERT_EQ(tela.Filtros.size(), 10);
+    EXPECT_EQ(tela.Filtros.at(0)->Caption(), QStringLiteral("Filtro1"));
+    EXPECT_EQ(tela.Filtros.at(2)->Caption(), QStringLiteral("REGIAO"));
+    EXPECT_EQ(tela.Filtros.at(3)->Caption(), QStringLiteral("Filtro4"));
+    EXPECT_EQ(tela.Filtros.at(9)->Caption(), QStringLiteral("Filtro10"));
 }
 
 // --- pre-contract release
