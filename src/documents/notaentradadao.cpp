@@ -208,6 +208,15 @@ bool TNotaEntradaDAO::FornecedorProdutoExiste(int fornecedor, const QString& pro
                 .isEmpty();
 }
 
+qint64 TNotaEntradaDAO::OsBeneficiamentoDoItem(qint64 itemPedidoNota)
+{
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(),
+                      QStringLiteral("SELECT PK_OSBENEF FROM OSBENEFICIAMENTO WHERE FK_ITEMPEDIDONOTA = :ITEM"),
+                      {{QStringLiteral("ITEM"), itemPedidoNota}});
+    return linhas.isEmpty() || linhas[0][0].isNull() ? 0 : linhas[0][0].toLongLong();
+}
+
 TSqlComando TNotaEntradaDAO::SqlConhecimentoNotas(int conhecimento)
 {
     return {QStringLiteral("SELECT PK_CONHECIMENTOTRANSP, FK_PEDIDONOTACONHECIMENTO, FK_PEDIDONOTAORIGEM "

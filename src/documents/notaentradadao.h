@@ -52,6 +52,8 @@ public:
     static bool FornecedorProdutoExiste(int fornecedor, const QString& produto);
     // Writes the supplier-product row in the caller's transaction.
     static void InsereFornecedorProduto(int fornecedor, const QString& produto);
+    // The processing service order of an incoming note item; 0 when none.
+    static qint64 OsBeneficiamentoDoItem(qint64 itemPedidoNota);
     // The freight bill's links to the notes it carried (PK_CONHECIMENTOTRANSP,
     // FK_PEDIDONOTACONHECIMENTO, FK_PEDIDONOTAORIGEM), in key order.
     static TSqlComando SqlConhecimentoNotas(int conhecimento);

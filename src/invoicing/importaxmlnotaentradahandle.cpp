@@ -2,6 +2,7 @@
 
 #include "importaxmlnotaentradadao.h"
 #include "nfeentradaverificacao.h"
+#include "osbeneficiamentoservico.h"
 
 #include "atendimentopedidocompraxml.h"
 #include "businessguards.h"
@@ -737,6 +738,13 @@ void TImportaXMLNotaEntradaHandle::ProcessaRecebimentos()
     }
     if (pode("actProcessarRecebimentoFiscal") && Pergunta(QStringLiteral("Deseja processar o Recebimento Fiscal?")) == IDYES)
         TNotaEntradaFacade::ProcessaRecebimentoFiscal(m_nota.get());
+}
+
+void TImportaXMLNotaEntradaHandle::GeraOSBeneficiamento()
+{
+    if (!m_nota || !m_nota->Active() || m_nota->PKValue().toLongLong() <= 0)
+        throw EKxError(QStringLiteral("-A nota ainda não foi gravada."));
+    TOsBeneficiamentoServico::GeraOS(m_nota.get());
 }
 
 void TImportaXMLNotaEntradaHandle::CriaUnidade(const QString& unidade)

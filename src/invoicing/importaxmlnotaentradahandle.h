@@ -91,6 +91,8 @@ public:
     // first tied to their orders and the received quantities spread over the
     // orders' delivery schedules, in one transaction.
     void ProcessaRecebimentos();
+    // The processing service orders of the saved note's items, each once.
+    void GeraOSBeneficiamento();
 
     TNotaEntrada* GetNota() const { return m_nota.get(); }
     TKxDataSet* Itens() const { return m_itens.get(); }

@@ -4,6 +4,7 @@
 #include "notasaidahandle.h"
 
 #include "notaentradahandle.h"
+#include "osbeneficiamentoservico.h"
 
 #include "itemnota.h"
 #include "notaentrada.h"
@@ -128,6 +129,10 @@ void AtualizaReferenciadas(TNota* nota, bool estorno)
                 TSemValidacao semValidacao(saida);
                 saida->FieldOf(TNotaSaida::dataCancelamento)->Clear();
             }
+            // The processing orders behind the returned items take their
+            // certificates in this same transaction.
+            if (!estorno)
+                TOsBeneficiamentoServico::AtualizaOrdens(saida);
         }
     } catch (...) {
         TNotaHandle::LiberaNotasReferenciadas(lista);

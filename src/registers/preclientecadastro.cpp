@@ -2,6 +2,8 @@
 
 #include "kxclientdataset.h"
 #include "kxfield.h"
+#include "kxconnection.h"
+#include "kxsql.h"
 
 namespace preclientecadastro {
 
@@ -47,4 +49,55 @@ QString TPreClienteCadastro::ChecaEnderecosPadrao(TKxClientDataSet* enderecos)
                 + QStringLiteral(" definido como padrão !!!");
     }
     return {};
+}
+
+QString TPreClienteCadastro::MascaraCelularEntrada()
+{
+    return QStringLiteral("(99)999999999;0;");
+}
+
+QString TPreClienteCadastro::MascaraCelular(const QString& numero)
+{
+    return numero.mid(2).trimmed().size() == 8 ? QStringLiteral("(99)9999-9999;0;")
+                                               : QStringLiteral("(99)99999-9999;0;");
+}
+
+void TPreClienteCadastro::MarcaEnderecoUnico(TKxClientDataSet* enderecos)
+{
+    if (!enderecos || !enderecos->Active())
+        return;
+    for (const char* campo : {"ENDDEFAULT", "ENTREGA", "COMERCIAL", "FATURAMENTO", "COBRANCA"})
+        enderecos->FieldByName(QString::fromLatin1(campo))->SetAsString(QStringLiteral("1"));
+}
+
+bool TPreClienteCadastro::EntregaMarcada(TKxClientDataSet* enderecos)
+{
+    if (!enderecos || !enderecos->Active())
+        return false;
+    bool ok = false;
+    const int valor = enderecos->FieldByName(QStringLiteral("ENTREGA"))->AsString().trimmed().toInt(&ok);
+    return ok && valor > 0;
+}
+
+QStringList TPreClienteCadastro::CaptionsFiltros()
+{
+    QStringList captions;
+    for (int n = 1; n <= 10; ++n)
+        captions << QStringLiteral("Filtro") + QString::number(n);
+    for (const kxsql::TRow& linha :
+         kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT DESCRICAO, TIPO FROM ALLFILTRO "
+                                                              "WHERE CODIGO = '1' AND TIPO <= 10 ORDER BY TIPO"))) {
+        const int tipo = int(kxsql::Key(linha[1]));
+        if (tipo >= 1 && tipo <= 10)
+            captions[tipo - 1] = kxsql::Text(linha[0]).trimmed();
+    }
+    return captions;
+}
+
+QString TPreClienteCadastro::UfDoMunicipio(qint64 municipio)
+{
+    const QVector<kxsql::TRow> linhas =
+        kxsql::Select(GetDefaultConnection(), QStringLiteral("SELECT FK_UF FROM ALLMUNICIPIO WHERE PK_MUNICIPIO = :M"),
+                      {{QStringLiteral("M"), municipio}});
+    return linhas.isEmpty() ? QString() : kxsql::Text(linhas[0][0]).trimmed();
 }

@@ -4,9 +4,12 @@
 #include "manconsequipamentos.h"
 #include "mancontratoservico.h"
 #include "manequipamento.h"
+#include "manliberacaoprecontrato.h"
 #include "manmotivocontratoservico.h"
 #include "manosatendinterrupmot.h"
+#include "manprecliente.h"
 #include "manquestionario.h"
+#include "manrelcontratoserviconelmoda.h"
 #include "mansaidaequipamento.h"
 #include "manentradaequipamento.h"
 #include "manos.h"
@@ -17,6 +20,7 @@
 #include "dmcontrat.h"
 #include "manoslocacao.h"
 #include "dmman.h"
+#include "osbeneficiamentohandle.h"
 #include "screenregistry.h"
 
 void RegisterFieldserviceScreens()
@@ -33,6 +37,9 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TmanOS>();
     TScreenRegistry::Register<TManRelOS>();
     TScreenRegistry::Register<TManLiberacaoOSPreventiva>();
+    TScreenRegistry::Register<TManLiberacaoPreContrato>();
+    TScreenRegistry::Register<TManRelContratoServicoNelmoda>();
+    TScreenRegistry::Register<TManPreCliente>();
 }
 
 void InstalaManutencao()
@@ -42,4 +49,6 @@ void InstalaManutencao()
     DMContrat();
     // The requisitions served for a service order bring their items into it.
     TAtendimentoRMHandle::GeraItensOS = &TManOSLocacao::GeraItensOS;
+    // The notes make and follow the processing service orders.
+    TOsBeneficiamentoHandle::Instala();
 }

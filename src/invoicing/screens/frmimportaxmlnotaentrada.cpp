@@ -1,5 +1,7 @@
 #include "frmimportaxmlnotaentrada.h"
 
+#include "osbeneficiamentoservico.h"
+
 #include "frmpedidonotacondpagto.h"
 #include "kxdbedit.h"
 #include "kxinputboxtext.h"
@@ -260,6 +262,11 @@ TFrmImportaXMLNotaEntrada::TFrmImportaXMLNotaEntrada(QWidget* parent)
                 AbreNotaEntrada(m_handle->GetNota());
         });
     });
+    BtnOS = new QPushButton(QStringLiteral("Gerar O.S. Beneficiamento"), tsFinal);
+    BtnOS->setObjectName(QStringLiteral("BtnOS"));
+    BtnOS->setVisible(TOsBeneficiamentoServico::Disponivel());
+    fix::Layout(tsFinal)->addWidget(BtnOS, 0, Qt::AlignLeft);
+    connect(BtnOS, &QPushButton::clicked, this, [this] { KxProtege([this] { m_handle->GeraOSBeneficiamento(); }); });
     fix::Layout(tsFinal)->addStretch();
 
     disconnect(btnFinish, &QPushButton::clicked, this, nullptr);

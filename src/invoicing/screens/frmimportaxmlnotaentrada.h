@@ -84,6 +84,8 @@ public:
     // registered and has installed how it opens a note handed to it.
     QPushButton* btnDetalhes;
     static inline std::function<void(TNotaEntrada*)> AbreNotaEntrada;
+    // "Gerar O.S. Beneficiamento": shown once the processing orders are installed.
+    QPushButton* BtnOS;
     QPushButton* SpeedButton1;
 
 protected:

@@ -16,6 +16,7 @@
 #include "notaentradadao.h"
 #include "notaentradafacade.h"
 #include "notaentradahandle.h"
+#include "osbeneficiamentoservico.h"
 
 #include "framensagenscfop.h"
 #include "frapedidonotaimposto.h"
@@ -440,8 +441,8 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
     actImprimeDanfe = NovaAcao("actImprimeDanfe", QStringLiteral("Imprimir Danfe"), [nota_] {
         ImprimeDanfeNota(nota_()->PKValue().toLongLong(), nota_()->GetFieldAsDateTime(TNota::dataEmissao).date());
     });
-    // Waits for the processing service orders.
-    actGeraOsBenef = NovaAcao("actGeraOsBenef", QStringLiteral("Gerar O.S. Beneficiamento"), nullptr);
+    actGeraOsBenef = NovaAcao("actGeraOsBenef", QStringLiteral("Gerar O.S. Beneficiamento"),
+                              [nota_] { TOsBeneficiamentoServico::GeraOS(nota_()); });
     ActCCe = NovaAcao("ActCCe", QStringLiteral("Carta Correção - CC-e"),
                       [nota_] { ExecutaCCe(nota_()->PKValue().toLongLong()); });
     actEventosNFe = NovaAcao("actEventosNFe", QStringLiteral("Eventos da NF-e"),
@@ -723,6 +724,7 @@ TEstadoNotaEntrada TfrmNotaEntrada::Estado() const
     e.Editando = Editando();
     e.Modo = fne::Parametro(m_nota);
     e.EnviaEventos = bool(TEventoDestinatario::Envia);
+    e.OsBeneficiamento = TOsBeneficiamentoServico::Disponivel();
     if (!NotaAtiva())
         return e;
     e.Ativa = BusinessDataSet() && BusinessDataSet()->State() != dsInsert;
@@ -782,9 +784,10 @@ QHash<QString, TRegraAcao> TfrmNotaEntrada::Regras(const TEstadoNotaEntrada& e)
     // Shown once the recipient-event sender is installed.
     habilita("actEventosNFe", pronta && e.EnviaEventos);
     mostra("actEventosNFe", pronta && e.EnviaEventos);
-    // Waiting for the processing service orders.
-    habilita("actGeraOsBenef", false);
-    mostra("actGeraOsBenef", false);
+    // Processing orders come from a received note of a processing operation.
+    const bool geraOs = pronta && e.Status == 4 && e.Beneficiamento && e.OsBeneficiamento;
+    habilita("actGeraOsBenef", geraOs);
+    mostra("actGeraOsBenef", geraOs);
     habilita("ActConsultaPedidoOrigem", pronta);
     const bool nfe = pronta && e.SerieNFe;
     mostra("actImprimeDanfe", nfe);

@@ -49,6 +49,7 @@ struct TEstadoNotaEntrada {
     bool Rejeitada = false;      // the NF-e's return text tells it was refused
     bool ProtocoloCancelamento = false;
     bool EnviaEventos = false;   // the recipient-event sender is installed
+    bool OsBeneficiamento = false; // the processing service orders are installed
 };
 
 // The buyers' and fiscal clerk's screen of incoming notes: searched by

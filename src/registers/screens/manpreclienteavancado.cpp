@@ -469,12 +469,9 @@ void TManPreClienteAvancado::MunicipioSai()
     TKxField* municipio = qEndCliFor->FieldByName(QStringLiteral("FK_MUNICIPIO"));
     if (municipio->IsNull())
         return;
-    const QVariant uf =
-        TSqlComando{QStringLiteral("SELECT FK_UF FROM ALLMUNICIPIO WHERE PK_MUNICIPIO = :PK_MUNICIPIO"),
-                    {{QStringLiteral("PK_MUNICIPIO"), municipio->AsLargeInt()}}}
-            .PrimeiroValor();
-    if (!uf.isNull() && !uf.toString().trimmed().isEmpty())
-        qEndCliFor->FieldByName(QStringLiteral("FK_UF"))->SetAsString(uf.toString().trimmed());
+    const QString uf = TPreClienteCadastro::UfDoMunicipio(municipio->AsLargeInt());
+    if (!uf.isEmpty())
+        qEndCliFor->FieldByName(QStringLiteral("FK_UF"))->SetAsString(uf);
 }
 
 void TManPreClienteAvancado::ConsultaCep()

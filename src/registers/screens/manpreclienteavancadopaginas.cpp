@@ -1,5 +1,7 @@
 #include "manpreclienteavancado.h"
 
+#include "preclientecadastro.h"
+
 #include "dmcli.h"
 #include "formlauncher.h"
 #include "kxconnection.h"
@@ -318,15 +320,9 @@ void TManPreClienteAvancado::CriaFiltros()
 
 void TManPreClienteAvancado::AtualizaCaptionsFiltros()
 {
-    for (int n = 1; n <= Filtros.size(); ++n)
-        Filtros.at(n - 1)->SetCaption(QStringLiteral("Filtro") + QString::number(n));
-    std::unique_ptr<TKxDataSet> nomes =
-        OpenSQL(QStringLiteral("SELECT DESCRICAO, TIPO FROM ALLFILTRO WHERE CODIGO = '1' AND TIPO <= 10 ORDER BY TIPO"));
-    for (nomes->First(); !nomes->Eof(); nomes->Next()) {
-        const int tipo = nomes->Fields(1)->AsInteger();
-        if (tipo >= 1 && tipo <= Filtros.size())
-            Filtros.at(tipo - 1)->SetCaption(nomes->Fields(0)->AsString());
-    }
+    const QStringList captions = TPreClienteCadastro::CaptionsFiltros();
+    for (int n = 1; n <= Filtros.size() && n <= captions.size(); ++n)
+        Filtros.at(n - 1)->SetCaption(captions.at(n - 1));
 }
 
 void TManPreClienteAvancado::AbreFiltros(int tipo)

@@ -7,6 +7,7 @@
 #include "manclifor.h"
 #include "manestado.h"
 #include "manferiados.h"
+#include "frmallcliforconfig.h"
 #include "manfiltros.h"
 #include "manmunicipios.h"
 #include "manpais.h"
@@ -17,6 +18,7 @@
 #include "manempresa.h"
 #include "manfiltroclifor.h"
 #include "manpreclienteavancado.h"
+#include "preclientecadastro.h"
 #include "frmtransferenciacarteirannf.h"
 #include "screenregistry.h"
 #include "mancompradores.h"
@@ -52,6 +54,9 @@ void RegisterRegistersScreens()
     TScreenRegistry::Register<TManCliFor>();
     TScreenRegistry::Register<TFrmLicencaQuimica>();
     TScreenRegistry::Register<TManFiltros>();
+    TPreClienteCadastro::AbreConfiguracoes = [](qint64 cliFor, QWidget* parent) {
+        TFrmAllCliForConfig::Executa(cliFor, parent);
+    };
     // The registers around the product.
     TScreenRegistry::Register<TFrmCodigoAlternativo>();
     TScreenRegistry::Register<TFrmEstoqueMininoEmpresa>();

@@ -1,6 +1,9 @@
 // The import wizard of a supplier's NF-e XML offscreen: page by page from the
 // file to a saved note that the physical receipt posts to stock, forward only.
 #include "frmimportaxmlnotaentrada.h"
+#include "osbeneficiamentoservico.h"
+#include "itemnotaentrada.h"
+#include "notaentrada.h"
 #include "importaxmlnotaentradahandle.h"
 
 #include "../nfefornecedor_fixture.h"
@@ -104,6 +107,16 @@ protected:
 
 TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
 {
+    // The processing service orders, as the field-service area installs them.
+    QVector<qint64> ordensDe;
+    int itensDaNota = 0;
+    TOsBeneficiamentoServico::Hooks.GeraOS = [&](TNotaEntrada* nota) {
+        ordensDe << nota->PKValue().toLongLong();
+        itensDaNota = nota->GetItems()->RecordCount();
+    };
+    struct TRestaura {
+        ~TRestaura() { TOsBeneficiamentoServico::Hooks = {}; }
+    } restaura;
     TKxScriptedMessageSink caixas;
     TFrmImportaXMLNotaEntrada tela;
     tela.CreateForm();
@@ -154,6 +167,11 @@ TEST_F(FrmImportaXmlNotaEntradaTest, AFileBecomesAReceivedNoteGoingForwardOnly)
     ASSERT_EQ(tela.Pages->currentWidget(), tela.tsFinal) << caixas.Texts().join('|').toStdString();
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM NOTAENTRADA"), "1");
     EXPECT_FALSE(tela.btnBack->isEnabled());
+    // "Gerar O.S. Beneficiamento" works on the saved note with its items.
+    ASSERT_FALSE(tela.BtnOS->isHidden());
+    tela.BtnOS->click();
+    EXPECT_EQ(ordensDe, QVector<qint64>{Texto("SELECT PK_PEDIDONOTA FROM NOTAENTRADA").toLongLong()});
+    EXPECT_EQ(itensDaNota, 2);
     caixas.Clear();
     caixas.Answer(IDYES);  // physical receipt
     caixas.Answer(IDNO);   // no fiscal receipt

@@ -130,6 +130,17 @@ TEST(FrmNotaEntradaRegras, ActionStatesByStatusModeImportAndNfe)
         TEstadoNotaEntrada e = nota(4);
         e.Beneficiamento = true;
         casos << Caso{"processing operation: no service orders yet", e, {"actCancelarRecebimentoFiscal"}, {}};
+        e.OsBeneficiamento = true;
+        casos << Caso{"processing operation received: its service orders",
+                      e,
+                      {"actCancelarRecebimentoFiscal"},
+                      {"actGeraOsBenef"}};
+        e.Status = 2;
+        casos << Caso{"processing operation not yet received", e,
+                      {"actProcessarRecebimentoFiscal", "actCancelarRecebimentoFisico", "actAjustesImpostos"}, {}};
+        e.Status = 4;
+        e.Beneficiamento = false;
+        casos << Caso{"orders installed, not a processing operation", e, {"actCancelarRecebimentoFiscal"}, {}};
     }
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
