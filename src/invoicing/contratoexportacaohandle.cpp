@@ -28,6 +28,18 @@ constexpr TTipo kTipos[] = {{20, "NotaVenda"}, {30, "Clientes"}, {40, "MateriaPr
 
 constexpr int kNotaVenda = 20;
 constexpr int kMateriaPrima = 40;
+constexpr int kProduto = 50;
+
+// A product's "Valor" is its price for client 0; a caller that has none
+// at hand leaves it blank and it is read here.
+void PrecoDoProduto(const QStringList& nomes, QStringList& valores)
+{
+    const int codigo = nomes.indexOf(QStringLiteral("Codigo"));
+    const int valor = nomes.indexOf(QStringLiteral("Valor"));
+    if (codigo < 0 || valor < 0 || valor >= valores.size() || !valores.at(valor).trimmed().isEmpty())
+        return;
+    valores[valor] = KxFloatToStr(TContratoExportacaoHandle::GetPrecoCliente(valores.value(codigo).trimmed(), 0));
+}
 
 QVector<kxsql::TRow> Seleciona(const TSqlComando& comando)
 {
@@ -135,7 +147,9 @@ void TContratoExportacaoHandle::ExportaRegistro(const QString& raiz, const QStri
         return;
     if (!TNotaSaidaIntegDAO::Configurada())
         throw EKxError(MsgIndisponivel);
-    const QStringList documentoValores = tipo == kNotaVenda ? TraduzNotaVenda(nomes, valores) : valores;
+    QStringList documentoValores = tipo == kNotaVenda ? TraduzNotaVenda(nomes, valores) : valores;
+    if (tipo == kProduto)
+        PrecoDoProduto(nomes, documentoValores);
     Posta(tipo, MontaDocumento(raiz, nomes, documentoValores));
 }
 

@@ -213,6 +213,28 @@ TEST_F(ContratoExportacaoTest, OneMateriaPrimaDocumentPerTreeRow)
     EXPECT_TRUE(documentos.at(1).contains(QStringLiteral("<pesoLiquido value=\"12,5\"/>")));
 }
 
+TEST_F(ContratoExportacaoTest, ProductGoesWithItsPriceForClientZero)
+{
+    m_db.Execute({"UPDATE OR INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME) VALUES (0, 'PADRAO') MATCHING (PK_CLIFOR)",
+                  "INSERT INTO FATPRECOCLIENTE (PK_PRECOCLIENTE, FK_CLIFOR, FK_PRODUTO, VALOR) VALUES (1, 0, 'P1', 12.5)"});
+    TZizirarTeste staging;
+    Ativa(50);
+    const QStringList nomes{QStringLiteral("Codigo"), QStringLiteral("Descricao"), QStringLiteral("DescricaoReduzida"),
+                            QStringLiteral("Valor")};
+    TContratoExportacaoHandle::ExportaRegistro(QStringLiteral("Produto"), nomes,
+                                               {QStringLiteral("P1"), QStringLiteral("PARAFUSO"),
+                                                QStringLiteral("PAR"), QString()},
+                                               50);
+    TContratoExportacaoHandle::ExportaRegistro(QStringLiteral("Produto"), nomes,
+                                               {QStringLiteral("P2"), QStringLiteral("PORCA"), QStringLiteral("POR"),
+                                                QString()},
+                                               50);
+    const auto linhas = staging.Linhas();
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas[0].Xml.contains(QStringLiteral("<Valor value=\"12,5\"/>"))) << linhas[0].Xml.toStdString();
+    EXPECT_TRUE(linhas[1].Xml.contains(QStringLiteral("<Valor value=\"0\"/>"))) << linhas[1].Xml.toStdString();
+}
+
 TEST_F(ContratoExportacaoTest, ClientPriceOrZero)
 {
     m_db.Execute({"INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME) VALUES (9, 'CLIENTE')",
