@@ -26,6 +26,7 @@ const QString TKovaIni::SecaoDB = QStringLiteral("DB");
 const QString TKovaIni::SecaoGeral = QStringLiteral("GERAL");
 const QString TKovaIni::SecaoPosicao = QStringLiteral("Posição");
 const QString TKovaIni::SecaoIntegracao = QStringLiteral("INTEGRACAO");
+const QString TKovaIni::SecaoPDV = QStringLiteral("PDV");
 const QString TKovaIni::SecaoLaudos = QStringLiteral("LAUDOS");
 const QString TKovaIni::SecaoSeguranca = QStringLiteral("SEGURANCA");
 const QString TKovaIni::ChaveServidor = QStringLiteral("DB1");
@@ -74,6 +75,14 @@ const QVector<TKovaIniEntry>& TKovaIni::Entries()
         {SecaoPosicao, QStringLiteral("Janela"), QStringLiteral("1"), false},
         {SecaoIntegracao, QStringLiteral("CP1"), QString(), false},
         {SecaoIntegracao, QStringLiteral("CP2"), QString(), false},
+        // The outside order system's staging database: blank Servidor for an
+        // embedded file; no Banco, no interchange.
+        {SecaoIntegracao, QStringLiteral("Servidor"), QString(), true},
+        {SecaoIntegracao, QStringLiteral("Banco"), QString(), true},
+        {SecaoIntegracao, QStringLiteral("Usuario"), QString(), true},
+        {SecaoIntegracao, QStringLiteral("Senha"), QString(), true, true},
+        // The shop's point-of-sale terminals, by computer name, separated by ";".
+        {SecaoPDV, QStringLiteral("Terminais"), QString(), false},
         {SecaoLaudos, QStringLiteral("DB1"), QString(), false},
         {SecaoLaudos, QStringLiteral("DB2"), QString(), false},
         {SecaoLaudos, QStringLiteral("DB3"), QString(), false},

@@ -62,6 +62,7 @@ public:
     static const QString SecaoGeral;        // "GERAL"
     static const QString SecaoPosicao;      // "Posição"
     static const QString SecaoIntegracao;   // "INTEGRACAO"
+    static const QString SecaoPDV;          // "PDV"
     static const QString SecaoLaudos;       // "LAUDOS"
     static const QString SecaoSeguranca;    // "SEGURANCA": the once built-in passwords
     static const QString ChaveServidor;     // "DB1"

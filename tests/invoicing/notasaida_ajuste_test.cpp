@@ -85,9 +85,9 @@ TEST_F(NotaSaidaAjusteTest, NumberAndDateAreGivenUnlessTheyAreTakenOrInTheAccess
 TEST_F(NotaSaidaAjusteTest, AnExportKindIsSkippedWhileInactiveAndRefusedWhenActive)
 {
     EXPECT_NO_THROW(TContratoExportacaoHandle::ExportaRegistro(QStringLiteral("NotaVenda"), {}, {}, 20));
-    m_db.Execute({"INSERT INTO CONTRATOEXPORTACAO (PK_CONTRATOEXPORTACAO, TIPOEXPORTACAO, ATIVO) VALUES (1, 20, '0')"});
+    m_db.Execute({"UPDATE CONTRATOEXPORTACAO SET STATUS = '0' WHERE PK_CONTRATOEXPORTACAO = 20"});
     EXPECT_NO_THROW(TContratoExportacaoHandle::ExportaRegistro(QStringLiteral("NotaVenda"), {}, {}, 20));
-    m_db.Execute({"UPDATE CONTRATOEXPORTACAO SET ATIVO = '1' WHERE TIPOEXPORTACAO = 20"});
+    m_db.Execute({"UPDATE CONTRATOEXPORTACAO SET STATUS = '1' WHERE PK_CONTRATOEXPORTACAO = 20"});
     try {
         TContratoExportacaoHandle::ExportaRegistro(QStringLiteral("NotaVenda"), {}, {}, 20);
         ADD_FAILURE() << "an active export kind passed as if exported";

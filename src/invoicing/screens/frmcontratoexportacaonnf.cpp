@@ -35,8 +35,8 @@ TFrmContratoExportacaoNNF::TFrmContratoExportacaoNNF(QWidget* parent)
     ativo.Width = 50;
     ativo.Alignment = Qt::AlignCenter;
     const auto coluna = &TKxDbGridColumn::SomenteLeitura;
-    KxDbGrid1->Columns() = {ativo, coluna(QString::fromUtf8("Código"), QString::fromUtf8("Código"), 70),
-                            coluna(QString::fromUtf8("Descrição"), QString::fromUtf8("Descrição"), 250)};
+    KxDbGrid1->Columns() = {ativo, coluna(QStringLiteral("PK_CONTRATOEXPORTACAO"), QString::fromUtf8("Código"), 70),
+                            coluna(QStringLiteral("DESCRICAO"), QString::fromUtf8("Descrição"), 250)};
     KxDbGrid1->ColumnsChanged();
     KxDbGrid1->SetCheckField(true);
     KxDbGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -70,11 +70,11 @@ void TFrmContratoExportacaoNNF::FormActivate()
 void TFrmContratoExportacaoNNF::CarregaContratos()
 {
     m_ds->SetDataSet(nullptr);
-    m_contratos = TContratoExportacaoHandle::ListaContratos();
+    m_contratos = TContratoExportacaoHandle::GetExportacoes();
     m_ds->SetDataSet(m_contratos.get());
     KxDbGrid1->Rebind();
     KxDbGrid1->SelectAllRows(false);
-    TKxField* ativo = m_contratos->FieldByName(QStringLiteral("ATIVO"));
+    TKxField* ativo = m_contratos->FieldByName(QStringLiteral("STATUS"));
     for (m_contratos->First(); !m_contratos->Eof(); m_contratos->Next())
         if (ativo->AsString().trimmed() == QLatin1String("1"))
             KxDbGrid1->SetRowSelected(true);
@@ -88,7 +88,7 @@ void TFrmContratoExportacaoNNF::Finaliza()
         QVector<TContratoExportacaoHandle::TEstado> estados;
         TKxField* chave = m_contratos->FieldByName(QStringLiteral("PK_CONTRATOEXPORTACAO"));
         for (m_contratos->First(); !m_contratos->Eof(); m_contratos->Next())
-            estados << TContratoExportacaoHandle::TEstado{chave->AsLargeInt(),
+            estados << TContratoExportacaoHandle::TEstado{chave->AsInteger(),
                                                          marcados.contains(m_contratos->GetBookmark())};
         m_contratos->First();
         TContratoExportacaoHandle::GravaContratos(estados);

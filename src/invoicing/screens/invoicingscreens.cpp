@@ -18,6 +18,8 @@
 #include "frmimpressaoromaneio.h"
 #include "frmatualizanumeronota.h"
 #include "frmnotaentrada.h"
+#include "kovaini.h"
+#include "notasaidaintegdao.h"
 #include "frmconhecimentotranspnotalink.h"
 #include "notaentradahandle.h"
 #include "notaentrada.h"
@@ -46,6 +48,10 @@ void InstalaImportacaoTexto()
 
 void RegisterInvoicingScreens()
 {
+    // The outside order system's staging database is named in "kova.ini".
+    TNotaSaidaIntegDAO::Source = [](const QString& key) {
+        return TKovaIni::ReadValue(TNotaSaidaIntegDAO::Secao, key);
+    };
     TScreenRegistry::Register<TFrmImportaXMLNotaEntrada>();
     TScreenRegistry::Register<TFrmGeraFinXML>();
     TScreenRegistry::Register<TfrmFaturarPedidoSaida>();

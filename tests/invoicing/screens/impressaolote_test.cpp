@@ -298,12 +298,12 @@ TEST_F(ImpressaoLoteTest, ImportedNoteIsReportedOutsideOnlyAfterItWasIssued)
         {"another message", "Outra", "1", {21, 22, 23}, {}},
     };
     NotasPendentes();
-    m_db.Execute({"INSERT INTO CONTRATOEXPORTACAO (PK_CONTRATOEXPORTACAO, TIPOEXPORTACAO, ATIVO) VALUES (1, 20, '0')",
+    m_db.Execute({"UPDATE CONTRATOEXPORTACAO SET STATUS = '0' WHERE PK_CONTRATOEXPORTACAO = 20",
                   "INSERT INTO PEDIDONOTAMENSAGEM (PK_PEDIDONOTAMENSAGEM, FK_PEDIDONOTA, OBS, MENSAGEM, ORDEM) "
                   "VALUES (1, 21, '1', 'Nota Importada', 1)"});
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Caso);
-        kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE CONTRATOEXPORTACAO SET ATIVO = :A"),
+        kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE CONTRATOEXPORTACAO SET STATUS = :A WHERE PK_CONTRATOEXPORTACAO = 20"),
                     {{"A", QString::fromLatin1(caso.Ativo)}});
         kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE PEDIDONOTAMENSAGEM SET MENSAGEM = :M"),
                     {{"M", QString::fromLatin1(caso.Mensagem)}});

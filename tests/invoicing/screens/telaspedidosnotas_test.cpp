@@ -174,7 +174,7 @@ TEST_F(TelasPedidosNotasTest, ExpenseDeleteButtonFollowsThePageAndABilledExpense
 
 TEST_F(TelasPedidosNotasTest, ExportKindsAreTickedAsStoredAndWrittenAtFinish)
 {
-    m_db.Execute({"UPDATE CONTRATOEXPORTACAO SET ATIVO = '1' WHERE PK_CONTRATOEXPORTACAO IN (30, 60)"});
+    m_db.Execute({"UPDATE CONTRATOEXPORTACAO SET STATUS = '1' WHERE PK_CONTRATOEXPORTACAO IN (30, 60)"});
     TFrmContratoExportacaoNNF tela;
     tela.CreateForm();
     tela.CarregaContratos();
@@ -183,7 +183,7 @@ TEST_F(TelasPedidosNotasTest, ExportKindsAreTickedAsStoredAndWrittenAtFinish)
     QStringList marcados;
     for (TKxBookmark marca : tela.KxDbGrid1->SelectedBookmarks()) {
         dados->GotoBookmark(marca);
-        marcados << dados->FieldByName(QString::fromUtf8("Descrição"))->AsString().trimmed();
+        marcados << dados->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed();
     }
     EXPECT_EQ(marcados, (QStringList{QStringLiteral("Clientes"), QStringLiteral("Empresa")}));
 
@@ -191,8 +191,8 @@ TEST_F(TelasPedidosNotasTest, ExportKindsAreTickedAsStoredAndWrittenAtFinish)
     dados->First();
     tela.KxDbGrid1->SetRowSelected(true);  // NotaVenda
     tela.Finaliza();
-    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CONTRATOEXPORTACAO WHERE ATIVO = '1'")), 1);
-    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CONTRATOEXPORTACAO WHERE ATIVO = '1' AND "
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CONTRATOEXPORTACAO WHERE STATUS = '1'")), 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CONTRATOEXPORTACAO WHERE STATUS = '1' AND "
                                    "PK_CONTRATOEXPORTACAO = 20")),
               1);
 }

@@ -457,7 +457,7 @@ TEST_F(CadastrosProdutoTest, TipoMateriaPrimaExportadoSoComOTipo70Ativo)
               1);
     EXPECT_FALSE(tela->pnlDados->isEnabled());
 
-    m_db.Execute({"INSERT INTO CONTRATOEXPORTACAO (PK_CONTRATOEXPORTACAO, TIPOEXPORTACAO, ATIVO) VALUES (1, 70, '1')"});
+    m_db.Execute({"UPDATE CONTRATOEXPORTACAO SET STATUS = '1' WHERE PK_CONTRATOEXPORTACAO = 70"});
     tela->ToolNavigator1->ButtonClick(nbEditar);
     EXPECT_EQ(Clica(tela->ToolNavigator1, nbGravar), QStringList{TContratoExportacaoHandle::MsgIndisponivel});
     EXPECT_EQ(chamadas, 2);
