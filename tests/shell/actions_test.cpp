@@ -18,7 +18,7 @@ namespace {
 TEST(ActionCatalogue, HoldsEveryActionOnceWithItsKind)
 {
     const auto& rows = CatalogoAcoes();
-    EXPECT_EQ(rows.size(), 501);
+    EXPECT_EQ(rows.size(), 502);
     QSet<QString> names;
     int counts[5] = {};
     for (const TAcaoCatalogo& row : rows) {
@@ -30,7 +30,7 @@ TEST(ActionCatalogue, HoldsEveryActionOnceWithItsKind)
             << row.Name;
     }
     EXPECT_EQ(counts[int(TTipoAcao::Formulario)], 365);
-    EXPECT_EQ(counts[int(TTipoAcao::Especial)], 11);
+    EXPECT_EQ(counts[int(TTipoAcao::Especial)], 12);
     EXPECT_EQ(counts[int(TTipoAcao::Vazia)], 47);
     EXPECT_EQ(counts[int(TTipoAcao::Modulo)] + counts[int(TTipoAcao::Grupo)], 78);
     EXPECT_EQ(counts[int(TTipoAcao::Modulo)], 8);
