@@ -1,4 +1,5 @@
 #include "kxresolver.h"
+#include "kxstoredvalue.h"
 
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -199,7 +200,7 @@ void TKxResolver::ApplyInsert(const TKxChangedRow& row)
             continue;
         const QVariant stored = statement.Value(at++);
         if (!stored.isNull())
-            row.TakeStoredValue(m_columns[i].Field, stored);
+            KxTakeStoredValue(row, m_columns[i].Field, stored);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "kxclientdataset.h"
+#include "kxstoredvalue.h"
 
 #include "kxlegendacoluna.h"
 
@@ -195,8 +196,15 @@ struct TKxClientDataSet::Impl {
     bool layoutPending = false;
 };
 
+// The row behind a changed-row view, for the values its store filled.
+class KxStoredValueSink {
+public:
+    virtual ~KxStoredValueSink() = default;
+    virtual void TakeStoredValue(int index, const QVariant& value) const = 0;
+};
+
 // What a resolver sees of one changed row.
-class TKxClientDataSet::ChangedRow final : public TKxChangedRow {
+class TKxClientDataSet::ChangedRow final : public TKxChangedRow, public KxStoredValueSink {
 public:
     ChangedRow(const TKxClientDataSet* dataSet, Row& row, TUpdateKind kind,
                const QVector<QVariant>* original = nullptr)
@@ -244,6 +252,12 @@ private:
     TUpdateKind m_kind;
     const QVector<QVariant>* m_original;
 };
+
+void KxTakeStoredValue(const TKxChangedRow& row, int index, const QVariant& value)
+{
+    if (const auto* sink = dynamic_cast<const KxStoredValueSink*>(&row))
+        sink->TakeStoredValue(index, value);
+}
 
 namespace {
 

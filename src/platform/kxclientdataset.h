@@ -71,14 +71,6 @@ public:
     virtual QVariant OldValue(int index) const = 0;  // null for an inserted row
     virtual QVariant NewValue(int index) const = 0;  // current value (the old one for a delete)
     virtual bool Changed(int index) const = 0;       // new differs from old (always true for inserts of non-null values)
-    // The store filled a column an inserted row left empty (a column default
-    // or a trigger): the row takes the stored value, so that a later change or
-    // delete of it finds the row as it is stored.
-    virtual void TakeStoredValue(int index, const QVariant& value) const
-    {
-        Q_UNUSED(index);
-        Q_UNUSED(value);
-    }
 };
 
 // Writes one changed row to its store; throws (usually EKxDatabaseError) on failure.
