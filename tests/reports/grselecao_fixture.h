@@ -5,6 +5,8 @@
 #include "checkacess.h"
 #include "checkautorizacao.h"
 #include "dmgr.h"
+#include "fraquerybrowser.h"
+#include "frmselquery.h"
 #include "grfraquerytree.h"
 #include "grfrmquerysel.h"
 #include "grmain.h"
