@@ -1,7 +1,7 @@
 // Report groups and categories: deleting them (all or nothing, the error
 // shown), the groups a screen offers, the category wizard's page checks and
 // its save of the category with its grants, and the parameter editor.
-#include "grcategorias_fixture.h"
+#include "grgrupos_fixture.h"
 
 #include "checkacess.h"
 #include "checkautorizacao.h"
@@ -27,67 +27,6 @@
 #include <QRadioButton>
 
 namespace {
-
-class RelGruposTest : public RelCategoriaTest {
-protected:
-    RelGruposTest()
-    {
-        m_db.Execute({
-            "INSERT INTO WFCOOPERADOR (PK_COOPERADOR, LOGIN, NOME, STATUS) VALUES (10, 'ANA', 'ANA', '0')",
-            "INSERT INTO GRGRP (PK_GRP, DESCRIP) VALUES ('G1', 'Vendas')",
-            "INSERT INTO GRGRP (PK_GRP, DESCRIP) VALUES ('G2', 'Compras')",
-            "INSERT INTO GRCAT (PK_CAT, DESCRIP, MASTERTABLE, FK_GRP, WFID) VALUES ('C1', 'Pedidos', 'RGPEDIDO', 'G1', 7)",
-            "INSERT INTO GRCAT (PK_CAT, DESCRIP, MASTERTABLE, FK_GRP, WFID) VALUES ('C2', 'Itens', 'RGITEM', 'G1', 0)",
-            "INSERT INTO GRCAT (PK_CAT, DESCRIP, MASTERTABLE, FK_GRP, WFID) VALUES ('C3', 'Notas', 'RGITEM', 'G2', 0)",
-            "INSERT INTO GRQUERY (PK_QUERY, DESCRIP, FK_CAT, WFID) VALUES ('Q1', 'Pedidos do dia', 'C1', 0)",
-            "INSERT INTO GRQUERY (PK_QUERY, DESCRIP, FK_CAT, WFID) VALUES ('Q2', 'Itens', 'C2', 0)",
-            "INSERT INTO GRQUERY (PK_QUERY, DESCRIP, FK_CAT, WFID) VALUES ('Q3', 'Notas', 'C3', 0)",
-            "INSERT INTO GRFORMGRP (CLASSNAME, FK_GRP) VALUES ('TFRMCLIENTES', 'G1')",
-            "INSERT INTO GRFORMGRP (CLASSNAME, FK_GRP) VALUES ('TFRMCLIENTES', 'G2')",
-        });
-        FreeCheckAcess();
-        CheckAcess()->Carrega(10, false, false);
-        CheckAutorizacao()->GravaAutorizacao(QString(), QString(), QStringLiteral("7"), QStringLiteral("actGRUsaCat"),
-                                             11, QString());
-        DMGR()->SetConnection(m_db.Connection());
-        DMGR()->Meta->SetMetaManager(&m_manager);
-    }
-    ~RelGruposTest() override
-    {
-        DMGR()->Meta->SetMetaManager(nullptr);
-        DMGR()->SetConnection(nullptr);
-        FreeCheckAcess();
-    }
-
-    QStringList Chaves(const QString& sql)
-    {
-        QStringList out;
-        for (const kxsql::TRow& row : kxsql::Select(m_db.Connection(), sql))
-            out << row.value(0).toString().trimmed();
-        return out;
-    }
-
-    QStringList Tudo()
-    {
-        return Chaves("SELECT PK_GRP FROM GRGRP ORDER BY 1") + Chaves("SELECT PK_CAT FROM GRCAT ORDER BY 1") +
-               Chaves("SELECT PK_QUERY FROM GRQUERY ORDER BY 1") +
-               Chaves("SELECT CLASSNAME || '/' || FK_GRP FROM GRFORMGRP ORDER BY 1");
-    }
-
-    static void Seleciona(TGRFraSel* sel, const QString& caption)
-    {
-        const int row = sel->IndexOfCaption(caption);
-        ASSERT_GE(row, 0) << caption.toStdString();
-        sel->List->setCurrentItem(sel->Item(row));
-    }
-
-    void Falha(const QString& table, const QString& when)
-    {
-        m_db.Execute({QStringLiteral("CREATE EXCEPTION RG_FALHA 'falha de teste'"),
-                      QStringLiteral("CREATE TRIGGER RG_FALHA_T FOR %1 %2 AS BEGIN EXCEPTION RG_FALHA; END")
-                          .arg(table, when)});
-    }
-};
 
 TEST_F(RelGruposTest, ExcluirGrupoLevaCategoriasRelatoriosETelas)
 {

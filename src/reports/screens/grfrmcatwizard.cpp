@@ -232,9 +232,7 @@ TGRFrmCatWizard::TGRFrmCatWizard(QWidget* parent)
     SetPaginas({tsBegin, tsName, tsTree, tsParams, tsRights, tsFinish});
 
     // The category being built, its tree the drop target.
-    m_cat->MetaData = DMGR()->Meta;
-    fraDBTree->Meta = DMGR()->Meta;
-    fraParams->Meta = DMGR()->Meta;
+    SetMetaData(DMGR()->Meta);
     m_cat->OnLoadNode = [this](TGRObjectTree*& node, const QString& sourceTree) { ResolveNode(node, sourceTree); };
     fraTreeCat->DropTarget = true;
     fraTreeCat->SetCategorie(m_cat.get());
@@ -283,6 +281,14 @@ TGRFrmCatWizard::~TGRFrmCatWizard()
         DMGR()->qCat->Close();
         DMGR()->qSelGrp->Close();
     }
+}
+
+void TGRFrmCatWizard::SetMetaData(TGRMetaData* meta)
+{
+    m_meta = meta;
+    m_cat->MetaData = meta;
+    fraDBTree->Meta = meta;
+    fraParams->Meta = meta;
 }
 
 void TGRFrmCatWizard::SetMode(const QString& mode)
@@ -341,7 +347,7 @@ void TGRFrmCatWizard::PaginaExibida(QWidget* sheet)
         if (!m_tablesFilled) {
             m_tablesFilled = true;
             const QSignalBlocker block(fraCatCad->cbMaster);
-            fraCatCad->cbMaster->addItems(NomesDeTabelas(DMGR()->Meta, ConexaoDe(Connection)));
+            fraCatCad->cbMaster->addItems(NomesDeTabelas(m_meta, ConexaoDe(Connection)));
         }
         const QString master = DMGR()->qCat->Active()
                                    ? DMGR()->qCat->FieldByName(QStringLiteral("MASTERTABLE"))->AsString().trimmed()

@@ -17,6 +17,7 @@ class TGRCategorie;
 class TGRFraDBTree;
 class TGRFraParamEdit;
 class TGRFraTreeCat;
+class TGRMetaData;
 class TGRQueryParamList;
 class TKxConnection;
 class TmanAutorizacaoDest;
@@ -83,6 +84,9 @@ public:
     QLabel* lblFinish = nullptr;
 
     TGRCategorie* Categorie() const { return m_cat.get(); }
+    // The meta data the category, its trees and parameters read (at
+    // creation the generator data module's).
+    void SetMetaData(TGRMetaData* meta);
     QString Mode() const { return m_mode; }
     // "ADICIONAR" or "EDITAR" (the key and XML given first).
     void SetMode(const QString& mode);
@@ -109,6 +113,7 @@ private:
     void ResolveNode(class TGRObjectTree*& node, const QString& sourceTree);
 
     std::unique_ptr<TGRCategorie> m_cat;
+    TGRMetaData* m_meta = nullptr;
     QString m_mode = QStringLiteral("ADICIONAR");
     QString m_lastMaster;
     bool m_dataOpen = false;
