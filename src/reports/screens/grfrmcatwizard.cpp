@@ -23,7 +23,9 @@
 #include "kxsql.h"
 #include "manautorizacaodest.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
