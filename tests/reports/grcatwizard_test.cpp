@@ -4,7 +4,10 @@
 
 #include "grfralistview.h"
 #include "grfraparamedit.h"
+#include "geradorrelatorio.h"
 #include "grfrmcatwizard.h"
+#include "grgrupos.h"
+#include "kxdataset.h"
 #include "grquery.h"
 #include "grquerybreak.h"
 #include "grqueryparam.h"
@@ -306,6 +309,67 @@ TEST_F(RelCatWizardTest, EditorDeParametros)
     ed->RemoveParam();
     EXPECT_EQ(params->Count(), 1);
     EXPECT_EQ(params->Item(0), valor);
+}
+
+// On the program's own tables: clients with their addresses (a table that
+// points at the client) and the addresses' municipality, a fixed parameter,
+// and a register screen that offers the group.
+TEST_F(RelCatWizardTest, CategoriaDeClientesComEnderecoEMunicipio)
+{
+    QString key;
+    {
+        TGRFrmCatWizard wizard;
+        wizard.SetMetaData(&m_meta);
+        wizard.SetMode(QStringLiteral("ADICIONAR"));
+        wizard.OpenData();
+        wizard.ShowPage(wizard.tsName);
+        wizard.fraCatCad->edDescrip->setText(QStringLiteral("Clientes"));
+        wizard.fraCatCad->SetGroupKey(QStringLiteral("G1"));
+        const int master = wizard.fraCatCad->cbMaster->findText(QStringLiteral("ALLCLIFOR"));
+        ASSERT_GE(master, 0);
+        wizard.fraCatCad->cbMaster->setCurrentIndex(master);
+        wizard.ShowPage(wizard.tsTree);
+        QTreeWidgetItem* root = wizard.fraDBTree->Tree->topLevelItem(0);
+        Solta(wizard, Filho(root, QStringLiteral("ALLCLIFOR"), QStringLiteral("NOME")));
+        QTreeWidgetItem* municipio = FindNodeByPath(
+            root, QStringLiteral("ALLENDCLIFOR.FK_CLIFOR||ALLENDCLIFOR.FK_MUNICIPIO||ALLMUNICIPIO.MUNICIPIO||"));
+        ASSERT_NE(municipio, nullptr);
+        // The municipality hangs from the address's foreign key, under the
+        // node of the table that points at the client.
+        Solta(wizard, Filho(municipio->parent()->parent(), QStringLiteral("ALLENDCLIFOR"), QStringLiteral("ENDERECO")));
+        Solta(wizard, municipio);
+        ASSERT_EQ(wizard.fraTreeCat->Tree->topLevelItem(0)->childCount(), 3);
+        wizard.ShowPage(wizard.tsParams);
+        TGRQueryParam* param = wizard.fraParams->AddParamFor(wizard.fraParams->TreeDB->topLevelItem(0)->child(2));
+        ASSERT_NE(param, nullptr);
+        param->Values()->AddStrings({QStringLiteral("Campinas")});
+        EXPECT_EQ(wizard.PageProblems(wizard.tsParams), QStringList());
+        wizard.ShowPage(wizard.tsRights);
+        key = wizard.Categorie()->CatID;
+        ASSERT_TRUE(wizard.Finish());
+    }
+    TGRQuery query;
+    query.SetMetaData(&m_meta);
+    query.CatID = key;
+    query.SetActive(true);
+    ASSERT_EQ(query.Categorie()->Columns()->Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        query.Orders()->AddOrderColumn()->Column = ColumnInfoAt(query.Categorie()->Columns(), i);
+    query.SyncBreaks();
+    const QString sql = query.GetSQL();
+    EXPECT_TRUE(sql.contains(QStringLiteral("FROM ALLCLIFOR T2"))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QStringLiteral("ALLENDCLIFOR T1 ON (T1.FK_CLIFOR = T2.PK_CLIFOR)"))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QStringLiteral("ALLMUNICIPIO T0 ON (T0.PK_MUNICIPIO = T1.FK_MUNICIPIO)")))
+        << sql.toStdString();
+    auto dados = m_meta.OpenSQL(sql, {{QStringLiteral("P1"), QStringLiteral("Campinas")}});
+    EXPECT_TRUE(dados->IsEmpty());
+
+    TManConfigGruposRelat grupos;
+    grupos.SetFormClass(QStringLiteral("TFrmCadCliFor"));
+    grupos.Selecionados() = {QStringLiteral("G1")};
+    ASSERT_TRUE(grupos.btnOKClick());
+    EXPECT_EQ(TGeradorRelatorio::GruposDoFormulario(QStringLiteral("TFrmCadCliFor"), m_db.Connection()),
+              QStringList({"G1"}));
 }
 
 } // namespace
