@@ -9,6 +9,7 @@
 #include "frmselquery.h"
 #include "geradorrelatorio.h"
 #include "grfrmiewizard.h"
+#include "grgrupos.h"
 #include "grfrmquerysel.h"
 #include "grmain.h"
 #include "grprocessor.h"
@@ -44,6 +45,11 @@ void RegisterReportsScreens()
     // The cataloguing wizard belongs to no window.
     TScreenRegistry::Register(QStringLiteral("TFrmImportaRel"), &TFrmImportaRel::staticMetaObject,
                               [](QWidget*) -> QWidget* { return new TFrmImportaRel(nullptr); });
+    // Report groups and categories, from the home window's two buttons.
+    TScreenRegistry::Register(QStringLiteral("TFrmGrp"), &TFrmGrp::staticMetaObject,
+                              [](QWidget* owner) -> QWidget* { return new TFrmGrp(owner); });
+    TScreenRegistry::Register(QStringLiteral("TGRFrmCat"), &TGRFrmCat::staticMetaObject,
+                              [](QWidget* owner) -> QWidget* { return new TGRFrmCat(owner); });
     TDMGR::Administrator = &TGRMain::IsAdministrator;
     TGRProcessor::ParamFormFactory = [] { return std::make_unique<TGRParamDialog>(); };
     TGRProgram::DebuggerFactory = [](TGRProgram*) { return std::make_unique<TDebugFuncForm>(); };
@@ -73,6 +79,11 @@ void RegisterReportsScreens()
         }
         TGRReportRenderOutFiles files;
         TGRMain::ExecuteQuery(key, {}, files, true, roPreview, pmGraphic);
+    };
+    hooks.ConfigGruposRelat = [](QWidget* owner, const QString& className) {
+        TManConfigGruposRelat form(owner);
+        form.SetFormClass(className);
+        form.exec();
     };
     hooks.CriaQueryBrowser = [](QWidget* owner) -> QWidget* {
         auto* browser = new TFraQueryBrowser(owner);
