@@ -294,4 +294,145 @@ TEST_F(TrocaEquipamentoTest, DeletingAReturnLineTakesItsExitLineAlong)
     EXPECT_EQ(Saidas(), "800 M1 S S");
 }
 
+// The service defaults of the exit order: formula R1 and operation 61.
+class TrocaDocumentosTest : public TrocaEquipamentoTest {
+protected:
+    void SetUp() override
+    {
+        TrocaEquipamentoTest::SetUp();
+        m_db.Execute({"UPDATE CONFIGGERAL SET PERMITIRFORMULAFISCALSERV = '1', FORMULAFISCALSERVICO = 'R1', "
+                      "PERMITIROPERACAONOTASERV = '1', OPERACAONOTASERVICO = '61'",
+                      "UPDATE MANEQUIPAMENTO SET VALORBASICO = 14000 WHERE PK_EQUIPAMENTO = 'N1'"});
+    }
+    std::string Itens(qint64 pedido)
+    {
+        return Texto(QStringLiteral("SELECT NUMEROITEM, DESCRICAO, FK_PRODUTO, QTDPEDIDA, PRECOUNITARIO, "
+                                    "PRUNITARIOREAL, TOTALITEM, COALESCE(FK_MACRO, '-'), COALESCE(FK_OPERNOTA, -1), "
+                                    "FK_LOCALESTOQUE, TIPOITEM FROM FATPEDIDOITEM WHERE FK_PEDIDO = %1 ORDER BY "
+                                    "NUMEROITEM")
+                         .arg(pedido));
+    }
+    std::string Pedidos()
+    {
+        return Texto(QStringLiteral("SELECT (SELECT COUNT(*) FROM FATPEDIDO), (SELECT COUNT(*) FROM FATPEDIDOITEM), "
+                                    "(SELECT COUNT(*) FROM MANENTRADAEQUIPAMENTO WHERE FK_PEDIDO IS NOT NULL), (SELECT "
+                                    "COUNT(*) FROM MANSAIDAEQUIPAMENTO WHERE FK_PEDIDO IS NOT NULL) FROM RDB$DATABASE"));
+    }
+};
+
+TEST_F(TrocaDocumentosTest, TheOrdersOfAnEquipmentExchangeCarryTheDefaultsOnTheExitOnly)
+{
+    const qint64 chave = Troca();
+    const QPair<qint64, qint64> pedidos = TTrocaEquipamento::GeraPedidos(chave);
+    EXPECT_EQ(Itens(pedidos.first), "1 M1    GERADOR GER 1.000000 900.000000 900.000000 900.0000 - -1 32 L");
+    EXPECT_EQ(Itens(pedidos.second), "1 N1    GERADOR 150 KVA GER 1.000000 900.000000 900.000000 900.0000 R1 61 32 L");
+    const std::string saida = Texto(QStringLiteral("SELECT FK_SAIDAEQUIPAMENTOTROCA FROM MANENTRADAEQUIPAMENTO"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT TIPOPEDIDO, STATUSPEDIDO, TIPOFRETE, OBSNOTA1, COALESCE(OBSNOTA2, ''), "
+                                   "COALESCE(OBSNOTA3, ''), COALESCE(FK_OPERNOTA, -1), FK_CONTRATOSERVICO FROM "
+                                   "FATPEDIDO ORDER BY TIPOPEDIDO")),
+              "E 5 1 CTR000789  " + std::to_string(chave) + " -1 50|S 5 2 CTR000789 " + saida + "  61 50");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT E.FK_PEDIDO, S.FK_PEDIDO FROM MANENTRADAEQUIPAMENTO E JOIN "
+                                   "MANSAIDAEQUIPAMENTO S ON (S.PK_SAIDAEQUIPAMENTO = E.FK_SAIDAEQUIPAMENTOTROCA)")),
+              std::to_string(pedidos.first) + " " + std::to_string(pedidos.second));
+    const std::string antes = Pedidos();
+    EXPECT_EQ(MensagemDe([&] { TTrocaEquipamento::GeraPedidos(chave); }), "-Ja foi gerado pedido para esta troca.");
+    EXPECT_EQ(Pedidos(), antes);
+    // With its orders the exchange can no longer be deleted.
+    TTrocaEquipamento troca;
+    troca.Abre(chave);
+    EXPECT_FALSE(troca.Exclui());
+}
+
+TEST_F(TrocaDocumentosTest, AnAccessoryExchangeOrdersTheAccessoriesOnly)
+{
+    const qint64 chave = Troca(false, true);
+    const QPair<qint64, qint64> pedidos = TTrocaEquipamento::GeraPedidos(chave);
+    EXPECT_EQ(Itens(pedidos.first), "1 FOLEO    FILTRO OLEO FOLEO 1.000000 12.000000 12.500000 25.0000 - -1 31 A");
+    EXPECT_EQ(Itens(pedidos.second), "1 FAR    FILTRO DE AR FAR 1.000000 12.000000 12.500000 25.0000 R1 61 31 A");
+}
+
+TEST_F(TrocaDocumentosTest, AWrongDefaultFormulaOrOperationRollsBothOrdersBack)
+{
+    const qint64 chave = Troca();
+    const std::string antes = Pedidos();
+    struct Caso {
+        const char* config;
+        const char* erro;
+    };
+    for (const Caso& c : {
+             Caso{"UPDATE CONFIGGERAL SET FORMULAFISCALSERVICO = NULL",
+                  "-Erro na criação do Pedido !\r\n>> Nas configurações do sistema esta informado Fórmula fiscal "
+                  "padrão,\rmas não informou a fórmula"},
+             Caso{"UPDATE CONFIGGERAL SET FORMULAFISCALSERVICO = 'X9'",
+                  "-Erro na criação do Pedido !\r\n>>  Produto somador de notas :X9 informado nas configurações do "
+                  "sistema nao existe,\rverifique o cadastro de Fórmula Fiscal."},
+             Caso{"UPDATE CONFIGGERAL SET FORMULAFISCALSERVICO = 'R1', OPERACAONOTASERVICO = '777'",
+                  "-Erro na criação do Pedido !\r\n>>  Operação de nota  :777 informado nas configurações do "
+                  "sistema não existe,\rverifique o cadastro de Operação de nota."},
+         }) {
+        m_db.Execute({QString::fromUtf8(c.config)});
+        EXPECT_EQ(MensagemDe([&] { TTrocaEquipamento::GeraPedidos(chave); }), c.erro);
+        EXPECT_EQ(Pedidos(), antes);
+    }
+    // Without the defaults the exit order carries none either.
+    m_db.Execute({"UPDATE CONFIGGERAL SET PERMITIRFORMULAFISCALSERV = '0', PERMITIROPERACAONOTASERV = '0'"});
+    const QPair<qint64, qint64> pedidos = TTrocaEquipamento::GeraPedidos(chave);
+    EXPECT_EQ(Itens(pedidos.second), "1 N1    GERADOR 150 KVA GER 1.000000 900.000000 900.000000 900.0000 - -1 32 L");
+}
+
+TEST_F(TrocaDocumentosTest, TheNotesOfAnExchangeAreStoredTogetherWithTheirValuesAndAddress)
+{
+    const qint64 chave = Troca(true, true);
+    const std::string saida = Texto(QStringLiteral("SELECT FK_SAIDAEQUIPAMENTOTROCA FROM MANENTRADAEQUIPAMENTO"));
+    const QPair<qint64, qint64> notas = TTrocaEquipamento::GeraNotasTroca(chave);
+    ASSERT_GT(notas.first, 0);
+    ASSERT_GT(notas.second, 0);
+    auto itens = [&](qint64 nota) {
+        return Texto(QStringLiteral("SELECT DESCRICAO, FK_PRODUTO, VLRUNITARIO, QUANTIDADE, FK_OPERNOTA, FK_MACRO, "
+                                    "FK_UNIDADEFISICA FROM ITEMPEDIDONOTA WHERE FK_PEDIDONOTA = %1 ORDER BY "
+                                    "PK_ITEMPEDIDONOTA")
+                         .arg(nota));
+    };
+    // Machines at their product's basic value; accessories at the contract price, in the quantity that moved.
+    EXPECT_EQ(itens(notas.first), "M1    GERADOR GER 15000.0000000000 1.0000 61 R1 UN|"
+                                  "FOLEO    FILTRO OLEO FOLEO 12.5000000000 2.0000 61 R1 UN");
+    EXPECT_EQ(itens(notas.second), "N1    GERADOR 150 KVA GER 15000.0000000000 1.0000 61 R1 UN|"
+                                   "FAR    FILTRO DE AR FAR 12.5000000000 2.0000 61 R1 UN");
+    auto mensagem = [&](qint64 nota) {
+        return Texto(QStringLiteral("SELECT MENSAGEM FROM PEDIDONOTAMENSAGEM WHERE FK_PEDIDONOTA = %1").arg(nota));
+    };
+    EXPECT_EQ(mensagem(notas.first),
+              "N. Contrato : CTR000789\r\nN. Entrada Equipamento : " + std::to_string(chave) + "\r\nSeu Pedido : OC-77");
+    EXPECT_EQ(mensagem(notas.second),
+              "N. Contrato : CTR000789\r\nN. Saida Equipamento : " + saida + "\r\nSeu Pedido : OC-77");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CEP, PONTOREFERENCIA FROM "
+                                   "NOTAENDPRESTSERVICO WHERE PK_PEDIDONOTA = %1")
+                        .arg(notas.second)),
+              "RUA DAS FLORES 120 GALPAO 2 CENTRO 18000000 AO LADO DA PRACA");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT FK_CLIFOR, FK_OPERNOTA, TIPOFRETE FROM PEDIDONOTA WHERE PK_PEDIDONOTA IN "
+                                   "(%1, %2) ORDER BY PK_PEDIDONOTA")
+                        .arg(notas.first)
+                        .arg(notas.second)),
+              "100 61 1|100 61 2");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT FK_ENDENTREGA FROM NOTASAIDA WHERE PK_PEDIDONOTA = %1").arg(notas.second)),
+              "301");
+}
+
+TEST_F(TrocaDocumentosTest, NotesAreBothOrNeither)
+{
+    const qint64 chave = Troca(true, true);
+    auto contagem = [&] { return Texto(QStringLiteral("SELECT COUNT(*) FROM PEDIDONOTA")); };
+    const std::string antes = contagem();
+    m_db.Execute({"CREATE EXCEPTION E_TESTE_FALHA 'falha de teste'",
+                  "CREATE TRIGGER T_TESTE_FALHA FOR NOTASAIDA BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_FALHA; END"});
+    const std::string erro = MensagemDe([&] { TTrocaEquipamento::GeraNotasTroca(chave); });
+    EXPECT_EQ(erro.rfind("-Erro na criação da nota !", 0), 0u) << erro;
+    EXPECT_EQ(contagem(), antes);
+    m_db.Execute({"DROP TRIGGER T_TESTE_FALHA", "UPDATE MANEQUIPAMENTO SET PADRAOVALORBASICO = '0'"});
+    EXPECT_EQ(MensagemDe([&] { TTrocaEquipamento::GeraNotasTroca(chave); }),
+              "-Erro na criação da nota !\r\n>> Valor Padrão do produto: GER não informado no cadastro de "
+              "equipamento");
+    EXPECT_EQ(contagem(), antes);
+}
+
 } // namespace
