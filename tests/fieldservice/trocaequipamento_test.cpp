@@ -294,6 +294,27 @@ TEST_F(TrocaEquipamentoTest, DeletingAReturnLineTakesItsExitLineAlong)
     EXPECT_EQ(Saidas(), "800 M1 S S");
 }
 
+TEST_F(TrocaEquipamentoTest, AtualizarTrocasRepairsTheExitsBillingDateAndTheReturnedLinesReason)
+{
+    const qint64 chave = Troca();
+    m_db.Execute({"UPDATE MANSAIDAEQUIPAMENTOITEM SET MOTIVO = 'S', DATAULTIMOFATURAMENTO = '2026-12-25' WHERE "
+                  "PK_SAIDAEQUIPAMENTOITEM = 801"});
+    int passos = 0;
+    EXPECT_EQ(TTrocaEquipamento::AtualizarTrocas([&](const QString&, int, int) { ++passos; }), 1);
+    EXPECT_EQ(passos, 2);
+    const QString exit = QStringLiteral("SELECT S.DATAULTIMOFATURAMENTO FROM MANSAIDAEQUIPAMENTO S JOIN "
+                                        "MANENTRADAEQUIPAMENTO E ON (E.FK_SAIDAEQUIPAMENTOTROCA = "
+                                        "S.PK_SAIDAEQUIPAMENTO) WHERE E.PK_ENTRADAEQUIPAMENTO = %1")
+                             .arg(chave);
+    EXPECT_EQ(Texto(exit), "2026-12-25");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT MOTIVO FROM MANSAIDAEQUIPAMENTOITEM WHERE PK_SAIDAEQUIPAMENTOITEM = 801")), "T");
+    // Billed no later than the exchange: the new exit carries no date.
+    m_db.Execute({"UPDATE MANSAIDAEQUIPAMENTOITEM SET DATAULTIMOFATURAMENTO = '2026-12-20' WHERE "
+                  "PK_SAIDAEQUIPAMENTOITEM = 801"});
+    TTrocaEquipamento::AtualizarTrocas();
+    EXPECT_EQ(Texto(exit), "");
+}
+
 // The service defaults of the exit order: formula R1 and operation 61.
 class TrocaDocumentosTest : public TrocaEquipamentoTest {
 protected:
