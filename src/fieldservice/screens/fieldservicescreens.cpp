@@ -15,6 +15,7 @@
 #include "manos.h"
 #include "manrelos.h"
 #include "manliberacaoospreventiva.h"
+#include "mantrocaequipamento.h"
 
 #include "atendimentormhandle.h"
 #include "dmcontrat.h"
@@ -40,6 +41,7 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TManLiberacaoPreContrato>();
     TScreenRegistry::Register<TManRelContratoServicoNelmoda>();
     TScreenRegistry::Register<TManPreCliente>();
+    TScreenRegistry::Register<TmanTrocaEquipamento>();
 }
 
 void InstalaManutencao()
