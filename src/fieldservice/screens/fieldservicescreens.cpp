@@ -9,6 +9,7 @@
 #include "manquestionario.h"
 #include "mansaidaequipamento.h"
 #include "manentradaequipamento.h"
+#include "manprefaturamento.h"
 
 #include "dmcontrat.h"
 #include "dmman.h"
@@ -25,6 +26,7 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TmanSaidaEquipamento>();
     TScreenRegistry::Register<TManContratoServico>();
     TScreenRegistry::Register<TmanEntradaEquipamento>();
+    TScreenRegistry::Register<TManPreFaturamento>();
 }
 
 void InstalaManutencao()
