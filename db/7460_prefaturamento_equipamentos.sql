@@ -1,7 +1,8 @@
 -- What the pre-invoicing of the equipment contracts keeps and reads: the
 -- columns of a billed pre-invoicing line, the billing mark and values of a
 -- service-order item, and the generators of the stored lines and of their
--- note-item links; each added only where a database lacks it.
+-- note-item links, and the indexes by which the processing finds the exit
+-- lines of a contract item; each added only where a database lacks it.
 
 SET TERM ^ ;
 
@@ -71,6 +72,10 @@ BEGIN
     EXECUTE STATEMENT 'CREATE SEQUENCE FATPREFATURAMENTO';
   IF (NOT EXISTS(SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'PREFATITEMNOTALINK')) THEN
     EXECUTE STATEMENT 'CREATE SEQUENCE PREFATITEMNOTALINK';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_MANSAIDAEQUIPITEM_CSITEM')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_MANSAIDAEQUIPITEM_CSITEM ON MANSAIDAEQUIPAMENTOITEM (FK_CONTRATOSERVICOITEM)';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_MANSAIDAACESSITEM_CSITEM')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_MANSAIDAACESSITEM_CSITEM ON MANSAIDAACESSORIOITEM (FK_CONTRATOSERVICOITEM)';
 END^
 
 SET TERM ; ^

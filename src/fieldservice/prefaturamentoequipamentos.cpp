@@ -132,9 +132,15 @@ TKxFieldDef Num(const char* nome)
     return Def(nome, ftBCD);
 }
 
+// The same name text every time, so that the data set's name cache finds it
+// by its address (the working sets are the user-interface thread's only).
 TKxField* F(TKxClientDataSet* ds, const char* nome)
 {
-    return ds->FieldByName(QString::fromLatin1(nome));
+    static QHash<const char*, QString> nomes;
+    auto it = nomes.constFind(nome);
+    if (it == nomes.constEnd())
+        it = nomes.insert(nome, QString::fromLatin1(nome));
+    return ds->FieldByName(*it);
 }
 
 void PoeDec(TKxClientDataSet* ds, const char* nome, const TKxDecimal& v)
@@ -558,8 +564,11 @@ QDate TPreFaturamentoEquipamentos::DataSaidaOrigemAcessorio(qint64 entradaAcesso
 
 int TPreFaturamentoEquipamentos::Processa(const TFiltro& filtro)
 {
+    // One reading transaction for the whole run, not one per statement.
+    kxsql::TTransacaoPropria leitura(Conexao());
     MontaPreFaturamento(filtro);
     MontaTelaPreFaturamento();
+    leitura.Commit();
     return m_contratos->RecordCount();
 }
 
@@ -632,6 +641,7 @@ void TPreFaturamentoEquipamentos::MontaPreFaturamento(const TFiltro& filtro)
         // The billing kind of this contract's expenses: that of its own last
         // machine line, every billing when it has none.
         m_periodoAtual = kTodas;
+        m_linhasContrato.clear();
         const auto itens = Seleciona(
             QStringLiteral("SELECT CSI.QTDEDIAS, CSI.FATOR, CSI.QTDE, CSI.PRUNITARIOREAL, CSI.FK_PRODUTO, "
                            "CSI.PK_CONTRATOSERVICOITEM, P.DESCRICAORED, P.DESCRICAO, CSI.FK_UNIDADEFISICA, "
@@ -646,7 +656,7 @@ void TPreFaturamentoEquipamentos::MontaPreFaturamento(const TFiltro& filtro)
             ProcessaAcessorios(*c, item);
         }
         ProcessaDespesas(*c);
-        NumeraLinhas(c->Contrato);
+        NumeraLinhas();
     }
     m_resumo->SetIndexFieldNames(QStringLiteral("FK_Equipamento"));
 }
@@ -765,6 +775,7 @@ void TPreFaturamentoEquipamentos::ProcessaItem(const TCabecalho& c, const QVecto
         PoeTexto(r, "TipoFrete", frete.Tipo);
         PoeDec(r, "ValorFrete", frete.Valor);
         r->Post();
+        m_linhasContrato.push_back({r->GetBookmark(), equipamento});
 
         ProcessaItensOS(c, equipamento);
     }
@@ -854,6 +865,7 @@ void TPreFaturamentoEquipamentos::ProcessaAcessorios(const TCabecalho& c, const 
             PoeTexto(r, "ItemOuDespesa", QStringLiteral("I"));
             PoeTexto(r, "DadosCompleto", QStringLiteral("S"));
             r->Post();
+            m_linhasContrato.push_back({r->GetBookmark(), QString()});
         };
 
         const TKxDecimal fora = Dec(s.value(2)) - devolvido;
@@ -921,6 +933,7 @@ void TPreFaturamentoEquipamentos::ProcessaItensOS(const TCabecalho& c, const QSt
         PoeDec(r, "PesoBruto", Dec(l.value(13)));
         PoeTexto(r, "DadosCompleto", QStringLiteral("N"));
         r->Post();
+        m_linhasContrato.push_back({r->GetBookmark(), Txt(l.value(14))});
     }
 }
 
@@ -964,34 +977,26 @@ void TPreFaturamentoEquipamentos::ProcessaDespesas(const TCabecalho& c)
         PoeTexto(r, "PeriodoCobranca", periodo);
         PoeTexto(r, "DadosCompleto", QStringLiteral("N"));
         r->Post();
+        m_linhasContrato.push_back({r->GetBookmark(), QString()});
     }
 }
 
 // The contract's lines numbered downwards in the order of their machines:
 // lines without a machine first, with the highest numbers.
-void TPreFaturamentoEquipamentos::NumeraLinhas(qint64 contrato)
+void TPreFaturamentoEquipamentos::NumeraLinhas()
 {
     TKxClientDataSet* r = m_resumo.get();
-    struct TLinha {
-        TKxBookmark Marca;
-        QString Equipamento;
-    };
-    QVector<TLinha> linhas;
-    for (r->First(); !r->Eof(); r->Next()) {
-        if (F(r, "FK_ContratoServico")->AsLargeInt() == contrato)
-            linhas.push_back({r->GetBookmark(), Texto(r, "FK_Equipamento")});
-    }
-    std::stable_sort(linhas.begin(), linhas.end(),
-                     [](const TLinha& a, const TLinha& b) {
-                         return a.Equipamento != b.Equipamento ? a.Equipamento < b.Equipamento : a.Marca < b.Marca;
-                     });
-    int n = linhas.size();
-    for (const TLinha& l : linhas) {
+    std::stable_sort(m_linhasContrato.begin(), m_linhasContrato.end(), [](const TLinha& a, const TLinha& b) {
+        return a.Equipamento != b.Equipamento ? a.Equipamento < b.Equipamento : a.Marca < b.Marca;
+    });
+    int n = m_linhasContrato.size();
+    for (const TLinha& l : std::as_const(m_linhasContrato)) {
         r->GotoBookmark(l.Marca);
         r->Edit();
         PoeInt(r, "NumItem", n--);
         r->Post();
     }
+    m_linhasContrato.clear();
 }
 
 void TPreFaturamentoEquipamentos::InsereContrato(const TCabecalho& c)
@@ -1040,6 +1045,7 @@ void TPreFaturamentoEquipamentos::MontaTelaPreFaturamento()
 
     QHash<qint64, bool> jaFaturado;
     QHash<qint64, bool> freteDefinido;
+    QHash<qint64, TKxBookmark> linhaContrato;
     for (r->First(); !r->Eof(); r->Next()) {
         const TKxDecimal total = Valor(r, "TotalItem");
         if (total.Sign() <= 0)
@@ -1051,15 +1057,17 @@ void TPreFaturamentoEquipamentos::MontaTelaPreFaturamento()
             continue;
 
         bool novo = false;
-        if (!k->Locate(QStringLiteral("FK_ContratoServico"), contrato)) {
+        if (!linhaContrato.contains(contrato)) {
             // Every contract with a line to bill gets its row, from its own
             // header when its lines are service-order items or expenses only.
             const auto c = m_cabecalhos.value(contrato);
             if (!c)
                 continue;
             InsereContrato(*c);
-            k->Locate(QStringLiteral("FK_ContratoServico"), contrato);
+            linhaContrato.insert(contrato, k->GetBookmark());
             novo = true;
+        } else {
+            k->GotoBookmark(linhaContrato.value(contrato));
         }
         k->Edit();
         PoeDec(k, "TotalContratoServico", Valor(k, "TotalContratoServico") + total);
@@ -1106,16 +1114,18 @@ void TPreFaturamentoEquipamentos::MontaTelaPreFaturamento()
 
 namespace {
 
+// The exits of the contract with a line of one of its items, found from the
+// contract's exits (its index) rather than from every exit line.
 const char* const kUltimoMaquinas =
-    "SELECT MAX(SE.DATAULTIMOFATURAMENTO) FROM MANSAIDAEQUIPAMENTO SE "
-    "JOIN MANSAIDAEQUIPAMENTOITEM SEI ON (SE.PK_SAIDAEQUIPAMENTO = SEI.FK_SAIDAEQUIPAMENTO) "
-    "JOIN FATCONTRATOSERVICOITEM CSI ON (SEI.FK_CONTRATOSERVICOITEM = CSI.PK_CONTRATOSERVICOITEM) "
-    "WHERE CSI.FK_CONTRATOSERVICO = :C";
+    "SELECT MAX(SE.DATAULTIMOFATURAMENTO) FROM MANSAIDAEQUIPAMENTO SE WHERE SE.FK_CONTRATOSERVICO = :C AND EXISTS "
+    "(SELECT 1 FROM MANSAIDAEQUIPAMENTOITEM SEI JOIN FATCONTRATOSERVICOITEM CSI ON (SEI.FK_CONTRATOSERVICOITEM = "
+    "CSI.PK_CONTRATOSERVICOITEM) WHERE SEI.FK_SAIDAEQUIPAMENTO = SE.PK_SAIDAEQUIPAMENTO AND "
+    "CSI.FK_CONTRATOSERVICO = :C)";
 const char* const kUltimoAcessorios =
-    "SELECT MAX(SE.DATAULTIMOFATURAMENTO) FROM MANSAIDAEQUIPAMENTO SE "
-    "JOIN MANSAIDAACESSORIOITEM AI ON (SE.PK_SAIDAEQUIPAMENTO = AI.FK_SAIDAEQUIPAMENTO) "
-    "JOIN FATCONTRATOSERVICOITEM CSI ON (AI.FK_CONTRATOSERVICOITEM = CSI.PK_CONTRATOSERVICOITEM) "
-    "WHERE CSI.FK_CONTRATOSERVICO = :C";
+    "SELECT MAX(SE.DATAULTIMOFATURAMENTO) FROM MANSAIDAEQUIPAMENTO SE WHERE SE.FK_CONTRATOSERVICO = :C AND EXISTS "
+    "(SELECT 1 FROM MANSAIDAACESSORIOITEM AI JOIN FATCONTRATOSERVICOITEM CSI ON (AI.FK_CONTRATOSERVICOITEM = "
+    "CSI.PK_CONTRATOSERVICOITEM) WHERE AI.FK_SAIDAEQUIPAMENTO = SE.PK_SAIDAEQUIPAMENTO AND "
+    "CSI.FK_CONTRATOSERVICO = :C)";
 
 QDate Ultimo(const char* sql, qint64 contrato)
 {

@@ -168,7 +168,7 @@ private:
     void ProcessaAcessorios(const TCabecalho& c, const QVector<QVariant>& item);
     void ProcessaItensOS(const TCabecalho& c, const QString& equipamento);
     void ProcessaDespesas(const TCabecalho& c);
-    void NumeraLinhas(qint64 contrato);
+    void NumeraLinhas();
     void InsereContrato(const TCabecalho& c);
 
     TFiltro m_filtro;
@@ -177,5 +177,12 @@ private:
     std::unique_ptr<TKxClientDataSet> m_itens;
     QHash<qint64, std::shared_ptr<TCabecalho>> m_cabecalhos;
     QString m_periodoAtual;
+    // The summary rows of the contract in hand, with their machines, for
+    // their numbering.
+    struct TLinha {
+        qint64 Marca = 0;
+        QString Equipamento;
+    };
+    QVector<TLinha> m_linhasContrato;
     QVector<qint64> m_pendentes;
 };
