@@ -482,11 +482,21 @@ QString TPreFaturamentoEquipamentos::AlinhaDireita(const QString& texto, int lar
 TKxDecimal TPreFaturamentoEquipamentos::BuscaQtdeControleOS(qint64 contrato, const QString& equipamento,
                                                             const QDate& dfat)
 {
+    return OrdensAbertas(contrato, equipamento, dfat).first;
+}
+
+// The highest reading and the number of the machine's service orders closed
+// by the billing date and not billed yet.
+QPair<TKxDecimal, int> TPreFaturamentoEquipamentos::OrdensAbertas(qint64 contrato, const QString& equipamento,
+                                                                  const QDate& dfat)
+{
     const auto linhas = Seleciona(
-        QStringLiteral("SELECT MAX(QTDECONTROLE) FROM MANOS WHERE DATAFATURAMENTO IS NULL AND DATAFECHAMENTO <= :D "
-                       "AND FK_CONTRATOSERVICO = :C AND FK_EQUIPAMENTO = :E"),
+        QStringLiteral("SELECT MAX(QTDECONTROLE), COUNT(*) FROM MANOS WHERE DATAFATURAMENTO IS NULL AND "
+                       "DATAFECHAMENTO <= :D AND FK_CONTRATOSERVICO = :C AND FK_EQUIPAMENTO = :E"),
         {{QStringLiteral("D"), dfat}, {QStringLiteral("C"), contrato}, {QStringLiteral("E"), equipamento}});
-    return linhas.isEmpty() ? TKxDecimal(0, 4) : Dec(linhas.first().value(0));
+    if (linhas.isEmpty())
+        return {TKxDecimal(0, 4), 0};
+    return {Dec(linhas.first().value(0)), int(Chave(linhas.first().value(1)))};
 }
 
 TPreFaturamentoEquipamentos::TEntrada TPreFaturamentoEquipamentos::BuscaEntradaEquipamento(
@@ -699,7 +709,8 @@ void TPreFaturamentoEquipamentos::ProcessaItem(const TCabecalho& c, const QVecto
         m.PercDev = Dec(item.value(13));
         m.Usado = usado;
         m.Acumulado = Dec(s.value(12));
-        const TKxDecimal osMax = BuscaQtdeControleOS(c.Contrato, equipamento, dfat);
+        const auto ordens = OrdensAbertas(c.Contrato, equipamento, dfat);
+        const TKxDecimal osMax = ordens.first;
         m.ConsumoOS = osMax.IsZero() ? TKxDecimal(0, 4) : R4(osMax - (saida + usado));
         m.R = BuscaEntradaEquipamento(Chave(s.value(6)), motivoSaida, Txt(s.value(3)), m.Dsai, m.Dult, dfat);
         m.ConsumoEntrada = R4(m.R.QtdeControleEntrada - (saida + usado));
@@ -777,7 +788,8 @@ void TPreFaturamentoEquipamentos::ProcessaItem(const TCabecalho& c, const QVecto
         r->Post();
         m_linhasContrato.push_back({r->GetBookmark(), equipamento});
 
-        ProcessaItensOS(c, equipamento);
+        if (ordens.second > 0)
+            ProcessaItensOS(c, equipamento);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -106,6 +107,7 @@ public:
 
     // ---- readings
     static TKxDecimal BuscaQtdeControleOS(qint64 contrato, const QString& equipamento, const QDate& dfat);
+    static QPair<TKxDecimal, int> OrdensAbertas(qint64 contrato, const QString& equipamento, const QDate& dfat);
     static TEntrada BuscaEntradaEquipamento(qint64 saidaItem, const QString& motivoSaida,
                                             const QString& situacaoSaida, const QDate& dsai, const QDate& dult,
                                             const QDate& dfat);
