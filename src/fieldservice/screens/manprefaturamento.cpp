@@ -1,6 +1,7 @@
 #include "manprefaturamento.h"
 
 #include "frmdescrprodedit.h"
+#include "grfrmmsg.h"
 #include "kxclientdataset.h"
 #include "kxconnection.h"
 #include "kxdatasource.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -455,13 +457,20 @@ void TManPreFaturamento::btnGravarClick()
 
 void TManPreFaturamento::btnLerClick()
 {
+    const qint64 empresa = RunTimeSession()->GetERPInfo()->IdEmpresa;
+    if (!QFile::exists(TPreFaturamentoEquipamentos::NomeArquivo(PastaArmazenamento, m_pre.Contratos()->Name, empresa)))
+        throw EKxError(QStringLiteral("-Nao existe pre-faturamento armazenada."));
     m_ocupado = true;
+    TMessage::Show(QStringLiteral("Lendo Pre-Faturamento Armazenado..."), 1);
     try {
-        m_pre.Le(PastaArmazenamento, RunTimeSession()->GetERPInfo()->IdEmpresa);
+        TMessage::Step();
+        m_pre.Le(PastaArmazenamento, empresa);
     } catch (...) {
+        TMessage::Hide();
         m_ocupado = false;
         throw;
     }
+    TMessage::Hide();
     m_ocupado = false;
     MarcaGrade();
     TKxClientDataSet* k = m_pre.Contratos();
