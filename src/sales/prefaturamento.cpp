@@ -11,5 +11,10 @@ void TPreFaturamento::PeriodoCobranca(QDate& inicio, QDate& fim, const QDate& pa
 
 void TPreFaturamento::Campo10(const QString& texto, QString& campo)
 {
-    campo = texto.rightJustified(10, QLatin1Char(' '));
+    campo = AlinhaDireita(texto, 10);
+}
+
+QString TPreFaturamento::AlinhaDireita(const QString& texto, int largura)
+{
+    return texto.rightJustified(largura, QLatin1Char(' '));
 }

@@ -16,4 +16,6 @@ public:
                                 const QDate& fimInformado, const QDate& ultimoFaturamento);
     // The text right-aligned in 10 characters; a longer text stays whole.
     static void Campo10(const QString& texto, QString& campo);
+    // The text preceded by blanks up to the width; a longer text stays whole.
+    static QString AlinhaDireita(const QString& texto, int largura);
 };

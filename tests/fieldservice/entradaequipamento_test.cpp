@@ -14,6 +14,8 @@
 #include "kxprintertext.h"
 #include "notaentrada.h"
 #include "ordemretirada.h"
+#include "prefaturamentoequipamentos.h"
+#include "kxclientdataset.h"
 #include "pedidonota.h"
 #include "pedidonotamensagem.h"
 
@@ -601,6 +603,33 @@ TEST_F(OrdemRetiradaTest, AReturnWithoutLinesPrintsNothing)
     EXPECT_FALSE(TOrdemRetirada::ImprimeORE(impressora, entrada.Entrada(), false));
     EXPECT_FALSE(QFile::exists(impressora.FileName));
     EXPECT_EQ(TOrdemRetirada::NumeroNotaPedido(12345), "0");
+}
+
+// The pre-invoicing reads a withdrawal order as the return made it: each
+// machine billed up to its return, by days or by the reading it came back
+// with, whichever is higher.
+TEST_F(EntradaEquipamentoTest, ThePreInvoicingBillsTheMachinesOfAWithdrawalOrderUpToTheirReturn)
+{
+    m_db.Execute({"UPDATE FATCONTRATOSERVICO SET TIPOFATURAMENTO = 'O' WHERE PK_CONTRATOSERVICO = 50",
+                  "UPDATE FATCONTRATOSERVICOITEM SET QTDEDIAS = 30, FATOR = 1 WHERE PK_CONTRATOSERVICOITEM = 501"});
+    ORE();
+    TPreFaturamentoEquipamentos pre;
+    TPreFaturamentoEquipamentos::TFiltro filtro;
+    filtro.Empresa = 1;
+    filtro.TipoFaturamento = QStringLiteral("O");
+    filtro.DataFaturamento = QDate(2026, 12, 31);
+    EXPECT_EQ(pre.Processa(filtro), 1);
+    TKxClientDataSet* it = pre.Itens();
+    QStringList linhas;
+    for (it->First(); !it->Eof(); it->Next())
+        linhas << QStringLiteral("%1 %2 %3 %4")
+                      .arg(it->FieldByName(QStringLiteral("FK_Equipamento"))->AsString(),
+                           it->FieldByName(QStringLiteral("DataEntrada"))->AsDate().toString(Qt::ISODate),
+                           it->FieldByName(QStringLiteral("QtdeControleFaturar"))->AsBCD().Rescaled(2).ToString(),
+                           it->FieldByName(QStringLiteral("TotalItem"))->AsBCD().Rescaled(2).ToString());
+    // out 1 to 20 December: 20 days; M1 came back read 150 over its 100
+    EXPECT_EQ(linhas.join(QLatin1Char('|')).toStdString(),
+              "M2 2026-12-20 20.00 18000.00|M1 2026-12-20 50.00 45000.00");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "manrelos.h"
 #include "manliberacaoospreventiva.h"
 #include "mantrocaequipamento.h"
+#include "manprefaturamento.h"
 
 #include "atendimentormhandle.h"
 #include "dmcontrat.h"
@@ -42,6 +43,7 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TManRelContratoServicoNelmoda>();
     TScreenRegistry::Register<TManPreCliente>();
     TScreenRegistry::Register<TmanTrocaEquipamento>();
+    TScreenRegistry::Register<TManPreFaturamento>();
 }
 
 void InstalaManutencao()
