@@ -915,7 +915,12 @@ void TPreFaturamentoEquipamentos::ProcessaItensOS(const TCabecalho& c, const QSt
                        "FROM MANOS OS JOIN MANOSITEM OSI ON (OSI.FK_OS = OS.PK_OS) "
                        "JOIN FATPRODUTO P ON (P.PK_PRODUTO = OSI.FK_PRODUTO) "
                        "WHERE OS.DATAFATURAMENTO IS NULL AND OSI.FATURAR = '1' AND OS.DATAFECHAMENTO <= :D "
-                       "AND OS.FK_CONTRATOSERVICO = :C AND OS.FK_EQUIPAMENTO = :E ORDER BY OS.PK_OS, OSI.PK_OSITEM"),
+                       "AND OS.FK_CONTRATOSERVICO = :C AND OS.FK_EQUIPAMENTO = :E "
+                       // An order billed by a note of its own is not billed again.
+                       "AND NOT EXISTS (SELECT 1 FROM OSNOTALINK L JOIN NOTASAIDA NS ON "
+                       "(NS.PK_PEDIDONOTA = L.FK_PEDIDONOTA) WHERE L.FK_OS = OS.PK_OS AND "
+                       "COALESCE(NS.FK_NOTASAIDASTATUS, 0) NOT IN (4, 10)) "
+                       "ORDER BY OS.PK_OS, OSI.PK_OSITEM"),
         {{QStringLiteral("D"), m_filtro.DataFaturamento},
          {QStringLiteral("C"), c.Contrato},
          {QStringLiteral("E"), equipamento}});
