@@ -11,6 +11,8 @@
 #include "manos.h"
 #include "manrelos.h"
 #include "manliberacaoospreventiva.h"
+#include "manosmanutencaotela.h"
+#include "manchamadotecnico.h"
 
 #include "atendimentormhandle.h"
 #include "dmcontrat.h"
@@ -31,6 +33,8 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TmanOS>();
     TScreenRegistry::Register<TManRelOS>();
     TScreenRegistry::Register<TManLiberacaoOSPreventiva>();
+    TScreenRegistry::Register<TmanOSManutencao>();
+    TScreenRegistry::Register<TmanChamadoTecnico>();
 }
 
 void InstalaManutencao()
