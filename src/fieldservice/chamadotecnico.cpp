@@ -163,14 +163,19 @@ bool TManChamadoTecnico::Grava(const std::function<bool(const QString&)>& contin
     return true;
 }
 
+void TManChamadoTecnico::ValidaExclusao()
+{
+    if (Fechada())
+        Recusa(QStringLiteral("Exclusão não permitida!\r\nO Fechamento desta Ordem de Serviço já foi realizado !"),
+               QString());
+}
+
 void TManChamadoTecnico::Exclui()
 {
     const qint64 os = Chave();
     if (os <= 0)
         return;
-    if (Fechada())
-        Recusa(QStringLiteral("Exclusão não permitida!\r\nO Fechamento desta Ordem de Serviço já foi realizado !"),
-               QString());
+    ValidaExclusao();
     const QVariantMap p{{QStringLiteral("OS"), os}};
     TKxTransacao tx(Conexao());
     try {

@@ -46,6 +46,8 @@ public:
     // has an open call, `continuar` is asked the question; false stops the
     // save and nothing is stored (then Grava answers false).
     bool Grava(const std::function<bool(const QString&)>& continuar = {});
+    // Refuses to delete a closed call.
+    void ValidaExclusao();
     void Exclui();
 
     // The machine chosen: while editing, the contract where it is out and

@@ -493,13 +493,18 @@ void TManOSManutencao::Grava(const std::function<void()>& antesConfirmar)
     InterrupcaoHora.clear();
 }
 
+void TManOSManutencao::ValidaExclusao()
+{
+    m_classe->SetValidQry(m_os);
+    m_classe->ValidaExclusao(Chave());
+}
+
 void TManOSManutencao::Exclui()
 {
     const qint64 os = Chave();
     if (os <= 0)
         return;
-    m_classe->SetValidQry(m_os);
-    m_classe->ValidaExclusao(os);
+    ValidaExclusao();
     const QVariantMap p{{QStringLiteral("OS"), os}};
     TKxTransacao tx(Conexao());
     try {
@@ -573,8 +578,8 @@ QString TManOSManutencao::SqlPesquisa()
         "\"LOCAL SERVIÇO\", OS.DATAABERTURA AS \"DATA ABERTURA\", OS.HORAABERTURA AS \"HORA ABERTURA\", "
         "OS.DATAFECHAMENTO AS \"DATA FECHTO\", OS.HORAFECHAMENTO AS \"HORA FECHTO\", OS.CONTATO "
         "FROM MANOS OS JOIN ALLCLIFOR CF ON (CF.PK_CLIFOR = OS.FK_CLIFOR) "
-        "LEFT JOIN MANOSATEND AT ON (AT.FK_OS = OS.PK_OS) "
-        "LEFT JOIN MANOSATENDSITUACAO SIT ON (SIT.PK_OSATENDSITUACAO = AT.FK_OSATENDSITUACAO) "
+        "LEFT JOIN MANOSATEND ATD ON (ATD.FK_OS = OS.PK_OS) "
+        "LEFT JOIN MANOSATENDSITUACAO SIT ON (SIT.PK_OSATENDSITUACAO = ATD.FK_OSATENDSITUACAO) "
         "LEFT JOIN MANEQUIPAMENTO EQ ON (EQ.PK_EQUIPAMENTO = OS.FK_EQUIPAMENTO) "
         "LEFT JOIN FATCONTRATOSERVICO CS ON (CS.PK_CONTRATOSERVICO = OS.FK_CONTRATOSERVICO) "
         "WHERE OS.FK_EMPRESAS =:PK_EMPRESAS ORDER BY OS.PK_OS");

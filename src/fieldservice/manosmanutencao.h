@@ -69,6 +69,11 @@ public:
     int Situacao() const;
     QString CampoRecusa() const { return m_campoRecusa; }
     QString PaginaRecusa() const { return m_paginaRecusa; }
+    void LimpaRecusa()
+    {
+        m_campoRecusa.clear();
+        m_paginaRecusa.clear();
+    }
 
     // The interruption date ("dd/MM/yyyy") and hour ("hh:mm") of the page
     // "Interrupção": kept only in the occurrence log.
@@ -85,6 +90,8 @@ public:
     // Checks and stores the order with its attendance. `antesConfirmar` runs
     // inside the transaction after everything is written.
     void Grava(const std::function<void()>& antesConfirmar = {});
+    // Refuses to delete a closed order.
+    void ValidaExclusao();
     // Deletes the open order with its attendance and its log; refuses a
     // closed order.
     void Exclui();

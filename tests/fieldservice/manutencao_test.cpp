@@ -431,6 +431,26 @@ TEST_F(ChamadoTest, ClosedCallRefusesEditAndDeleteAndReasonIsRequired)
               QStringLiteral("-Exclusão não permitida!\r\nO Fechamento desta Ordem de Serviço já foi realizado !"));
 }
 
+TEST_F(ChamadoTest, SearchesListOrdersWithAClientOfTheCompany)
+{
+    Ordem(30);
+    m_db.Execute({"INSERT INTO MANOS (PK_OS, FK_EMPRESAS, DESCRICAODEFEITO, CHAMADOTECNICO) VALUES (31, 1, 'X', '1')",
+                  "UPDATE MANOS SET CHAMADOTECNICO = '0' WHERE PK_OS = 30",
+                  "INSERT INTO MANOSATEND (PK_OSATEND, FK_OS, FK_OSATENDSITUACAO, DATAINIATEND, HORAINIATEND) VALUES "
+                  "(1, 30, 2, '2026-12-02', '08:00')"});
+    const QVariantMap empresa{{QStringLiteral("PK_EMPRESAS"), 1}};
+    auto chaves = [&](const QString& sql, int coluna) {
+        QStringList l;
+        for (const kxsql::TRow& linha : kxsql::Select(m_db.Connection(), sql, empresa))
+            l << kxsql::Text(linha.value(0)) + QLatin1Char(' ') + kxsql::Text(linha.value(coluna)).trimmed();
+        return l.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(chaves(TManOSManutencao::SqlPesquisa(), 4), QStringLiteral("30 EM MANUTENÇÃO"));
+    EXPECT_EQ(chaves(TManChamadoTecnico::SqlPesquisa(), 2), QString());
+    m_db.Execute({"UPDATE MANOS SET CHAMADOTECNICO = '1'"});
+    EXPECT_EQ(chaves(TManChamadoTecnico::SqlPesquisa(), 2), QStringLiteral("30 E1"));
+}
+
 TEST_F(ChamadoTest, LatestContractOfTheClient)
 {
     m_db.Execute({"UPDATE FATCONTRATOSERVICO SET DATAFINALVALIDADE = '2026-12-31'",

@@ -298,8 +298,7 @@ void TmanChamadoTecnico::ToolNavigator1BeforeManagerRec(int operation, bool& tra
             DATAABERTURA->setFocus();
             break;
         case kxNavDeletar:
-            if (m_chamado->Fechada())
-                m_chamado->Exclui();   // refuses with the closed-order message
+            m_chamado->ValidaExclusao();
             if (Pergunta(QStringLiteral("Confirma \"exclusão\" desta Ordem de Serviço ?")) != IDYES)
                 return;
             m_chamado->Exclui();

@@ -275,6 +275,7 @@ TmanOSManutencao::~TmanOSManutencao() = default;
 
 void TmanOSManutencao::Protegido(const std::function<void()>& acao)
 {
+    m_os->LimpaRecusa();
     try {
         acao();
     } catch (const EKxAbort&) {
@@ -517,6 +518,7 @@ void TmanOSManutencao::ToolNavigator1BeforeManagerRec(int operation, bool& trap)
             HabilitaEdicao(true);
             break;
         case kxNavDeletar:
+            m_os->ValidaExclusao();
             if (Pergunta(QStringLiteral("Confirma \"exclusão\" desta Ordem de Serviço ?")) != IDYES)
                 return;
             m_os->Exclui();

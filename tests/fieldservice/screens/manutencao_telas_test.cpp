@@ -113,6 +113,25 @@ TEST_F(ManutencaoTelasTest, ACallIsOpenedAttendedAndClosedOnTheMaintenanceOrder)
               QStringList{QStringLiteral("Alteração em OS não permitida!\r\nFechamento já foi realizado !")});
 }
 
+TEST_F(ManutencaoTelasTest, ACallIsDeletedAfterItsQuestionAndToldAfterwards)
+{
+    m_db.Execute({"INSERT INTO MANOS (PK_OS, FK_EMPRESAS, TIPOOS, OSINTERNAEXTERNA, FK_EQUIPAMENTO, FK_CLIFOR, "
+                  "DESCRICAODEFEITO, DATAABERTURA, HORAABERTURA, CHAMADOTECNICO) VALUES (40, 1, 'C', 'E', 'E1', 100, "
+                  "'NAO LIGA', '2026-12-01', '08:00', '1')"});
+    TmanChamadoTecnico tela;
+    tela.CreateForm();
+    tela.PopMessage(TMsgObject(), {QStringLiteral("consultachamadotecnico"), 40});
+    tela.show();
+    ASSERT_EQ(tela.Chamado()->Chave(), 40);
+    EXPECT_EQ(Clica(tela.ToolNavigator1, nbDeletar, {IDNO}),
+              QStringList{QStringLiteral("Confirma \"exclusão\" desta Ordem de Serviço ?")});
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MANOS"), QStringLiteral("1"));
+    EXPECT_EQ(Clica(tela.ToolNavigator1, nbDeletar, {IDYES}),
+              (QStringList{QStringLiteral("Confirma \"exclusão\" desta Ordem de Serviço ?"),
+                           QStringLiteral("Exclusão Realizada !")}));
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MANOS"), QStringLiteral("0"));
+}
+
 TEST_F(ManutencaoTelasTest, MenuLeavesOpenTheCallAndMaintenanceScreens)
 {
     TKxMenuTeste menu(m_db, RegisterFieldserviceScreens);
