@@ -310,6 +310,61 @@ void TManOSManutencao::CancelaFechamento()
                         manutencao::DataServidor());
 }
 
+void TManOSManutencao::BuscaContratoSaida()
+{
+    const QString equipamento = Texto(m_os, "FK_EQUIPAMENTO");
+    if (equipamento.isEmpty() || !EmEdicao())
+        return;
+    const auto linhas = kxsql::Select(
+        Conexao(),
+        QStringLiteral("SELECT SE.FK_Clifor, CS.PK_ContratoServico FROM ManSaidaEquipamentoItem SEI JOIN "
+                       "ManSaidaEquipamento SE On (SE.PK_SaidaEquipamento = SEI.FK_SaidaEquipamento) JOIN "
+                       "FatContratoServico CS On (CS.PK_ContratoServico = SE.FK_ContratoServico) WHERE SEI.Situacao "
+                       "= 'S' AND FK_Equipamento = :E ORDER BY SEI.PK_SAIDAEQUIPAMENTOITEM DESC"),
+        {{QStringLiteral("E"), equipamento}});
+    if (linhas.isEmpty())
+        return;
+    const qint64 cliente = kxsql::Key(linhas.first().value(0));
+    m_os->FieldByName(QStringLiteral("FK_CONTRATOSERVICO"))->SetAsLargeInt(kxsql::Key(linhas.first().value(1)));
+    if (cliente > 0)
+        m_os->FieldByName(QStringLiteral("FK_CLIFOR"))->SetAsLargeInt(cliente);
+}
+
+void TManOSManutencao::ClienteAlterado()
+{
+    const qint64 cliente = Texto(m_os, "FK_CLIFOR").toLongLong();
+    if (cliente <= 0 || !EmEdicao())
+        return;
+    if (m_os->State() == dsInsert) {
+        TKxField* local = m_os->FieldByName(QStringLiteral("LOCALSERVICO"));
+        local->Clear();
+        const auto endereco = kxsql::Select(Conexao(),
+                                            QStringLiteral("SELECT FIRST 1 endereco, complemento, bairro, fk_uf FROM "
+                                                           "allendclifor WHERE enddefault = '1' AND fk_clifor = :C "
+                                                           "ORDER BY pk_endclifor"),
+                                            {{QStringLiteral("C"), cliente}});
+        if (!endereco.isEmpty()) {
+            QStringList partes;
+            for (int i = 0; i < 4; ++i)
+                partes << kxsql::Text(endereco.first().value(i)).trimmed();
+            local->SetAsString(partes.join(QLatin1Char(' ')).left(50));
+        }
+    }
+    const auto contato = kxsql::Select(Conexao(),
+                                       QStringLiteral("SELECT FIRST 1 nome FROM allcontatoclifor WHERE fk_clifor = :C "
+                                                      "ORDER BY pk_contatoclifor"),
+                                       {{QStringLiteral("C"), cliente}});
+    if (!contato.isEmpty())
+        m_os->FieldByName(QStringLiteral("CONTATO"))->SetAsString(kxsql::Text(contato.first().value(0)).trimmed().left(30));
+    const auto contrato = kxsql::Select(Conexao(),
+                                        QStringLiteral("SELECT FIRST 1 pk_contratoservico FROM fatcontratoservico WHERE "
+                                                       "fk_clifor = :C ORDER BY DataFinalValidade DESC NULLS LAST, "
+                                                       "pk_contratoservico DESC"),
+                                        {{QStringLiteral("C"), cliente}});
+    if (!contrato.isEmpty())
+        m_os->FieldByName(QStringLiteral("FK_CONTRATOSERVICO"))->SetAsLargeInt(kxsql::Key(contrato.first().value(0)));
+}
+
 TEstadoAtendimento TManOSManutencao::AplicaSituacao(int codigo, bool fechada)
 {
     TEstadoAtendimento e;

@@ -96,6 +96,13 @@ public:
     // closed order.
     void Exclui();
 
+    // The machine chosen while editing: client and contract of the exit
+    // where it is out.
+    void BuscaContratoSaida();
+    // The client chosen while editing: its default address (only on a new
+    // order), its first contact and its latest contract.
+    void ClienteAlterado();
+
     // The buttons of the attendance toolbar, each allowed only while the
     // order is edited and the situation enables it.
     void Atender();

@@ -451,6 +451,37 @@ TEST_F(ChamadoTest, SearchesListOrdersWithAClientOfTheCompany)
     EXPECT_EQ(chaves(TManChamadoTecnico::SqlPesquisa(), 2), QStringLiteral("30 E1"));
 }
 
+TEST_F(ChamadoTest, NewOrderTakesTheClientsDataAndTheExitsContract)
+{
+    m_db.Execute({"INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, ENDDEFAULT, ENDERECO, COMPLEMENTO, BAIRRO, FK_UF) "
+                  "VALUES (301, 100, '1', 'RUA A', 'SALA 2', 'CENTRO', 'SP')",
+                  "INSERT INTO ALLENDCLIFOR (PK_ENDCLIFOR, FK_CLIFOR, ENDDEFAULT, ENDERECO, COMPLEMENTO, BAIRRO, FK_UF) "
+                  "VALUES (302, 100, '0', 'RUA B', '', 'VILA', 'SP')"});
+    {
+        TManOSManutencao m;
+        m.Novo();
+        m.OS()->FieldByName(QStringLiteral("FK_CLIFOR"))->SetAsLargeInt(100);
+        m.ClienteAlterado();
+        EXPECT_EQ(m.OS()->FieldByName(QStringLiteral("LOCALSERVICO"))->AsString().trimmed(),
+                  QStringLiteral("RUA A SALA 2 CENTRO SP"));
+        EXPECT_EQ(m.OS()->FieldByName(QStringLiteral("CONTATO"))->AsString().trimmed(), QStringLiteral("JOSE"));
+        EXPECT_EQ(m.OS()->FieldByName(QStringLiteral("FK_CONTRATOSERVICO"))->AsLargeInt(), 50);
+        m.Cancela();
+    }
+    TManOSManutencao m;
+    m.Novo();
+    m.OS()->FieldByName(QStringLiteral("FK_EQUIPAMENTO"))->SetAsString(QStringLiteral("E1"));
+    m.BuscaContratoSaida();
+    EXPECT_EQ(m.OS()->FieldByName(QStringLiteral("FK_CONTRATOSERVICO"))->AsLargeInt(), 50);
+    m.Cancela();
+    // Another address of the client chosen on the call.
+    TManChamadoTecnico c;
+    c.Novo();
+    c.OS()->FieldByName(QStringLiteral("FK_CLIFOR"))->SetAsLargeInt(100);
+    c.PreencheLocalServico(302);
+    EXPECT_EQ(c.OS()->FieldByName(QStringLiteral("LOCALSERVICO"))->AsString().trimmed(), QStringLiteral("RUA B  VILA SP"));
+}
+
 TEST_F(ChamadoTest, LatestContractOfTheClient)
 {
     m_db.Execute({"UPDATE FATCONTRATOSERVICO SET DATAFINALVALIDADE = '2026-12-31'",

@@ -14,6 +14,7 @@
 #include "kxtoolnavigator.h"
 #include "labeldbedit.h"
 #include "lookupform.h"
+#include "manconslocalservico.h"
 #include "msgstack.h"
 
 #include <QAction>
@@ -53,6 +54,7 @@ TmanChamadoTecnico::TmanChamadoTecnico(QWidget* parent)
     setObjectName(QStringLiteral("manChamadoTecnico"));
     SetCaption(QStringLiteral("Chamado Técnico"));
     AbreManutencao = &ManutencaoDaOS;
+    EscolheEndereco = [this](qint64 cliente) { return TmanConsEnderecosForn::Executa(cliente, this); };
     dsOS = new TKxDataSource(this);
     dsOS->SetDataSet(m_chamado->OS());
 
@@ -105,6 +107,10 @@ TmanChamadoTecnico::TmanChamadoTecnico(QWidget* parent)
     g->addWidget(SOLICITANTE, 3, 1);
     g->addWidget(LOCALSERVICO, 3, 2, 1, 2);
     g->addWidget(FK_CONTRATOSERVICO, 3, 4);
+    btnEnderecos = new QPushButton(QStringLiteral("..."), pnlEdicao);
+    btnEnderecos->setObjectName(QStringLiteral("btnEnderecos"));
+    btnEnderecos->setToolTip(QStringLiteral("consulta outros endereços do cliente"));
+    g->addWidget(btnEnderecos, 3, 5);
     g->addWidget(CONTATO, 4, 0);
     g->addWidget(edTelefone, 4, 1);
     g->addWidget(edRamal, 4, 2);
@@ -114,6 +120,7 @@ TmanChamadoTecnico::TmanChamadoTecnico(QWidget* parent)
     pagina->addWidget(btnOrdemServico);
 
     connect(btnOrdemServico, &QPushButton::clicked, this, [this] { Protegido([&] { AbreOrdemServico(); }); });
+    connect(btnEnderecos, &QPushButton::clicked, this, [this] { Protegido([&] { OutrosEnderecos(); }); });
     connect(FK_EQUIPAMENTO, &QLineEdit::editingFinished, this, [this] { Protegido([&] { MostraEquipamento(); }); });
     connect(FK_CLIFOR, &QLineEdit::editingFinished, this, [this] {
         Protegido([&] {
@@ -243,6 +250,15 @@ void TmanChamadoTecnico::AbreChamado(qint64 os)
     MostraEquipamento();
     MostraContato();
     HabilitaEdicao(false);
+}
+
+void TmanChamadoTecnico::OutrosEnderecos()
+{
+    const qint64 cliente = TCampoTelas::Texto(m_chamado->OS(), "FK_CLIFOR").toLongLong();
+    if (cliente <= 0 || !m_chamado->EmEdicao())
+        return;
+    if (const qint64 endereco = EscolheEndereco(cliente); endereco > 0)
+        m_chamado->PreencheLocalServico(endereco);
 }
 
 void TmanChamadoTecnico::AbreOrdemServico()

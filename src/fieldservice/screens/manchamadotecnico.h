@@ -46,6 +46,7 @@ public:
     QLineEdit* edRamal;
     QLineEdit* edFax;
     QPushButton* btnOrdemServico;
+    QPushButton* btnEnderecos;
 
     void AbreChamado(qint64 os);
     void MostraEquipamento();
@@ -53,6 +54,9 @@ public:
     void AbreOrdemServico();
     // Opens the maintenance screen on the call's order (replaced by the tests).
     std::function<void(qint64 os)> AbreManutencao;
+    // Another address of the client (0: none chosen).
+    std::function<qint64(qint64 cliente)> EscolheEndereco;
+    void OutrosEnderecos();
 
     void PopMessage(const TMsgObject& object, const TParamsArray& params) override;
     void KxPageControlChange() override;

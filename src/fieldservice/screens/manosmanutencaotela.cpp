@@ -263,8 +263,18 @@ TmanOSManutencao::TmanOSManutencao(QWidget* parent)
             [this] { m_os->InterrupcaoData = edDataInterrupcao->text(); });
     connect(edHoraInterrupcao, &QLineEdit::editingFinished, this,
             [this] { m_os->InterrupcaoHora = edHoraInterrupcao->text(); });
-    connect(FK_EQUIPAMENTO, &QLineEdit::editingFinished, this, [this] { Protegido([&] { MostraEquipamento(); }); });
-    connect(FK_CLIFOR, &QLineEdit::editingFinished, this, [this] { Protegido([&] { MostraContatoCliente(); }); });
+    connect(FK_EQUIPAMENTO, &QLineEdit::editingFinished, this, [this] {
+        Protegido([&] {
+            MostraEquipamento();
+            m_os->BuscaContratoSaida();
+        });
+    });
+    connect(FK_CLIFOR, &QLineEdit::editingFinished, this, [this] {
+        Protegido([&] {
+            m_os->ClienteAlterado();
+            MostraContatoCliente();
+        });
+    });
     connect(FK_TECNICO, &QLineEdit::editingFinished, this, [this] {
         if (m_os->EmEdicao())
             m_os->OS()->FieldByName(QStringLiteral("HORANOTIFICAOTEC"))->SetAsString(manutencao::HoraLocal());
