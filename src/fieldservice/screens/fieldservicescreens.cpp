@@ -17,6 +17,8 @@
 #include "manliberacaoospreventiva.h"
 #include "mantrocaequipamento.h"
 #include "manprefaturamento.h"
+#include "manosmanutencaotela.h"
+#include "manchamadotecnico.h"
 
 #include "atendimentormhandle.h"
 #include "dmcontrat.h"
@@ -44,6 +46,8 @@ void RegisterFieldserviceScreens()
     TScreenRegistry::Register<TManPreCliente>();
     TScreenRegistry::Register<TmanTrocaEquipamento>();
     TScreenRegistry::Register<TManPreFaturamento>();
+    TScreenRegistry::Register<TmanOSManutencao>();
+    TScreenRegistry::Register<TmanChamadoTecnico>();
 }
 
 void InstalaManutencao()
