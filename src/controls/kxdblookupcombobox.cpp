@@ -4,6 +4,7 @@
 #include "kxdatasource.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxprotege.h"
 
 TKxDBLookupComboBox::TKxDBLookupComboBox(QWidget* parent)
     : TKxComboBox(parent), m_link(std::make_unique<TKxFieldDataLink>(this))
@@ -25,6 +26,10 @@ TKxDBLookupComboBox::TKxDBLookupComboBox(QWidget* parent)
             return;
         }
         m_link->SetModified();
+        // The choice reaches the field at once: the next control's checks,
+        // which run as it takes the focus, already see the chosen row. A
+        // write the data set refuses stays pending, told, for the exit.
+        KxProtege([this] { m_link->WritePending(); });
     });
 }
 

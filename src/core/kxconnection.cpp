@@ -1,5 +1,6 @@
 #include "kxconnection.h"
 
+#include "kxgravacoes.h"
 #include "kxrowkeyscope.h"
 #include "nomemaiusculo.h"
 
@@ -420,6 +421,7 @@ void TKxConnection::Commit()
     transaction->Commit();
     m_transaction.reset();
     m_rollbackActions.clear();
+    KxConfirmouGravacao();
     RunCommitActions(std::exchange(m_commitActions, {}));
 }
 

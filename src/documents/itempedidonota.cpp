@@ -24,6 +24,7 @@
 #include "kxconnection.h"
 #include "kxexception.h"
 #include "kxfieldvalue.h"
+#include "kxgravacoes.h"
 #include "kxmessagesink.h"
 #include "kxrounding.h"
 #include "kxtextutils.h"
@@ -149,6 +150,7 @@ TUnitarioEstado* TItemPedidoNota::GetUnitarioEstado() const
 
 TFormulaFiscal* TItemPedidoNota::GetFormulaFiscal()
 {
+    ConfereGravacoes();
     return m_formulaFiscal.Get(this, FieldOf(fk_macro)->Value(), UsaRegistrosEscopo());
 }
 
@@ -187,6 +189,7 @@ TProduto* TItemPedidoNota::GetProduto()
 
 TProduto* TItemPedidoNota::GetProdutoDaChave(const QVariant& chave)
 {
+    ConfereGravacoes();
     return m_produto.Get(this, chave, UsaRegistrosEscopo());
 }
 
@@ -218,21 +221,25 @@ TItemPedidoNota& TItemPedidoNota::Consultas()
 
 TClassifFiscal* TItemPedidoNota::GetClassifFiscal()
 {
+    ConfereGravacoes();
     return m_classifFiscal.Get(this, FieldOf(fk_clasFiscal)->Value(), UsaRegistrosEscopo());
 }
 
 TFatCfop* TItemPedidoNota::GetCfop()
 {
+    ConfereGravacoes();
     return m_cfop.Get(this, FieldOf(fk_cfop)->Value(), UsaRegistrosEscopo());
 }
 
 TOperFisica* TItemPedidoNota::GetOperFisica()
 {
+    ConfereGravacoes();
     return m_operFisica.Get(this, FieldOf(Fk_OperFisica)->Value(), UsaRegistrosEscopo());
 }
 
 TUnidadeFisica* TItemPedidoNota::GetUnidadeFisica()
 {
+    ConfereGravacoes();
     return m_unidadeFisica.Get(this, FieldOf(fk_unidadeFisica)->Value(), UsaRegistrosEscopo());
 }
 
@@ -333,6 +340,20 @@ bool TItemPedidoNota::CentroCustoPermitidoLocal(int apropFinan, int centroCusto)
     const bool permitido = CentroCustoPermitido(apropFinan, centroCusto);
     lidos.insert(chave, permitido);
     return permitido;
+}
+
+void TItemPedidoNota::ConfereGravacoes()
+{
+    const quint64 gravacoes = KxGravacoesConfirmadas();
+    if (gravacoes == m_gravacoesVistas)
+        return;
+    m_gravacoesVistas = gravacoes;
+    m_formulaFiscal.ForgetMissing();
+    m_produto.ForgetMissing();
+    m_classifFiscal.ForgetMissing();
+    m_cfop.ForgetMissing();
+    m_operFisica.ForgetMissing();
+    m_unidadeFisica.ForgetMissing();
 }
 
 void TItemPedidoNota::EsqueceCacheDocumento()

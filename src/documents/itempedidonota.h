@@ -262,6 +262,13 @@ private:
     TRelacionadosDocumento<TFatCfop> m_cfop;
     TRelacionadosDocumento<TOperFisica> m_operFisica;
     TRelacionadosDocumento<TUnidadeFisica> m_unidadeFisica;
+    // The program's saves counted when the look-ups above were last checked
+    // (KxGravacoesConfirmadas): once another save is made, the codes they
+    // found no row for are read again, so that a register saved in another
+    // window (a product, a formula, a unit typed here before it existed) is
+    // seen at once. The rows found stay as read while the document is open.
+    quint64 m_gravacoesVistas = 0;
+    void ConfereGravacoes();
     QHash<QString, QString> m_parametrosGerais;
     // The same answers by the names as callers gave them.
     QHash<QString, QString> m_parametrosPorNome;

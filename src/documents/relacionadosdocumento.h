@@ -99,6 +99,23 @@ public:
         m_emprestados.insert(chave);
     }
 
+    // Marks to be read again, at their next use, the document's own objects
+    // whose row was missing when read: another window may have saved it
+    // since. The rows found stay as read while the document is open.
+    void ForgetMissing()
+    {
+        bool marcou = false;
+        for (auto it = m_porChave.cbegin(); it != m_porChave.cend(); ++it) {
+            T* objeto = it.value().data();
+            if (objeto && objeto->Active() && objeto->IsEmpty() && !m_emprestados.contains(it.key())) {
+                m_vencidos.insert(it.key());
+                marcou = true;
+            }
+        }
+        if (marcou)
+            ++m_versao;
+    }
+
     void Forget()
     {
         ++m_versao;

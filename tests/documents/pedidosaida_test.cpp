@@ -457,3 +457,31 @@ TEST_F(PedidoSaidaTest, ReleaseThatCannotBePostedKeepsTheStatus)
         EXPECT_EQ(pedido.GetFieldAsInteger(TPedidoSaida::fk_PedidoSaidaStatus), 2) << orcamento;
     }
 }
+
+// A product typed into an open order before it existed, then saved in
+// another window, is found when typed again: the order once kept the empty
+// look-up of the code until it was closed.
+TEST_F(PedidoSaidaTest, AProductSavedInAnotherWindowIsSeenByTheOpenOrder)
+{
+    TPedidoSaida pedido;
+    NovoCabecalho(pedido);
+    TItemPedidoSaida* item = pedido.GetItems();
+    item->Append();
+    item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P2"));
+    EXPECT_TRUE(item->GetFieldAsString(TItemPedidoNota::descricao).trimmed().isEmpty());
+    {
+        // The product register saves it in its own transaction.
+        TKxTransacao transacao(m_db.Connection());
+        kxsql::Exec(m_db.Connection(),
+                    QStringLiteral("INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODUTOSERVICO, "
+                                   "PRODATIVO) VALUES ('P2', 'PRODUTO DOIS', 'P DOIS', 'P', '1')"),
+                    {});
+        transacao.Commit();
+    }
+    item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P1"));
+    EXPECT_EQ(item->GetFieldAsString(TItemPedidoNota::descricao).trimmed(), QStringLiteral("PRODUTO UM"));
+    item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("P2"));
+    EXPECT_EQ(item->GetFieldAsString(TItemPedidoNota::descricao).trimmed(), QStringLiteral("PRODUTO DOIS"));
+    EXPECT_EQ(item->GetFieldAsString(TItemPedidoNota::descricaoRed).trimmed(), QStringLiteral("P DOIS"));
+    item->Cancel();
+}

@@ -145,6 +145,17 @@ TEST(ConfiguracaoInicial, EveryStateHasItsInternalRateAndTheClassItsInterstateRa
               26 * 4 + 26 * 9);
 }
 
+TEST(ConfiguracaoInicial, SaoPauloCarriesTheRevenueCodeOfItsIcmsAssessment)
+{
+    TKxTestDatabase db;
+    // GARE-ICMS 046-2, "ICMS - Regime Periódico de Apuração" (Portaria CAT
+    // 126/2011): the COD_REC of E116 for the shipped company's own ICMS. The
+    // due day is the administrator's to set.
+    EXPECT_EQ(Texto(db, QStringLiteral("SELECT CODRECEITAICMS, COALESCE(DIAVENCTOICMS, -1) FROM ALLUF WHERE PK_UF = 'SP'")),
+              QStringLiteral("046-2|-1"));
+    EXPECT_EQ(Numero(db, QStringLiteral("SELECT COUNT(*) FROM ALLUF WHERE CODRECEITAICMS IS NOT NULL AND PK_UF <> 'SP'")), 0);
+}
+
 TEST(ConfiguracaoInicial, BanksByTheirCompensationNumbers)
 {
     TKxTestDatabase db;

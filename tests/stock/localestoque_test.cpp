@@ -2,6 +2,7 @@
 // which places keep movements, and where a product is already the default.
 #include "localestoque.h"
 
+#include "kxsql.h"
 #include "testdatabase.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,53 @@ TEST_F(LocalEstoqueTest, TheOtherDefaultPlaceOfAProductInTheCompany)
         EXPECT_EQ(TLocalEstoque::OutroEstoquePadrao(QString::fromLatin1(caso.produto), caso.empresa, caso.local),
                   caso.esperado);
     }
+}
+
+// A movement at a place the product was never linked to registers it there,
+// so the balance queries and the inventory, which list a product by its
+// places, see the stock it left.
+TEST_F(LocalEstoqueTest, AMovementRegistersTheProductAtItsPlace)
+{
+    const auto linhas = [this](const char* produto) {
+        QStringList texto;
+        for (const kxsql::TRow& linha : kxsql::Select(
+                 m_db.Connection(),
+                 QStringLiteral("SELECT FK_LOCALESTOQUE, COALESCE(FK_EMPRESA, 0), ESTOQUEDEFAULT, ATIVO "
+                                "FROM FATPRODLOCALEST WHERE FK_PRODUTO = :P ORDER BY FK_LOCALESTOQUE"),
+                 {{QStringLiteral("P"), QString::fromLatin1(produto)}}))
+            texto << QStringLiteral("%1/%2/%3%4").arg(linha[0].toString(), linha[1].toString(),
+                                                      linha[2].toString(), linha[3].toString());
+        return texto.join(QLatin1Char(' '));
+    };
+    int chave = 100;
+    const auto move = [this, &chave](const char* produto, int local) {
+        m_db.Execute({QStringLiteral("INSERT INTO FATMOVESTOQUE (PK_MOVESTOQUE, FK_PRODUTO, FK_LOCALESTOQUE, DATA, "
+                                     "QUANTENTRADA) VALUES (%1, '%2', %3, '2026-03-02', 1)")
+                          .arg(++chave)
+                          .arg(QString::fromLatin1(produto))
+                          .arg(local)});
+    };
+    // P9's movement of the fixture: its place, company of the place, active, not default.
+    EXPECT_EQ(linhas("P9"), QStringLiteral("1/1/01"));
+    move("P9", 1);
+    EXPECT_EQ(linhas("P9"), QStringLiteral("1/1/01"));
+    // Another company's place: the row is that company's.
+    move("P1", 3);
+    EXPECT_EQ(linhas("P1"), QStringLiteral("1/1/01 2/1/11 3/2/01"));
+    // A row the administrator made inactive stays as it is.
+    m_db.Execute({"UPDATE FATPRODLOCALEST SET ATIVO = '0' WHERE FK_PRODUTO = 'P3'"});
+    move("P3", 3);
+    EXPECT_EQ(linhas("P3"), QStringLiteral("3/2/10"));
+    // A movement moved to another place registers the new one.
+    m_db.Execute({"UPDATE FATMOVESTOQUE SET FK_LOCALESTOQUE = 4 WHERE PK_MOVESTOQUE = 1"});
+    EXPECT_EQ(linhas("P9"), QStringLiteral("1/1/01 4/1/01"));
+    // Every key is the table's own, none repeated.
+    EXPECT_EQ(kxsql::Select(m_db.Connection(),
+                            QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT PK_PRODLOCALEST) FROM FATPRODLOCALEST"), {})
+                  .value(0)
+                  .value(0)
+                  .toInt(),
+              0);
 }
 
 }  // namespace

@@ -214,13 +214,8 @@ void TManEmpresa::CriaCadastrais()
     };
     lcMunicipio->OnExit = [this](QWidget*) { MunicipioSai(); };
     edtCep->OnExit = [this](QWidget*) { ConsultaCep(); };
-    lcUF->OnEnter = [this](QWidget*) {
-        try {
-            ValidaDados(lcUF);
-        } catch (const EKxAbort&) {
-            // Told and refocused: entering goes no further.
-        }
-    };
+    // UF is not checked on entering it: the user came to fill it, and the
+    // municipality fills it when left. A blank UF is refused on saving.
 }
 
 void TManEmpresa::CriaAdicionais()

@@ -109,6 +109,28 @@ protected:
     QStringList m_exportados;
 };
 
+// A user who comes to the blank UF to fill it is not told it is blank, nor
+// sent elsewhere; the save still refuses a company without it.
+TEST_F(ManEmpresaTest, EnteringTheBlankUfToFillItRefusesNothing)
+{
+    Nova();
+    Campo("FK_UF")->Clear();
+    Campo("FK_MUNICIPIO")->Clear();
+    screen->pgcDados->setCurrentWidget(screen->tsCadastrais);
+    {
+        TKxScriptedMessageSink sink;
+        screen->edtBairro->setFocus();
+        QApplication::processEvents();
+        screen->lcUF->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(screen->lcUF->hasFocus());
+    }
+    Campo("FK_MUNICIPIO")->SetValue(1);
+    EXPECT_EQ(Clica(nbGravar), QStringList{QStringLiteral("O campo UF não pode estar em branco!")});
+    EXPECT_EQ(Dados()->State(), dsInsert);
+}
+
 TEST_F(ManEmpresaTest, EachCheckNamesItsFaultOnItsPageAndFocusesItsControl)
 {
     struct Caso {

@@ -129,7 +129,8 @@ TEST_F(ConsultasEstoqueTest, PesquisasDasConsultasPelasEmpresasEscolhidas)
         "UPDATE FATLOCALESTOQUE SET COMPOESALDOFISICO = '1' WHERE PK_LOCALESTOQUE = 1",
         "UPDATE FATPRODUTO SET PRODATIVO = '1'",
         "INSERT INTO FATPRODLOCALEST (PK_PRODLOCALEST, FK_PRODUTO, FK_EMPRESA, FK_LOCALESTOQUE) "
-        "VALUES (2, 'B', 2, 7)",
+        "VALUES (GEN_ID(FATPRODLOCALEST, 1), 'B', 2, 7)",
+        "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAORED, PRODATIVO) VALUES ('C', 'C', '1')",
     });
     TManConsultaMovEstoque mov;
     mov.CreateForm();
@@ -158,10 +159,19 @@ TEST_F(ConsultasEstoqueTest, PesquisasDasConsultasPelasEmpresasEscolhidas)
     saldo.EmpresasSelecionadas = QStringList{"1", "2"};
     EXPECT_EQ(Pesquisa(saldo.LKFlocalEstoque, QString()), (QStringList{"1", "7"}));
     saldo.breLocalEstoque->setText("1");
-    EXPECT_EQ(Pesquisa(saldo.LKFProduto, QString()), QStringList{"A"});
+    // B was never linked to place 1, but its movement there registered it:
+    // the stock it left is found.
+    EXPECT_EQ(Pesquisa(saldo.LKFProduto, QString()), (QStringList{"A", "B"}));
     {
         TKxScriptedMessageSink caixas;
         saldo.breProduto->setText("B");
+        EXPECT_TRUE(saldo.MostraProduto());
+        EXPECT_TRUE(caixas.Texts().isEmpty());
+    }
+    {
+        // C has neither a place nor a movement.
+        TKxScriptedMessageSink caixas;
+        saldo.breProduto->setText("C");
         EXPECT_FALSE(saldo.MostraProduto());
         EXPECT_EQ(caixas.Texts(), QStringList{QString::fromUtf8("Produto não cadastrado para esta empresa.")});
     }
