@@ -33,6 +33,10 @@ const struct {
     // currency rates first.
     {"TfrmContratoGerarNotaFiscal",
      "Atenção, antes de efetuar o faturamento deve-se informar a cotação das moedas utilizadas."},
+    // The waiting outside orders live in a staging database of their own; a
+    // new installation has not set it yet, and the screen says where to.
+    {"TfrmDynamicInterchange",
+     "-A base de integração com o sistema de pedidos não está configurada (kova.ini, seção INTEGRACAO)."},
 };
 
 // Every screen of the menu opens on a fresh database as a new installation
