@@ -19,14 +19,14 @@
 
 namespace {
 
-TKxConnection* Conexao()
+TKxConnection* ConexaoPreFat()
 {
     return TKxConnection::GetDefault();
 }
 
 QVector<kxsql::TRow> Seleciona(const QString& sql, const QVariantMap& params = {})
 {
-    return kxsql::Select(Conexao(), sql, params);
+    return kxsql::Select(ConexaoPreFat(), sql, params);
 }
 
 TKxDecimal Dec(const QVariant& v)
@@ -575,7 +575,7 @@ QDate TPreFaturamentoEquipamentos::DataSaidaOrigemAcessorio(qint64 entradaAcesso
 int TPreFaturamentoEquipamentos::Processa(const TFiltro& filtro)
 {
     // One reading transaction for the whole run, not one per statement.
-    kxsql::TTransacaoPropria leitura(Conexao());
+    kxsql::TTransacaoPropria leitura(ConexaoPreFat());
     MontaPreFaturamento(filtro);
     MontaTelaPreFaturamento();
     leitura.Commit();
@@ -1256,7 +1256,7 @@ void TPreFaturamentoEquipamentos::IncluiFretesContrato(qint64 contrato)
 void TPreFaturamentoEquipamentos::AtualizaSaidaFaturada(qint64 saida, qint64 saidaItem, const TKxDecimal& quantidade,
                                                         const QDate& data)
 {
-    TKxConnection* cx = Conexao();
+    TKxConnection* cx = ConexaoPreFat();
     kxsql::Exec(cx, QStringLiteral("UPDATE MANSAIDAEQUIPAMENTO SET DATAULTIMOFATURAMENTO = :D "
                                    "WHERE PK_SAIDAEQUIPAMENTO = :S"),
                 {{QStringLiteral("D"), data}, {QStringLiteral("S"), saida}});
@@ -1272,14 +1272,14 @@ void TPreFaturamentoEquipamentos::AtualizaSaidaFaturada(qint64 saida, qint64 sai
 
 void TPreFaturamentoEquipamentos::AtualizaEntradaFaturada(qint64 entrada, const QDate& data)
 {
-    kxsql::Exec(Conexao(),
+    kxsql::Exec(ConexaoPreFat(),
                 QStringLiteral("UPDATE MANENTRADAEQUIPAMENTO SET DATAFATURAMENTO = :D WHERE PK_ENTRADAEQUIPAMENTO = :E"),
                 {{QStringLiteral("D"), data}, {QStringLiteral("E"), entrada}});
 }
 
 void TPreFaturamentoEquipamentos::MarcaOSFaturadas(qint64 contrato, const QDate& data)
 {
-    kxsql::Exec(Conexao(),
+    kxsql::Exec(ConexaoPreFat(),
                 QStringLiteral("UPDATE MANOS SET DATAFATURAMENTO = :D WHERE DATAFATURAMENTO IS NULL "
                                "AND DATAFECHAMENTO <= :D AND FK_CONTRATOSERVICO = :C"),
                 {{QStringLiteral("D"), data}, {QStringLiteral("C"), contrato}});
@@ -1287,7 +1287,7 @@ void TPreFaturamentoEquipamentos::MarcaOSFaturadas(qint64 contrato, const QDate&
 
 void TPreFaturamentoEquipamentos::EncerraContrato(qint64 contrato)
 {
-    kxsql::Exec(Conexao(),
+    kxsql::Exec(ConexaoPreFat(),
                 QStringLiteral(
                     "UPDATE FATCONTRATOSERVICO SET FK_STATUSCONTRATOSERVICO = 3 WHERE PK_CONTRATOSERVICO = :C "
                     "AND (SELECT COUNT(*) FROM MANSAIDAEQUIPAMENTOITEM SEI JOIN MANSAIDAEQUIPAMENTO SE ON "
@@ -1312,7 +1312,7 @@ qint64 TPreFaturamentoEquipamentos::GravaResumoPreFaturamento(const QDateTime& d
         bool numerico = false;
         const qint64 equipamento = Texto(it, "FK_Equipamento").toLongLong(&numerico);
         kxsql::Exec(
-            Conexao(),
+            ConexaoPreFat(),
             QStringLiteral(
                 "INSERT INTO FATPREFATURAMENTO (PK_PREFATURAMENTO, FK_CONTRATOSERVICO, FK_LOCALESTOQUE, "
                 "FK_UNIDADEFISICA, FK_PRODUTO, DESCRICAO, FK_EQUIPAMENTO, QTDE, PRUNITARIOREAL, TIPOITEM, TOTALITEM, "
@@ -1352,7 +1352,7 @@ qint64 TPreFaturamentoEquipamentos::GravaResumoPreFaturamento(const QDateTime& d
 void TPreFaturamentoEquipamentos::VinculaPreFaturamentoItemNota(qint64 itemNota)
 {
     for (qint64 pk : std::as_const(m_pendentes)) {
-        kxsql::Exec(Conexao(),
+        kxsql::Exec(ConexaoPreFat(),
                     QStringLiteral("INSERT INTO PREFATITEMNOTALINK (PK_PREFATITEMNOTALINK, FK_PREFATURAMENTO, "
                                    "FK_ITEMNOTA) VALUES (NEXT VALUE FOR PREFATITEMNOTALINK, :P, :I)"),
                     {{QStringLiteral("P"), pk}, {QStringLiteral("I"), itemNota}});
@@ -1372,7 +1372,7 @@ void TPreFaturamentoEquipamentos::RemoveItemPreFaturamento()
     const qint64 entrada = F(it, "FK_EntradaEquipamento")->AsLargeInt();
     const TKxDecimal quantidade = Valor(it, "QtdeControleFaturar");
     const QDate data = m_filtro.DataFaturamento.isValid() ? m_filtro.DataFaturamento : DataDe(it, "DataSaida");
-    kxsql::Grava(Conexao(), [&] {
+    kxsql::Grava(ConexaoPreFat(), [&] {
         AtualizaSaidaFaturada(saida, saidaItem, quantidade, data);
         AtualizaEntradaFaturada(entrada, data);
     });
