@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class TGRQuery;
@@ -26,6 +27,36 @@ struct TGRBorders {
     bool Left() const { return Edges[2]; }
     bool Right() const { return Edges[3]; }
     bool Any() const { return Edges[0] || Edges[1] || Edges[2] || Edges[3]; }
+
+    // The design surface's panels hear of every change to a different value;
+    // the reader's copies have no one to tell and only store.
+    std::function<void()> OnChanged;
+    void SetEdge(int index, bool value)
+    {
+        if (index >= 0 && index < 4 && Edges[index] != value) {
+            Edges[index] = value;
+            Changed();
+        }
+    }
+    void SetWidth(int value)
+    {
+        if (Width != value) {
+            Width = value;
+            Changed();
+        }
+    }
+    void SetColor(qint32 value)
+    {
+        if (Color != value) {
+            Color = value;
+            Changed();
+        }
+    }
+    void Changed()
+    {
+        if (OnChanged)
+            OnChanged();
+    }
 };
 
 struct TGRLayoutFont {
