@@ -9,6 +9,7 @@
 #include "frmselquery.h"
 #include "geradorrelatorio.h"
 #include "grfrmiewizard.h"
+#include "grfrmquery.h"
 #include "grfrmquerysel.h"
 #include "grmain.h"
 #include "grprocessor.h"
@@ -39,6 +40,8 @@ void RegisterReportsScreens()
                               [](QWidget* owner) -> QWidget* { return new TFrmSelQuery(owner); });
     TScreenRegistry::Register(QStringLiteral("TGRFrmQuerySel"), &TGRFrmQuerySel::staticMetaObject,
                               [](QWidget* owner) -> QWidget* { return new TGRFrmQuerySel(owner); });
+    TScreenRegistry::Register(QStringLiteral("TGRFrmQuery"), &TGRFrmQuery::staticMetaObject,
+                              [](QWidget* owner) -> QWidget* { return new TGRFrmQuery(owner); });
     TScreenRegistry::Register(QStringLiteral("TGRFrmIEWizard"), &TGRFrmIEWizard::staticMetaObject,
                               [](QWidget* owner) -> QWidget* { return new TGRFrmIEWizard(owner); });
     // The cataloguing wizard belongs to no window.
