@@ -12,6 +12,10 @@
 #include "grfraquerytree.h"
 #include "grfrmquery.h"
 #include "grfrmquerywizard.h"
+#include "frmlayoutconfig.h"
+#include "grdesenho_fixture.h"
+#include "grobjecttree.h"
+#include "grreportpanel.h"
 #include "grmain.h"
 #include "kxdataset.h"
 #include "kxmessagesink.h"
@@ -132,3 +136,35 @@ protected:
         return out;
     }
 };
+
+// The category's field tree as the wizard shows it: the category's root, then
+// its nodes with their tree node as data.
+inline void ArvoreDaCategoria(TGRQuery& query, QTreeWidget& tree)
+{
+    tree.clear();
+    auto* root = new QTreeWidgetItem(&tree, {query.Categorie()->Description});
+    std::function<void(TGRObjectTree*, QTreeWidgetItem*)> add = [&](TGRObjectTree* node, QTreeWidgetItem* parent) {
+        auto* item = new QTreeWidgetItem(parent, {node->Caption()});
+        item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(node));
+        for (int i = 0; i < node->ChildCount(); ++i)
+            if (TGRObjectTree* child = node->GetChild(i))
+                add(child, item);
+    };
+    TGRObjectTree* top = query.Categorie()->Tree();
+    for (int i = 0; i < top->ChildCount(); ++i)
+        if (TGRObjectTree* child = top->GetChild(i))
+            add(child, root);
+}
+
+// Captions of the band tree, a node's children in braces.
+inline QString Arvore(const QTreeWidgetItem* node)
+{
+    QString out = node->text(0);
+    if (node->childCount()) {
+        QStringList children;
+        for (int i = 0; i < node->childCount(); ++i)
+            children << Arvore(node->child(i));
+        out += QStringLiteral(" {") + children.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    return out;
+}

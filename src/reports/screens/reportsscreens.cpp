@@ -6,10 +6,12 @@
 #include "frmparamlist.h"
 #include "frmprocessquery.h"
 #include "frmimportarel.h"
+#include "frmlayoutconfig.h"
 #include "frmselquery.h"
 #include "geradorrelatorio.h"
 #include "grfrmiewizard.h"
 #include "grfrmquery.h"
+#include "grfrmquerywizard.h"
 #include "grfrmquerysel.h"
 #include "grmain.h"
 #include "grprocessor.h"
@@ -48,6 +50,15 @@ void RegisterReportsScreens()
     TScreenRegistry::Register(QStringLiteral("TFrmImportaRel"), &TFrmImportaRel::staticMetaObject,
                               [](QWidget*) -> QWidget* { return new TFrmImportaRel(nullptr); });
     TDMGR::Administrator = &TGRMain::IsAdministrator;
+    // The wizard's layouts are drawn on the layout configuration screen.
+    TGRFrmQueryWizard::LayoutEditor = [](QWidget* owner, TGRQuery* query, TGRQueryXMLLayoutBuf* buffer,
+                                         QTreeWidget* categoryTree) {
+        TfrmLayoutConfig form(owner);
+        form.SetLayout(query, buffer);
+        form.SetCategoryTree(categoryTree);
+        form.setWindowState(Qt::WindowMaximized);
+        return form.exec() == QDialog::Accepted;
+    };
     TGRProcessor::ParamFormFactory = [] { return std::make_unique<TGRParamDialog>(); };
     TGRProgram::DebuggerFactory = [](TGRProgram*) { return std::make_unique<TDebugFuncForm>(); };
     TGRReportRender::ShowDiagnostics = [](const QStringList& lines) {
