@@ -20,6 +20,9 @@ public:
     void SetColumn(TGRMetaColumnInfo* column);
 
     TGRObjectTree* TreeNode = nullptr;
+    // The database-tree node the field was taken from (a QTreeWidgetItem of
+    // the category screens; nil when none is shown).
+    void* DBNode = nullptr;
     bool Loaded = false;
     QString Relations;
     QString SourceTree;

@@ -14,12 +14,12 @@ protected:
         m_query->Breaks()->Item(0)->Checked = true;
         m_query->Breaks()->Item(1)->Checked = true;
         Mostra(*m_query, 2, {"PK"});
-        ArvoreDaCategoria(*m_query, m_tree);
+        m_tree.SetCategorie(m_query->Categorie());
         m_buffer.Query = m_query.get();
         m_buffer.Loaded = true;
         m_form = std::make_unique<TfrmLayoutConfig>();
         m_form->SetLayout(m_query.get(), &m_buffer);
-        m_form->SetCategoryTree(&m_tree);
+        m_form->SetCategoryTree(m_tree.Tree);
         m_form->show();
         RelModelosTest::Pump();
     }
@@ -43,7 +43,7 @@ protected:
     TGRBand* BandOf(QTreeWidgetItem* node) { return m_form->Info(node)->Band; }
 
     std::unique_ptr<TGRQuery> m_query;
-    QTreeWidget m_tree;
+    TGRFraTreeCat m_tree;
     TGRQueryXMLLayoutBuf m_buffer;
     std::unique_ptr<TfrmLayoutConfig> m_form;
 };
@@ -60,7 +60,7 @@ TEST_F(RelLayoutConfigTest, ArvoreDeBandasCriaELiberaPorQuebra)
     // Checking the inner totalizer switches on its break, the outer break and the page header.
     m_form->SetNodeChecked(Band(QStringLiteral("Cliente/Pedido/Totalizador")), true);
     QTreeWidgetItem* header = m_form->BandsTree->topLevelItem(0);
-    EXPECT_EQ(header->checkState(0), Qt::Checked);
+    EXPECT_EQ(TCheckTreeView::State(header), csChecked);
     ASSERT_TRUE(BandOf(header));
     EXPECT_EQ(BandOf(header)->Kind(), TGRBand::bkPageHeader);
     ASSERT_TRUE(BandOf(Band(QStringLiteral("Cliente"))));
@@ -81,8 +81,8 @@ TEST_F(RelLayoutConfigTest, ArvoreDeBandasCriaELiberaPorQuebra)
     EXPECT_FALSE(BandOf(Band(QStringLiteral("Cliente"))));
     EXPECT_FALSE(BandOf(Band(QStringLiteral("Cliente/Pedido"))));
     EXPECT_FALSE(BandOf(Band(QStringLiteral("Cliente/Pedido/Totalizador"))));
-    EXPECT_EQ(Band(QStringLiteral("Cliente/Pedido/Totalizador"))->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(header->checkState(0), Qt::Checked);
+    EXPECT_EQ(TCheckTreeView::State(Band(QStringLiteral("Cliente/Pedido/Totalizador"))), csUnchecked);
+    EXPECT_EQ(TCheckTreeView::State(header), csChecked);
     EXPECT_TRUE(BandOf(header));
     EXPECT_EQ(m_form->Layout->BandCount(), 1);
     EXPECT_EQ(m_form->Layout->FindBandByKind(TGRBand::bkSummary), nullptr);
@@ -176,10 +176,10 @@ TEST_F(RelLayoutConfigTest, CancelarEFecharPerguntam)
     // The saved page comes back with its footer band.
     TfrmLayoutConfig again;
     again.SetLayout(m_query.get(), &m_buffer);
-    again.SetCategoryTree(&m_tree);
+    again.SetCategoryTree(m_tree.Tree);
     again.show();
     RelModelosTest::Pump();
-    EXPECT_EQ(again.BandsTree->topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(TCheckTreeView::State(again.BandsTree->topLevelItem(1)), csChecked);
     EXPECT_TRUE(again.Layout->FindBandByKind(TGRBand::bkPageFooter));
 }
 

@@ -12,7 +12,9 @@
 #include "grfraquerytree.h"
 #include "grfrmquery.h"
 #include "grfrmquerywizard.h"
+#include "checktreeview.h"
 #include "frmlayoutconfig.h"
+#include "grfracattree.h"
 #include "grdesenho_fixture.h"
 #include "grobjecttree.h"
 #include "grreportpanel.h"
@@ -136,25 +138,6 @@ protected:
         return out;
     }
 };
-
-// The category's field tree as the wizard shows it: the category's root, then
-// its nodes with their tree node as data.
-inline void ArvoreDaCategoria(TGRQuery& query, QTreeWidget& tree)
-{
-    tree.clear();
-    auto* root = new QTreeWidgetItem(&tree, {query.Categorie()->Description});
-    std::function<void(TGRObjectTree*, QTreeWidgetItem*)> add = [&](TGRObjectTree* node, QTreeWidgetItem* parent) {
-        auto* item = new QTreeWidgetItem(parent, {node->Caption()});
-        item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(node));
-        for (int i = 0; i < node->ChildCount(); ++i)
-            if (TGRObjectTree* child = node->GetChild(i))
-                add(child, item);
-    };
-    TGRObjectTree* top = query.Categorie()->Tree();
-    for (int i = 0; i < top->ChildCount(); ++i)
-        if (TGRObjectTree* child = top->GetChild(i))
-            add(child, root);
-}
 
 // Captions of the band tree, a node's children in braces.
 inline QString Arvore(const QTreeWidgetItem* node)

@@ -99,7 +99,7 @@ TFraEquac::TFraEquac(QWidget* parent)
 
     connect(KeyPad, &TGRCalcKeyPad::OnButtonClick, this, [this](int, int, QPushButton* b) {
         if (!b->text().isEmpty())
-            Calc->Tecla(b->text().at(0));
+            Calc->TypeChar(b->text().at(0));
     });
     connect(btnAddTree, &QPushButton::clicked, this, [this] { ProtegeEquac([this] { AdicionaCampo(); }); });
     connect(btnAddVar, &QPushButton::clicked, this, [this] { ProtegeEquac([this] { AdicionaVariavel(); }); });
@@ -136,7 +136,7 @@ QString TFraEquac::GetFormula() const
 
 void TFraEquac::Carrega()
 {
-    if (QPushButton* igual = KeyPad->BotaoPorPosicao(4, 0))
+    if (QPushButton* igual = KeyPad->GetButton(0, 4))
         igual->setText(QStringLiteral("<"));
     Calc->SetCalcString(m_formula);
     CarregaVariaveis();
@@ -178,13 +178,13 @@ void TFraEquac::AtualizaBotoes()
 void TFraEquac::AdicionaCampo()
 {
     if (QTreeWidgetItem* no = Tree->currentItem(); no && no->childCount() == 0)
-        Calc->AdicionaOperando(no->text(0), QStringLiteral("@"));
+        Calc->AddOperand(no->text(0), QStringLiteral("@"));
 }
 
 void TFraEquac::AdicionaVariavel()
 {
     if (QTreeWidgetItem* item = Vars->currentItem())
-        Calc->AdicionaOperando(item->text(0), QStringLiteral("&"));
+        Calc->AddOperand(item->text(0), QStringLiteral("&"));
 }
 
 void TFraEquac::EditaVariavel(const QString& acao)
@@ -202,7 +202,7 @@ void TFraEquac::EditaVariavel(const QString& acao)
         if (!atual)
             return;
         QString valor = QString::number(Meta()->GetVariable(atual->text(0)), 'g', 15);
-        dialogo.Prepara(atual->text(0), valor.replace(QLatin1Char('.'), QLatin1Char(',')));
+        dialogo.SetVar(atual->text(0), valor.replace(QLatin1Char('.'), QLatin1Char(',')));
     }
     if (!ExecutaDialogoVar(&dialogo))
         return;
@@ -220,7 +220,7 @@ void TFraEquac::EditaVariavel(const QString& acao)
 bool TFraEquac::TeclaDigitada(int tecla, const QString& texto)
 {
     if (tecla == Qt::Key_Backspace) {
-        Calc->Tecla(QLatin1Char('<'));
+        Calc->TypeChar(QLatin1Char('<'));
         return true;
     }
     if (tecla == Qt::Key_Left) {
@@ -238,7 +238,7 @@ bool TFraEquac::TeclaDigitada(int tecla, const QString& texto)
         c = QLatin1Char(',');
     if (!c.isDigit() && !QStringLiteral("(*+-/,").contains(c))
         return true;  // ignored
-    if (QPushButton* botao = KeyPad->BotaoPorCaption(QString(c)))
+    if (QPushButton* botao = KeyPad->FindButton(QString(c)))
         botao->click();
     return true;
 }

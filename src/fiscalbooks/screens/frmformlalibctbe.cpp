@@ -88,7 +88,7 @@ bool TFrmFormlaLibCtbe::Confirma()
         Mensagem(QStringLiteral("Digite uma fórmula."));
         return false;
     }
-    if (!FraEquac->Calc->Valida()) {
+    if (!FraEquac->Calc->Normalize()) {
         Mensagem(QStringLiteral("A fórmula está incorreta. Verifique por favor."));
         return false;
     }

@@ -1,5 +1,9 @@
 #include "frmlayoutconfig.h"
 
+#include "checktreeview.h"
+#include "grfradbtree.h"
+#include "grfraequation.h"
+
 #include "grband.h"
 #include "grfrmfunceditor.h"
 #include "grmasterband.h"
@@ -40,25 +44,37 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmLayoutConfig::TEquationEditor TfrmLayoutConfig::EquationEditor;
+// "Equação" on the query's category.
+TfrmLayoutConfig::TEquationEditor TfrmLayoutConfig::EquationEditor = [](QWidget* owner, TGRQuery* query,
+                                                                        QString& name, QString& equation) {
+    TGRFrmEquation form(owner);
+    form.SetCategory(query->Categorie());
+    if (!equation.isEmpty() || !name.isEmpty())
+        form.SetEquation(equation, name);
+    if (form.exec() == QDialog::Rejected)
+        return false;
+    equation = form.GetEquation();
+    name = form.edName->text();
+    return true;
+};
 
 namespace {
 
-constexpr int kInfoRole = Qt::UserRole + 1;
-constexpr int kDataRole = Qt::UserRole + 2;
+constexpr int kLcBandInfoRole = Qt::UserRole + 1;
+constexpr int kLcDataRole = Qt::UserRole + 2;
 
-const QStringList kMacros{QStringLiteral("[Página]"),          QStringLiteral("[Data]"),
+const QStringList kLcMacros{QStringLiteral("[Página]"),          QStringLiteral("[Data]"),
                           QStringLiteral("[Hora]"),            QStringLiteral("[Data e Hora]"),
                           QStringLiteral("[Usuário]"),         QStringLiteral("[Empresa Selecionada]"),
                           QStringLiteral("[Titulo do Relatório]"), QStringLiteral("[Nome do Layout]")};
 
-bool EllipsisRow(const QString& name)
+bool LcEllipsisRow(const QString& name)
 {
     return name == QLatin1String("Texto") || name == QLatin1String("Funcao") || name == QLatin1String("Arquivo") ||
            name == QLatin1String("Imprimir Se");
 }
 
-QString KindName(const TGRCustomReportPanel* panel)
+QString LcKindName(const TGRCustomReportPanel* panel)
 {
     if (qobject_cast<const TGRQueryColumnPanel*>(panel))
         return QStringLiteral("Campo");
@@ -71,9 +87,9 @@ QString KindName(const TGRCustomReportPanel* panel)
     return QStringLiteral("Label");
 }
 
-void* Ptr(const QTreeWidgetItem* item)
+void* LcPtr(const QTreeWidgetItem* item)
 {
-    return item ? item->data(0, kDataRole).value<void*>() : nullptr;
+    return item ? item->data(0, kLcDataRole).value<void*>() : nullptr;
 }
 
 } // namespace
@@ -101,7 +117,7 @@ TfrmLayoutConfig::TfrmLayoutConfig(QWidget* parent)
 
     auto* splitter = new QSplitter(this);
     auto* left = new QTabWidget(splitter);
-    BandsTree = new QTreeWidget(left);
+    BandsTree = new TCheckTreeView(left);
     BandsTree->setObjectName(QStringLiteral("BandsTree"));
     BandsTree->setHeaderHidden(true);
     left->addTab(BandsTree, QStringLiteral("Bandas x Quebras"));
@@ -198,11 +214,18 @@ TfrmLayoutConfig::TfrmLayoutConfig(QWidget* parent)
             btnEditCF->click();
     });
     connect(CalcFields, &QListWidget::currentItemChanged, this, [this] { UpdateCFButtons(); });
-    connect(BandsTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int) {
-        if (m_applying || m_filling)
-            return;
-        SetNodeChecked(node, node->checkState(0) == Qt::Checked);
-    });
+    // Checking a node switches its ancestors on and leaves its children alone;
+    // unchecking switches its descendants off and leaves its ancestors alone.
+    BandsTree->OnStateChanging = [](QTreeWidgetItem*, int newState, bool&, bool& changeChilds, bool& changeParents) {
+        if (newState == csChecked)
+            changeChilds = false;
+        else
+            changeParents = false;
+    };
+    BandsTree->OnStateChanged = [this](QTreeWidgetItem*) {
+        if (!m_applying && !m_filling)
+            KxProtege([this] { ApplyBandStates(); });
+    };
     connect(BandsTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
         if (!m_applying && node)
             SelectNode(node);
@@ -282,16 +305,15 @@ QTreeWidgetItem* TfrmLayoutConfig::AddNode(QTreeWidgetItem* parent, const QStrin
     info->Band = band;
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(BandsTree);
     node->setText(0, caption);
-    node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
-    node->setCheckState(0, band ? Qt::Checked : Qt::Unchecked);
-    node->setData(0, kInfoRole, QVariant::fromValue<void*>(info.get()));
+    TCheckTreeView::SetState(node, band ? csChecked : csUnchecked);
+    node->setData(0, kLcBandInfoRole, QVariant::fromValue<void*>(info.get()));
     m_infos.push_back(std::move(info));
     return node;
 }
 
 TGRBreakBandInfo* TfrmLayoutConfig::Info(QTreeWidgetItem* node) const
 {
-    return node ? static_cast<TGRBreakBandInfo*>(node->data(0, kInfoRole).value<void*>()) : nullptr;
+    return node ? static_cast<TGRBreakBandInfo*>(node->data(0, kLcBandInfoRole).value<void*>()) : nullptr;
 }
 
 void TfrmLayoutConfig::FillBandTree()
@@ -352,20 +374,11 @@ void TfrmLayoutConfig::FillColumnTree()
     TreeCols->clear();
     auto* root = new QTreeWidgetItem(TreeCols);
     root->setText(0, m_query->Categorie()->Description);
-    std::function<void(const QTreeWidgetItem*, QTreeWidgetItem*)> copy = [&](const QTreeWidgetItem* from,
-                                                                             QTreeWidgetItem* to) {
-        for (int i = 0; i < from->childCount(); ++i) {
-            const QTreeWidgetItem* child = from->child(i);
-            auto* item = new QTreeWidgetItem(to);
-            item->setText(0, child->text(0));
-            item->setData(0, Qt::UserRole, child->data(0, Qt::UserRole));
-            item->setData(0, kDataRole, child->data(0, Qt::UserRole));
-            item->setIcon(0, child->icon(0));
-            copy(child, item);
-        }
-    };
-    if (m_categoryTree && m_categoryTree->topLevelItemCount())
-        copy(m_categoryTree->topLevelItem(0), root);
+    if (m_categoryTree && m_categoryTree->topLevelItemCount()) {
+        const QTreeWidgetItem* from = m_categoryTree->topLevelItem(0);
+        for (int i = 0; i < from->childCount(); ++i)
+            root->addChild(from->child(i)->clone());
+    }
     TreeCols->expandAll();
 }
 
@@ -375,7 +388,7 @@ void TfrmLayoutConfig::FillObjectTree()
     new QTreeWidgetItem(objList, {QStringLiteral(" LABEL")});
     new QTreeWidgetItem(objList, {QStringLiteral(" IMAGEM")});
     auto* macros = new QTreeWidgetItem(objList, {QStringLiteral("Macros")});
-    for (const QString& macro : kMacros)
+    for (const QString& macro : kLcMacros)
         new QTreeWidgetItem(macros, {macro});
     macros->setExpanded(true);
     TGRQueryParamList* params = m_query->Params();
@@ -383,7 +396,7 @@ void TfrmLayoutConfig::FillObjectTree()
         auto* node = new QTreeWidgetItem(objList, {QStringLiteral("Parâmetros")});
         for (int i = 0; i < params->Count(); ++i) {
             auto* item = new QTreeWidgetItem(node, {params->Item(i)->Caption});
-            item->setData(0, kDataRole, QVariant::fromValue<void*>(params->Item(i)));
+            item->setData(0, kLcDataRole, QVariant::fromValue<void*>(params->Item(i)));
         }
         node->setExpanded(true);
     }
@@ -402,7 +415,7 @@ void TfrmLayoutConfig::FillCalcFields()
             if (!column->IsCalculated())
                 continue;
             auto* item = new QListWidgetItem(column->Column() ? column->Column()->Description() : QString(), CalcFields);
-            item->setData(kDataRole, QVariant::fromValue<void*>(column));
+            item->setData(kLcDataRole, QVariant::fromValue<void*>(column));
         }
     }
     UpdateCFButtons();
@@ -418,32 +431,15 @@ void TfrmLayoutConfig::UpdateCFButtons()
 
 void TfrmLayoutConfig::SetNodeChecked(QTreeWidgetItem* node, bool checked)
 {
-    if (!node)
+    if (!node || (TCheckTreeView::State(node) == csChecked) == checked)
         return;
-    m_applying = true;
-    node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-    if (checked) {
-        // Its ancestors switch on; its children stay as they are.
-        for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-            p->setCheckState(0, Qt::Checked);
-    } else {
-        // Its descendants switch off; its ancestors stay as they are.
-        std::function<void(QTreeWidgetItem*)> off = [&](QTreeWidgetItem* n) {
-            for (int i = 0; i < n->childCount(); ++i) {
-                n->child(i)->setCheckState(0, Qt::Unchecked);
-                off(n->child(i));
-            }
-        };
-        off(node);
-    }
-    m_applying = false;
-    ApplyBandStates();
+    BandsTree->ClickState(node);
 }
 
 void TfrmLayoutConfig::ApplyNode(QTreeWidgetItem* node)
 {
     TGRBreakBandInfo* info = Info(node);
-    const bool checked = node->checkState(0) == Qt::Checked;
+    const bool checked = TCheckTreeView::State(node) == csChecked;
     if (checked && !info->Band) {
         TGRBand* band = nullptr;
         switch (info->Kind) {
@@ -514,7 +510,7 @@ void TfrmLayoutConfig::ApplyBandStates()
 void TfrmLayoutConfig::SelectNode(QTreeWidgetItem* node)
 {
     TGRBreakBandInfo* info = Info(node);
-    if (info && info->Band && node->checkState(0) == Qt::Checked)
+    if (info && info->Band && TCheckTreeView::State(node) == csChecked)
         ShowProps(info->Band);
     else
         ClearProps();
@@ -534,7 +530,7 @@ QTreeWidgetItem* TfrmLayoutConfig::NodeOfBand(const TGRCustomBand* band) const
 QString TfrmLayoutConfig::ControlCaption(QObject* item) const
 {
     if (auto* panel = qobject_cast<TGRCustomReportPanel*>(item))
-        return panel->Text() + QStringLiteral(" (") + KindName(panel) + QLatin1Char(')');
+        return panel->Text() + QStringLiteral(" (") + LcKindName(panel) + QLatin1Char(')');
     if (auto* band = qobject_cast<TGRBreakBand*>(item))
         return band->Caption();
     return QStringLiteral("Banda");
@@ -666,23 +662,21 @@ TGRCustomReportPanel* TfrmLayoutConfig::DropOn(TGRBand* band, QObject* source, i
     QString macro;
     TGRQueryParam* param = nullptr;
     if (source == TreeCols || source == TreeCols->viewport()) {
-        QTreeWidgetItem* node = TreeCols->currentItem();
-        auto* tree = static_cast<TGRObjectTree*>(Ptr(node));
-        auto* info = tree ? static_cast<TGRNodeInfo*>(tree->NodeInfo()) : nullptr;
-        if (!info || !info->Column())
+        TGRMetaColumnInfo* field = NodeColumnOf(TreeCols->currentItem());
+        if (!field)
             return nullptr;
-        column = m_query->Columns()->FindByColumn(info->Column());
+        column = m_query->Columns()->FindByColumn(field);
         if (!column) {
             TGRQueryBreak* last = m_query->Breaks()->LastChecked();
             if (!last)
                 return nullptr;
             column = last->DataColumns()->AddColumn();
-            column->SetColumn(info->Column());
+            column->SetColumn(field);
         }
         panelClass = &TGRQueryColumnPanel::staticMetaObject;
     } else if (source == CalcFields || source == CalcFields->viewport()) {
         QListWidgetItem* item = CalcFields->currentItem();
-        column = item ? static_cast<TGRQueryColumn*>(item->data(kDataRole).value<void*>()) : nullptr;
+        column = item ? static_cast<TGRQueryColumn*>(item->data(kLcDataRole).value<void*>()) : nullptr;
         if (!column)
             return nullptr;
         panelClass = &TGRQueryColumnPanel::staticMetaObject;
@@ -700,7 +694,7 @@ TGRCustomReportPanel* TfrmLayoutConfig::DropOn(TGRBand* band, QObject* source, i
             macro = node->text(0);
         } else if (parentText == QLatin1String("Parâmetros")) {
             panelClass = &TGRReportParamPanel::staticMetaObject;
-            param = static_cast<TGRQueryParam*>(Ptr(node));
+            param = static_cast<TGRQueryParam*>(LcPtr(node));
         }
     }
     if (!panelClass)
@@ -803,7 +797,7 @@ void TfrmLayoutConfig::ShowProps(TGRSizeablePanel* item)
         PropsValues->setItem(row, 0, name);
         PropsValues->setItem(row, 1, new QTableWidgetItem(prop->Value));
         const QStringList choices = prop->Choices();
-        if (EllipsisRow(prop->Name)) {
+        if (LcEllipsisRow(prop->Name)) {
             auto* button = new QToolButton(PropsValues);
             button->setText(QStringLiteral("..."));
             const QString rowName = prop->Name;
@@ -981,7 +975,7 @@ void TfrmLayoutConfig::EditCalcField(bool add)
     QString equation;
     if (!add) {
         QListWidgetItem* item = CalcFields->currentItem();
-        column = item ? static_cast<TGRQueryColumn*>(item->data(kDataRole).value<void*>()) : nullptr;
+        column = item ? static_cast<TGRQueryColumn*>(item->data(kLcDataRole).value<void*>()) : nullptr;
         if (!column)
             return;
         equation = column->Equation;
@@ -1016,7 +1010,7 @@ void TfrmLayoutConfig::btnEditCFClick()
 void TfrmLayoutConfig::btnExcCFClick()
 {
     QListWidgetItem* item = CalcFields->currentItem();
-    auto* column = item ? static_cast<TGRQueryColumn*>(item->data(kDataRole).value<void*>()) : nullptr;
+    auto* column = item ? static_cast<TGRQueryColumn*>(item->data(kLcDataRole).value<void*>()) : nullptr;
     if (!column)
         return;
     // Every object that shows the column goes with it.

@@ -35,6 +35,7 @@ class TGRQueryColumn;
 class TGRQueryMasterBand;
 class TGRQueryXMLLayoutBuf;
 class TGRSizeablePanel;
+class TCheckTreeView;
 
 // One node of the band tree: the break it stands for (break nodes only),
 // the band it switched on (nil when off) and its kind: 0 break, 1 header,
@@ -65,7 +66,7 @@ public:
     using TEquationEditor = std::function<bool(QWidget* owner, TGRQuery* query, QString& name, QString& equation)>;
     static TEquationEditor EquationEditor;
 
-    QTreeWidget* BandsTree;
+    TCheckTreeView* BandsTree;
     QTreeWidget* TreeCols;
     QTreeWidget* objList;
     QListWidget* CalcFields;
@@ -84,7 +85,7 @@ public:
     TGRBreakBandInfo* Info(QTreeWidgetItem* node) const;
     // The node of the band tree that holds the band, or nil.
     QTreeWidgetItem* NodeOfBand(const TGRCustomBand* band) const;
-    // Checks or unchecks a node as a click would, then applies the band states.
+    // Checks or unchecks a node as a click on its mark would (the band states follow).
     void SetNodeChecked(QTreeWidgetItem* node, bool checked);
     void ApplyBandStates();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QPushButton;
@@ -11,12 +12,22 @@ class TGRCalcKeyPad : public QWidget {
 public:
     explicit TGRCalcKeyPad(QWidget* parent = nullptr);
 
-    QPushButton* BotaoPorCaption(const QString& caption) const;
-    QPushButton* BotaoPorPosicao(int coluna, int linha) const;
+    // The first button, line by line, whose caption is the text in any case.
+    QPushButton* FindButton(const QString& caption) const;
+    QPushButton* GetButton(int linha, int coluna) const;
+    // Digits (and ",", "(") take the first colour, symbols the second.
+    QColor NumbersColor() const { return m_numbers; }
+    QColor SymbolsColor() const { return m_symbols; }
+    void SetNumbersColor(const QColor& color);
+    void SetSymbolsColor(const QColor& color);
 
 signals:
     void OnButtonClick(int linha, int coluna, QPushButton* botao);
 
 private:
+    void ApplyColors(bool creating);
+
     QPushButton* m_botoes[4][5] = {};
+    QColor m_numbers = QColor(Qt::darkBlue);
+    QColor m_symbols = QColor(Qt::darkRed);
 };

@@ -4,7 +4,9 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
@@ -28,6 +30,13 @@ TGRCalcTable::TGRCalcTable(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(32);
+    m_blink = new QTimer(this);
+    m_blink->setInterval(800);
+    connect(m_blink, &QTimer::timeout, this, [this] {
+        m_cursorOn = !m_cursorOn;
+        update();
+    });
+    m_blink->start();
 }
 
 QString TGRCalcTable::TextoDe(const TToken& token)
@@ -91,7 +100,7 @@ void TGRCalcTable::InsereToken(const TToken& token)
     ++m_cursor;
 }
 
-void TGRCalcTable::Tecla(QChar tecla)
+void TGRCalcTable::TypeChar(QChar tecla)
 {
     const TToken* antes = Anterior();
     if (tecla == QLatin1Char('<')) {
@@ -108,7 +117,9 @@ void TGRCalcTable::Tecla(QChar tecla)
                 return;
             numero.Texto += tecla;
         } else {
-            if (antes && (antes->Tipo == tOperando || antes->Tipo == tFecha))
+            // After a field or variable a "+" comes first; after ")" the
+            // number simply follows.
+            if (antes && antes->Tipo == tOperando)
                 InsereToken(Token(tOperador, QStringLiteral("+")));
             InsereToken(Token(tNumero, tecla == QLatin1Char(',') ? QStringLiteral("0,") : QString(tecla)));
         }
@@ -123,7 +134,7 @@ void TGRCalcTable::Tecla(QChar tecla)
     emit Alterado();
 }
 
-void TGRCalcTable::AdicionaOperando(const QString& texto, const QString& prefixo, const QString& qualificador)
+void TGRCalcTable::AddOperand(const QString& texto, const QString& prefixo, const QString& qualificador)
 {
     const TToken* antes = Anterior();
     if (antes && antes->Tipo != tOperador && antes->Tipo != tAbre)
@@ -176,7 +187,8 @@ void TGRCalcTable::Apaga()
         if (par >= 0)
             m_tokens.removeAt(par);
         m_tokens.removeAt(indice);
-        --m_cursor;
+        // The token that followed the "(" becomes the current one.
+        m_cursor = indice < m_tokens.size() ? indice + 1 : indice;
         break;
     }
     case tFecha: {
@@ -189,7 +201,7 @@ void TGRCalcTable::Apaga()
     }
 }
 
-bool TGRCalcTable::Valida()
+bool TGRCalcTable::Normalize()
 {
     const QString texto = CalcString();
     // Parentheses in pairs, never closed before they open.
@@ -212,6 +224,57 @@ bool TGRCalcTable::Valida()
     } catch (...) {
         return false;
     }
+}
+
+void TGRCalcTable::ClearAll()
+{
+    m_tokens.clear();
+    m_cursor = 0;
+    update();
+    emit Alterado();
+}
+
+void TGRCalcTable::Select(int index)
+{
+    SetCursor(index + 1);
+}
+
+bool TGRCalcTable::IsField(int index) const
+{
+    return index >= 0 && index < m_tokens.size() && m_tokens[index].Tipo == tOperando &&
+           m_tokens[index].Prefixo == QLatin1String("@");
+}
+
+bool TGRCalcTable::IsVariable(int index) const
+{
+    return index >= 0 && index < m_tokens.size() && m_tokens[index].Tipo == tOperando &&
+           m_tokens[index].Prefixo == QLatin1String("&");
+}
+
+int TGRCalcTable::TokenAt(const QPoint& point) const
+{
+    QFont fonte(QStringLiteral("Arial"));
+    fonte.setBold(true);
+    const QFontMetrics medidas(fonte);
+    int x = 4;
+    for (int i = 0; i < m_tokens.size(); ++i) {
+        if (i == m_cursor)
+            x += 3;
+        const int largura = medidas.horizontalAdvance(m_tokens[i].Texto) + 8;
+        if (point.x() < x + largura + 2)
+            return point.x() < x ? i - 1 : i;
+        x += largura + 2;
+    }
+    return int(m_tokens.size()) - 1;
+}
+
+void TGRCalcTable::mousePressEvent(QMouseEvent* event)
+{
+    // A click selects the token under it; right of the last, the last one.
+    if (!m_tokens.isEmpty())
+        Select(TokenAt(event->position().toPoint()));
+    setFocus();
+    QWidget::mousePressEvent(event);
 }
 
 void TGRCalcTable::SetCursor(int posicao)
@@ -254,7 +317,7 @@ void TGRCalcTable::paintEvent(QPaintEvent*)
     const int y = (height() - altura) / 2;
     for (int i = 0; i <= m_tokens.size(); ++i) {
         if (i == m_cursor) {
-            pintor.setPen(Qt::black);
+            pintor.setPen(m_cursorOn ? Qt::black : Qt::white);
             pintor.drawLine(x, y, x, y + altura);
             x += 3;
         }

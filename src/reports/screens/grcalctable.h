@@ -26,11 +26,18 @@ public:
     void SetCalcString(const QString& texto);
 
     // One key: a digit, ",", "+", "-", "*", "/", "(" or "<" (delete).
-    void Tecla(QChar tecla);
-    void AdicionaOperando(const QString& texto, const QString& prefixo, const QString& qualificador = QString());
+    void TypeChar(QChar tecla);
+    // A field ("@", with its ID) or a variable ("&") at the cursor.
+    void AddOperand(const QString& caption, const QString& marker, const QString& id = QString());
     // True when the formula evaluates with every operand valued 1; the text
     // then becomes the evaluator's normalised form.
-    bool Valida();
+    bool Normalize();
+    void ClearAll();
+    // Makes the token at the index the current one: the cursor goes right
+    // behind it (-1: the cursor to the start).
+    void Select(int index);
+    bool IsField(int index) const;
+    bool IsVariable(int index) const;
 
     // The caret: how many tokens stand before it.
     int Cursor() const { return m_cursor; }
@@ -46,6 +53,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     const TToken* Anterior() const;
@@ -54,6 +62,13 @@ private:
     int ParDe(int indice) const;
     static QString TextoDe(const TToken& token);
 
+    // The token under a point of the strip: -1 before the first, the last
+    // one right of it.
+    int TokenAt(const QPoint& point) const;
+
     QVector<TToken> m_tokens;
     int m_cursor = 0;
+    // The cursor's blink: shown or hidden.
+    bool m_cursorOn = true;
+    class QTimer* m_blink = nullptr;
 };

@@ -17,12 +17,12 @@ TGRFrmEditVar::TGRFrmEditVar(QWidget* parent)
     setObjectName(QStringLiteral("TGRFrmEditVar"));
     auto* layout = new QVBoxLayout(this);
     auto* campos = new QFormLayout;
-    edtNome = new QLineEdit(this);
-    edtNome->setObjectName(QStringLiteral("edtNome"));
-    edtValor = new QLineEdit(this);
-    edtValor->setObjectName(QStringLiteral("edtValor"));
-    campos->addRow(QStringLiteral("Nome:"), edtNome);
-    campos->addRow(QStringLiteral("Valor:"), edtValor);
+    edName = new QLineEdit(this);
+    edName->setObjectName(QStringLiteral("edName"));
+    edValue = new QLineEdit(this);
+    edValue->setObjectName(QStringLiteral("edValue"));
+    campos->addRow(QStringLiteral("Nome:"), edName);
+    campos->addRow(QStringLiteral("Valor:"), edValue);
     layout->addLayout(campos);
     auto* botoes = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
@@ -33,31 +33,42 @@ TGRFrmEditVar::TGRFrmEditVar(QWidget* parent)
     layout->addLayout(botoes);
     connect(ok, &QPushButton::clicked, this, &TGRFrmEditVar::Confirma);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    edtNome->installEventFilter(this);
+    edName->installEventFilter(this);
 }
 
-void TGRFrmEditVar::Prepara(const QString& nome, const QString& valor)
+void TGRFrmEditVar::SetVar(const QString& nome, const QString& valor)
 {
-    edtNome->setText(nome);
-    edtNome->setReadOnly(true);
-    edtValor->setText(valor);
+    edName->setText(nome);
+    edName->setReadOnly(true);
+    edName->setEnabled(false);
+    edValue->setText(valor);
+}
+
+void TGRFrmEditVar::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The name when it may change, else the value.
+    if (edName->isEnabled())
+        edName->setFocus();
+    else
+        edValue->setFocus();
 }
 
 QString TGRFrmEditVar::Nome() const
 {
-    return edtNome->text();
+    return edName->text();
 }
 
 QString TGRFrmEditVar::Valor() const
 {
-    return edtValor->text().trimmed().isEmpty() ? QStringLiteral("0") : edtValor->text().trimmed();
+    return edValue->text().trimmed().isEmpty() ? QStringLiteral("0") : edValue->text().trimmed();
 }
 
 void TGRFrmEditVar::Confirma()
 {
-    if (edtNome->text().trimmed().isEmpty()) {
+    if (edName->text().trimmed().isEmpty()) {
         Mensagem(QStringLiteral("Digite um nome para a variavel."));
-        edtNome->setFocus();
+        edName->setFocus();
         return;
     }
     accept();
@@ -66,7 +77,7 @@ void TGRFrmEditVar::Confirma()
 // A name holds no operator or parenthesis: the formula could not tell it apart.
 bool TGRFrmEditVar::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (objeto == edtNome && evento->type() == QEvent::KeyPress) {
+    if (objeto == edName && evento->type() == QEvent::KeyPress) {
         const QString texto = static_cast<QKeyEvent*>(evento)->text();
         if (texto.size() == 1 && QStringLiteral("()*+-/").contains(texto.at(0))) {
             QApplication::beep();

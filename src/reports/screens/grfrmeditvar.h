@@ -11,15 +11,17 @@ class TGRFrmEditVar : public QDialog {
 public:
     explicit TGRFrmEditVar(QWidget* parent = nullptr);
 
-    void Prepara(const QString& nome, const QString& valor);
+    // An existing variable: its name locked, its value as plain decimal text.
+    void SetVar(const QString& nome, const QString& valor);
     QString Nome() const;
     // "0" when left empty.
     QString Valor() const;
-    QLineEdit* edtNome;
-    QLineEdit* edtValor;
+    QLineEdit* edName;
+    QLineEdit* edValue;
 
     void Confirma();
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void showEvent(QShowEvent* event) override;
 };

@@ -3,6 +3,9 @@
 #include "checkautorizacao.h"
 #include "dm.h"
 #include "dmgr.h"
+#include "grfracattree.h"
+#include "grfradbtree.h"
+#include "grfraparamedit.h"
 #include "grfrmpadraowizardpaginas.h"
 #include "grmetacolumninfo.h"
 #include "grmetadata.h"
@@ -22,6 +25,7 @@
 #include "manautorizacaodest.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,7 +45,7 @@ const QString TGRFrmQueryWizard::MsgSaveError =
 
 namespace {
 
-QTreeWidget* Lista(QWidget* parent, const char* name, const QString& header)
+QTreeWidget* QwLista(QWidget* parent, const char* name, const QString& header)
 {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
@@ -50,7 +54,7 @@ QTreeWidget* Lista(QWidget* parent, const char* name, const QString& header)
     return list;
 }
 
-QPushButton* Botao(QHBoxLayout* row, QWidget* parent, const char* name, const QString& caption)
+QPushButton* QwBotao(QHBoxLayout* row, QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -60,7 +64,7 @@ QPushButton* Botao(QHBoxLayout* row, QWidget* parent, const char* name, const QS
 
 // The state image of a classification entry: 1 ascending, 2 descending; of a
 // break: 2 chosen, 1 not.
-void MarcaEstado(QTreeWidgetItem* item, bool on)
+void QwMarcaEstado(QTreeWidgetItem* item, bool on)
 {
     item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
 }
@@ -103,22 +107,27 @@ TGRFrmQueryWizard::TGRFrmQueryWizard(QWidget* parent)
 
     tsOrder = NovaPagina(Pages, QStringLiteral("Definir a classificação dos dados"), "tsOrder");
     auto* orderRow = new QHBoxLayout;
-    TreeUser = new QTreeWidget(tsOrder);
+    fraCat = new TGRFraTreeCat(tsOrder);
+    fraCat->setObjectName(QStringLiteral("fraCat"));
+    TreeUser = fraCat->Tree;
     TreeUser->setObjectName(QStringLiteral("TreeUser"));
-    TreeUser->setHeaderHidden(true);
-    fraListClas = Lista(tsOrder, "fraListClas", QStringLiteral("Campo"));
-    orderRow->addWidget(TreeUser, 1);
+    TreeUser->setDragEnabled(true);
+    fraListClas = QwLista(tsOrder, "fraListClas", QStringLiteral("Campo"));
+    orderRow->addWidget(fraCat, 1);
     orderRow->addWidget(fraListClas, 1);
     Layout(tsOrder)->addLayout(orderRow, 1);
     auto* clasButtons = new QHBoxLayout;
     clasButtons->addStretch();
-    btnClasUp = Botao(clasButtons, tsOrder, "btnClasUp", QStringLiteral("Acima"));
-    btnClasDown = Botao(clasButtons, tsOrder, "btnClasDown", QStringLiteral("Abaixo"));
-    btnClasDel = Botao(clasButtons, tsOrder, "btnClasDel", QStringLiteral("Remover"));
+    btnClasUp = QwBotao(clasButtons, tsOrder, "btnClasUp", QStringLiteral("Acima"));
+    btnClasDown = QwBotao(clasButtons, tsOrder, "btnClasDown", QStringLiteral("Abaixo"));
+    btnClasDel = QwBotao(clasButtons, tsOrder, "btnClasDel", QStringLiteral("Remover"));
     Layout(tsOrder)->addLayout(clasButtons);
     // A field of the tree (not its root) goes to the classification by a double click.
     connect(TreeUser, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { KxProtege([&] { AddOrder(item); }); });
+    fraListClas->setAcceptDrops(true);
+    fraListClas->viewport()->setAcceptDrops(true);
+    fraListClas->viewport()->installEventFilter(this);
     connect(fraListClas, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         // A click on the state mark switches the direction.
         const int row = fraListClas->indexOfTopLevelItem(item);
@@ -134,7 +143,7 @@ TGRFrmQueryWizard::TGRFrmQueryWizard(QWidget* parent)
             [this] { RemoveOrder(fraListClas->indexOfTopLevelItem(fraListClas->currentItem())); });
 
     tsBreak = NovaPagina(Pages, QStringLiteral("Definir as quebras da consulta"), "tsBreak");
-    ListBreaks = Lista(tsBreak, "ListBreaks", QStringLiteral("Classificação"));
+    ListBreaks = QwLista(tsBreak, "ListBreaks", QStringLiteral("Classificação"));
     Layout(tsBreak)->addWidget(ListBreaks, 1);
     connect(ListBreaks, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         const int row = ListBreaks->indexOfTopLevelItem(item);
@@ -143,8 +152,9 @@ TGRFrmQueryWizard::TGRFrmQueryWizard(QWidget* parent)
     });
 
     tsParams = NovaPagina(Pages, QStringLiteral("Definir os parâmetros"), "tsParams");
-    lstParams = Lista(tsParams, "lstParams", QStringLiteral("Parâmetro"));
-    Layout(tsParams)->addWidget(lstParams, 1);
+    fraParamEdit1 = new TGRFraParamEdit(tsParams);
+    fraParamEdit1->setObjectName(QStringLiteral("fraParamEdit1"));
+    Layout(tsParams)->addWidget(fraParamEdit1, 1);
 
     tsName = NovaPagina(Pages, QStringLiteral("Nome da consulta"), "tsName");
     ldbTitulo = new QLineEdit(tsName);
@@ -155,15 +165,15 @@ TGRFrmQueryWizard::TGRFrmQueryWizard(QWidget* parent)
     Layout(tsName)->addStretch();
 
     TabSheet1 = NovaPagina(Pages, QStringLiteral("Criar um layout de impressão"), "TabSheet1");
-    fraListLay = Lista(TabSheet1, "fraListLay", QStringLiteral("Layouts"));
+    fraListLay = QwLista(TabSheet1, "fraListLay", QStringLiteral("Layouts"));
     Layout(TabSheet1)->addWidget(fraListLay, 1);
     auto* layButtons = new QHBoxLayout;
     layButtons->addStretch();
-    btnLayAdd = Botao(layButtons, TabSheet1, "btnLayAdd", QStringLiteral("Adicionar"));
-    btnLayEdit = Botao(layButtons, TabSheet1, "btnLayEdit", QStringLiteral("Editar"));
-    btnLayDel = Botao(layButtons, TabSheet1, "btnLayDel", QStringLiteral("Remover"));
-    btnLayUp = Botao(layButtons, TabSheet1, "btnLayUp", QStringLiteral("Acima"));
-    btnLayDown = Botao(layButtons, TabSheet1, "btnLayDown", QStringLiteral("Abaixo"));
+    btnLayAdd = QwBotao(layButtons, TabSheet1, "btnLayAdd", QStringLiteral("Adicionar"));
+    btnLayEdit = QwBotao(layButtons, TabSheet1, "btnLayEdit", QStringLiteral("Editar"));
+    btnLayDel = QwBotao(layButtons, TabSheet1, "btnLayDel", QStringLiteral("Remover"));
+    btnLayUp = QwBotao(layButtons, TabSheet1, "btnLayUp", QStringLiteral("Acima"));
+    btnLayDown = QwBotao(layButtons, TabSheet1, "btnLayDown", QStringLiteral("Abaixo"));
     Layout(TabSheet1)->addLayout(layButtons);
     const QList<QPair<QPushButton*, int>> actions{{btnLayDel, 0}, {btnLayAdd, 1}, {btnLayEdit, 3}, {btnLayUp, 4},
                                                   {btnLayDown, 5}};
@@ -181,6 +191,11 @@ TGRFrmQueryWizard::TGRFrmQueryWizard(QWidget* parent)
     Layout(tsFinish)->addWidget(lblFinish);
     Layout(tsFinish)->addStretch();
 
+    // "&Avançar" then keeps the parameter being edited.
+    connect(btnNext, &QPushButton::clicked, this, [this] {
+        if (fraParamEdit1->Params)
+            KxProtege([this] { fraParamEdit1->StoreParam(); });
+    });
     disconnect(btnFinish, nullptr, nullptr, nullptr);
     connect(btnFinish, &QPushButton::clicked, this, [this] { Finish(); });
     disconnect(btnCancFinish, nullptr, nullptr, nullptr);
@@ -188,6 +203,7 @@ TGRFrmQueryWizard::TGRFrmQueryWizard(QWidget* parent)
 
     m_query = std::make_unique<TGRQuery>();
     m_query->SetMetaData(DMGR()->Meta);
+    fraCat->SetCategorie(m_query->Categorie());
     KxProtege([this] {
         TCheckAutorizacao checker(DMGR()->Meta->Connection());
         checker.DocumentosAutorizados(m_authorizedCats, 11, QStringLiteral("actGRUsaCat"));
@@ -375,23 +391,7 @@ void TGRFrmQueryWizard::LoadOrderPage()
 
 void TGRFrmQueryWizard::FillTree()
 {
-    TreeUser->clear();
-    TGRCategorie* cat = m_query->Categorie();
-    std::function<void(TGRObjectTree*, QTreeWidgetItem*)> add = [&](TGRObjectTree* node, QTreeWidgetItem* parent) {
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeUser);
-        item->setText(0, node->Caption());
-        item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(node));
-        for (int i = 0; i < node->ChildCount(); ++i)
-            if (TGRObjectTree* child = node->GetChild(i))
-                add(child, item);
-    };
-    if (TGRObjectTree* root = cat->Tree()) {
-        auto* top = new QTreeWidgetItem(TreeUser);
-        top->setText(0, cat->Description);
-        for (int i = 0; i < root->ChildCount(); ++i)
-            if (TGRObjectTree* child = root->GetChild(i))
-                add(child, top);
-    }
+    fraCat->Rebuild();
 }
 
 void TGRFrmQueryWizard::FillOrders()
@@ -402,7 +402,7 @@ void TGRFrmQueryWizard::FillOrders()
         TGRQueryOrderColumn* order = orders->Item(i);
         auto* item = new QTreeWidgetItem(fraListClas);
         item->setText(0, order->Column ? order->Column->Description() : QString());
-        MarcaEstado(item, order->Order == 1);
+        QwMarcaEstado(item, order->Order == 1);
     }
 }
 
@@ -411,16 +411,15 @@ void TGRFrmQueryWizard::AddOrder(QTreeWidgetItem* node)
     // The root (the category) is no field.
     if (!node || !node->parent())
         return;
-    auto* tree = static_cast<TGRObjectTree*>(node->data(0, Qt::UserRole).value<void*>());
-    auto* info = tree ? static_cast<TGRNodeInfo*>(tree->NodeInfo()) : nullptr;
-    if (!info || !info->Column())
+    TGRMetaColumnInfo* field = NodeColumnOf(node);
+    if (!field)
         return;
     TGRQueryOrderColumn* order = m_query->Orders()->AddOrderColumn();
-    order->Column = info->Column();
+    order->Column = field;
     order->Order = 0;
     auto* item = new QTreeWidgetItem(fraListClas);
     item->setText(0, node->text(0));
-    MarcaEstado(item, false);
+    QwMarcaEstado(item, false);
 }
 
 void TGRFrmQueryWizard::ToggleOrder(int row)
@@ -430,7 +429,7 @@ void TGRFrmQueryWizard::ToggleOrder(int row)
         return;
     TGRQueryOrderColumn* order = orders->Item(row);
     order->Order = order->Order == 0 ? 1 : 0;
-    MarcaEstado(fraListClas->topLevelItem(row), order->Order == 1);
+    QwMarcaEstado(fraListClas->topLevelItem(row), order->Order == 1);
 }
 
 void TGRFrmQueryWizard::MoveOrder(int row, int delta)
@@ -468,11 +467,11 @@ void TGRFrmQueryWizard::FillBreaks()
         auto* item = new QTreeWidgetItem(ListBreaks);
         item->setText(0, captions.join(QStringLiteral(" + ")));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        MarcaEstado(item, br->Checked);
+        QwMarcaEstado(item, br->Checked);
     }
     if (ListBreaks->topLevelItemCount() == 1) {
         breaks->Item(0)->Checked = true;
-        MarcaEstado(ListBreaks->topLevelItem(0), true);
+        QwMarcaEstado(ListBreaks->topLevelItem(0), true);
     }
 }
 
@@ -483,15 +482,46 @@ void TGRFrmQueryWizard::ToggleBreak(int row)
     TGRQueryBreak* br = m_query->Breaks()->Item(row);
     br->Checked = !br->Checked;
     const QSignalBlocker block(ListBreaks);
-    MarcaEstado(ListBreaks->topLevelItem(row), br->Checked);
+    QwMarcaEstado(ListBreaks->topLevelItem(row), br->Checked);
 }
 
 void TGRFrmQueryWizard::FillParams()
 {
-    lstParams->clear();
-    TGRQueryParamList* params = m_query->Params();
-    for (int i = 0; i < params->Count(); ++i)
-        new QTreeWidgetItem(lstParams, {params->Item(i)->Caption});
+    // Parameters added here belong to the report, not to its category.
+    fraParamEdit1->CategoryParams = false;
+    fraParamEdit1->Meta = DMGR()->Meta;
+    fraParamEdit1->Params = m_query->Params();
+    fraParamEdit1->SetFieldTree(TreeUser);
+    fraParamEdit1->FillParams();
+    if (fraParamEdit1->TreeDB && fraParamEdit1->TreeDB->topLevelItemCount())
+        fraParamEdit1->TreeDB->topLevelItem(0)->setExpanded(true);
+}
+
+bool TGRFrmQueryWizard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fraListClas->viewport()) {
+        // Only a field of the category tree, never its root.
+        const auto fromTree = [this](QDropEvent* drop) {
+            return drop->source() == TreeUser && TreeUser->currentItem() && TreeUser->currentItem()->parent();
+        };
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (fromTree(drag))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (fromTree(drop)) {
+                KxProtege([this] { AddOrder(TreeUser->currentItem()); });
+                drop->acceptProposedAction();
+            }
+            return true;
+        }
+    }
+    return TGRFrmPadraoWizard::eventFilter(watched, event);
 }
 
 void TGRFrmQueryWizard::FillLayouts()

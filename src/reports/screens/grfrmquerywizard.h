@@ -16,6 +16,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TGRQuery;
 class TGRQueryXMLLayoutBuf;
+class TGRFraParamEdit;
+class TGRFraTreeCat;
 class TmanAutorizacaoDest;
 
 // "Assistente de configuração de modelos de consulta": creates a stored
@@ -53,13 +55,15 @@ public:
     QRadioButton* rbImport;
     QComboBox* lcbQuery;
     QComboBox* dblCat;
+    TGRFraTreeCat* fraCat;
+    // The category tree's own tree ("TreeUser").
     QTreeWidget* TreeUser;
     QTreeWidget* fraListClas;
     QPushButton* btnClasUp;
     QPushButton* btnClasDown;
     QPushButton* btnClasDel;
     QTreeWidget* ListBreaks;
-    QTreeWidget* lstParams;
+    TGRFraParamEdit* fraParamEdit1;
     QLineEdit* ldbTitulo;
     QTreeWidget* fraListLay;
     QPushButton* btnLayAdd;
@@ -87,6 +91,7 @@ public:
 
 protected:
     bool PodeAvancar(QWidget* nextPage) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void PaginaExibida(QWidget* sheet) override;
     void FormCreate() override;
     void FormShow() override;

@@ -12,6 +12,7 @@
 #include "grfrmiewizard.h"
 #include "grfrmquery.h"
 #include "grfrmquerywizard.h"
+#include "grgrupos.h"
 #include "grfrmquerysel.h"
 #include "grmain.h"
 #include "grprocessor.h"
@@ -49,6 +50,11 @@ void RegisterReportsScreens()
     // The cataloguing wizard belongs to no window.
     TScreenRegistry::Register(QStringLiteral("TFrmImportaRel"), &TFrmImportaRel::staticMetaObject,
                               [](QWidget*) -> QWidget* { return new TFrmImportaRel(nullptr); });
+    // Report groups and categories, from the home window's two buttons.
+    TScreenRegistry::Register(QStringLiteral("TFrmGrp"), &TFrmGrp::staticMetaObject,
+                              [](QWidget* owner) -> QWidget* { return new TFrmGrp(owner); });
+    TScreenRegistry::Register(QStringLiteral("TGRFrmCat"), &TGRFrmCat::staticMetaObject,
+                              [](QWidget* owner) -> QWidget* { return new TGRFrmCat(owner); });
     TDMGR::Administrator = &TGRMain::IsAdministrator;
     // The wizard's layouts are drawn on the layout configuration screen.
     TGRFrmQueryWizard::LayoutEditor = [](QWidget* owner, TGRQuery* query, TGRQueryXMLLayoutBuf* buffer,
@@ -87,6 +93,11 @@ void RegisterReportsScreens()
         }
         TGRReportRenderOutFiles files;
         TGRMain::ExecuteQuery(key, {}, files, true, roPreview, pmGraphic);
+    };
+    hooks.ConfigGruposRelat = [](QWidget* owner, const QString& className) {
+        TManConfigGruposRelat form(owner);
+        form.SetFormClass(className);
+        form.exec();
     };
     hooks.CriaQueryBrowser = [](QWidget* owner) -> QWidget* {
         auto* browser = new TFraQueryBrowser(owner);

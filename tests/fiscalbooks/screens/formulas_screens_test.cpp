@@ -102,10 +102,10 @@ TEST_F(FormulasTelaTest, VariavelCriadaEditadaComNomeTravadoEExcluida)
     QString nome, valor;
     bool nomeTravado = false;
     frame.ExecutaDialogoVar = [&](TGRFrmEditVar* var) {
-        nomeTravado = var->edtNome->isReadOnly();
+        nomeTravado = var->edName->isReadOnly();
         if (!nomeTravado)
-            var->edtNome->setText(nome);
-        var->edtValor->setText(valor);
+            var->edName->setText(nome);
+        var->edValue->setText(valor);
         return true;
     };
     nome = QStringLiteral("TAXA");

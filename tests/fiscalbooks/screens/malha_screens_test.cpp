@@ -60,13 +60,13 @@ TEST(CalcTableTest, TeclasDaoOTextoDaFormula)
         TGRCalcTable calc;
         for (const QString& passo : caso.passos) {
             if (passo.startsWith(QLatin1Char('@')) || passo.startsWith(QLatin1Char('&')))
-                calc.AdicionaOperando(passo.mid(1), passo.left(1));
+                calc.AddOperand(passo.mid(1), passo.left(1));
             else if (passo == QLatin1String(">"))
                 calc.MoveDireita();
             else if (passo == QLatin1String("<<<"))
                 calc.SetCursor(1);
             else
-                calc.Tecla(passo.at(0));
+                calc.TypeChar(passo.at(0));
         }
         EXPECT_EQ(calc.CalcString(), QString::fromLatin1(caso.esperado));
     }
