@@ -2,6 +2,13 @@
 // report, the one-transaction save and the category filter.
 #include "grmodelos_fixture.h"
 
+#include "grprocessor.h"
+#include "grreportrender.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 namespace {
 
 class RelWizardTest : public RelModelosTest {
@@ -229,6 +236,104 @@ TEST_F(RelWizardTest, SoCategoriasAutorizadasEFiltroSaiNoCancelar)
     Avanca(wizard);
     Avanca(wizard);
     EXPECT_EQ(wizard.dblCat->count(), 2);
+}
+
+// A report of two breaks built in the wizard, its page laid out on the
+// configuration screen, printed to HTML and PDF.
+TEST_F(RelWizardTest, RelatorioDoAssistenteImpressoEmHtmlEPdf)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Info()->IsAdmin = true;
+    TGRMasterBand::SetPixelsPerInch(96);
+    TGRFrmQueryWizard::LayoutEditor = [](QWidget*, TGRQuery* query, TGRQueryXMLLayoutBuf* buffer, QTreeWidget* tree) {
+        TfrmLayoutConfig form;
+        form.SetLayout(query, buffer);
+        form.SetCategoryTree(tree);
+        form.show();
+        Pump();
+        QTreeWidgetItem* cliente = form.BandsTree->topLevelItem(0)->child(0);
+        QTreeWidgetItem* pedido = cliente->child(3);
+        form.SetNodeChecked(pedido->child(2), true);
+        form.SetNodeChecked(form.BandsTree->topLevelItem(1), true);
+        const auto solta = [&](QTreeWidgetItem* node, const QString& campo, int coluna) {
+            form.TreeCols->setCurrentItem(NoDe(form.TreeCols, campo));
+            return form.DropOn(form.Info(node)->Band, form.TreeCols, (coluna - 1) * 11 + 3, 3);
+        };
+        solta(cliente, QStringLiteral("Cliente"), 1);
+        solta(pedido, QStringLiteral("Pedido"), 3);
+        solta(pedido, QStringLiteral("Valor"), 15);
+        auto* soma = qobject_cast<TGRQueryColumnPanel*>(solta(pedido->child(2), QStringLiteral("Valor"), 15));
+        EXPECT_TRUE(soma && soma->Summarize());
+        form.Layout->SetActivePanel(soma);
+        form.SetPropValue(QStringLiteral("Limpar Sumario"), QStringLiteral("A cada quebra"));
+        form.objList->setCurrentItem(NoDe(form.objList, QStringLiteral(" LABEL")));
+        auto* rodape = form.DropOn(form.Info(form.BandsTree->topLevelItem(1))->Band, form.objList, 3, 3);
+        rodape->SetText(QStringLiteral("Fim da página"));
+        form.btnOKClick();
+        return form.result() == QDialog::Accepted;
+    };
+    TGRFrmQueryWizard wizard;
+    wizard.SetMode(QStringLiteral("ADICIONAR"));
+    Abre(wizard);
+    Avanca(wizard);
+    Avanca(wizard);
+    wizard.dblCat->setCurrentIndex(wizard.dblCat->findData(QStringLiteral("CAT1")));
+    ASSERT_EQ(Avanca(wizard), QString());
+    wizard.AddOrder(NoDe(wizard.TreeUser, QStringLiteral("Cliente")));
+    wizard.AddOrder(NoDe(wizard.TreeUser, QStringLiteral("Pedido")));
+    ASSERT_EQ(Avanca(wizard), QString());
+    ASSERT_EQ(wizard.ListBreaks->topLevelItemCount(), 2);
+    EXPECT_EQ(wizard.ListBreaks->topLevelItem(1)->text(0), QStringLiteral("Cliente + Pedido"));
+    wizard.ToggleBreak(0);
+    wizard.ToggleBreak(1);
+    ASSERT_EQ(Avanca(wizard), QString());
+    ASSERT_EQ(Avanca(wizard), QString());
+    wizard.ldbTitulo->setText(QStringLiteral("Pedidos por cliente"));
+    ASSERT_EQ(Avanca(wizard), QString());
+    wizard.LayoutAction(1);
+    ASSERT_EQ(Textos(wizard.fraListLay), QStringList({"Modelo 1"}));
+    wizard.Pages->setCurrentWidget(wizard.tsFinish);
+    wizard.Finish();
+    TGRMasterBand::SetPixelsPerInch(0);
+    const QString key = wizard.Query()->GetID();
+    ASSERT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM GRLAYOUT WHERE DESCRICAO = '%1'").arg(key)), 1);
+
+    const auto roda = [&](TGRReportPrintMode mode, const QString& pattern) {
+        TGRProcessor processor;
+        processor.SetMetaData(&m_meta);
+        processor.SetQueryID(key);
+        TGRReportPrint print;
+        print.Processor = &processor;
+        print.OutPutMode = roNone;
+        print.PrintMode = mode;
+        TGRReportRenderOutFiles files({pattern});
+        print.Execute(files);
+        return files;
+    };
+    const QStringList html = roda(pmHTML, dir.path() + QStringLiteral("/rel.html"));
+    ASSERT_GE(html.size(), 2);
+    QString pages;
+    for (int i = 1; i < html.size(); ++i) {
+        QFile file(html.at(i));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        pages += QString::fromLatin1(file.readAll()).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    }
+    EXPECT_TRUE(pages.contains(QStringLiteral("Bruno"))) << pages.toStdString();
+    EXPECT_TRUE(pages.contains(QStringLiteral("120,50")));  // Ana's orders: 100,50 + 20,00
+    EXPECT_TRUE(pages.contains(QStringLiteral("42,25")));   // Bruno's: 35,25 + 7,00
+    EXPECT_TRUE(pages.contains(QStringLiteral("Fim da página")));
+    const QString pdf = dir.path() + QStringLiteral("/rel.pdf");
+    roda(pmGraphic, pdf);
+    ASSERT_TRUE(QFile::exists(pdf));
+    if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
+        return;
+    QProcess extract;
+    extract.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(extract.waitForFinished(30000));
+    const QString out = QString::fromUtf8(extract.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("120,50"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Carla")));
 }
 
 } // namespace
