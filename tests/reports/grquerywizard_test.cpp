@@ -89,6 +89,10 @@ TEST_F(RelWizardTest, CaminhoComVerificacoesLayoutsEGravacao)
     wizard.AddOrder(NoDe(wizard.TreeUser, QStringLiteral("Cliente")));
     wizard.ToggleOrder(0);
     EXPECT_EQ(wizard.Query()->Orders()->Item(0)->Order, 1);
+    // A click on the entry's mark switches it back.
+    wizard.fraListClas->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(wizard.Query()->Orders()->Item(0)->Order, 0);
+    wizard.ToggleOrder(0);
     EXPECT_EQ(Avanca(wizard), QString());
     // One break: chosen on entering the page.
     ASSERT_EQ(wizard.Pages->currentWidget(), wizard.tsBreak);

@@ -25,6 +25,7 @@
 #include "manautorizacaodest.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QDropEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -66,6 +67,8 @@ QPushButton* QwBotao(QHBoxLayout* row, QWidget* parent, const char* name, const 
 // break: 2 chosen, 1 not.
 void QwMarcaEstado(QTreeWidgetItem* item, bool on)
 {
+    const QSignalBlocker block(item->treeWidget());
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
 }
 
@@ -128,12 +131,12 @@ TGRFrmQueryWizard::TGRFrmQueryWizard(QWidget* parent)
     fraListClas->setAcceptDrops(true);
     fraListClas->viewport()->setAcceptDrops(true);
     fraListClas->viewport()->installEventFilter(this);
-    connect(fraListClas, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
-        // A click on the state mark switches the direction.
+    // The mark of an entry is its direction: a click on it switches ascending and descending.
+    connect(fraListClas, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         const int row = fraListClas->indexOfTopLevelItem(item);
-        auto* order = Query()->Orders()->Item(row);
-        if ((item->checkState(0) == Qt::Checked) != (order->Order == 1))
-            ToggleOrder(row);
+        if (row < 0 || row >= Query()->Orders()->Count())
+            return;
+        Query()->Orders()->Item(row)->Order = item->checkState(0) == Qt::Checked ? 1 : 0;
     });
     connect(btnClasUp, &QPushButton::clicked, this,
             [this] { MoveOrder(fraListClas->indexOfTopLevelItem(fraListClas->currentItem()), -1); });
@@ -346,7 +349,13 @@ void TGRFrmQueryWizard::PaginaExibida(QWidget* sheet)
                                 cats->FieldByName(QStringLiteral("PK_CAT"))->AsString().trimmed());
             // A stored or copied report keeps its category even when it is not among the user's.
             if (!m_query->CatID.isEmpty() && dblCat->findData(m_query->CatID) < 0)
-                dblCat->addItem(m_query->CatID, m_query->CatID);
+                dblCat->addItem(kxsql::Text(kxsql::Select(DMGR()->Meta->Connection(),
+                                                          QStringLiteral("SELECT DESCRIP FROM GRCAT WHERE PK_CAT = :K"),
+                                                          {{QStringLiteral("K"), m_query->CatID}})
+                                                .value(0)
+                                                .value(0))
+                                    .trimmed(),
+                                m_query->CatID);
             const QString wanted = m_query->CatID.isEmpty() ? current : m_query->CatID;
             dblCat->setCurrentIndex(wanted.isEmpty() ? 0 : dblCat->findData(wanted));
         } else if (sheet == tsOrder)
