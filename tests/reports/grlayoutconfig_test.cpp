@@ -3,6 +3,11 @@
 // editor's start and the closing questions.
 #include "grmodelos_fixture.h"
 
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QToolButton>
+#include <algorithm>
+
 namespace {
 
 class RelLayoutConfigTest : public RelModelosTest, public DesenhoHost {
@@ -181,6 +186,57 @@ TEST_F(RelLayoutConfigTest, CancelarEFecharPerguntam)
     RelModelosTest::Pump();
     EXPECT_EQ(TCheckTreeView::State(again.BandsTree->topLevelItem(1)), csChecked);
     EXPECT_TRUE(again.Layout->FindBandByKind(TGRBand::bkPageFooter));
+}
+
+TEST_F(RelLayoutConfigTest, GradeDePropriedadesComListasEEditores)
+{
+    m_form->SetNodeChecked(Band(QStringLiteral("Cliente")), true);
+    TGRBand* detail = BandOf(Band(QStringLiteral("Cliente")));
+    m_form->objList->setCurrentItem(NoDe(m_form->objList, QStringLiteral(" LABEL")));
+    auto* label = qobject_cast<TGRReportLabelPanel*>(m_form->DropOn(detail, m_form->objList, 3, 3));
+    ASSERT_TRUE(label);
+    m_form->Layout->SetActivePanel(label);
+    RelModelosTest::Pump();
+    ASSERT_EQ(m_form->ShownItem(), label);
+    // Rows in name order, "_" rows hidden, pick lists and ellipsis buttons.
+    QStringList rows;
+    int alinhamento = -1;
+    for (int r = 0; r < m_form->PropsValues->rowCount(); ++r) {
+        rows << m_form->PropsValues->item(r, 0)->text();
+        if (rows.last() == QLatin1String("Alinhamento"))
+            alinhamento = r;
+    }
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    EXPECT_FALSE(rows.filter(QRegularExpression(QStringLiteral("^_"))).size());
+    ASSERT_GE(alinhamento, 0);
+    auto* combo = qobject_cast<QComboBox*>(m_form->PropsValues->cellWidget(alinhamento, 1));
+    ASSERT_TRUE(combo);
+    QStringList escolhas;
+    for (int i = 0; i < combo->count(); ++i)
+        escolhas << combo->itemText(i);
+    EXPECT_EQ(escolhas, QStringList({"Centro", "Direita", "Esquerda"}));
+    EXPECT_EQ(m_form->PropsValues->currentRow(), rows.indexOf(QStringLiteral("Texto")));
+    m_form->SetPropValue(QStringLiteral("Alinhamento"), QStringLiteral("Direita"));
+    EXPECT_EQ(label->GetAlignment(), 1);
+    // An emptied cell is not applied.
+    m_form->SetPropValue(QStringLiteral("Texto"), QString());
+    EXPECT_FALSE(label->Text().isEmpty());
+    m_form->SetPropValue(QStringLiteral("Texto"), QStringLiteral("Cliente:"));
+    EXPECT_EQ(label->Text(), QStringLiteral("Cliente:"));
+    EXPECT_GE(m_form->cbControls->findText(QStringLiteral("Cliente: (Label)")), 0);
+    // A band's print condition starts from the template while it has none.
+    m_form->BandsTree->setCurrentItem(Band(QStringLiteral("Cliente")));
+    EXPECT_EQ(m_form->ShownItem(), detail);
+    EXPECT_TRUE(m_form->FunctionStartText(QStringLiteral("Imprimir Se")).contains(QStringLiteral("FUNCTION PRINT_IF()")));
+    // The picture dialog offers the formats the program reads, bitmaps among them.
+    EXPECT_TRUE(TfrmLayoutConfig::ImageFilter().contains(QStringLiteral("*.bmp")));
+    EXPECT_TRUE(TfrmLayoutConfig::ImageFilter().contains(QStringLiteral("*.png")));
+    // Delete frees the active object.
+    m_form->Layout->SetActivePanel(label);
+    EXPECT_TRUE(m_form->btnDel->isEnabled());
+    m_form->btnDelClick();
+    EXPECT_EQ(detail->PanelCount(), 0);
+    EXPECT_EQ(m_form->cbControls->findText(QStringLiteral("Cliente: (Label)")), -1);
 }
 
 } // namespace
