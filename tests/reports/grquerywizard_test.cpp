@@ -62,6 +62,27 @@ TEST_F(RelWizardTest, EditarComecaNaCategoriaTravada)
     EXPECT_EQ(Textos(wizard.fraListLay), QStringList({"Modelo 1"}));
 }
 
+TEST_F(RelWizardTest, GravarSemAbrirASegurancaGuardaAsAutorizacoes)
+{
+    GravaRelatorio(QStringLiteral("Q1"));
+    kxsql::Exec(m_db.Connection(), QStringLiteral("UPDATE GRQUERY SET WFID = 9 WHERE PK_QUERY = 'Q1'"));
+    CheckAutorizacao()->GravaAutorizacao(QString(), QString(), QStringLiteral("9"), QStringLiteral("actGRImpRel"), 10,
+                                         QString());
+    TGRFrmQueryWizard wizard;
+    wizard.SetQueryKey(QStringLiteral("Q1"), m_meta.GetQueryField(QStringLiteral("Q1"), QStringLiteral("DATA")));
+    wizard.SetMode(QStringLiteral("EDITAR"));
+    Abre(wizard);
+    wizard.ldbTitulo->setText(QStringLiteral("Renomeado"));
+    wizard.Pages->setCurrentWidget(wizard.tsFinish);
+    wizard.Finish();
+    EXPECT_EQ(m_meta.GetQueryField(QStringLiteral("Q1"), QStringLiteral("DESCRIP")).trimmed(), QStringLiteral("Renomeado"));
+    QList<qint64> autorizados;
+    CheckAutorizacao()->DocumentosAutorizados(autorizados, 10, QStringLiteral("actGRImpRel"));
+    EXPECT_TRUE(autorizados.contains(9));
+    // The layout never opened stays as it was.
+    EXPECT_EQ(m_meta.GetLayoutXML(QStringLiteral("Q1_L1")), QStringLiteral("<ROOT/>"));
+}
+
 TEST_F(RelWizardTest, CaminhoComVerificacoesLayoutsEGravacao)
 {
     // Categories of WFID 0 are offered to administrators only.

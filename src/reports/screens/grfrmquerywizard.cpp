@@ -376,6 +376,7 @@ void TGRFrmQueryWizard::PaginaExibida(QWidget* sheet)
             fraWF->Activity = QStringLiteral("actGRImpRel");
             fraWF->Connection = DMGR()->Meta->Connection();
             fraWF->Load();
+            m_rightsLoaded = true;
         }
     });
 }
@@ -661,7 +662,8 @@ void TGRFrmQueryWizard::Finish()
             }
             fraWF->DocumentId = QString::number(m_query->WorkFlowID);
             fraWF->Connection = connection;
-            if (m_query->WorkFlowID != 0)
+            // Grants never shown are left as they are, never replaced by an empty list.
+            if (m_rightsLoaded && m_query->WorkFlowID != 0)
                 fraWF->Save();
             connection->Commit();
         } catch (...) {

@@ -116,4 +116,5 @@ private:
     QString m_loadedCat;
     QList<qint64> m_authorizedCats;
     bool m_destroying = false;
+    bool m_rightsLoaded = false;
 };
