@@ -3,6 +3,8 @@
 // on a category.
 #include "grcategorias_fixture.h"
 
+#include "grfrmseltree.h"
+
 namespace {
 
 struct TCasoMarca {
@@ -258,6 +260,33 @@ TEST_F(RelCategoriaTest, SoNumericosSomePastaDeTextos)
     TGRFraTreeCat todos;
     todos.SetCategorie(&categoria);
     EXPECT_EQ(Textos(todos.Tree->topLevelItem(0)), QStringList({"QTD", "PK_ITEM"}));
+}
+
+TEST_F(RelCategoriaTest, EscolhaDeColunasDeUmaTabela)
+{
+    TGRObject dono;
+    TGRObjectChildList escolhidas(&dono);
+    escolhidas.Add(m_meta.FindColumn(QStringLiteral("RGPEDIDO"), QStringLiteral("VALOR")));
+    TGRFrmSelTree dialog;
+    dialog.Load(&m_meta, QStringLiteral("RGPEDIDO"), &escolhidas);
+    QTreeWidgetItem* raiz = dialog.fraTree->Tree->topLevelItem(0);
+    QTreeWidgetItem* pk = Filho(raiz, QStringLiteral("RGPEDIDO"), QStringLiteral("PK_PEDIDO"));
+    QTreeWidgetItem* fk = Filho(raiz, QStringLiteral("RGPEDIDO"), QStringLiteral("FK_CLIENTE"));
+    QTreeWidgetItem* valor = Filho(raiz, QStringLiteral("RGPEDIDO"), QStringLiteral("VALOR"));
+    // Relations are not followed here: no placeholder, no table pointing back.
+    EXPECT_EQ(fk->childCount(), 0);
+    EXPECT_EQ(raiz->childCount(), 4);
+    EXPECT_EQ(TCheckTreeView::State(pk), csUnchecked);
+    EXPECT_EQ(TCheckTreeView::State(valor), csSpecial);
+    dialog.fraTree->Tree->ClickState(pk);
+    dialog.fraTree->Tree->ClickState(valor);
+    EXPECT_EQ(TCheckTreeView::State(valor), csSpecial);
+    dialog.TakeChecked(&escolhidas);
+    ASSERT_EQ(escolhidas.Count(), 2);
+    EXPECT_EQ(ColumnInfoAt(&escolhidas, 1)->ColumnName(), QStringLiteral("PK_PEDIDO"));
+    // Taken over: the dialog no longer holds it, nor its node.
+    EXPECT_EQ(dialog.fraTree->Columns()->IndexOf(ColumnInfoAt(&escolhidas, 1)), -1);
+    EXPECT_EQ(NodeColumnOf(pk), nullptr);
 }
 
 } // namespace
