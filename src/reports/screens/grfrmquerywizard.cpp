@@ -215,15 +215,9 @@ TGRFrmQueryWizard::TGRFrmQueryWizard(QWidget* parent)
 
 TGRFrmQueryWizard::~TGRFrmQueryWizard()
 {
-    m_destroying = true;
     RemoveCategoryFilter();
     DMGR()->qSelCat->Close();
     DMGR()->qSelQuery->Close();
-}
-
-void TGRFrmQueryWizard::FormCreate()
-{
-    TGRFrmPadraoWizard::FormCreate();
 }
 
 void TGRFrmQueryWizard::SetQueryKey(const QString& key, const QString& xml)

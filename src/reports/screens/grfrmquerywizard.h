@@ -93,7 +93,6 @@ protected:
     bool PodeAvancar(QWidget* nextPage) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void PaginaExibida(QWidget* sheet) override;
-    void FormCreate() override;
     void FormShow() override;
     void FormActivate() override;
 
@@ -115,6 +114,5 @@ private:
     QString m_xml;
     QString m_loadedCat;
     QList<qint64> m_authorizedCats;
-    bool m_destroying = false;
     bool m_rightsLoaded = false;
 };
