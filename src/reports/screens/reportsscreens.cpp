@@ -6,9 +6,12 @@
 #include "frmparamlist.h"
 #include "frmprocessquery.h"
 #include "frmimportarel.h"
+#include "frmlayoutconfig.h"
 #include "frmselquery.h"
 #include "geradorrelatorio.h"
 #include "grfrmiewizard.h"
+#include "grfrmquery.h"
+#include "grfrmquerywizard.h"
 #include "grgrupos.h"
 #include "grfrmquerysel.h"
 #include "grmain.h"
@@ -40,6 +43,8 @@ void RegisterReportsScreens()
                               [](QWidget* owner) -> QWidget* { return new TFrmSelQuery(owner); });
     TScreenRegistry::Register(QStringLiteral("TGRFrmQuerySel"), &TGRFrmQuerySel::staticMetaObject,
                               [](QWidget* owner) -> QWidget* { return new TGRFrmQuerySel(owner); });
+    TScreenRegistry::Register(QStringLiteral("TGRFrmQuery"), &TGRFrmQuery::staticMetaObject,
+                              [](QWidget* owner) -> QWidget* { return new TGRFrmQuery(owner); });
     TScreenRegistry::Register(QStringLiteral("TGRFrmIEWizard"), &TGRFrmIEWizard::staticMetaObject,
                               [](QWidget* owner) -> QWidget* { return new TGRFrmIEWizard(owner); });
     // The cataloguing wizard belongs to no window.
@@ -51,6 +56,15 @@ void RegisterReportsScreens()
     TScreenRegistry::Register(QStringLiteral("TGRFrmCat"), &TGRFrmCat::staticMetaObject,
                               [](QWidget* owner) -> QWidget* { return new TGRFrmCat(owner); });
     TDMGR::Administrator = &TGRMain::IsAdministrator;
+    // The wizard's layouts are drawn on the layout configuration screen.
+    TGRFrmQueryWizard::LayoutEditor = [](QWidget* owner, TGRQuery* query, TGRQueryXMLLayoutBuf* buffer,
+                                         QTreeWidget* categoryTree) {
+        TfrmLayoutConfig form(owner);
+        form.SetLayout(query, buffer);
+        form.SetCategoryTree(categoryTree);
+        form.setWindowState(Qt::WindowMaximized);
+        return form.exec() == QDialog::Accepted;
+    };
     TGRProcessor::ParamFormFactory = [] { return std::make_unique<TGRParamDialog>(); };
     TGRProgram::DebuggerFactory = [](TGRProgram*) { return std::make_unique<TDebugFuncForm>(); };
     TGRReportRender::ShowDiagnostics = [](const QStringList& lines) {
