@@ -2,12 +2,22 @@
 // groups, layouts and variables, the import in one transaction, and the keys.
 #include "grconsulta_fixture.h"
 
+#include "dmgr.h"
+#include "grfrasel.h"
+#include "grfrmiewizard.h"
 #include "grmodelfile.h"
 #include "grquerybreak.h"
 #include "grquerylayout.h"
 #include "kxexception.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -245,6 +255,102 @@ TEST(RelModeloChave, NormalizaSoGuidEntreChaves)
               QStringLiteral("ID_0A1B2C3D000011112222333344445555"));
     EXPECT_EQ(TGRModelFile::NormalizeID(QStringLiteral("ID_ABC")), QStringLiteral("ID_ABC"));
     EXPECT_EQ(TGRModelFile::NormalizeID(QStringLiteral("{nao-e-guid}")), QStringLiteral("{nao-e-guid}"));
+}
+
+} // namespace
+
+namespace {
+
+// The wizard walked page by page offscreen: an export of every model, then
+// the import of that file over the same rows, and a broken file held on its page.
+class RelAssistenteTest : public RelModeloArquivoTest {
+protected:
+    RelAssistenteTest()
+    {
+        DMGR()->SetConnection(m_db.Connection());
+        DMGR()->Meta->SetMetaManager(&m_manager);
+    }
+    ~RelAssistenteTest() override
+    {
+        DMGR()->SetConnection(nullptr);
+        DMGR()->Meta->SetMetaManager(nullptr);
+    }
+    static void Avanca(TGRFrmIEWizard& wizard)
+    {
+        wizard.btnNext->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(RelAssistenteTest, ExportaEImportaPelasPaginas)
+{
+    const QString name = m_dir.filePath(QStringLiteral("assistente.xml"));
+    {
+        TGRFrmIEWizard wizard;
+        wizard.show();
+        Avanca(wizard);
+        ASSERT_EQ(wizard.Pages->currentWidget(), wizard.tsSelImpExp);
+        wizard.rbExportar->click();
+        Avanca(wizard);
+        ASSERT_EQ(wizard.Pages->currentWidget(), wizard.tsExp1);
+        EXPECT_EQ(wizard.SelMod->Count(), 3);
+        wizard.SelMod->CheckAll(true);
+        EXPECT_EQ(wizard.ExportKeys.size(), 3);
+        Avanca(wizard);
+        wizard.edExpFile->setText(name);
+        Avanca(wizard);
+        Avanca(wizard);
+        EXPECT_EQ(wizard.Pages->currentWidget(), wizard.tsEnd);
+        EXPECT_FALSE(wizard.btnBack->isEnabled());
+        EXPECT_FALSE(wizard.btnCancFinish->isEnabled());
+        EXPECT_TRUE(QFile::exists(name));
+    }
+    m_db.Execute({"UPDATE GRQUERY SET DESCRIP = 'Mudou' WHERE PK_QUERY = 'QB'"});
+    TGRFrmIEWizard wizard;
+    wizard.show();
+    Avanca(wizard);
+    Avanca(wizard);
+    ASSERT_EQ(wizard.Pages->currentWidget(), wizard.tsImp1);
+    wizard.edImpFile->setText(name);
+    Avanca(wizard);
+    ASSERT_EQ(wizard.Pages->currentWidget(), wizard.tsImp3);
+    wizard.SelModImp->CheckAll(true);
+    Avanca(wizard);
+    // Everything exists: held until the overwrite is ticked.
+    ASSERT_EQ(wizard.Pages->currentWidget(), wizard.tsImp4);
+    EXPECT_FALSE(wizard.btnNext->isEnabled());
+    wizard.cbOverwrite->click();
+    EXPECT_TRUE(wizard.btnNext->isEnabled());
+    Avanca(wizard);
+    EXPECT_EQ(wizard.Pages->currentWidget(), wizard.tsEnd);
+    EXPECT_EQ(kxsql::Select(m_db.Connection(), QStringLiteral("SELECT DESCRIP FROM GRQUERY WHERE PK_QUERY = 'QB'"))
+                  .value(0)
+                  .value(0)
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("Sem layout"));
+}
+
+TEST_F(RelAssistenteTest, ArquivoQuebradoFicaNaPaginaDeLeitura)
+{
+    const QString name = m_dir.filePath(QStringLiteral("quebrado.xml"));
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<ROOT><Queries/></ROOT>");
+    f.close();
+    TGRFrmIEWizard wizard;
+    wizard.show();
+    Avanca(wizard);
+    Avanca(wizard);
+    wizard.edImpFile->setText(name);
+    Avanca(wizard);
+    EXPECT_EQ(wizard.Pages->currentWidget(), wizard.tsImp2);
+    EXPECT_EQ(wizard.lbImp1->text(), QStringLiteral("Ocorreu um erro ao tentar ler o arquivo. O arquivo pode estar "
+                                                    "corrompido. Tente novamente. Mensagem do Erro: -Arquivo não "
+                                                    "reconhecido."));
+    EXPECT_FALSE(wizard.btnNext->isEnabled());
+    EXPECT_TRUE(wizard.btnBack->isEnabled());
 }
 
 } // namespace
