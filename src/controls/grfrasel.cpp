@@ -71,7 +71,7 @@ TGRFraSel::TGRFraSel(QWidget* parent) : QWidget(parent)
 
 TGRFraSel::~TGRFraSel() = default;
 
-void TGRFraSel::SetColunas(const QVector<QIcon>& images, int imageIndex, const QString& caption1,
+void TGRFraSel::SetupColumns(const QVector<QIcon>& images, int imageIndex, const QString& caption1,
                            const QString& caption2)
 {
     m_images = images;
@@ -84,7 +84,7 @@ void TGRFraSel::SetColunas(const QVector<QIcon>& images, int imageIndex, const Q
         List->topLevelItem(i)->setIcon(0, icon);
 }
 
-void TGRFraSel::SetDataSet(TKxClientDataSet* dataSet, const QString& captionField, const QString& secondField,
+void TGRFraSel::Bind(TKxClientDataSet* dataSet, const QString& captionField, const QString& secondField,
                            const QString& keyField)
 {
     m_dataSet = dataSet;
@@ -107,7 +107,7 @@ void TGRFraSel::ApplyColumns()
     List->header()->setStretchLastSection(true);
 }
 
-void TGRFraSel::Atualiza()
+void TGRFraSel::Load()
 {
     const int selected = List->currentItem() ? List->indexOfTopLevelItem(List->currentItem()) : -1;
     const bool enabled = List->isEnabled();
@@ -194,7 +194,7 @@ QString TGRFraSel::Chave(int row) const
     return item ? item->data(0, kGRKeyRole).toString() : QString();
 }
 
-void TGRFraSel::VaiParaSelecionado()
+void TGRFraSel::LocateSelected()
 {
     QTreeWidgetItem* item = List->currentItem();
     if (!item || !m_dataSet || !m_dataSet->Active())
@@ -206,7 +206,7 @@ void TGRFraSel::VaiParaSelecionado()
     m_dataSet->Locate(m_keyField, key.trimmed());
 }
 
-int TGRFraSel::IndiceDoTexto(const QString& text) const
+int TGRFraSel::IndexOfCaption(const QString& text) const
 {
     const QString wanted = text.trimmed();
     for (int i = 0; i < List->topLevelItemCount(); ++i)
@@ -244,7 +244,7 @@ void TGRFraSel::ListChange(QTreeWidgetItem* item, TGRListChange change)
         if (change == lcState && m_selfChange && !m_loading)
             SyncSelection(item);
         else if (change == lcSelection && Acompanha)
-            VaiParaSelecionado();
+            LocateSelected();
     } catch (...) {
         m_inChange = false;
         throw;

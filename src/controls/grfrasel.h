@@ -32,19 +32,19 @@ public:
 
     // Item images (may be empty), the image index of every row (-1: none) and
     // the column captions; the second is used only while that column exists.
-    void SetColunas(const QVector<QIcon>& images, int imageIndex, const QString& caption1,
+    void SetupColumns(const QVector<QIcon>& images, int imageIndex, const QString& caption1,
                     const QString& caption2);
     // With an empty second field the second column is removed.
-    void SetDataSet(TKxClientDataSet* dataSet, const QString& captionField, const QString& secondField,
+    void Bind(TKxClientDataSet* dataSet, const QString& captionField, const QString& secondField,
                     const QString& keyField);
     // Rebuilds the rows from the data set (every row unticked), keeping the
     // list's enabled state and the selected index when still in range. The
     // bound key list is left as it is.
-    void Atualiza();
+    void Load();
     // The data set onto the selected row's key (nothing without a selection).
-    void VaiParaSelecionado();
+    void LocateSelected();
     // First row whose caption equals the trimmed text, ignoring case; -1 when none.
-    int IndiceDoTexto(const QString& text) const;
+    int IndexOfCaption(const QString& text) const;
     // The frame's reaction to a change of the list: a changed state image
     // updates the bound keys (for the frame's own changes); with Acompanha the
     // data set follows the selected row. Owners that set OnListChange call it first.

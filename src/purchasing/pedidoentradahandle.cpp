@@ -733,9 +733,20 @@ void TPedidoEntradaHandle::Imprimir(TPedidoEntrada& pedido)
 
 void TPedidoEntradaHandle::EnviaPorEmail(TPedidoEntrada& pedido)
 {
-    Q_UNUSED(pedido);
-    // The report of an order is laid out only by the report generator.
-    throw EKxError(QStringLiteral("Tipo de Impressão do Pedido de Compra inválido, Verifique as Configurações."));
+    // Only the laser print's stored report is mailed, as the sales order's.
+    TPrefComercial* preferencias = pedidoentradahandle::Preferencias();
+    if (preferencias->GetFieldAsString(TPrefComercial::TipoImpressaoPedCompra).trimmed() != QLatin1String("L")) {
+        KxShowMessage(QStringLiteral("Tipo de Impressão do Pedido de Compra inválido, Verifique as Configurações."));
+        return;
+    }
+    const QString relatorio = preferencias->GetFieldAsString(TPrefComercial::LayoutLaseJatoPedComp).trimmed();
+    if (relatorio.isEmpty()) {
+        KxShowMessage(QStringLiteral("Relatório não definido nas Configurações."));
+        return;
+    }
+    if (!HooksImpressao.EnviaPorEmail)
+        throw EKxError(QStringLiteral("-O gerador de relatórios não está disponível nesta instalação."));
+    HooksImpressao.EnviaPorEmail(relatorio, pedido.GetInternalDataSet());
 }
 
 std::unique_ptr<TKxClientDataSet> TPedidoEntradaHandle::DadosSugestaoCompra(int empresa, int localEstoque)

@@ -15,6 +15,7 @@ class TItemNota;
 class TItemPedido;
 class TItemPedidoEntrada;
 class TKxClientDataSet;
+class TKxDataSet;
 class TNotaEntrada;
 class TPedidoEntrada;
 
@@ -106,6 +107,8 @@ public:
     struct THooksImpressao {
         std::function<void(const QString& modelo, const QString& pk)> ExibeModelo;
         std::function<void(const QString& consulta, const QStringList& parametros)> ExecutaConsulta;
+        // The stored report run for the order's row and mailed with its pages.
+        std::function<void(const QString& consulta, TKxDataSet* registro)> EnviaPorEmail;
     };
     static THooksImpressao HooksImpressao;
     static void EnviaPorEmail(TPedidoEntrada& pedido);

@@ -376,6 +376,7 @@ const TAcaoCatalogo kRows[] = {
     {"ACTSAI", "Sair", "", TTipoAcao::Especial, true, 6},
     {"actTrocarEmpresa", "Trocar Empresa", "", TTipoAcao::Especial, true, -1},
     {"actGR", "Configurador de Relatórios", "TGRMain", TTipoAcao::Especial, true, -1},
+    {"ACTCONRELMODRELGER", "Relatórios", "TFrmSelQuery", TTipoAcao::Especial, true, -1},
     {"actConDominios", "Dominios", "TmanDomain", TTipoAcao::Especial, true, -1},
     {"actOcorrenciaMap", "Mapeamento de Ocorrência", "TmanOcorrenciaMap", TTipoAcao::Especial, true, -1},
     {"actOsWeb", "O.S. Web", "TFrmKovaBrowser", TTipoAcao::Especial, true, -1},

@@ -206,7 +206,9 @@ void TDM::CriaAcoes()
                     if (dm::TemDireito(action) && PedeChaveConsultor())
                         ShowDomains(KxMainWindow());
                 });
-            } else if (name == QLatin1String("actOcorrenciaMap") || name == QLatin1String("actPainelPedidosProducao")) {
+            } else if (name == QLatin1String("actOcorrenciaMap") || name == QLatin1String("actPainelPedidosProducao") ||
+                       name == QLatin1String("ACTCONRELMODRELGER")) {
+                // The report selection opens modally, as the generator's own button does.
                 if (!TScreenRegistry::IsRegistered(formClass))
                     break;
                 QAction* action = NovaAcao(name, caption, row.Visible, row.Image);

@@ -31,6 +31,9 @@ public:
         std::function<void(QWidget* browser, TKxDataSet* dataSet)> SetDataSet;
         // Runs the stored query of that key in the frame.
         std::function<void(QWidget* browser, const QString& queryKey)> ExecuteQuery;
+        // Runs the stored query for the record and opens the e-mail send
+        // with its pages (the sales and purchase orders' "e-mail").
+        std::function<void(const QString& queryKey, TKxDataSet* record)> EnviaConsulta;
         // The report host: loads the template file, sets its "PK" variable,
         // shows the report (clearing the last one) and resets itself.
         std::function<void(const QString& fileName, const QString& pk)> ExibeModelo;

@@ -61,9 +61,9 @@ protected:
     {
         FillCells(data);
         frame.resize(300, 200);
-        frame.SetDataSet(&data, QStringLiteral("NOME"), QStringLiteral("OBS"), QStringLiteral("PK_CELULA"));
-        frame.SetColunas({}, -1, QStringLiteral("Células"), QStringLiteral("Observação"));
-        frame.Atualiza();
+        frame.Bind(&data, QStringLiteral("NOME"), QStringLiteral("OBS"), QStringLiteral("PK_CELULA"));
+        frame.SetupColumns({}, -1, QStringLiteral("Células"), QStringLiteral("Observação"));
+        frame.Load();
         frame.show();
     }
     QStringList Captions() const
@@ -90,15 +90,15 @@ TEST_F(GRFraSel, BindingBuildsSortedTrimmedRowsWithTheKeyBehind)
     EXPECT_EQ(data.FieldByName(QStringLiteral("PK_CELULA"))->AsInteger(), 3);
 
     // No second field: one column.
-    frame.SetDataSet(&data, QStringLiteral("NOME"), QString(), QStringLiteral("PK_CELULA"));
-    frame.Atualiza();
+    frame.Bind(&data, QStringLiteral("NOME"), QString(), QStringLiteral("PK_CELULA"));
+    frame.Load();
     EXPECT_EQ(frame.List->columnCount(), 1);
     EXPECT_EQ(Std(frame.List->headerItem()->text(0)), "Células");
 
     // Reloading keeps the selected index and the list's enabled state.
     frame.List->setCurrentItem(frame.Item(2));
     frame.List->setEnabled(false);
-    frame.Atualiza();
+    frame.Load();
     EXPECT_EQ(frame.List->currentItem(), frame.Item(2));
     EXPECT_FALSE(frame.List->isEnabled());
 }
@@ -109,7 +109,7 @@ TEST_F(GRFraSel, SecondColumnShowsWordsForItsCodesAndCaptionsFit)
 {
     frame.SetLegendas({{QStringLiteral("todos"), QStringLiteral("Todas as empresas")},
                        {QStringLiteral("loja"), QStringLiteral("Só a loja")}});
-    frame.Atualiza();
+    frame.Load();
     EXPECT_EQ(Std(Captions().join(QLatin1Char(' '))),
               "ADMIN/Todas as empresas/2/1 Beta//4/1 COMPRAS/matriz/1/1 VENDAS/Só a loja/3/1");
     EXPECT_GE(frame.List->columnWidth(0), frame.List->fontMetrics().horizontalAdvance(QStringLiteral("COMPRAS")));
@@ -137,7 +137,7 @@ TEST_F(GRFraSel, CheckedKeysFollowTheFramesOwnChangesOnly)
     keys.sort();
     EXPECT_EQ(Std(keys.join(QLatin1Char(','))), "1,2,4");
     // Reloading unticks the rows but keeps the list.
-    frame.Atualiza();
+    frame.Load();
     EXPECT_EQ(frame.Estado(0), 1);
     EXPECT_EQ(keys.size(), 3);
     frame.CheckAll(true);
@@ -145,22 +145,22 @@ TEST_F(GRFraSel, CheckedKeysFollowTheFramesOwnChangesOnly)
     EXPECT_TRUE(keys.isEmpty());
 }
 
-TEST_F(GRFraSel, IndiceDoTexto)
+TEST_F(GRFraSel, IndexOfCaption)
 {
     const struct {
         const char* text;
         int index;
     } cases[] = {{"  beta ", 1}, {"COMPRAS", 2}, {"vendas", 3}, {"VEND", -1}, {"", -1}};
     for (const auto& c : cases)
-        EXPECT_EQ(frame.IndiceDoTexto(QString::fromUtf8(c.text)), c.index) << c.text;
+        EXPECT_EQ(frame.IndexOfCaption(QString::fromUtf8(c.text)), c.index) << c.text;
 }
 
-TEST_F(GRFraSel, VaiParaSelecionadoMovesTheDataSetToTheRowsKey)
+TEST_F(GRFraSel, LocateSelectedMovesTheDataSetToTheRowsKey)
 {
     TKxField* key = data.FieldByName(QStringLiteral("PK_CELULA"));
     frame.List->setCurrentItem(frame.Item(1));
     EXPECT_EQ(key->AsInteger(), 3);  // without the follow flag the data set stays
-    frame.VaiParaSelecionado();
+    frame.LocateSelected();
     EXPECT_EQ(key->AsInteger(), 4);
 
     frame.Acompanha = true;
@@ -170,7 +170,7 @@ TEST_F(GRFraSel, VaiParaSelecionadoMovesTheDataSetToTheRowsKey)
     // No row selected: nothing.
     frame.List->setCurrentItem(nullptr);
     data.First();
-    frame.VaiParaSelecionado();
+    frame.LocateSelected();
     EXPECT_EQ(key->AsInteger(), 3);
 
     // An owner's handler replaces the frame's and calls it first.

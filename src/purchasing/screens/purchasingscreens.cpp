@@ -75,4 +75,9 @@ void RegisterPurchasingScreens()
         QStringList arquivos;
         TGeradorRelatorio::Hooks.ExecutaConsulta(consulta, parametros, arquivos, true, 1, 0);
     };
+    TPedidoEntradaHandle::HooksImpressao.EnviaPorEmail = [](const QString& consulta, TKxDataSet* registro) {
+        if (!TGeradorRelatorio::Hooks.EnviaConsulta)
+            throw EKxError(TGeradorRelatorio::MsgIndisponivel);
+        TGeradorRelatorio::Hooks.EnviaConsulta(consulta, registro);
+    };
 }

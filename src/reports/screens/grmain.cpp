@@ -4,6 +4,8 @@
 #include "erpinfo.h"
 #include "dm.h"
 #include "frmprocessquery.h"
+#include "grfraquerytree.h"
+#include "grfrmquerysel.h"
 #include "kxexception.h"
 #include "screenregistry.h"
 
@@ -138,6 +140,15 @@ bool TGRMain::OpenScreen(const QString& className, QWidget* owner)
 void TGRMain::ShowReportSelection()
 {
     OpenScreen(QStringLiteral("TFrmSelQuery"), GetInstance());
+}
+
+QString TGRMain::SelectQuery(const QStringList& groupKeys)
+{
+    TGRFrmQuerySel dialog(GetInstance());
+    dialog.Tree->SetCustomGroups(groupKeys);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.Tree->GetSelectedKey();
 }
 
 TGRFrmVersionLog::TGRFrmVersionLog(QWidget* parent)

@@ -24,6 +24,9 @@ public:
     static bool OpenScreen(const QString& className, QWidget* owner);
     // "Imprimir um relatório": the report selection screen, modal.
     static void ShowReportSelection();
+    // "Selecionar uma consulta" over these groups (none: all groups); the
+    // chosen report's key, "" when cancelled.
+    static QString SelectQuery(const QStringList& groupKeys);
 
     // Runs a stored report on the run screen ("Consulta") without showing the
     // generator; the produced files come back in outFiles. The run screen

@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <QWidget>
 #include <cmath>
 
 namespace {
@@ -799,6 +800,7 @@ void TGRGraphicReportRender::BeginRender()
     m_lineHeight = reader->Lines > 0 ? m_pageSize.height() / reader->Lines : 0;
     m_colWidth = reader->Columns > 0 ? m_pageSize.width() / reader->Columns : 0;
     m_qfont = QtFont(TGRLayoutFont());
+    m_metrics.reset();
     NewPage();
     RenderAll();
 }
@@ -842,21 +844,36 @@ void TGRGraphicReportRender::AbortOutput()
     m_aborted = true;
 }
 
-double TGRGraphicReportRender::TextWidthMm(const QString& text) const
+namespace {
+
+// Texts are measured at 1200 dots per inch and turned into millimetres.
+QPaintDevice* MeasureDevice()
 {
-    // Measured at 1200 dots per inch and turned into millimetres.
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
         image.setDotsPerMeterX(47244);
         image.setDotsPerMeterY(47244);
         return image;
     }();
-    return QFontMetricsF(m_qfont, &device).horizontalAdvance(text) * 25.4 / 1200.0;
+    return &device;
+}
+
+} // namespace
+
+double TGRGraphicReportRender::TextWidthMm(const QString& text) const
+{
+    if (!m_metrics)
+        return QFontMetricsF(m_qfont, MeasureDevice()).horizontalAdvance(text) * 25.4 / 1200.0;
+    return m_metrics->horizontalAdvance(text) * 25.4 / 1200.0;
 }
 
 void TGRGraphicReportRender::SetFont(const TGRLayoutFont& font)
 {
-    m_qfont = QtFont(font);
+    const QFont qfont = QtFont(font);
+    if (!m_metrics || qfont != m_qfont) {
+        m_qfont = qfont;
+        m_metrics.emplace(m_qfont, MeasureDevice());
+    }
     m_color = ColorOf(font.Color);
 }
 
@@ -872,15 +889,10 @@ void TGRGraphicReportRender::PrintText(const QString& text, int line, int leftCo
         x += (widthCols * m_colWidth - width) / 2;
     // The line's position is the text's base line.
     const double baseline = line * m_lineHeight;
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(47244);
-        image.setDotsPerMeterY(47244);
-        return image;
-    }();
-    const QFontMetricsF metrics(m_qfont, &device);
-    const double ascent = metrics.ascent() * 25.4 / 1200.0;
-    const double height = metrics.height() * 25.4 / 1200.0;
+    if (!m_metrics)
+        m_metrics.emplace(m_qfont, MeasureDevice());
+    const double ascent = m_metrics->ascent() * 25.4 / 1200.0;
+    const double height = m_metrics->height() * 25.4 / 1200.0;
     TRelatorioItem item;
     item.Tipo = TRelatorioItem::ItemTexto;
     item.Retangulo = QRectF(x, baseline - ascent, width * 1.05 + 0.5, height);

@@ -6,6 +6,7 @@
 #include "relatoriodocumento.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QObject>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TGRBreak;
 class TGRQueryColumn;
@@ -153,6 +155,8 @@ private:
     QPageLayout m_pageLayout;
     QSizeF m_pageSize;
     QFont m_qfont;
+    // The metrics of m_qfont at 1200 dots per inch, made again only when the font changes.
+    std::optional<QFontMetricsF> m_metrics;
     QColor m_color;
     double m_lineHeight = 0;
     double m_colWidth = 0;

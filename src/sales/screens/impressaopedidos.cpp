@@ -19,4 +19,9 @@ void InstalaImpressaoPedidos()
         QStringList arquivos;
         TGeradorRelatorio::Hooks.ExecutaConsulta(consulta, parametros, arquivos, true, 1, 0);
     };
+    TPedidoSaidaHandle::HooksImpressao.EnviaPorEmail = [](const QString& consulta, TKxDataSet* registro) {
+        if (!TGeradorRelatorio::Hooks.EnviaConsulta)
+            throw EKxError(TGeradorRelatorio::MsgIndisponivel);
+        TGeradorRelatorio::Hooks.EnviaConsulta(consulta, registro);
+    };
 }

@@ -93,8 +93,8 @@ bool TmanCelulaList::Permite(int position) const
 void TmanCelulaList::FormShow()
 {
     TGRFrmPadrao::FormShow();
-    GRFraSel->SetColunas({}, -1, QStringLiteral("Nome da Célula"), QStringLiteral("Status"));
-    GRFraSel->SetDataSet(qCelulas, QStringLiteral("NOME"), QStringLiteral("STATUS"), QStringLiteral("PK_CELULA"));
+    GRFraSel->SetupColumns({}, -1, QStringLiteral("Nome da Célula"), QStringLiteral("Status"));
+    GRFraSel->Bind(qCelulas, QStringLiteral("NOME"), QStringLiteral("STATUS"), QStringLiteral("PK_CELULA"));
     Atualiza();
 }
 
@@ -103,7 +103,7 @@ void TmanCelulaList::Atualiza()
     if (qCelulas->Active())
         qCelulas->Close();
     qCelulas->Open();
-    GRFraSel->Atualiza();
+    GRFraSel->Load();
     if (!GRFraSel->List->currentItem() && GRFraSel->Count() > 0)
         GRFraSel->List->setCurrentItem(GRFraSel->Item(0));
     GRFraSelListChange();
@@ -128,7 +128,7 @@ void TmanCelulaList::AdicionaNome(const QString& typed)
     const QString nome = typed.trimmed();
     if (nome.isEmpty())
         return;
-    if (GRFraSel->IndiceDoTexto(nome) >= 0)
+    if (GRFraSel->IndexOfCaption(nome) >= 0)
         throw EKxError(QStringLiteral("-Já existe Célula com este Nome!"));
     TmanCelula::Executa(-1, nome, this);
     Atualiza();
@@ -138,7 +138,7 @@ void TmanCelulaList::btnEditClick()
 {
     if (!Permite(1) || !Selecionado())
         return;
-    GRFraSel->VaiParaSelecionado();
+    GRFraSel->LocateSelected();
     TmanCelula::Executa(qCelulas->FieldByName(QStringLiteral("PK_CELULA"))->AsInteger(),
                         qCelulas->FieldByName(QStringLiteral("NOME"))->AsString(), this);
     Atualiza();
@@ -148,7 +148,7 @@ void TmanCelulaList::btnExcClick()
 {
     if (!Permite(2) || !Selecionado())
         return;
-    GRFraSel->VaiParaSelecionado();
+    GRFraSel->LocateSelected();
     const int key = qCelulas->FieldByName(QStringLiteral("PK_CELULA"))->AsInteger();
     const QString nome = qCelulas->FieldByName(QStringLiteral("NOME"))->AsString();
     const QString pergunta = QStringLiteral("Deseja excluir a Célula ") + nome + QStringLiteral("? ") +

@@ -97,8 +97,8 @@ void TmanCooperadorList::FormShow()
 {
     TGRFrmPadrao::FormShow();
     Protegido([this] {
-        GRFraSel->SetColunas({}, -1, QStringLiteral("Login do Colaborador"), QStringLiteral("Status"));
-        GRFraSel->SetDataSet(qCooperadores, QStringLiteral("LOGIN"), QStringLiteral("STATUS"),
+        GRFraSel->SetupColumns({}, -1, QStringLiteral("Login do Colaborador"), QStringLiteral("Status"));
+        GRFraSel->Bind(qCooperadores, QStringLiteral("LOGIN"), QStringLiteral("STATUS"),
                              QStringLiteral("PK_COOPERADOR"));
         Atualiza();
     });
@@ -108,7 +108,7 @@ void TmanCooperadorList::Atualiza()
 {
     qCooperadores->Close();
     qCooperadores->Open();
-    GRFraSel->Atualiza();
+    GRFraSel->Load();
     GRFraSelListChange();
 }
 
@@ -132,7 +132,7 @@ void TmanCooperadorList::AdicionaLogin(const QString& typed)
     const QString login = QString(typed).remove(QLatin1Char(' '));
     if (login.isEmpty())
         return;
-    if (GRFraSel->IndiceDoTexto(login) != -1)
+    if (GRFraSel->IndexOfCaption(login) != -1)
         throw EKxError(QStringLiteral("-Já existe Colaborador com este Login!"));
     TmanCooperador::Executa(-1, login, this);
     Atualiza();
@@ -142,7 +142,7 @@ void TmanCooperadorList::btnEditClick()
 {
     if (!Permite(1) || !GRFraSel->List->currentItem())
         return;
-    GRFraSel->VaiParaSelecionado();
+    GRFraSel->LocateSelected();
     const int id = qCooperadores->FieldByName(QStringLiteral("PK_COOPERADOR"))->AsInteger();
     const QString login = qCooperadores->FieldByName(QStringLiteral("LOGIN"))->AsString().trimmed();
     TmanCooperador::Executa(id, login, this);
@@ -153,7 +153,7 @@ void TmanCooperadorList::btnExcClick()
 {
     if (!Permite(2) || !GRFraSel->List->currentItem())
         return;
-    GRFraSel->VaiParaSelecionado();
+    GRFraSel->LocateSelected();
     const int id = qCooperadores->FieldByName(QStringLiteral("PK_COOPERADOR"))->AsInteger();
     const QString login = qCooperadores->FieldByName(QStringLiteral("LOGIN"))->AsString().trimmed();
     if (Pergunta(QStringLiteral("Deseja excluir o Colaborador ") + login + QStringLiteral("?")) != IDYES)

@@ -74,14 +74,14 @@ TEST_F(PedidoEntradaImpressaoTest, WithoutAPrintTypeOnlyTheWarningIsShownAndRepo
     TPedidoEntradaHandle::Imprimir(pedido);
     EXPECT_EQ(caixas.Texts().join('|'), QStringLiteral("Tipo de Impressão do Pedido de Compra não configurado."));
 
-    TipoImpressao("L");
+    // The e-mail mails the laser print's stored report: with none chosen the
+    // user is told so; with the matrix print it is refused as the sales order's.
+    TipoImpressao("M");
     const QString recusa = QStringLiteral("Tipo de Impressão do Pedido de Compra inválido, Verifique as Configurações.");
-    try {
-        TPedidoEntradaHandle::EnviaPorEmail(pedido);
-        ADD_FAILURE() << "not refused";
-    } catch (const EKxError& erro) {
-        EXPECT_EQ(erro.Message(), recusa);
-    }
+    TPedidoEntradaHandle::EnviaPorEmail(pedido);
+    TipoImpressao("L");
+    TPedidoEntradaHandle::EnviaPorEmail(pedido);
+    EXPECT_EQ(caixas.Texts().mid(1).join('|'), recusa + QStringLiteral("|Relatório não definido nas Configurações."));
     // The laser print goes to the report generator, which this program lacks.
     try {
         TPedidoEntradaHandle::Imprimir(pedido);

@@ -424,7 +424,7 @@ protected:
         list->CreateForm();
         list->show();
     }
-    int Linha(const QString& nome) const { return list->GRFraSel->IndiceDoTexto(nome); }
+    int Linha(const QString& nome) const { return list->GRFraSel->IndexOfCaption(nome); }
 
     std::unique_ptr<TmanCelulaList> list;
 };

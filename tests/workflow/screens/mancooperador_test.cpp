@@ -465,7 +465,7 @@ QStringList Linhas(TmanCooperadorList& list)
 
 void Seleciona(TmanCooperadorList& list, const QString& login)
 {
-    const int row = list.GRFraSel->IndiceDoTexto(login);
+    const int row = list.GRFraSel->IndexOfCaption(login);
     ASSERT_GE(row, 0) << login.toStdString();
     list.GRFraSel->List->setCurrentItem(list.GRFraSel->Item(row));
 }
