@@ -21,7 +21,6 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -245,14 +244,19 @@ TmanTabelasCampos::TmanTabelasCampos(QWidget* parent) : TFormPadraoSql(parent)
 
     pnlTabela = new QGroupBox(QStringLiteral(" Tabela "), dados);
     pnlTabela->setObjectName(QStringLiteral("pnlTabela"));
-    auto* formTabela = new QFormLayout(pnlTabela);
+    // Each caption stands above its edit: room above the first row and between the rows.
+    auto* formTabela = new QGridLayout(pnlTabela);
+    formTabela->setContentsMargins(8, 24, 8, 8);
+    formTabela->setVerticalSpacing(22);
     ldbTabelaBanco = mtc::Edit(pnlTabela, dsModelo, "ldbTabelaBanco", "TABELABANCO", QStringLiteral("Nome da Tabela:"));
     ldbNomeTabela = mtc::Edit(pnlTabela, dsModelo, "ldbNomeTabela", "NOMETABELA", QStringLiteral("Nome Usual"));
     ldbCampoCondicao = mtc::Edit(pnlTabela, dsModelo, "ldbCampoCondicao", "CAMPOCONDICAO", QStringLiteral("Campo p/Filtro:"));
     ldbValorCondicao =
         mtc::Edit(pnlTabela, dsModelo, "ldbValorCondicao", "VALORCONDICAO", QString::fromUtf8("Condição do Filtro:"));
-    for (TLabelDBEdit* edit : {ldbTabelaBanco, ldbNomeTabela, ldbCampoCondicao, ldbValorCondicao})
-        formTabela->addRow(edit);
+    formTabela->addWidget(ldbTabelaBanco, 0, 0);
+    formTabela->addWidget(ldbNomeTabela, 0, 1);
+    formTabela->addWidget(ldbCampoCondicao, 1, 0);
+    formTabela->addWidget(ldbValorCondicao, 1, 1);
     coluna->addWidget(pnlTabela);
 
     auto* pares = new QHBoxLayout;
@@ -318,6 +322,7 @@ TmanTabelasCampos::TmanTabelasCampos(QWidget* parent) : TFormPadraoSql(parent)
     pnlCampo = new QGroupBox(QStringLiteral(" Campo "), dados);
     pnlCampo->setObjectName(QStringLiteral("pnlCampo"));
     auto* campo = new QHBoxLayout(pnlCampo);
+    campo->setContentsMargins(8, 24, 8, 8);
     ldbCampoBanco = mtc::Edit(pnlCampo, dsModeloCampo, "ldbCampoBanco", "CAMPOBANCO", QStringLiteral("Nome do Campo:"));
     ldbNomeCampo = mtc::Edit(pnlCampo, dsModeloCampo, "ldbNomeCampo", "NOMECAMPO", QStringLiteral("Nome Usual:"));
     chkCampoLoop = new TKxDbCheckBoxCustom(pnlCampo);
