@@ -18,6 +18,7 @@
 #include "frmprodutoimport.h"
 #include "frmvendaspdvnnf.h"
 #include "manconfiguracaoimportacao.h"
+#include "mantabelascampos.h"
 #include "screenregistry.h"
 
 #include "dm.h"
@@ -69,6 +70,7 @@ void RegisterIntegrationScreens()
     TScreenRegistry::Register<TFrmVendasPDVNNF>();
     // Opened by its handler only: no menu leaf leads to it.
     TScreenRegistry::Register<TManConfiguracaoImportacao>();
+    TScreenRegistry::Register<TmanTabelasCampos>();
     TScreenRegistry::Register<TFrmExportacaoSCI>();
     TScreenRegistry::Register<TfrmProdImpNNF>();
     TScreenRegistry::Register<TfrmCliImpNNF>();
