@@ -56,7 +56,7 @@ QTableWidget* Grade(QWidget* pai, const char* nome, const QStringList& titulos)
     return grade;
 }
 
-void Celula(QTableWidget* grade, int linha, int coluna, const QString& texto)
+void CelulaOS(QTableWidget* grade, int linha, int coluna, const QString& texto)
 {
     grade->setItem(linha, coluna, new QTableWidgetItem(texto));
 }
@@ -477,17 +477,17 @@ void TmanOS::MostraItens()
             const int i = dbgItens->rowCount();
             dbgItens->insertRow(i);
             const QString produto = it->FieldByName(QStringLiteral("FK_PRODUTO"))->AsString().trimmed();
-            Celula(dbgItens, i, 0, produto);
-            Celula(dbgItens, i, 1,
+            CelulaOS(dbgItens, i, 0, produto);
+            CelulaOS(dbgItens, i, 1,
                    manos::Descricao(QStringLiteral("SELECT DESCRICAO FROM FATPRODUTO WHERE PK_PRODUTO = :K"), produto));
-            Celula(dbgItens, i, 2, manos::Numero(it->FieldByName(QStringLiteral("QUANTIDADE"))));
-            Celula(dbgItens, i, 3, it->FieldByName(QStringLiteral("FK_UNIDADEFISICA"))->AsString().trimmed());
-            Celula(dbgItens, i, 4, manos::Numero(it->FieldByName(QStringLiteral("PRUNITARIOREAL"))));
-            Celula(dbgItens, i, 5, manos::Numero(it->FieldByName(QStringLiteral("TOTALITEM"))));
-            Celula(dbgItens, i, 6,
+            CelulaOS(dbgItens, i, 2, manos::Numero(it->FieldByName(QStringLiteral("QUANTIDADE"))));
+            CelulaOS(dbgItens, i, 3, it->FieldByName(QStringLiteral("FK_UNIDADEFISICA"))->AsString().trimmed());
+            CelulaOS(dbgItens, i, 4, manos::Numero(it->FieldByName(QStringLiteral("PRUNITARIOREAL"))));
+            CelulaOS(dbgItens, i, 5, manos::Numero(it->FieldByName(QStringLiteral("TOTALITEM"))));
+            CelulaOS(dbgItens, i, 6,
                    it->FieldByName(QStringLiteral("FATURAR"))->AsString() == QLatin1String("1") ? QStringLiteral("SIM")
                                                                                                : QStringLiteral("não"));
-            Celula(dbgItens, i, 7,
+            CelulaOS(dbgItens, i, 7,
                    manos::Descricao(QStringLiteral("SELECT DESCRICAO FROM FATLOCALESTOQUE WHERE PK_LOCALESTOQUE = :K"),
                                     it->FieldByName(QStringLiteral("FK_LOCALESTOQUE"))->AsLargeInt()));
         }
@@ -507,7 +507,7 @@ void TmanOS::MostraPreventiva()
             const int i = dbgPreventiva->rowCount();
             dbgPreventiva->insertRow(i);
             const QString produto = p->FieldByName(QStringLiteral("FK_PRODUTO"))->AsString().trimmed();
-            Celula(dbgPreventiva, i, 0,
+            CelulaOS(dbgPreventiva, i, 0,
                    manos::Descricao(QStringLiteral("SELECT DESCRICAORED FROM FATPRODUTO WHERE PK_PRODUTO = :K"),
                                     produto));
             const QString s = p->FieldByName(QStringLiteral("SITUACAO"))->AsString().trimmed();
@@ -515,9 +515,9 @@ void TmanOS::MostraPreventiva()
             for (const char* nome : manos::kSituacoes)
                 if (!s.isEmpty() && s.at(0) == QLatin1Char(nome[0]))
                     situacao = QString::fromLatin1(nome);
-            Celula(dbgPreventiva, i, 1, situacao);
-            Celula(dbgPreventiva, i, 2, manos::Numero(p->FieldByName(QStringLiteral("QTDEUSADA"))));
-            Celula(dbgPreventiva, i, 3, manos::Numero(p->FieldByName(QStringLiteral("QTDEPROXIMATROCA"))));
+            CelulaOS(dbgPreventiva, i, 1, situacao);
+            CelulaOS(dbgPreventiva, i, 2, manos::Numero(p->FieldByName(QStringLiteral("QTDEUSADA"))));
+            CelulaOS(dbgPreventiva, i, 3, manos::Numero(p->FieldByName(QStringLiteral("QTDEPROXIMATROCA"))));
         }
     }
     m_mostrando = false;
