@@ -7,6 +7,7 @@
 
 #include "classgerapedido.h"
 #include "classgerapedidoitem.h"
+#include "config.h"
 #include "configmanutencao.h"
 #include "itemnotasaida.h"
 #include "itempedidonotavendedor.h"
@@ -504,6 +505,8 @@ QVector<qint64> TPreFaturamentoEquipamentos::GeraNotas()
     std::vector<std::unique_ptr<pg::TNotaGerada>> notas;
     QMap<QPair<qint64, qint64>, pg::TNotaGerada*> compartilhadas;
     m_pendentes.clear();
+    // the general configuration read once for every note and item of the run
+    TConfigGeralEscopo escopo;
     kxsql::TTransacaoPropria tx(pg::Conexao());
     try {
         for (const pg::TContrato& c : contratos) {
