@@ -797,6 +797,57 @@ TEST_F(PreFaturamentoGeracaoTest, PedidosPorContratoComItensVendedoresEMarcas)
     EXPECT_EQ(pre.Contratos()->RecordCount(), 0);
 }
 
+TEST(PreFaturamentoRegras, PeriodoFaturadoDeUmaLinha)
+{
+    const struct {
+        QDate saida, entrada, ultimo;
+        QDate inicio, fim;
+    } casos[] = {
+        // never billed, still out: from the exit to the billing date
+        {QDate(2026, 3, 1), {}, {}, QDate(2026, 3, 1), kDfat},
+        // billed before: from the day after; returned: up to the return
+        {QDate(2026, 2, 1), QDate(2026, 3, 5), QDate(2026, 2, 28), QDate(2026, 3, 1), QDate(2026, 3, 5)},
+        // no exit date (a service-order line): the billing date alone
+        {{}, {}, {}, kDfat, kDfat},
+    };
+    for (const auto& c : casos) {
+        const TPre::TPeriodo p = TPre::PeriodoFaturamento(kDfat, c.saida, c.entrada, c.ultimo);
+        EXPECT_EQ(p.Inicio, c.inicio) << c.saida.toString().toStdString();
+        EXPECT_EQ(p.Fim, c.fim) << c.saida.toString().toStdString();
+    }
+}
+
+TEST_F(PreFaturamentoGeracaoTest, PedidoLevaAQuantidadeDoMedidor)
+{
+    TPre pre;
+    Prepara(pre);
+    // only C-70, its first line read 120 on the meter for one machine
+    TKxClientDataSet* k = pre.Contratos();
+    for (k->First(); !k->Eof(); k->Next()) {
+        k->Edit();
+        k->FieldByName("Selecionado")->SetAsString(k->FieldByName("FK_ContratoServico")->AsLargeInt() == 70 ? "1" : "0");
+        k->Post();
+    }
+    TKxClientDataSet* it = pre.Itens();
+    it->SetFiltered(false);
+    ASSERT_TRUE(it->Locate("FK_Equipamento", "N1"));
+    it->Edit();
+    it->FieldByName("Qtde")->SetAsBCD(D("1"));
+    it->FieldByName("QtdeControleFaturar")->SetAsBCD(D("120"));
+    it->Post();
+    const QVector<qint64> pedidos = pre.GeraPedidos();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT FK_PRODUTO, CAST(QTDPEDIDA AS NUMERIC(18,2)) FROM FATPEDIDOITEM WHERE "
+                                   "FK_PEDIDO = %1 ORDER BY NUMEROITEM")
+                        .arg(pedidos.first())),
+              "GER 10.00|GER 120.00");
+    EXPECT_EQ(Texto("SELECT CAST(QTDECONTROLEFATURADO AS NUMERIC(18,2)) FROM MANSAIDAEQUIPAMENTOITEM WHERE "
+                    "PK_SAIDAEQUIPAMENTOITEM = 11001"),
+              "120.00");
+    // the other contracts stay on the screen
+    EXPECT_EQ(pre.Contratos()->RecordCount(), 2);
+}
+
 TEST_F(PreFaturamentoGeracaoTest, PedidoComSomadoresEmSequencia)
 {
     m_db.Execute({"UPDATE CONFIGGERAL SET PERMITIRPRODUTOSOMADORNOTA = '1', PRODUTOSOMADORNOTA = 'SOMA'"});
