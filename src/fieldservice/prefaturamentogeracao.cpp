@@ -461,13 +461,14 @@ qint64 NovoItem(TNotaGerada& n, const QString& produto, const TKxDecimal& quanti
     return itens->GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota);
 }
 
-// A share of each of the contract's sellers on the note's current item.
-void GravaVendedoresItemNota(TNotaGerada& n, qint64 contrato)
+// A share of each of the contract's sellers (read once per contract) on the
+// note's current item.
+void GravaVendedoresItemNota(TNotaGerada& n, const QVector<qint64>& vendedores)
 {
     TItemNotaSaida* itens = n.Nota->GetItems();
     const qint64 item = itens->GetFieldAsLargeInt(TItemPedidoNota::pk_itemPedidoNota);
     TItemPedidoNotaVendedor* v = itens->GetComissaoVendedor();
-    for (qint64 vendedor : Vendedores(contrato)) {
+    for (qint64 vendedor : vendedores) {
         v->Append();
         v->SetFieldAsInteger(TItemPedidoNotaVendedor::fk_vendedor, vendedor);
         v->SetFieldAsString(TItemPedidoNotaVendedor::escopoComissao, QStringLiteral("0"));
@@ -514,6 +515,7 @@ QVector<qint64> TPreFaturamentoEquipamentos::GeraNotas()
             MarcaOSFaturadas(c.Chave, dfat);
             EncerraContrato(c.Chave);
             const bool separada = c.Separada != QLatin1String("N");
+            const QVector<qint64> vendedores = pg::Vendedores(c.Chave);
             pg::TNotaGerada* n = nullptr;
             if (!separada)
                 n = compartilhadas.value(qMakePair(c.CliFor, c.CondPagto), nullptr);
@@ -560,7 +562,7 @@ QVector<qint64> TPreFaturamentoEquipamentos::GeraNotas()
                     pg::MarcaLinha(it, dfat);
                     GravaResumoPreFaturamento(dataFat);
                     VinculaPreFaturamentoItemNota(item);
-                    pg::GravaVendedoresItemNota(*n, c.Chave);
+                    pg::GravaVendedoresItemNota(*n, vendedores);
                 }
             } else if (!it->IsEmpty()) {
                 const QDate ultimo = DataUltimoFaturamentoContrato(c.Chave);
@@ -596,7 +598,7 @@ QVector<qint64> TPreFaturamentoEquipamentos::GeraNotas()
                                                       descricao, unidade, clas);
                     n->Somadores.insert(codigo, chave);
                     VinculaPreFaturamentoItemNota(chave);
-                    pg::GravaVendedoresItemNota(*n, c.Chave);
+                    pg::GravaVendedoresItemNota(*n, vendedores);
                 };
                 QString numeroLinha = c.Numero;
                 for (; !it->Eof(); it->Next()) {
