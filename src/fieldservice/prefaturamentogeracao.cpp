@@ -24,6 +24,7 @@
 
 #include "entidadecustom.h"
 
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -186,7 +187,7 @@ void MarcaLinha(TKxClientDataSet* it, const QDate& dfat)
 // One note in the making, with the summing items it already has per product.
 struct TNotaGerada {
     std::unique_ptr<TNotaSaida> Nota;
-    std::unique_ptr<TPedidoNotaComplemento> Complemento;
+    std::shared_ptr<TPedidoNotaComplemento> Complemento;
     QMap<QString, qint64> Somadores;
 };
 
@@ -505,6 +506,7 @@ QVector<qint64> TPreFaturamentoEquipamentos::GeraNotas()
     QStringList gerados;
     std::vector<std::unique_ptr<pg::TNotaGerada>> notas;
     QMap<QPair<qint64, qint64>, pg::TNotaGerada*> compartilhadas;
+    QHash<qint64, std::shared_ptr<TPedidoNotaComplemento>> complementos;
     m_pendentes.clear();
     // the general configuration read once for every note and item of the run
     TConfigGeralEscopo escopo;
@@ -523,8 +525,12 @@ QVector<qint64> TPreFaturamentoEquipamentos::GeraNotas()
                 auto nova = std::make_unique<pg::TNotaGerada>();
                 nova->Nota = std::make_unique<TNotaSaida>();
                 nova->Nota->LoadByPk(-1);
-                nova->Complemento = TPedidoNotaComplementoHandle::GetPedidoNotaComplemento(
-                    static_cast<int>(RunTimeSession()->GetERPInfo()->IdEmpresa), c.CliFor, QStringLiteral("SAIDA"));
+                // one client's complement serves all its notes of the run
+                auto& complemento = complementos[c.CliFor];
+                if (!complemento)
+                    complemento = TPedidoNotaComplementoHandle::GetPedidoNotaComplemento(
+                        static_cast<int>(RunTimeSession()->GetERPInfo()->IdEmpresa), c.CliFor, QStringLiteral("SAIDA"));
+                nova->Complemento = complemento;
                 pg::TTextosNota t;
                 if (separada) {
                     pg::FiltraLinhas(it, c.Chave);
