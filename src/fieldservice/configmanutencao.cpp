@@ -14,6 +14,12 @@ constexpr TNome kNomes[] = {
     {"lblFormulaFiscalServico", "FORMULAFISCALSERVICO"},
     {"CKBPermitirOperacaoNotaServico", "PERMITIROPERACAONOTASERV"},
     {"lblOperacaoNotaServico", "OPERACAONOTASERVICO"},
+    {"PermitirProdutoSomadorNota", "PERMITIRPRODUTOSOMADORNOTA"},
+    {"lblProdutoSomadorNota", "PRODUTOSOMADORNOTA"},
+    {"PermitirFormulaFiscFatu", "PERMITIRFORMULAFISCFATU"},
+    {"lblFormulaFiscalFaturamento", "FORMULAFISCALFATURAMENTO"},
+    {"PermitirOperNotaFatu", "PERMITIROPERNOTAFATU"},
+    {"lblOperacaoNotaFaturamento", "OPERACAONOTAFATURAMENTO"},
 };
 
 } // namespace configmanutencao

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class TKxClientDataSet;
@@ -51,6 +52,13 @@ public:
     void MontaPreFaturamento(const TFiltro& filtro);
     void MontaTelaPreFaturamento();
     QDate DataFaturamento() const { return m_filtro.DataFaturamento; }
+    // The billing date and company a generation uses (a stored pre-invoicing
+    // read back takes them from the screen's header).
+    void DefineFaturamento(const QDate& data, qint64 empresa)
+    {
+        m_filtro.DataFaturamento = data;
+        m_filtro.Empresa = empresa;
+    }
 
     // ---- the rules of one machine line
     // What the return lookup of an exit line finds (situation "S" when none).
@@ -140,6 +148,62 @@ public:
     void VinculaPreFaturamentoItemNota(qint64 itemNota);
     const QVector<qint64>& Pendentes() const { return m_pendentes; }
 
+    // ---- billing the marked contracts
+    // The period a line bills: from the day after its last billing (else
+    // its exit, else the billing date) to its return (else the billing date).
+    struct TPeriodo {
+        QDate Inicio, Fim;
+    };
+    static TPeriodo PeriodoFaturamento(const QDate& dfat, const QDate& saida, const QDate& entrada,
+                                       const QDate& ultimo);
+    // The product's short description; "" when there is no such product.
+    static QString BuscaDescricaoProduto(const QString& produto);
+
+    // The billing defaults of the system configuration, checked: a refusal
+    // ("-" and the text) when one is switched on without a valid value.
+    struct TConfigFaturamento {
+        bool Somador = false;
+        QString ProdutoSomador;
+        QString DescricaoSomador;
+        QString Formula;
+        qint64 OperNota = 0;
+    };
+    static TConfigFaturamento ConfiguracaoNotas();
+    static TConfigFaturamento ConfiguracaoPedidos();
+
+    // What the lines of one contract bring to its note: the earliest start
+    // and the latest end of their periods, and the returns and exits they bill.
+    struct TMovimentos {
+        QDate Inicio, Fim;
+        QString Entradas, Saidas;
+    };
+    TMovimentos AcumulaPeriodoMovimentos(qint64 contrato);
+    // One shared note of a client and payment term.
+    struct TGrupoNota {
+        qint64 CliFor = 0;
+        qint64 CondPagto = 0;
+        TKxDecimal ValorFrete;
+        QString NumeroContrato;
+        QDate Maior, Menor;
+        QString Entradas, Saidas;
+    };
+    // Groups the marked contracts of "GerarNotaSeparada" "N" per client and
+    // payment term.
+    void AgrupaContratosNota();
+    const QVector<TGrupoNota>& Agrupamento() const { return m_grupos; }
+    // Bills the marked contracts into unissued outgoing notes, in one
+    // transaction with the stored lines, their links and the billing marks;
+    // then takes the contracts off the sets. The keys of the notes. On any
+    // failure everything is rolled back, the sets stay and the error goes up.
+    QVector<qint64> GeraNotas();
+    // The same into sales orders, one per contract. The keys of the orders.
+    QVector<qint64> GeraPedidos();
+    // Takes the contracts of these numbers, with their lines, off the sets.
+    void RemoveContratosGerados(const QStringList& numeros);
+    // Called after each contract is billed, inside the transaction (tests
+    // inject a failure here).
+    std::function<void(qint64 contrato)> AposContrato;
+
     // ---- the screen's edits
     // Marks the exit and the return of the line in hand billed up to the
     // billing date, at once and together; the line stays.
@@ -187,4 +251,5 @@ private:
     };
     QVector<TLinha> m_linhasContrato;
     QVector<qint64> m_pendentes;
+    QVector<TGrupoNota> m_grupos;
 };

@@ -3,6 +3,7 @@
 // into lines (numbering, accessories, service-order items, expenses, freight
 // lines), the last billing of a contract, the billing marks, the removal of a
 // line and the stored pre-invoicing read back.
+#include "calcimpostosfaturamento.h"
 #include "campo_fixture.h"
 #include "kxclientdataset.h"
 #include "kxfield.h"
@@ -581,6 +582,302 @@ TEST(PreFaturamentoRegras, ValorDaLinhaEditada)
     // quantity 2, 3 to bill each (6 in all) at 10: 60
     EXPECT_EQ(S(TPre::TotalLinha(D("6"), D("2"), D("10"))), S(D("60")));
     EXPECT_EQ(S(TPre::TotalLinha(D("0"), D("2"), D("10"))), S(D("20")));
+}
+
+
+// ---------------------------------------------------------------- billing into notes and orders
+
+class PreFaturamentoGeracaoTest : public PreFaturamentoTest {
+protected:
+    void SetUp() override
+    {
+        PreFaturamentoTest::SetUp();
+        InstalaCalculoImpostos();
+        m_db.Execute(campotest::kRemessa);
+        // the company's outgoing-note complement is the remittance one
+        m_db.Execute({"INSERT INTO PEDIDONOTACOMPLEMENTOLINK (PK_PEDIDONOTACOMPLEMENTOLINK, FK_PEDIDONOTACOMPLEMENTO, "
+                      "IDLINK, TIPOLINK) VALUES (42, 41, 1, 1)",
+                      "UPDATE OR INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, SERIE, MODELODOCTO) VALUES ('S', "
+                      "'SERVICO', 'S', '99') MATCHING (PK_SERIENOTA)",
+                      "UPDATE PEDIDONOTACOMPLEMENTO SET FK_SERIENOTA = 'S' WHERE PK_PEDIDONOTACOMPLEMENTO = 41",
+                      "INSERT INTO FATCONDPAGTO (PK_CONDPAGTO, DESCRICAO) VALUES (901, 'A VISTA')",
+                      "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('5.908', 'REMESSA') MATCHING (PK_CFOP)",
+                      "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('6.908', 'REMESSA') MATCHING (PK_CFOP)",
+                      "UPDATE OR INSERT INTO FATCFOP (PK_CFOP, DESCRICAO) VALUES ('7.908', 'REMESSA') MATCHING (PK_CFOP)",
+                      "UPDATE FATMACRO SET FK_CFOPEST = '5.908', FK_CFOPFORA = '6.908', FK_CFOPEXT = '7.908' WHERE "
+                      "PK_MACRO = 'R1'",
+                      "INSERT INTO ALLCLIFOR (PK_CLIFOR, NOME, VENDEDOR) VALUES (5, 'VENDEDOR A', '1')",
+                      "UPDATE ALLENDCLIFOR SET COMERCIAL = '1', ENTREGA = '1', ENDERECO = 'RUA UM' WHERE "
+                      "PK_ENDCLIFOR = 301"});
+        m_db.Execute({"INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODATIVO) VALUES ('SOMA', "
+                      "'LOCACAO DE EQUIPAMENTOS', 'LOCACAO', '1')",
+                      "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, DESCRICAORED, PRODATIVO) VALUES ('SOMB', "
+                      "'LOCACAO B', 'LOCACAO B', '1')"});
+        // Three contracts of one client: 70 and 71 share a note, 72 has its own.
+        Contrato(70, "C-70");
+        Contrato(71, "C-71");
+        Contrato(72, "C-72");
+        m_db.Execute({"UPDATE FATCONTRATOSERVICO SET GERARNOTASEPARADA = 'N' WHERE PK_CONTRATOSERVICO IN (70, 71)",
+                      "UPDATE FATCONTRATOSERVICO SET FK_ENDENTREGANOTA = 301 WHERE PK_CONTRATOSERVICO = 72",
+                      "INSERT INTO FATVENDEDORCONTRATOSERVICO (PK_VENDEDORCONTRATOSERVICO, FK_CONTRATOSERVICO, "
+                      "FK_VENDEDOR) VALUES (1, 70, 5)",
+                      "INSERT INTO FATVENDEDORCONTRATOSERVICO (PK_VENDEDORCONTRATOSERVICO, FK_CONTRATOSERVICO, "
+                      "FK_VENDEDOR) VALUES (2, 71, 5)"});
+        Item(701, 70, "GER", 30, "1", "10");
+        Item(711, 71, "GER", 30, "1", "20");
+        Item(721, 72, "GER", 30, "1", "30");
+        Saida(1100, 70, "2026-03-01");
+        Saida(1101, 71, "2026-03-05");
+        Saida(1102, 72, "2026-03-01");
+        Maquina(11001, 1100, 701, "N1");
+        Maquina(11002, 1100, 701, "N2");
+        Maquina(11011, 1101, 711, "N3");
+        Maquina(11021, 1102, 721, "N4");
+        Despesa(3, 72, "50", "TODAS");
+        m_db.Execute({"UPDATE FATCONTRATOSERVICODESP SET FK_UNIDADEFISICA = 'UN'",
+                      "UPDATE FATCONTRATOSERVICO SET FK_CONDPAGTO = 901 WHERE PK_CONTRATOSERVICO IN (70, 71, 72)"});
+    }
+
+    // Processes, marks every contract and puts freight on the rows.
+    void Prepara(TPre& pre)
+    {
+        ASSERT_EQ(pre.Processa(Filtro()), 3);
+        TKxClientDataSet* k = pre.Contratos();
+        const struct {
+            int contrato;
+            const char* frete;
+        } fretes[] = {{70, "15"}, {71, "25"}, {72, "7"}};
+        for (const auto& f : fretes) {
+            ASSERT_TRUE(k->Locate("FK_ContratoServico", f.contrato));
+            k->Edit();
+            k->FieldByName("ValorFrete")->SetAsBCD(D(f.frete));
+            k->FieldByName("Selecionado")->SetAsString("1");
+            k->Post();
+        }
+    }
+
+    // The notes of the client: "freight|messages|items (product qty unit-value)".
+    std::string Notas()
+    {
+        QStringList r;
+        for (const auto& n : kxsql::Select(m_db.Connection(), "SELECT PK_PEDIDONOTA FROM PEDIDONOTA WHERE FK_CLIFOR = "
+                                                             "100 ORDER BY PK_PEDIDONOTA")) {
+            const qint64 pk = kxsql::Key(n.value(0));
+            r << QStringLiteral("%1 [%2] [%3]")
+                     .arg(CampoTest::Texto(
+                              QStringLiteral("SELECT CAST(VLRFRETE AS NUMERIC(18,2)) FROM PEDIDONOTA WHERE PK_PEDIDONOTA "
+                                             "= %1")
+                                  .arg(pk)),
+                          CampoTest::Texto(QStringLiteral("SELECT MENSAGEM FROM PEDIDONOTAMENSAGEM WHERE FK_PEDIDONOTA = "
+                                                          "%1 AND OBS = '1' ORDER BY PK_PEDIDONOTAMENSAGEM")
+                                               .arg(pk)),
+                          CampoTest::Texto(QStringLiteral("SELECT FK_PRODUTO, CAST(QUANTIDADE AS NUMERIC(18,2)), "
+                                                          "CAST(VLRUNITARIO AS NUMERIC(18,2)) FROM ITEMPEDIDONOTA WHERE "
+                                                          "FK_PEDIDONOTA = %1 ORDER BY PK_ITEMPEDIDONOTA")
+                                               .arg(pk)));
+        }
+        return r.join(QStringLiteral(" / ")).toStdString();
+    }
+};
+
+TEST_F(PreFaturamentoGeracaoTest, NotasCompartilhadaESeparadaComLinhasVinculadasEMarcas)
+{
+    TPre pre;
+    Prepara(pre);
+    pre.AgrupaContratosNota();
+    ASSERT_EQ(pre.Agrupamento().size(), 1);
+    EXPECT_EQ(pre.Agrupamento().first().NumeroContrato.toStdString(), "C-70 / C-71");
+    EXPECT_EQ(S(pre.Agrupamento().first().ValorFrete), S(D("40")));
+    EXPECT_EQ(pre.Agrupamento().first().Saidas.toStdString(), "/ 1100/ 1100/ 1101");
+
+    const QVector<qint64> notas = pre.GeraNotas();
+    EXPECT_EQ(notas.size(), 2);
+    EXPECT_EQ(Notas(), "40.00 [N. Contrato : C-70 / C-71|N. Entrada Equipamento :|N. Saida Equipamento : / 1100/ "
+                       "1100/ 1101|Seu Pedido :] [GER 10.00 10.00|GER 10.00 10.00|GER 6.00 20.00] / "
+                       "7.00 [N. Contrato : C-72|N. Entrada Equipamento :|N. Saida Equipamento : 1102|Seu Pedido :] "
+                       "[GER 10.00 30.00|DESP 1.00 50.00]");
+    // every billed line stored once and linked to its own item
+    EXPECT_EQ(Texto("SELECT COUNT(*), COUNT(DISTINCT L.FK_ITEMNOTA) FROM FATPREFATURAMENTO P JOIN PREFATITEMNOTALINK L "
+                    "ON (L.FK_PREFATURAMENTO = P.PK_PREFATURAMENTO) JOIN ITEMPEDIDONOTA I ON (I.PK_ITEMPEDIDONOTA = "
+                    "L.FK_ITEMNOTA AND I.FK_PRODUTO = P.FK_PRODUTO)"),
+              "5 5");
+    // the sellers of the shared note's contracts on each of its items; none on C-72's
+    EXPECT_EQ(Texto("SELECT I.FK_PRODUTO, COUNT(V.PK_PEDIDONOTAVENDEDOR) FROM ITEMPEDIDONOTA I LEFT JOIN "
+                    "ITEMPEDIDONOTAVENDEDOR V ON (V.FK_ITEMPEDIDONOTA = I.PK_ITEMPEDIDONOTA AND V.FK_VENDEDOR = 5 AND "
+                    "V.ESCOPOCOMISSAO = '0') GROUP BY I.FK_PEDIDONOTA, I.PK_ITEMPEDIDONOTA, I.FK_PRODUTO ORDER BY "
+                    "I.PK_ITEMPEDIDONOTA"),
+              "GER 1|GER 1|GER 1|GER 0|DESP 0");
+    // the exits dated with their billed quantity; the expense marked nothing
+    EXPECT_EQ(Texto("SELECT PK_SAIDAEQUIPAMENTOITEM, DATAULTIMOFATURAMENTO, CAST(QTDECONTROLEFATURADO AS "
+                    "NUMERIC(18,2)) FROM MANSAIDAEQUIPAMENTOITEM WHERE PK_SAIDAEQUIPAMENTOITEM BETWEEN 11001 AND 11021 "
+                    "ORDER BY 1"),
+              "11001 2026-03-10 10.00|11002 2026-03-10 10.00|11011 2026-03-10 6.00|11021 2026-03-10 10.00");
+    // the billed contracts left the screen; the next processing of the date
+    // brings no machine again, only the expense charged at every billing
+    EXPECT_EQ(pre.Contratos()->RecordCount(), 0);
+    EXPECT_EQ(pre.Itens()->RecordCount(), 0);
+    TPre depois;
+    EXPECT_EQ(depois.Processa(Filtro()), 1);
+    EXPECT_EQ(Linhas(depois, 70), "");
+    EXPECT_EQ(Linhas(depois, 71), "");
+    EXPECT_EQ(Linhas(depois, 72), "2 DESP  1.00 0.00 50.00");
+}
+
+TEST_F(PreFaturamentoGeracaoTest, SomadorDaNotaCompartilhadaJuntaOsContratos)
+{
+    m_db.Execute({"UPDATE CONFIGGERAL SET PERMITIRPRODUTOSOMADORNOTA = '1', PRODUTOSOMADORNOTA = 'SOMA'"});
+    TPre pre;
+    Prepara(pre);
+    pre.GeraNotas();
+    EXPECT_EQ(Notas(), "40.00 [N. Contrato : C-70 / C-71|N. Entrada Equipamento :|N. Saida Equipamento : / 1100/ "
+                       "1100/ 1101|Seu Pedido :] [SOMA 1.00 320.00] / "
+                       "7.00 [N. Contrato : C-72|N. Entrada Equipamento :|N. Saida Equipamento : 1102|Seu Pedido :] "
+                       "[SOMA 1.00 350.00]");
+    EXPECT_EQ(Texto("SELECT I.DESCRICAO FROM ITEMPEDIDONOTA I JOIN PEDIDONOTA N ON (N.PK_PEDIDONOTA = "
+                    "I.FK_PEDIDONOTA) ORDER BY I.PK_ITEMPEDIDONOTA"),
+              "LOCACAO Período de : 01/03/2026 atá 10/03/2026|LOCACAO Conforme Contrato: C-72\r\n Executado em sua "
+              "Obra: OBRA\r\n No Período de: 01/03/2026 a 10/03/2026");
+    // the three lines of both contracts link to the one summing item
+    EXPECT_EQ(Texto("SELECT COUNT(*), COUNT(DISTINCT L.FK_ITEMNOTA) FROM PREFATITEMNOTALINK L JOIN FATPREFATURAMENTO P "
+                    "ON (P.PK_PREFATURAMENTO = L.FK_PREFATURAMENTO) WHERE P.FK_CONTRATOSERVICO IN (70, 71)"),
+              "3 1");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM PREFATITEMNOTALINK"), "5");
+
+    // an empty summing product in the configuration is refused before anything is written
+    m_db.Execute({"UPDATE CONFIGGERAL SET PRODUTOSOMADORNOTA = NULL"});
+    TPre outro;
+    EXPECT_EQ(campotest::MensagemDe([&] { outro.GeraNotas(); }).toStdString(),
+              "-Nas configurações do sistema está informado que permite somador da nota,\rmas não informou o produto");
+}
+
+TEST_F(PreFaturamentoGeracaoTest, FalhaNoSegundoContratoDesfazTudo)
+{
+    for (bool notas : {true, false}) {
+        SCOPED_TRACE(notas ? "notas" : "pedidos");
+        TPre pre;
+        Prepara(pre);
+        int n = 0;
+        pre.AposContrato = [&](qint64) {
+            if (++n == 2)
+                throw EKxError(QStringLiteral("-falha injetada"));
+        };
+        const QString erro = campotest::MensagemDe([&] {
+            if (notas)
+                pre.GeraNotas();
+            else
+                pre.GeraPedidos();
+        });
+        EXPECT_EQ(erro.toStdString(), "-falha injetada");
+        EXPECT_EQ(Texto("SELECT (SELECT COUNT(*) FROM PEDIDONOTA) + (SELECT COUNT(*) FROM ITEMPEDIDONOTA) + (SELECT "
+                        "COUNT(*) FROM FATPREFATURAMENTO) + (SELECT COUNT(*) FROM PREFATITEMNOTALINK) + (SELECT "
+                        "COUNT(*) FROM FATPEDIDO) + (SELECT COUNT(*) FROM FATVENDEDORPEDIDO) FROM RDB$DATABASE"),
+                  "0");
+        EXPECT_EQ(Texto("SELECT COUNT(*) FROM MANSAIDAEQUIPAMENTOITEM WHERE DATAULTIMOFATURAMENTO IS NOT NULL"), "0");
+        EXPECT_EQ(pre.Contratos()->RecordCount(), 3);
+        EXPECT_EQ(pre.Itens()->RecordCount(), 5);
+    }
+}
+
+TEST_F(PreFaturamentoGeracaoTest, PedidosPorContratoComItensVendedoresEMarcas)
+{
+    // C-72 goes back whole before the billing: it closes once billed
+    m_db.Execute({"INSERT INTO MANOS (PK_OS, FK_CONTRATOSERVICO, FK_EQUIPAMENTO, DATAFECHAMENTO) VALUES (95, 72, "
+                  "'N4', '2026-03-09')"});
+    TPre pre;
+    Prepara(pre);
+    m_db.Execute({"UPDATE MANSAIDAEQUIPAMENTOITEM SET SITUACAO = 'E' WHERE PK_SAIDAEQUIPAMENTOITEM = 11021"});
+    const QVector<qint64> pedidos = pre.GeraPedidos();
+    ASSERT_EQ(pedidos.size(), 3);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT NUMEROITEM, FK_PRODUTO, CAST(QTDPEDIDA AS NUMERIC(18,2)) FROM "
+                                   "FATPEDIDOITEM WHERE FK_PEDIDO = %1 ORDER BY NUMEROITEM")
+                        .arg(pedidos.at(0))),
+              "1 GER 10.00|2 GER 10.00");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT NUMEROITEM, FK_PRODUTO, CAST(QTDPEDIDA AS NUMERIC(18,2)) FROM "
+                                   "FATPEDIDOITEM WHERE FK_PEDIDO = %1 ORDER BY NUMEROITEM")
+                        .arg(pedidos.at(2))),
+              "1 GER 10.00|2 DESP 1.00");
+    EXPECT_EQ(Texto("SELECT FK_PEDIDO, FK_VENDEDOR FROM FATVENDEDORPEDIDO ORDER BY FK_PEDIDO"),
+              QStringLiteral("%1 5|%2 5").arg(pedidos.at(0)).arg(pedidos.at(1)).toStdString());
+    EXPECT_EQ(Texto("SELECT PK_OS, DATAFATURAMENTO FROM MANOS WHERE PK_OS = 95"), "95 2026-03-10");
+    EXPECT_EQ(Texto("SELECT PK_CONTRATOSERVICO, FK_STATUSCONTRATOSERVICO FROM FATCONTRATOSERVICO WHERE "
+                    "PK_CONTRATOSERVICO IN (70, 72) ORDER BY 1"),
+              "70 5|72 3");
+    EXPECT_EQ(pre.Contratos()->RecordCount(), 0);
+}
+
+TEST(PreFaturamentoRegras, PeriodoFaturadoDeUmaLinha)
+{
+    const struct {
+        QDate saida, entrada, ultimo;
+        QDate inicio, fim;
+    } casos[] = {
+        // never billed, still out: from the exit to the billing date
+        {QDate(2026, 3, 1), {}, {}, QDate(2026, 3, 1), kDfat},
+        // billed before: from the day after; returned: up to the return
+        {QDate(2026, 2, 1), QDate(2026, 3, 5), QDate(2026, 2, 28), QDate(2026, 3, 1), QDate(2026, 3, 5)},
+        // no exit date (a service-order line): the billing date alone
+        {{}, {}, {}, kDfat, kDfat},
+    };
+    for (const auto& c : casos) {
+        const TPre::TPeriodo p = TPre::PeriodoFaturamento(kDfat, c.saida, c.entrada, c.ultimo);
+        EXPECT_EQ(p.Inicio, c.inicio) << c.saida.toString().toStdString();
+        EXPECT_EQ(p.Fim, c.fim) << c.saida.toString().toStdString();
+    }
+}
+
+TEST_F(PreFaturamentoGeracaoTest, PedidoLevaAQuantidadeDoMedidor)
+{
+    TPre pre;
+    Prepara(pre);
+    // only C-70, its first line read 120 on the meter for one machine
+    TKxClientDataSet* k = pre.Contratos();
+    for (k->First(); !k->Eof(); k->Next()) {
+        k->Edit();
+        k->FieldByName("Selecionado")->SetAsString(k->FieldByName("FK_ContratoServico")->AsLargeInt() == 70 ? "1" : "0");
+        k->Post();
+    }
+    TKxClientDataSet* it = pre.Itens();
+    it->SetFiltered(false);
+    ASSERT_TRUE(it->Locate("FK_Equipamento", "N1"));
+    it->Edit();
+    it->FieldByName("Qtde")->SetAsBCD(D("1"));
+    it->FieldByName("QtdeControleFaturar")->SetAsBCD(D("120"));
+    it->Post();
+    const QVector<qint64> pedidos = pre.GeraPedidos();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT FK_PRODUTO, CAST(QTDPEDIDA AS NUMERIC(18,2)) FROM FATPEDIDOITEM WHERE "
+                                   "FK_PEDIDO = %1 ORDER BY NUMEROITEM")
+                        .arg(pedidos.first())),
+              "GER 10.00|GER 120.00");
+    EXPECT_EQ(Texto("SELECT CAST(QTDECONTROLEFATURADO AS NUMERIC(18,2)) FROM MANSAIDAEQUIPAMENTOITEM WHERE "
+                    "PK_SAIDAEQUIPAMENTOITEM = 11001"),
+              "120.00");
+    // the other contracts stay on the screen
+    EXPECT_EQ(pre.Contratos()->RecordCount(), 2);
+}
+
+TEST_F(PreFaturamentoGeracaoTest, PedidoComSomadoresEmSequencia)
+{
+    m_db.Execute({"UPDATE CONFIGGERAL SET PERMITIRPRODUTOSOMADORNOTA = '1', PRODUTOSOMADORNOTA = 'SOMA'"});
+    TPre pre;
+    Prepara(pre);
+    // C-70's two lines and C-72's two: runs A, B on C-72 (machine A, expense B)
+    TKxClientDataSet* it = pre.Itens();
+    it->SetFiltered(false);
+    for (it->First(); !it->Eof(); it->Next()) {
+        it->Edit();
+        it->FieldByName("ProdutoSomadorNota")
+            ->SetAsString(it->FieldByName("FK_Produto")->AsString().trimmed() == "DESP" ? "SOMB" : "SOMA");
+        it->Post();
+    }
+    const QVector<qint64> pedidos = pre.GeraPedidos();
+    ASSERT_EQ(pedidos.size(), 3);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT NUMEROITEM, FK_PRODUTO, CAST(QTDPEDIDA AS NUMERIC(18,2)), "
+                                   "CAST(PRUNITARIOREAL AS NUMERIC(18,2)), DESCRICAO FROM FATPEDIDOITEM WHERE FK_PEDIDO "
+                                   "= %1 ORDER BY NUMEROITEM")
+                        .arg(pedidos.at(2))),
+              "1 SOMA 1.00 300.00 LOCACAO|2 SOMB 1.00 50.00 LOCACAO B Conforme Contrato : C-72\r\n Executado em sua "
+              "Obra : OBRA\r\n No Período de : 01/03/2026 a 10/03/2026");
 }
 
 } // namespace

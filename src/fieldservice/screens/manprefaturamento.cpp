@@ -1,5 +1,6 @@
 #include "manprefaturamento.h"
 
+#include "checkacess.h"
 #include "frmdescrprodedit.h"
 #include "grfrmmsg.h"
 #include "kxclientdataset.h"
@@ -121,8 +122,8 @@ TManPreFaturamento::TManPreFaturamento(QWidget* parent)
     btnLer = botao("btnLer", QStringLiteral("&Ler"), QStringLiteral("Ler Pre-Faturamento Armazenado."));
     btnMarcarTodos = botao("btnMarcarTodos", QStringLiteral("&Marcar todos"), QStringLiteral("Marcar/Desmarcar todos"));
     botoes->addStretch(1);
-    // The orders, notes and prints of the pre-invoicing come with their own work.
-    for (QPushButton* b : {btnGerarPedido, btnGerarNota, btnSintetico, btnResumo})
+    // The prints of the pre-invoicing come with their own work.
+    for (QPushButton* b : {btnSintetico, btnResumo})
         b->setVisible(false);
     layout->addLayout(botoes);
 
@@ -261,6 +262,8 @@ TManPreFaturamento::TManPreFaturamento(QWidget* parent)
     connect(btnGravar, &QPushButton::clicked, this, [this] { KxProtege([&] { btnGravarClick(); }); });
     connect(btnLer, &QPushButton::clicked, this, [this] { KxProtege([&] { btnLerClick(); }); });
     connect(btnMarcarTodos, &QPushButton::clicked, this, [this] { KxProtege([&] { btnMarcarTodosClick(); }); });
+    connect(btnGerarNota, &QPushButton::clicked, this, [this] { KxProtege([&] { btnGerarNotaClick(); }); });
+    connect(btnGerarPedido, &QPushButton::clicked, this, [this] { KxProtege([&] { btnGerarPedidoClick(); }); });
     connect(BTBIncluir, &QToolButton::clicked, this, [this] { KxProtege([&] { BTBIncluirClick(); }); });
     connect(BTBAlterar, &QToolButton::clicked, this, [this] { KxProtege([&] { BTBAlterarClick(); }); });
     connect(BTBExcluir, &QToolButton::clicked, this, [this] { KxProtege([&] { BTBExcluirClick(); }); });
@@ -325,6 +328,11 @@ void TManPreFaturamento::FormCreate()
         const auto hoje = kxsql::Select(TKxConnection::GetDefault(),
                                         QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE"));
         lbEditDataFaturamento->setDate(hoje.isEmpty() ? QDate::currentDate() : hoje.first().value(0).toDate());
+        // Who may issue notes bills into notes; everyone else into orders.
+        TCheckAcess* acesso = CheckAcess();
+        const bool notas = acesso && acesso->Ativo() && acesso->TemAcesso(QStringLiteral("actGerarNotaNova"));
+        btnGerarNota->setVisible(notas);
+        btnGerarPedido->setVisible(!notas);
     });
     HabilitaBotoes(0);
     gbDados->setEnabled(false);
@@ -496,6 +504,64 @@ void TManPreFaturamento::MarcaGrade()
     }
     KXDBGContrato->OnAfterSelect = ligado;
     k->First();
+}
+
+namespace {
+
+// Whether the contract set has rows marked to bill, with the message when not.
+QString SemContratosMarcados(TKxClientDataSet* k, const QString& vazio)
+{
+    if (k->IsEmpty())
+        return vazio;
+    for (int i = 0; i < k->RecordCount(); ++i)
+        if (k->ValueAt(i, k->FieldByName(QStringLiteral("Selecionado"))->Index()).toString().trimmed() ==
+            QLatin1String("1"))
+            return {};
+    return QStringLiteral("Selecione os contratos.");
+}
+
+} // namespace
+
+void TManPreFaturamento::btnGerarNotaClick()
+{
+    const QString falta = SemContratosMarcados(m_pre.Contratos(), QStringLiteral("Não existe pedido para ser gerado."));
+    if (!falta.isEmpty()) {
+        Mensagem(falta);
+        return;
+    }
+    m_pre.DefineFaturamento(lbEditDataFaturamento->date(), Empresa());
+    try {
+        m_pre.GeraNotas();
+    } catch (const EKxError& e) {
+        QString texto = e.Message();
+        if (texto.startsWith(QLatin1Char('-')))
+            texto.remove(0, 1);
+        Mensagem(texto);
+    }
+    KXDBGContrato->SelectAllRows(false);
+    MarcaGrade();
+    MudouContrato();
+}
+
+void TManPreFaturamento::btnGerarPedidoClick()
+{
+    const QString falta = SemContratosMarcados(m_pre.Contratos(), QStringLiteral("Não existe pedido para ser gerado."));
+    if (!falta.isEmpty()) {
+        Mensagem(falta);
+        return;
+    }
+    m_pre.DefineFaturamento(lbEditDataFaturamento->date(), Empresa());
+    try {
+        m_pre.GeraPedidos();
+    } catch (const EKxError& e) {
+        QString texto = e.Message();
+        if (texto.startsWith(QLatin1Char('-')))
+            texto.remove(0, 1);
+        Mensagem(texto);
+    }
+    KXDBGContrato->SelectAllRows(false);
+    MarcaGrade();
+    MudouContrato();
 }
 
 void TManPreFaturamento::btnMarcarTodosClick()

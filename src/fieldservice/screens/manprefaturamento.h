@@ -72,6 +72,10 @@ public:
     void btnGravarClick();
     void btnLerClick();
     void btnMarcarTodosClick();
+    // The marked contracts billed into notes or orders; "" when done, else
+    // the message shown.
+    void btnGerarNotaClick();
+    void btnGerarPedidoClick();
     void ConfirmaApagarArmazenado();
     void ValidaProcessamento();
     // Bits: 1 include, 2 delete, 4 save, 8 cancel, 16 change.

@@ -212,5 +212,33 @@ TEST_F(PreFaturamentoTelasTest, ValidaOCabecalhoEMarcaTodos)
     EXPECT_EQ(tela.btnMarcarTodos->text().toStdString(), "&Marcar todos");
 }
 
+
+TEST_F(PreFaturamentoTelasTest, GeraPedidosDosContratosMarcados)
+{
+    TManPreFaturamento tela;
+    Prepara(tela);
+    // without the right to issue notes the screen bills into orders
+    EXPECT_FALSE(tela.btnGerarPedido->isHidden());
+    EXPECT_TRUE(tela.btnGerarNota->isHidden());
+    {
+        TKxScriptedMessageSink caixas;
+        tela.btnGerarPedidoClick();
+        EXPECT_EQ(caixas.Texts().join('|').toStdString(), "Não existe pedido para ser gerado.");
+    }
+    TKxScriptedMessageSink caixas;
+    tela.btnProcessarClick();
+    tela.btnGerarPedidoClick();
+    EXPECT_EQ(caixas.Texts().join('|').toStdString(), "Selecione os contratos.");
+    tela.btnMarcarTodosClick();
+    tela.btnGerarPedidoClick();
+    EXPECT_EQ(tela.Pre().Contratos()->RecordCount(), 0);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM FATPEDIDO WHERE FK_CONTRATOSERVICO IN (50, 51)")).toStdString(),
+              "2");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM MANSAIDAEQUIPAMENTOITEM WHERE DATAULTIMOFATURAMENTO = "
+                                   "'2026-03-10'"))
+                  .toStdString(),
+              "2");
+}
+
 } // namespace
 } // namespace campotest
