@@ -113,7 +113,7 @@ const QString kSqlPesquisa = QStringLiteral(
 
 } // namespace manos
 
-using manos::Celula;
+using manos::CelulaOS;
 
 TmanOS::TmanOS(QWidget* parent)
     : TFormPadraoSql(parent)
