@@ -1,11 +1,13 @@
 -- Orders of the web sales front end, written by that front end in the
 -- company database and turned into sales orders here. STATUS: 0 waiting,
--- 2 imported.
+-- 2 imported. The company and the item's description are read by the
+-- product's sales history, which lists the imported coupons.
 CREATE TABLE CFE (
   PK_CFE INTEGER NOT NULL,
   NUMERO VARCHAR(30),
   DATAEMIS DATE,
   FK_CLIFOR INTEGER,
+  FK_EMPRESA INTEGER,
   FK_CONDPGTO INTEGER,
   FK_TRANSP INTEGER,
   FK_VENDEDOR INTEGER,
@@ -19,6 +21,7 @@ CREATE TABLE CFEITEM (
   FK_CFE INTEGER NOT NULL,
   ITEM INTEGER NOT NULL,
   FK_PRODUTO VARCHAR(30),
+  DESCRICAO VARCHAR(200),
   QTDE NUMERIC(18, 4),
   VLRUNIT NUMERIC(18, 6),
   UN VARCHAR(6),

@@ -1,5 +1,4 @@
 #include "kxresolver.h"
-#include "kxstoredvalue.h"
 
 #include "fbdatabase.h"
 #include "fbstatement.h"
@@ -171,37 +170,18 @@ void TKxResolver::ApplyInsert(const TKxChangedRow& row)
         throw EKxError(QStringLiteral("Registro sem valores para incluir em %1.").arg(m_table));
     auto text = m_insertTexts.constFind(filled);
     if (text == m_insertTexts.constEnd()) {
-        QStringList names, marks, empty;
+        QStringList names, marks;
         for (int i = 0; i < m_columns.size(); ++i) {
-            if (!filled[i]) {
-                empty << m_columns[i].Quoted;
+            if (!filled[i])
                 continue;
-            }
             names << m_columns[i].Quoted;
             marks << QStringLiteral("?");
         }
-        // The columns left empty come back as stored (a default or a trigger
-        // may fill them), so the row in memory matches the row in the table.
-        QString sql = QLatin1String("INSERT INTO ") + m_table + QLatin1String(" (") + names.join(QLatin1String(", ")) +
-                      QLatin1String(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
-        if (!empty.isEmpty())
-            sql += QLatin1String(" RETURNING ") + empty.join(QLatin1String(", "));
-        text = m_insertTexts.insert(filled, sql);
+        text = m_insertTexts.insert(filled, QLatin1String("INSERT INTO ") + m_table + QLatin1String(" (") +
+                                                names.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
+                                                marks.join(QLatin1String(", ")) + QLatin1Char(')'));
     }
-    m_lastSql = text.value();
-    TFbStatement& statement = Statement(text.value());
-    for (int i = 0; i < values.size(); ++i)
-        statement.SetParam(i, values[i]);
-    statement.Execute();
-    if (!statement.Fetch())
-        return;
-    for (int i = 0, at = 0; i < m_columns.size(); ++i) {
-        if (filled[i])
-            continue;
-        const QVariant stored = statement.Value(at++);
-        if (!stored.isNull())
-            KxTakeStoredValue(row, m_columns[i].Field, stored);
-    }
+    Run(text.value(), values);
 }
 
 void TKxResolver::ApplyUpdate(const TKxChangedRow& row)

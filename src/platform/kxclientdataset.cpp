@@ -1,5 +1,4 @@
 #include "kxclientdataset.h"
-#include "kxstoredvalue.h"
 
 #include "kxlegendacoluna.h"
 
@@ -196,17 +195,10 @@ struct TKxClientDataSet::Impl {
     bool layoutPending = false;
 };
 
-// The row behind a changed-row view, for the values its store filled.
-class KxStoredValueSink {
-public:
-    virtual ~KxStoredValueSink() = default;
-    virtual void TakeStoredValue(int index, const QVariant& value) const = 0;
-};
-
 // What a resolver sees of one changed row.
-class TKxClientDataSet::ChangedRow final : public TKxChangedRow, public KxStoredValueSink {
+class TKxClientDataSet::ChangedRow final : public TKxChangedRow {
 public:
-    ChangedRow(const TKxClientDataSet* dataSet, Row& row, TUpdateKind kind,
+    ChangedRow(const TKxClientDataSet* dataSet, const Row& row, TUpdateKind kind,
                const QVector<QVariant>* original = nullptr)
         : m_dataSet(dataSet), m_row(row), m_kind(kind), m_original(original)
     {
@@ -240,24 +232,13 @@ public:
         }
         return false;
     }
-    void TakeStoredValue(int index, const QVariant& value) const override
-    {
-        if (m_kind == ukInsert && index >= 0 && index < m_row.values.size() && KxIsNull(m_row.values[index]))
-            m_row.values[index] = value;
-    }
 
 private:
     const TKxClientDataSet* m_dataSet;
-    Row& m_row;
+    const Row& m_row;
     TUpdateKind m_kind;
     const QVector<QVariant>* m_original;
 };
-
-void KxTakeStoredValue(const TKxChangedRow& row, int index, const QVariant& value)
-{
-    if (const auto* sink = dynamic_cast<const KxStoredValueSink*>(&row))
-        sink->TakeStoredValue(index, value);
-}
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <thread>
 
 namespace {
@@ -547,56 +546,6 @@ TEST_F(DataSetDb, SecondApplyInOneTransactionWritesOnlyWhatChangedSince)
     Db()->Rollback();
     EXPECT_EQ(q->ChangeCount(), 0);
     EXPECT_EQ(q->RecordCount(), 3);
-}
-
-// A column the insert leaves empty and the table fills (a default, a
-// trigger) comes back into the row, so the same data set can then change or
-// delete the row without taking it for another user's change.
-TEST_F(DataSetDb, ColumnsFilledByTheTableComeBackIntoTheRow)
-{
-    m_db.Execute({
-        QStringLiteral("CREATE TABLE TST_SITUACAO (PK_TST_SITUACAO INTEGER NOT NULL PRIMARY KEY, "
-                       "NOME VARCHAR(40), SITUACAO CHAR(1) DEFAULT 'A', OBS VARCHAR(20))"),
-        QStringLiteral("CREATE TRIGGER TST_SITUACAO_BI FOR TST_SITUACAO BEFORE INSERT AS "
-                       "BEGIN IF (NEW.OBS IS NULL) THEN NEW.OBS = 'GATILHO'; END"),
-    });
-    const QString count = QStringLiteral("SELECT COUNT(*) FROM TST_SITUACAO");
-    struct Case {
-        const char* what;
-        std::function<void(TKxDataSet&)> change;
-        int rowsLeft;
-        const char* situacao;
-    };
-    const Case cases[] = {
-        {"delete", [](TKxDataSet& q) { q.Delete(); }, 0, nullptr},
-        {"edit the defaulted column",
-         [](TKxDataSet& q) {
-             q.Edit();
-             q.FieldByName(QStringLiteral("SITUACAO"))->SetAsString(QStringLiteral("I"));
-             q.Post();
-         },
-         1, "I"},
-    };
-    int key = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Exec(Db(), QStringLiteral("DELETE FROM TST_SITUACAO"));
-        auto q = Query(QStringLiteral("select * from tst_situacao"), QStringLiteral("QSITUACAO"));
-        q->Open();
-        q->Append();
-        q->FieldByName(QStringLiteral("PK_TST_SITUACAO"))->SetAsInteger(++key);
-        q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("ANA"));
-        q->Post();
-        q->ApplyChanges();
-        EXPECT_EQ(q->FieldByName(QStringLiteral("SITUACAO"))->AsString(), QStringLiteral("A"));
-        EXPECT_EQ(q->FieldByName(QStringLiteral("OBS"))->AsString(), QStringLiteral("GATILHO"));
-        c.change(*q);
-        ASSERT_NO_THROW(q->ApplyChanges());
-        EXPECT_EQ(Count(Db(), count), c.rowsLeft);
-        if (c.situacao)
-            EXPECT_EQ(Scalar(Db(), QStringLiteral("SELECT SITUACAO FROM TST_SITUACAO")).toString(),
-                      QString::fromLatin1(c.situacao));
-    }
 }
 
 // --- memos between two workstations

@@ -79,7 +79,7 @@ protected:
         GaranteTabela(QStringLiteral("CFE"), {"PK_CFE INTEGER NOT NULL PRIMARY KEY", "NUMERO INTEGER", "DATAEMIS DATE",
                                               "STATUS INTEGER", "FK_CLIFOR INTEGER", "FK_EMPRESA INTEGER"});
         GaranteTabela(QStringLiteral("CFEITEM"),
-                      {"PK_CFEITEM INTEGER NOT NULL PRIMARY KEY", "FK_CFE INTEGER", "FK_PRODUTO VARCHAR(30)",
+                      {"FK_CFE INTEGER NOT NULL", "ITEM INTEGER NOT NULL", "FK_PRODUTO VARCHAR(30)",
                        "VLRUNIT NUMERIC(18,6)", "DESCRICAO VARCHAR(200)", "QTDE NUMERIC(15,4)"});
         GaranteTabela(QStringLiteral("FATCFOP"), {"PK_CFOP VARCHAR(6) NOT NULL PRIMARY KEY", "OPERCOMPRAVENDA CHAR(1)"});
         GaranteTabela(QStringLiteral("FATOPERNOTA"), {"PK_OPERNOTA INTEGER NOT NULL PRIMARY KEY", "DEVOLUCAO CHAR(1)",

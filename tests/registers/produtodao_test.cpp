@@ -263,8 +263,8 @@ protected:
             QStringLiteral("INSERT INTO CFE (PK_CFE, NUMERO, DATAEMIS, STATUS, FK_CLIFOR, FK_EMPRESA) "
                            "VALUES (2, 556, %1, 1, 200, 1)")
                 .arg(Data(kDia)),
-            "INSERT INTO CFEITEM (PK_CFEITEM, FK_CFE, FK_PRODUTO, VLRUNIT, DESCRICAO, QTDE) VALUES (1, 1, 'P-1', 4.5, 'CUPOM', 3)",
-            "INSERT INTO CFEITEM (PK_CFEITEM, FK_CFE, FK_PRODUTO, VLRUNIT, DESCRICAO, QTDE) VALUES (2, 2, 'P-1', 4.5, 'CUPOM', 3)",
+            "INSERT INTO CFEITEM (ITEM, FK_CFE, FK_PRODUTO, VLRUNIT, DESCRICAO, QTDE) VALUES (1, 1, 'P-1', 4.5, 'CUPOM', 3)",
+            "INSERT INTO CFEITEM (ITEM, FK_CFE, FK_PRODUTO, VLRUNIT, DESCRICAO, QTDE) VALUES (1, 2, 'P-1', 4.5, 'CUPOM', 3)",
         });
     }
     const QStringList m_campos = {"ORIGEM", "NUMERO", "STATUS", "NOME", "VLRUNITARIO", "PEDIDO", "ORDEM"};
