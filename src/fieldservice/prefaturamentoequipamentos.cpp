@@ -526,20 +526,19 @@ TPreFaturamentoEquipamentos::TEntrada TPreFaturamentoEquipamentos::BuscaEntradaE
     return r;
 }
 
-QDate TPreFaturamentoEquipamentos::DataSaidaOrigemEquipamento(qint64 entradaItem)
+namespace {
+
+// The exit date a returned line goes back to: a line that came back in an
+// exchange follows the exchange to the exit before it (each step once). The
+// statement gives, for the return line :K, the return line of the exchange
+// and the date of the exit the line closes.
+QDate DataSaidaOrigem(const QString& sql, qint64 chave)
 {
     QDate resultado;
     QVector<qint64> vistos;
-    qint64 chave = entradaItem;
     while (chave != 0 && !vistos.contains(chave)) {
         vistos << chave;
-        const auto linhas = Seleciona(
-            QStringLiteral("SELECT SEI.FK_ENTRADAEQUIPAMENTOITEMTROCA, SE.DATASAIDA FROM MANENTRADAEQUIPAMENTOITEM EEI "
-                           "JOIN MANENTRADAEQUIPAMENTO EE ON (EE.PK_ENTRADAEQUIPAMENTO = EEI.FK_ENTRADAEQUIPAMENTO) "
-                           "JOIN MANSAIDAEQUIPAMENTOITEM SEI ON (SEI.PK_SAIDAEQUIPAMENTOITEM = EEI.FK_SAIDAEQUIPAMENTOITEM) "
-                           "JOIN MANSAIDAEQUIPAMENTO SE ON (SE.PK_SAIDAEQUIPAMENTO = SEI.FK_SAIDAEQUIPAMENTO) "
-                           "WHERE EEI.PK_ENTRADAEQUIPAMENTOITEM = :K"),
-            {{QStringLiteral("K"), chave}});
+        const auto linhas = Seleciona(sql, {{QStringLiteral("K"), chave}});
         if (linhas.isEmpty())
             break;
         resultado = Data(linhas.first().value(1));
@@ -548,26 +547,28 @@ QDate TPreFaturamentoEquipamentos::DataSaidaOrigemEquipamento(qint64 entradaItem
     return resultado;
 }
 
+} // namespace
+
+QDate TPreFaturamentoEquipamentos::DataSaidaOrigemEquipamento(qint64 entradaItem)
+{
+    return DataSaidaOrigem(
+        QStringLiteral("SELECT SEI.FK_ENTRADAEQUIPAMENTOITEMTROCA, SE.DATASAIDA FROM MANENTRADAEQUIPAMENTOITEM EEI "
+                       "JOIN MANENTRADAEQUIPAMENTO EE ON (EE.PK_ENTRADAEQUIPAMENTO = EEI.FK_ENTRADAEQUIPAMENTO) "
+                       "JOIN MANSAIDAEQUIPAMENTOITEM SEI ON (SEI.PK_SAIDAEQUIPAMENTOITEM = EEI.FK_SAIDAEQUIPAMENTOITEM) "
+                       "JOIN MANSAIDAEQUIPAMENTO SE ON (SE.PK_SAIDAEQUIPAMENTO = SEI.FK_SAIDAEQUIPAMENTO) "
+                       "WHERE EEI.PK_ENTRADAEQUIPAMENTOITEM = :K"),
+        entradaItem);
+}
+
 QDate TPreFaturamentoEquipamentos::DataSaidaOrigemAcessorio(qint64 entradaAcessorioItem)
 {
-    QDate resultado;
-    QVector<qint64> vistos;
-    qint64 chave = entradaAcessorioItem;
-    while (chave != 0 && !vistos.contains(chave)) {
-        vistos << chave;
-        const auto linhas = Seleciona(
-            QStringLiteral("SELECT SAI.FK_ENTRADAACESSORIOITEMTROCA, SE.DATASAIDA FROM MANENTRADAACESSORIOITEM EAI "
-                           "JOIN MANENTRADAEQUIPAMENTO EE ON (EE.PK_ENTRADAEQUIPAMENTO = EAI.FK_ENTRADAEQUIPAMENTO) "
-                           "JOIN MANSAIDAACESSORIOITEM SAI ON (SAI.PK_SAIDAACESSORIOITEM = EAI.FK_SAIDAACESSORIOITEM) "
-                           "JOIN MANSAIDAEQUIPAMENTO SE ON (SE.PK_SAIDAEQUIPAMENTO = SAI.FK_SAIDAEQUIPAMENTO) "
-                           "WHERE EAI.PK_ENTRADAACESSORIOITEM = :K"),
-            {{QStringLiteral("K"), chave}});
-        if (linhas.isEmpty())
-            break;
-        resultado = Data(linhas.first().value(1));
-        chave = Chave(linhas.first().value(0));
-    }
-    return resultado;
+    return DataSaidaOrigem(
+        QStringLiteral("SELECT SAI.FK_ENTRADAACESSORIOITEMTROCA, SE.DATASAIDA FROM MANENTRADAACESSORIOITEM EAI "
+                       "JOIN MANENTRADAEQUIPAMENTO EE ON (EE.PK_ENTRADAEQUIPAMENTO = EAI.FK_ENTRADAEQUIPAMENTO) "
+                       "JOIN MANSAIDAACESSORIOITEM SAI ON (SAI.PK_SAIDAACESSORIOITEM = EAI.FK_SAIDAACESSORIOITEM) "
+                       "JOIN MANSAIDAEQUIPAMENTO SE ON (SE.PK_SAIDAEQUIPAMENTO = SAI.FK_SAIDAEQUIPAMENTO) "
+                       "WHERE EAI.PK_ENTRADAACESSORIOITEM = :K"),
+        entradaAcessorioItem);
 }
 
 // ---------------------------------------------------------------- processing
