@@ -215,6 +215,8 @@ TGRFrmQueryWizard::TGRFrmQueryWizard(QWidget* parent)
 
 TGRFrmQueryWizard::~TGRFrmQueryWizard()
 {
+    // The query goes before the child widgets: the tree lets go of its category first.
+    fraCat->SetCategorie(nullptr);
     RemoveCategoryFilter();
     DMGR()->qSelCat->Close();
     DMGR()->qSelQuery->Close();
