@@ -156,6 +156,10 @@ TFormPadraoSql::~TFormPadraoSql()
                 navigator->OnAfterManagerRec = nullptr;
         }
     }
+    if (ToolNavigator1) {
+        ToolNavigator1->ForaDosDados = nullptr;
+        ToolNavigator1->NovoForaDosDados = nullptr;
+    }
     if (m_queryBrowser)
         delete m_queryBrowser.data();
 }

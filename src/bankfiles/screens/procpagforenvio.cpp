@@ -328,6 +328,8 @@ TprocPagForEnvio::~TprocPagForEnvio()
     dbg->OnAfterState = nullptr;
     dsTitulos->OnDataChange = nullptr;
     frmInstrucao->OnDadosChange = nullptr;
+    // The data module (and its layout) may go before the frame among the children.
+    frmInstrucao->SetFormatText(nullptr);
 }
 
 void TprocPagForEnvio::FormCreate()

@@ -271,6 +271,10 @@ void TmanCPagInstrPagto::SetDadosTitulo(TKxDataSet* dados)
 
 void TmanCPagInstrPagto::SetFormatText(TKxFormatText* layout)
 {
+    if (m_layoutExterno && m_layoutExterno != layout) {
+        m_layoutExterno->OnTabelasCarregadas = nullptr;
+        m_layoutExterno->OnDefinicaoAplicada = nullptr;
+    }
     m_layoutExterno = layout;
     m_entidade->LayOut = layout ? layout : m_layout.get();
     if (layout)
