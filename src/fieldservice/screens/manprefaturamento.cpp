@@ -604,7 +604,7 @@ bool TManPreFaturamento::PodeImprimir(bool todos)
         Mensagem(QStringLiteral("Não existe contrato para imprimir"));
         return false;
     }
-    if (todos && SemContratosMarcados(m_pre.Contratos(), QString()).size() > 0) {
+    if (todos && !TPreFaturamentoImpressao(m_pre).TemMarcados()) {
         Mensagem(QStringLiteral("Selecione os contratos."));
         return false;
     }
