@@ -1,6 +1,8 @@
 #include "manprefaturamento.h"
 
 #include "checkacess.h"
+#include "dlgselprinter.h"
+#include "formlauncher.h"
 #include "frmdescrprodedit.h"
 #include "grfrmmsg.h"
 #include "kxclientdataset.h"
@@ -11,15 +13,19 @@
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxmessagesink.h"
+#include "kxprintertext.h"
 #include "kxprotege.h"
 #include "kxsql.h"
 #include "precovenda.h"
+#include "prefaturamentoimpressao.h"
 #include "runtimesession.h"
+#include "screenregistry.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,8 +70,26 @@ TKxDbGridColumn Coluna(const char* campo, const QString& titulo, int largura)
 
 } // namespace
 
+// The preview form belongs to the sales screens: it is found by its class name.
+std::function<void(const QString&)> TManPreFaturamento::MostraPreview = [](const QString& arquivo) {
+    const TScreenRegistry::TEntry* entrada = TScreenRegistry::Find(QStringLiteral("TFrmPreviewPreFaturamentoNNF"));
+    if (!entrada) {
+        QFile::remove(arquivo);
+        throw EKxError(QStringLiteral("-O preview do pré-faturamento não está disponível."));
+    }
+    std::unique_ptr<QWidget> tela(entrada->Create(nullptr));
+    auto* dialogo = qobject_cast<QDialog*>(tela.get());
+    if (!dialogo) {
+        QFile::remove(arquivo);
+        return;
+    }
+    dialogo->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogo->setProperty("Arquivo", arquivo);
+    KxExecModal(dialogo);
+};
+
 TManPreFaturamento::TManPreFaturamento(QWidget* parent)
-    : TFormPadraoGeral(parent)
+    : TFormPadraoGeral(parent), m_impressora(std::make_unique<TKxPrinterText>())
 {
     setObjectName(QStringLiteral("ManPreFaturamento"));
     SetCaption(QStringLiteral("Pré-Faturamento"));
@@ -115,16 +140,19 @@ TManPreFaturamento::TManPreFaturamento(QWidget* parent)
     btnProcessar = botao("btnProcessar", QStringLiteral("&Processar"), QStringLiteral("Processar o pré-faturamento"));
     btnGerarPedido = botao("btnGerarPedido", QStringLiteral("&Gerar Pedido "), QStringLiteral("gerar pedido "));
     btnGerarNota = botao("btnGerarNota", QStringLiteral("&Gerar Nota"), QString());
-    btnSintetico = botao("btnSintetico", QStringLiteral("&Sintético"), QString());
+    btnSintetico = botao("btnSintetico", QStringLiteral("&Sintético"),
+                         QStringLiteral("Imprimir todos pre-faturamentos selecionados."));
+    const QString corrente = QStringLiteral("Imprime o pre-faturamento corrente.");
+    btnSinteticoAtual = botao("btnSinteticoAtual", QStringLiteral("»"), corrente);
     btnResumo = botao("btnResumo", QStringLiteral("&Resumo"),
                       QStringLiteral("Imprimir todos pre-faturamentos selecionados."));
+    btnResumoAtual = botao("btnResumoAtual", QStringLiteral("»"), corrente);
     btnGravar = botao("btnGravar", QStringLiteral("&Gravar "), QStringLiteral("Armazenar Pre-Faturamento Processado."));
     btnLer = botao("btnLer", QStringLiteral("&Ler"), QStringLiteral("Ler Pre-Faturamento Armazenado."));
     btnMarcarTodos = botao("btnMarcarTodos", QStringLiteral("&Marcar todos"), QStringLiteral("Marcar/Desmarcar todos"));
     botoes->addStretch(1);
-    // The prints of the pre-invoicing come with their own work.
-    for (QPushButton* b : {btnSintetico, btnResumo})
-        b->setVisible(false);
+    for (QPushButton* b : {btnSinteticoAtual, btnResumoAtual})
+        b->setMaximumWidth(30);
     layout->addLayout(botoes);
 
     // contracts
@@ -264,6 +292,10 @@ TManPreFaturamento::TManPreFaturamento(QWidget* parent)
     connect(btnMarcarTodos, &QPushButton::clicked, this, [this] { KxProtege([&] { btnMarcarTodosClick(); }); });
     connect(btnGerarNota, &QPushButton::clicked, this, [this] { KxProtege([&] { btnGerarNotaClick(); }); });
     connect(btnGerarPedido, &QPushButton::clicked, this, [this] { KxProtege([&] { btnGerarPedidoClick(); }); });
+    connect(btnResumo, &QPushButton::clicked, this, [this] { KxProtege([&] { btnResumoClick(true); }); });
+    connect(btnResumoAtual, &QPushButton::clicked, this, [this] { KxProtege([&] { btnResumoClick(false); }); });
+    connect(btnSintetico, &QPushButton::clicked, this, [this] { KxProtege([&] { btnSinteticoClick(true); }); });
+    connect(btnSinteticoAtual, &QPushButton::clicked, this, [this] { KxProtege([&] { btnSinteticoClick(false); }); });
     connect(BTBIncluir, &QToolButton::clicked, this, [this] { KxProtege([&] { BTBIncluirClick(); }); });
     connect(BTBAlterar, &QToolButton::clicked, this, [this] { KxProtege([&] { BTBAlterarClick(); }); });
     connect(BTBExcluir, &QToolButton::clicked, this, [this] { KxProtege([&] { BTBExcluirClick(); }); });
@@ -562,6 +594,83 @@ void TManPreFaturamento::btnGerarPedidoClick()
     KXDBGContrato->SelectAllRows(false);
     MarcaGrade();
     MudouContrato();
+}
+
+// ---------------------------------------------------------------- prints
+
+bool TManPreFaturamento::PodeImprimir(bool todos)
+{
+    if (m_pre.Contratos()->IsEmpty()) {
+        Mensagem(QStringLiteral("Não existe contrato para imprimir"));
+        return false;
+    }
+    if (todos && !TPreFaturamentoImpressao(m_pre).TemMarcados()) {
+        Mensagem(QStringLiteral("Selecione os contratos."));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The print with what the screen's header holds.
+std::unique_ptr<TPreFaturamentoImpressao> NovaImpressaoPreFaturamento(TPreFaturamentoEquipamentos& pre,
+                                                                      const QComboBox* empresa, const QDateEdit* data)
+{
+    auto impressao = std::make_unique<TPreFaturamentoImpressao>(pre);
+    impressao->Empresa = empresa->currentIndex() < 0 ? 0 : empresa->currentData().toLongLong();
+    impressao->NomeEmpresa = empresa->currentText();
+    impressao->DataFaturamento = data->date();
+    return impressao;
+}
+
+} // namespace
+
+void TManPreFaturamento::btnResumoClick(bool todos)
+{
+    if (!PodeImprimir(todos))
+        return;
+    const auto impressao = NovaImpressaoPreFaturamento(m_pre, cbEmpresa, lbEditDataFaturamento);
+    if (Pergunta(QStringLiteral("Deseja visualizar o preview?")) == IDYES) {
+        // A file of its own for each preview, so that workstations sharing a
+        // folder never write into each other's; the preview deletes it.
+        QTemporaryFile arquivo(QDir::temp().filePath(QStringLiteral("PreFatTemp-XXXXXX.txt")));
+        arquivo.setAutoRemove(false);
+        if (!arquivo.open())
+            throw EKxError(QStringLiteral("-Não foi possível criar o arquivo do preview."));
+        const QString nome = arquivo.fileName();
+        arquivo.close();
+        m_impressora->FileName = nome;
+        try {
+            impressao->ImprimeResumo(*m_impressora, todos);
+        } catch (...) {
+            m_impressora->FileName.clear();
+            QFile::remove(nome);
+            throw;
+        }
+        m_impressora->FileName.clear();
+        MostraPreview(nome);
+        return;
+    }
+    TDlgSelPrinter dialogo;
+    dialogo.PrinterText = m_impressora.get();
+    if (!dialogo.Execute(this))
+        return;
+    m_impressora->FileName.clear();
+    impressao->ImprimeResumo(*m_impressora, todos);
+}
+
+void TManPreFaturamento::btnSinteticoClick(bool todos)
+{
+    if (!PodeImprimir(todos))
+        return;
+    const auto impressao = NovaImpressaoPreFaturamento(m_pre, cbEmpresa, lbEditDataFaturamento);
+    TDlgSelPrinter dialogo;
+    dialogo.PrinterText = m_impressora.get();
+    if (!dialogo.Execute(this))
+        return;
+    m_impressora->FileName.clear();
+    impressao->ImprimeSintetico(*m_impressora, todos);
 }
 
 void TManPreFaturamento::btnMarcarTodosClick()

@@ -4,6 +4,9 @@
 #include "kxvalues.h"
 #include "prefaturamentoequipamentos.h"
 
+#include <functional>
+#include <memory>
+
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
@@ -15,6 +18,7 @@ class QToolButton;
 class TKxDataSource;
 class TKxDbGrid;
 class TKxEdit;
+class TKxPrinterText;
 
 // "Pré-Faturamento": the due equipment contracts of a company processed for
 // a billing date into lines the user reviews, edits and marks to bill; the
@@ -41,6 +45,8 @@ public:
     QPushButton* btnGerarNota;
     QPushButton* btnSintetico;
     QPushButton* btnResumo;
+    QPushButton* btnSinteticoAtual;  // "»": the contract in hand only
+    QPushButton* btnResumoAtual;
     QPushButton* btnGravar;
     QPushButton* btnLer;
     QPushButton* btnMarcarTodos;
@@ -76,6 +82,12 @@ public:
     // the message shown.
     void btnGerarNotaClick();
     void btnGerarPedidoClick();
+    // The prints of the marked contracts (todos) or of the contract in hand.
+    void btnResumoClick(bool todos);
+    void btnSinteticoClick(bool todos);
+    TKxPrinterText& Impressora() { return *m_impressora; }
+    // Shows the summary's preview file and deletes it; tests put their own.
+    static std::function<void(const QString& arquivo)> MostraPreview;
     void ConfirmaApagarArmazenado();
     void ValidaProcessamento();
     // Bits: 1 include, 2 delete, 4 save, 8 cancel, 16 change.
@@ -111,8 +123,10 @@ private:
     void Poe(const char* campo, const TKxDecimal& valor);
     TKxDecimal Fator() const;
     qint64 Empresa() const;
+    bool PodeImprimir(bool todos);
 
     TPreFaturamentoEquipamentos m_pre;
+    std::unique_ptr<TKxPrinterText> m_impressora;
     TKxDataSource* m_dsContratos;
     TKxDataSource* m_dsItens;
     TKxDataSource* m_dsResumo;

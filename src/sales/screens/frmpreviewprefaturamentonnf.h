@@ -14,6 +14,8 @@ class TKxMemo;
 // The previewed file is a temporary one: it is deleted when the form closes.
 class TFrmPreviewPreFaturamentoNNF final : public TGRFrmPadraoWizard {
     Q_OBJECT
+    // The file shown, for screens that open the preview by its class name.
+    Q_PROPERTY(QString Arquivo READ Arquivo WRITE SetArquivo)
 public:
     Q_INVOKABLE explicit TFrmPreviewPreFaturamentoNNF(QWidget* parent = nullptr);
     ~TFrmPreviewPreFaturamentoNNF() override;

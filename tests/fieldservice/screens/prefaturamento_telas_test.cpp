@@ -4,17 +4,21 @@
 // a stored pre-invoicing.
 #include "campotelas_fixture.h"
 
+#include "dlgselprinter.h"
 #include "kxclientdataset.h"
 #include "kxdbgrid.h"
 #include "kxedit.h"
 #include "kxfield.h"
+#include "kxprintertext.h"
 #include "manprefaturamento.h"
 #include "testdatabase.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -238,6 +242,100 @@ TEST_F(PreFaturamentoTelasTest, GeraPedidosDosContratosMarcados)
                                    "'2026-03-10'"))
                   .toStdString(),
               "2");
+}
+
+TEST_F(PreFaturamentoTelasTest, BotoesDeImpressaoImprimemOsContratosMarcados)
+{
+    TManPreFaturamento tela;
+    Prepara(tela);
+    for (QPushButton* b : {tela.btnSintetico, tela.btnResumo, tela.btnSinteticoAtual, tela.btnResumoAtual})
+        EXPECT_FALSE(b->isHidden()) << b->objectName().toStdString();
+    EXPECT_EQ(tela.btnResumoAtual->toolTip().toStdString(), "Imprime o pre-faturamento corrente.");
+    {
+        TKxScriptedMessageSink caixas;
+        tela.btnResumo->click();
+        tela.btnSinteticoAtual->click();
+        EXPECT_EQ(caixas.Texts().join('|').toStdString(),
+                  "Não existe contrato para imprimir|Não existe contrato para imprimir");
+    }
+    {
+        TKxScriptedMessageSink caixas;
+        tela.btnProcessarClick();
+        tela.btnSintetico->click();
+        EXPECT_EQ(caixas.Texts().join('|').toStdString(), "Selecione os contratos.");
+    }
+    // C-51 marked in the grid; C-50, the first row, not
+    TKxClientDataSet* k = tela.Pre().Contratos();
+    ASSERT_TRUE(k->Locate(QStringLiteral("NumeroContrato"), QStringLiteral("C-51")));
+    tela.KXDBGContrato->SetRowSelected(true);
+    EXPECT_EQ(Campo(k, "Selecionado"), "1");
+    k->First();
+
+    // the summary with its preview: a file of its own each time, which the
+    // preview deletes
+    QStringList previews;
+    QStringList textos;
+    const auto anterior = TManPreFaturamento::MostraPreview;
+    TManPreFaturamento::MostraPreview = [&](const QString& arquivo) {
+        previews << arquivo;
+        QFile f(arquivo);
+        textos << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString());
+        f.close();
+        QFile::remove(arquivo);
+    };
+    {
+        TKxScriptedMessageSink caixas({IDYES, IDYES});
+        tela.btnResumo->click();
+        tela.btnResumo->click();
+        EXPECT_EQ(caixas.Texts().join('|').toStdString(),
+                  "Deseja visualizar o preview?|Deseja visualizar o preview?");
+    }
+    TManPreFaturamento::MostraPreview = anterior;
+    ASSERT_EQ(previews.size(), 2);
+    EXPECT_NE(previews.at(0), previews.at(1));
+    EXPECT_NE(QFileInfo(previews.at(0)).fileName(), QStringLiteral("PreFatTemp.txt"));
+    EXPECT_TRUE(textos.at(0).contains(QStringLiteral("Contrato: C-51")));
+    EXPECT_FALSE(textos.at(0).contains(QStringLiteral("C-50")));
+    EXPECT_EQ(textos.at(0), textos.at(1));
+    EXPECT_TRUE(tela.Impressora().FileName.isEmpty());
+    EXPECT_EQ(k->RecNo(), 1);
+
+    // the synthetic list of the marked contracts, then of the contract in
+    // hand, on a printer that is a file of the test's folder
+    const QString saida = QDir(m_pasta).filePath(QStringLiteral("impressora.prn"));
+    const auto imprime = [&](QPushButton* botao) {
+        QFile arquivo(saida);
+        EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.close();
+        TDlgSelPrinter::ModalRunner = [&](QComboBox* impressora, QComboBox*) {
+            impressora->addItem(saida);
+            impressora->setCurrentIndex(impressora->count() - 1);
+            return true;
+        };
+        TKxScriptedMessageSink caixas;
+        botao->click();
+        TDlgSelPrinter::ModalRunner = nullptr;
+        EXPECT_EQ(caixas.Count(), 0) << caixas.Texts().join('|').toStdString();
+        QFile lido(saida);
+        return lido.open(QIODevice::ReadOnly) ? QString::fromLatin1(lido.readAll()) : QString();
+    };
+    const QString marcados = imprime(tela.btnSintetico);
+    EXPECT_TRUE(marcados.contains(QStringLiteral("   C-51")));
+    EXPECT_FALSE(marcados.contains(QStringLiteral("C-50")));
+    const QString atual = imprime(tela.btnSinteticoAtual);
+    EXPECT_TRUE(atual.contains(QStringLiteral("   C-50")));
+    EXPECT_FALSE(atual.contains(QStringLiteral("C-51")));
+
+    // a printer dialog closed without printing prints nothing
+    TDlgSelPrinter::ModalRunner = [](QComboBox*, QComboBox*) { return false; };
+    {
+        TKxScriptedMessageSink caixas({IDNO});
+        QFile::remove(saida);
+        tela.btnResumoAtual->click();
+        EXPECT_EQ(caixas.Texts().join('|').toStdString(), "Deseja visualizar o preview?");
+        EXPECT_FALSE(QFile::exists(saida));
+    }
+    TDlgSelPrinter::ModalRunner = nullptr;
 }
 
 } // namespace

@@ -63,6 +63,24 @@ TEST(PreviewPreFaturamento, ShowsTheFileSavesACopyAndDeletesItOnClose)
     TFrmPreviewPreFaturamentoNNF::PedeArquivo = pedeArquivo;
 }
 
+// Screens of other areas open the preview by its class name and hand it the
+// file through its property.
+TEST(PreviewPreFaturamento, TakesItsFileThroughThePropertyAndDeletesIt)
+{
+    QTemporaryDir pasta(TKxTestDatabase::WorkDir() + QStringLiteral("/preview-XXXXXX"));
+    ASSERT_TRUE(pasta.isValid());
+    const QString arquivo = pasta.filePath(QStringLiteral("prefat.txt"));
+    Grava(arquivo, "CONTRATO CT-41\r\n");
+    TFrmPreviewPreFaturamentoNNF form;
+    ASSERT_TRUE(form.setProperty("Arquivo", arquivo));
+    EXPECT_EQ(form.Arquivo(), arquivo);
+    form.CreateForm();
+    form.show();
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("CONTRATO CT-41\n"));
+    form.reject();
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+}
+
 TEST(ImpressaoPedidos, TemplatesOpenOnlyFromTheReportsFolder)
 {
     QTemporaryDir pasta(TKxTestDatabase::WorkDir() + QStringLiteral("/relatorios-XXXXXX"));
