@@ -348,9 +348,16 @@ protected:
         return chave;
     }
 
-    // An order of two items with the shipped sale operation, "30/60 dias"
-    // and the exit from the main place; its totals as the screen shows them.
-    qint64 Pedido(qint64 cliente)
+    // A line of an order: quantity and unit price as typed.
+    struct TLinha {
+        const char* Quantidade;
+        const char* Unitario;
+    };
+
+    // An order of the product for the client with the shipped sale
+    // operation, "30/60 dias" and the exit from the main place, saved; the
+    // totals and ICMS its screen shows.
+    qint64 Pedido(qint64 cliente, std::initializer_list<TLinha> linhas, const QString& total, const QString& icms)
     {
         auto* tela = AbreTela<TfrmPedidoSaida>("actPedidoSaida");
         if (!tela)
@@ -364,11 +371,7 @@ protected:
                   {"FK_OPERNOTA", QStringLiteral("9001")},
                   {"FK_CONDPAGTO", QStringLiteral("9002")}});
         TfraPedidoSaidaItem* itens = tela->fraItens;
-        const struct {
-            const char* Quantidade;
-            const char* Unitario;
-        } linhas[] = {{"3", "12,50"}, {"2", "20"}};
-        for (const auto& linha : linhas) {
+        for (const TLinha& linha : linhas) {
             EXPECT_EQ(Clica(itens->ToolNavigator, nbNovo), QStringList{});
             TItemPedidoSaida* item = pedido->GetItems();
             item->SetFieldAsString(TItemPedidoNota::fk_produto, QStringLiteral("CAD01"));
@@ -383,23 +386,68 @@ protected:
         }
         EXPECT_EQ(Clica(tela->ToolNavigator1, nbGravar), QStringList{});
         QApplication::processEvents();
-        EXPECT_EQ(tela->fraDados->TotalGeral->text(), QStringLiteral("77,50"));
-        EXPECT_EQ(tela->fraDados->TotalICMS->text(), QStringLiteral("9,30"));
+        EXPECT_EQ(tela->fraDados->TotalGeral->text(), total);
+        EXPECT_EQ(tela->fraDados->TotalICMS->text(), icms);
         const qint64 chave = pedido->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
-        // The shipped automation chose the contributor's formula; the route
-        // SP -> MG its CFOP and the class's interstate rate.
-        EXPECT_EQ(Le(QStringLiteral("SELECT I.FK_MACRO, I.FK_CFOP, I.SITTRIBUTARIA, I.ALIQICMS, T.VLRICMS "
-                                    "FROM ITEMPEDIDONOTA I JOIN PEDIDONOTAIMPOSTO T ON "
-                                    "T.PK_PEDIDONOTAIMPOSTO = I.FK_PEDIDONOTAIMPOSTO "
-                                    "WHERE I.FK_PEDIDONOTA = %1 ORDER BY I.NUMEROITEM")
-                         .arg(chave)),
-                  QStringLiteral("VENDACONT|6102|000|12.0000|4.50\nVENDACONT|6102|000|12.0000|4.80"));
+        FechaTelas();
+        return chave;
+    }
+
+    // Formula, CFOP, CST, ICMS rate and value of each item of an order.
+    std::string Impostos(qint64 pedido)
+    {
+        return Le(QStringLiteral("SELECT I.FK_MACRO, I.FK_CFOP, I.SITTRIBUTARIA, I.ALIQICMS, T.VLRICMS "
+                                 "FROM ITEMPEDIDONOTA I JOIN PEDIDONOTAIMPOSTO T ON "
+                                 "T.PK_PEDIDONOTAIMPOSTO = I.FK_PEDIDONOTAIMPOSTO "
+                                 "WHERE I.FK_PEDIDONOTA = %1 ORDER BY I.NUMEROITEM")
+                      .arg(pedido))
+            .toStdString();
+    }
+
+    // A consumer (natural person, CPF, no IE) in Campinas, SP.
+    qint64 Consumidor()
+    {
+        auto* tela = AbreTela<TManCliFor>("ACTTABGERCLICLIFOR");
+        if (!tela)
+            return 0;
+        tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+        EXPECT_EQ(Clica(tela->ToolNavigator1, nbNovo), QStringList{});
+        Preenche(tela, tela->qCliFor,
+                 {{"NOME", QStringLiteral("MARIA DA SILVA")},
+                  {"NOMERESUMIDO", QStringLiteral("MARIA")},
+                  {"TIPOPESSOA", QStringLiteral("F")},
+                  {"CPF", QStringLiteral("52998224725")},
+                  {"FK_ATIVIDADEEMPRESA", QStringLiteral("12")},
+                  {"CLIENTE", QStringLiteral("1")}});
+        EXPECT_EQ(Clica(tela->fraEndereco->tnEndereco, nbNovo), QStringList{});
+        Preenche(tela, tela->qEndCliFor,
+                 {{"ENDERECO", QStringLiteral("RUA BARAO DE JAGUARA")},
+                  {"NUMERO", QStringLiteral("50")},
+                  {"BAIRRO", QStringLiteral("CENTRO")},
+                  {"CEP", QStringLiteral("13015000")},
+                  {"FK_MUNICIPIO", QStringLiteral("3509502")},
+                  {"FK_UF", QStringLiteral("SP")},
+                  {"FK_PAIS", QStringLiteral("1058")},
+                  {"CNPJ_CPF", QStringLiteral("52998224725")},
+                  // A natural person's address asks the RG where a company's asks the IE.
+                  {"IE", QStringLiteral("123456789")},
+                  {"ENDDEFAULT", QStringLiteral("1")},
+                  {"ENTREGA", QStringLiteral("1")},
+                  {"COMERCIAL", QStringLiteral("1")},
+                  {"COBRANCA", QStringLiteral("1")},
+                  {"FATURAMENTO", QStringLiteral("1")}});
+        EXPECT_EQ(Clica(tela->fraEndereco->tnEndereco, nbGravar), QStringList{});
+        EXPECT_EQ(Clica(tela->ToolNavigator1, nbGravar), QStringList{});
+        const qint64 chave = tela->qCliFor->FieldByName(QStringLiteral("PK_CLIFOR"))->AsLargeInt();
+        EXPECT_EQ(Le(QStringLiteral("SELECT C.TIPOPESSOA, C.CPF FROM ALLCLIFOR C WHERE C.PK_CLIFOR = %1").arg(chave))
+                      .toStdString(),
+                  "F|52998224725");
         FechaTelas();
         return chave;
     }
 
     // "Liberação de Pedidos de Venda": every client, the order listed with its total, released.
-    void Liberacao(qint64 pedido)
+    void Liberacao(qint64 pedido, const QString& total)
     {
         ExecutaTela<TfrmLiberarPedidoSaida>("actLiberarPedidoVenda", [&](TfrmLiberarPedidoSaida* tela) {
             tela->show();
@@ -412,7 +460,7 @@ protected:
             tela->btnNext->click();
             QApplication::processEvents();
             ASSERT_EQ(tela->Pages->currentWidget(), tela->tbsPedidos) << caixas.Texts().join('|').toStdString();
-            EXPECT_EQ(Coluna(tela->gridPedidos, QStringLiteral("Total Pedido")), QStringList{QStringLiteral("77,50")});
+            EXPECT_EQ(Coluna(tela->gridPedidos, QStringLiteral("Total Pedido")), QStringList{total});
             tela->btnMarcarTodos->click();
             tela->btnLiberar->click();
             EXPECT_EQ(caixas.Texts(), QStringList{QStringLiteral("Confirma liberação dos Pedidos marcados?")});
@@ -460,7 +508,7 @@ protected:
 
     // The billing wizard from the released order to the note issued and
     // sent. Answers the note's key.
-    qint64 Faturamento(qint64 pedido)
+    qint64 Faturamento(qint64 pedido, const QString& total)
     {
         qint64 nota = 0;
         ExecutaTela<TfrmFaturarPedidoSaida>("actAtendimentoPedidoVenda", [&](TfrmFaturarPedidoSaida* tela) {
@@ -476,11 +524,9 @@ protected:
                 if (pagina() != QString::fromUtf8(seguinte))
                     return;
                 if (tela->Pages->currentWidget() == tela->tbsPedidos)
-                    EXPECT_EQ(Coluna(tela->grdPedidos, QStringLiteral("Total Pedido")),
-                              QStringList{QStringLiteral("77,50")});
+                    EXPECT_EQ(Coluna(tela->grdPedidos, QStringLiteral("Total Pedido")), QStringList{total});
                 if (tela->Pages->currentWidget() == tela->tbsFaturando)
-                    EXPECT_EQ(Coluna(tela->grdNotas, QStringLiteral("Total Nota")),
-                              QStringList{QStringLiteral("77,50")});
+                    EXPECT_EQ(Coluna(tela->grdNotas, QStringLiteral("Total Nota")), QStringList{total});
             }
             EXPECT_EQ(tela->Handle()->ParaNota()->QtdNotas(), 1);
             nota = tela->Handle()->ParaNota()->Nota(0)->GetFieldAsLargeInt(TPedidoNota::pk_pedidoNota);
@@ -620,11 +666,16 @@ TEST_F(EstradaInicialTest, ANewCompanySellsToMinasGeraisFromTheShippedRows)
     Passo("cliente", [&] { cliente = Cliente(); });
     ASSERT_GT(cliente, 0);
     qint64 pedido = 0;
-    Passo("pedido", [&] { pedido = Pedido(cliente); });
+    Passo("pedido", [&] {
+        pedido = Pedido(cliente, {{"3", "12,50"}, {"2", "20"}}, QStringLiteral("77,50"), QStringLiteral("9,30"));
+    });
     ASSERT_GT(pedido, 0);
-    Passo("liberação", [&] { Liberacao(pedido); });
+    // The shipped automation chose the contributor's formula; the route
+    // SP -> MG its CFOP and the class's interstate rate.
+    EXPECT_EQ(Impostos(pedido), "VENDACONT|6102|000|12.0000|4.50\nVENDACONT|6102|000|12.0000|4.80");
+    Passo("liberação", [&] { Liberacao(pedido, QStringLiteral("77,50")); });
     qint64 nota = 0;
-    Passo("faturamento", [&] { nota = Faturamento(pedido); });
+    Passo("faturamento", [&] { nota = Faturamento(pedido, QStringLiteral("77,50")); });
     ASSERT_GT(nota, 0);
 
     EXPECT_EQ(m_envios, 1);
@@ -662,6 +713,35 @@ TEST_F(EstradaInicialTest, ANewCompanySellsToMinasGeraisFromTheShippedRows)
     EXPECT_EQ(Le(QStringLiteral("SELECT CAST(COALESCE(SUM(QUANTENTRADA), 0) - COALESCE(SUM(QUANTSAIDA), 0) "
                                 "AS NUMERIC(18,2)), MIN(FK_LOCALESTOQUE) FROM FATMOVESTOQUE WHERE FK_PRODUTO = 'CAD01'")),
               QStringLiteral("-5.00|9001"));
+
+    // A consumer inside the state: the natural person's formula, the
+    // internal CFOP and the state's own rate.
+    qint64 consumidor = 0;
+    Passo("consumidor", [&] { consumidor = Consumidor(); });
+    ASSERT_GT(consumidor, 0);
+    qint64 venda = 0;
+    Passo("pedido do consumidor", [&] {
+        venda = Pedido(consumidor, {{"4", "25"}}, QStringLiteral("100,00"), QStringLiteral("18,00"));
+    });
+    ASSERT_GT(venda, 0);
+    EXPECT_EQ(Impostos(venda), "VENDACF|5102|000|18.0000|18.00");
+    Passo("liberação do consumidor", [&] { Liberacao(venda, QStringLiteral("100,00")); });
+    m_envios = m_retornos = 0;
+    qint64 cupom = 0;
+    Passo("faturamento do consumidor", [&] { cupom = Faturamento(venda, QStringLiteral("100,00")); });
+    ASSERT_GT(cupom, 0);
+    EXPECT_EQ(m_envios, 1);
+    EXPECT_EQ(m_caixasEnvio, QStringList{QStringLiteral("Deseja processar o Retorno da NF-e ?")})
+        << m_logEnvio.toStdString();
+    EXPECT_EQ(m_retornos, 1);
+    EXPECT_TRUE(m_logRetorno.contains(QStringLiteral("Autorizado o uso da NF-e"))) << m_logRetorno.toStdString();
+    EXPECT_EQ(Le(QStringLiteral("SELECT N.FK_NOTASAIDASTATUS, PN.NUMERO, CAST(PN.TOTALGERAL AS NUMERIC(18,2)) "
+                                "FROM NOTASAIDA N JOIN PEDIDONOTA PN ON PN.PK_PEDIDONOTA = N.PK_PEDIDONOTA "
+                                "WHERE N.PK_PEDIDONOTA = %1")
+                     .arg(cupom))
+                  .toStdString(),
+              "2|000002|100.00");
+
     // Every screen of the road was seen where it opened.
     EXPECT_GE(m_conferidas, 14);
 }
