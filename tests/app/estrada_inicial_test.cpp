@@ -1,13 +1,14 @@
-// A new company's first sale from the rows a new database ships and what a
+// A new company's first sales from the rows a new database ships and what a
 // user types on the screens alone: the company's data (São Paulo), the NCM
 // and a product, a client in Minas Gerais, an order with the shipped note
 // operation, payment condition and physical operation, released on the
 // release screen, billed into a note whose NF-e the loopback authority
-// authorises, the DANFE, the titles and one received. Along the road the
+// authorises, the DANFE, the titles and one received; then a consumer (CPF)
+// in the state, its order billed into an NF-e as well. Along the road the
 // values the user reads: order, release, billing and note-grid totals and
-// the interstate ICMS of the shipped class. On a real display (Xvfb with a
-// window manager) every screen the road opens fits the work area at
-// 1366 x 768.
+// the ICMS of the shipped class (12 % to MG, 18 % inside SP). On a real
+// display (Xvfb with a window manager) every screen the road opens fits the
+// work area at 1366 x 768.
 #include "estrada_fixture.h"
 
 #include "classiffiscal.h"
@@ -112,6 +113,7 @@ protected:
         }
         QApplication::processEvents();
         m_xdgAntigo = qgetenv("XDG_DATA_HOME");
+        m_xdgTrocado = true;
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_pasta.filePath(QStringLiteral("dados"))));
         // Every service of the state at the loopback authority.
         const QString servidores = m_pasta.filePath(QStringLiteral("servidores.ini"));
@@ -123,6 +125,7 @@ protected:
             texto += QByteArray(servico) + "=" + m_servidor.Url("ws/" + QString::fromLatin1(servico)).toUtf8() + "\n";
         arquivo.write(texto);
         arquivo.close();
+        m_trocados = true;
         m_ajusteAntigo = TNfeWebService::AjusteSessao;
         TNfeWebService::AjusteSessao = [servidores](TNfeConfiguracaoWs& configuracao) {
             configuracao.ArquivoServidores = servidores;
@@ -138,16 +141,17 @@ protected:
     }
     void TearDown() override
     {
-        if (m_ajusteAntigo)
+        if (m_trocados) {
             TNfeWebService::AjusteSessao = m_ajusteAntigo;
-        if (m_arquivoAntigo)
             TfrmSelectCertificate::EscolheArquivo = m_arquivoAntigo;
-        if (m_senhaAntiga)
             TfrmSelectCertificate::PedeSenha = m_senhaAntiga;
-        if (m_xdgAntigo.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", m_xdgAntigo);
+        }
+        if (m_xdgTrocado) {
+            if (m_xdgAntigo.isEmpty())
+                qunsetenv("XDG_DATA_HOME");
+            else
+                qputenv("XDG_DATA_HOME", m_xdgAntigo);
+        }
         EstradaFixture::TearDown();
     }
 
@@ -640,6 +644,9 @@ protected:
     QTemporaryDir m_pasta{QDir(TKxTestDatabase::WorkDir()).filePath(QStringLiteral("estrada-inicial-XXXXXX"))};
     kovateste::TSoapServidorTeste m_servidor{nfeteste::TCertificadoTeste::Instancia().CaPem()};
     QByteArray m_xdgAntigo;
+    bool m_xdgTrocado = false;
+    // The NF-e session and certificate hooks replaced (and put back at the end).
+    bool m_trocados = false;
     std::function<void(TNfeConfiguracaoWs&)> m_ajusteAntigo;
     std::function<QString(QWidget*)> m_arquivoAntigo;
     std::function<bool(QWidget*, QString*)> m_senhaAntiga;
