@@ -167,6 +167,8 @@ protected:
         if (QMdiArea* area = KxMdiArea())
             for (QMdiSubWindow* janela : area->subWindowList())
                 if (janela->widget() == tela) {
+                    // Opened in front of the others, where the user sees it.
+                    EXPECT_EQ(area->activeSubWindow(), janela) << nome.toStdString();
                     EXPECT_TRUE(area->viewport()->rect().contains(janela->geometry()))
                         << nome.toStdString() << " " << Ret(janela->geometry()).toStdString() << " fora da área "
                         << Ret(area->viewport()->rect()).toStdString();
