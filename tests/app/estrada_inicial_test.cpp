@@ -86,6 +86,23 @@ QStringList Coluna(QTableView* grade, const QString& titulo)
     return {QStringLiteral("<sem coluna %1 entre: %2>").arg(titulo, titulos.join(QLatin1Char(',')))};
 }
 
+// The text of the first element of that name inside the first block of that
+// name in an NF-e's XML ("<ausente>" when there is none).
+QString Xml(const QString& xml, const QString& bloco, const QString& elemento)
+{
+    const int inicio = xml.indexOf(QLatin1Char('<') + bloco + QLatin1Char('>'));
+    const int fim = xml.indexOf(QStringLiteral("</") + bloco + QLatin1Char('>'), inicio);
+    if (inicio < 0 || fim < 0)
+        return QStringLiteral("<ausente>");
+    const QString trecho = xml.mid(inicio, fim - inicio);
+    const QString abre = QLatin1Char('<') + elemento + QLatin1Char('>');
+    const int de = trecho.indexOf(abre);
+    if (de < 0)
+        return QStringLiteral("<ausente>");
+    const int ate = trecho.indexOf(QStringLiteral("</") + elemento + QLatin1Char('>'), de);
+    return trecho.mid(de + abre.size(), ate - de - abre.size());
+}
+
 QByteArray RetEnvi()
 {
     return nfeteste::Ret("retEnviNFe", "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat>"
@@ -706,6 +723,27 @@ TEST_F(EstradaInicialTest, ANewCompanySellsToMinasGeraisFromTheShippedRows)
                      .arg(nota))
                   .toStdString(),
               "2|NFE|000001|6102|12.0000|9.30|77.50");
+    {
+        // What the authority received: the contributor in MG with its IE,
+        // an interstate operation, 12 % of ICMS on the goods.
+        const QString xml = Le(QStringLiteral("SELECT XMLNFE FROM NFE WHERE PK_PEDIDONOTA = %1").arg(nota));
+        const QStringList lidos = {Xml(xml, QStringLiteral("ide"), QStringLiteral("idDest")),
+                                   Xml(xml, QStringLiteral("ide"), QStringLiteral("indFinal")),
+                                   Xml(xml, QStringLiteral("dest"), QStringLiteral("CNPJ")),
+                                   Xml(xml, QStringLiteral("dest"), QStringLiteral("indIEDest")),
+                                   Xml(xml, QStringLiteral("dest"), QStringLiteral("IE")),
+                                   Xml(xml, QStringLiteral("enderDest"), QStringLiteral("cMun")),
+                                   Xml(xml, QStringLiteral("enderEmit"), QStringLiteral("cMun")),
+                                   Xml(xml, QStringLiteral("prod"), QStringLiteral("NCM")),
+                                   Xml(xml, QStringLiteral("prod"), QStringLiteral("CFOP")),
+                                   Xml(xml, QStringLiteral("ICMS00"), QStringLiteral("pICMS")),
+                                   Xml(xml, QStringLiteral("ICMSTot"), QStringLiteral("vBC")),
+                                   Xml(xml, QStringLiteral("ICMSTot"), QStringLiteral("vICMS")),
+                                   Xml(xml, QStringLiteral("ICMSTot"), QStringLiteral("vNF"))};
+        EXPECT_EQ(lidos.join(QLatin1Char('|')).toStdString(),
+                  "2|0|98765432000198|1|0623079040081|3106200|3550308|48202000|6102|12|77.50|9.30|77.50")
+            << xml.toStdString();
+    }
     Passo("notas de saída", [&] { NotaNaLista(nota); });
 
     QString pdf;
@@ -750,6 +788,21 @@ TEST_F(EstradaInicialTest, ANewCompanySellsToMinasGeraisFromTheShippedRows)
                      .arg(cupom))
                   .toStdString(),
               "2|000002|100.00");
+    {
+        // A consumer inside the state: no IE (its RG stays home), final consumer.
+        const QString xml = Le(QStringLiteral("SELECT XMLNFE FROM NFE WHERE PK_PEDIDONOTA = %1").arg(cupom));
+        const QStringList lidos = {Xml(xml, QStringLiteral("ide"), QStringLiteral("idDest")),
+                                   Xml(xml, QStringLiteral("ide"), QStringLiteral("indFinal")),
+                                   Xml(xml, QStringLiteral("dest"), QStringLiteral("CPF")),
+                                   Xml(xml, QStringLiteral("dest"), QStringLiteral("indIEDest")),
+                                   Xml(xml, QStringLiteral("dest"), QStringLiteral("IE")),
+                                   Xml(xml, QStringLiteral("prod"), QStringLiteral("CFOP")),
+                                   Xml(xml, QStringLiteral("ICMS00"), QStringLiteral("pICMS")),
+                                   Xml(xml, QStringLiteral("ICMSTot"), QStringLiteral("vICMS")),
+                                   Xml(xml, QStringLiteral("ICMSTot"), QStringLiteral("vNF"))};
+        EXPECT_EQ(lidos.join(QLatin1Char('|')).toStdString(), "1|1|52998224725|9|<ausente>|5102|18|18.00|100.00")
+            << xml.toStdString();
+    }
 
     // Every screen of the road was seen where it opened.
     EXPECT_GE(m_conferidas, 14);
