@@ -141,9 +141,13 @@ private:
     void MontaIdentificacao(TNfeDocumento& documento);
     void MontaEmitente(TNfeDocumento& documento);
     void MontaDestinatario(TNfeDocumento& documento);
-    // Refuses a recipient without a name or with a state registration that is
-    // neither empty, "ISENTO" nor valid for its state, naming the client.
+    // Refuses a recipient without a name or with a state registration (where
+    // one is written) that is neither empty, "ISENTO" nor valid for its
+    // state, naming the client.
     void VerificaDestinatario();
+    // The address's registration goes as the recipient's IE: a company's, or
+    // a rural producer's; a natural person's address holds the RG there.
+    bool IeDoDestinatarioEscrita() const;
     static bool IeIsenta(const QString& ie);
     QString NaturezaOperacao(qint64 pkNota);
     QString IeSubstituto(int empresa, const QString& uf);

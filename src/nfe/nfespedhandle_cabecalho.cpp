@@ -240,14 +240,24 @@ void TNfeSpedHandle::VerificaDestinatario()
     // Only an empty registration or "ISENTO" make a non-contributor; any other
     // text must be a registration of the recipient's state, digits and all:
     // taking the digits out of a text with letters would name another one.
+    // A natural person's RG is not a registration and is not written.
     const QString ie = n.Texto(QStringLiteral("IECLIFOR")).trimmed();
-    if (IeIsenta(ie))
+    if (IeIsenta(ie) || !IeDoDestinatarioEscrita())
         return;
     const QString uf = n.Texto(QStringLiteral("CLIFORUF")).trimmed();
     if (!ValidaInscricaoEstadual(uf, ie) || OnlyDigits(ie).isEmpty())
         throw EKxError(QStringLiteral("-A Inscrição Estadual \"%1\" do cliente %2 - %3 não é válida para o estado "
                                       "%4. Corrija a inscrição no endereço do cliente (ou informe ISENTO).")
                            .arg(ie, codigo, nome, uf));
+}
+
+bool TNfeSpedHandle::IeDoDestinatarioEscrita() const
+{
+    const TNfeVisao& n = m_nota;
+    const bool estrangeiro =
+        nfecabecalho::SemTraco(n.Texto(QStringLiteral("CODIBGECIDCLIFOR")).trimmed()) == QLatin1String("9999999");
+    return (!estrangeiro && n.Texto(QStringLiteral("TIPOPESSOA")).trimmed() != QLatin1String("F"))
+           || n.Texto(QStringLiteral("ATVEMP")).trimmed() == QLatin1String("99");
 }
 
 void TNfeSpedHandle::MontaDestinatario(TNfeDocumento& doc)
@@ -283,7 +293,7 @@ void TNfeSpedHandle::MontaDestinatario(TNfeDocumento& doc)
     campo("CEP_E13", cep.isEmpty() ? QStringLiteral("00000000") : cep);
     campo("cPais_E14", n.Texto(QStringLiteral("COD_PAIS")).trimmed());
     campo("xPais_E15", n.Texto(QStringLiteral("NOMEPAIS")).trimmed());
-    if ((!estrangeiro && tipoPessoa != QLatin1String("F")) || n.Texto(QStringLiteral("ATVEMP")).trimmed() == QLatin1String("99"))
+    if (IeDoDestinatarioEscrita())
         campo("IE_E17", OnlyDigits(ie));
 
     const QString contribuinte = n.Texto(QStringLiteral("CONTRIBUINTE")).trimmed();

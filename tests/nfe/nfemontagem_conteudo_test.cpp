@@ -162,6 +162,21 @@ TEST_F(NfeConteudoTest, InscricaoEstadualDoDestinatarioConferidaPeloEstado)
         EXPECT_EQ(Elemento(xml, "dest/IE"), caso.ieEscrita);
     }
 
+    // A natural person's address holds the RG where a company's holds the
+    // IE: a consumer who is no contributor, whatever the RG looks like.
+    ++pk;
+    Nota(pk, pk, {{"P1", "000", "", "18", "1", "100.00", "100.00", "18.00"}});
+    m_db.Execute({"UPDATE ALLCLIFOR SET TIPOPESSOA = 'F', CPF = '52998224725' WHERE PK_CLIFOR = 100",
+                  "UPDATE ALLENDCLIFOR SET IE = '12.345.678-9', CNPJ_CPF = '52998224725' WHERE PK_ENDCLIFOR = 1001",
+                  "UPDATE ALLCLIFORCONFIG SET CONTRIBUINTE = '0' WHERE PK_CLIFOR = 100"});
+    {
+        const QByteArray xml = Assinada(pk);
+        ASSERT_FALSE(xml.isEmpty()) << Recusa(pk).toStdString();
+        EXPECT_EQ(Elemento(xml, "dest/CPF"), "52998224725");
+        EXPECT_EQ(Elemento(xml, "dest/indIEDest"), "9");
+        EXPECT_EQ(Elemento(xml, "dest/IE"), "<ausente>");
+    }
+
     // A name of blanks is no name.
     m_db.Execute({"UPDATE ALLCLIFOR SET NOME = '   ' WHERE PK_CLIFOR = 100"});
     const QString erro = Recusa(pk);

@@ -3,9 +3,9 @@
 #include "testdatabase.h"
 
 // Takes out of a test database the starter configuration a new database
-// ships (the rows keyed from 9001 on, the NF-e series "NFE" and the starter
-// formulas), for the fixtures whose assertions count or list every row of
-// those registers.
+// ships (the rows keyed from 9001 on, the NF-e series "NFE" with the
+// preferences' outgoing series that names it, and the starter formulas), for
+// the fixtures whose assertions count or list every row of those registers.
 inline void SemConfiguracaoInicial(TKxTestDatabase& db)
 {
     db.Execute({
@@ -21,6 +21,7 @@ inline void SemConfiguracaoInicial(TKxTestDatabase& db)
         QStringLiteral("DELETE FROM FATOPERFISICAADJ WHERE PK_OPERFISICAADJ BETWEEN 9001 AND 9999"),
         QStringLiteral("DELETE FROM FATOPERFISICA WHERE PK_OPERFISICA BETWEEN 9001 AND 9999"),
         QStringLiteral("DELETE FROM FATLOCALESTOQUE WHERE PK_LOCALESTOQUE BETWEEN 9001 AND 9999"),
+        QStringLiteral("UPDATE FATPREFERENCIA SET FK_SERIENOTASAIDA = NULL WHERE FK_SERIENOTASAIDA = 'NFE'"),
         QStringLiteral("DELETE FROM FATSERIENOTAEMPRESA WHERE FK_SERIENOTA = 'NFE'"),
         QStringLiteral("DELETE FROM FATSERIENOTA WHERE PK_SERIENOTA = 'NFE'"),
         QStringLiteral("DELETE FROM FATPARCCONDPAGTO WHERE FK_CONDPAGTO BETWEEN 9001 AND 9999"),
