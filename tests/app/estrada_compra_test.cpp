@@ -7,16 +7,18 @@
 // month's SPED Fiscal, EFD-Contribuições and Sintegra files written.
 #include "estrada_fixture.h"
 
-#include "frarmitem.h"
+#include "classiffiscal.h"
+#include "dmcom.h"
+#include "dmfat.h"
 #include "frmclassfiscal.h"
-#include "frmrm.h"
+#include "manapropfinan.h"
+#include "mancentrocusto.h"
 #include "manclifor.h"
 #include "mancliforendereco.h"
+#include "manconsccusto.h"
+#include "mancompradores.h"
 #include "manempresa.h"
 #include "manproduto.h"
-#include "rm.h"
-#include "rmfinalidade.h"
-#include "rmitem.h"
 
 #include "atendimentocotacaohandle.h"
 #include "atendimentormhandle.h"
@@ -24,9 +26,9 @@
 #include "cotacao.h"
 #include "cotacaoitem.h"
 #include "cotacaotomada.h"
-#include "dmfat.h"
 #include "fracotacaoitem.h"
 #include "fracotacaotomada.h"
+#include "frarmitem.h"
 #include "frmatenderpedidocompra.h"
 #include "frmatendimentocotacao.h"
 #include "frmatendimentorm.h"
@@ -35,36 +37,37 @@
 #include "frmliberarpedidoentrada.h"
 #include "frmliberarscnff.h"
 #include "frmpedidocompra.h"
+#include "frmrm.h"
+#include "pedido.h"
+#include "pedidocompraliberacaohandle.h"
+#include "pedidoentrada.h"
+#include "rm.h"
+#include "rmfinalidade.h"
+#include "rmitem.h"
+
+#include "mancpagdocbaixa.h"
+
 #include "frmsintegrannf.h"
 #include "frmspedfiscal.h"
 #include "frmspedpiscofinsnnf.h"
 #include "sintegrahandle.h"
-#include "manapropfinan.h"
-#include "mancentrocusto.h"
-#include "manconsccusto.h"
-#include "mancompradores.h"
-#include "mancpagdocbaixa.h"
-#include "kxedit.h"
-#include "kxinputboxtext.h"
-#include "pedido.h"
-#include "pedidoentrada.h"
 
-#include "classiffiscal.h"
-#include "dmcom.h"
 #include "kxclientdataset.h"
-#include "kxlocatecode.h"
-#include "pedidocompraliberacaohandle.h"
 #include "kxconnection.h"
 #include "kxdbgrid.h"
+#include "kxedit.h"
+#include "kxinputboxtext.h"
+#include "kxlocatecode.h"
 
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QRadioButton>
-#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace estrada_compra_test {
 namespace {
@@ -676,7 +679,8 @@ protected:
         // IND_OPER 0 (entry), IND_EMIT 1 (third party), model 55, number 4521,
         // value 250,00, ICMS base 250,00 and value 30,00.
         const QStringList campos = c100.first().split(QLatin1Char('|'));
-        // Guia Prático da EFD ICMS/IPI (leiaute 018, 2025), register C100: an
+        // Guia Prático da EFD ICMS/IPI 3.1.9 (leiaute 020 of 2026, Ato
+        // COTEPE/ICMS 79/2025), register C100: an
         // entry (IND_OPER 0) of a third party's (IND_EMIT 1) NF-e (COD_MOD 55),
         // regular (COD_SIT 00), series 1, its number, the document's value,
         // the ICMS base and value.
@@ -713,7 +717,7 @@ protected:
         const QStringList c100 = Registros(linhas, QStringLiteral("|C100|"));
         ASSERT_EQ(c100.size(), 1) << linhas.join(QLatin1Char('\n')).toStdString();
         const QStringList campos = c100.first().split(QLatin1Char('|'));
-        // Guia Prático da EFD-Contribuições, register C100: the same entry.
+        // Guia Prático da EFD-Contribuições 1.35, register C100: the same entry.
         EXPECT_EQ(campos.mid(1, 8), (QStringList{QStringLiteral("C100"), QStringLiteral("0"), QStringLiteral("1"),
                                                  QString::number(m_fornecedor), QStringLiteral("55"), QStringLiteral("00"),
                                                  QStringLiteral("1"), QStringLiteral("004521")}))
@@ -721,7 +725,11 @@ protected:
         EXPECT_EQ(Valor(campos.value(12)), QStringLiteral("250,00")) << c100.first().toStdString();
     }
 
-    // "Sintegra" of the month to today: types 10, 11, 50 (the note) and 90.
+    // "Sintegra" of the month to today: types 10, 11, 50 (the note) and 90,
+    // by the Manual de Orientação of the Convênio ICMS 57/95 (record 50:
+    // CNPJ 3-16, IE 17-30, date 31-38, UF 39-40, model 41-42, series 43-45,
+    // number 46-51, CFOP 52-55, issuer 56, total 57-69, ICMS base 70-82,
+    // ICMS 83-95, rate 122-125; record 90: the count of its records at 126).
     void Sintegra()
     {
         const QString destino = m_pasta.filePath(QStringLiteral("sintegra.txt"));
@@ -752,10 +760,14 @@ protected:
         ASSERT_EQ(r50.size(), 1) << linhas.join(QLatin1Char('\n')).toStdString();
         // Type 50: the supplier's CNPJ, its IE, the date, PR, model 55, series 1, number 4521, CFOP 2102.
         EXPECT_EQ(r50.first().mid(2, 14), QStringLiteral("11222333000181"));
+        EXPECT_EQ(r50.first().mid(16, 14), QStringLiteral("1234567850    "));
+        EXPECT_EQ(r50.first().mid(30, 8), Hoje().toString(QStringLiteral("yyyyMMdd")));
         EXPECT_EQ(r50.first().mid(38, 2), QStringLiteral("PR"));
         EXPECT_EQ(r50.first().mid(40, 2), QStringLiteral("55"));
+        EXPECT_EQ(r50.first().mid(42, 3), QStringLiteral("1  "));
         EXPECT_EQ(r50.first().mid(45, 6), QStringLiteral("004521"));
         EXPECT_EQ(r50.first().mid(51, 4), QStringLiteral("2102"));
+        EXPECT_EQ(r50.first().mid(55, 1), QStringLiteral("T"));
         // Type 50 values: total 250,00, ICMS base 250,00, ICMS 30,00, rate 12,00.
         EXPECT_EQ(r50.first().mid(56, 13), QStringLiteral("0000000025000"));
         EXPECT_EQ(r50.first().mid(69, 13), QStringLiteral("0000000025000"));
