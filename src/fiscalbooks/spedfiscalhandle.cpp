@@ -743,9 +743,14 @@ void TSpedFiscalHandle::GeraRegistroC100(const TNota& nota)
     const bool reduzido = nota.Situacao != QLatin1String("00") && nota.Situacao != QLatin1String("06");
     const QString numero = t("NUMEROPN").trimmed();
     const QString chave = t("ID_NFE").trimmed().left(44);
+    // SER is the document's series ("1" of an NF-e), not the code of the
+    // series register ("NFE"); a register with no series keeps its code.
+    QString serie = t("SERIE").trimmed();
+    if (serie.isEmpty())
+        serie = t("FK_SERIENOTA");
     if (reduzido) {
         QStringList campos{t("SENTIDO"), nota.IndEmitente, QString(), nota.Modelo, nota.Situacao,
-                           t("FK_SERIENOTA"), numero, chave};
+                           serie, numero, chave};
         while (campos.size() < 28)
             campos << QString();
         Adiciona(QStringLiteral("C100"), campos);
@@ -759,7 +764,7 @@ void TSpedFiscalHandle::GeraRegistroC100(const TNota& nota)
     if (st.Sign() < 0)
         st = TKxDecimal();
     Adiciona(QStringLiteral("C100"),
-             {t("SENTIDO"), nota.IndEmitente, t("FK_CLIFOR").trimmed(), nota.Modelo, nota.Situacao, t("FK_SERIENOTA"),
+             {t("SENTIDO"), nota.IndEmitente, t("FK_CLIFOR").trimmed(), nota.Modelo, nota.Situacao, serie,
               numero, chave, SpedDataTexto(Data(V(nota, "DATAEMISSAO"))), SpedDataTexto(Data(V(nota, "DATACONTABIL"))),
               SpedVoz(Curto(d("TOTALGERAL"))), QStringLiteral("1"), SpedVoz(Curto(desconto)), QString(),
               SpedVoz(Curto(d("TOTALPRODUTO") + d("TOTALSERVICO"))), indFrete,

@@ -111,7 +111,7 @@ TAtendimentoCotacaoHandle::TAtendimentoCotacaoHandle()
     ac::Campo(i, "fk_operNota", ftInteger);
     ac::Campo(i, "Fk_ClasFiscal", ftInteger);
     ac::Campo(i, "fk_macro", ftString, 10);
-    ac::Campo(i, "fk_operFisica", ftString, 3);
+    ac::Campo(i, "fk_operFisica", ftString, 10);
     ac::Campo(i, "desconto", ftBCD, 4);
     // The quotation item the line serves: one line, one item.
     ac::Campo(i, "pk_cotacaoItem", ftLargeint);

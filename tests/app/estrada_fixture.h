@@ -136,7 +136,7 @@ protected:
     {
         if (!lista || !lista->Form() || !lista->Form()->Query)
             return false;
-        if (!lista->Form()->Query->Locate(QString::fromLatin1(coluna), chave))
+        if (!lista->Form()->Query->Locate(QString::fromUtf8(coluna), chave))
             return false;
         tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
         return true;

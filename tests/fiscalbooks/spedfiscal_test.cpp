@@ -1282,6 +1282,25 @@ TEST_F(SpedFiscalBase, NotasDoMesTemSituacaoEFilhosQueLhesCabem)
     EXPECT_TRUE(c190.contains(QStringLiteral("|C190|100|3102|18|30|300|54|0|0|0|0||")));
 }
 
+// C100's SER is the document's series, not the code of its register.
+TEST_F(SpedFiscalBase, SerieDoDocumentoNaoOCodigoDoCadastro)
+{
+    m_db.Execute({"INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, MODELODOCTO, SERIE) "
+                  "VALUES ('NFE9', 'NF-e série 9', '55', '9')"});
+    TNotaTeste n;
+    n.Pk = 60, n.Numero = "6001", n.Serie = "NFE9", n.Emissao = "2016-03-21", n.Entrou = "2016-03-21", n.Total = "10",
+    n.Produtos = "10", n.IdNfe = "35160311222333000181550090000060011000060011";
+    Nota(n);
+    Item({601, 60, 1, "P1", "5.102", "1", "10", nullptr, "18", "0", "0", "0", "0", "10"});
+    const QString destino = Caminho(QStringLiteral("sped_serie.txt"));
+    ASSERT_TRUE(Gera(destino));
+    QStringList series;
+    for (const QString& l : DoRegistro(LinhasDe(LeArquivo(destino)), QStringLiteral("C100")))
+        if (Campos(l).value(7) == QLatin1String("6001"))
+            series << Campos(l).value(6);
+    EXPECT_EQ(series, QStringList{QStringLiteral("9")});
+}
+
 TEST_F(SpedFiscalBase, InventarioNaDataSomaLocaisEValorizaTerceiros)
 {
     const QString destino = Caminho(QStringLiteral("sped_inventario.txt"));

@@ -67,6 +67,7 @@ TEST_F(BaseRegistrosTest, TheLookUpsOfANewDatabaseOfferTheBaseRows)
         {"the company's preferences name it", "SELECT FK_TABPRECO FROM FATPREFERENCIA WHERE PK_PREFERENCIA = 1", "1"},
         {"the finance preferences default to the real", "SELECT FK_INDICE FROM FINPREFERENCIA WHERE PK_PREFERENCIA = 1",
          "R$"},
+        {"purchase orders start in reais", "SELECT FK_INDICE FROM FATPREFERENCIA WHERE PK_PREFERENCIA = 1", "R$"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.what);

@@ -264,7 +264,7 @@ void TFrmAtendimentoRM::FormCreate()
     const QDateTime agora = GetDefaultConnection()->DATETIME();
     dtDe->setDate(agora.addDays(-90).date());
     dtAte->setDate(agora.date());
-    for (const auto& [nome, tipo, tamanho] : {std::tuple<const char*, TFieldType, int>{"fk_operFisica", ftString, 3},
+    for (const auto& [nome, tipo, tamanho] : {std::tuple<const char*, TFieldType, int>{"fk_operFisica", ftString, 10},
                                               {"AlertaMotivo", ftBoolean, 0},
                                               {"StatusParaAtender", ftInteger, 0}}) {
         TKxFieldDef campo;

@@ -8,6 +8,7 @@
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxfield.h"
+#include "kxlocatecode.h"
 #include "kxmessagesink.h"
 #include "kxsql.h"
 #include "empresa.h"
@@ -171,6 +172,25 @@ TEST_F(FrmAtendimentoRmTest, TypedQuantitiesAreKeptWithinStockAndADivergenceAsks
     EXPECT_EQ(Texto("SELECT FK_RMSTATUS, MOTIVO FROM RM"), "3 FALTOU");
     EXPECT_EQ(Texto("SELECT QUANTIDADEENTREGUE FROM RMITEMPROGENTREGA"), "8.000000");
     EXPECT_EQ(caixas.Count(), 1);
+}
+
+// Operation keys of four digits and more (the shipped ones start at 9001)
+// are kept whole, not cut to their first three digits.
+TEST_F(FrmAtendimentoRmTest, AFourDigitOperationIsKeptWhole)
+{
+    m_db.Execute({"INSERT INTO FATOPERFISICA (PK_OPERFISICA, DESCRICAO, FK_EMPRESAS, ATIVO) VALUES (9020, 'SAIDA 2', 1, '1')",
+                  "INSERT INTO FATOPERFISICAADJ (PK_OPERFISICAADJ, FK_OPERFISICA, FK_LOCALESTOQUE, TIPOLANCAMENTO, "
+                  "TIPOBAIXA) VALUES (9201, 9020, 1, 'S', 'N')"});
+    TKxScriptedMessageSink caixas;
+    auto tela = std::make_unique<TFrmAtendimentoRM>();
+    tela->CreateForm();
+    tela->show();
+    tela->SetOperacao(9020);
+    EXPECT_EQ(tela->lcOperacao->GetField()->AsString().trimmed(), "9020");
+    tela->edtRm->setText(QStringLiteral("1"));
+    tela->btnNext->click();
+    EXPECT_EQ(tela->Pages->currentWidget(), tela->tbsRM) << caixas.Texts().join('|').toStdString();
+    EXPECT_EQ(caixas.Texts(), QStringList());
 }
 
 TEST_F(FrmAtendimentoRmTest, AnExcessKeepsTheWizardOnTheSelection)
