@@ -149,5 +149,40 @@ TEST_F(PedidoLayoutPadraoTest, TheQuotationAndABatchPrintOnTheShippedLayout)
     EXPECT_EQ(mensagens.Texts(), QStringList{QStringLiteral("Pedidos Impressos")});
 }
 
+// An order longer than a page goes on on the next one under the same header;
+// the totals print on the last page only, the first saying it goes on.
+TEST_F(PedidoLayoutPadraoTest, ALongOrderGoesOnOnANewPageWithTheTotalsOnTheLast)
+{
+    const qint64 chave = PedidoSalvo(1);
+    m_db.Execute({QStringLiteral("UPDATE PEDIDONOTA SET TOTALGERAL = 4100 WHERE PK_PEDIDONOTA = %1").arg(chave),
+                  QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN WHILE (I <= 50) DO BEGIN "
+                                 "INSERT INTO ITEMPEDIDONOTA (PK_ITEMPEDIDONOTA, FK_PEDIDONOTA, FK_PRODUTO, NUMEROITEM, "
+                                 "DESCRICAO, QUANTIDADE, VLRUNITARIO, TOTALLIQUIDO) VALUES (%1 * 100 + :I, %1, 'P1', :I, "
+                                 "'ITEM ' || :I, 1, 82, 82); I = I + 1; END END")
+                      .arg(chave)});
+    TPedidoSaida pedido;
+    ASSERT_TRUE(pedido.LoadByPk(chave));
+    ASSERT_EQ(MensagemDe([&] { TPedidoSaidaHandle::ImprimirPedido(pedido); }), QStringLiteral("<no exception>"));
+    ASSERT_EQ(m_paginas.size(), 2);
+    const QString numero = Numero(chave);
+    for (const QString& pagina : std::as_const(m_paginas)) {
+        EXPECT_NE(Linha(pagina, QStringLiteral("PEDIDO DE VENDA")).indexOf(numero), -1);
+        EXPECT_TRUE(Linha(pagina, QStringLiteral("Cliente:")).endsWith(QStringLiteral("100 - CLIENTE")));
+    }
+    // 39 item lines on the first page, the other 11 on the second, none twice.
+    int itens = 0;
+    for (int i = 2; i <= 50; ++i) {
+        const QString texto = QStringLiteral("ITEM %1 ").arg(i);
+        const bool primeira = !Linha(m_paginas[0], texto).isEmpty();
+        const bool segunda = !Linha(m_paginas[1], texto).isEmpty();
+        EXPECT_NE(primeira, segunda) << i;
+        itens += primeira ? 1 : 0;
+    }
+    EXPECT_EQ(itens, 38);
+    EXPECT_TRUE(Linha(m_paginas[0], QStringLiteral("TOTAL GERAL:")).isEmpty());
+    EXPECT_FALSE(Linha(m_paginas[0], QStringLiteral("*** continua ***")).isEmpty());
+    EXPECT_TRUE(Linha(m_paginas[1], QStringLiteral("TOTAL GERAL:")).endsWith(QStringLiteral(" 4.100,00")));
+}
+
 } // namespace
 } // namespace pedido_layoutpadrao_test
