@@ -90,6 +90,31 @@ TEST_F(NotaLayoutPadraoTest, APrintThatFailsAfterTheIssueLeavesTheNoteIssuedAndS
     EXPECT_EQ(Titulos(1), QStringLiteral("40.00|40.00|40.00"));
 }
 
+// The batch note print of the menu issues each note with the layout chosen
+// once, and prints it with what the issue gave it.
+TEST_F(NotaLayoutPadraoTest, TheBatchPrintIssuesAndPrintsWithTheShippedLayout)
+{
+    NotaPronta(1, 1, 2);
+    NotaPronta(2, 1, 1);
+    for (const int chave : {1, 2}) {
+        auto nota = Carrega(chave);
+        TNotaSaidaFacade::ImprimirComData(nota.get(), QStringLiteral("NOTA_SAIDA_PADRAO"), QStringLiteral("LASER"),
+                                          QStringLiteral("Padrão HP Laser/DeskJet"), 0, QDate(2026, 3, 12));
+    }
+    ASSERT_EQ(m_paginas.size(), 2);
+    const char* numeros[] = {"000041", "000042"};
+    const char* totais[] = {" 120,00", " 60,00"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(Linha(m_paginas[i], QStringLiteral("NOTA FISCAL")).indexOf(QString::fromLatin1(numeros[i])), -1)
+            << m_paginas[i].toStdString();
+        EXPECT_NE(Linha(m_paginas[i], QStringLiteral("Emissao:")).indexOf(QStringLiteral("12/03/2026")), -1);
+        EXPECT_TRUE(Linha(m_paginas[i], QStringLiteral("TOTAL DA NOTA:")).endsWith(QString::fromLatin1(totais[i])));
+    }
+    EXPECT_EQ(Texto("SELECT LIST(FK_NOTASAIDASTATUS, ',') FROM NOTASAIDA WHERE PK_PEDIDONOTA IN (1, 2)"),
+              QStringLiteral("2,2"));
+}
+
 // A note printed again outside the issue (the reprint) reads the same layout.
 TEST_F(NotaLayoutPadraoTest, AReprintReadsTheStoredNote)
 {
