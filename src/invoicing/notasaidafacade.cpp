@@ -185,6 +185,26 @@ void Ocorrencias(TNotaSaida* nota)
     }
 }
 
+// The print reads the note as the database holds it, in a transaction of
+// its own: it runs after the issue's commit, so that the page shows the
+// number, dates and titles the issue gave. A print that fails leaves the
+// note issued, and says so; the note can be printed again.
+void ImprimeEmitida(TNotaSaida* nota, const QString& layout, const QString& impressora, const QString& tipoImpressora,
+                    int indiceImpressora)
+{
+    try {
+        TNotaSaidaHandle::ImprimeNota(nota, layout, impressora, tipoImpressora, indiceImpressora, false, false,
+                                      nullptr);
+    } catch (const EKxAbort&) {
+    } catch (const EKxError& erro) {
+        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas não foi impressa:\r\n%2")
+                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), erro.Message()));
+    } catch (const std::exception& erro) {
+        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas não foi impressa:\r\n%2")
+                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), QString::fromUtf8(erro.what())));
+    }
+}
+
 QString Preferencia(const char* coluna)
 {
     TPrefComercial* preferencias = RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial();
@@ -243,14 +263,15 @@ bool TNotaSaidaFacade::Imprimir(TNotaSaida* nota)
     }
 
     TSemValidacao semValidacao(nota);
-    EmTransacao(nota, !imprime, [&] {
+    EmTransacao(nota, true, [&] {
         const QString numero = NumeroComLock(nota);
         TNotaSaidaHandle::Faturar(nota, numero, dataEmissao);
-        TNotaSaidaHandle::ConcluiImpressao(nota, selecao.LayoutKey, selecao.PrinterName, selecao.PrinterKind,
-                                           imprime ? selecao.PrinterIndex : -2);
+        TNotaSaidaHandle::ConcluiImpressao(nota, selecao.LayoutKey, selecao.PrinterName, selecao.PrinterKind, -2);
         nota->Post();
         nota->ApplyUpdates(0);
     });
+    if (imprime && selecao.PrinterIndex != -2)
+        ImprimeEmitida(nota, selecao.LayoutKey, selecao.PrinterName, selecao.PrinterKind, selecao.PrinterIndex);
     Ocorrencias(nota);
     if (!imprime && Hooks.EnviaNFSe && OperacaoServico(nota) && Preferencia("AUTOMATIZAENVIONFSE") == QLatin1String("1"))
         Hooks.EnviaNFSe(nota);
@@ -267,16 +288,18 @@ void TNotaSaidaFacade::ImprimirComData(TNotaSaida* nota, const QString& layout, 
     TSemValidacao semValidacao(nota);
     // The batch takes its numbers under the same lock as every other issue,
     // so two workstations printing one series never share a number.
-    EmTransacao(nota, indiceImpressora == -2, [&] {
+    EmTransacao(nota, true, [&] {
         const QString numero = NumeroComLock(nota);
         TNotaSaidaHandle::Faturar(nota, numero, dataEmissao);
         nota->SetFieldAsDateTime(TNotaSaida::dataSaida, GetDefaultConnection()->DATETIME());
         nota->Post();
         nota->ApplyUpdates(0);
-        TNotaSaidaHandle::ConcluiImpressao(nota, layout, impressora, tipoImpressora, indiceImpressora);
+        TNotaSaidaHandle::ConcluiImpressao(nota, layout, impressora, tipoImpressora, -2);
         nota->Post();
         nota->ApplyUpdates(0);
     });
+    if (indiceImpressora != -2)
+        ImprimeEmitida(nota, layout, impressora, tipoImpressora, indiceImpressora);
     Ocorrencias(nota);
 }
 

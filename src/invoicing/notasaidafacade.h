@@ -36,9 +36,11 @@ public:
     // --- Issue ------------------------------------------------------------
     // Every issue is one transaction that starts by locking the series
     // counter, so two workstations never take one number; the questions and
-    // the print dialog come before it. An update conflict with another
-    // workstation is retried whole while nothing was printed; a failure
-    // leaves the note as it is stored.
+    // the print dialog come before it, the print after its commit (the page
+    // reads the note as stored, with its number). An update conflict with
+    // another workstation is retried whole; a failure leaves the note as it
+    // is stored. A print that fails after the issue is said, and the note
+    // stays issued.
 
     // Statuses 1, 2 and 9 may be printed; "-Status da Nota não permite impressão!" else.
     static void ValidaStatusImpressao(TNotaSaida* nota);

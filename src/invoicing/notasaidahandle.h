@@ -63,7 +63,9 @@ public:
     static void MarcaEmitida(TNotaSaida* nota);
     // After Faturar: the series counter moves past the note's number (the
     // number recorded as used), the note is printed unless `indiceImpressora`
-    // is -2, gets status 2 and, for a service operation, its RPS number.
+    // is -2, gets status 2 and, for a service operation, its RPS number. The
+    // print reads the stored note in a transaction of its own: the issues
+    // print after their commit and pass -2 here.
     static void ConcluiImpressao(TNotaSaida* nota, const QString& layout, const QString& impressora,
                                  const QString& tipoImpressora, int indiceImpressora);
     static void ImprimeNota(TNotaSaida* nota, const QString& layout, const QString& impressora,

@@ -224,7 +224,8 @@ public:
     // A report-pack template ends with a silent abort once shown.
     static void ImprimirPedido(TPedidoSaida& pedido);
     static void ImprimirOrcamento(TPedidoSaida& orcamento);
-    // One print dialog for every order of the list (keys).
+    // One print dialog for every order of the list (keys), the company's order
+    // layout preselected.
     static void ImprimirPedidosEmLote(const QStringList& pedidos);
     static void EnviarPedidoPorEmail(TPedidoSaida& pedido);
     // Sales orders generated between DataI and DataF of the parameters (and

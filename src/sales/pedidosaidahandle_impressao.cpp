@@ -139,7 +139,8 @@ void TPedidoSaidaHandle::ImprimirPedidosEmLote(const QStringList& pedidos)
             throw EKxError(QStringLiteral("-Pedido inválido na lista de impressão: \"%1\".").arg(texto));
         chaves << chave;
     }
-    const TSelecaoImpressaoNota selecao = Seleciona(QString());
+    // The company's order layout comes chosen; the dialog still offers the others.
+    const TSelecaoImpressaoNota selecao = Seleciona(NomeLayout(Preferencia(TPrefComercial::LayoutMatricPedVenda)));
     for (const qint64 chave : chaves)
         ImprimeLayout(selecao, chave);
     KxShowMessage(QStringLiteral("Pedidos Impressos"));

@@ -15,6 +15,7 @@
 #include "prefcomercial.h"
 #include "runtimesession.h"
 #include "session.h"
+#include "configuracaoinicial.h"
 #include "testdatabase.h"
 #include "kxsql.h"
 #include "xmllayoutprinterhandle.h"
@@ -48,6 +49,8 @@ protected:
         m_pasta = QDir(TKxTestDatabase::WorkDir())
                       .filePath(QStringLiteral("impressaonota-%1").arg(QCoreApplication::applicationPid()));
         QDir().mkpath(m_pasta);
+        // The group of this test's layout is the one the shipped note layout uses.
+        SemLayoutsIniciais(m_db);
         m_db.Execute({
             "CREATE TABLE TST_NF (PK_PEDIDONOTA INTEGER, NUMERO VARCHAR(10), RAZAO VARCHAR(60), "
             "CNPJ VARCHAR(20), OBS VARCHAR(200))",

@@ -1,5 +1,6 @@
 // The rows the designer writes (layouts and data-set groups) and the data
 // preview of the group editor, on a fresh database.
+#include "configuracaoinicial.h"
 #include "datapreviewdataset.h"
 #include "dataloadersdao.h"
 #include "datasetgroup.h"
@@ -26,6 +27,9 @@ QString MessageOf(const std::function<void()>& action)
 
 class LayoutStoreTest : public ::testing::Test {
 protected:
+    // The store's own rows only: without the layouts a new database ships.
+    void SetUp() override { SemLayoutsIniciais(m_db); }
+
     QVector<kxsql::TRow> Rows(const QString& sql) { return kxsql::Select(m_db.Connection(), sql); }
 
     TKxTestDatabase m_db;

@@ -1,6 +1,7 @@
 // Stored print layouts and data-set groups: the XML they are kept in, the
 // rules of the layout tree, the repetition step of bands, and the reading of
 // both from the database, where a failed load must leave the object whole.
+#include "configuracaoinicial.h"
 #include "datasetgroup.h"
 #include "datasetgrouploader.h"
 #include "fbdatabase.h"
@@ -466,6 +467,7 @@ class StoredLayoutsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SemLayoutsIniciais(m_db);
         TXMLLayout layout;
         layout.LoadFromXML(Fixture("layout_nota.lpr"));
         m_db.Execute({QStringLiteral("CREATE TABLE TST_NOTA (PK INTEGER NOT NULL PRIMARY KEY, RAZAO VARCHAR(60), "

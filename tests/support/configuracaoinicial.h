@@ -2,10 +2,30 @@
 
 #include "testdatabase.h"
 
+// Takes out of a test database the default print layouts a new database
+// ships (the order and note layouts, their data-set groups and the company's
+// print preferences that name them), for the fixtures whose assertions count
+// or list every stored layout or group, or store one of those groups.
+inline void SemLayoutsIniciais(TKxTestDatabase& db)
+{
+    db.Execute({
+        QStringLiteral("UPDATE FATPREFERENCIA SET TIPOIMPRESSAOPEDVENDA = NULL, LAYOUTMATRICPEDVENDA = NULL "
+                       "WHERE LAYOUTMATRICPEDVENDA = 'PEDIDO_VENDA_PADRAO'"),
+        QStringLiteral("UPDATE FATPREFERENCIA SET TIPOIMPRESSAOORCAMENTO = NULL, LAYOUTMATRICORCAMENTO = NULL "
+                       "WHERE LAYOUTMATRICORCAMENTO = 'PEDIDO_VENDA_PADRAO'"),
+        QStringLiteral("UPDATE FATPREFERENCIA SET TIPOIMPRESSAOPEDCOMPRA = NULL, LAYOUTMATRICPEDCOMP = NULL "
+                       "WHERE LAYOUTMATRICPEDCOMP = 'PEDIDO_COMPRA_PADRAO'"),
+        QStringLiteral("DELETE FROM LAYOUTSXML WHERE PK_LAYOUTSXML IN ('PEDIDO_VENDA_PADRAO', 'PEDIDO_COMPRA_PADRAO', "
+                       "'NOTA_SAIDA_PADRAO')"),
+        QStringLiteral("DELETE FROM DATALOADERS WHERE NOME IN ('PEDIDO_VENDA', 'PEDIDO_COMPRA', 'NF SAIDA (COMPLETO)')"),
+    });
+}
+
 // Takes out of a test database the starter configuration a new database
 // ships (the rows keyed from 9001 on, the NF-e series "NFE" with the
 // preferences' outgoing series that names it, and the starter formulas), for
 // the fixtures whose assertions count or list every row of those registers.
+// The print layouts have SemLayoutsIniciais.
 inline void SemConfiguracaoInicial(TKxTestDatabase& db)
 {
     db.Execute({

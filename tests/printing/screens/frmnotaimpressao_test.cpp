@@ -1,5 +1,6 @@
 // The note print dialog offscreen: the layouts of the document's group, the
 // printers, the kind, and the issue date that may not go back in the series.
+#include "configuracaoinicial.h"
 #include "frmnotaimpressao.h"
 
 #include "kxmessagesink.h"
@@ -21,6 +22,7 @@ class FrmNotaImpressaoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SemLayoutsIniciais(m_db);
         Guarda("L1", "Nota completa", "NF SAIDA (COMPLETO)");
         Guarda("L2", "Pedido", "PEDIDO_VENDA");
         Guarda("L3", "Nota minúscula", "nf saida");  // letter case counts

@@ -1,6 +1,7 @@
 // The layout list and the data-group list offscreen, on a fresh database:
 // layouts added, edited through the wizard, exported and imported; groups
 // edited with their preview and field list, and saved by their whole name.
+#include "configuracaoinicial.h"
 #include "datapreviewdataset.h"
 #include "empresa.h"
 #include "prefcomercial.h"
@@ -65,6 +66,8 @@ class LayoutListsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The lists hold this suite's rows only: without the layouts a new database ships.
+        SemLayoutsIniciais(m_db);
         // One folder per process: the suite's tests run in several shards at once.
         m_dir = TKxTestDatabase::WorkDir() + QStringLiteral("/layoutlists-%1").arg(QCoreApplication::applicationPid());
         QDir(m_dir).removeRecursively();
