@@ -84,3 +84,26 @@ function(kova_add_tests area)
       LABELS ${area})
   endforeach()
 endfunction()
+
+# kova_add_xvfb_tests(<area> <suite or suite.test>...): the named tests of the
+# area's program once more, in one process, under a virtual X display of its own
+# with a window manager (scripts/xvfb-openbox.sh): activation, focus, modal loops
+# and window sizes are then a real window system's, not the offscreen platform's.
+# A bare name stands for its whole suite. Skipped (77) where Xvfb or openbox is
+# missing. The process makes its folder under KOVA_TEST_DIR like every shard.
+function(kova_add_xvfb_tests area)
+  if(NOT TARGET test_${area})
+    return()
+  endif()
+  set(_patterns "")
+  foreach(_name IN LISTS ARGN)
+    if(NOT _name MATCHES "\\.")
+      string(APPEND _name ".*")
+    endif()
+    list(APPEND _patterns ${_name})
+  endforeach()
+  list(JOIN _patterns ":" _filter)
+  add_test(NAME ${area}:xvfb
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/xvfb-openbox.sh $<TARGET_FILE:test_${area}> --gtest_filter=${_filter})
+  set_tests_properties(${area}:xvfb PROPERTIES SKIP_RETURN_CODE 77 LABELS ${area})
+endfunction()

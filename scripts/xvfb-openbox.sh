@@ -18,14 +18,24 @@ for tool in xvfb-run Xvfb xauth openbox; do
 done
 # Inside the display: the window manager first, then the program on the X platform.
 inner='
-openbox >/dev/null 2>&1 &
+# The window manager takes the screen in a moment: a window shown before it would
+# be unframed, and reframed (focus and activation moved) in the middle of a test.
+# openbox runs its start-up command once it manages the screen; we wait for that,
+# a loaded machine may take seconds.
+pronto=$(mktemp -u "${TMPDIR:-/tmp}/xvfb-openbox-pronto.XXXXXX")
+openbox --sm-disable --startup "touch $pronto" >/dev/null 2>&1 &
 wm=$!
-# The window manager takes the screen in a moment; a window shown before it would be unframed.
-sleep 1
-if ! kill -0 "$wm" 2>/dev/null; then
+for _ in $(seq 300); do
+  [ -e "$pronto" ] && break
+  kill -0 "$wm" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -e "$pronto" ]; then
+  kill "$wm" 2>/dev/null
   echo "openbox não iniciou no Xvfb." >&2
   exit 1
 fi
+rm -f "$pronto"
 QT_QPA_PLATFORM=xcb "$@"
 rc=$?
 kill "$wm" 2>/dev/null

@@ -214,12 +214,23 @@ void TFrmLiberacaoFiscalGerarTexto::FormActivate()
 
 void TFrmLiberacaoFiscalGerarTexto::CarregaSeries()
 {
+    // Rebuilt on every activation, and under a window manager that is also the
+    // return from one of this wizard's own messages or from another window: the
+    // entry the user chose stays chosen while the table still holds its key, so
+    // that a refusal never widens the release to every series behind his back.
+    const int antes = cbSeries->currentIndex();
+    const QString escolhida = SerieSelecionada();
     cbSeries->clear();
     cbSeries->addItem(QStringLiteral("Todas"));
+    int escolha = antes == 0 ? 0 : -1;
     const TSqlComando sql = TFiscalDAO::GetSqlSeries();
-    for (const kxsql::TRow& r : kxsql::Select(GetDefaultConnection(), sql.Sql, sql.Params))
-        cbSeries->addItem(kxsql::Text(r.value(0)).trimmed() + u'-' + kxsql::Text(r.value(1)).trimmed());
-    cbSeries->setCurrentIndex(-1);
+    for (const kxsql::TRow& r : kxsql::Select(GetDefaultConnection(), sql.Sql, sql.Params)) {
+        const QString chave = kxsql::Text(r.value(0)).trimmed();
+        if (!escolhida.isEmpty() && chave == escolhida)
+            escolha = cbSeries->count();
+        cbSeries->addItem(chave + u'-' + kxsql::Text(r.value(1)).trimmed());
+    }
+    cbSeries->setCurrentIndex(escolha);
 }
 
 QString TFrmLiberacaoFiscalGerarTexto::SerieSelecionada() const

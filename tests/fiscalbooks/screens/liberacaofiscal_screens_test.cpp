@@ -21,9 +21,12 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -122,7 +125,7 @@ TEST_F(LiberacaoFiscalTela, PageChecksRefuseInTheirOrder)
     }
 }
 
-TEST_F(LiberacaoFiscalTela, SeriesListIsRebuiltOnEachActivationWithNoneChosen)
+TEST_F(LiberacaoFiscalTela, SeriesListIsRebuiltOnEachActivationKeepingTheChosenSeries)
 {
     EXPECT_EQ(m_tela->cbSeries->count(), 3);
     EXPECT_EQ(m_tela->cbSeries->itemText(0), QStringLiteral("Todas"));
@@ -133,10 +136,42 @@ TEST_F(LiberacaoFiscalTela, SeriesListIsRebuiltOnEachActivationWithNoneChosen)
     EXPECT_EQ(m_tela->SerieSelecionada(), QStringLiteral("U"));
     m_tela->cbSeries->setCurrentIndex(0);
     EXPECT_EQ(m_tela->SerieSelecionada(), QString());
-    m_tela->cbSeries->setCurrentIndex(1);
+
+    // Activated again (one of its messages closed, the user back from another
+    // window): a series registered meanwhile is listed and the choice stays.
+    m_tela->cbSeries->setCurrentIndex(m_tela->cbSeries->findText(QStringLiteral("U-UNICA")));
+    m_db.Execute({"INSERT INTO FATSERIENOTA (PK_SERIENOTA, DESCRICAO, ESPECIE, SERIE) VALUES ('2', 'SERIE 2', 'NF', '2')"});
     m_tela->FormActivate();
+    EXPECT_EQ(m_tela->cbSeries->count(), 4);
+    EXPECT_NE(m_tela->cbSeries->findText(QStringLiteral("2-SERIE 2")), -1);
+    EXPECT_EQ(m_tela->SerieSelecionada(), QStringLiteral("U"));
+    m_tela->cbSeries->setCurrentIndex(0);
+    m_tela->FormActivate();
+    EXPECT_EQ(m_tela->cbSeries->currentIndex(), 0);
+
+    // A series gone from the table leaves none chosen, never another one.
+    m_tela->cbSeries->setCurrentIndex(m_tela->cbSeries->findText(QStringLiteral("2-SERIE 2")));
+    m_db.Execute({"DELETE FROM FATSERIENOTA WHERE PK_SERIENOTA = '2'"});
+    m_tela->FormActivate();
+    EXPECT_EQ(m_tela->cbSeries->count(), 3);
     EXPECT_EQ(m_tela->cbSeries->currentIndex(), -1);
     EXPECT_EQ(m_tela->SerieSelecionada(), QString());
+}
+
+// Under a window manager a message closing over the wizard activates it again
+// (offscreen it does not): the series chosen before the message stays chosen.
+TEST_F(LiberacaoFiscalTela, ChosenSeriesSurvivesAMessageClosingOverTheWizard)
+{
+    m_tela->activateWindow();
+    QTest::qWaitForWindowActive(m_tela);
+    m_tela->cbSeries->setCurrentIndex(m_tela->cbSeries->findText(QStringLiteral("U-UNICA")));
+    QTimer::singleShot(300, [] {
+        if (auto* mensagem = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            mensagem->accept();
+    });
+    QMessageBox::warning(m_tela, QStringLiteral("Erro"), QStringLiteral("-Data inicial inválida."));
+    QTest::qWait(300);
+    EXPECT_EQ(m_tela->SerieSelecionada(), QStringLiteral("U"));
 }
 
 TEST_F(LiberacaoFiscalTela, OptionsReachTheHandle)
